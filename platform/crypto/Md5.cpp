@@ -1,0 +1,101 @@
+#include "platform/crypto/Md5.h"
+
+#include "platform/crypto/CryptoError.h"
+#include "platform/crypto/Hex.h"
+
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const EVP_MD* Md5Algorithm() {
+    // Fetched once: a fetch per digest costs more than the digest of a short text.
+    static const EVP_MD* md = [] {
+        EVP_MD* fetched = EVP_MD_fetch(nullptr, "MD5", nullptr);
+        if (fetched == nullptr)
+            ThrowOpenSslError("MD5 indisponível");
+        return fetched;
+    }();
+    return md;
+}
+
+struct TFileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+} // namespace
+
+struct TMd5::TState {
+    EVP_MD_CTX* Ctx = nullptr;
+    ~TState() { EVP_MD_CTX_free(Ctx); }
+};
+
+TMd5::TMd5() : FState(std::make_unique<TState>()) {
+    FState->Ctx = EVP_MD_CTX_new();
+    if (FState->Ctx == nullptr)
+        ThrowOpenSslError("MD5");
+    Reset();
+}
+
+TMd5::~TMd5() = default;
+
+void TMd5::Reset() {
+    if (EVP_DigestInit_ex2(FState->Ctx, Md5Algorithm(), nullptr) != 1)
+        ThrowOpenSslError("MD5");
+}
+
+void TMd5::Update(const void* data, std::size_t size) {
+    if (size == 0)
+        return;
+    if (EVP_DigestUpdate(FState->Ctx, data, size) != 1)
+        ThrowOpenSslError("MD5");
+}
+
+TMd5Digest TMd5::Final() {
+    TMd5Digest digest{};
+    unsigned int len = 0;
+    if (EVP_DigestFinal_ex(FState->Ctx, digest.data(), &len) != 1 || len != digest.size())
+        ThrowOpenSslError("MD5");
+    Reset();
+    return digest;
+}
+
+TMd5Digest Md5Of(const void* data, std::size_t size) {
+    TMd5Digest digest{};
+    unsigned int len = 0;
+    if (EVP_Digest(data, size, digest.data(), &len, Md5Algorithm(), nullptr) != 1 || len != digest.size())
+        ThrowOpenSslError("MD5");
+    return digest;
+}
+
+TMd5Digest Md5Of(std::string_view bytes) {
+    return Md5Of(bytes.data(), bytes.size());
+}
+
+TMd5Digest Md5OfFile(const std::string& path, std::size_t blockSize) {
+    std::unique_ptr<std::FILE, TFileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        throw ECryptoError("Não foi possível abrir o arquivo " + path);
+    std::vector<unsigned char> buffer(blockSize == 0 ? 1 : blockSize);
+    TMd5 md5;
+    for (;;) {
+        std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file.get());
+        md5.Update(buffer.data(), got);
+        if (got < buffer.size()) {
+            if (std::ferror(file.get()))
+                throw ECryptoError("Erro ao ler o arquivo " + path);
+            break;
+        }
+    }
+    return md5.Final();
+}
+
+std::string Md5ToHex(const TMd5Digest& digest) {
+    return BytesToHex(digest.data(), digest.size());
+}
+
+std::string Md5Hex(std::string_view bytes) {
+    return Md5ToHex(Md5Of(bytes));
+}
