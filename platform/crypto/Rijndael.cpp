@@ -1,5 +1,6 @@
 #include "platform/crypto/Rijndael.h"
 
+#include "platform/crypto/Base64Bytes.h"
 #include "platform/crypto/CryptoError.h"
 #include "platform/crypto/Md5.h"
 
@@ -78,35 +79,6 @@ auto StreamWriter(std::ostream& out) {
         if (!out)
             throw ECryptoError("Erro ao gravar os dados cifrados");
     };
-}
-
-std::string ToBase64(std::string_view bytes) {
-    std::string text(4 * ((bytes.size() + 2) / 3), '\0');
-    int len = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
-                              reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-    text.resize(static_cast<std::size_t>(len));
-    return text;
-}
-
-std::string FromBase64(std::string_view text) {
-    std::string clean;
-    clean.reserve(text.size());
-    for (char c : text)
-        if (c != '\r' && c != '\n' && c != ' ' && c != '\t')
-            clean += c;
-    if (clean.size() % 4 != 0)
-        throw ECryptoError("Texto cifrado inválido");
-    std::string bytes(3 * (clean.size() / 4), '\0');
-    int len = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
-                              reinterpret_cast<const unsigned char*>(clean.data()), static_cast<int>(clean.size()));
-    if (len < 0)
-        throw ECryptoError("Texto cifrado inválido");
-    // EVP_DecodeBlock counts the '=' padding as zero bytes.
-    std::size_t size = static_cast<std::size_t>(len);
-    for (std::size_t i = clean.size(); i > 0 && clean[i - 1] == '=' && size > 0; --i)
-        --size;
-    bytes.resize(size);
-    return bytes;
 }
 
 } // namespace
@@ -216,9 +188,12 @@ void TRijndaelEcb::DecryptFile(const std::string& source, const std::string& des
 }
 
 std::string TRijndaelEcb::EncryptString(std::string_view plain) {
-    return ToBase64(EncryptBytes(plain));
+    return EncodeBase64Bytes(EncryptBytes(plain));
 }
 
 std::string TRijndaelEcb::DecryptString(std::string_view base64) {
-    return DecryptBytes(FromBase64(base64));
+    auto bytes = DecodeBase64Bytes(base64);
+    if (!bytes)
+        throw ECryptoError("Texto cifrado inválido");
+    return DecryptBytes(*bytes);
 }
