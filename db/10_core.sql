@@ -1,0 +1,222 @@
+-- Core tables of the back-office schema: identification, features, settings, branches, users,
+-- access register, counters, document locks, system parameters, user settings.
+-- Texts are VARCHAR (values are stored as the programs give them, with their own padding);
+-- flags are CHAR(1) 'T' / 'F'; dates are TIMESTAMP (Oracle DATE keeps the time of day).
+
+SET search_path = public, dialeto, oracle, pg_catalog;
+
+-- Database identification: one row.
+CREATE TABLE kv_idf (
+    verbas   INTEGER NOT NULL,          -- database version
+    verseg   VARCHAR(10),               -- minimum version of the signing routines ("5,11")
+    manut    CHAR(1) DEFAULT 'F',       -- 'T' while in maintenance
+    release  INTEGER DEFAULT 0
+);
+
+-- Database features switched on (names blank-padded to 10).
+CREATE TABLE kv_fun (
+    nomfun   CHAR(10) NOT NULL,
+    CONSTRAINT pk_fun PRIMARY KEY (nomfun)
+);
+
+-- Branches.
+CREATE TABLE td_fil (
+    codfil   VARCHAR(3) NOT NULL,
+    nomfil   VARCHAR(60),
+    filati   CHAR(1) DEFAULT 'T',
+    ufloja   CHAR(2),
+    coduid   INTEGER,
+    assina   VARCHAR(4000),
+    CONSTRAINT pk_fil PRIMARY KEY (codfil)
+);
+
+-- Company settings: one row.
+CREATE TABLE kv_cfg (
+    natven            INTEGER,
+    filcta_trn        VARCHAR(3),
+    seqcta_trn        VARCHAR(10),
+    tipcta_trn        CHAR(1),
+    vc_filcli         VARCHAR(3),
+    vc_codcli         VARCHAR(6),
+    transpicm         CHAR(1),
+    recpar_devolucao  CHAR(1),
+    ckpaconsfi        CHAR(1),
+    clirevsemie       CHAR(1),
+    peripiata         NUMERIC(15,4),
+    peripitra         NUMERIC(15,4),
+    perparicm         NUMERIC(15,4),
+    dest_st_inffisco  CHAR(1) DEFAULT 'T',
+    expirar_senha     INTEGER,           -- days a password stays valid
+    rbpath            VARCHAR(254),      -- report templates folder
+    path_arquivos     VARCHAR(254),      -- root of the public file store
+    singulint         VARCHAR(30),
+    pluralint         VARCHAR(30),
+    singuldec         VARCHAR(30),
+    pluraldec         VARCHAR(30),
+    coduid            INTEGER,
+    assina            VARCHAR(4000)
+);
+
+-- Customers (the columns the password rules and the settings read; the partner area adds the rest).
+CREATE TABLE kv_cli (
+    filcli   VARCHAR(3) NOT NULL,
+    codcli   VARCHAR(6) NOT NULL,
+    nomcli   VARCHAR(60),
+    ultnom   VARCHAR(60),
+    numdoc   VARCHAR(18),
+    insest   VARCHAR(20),
+    id_dat   TIMESTAMP,
+    atu_em   TIMESTAMP,
+    datope   TIMESTAMP,
+    datnas   TIMESTAMP,
+    ultcom   TIMESTAMP,
+    nascon   TIMESTAMP,
+    signat   INTEGER,
+    coduid   INTEGER,
+    assina   VARCHAR(4000),
+    CONSTRAINT pk_cli PRIMARY KEY (filcli, codcli)
+);
+
+-- Contacts of a customer.
+CREATE TABLE kv_con (
+    filcli   VARCHAR(3) NOT NULL,
+    codcli   VARCHAR(6) NOT NULL,
+    seqcon   INTEGER NOT NULL,
+    contat   VARCHAR(60),
+    datnas   TIMESTAMP,                 -- contact's birth date
+    telcon   VARCHAR(20),
+    celcon   VARCHAR(20),
+    numfax   VARCHAR(20),
+    nomtra   VARCHAR(60),
+    CONSTRAINT pk_con PRIMARY KEY (filcli, codcli, seqcon),
+    CONSTRAINT fk_con_cli FOREIGN KEY (filcli, codcli) REFERENCES kv_cli (filcli, codcli)
+);
+
+-- Users of the programs.
+CREATE TABLE kv_usu (
+    filusu   VARCHAR(3) NOT NULL,
+    codusu   VARCHAR(6) NOT NULL,
+    apeusu   VARCHAR(10),               -- nickname, the login name, upper case
+    codext   VARCHAR(10),               -- external code, ten digits
+    nomusu   VARCHAR(60),
+    csenha   VARCHAR(32),               -- upper-case hexadecimal MD5 of the password
+    senha1   VARCHAR(10),               -- older numeric password codes
+    senha2   VARCHAR(10),
+    valsen   TIMESTAMP,                 -- password valid until
+    filcli   VARCHAR(3),
+    codcli   VARCHAR(6),
+    permis   VARCHAR(1000),             -- permission n granted when character n is 'S'
+    nivusu   INTEGER DEFAULT 0,
+    cfgini   CHAR(1) DEFAULT 'F',       -- 'T': settings kept in KV_INI
+    filini   VARCHAR(3),                -- user whose settings this one takes
+    codini   VARCHAR(6),
+    signat   INTEGER,                   -- row version; negative: deactivated
+    CONSTRAINT pk_usu PRIMARY KEY (filusu, codusu)
+);
+CREATE INDEX ix_usu_apeusu ON kv_usu (apeusu);
+CREATE INDEX ix_usu_codext ON kv_usu (codext);
+
+-- User settings per program module.
+CREATE TABLE kv_ini (
+    filusu   VARCHAR(3) NOT NULL,
+    codusu   VARCHAR(6) NOT NULL,
+    modulo   VARCHAR(60) NOT NULL,
+    regini   TEXT,
+    CONSTRAINT pk_ini PRIMARY KEY (filusu, codusu, modulo),
+    CONSTRAINT fk_ini_usu FOREIGN KEY (filusu, codusu) REFERENCES kv_usu (filusu, codusu)
+);
+
+-- Access register: one signed row per connection of a program.
+CREATE TABLE kv_uid (
+    coduid      INTEGER NOT NULL,
+    useros      VARCHAR(260),
+    datope      TIMESTAMP,
+    nommaq      VARCHAR(100),
+    verbas      INTEGER,
+    versis      VARCHAR(20),
+    nomsis      VARCHAR(60),
+    session_id  INTEGER,
+    assina      VARCHAR(4000),
+    assins      CHAR(1),
+    termin      CHAR(1) DEFAULT 'F' NOT NULL,   -- 'T' once its database session is gone
+    CONSTRAINT pk_uid PRIMARY KEY (coduid)
+);
+CREATE INDEX ix_uid_termin ON kv_uid (termin, session_id);
+
+-- Counters of the per-branch (and per-series) record numbers.
+CREATE TABLE kv_cod (
+    filcod   VARCHAR(3) NOT NULL,
+    codtab   VARCHAR(10) NOT NULL,
+    codser   VARCHAR(5),
+    ultcod   NUMERIC(15) DEFAULT 0 NOT NULL,
+    CONSTRAINT uk_cod UNIQUE NULLS NOT DISTINCT (filcod, codtab, codser)
+);
+
+-- Document locks: a document whose key has a row is being worked on.
+CREATE TABLE kv_lck (
+    lckdoc   VARCHAR(100) NOT NULL,
+    lckdat   TIMESTAMP,
+    lckfil   VARCHAR(10),
+    lckecf   VARCHAR(10),
+    lckusu   VARCHAR(60),
+    lckobs   VARCHAR(254),
+    lcktrn   BIGINT,
+    CONSTRAINT pk_lck PRIMARY KEY (lckdoc)
+);
+
+-- System parameter definitions.
+CREATE TABLE kv_pcs (
+    id_pcs   INTEGER NOT NULL,
+    nompcs   VARCHAR(60) NOT NULL,
+    tippcs   CHAR(1) NOT NULL,          -- T, N, I, B or D
+    pcsati   CHAR(1) DEFAULT 'T',
+    pcsger   CHAR(1) DEFAULT 'T',
+    pcsfil   CHAR(1) DEFAULT 'F',
+    pcsecf   CHAR(1) DEFAULT 'F',
+    pcsser   CHAR(1) DEFAULT 'F',
+    CONSTRAINT pk_pcs PRIMARY KEY (id_pcs),
+    CONSTRAINT ck_pcs_tippcs CHECK (tippcs IN ('T', 'N', 'I', 'B', 'D'))
+);
+CREATE INDEX ix_pcs_nompcs ON kv_pcs (nompcs);
+
+CREATE SEQUENCE sq_ipc AS integer START 1;
+GRANT USAGE, SELECT ON SEQUENCE sq_ipc TO PUBLIC;
+
+-- System parameter values: general, per branch, per ECF or per series.
+CREATE TABLE kv_ipc (
+    id_ipc   INTEGER DEFAULT nextval('sq_ipc') NOT NULL,
+    id_pcs   INTEGER NOT NULL,
+    ipcati   CHAR(1) DEFAULT 'T',
+    filipc   VARCHAR(3),
+    filecf   VARCHAR(3),
+    numecf   VARCHAR(3),
+    codser   VARCHAR(5),
+    vlrtxt   VARCHAR(4000),
+    vlrnum   NUMERIC(19,4),
+    vlrint   INTEGER,
+    vlrboo   CHAR(1),
+    vlrdat   TIMESTAMP,
+    CONSTRAINT pk_ipc PRIMARY KEY (id_ipc),
+    CONSTRAINT fk_ipc_pcs FOREIGN KEY (id_pcs) REFERENCES kv_pcs (id_pcs)
+);
+CREATE INDEX ix_ipc_pcs ON kv_ipc (id_pcs);
+
+-- Generic domain descriptions of coded columns.
+CREATE TABLE kv_dom (
+    codarq   VARCHAR(10) NOT NULL,      -- table code
+    nomcpo   VARCHAR(30) NOT NULL,      -- column
+    codchr   VARCHAR(10),
+    codint   INTEGER,
+    codstr   VARCHAR(30),
+    desdom   VARCHAR(254),
+    CONSTRAINT uk_dom UNIQUE NULLS NOT DISTINCT (codarq, nomcpo, codchr, codint, codstr)
+);
+
+-- MP-Bem benefit ceilings.
+CREATE TABLE td_mpb (
+    codtab   INTEGER NOT NULL,
+    desmpb   VARCHAR(60),
+    vlrmax   NUMERIC(15,2),
+    mpbati   CHAR(1) DEFAULT 'T',
+    CONSTRAINT pk_mpb PRIMARY KEY (codtab)
+);
