@@ -1,0 +1,65 @@
+#include "platform/rtl/Currency.h"
+
+#include "platform/rtl/Exception.h"
+
+#include <cmath>
+
+namespace {
+
+// Round n / d half to even (d > 0).
+int64_t DivRoundEven(__int128 n, __int128 d) {
+    __int128 q = n / d;
+    __int128 r = n % d;
+    if (r < 0)
+        r = -r;
+    __int128 twice = r * 2;
+    if (twice > d || (twice == d && (q % 2 != 0)))
+        q += (n < 0) ? -1 : 1;
+    if (q > INT64_MAX || q < INT64_MIN)
+        throw EOverflow("Floating point overflow");
+    return static_cast<int64_t>(q);
+}
+
+} // namespace
+
+Currency::Currency(double v) {
+    double scaled = std::nearbyint(v * static_cast<double>(Scale));
+    if (!std::isfinite(scaled) || scaled >= 9.2233720368547758e18 || scaled < -9.2233720368547758e18)
+        throw EOverflow("Floating point overflow");
+    raw_ = static_cast<int64_t>(scaled);
+}
+
+Currency& Currency::operator*=(Currency o) {
+    return *this = *this * o;
+}
+Currency& Currency::operator/=(Currency o) {
+    return *this = *this / o;
+}
+
+Currency operator*(Currency a, Currency b) {
+    return Currency::FromRaw(DivRoundEven(static_cast<__int128>(a.raw_) * b.raw_, Currency::Scale));
+}
+
+Currency operator/(Currency a, Currency b) {
+    if (b.raw_ == 0)
+        throw EZeroDivide("Floating point division by zero");
+    __int128 n = static_cast<__int128>(a.raw_) * Currency::Scale;
+    __int128 d = b.raw_;
+    if (d < 0) {
+        n = -n;
+        d = -d;
+    }
+    return Currency::FromRaw(DivRoundEven(n, d));
+}
+
+Currency operator*(Currency a, double b) {
+    return Currency(a.ToDouble() * b);
+}
+Currency operator*(double a, Currency b) {
+    return Currency(a * b.ToDouble());
+}
+Currency operator/(Currency a, double b) {
+    if (b == 0)
+        throw EZeroDivide("Floating point division by zero");
+    return Currency(a.ToDouble() / b);
+}

@@ -1,0 +1,37 @@
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/Exception.h"
+
+#include <gtest/gtest.h>
+
+TEST(Currency, FromDoubleRoundsToFourDecimals) {
+    struct Case {
+        double in;
+        int64_t raw;
+    } cases[] = {
+        {1.5, 15000}, {123.45678, 1234568}, {-1.23456, -12346}, {0.3, 3000}, {2.00004999, 20000}, {-2.00005001, -20001},
+    };
+    for (auto c : cases)
+        EXPECT_EQ(Currency(c.in).Raw(), c.raw) << c.in;
+}
+
+TEST(Currency, ArithmeticIsExact) {
+    Currency a = 0.1, b = 0.2;
+    EXPECT_EQ(a + b, Currency(0.3));
+    EXPECT_EQ((Currency(10) - Currency(0.0001)).Raw(), 99999);
+    // 1.2345 × 2.5 = 3.08625 → half to even at the 4th decimal → 3.0862
+    EXPECT_EQ((Currency(1.2345) * Currency(2.5)).Raw(), 30862);
+    EXPECT_EQ((Currency(1.2355) * Currency(2.5)).Raw(), 30888);
+    EXPECT_EQ((Currency(10) / Currency(3)).Raw(), 33333);
+    EXPECT_EQ((Currency(-10) / Currency(3)).Raw(), -33333);
+    EXPECT_EQ((Currency(2) * 3).Raw(), 60000);
+    EXPECT_EQ(Currency(7.9999).Trunc(), 7);
+    EXPECT_EQ(Currency(-7.9999).Trunc(), -7);
+    EXPECT_TRUE(Currency(1) > 0);
+    EXPECT_TRUE(Currency(-0.0001) < 0);
+}
+
+TEST(Currency, Failures) {
+    EXPECT_THROW(Currency(1) / Currency(0), EZeroDivide);
+    EXPECT_THROW(Currency(1e300), EOverflow);
+    EXPECT_THROW(Currency::FromRaw(INT64_MAX) * Currency(2), EOverflow);
+}

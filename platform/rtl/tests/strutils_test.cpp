@@ -1,0 +1,57 @@
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/StrUtils.h"
+
+#include <gtest/gtest.h>
+
+TEST(StrUtils, CountsCharactersNotBytes) {
+    const std::string s = "ação São";
+    EXPECT_EQ(Length(s), 8);
+    EXPECT_EQ(Copy(s, 2, 2), "çã");
+    EXPECT_EQ(Copy(s, 6), "São");
+    EXPECT_EQ(Copy(s, 0, 2), "aç");
+    EXPECT_EQ(Copy(s, 20, 2), "");
+    EXPECT_EQ(Pos("São", s), 6);
+    EXPECT_EQ(Pos("x", s), 0);
+    EXPECT_EQ(Pos("", s), 0);
+    EXPECT_EQ(PosEx("a", "banana", 3), 4);
+    EXPECT_EQ(RightStr(s, 3), "São");
+    std::string d = s;
+    Delete(d, 2, 3);
+    EXPECT_EQ(d, "a São");
+    Insert("çã", d, 2);
+    EXPECT_EQ(d, "açã São");
+    EXPECT_EQ(PadLeft("7", 3, U'0'), "007");
+    EXPECT_EQ(PadRight("é", 3, U'.'), "é..");
+    EXPECT_EQ(PadLeft("12345", 3, U'0'), "12345");
+    EXPECT_EQ(StringOfChar(U'ç', 2), "çç");
+    EXPECT_EQ(ReverseString("aé"), "éa");
+}
+
+TEST(StrUtils, CaseAndTrim) {
+    EXPECT_EQ(UpperCase("ação é ÿ"), "AÇÃO É Ÿ");
+    EXPECT_EQ(LowerCase("AÇÃO Ü"), "ação ü");
+    EXPECT_TRUE(SameText("JOÃO", "joão"));
+    EXPECT_LT(CompareText("a", "B"), 0);
+    EXPECT_EQ(Trim("\t a b \r\n"), "a b");
+    EXPECT_EQ(TrimLeft("  x "), "x ");
+    EXPECT_EQ(TrimRight("  x "), "  x");
+    EXPECT_EQ(StringReplace("aXaXa", "x", "-", rfReplaceAll | rfIgnoreCase), "a-a-a");
+    EXPECT_EQ(StringReplace("aXaXa", "X", "-"), "a-aXa");
+    EXPECT_EQ(StringReplace("São são", "SÃO", "x", rfReplaceAll | rfIgnoreCase), "x x");
+    EXPECT_EQ(QuotedStr("d'ouro"), "'d''ouro'");
+    EXPECT_EQ(SplitString("a;;b;", ";"), (std::vector<std::string>{"a", "", "b", ""}));
+}
+
+TEST(Encoding, Win1252RoundTrip) {
+    const std::string utf8 = "Ação € “x” ÿ";
+    std::string bytes = Utf8ToWin1252(utf8);
+    EXPECT_EQ(bytes, std::string("A\xE7\xE3o \x80 \x93x\x94 \xFF"));
+    EXPECT_EQ(Win1252ToUtf8(bytes), utf8);
+    EXPECT_EQ(Utf8ToWin1252("日本"), "??");
+    EXPECT_EQ(Utf8ToWin1252(std::string("a\xFF") + "b"), "a?b");
+    // unassigned byte survives a round trip
+    EXPECT_EQ(Utf8ToWin1252(Win1252ToUtf8("\x81")), "\x81");
+    EXPECT_EQ(Win1252ToUtf8(""), "");
+    EXPECT_TRUE(IsValidUtf8(utf8));
+    EXPECT_FALSE(IsValidUtf8(bytes));
+}
