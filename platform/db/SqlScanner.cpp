@@ -1,0 +1,156 @@
+#include "platform/db/SqlScanner.h"
+
+#include <cctype>
+
+namespace {
+
+bool IsNameStart(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+bool IsNameChar(char c) { return IsNameStart(c) || std::isdigit(static_cast<unsigned char>(c)); }
+
+// When s[i] opens a quoted text, a quoted identifier, a comment or a dollar-quoted body,
+// returns the position just past its end (or the end of s); otherwise returns i.
+size_t SkipLiteral(std::string_view s, size_t i) {
+    const size_t n = s.size();
+    const char c = s[i];
+    if (c == '\'' || c == '"') {
+        // E'...' texts may escape a quote with a backslash.
+        const bool escapes = c == '\'' && i > 0 && (s[i - 1] == 'E' || s[i - 1] == 'e') &&
+                             (i < 2 || !IsNameChar(s[i - 2]));
+        size_t j = i + 1;
+        while (j < n) {
+            if (escapes && s[j] == '\\') {
+                j += 2;
+                continue;
+            }
+            if (s[j] == c) {
+                if (j + 1 < n && s[j + 1] == c) {
+                    j += 2;
+                    continue;
+                }
+                return j + 1;
+            }
+            ++j;
+        }
+        return n;
+    }
+    if (c == '-' && i + 1 < n && s[i + 1] == '-') {
+        const size_t e = s.find('\n', i + 2);
+        return e == std::string_view::npos ? n : e + 1;
+    }
+    if (c == '/' && i + 1 < n && s[i + 1] == '*') {
+        // Block comments nest on PostgreSQL.
+        int depth = 1;
+        size_t j = i + 2;
+        while (j < n && depth > 0) {
+            if (s[j] == '/' && j + 1 < n && s[j + 1] == '*') {
+                ++depth;
+                j += 2;
+            } else if (s[j] == '*' && j + 1 < n && s[j + 1] == '/') {
+                --depth;
+                j += 2;
+            } else {
+                ++j;
+            }
+        }
+        return j;
+    }
+    if (c == '$' && (i == 0 || !IsNameChar(s[i - 1]))) {
+        size_t j = i + 1;
+        while (j < n && IsNameChar(s[j]) && !std::isdigit(static_cast<unsigned char>(s[i + 1])))
+            ++j;
+        if (j < n && s[j] == '$') {
+            const std::string_view tag = s.substr(i, j - i + 1);
+            const size_t e = s.find(tag, j + 1);
+            return e == std::string_view::npos ? n : e + tag.size();
+        }
+    }
+    return i;
+}
+
+} // namespace
+
+bool SameName(std::string_view a, std::string_view b) noexcept {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+TParsedSql ParseSqlParams(std::string_view sql) {
+    TParsedSql out;
+    out.Text.reserve(sql.size() + 8);
+    const size_t n = sql.size();
+    size_t i = 0;
+    while (i < n) {
+        const size_t skip = SkipLiteral(sql, i);
+        if (skip != i) {
+            out.Text.append(sql.substr(i, skip - i));
+            i = skip;
+            continue;
+        }
+        const char c = sql[i];
+        if (c != ':') {
+            out.Text.push_back(c);
+            ++i;
+            continue;
+        }
+        if (i + 1 < n && (sql[i + 1] == ':' || sql[i + 1] == '=')) {
+            out.Text.append(sql.substr(i, 2));
+            i += 2;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < n && IsNameChar(sql[j]))
+            ++j;
+        if (j == i + 1) {
+            out.Text.push_back(c);
+            ++i;
+            continue;
+        }
+        const std::string_view name = sql.substr(i + 1, j - i - 1);
+        size_t k = 0;
+        while (k < out.Names.size() && !SameName(out.Names[k], name))
+            ++k;
+        if (k == out.Names.size())
+            out.Names.emplace_back(name);
+        out.Text.push_back('$');
+        out.Text.append(std::to_string(k + 1));
+        i = j;
+    }
+    return out;
+}
+
+std::vector<std::string> SplitSqlScript(std::string_view script) {
+    std::vector<std::string> out;
+    auto flush = [&](std::string_view piece) {
+        size_t b = 0, e = piece.size();
+        while (b < e && std::isspace(static_cast<unsigned char>(piece[b])))
+            ++b;
+        while (e > b && std::isspace(static_cast<unsigned char>(piece[e - 1])))
+            --e;
+        if (e > b)
+            out.emplace_back(piece.substr(b, e - b));
+    };
+    size_t start = 0, i = 0;
+    const size_t n = script.size();
+    while (i < n) {
+        const size_t skip = SkipLiteral(script, i);
+        if (skip != i) {
+            i = skip;
+            continue;
+        }
+        if (script[i] == ';') {
+            flush(script.substr(start, i - start));
+            start = i + 1;
+        }
+        ++i;
+    }
+    flush(script.substr(start));
+    return out;
+}

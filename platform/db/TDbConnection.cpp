@@ -1,0 +1,218 @@
+#include "platform/db/TDbConnection.h"
+
+#include "platform/db/SqlScanner.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <poll.h>
+#include <vector>
+
+namespace {
+
+std::string Trimmed(const char* s) {
+    std::string out = s ? s : "";
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+std::string Field(const PGresult* res, int code) {
+    const char* v = res ? PQresultErrorField(res, code) : nullptr;
+    return v ? v : "";
+}
+
+void IgnoreNotice(void*, const char*) {}
+
+// The states a connection passes only after a server took the connection.
+bool ServerReached(ConnStatusType s) {
+    return s != CONNECTION_STARTED && s != CONNECTION_BAD && s != CONNECTION_NEEDED;
+}
+
+} // namespace
+
+TDbConnection::TDbConnection() = default;
+
+TDbConnection::~TDbConnection() { Close(); }
+
+void TDbConnection::Open() {
+    if (conn_)
+        return;
+    if (SameName(provider_, "PostgreSQL")) {
+        OpenPostgreSQL();
+    } else if (SameName(provider_, "Oracle")) {
+        throw EDbConnectionError(TDbConnectFailure::Other,
+                                 "O acesso a bancos Oracle não está disponível nesta plataforma.");
+    } else {
+        throw EDbConnectionError(TDbConnectFailure::Other,
+                                 "Provedor de banco de dados desconhecido: \"" + provider_ + "\".");
+    }
+    if (afterConnect_) {
+        try {
+            afterConnect_(*this);
+        } catch (...) {
+            Close();
+            throw;
+        }
+    }
+}
+
+void TDbConnection::OpenPostgreSQL() {
+    // Values go through the keyword arrays, never through a conninfo text that they could extend.
+    std::vector<const char*> keys, values;
+    const std::string port = port_ > 0 ? std::to_string(port_) : "";
+    auto add = [&](const char* k, const std::string& v) {
+        if (!v.empty()) {
+            keys.push_back(k);
+            values.push_back(v.c_str());
+        }
+    };
+    add("host", server_);
+    add("port", port);
+    add("dbname", database_);
+    add("user", user_);
+    add("password", password_);
+    static const std::string utf8 = "UTF8";
+    static const std::string options = "-c datestyle=ISO";
+    add("client_encoding", utf8);
+    add("options", options);
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+
+    PGconn* c = PQconnectStartParams(keys.data(), values.data(), 0);
+    if (!c)
+        throw EDbConnectionError(TDbConnectFailure::Other, "Memória insuficiente para abrir a conexão.");
+    bool reached = ServerReached(PQstatus(c));
+    bool timedOut = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(connectTimeout_);
+    PostgresPollingStatusType st = PQstatus(c) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
+    while (st != PGRES_POLLING_OK && st != PGRES_POLLING_FAILED) {
+        pollfd pfd{PQsocket(c), static_cast<short>(st == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        int wait = -1;
+        if (connectTimeout_ > 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+        }
+        const int r = poll(&pfd, 1, wait);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r == 0) {
+            timedOut = true;
+            break;
+        }
+        st = PQconnectPoll(c);
+        reached = reached || ServerReached(PQstatus(c));
+    }
+    if (st == PGRES_POLLING_OK && PQstatus(c) == CONNECTION_OK) {
+        PQsetNoticeProcessor(c, IgnoreNotice, nullptr);
+        conn_ = c;
+        return;
+    }
+    std::string msg = timedOut ? "Tempo de conexão esgotado (" + std::to_string(connectTimeout_) + " s)."
+                               : Trimmed(PQerrorMessage(c));
+    PQfinish(c);
+    TDbConnectFailure kind = TDbConnectFailure::Other;
+    if (!reached || timedOut)
+        kind = TDbConnectFailure::ServerUnreachable;
+    else if (msg.find("database \"" + database_ + "\" does not exist") != std::string::npos ||
+             msg.find("banco de dados \"" + database_ + "\" não existe") != std::string::npos)
+        kind = TDbConnectFailure::DatabaseMissing;
+    throw EDbConnectionError(kind, msg);
+}
+
+void TDbConnection::Close() noexcept {
+    if (conn_) {
+        PQfinish(conn_);
+        conn_ = nullptr;
+    }
+}
+
+bool TDbConnection::Connected() const noexcept { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
+
+void TDbConnection::SetConnected(bool v) {
+    if (v)
+        Open();
+    else
+        Close();
+}
+
+void TDbConnection::CheckOpen() const {
+    if (!conn_)
+        throw EDbError("A conexão com o banco de dados não está aberta.");
+}
+
+TDbErrorInfo TDbConnection::ErrorInfo(const PGresult* res) const {
+    TDbErrorInfo info;
+    info.Message = Field(res, PG_DIAG_MESSAGE_PRIMARY);
+    info.Detail = Field(res, PG_DIAG_MESSAGE_DETAIL);
+    info.Hint = Field(res, PG_DIAG_MESSAGE_HINT);
+    info.SqlState = Field(res, PG_DIAG_SQLSTATE);
+    info.Schema = Field(res, PG_DIAG_SCHEMA_NAME);
+    info.Table = Field(res, PG_DIAG_TABLE_NAME);
+    info.Column = Field(res, PG_DIAG_COLUMN_NAME);
+    info.Constraint = Field(res, PG_DIAG_CONSTRAINT_NAME);
+    if (info.Message.empty())
+        info.Message = Trimmed(res ? PQresultErrorMessage(res) : nullptr);
+    if (info.Message.empty() && conn_)
+        info.Message = Trimmed(PQerrorMessage(conn_));
+    if (info.SqlState.empty() && conn_ && PQstatus(conn_) == CONNECTION_BAD)
+        info.SqlState = "08006"; // connection failure
+    return info;
+}
+
+TPgResult TDbConnection::Execute(const char* sql, int nParams, const Oid* types, const char* const* values,
+                                 const int* lengths, const int* formats) {
+    CheckOpen();
+    TPgResult res(PQexecParams(conn_, sql, nParams, types, values, lengths, formats, 0));
+    const ExecStatusType st = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
+    if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK && st != PGRES_EMPTY_QUERY)
+        throw EDbError(ErrorInfo(res.get()));
+    return res;
+}
+
+void TDbConnection::ExecSQL(const std::string& sql) { Execute(sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr); }
+
+bool TDbConnection::InTransaction() const noexcept {
+    if (!conn_)
+        return false;
+    const PGTransactionStatusType t = PQtransactionStatus(conn_);
+    return t == PQTRANS_INTRANS || t == PQTRANS_INERROR || t == PQTRANS_ACTIVE;
+}
+
+void TDbConnection::StartTransaction() {
+    CheckOpen();
+    if (InTransaction())
+        throw EDbError("Já existe uma transação aberta nesta conexão.");
+    ExecSQL("BEGIN");
+}
+
+void TDbConnection::Commit() {
+    CheckOpen();
+    if (!InTransaction())
+        return;
+    TPgResult res(PQexec(conn_, "COMMIT"));
+    const ExecStatusType st = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
+    if (st != PGRES_COMMAND_OK) {
+        TDbErrorInfo info = ErrorInfo(res.get());
+        if (PQstatus(conn_) == CONNECTION_BAD) {
+            info.Message = "A conexão com o banco de dados foi perdida durante o COMMIT: não se sabe se a transação "
+                           "foi gravada. (" + info.Message + ")";
+            throw EDbCommitInDoubt(std::move(info));
+        }
+        throw EDbError(std::move(info));
+    }
+    // A transaction that failed earlier answers COMMIT with ROLLBACK: nothing was kept.
+    if (std::strcmp(PQcmdStatus(res.get()), "ROLLBACK") == 0) {
+        TDbErrorInfo info;
+        info.Message = "A transação foi desfeita pelo servidor por causa de um erro anterior: nada foi gravado.";
+        info.SqlState = "25P02"; // in failed transaction
+        throw EDbError(std::move(info));
+    }
+}
+
+void TDbConnection::Rollback() {
+    CheckOpen();
+    if (!InTransaction())
+        return;
+    ExecSQL("ROLLBACK");
+}

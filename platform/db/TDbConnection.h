@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/db/DbError.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <libpq-fe.h>
+
+struct TPgResultDeleter {
+    void operator()(PGresult* r) const noexcept { PQclear(r); }
+};
+using TPgResult = std::unique_ptr<PGresult, TPgResultDeleter>;
+
+// A database connection. Provider "PostgreSQL" is reached through libpq with client encoding UTF-8;
+// provider "Oracle" is known but its driver is not part of this build, so opening it fails.
+class TDbConnection {
+public:
+    TDbConnection();
+    ~TDbConnection();
+    TDbConnection(const TDbConnection&) = delete;
+    TDbConnection& operator=(const TDbConnection&) = delete;
+
+    const std::string& ProviderName() const noexcept { return provider_; }
+    void SetProviderName(const std::string& v) { provider_ = v; }
+    // Host name, address or socket folder (PostgreSQL); "host:port:SID" for Oracle.
+    const std::string& Server() const noexcept { return server_; }
+    void SetServer(const std::string& v) { server_ = v; }
+    const std::string& Database() const noexcept { return database_; }
+    void SetDatabase(const std::string& v) { database_ = v; }
+    // 0 is the driver's default port.
+    int Port() const noexcept { return port_; }
+    void SetPort(int v) noexcept { port_ = v; }
+    const std::string& Username() const noexcept { return user_; }
+    void SetUsername(const std::string& v) { user_ = v; }
+    const std::string& Password() const noexcept { return password_; }
+    void SetPassword(const std::string& v) { password_ = v; }
+    // There is no login dialog here; kept for the callers that switch it off.
+    bool LoginPrompt() const noexcept { return loginPrompt_; }
+    void SetLoginPrompt(bool v) noexcept { loginPrompt_ = v; }
+    // Seconds to wait for the server while opening; 0 waits as long as the network does.
+    int ConnectTimeout() const noexcept { return connectTimeout_; }
+    void SetConnectTimeout(int v) noexcept { connectTimeout_ = v; }
+
+    // Runs inside Open, after the session is up; an error it raises fails the opening and closes the session.
+    void SetAfterConnect(std::function<void(TDbConnection&)> handler) { afterConnect_ = std::move(handler); }
+
+    // Raises EDbConnectionError; a connection already open is left as it is.
+    void Open();
+    void Close() noexcept;
+    bool Connected() const noexcept;
+    void SetConnected(bool v);
+
+    // One level only: starting a second one raises EDbError.
+    void StartTransaction();
+    // Raises EDbCommitInDoubt when the connection is lost before the server answers,
+    // and EDbError when the server rolled the transaction back instead.
+    void Commit();
+    void Rollback();
+    bool InTransaction() const noexcept;
+
+    // Runs one statement without parameters.
+    void ExecSQL(const std::string& sql);
+
+    // Driver level, for the query components of this layer.
+    PGconn* Handle() const noexcept { return conn_; }
+    // Sends a statement with positional parameters; raises EDbError when the server refuses it.
+    TPgResult Execute(const char* sql, int nParams, const Oid* types, const char* const* values, const int* lengths,
+                      const int* formats);
+    // The server's error of a result (or of the connection when there is none).
+    TDbErrorInfo ErrorInfo(const PGresult* res) const;
+
+private:
+    void OpenPostgreSQL();
+    void CheckOpen() const;
+
+    std::string provider_ = "PostgreSQL";
+    std::string server_;
+    std::string database_;
+    int port_ = 0;
+    std::string user_;
+    std::string password_;
+    bool loginPrompt_ = false;
+    int connectTimeout_ = 0;
+    std::function<void(TDbConnection&)> afterConnect_;
+    PGconn* conn_ = nullptr;
+};

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/db/DbTypes.h"
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/TDateTime.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One named parameter of a statement. The value is kept in the server's text form
+// (raw bytes for a blob); setting a value also sets the data type.
+class TDbParam {
+public:
+    explicit TDbParam(std::string name, TFieldType type = ftUnknown, TParamType dir = ptInput);
+
+    const std::string& Name() const noexcept { return name_; }
+    TFieldType DataType() const noexcept { return type_; }
+    void SetDataType(TFieldType t) noexcept { type_ = t; }
+    TParamType ParamType() const noexcept { return dir_; }
+    void SetParamType(TParamType d) noexcept { dir_ = d; }
+
+    bool IsNull() const noexcept { return null_; }
+    // NULL; name, type and direction stay.
+    void Clear() noexcept;
+
+    void SetAsString(std::string_view v);
+    void SetAsMemo(std::string_view v);
+    void SetAsInteger(int32_t v);
+    void SetAsLargeInt(int64_t v);
+    void SetAsFloat(double v);
+    void SetAsCurrency(Currency v);
+    void SetAsBoolean(bool v);
+    void SetAsDate(TDateTime v);
+    void SetAsDateTime(TDateTime v);
+    void SetAsBlob(std::string_view bytes);
+
+    // Readers convert from the stored value; a NULL reads as empty, 0 or false.
+    std::string AsString() const;
+    int32_t AsInteger() const;
+    int64_t AsLargeInt() const;
+    double AsFloat() const;
+    Currency AsCurrency() const;
+    bool AsBoolean() const;
+    TDateTime AsDateTime() const;
+
+    // Stored form, as sent to the server.
+    const std::string& Raw() const noexcept { return value_; }
+    // Stores a value read back from the server (output parameters); keeps the data type.
+    void SetRaw(std::string_view text, bool isNull);
+
+private:
+    void Set(TFieldType t, std::string v);
+
+    std::string name_;
+    TFieldType type_;
+    TParamType dir_;
+    bool null_ = true;
+    std::string value_;
+};
+
+// The parameters of a statement, found by name without regard to case.
+class TDbParams {
+public:
+    int Count() const noexcept { return static_cast<int>(items_.size()); }
+    TDbParam& operator[](int i) { return *items_.at(i); }
+    const TDbParam& operator[](int i) const { return *items_.at(i); }
+    TDbParam& Items(int i) { return *items_.at(i); }
+
+    TDbParam* FindParam(std::string_view name) noexcept;
+    // Raises EDbError "Parâmetro 'X' não encontrado" when absent.
+    TDbParam& ParamByName(std::string_view name);
+    // Appends a parameter (a second one of the same name is allowed, as the parameter list of a call may need).
+    TDbParam& CreateParam(TFieldType type, std::string_view name, TParamType dir);
+    void Clear() noexcept { items_.clear(); }
+
+    // Rebuilds the list with these names, keeping the type, direction and value of those already there.
+    void Rebuild(const std::vector<std::string>& names);
+
+private:
+    std::vector<std::unique_ptr<TDbParam>> items_;
+};

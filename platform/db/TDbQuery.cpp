@@ -1,0 +1,234 @@
+#include "platform/db/TDbQuery.h"
+
+#include "platform/db/SqlScanner.h"
+
+#include <cstdlib>
+
+namespace {
+
+// Server type of a bound value; a value never typed lets the server infer the type from its place.
+Oid BindType(TFieldType t) {
+    switch (t) {
+    case ftString:
+        return 1043; // varchar
+    case ftMemo:
+        return 25; // text
+    case ftSmallint:
+    case ftInteger:
+        return 23; // int4
+    case ftLargeint:
+        return 20; // int8
+    case ftFloat:
+        return 701; // float8
+    case ftCurrency:
+    case ftBCD:
+        return 1700; // numeric
+    case ftBoolean:
+        return 16;
+    case ftDate:
+        return 1082;
+    case ftTime:
+        return 1083;
+    case ftDateTime:
+        return 1114; // timestamp
+    case ftBlob:
+        return 17; // bytea
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+TDbQuery::TDbQuery(TDbConnection* conn) : conn_(conn) {}
+
+TDbQuery::~TDbQuery() = default;
+
+void TDbQuery::SetConnection(TDbConnection* conn) {
+    Close();
+    conn_ = conn;
+}
+
+void TDbQuery::SyncParams() {
+    if (!autoParams_)
+        return;
+    const std::string text = sql_.Text();
+    if (parsed_ && text == parsedFrom_)
+        return;
+    if (paramCheck_) {
+        TParsedSql p = ParseSqlParams(text);
+        sendText_ = std::move(p.Text);
+        paramNames_ = std::move(p.Names);
+    } else {
+        sendText_ = text;
+        paramNames_.clear();
+    }
+    params_.Rebuild(paramNames_);
+    parsedFrom_ = text;
+    parsed_ = true;
+}
+
+TDbParams& TDbQuery::Params() {
+    SyncParams();
+    return params_;
+}
+
+TDbParam& TDbQuery::ParamByName(std::string_view name) { return Params().ParamByName(name); }
+
+TDbParam* TDbQuery::FindParam(std::string_view name) { return Params().FindParam(name); }
+
+void TDbQuery::BuildStatement(std::string& text, std::vector<TDbParam*>& refs) {
+    SyncParams();
+    text = sendText_;
+    refs.clear();
+    for (size_t i = 0; i < paramNames_.size(); ++i)
+        refs.push_back(&params_[static_cast<int>(i)]);
+}
+
+void TDbQuery::Bind(const std::vector<TDbParam*>& refs) {
+    const size_t n = refs.size();
+    types_.resize(n);
+    values_.resize(n);
+    lengths_.resize(n);
+    formats_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const TDbParam& p = *refs[i];
+        const TFieldType t = p.DataType();
+        types_[i] = BindType(t);
+        const bool emptyText = (t == ftString || t == ftMemo || t == ftUnknown) && p.Raw().empty();
+        values_[i] = p.IsNull() || emptyText ? nullptr : p.Raw().c_str();
+        lengths_[i] = static_cast<int>(p.Raw().size());
+        formats_[i] = t == ftBlob ? 1 : 0;
+    }
+}
+
+void TDbQuery::Run() {
+    if (!conn_)
+        throw EDbError("Nenhuma conexão foi atribuída à consulta.");
+    Close();
+    BuildStatement(runText_, refs_);
+    Bind(refs_);
+    const int n = static_cast<int>(refs_.size());
+    result_ = conn_->Execute(runText_.c_str(), n, types_.data(), values_.data(), lengths_.data(), formats_.data());
+    const char* tuples = PQcmdTuples(result_.get());
+    rowsAffected_ = tuples && *tuples ? std::atoi(tuples) : 0;
+}
+
+void TDbQuery::MakeFields() {
+    fields_.clear();
+    const PGresult* r = result_.get();
+    const int nf = PQnfields(r);
+    fields_.reserve(nf);
+    for (int i = 0; i < nf; ++i) {
+        std::string name = PQfname(r, i);
+        // A repeated column name gets a suffix, so each field can be found by name.
+        if (FindField(name)) {
+            int k = 1;
+            while (FindField(name + "_" + std::to_string(k)))
+                ++k;
+            name += "_" + std::to_string(k);
+        }
+        fields_.emplace_back(&cursor_, i, std::move(name), PQftype(r, i), PQfmod(r, i));
+    }
+    cursor_.Res = r;
+    cursor_.Rows = PQntuples(r);
+    cursor_.Row = 0;
+    eof_ = cursor_.Rows == 0;
+    bof_ = true;
+}
+
+void TDbQuery::Open() {
+    Run();
+    MakeFields();
+}
+
+void TDbQuery::Close() noexcept {
+    fields_.clear();
+    cursor_ = TDbCursor{};
+    result_.reset();
+    eof_ = bof_ = true;
+}
+
+void TDbQuery::ExecSQL() {
+    Run();
+    FetchOutParams(false);
+    result_.reset();
+}
+
+void TDbQuery::FetchOutParams(bool byPosition) {
+    const PGresult* r = result_.get();
+    if (PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) == 0)
+        return;
+    const int nf = PQnfields(r);
+    std::vector<bool> used(nf, false);
+    std::vector<TDbParam*> unmatched;
+    for (int i = 0; i < params_.Count(); ++i) {
+        TDbParam& p = params_[i];
+        if (p.ParamType() != ptOutput && p.ParamType() != ptInputOutput && p.ParamType() != ptResult)
+            continue;
+        int col = 0;
+        while (col < nf && (used[col] || !SameName(PQfname(r, col), p.Name())))
+            ++col;
+        if (col < nf) {
+            used[col] = true;
+            p.SetRaw(PQgetvalue(r, 0, col), PQgetisnull(r, 0, col));
+        } else {
+            unmatched.push_back(&p);
+        }
+    }
+    if (!byPosition)
+        return;
+    int col = 0;
+    for (TDbParam* p : unmatched) {
+        while (col < nf && used[col])
+            ++col;
+        if (col == nf)
+            break;
+        used[col] = true;
+        p->SetRaw(PQgetvalue(r, 0, col), PQgetisnull(r, 0, col));
+    }
+}
+
+void TDbQuery::First() noexcept {
+    cursor_.Row = 0;
+    eof_ = cursor_.Rows == 0;
+    bof_ = true;
+}
+
+void TDbQuery::Next() noexcept {
+    if (cursor_.Row + 1 < cursor_.Rows) {
+        ++cursor_.Row;
+        bof_ = false;
+    } else {
+        eof_ = true;
+    }
+}
+
+void TDbQuery::Prior() noexcept {
+    if (cursor_.Row > 0) {
+        --cursor_.Row;
+        eof_ = false;
+    } else {
+        bof_ = true;
+    }
+}
+
+void TDbQuery::Last() noexcept {
+    cursor_.Row = cursor_.Rows > 0 ? cursor_.Rows - 1 : 0;
+    eof_ = true;
+    bof_ = cursor_.Rows == 0;
+}
+
+TDbField* TDbQuery::FindField(std::string_view name) noexcept {
+    for (auto& f : fields_) {
+        if (SameName(f.FieldName(), name))
+            return &f;
+    }
+    return nullptr;
+}
+
+TDbField& TDbQuery::FieldByName(std::string_view name) {
+    if (TDbField* f = FindField(name))
+        return *f;
+    throw EDbError("Campo '" + std::string(name) + "' não encontrado");
+}

@@ -1,0 +1,301 @@
+#include "platform/db/TDbConnection.h"
+#include "platform/db/TDbQuery.h"
+#include "platform/db/TDbScript.h"
+#include "platform/db/TDbStoredProc.h"
+#include "platform/testsupport/PgTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using korvel::test::PgTestDatabase;
+
+class PlatformDb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Configure(conn, db.Name());
+        conn.Open();
+    }
+    void Configure(TDbConnection& c, const std::string& database) {
+        c.SetServer(db.Host());
+        c.SetPort(std::stoi(db.Port()));
+        c.SetUsername(db.User());
+        c.SetDatabase(database);
+    }
+    void Exec(const std::string& sql) { conn.ExecSQL(sql); }
+
+    PgTestDatabase db;
+    TDbConnection conn;
+};
+
+TEST_F(PlatformDb, ConnectFailuresAreClassified) {
+    TDbConnection missing;
+    Configure(missing, "sem_base_nenhuma");
+    try {
+        missing.Open();
+        FAIL() << "opened a missing database";
+    } catch (const EDbConnectionError& e) {
+        EXPECT_EQ(e.Kind(), TDbConnectFailure::DatabaseMissing) << e.Message();
+    }
+    EXPECT_FALSE(missing.Connected());
+
+    // A missing role also "does not exist", but it is not a missing database.
+    TDbConnection role;
+    Configure(role, db.Name());
+    role.SetUsername("ninguem_aqui");
+    try {
+        role.Open();
+        FAIL() << "opened with an unknown role";
+    } catch (const EDbConnectionError& e) {
+        EXPECT_EQ(e.Kind(), TDbConnectFailure::Other) << e.Message();
+    }
+
+    TDbConnection nobody;
+    nobody.SetServer("127.0.0.1");
+    nobody.SetPort(1); // nothing listens there
+    nobody.SetDatabase(db.Name());
+    try {
+        nobody.Open();
+        FAIL() << "opened a closed port";
+    } catch (const EDbConnectionError& e) {
+        EXPECT_EQ(e.Kind(), TDbConnectFailure::ServerUnreachable) << e.Message();
+    }
+
+    TDbConnection oracle;
+    oracle.SetProviderName("Oracle");
+    EXPECT_THROW(oracle.Open(), EDbConnectionError);
+}
+
+TEST_F(PlatformDb, AfterConnectRunsInsideOpenAndItsFailureClosesTheSession) {
+    TDbConnection c;
+    Configure(c, db.Name());
+    int calls = 0;
+    c.SetAfterConnect([&](TDbConnection& self) {
+        ++calls;
+        TDbQuery q(&self);
+        q.SQL().Add("SELECT 1 AS X");
+        q.Open();
+        EXPECT_EQ(q.FieldByName("x").AsInteger(), 1);
+    });
+    c.Open();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(c.Connected());
+    c.Close();
+
+    c.SetAfterConnect([](TDbConnection& self) { self.ExecSQL("SELECT * FROM TABELA_QUE_NAO_HA"); });
+    try {
+        c.Open();
+        FAIL();
+    } catch (const EDbError& e) {
+        EXPECT_EQ(e.SqlState(), "42P01");
+    }
+    EXPECT_FALSE(c.Connected());
+}
+
+TEST_F(PlatformDb, ParametersAreTypedAndEmptyTextIsNull) {
+    TDbQuery q(&conn);
+    q.SQL().Add("SELECT :T AS T, :I AS I, :B AS B, :C AS C, :F AS F, :D AS D, :DT AS DT, :L AS L,");
+    q.SQL().Add("       ':T' AS QUOTED, :T IS NULL AS TNULL -- :NOTAPARAM");
+    ASSERT_EQ(q.Params().Count(), 8);
+    q.ParamByName("t").SetAsString("");
+    q.ParamByName("I").SetAsLargeInt(3000000000LL);
+    q.ParamByName("B").SetAsBoolean(true);
+    q.ParamByName("C").SetAsCurrency(Currency::FromRaw(-1234567));
+    q.ParamByName("F").SetAsFloat(0.1);
+    q.ParamByName("D").SetAsDate(EncodeDate(2024, 2, 29));
+    q.ParamByName("DT").SetAsDateTime(EncodeDateTime(2024, 2, 29, 23, 59, 58, 500));
+    q.ParamByName("L").SetAsBlob(std::string("a\0b", 3));
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_TRUE(q.FieldByName("T").IsNull());
+    EXPECT_TRUE(q.FieldByName("TNULL").AsBoolean());
+    EXPECT_EQ(q.FieldByName("I").AsInt64(), 3000000000LL);
+    EXPECT_EQ(q.FieldByName("I").DataType(), ftLargeint);
+    EXPECT_TRUE(q.FieldByName("B").AsBoolean());
+    EXPECT_EQ(q.FieldByName("C").AsCurrency(), Currency::FromRaw(-1234567));
+    EXPECT_EQ(q.FieldByName("C").AsString(), "-123,4567");
+    EXPECT_DOUBLE_EQ(q.FieldByName("F").AsFloat(), 0.1);
+    EXPECT_EQ(q.FieldByName("D").DataType(), ftDate);
+    EXPECT_EQ(q.FieldByName("D").AsString(), "29/02/2024");
+    EXPECT_EQ(q.FieldByName("DT").DataType(), ftDateTime);
+    EXPECT_DOUBLE_EQ(q.FieldByName("DT").AsDateTime().Val, EncodeDateTime(2024, 2, 29, 23, 59, 58, 500).Val);
+    EXPECT_EQ(q.FieldByName("L").AsBytes(), std::string("a\0b", 3));
+    EXPECT_EQ(q.FieldByName("quoted").AsString(), ":T");
+}
+
+TEST_F(PlatformDb, ParameterValuesSurviveTextChanges) {
+    TDbQuery q(&conn);
+    q.SQL().Add("SELECT 1 AS N WHERE '5' = :V");
+    q.ParamByName("V").SetAsString("5");
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 1);
+    // Same name in a new text keeps its value; a name that left is dropped.
+    q.SQL().Clear();
+    q.SQL().Add("SELECT :V || :W AS R");
+    EXPECT_EQ(q.Params().Count(), 2);
+    q.ParamByName("W").SetAsString("x");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("R").AsString(), "5x");
+    EXPECT_EQ(q.FindParam("NADA"), nullptr);
+    EXPECT_THROW(q.ParamByName("NADA"), EDbError);
+}
+
+TEST_F(PlatformDb, CursorWalksRowsAndMetadataIsReported) {
+    Exec("CREATE TABLE T_CUR (CODIGO NUMERIC(6) NOT NULL, NOME VARCHAR(30), VALOR NUMERIC(15,2), "
+         "QTD NUMERIC(12,4), TAXA NUMERIC, CONSTRAINT PK_T_CUR PRIMARY KEY (CODIGO))");
+    Exec("INSERT INTO T_CUR SELECT g, 'N' || g, g * 1.5, g, g / 3.0 FROM generate_series(1, 5) g");
+    TDbQuery q(&conn);
+    q.SQL().Add("SELECT CODIGO, NOME, VALOR, QTD, TAXA, NOME FROM T_CUR ORDER BY CODIGO");
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 5);
+    EXPECT_EQ(q.FieldCount(), 6);
+    const TDbField& nome = q.FieldByName("Nome");
+    EXPECT_EQ(nome.DataType(), ftString);
+    EXPECT_EQ(nome.Size(), 30);
+    EXPECT_EQ(q.FieldByName("CODIGO").DataType(), ftInteger);
+    EXPECT_EQ(q.FieldByName("VALOR").DataType(), ftBCD);
+    EXPECT_EQ(q.FieldByName("VALOR").Precision(), 15);
+    EXPECT_EQ(q.FieldByName("VALOR").Scale(), 2);
+    EXPECT_EQ(q.FieldByName("TAXA").DataType(), ftFloat);
+    EXPECT_EQ(q.Fields(5).FieldName(), "nome_1");
+    int sum = 0, rows = 0;
+    for (q.First(); !q.Eof(); q.Next()) {
+        sum += q.FieldByName("codigo").AsInteger();
+        ++rows;
+    }
+    EXPECT_EQ(rows, 5);
+    EXPECT_EQ(sum, 15);
+    // Next on the last row leaves it current, as the original datasets do.
+    EXPECT_EQ(q.FieldByName("NOME").AsString(), "N5");
+    EXPECT_EQ(q.FieldByName("VALOR").AsString(), "7,5");
+    q.First();
+    EXPECT_EQ(q.RecNo(), 1);
+    EXPECT_THROW(q.FieldByName("NAO_HA"), EDbError);
+
+    TDbQuery none(&conn);
+    none.SQL().Add("SELECT NOME FROM T_CUR WHERE CODIGO < 0");
+    none.Open();
+    EXPECT_TRUE(none.Eof());
+    EXPECT_TRUE(none.IsEmpty());
+    EXPECT_TRUE(none.FieldByName("NOME").IsNull());
+    EXPECT_EQ(none.FieldByName("NOME").AsString(), "");
+
+    TDbQuery upd(&conn);
+    upd.SQL().Add("UPDATE T_CUR SET NOME = :NOME WHERE CODIGO > :C");
+    upd.ParamByName("NOME").SetAsString("X");
+    upd.ParamByName("C").SetAsInteger(2);
+    upd.ExecSQL();
+    EXPECT_EQ(upd.RowsAffected(), 3);
+}
+
+TEST_F(PlatformDb, ErrorsKeepTheServersReport) {
+    Exec("CREATE TABLE T_DUP (CODIGO INT, CONSTRAINT PK_T_DUP PRIMARY KEY (CODIGO))");
+    TDbQuery q(&conn);
+    q.SQL().Add("INSERT INTO T_DUP (CODIGO) VALUES (:C)");
+    q.ParamByName("C").SetAsInteger(1);
+    q.ExecSQL();
+    try {
+        q.ExecSQL();
+        FAIL() << "duplicate accepted";
+    } catch (const EDbError& e) {
+        EXPECT_EQ(e.SqlState(), "23505");
+        EXPECT_EQ(e.ConstraintName(), "pk_t_dup");
+        EXPECT_EQ(e.TableName(), "t_dup");
+        EXPECT_NE(e.Message().find("pk_t_dup"), std::string::npos);
+        EXPECT_NE(e.Detail().find("(codigo)=(1)"), std::string::npos);
+    }
+}
+
+TEST_F(PlatformDb, TransactionsCommitRollBackAndReportAFailedOne) {
+    Exec("CREATE TABLE T_TRN (CODIGO INT PRIMARY KEY)");
+    auto count = [&] {
+        TDbQuery q(&conn);
+        q.SQL().Add("SELECT COUNT(*) AS N FROM T_TRN");
+        q.Open();
+        return q.FieldByName("N").AsInteger();
+    };
+    conn.StartTransaction();
+    EXPECT_TRUE(conn.InTransaction());
+    EXPECT_THROW(conn.StartTransaction(), EDbError);
+    Exec("INSERT INTO T_TRN VALUES (1)");
+    conn.Rollback();
+    EXPECT_FALSE(conn.InTransaction());
+    EXPECT_EQ(count(), 0);
+
+    conn.StartTransaction();
+    Exec("INSERT INTO T_TRN VALUES (2)");
+    conn.Commit();
+    EXPECT_EQ(count(), 1);
+
+    // After a failed statement the server rolls back on COMMIT: that is no success.
+    conn.StartTransaction();
+    Exec("INSERT INTO T_TRN VALUES (3)");
+    EXPECT_THROW(Exec("INSERT INTO T_TRN VALUES (2)"), EDbError);
+    try {
+        conn.Commit();
+        FAIL() << "a rolled back transaction was reported as committed";
+    } catch (const EDbCommitInDoubt&) {
+        FAIL() << "not in doubt";
+    } catch (const EDbError& e) {
+        EXPECT_EQ(e.SqlState(), "25P02");
+    }
+    EXPECT_FALSE(conn.InTransaction());
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_F(PlatformDb, CommitOnALostConnectionIsInDoubt) {
+    Exec("CREATE TABLE T_LOST (CODIGO INT)");
+    conn.StartTransaction();
+    Exec("INSERT INTO T_LOST VALUES (1)");
+    const int pid = PQbackendPID(conn.Handle());
+    TDbConnection other;
+    Configure(other, db.Name());
+    other.Open();
+    other.ExecSQL("SELECT pg_terminate_backend(" + std::to_string(pid) + ")");
+    EXPECT_THROW(conn.Commit(), EDbCommitInDoubt);
+    EXPECT_FALSE(conn.Connected());
+}
+
+TEST_F(PlatformDb, StoredProcPassesInputsAndReadsOutputs) {
+    Exec("CREATE FUNCTION F_SOMA(A INT, B NUMERIC, OUT TOTAL NUMERIC, OUT TEXTO VARCHAR) AS $$ "
+         "BEGIN TOTAL := A + B; TEXTO := 'T' || (A + B); END; $$ LANGUAGE plpgsql");
+    Exec("CREATE FUNCTION F_DOBRO(A BIGINT) RETURNS BIGINT AS $$ SELECT A * 2 $$ LANGUAGE sql");
+    TDbStoredProc sp(&conn);
+    sp.SetStoredProcName("F_SOMA");
+    sp.Params().CreateParam(ftInteger, "A", ptInput).SetAsInteger(2);
+    sp.Params().CreateParam(ftCurrency, "B", ptInput).SetAsCurrency(Currency::FromRaw(15000));
+    sp.Params().CreateParam(ftString, "TEXTO", ptOutput);
+    sp.Params().CreateParam(ftCurrency, "TOTAL", ptOutput);
+    sp.ExecProc();
+    EXPECT_EQ(sp.ParamByName("TOTAL").AsCurrency(), Currency::FromRaw(35000));
+    EXPECT_EQ(sp.ParamByName("TEXTO").AsString(), "T3.5000");
+
+    TDbStoredProc dobro(&conn);
+    dobro.SetStoredProcName("F_DOBRO");
+    dobro.Params().CreateParam(ftLargeint, "A", ptInput).SetAsLargeInt(3000000000LL);
+    dobro.Params().CreateParam(ftLargeint, "RESULT", ptResult);
+    dobro.ExecProc();
+    EXPECT_EQ(dobro.ParamByName("RESULT").AsLargeInt(), 6000000000LL);
+
+    dobro.SetStoredProcName("F_DOBRO(1); DROP TABLE X; --");
+    EXPECT_THROW(dobro.ExecProc(), EDbError);
+}
+
+TEST_F(PlatformDb, ScriptRunsEachStatementAndStopsAtTheFirstError) {
+    TDbScript s(&conn);
+    s.SQL().Add("CREATE TABLE T_SCR (X INT);");
+    s.SQL().Add("INSERT INTO T_SCR VALUES (1); -- one; two");
+    s.SQL().Add("CREATE FUNCTION F_SCR() RETURNS INT AS $$ BEGIN RETURN 1; END; $$ LANGUAGE plpgsql;");
+    s.SQL().Add("INSERT INTO T_SCR VALUES ('x');");
+    s.SQL().Add("INSERT INTO T_SCR VALUES (3);");
+    EXPECT_THROW(s.Execute(), EDbError);
+    TDbQuery q(&conn);
+    q.SQL().Add("SELECT SUM(X) AS S, F_SCR() AS F FROM T_SCR");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("S").AsInteger(), 1);
+    EXPECT_EQ(q.FieldByName("F").AsInteger(), 1);
+}
+
+} // namespace

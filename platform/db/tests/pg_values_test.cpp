@@ -1,0 +1,54 @@
+#include "platform/db/PgValues.h"
+
+#include "platform/rtl/Exception.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PgValues, CurrencyReadsExactlyAndRoundsAtTheFourthDecimal) {
+    const struct {
+        const char* text;
+        int64_t raw;
+    } cases[] = {
+        {"0", 0},           {"12.5", 125000},    {"-12.5", -125000},  {"0.00005", 1},
+        {"0.00004", 0},     {"-0.00005", -1},    {"1.23449999", 12345}, {"922337203685477.5807", INT64_MAX},
+        {"3000000000", 30000000000000LL},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pgtext::ToCurrency(c.text).Raw(), c.raw) << c.text;
+    EXPECT_THROW(pgtext::ToCurrency("922337203685477.5808"), EOverflow);
+    EXPECT_THROW(pgtext::ToCurrency("12,5"), EConvertError);
+    EXPECT_EQ(pgtext::FromCurrency(Currency::FromRaw(-125001)), "-12.5001");
+    EXPECT_EQ(pgtext::FromCurrency(Currency::FromRaw(5)), "0.0005");
+}
+
+TEST(PgValues, DatesAndTimesRoundTrip) {
+    const TDateTime dt = EncodeDateTime(2024, 2, 29, 13, 45, 10, 123);
+    EXPECT_EQ(pgtext::FromDateTime(dt), "2024-02-29 13:45:10.123");
+    EXPECT_EQ(pgtext::FromDate(dt), "2024-02-29");
+    EXPECT_DOUBLE_EQ(pgtext::ToDateTime("2024-02-29 13:45:10.123").Val, dt.Val);
+    EXPECT_DOUBLE_EQ(pgtext::ToDateTime("2024-02-29 13:45:10.123-03").Val, dt.Val);
+    EXPECT_DOUBLE_EQ(pgtext::ToDateTime("2024-02-29").Val, EncodeDate(2024, 2, 29).Val);
+    EXPECT_DOUBLE_EQ(pgtext::ToDateTime("1899-12-30").Val, 0);
+    EXPECT_DOUBLE_EQ(pgtext::ToDateTime("06:00:00").Val, 0.25);
+    // before the zero date the time of day still counts forward (Delphi's encoding)
+    EXPECT_DOUBLE_EQ(pgtext::ToDateTime("1899-12-29 06:00:00").Val, -1.25);
+    EXPECT_THROW(pgtext::ToDateTime("2023-02-29"), EConvertError);
+    EXPECT_THROW(pgtext::ToDateTime("infinity"), EConvertError);
+}
+
+TEST(PgValues, NumbersAndBytes) {
+    EXPECT_EQ(pgtext::ToInt64("3000000000"), 3000000000LL);
+    EXPECT_EQ(pgtext::ToInt32("12.5"), 12); // half to even, as Delphi's Round
+    EXPECT_EQ(pgtext::ToInt32("13.5"), 14);
+    EXPECT_THROW(pgtext::ToInt32("3000000000"), EConvertError);
+    EXPECT_THROW(pgtext::ToInt64("12abc"), EConvertError);
+    EXPECT_EQ(pgtext::FromDouble(0.1), "0.1");
+    EXPECT_DOUBLE_EQ(pgtext::ToDouble(pgtext::FromDouble(1.0 / 3)), 1.0 / 3);
+    EXPECT_EQ(pgtext::ByteaToBytes("\\x00ff41"), std::string("\0\xff" "A", 3));
+    EXPECT_TRUE(pgtext::ToBoolean("t"));
+    EXPECT_FALSE(pgtext::ToBoolean("F"));
+}
+
+} // namespace
