@@ -41,12 +41,34 @@ BEGIN
 END
 $$;
 
--- One-argument TO_CHAR of a text (orafce has numbers and dates only): the text itself.
--- Makes to_char('x') and to_char(null) resolve instead of being ambiguous.
+-- One-argument TO_CHAR gives VARCHAR, as Oracle's does: connectby() and unions of its results
+-- need one type. Numbers and dates are orafce's conversion; a text (which orafce lacks) is itself,
+-- so that to_char('x') and to_char(null) resolve instead of being ambiguous.
 CREATE FUNCTION dialeto.to_char(valor text)
-RETURNS text
+RETURNS varchar
 LANGUAGE sql IMMUTABLE
-AS $$ SELECT valor $$;
+AS $$ SELECT valor::varchar $$;
+CREATE FUNCTION dialeto.to_char(valor smallint)
+RETURNS varchar LANGUAGE sql STABLE STRICT
+AS $$ SELECT oracle.to_char(valor)::varchar $$;
+CREATE FUNCTION dialeto.to_char(valor integer)
+RETURNS varchar LANGUAGE sql STABLE STRICT
+AS $$ SELECT oracle.to_char(valor)::varchar $$;
+CREATE FUNCTION dialeto.to_char(valor bigint)
+RETURNS varchar LANGUAGE sql STABLE STRICT
+AS $$ SELECT oracle.to_char(valor)::varchar $$;
+CREATE FUNCTION dialeto.to_char(valor real)
+RETURNS varchar LANGUAGE sql STABLE STRICT
+AS $$ SELECT oracle.to_char(valor)::varchar $$;
+CREATE FUNCTION dialeto.to_char(valor double precision)
+RETURNS varchar LANGUAGE sql STABLE STRICT
+AS $$ SELECT oracle.to_char(valor)::varchar $$;
+CREATE FUNCTION dialeto.to_char(valor numeric)
+RETURNS varchar LANGUAGE sql STABLE STRICT
+AS $$ SELECT oracle.to_char(valor)::varchar $$;
+CREATE FUNCTION dialeto.to_char(valor timestamp)
+RETURNS varchar LANGUAGE sql STABLE STRICT
+AS $$ SELECT oracle.to_char(valor)::varchar $$;
 
 -- LPAD and RPAD of numbers, as Oracle converts the number to text first.
 CREATE FUNCTION dialeto.lpad(valor numeric, tamanho integer, preenche text)
