@@ -42,6 +42,9 @@ KORVEL_EXCEPTION_CLASS(EListError, Exception);
 // Arithmetic faults.
 KORVEL_EXCEPTION_CLASS(EZeroDivide, Exception);
 KORVEL_EXCEPTION_CLASS(EOverflow, Exception);
+KORVEL_EXCEPTION_CLASS(EOutOfMemory, Exception);
+// An INI file that cannot be written.
+KORVEL_EXCEPTION_CLASS(EIniFileException, Exception);
 
 // Class name of any exception: ours report their own, others their demangled type.
 std::string ExceptionClassName(const std::exception& e);

@@ -1,0 +1,133 @@
+#include "platform/rtl/Zip.h"
+
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Paths.h"
+
+#include <zip.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+std::string ZipError(zip_t* z) {
+    return z ? zip_strerror(z) : "zip";
+}
+
+bool SafeEntryName(const std::string& name) {
+    if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos)
+        return false;
+    std::filesystem::path p(name);
+    for (const auto& part : p)
+        if (part == "..")
+            return false;
+    return name.find("\\..") == std::string::npos && name.rfind("..\\", 0) != 0;
+}
+
+} // namespace
+
+TZipFile::TZipFile(const std::string& path, Mode mode) : path_(path) {
+    int err = 0;
+    zip_ = zip_open(path.c_str(), mode == Mode::Read ? ZIP_RDONLY : ZIP_CREATE, &err);
+    if (!zip_) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, err);
+        std::string msg = zip_error_strerror(&ze);
+        zip_error_fini(&ze);
+        throw EInOutError("Não foi possível abrir o arquivo zip " + path + ": " + msg);
+    }
+}
+
+TZipFile::~TZipFile() {
+    if (zip_)
+        zip_discard(zip_);
+}
+
+void TZipFile::Close() {
+    if (!zip_)
+        return;
+    if (zip_close(zip_) != 0) {
+        std::string msg = ZipError(zip_);
+        zip_discard(zip_);
+        zip_ = nullptr;
+        throw EInOutError("Não foi possível gravar o arquivo zip " + path_ + ": " + msg);
+    }
+    zip_ = nullptr;
+}
+
+void TZipFile::AddFile(const std::string& file, const std::string& entryName) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw EFOpenError("Cannot open file \"" + file + "\"");
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    AddBytes(entryName, bytes);
+}
+
+void TZipFile::AddBytes(const std::string& entryName, const std::string& bytes) {
+    // libzip reads the buffer on close, so it gets its own copy
+    void* copy = std::malloc(bytes.size() ? bytes.size() : 1);
+    if (!copy)
+        throw EOutOfMemory("Out of memory");
+    std::memcpy(copy, bytes.data(), bytes.size());
+    zip_source_t* src = zip_source_buffer(zip_, copy, bytes.size(), 1);
+    if (!src) {
+        std::free(copy);
+        throw EInOutError("zip: " + ZipError(zip_));
+    }
+    zip_int64_t idx = zip_file_add(zip_, entryName.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+    if (idx < 0) {
+        zip_source_free(src);
+        throw EInOutError("zip: " + ZipError(zip_));
+    }
+    zip_set_file_compression(zip_, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 0);
+}
+
+std::vector<std::string> TZipFile::EntryNames() const {
+    std::vector<std::string> out;
+    zip_int64_t n = zip_get_num_entries(zip_, 0);
+    for (zip_int64_t i = 0; i < n; ++i)
+        if (const char* name = zip_get_name(zip_, static_cast<zip_uint64_t>(i), 0))
+            out.emplace_back(name);
+    return out;
+}
+
+std::string TZipFile::ReadEntry(const std::string& entryName) const {
+    zip_stat_t st;
+    if (zip_stat(zip_, entryName.c_str(), 0, &st) != 0)
+        throw EInOutError("zip: entrada não encontrada: " + entryName);
+    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> f(zip_fopen(zip_, entryName.c_str(), 0), &zip_fclose);
+    if (!f)
+        throw EInOutError("zip: " + ZipError(zip_));
+    std::string out;
+    char buf[65536];
+    zip_int64_t r;
+    while ((r = zip_fread(f.get(), buf, sizeof buf)) > 0)
+        out.append(buf, static_cast<size_t>(r));
+    if (r < 0)
+        throw EInOutError("zip: erro ao ler " + entryName);
+    return out;
+}
+
+std::vector<std::string> TZipFile::ExtractAll(const std::string& folder) const {
+    std::vector<std::string> written;
+    std::string base = IncludeTrailingPathDelimiter(folder);
+    for (const std::string& name : EntryNames()) {
+        if (!SafeEntryName(name))
+            throw EInOutError("Entrada de arquivo zip inválida: " + name);
+        if (name.back() == '/') {
+            ForceDirectories(base + name);
+            continue;
+        }
+        std::string target = base + name;
+        ForceDirectories(ExtractFilePath(target));
+        std::string bytes = ReadEntry(name);
+        std::ofstream out(target, std::ios::binary | std::ios::trunc);
+        if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+            throw EInOutError("Não foi possível gravar " + target);
+        written.push_back(target);
+    }
+    return written;
+}

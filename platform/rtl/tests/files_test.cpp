@@ -1,0 +1,161 @@
+#include "platform/rtl/Base64.h"
+#include "platform/rtl/Crc32.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Paths.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/TIniFile.h"
+#include "platform/rtl/TempFile.h"
+#include "platform/rtl/Zip.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+class RtlFilesTest : public ::testing::Test {
+protected:
+    TTempDirectory dir{"rtltest"};
+};
+
+TEST(Base64, Vectors) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {std::string("\xFF\xFE\x00", 3), "//4A"},
+    };
+    for (const auto& [bytes, enc] : cases) {
+        EXPECT_EQ(EncodeBase64(bytes), enc);
+        EXPECT_EQ(DecodeBase64(enc), bytes);
+    }
+    EXPECT_EQ(DecodeBase64("Zm9v\r\nYmFy"), "foobar");
+    EXPECT_THROW(DecodeBase64("Zm9v*"), EConvertError);
+}
+
+TEST(Crc32, KnownValues) {
+    EXPECT_EQ(Crc32("123456789"), 0xCBF43926u);
+    EXPECT_EQ(Crc32(""), 0u);
+    EXPECT_EQ(Crc32("56789", Crc32("1234")), 0xCBF43926u);
+}
+
+TEST(Paths, NameParts) {
+    EXPECT_EQ(ExtractFileName("/a/b/c.txt"), "c.txt");
+    EXPECT_EQ(ExtractFileName("C:\\x\\y.DLL"), "y.DLL");
+    EXPECT_EQ(ExtractFilePath("/a/b/c.txt"), "/a/b/");
+    EXPECT_EQ(ExtractFileDir("/a/b/c.txt"), "/a/b");
+    EXPECT_EQ(ExtractFileExt("/a/b.c/d"), "");
+    EXPECT_EQ(ExtractFileExt("x.tar.GZ"), ".GZ");
+    EXPECT_EQ(ChangeFileExt("/a/b.txt", ".zip"), "/a/b.zip");
+    EXPECT_EQ(ChangeFileExt("/a.d/b", ".zip"), "/a.d/b.zip");
+    EXPECT_EQ(IncludeTrailingPathDelimiter("/a"), "/a/");
+    EXPECT_EQ(ExcludeTrailingPathDelimiter("/a/"), "/a");
+    EXPECT_TRUE(MatchesMask("SQL01.LOG", "sql*.log"));
+    EXPECT_FALSE(MatchesMask("XSQL.LOG", "SQL*.LOG"));
+    EXPECT_EQ(TempDirectory().back(), '/');
+    EXPECT_TRUE(DirectoryExists(ExecutableDirectory()));
+    EXPECT_TRUE(DirectoryExists(ModuleDirectory()));
+}
+
+TEST_F(RtlFilesTest, TempFilesAreUniqueAndPrivate) {
+    std::string a, b;
+    {
+        TTempFile t1("kvx"), t2("kvx", ".tmp");
+        a = t1.Path();
+        b = t2.Path();
+        EXPECT_NE(a, b);
+        EXPECT_TRUE(FileExists(a));
+        EXPECT_EQ(ExtractFileExt(b), ".tmp");
+        struct stat st {};
+        ASSERT_EQ(stat(a.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+    EXPECT_FALSE(FileExists(a));
+    EXPECT_FALSE(FileExists(b));
+}
+
+TEST_F(RtlFilesTest, StreamsRoundTrip) {
+    std::string path = dir.Path() + "s.bin";
+    {
+        TFileStream f(path, fmCreate);
+        f.WriteString("abc");
+        f.WriteString(std::string("\0d", 2));
+    }
+    EXPECT_EQ(FileSize(path), 5);
+    TMemoryStream m;
+    m.LoadFromFile(path);
+    EXPECT_EQ(m.Size(), 5);
+    char buf[2];
+    m.Seek(1, soBeginning);
+    m.ReadBuffer(buf, 2);
+    EXPECT_EQ(std::string(buf, 2), "bc");
+    EXPECT_THROW(m.ReadBuffer(buf, 5), EStreamError);
+    EXPECT_THROW(TFileStream(dir.Path() + "none", fmOpenRead), EFOpenError);
+    EXPECT_EQ(ReadFileBytes(path), std::string("abc\0d", 5));
+}
+
+TEST_F(RtlFilesTest, IniFileRoundTrip) {
+    std::string path = dir.Path() + "VENDALO.INI";
+    WriteFileBytes(path, "; comentário\r\n[Geral]\r\nServidor = db01 \r\n\r\n[Outra]\r\nX=1\r\n");
+    {
+        TIniFile ini(path);
+        EXPECT_EQ(ini.ReadString("geral", "SERVIDOR", "?"), "db01");
+        EXPECT_EQ(ini.ReadString("Geral", "Nada", "padrão"), "padrão");
+        EXPECT_EQ(ini.ReadInteger("OUTRA", "x", 0), 1);
+        ini.WriteString("GERAL", "Banco", "Ação");
+        ini.WriteBool("Nova", "Ativo", true);
+        ini.WriteFloat("Nova", "Taxa", 1.5);
+        ini.WriteInteger("outra", "X", 7);
+    }
+    EXPECT_EQ(ReadFileBytes(path), "; comentário\r\n[Geral]\r\nServidor=db01\r\nBanco=A\xE7\xE3o\r\n\r\n"
+                                   "[Outra]\r\nX=7\r\n\r\n[Nova]\r\nAtivo=1\r\nTaxa=1,5\r\n");
+    TIniFile again(path);
+    EXPECT_EQ(again.ReadString("Geral", "Banco", ""), "Ação");
+    EXPECT_TRUE(again.ReadBool("Nova", "Ativo", false));
+    EXPECT_DOUBLE_EQ(again.ReadFloat("Nova", "Taxa", 0), 1.5);
+    TStringList keys;
+    again.ReadSection("Geral", keys);
+    EXPECT_EQ(keys.CommaText(), "Servidor,Banco");
+    again.ReadSections(keys);
+    EXPECT_EQ(keys.CommaText(), "Geral,Outra,Nova");
+    again.DeleteKey("Geral", "servidor");
+    again.EraseSection("Outra");
+    EXPECT_FALSE(again.ValueExists("Geral", "Servidor"));
+    EXPECT_FALSE(TIniFile(path).SectionExists("Outra"));
+    EXPECT_EQ(TIniFile(dir.Path() + "missing.ini").ReadString("a", "b", "d"), "d");
+}
+
+TEST_F(RtlFilesTest, ZipAddAndExtract) {
+    std::string src = dir.Path() + "dados.txt";
+    WriteFileBytes(src, std::string(1000, 'x'));
+    std::string zipPath = dir.Path() + "a.zip";
+    {
+        TZipFile z(zipPath, TZipFile::Mode::Update);
+        z.AddFile(src, "dados.txt");
+        z.AddBytes("sub/b.XML", "<a/>");
+        z.Close();
+    }
+    EXPECT_LT(FileSize(zipPath), 1000);
+    TZipFile r(zipPath, TZipFile::Mode::Read);
+    EXPECT_EQ(r.EntryNames(), (std::vector<std::string>{"dados.txt", "sub/b.XML"}));
+    ForceDirectories(dir.Path() + "out");
+    auto files = r.ExtractAll(dir.Path() + "out");
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(ReadFileBytes(files[1]), "<a/>");
+    EXPECT_THROW(TZipFile(dir.Path() + "none.zip", TZipFile::Mode::Read), EInOutError);
+}
+
+TEST_F(RtlFilesTest, ZipRefusesEntriesLeavingTheFolder) {
+    std::string zipPath = dir.Path() + "evil.zip";
+    {
+        TZipFile z(zipPath, TZipFile::Mode::Update);
+        z.AddBytes("../escape.txt", "x");
+        z.Close();
+    }
+    TZipFile r(zipPath, TZipFile::Mode::Read);
+    ForceDirectories(dir.Path() + "out");
+    EXPECT_THROW(r.ExtractAll(dir.Path() + "out"), EInOutError);
+    EXPECT_FALSE(FileExists(dir.Path() + "escape.txt"));
+}
