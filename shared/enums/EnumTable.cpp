@@ -32,7 +32,7 @@ char UpperAZ(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-}  // namespace
+} // namespace
 
 bool SameCode(std::string_view code, std::string_view input, bool nocase) {
     if (!nocase) {
@@ -49,4 +49,4 @@ bool SameCode(std::string_view code, std::string_view input, bool nocase) {
     return true;
 }
 
-}  // namespace enumtable
+} // namespace enumtable

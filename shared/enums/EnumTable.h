@@ -13,15 +13,15 @@ namespace enumtable {
 
 // What a writing operation raises for a value outside the type or without a code.
 enum class GuardKind {
-    None,  // no guard declared: "Enumerador inválido para <type>."
-    O,     // "Opção de enumerador não implementada para <type>."
-    I,     // "Enumerador inválido para <type>."
-    Msg,   // the operation's own words
+    None, // no guard declared: "Enumerador inválido para <type>."
+    O,    // "Opção de enumerador não implementada para <type>."
+    I,    // "Enumerador inválido para <type>."
+    Msg,  // the operation's own words
 };
 
 struct Guard {
     GuardKind kind;
-    const char* text;  // the type name, or the words of Msg
+    const char* text; // the type name, or the words of Msg
 };
 
 [[noreturn]] void RaiseGuard(Guard g);
@@ -32,21 +32,18 @@ std::string MsgValor(std::string_view input, std::string_view typeName);
 // Exact comparison, or both sides with a to z upper-cased.
 bool SameCode(std::string_view code, std::string_view input, bool nocase);
 
-template <class E>
-constexpr int Ord(E e) {
+template <class E> constexpr int Ord(E e) {
     return static_cast<int>(e);
 }
 
-template <std::size_t N>
-std::string TextAt(const char* const (&col)[N], int pos, Guard g) {
+template <std::size_t N> std::string TextAt(const char* const (&col)[N], int pos, Guard g) {
     if (pos < 0 || pos >= static_cast<int>(N) || col[pos] == nullptr) {
         RaiseGuard(g);
     }
     return col[pos];
 }
 
-template <class T, std::size_t N>
-T NumberAt(const std::optional<T> (&col)[N], int pos, Guard g) {
+template <class T, std::size_t N> T NumberAt(const std::optional<T> (&col)[N], int pos, Guard g) {
     if (pos < 0 || pos >= static_cast<int>(N) || !col[pos]) {
         RaiseGuard(g);
     }
@@ -54,8 +51,7 @@ T NumberAt(const std::optional<T> (&col)[N], int pos, Guard g) {
 }
 
 // Index of the first code equal to the input, or -1; empty codes and values without a code are never matched.
-template <std::size_t N>
-int FindText(const char* const (&col)[N], std::string_view input, bool nocase) {
+template <std::size_t N> int FindText(const char* const (&col)[N], std::string_view input, bool nocase) {
     for (std::size_t i = 0; i < N; ++i) {
         if (col[i] != nullptr && *col[i] != '\0' && SameCode(col[i], input, nocase)) {
             return static_cast<int>(i);
@@ -64,8 +60,7 @@ int FindText(const char* const (&col)[N], std::string_view input, bool nocase) {
     return -1;
 }
 
-template <class T, std::size_t N>
-int FindNumber(const std::optional<T> (&col)[N], T input) {
+template <class T, std::size_t N> int FindNumber(const std::optional<T> (&col)[N], T input) {
     for (std::size_t i = 0; i < N; ++i) {
         if (col[i] && *col[i] == input) {
             return static_cast<int>(i);
@@ -75,14 +70,12 @@ int FindNumber(const std::optional<T> (&col)[N], T input) {
 }
 
 // A code that a reading operation accepts beside (or instead of) the table's own.
-template <class E>
-struct TextRead {
+template <class E> struct TextRead {
     const char* code;
     E value;
 };
 
-template <class E, class T>
-struct NumberRead {
+template <class E, class T> struct NumberRead {
     T code;
     E value;
 };
@@ -97,8 +90,7 @@ std::optional<E> FindRead(const TextRead<E> (&reads)[N], std::string_view input,
     return std::nullopt;
 }
 
-template <class E, class T, std::size_t N>
-std::optional<E> FindRead(const NumberRead<E, T> (&reads)[N], T input) {
+template <class E, class T, std::size_t N> std::optional<E> FindRead(const NumberRead<E, T> (&reads)[N], T input) {
     for (const auto& r : reads) {
         if (r.code == input) {
             return r.value;
@@ -107,8 +99,7 @@ std::optional<E> FindRead(const NumberRead<E, T> (&reads)[N], T input) {
     return std::nullopt;
 }
 
-template <std::size_t N>
-TParListaList List(const char* const (&valor)[N], const char* const (&descricao)[N]) {
+template <std::size_t N> TParListaList List(const char* const (&valor)[N], const char* const (&descricao)[N]) {
     TParListaList lista;
     lista.reserve(N);
     for (std::size_t i = 0; i < N; ++i) {
@@ -117,8 +108,7 @@ TParListaList List(const char* const (&valor)[N], const char* const (&descricao)
     return lista;
 }
 
-template <std::size_t N>
-TParListaList List(const std::optional<int> (&valor)[N], const char* const (&descricao)[N]) {
+template <std::size_t N> TParListaList List(const std::optional<int> (&valor)[N], const char* const (&descricao)[N]) {
     TParListaList lista;
     lista.reserve(N);
     for (std::size_t i = 0; i < N; ++i) {
@@ -127,4 +117,4 @@ TParListaList List(const std::optional<int> (&valor)[N], const char* const (&des
     return lista;
 }
 
-}  // namespace enumtable
+} // namespace enumtable

@@ -40,7 +40,7 @@ bool EhSiglaUF(const std::string& pUF, TEnumUF& uf) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 TEnumBandeiraCartao TEnum::BandeiraCartaoFromStr(const std::string& pDescricao) {
     for (const auto& b : kBandeiras) {

@@ -7,7 +7,8 @@
 // One (code, description) pair of a selection list.
 class TParLista {
 public:
-    TParLista(std::string pValor, std::string pDescricao) : Valor(std::move(pValor)), Descricao(std::move(pDescricao)) {}
+    TParLista(std::string pValor, std::string pDescricao)
+        : Valor(std::move(pValor)), Descricao(std::move(pDescricao)) {}
     // The code in decimal, a minus sign for negative numbers.
     TParLista(int pValor, std::string pDescricao) : Valor(std::to_string(pValor)), Descricao(std::move(pDescricao)) {}
 

@@ -27,8 +27,7 @@ std::string Show(Currency c) {
 }
 
 template <class E>
-    requires std::is_enum_v<E>
-std::string Show(E v) {
+requires std::is_enum_v<E> std::string Show(E v) {
     return std::string(NameOf(v));
 }
 
@@ -49,10 +48,12 @@ std::string Outcome(const Case& c) {
     }
 }
 
-#define CASE(call, expected) Case{#call, [] { return Show(call); }, expected}
+#define CASE(call, expected)                                                                                           \
+    Case {                                                                                                             \
+#call, [] { return Show(call); }, expected                                                                     \
+    }
 
-template <class E>
-E Outside(int n) {
+template <class E> E Outside(int n) {
     return static_cast<E>(n);
 }
 
@@ -377,26 +378,21 @@ using PairList = std::vector<std::pair<std::string, std::string>>;
 TEST(EnumCases, SelectionLists) {
     EXPECT_EQ(Pairs(TEnum::DPIImpressoraGetList()),
               (PairList{{"203", "203 - DPI"}, {"300", "300 - DPI"}, {"600", "600 - DPI"}}));
-    EXPECT_EQ(Pairs(TEnum::BancoDadosGetList()), (PairList{{"-1", "Nenhum"},
-                                                           {"0", "Oracle"},
-                                                           {"1", "PostgreSQL"},
-                                                           {"2", "ODBC"},
-                                                           {"3", "OraClient"}}));
-    EXPECT_EQ(Pairs(TEnum::ModeloImpressoraGetList()), (PairList{{"Nenhuma", "Nenhuma"},
-                                                                 {"Daruma", "Daruma"},
-                                                                 {"Epson", "Epson"},
-                                                                 {"Bematech", "Bematech"}}));
-    EXPECT_EQ(Pairs(TEnum::PortaVirtualImpressoraGetList()),
-              (PairList{{"XPSPort:", "Microsoft XPS Document Writer"},
-                        {"PORTPROMPT:", "Microsoft Print to PDF"},
-                        {"SHRFAX:", "Microsoft Shared Fax"},
-                        {"PDF_REDIRECT_PORT:", "PDF reDirect Pro"},
-                        {"FOXIT_Reader:", "Foxit Reader PDF Printer"},
-                        {"nul:", "Send to Microsoft OneNote 16"}}));
+    EXPECT_EQ(Pairs(TEnum::BancoDadosGetList()),
+              (PairList{{"-1", "Nenhum"}, {"0", "Oracle"}, {"1", "PostgreSQL"}, {"2", "ODBC"}, {"3", "OraClient"}}));
+    EXPECT_EQ(Pairs(TEnum::ModeloImpressoraGetList()),
+              (PairList{{"Nenhuma", "Nenhuma"}, {"Daruma", "Daruma"}, {"Epson", "Epson"}, {"Bematech", "Bematech"}}));
+    EXPECT_EQ(Pairs(TEnum::PortaVirtualImpressoraGetList()), (PairList{{"XPSPort:", "Microsoft XPS Document Writer"},
+                                                                       {"PORTPROMPT:", "Microsoft Print to PDF"},
+                                                                       {"SHRFAX:", "Microsoft Shared Fax"},
+                                                                       {"PDF_REDIRECT_PORT:", "PDF reDirect Pro"},
+                                                                       {"FOXIT_Reader:", "Foxit Reader PDF Printer"},
+                                                                       {"nul:", "Send to Microsoft OneNote 16"}}));
     const auto funcionalidades = Pairs(TEnum::FuncionalidadeFiscoraGetList());
     ASSERT_EQ(funcionalidades.size(), 15u);
     EXPECT_EQ(funcionalidades.front(), (std::pair<std::string, std::string>{"", "Requisito Inválido/Não Definido"}));
-    EXPECT_EQ(funcionalidades.back(), (std::pair<std::string, std::string>{"PERMITIR_TROCO_TEF", "Permitir Troco com TEF"}));
+    EXPECT_EQ(funcionalidades.back(),
+              (std::pair<std::string, std::string>{"PERMITIR_TROCO_TEF", "Permitir Troco com TEF"}));
     EXPECT_EQ(Pairs(TEnum::AmbienteSEFAZGetList()), (PairList{{"0", "Produção"}, {"1", "Homologação"}}));
 }
 
@@ -406,5 +402,5 @@ TEST(EnumCases, ParListaFromAnInteger) {
     EXPECT_EQ(TParLista(std::string("A"), "x").Valor, "A");
 }
 
-}  // namespace
-}  // namespace korvel::test
+} // namespace
+} // namespace korvel::test

@@ -14,7 +14,7 @@ namespace korvel::test {
 namespace {
 
 struct Miss {
-    std::string where;  // "<writer>/<reader> <value>"
+    std::string where; // "<writer>/<reader> <value>"
     std::string got;
 
     bool operator<(const Miss& o) const { return where < o.where; }
@@ -83,5 +83,5 @@ TEST(EnumRoundTrip, EveryValueReadsBackExceptTheDocumentedCases) {
     EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
 }
 
-}  // namespace
-}  // namespace korvel::test
+} // namespace
+} // namespace korvel::test

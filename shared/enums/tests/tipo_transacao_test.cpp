@@ -62,5 +62,5 @@ TEST(TipoTransacao, UnknownCodeRaisesWithoutPeriod) {
     }
 }
 
-}  // namespace
-}  // namespace korvel::test
+} // namespace
+} // namespace korvel::test
