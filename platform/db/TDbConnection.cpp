@@ -60,14 +60,22 @@ void TDbConnection::Open() {
 void TDbConnection::OpenPostgreSQL() {
     // Values go through the keyword arrays, never through a conninfo text that they could extend.
     std::vector<const char*> keys, values;
-    const std::string port = port_ > 0 ? std::to_string(port_) : "";
+    std::string host = server_;
+    std::string port = port_ > 0 ? std::to_string(port_) : "";
+    const size_t colon = host.rfind(':');
+    // One colon only: an IPv6 address keeps its colons.
+    if (colon != std::string::npos && host.find(':') == colon && colon + 1 < host.size() &&
+        host.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
+        port = host.substr(colon + 1);
+        host.resize(colon);
+    }
     auto add = [&](const char* k, const std::string& v) {
         if (!v.empty()) {
             keys.push_back(k);
             values.push_back(v.c_str());
         }
     };
-    add("host", server_);
+    add("host", host);
     add("port", port);
     add("dbname", database_);
     add("user", user_);

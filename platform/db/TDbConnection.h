@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/DbError.h"
+#include "platform/rtl/TStringList.h"
 
 #include <functional>
 #include <memory>
@@ -24,7 +25,8 @@ public:
 
     const std::string& ProviderName() const noexcept { return provider_; }
     void SetProviderName(const std::string& v) { provider_ = v; }
-    // Host name, address or socket folder (PostgreSQL); "host:port:SID" for Oracle.
+    // PostgreSQL: host name, address or socket folder, optionally followed by ":port", which then wins
+    // over Port(). Oracle: "host:port:SID".
     const std::string& Server() const noexcept { return server_; }
     void SetServer(const std::string& v) { server_ = v; }
     const std::string& Database() const noexcept { return database_; }
@@ -39,6 +41,9 @@ public:
     // There is no login dialog here; kept for the callers that switch it off.
     bool LoginPrompt() const noexcept { return loginPrompt_; }
     void SetLoginPrompt(bool v) noexcept { loginPrompt_ = v; }
+    // Driver options as Name=Value lines; the PostgreSQL driver always speaks UTF-8 and reads none of them.
+    TStringList& SpecificOptions() noexcept { return specificOptions_; }
+    const TStringList& SpecificOptions() const noexcept { return specificOptions_; }
     // Seconds to wait for the server while opening; 0 waits as long as the network does.
     int ConnectTimeout() const noexcept { return connectTimeout_; }
     void SetConnectTimeout(int v) noexcept { connectTimeout_ = v; }
@@ -83,6 +88,7 @@ private:
     std::string password_;
     bool loginPrompt_ = false;
     int connectTimeout_ = 0;
+    TStringList specificOptions_;
     std::function<void(TDbConnection&)> afterConnect_;
     PGconn* conn_ = nullptr;
 };

@@ -1,0 +1,86 @@
+#include "shared/base/KVUKorvelException.h"
+#include "shared/db/KVUFabricaConexaoUni.h"
+#include "shared/db/KVUFuncoesUniDAC.h"
+#include "shared/db/KVUHelperConexaoUni.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(TFabricaConexaoUni, ServerTypesAreCaseSensitive) {
+    auto ora = TFabricaConexaoUni::GetNewConexao("h", "SID", "ORA", "u", "p");
+    EXPECT_EQ(ora->ProviderName(), "Oracle");
+    EXPECT_EQ(ora->Server(), "h:1521:SID");
+    EXPECT_EQ(ora->Database(), "SID");
+    EXPECT_EQ(ora->SpecificOptions().Values("Oracle.Direct"), "True");
+    EXPECT_FALSE(ora->Connected());
+
+    auto pg = TFabricaConexaoUni::GetNewConexao("h", "base", "PG", "u", "p");
+    EXPECT_EQ(pg->ProviderName(), "PostgreSQL");
+    EXPECT_EQ(pg->Server(), "h");
+    EXPECT_EQ(pg->Port(), 5432);
+    EXPECT_EQ(pg->Username(), "u");
+
+    for (const char* type : {"ora", "pg", "", "MSSQL"}) {
+        try {
+            TFabricaConexaoUni::GetNewConexao("h", "d", type, "u", "p");
+            ADD_FAILURE() << type;
+        } catch (const TKorvelException& e) {
+            EXPECT_EQ(e.Message(), std::string("Parâmetro pServerType=") + type + " inválido!");
+        }
+    }
+    EXPECT_EQ(TFabricaConexaoUni::BancoPeloIndice(0), "ORA");
+    EXPECT_EQ(TFabricaConexaoUni::BancoPeloIndice(1), "PG");
+    EXPECT_EQ(TFabricaConexaoUni::BancoPeloIndice(2), "");
+}
+
+TEST(THelperConexaoUni, ConexaoMudouComparesServerDatabaseAndLogin) {
+    TDbConnection c;
+    c.SetProviderName("Oracle");
+    c.SetServer("H:1521:S");
+    c.SetUsername("U");
+    c.SetPassword("P");
+    const struct {
+        int kind;
+        const char *server, *db, *user, *pass;
+        bool changed;
+    } cases[] = {
+        {0, "H", "S", "U", "P", false}, {0, "H", "S2", "U", "P", true}, {0, "H", "S", "U", "P2", true},
+        {0, "h", "S", "U", "P", true},  {0, "H", "S", "u", "P", true},  {3, "X", "Y", "U", "P", false},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(THelperConexaoUni::ConexaoMudou(c, k.kind, k.server, k.db, k.user, k.pass), k.changed)
+            << k.kind << k.server << k.db << k.user << k.pass;
+    c.SetProviderName("PostgreSQL");
+    c.SetServer("H");
+    c.SetDatabase("B");
+    EXPECT_FALSE(THelperConexaoUni::ConexaoMudou(c, 1, "H", "B", "U", "P"));
+    EXPECT_TRUE(THelperConexaoUni::ConexaoMudou(c, 1, "H", "b", "U", "P"));
+    EXPECT_TRUE(THelperConexaoUni::ConexaoMudou(c, 1, "H2", "B", "U", "P"));
+}
+
+TEST(THelperConexaoUni, OracleIsConfiguredButHasNoDriverHere) {
+    auto ora = TFabricaConexaoUni::GetNewConexao("h", "SID", "ORA", "u", "p");
+    EXPECT_TRUE(TFuncoesUniDAC::IsOracle(ora.get()));
+    EXPECT_FALSE(TFuncoesUniDAC::IsPostgreSQL(ora.get()));
+    try {
+        THelperConexaoUni::Conecta(*ora);
+        FAIL();
+    } catch (const TKorvelException& e) {
+        EXPECT_EQ(e.Message().rfind("Erro de conexão com o banco de dados!O acesso a bancos Oracle", 0), 0u)
+            << e.Message();
+        EXPECT_NE(e.Message().find("\r\nTipo: EDbConnectionError\r\nMensagem: "), std::string::npos) << e.Message();
+    }
+    EXPECT_FALSE(THelperConexaoUni::VerificaConexao(ora.get()));
+}
+
+TEST(TFuncoesUniDAC, QueriesGetTheStandardOptions) {
+    auto q = TFuncoesUniDAC::CriaQuery(nullptr);
+    EXPECT_FALSE(q->CachedUpdates());
+    EXPECT_FALSE(q->ReadOnly());
+    EXPECT_FALSE(q->RequiredCheck());
+    EXPECT_EQ(q->SpecificOptions().Values("PostgreSQL.ExtendedFieldsInfo"), "False");
+    EXPECT_EQ(q->SpecificOptions().Values("PostgreSQL.UnknownAsString"), "True");
+}
+
+} // namespace
