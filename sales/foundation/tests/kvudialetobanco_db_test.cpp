@@ -25,6 +25,7 @@ protected:
         ASSERT_EQ(PQstatus(conn_), CONNECTION_OK) << PQerrorMessage(conn_);
         // What the programs' connections do: the dialect comes before the server's own catalogue.
         Executa("SET search_path = public, dialeto, oracle, pg_catalog");
+        Executa("SET client_min_messages = warning");
     }
     void TearDown() override {
         SetTipoBancoSQL(tbOracle);
@@ -245,4 +246,55 @@ TEST_F(DialetoServidor, TreeQueryWalksTheTree) {
     EXPECT_TRUE(arvore("001' OR '1'='1").empty());
     EXPECT_EQ(Linhas(SQLArvore("DESARV", "TT_ARV", "CODFIL||SEQUEN", "FILPAI||SEQPAI", "001004", false)),
               (std::vector<std::vector<std::string>>{{"Raiz B"}, {"Filho B1"}}));
+}
+
+TEST_F(DialetoServidor, StockFunctionsFromBalancesAndMovements) {
+    Executa("INSERT INTO TD_FIL (CODFIL) VALUES ('901')");
+    Executa("INSERT INTO KV_PRO (FILMAT, CODMAT, DESMAT) VALUES ('901','000001','Kit'), ('901','000002','Parafuso'),"
+            " ('901','000003','Porca')");
+    Executa("INSERT INTO KV_GRA (FILMAT, CODMAT, CODCOR, CODTAM, REFPRO) VALUES ('901','000001','0','0','KIT1'),"
+            " ('901','000002','0','0','PAR'), ('901','000003','0','0','POR')");
+    // A kit of 2 screws and 3 nuts.
+    Executa("INSERT INTO KV_KIT (FILMAT, CODMAT, CODCOR, CODTAM, SEQUEN, FILITE, CODITE, CORITE, TAMITE, QTDITE) VALUES"
+            " ('901','000001','0','0',1,'901','000002','0','0',2), ('901','000001','0','0',2,'901','000003','0','0',3)");
+    Executa("INSERT INTO KV_SAL (CODFIL, FILMAT, CODMAT, CODCOR, CODTAM, CODMUL, QTDEST, RESERV, LOCALI) VALUES"
+            " ('901','901','000002','0','0',0,9,1,' A-01 '), ('901','901','000003','0','0',0,10,NULL,NULL)");
+    Executa("INSERT INTO TR_MOV (CODFIL, FILMAT, CODMAT, CODCOR, CODTAM, CODMUL, DATMOV, SALANT, QTDCOM, QTDVEN,"
+            " FIS_FINANC, GER_FINANC) VALUES"
+            " ('901','901','000002','0','0',0,TO_DATE('10/01/2026 10:00','DD/MM/YYYY HH24:MI'),0,5,NULL,50,60),"
+            " ('901','901','000002','0','0',0,TO_DATE('12/01/2026 23:59:59','DD/MM/YYYY HH24:MI:SS'),5,3,1,70,84),"
+            " ('901','901','000002','0','0',1,TO_DATE('11/01/2026','DD/MM/YYYY'),0,4,NULL,8,8),"
+            " ('901','901','000003','0','0',0,TO_DATE('10/01/2026','DD/MM/YYYY'),0,6,NULL,6,6)");
+    Executa("INSERT INTO KV_IPE (CODFIL, NUMPED, NUMITE, FLGEST, FILMAT, CODMAT, CODCOR, CODTAM, QTDITE) VALUES"
+            " ('901','       1',1,'A','901','000002','0','0',4), ('901','       1',2,'E','901','000002','0','0',7)");
+    const std::string dia11 = "TO_DATE('11/01/2026','DD/MM/YYYY')", dia12 = "TO_DATE('12/01/2026','DD/MM/YYYY')";
+    const struct {
+        std::string expressao;
+        const char* esperado;
+    } casos[] = {
+        // The last movement of each sub-stock up to the end of the day.
+        {"SaldoDaFilial(" + dia11 + ",'901','000002','0','0','901')", "9.0000"},
+        {"SaldoDaFilial(" + dia11 + ",'901','000002','0','0','901',0)", "5.0000"},
+        {"SaldoDaFilial(" + dia12 + ",'901','000002','0','0','901',0)", "7.0000"},
+        {"SaldoDaFilial(TO_DATE('01/01/2026','DD/MM/YYYY'),'901','000002','0','0','901')", "0"},
+        {"CustoMedio('901','901','000002','0','0',1," + dia12 + ")", "11.0000"},
+        {"CustoMedio('901','901','000002','0','0',3," + dia12 + ")", "78.0000"},
+        {"CustoMedio('901','901','000002','0','0',4," + dia12 + ")", "8.3636"},
+        {"CustoMedio('901','901','000002','0','0',5," + dia12 + ")", "92.0000"},
+        // Today from the balances (9 screws, 10 nuts: 3 kits); a past day from the movements.
+        {"SALDOKIT(Agora(),'901','000001','0','0','901',0)", "3"},
+        {"SALDOKIT(" + dia12 + ",'901','000001','0','0','901',0)", "2"},
+        {"PedidoPendente('901','901','000002','0','0')", "4.0000"},
+        {"BuscaLocalizacao('901','000002','0','0','901',0,NULL)", "A-01"},
+        {"BuscaLocalizacao('901','000002','0','0','901',0,'B-2')", "B-2"},
+        {"SaldoEmTransito('901','000002','0','0',0,'901')", "0"},
+        {"SaldoVinculoFuturo('901',NULL,'901','000002','0','0',0)", "0"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(Valor("SELECT " + c.expressao + " FROM DUAL"), c.esperado) << c.expressao;
+    EXPECT_EQ(Valor("SELECT SALDOKIT(Agora(),'901','000002','0','0','901',0) FROM DUAL"), std::nullopt);
+    EXPECT_EQ(Valor("SELECT BuscaLocalizacao('901','000003','0','0','901',0,NULL) FROM DUAL"), std::nullopt);
+    EXPECT_EQ(Linhas("SELECT TAMORI, SALREA FROM TV_SLE WHERE CODFIL = '901' ORDER BY CODMAT"),
+              (std::vector<std::vector<std::string>>{{"0", "8.0000"}, {"0", "10.0000"}}));
+    EXPECT_EQ(Valor("SELECT DESMAT FROM TV_IPR WHERE REFPRO = 'POR'"), "Porca");
 }

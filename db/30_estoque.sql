@@ -1,0 +1,296 @@
+-- Stock: products and their grade cells, sub-stocks, balances, movements, kits, pending purchase
+-- order items; the balance views and the stock server functions.
+
+SET search_path = public, dialeto, oracle, pg_catalog;
+
+-- Sub-stocks (stock locations). 0 is the one in which pending orders count.
+CREATE TABLE td_mul (
+    codtab   INTEGER NOT NULL,
+    desmul   VARCHAR(30),
+    mulati   CHAR(1) DEFAULT 'T',
+    CONSTRAINT pk_mul PRIMARY KEY (codtab)
+);
+
+CREATE TABLE kv_pro (
+    filmat   VARCHAR(3) NOT NULL,
+    codmat   VARCHAR(6) NOT NULL,
+    desmat   VARCHAR(60),
+    espmat   VARCHAR(254),
+    refbas   VARCHAR(20),               -- base reference
+    depart   VARCHAR(30),
+    class1   VARCHAR(30),
+    class2   VARCHAR(30),
+    class3   VARCHAR(30),
+    class4   VARCHAR(30),
+    signat   INTEGER,
+    coduid   INTEGER,
+    assina   VARCHAR(4000),
+    CONSTRAINT pk_pro PRIMARY KEY (filmat, codmat)
+);
+
+-- Grade cells (colour and size) of a product.
+CREATE TABLE kv_gra (
+    filmat   VARCHAR(3) NOT NULL,
+    codmat   VARCHAR(6) NOT NULL,
+    codcor   VARCHAR(5) NOT NULL,
+    codtam   VARCHAR(5) NOT NULL,
+    refpro   VARCHAR(20),
+    itediv   VARCHAR(30),               -- division (colour) name
+    itesub   VARCHAR(30),               -- subdivision (size) name
+    cusrep   NUMERIC(15,4),
+    cusfre   NUMERIC(15,4),
+    signat   INTEGER,
+    coduid   INTEGER,
+    assina   VARCHAR(4000),
+    CONSTRAINT pk_gra PRIMARY KEY (filmat, codmat, codcor, codtam),
+    CONSTRAINT fk_gra_pro FOREIGN KEY (filmat, codmat) REFERENCES kv_pro (filmat, codmat)
+);
+CREATE INDEX ix_gra_refpro ON kv_gra (refpro);
+
+CREATE TABLE kv_ean (
+    codean   VARCHAR(14) NOT NULL,
+    filmat   VARCHAR(3) NOT NULL,
+    codmat   VARCHAR(6) NOT NULL,
+    codcor   VARCHAR(5) NOT NULL,
+    codtam   VARCHAR(5) NOT NULL,
+    CONSTRAINT pk_ean PRIMARY KEY (codean),
+    CONSTRAINT fk_ean_gra FOREIGN KEY (filmat, codmat, codcor, codtam) REFERENCES kv_gra (filmat, codmat, codcor, codtam)
+);
+
+-- Components of a kit cell: QTDITE units of the component cell (FILITE, CODITE, CORITE, TAMITE) per kit.
+CREATE TABLE kv_kit (
+    filmat   VARCHAR(3) NOT NULL,
+    codmat   VARCHAR(6) NOT NULL,
+    codcor   VARCHAR(5) NOT NULL,
+    codtam   VARCHAR(5) NOT NULL,
+    sequen   INTEGER NOT NULL,
+    filite   VARCHAR(3) NOT NULL,
+    codite   VARCHAR(6) NOT NULL,
+    corite   VARCHAR(5) NOT NULL,
+    tamite   VARCHAR(5) NOT NULL,
+    qtdite   NUMERIC(15,4) NOT NULL,
+    CONSTRAINT pk_kit PRIMARY KEY (filmat, codmat, codcor, codtam, sequen),
+    CONSTRAINT fk_kit_gra FOREIGN KEY (filmat, codmat, codcor, codtam) REFERENCES kv_gra (filmat, codmat, codcor, codtam),
+    CONSTRAINT fk_kit_ite FOREIGN KEY (filite, codite, corite, tamite) REFERENCES kv_gra (filmat, codmat, codcor, codtam),
+    CONSTRAINT ck_kit_qtdite CHECK (qtdite > 0)
+);
+
+-- Current balance of a cell in a branch and sub-stock.
+CREATE TABLE kv_sal (
+    codfil   VARCHAR(3) NOT NULL,
+    filmat   VARCHAR(3) NOT NULL,
+    codmat   VARCHAR(6) NOT NULL,
+    codcor   VARCHAR(5) NOT NULL,
+    codtam   VARCHAR(5) NOT NULL,
+    codmul   INTEGER DEFAULT 0 NOT NULL,
+    qtdest   NUMERIC(15,4),
+    reserv   NUMERIC(15,4),
+    precmp   NUMERIC(15,4),
+    repcmp   NUMERIC(15,4),
+    frecmp   NUMERIC(15,4),
+    locali   VARCHAR(40),               -- storage location
+    coduid   INTEGER,
+    assina   VARCHAR(4000),
+    CONSTRAINT pk_sal PRIMARY KEY (codfil, filmat, codmat, codcor, codtam, codmul),
+    CONSTRAINT fk_sal_fil FOREIGN KEY (codfil) REFERENCES td_fil (codfil),
+    CONSTRAINT fk_sal_gra FOREIGN KEY (filmat, codmat, codcor, codtam) REFERENCES kv_gra (filmat, codmat, codcor, codtam)
+);
+
+CREATE SEQUENCE sq_mov AS bigint START 1;
+GRANT USAGE, SELECT ON SEQUENCE sq_mov TO PUBLIC;
+
+-- Stock movements. The balance after a movement is SALANT - QTDVEN + QTDCOM + QTDOUT - VENFIS;
+-- FIS_FINANC and GER_FINANC are the fiscal and managerial stock values after it.
+CREATE TABLE tr_mov (
+    sequen      BIGINT DEFAULT nextval('sq_mov') NOT NULL,
+    codfil      VARCHAR(3) NOT NULL,
+    filmat      VARCHAR(3) NOT NULL,
+    codmat      VARCHAR(6) NOT NULL,
+    codcor      VARCHAR(5) NOT NULL,
+    codtam      VARCHAR(5) NOT NULL,
+    codmul      INTEGER DEFAULT 0,
+    datmov      TIMESTAMP NOT NULL,
+    salant      NUMERIC(15,4),
+    qtdven      NUMERIC(15,4),
+    qtdcom      NUMERIC(15,4),
+    qtdout      NUMERIC(15,4),
+    venfis      NUMERIC(15,4),
+    vlrout      NUMERIC(15,4),
+    venfin      NUMERIC(15,4),
+    lanest      VARCHAR(10),
+    fis_financ  NUMERIC(17,4),
+    ger_financ  NUMERIC(17,4),
+    filico      VARCHAR(3),                -- purchase item
+    seqico      VARCHAR(10),
+    numico      INTEGER,
+    filfre      VARCHAR(3),                -- freight item
+    seqfre      VARCHAR(10),
+    numfre      INTEGER,
+    CONSTRAINT pk_mov PRIMARY KEY (sequen)
+);
+CREATE INDEX ix_mov_celula ON tr_mov (codfil, filmat, codmat, codcor, codtam, codmul, datmov);
+
+-- Items of purchase orders to suppliers; an open item (FLGEST 'A') is a pending order.
+CREATE TABLE kv_ipe (
+    codfil   VARCHAR(3) NOT NULL,
+    numped   VARCHAR(8) NOT NULL,
+    numite   INTEGER NOT NULL,
+    flgest   CHAR(1) DEFAULT 'A',       -- A open, C cancelled, E delivered
+    filmat   VARCHAR(3),
+    codmat   VARCHAR(6),
+    codcor   VARCHAR(5),
+    codtam   VARCHAR(5),
+    qtdite   NUMERIC(15,4),
+    fillot   VARCHAR(3),
+    seqlot   VARCHAR(10),
+    filive   VARCHAR(3),
+    seqive   VARCHAR(10),
+    numive   INTEGER,
+    qtdent   NUMERIC(15,4),
+    filico   VARCHAR(3),
+    seqico   VARCHAR(10),
+    numico   INTEGER,
+    CONSTRAINT pk_ipe PRIMARY KEY (codfil, numped, numite)
+);
+CREATE INDEX ix_ipe_celula ON kv_ipe (codfil, filmat, codmat, codcor, codtam);
+
+-- Grade cells with reference, description, department and classes.
+CREATE VIEW tv_ipr AS
+SELECT gra.filmat, gra.codmat, gra.codcor, gra.codtam, gra.refpro, gra.itediv, gra.itesub,
+       pro.desmat, pro.espmat, pro.refbas, pro.depart, pro.class1, pro.class2, pro.class3, pro.class4
+  FROM kv_gra gra
+  JOIN kv_pro pro ON pro.filmat = gra.filmat AND pro.codmat = gra.codmat;
+
+-- Balances by cell; TAMORI is the cell's size, SALREA the balance less what is reserved.
+CREATE VIEW tv_sle AS
+SELECT sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam AS tamori, sal.codmul,
+       sal.qtdest, sal.reserv, coalesce(sal.qtdest, 0) - coalesce(sal.reserv, 0) AS salrea, sal.locali
+  FROM kv_sal sal;
+
+-- Balance of a cell in a branch (one sub-stock, or all of them when none is given) at the end of a
+-- day, from its last movement up to that day.
+CREATE FUNCTION saldodafilial(pdata timestamp, pfilmat varchar, pcodmat varchar, pcodcor varchar, pcodtam varchar,
+                              pcodfil varchar, pcodmul integer DEFAULT NULL)
+RETURNS numeric
+LANGUAGE sql STABLE
+AS $$
+SELECT coalesce(sum(coalesce(ult.salant, 0) - coalesce(ult.qtdven, 0) + coalesce(ult.qtdcom, 0)
+                    + coalesce(ult.qtdout, 0) - coalesce(ult.venfis, 0)), 0)
+  FROM (SELECT DISTINCT ON (coalesce(mov.codmul, 0)) mov.*
+          FROM tr_mov mov
+         WHERE mov.codfil = pcodfil
+           AND mov.filmat = pfilmat AND mov.codmat = pcodmat AND mov.codcor = pcodcor AND mov.codtam = pcodtam
+           AND (pcodmul IS NULL OR coalesce(mov.codmul, 0) = pcodmul)
+           AND mov.datmov < date_trunc('day', pdata) + interval '1 day'
+         ORDER BY coalesce(mov.codmul, 0), mov.datmov DESC, mov.sequen DESC) ult
+$$;
+
+-- Average-cost figure of a cell in a branch at the end of a day: 1 quantity, 2 fiscal unit cost,
+-- 3 fiscal value, 4 managerial unit cost, 5 managerial value (unit costs 0 when the quantity is 0).
+CREATE FUNCTION customedio(pcodfil varchar, pfilmat varchar, pcodmat varchar, pcodcor varchar, pcodtam varchar,
+                           ptipo integer, pdata timestamp)
+RETURNS numeric
+LANGUAGE plpgsql STABLE
+AS $$
+DECLARE
+    quantidade numeric;
+    fiscal numeric;
+    gerencial numeric;
+BEGIN
+    SELECT coalesce(sum(coalesce(ult.salant, 0) - coalesce(ult.qtdven, 0) + coalesce(ult.qtdcom, 0)
+                        + coalesce(ult.qtdout, 0) - coalesce(ult.venfis, 0)), 0),
+           coalesce(sum(ult.fis_financ), 0),
+           coalesce(sum(ult.ger_financ), 0)
+      INTO quantidade, fiscal, gerencial
+      FROM (SELECT DISTINCT ON (coalesce(mov.codmul, 0)) mov.*
+              FROM tr_mov mov
+             WHERE mov.codfil = pcodfil
+               AND mov.filmat = pfilmat AND mov.codmat = pcodmat AND mov.codcor = pcodcor AND mov.codtam = pcodtam
+               AND mov.datmov < date_trunc('day', pdata) + interval '1 day'
+             ORDER BY coalesce(mov.codmul, 0), mov.datmov DESC, mov.sequen DESC) ult;
+    RETURN CASE ptipo
+               WHEN 1 THEN quantidade
+               WHEN 2 THEN CASE WHEN quantidade = 0 THEN 0 ELSE round(fiscal / quantidade, 4) END
+               WHEN 3 THEN fiscal
+               WHEN 4 THEN CASE WHEN quantidade = 0 THEN 0 ELSE round(gerencial / quantidade, 4) END
+               WHEN 5 THEN gerencial
+           END;
+END
+$$;
+
+-- Balance of a kit cell: the whole number of kits its components' balances make up (balance of
+-- each component in that branch and sub-stock at the end of the day, divided by its quantity per
+-- kit); NULL when the cell is not a kit.
+CREATE FUNCTION saldokit(pdata timestamp, pfilmat varchar, pcodmat varchar, pcodcor varchar, pcodtam varchar,
+                         pcodfil varchar, pcodmul integer)
+RETURNS numeric
+LANGUAGE plpgsql STABLE
+AS $$
+DECLARE
+    resultado numeric;
+    hoje boolean := date_trunc('day', pdata) >= date_trunc('day', localtimestamp);
+BEGIN
+    SELECT min(trunc(greatest(
+               CASE WHEN hoje THEN coalesce((SELECT sum(sal.qtdest) FROM kv_sal sal
+                                              WHERE sal.codfil = pcodfil AND sal.filmat = kit.filite
+                                                AND sal.codmat = kit.codite AND sal.codcor = kit.corite
+                                                AND sal.codtam = kit.tamite
+                                                AND (pcodmul IS NULL OR sal.codmul = pcodmul)), 0)
+                    ELSE saldodafilial(pdata, kit.filite, kit.codite, kit.corite, kit.tamite, pcodfil, pcodmul)
+               END, 0) / kit.qtdite))
+      INTO resultado
+      FROM kv_kit kit
+     WHERE kit.filmat = pfilmat AND kit.codmat = pcodmat AND kit.codcor = pcodcor AND kit.codtam = pcodtam;
+    RETURN resultado;
+END
+$$;
+
+-- Quantity of a cell on open purchase order items of a branch.
+CREATE FUNCTION pedidopendente(pcodfil varchar, pfilmat varchar, pcodmat varchar, pcodcor varchar, pcodtam varchar)
+RETURNS numeric
+LANGUAGE plpgsql STABLE
+AS $$
+DECLARE
+    resultado numeric;
+BEGIN
+    SELECT coalesce(sum(ipe.qtdite), 0) INTO resultado
+      FROM kv_ipe ipe
+     WHERE ipe.codfil = pcodfil AND ipe.flgest = 'A'
+       AND ipe.filmat = pfilmat AND ipe.codmat = pcodmat AND ipe.codcor = pcodcor AND ipe.codtam = pcodtam;
+    RETURN resultado;
+END
+$$;
+
+-- Quantity in transit to a branch and quantity bound to future-delivery notes. This schema keeps no
+-- transfer or future-delivery documents yet, so both are 0 until those areas are added.
+CREATE FUNCTION saldoemtransito(pfilmat varchar, pcodmat varchar, pcodcor varchar, pcodtam varchar, pcodmul integer,
+                                pcodfil varchar)
+RETURNS numeric
+LANGUAGE sql STABLE
+AS $$ SELECT CAST(0 AS numeric) $$;
+
+CREATE FUNCTION saldovinculofuturo(pcodfil varchar, pfilnot varchar, pfilmat varchar, pcodmat varchar,
+                                   pcodcor varchar, pcodtam varchar, pcodmul integer)
+RETURNS numeric
+LANGUAGE sql STABLE
+AS $$ SELECT CAST(0 AS numeric) $$;
+
+-- Storage location of a cell: the one given, else that of its balance row.
+CREATE FUNCTION buscalocalizacao(pfilmat varchar, pcodmat varchar, pcodcor varchar, pcodtam varchar,
+                                 pcodfil varchar, pcodmul integer, plocali varchar)
+RETURNS varchar
+LANGUAGE plpgsql STABLE
+AS $$
+DECLARE
+    resultado varchar;
+BEGIN
+    IF nullif(btrim(plocali), '') IS NOT NULL THEN
+        RETURN btrim(plocali);
+    END IF;
+    SELECT btrim(sal.locali) INTO resultado
+      FROM kv_sal sal
+     WHERE sal.codfil = pcodfil AND sal.filmat = pfilmat AND sal.codmat = pcodmat AND sal.codcor = pcodcor
+       AND sal.codtam = pcodtam AND sal.codmul = coalesce(pcodmul, 0);
+    RETURN nullif(resultado, '');
+END
+$$;
