@@ -216,12 +216,12 @@ def emit_op(e, op):
     return [sig + ' {'] + ['    ' + b for b in body] + ['}', '']
 
 
-def source(enums, pairs, part, parts):
+def source(enums, pairs, chunk, chunks):
     out = ['// Generated from shared/enums/data/enumeradores.txt by gen_enums.py; do not edit.',
            '#include "shared/enums/KVUEnumeradores.h"', '',
            '#include <optional>', '#include <string>', '',
            '#include "shared/enums/EEnumeradorInvalido.h"', '#include "shared/enums/EnumTable.h"', '']
-    chosen = [e for i, e in enumerate(enums) if i * parts // len(enums) == part]
+    chosen = [e for i, e in enumerate(enums) if i * chunks // len(enums) == chunk]
     for e in chosen:
         if not any(op.kind != 'hand' for op in e.ops):
             continue
@@ -232,7 +232,7 @@ def source(enums, pairs, part, parts):
         out.append('')
         for op in e.ops:
             out += emit_op(e, op)
-    if part == parts - 1:
+    if chunk == chunks - 1:
         for p in pairs:
             out.append(f'TParListaList TEnum::{p.name}() {{')
             out.append('    TParListaList lista;')
@@ -301,9 +301,9 @@ def main(argv):
             write_if_changed(os.path.join(outdir, 'EnumRoundTrips.inc'), test_round_trips(enums))
         else:
             write_if_changed(os.path.join(outdir, 'KVUEnumeradores.h'), header(enums, pairs))
-            for part in range(SOURCE_FILES):
-                write_if_changed(os.path.join(outdir, f'KVUEnumeradores_{part + 1}.cpp'),
-                                 source(enums, pairs, part, SOURCE_FILES))
+            for chunk in range(SOURCE_FILES):
+                write_if_changed(os.path.join(outdir, f'KVUEnumeradores_{chunk + 1}.cpp'),
+                                 source(enums, pairs, chunk, SOURCE_FILES))
     except enumdata.TableError as err:
         print(f'{table}: {err}', file=sys.stderr)
         return 1

@@ -7,6 +7,7 @@
 
 #include "EnumNames.h"
 #include "platform/rtl/Exception.h"
+#include "shared/base/KVUKorvelException.h"
 #include "shared/enums/EEnumeradorInvalido.h"
 #include "shared/enums/EnumTable.h"
 #include "shared/enums/KVUEnumeradores.h"
@@ -394,6 +395,16 @@ TEST(EnumCases, SelectionLists) {
     EXPECT_EQ(funcionalidades.back(),
               (std::pair<std::string, std::string>{"PERMITIR_TROCO_TEF", "Permitir Troco com TEF"}));
     EXPECT_EQ(Pairs(TEnum::AmbienteSEFAZGetList()), (PairList{{"0", "Produção"}, {"1", "Homologação"}}));
+}
+
+TEST(EnumCases, InvalidEnumeratorIsABusinessException) {
+    try {
+        TEnum::SituacaoOrcFromStr("a");
+        ADD_FAILURE() << "no exception";
+    } catch (const TKorvelException& e) {
+        EXPECT_EQ(e.ClassName(), "EEnumeradorInvalido");
+        EXPECT_EQ(e.Message(), "Valor de enumerador \"a\" inválido para TEnumSituacaoOrc.");
+    }
 }
 
 TEST(EnumCases, ParListaFromAnInteger) {
