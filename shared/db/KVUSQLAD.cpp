@@ -187,9 +187,9 @@ void TSqlAdd::SetParam(const std::string& pFieldName, bool pValor) {
         p->SetAsBoolean(pValor);
 }
 
-void TSqlAdd::SetParamBlob(const std::string& pFieldName, const std::string& pBytes) {
+void TSqlAdd::SetParam(const std::string& pFieldName, const TMemoryStream& pValor) {
     if (TDbParam* p = Param(pFieldName))
-        p->SetAsBlob(pBytes);
+        p->SetAsBlob(pValor.Bytes());
 }
 
 void TSqlAdd::SetParam(const std::string& pFieldName, const Variant& pValor, bool pAnulaZero) {

@@ -5,6 +5,7 @@
 #include "platform/db/TDbStoredProc.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Streams.h"
 #include "platform/rtl/TDateTime.h"
 #include "platform/rtl/TStringList.h"
 #include "platform/rtl/Variant.h"
@@ -74,8 +75,8 @@ public:
     void SetParam(const std::string& pFieldName, TDateTime pValor, bool pAnulaZero = false);
     void SetParam(const std::string& pFieldName, TDate pValor, bool pAnulaZero = false);
     void SetParam(const std::string& pFieldName, bool pValor);
-    // Binary large object from the stream's bytes.
-    void SetParamBlob(const std::string& pFieldName, const std::string& pBytes);
+    // Binary large object with the whole content of the stream.
+    void SetParam(const std::string& pFieldName, const TMemoryStream& pValor);
     // Dispatches on the variant's type; other types (empty, null, double) leave the parameter untouched.
     void SetParam(const std::string& pFieldName, const Variant& pValor, bool pAnulaZero = false);
 

@@ -49,6 +49,28 @@ TEST_F(SqlAdDb, ListModeStatementWithRowNumberAndNullRules) {
     EXPECT_GT(q->FieldByName("DATHOR").AsDateTime().Val, EncodeDate(2020, 1, 1).Val);
 }
 
+TEST_F(SqlAdDb, TypedOverloadsReachTheServer) {
+    TDbQuery q(&conn);
+    TSqlAdd sql(&q, true);
+    sql.Add("SELECT :BLOB AS BLOB, :DATA AS DATA, :VALOR AS VALOR, :FLAG AS FLAG, :TAXA AS TAXA, :ZERO AS ZERO");
+    sql.MoveToQuery();
+    TMemoryStream stream(std::string("\0\x01\xff", 3));
+    sql.SetParam("BLOB", stream);
+    sql.SetParam("DATA", TDate(EncodeDate(2024, 12, 31)));
+    sql.SetParam("VALOR", Currency::FromRaw(-15));
+    sql.SetParam("FLAG", true);
+    sql.SetParam("TAXA", 0.00005, true);
+    sql.SetParam("ZERO", Currency(), true);
+    q.Open();
+    EXPECT_EQ(q.FieldByName("BLOB").AsBytes(), std::string("\0\x01\xff", 3));
+    EXPECT_EQ(q.FieldByName("DATA").DataType(), ftDate);
+    EXPECT_DOUBLE_EQ(q.FieldByName("DATA").AsDateTime().Val, EncodeDate(2024, 12, 31).Val);
+    EXPECT_EQ(q.FieldByName("VALOR").AsCurrency(), Currency::FromRaw(-15));
+    EXPECT_TRUE(q.FieldByName("FLAG").AsBoolean());
+    EXPECT_DOUBLE_EQ(q.FieldByName("TAXA").AsFloat(), 0.00005);
+    EXPECT_TRUE(q.FieldByName("ZERO").IsNull());
+}
+
 TEST_F(SqlAdDb, EachRowNumberSequenceIsNewAndCountsFromOne) {
     const int a = CriaSequenciaRownum(conn);
     const int b = CriaSequenciaRownum(conn);
