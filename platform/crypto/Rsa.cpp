@@ -74,16 +74,6 @@ std::string KeyNumber(EVP_PKEY* key, const char* name) {
     return BnBytes(bn);
 }
 
-const EVP_MD* Md5() {
-    static const EVP_MD* md = [] {
-        EVP_MD* fetched = EVP_MD_fetch(nullptr, "MD5", nullptr);
-        if (fetched == nullptr)
-            ThrowOpenSslError("MD5 indisponível");
-        return fetched;
-    }();
-    return md;
-}
-
 // Older PKCS #12 files use ciphers that OpenSSL 3 keeps in its legacy provider.
 void LoadLegacyProviderOnce() {
     static std::once_flag once;
@@ -248,27 +238,28 @@ std::string NumberToHex(std::string_view number) {
     return hex.empty() ? "0" : hex;
 }
 
-struct TRsaMd5Signer::TState {
+struct TRsaSigner::TState {
     TMdCtx Ctx;
 };
 
-TRsaMd5Signer::TRsaMd5Signer(const TRsaKey& privateKey) : FState(std::make_unique<TState>()) {
+TRsaSigner::TRsaSigner(const TRsaKey& privateKey, const std::string& digestName) : FState(std::make_unique<TState>()) {
+    const EVP_MD* md = DigestAlgorithm(digestName);
     FState->Ctx.reset(EVP_MD_CTX_new());
     EVP_PKEY_CTX* pctx = nullptr;
     if (!FState->Ctx || privateKey.IsEmpty() ||
-        EVP_DigestSignInit(FState->Ctx.get(), &pctx, Md5(), nullptr, privateKey.Handle()) != 1 ||
+        EVP_DigestSignInit(FState->Ctx.get(), &pctx, md, nullptr, privateKey.Handle()) != 1 ||
         EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PADDING) != 1)
         ThrowOpenSslError("Erro ao preparar a assinatura RSA");
 }
 
-TRsaMd5Signer::~TRsaMd5Signer() = default;
+TRsaSigner::~TRsaSigner() = default;
 
-void TRsaMd5Signer::Update(const void* data, std::size_t size) {
+void TRsaSigner::Update(const void* data, std::size_t size) {
     if (size != 0 && EVP_DigestSignUpdate(FState->Ctx.get(), data, size) != 1)
         ThrowOpenSslError("Erro ao calcular a assinatura RSA");
 }
 
-std::string TRsaMd5Signer::Sign() {
+std::string TRsaSigner::Sign() {
     std::size_t len = 0;
     if (EVP_DigestSignFinal(FState->Ctx.get(), nullptr, &len) != 1)
         ThrowOpenSslError("Erro ao calcular a assinatura RSA");
@@ -279,27 +270,29 @@ std::string TRsaMd5Signer::Sign() {
     return signature;
 }
 
-struct TRsaMd5Verifier::TState {
+struct TRsaVerifier::TState {
     TMdCtx Ctx;
 };
 
-TRsaMd5Verifier::TRsaMd5Verifier(const TRsaKey& publicKey) : FState(std::make_unique<TState>()) {
+TRsaVerifier::TRsaVerifier(const TRsaKey& publicKey, const std::string& digestName)
+    : FState(std::make_unique<TState>()) {
+    const EVP_MD* md = DigestAlgorithm(digestName);
     FState->Ctx.reset(EVP_MD_CTX_new());
     EVP_PKEY_CTX* pctx = nullptr;
     if (!FState->Ctx || publicKey.IsEmpty() ||
-        EVP_DigestVerifyInit(FState->Ctx.get(), &pctx, Md5(), nullptr, publicKey.Handle()) != 1 ||
+        EVP_DigestVerifyInit(FState->Ctx.get(), &pctx, md, nullptr, publicKey.Handle()) != 1 ||
         EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PADDING) != 1)
         ThrowOpenSslError("Erro ao preparar a verificação RSA");
 }
 
-TRsaMd5Verifier::~TRsaMd5Verifier() = default;
+TRsaVerifier::~TRsaVerifier() = default;
 
-void TRsaMd5Verifier::Update(const void* data, std::size_t size) {
+void TRsaVerifier::Update(const void* data, std::size_t size) {
     if (size != 0 && EVP_DigestVerifyUpdate(FState->Ctx.get(), data, size) != 1)
         ThrowOpenSslError("Erro ao verificar a assinatura RSA");
 }
 
-bool TRsaMd5Verifier::Verify(std::string_view signature) {
+bool TRsaVerifier::Verify(std::string_view signature) {
     int rc = EVP_DigestVerifyFinal(FState->Ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()),
                                    signature.size());
     ERR_clear_error();

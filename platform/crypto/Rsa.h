@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/crypto/CryptoError.h"
+#include "platform/crypto/Digest.h"
 
 #include <cstddef>
 #include <memory>
@@ -54,13 +55,14 @@ private:
 // Upper-case hex of a big-endian number without leading zeros ("0" for zero).
 std::string NumberToHex(std::string_view number);
 
-// RSASSA-PKCS1-v1_5 with MD5 over data fed in pieces.
-class TRsaMd5Signer {
+// RSASSA-PKCS1-v1_5 over data fed in pieces, with the digest that OpenSSL knows by the name
+// given ("MD5", "SHA256", ...); an unknown name throws EUnknownDigest.
+class TRsaSigner {
 public:
-    explicit TRsaMd5Signer(const TRsaKey& privateKey);
-    ~TRsaMd5Signer();
-    TRsaMd5Signer(const TRsaMd5Signer&) = delete;
-    TRsaMd5Signer& operator=(const TRsaMd5Signer&) = delete;
+    explicit TRsaSigner(const TRsaKey& privateKey, const std::string& digestName = "MD5");
+    ~TRsaSigner();
+    TRsaSigner(const TRsaSigner&) = delete;
+    TRsaSigner& operator=(const TRsaSigner&) = delete;
     void Update(const void* data, std::size_t size);
     std::string Sign();
 
@@ -69,12 +71,12 @@ private:
     std::unique_ptr<TState> FState;
 };
 
-class TRsaMd5Verifier {
+class TRsaVerifier {
 public:
-    explicit TRsaMd5Verifier(const TRsaKey& publicKey);
-    ~TRsaMd5Verifier();
-    TRsaMd5Verifier(const TRsaMd5Verifier&) = delete;
-    TRsaMd5Verifier& operator=(const TRsaMd5Verifier&) = delete;
+    explicit TRsaVerifier(const TRsaKey& publicKey, const std::string& digestName = "MD5");
+    ~TRsaVerifier();
+    TRsaVerifier(const TRsaVerifier&) = delete;
+    TRsaVerifier& operator=(const TRsaVerifier&) = delete;
     void Update(const void* data, std::size_t size);
     // True when the signature belongs to the data; false for any mismatch.
     bool Verify(std::string_view signature);

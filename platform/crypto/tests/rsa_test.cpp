@@ -54,7 +54,7 @@ TEST_F(RsaTest, SignatureVerifiedByOpensslAndBack) {
     ASSERT_TRUE(key.HasPrivate());
     EXPECT_EQ(key.Size(), 128u);
 
-    TRsaMd5Signer signer(key);
+    TRsaSigner signer(key);
     signer.Update(data.data(), 5);
     signer.Update(data.data() + 5, data.size() - 5);
     std::string signature = signer.Sign();
@@ -70,18 +70,18 @@ TEST_F(RsaTest, SignatureVerifiedByOpensslAndBack) {
     ASSERT_EQ(r.ExitCode, 0) << r.Output;
     TRsaKey pub = TRsaKey::FromPublicPem(ReadAll(Dir / "pub.pem"));
     EXPECT_FALSE(pub.HasPrivate());
-    TRsaMd5Verifier verifier(pub);
+    TRsaVerifier verifier(pub);
     verifier.Update(data.data(), data.size());
     EXPECT_TRUE(verifier.Verify(ReadAll(Dir / "sig2")));
 
-    TRsaMd5Verifier other(pub);
+    TRsaVerifier other(pub);
     other.Update("x", 1);
     EXPECT_FALSE(other.Verify(signature));
 }
 
 TEST_F(RsaTest, RawPublicDecryptShowsThePaddedDigest) {
     TRsaKey key = TRsaKey::FromPrivatePem(ReadAll(Dir / "key.pem"));
-    TRsaMd5Signer signer(key);
+    TRsaSigner signer(key);
     signer.Update("abc", 3);
     std::string raw = RsaPublicDecryptRaw(TRsaKey::FromPublicPem(key.PublicPem()), signer.Sign());
     ASSERT_EQ(raw.size(), 128u);
