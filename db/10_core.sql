@@ -27,7 +27,7 @@ CREATE TABLE td_fil (
     ufloja   CHAR(2),
     coduid   INTEGER,
     assina   VARCHAR(4000),
-    CONSTRAINT pk_fil PRIMARY KEY (codfil)
+    CONSTRAINT pk_dfil PRIMARY KEY (codfil)
 );
 
 -- Company settings: one row.
@@ -149,7 +149,7 @@ CREATE TABLE kv_cod (
     codtab   VARCHAR(10) NOT NULL,
     codser   VARCHAR(5),
     ultcod   NUMERIC(15) DEFAULT 0 NOT NULL,
-    CONSTRAINT uk_cod UNIQUE NULLS NOT DISTINCT (filcod, codtab, codser)
+    CONSTRAINT ak_cod UNIQUE NULLS NOT DISTINCT (filcod, codtab, codser)
 );
 
 -- Document locks: a document whose key has a row is being worked on.
@@ -209,7 +209,7 @@ CREATE TABLE kv_dom (
     codint   INTEGER,
     codstr   VARCHAR(30),
     desdom   VARCHAR(254),
-    CONSTRAINT uk_dom UNIQUE NULLS NOT DISTINCT (codarq, nomcpo, codchr, codint, codstr)
+    CONSTRAINT ak_dom UNIQUE NULLS NOT DISTINCT (codarq, nomcpo, codchr, codint, codstr)
 );
 
 -- MP-Bem benefit ceilings.
@@ -218,5 +218,5 @@ CREATE TABLE td_mpb (
     desmpb   VARCHAR(60),
     vlrmax   NUMERIC(15,2),
     mpbati   CHAR(1) DEFAULT 'T',
-    CONSTRAINT pk_mpb PRIMARY KEY (codtab)
+    CONSTRAINT pk_dmpb PRIMARY KEY (codtab)
 );

@@ -8,7 +8,7 @@ CREATE TABLE td_mul (
     codtab   INTEGER NOT NULL,
     desmul   VARCHAR(30),
     mulati   CHAR(1) DEFAULT 'T',
-    CONSTRAINT pk_mul PRIMARY KEY (codtab)
+    CONSTRAINT pk_dmul PRIMARY KEY (codtab)
 );
 
 CREATE TABLE kv_pro (
@@ -71,7 +71,7 @@ CREATE TABLE kv_kit (
     qtdite   NUMERIC(15,4) NOT NULL,
     CONSTRAINT pk_kit PRIMARY KEY (filmat, codmat, codcor, codtam, sequen),
     CONSTRAINT fk_kit_gra FOREIGN KEY (filmat, codmat, codcor, codtam) REFERENCES kv_gra (filmat, codmat, codcor, codtam),
-    CONSTRAINT fk_kit_ite FOREIGN KEY (filite, codite, corite, tamite) REFERENCES kv_gra (filmat, codmat, codcor, codtam),
+    CONSTRAINT fk_kit_gra_ite FOREIGN KEY (filite, codite, corite, tamite) REFERENCES kv_gra (filmat, codmat, codcor, codtam),
     CONSTRAINT ck_kit_qtdite CHECK (qtdite > 0)
 );
 
@@ -92,7 +92,7 @@ CREATE TABLE kv_sal (
     coduid   INTEGER,
     assina   VARCHAR(4000),
     CONSTRAINT pk_sal PRIMARY KEY (codfil, filmat, codmat, codcor, codtam, codmul),
-    CONSTRAINT fk_sal_fil FOREIGN KEY (codfil) REFERENCES td_fil (codfil),
+    CONSTRAINT fk_sal_dfil FOREIGN KEY (codfil) REFERENCES td_fil (codfil),
     CONSTRAINT fk_sal_gra FOREIGN KEY (filmat, codmat, codcor, codtam) REFERENCES kv_gra (filmat, codmat, codcor, codtam)
 );
 
@@ -126,7 +126,7 @@ CREATE TABLE tr_mov (
     filfre      VARCHAR(3),                -- freight item
     seqfre      VARCHAR(10),
     numfre      INTEGER,
-    CONSTRAINT pk_mov PRIMARY KEY (sequen)
+    CONSTRAINT pk_rmov PRIMARY KEY (sequen)
 );
 CREATE INDEX ix_mov_celula ON tr_mov (codfil, filmat, codmat, codcor, codtam, codmul, datmov);
 

@@ -188,7 +188,7 @@ TEST_F(DialetoServidor, ConstraintsCarryTheBackOfficeNames) {
               (std::pair<std::string, std::string>{"23505", "pk_lck"}));
     // A counter without series is unique too.
     Executa("INSERT INTO KV_COD (FILCOD, CODTAB, ULTCOD) VALUES ('999', 'CLI', 1)");
-    EXPECT_EQ(Falha("INSERT INTO KV_COD (FILCOD, CODTAB, ULTCOD) VALUES ('999', 'CLI', 2)").second, "uk_cod");
+    EXPECT_EQ(Falha("INSERT INTO KV_COD (FILCOD, CODTAB, ULTCOD) VALUES ('999', 'CLI', 2)").second, "ak_cod");
     Executa("INSERT INTO KV_COD (FILCOD, CODTAB, CODSER, ULTCOD) VALUES ('999', 'CLI', '1', 1)");
 }
 
