@@ -1,5 +1,7 @@
 #include "signing/TCompactFile.h"
 
+#include "signing/CipherSettings.h"
+
 #include "platform/rtl/Encoding.h"
 
 #include <zlib.h>
@@ -419,8 +421,7 @@ std::string NovoNomeTemporario(const std::string& dir, const std::string& ext, s
 
 } // namespace
 
-TCompactFile::TCompactFile(std::string versao, std::string senha)
-    : FVersao(std::move(versao)), FSenha(std::move(senha)) {
+TCompactFile::TCompactFile(std::string versao) : FVersao(std::move(versao)) {
     FilesExtractOrigem.CaseSensitive = true;
     FilesExtractDestino.CaseSensitive = true;
 }
@@ -451,6 +452,7 @@ void TCompactFile::CompacteFin(const std::string& pArqDestino) {
 void TCompactFile::Compacte(const std::string& pArqDestino, std::uint8_t method) {
     if (OnInicio)
         OnInicio(*this);
+    const std::string senha = Senha.empty() ? SenhaCompact() : Senha;
     TFile out(std::fopen(pArqDestino.c_str(), "wb+"));
     if (!out)
         ThrowFileError("Não foi possível criar o arquivo ", pArqDestino);
@@ -485,7 +487,7 @@ void TCompactFile::Compacte(const std::string& pArqDestino, std::uint8_t method)
             h.DataTime = DosDateTime(path);
             h.QtdFile = static_cast<std::uint32_t>(Files.Count());
             h.Filename = stored8;
-            h.Senha = FSenha;
+            h.Senha = senha;
             h.Versao = FVersao;
 
             off_t headerPos = ::ftello(out.get());

@@ -18,11 +18,13 @@ public:
     static constexpr const char* VersaoGuardela = "003";
     static constexpr const char* VersaoVendalo = "002";
 
-    // senha: the fixed ten-digit text written in every entry (a setting; never checked on reading).
-    explicit TCompactFile(std::string versao = VersaoGuardela, std::string senha = "0000000000");
+    explicit TCompactFile(std::string versao = VersaoGuardela);
 
     const std::string& Versao() const { return FVersao; }
 
+    // The fixed ten digits written in every entry (never checked on reading); when empty, packing
+    // takes the SENHA_COMPACT setting.
+    std::string Senha;
     TStringList Files;
     // original base name = stored base name
     TStringList FilesNovoNome;
@@ -55,7 +57,6 @@ private:
     void Mensagem(const std::string& texto);
 
     std::string FVersao;
-    std::string FSenha;
 };
 
 // CRC-32 of zlib and PKZIP.

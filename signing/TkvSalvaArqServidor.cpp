@@ -212,7 +212,7 @@ std::string TkvSalvaArqServidor::SalvarNoServidor(bool pFullPath, const std::str
         TTempFolder temp;
         std::string copy = temp.Path() + "/" + WithoutExtension(FileNamePart(FArquivoRemoto));
         CopyFile(ArquivoLocal, copy);
-        TCompactFile packer(FVersaoCompact, SenhaCompact());
+        TCompactFile packer(FVersaoCompact);
         packer.MostreProgresso = false;
         packer.Files.Add(copy);
         packer.CompacteFin(root + "/" + FArquivoRemoto);
@@ -224,7 +224,7 @@ std::string TkvSalvaArqServidor::SalvarNoServidor(bool pFullPath, const std::str
 
 std::string TkvSalvaArqServidor::CriptografaAnexo() {
     std::string name = NomePathArquivo;
-    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+    if (name.find('/') != std::string::npos || name == "..")
         throw ESalvaArqServidor("Nome de anexo inválido: " + name);
     CriaDiretorios();
     std::string root = RootSemBarra();

@@ -98,7 +98,8 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     TCompactFile Packer(const std::string& versao = "003") {
-        TCompactFile c(versao, "1234567890");
+        TCompactFile c(versao);
+        c.Senha = "1234567890";
         c.MostreProgresso = false;
         c.OnMensagem = [this](const std::string& texto, const std::string& titulo) {
             messages.push_back(titulo + ": " + texto);
