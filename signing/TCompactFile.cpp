@@ -140,10 +140,12 @@ bool NomeSeguro(const std::string& name) {
     }
 }
 
-// Writes through a 32 KB buffer.
+// Writes through a 32 KB buffer; with crc given, keeps the CRC-32 of what it writes.
 class TBufferedWriter {
 public:
-    explicit TBufferedWriter(std::FILE* f) : FFile(f) { FBuffer.reserve(BufferSize); }
+    explicit TBufferedWriter(std::FILE* f, std::uint32_t* crc = nullptr) : FFile(f), FCrc(crc) {
+        FBuffer.reserve(BufferSize);
+    }
     void Put(char c) {
         FBuffer.push_back(c);
         if (FBuffer.size() >= BufferSize)
@@ -154,6 +156,8 @@ public:
             Put(data[i]);
     }
     bool Flush() {
+        if (FCrc != nullptr)
+            *FCrc = CompactCrc32(*FCrc, FBuffer.data(), FBuffer.size());
         if (!FBuffer.empty() && std::fwrite(FBuffer.data(), 1, FBuffer.size(), FFile) != FBuffer.size())
             FFailed = true;
         FBuffer.clear();
@@ -163,6 +167,7 @@ public:
 
 private:
     std::FILE* FFile;
+    std::uint32_t* FCrc;
     std::vector<char> FBuffer;
     bool FFailed = false;
 };
@@ -270,7 +275,13 @@ public:
         }
         return true;
     }
-    bool U8(std::uint8_t& v) { return Read(&v, 1); }
+    bool U8(std::uint8_t& v) {
+        int c = getc_unlocked(FFile);
+        if (c == EOF)
+            return false;
+        v = static_cast<std::uint8_t>(c);
+        return true;
+    }
     bool U16(std::uint16_t& v) {
         std::uint8_t b[2];
         if (!Read(b, 2))
@@ -344,21 +355,16 @@ TFile CreateOutput(const std::string& path, bool exclusive) {
 enum class TExtractResult { Ok, Truncated, WriteFailed };
 
 TExtractResult ExtractData(TContainerReader& in, std::FILE* out, const TFileLocalHeader& h, std::uint32_t& crc) {
-    TBufferedWriter writer(out);
     crc = 0;
+    TBufferedWriter writer(out, &crc);
     std::uint32_t left = h.CompressSize;
     std::vector<char> buffer(BufferSize);
-    auto emit = [&](char c) {
-        writer.Put(c);
-        crc = CompactCrc32(crc, &c, 1);
-    };
     if (h.Method == 0) {
         while (left > 0) {
             std::size_t n = std::min<std::size_t>(left, BufferSize);
             if (!in.Read(buffer.data(), n))
                 return TExtractResult::Truncated;
             writer.Put(buffer.data(), n);
-            crc = CompactCrc32(crc, buffer.data(), n);
             left -= static_cast<std::uint32_t>(n);
         }
     } else {
@@ -384,7 +390,7 @@ TExtractResult ExtractData(TContainerReader& in, std::FILE* out, const TFileLoca
                     --left;
                     slot = c;
                 }
-                emit(static_cast<char>(c));
+                writer.Put(static_cast<char>(c));
                 predictor.Shift(c);
             }
         }
