@@ -108,6 +108,12 @@ CREATE FUNCTION dialeto.rpad(valor integer, tamanho integer)
 RETURNS text LANGUAGE sql IMMUTABLE STRICT
 AS $$ SELECT pg_catalog.rpad(valor::text, tamanho) $$;
 
+-- ABS of a text, which Oracle converts to a number first (counters take the highest code of
+-- tables whose codes are texts this way).
+CREATE FUNCTION dialeto.abs(valor text)
+RETURNS numeric LANGUAGE sql IMMUTABLE STRICT
+AS $$ SELECT pg_catalog.abs(pg_catalog.btrim(valor)::numeric) $$;
+
 -- Oracle date arithmetic: a date plus or minus a number of days (fractions are parts of a day).
 -- PostgreSQL has no timestamp +/- number operator, so nothing of its own is shadowed here.
 CREATE FUNCTION dialeto.data_mais_dias(d timestamp, dias numeric)

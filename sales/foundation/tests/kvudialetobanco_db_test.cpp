@@ -90,6 +90,9 @@ TEST_F(DialetoServidor, OracleFunctionsKeepOracleBehaviour) {
         {"LPAD(TO_CHAR(7),5,'0')", "00007"},
         {"LPAD(ABS(-42),6,'0')", "000042"},
         {"LPAD(CAST(42 AS NUMERIC),8,'0')", "00000042"},
+        {"LPAD(ABS('    42'),6,'0')", "000042"},
+        // DATE is orafce's, a timestamp to the second, as Oracle's.
+        {"CAST(TO_DATE('31/12/2020 23:59:59','DD/MM/YYYY HH24:MI:SS') AS DATE)", "2020-12-31 23:59:59"},
         {"SUBSTR('0000123',1,7)", "0000123"},
         {"NVL(CAST(NULL AS VARCHAR),'x')", "x"},
     };
