@@ -1,0 +1,35 @@
+#include "signing/TextConnectionCipher.h"
+
+#include "signing/SigningKeys.h"
+#include "signing/SigningSession.h"
+
+#include "platform/crypto/Rijndael.h"
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/Exception.h"
+
+namespace {
+
+KORVEL_EXCEPTION_CLASS(ETextoConexao, Exception);
+
+} // namespace
+
+std::string CriptografaTextoConexao(int id, const std::string& hashConexao, const std::string& texto) {
+    try {
+        ConfereHashConexao(id, hashConexao, 0);
+        std::string ansi = Utf8ToWin1252(texto);
+        if (Win1252ToUtf8(ansi) != texto)
+            throw ETextoConexao("O texto tem caracteres fora do Windows-1252 e não pode ser criptografado.");
+        return TRijndaelEcb(ChavePadrao()).EncryptString(ansi);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+std::string DescriptografaTextoConexao(int id, const std::string& hashConexao, const std::string& texto) {
+    try {
+        ConfereHashConexao(id, hashConexao, 0);
+        return Win1252ToUtf8(TRijndaelEcb(ChavePadrao()).DecryptString(texto));
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
