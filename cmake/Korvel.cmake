@@ -31,11 +31,15 @@ endfunction()
 # A GoogleTest program; DATABASE makes its tests need the private PostgreSQL cluster.
 function(korvel_add_tests name)
     cmake_parse_arguments(ARG "DATABASE;QT" "" "SOURCES;DEPS" ${ARGN})
+    if(NOT ARG_SOURCES)
+        return() # a folder whose tests are still to come
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} korvel_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE
         KORVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KORVEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    # Note: a failing SetUpTestSuite shows in ctest as skipped tests; set databases up in SetUp instead.
     set(props ENVIRONMENT QT_QPA_PLATFORM=offscreen)
     if(ARG_DATABASE)
         list(APPEND props FIXTURES_REQUIRED korvel_pg)

@@ -1,0 +1,796 @@
+#include "platform/data/TDataSet.h"
+
+#include "platform/data/FilterExpression.h"
+#include "platform/rtl/StrUtils.h"
+
+#include <algorithm>
+
+namespace {
+
+std::vector<std::string> SplitFields(const std::string& fields) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : fields) {
+        if (c == ';') {
+            out.push_back(Trim(cur));
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!Trim(cur).empty())
+        out.push_back(Trim(cur));
+    return out;
+}
+
+bool Matches(const Variant& have, const Variant& want, const TLocateOptions& options) {
+    if (want.IsClear() || have.IsClear())
+        return want.IsClear() && have.IsClear();
+    bool textual = have.VarType() == varString || want.VarType() == varString;
+    if (!textual)
+        return have == want;
+    std::string a = have.AsString(), b = want.AsString();
+    if (options.count(loCaseInsensitive)) {
+        a = AnsiUpperCase(a);
+        b = AnsiUpperCase(b);
+    }
+    if (options.count(loPartialKey))
+        return a.compare(0, b.size(), b) == 0;
+    return a == b;
+}
+
+} // namespace
+
+TDataSet::TDataSet() = default;
+TDataSet::~TDataSet() = default;
+
+TField& TDataSet::AddField(const std::string& name, TFieldType type, int size, TFieldKind kind) {
+    if (FindField(name))
+        throw EDatabaseError("Campo duplicado: " + name);
+    fields_.push_back(std::make_unique<TField>(this, FieldCount(), name, type, size, kind));
+    for (auto& row : rows_) {
+        row->values.emplace_back(Variant::Null());
+        if (!row->old.empty())
+            row->old.emplace_back(Variant::Null());
+    }
+    if (state_ == dsEdit || state_ == dsInsert)
+        buffer_.emplace_back(Variant::Null());
+    calc_.emplace_back(Variant::Null());
+    Notify(deLayoutChange);
+    return *fields_.back();
+}
+
+void TDataSet::ClearFields() {
+    fields_.erase(std::remove_if(fields_.begin(), fields_.end(), [](const auto& f) { return f->FieldKind() == fkData; }),
+                  fields_.end());
+    std::vector<std::unique_ptr<TField>> kept;
+    for (auto& f : fields_)
+        kept.push_back(std::make_unique<TField>(this, static_cast<int>(kept.size()), f->FieldName(), f->DataType(),
+                                                f->Size(), f->FieldKind()));
+    for (size_t i = 0; i < kept.size(); ++i) {
+        kept[i]->LookupDataSet = fields_[i]->LookupDataSet;
+        kept[i]->KeyFields = fields_[i]->KeyFields;
+        kept[i]->LookupKeyFields = fields_[i]->LookupKeyFields;
+        kept[i]->LookupResultField = fields_[i]->LookupResultField;
+        kept[i]->OnChange = fields_[i]->OnChange;
+        kept[i]->OnValidate = fields_[i]->OnValidate;
+    }
+    fields_ = std::move(kept);
+    calc_.assign(fields_.size(), Variant::Null());
+}
+
+TField* TDataSet::FindField(const std::string& name) {
+    for (auto& f : fields_)
+        if (SameText(f->FieldName(), name))
+            return f.get();
+    return nullptr;
+}
+
+TField& TDataSet::FieldByName(const std::string& name) {
+    if (TField* f = FindField(name))
+        return *f;
+    throw EDatabaseError(Name.empty() ? "Campo '" + name + "' não encontrado"
+                                      : Name + ": Campo '" + name + "' não encontrado");
+}
+
+void TDataSet::CheckActive() const {
+    if (state_ == dsInactive)
+        throw EDatabaseError("Operação não permitida num conjunto de dados fechado");
+}
+
+void TDataSet::CheckBrowse() {
+    CheckActive();
+    if (state_ == dsEdit || state_ == dsInsert) {
+        if (modified_)
+            Post();
+        else
+            Cancel();
+    }
+}
+
+void TDataSet::Open() {
+    if (Active())
+        return;
+    if (BeforeOpen)
+        BeforeOpen(*this);
+    InternalOpen();
+    calc_.assign(fields_.size(), Variant::Null());
+    state_ = dsBrowse;
+    Resync();
+    cursor_ = 0;
+    bof_ = true;
+    eof_ = visible_.empty();
+    calcValid_ = false;
+    if (AfterOpen)
+        AfterOpen(*this);
+    Notify(deDataSetChange);
+}
+
+void TDataSet::Close() {
+    if (!Active())
+        return;
+    if (BeforeClose)
+        BeforeClose(*this);
+    buffer_.clear();
+    modified_ = false;
+    InternalClose();
+    visible_.clear();
+    cursor_ = 0;
+    bof_ = eof_ = true;
+    state_ = dsInactive;
+    if (AfterClose)
+        AfterClose(*this);
+    Notify(deDataSetChange);
+}
+
+bool TDataSet::RowVisible(const TRow& row) {
+    if (!recordTypes_.count(row.status == usUnmodified ? rtUnmodified
+                            : row.status == usModified ? rtModified
+                            : row.status == usInserted ? rtInserted
+                                                       : rtDeleted))
+        return false;
+    if (!filtered_)
+        return true;
+    const TRow* saved = applying_;
+    applying_ = &row;
+    bool ok = true;
+    try {
+        if (filter_)
+            ok = filter_->Evaluate([this](const std::string& n) { return FieldByName(n).Value(); },
+                                   FilterCaseInsensitive);
+        if (ok && OnFilterRecord)
+            ok = OnFilterRecord(*this);
+    } catch (...) {
+        applying_ = saved;
+        throw;
+    }
+    applying_ = saved;
+    return ok;
+}
+
+void TDataSet::Resync() {
+    const TRow* current = CurrentRow();
+    visible_.clear();
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (RowVisible(*rows_[i]))
+            visible_.push_back(static_cast<int>(i));
+    int pos = 0;
+    for (size_t i = 0; i < visible_.size(); ++i)
+        if (rows_[visible_[i]].get() == current)
+            pos = static_cast<int>(i);
+    cursor_ = visible_.empty() ? 0 : std::min<int>(pos, static_cast<int>(visible_.size()) - 1);
+    if (visible_.empty())
+        bof_ = eof_ = true;
+    calcValid_ = false;
+}
+
+TDataSet::TRow* TDataSet::CurrentRow() const {
+    if (visible_.empty() || cursor_ >= static_cast<int>(visible_.size()))
+        return nullptr;
+    return rows_[visible_[cursor_]].get();
+}
+
+const std::vector<Variant>& TDataSet::CurrentValues() const {
+    static const std::vector<Variant> none;
+    if (applying_)
+        return applying_->values;
+    TDataSetState st = state_ == dsCalcFields ? calcState_ : state_;
+    if (st == dsEdit || st == dsInsert)
+        return buffer_;
+    if (const TRow* r = CurrentRow())
+        return r->values;
+    return none;
+}
+
+void TDataSet::MoveTo(int pos) {
+    cursor_ = pos;
+    calcValid_ = false;
+}
+
+void TDataSet::First() {
+    CheckBrowse();
+    if (BeforeScroll)
+        BeforeScroll(*this);
+    MoveTo(0);
+    bof_ = true;
+    eof_ = visible_.empty();
+    if (AfterScroll)
+        AfterScroll(*this);
+    Notify(deDataSetScroll);
+}
+
+void TDataSet::Last() {
+    CheckBrowse();
+    if (BeforeScroll)
+        BeforeScroll(*this);
+    MoveTo(visible_.empty() ? 0 : static_cast<int>(visible_.size()) - 1);
+    eof_ = true;
+    bof_ = visible_.empty();
+    if (AfterScroll)
+        AfterScroll(*this);
+    Notify(deDataSetScroll);
+}
+
+int TDataSet::MoveBy(int distance) {
+    CheckBrowse();
+    if (distance == 0)
+        return 0;
+    if (BeforeScroll)
+        BeforeScroll(*this);
+    int target = cursor_ + distance;
+    int last = static_cast<int>(visible_.size()) - 1;
+    bof_ = eof_ = false;
+    if (target > last) {
+        target = std::max(last, 0);
+        eof_ = true;
+    }
+    if (target < 0) {
+        target = 0;
+        bof_ = true;
+    }
+    if (visible_.empty())
+        bof_ = eof_ = true;
+    int moved = target - cursor_;
+    if (moved != 0) {
+        MoveTo(target);
+        if (AfterScroll)
+            AfterScroll(*this);
+        Notify(deDataSetScroll);
+    }
+    return moved;
+}
+
+void TDataSet::Next() { MoveBy(1); }
+void TDataSet::Prior() { MoveBy(-1); }
+
+void TDataSet::SetRecNo(int recNo) {
+    CheckBrowse();
+    if (recNo >= 1 && recNo <= RecordCount())
+        MoveBy(recNo - 1 - cursor_);
+}
+
+bool TDataSet::RunWithErrorEvent(const TDataSetErrorEvent& ev, const std::function<void()>& action) {
+    for (;;) {
+        try {
+            action();
+            return true;
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception& e) {
+            if (!ev)
+                throw;
+            switch (ev(*this, e)) {
+            case daRetry:
+                continue;
+            case daAbort:
+                throw EAbort("");
+            case daFail:
+                throw;
+            }
+        }
+    }
+}
+
+void TDataSet::Edit() {
+    CheckActive();
+    if (state_ == dsEdit || state_ == dsInsert)
+        return;
+    if (visible_.empty()) {
+        Insert();
+        return;
+    }
+    if (BeforeEdit)
+        BeforeEdit(*this);
+    RunWithErrorEvent(OnEditError, [this] {
+        buffer_ = CurrentRow()->values;
+        state_ = dsEdit;
+        modified_ = false;
+    });
+    if (AfterEdit)
+        AfterEdit(*this);
+    Notify(deRecordChange);
+}
+
+void TDataSet::Insert() {
+    CheckBrowse();
+    if (BeforeInsert)
+        BeforeInsert(*this);
+    insertAt_ = visible_.empty() ? -1 : visible_[cursor_];
+    buffer_.assign(fields_.size(), Variant::Null());
+    state_ = dsInsert;
+    modified_ = false;
+    calcValid_ = false;
+    if (OnNewRecord)
+        OnNewRecord(*this);
+    if (AfterInsert)
+        AfterInsert(*this);
+    Notify(deRecordChange);
+}
+
+void TDataSet::Append() {
+    Insert();
+    insertAt_ = -1;
+}
+
+void TDataSet::InternalApply(TUpdateKind kind) {
+    if (updateObject_)
+        updateObject_->Apply(*this, kind);
+}
+
+void TDataSet::DoPost() {
+    for (auto& f : fields_)
+        if (f->Required() && f->FieldKind() == fkData && buffer_[f->Index()].IsClear())
+            throw EDatabaseError("O campo '" + f->DisplayLabel() + "' deve ter um valor");
+    if (state_ == dsEdit) {
+        TRow* row = CurrentRow();
+        if (!cachedUpdates_) {
+            TRow pending{buffer_, row->status == usModified ? row->old : row->values, usModified};
+            applying_ = &pending;
+            try {
+                InternalApply(ukModify);
+            } catch (...) {
+                applying_ = nullptr;
+                throw;
+            }
+            applying_ = nullptr;
+        } else if (row->status == usUnmodified) {
+            row->old = row->values;
+            row->status = usModified;
+        }
+        row->values = buffer_;
+    } else {
+        auto row = std::make_unique<TRow>();
+        row->values = buffer_;
+        row->status = cachedUpdates_ ? usInserted : usUnmodified;
+        if (!cachedUpdates_) {
+            applying_ = row.get();
+            try {
+                InternalApply(ukInsert);
+            } catch (...) {
+                applying_ = nullptr;
+                throw;
+            }
+            applying_ = nullptr;
+        }
+        TRow* added = row.get();
+        if (insertAt_ < 0 || insertAt_ >= static_cast<int>(rows_.size()))
+            rows_.push_back(std::move(row));
+        else
+            rows_.insert(rows_.begin() + insertAt_, std::move(row));
+        state_ = dsBrowse;
+        Resync();
+        for (size_t i = 0; i < visible_.size(); ++i)
+            if (rows_[visible_[i]].get() == added)
+                cursor_ = static_cast<int>(i);
+    }
+}
+
+void TDataSet::Post() {
+    if (state_ != dsEdit && state_ != dsInsert)
+        return;
+    if (BeforePost)
+        BeforePost(*this);
+    RunWithErrorEvent(OnPostError, [this] { DoPost(); });
+    state_ = dsBrowse;
+    buffer_.clear();
+    modified_ = false;
+    eof_ = bof_ = false;
+    Resync();
+    if (AfterPost)
+        AfterPost(*this);
+    Notify(deDataSetChange);
+}
+
+void TDataSet::Cancel() {
+    if (state_ != dsEdit && state_ != dsInsert)
+        return;
+    if (BeforeCancel)
+        BeforeCancel(*this);
+    state_ = dsBrowse;
+    buffer_.clear();
+    modified_ = false;
+    calcValid_ = false;
+    if (AfterCancel)
+        AfterCancel(*this);
+    Notify(deDataSetChange);
+}
+
+void TDataSet::DoDelete() {
+    TRow* row = CurrentRow();
+    size_t index = static_cast<size_t>(visible_[cursor_]);
+    if (cachedUpdates_) {
+        if (row->status == usInserted) {
+            rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
+        } else {
+            if (row->status == usUnmodified)
+                row->old = row->values;
+            row->status = usDeleted;
+        }
+    } else {
+        applying_ = row;
+        try {
+            InternalApply(ukDelete);
+        } catch (...) {
+            applying_ = nullptr;
+            throw;
+        }
+        applying_ = nullptr;
+        rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+}
+
+void TDataSet::Delete() {
+    CheckActive();
+    if (state_ == dsInsert) {
+        Cancel();
+        return;
+    }
+    if (visible_.empty())
+        throw EDatabaseError("Não é possível executar esta operação num conjunto de dados vazio");
+    if (state_ == dsEdit)
+        Cancel();
+    if (BeforeDelete)
+        BeforeDelete(*this);
+    int pos = cursor_;
+    RunWithErrorEvent(OnDeleteError, [this] { DoDelete(); });
+    // The next row takes the deleted one's place.
+    visible_.clear();
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (RowVisible(*rows_[i]))
+            visible_.push_back(static_cast<int>(i));
+    cursor_ = visible_.empty() ? 0 : std::min<int>(pos, static_cast<int>(visible_.size()) - 1);
+    eof_ = bof_ = visible_.empty();
+    calcValid_ = false;
+    if (AfterDelete)
+        AfterDelete(*this);
+    Notify(deDataSetChange);
+}
+
+bool TDataSet::Locate(const std::string& fields, const std::vector<Variant>& values, const TLocateOptions& options) {
+    CheckBrowse();
+    auto names = SplitFields(fields);
+    if (names.size() != values.size())
+        throw EDatabaseError("Locate: campos e valores não correspondem");
+    std::vector<int> idx;
+    for (const auto& n : names)
+        idx.push_back(FieldByName(n).Index());
+    for (size_t i = 0; i < visible_.size(); ++i) {
+        const TRow& row = *rows_[visible_[i]];
+        bool all = true;
+        for (size_t k = 0; k < idx.size() && all; ++k)
+            all = Matches(row.values[idx[k]], values[k], options);
+        if (all) {
+            if (BeforeScroll)
+                BeforeScroll(*this);
+            MoveTo(static_cast<int>(i));
+            eof_ = bof_ = false;
+            if (AfterScroll)
+                AfterScroll(*this);
+            Notify(deDataSetScroll);
+            return true;
+        }
+    }
+    return false;
+}
+
+Variant TDataSet::Lookup(const std::string& keyFields, const std::vector<Variant>& values,
+                         const std::string& resultField) {
+    auto names = SplitFields(keyFields);
+    std::vector<int> idx;
+    for (const auto& n : names)
+        idx.push_back(FieldByName(n).Index());
+    int result = FieldByName(resultField).Index();
+    for (int vi : visible_) {
+        const TRow& row = *rows_[vi];
+        bool all = idx.size() == values.size();
+        for (size_t k = 0; k < idx.size() && all; ++k)
+            all = Matches(row.values[idx[k]], values[k], {});
+        if (all)
+            return row.values[result];
+    }
+    return Variant::Null();
+}
+
+TBookmark TDataSet::GetBookmark() const { return CurrentRow(); }
+
+void TDataSet::ReadRecord(int recNo, const std::function<void()>& reader) {
+    if (recNo < 1 || recNo > RecordCount())
+        return;
+    const TRow* savedRow = applying_;
+    auto savedCalc = calc_;
+    bool savedValid = calcValid_;
+    applying_ = rows_[visible_[recNo - 1]].get();
+    calcValid_ = false;
+    auto restore = [&] {
+        applying_ = savedRow;
+        calc_ = std::move(savedCalc);
+        calcValid_ = savedValid;
+    };
+    try {
+        reader();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+bool TDataSet::BookmarkValid(TBookmark bm) const {
+    for (int vi : visible_)
+        if (rows_[vi].get() == bm)
+            return true;
+    return false;
+}
+
+void TDataSet::GotoBookmark(TBookmark bm) {
+    CheckBrowse();
+    for (size_t i = 0; i < visible_.size(); ++i) {
+        if (rows_[visible_[i]].get() == bm) {
+            if (BeforeScroll)
+                BeforeScroll(*this);
+            MoveTo(static_cast<int>(i));
+            eof_ = bof_ = false;
+            if (AfterScroll)
+                AfterScroll(*this);
+            Notify(deDataSetScroll);
+            return;
+        }
+    }
+    throw EDatabaseError("Registro não encontrado");
+}
+
+void TDataSet::EnableControls() {
+    if (disableCount_ > 0 && --disableCount_ == 0) {
+        pendingNotify_ = false;
+        Notify(deDataSetChange);
+    }
+}
+
+int TDataSet::AddObserver(std::function<void(TDataEvent, TField*)> observer) {
+    observers_.emplace_back(nextObserver_, std::move(observer));
+    return nextObserver_++;
+}
+
+void TDataSet::RemoveObserver(int id) {
+    observers_.erase(std::remove_if(observers_.begin(), observers_.end(), [id](const auto& o) { return o.first == id; }),
+                     observers_.end());
+}
+
+void TDataSet::Notify(TDataEvent e, TField* f) {
+    if (disableCount_ > 0) {
+        pendingNotify_ = true;
+        return;
+    }
+    auto copy = observers_;
+    for (auto& o : copy)
+        o.second(e, f);
+}
+
+void TDataSet::NotifyFieldVisibility() { Notify(deLayoutChange); }
+
+void TDataSet::SetFilter(const std::string& text) {
+    filter_ = Trim(text).empty() ? nullptr : std::make_unique<TFilterExpression>(text);
+    filterText_ = text;
+    if (Active() && filtered_) {
+        CheckBrowse();
+        Resync();
+        Notify(deDataSetChange);
+    }
+}
+
+void TDataSet::SetFiltered(bool v) {
+    if (filtered_ == v)
+        return;
+    filtered_ = v;
+    if (Active()) {
+        CheckBrowse();
+        Resync();
+        MoveTo(0);
+        bof_ = true;
+        eof_ = visible_.empty();
+        Notify(deDataSetChange);
+    }
+}
+
+void TDataSet::SetCachedUpdates(bool v) { cachedUpdates_ = v; }
+
+bool TDataSet::UpdatesPending() const {
+    return std::any_of(rows_.begin(), rows_.end(), [](const auto& r) { return r->status != usUnmodified; });
+}
+
+TUpdateStatus TDataSet::UpdateStatus() const {
+    if (applying_)
+        return applying_->status;
+    if (state_ == dsInsert)
+        return usInserted;
+    const TRow* r = CurrentRow();
+    return r ? r->status : usUnmodified;
+}
+
+void TDataSet::SetUpdateRecordTypes(const TUpdateRecordTypes& types) {
+    recordTypes_ = types;
+    if (Active()) {
+        CheckBrowse();
+        Resync();
+        Notify(deDataSetChange);
+    }
+}
+
+void TDataSet::ApplyUpdates() {
+    CheckBrowse();
+    for (auto& row : rows_) {
+        if (row->status == usUnmodified)
+            continue;
+        TUpdateKind kind = row->status == usModified ? ukModify : row->status == usInserted ? ukInsert : ukDelete;
+        applying_ = row.get();
+        for (;;) {
+            try {
+                if (updateObject_)
+                    updateObject_->Apply(*this, kind);
+                break;
+            } catch (const std::exception& e) {
+                TUpdateAction action = OnUpdateError ? OnUpdateError(*this, e, kind) : uaFail;
+                if (action == uaRetry)
+                    continue;
+                if (action == uaSkip || action == uaApplied)
+                    break;
+                applying_ = nullptr;
+                if (action == uaAbort)
+                    throw EAbort("");
+                throw;
+            }
+        }
+        applying_ = nullptr;
+    }
+}
+
+void TDataSet::CommitUpdates() {
+    rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [](const auto& r) { return r->status == usDeleted; }),
+                rows_.end());
+    for (auto& r : rows_) {
+        r->status = usUnmodified;
+        r->old.clear();
+    }
+    if (Active()) {
+        Resync();
+        Notify(deDataSetChange);
+    }
+}
+
+void TDataSet::CancelUpdates() {
+    if (state_ == dsEdit || state_ == dsInsert)
+        Cancel();
+    rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [](const auto& r) { return r->status == usInserted; }),
+                rows_.end());
+    for (auto& r : rows_) {
+        if (r->status != usUnmodified && !r->old.empty())
+            r->values = r->old;
+        r->status = usUnmodified;
+        r->old.clear();
+    }
+    if (Active()) {
+        Resync();
+        Notify(deDataSetChange);
+    }
+}
+
+void TDataSet::RevertRecord() {
+    if (state_ == dsEdit || state_ == dsInsert) {
+        Cancel();
+        return;
+    }
+    TRow* r = CurrentRow();
+    if (!r || r->status == usUnmodified)
+        return;
+    if (r->status == usInserted) {
+        rows_.erase(rows_.begin() + visible_[cursor_]);
+    } else {
+        if (!r->old.empty())
+            r->values = r->old;
+        r->status = usUnmodified;
+        r->old.clear();
+    }
+    Resync();
+    Notify(deDataSetChange);
+}
+
+void TDataSet::CalcCurrent() {
+    calc_.assign(fields_.size(), Variant::Null());
+    calcValid_ = true;
+    if (!OnCalcFields)
+        return;
+    TDataSetState saved = state_;
+    calcState_ = state_;
+    state_ = dsCalcFields;
+    try {
+        OnCalcFields(*this);
+    } catch (...) {
+        state_ = saved;
+        throw;
+    }
+    state_ = saved;
+}
+
+Variant TDataSet::GetFieldValue(const TField& f) {
+    switch (f.FieldKind()) {
+    case fkCalculated:
+    case fkInternalCalc:
+        if (state_ != dsCalcFields && !calcValid_)
+            CalcCurrent();
+        return calc_[f.Index()];
+    case fkLookup: {
+        if (!f.LookupDataSet)
+            return Variant::Null();
+        std::vector<Variant> keys;
+        for (const auto& k : SplitFields(f.KeyFields))
+            keys.push_back(FieldByName(k).Value());
+        return f.LookupDataSet->Lookup(f.LookupKeyFields, keys, f.LookupResultField);
+    }
+    case fkData:
+        break;
+    }
+    const auto& values = CurrentValues();
+    if (static_cast<size_t>(f.Index()) >= values.size())
+        return Variant::Null();
+    return values[f.Index()];
+}
+
+Variant TDataSet::GetOldValue(const TField& f) const {
+    const TRow* r = applying_ ? applying_ : CurrentRow();
+    if (state_ == dsInsert && !applying_)
+        return Variant::Null();
+    if (!r || r->status == usInserted)
+        return Variant::Null();
+    const auto& src = r->old.empty() ? r->values : r->old;
+    return static_cast<size_t>(f.Index()) < src.size() ? src[f.Index()] : Variant::Null();
+}
+
+void TDataSet::SetFieldValue(TField& f, const Variant& v) {
+    if (state_ == dsCalcFields) {
+        if (f.FieldKind() != fkCalculated && f.FieldKind() != fkInternalCalc)
+            throw EDatabaseError("Campo '" + f.FieldName() + "' não pode ser modificado no cálculo");
+        calc_[f.Index()] = v;
+        return;
+    }
+    if (f.FieldKind() != fkData)
+        throw EDatabaseError("Campo '" + f.FieldName() + "' não pode ser modificado");
+    if (state_ != dsEdit && state_ != dsInsert)
+        throw EDatabaseError("Conjunto de dados não está em modo de edição ou inserção");
+    if (f.ReadOnly())
+        throw EDatabaseError("Campo '" + f.FieldName() + "' não pode ser modificado");
+    Variant previous = buffer_[f.Index()];
+    buffer_[f.Index()] = v;
+    if (f.OnValidate) {
+        try {
+            f.OnValidate(f);
+        } catch (...) {
+            buffer_[f.Index()] = previous;
+            throw;
+        }
+    }
+    modified_ = true;
+    calcValid_ = false;
+    if (f.OnChange)
+        f.OnChange(f);
+    Notify(deFieldChange, &f);
+}

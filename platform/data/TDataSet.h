@@ -1,0 +1,201 @@
+#pragma once
+
+#include "platform/data/TField.h"
+#include "platform/rtl/Exception.h"
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class TFilterExpression;
+
+// An error of the dataset layer (state, unknown field, bad filter).
+KORVEL_EXCEPTION_CLASS(EDatabaseError, Exception);
+
+enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields };
+enum TUpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
+enum TUpdateKind { ukModify = 0, ukInsert = 1, ukDelete = 2 };
+enum TUpdateRecordType { rtModified, rtInserted, rtDeleted, rtUnmodified };
+enum TLocateOption { loCaseInsensitive, loPartialKey };
+enum TDataAction { daFail, daAbort, daRetry };
+enum TUpdateAction { uaFail, uaAbort, uaSkip, uaRetry, uaApplied };
+// What observers (grids, detail datasets) hear.
+enum TDataEvent { deDataSetChange, deRecordChange, deDataSetScroll, deLayoutChange, deFieldChange };
+
+using TLocateOptions = std::set<TLocateOption>;
+using TUpdateRecordTypes = std::set<TUpdateRecordType>;
+using TBookmark = const void*;
+
+class TDataSet;
+
+// Writes one cached change to the database.
+class TDataSetUpdateObject {
+public:
+    virtual ~TDataSetUpdateObject() = default;
+    // The dataset's current record is the changed row; deleted rows are readable while applied.
+    virtual void Apply(TDataSet& dataSet, TUpdateKind kind) = 0;
+};
+
+// Rows held in memory with the browse, edit and insert states, field events, filters, bookmarks
+// and cached updates. Subclasses fill the rows (a query, or field definitions for a memory table).
+class TDataSet {
+public:
+    using TDataSetNotifyEvent = std::function<void(TDataSet&)>;
+    using TDataSetErrorEvent = std::function<TDataAction(TDataSet&, const std::exception&)>;
+    using TUpdateErrorEvent = std::function<TUpdateAction(TDataSet&, const std::exception&, TUpdateKind)>;
+
+    TDataSet();
+    virtual ~TDataSet();
+    TDataSet(const TDataSet&) = delete;
+    TDataSet& operator=(const TDataSet&) = delete;
+
+    std::string Name;
+
+    // Field definitions of a memory dataset, or extra calculated and look-up fields of any dataset.
+    TField& AddField(const std::string& name, TFieldType type, int size = 0, TFieldKind kind = fkData);
+
+    void Open();
+    void Close();
+    bool Active() const { return state_ != dsInactive; }
+    void SetActive(bool v) { v ? Open() : Close(); }
+    TDataSetState State() const { return state_; }
+
+    int FieldCount() const { return static_cast<int>(fields_.size()); }
+    TField& Fields(int i) { return *fields_.at(i); }
+    TField* FindField(const std::string& name);
+    TField& FieldByName(const std::string& name);
+    Variant FieldValues(const std::string& name) { return FieldByName(name).Value(); }
+
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    bool IsEmpty() const { return visible_.empty() && state_ != dsInsert; }
+    int RecordCount() const { return static_cast<int>(visible_.size()); }
+    // 1-based position of the current record; 0 when empty.
+    int RecNo() const { return visible_.empty() ? 0 : cursor_ + 1; }
+    void SetRecNo(int recNo);
+    int MoveBy(int distance);
+
+    void Edit();
+    void Insert();
+    void Append();
+    void Post();
+    void Cancel();
+    void Delete();
+    bool Modified() const { return modified_; }
+
+    // fields separated by ";", one value per field.
+    bool Locate(const std::string& fields, const std::vector<Variant>& values, const TLocateOptions& options = {});
+    bool Locate(const std::string& fields, const Variant& value, const TLocateOptions& options = {}) {
+        return Locate(fields, std::vector<Variant>{value}, options);
+    }
+    // Result field of the first row matching, without moving; null when none matches.
+    Variant Lookup(const std::string& keyFields, const std::vector<Variant>& values, const std::string& resultField);
+
+    // Runs reader with the fields showing the given record (1-based), without moving the cursor.
+    void ReadRecord(int recNo, const std::function<void()>& reader);
+
+    TBookmark GetBookmark() const;
+    void GotoBookmark(TBookmark bm);
+    bool BookmarkValid(TBookmark bm) const;
+
+    void DisableControls() { ++disableCount_; }
+    void EnableControls();
+    bool ControlsDisabled() const { return disableCount_ > 0; }
+    // Observers hear changes unless controls are disabled; EnableControls sends deDataSetChange.
+    int AddObserver(std::function<void(TDataEvent, TField*)> observer);
+    void RemoveObserver(int id);
+
+    const std::string& Filter() const { return filterText_; }
+    void SetFilter(const std::string& text);
+    bool Filtered() const { return filtered_; }
+    void SetFiltered(bool v);
+    bool FilterCaseInsensitive = false;
+    std::function<bool(TDataSet&)> OnFilterRecord;
+
+    // Cached updates.
+    bool CachedUpdates() const { return cachedUpdates_; }
+    void SetCachedUpdates(bool v);
+    TDataSetUpdateObject* UpdateObject() const { return updateObject_; }
+    void SetUpdateObject(TDataSetUpdateObject* obj) { updateObject_ = obj; }
+    bool UpdatesPending() const;
+    TUpdateStatus UpdateStatus() const;
+    const TUpdateRecordTypes& UpdateRecordTypes() const { return recordTypes_; }
+    void SetUpdateRecordTypes(const TUpdateRecordTypes& types);
+    // Writes every pending change through the update object; on failure the rows stay pending.
+    void ApplyUpdates();
+    void CommitUpdates();
+    void CancelUpdates();
+    void RevertRecord();
+
+    TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    TDataSetNotifyEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit, BeforePost, AfterPost;
+    TDataSetNotifyEvent BeforeCancel, AfterCancel, BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+    TDataSetNotifyEvent OnNewRecord, OnCalcFields;
+    TDataSetErrorEvent OnPostError, OnEditError, OnDeleteError;
+    TUpdateErrorEvent OnUpdateError;
+
+    // Used by TField.
+    Variant GetFieldValue(const TField& f);
+    Variant GetOldValue(const TField& f) const;
+    void SetFieldValue(TField& f, const Variant& v);
+    void NotifyFieldVisibility();
+
+protected:
+    struct TRow {
+        std::vector<Variant> values;
+        std::vector<Variant> old; // original values of a modified row
+        TUpdateStatus status = usUnmodified;
+    };
+    // Fills the rows when opening; the default keeps the rows a memory dataset already holds.
+    virtual void InternalOpen() {}
+    virtual void InternalClose() { rows_.clear(); }
+    // Writes a posted or deleted row when updates are not cached; the default uses the update object.
+    virtual void InternalApply(TUpdateKind kind);
+
+    void ClearFields();
+    std::vector<std::unique_ptr<TRow>>& Rows() { return rows_; }
+    void Notify(TDataEvent e, TField* f = nullptr);
+    void Resync();
+
+private:
+    bool RowVisible(const TRow& row);
+    void MoveTo(int pos);
+    TRow* CurrentRow() const;
+    const std::vector<Variant>& CurrentValues() const;
+    void CheckActive() const;
+    void CheckBrowse();
+    void CalcCurrent();
+    bool RunWithErrorEvent(const TDataSetErrorEvent& ev, const std::function<void()>& action);
+    void DoPost();
+    void DoDelete();
+
+    std::vector<std::unique_ptr<TField>> fields_;
+    std::vector<std::unique_ptr<TRow>> rows_;
+    std::vector<int> visible_; // rows shown, in order
+    int cursor_ = 0;
+    bool eof_ = true, bof_ = true;
+    TDataSetState state_ = dsInactive;
+    std::vector<Variant> buffer_; // record being edited or inserted
+    int insertAt_ = -1;           // row index for an insert; -1 appends
+    bool modified_ = false;
+    std::vector<Variant> calc_;
+    bool calcValid_ = false;
+    TDataSetState calcState_ = dsBrowse; // state under dsCalcFields
+    int disableCount_ = 0;
+    bool pendingNotify_ = false;
+    std::vector<std::pair<int, std::function<void(TDataEvent, TField*)>>> observers_;
+    int nextObserver_ = 1;
+    std::string filterText_;
+    std::unique_ptr<TFilterExpression> filter_;
+    bool filtered_ = false;
+    bool cachedUpdates_ = false;
+    TDataSetUpdateObject* updateObject_ = nullptr;
+    TUpdateRecordTypes recordTypes_{rtModified, rtInserted, rtUnmodified};
+    const TRow* applying_ = nullptr; // row whose values fields read while updates are applied
+};

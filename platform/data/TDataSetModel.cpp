@@ -1,0 +1,108 @@
+#include "platform/data/TDataSetModel.h"
+
+TDataSetModel::TDataSetModel(TDataSet& dataSet, QObject* parent) : QAbstractTableModel(parent), ds_(dataSet) {
+    Rebuild();
+    observer_ = ds_.AddObserver([this](TDataEvent e, TField*) {
+        if (e == deDataSetScroll)
+            return;
+        beginResetModel();
+        Rebuild();
+        endResetModel();
+    });
+}
+
+TDataSetModel::~TDataSetModel() { ds_.RemoveObserver(observer_); }
+
+void TDataSetModel::SetColumns(const std::vector<std::string>& fieldNames) {
+    beginResetModel();
+    names_ = fieldNames;
+    Rebuild();
+    endResetModel();
+}
+
+void TDataSetModel::Rebuild() {
+    columns_.clear();
+    if (!names_.empty()) {
+        for (const auto& n : names_)
+            if (TField* f = ds_.FindField(n))
+                columns_.push_back(f);
+        return;
+    }
+    for (int i = 0; i < ds_.FieldCount(); ++i)
+        if (ds_.Fields(i).Visible())
+            columns_.push_back(&ds_.Fields(i));
+}
+
+TField* TDataSetModel::ColumnField(int column) const {
+    return column >= 0 && column < static_cast<int>(columns_.size()) ? columns_[column] : nullptr;
+}
+
+bool TDataSetModel::IsCheck(const TField& f) const { return f.DataType() == ftString && f.Size() == 1; }
+
+int TDataSetModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() || !ds_.Active() ? 0 : ds_.RecordCount();
+}
+
+int TDataSetModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
+    TField* f = ColumnField(index.column());
+    if (!f || !ds_.Active())
+        return {};
+    auto& ds = const_cast<TDataSet&>(ds_);
+    QVariant out;
+    // In edit or insert the current row shows the edit buffer.
+    bool current = ds.State() != dsBrowse && index.row() + 1 == ds.RecNo();
+    auto read = [&] {
+        if (role == Qt::DisplayRole && !IsCheck(*f))
+            out = QString::fromStdString(f->DisplayText());
+        else if (role == Qt::EditRole)
+            out = QString::fromStdString(f->AsString());
+        else if (role == Qt::CheckStateRole && IsCheck(*f))
+            out = f->AsString() == "T" ? Qt::Checked : Qt::Unchecked;
+        else if (role == Qt::BackgroundRole && OnCellColor) {
+            QColor c = OnCellColor(ds, *f);
+            if (c.isValid())
+                out = c;
+        } else if (role == Qt::TextAlignmentRole && f->IsNumeric())
+            out = static_cast<int>(Qt::AlignRight | Qt::AlignVCenter);
+    };
+    if (current)
+        read();
+    else
+        ds.ReadRecord(index.row() + 1, read);
+    return out;
+}
+
+bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    TField* f = ColumnField(index.column());
+    if (!f || f->ReadOnly())
+        return false;
+    ds_.SetRecNo(index.row() + 1);
+    ds_.Edit();
+    if (role == Qt::CheckStateRole && IsCheck(*f))
+        f->SetAsString(value.toInt() == Qt::Checked ? "T" : "F");
+    else if (role == Qt::EditRole)
+        f->SetAsString(value.toString().toStdString());
+    else
+        return false;
+    ds_.Post();
+    return true;
+}
+
+QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    TField* f = ColumnField(section);
+    return f ? QString::fromStdString(f->DisplayLabel()) : QVariant();
+}
+
+Qt::ItemFlags TDataSetModel::flags(const QModelIndex& index) const {
+    TField* f = ColumnField(index.column());
+    Qt::ItemFlags fl = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (f && !f->ReadOnly() && f->FieldKind() == fkData)
+        fl |= IsCheck(*f) ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+    return fl;
+}

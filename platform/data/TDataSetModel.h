@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/data/TDataSet.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+
+#include <functional>
+
+// A grid's view of a dataset: one column per visible field (or the given list), 'T'/'F' fields as
+// check boxes, edits written back through the dataset.
+class TDataSetModel : public QAbstractTableModel {
+public:
+    explicit TDataSetModel(TDataSet& dataSet, QObject* parent = nullptr);
+    ~TDataSetModel() override;
+
+    void SetColumns(const std::vector<std::string>& fieldNames);
+    TField* ColumnField(int column) const;
+    // Background of a cell; an invalid colour keeps the default.
+    std::function<QColor(TDataSet&, TField&)> OnCellColor;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    bool IsCheck(const TField& f) const;
+    void Rebuild();
+
+    TDataSet& ds_;
+    std::vector<std::string> names_;
+    std::vector<TField*> columns_;
+    int observer_;
+};

@@ -1,0 +1,109 @@
+#include "platform/data/TDbDataSet.h"
+
+#include "platform/data/ParamValue.h"
+#include "platform/rtl/StrUtils.h"
+
+namespace {
+
+Variant ReadValue(const TDbField& f, TFieldType type) {
+    if (f.IsNull())
+        return Variant::Null();
+    switch (type) {
+    case ftSmallint:
+    case ftInteger:
+        return Variant(f.AsInteger());
+    case ftLargeint:
+        return Variant(static_cast<long long>(f.AsInt64()));
+    case ftFloat:
+        return Variant(f.AsFloat());
+    case ftCurrency:
+    case ftBCD:
+        return Variant(f.AsCurrency());
+    case ftBoolean:
+        return Variant(f.AsBoolean());
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+        return Variant(f.AsDateTime());
+    case ftBlob:
+        return Variant(f.AsBytes());
+    default:
+        return Variant(f.AsString());
+    }
+}
+
+} // namespace
+
+TDbDataSet::TDbDataSet(TDbConnection* conn) : query_(conn) {}
+
+TDbDataSet::~TDbDataSet() {
+    if (master_)
+        master_->RemoveObserver(masterObserver_);
+}
+
+void TDbDataSet::InternalOpen() {
+    query_.Open();
+    std::vector<std::string> columns;
+    for (int i = 0; i < query_.FieldCount(); ++i)
+        columns.push_back(query_.Fields(i).FieldName());
+    if (columns != autoFields_) {
+        ClearFields();
+        for (int i = 0; i < query_.FieldCount(); ++i) {
+            const TDbField& qf = query_.Fields(i);
+            if (!FindField(qf.FieldName())) {
+                TField& f = AddField(qf.FieldName(), qf.DataType(), qf.Size());
+                f.SetPrecision(qf.Precision());
+            }
+        }
+        autoFields_ = columns;
+    }
+    std::vector<std::pair<int, TField*>> map;
+    for (int i = 0; i < query_.FieldCount(); ++i)
+        map.emplace_back(i, &FieldByName(query_.Fields(i).FieldName()));
+    auto& rows = Rows();
+    rows.clear();
+    rows.reserve(static_cast<size_t>(query_.RecordCount()));
+    for (query_.First(); !query_.Eof(); query_.Next()) {
+        auto row = std::make_unique<TRow>();
+        row->values.assign(static_cast<size_t>(FieldCount()), Variant::Null());
+        for (auto& [qi, f] : map)
+            row->values[f->Index()] = ReadValue(query_.Fields(qi), f->DataType());
+        rows.push_back(std::move(row));
+    }
+    query_.Close();
+}
+
+void TDbDataSet::InternalClose() { Rows().clear(); }
+
+void TDbDataSet::SetMasterSource(TDataSet* master, const std::string& masterFields) {
+    if (master_)
+        master_->RemoveObserver(masterObserver_);
+    master_ = master;
+    masterFields_ = masterFields;
+    if (master_)
+        masterObserver_ = master_->AddObserver([this](TDataEvent e, TField*) {
+            if (e == deDataSetScroll || e == deDataSetChange)
+                RefreshFromMaster();
+        });
+}
+
+void TDbDataSet::RefreshFromMaster() {
+    if (!master_ || !master_->Active() || master_->State() == dsInsert)
+        return;
+    std::string name;
+    auto bind = [&] {
+        std::string n = Trim(name);
+        if (!n.empty())
+            SetParamValue(ParamByName(n), master_->FieldByName(n).Value());
+        name.clear();
+    };
+    for (char c : masterFields_) {
+        if (c == ';')
+            bind();
+        else
+            name += c;
+    }
+    bind();
+    Close();
+    Open();
+}

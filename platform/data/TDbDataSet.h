@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/data/TDataSet.h"
+#include "platform/db/TDbQuery.h"
+
+// A dataset filled by a query: the rows are read at Open; SQL and parameters can change between openings.
+class TDbDataSet : public TDataSet {
+public:
+    explicit TDbDataSet(TDbConnection* conn = nullptr);
+    ~TDbDataSet() override;
+
+    TDbConnection* Connection() const { return query_.Connection(); }
+    void SetConnection(TDbConnection* conn) { query_.SetConnection(conn); }
+    TStringList& SQL() { return query_.SQL(); }
+    TDbParam& ParamByName(const std::string& name) { return query_.ParamByName(name); }
+    TDbParams& Params() { return query_.Params(); }
+    // Runs a statement that returns no rows (the dataset stays as it is).
+    void ExecSQL() { query_.ExecSQL(); }
+    int RowsAffected() const { return query_.RowsAffected(); }
+
+    // Detail of a master dataset: on every scroll of the master the parameters named after the
+    // master fields ("CODFIL;NUMPED") take their values and the detail is read again.
+    void SetMasterSource(TDataSet* master, const std::string& masterFields);
+
+protected:
+    void InternalOpen() override;
+    void InternalClose() override;
+
+private:
+    void RefreshFromMaster();
+
+    TDbQuery query_;
+    TDataSet* master_ = nullptr;
+    std::string masterFields_;
+    int masterObserver_ = 0;
+    std::vector<std::string> autoFields_;
+};

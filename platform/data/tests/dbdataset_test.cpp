@@ -1,0 +1,63 @@
+#include "platform/data/TDbDataSet.h"
+
+#include "platform/db/TDbConnection.h"
+#include "platform/testsupport/PgTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DbDataSet : public ::testing::Test {
+protected:
+    void SetUp() override {
+        conn.SetServer(db.Host());
+        conn.SetPort(std::stoi(db.Port()));
+        conn.SetDatabase(db.Name());
+        conn.SetUsername(db.User());
+        conn.Open();
+        for (const char* sql : {
+                 "CREATE TABLE T_PED (CODFIL VARCHAR(3), NUMPED INTEGER, VALOR NUMERIC(15,2), OBS TEXT)",
+                 "CREATE TABLE T_ITE (CODFIL VARCHAR(3), NUMPED INTEGER, SEQ INTEGER, DESCR VARCHAR(20))",
+                 "INSERT INTO T_PED VALUES ('001', 1, 10.5, NULL), ('001', 2, 20, 'x'), ('002', 1, 30, NULL)",
+                 "INSERT INTO T_ITE VALUES ('001', 1, 1, 'a'), ('001', 1, 2, 'b'), ('001', 2, 1, 'c')"}) {
+            TDbQuery q(&conn);
+            q.SQL().Add(sql);
+            q.ExecSQL();
+        }
+    }
+    korvel::test::PgTestDatabase db;
+    TDbConnection conn;
+};
+
+TEST_F(DbDataSet, OpensWithParametersAndReopensWithNewSql) {
+    TDbDataSet ds(&conn);
+    ds.SQL().Add("SELECT CODFIL, NUMPED, VALOR, OBS FROM T_PED WHERE CODFIL = :CODFIL ORDER BY NUMPED");
+    ds.ParamByName("CODFIL").SetAsString("001");
+    ds.Open();
+    EXPECT_EQ(ds.RecordCount(), 2);
+    EXPECT_EQ(ds.FieldByName("valor").AsCurrency(), Currency(10.5));
+    EXPECT_TRUE(ds.FieldByName("OBS").IsNull());
+    ds.Close();
+    ds.SQL().Clear();
+    ds.SQL().Add("SELECT NUMPED AS N FROM T_PED WHERE CODFIL = :CODFIL");
+    ds.ParamByName("CODFIL").SetAsString("002");
+    ds.Open();
+    EXPECT_EQ(ds.RecordCount(), 1);
+    EXPECT_EQ(ds.FieldByName("N").AsInteger(), 1);
+    EXPECT_EQ(ds.FindField("VALOR"), nullptr);
+}
+
+TEST_F(DbDataSet, DetailFollowsItsMaster) {
+    TDbDataSet master(&conn);
+    master.SQL().Add("SELECT CODFIL, NUMPED FROM T_PED WHERE CODFIL = '001' ORDER BY NUMPED");
+    TDbDataSet detail(&conn);
+    detail.SQL().Add("SELECT SEQ, DESCR FROM T_ITE WHERE CODFIL = :CODFIL AND NUMPED = :NUMPED ORDER BY SEQ");
+    detail.SetMasterSource(&master, "CODFIL;NUMPED");
+    master.Open();
+    EXPECT_EQ(detail.RecordCount(), 2);
+    master.Next();
+    EXPECT_EQ(detail.RecordCount(), 1);
+    EXPECT_EQ(detail.FieldByName("DESCR").AsString(), "c");
+}
+
+} // namespace
