@@ -5,6 +5,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/TDateTime.h"
+#include "sales/foundation/FuncoesGerais.h"
 #include "shared/base/KVUFuncoes.h"
 
 #include <cassert>
@@ -389,7 +390,7 @@ void TCalculadorFrete::GravaLog(std::string_view pPasso, std::string_view pTexto
     if (!FGravaLog)
         return;
     // Same daily file and line form as the DAV screen's own trace.
-    const std::string pasta = TempDirectory() + "Log";
+    const std::string pasta = ObtemDiretorioTemp() + "Log";
     if (!DirectoryExists(pasta))
         CreateDir(pasta); // a failure shows when the file is opened
 

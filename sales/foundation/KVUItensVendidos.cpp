@@ -21,8 +21,8 @@ TItensVendidos::TItensVendidos(const std::string& pChave)
 
 std::string TItensVendidosHelper::MontaChave(std::string_view pFilMat, std::string_view pCodMat, int pCodCor,
                                              int pCodTam) {
-    return PreencheEsquerda(std::string(pFilMat), '0', 3) + PreencheEsquerda(std::string(pCodMat), ' ', 5) +
-           PreencheEsquerda(IntToStr(pCodCor), ' ', 5) + PreencheEsquerda(IntToStr(pCodTam), ' ', 5);
+    return PreencheEsquerda(std::string(pFilMat), U'0', 3) + PreencheEsquerda(std::string(pCodMat), U' ', 5) +
+           PreencheEsquerda(IntToStr(pCodCor), U' ', 5) + PreencheEsquerda(IntToStr(pCodTam), U' ', 5);
 }
 
 TItensVendidos* TItensVendidosList::Localiza(const std::string& pChave) const {

@@ -1,6 +1,7 @@
 #include "sales/foundation/KVUCalculadorFrete.h"
 
 #include "platform/rtl/Encoding.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/TDateTime.h"
 
@@ -536,4 +537,11 @@ TEST_F(CalculadorFreteLogTest, FalhaDeValidacaoERastroDesligado) {
     EXPECT_FALSE(std::getline(entrada, resto));
     EXPECT_EQ(linha1.substr(19), " - CalculeFrete 1\r");
     EXPECT_EQ(linha2.substr(19), " - CalculeFrete Result := False porque ValidaPoliticaFrete retornou falso\r");
+}
+
+TEST_F(CalculadorFreteLogTest, ArquivoQueNaoAbreFalhaComErroDeES) {
+    std::ofstream(temp / "Log") << "um arquivo no lugar da pasta";
+    politica->TipoCobranca = tcfPorPeso;
+    EXPECT_THROW(calc.CalculeFrete(true), EInOutError);
+    EXPECT_NO_THROW(calc.CalculeFrete(false));
 }
