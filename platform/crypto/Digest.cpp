@@ -8,7 +8,8 @@
 
 const EVP_MD* DigestAlgorithm(const std::string& name) {
     static std::mutex lock;
-    static std::map<std::string, EVP_MD*> fetched;
+    // Never destroyed: the digests stay fetched (and reachable) until the process ends.
+    static auto& fetched = *new std::map<std::string, EVP_MD*>;
     std::lock_guard<std::mutex> guard(lock);
     auto it = fetched.find(name);
     if (it != fetched.end())

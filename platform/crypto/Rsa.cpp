@@ -13,7 +13,6 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -74,14 +73,31 @@ std::string KeyNumber(EVP_PKEY* key, const char* name) {
     return BnBytes(bn);
 }
 
-// Older PKCS #12 files use ciphers that OpenSSL 3 keeps in its legacy provider.
-void LoadLegacyProviderOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        OSSL_PROVIDER_load(nullptr, "legacy");
-        OSSL_PROVIDER_load(nullptr, "default");
+// Older PKCS #12 files use ciphers that OpenSSL 3 keeps in its legacy provider. Loaded on the
+// first PKCS #12 read and unloaded when the program or library goes away.
+class TLegacyProviders {
+public:
+    TLegacyProviders() {
+        FLegacy = OSSL_PROVIDER_load(nullptr, "legacy");
+        FDefault = OSSL_PROVIDER_load(nullptr, "default");
         ERR_clear_error();
-    });
+    }
+    ~TLegacyProviders() {
+        if (FLegacy != nullptr)
+            OSSL_PROVIDER_unload(FLegacy);
+        if (FDefault != nullptr)
+            OSSL_PROVIDER_unload(FDefault);
+    }
+    TLegacyProviders(const TLegacyProviders&) = delete;
+    TLegacyProviders& operator=(const TLegacyProviders&) = delete;
+
+private:
+    OSSL_PROVIDER* FLegacy = nullptr;
+    OSSL_PROVIDER* FDefault = nullptr;
+};
+
+void LoadLegacyProviderOnce() {
+    static TLegacyProviders providers;
 }
 
 } // namespace
