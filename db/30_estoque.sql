@@ -1,5 +1,5 @@
--- Stock: products and their grade cells, sub-stocks, balances, movements, kits, pending purchase
--- order items; the balance views and the stock server functions.
+-- Stock: products and their grade cells, sub-stocks, balances, movements, kits, lots, purchase
+-- invoices and pending purchase order items; the balance views and the stock server functions.
 
 SET search_path = public, dialeto, oracle, pg_catalog;
 
@@ -154,6 +154,78 @@ CREATE TABLE kv_ipe (
 );
 CREATE INDEX ix_ipe_celula ON kv_ipe (codfil, filmat, codmat, codcor, codtam);
 
+-- Purchase invoices and their items (what a movement's purchase and freight items point to).
+CREATE TABLE kv_com (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    codser   VARCHAR(5),
+    subser   VARCHAR(5),
+    numnot   VARCHAR(10),
+    datent   TIMESTAMP,
+    CONSTRAINT pk_com PRIMARY KEY (codfil, sequen)
+);
+
+CREATE TABLE kv_ico (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    numite   INTEGER NOT NULL,
+    filmat   VARCHAR(3),
+    codmat   VARCHAR(6),
+    codcor   VARCHAR(5),
+    codtam   VARCHAR(5),
+    qtdmov   NUMERIC(15,4),
+    vlrmov   NUMERIC(15,4),
+    qtdcom   NUMERIC(15,4),
+    cusrep   NUMERIC(15,4),
+    cusfre   NUMERIC(15,4),
+    sitmov   CHAR(1),
+    fillot   VARCHAR(3),
+    seqlot   VARCHAR(10),
+    CONSTRAINT pk_ico PRIMARY KEY (codfil, sequen, numite),
+    CONSTRAINT fk_ico_com FOREIGN KEY (codfil, sequen) REFERENCES kv_com (codfil, sequen)
+);
+
+-- Lots of a grade cell and their balances per branch and sub-stock.
+CREATE TABLE kv_lot (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    filmat   VARCHAR(3) NOT NULL,
+    codmat   VARCHAR(6) NOT NULL,
+    codcor   VARCHAR(5) NOT NULL,
+    codtam   VARCHAR(5) NOT NULL,
+    numlot   VARCHAR(20),
+    datval   TIMESTAMP,
+    lotati   CHAR(1) DEFAULT 'T',
+    CONSTRAINT pk_lot PRIMARY KEY (codfil, sequen),
+    CONSTRAINT fk_lot_gra FOREIGN KEY (filmat, codmat, codcor, codtam) REFERENCES kv_gra (filmat, codmat, codcor, codtam)
+);
+
+CREATE TABLE kv_slt (
+    codfil   VARCHAR(3) NOT NULL,
+    fillot   VARCHAR(3) NOT NULL,
+    seqlot   VARCHAR(10) NOT NULL,
+    codmul   INTEGER DEFAULT 0 NOT NULL,
+    qtdest   NUMERIC(15,4),
+    reserv   NUMERIC(15,4),
+    CONSTRAINT pk_slt PRIMARY KEY (codfil, fillot, seqlot, codmul),
+    CONSTRAINT fk_slt_lot FOREIGN KEY (fillot, seqlot) REFERENCES kv_lot (codfil, sequen)
+);
+
+-- Purchase invoices as the queries read them.
+CREATE VIEW tv_cmp AS
+SELECT com.codfil, com.sequen, com.codser, com.subser, com.numnot, com.datent
+  FROM kv_com com;
+
+-- Grade cells.
+CREATE VIEW tv_var AS
+SELECT gra.filmat, gra.codmat, gra.codcor, gra.codtam, gra.refpro, gra.itediv, gra.itesub
+  FROM kv_gra gra;
+
+-- Balances by lot; FILRES is the branch the balance belongs to.
+CREATE VIEW tv_slt AS
+SELECT slt.codfil, slt.codfil AS filres, slt.fillot, slt.seqlot, slt.codmul, slt.qtdest, slt.reserv
+  FROM kv_slt slt;
+
 -- Grade cells with reference, description, department and classes.
 CREATE VIEW tv_ipr AS
 SELECT gra.filmat, gra.codmat, gra.codcor, gra.codtam, gra.refpro, gra.itediv, gra.itesub,
@@ -166,6 +238,13 @@ CREATE VIEW tv_sle AS
 SELECT sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam AS tamori, sal.codmul,
        sal.qtdest, sal.reserv, coalesce(sal.qtdest, 0) - coalesce(sal.reserv, 0) AS salrea, sal.locali
   FROM kv_sal sal;
+
+-- Balances by cell and lot; CODLOT is the lot number.
+CREATE VIEW tv_sle_ext AS
+SELECT slt.codfil, lot.filmat, lot.codmat, lot.codcor, lot.codtam AS tamori, slt.codmul, lot.numlot AS codlot,
+       slt.fillot, slt.seqlot, slt.qtdest, slt.reserv, coalesce(slt.qtdest, 0) - coalesce(slt.reserv, 0) AS salrea
+  FROM kv_slt slt
+  JOIN kv_lot lot ON lot.codfil = slt.fillot AND lot.sequen = slt.seqlot;
 
 -- Balance of a cell in a branch (one sub-stock, or all of them when none is given) at the end of a
 -- day, from its last movement up to that day.

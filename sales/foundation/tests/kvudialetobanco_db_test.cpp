@@ -300,4 +300,15 @@ TEST_F(DialetoServidor, StockFunctionsFromBalancesAndMovements) {
     EXPECT_EQ(Linhas("SELECT TAMORI, SALREA FROM TV_SLE WHERE CODFIL = '901' ORDER BY CODMAT"),
               (std::vector<std::vector<std::string>>{{"0", "8.0000"}, {"0", "10.0000"}}));
     EXPECT_EQ(Valor("SELECT DESMAT FROM TV_IPR WHERE REFPRO = 'POR'"), "Porca");
+
+    // Lot balances, by lot key and by the cell with its lot number.
+    Executa("INSERT INTO KV_LOT (CODFIL, SEQUEN, FILMAT, CODMAT, CODCOR, CODTAM, NUMLOT) VALUES"
+            " ('901','0000000001','901','000002','0','0','L-77')");
+    Executa("INSERT INTO KV_SLT (CODFIL, FILLOT, SEQLOT, CODMUL, QTDEST, RESERV) VALUES ('901','901','0000000001',0,6,2)");
+    EXPECT_EQ(Valor("SELECT QTDEST FROM TV_SLT WHERE CODFIL = '901' AND FILLOT = '901' AND SEQLOT = '0000000001'"
+                    " AND CODMUL = 0"),
+              "6.0000");
+    EXPECT_EQ(Valor("SELECT SALREA FROM TV_SLE_EXT WHERE CODFIL = '901' AND FILMAT = '901' AND CODMAT = '000002'"
+                    " AND CODCOR = '0' AND TAMORI = '0' AND CODMUL = 0 AND CODLOT = 'L-77'"),
+              "4.0000");
 }
