@@ -523,13 +523,19 @@ TEST_F(CalculadorFreteLogTest, LinhasDoRateioNaOrdem) {
     EXPECT_NEAR(dados->ValorFreteItem("3"), 66.67, 1e-9);
 }
 
-TEST_F(CalculadorFreteLogTest, FalhaDeValidacaoERastroDesligado) {
-    politica->TipoCobranca = tcfPorPeso;
-    ASSERT_FALSE(calc.CalculeFrete(false));
-    EXPECT_FALSE(fs::exists(temp / "Log"));
+TEST_F(CalculadorFreteLogTest, RastroDesligadoNaoCriaNada) {
+    politica->TipoCobranca = tcfPorQuantidade;
+    politica->ValorPorQuantidade = 10;
+    Adiciona({.chave = "1"});
+    ASSERT_TRUE(calc.CalculeFrete(false));
+    EXPECT_DOUBLE_EQ(dados->ValorTotalFrete, 10);
     EXPECT_TRUE(fs::is_empty(temp));
+}
 
+TEST_F(CalculadorFreteLogTest, FalhaDeValidacaoRastreiaSoOInicio) {
+    politica->TipoCobranca = tcfPorPeso;
     ASSERT_FALSE(calc.CalculeFrete(true));
+    ASSERT_TRUE(fs::exists(Arquivo()));
     std::ifstream entrada(Arquivo(), std::ios::binary);
     std::string linha1, linha2, resto;
     std::getline(entrada, linha1);
