@@ -1,5 +1,6 @@
 #include "sales/foundation/FuncoesDiversas.h"
 
+#include "platform/db/TDbQuery.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -152,4 +153,22 @@ std::string ValorPorExtenso(const std::string& pValor, const TNomesMoeda& pMoeda
     if (!centavos.empty())
         r += " e " + centavos + (centavos == "um " ? pMoeda.SingularDecimal : pMoeda.PluralDecimal);
     return r;
+}
+
+TNomesMoeda LeNomesMoeda(TDbConnection& pConexao) {
+    TDbQuery q(&pConexao);
+    q.SQL().Add("SELECT SINGULINT, PLURALINT, SINGULDEC, PLURALDEC FROM KV_CFG");
+    q.Open();
+    TNomesMoeda nomes;
+    if (!q.IsEmpty()) {
+        nomes.SingularInteiro = LowerCase(q.FieldByName("SINGULINT").AsString());
+        nomes.PluralInteiro = LowerCase(q.FieldByName("PLURALINT").AsString());
+        nomes.SingularDecimal = LowerCase(q.FieldByName("SINGULDEC").AsString());
+        nomes.PluralDecimal = LowerCase(q.FieldByName("PLURALDEC").AsString());
+    }
+    return nomes;
+}
+
+std::string ValorPorExtenso(const std::string& pValor, bool pComMoeda, bool pMasculino, TDbConnection& pConexao) {
+    return ValorPorExtenso(pValor, pComMoeda ? LeNomesMoeda(pConexao) : TNomesMoeda{}, pMasculino);
 }

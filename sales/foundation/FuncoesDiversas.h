@@ -29,5 +29,12 @@ struct TNomesMoeda {
     std::string PluralDecimal;
 };
 
-// The amount in words; pass the currency names read from KV_CFG, or empty names without currency.
+class TDbConnection;
+
+// The currency names of KV_CFG in lower case (empty when the table has no row).
+TNomesMoeda LeNomesMoeda(TDbConnection& pConexao);
+
+// The amount in words, with the currency names of KV_CFG when pComMoeda.
+std::string ValorPorExtenso(const std::string& pValor, bool pComMoeda, bool pMasculino, TDbConnection& pConexao);
+// The same with the names given (empty names: without currency).
 std::string ValorPorExtenso(const std::string& pValor, const TNomesMoeda& pMoeda, bool pMasculino);

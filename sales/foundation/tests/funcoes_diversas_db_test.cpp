@@ -1,0 +1,39 @@
+#include "platform/db/TDbConnection.h"
+#include "platform/db/TDbQuery.h"
+#include "platform/testsupport/PgTestDatabase.h"
+#include "sales/foundation/FuncoesDiversas.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ValorPorExtensoDb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        conn.SetServer(db.Host());
+        conn.SetPort(std::stoi(db.Port()));
+        conn.SetDatabase(db.Name());
+        conn.SetUsername(db.User());
+        conn.Open();
+        Exec("DELETE FROM KV_CFG");
+        Exec("INSERT INTO KV_CFG (SINGULINT, PLURALINT, SINGULDEC, PLURALDEC) VALUES ('Real', 'REAIS', 'Centavo', "
+             "'Centavos')");
+    }
+    void Exec(const std::string& sql) {
+        TDbQuery q(&conn);
+        q.SQL().Add(sql);
+        q.ExecSQL();
+    }
+    korvel::test::PgTestDatabase db;
+    TDbConnection conn;
+};
+
+} // namespace
+
+TEST_F(ValorPorExtensoDb, CurrencyNamesFromSettingsInLowerCase) {
+    EXPECT_EQ(ValorPorExtenso("1,00", true, true, conn), "um real");
+    EXPECT_EQ(ValorPorExtenso("3,01", true, true, conn), "tres reais e um centavo");
+    EXPECT_EQ(ValorPorExtenso("3,01", false, true, conn), "tres  e um ");
+    Exec("DELETE FROM KV_CFG");
+    EXPECT_EQ(ValorPorExtenso("2,00", true, true, conn), "dois ");
+}
