@@ -12,6 +12,8 @@ std::string FullMessage(const TDbErrorInfo& info) {
 
 } // namespace
 
-EDbError::EDbError(const std::string& msg) : Exception(msg) { info_.Message = msg; }
+EDbError::EDbError(const std::string& msg) : Exception(msg) {
+    info_.Message = msg;
+}
 
 EDbError::EDbError(TDbErrorInfo info) : Exception(FullMessage(info)), info_(std::move(info)) {}

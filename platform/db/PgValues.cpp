@@ -14,7 +14,9 @@ namespace {
     throw EConvertError(fmt::format("'{}' não é um valor {} válido", s, what));
 }
 
-bool HasFraction(std::string_view s) { return s.find_first_of(".eE") != std::string_view::npos; }
+bool HasFraction(std::string_view s) {
+    return s.find_first_of(".eE") != std::string_view::npos;
+}
 
 int Digits(std::string_view s, size_t pos, size_t count, std::string_view whole) {
     if (pos + count > s.size())
@@ -206,7 +208,9 @@ std::string FromCurrency(Currency v) {
     return fmt::format("{}{}.{:04}", raw < 0 ? "-" : "", mag / 10000, mag % 10000);
 }
 
-std::string FromBoolean(bool v) { return v ? "true" : "false"; }
+std::string FromBoolean(bool v) {
+    return v ? "true" : "false";
+}
 
 std::string FromDate(TDateTime v) {
     int y, m, d;

@@ -8,7 +8,9 @@ bool IsNameStart(char c) {
     return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0x80;
 }
 
-bool IsNameChar(char c) { return IsNameStart(c) || std::isdigit(static_cast<unsigned char>(c)); }
+bool IsNameChar(char c) {
+    return IsNameStart(c) || std::isdigit(static_cast<unsigned char>(c));
+}
 
 // When s[i] opens a quoted text, a quoted identifier, a comment or a dollar-quoted body,
 // returns the position just past its end (or the end of s); otherwise returns i.
@@ -17,8 +19,8 @@ size_t SkipLiteral(std::string_view s, size_t i) {
     const char c = s[i];
     if (c == '\'' || c == '"') {
         // E'...' texts may escape a quote with a backslash.
-        const bool escapes = c == '\'' && i > 0 && (s[i - 1] == 'E' || s[i - 1] == 'e') &&
-                             (i < 2 || !IsNameChar(s[i - 2]));
+        const bool escapes =
+            c == '\'' && i > 0 && (s[i - 1] == 'E' || s[i - 1] == 'e') && (i < 2 || !IsNameChar(s[i - 2]));
         size_t j = i + 1;
         while (j < n) {
             if (escapes && s[j] == '\\') {

@@ -33,7 +33,9 @@ bool ServerReached(ConnStatusType s) {
 
 TDbConnection::TDbConnection() = default;
 
-TDbConnection::~TDbConnection() { Close(); }
+TDbConnection::~TDbConnection() {
+    Close();
+}
 
 void TDbConnection::Open() {
     if (conn_)
@@ -98,7 +100,8 @@ void TDbConnection::OpenPostgreSQL() {
         pollfd pfd{PQsocket(c), static_cast<short>(st == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
         int wait = -1;
         if (connectTimeout_ > 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
         }
         const int r = poll(&pfd, 1, wait);
@@ -135,7 +138,9 @@ void TDbConnection::Close() noexcept {
     }
 }
 
-bool TDbConnection::Connected() const noexcept { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
+bool TDbConnection::Connected() const noexcept {
+    return conn_ && PQstatus(conn_) == CONNECTION_OK;
+}
 
 void TDbConnection::SetConnected(bool v) {
     if (v)
@@ -168,17 +173,25 @@ TDbErrorInfo TDbConnection::ErrorInfo(const PGresult* res) const {
     return info;
 }
 
-TPgResult TDbConnection::Execute(const char* sql, int nParams, const Oid* types, const char* const* values,
-                                 const int* lengths, const int* formats) {
-    CheckOpen();
-    TPgResult res(PQexecParams(conn_, sql, nParams, types, values, lengths, formats, 0));
+TPgResult TDbConnection::Checked(PGresult* raw) const {
+    TPgResult res(raw);
     const ExecStatusType st = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
     if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK && st != PGRES_EMPTY_QUERY)
         throw EDbError(ErrorInfo(res.get()));
     return res;
 }
 
-void TDbConnection::ExecSQL(const std::string& sql) { Execute(sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr); }
+TPgResult TDbConnection::Execute(const char* sql, int nParams, const Oid* types, const char* const* values,
+                                 const int* lengths, const int* formats) {
+    CheckOpen();
+    return Checked(PQexecParams(conn_, sql, nParams, types, values, lengths, formats, 0));
+}
+
+void TDbConnection::ExecSQL(const std::string& sql) {
+    CheckOpen();
+    // The simple protocol, so that one text may hold several statements.
+    Checked(PQexec(conn_, sql.c_str()));
+}
 
 bool TDbConnection::InTransaction() const noexcept {
     if (!conn_)
@@ -204,7 +217,8 @@ void TDbConnection::Commit() {
         TDbErrorInfo info = ErrorInfo(res.get());
         if (PQstatus(conn_) == CONNECTION_BAD) {
             info.Message = "A conexão com o banco de dados foi perdida durante o COMMIT: não se sabe se a transação "
-                           "foi gravada. (" + info.Message + ")";
+                           "foi gravada. (" +
+                           info.Message + ")";
             throw EDbCommitInDoubt(std::move(info));
         }
         throw EDbError(std::move(info));

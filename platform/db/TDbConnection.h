@@ -65,7 +65,7 @@ public:
     void Rollback();
     bool InTransaction() const noexcept;
 
-    // Runs one statement without parameters.
+    // Runs a text without parameters (several statements separated by semicolons are allowed).
     void ExecSQL(const std::string& sql);
 
     // Driver level, for the query components of this layer.
@@ -79,6 +79,8 @@ public:
 private:
     void OpenPostgreSQL();
     void CheckOpen() const;
+    // Owns the result; raises EDbError when it reports a failure.
+    TPgResult Checked(PGresult* raw) const;
 
     std::string provider_ = "PostgreSQL";
     std::string server_;

@@ -114,9 +114,13 @@ std::string TDbField::AsString() const {
     }
 }
 
-int32_t TDbField::AsInteger() const { return IsNull() ? 0 : pgtext::ToInt32(Text()); }
+int32_t TDbField::AsInteger() const {
+    return IsNull() ? 0 : pgtext::ToInt32(Text());
+}
 
-int64_t TDbField::AsInt64() const { return IsNull() ? 0 : pgtext::ToInt64(Text()); }
+int64_t TDbField::AsInt64() const {
+    return IsNull() ? 0 : pgtext::ToInt64(Text());
+}
 
 double TDbField::AsFloat() const {
     if (IsNull())
@@ -126,11 +130,17 @@ double TDbField::AsFloat() const {
     return pgtext::ToDouble(Text());
 }
 
-Currency TDbField::AsCurrency() const { return IsNull() ? Currency() : pgtext::ToCurrency(Text()); }
+Currency TDbField::AsCurrency() const {
+    return IsNull() ? Currency() : pgtext::ToCurrency(Text());
+}
 
-TDateTime TDbField::AsDateTime() const { return IsNull() ? TDateTime() : pgtext::ToDateTime(Text()); }
+TDateTime TDbField::AsDateTime() const {
+    return IsNull() ? TDateTime() : pgtext::ToDateTime(Text());
+}
 
-bool TDbField::AsBoolean() const { return IsNull() ? false : pgtext::ToBoolean(Text()); }
+bool TDbField::AsBoolean() const {
+    return IsNull() ? false : pgtext::ToBoolean(Text());
+}
 
 std::string TDbField::AsBytes() const {
     if (IsNull())

@@ -20,16 +20,36 @@ void TDbParam::Set(TFieldType t, std::string v) {
     null_ = false;
 }
 
-void TDbParam::SetAsString(std::string_view v) { Set(ftString, std::string(v)); }
-void TDbParam::SetAsMemo(std::string_view v) { Set(ftMemo, std::string(v)); }
-void TDbParam::SetAsInteger(int32_t v) { Set(ftInteger, pgtext::FromInt64(v)); }
-void TDbParam::SetAsLargeInt(int64_t v) { Set(ftLargeint, pgtext::FromInt64(v)); }
-void TDbParam::SetAsFloat(double v) { Set(ftFloat, pgtext::FromDouble(v)); }
-void TDbParam::SetAsCurrency(Currency v) { Set(ftCurrency, pgtext::FromCurrency(v)); }
-void TDbParam::SetAsBoolean(bool v) { Set(ftBoolean, pgtext::FromBoolean(v)); }
-void TDbParam::SetAsDate(TDateTime v) { Set(ftDate, pgtext::FromDate(v)); }
-void TDbParam::SetAsDateTime(TDateTime v) { Set(ftDateTime, pgtext::FromDateTime(v)); }
-void TDbParam::SetAsBlob(std::string_view bytes) { Set(ftBlob, std::string(bytes)); }
+void TDbParam::SetAsString(std::string_view v) {
+    Set(ftString, std::string(v));
+}
+void TDbParam::SetAsMemo(std::string_view v) {
+    Set(ftMemo, std::string(v));
+}
+void TDbParam::SetAsInteger(int32_t v) {
+    Set(ftInteger, pgtext::FromInt64(v));
+}
+void TDbParam::SetAsLargeInt(int64_t v) {
+    Set(ftLargeint, pgtext::FromInt64(v));
+}
+void TDbParam::SetAsFloat(double v) {
+    Set(ftFloat, pgtext::FromDouble(v));
+}
+void TDbParam::SetAsCurrency(Currency v) {
+    Set(ftCurrency, pgtext::FromCurrency(v));
+}
+void TDbParam::SetAsBoolean(bool v) {
+    Set(ftBoolean, pgtext::FromBoolean(v));
+}
+void TDbParam::SetAsDate(TDateTime v) {
+    Set(ftDate, pgtext::FromDate(v));
+}
+void TDbParam::SetAsDateTime(TDateTime v) {
+    Set(ftDateTime, pgtext::FromDateTime(v));
+}
+void TDbParam::SetAsBlob(std::string_view bytes) {
+    Set(ftBlob, std::string(bytes));
+}
 
 void TDbParam::SetRaw(std::string_view text, bool isNull) {
     null_ = isNull;
@@ -41,13 +61,27 @@ void TDbParam::SetRaw(std::string_view text, bool isNull) {
         value_.assign(text);
 }
 
-std::string TDbParam::AsString() const { return value_; }
-int32_t TDbParam::AsInteger() const { return null_ ? 0 : pgtext::ToInt32(value_); }
-int64_t TDbParam::AsLargeInt() const { return null_ ? 0 : pgtext::ToInt64(value_); }
-double TDbParam::AsFloat() const { return null_ ? 0 : pgtext::ToDouble(value_); }
-Currency TDbParam::AsCurrency() const { return null_ ? Currency() : pgtext::ToCurrency(value_); }
-bool TDbParam::AsBoolean() const { return null_ ? false : pgtext::ToBoolean(value_); }
-TDateTime TDbParam::AsDateTime() const { return null_ ? TDateTime() : pgtext::ToDateTime(value_); }
+std::string TDbParam::AsString() const {
+    return value_;
+}
+int32_t TDbParam::AsInteger() const {
+    return null_ ? 0 : pgtext::ToInt32(value_);
+}
+int64_t TDbParam::AsLargeInt() const {
+    return null_ ? 0 : pgtext::ToInt64(value_);
+}
+double TDbParam::AsFloat() const {
+    return null_ ? 0 : pgtext::ToDouble(value_);
+}
+Currency TDbParam::AsCurrency() const {
+    return null_ ? Currency() : pgtext::ToCurrency(value_);
+}
+bool TDbParam::AsBoolean() const {
+    return null_ ? false : pgtext::ToBoolean(value_);
+}
+TDateTime TDbParam::AsDateTime() const {
+    return null_ ? TDateTime() : pgtext::ToDateTime(value_);
+}
 
 TDbParam* TDbParams::FindParam(std::string_view name) noexcept {
     for (auto& p : items_) {

@@ -73,9 +73,13 @@ TDbParams& TDbQuery::Params() {
     return params_;
 }
 
-TDbParam& TDbQuery::ParamByName(std::string_view name) { return Params().ParamByName(name); }
+TDbParam& TDbQuery::ParamByName(std::string_view name) {
+    return Params().ParamByName(name);
+}
 
-TDbParam* TDbQuery::FindParam(std::string_view name) { return Params().FindParam(name); }
+TDbParam* TDbQuery::FindParam(std::string_view name) {
+    return Params().FindParam(name);
+}
 
 void TDbQuery::BuildStatement(std::string& text, std::vector<TDbParam*>& refs) {
     SyncParams();

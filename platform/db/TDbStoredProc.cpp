@@ -26,7 +26,9 @@ bool IsQualifiedName(const std::string& s) {
 
 } // namespace
 
-TDbStoredProc::TDbStoredProc(TDbConnection* conn) : TDbQuery(conn) { SetAutoParams(false); }
+TDbStoredProc::TDbStoredProc(TDbConnection* conn) : TDbQuery(conn) {
+    SetAutoParams(false);
+}
 
 void TDbStoredProc::BuildStatement(std::string& text, std::vector<TDbParam*>& refs) {
     if (!IsQualifiedName(procName_))

@@ -42,4 +42,6 @@ std::string TFabricaConexaoUni::BancoPeloIndice(int pIndiceBanco) {
     }
 }
 
-std::unique_ptr<TDbQuery> TFabricaConexaoUni::GetNewQuery(TDbConnection* pConn) { return TFuncoesUniDAC::CriaQuery(pConn); }
+std::unique_ptr<TDbQuery> TFabricaConexaoUni::GetNewQuery(TDbConnection* pConn) {
+    return TFuncoesUniDAC::CriaQuery(pConn);
+}

@@ -12,13 +12,17 @@ std::unique_ptr<TDbQuery> TFuncoesUniDAC::CriaQuery(TDbConnection* pConn) {
     return q;
 }
 
-std::unique_ptr<TDbScript> TFuncoesUniDAC::CriaScript(TDbConnection* pConn) { return std::make_unique<TDbScript>(pConn); }
+std::unique_ptr<TDbScript> TFuncoesUniDAC::CriaScript(TDbConnection* pConn) {
+    return std::make_unique<TDbScript>(pConn);
+}
 
 std::unique_ptr<TDbStoredProc> TFuncoesUniDAC::CriaStoredProcedure(TDbConnection* pConn) {
     return std::make_unique<TDbStoredProc>(pConn);
 }
 
-bool TFuncoesUniDAC::IsOracle(const TDbConnection* pConn) { return pConn && SameName(pConn->ProviderName(), "Oracle"); }
+bool TFuncoesUniDAC::IsOracle(const TDbConnection* pConn) {
+    return pConn && SameName(pConn->ProviderName(), "Oracle");
+}
 
 bool TFuncoesUniDAC::IsPostgreSQL(const TDbConnection* pConn) {
     return pConn && SameName(pConn->ProviderName(), "PostgreSQL");

@@ -73,4 +73,6 @@ void THelperConexaoUni::Desconecta(TDbConnection* pDB) {
         pDB->Close();
 }
 
-bool THelperConexaoUni::VerificaConexao(const TDbConnection* pDB) { return pDB && pDB->Connected(); }
+bool THelperConexaoUni::VerificaConexao(const TDbConnection* pDB) {
+    return pDB && pDB->Connected();
+}

@@ -8,6 +8,17 @@ namespace {
 
 const char* const kMetodoNaoPermitido = "Método não permitido para TUniStoredProc.";
 
+// Sets the data type, then NULL or the value.
+template <class F> void SetOrNull(TDbParam* p, TFieldType type, bool null, F set) {
+    if (!p)
+        return;
+    p->SetDataType(type);
+    if (null)
+        p->Clear();
+    else
+        set(*p);
+}
+
 std::atomic<int>& TipoBanco() {
     static std::atomic<int> kind{0};
     return kind;
@@ -80,38 +91,64 @@ void TSqlAdd::ClearSQL() {
         FQuery->SQL().Clear();
 }
 
-void TSqlAdd::Clipbrd(bool) { DenyProc(); }
+void TSqlAdd::Clipbrd(bool) {
+    DenyProc();
+}
 
 void TSqlAdd::NewParam(const std::string& pNome, TFieldType t, TParamType d) {
     if (FQuery)
         FQuery->Params().CreateParam(t, pNome, d);
 }
 
-void TSqlAdd::NewParamStringIn(const std::string& pNome) { NewParam(pNome, ftString, ptInput); }
-void TSqlAdd::NewParamStringOut(const std::string& pNome) { NewParam(pNome, ftString, ptOutput); }
-void TSqlAdd::NewParamIntegerIn(const std::string& pNome) { NewParam(pNome, ftInteger, ptInput); }
-void TSqlAdd::NewParamIntegerOut(const std::string& pNome) { NewParam(pNome, ftInteger, ptOutput); }
-void TSqlAdd::NewParamFloatIn(const std::string& pNome) { NewParam(pNome, ftFloat, ptInput); }
-void TSqlAdd::NewParamFloatOut(const std::string& pNome) { NewParam(pNome, ftFloat, ptOutput); }
-void TSqlAdd::NewParamCurrencyIn(const std::string& pNome) { NewParam(pNome, ftCurrency, ptInput); }
-void TSqlAdd::NewParamCurrencyOut(const std::string& pNome) { NewParam(pNome, ftCurrency, ptOutput); }
-void TSqlAdd::NewParamBooleanIn(const std::string& pNome) { NewParam(pNome, ftBoolean, ptInput); }
-void TSqlAdd::NewParamBooleanOut(const std::string& pNome) { NewParam(pNome, ftBoolean, ptOutput); }
-void TSqlAdd::NewParamDateIn(const std::string& pNome) { NewParam(pNome, ftDate, ptInput); }
-void TSqlAdd::NewParamDateOut(const std::string& pNome) { NewParam(pNome, ftDate, ptOutput); }
-void TSqlAdd::NewParamDateTimeIn(const std::string& pNome) { NewParam(pNome, ftDateTime, ptInput); }
-void TSqlAdd::NewParamDateTimeOut(const std::string& pNome) { NewParam(pNome, ftDateTime, ptOutput); }
+void TSqlAdd::NewParamStringIn(const std::string& pNome) {
+    NewParam(pNome, ftString, ptInput);
+}
+void TSqlAdd::NewParamStringOut(const std::string& pNome) {
+    NewParam(pNome, ftString, ptOutput);
+}
+void TSqlAdd::NewParamIntegerIn(const std::string& pNome) {
+    NewParam(pNome, ftInteger, ptInput);
+}
+void TSqlAdd::NewParamIntegerOut(const std::string& pNome) {
+    NewParam(pNome, ftInteger, ptOutput);
+}
+void TSqlAdd::NewParamFloatIn(const std::string& pNome) {
+    NewParam(pNome, ftFloat, ptInput);
+}
+void TSqlAdd::NewParamFloatOut(const std::string& pNome) {
+    NewParam(pNome, ftFloat, ptOutput);
+}
+void TSqlAdd::NewParamCurrencyIn(const std::string& pNome) {
+    NewParam(pNome, ftCurrency, ptInput);
+}
+void TSqlAdd::NewParamCurrencyOut(const std::string& pNome) {
+    NewParam(pNome, ftCurrency, ptOutput);
+}
+void TSqlAdd::NewParamBooleanIn(const std::string& pNome) {
+    NewParam(pNome, ftBoolean, ptInput);
+}
+void TSqlAdd::NewParamBooleanOut(const std::string& pNome) {
+    NewParam(pNome, ftBoolean, ptOutput);
+}
+void TSqlAdd::NewParamDateIn(const std::string& pNome) {
+    NewParam(pNome, ftDate, ptInput);
+}
+void TSqlAdd::NewParamDateOut(const std::string& pNome) {
+    NewParam(pNome, ftDate, ptOutput);
+}
+void TSqlAdd::NewParamDateTimeIn(const std::string& pNome) {
+    NewParam(pNome, ftDateTime, ptInput);
+}
+void TSqlAdd::NewParamDateTimeOut(const std::string& pNome) {
+    NewParam(pNome, ftDateTime, ptOutput);
+}
 
-TDbParam* TSqlAdd::Param(const std::string& pNome) { return FQuery ? FQuery->FindParam(pNome) : nullptr; }
+TDbParam* TSqlAdd::Param(const std::string& pNome) {
+    return FQuery ? FQuery->FindParam(pNome) : nullptr;
+}
 
 void TSqlAdd::SetParam(const std::string& pFieldName, const std::string& pValor) {
-    if (TDbParam* p = Param(pFieldName)) {
-        p->SetDataType(ftString);
-        if (pValor.empty())
-            p->Clear();
-        else
-            p->SetAsString(pValor);
-    }
+    SetOrNull(Param(pFieldName), ftString, pValor.empty(), [&](TDbParam& p) { p.SetAsString(pValor); });
 }
 
 void TSqlAdd::SetParam(const std::string& pFieldName, const char* pValor) {
@@ -119,13 +156,7 @@ void TSqlAdd::SetParam(const std::string& pFieldName, const char* pValor) {
 }
 
 void TSqlAdd::SetParam(const std::string& pFieldName, int pValor, bool pAnulaZero) {
-    if (TDbParam* p = Param(pFieldName)) {
-        p->SetDataType(ftInteger);
-        if (pAnulaZero && pValor == 0)
-            p->Clear();
-        else
-            p->SetAsInteger(pValor);
-    }
+    SetOrNull(Param(pFieldName), ftInteger, pAnulaZero && pValor == 0, [&](TDbParam& p) { p.SetAsInteger(pValor); });
 }
 
 void TSqlAdd::SetParam(const std::string& pFieldName, long pValor, bool pAnulaZero) {
@@ -133,53 +164,26 @@ void TSqlAdd::SetParam(const std::string& pFieldName, long pValor, bool pAnulaZe
 }
 
 void TSqlAdd::SetParam(const std::string& pFieldName, long long pValor, bool pAnulaZero) {
-    if (TDbParam* p = Param(pFieldName)) {
-        p->SetDataType(ftLargeint);
-        if (pAnulaZero && pValor == 0)
-            p->Clear();
-        else
-            p->SetAsLargeInt(pValor);
-    }
+    SetOrNull(Param(pFieldName), ftLargeint, pAnulaZero && pValor == 0, [&](TDbParam& p) { p.SetAsLargeInt(pValor); });
 }
 
 void TSqlAdd::SetParam(const std::string& pFieldName, Currency pValor, bool pAnulaZero) {
-    if (TDbParam* p = Param(pFieldName)) {
-        p->SetDataType(ftCurrency);
-        if (pAnulaZero && pValor == Currency())
-            p->Clear();
-        else
-            p->SetAsCurrency(pValor);
-    }
+    SetOrNull(Param(pFieldName), ftCurrency, pAnulaZero && pValor == Currency(),
+              [&](TDbParam& p) { p.SetAsCurrency(pValor); });
 }
 
 void TSqlAdd::SetParam(const std::string& pFieldName, double pValor, bool pAnulaZero) {
-    if (TDbParam* p = Param(pFieldName)) {
-        p->SetDataType(ftFloat);
-        if (pAnulaZero && ArredondaValor(pValor, 4) == 0)
-            p->Clear();
-        else
-            p->SetAsFloat(pValor);
-    }
+    SetOrNull(Param(pFieldName), ftFloat, pAnulaZero && ArredondaValor(pValor, 4) == 0,
+              [&](TDbParam& p) { p.SetAsFloat(pValor); });
 }
 
 void TSqlAdd::SetParam(const std::string& pFieldName, TDateTime pValor, bool pAnulaZero) {
-    if (TDbParam* p = Param(pFieldName)) {
-        p->SetDataType(ftDateTime);
-        if (pAnulaZero && pValor.Val == 0)
-            p->Clear();
-        else
-            p->SetAsDateTime(pValor);
-    }
+    SetOrNull(Param(pFieldName), ftDateTime, pAnulaZero && pValor.Val == 0,
+              [&](TDbParam& p) { p.SetAsDateTime(pValor); });
 }
 
 void TSqlAdd::SetParam(const std::string& pFieldName, TDate pValor, bool pAnulaZero) {
-    if (TDbParam* p = Param(pFieldName)) {
-        p->SetDataType(ftDate);
-        if (pAnulaZero && pValor.Val == 0)
-            p->Clear();
-        else
-            p->SetAsDate(pValor);
-    }
+    SetOrNull(Param(pFieldName), ftDate, pAnulaZero && pValor.Val == 0, [&](TDbParam& p) { p.SetAsDate(pValor); });
 }
 
 void TSqlAdd::SetParam(const std::string& pFieldName, bool pValor) {
@@ -226,9 +230,13 @@ void TSqlAdd::ClearValueParam() {
         params[i].Clear();
 }
 
-void SetTipoBancoSQL(int pTipo) { TipoBanco().store(pTipo, std::memory_order_relaxed); }
+void SetTipoBancoSQL(int pTipo) {
+    TipoBanco().store(pTipo, std::memory_order_relaxed);
+}
 
-int GetTipoBancoSQL() { return TipoBanco().load(std::memory_order_relaxed); }
+int GetTipoBancoSQL() {
+    return TipoBanco().load(std::memory_order_relaxed);
+}
 
 std::string SqlExpressaoBanco(const std::string& pExpressao) {
     switch (GetTipoBancoSQL()) {
@@ -259,7 +267,8 @@ int CriaSequenciaRownum(TDbConnection& pConn) {
     q.SQL().Add("SELECT NextVal('sqrownum') as SEQUEN");
     q.Open();
     const int n = q.FieldByName("SEQUEN").AsInteger();
-    const std::string create = "CREATE TEMPORARY SEQUENCE SQROWNUMTEMP" + std::to_string(n) + " INCREMENT 1 MINVALUE 1 CYCLE ;";
+    const std::string create =
+        "CREATE TEMPORARY SEQUENCE SQROWNUMTEMP" + std::to_string(n) + " INCREMENT 1 MINVALUE 1 CYCLE ;";
     try {
         pConn.ExecSQL(create);
     } catch (const EDbError&) {

@@ -11,8 +11,14 @@ TEST(PgValues, CurrencyReadsExactlyAndRoundsAtTheFourthDecimal) {
         const char* text;
         int64_t raw;
     } cases[] = {
-        {"0", 0},           {"12.5", 125000},    {"-12.5", -125000},  {"0.00005", 1},
-        {"0.00004", 0},     {"-0.00005", -1},    {"1.23449999", 12345}, {"922337203685477.5807", INT64_MAX},
+        {"0", 0},
+        {"12.5", 125000},
+        {"-12.5", -125000},
+        {"0.00005", 1},
+        {"0.00004", 0},
+        {"-0.00005", -1},
+        {"1.23449999", 12345},
+        {"922337203685477.5807", INT64_MAX},
         {"3000000000", 30000000000000LL},
     };
     for (const auto& c : cases)
@@ -46,7 +52,9 @@ TEST(PgValues, NumbersAndBytes) {
     EXPECT_THROW(pgtext::ToInt64("12abc"), EConvertError);
     EXPECT_EQ(pgtext::FromDouble(0.1), "0.1");
     EXPECT_DOUBLE_EQ(pgtext::ToDouble(pgtext::FromDouble(1.0 / 3)), 1.0 / 3);
-    EXPECT_EQ(pgtext::ByteaToBytes("\\x00ff41"), std::string("\0\xff" "A", 3));
+    EXPECT_EQ(pgtext::ByteaToBytes("\\x00ff41"), std::string("\0\xff"
+                                                             "A",
+                                                             3));
     EXPECT_TRUE(pgtext::ToBoolean("t"));
     EXPECT_FALSE(pgtext::ToBoolean("F"));
 }

@@ -37,11 +37,12 @@ TEST(ParseSqlParams, FindsNamesOnlyOutsideQuotesAndComments) {
 }
 
 TEST(SplitSqlScript, SplitsAtSemicolonsOutsideQuotesAndBodies) {
-    const auto parts = SplitSqlScript("CREATE TABLE A (X INT);\n"
-                                      "INSERT INTO A VALUES (1); -- one; two\n"
-                                      "CREATE FUNCTION F() RETURNS INT AS $$ BEGIN RETURN 1; END; $$ LANGUAGE plpgsql;\n"
-                                      "SELECT ';' ;  ;\n"
-                                      "SELECT 2");
+    const auto parts =
+        SplitSqlScript("CREATE TABLE A (X INT);\n"
+                       "INSERT INTO A VALUES (1); -- one; two\n"
+                       "CREATE FUNCTION F() RETURNS INT AS $$ BEGIN RETURN 1; END; $$ LANGUAGE plpgsql;\n"
+                       "SELECT ';' ;  ;\n"
+                       "SELECT 2");
     ASSERT_EQ(parts.size(), 5u);
     EXPECT_EQ(parts[0], "CREATE TABLE A (X INT)");
     EXPECT_EQ(parts[1], "INSERT INTO A VALUES (1)");

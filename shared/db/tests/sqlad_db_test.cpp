@@ -1,9 +1,9 @@
+#include "platform/testsupport/PgTestDatabase.h"
 #include "shared/base/KVUKorvelException.h"
 #include "shared/db/KVUFabricaConexaoUni.h"
 #include "shared/db/KVUFuncoesUniDAC.h"
 #include "shared/db/KVUHelperConexaoUni.h"
 #include "shared/db/KVUSQLAD.h"
-#include "platform/testsupport/PgTestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -75,9 +75,11 @@ TEST_F(SqlAdDb, EachRowNumberSequenceIsNewAndCountsFromOne) {
     const int a = CriaSequenciaRownum(conn);
     const int b = CriaSequenciaRownum(conn);
     EXPECT_NE(a, b);
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pg_class WHERE relpersistence = 't' AND relkind = 'S' AND relname IN ('sqrownumtemp" +
-                     std::to_string(a) + "', 'sqrownumtemp" + std::to_string(b) + "')"),
-              2);
+    EXPECT_EQ(
+        Scalar(
+            "SELECT COUNT(*) FROM pg_class WHERE relpersistence = 't' AND relkind = 'S' AND relname IN ('sqrownumtemp" +
+            std::to_string(a) + "', 'sqrownumtemp" + std::to_string(b) + "')"),
+        2);
     TDbQuery q(&conn);
     q.SQL().Add("SELECT " + SqlRownum(b) + " AS N FROM generate_series(1, 3)");
     q.Open();
@@ -153,7 +155,8 @@ TEST_F(SqlAdDb, InvalidKindClosesTheOpenConnectionFirst) {
 }
 
 TEST_F(SqlAdDb, DuplicateInsertNamesItsConstraint) {
-    conn.ExecSQL("CREATE TABLE TP_DUP (CODFIL VARCHAR(3), NUMERO INT, CONSTRAINT PK_TP_DUP PRIMARY KEY (CODFIL, NUMERO))");
+    conn.ExecSQL(
+        "CREATE TABLE TP_DUP (CODFIL VARCHAR(3), NUMERO INT, CONSTRAINT PK_TP_DUP PRIMARY KEY (CODFIL, NUMERO))");
     auto q = TFuncoesUniDAC::CriaQuery(&conn);
     TSqlAdd sql(q.get(), true);
     sql.Add("INSERT INTO TP_DUP (CODFIL, NUMERO) VALUES (:CODFIL, :NUMERO) -- :COMENTARIO");

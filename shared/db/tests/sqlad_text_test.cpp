@@ -65,13 +65,13 @@ TEST_F(SqlAddTest, NewParamDeclaresTypeAndDirection) {
         TFieldType type;
         TParamType dir;
     } cases[] = {
-        {&TSqlAdd::NewParamStringIn, ftString, ptInput},       {&TSqlAdd::NewParamStringOut, ftString, ptOutput},
-        {&TSqlAdd::NewParamIntegerIn, ftInteger, ptInput},     {&TSqlAdd::NewParamIntegerOut, ftInteger, ptOutput},
-        {&TSqlAdd::NewParamFloatIn, ftFloat, ptInput},         {&TSqlAdd::NewParamFloatOut, ftFloat, ptOutput},
-        {&TSqlAdd::NewParamCurrencyIn, ftCurrency, ptInput},   {&TSqlAdd::NewParamCurrencyOut, ftCurrency, ptOutput},
-        {&TSqlAdd::NewParamBooleanIn, ftBoolean, ptInput},     {&TSqlAdd::NewParamBooleanOut, ftBoolean, ptOutput},
-        {&TSqlAdd::NewParamDateIn, ftDate, ptInput},           {&TSqlAdd::NewParamDateOut, ftDate, ptOutput},
-        {&TSqlAdd::NewParamDateTimeIn, ftDateTime, ptInput},   {&TSqlAdd::NewParamDateTimeOut, ftDateTime, ptOutput},
+        {&TSqlAdd::NewParamStringIn, ftString, ptInput},     {&TSqlAdd::NewParamStringOut, ftString, ptOutput},
+        {&TSqlAdd::NewParamIntegerIn, ftInteger, ptInput},   {&TSqlAdd::NewParamIntegerOut, ftInteger, ptOutput},
+        {&TSqlAdd::NewParamFloatIn, ftFloat, ptInput},       {&TSqlAdd::NewParamFloatOut, ftFloat, ptOutput},
+        {&TSqlAdd::NewParamCurrencyIn, ftCurrency, ptInput}, {&TSqlAdd::NewParamCurrencyOut, ftCurrency, ptOutput},
+        {&TSqlAdd::NewParamBooleanIn, ftBoolean, ptInput},   {&TSqlAdd::NewParamBooleanOut, ftBoolean, ptOutput},
+        {&TSqlAdd::NewParamDateIn, ftDate, ptInput},         {&TSqlAdd::NewParamDateOut, ftDate, ptOutput},
+        {&TSqlAdd::NewParamDateTimeIn, ftDateTime, ptInput}, {&TSqlAdd::NewParamDateTimeOut, ftDateTime, ptOutput},
     };
     int i = 0;
     for (const auto& c : cases) {
@@ -107,9 +107,9 @@ TEST_F(SqlAddTest, SetParamNullRules) {
         bool null;
         const char* raw;
     } expected[] = {
-        {"T", ftString, true, ""},         {"I", ftInteger, true, ""},      {"L", ftLargeint, false, "3000000000"},
-        {"C", ftCurrency, true, ""},       {"F1", ftFloat, true, ""},       {"F2", ftFloat, false, "5e-05"},
-        {"DT", ftDateTime, true, ""},      {"D", ftDate, false, "2024-01-31"}, {"B", ftBoolean, false, "false"},
+        {"T", ftString, true, ""},    {"I", ftInteger, true, ""},         {"L", ftLargeint, false, "3000000000"},
+        {"C", ftCurrency, true, ""},  {"F1", ftFloat, true, ""},          {"F2", ftFloat, false, "5e-05"},
+        {"DT", ftDateTime, true, ""}, {"D", ftDate, false, "2024-01-31"}, {"B", ftBoolean, false, "false"},
         {"Z", ftInteger, false, "0"},
     };
     for (const auto& e : expected) {
