@@ -34,7 +34,7 @@ CREATE FUNCTION proximocodigo(ptabela varchar, pserie varchar)
 RETURNS varchar
 LANGUAGE plpgsql VOLATILE
 SECURITY DEFINER
-SET search_path = pg_catalog, public
+SET search_path = pg_catalog, pg_temp
 AS $$
 DECLARE
     tabela text := lower(btrim(ptabela));

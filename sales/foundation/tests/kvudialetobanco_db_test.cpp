@@ -159,6 +159,13 @@ TEST_F(DialetoServidor, KeysAreNewOnEveryCall) {
     EXPECT_EQ(Valor("SELECT ProximoCodigo('KV_RES', NULL) FROM DUAL"), "4");
     Executa("ROLLBACK");
     EXPECT_EQ(Valor("SELECT ProximoCodigo('KV_RES', NULL) FROM DUAL"), "5");
+    // A login without rights on the schema gets codes too (the function makes its sequences itself).
+    const std::string papel = "kv_sem_direitos_" + db_.Name();
+    Executa("CREATE ROLE " + papel + " NOLOGIN");
+    Executa("SET ROLE " + papel);
+    EXPECT_EQ(Valor("SELECT ProximoCodigo('KV_NOVA', 'A1') FROM DUAL"), "1");
+    Executa("RESET ROLE");
+    Executa("DROP ROLE " + papel);
     for (const char* invalido : {"'KV_X\"; DROP TABLE KV_USU; --', NULL", "'', NULL", "'KV_RES', 'a b'"})
         EXPECT_EQ(Falha(std::string("SELECT ProximoCodigo(") + invalido + ") FROM DUAL").first, "22023") << invalido;
 
