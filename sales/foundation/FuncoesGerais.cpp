@@ -1,5 +1,6 @@
 #include "sales/foundation/FuncoesGerais.h"
 
+#include "platform/data/TField.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/StrUtils.h"
@@ -156,7 +157,7 @@ bool ValorNaLista(int pValor, std::initializer_list<int> pLista) {
     return std::find(pLista.begin(), pLista.end(), pValor) != pLista.end();
 }
 
-TFormatoCampo FormatoCampo(TTipoCampoNumerico pTipo, int pDigitos, int pDecimais, bool pNegativo, int pMaxDecimais) {
+TFormatoCampo FormatoCampo(TFieldType pTipo, int pDigitos, int pDecimais, bool pNegativo, int pMaxDecimais) {
     TFormatoCampo r;
     if (pDigitos == 0)
         return r;
@@ -178,13 +179,23 @@ TFormatoCampo FormatoCampo(TTipoCampoNumerico pTipo, int pDigitos, int pDecimais
     r.DisplayFormat = mascara;
     int inteiros = pDigitos - pDecimais;
     double limite;
-    if (pTipo == TTipoCampoNumerico::Inteiro)
+    const bool inteiro = pTipo == ftSmallint || pTipo == ftInteger || pTipo == ftLargeint;
+    if (inteiro)
         limite = std::pow(10.0, inteiros) - 1;
     else
         limite = std::pow(10.0, inteiros) - std::pow(10.0, -pDecimais);
-    if (pTipo == TTipoCampoNumerico::BCD)
+    if (pTipo == ftBCD)
         limite = std::round(limite * 10000) / 10000;
     r.MaxValue = limite;
     r.MinValue = -limite;
     return r;
+}
+
+void DefineFormatoCampo(TField& pCampo, int pDigitos, int pDecimais, bool pNegativo, int pMaxDecimais) {
+    if (pDigitos == 0 || !pCampo.IsNumeric())
+        return;
+    TFormatoCampo f = FormatoCampo(pCampo.DataType(), pDigitos, pDecimais, pNegativo, pMaxDecimais);
+    pCampo.SetDisplayFormat(f.DisplayFormat);
+    pCampo.SetMinValue(f.MinValue);
+    pCampo.SetMaxValue(f.MaxValue);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/DbTypes.h"
 #include "platform/rtl/TDateTime.h"
 #include "platform/rtl/Variant.h"
 
@@ -42,7 +43,7 @@ std::string IncluiBarraFinal(const std::string& pPath);
 bool CriaDiretorios(const std::string& pPath);
 bool ValorNaLista(int pValor, std::initializer_list<int> pLista);
 
-enum class TTipoCampoNumerico { Inteiro, BCD, Flutuante };
+class TField;
 
 // Display mask and value range of a numeric dataset field.
 struct TFormatoCampo {
@@ -51,6 +52,8 @@ struct TFormatoCampo {
     double MaxValue = 0;
 };
 
-// The mask and range DefineFormatoCampo gives a field: N digits, d decimals, negatives allowed,
-// m maximum decimals. N = 0 gives an empty format (the field is left alone).
-TFormatoCampo FormatoCampo(TTipoCampoNumerico pTipo, int pDigitos, int pDecimais, bool pNegativo, int pMaxDecimais);
+// The mask and range DefineFormatoCampo gives a field of the type: N digits, d decimals,
+// negatives allowed, m maximum decimals.
+TFormatoCampo FormatoCampo(TFieldType pTipo, int pDigitos, int pDecimais, bool pNegativo, int pMaxDecimais);
+// Sets the display mask and value range of a numeric field; nothing happens when N is 0.
+void DefineFormatoCampo(TField& pCampo, int pDigitos, int pDecimais, bool pNegativo, int pMaxDecimais);

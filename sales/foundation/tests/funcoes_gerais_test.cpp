@@ -1,3 +1,4 @@
+#include "platform/data/TField.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TempFile.h"
@@ -75,15 +76,25 @@ TEST(FuncoesGerais, TextHelpers) {
 }
 
 TEST(FuncoesGerais, FieldFormats) {
-    auto f = FormatoCampo(TTipoCampoNumerico::Flutuante, 7, 4, false, 0);
+    auto f = FormatoCampo(ftFloat, 7, 4, false, 0);
     EXPECT_EQ(f.DisplayFormat, "#,###,##0.###0");
     EXPECT_DOUBLE_EQ(f.MaxValue, 999.9999);
     EXPECT_DOUBLE_EQ(f.MinValue, -999.9999);
-    EXPECT_EQ(FormatoCampo(TTipoCampoNumerico::Inteiro, 7, 0, false, 0).DisplayFormat, "#,###,##0");
-    EXPECT_DOUBLE_EQ(FormatoCampo(TTipoCampoNumerico::Inteiro, 4, 0, true, 0).MinValue, -9999);
-    EXPECT_EQ(FormatoCampo(TTipoCampoNumerico::BCD, 5, 2, true, 4).DisplayFormat, "##,##0.#0##;-##,##0.#0##");
-    EXPECT_DOUBLE_EQ(FormatoCampo(TTipoCampoNumerico::BCD, 5, 2, true, 4).MaxValue, 999.99);
-    EXPECT_EQ(FormatoCampo(TTipoCampoNumerico::BCD, 0, 2, true, 4).DisplayFormat, "");
+    EXPECT_EQ(FormatoCampo(ftInteger, 7, 0, false, 0).DisplayFormat, "#,###,##0");
+    EXPECT_DOUBLE_EQ(FormatoCampo(ftInteger, 4, 0, true, 0).MinValue, -9999);
+    EXPECT_EQ(FormatoCampo(ftBCD, 5, 2, true, 4).DisplayFormat, "##,##0.#0##;-##,##0.#0##");
+    EXPECT_DOUBLE_EQ(FormatoCampo(ftBCD, 5, 2, true, 4).MaxValue, 999.99);
+    EXPECT_EQ(FormatoCampo(ftBCD, 0, 2, true, 4).DisplayFormat, "");
+
+    TField campo(nullptr, 0, "VLRTOT", ftFloat, 0, fkData);
+    DefineFormatoCampo(campo, 7, 4, false, 0);
+    EXPECT_EQ(campo.DisplayFormat(), "#,###,##0.###0");
+    EXPECT_DOUBLE_EQ(campo.MaxValue(), 999.9999);
+    DefineFormatoCampo(campo, 0, 2, true, 2);
+    EXPECT_EQ(campo.DisplayFormat(), "#,###,##0.###0");
+    TField texto(nullptr, 1, "NOME", ftString, 20, fkData);
+    DefineFormatoCampo(texto, 5, 0, false, 0);
+    EXPECT_EQ(texto.DisplayFormat(), "");
 }
 
 class TempFolderTest : public ::testing::Test {
