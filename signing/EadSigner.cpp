@@ -6,7 +6,10 @@
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/Hex.h"
 #include "platform/crypto/OpenSsh.h"
+#include "platform/rtl/Encoding.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/TStringList.h"
 
 #include <openssl/crypto.h>
 
@@ -72,22 +75,17 @@ std::string Saida(const std::string& bytes, TEadOutput saida) {
     return bytes;
 }
 
-std::int64_t TamanhoStream(std::istream& dados) {
-    dados.clear();
-    dados.seekg(0, std::ios::end);
-    auto size = static_cast<std::int64_t>(dados.tellg());
-    dados.seekg(0, std::ios::beg);
-    if (size < 0 || !dados)
-        throw EEadError("Erro ao ler os dados");
-    return size;
+std::unique_ptr<TFileStream> AbreArquivo(const std::string& nomeArquivo, TFileMode modo = fmOpenRead) {
+    VerificaArquivoEAD(nomeArquivo);
+    return std::make_unique<TFileStream>(nomeArquivo, modo);
 }
 
-std::ifstream AbreLeitura(const std::string& nomeArquivo) {
-    VerificaArquivoEAD(nomeArquivo);
-    std::ifstream in(nomeArquivo, std::ios::binary);
-    if (!in)
-        throw EEadError("Não foi possível abrir o arquivo " + nomeArquivo);
-    return in;
+// Lines of a string list as the 8-bit text that the original signed.
+std::string TextoDaLista(const TStringList& lista, int linhas) {
+    std::string texto;
+    for (int i = 0; i < linhas; ++i)
+        texto += lista[i] + lista.LineBreak;
+    return Utf8ToWin1252(texto);
 }
 
 // Text of an element, case-insensitive on the tag names.
@@ -223,7 +221,7 @@ TRsaKey TEadSigner::CarregaChavePublica() {
     return ChaveDeTexto(chave, false);
 }
 
-std::string TEadSigner::Processa(std::istream& dados, std::int64_t tamanho, TEadDigest digest, TEadOutput saida,
+std::string TEadSigner::Processa(TStream& dados, std::int64_t tamanho, TEadDigest digest, TEadOutput saida,
                                  const TRsaKey* chave) {
     std::string nome = NomeDigest(digest);
     ConfereDigest(nome);
@@ -234,16 +232,13 @@ std::string TEadSigner::Processa(std::istream& dados, std::int64_t tamanho, TEad
     else
         hash = std::make_unique<TDigest>(nome);
 
-    dados.clear();
-    dados.seekg(0, std::ios::beg);
+    dados.SetPosition(0);
     Progresso(0, tamanho);
     std::vector<char> buffer(FBufferSize);
     std::int64_t posicao = 0;
     while (posicao < tamanho) {
-        auto want = static_cast<std::streamsize>(
-            std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), tamanho - posicao));
-        dados.read(buffer.data(), want);
-        std::streamsize got = dados.gcount();
+        std::int64_t want = std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), tamanho - posicao);
+        std::int64_t got = dados.Read(buffer.data(), want);
         if (got <= 0)
             throw EEadError("Erro ao ler os dados");
         if (signer)
@@ -256,21 +251,18 @@ std::string TEadSigner::Processa(std::istream& dados, std::int64_t tamanho, TEad
     return Saida(signer ? signer->Sign() : hash->Final(), saida);
 }
 
-bool TEadSigner::Verifica(std::istream& dados, std::int64_t tamanho, std::string_view assinatura, TEadDigest digest) {
+bool TEadSigner::Verifica(TStream& dados, std::int64_t tamanho, std::string_view assinatura, TEadDigest digest) {
     std::string nome = NomeDigest(digest);
     ConfereDigest(nome);
     TRsaKey chave = CarregaChavePublica();
     TRsaVerifier verifier(chave, nome);
-    dados.clear();
-    dados.seekg(0, std::ios::beg);
+    dados.SetPosition(0);
     Progresso(0, tamanho);
     std::vector<char> buffer(FBufferSize);
     std::int64_t posicao = 0;
     while (posicao < tamanho) {
-        auto want = static_cast<std::streamsize>(
-            std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), tamanho - posicao));
-        dados.read(buffer.data(), want);
-        std::streamsize got = dados.gcount();
+        std::int64_t want = std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), tamanho - posicao);
+        std::int64_t got = dados.Read(buffer.data(), want);
         if (got <= 0)
             throw EEadError("Erro ao ler os dados");
         verifier.Update(buffer.data(), static_cast<std::size_t>(got));
@@ -281,17 +273,21 @@ bool TEadSigner::Verifica(std::istream& dados, std::int64_t tamanho, std::string
 }
 
 std::string TEadSigner::CalcularHashArquivo(const std::string& nomeArquivo, TEadDigest digest, TEadOutput saida) {
-    std::ifstream in = AbreLeitura(nomeArquivo);
-    return CalcularHash(in, digest, saida);
+    auto in = AbreArquivo(nomeArquivo);
+    return CalcularHash(*in, digest, saida);
 }
 
 std::string TEadSigner::CalcularHash(std::string_view dados, TEadDigest digest, TEadOutput saida) {
-    std::istringstream in{std::string(dados)};
+    TStringStream in{std::string(dados)};
     return CalcularHash(in, digest, saida);
 }
 
-std::string TEadSigner::CalcularHash(std::istream& dados, TEadDigest digest, TEadOutput saida) {
-    return Processa(dados, TamanhoStream(dados), digest, saida, nullptr);
+std::string TEadSigner::CalcularHash(TStream& dados, TEadDigest digest, TEadOutput saida) {
+    return Processa(dados, dados.Size(), digest, saida, nullptr);
+}
+
+std::string TEadSigner::CalcularHash(const TStringList& dados, TEadDigest digest, TEadOutput saida) {
+    return CalcularHash(TextoDaLista(dados, dados.Count()), digest, saida);
 }
 
 std::string TEadSigner::MD5FromFile(const std::string& caminho) {
@@ -303,52 +299,60 @@ std::string TEadSigner::MD5FromString(std::string_view dados) {
 }
 
 std::string TEadSigner::CalcularAssinaturaArquivo(const std::string& nomeArquivo, TEadDigest digest, TEadOutput saida) {
-    std::ifstream in = AbreLeitura(nomeArquivo);
-    return CalcularAssinatura(in, digest, saida);
+    auto in = AbreArquivo(nomeArquivo);
+    return CalcularAssinatura(*in, digest, saida);
 }
 
 std::string TEadSigner::CalcularAssinatura(std::string_view dados, TEadDigest digest, TEadOutput saida) {
-    std::istringstream in{std::string(dados)};
+    TStringStream in{std::string(dados)};
     return CalcularAssinatura(in, digest, saida);
 }
 
-std::string TEadSigner::CalcularAssinatura(std::istream& dados, TEadDigest digest, TEadOutput saida) {
+std::string TEadSigner::CalcularAssinatura(TStream& dados, TEadDigest digest, TEadOutput saida) {
     ConfereDigest(NomeDigest(digest));
     TRsaKey chave = CarregaChavePrivada();
-    return Processa(dados, TamanhoStream(dados), digest, saida, &chave);
+    return Processa(dados, dados.Size(), digest, saida, &chave);
+}
+
+std::string TEadSigner::CalcularAssinatura(const TStringList& dados, TEadDigest digest, TEadOutput saida) {
+    return CalcularAssinatura(TextoDaLista(dados, dados.Count()), digest, saida);
 }
 
 bool TEadSigner::VerificarAssinatura(std::string_view dados, std::string_view assinatura, TEadDigest digest) {
-    std::istringstream in{std::string(dados)};
+    TStringStream in{std::string(dados)};
     return VerificarAssinatura(in, assinatura, digest);
 }
 
-bool TEadSigner::VerificarAssinatura(std::istream& dados, std::string_view assinatura, TEadDigest digest) {
-    return Verifica(dados, TamanhoStream(dados), assinatura, digest);
+bool TEadSigner::VerificarAssinatura(TStream& dados, std::string_view assinatura, TEadDigest digest) {
+    return Verifica(dados, dados.Size(), assinatura, digest);
 }
 
 std::string TEadSigner::CalcularEADArquivo(const std::string& nomeArquivo) {
-    std::ifstream in = AbreLeitura(nomeArquivo);
-    return CalcularEAD(in);
+    auto in = AbreArquivo(nomeArquivo);
+    return CalcularEAD(*in);
 }
 
 std::string TEadSigner::CalcularEAD(std::string_view dados) {
-    std::istringstream in{std::string(dados)};
+    TStringStream in{std::string(dados)};
     return CalcularEAD(in);
 }
 
-std::string TEadSigner::CalcularEAD(std::istream& dados) {
+std::string TEadSigner::CalcularEAD(TStream& dados) {
     return CalcularAssinatura(dados, TEadDigest::dgstMD5, TEadOutput::outHexa);
 }
 
-std::string TEadSigner::LeEAD(std::istream& dados) {
-    std::int64_t tamanho = TamanhoStream(dados);
+std::string TEadSigner::CalcularEAD(const TStringList& dados) {
+    return CalcularEAD(TextoDaLista(dados, dados.Count()));
+}
+
+std::string TEadSigner::LeEAD(TStream& dados) {
+    std::int64_t tamanho = dados.Size();
     std::string finais;
     std::int64_t fim = tamanho;
     while (fim > 0) {
-        dados.seekg(fim - 1);
+        dados.SetPosition(fim - 1);
         char c = 0;
-        if (!dados.get(c))
+        if (dados.Read(&c, 1) != 1)
             throw EEadError("Erro ao ler os dados");
         if (c != '\r' && c != '\n')
             break;
@@ -358,8 +362,9 @@ std::string TEadSigner::LeEAD(std::istream& dados) {
     if (fim < static_cast<std::int64_t>(kTamanhoRegistro))
         return {};
     std::string registro(kTamanhoRegistro, '\0');
-    dados.seekg(fim - static_cast<std::int64_t>(kTamanhoRegistro));
-    if (!dados.read(registro.data(), static_cast<std::streamsize>(registro.size())))
+    dados.SetPosition(fim - static_cast<std::int64_t>(kTamanhoRegistro));
+    if (dados.Read(registro.data(), static_cast<std::int64_t>(registro.size())) !=
+        static_cast<std::int64_t>(registro.size()))
         throw EEadError("Erro ao ler os dados");
     registro = UpperBytes(TrimBytes(registro));
     if (registro.rfind("EAD", 0) != 0)
@@ -368,24 +373,31 @@ std::string TEadSigner::LeEAD(std::istream& dados) {
 }
 
 std::string TEadSigner::LeEADArquivo(const std::string& nomeArquivo) {
-    std::ifstream in = AbreLeitura(nomeArquivo);
-    return LeEAD(in);
+    auto in = AbreArquivo(nomeArquivo);
+    return LeEAD(*in);
 }
 
 std::string TEadSigner::RemoveEADArquivo(const std::string& nomeArquivo) {
     std::string registro;
-    std::uintmax_t tamanho = 0;
+    std::int64_t tamanho = 0;
     {
-        std::ifstream in = AbreLeitura(nomeArquivo);
-        registro = LeEAD(in);
-        tamanho = static_cast<std::uintmax_t>(TamanhoStream(in));
+        auto in = AbreArquivo(nomeArquivo);
+        registro = LeEAD(*in);
+        tamanho = in->Size();
     }
     if (!registro.empty()) {
         std::error_code ec;
-        fs::resize_file(nomeArquivo, tamanho - registro.size(), ec);
+        fs::resize_file(nomeArquivo, static_cast<std::uintmax_t>(tamanho) - registro.size(), ec);
         if (ec)
             throw EEadError("Erro ao remover o registro EAD de " + nomeArquivo + ": " + ec.message());
     }
+    return registro;
+}
+
+std::string TEadSigner::RemoveEAD(TMemoryStream& dados) {
+    std::string registro = LeEAD(dados);
+    if (!registro.empty())
+        dados.SetSize(dados.Size() - static_cast<std::int64_t>(registro.size()));
     return registro;
 }
 
@@ -393,47 +405,45 @@ std::string TEadSigner::AssinarArquivoComEAD(const std::string& nomeArquivo, boo
     VerificaArquivoEAD(nomeArquivo);
     if (removeEADSeExistir)
         RemoveEADArquivo(nomeArquivo);
-    std::fstream file(nomeArquivo, std::ios::in | std::ios::out | std::ios::binary);
-    if (!file)
-        throw EEadError("Não foi possível abrir o arquivo " + nomeArquivo);
-    std::int64_t tamanho = TamanhoStream(file);
+    auto file = AbreArquivo(nomeArquivo, fmOpenReadWrite);
+    std::int64_t tamanho = file->Size();
     char ultimo = 0;
     if (tamanho > 0) {
-        file.seekg(tamanho - 1);
-        file.get(ultimo);
+        file->SetPosition(tamanho - 1);
+        file->Read(&ultimo, 1);
     }
     if (ultimo != '\n') {
-        file.clear();
-        file.seekp(0, std::ios::end);
-        file.write("\r\n", 2);
-        file.flush();
-        if (!file)
+        file->Seek(0, soEnd);
+        if (file->Write("\r\n", 2) != 2)
             throw EEadError("Erro ao gravar LineBreak");
     }
-    std::string assinatura = CalcularEAD(file);
-    std::string registro = "EAD" + assinatura;
-    file.clear();
-    file.seekp(0, std::ios::end);
-    file.write(registro.data(), static_cast<std::streamsize>(registro.size()));
-    file.close();
-    if (!file)
+    std::string registro = "EAD" + CalcularEAD(*file);
+    file->Seek(0, soEnd);
+    if (file->Write(registro.data(), static_cast<std::int64_t>(registro.size())) !=
+        static_cast<std::int64_t>(registro.size()))
         throw EEadError("Erro ao gravar o registro EAD em " + nomeArquivo);
     return registro;
 }
 
 bool TEadSigner::VerificarEADArquivo(const std::string& nomeArquivo) {
-    std::ifstream in = AbreLeitura(nomeArquivo);
-    return VerificarEAD(in, "");
+    auto in = AbreArquivo(nomeArquivo);
+    return VerificarEAD(*in, "");
 }
 
 bool TEadSigner::VerificarEAD(std::string_view conteudo) {
-    std::istringstream in{std::string(conteudo)};
+    TStringStream in{std::string(conteudo)};
     return VerificarEAD(in, "");
 }
 
-bool TEadSigner::VerificarEAD(std::istream& dados, const std::string& ead) {
+bool TEadSigner::VerificarEAD(const TStringList& linhas) {
+    std::string registro = linhas.Count() > 0 ? linhas[linhas.Count() - 1] : std::string();
+    TStringStream in{TextoDaLista(linhas, std::max(0, linhas.Count() - 1))};
+    return VerificarEAD(in, registro);
+}
+
+bool TEadSigner::VerificarEAD(TStream& dados, const std::string& ead) {
     std::string registro = TrimBytes(ead);
-    std::int64_t tamanho = TamanhoStream(dados);
+    std::int64_t tamanho = dados.Size();
     if (registro.empty()) {
         std::string lido = LeEAD(dados);
         tamanho -= static_cast<std::int64_t>(lido.size());
@@ -472,10 +482,8 @@ bool TEadSigner::VerificarEAD(std::istream& dados, const std::string& ead) {
 
 void TEadSigner::LerChavesArquivoPFX(const std::string& arquivoPFX, const std::string& senha, std::string& chavePrivada,
                                      std::string& chavePublica) {
-    std::ifstream in = AbreLeitura(arquivoPFX);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    LerChavesPFX(bytes.str(), senha, chavePrivada, chavePublica);
+    auto in = AbreArquivo(arquivoPFX);
+    LerChavesPFX(in->ReadAll(), senha, chavePrivada, chavePublica);
 }
 
 void TEadSigner::LerChavesPFX(std::string_view dadosPFX, const std::string& senha, std::string& chavePrivada,
@@ -551,10 +559,8 @@ bool TEadSigner::GerarXMLeECFc(const std::string& nomeSwHouse, const std::string
 }
 
 std::string TEadSigner::ConverteXMLeECFcParaOpenSSL(const std::string& arquivoXML) {
-    std::ifstream in = AbreLeitura(arquivoXML);
-    std::ostringstream xml;
-    xml << in.rdbuf();
-    return ChaveDeXML(xml.str()).PublicPem();
+    auto in = AbreArquivo(arquivoXML);
+    return ChaveDeXML(in->ReadAll()).PublicPem();
 }
 
 std::string TEadSigner::ConverteChavePublicaParaOpenSSH() {

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/TStringList.h"
 
 #include <sstream>
 
@@ -138,7 +140,7 @@ TEST_F(EadTest, RecordTextChecks) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Ead);
-        std::istringstream in(data);
+        TStringStream in(data);
         if (c.Error.empty()) {
             EXPECT_TRUE(signer.VerificarEAD(in, c.Ead));
         } else {
@@ -153,6 +155,23 @@ TEST_F(EadTest, RecordTextChecks) {
     WriteFile(Dir.Path() / "sem.txt", "sem registro\r\n");
     EXPECT_EQ(ConfereRegistroEAD(Dir.File("sem.txt"), Pub()),
               "Registro EAD não informado ou não existe no final do Arquivo");
+}
+
+TEST_F(EadTest, StringListsAndMemoryStreams) {
+    std::string signedFile = ReadFile(Sign("linha um\r\nlinha dois com acentuação\r\n"));
+    TStringList lines;
+    lines.LoadFromFile(Dir.File("assinado.txt"));
+    ASSERT_EQ(lines.Count(), 3);
+    EXPECT_TRUE(PublicSigner().VerificarEAD(lines));
+    lines.Delete(2);
+    TEadSigner signer;
+    signer.OnGetChavePrivada = [](std::string& chave) { chave = ReadFile(Keys->Path() / "key.pem"); };
+    EXPECT_EQ("EAD" + signer.CalcularEAD(lines), signedFile.substr(signedFile.size() - 259));
+
+    TMemoryStream stream(signedFile + "\r\n");
+    EXPECT_EQ(signer.RemoveEAD(stream), signedFile.substr(signedFile.size() - 259) + "\r\n");
+    EXPECT_EQ(stream.Bytes(), signedFile.substr(0, signedFile.size() - 259));
+    EXPECT_EQ(signer.RemoveEAD(stream), "");
 }
 
 TEST_F(EadTest, RawRsaFallbackFindsTheDigestInTheDecryptedBlock) {
