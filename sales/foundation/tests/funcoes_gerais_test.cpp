@@ -160,20 +160,26 @@ TEST(GeraMD5, Rfc1321Vectors) {
 }
 
 TEST(GeraMD5, BlockBoundariesAndIncrementalSteps) {
-    for (size_t n : {55u, 56u, 63u, 64u, 65u}) {
+    // padding into one or two extra blocks
+    const std::pair<size_t, const char*> cases[] = {
+        {55, "04364420E25C512FD958A70738AA8F72"}, {56, "668A72D5BA17F08E62DABCAFAD6DB14B"},
+        {63, "7DC2CA208106A2F703567BDFF99D8981"}, {64, "C1BB4F81D892B2D57947682AEB252456"},
+        {65, "1BC932052302D074BDEC39795FE00CF6"},
+    };
+    for (const auto& [n, hex] : cases) {
         std::string text(n, 'x');
+        EXPECT_EQ(MD5ParaHexa(GeraMD5(text)), hex) << n;
         TMD5Contexto ctx;
         MD5Inicia(ctx);
         MD5Atualiza(ctx, text.data(), 10);
         MD5Atualiza(ctx, text.data() + 10, n - 10);
-        EXPECT_EQ(MD5ParaHexa(MD5Finaliza(ctx)), MD5ParaHexa(MD5Buffer(text.data(), n))) << n;
-        EXPECT_EQ(MD5ParaHexa(GeraMD5(text)), MD5ParaHexa(MD5Buffer(text.data(), n)));
+        EXPECT_EQ(MD5ParaHexa(MD5Finaliza(ctx)), hex) << n;
+        EXPECT_EQ(MD5ParaHexa(MD5Buffer(text.data(), n)), hex) << n;
     }
 }
 
 TEST(GeraMD5, AccentsDigestedOnTheirSingleByte) {
     // "senha" with an accented letter: digest of the Windows-1252 bytes, not of UTF-8
-    std::string latin = "s\xE9nha";
-    EXPECT_EQ(MD5ParaHexa(GeraMD5("sénha")), MD5ParaHexa(MD5Buffer(latin.data(), latin.size())));
+    EXPECT_EQ(MD5ParaHexa(GeraMD5("sénha")), "1D70CF800508AB3FB0310A93B200B72F");
     EXPECT_NE(MD5ParaHexa(GeraMD5("sénha")), MD5ParaHexa(MD5Buffer("sénha", 6)));
 }
