@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <chrono>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -66,6 +71,34 @@ TEST_F(PlatformDb, ConnectFailuresAreClassified) {
     TDbConnection oracle;
     oracle.SetProviderName("Oracle");
     EXPECT_THROW(oracle.Open(), EDbConnectionError);
+}
+
+TEST_F(PlatformDb, ASilentServerTimesOut) {
+    // A socket that takes connections but never answers.
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(fd, 4), 0);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+
+    TDbConnection c;
+    c.SetServer("127.0.0.1");
+    c.SetPort(ntohs(addr.sin_port));
+    c.SetDatabase("x");
+    c.SetConnectTimeout(1);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        c.Open();
+        ADD_FAILURE() << "opened";
+    } catch (const EDbConnectionError& e) {
+        EXPECT_EQ(e.Kind(), TDbConnectFailure::ServerUnreachable) << e.Message();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    close(fd);
 }
 
 TEST_F(PlatformDb, AfterConnectRunsInsideOpenAndItsFailureClosesTheSession) {
@@ -281,6 +314,17 @@ TEST_F(PlatformDb, StoredProcPassesInputsAndReadsOutputs) {
 
     dobro.SetStoredProcName("F_DOBRO(1); DROP TABLE X; --");
     EXPECT_THROW(dobro.ExecProc(), EDbError);
+}
+
+TEST_F(PlatformDb, QueryOutputParametersTakeReturnedColumns) {
+    conn.ExecSQL("CREATE TABLE T_RET (ID SERIAL PRIMARY KEY, NOME VARCHAR(10)); INSERT INTO T_RET (NOME) VALUES ('a')");
+    TDbQuery q(&conn);
+    q.SQL().Add("INSERT INTO T_RET (NOME) VALUES (:NOME) RETURNING ID");
+    q.ParamByName("NOME").SetAsString("b");
+    TDbParam& id = q.Params().CreateParam(ftInteger, "id", ptOutput);
+    q.ExecSQL();
+    EXPECT_EQ(id.AsInteger(), 2);
+    EXPECT_EQ(q.RowsAffected(), 1);
 }
 
 TEST_F(PlatformDb, ScriptRunsEachStatementAndStopsAtTheFirstError) {
