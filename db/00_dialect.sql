@@ -41,6 +41,16 @@ BEGIN
 END
 $$;
 
+-- TO_DATE is orafce's, which keeps the time; an empty text is NULL, as Oracle stores it, not year 1 BC.
+CREATE FUNCTION dialeto.to_date(texto text, formato text)
+RETURNS oracle.date
+LANGUAGE sql STABLE STRICT
+AS $$ SELECT CASE WHEN texto = '' THEN NULL ELSE oracle.to_date(texto, formato) END $$;
+CREATE FUNCTION dialeto.to_date(texto text)
+RETURNS oracle.date
+LANGUAGE sql STABLE STRICT
+AS $$ SELECT CASE WHEN texto = '' THEN NULL ELSE oracle.to_date(texto) END $$;
+
 -- One-argument TO_CHAR gives VARCHAR, as Oracle's does: connectby() and unions of its results
 -- need one type. Numbers and dates are orafce's conversion; a text (which orafce lacks) is itself,
 -- so that to_char('x') and to_char(null) resolve instead of being ambiguous.

@@ -99,6 +99,8 @@ TEST_F(DialetoServidor, OracleFunctionsKeepOracleBehaviour) {
     for (const auto& c : casos)
         EXPECT_EQ(Valor(std::string("SELECT ") + c.expressao + " FROM DUAL"), c.esperado) << c.expressao;
     EXPECT_EQ(Valor("SELECT TO_CHAR(NULL) FROM DUAL"), std::nullopt);
+    // An empty text is NULL to Oracle, never a date.
+    EXPECT_EQ(Valor("SELECT TO_DATE('','DD/MM/YYYY') FROM DUAL"), std::nullopt);
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM DUAL"), "1");
     EXPECT_EQ(Falha("SELECT USERENV('LANGUAGE') FROM DUAL").first, "22023");
 }
