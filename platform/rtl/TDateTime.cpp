@@ -52,12 +52,17 @@ void CivilFromDays(int64_t n, int& y, int& m, int& d) {
 
 // Milliseconds of the time part; the sign of the date does not affect the time.
 int64_t TimeMs(double dt) {
+    if (!std::isfinite(dt))
+        return 0;
     double frac = std::fabs(dt - std::trunc(dt));
     return std::llround(frac * MSecsPerDay) % static_cast<int64_t>(MSecsPerDay);
 }
 
 // Whole days, with the time rounding up to midnight carried into the date.
 int64_t DatePart(double dt) {
+    // beyond any date the calendar can hold
+    if (!std::isfinite(dt) || std::fabs(dt) > 1e9)
+        return 0;
     double frac = std::fabs(dt - std::trunc(dt));
     int64_t days = static_cast<int64_t>(std::trunc(dt));
     if (std::llround(frac * MSecsPerDay) >= static_cast<int64_t>(MSecsPerDay))
@@ -154,8 +159,7 @@ void DecodeDate(TDateTime dt, uint16_t& year, uint16_t& month, uint16_t& day) {
 }
 
 void DecodeTime(TDateTime dt, int& hour, int& min, int& sec, int& msec) {
-    double frac = std::fabs(dt.Val - std::trunc(dt.Val));
-    int64_t ms = std::llround(frac * MSecsPerDay) % static_cast<int64_t>(MSecsPerDay);
+    int64_t ms = TimeMs(dt);
     hour = static_cast<int>(ms / 3600000);
     min = static_cast<int>(ms / 60000 % 60);
     sec = static_cast<int>(ms / 1000 % 60);

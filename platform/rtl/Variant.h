@@ -22,6 +22,8 @@ public:
     Variant(long v) : v_(static_cast<int64_t>(v)) {}
     Variant(long long v) : v_(static_cast<int64_t>(v)) {}
     Variant(unsigned v) : v_(static_cast<int64_t>(v)) {}
+    Variant(unsigned long v) : v_(static_cast<int64_t>(v)) {}
+    Variant(unsigned long long v) : v_(static_cast<int64_t>(v)) {}
     Variant(double v) : v_(v) {}
     Variant(Currency v) : v_(v) {}
     Variant(TDateTime v) : v_(v) {}
