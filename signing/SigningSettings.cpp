@@ -1,6 +1,6 @@
 #include "signing/SigningSettings.h"
 
-#include <dlfcn.h>
+#include "platform/rtl/Paths.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,18 +24,6 @@ std::string TrimAscii(const std::string& s) {
     return s.substr(first, last - first + 1);
 }
 
-// Folder of the shared library or program that holds this code.
-std::string ModuleFolder() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&ModuleFolder), &info) != 0 && info.dli_fname != nullptr) {
-        std::string path = info.dli_fname;
-        auto slash = path.rfind('/');
-        if (slash != std::string::npos)
-            return path.substr(0, slash + 1);
-    }
-    return "./";
-}
-
 struct TCurrent {
     std::mutex Lock;
     std::unique_ptr<TSigningSettings> Settings;
@@ -52,7 +40,7 @@ std::string TSigningSettings::SettingsPath() {
     const char* env = std::getenv(EnvironmentVariable);
     if (env != nullptr && *env != '\0')
         return env;
-    return ModuleFolder() + FileName;
+    return ModuleDirectory() + FileName;
 }
 
 const TSigningSettings& TSigningSettings::Current() {

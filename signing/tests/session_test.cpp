@@ -4,9 +4,11 @@
 #include "signing/tests/support/SigningTestSupport.h"
 
 #include "platform/crypto/Md5.h"
+#include "platform/rtl/Paths.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 namespace {
@@ -86,6 +88,13 @@ TEST_F(SessionTest, SessionIdsAreSpreadOverTheRange) {
     EXPECT_GT(ids.size(), 1990u);
     EXPECT_LT(*ids.begin(), 100000000);
     EXPECT_GT(*ids.rbegin(), 900000000);
+}
+
+TEST_F(SessionTest, SettingsFileBesideTheModuleUnlessTheEnvironmentNamesOne) {
+    ::unsetenv(TSigningSettings::EnvironmentVariable);
+    EXPECT_EQ(TSigningSettings::SettingsPath(), ModuleDirectory() + "guardela.keys");
+    ::setenv(TSigningSettings::EnvironmentVariable, "/outro/lugar.keys", 1);
+    EXPECT_EQ(TSigningSettings::SettingsPath(), "/outro/lugar.keys");
 }
 
 TEST_F(SessionTest, MissingOrBadSettingsAreClearErrors) {
