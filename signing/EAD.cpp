@@ -114,10 +114,15 @@ std::string AdicionaRegistroEAD(int pId, const std::string& pHashConexao, const 
                                 const std::string& pCaminhoChavePrivada,
                                 const std::string& pCaminhoArquivoRegistroEAD) {
     try {
+        // The session is checked before the old output file goes, so that no caller without one
+        // can delete files.
+        ConfereHashConexao(pId, pHashConexao, 0);
         std::error_code ec;
+        // Deleting the output would otherwise delete the file to be signed.
+        if (Existe(pCaminhoArquivo) && fs::equivalent(pCaminhoArquivo, pCaminhoArquivoRegistroEAD, ec))
+            throw EEadError("O arquivo de destino é o próprio arquivo a assinar: " + pCaminhoArquivo);
         if (Existe(pCaminhoArquivoRegistroEAD) && !fs::remove(pCaminhoArquivoRegistroEAD, ec))
             throw EEadError("Erro ao excluir arquivo: " + pCaminhoArquivoRegistroEAD);
-        ConfereHashConexao(pId, pHashConexao, 0);
         TEAD ead(pCaminhoChavePrivada, "");
         VerificaArquivoEAD(pCaminhoArquivo);
         if (!fs::copy_file(pCaminhoArquivo, pCaminhoArquivoRegistroEAD, ec))

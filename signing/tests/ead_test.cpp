@@ -210,7 +210,12 @@ TEST_F(EadTest, CalculaRegistroEADDropsTheOldRecordAndChecksTheSession) {
     WriteFile(Dir.Path() / "velho.txt", "velho");
     EXPECT_EQ(AdicionaRegistroEAD(id, "errado", signedPath, Prv(), Dir.File("velho.txt")),
               "Hash de Conexão não Confere!");
-    EXPECT_FALSE(std::filesystem::exists(Dir.Path() / "velho.txt"));
+    EXPECT_EQ(ReadFile(Dir.Path() / "velho.txt"), "velho"); // no file changes without a session
+
+    // Output and input the same file: refused, and the file survives.
+    EXPECT_EQ(AdicionaRegistroEAD(id, HashConexao(id, 0), Dir.File("velho.txt"), Prv(), Dir.File("velho.txt")),
+              "O arquivo de destino é o próprio arquivo a assinar: " + Dir.File("velho.txt"));
+    EXPECT_EQ(ReadFile(Dir.Path() / "velho.txt"), "velho");
 }
 
 TEST_F(EadTest, KeyFileFailures) {
