@@ -1,0 +1,85 @@
+-- Domain tables of the look-up lists of plain form: a code, a text and (most of them) an active flag.
+-- One row of the table below per domain table, in the sequence of the list numbers; the areas that
+-- need more of a domain add its other columns. Tables that other files define are not repeated here
+-- (KV_USU, TD_MUL, TD_ENT, KV_DOM).
+
+SET search_path = public, dialeto, oracle, pg_catalog;
+
+DO $$
+DECLARE
+    d record;
+    codigo text;
+BEGIN
+    FOR d IN
+        SELECT * FROM (VALUES
+            (0, 'Classe1', 'td_cl1', 'class1', 'cl1ati', 'codtab'),
+            (1, 'Classe2', 'td_cl2', 'class2', 'cl2ati', 'codtab'),
+            (2, 'Classe3', 'td_cl3', 'class3', 'cl3ati', 'codtab'),
+            (3, 'Classe4', 'td_cl4', 'class4', 'cl4ati', 'codtab'),
+            (4, 'Departamento', 'td_dep', 'desdep', 'depati', 'codtab'),
+            (5, 'Etiqueta', 'td_eti', 'deseti', 'etiati', 'codtab'),
+            (6, 'Sazonalidade', 'td_saz', 'dessaz', 'sazati', 'codtab'),
+            (7, 'UniMedida', 'td_med', 'unimed', 'medati', 'codtab'),
+            (8, 'ICMS', 'td_icm', 'resicm', 'icmati', 'codtab'),
+            (9, 'IPI', 'td_ipi', 'resipi', 'ipiati', 'codtab'),
+            (10, 'ISS', 'td_iss', 'resiss', 'issati', 'codtab'),
+            (11, 'IRRF', 'td_irr', 'resirr', 'irrati', 'codtab'),
+            (12, 'ICMS_CE', 'td_ies', 'icmses', 'es_ati', 'codtab'),
+            (13, 'ICMS_ME', 'td_ime', 'icmsme', 'me_ati', 'codtab'),
+            (14, 'ICMS_BR', 'td_ire', 'icmsre', 're_ati', 'codtab'),
+            (16, 'ICMS_7', 'td_ir1', 'icmsr1', 'r1_ati', 'codtab'),
+            (17, 'ICMS_12', 'td_ir2', 'icmsr2', 'r2_ati', 'codtab'),
+            (18, 'Tributario', 'td_tri', 'codtri', 'triati', 'codtab'),
+            (19, 'Fiscal', 'td_fis', 'codfis', 'fisati', 'codtab'),
+            (21, 'Moeda', 'td_moe', 'desmoe', 'moeati', 'codtab'),
+            (22, 'ListaGrade', 'td_gra', 'nomgra', 'graati', 'codtab'),
+            (23, 'Categ1', 'td_ct1', 'nomct1', 'ct1ati', 'codtab'),
+            (24, 'Setor', 'td_set', 'desset', 'setati', 'codtab'),
+            (25, 'Categ2', 'td_ct2', 'nomct2', 'ct2ati', 'codtab'),
+            (26, 'Categ3', 'td_ct3', 'nomct3', 'ct3ati', 'codtab'),
+            (33, 'Cartao', 'td_car', 'desout', 'carati', 'codtab'),
+            (34, 'Concor', 'td_cnc', 'nomcnc', 'cncati', 'codtab'),
+            (37, 'Grupo', 'td_gru', 'desgru', 'gruati', 'codtab'),
+            (38, 'CentroResultado', 'td_ctr', 'desctr', 'ctrati', 'codtab'),
+            (40, 'Coletor', 'td_col', 'nomcol', 'colati', 'codtab'),
+            (41, 'DocPagar', 'td_dop', 'desdop', 'dopati', 'codtab'),
+            (43, 'DCLATAR', 'td_clt', 'desclt', NULL, 'codtab'),
+            (44, 'DJusAtr', 'td_jus', 'desjus', NULL, 'codtab'),
+            (45, 'Modulo', 'td_mod', 'modulo', NULL, 'codtab'),
+            (46, 'Financeira', 'td_fin', 'desfin', 'finati', 'codtab'),
+            (49, 'TipoVeiculo', 'td_vtp', 'desvtp', 'vtpati', 'codtab'),
+            (50, 'CorVeiculo', 'td_vcr', 'descor', 'corati', 'codtab'),
+            (51, 'DDesconto', 'td_des', 'tipdes', NULL, 'codtab'),
+            (52, 'Liberacao', 'td_lib', 'deslib', NULL, 'codtab'),
+            (54, 'VendasPerdidas', 'td_vpe', 'motvpe', 'vpeati', 'codtab'),
+            (59, 'Homologacao', 'td_hom', 'deshom', NULL, 'codhom'),
+            (60, 'Natureza', 'td_nat', 'nature', 'natati', 'codtab'),
+            (63, 'Banco', 'td_bco', 'nbanco', 'bcoati', 'cbanco'),
+            (64, 'Carteira', 'td_ccb', 'desccb', 'ccbati', 'codtab'),
+            (65, 'CarteiraBancos', 'kv_crb', 'descrb', NULL, 'codtab'),
+            (66, 'Especie', 'td_ecb', 'desecb', 'ecbati', 'codtab'),
+            (67, 'Instrucoes', 'td_ins', 'desins', 'insati', 'codtab'),
+            (69, 'Severidade', 'td_pri', 'despri', 'priati', 'codtab'),
+            (70, 'Funcionalidade', 'td_fun', 'desfun', 'funati', 'codtab'),
+            (73, 'TipoConta', 'td_ccc', 'desccc', 'cccati', 'codtab'),
+            (77, 'Situacao', 'td_sit', 'dessit', 'sitati', 'codtab'),
+            (79, 'LPC', 'td_lpc', 'deslpc', 'lpcati', 'codtab'),
+            (85, 'Regiao', 'td_reg', 'regiao', 'regati', 'codtab'),
+            (89, 'TipoMon', 'td_mon', 'desmon', 'monati', 'codtab'),
+            (90, 'TipTed', 'td_ted', 'dested', 'tedati', 'codtab'),
+            (99, 'Pais', 'td_pai', 'despai', NULL, 'codpai'),
+            (145, 'SangriaReforca', 'td_cai', 'cx_des', 'cx_ati', 'codtab'),
+            (147, 'TipoOutros', 'td_out', 'descar', 'outati', 'codtab'),
+            (151, 'GrupoImagem', 'td_img', 'desimg', 'imgati', 'codtab')
+        ) AS t (lista, nome, tabela, texto, ativo, codigo)
+    LOOP
+        codigo := CASE WHEN d.codigo = 'codtab' THEN 'INTEGER' ELSE 'VARCHAR(10)' END;
+        EXECUTE format('CREATE TABLE %I (%I %s NOT NULL, %I VARCHAR(60)%s, CONSTRAINT %I PRIMARY KEY (%I))',
+                       d.tabela, d.codigo, codigo, d.texto,
+                       CASE WHEN d.ativo IS NULL THEN '' ELSE format(', %I CHAR(1) DEFAULT ''T''', d.ativo) END,
+                       'pk_' || CASE WHEN d.tabela LIKE 'td\_%' THEN 'd' ELSE '' END || substr(d.tabela, 4),
+                       d.codigo);
+        EXECUTE format('COMMENT ON TABLE %I IS %L', d.tabela, 'Lista ' || d.lista || ' ' || d.nome);
+    END LOOP;
+END
+$$;
