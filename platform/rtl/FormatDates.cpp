@@ -238,12 +238,9 @@ bool ParseDate(std::string_view text, TDateTime& out, const TFormatSettings& fs)
         }
     } else {
         y = YearOf(Date());
-        std::string dm;
-        for (char c : order)
-            if (c != 'y')
-                dm += c;
-        (dm[0] == 'd' ? d : m) = p[0];
-        (dm[1] == 'd' ? d : m) = p[1];
+        bool dayFirst = order.find('d') < order.find('m');
+        (dayFirst ? d : m) = p[0];
+        (dayFirst ? m : d) = p[1];
     }
     return TryEncodeDate(y, m, d, out);
 }
