@@ -127,6 +127,29 @@ TEST_F(PlatformDb, AfterConnectRunsInsideOpenAndItsFailureClosesTheSession) {
     EXPECT_FALSE(c.Connected());
 }
 
+TEST_F(PlatformDb, TextsAreUtf8WhateverTheDatabaseEncoding) {
+    const std::string latin1 = db.Name() + "_latin1";
+    korvel::test::PgAdminExec("CREATE DATABASE " + latin1 +
+                              " TEMPLATE template0 ENCODING 'LATIN1' LC_COLLATE 'C' LC_CTYPE 'C'");
+    {
+        TDbConnection c;
+        Configure(c, latin1);
+        c.Open();
+        c.ExecSQL("CREATE TABLE T_ENC (NOME VARCHAR(10))");
+        TDbQuery ins(&c);
+        ins.SQL().Add("INSERT INTO T_ENC VALUES (:NOME)");
+        ins.ParamByName("NOME").SetAsString("Ação ç");
+        ins.ExecSQL();
+        TDbQuery q(&c);
+        q.SQL().Add("SELECT NOME, LENGTH(NOME) AS N, OCTET_LENGTH(NOME) AS B FROM T_ENC");
+        q.Open();
+        EXPECT_EQ(q.FieldByName("NOME").AsString(), "Ação ç");
+        EXPECT_EQ(q.FieldByName("N").AsInteger(), 6);
+        EXPECT_EQ(q.FieldByName("B").AsInteger(), 6); // one byte a character in the database
+    }
+    korvel::test::PgAdminExec("DROP DATABASE " + latin1);
+}
+
 TEST_F(PlatformDb, ParametersAreTypedAndEmptyTextIsNull) {
     TDbQuery q(&conn);
     q.SQL().Add("SELECT :T AS T, :I AS I, :B AS B, :C AS C, :F AS F, :D AS D, :DT AS DT, :L AS L,");
