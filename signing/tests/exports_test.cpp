@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <sstream>
 
 namespace {
 
@@ -60,6 +62,43 @@ protected:
     FreeFn* Free = nullptr;
     TempFolder Dir;
 };
+
+TEST_F(GuardelaExportsTest, OnlyTheTwentyFourExportsAreVisible) {
+    auto r = RunProgram({"nm", "-D", "--defined-only", Lib.Path()});
+    ASSERT_EQ(r.ExitCode, 0) << r.Output;
+    std::set<std::string> names;
+    std::istringstream lines(r.Output);
+    std::string address, kind, name;
+    while (lines >> address >> kind >> name)
+        names.insert(name);
+    const std::set<std::string> expected = {
+        "AdicionaRegistroASS",
+        "AdicionaRegistroEAD",
+        "AssinaTab",
+        "AssinaTabSessao",
+        "AssinaturaArquivo",
+        "AssinaturaTexto",
+        "CalculaRegistroEAD",
+        "Conecta",
+        "ConectaEmp",
+        "ConfereAssinaturaArquivo",
+        "ConfereAssinaturaTexto",
+        "ConfereAssinaturaTextoUid",
+        "ConfereRegistroASS",
+        "ConfereRegistroEAD",
+        "CriptografaArquivo",
+        "CriptografaEmail",
+        "CriptografaTextoKorvel",
+        "DescriptografaArquivo",
+        "DescriptografaEmail",
+        "DescriptografaTextoKorvel",
+        "DllStrFree",
+        "MD5_Arquivo",
+        "MD5_String",
+        "VersaoDLL",
+    };
+    EXPECT_EQ(names, expected);
+}
 
 TEST_F(GuardelaExportsTest, SessionAndRowSignatureAsAPartnerDoes) {
     auto conecta = Lib.Get<VoidIntFn>("Conecta");
