@@ -20,5 +20,5 @@ std::string CriptografaTextoKorvel(const std::string& texto);
 // The Windows-1252 bytes of a scrambled text; throws on a malformed text.
 std::string DescriptografaTextoKorvelAnsi(std::string_view scrambled);
 
-// Part form: session check with company code 0, then the plain text (UTF-8), or "ERRO " + message.
+// As the export gives it: session check with company code 0, then the plain text (UTF-8), or "ERRO " + message.
 std::string DescriptografaTextoKorvel(int id, const std::string& hashConexao, const std::string& texto);
