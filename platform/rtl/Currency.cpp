@@ -3,6 +3,8 @@
 #include "platform/rtl/Exception.h"
 
 #include <cmath>
+#include <cstdio>
+#include <ostream>
 
 namespace {
 
@@ -62,4 +64,13 @@ Currency operator/(Currency a, double b) {
     if (b == 0)
         throw EZeroDivide("Floating point division by zero");
     return Currency(a.ToDouble() / b);
+}
+
+std::ostream& operator<<(std::ostream& os, Currency c) {
+    int64_t raw = c.Raw();
+    uint64_t mag = raw < 0 ? uint64_t(0) - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%s%llu.%04llu", raw < 0 ? "-" : "", static_cast<unsigned long long>(mag / 10000),
+                  static_cast<unsigned long long>(mag % 10000));
+    return os << buf;
 }

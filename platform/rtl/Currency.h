@@ -2,6 +2,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <iosfwd>
 
 // Fixed-point amount: a 64-bit integer of ten-thousandths (four decimals).
 class Currency {
@@ -59,3 +60,6 @@ private:
 inline double CurrToDouble(Currency c) {
     return c.ToDouble();
 }
+
+// Writes the value with a point and four decimals ("-12.3400"), for logs and test output.
+std::ostream& operator<<(std::ostream& os, Currency c);

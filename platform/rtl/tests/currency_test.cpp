@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 TEST(Currency, FromDoubleRoundsToFourDecimals) {
     struct Case {
         double in;
@@ -34,4 +36,10 @@ TEST(Currency, Failures) {
     EXPECT_THROW(Currency(1) / Currency(0), EZeroDivide);
     EXPECT_THROW(Currency(1e300), EOverflow);
     EXPECT_THROW(Currency::FromRaw(INT64_MAX) * Currency(2), EOverflow);
+}
+
+TEST(Currency, StreamsWithFourDecimals) {
+    std::ostringstream os;
+    os << Currency(-12.34) << " " << Currency::FromRaw(5) << " " << Currency::FromRaw(INT64_MIN);
+    EXPECT_EQ(os.str(), "-12.3400 0.0005 -922337203685477.5808");
 }
