@@ -130,7 +130,7 @@ std::string NumeroPorExtenso(const std::string& pNumero, bool pMasculino) {
             const char* nome = indice < static_cast<int>(kGrupos.size()) ? kGrupos[indice] : "";
             resultado += grupo + " " + nome;
             if (indice >= 2)
-                resultado += grupo == (pMasculino ? "um" : "uma") || grupo == "um" ? "ao," : "oes,";
+                resultado += grupo == "um" ? "ao," : "oes,";
             else if (indice == 1)
                 resultado += " ";
             grupo.clear();

@@ -34,6 +34,9 @@ TEST(FuncoesDiversas, TypedTimes) {
     EXPECT_EQ(MinutosParaHora(120), "2:00");
     EXPECT_EQ(MinutosParaHora(-90), "-1:30");
     EXPECT_EQ(MinutosParaHora(610), "10:10");
+    // under an hour the sign stays in front
+    EXPECT_EQ(MinutosParaHora(-30), "-0:30");
+    EXPECT_EQ(MinutosParaHora(0), "0:00");
     EXPECT_EQ(HoraParaMinutos("2:05"), "125");
     EXPECT_EQ(HoraParaMinutos("3"), "180");
     EXPECT_EQ(HoraParaMinutos(" "), "0");
