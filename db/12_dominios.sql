@@ -83,3 +83,6 @@ BEGIN
     END LOOP;
 END
 $$;
+
+-- The reduced rate for final consumers, shown beside the resale rate (list 15).
+ALTER TABLE td_ire ADD COLUMN redcon VARCHAR(60);

@@ -210,8 +210,8 @@ void DefineParametroMemo(TDbParam& parametro, std::string_view texto) {
     parametro.SetAsMemo(texto);
 }
 
-std::string SQLArvore(std::string_view colunas, std::string_view tabela, std::string_view codigo,
-                      std::string_view pai, std::string_view inicio, bool colunasArvore) {
+std::string SQLArvore(std::string_view colunas, std::string_view tabela, std::string_view codigo, std::string_view pai,
+                      std::string_view inicio, bool colunasArvore) {
     const std::string C(colunas), T(tabela), K(codigo), P(pai);
     std::string sql;
     auto linha = [&sql](const std::string& texto) {
@@ -222,9 +222,10 @@ std::string SQLArvore(std::string_view colunas, std::string_view tabela, std::st
 
     switch (GetTipoBancoSQL()) {
     case tbOracle:
-        linha("SELECT " +
-              (colunasArvore ? K + " as codigo, " + P + " as codpai, level as nivel, rownum as ordem " : std::string()) +
-              C);
+        linha(
+            "SELECT " +
+            (colunasArvore ? K + " as codigo, " + P + " as codpai, level as nivel, rownum as ordem " : std::string()) +
+            C);
         linha("  FROM " + T);
         linha("CONNECT BY PRIOR (" + K + ") = (" + P + ")");
         if (!inicio.empty())

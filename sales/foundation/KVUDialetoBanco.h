@@ -52,8 +52,8 @@ void DefineParametroMemo(TDbParam& parametro, std::string_view texto);
 // Hierarchical SELECT of a tree table from the start key (raw value; quoted here) and all its
 // descendants, or from the rows without parent when no start key is given. With colunasArvore the
 // columns codigo, codpai, nivel and ordem come first. Lines are joined by CR LF.
-std::string SQLArvore(std::string_view colunas, std::string_view tabela, std::string_view codigo,
-                      std::string_view pai, std::string_view inicio, bool colunasArvore);
+std::string SQLArvore(std::string_view colunas, std::string_view tabela, std::string_view codigo, std::string_view pai,
+                      std::string_view inicio, bool colunasArvore);
 
 // Quoting by libpq's rules for a UTF-8 connection: an identifier in double quotes, a text literal in
 // single quotes (E'...' with doubled backslashes when it holds one). A zero character is refused.

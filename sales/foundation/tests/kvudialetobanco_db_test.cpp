@@ -118,19 +118,20 @@ TEST_F(DialetoServidor, AccessRegisterStatementsRun) {
     Executa("INSERT INTO KV_UID (CODUID, SESSION_ID, TERMIN) VALUES (ConectaUid(), -7, 'F')");
     Executa("UPDATE KV_UID SET TERMIN = 'T' WHERE TERMIN = 'F'"
             " AND NOT SESSION_ID IN (SELECT PROCPID FROM TV_PG_STAT_ACTIVITY)");
-    EXPECT_EQ(Linhas("SELECT SESSION_ID, TERMIN FROM KV_UID WHERE SESSION_ID IN (-7, " + sessao +
-                     ") ORDER BY SESSION_ID"),
-              (std::vector<std::vector<std::string>>{{"-7", "T"}, {sessao, "F"}}));
+    EXPECT_EQ(
+        Linhas("SELECT SESSION_ID, TERMIN FROM KV_UID WHERE SESSION_ID IN (-7, " + sessao + ") ORDER BY SESSION_ID"),
+        (std::vector<std::vector<std::string>>{{"-7", "T"}, {sessao, "F"}}));
 
     // The register's read and insert, with parameters typed as the connection binds them.
     Executa("INSERT INTO KV_IDF (VERBAS, VERSEG) SELECT 220, '5,11' FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM KV_IDF)");
-    const auto linha = Linhas("SELECT VERBAS, VERSEG, USERENV('SESSIONID') AS SESSION_ID, Agora() AS DATOPE FROM KV_IDF");
+    const auto linha =
+        Linhas("SELECT VERBAS, VERSEG, USERENV('SESSIONID') AS SESSION_ID, Agora() AS DATOPE FROM KV_IDF");
     ASSERT_FALSE(linha.empty());
     EXPECT_EQ(linha[0][2], sessao);
     EXPECT_EQ(linha[0][3].size(), 19u) << "seconds, no fraction: " << linha[0][3];
 
-    const char* valores[] = {"USUARIO", linha[0][3].c_str(), "MAQUINA", "220", "5.5-R0", "KorvelLojanePedix",
-                             sessao.c_str(), "999001", "ABCDEF", "T"};
+    const char* valores[] = {"USUARIO",           linha[0][3].c_str(), "MAQUINA", "220",    "5.5-R0",
+                             "KorvelLojanePedix", sessao.c_str(),      "999001",  "ABCDEF", "T"};
     const Oid tipos[] = {25, 1114, 25, 23, 25, 25, 23, 23, 25, 25};
     Resultado r(PQexecParams(conn_,
                              "INSERT INTO KV_UID (USEROS, DATOPE, NOMMAQ, VERBAS, VERSIS, NOMSIS, SESSION_ID, CODUID, "
@@ -138,8 +139,9 @@ TEST_F(DialetoServidor, AccessRegisterStatementsRun) {
                              10, tipos, valores, nullptr, nullptr, 0),
                 &PQclear);
     ASSERT_EQ(PQresultStatus(r.get()), PGRES_COMMAND_OK) << PQresultErrorMessage(r.get());
-    EXPECT_EQ(Valor("SELECT TO_CHAR(DATOPE,'DD/MM/YYYY HH24:MI:SS') || TERMIN FROM KV_UID WHERE CODUID = 999001"),
-              Valor("SELECT TO_CHAR(CAST('" + linha[0][3] + "' AS TIMESTAMP),'DD/MM/YYYY HH24:MI:SS') || 'F' FROM DUAL"));
+    EXPECT_EQ(
+        Valor("SELECT TO_CHAR(DATOPE,'DD/MM/YYYY HH24:MI:SS') || TERMIN FROM KV_UID WHERE CODUID = 999001"),
+        Valor("SELECT TO_CHAR(CAST('" + linha[0][3] + "' AS TIMESTAMP),'DD/MM/YYYY HH24:MI:SS') || 'F' FROM DUAL"));
 }
 
 TEST_F(DialetoServidor, KeysAreNewOnEveryCall) {
@@ -205,7 +207,8 @@ TEST_F(DialetoServidor, ConstraintsCarryTheBackOfficeNames) {
 }
 
 TEST_F(DialetoServidor, QuotingMatchesLibpqAndRoundTrips) {
-    const std::string textos[] = {"", "simples", "a'b", "''", "c:\\pasta\\", "\\'", "José \"Zé\"", "x'; DROP TABLE t; --"};
+    const std::string textos[] = {
+        "", "simples", "a'b", "''", "c:\\pasta\\", "\\'", "José \"Zé\"", "x'; DROP TABLE t; --"};
     for (const auto& t : textos) {
         char* lit = PQescapeLiteral(conn_, t.data(), t.size());
         char* ident = PQescapeIdentifier(conn_, t.data(), t.size());
@@ -238,7 +241,8 @@ TEST_F(DialetoServidor, TreeQueryWalksTheTree) {
     Executa("CREATE TEMPORARY TABLE TT_ARV (CODFIL VARCHAR(3), SEQUEN VARCHAR(3), FILPAI VARCHAR(3), SEQPAI VARCHAR(3),"
             " DESARV VARCHAR(20))");
     Executa("INSERT INTO TT_ARV VALUES ('001','001',NULL,NULL,'Raiz A'), ('001','002','001','001','Filho A1'),"
-            " ('001','003','001','002','Neto A11'), ('001','004',NULL,NULL,'Raiz B'), ('001','005','001','004','Filho B1')");
+            " ('001','003','001','002','Neto A11'), ('001','004',NULL,NULL,'Raiz B'), ('001','005','001','004','Filho "
+            "B1')");
     auto arvore = [&](const char* inicio) {
         return Linhas(SQLArvore("DESARV", "TT_ARV", "CODFIL||SEQUEN", "FILPAI||SEQPAI", inicio, true));
     };
@@ -267,8 +271,9 @@ TEST_F(DialetoServidor, StockFunctionsFromBalancesAndMovements) {
     Executa("INSERT INTO KV_GRA (FILMAT, CODMAT, CODCOR, CODTAM, REFPRO) VALUES ('901','000001','0','0','KIT1'),"
             " ('901','000002','0','0','PAR'), ('901','000003','0','0','POR')");
     // A kit of 2 screws and 3 nuts.
-    Executa("INSERT INTO KV_KIT (FILMAT, CODMAT, CODCOR, CODTAM, SEQUEN, FILITE, CODITE, CORITE, TAMITE, QTDITE) VALUES"
-            " ('901','000001','0','0',1,'901','000002','0','0',2), ('901','000001','0','0',2,'901','000003','0','0',3)");
+    Executa(
+        "INSERT INTO KV_KIT (FILMAT, CODMAT, CODCOR, CODTAM, SEQUEN, FILITE, CODITE, CORITE, TAMITE, QTDITE) VALUES"
+        " ('901','000001','0','0',1,'901','000002','0','0',2), ('901','000001','0','0',2,'901','000003','0','0',3)");
     Executa("INSERT INTO KV_SAL (CODFIL, FILMAT, CODMAT, CODCOR, CODTAM, CODMUL, QTDEST, RESERV, LOCALI) VALUES"
             " ('901','901','000002','0','0',0,9,1,' A-01 '), ('901','901','000003','0','0',0,10,NULL,NULL)");
     Executa("INSERT INTO TR_MOV (CODFIL, FILMAT, CODMAT, CODCOR, CODTAM, CODMUL, DATMOV, SALANT, QTDCOM, QTDVEN,"
@@ -313,7 +318,8 @@ TEST_F(DialetoServidor, StockFunctionsFromBalancesAndMovements) {
     // Lot balances, by lot key and by the cell with its lot number.
     Executa("INSERT INTO KV_LOT (CODFIL, SEQUEN, FILMAT, CODMAT, CODCOR, CODTAM, NUMLOT) VALUES"
             " ('901','0000000001','901','000002','0','0','L-77')");
-    Executa("INSERT INTO KV_SLT (CODFIL, FILLOT, SEQLOT, CODMUL, QTDEST, RESERV) VALUES ('901','901','0000000001',0,6,2)");
+    Executa(
+        "INSERT INTO KV_SLT (CODFIL, FILLOT, SEQLOT, CODMUL, QTDEST, RESERV) VALUES ('901','901','0000000001',0,6,2)");
     EXPECT_EQ(Valor("SELECT QTDEST FROM TV_SLT WHERE CODFIL = '901' AND FILLOT = '901' AND SEQLOT = '0000000001'"
                     " AND CODMUL = 0"),
               "6.0000");

@@ -78,9 +78,8 @@ TEST_F(DialetoBanco, RowLimitByWhereItApplies) {
         const char* onde;
         const char* esperado;
     } casos[] = {
-        {0, "O", "   AND ROWNUM<=10"}, {0, "T", "   AND ROWNUM<=10"}, {0, "P", ""},
-        {1, "O", ""},                  {1, "T", " LIMIT 10"},         {1, "P", " LIMIT 10"},
-        {1, "t", ""},                  {2, "T", ""},
+        {0, "O", "   AND ROWNUM<=10"}, {0, "T", "   AND ROWNUM<=10"}, {0, "P", ""}, {1, "O", ""},
+        {1, "T", " LIMIT 10"},         {1, "P", " LIMIT 10"},         {1, "t", ""}, {2, "T", ""},
     };
     for (const auto& c : casos) {
         SetTipoBancoSQL(c.tipo);
@@ -117,13 +116,15 @@ TEST_F(DialetoBanco, PasswordChangeOnOracleRefusesWhatItCannotQuote) {
 }
 
 TEST_F(DialetoBanco, TreeQueryOnOracle) {
-    EXPECT_EQ(SQLArvore("DESTEQ", "KV_TEQ", "CODFIL||SEQUEN", "FILPAI||SEQPAI", "", true),
-              Linhas({"SELECT CODFIL||SEQUEN as codigo, FILPAI||SEQPAI as codpai, level as nivel, rownum as ordem DESTEQ",
-                      "  FROM KV_TEQ", "CONNECT BY PRIOR (CODFIL||SEQUEN) = (FILPAI||SEQPAI)",
-                      "  START WITH (FILPAI||SEQPAI) is null "}));
+    EXPECT_EQ(
+        SQLArvore("DESTEQ", "KV_TEQ", "CODFIL||SEQUEN", "FILPAI||SEQPAI", "", true),
+        Linhas({"SELECT CODFIL||SEQUEN as codigo, FILPAI||SEQPAI as codpai, level as nivel, rownum as ordem DESTEQ",
+                "  FROM KV_TEQ", "CONNECT BY PRIOR (CODFIL||SEQUEN) = (FILPAI||SEQPAI)",
+                "  START WITH (FILPAI||SEQPAI) is null "}));
     // The start key is a literal, its quotes doubled.
-    EXPECT_EQ(SQLArvore("DESTEQ", "KV_TEQ", "K", "P", "001'1", false),
-              Linhas({"SELECT DESTEQ", "  FROM KV_TEQ", "CONNECT BY PRIOR (K) = (P)", "  START WITH (K) = ('001''1')"}));
+    EXPECT_EQ(
+        SQLArvore("DESTEQ", "KV_TEQ", "K", "P", "001'1", false),
+        Linhas({"SELECT DESTEQ", "  FROM KV_TEQ", "CONNECT BY PRIOR (K) = (P)", "  START WITH (K) = ('001''1')"}));
 }
 
 TEST_F(DialetoBanco, TreeQueryOnPostgreSQL) {
@@ -134,10 +135,8 @@ TEST_F(DialetoBanco, TreeQueryOnPostgreSQL) {
                 "                               else c.conn_codpai",
                 "   end as codpai, c.level as nivel, c.ordem-1 as ordem ,  t.DESTEQ,t.CODFIL",
                 "  FROM connectby('(select to_char(''NULL'') as filho, ",
-                "                           to_char(null) as pai,",
-                "                           0 as ordem          ",
-                "                      from dual",
-                "                    union all  ",
+                "                           to_char(null) as pai,", "                           0 as ordem          ",
+                "                      from dual", "                    union all  ",
                 "                    select to_char(CODFIL||SEQUEN) as filho,",
                 "                           coalesce(to_char(FILPAI||SEQPAI),''NULL'') as pai,",
                 "                           0 as ordem          ",
