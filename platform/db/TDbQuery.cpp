@@ -119,20 +119,30 @@ void TDbQuery::Run() {
 }
 
 void TDbQuery::MakeFields() {
-    fields_.clear();
     const PGresult* r = result_.get();
     const int nf = PQnfields(r);
-    fields_.reserve(nf);
-    for (int i = 0; i < nf; ++i) {
-        std::string name = PQfname(r, i);
-        // A repeated column name gets a suffix, so each field can be found by name.
-        if (FindField(name)) {
-            int k = 1;
-            while (FindField(name + "_" + std::to_string(k)))
-                ++k;
-            name += "_" + std::to_string(k);
+    // The same columns as last time keep their field objects, so references taken before stay good.
+    bool same = static_cast<int>(layout_.size()) == nf;
+    for (int i = 0; same && i < nf; ++i)
+        same = layout_[i].Type == PQftype(r, i) && layout_[i].Mod == PQfmod(r, i) && layout_[i].Name == PQfname(r, i);
+    if (!same) {
+        fields_.clear();
+        layout_.clear();
+        fields_.reserve(nf);
+        layout_.reserve(nf);
+        cursor_.Res = r; // FindField below looks at the new fields only
+        for (int i = 0; i < nf; ++i) {
+            layout_.push_back({PQfname(r, i), PQftype(r, i), PQfmod(r, i)});
+            std::string name = layout_.back().Name;
+            // A repeated column name gets a suffix, so each field can be found by name.
+            if (FindField(name)) {
+                int k = 1;
+                while (FindField(name + "_" + std::to_string(k)))
+                    ++k;
+                name += "_" + std::to_string(k);
+            }
+            fields_.emplace_back(&cursor_, i, std::move(name), PQftype(r, i), PQfmod(r, i));
         }
-        fields_.emplace_back(&cursor_, i, std::move(name), PQftype(r, i), PQfmod(r, i));
     }
     cursor_.Res = r;
     cursor_.Rows = PQntuples(r);
@@ -147,7 +157,6 @@ void TDbQuery::Open() {
 }
 
 void TDbQuery::Close() noexcept {
-    fields_.clear();
     cursor_ = TDbCursor{};
     result_.reset();
     eof_ = bof_ = true;
@@ -224,11 +233,19 @@ void TDbQuery::Last() noexcept {
 }
 
 TDbField* TDbQuery::FindField(std::string_view name) noexcept {
+    if (!Active())
+        return nullptr;
     for (auto& f : fields_) {
         if (SameName(f.FieldName(), name))
             return &f;
     }
     return nullptr;
+}
+
+TDbField& TDbQuery::Fields(int i) {
+    if (i < 0 || i >= FieldCount())
+        throw EDbError("Campo de número " + std::to_string(i) + " não existe");
+    return fields_[i];
 }
 
 TDbField& TDbQuery::FieldByName(std::string_view name) {

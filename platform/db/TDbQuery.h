@@ -62,8 +62,9 @@ public:
     // 1-based number of the current row; 0 without rows.
     int RecNo() const noexcept { return cursor_.Rows ? cursor_.Row + 1 : 0; }
 
-    int FieldCount() const noexcept { return static_cast<int>(fields_.size()); }
-    TDbField& Fields(int i) { return fields_.at(i); }
+    // Fields exist while the query is open; opening the same columns again keeps the same field objects.
+    int FieldCount() const noexcept { return Active() ? static_cast<int>(fields_.size()) : 0; }
+    TDbField& Fields(int i);
     TDbField* FindField(std::string_view name) noexcept;
     // Raises EDbError "Campo 'X' não encontrado" when the result has no such column.
     TDbField& FieldByName(std::string_view name);
@@ -108,8 +109,14 @@ private:
     std::vector<int> lengths_;
     std::vector<int> formats_;
 
+    struct TColumn {
+        std::string Name;
+        Oid Type;
+        int Mod;
+    };
     TPgResult result_;
     TDbCursor cursor_;
+    std::vector<TColumn> layout_;
     std::vector<TDbField> fields_;
     bool eof_ = true;
     bool bof_ = true;

@@ -230,6 +230,17 @@ TEST_F(PlatformDb, CursorWalksRowsAndMetadataIsReported) {
     EXPECT_EQ(q.RecNo(), 1);
     EXPECT_THROW(q.FieldByName("NAO_HA"), EDbError);
 
+    // A closed query has no fields; opened again on the same columns, a field taken before still reads.
+    TDbField& codigo = q.FieldByName("CODIGO");
+    q.Close();
+    EXPECT_EQ(q.FieldCount(), 0);
+    EXPECT_EQ(q.FindField("CODIGO"), nullptr);
+    EXPECT_THROW(q.Fields(0), EDbError);
+    q.Open();
+    q.Last();
+    EXPECT_EQ(codigo.AsInteger(), 5);
+    EXPECT_EQ(&codigo, &q.FieldByName("codigo"));
+
     TDbQuery none(&conn);
     none.SQL().Add("SELECT NOME FROM T_CUR WHERE CODIGO < 0");
     none.Open();
