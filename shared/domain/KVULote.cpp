@@ -3,9 +3,19 @@
 #include "platform/rtl/StrUtils.h"
 #include "shared/domain/KVUJSONDominio.h"
 
-void TLote::SetFilial(const std::string& Value) { FFilial = PadLeft(Trim(Value), 3, U'0'); }
+namespace {
 
-void TLote::SetSequen(const std::string& Value) { FSequen = PadLeft(Trim(Value), 10, U' '); }
+// A blank value stays empty: a lot without a key is not given branch "000".
+std::string Preenche(const std::string& valor, int largura, char32_t caractere) {
+    const std::string texto = Trim(valor);
+    return texto.empty() ? texto : PadLeft(texto, largura, caractere);
+}
+
+} // namespace
+
+void TLote::SetFilial(const std::string& Value) { FFilial = Preenche(Value, 3, U'0'); }
+
+void TLote::SetSequen(const std::string& Value) { FSequen = Preenche(Value, 10, U' '); }
 
 std::string TLoteHelper::MontaChave(const std::string& pFilial, const std::string& pSequen) {
     return pFilial.empty() ? std::string() : pFilial + pSequen;

@@ -13,10 +13,10 @@ public:
     using TKorvelObject::TKorvelObject;
 
     const std::string& Filial() const { return FFilial; }
-    // Trimmed and left-padded with "0" to 3 characters.
+    // Trimmed and left-padded with "0" to 3 characters; a blank value stays empty.
     void SetFilial(const std::string& Value);
     const std::string& Sequen() const { return FSequen; }
-    // Trimmed and left-padded with blanks to 10 characters.
+    // Trimmed and left-padded with blanks to 10 characters; a blank value stays empty.
     void SetSequen(const std::string& Value);
     std::string Numero;
     Currency Quantidade;
