@@ -207,6 +207,12 @@ std::string ColunaIdLinha() {
 }
 
 void DefineParametroMemo(TDbParam& parametro, std::string_view texto) {
+    // An empty memo is NULL, as Oracle stores it.
+    if (texto.empty()) {
+        parametro.SetDataType(ftMemo);
+        parametro.Clear();
+        return;
+    }
     parametro.SetAsMemo(texto);
 }
 

@@ -46,7 +46,7 @@ std::string SQLAlteraSenhaBanco(std::string_view usuario, std::string_view senha
 // "ROWID" on Oracle, "OID" on PostgreSQL.
 std::string ColunaIdLinha();
 
-// Sets the parameter to the text as a memo.
+// Sets the parameter to the text as a memo; an empty text is NULL.
 void DefineParametroMemo(TDbParam& parametro, std::string_view texto);
 
 // Hierarchical SELECT of a tree table from the start key (raw value; quoted here) and all its

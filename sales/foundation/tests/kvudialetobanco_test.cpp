@@ -1,5 +1,6 @@
 #include "sales/foundation/KVUDialetoBanco.h"
 
+#include "platform/db/TDbParam.h"
 #include "platform/rtl/Exception.h"
 
 #include <gtest/gtest.h>
@@ -147,4 +148,15 @@ TEST_F(DialetoBanco, TreeQueryOnPostgreSQL) {
     const std::string sql = SQLArvore("DESTEQ", "KV_TEQ", "K", "P", "0'1", false);
     EXPECT_EQ(sql.substr(0, sql.find("\r\n")), "SELECT  t.DESTEQ");
     EXPECT_NE(sql.find("'ordem','0''1', 0, '~')"), std::string::npos) << sql;
+}
+
+TEST_F(DialetoBanco, MemoParameterWithEmptyTextIsNull) {
+    TDbParam p("REGINI");
+    DefineParametroMemo(p, "[Config]\r\nA=1\r\n");
+    EXPECT_EQ(p.DataType(), ftMemo);
+    EXPECT_FALSE(p.IsNull());
+    EXPECT_EQ(p.AsString(), "[Config]\r\nA=1\r\n");
+    DefineParametroMemo(p, "");
+    EXPECT_EQ(p.DataType(), ftMemo);
+    EXPECT_TRUE(p.IsNull());
 }
