@@ -1,0 +1,12 @@
+#include "shared/tax/KVUImpostosFilial.h"
+
+#include "platform/rtl/StrUtils.h"
+#include "shared/tax/KVUImpostosValidacao.h"
+
+bool TImpostosFilial::Valida() const {
+    if (Trim(UFLoja).empty()) {
+        RegistraErroImpostos("É obrigatório informar um estado para a Filial |TImpostosFilial.Valida|.");
+        return false;
+    }
+    return true;
+}
