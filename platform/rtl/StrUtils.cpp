@@ -241,6 +241,10 @@ bool ContainsText(std::string_view s, std::string_view sub) {
 }
 
 std::string StringOfChar(char32_t c, int count) {
+    if (count <= 0)
+        return {};
+    if (c < 0x80)
+        return std::string(static_cast<size_t>(count), static_cast<char>(c));
     std::string r;
     for (int i = 0; i < count; ++i)
         AppendUtf8(r, c);
