@@ -1,0 +1,39 @@
+#include "shared/dao/tests/support/DaoTestDatabase.h"
+
+#include "shared/db/KVUHelperConexaoUni.h"
+#include "signing/SigningSettings.h"
+
+#include <cstdlib>
+
+namespace korvel::test {
+
+DaoTestDatabase::DaoTestDatabase(int verbas, const std::string& verseg) {
+    ::setenv(TSigningSettings::EnvironmentVariable, KORVEL_SOURCE_DIR "/signing/tests/data/guardela.keys", 1);
+    TSigningSettings::Reload();
+    Conecta(conn);
+    TDbQuery q(&conn);
+    q.SQL().Add("INSERT INTO KV_IDF (VERBAS, VERSEG, MANUT, RELEASE) VALUES (:VERBAS, :VERSEG, 'F', 0)");
+    q.ParamByName("VERBAS").SetAsInteger(verbas);
+    q.ParamByName("VERSEG").SetAsString(verseg);
+    q.ExecSQL();
+}
+
+void DaoTestDatabase::Conecta(TDbConnection& c) const {
+    THelperConexaoUni::ConectaPassandoDados(c, 1, Servidor(), db.Name(), db.User(), "");
+}
+
+std::string DaoTestDatabase::Texto(const std::string& sql) {
+    TDbQuery q(&conn);
+    q.SQL().Add(sql);
+    q.Open();
+    return q.Fields(0).AsString();
+}
+
+int DaoTestDatabase::Inteiro(const std::string& sql) {
+    TDbQuery q(&conn);
+    q.SQL().Add(sql);
+    q.Open();
+    return q.Fields(0).AsInteger();
+}
+
+} // namespace korvel::test
