@@ -99,12 +99,27 @@ protected:
     void SetUp() override {
         old_ = GetCurrentDir();
         ASSERT_EQ(chdir(dir_.Path().c_str()), 0);
+        // a temporary folder of its own, so parallel tests cannot leave files in it
+        const char* t = std::getenv("TMPDIR");
+        oldTmp_ = t ? t : "";
+        hadTmp_ = t != nullptr;
+        std::string tmp = dir_.Path() + "tmp";
+        ForceDirectories(tmp);
+        setenv("TMPDIR", tmp.c_str(), 1);
     }
-    void TearDown() override { ASSERT_EQ(chdir(old_.c_str()), 0); }
+    void TearDown() override {
+        if (hadTmp_)
+            setenv("TMPDIR", oldTmp_.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        ASSERT_EQ(chdir(old_.c_str()), 0);
+    }
     std::string LogText() { return ReadFileBytes(DiretorioLog("") + NomeArquivoLog()); }
 
     TTempDirectory dir_{"kvufunc"};
     std::string old_;
+    std::string oldTmp_;
+    bool hadTmp_ = false;
 };
 
 TEST_F(KVUFuncoesArquivos, LogFolderAndValidaPath) {
