@@ -241,7 +241,6 @@ const TCampos<TImpostosItemDocumento>& CamposItem() {
         C(R, ValorSeguroRateado),
         C(R, ValorDespAduaneiras),
         C(R, CodigoBeneficioFiscal),
-        C(R, ValorST),
     };
     return c;
 }
