@@ -4,6 +4,8 @@
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
+#include "shared/db/KVUFabricaConexaoUni.h"
+#include "shared/db/KVUHelperConexaoUni.h"
 
 #include <algorithm>
 
@@ -98,6 +100,15 @@ TMPBem::TMPBem() = default;
 TMPBem::~TMPBem() = default;
 
 TMPBem::TMPBem(TDbConnection& conexao) { CarregaIncisos(conexao); }
+
+TMPBem::TMPBem(const std::string& pServidor, const std::string& pDataBase, const std::string& pServerType,
+               const std::string& pUserName, const std::string& pPassword) {
+    if (pServidor.empty())
+        return;
+    FDB = TFabricaConexaoUni::GetNewConexao(pServidor, pDataBase, pServerType, pUserName, pPassword);
+    THelperConexaoUni::Conecta(*FDB);
+    CarregaIncisos(*FDB);
+}
 
 void TMPBem::CarregaIncisos(TDbConnection& conexao) {
     TDbQuery q(&conexao);

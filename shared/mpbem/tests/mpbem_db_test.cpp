@@ -43,6 +43,13 @@ TEST_F(MPBemDb, CeilingsComeFromTheBenefitTable) {
     EXPECT_DOUBLE_EQ(mpb.GetVLRMAXInciso("Inciso IX"), 0);
 }
 
+TEST_F(MPBemDb, OpensItsOwnConnectionFromTheExportArguments) {
+    TMPBem mpb(db.Host() + ":" + db.Port(), db.Name(), "PG", db.User(), "");
+    EXPECT_EQ(mpb.TipoConn(), TTipoConn::tpConnDB);
+    TMPBem semServidor("", "", "PG", "", "");
+    EXPECT_EQ(semServidor.TipoConn(), TTipoConn::tpSemDB);
+}
+
 TEST_F(MPBemDb, MissingIncisoRowAdmitsOnlyFreePieces) {
     Exec("DELETE FROM TD_MPB WHERE DESMPB = 'Inciso I'");
     EXPECT_EQ(KitsDeUmaCPU(1), 0u);
