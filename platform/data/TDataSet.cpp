@@ -664,10 +664,14 @@ void TDataSet::ApplyUpdates() {
     }
 }
 
-void TDataSet::CommitUpdates() {
-    rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [](const auto& r) { return r->status == usDeleted; }),
+// Ends the cache: rows of the dropped status go, the others become unmodified (with their old values back
+// when restoring).
+void TDataSet::SettleCache(TUpdateStatus dropped, bool restore) {
+    rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [dropped](const auto& r) { return r->status == dropped; }),
                 rows_.end());
     for (auto& r : rows_) {
+        if (restore && r->status != usUnmodified && !r->old.empty())
+            r->values = r->old;
         r->status = usUnmodified;
         r->old.clear();
     }
@@ -677,21 +681,12 @@ void TDataSet::CommitUpdates() {
     }
 }
 
+void TDataSet::CommitUpdates() { SettleCache(usDeleted, false); }
+
 void TDataSet::CancelUpdates() {
     if (state_ == dsEdit || state_ == dsInsert)
         Cancel();
-    rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [](const auto& r) { return r->status == usInserted; }),
-                rows_.end());
-    for (auto& r : rows_) {
-        if (r->status != usUnmodified && !r->old.empty())
-            r->values = r->old;
-        r->status = usUnmodified;
-        r->old.clear();
-    }
-    if (Active()) {
-        Resync();
-        Notify(deDataSetChange);
-    }
+    SettleCache(usInserted, true);
 }
 
 void TDataSet::RevertRecord() {

@@ -174,6 +174,7 @@ private:
     bool RunWithErrorEvent(const TDataSetErrorEvent& ev, const std::function<void()>& action);
     void DoPost();
     void DoDelete();
+    void SettleCache(TUpdateStatus dropped, bool restore);
 
     std::vector<std::unique_ptr<TField>> fields_;
     std::vector<std::unique_ptr<TRow>> rows_;

@@ -1,7 +1,7 @@
 #include "platform/data/TDbDataSet.h"
 
 #include "platform/db/TDbConnection.h"
-#include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/PgTestConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,7 @@ namespace {
 class DbDataSet : public ::testing::Test {
 protected:
     void SetUp() override {
-        conn.SetServer(db.Host());
-        conn.SetPort(std::stoi(db.Port()));
-        conn.SetDatabase(db.Name());
-        conn.SetUsername(db.User());
-        conn.Open();
+        korvel::test::OpenTestConnection(conn, db);
         for (const char* sql : {
                  "CREATE TABLE T_PED (CODFIL VARCHAR(3), NUMPED INTEGER, VALOR NUMERIC(15,2), OBS TEXT)",
                  "CREATE TABLE T_ITE (CODFIL VARCHAR(3), NUMPED INTEGER, SEQ INTEGER, DESCR VARCHAR(20))",

@@ -3,7 +3,7 @@
 
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/DbError.h"
-#include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/PgTestConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,7 @@ namespace {
 class UpdateSQL : public ::testing::Test {
 protected:
     void SetUp() override {
-        conn.SetServer(db.Host());
-        conn.SetPort(std::stoi(db.Port()));
-        conn.SetDatabase(db.Name());
-        conn.SetUsername(db.User());
-        conn.Open();
+        korvel::test::OpenTestConnection(conn, db);
         Exec("CREATE TABLE T_ORC (CODFIL VARCHAR(3), TIPPED VARCHAR(1), NUMPED VARCHAR(8), OBSERV TEXT, VLRTOT "
              "NUMERIC(15,2))");
         Exec("INSERT INTO T_ORC VALUES ('001','1','00000001','a',10), ('001','1','00000002',NULL,20), "

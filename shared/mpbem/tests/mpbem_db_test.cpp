@@ -2,7 +2,7 @@
 
 #include "platform/db/TDbConnection.h"
 #include "platform/db/TDbQuery.h"
-#include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/PgTestConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,7 @@ namespace {
 class MPBemDb : public ::testing::Test {
 protected:
     void SetUp() override {
-        conn.SetServer(db.Host());
-        conn.SetPort(std::stoi(db.Port()));
-        conn.SetDatabase(db.Name());
-        conn.SetUsername(db.User());
-        conn.Open();
+        korvel::test::OpenTestConnection(conn, db);
     }
     void Exec(const std::string& sql) {
         TDbQuery q(&conn);
