@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/db/DbTypes.h"
+#include "platform/rtl/Variant.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Definition of one column of an in-memory table.
+struct TMemFieldDef {
+    std::string Name;
+    TFieldType DataType = ftString;
+    // Characters of a text column; ignored by the other types.
+    int Size = 0;
+    // Digits and decimals of an exact number (ftBCD).
+    int Precision = 0;
+    int Scale = 0;
+};
+
+// A table held in memory: column definitions and rows of values, saved in the persisted-rowset XML
+// form (an XDR schema of one attribute per column, then one z:row element per row; null values are
+// left out of their row).
+class TMemTable {
+public:
+    // Raises EDbError when the name is empty or already taken (names compare ignoring case).
+    void AddFieldDef(const std::string& pName, TFieldType pDataType, int pSize = 0, int pPrecision = 0,
+                     int pScale = 0);
+    int FieldCount() const noexcept { return static_cast<int>(defs_.size()); }
+    const TMemFieldDef& FieldDefs(int i) const;
+    // -1 when there is no such column.
+    int FieldIndex(std::string_view pName) const noexcept;
+
+    // One value per column, in column order; raises EDbError on a different count.
+    void AppendRecord(std::vector<Variant> pValues);
+    int RecordCount() const noexcept { return static_cast<int>(rows_.size()); }
+    const Variant& Value(int pRow, int pCol) const;
+    // Removes the rows, keeps the columns.
+    void EmptyTable() noexcept { rows_.clear(); }
+    // Removes rows and columns.
+    void Clear() noexcept;
+
+    // The XML document, UTF-8.
+    std::string SaveToXMLString() const;
+    // Writes the document to the file; raises EFCreateError when it cannot be written.
+    void SaveToXML(const std::string& pFileName) const;
+
+private:
+    std::vector<TMemFieldDef> defs_;
+    std::vector<std::vector<Variant>> rows_;
+};

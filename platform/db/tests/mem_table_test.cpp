@@ -1,0 +1,159 @@
+#include "platform/db/DbError.h"
+#include "platform/db/TMemTable.h"
+#include "platform/db/tests/support/XmlLint.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/TDateTime.h"
+#include "platform/rtl/TempFile.h"
+
+#include <gtest/gtest.h>
+
+#include <libxml/parser.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// The saved document read back, with the prefixes bound to the namespaces the form promises.
+class XmlLido {
+public:
+    explicit XmlLido(const std::string& xml)
+        : doc_(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "mem.xml", nullptr, XML_PARSE_NONET)) {
+        if (!doc_)
+            return;
+        ctx_ = xmlXPathNewContext(doc_);
+        Ns("s", "uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882");
+        Ns("dt", "uuid:C2F41010-65B3-11d1-A29F-00AA00C14882");
+        Ns("rs", "urn:schemas-microsoft-com:rowset");
+        Ns("z", "#RowsetSchema");
+    }
+    ~XmlLido() {
+        if (ctx_)
+            xmlXPathFreeContext(ctx_);
+        if (doc_)
+            xmlFreeDoc(doc_);
+    }
+    bool Ok() const { return doc_ != nullptr; }
+    // The text of the XPath expression's value (string(...), count(...)).
+    std::string Texto(const std::string& expr) const {
+        xmlXPathObjectPtr o = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expr.c_str()), ctx_);
+        if (!o)
+            return "<erro>";
+        xmlChar* s = xmlXPathCastToString(o);
+        std::string r(reinterpret_cast<const char*>(s));
+        xmlFree(s);
+        xmlXPathFreeObject(o);
+        return r;
+    }
+
+private:
+    void Ns(const char* p, const char* uri) {
+        xmlXPathRegisterNs(ctx_, reinterpret_cast<const xmlChar*>(p), reinterpret_cast<const xmlChar*>(uri));
+    }
+    xmlDocPtr doc_;
+    xmlXPathContextPtr ctx_ = nullptr;
+};
+
+TMemTable TabelaDeTipos() {
+    TMemTable t;
+    t.AddFieldDef("NOME", ftString, 12);
+    t.AddFieldDef("OBS", ftMemo);
+    t.AddFieldDef("QTD", ftInteger);
+    t.AddFieldDef("GRANDE", ftLargeint);
+    t.AddFieldDef("PRECO", ftBCD, 0, 15, 2);
+    t.AddFieldDef("FATOR", ftFloat);
+    t.AddFieldDef("ATIVO", ftBoolean);
+    t.AddFieldDef("DATA", ftDateTime);
+    t.AppendRecord({std::string("Café & <pão>"), std::string("linha \"1\""), 7, 9000000000LL, Currency::FromRaw(-12345),
+                    2.5, true, EncodeDateTime(2024, 2, 29, 13, 4, 5, 0)});
+    t.AppendRecord({Variant::Null(), Variant::Null(), 0, Variant::Null(), Variant::Null(), Variant::Null(), false,
+                    Variant::Null()});
+    return t;
+}
+
+TEST(MemTable, SchemaDeclaresEveryColumnInOrderWithItsType) {
+    const XmlLido x(TabelaDeTipos().SaveToXMLString());
+    ASSERT_TRUE(x.Ok());
+    EXPECT_EQ(x.Texto("count(/xml/s:Schema[@id='RowsetSchema']/s:ElementType[@name='row']/s:AttributeType)"), "8");
+    struct Caso {
+        const char* Nome;
+        const char* Numero;
+        const char* Tipo;
+        const char* MaxLength;
+    };
+    const Caso casos[] = {
+        {"NOME", "1", "string", "12"},     {"OBS", "2", "string", "2147483647"}, {"QTD", "3", "int", "4"},
+        {"GRANDE", "4", "i8", "8"},        {"PRECO", "5", "number", "19"},      {"FATOR", "6", "float", "8"},
+        {"ATIVO", "7", "boolean", "2"},    {"DATA", "8", "dateTime", "16"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Nome);
+        const std::string a = "//s:AttributeType[" + std::string(c.Numero) + "]";
+        EXPECT_EQ(x.Texto("string(" + a + "/@name)"), c.Nome);
+        EXPECT_EQ(x.Texto("string(" + a + "/@rs:number)"), c.Numero);
+        EXPECT_EQ(x.Texto("string(" + a + "/s:datatype/@dt:type)"), c.Tipo);
+        EXPECT_EQ(x.Texto("string(" + a + "/s:datatype/@dt:maxLength)"), c.MaxLength);
+    }
+    EXPECT_EQ(x.Texto("string(//s:AttributeType[@name='OBS']/s:datatype/@rs:long)"), "true");
+    EXPECT_EQ(x.Texto("string(//s:AttributeType[@name='PRECO']/s:datatype/@rs:scale)"), "2");
+    EXPECT_EQ(x.Texto("string(//s:AttributeType[@name='PRECO']/s:datatype/@rs:precision)"), "15");
+    EXPECT_EQ(x.Texto("count(//s:ElementType/s:extends[@type='rs:rowbase'])"), "1");
+}
+
+TEST(MemTable, RowsHoldTheValuesInTheXmlTypesAndLeaveNullsOut) {
+    const XmlLido x(TabelaDeTipos().SaveToXMLString());
+    ASSERT_TRUE(x.Ok());
+    EXPECT_EQ(x.Texto("count(/xml/rs:data/z:row)"), "2");
+    const std::string r1 = "/xml/rs:data/z:row[1]";
+    EXPECT_EQ(x.Texto("string(" + r1 + "/@NOME)"), "Café & <pão>");
+    EXPECT_EQ(x.Texto("string(" + r1 + "/@OBS)"), "linha \"1\"");
+    EXPECT_EQ(x.Texto("string(" + r1 + "/@QTD)"), "7");
+    EXPECT_EQ(x.Texto("string(" + r1 + "/@GRANDE)"), "9000000000");
+    EXPECT_EQ(x.Texto("string(" + r1 + "/@PRECO)"), "-1.2345");
+    EXPECT_EQ(x.Texto("string(" + r1 + "/@FATOR)"), "2.5");
+    EXPECT_EQ(x.Texto("string(" + r1 + "/@ATIVO)"), "1");
+    EXPECT_EQ(x.Texto("string(" + r1 + "/@DATA)"), "2024-02-29T13:04:05");
+    const std::string r2 = "/xml/rs:data/z:row[2]";
+    EXPECT_EQ(x.Texto("count(" + r2 + "/@*)"), "2");
+    EXPECT_EQ(x.Texto("string(" + r2 + "/@QTD)"), "0");
+    EXPECT_EQ(x.Texto("string(" + r2 + "/@ATIVO)"), "0");
+}
+
+TEST(MemTable, SavedFileIsAcceptedByXmllint) {
+    TTempDirectory dir("memtable");
+    const std::string path = dir.Path() + "tabela.xml";
+    TMemTable t = TabelaDeTipos();
+    t.SaveToXML(path);
+    EXPECT_TRUE(korvel::test::XmlLintAccepts(path));
+    EXPECT_EQ(ReadFileBytes(path), t.SaveToXMLString());
+
+    TMemTable vazia;
+    vazia.AddFieldDef("X", ftString, 1);
+    vazia.SaveToXML(path);
+    EXPECT_TRUE(korvel::test::XmlLintAccepts(path));
+    EXPECT_EQ(XmlLido(vazia.SaveToXMLString()).Texto("count(//z:row)"), "0");
+}
+
+TEST(MemTable, RefusesWhatWouldMakeATableOrItsXmlInvalid) {
+    TMemTable t;
+    t.AddFieldDef("A", ftString, 1);
+    EXPECT_THROW(t.AddFieldDef("a", ftInteger), EDbError);
+    EXPECT_THROW(t.AddFieldDef("", ftInteger), EDbError);
+    EXPECT_THROW(t.AppendRecord({1, 2}), EDbError);
+    t.AppendRecord({std::string("x")});
+    EXPECT_THROW(t.AddFieldDef("B", ftInteger), EDbError);
+    EXPECT_THROW(t.Value(1, 0), EDbError);
+    EXPECT_THROW(t.Value(0, 1), EDbError);
+
+    // result columns of expressions have names that cannot be attribute names
+    for (const char* nome : {"?column?", "COUNT(*)", "DUAS PALAVRAS", "xmlns", "a:b"}) {
+        TMemTable u;
+        u.AddFieldDef(nome, ftInteger);
+        EXPECT_THROW(u.SaveToXMLString(), EDbError) << nome;
+    }
+    EXPECT_THROW(t.SaveToXML("/nao/existe/pasta/t.xml"), EStreamError);
+}
+
+} // namespace
