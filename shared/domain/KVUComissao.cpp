@@ -18,8 +18,8 @@ double TComissao::CalculaComissao(double pValorPropParcelas, double pValorPropEn
     const Currency entrada(PerComissaoEntrada);
     double plano = PerComissaoEntrada;
     if (parcelas != Currency() && parcelas != entrada)
-        plano = (pValorPropParcelas * PerComissaoParcelas / 100 + pValorPropEntrada * PerComissaoEntrada / 100) *
-                100 / pValorLiqItem;
+        plano = (pValorPropParcelas * PerComissaoParcelas / 100 + pValorPropEntrada * PerComissaoEntrada / 100) * 100 /
+                pValorLiqItem;
 
     double percentual = 0;
     switch (FormulaComissao) {

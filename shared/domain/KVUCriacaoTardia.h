@@ -16,4 +16,6 @@ template <class T> T* CriaSeAusente(std::shared_ptr<T>& p) {
 }
 
 // A shared pointer that refers to an object without owning it: the caller keeps it alive.
-template <class T> std::shared_ptr<T> SemPosse(T* p) { return std::shared_ptr<T>(std::shared_ptr<void>(), p); }
+template <class T> std::shared_ptr<T> SemPosse(T* p) {
+    return std::shared_ptr<T>(std::shared_ptr<void>(), p);
+}

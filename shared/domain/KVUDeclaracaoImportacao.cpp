@@ -7,7 +7,9 @@
 
 namespace {
 
-std::string TresDigitos(int n) { return PadLeft(IntToStr(n), 3, U'0'); }
+std::string TresDigitos(int n) {
+    return PadLeft(IntToStr(n), 3, U'0');
+}
 
 } // namespace
 

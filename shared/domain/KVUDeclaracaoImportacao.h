@@ -146,6 +146,5 @@ public:
 class TMercadoriaDIHelper {
 public:
     // The addition key and the line number in three digits.
-    static std::string GetChave(const std::string& Codfil, const std::string& Sequen, int Numite,
-                                int NumeroSequencial);
+    static std::string GetChave(const std::string& Codfil, const std::string& Sequen, int Numite, int NumeroSequencial);
 };

@@ -3,7 +3,9 @@
 #include "platform/rtl/StrUtils.h"
 #include "shared/domain/KVUJSONDominio.h"
 
-void TECF::SetMarca(const std::string& Value) { FMarca = Copy(Value, 1, 20); }
+void TECF::SetMarca(const std::string& Value) {
+    FMarca = Copy(Value, 1, 20);
+}
 
 std::string TECFHelper::MontaChave(const std::string& pFilial, const std::string& pNumero) {
     return pFilial.empty() ? std::string() : pFilial + pNumero;
@@ -53,8 +55,7 @@ TJSONValue TECFHelper::toJSON(const TECF* pObject) {
     return o;
 }
 
-std::unique_ptr<TKorvelList<TECF>> TECFHelper::ListaFromJSON(const TJSONValue* pJsonObj,
-                                                             const std::string& ArrayName) {
+std::unique_ptr<TKorvelList<TECF>> TECFHelper::ListaFromJSON(const TJSONValue* pJsonObj, const std::string& ArrayName) {
     const TJSONValue* a = jsondominio::ArrayExato(jsondominio::Objeto(pJsonObj), ArrayName);
     if (a == nullptr)
         return nullptr;

@@ -27,17 +27,25 @@ std::string TEndereco::CPF() const {
     return TipoPessoa == TEnumTipoParceiro::TEnumTipoParceiro_Fisica ? Documento : std::string();
 }
 
-void TEndereco::SetDDD(const std::string& Value) { FDDD = Length(Value) < 3 ? Trim(Value) : Copy(Value, 1, 2); }
+void TEndereco::SetDDD(const std::string& Value) {
+    FDDD = Length(Value) < 3 ? Trim(Value) : Copy(Value, 1, 2);
+}
 
-void TEndereco::SetTelefone(const std::string& Value) { FTelefone = Trim(Value); }
+void TEndereco::SetTelefone(const std::string& Value) {
+    FTelefone = Trim(Value);
+}
 
 std::string TEnderecoHelper::MontaChave(const std::string& pCodfil, int pNumend) {
     return pCodfil.empty() ? std::string() : pCodfil + IntToStr(pNumend);
 }
 
-std::string TEnderecoHelper::ExtraiCodfilDaChave(const std::string& pChave) { return Copy(pChave, 1, 3); }
+std::string TEnderecoHelper::ExtraiCodfilDaChave(const std::string& pChave) {
+    return Copy(pChave, 1, 3);
+}
 
-int TEnderecoHelper::ExtraiNumendDaChave(const std::string& pChave) { return StrToIntDef(Copy(pChave, 4, 99), 0); }
+int TEnderecoHelper::ExtraiNumendDaChave(const std::string& pChave) {
+    return StrToIntDef(Copy(pChave, 4, 99), 0);
+}
 
 std::unique_ptr<TEndereco> TEnderecoHelper::fromJSON(const TJSONValue* pJsonObj) {
     const TJSONValue* o = jsondominio::Objeto(pJsonObj);

@@ -10,7 +10,9 @@
 namespace jsondominio {
 
 // A JSON null, or no object, is no record.
-inline const TJSONValue* Objeto(const TJSONValue* p) { return (p == nullptr || p->is_null()) ? nullptr : p; }
+inline const TJSONValue* Objeto(const TJSONValue* p) {
+    return (p == nullptr || p->is_null()) ? nullptr : p;
+}
 
 // A member whose value would be null is left out.
 inline void Poe(TJSONValue& o, const char* chave, TJSONValue valor) {
@@ -34,8 +36,12 @@ inline const TJSONValue* Array(const TJSONValue* o, const std::string& chave) {
     return nullptr;
 }
 
-inline std::string Chave(const TJSONValue* o) { return TJSONUtil::GetStr(o, "Chave"); }
+inline std::string Chave(const TJSONValue* o) {
+    return TJSONUtil::GetStr(o, "Chave");
+}
 
-inline TJSONValue Data(TDateTime d) { return TJSONUtil::SetDateTime(d, FormatoDataHoraJSON, false); }
+inline TJSONValue Data(TDateTime d) {
+    return TJSONUtil::SetDateTime(d, FormatoDataHoraJSON, false);
+}
 
 } // namespace jsondominio

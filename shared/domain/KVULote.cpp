@@ -13,9 +13,13 @@ std::string Preenche(const std::string& valor, int largura, char32_t caractere) 
 
 } // namespace
 
-void TLote::SetFilial(const std::string& Value) { FFilial = Preenche(Value, 3, U'0'); }
+void TLote::SetFilial(const std::string& Value) {
+    FFilial = Preenche(Value, 3, U'0');
+}
 
-void TLote::SetSequen(const std::string& Value) { FSequen = Preenche(Value, 10, U' '); }
+void TLote::SetSequen(const std::string& Value) {
+    FSequen = Preenche(Value, 10, U' ');
+}
 
 std::string TLoteHelper::MontaChave(const std::string& pFilial, const std::string& pSequen) {
     return pFilial.empty() ? std::string() : pFilial + pSequen;

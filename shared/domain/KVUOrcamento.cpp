@@ -9,15 +9,25 @@ TOrcamento::TOrcamento(const std::string& pChave) : TKorvelObject(pChave) {}
 
 TOrcamento::~TOrcamento() = default;
 
-std::string TOrcamento::NumeroPedido() const { return PadLeft(FNumeroPedido, 8, U'0'); }
+std::string TOrcamento::NumeroPedido() const {
+    return PadLeft(FNumeroPedido, 8, U'0');
+}
 
-std::string TOrcamento::NumeroPedidoPaf() const { return PadLeft(FNumeroPedidoPaf, 8, U'0'); }
+std::string TOrcamento::NumeroPedidoPaf() const {
+    return PadLeft(FNumeroPedidoPaf, 8, U'0');
+}
 
-std::string TOrcamento::NumeroPedidoRE() const { return PadLeft(FNumeroPedidoRE, 8, U'0'); }
+std::string TOrcamento::NumeroPedidoRE() const {
+    return PadLeft(FNumeroPedidoRE, 8, U'0');
+}
 
-std::string TOrcamento::NumeroDAV() const { return PadLeft(FNumeroPedidoPaf, 13, U'0'); }
+std::string TOrcamento::NumeroDAV() const {
+    return PadLeft(FNumeroPedidoPaf, 13, U'0');
+}
 
-void TOrcamento::SetNumeroDAV(const std::string& Value) { FNumeroPedidoPaf = Copy(Value, 4, 10); }
+void TOrcamento::SetNumeroDAV(const std::string& Value) {
+    FNumeroPedidoPaf = Copy(Value, 4, 10);
+}
 
 void TOrcamento::SetSeqNSU(const std::string& Value) {
     int numero = 0;
@@ -76,11 +86,17 @@ Currency TOrcamento::ValorTotalProduto() const {
     return SomaItens([](const TOrcamentoItem& i) { return Currency(i.vTotal); });
 }
 
-TKorvelList<TOrcamentoItem>* TOrcamento::Itens() { return CriaSeAusente(FItens); }
+TKorvelList<TOrcamentoItem>* TOrcamento::Itens() {
+    return CriaSeAusente(FItens);
+}
 
-TKorvelList<TOrcamentoAlteracao>* TOrcamento::Alteracoes() { return CriaSeAusente(FAlteracoes); }
+TKorvelList<TOrcamentoAlteracao>* TOrcamento::Alteracoes() {
+    return CriaSeAusente(FAlteracoes);
+}
 
-TKorvelList<TOrcamentoPagamento>* TOrcamento::Pagamentos() { return CriaSeAusente(FPagamentos); }
+TKorvelList<TOrcamentoPagamento>* TOrcamento::Pagamentos() {
+    return CriaSeAusente(FPagamentos);
+}
 
 std::string TOrcamentoHelper::MontaChave(const std::string& pFilial, const std::string& pTipoPedido,
                                          const std::string& pNumeroPedido) {
@@ -116,11 +132,13 @@ std::unique_ptr<TOrcamento> TOrcamentoHelper::fromJSON(const TJSONValue* pJsonOb
     q->NumeroECFVendaDAV = TJSONUtil::GetStr(o, "NumeroECFVendaDAV");
     q->RegistroValido = TJSONUtil::GetBool(o, "RegistroValido");
     q->SetNumeroPedidoRE(TJSONUtil::GetStr(o, "NumeroPedidoRE"));
-    q->SituacaoOrc = TEnum::SituacaoOrcFromStr(TJSONUtil::GetStr(o, "Situacao", TEnum::SituacaoOrcToStr(q->SituacaoOrc)));
+    q->SituacaoOrc =
+        TEnum::SituacaoOrcFromStr(TJSONUtil::GetStr(o, "Situacao", TEnum::SituacaoOrcToStr(q->SituacaoOrc)));
     q->PendenteEnvioEcommerce = TJSONUtil::GetBool(o, "PendenteEnvioEcommerce");
     q->SituacaoEcommerce = TEnum::SituacaoEcommerceFromStr(
         TJSONUtil::GetStr(o, "SituacaoEcommerce", TEnum::SituacaoEcommerceToStr(q->SituacaoEcommerce)));
-    q->TipoEntrega = TEnum::TipoEntregaFromStr(TJSONUtil::GetStr(o, "TipoEntrega", TEnum::TipoEntregaToStr(q->TipoEntrega)));
+    q->TipoEntrega =
+        TEnum::TipoEntregaFromStr(TJSONUtil::GetStr(o, "TipoEntrega", TEnum::TipoEntregaToStr(q->TipoEntrega)));
     if (auto plano = TPlanoDePagamentoHelper::fromJSON(TJSONUtil::GetObj(o, "PlanoDePagamento")))
         q->SetObjPlanoDePagamento(std::move(plano));
     if (auto tabela = TTabelaDePrecosHelper::fromJSON(TJSONUtil::GetObj(o, "TabelaDePrecos")))

@@ -12,26 +12,44 @@ namespace {
 const char* const MsgSemOrcamento = "Atributo FOrcamento não definido.";
 
 // The values a split prorates to two decimals, stored through their rounding setters.
-TValor2 TOrcamentoItem::* const ValoresRateados[] = {
-    &TOrcamentoItem::vTotal,           &TOrcamentoItem::DescAcresc,          &TOrcamentoItem::vTotalSemDesc,
-    &TOrcamentoItem::VlrAbatimentoLote, &TOrcamentoItem::VlrIsencaoICMS,     &TOrcamentoItem::BaseICMS,
-    &TOrcamentoItem::VlrICMS,          &TOrcamentoItem::BaseST,              &TOrcamentoItem::VlrST,
-    &TOrcamentoItem::VlrICMSIsento,    &TOrcamentoItem::VlrFrete,            &TOrcamentoItem::VlrDescAcrescRateado,
-    &TOrcamentoItem::VlrSeguro,        &TOrcamentoItem::BaseIPI,             &TOrcamentoItem::VlrIPI,
-    &TOrcamentoItem::VlrIPIFrete,      &TOrcamentoItem::VlrFreteOriginal,    &TOrcamentoItem::BasePIS,
-    &TOrcamentoItem::BaseCOFINS,       &TOrcamentoItem::VlrPIS,              &TOrcamentoItem::VlrCOFINS,
-    &TOrcamentoItem::VlrIRRF,          &TOrcamentoItem::VlrCSLL,             &TOrcamentoItem::VlrComissao,
-    &TOrcamentoItem::VlrDespesaOperacional, &TOrcamentoItem::VlrDespOperFixa, &TOrcamentoItem::VlrLucro,
+TValor2 TOrcamentoItem::*const ValoresRateados[] = {
+    &TOrcamentoItem::vTotal,
+    &TOrcamentoItem::DescAcresc,
+    &TOrcamentoItem::vTotalSemDesc,
+    &TOrcamentoItem::VlrAbatimentoLote,
+    &TOrcamentoItem::VlrIsencaoICMS,
+    &TOrcamentoItem::BaseICMS,
+    &TOrcamentoItem::VlrICMS,
+    &TOrcamentoItem::BaseST,
+    &TOrcamentoItem::VlrST,
+    &TOrcamentoItem::VlrICMSIsento,
+    &TOrcamentoItem::VlrFrete,
+    &TOrcamentoItem::VlrDescAcrescRateado,
+    &TOrcamentoItem::VlrSeguro,
+    &TOrcamentoItem::BaseIPI,
+    &TOrcamentoItem::VlrIPI,
+    &TOrcamentoItem::VlrIPIFrete,
+    &TOrcamentoItem::VlrFreteOriginal,
+    &TOrcamentoItem::BasePIS,
+    &TOrcamentoItem::BaseCOFINS,
+    &TOrcamentoItem::VlrPIS,
+    &TOrcamentoItem::VlrCOFINS,
+    &TOrcamentoItem::VlrIRRF,
+    &TOrcamentoItem::VlrCSLL,
+    &TOrcamentoItem::VlrComissao,
+    &TOrcamentoItem::VlrDespesaOperacional,
+    &TOrcamentoItem::VlrDespOperFixa,
+    &TOrcamentoItem::VlrLucro,
 };
 
 // Prorated to two decimals too, but stored as computed (no rounding setter).
-Currency TOrcamentoItem::* const ValoresRateadosSemSetter[] = {
+Currency TOrcamentoItem::*const ValoresRateadosSemSetter[] = {
     &TOrcamentoItem::BaseSTCompra,
     &TOrcamentoItem::VlrSTCompra,
 };
 
 // Prorated to four decimals, stored as computed.
-Currency TOrcamentoItem::* const MargensRateadas[] = {
+Currency TOrcamentoItem::*const MargensRateadas[] = {
     &TOrcamentoItem::VlrMargemContribPro,
     &TOrcamentoItem::VlrMargemContribOrc,
 };
@@ -74,19 +92,45 @@ Currency TOrcamentoItem::vAcrescimo() const {
     return v > Currency() ? v : Currency();
 }
 
-TAmbiente* TOrcamentoItem::Ambiente() { return CriaSeAusente(FAmbiente); }
-TUsuario* TOrcamentoItem::Usuario() { return CriaSeAusente(FUsuario); }
-TUsuarioID* TOrcamentoItem::UsuarioID() { return CriaSeAusente(FUsuarioID); }
-TProdutoServico* TOrcamentoItem::ProdutoServico() { return CriaSeAusente(FProdutoServico); }
-TEstoque* TOrcamentoItem::Estoque() { return CriaSeAusente(FEstoque); }
-TParceiro* TOrcamentoItem::Fornecedor() { return CriaSeAusente(FFornecedor); }
-TLote* TOrcamentoItem::Lote() { return CriaSeAusente(FLote); }
-TEndereco* TOrcamentoItem::Endereco() { return CriaSeAusente(FEndereco); }
-TEquipamento* TOrcamentoItem::Equipamento() { return CriaSeAusente(FEquipamento); }
-TResultadoOS* TOrcamentoItem::Resultado() { return CriaSeAusente(FResultado); }
-TTerminal* TOrcamentoItem::Terminal() { return CriaSeAusente(FTerminal); }
-TECF* TOrcamentoItem::ECFVenda() { return CriaSeAusente(FECFVenda); }
-TListaPresenteItem* TOrcamentoItem::ItemListaPresente() { return CriaSeAusente(FItemListaPresente); }
+TAmbiente* TOrcamentoItem::Ambiente() {
+    return CriaSeAusente(FAmbiente);
+}
+TUsuario* TOrcamentoItem::Usuario() {
+    return CriaSeAusente(FUsuario);
+}
+TUsuarioID* TOrcamentoItem::UsuarioID() {
+    return CriaSeAusente(FUsuarioID);
+}
+TProdutoServico* TOrcamentoItem::ProdutoServico() {
+    return CriaSeAusente(FProdutoServico);
+}
+TEstoque* TOrcamentoItem::Estoque() {
+    return CriaSeAusente(FEstoque);
+}
+TParceiro* TOrcamentoItem::Fornecedor() {
+    return CriaSeAusente(FFornecedor);
+}
+TLote* TOrcamentoItem::Lote() {
+    return CriaSeAusente(FLote);
+}
+TEndereco* TOrcamentoItem::Endereco() {
+    return CriaSeAusente(FEndereco);
+}
+TEquipamento* TOrcamentoItem::Equipamento() {
+    return CriaSeAusente(FEquipamento);
+}
+TResultadoOS* TOrcamentoItem::Resultado() {
+    return CriaSeAusente(FResultado);
+}
+TTerminal* TOrcamentoItem::Terminal() {
+    return CriaSeAusente(FTerminal);
+}
+TECF* TOrcamentoItem::ECFVenda() {
+    return CriaSeAusente(FECFVenda);
+}
+TListaPresenteItem* TOrcamentoItem::ItemListaPresente() {
+    return CriaSeAusente(FItemListaPresente);
+}
 
 std::shared_ptr<TOrcamentoItem> TOrcamentoItem::NovoItemVinculado() {
     return std::make_shared<TOrcamentoItem>(std::make_shared<TOrcamento>(), true, false);
@@ -104,7 +148,9 @@ TOrcamentoItem* TOrcamentoItem::ServicoVinculado() {
     return FServicoVinculado.get();
 }
 
-void TOrcamentoItem::SetObjItemVenda(std::shared_ptr<TDocEmitidoItem> Value) { FItemVenda = std::move(Value); }
+void TOrcamentoItem::SetObjItemVenda(std::shared_ptr<TDocEmitidoItem> Value) {
+    FItemVenda = std::move(Value);
+}
 
 void TOrcamentoItem::SetObjOrigem(std::shared_ptr<TOrcamentoItem> Value) {
     if (Value && !Value->TemOrcamento())
@@ -194,12 +240,13 @@ std::unique_ptr<TOrcamentoItem> TOrcamentoItem::Clone(Currency pQtd, const TOrca
 
     for (TValor2 TOrcamentoItem::*v : ValoresRateados)
         (*n).*v = TOrcamentoItemHelper::VlrRateado(this->*v, QtdItem, q, CasasDecimaisValor,
-                                                 pItemRateado ? Currency(pItemRateado->*v) : Currency());
+                                                   pItemRateado ? Currency(pItemRateado->*v) : Currency());
     for (Currency TOrcamentoItem::*v : ValoresRateadosSemSetter)
         (*n).*v = TOrcamentoItemHelper::VlrRateado(this->*v, QtdItem, q, CasasDecimaisValor,
-                                                 pItemRateado ? pItemRateado->*v : Currency());
+                                                   pItemRateado ? pItemRateado->*v : Currency());
     for (Currency TOrcamentoItem::*v : MargensRateadas)
-        (*n).*v = TOrcamentoItemHelper::VlrRateado(this->*v, QtdItem, q, 4, pItemRateado ? pItemRateado->*v : Currency());
+        (*n).*v =
+            TOrcamentoItemHelper::VlrRateado(this->*v, QtdItem, q, 4, pItemRateado ? pItemRateado->*v : Currency());
     return n;
 }
 
@@ -212,8 +259,7 @@ Currency TOrcamentoItemHelper::VlrRateado(Currency pValor, Currency pQtdTotal, C
                                           Currency pVlrRateado) {
     if (!(pQtdTotal > Currency()))
         return Currency();
-    const double parte =
-        ArredondaValor(pValor.ToDouble() / pQtdTotal.ToDouble() * pQtdRateio.ToDouble(), pDecimais);
+    const double parte = ArredondaValor(pValor.ToDouble() / pQtdTotal.ToDouble() * pQtdRateio.ToDouble(), pDecimais);
     if (pVlrRateado != Currency())
         return pValor - pVlrRateado;
     return Currency(parte);
@@ -223,7 +269,9 @@ namespace {
 
 std::shared_ptr<TOrcamentoItem> LeItemVinculado(const TJSONValue* pJsonObj);
 
-template <class T> std::shared_ptr<T> Compartilhado(std::unique_ptr<T> p) { return std::shared_ptr<T>(std::move(p)); }
+template <class T> std::shared_ptr<T> Compartilhado(std::unique_ptr<T> p) {
+    return std::shared_ptr<T>(std::move(p));
+}
 
 void LeItem(const TJSONValue* o, TOrcamentoItem& i) {
     i.NumeroItem = TJSONUtil::GetInt(o, "NumeroItem");
@@ -231,19 +279,21 @@ void LeItem(const TJSONValue* o, TOrcamentoItem& i) {
     i.QtdItem = TJSONUtil::GetCurr(o, "QtdItem");
     i.vUnitario = TJSONUtil::GetCurr(o, "vUnitario");
     i.vTotal = TJSONUtil::GetCurr(o, "vTotal");
-    i.SituacaoItemOrcamento = TEnum::SituacaoItemOrcamentoFromStr(TJSONUtil::GetStr(
-        o, "SituacaoItemOrcamento", TEnum::SituacaoItemOrcamentoToStr(i.SituacaoItemOrcamento)));
+    i.SituacaoItemOrcamento = TEnum::SituacaoItemOrcamentoFromStr(
+        TJSONUtil::GetStr(o, "SituacaoItemOrcamento", TEnum::SituacaoItemOrcamentoToStr(i.SituacaoItemOrcamento)));
     i.QtdEntregue = TJSONUtil::GetCurr(o, "QtdEntregue");
     i.vEntregue = TJSONUtil::GetCurr(o, "vEntregue");
     i.vTotalSemDesc = TJSONUtil::GetCurr(o, "vTotalSemDesc");
     i.SituacaoSeparacao = TEnum::SituacaoSeparacaoOrcFromStr(
         TJSONUtil::GetStr(o, "SituacaoSeparacao", TEnum::SituacaoSeparacaoOrcToStr(i.SituacaoSeparacao)));
     i.Encomendado = TJSONUtil::GetBool(o, "Encomendado");
-    i.Promocao = TEnum::PromocaoItemOrcFromStr(TJSONUtil::GetStr(o, "Promocao", TEnum::PromocaoItemOrcToStr(i.Promocao)));
+    i.Promocao =
+        TEnum::PromocaoItemOrcFromStr(TJSONUtil::GetStr(o, "Promocao", TEnum::PromocaoItemOrcToStr(i.Promocao)));
     i.SetObjProdutoServico(Compartilhado(TProdutoServicoHelper::fromJSON(TJSONUtil::GetObj(o, "ProdutoServico"))));
     i.FilialReserva = TJSONUtil::GetStr(o, "FilialReserva");
     i.AtualizadoEm = TJSONUtil::GetDateTime(o, "AtualizadoEm");
-    i.Montagem = TEnum::MontagemItemOrcFromStr(TJSONUtil::GetStr(o, "Montagem", TEnum::MontagemItemOrcToStr(i.Montagem)));
+    i.Montagem =
+        TEnum::MontagemItemOrcFromStr(TJSONUtil::GetStr(o, "Montagem", TEnum::MontagemItemOrcToStr(i.Montagem)));
     i.SetObjUsuario(Compartilhado(TUsuarioHelper::fromJSON(TJSONUtil::GetObj(o, "Usuario"))));
     i.SetObjFornecedor(Compartilhado(TParceiroHelper::fromJSON(TJSONUtil::GetObj(o, "Fornecedor"))));
     i.DataEntrega = TJSONUtil::GetDateTime(o, "DataEntrega");

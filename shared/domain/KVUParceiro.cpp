@@ -6,10 +6,11 @@
 
 TParceiro::TParceiro(const std::string& pChave)
     : TKorvelObject(pChave), FilCli(Copy(pChave, 1, 3)), CodCli(Copy(pChave, 4, 99)),
-      FChaveCheckout(std::make_unique<TParceiroChaveCheckout>()),
-      FRelacaoParceiro{TEnumRelacaoParceiro::rpCliente} {}
+      FChaveCheckout(std::make_unique<TParceiroChaveCheckout>()), FRelacaoParceiro{TEnumRelacaoParceiro::rpCliente} {}
 
-std::string TParceiro::Documento2() const { return Copy(FDocumento2, 1, 14); }
+std::string TParceiro::Documento2() const {
+    return Copy(FDocumento2, 1, 14);
+}
 
 std::string TParceiro::CNPJ() const {
     const std::string doc = Trim(Documento);

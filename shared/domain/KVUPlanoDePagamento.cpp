@@ -7,9 +7,13 @@ std::string TPlanoDePagamentoHelper::MontaChave(const std::string& pFilial, cons
     return pFilial.empty() ? std::string() : pFilial + pCodigo;
 }
 
-std::string TPlanoDePagamentoHelper::ExtraiFilialDaChave(const std::string& pChave) { return Copy(pChave, 1, 3); }
+std::string TPlanoDePagamentoHelper::ExtraiFilialDaChave(const std::string& pChave) {
+    return Copy(pChave, 1, 3);
+}
 
-std::string TPlanoDePagamentoHelper::ExtraiCodigoDaChave(const std::string& pChave) { return Copy(pChave, 4, 99); }
+std::string TPlanoDePagamentoHelper::ExtraiCodigoDaChave(const std::string& pChave) {
+    return Copy(pChave, 4, 99);
+}
 
 std::unique_ptr<TPlanoDePagamento> TPlanoDePagamentoHelper::fromJSON(const TJSONValue* pJsonObj) {
     const TJSONValue* o = jsondominio::Objeto(pJsonObj);

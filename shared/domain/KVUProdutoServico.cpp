@@ -45,9 +45,13 @@ bool GtinValido(const std::string& pCodigo) {
 
 TProdutoServico::TProdutoServico(const Variant& pChave) : TKorvelObject(VarToStr(pChave)) {}
 
-std::string TProdutoServico::CodEan() const { return GtinOuVazio(FCodEan); }
+std::string TProdutoServico::CodEan() const {
+    return GtinOuVazio(FCodEan);
+}
 
-std::string TProdutoServico::CodEanTrib() const { return GtinOuVazio(FCodEanTrib); }
+std::string TProdutoServico::CodEanTrib() const {
+    return GtinOuVazio(FCodEanTrib);
+}
 
 std::string TProdutoServico::CodNcm() const {
     const int n = Length(FCodNcm);

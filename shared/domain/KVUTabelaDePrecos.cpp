@@ -9,7 +9,9 @@ std::string TTabelaDePrecosHelper::MontaChave(const std::string& pFilial, const 
     return pFilial.empty() ? std::string() : pFilial + pCodigo;
 }
 
-std::string TTabelaDePrecosHelper::ExtraiFilialDaChave(const std::string& pChave) { return Copy(pChave, 1, 3); }
+std::string TTabelaDePrecosHelper::ExtraiFilialDaChave(const std::string& pChave) {
+    return Copy(pChave, 1, 3);
+}
 
 int TTabelaDePrecosHelper::ExtraiCodigoDaChave(const std::string& pChave) {
     const std::string codigo = Trim(Copy(pChave, 4, 99));

@@ -16,9 +16,13 @@ std::string TUsuarioHelper::MontaChave(const std::string& pFilusu, const std::st
     return pFilusu.empty() ? std::string() : pFilusu + pCodusu;
 }
 
-std::string TUsuarioHelper::ExtraiFilusuDaChave(const std::string& pChave) { return Copy(pChave, 1, 3); }
+std::string TUsuarioHelper::ExtraiFilusuDaChave(const std::string& pChave) {
+    return Copy(pChave, 1, 3);
+}
 
-std::string TUsuarioHelper::ExtraiCodusuDaChave(const std::string& pChave) { return Copy(pChave, 4, 99); }
+std::string TUsuarioHelper::ExtraiCodusuDaChave(const std::string& pChave) {
+    return Copy(pChave, 4, 99);
+}
 
 std::unique_ptr<TUsuario> TUsuarioHelper::fromJSON(const TJSONValue* pJsonObj) {
     const TJSONValue* o = jsondominio::Objeto(pJsonObj);

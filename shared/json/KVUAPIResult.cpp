@@ -6,7 +6,9 @@
 
 namespace {
 
-std::string SemMarcador(const std::string& s) { return StringReplace(s, MarcadorAborte, "", rfReplaceAll); }
+std::string SemMarcador(const std::string& s) {
+    return StringReplace(s, MarcadorAborte, "", rfReplaceAll);
+}
 
 } // namespace
 

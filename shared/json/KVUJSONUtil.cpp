@@ -40,11 +40,21 @@ template <class Pred> const TJSONValue* Procura(const TJSONValue* obj, const std
     return nullptr;
 }
 
-bool EhTexto(const TJSONValue& v) { return v.is_string(); }
-bool EhNumero(const TJSONValue& v) { return v.is_number(); }
-bool EhObjeto(const TJSONValue& v) { return v.is_object(); }
-bool EhArray(const TJSONValue& v) { return v.is_array(); }
-bool Qualquer(const TJSONValue&) { return true; }
+bool EhTexto(const TJSONValue& v) {
+    return v.is_string();
+}
+bool EhNumero(const TJSONValue& v) {
+    return v.is_number();
+}
+bool EhObjeto(const TJSONValue& v) {
+    return v.is_object();
+}
+bool EhArray(const TJSONValue& v) {
+    return v.is_array();
+}
+bool Qualquer(const TJSONValue&) {
+    return true;
+}
 
 std::string Limpa(const std::string& s, bool trataQuebra) {
     std::string r = TJSONUtil::LimpaString(s);
@@ -55,8 +65,8 @@ std::string Limpa(const std::string& s, bool trataQuebra) {
 
 } // namespace
 
-std::string TJSONUtil::GetStr(const TJSONValue* pJSONObject, const std::string& pParametro,
-                              const std::string& pDefault, bool pTrataQuebra) {
+std::string TJSONUtil::GetStr(const TJSONValue* pJSONObject, const std::string& pParametro, const std::string& pDefault,
+                              bool pTrataQuebra) {
     const TJSONValue* v = Procura(pJSONObject, pParametro, EhTexto);
     return Limpa(v ? v->get_ref<const std::string&>() : pDefault, pTrataQuebra);
 }
@@ -147,11 +157,17 @@ TJSONValue TJSONUtil::SetStrList(const TStringList* pStrList, bool pTrataQuebra)
     return a;
 }
 
-TJSONValue TJSONUtil::SetInt(int pNum) { return TJSONValue(pNum); }
+TJSONValue TJSONUtil::SetInt(int pNum) {
+    return TJSONValue(pNum);
+}
 
-TJSONValue TJSONUtil::SetInt64(int64_t pNum) { return TJSONValue(pNum); }
+TJSONValue TJSONUtil::SetInt64(int64_t pNum) {
+    return TJSONValue(pNum);
+}
 
-TJSONValue TJSONUtil::SetDoub(double pNum) { return TJSONValue(pNum); }
+TJSONValue TJSONUtil::SetDoub(double pNum) {
+    return TJSONValue(pNum);
+}
 
 TJSONValue TJSONUtil::SetCurr(Currency pNum) {
     if (pNum.Raw() % Currency::Scale == 0)
@@ -159,7 +175,9 @@ TJSONValue TJSONUtil::SetCurr(Currency pNum) {
     return TJSONValue(pNum.ToDouble());
 }
 
-TJSONValue TJSONUtil::SetBool(bool pBoo) { return TJSONValue(pBoo); }
+TJSONValue TJSONUtil::SetBool(bool pBoo) {
+    return TJSONValue(pBoo);
+}
 
 TJSONValue TJSONUtil::SetDateTime(TDateTime pDat, const std::string& pFormat, bool pTrataZero) {
     if (pTrataZero && pDat.Val == 0)
@@ -167,7 +185,9 @@ TJSONValue TJSONUtil::SetDateTime(TDateTime pDat, const std::string& pFormat, bo
     return TJSONValue(FormatDateTime(pFormat, pDat));
 }
 
-TJSONValue TJSONUtil::SetCript(const std::string& pStr) { return TJSONValue(CriptografaTextoSessao(pStr)); }
+TJSONValue TJSONUtil::SetCript(const std::string& pStr) {
+    return TJSONValue(CriptografaTextoSessao(pStr));
+}
 
 TJSONValue TJSONUtil::ToJSONObject(const IPropriedadesPublicadas& pObjeto) {
     TJSONValue o = TJSONValue::object();
@@ -211,4 +231,6 @@ std::string TJSONUtil::LimpaString(const std::string& cStr) {
     return Win1252ToUtf8(r);
 }
 
-std::string TJSONUtil::GetCaracteresValidos() { return CaracteresValidos; }
+std::string TJSONUtil::GetCaracteresValidos() {
+    return CaracteresValidos;
+}

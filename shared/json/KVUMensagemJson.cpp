@@ -4,10 +4,8 @@
 
 std::vector<TPropriedadePublicada> TMensagemJson::GetPropriedadesPublicadas() const {
     return {
-        {"CodigoDeRetornoSAT", Variant(CodigoDeRetornoSAT)},
-        {"MensagemDeRetornoSAT", Variant(MensagemDeRetornoSAT)},
-        {"CodigoDeErroSAT", Variant(CodigoDeErroSAT)},
-        {"MensagemDeErroSAT", Variant(MensagemDeErroSAT)},
+        {"CodigoDeRetornoSAT", Variant(CodigoDeRetornoSAT)}, {"MensagemDeRetornoSAT", Variant(MensagemDeRetornoSAT)},
+        {"CodigoDeErroSAT", Variant(CodigoDeErroSAT)},       {"MensagemDeErroSAT", Variant(MensagemDeErroSAT)},
         {"MensagemSistemaSAT", Variant(MensagemSistemaSAT)},
     };
 }

@@ -13,11 +13,12 @@ constexpr int CodigoEmpresaSessao = 0;
 // Opens a session of company code 0 and makes the check the cipher makes before it works.
 void AbreSessao() {
     const int id = Conecta();
-    ConfereHashConexao(id, HashConexao(id, CodigoEmpresaSessao, PerfilFiscora()), CodigoEmpresaSessao,
-                       PerfilFiscora());
+    ConfereHashConexao(id, HashConexao(id, CodigoEmpresaSessao, PerfilFiscora()), CodigoEmpresaSessao, PerfilFiscora());
 }
 
-TRijndaelEcb CifraPadrao() { return TRijndaelEcb(Utf8ToWin1252(ChavePadrao())); }
+TRijndaelEcb CifraPadrao() {
+    return TRijndaelEcb(Utf8ToWin1252(ChavePadrao()));
+}
 
 } // namespace
 

@@ -18,7 +18,9 @@ std::string LeArquivo(const std::string& caminho) {
 }
 
 // The JSON text as the golden file keeps it: two-space indentation and a final line break.
-std::string Texto(const TJSONValue& j) { return j.dump(2) + "\n"; }
+std::string Texto(const TJSONValue& j) {
+    return j.dump(2) + "\n";
+}
 
 std::unique_ptr<TOrcamentoItem> NovoItem(TOrcamento& q, int numero, const char* codmat, Currency qtd, Currency total,
                                          TEnumSituacaoItemOrc situacao) {

@@ -23,10 +23,14 @@ TEST(TProdutoServicoTest, NcmAndBarcodeAreGivenOnlyWhenValid) {
         bool valido;
     };
     const Ean eans[] = {
-        {"7891000315507", true},  {"7891000315508", false}, // wrong check digit
-        {"", false},              {"   ", false},
-        {"96385074", true},       {"036000291452", true},   // GTIN-8 and GTIN-12
-        {"17891000315504", true}, {"2000000000015", false}, // restricted circulation
+        {"7891000315507", true},
+        {"7891000315508", false}, // wrong check digit
+        {"", false},
+        {"   ", false},
+        {"96385074", true},
+        {"036000291452", true}, // GTIN-8 and GTIN-12
+        {"17891000315504", true},
+        {"2000000000015", false}, // restricted circulation
         {"78910003155A7", false},
     };
     for (const Ean& c : eans) {
@@ -43,8 +47,8 @@ TEST(TProdutoServicoTest, FormattedServiceCode) {
         const char* codigo;
         const char* formatado;
     };
-    for (const Case& c : {Case{"07", "07"}, Case{"", ""}, Case{"1401", "14.01"}, Case{"101", "01.01"},
-                          Case{"123456", "1234.56"}}) {
+    for (const Case& c :
+         {Case{"07", "07"}, Case{"", ""}, Case{"1401", "14.01"}, Case{"101", "01.01"}, Case{"123456", "1234.56"}}) {
         p.CodSrv = c.codigo;
         EXPECT_EQ(p.GetCodSrvFormatado(), c.formatado) << c.codigo;
     }

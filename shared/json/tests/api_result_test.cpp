@@ -55,7 +55,8 @@ TEST(TAPIResultTest, WritesControlAndContentAndReadsThemBack) {
     r.Conteudo().Date = EncodeDateTime(2023, 1, 2, 3, 4, 5, 0);
     r.Conteudo().Livre = std::make_shared<TJSONValue>(TJSONValue::parse(R"({"k":"v"})"));
 
-    EXPECT_EQ(TAPIResultHelper::toJSON(r, false).dump(), R"({"controle":{"err":true,"cod":"1","msg":"Nota denegada"}})");
+    EXPECT_EQ(TAPIResultHelper::toJSON(r, false).dump(),
+              R"({"controle":{"err":true,"cod":"1","msg":"Nota denegada"}})");
     const TJSONValue completo = TAPIResultHelper::toJSON(r, true);
     EXPECT_EQ(completo.dump(), R"({"controle":{"err":true,"cod":"1","msg":"Nota denegada"},)"
                                R"("conteudo":{"int":5,"str":"s","curr":2,"bool":false,)"

@@ -17,7 +17,7 @@ TEST(TJSONUtilTest, KeysAreFoundAsGivenThenLowerThenUpperCase) {
         {R"({"codigo": 1})", "Codigo", 1},
         {R"({"CODIGO": 2})", "Codigo", 2},
         {R"({"Codigo": 3})", "Codigo", 3},
-        {R"({"Codigo": 4})", "codigo", -1},  // a mixed-case member only under its own spelling
+        {R"({"Codigo": 4})", "codigo", -1},   // a mixed-case member only under its own spelling
         {R"({"Codigo": "5"})", "Codigo", -1}, // a string is no number
         {R"({"Codigo": "5", "codigo": 6})", "Codigo", 6},
         {R"({"Codigo": 7, "codigo": 8})", "Codigo", 7},
@@ -99,8 +99,7 @@ TEST(TJSONUtilTest, WritesNumbersDatesAndLists) {
               "0000-00-00 00:00:00");
     EXPECT_EQ(TJSONUtil::SetDateTime(TDateTime(0), FormatoDataHoraJSON, false).get<std::string>(),
               "30/12/1899 00:00:00");
-    EXPECT_EQ(TJSONUtil::SetDateTime(EncodeDateTime(2024, 2, 29, 7, 5, 9, 0), "yyyy-mm-dd hh:nn:ss")
-                  .get<std::string>(),
+    EXPECT_EQ(TJSONUtil::SetDateTime(EncodeDateTime(2024, 2, 29, 7, 5, 9, 0), "yyyy-mm-dd hh:nn:ss").get<std::string>(),
               "2024-02-29 07:05:09");
     EXPECT_EQ(TJSONUtil::SetStrList(nullptr).dump(), "[]");
     TStringList l;
