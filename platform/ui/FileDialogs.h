@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+// A save-file question: filter in the "Description|pattern|Description|pattern" form.
+struct TSaveFileRequest {
+    std::string Filter;
+    std::string FileName; // proposed name
+};
+
+// Answers in place of the user: true with the chosen path, false when cancelled.
+using TSaveFileAnswerer = std::function<bool(const TSaveFileRequest&, std::string& fileName)>;
+TSaveFileAnswerer SetSaveFileAnswerer(TSaveFileAnswerer answerer);
+
+// Asks for a file to write; an existing file is not questioned here (callers decide).
+bool PromptForSaveFile(const TSaveFileRequest& request, std::string& fileName);
+
+// "(*.html)|*.html|(*.htm)|*.htm" as a file dialog's name filters ("(*.html) (*.html);;...").
+std::string DialogFilter(const std::string& filter);
+
+// Opens a file or address with the program the desktop associates with it (never through a shell).
+using TDocumentOpener = std::function<void(const std::string& pathOrUrl)>;
+TDocumentOpener SetDocumentOpener(TDocumentOpener opener);
+void OpenDocument(const std::string& pathOrUrl);

@@ -1,0 +1,428 @@
+#include "platform/ui/TDbGrid.h"
+
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TIniFile.h"
+#include "platform/rtl/Format.h"
+#include "platform/ui/Controls.h"
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+// The dataset model with the titles and read-only flags of the column lines.
+class TGridModel : public TDataSetModel {
+public:
+    TGridModel(TDataSet& ds, const TDbGrid& grid) : TDataSetModel(ds), grid_(grid) {}
+
+    std::map<std::string, TColumnLine> lines; // by upper-case field name
+
+    const TColumnLine* LineOf(int column) const {
+        TField* f = ColumnField(column);
+        if (!f)
+            return nullptr;
+        auto it = lines.find(UpperCase(f->FieldName()));
+        return it == lines.end() ? nullptr : &it->second;
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Vertical)
+            return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
+        if (role == Qt::DisplayRole)
+            if (const TColumnLine* l = LineOf(section))
+                return QString::fromStdString(l->DisplayTitle());
+        return TDataSetModel::headerData(section, orientation, role);
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        Qt::ItemFlags fl = TDataSetModel::flags(index);
+        const TColumnLine* l = LineOf(index.column());
+        if (grid_.ReadOnly() || !grid_.Editing() || (l && l->ReadOnly))
+            fl &= ~(Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
+        return fl;
+    }
+
+private:
+    const TDbGrid& grid_;
+};
+
+// The row of texts under the columns.
+class TGridFooter : public QWidget {
+public:
+    TGridFooter(TDbGrid& grid, QWidget* parent) : QWidget(parent), grid_(grid) {
+        setFixedHeight(fontMetrics().height() + 6);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), clBtnFace);
+        QTableView* v = grid_.View();
+        auto* model = static_cast<TDataSetModel*>(v->model());
+        if (!model)
+            return;
+        int left = v->frameWidth() + (v->verticalHeader()->isVisible() ? v->verticalHeader()->width() : 0);
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (v->horizontalHeader()->isSectionHidden(c))
+                continue;
+            QRect r(left + v->horizontalHeader()->sectionViewportPosition(c), 0, v->horizontalHeader()->sectionSize(c),
+                    height());
+            p.setPen(Qt::gray);
+            p.drawRect(r.adjusted(0, 0, -1, -1));
+            TField* f = model->ColumnField(c);
+            if (!f)
+                continue;
+            p.setPen(Qt::black);
+            p.drawText(r.adjusted(2, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter,
+                       QString::fromStdString(grid_.FooterValue(f->FieldName())));
+        }
+    }
+
+private:
+    TDbGrid& grid_;
+};
+
+TDbGrid::TDbGrid(QWidget* parent) : QWidget(parent), view_(new QTableView(this)), footer_(new TGridFooter(*this, this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(view_);
+    layout->addWidget(footer_);
+    footer_->hide();
+    view_->setObjectName("qt_grid_view");
+    view_->verticalHeader()->setFixedWidth(22);
+    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
+    view_->horizontalHeader()->setSectionsMovable(true);
+    view_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    view_->setCornerButtonEnabled(false);
+    QHeaderView* h = view_->horizontalHeader();
+    QObject::connect(h, &QHeaderView::sectionResized, this, [this](int logical, int, int) {
+        footer_->update();
+        if (!applying_ && OnColWidthChanged)
+            OnColWidthChanged(*this, view_->horizontalHeader()->visualIndex(logical));
+    });
+    QObject::connect(h, &QHeaderView::sectionMoved, this, [this](int, int from, int to) {
+        footer_->update();
+        if (!applying_ && OnColumnMoved)
+            OnColumnMoved(*this, from, to);
+    });
+    QObject::connect(view_->horizontalScrollBar(), &QAbstractSlider::valueChanged, footer_,
+                     [this] { footer_->update(); });
+    SetCompositeControl(this);
+    ApplyOptions();
+}
+
+TDbGrid::~TDbGrid() {
+    if (dataSet_)
+        dataSet_->RemoveObserver(observer_);
+    view_->setModel(nullptr);
+}
+
+void TDbGrid::SetDataSet(TDataSet* dataSet) {
+    if (dataSet_)
+        dataSet_->RemoveObserver(observer_);
+    view_->setModel(nullptr);
+    model_.reset();
+    dataSet_ = dataSet;
+    if (!dataSet_)
+        return;
+    model_ = std::make_unique<TGridModel>(*dataSet_, *this);
+    model_->OnCellColor = cellColor_;
+    view_->setModel(model_.get());
+    // The model rebuilds on every data change; the screen order and widths survive it.
+    QObject::connect(model_.get(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        if (!applying_)
+            savedLayout_ = CurrentLines();
+    });
+    QObject::connect(model_.get(), &QAbstractItemModel::modelReset, this, [this] {
+        if (!applying_)
+            ApplyLayout(savedLayout_);
+        SyncCurrentRow();
+    });
+    QObject::connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                     [this](const QModelIndex& current, const QModelIndex&) {
+                         if (applying_ || !current.isValid() || !dataSet_->Active())
+                             return;
+                         if (dataSet_->RecNo() != current.row() + 1)
+                             dataSet_->SetRecNo(current.row() + 1);
+                     });
+    observer_ = dataSet_->AddObserver([this](TDataEvent e, TField*) {
+        if (e == deDataSetScroll)
+            SyncCurrentRow();
+    });
+    ApplySelected();
+}
+
+void TDbGrid::SyncCurrentRow() {
+    if (!dataSet_ || !model_ || !dataSet_->Active() || dataSet_->RecNo() == 0)
+        return;
+    QModelIndex cur = view_->currentIndex();
+    if (cur.isValid() && cur.row() + 1 == dataSet_->RecNo())
+        return;
+    applying_ = true;
+    view_->setCurrentIndex(model_->index(dataSet_->RecNo() - 1, std::max(0, cur.column())));
+    applying_ = false;
+}
+
+void TDbGrid::ApplySelected() {
+    if (!model_) {
+        footer_->update();
+        return;
+    }
+    std::vector<TColumnLine> lines;
+    for (const auto& s : selected_)
+        if (!Trim(s).empty())
+            lines.push_back(TColumnLine::Parse(s));
+    if (lines.empty()) {
+        for (int i = 0; i < dataSet_->FieldCount(); ++i) {
+            TField& f = dataSet_->Fields(i);
+            if (!f.Visible())
+                continue;
+            TColumnLine l;
+            l.FieldName = f.FieldName();
+            l.Width = f.DisplayWidth();
+            l.Title = f.DisplayLabel();
+            l.ReadOnly = f.ReadOnly();
+            lines.push_back(l);
+        }
+    }
+    std::vector<std::string> names;
+    model_->lines.clear();
+    for (const auto& l : lines) {
+        if (model_->lines.emplace(UpperCase(l.FieldName), l).second)
+            names.push_back(l.FieldName);
+    }
+    applying_ = true;
+    model_->SetColumns(names);
+    applying_ = false;
+    ApplyLayout(lines);
+    SyncCurrentRow();
+}
+
+void TDbGrid::ApplyLayout(const std::vector<TColumnLine>& lines) {
+    if (!model_)
+        return;
+    applying_ = true;
+    QHeaderView* h = view_->horizontalHeader();
+    int visual = 0;
+    for (const auto& l : lines) {
+        for (int c = 0; c < model_->columnCount(); ++c) {
+            TField* f = model_->ColumnField(c);
+            if (!f || !SameText(f->FieldName(), l.FieldName))
+                continue;
+            h->moveSection(h->visualIndex(c), visual++);
+            h->resizeSection(c, PixelsOf(l.Width));
+            break;
+        }
+    }
+    int height = std::max(13 * TitleLines() + 9, (fontMetrics().height()) * TitleLines() + 8);
+    h->setFixedHeight(height);
+    applying_ = false;
+    PlaceCorner();
+    footer_->update();
+}
+
+std::vector<TColumnLine> TDbGrid::CurrentLines() const {
+    std::vector<TColumnLine> out;
+    std::vector<std::string> shown;
+    if (model_) {
+        QHeaderView* h = view_->horizontalHeader();
+        for (int v = 0; v < model_->columnCount(); ++v) {
+            int logical = h->logicalIndex(v);
+            TField* f = model_->ColumnField(logical);
+            if (!f)
+                continue;
+            TColumnLine l;
+            if (const TColumnLine* known = model_->LineOf(logical))
+                l = *known;
+            else
+                l.FieldName = f->FieldName();
+            l.Width = CharsOf(h->sectionSize(logical));
+            out.push_back(l);
+            shown.push_back(UpperCase(l.FieldName));
+        }
+    }
+    // Lines of fields the dataset does not have (yet) are kept as they are.
+    for (const auto& s : selected_) {
+        if (Trim(s).empty())
+            continue;
+        TColumnLine l = TColumnLine::Parse(s);
+        if (std::find(shown.begin(), shown.end(), UpperCase(l.FieldName)) == shown.end()) {
+            out.push_back(l);
+            shown.push_back(UpperCase(l.FieldName));
+        }
+    }
+    return out;
+}
+
+int TDbGrid::TitleLines() const {
+    int n = 1;
+    for (const auto& s : selected_)
+        n = std::max(n, TColumnLine::Parse(s).TitleLines());
+    return n;
+}
+
+int TDbGrid::PixelsOf(int chars) const { return chars * fontMetrics().averageCharWidth() + 8; }
+
+int TDbGrid::CharsOf(int pixels) const {
+    int cw = std::max(1, fontMetrics().averageCharWidth());
+    return std::max(1, (pixels - 8 + cw / 2) / cw);
+}
+
+void TDbGrid::SetReadOnly(bool v) {
+    readOnly_ = v;
+    ApplyOptions();
+}
+
+void TDbGrid::SetRowSelect(bool v) {
+    rowSelect_ = v;
+    ApplyOptions();
+}
+
+void TDbGrid::SetEditing(bool v) {
+    editing_ = v;
+    ApplyOptions();
+}
+
+void TDbGrid::SetColumnResize(bool v) {
+    columnResize_ = v;
+    ApplyOptions();
+}
+
+void TDbGrid::SetShowFooter(bool v) {
+    showFooter_ = v;
+    footer_->setVisible(v);
+}
+
+void TDbGrid::ApplyOptions() {
+    view_->setEditTriggers(readOnly_ || !editing_ ? QAbstractItemView::NoEditTriggers
+                                                  : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                                        QAbstractItemView::AnyKeyPressed);
+    view_->setSelectionBehavior(rowSelect_ ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->horizontalHeader()->setSectionResizeMode(columnResize_ ? QHeaderView::Interactive : QHeaderView::Fixed);
+}
+
+TField* TDbGrid::SelectedField() const {
+    if (!model_)
+        return nullptr;
+    int c = view_->currentIndex().isValid() ? view_->currentIndex().column()
+                                            : view_->horizontalHeader()->logicalIndex(0);
+    return model_->ColumnField(c);
+}
+
+void TDbGrid::SetSelectedField(const std::string& fieldName) {
+    if (!model_)
+        return;
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        TField* f = model_->ColumnField(c);
+        if (f && SameText(f->FieldName(), fieldName)) {
+            int row = std::max(0, dataSet_->RecNo() - 1);
+            applying_ = true;
+            view_->setCurrentIndex(model_->index(row, c));
+            applying_ = false;
+            return;
+        }
+    }
+}
+
+std::string TDbGrid::EditText() const {
+    for (QLineEdit* e : view_->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            return e->text().toStdString();
+    TField* f = SelectedField();
+    return f ? f->EditText() : std::string();
+}
+
+void TDbGrid::SetFooterValue(const std::string& fieldName, const std::string& text) {
+    footers_[UpperCase(fieldName)] = text;
+    footer_->update();
+}
+
+std::string TDbGrid::FooterValue(const std::string& fieldName) const {
+    auto it = footers_.find(UpperCase(fieldName));
+    return it == footers_.end() ? std::string() : it->second;
+}
+
+void TDbGrid::SetIndicatorButton(QAbstractButton* button) {
+    indicator_ = button;
+    if (button) {
+        button->setParent(this);
+        button->show();
+    }
+    PlaceCorner();
+}
+
+void TDbGrid::PlaceCorner() {
+    if (!indicator_)
+        return;
+    int fw = view_->frameWidth();
+    indicator_->setGeometry(view_->x() + fw, view_->y() + fw, 22, 13 * TitleLines() + 9);
+    indicator_->raise();
+}
+
+void TDbGrid::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    PlaceCorner();
+}
+
+void TDbGrid::SaveToIniFile() {
+    std::vector<TColumnLine> lines = CurrentLines();
+    selected_.Clear();
+    for (const auto& l : lines)
+        selected_.Add(l.Text());
+    TIniFile ini(ini_.FileName);
+    ini.EraseSection(ini_.SectionName);
+    ini.WriteInteger(ini_.SectionName, "Count", static_cast<int>(lines.size()));
+    for (size_t i = 0; i < lines.size(); ++i)
+        ini.WriteString(ini_.SectionName, "Coluna" + IntToStr(static_cast<int64_t>(i)), lines[i].Text());
+}
+
+void TDbGrid::LoadFromIniFile() {
+    TIniFile ini(ini_.FileName);
+    if (!ini.SectionExists(ini_.SectionName))
+        return;
+    int count = ini.ReadInteger(ini_.SectionName, "Count", 0);
+    std::vector<TColumnLine> lines;
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        std::string s = ini.ReadString(ini_.SectionName, "Coluna" + IntToStr(i), "");
+        if (Trim(s).empty())
+            continue;
+        TColumnLine l = TColumnLine::Parse(s);
+        // a field the dataset no longer has is dropped
+        if (dataSet_ && dataSet_->FieldCount() > 0 && !dataSet_->FindField(l.FieldName))
+            continue;
+        lines.push_back(l);
+        names.push_back(UpperCase(l.FieldName));
+    }
+    if (ini_.CheckNewFields)
+        for (const auto& s : selected_) {
+            if (Trim(s).empty())
+                continue;
+            TColumnLine l = TColumnLine::Parse(s);
+            if (std::find(names.begin(), names.end(), UpperCase(l.FieldName)) == names.end()) {
+                lines.push_back(l);
+                names.push_back(UpperCase(l.FieldName));
+            }
+        }
+    selected_.Clear();
+    for (const auto& l : lines)
+        selected_.Add(l.Text());
+    ApplySelected();
+}
+
+void TDbGrid::SetCellColor(std::function<QColor(TDataSet&, TField&)> color) {
+    cellColor_ = std::move(color);
+    if (model_)
+        model_->OnCellColor = cellColor_;
+}
+
+QColor TDbGrid::CellColor(TField& field) const {
+    return cellColor_ && dataSet_ ? cellColor_(*dataSet_, field) : QColor();
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "platform/data/TDataSetModel.h"
+#include "platform/rtl/TStringList.h"
+#include "platform/ui/ColumnLine.h"
+#include "platform/ui/GridExport.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAbstractButton;
+class QTableView;
+class TGridFooter;
+class TGridModel;
+
+// Where a grid keeps its layout between runs.
+struct TGridIniAttributes {
+    bool Enabled = false;
+    // Columns of the designed list that a saved layout lacks are added at its end.
+    bool CheckNewFields = false;
+    std::string FileName;
+    std::string SectionName;
+};
+
+// A data grid over a dataset: the columns come from the selected-column list, titles may span
+// lines, a footer row shows texts under the columns, and the top-left corner holds an optional button.
+class TDbGrid : public QWidget {
+public:
+    explicit TDbGrid(QWidget* parent = nullptr);
+    ~TDbGrid() override;
+
+    void SetDataSet(TDataSet* dataSet);
+    TDataSet* DataSet() const { return dataSet_; }
+
+    // Column lines; ApplySelected shows them (every visible field when the list is empty).
+    TStringList& Selected() { return selected_; }
+    const TStringList& Selected() const { return selected_; }
+    void ApplySelected();
+    // The lines as the grid shows them now: in screen order, with the current widths.
+    std::vector<TColumnLine> CurrentLines() const;
+
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool v);
+    bool RowSelect() const { return rowSelect_; }
+    void SetRowSelect(bool v);
+    bool Editing() const { return editing_; }
+    void SetEditing(bool v);
+    bool ColumnResize() const { return columnResize_; }
+    void SetColumnResize(bool v);
+    bool AllowInsert = true;
+    bool AllowDelete = true;
+    bool ShowFooter() const { return showFooter_; }
+    void SetShowFooter(bool v);
+    int TitleLines() const;
+
+    // Field of the current column; null without one.
+    TField* SelectedField() const;
+    void SetSelectedField(const std::string& fieldName);
+    // Text of the open cell editor, else the current field's edit text.
+    std::string EditText() const;
+
+    void SetFooterValue(const std::string& fieldName, const std::string& text);
+    std::string FooterValue(const std::string& fieldName) const;
+
+    // The button in the top-left corner; the grid takes it over. Null removes it.
+    QAbstractButton* IndicatorButton() const { return indicator_; }
+    void SetIndicatorButton(QAbstractButton* button);
+
+    TGridIniAttributes& IniAttributes() { return ini_; }
+    // Writes CurrentLines to the INI section and makes them the selected list.
+    void SaveToIniFile();
+    // Reads the section's lines into the selected list and shows them; a missing section changes nothing.
+    void LoadFromIniFile();
+
+    // Cell backgrounds; an invalid colour keeps the default.
+    void SetCellColor(std::function<QColor(TDataSet&, TField&)> color);
+    QColor CellColor(TField& field) const;
+
+    std::function<void(TDbGrid&, int column)> OnColWidthChanged;
+    std::function<void(TDbGrid&, int fromIndex, int toIndex)> OnColumnMoved;
+
+    void Export(const TGridExportOptions& options) { ExportGrid(*this, options); }
+
+    QTableView* View() const { return view_; }
+    // Pixels of a column of the given width in characters, and back.
+    int PixelsOf(int chars) const;
+    int CharsOf(int pixels) const;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void ApplyOptions();
+    void PlaceCorner();
+    void ApplyLayout(const std::vector<TColumnLine>& lines);
+    void SyncCurrentRow();
+    void ObserveDataSet();
+
+    TDataSet* dataSet_ = nullptr;
+    int observer_ = 0;
+    TStringList selected_;
+    QTableView* view_;
+    TGridFooter* footer_;
+    std::unique_ptr<TGridModel> model_;
+    QAbstractButton* indicator_ = nullptr;
+    std::map<std::string, std::string> footers_; // upper-case field name -> text
+    std::vector<TColumnLine> savedLayout_;      // across model resets
+    TGridIniAttributes ini_;
+    std::function<QColor(TDataSet&, TField&)> cellColor_;
+    bool readOnly_ = false, rowSelect_ = false, editing_ = true, columnResize_ = true, showFooter_ = false;
+    bool applying_ = false;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QPixmap>
+
+#include <vector>
+
+// Pictures of one size, chosen by number.
+class TImageList {
+public:
+    int Count() const { return static_cast<int>(images_.size()); }
+    void Add(const QPixmap& p) { images_.push_back(p); }
+    void Clear() { images_.clear(); }
+    // An empty picture when the number is out of range.
+    QPixmap GetBitmap(int index) const;
+
+private:
+    std::vector<QPixmap> images_;
+};

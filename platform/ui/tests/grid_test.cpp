@@ -1,0 +1,123 @@
+#include "platform/ui/TDbGrid.h"
+
+#include "platform/rtl/TIniFile.h"
+#include "platform/ui/tests/UiTestApp.h"
+
+#include <QHeaderView>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+std::vector<std::string> Texts(const std::vector<TColumnLine>& lines) {
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+        out.push_back(l.Text());
+    return out;
+}
+
+class Grid : public ::testing::Test {
+protected:
+    void SetUp() override {
+        korvel::test::UiApp();
+        ds.AddField("CODIGO", ftInteger);
+        ds.AddField("NOME", ftString, 30);
+        ds.AddField("VALOR", ftFloat);
+        ds.Open();
+        for (int i = 1; i <= 3; ++i) {
+            ds.Append();
+            ds.FieldByName("CODIGO").SetAsInteger(i);
+            ds.FieldByName("NOME").SetAsString("Cliente " + std::to_string(i));
+            ds.FieldByName("VALOR").SetAsFloat(i * 1.5);
+            ds.Post();
+        }
+        ini = (std::filesystem::temp_directory_path() / ("grid_test_" + std::to_string(getpid()) + ".ini")).string();
+        std::filesystem::remove(ini);
+    }
+    void TearDown() override { std::filesystem::remove(ini); }
+
+    void Design(TDbGrid& g) {
+        g.Selected().Add("CODIGO\t6\tCód.\tT");
+        g.Selected().Add("NOME\t30\tNome do~Cliente\tF\tCliente");
+        g.Selected().Add("VALOR\t12\tValor\tF");
+        g.SetDataSet(&ds);
+        g.IniAttributes() = {true, true, ini, "_frmTestegdLista"};
+    }
+
+    TDataSet ds;
+    std::string ini;
+};
+
+TEST_F(Grid, ChangedLayoutSavedAndReloadedComesBackTheSame) {
+    TDbGrid g;
+    Design(g);
+    QHeaderView* h = g.View()->horizontalHeader();
+    h->moveSection(2, 0);              // VALOR first
+    h->resizeSection(0, g.PixelsOf(9)); // CODIGO to 9 characters
+    std::vector<std::string> changed = Texts(g.CurrentLines());
+    EXPECT_EQ(changed, (std::vector<std::string>{"VALOR\t12\tValor\tF", "CODIGO\t9\tCód.\tT",
+                                                 "NOME\t30\tNome do~Cliente\tF\tCliente"}));
+    g.SaveToIniFile();
+
+    TDbGrid again;
+    Design(again);
+    again.LoadFromIniFile();
+    EXPECT_EQ(Texts(again.CurrentLines()), changed);
+    EXPECT_EQ(again.Selected().Text(), g.Selected().Text());
+    EXPECT_EQ(again.View()->model()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QString::fromUtf8("Nome do\nCliente"));
+}
+
+TEST_F(Grid, LayoutSurvivesChangesOfTheData) {
+    TDbGrid g;
+    Design(g);
+    g.View()->horizontalHeader()->moveSection(1, 0);
+    g.View()->horizontalHeader()->resizeSection(2, g.PixelsOf(20));
+    std::vector<std::string> before = Texts(g.CurrentLines());
+    ds.Edit();
+    ds.FieldByName("NOME").SetAsString("Outro");
+    ds.Post();
+    ds.Append();
+    ds.FieldByName("CODIGO").SetAsInteger(4);
+    ds.Post();
+    EXPECT_EQ(Texts(g.CurrentLines()), before);
+}
+
+TEST_F(Grid, LoadingKeepsNewDesignedColumnsAndDropsGoneFields) {
+    TIniFile f(ini);
+    f.WriteInteger("_frmTestegdLista", "Count", 2);
+    f.WriteString("_frmTestegdLista", "Coluna0", "VALOR\t15\tValor\tF");
+    f.WriteString("_frmTestegdLista", "Coluna1", "EXTINTO\t5\tSumiu\tF");
+    TDbGrid g;
+    Design(g);
+    g.LoadFromIniFile();
+    EXPECT_EQ(Texts(g.CurrentLines()), (std::vector<std::string>{"VALOR\t15\tValor\tF", "CODIGO\t6\tCód.\tT",
+                                                                 "NOME\t30\tNome do~Cliente\tF\tCliente"}));
+    // without new-field checking only the saved columns are shown
+    TDbGrid plain;
+    Design(plain);
+    plain.IniAttributes().CheckNewFields = false;
+    plain.LoadFromIniFile();
+    EXPECT_EQ(Texts(plain.CurrentLines()), (std::vector<std::string>{"VALOR\t15\tValor\tF"}));
+}
+
+TEST_F(Grid, ReadOnlyColumnsAndGridRefuseEdits) {
+    TDbGrid g;
+    Design(g);
+    auto* m = g.View()->model();
+    EXPECT_FALSE(m->flags(m->index(0, 0)) & Qt::ItemIsEditable); // CODIGO read-only by its line
+    EXPECT_TRUE(m->flags(m->index(0, 1)) & Qt::ItemIsEditable);
+    g.SetReadOnly(true);
+    EXPECT_FALSE(m->flags(m->index(0, 1)) & Qt::ItemIsEditable);
+    // the grid follows the dataset's cursor and moves it
+    ds.SetRecNo(3);
+    EXPECT_EQ(g.View()->currentIndex().row(), 2);
+    g.View()->setCurrentIndex(m->index(0, 1));
+    EXPECT_EQ(ds.RecNo(), 1);
+    EXPECT_EQ(g.SelectedField()->FieldName(), "NOME");
+}
+
+} // namespace

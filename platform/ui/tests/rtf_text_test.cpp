@@ -1,0 +1,28 @@
+#include "platform/ui/RtfText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RtfText, ExtractsTheBodyText) {
+    struct Case {
+        const char* rtf;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {R"({\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fnil Tahoma;}}{\colortbl ;\red255\green0\blue0;})"
+         R"(\viewkind4\uc1\pard\f0\fs16 Entrega \b urgente\b0\par Sem juros\par})",
+         {"Entrega urgente", "Sem juros"}},
+        {R"({\rtf1\ansi Pre\'e7o\tab R\'24 10\line fim})", {"Preço\tR$ 10", "fim"}},
+        {R"({\rtf1\ansi\uc1 Caf\u233?\par})", {"Café"}},
+        {R"({\rtf1{\*\generator Riched20;}{\info{\author x}}chaves \{ e \} e barra \\\par})", {"chaves { e } e barra \\"}},
+        {"linha 1\r\nlinha 2", {"linha 1", "linha 2"}},
+        {R"({\rtf1\ansi\par\par texto})", {"", "", "texto"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rtf);
+        EXPECT_EQ(RtfToLines(c.rtf), c.lines);
+    }
+}
+
+} // namespace
