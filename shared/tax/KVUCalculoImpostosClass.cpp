@@ -164,8 +164,7 @@ void TCalculoImpostosClass::RateiaDescontoAcrescimo() {
 namespace {
 
 // Shares a document value over the items by their sale value; the rounding rest goes to the first item.
-template <class Campo>
-void RateiaPorValorItens(TImpostosDocumento& d, double valor, Campo campo) {
+template <class Campo> void RateiaPorValorItens(TImpostosDocumento& d, double valor, Campo campo) {
     if (d.ValorItens == 0 || d.ItemDocumentoList.Count() == 0)
         return;
     double soma = 0;
@@ -289,8 +288,7 @@ void TCalculoImpostosClass::ValidaCodEnquadramentoIPI() {
                 continue;
             const int codigo = item->CodEnquadramentoIPI;
             if (!faixa.Aceita(codigo))
-                TImpostosValidacao::Atual().RegistraMsg(tpErro, ident,
-                                                        faixa.Inicio + IntToStr(codigo) + faixa.Fim);
+                TImpostosValidacao::Atual().RegistraMsg(tpErro, ident, faixa.Inicio + IntToStr(codigo) + faixa.Fim);
             break;
         }
     }

@@ -39,7 +39,8 @@ bool TextoEm(std::string_view pTexto, std::initializer_list<std::string_view> pL
 }
 
 bool TransferenciaEntreSubstitutas(const TImpostosDocumento& pDoc) {
-    return pDoc.FilialDestino && pDoc.Natureza->TipoNatureza == TEnumTipoNatureza::TEnumTipoNatureza_SaidaViaTransferencia &&
+    return pDoc.FilialDestino &&
+           pDoc.Natureza->TipoNatureza == TEnumTipoNatureza::TEnumTipoNatureza_SaidaViaTransferencia &&
            pDoc.Parceiro->TipoParceiro == TEnumTipoParceiro::TEnumTipoParceiro_Filial && pDoc.Filial->Substituta &&
            pDoc.FilialDestino->Substituta && pDoc.Filial->Documento != pDoc.Parceiro->Documento;
 }
@@ -166,11 +167,11 @@ void TCalculoImpostosVenda::DefineRegraDestacaIPI() {
     TCalculoImpostosClass::DefineRegraDestacaIPI();
     const TImpostosFilial& f = *Documento->Filial;
     const TImpostosParceiro& p = *Documento->Parceiro;
-    const bool naoDestaca =
-        !f.DestacaIPI || f.RegimeTributario == EnumRegimeTributario::rtSimples ||
-        f.RegimeTributario == EnumRegimeTributario::rtSimplesComExcesso || !Trim(p.Suframa).empty() ||
-        (p.TipoParceiro == TEnumTipoParceiro::TEnumTipoParceiro_Filial &&
-         !(f.TipoComercio == TEnumTipoComercio::TEnumTipoComercio_Atacado && f.DestacaIPITransf));
+    const bool naoDestaca = !f.DestacaIPI || f.RegimeTributario == EnumRegimeTributario::rtSimples ||
+                            f.RegimeTributario == EnumRegimeTributario::rtSimplesComExcesso ||
+                            !Trim(p.Suframa).empty() ||
+                            (p.TipoParceiro == TEnumTipoParceiro::TEnumTipoParceiro_Filial &&
+                             !(f.TipoComercio == TEnumTipoComercio::TEnumTipoComercio_Atacado && f.DestacaIPITransf));
     Documento->RegraDestacaIPI = !naoDestaca;
 }
 

@@ -37,22 +37,34 @@ constexpr std::array<TLinhaCFOP, 6> DentroSubstituido = {{
     {[](const F& c) { return Dentro540x(c) && c.STD; },
      [](const F& c) { return c.OP ? std::string("540100") : Se(c.DST, "540500", "540300"); }},
     {[](const F& c) { return Dentro540x(c); }, [](const F& c) { return Se(c.OP, "540100", "540500"); }},
-    {[](const F& c) { return TextoEm(c.N4, {"1201", "1202", "1410", "1411"}); },
+    {[](const F& c) {
+         return TextoEm(c.N4, {"1201", "1202", "1410", "1411"});
+     },
      [](const F& c) { return Se(c.OP, "141000", "141100"); }},
-    {[](const F& c) { return TextoEm(c.N4, {"5151", "5152", "5408", "5409"}); },
+    {[](const F& c) {
+         return TextoEm(c.N4, {"5151", "5152", "5408", "5409"});
+     },
      [](const F& c) { return Se(c.OP, "540800", "540900"); }},
-    {[](const F& c) { return TextoEm(c.N4, {"5201", "5202", "5410", "5411"}); },
+    {[](const F& c) {
+         return TextoEm(c.N4, {"5201", "5202", "5410", "5411"});
+     },
      [](const F& c) { return Se(c.OP, "541000", "541100"); }},
     {[](const F&) { return true; }, [](const F& c) { return c.Natureza.NaturezaDentro; }},
 }};
 
 constexpr std::array<TLinhaCFOP, 5> DentroOutras = {{
     {[](const F& c) { return Dentro540x(c); }, [](const F& c) { return Se(c.OP, "510100", "510200"); }},
-    {[](const F& c) { return TextoEm(c.N4, {"1201", "1202", "1410", "1411"}); },
+    {[](const F& c) {
+         return TextoEm(c.N4, {"1201", "1202", "1410", "1411"});
+     },
      [](const F& c) { return Se(c.OP, "120100", "120200"); }},
-    {[](const F& c) { return TextoEm(c.N4, {"5151", "5152", "5408", "5409"}); },
+    {[](const F& c) {
+         return TextoEm(c.N4, {"5151", "5152", "5408", "5409"});
+     },
      [](const F& c) { return Se(c.OP, "515100", "515200"); }},
-    {[](const F& c) { return TextoEm(c.N4, {"5201", "5202", "5410", "5411"}); },
+    {[](const F& c) {
+         return TextoEm(c.N4, {"5201", "5202", "5410", "5411"});
+     },
      [](const F& c) { return Se(c.OP, "520100", "520200"); }},
     {[](const F&) { return true; }, [](const F& c) { return c.Natureza.NaturezaDentro; }},
 }};
@@ -61,23 +73,37 @@ constexpr std::array<TLinhaCFOP, 6> ForaSubstituido = {{
     {[](const F& c) { return Fora640x(c) && c.STD; },
      [](const F& c) { return c.OP ? std::string("640100") : Se(c.DST, "640400", "640300"); }},
     {[](const F& c) { return Fora640x(c); }, [](const F& c) { return Se(c.OP, "640100", "640400"); }},
-    {[](const F& c) { return TextoEm(c.F4, {"2201", "2202", "2410", "2411"}); },
+    {[](const F& c) {
+         return TextoEm(c.F4, {"2201", "2202", "2410", "2411"});
+     },
      [](const F& c) { return Se(c.OP, "241000", "241100"); }},
-    {[](const F& c) { return TextoEm(c.F4, {"6201", "6202", "6410", "6411"}); },
+    {[](const F& c) {
+         return TextoEm(c.F4, {"6201", "6202", "6410", "6411"});
+     },
      [](const F& c) { return Se(c.OP, "641000", "641100"); }},
-    {[](const F& c) { return TextoEm(c.F4, {"6408", "6409", "6151", "6152"}); },
+    {[](const F& c) {
+         return TextoEm(c.F4, {"6408", "6409", "6151", "6152"});
+     },
      [](const F& c) { return Se(c.OP, "640800", "640900"); }},
     {[](const F&) { return true; }, [](const F& c) { return c.Natureza.NaturezaFora; }},
 }};
 
 constexpr std::array<TLinhaCFOP, 5> ForaOutras = {{
-    {[](const F& c) { return TextoEm(c.F4, {"6101", "6102", "6107", "6108", "6401", "6403", "6404"}); },
+    {[](const F& c) {
+         return TextoEm(c.F4, {"6101", "6102", "6107", "6108", "6401", "6403", "6404"});
+     },
      [](const F& c) { return c.CT ? Se(c.OP, "610100", "610200") : Se(c.OP, "610700", "610800"); }},
-    {[](const F& c) { return TextoEm(c.F4, {"6201", "6202", "6410", "6411"}); },
+    {[](const F& c) {
+         return TextoEm(c.F4, {"6201", "6202", "6410", "6411"});
+     },
      [](const F& c) { return Se(c.OP, "620100", "620200"); }},
-    {[](const F& c) { return TextoEm(c.F4, {"2201", "2202", "2410", "2411"}); },
+    {[](const F& c) {
+         return TextoEm(c.F4, {"2201", "2202", "2410", "2411"});
+     },
      [](const F& c) { return Se(c.OP, "220100", "220200"); }},
-    {[](const F& c) { return TextoEm(c.F4, {"6151", "6152", "6408", "6409"}); },
+    {[](const F& c) {
+         return TextoEm(c.F4, {"6151", "6152", "6408", "6409"});
+     },
      [](const F& c) { return Se(c.OP, "615100", "615200"); }},
     {[](const F&) { return true; }, [](const F& c) { return c.Natureza.NaturezaFora; }},
 }};
@@ -103,8 +129,8 @@ constexpr std::array<TCodigosProduto, 6> TabelaCodigosProduto = {{
      &N::CfopEntradaTransfRevDentro, &N::CfopEntrTransfCFFora, &N::CfopEntrTransfRevFora},
     {TEnumTipoNatureza::TEnumTipoNatureza_SaidaViaTransferencia, &N::CfopSaidaTransfCFDentro,
      &N::CfopSaidaTransfRevDentro, &N::CfopSaidaTranfCFFora, &N::CfopSaidaTranfRevFora},
-    {TEnumTipoNatureza::TEnumTipoNatureza_Venda, &N::CfopVendaCFDentro, &N::CfopVendaRevDentro,
-     &N::CfopVendaCFFora, &N::CfopVendaRevFora},
+    {TEnumTipoNatureza::TEnumTipoNatureza_Venda, &N::CfopVendaCFDentro, &N::CfopVendaRevDentro, &N::CfopVendaCFFora,
+     &N::CfopVendaRevFora},
 }};
 
 // A sale's 404 (ST retained before) and 405 trade places across the state border.

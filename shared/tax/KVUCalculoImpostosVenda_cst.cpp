@@ -62,7 +62,9 @@ constexpr std::array<TLinhaCST, 4> TabelaNaoTributada = {{
     {[](const T& c) { return c.Tipo() == TEnumTipoNatureza_SaidaViaTransferencia; },
      [](const T&) { return Cst("51"); }},
     {[](const T& c) { return c.Subst(); }, NoventaOuQuarentaEUm},
-    {[](const T& c) { return TextoEm(c.N4, {"5929", "6929", "5927", "6927", "5922", "6922"}); },
+    {[](const T& c) {
+         return TextoEm(c.N4, {"5929", "6929", "5927", "6927", "5922", "6922"});
+     },
      NoventaOuQuarentaEUm},
     {[](const T&) { return true; }, [](const T&) { return Cst("41"); }},
 }};
@@ -216,8 +218,7 @@ void TCalculoImpostosVenda::DefineCSTIPI() {
 void TCalculoImpostosVenda::DefineCSTPIS() {
     TCalculoImpostosClass::DefineCSTPIS();
     for (const auto& item : Documento->ItemDocumentoList)
-        item->CSTPIS =
-            CSTPisCofins(*Documento, *item->ProdutoServico->ImpostosFederais, Documento->Natureza->CSTPIS);
+        item->CSTPIS = CSTPisCofins(*Documento, *item->ProdutoServico->ImpostosFederais, Documento->Natureza->CSTPIS);
 }
 
 void TCalculoImpostosVenda::DefineCSTCOFINS() {

@@ -41,17 +41,29 @@ struct TSubstituicao {
 
 constexpr std::array<TLinhaRegra<C, TSubstituicao>, 6> TabelaTipoSubstituicao = {{
     {[](const C& c) { return Destaca(c) && c.CF && !c.DE && c.TM && c.CT; },
-     [](const C&) { return TSubstituicao{TEnumRegraTipoSubstituicao_CalculaST, false}; }},
+     [](const C&) {
+         return TSubstituicao{TEnumRegraTipoSubstituicao_CalculaST, false};
+     }},
     {[](const C& c) { return Destaca(c) && c.CF; },
-     [](const C&) { return TSubstituicao{TEnumRegraTipoSubstituicao_DestacaST, false}; }},
+     [](const C&) {
+         return TSubstituicao{TEnumRegraTipoSubstituicao_DestacaST, false};
+     }},
     {[](const C& c) { return Destaca(c) && !c.CF && c.DE; },
-     [](const C&) { return TSubstituicao{TEnumRegraTipoSubstituicao_DestacaST, false}; }},
+     [](const C&) {
+         return TSubstituicao{TEnumRegraTipoSubstituicao_DestacaST, false};
+     }},
     {[](const C& c) { return Destaca(c) && !c.CF && !c.DE; },
-     [](const C&) { return TSubstituicao{TEnumRegraTipoSubstituicao_CalculaST, false}; }},
+     [](const C&) {
+         return TSubstituicao{TEnumRegraTipoSubstituicao_CalculaST, false};
+     }},
     {[](const C& c) { return !Destaca(c) && (!c.CF || (c.TM && c.CT && !c.DE)); },
-     [](const C&) { return TSubstituicao{TEnumRegraTipoSubstituicao_CalculaST, false}; }},
+     [](const C&) {
+         return TSubstituicao{TEnumRegraTipoSubstituicao_CalculaST, false};
+     }},
     {[](const C& c) { return !Destaca(c); },
-     [](const C&) { return TSubstituicao{TEnumRegraTipoSubstituicao_Tributa, true}; }},
+     [](const C&) {
+         return TSubstituicao{TEnumRegraTipoSubstituicao_Tributa, true};
+     }},
 }};
 
 bool Especial(const C& c) {

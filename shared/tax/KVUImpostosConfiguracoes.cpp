@@ -16,8 +16,7 @@ bool TImpostosConfiguracoes::Valida(TRevisaoImpostos pRevisao) const {
     if (pRevisao == TRevisaoImpostos::Vendalo)
         return true;
     if (Trim(FChaveParceiroVendaAoConsumidor).empty()) {
-        RegistraErroImpostos(
-            "É obrigatório informar a Chave de Venda ao Consumidor |TImpostosConfiguracoes.Valida|.");
+        RegistraErroImpostos("É obrigatório informar a Chave de Venda ao Consumidor |TImpostosConfiguracoes.Valida|.");
         return false;
     }
     return true;

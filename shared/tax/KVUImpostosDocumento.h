@@ -44,11 +44,10 @@ public:
     double ValorPromocional = 0, ValorPromocionalSemDescAcres = 0;
 
     // Totals written by AtualizaImpostosItens.
-    double BaseICMS = 0, ValorICMS = 0, BaseST = 0, ValorST = 0, BaseIPI = 0, ValorIPI = 0, BasePIS = 0,
-           ValorPIS = 0, BaseCOFINS = 0, ValorCOFINS = 0, BaseISS = 0, ValorISS = 0, ValorCreditoSimples = 0,
-           BaseSTUltimaCompra = 0, ValorSTUltimaCompra = 0, ValorICMSFundoCombatePobrezaDestino = 0,
-           ValorICMSFundoCombatePobrezaOrigem = 0, ValorPISRetidoEmServico = 0, ValorCOFINSRetidoEmServico = 0,
-           ValorCSLLRetidoEmServico = 0;
+    double BaseICMS = 0, ValorICMS = 0, BaseST = 0, ValorST = 0, BaseIPI = 0, ValorIPI = 0, BasePIS = 0, ValorPIS = 0,
+           BaseCOFINS = 0, ValorCOFINS = 0, BaseISS = 0, ValorISS = 0, ValorCreditoSimples = 0, BaseSTUltimaCompra = 0,
+           ValorSTUltimaCompra = 0, ValorICMSFundoCombatePobrezaDestino = 0, ValorICMSFundoCombatePobrezaOrigem = 0,
+           ValorPISRetidoEmServico = 0, ValorCOFINSRetidoEmServico = 0, ValorCSLLRetidoEmServico = 0;
     double ValorICMSOrigem = 0, BaseICMSDest = 0, ValorICMSDest = 0;
     Currency ValorICMSDesonerado;
     TStringList ObservacoesFiscais;

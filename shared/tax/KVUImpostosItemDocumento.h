@@ -74,9 +74,8 @@ public:
     int CodEnquadramentoIPI = 0;
     std::string CodigoBeneficioFiscal;
     // Own ICMS.
-    double AliqICMS = 0, PercRedICMS = 0, BaseICMS = 0, ValorICMS = 0, BaseICMSSemReducao = 0,
-           ValorICMSSemReducao = 0, ValorICMSMajorado = 0, ValorICMSMajoradoSemReducao = 0, ValorICMSIsencao = 0,
-           CreditoSimples = 0;
+    double AliqICMS = 0, PercRedICMS = 0, BaseICMS = 0, ValorICMS = 0, BaseICMSSemReducao = 0, ValorICMSSemReducao = 0,
+           ValorICMSMajorado = 0, ValorICMSMajoradoSemReducao = 0, ValorICMSIsencao = 0, CreditoSimples = 0;
     Currency ValorICMSDesonerado;
     TEnumMotivoDesoneracao MotivoDesoneracao = TEnumMotivoDesoneracao::TEnumMotivoDesoneracao_NaoDefinido;
     double PercentualDiferimento = 0, ValorICMSDiferido = 0;
@@ -96,8 +95,8 @@ public:
            ValorIPICalc = 0;
     Currency FracaoBaseIPITransf;
     // PIS and COFINS.
-    double AliqPIS = 0, BasePIS = 0, ValorPIS = 0, AliqCOFINS = 0, BaseCOFINS = 0, ValorCOFINS = 0,
-           AliqPISCredito = 0, ValorPISCredito = 0, AliqCOFINSCredito = 0, ValorCOFINSCredito = 0;
+    double AliqPIS = 0, BasePIS = 0, ValorPIS = 0, AliqCOFINS = 0, BaseCOFINS = 0, ValorCOFINS = 0, AliqPISCredito = 0,
+           ValorPISCredito = 0, AliqCOFINSCredito = 0, ValorCOFINSCredito = 0;
     // Income taxes and margin.
     double ValorIRR = 0, ValorSOC = 0, ValorComissao = 0, ValorComissaoProSug = 0, ValorDespOperacional = 0,
            ValorDespOperacionalFixa = 0, ValorLucro = 0, PercLucro = 0;

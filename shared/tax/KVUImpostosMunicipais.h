@@ -12,14 +12,11 @@ public:
     double AliqISSQN = 0;
     TEnumExigibilidadeISS ExigibilidadeISS = TEnumExigibilidadeISS::TEnumExigibilidadeISS_Nulo;
     std::string DadosComplementaresRPS;
-    TEnumNaturezaOuOperacaoDaNFSe NaturezaOuOperacaoDaNFSe = TEnumNaturezaOuOperacaoDaNFSe::TEnumNaturezaOuOperacaoDaNFSe_Nulo;
-    TEnumTipoDeTributacaoServico TipoDeTributacaoServico = TEnumTipoDeTributacaoServico::TEnumTipoDeTributacaoServico_Nulo;
+    TEnumNaturezaOuOperacaoDaNFSe NaturezaOuOperacaoDaNFSe =
+        TEnumNaturezaOuOperacaoDaNFSe::TEnumNaturezaOuOperacaoDaNFSe_Nulo;
+    TEnumTipoDeTributacaoServico TipoDeTributacaoServico =
+        TEnumTipoDeTributacaoServico::TEnumTipoDeTributacaoServico_Nulo;
 
     bool Valida() const { return true; }
 };
 
-// Import data of a product.
-class TImpostosImportacao {
-public:
-    double AliqII = 0;
-};

@@ -3,6 +3,7 @@
 #include "shared/enums/KVUEnumeradores.h"
 #include "shared/tax/KVUImpostosEstaduais.h"
 #include "shared/tax/KVUImpostosFederais.h"
+#include "shared/tax/KVUImpostosImportacao.h"
 #include "shared/tax/KVUImpostosMunicipais.h"
 #include "shared/tax/KVUImpostosNaturezaProduto.h"
 #include "shared/tax/KVUImpostosRevisao.h"

@@ -69,7 +69,7 @@ void Le(const json& v, Currency& d) {
     d = Currency(v.get<double>());
 }
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 void Le(const json& v, E& d) {
     d = LeEnum<E>(v);
 }
@@ -90,18 +90,29 @@ json Js(Currency d) {
     return CurrToDouble(d);
 }
 template <class E>
-    requires std::is_enum_v<E>
-json Js(E e) {
+requires std::is_enum_v<E> json Js(E e) {
     return NomeEnum(e);
 }
 
 template <class R> using TCampos = std::map<std::string, std::function<void(R&, const json&)>>;
 template <class R> using TLeituras = std::map<std::string, std::function<json(const R&)>>;
 
-#define C(R, nome) {#nome, [](R& r, const json& v) { Le(v, r.nome); }}
-#define S(R, nome) {#nome, [](R& r, const json& v) { r.Set##nome(v.get<std::decay_t<decltype(r.nome())>>()); }}
-#define L(R, nome) {#nome, [](const R& r) { return Js(r.nome); }}
-#define G(R, nome) {#nome, [](const R& r) { return Js(r.nome()); }}
+#define C(R, nome)                                                                                                     \
+    {                                                                                                                  \
+#nome, [](R & r, const json& v) { Le(v, r.nome); }                                                             \
+    }
+#define S(R, nome)                                                                                                     \
+    {                                                                                                                  \
+#nome, [](R & r, const json& v) { r.Set##nome(v.get<std::decay_t<decltype(r.nome())>>()); }                    \
+    }
+#define L(R, nome)                                                                                                     \
+    {                                                                                                                  \
+#nome, [](const R& r) { return Js(r.nome); }                                                                   \
+    }
+#define G(R, nome)                                                                                                     \
+    {                                                                                                                  \
+#nome, [](const R& r) { return Js(r.nome()); }                                                                 \
+    }
 
 template <class R> void Aplica(R& r, const json& secao, const TCampos<R>& campos, const char* onde) {
     for (const auto& [chave, valor] : secao.items()) {
@@ -115,9 +126,15 @@ template <class R> void Aplica(R& r, const json& secao, const TCampos<R>& campos
 const TCampos<TImpostosConfiguracoes>& CamposConfiguracoes() {
     using R = TImpostosConfiguracoes;
     static const TCampos<R> c = {
-        S(R, ChaveParceiroVendaAoConsumidor), C(R, TransporteMercadoriasICMS), C(R, CreditaICMSDevolucao),
-        C(R, ValidaCodEnquadramentoIPI), C(R, ValidaCEST), C(R, PermiteRevendaSemIE), C(R, ForcaConsumidorFinal),
-        C(R, ZerarBaseICMSTransfProdTrib), C(R, PercPartilhaICMSDestino),
+        S(R, ChaveParceiroVendaAoConsumidor),
+        C(R, TransporteMercadoriasICMS),
+        C(R, CreditaICMSDevolucao),
+        C(R, ValidaCodEnquadramentoIPI),
+        C(R, ValidaCEST),
+        C(R, PermiteRevendaSemIE),
+        C(R, ForcaConsumidorFinal),
+        C(R, ZerarBaseICMSTransfProdTrib),
+        C(R, PercPartilhaICMSDestino),
     };
     return c;
 }
@@ -125,8 +142,9 @@ const TCampos<TImpostosConfiguracoes>& CamposConfiguracoes() {
 const TCampos<TImpostosFilial>& CamposFilial() {
     using R = TImpostosFilial;
     static const TCampos<R> c = {
-        C(R, UFLoja), C(R, RegimeTributario), C(R, PermiteCreditoSimples), C(R, DestacaIPI), C(R, DestacaIPITransf),
-        C(R, TipoComercio), C(R, ReducaoBaseICMSConsumidorFinal), C(R, Substituta), C(R, Documento),
+        C(R, UFLoja),           C(R, RegimeTributario), C(R, PermiteCreditoSimples),          C(R, DestacaIPI),
+        C(R, DestacaIPITransf), C(R, TipoComercio),     C(R, ReducaoBaseICMSConsumidorFinal), C(R, Substituta),
+        C(R, Documento),
     };
     return c;
 }
@@ -135,7 +153,7 @@ const TCampos<TImpostosParceiro>& CamposParceiro() {
     using R = TImpostosParceiro;
     static const TCampos<R> c = {
         S(R, ChaveParceiro), C(R, TipoParceiro), C(R, DetalheTipoParceiro), C(R, TipoDocumento), C(R, InscEstadual),
-        C(R, Isento), C(R, Simples), C(R, EntidadeIsenta), C(R, Suframa), C(R, Documento),
+        C(R, Isento),        C(R, Simples),      C(R, EntidadeIsenta),      C(R, Suframa),       C(R, Documento),
     };
     return c;
 }
@@ -143,9 +161,9 @@ const TCampos<TImpostosParceiro>& CamposParceiro() {
 const TCampos<TImpostosNatureza>& CamposNatureza() {
     using R = TImpostosNatureza;
     static const TCampos<R> c = {
-        C(R, TipoNatureza), C(R, NaturezaDentro), C(R, NaturezaFora), C(R, CalcTribut), C(R, SerieVinculada),
-        C(R, CSTProdutosNormais), C(R, CSTProdutosST), C(R, CSTPIS), C(R, CSTCOFINS), C(R, ConsumoLocal),
-        C(R, ConsumoFinal),
+        C(R, TipoNatureza),   C(R, NaturezaDentro),     C(R, NaturezaFora),  C(R, CalcTribut),
+        C(R, SerieVinculada), C(R, CSTProdutosNormais), C(R, CSTProdutosST), C(R, CSTPIS),
+        C(R, CSTCOFINS),      C(R, ConsumoLocal),       C(R, ConsumoFinal),
     };
     return c;
 }
@@ -161,9 +179,14 @@ const TCampos<TImpostosUF>& CamposUF() {
 const TCampos<TImpostosDocumento>& CamposDocumento() {
     using R = TImpostosDocumento;
     static const TCampos<R> c = {
-        C(R, DescAcres),     C(R, OutrasTaxas),       C(R, ValorFrete),
-        C(R, ValorSeguro),   C(R, ValorDespesasAduaneiras), C(R, UsaPoliticaFrete),
-        C(R, EfetuaRateio),  C(R, ForcaDentroEstado),
+        C(R, DescAcres),
+        C(R, OutrasTaxas),
+        C(R, ValorFrete),
+        C(R, ValorSeguro),
+        C(R, ValorDespesasAduaneiras),
+        C(R, UsaPoliticaFrete),
+        C(R, EfetuaRateio),
+        C(R, ForcaDentroEstado),
     };
     return c;
 }
@@ -171,7 +194,10 @@ const TCampos<TImpostosDocumento>& CamposDocumento() {
 const TCampos<TImpostosFederais>& CamposFederais() {
     using R = TImpostosFederais;
     static const TCampos<R> c = {
-        C(R, SitIPI), C(R, CodEnquadramentoIPI), C(R, SitPisCof), C(R, Substituido),
+        C(R, SitIPI),
+        C(R, CodEnquadramentoIPI),
+        C(R, SitPisCof),
+        C(R, Substituido),
     };
     return c;
 }
@@ -210,14 +236,14 @@ const TCampos<TImpostosEstaduais>& CamposEstaduais() {
 const TCampos<TImpostosNaturezaProduto>& CamposNaturezaProduto() {
     using R = TImpostosNaturezaProduto;
     static const TCampos<R> c = {
-        C(R, CfopDevVendaCFDentro),  C(R, CfopDevVendaRevDentro),   C(R, CfopDevCompraCFDentro),
-        C(R, CfopDevCompraRevDentro), C(R, CfopEntradaTransfCFDentro), C(R, CfopEntradaTransfRevDentro),
-        C(R, CfopConsumoCFDentro),   C(R, CfopConsumoRevDentro),    C(R, CfopSaidaTransfCFDentro),
-        C(R, CfopSaidaTransfRevDentro), C(R, CfopVendaCFDentro),    C(R, CfopVendaRevDentro),
-        C(R, CfopDevVendaCFFora),    C(R, CfopDevVendaRevFora),     C(R, CfopDevCompraCFFora),
-        C(R, CfopDevCompraRevFora),  C(R, CfopEntrTransfCFFora),    C(R, CfopEntrTransfRevFora),
-        C(R, CfopConsumoCFFora),     C(R, CfopConsumoRevFora),      C(R, CfopSaidaTranfCFFora),
-        C(R, CfopSaidaTranfRevFora), C(R, CfopVendaCFFora),         C(R, CfopVendaRevFora),
+        C(R, CfopDevVendaCFDentro),     C(R, CfopDevVendaRevDentro),     C(R, CfopDevCompraCFDentro),
+        C(R, CfopDevCompraRevDentro),   C(R, CfopEntradaTransfCFDentro), C(R, CfopEntradaTransfRevDentro),
+        C(R, CfopConsumoCFDentro),      C(R, CfopConsumoRevDentro),      C(R, CfopSaidaTransfCFDentro),
+        C(R, CfopSaidaTransfRevDentro), C(R, CfopVendaCFDentro),         C(R, CfopVendaRevDentro),
+        C(R, CfopDevVendaCFFora),       C(R, CfopDevVendaRevFora),       C(R, CfopDevCompraCFFora),
+        C(R, CfopDevCompraRevFora),     C(R, CfopEntrTransfCFFora),      C(R, CfopEntrTransfRevFora),
+        C(R, CfopConsumoCFFora),        C(R, CfopConsumoRevFora),        C(R, CfopSaidaTranfCFFora),
+        C(R, CfopSaidaTranfRevFora),    C(R, CfopVendaCFFora),           C(R, CfopVendaRevFora),
     };
     return c;
 }

@@ -62,7 +62,9 @@ TEST_P(ImpostosCaso, CalculaComoEsperado) {
 INSTANTIATE_TEST_SUITE_P(Arquivos, ImpostosCaso, ::testing::ValuesIn(Casos()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              std::string n = info.param;
-                             std::replace_if(n.begin(), n.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                             std::replace_if(
+                                 n.begin(), n.end(),
+                                 [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
                              return n;
                          });
 

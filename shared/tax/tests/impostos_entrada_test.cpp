@@ -95,8 +95,8 @@ TEST(TImpostos, ImportacaoAindaNaoCalculada) {
 }
 
 TEST(TImpostos, RecalculoDoMesmoDocumento) {
-    auto imp = korvel::test::MontaImpostos({{"documento", {{"DescAcres", 10.0}}},
-                                            {"itens", json::array({json::object(), json::object()})}});
+    auto imp = korvel::test::MontaImpostos(
+        {{"documento", {{"DescAcres", 10.0}}}, {"itens", json::array({json::object(), json::object()})}});
     imp->CalculaImpostos();
     TCalculoImpostosClass* primeira = imp->Calculadora();
     ASSERT_NE(nullptr, primeira);
@@ -212,7 +212,8 @@ public:
     using TCalculoImpostosVenda::TCalculoImpostosVenda;
     void CalculaICMSST() override {
         for (const auto& i : Documento->ItemDocumentoList)
-            i->ValorST = i->RegraTipoTributacao == TEnumRegraTipoTributacao::TEnumRegraTipoTributacao_Substituido ? 5 : 0;
+            i->ValorST =
+                i->RegraTipoTributacao == TEnumRegraTipoTributacao::TEnumRegraTipoTributacao_Substituido ? 5 : 0;
     }
 };
 
@@ -226,22 +227,21 @@ TEST(TCalculoImpostosVenda, CFOPComSTIgualNoPrimeiroEnoSegundoCalculo) {
         const char* CFOP;
     };
     const Caso casos[] = {
-        {"SP", "Retem", false, false, "540300"}, {"SP", "Destaca", false, false, "540500"},
-        {"SP", "Retem", true, false, "540100"},  {"RJ", "Retem", false, false, "640300"},
+        {"SP", "Retem", false, false, "540300"},  {"SP", "Destaca", false, false, "540500"},
+        {"SP", "Retem", true, false, "540100"},   {"RJ", "Retem", false, false, "640300"},
         {"RJ", "Destaca", false, true, "640400"}, {"RJ", "Retem", true, false, "640100"},
     };
     for (const Caso& c : casos) {
-        const json contribuinte = {{"TipoParceiro", "Juridica"}, {"TipoDocumento", "IE"}, {"InscEstadual", "1"},
-                                   {"Isento", false}};
-        const json caso = {
-            {"parceiro", c.Consumidor ? json::object() : contribuinte},
-            {"ufDestino", {{"SiglaUF", c.UF}, {"AliqICMS", 12}}},
-            {"configuracoes", {{"TransporteMercadoriasICMS", false}}},
-            {"itens",
-             {{{"produto",
-                {{"ProducaoPropria", c.Propria},
-                 {"origem", {{"SitTrib", "Substituido"}, {"CalcSub", c.CalcSub}}},
-                 {"destino", {{"SitTrib", "Substituido"}}}}}}}}};
+        const json contribuinte = {
+            {"TipoParceiro", "Juridica"}, {"TipoDocumento", "IE"}, {"InscEstadual", "1"}, {"Isento", false}};
+        const json caso = {{"parceiro", c.Consumidor ? json::object() : contribuinte},
+                           {"ufDestino", {{"SiglaUF", c.UF}, {"AliqICMS", 12}}},
+                           {"configuracoes", {{"TransporteMercadoriasICMS", false}}},
+                           {"itens",
+                            {{{"produto",
+                               {{"ProducaoPropria", c.Propria},
+                                {"origem", {{"SitTrib", "Substituido"}, {"CalcSub", c.CalcSub}}},
+                                {"destino", {{"SitTrib", "Substituido"}}}}}}}}};
         auto imp = korvel::test::MontaImpostos(caso);
         TImpostosValidacao::GetInstance();
         TCalculoComST calc(imp.get());

@@ -1,0 +1,7 @@
+#pragma once
+
+// Import data of a product.
+class TImpostosImportacao {
+public:
+    double AliqII = 0;
+};
