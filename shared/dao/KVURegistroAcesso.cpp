@@ -11,7 +11,6 @@
 #include "signing/SigningSession.h"
 
 #include <mutex>
-#include <optional>
 
 namespace {
 
@@ -19,7 +18,6 @@ const char* const CaptionRegistro = "RegistraAcesso:";
 const char* const ErroAssinatura = "Erro ao gerar assinatura do registro de acesso [KV_UID]: ";
 
 struct TEstado {
-    std::optional<std::string> Pasta;
     std::string Sessao;
 };
 
@@ -31,19 +29,6 @@ std::mutex& Trava() {
 TEstado& Estado() {
     static TEstado e;
     return e;
-}
-
-std::string PastaChaves() {
-    std::lock_guard<std::mutex> g(Trava());
-    return Estado().Pasta ? *Estado().Pasta : ExecutableDirectory();
-}
-
-std::string ReduzDelimitadores(std::string s) {
-    std::string r;
-    for (char c : s)
-        if (!(c == PathDelim && !r.empty() && r.back() == PathDelim))
-            r += c;
-    return r;
 }
 
 // Logs (a log that cannot be written does not hide the refusal) and raises the gate's error.
@@ -156,19 +141,6 @@ std::string AssinaNovaSessao(const TLinhaUid& l, const TSigningProfile& perfil) 
 }
 
 } // namespace
-
-void DefineArquivosChave(const std::string& pPasta) {
-    std::lock_guard<std::mutex> g(Trava());
-    Estado().Pasta = IncludeTrailingPathDelimiter(pPasta);
-}
-
-std::string ArquivoChavePrivada() {
-    return ReduzDelimitadores(PastaChaves() + PathDelim + "chvasn1.prv");
-}
-
-std::string ArquivoChavePublica() {
-    return ReduzDelimitadores(PastaChaves() + PathDelim + "chvasn1.pub");
-}
 
 std::string SessaoAssinaturaPrograma() {
     std::lock_guard<std::mutex> g(Trava());

@@ -3,18 +3,13 @@
 #include "platform/db/TDbConnection.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/TDateTime.h"
+#include "shared/system/KVUArquivosChave.h"
 #include "signing/SigningProfile.h"
 
 #include <string>
 
 // Missing or outdated signing routines for this database (KV_IDF.VERSEG).
 KORVEL_EXCEPTION_CLASS(EDLLError, Exception);
-
-// Key files of the row signatures: the folder + "chvasn1.prv" / "chvasn1.pub", doubled delimiters
-// reduced to one. Until set they are taken beside the running program.
-void DefineArquivosChave(const std::string& pPasta);
-std::string ArquivoChavePrivada();
-std::string ArquivoChavePublica();
 
 // Decimal identifier of the signing session opened by the last access-register write (empty before).
 std::string SessaoAssinaturaPrograma();

@@ -1,0 +1,18 @@
+#include "shared/system/KVUInicializacaoBiblioteca.h"
+
+#include "platform/rtl/Paths.h"
+#include "shared/log/KVUKorvelLog.h"
+#include "shared/system/KVUArquivosChave.h"
+#include "shared/system/KVUIdentidadePrograma.h"
+#include "shared/system/KVUMiddleware.h"
+#include "shared/system/KVUSobreLojane.h"
+
+void IniciaBibliotecaFiscora() {
+    DefineIdentidadePrograma(IdentidadeFiscora());
+    DefineArquivosChave(ExecutableDirectory());
+    TSobreLojane::GetSobreLojane();
+    GetMiddleware();
+    TravaImpressaoDocumentos();
+    TravaImpressaoPDF();
+    SetNivelLog(nlNenhum);
+}

@@ -1,0 +1,60 @@
+#include "platform/rtl/Paths.h"
+#include "shared/log/KVUKorvelLog.h"
+#include "shared/system/KVUArquivosChave.h"
+#include "shared/system/KVUIdentidadePrograma.h"
+#include "shared/system/KVUInicializacaoBiblioteca.h"
+#include "shared/system/KVUMiddleware.h"
+#include "shared/system/KVUSobreLojane.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SobreLojane, BuildValuesSharedByEveryReader) {
+    TSobreLojane& a = TSobreLojane::GetSobreLojane();
+    EXPECT_EQ(a.SistemaVersao(), "5.7");
+    EXPECT_EQ(a.SistemaRelease(), 0);
+    EXPECT_EQ(a.SistemaBuild(), 0);
+    EXPECT_EQ(a.BancoVersao(), 220);
+    EXPECT_EQ(a.BancoRelease(), 0);
+    EXPECT_EQ(a.PreparacaoMinima(), 220006);
+    EXPECT_EQ(a.DescricaoVersao(), "");
+    a.SetBancoVersao(221);
+    EXPECT_EQ(TSobreLojane::GetSobreLojane().BancoVersao(), 221);
+    TSobreLojane::Restaura();
+    EXPECT_EQ(a.BancoVersao(), 220);
+}
+
+TEST(IdentidadePrograma, SalesProgramAndLibraryValues) {
+    const TIdentidadePrograma v = IdentidadeVendalo();
+    EXPECT_EQ(v.Titulo, "Korvel Lojane Pedix");
+    EXPECT_EQ(PalavraProduto(v), "Pedix");
+    EXPECT_EQ(v.NomeSemBrancos, "KorvelLojanePedix");
+    EXPECT_EQ(ObtemVersaoSistema(v), "5.5-R0");
+    EXPECT_EQ(v.VersaoBanco, "200");
+    EXPECT_EQ(ObtemVersaoSistema(), "5.5-R0"); // the sales program's until something else is set
+    TIdentidadePrograma x = v;
+    x.DigitosVersao = "61234";
+    x.Release = 3;
+    EXPECT_EQ(ObtemVersaoSistema(x), "6.123-R3");
+    x.DigitosVersao = "7";
+    EXPECT_EQ(ObtemVersaoSistema(x), "7.0-R3");
+}
+
+TEST(InicializacaoBiblioteca, SetsUpTheLibrarysState) {
+    ASSERT_EQ(GetNivelLog(), nlErro);
+    IniciaBibliotecaFiscora();
+    EXPECT_EQ(GetNivelLog(), nlNenhum);
+    const TIdentidadePrograma f = IdentidadePrograma();
+    EXPECT_EQ(f.Codigo, "Fiscora");
+    EXPECT_EQ(f.Titulo, "Dll Fiscora");
+    EXPECT_EQ(f.NomeSemBrancos, "DllFiscora");
+    EXPECT_EQ(f.DigitosVersao, "57");
+    EXPECT_EQ(f.VersaoBanco, "220");
+    EXPECT_EQ(ArquivoChavePrivada(), ExecutableDirectory() + "chvasn1.prv");
+    EXPECT_EQ(ArquivoChavePublica(), ExecutableDirectory() + "chvasn1.pub");
+    EXPECT_EQ(&GetMiddleware(), &GetMiddleware());
+    EXPECT_NE(&TravaImpressaoDocumentos(), &TravaImpressaoPDF());
+}
+
+} // namespace
