@@ -1,5 +1,6 @@
 #include "platform/db/DbError.h"
 #include "platform/db/TMemTable.h"
+#include "platform/db/tests/support/XmlLido.h"
 #include "platform/db/tests/support/XmlLint.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TDateTime.h"
@@ -7,54 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include <libxml/parser.h>
-#include <libxml/xpath.h>
-#include <libxml/xpathInternals.h>
-
-#include <memory>
 #include <string>
 
 namespace {
 
-// The saved document read back, with the prefixes bound to the namespaces the form promises.
-class XmlLido {
-public:
-    explicit XmlLido(const std::string& xml)
-        : doc_(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "mem.xml", nullptr, XML_PARSE_NONET)) {
-        if (!doc_)
-            return;
-        ctx_ = xmlXPathNewContext(doc_);
-        Ns("s", "uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882");
-        Ns("dt", "uuid:C2F41010-65B3-11d1-A29F-00AA00C14882");
-        Ns("rs", "urn:schemas-microsoft-com:rowset");
-        Ns("z", "#RowsetSchema");
-    }
-    ~XmlLido() {
-        if (ctx_)
-            xmlXPathFreeContext(ctx_);
-        if (doc_)
-            xmlFreeDoc(doc_);
-    }
-    bool Ok() const { return doc_ != nullptr; }
-    // The text of the XPath expression's value (string(...), count(...)).
-    std::string Texto(const std::string& expr) const {
-        xmlXPathObjectPtr o = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expr.c_str()), ctx_);
-        if (!o)
-            return "<erro>";
-        xmlChar* s = xmlXPathCastToString(o);
-        std::string r(reinterpret_cast<const char*>(s));
-        xmlFree(s);
-        xmlXPathFreeObject(o);
-        return r;
-    }
-
-private:
-    void Ns(const char* p, const char* uri) {
-        xmlXPathRegisterNs(ctx_, reinterpret_cast<const xmlChar*>(p), reinterpret_cast<const xmlChar*>(uri));
-    }
-    xmlDocPtr doc_;
-    xmlXPathContextPtr ctx_ = nullptr;
-};
+using korvel::test::XmlLido;
 
 TMemTable TabelaDeTipos() {
     TMemTable t;

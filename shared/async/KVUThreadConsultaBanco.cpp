@@ -1,0 +1,283 @@
+#include "shared/async/KVUThreadConsultaBanco.h"
+
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/StrUtils.h"
+#include "shared/base/KVUKorvelException.h"
+#include "shared/dao/KVURegistroAcesso.h"
+#include "shared/db/KVUFabricaConexaoUni.h"
+#include "shared/db/KVUFuncoesUniDAC.h"
+#include "shared/db/KVUSQLAD.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// What the database answers when a statement needs a registered session.
+const char* const SessaoExigida = "Não é permitido deletar esse registro sem uma sessão de banco de dados válida";
+const char* const NomeSistema = "Fiscora.DLL";
+
+std::string SemPontoVirgulaFinal(std::string s) {
+    if (!s.empty() && s.back() == ';')
+        s.pop_back();
+    return s;
+}
+
+// The answer of a query: dates as texts of 20 in the short format, texts as wide as their longest value.
+std::unique_ptr<TMemTable> TabelaDoResultado(TDbQuery& q) {
+    const int n = q.FieldCount();
+    std::vector<int> larguras(static_cast<size_t>(n), 1);
+    std::vector<std::vector<Variant>> linhas;
+    for (q.First(); !q.Eof(); q.Next()) {
+        std::vector<Variant> linha;
+        linha.reserve(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const TDbField& f = q.Fields(i);
+            if (f.IsNull()) {
+                linha.push_back(Variant::Null());
+                continue;
+            }
+            switch (f.DataType()) {
+            case ftSmallint:
+            case ftInteger:
+            case ftLargeint:
+                linha.emplace_back(f.AsInt64());
+                break;
+            case ftFloat:
+                linha.emplace_back(f.AsFloat());
+                break;
+            case ftCurrency:
+            case ftBCD:
+                linha.emplace_back(f.AsCurrency());
+                break;
+            case ftBoolean:
+                linha.emplace_back(f.AsBoolean());
+                break;
+            case ftTime:
+                linha.emplace_back(f.AsDateTime());
+                break;
+            case ftBlob:
+                linha.emplace_back(f.AsBytes());
+                break;
+            default: {
+                std::string s = f.AsString();
+                if (f.DataType() != ftDate && f.DataType() != ftDateTime)
+                    larguras[static_cast<size_t>(i)] = std::max(larguras[static_cast<size_t>(i)], Length(s));
+                linha.emplace_back(std::move(s));
+                break;
+            }
+            }
+        }
+        linhas.push_back(std::move(linha));
+    }
+
+    auto t = std::make_unique<TMemTable>();
+    for (int i = 0; i < n; ++i) {
+        const TDbField& f = q.Fields(i);
+        switch (f.DataType()) {
+        case ftDate:
+        case ftDateTime:
+            t->AddFieldDef(f.FieldName(), ftString, 20);
+            break;
+        case ftString:
+        case ftMemo:
+        case ftUnknown:
+            t->AddFieldDef(f.FieldName(), ftString, larguras[static_cast<size_t>(i)]);
+            break;
+        default:
+            t->AddFieldDef(f.FieldName(), f.DataType(), f.Size(), f.Precision(), f.Scale());
+            break;
+        }
+    }
+    for (auto& l : linhas)
+        t->AppendRecord(std::move(l));
+    return t;
+}
+
+} // namespace
+
+void TThreadConsultaBanco::Create(const std::string& pArqSQL, const std::string& pPathRetorno,
+                                  const std::string& pServidor, const std::string& pDataBase,
+                                  const std::string& pServerType, const std::string& pUserName,
+                                  const std::string& pPassword, const std::string& pVERSAO_DLL,
+                                  bool /*pRegistraAcesso*/, TAoTerminar pAoTerminar) {
+    std::unique_ptr<TThreadConsultaBanco> t(new TThreadConsultaBanco(pPathRetorno, pServerType, pVERSAO_DLL));
+    try {
+        auto linhas = std::make_unique<TStringList>();
+        linhas->LoadFromFile(pArqSQL, TTextEncoding::Win1252);
+        t->FSQL = std::move(linhas);
+    } catch (const std::exception& e) {
+        t->GravaErro(e);
+        return;
+    }
+    t->FDB = TFabricaConexaoUni::GetNewConexao(pServidor, pDataBase, pServerType, pUserName, pPassword);
+    THelperConexaoUni::Conecta(*t->FDB);
+
+    // The thread owns the object and frees it when Execute ends; nobody else holds it.
+    std::thread([t = std::move(t), aoTerminar = std::move(pAoTerminar)]() mutable {
+        std::exception_ptr fim;
+        try {
+            t->Execute();
+        } catch (...) {
+            fim = std::current_exception(); // the thread's fatal error, handed to the end notice
+        }
+        t.reset();
+        if (aoTerminar)
+            aoTerminar(fim);
+    }).detach();
+}
+
+TThreadConsultaBanco::TThreadConsultaBanco(const std::string& pPathRetorno, const std::string& pServerType,
+                                           const std::string& pVERSAO_DLL)
+    : FPathRetorno(pPathRetorno), FServerType(pServerType), FVERSAO_DLL(pVERSAO_DLL),
+      FTipoBanco(pServerType == "ORA" ? bdOracle : pServerType == "PG" ? bdPostGreSQL : bdNenhum) {}
+
+TThreadConsultaBanco::~TThreadConsultaBanco() {
+    if (FDB)
+        FDB->Close();
+}
+
+void TThreadConsultaBanco::Execute() {
+    std::unique_ptr<TDbQuery> q;
+    try {
+        q = TFuncoesUniDAC::CriaQuery(FDB.get());
+    } catch (const std::exception& e) {
+        GravaErro(e);
+        return;
+    }
+    try {
+        ExecutaComandos(*q);
+    } catch (const std::exception& e) {
+        Desfaz();
+        q->Close();
+        GravaErro(e);
+        return;
+    }
+    Desfaz();
+    q->Close();
+}
+
+void TThreadConsultaBanco::ExecutaComandos(TDbQuery& pQuery) {
+    if (!FDB->InTransaction())
+        FDB->StartTransaction();
+    std::string texto;
+    TTipoComando tipo = TTipoComando::Nenhum;
+    for (int i = 0; i < FSQL->Count(); ++i) {
+        const std::string& linha = (*FSQL)[i];
+        if (tipo == TTipoComando::Nenhum) {
+            const std::string maiusculas = UpperCase(linha);
+            if (ContainsStr(maiusculas, "EXECUTE"))
+                tipo = TTipoComando::Execute;
+            else if (ContainsStr(maiusculas, "SELECT"))
+                tipo = TTipoComando::Select;
+            else if (ContainsStr(maiusculas, "ROLLBACK"))
+                tipo = TTipoComando::Rollback;
+        }
+        texto += "\r\n" + TrimRight(linha);
+        const bool ultima = i == FSQL->Count() - 1;
+        if (!ContainsStr(linha, ";") && !(ultima && tipo == TTipoComando::Select))
+            continue;
+        switch (tipo) {
+        case TTipoComando::Select:
+            Consulta(pQuery, texto);
+            break;
+        case TTipoComando::Execute:
+            Executa(pQuery, texto);
+            break;
+        case TTipoComando::Rollback:
+            if (FDB->InTransaction())
+                FDB->Rollback();
+            break;
+        case TTipoComando::Nenhum:
+            // Joined to the next statement it would run unseen; none of the files sent holds such a text.
+            throw TKorvelException("Comando SQL não reconhecido na consulta assíncrona (esperado SELECT, EXECUTE "
+                                   "ou ROLLBACK):" +
+                                   texto);
+        }
+        texto.clear();
+        tipo = TTipoComando::Nenhum;
+    }
+    if (FDB->InTransaction())
+        FDB->Commit();
+    if (FResultado)
+        GravaResposta(*FResultado);
+}
+
+void TThreadConsultaBanco::Consulta(TDbQuery& pQuery, const std::string& pTexto) {
+    pQuery.Close();
+    pQuery.SQL().SetText(SemPontoVirgulaFinal(pTexto));
+    try {
+        pQuery.Open();
+    } catch (const std::exception& e) {
+        if (!ContainsStr(e.what(), SessaoExigida))
+            throw;
+        if (FDB->InTransaction()) {
+            FDB->Rollback();
+            FDB->StartTransaction();
+        }
+        if (!FAcessoRegistrado)
+            RegistraAcessoBanco(bdNenhum);
+        pQuery.Open();
+    }
+    FResultado = TabelaDoResultado(pQuery);
+}
+
+void TThreadConsultaBanco::Executa(TDbQuery& pQuery, const std::string& pTexto) {
+    if (!FAcessoRegistrado)
+        RegistraAcessoBanco(FTipoBanco);
+    pQuery.Close();
+    pQuery.SQL().SetText(ConverteExecute(pTexto, FServerType));
+    pQuery.ExecSQL();
+}
+
+// Once per thread; bdNenhum tells the register to take the library's current database kind.
+void TThreadConsultaBanco::RegistraAcessoBanco(TQualBanco pTipoBanco) {
+    RegistraAcesso(ObtemUsuarioWindows(), ObtemNomeComputador(), FVERSAO_DLL, NomeSistema, *FDB,
+                   static_cast<int>(pTipoBanco), "T", OpcoesRegistroFiscora(GetTipoBancoSQL()));
+    FAcessoRegistrado = true;
+}
+
+void TThreadConsultaBanco::Desfaz() noexcept {
+    if (!FDB->InTransaction())
+        return;
+    try {
+        FDB->Rollback();
+    } catch (const EDbError&) {
+        // the connection is gone; the server drops the transaction with it
+    }
+}
+
+std::string TThreadConsultaBanco::ConverteExecute(const std::string& pSQL, const std::string& pServerType) {
+    std::string s = SemPontoVirgulaFinal(pSQL);
+    if (s.find("\nEXECUTE ") == std::string::npos)
+        return s;
+    const size_t p = s.find("EXECUTE");
+    if (pServerType != "ORA")
+        return s.replace(p, 7, "SELECT");
+    return s.replace(p, 7, "DECLARE \r\nvTEMP VARCHAR2(255);\r\nBEGIN\r\nvTEMP:=") + ";\r\nEND;";
+}
+
+void TThreadConsultaBanco::GravaResposta(const TMemTable& pTabela) const {
+    const std::string temporario = FPathRetorno + "_";
+    pTabela.SaveToXML(temporario);
+    // Moved over any earlier answer in one step, so the name never holds a partial or stale file.
+    std::error_code ec;
+    std::filesystem::rename(temporario, FPathRetorno, ec);
+    if (ec)
+        throw EInOutError("Não foi possível renomear " + temporario + " para " + FPathRetorno + ": " + ec.message());
+}
+
+void TThreadConsultaBanco::GravaErro(const std::exception& pErro) const {
+    try {
+        TMemTable t;
+        t.AddFieldDef("ErroXmlDll", ftMemo);
+        t.AddFieldDef("TipoXmlDll", ftString, 255);
+        t.AppendRecord({std::string(pErro.what()), ExceptionClassName(pErro)});
+        GravaResposta(t);
+    } catch (const std::exception&) {
+        throw TKorvelException("Erro ao gravar log de erro da consulta assíncrona.", pErro);
+    }
+}
