@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -56,6 +57,28 @@ bool Qualquer(const TJSONValue&) {
     return true;
 }
 
+// A number that fits T; a fraction is cut toward zero, one out of range or not finite is no value.
+template <class T> bool CabeEm(const TJSONValue& v) {
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
+        return std::isfinite(d) && d >= static_cast<double>(std::numeric_limits<T>::min()) &&
+               d < static_cast<double>(std::numeric_limits<T>::max());
+    }
+    if (v.is_number_unsigned())
+        return v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max());
+    if (v.is_number_integer())
+        return v.get<int64_t>() >= std::numeric_limits<T>::min() && v.get<int64_t>() <= std::numeric_limits<T>::max();
+    return false;
+}
+
+// Currency holds about 9.2e14 units.
+bool CabeEmCurrency(const TJSONValue& v) {
+    if (!v.is_number())
+        return false;
+    const double d = v.get<double>();
+    return std::isfinite(d) && std::fabs(d) < 9.2e14;
+}
+
 std::string Limpa(const std::string& s, bool trataQuebra) {
     std::string r = TJSONUtil::LimpaString(s);
     if (trataQuebra)
@@ -96,12 +119,12 @@ const TJSONValue* TJSONUtil::GetValue(const TJSONValue* pJSONObject, const std::
 }
 
 int TJSONUtil::GetInt(const TJSONValue* pJSONObject, const std::string& pParametro, int pDefault) {
-    const TJSONValue* v = Procura(pJSONObject, pParametro, EhNumero);
+    const TJSONValue* v = Procura(pJSONObject, pParametro, CabeEm<int>);
     return v ? v->get<int>() : pDefault;
 }
 
 int64_t TJSONUtil::GetInt64(const TJSONValue* pJSONObject, const std::string& pParametro, int64_t pDefault) {
-    const TJSONValue* v = Procura(pJSONObject, pParametro, EhNumero);
+    const TJSONValue* v = Procura(pJSONObject, pParametro, CabeEm<int64_t>);
     return v ? v->get<int64_t>() : pDefault;
 }
 
@@ -111,7 +134,7 @@ double TJSONUtil::GetDoub(const TJSONValue* pJSONObject, const std::string& pPar
 }
 
 Currency TJSONUtil::GetCurr(const TJSONValue* pJSONObject, const std::string& pParametro, Currency pDefault) {
-    const TJSONValue* v = Procura(pJSONObject, pParametro, EhNumero);
+    const TJSONValue* v = Procura(pJSONObject, pParametro, CabeEmCurrency);
     if (v == nullptr)
         return pDefault;
     if (v->is_number_integer())

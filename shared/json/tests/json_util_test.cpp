@@ -27,6 +27,15 @@ TEST(TJSONUtilTest, KeysAreFoundAsGivenThenLowerThenUpperCase) {
         EXPECT_EQ(TJSONUtil::GetInt(&obj, c.key, -1), c.expected) << c.json << " " << c.key;
     }
     EXPECT_EQ(TJSONUtil::GetInt(nullptr, "Codigo", -1), -1);
+    // Numbers that do not fit the type asked give the default.
+    const TJSONValue grandes =
+        TJSONValue::parse(R"({"i": 3000000000, "f": 1e300, "c": 2.9, "u": 18446744073709551615})");
+    EXPECT_EQ(TJSONUtil::GetInt(&grandes, "i", -1), -1);
+    EXPECT_EQ(TJSONUtil::GetInt64(&grandes, "i", -1), 3000000000LL);
+    EXPECT_EQ(TJSONUtil::GetInt(&grandes, "f", -1), -1);
+    EXPECT_EQ(TJSONUtil::GetInt(&grandes, "c", -1), 2);
+    EXPECT_EQ(TJSONUtil::GetInt64(&grandes, "u", -1), -1);
+    EXPECT_EQ(TJSONUtil::GetCurr(&grandes, "f", Currency(1)), Currency(1));
     const TJSONValue array = TJSONValue::parse("[1]");
     EXPECT_EQ(TJSONUtil::GetInt(&array, "Codigo", -1), -1);
 }
