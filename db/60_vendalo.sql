@@ -1,0 +1,440 @@
+-- Sales program foundation: the remaining tables of the look-up lists (TdmDominio), and the demo rows of
+-- users, counters, look-up lists, layout dictionary, characterisations and stock positions.
+--
+-- Demo rows are made by carrega_demo_vendalo(), which the demo database runs below and the database
+-- tests run in their own database. Demo logins of the sales program (development values only):
+--   CAIXA  (code 0000000003), password Troco93: kept in the older numeric codes SENHA1/SENHA2
+--   ANTIGO (code 0000000004), password Velho71: deactivated (SIGNAT -2), never accepted
+
+SET search_path = public, dialeto, oracle, pg_catalog;
+
+-- Divisions and subdivisions (colours and sizes) of the grade lists.
+ALTER TABLE td_gra ADD COLUMN coddiv INTEGER, ADD COLUMN codsub INTEGER;
+
+CREATE TABLE kv_div (
+    coddiv   INTEGER NOT NULL,
+    codite   VARCHAR(5) NOT NULL,
+    nomext   VARCHAR(60),
+    orddiv   INTEGER,
+    CONSTRAINT pk_div PRIMARY KEY (coddiv, codite)
+);
+
+CREATE TABLE kv_sub (
+    codsub   INTEGER NOT NULL,
+    codite   VARCHAR(5) NOT NULL,
+    nomext   VARCHAR(60),
+    ordsub   INTEGER,
+    CONSTRAINT pk_sub PRIMARY KEY (codsub, codite)
+);
+
+-- Collection kinds; GERTIT 'T' for the bearers of titles.
+CREATE TABLE td_cob (
+    codtab   INTEGER NOT NULL,
+    descob   VARCHAR(60),
+    cobati   CHAR(1) DEFAULT 'T',
+    tipcob   CHAR(1),
+    gertit   CHAR(1) DEFAULT 'F',
+    CONSTRAINT pk_dcob PRIMARY KEY (codtab)
+);
+
+CREATE TABLE td_cus (
+    codtab   INTEGER NOT NULL,
+    cencus   VARCHAR(60),
+    cusati   CHAR(1) DEFAULT 'T',
+    CONSTRAINT pk_dcus PRIMARY KEY (codtab)
+);
+
+-- Document series.
+CREATE TABLE td_ser (
+    codser   VARCHAR(5) NOT NULL,
+    desser   VARCHAR(60),
+    serati   CHAR(1) DEFAULT 'T',
+    CONSTRAINT pk_dser PRIMARY KEY (codser)
+);
+
+CREATE TABLE td_lan (
+    codtab   INTEGER NOT NULL,
+    deslan   VARCHAR(60),
+    sinlan   CHAR(1),                   -- + or -
+    lanati   CHAR(1) DEFAULT 'T',
+    CONSTRAINT pk_dlan PRIMARY KEY (codtab)
+);
+
+CREATE TABLE td_ros (
+    codtab   INTEGER NOT NULL,
+    result   VARCHAR(60),
+    rosati   CHAR(1) DEFAULT 'T',
+    CONSTRAINT pk_dros PRIMARY KEY (codtab)
+);
+
+CREATE TABLE td_doc (
+    tipdoc   VARCHAR(5) NOT NULL,
+    desdoc   VARCHAR(60),
+    docatv   CHAR(1) DEFAULT 'T',
+    CONSTRAINT pk_ddoc PRIMARY KEY (tipdoc)
+);
+
+-- Accounts and their links.
+CREATE TABLE kv_cta (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    tipcta   CHAR(1) NOT NULL,          -- N numbered, G managerial
+    titcta   VARCHAR(60),
+    usocta   CHAR(1),
+    CONSTRAINT pk_cta PRIMARY KEY (codfil, sequen, tipcta)
+);
+
+CREATE TABLE kv_ctb (
+    filcta   VARCHAR(3) NOT NULL,
+    seqcta   VARCHAR(10) NOT NULL,
+    tipcta   CHAR(1) NOT NULL,
+    CONSTRAINT pk_ctb PRIMARY KEY (filcta, seqcta, tipcta),
+    CONSTRAINT fk_ctb_cta FOREIGN KEY (filcta, seqcta, tipcta) REFERENCES kv_cta (codfil, sequen, tipcta)
+);
+
+CREATE TABLE td_con (
+    codtab   INTEGER NOT NULL,
+    descon   VARCHAR(60),
+    conati   CHAR(1) DEFAULT 'T',
+    tipcon   CHAR(1),                   -- J legal and financial degree
+    CONSTRAINT pk_dcon PRIMARY KEY (codtab)
+);
+
+-- States of the federation.
+CREATE TABLE td_est (
+    estado   CHAR(2) NOT NULL,
+    nomest   VARCHAR(60),
+    estati   CHAR(1) DEFAULT 'T',
+    perrep   NUMERIC(7,4),
+    CONSTRAINT pk_dest PRIMARY KEY (estado)
+);
+
+-- Classifications of calls and workflows (A both, S calls, W workflows).
+CREATE TABLE td_cws (
+    codtab   INTEGER NOT NULL,
+    descws   VARCHAR(60),
+    cwsati   CHAR(1) DEFAULT 'T',
+    tipcws   CHAR(1),
+    CONSTRAINT pk_dcws PRIMARY KEY (codtab),
+    CONSTRAINT ck_dcws_tipcws CHECK (tipcws IN ('A', 'S', 'W'))
+);
+
+-- Fuel pumps and their nozzles.
+CREATE TABLE td_bom (
+    codtab   INTEGER NOT NULL,
+    numbom   VARCHAR(10),
+    modelo   VARCHAR(60),
+    bomati   CHAR(1) DEFAULT 'T',
+    CONSTRAINT pk_dbom PRIMARY KEY (codtab)
+);
+
+CREATE TABLE td_bic (
+    codtab   INTEGER NOT NULL,
+    filbic   VARCHAR(3),
+    codbom   INTEGER,
+    seqbom   INTEGER,
+    bicatv   CHAR(1) DEFAULT 'T',
+    CONSTRAINT pk_dbic PRIMARY KEY (codtab),
+    CONSTRAINT fk_dbic_dbom FOREIGN KEY (codbom) REFERENCES td_bom (codtab)
+);
+
+CREATE TABLE td_ecf (
+    codtab   INTEGER NOT NULL,
+    numecf   VARCHAR(10),
+    ecfati   CHAR(1) DEFAULT 'T',
+    CONSTRAINT pk_decf PRIMARY KEY (codtab)
+);
+
+CREATE TABLE td_cfp (
+    codtab   INTEGER NOT NULL,
+    descfp   VARCHAR(60),
+    cfpati   CHAR(1) DEFAULT 'T',
+    CONSTRAINT pk_dcfp PRIMARY KEY (codtab)
+);
+
+CREATE TABLE td_cfo (
+    codtab   VARCHAR(6) NOT NULL,
+    descfo   VARCHAR(254),
+    cfoati   CHAR(1) DEFAULT 'T',
+    CONSTRAINT pk_dcfo PRIMARY KEY (codtab)
+);
+
+-- Payment plans (the columns the look-up lists and the history queries read).
+CREATE TABLE kv_pla (
+    filpgt   VARCHAR(3) NOT NULL,
+    codpgt   VARCHAR(6) NOT NULL,
+    despgt   VARCHAR(60),
+    apepgt   VARCHAR(20),
+    aplica   INTEGER DEFAULT 0,         -- 0 both, 1 purchases, 2 sales
+    propor   CHAR(1),
+    renego   CHAR(1) DEFAULT 'F',
+    signat   INTEGER,
+    CONSTRAINT pk_pla PRIMARY KEY (filpgt, codpgt)
+);
+
+CREATE TABLE kv_nae (
+    secnae   VARCHAR(10) NOT NULL,
+    codnae   VARCHAR(10),
+    nomnae   VARCHAR(254),
+    CONSTRAINT pk_nae PRIMARY KEY (secnae)
+);
+
+CREATE TABLE kv_ncm (
+    codncm   VARCHAR(8) NOT NULL,
+    nomncm   VARCHAR(254),
+    flgati   CHAR(1) DEFAULT 'T',
+    CONSTRAINT pk_ncm PRIMARY KEY (codncm)
+);
+
+-- Services of the municipal service list; level 1 rows are the groups.
+CREATE TABLE kv_srv (
+    codsrv   VARCHAR(10) NOT NULL,
+    dessrv   VARCHAR(254),
+    srvati   CHAR(1) DEFAULT 'T',
+    nivsrv   INTEGER,
+    CONSTRAINT pk_srv PRIMARY KEY (codsrv)
+);
+
+CREATE TABLE td_fce (
+    codfce   VARCHAR(10) NOT NULL,
+    desfce   VARCHAR(254),
+    CONSTRAINT pk_dfce PRIMARY KEY (codfce)
+);
+
+CREATE TABLE td_fps (
+    codfps   VARCHAR(10) NOT NULL,
+    desfps   VARCHAR(254),
+    CONSTRAINT pk_dfps PRIMARY KEY (codfps)
+);
+
+CREATE TABLE td_mnf (
+    codmnf   VARCHAR(10) NOT NULL,
+    desmnf   VARCHAR(254),
+    CONSTRAINT pk_dmnf PRIMARY KEY (codmnf)
+);
+
+CREATE TABLE kv_anp (
+    codanp   VARCHAR(10) NOT NULL,
+    nomanp   VARCHAR(254),
+    CONSTRAINT pk_anp PRIMARY KEY (codanp)
+);
+
+-- Tasks; MODELO 'T' for the model tasks.
+CREATE TABLE kv_wor (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    destar   VARCHAR(254),
+    modelo   CHAR(1) DEFAULT 'F',
+    CONSTRAINT pk_wor PRIMARY KEY (codfil, sequen)
+);
+
+CREATE TABLE td_rtt (
+    codtab      INTEGER NOT NULL,
+    desrtt      VARCHAR(60),
+    tipcta_drtt CHAR(1),
+    CONSTRAINT pk_drtt PRIMARY KEY (codtab)
+);
+
+CREATE TABLE td_sad (
+    codtab   INTEGER NOT NULL,
+    dessad   VARCHAR(60),
+    sadati   CHAR(1) DEFAULT 'T',
+    CONSTRAINT pk_dsad PRIMARY KEY (codtab)
+);
+
+CREATE TABLE td_stf (
+    codtab   INTEGER NOT NULL,
+    desstf   VARCHAR(60),
+    stfati   CHAR(1) DEFAULT 'T',
+    CONSTRAINT pk_dstf PRIMARY KEY (codtab)
+);
+
+CREATE TABLE td_rgc (
+    codtab   INTEGER NOT NULL,
+    desrgc   VARCHAR(60),
+    rgcati   CHAR(1) DEFAULT 'T',
+    CONSTRAINT pk_drgc PRIMARY KEY (codtab)
+);
+
+-- Freight policies (the freight area adds the columns of the calculator).
+CREATE TABLE td_fre (
+    codtab   INTEGER NOT NULL,
+    desfre   VARCHAR(60),
+    freati   CHAR(1) DEFAULT 'T',
+    CONSTRAINT pk_dfre PRIMARY KEY (codtab)
+);
+
+CREATE TABLE td_pes (
+    codtab   INTEGER NOT NULL,
+    despes   VARCHAR(60),
+    pesati   CHAR(1) DEFAULT 'T',
+    CONSTRAINT pk_dpes PRIMARY KEY (codtab)
+);
+
+CREATE TABLE td_vei (
+    codtab   INTEGER NOT NULL,
+    placas   VARCHAR(10),
+    veiati   CHAR(1) DEFAULT 'T',
+    CONSTRAINT pk_dvei PRIMARY KEY (codtab)
+);
+
+CREATE TABLE td_niv (
+    codtab   INTEGER NOT NULL,
+    desniv   VARCHAR(60),
+    nivati   CHAR(1) DEFAULT 'T',
+    CONSTRAINT pk_dniv PRIMARY KEY (codtab)
+);
+
+-- Price tables; a negative SIGNAT marks an inactive one.
+CREATE TABLE kv_tpr (
+    codfil   VARCHAR(3) NOT NULL,
+    codpre   INTEGER NOT NULL,
+    despre   VARCHAR(60),
+    varejo   INTEGER,
+    signat   INTEGER,
+    CONSTRAINT pk_tpr PRIMARY KEY (codfil, codpre)
+);
+
+-- IPI legal framing codes.
+CREATE TABLE kv_enq (
+    codenq   VARCHAR(3) NOT NULL,
+    desenq   VARCHAR(254),
+    CONSTRAINT pk_enq PRIMARY KEY (codenq)
+);
+
+-- CEST codes and their NCM codes.
+CREATE TABLE kv_ces (
+    codces   VARCHAR(7) NOT NULL,
+    desces   VARCHAR(254),
+    cesati   CHAR(1) DEFAULT 'T',
+    CONSTRAINT pk_ces PRIMARY KEY (codces)
+);
+
+CREATE TABLE kv_cesxncm (
+    codces   VARCHAR(7) NOT NULL,
+    codncm   VARCHAR(8) NOT NULL,
+    CONSTRAINT pk_cesxncm PRIMARY KEY (codces, codncm),
+    CONSTRAINT fk_cesxncm_ces FOREIGN KEY (codces) REFERENCES kv_ces (codces)
+);
+
+-- Demo rows of the sales program foundation. Rows that the general demo data also makes (the branch 001,
+-- the company settings and the database identification) are only added when missing.
+CREATE FUNCTION carrega_demo_vendalo()
+RETURNS void
+LANGUAGE plpgsql
+AS $$
+DECLARE
+    t record;
+BEGIN
+    INSERT INTO td_fil (codfil, nomfil, filati, ufloja) VALUES ('001', 'Loja Centro', 'T', 'SP')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO td_fil (codfil, nomfil, filati, ufloja) VALUES ('002', 'Loja Norte', 'T', 'SP'),
+                                                             ('009', 'Loja Fechada', 'F', 'SP');
+    IF NOT EXISTS (SELECT 1 FROM kv_idf) THEN
+        INSERT INTO kv_idf (verbas, verseg, manut, release) VALUES (220, '5,11', 'F', 0);
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM kv_cfg) THEN
+        INSERT INTO kv_cfg (expirar_senha) VALUES (NULL);
+    END IF;
+
+    -- CAIXA keeps the older numeric codes of "Troco93" (variants 1 and 2 for branch 001, code 000003);
+    -- ANTIGO is deactivated.
+    INSERT INTO kv_usu (filusu, codusu, apeusu, codext, nomusu, csenha, senha1, senha2, permis, nivusu, cfgini,
+                        signat)
+    VALUES ('001', '000003', 'CAIXA', '0000000003', 'Operador de Caixa', NULL, '8707228508', '6822883421',
+            repeat('S', 1000), 0, 'T', 2),
+           ('001', '000004', 'ANTIGO', '0000000004', 'Usuario Desligado', upper(md5('Velho71')), NULL, NULL,
+            repeat('S', 1000), 0, 'F', -2);
+
+    INSERT INTO kv_cod (filcod, codtab, codser, ultcod) VALUES ('001', 'ORC', NULL, 0), ('001', 'CLI', NULL, 0);
+
+    -- Two rows in every table of the plain look-up lists: one active, one not (where the list has a flag).
+    FOR t IN
+        SELECT c.relname AS tabela,
+               (SELECT a.attname FROM pg_attribute a WHERE a.attrelid = c.oid AND a.attnum = 1) AS codigo,
+               (SELECT a.atttypid FROM pg_attribute a WHERE a.attrelid = c.oid AND a.attnum = 1) AS tipo,
+               (SELECT a.attname FROM pg_attribute a WHERE a.attrelid = c.oid AND a.attnum = 2) AS texto,
+               (SELECT a.attname FROM pg_attribute a WHERE a.attrelid = c.oid AND a.attnum = 3 AND NOT a.attisdropped
+                   AND a.atttypid = 'bpchar'::regtype) AS ativo
+          FROM pg_class c
+          JOIN pg_description d ON d.objoid = c.oid AND d.objsubid = 0
+         WHERE c.relkind = 'r' AND d.description LIKE 'Lista %'
+    LOOP
+        IF t.ativo IS NULL THEN
+            EXECUTE format('INSERT INTO %I (%I, %I) VALUES (%L, %L), (%L, %L)', t.tabela, t.codigo, t.texto,
+                           '1', 'Primeiro de ' || t.tabela, '2', 'Segundo de ' || t.tabela);
+        ELSE
+            EXECUTE format('INSERT INTO %I (%I, %I, %I) VALUES (%L, %L, %L), (%L, %L, %L)', t.tabela, t.codigo,
+                           t.texto, t.ativo, '1', 'Primeiro de ' || t.tabela, 'T', '2', 'Segundo de ' || t.tabela,
+                           'F');
+        END IF;
+    END LOOP;
+    UPDATE td_ire SET redcon = '7%' WHERE codtab = 1;
+    UPDATE td_gra SET coddiv = 1, codsub = 1;
+
+    -- Domain descriptions of the lists over KV_DOM.
+    INSERT INTO kv_dom (codarq, nomcpo, codchr, codint, codstr, desdom)
+    SELECT d.codarq, d.nomcpo, v.codchr, v.codint, v.codstr, v.desdom || ' ' || d.nomcpo
+      FROM (VALUES ('IOR', 'FLGEST'), ('CTA', 'USOCTA'), ('ROM', 'FLGEST'), ('IVO', 'FLGEST'), ('IITF', 'OPERAD'),
+                   ('RAT', 'SITFAT'), ('PRO', 'SITIPI'), ('PRO', 'SITPIS'), ('PRO', 'SITCOF'), ('PRO', 'ORIPRO'),
+                   ('BXC', 'LAYPAD'), ('PTC', 'TIPPTC'), ('MVA', 'TIPOPE'), ('ORC', 'FLGECO'), ('RDV', 'TIPRDV'),
+                   ('DNAT', 'SITPIS'), ('DNAT', 'SITCOF'), ('ICO', 'SITPIS'), ('ICO', 'SITCOF'), ('CLI', 'DETTIP'),
+                   ('PRO', 'NATBCC'), ('GRAC', 'TIPCAR'), ('IUF', 'SUBTRI'), ('PRO', 'CLSABC'), ('PRO', 'CLSXYZ'),
+                   ('CFG', 'REGRA_CLSABC'), ('CFG', 'REGRA_CLSXYZ'), ('CFG', 'TIPDIA_FLUXO'), ('CFG', 'GIRO_ESTOQUE'),
+                   ('CFG', 'TIPDIA_ELASTICIDADE'), ('CFG', 'TIPDIA_VDU_PP'), ('CFG', 'REGRA_MEDIA_VENDAS'),
+                   ('CFG', 'VQ7T_REGRA_ATUALIZACAO'), ('CFG', 'SEMESTLOTE'), ('CFG', 'TIPSUGPRO'), ('DCOB', 'COBNIV'),
+                   ('DSAD', 'FLGPES'), ('CFG', 'CKNEGATIVO'), ('DFIL', 'TIPCOM'), ('IOR', 'PERENT'),
+                   ('CFG', 'REGRA_CODFIS'), ('DECF', 'FLGCFE'), ('COM', 'NATFRE'), ('TPR', 'VAREJO'),
+                   ('FLU', 'TIPFLU')) AS d (codarq, nomcpo)
+     CROSS JOIN (VALUES ('A', 1, '01', 'Primeiro'), ('B', 2, '02', 'Segundo')) AS v (codchr, codint, codstr, desdom);
+
+    INSERT INTO kv_div (coddiv, codite, nomext, orddiv) VALUES (1, '01', 'Azul', 1), (1, '02', 'Verde', 2);
+    INSERT INTO kv_sub (codsub, codite, nomext, ordsub) VALUES (1, 'P', 'Pequeno', 1), (1, 'G', 'Grande', 2);
+    INSERT INTO td_cob (codtab, descob, cobati, tipcob, gertit) VALUES (1, 'Carteira', 'T', 'C', 'T'),
+                                                                      (2, 'Banco', 'F', 'B', 'F');
+    INSERT INTO td_cus (codtab, cencus, cusati) VALUES (1, 'Vendas', 'T'), (2, 'Compras', 'F');
+    INSERT INTO td_ser (codser, desser, serati) VALUES ('1', 'Série 1', 'T'), ('D1', 'Série D1', 'F');
+    INSERT INTO td_lan (codtab, deslan, sinlan, lanati) VALUES (1, 'Crédito', '+', 'T'), (2, 'Débito', '-', 'T');
+    INSERT INTO td_ros (codtab, result, rosati) VALUES (1, 'Resolvido', 'T'), (2, 'Pendente', 'F');
+    INSERT INTO td_doc (tipdoc, desdoc, docatv) VALUES ('NF', 'Nota Fiscal', 'T'), ('DP', 'Duplicata', 'F');
+    INSERT INTO kv_cta (codfil, sequen, tipcta, titcta, usocta) VALUES ('001', '1', 'N', 'Caixa', 'A'),
+                                                                      ('001', '2', 'G', 'Resultado', 'B');
+    INSERT INTO kv_ctb (filcta, seqcta, tipcta) VALUES ('001', '1', 'N');
+    INSERT INTO td_con (codtab, descon, conati, tipcon) VALUES (1, 'Adimplente', 'T', 'J'), (2, 'Cobrança', 'F', 'J');
+    INSERT INTO td_est (estado, nomest, estati, perrep) VALUES ('SP', 'São Paulo', 'T', 0), ('RJ', 'Rio de Janeiro', 'T', 0),
+                                                              ('EX', 'Exterior', 'F', 0);
+    INSERT INTO td_cws (codtab, descws, cwsati, tipcws) VALUES (1, 'Geral', 'T', 'A'), (2, 'Chamado', 'T', 'S'),
+                                                              (3, 'Fluxo', 'F', 'W');
+    INSERT INTO td_bom (codtab, numbom, modelo, bomati) VALUES (1, '01', 'Dupla', 'T'), (2, '02', NULL, 'F');
+    INSERT INTO td_bic (codtab, filbic, codbom, seqbom, bicatv) VALUES (1, '001', 1, 1, 'T'), (2, '001', 1, 2, 'F');
+    INSERT INTO td_ecf (codtab, numecf, ecfati) VALUES (1, '001', 'T'), (2, '002', 'F');
+    INSERT INTO td_cfp (codtab, descfp, cfpati) VALUES (1, 'Venda', 'T'), (2, 'Devolução', 'F');
+    INSERT INTO td_cfo (codtab, descfo, cfoati) VALUES ('5102', 'Venda de mercadoria', 'T'), ('6102', 'Venda fora do estado', 'T');
+    INSERT INTO kv_pla (filpgt, codpgt, despgt, apepgt, aplica, propor, renego, signat)
+    VALUES ('001', '000001', 'À vista', 'AVISTA', 0, NULL, 'F', 2), ('001', '000002', '30 dias', '30D', 2, 'F', 'F', 2),
+           ('001', '000003', 'Antigo', 'ANT', 0, NULL, 'F', -2);
+    INSERT INTO kv_nae (secnae, codnae, nomnae) VALUES ('G', '4751-2', 'Comércio varejista'), ('C', '1011-2', 'Abate');
+    INSERT INTO kv_ncm (codncm, nomncm, flgati) VALUES ('32091000', 'Tintas acrílicas', 'T'),
+                                                     ('32099011', 'Tintas a óleo', 'T'), ('84672100', 'Furadeiras', 'F');
+    INSERT INTO kv_srv (codsrv, dessrv, srvati, nivsrv) VALUES ('07', 'Construção', 'T', 1), ('07.02', 'Pintura', 'T', 2);
+    INSERT INTO td_fce (codfce, desfce) VALUES ('1', 'Fonte 1');
+    INSERT INTO td_fps (codfps, desfps) VALUES ('1', 'Forma 1');
+    INSERT INTO td_mnf (codmnf, desmnf) VALUES ('1', 'Motivo 1'), ('2', 'Motivo 2');
+    INSERT INTO kv_anp (codanp, nomanp) VALUES ('320101001', 'Gasolina comum');
+    INSERT INTO kv_wor (codfil, sequen, destar, modelo) VALUES ('001', '1', 'Entrega padrão', 'T'),
+                                                              ('001', '2', 'Entrega avulsa', 'F');
+    INSERT INTO td_rtt (codtab, desrtt, tipcta_drtt) VALUES (1, 'Rateio geral', 'G'), (2, 'Rateio numerado', 'N');
+    INSERT INTO td_sad (codtab, dessad, sadati) VALUES (1, 'Pintura', 'T'), (2, 'Corte', 'F');
+    INSERT INTO td_stf (codtab, desstf, stfati) VALUES (1, 'Aberta', 'T'), (2, 'Fechada', 'F');
+    INSERT INTO td_rgc (codtab, desrgc, rgcati) VALUES (1, 'Região 1', 'T'), (2, 'Região 2', 'F');
+    INSERT INTO td_fre (codtab, desfre, freati) VALUES (1, 'Frete por peso', 'T'), (2, 'Frete antigo', 'F');
+    INSERT INTO td_pes (codtab, despes, pesati) VALUES (1, 'Leve', 'T'), (2, 'Pesado', 'F');
+    INSERT INTO td_vei (codtab, placas, veiati) VALUES (1, 'ABC1D23', 'T'), (2, 'XYZ9K87', 'F');
+    INSERT INTO td_niv (codtab, desniv, nivati) VALUES (1, 'Básico', 'T'), (2, 'Avançado', 'F');
+    INSERT INTO kv_tpr (codfil, codpre, despre, varejo, signat) VALUES ('001', 1, 'Varejo', 1, 2),
+                                                                      ('001', 2, 'Atacado', 2, -2);
+    INSERT INTO kv_enq (codenq, desenq) VALUES ('999', 'Tributação normal');
+    INSERT INTO kv_ces (codces, desces, cesati) VALUES ('2400100', 'Tintas e vernizes', 'T');
+    INSERT INTO kv_cesxncm (codces, codncm) VALUES ('2400100', '32091000');
+END
+$$;
