@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/TStringList.h"
+#include "shared/domain/KVUComissao.h"
 #include "shared/enums/KVUEnumeradores.h"
 #include "shared/tax/KVUImpostosProdutoServico.h"
 
@@ -38,6 +39,7 @@ public:
     double PercDespOperacionalFixa = 0;
     bool ProdutoSugerido = false;
     double PrecoVendaDest = 0;
+    TComissao comissao;
     double VlrUnitarioUSD = 0;
     Currency PesoLiquido;
     Currency ValorAcrescimoAdicao;
