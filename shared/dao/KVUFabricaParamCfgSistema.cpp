@@ -93,47 +93,47 @@ std::unique_ptr<P> GetParametro(TDbConnection& conn, const std::string& nome, co
 
 } // namespace
 
-std::unique_ptr<TParamCfgSistemaTxt> TFabricaParamCfgSistema::GetParametroTxt(
-    TDbConnection& pConnection, const std::string& pNomeParametro, const std::string& pFilial,
-    const std::string& pFilialECF, const std::string& pNumeroECF, const std::string& pSerie) {
-    return GetParametro<TParamCfgSistemaTxt>(pConnection, pNomeParametro, {pFilial, pFilialECF, pNumeroECF, pSerie},
-                                             [](TParamCfgSistemaTxt& p, TDbQuery& q) {
-                                                 p.Valor = q.FieldByName("VLRTXT").AsString();
-                                             });
+std::unique_ptr<TParamCfgSistemaTxt>
+TFabricaParamCfgSistema::GetParametroTxt(TDbConnection& pConnection, const std::string& pNomeParametro,
+                                         const std::string& pFilial, const std::string& pFilialECF,
+                                         const std::string& pNumeroECF, const std::string& pSerie) {
+    return GetParametro<TParamCfgSistemaTxt>(
+        pConnection, pNomeParametro, {pFilial, pFilialECF, pNumeroECF, pSerie},
+        [](TParamCfgSistemaTxt& p, TDbQuery& q) { p.Valor = q.FieldByName("VLRTXT").AsString(); });
 }
 
-std::unique_ptr<TParamCfgSistemaNum> TFabricaParamCfgSistema::GetParametroNum(
-    TDbConnection& pConnection, const std::string& pNomeParametro, const std::string& pFilial,
-    const std::string& pFilialECF, const std::string& pNumeroECF, const std::string& pSerie) {
-    return GetParametro<TParamCfgSistemaNum>(pConnection, pNomeParametro, {pFilial, pFilialECF, pNumeroECF, pSerie},
-                                             [](TParamCfgSistemaNum& p, TDbQuery& q) {
-                                                 p.Valor = q.FieldByName("VLRNUM").AsCurrency();
-                                             });
+std::unique_ptr<TParamCfgSistemaNum>
+TFabricaParamCfgSistema::GetParametroNum(TDbConnection& pConnection, const std::string& pNomeParametro,
+                                         const std::string& pFilial, const std::string& pFilialECF,
+                                         const std::string& pNumeroECF, const std::string& pSerie) {
+    return GetParametro<TParamCfgSistemaNum>(
+        pConnection, pNomeParametro, {pFilial, pFilialECF, pNumeroECF, pSerie},
+        [](TParamCfgSistemaNum& p, TDbQuery& q) { p.Valor = q.FieldByName("VLRNUM").AsCurrency(); });
 }
 
-std::unique_ptr<TParamCfgSistemaInt> TFabricaParamCfgSistema::GetParametroInt(
-    TDbConnection& pConnection, const std::string& pNomeParametro, const std::string& pFilial,
-    const std::string& pFilialECF, const std::string& pNumeroECF, const std::string& pSerie) {
-    return GetParametro<TParamCfgSistemaInt>(pConnection, pNomeParametro, {pFilial, pFilialECF, pNumeroECF, pSerie},
-                                             [](TParamCfgSistemaInt& p, TDbQuery& q) {
-                                                 p.Valor = q.FieldByName("VLRINT").AsInteger();
-                                             });
+std::unique_ptr<TParamCfgSistemaInt>
+TFabricaParamCfgSistema::GetParametroInt(TDbConnection& pConnection, const std::string& pNomeParametro,
+                                         const std::string& pFilial, const std::string& pFilialECF,
+                                         const std::string& pNumeroECF, const std::string& pSerie) {
+    return GetParametro<TParamCfgSistemaInt>(
+        pConnection, pNomeParametro, {pFilial, pFilialECF, pNumeroECF, pSerie},
+        [](TParamCfgSistemaInt& p, TDbQuery& q) { p.Valor = q.FieldByName("VLRINT").AsInteger(); });
 }
 
-std::unique_ptr<TParamCfgSistemaBoo> TFabricaParamCfgSistema::GetParametroBoo(
-    TDbConnection& pConnection, const std::string& pNomeParametro, const std::string& pFilial,
-    const std::string& pFilialECF, const std::string& pNumeroECF, const std::string& pSerie) {
-    return GetParametro<TParamCfgSistemaBoo>(pConnection, pNomeParametro, {pFilial, pFilialECF, pNumeroECF, pSerie},
-                                             [](TParamCfgSistemaBoo& p, TDbQuery& q) {
-                                                 p.Valor = q.FieldByName("VLRBOO").AsString() == "T";
-                                             });
+std::unique_ptr<TParamCfgSistemaBoo>
+TFabricaParamCfgSistema::GetParametroBoo(TDbConnection& pConnection, const std::string& pNomeParametro,
+                                         const std::string& pFilial, const std::string& pFilialECF,
+                                         const std::string& pNumeroECF, const std::string& pSerie) {
+    return GetParametro<TParamCfgSistemaBoo>(
+        pConnection, pNomeParametro, {pFilial, pFilialECF, pNumeroECF, pSerie},
+        [](TParamCfgSistemaBoo& p, TDbQuery& q) { p.Valor = q.FieldByName("VLRBOO").AsString() == "T"; });
 }
 
-std::unique_ptr<TParamCfgSistemaDat> TFabricaParamCfgSistema::GetParametroDat(
-    TDbConnection& pConnection, const std::string& pNomeParametro, const std::string& pFilial,
-    const std::string& pFilialECF, const std::string& pNumeroECF, const std::string& pSerie) {
-    return GetParametro<TParamCfgSistemaDat>(pConnection, pNomeParametro, {pFilial, pFilialECF, pNumeroECF, pSerie},
-                                             [](TParamCfgSistemaDat& p, TDbQuery& q) {
-                                                 p.Valor = q.FieldByName("VLRDAT").AsDateTime();
-                                             });
+std::unique_ptr<TParamCfgSistemaDat>
+TFabricaParamCfgSistema::GetParametroDat(TDbConnection& pConnection, const std::string& pNomeParametro,
+                                         const std::string& pFilial, const std::string& pFilialECF,
+                                         const std::string& pNumeroECF, const std::string& pSerie) {
+    return GetParametro<TParamCfgSistemaDat>(
+        pConnection, pNomeParametro, {pFilial, pFilialECF, pNumeroECF, pSerie},
+        [](TParamCfgSistemaDat& p, TDbQuery& q) { p.Valor = q.FieldByName("VLRDAT").AsDateTime(); });
 }

@@ -82,8 +82,7 @@ void TKorvelLog::WaitFor() {
 void TKorvelLog::Execute() noexcept {
     try {
         const std::string caminho = TempDirectory() + (fFileName.empty() ? std::string("KorvelLog.log") : fFileName);
-        const std::string entrada =
-            "\r\n" + DateTimeToStr(Now()) + "-" + NomeNivelLog(fNivel) + "\r\n" + fMsg + "\r\n";
+        const std::string entrada = "\r\n" + DateTimeToStr(Now()) + "-" + NomeNivelLog(fNivel) + "\r\n" + fMsg + "\r\n";
         std::lock_guard<std::mutex> guarda(TravaEscrita());
         std::ofstream out(caminho, std::ios::binary | std::ios::app);
         out << Utf8ToWin1252(entrada);

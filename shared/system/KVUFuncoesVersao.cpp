@@ -13,8 +13,7 @@
 
 namespace {
 
-template <class T>
-bool Le(std::ifstream& in, uint64_t pos, T& out) {
+template <class T> bool Le(std::ifstream& in, uint64_t pos, T& out) {
     in.seekg(static_cast<std::streamoff>(pos));
     return static_cast<bool>(in.read(reinterpret_cast<char*>(&out), sizeof out));
 }

@@ -12,8 +12,8 @@ struct TVersaoArquivo {
     uint32_t Numeros[4];
 };
 
-#define KORVEL_VERSAO_ARQUIVO(maior, menor, release, build)                                                           \
-    extern "C" __attribute__((section(".kvversion"), used)) const TVersaoArquivo korvel_versao_arquivo = {            \
+#define KORVEL_VERSAO_ARQUIVO(maior, menor, release, build)                                                            \
+    extern "C" __attribute__((section(".kvversion"), used)) const TVersaoArquivo korvel_versao_arquivo = {             \
         {'K', 'V', 'V', 'E', 'R', 'S', 'A', 'O'}, {maior, menor, release, build}}
 
 // Reads the version record of a file.

@@ -1,6 +1,7 @@
 #include "shared/system/KVUIdentidadePrograma.h"
 
 #include "platform/rtl/StrUtils.h"
+#include "shared/system/KVUFuncoesWindows.h"
 
 #include <mutex>
 
@@ -48,4 +49,15 @@ std::string ObtemVersaoSistema(const TIdentidadePrograma& pIdentidade) {
 
 std::string ObtemVersaoSistema() {
     return ObtemVersaoSistema(IdentidadePrograma());
+}
+
+std::string EnderecoDocumentoLiberacao(const std::string& pEnderecoBase, const TIdentidadePrograma& pIdentidade) {
+    const std::string& d = pIdentidade.DigitosVersao;
+    return pEnderecoBase + "Documento_de_Libera%C3%A7%C3%A3o_da_Vers%C3%A3o_" + d.substr(0, 1) + "." +
+           UpperCase(d.size() > 1 ? d.substr(1) : std::string());
+}
+
+void AbreDocumentoLiberacao(const std::string& pEnderecoBase) {
+    TFuncoesWindows::GetSaidaComandoDOS({"xdg-open", EnderecoDocumentoLiberacao(pEnderecoBase, IdentidadePrograma())},
+                                        "", 10000);
 }

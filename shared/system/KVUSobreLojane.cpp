@@ -24,14 +24,12 @@ TValores& Valores() {
     return v;
 }
 
-template <class F>
-auto Le(F f) {
+template <class F> auto Le(F f) {
     std::lock_guard<std::mutex> g(Trava());
     return f(Valores());
 }
 
-template <class F>
-void Grava(F f) {
+template <class F> void Grava(F f) {
     std::lock_guard<std::mutex> g(Trava());
     f(Valores());
 }

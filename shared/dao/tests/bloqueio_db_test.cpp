@@ -72,8 +72,8 @@ TEST_F(Bloqueio, ReleaseByKeyList) {
     for (const char* chave : {"A'B", "CD", "EF", "G'H"})
         ASSERT_EQ(dao->Bloqueia(Lock(chave)).Tipo, tfOk);
     std::vector<std::unique_ptr<TBloqueio>> lista;
-    lista.push_back(std::make_unique<TBloqueio>(Lock(" A'B ")));   // stored with its apostrophe
-    lista.push_back(std::make_unique<TBloqueio>(Lock("C'D")));     // stored without it
+    lista.push_back(std::make_unique<TBloqueio>(Lock(" A'B "))); // stored with its apostrophe
+    lista.push_back(std::make_unique<TBloqueio>(Lock("C'D")));   // stored without it
     lista.push_back(std::make_unique<TBloqueio>(Lock("X")));
     EXPECT_EQ(dao->Desbloqueia(lista).Tipo, tfOk);
     EXPECT_EQ(d->Texto("SELECT STRING_AGG(LCKDOC, ',' ORDER BY LCKDOC) FROM KV_LCK"), "EF,G'H");
@@ -92,11 +92,9 @@ TEST_F(Bloqueio, ReleaseByTransaction) {
         bool libera;
     };
     const Caso casos[] = {
-        {"001", "002", "001", "002", 7, true},
-        {"001", "002", "1", "2", 7, true},
+        {"001", "002", "001", "002", 7, true},  {"001", "002", "1", "2", 7, true},
         {"1", "2", "1", "2", 7, true}, // stored as given
-        {"001", "002", "001", "002", 8, false},
-        {"001", "002", "001", "003", 7, false},
+        {"001", "002", "001", "002", 8, false}, {"001", "002", "001", "003", 7, false},
         {"1", "2", "001", "002", 7, false},
     };
     int n = 0;

@@ -66,7 +66,8 @@ TEST_F(ConexaoLojane, DatabaseVersionGate) {
         int requerida;
         bool aceita;
     };
-    for (const Caso& caso : {Caso{219, 220, false}, Caso{220, 220, true}, Caso{221, 220, true}, Caso{220, 221, false}}) {
+    for (const Caso& caso :
+         {Caso{219, 220, false}, Caso{220, 220, true}, Caso{221, 220, true}, Caso{220, 221, false}}) {
         DaoTestDatabase d(caso.verbas);
         TSobreLojane::GetSobreLojane().SetBancoVersao(caso.requerida);
         try {
@@ -76,9 +77,9 @@ TEST_F(ConexaoLojane, DatabaseVersionGate) {
             FAIL() << "connection error: " << e.Message();
         } catch (const Exception& e) {
             EXPECT_FALSE(caso.aceita) << caso.verbas;
-            EXPECT_EQ(e.Message(), "Versão atual da base do Korvel Lojane: " + std::to_string(caso.verbas) +
-                                       "\r\nVersão requerida da base do Korvel Lojane: " +
-                                       std::to_string(caso.requerida));
+            EXPECT_EQ(e.Message(),
+                      "Versão atual da base do Korvel Lojane: " + std::to_string(caso.verbas) +
+                          "\r\nVersão requerida da base do Korvel Lojane: " + std::to_string(caso.requerida));
         }
         // the access row is written in the act of opening, before the version check
         EXPECT_EQ(d.Inteiro("SELECT COUNT(*) FROM KV_UID"), 1);

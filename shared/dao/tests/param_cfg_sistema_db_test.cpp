@@ -47,20 +47,18 @@ TEST_F(ParamCfgSistema, MostSpecificLevelWins) {
     };
     const Caso casos[] = {
         {"001", "001", "002", "NFC", 40}, // series before ECF before branch before general
-        {"001", "001", "002", "", 30},
-        {"001", "", "", "", 20},
-        {"", "", "", "", 10},
-        {"002", "", "", "", 10},       // no value for that branch
-        {"", "", "002", "", 10},       // an ECF needs its branch and its number
-        {" ", " ", " ", "  ", 10},     // blanks do not ask for a level
-        {"001", "", "", "OFF", 20},    // an inactive value row is skipped
+        {"001", "001", "002", "", 30},    {"001", "", "", "", 20}, {"", "", "", "", 10},
+        {"002", "", "", "", 10},    // no value for that branch
+        {"", "", "002", "", 10},    // an ECF needs its branch and its number
+        {" ", " ", " ", "  ", 10},  // blanks do not ask for a level
+        {"001", "", "", "OFF", 20}, // an inactive value row is skipped
     };
     for (const Caso& c : casos) {
         auto p = F::GetParametroNum(conn, "LIMITE", c.filial, c.filialEcf, c.numeroEcf, c.serie);
         EXPECT_TRUE(p->EncontrouParametro);
         EXPECT_TRUE(p->EncontrouItem);
-        EXPECT_EQ(p->Valor, Currency(c.esperado)) << c.filial << "/" << c.filialEcf << "/" << c.numeroEcf << "/"
-                                                 << c.serie;
+        EXPECT_EQ(p->Valor, Currency(c.esperado))
+            << c.filial << "/" << c.filialEcf << "/" << c.numeroEcf << "/" << c.serie;
     }
 }
 
@@ -81,7 +79,7 @@ TEST_F(ParamCfgSistema, EachTypeReadsItsColumn) {
     EXPECT_EQ(F::GetParametroTxt(conn, "TEXTO", "", "", "", "")->Valor, "Olá");
     EXPECT_EQ(F::GetParametroInt(conn, "INTEIRO", "", "", "", "")->Valor, 77);
     EXPECT_DOUBLE_EQ(F::GetParametroDat(conn, "DATA", "", "", "", "")->Valor.Val,
-              EncodeDateTime(2024, 5, 6, 7, 8, 9, 0).Val);
+                     EncodeDateTime(2024, 5, 6, 7, 8, 9, 0).Val);
     auto semValor = F::GetParametroInt(conn, "SEMVALOR", "", "", "", "");
     EXPECT_TRUE(semValor->EncontrouParametro);
     EXPECT_FALSE(semValor->EncontrouItem);
@@ -102,9 +100,8 @@ TEST_F(ParamCfgSistema, RefusesWrongTypeAndBlankName) {
         F::GetParametroNum(conn, "USA_PEDIX_DESK_WEB", "", "", "", "");
         FAIL() << "no error";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(),
-                  "Parâmetro [USA_PEDIX_DESK_WEB] criado com tipo incorreto.\r\nEsperado: B - Booleano\r\n"
-                  "Solicitado: N - Numérico");
+        EXPECT_EQ(e.Message(), "Parâmetro [USA_PEDIX_DESK_WEB] criado com tipo incorreto.\r\nEsperado: B - Booleano\r\n"
+                               "Solicitado: N - Numérico");
     }
     try {
         F::GetParametroBoo(conn, "  ", "", "", "", "");

@@ -1,8 +1,8 @@
 #include "platform/db/TDbQuery.h"
+#include "platform/rtl/Encoding.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/StrUtils.h"
-#include "platform/rtl/Encoding.h"
 #include "platform/rtl/Streams.h"
 #include "shared/dao/KVURegistroAcesso.h"
 #include "shared/dao/tests/support/DaoTestDatabase.h"
@@ -27,12 +27,12 @@ std::string AssinaturaEsperada(TDbConnection& conn, int coduid) {
     q.ParamByName("CODUID").SetAsInteger(coduid);
     q.Open();
     EXPECT_EQ(q.RecordCount(), 1);
-    const std::string texto =
-        q.FieldByName("CODUID").AsString() + UpperCase(Trim(q.FieldByName("USEROS").AsString())) +
-        FormatDateTime("dd/mm/yyyy hh:nn:ss", q.FieldByName("DATOPE").AsDateTime()) +
-        UpperCase(Trim(q.FieldByName("NOMMAQ").AsString())) + q.FieldByName("VERBAS").AsString() +
-        UpperCase(Trim(q.FieldByName("VERSIS").AsString())) + UpperCase(Trim(q.FieldByName("NOMSIS").AsString())) +
-        q.FieldByName("SESSION_ID").AsString();
+    const std::string texto = q.FieldByName("CODUID").AsString() + UpperCase(Trim(q.FieldByName("USEROS").AsString())) +
+                              FormatDateTime("dd/mm/yyyy hh:nn:ss", q.FieldByName("DATOPE").AsDateTime()) +
+                              UpperCase(Trim(q.FieldByName("NOMMAQ").AsString())) + q.FieldByName("VERBAS").AsString() +
+                              UpperCase(Trim(q.FieldByName("VERSIS").AsString())) +
+                              UpperCase(Trim(q.FieldByName("NOMSIS").AsString())) +
+                              q.FieldByName("SESSION_ID").AsString();
     return CalculaAssinaturaTextoAnsi(Utf8ToWin1252("KV_UID" + texto + "0"));
 }
 
@@ -52,8 +52,7 @@ protected:
         std::filesystem::remove_all(pasta, ec);
     }
     void Vendalo(int modo = 1) {
-        RegistraAcesso("caixa1", "loja-01", "5.5-R0", "KorvelLojanePedix", d->conn, modo, "T",
-                       OpcoesRegistroVendalo());
+        RegistraAcesso("caixa1", "loja-01", "5.5-R0", "KorvelLojanePedix", d->conn, modo, "T", OpcoesRegistroVendalo());
     }
     std::string LogErro() const {
         return FileExists(ArquivoLogErro()) ? Win1252ToUtf8(ReadFileBytes(ArquivoLogErro())) : std::string();
@@ -179,8 +178,7 @@ TEST_F(RegistroAcesso, SigningFailureWritesNothingAndIsLogged) {
     } catch (const EDLLError&) {
         FAIL() << "not a version error";
     } catch (const Exception& e) {
-        EXPECT_TRUE(StartsStr("Erro ao gerar assinatura do registro de acesso [KV_UID]: ", e.Message()))
-            << e.Message();
+        EXPECT_TRUE(StartsStr("Erro ao gerar assinatura do registro de acesso [KV_UID]: ", e.Message())) << e.Message();
     }
     EXPECT_EQ(d->Inteiro("SELECT COUNT(*) FROM KV_UID"), 0);
     EXPECT_NE(LogErro().find("-RegistraAcesso:-\r\nErro ao gerar assinatura"), std::string::npos);

@@ -53,7 +53,7 @@ TEST_F(KorvelLog, ThresholdDecidesWhatIsWritten) {
         bool escreve;
     };
     const Caso casos[] = {
-        {nlErro, nlAviso, false},    {nlErro, nlErro, true},       {nlErro, nlDepurar, false},
+        {nlErro, nlAviso, false},     {nlErro, nlErro, true},       {nlErro, nlDepurar, false},
         {nlDepurar, nlDepurar, true}, {nlDepurar, nlNenhum, false}, {nlNenhum, nlNenhum, false},
         {nlNenhum, nlErro, false},    {nlAviso, nlAviso, true},
     };

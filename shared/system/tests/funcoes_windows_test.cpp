@@ -74,7 +74,8 @@ TEST(FuncoesWindows, PortHolder) {
     EXPECT_EQ(W::PortaEmUsoNoWindows(escuta.Porta(), programa, servico), "");
     const std::string frase = W::PortaEmUsoNoWindows(escuta.Porta(), "outro", "outro");
     if (servico.empty())
-        EXPECT_EQ(frase, "A porta \"" + escuta.Porta() + "\" informada está em uso pelo aplicativo \"" + programa + "\"!");
+        EXPECT_EQ(frase,
+                  "A porta \"" + escuta.Porta() + "\" informada está em uso pelo aplicativo \"" + programa + "\"!");
     else
         EXPECT_EQ(frase, "A porta \"" + escuta.Porta() + "\" informada está em uso pelo serviço \"" + servico + "\"!");
 

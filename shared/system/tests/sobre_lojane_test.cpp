@@ -39,6 +39,8 @@ TEST(IdentidadePrograma, SalesProgramAndLibraryValues) {
     EXPECT_EQ(ObtemVersaoSistema(x), "6.123-R3");
     x.DigitosVersao = "7";
     EXPECT_EQ(ObtemVersaoSistema(x), "7.0-R3");
+    EXPECT_EQ(EnderecoDocumentoLiberacao("https://wiki.exemplo/", v),
+              "https://wiki.exemplo/Documento_de_Libera%C3%A7%C3%A3o_da_Vers%C3%A3o_5.5");
 }
 
 TEST(InicializacaoBiblioteca, SetsUpTheLibrarysState) {
@@ -55,6 +57,8 @@ TEST(InicializacaoBiblioteca, SetsUpTheLibrarysState) {
     EXPECT_EQ(ArquivoChavePublica(), ExecutableDirectory() + "chvasn1.pub");
     EXPECT_EQ(&GetMiddleware(), &GetMiddleware());
     EXPECT_NE(&TravaImpressaoDocumentos(), &TravaImpressaoPDF());
+    DefineIdentidadePrograma(IdentidadeVendalo());
+    SetNivelLog(nlErro);
 }
 
 } // namespace
