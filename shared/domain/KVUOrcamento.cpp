@@ -4,6 +4,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "shared/base/KVUKorvelException.h"
 #include "shared/domain/KVUJSONDominio.h"
+#include "shared/domain/KVUTransacao.h"
 
 TOrcamento::TOrcamento(const std::string& pChave) : TKorvelObject(pChave) {}
 
@@ -96,6 +97,12 @@ TKorvelList<TOrcamentoAlteracao>* TOrcamento::Alteracoes() {
 
 TKorvelList<TOrcamentoPagamento>* TOrcamento::Pagamentos() {
     return CriaSeAusente(FPagamentos);
+}
+
+TKorvelObject* TOrcamento::Transacao() {
+    if (!FTransacao)
+        FTransacao = std::make_unique<TTransacao>();
+    return FTransacao.get();
 }
 
 std::string TOrcamentoHelper::MontaChave(const std::string& pFilial, const std::string& pTipoPedido,

@@ -158,8 +158,8 @@ public:
     TEndereco* EnderecoCobranca() { return CriaSeAusente(FEnderecoCobranca); }
     TEndereco* EnderecoEntrega() { return CriaSeAusente(FEnderecoEntrega); }
     TEndereco* EnderecoFatura() { return CriaSeAusente(FEnderecoFatura); }
-    // The checkout transaction that sold the quote; set by the caller.
-    TKorvelObject* Transacao() const { return FTransacao.get(); }
+    // The checkout transaction that sold the quote: a TTransacao, created empty on first read.
+    TKorvelObject* Transacao();
     // An issued document attached by the caller; owned.
     TKorvelObject* DocEmitido() const { return FDocEmitido.get(); }
 

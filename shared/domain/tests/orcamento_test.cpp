@@ -1,5 +1,6 @@
 #include "shared/base/KVUKorvelException.h"
 #include "shared/domain/KVUOrcamento.h"
+#include "shared/domain/KVUTransacao.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,8 @@ TEST(TOrcamentoTest, LazyObjectsAndOwnershipOfTheCustomer) {
     TParceiro* criado = q->ParceiroCliente();
     EXPECT_EQ(q->ParceiroCliente(), criado);
     EXPECT_EQ(q->Itens(), q->Itens());
-    EXPECT_EQ(q->Transacao(), nullptr);
+    ASSERT_NE(dynamic_cast<TTransacao*>(q->Transacao()), nullptr);
+    EXPECT_EQ(q->Transacao(), q->Transacao());
 
     // Given as the caller's own: still usable after the quote is gone.
     TParceiro doChamador("001000009");
