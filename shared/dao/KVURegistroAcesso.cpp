@@ -31,13 +31,17 @@ TEstado& Estado() {
     return e;
 }
 
-// Logs (a log that cannot be written does not hide the refusal) and raises the gate's error.
-[[noreturn]] void RecusaVersao(const std::string& msg) {
+// Appends to the error log; a log that cannot be written does not hide the failure being reported.
+void RegistraErro(const std::string& msg) {
     try {
         GravaLogErro(msg, CaptionRegistro, "");
     } catch (const EInOutError&) {
-        // the refusal below is what the caller must see
+        // the caller raises the failure itself next
     }
+}
+
+[[noreturn]] void RecusaVersao(const std::string& msg) {
+    RegistraErro(msg);
     throw EDLLError(msg);
 }
 
@@ -248,7 +252,7 @@ void RegistraAcesso(const std::string& pUsuario, const std::string& pComputador,
         linha.Assina = AssinaNovaSessao(linha, *pOpcoes.Perfil);
     } catch (const std::exception& e) {
         const std::string msg = ErroAssinatura + std::string(e.what());
-        GravaLogErro(msg, CaptionRegistro, "");
+        RegistraErro(msg);
         throw Exception(msg);
     }
 
