@@ -40,3 +40,20 @@ void SetCompositeControl(QWidget* control, bool composite = true);
 QWidget* FormOf(QWidget* control);
 // A control of the form by name, at any depth; null when none.
 QWidget* FindControl(QWidget* form, const std::string& name);
+
+// The widgets of a class at any depth below the root, in creation order. Our widget classes carry no
+// meta-object of their own, so Qt's findChildren cannot tell them apart.
+template <class T> std::vector<T*> ControlsOf(const QObject* root) {
+    std::vector<T*> out;
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (auto* t = dynamic_cast<T*>(w))
+            out.push_back(t);
+    return out;
+}
+
+template <class T> T* FindControlOf(const QObject* root, const std::string& name) {
+    for (T* t : ControlsOf<T>(root))
+        if (t->objectName().toStdString() == name)
+            return t;
+    return nullptr;
+}

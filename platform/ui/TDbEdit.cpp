@@ -1,16 +1,27 @@
 #include "platform/ui/TDbEdit.h"
 
 #include "platform/data/TDataSet.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QApplication>
+#include <QTextDocument>
 
 namespace {
 
-// Puts an edited text into the field unless it is unchanged.
-void WriteField(TDataSet* ds, TField* f, const std::string& text) {
-    if (!ds || !f || !ds->Active() || f->ReadOnly() || f->AsString() == text || f->EditText() == text)
-        return;
-    if (ds->State() == dsBrowse)
-        ds->Edit();
-    f->SetAsString(text);
+// Puts an edited text into the field; false when the field refuses it (the user is told).
+bool WriteField(TDataSet* ds, TField* f, const std::string& text) {
+    if (!ds || !f || !ds->Active() || f->ReadOnly() || f->EditText() == text)
+        return true;
+    try {
+        if (ds->State() == dsBrowse)
+            ds->Edit();
+        f->SetAsString(text);
+        return true;
+    } catch (const std::exception& e) {
+        // nothing may leave a Qt event handler: the error is shown as the program shows errors
+        ShowMessageBox({e.what(), QApplication::applicationName().toStdString(), miError, mbOK});
+        return false;
+    }
 }
 
 } // namespace
@@ -47,18 +58,23 @@ void TDbEdit::Refresh() {
     refreshing_ = true;
     TField* f = Field();
     bool active = f && dataSet_->Active() && !dataSet_->IsEmpty();
-    setText(active ? QString::fromStdString(hasFocus() || dataSet_->State() != dsBrowse ? f->EditText()
-                                                                                        : f->DisplayText())
-                   : QString());
+    setText(active ? QString::fromStdString(hasFocus() ? f->EditText() : f->DisplayText()) : QString());
+    setModified(false);
     setReadOnly(readOnly_ || !f || f->ReadOnly());
     refreshing_ = false;
 }
 
+void TDbEdit::focusInEvent(QFocusEvent* e) {
+    Refresh(); // the edit form of the value while typing
+    QLineEdit::focusInEvent(e);
+}
+
 void TDbEdit::UpdateRecord() {
-    if (refreshing_ || isReadOnly())
+    if (refreshing_ || isReadOnly() || !isModified())
         return;
     refreshing_ = true;
-    WriteField(dataSet_, Field(), text().toStdString());
+    if (WriteField(dataSet_, Field(), text().toStdString()))
+        setModified(false);
     refreshing_ = false;
 }
 
@@ -93,15 +109,17 @@ void TDbMemo::Refresh() {
     TField* f = Field();
     bool active = f && dataSet_->Active() && !dataSet_->IsEmpty();
     setPlainText(active ? QString::fromStdString(f->AsString()) : QString());
+    document()->setModified(false);
     setReadOnly(readOnly_ || !f || f->ReadOnly());
     refreshing_ = false;
 }
 
 void TDbMemo::UpdateRecord() {
-    if (refreshing_ || isReadOnly())
+    if (refreshing_ || isReadOnly() || !document()->isModified())
         return;
     refreshing_ = true;
-    WriteField(dataSet_, Field(), toPlainText().toStdString());
+    if (WriteField(dataSet_, Field(), toPlainText().toStdString()))
+        document()->setModified(false);
     refreshing_ = false;
 }
 

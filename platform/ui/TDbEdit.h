@@ -20,8 +20,12 @@ public:
     const std::string& DataField() const { return fieldName_; }
     // Read-only of its own, besides the field's.
     void SetEditReadOnly(bool v);
+    // Writes the text when the user changed it; a text the field refuses is reported in an error box.
     void UpdateRecord();
     void Refresh();
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
 
 private:
     TDataSet* dataSet_ = nullptr;

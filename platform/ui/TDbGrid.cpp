@@ -267,10 +267,11 @@ int TDbGrid::TitleLines() const {
     return n;
 }
 
-int TDbGrid::PixelsOf(int chars) const { return chars * fontMetrics().averageCharWidth() + 8; }
+// A character is as wide as a digit, so that numbers and dates of the designed width fit.
+int TDbGrid::PixelsOf(int chars) const { return chars * fontMetrics().horizontalAdvance(QLatin1Char('0')) + 8; }
 
 int TDbGrid::CharsOf(int pixels) const {
-    int cw = std::max(1, fontMetrics().averageCharWidth());
+    int cw = std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('0')));
     return std::max(1, (pixels - 8 + cw / 2) / cw);
 }
 

@@ -16,6 +16,7 @@
 #include <QCursor>
 #include <QIcon>
 #include <QMenu>
+#include <QStyle>
 #include <QToolButton>
 
 #include <map>
@@ -91,7 +92,7 @@ bool PodeModificar(TDataSet& ds) {
 void AbreRegistro(TDbGrid& grade) {
     QWidget* form = FormOf(&grade);
     const QString nome = QString::fromStdString("RecView_" + ControlName(&grade));
-    auto* dialogo = form->findChild<TRecordViewDialog*>(nome);
+    auto* dialogo = FindControlOf<TRecordViewDialog>(form, nome.toStdString());
     if (!dialogo) {
         dialogo = new TRecordViewDialog(form);
         dialogo->setObjectName(nome);
@@ -125,15 +126,15 @@ std::string& PrefixoArquivoExportacao() {
 }
 
 void AdicionaBotaoEditorGrades(QWidget* pForm) {
-    for (TDbGrid* grade : pForm->findChildren<TDbGrid*>()) {
+    for (TDbGrid* grade : ControlsOf<TDbGrid>(pForm)) {
         if (Tag(grade) < 0 || grade->IndicatorButton())
             continue;
         auto* botao = new QToolButton(grade);
         botao->setObjectName(QString::fromStdString("btEditor_" + ControlName(grade)));
         botao->setToolTip(QString::fromStdString(kCaptionEditor));
         QPixmap figura = ImagensFormularios16().GetBitmap(98);
-        if (!figura.isNull())
-            botao->setIcon(QIcon(figura));
+        botao->setIcon(figura.isNull() ? botao->style()->standardIcon(QStyle::SP_FileDialogDetailedView)
+                                       : QIcon(figura));
         botao->setAutoRaise(true);
         QObject::connect(botao, &QToolButton::clicked, botao, [botao] { AbreEditorGrade(botao); });
         grade->SetIndicatorButton(botao);
@@ -167,7 +168,7 @@ void ExportaGradeTexto(TDbGrid* pGrade) { Exporta(pGrade, etText); }
 
 void ConfiguraGradesIni(QWidget* pForm, const std::string& pSufixo, TEventoLarguraColuna pLarguraAlterada,
                         TEventoColunaMovida pColunaMovida) {
-    for (TDbGrid* grade : pForm->findChildren<TDbGrid*>()) {
+    for (TDbGrid* grade : ControlsOf<TDbGrid>(pForm)) {
         if (!grade->ColumnResize() || StartsStr("1", IntToStr(Tag(grade))))
             continue;
         TGridIniAttributes& ini = grade->IniAttributes();
