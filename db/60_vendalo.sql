@@ -8,6 +8,9 @@
 
 SET search_path = public, dialeto, oracle, pg_catalog;
 
+-- Sequence of a domain description within its column (list 163 sorts by it).
+ALTER TABLE kv_dom ADD COLUMN codtab INTEGER;
+
 -- Divisions and subdivisions (colours and sizes) of the grade lists.
 ALTER TABLE td_gra ADD COLUMN coddiv INTEGER, ADD COLUMN codsub INTEGER;
 
@@ -387,6 +390,9 @@ BEGIN
                    ('CFG', 'REGRA_CODFIS'), ('DECF', 'FLGCFE'), ('COM', 'NATFRE'), ('TPR', 'VAREJO'),
                    ('FLU', 'TIPFLU')) AS d (codarq, nomcpo)
      CROSS JOIN (VALUES ('A', 1, '01', 'Primeiro'), ('B', 2, '02', 'Segundo')) AS v (codchr, codint, codstr, desdom);
+
+    UPDATE kv_dom SET codtab = codint;
+    INSERT INTO td_mul (codtab, desmul, mulati) VALUES (0, 'Loja', 'T'), (1, 'Depósito', 'T'), (2, 'Avariados', 'F');
 
     INSERT INTO kv_div (coddiv, codite, nomext, orddiv) VALUES (1, '01', 'Azul', 1), (1, '02', 'Verde', 2);
     INSERT INTO kv_sub (codsub, codite, nomext, ordsub) VALUES (1, 'P', 'Pequeno', 1), (1, 'G', 'Grande', 2);
