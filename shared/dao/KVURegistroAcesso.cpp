@@ -2,7 +2,6 @@
 
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Format.h"
-#include "platform/rtl/Paths.h"
 #include "platform/rtl/StrUtils.h"
 #include "shared/db/KVUSQLAD.h"
 #include "shared/log/KVULogErro.h"
