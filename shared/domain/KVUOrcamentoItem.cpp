@@ -4,6 +4,8 @@
 #include "shared/base/KVUFuncoes.h"
 #include "shared/base/KVUKorvelException.h"
 #include "shared/domain/KVUCriacaoTardia.h"
+#include "shared/domain/KVUDocEmitido.h"
+#include "shared/domain/KVUDocEmitidoItem.h"
 #include "shared/domain/KVUJSONDominio.h"
 #include "shared/domain/KVUOrcamento.h"
 
@@ -148,8 +150,19 @@ TOrcamentoItem* TOrcamentoItem::ServicoVinculado() {
     return FServicoVinculado.get();
 }
 
-void TOrcamentoItem::SetObjItemVenda(std::shared_ptr<TDocEmitidoItem> Value) {
+TDocEmitidoItem* TOrcamentoItem::ItemVenda() {
+    if (!FItemVenda) {
+        auto documento = std::make_shared<TDocEmitido>();
+        FItemVenda = std::make_shared<TDocEmitidoItem>(std::string(), documento.get());
+        FDocumentoItemVenda = std::move(documento);
+    }
+    return FItemVenda.get();
+}
+
+void TOrcamentoItem::SetObjItemVenda(std::shared_ptr<TDocEmitidoItem> Value,
+                                     std::shared_ptr<TKorvelObject> pDocumento) {
     FItemVenda = std::move(Value);
+    FDocumentoItemVenda = std::move(pDocumento);
 }
 
 void TOrcamentoItem::SetObjOrigem(std::shared_ptr<TOrcamentoItem> Value) {
@@ -235,6 +248,7 @@ std::unique_ptr<TOrcamentoItem> TOrcamentoItem::Clone(Currency pQtd, const TOrca
         n->QtdEntregue = q;
         n->COOVenda = COOVenda;
         n->FECFVenda = FECFVenda;
+        n->FDocumentoItemVenda = FDocumentoItemVenda;
         n->FItemVenda = FItemVenda;
     }
 

@@ -147,8 +147,9 @@ public:
     // one comes with an empty quote of its own and creates no linked items itself.
     TOrcamentoItem* Origem();
     TOrcamentoItem* ServicoVinculado();
-    // The sale item that sold this item; set by the caller.
-    TDocEmitidoItem* ItemVenda() const { return FItemVenda.get(); }
+    // The sale item that sold this item: created on first read together with an empty issued
+    // document that holds it.
+    TDocEmitidoItem* ItemVenda();
 
     void SetObjAmbiente(std::shared_ptr<TAmbiente> Value) { FAmbiente = std::move(Value); }
     void SetObjUsuario(std::shared_ptr<TUsuario> Value) { FUsuario = std::move(Value); }
@@ -163,7 +164,8 @@ public:
     void SetObjTerminal(std::shared_ptr<TTerminal> Value) { FTerminal = std::move(Value); }
     void SetObjECFVenda(std::shared_ptr<TECF> Value) { FECFVenda = std::move(Value); }
     void SetObjItemListaPresente(std::shared_ptr<TListaPresenteItem> Value) { FItemListaPresente = std::move(Value); }
-    void SetObjItemVenda(std::shared_ptr<TDocEmitidoItem> Value);
+    // pDocumento is the sale item's document, kept alive with it when given.
+    void SetObjItemVenda(std::shared_ptr<TDocEmitidoItem> Value, std::shared_ptr<TKorvelObject> pDocumento = nullptr);
     // The item must have a quote ("Atributo FOrcamento não definido."); it stays alive as long
     // as this item or a part cloned from it holds it.
     void SetObjOrigem(std::shared_ptr<TOrcamentoItem> Value);
@@ -195,6 +197,8 @@ private:
     std::shared_ptr<TTerminal> FTerminal;
     std::shared_ptr<TECF> FECFVenda;
     std::shared_ptr<TListaPresenteItem> FItemListaPresente;
+    // The document before its item, so that the item goes first.
+    std::shared_ptr<TKorvelObject> FDocumentoItemVenda;
     std::shared_ptr<TDocEmitidoItem> FItemVenda;
     std::shared_ptr<TOrcamentoItem> FOrigem;
     std::shared_ptr<TOrcamentoItem> FServicoVinculado;

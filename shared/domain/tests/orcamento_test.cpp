@@ -1,4 +1,5 @@
 #include "shared/base/KVUKorvelException.h"
+#include "shared/domain/KVUDocEmitidoItem.h"
 #include "shared/domain/KVUOrcamento.h"
 #include "shared/domain/KVUTransacao.h"
 
@@ -192,6 +193,7 @@ protected:
         item->ProdutoServico()->Codmat = "000100";
         item->Usuario()->Nome = "Ana";
         item->ECFVenda()->Numero = "002";
+        item->ItemVenda()->NumeroItem = 3;
         original = item.get();
         orcamento.Itens()->Add(std::move(item));
     }
@@ -229,6 +231,8 @@ TEST_F(CloneTest, SoldPartAndOpenRemainderAddUpToTheItem) {
     EXPECT_EQ(vendido->QtdEntregue, Currency(1));
     EXPECT_EQ(vendido->COOVenda, "123");
     EXPECT_EQ(vendido->ECFVenda(), original->ECFVenda());
+    EXPECT_EQ(vendido->ItemVenda(), original->ItemVenda());
+    EXPECT_NE(aberto->ItemVenda(), original->ItemVenda());
     EXPECT_EQ(aberto->QtdEntregue, Currency());
     EXPECT_EQ(aberto->COOVenda, "");
     EXPECT_NE(aberto->ECFVenda(), original->ECFVenda());
@@ -255,6 +259,8 @@ TEST_F(CloneTest, PartsKeepSharedObjectsAliveWhicheverGoesFirst) {
     EXPECT_EQ(vendido->ProdutoServico()->Codmat, "000100");
     EXPECT_EQ(vendido->Usuario()->Nome, "Ana");
     EXPECT_EQ(vendido->ECFVenda()->Numero, "002");
+    EXPECT_EQ(vendido->ItemVenda()->NumeroItem, 3);
+    EXPECT_NE(vendido->ItemVenda()->DocEmitido, nullptr);
 
     // And the other way round: destroying a part leaves the item's objects intact.
     auto outro = vendido->Clone(Currency(1), nullptr, TEnumSituacaoItemOrc::soEmAberto);
