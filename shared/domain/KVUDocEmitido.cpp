@@ -7,21 +7,33 @@
 
 namespace {
 
-Currency Abs(Currency c) { return c < Currency() ? -c : c; }
+Currency Abs(Currency c) {
+    return c < Currency() ? -c : c;
+}
 
 // The header row of a kit carries no values of its own.
 bool Vivo(const TDocEmitidoItem& i) {
     return i.Situacao == TEnumSituacaoItem::tfNormal && i.SitKit != TEnumSitKit::skHeader;
 }
-bool Material(const TDocEmitidoItem& i) { return i.TipoProduto == TEnumTipoProduto::tfMaterial; }
-bool Servico(const TDocEmitidoItem& i) { return i.TipoProduto == TEnumTipoProduto::tfServico; }
-bool Todos(const TDocEmitidoItem&) { return true; }
-bool VivoMaterial(const TDocEmitidoItem& i) { return Vivo(i) && Material(i); }
+bool Material(const TDocEmitidoItem& i) {
+    return i.TipoProduto == TEnumTipoProduto::tfMaterial;
+}
+bool Servico(const TDocEmitidoItem& i) {
+    return i.TipoProduto == TEnumTipoProduto::tfServico;
+}
+bool Todos(const TDocEmitidoItem&) {
+    return true;
+}
+bool VivoMaterial(const TDocEmitidoItem& i) {
+    return Vivo(i) && Material(i);
+}
 
 const char* const CRLF = "\r\n";
 
 // Through the rounding writer.
-void Acumula(TValor2& pTotal, Currency pValor) { pTotal = pTotal.Valor() + pValor; }
+void Acumula(TValor2& pTotal, Currency pValor) {
+    pTotal = pTotal.Valor() + pValor;
+}
 
 } // namespace
 
@@ -31,7 +43,9 @@ TDocEmitido::TDocEmitido(const Variant& pChave)
 
 TDocEmitido::~TDocEmitido() = default;
 
-int TDocEmitido::GetDocumento() { return Documento; }
+int TDocEmitido::GetDocumento() {
+    return Documento;
+}
 
 std::string TDocEmitido::GetSituacaoDocStr() const {
     switch (Situacao) {
@@ -45,7 +59,9 @@ std::string TDocEmitido::GetSituacaoDocStr() const {
     return std::string();
 }
 
-int TDocEmitido::GetComissaoSobreInt() const { return TEnum::ComisaoSobreToInt(ComissaoSobre); }
+int TDocEmitido::GetComissaoSobreInt() const {
+    return TEnum::ComisaoSobreToInt(ComissaoSobre);
+}
 
 void TDocEmitido::AssumeParticipante(std::unique_ptr<TParceiro> Value) {
     FParticipanteProprio = std::move(Value);
@@ -87,7 +103,9 @@ bool TDocEmitido::ExcecaoComplementar(Currency pSoma) const {
            (FinalidadeNfe == TEnumFinalidadeNfe::fnComplementar || FinalidadeNfe == TEnumFinalidadeNfe::fnAjuste);
 }
 
-Currency TDocEmitido::ComSinalFixo(Currency pValor) const { return Devolucao ? -Abs(pValor) : Abs(pValor); }
+Currency TDocEmitido::ComSinalFixo(Currency pValor) const {
+    return Devolucao ? -Abs(pValor) : Abs(pValor);
+}
 
 Currency TDocEmitido::TotalDocumento() const {
     if (Situacao == TEnumSituacaoDocEmitido::tfCancelada)
@@ -121,7 +139,9 @@ Currency TDocEmitido::TotalProdutoSemIPI() const {
     return Soma(VivoMaterial, [](const TDocEmitidoItem& i) { return Abs(i.ValorTotalSemIPI); });
 }
 
-Currency TDocEmitido::TotalProduto() const { return ArredondaValor(Abs(ValorIPI()) + TotalProdutoSemIPI(), 2); }
+Currency TDocEmitido::TotalProduto() const {
+    return ArredondaValor(Abs(ValorIPI()) + TotalProdutoSemIPI(), 2);
+}
 
 Currency TDocEmitido::ValorIPI() const {
     if (Situacao == TEnumSituacaoDocEmitido::tfCancelada)
@@ -162,15 +182,25 @@ Currency TDocEmitido::ValorDescontoServico() const {
     });
 }
 
-Currency TDocEmitido::ValorDescontoTotal() const { return ValorDescontoProduto() + ValorDescontoServico(); }
+Currency TDocEmitido::ValorDescontoTotal() const {
+    return ValorDescontoProduto() + ValorDescontoServico();
+}
 
 namespace {
-Currency OutrasTaxasDoItem(const TDocEmitidoItem& i) { return i.Acrescimo.Valor() + i.DocAcrescimoRateado.Valor() + i.OutrasTaxas.Valor(); }
+Currency OutrasTaxasDoItem(const TDocEmitidoItem& i) {
+    return i.Acrescimo.Valor() + i.DocAcrescimoRateado.Valor() + i.OutrasTaxas.Valor();
+}
 } // namespace
 
-Currency TDocEmitido::ValorOutrasTaxasProduto() const { return Soma(Material, OutrasTaxasDoItem); }
-Currency TDocEmitido::ValorOutrasTaxasServico() const { return Soma(Servico, OutrasTaxasDoItem); }
-Currency TDocEmitido::ValorOutrasTaxasTotal() const { return ValorOutrasTaxasProduto() + ValorOutrasTaxasServico(); }
+Currency TDocEmitido::ValorOutrasTaxasProduto() const {
+    return Soma(Material, OutrasTaxasDoItem);
+}
+Currency TDocEmitido::ValorOutrasTaxasServico() const {
+    return Soma(Servico, OutrasTaxasDoItem);
+}
+Currency TDocEmitido::ValorOutrasTaxasTotal() const {
+    return ValorOutrasTaxasProduto() + ValorOutrasTaxasServico();
+}
 
 #define KORVEL_SOMA_ITENS(Nome, Filtro, Campo)                                                                         \
     Currency TDocEmitido::Nome() const {                                                                               \
@@ -205,7 +235,9 @@ Currency TDocEmitido::ValorCofinsServico() const {
                 [](const TDocEmitidoItem& i) { return Currency(i.ValorCOFINS); });
 }
 
-Currency TDocEmitido::ValorPisCofinsCsllRetido() const { return ValorPISRetido.Valor() + ValorCOFINSRetido.Valor() + ValorCSLLRetido.Valor(); }
+Currency TDocEmitido::ValorPisCofinsCsllRetido() const {
+    return ValorPISRetido.Valor() + ValorCOFINSRetido.Valor() + ValorCSLLRetido.Valor();
+}
 
 std::string TDocEmitido::ObsFiscalValorAproximadoImposto() const {
     Currency federal = ImpostosFederais, estadual = ImpostosEstaduais, municipal = ImpostosMunicipais;

@@ -10,7 +10,9 @@
 
 namespace {
 
-Currency Abs(Currency c) { return c < Currency() ? -c : c; }
+Currency Abs(Currency c) {
+    return c < Currency() ? -c : c;
+}
 
 struct TConversaoCodigo {
     std::string_view De;
@@ -77,7 +79,9 @@ int CodigoNumerico(const std::string& pCodigo) {
 
 } // namespace
 
-std::string TOrcamentoItemVinculado::NumeroPedido() const { return PreencheEsquerda(FNumeroPedido, U'0', 8); }
+std::string TOrcamentoItemVinculado::NumeroPedido() const {
+    return PreencheEsquerda(FNumeroPedido, U'0', 8);
+}
 
 TDocEmitidoItem::TDocEmitidoItem(const std::string& pChave, TKorvelObject* pDocEmitido)
     : TKorvelObject(pChave), DocEmitido(pDocEmitido),

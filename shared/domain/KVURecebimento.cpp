@@ -28,9 +28,13 @@ void TRecebimento::SetSubParcelaOriginal(const std::string& Value) {
     FSubParcelaOriginal = ParcelaDuasPosicoes(Value);
 }
 
-void TRecebimento::SetCupomFiscal(const std::string& Value) { FCupomFiscal = Copy(Trim(Value), 1, 8); }
+void TRecebimento::SetCupomFiscal(const std::string& Value) {
+    FCupomFiscal = Copy(Trim(Value), 1, 8);
+}
 
-void TRecebimento::SetCodigoOutros(const std::string& Value) { FCodigoOutros = Copy(Trim(Value), 1, 5); }
+void TRecebimento::SetCodigoOutros(const std::string& Value) {
+    FCodigoOutros = Copy(Trim(Value), 1, 5);
+}
 
 int TRecebimentoComparerVencimento::Compare(const TRecebimento* a, const TRecebimento* b) {
     double da = std::trunc(static_cast<double>(a->DataVencimento));
@@ -42,7 +46,9 @@ int TRecebimentoComparerParcela::Compare(const TRecebimento* a, const TRecebimen
     return AnsiCompareText(b->NumeroParcela() + b->NumeroSubParcela(), a->NumeroParcela() + a->NumeroSubParcela());
 }
 
-void TListaRecebimento::OrderByVencimento() { Sort<TRecebimentoComparerVencimento>(); }
+void TListaRecebimento::OrderByVencimento() {
+    Sort<TRecebimentoComparerVencimento>();
+}
 
 void TListaRecebimento::Ordena(int (*pCompare)(const TRecebimento*, const TRecebimento*)) {
     std::vector<std::unique_ptr<TRecebimento>> itens;

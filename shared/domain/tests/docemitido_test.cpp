@@ -10,7 +10,9 @@
 
 namespace {
 
-Currency C(double v) { return Currency(v); }
+Currency C(double v) {
+    return Currency(v);
+}
 
 // A document with one sale line of 100.00 plus 10.00 IPI, a cancelled line and a kit header.
 class DocEmitidoComItens : public ::testing::Test {
@@ -333,9 +335,15 @@ TEST(DocEmitidoItem, EAN) {
         const char* guardado;
         const char* lido;
     } casos[] = {
-        {"7891234567895", "7891234567895"}, {"7891234567890", ""}, {"   ", ""}, {"", ""},
-        {"96385074", "96385074"},           {"036000291452", "036000291452"},   {"17891234567892", "17891234567892"},
-        {"789123456789", ""},               {"78912345678A5", ""},
+        {"7891234567895", "7891234567895"},
+        {"7891234567890", ""},
+        {"   ", ""},
+        {"", ""},
+        {"96385074", "96385074"},
+        {"036000291452", "036000291452"},
+        {"17891234567892", "17891234567892"},
+        {"789123456789", ""},
+        {"78912345678A5", ""},
     };
     for (const auto& c : casos) {
         TDocEmitidoItem item;
@@ -410,10 +418,10 @@ TEST(DocEmitidoItem, IPIClassificationRanges) {
         const char* cenq;
         bool valido;
     } casos[] = {
-        {"02", "300", false}, {"52", "399", true},  {"02", "301", true},  {"02", "3015", false},
-        {"04", "001", true},  {"54", "099", true},  {"04", "100", false}, {"05", "150", true},
+        {"02", "300", false},  {"52", "399", true}, {"02", "301", true},  {"02", "3015", false},
+        {"04", "001", true},   {"54", "099", true}, {"04", "100", false}, {"05", "150", true},
         {"55", "1500", false}, {"99", "999", true}, {"99", "609", false}, {"50", "601", true},
-        {"50", "608", true},  {"50", "99", false},  {"02", "3a1", false}, {"02", "", false},
+        {"50", "608", true},   {"50", "99", false}, {"02", "3a1", false}, {"02", "", false},
     };
     for (const auto& c : casos)
         EXPECT_EQ(TDocEmitidoItemHelper::ValidaCodEnqIPI(c.cst, c.cenq), c.valido) << c.cst << " " << c.cenq;
