@@ -83,7 +83,8 @@ void TDbConnection::OpenPostgreSQL() {
     add("user", user_);
     add("password", password_);
     static const std::string utf8 = "UTF8";
-    static const std::string options = "-c datestyle=ISO";
+    // The back office's Oracle-style functions stand ahead of the server's own (db/README.md).
+    static const std::string options = "-c datestyle=ISO -c search_path=public,dialeto,oracle,pg_catalog";
     add("client_encoding", utf8);
     add("options", options);
     keys.push_back(nullptr);
