@@ -11,7 +11,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/ui/ImagensCompartilhadas.h"
-#include "sales/ui/Mensagens.h"
+#include "sales/foundation/KVUMensagem.h"
 
 #include <QCursor>
 #include <QIcon>

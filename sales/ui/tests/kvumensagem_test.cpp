@@ -1,4 +1,4 @@
-#include "sales/ui/Mensagens.h"
+#include "sales/foundation/KVUMensagem.h"
 
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Paths.h"
