@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shared/base/KVURetorno.h"
-#include "shared/dao/KVUBloqueio.h"
+#include "shared/domain/KVUBloqueio.h"
 #include "shared/dao/KVUSaveDAO.h"
 #include "shared/dao/KVUTransacaoBancoDAO.h"
 

@@ -1,22 +1,16 @@
 #pragma once
 
 #include "platform/rtl/Currency.h"
+#include "shared/domain/KVUConta.h"
 #include "shared/enums/KVUEnumeradores.h"
 
 #include <memory>
 #include <string>
 
-class TConta {
-public:
-    std::string Filial;
-    std::string Sequencia;
-    TEnumTipoConta Tipo = TEnumTipoConta::ttfNulo;
-};
-
 // The back-office settings (KV_CFG) that the tax engine and the document writers read.
 class TConfiguracoes {
 public:
-    TConfiguracoes() : contaTrn(std::make_unique<TConta>()) {}
+    TConfiguracoes() : contaTrn(std::make_unique<TConta>()) { contaTrn->Tipo = TEnumTipoConta::ttfNulo; }
 
     int CodigoNatureza = 0;
     std::unique_ptr<TConta> contaTrn;

@@ -4,7 +4,7 @@
 #include "platform/rtl/TDateTime.h"
 #include "shared/base/KVUKorvelList.h"
 #include "shared/base/KVUKorvelObject.h"
-#include "shared/dao/KVUBloqueio.h"
+#include "shared/domain/KVUBloqueio.h"
 #include "shared/domain/KVUBonus.h"
 #include "shared/domain/KVUCancelamento.h"
 #include "shared/domain/KVUCheque.h"
