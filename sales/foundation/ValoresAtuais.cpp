@@ -1,0 +1,32 @@
+#include "sales/foundation/ValoresAtuais.h"
+
+namespace {
+
+// User-interface thread only, as the screens that use them.
+struct TValoresAtuais {
+    std::string produto;
+    std::string filialParceiro, codigoParceiro;
+    std::string filialNota, serieNota, ecfNota, numeroNota;
+};
+
+TValoresAtuais& Valores() {
+    static TValoresAtuais valores;
+    return valores;
+}
+
+} // namespace
+
+void DefineProdutoAtual(const std::string& pReferencia) { Valores().produto = pReferencia; }
+std::string ObtemProdutoAtual() { return Valores().produto; }
+
+void DefineParceiroAtual(const std::string& pFilial, const std::string& pCodigo) {
+    Valores().filialParceiro = pFilial;
+    Valores().codigoParceiro = pCodigo;
+}
+std::string ObtemFilialParceiroAtual() { return Valores().filialParceiro; }
+std::string ObtemCodigoParceiroAtual() { return Valores().codigoParceiro; }
+
+std::string ObtemFilialNotaAtual() { return Valores().filialNota; }
+std::string ObtemSerieNotaAtual() { return Valores().serieNota; }
+std::string ObtemECFNotaAtual() { return Valores().ecfNota; }
+std::string ObtemNumeroNotaAtual() { return Valores().numeroNota; }
