@@ -442,5 +442,29 @@ BEGIN
     INSERT INTO kv_enq (codenq, desenq) VALUES ('999', 'Tributação normal');
     INSERT INTO kv_ces (codces, desces, cesati) VALUES ('2400100', 'Tintas e vernizes', 'T');
     INSERT INTO kv_cesxncm (codces, codncm) VALUES ('2400100', '32091000');
+
+    -- Layout dictionary of the customers: plain columns, the branch name through its list table, a
+    -- column that takes a parameter (never shown) and one without a user's name.
+    INSERT INTO kv_arq (codtab, path, nomtab) VALUES ('CLI', 'KV_CLI', 'Clientes'), ('DFIL', 'TD_FIL', 'Filiais')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_lay (codtab, nomcpo, nomusu, expres, tipfil, tipcpo, oujoin, numdom, arqlis, codlis, deslis,
+                        tamcpo, numdec, codgru, sequen)
+    VALUES ('CLI', 'FILCLI', 'Filial', 'FILCLI', NULL, NULL, NULL, NULL, NULL, NULL, NULL, 3, 0, 1, 1),
+           ('CLI', 'CODCLI', 'Código', 'CODCLI', NULL, NULL, NULL, NULL, NULL, NULL, NULL, 6, 0, 1, 2),
+           ('CLI', 'NOMCLI', 'Nome', 'NOMCLI', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 1, 3),
+           ('CLI', 'NOMFIL', 'Loja', 'NOMFIL', 'V', NULL, 'F', NULL, 'DFIL', 'DFIL.CODFIL = CLI.FILCLI(+)',
+            'DFIL.NOMFIL', NULL, NULL, 1, 4),
+           ('CLI', 'SIGNAT', 'Versão', 'SIGNAT + 1', NULL, 'F', NULL, NULL, NULL, NULL, NULL, 5, 2, 2, 1),
+           ('CLI', 'NUMDOC', 'Documento', 'COALESCE(CLI.NUMDOC, ''-'')', NULL, NULL, NULL, NULL, NULL, NULL, NULL,
+            NULL, NULL, 2, 2),
+           ('CLI', 'FILTRO', 'Filtro', ':FILTRO', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 2, 3),
+           ('CLI', 'ASSINA', ' ', 'ASSINA', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 2, 4);
+    INSERT INTO tp_lay (codtab, nomcpo, nomusu, tipcpo, tipfil, descpo, podnul)
+    VALUES ('CLI', 'NOMCLI', 'Nome', 'C', NULL, 'Nome do cliente', 'F'),
+           ('CLI', 'NUMDOC', 'Documento', 'C', NULL, 'CPF ou CNPJ', 'T'),
+           ('CLI', 'ATIVO', 'Ativo', 'Y', 'L', 'Cliente ativo', 'T');
+    INSERT INTO kv_cli (filcli, codcli, nomcli, numdoc, datnas, signat)
+    VALUES ('001', '     1', 'Ana Souza', '12345678909', TO_DATE('10/04/1990', 'DD/MM/YYYY'), 2),
+           ('002', '     2', 'Bruno Lima', NULL, NULL, 2);
 END
 $$;

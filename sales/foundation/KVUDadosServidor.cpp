@@ -1,0 +1,156 @@
+#include "sales/foundation/KVUDadosServidor.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/TDbQuery.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Paths.h"
+#include "platform/rtl/Random.h"
+#include "platform/rtl/StrUtils.h"
+#include "sales/foundation/KVUMensagem.h"
+
+#include <QCoreApplication>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <mutex>
+
+namespace {
+
+bool Delimitador(char c) {
+    return c == '\\' || c == '/';
+}
+
+// The delimiter a folder text uses: the one it ends with, a backslash for a folder written with them.
+char DelimitadorDe(const std::string& pPasta) {
+    if (!pPasta.empty() && Delimitador(pPasta.back()))
+        return pPasta.back();
+    if (pPasta.find('\\') != std::string::npos && pPasta.find('/') == std::string::npos)
+        return '\\';
+    return PathDelim;
+}
+
+} // namespace
+
+TDateTime ObtemDataHoraServidor(TDbConnection& pConexao) {
+    try {
+        TDbQuery q(&pConexao);
+        q.SQL().Add("SELECT Agora() AS DATHOR FROM DUAL");
+        q.Open();
+        return q.FieldByName("DATHOR").AsDateTime();
+    } catch (const std::exception&) {
+        return Now(); // the workstation's clock stands in for an unreachable server
+    }
+}
+
+std::string ObtemDiretorioRelatorios(TDbConnection& pConexao) {
+    try {
+        TDbQuery q(&pConexao);
+        q.SQL().Add("SELECT RBPATH FROM KV_CFG");
+        q.Open();
+        const std::string pasta = q.FieldByName("RBPATH").AsString();
+        if (!Trim(pasta).empty())
+            return pasta;
+    } catch (const std::exception&) {
+        // the program's folder below
+    }
+    return ExecutableDirectory();
+}
+
+std::string ObtemCaminhoRelatorio(TDbConnection& pConexao, const std::string& pRelatorio,
+                                  const std::string& pCaminho) {
+    if (!Trim(pCaminho).empty())
+        return pCaminho;
+    std::string pasta = ObtemDiretorioRelatorios(pConexao);
+    const char delim = DelimitadorDe(pasta);
+    if (pasta.empty() || !Delimitador(pasta.back()))
+        return pasta + delim;
+    pasta.pop_back();
+    const auto igual = pRelatorio.find('=');
+    const std::string sub = igual == std::string::npos ? std::string() : pRelatorio.substr(igual + 1);
+    if (!sub.empty() && !Delimitador(sub.front()))
+        pasta += delim;
+    pasta += sub;
+    if (pasta.empty() || !Delimitador(pasta.back()))
+        pasta += delim;
+    return pasta;
+}
+
+void AtivaTraceSQL(TDbConnection& pConexao) {
+    if (!FileExists(ExecutableDirectory() + "ALTERSYS.TXT"))
+        return;
+    try {
+        pConexao.ExecSQL("ALTER SESSION SET SQL_TRACE = TRUE");
+    } catch (const std::exception&) {
+        // a server without the trace goes on without it
+    }
+}
+
+TDadosDonoBanco ObtemDadosDonoBanco(TDbConnection& pConexao) {
+    TDadosDonoBanco d;
+    if (QCoreApplication::closingDown())
+        return d;
+    try {
+        TDbQuery q(&pConexao);
+        q.SQL().Add("SELECT QUALDONO() as QUALDONO,LOCALDADO() as LOCALDADO,LOCALINDICE() as LOCALINDICE FROM DUAL");
+        q.Open();
+        if (!q.IsEmpty()) {
+            d.Dono = q.FieldByName("QUALDONO").AsString();
+            d.Dados = q.FieldByName("LOCALDADO").AsString();
+            d.Indice = q.FieldByName("LOCALINDICE").AsString();
+        }
+    } catch (const std::exception&) {
+        return TDadosDonoBanco();
+    }
+    return d;
+}
+
+std::string ObtemDonoBanco(TDbConnection& pConexao, bool pAtualiza) {
+    static std::mutex trava;
+    static std::string dono;
+    std::lock_guard<std::mutex> lock(trava);
+    if (pAtualiza || dono.empty())
+        dono = ObtemDadosDonoBanco(pConexao).Dono;
+    return dono;
+}
+
+int ObtemReleaseBase(TDbConnection* pConexao) {
+    if (!pConexao || !pConexao->Connected())
+        return 0;
+    TDbQuery q(pConexao);
+    q.SQL().Add("SELECT RELEASE FROM KV_IDF");
+    q.Open();
+    return q.FieldByName("RELEASE").AsInteger();
+}
+
+std::string ObtemVersaoBase(TDbConnection* pConexao) {
+    return "base " + IntToStr(ObtemReleaseBase(pConexao));
+}
+
+bool ExisteFuncaoBanco(TDbConnection& pConexao, const std::string& pFuncao) {
+    TDbQuery q(&pConexao);
+    q.SQL().Add(" SELECT COUNT(*) AS EXISTE FROM KV_FUN WHERE NOMFUN = CAST(TRIM(:NOMFUN) AS CHAR(10))");
+    q.ParamByName("NOMFUN").SetAsString(pFuncao);
+    q.Open();
+    return q.FieldByName("EXISTE").AsInteger() > 0;
+}
+
+bool VerificaBancoSessao(TDbConnection* pConexao) {
+    return pConexao && pConexao->Connected();
+}
+
+std::string CriaTabelaTemporaria() {
+    Randomize();
+    const std::string pasta = TempDirectory();
+    for (int tentativa = 0; tentativa < 501; ++tentativa) {
+        const std::string nome = pasta + "$" + IntToStr(Random(9999999)) + ".DB";
+        // Made only when no file of that name exists, even if another program makes one meanwhile.
+        const int fd = ::open(nome.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return nome;
+        }
+    }
+    ExibeMensagem("Não foi possível criar a tabela Temporária!", "Aviso", 2);
+    return "";
+}
