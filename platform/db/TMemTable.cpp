@@ -164,8 +164,7 @@ void Schema(xmlTextWriterPtr w, const std::vector<TMemFieldDef>& defs) {
 
 } // namespace
 
-void TMemTable::AddFieldDef(const std::string& pName, TFieldType pDataType, int pSize, int pPrecision,
-                            int pScale) {
+void TMemTable::AddFieldDef(const std::string& pName, TFieldType pDataType, int pSize, int pPrecision, int pScale) {
     if (pName.empty())
         throw EDbError("Nome de campo vazio na tabela em memória.");
     if (FieldIndex(pName) >= 0)

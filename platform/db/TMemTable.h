@@ -24,8 +24,7 @@ struct TMemFieldDef {
 class TMemTable {
 public:
     // Raises EDbError when the name is empty or already taken (names compare ignoring case).
-    void AddFieldDef(const std::string& pName, TFieldType pDataType, int pSize = 0, int pPrecision = 0,
-                     int pScale = 0);
+    void AddFieldDef(const std::string& pName, TFieldType pDataType, int pSize = 0, int pPrecision = 0, int pScale = 0);
     int FieldCount() const noexcept { return static_cast<int>(defs_.size()); }
     const TMemFieldDef& FieldDefs(int i) const;
     // -1 when there is no such column.

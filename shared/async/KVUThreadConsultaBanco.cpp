@@ -133,7 +133,9 @@ void TThreadConsultaBanco::Create(const std::string& pArqSQL, const std::string&
 TThreadConsultaBanco::TThreadConsultaBanco(const std::string& pPathRetorno, const std::string& pServerType,
                                            const std::string& pVERSAO_DLL)
     : FPathRetorno(pPathRetorno), FServerType(pServerType), FVERSAO_DLL(pVERSAO_DLL),
-      FTipoBanco(pServerType == "ORA" ? bdOracle : pServerType == "PG" ? bdPostGreSQL : bdNenhum) {}
+      FTipoBanco(pServerType == "ORA"  ? bdOracle
+                 : pServerType == "PG" ? bdPostGreSQL
+                                       : bdNenhum) {}
 
 TThreadConsultaBanco::~TThreadConsultaBanco() {
     if (FDB)

@@ -42,9 +42,9 @@ TEST(MemTable, SchemaDeclaresEveryColumnInOrderWithItsType) {
         const char* MaxLength;
     };
     const Caso casos[] = {
-        {"NOME", "1", "string", "12"},     {"OBS", "2", "string", "2147483647"}, {"QTD", "3", "int", "4"},
-        {"GRANDE", "4", "i8", "8"},        {"PRECO", "5", "number", "19"},      {"FATOR", "6", "float", "8"},
-        {"ATIVO", "7", "boolean", "2"},    {"DATA", "8", "dateTime", "16"},
+        {"NOME", "1", "string", "12"},  {"OBS", "2", "string", "2147483647"}, {"QTD", "3", "int", "4"},
+        {"GRANDE", "4", "i8", "8"},     {"PRECO", "5", "number", "19"},       {"FATOR", "6", "float", "8"},
+        {"ATIVO", "7", "boolean", "2"}, {"DATA", "8", "dateTime", "16"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.Nome);

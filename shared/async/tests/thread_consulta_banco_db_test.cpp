@@ -86,8 +86,8 @@ protected:
     std::future<std::exception_ptr> Inicia(const std::string& sql, const std::string& resposta) {
         auto fim = std::make_shared<std::promise<std::exception_ptr>>();
         auto futuro = fim->get_future();
-        TThreadConsultaBanco::Create(ArquivoSQL(sql), resposta, Servidor(), db->Name(), "PG", db->User(), "",
-                                     "5.7-R0", true, [fim](std::exception_ptr e) { fim->set_value(e); });
+        TThreadConsultaBanco::Create(ArquivoSQL(sql), resposta, Servidor(), db->Name(), "PG", db->User(), "", "5.7-R0",
+                                     true, [fim](std::exception_ptr e) { fim->set_value(e); });
         return futuro;
     }
 
@@ -178,8 +178,8 @@ TEST_F(ConsultaAssincrona, FailedRunLeavesTheErrorFormAndUndoesItsWork) {
          "EDbError", "falhou de propósito"},
         {"select fails after a select", "", "SELECT N FROM T_ASYNC;\nSELECT X FROM NAO_EXISTE", "EDbError",
          "nao_existe"},
-        {"statement of no known kind", "",
-         "SELECT N FROM T_ASYNC;\nUPDATE T_ASYNC SET N = 0;\nSELECT N FROM T_ASYNC;", "TKorvelException",
+        {"statement of no known kind", "", "SELECT N FROM T_ASYNC;\nUPDATE T_ASYNC SET N = 0;\nSELECT N FROM T_ASYNC;",
+         "TKorvelException",
          "Comando SQL não reconhecido na consulta assíncrona (esperado SELECT, EXECUTE ou ROLLBACK):\r\nUPDATE "
          "T_ASYNC SET N = 0;"},
         {"session still refused after the register", "", "SELECT SEMPRE_SESSAO() AS OK FROM DUAL", "EDbError",
@@ -255,9 +255,9 @@ TEST_F(ConsultaAssincrona, CreatorSeesMissingFileAsAnswerAndConnectionErrorsAsEx
     } catch (const TKorvelException& e) {
         EXPECT_TRUE(StartsStr("Base de dados nao_existe_base não existe!", e.Message())) << e.Message();
     }
-    EXPECT_THROW(TThreadConsultaBanco::Create(sql, retorno, Servidor(), db->Name(), "pg", db->User(), "", "5.7-R0",
-                                              true),
-                 TKorvelException);
+    EXPECT_THROW(
+        TThreadConsultaBanco::Create(sql, retorno, Servidor(), db->Name(), "pg", db->User(), "", "5.7-R0", true),
+        TKorvelException);
     EXPECT_FALSE(FileExists(retorno));
 }
 
