@@ -3,6 +3,7 @@
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/rtl/Paths.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Streams.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/ui/FileDialogs.h"
@@ -63,6 +64,11 @@ protected:
                                   "CIDADE\t18\tCidade\tF\t ", "VLRLIM\t12\tLimite\tF", "DATCAD\t10\tCadastro\tF"})
             grade->Selected().Add(linha);
         grade->SetDataSet(&qr);
+        // inactive customers in red, as the grids' cell-colour events do
+        grade->SetCellColor([](TDataSet& ds, TField& f) {
+            return SameText(f.FieldName(), "NOMCLI") && ds.FieldByName("FLGATI").AsString() == "F" ? QColor(255, 192, 192)
+                                                                                          : QColor();
+        });
         grade->SetShowFooter(true);
         grade->SetFooterValue("VLRLIM", "100.265,93");
         form.resize(760, 260);
@@ -166,6 +172,8 @@ TEST_F(ExportaGradeDb, EditorButtonOpensTheMenuOrTheRecordView) {
 
     // within the first 11 pixels: the record view, read-only because the grid is
     grade->SetReadOnly(true);
+    grade->Selected().Add("FANTASMA\t5\tSem campo\tF"); // not a field of the query: left out
+    grade->ApplySelected();
     std::vector<std::string> linhas;
     bool somenteLeitura = false;
     std::set<TNavButton> botoes;
