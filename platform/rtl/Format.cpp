@@ -99,16 +99,16 @@ std::string FormatArgs(std::string_view fmt, const FormatArg* args, int count, c
         case 'x': {
             if (!IsInteger(a))
                 Invalid(fmt);
-            std::string spec = "%";
+            std::string conv = "%";
             if (prec >= 0)
-                spec += "." + std::to_string(prec);
-            spec += type == 'x' ? "llX" : (a.kind() == FormatArg::Kind::UInt || type == 'u' ? "llu" : "lld");
+                conv += "." + std::to_string(prec);
+            conv += type == 'x' ? "llX" : (a.kind() == FormatArg::Kind::UInt || type == 'u' ? "llu" : "lld");
             if (a.kind() == FormatArg::Kind::UInt)
-                piece = fmt::sprintf(spec, static_cast<unsigned long long>(a.AsUInt()));
+                piece = fmt::sprintf(conv, static_cast<unsigned long long>(a.AsUInt()));
             else if (type == 'd')
-                piece = fmt::sprintf(spec, static_cast<long long>(a.AsInt()));
+                piece = fmt::sprintf(conv, static_cast<long long>(a.AsInt()));
             else
-                piece = fmt::sprintf(spec, static_cast<unsigned long long>(a.AsInt()));
+                piece = fmt::sprintf(conv, static_cast<unsigned long long>(a.AsInt()));
             if (zero && !left && width > 0 && static_cast<int>(piece.size()) < width) {
                 bool neg = !piece.empty() && piece[0] == '-';
                 std::string digits = neg ? piece.substr(1) : piece;
