@@ -35,9 +35,19 @@ public:
     void DefineCSTCOFINS() override;
     void DefineCFOP() override;
 
-    // Interstate sharing and the transfer credit reversal, filled by the ICMS unit.
-    virtual void CalculaDifal() {}
-    virtual void CalculaEstornoCreditoICMS() {}
+    // ICMS.
+    virtual void CalculaDifal();
+    void CalculaICMS() override;
+    void CalculaICMSEfetivo(TImpostosItemDocumento* pItem) override;
+    void CalculaICMSST() override;
+    virtual void CalculaEstornoCreditoICMS();
+    // IPI, federal taxes, margin, retentions and ISS.
+    void CalculaIPI() override;
+    void CalculaImpostosFederais() override;
+    double CalculaValorLucro(TImpostosItemDocumento* pItem, TImpostosDocumento* pDocumento) override;
+    void CalculaRetencoesServico() override;
+    void CalculaISS() override;
+    void ValidaAliquotaICMS() override;
 
     // Across states, to a final consumer that is not a contributor.
     bool IsVendaInterestadualNaoContribuinte() const;

@@ -38,6 +38,12 @@ KORVEL_NOMES(TEnumAplicacaoRedAliq, "PessoasJuridicas", "PessoasJuridicasExcetoR
              "SomenteRevendas");
 KORVEL_NOMES(TEnumOrigemProduto, "0", "1", "2", "3", "4", "5", "6", "7", "8");
 KORVEL_NOMES(TEnumSituacaoItem, "tfNormal", "tfCancelado");
+KORVEL_NOMES(TEnumTipoTribSimples, "ttsNaoSeAplica", "ttsNaoTributado", "ttsTributacaoOriginal",
+             "ttsNaoTribExcetoSubstituidos");
+KORVEL_NOMES(TEnumImpostosTipoNota, "Emitida", "Recebida");
+KORVEL_NOMES(TEnumMotivoDesoneracao, "NaoDefinido", "TAXI", "DEFICIENTE_FISICO", "PRODUTOR_AGROPECUARIO",
+             "FROTISTA_LOCADORA", "DIPLOMATICO_CONSULAR", "UTILITARIOS_AMAZONIA", "SUFRAMA", "VENDA_ORGAO_PUBLICO",
+             "OUTROS", "DEFICIENTE_CONDUTOR", "DEFICIENT_NAO_CONDUTOR", "ORGAO_FOMENTO");
 #undef KORVEL_NOMES
 
 template <class E> E LeEnum(const json& v) {
@@ -89,6 +95,12 @@ json Js(const std::string& d) {
 json Js(Currency d) {
     return CurrToDouble(d);
 }
+json Js(const TStringList& d) {
+    json l = json::array();
+    for (int i = 0; i < d.Count(); ++i)
+        l.push_back(d[i]);
+    return l;
+}
 template <class E>
 requires std::is_enum_v<E> json Js(E e) {
     return NomeEnum(e);
@@ -135,6 +147,15 @@ const TCampos<TImpostosConfiguracoes>& CamposConfiguracoes() {
         C(R, ForcaConsumidorFinal),
         C(R, ZerarBaseICMSTransfProdTrib),
         C(R, PercPartilhaICMSDestino),
+        C(R, PercIPITransferencias),
+        C(R, PercIPITransfAtacadista),
+        C(R, DestacaSTDadosAdicionais),
+        C(R, MajorarBaseICMSProprioPart),
+        C(R, SomarIPINoCalcCreditoICMS),
+        C(R, AliqTransfEstICMS),
+        C(R, AliqICMSImportacao),
+        C(R, PercDiferimentoImportacao),
+        C(R, TTD_NFImp),
     };
     return c;
 }
@@ -142,9 +163,28 @@ const TCampos<TImpostosConfiguracoes>& CamposConfiguracoes() {
 const TCampos<TImpostosFilial>& CamposFilial() {
     using R = TImpostosFilial;
     static const TCampos<R> c = {
-        C(R, UFLoja),           C(R, RegimeTributario), C(R, PermiteCreditoSimples),          C(R, DestacaIPI),
-        C(R, DestacaIPITransf), C(R, TipoComercio),     C(R, ReducaoBaseICMSConsumidorFinal), C(R, Substituta),
+        C(R, UFLoja),
+        C(R, RegimeTributario),
+        C(R, PermiteCreditoSimples),
+        C(R, DestacaIPI),
+        C(R, DestacaIPITransf),
+        C(R, TipoComercio),
+        C(R, ReducaoBaseICMSConsumidorFinal),
+        C(R, Substituta),
         C(R, Documento),
+        C(R, BaseICMSMajorada),
+        C(R, Importadora),
+        C(R, AliqSimples),
+        C(R, TipoTributacaoSimples),
+        C(R, PercDespOperacional),
+        C(R, PercDespOperacionalFixa),
+        C(R, AliqPisVenda),
+        C(R, AliqCofVenda),
+        C(R, AliqPisParaRetencaoEmServico),
+        C(R, AliqCofinsParaRetencaoEmServico),
+        C(R, AliqCsllParaRetencaoEmServico),
+        C(R, LimiteRetencao),
+        C(R, ObservacaoDestaqueST),
     };
     return c;
 }
@@ -163,7 +203,7 @@ const TCampos<TImpostosNatureza>& CamposNatureza() {
     static const TCampos<R> c = {
         C(R, TipoNatureza),   C(R, NaturezaDentro),     C(R, NaturezaFora),  C(R, CalcTribut),
         C(R, SerieVinculada), C(R, CSTProdutosNormais), C(R, CSTProdutosST), C(R, CSTPIS),
-        C(R, CSTCOFINS),      C(R, ConsumoLocal),       C(R, ConsumoFinal),
+        C(R, CSTCOFINS),      C(R, ConsumoLocal),       C(R, ConsumoFinal),  C(R, GeraFinanceiro),
     };
     return c;
 }
@@ -171,7 +211,13 @@ const TCampos<TImpostosNatureza>& CamposNatureza() {
 const TCampos<TImpostosUF>& CamposUF() {
     using R = TImpostosUF;
     static const TCampos<R> c = {
-        S(R, SiglaUF), C(R, AliqICMS), C(R, AliqICMSInterno), C(R, AliqICMSImportacao), C(R, NormalInterno),
+        S(R, SiglaUF),
+        C(R, AliqICMS),
+        C(R, AliqICMSInterno),
+        C(R, AliqICMSImportacao),
+        C(R, NormalInterno),
+        C(R, AliqFundoCombatePobreza),
+        C(R, MajorarBaseICMSDestDifal),
     };
     return c;
 }
@@ -187,6 +233,17 @@ const TCampos<TImpostosDocumento>& CamposDocumento() {
         C(R, UsaPoliticaFrete),
         C(R, EfetuaRateio),
         C(R, ForcaDentroEstado),
+        C(R, TipoNota),
+        C(R, ValorEntrada),
+        C(R, ValorParcelas),
+        C(R, DolarFiscal),
+        C(R, DolarFornecedor),
+        C(R, DolarFrete),
+        C(R, DolarSeguro),
+        C(R, ValorFreteUSD),
+        C(R, ValorSeguroUSD),
+        C(R, DespAduanTribBRL),
+        C(R, OutDespAduanBRL),
     };
     return c;
 }
@@ -198,6 +255,18 @@ const TCampos<TImpostosFederais>& CamposFederais() {
         C(R, CodEnquadramentoIPI),
         C(R, SitPisCof),
         C(R, Substituido),
+        C(R, AliqIPI),
+        C(R, AliqPisVenda),
+        C(R, AliqCofVenda),
+        C(R, AliqPisImp),
+        C(R, AliqCofImp),
+        C(R, AliqPisValor),
+        C(R, AliqCofValor),
+        C(R, IsentoPisCofins),
+        C(R, RetiraICMSProprioDaBasePisCofins),
+        C(R, AliqIRRF),
+        C(R, AliqSOC),
+        C(R, RetemPisCofCSSL),
     };
     return c;
 }
@@ -219,6 +288,9 @@ const TCampos<TImpostosEstaduais>& CamposEstaduais() {
         C(R, PercRedAliqICMSSTSimples),
         C(R, MVAInterno),
         C(R, RegimeEspecialParaImportacao),
+        C(R, ReduzBaseICMSProprio),
+        C(R, AliqFundoCombatePobreza),
+        C(R, PercICMSDiferimento),
         C(R, CodigoBeneficioFiscal_00),
         C(R, CodigoBeneficioFiscal_10),
         C(R, CodigoBeneficioFiscal_20),
@@ -229,6 +301,22 @@ const TCampos<TImpostosEstaduais>& CamposEstaduais() {
         C(R, CodigoBeneficioFiscal_60),
         C(R, CodigoBeneficioFiscal_70),
         C(R, CodigoBeneficioFiscal_90),
+    };
+    return c;
+}
+
+const TCampos<TImpostosMunicipais>& CamposMunicipais() {
+    using R = TImpostosMunicipais;
+    static const TCampos<R> c = {
+        C(R, AliqISSQN),
+    };
+    return c;
+}
+
+const TCampos<TImpostosImportacao>& CamposImportacao() {
+    using R = TImpostosImportacao;
+    static const TCampos<R> c = {
+        C(R, AliqII),
     };
     return c;
 }
@@ -267,6 +355,26 @@ const TCampos<TImpostosItemDocumento>& CamposItem() {
         C(R, ValorSeguroRateado),
         C(R, ValorDespAduaneiras),
         C(R, CodigoBeneficioFiscal),
+        C(R, ChaveParaErro),
+        C(R, CustoAquisicao),
+        C(R, ValorCustoMarkup),
+        C(R, PercDespOperacional),
+        C(R, PercDespOperacionalFixa),
+        C(R, ProdutoSugerido),
+        C(R, PrecoVendaDest),
+        C(R, VlrUnitarioUSD),
+        C(R, PesoLiquido),
+        C(R, ValorAcrescimoAdicao),
+        {"comissao",
+         [](R& r, const json& v) {
+             r.comissao.SetComissaoSobre(v.value("ComissaoSobre", 0));
+             r.comissao.SetFormulaComissao(v.value("FormulaComissao", 0));
+             r.comissao.PerComissaoVendedor = v.value("PerComissaoVendedor", 0.0);
+             r.comissao.PerComissaoProduto = v.value("PerComissaoProduto", 0.0);
+             r.comissao.PerComissaoEntrada = v.value("PerComissaoEntrada", 0.0);
+             r.comissao.PerComissaoParcelas = v.value("PerComissaoParcelas", 0.0);
+             r.comissao.PerComissaoProdutoSugerido = Currency(v.value("PerComissaoProdutoSugerido", 0.0));
+         }},
     };
     return c;
 }
@@ -302,6 +410,96 @@ const TLeituras<TImpostosItemDocumento>& LeiturasItem() {
         L(R, CodigoBeneficioFiscal),
         L(R, AliqICMS),
         L(R, PercRedICMS),
+        L(R, PrecoUnitario),
+        L(R, RegraAliqFundoCombatePobrezaOrigem),
+        L(R, RegraAliqFundoCombatePobrezaDestino),
+        L(R, RegraAliqSTFundoCombatePobreza),
+        L(R, RegraPercPartilhaICMSDestino),
+        L(R, RegraAliqPartilhaICMSDestino),
+        L(R, RegraAliqPartilhaICMSInter),
+        L(R, RegraAliquotaSuportadaConsumidorST),
+        L(R, RegraAliqRedICMSEfetivo),
+        L(R, RegraAliqICMSEfetivo),
+        L(R, BaseICMS),
+        L(R, ValorICMS),
+        L(R, BaseICMSSemReducao),
+        L(R, ValorICMSSemReducao),
+        L(R, ValorICMSMajorado),
+        L(R, ValorICMSMajoradoSemReducao),
+        L(R, ValorICMSIsencao),
+        L(R, CreditoSimples),
+        L(R, ValorICMSDesonerado),
+        L(R, MotivoDesoneracao),
+        L(R, PercentualDiferimento),
+        L(R, ValorICMSDiferido),
+        L(R, ValorICMSSemDiferimento),
+        L(R, BaseICMSFundoCombatePobrezaOrigem),
+        L(R, ValorICMSFundoCombatePobrezaOrigem),
+        L(R, BaseICMSFundoCombatePobrezaDestino),
+        L(R, ValorICMSFundoCombatePobrezaDestino),
+        L(R, BaseICMSSTFundoCombatePobreza),
+        L(R, ValorICMSSTFundoCombatePobreza),
+        L(R, ValorICMSOrigem),
+        L(R, BaseICMSDest),
+        L(R, ValorICMSDest),
+        L(R, BaseST),
+        L(R, ValorST),
+        L(R, BaseSTUltimaCompra),
+        L(R, ValorSTUltimaCompra),
+        L(R, ValorICMSUltimaCompra),
+        L(R, BaseICMSEfetivo),
+        L(R, ValorICMSEfetivo),
+        L(R, ValorICMSCredito),
+        L(R, ValorICMSEstorno),
+        L(R, AliqIPI),
+        L(R, BaseIPI),
+        L(R, ValorIPI),
+        L(R, ValorIPIFrete),
+        L(R, AliqIPICalc),
+        L(R, BaseIPICalc),
+        L(R, ValorIPICalc),
+        L(R, FracaoBaseIPITransf),
+        L(R, AliqPIS),
+        L(R, BasePIS),
+        L(R, ValorPIS),
+        L(R, AliqCOFINS),
+        L(R, BaseCOFINS),
+        L(R, ValorCOFINS),
+        L(R, AliqPISCredito),
+        L(R, ValorPISCredito),
+        L(R, AliqCOFINSCredito),
+        L(R, ValorCOFINSCredito),
+        L(R, ValorIRR),
+        L(R, ValorSOC),
+        L(R, ValorComissao),
+        L(R, ValorComissaoProSug),
+        L(R, ValorDespOperacional),
+        L(R, ValorDespOperacionalFixa),
+        L(R, ValorLucro),
+        L(R, PercLucro),
+        L(R, BasePisCofinsCsllRetido),
+        L(R, AliqPISRetidoEmServico),
+        L(R, AliqCOFINSRetidoEmServico),
+        L(R, AliqCSLLRetidoEmServico),
+        L(R, ValorPISRetidoEmServico),
+        L(R, ValorCOFINSRetidoEmServico),
+        L(R, ValorCSLLRetidoEmServico),
+        L(R, BaseISS),
+        L(R, ValorISS),
+        L(R, BaseII),
+        L(R, AliqII),
+        L(R, ValorII),
+        L(R, OutrasDespAduaneiras),
+        L(R, VlrFOBUSD),
+        L(R, VlrFreteUSDRateado),
+        L(R, VlrSeguroUSDRateado),
+        L(R, VlrCIFUSD),
+        L(R, VlrAduaneiroBRL),
+        L(R, VlrAduaneiroUnitBRL),
+        L(R, VlrFornecedorBRL),
+        L(R, Observacoes),
+        G(R, PrecoUnitarioSemVariacoes),
+        {"AliqPisVendaFederal", [](const R& r) { return Js(r.ProdutoServico->ImpostosFederais->AliqPisVenda); }},
     };
     return l;
 }
@@ -326,6 +524,31 @@ const TLeituras<TImpostosDocumento>& LeiturasDocumento() {
         L(R, RegraDestacaIPI),
         L(R, RegraSubtrairICMSProprio),
         L(R, RegraPermiteCreditoSimples),
+        L(R, BaseICMS),
+        L(R, ValorICMS),
+        L(R, BaseST),
+        L(R, ValorST),
+        L(R, BaseIPI),
+        L(R, ValorIPI),
+        L(R, BasePIS),
+        L(R, ValorPIS),
+        L(R, BaseCOFINS),
+        L(R, ValorCOFINS),
+        L(R, BaseISS),
+        L(R, ValorISS),
+        L(R, ValorCreditoSimples),
+        L(R, BaseSTUltimaCompra),
+        L(R, ValorSTUltimaCompra),
+        L(R, ValorICMSFundoCombatePobrezaDestino),
+        L(R, ValorICMSFundoCombatePobrezaOrigem),
+        L(R, ValorPISRetidoEmServico),
+        L(R, ValorCOFINSRetidoEmServico),
+        L(R, ValorCSLLRetidoEmServico),
+        L(R, ValorICMSOrigem),
+        L(R, BaseICMSDest),
+        L(R, ValorICMSDest),
+        L(R, ValorICMSDesonerado),
+        L(R, ObservacoesFiscais),
         {"UFDestino", [](const R& r) { return r.UFDestino() ? json(r.UFDestino()->SiglaUF()) : json(nullptr); }},
     };
     return l;
@@ -357,15 +580,24 @@ std::unique_ptr<TImpostosProdutoServico> MontaProduto(const json& p) {
     std::unique_ptr<TImpostosProdutoServico> prod;
     if (p.value("tipo", std::string("produto")) == "servico") {
         auto s = std::make_unique<TImpostosServico>();
-        s->ImpostosMunicipais = Secao<TImpostosMunicipais>(p, "municipais", {}, true);
+        s->ImpostosMunicipais = Secao(p, "municipais", CamposMunicipais(), true);
         prod = std::move(s);
     } else {
         prod = std::make_unique<TImpostosProduto>();
     }
     prod->ImpostosFederais = Secao(p, "federais", CamposFederais(), true);
-    prod->ImpIufOrigem = Secao(p, "origem", CamposEstaduais(), true);
+    // Goods of a plain sale are taxed at 18 % unless the case says otherwise.
+    prod->ImpIufOrigem =
+        Secao<TImpostosEstaduais>(p, "origem", CamposEstaduais(), true, [](TImpostosEstaduais& e) { e.AliqICMS = 18; });
     prod->ImpIufDestino = Secao(p, "destino", CamposEstaduais(), true);
     prod->NaturezaProduto = Secao(p, "naturezaProduto", CamposNaturezaProduto(), false);
+    prod->ImpImportacao = Secao(p, "importacao", CamposImportacao(), true);
+    prod->BaseSTUltimaCompra = p.value("BaseSTUltimaCompra", 0.0);
+    prod->ValorSTUltimaCompra = p.value("ValorSTUltimaCompra", 0.0);
+    prod->ValorIpiUltimaCompra = p.value("ValorIpiUltimaCompra", 0.0);
+    prod->ValorFreteUltimaCompra = p.value("ValorFreteUltimaCompra", 0.0);
+    prod->ValorICMSUltimaCompra = p.value("ValorICMSUltimaCompra", 0.0);
+    prod->AliqICMSUltimaCompra = p.value("AliqICMSUltimaCompra", 0.0);
     if (p.contains("OrigemProduto"))
         prod->OrigemProduto = LeEnum<TEnumOrigemProduto>(p["OrigemProduto"]);
     prod->ProducaoPropria = p.value("ProducaoPropria", false);
