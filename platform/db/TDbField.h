@@ -18,7 +18,7 @@ struct TDbCursor {
 };
 
 // One column of an open result, read at the current row. Reading a field past the last row,
-// or of an empty result, gives NULL. Texts of numbers, dates and Booleans follow the Delphi
+// or of an empty result, gives NULL. Texts of numbers, dates and Booleans follow the
 // conventions of a Brazilian workstation ("12,5", "29/02/2024", "True").
 class TDbField {
 public:

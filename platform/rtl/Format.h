@@ -51,7 +51,7 @@ private:
     bool isChar_ = false;
 };
 
-// Delphi-style format: %[index:][-][width][.prec]type with d u x e f g n m s p; floating
+// Format with %[index:][-][width][.prec]type with d u x e f g n m s p; floating
 // conversions use the workstation's separators, %f/%n default to two decimals, %x is upper case.
 std::string FormatArgs(std::string_view fmt, const FormatArg* args, int count,
                        const TFormatSettings& fs = FormatSettings);

@@ -41,7 +41,7 @@ public:
 
     void Add(const std::string& Expressao);
     void Add(const std::string& Expressao, bool Inserir);
-    // Formatted with the Delphi-style Format only when Inserir is true.
+    // Formatted through Format only when Inserir is true.
     void Add(const std::string& Expressao, bool Inserir, std::initializer_list<FormatArg> Args);
 
     void MoveToQuery();

@@ -38,7 +38,7 @@ TEST(PgValues, DatesAndTimesRoundTrip) {
     EXPECT_DOUBLE_EQ(pgtext::ToDateTime("2024-02-29").Val, EncodeDate(2024, 2, 29).Val);
     EXPECT_DOUBLE_EQ(pgtext::ToDateTime("1899-12-30").Val, 0);
     EXPECT_DOUBLE_EQ(pgtext::ToDateTime("06:00:00").Val, 0.25);
-    // before the zero date the time of day still counts forward (Delphi's encoding)
+    // before the zero date the time of day still counts forward
     EXPECT_DOUBLE_EQ(pgtext::ToDateTime("1899-12-29 06:00:00").Val, -1.25);
     EXPECT_THROW(pgtext::ToDateTime("2023-02-29"), EConvertError);
     EXPECT_THROW(pgtext::ToDateTime("infinity"), EConvertError);
@@ -46,7 +46,7 @@ TEST(PgValues, DatesAndTimesRoundTrip) {
 
 TEST(PgValues, NumbersAndBytes) {
     EXPECT_EQ(pgtext::ToInt64("3000000000"), 3000000000LL);
-    EXPECT_EQ(pgtext::ToInt32("12.5"), 12); // half to even, as Delphi's Round
+    EXPECT_EQ(pgtext::ToInt32("12.5"), 12); // half to even
     EXPECT_EQ(pgtext::ToInt32("13.5"), 14);
     EXPECT_THROW(pgtext::ToInt32("3000000000"), EConvertError);
     EXPECT_THROW(pgtext::ToInt64("12abc"), EConvertError);

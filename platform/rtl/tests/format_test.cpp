@@ -97,7 +97,7 @@ TEST(StrToInt, DecimalHexAndErrors) {
     EXPECT_THROW(StrToBool("sim"), EConvertError);
 }
 
-TEST(Format, DelphiConversions) {
+TEST(Format, Conversions) {
     EXPECT_EQ(Format("%s-%d", "a", 5), "a-5");
     EXPECT_EQ(Format("%.2f", 1.005), "1,01");
     EXPECT_EQ(Format("%f", 2.5), "2,50");
