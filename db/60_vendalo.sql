@@ -466,5 +466,32 @@ BEGIN
     INSERT INTO kv_cli (filcli, codcli, nomcli, numdoc, datnas, signat)
     VALUES ('001', '     1', 'Ana Souza', '12345678909', TO_DATE('10/04/1990', 'DD/MM/YYYY'), 2),
            ('002', '     2', 'Bruno Lima', NULL, NULL, 2);
+
+    -- Stock: a paint in two colours (reference TA18, base reference TINTA, an EAN code), a roller, and a
+    -- kit of one paint and two rollers; balances in the active branches, movements of the paint, one lot.
+    INSERT INTO kv_pro (filmat, codmat, desmat, refbas, depart) VALUES ('001', '000001', 'Tinta Acrílica 18L', 'TINTA', 'Tintas'),
+                                                                     ('001', '000002', 'Rolo de lã', NULL, 'Ferramentas'),
+                                                                     ('001', '000003', 'Kit Pintura', NULL, 'Tintas');
+    INSERT INTO kv_gra (filmat, codmat, codcor, codtam, refpro, itediv, itesub)
+    VALUES ('001', '000001', '01', '18L', 'TA18', 'Branco', '18 litros'),
+           ('001', '000001', '02', '18L', 'TA18', 'Gelo', '18 litros'),
+           ('001', '000002', '00', 'UN', 'ROLO', NULL, NULL),
+           ('001', '000003', '00', 'UN', 'KITP', NULL, NULL);
+    INSERT INTO kv_ean (codean, filmat, codmat, codcor, codtam) VALUES ('7890000000017', '001', '000001', '01', '18L');
+    INSERT INTO kv_kit (filmat, codmat, codcor, codtam, sequen, filite, codite, corite, tamite, qtdite)
+    VALUES ('001', '000003', '00', 'UN', 1, '001', '000001', '01', '18L', 1),
+           ('001', '000003', '00', 'UN', 2, '001', '000002', '00', 'UN', 2);
+    INSERT INTO kv_sal (codfil, filmat, codmat, codcor, codtam, codmul, qtdest, reserv, precmp, repcmp, frecmp, locali)
+    VALUES ('001', '001', '000001', '01', '18L', 0, 10, 2, 100, 110, 5, 'A-01'),
+           ('001', '001', '000001', '01', '18L', 1, 4, 0, 100, 110, 5, NULL),
+           ('002', '001', '000001', '01', '18L', 0, 3, NULL, 98, 108, 5, NULL),
+           ('001', '001', '000002', '00', 'UN', 0, 7, 0, 12, 13, 1, NULL),
+           ('001', '001', '000003', '00', 'UN', 0, 0, 0, NULL, NULL, NULL, NULL);
+    INSERT INTO tr_mov (codfil, filmat, codmat, codcor, codtam, codmul, datmov, salant, qtdven, qtdcom, qtdout, venfis,
+                        fis_financ, ger_financ)
+    VALUES ('001', '001', '000001', '01', '18L', 0, trunc(agora()) - 3 + 0.5, 0, 0, 12, 0, 0, 1200, 1320),
+           ('001', '001', '000001', '01', '18L', 0, trunc(agora()) - 1 + 0.5, 12, 2, 0, 0, 0, 1000, 1100);
+    INSERT INTO kv_lot (codfil, sequen, filmat, codmat, codcor, codtam, numlot) VALUES ('001', 'L1', '001', '000001', '01', '18L', 'A123');
+    INSERT INTO kv_slt (codfil, fillot, seqlot, codmul, qtdest, reserv) VALUES ('001', '001', 'L1', 0, 5, 1);
 END
 $$;

@@ -1,0 +1,308 @@
+#include "sales/foundation/KVUPosicaoEstoque.h"
+
+#include "platform/data/TDbDataSet.h"
+#include "platform/db/TDbQuery.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/ui/TDbGrid.h"
+#include "sales/foundation/FuncoesGerais.h"
+#include "sales/foundation/KVUDadosServidor.h"
+#include "sales/foundation/KVUMensagem.h"
+
+namespace {
+
+const char* const Celula = "BAS.FILMAT, BAS.CODMAT, BAS.CODCOR, BAS.CODTAM";
+
+std::string Juntas(const std::vector<std::string>& pLinhas) {
+    std::string s;
+    for (const std::string& l : pLinhas)
+        s += l + "\r\n";
+    return s;
+}
+
+std::string PosicaoPorMovimentos(const std::vector<int>& pSubestoques) {
+    const std::string b = "(COALESCE(MOV.SALANT,0) - COALESCE(MOV.QTDVEN,0) + COALESCE(MOV.QTDCOM,0) + "
+                          "COALESCE(MOV.QTDOUT,0) - COALESCE(MOV.VENFIS,0))";
+    std::vector<std::string> l;
+    l.push_back("SELECT BAS.REFPRO, BAS.CODFIL,");
+    for (size_t i = 0; i < pSubestoques.size(); ++i) {
+        const std::string n = IntToStr(static_cast<int64_t>(i + 1));
+        const std::string soma = "SUM(CASE WHEN BAS.CODMUL = " + IntToStr(pSubestoques[i]) + " THEN " + b + " END)";
+        l.push_back("       " + soma + " AS QTD" + n + ", 0.00 AS RES" + n + ", " + soma + " AS SLD" + n + ",");
+    }
+    l.push_back("       MAX(ICO.CUSREP) AS VLRREP,");
+    l.push_back("       MAX(ICO.VLRMOV / CASE WHEN COALESCE(ICO.QTDMOV,0) = 0 THEN 1 ELSE ICO.QTDMOV END) AS VLRUNI,");
+    l.push_back("       MAX(FRE.CUSFRE) AS VLRFRE,");
+    l.push_back("       SUM(" + b + ") * MAX(ICO.CUSREP) AS TOTREP,");
+    l.push_back("       SUM(" + b + ") * MAX(ICO.VLRMOV / CASE WHEN COALESCE(ICO.QTDMOV,0) = 0 THEN 1 ELSE ICO.QTDMOV END) "
+                "AS TOTCOM,");
+    l.push_back("       SUM(" + b + ") * MAX(FRE.CUSFRE) AS TOTFRE,");
+    l.push_back("       MAX(CASE WHEN BAS.CODMUL = 0 THEN PedidoPendente(BAS.CODFIL, " + std::string(Celula) +
+                ") END) AS QTDPED,");
+    l.push_back("       MAX(SaldoEmTransito(" + std::string(Celula) + ", BAS.CODMUL, BAS.CODFIL)) AS EM_TRANSITO,");
+    l.push_back("       MAX(SaldoVinculoFuturo(BAS.CODFIL, NULL, " + std::string(Celula) +
+                ", BAS.CODMUL)) AS NF_PENDENTE,");
+    for (int k = 1; k <= 5; ++k)
+        l.push_back("       CustoMedio(BAS.CODFIL, " + std::string(Celula) + ", " + IntToStr(k) +
+                    ", :DATPOS) AS CUSTOMEDIO" + IntToStr(k) + ",");
+    l.push_back("       " + std::string(Celula));
+    l.push_back("  FROM (SELECT FIL.CODFIL, GRA.REFPRO, GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM,");
+    l.push_back("               COALESCE(MOV.CODMUL,0) AS CODMUL, MAX(MOV.DATMOV) AS DATMOV");
+    l.push_back("          FROM KV_GRA GRA");
+    l.push_back("         CROSS JOIN TD_FIL FIL");
+    l.push_back("          LEFT OUTER JOIN TR_MOV MOV ON MOV.CODFIL = FIL.CODFIL AND MOV.FILMAT = GRA.FILMAT");
+    l.push_back("               AND MOV.CODMAT = GRA.CODMAT AND MOV.CODCOR = GRA.CODCOR AND MOV.CODTAM = GRA.CODTAM");
+    l.push_back("               AND MOV.DATMOV < TRUNC(CAST(:DATPOS AS DATE)) + 1");
+    l.push_back("         WHERE GRA.REFPRO = :REFPRO AND FIL.FILATI = 'T'");
+    l.push_back("         GROUP BY FIL.CODFIL, GRA.REFPRO, GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM,");
+    l.push_back("                  COALESCE(MOV.CODMUL,0)) BAS");
+    l.push_back("  LEFT OUTER JOIN TD_MUL MUL ON MUL.CODTAB = BAS.CODMUL");
+    l.push_back("  LEFT OUTER JOIN TR_MOV MOV ON MOV.CODFIL = BAS.CODFIL AND MOV.FILMAT = BAS.FILMAT");
+    l.push_back("       AND MOV.CODMAT = BAS.CODMAT AND MOV.CODCOR = BAS.CODCOR AND MOV.CODTAM = BAS.CODTAM");
+    l.push_back("       AND MOV.DATMOV = BAS.DATMOV AND COALESCE(MOV.CODMUL,0) = BAS.CODMUL");
+    l.push_back("  LEFT OUTER JOIN KV_ICO ICO ON ICO.CODFIL = MOV.FILICO AND ICO.SEQUEN = MOV.SEQICO AND "
+                "ICO.NUMITE = MOV.NUMICO");
+    l.push_back("  LEFT OUTER JOIN KV_ICO FRE ON FRE.CODFIL = MOV.FILFRE AND FRE.SEQUEN = MOV.SEQFRE AND "
+                "FRE.NUMITE = MOV.NUMFRE");
+    l.push_back(" GROUP BY BAS.CODFIL, BAS.REFPRO, " + std::string(Celula));
+    l.push_back(" ORDER BY BAS.CODFIL");
+    return Juntas(l);
+}
+
+std::string PosicaoPorSaldos(const std::vector<int>& pSubestoques, bool pKit) {
+    const std::string q = pKit ? "SALDOKIT(:DATPOS, " + std::string(Celula) + ", BAS.CODFIL, SAL.CODMUL)"
+                               : std::string("SAL.QTDEST");
+    std::vector<std::string> l;
+    l.push_back("SELECT BAS.REFPRO, BAS.CODFIL,");
+    l.push_back("       MAX(SAL.PRECMP) AS VLRUNI, MAX(SAL.REPCMP) AS VLRREP, MAX(SAL.FRECMP) AS VLRFRE,");
+    for (size_t i = 0; i < pSubestoques.size(); ++i) {
+        const std::string n = IntToStr(static_cast<int64_t>(i + 1));
+        const std::string se = "CASE WHEN SAL.CODMUL = " + IntToStr(pSubestoques[i]) + " THEN ";
+        l.push_back("       SUM(" + se + q + " END) AS QTD" + n + ", SUM(" + se + "SAL.RESERV END) AS RES" + n +
+                    ", SUM(" + se + "COALESCE(" + q + ",0) - COALESCE(SAL.RESERV,0) END) AS SLD" + n + ",");
+    }
+    l.push_back("       SUM(COALESCE(SAL.QTDEST,0) * COALESCE(SAL.PRECMP,0)) AS TOTCOM,");
+    l.push_back("       SUM(COALESCE(SAL.QTDEST,0) * COALESCE(SAL.REPCMP,0)) AS TOTREP,");
+    l.push_back("       SUM(COALESCE(SAL.QTDEST,0) * COALESCE(SAL.FRECMP,0)) AS TOTFRE,");
+    l.push_back("       MAX(BAS.FILMAT) AS FILMAT, MAX(BAS.CODMAT) AS CODMAT, MAX(BAS.CODCOR) AS CODCOR,");
+    l.push_back("       MAX(BAS.CODTAM) AS CODTAM,");
+    l.push_back("       MAX(SaldoEmTransito(" + std::string(Celula) + ", SAL.CODMUL, BAS.CODFIL)) AS EM_TRANSITO,");
+    l.push_back("       MAX(SaldoVinculoFuturo(BAS.CODFIL, NULL, " + std::string(Celula) +
+                ", SAL.CODMUL)) AS NF_PENDENTE,");
+    for (int k = 1; k <= 5; ++k)
+        l.push_back("       COALESCE(CustoMedio(BAS.CODFIL, " + std::string(Celula) + ", " + IntToStr(k) +
+                    ", :DATPOS),0) AS CUSTOMEDIO" + IntToStr(k) + ",");
+    l.push_back("       COALESCE(PedidoPendente(BAS.CODFIL, " + std::string(Celula) + "),0) AS QTDPED");
+    l.push_back("  FROM (SELECT FIL.CODFIL, GRA.REFPRO, GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM");
+    l.push_back("          FROM KV_GRA GRA");
+    l.push_back("         CROSS JOIN TD_FIL FIL");
+    l.push_back("         WHERE GRA.REFPRO = :REFPRO AND FIL.FILATI = 'T') BAS");
+    l.push_back("  LEFT OUTER JOIN KV_SAL SAL ON SAL.CODFIL = BAS.CODFIL AND SAL.FILMAT = BAS.FILMAT");
+    l.push_back("       AND SAL.CODMAT = BAS.CODMAT AND SAL.CODCOR = BAS.CODCOR AND SAL.CODTAM = BAS.CODTAM");
+    l.push_back("  LEFT OUTER JOIN TD_MUL MUL ON MUL.CODTAB = SAL.CODMUL");
+    l.push_back("  LEFT OUTER JOIN TV_VAR VAR ON VAR.FILMAT = BAS.FILMAT AND VAR.CODMAT = BAS.CODMAT");
+    l.push_back("       AND VAR.CODCOR = BAS.CODCOR AND VAR.CODTAM = BAS.CODTAM");
+    l.push_back(" GROUP BY BAS.CODFIL, BAS.REFPRO, " + std::string(Celula));
+    l.push_back(" ORDER BY BAS.CODFIL");
+    return Juntas(l);
+}
+
+struct TSubestoque {
+    int Codigo;
+    std::string Descricao;
+};
+
+} // namespace
+
+std::string MontaSQLPosicaoEstoque(TDbConnection& pConexao, const std::string& /*pReferencia*/,
+                                   const std::vector<int>& pSubestoques, bool pKit, TDateTime /*pDataPosicao*/,
+                                   TDateTime pDataLimite) {
+    // The reference and the position date are the parameters :REFPRO and :DATPOS of the statement.
+    if (DateOf(ObtemDataHoraServidor(pConexao)).Val > DateOf(pDataLimite).Val)
+        return PosicaoPorMovimentos(pSubestoques);
+    return PosicaoPorSaldos(pSubestoques, pKit);
+}
+
+TSaldoSubestoques CarregaSaldoSubestoques(TDbConnection& pConexao, TDbDataSet& pQuery, const std::string& pTexto) {
+    TSaldoSubestoques r;
+    try {
+        std::vector<TSubestoque> ativos;
+        {
+            TDbQuery mul(&pConexao);
+            mul.SQL().Add("SELECT CODTAB, DESMUL, MULATI FROM TD_MUL ORDER BY CODTAB");
+            mul.Open();
+            for (mul.First(); !mul.Eof(); mul.Next())
+                if (mul.FieldByName("MULATI").AsString() == "T")
+                    ativos.push_back({mul.FieldByName("CODTAB").AsInteger(), mul.FieldByName("DESMUL").AsString()});
+        }
+        bool kit = false;
+        {
+            TDbQuery k(&pConexao);
+            k.SQL().Add("SELECT COUNT(*) AS QTD FROM KV_KIT KIT");
+            k.SQL().Add("  JOIN KV_GRA GRA ON GRA.FILMAT = KIT.FILMAT AND GRA.CODMAT = KIT.CODMAT");
+            k.SQL().Add("   AND GRA.CODCOR = KIT.CODCOR AND GRA.CODTAM = KIT.CODTAM");
+            k.SQL().Add(" WHERE GRA.REFPRO = :TEXTO");
+            k.ParamByName("TEXTO").SetAsString(pTexto);
+            k.Open();
+            kit = k.FieldByName("QTD").AsInteger() > 0;
+        }
+
+        const std::string celula = Celula;
+        std::vector<std::string> l;
+        l.push_back("SELECT BAS.REFPRO, BAS.CODFIL,");
+        for (size_t i = 0; i < ativos.size(); ++i) {
+            const std::string n = IntToStr(static_cast<int64_t>(i + 1));
+            const std::string m = IntToStr(ativos[i].Codigo);
+            const std::string se = "CASE WHEN SAL.CODMUL = " + m + " THEN ";
+            if (kit) {
+                const std::string qtd = "COALESCE(TRUNC(SALDOKIT(AGORA(), " + celula + ", BAS.CODFIL, SAL.CODMUL)),0)";
+                l.push_back("       SUM(" + se + qtd + " END) AS QTD" + n + ", SUM(" + se + "SAL.RESERV END) AS RES" +
+                            n + ", SUM(" + se + qtd + " - COALESCE(SAL.RESERV,0) END) AS SLD" + n + ",");
+            } else {
+                l.push_back("       SUM(" + se + "SAL.QTDEST END) AS QTD" + n + ", SUM(" + se + "SAL.RESERV END) AS RES" +
+                            n + ", SUM(" + se + "COALESCE(SAL.QTDEST,0) - COALESCE(SAL.RESERV,0) END) AS SLD" + n +
+                            ",");
+            }
+            l.push_back("       CAST(BuscaLocalizacao(" + celula + ", BAS.CODFIL, " + m +
+                        ", BAS.LOCALI) AS VARCHAR(40)) AS LOC" + n + ",");
+        }
+        l.push_back("       MAX(CASE WHEN SAL.CODMUL = 0 THEN PedidoPendente(BAS.CODFIL, " + celula + ") END) AS QTDPED,");
+        l.push_back("       MIN(MUL.DESMUL) AS DESMUL,");
+        l.push_back("       MIN(BAS.FILMAT) AS FILMAT, MIN(BAS.CODMAT) AS CODMAT, MIN(BAS.CODCOR) AS CODCOR,");
+        l.push_back("       MIN(BAS.CODTAM) AS CODTAM");
+        const std::string base = "SELECT FIL.CODFIL, GRA.REFPRO, GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM, "
+                                 "CAST(NULL AS VARCHAR(40)) AS LOCALI FROM KV_GRA GRA CROSS JOIN TD_FIL FIL";
+        l.push_back("  FROM (" + base + " WHERE FIL.FILATI = 'T' AND GRA.REFPRO = :TEXTO");
+        l.push_back("        UNION ALL");
+        l.push_back("        " + base + " JOIN KV_PRO PRO ON PRO.FILMAT = GRA.FILMAT AND PRO.CODMAT = GRA.CODMAT");
+        l.push_back("         WHERE FIL.FILATI = 'T' AND PRO.REFBAS = :TEXTO");
+        l.push_back("        UNION ALL");
+        l.push_back("        " + base + " JOIN KV_EAN EAN ON EAN.FILMAT = GRA.FILMAT AND EAN.CODMAT = GRA.CODMAT");
+        l.push_back("               AND EAN.CODCOR = GRA.CODCOR AND EAN.CODTAM = GRA.CODTAM");
+        l.push_back("         WHERE FIL.FILATI = 'T' AND EAN.CODEAN = :TEXTO) BAS");
+        l.push_back("  LEFT OUTER JOIN KV_SAL SAL ON SAL.CODFIL = BAS.CODFIL AND SAL.FILMAT = BAS.FILMAT");
+        l.push_back("       AND SAL.CODMAT = BAS.CODMAT AND SAL.CODCOR = BAS.CODCOR AND SAL.CODTAM = BAS.CODTAM");
+        l.push_back("  LEFT OUTER JOIN TD_MUL MUL ON MUL.CODTAB = SAL.CODMUL");
+        l.push_back(" GROUP BY BAS.CODFIL, " + celula + ", BAS.REFPRO, BAS.LOCALI");
+        l.push_back(" ORDER BY BAS.CODFIL");
+
+        r.Colunas.Add("CODFIL\t3\t Filial \t\t");
+        for (size_t i = 0; i < ativos.size(); ++i) {
+            const std::string n = IntToStr(static_cast<int64_t>(i + 1));
+            const std::string& grupo = ativos[i].Descricao;
+            r.Colunas.Add("QTD" + n + "\t10\tSaldo\tF\t" + grupo);
+            r.Colunas.Add("RES" + n + "\t10\tReserva~Atual\tF\t" + grupo);
+            r.Colunas.Add("SLD" + n + "\t10\tSaldo~Real\tF\t" + grupo);
+            r.Colunas.Add("LOC" + n + "\t30\tLocalizações\tF\t" + grupo);
+        }
+        r.Colunas.Add("QTDPED\t10\tPedido~Pendente\t\t");
+        r.Colunas.Add("DESMUL\t30\tEstoque\t\t");
+
+        pQuery.Close();
+        pQuery.SQL().SetText(Juntas(l));
+        pQuery.ParamByName("TEXTO").SetAsString(pTexto);
+        pQuery.Open();
+
+        std::vector<std::string> somadas;
+        for (size_t i = 0; i < ativos.size(); ++i)
+            for (const char* c : {"QTD", "RES", "SLD"})
+                somadas.push_back(c + IntToStr(static_cast<int64_t>(i + 1)));
+        somadas.push_back("QTDPED");
+        for (const std::string& c : somadas)
+            if (TField* f = pQuery.FindField(c))
+                DefineFormatoCampo(*f, 7, 4, true, 0);
+
+        std::vector<double> somas(somadas.size(), 0.0);
+        pQuery.DisableControls();
+        for (pQuery.First(); !pQuery.Eof(); pQuery.Next())
+            for (size_t i = 0; i < somadas.size(); ++i)
+                somas[i] += pQuery.FieldByName(somadas[i]).AsFloat();
+        pQuery.First();
+        pQuery.EnableControls();
+        for (size_t i = 0; i < somadas.size(); ++i)
+            r.Rodapes[somadas[i]] = FloatToStrF(somas[i], ffNumber, 10, 4);
+    } catch (const std::exception& e) {
+        if (pQuery.ControlsDisabled())
+            pQuery.EnableControls();
+        ExibeMensagem(std::string("Ocorreu um erro ao buscar Saldo de Estoque") + "\n\r" + e.what(), "Erro", 0);
+    }
+    return r;
+}
+
+void CarregaSaldoSubestoques(TDbConnection& pConexao, TDbDataSet& pQuery, TDbGrid& pGrade, const std::string& pTexto) {
+    const TSaldoSubestoques saldo = CarregaSaldoSubestoques(pConexao, pQuery, pTexto);
+    pGrade.SetDataSet(&pQuery);
+    pGrade.Selected().Clear();
+    pGrade.Selected().AddStrings(saldo.Colunas);
+    pGrade.ApplySelected();
+    for (const auto& [campo, texto] : saldo.Rodapes)
+        pGrade.SetFooterValue(campo, texto);
+}
+
+double ObtemSaldoLote(TDbConnection& pConexao, const std::string& pFilial, const std::string& pFilialLote,
+                      const std::string& pSequenciaLote, int pSubestoque) {
+    TDbQuery q(&pConexao);
+    q.SQL().Add("SELECT QTDEST FROM TV_SLT");
+    q.SQL().Add(" WHERE CODFIL = :CODFIL AND FILLOT = :FILLOT AND SEQLOT = :SEQLOT AND CODMUL = :CODMUL");
+    q.ParamByName("CODFIL").SetAsString(pFilial);
+    q.ParamByName("FILLOT").SetAsString(pFilialLote);
+    q.ParamByName("SEQLOT").SetAsString(pSequenciaLote);
+    q.ParamByName("CODMUL").SetAsInteger(pSubestoque);
+    q.Open();
+    return q.IsEmpty() ? 0 : q.FieldByName("QTDEST").AsFloat();
+}
+
+double ObtemSaldoKit(TDbConnection& pConexao, const std::string& pFilMat, const std::string& pCodMat,
+                     bool pSemReservaPropria, bool pLote, const std::string& pTipPed, const std::string& pNumPed,
+                     const std::string& pFilialPedido, const std::string& pCodLote, const std::string& pFilial,
+                     const std::string& pCodTam, int pSubestoque, const std::string& pCodCor) {
+    auto celula = [&](TDbQuery& q) {
+        q.ParamByName("FILMAT").SetAsString(pFilMat);
+        q.ParamByName("CODMAT").SetAsString(pCodMat);
+        q.ParamByName("CODCOR").SetAsString(pCodCor);
+        q.ParamByName("CODTAM").SetAsString(pCodTam);
+    };
+    bool kit = false;
+    {
+        TDbQuery k(&pConexao);
+        k.SQL().Add("SELECT COUNT(*) AS QTD FROM KV_KIT KIT");
+        k.SQL().Add("  JOIN KV_GRA GRA ON GRA.FILMAT = KIT.FILMAT AND GRA.CODMAT = KIT.CODMAT");
+        k.SQL().Add("   AND GRA.CODCOR = KIT.CODCOR AND GRA.CODTAM = KIT.CODTAM");
+        k.SQL().Add(" WHERE KIT.FILMAT = :FILMAT AND KIT.CODMAT = :CODMAT AND KIT.CODCOR = :CODCOR AND KIT.CODTAM = :CODTAM");
+        celula(k);
+        k.Open();
+        kit = k.FieldByName("QTD").AsInteger() > 0;
+    }
+
+    TDbQuery q(&pConexao);
+    q.SQL().Add(kit ? "SELECT SaldoKit(TRUNC(AGORA()), FILMAT, CODMAT, CODCOR, TAMORI, CODFIL, CODMUL) AS SALKIT"
+                    : "SELECT SALREA");
+    q.SQL().Add(std::string("  FROM ") + (pLote ? "TV_SLE_EXT" : "TV_SLE"));
+    q.SQL().Add(" WHERE CODFIL = :CODFIL AND FILMAT = :FILMAT AND CODMAT = :CODMAT AND CODCOR = :CODCOR");
+    q.SQL().Add("   AND TAMORI = :CODTAM AND CODMUL = :CODMUL");
+    if (pLote)
+        q.SQL().Add("   AND CODLOT = :CODLOT");
+    q.ParamByName("CODFIL").SetAsString(pFilial);
+    celula(q);
+    q.ParamByName("CODMUL").SetAsInteger(pSubestoque);
+    if (pLote)
+        q.ParamByName("CODLOT").SetAsString(pCodLote);
+    q.Open();
+    double saldo = q.IsEmpty() ? 0 : q.Fields(0).AsFloat();
+
+    if (!pFilialPedido.empty() && !pNumPed.empty() && !pTipPed.empty() && !pSemReservaPropria) {
+        TDbQuery r(&pConexao);
+        r.SQL().Add("SELECT COALESCE(SUM(QTDITE),0) AS RESERVA FROM KV_IOR");
+        r.SQL().Add(" WHERE CODFIL = :FILPED AND TIPPED = :TIPPED AND NUMPED = :NUMPED");
+        r.SQL().Add("   AND FILMAT = :FILMAT AND CODMAT = :CODMAT AND CODCOR = :CODCOR AND CODTAM = :CODTAM");
+        r.SQL().Add("   AND FLGEST = 'R' AND FILRES = :CODFIL");
+        r.ParamByName("FILPED").SetAsString(pFilialPedido);
+        r.ParamByName("TIPPED").SetAsString(pTipPed);
+        r.ParamByName("NUMPED").SetAsString(pNumPed);
+        celula(r);
+        r.ParamByName("CODFIL").SetAsString(pFilial);
+        r.Open();
+        saldo += r.FieldByName("RESERVA").AsFloat();
+    }
+    return saldo;
+}
