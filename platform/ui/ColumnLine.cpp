@@ -30,6 +30,10 @@ std::string TColumnLine::Text() const {
     return s;
 }
 
-std::string TColumnLine::DisplayTitle() const { return StringReplace(Title, "~", "\n", rfReplaceAll); }
+std::string TColumnLine::DisplayTitle() const {
+    return StringReplace(Title, "~", "\n", rfReplaceAll);
+}
 
-int TColumnLine::TitleLines() const { return 1 + static_cast<int>(std::count(Title.begin(), Title.end(), '~')); }
+int TColumnLine::TitleLines() const {
+    return 1 + static_cast<int>(std::count(Title.begin(), Title.end(), '~'));
+}

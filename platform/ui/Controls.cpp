@@ -27,15 +27,27 @@ bool IsInput(const QWidget* w) {
            qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractItemView*>(w);
 }
 
-bool IsQtInner(const QObject* o) { return o->objectName().startsWith("qt_"); }
+bool IsQtInner(const QObject* o) {
+    return o->objectName().startsWith("qt_");
+}
 
 } // namespace
 
-int Tag(const QObject* control) { return control->property(kTag).toInt(); }
-void SetTag(QObject* control, int tag) { control->setProperty(kTag, tag); }
-int HelpContext(const QObject* control) { return control->property(kHelpContext).toInt(); }
-void SetHelpContext(QObject* control, int helpContext) { control->setProperty(kHelpContext, helpContext); }
-std::string ControlName(const QObject* control) { return control->objectName().toStdString(); }
+int Tag(const QObject* control) {
+    return control->property(kTag).toInt();
+}
+void SetTag(QObject* control, int tag) {
+    control->setProperty(kTag, tag);
+}
+int HelpContext(const QObject* control) {
+    return control->property(kHelpContext).toInt();
+}
+void SetHelpContext(QObject* control, int helpContext) {
+    control->setProperty(kHelpContext, helpContext);
+}
+std::string ControlName(const QObject* control) {
+    return control->objectName().toStdString();
+}
 
 QColor ControlColor(const QWidget* control) {
     return control->palette().color(IsInput(control) ? QPalette::Base : QPalette::Window);
@@ -52,8 +64,12 @@ void SetControlColor(QWidget* control, const QColor& color) {
     control->setPalette(p);
 }
 
-bool IsLabel(const QWidget* control) { return qobject_cast<const QLabel*>(control) != nullptr; }
-bool IsCheckBox(const QWidget* control) { return qobject_cast<const QCheckBox*>(control) != nullptr; }
+bool IsLabel(const QWidget* control) {
+    return qobject_cast<const QLabel*>(control) != nullptr;
+}
+bool IsCheckBox(const QWidget* control) {
+    return qobject_cast<const QCheckBox*>(control) != nullptr;
+}
 
 std::vector<QWidget*> ChildControls(const QWidget* container) {
     std::vector<QWidget*> out;
@@ -103,9 +119,13 @@ bool IsCompositeDataControl(const QWidget* control) {
            qobject_cast<const QAbstractItemView*>(control);
 }
 
-void SetCompositeControl(QWidget* control, bool composite) { control->setProperty(kComposite, composite); }
+void SetCompositeControl(QWidget* control, bool composite) {
+    control->setProperty(kComposite, composite);
+}
 
-QWidget* FormOf(QWidget* control) { return control ? control->window() : nullptr; }
+QWidget* FormOf(QWidget* control) {
+    return control ? control->window() : nullptr;
+}
 
 QWidget* FindControl(QWidget* form, const std::string& name) {
     if (!form || name.empty())

@@ -41,10 +41,9 @@ std::string DialogFilter(const std::string& filter) {
 bool PromptForSaveFile(const TSaveFileRequest& request, std::string& fileName) {
     if (SaveAnswerer())
         return SaveAnswerer()(request, fileName);
-    QString chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(),
-                                                  QString::fromStdString(request.FileName),
-                                                  QString::fromStdString(DialogFilter(request.Filter)), nullptr,
-                                                  QFileDialog::DontConfirmOverwrite);
+    QString chosen = QFileDialog::getSaveFileName(
+        QApplication::activeWindow(), QString(), QString::fromStdString(request.FileName),
+        QString::fromStdString(DialogFilter(request.Filter)), nullptr, QFileDialog::DontConfirmOverwrite);
     if (chosen.isEmpty())
         return false;
     fileName = chosen.toStdString();

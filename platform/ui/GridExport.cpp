@@ -67,17 +67,28 @@ std::string HtmlEscape(std::string_view s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
 }
 
-std::string HtmlColor(const QColor& c) { return c.name(QColor::HexRgb).toUpper().toStdString(); }
+std::string HtmlColor(const QColor& c) {
+    return c.name(QColor::HexRgb).toUpper().toStdString();
+}
 
 std::string Html(const TTable& t, const TGridExportOptions& o) {
     auto has = [&](TGridExportOption x) { return o.Options.count(x) > 0; };
@@ -209,9 +220,15 @@ void ExportGrid(TDbGrid& grid, const TGridExportOptions& options) {
     TTable t = ReadGrid(grid, options.ExportType == etHTML && options.Options.count(eoDynamicColors) > 0);
     std::string body;
     switch (options.ExportType) {
-    case etHTML: body = Html(t, options); break;
-    case etSYLK: body = Sylk(t, options); break;
-    case etText: body = Text(t, options); break;
+    case etHTML:
+        body = Html(t, options);
+        break;
+    case etSYLK:
+        body = Sylk(t, options);
+        break;
+    case etText:
+        body = Text(t, options);
+        break;
     }
     std::ofstream out(options.FileName, std::ios::binary | std::ios::trunc);
     if (!out)

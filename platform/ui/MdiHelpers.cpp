@@ -13,8 +13,12 @@ QPointer<QMdiArea>& Area() {
 
 } // namespace
 
-void SetMainMdiArea(QMdiArea* area) { Area() = area; }
-QMdiArea* MainMdiArea() { return Area().data(); }
+void SetMainMdiArea(QMdiArea* area) {
+    Area() = area;
+}
+QMdiArea* MainMdiArea() {
+    return Area().data();
+}
 
 bool ActivateMdiChild(QMdiArea* area, QWidget* form) {
     if (!area || !form)

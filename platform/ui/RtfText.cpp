@@ -9,11 +9,18 @@
 namespace {
 
 // Groups whose text is not part of the document's body.
-constexpr std::string_view kHidden[] = {"fonttbl", "colortbl", "stylesheet", "info",      "pict",     "object",
-                                        "header",  "footer",   "headerl",    "headerr",   "footerl",  "footerr",
-                                        "themedata", "colorschememapping", "latentstyles", "datastore",
-                                        "listtable", "listoverridetable", "rsidtbl", "generator", "xmlnstbl",
-                                        "pgdsctbl", "filetbl", "revtbl"};
+constexpr std::string_view kHidden[] = {"fonttbl",      "colortbl",
+                                        "stylesheet",   "info",
+                                        "pict",         "object",
+                                        "header",       "footer",
+                                        "headerl",      "headerr",
+                                        "footerl",      "footerr",
+                                        "themedata",    "colorschememapping",
+                                        "latentstyles", "datastore",
+                                        "listtable",    "listoverridetable",
+                                        "rsidtbl",      "generator",
+                                        "xmlnstbl",     "pgdsctbl",
+                                        "filetbl",      "revtbl"};
 
 bool IsHidden(std::string_view word) {
     for (auto h : kHidden)

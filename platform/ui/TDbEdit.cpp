@@ -45,7 +45,9 @@ void TDbEdit::SetDataField(TDataSet* dataSet, const std::string& fieldName) {
     Refresh();
 }
 
-TField* TDbEdit::Field() const { return dataSet_ ? dataSet_->FindField(fieldName_) : nullptr; }
+TField* TDbEdit::Field() const {
+    return dataSet_ ? dataSet_->FindField(fieldName_) : nullptr;
+}
 
 void TDbEdit::SetEditReadOnly(bool v) {
     readOnly_ = v;
@@ -95,7 +97,9 @@ void TDbMemo::SetDataField(TDataSet* dataSet, const std::string& fieldName) {
     Refresh();
 }
 
-TField* TDbMemo::Field() const { return dataSet_ ? dataSet_->FindField(fieldName_) : nullptr; }
+TField* TDbMemo::Field() const {
+    return dataSet_ ? dataSet_->FindField(fieldName_) : nullptr;
+}
 
 void TDbMemo::SetEditReadOnly(bool v) {
     readOnly_ = v;

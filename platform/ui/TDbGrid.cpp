@@ -1,8 +1,8 @@
 #include "platform/ui/TDbGrid.h"
 
+#include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TIniFile.h"
-#include "platform/rtl/Format.h"
 #include "platform/ui/Controls.h"
 
 #include <QAbstractButton>
@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -87,7 +88,37 @@ private:
     TDbGrid& grid_;
 };
 
-TDbGrid::TDbGrid(QWidget* parent) : QWidget(parent), view_(new QTableView(this)), footer_(new TGridFooter(*this, this)) {
+// Cell editors that hand their keys to the grid's key-press event.
+class TGridDelegate : public QStyledItemDelegate {
+public:
+    TGridDelegate(TDbGrid& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor) {
+            grid_.SetCellEditor(editor);
+            TDbGrid* grid = &grid_;
+            InstallKeyPressHandler(editor, [grid](QWidget*, char32_t& key) {
+                if (grid->KeyPressHandler())
+                    grid->KeyPressHandler()(grid, key);
+            });
+        }
+        return editor;
+    }
+
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+        if (grid_.CellEditor() == editor)
+            grid_.SetCellEditor(nullptr);
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+
+private:
+    TDbGrid& grid_;
+};
+
+TDbGrid::TDbGrid(QWidget* parent)
+    : QWidget(parent), view_(new QTableView(this)), footer_(new TGridFooter(*this, this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -100,6 +131,7 @@ TDbGrid::TDbGrid(QWidget* parent) : QWidget(parent), view_(new QTableView(this))
     view_->horizontalHeader()->setSectionsMovable(true);
     view_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     view_->setCornerButtonEnabled(false);
+    view_->setItemDelegate(new TGridDelegate(*this));
     QHeaderView* h = view_->horizontalHeader();
     QObject::connect(h, &QHeaderView::sectionResized, this, [this](int logical, int, int) {
         footer_->update();
@@ -268,7 +300,9 @@ int TDbGrid::TitleLines() const {
 }
 
 // A character is as wide as a digit, so that numbers and dates of the designed width fit.
-int TDbGrid::PixelsOf(int chars) const { return chars * fontMetrics().horizontalAdvance(QLatin1Char('0')) + 8; }
+int TDbGrid::PixelsOf(int chars) const {
+    return chars * fontMetrics().horizontalAdvance(QLatin1Char('0')) + 8;
+}
 
 int TDbGrid::CharsOf(int pixels) const {
     int cw = std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('0')));
@@ -301,9 +335,10 @@ void TDbGrid::SetShowFooter(bool v) {
 }
 
 void TDbGrid::ApplyOptions() {
-    view_->setEditTriggers(readOnly_ || !editing_ ? QAbstractItemView::NoEditTriggers
-                                                  : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                                        QAbstractItemView::AnyKeyPressed);
+    view_->setEditTriggers(readOnly_ || !editing_
+                               ? QAbstractItemView::NoEditTriggers
+                               : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                     QAbstractItemView::AnyKeyPressed);
     view_->setSelectionBehavior(rowSelect_ ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->horizontalHeader()->setSectionResizeMode(columnResize_ ? QHeaderView::Interactive : QHeaderView::Fixed);
@@ -312,8 +347,8 @@ void TDbGrid::ApplyOptions() {
 TField* TDbGrid::SelectedField() const {
     if (!model_)
         return nullptr;
-    int c = view_->currentIndex().isValid() ? view_->currentIndex().column()
-                                            : view_->horizontalHeader()->logicalIndex(0);
+    int c =
+        view_->currentIndex().isValid() ? view_->currentIndex().column() : view_->horizontalHeader()->logicalIndex(0);
     return model_->ColumnField(c);
 }
 
@@ -333,9 +368,8 @@ void TDbGrid::SetSelectedField(const std::string& fieldName) {
 }
 
 std::string TDbGrid::EditText() const {
-    for (QLineEdit* e : view_->viewport()->findChildren<QLineEdit*>())
-        if (e->isVisible())
-            return e->text().toStdString();
+    if (auto* e = qobject_cast<QLineEdit*>(editor_.data()))
+        return e->text().toStdString();
     TField* f = SelectedField();
     return f ? f->EditText() : std::string();
 }

@@ -4,7 +4,9 @@
 #include "platform/rtl/TStringList.h"
 #include "platform/ui/ColumnLine.h"
 #include "platform/ui/GridExport.h"
+#include "platform/ui/KeyPressFilter.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -81,6 +83,14 @@ public:
     void SetCellColor(std::function<QColor(TDataSet&, TField&)> color);
     QColor CellColor(TField& field) const;
 
+    // Key-press event of the grid: runs for the characters typed into its cells, the grid as the control.
+    void SetKeyPressHandler(TKeyPressHandler handler) { keyPress_ = std::move(handler); }
+    const TKeyPressHandler& KeyPressHandler() const { return keyPress_; }
+
+    // The open cell editor; null while no cell is edited.
+    QWidget* CellEditor() const { return editor_; }
+    void SetCellEditor(QWidget* editor) { editor_ = editor; }
+
     std::function<void(TDbGrid&, int column)> OnColWidthChanged;
     std::function<void(TDbGrid&, int fromIndex, int toIndex)> OnColumnMoved;
 
@@ -109,9 +119,11 @@ private:
     std::unique_ptr<TGridModel> model_;
     QAbstractButton* indicator_ = nullptr;
     std::map<std::string, std::string> footers_; // upper-case field name -> text
-    std::vector<TColumnLine> savedLayout_;      // across model resets
+    std::vector<TColumnLine> savedLayout_;       // across model resets
     TGridIniAttributes ini_;
     std::function<QColor(TDataSet&, TField&)> cellColor_;
+    TKeyPressHandler keyPress_;
+    QPointer<QWidget> editor_;
     bool readOnly_ = false, rowSelect_ = false, editing_ = true, columnResize_ = true, showFooter_ = false;
     bool applying_ = false;
 };

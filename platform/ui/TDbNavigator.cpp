@@ -15,10 +15,10 @@ struct TButtonFace {
 };
 
 constexpr TButtonFace kFaces[] = {
-    {nbFirst, "|<", "Primeiro"},       {nbPriorPage, "<<", "Volta 10"},    {nbPrior, "<", "Anterior"},
-    {nbNext, ">", "Próximo"},          {nbNextPage, ">>", "Avança 10"},    {nbLast, ">|", "Último"},
-    {nbInsert, "+", "Inclui"},         {nbDelete, "-", "Exclui"},          {nbPost, "OK", "Grava"},
-    {nbCancel, "X", "Cancela"},        {nbSaveBookmark, "M", "Marca"},     {nbRestoreBookmark, "V", "Volta à marca"},
+    {nbFirst, "|<", "Primeiro"}, {nbPriorPage, "<<", "Volta 10"}, {nbPrior, "<", "Anterior"},
+    {nbNext, ">", "Próximo"},    {nbNextPage, ">>", "Avança 10"}, {nbLast, ">|", "Último"},
+    {nbInsert, "+", "Inclui"},   {nbDelete, "-", "Exclui"},       {nbPost, "OK", "Grava"},
+    {nbCancel, "X", "Cancela"},  {nbSaveBookmark, "M", "Marca"},  {nbRestoreBookmark, "V", "Volta à marca"},
 };
 
 } // namespace
@@ -47,7 +47,9 @@ void TDbNavigator::SetVisibleButtons(const std::set<TNavButton>& buttons) {
         b->setVisible(visible_.count(which) > 0);
 }
 
-QToolButton* TDbNavigator::Button(TNavButton b) const { return buttons_.at(b); }
+QToolButton* TDbNavigator::Button(TNavButton b) const {
+    return buttons_.at(b);
+}
 
 void TDbNavigator::Click(TNavButton b) {
     if (!dataSet_ || !dataSet_->Active())
@@ -56,14 +58,30 @@ void TDbNavigator::Click(TNavButton b) {
         BeforeAction();
     TDataSet& ds = *dataSet_;
     switch (b) {
-    case nbFirst: ds.First(); break;
-    case nbPriorPage: ds.MoveBy(-10); break;
-    case nbPrior: ds.Prior(); break;
-    case nbNext: ds.Next(); break;
-    case nbNextPage: ds.MoveBy(10); break;
-    case nbLast: ds.Last(); break;
-    case nbInsert: ds.Insert(); break;
-    case nbDelete: ds.Delete(); break;
+    case nbFirst:
+        ds.First();
+        break;
+    case nbPriorPage:
+        ds.MoveBy(-10);
+        break;
+    case nbPrior:
+        ds.Prior();
+        break;
+    case nbNext:
+        ds.Next();
+        break;
+    case nbNextPage:
+        ds.MoveBy(10);
+        break;
+    case nbLast:
+        ds.Last();
+        break;
+    case nbInsert:
+        ds.Insert();
+        break;
+    case nbDelete:
+        ds.Delete();
+        break;
     case nbPost:
         if (ds.State() == dsEdit || ds.State() == dsInsert)
             ds.Post();
@@ -72,7 +90,9 @@ void TDbNavigator::Click(TNavButton b) {
         if (ds.State() == dsEdit || ds.State() == dsInsert)
             ds.Cancel();
         break;
-    case nbSaveBookmark: bookmark_ = ds.GetBookmark(); break;
+    case nbSaveBookmark:
+        bookmark_ = ds.GetBookmark();
+        break;
     case nbRestoreBookmark:
         if (bookmark_ && ds.BookmarkValid(bookmark_))
             ds.GotoBookmark(bookmark_);

@@ -16,7 +16,9 @@ std::string ValuePart(const std::string& item) {
 
 } // namespace
 
-TMappedComboBox::TMappedComboBox(QWidget* parent) : QComboBox(parent) { SetCompositeControl(this); }
+TMappedComboBox::TMappedComboBox(QWidget* parent) : QComboBox(parent) {
+    SetCompositeControl(this);
+}
 
 void TMappedComboBox::SetItems(const TStringList& items) {
     items_ = items;

@@ -16,17 +16,33 @@ TValoresAtuais& Valores() {
 
 } // namespace
 
-void DefineProdutoAtual(const std::string& pReferencia) { Valores().produto = pReferencia; }
-std::string ObtemProdutoAtual() { return Valores().produto; }
+void DefineProdutoAtual(const std::string& pReferencia) {
+    Valores().produto = pReferencia;
+}
+std::string ObtemProdutoAtual() {
+    return Valores().produto;
+}
 
 void DefineParceiroAtual(const std::string& pFilial, const std::string& pCodigo) {
     Valores().filialParceiro = pFilial;
     Valores().codigoParceiro = pCodigo;
 }
-std::string ObtemFilialParceiroAtual() { return Valores().filialParceiro; }
-std::string ObtemCodigoParceiroAtual() { return Valores().codigoParceiro; }
+std::string ObtemFilialParceiroAtual() {
+    return Valores().filialParceiro;
+}
+std::string ObtemCodigoParceiroAtual() {
+    return Valores().codigoParceiro;
+}
 
-std::string ObtemFilialNotaAtual() { return Valores().filialNota; }
-std::string ObtemSerieNotaAtual() { return Valores().serieNota; }
-std::string ObtemECFNotaAtual() { return Valores().ecfNota; }
-std::string ObtemNumeroNotaAtual() { return Valores().numeroNota; }
+std::string ObtemFilialNotaAtual() {
+    return Valores().filialNota;
+}
+std::string ObtemSerieNotaAtual() {
+    return Valores().serieNota;
+}
+std::string ObtemECFNotaAtual() {
+    return Valores().ecfNota;
+}
+std::string ObtemNumeroNotaAtual() {
+    return Valores().numeroNota;
+}

@@ -10,8 +10,8 @@
 #include "platform/ui/TRecordView.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUDialetoBanco.h"
-#include "sales/ui/ImagensCompartilhadas.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/ui/ImagensCompartilhadas.h"
 
 #include <QCursor>
 #include <QIcon>
@@ -37,9 +37,11 @@ const std::set<TGridExportOption> kOpcoesHtml{eoHeader, eoFooter, eoDynamicColor
 const TTipoExportacao& Tipo(TGridExportType t) {
     static const TTipoExportacao kTipos[] = {
         {etHTML, "(*.html)|*.html|(*.htm)|*.htm", "Html.html", kOpcoesHtml},
-        {etSYLK, "(*.xls)|*.xls|(*.slk)|*.slk", "Excel.xls",
-         {eoHeader, eoFooter, eoDynamicColors, eoTitle, eoAlternateColors, eoQuoteFields, eoBestFit,
-          eoRecordNumbers, eoEmbedLinks}},
+        {etSYLK,
+         "(*.xls)|*.xls|(*.slk)|*.slk",
+         "Excel.xls",
+         {eoHeader, eoFooter, eoDynamicColors, eoTitle, eoAlternateColors, eoQuoteFields, eoBestFit, eoRecordNumbers,
+          eoEmbedLinks}},
         {etText, "(*.txt)|*.TXT", "TxT.txt", kOpcoesHtml},
     };
     return kTipos[t];
@@ -162,9 +164,15 @@ void AbreEditorGrade(QAbstractButton* pSender, const QPoint& pPosicao, const QPo
     AbreRegistro(*grade);
 }
 
-void ExportaGradeHtml(TDbGrid* pGrade) { Exporta(pGrade, etHTML); }
-void ExportaGradeExcel(TDbGrid* pGrade) { Exporta(pGrade, etSYLK); }
-void ExportaGradeTexto(TDbGrid* pGrade) { Exporta(pGrade, etText); }
+void ExportaGradeHtml(TDbGrid* pGrade) {
+    Exporta(pGrade, etHTML);
+}
+void ExportaGradeExcel(TDbGrid* pGrade) {
+    Exporta(pGrade, etSYLK);
+}
+void ExportaGradeTexto(TDbGrid* pGrade) {
+    Exporta(pGrade, etText);
+}
 
 void ConfiguraGradesIni(QWidget* pForm, const std::string& pSufixo, TEventoLarguraColuna pLarguraAlterada,
                         TEventoColunaMovida pColunaMovida) {

@@ -25,9 +25,13 @@
 
 namespace {
 
-bool HabilitadoProprio(const QWidget* w) { return !w->testAttribute(Qt::WA_ForceDisabled); }
+bool HabilitadoProprio(const QWidget* w) {
+    return !w->testAttribute(Qt::WA_ForceDisabled);
+}
 
-const TImageList& Lista(int pTamanho) { return pTamanho == 16 ? ImagensFormularios16() : ImagensFormularios24(); }
+const TImageList& Lista(int pTamanho) {
+    return pTamanho == 16 ? ImagensFormularios16() : ImagensFormularios24();
+}
 
 // Every control below the container, depth first.
 template <class F> void ParaCada(QWidget* c, const F& f) {
@@ -37,7 +41,9 @@ template <class F> void ParaCada(QWidget* c, const F& f) {
     }
 }
 
-QColor CorHabilitado(const QWidget* w) { return HelpContext(w) != 0 ? clInfoBk : clWindow; }
+QColor CorHabilitado(const QWidget* w) {
+    return HelpContext(w) != 0 ? clInfoBk : clWindow;
+}
 
 bool CampoNumerico(const TField* f) {
     if (!f)
@@ -46,8 +52,10 @@ bool CampoNumerico(const TField* f) {
     case ftSmallint:
     case ftInteger:
     case ftFloat:
-    case ftCurrency: return true;
-    default: return false;
+    case ftCurrency:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -77,7 +85,9 @@ void AplicaGlifosBotoes(QWidget* pForm) {
     }
 }
 
-bool AtivaFilhoMDI(QWidget* pForm) { return ActivateMdiChild(MainMdiArea(), pForm); }
+bool AtivaFilhoMDI(QWidget* pForm) {
+    return ActivateMdiChild(MainMdiArea(), pForm);
+}
 
 void AjustaSplitters(QWidget* pForm, int pTamanho) {
     for (QSplitter* s : pForm->findChildren<QSplitter*>()) {
@@ -181,7 +191,11 @@ void FiltraTeclaNumerica(char32_t& pTecla, QWidget* pControle) {
 void HabilitaBotaoFechar(QWidget* pForm, bool pHabilita) {
     QWidget* janela = pForm->window();
     const bool visivel = janela->isVisible();
-    janela->setWindowFlag(Qt::WindowCloseButtonHint, pHabilita);
+    Qt::WindowFlags f = janela->windowFlags();
+    // without hints of its own a window shows every button: the others are named so that only close goes
+    f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint;
+    f.setFlag(Qt::WindowCloseButtonHint, pHabilita);
+    janela->setWindowFlags(f);
     if (visivel)
         janela->show(); // changing the flags hides a window
 }
@@ -212,4 +226,6 @@ std::string RtfParaTexto(const std::string& pRtf, QWidget*) {
     return linhas.Text();
 }
 
-void ExecutaPrograma(const std::string& pArquivo, QWidget*) { OpenDocument(pArquivo); }
+void ExecutaPrograma(const std::string& pArquivo, QWidget*) {
+    OpenDocument(pArquivo);
+}

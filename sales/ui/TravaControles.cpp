@@ -27,9 +27,13 @@ TTravas& Travas() {
 }
 
 // Qt's enabled state also follows the parents; the lock works on each control's own state.
-bool HabilitadoProprio(const QWidget* w) { return !w->testAttribute(Qt::WA_ForceDisabled); }
+bool HabilitadoProprio(const QWidget* w) {
+    return !w->testAttribute(Qt::WA_ForceDisabled);
+}
 
-std::string NomePreenchido(const QWidget* w) { return PreencheEsquerda(ControlName(w), U' ', kTamanhoNome); }
+std::string NomePreenchido(const QWidget* w) {
+    return PreencheEsquerda(ControlName(w), U' ', kTamanhoNome);
+}
 
 bool NaLista(const std::vector<std::string>& lista, const std::string& nome) {
     return std::find(lista.begin(), lista.end(), nome) != lista.end();
@@ -49,7 +53,9 @@ int ProcuraSlot(const std::string& nome) {
     return 0;
 }
 
-int SlotLivre() { return ProcuraSlot(std::string()); }
+int SlotLivre() {
+    return ProcuraSlot(std::string());
+}
 
 void Percorre(QWidget* c, QWidget* raiz, bool trava, int slot) {
     TTravas& t = Travas();

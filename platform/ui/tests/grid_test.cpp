@@ -4,7 +4,9 @@
 #include "platform/ui/tests/UiTestApp.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -55,7 +57,7 @@ TEST_F(Grid, ChangedLayoutSavedAndReloadedComesBackTheSame) {
     TDbGrid g;
     Design(g);
     QHeaderView* h = g.View()->horizontalHeader();
-    h->moveSection(2, 0);              // VALOR first
+    h->moveSection(2, 0);               // VALOR first
     h->resizeSection(0, g.PixelsOf(9)); // CODIGO to 9 characters
     std::vector<std::string> changed = Texts(g.CurrentLines());
     EXPECT_EQ(changed, (std::vector<std::string>{"VALOR\t12\tValor\tF", "CODIGO\t9\tCód.\tT",
@@ -118,6 +120,28 @@ TEST_F(Grid, ReadOnlyColumnsAndGridRefuseEdits) {
     g.View()->setCurrentIndex(m->index(0, 1));
     EXPECT_EQ(ds.RecNo(), 1);
     EXPECT_EQ(g.SelectedField()->FieldName(), "NOME");
+}
+
+TEST_F(Grid, CellEditorsHandTheirKeysToTheGrid) {
+    TDbGrid g;
+    Design(g);
+    std::vector<TField*> fields;
+    g.SetKeyPressHandler([&](QWidget* control, char32_t& key) {
+        fields.push_back(static_cast<TDbGrid*>(control)->SelectedField());
+        if (key == U'x')
+            key = 0;
+    });
+    QModelIndex cell = g.View()->model()->index(0, 2);
+    g.View()->setCurrentIndex(cell);
+    g.View()->edit(cell);
+    auto* editor = g.View()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->clear();
+    QTest::keyClicks(editor, "7x5");
+    EXPECT_EQ(editor->text(), "75");
+    EXPECT_EQ(g.EditText(), "75");
+    ASSERT_EQ(fields.size(), 3u);
+    EXPECT_EQ(fields[0]->FieldName(), "VALOR");
 }
 
 } // namespace

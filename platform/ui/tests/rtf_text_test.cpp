@@ -15,7 +15,8 @@ TEST(RtfText, ExtractsTheBodyText) {
          {"Entrega urgente", "Sem juros"}},
         {R"({\rtf1\ansi Pre\'e7o\tab R\'24 10\line fim})", {"Preço\tR$ 10", "fim"}},
         {R"({\rtf1\ansi\uc1 Caf\u233?\par})", {"Café"}},
-        {R"({\rtf1{\*\generator Riched20;}{\info{\author x}}chaves \{ e \} e barra \\\par})", {"chaves { e } e barra \\"}},
+        {R"({\rtf1{\*\generator Riched20;}{\info{\author x}}chaves \{ e \} e barra \\\par})",
+         {"chaves { e } e barra \\"}},
         {"linha 1\r\nlinha 2", {"linha 1", "linha 2"}},
         {R"({\rtf1\ansi\par\par texto})", {"", "", "texto"}},
     };

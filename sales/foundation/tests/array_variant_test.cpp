@@ -18,10 +18,8 @@ TEST(ArrayVariant, TextSplitsIntoLeftTrimmedRows) {
         std::vector<std::string> partes;
     };
     const Caso casos[] = {
-        {"a; b;c", ";", {"a", "b", "c"}},
-        {"REF01;  2,5 ", ";", {"REF01", "2,5 "}},
-        {"a;;b;", ";", {"a", "", "b"}},
-        {"", ";", {}},
+        {"a; b;c", ";", {"a", "b", "c"}}, {"REF01;  2,5 ", ";", {"REF01", "2,5 "}},
+        {"a;;b;", ";", {"a", "", "b"}},   {"", ";", {}},
         {"x--y", "--", {"x", "-y"}}, // only the separator's first character goes
     };
     for (const auto& c : casos) {

@@ -15,9 +15,18 @@ TEST(AvancaSignat, VersionsCycleAndChangeSign) {
         int depois;
     };
     const Caso casos[] = {
-        {true, 98, 2},  {true, -98, -2}, {true, std::nullopt, 3}, {true, 5, 6},   {true, 0, 3},
-        {true, -2, -3}, {true, 97, 98},  {true, -97, -98},        {true, 120, 2}, {false, 5, -5},
-        {false, std::nullopt, -2}, {false, -7, 7},
+        {true, 98, 2},
+        {true, -98, -2},
+        {true, std::nullopt, 3},
+        {true, 5, 6},
+        {true, 0, 3},
+        {true, -2, -3},
+        {true, 97, 98},
+        {true, -97, -98},
+        {true, 120, 2},
+        {false, 5, -5},
+        {false, std::nullopt, -2},
+        {false, -7, 7},
     };
     TDataSet ds;
     ds.AddField("SIGNAT", ftInteger);

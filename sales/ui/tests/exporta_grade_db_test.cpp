@@ -6,9 +6,9 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Streams.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/Controls.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TDbNavigator.h"
 #include "platform/ui/TRecordView.h"
@@ -40,12 +40,12 @@ protected:
         conn.SetDatabase(db.Name());
         conn.SetUsername(db.User());
         conn.Open();
-        for (const char* sql : {
-                 "CREATE TABLE T_CLI (CODCLI INTEGER, NOMCLI VARCHAR(40), CIDADE VARCHAR(30), VLRLIM NUMERIC(15,2),"
-                 " DATCAD DATE, FLGATI VARCHAR(1))",
-                 "INSERT INTO T_CLI VALUES (1, 'José da Silva & Filhos', 'São Paulo', 1500.5, DATE '2024-03-01', 'T'),"
-                 " (2, 'Maria <Ltda>', 'Curitiba; PR', NULL, DATE '2023-12-25', 'F'),"
-                 " (3, 'Açougue \"Boi Gordo\"', NULL, 98765.43, NULL, 'T')"}) {
+        for (const char* sql :
+             {"CREATE TABLE T_CLI (CODCLI INTEGER, NOMCLI VARCHAR(40), CIDADE VARCHAR(30), VLRLIM NUMERIC(15,2),"
+              " DATCAD DATE, FLGATI VARCHAR(1))",
+              "INSERT INTO T_CLI VALUES (1, 'José da Silva & Filhos', 'São Paulo', 1500.5, DATE '2024-03-01', 'T'),"
+              " (2, 'Maria <Ltda>', 'Curitiba; PR', NULL, DATE '2023-12-25', 'F'),"
+              " (3, 'Açougue \"Boi Gordo\"', NULL, 98765.43, NULL, 'T')"}) {
             TDbQuery q(&conn);
             q.SQL().Add(sql);
             q.ExecSQL();
@@ -66,8 +66,9 @@ protected:
         grade->SetDataSet(&qr);
         // inactive customers in red, as the grids' cell-colour events do
         grade->SetCellColor([](TDataSet& ds, TField& f) {
-            return SameText(f.FieldName(), "NOMCLI") && ds.FieldByName("FLGATI").AsString() == "F" ? QColor(255, 192, 192)
-                                                                                          : QColor();
+            return SameText(f.FieldName(), "NOMCLI") && ds.FieldByName("FLGATI").AsString() == "F"
+                       ? QColor(255, 192, 192)
+                       : QColor();
         });
         grade->SetShowFooter(true);
         grade->SetFooterValue("VLRLIM", "100.265,93");
@@ -191,9 +192,9 @@ TEST_F(ExportaGradeDb, EditorButtonOpensTheMenuOrTheRecordView) {
     AbreEditorGrade(botao, QPoint(5, 5), QPoint(100, 100));
     EXPECT_EQ(titulo, "Korvel Lojane (Editor)");
     EXPECT_TRUE(somenteLeitura);
-    EXPECT_EQ(linhas, (std::vector<std::string>{"CODCLI\t6\tCódigo\tT", "NOMCLI\t30\tCadastro~Nome do~Cliente\tT\tCadastro",
-                                                "CIDADE\t18\tCidade\tT\t ", "VLRLIM\t12\tLimite\tT",
-                                                "DATCAD\t10\tCadastro\tT"}));
+    EXPECT_EQ(linhas, (std::vector<std::string>{
+                          "CODCLI\t6\tCódigo\tT", "NOMCLI\t30\tCadastro~Nome do~Cliente\tT\tCadastro",
+                          "CIDADE\t18\tCidade\tT\t ", "VLRLIM\t12\tLimite\tT", "DATCAD\t10\tCadastro\tT"}));
     EXPECT_EQ(botoes, (std::set<TNavButton>{nbFirst, nbPrior, nbNext, nbLast, nbSaveBookmark, nbRestoreBookmark}));
 
     // an editable grid: editable record view with post and cancel, one dialog reused
@@ -222,7 +223,8 @@ TEST_F(ExportaGradeDb, GridsKeepTheirLayoutInTheIniByTag) {
     fixa->setObjectName("gdFixa");
     fixa->SetColumnResize(false);
     int larguras = 0;
-    ConfiguraGradesIni(&form, "ANA", [&](TDbGrid&, int) { ++larguras; }, nullptr);
+    ConfiguraGradesIni(
+        &form, "ANA", [&](TDbGrid&, int) { ++larguras; }, nullptr);
     EXPECT_FALSE(doze->IniAttributes().Enabled);
     EXPECT_FALSE(fixa->IniAttributes().Enabled);
     EXPECT_TRUE(dois->IniAttributes().Enabled);

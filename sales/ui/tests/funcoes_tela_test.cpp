@@ -5,6 +5,7 @@
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MdiHelpers.h"
 #include "platform/ui/TDbEdit.h"
+#include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "platform/ui/tests/UiTestApp.h"
 #include "sales/ui/ImagensCompartilhadas.h"
@@ -14,6 +15,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSplitter>
+#include <QTableView>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -32,13 +35,11 @@ TEST_F(FuncoesTela, NumericKeyFilterRule) {
         char32_t resultado;
     };
     const Caso casos[] = {
-        {"#,##0.00", "1234", U'5', 7},      // four integer digits: a fifth rings
-        {"#,##0.00", "1234,56", U'7', 0},   // decimals full: dropped
-        {"#,##0.00", "1234,5", U'6', U'6'}, // room for a decimal
-        {"#,##0.00", "123", U'4', U'4'},
-        {"#,##0.00", "1234", U',', U','},   // only digits are filtered
-        {"0000", "1234", U'5', 0},
-        {"0000", "123", U'4', U'4'},
+        {"#,##0.00", "1234", U'5', 7},                                        // four integer digits: a fifth rings
+        {"#,##0.00", "1234,56", U'7', 0},                                     // decimals full: dropped
+        {"#,##0.00", "1234,5", U'6', U'6'},                                   // room for a decimal
+        {"#,##0.00", "123", U'4', U'4'},    {"#,##0.00", "1234", U',', U','}, // only digits are filtered
+        {"0000", "1234", U'5', 0},          {"0000", "123", U'4', U'4'},
         {"", "123456789", U'1', U'1'}, // no format, no limit
     };
     for (const auto& c : casos) {
@@ -69,6 +70,26 @@ TEST_F(FuncoesTela, NumericKeyFilterTakesTheControlsFormat) {
     mascara.setText("12345");
     FiltraTeclaNumerica(k, &mascara);
     EXPECT_EQ(k, 0u);
+}
+
+TEST_F(FuncoesTela, NumericKeyFilterInAGridCell) {
+    TDataSet ds;
+    ds.AddField("QTDITE", ftFloat).SetDisplayFormat("#,##0.00");
+    ds.Open();
+    ds.Append();
+    ds.FieldByName("QTDITE").SetAsFloat(1);
+    ds.Post();
+    TDbGrid grade;
+    grade.SetDataSet(&ds);
+    grade.SetKeyPressHandler([](QWidget* c, char32_t& k) { FiltraTeclaNumerica(k, c); });
+    QModelIndex celula = grade.View()->model()->index(0, 0);
+    grade.View()->setCurrentIndex(celula);
+    grade.View()->edit(celula);
+    auto* editor = qobject_cast<QLineEdit*>(grade.CellEditor());
+    ASSERT_NE(editor, nullptr);
+    editor->clear();
+    QTest::keyClicks(editor, "12345,678");
+    EXPECT_EQ(editor->text(), "1234,67");
 }
 
 TEST_F(FuncoesTela, ComboItemByValue) {
@@ -126,7 +147,9 @@ QPixmap Cor(int i) {
     return p;
 }
 
-int CorDe(const QPixmap& p) { return p.toImage().pixelColor(0, 0).red(); }
+int CorDe(const QPixmap& p) {
+    return p.toImage().pixelColor(0, 0).red();
+}
 
 TEST_F(FuncoesTela, PicturesFromTheSharedLists) {
     ImagensFormularios16().Clear();
@@ -143,7 +166,7 @@ TEST_F(FuncoesTela, PicturesFromTheSharedLists) {
     auto* b = new QToolButton(&form);
     SetTag(b, -3);
     auto* alto = new QToolButton(&form);
-    SetTag(alto, 6); // above the list's count
+    SetTag(alto, 6);           // above the list's count
     AplicaGlifosBotoes(&form); // no list yet: nothing
     EXPECT_TRUE(b->icon().isNull());
     ListaImagensBotoes() = &botoes;
@@ -175,6 +198,16 @@ TEST_F(FuncoesTela, MdiChildIsRestoredAndSplittersKeepTheirSize) {
     AjustaSplitters(&form, 20);
     EXPECT_FALSE(s->childrenCollapsible());
     EXPECT_EQ(s->widget(1)->minimumWidth(), 20);
+}
+
+TEST_F(FuncoesTela, CloseCommandOfTheForm) {
+    QWidget form;
+    form.show();
+    HabilitaBotaoFechar(&form, false);
+    EXPECT_FALSE(form.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(form.isVisible());
+    HabilitaBotaoFechar(&form, true);
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowCloseButtonHint);
 }
 
 TEST_F(FuncoesTela, RichTextAndOpeningFiles) {

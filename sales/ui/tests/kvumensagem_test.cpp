@@ -34,9 +34,14 @@ TEST_F(Mensagens, KindsGiveTheirBoxesAndOnlyKindZeroLogs) {
         bool registra;
     };
     const Caso casos[] = {
-        {0, miError, mbOK, true},       {1, miWarning, mbOK, false},         {2, miInformation, mbOK, false},
-        {3, miQuestion, mbYesNo, false}, {4, miQuestion, mbYesNoCancel, false}, {5, miQuestion, mbOKCancel, false},
-        {7, miError, mbOK, false},      {-1, miError, mbOK, false},
+        {0, miError, mbOK, true},
+        {1, miWarning, mbOK, false},
+        {2, miInformation, mbOK, false},
+        {3, miQuestion, mbYesNo, false},
+        {4, miQuestion, mbYesNoCancel, false},
+        {5, miQuestion, mbOKCancel, false},
+        {7, miError, mbOK, false},
+        {-1, miError, mbOK, false},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.tipo);

@@ -14,7 +14,9 @@
 
 namespace {
 
-bool Habilitado(const QWidget* w) { return !w->testAttribute(Qt::WA_ForceDisabled); }
+bool Habilitado(const QWidget* w) {
+    return !w->testAttribute(Qt::WA_ForceDisabled);
+}
 
 template <class T> T* Cria(QWidget* pai, const char* nome) {
     auto* w = new T(pai);
