@@ -493,5 +493,12 @@ BEGIN
            ('001', '001', '000001', '01', '18L', 0, trunc(agora()) - 1 + 0.5, 12, 2, 0, 0, 0, 1000, 1100);
     INSERT INTO kv_lot (codfil, sequen, filmat, codmat, codcor, codtam, numlot) VALUES ('001', 'L1', '001', '000001', '01', '18L', 'A123');
     INSERT INTO kv_slt (codfil, fillot, seqlot, codmul, qtdest, reserv) VALUES ('001', '001', 'L1', 0, 5, 1);
+
+    -- Characterisations of products and customers; none of grade cells or addresses.
+    INSERT INTO td_crt (codtab, descrt, usodet, ordcrt) VALUES (1, 'Família de cor', 'P', 2), (2, 'Acabamento', 'P', 1),
+                                                              (3, 'Segmento;Ramo', 'C', 1);
+    INSERT INTO kv_crtxpro (filmat, codmat, codcrt, usodet, descrt) VALUES ('001', '000001', 1, 'P', 'Brancos'),
+                                                                          ('001', '000001', 2, 'P', 'Fosco\Acetinado');
+    INSERT INTO kv_crtxcli (filcli, codcli, codcrt, usodet, descrt) VALUES ('001', '     1', 3, 'C', 'Varejo');
 END
 $$;
