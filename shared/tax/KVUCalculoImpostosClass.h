@@ -66,14 +66,16 @@ public:
     virtual void CalculaImpostosFederais() {}
     virtual void CalculaRetencoesServico() {}
     virtual void CalculaISS() {}
-    // The sale observation texts; written by the observation unit.
-    virtual void GeraObservacoesFiscais() {}
+    // The sale observation texts.
+    virtual void GeraObservacoesFiscais();
     virtual void CalculaImpostos();
     virtual void ValidaCalculoImpostos();
 
 protected:
     // Raises one exception with every message collected so far, when there is any.
     static void PararSeHouverMensagens();
+    // The notes of a previous calculation of the same document go first.
+    void LimpaObservacoesFiscais();
 
 private:
     TImpostos* FOwner;
