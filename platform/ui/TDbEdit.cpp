@@ -12,12 +12,15 @@ namespace {
 bool WriteField(TDataSet* ds, TField* f, const std::string& text) {
     if (!ds || !f || !ds->Active() || f->ReadOnly() || f->EditText() == text)
         return true;
+    const bool emConsulta = ds->State() == dsBrowse;
     try {
-        if (ds->State() == dsBrowse)
+        if (emConsulta)
             ds->Edit();
         f->SetAsString(text);
         return true;
     } catch (const std::exception& e) {
+        if (emConsulta && ds->State() != dsBrowse)
+            ds->Cancel(); // the edit begun for this text is given up
         // nothing may leave a Qt event handler: the error is shown as the program shows errors
         ShowMessageBox({e.what(), QApplication::applicationName().toStdString(), miError, mbOK});
         return false;

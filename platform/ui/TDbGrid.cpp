@@ -4,6 +4,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TIniFile.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/EventGuard.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>
@@ -38,6 +39,21 @@ public:
             if (const TColumnLine* l = LineOf(section))
                 return QString::fromStdString(l->DisplayTitle());
         return TDataSetModel::headerData(section, orientation, role);
+    }
+
+    // A text the field refuses is reported, and an edit begun for it is given up.
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        TDataSet* ds = grid_.DataSet();
+        const bool emConsulta = ds && ds->State() == dsBrowse;
+        bool ok = false;
+        bool falhou = true;
+        RunGuarded([&] {
+            ok = TDataSetModel::setData(index, value, role);
+            falhou = false;
+        });
+        if (falhou && emConsulta && ds->State() != dsBrowse)
+            ds->Cancel();
+        return ok;
     }
 
     Qt::ItemFlags flags(const QModelIndex& index) const override {

@@ -2,6 +2,7 @@
 
 #include "platform/data/TDataSet.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/EventGuard.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -32,7 +33,8 @@ TDbNavigator::TDbNavigator(QWidget* parent) : QWidget(parent) {
         b->setText(QString::fromUtf8(face.text));
         b->setToolTip(QString::fromUtf8(face.hint));
         TNavButton which = face.button;
-        QObject::connect(b, &QToolButton::clicked, this, [this, which] { Click(which); });
+        QObject::connect(b, &QToolButton::clicked, this,
+                         [this, which] { RunGuarded([this, which] { Click(which); }); });
         layout->addWidget(b);
         buttons_[face.button] = b;
     }

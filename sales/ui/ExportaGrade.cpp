@@ -4,6 +4,7 @@
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/EventGuard.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TDbNavigator.h"
@@ -138,7 +139,8 @@ void AdicionaBotaoEditorGrades(QWidget* pForm) {
         botao->setIcon(figura.isNull() ? botao->style()->standardIcon(QStyle::SP_FileDialogDetailedView)
                                        : QIcon(figura));
         botao->setAutoRaise(true);
-        QObject::connect(botao, &QToolButton::clicked, botao, [botao] { AbreEditorGrade(botao); });
+        QObject::connect(botao, &QToolButton::clicked, botao,
+                         [botao] { RunGuarded([botao] { AbreEditorGrade(botao); }); });
         grade->SetIndicatorButton(botao);
     }
 }
@@ -155,9 +157,12 @@ void AbreEditorGrade(QAbstractButton* pSender, const QPoint& pPosicao, const QPo
         auto* menu = new QMenu(grade);
         menu->setObjectName("pmExportaGrade");
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(menu->addAction("HTML"), &QAction::triggered, grade, [grade] { ExportaGradeHtml(grade); });
-        QObject::connect(menu->addAction("Excel"), &QAction::triggered, grade, [grade] { ExportaGradeExcel(grade); });
-        QObject::connect(menu->addAction("Txt"), &QAction::triggered, grade, [grade] { ExportaGradeTexto(grade); });
+        QObject::connect(menu->addAction("HTML"), &QAction::triggered, grade,
+                         [grade] { RunGuarded([grade] { ExportaGradeHtml(grade); }); });
+        QObject::connect(menu->addAction("Excel"), &QAction::triggered, grade,
+                         [grade] { RunGuarded([grade] { ExportaGradeExcel(grade); }); });
+        QObject::connect(menu->addAction("Txt"), &QAction::triggered, grade,
+                         [grade] { RunGuarded([grade] { ExportaGradeTexto(grade); }); });
         menu->popup(pPosicaoTela);
         return;
     }

@@ -1,6 +1,7 @@
 #include "platform/ui/TDbGrid.h"
 
 #include "platform/rtl/TIniFile.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/tests/UiTestApp.h"
 
 #include <QHeaderView>
@@ -120,6 +121,23 @@ TEST_F(Grid, ReadOnlyColumnsAndGridRefuseEdits) {
     g.View()->setCurrentIndex(m->index(0, 1));
     EXPECT_EQ(ds.RecNo(), 1);
     EXPECT_EQ(g.SelectedField()->FieldName(), "NOME");
+}
+
+TEST_F(Grid, RefusedCellTextIsReportedAndTheEditGivenUp) {
+    std::vector<std::string> erros;
+    TMessageAnswererScope respostas([&](const TMessageRequest& r) {
+        erros.push_back(r.Text);
+        return idOK;
+    });
+    TDbGrid g;
+    Design(g);
+    auto* m = g.View()->model();
+    EXPECT_FALSE(m->setData(m->index(1, 2), "abc", Qt::EditRole));
+    EXPECT_EQ(erros.size(), 1u);
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_DOUBLE_EQ(ds.FieldByName("VALOR").AsFloat(), 3.0);
+    EXPECT_TRUE(m->setData(m->index(1, 2), "4,5", Qt::EditRole));
+    EXPECT_DOUBLE_EQ(ds.FieldByName("VALOR").AsFloat(), 4.5);
 }
 
 TEST_F(Grid, CellEditorsHandTheirKeysToTheGrid) {

@@ -90,6 +90,7 @@ TEST_F(RecordView, RefusedTextIsReportedNotThrown) {
     valor->setModified(true);
     EXPECT_NO_THROW(panel.UpdateRecord());
     EXPECT_EQ(erros.size(), 1u);
+    EXPECT_EQ(ds.State(), dsBrowse);
 }
 
 } // namespace

@@ -169,6 +169,14 @@ TEST_F(ExportaGradeDb, EditorButtonOpensTheMenuOrTheRecordView) {
     EXPECT_EQ(menu->actions()[0]->text(), "HTML");
     EXPECT_EQ(menu->actions()[1]->text(), "Excel");
     EXPECT_EQ(menu->actions()[2]->text(), "Txt");
+    // a file that cannot be written: the user sees the error, nothing is opened
+    escolhido = tmp.Pasta() + "/falta/lista.html";
+    menu->actions()[0]->trigger();
+    ASSERT_EQ(caixas.size(), 1u);
+    EXPECT_EQ(caixas[0].Icon, miError);
+    EXPECT_NE(caixas[0].Text.find("lista.html"), std::string::npos);
+    EXPECT_TRUE(abertos.empty());
+    caixas.clear();
     menu->close();
 
     // within the first 11 pixels: the record view, read-only because the grid is
