@@ -44,7 +44,12 @@ void TDbEdit::SetDataField(TDataSet* dataSet, const std::string& fieldName) {
     dataSet_ = dataSet;
     fieldName_ = fieldName;
     if (dataSet_)
-        observer_ = dataSet_->AddObserver([this](TDataEvent, TField*) { Refresh(); });
+        observer_ = dataSet_->AddObserver([this](TDataEvent e, TField*) {
+            // another edit writing its text must not wipe what was typed here
+            if ((e == deFieldChange || e == deRecordChange) && isModified())
+                return;
+            Refresh();
+        });
     Refresh();
 }
 
@@ -96,7 +101,11 @@ void TDbMemo::SetDataField(TDataSet* dataSet, const std::string& fieldName) {
     dataSet_ = dataSet;
     fieldName_ = fieldName;
     if (dataSet_)
-        observer_ = dataSet_->AddObserver([this](TDataEvent, TField*) { Refresh(); });
+        observer_ = dataSet_->AddObserver([this](TDataEvent e, TField*) {
+            if ((e == deFieldChange || e == deRecordChange) && document()->isModified())
+                return;
+            Refresh();
+        });
     Refresh();
 }
 

@@ -57,6 +57,16 @@ TEST_F(RecordView, ShowsTheLinesFieldsAndWritesEditsBack) {
     EXPECT_EQ(ds.State(), dsBrowse);
     EXPECT_DOUBLE_EQ(ds.FieldByName("VALOR").AsFloat(), 2.25);
 
+    // two edits typed before one post: both reach the record
+    auto* nome = dynamic_cast<TDbEdit*>(dlg.Panel().EditorOf("NOME"));
+    nome->setText("Ana");
+    nome->setModified(true);
+    valor->setText("3,5");
+    valor->setModified(true);
+    dlg.Navigator().Click(nbPost);
+    EXPECT_EQ(ds.FieldByName("NOME").AsString(), "Ana");
+    EXPECT_DOUBLE_EQ(ds.FieldByName("VALOR").AsFloat(), 3.5);
+
     dlg.Navigator().Click(nbNextPage);
     EXPECT_EQ(ds.RecNo(), 11);
     EXPECT_EQ(valor->text(), "11.005,50");
