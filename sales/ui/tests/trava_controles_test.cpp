@@ -118,6 +118,7 @@ TEST_F(Trava, RecordViewPanelEditsAreLocked) {
     EXPECT_FALSE(Habilitado(edit));
     TravaControles(rv, 1);
     EXPECT_TRUE(Habilitado(edit));
+    delete rv; // its edits go before the dataset they watch
 }
 
 } // namespace
