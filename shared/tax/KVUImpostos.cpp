@@ -1,6 +1,7 @@
 #include "shared/tax/KVUImpostos.h"
 
 #include "platform/rtl/Exception.h"
+#include "shared/tax/KVUCalculoImpostosImportacao.h"
 #include "shared/tax/KVUCalculoImpostosVenda.h"
 #include "shared/tax/KVUImpostosValidacao.h"
 
@@ -14,7 +15,7 @@ std::unique_ptr<TCalculoImpostosClass> TImpostos::NovaCalculadora() {
     const bool importacao = Documento && Documento->Natureza &&
                             Documento->Natureza->TipoNatureza == TEnumTipoNatureza::TEnumTipoNatureza_Importacao;
     if (importacao)
-        throw Exception("O cálculo de impostos de importação não está disponível |TImpostos.CalculaImpostos|.");
+        return std::make_unique<TCalculoImpostosImportacao>(this);
     return std::make_unique<TCalculoImpostosVenda>(this);
 }
 

@@ -2,6 +2,7 @@
 #include "shared/tax/tests/ImpostosFixture.h"
 
 #include "platform/rtl/Exception.h"
+#include "shared/tax/KVUCalculoImpostosImportacao.h"
 #include "shared/tax/KVUCalculoImpostosVenda.h"
 #include "shared/tax/KVUImpostos.h"
 #include "shared/tax/KVUImpostosValidacao.h"
@@ -87,11 +88,18 @@ TEST(TImpostos, SemDocumentoOuConfiguracoes) {
     EXPECT_FALSE(imp.ImpostosCalculados());
 }
 
-TEST(TImpostos, ImportacaoAindaNaoCalculada) {
-    auto imp = korvel::test::MontaImpostos(
-        {{"natureza", {{"TipoNatureza", "Importacao"}}}, {"itens", json::array({json::object()})}});
-    EXPECT_THROW(imp->CalculaImpostos(), Exception);
-    EXPECT_FALSE(imp->ImpostosCalculados());
+// The calculator follows the nature: imports by the import calculator, every other type by the sale one.
+TEST(TImpostos, CalculadoraPelaNatureza) {
+    const json item = {{"VlrUnitarioUSD", 1.0}};
+    auto importacao = korvel::test::MontaImpostos({{"natureza", {{"TipoNatureza", "Importacao"}}},
+                                                   {"documento", {{"DolarFiscal", 5.0}}},
+                                                   {"itens", json::array({item})}});
+    importacao->CalculaImpostos();
+    EXPECT_TRUE(importacao->ImpostosCalculados());
+    EXPECT_NE(nullptr, dynamic_cast<TCalculoImpostosImportacao*>(importacao->Calculadora()));
+    auto venda = korvel::test::MontaImpostos({{"itens", json::array({json::object()})}});
+    venda->CalculaImpostos();
+    EXPECT_NE(nullptr, dynamic_cast<TCalculoImpostosVenda*>(venda->Calculadora()));
 }
 
 TEST(TImpostos, RecalculoDoMesmoDocumento) {
