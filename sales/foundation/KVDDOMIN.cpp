@@ -2,6 +2,7 @@
 
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/ui/TMappedComboBox.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
 
@@ -353,6 +354,17 @@ void TdmDominio::CarregaCombo(TStringList& pItens, int pNumero, const std::strin
 
 void TdmDominio::CarregaComboPadrao(TStringList& pItens, int pNumero) {
     CarregaCombo(pItens, pNumero, "");
+}
+
+void TdmDominio::CarregaCombo(TMappedComboBox& pCombo, int pNumero, const std::string& pCondicao) {
+    TStringList itens;
+    pCombo.SetItems(itens);
+    CarregaCombo(itens, pNumero, pCondicao);
+    pCombo.SetItems(itens);
+}
+
+void TdmDominio::CarregaComboPadrao(TMappedComboBox& pCombo, int pNumero) {
+    CarregaCombo(pCombo, pNumero, "");
 }
 
 TdmDominio& dmDominio() {

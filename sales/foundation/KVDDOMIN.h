@@ -5,6 +5,7 @@
 #include <string>
 
 class TDbConnection;
+class TMappedComboBox;
 
 // The look-up lists of the coded columns: 166 statements by number, each returning the text to show,
 // the active flag and the code to store. A combo box holds one item per row: the text (" --> Desativado"
@@ -25,6 +26,9 @@ public:
     // Fills the items of a combo from the list; an unknown number leaves them empty.
     void CarregaCombo(TStringList& pItens, int pNumero, const std::string& pCondicao);
     void CarregaComboPadrao(TStringList& pItens, int pNumero);
+    // Fills the combo box itself: it shows the texts and stores the codes.
+    void CarregaCombo(TMappedComboBox& pCombo, int pNumero, const std::string& pCondicao);
+    void CarregaComboPadrao(TMappedComboBox& pCombo, int pNumero);
 
 private:
     TDbConnection& Conexao() const;

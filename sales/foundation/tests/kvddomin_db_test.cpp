@@ -3,6 +3,9 @@
 
 #include "platform/db/TDbQuery.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/ui/TMappedComboBox.h"
+
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +72,23 @@ TEST_F(DominioBanco, UsersWithTheirStateInTheCode) {
     ASSERT_EQ(itens.Count(), 2);
     EXPECT_EQ(itens[0], "ANTIGO --> Desativado\t001000004F");
     EXPECT_EQ(itens[1], "CAIXA\t001000003T");
+}
+
+TEST_F(DominioBanco, ComboShowsTextsAndStoresCodes) {
+    if (!QApplication::instance()) {
+        static int argc = 1;
+        static char nome[] = "teste";
+        static char* argv[] = {nome, nullptr};
+        static QApplication app(argc, argv);
+    }
+    TMappedComboBox combo;
+    dominio.CarregaComboPadrao(combo, 68);
+    ASSERT_EQ(combo.count(), 3);
+    combo.SetValue("2");
+    EXPECT_EQ(combo.currentText().toStdString(), "Avariados --> Desativado");
+    dominio.CarregaCombo(combo, 68, "MULATI = 'T'");
+    EXPECT_EQ(combo.count(), 2);
+    EXPECT_EQ(combo.Value(), "");
 }
 
 } // namespace
