@@ -124,7 +124,8 @@ std::string MontaSQLCaracterizacao(TDbConnection& pConexao, char pUso, const std
         chave += std::string(chave.empty() ? "" : " || ") + ":C" + IntToStr(i + 1);
     q.SQL().Add("SELECT TRIM(" + chave + ") AS CHAVE,");
     for (size_t i = 0; i < colunas.size(); ++i)
-        q.SQL().Add("       CAST(:C" + IntToStr(static_cast<int64_t>(i + 1)) + " AS VARCHAR(20)) AS " + colunas[i] + ",");
+        q.SQL().Add("       CAST(:C" + IntToStr(static_cast<int64_t>(i + 1)) + " AS VARCHAR(20)) AS " + colunas[i] +
+                    ",");
     q.SQL().Add("       LPAD(TO_CHAR(DCRT.CODTAB),5,'0') AS CODCRT, DCRT.DESCRT AS DESCRT, CXT.DESCRT AS VLRCRT");
     q.SQL().Add("  FROM TD_CRT DCRT");
     q.SQL().Add("  LEFT OUTER JOIN " + pTabela + " CXT ON CXT.CODCRT = DCRT.CODTAB AND CXT.USODET = DCRT.USODET");

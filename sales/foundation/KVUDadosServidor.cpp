@@ -57,8 +57,7 @@ std::string ObtemDiretorioRelatorios(TDbConnection& pConexao) {
     return ExecutableDirectory();
 }
 
-std::string ObtemCaminhoRelatorio(TDbConnection& pConexao, const std::string& pRelatorio,
-                                  const std::string& pCaminho) {
+std::string ObtemCaminhoRelatorio(TDbConnection& pConexao, const std::string& pRelatorio, const std::string& pCaminho) {
     if (!Trim(pCaminho).empty())
         return pCaminho;
     std::string pasta = ObtemDiretorioRelatorios(pConexao);

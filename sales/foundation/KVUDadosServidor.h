@@ -16,8 +16,7 @@ TDateTime ObtemDataHoraServidor(TDbConnection& pConexao);
 std::string ObtemDiretorioRelatorios(TDbConnection& pConexao);
 // The folder of a report entry "name=sub-folder": a non-blank pCaminho as it is, else the sub-folder
 // under the report folder, with a trailing delimiter. Both "\" and "/" count as delimiters.
-std::string ObtemCaminhoRelatorio(TDbConnection& pConexao, const std::string& pRelatorio,
-                                  const std::string& pCaminho);
+std::string ObtemCaminhoRelatorio(TDbConnection& pConexao, const std::string& pRelatorio, const std::string& pCaminho);
 
 // With "ALTERSYS.TXT" beside the program, asks the server for the session's SQL trace (errors ignored).
 void AtivaTraceSQL(TDbConnection& pConexao);

@@ -1,9 +1,9 @@
 #include "sales/foundation/KVUIniBanco.h"
 
 #include "platform/db/TDbQuery.h"
+#include "platform/rtl/Paths.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TIniFile.h"
-#include "platform/rtl/Paths.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 
 #include <vector>
@@ -143,7 +143,8 @@ std::string GravaIniBanco(TDbConnection& pConexao, const std::string& pArquivoIn
         if (!existe) {
             const bool postgres = vendalo::GetTipoBancoSQL() == vendalo::tbPostgreSQL;
             TDbQuery ins(&pConexao);
-            ins.SQL().Add(std::string("INSERT INTO KV_INI (FILUSU, CODUSU, MODULO") + (postgres ? "" : ", REGINI") + ")");
+            ins.SQL().Add(std::string("INSERT INTO KV_INI (FILUSU, CODUSU, MODULO") + (postgres ? "" : ", REGINI") +
+                          ")");
             ins.SQL().Add(std::string("VALUES (:FILUSU, :CODUSU, :MODULO") + (postgres ? "" : ", :REGINI") + ")");
             ins.ParamByName("FILUSU").SetAsString(pFilial);
             ins.ParamByName("CODUSU").SetAsString(pCodigo);
@@ -162,14 +163,15 @@ std::string GravaIniBanco(TDbConnection& pConexao, const std::string& pArquivoIn
     }
 }
 
-std::string LeIniBanco(TDbConnection& pConexao, TIniFile& pIni, const std::string& pApelido,
-                       const std::string& pFilial, const std::string& pCodigo, const std::string& pModulo) {
+std::string LeIniBanco(TDbConnection& pConexao, TIniFile& pIni, const std::string& pApelido, const std::string& pFilial,
+                       const std::string& pCodigo, const std::string& pModulo) {
     try {
         const std::string arquivo = pIni.FileName();
         const TUsuarioIni usuario = LeUsuario(pConexao, pApelido, pFilial, pCodigo);
         if (!usuario.FilIni.empty() && !usuario.CodIni.empty()) {
             std::string outroApelido;
-            const std::string texto = LeRegIni(pConexao, usuario.FilIni, usuario.CodIni, pModulo, nullptr, &outroApelido);
+            const std::string texto =
+                LeRegIni(pConexao, usuario.FilIni, usuario.CodIni, pModulo, nullptr, &outroApelido);
             const TStringList estacao = SecoesDaEstacao(arquivo, true, true);
             LimpaIniLocal(true, true, arquivo);
             TStringList linhas;

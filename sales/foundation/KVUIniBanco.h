@@ -18,8 +18,8 @@ std::string GravaIniBanco(TDbConnection& pConexao, const std::string& pArquivoIn
 
 // Restores the settings from the database into the INI file: the user's own, or those of the user whose
 // settings this one takes (that user's nickname replaced by this one's). Same result convention.
-std::string LeIniBanco(TDbConnection& pConexao, TIniFile& pIni, const std::string& pApelido,
-                       const std::string& pFilial, const std::string& pCodigo, const std::string& pModulo);
+std::string LeIniBanco(TDbConnection& pConexao, TIniFile& pIni, const std::string& pApelido, const std::string& pFilial,
+                       const std::string& pCodigo, const std::string& pModulo);
 
 // Rewrites the INI file with only the kept sections, each with its values under its header.
 void LimpaIniLocal(bool pMantemGeral, bool pMantemImp, const std::string& pArquivo = ObtemArquivoIni());

@@ -77,9 +77,9 @@ std::string MontaSQLLayout(TDbConnection& pConexao, const std::string& pFamilia,
                 valor = "Trim( " + valor + ")";
             }
             const std::string& n = campo;
-            item = "substr(( SELECT " + n + ".DESDOM FROM KV_DOM " + n + " WHERE " + n + ".CODARQ = " + "'" +
-                   pCodigo + "'" + "  and  " + n + ".NOMCPO = " + "'" + n + "'" + "  and  " + n + "." + coluna +
-                   " = " + valor + "       ),1," + q.FieldByName("NUMDOM").AsString() + ")";
+            item = "substr(( SELECT " + n + ".DESDOM FROM KV_DOM " + n + " WHERE " + n + ".CODARQ = " + "'" + pCodigo +
+                   "'" + "  and  " + n + ".NOMCPO = " + "'" + n + "'" + "  and  " + n + "." + coluna + " = " + valor +
+                   "       ),1," + q.FieldByName("NUMDOM").AsString() + ")";
         } else {
             item = ComApelido(pCodigo, expressao);
         }

@@ -16,12 +16,27 @@ int ExibeMensagem(const std::string& pMensagem, const std::string& pCaption, int
     pedido.Text = texto;
     pedido.Caption = Copy(pCaption, 1, TamanhoMaximo);
     switch (pTipo) {
-    case 1: pedido.Icon = miWarning; break;
-    case 2: pedido.Icon = miInformation; break;
-    case 3: pedido.Icon = miQuestion; pedido.Buttons = mbYesNo; break;
-    case 4: pedido.Icon = miQuestion; pedido.Buttons = mbYesNoCancel; break;
-    case 5: pedido.Icon = miQuestion; pedido.Buttons = mbOKCancel; break;
-    default: pedido.Icon = miError; break;
+    case 1:
+        pedido.Icon = miWarning;
+        break;
+    case 2:
+        pedido.Icon = miInformation;
+        break;
+    case 3:
+        pedido.Icon = miQuestion;
+        pedido.Buttons = mbYesNo;
+        break;
+    case 4:
+        pedido.Icon = miQuestion;
+        pedido.Buttons = mbYesNoCancel;
+        break;
+    case 5:
+        pedido.Icon = miQuestion;
+        pedido.Buttons = mbOKCancel;
+        break;
+    default:
+        pedido.Icon = miError;
+        break;
     }
     const int resposta = ShowMessageBox(pedido);
     if (pTipo == 0)

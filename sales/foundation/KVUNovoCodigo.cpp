@@ -89,8 +89,7 @@ struct TPedidoNovoCodigo {
 class TGeradorCodigo {
 public:
     TGeradorCodigo(const TPedidoNovoCodigo& pPedido, const TFormaNovoCodigo& pForma)
-        : p_(pPedido), forma_(pForma),
-          conexao_(pForma.Conexao ? *pForma.Conexao : *pPedido.Destino.Connection()) {
+        : p_(pPedido), forma_(pForma), conexao_(pForma.Conexao ? *pForma.Conexao : *pPedido.Destino.Connection()) {
         if (!p_.Tabela.empty())
             tabela_ = p_.Tabela;
         else if (forma_.Uni && UpperCase(p_.Contador) == "SAN")
@@ -299,9 +298,9 @@ private:
 
 } // namespace
 
-double MaiorCodigoTabela(TDbConnection& pConexao, const std::string& pTabela, int pTamanho,
-                         const std::string& pSerie, const std::string& pFilial, const std::string& pCampoSerie,
-                         const std::string& pCampoCodigo, const std::string& pCampoFilial) {
+double MaiorCodigoTabela(TDbConnection& pConexao, const std::string& pTabela, int pTamanho, const std::string& pSerie,
+                         const std::string& pFilial, const std::string& pCampoSerie, const std::string& pCampoCodigo,
+                         const std::string& pCampoFilial) {
     return MaiorCodigo(pConexao, pTabela, pTamanho, pSerie, pFilial, pCampoSerie, pCampoCodigo, pCampoFilial, false);
 }
 
@@ -315,27 +314,27 @@ double GeraNovoCodigo(bool pTransacaoPropria, const std::string& pContador, cons
                       const std::string& pTabela, bool pMostraMensagem, int pTamanho, const std::string& pSerie,
                       const std::string& pFilial, const std::string& pCampoSerie, const std::string& pCampoCodigo,
                       const std::string& pCampoFilial, TDbDataSet& pDestino) {
-    const TPedidoNovoCodigo pedido{pTransacaoPropria, pContador,   pDescricao,   pTabela,      pMostraMensagem,
-                                   pTamanho,          pSerie,      pFilial,      pCampoSerie,  pCampoCodigo,
-                                   pCampoFilial,      pDestino};
+    const TPedidoNovoCodigo pedido{pTransacaoPropria, pContador,    pDescricao,   pTabela,
+                                   pMostraMensagem,   pTamanho,     pSerie,       pFilial,
+                                   pCampoSerie,       pCampoCodigo, pCampoFilial, pDestino};
     return TGeradorCodigo(pedido, TFormaNovoCodigo{false, U' ', nullptr}).Executa();
 }
 
 double NovoCodigo(bool pTransacaoPropria, const std::string& pContador, const std::string& pDescricao,
                   const std::string& pTabela, bool pMostraMensagem, int pTamanho, const std::string& pFilial,
                   const std::string& pCampoCodigo, const std::string& pCampoFilial, TDbDataSet& pDestino) {
-    return GeraNovoCodigo(pTransacaoPropria, pContador, pDescricao, pTabela, pMostraMensagem, pTamanho, "", pFilial,
-                          "", pCampoCodigo, pCampoFilial, pDestino);
+    return GeraNovoCodigo(pTransacaoPropria, pContador, pDescricao, pTabela, pMostraMensagem, pTamanho, "", pFilial, "",
+                          pCampoCodigo, pCampoFilial, pDestino);
 }
 
 double GeraNovoCodigoUni(bool pTransacaoPropria, const std::string& pContador, const std::string& pDescricao,
-                         char32_t pPreenche, TDbConnection* pConexao, const std::string& pTabela,
-                         bool pMostraMensagem, int pTamanho, const std::string& pSerie, const std::string& pFilial,
+                         char32_t pPreenche, TDbConnection* pConexao, const std::string& pTabela, bool pMostraMensagem,
+                         int pTamanho, const std::string& pSerie, const std::string& pFilial,
                          const std::string& pCampoSerie, const std::string& pCampoCodigo,
                          const std::string& pCampoFilial, TDbDataSet& pDestino) {
-    const TPedidoNovoCodigo pedido{pTransacaoPropria, pContador,   pDescricao,   pTabela,      pMostraMensagem,
-                                   pTamanho,          pSerie,      pFilial,      pCampoSerie,  pCampoCodigo,
-                                   pCampoFilial,      pDestino};
+    const TPedidoNovoCodigo pedido{pTransacaoPropria, pContador,    pDescricao,   pTabela,
+                                   pMostraMensagem,   pTamanho,     pSerie,       pFilial,
+                                   pCampoSerie,       pCampoCodigo, pCampoFilial, pDestino};
     return TGeradorCodigo(pedido, TFormaNovoCodigo{true, pPreenche, pConexao}).Executa();
 }
 

@@ -15,9 +15,9 @@ class TDbDataSet;
 // is written into pDestino's current row (with SIGNAT 2 when it has that field).
 
 // Highest code of the numbered table for the branch (and series), as a number.
-double MaiorCodigoTabela(TDbConnection& pConexao, const std::string& pTabela, int pTamanho,
-                         const std::string& pSerie, const std::string& pFilial, const std::string& pCampoSerie,
-                         const std::string& pCampoCodigo, const std::string& pCampoFilial);
+double MaiorCodigoTabela(TDbConnection& pConexao, const std::string& pTabela, int pTamanho, const std::string& pSerie,
+                         const std::string& pFilial, const std::string& pCampoSerie, const std::string& pCampoCodigo,
+                         const std::string& pCampoFilial);
 double MaiorCodigoTabelaUni(TDbConnection& pConexao, const std::string& pTabela, int pTamanho,
                             const std::string& pSerie, const std::string& pFilial, const std::string& pCampoSerie,
                             const std::string& pCampoCodigo, const std::string& pCampoFilial);
@@ -35,8 +35,8 @@ double NovoCodigo(bool pTransacaoPropria, const std::string& pContador, const st
 // The counter "SAN" numbers KV_FIN, whose codes are the padded number + branch + "000". The counter
 // lives on pConexao, or on pDestino's connection when it is null.
 double GeraNovoCodigoUni(bool pTransacaoPropria, const std::string& pContador, const std::string& pDescricao,
-                         char32_t pPreenche, TDbConnection* pConexao, const std::string& pTabela,
-                         bool pMostraMensagem, int pTamanho, const std::string& pSerie, const std::string& pFilial,
+                         char32_t pPreenche, TDbConnection* pConexao, const std::string& pTabela, bool pMostraMensagem,
+                         int pTamanho, const std::string& pSerie, const std::string& pFilial,
                          const std::string& pCampoSerie, const std::string& pCampoCodigo,
                          const std::string& pCampoFilial, TDbDataSet& pDestino);
 

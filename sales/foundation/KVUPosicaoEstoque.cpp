@@ -34,7 +34,8 @@ std::string PosicaoPorMovimentos(const std::vector<int>& pSubestoques) {
     l.push_back("       MAX(ICO.VLRMOV / CASE WHEN COALESCE(ICO.QTDMOV,0) = 0 THEN 1 ELSE ICO.QTDMOV END) AS VLRUNI,");
     l.push_back("       MAX(FRE.CUSFRE) AS VLRFRE,");
     l.push_back("       SUM(" + b + ") * MAX(ICO.CUSREP) AS TOTREP,");
-    l.push_back("       SUM(" + b + ") * MAX(ICO.VLRMOV / CASE WHEN COALESCE(ICO.QTDMOV,0) = 0 THEN 1 ELSE ICO.QTDMOV END) "
+    l.push_back("       SUM(" + b +
+                ") * MAX(ICO.VLRMOV / CASE WHEN COALESCE(ICO.QTDMOV,0) = 0 THEN 1 ELSE ICO.QTDMOV END) "
                 "AS TOTCOM,");
     l.push_back("       SUM(" + b + ") * MAX(FRE.CUSFRE) AS TOTFRE,");
     l.push_back("       MAX(CASE WHEN BAS.CODMUL = 0 THEN PedidoPendente(BAS.CODFIL, " + std::string(Celula) +
@@ -70,8 +71,8 @@ std::string PosicaoPorMovimentos(const std::vector<int>& pSubestoques) {
 }
 
 std::string PosicaoPorSaldos(const std::vector<int>& pSubestoques, bool pKit) {
-    const std::string q = pKit ? "SALDOKIT(:DATPOS, " + std::string(Celula) + ", BAS.CODFIL, SAL.CODMUL)"
-                               : std::string("SAL.QTDEST");
+    const std::string q =
+        pKit ? "SALDOKIT(:DATPOS, " + std::string(Celula) + ", BAS.CODFIL, SAL.CODMUL)" : std::string("SAL.QTDEST");
     std::vector<std::string> l;
     l.push_back("SELECT BAS.REFPRO, BAS.CODFIL,");
     l.push_back("       MAX(SAL.PRECMP) AS VLRUNI, MAX(SAL.REPCMP) AS VLRREP, MAX(SAL.FRECMP) AS VLRFRE,");
@@ -159,14 +160,15 @@ TSaldoSubestoques CarregaSaldoSubestoques(TDbConnection& pConexao, TDbDataSet& p
                 l.push_back("       SUM(" + se + qtd + " END) AS QTD" + n + ", SUM(" + se + "SAL.RESERV END) AS RES" +
                             n + ", SUM(" + se + qtd + " - COALESCE(SAL.RESERV,0) END) AS SLD" + n + ",");
             } else {
-                l.push_back("       SUM(" + se + "SAL.QTDEST END) AS QTD" + n + ", SUM(" + se + "SAL.RESERV END) AS RES" +
-                            n + ", SUM(" + se + "COALESCE(SAL.QTDEST,0) - COALESCE(SAL.RESERV,0) END) AS SLD" + n +
-                            ",");
+                l.push_back("       SUM(" + se + "SAL.QTDEST END) AS QTD" + n + ", SUM(" + se +
+                            "SAL.RESERV END) AS RES" + n + ", SUM(" + se +
+                            "COALESCE(SAL.QTDEST,0) - COALESCE(SAL.RESERV,0) END) AS SLD" + n + ",");
             }
             l.push_back("       CAST(BuscaLocalizacao(" + celula + ", BAS.CODFIL, " + m +
                         ", BAS.LOCALI) AS VARCHAR(40)) AS LOC" + n + ",");
         }
-        l.push_back("       MAX(CASE WHEN SAL.CODMUL = 0 THEN PedidoPendente(BAS.CODFIL, " + celula + ") END) AS QTDPED,");
+        l.push_back("       MAX(CASE WHEN SAL.CODMUL = 0 THEN PedidoPendente(BAS.CODFIL, " + celula +
+                    ") END) AS QTDPED,");
         l.push_back("       MIN(MUL.DESMUL) AS DESMUL,");
         l.push_back("       MIN(BAS.FILMAT) AS FILMAT, MIN(BAS.CODMAT) AS CODMAT, MIN(BAS.CODCOR) AS CODCOR,");
         l.push_back("       MIN(BAS.CODTAM) AS CODTAM");
@@ -268,7 +270,8 @@ double ObtemSaldoKit(TDbConnection& pConexao, const std::string& pFilMat, const 
         k.SQL().Add("SELECT COUNT(*) AS QTD FROM KV_KIT KIT");
         k.SQL().Add("  JOIN KV_GRA GRA ON GRA.FILMAT = KIT.FILMAT AND GRA.CODMAT = KIT.CODMAT");
         k.SQL().Add("   AND GRA.CODCOR = KIT.CODCOR AND GRA.CODTAM = KIT.CODTAM");
-        k.SQL().Add(" WHERE KIT.FILMAT = :FILMAT AND KIT.CODMAT = :CODMAT AND KIT.CODCOR = :CODCOR AND KIT.CODTAM = :CODTAM");
+        k.SQL().Add(
+            " WHERE KIT.FILMAT = :FILMAT AND KIT.CODMAT = :CODMAT AND KIT.CODCOR = :CODCOR AND KIT.CODTAM = :CODTAM");
         celula(k);
         k.Open();
         kit = k.FieldByName("QTD").AsInteger() > 0;

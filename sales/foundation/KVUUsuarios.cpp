@@ -57,7 +57,8 @@ bool Maiuscula(char c) {
 bool TemSequencia(const std::string& pSenha) {
     for (size_t i = 0; i + 2 < pSenha.size(); ++i) {
         const char a = pSenha[i], b = pSenha[i + 1], c = pSenha[i + 2];
-        const bool mesmoTipo = (Digito(a) && Digito(b) && Digito(c)) || (Minuscula(a) && Minuscula(b) && Minuscula(c)) ||
+        const bool mesmoTipo = (Digito(a) && Digito(b) && Digito(c)) ||
+                               (Minuscula(a) && Minuscula(b) && Minuscula(c)) ||
                                (Maiuscula(a) && Maiuscula(b) && Maiuscula(c));
         if (!mesmoTipo)
             continue;
@@ -133,8 +134,7 @@ std::string CodificaSenha(const std::string& pFilial, const std::string& pCodigo
     return IntToStr(static_cast<int64_t>(truncl(fracao * 10000000000.0L)));
 }
 
-TValidacaoUsuario ValidaSenhaUsuario(TDbConnection& pConexao, const std::string& pUsuario,
-                                     const std::string& pSenha) {
+TValidacaoUsuario ValidaSenhaUsuario(TDbConnection& pConexao, const std::string& pUsuario, const std::string& pSenha) {
     const TChaveUsuario chave = ChaveUsuario(pUsuario);
     const std::string colunas = "FILUSU, CODUSU, PERMISSOESUSUARIO(FILUSU, CODUSU) AS PERMIS, CSENHA";
     TDbQuery q(&pConexao);
@@ -264,8 +264,8 @@ std::string AlteraSenha(TDbConnection& pConexao, const std::string& pApelido, co
     } catch (const std::exception& e) {
         if (pConexao.InTransaction())
             pConexao.Rollback();
-        return std::string("A senha no sistema foi alterada. ") + "\r\n" + "Mas não foi possível alterar a senha no banco!" +
-               "\r\n\r\n" + e.what();
+        return std::string("A senha no sistema foi alterada. ") + "\r\n" +
+               "Mas não foi possível alterar a senha no banco!" + "\r\n\r\n" + e.what();
     }
     return "";
 }

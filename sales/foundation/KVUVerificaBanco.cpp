@@ -94,7 +94,8 @@ bool CorrigeObjetosInvalidos(TDbConnection& pConexao) {
     }
     if (ComandosCorrecaoOracle(pConexao).empty())
         return true;
-    Erro("Após 3 tentativas, ainda restaram objetos inválidos no banco de dados!\nRecomenda-se uma intervenção manual.");
+    Erro(
+        "Após 3 tentativas, ainda restaram objetos inválidos no banco de dados!\nRecomenda-se uma intervenção manual.");
     return false;
 }
 

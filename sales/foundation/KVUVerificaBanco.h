@@ -29,4 +29,3 @@ bool VerificaEstatisticas(TDbConnection& pConexao, bool pMostraMensagens);
 
 // (server address, database name) of the connection; raises for kinds other than Oracle and PostgreSQL.
 std::pair<std::string, std::string> GetConnDatabase(TDbConnection& pConexao);
-

@@ -11,9 +11,9 @@ TEST(EhPalavraInteira, LettersDigitsAndUnderscoreJoinAWord) {
         int posicao;
         bool inteira;
     } casos[] = {
-        {"JOAO", 1, true},    {"A JOAO B", 3, true}, {"(JOAO)", 2, true},  {"FILTRO=JOAO", 8, true},
-        {"XJOAO_", 2, false}, {"XJOAOX", 2, false},  {"JOAOX", 1, false},  {"JOAO_X", 1, false},
-        {"JOAO1", 1, false},  {"1JOAO", 2, false},   {"ÁJOAO", 2, false},  {"É JOAO", 3, true},
+        {"JOAO", 1, true},    {"A JOAO B", 3, true}, {"(JOAO)", 2, true}, {"FILTRO=JOAO", 8, true},
+        {"XJOAO_", 2, false}, {"XJOAOX", 2, false},  {"JOAOX", 1, false}, {"JOAO_X", 1, false},
+        {"JOAO1", 1, false},  {"1JOAO", 2, false},   {"ÁJOAO", 2, false}, {"É JOAO", 3, true},
     };
     for (const auto& c : casos)
         EXPECT_EQ(EhPalavraInteira(c.texto, "JOAO", c.posicao), c.inteira) << c.texto;

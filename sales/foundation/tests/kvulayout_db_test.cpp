@@ -78,8 +78,10 @@ TEST_F(LayoutBanco, DomainDescriptionsAndNumberedLists) {
          "sequen) VALUES "
          "('TST', 'SITUAC', 'Situação', 'SITUAC', 'D', 'C', 4, NULL, NULL, NULL, 1, 1), "
          "('TST', 'NIVEL', 'Nível', 'NIVEL', 'D', 'S', 20, NULL, NULL, NULL, 1, 2), "
-         "('TST', 'FILORI', 'Origem', 'FILORI', 'V', NULL, NULL, 'DFIL', 'dfil.CODFIL = TST.FILORI', 'DFIL.NOMFIL', 1, 3), "
-         "('TST', 'FILDES', 'Destino', 'FILDES', 'V', NULL, NULL, 'DFIL', 'DFIL.CODFIL = TST.FILDES', 'DFIL.NOMFIL', 1, 4)");
+         "('TST', 'FILORI', 'Origem', 'FILORI', 'V', NULL, NULL, 'DFIL', 'dfil.CODFIL = TST.FILORI', 'DFIL.NOMFIL', 1, "
+         "3), "
+         "('TST', 'FILDES', 'Destino', 'FILDES', 'V', NULL, NULL, 'DFIL', 'DFIL.CODFIL = TST.FILDES', 'DFIL.NOMFIL', "
+         "1, 4)");
     Exec("INSERT INTO kv_dom (codarq, nomcpo, codchr, codint, desdom) VALUES ('TST', 'SITUAC', 'A', NULL, 'Ativado'), "
          "('TST', 'NIVEL', NULL, 2, 'Intermediário')");
     const std::string sql = MontaSQLLayout(conn, "KV", "TST", TStringList(), "", "", "");

@@ -99,9 +99,8 @@ TEST_F(NovoCodigoBanco, NoFinalTryGivesNoCode) {
     TDbDataSet semVaga(&conn);
     semVaga.SQL().Add("SELECT 1 AS OCUPADO FROM DUAL WHERE CAST(:CODFIL AS VARCHAR) IS NOT NULL");
     semVaga.SQL().Add("   AND CAST(:NUMPED AS VARCHAR) IS NOT NULL");
-    EXPECT_LT(GeraNovoCodigoUni(true, "ORC", "DAV", U'0', &conn, "", true, 8, "", "001", "", "NUMPED", "CODFIL",
-                                semVaga),
-              1);
+    EXPECT_LT(
+        GeraNovoCodigoUni(true, "ORC", "DAV", U'0', &conn, "", true, 8, "", "001", "", "NUMPED", "CODFIL", semVaga), 1);
     ASSERT_EQ(mensagens.size(), 1u);
     EXPECT_EQ(mensagens[0].Caption, "Erro nº 0");
     EXPECT_EQ(Valor("SELECT ULTCOD FROM KV_COD WHERE FILCOD = '001' AND CODTAB = 'ORC'"), "10");
@@ -129,9 +128,8 @@ TEST_F(NovoCodigoBanco, CodeIsWrittenIntoTheCallersRow) {
     renegociacao.SQL().Add("SELECT CODFIL, CODSER, NUMREN FROM KV_REN WHERE 1 = 0");
     renegociacao.Open();
     renegociacao.Insert();
-    EXPECT_EQ(GeraNovoCodigo(false, "REN", "Vendas", "", true, 6, "A", "001", "CODSER", "NUMREN", "CODFIL",
-                             renegociacao),
-              6);
+    EXPECT_EQ(
+        GeraNovoCodigo(false, "REN", "Vendas", "", true, 6, "A", "001", "CODSER", "NUMREN", "CODFIL", renegociacao), 6);
     EXPECT_EQ(renegociacao.FieldByName("NUMREN").AsString(), "     6");
     EXPECT_EQ(renegociacao.FieldByName("CODSER").AsString(), "A");
     EXPECT_EQ(Valor("SELECT CODSER || '=' || ULTCOD FROM KV_COD WHERE CODTAB = 'REN'"), "A=6");

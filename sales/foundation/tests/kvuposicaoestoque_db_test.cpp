@@ -64,8 +64,7 @@ TEST_F(EstoqueBanco, PositionFromBalancesOrFromMovements) {
                                         "002/02 - - - - 0 0"}));
     // Limit yesterday: rebuilt from the movements, at the position date.
     EXPECT_EQ(Posicao(Date(), IncDay(Date(), -1), {"QTD1", "RES1", "CUSTOMEDIO1", "CUSTOMEDIO3"}),
-              (std::vector<std::string>{"001/01 10 0 10 1000", "001/02 0 0 0 0", "002/01 0 0 0 0",
-                                        "002/02 0 0 0 0"}));
+              (std::vector<std::string>{"001/01 10 0 10 1000", "001/02 0 0 0 0", "002/01 0 0 0 0", "002/02 0 0 0 0"}));
     EXPECT_EQ(Posicao(IncDay(Date(), -2), IncDay(Date(), -1), {"QTD1", "CUSTOMEDIO1"}).front(), "001/01 12 12");
 }
 
@@ -80,9 +79,9 @@ TEST_F(EstoqueBanco, StockGridPerActiveSubStock) {
     EXPECT_EQ(saldo.Colunas[8], "LOC2\t30\tLocalizações\tF\tDepósito");
     EXPECT_EQ(saldo.Colunas[10], "DESMUL\t30\tEstoque\t\t");
     EXPECT_EQ(q.FindField("QTD3"), nullptr);
-    EXPECT_EQ(Linhas(q, {"QTD1", "RES1", "SLD1", "LOC1", "QTD2"}),
-              (std::vector<std::string>{"001/01 10 2 8 A-01 4", "001/02 - - - - -", "002/01 3 - 3 - -",
-                                        "002/02 - - - - -"}));
+    EXPECT_EQ(
+        Linhas(q, {"QTD1", "RES1", "SLD1", "LOC1", "QTD2"}),
+        (std::vector<std::string>{"001/01 10 2 8 A-01 4", "001/02 - - - - -", "002/01 3 - 3 - -", "002/02 - - - - -"}));
     EXPECT_EQ(saldo.Rodapes.at("QTD1"), "13,0000");
     EXPECT_EQ(saldo.Rodapes.at("SLD1"), "11,0000");
     EXPECT_EQ(saldo.Rodapes.at("QTD2"), "4,0000");

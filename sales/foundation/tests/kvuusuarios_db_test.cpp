@@ -61,9 +61,11 @@ TEST_F(UsuariosBanco, UserIsFoundByPaddedCodeOrUpperCaseNickname) {
         bool encontrado;
         const char* codigo;
     } casos[] = {
-        {"42", true, "000042"},      {" 0000000042 ", true, "000042"}, {"zeca", true, "000042"},
-        {" Caixa ", true, "000003"}, {"3", true, "000003"},            {"ANTIGO", false, ""},
-        {"4", false, ""},            {"0042", true, "000042"},         {"NINGUEM", false, ""},
+        {"42", true, "000042"},   {" 0000000042 ", true, "000042"},
+        {"zeca", true, "000042"}, {" Caixa ", true, "000003"},
+        {"3", true, "000003"},    {"ANTIGO", false, ""},
+        {"4", false, ""},         {"0042", true, "000042"},
+        {"NINGUEM", false, ""},
     };
     for (const auto& c : casos) {
         const TUsuarioLocalizado u = LocalizaUsuario(conn, c.usuario);
@@ -82,9 +84,9 @@ TEST_F(UsuariosBanco, PasswordsAreCheckedAgainstDigestOrCodes) {
         const char* senha;
         bool aceito;
     } casos[] = {
-        {"CAIXA", "Troco93", true},  {"caixa", " Troco93 ", true}, {"3", "Troco93", true},
-        {"CAIXA", "troco93", false}, {"CAIXA", "", false},         {"ANTIGO", "Velho71", false},
-        {"4", "Velho71", false},     {"MARIA", " Maria2x ", true}, {"10", "Maria2x", true},
+        {"CAIXA", "Troco93", true},  {"caixa", " Troco93 ", true},  {"3", "Troco93", true},
+        {"CAIXA", "troco93", false}, {"CAIXA", "", false},          {"ANTIGO", "Velho71", false},
+        {"4", "Velho71", false},     {"MARIA", " Maria2x ", true},  {"10", "Maria2x", true},
         {"MARIA", "Maria2", false},  {"NINGUEM", "Troco93", false},
     };
     for (const auto& c : casos)
@@ -118,10 +120,10 @@ TEST_F(UsuariosBanco, PasswordRulesInTheirSequence) {
         {"a1b2c3", "A1b2c3", "A senha não confere com sua confirmação!"},
         {"x1Caixa9", "x1Caixa9", "A senha não pode conter o apelido do usuário!"},
         {"Rosa7x", "Rosa7x", "A senha não pode conter nomes relacionados ao cliente!"},
-        {"m1708q", "m1708q", "A senha não pode conter nomes relacionados ao cliente!"},  // birth day and month
-        {"q0511w", "q0511w", "A senha não pode conter nomes relacionados ao cliente!"},  // contact's birthday
+        {"m1708q", "m1708q", "A senha não pode conter nomes relacionados ao cliente!"}, // birth day and month
+        {"q0511w", "q0511w", "A senha não pode conter nomes relacionados ao cliente!"}, // contact's birthday
         {"k33445566", "k33445566", "A senha não pode conter nomes relacionados ao cliente!"},
-        {"p77x9k", "p77x9k", "A senha não pode conter nomes relacionados ao cliente!"},  // CODCLI trimmed
+        {"p77x9k", "p77x9k", "A senha não pode conter nomes relacionados ao cliente!"}, // CODCLI trimmed
         {"x1abc9", "x1abc9", "A senha não pode ser uma sequência de caracteres!"},
         {"aaa1x2y468", "aaa1x2y468", "A senha não pode ter uma sequência de números iguais!"},
         {"aaa1x2y456", "aaa1x2y456", "A senha não pode ser uma sequência de caracteres!"}, // runs before repeats
