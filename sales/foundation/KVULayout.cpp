@@ -83,7 +83,9 @@ std::string MontaSQLLayout(TDbConnection& pConexao, const std::string& pFamilia,
         } else {
             item = ComApelido(pCodigo, expressao);
         }
-        AdicionaItem(itens, item + " as \"" + q.FieldByName("NOMUSU").AsString() + "\"");
+        // A double quote in the users' name stays inside the column alias.
+        AdicionaItem(itens, item + " as \"" +
+                                StringReplace(q.FieldByName("NOMUSU").AsString(), "\"", "\"\"", rfReplaceAll) + "\"");
     }
     for (const std::string& extra : pCamposExtras)
         AdicionaItem(itens, extra);

@@ -77,7 +77,7 @@ TEST_F(LayoutBanco, DomainDescriptionsAndNumberedLists) {
     Exec("INSERT INTO kv_lay (codtab, nomcpo, nomusu, expres, tipfil, tipcpo, numdom, arqlis, codlis, deslis, codgru, "
          "sequen) VALUES "
          "('TST', 'SITUAC', 'Situação', 'SITUAC', 'D', 'C', 4, NULL, NULL, NULL, 1, 1), "
-         "('TST', 'NIVEL', 'Nível', 'NIVEL', 'D', 'S', 20, NULL, NULL, NULL, 1, 2), "
+         "('TST', 'NIVEL', 'Nível \"N\"', 'NIVEL', 'D', 'S', 20, NULL, NULL, NULL, 1, 2), "
          "('TST', 'FILORI', 'Origem', 'FILORI', 'V', NULL, NULL, 'DFIL', 'dfil.CODFIL = TST.FILORI', 'DFIL.NOMFIL', 1, "
          "3), "
          "('TST', 'FILDES', 'Destino', 'FILDES', 'V', NULL, NULL, 'DFIL', 'DFIL.CODFIL = TST.FILDES', 'DFIL.NOMFIL', "
@@ -97,7 +97,7 @@ TEST_F(LayoutBanco, DomainDescriptionsAndNumberedLists) {
     q.Open();
     ASSERT_EQ(q.RecordCount(), 1);
     EXPECT_EQ(q.FieldByName("Situação").AsString(), "Ativ");
-    EXPECT_EQ(q.FieldByName("Nível").AsString(), "Intermediário");
+    EXPECT_EQ(q.FieldByName("Nível \"N\"").AsString(), "Intermediário");
     EXPECT_EQ(q.FieldByName("Origem").AsString(), "Loja Centro");
     EXPECT_EQ(q.FieldByName("Destino").AsString(), "Loja Norte");
 }
