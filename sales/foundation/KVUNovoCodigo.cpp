@@ -110,7 +110,7 @@ public:
             if (p_.MostraMensagem)
                 ExibeMensagem("Não foi possível encontrar o próximo código para " + p_.Descricao,
                               "Erro nº " + FloatToStr(resultado), 0);
-            if (!p_.TransacaoPropria) {
+            if (!p_.TransacaoPropria && p_.Destino.Active()) {
                 if (p_.Destino.State() == dsEdit || p_.Destino.State() == dsInsert)
                     p_.Destino.Cancel();
                 p_.Destino.Insert();

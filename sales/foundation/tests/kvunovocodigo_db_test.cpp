@@ -136,6 +136,22 @@ TEST_F(NovoCodigoBanco, CodeIsWrittenIntoTheCallersRow) {
     EXPECT_TRUE(mensagens.empty());
 }
 
+// Counter writes that always fail use up the five tries; the caller's row starts again as a new insert.
+TEST_F(NovoCodigoBanco, FailedCounterWritesRestartTheCallersRow) {
+    Exec("ALTER TABLE KV_COD ADD CONSTRAINT CK_COD_ULTCOD CHECK (ULTCOD < 0)");
+    TDbDataSet cliente(&conn);
+    cliente.SQL().Add("SELECT FILCLI, CODCLI, NOMCLI FROM KV_CLI WHERE 1 = 0");
+    cliente.Open();
+    cliente.Insert();
+    cliente.FieldByName("NOMCLI").SetAsString("Ana");
+    EXPECT_EQ(NovoCodigo(false, "CLI", "Parceiro", "", true, 6, "001", "CODCLI", "FILCLI", cliente), 0);
+    EXPECT_EQ(cliente.State(), dsInsert);
+    EXPECT_TRUE(cliente.FieldByName("NOMCLI").IsNull());
+    ASSERT_EQ(mensagens.size(), 1u);
+    EXPECT_EQ(mensagens[0].Text, "Não foi possível encontrar o próximo código para Parceiro");
+    EXPECT_EQ(mensagens[0].Caption, "Erro nº 0");
+}
+
 TEST_F(NovoCodigoBanco, HighestCodeExpressionFollowsTheTable) {
     Exec("CREATE TABLE kv_ope (codfil VARCHAR(3), codope VARCHAR(6))");
     Exec("INSERT INTO KV_OPE VALUES ('001', '9'), ('001', '-12'), ('001', '10')");
