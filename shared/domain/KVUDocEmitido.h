@@ -52,6 +52,10 @@ public:
     std::string CNPJCPF;
 };
 
+class TConfiguracoes;
+class TImpostos;
+class TParametrosSistema;
+
 using TListaDocEmitidoItem = TKorvelList<TDocEmitidoItem>;
 
 // One fiscal document issued by the checkout or the back office. What is kept in unique_ptr
@@ -326,4 +330,8 @@ public:
     static void SomaTotaisDocEmitido(TDocEmitido* pDocEmitido, bool pSomaPesoProd);
     // Raises one exception listing every problem found.
     static void ValidaDocEmitido(const TDocEmitido* pDocEmitido);
+    // The taxes of the document computed by a tax engine of its own, handed to the caller; the
+    // document is not changed. Built with the tax engine (shared/tax), which the caller links.
+    static std::unique_ptr<TImpostos> CalculaImpostos(TDocEmitido* pDocEmitido, TConfiguracoes* pConfiguracoes,
+                                                      TParametrosSistema* pParametrosSistema, bool pEfetuaRateios);
 };
