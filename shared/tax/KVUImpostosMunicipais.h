@@ -19,4 +19,3 @@ public:
 
     bool Valida() const { return true; }
 };
-
