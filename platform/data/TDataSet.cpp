@@ -41,6 +41,32 @@ bool Matches(const Variant& have, const Variant& want, const TLocateOptions& opt
 
 } // namespace
 
+TDataLink::TDataLink(TDataSet& dataSet, std::function<void(TDataEvent, TField*)> observer)
+    : dataSet_(&dataSet), id_(dataSet.AddObserver(std::move(observer))), alive_(dataSet.Liveness()) {}
+
+TDataLink::TDataLink(TDataLink&& other) noexcept
+    : dataSet_(other.dataSet_), id_(other.id_), alive_(std::move(other.alive_)) {
+    other.dataSet_ = nullptr;
+}
+
+TDataLink& TDataLink::operator=(TDataLink&& other) noexcept {
+    if (this != &other) {
+        Reset();
+        dataSet_ = other.dataSet_;
+        id_ = other.id_;
+        alive_ = std::move(other.alive_);
+        other.dataSet_ = nullptr;
+    }
+    return *this;
+}
+
+void TDataLink::Reset() {
+    if (TDataSet* ds = DataSet())
+        ds->RemoveObserver(id_);
+    dataSet_ = nullptr;
+    alive_.reset();
+}
+
 TDataSet::TDataSet() = default;
 TDataSet::~TDataSet() = default;
 

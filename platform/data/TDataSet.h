@@ -38,6 +38,27 @@ public:
     virtual void Apply(TDataSet& dataSet, TUpdateKind kind) = 0;
 };
 
+// An observer registration that forgets its dataset when the dataset goes first.
+class TDataLink {
+public:
+    TDataLink() = default;
+    TDataLink(TDataSet& dataSet, std::function<void(TDataEvent, TField*)> observer);
+    ~TDataLink() { Reset(); }
+    TDataLink(TDataLink&& other) noexcept;
+    TDataLink& operator=(TDataLink&& other) noexcept;
+    TDataLink(const TDataLink&) = delete;
+    TDataLink& operator=(const TDataLink&) = delete;
+
+    void Reset();
+    // The dataset, or null once it is destroyed or the link reset.
+    TDataSet* DataSet() const { return alive_.expired() ? nullptr : dataSet_; }
+
+private:
+    TDataSet* dataSet_ = nullptr;
+    int id_ = 0;
+    std::weak_ptr<int> alive_;
+};
+
 // Rows held in memory with the browse, edit and insert states, field events, filters, bookmarks
 // and cached updates. Subclasses fill the rows (a query, or field definitions for a memory table).
 class TDataSet {
@@ -110,6 +131,8 @@ public:
     // Observers hear changes unless controls are disabled; EnableControls sends deDataSetChange.
     int AddObserver(std::function<void(TDataEvent, TField*)> observer);
     void RemoveObserver(int id);
+    // Expires when the dataset is destroyed (see TDataLink).
+    std::weak_ptr<int> Liveness() const { return alive_; }
 
     const std::string& Filter() const { return filterText_; }
     void SetFilter(const std::string& text);
@@ -199,4 +222,5 @@ private:
     TDataSetUpdateObject* updateObject_ = nullptr;
     TUpdateRecordTypes recordTypes_{rtModified, rtInserted, rtUnmodified};
     const TRow* applying_ = nullptr; // row whose values fields read while updates are applied
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -2,7 +2,7 @@
 
 TDataSetModel::TDataSetModel(TDataSet& dataSet, QObject* parent) : QAbstractTableModel(parent), ds_(dataSet) {
     Rebuild();
-    observer_ = ds_.AddObserver([this](TDataEvent e, TField*) {
+    link_ = TDataLink(ds_, [this](TDataEvent e, TField*) {
         if (e == deDataSetScroll)
             return;
         beginResetModel();
@@ -11,7 +11,7 @@ TDataSetModel::TDataSetModel(TDataSet& dataSet, QObject* parent) : QAbstractTabl
     });
 }
 
-TDataSetModel::~TDataSetModel() { ds_.RemoveObserver(observer_); }
+TDataSetModel::~TDataSetModel() = default;
 
 void TDataSetModel::SetColumns(const std::vector<std::string>& fieldNames) {
     beginResetModel();

@@ -33,5 +33,5 @@ private:
     TDataSet& ds_;
     std::vector<std::string> names_;
     std::vector<TField*> columns_;
-    int observer_;
+    TDataLink link_;
 };

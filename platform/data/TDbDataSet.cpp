@@ -36,10 +36,7 @@ Variant ReadValue(const TDbField& f, TFieldType type) {
 
 TDbDataSet::TDbDataSet(TDbConnection* conn) : query_(conn) {}
 
-TDbDataSet::~TDbDataSet() {
-    if (master_)
-        master_->RemoveObserver(masterObserver_);
-}
+TDbDataSet::~TDbDataSet() = default;
 
 void TDbDataSet::InternalOpen() {
     query_.Open();
@@ -76,25 +73,24 @@ void TDbDataSet::InternalOpen() {
 void TDbDataSet::InternalClose() { Rows().clear(); }
 
 void TDbDataSet::SetMasterSource(TDataSet* master, const std::string& masterFields) {
-    if (master_)
-        master_->RemoveObserver(masterObserver_);
-    master_ = master;
+    masterLink_.Reset();
     masterFields_ = masterFields;
-    if (master_)
-        masterObserver_ = master_->AddObserver([this](TDataEvent e, TField*) {
+    if (master)
+        masterLink_ = TDataLink(*master, [this](TDataEvent e, TField*) {
             if (e == deDataSetScroll || e == deDataSetChange)
                 RefreshFromMaster();
         });
 }
 
 void TDbDataSet::RefreshFromMaster() {
-    if (!master_ || !master_->Active() || master_->State() == dsInsert)
+    TDataSet* master = masterLink_.DataSet();
+    if (!master || !master->Active() || master->State() == dsInsert)
         return;
     std::string name;
     auto bind = [&] {
         std::string n = Trim(name);
         if (!n.empty())
-            SetParamValue(ParamByName(n), master_->FieldByName(n).Value());
+            SetParamValue(ParamByName(n), master->FieldByName(n).Value());
         name.clear();
     };
     for (char c : masterFields_) {

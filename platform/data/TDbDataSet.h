@@ -30,8 +30,7 @@ private:
     void RefreshFromMaster();
 
     TDbQuery query_;
-    TDataSet* master_ = nullptr;
     std::string masterFields_;
-    int masterObserver_ = 0;
+    TDataLink masterLink_;
     std::vector<std::string> autoFields_;
 };

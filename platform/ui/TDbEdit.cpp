@@ -33,18 +33,14 @@ TDbEdit::TDbEdit(QWidget* parent) : QLineEdit(parent) {
     QObject::connect(this, &QLineEdit::editingFinished, this, [this] { UpdateRecord(); });
 }
 
-TDbEdit::~TDbEdit() {
-    if (dataSet_)
-        dataSet_->RemoveObserver(observer_);
-}
+TDbEdit::~TDbEdit() = default;
 
 void TDbEdit::SetDataField(TDataSet* dataSet, const std::string& fieldName) {
-    if (dataSet_)
-        dataSet_->RemoveObserver(observer_);
+    link_.Reset();
     dataSet_ = dataSet;
     fieldName_ = fieldName;
     if (dataSet_)
-        observer_ = dataSet_->AddObserver([this](TDataEvent e, TField*) {
+        link_ = TDataLink(*dataSet_, [this](TDataEvent e, TField*) {
             // another edit writing its text must not wipe what was typed here
             if ((e == deFieldChange || e == deRecordChange) && isModified())
                 return;
@@ -90,18 +86,14 @@ void TDbEdit::UpdateRecord() {
 
 TDbMemo::TDbMemo(QWidget* parent) : QPlainTextEdit(parent) {}
 
-TDbMemo::~TDbMemo() {
-    if (dataSet_)
-        dataSet_->RemoveObserver(observer_);
-}
+TDbMemo::~TDbMemo() = default;
 
 void TDbMemo::SetDataField(TDataSet* dataSet, const std::string& fieldName) {
-    if (dataSet_)
-        dataSet_->RemoveObserver(observer_);
+    link_.Reset();
     dataSet_ = dataSet;
     fieldName_ = fieldName;
     if (dataSet_)
-        observer_ = dataSet_->AddObserver([this](TDataEvent e, TField*) {
+        link_ = TDataLink(*dataSet_, [this](TDataEvent e, TField*) {
             if ((e == deFieldChange || e == deRecordChange) && document()->isModified())
                 return;
             Refresh();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/data/TDataSet.h"
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -30,7 +32,7 @@ protected:
 private:
     TDataSet* dataSet_ = nullptr;
     std::string fieldName_;
-    int observer_ = 0;
+    TDataLink link_;
     bool readOnly_ = false;
     bool refreshing_ = false;
 };
@@ -53,7 +55,7 @@ protected:
 private:
     TDataSet* dataSet_ = nullptr;
     std::string fieldName_;
-    int observer_ = 0;
+    TDataLink link_;
     bool readOnly_ = false;
     bool refreshing_ = false;
 };

@@ -165,15 +165,10 @@ TDbGrid::TDbGrid(QWidget* parent)
     ApplyOptions();
 }
 
-TDbGrid::~TDbGrid() {
-    if (dataSet_)
-        dataSet_->RemoveObserver(observer_);
-    view_->setModel(nullptr);
-}
+TDbGrid::~TDbGrid() { view_->setModel(nullptr); }
 
 void TDbGrid::SetDataSet(TDataSet* dataSet) {
-    if (dataSet_)
-        dataSet_->RemoveObserver(observer_);
+    link_.Reset();
     view_->setModel(nullptr);
     model_.reset();
     dataSet_ = dataSet;
@@ -199,7 +194,7 @@ void TDbGrid::SetDataSet(TDataSet* dataSet) {
                          if (dataSet_->RecNo() != current.row() + 1)
                              dataSet_->SetRecNo(current.row() + 1);
                      });
-    observer_ = dataSet_->AddObserver([this](TDataEvent e, TField*) {
+    link_ = TDataLink(*dataSet_, [this](TDataEvent e, TField*) {
         if (e == deDataSetScroll)
             SyncCurrentRow();
     });

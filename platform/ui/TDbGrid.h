@@ -112,7 +112,7 @@ private:
     void ObserveDataSet();
 
     TDataSet* dataSet_ = nullptr;
-    int observer_ = 0;
+    TDataLink link_;
     TStringList selected_;
     QTableView* view_;
     TGridFooter* footer_;

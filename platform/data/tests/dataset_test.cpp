@@ -173,6 +173,21 @@ TEST_F(Clientes, NestedDisableControls) {
     EXPECT_EQ(changes, 1);
 }
 
+TEST(DataLink, OutlivesItsDataSet) {
+    int heard = 0;
+    TDataLink link;
+    {
+        TDataSet ds;
+        ds.AddField("X", ftInteger);
+        link = TDataLink(ds, [&](TDataEvent, TField*) { ++heard; });
+        ds.Open();
+        EXPECT_EQ(link.DataSet(), &ds);
+    }
+    EXPECT_GT(heard, 0);
+    EXPECT_EQ(link.DataSet(), nullptr);
+    link.Reset(); // nothing to remove any more
+}
+
 TEST_F(Clientes, DisplayFormatsAndBounds) {
     ds.Close();
     TField& valor = ds.AddField("VALOR", ftFloat);
