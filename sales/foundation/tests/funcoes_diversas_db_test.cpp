@@ -1,6 +1,6 @@
 #include "platform/db/TDbConnection.h"
 #include "platform/db/TDbQuery.h"
-#include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/PgTestConnection.h"
 #include "sales/foundation/FuncoesDiversas.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +10,7 @@ namespace {
 class ValorPorExtensoDb : public ::testing::Test {
 protected:
     void SetUp() override {
-        conn.SetServer(db.Host());
-        conn.SetPort(std::stoi(db.Port()));
-        conn.SetDatabase(db.Name());
-        conn.SetUsername(db.User());
-        conn.Open();
+        korvel::test::OpenTestConnection(conn, db);
         Exec("DELETE FROM KV_CFG");
         Exec("INSERT INTO KV_CFG (SINGULINT, PLURALINT, SINGULDEC, PLURALDEC) VALUES ('Real', 'REAIS', 'Centavo', "
              "'Centavos')");

@@ -2,7 +2,7 @@
 #include "sales/foundation/KVDDOMIN.h"
 
 #include "platform/db/TDbQuery.h"
-#include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/PgTestConnection.h"
 #include "platform/ui/TMappedComboBox.h"
 
 #include <QApplication>
@@ -16,11 +16,7 @@ namespace {
 class DominioBanco : public ::testing::Test {
 protected:
     void SetUp() override {
-        conn.SetServer(db.Host());
-        conn.SetPort(std::stoi(db.Port()));
-        conn.SetDatabase(db.Name());
-        conn.SetUsername(db.User());
-        conn.Open();
+        korvel::test::OpenTestConnection(conn, db);
         TDbQuery q(&conn);
         q.SQL().Add("SELECT carrega_demo_vendalo()");
         q.Open();

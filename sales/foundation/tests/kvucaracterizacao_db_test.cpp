@@ -3,7 +3,7 @@
 
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbQuery.h"
-#include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/PgTestConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,7 @@ namespace {
 class CaracterizacaoBanco : public ::testing::Test {
 protected:
     void SetUp() override {
-        conn.SetServer(db.Host());
-        conn.SetPort(std::stoi(db.Port()));
-        conn.SetDatabase(db.Name());
-        conn.SetUsername(db.User());
-        conn.Open();
+        korvel::test::OpenTestConnection(conn, db);
         Exec("SELECT carrega_demo_vendalo()");
         CarregaCaracterizacoes(conn);
     }

@@ -3,7 +3,7 @@
 
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Paths.h"
-#include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/PgTestConnection.h"
 #include "platform/ui/MessageBox.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +18,7 @@ namespace {
 class DadosServidorBanco : public ::testing::Test {
 protected:
     void SetUp() override {
-        conn.SetServer(db.Host());
-        conn.SetPort(std::stoi(db.Port()));
-        conn.SetDatabase(db.Name());
-        conn.SetUsername(db.User());
-        conn.Open();
+        korvel::test::OpenTestConnection(conn, db);
         Exec("SELECT carrega_demo_vendalo()");
     }
     void Exec(const std::string& sql) {

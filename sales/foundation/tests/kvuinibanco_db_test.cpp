@@ -4,7 +4,7 @@
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/TIniFile.h"
-#include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/PgTestConnection.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 
 #include <gtest/gtest.h>
@@ -19,11 +19,7 @@ class IniBanco : public ::testing::Test {
 protected:
     void SetUp() override {
         vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
-        conn.SetServer(db.Host());
-        conn.SetPort(std::stoi(db.Port()));
-        conn.SetDatabase(db.Name());
-        conn.SetUsername(db.User());
-        conn.Open();
+        korvel::test::OpenTestConnection(conn, db);
         Exec("SELECT carrega_demo_vendalo()");
         arquivo = TempDirectory() + "ini_banco_" + std::to_string(getpid()) + ".INI";
         Escreve(Original);

@@ -4,7 +4,7 @@
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/StrUtils.h"
-#include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/PgTestConnection.h"
 #include "platform/ui/MessageBox.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 
@@ -18,19 +18,11 @@
 
 namespace {
 
-void Conecta(TDbConnection& pConexao, const korvel::test::PgTestDatabase& pBanco) {
-    pConexao.SetServer(pBanco.Host());
-    pConexao.SetPort(std::stoi(pBanco.Port()));
-    pConexao.SetDatabase(pBanco.Name());
-    pConexao.SetUsername(pBanco.User());
-    pConexao.Open();
-}
-
 class NovoCodigoBanco : public ::testing::Test {
 protected:
     void SetUp() override {
         vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
-        Conecta(conn, db);
+        korvel::test::OpenTestConnection(conn, db);
         // The DAV table as far as the counters see it (the DAV area may define it in full).
         Exec("CREATE TABLE IF NOT EXISTS kv_orc (codfil VARCHAR(3), tipped VARCHAR(1), numped VARCHAR(8))");
         dav.SQL().Add("SELECT NUMPED FROM KV_ORC WHERE CODFIL = :CODFIL AND NUMPED = :NUMPED");
@@ -181,7 +173,7 @@ TEST_F(NovoCodigoBanco, ConcurrentProgramsGetDistinctCodes) {
             int falhas = 0;
             try {
                 TDbConnection minha;
-                Conecta(minha, db);
+                korvel::test::OpenTestConnection(minha, db);
                 TDbDataSet destino(&minha);
                 destino.SQL().Add("SELECT NUMPED FROM KV_ORC WHERE CODFIL = :CODFIL AND NUMPED = :NUMPED");
                 for (int i = 0; i < Codigos; ++i) {

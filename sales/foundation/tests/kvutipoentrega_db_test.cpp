@@ -1,7 +1,7 @@
 #include "sales/foundation/KVUTipoEntrega.h"
 
 #include "platform/db/TDbConnection.h"
-#include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/PgTestConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,7 @@ using korvel::test::PgTestDatabase;
 TEST(TipoEntregaBanco, CarregaTodasAsLinhasDeTdEnt) {
     PgTestDatabase db;
     TDbConnection conexao;
-    conexao.SetServer(db.Host());
-    conexao.SetPort(std::stoi(db.Port()));
-    conexao.SetUsername(db.User());
-    conexao.SetDatabase(db.Name());
-    conexao.Open();
+    korvel::test::OpenTestConnection(conexao, db);
     conexao.ExecSQL("UPDATE TD_ENT SET PRZENT = 12, ENTFIL = 2 WHERE TIPENT = '5'");
     conexao.ExecSQL("UPDATE TD_ENT SET ENTATI = 'F', ENTFIL = 7 WHERE TIPENT = '4'");
     conexao.ExecSQL("UPDATE TD_ENT SET PRZENT = 0, ENTFIL = 1 WHERE TIPENT = '1'");

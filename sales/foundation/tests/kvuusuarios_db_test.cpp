@@ -2,7 +2,7 @@
 #include "sales/foundation/KVUUsuarios.h"
 
 #include "platform/db/TDbQuery.h"
-#include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/PgTestConnection.h"
 #include "platform/ui/MessageBox.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 
@@ -23,11 +23,7 @@ class UsuariosBanco : public ::testing::Test {
 protected:
     void SetUp() override {
         vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
-        conn.SetServer(db.Host());
-        conn.SetPort(std::stoi(db.Port()));
-        conn.SetDatabase(db.Name());
-        conn.SetUsername(db.User());
-        conn.Open();
+        korvel::test::OpenTestConnection(conn, db);
         Exec("SELECT carrega_demo_vendalo()");
     }
     void TearDown() override { vendalo::SetTipoBancoSQL(vendalo::tbOracle); }

@@ -2,7 +2,7 @@
 #include "sales/foundation/KVUVerificaBanco.h"
 
 #include "platform/db/TDbQuery.h"
-#include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/PgTestConnection.h"
 #include "platform/ui/MessageBox.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 
@@ -19,11 +19,7 @@ class VerificaBanco : public ::testing::Test {
 protected:
     void SetUp() override {
         SetTipoBancoSQL(tbPostgreSQL);
-        conn.SetServer(db.Host());
-        conn.SetPort(std::stoi(db.Port()));
-        conn.SetDatabase(db.Name());
-        conn.SetUsername(db.User());
-        conn.Open();
+        korvel::test::OpenTestConnection(conn, db);
     }
     void TearDown() override { SetTipoBancoSQL(tbOracle); }
     void Exec(const std::string& sql) {

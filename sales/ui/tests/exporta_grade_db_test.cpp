@@ -5,7 +5,7 @@
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Streams.h"
-#include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/PgTestConnection.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBox.h"
@@ -35,11 +35,7 @@ const std::string kDados = KORVEL_SOURCE_DIR "/sales/ui/tests/data/";
 class ExportaGradeDb : public ::testing::Test {
 protected:
     void SetUp() override {
-        conn.SetServer(db.Host());
-        conn.SetPort(std::stoi(db.Port()));
-        conn.SetDatabase(db.Name());
-        conn.SetUsername(db.User());
-        conn.Open();
+        korvel::test::OpenTestConnection(conn, db);
         for (const char* sql :
              {"CREATE TABLE T_CLI (CODCLI INTEGER, NOMCLI VARCHAR(40), CIDADE VARCHAR(30), VLRLIM NUMERIC(15,2),"
               " DATCAD DATE, FLGATI VARCHAR(1))",

@@ -4,7 +4,7 @@
 
 #include "platform/db/TDbConnection.h"
 #include "platform/db/TDbQuery.h"
-#include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/PgTestConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +17,7 @@ using namespace korvel::test;
 class PathArquivosKvCfgTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        conn.SetServer(db.Host());
-        conn.SetPort(std::stoi(db.Port()));
-        conn.SetUsername(db.User());
-        conn.SetDatabase(db.Name());
-        conn.Open();
+        korvel::test::OpenTestConnection(conn, db);
         WriteFile(Dir.File("nota.pdf"), "nota");
     }
 
