@@ -1,6 +1,7 @@
 // ICMS CST or CSOSN, IPI, PIS and COFINS CSTs of the sale items.
 #include "platform/rtl/StrUtils.h"
 #include "shared/base/KVUFuncoes.h"
+#include "shared/domain/KVUDocEmitidoItem.h"
 #include "shared/tax/KVUCalculoImpostosVenda.h"
 #include "shared/tax/KVUContextoItemVenda.h"
 #include "shared/tax/KVUTabelaRegras.h"
@@ -96,24 +97,6 @@ constexpr std::array<TLinhaCST, 5> TabelaEstagio1 = {{
     {[](const T&) { return true; }, [](const T& c) { return PrimeiraQueAplica(TabelaNaoTributada, c, std::string()); }},
 }};
 
-// CST to CSOSN of a Simples branch, with and without the Simples credit.
-struct TCSOSN {
-    std::string_view CST, ComCredito, SemCredito;
-};
-
-constexpr std::array<TCSOSN, 10> TabelaCSOSN = {{
-    {"00", "101", "102"},
-    {"10", "201", "202"},
-    {"20", "101", "102"},
-    {"30", "103", "103"},
-    {"40", "300", "103"},
-    {"41", "400", "400"},
-    {"51", "400", "400"},
-    {"60", "500", "500"},
-    {"70", "201", "202"},
-    {"90", "900", "900"},
-}};
-
 struct TBeneficio {
     std::string_view CST;
     std::string TImpostosEstaduais::*Campo;
@@ -169,12 +152,11 @@ void TCalculoImpostosVenda::DefineCSTICMS() {
             cst = n.CSTProdutosNormais;
         if (!Trim(n.CSTProdutosST).empty() && c.Subst())
             cst = n.CSTProdutosST;
-        if (simples) {
-            for (const TCSOSN& linha : TabelaCSOSN)
-                if (linha.CST == cst) {
-                    cst = d.RegraPermiteCreditoSimples ? linha.ComCredito : linha.SemCredito;
-                    break;
-                }
+        if (simples && cst.size() == 2) {
+            // the conversion table reads the situation after the origin digit
+            std::string csosn = TDocEmitidoItemHelper::ConverteCSTParaCSOSN("0" + cst, d.RegraPermiteCreditoSimples);
+            if (!csosn.empty())
+                cst = csosn;
         }
         if (Revisao() != TRevisaoImpostos::Vendalo) {
             if (simples) {
