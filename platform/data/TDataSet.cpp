@@ -233,28 +233,25 @@ void TDataSet::MoveTo(int pos) {
     calcValid_ = false;
 }
 
-void TDataSet::First() {
-    CheckBrowse();
+void TDataSet::ScrollTo(int pos, bool bof, bool eof) {
     if (BeforeScroll)
         BeforeScroll(*this);
-    MoveTo(0);
-    bof_ = true;
-    eof_ = visible_.empty();
+    MoveTo(pos);
+    bof_ = bof;
+    eof_ = eof;
     if (AfterScroll)
         AfterScroll(*this);
     Notify(deDataSetScroll);
 }
 
+void TDataSet::First() {
+    CheckBrowse();
+    ScrollTo(0, true, visible_.empty());
+}
+
 void TDataSet::Last() {
     CheckBrowse();
-    if (BeforeScroll)
-        BeforeScroll(*this);
-    MoveTo(visible_.empty() ? 0 : static_cast<int>(visible_.size()) - 1);
-    eof_ = true;
-    bof_ = visible_.empty();
-    if (AfterScroll)
-        AfterScroll(*this);
-    Notify(deDataSetScroll);
+    ScrollTo(visible_.empty() ? 0 : static_cast<int>(visible_.size()) - 1, visible_.empty(), true);
 }
 
 int TDataSet::MoveBy(int distance) {
@@ -506,13 +503,7 @@ bool TDataSet::Locate(const std::string& fields, const std::vector<Variant>& val
         for (size_t k = 0; k < idx.size() && all; ++k)
             all = Matches(row.values[idx[k]], values[k], options);
         if (all) {
-            if (BeforeScroll)
-                BeforeScroll(*this);
-            MoveTo(static_cast<int>(i));
-            eof_ = bof_ = false;
-            if (AfterScroll)
-                AfterScroll(*this);
-            Notify(deDataSetScroll);
+            ScrollTo(static_cast<int>(i), false, false);
             return true;
         }
     }
@@ -572,13 +563,7 @@ void TDataSet::GotoBookmark(TBookmark bm) {
     CheckBrowse();
     for (size_t i = 0; i < visible_.size(); ++i) {
         if (rows_[visible_[i]].get() == bm) {
-            if (BeforeScroll)
-                BeforeScroll(*this);
-            MoveTo(static_cast<int>(i));
-            eof_ = bof_ = false;
-            if (AfterScroll)
-                AfterScroll(*this);
-            Notify(deDataSetScroll);
+            ScrollTo(static_cast<int>(i), false, false);
             return;
         }
     }

@@ -189,6 +189,8 @@ protected:
 private:
     bool RowVisible(const TRow& row);
     void MoveTo(int pos);
+    // Moves with the scroll events.
+    void ScrollTo(int pos, bool bof, bool eof);
     TRow* CurrentRow() const;
     const std::vector<Variant>& CurrentValues() const;
     void CheckActive() const;
