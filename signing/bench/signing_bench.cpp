@@ -6,7 +6,7 @@
 #include "signing/SigningSession.h"
 #include "signing/tests/support/SigningTestSupport.h"
 
-#include "platform/crypto/tests/RunProgram.h"
+#include "platform/testsupport/RunProgram.h"
 #include "platform/testsupport/SharedLibrary.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #include "signing/TCompactFile.h"
 
-#include "platform/crypto/tests/RunProgram.h"
+#include "platform/testsupport/RunProgram.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -4,7 +4,7 @@
 
 #include "platform/crypto/Hex.h"
 #include "platform/crypto/Md5.h"
-#include "platform/crypto/tests/RunProgram.h"
+#include "platform/testsupport/RunProgram.h"
 #include "platform/testsupport/SharedLibrary.h"
 
 #include <gtest/gtest.h>

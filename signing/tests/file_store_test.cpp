@@ -3,7 +3,7 @@
 
 #include "signing/tests/support/SigningTestSupport.h"
 
-#include "platform/crypto/tests/RunProgram.h"
+#include "platform/testsupport/RunProgram.h"
 #include "platform/rtl/TDateTime.h"
 
 #include <gtest/gtest.h>

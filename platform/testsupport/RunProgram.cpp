@@ -1,4 +1,4 @@
-#include "platform/crypto/tests/RunProgram.h"
+#include "platform/testsupport/RunProgram.h"
 
 #include <cerrno>
 #include <csignal>
