@@ -2,6 +2,8 @@
 
 #include "platform/testsupport/RunProgram.h"
 
+#include "platform/rtl/Streams.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -15,16 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteAll(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::uint32_t Le32(const std::string& s, std::size_t at) {
     return static_cast<std::uint8_t>(s[at]) | static_cast<std::uint8_t>(s[at + 1]) << 8 |
@@ -108,7 +100,7 @@ protected:
     }
 
     std::string File(const std::string& name, const std::string& bytes) {
-        WriteAll(dir / name, bytes);
+        WriteFileBytes(dir / name, bytes);
         return (dir / name).string();
     }
 
@@ -160,7 +152,7 @@ TEST_F(CompactFileTest, FirstBytesFollowTheFormat) {
     packer.Files.Add(two);
     packer.Files.Add(abc);
     packer.CompacteFin(cpt);
-    std::string bytes = ReadAll(cpt);
+    std::string bytes = ReadFileBytes(cpt);
 
     ASSERT_EQ(bytes.substr(0, 6), ContainerStart);
     std::string head = bytes.substr(6, 34);
@@ -201,7 +193,7 @@ TEST_F(CompactFileTest, SizesOfCompressedData) {
         TCompactFile packer = Packer();
         packer.Files.Add(File(c.name, c.bytes));
         packer.CompacteFin(cpt);
-        std::string bytes = ReadAll(cpt);
+        std::string bytes = ReadFileBytes(cpt);
         std::uint32_t compressed = Le32(bytes, 6 + 10);
         EXPECT_EQ(Le32(bytes, 6 + 26), Crc(c.bytes));
         if (c.bytes.empty())
@@ -216,7 +208,7 @@ TEST_F(CompactFileTest, SizesOfCompressedData) {
         TCompactFile reader = Packer();
         reader.CriarAquivoTMP = false;
         ASSERT_TRUE(reader.Descompacte(cpt, out));
-        EXPECT_EQ(ReadAll(out + c.name), c.bytes);
+        EXPECT_EQ(ReadFileBytes(out + c.name), c.bytes);
     }
 }
 
@@ -228,13 +220,13 @@ TEST_F(CompactFileTest, DamagedContainerFailsAndLeavesNoFile) {
         TCompactFile packer = Packer();
         packer.Files.Add(File("nota.txt", content));
         method == 0 ? packer.CompacteStore(cpt) : packer.CompacteFin(cpt);
-        std::string good = ReadAll(cpt);
+        std::string good = ReadFileBytes(cpt);
 
         std::string changed = good;
         changed[good.size() - 1000] ^= 0x20;
         std::string cut = good.substr(0, good.size() - 10);
         for (bool damaged : {true, false}) {
-            WriteAll(cpt, damaged ? changed : cut);
+            WriteFileBytes(cpt, damaged ? changed : cut);
             std::vector<std::string> infos;
             TCompactFile reader = Packer();
             reader.CriarAquivoTMP = false;
@@ -262,7 +254,7 @@ TEST_F(CompactFileTest, RefusedContainers) {
     TCompactFile guardela = Packer();
     EXPECT_FALSE(guardela.Descompacte(cpt, out));
     EXPECT_FALSE(guardela.Descompacte((dir / "nao_existe.cpt").string(), out));
-    WriteAll(dir / "x.cpt", "PK\x03\x04 not ours");
+    WriteFileBytes(dir / "x.cpt", "PK\x03\x04 not ours");
     EXPECT_FALSE(guardela.Descompacte((dir / "x.cpt").string(), out));
     EXPECT_EQ(messages,
               (std::vector<std::string>{"Error: Este formato foi salvo com uma versão: 002, diferente da atual: 003",
@@ -272,7 +264,7 @@ TEST_F(CompactFileTest, RefusedContainers) {
     TCompactFile vendaloReader = Packer(TCompactFile::VersaoVendalo);
     vendaloReader.CriarAquivoTMP = false;
     EXPECT_TRUE(vendaloReader.Descompacte(cpt, out));
-    EXPECT_EQ(ReadAll(out + "a.txt"), "abc");
+    EXPECT_EQ(ReadFileBytes(out + "a.txt"), "abc");
 }
 
 TEST_F(CompactFileTest, UnsafeEntryNamesAreRefused) {
@@ -290,7 +282,7 @@ TEST_F(CompactFileTest, UnsafeEntryNamesAreRefused) {
         std::string entry = Entry(c.name, "conteudo", Crc("conteudo"), "003", c.nameSize);
         if (c.nameSize)
             entry.insert(38 + c.name.size() + 1, std::string(c.nameSize - c.name.size() - 1, '\0'));
-        WriteAll(cpt, ContainerStart + entry);
+        WriteFileBytes(cpt, ContainerStart + entry);
         for (bool tmp : {false, true}) {
             TCompactFile reader = Packer();
             reader.CriarAquivoTMP = tmp;
@@ -300,7 +292,7 @@ TEST_F(CompactFileTest, UnsafeEntryNamesAreRefused) {
         EXPECT_FALSE(fs::exists(dir / "fora.txt"));
     }
     // A folder part in the name is only the packer's original path: the file lands in the target folder.
-    WriteAll(cpt, ContainerStart + Entry("C\\temp\\..x\\nota.txt", "ok", Crc("ok")));
+    WriteFileBytes(cpt, ContainerStart + Entry("C\\temp\\..x\\nota.txt", "ok", Crc("ok")));
     TCompactFile reader = Packer();
     reader.CriarAquivoTMP = false;
     ASSERT_TRUE(reader.Descompacte(cpt, out));
@@ -327,9 +319,9 @@ TEST_F(CompactFileTest, TemporaryNamesShareOneBaseName) {
     EXPECT_EQ(pdf.stem().string()[0], 't');
     EXPECT_EQ(pdf.extension(), ".pdf");
     EXPECT_EQ(xml.extension(), ".xml");
-    EXPECT_EQ(ReadAll(pdf), "pdf");
-    EXPECT_EQ(ReadAll(xml), "xml");
-    EXPECT_EQ(ReadAll(outra), "outra");
+    EXPECT_EQ(ReadFileBytes(pdf), "pdf");
+    EXPECT_EQ(ReadFileBytes(xml), "xml");
+    EXPECT_EQ(ReadFileBytes(outra), "outra");
     EXPECT_EQ(reader.FilesExtractOrigem[2], "outra.xml");
 }
 
@@ -344,7 +336,7 @@ TEST_F(CompactFileTest, StoredNames) {
     std::string cpt = (dir / "p.cpt").string();
     packer.Files.Add(File("ação.txt", "x"));
     packer.CompacteStore(cpt);
-    EXPECT_NE(ReadAll(cpt).find("a\xE7\xE3o.txt"), std::string::npos);
+    EXPECT_NE(ReadFileBytes(cpt).find("a\xE7\xE3o.txt"), std::string::npos);
     TCompactFile reader = Packer();
     reader.CriarAquivoTMP = false;
     ASSERT_TRUE(reader.Descompacte(cpt, out));

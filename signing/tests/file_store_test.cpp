@@ -6,6 +6,8 @@
 #include "platform/testsupport/RunProgram.h"
 #include "platform/rtl/TDateTime.h"
 
+#include "platform/rtl/Streams.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,16 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteAll(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::string Today() {
     int y = 0, m = 0, d = 0;
@@ -43,7 +35,7 @@ protected:
         dir = tmpl;
         root = (dir / "publico").string();
         local = (dir / "nota.pdf").string();
-        WriteAll(local, "%PDF-1.4 nota fiscal\n" + std::string(5000, 'x'));
+        WriteFileBytes(local, "%PDF-1.4 nota fiscal\n" + std::string(5000, 'x'));
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -93,7 +85,7 @@ TEST_F(FileStoreTest, PackedCopyExtractsToTheFileUnderItsStoredName) {
     TkvSalvaArqServidor second(&kvCfg, "", local, true, false);
     ASSERT_EQ(second.SalvarNoServidor(false), "nota1.pdf.cpt");
 
-    std::string cpt = ReadAll(root + "/nota1.pdf.cpt");
+    std::string cpt = ReadFileBytes(root + "/nota1.pdf.cpt");
     EXPECT_EQ(cpt.substr(0, 4), "NDD\xFF");
     EXPECT_NE(cpt.find(std::string("003\0", 4)), std::string::npos);
 
@@ -143,7 +135,7 @@ TEST_F(FileStoreTest, RefusalsAndFailuresAreReported) {
     EXPECT_FALSE(fs::exists(dir / "fora"));
 
     // A root that cannot be created.
-    WriteAll(dir / "arquivo", "x");
+    WriteFileBytes(dir / "arquivo", "x");
     TPathArquivosFixo underFile((dir / "arquivo" / "raiz").string());
     TkvSalvaArqServidor store(&underFile, "", local, false, true);
     try {
@@ -165,7 +157,7 @@ TEST_F(FileStoreTest, NumberingOfTakenNames) {
     fs::create_directories(root + "/a.b");
     for (const char* taken :
          {"a.b/nota.pdf", "a.b/nota1.pdf", "a.b/leia", "a.b/x.pdf.cps", "a.b/x1.pdf.cps", "a.b/y.CPS"})
-        WriteAll(root + "/" + taken, "");
+        WriteFileBytes(root + "/" + taken, "");
     EXPECT_EQ(TkvSalvaArqServidor::NumeraArquivo(root, "a.b/nota.pdf"), "a.b/nota2.pdf");
     EXPECT_EQ(TkvSalvaArqServidor::NumeraArquivo(root, "a.b/leia"), "a.b/leia1");
     EXPECT_EQ(TkvSalvaArqServidor::NumeraArquivoCompactado(root, "a.b/x.pdf.cps"), "a.b/x2.pdf.cps");

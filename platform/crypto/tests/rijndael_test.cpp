@@ -4,6 +4,8 @@
 #include "platform/crypto/Rijndael.h"
 #include "platform/testsupport/RunProgram.h"
 
+#include "platform/rtl/Streams.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,18 +16,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
 
 class RijndaelTest : public ::testing::Test {
 protected:
@@ -83,11 +73,11 @@ TEST_F(RijndaelTest, AllFormsRoundTripAcrossBlockBoundaries) {
         aes.DecryptStream(cin, back);
         EXPECT_EQ(back.str(), plain);
 
-        WriteAll(Dir / "plain", plain);
+        WriteFileBytes(Dir / "plain", plain);
         aes.EncryptFile((Dir / "plain").string(), (Dir / "cipher").string());
-        EXPECT_EQ(ReadAll(Dir / "cipher"), cipher);
+        EXPECT_EQ(ReadFileBytes(Dir / "cipher"), cipher);
         aes.DecryptFile((Dir / "cipher").string(), (Dir / "back").string());
-        EXPECT_EQ(ReadAll(Dir / "back"), plain);
+        EXPECT_EQ(ReadFileBytes(Dir / "back"), plain);
 
         EXPECT_EQ(aes.DecryptString(aes.EncryptString(plain)), plain);
     }
@@ -97,13 +87,13 @@ TEST_F(RijndaelTest, FileFormReadByOpensslCommand) {
     std::string passphrase = "outra chave";
     auto key = RijndaelKeyFromPassphrase(passphrase);
     std::string plain = Sample(1000);
-    WriteAll(Dir / "plain", plain);
+    WriteFileBytes(Dir / "plain", plain);
     TRijndaelEcb aes(passphrase);
     aes.EncryptFile((Dir / "plain").string(), (Dir / "cipher").string());
     auto r = korvel::test::RunProgram({"openssl", "enc", "-d", "-aes-128-ecb", "-K", BytesToHex(key.data(), key.size()),
                                        "-in", (Dir / "cipher").string(), "-out", (Dir / "openssl").string()});
     ASSERT_EQ(r.ExitCode, 0) << r.Output;
-    EXPECT_EQ(ReadAll(Dir / "openssl"), plain);
+    EXPECT_EQ(ReadFileBytes(Dir / "openssl"), plain);
 }
 
 TEST_F(RijndaelTest, DamagedCipherTextIsRefused) {

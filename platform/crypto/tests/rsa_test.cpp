@@ -4,6 +4,8 @@
 #include "platform/crypto/Rsa.h"
 #include "platform/testsupport/RunProgram.h"
 
+#include "platform/rtl/Streams.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,18 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using korvel::test::RunProgram;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
 
 // One key pair made by the openssl command, shared by the suite.
 class RsaTest : public ::testing::Test {
@@ -49,8 +39,8 @@ fs::path RsaTest::Dir;
 
 TEST_F(RsaTest, SignatureVerifiedByOpensslAndBack) {
     std::string data = "linha 1\r\nlinha 2\r\n";
-    WriteAll(Dir / "data", data);
-    TRsaKey key = TRsaKey::FromPrivatePem(ReadAll(Dir / "key.pem"));
+    WriteFileBytes(Dir / "data", data);
+    TRsaKey key = TRsaKey::FromPrivatePem(ReadFileBytes(Dir / "key.pem"));
     ASSERT_TRUE(key.HasPrivate());
     EXPECT_EQ(key.Size(), 128u);
 
@@ -59,7 +49,7 @@ TEST_F(RsaTest, SignatureVerifiedByOpensslAndBack) {
     signer.Update(data.data() + 5, data.size() - 5);
     std::string signature = signer.Sign();
     ASSERT_EQ(signature.size(), 128u);
-    WriteAll(Dir / "sig", signature);
+    WriteFileBytes(Dir / "sig", signature);
     auto r = RunProgram({"openssl", "dgst", "-md5", "-verify", (Dir / "pub.pem").string(), "-signature",
                          (Dir / "sig").string(), (Dir / "data").string()});
     EXPECT_EQ(r.ExitCode, 0) << r.Output;
@@ -68,11 +58,11 @@ TEST_F(RsaTest, SignatureVerifiedByOpensslAndBack) {
     r = RunProgram({"openssl", "dgst", "-md5", "-sign", (Dir / "key.pem").string(), "-out", (Dir / "sig2").string(),
                     (Dir / "data").string()});
     ASSERT_EQ(r.ExitCode, 0) << r.Output;
-    TRsaKey pub = TRsaKey::FromPublicPem(ReadAll(Dir / "pub.pem"));
+    TRsaKey pub = TRsaKey::FromPublicPem(ReadFileBytes(Dir / "pub.pem"));
     EXPECT_FALSE(pub.HasPrivate());
     TRsaVerifier verifier(pub);
     verifier.Update(data.data(), data.size());
-    EXPECT_TRUE(verifier.Verify(ReadAll(Dir / "sig2")));
+    EXPECT_TRUE(verifier.Verify(ReadFileBytes(Dir / "sig2")));
 
     TRsaVerifier other(pub);
     other.Update("x", 1);
@@ -80,7 +70,7 @@ TEST_F(RsaTest, SignatureVerifiedByOpensslAndBack) {
 }
 
 TEST_F(RsaTest, RawPublicDecryptShowsThePaddedDigest) {
-    TRsaKey key = TRsaKey::FromPrivatePem(ReadAll(Dir / "key.pem"));
+    TRsaKey key = TRsaKey::FromPrivatePem(ReadFileBytes(Dir / "key.pem"));
     TRsaSigner signer(key);
     signer.Update("abc", 3);
     std::string raw = RsaPublicDecryptRaw(TRsaKey::FromPublicPem(key.PublicPem()), signer.Sign());
@@ -91,7 +81,7 @@ TEST_F(RsaTest, RawPublicDecryptShowsThePaddedDigest) {
 }
 
 TEST_F(RsaTest, ModulusAndExponentAsOpensslShowsThem) {
-    TRsaKey pub = TRsaKey::FromPublicPem(ReadAll(Dir / "pub.pem"));
+    TRsaKey pub = TRsaKey::FromPublicPem(ReadFileBytes(Dir / "pub.pem"));
     auto r = RunProgram({"openssl", "rsa", "-pubin", "-in", (Dir / "pub.pem").string(), "-noout", "-modulus"});
     ASSERT_EQ(r.ExitCode, 0) << r.Output;
     EXPECT_EQ("Modulus=" + NumberToHex(pub.Modulus()) + "\n", r.Output);
@@ -104,7 +94,7 @@ TEST_F(RsaTest, ModulusAndExponentAsOpensslShowsThem) {
 }
 
 TEST_F(RsaTest, OpenSshLineMatchesSshKeygen) {
-    TRsaKey pub = TRsaKey::FromPublicPem(ReadAll(Dir / "pub.pem"));
+    TRsaKey pub = TRsaKey::FromPublicPem(ReadFileBytes(Dir / "pub.pem"));
     fs::path keyCopy = Dir / "ssh_key";
     fs::copy_file(Dir / "key.pem", keyCopy, fs::copy_options::overwrite_existing);
     fs::permissions(keyCopy, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
@@ -124,11 +114,11 @@ TEST_F(RsaTest, Pkcs12OpensOnlyWithItsPassword) {
     r = RunProgram({"openssl", "pkcs12", "-export", "-inkey", (Dir / "key.pem").string(), "-in",
                     (Dir / "cert.pem").string(), "-passout", "pass:segredo", "-out", (Dir / "key.pfx").string()});
     ASSERT_EQ(r.ExitCode, 0) << r.Output;
-    std::string pfx = ReadAll(Dir / "key.pfx");
+    std::string pfx = ReadFileBytes(Dir / "key.pfx");
 
     TRsaKey key = TRsaKey::FromPkcs12(pfx, "segredo");
     EXPECT_TRUE(key.HasPrivate());
-    EXPECT_EQ(key.PrivatePem(), TRsaKey::FromPrivatePem(ReadAll(Dir / "key.pem")).PrivatePem());
+    EXPECT_EQ(key.PrivatePem(), TRsaKey::FromPrivatePem(ReadFileBytes(Dir / "key.pem")).PrivatePem());
     EXPECT_NE(key.PrivatePem().find("-----BEGIN RSA PRIVATE KEY-----"), std::string::npos);
     EXPECT_THROW(TRsaKey::FromPkcs12(pfx, "errada"), EPkcs12OpenError);
     EXPECT_THROW(TRsaKey::FromPkcs12("isto não é pfx", "segredo"), EPkcs12ReadError);
