@@ -16,9 +16,7 @@ protected:
                  "CREATE TABLE T_ITE (CODFIL VARCHAR(3), NUMPED INTEGER, SEQ INTEGER, DESCR VARCHAR(20))",
                  "INSERT INTO T_PED VALUES ('001', 1, 10.5, NULL), ('001', 2, 20, 'x'), ('002', 1, 30, NULL)",
                  "INSERT INTO T_ITE VALUES ('001', 1, 1, 'a'), ('001', 1, 2, 'b'), ('001', 2, 1, 'c')"}) {
-            TDbQuery q(&conn);
-            q.SQL().Add(sql);
-            q.ExecSQL();
+            conn.ExecSQL(sql);
         }
     }
     korvel::test::PgTestDatabase db;

@@ -15,11 +15,7 @@ protected:
         Exec("INSERT INTO KV_CFG (SINGULINT, PLURALINT, SINGULDEC, PLURALDEC) VALUES ('Real', 'REAIS', 'Centavo', "
              "'Centavos')");
     }
-    void Exec(const std::string& sql) {
-        TDbQuery q(&conn);
-        q.SQL().Add(sql);
-        q.ExecSQL();
-    }
+    void Exec(const std::string& sql) { conn.ExecSQL(sql); }
     korvel::test::PgTestDatabase db;
     TDbConnection conn;
 };

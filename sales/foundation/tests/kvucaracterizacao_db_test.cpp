@@ -19,11 +19,7 @@ protected:
         CarregaCaracterizacoes(conn);
     }
     void TearDown() override { LiberaCaracterizacoes(); }
-    void Exec(const std::string& sql) {
-        TDbQuery q(&conn);
-        q.SQL().Add(sql);
-        q.ExecSQL();
-    }
+    void Exec(const std::string& sql) { conn.ExecSQL(sql); }
 
     korvel::test::PgTestDatabase db;
     TDbConnection conn;

@@ -18,11 +18,7 @@ protected:
         korvel::test::OpenTestConnection(conn, db);
         Exec("SELECT carrega_demo_vendalo()");
     }
-    void Exec(const std::string& sql) {
-        TDbQuery q(&conn);
-        q.SQL().Add(sql);
-        q.ExecSQL();
-    }
+    void Exec(const std::string& sql) { conn.ExecSQL(sql); }
 
     korvel::test::PgTestDatabase db;
     TDbConnection conn;

@@ -19,11 +19,7 @@ protected:
         korvel::test::OpenTestConnection(conn, db);
         Exec("SELECT carrega_demo_vendalo()");
     }
-    void Exec(const std::string& sql) {
-        TDbQuery q(&conn);
-        q.SQL().Add(sql);
-        q.ExecSQL();
-    }
+    void Exec(const std::string& sql) { conn.ExecSQL(sql); }
     // Branch, colour and the named columns of every row, "-" for NULL.
     std::vector<std::string> Linhas(TDataSet& q, const std::vector<std::string>& colunas) {
         std::vector<std::string> r;

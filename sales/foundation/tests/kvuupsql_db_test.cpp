@@ -25,11 +25,7 @@ protected:
                                "WHERE CODFIL = :OLD_CODFIL AND TIPPED = :OLD_TIPPED AND NUMPED = :OLD_NUMPED");
         ds.Open();
     }
-    void Exec(const std::string& sql) {
-        TDbQuery q(&conn);
-        q.SQL().Add(sql);
-        q.ExecSQL();
-    }
+    void Exec(const std::string& sql) { conn.ExecSQL(sql); }
     std::string Rows() {
         TDbQuery q(&conn);
         q.SQL().Add("SELECT STRING_AGG(CODFIL || NUMPED || ':' || COALESCE(OBSERV, '-') || ':' || VLRTOT, ' ' ORDER BY "

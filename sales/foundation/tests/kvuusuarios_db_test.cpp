@@ -28,11 +28,7 @@ protected:
     }
     void TearDown() override { vendalo::SetTipoBancoSQL(vendalo::tbOracle); }
 
-    void Exec(const std::string& sql) {
-        TDbQuery q(&conn);
-        q.SQL().Add(sql);
-        q.ExecSQL();
-    }
+    void Exec(const std::string& sql) { conn.ExecSQL(sql); }
     std::string Valor(const std::string& sql) {
         TDbQuery q(&conn);
         q.SQL().Add(sql);

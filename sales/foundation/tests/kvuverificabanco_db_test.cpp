@@ -22,11 +22,7 @@ protected:
         korvel::test::OpenTestConnection(conn, db);
     }
     void TearDown() override { SetTipoBancoSQL(tbOracle); }
-    void Exec(const std::string& sql) {
-        TDbQuery q(&conn);
-        q.SQL().Add(sql);
-        q.ExecSQL();
-    }
+    void Exec(const std::string& sql) { conn.ExecSQL(sql); }
     std::string Valor(const std::string& sql) {
         TDbQuery q(&conn);
         q.SQL().Add(sql);

@@ -13,11 +13,7 @@ protected:
     void SetUp() override {
         korvel::test::OpenTestConnection(conn, db);
     }
-    void Exec(const std::string& sql) {
-        TDbQuery q(&conn);
-        q.SQL().Add(sql);
-        q.ExecSQL();
-    }
+    void Exec(const std::string& sql) { conn.ExecSQL(sql); }
     size_t KitsDeUmaCPU(double valor) {
         TMPBem mpb(conn);
         mpb.AddNew(84715010, valor, 1, "CPU", "CPU", EncodeDate(2014, 6, 10), "", true);
