@@ -1,5 +1,9 @@
 #include "platform/ui/ColumnLine.h"
 
+#include "platform/data/TDataSet.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TStringList.h"
+
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -36,4 +40,25 @@ std::string TColumnLine::DisplayTitle() const {
 
 int TColumnLine::TitleLines() const {
     return 1 + static_cast<int>(std::count(Title.begin(), Title.end(), '~'));
+}
+
+std::vector<TColumnLine> ColumnLinesOf(const TStringList& selected, TDataSet& dataSet) {
+    std::vector<TColumnLine> lines;
+    for (const auto& s : selected)
+        if (!Trim(s).empty())
+            lines.push_back(TColumnLine::Parse(s));
+    if (!lines.empty())
+        return lines;
+    for (int i = 0; i < dataSet.FieldCount(); ++i) {
+        TField& f = dataSet.Fields(i);
+        if (!f.Visible())
+            continue;
+        TColumnLine l;
+        l.FieldName = f.FieldName();
+        l.Width = f.DisplayWidth();
+        l.Title = f.DisplayLabel();
+        l.ReadOnly = f.ReadOnly();
+        lines.push_back(l);
+    }
+    return lines;
 }

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+class TDataSet;
+class TStringList;
 
 // One line of a grid's selected-column list: FIELD<TAB>width<TAB>title<TAB>T|F[<TAB>group].
 // "~" in a title is a line break.
@@ -19,3 +23,6 @@ struct TColumnLine {
     std::string DisplayTitle() const;
     int TitleLines() const;
 };
+
+// The lines of a selected-column list, or one line per visible field when the list is empty.
+std::vector<TColumnLine> ColumnLinesOf(const TStringList& selected, TDataSet& dataSet);

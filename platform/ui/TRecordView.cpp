@@ -30,22 +30,7 @@ void TRecordViewPanel::Rebuild() {
     setWidget(content); // the old content goes with its edits
     if (!dataSet_)
         return;
-    std::vector<TColumnLine> lines;
-    for (const auto& s : selected_)
-        if (!Trim(s).empty())
-            lines.push_back(TColumnLine::Parse(s));
-    if (lines.empty())
-        for (int i = 0; i < dataSet_->FieldCount(); ++i) {
-            TField& f = dataSet_->Fields(i);
-            if (!f.Visible())
-                continue;
-            TColumnLine l;
-            l.FieldName = f.FieldName();
-            l.Width = f.DisplayWidth();
-            l.Title = f.DisplayLabel();
-            l.ReadOnly = f.ReadOnly();
-            lines.push_back(l);
-        }
+    std::vector<TColumnLine> lines = ColumnLinesOf(selected_, *dataSet_);
     int widest = 1;
     for (const auto& l : lines)
         widest = std::max(widest, l.Width);
