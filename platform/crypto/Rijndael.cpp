@@ -81,6 +81,21 @@ auto StreamWriter(std::ostream& out) {
     };
 }
 
+// One whole padded run of the cipher over the bytes.
+std::string RunWhole(EVP_CIPHER_CTX* ctx, std::string_view in, const char* failure) {
+    Restart(ctx, true);
+    std::string result(in.size() + TRijndaelEcb::BlockSize, '\0');
+    auto* out = reinterpret_cast<unsigned char*>(result.data());
+    int len = 0;
+    int tail = 0;
+    if (EVP_CipherUpdate(ctx, out, &len, reinterpret_cast<const unsigned char*>(in.data()),
+                         static_cast<int>(in.size())) != 1 ||
+        EVP_CipherFinal_ex(ctx, out + len, &tail) != 1)
+        ThrowOpenSslError(failure);
+    result.resize(static_cast<std::size_t>(len + tail));
+    return result;
+}
+
 } // namespace
 
 TRijndaelKey RijndaelKeyFromPassphrase(std::string_view passphrase) {
@@ -114,33 +129,13 @@ void TRijndaelEcb::DecryptBlock(const std::uint8_t* in, std::uint8_t* out) {
 }
 
 std::string TRijndaelEcb::EncryptBytes(std::string_view plain) {
-    Restart(FState->Encrypt.get(), true);
-    std::string cipher(plain.size() + BlockSize, '\0');
-    auto* out = reinterpret_cast<unsigned char*>(cipher.data());
-    int len = 0;
-    int tail = 0;
-    if (EVP_CipherUpdate(FState->Encrypt.get(), out, &len, reinterpret_cast<const unsigned char*>(plain.data()),
-                         static_cast<int>(plain.size())) != 1 ||
-        EVP_CipherFinal_ex(FState->Encrypt.get(), out + len, &tail) != 1)
-        ThrowOpenSslError("Erro ao cifrar");
-    cipher.resize(static_cast<std::size_t>(len + tail));
-    return cipher;
+    return RunWhole(FState->Encrypt.get(), plain, "Erro ao cifrar");
 }
 
 std::string TRijndaelEcb::DecryptBytes(std::string_view cipher) {
     if (cipher.empty() || cipher.size() % BlockSize != 0)
         throw ECryptoError("Dados cifrados inválidos: o tamanho não é múltiplo de 16 bytes");
-    Restart(FState->Decrypt.get(), true);
-    std::string plain(cipher.size() + BlockSize, '\0');
-    auto* out = reinterpret_cast<unsigned char*>(plain.data());
-    int len = 0;
-    int tail = 0;
-    if (EVP_CipherUpdate(FState->Decrypt.get(), out, &len, reinterpret_cast<const unsigned char*>(cipher.data()),
-                         static_cast<int>(cipher.size())) != 1 ||
-        EVP_CipherFinal_ex(FState->Decrypt.get(), out + len, &tail) != 1)
-        ThrowOpenSslError("Dados cifrados inválidos");
-    plain.resize(static_cast<std::size_t>(len + tail));
-    return plain;
+    return RunWhole(FState->Decrypt.get(), cipher, "Dados cifrados inválidos");
 }
 
 void TRijndaelEcb::EncryptStream(std::istream& in, std::ostream& out) {
