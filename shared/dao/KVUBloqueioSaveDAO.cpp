@@ -34,13 +34,24 @@ void TBloqueioSaveDAO::SetParamsBloqueio(TSqlAdd& sql, const TBloqueio& b) {
     sql.SetParam("lcktrn", static_cast<long long>(b.IdTransacao));
 }
 
-TRetorno TBloqueioSaveDAO::Bloqueia(const TBloqueio& pBloqueio) {
+// Inserts the lock row; with seAusente nothing is inserted when the document is already locked.
+TRetorno TBloqueioSaveDAO::GravaBloqueio(const TBloqueio& pBloqueio, bool seAusente) {
     TRetorno r;
     try {
         auto q = CriaQuery(FTransacao);
         TSqlAdd sql(q.get(), false);
-        sql.Add("insert into kv_lck (lckdoc, lckdat, lckfil, lckecf, lckusu, lckobs, lcktrn) ");
+        const bool merge = seAusente && !SameText(Conn->ProviderName(), "PostgreSQL");
+        if (merge) {
+            sql.Add("merge into kv_lck lck using dual on (lck.lckdoc = :lckdoc) ");
+            sql.Add(" when not matched then ");
+            sql.Add("insert (lckdoc, lckdat, lckfil, lckecf, lckusu, lckobs, lcktrn) ");
+        } else {
+            sql.Add("insert into kv_lck (lckdoc, lckdat, lckfil, lckecf, lckusu, lckobs, lcktrn) ");
+        }
         sql.Add("values (:lckdoc, :lckdat, :lckfil, :lckecf, :lckusu, :lckobs, :lcktrn) ");
+        // A concurrent lock of the same key waits for the other transaction and then inserts nothing.
+        if (seAusente && !merge)
+            sql.Add("on conflict do nothing ");
         SetParamsBloqueio(sql, pBloqueio);
         q->ExecSQL();
         r.Tipo = tfOk;
@@ -51,30 +62,10 @@ TRetorno TBloqueioSaveDAO::Bloqueia(const TBloqueio& pBloqueio) {
     return r;
 }
 
+TRetorno TBloqueioSaveDAO::Bloqueia(const TBloqueio& pBloqueio) { return GravaBloqueio(pBloqueio, false); }
+
 TRetorno TBloqueioSaveDAO::BloqueiaComVerificacao(const TBloqueio& pBloqueio) {
-    TRetorno r;
-    try {
-        auto q = CriaQuery(FTransacao);
-        TSqlAdd sql(q.get(), false);
-        if (SameText(Conn->ProviderName(), "PostgreSQL")) {
-            // A concurrent lock of the same key waits for the other transaction and then inserts nothing.
-            sql.Add("insert into kv_lck (lckdoc, lckdat, lckfil, lckecf, lckusu, lckobs, lcktrn) ");
-            sql.Add("values (:lckdoc, :lckdat, :lckfil, :lckecf, :lckusu, :lckobs, :lcktrn) ");
-            sql.Add("on conflict do nothing ");
-        } else {
-            sql.Add("merge into kv_lck lck using dual on (lck.lckdoc = :lckdoc) ");
-            sql.Add(" when not matched then ");
-            sql.Add("insert (lckdoc, lckdat, lckfil, lckecf, lckusu, lckobs, lcktrn) ");
-            sql.Add("values (:lckdoc, :lckdat, :lckfil, :lckecf, :lckusu, :lckobs, :lcktrn) ");
-        }
-        SetParamsBloqueio(sql, pBloqueio);
-        q->ExecSQL();
-        r.Tipo = tfOk;
-    } catch (const std::exception& e) {
-        r.Tipo = tfErro;
-        r.Mensagem = "Erro ao bloquear transação: " + std::string(e.what());
-    }
-    return r;
+    return GravaBloqueio(pBloqueio, true);
 }
 
 TRetorno TBloqueioSaveDAO::Desbloqueia(const std::vector<std::unique_ptr<TBloqueio>>& pListaBloqueios) {

@@ -34,6 +34,7 @@ public:
 
 private:
     static void SetParamsBloqueio(TSqlAdd& sql, const TBloqueio& b);
+    TRetorno GravaBloqueio(const TBloqueio& pBloqueio, bool seAusente);
 
     TTransacaoBancoDAO* FTransacao;
 };
