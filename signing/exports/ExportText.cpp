@@ -1,7 +1,5 @@
 #include "signing/exports/ExportText.h"
 
-#include "platform/rtl/Encoding.h"
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,31 +19,14 @@ char* Allocate(const char* bytes, std::size_t size) noexcept {
     return block + kHeader;
 }
 
-bool IsAscii(const std::string& s) {
-    for (unsigned char c : s)
-        if (c >= 0x80)
-            return false;
-    return true;
-}
-
 } // namespace
-
-std::string ExportArg(const char* ansi) {
-    if (ansi == nullptr)
-        return {};
-    std::string bytes(ansi);
-    return IsAscii(bytes) ? bytes : Win1252ToUtf8(bytes);
-}
 
 char* ExportResult(const std::string& utf8) noexcept {
     try {
-        if (IsAscii(utf8))
-            return Allocate(utf8.data(), utf8.size());
-        std::string ansi = Utf8ToWin1252(utf8);
+        std::string ansi = ExportResultBytes(utf8);
         return Allocate(ansi.data(), ansi.size());
     } catch (const std::exception&) {
-        // The conversion itself failed: hand back the text as it is rather than nothing.
-        return Allocate(utf8.data(), utf8.size());
+        return nullptr; // out of memory
     }
 }
 

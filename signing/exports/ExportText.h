@@ -1,11 +1,10 @@
 #pragma once
 
+#include "platform/rtl/ExportText.h"
+
 #include <string>
 
-// Texts at the export boundary: arguments and results are 8-bit Windows-1252, zero-terminated.
-
-// An argument as UTF-8; a null pointer is an empty text.
-std::string ExportArg(const char* ansi);
+// Guardela's result blocks; arguments are converted by ExportArg.
 
 // A result block for the caller: a 32-bit size ahead of the Windows-1252 text and its zero byte.
 // The caller hands it back to DllStrFree. Never throws; null only when memory runs out.

@@ -1,3 +1,4 @@
+#include "platform/rtl/Accents.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -54,4 +55,22 @@ TEST(Encoding, Win1252RoundTrip) {
     EXPECT_EQ(Win1252ToUtf8(""), "");
     EXPECT_TRUE(IsValidUtf8(utf8));
     EXPECT_FALSE(IsValidUtf8(bytes));
+}
+
+TEST(StripAccents, LettersLosePlainMarksOthersBecomeBlanks) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"Ação Ü", "Acao U"},
+        {"a\tb", "a b"},
+        {"l1\r\nl2\bx", "l1\r\nl2\bx"},
+        {"ÀÁÂÃÄÅ Ç ÈÉÊË ÌÍÎÏ Ñ ÒÓÔÕÖØ ÙÚÛÜ Ý", "AAAAAA C EEEE IIII N OOOOOO UUUU Y"},
+        {"àáâãäå ç èéêë ìíîï ñ òóôõöø ùúûü ý ÿ", "aaaaaa c eeee iiii n oooooo uuuu y y"},
+        {"Šš Žž Ÿ", "Ss Zz Y"},
+        {"€ º ª ß", "       "},
+        {"日本", "  "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StripAccents(c.in), c.out) << c.in;
 }

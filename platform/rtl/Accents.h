@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+
+// Plain printable text for fixed-width files and fiscal XML: a letter with a diacritic becomes the plain
+// letter, every other character outside printable ASCII (32 to 126) becomes a blank, except BS, LF and CR.
+std::string StripAccents(const std::string& utf8);
