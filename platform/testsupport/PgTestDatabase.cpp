@@ -41,9 +41,16 @@ std::string ConnInfoFor(const std::string& db) {
 const PgCluster& PgCluster::Get() {
     static const PgCluster cluster = [] {
         std::ifstream in(EnvFile());
-        if (!in)
-            throw std::runtime_error("no private PostgreSQL cluster: " + EnvFile() +
+        if (!in) {
+            // The cluster script leaves its reason beside the missing env file when it could not start.
+            std::string env = EnvFile();
+            std::ifstream why(env.substr(0, env.find_last_of('/') + 1) + "error");
+            std::string reason;
+            if (why && std::getline(why, reason) && !reason.empty())
+                throw std::runtime_error(reason);
+            throw std::runtime_error("no private PostgreSQL cluster: " + env +
                                      " is missing; run database tests through ctest, whose fixture starts it");
+        }
         std::map<std::string, std::string> vars;
         std::string line;
         while (std::getline(in, line)) {
