@@ -201,6 +201,37 @@ bool TDbConnection::InTransaction() const noexcept {
     return t == PQTRANS_INTRANS || t == PQTRANS_INERROR || t == PQTRANS_ACTIVE;
 }
 
+namespace {
+
+const std::string& SavepointName(const std::string& name) {
+    bool ok = !name.empty() && !(name[0] >= '0' && name[0] <= '9');
+    for (char c : name)
+        ok = ok && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_');
+    if (!ok)
+        throw EDbError("Nome de savepoint inválido: " + name);
+    return name;
+}
+
+} // namespace
+
+void TDbConnection::Savepoint(const std::string& name) { ExecSQL("SAVEPOINT " + SavepointName(name)); }
+
+void TDbConnection::RollbackToSavepoint(const std::string& name) {
+    ExecSQL("ROLLBACK TO SAVEPOINT " + SavepointName(name));
+}
+
+void TDbConnection::ReleaseSavepoint(const std::string& name) { ExecSQL("RELEASE SAVEPOINT " + SavepointName(name)); }
+
+std::string TDbConnection::EncryptPassword(const std::string& role, const std::string& password) {
+    CheckOpen();
+    char* enc = PQencryptPasswordConn(conn_, password.c_str(), role.c_str(), nullptr);
+    if (enc == nullptr)
+        throw EDbError("Não foi possível cifrar a senha: " + std::string(PQerrorMessage(conn_)));
+    std::string r(enc);
+    PQfreemem(enc);
+    return r;
+}
+
 void TDbConnection::StartTransaction() {
     CheckOpen();
     if (InTransaction())

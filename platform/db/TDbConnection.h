@@ -64,6 +64,14 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const noexcept;
+    // Savepoints inside the open transaction; the name must be a plain identifier.
+    void Savepoint(const std::string& name);
+    void RollbackToSavepoint(const std::string& name);
+    void ReleaseSavepoint(const std::string& name);
+
+    // The server's stored form of a role's password (SCRAM-SHA-256 unless the server's
+    // password_encryption says otherwise), so no clear password travels in a statement text.
+    std::string EncryptPassword(const std::string& role, const std::string& password);
 
     // Runs a text without parameters (several statements separated by semicolons are allowed).
     void ExecSQL(const std::string& sql);

@@ -162,6 +162,34 @@ void Schema(xmlTextWriterPtr w, const std::vector<TMemFieldDef>& defs) {
     Ok(xmlTextWriterEndElement(w)); // s:Schema
 }
 
+// Leaves out what XML 1.0 cannot carry; true when something was left out.
+bool LimpaTextoXml(std::string& s) {
+    auto proibido = [&s](size_t i) -> size_t { // length of a forbidden sequence at i, else 0
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D)
+            return 1;
+        if (c == 0xEF && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xBF &&
+            (static_cast<unsigned char>(s[i + 2]) == 0xBE || static_cast<unsigned char>(s[i + 2]) == 0xBF))
+            return 3;
+        return 0;
+    };
+    size_t i = 0;
+    while (i < s.size() && proibido(i) == 0)
+        ++i;
+    if (i == s.size())
+        return false;
+    std::string limpo = s.substr(0, i);
+    while (i < s.size()) {
+        if (size_t n = proibido(i)) {
+            i += n;
+            continue;
+        }
+        limpo += s[i++];
+    }
+    s = std::move(limpo);
+    return true;
+}
+
 } // namespace
 
 void TMemTable::AddFieldDef(const std::string& pName, TFieldType pDataType, int pSize, int pPrecision, int pScale) {
@@ -205,7 +233,7 @@ void TMemTable::Clear() noexcept {
     defs_.clear();
 }
 
-std::string TMemTable::SaveToXMLString() const {
+std::string TMemTable::SaveToXMLString(TCelulaLimpa* pPrimeiraLimpa) const {
     // Columns become attributes of the rows, so their names must be XML names.
     for (const auto& d : defs_)
         if (xmlValidateNCName(X(d.Name.c_str()), 0) != 0 || StartsText("xml", d.Name))
@@ -227,11 +255,21 @@ std::string TMemTable::SaveToXMLString() const {
     Atributo(x, "xmlns:z", NsRow);
     Schema(x, defs_);
     Ok(xmlTextWriterStartElement(x, X("rs:data")));
-    for (const auto& row : rows_) {
+    bool limpou = false;
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        const auto& row = rows_[r];
         Ok(xmlTextWriterStartElement(x, X("z:row")));
-        for (size_t i = 0; i < defs_.size(); ++i)
-            if (!row[i].IsClear())
-                Atributo(x, defs_[i].Name.c_str(), TextoValor(defs_[i], row[i]));
+        for (size_t i = 0; i < defs_.size(); ++i) {
+            if (row[i].IsClear())
+                continue;
+            std::string texto = TextoValor(defs_[i], row[i]);
+            if (LimpaTextoXml(texto) && !limpou) {
+                limpou = true;
+                if (pPrimeiraLimpa)
+                    *pPrimeiraLimpa = {defs_[i].Name, static_cast<int>(r)};
+            }
+            Atributo(x, defs_[i].Name.c_str(), texto);
+        }
         Ok(xmlTextWriterEndElement(x));
     }
     Ok(xmlTextWriterEndElement(x)); // rs:data
@@ -242,8 +280,8 @@ std::string TMemTable::SaveToXMLString() const {
                        static_cast<size_t>(xmlBufferLength(buf.get())));
 }
 
-void TMemTable::SaveToXML(const std::string& pFileName) const {
-    const std::string xml = SaveToXMLString();
+void TMemTable::SaveToXML(const std::string& pFileName, TCelulaLimpa* pPrimeiraLimpa) const {
+    const std::string xml = SaveToXMLString(pPrimeiraLimpa);
     TFileStream f(pFileName, fmCreate);
     f.WriteString(xml);
 }

@@ -39,10 +39,18 @@ public:
     // Removes rows and columns.
     void Clear() noexcept;
 
-    // The XML document, UTF-8.
-    std::string SaveToXMLString() const;
+    // Where a value lost characters that XML 1.0 cannot carry (row from 0).
+    struct TCelulaLimpa {
+        std::string Campo;
+        int Linha = -1;
+    };
+
+    // The XML document, UTF-8. Characters XML 1.0 does not allow (controls other than tab, line feed
+    // and carriage return; U+FFFE, U+FFFF) are left out of the values, so the document is well-formed for
+    // any value; the first value that lost some is reported through pPrimeiraLimpa.
+    std::string SaveToXMLString(TCelulaLimpa* pPrimeiraLimpa = nullptr) const;
     // Writes the document to the file; raises EFCreateError when it cannot be written.
-    void SaveToXML(const std::string& pFileName) const;
+    void SaveToXML(const std::string& pFileName, TCelulaLimpa* pPrimeiraLimpa = nullptr) const;
 
 private:
     std::vector<TMemFieldDef> defs_;

@@ -58,7 +58,8 @@ const PgCluster& PgCluster::Get() {
             if (eq != std::string::npos)
                 vars[line.substr(0, eq)] = line.substr(eq + 1);
         }
-        PgCluster c{vars["KORVEL_PGHOST"], vars["KORVEL_PGPORT"], vars["KORVEL_PGUSER"], vars["KORVEL_PGTEMPLATE"]};
+        PgCluster c{vars["KORVEL_PGHOST"], vars["KORVEL_PGPORT"], vars["KORVEL_PGUSER"], vars["KORVEL_PGTEMPLATE"],
+                    vars["KORVEL_PGLOG"]};
         if (c.host.empty() || c.port.empty())
             throw std::runtime_error("incomplete cluster description in " + EnvFile());
         return c;

@@ -10,6 +10,7 @@ struct PgCluster {
     std::string port;
     std::string user;
     std::string templateName;
+    std::string serverLog; // the server's log file
 
     // Reads the fixture's env file; throws with a clear message when no cluster is running.
     static const PgCluster& Get();

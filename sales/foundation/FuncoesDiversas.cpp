@@ -117,7 +117,9 @@ std::string NumeroPorExtenso(const std::string& pNumero, bool pMasculino) {
             palavra = kDezenas[d];
             ultimaDezenaTraco = palavra == "-";
         } else {
-            palavra = kCentenas[d];
+            // exactly one hundred is "cem"; "cento" only leads a hundred and something
+            bool cemExato = d == 1 && i + 2 < n && pNumero[i + 1] == '0' && pNumero[i + 2] == '0';
+            palavra = cemExato ? "cem" : kCentenas[d];
             ultimaDezenaTraco = false;
         }
         if (!palavra.empty() && palavra != "-") {
@@ -128,6 +130,9 @@ std::string NumeroPorExtenso(const std::string& pNumero, bool pMasculino) {
         if (casa == 0 && !grupo.empty()) {
             int indice = (p - 1) / 3;
             const char* nome = indice < static_cast<int>(kGrupos.size()) ? kGrupos[indice] : "";
+            // the words of a following group stand apart from "milhao," and its kind
+            if (!resultado.empty() && resultado.back() == ',')
+                resultado += " ";
             resultado += grupo + " " + nome;
             if (indice >= 2)
                 resultado += grupo == "um" ? "ao," : "oes,";
@@ -148,10 +153,16 @@ std::string ValorPorExtenso(const std::string& pValor, const TNomesMoeda& pMoeda
         decimal = valor.substr(p + 1, 2);
     }
     std::string palavras = NumeroPorExtenso(inteiro, pMasculino);
-    std::string r = palavras + (palavras == "um " ? pMoeda.SingularInteiro : pMoeda.PluralInteiro);
     std::string centavos = NumeroPorExtenso(decimal, pMasculino);
+    std::string r;
+    // a zero integer part names neither words nor the currency: "cinquenta centavos"
+    if (!palavras.empty()) {
+        if (palavras.back() == ',')
+            palavras += " ";
+        r = palavras + (palavras == "um " ? pMoeda.SingularInteiro : pMoeda.PluralInteiro);
+    }
     if (!centavos.empty())
-        r += " e " + centavos + (centavos == "um " ? pMoeda.SingularDecimal : pMoeda.PluralDecimal);
+        r += (r.empty() ? "" : " e ") + centavos + (centavos == "um " ? pMoeda.SingularDecimal : pMoeda.PluralDecimal);
     return r;
 }
 

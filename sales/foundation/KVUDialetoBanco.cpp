@@ -1,5 +1,6 @@
 #include "sales/foundation/KVUDialetoBanco.h"
 
+#include "platform/db/TDbConnection.h"
 #include "platform/db/TDbParam.h"
 #include "platform/rtl/Exception.h"
 
@@ -195,12 +196,20 @@ std::string SQLAlteraSenhaBanco(std::string_view usuario, std::string_view senha
     }
 }
 
+std::string SQLAlteraSenhaBanco(TDbConnection& conexao, std::string_view usuario, std::string_view senha) {
+    if (GetTipoBancoSQL() != tbPostgreSQL)
+        return SQLAlteraSenhaBanco(usuario, senha);
+    RecusaZero(usuario);
+    RecusaZero(senha);
+    return SQLAlteraSenhaBanco(usuario, conexao.EncryptPassword(std::string(usuario), std::string(senha)));
+}
+
 std::string ColunaIdLinha() {
     switch (GetTipoBancoSQL()) {
     case tbOracle:
         return "ROWID";
     case tbPostgreSQL:
-        return "OID";
+        return "CTID";
     default:
         return {};
     }

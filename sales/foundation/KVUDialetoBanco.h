@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+class TDbConnection;
 class TDbParam;
 
 // The sales program's database kind and the statements that differ between its two servers.
@@ -42,8 +43,11 @@ std::string LimiteLinhasSQL(int linhas, std::string_view onde);
 // quoted for the server; on Oracle a name that is not a plain identifier, or a password holding a
 // double quote, is refused (Exception).
 std::string SQLAlteraSenhaBanco(std::string_view usuario, std::string_view senha);
+// The same for the connection's server: on PostgreSQL the password goes already encrypted by the
+// client library, so the statement (which a server log may record) holds no clear password.
+std::string SQLAlteraSenhaBanco(TDbConnection& conexao, std::string_view usuario, std::string_view senha);
 
-// "ROWID" on Oracle, "OID" on PostgreSQL.
+// "ROWID" on Oracle, "CTID" on PostgreSQL (the row's place, valid within the reading transaction).
 std::string ColunaIdLinha();
 
 // Sets the parameter to the text as a memo; an empty text is NULL.

@@ -248,6 +248,8 @@ std::string AlteraSenha(TDbConnection& pConexao, const std::string& pApelido, co
             p->SetAsDate(StrToDate(validade));
         upd.ParamByName("APEUSU").SetAsString(apelido);
         upd.ExecSQL();
+        if (upd.RowsAffected() == 0)
+            throw Exception("Usuário " + apelido + " não encontrado.");
         pConexao.Commit();
     } catch (const std::exception& e) {
         if (pConexao.InTransaction())
@@ -258,7 +260,7 @@ std::string AlteraSenha(TDbConnection& pConexao, const std::string& pApelido, co
     try {
         if (ExisteUsuarioBanco(pConexao, apelido)) {
             pConexao.StartTransaction();
-            pConexao.ExecSQL(vendalo::SQLAlteraSenhaBanco(apelido, pNovaSenha));
+            pConexao.ExecSQL(vendalo::SQLAlteraSenhaBanco(pConexao, apelido, pNovaSenha));
             pConexao.Commit();
         }
     } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "shared/base/KVUKorvelException.h"
 #include "shared/dao/KVURegistroAcesso.h"
+#include "shared/log/KVUKorvelLog.h"
 #include "shared/db/KVUFabricaConexaoUni.h"
 #include "shared/db/KVUFuncoesUniDAC.h"
 #include "shared/db/KVUSQLAD.h"
@@ -163,8 +164,8 @@ void TThreadConsultaBanco::Execute() {
 }
 
 void TThreadConsultaBanco::ExecutaComandos(TDbQuery& pQuery) {
-    if (!FDB->InTransaction())
-        FDB->StartTransaction();
+    // The file's statements, each with its kind, before any of them runs.
+    std::vector<std::pair<TTipoComando, std::string>> comandos;
     std::string texto;
     TTipoComando tipo = TTipoComando::Nenhum;
     for (int i = 0; i < FSQL->Count(); ++i) {
@@ -182,25 +183,39 @@ void TThreadConsultaBanco::ExecutaComandos(TDbQuery& pQuery) {
         const bool ultima = i == FSQL->Count() - 1;
         if (!ContainsStr(linha, ";") && !(ultima && tipo == TTipoComando::Select))
             continue;
-        switch (tipo) {
+        if (tipo == TTipoComando::Nenhum)
+            // Joined to the next statement it would run unseen; none of the files sent holds such a text.
+            throw TKorvelException("Comando SQL não reconhecido na consulta assíncrona (esperado SELECT, EXECUTE "
+                                   "ou ROLLBACK):" +
+                                   texto);
+        comandos.emplace_back(tipo, std::move(texto));
+        texto.clear();
+        tipo = TTipoComando::Nenhum;
+    }
+
+    // The access row is committed on its own first, so no ROLLBACK of the file's work removes it.
+    const bool executa = std::any_of(comandos.begin(), comandos.end(),
+                                     [](const auto& c) { return c.first == TTipoComando::Execute; });
+    if (executa && !FAcessoRegistrado)
+        RegistraAcessoBanco(FTipoBanco);
+
+    if (!FDB->InTransaction())
+        FDB->StartTransaction();
+    for (const auto& [kind, sql] : comandos) {
+        switch (kind) {
         case TTipoComando::Select:
-            Consulta(pQuery, texto);
+            Consulta(pQuery, sql);
             break;
         case TTipoComando::Execute:
-            Executa(pQuery, texto);
+            Executa(pQuery, sql);
             break;
         case TTipoComando::Rollback:
             if (FDB->InTransaction())
                 FDB->Rollback();
             break;
         case TTipoComando::Nenhum:
-            // Joined to the next statement it would run unseen; none of the files sent holds such a text.
-            throw TKorvelException("Comando SQL não reconhecido na consulta assíncrona (esperado SELECT, EXECUTE "
-                                   "ou ROLLBACK):" +
-                                   texto);
+            break;
         }
-        texto.clear();
-        tipo = TTipoComando::Nenhum;
     }
     if (FDB->InTransaction())
         FDB->Commit();
@@ -236,9 +251,16 @@ void TThreadConsultaBanco::Executa(TDbQuery& pQuery, const std::string& pTexto) 
 }
 
 // Once per thread; bdNenhum tells the register to take the library's current database kind.
+// Committed at once: the caller's transaction, when there is one, has just been rolled back or not begun.
 void TThreadConsultaBanco::RegistraAcessoBanco(TQualBanco pTipoBanco) {
+    const bool emTransacao = FDB->InTransaction();
+    if (!emTransacao)
+        FDB->StartTransaction();
     RegistraAcesso(ObtemUsuarioWindows(), ObtemNomeComputador(), FVERSAO_DLL, NomeSistema, *FDB,
                    static_cast<int>(pTipoBanco), "T", OpcoesRegistroFiscora(GetTipoBancoSQL()));
+    FDB->Commit();
+    if (emTransacao)
+        FDB->StartTransaction();
     FAcessoRegistrado = true;
 }
 
@@ -264,7 +286,12 @@ std::string TThreadConsultaBanco::ConverteExecute(const std::string& pSQL, const
 
 void TThreadConsultaBanco::GravaResposta(const TMemTable& pTabela) const {
     const std::string temporario = FPathRetorno + "_";
-    pTabela.SaveToXML(temporario);
+    TMemTable::TCelulaLimpa limpa;
+    pTabela.SaveToXML(temporario, &limpa);
+    if (limpa.Linha >= 0)
+        RegistraLog("Consulta assíncrona " + FPathRetorno + ": caracteres que o XML não admite foram retirados do "
+                    "valor da coluna " + limpa.Campo + ", linha " + std::to_string(limpa.Linha + 1) + ".",
+                    nlAviso);
     // Moved over any earlier answer in one step, so the name never holds a partial or stale file.
     std::error_code ec;
     std::filesystem::rename(temporario, FPathRetorno, ec);

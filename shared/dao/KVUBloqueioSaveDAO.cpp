@@ -37,7 +37,12 @@ void TBloqueioSaveDAO::SetParamsBloqueio(TSqlAdd& sql, const TBloqueio& b) {
 // Inserts the lock row; with seAusente nothing is inserted when the document is already locked.
 TRetorno TBloqueioSaveDAO::GravaBloqueio(const TBloqueio& pBloqueio, bool seAusente) {
     TRetorno r;
+    // A refused insert must not leave the caller's PostgreSQL transaction aborted, as Oracle
+    // would not: the insert runs under a savepoint that a failure rolls back to.
+    const bool savepoint = Conn != nullptr && SameText(Conn->ProviderName(), "PostgreSQL") && Conn->InTransaction();
     try {
+        if (savepoint)
+            Conn->Savepoint("kv_lck_bloqueia");
         auto q = CriaQuery(FTransacao);
         TSqlAdd sql(q.get(), false);
         const bool merge = seAusente && !SameText(Conn->ProviderName(), "PostgreSQL");
@@ -54,10 +59,19 @@ TRetorno TBloqueioSaveDAO::GravaBloqueio(const TBloqueio& pBloqueio, bool seAuse
             sql.Add("on conflict do nothing ");
         SetParamsBloqueio(sql, pBloqueio);
         q->ExecSQL();
+        if (savepoint)
+            Conn->ReleaseSavepoint("kv_lck_bloqueia");
         r.Tipo = tfOk;
     } catch (const std::exception& e) {
         r.Tipo = tfErro;
         r.Mensagem = "Erro ao bloquear transação: " + std::string(e.what());
+        if (savepoint && Conn->InTransaction()) {
+            try {
+                Conn->RollbackToSavepoint("kv_lck_bloqueia");
+            } catch (const std::exception& e2) {
+                r.Mensagem += "\r\n" + std::string(e2.what());
+            }
+        }
     }
     return r;
 }

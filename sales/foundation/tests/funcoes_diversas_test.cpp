@@ -59,16 +59,25 @@ TEST(FuncoesDiversas, NumbersInWords) {
         {"1234", "um mil duzentos e trinta e quatro "},
         {"15", "quinze "},
         {"10", "dez "},
-        {"100", "cento "},
+        {"100", "cem "},
+        {"101", "cento e um "},
+        {"199", "cento e noventa e nove "},
+        {"100100", "cem mil cem "},
         {"2000000", "dois milhoes,"},
         {"1000000", "um milhao,"},
-        {"1002003", "um milhao,dois mil tres "},
+        {"1002003", "um milhao, dois mil tres "},
+        {"2000100", "dois milhoes, cem "},
+        {"1200000", "um milhao, duzentos mil "},
+        {"1234567", "um milhao, duzentos e trinta e quatro mil quinhentos e sessenta e sete "},
         {"0", ""},
     };
     for (auto [in, out] : masculino)
         EXPECT_EQ(NumeroPorExtenso(in, true), out) << in;
     EXPECT_EQ(NumeroPorExtenso("2", false), "duas ");
     EXPECT_EQ(NumeroPorExtenso("21", false), "vinte e uma ");
+    EXPECT_EQ(NumeroPorExtenso("100", false), "cem ");
+    EXPECT_EQ(NumeroPorExtenso("200", true), "duzentos ");
+    EXPECT_EQ(NumeroPorExtenso("200", false), "duzentos ");
 }
 
 TEST(FuncoesDiversas, AmountsInWords) {
@@ -79,4 +88,15 @@ TEST(FuncoesDiversas, AmountsInWords) {
               "um mil duzentos e trinta e quatro reais e cinquenta e seis centavos");
     EXPECT_EQ(ValorPorExtenso("-3,5", reais, true), "tres reais e cinco centavos");
     EXPECT_EQ(ValorPorExtenso("12", TNomesMoeda{}, true), "doze ");
+    const std::pair<const char*, const char*> valores[] = {
+        {"0,50", "cinquenta centavos"},
+        {"0,01", "um centavo"},
+        {"0,00", ""},
+        {"100,00", "cem reais"},
+        {"1000000,00", "um milhao, reais"},
+        {"1234567,89", "um milhao, duzentos e trinta e quatro mil quinhentos e sessenta e sete reais e oitenta e "
+                       "nove centavos"},
+    };
+    for (auto [in, out] : valores)
+        EXPECT_EQ(ValorPorExtenso(in, reais, true), out) << in;
 }

@@ -224,6 +224,14 @@ TEST_F(DialetoServidor, QuotingMatchesLibpqAndRoundTrips) {
     }
 }
 
+TEST_F(DialetoServidor, RowIdColumnNamesTheRowItWasReadFrom) {
+    SetTipoBancoSQL(tbPostgreSQL);
+    Executa("CREATE TEMPORARY TABLE TT_LINHA (NOME VARCHAR(10))");
+    Executa("INSERT INTO TT_LINHA VALUES ('um'), ('dois'), ('tres')");
+    const std::string id = Valor("SELECT " + ColunaIdLinha() + " FROM TT_LINHA WHERE NOME = 'dois'").value_or("");
+    EXPECT_EQ(Valor("SELECT NOME FROM TT_LINHA WHERE " + ColunaIdLinha() + " = " + AspasLiteralPg(id)), "dois");
+}
+
 TEST_F(DialetoServidor, PasswordChangeRunsForAnAwkwardUserName) {
     SetTipoBancoSQL(tbPostgreSQL);
     const std::string usuario = "KV TESTE \"" + db_.Name() + "'";

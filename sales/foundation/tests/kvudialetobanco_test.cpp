@@ -52,7 +52,7 @@ TEST_F(DialetoBanco, StatementTextsPerKind) {
         {0, "DECLARE v varchar2(254); BEGIN v:= F(1); END;", "BEGIN P(1,'a'); END;", "KV_ORC",
          "SELECT CAST(SQUID.NextVal AS VARCHAR(10)) as SEQUEN FROM dual", "ROWID"},
         {1, "select F(1);", "select P(1,'a') ;", "kv_orc", "SELECT CAST(NextVal('SQUID') AS VARCHAR(10)) as SEQUEN",
-         "OID"},
+         "CTID"},
         {3, "", "", "KV_ORC", "", ""},
         {5, "", "", "KV_ORC", "", ""},
     };

@@ -2,11 +2,17 @@
 #include "sales/foundation/KVUUsuarios.h"
 
 #include "platform/db/TDbQuery.h"
+#include "platform/rtl/Base64.h"
+#include "platform/rtl/Streams.h"
 #include "platform/testsupport/PgTestConnection.h"
+#include "platform/testsupport/PgTestDatabase.h"
 #include "platform/ui/MessageBox.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/sha.h>
 
 #include <unistd.h>
 
@@ -180,6 +186,50 @@ TEST_F(UsuariosBanco, DatabaseUserOfTheNicknameGetsTheNewPassword) {
     EXPECT_NE(depois, antes);
     EXPECT_EQ(depois.rfind("SCRAM-SHA-256$", 0), 0u) << depois;
     Exec("DROP ROLE \"" + nome + "\"");
+}
+
+// True when a stored SCRAM-SHA-256 verifier ("SCRAM-SHA-256$iter:salt$StoredKey:ServerKey") is that of the password.
+bool VerificadorScramDe(const std::string& verificador, const std::string& senha) {
+    const size_t a = verificador.find('$'), b = verificador.find(':'), c = verificador.find('$', a + 1),
+                 d = verificador.find(':', c + 1);
+    if (a == std::string::npos || b == std::string::npos || c == std::string::npos || d == std::string::npos)
+        return false;
+    const int iteracoes = std::stoi(verificador.substr(a + 1, b - a - 1));
+    const std::string sal = DecodeBase64(verificador.substr(b + 1, c - b - 1));
+    unsigned char salgada[32], chaveCliente[32], guardada[32];
+    unsigned int n = 0;
+    PKCS5_PBKDF2_HMAC(senha.data(), static_cast<int>(senha.size()), reinterpret_cast<const unsigned char*>(sal.data()),
+                      static_cast<int>(sal.size()), iteracoes, EVP_sha256(), 32, salgada);
+    HMAC(EVP_sha256(), salgada, 32, reinterpret_cast<const unsigned char*>("Client Key"), 10, chaveCliente, &n);
+    SHA256(chaveCliente, 32, guardada);
+    return EncodeBase64(std::string(reinterpret_cast<char*>(guardada), 32)) == verificador.substr(c + 1, d - c - 1);
+}
+
+TEST_F(UsuariosBanco, DatabasePasswordTravelsEncryptedAndIsTheNewOne) {
+    const std::string nome = "TL" + std::to_string(getpid() % 100000);
+    const std::string senha = "Clara" + std::to_string(getpid()) + "x";
+    Exec("DROP ROLE IF EXISTS \"" + nome + "\"");
+    Exec("CREATE ROLE \"" + nome + "\" LOGIN");
+    Exec("INSERT INTO KV_USU (FILUSU, CODUSU, APEUSU, CODEXT, SIGNAT) VALUES ('001', '000021', '" + nome +
+         "', '0000000021', 2)");
+    Exec("SET log_statement = 'all'");
+    EXPECT_EQ(AlteraSenha(conn, nome, senha), "");
+    Exec("RESET log_statement");
+    const std::string verificador = Valor("SELECT ROLPASSWORD FROM PG_AUTHID WHERE ROLNAME = '" + nome + "'");
+    EXPECT_TRUE(VerificadorScramDe(verificador, senha)) << verificador;
+    EXPECT_FALSE(VerificadorScramDe(verificador, senha + "!"));
+    const std::string log = ReadFileBytes(korvel::test::PgCluster::Get().serverLog);
+    EXPECT_NE(log.find("ALTER USER \"" + nome + "\" WITH PASSWORD 'SCRAM-SHA-256$"), std::string::npos);
+    EXPECT_EQ(log.find(senha), std::string::npos);
+    Exec("DROP ROLE \"" + nome + "\"");
+}
+
+TEST_F(UsuariosBanco, UnknownNicknameIsAFailureAndChangesNothing) {
+    const std::string antes = Valor("SELECT string_agg(APEUSU || CSENHA, ',' ORDER BY APEUSU) FROM KV_USU");
+    const std::string erro = AlteraSenha(conn, "ninguem", "Nova2024");
+    EXPECT_EQ(erro, "Não foi possível alterar a senha do sistema!\r\nUsuário NINGUEM não encontrado.");
+    EXPECT_EQ(Valor("SELECT string_agg(APEUSU || CSENHA, ',' ORDER BY APEUSU) FROM KV_USU"), antes);
+    EXPECT_FALSE(conn.InTransaction());
 }
 
 TEST_F(UsuariosBanco, FailedChangeReportsAndRollsBack) {

@@ -12,12 +12,14 @@
 #include "shared/base/KVUKorvelException.h"
 #include "shared/db/KVUHelperConexaoUni.h"
 #include "shared/db/KVUSQLAD.h"
+#include "shared/log/KVUKorvelLog.h"
 #include "signing/SigningSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <thread>
@@ -172,24 +174,27 @@ TEST_F(ConsultaAssincrona, FailedRunLeavesTheErrorFormAndUndoesItsWork) {
         const char* Sql;
         const char* Tipo;
         const char* Trecho;
+        const char* Acessos; // access rows the run leaves: committed on their own, they outlive its failure
     };
     const Caso casos[] = {
         {"execute fails after a select", "", "SELECT N FROM T_ASYNC;\nEXECUTE GRAVA_ASYNC(3);\nEXECUTE FALHA_ASYNC();",
-         "EDbError", "falhou de propósito"},
+         "EDbError", "falhou de propósito", "1"},
         {"select fails after a select", "", "SELECT N FROM T_ASYNC;\nSELECT X FROM NAO_EXISTE", "EDbError",
-         "nao_existe"},
+         "nao_existe", "0"},
         {"statement of no known kind", "", "SELECT N FROM T_ASYNC;\nUPDATE T_ASYNC SET N = 0;\nSELECT N FROM T_ASYNC;",
          "TKorvelException",
          "Comando SQL não reconhecido na consulta assíncrona (esperado SELECT, EXECUTE ou ROLLBACK):\r\nUPDATE "
-         "T_ASYNC SET N = 0;"},
+         "T_ASYNC SET N = 0;",
+         "0"},
         {"session still refused after the register", "", "SELECT SEMPRE_SESSAO() AS OK FROM DUAL", "EDbError",
-         "sem uma sessão de banco de dados válida"},
+         "sem uma sessão de banco de dados válida", "1"},
         {"signing version below the database's", "UPDATE KV_IDF SET VERSEG = '9,0'", "EXECUTE GRAVA_ASYNC(4);",
-         "EDLLError", "versão inferior a mínima exigida pelo sistema(9,0)"},
+         "EDLLError", "versão inferior a mínima exigida pelo sistema(9,0)", "0"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.Nome);
         DeleteFile(retorno);
+        conn.ExecSQL("DELETE FROM KV_UID");
         if (*c.Preparo)
             conn.ExecSQL(c.Preparo);
         EXPECT_EQ(Roda(c.Sql), nullptr);
@@ -205,8 +210,30 @@ TEST_F(ConsultaAssincrona, FailedRunLeavesTheErrorFormAndUndoesItsWork) {
         EXPECT_TRUE(ContainsStr(x.Texto("string(//z:row/@ErroXmlDll)"), c.Trecho))
             << x.Texto("string(//z:row/@ErroXmlDll)");
         EXPECT_EQ(Texto("SELECT string_agg(N::text, ',' ORDER BY N) FROM T_ASYNC"), "10,20");
-        EXPECT_EQ(Texto("SELECT COUNT(*) FROM KV_UID"), "0");
+        EXPECT_EQ(Texto("SELECT COUNT(*) FROM KV_UID"), c.Acessos);
     }
+}
+
+TEST_F(ConsultaAssincrona, RolledBackRunKeepsItsAccessRow) {
+    EXPECT_EQ(Roda("EXECUTE GRAVA_ASYNC(5);\nSELECT N FROM T_ASYNC;\nROLLBACK;"), nullptr);
+    EXPECT_EQ(Texto("SELECT string_agg(N::text, ',' ORDER BY N) FROM T_ASYNC"), "10,20");
+    EXPECT_EQ(Texto("SELECT COUNT(*) || '|' || MAX(NOMSIS) FROM KV_UID"), "1|Fiscora.DLL");
+}
+
+TEST_F(ConsultaAssincrona, ValuesWithControlCharactersKeepTheAnswerWellFormed) {
+    SetNivelLog(nlAviso);
+    conn.ExecSQL("INSERT INTO T_ASYNC (N, NOME) VALUES (30, 'a' || chr(1) || 'b' || chr(31) || 'c' || chr(9) || 'd')");
+    EXPECT_EQ(Roda("SELECT N, NOME FROM T_ASYNC ORDER BY N"), nullptr);
+    SetNivelLog(nlErro);
+    ASSERT_TRUE(FileExists(retorno));
+    EXPECT_TRUE(XmlLintAccepts(retorno));
+    const XmlLido x(ReadFileBytes(retorno));
+    EXPECT_EQ(x.Texto("string(//z:row[3]/@nome)"), "abc\td");
+    std::string log;
+    for (const auto& e : std::filesystem::directory_iterator(pasta->Path()))
+        if (EndsStr(".LOG", e.path().string()))
+            log += ReadFileBytes(e.path().string());
+    EXPECT_TRUE(ContainsStr(log, "coluna nome, linha 3")) << log;
 }
 
 TEST_F(ConsultaAssincrona, AccessIsRegisteredOnceByTheFirstExecute) {

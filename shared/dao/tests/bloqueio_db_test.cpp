@@ -59,6 +59,17 @@ TEST_F(Bloqueio, LockStoresTheRowAndIsFoundByTrimmedKey) {
     EXPECT_TRUE(StartsStr("Erro ao bloquear transação: ", r.Mensagem)) << r.Mensagem;
 }
 
+TEST_F(Bloqueio, RefusedLockLeavesTheCallersTransactionUsable) {
+    ASSERT_EQ(dao->Bloqueia(Lock("DOC7")).Tipo, tfOk);
+    d->conn.StartTransaction();
+    d->conn.ExecSQL("INSERT INTO KV_LCK (LCKDOC, LCKTRN) VALUES ('ANTES', 1)");
+    EXPECT_EQ(dao->Bloqueia(Lock("DOC7")).Tipo, tfErro);
+    // The caller's work before and after the refused lock both stand.
+    d->conn.ExecSQL("INSERT INTO KV_LCK (LCKDOC, LCKTRN) VALUES ('DEPOIS', 2)");
+    d->conn.Commit();
+    EXPECT_EQ(d->Inteiro("SELECT COUNT(*) FROM KV_LCK WHERE LCKDOC IN ('ANTES', 'DEPOIS', 'DOC7')"), 3);
+}
+
 TEST_F(Bloqueio, LockIfAbsentKeepsTheFirstLock) {
     EXPECT_EQ(dao->BloqueiaComVerificacao(Lock("DOC1", "001", "002", 1)).Tipo, tfOk);
     TRetorno r = dao->BloqueiaComVerificacao(Lock("DOC1 ", "009", "009", 2));
