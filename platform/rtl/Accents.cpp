@@ -51,6 +51,13 @@ char PlainOf(char32_t cp) {
 
 } // namespace
 
+char PlainLetter(char32_t cp) {
+    if (cp < 0x80)
+        return 0;
+    char c = PlainOf(cp);
+    return c == ' ' ? 0 : c;
+}
+
 std::string StripAccents(const std::string& utf8) {
     std::string out;
     out.reserve(utf8.size());

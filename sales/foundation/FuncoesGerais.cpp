@@ -1,6 +1,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 
 #include "platform/data/TField.h"
+#include "platform/rtl/DocumentValidator.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/StrUtils.h"
@@ -8,54 +9,26 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// Digit at position i (1-based); a missing position or a non-digit counts as 0.
-int Digito(const std::string& s, size_t i) {
-    if (i < 1 || i > s.size())
-        return 0;
-    char c = s[i - 1];
-    return c >= '0' && c <= '9' ? c - '0' : 0;
-}
-
-int DigitoVerificador(int soma) {
-    int r = soma % 11;
-    return r < 2 ? 0 : 11 - r;
-}
-
-} // namespace
-
 std::string ConsisteCPF(const std::string& pCPF) {
     if (Trim(pCPF).empty())
         return {};
-    const std::string invalido = "CPF inválido! Aceitar com erro?";
     // a short text would pass with its missing positions counting as zero
-    if (pCPF.size() != 11 || !IsDigitText(pCPF))
-        return invalido;
-    int s1 = 0, s2 = 0;
-    for (size_t i = 1; i <= 9; ++i) {
-        s1 += Digito(pCPF, i) * static_cast<int>(11 - i);
-        s2 += Digito(pCPF, i) * static_cast<int>(12 - i);
-    }
-    int d1 = DigitoVerificador(s1);
-    int d2 = DigitoVerificador(s2 + d1 * 2);
-    return d1 == Digito(pCPF, 10) && d2 == Digito(pCPF, 11) ? std::string() : invalido;
+    return CpfValid(pCPF) ? std::string() : "CPF inválido! Aceitar com erro?";
 }
 
 std::string ConsisteCNPJ(const std::string& pCNPJ) {
     if (Trim(pCNPJ).empty())
         return {};
-    static constexpr int pesos1[12] = {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
-    static constexpr int pesos2[12] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3};
-    int s1 = 0, s2 = 0;
-    for (size_t i = 1; i <= 12; ++i) {
-        s1 += Digito(pCNPJ, i) * pesos1[i - 1];
-        s2 += Digito(pCNPJ, i) * pesos2[i - 1];
-    }
-    int d1 = DigitoVerificador(s1);
-    int d2 = DigitoVerificador(s2 + d1 * 2);
-    bool valido = (pCNPJ.size() == 11 || pCNPJ.size() == 14) && d1 == Digito(pCNPJ, 13) && d2 == Digito(pCNPJ, 14);
-    return valido ? std::string() : "CNPJ inválido! Aceitar com erro?";
+    const std::string invalido = "CNPJ inválido! Aceitar com erro?";
+    if (pCNPJ.size() != 11 && pCNPJ.size() != 14)
+        return invalido;
+    // the sales checker reads a non-digit, and each position missing from 11 characters, as 0
+    std::string digitos = pCNPJ;
+    for (char& c : digitos)
+        if (c < '0' || c > '9')
+            c = '0';
+    digitos.resize(14, '0');
+    return CnpjValid(digitos) ? std::string() : invalido;
 }
 
 std::string ZerosEsquerda(int64_t pNumero, int pTamanho) {

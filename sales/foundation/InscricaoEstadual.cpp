@@ -1,5 +1,6 @@
 #include "sales/foundation/InscricaoEstadual.h"
 
+#include "platform/rtl/DocumentValidator.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Paths.h"
@@ -39,14 +40,8 @@ unsigned char ConsisteInscricaoEstadualArquivo(const std::string& pArquivo, cons
     if (!consiste)
         throw Exception("Download não encontrado na Dll");
     unsigned char resultado = consiste(Utf8ToWin1252(pInscricao).c_str(), Utf8ToWin1252(pUF).c_str());
-    if (pExibe && pExibeMensagem) {
-        if (resultado == 0)
-            pExibeMensagem("Inscrição válida.");
-        else if (resultado == 1)
-            pExibeMensagem("Inscrição inválida.");
-        else
-            pExibeMensagem("Parâmetros inválidos.");
-    }
+    if (pExibe && pExibeMensagem)
+        pExibeMensagem(StateRegistrationMessage(static_cast<StateRegistrationAnswer>(resultado)));
     return resultado;
 }
 

@@ -1,5 +1,6 @@
 #include "shared/base/KVUFuncoes.h"
 
+#include "platform/rtl/Accents.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -78,14 +79,25 @@ std::string SomenteAlfanumericos(const std::string& pTexto) {
     return r;
 }
 
+namespace {
+
+// The letters RemoveAcentos replaces: a, e, i, o, u with grave, acute, circumflex, tilde or diaeresis, and ç,
+// in either case (Latin-1 rows C0 to DC and E0 to FC).
+bool VogalAcentuadaOuCedilha(char32_t c) {
+    if (c < 0xC0 || c > 0xFF)
+        return false;
+    const char32_t maiuscula = c & ~char32_t{0x20};
+    return (maiuscula >= 0xC0 && maiuscula <= 0xC4) || (maiuscula >= 0xC7 && maiuscula <= 0xCF) ||
+           (maiuscula >= 0xD2 && maiuscula <= 0xD6) || (maiuscula >= 0xD9 && maiuscula <= 0xDC);
+}
+
+} // namespace
+
 std::string RemoveAcentos(const std::string& pTexto) {
-    static const std::u32string comAcento = U"áàãâäéèêëíìîïóòôõöúùûüçÁÀÃÂÄÉÈÊËÍÌÎÏÓÒÔÕÖÚÙÛÜÇ";
-    static const std::u32string semAcento = U"aaaaaeeeeiiiiooooouuuucAAAAAEEEEIIIIOOOOOUUUUC";
     std::string r;
     for (char32_t c : Utf8ToCodePoints(pTexto)) {
-        size_t p = comAcento.find(c);
-        if (p != std::u32string::npos)
-            AppendUtf8(r, semAcento[p]);
+        if (VogalAcentuadaOuCedilha(c))
+            r += PlainLetter(c);
         else if (c == U'\'')
             r += "''";
         else

@@ -1,5 +1,6 @@
 #include "shared/domain/KVUDocEmitidoItem.h"
 
+#include "platform/rtl/DocumentValidator.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
 #include "shared/base/KVUFuncoes.h"
@@ -160,14 +161,5 @@ bool TDocEmitidoItemHelper::ValidaCodEnqIPI(const std::string& pCST, const std::
 }
 
 bool GtinDigitoValido(const std::string& pCodigo) {
-    const size_t n = pCodigo.size();
-    if ((n != 8 && n != 12 && n != 13 && n != 14) || !IsDigitText(pCodigo))
-        return false;
-    int soma = 0;
-    // Weights 3, 1, 3 ... from the digit left of the check digit.
-    for (size_t k = 0; k + 1 < n; ++k) {
-        int digito = pCodigo[n - 2 - k] - '0';
-        soma += digito * (k % 2 == 0 ? 3 : 1);
-    }
-    return (10 - soma % 10) % 10 == pCodigo[n - 1] - '0';
+    return GtinValid(pCodigo);
 }
