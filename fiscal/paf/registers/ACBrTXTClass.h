@@ -13,13 +13,13 @@
 
 KORVEL_EXCEPTION_CLASS(EACBrTXTClassErro, Exception);
 
-// Receives the message of a failed field check.
-using TErrorEvent = std::function<void(const std::string&)>;
-
 // Line buffer of one fixed-width text file and the field formatters its register writers compose lines with.
 // Lines are kept as UTF-8 and written as Windows-1252, each followed by CR LF.
 class TACBrTXTClass {
 public:
+    // Receives the message of a failed field check.
+    using TErrorEvent = std::function<void(const std::string&)>;
+
     TACBrTXTClass() = default;
     virtual ~TACBrTXTClass() = default;
     TACBrTXTClass(const TACBrTXTClass&) = delete;
