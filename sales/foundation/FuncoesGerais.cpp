@@ -12,7 +12,7 @@
 std::string ConsisteCPF(const std::string& pCPF) {
     if (Trim(pCPF).empty())
         return {};
-    // a short text would pass with its missing positions counting as zero
+    // exactly 11 digits: a short text would pass with its missing positions counting as zero
     return CpfValid(pCPF) ? std::string() : "CPF inválido! Aceitar com erro?";
 }
 
