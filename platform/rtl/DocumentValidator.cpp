@@ -346,7 +346,6 @@ constexpr RegraUF kRegras[] = {
     {"RJ", RJ}, {"RN", RN}, {"RO", RO}, {"RR", RR}, {"RS", RS}, {"SC", SC}, {"SE", SE}, {"SP", nullptr}, {"TO", TO},
 };
 
-
 bool AllDigits(std::string_view s) {
     for (char c : s)
         if (c < '0' || c > '9')

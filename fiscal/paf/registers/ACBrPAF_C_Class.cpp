@@ -30,7 +30,9 @@ constexpr LC2::TCampo kC2[] = {
     {115, 20, X,
      [](const TRegistroC2& r, const TRegistroC1&) { return TValorCampo(Emitido(r) ? r.NRO_SERIE_ECF : ""); }},
     {135, 8, D8,
-     [](const TRegistroC2& r, const TRegistroC1&) { return Emitido(r) ? TValorCampo(r.DATA) : TValorCampo("00000000"); }},
+     [](const TRegistroC2& r, const TRegistroC1&) {
+         return Emitido(r) ? TValorCampo(r.DATA) : TValorCampo("00000000");
+     }},
     {143, 6, T6,
      [](const TRegistroC2& r, const TRegistroC1&) { return Emitido(r) ? TValorCampo(r.HORA) : TValorCampo("000000"); }},
     {149, 9, I, LC2::De<&TRegistroC2::COO>},
@@ -68,8 +70,8 @@ void TPAF_C::WriteRegistroC1() {
 void TPAF_C::WriteRegistroC2() {
     if (!FRegistroC2 || !FRegistroC1 || FRegistroC2->Count() == 0)
         return;
-    Check(CNPJValido(FRegistroC1->CNPJ), "(C2) CONTROLE DE ABASTECIMENTO E ENCERRANTE: O CNPJ \"%s\" digitado é inválido!",
-          FRegistroC1->CNPJ);
+    Check(CNPJValido(FRegistroC1->CNPJ),
+          "(C2) CONTROLE DE ABASTECIMENTO E ENCERRANTE: O CNPJ \"%s\" digitado é inválido!", FRegistroC1->CNPJ);
     FRegistroC2->SortByKey(ChaveC2, MenorTexto);
     for (const auto& r : *FRegistroC2) {
         Add(MontaLinha<TRegistroC2, TRegistroC1>(*this, "C2", kC2, *r, *FRegistroC1, r->RegistroValido));

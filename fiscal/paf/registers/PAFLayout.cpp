@@ -13,8 +13,8 @@ const char* MascaraData(TTipoCampo tipo) {
 
 } // namespace
 
-void FormataCampo(std::string& Linha, const TACBrTXTClass& Txt, TFormato Formato, int Tamanho,
-                  const TValorCampo& Valor, bool Marca) {
+void FormataCampo(std::string& Linha, const TACBrTXTClass& Txt, TFormato Formato, int Tamanho, const TValorCampo& Valor,
+                  bool Marca) {
     switch (Formato.Tipo) {
     case TTipoCampo::X:
         Linha += Txt.RFill(Valor.Texto, Tamanho, Marca ? '?' : ' ');

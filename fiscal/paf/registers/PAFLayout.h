@@ -79,8 +79,8 @@ template <class R, class C = TSemContexto> struct TLayout {
 };
 
 // Formats one field; the mark turns its blanks into "?".
-void FormataCampo(std::string& Linha, const TACBrTXTClass& Txt, TFormato Formato, int Tamanho,
-                  const TValorCampo& Valor, bool Marca);
+void FormataCampo(std::string& Linha, const TACBrTXTClass& Txt, TFormato Formato, int Tamanho, const TValorCampo& Valor,
+                  bool Marca);
 
 template <class Campo> constexpr bool Contiguo(std::span<const Campo> campos, int largura) {
     int pos = 3; // after the register type
@@ -99,7 +99,8 @@ std::string MontaLinha(const TACBrTXTClass& Txt, std::string_view Tipo,
                        bool Valido, bool Alterado = false) {
     std::string linha(Tipo);
     for (const auto& campo : Campos) {
-        const bool marca = (campo.Marca == TMarca::Validade && !Valido) || (campo.Marca == TMarca::Alteracao && Alterado);
+        const bool marca =
+            (campo.Marca == TMarca::Validade && !Valido) || (campo.Marca == TMarca::Alteracao && Alterado);
         FormataCampo(linha, Txt, campo.Formato, campo.Tamanho, campo.Valor(Registro, Contexto), marca);
     }
     return linha;

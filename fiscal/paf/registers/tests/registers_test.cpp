@@ -3,16 +3,16 @@
 #include "fiscal/paf/registers/ACBrPAF_C_Class.h"
 #include "fiscal/paf/registers/ACBrPAF_D_Class.h"
 #include "fiscal/paf/registers/ACBrPAF_E_Class.h"
-#include "platform/rtl/Streams.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Streams.h"
 #include "platform/rtl/TempFile.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr double kDia = 45292;          // 2024-01-01
-constexpr double kMeioDia = 45292.5;    // 2024-01-01 12:00:00
+constexpr double kDia = 45292;       // 2024-01-01
+constexpr double kMeioDia = 45292.5; // 2024-01-01 12:00:00
 const std::string kCNPJ = "11222333000181";
 
 std::vector<std::string> Linhas(const TACBrTXTClass& t) {
@@ -290,14 +290,28 @@ TEST(RegistersAtoE, FileWithOneRecordOfEveryRegister) {
         EXPECT_EQ(linha.find('\n'), std::string::npos);
         larguras.emplace_back(linha.substr(0, 2), linha.size());
         if (linha.starts_with("D2")) {
-            EXPECT_EQ(linha.substr(114, 9), "OR\xC7" "AMENTO");
+            EXPECT_EQ(linha.substr(114, 9), "OR\xC7"
+                                            "AMENTO");
         }
         inicio = fim + 2;
     }
     EXPECT_EQ(larguras, (std::vector<std::pair<std::string, size_t>>{
-                            {"A2", 48},  {"B1", 94},  {"B2", 171}, {"B9", 36},  {"C1", 94},  {"C2", 173},
-                            {"C9", 36},  {"D1", 94},  {"D2", 218}, {"D3", 196}, {"D4", 200}, {"D9", 42},
-                            {"E1", 176}, {"E2", 111}, {"E3", 84},  {"E9", 36},
+                            {"A2", 48},
+                            {"B1", 94},
+                            {"B2", 171},
+                            {"B9", 36},
+                            {"C1", 94},
+                            {"C2", 173},
+                            {"C9", 36},
+                            {"D1", 94},
+                            {"D2", 218},
+                            {"D3", 196},
+                            {"D4", 200},
+                            {"D9", 42},
+                            {"E1", 176},
+                            {"E2", 111},
+                            {"E3", 84},
+                            {"E9", 36},
                         }));
     EXPECT_EQ(erros.at(1), "(B2) REGISTRO DE SUBSTITUIÇÃO DA PLACA ELETRÓNICA DE GERENCIAMENTO DE BOMBA DE "
                            "COMBUSTIVEL: O CNPJ \"11222333000199\" digitado é inválido!");

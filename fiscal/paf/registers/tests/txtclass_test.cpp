@@ -98,7 +98,9 @@ TEST(TACBrTXTClass, AddAndBufferedWrites) {
     EXPECT_EQ(t.Add("B"), 1);
     t.WriteBuffer();
     t.SaveToFile();
-    EXPECT_EQ(ReadFileBytes(arquivo), "OR\xC7" "AMENTO\r\nB\r\nOR\xC7" "AMENTO\r\nB\r\n");
+    EXPECT_EQ(ReadFileBytes(arquivo), "OR\xC7"
+                                      "AMENTO\r\nB\r\nOR\xC7"
+                                      "AMENTO\r\nB\r\n");
     t.LoadFromFile();
     EXPECT_EQ(t.Conteudo().Count(), 4);
     EXPECT_EQ(t.Conteudo()[2], "ORÇAMENTO");
