@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/testsupport/LoopbackServer.h"
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace korvel::test {
+
+// An HTTP/1.1 server on 127.0.0.1 for tests, plain or over TLS, answering from a script and
+// recording every request it receives.
+class TestHttpServer {
+public:
+    using Headers = std::vector<std::pair<std::string, std::string>>;
+
+    struct Answer {
+        int Status = 200;
+        Headers ExtraHeaders;
+        std::string Body;
+        bool EchoBody = false; // answer with the request's body
+        int DelayMs = 0;
+        bool Never = false; // read the request and never answer
+    };
+
+    struct Request {
+        std::string Method;
+        std::string Target; // path and query as sent
+        Headers RequestHeaders;
+        std::string Body;
+        std::string ClientSubject; // of the client certificate, over TLS
+        std::string Header(const std::string& name) const;
+    };
+
+    enum class Tls { None, Server, OtherName };
+
+    // With askClientCert (TLS only) client certificates of the test CA are asked for and recorded.
+    explicit TestHttpServer(Tls tls = Tls::None, bool askClientCert = false);
+    ~TestHttpServer();
+
+    int Port() const noexcept { return server_->Port(); }
+    std::string Url(const std::string& path = "/") const;
+
+    // Answers for the next requests, in order; once used up, every request gets a 200 with an empty body.
+    void Then(Answer a);
+    std::vector<Request> Requests() const;
+
+private:
+    void Serve(LoopbackConnection& c);
+
+    Tls tls_;
+    SslCtxPtr ctx_;
+    mutable std::mutex mutex_;
+    std::deque<Answer> script_;
+    std::vector<Request> requests_;
+    std::unique_ptr<LoopbackServer> server_;
+};
+
+} // namespace korvel::test
