@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/report/ReportTemplate.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// A rendered report: per page the drawing operations, in the template's units.
+enum class TDrawKind { Text, Line, Rectangle, Picture };
+
+struct TDrawOp {
+    TDrawKind Kind = TDrawKind::Text;
+    double X = 0, Y = 0, Width = 0, Height = 0; // on the page, margins included
+    std::string Text;
+    TTextAlign Align = TTextAlign::Left;
+    std::string FontName;
+    double FontSize = 10;
+    bool Bold = false, Italic = false;
+    double PenWidth = 0.2;
+    std::shared_ptr<const std::string> Picture; // encoded image bytes
+    int Line = 0; // number of the band printing, in report order; flowing exports make rows of it
+};
+
+struct TRenderedPage {
+    std::vector<TDrawOp> Ops;
+};
+
+struct TRenderedReport {
+    bool IsText = false;
+    int Columns = 0;
+    double PageWidth = 0, PageHeight = 0; // text: columns and lines (0 lines: continuous)
+    std::vector<TRenderedPage> Pages;
+    int PageCount() const { return static_cast<int>(Pages.size()); }
+};

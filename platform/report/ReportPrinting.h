@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/report/ReportPages.h"
+
+#include <functional>
+#include <string>
+
+class QPrinter;
+
+// Answers the print dialog in place of the user: may change the printer (queue, copies, output file)
+// and returns true for "print", false for "cancel".
+using TPrintDialogAnswerer = std::function<bool(QPrinter&)>;
+
+// Installs the answerer every print dialog goes through and returns the one before; empty shows the dialog.
+TPrintDialogAnswerer SetPrintDialogAnswerer(TPrintDialogAnswerer answerer);
+
+class TPrintDialogAnswererScope {
+public:
+    explicit TPrintDialogAnswererScope(TPrintDialogAnswerer answerer)
+        : previous_(SetPrintDialogAnswerer(std::move(answerer))) {}
+    ~TPrintDialogAnswererScope() { SetPrintDialogAnswerer(std::move(previous_)); }
+    TPrintDialogAnswererScope(const TPrintDialogAnswererScope&) = delete;
+    TPrintDialogAnswererScope& operator=(const TPrintDialogAnswererScope&) = delete;
+
+private:
+    TPrintDialogAnswerer previous_;
+};
+
+struct TPrintJob {
+    std::string PrinterName; // a print queue; empty: the default queue
+    std::string Title;
+    bool ShowDialog = true;
+    bool AllowPrintToFile = false; // the dialog offers printing into a file
+    std::string OutputFile; // print into a PDF file instead of a queue
+};
+
+// Prints the pages; false when the dialog was cancelled. A text report sent to a queue goes as its
+// Windows-1252 text, for the plain-text printers; a missing queue raises EReportError.
+bool PrintReportPages(const TRenderedReport& r, const TPrintJob& job);

@@ -1,0 +1,614 @@
+#include "platform/report/ReportRenderer.h"
+
+#include "platform/report/ReportError.h"
+#include "platform/report/ReportPipeline.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <sstream>
+
+namespace {
+
+constexpr double kEps = 1e-6;
+// Character cell of a text report on graphic devices: 10 characters an inch, 6 lines an inch.
+constexpr double kCellWidthMm = 2.54;
+constexpr double kCellHeightMm = 25.4 / 6;
+
+// Widths of texts in template units: characters in text reports, millimetres measured with the
+// font in graphic ones (an average width when no application object exists, as in a library).
+class TextMeasure {
+public:
+    explicit TextMeasure(bool text) : text_(text) {}
+
+    double Width(const std::string& s, const TReportElement& e) {
+        if (text_)
+            return Length(s);
+        if (const QFontMetricsF* fm = Metrics(e))
+            return fm->horizontalAdvance(QString::fromStdString(s)) * 25.4 / kDpi;
+        return Length(s) * e.FontSize * 0.5 * 25.4 / 72;
+    }
+    double LineHeight(const TReportElement& e) {
+        if (text_)
+            return 1;
+        if (const QFontMetricsF* fm = Metrics(e))
+            return fm->lineSpacing() * 25.4 / kDpi;
+        return e.FontSize * 1.2 * 25.4 / 72;
+    }
+
+private:
+    static constexpr double kDpi = 1200;
+
+    const QFontMetricsF* Metrics(const TReportElement& e) {
+        if (!QGuiApplication::instance())
+            return nullptr;
+        const std::string key = e.FontName + "|" + std::to_string(e.FontSize) + (e.Bold ? "b" : "") + (e.Italic ? "i" : "");
+        auto it = metrics_.find(key);
+        if (it == metrics_.end()) {
+            if (device_.isNull()) {
+                device_ = QImage(1, 1, QImage::Format_RGB32);
+                device_.setDotsPerMeterX(static_cast<int>(kDpi / 0.0254));
+                device_.setDotsPerMeterY(static_cast<int>(kDpi / 0.0254));
+            }
+            QFont f(QString::fromStdString(e.FontName));
+            f.setPointSizeF(e.FontSize);
+            f.setBold(e.Bold);
+            f.setItalic(e.Italic);
+            it = metrics_.emplace(key, std::make_unique<QFontMetricsF>(f, &device_)).first;
+        }
+        return it->second.get();
+    }
+
+    bool text_;
+    QImage device_;
+    std::map<std::string, std::unique_ptr<QFontMetricsF>> metrics_;
+};
+
+// Greedy word wrap; a word longer than the width is cut.
+std::vector<std::string> WrapText(const std::string& text, double width, const TReportElement& e, TextMeasure& m) {
+    std::vector<std::string> lines;
+    std::string norm = StringReplace(StringReplace(text, "\r\n", "\n", rfReplaceAll), "\r", "\n", rfReplaceAll);
+    std::stringstream paragraphs(norm);
+    std::string para;
+    while (std::getline(paragraphs, para, '\n')) {
+        if (width <= 0) {
+            lines.push_back(para);
+            continue;
+        }
+        std::string line;
+        std::stringstream words(para);
+        std::string word;
+        bool any = false;
+        while (words >> word) {
+            any = true;
+            std::string candidate = line.empty() ? word : line + " " + word;
+            if (m.Width(candidate, e) <= width + kEps) {
+                line = std::move(candidate);
+                continue;
+            }
+            if (!line.empty())
+                lines.push_back(line);
+            line.clear();
+            // Cut a word that is wider than the element, character by character.
+            std::u32string cps = Utf8ToCodePoints(word);
+            std::u32string piece;
+            for (char32_t c : cps) {
+                std::u32string next = piece + c;
+                if (!piece.empty() && m.Width(CodePointsToUtf8(next), e) > width + kEps) {
+                    lines.push_back(CodePointsToUtf8(piece));
+                    piece.assign(1, c);
+                } else {
+                    piece = std::move(next);
+                }
+            }
+            line = CodePointsToUtf8(piece);
+        }
+        if (!line.empty() || !any)
+            lines.push_back(line);
+    }
+    if (lines.empty())
+        lines.emplace_back();
+    return lines;
+}
+
+struct PendingOp {
+    TDrawOp Op;
+    int System = -1; // page number or page count, filled when placed
+    std::string Label;
+};
+
+struct Accumulator {
+    Currency Money;
+    double Number = 0;
+    bool AllMoney = true;
+
+    void Add(const Variant& v) {
+        if (v.IsClear())
+            return;
+        if (v.VarType() == varCurrency) {
+            Money += v.AsCurrency();
+        } else {
+            AllMoney = false;
+            Number += v.AsDouble();
+        }
+    }
+    std::string Text(const std::string& format) const {
+        if (AllMoney)
+            return format.empty() ? CurrToStr(Money) : FormatCurr(format, Money);
+        const double total = Number + Money.ToDouble();
+        return format.empty() ? FloatToStr(total) : FormatFloat(format, total);
+    }
+};
+
+std::vector<std::string> SplitFields(const std::string& s) {
+    std::vector<std::string> out;
+    if (s.empty())
+        return out;
+    std::stringstream ss(s);
+    std::string f;
+    while (std::getline(ss, f, ';'))
+        out.push_back(Trim(f));
+    return out;
+}
+
+class Renderer {
+public:
+    Renderer(const TReportTemplate& t, const std::vector<TReportPipeline*>& pipelines, TDateTime now)
+        : t_(t), now_(now), measure_(t.IsText) {
+        for (TReportPipeline* p : pipelines)
+            pipes_[UpperCase(p->Name())] = p;
+        out_.IsText = t.IsText;
+        out_.Columns = t.Columns;
+        out_.PageWidth = EffectivePageWidth(t);
+        out_.PageHeight = t.IsText ? t.PageHeight : EffectivePageHeight(t);
+        continuous_ = out_.PageHeight <= 0;
+        for (const TReportBand& b : t.Bands) {
+            if (b.Kind == TBandKind::PageHeader)
+                pageHeader_ = &b;
+            if (b.Kind == TBandKind::PageFooter)
+                pageFooter_ = &b;
+        }
+    }
+
+    TRenderedReport Run() {
+        main_ = t_.Pipeline.empty() ? nullptr : Pipe(t_.Pipeline);
+        if (main_)
+            main_->First();
+        NewPage();
+        RunSection(t_.Bands, main_, nullptr, nullptr);
+        FinishPage();
+        const std::string count = std::to_string(out_.Pages.size());
+        for (const auto& [page, index, label] : pageCountOps_)
+            out_.Pages[page].Ops[index].Text = label + count;
+        return std::move(out_);
+    }
+
+private:
+    TReportPipeline* Pipe(const std::string& name) {
+        auto it = pipes_.find(UpperCase(name));
+        if (it == pipes_.end())
+            throw EReportError("Pipeline '" + name + "' não encontrado no relatório " + t_.Name);
+        return it->second;
+    }
+
+    std::string ValueText(TReportPipeline* p, const std::string& field, const std::string& format) {
+        if (!p)
+            throw EReportError("O campo '" + field + "' do relatório " + t_.Name + " não tem pipeline");
+        const Variant v = p->Value(field);
+        if (v.IsClear())
+            return {};
+        if (format.empty())
+            return p->DisplayText(field);
+        switch (v.VarType()) {
+        case varCurrency:
+            return FormatCurr(format, v.AsCurrency());
+        case varInteger:
+        case varInt64:
+        case varDouble:
+            return FormatFloat(format, v.AsDouble());
+        case varDate:
+            return FormatDateTime(format, v.AsDateTime());
+        default:
+            return p->DisplayText(field);
+        }
+    }
+
+    const std::string& PictureFile(const std::string& file) {
+        auto it = pictures_.find(file);
+        if (it != pictures_.end())
+            return *it->second;
+        std::filesystem::path path(file);
+        if (path.is_relative() && !t_.Folder.empty())
+            path = std::filesystem::path(t_.Folder) / path;
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            throw EReportError("Imagem do relatório " + t_.Name + " não encontrada: " + path.string());
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        return *pictures_.emplace(file, std::make_shared<const std::string>(ss.str())).first->second;
+    }
+
+    std::shared_ptr<const std::string> PictureOf(const TReportElement& e, TReportPipeline* p) {
+        if (!e.Field.empty()) {
+            if (!p)
+                throw EReportError("O campo '" + e.Field + "' do relatório " + t_.Name + " não tem pipeline");
+            auto bytes = p->Bytes(e.Field);
+            return bytes.empty() ? nullptr : std::make_shared<const std::string>(std::move(bytes));
+        }
+        PictureFile(e.File);
+        return pictures_.at(e.File);
+    }
+
+    TDrawOp BaseOp(const TReportElement& e, TDrawKind kind) {
+        TDrawOp op;
+        op.Kind = kind;
+        op.X = e.X;
+        op.Y = e.Y;
+        op.Width = e.Width;
+        op.Height = e.Height;
+        op.Align = e.Align;
+        op.FontName = e.FontName;
+        op.FontSize = e.FontSize;
+        op.Bold = e.Bold;
+        op.Italic = e.Italic;
+        op.PenWidth = e.PenWidth;
+        return op;
+    }
+
+    std::string SystemText(const TReportElement& e) {
+        switch (e.System) {
+        case TSystemValue::Date:
+            return e.Text + FormatDateTime(e.Format.empty() ? "dd/mm/yyyy" : e.Format, now_);
+        case TSystemValue::Time:
+            return e.Text + FormatDateTime(e.Format.empty() ? "hh:nn:ss" : e.Format, now_);
+        case TSystemValue::DateTime:
+            return e.Text + FormatDateTime(e.Format.empty() ? "dd/mm/yyyy hh:nn:ss" : e.Format, now_);
+        default:
+            return e.Text;
+        }
+    }
+
+    // The operations of one printing of a band, relative to its top, and the band's stretched height.
+    std::vector<PendingOp> BuildBand(const TReportBand& band, TReportPipeline* pipe, double& height) {
+        std::vector<PendingOp> ops;
+        height = band.Height;
+        for (const TReportElement& e : band.Elements) {
+            TReportPipeline* p = e.Pipeline.empty() ? pipe : (e.Kind == TElementKind::SubReport ? nullptr : Pipe(e.Pipeline));
+            switch (e.Kind) {
+            case TElementKind::SubReport:
+                break;
+            case TElementKind::Text:
+                ops.push_back({BaseOp(e, TDrawKind::Text), -1, {}});
+                ops.back().Op.Text = e.Text;
+                break;
+            case TElementKind::Field:
+                ops.push_back({BaseOp(e, TDrawKind::Text), -1, {}});
+                ops.back().Op.Text = ValueText(p, e.Field, e.Format);
+                break;
+            case TElementKind::Sum:
+                ops.push_back({BaseOp(e, TDrawKind::Text), -1, {}});
+                ops.back().Op.Text = sums_[&e].Text(e.Format);
+                break;
+            case TElementKind::System: {
+                ops.push_back({BaseOp(e, TDrawKind::Text), -1, {}});
+                if (e.System == TSystemValue::PageNumber || e.System == TSystemValue::PageCount) {
+                    ops.back().System = static_cast<int>(e.System);
+                    ops.back().Label = e.Text;
+                } else {
+                    ops.back().Op.Text = SystemText(e);
+                }
+                break;
+            }
+            case TElementKind::Memo: {
+                const std::string text = e.Field.empty() ? e.Text : ValueText(p, e.Field, e.Format);
+                const double lh = measure_.LineHeight(e);
+                const auto lines = WrapText(text, e.Width, e, measure_);
+                for (size_t i = 0; i < lines.size(); ++i) {
+                    PendingOp op{BaseOp(e, TDrawKind::Text), -1, {}};
+                    op.Op.Y = e.Y + static_cast<double>(i) * lh;
+                    op.Op.Height = lh;
+                    op.Op.Text = lines[i];
+                    ops.push_back(std::move(op));
+                }
+                height = std::max(height, e.Y + static_cast<double>(lines.size()) * lh);
+                break;
+            }
+            case TElementKind::Picture: {
+                auto bytes = PictureOf(e, p);
+                if (bytes) {
+                    ops.push_back({BaseOp(e, TDrawKind::Picture), -1, {}});
+                    ops.back().Op.Picture = std::move(bytes);
+                }
+                break;
+            }
+            case TElementKind::Line:
+                ops.push_back({BaseOp(e, TDrawKind::Line), -1, {}});
+                break;
+            case TElementKind::Rectangle:
+                ops.push_back({BaseOp(e, TDrawKind::Rectangle), -1, {}});
+                break;
+            }
+        }
+        return ops;
+    }
+
+    TRenderedPage& Page() { return out_.Pages.back(); }
+
+    void Emit(std::vector<PendingOp>& ops, double top) {
+        const int page = static_cast<int>(out_.Pages.size()) - 1;
+        for (PendingOp& p : ops) {
+            p.Op.X += t_.MarginLeft;
+            p.Op.Y += top;
+            p.Op.Line = line_;
+            if (p.System == static_cast<int>(TSystemValue::PageNumber))
+                p.Op.Text = p.Label + std::to_string(page + 1);
+            else if (p.System == static_cast<int>(TSystemValue::PageCount))
+                pageCountOps_.push_back({page, static_cast<int>(Page().Ops.size()), p.Label});
+            Page().Ops.push_back(std::move(p.Op));
+        }
+    }
+
+    double FooterHeight() {
+        if (!pageFooter_)
+            return 0;
+        double h = 0;
+        BuildBand(*pageFooter_, main_, h);
+        return h;
+    }
+
+    void NewPage() {
+        if (!out_.Pages.empty())
+            FinishPage();
+        out_.Pages.emplace_back();
+        y_ = t_.MarginTop;
+        bodyBottom_ = continuous_ ? std::numeric_limits<double>::infinity()
+                                  : out_.PageHeight - t_.MarginBottom - FooterHeight();
+        if (pageHeader_) {
+            double h = 0;
+            auto ops = BuildBand(*pageHeader_, main_, h);
+            ++line_;
+            Emit(ops, y_);
+            y_ += h;
+        }
+        bodyTop_ = y_;
+        pageHasBody_ = false;
+    }
+
+    void FinishPage() {
+        if (!pageFooter_)
+            return;
+        double h = 0;
+        auto ops = BuildBand(*pageFooter_, main_, h);
+        ++line_;
+        Emit(ops, continuous_ ? y_ : out_.PageHeight - t_.MarginBottom - h);
+        if (continuous_)
+            y_ += h;
+    }
+
+    // Places a band on the page; one taller than what is left moves to a new page, and one taller than
+    // a whole page is cut between its memo lines.
+    void Place(std::vector<PendingOp> ops, double height) {
+        ++line_;
+        if (height <= bodyBottom_ - y_ + kEps) {
+            Emit(ops, y_);
+            y_ += height;
+            pageHasBody_ = true;
+            return;
+        }
+        if (pageHasBody_ && height <= bodyBottom_ - bodyTop_ + kEps) {
+            NewPage();
+            Emit(ops, y_);
+            y_ += height;
+            pageHasBody_ = true;
+            return;
+        }
+        for (;;) {
+            const double room = bodyBottom_ - y_;
+            std::vector<PendingOp> fit, rest;
+            for (PendingOp& p : ops)
+                (p.Op.Y + p.Op.Height <= room + kEps ? fit : rest).push_back(std::move(p));
+            if (fit.empty() && !pageHasBody_ && !rest.empty()) {
+                // Nothing fits even an empty page: print the first piece anyway, so that the report ends.
+                auto first = std::min_element(rest.begin(), rest.end(),
+                                              [](const PendingOp& a, const PendingOp& b) { return a.Op.Y < b.Op.Y; });
+                fit.push_back(std::move(*first));
+                rest.erase(first);
+            }
+            Emit(fit, y_);
+            pageHasBody_ = pageHasBody_ || !fit.empty();
+            if (rest.empty()) {
+                y_ += std::min(height, room);
+                return;
+            }
+            NewPage();
+            double shift = std::numeric_limits<double>::infinity();
+            for (const PendingOp& p : rest)
+                shift = std::min(shift, p.Op.Y);
+            for (PendingOp& p : rest)
+                p.Op.Y -= shift;
+            height -= shift;
+            ops = std::move(rest);
+            if (height <= bodyBottom_ - y_ + kEps) {
+                Emit(ops, y_);
+                y_ += height;
+                pageHasBody_ = true;
+                return;
+            }
+        }
+    }
+
+    void PrintBand(const TReportBand& band, TReportPipeline* pipe) {
+        double h = 0;
+        auto ops = BuildBand(band, pipe, h);
+        Place(std::move(ops), h);
+        for (const TReportElement& e : band.Elements) {
+            if (e.Kind != TElementKind::SubReport || (e.DrillDown && !e.Expanded))
+                continue;
+            RunSection(e.Bands, Pipe(e.Pipeline), &e, pipe);
+        }
+    }
+
+    // Every sum element of the bands, with the group level that resets it (-1: the whole section).
+    void CollectSums(const std::vector<TReportBand>& bands, const std::vector<std::string>& groups,
+                     std::vector<std::pair<const TReportElement*, int>>& sums) {
+        for (const TReportBand& b : bands) {
+            int level = -1;
+            if (b.Kind == TBandKind::GroupFooter || b.Kind == TBandKind::GroupHeader)
+                level = static_cast<int>(std::find(groups.begin(), groups.end(), UpperCase(b.GroupField)) - groups.begin());
+            for (const TReportElement& e : b.Elements)
+                if (e.Kind == TElementKind::Sum)
+                    sums.emplace_back(&e, level);
+        }
+    }
+
+    void RunSection(const std::vector<TReportBand>& bands, TReportPipeline* pipe, const TReportElement* link,
+                    TReportPipeline* master) {
+        std::vector<std::string> groups;
+        for (const TReportBand& b : bands)
+            if ((b.Kind == TBandKind::GroupHeader || b.Kind == TBandKind::GroupFooter) &&
+                std::find(groups.begin(), groups.end(), UpperCase(b.GroupField)) == groups.end())
+                groups.push_back(UpperCase(b.GroupField));
+        auto bandsOf = [&](TBandKind kind, const std::string& group) {
+            std::vector<const TReportBand*> out;
+            for (const TReportBand& b : bands)
+                if (b.Kind == kind && (group.empty() || UpperCase(b.GroupField) == group))
+                    out.push_back(&b);
+            return out;
+        };
+        std::vector<std::pair<const TReportElement*, int>> sums;
+        CollectSums(bands, groups, sums);
+        for (const auto& [e, level] : sums)
+            sums_[e] = Accumulator{};
+
+        for (const TReportBand* b : bandsOf(TBandKind::Title, {}))
+            PrintBand(*b, pipe);
+
+        if (!pipe) {
+            for (const TReportBand* b : bandsOf(TBandKind::Detail, {}))
+                PrintBand(*b, nullptr);
+        } else {
+            std::vector<std::string> detailFields, masterValues;
+            if (link) {
+                detailFields = SplitFields(link->DetailFields);
+                for (const std::string& f : SplitFields(link->MasterFields))
+                    masterValues.push_back(master ? master->Value(f).AsString() : std::string());
+            }
+            auto linked = [&]() {
+                for (size_t i = 0; i < detailFields.size(); ++i)
+                    if (pipe->Value(detailFields[i]).AsString() != masterValues[i])
+                        return false;
+                return true;
+            };
+            auto footers = [&](size_t from) {
+                for (size_t g = groups.size(); g-- > from;)
+                    for (const TReportBand* b : bandsOf(TBandKind::GroupFooter, groups[g]))
+                        PrintBand(*b, pipe);
+            };
+            if (pipe != main_)
+                pipe->First();
+            std::vector<std::string> keys(groups.size());
+            int index = 0, previous = -1;
+            for (; !pipe->Eof(); pipe->Next(), ++index) {
+                if (!linked())
+                    continue;
+                std::vector<std::string> now(groups.size());
+                for (size_t g = 0; g < groups.size(); ++g)
+                    now[g] = pipe->Value(groups[g]).AsString();
+                size_t level = 0;
+                if (previous >= 0)
+                    while (level < groups.size() && now[level] == keys[level])
+                        ++level;
+                if (previous >= 0 && level < groups.size()) {
+                    // The footers show the last row of their group.
+                    for (int k = index; k > previous; --k)
+                        pipe->Prior();
+                    footers(level);
+                    for (int k = previous; k < index; ++k)
+                        pipe->Next();
+                }
+                if (previous < 0 || level < groups.size()) {
+                    for (const auto& [e, l] : sums)
+                        if (l >= static_cast<int>(level))
+                            sums_[e] = Accumulator{};
+                    for (size_t g = previous < 0 ? 0 : level; g < groups.size(); ++g)
+                        for (const TReportBand* b : bandsOf(TBandKind::GroupHeader, groups[g]))
+                            PrintBand(*b, pipe);
+                }
+                keys = std::move(now);
+                for (const auto& [e, l] : sums)
+                    sums_[e].Add(ValueOf(e, pipe));
+                for (const TReportBand* b : bandsOf(TBandKind::Detail, {}))
+                    PrintBand(*b, pipe);
+                previous = index;
+            }
+            if (previous >= 0) {
+                // After the last Next the last row is still current; step back to the last linked one.
+                for (int k = index - 1; k > previous; --k)
+                    pipe->Prior();
+                footers(0);
+            }
+        }
+        for (const TReportBand* b : bandsOf(TBandKind::Summary, {}))
+            PrintBand(*b, pipe);
+    }
+
+    Variant ValueOf(const TReportElement* e, TReportPipeline* pipe) {
+        TReportPipeline* p = e->Pipeline.empty() ? pipe : Pipe(e->Pipeline);
+        return p->Value(e->Field);
+    }
+
+    const TReportTemplate& t_;
+    TDateTime now_;
+    TextMeasure measure_;
+    std::map<std::string, TReportPipeline*> pipes_;
+    std::map<std::string, std::shared_ptr<const std::string>> pictures_;
+    std::map<const TReportElement*, Accumulator> sums_;
+    std::vector<std::tuple<int, int, std::string>> pageCountOps_;
+    TRenderedReport out_;
+    TReportPipeline* main_ = nullptr;
+    const TReportBand* pageHeader_ = nullptr;
+    const TReportBand* pageFooter_ = nullptr;
+    bool continuous_ = false;
+    bool pageHasBody_ = false;
+    double y_ = 0, bodyTop_ = 0, bodyBottom_ = 0;
+    int line_ = 0;
+};
+
+} // namespace
+
+TRenderedReport RenderReport(const TReportTemplate& t, const std::vector<TReportPipeline*>& pipelines,
+                             TDateTime printTime) {
+    return Renderer(t, pipelines, printTime).Run();
+}
+
+double ReportUnitWidthMm(const TRenderedReport& r) {
+    return r.IsText ? kCellWidthMm : 1;
+}
+
+double ReportUnitHeightMm(const TRenderedReport& r) {
+    return r.IsText ? kCellHeightMm : 1;
+}
+
+double ReportPageWidthMm(const TRenderedReport& r) {
+    return r.PageWidth * ReportUnitWidthMm(r);
+}
+
+double ReportPageHeightMm(const TRenderedReport& r, int page) {
+    double lines = r.PageHeight;
+    if (lines <= 0) {
+        lines = 1;
+        for (const TDrawOp& op : r.Pages.at(page).Ops)
+            lines = std::max(lines, op.Y + std::max(op.Height, 1.0));
+    }
+    return lines * ReportUnitHeightMm(r);
+}

@@ -1,0 +1,217 @@
+#include "platform/report/ReportError.h"
+#include "platform/report/ReportFileDevices.h"
+#include "platform/report/ReportRenderer.h"
+#include "platform/report/TReport.h"
+#include "platform/report/tests/ReportTestData.h"
+#include "platform/rtl/TempFile.h"
+#include "platform/ui/tests/UiTestApp.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using korvel::test::FillDataSet;
+using korvel::test::ReportData;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+TReportTemplate Parse(const std::string& json, const std::string& name = "Teste.rtm") {
+    return ParseReportTemplate(json, name);
+}
+
+std::vector<std::string> Texts(const TRenderedPage& page) {
+    std::vector<std::string> out;
+    for (const TDrawOp& op : page.Ops)
+        if (op.Kind == TDrawKind::Text)
+            out.push_back(op.Text);
+    return out;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class Render : public ::testing::Test {
+protected:
+    void SetUp() override { korvel::test::UiApp(); }
+};
+
+TEST_F(Render, GroupFootersSumTheirGroupAndShowItsLastRow) {
+    TDataSet vendas;
+    FillDataSet(vendas, {{"CLIENTE", ftString}, {"VALOR", ftCurrency}},
+                {{"Ana", Currency(10.5)}, {"Ana", Currency(20)}, {"Bruno", Currency(1234.5)}, {"Carla", Currency(1)},
+                 {"Carla", Currency(2)}});
+    TReport report;
+    report.SetTemplate(Parse(R"({"pipeline": "VENDAS", "page": {"margins": {"left": 0, "top": 0}}, "bands": [
+        {"band": "groupHeader", "group": "CLIENTE", "height": 5,
+         "elements": [{"kind": "field", "field": "CLIENTE", "x": 0, "y": 0}]},
+        {"band": "detail", "height": 5,
+         "elements": [{"kind": "field", "field": "VALOR", "format": "#,##0.00", "x": 10, "y": 0}]},
+        {"band": "groupFooter", "group": "CLIENTE", "height": 5, "elements": [
+          {"kind": "field", "field": "CLIENTE", "x": 0, "y": 0},
+          {"kind": "sum", "field": "VALOR", "format": "#,##0.00", "x": 10, "y": 0}]},
+        {"band": "summary", "height": 5,
+         "elements": [{"kind": "sum", "field": "VALOR", "format": "#,##0.00", "x": 10, "y": 0}]}]})"));
+    report.AddDataSet("vendas", vendas);
+    const TRenderedReport& r = report.Render();
+    ASSERT_EQ(r.PageCount(), 1);
+    EXPECT_THAT(Texts(r.Pages[0]),
+                ElementsAre("Ana", "10,50", "20,00", "Ana", "30,50", "Bruno", "1.234,50", "Bruno", "1.234,50", "Carla",
+                            "1,00", "2,00", "Carla", "3,00", "1.268,00"));
+    // Bands follow each other down the page.
+    EXPECT_DOUBLE_EQ(r.Pages[0].Ops[1].Y, 5);
+    EXPECT_DOUBLE_EQ(r.Pages[0].Ops.back().Y, 55);
+}
+
+TEST_F(Render, DrillDownsExpandAndCollapseTheSubReports) {
+    TDataSet dav, itens;
+    FillDataSet(dav, {{"NUMPED", ftInteger}}, {{1}, {2}, {3}, {4}});
+    std::vector<std::vector<Variant>> rows;
+    for (int n = 1; n <= 4; ++n)
+        for (int i = 1; i <= 5; ++i)
+            rows.push_back({n, i});
+    rows.push_back({9, 1}); // linked to no DAV
+    FillDataSet(itens, {{"NUMPED", ftInteger}, {"NUMITE", ftInteger}}, rows);
+    TReport report;
+    // Ten bands of 10 mm fill a page.
+    report.SetTemplate(Parse(R"({"pipeline": "DAV", "page": {"width": 100, "height": 100,
+        "margins": {"left": 0, "top": 0, "right": 0, "bottom": 0}}, "bands": [
+        {"band": "detail", "height": 10, "elements": [
+          {"kind": "field", "field": "NUMPED", "x": 0, "y": 0},
+          {"kind": "subreport", "pipeline": "ITENS", "masterFields": "NUMPED", "detailFields": "NUMPED",
+           "drillDown": true, "expanded": false, "bands": [
+             {"band": "detail", "height": 10, "elements": [{"kind": "field", "field": "NUMITE", "x": 10, "y": 0}]}]}
+        ]}]})"));
+    report.AddDataSet("DAV", dav);
+    report.AddDataSet("ITENS", itens);
+    EXPECT_TRUE(report.HasDrillDowns());
+    EXPECT_EQ(report.PageCount(), 1); // 4 DAVs
+    report.ExpandDrillDowns();
+    EXPECT_EQ(report.PageCount(), 3); // 4 DAVs and 20 items: 24 bands
+    EXPECT_THAT(Texts(report.Pages().Pages[0]), ElementsAre("1", "1", "2", "3", "4", "5", "2", "1", "2", "3"));
+    report.CollapseDrillDowns();
+    EXPECT_EQ(report.PageCount(), 1);
+}
+
+TEST_F(Render, AMemoStretchesItsBandAndContinuesOnTheNextPage) {
+    std::string words;
+    for (int i = 1; i <= 120; ++i)
+        words += "palavra" + std::to_string(i) + " ";
+    TDataSet obs;
+    FillDataSet(obs, {{"CODIGO", ftInteger}, {"OBS", ftString}}, {{1, "curta"}, {2, words}, {3, "fim"}});
+    TReport report;
+    report.SetTemplate(Parse(R"({"pipeline": "OBS", "page": {"width": 100, "height": 100,
+        "margins": {"left": 0, "top": 0, "right": 0, "bottom": 0}}, "bands": [
+        {"band": "pageHeader", "height": 10, "elements": [{"kind": "system", "value": "page", "x": 0, "y": 0}]},
+        {"band": "detail", "height": 8, "elements": [
+          {"kind": "field", "field": "CODIGO", "x": 0, "y": 0},
+          {"kind": "memo", "field": "OBS", "x": 20, "y": 0, "width": 60, "height": 5}]}]})"));
+    report.AddDataSet("OBS", obs);
+    const TRenderedReport& r = report.Render();
+    ASSERT_GE(r.PageCount(), 2);
+    // Every word is printed once, in order, across the pages, and each line stays inside the body.
+    std::string printed;
+    for (const TRenderedPage& page : r.Pages)
+        for (const TDrawOp& op : page.Ops) {
+            if (op.X == 20 && op.Text != "curta" && op.Text != "fim")
+                printed += op.Text + " ";
+            EXPECT_LE(op.Y + op.Height, 100 + 1e-6);
+        }
+    EXPECT_EQ(printed, words);
+    EXPECT_EQ(Texts(r.Pages[1]).front(), "2"); // the page header of page 2
+    EXPECT_EQ(Texts(r.Pages.back()).back(), "fim");
+
+    // A band that fits a page but not what is left of it moves whole to the next page.
+    TDataSet shortObs;
+    FillDataSet(shortObs, {{"CODIGO", ftInteger}, {"OBS", ftString}},
+                {{1, "x"}, {2, "x"}, {3, "x"}, {4, "x"}, {5, "x"}, {6, "x"}, {7, "x"}, {8, "x"}, {9, "x"},
+                 {10, words.substr(0, 300)}});
+    report.AddDataSet("OBS", shortObs);
+    const TRenderedReport& moved = report.Render();
+    ASSERT_EQ(moved.PageCount(), 2);
+    EXPECT_THAT(Texts(moved.Pages[1])[1], "10");
+}
+
+TEST_F(Render, PageNumbersCountAndMissingDataAreNamed) {
+    TDataSet rows;
+    std::vector<std::vector<Variant>> values;
+    for (int i = 0; i < 25; ++i)
+        values.push_back({i});
+    FillDataSet(rows, {{"N", ftInteger}}, values);
+    TReport report;
+    report.SetTemplate(Parse(R"({"pipeline": "ROWS", "page": {"width": 100, "height": 100,
+        "margins": {"left": 0, "top": 0, "right": 0, "bottom": 0}}, "bands": [
+        {"band": "detail", "height": 10, "elements": [{"kind": "field", "field": "N", "x": 0, "y": 0}]},
+        {"band": "pageFooter", "height": 10, "elements": [
+          {"kind": "system", "value": "page", "text": "Página ", "x": 0, "y": 0},
+          {"kind": "system", "value": "pageCount", "text": "de ", "x": 30, "y": 0}]}]})"));
+    report.AddDataSet("ROWS", rows);
+    const TRenderedReport& r = report.Render();
+    ASSERT_EQ(r.PageCount(), 3); // nine rows a page
+    EXPECT_THAT(Texts(r.Pages[1]).back(), "de 3");
+    EXPECT_THAT(Texts(r.Pages[1])[9], "Página 2");
+    EXPECT_DOUBLE_EQ(r.Pages[1].Ops.back().Y, 90);
+
+    TReport noData;
+    noData.SetTemplate(Parse(R"({"pipeline": "FALTA", "bands": []})"));
+    try {
+        noData.Render();
+        FAIL() << "rendered without its pipeline";
+    } catch (const EReportError& e) {
+        EXPECT_THAT(e.Message(), HasSubstr("FALTA"));
+    }
+    TReport badField;
+    badField.SetTemplate(Parse(R"({"pipeline": "ROWS", "bands": [{"band": "detail", "height": 5,
+        "elements": [{"kind": "field", "field": "NADA"}]}]})"));
+    badField.AddDataSet("ROWS", rows);
+    EXPECT_THROW(badField.Render(), EReportError);
+}
+
+TEST_F(Render, FortyColumnTextTemplatePrintsWindows1252Text) {
+    TDataSet dav, itens;
+    FillDataSet(dav, {{"NUMERO", ftInteger}, {"EMISSAO", ftDate}, {"OBS", ftString}},
+                {{123, EncodeDate(2026, 3, 9),
+                  "Entregar após as 14h na portaria; conferir a nota com o cliente antes de descarregar."}});
+    FillDataSet(itens, {{"DESCRICAO", ftString}, {"VALOR", ftCurrency}},
+                {{"Café Pilão 500g", Currency(18.9)},
+                 {"Açúcar cristal União 5kg embalagem econômica", Currency(24.5)},
+                 {"Fogão 4 bocas", Currency(1234.5)}});
+    TReport report;
+    report.LoadFromFile(ReportData("Cupom.r40"));
+    report.AddDataSet("DAV", dav);
+    report.AddDataSet("ITENS", itens);
+    TTempDirectory dir("txt");
+    report.DeviceType = "ReportTextFile";
+    report.TextFileName = dir.Path() + "/cupom.txt";
+    report.ShowPrintDialog = false;
+    ASSERT_TRUE(report.Print());
+    EXPECT_EQ(ReadFile(report.TextFileName), ReadFile(ReportData("Cupom.txt")));
+}
+
+TEST_F(Render, DevicesThatAreNotBuiltAreRefused) {
+    TReport report;
+    report.SetTemplate(Parse(R"({"bands": []})"));
+    report.TextFileName = "/tmp/x";
+    for (const char* device : {"LotusFile", "QuattroFile", "ArchiveFile", "Fax"}) {
+        report.DeviceType = device;
+        EXPECT_FALSE(TReport::DeviceAvailable(device));
+        try {
+            report.Print();
+            ADD_FAILURE() << device;
+        } catch (const EReportError& e) {
+            EXPECT_THAT(e.Message(), HasSubstr(device));
+        }
+    }
+    report.DeviceType = "PDFFile";
+    report.TextFileName.clear();
+    EXPECT_THROW(report.Print(), EReportError);
+}
+
+} // namespace
