@@ -4,6 +4,7 @@
 #include "platform/report/ReportRenderer.h"
 
 #include <QFont>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
@@ -13,6 +14,12 @@
 #include <filesystem>
 
 namespace {
+
+// Qt draws texts only with its application object; a library without one gets an error, not a crash.
+void NeedApplication(const std::string& device) {
+    if (!QGuiApplication::instance())
+        throw EReportError("O dispositivo de relatório " + device + " precisa de uma aplicação gráfica");
+}
 
 Qt::Alignment AlignOf(const TDrawOp& op) {
     Qt::Alignment a = Qt::AlignTop;
@@ -106,6 +113,7 @@ void PaintReportPage(QPainter& p, const TRenderedReport& r, int page, double pxP
 }
 
 void ExportPdf(const TRenderedReport& r, const std::string& path, const std::string& title) {
+    NeedApplication("PDFFile");
     QPdfWriter writer(QString::fromStdString(path));
     constexpr int dpi = 600;
     writer.setResolution(dpi);
@@ -145,6 +153,7 @@ std::string GraphicFileName(const std::string& path, int page) {
 }
 
 std::vector<std::string> ExportGraphicFiles(const TRenderedReport& r, const std::string& path, int dpi) {
+    NeedApplication("GraphicFile");
     std::vector<std::string> files;
     const double pxPerMm = dpi / 25.4;
     for (int i = 0; i < r.PageCount(); ++i) {

@@ -6,6 +6,7 @@
 #include "platform/report/ReportRenderer.h"
 #include "platform/rtl/TempFile.h"
 
+#include <QGuiApplication>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
@@ -66,6 +67,13 @@ TPrintDialogAnswerer SetPrintDialogAnswerer(TPrintDialogAnswerer answerer) {
 }
 
 bool PrintReportPages(const TRenderedReport& r, const TPrintJob& job) {
+    // Text straight to a queue needs no dialog and no graphic application (the fiscal library has none).
+    if (r.IsText && !job.ShowDialog && job.OutputFile.empty()) {
+        PrintRawText(r, job.PrinterName, job.Title);
+        return true;
+    }
+    if (!QGuiApplication::instance())
+        throw EReportError("A impressão gráfica de relatórios precisa de uma aplicação gráfica");
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QString::fromStdString(job.Title));
     if (!job.PrinterName.empty())

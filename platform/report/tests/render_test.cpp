@@ -193,6 +193,16 @@ TEST_F(Render, FortyColumnTextTemplatePrintsWindows1252Text) {
     report.ShowPrintDialog = false;
     ASSERT_TRUE(report.Print());
     EXPECT_EQ(ReadFile(report.TextFileName), ReadFile(ReportData("Cupom.txt")));
+
+    // Sent as text to a queue; a queue that does not exist is an error that names it.
+    report.DeviceType = "Printer";
+    report.PrinterName = "FILA_INEXISTENTE";
+    try {
+        report.Print();
+        ADD_FAILURE() << "printed to a queue that does not exist";
+    } catch (const EReportError& e) {
+        EXPECT_THAT(e.Message(), HasSubstr("FILA_INEXISTENTE"));
+    }
 }
 
 TEST_F(Render, DevicesThatAreNotBuiltAreRefused) {
