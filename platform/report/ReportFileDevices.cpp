@@ -167,7 +167,8 @@ long Twips(double mm) {
 
 void ExportHtml(const TRenderedReport& r, const std::string& path, const std::string& title) {
     const Flow flow = BuildFlow(r);
-    std::string html = HtmlHead(title, "table { border-collapse: collapse; }\ntd { padding: 1px 6px; vertical-align: top; }\n");
+    std::string html =
+        HtmlHead(title, "table { border-collapse: collapse; }\ntd { padding: 1px 6px; vertical-align: top; }\n");
     html += "<table>\n";
     for (const auto& row : flow.Rows) {
         html += "<tr>";
@@ -190,8 +191,9 @@ void ExportHtmlLayer(const TRenderedReport& r, const std::string& path, const st
                                        "page-break-after: always; background: white; }\n"
                                        "div.page div { position: absolute; white-space: pre; }\n");
     for (int i = 0; i < r.PageCount(); ++i) {
-        html += "<div class=\"page\" id=\"page" + std::to_string(i + 1) + "\" style=\"width:" + Mm(ReportPageWidthMm(r)) +
-                ";height:" + Mm(ReportPageHeightMm(r, i)) + ";" + (r.IsText ? "font-family:monospace;" : "") + "\">\n";
+        html += "<div class=\"page\" id=\"page" + std::to_string(i + 1) +
+                "\" style=\"width:" + Mm(ReportPageWidthMm(r)) + ";height:" + Mm(ReportPageHeightMm(r, i)) + ";" +
+                (r.IsText ? "font-family:monospace;" : "") + "\">\n";
         for (const TDrawOp& op : r.Pages[i].Ops) {
             std::string place = "left:" + Mm(op.X * ux) + ";top:" + Mm(op.Y * uy) + ";";
             switch (op.Kind) {
@@ -226,7 +228,8 @@ void ExportRtf(const TRenderedReport& r, const std::string& path) {
     const Flow flow = BuildFlow(r);
     const double ux = ReportUnitWidthMm(r);
     const double left = flow.Columns.empty() ? 0 : flow.Columns.front();
-    std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss DejaVu Sans;}{\\f1\\fmodern DejaVu Sans Mono;}}\n";
+    std::string rtf =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss DejaVu Sans;}{\\f1\\fmodern DejaVu Sans Mono;}}\n";
     rtf += "\\paperw" + std::to_string(Twips(ReportPageWidthMm(r))) + "\\paperh" +
            std::to_string(Twips(r.PageCount() ? ReportPageHeightMm(r, 0) : 297)) + "\\margl" +
            std::to_string(Twips(left)) + "\\margr" + std::to_string(Twips(left)) + "\\margt567\\margb567\n";
@@ -288,7 +291,8 @@ void ExportXlsx(const TRenderedReport& r, const std::string& path, const std::st
             const TDrawOp& op = *cell.Op;
             const bool alignRight = op.Align == TTextAlign::Right;
             lxw_format* f = op.Bold ? (alignRight ? boldRight : bold) : (alignRight ? right : nullptr);
-            worksheet_write_string(ws, static_cast<lxw_row_t>(i), static_cast<lxw_col_t>(cell.Column), op.Text.c_str(), f);
+            worksheet_write_string(ws, static_cast<lxw_row_t>(i), static_cast<lxw_col_t>(cell.Column), op.Text.c_str(),
+                                   f);
         }
     }
     const lxw_error err = workbook_close(wb);

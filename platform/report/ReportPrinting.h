@@ -31,7 +31,7 @@ struct TPrintJob {
     std::string Title;
     bool ShowDialog = true;
     bool AllowPrintToFile = false; // the dialog offers printing into a file
-    std::string OutputFile; // print into a PDF file instead of a queue
+    std::string OutputFile;        // print into a PDF file instead of a queue
 };
 
 // Prints the pages; false when the dialog was cancelled. A text report sent to a queue goes as its

@@ -52,7 +52,8 @@ private:
     const QFontMetricsF* Metrics(const TReportElement& e) {
         if (!QGuiApplication::instance())
             return nullptr;
-        const std::string key = e.FontName + "|" + std::to_string(e.FontSize) + (e.Bold ? "b" : "") + (e.Italic ? "i" : "");
+        const std::string key =
+            e.FontName + "|" + std::to_string(e.FontSize) + (e.Bold ? "b" : "") + (e.Italic ? "i" : "");
         auto it = metrics_.find(key);
         if (it == metrics_.end()) {
             if (device_.isNull()) {
@@ -283,7 +284,8 @@ private:
         std::vector<PendingOp> ops;
         height = band.Height;
         for (const TReportElement& e : band.Elements) {
-            TReportPipeline* p = e.Pipeline.empty() ? pipe : (e.Kind == TElementKind::SubReport ? nullptr : Pipe(e.Pipeline));
+            TReportPipeline* p =
+                e.Pipeline.empty() ? pipe : (e.Kind == TElementKind::SubReport ? nullptr : Pipe(e.Pipeline));
             switch (e.Kind) {
             case TElementKind::SubReport:
                 break;
@@ -371,8 +373,8 @@ private:
             FinishPage();
         out_.Pages.emplace_back();
         y_ = t_.MarginTop;
-        bodyBottom_ = continuous_ ? std::numeric_limits<double>::infinity()
-                                  : out_.PageHeight - t_.MarginBottom - FooterHeight();
+        bodyBottom_ =
+            continuous_ ? std::numeric_limits<double>::infinity() : out_.PageHeight - t_.MarginBottom - FooterHeight();
         if (pageHeader_) {
             double h = 0;
             auto ops = BuildBand(*pageHeader_, main_, h);
@@ -464,7 +466,8 @@ private:
         for (const TReportBand& b : bands) {
             int level = -1;
             if (b.Kind == TBandKind::GroupFooter || b.Kind == TBandKind::GroupHeader)
-                level = static_cast<int>(std::find(groups.begin(), groups.end(), UpperCase(b.GroupField)) - groups.begin());
+                level =
+                    static_cast<int>(std::find(groups.begin(), groups.end(), UpperCase(b.GroupField)) - groups.begin());
             for (const TReportElement& e : b.Elements)
                 if (e.Kind == TElementKind::Sum)
                     sums.emplace_back(&e, level);

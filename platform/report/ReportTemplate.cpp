@@ -65,7 +65,8 @@ template <class E, size_t N> std::string_view NameOf(const std::array<NamedValue
 // Reads one object of the template, refusing keys it does not know, so that a misspelt key is reported.
 class Reader {
 public:
-    Reader(const std::string& file, const Json& obj, std::string where) : file_(file), obj_(obj), where_(std::move(where)) {
+    Reader(const std::string& file, const Json& obj, std::string where)
+        : file_(file), obj_(obj), where_(std::move(where)) {
         if (!obj_.is_object())
             Fail("um objeto era esperado");
     }
@@ -128,8 +129,9 @@ std::vector<TReportBand> ReadBands(const std::string& file, const Json& bands, c
 
 TReportElement ReadElement(const std::string& file, const Json& j, const std::string& where) {
     Reader r(file, j, where);
-    r.Allow({"kind", "name", "x", "y", "width", "height", "text", "pipeline", "field", "format", "file", "value",
-             "align", "font", "pen", "masterFields", "detailFields", "drillDown", "expanded", "bands"});
+    r.Allow({"kind",         "name",      "x",        "y",     "width", "height", "text", "pipeline",
+             "field",        "format",    "file",     "value", "align", "font",   "pen",  "masterFields",
+             "detailFields", "drillDown", "expanded", "bands"});
     if (!r.Has("kind"))
         r.Fail("falta 'kind'");
     TReportElement e;
@@ -392,8 +394,8 @@ std::string ReportTemplateText(const TReportTemplate& t) {
         page["height"] = t.PageHeight;
         page["orientation"] = t.Landscape ? "landscape" : "portrait";
     }
-    page["margins"] = Json{{"left", t.MarginLeft}, {"top", t.MarginTop}, {"right", t.MarginRight},
-                           {"bottom", t.MarginBottom}};
+    page["margins"] =
+        Json{{"left", t.MarginLeft}, {"top", t.MarginTop}, {"right", t.MarginRight}, {"bottom", t.MarginBottom}};
     root["page"] = page;
     if (!t.Pipeline.empty())
         root["pipeline"] = t.Pipeline;

@@ -18,11 +18,11 @@ struct TReportElement {
     TElementKind Kind = TElementKind::Text;
     std::string Name;
     double X = 0, Y = 0, Width = 0, Height = 0;
-    std::string Text;      // text; label before a system value
-    std::string Pipeline;  // field, memo, picture from a field, sum: empty means the band's pipeline
-    std::string Field;     // field, memo, picture, sum
-    std::string Format;    // display format of a number or a date
-    std::string File;      // picture from a file (relative names are taken beside the template)
+    std::string Text;     // text; label before a system value
+    std::string Pipeline; // field, memo, picture from a field, sum: empty means the band's pipeline
+    std::string Field;    // field, memo, picture, sum
+    std::string Format;   // display format of a number or a date
+    std::string File;     // picture from a file (relative names are taken beside the template)
     TSystemValue System = TSystemValue::PageNumber;
     TTextAlign Align = TTextAlign::Left;
     std::string FontName = "DejaVu Sans";
@@ -45,8 +45,8 @@ struct TReportBand {
 
 struct TReportTemplate {
     std::string Name;
-    bool IsText = false; // character grid printed as Windows-1252 text
-    int Columns = 0;     // text templates: 40 or 80
+    bool IsText = false;                      // character grid printed as Windows-1252 text
+    int Columns = 0;                          // text templates: 40 or 80
     double PageWidth = 210, PageHeight = 297; // millimetres; text: columns and lines (0 lines: continuous)
     bool Landscape = false;
     double MarginLeft = 10, MarginTop = 10, MarginRight = 10, MarginBottom = 10;

@@ -58,7 +58,7 @@ public:
     std::string TextFileName;
     bool ShowPrintDialog = true;
     bool AllowPrintToFile = false;
-    std::string PrinterName; // empty: the default queue
+    std::string PrinterName;    // empty: the default queue
     int GraphicResolution = 96; // dots per inch of the page files
     // The "Screen" device hands the rendering to the viewer through this.
     std::function<void(const TRenderedReport&)> OnScreen;

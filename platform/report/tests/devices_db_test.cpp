@@ -81,12 +81,12 @@ TEST_F(SampleReport, PdfHasTwoPagesWithFormattedValues) {
     Tool({"pdftotext", "-layout", pdf, dir.Path() + "/vendas.txt"});
     const std::string text = ReadFile(dir.Path() + "/vendas.txt");
     for (const char* expected : {"Vendas por cliente", "Período: 01/03/2026 a 31/03/2026", "Parafuso <M6> & porca",
-                                 "1.234,50", "00000007", "08/03/2026", "Bruno Ação", "Total do cliente", "3.264,50", "Total geral",
-                                 "19.464,50", "Página 1", "de 2", "31/03/2026"})
+                                 "1.234,50", "00000007", "08/03/2026", "Bruno Ação", "Total do cliente", "3.264,50",
+                                 "Total geral", "19.464,50", "Página 1", "de 2", "31/03/2026"})
         EXPECT_THAT(text, HasSubstr(expected));
     std::filesystem::create_directories(KORVEL_BINARY_DIR "/screenshots");
     Tool({"pdftoppm", "-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", pdf,
-         KORVEL_BINARY_DIR "/screenshots/report_sample_page1"});
+          KORVEL_BINARY_DIR "/screenshots/report_sample_page1"});
     EXPECT_TRUE(std::filesystem::exists(KORVEL_BINARY_DIR "/screenshots/report_sample_page1.png"));
 }
 

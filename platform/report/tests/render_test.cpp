@@ -6,6 +6,9 @@
 #include "platform/rtl/TempFile.h"
 #include "platform/ui/tests/UiTestApp.h"
 
+#include <QBuffer>
+#include <QImage>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -46,7 +49,10 @@ protected:
 TEST_F(Render, GroupFootersSumTheirGroupAndShowItsLastRow) {
     TDataSet vendas;
     FillDataSet(vendas, {{"CLIENTE", ftString}, {"VALOR", ftCurrency}},
-                {{"Ana", Currency(10.5)}, {"Ana", Currency(20)}, {"Bruno", Currency(1234.5)}, {"Carla", Currency(1)},
+                {{"Ana", Currency(10.5)},
+                 {"Ana", Currency(20)},
+                 {"Bruno", Currency(1234.5)},
+                 {"Carla", Currency(1)},
                  {"Carla", Currency(2)}});
     TReport report;
     report.SetTemplate(Parse(R"({"pipeline": "VENDAS", "page": {"margins": {"left": 0, "top": 0}}, "bands": [
@@ -62,9 +68,8 @@ TEST_F(Render, GroupFootersSumTheirGroupAndShowItsLastRow) {
     report.AddDataSet("vendas", vendas);
     const TRenderedReport& r = report.Render();
     ASSERT_EQ(r.PageCount(), 1);
-    EXPECT_THAT(Texts(r.Pages[0]),
-                ElementsAre("Ana", "10,50", "20,00", "Ana", "30,50", "Bruno", "1.234,50", "Bruno", "1.234,50", "Carla",
-                            "1,00", "2,00", "Carla", "3,00", "1.268,00"));
+    EXPECT_THAT(Texts(r.Pages[0]), ElementsAre("Ana", "10,50", "20,00", "Ana", "30,50", "Bruno", "1.234,50", "Bruno",
+                                               "1.234,50", "Carla", "1,00", "2,00", "Carla", "3,00", "1.268,00"));
     // Bands follow each other down the page.
     EXPECT_DOUBLE_EQ(r.Pages[0].Ops[1].Y, 5);
     EXPECT_DOUBLE_EQ(r.Pages[0].Ops.back().Y, 55);
@@ -131,7 +136,15 @@ TEST_F(Render, AMemoStretchesItsBandAndContinuesOnTheNextPage) {
     // A band that fits a page but not what is left of it moves whole to the next page.
     TDataSet shortObs;
     FillDataSet(shortObs, {{"CODIGO", ftInteger}, {"OBS", ftString}},
-                {{1, "x"}, {2, "x"}, {3, "x"}, {4, "x"}, {5, "x"}, {6, "x"}, {7, "x"}, {8, "x"}, {9, "x"},
+                {{1, "x"},
+                 {2, "x"},
+                 {3, "x"},
+                 {4, "x"},
+                 {5, "x"},
+                 {6, "x"},
+                 {7, "x"},
+                 {8, "x"},
+                 {9, "x"},
                  {10, words.substr(0, 300)}});
     report.AddDataSet("OBS", shortObs);
     const TRenderedReport& moved = report.Render();
@@ -202,6 +215,47 @@ TEST_F(Render, FortyColumnTextTemplatePrintsWindows1252Text) {
         ADD_FAILURE() << "printed to a queue that does not exist";
     } catch (const EReportError& e) {
         EXPECT_THAT(e.Message(), HasSubstr("FILA_INEXISTENTE"));
+    }
+}
+
+TEST_F(Render, PicturesComeFromFilesBesideTheTemplateAndFromFields) {
+    TTempDirectory dir("pic");
+    QImage red(20, 10, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString(dir.Path() + "/logo.png")));
+    QImage blue(20, 10, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    blue.save(&buffer, "PNG");
+    TDataSet fotos;
+    FillDataSet(fotos, {{"FOTO", ftBlob}}, {{std::string(png.constData(), png.size())}});
+    const std::string file = dir.Path() + "/Logo.rtm";
+    std::ofstream(file) << R"({"pipeline": "FOTOS", "page": {"width": 50, "height": 50,
+        "margins": {"left": 0, "top": 0, "right": 0, "bottom": 0}}, "bands": [
+        {"band": "detail", "height": 50, "elements": [
+          {"kind": "picture", "file": "logo.png", "x": 10, "y": 10, "width": 20, "height": 10},
+          {"kind": "picture", "field": "FOTO", "x": 10, "y": 30, "width": 20, "height": 10}]}]})";
+    TReport report;
+    report.LoadFromFile(file);
+    report.AddDataSet("FOTOS", fotos);
+    report.DeviceType = "GraphicFile";
+    report.TextFileName = dir.Path() + "/IMGxxxxx.png";
+    report.GraphicResolution = 254; // 10 pixels a millimetre
+    ASSERT_TRUE(report.Print());
+    const QImage page(QString::fromStdString(dir.Path() + "/IMG00001.png"));
+    ASSERT_EQ(page.size(), QSize(500, 500));
+    EXPECT_EQ(page.pixelColor(200, 150), QColor(Qt::red));
+    EXPECT_EQ(page.pixelColor(200, 350), QColor(Qt::blue));
+    EXPECT_EQ(page.pixelColor(50, 50), QColor(Qt::white));
+
+    std::remove((dir.Path() + "/logo.png").c_str());
+    try {
+        report.Render();
+        ADD_FAILURE() << "rendered without its picture";
+    } catch (const EReportError& e) {
+        EXPECT_THAT(e.Message(), HasSubstr("logo.png"));
     }
 }
 

@@ -1,8 +1,8 @@
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportTemplate.h"
 #include "platform/report/TReport.h"
-#include "platform/rtl/TempFile.h"
 #include "platform/report/tests/ReportTestData.h"
+#include "platform/rtl/TempFile.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -75,7 +75,8 @@ TEST(ReportTemplate, RefusesWhatIsNotATemplateNamingFileAndLine) {
         {R"({"bands": [{"band": "groupHeader"}]})", "falta 'group'"},
         {R"({"bands": [{"band": "detail", "height": "5"}]})", "'height' deve ser um número"},
         {R"({"bands": [{"band": "detail", "elements": [{"kind": "subreport", "pipeline": "I",
-             "masterFields": "A;B", "detailFields": "A"}]}]})", "mesmo número de campos"},
+             "masterFields": "A;B", "detailFields": "A"}]}]})",
+         "mesmo número de campos"},
         {R"([1, 2])", "um objeto era esperado"},
     };
     for (const Case& c : cases)

@@ -65,7 +65,7 @@ TEST_F(ViewerFixture, NavigatesAndZooms) {
     struct Step {
         void (TReportViewer::*command)();
         int page;
-    } steps[] = {{&TReportViewer::NextPage, 2}, {&TReportViewer::NextPage, 2}, {&TReportViewer::PriorPage, 1},
+    } steps[] = {{&TReportViewer::NextPage, 2},  {&TReportViewer::NextPage, 2}, {&TReportViewer::PriorPage, 1},
                  {&TReportViewer::PriorPage, 1}, {&TReportViewer::LastPage, 2}, {&TReportViewer::FirstPage, 1}};
     for (const Step& s : steps) {
         (viewer.*s.command)();
