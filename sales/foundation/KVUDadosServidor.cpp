@@ -126,14 +126,6 @@ std::string ObtemVersaoBase(TDbConnection* pConexao) {
     return "base " + IntToStr(ObtemReleaseBase(pConexao));
 }
 
-bool ExisteFuncaoBanco(TDbConnection& pConexao, const std::string& pFuncao) {
-    TDbQuery q(&pConexao);
-    q.SQL().Add(" SELECT COUNT(*) AS EXISTE FROM KV_FUN WHERE NOMFUN = CAST(TRIM(:NOMFUN) AS CHAR(10))");
-    q.ParamByName("NOMFUN").SetAsString(pFuncao);
-    q.Open();
-    return q.FieldByName("EXISTE").AsInteger() > 0;
-}
-
 bool VerificaBancoSessao(TDbConnection* pConexao) {
     return pConexao && pConexao->Connected();
 }

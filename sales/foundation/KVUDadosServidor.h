@@ -7,7 +7,7 @@
 class TDbConnection;
 
 // What the program asks the database about itself: server time, report folders, schema owner and
-// tablespaces, release number, feature switches; the SQL trace switch and scratch files.
+// tablespaces, release number; the SQL trace switch and scratch files.
 
 // The server's date and time; the workstation's when the server cannot be asked.
 TDateTime ObtemDataHoraServidor(TDbConnection& pConexao);
@@ -36,9 +36,6 @@ std::string ObtemDonoBanco(TDbConnection& pConexao, bool pAtualiza);
 int ObtemReleaseBase(TDbConnection* pConexao);
 // "base " + the release number.
 std::string ObtemVersaoBase(TDbConnection* pConexao);
-
-// True when the feature is switched on in KV_FUN.
-bool ExisteFuncaoBanco(TDbConnection& pConexao, const std::string& pFuncao);
 
 // True when the program has a connected database to run queries on.
 bool VerificaBancoSessao(TDbConnection* pConexao);

@@ -3,6 +3,7 @@
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
+#include "shared/dao/KVUFuncaoBanco.h"
 #include "shared/db/KVUSQLAD.h"
 #include "shared/log/KVULogErro.h"
 #include "shared/system/KVUFuncoesWindows.h"
@@ -69,13 +70,6 @@ TDadosIdf LeIdf(TDbConnection& conn) {
     return d;
 }
 
-bool TemAssins(TDbConnection& conn) {
-    TDbQuery q(&conn);
-    q.SQL().Add("SELECT CAST(COUNT(*) AS INTEGER) AS EXISTE FROM KV_FUN WHERE NOMFUN = 'ASSINS'");
-    q.Open();
-    return q.FieldByName("EXISTE").AsInteger() > 0;
-}
-
 struct TLinhaUid {
     int CodUid = 0;
     std::string UserOs;
@@ -130,6 +124,13 @@ void InsereTmpUid(TDbConnection& conn, int codUid, bool comAssins, const std::st
     if (comAssins)
         sql.SetParam("ASSINS", assins);
     q.ExecSQL();
+}
+
+int ChaveConectaUid(TDbConnection& conn) {
+    TDbQuery q(&conn);
+    q.SQL().Add("SELECT ConectaUid() as CODUID FROM dual");
+    q.Open();
+    return q.FieldByName("CODUID").AsInteger();
 }
 
 // Opens the program's signing session and signs the row.
@@ -255,7 +256,7 @@ void RegistraAcesso(const std::string& pUsuario, const std::string& pComputador,
         throw Exception(msg);
     }
 
-    const bool comAssins = TemAssins(pConn);
+    const bool comAssins = ExisteFuncaoBanco(pConn, "ASSINS");
     InsereUid(pConn, linha, comAssins, pAssins);
     if (pOpcoes.GravaTmpUid) {
         CriaTmpUid(pConn, tipo);
@@ -266,12 +267,7 @@ void RegistraAcesso(const std::string& pUsuario, const std::string& pComputador,
 void RegistraAcessoConexao(const std::string& pVersao, const std::string& pNomeSistema, TDbConnection& pConn,
                            const TSigningProfile& pPerfil) {
     TLinhaUid linha;
-    {
-        TDbQuery q(&pConn);
-        q.SQL().Add("SELECT ConectaUid() as CODUID FROM dual");
-        q.Open();
-        linha.CodUid = q.FieldByName("CODUID").AsInteger();
-    }
+    linha.CodUid = ChaveConectaUid(pConn);
     linha.Idf = LeIdf(pConn);
     linha.UserOs = ObtemUsuarioWindows();
     linha.NomMaq = ObtemNomeComputador();
@@ -286,4 +282,27 @@ void RegistraAcessoConexao(const std::string& pVersao, const std::string& pNomeS
     if (SameText(pConn.ProviderName(), "PostgreSQL"))
         CriaTmpUid(pConn, 1);
     InsereTmpUid(pConn, linha.CodUid, false, "");
+}
+
+int RegistraAcessoDLL(const std::string& pUsuario, const std::string& pComputador, const std::string& pVersao,
+                      int pTipoBanco, TDbConnection& pConn, const std::string& pNomeSistema,
+                      const TSigningProfile& pPerfil) {
+    TLinhaUid linha;
+    linha.CodUid = ChaveConectaUid(pConn);
+    linha.Idf = LeIdf(pConn);
+    linha.UserOs = pUsuario;
+    linha.NomMaq = pComputador;
+    linha.VerSis = pVersao;
+    linha.NomSis = pNomeSistema;
+    try {
+        linha.Assina = AssinaNovaSessao(linha, pPerfil);
+    } catch (const std::exception& e) {
+        throw Exception(ErroAssinatura + std::string(e.what()));
+    }
+    InsereUid(pConn, linha, false, "");
+    const bool comAssins = ExisteFuncaoBanco(pConn, "ASSINS");
+    CriaTmpUid(pConn, pTipoBanco);
+    // The column is always named: the table's default would mark every row, feature or not.
+    InsereTmpUid(pConn, linha.CodUid, true, comAssins ? "T" : "");
+    return linha.Idf.VerBas;
 }

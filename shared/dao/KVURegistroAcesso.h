@@ -58,3 +58,10 @@ void RegistraAcesso(const std::string& pUsuario, const std::string& pComputador,
 // version gate, the operating system's user and computer, and the key kept in TMP_UID.
 void RegistraAcessoConexao(const std::string& pVersao, const std::string& pNomeSistema, TDbConnection& pConn,
                            const TSigningProfile& pPerfil = PerfilFiscora());
+
+// The fiscal library's form for its exports' connection: key from ConectaUid, no dead-session step and
+// no version gate, the nine columns of KV_UID, and the key kept in TMP_UID (made for kinds 0 and 1) with
+// ASSINS 'T' where the database has that feature, NULL elsewhere. Answers KV_IDF.VERBAS.
+int RegistraAcessoDLL(const std::string& pUsuario, const std::string& pComputador, const std::string& pVersao,
+                      int pTipoBanco, TDbConnection& pConn, const std::string& pNomeSistema,
+                      const TSigningProfile& pPerfil = PerfilFiscora());

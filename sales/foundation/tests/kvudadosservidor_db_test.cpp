@@ -59,7 +59,7 @@ TEST_F(DadosServidorBanco, ReportFolders) {
     EXPECT_EQ(ObtemCaminhoRelatorio(conn, "Vendas=VEN", "/outra/"), "/outra/");
 }
 
-TEST_F(DadosServidorBanco, SchemaOwnerReleaseAndFeatures) {
+TEST_F(DadosServidorBanco, SchemaOwnerAndRelease) {
     const TDadosDonoBanco dono = ObtemDadosDonoBanco(conn);
     EXPECT_EQ(dono.Dono, "public");
     EXPECT_EQ(dono.Dados, "pg_default");
@@ -75,10 +75,6 @@ TEST_F(DadosServidorBanco, SchemaOwnerReleaseAndFeatures) {
     EXPECT_EQ(ObtemReleaseBase(&conn), 7);
     EXPECT_EQ(ObtemVersaoBase(&conn), "base 7");
 
-    Exec("INSERT INTO KV_FUN (NOMFUN) VALUES ('LOTES')");
-    EXPECT_TRUE(ExisteFuncaoBanco(conn, "LOTES"));
-    EXPECT_TRUE(ExisteFuncaoBanco(conn, " LOTES "));
-    EXPECT_FALSE(ExisteFuncaoBanco(conn, "LOTE"));
     EXPECT_TRUE(VerificaBancoSessao(&conn));
     EXPECT_FALSE(VerificaBancoSessao(&fechada));
     EXPECT_FALSE(VerificaBancoSessao(nullptr));

@@ -4,6 +4,7 @@
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Streams.h"
+#include "shared/dao/KVUFuncaoBanco.h"
 #include "shared/dao/KVURegistroAcesso.h"
 #include "shared/dao/tests/support/DaoTestDatabase.h"
 #include "shared/log/KVULogErro.h"
@@ -167,6 +168,34 @@ TEST_F(RegistroAcesso, ShortFormTakesTheServersKey) {
     EXPECT_EQ(d->Texto("SELECT USEROS FROM KV_UID"), ObtemUsuarioWindows());
     EXPECT_EQ(d->Texto("SELECT NOMMAQ FROM KV_UID"), ObtemNomeComputador());
     EXPECT_EQ(d->Texto("SELECT ASSINA FROM KV_UID"), AssinaturaEsperada(d->conn, 42));
+}
+
+TEST_F(RegistroAcesso, FeatureSwitchesAreTrimmedNames) {
+    d->Exec("INSERT INTO KV_FUN (NOMFUN) VALUES ('LOTES')");
+    EXPECT_TRUE(ExisteFuncaoBanco(d->conn, "LOTES"));
+    EXPECT_TRUE(ExisteFuncaoBanco(d->conn, " LOTES "));
+    EXPECT_FALSE(ExisteFuncaoBanco(d->conn, "LOTE"));
+}
+
+TEST_F(RegistroAcesso, LibraryFormMarksTheSessionRowByFeature) {
+    d->Exec("UPDATE KV_IDF SET VERBAS = 231, VERSEG = NULL"); // no gate in this form
+    EXPECT_EQ(RegistraAcessoDLL("op", "caixa-2", " 1.0.00", 1, d->conn, "FISCORA.DLL"), 231);
+    const int primeiro = d->Inteiro("SELECT MAX(CODUID) FROM KV_UID");
+    EXPECT_EQ(d->Texto("SELECT CODUID || '|' || COALESCE(ASSINS, 'null') FROM TMP_UID"),
+              std::to_string(primeiro) + "|null");
+    EXPECT_EQ(d->Texto("SELECT USEROS || '|' || NOMMAQ || '|' || VERSIS || '|' || NOMSIS || '|' || "
+                       "COALESCE(ASSINS, 'null') FROM KV_UID"),
+              "op|caixa-2| 1.0.00|FISCORA.DLL|null");
+    EXPECT_EQ(d->Texto("SELECT ASSINA FROM KV_UID"), AssinaturaEsperada(d->conn, primeiro));
+
+    d->Exec("INSERT INTO KV_FUN (NOMFUN) VALUES ('ASSINS')");
+    RegistraAcessoDLL("op", "caixa-2", " 1.0.00", 1, d->conn, "FISCORA.DLL");
+    EXPECT_EQ(d->Texto("SELECT ASSINS FROM TMP_UID WHERE CODUID > " + std::to_string(primeiro)), "T");
+
+    // other kinds make no session table: on a fresh session the key has nowhere to go
+    TDbConnection outra;
+    d->Conecta(outra);
+    EXPECT_THROW(RegistraAcessoDLL("op", "caixa-2", " 1.0.00", 2, outra, "FISCORA.DLL"), EDbError);
 }
 
 TEST_F(RegistroAcesso, SigningFailureWritesNothingAndIsLogged) {

@@ -1,0 +1,59 @@
+// Exports of the fiscal library: the connection test and the version. Every result is a block of the
+// library's arena, valid until the library is unloaded; there is no release export.
+
+#include "fiscal/interface/KVUConexaoFiscora.h"
+#include "fiscal/interface/KVUResultadoFiscora.h"
+#include "fiscal/interface/KVUTestaConexao.h"
+
+#include "platform/rtl/Export.h"
+#include "platform/rtl/ExportText.h"
+#include "shared/log/KVUKorvelLog.h"
+#include "shared/system/KVUFuncoesVersao.h"
+#include "shared/system/KVUInicializacaoBiblioteca.h"
+
+#include <cstring>
+
+KORVEL_VERSAO_ARQUIVO(1, 0, 0, 0);
+
+namespace {
+
+// The version text has four numbers of up to five digits and three dots.
+constexpr std::size_t TamanhoVersao = 23;
+
+__attribute__((constructor)) void CarregaFiscora() {
+    try {
+        IniciaBibliotecaFiscora();
+    } catch (const std::exception& e) {
+        // nothing may leave the loader; the exports still answer their own failures
+        RegistraLog("Carga da biblioteca: " + std::string(e.what()), nlErro);
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+KORVEL_EXPORT const char* TestaConexao(const char* pServidor, const char* pBanco, const char* pTipo,
+                                       const char* pUsuario, const char* pSenha, const char* pRegistra) {
+    return ExecutaExportacao("TestaConexao", "Erro ao testar a conexão:", true, [&] {
+        return TestaConexaoBanco(ExportArg(pServidor), ExportArg(pBanco), ExportArg(pTipo), ExportArg(pUsuario),
+                                 ExportArg(pSenha), ExportArg(pRegistra));
+    });
+}
+
+KORVEL_EXPORT void Versao(char* pBuffer) {
+    const std::string texto =
+        ExportResultBytes(ExecutaPassos("Versao", "ERRO [Versao]", false, [] { return ObtemVersaoFiscora(); }));
+    if (pBuffer == nullptr)
+        return;
+    // The caller's buffer holds the longest version text and its zero byte, nothing more.
+    const std::size_t n = texto.size() < TamanhoVersao ? texto.size() : TamanhoVersao;
+    std::memcpy(pBuffer, texto.data(), n);
+    pBuffer[n] = '\0';
+}
+
+KORVEL_EXPORT const char* getVersaoDll() {
+    return ExecutaExportacao("getVersaoDll", "ERRO [getVersaoDll]", false, [] { return ObtemVersaoFiscora(); });
+}
+
+} // extern "C"

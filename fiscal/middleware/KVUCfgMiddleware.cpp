@@ -1,0 +1,3 @@
+#include "fiscal/middleware/KVUCfgMiddleware.h"
+
+TCfgBancodeDados::TCfgBancodeDados() = default;
