@@ -64,15 +64,14 @@ std::unique_ptr<TDbConnection> NovaConexao(const TCfgBancodeDados& cfg) {
 
 } // namespace
 
-TCfgBancodeDados MontaCfgBancoDados(const std::string& pServidor, const std::string& pBanco,
-                                    const std::string& pTipo, const std::string& pUsuario,
-                                    const std::string& pSenha) {
+TCfgBancodeDados MontaCfgBancoDados(const std::string& pServidor, const std::string& pBanco, const std::string& pTipo,
+                                    const std::string& pUsuario, const std::string& pSenha) {
     TCfgBancodeDados cfg;
     cfg.FHost = pServidor;
     cfg.FDatabase = pBanco;
     const TEnumBancoDados tipo = TEnum::BancoDadosFromStr(pTipo);
-    cfg.FTipo = tipo == TEnumBancoDados::TEnumBancoDados_Nenhum ? TCfgBancodeDados::TipoNenhum
-                                                                : TEnum::BancoDadosToInt(tipo);
+    cfg.FTipo =
+        tipo == TEnumBancoDados::TEnumBancoDados_Nenhum ? TCfgBancodeDados::TipoNenhum : TEnum::BancoDadosToInt(tipo);
     cfg.FUsuario = pUsuario;
     cfg.FSenha = pSenha;
     return cfg;

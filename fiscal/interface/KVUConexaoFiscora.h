@@ -9,9 +9,8 @@ class TDbConnection;
 
 // The database arguments of an export as a configuration record. The kind text maps exactly
 // ("ORA"/"Oracle" 0, "PG"/"PostgreSQL" 1, "ODBC" 2, "OraClient" 3, anything else 255).
-TCfgBancodeDados MontaCfgBancoDados(const std::string& pServidor, const std::string& pBanco,
-                                    const std::string& pTipo, const std::string& pUsuario,
-                                    const std::string& pSenha);
+TCfgBancodeDados MontaCfgBancoDados(const std::string& pServidor, const std::string& pBanco, const std::string& pTipo,
+                                    const std::string& pUsuario, const std::string& pSenha);
 
 // Opens the library connection (kind 0 Oracle, every other kind PostgreSQL); with pRegistraAcesso it
 // also writes the access-register row in a transaction of its own. Raises the composed

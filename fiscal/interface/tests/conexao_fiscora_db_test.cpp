@@ -17,7 +17,7 @@ TEST(MontaCfgBancoDados, KindTextsMapExactly) {
     const struct {
         const char* texto;
         int tipo;
-    } casos[] = {{"ORA", 0},       {"Oracle", 0}, {"PG", 1},  {"PostgreSQL", 1}, {"ODBC", 2},
+    } casos[] = {{"ORA", 0},       {"Oracle", 0}, {"PG", 1},   {"PostgreSQL", 1}, {"ODBC", 2},
                  {"OraClient", 3}, {"ora", 255},  {"pg", 255}, {"", 255},         {"xyz", 255}};
     for (const auto& c : casos) {
         const TCfgBancodeDados cfg = MontaCfgBancoDados("srv", "base", c.texto, "USU", "pw");

@@ -80,8 +80,8 @@ protected:
         ::unsetenv("TMPDIR");
     }
     std::string TestaPG(const std::string& usuario, const char* registra, const char* tipo = "PG") {
-        return Win1252ToUtf8(Testa(D().Servidor().c_str(), D().Nome().c_str(), tipo, usuario.c_str(), "Teste12",
-                                   registra));
+        return Win1252ToUtf8(
+            Testa(D().Servidor().c_str(), D().Nome().c_str(), tipo, usuario.c_str(), "Teste12", registra));
     }
     FiscoraTestDatabase& D() {
         if (!Db)
