@@ -1,6 +1,7 @@
 // The library connection, the connection-test detail and the argument record, as C++ routines.
 
 #include "fiscal/interface/KVUConexaoFiscora.h"
+#include "fiscal/interface/KVUResultadoFiscora.h"
 #include "fiscal/interface/KVUTestaConexao.h"
 #include "fiscal/interface/tests/support/FiscoraTestDatabase.h"
 
@@ -101,6 +102,27 @@ TEST_F(ConexaoBiblioteca, RegisterWritesTheRowAndKeepsTheDatabaseVersion) {
     const std::string erro = Falha(MontaCfgBancoDados(d->Servidor(), d->Nome(), "PG", d->Papel(), "x"), true);
     EXPECT_EQ(erro.rfind("ERRO [Arquivo Conecta] Gravando KV_UID: \r\n", 0), 0u) << erro;
     EXPECT_EQ(d->Inteiro("SELECT COUNT(*) FROM KV_UID"), 1);
+}
+
+TEST_F(ConexaoBiblioteca, FrameTurnsEveryFailureIntoTextAndDisconnects) {
+    const TCfgBancodeDados cfg = MontaCfgBancoDados(d->Servidor(), d->Nome(), "PG", d->Papel(), "x");
+    EXPECT_EQ(ExecutaPassos("Exp", "ERRO [Exp]", true,
+                            [&] {
+                                ConectaBanco(cfg, false);
+                                ConexaoFiscora()->StartTransaction();
+                                return std::string("OK");
+                            }),
+              "OK");
+    EXPECT_EQ(ConexaoFiscora(), nullptr);
+    EXPECT_EQ(ExecutaPassos("Exp", "ERRO [Exp]", true,
+                            [&]() -> std::string {
+                                ConectaBanco(cfg, false);
+                                throw std::runtime_error("falhou");
+                            }),
+              "ERRO [Exp]\r\nfalhou");
+    EXPECT_EQ(ConexaoFiscora(), nullptr);
+    EXPECT_EQ(ExecutaPassos("Exp", "ERRO [Exp]", false, []() -> std::string { throw 7; }),
+              "ERRO [Exp]\r\nErro desconhecido.");
 }
 
 } // namespace
