@@ -135,9 +135,21 @@ std::string TXMLElement::NamespaceURI() const {
 }
 
 std::string TXMLElement::Path() const {
-    if (FNode == nullptr)
-        return "";
-    return TakeXmlString(xmlGetNodePath(FNode));
+    std::string path;
+    for (xmlNode* n = FNode; n != nullptr && n->type == XML_ELEMENT_NODE; n = n->parent) {
+        // A position only where siblings share the name, counted from 1.
+        std::string name = QualifiedName(n);
+        int position = 0, same = 0;
+        if (n->parent != nullptr)
+            for (xmlNode* s = n->parent->children; s != nullptr; s = s->next)
+                if (s->type == XML_ELEMENT_NODE && QualifiedName(s) == name) {
+                    ++same;
+                    if (s == n)
+                        position = same;
+                }
+        path.insert(0, "/" + name + (same > 1 ? "[" + std::to_string(position) + "]" : std::string()));
+    }
+    return path;
 }
 
 int TXMLElement::Line() const {
