@@ -31,6 +31,37 @@ std::string WithoutSecret(std::string text, const std::string& secret) {
     return text;
 }
 
+// The template functions put line breaks between the elements; fiscal documents have none.
+void RemoveBlankText(xmlNodePtr node) {
+    xmlNodePtr c = node->children;
+    while (c != nullptr) {
+        xmlNodePtr next = c->next;
+        if (c->type == XML_TEXT_NODE && xmlIsBlankNode(c)) {
+            xmlUnlinkNode(c);
+            xmlFreeNode(c);
+        } else if (c->type == XML_ELEMENT_NODE) {
+            RemoveBlankText(c);
+        }
+        c = next;
+    }
+}
+
+// The certificate's Base64 comes with a line break around it; KeyInfo is outside the signed content.
+void TrimCertificates(xmlNodePtr node) {
+    for (xmlNodePtr c = node->children; c != nullptr; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE)
+            continue;
+        if (xmlSecCheckNodeName(c, xmlSecNodeX509Certificate, xmlSecDSigNs)) {
+            xmlChar* content = xmlNodeGetContent(c);
+            std::string text = Trim(content != nullptr ? reinterpret_cast<const char*>(content) : "");
+            xmlFree(content);
+            TXMLElement(c).SetText(text);
+        } else {
+            TrimCertificates(c);
+        }
+    }
+}
+
 } // namespace
 
 TXMLSigner::TXMLSigner(std::unique_ptr<TImpl> impl) : FImpl(std::move(impl)) {}
@@ -145,6 +176,8 @@ void TXMLSigner::Sign(TXMLDocument& document, TXMLElement parent, const std::str
     if (x509 == nullptr || xmlSecTmplX509DataAddCertificate(x509) == nullptr)
         fail("Erro ao montar a assinatura XML");
 
+    RemoveBlankText(sig);
+
     xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(nullptr);
     if (ctx == nullptr)
         fail("Erro de memória ao assinar o XML");
@@ -153,4 +186,5 @@ void TXMLSigner::Sign(TXMLDocument& document, TXMLElement parent, const std::str
     xmlSecDSigCtxDestroy(ctx);
     if (rc < 0)
         fail("Erro ao assinar o XML");
+    TrimCertificates(sig);
 }

@@ -5,6 +5,7 @@
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
+#include <xmlsec/base64.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/errors.h>
 #include <xmlsec/io.h>
@@ -46,16 +47,18 @@ void SilentGenericError(void*, const char*, ...) {}
 
 void CollectXmlSecError(const char*, int, const char*, const char* errorObject, const char* errorSubject, int reason,
                         const char* msg) {
-    std::string line;
-    if (msg != nullptr && *msg != '\0')
-        line = msg;
-    else
-        line = xmlSecErrorsGetMsg(static_cast<xmlSecSize>(reason)) ? xmlSecErrorsGetMsg(static_cast<xmlSecSize>(reason))
-                                                                    : "";
-    if (errorSubject != nullptr && *errorSubject != '\0')
-        line = std::string(errorSubject) + ": " + line;
-    else if (errorObject != nullptr && *errorObject != '\0')
-        line = std::string(errorObject) + ": " + line;
+    std::string text = msg != nullptr ? msg : "";
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\n'))
+        text.pop_back();
+    while (!text.empty() && text.front() == ' ')
+        text.erase(0, 1);
+    (void)reason;
+    const char* where = errorSubject != nullptr && *errorSubject != '\0' ? errorSubject : errorObject;
+    std::string line = text;
+    if (where != nullptr && *where != '\0' && std::strcmp(where, "unknown") != 0)
+        line = text.empty() ? std::string(where) : std::string(where) + ": " + text;
+    if (line.empty())
+        return;
     if (tXmlSecError.size() < 4000) {
         if (!tXmlSecError.empty())
             tXmlSecError += "; ";
@@ -74,11 +77,14 @@ struct TProcessSetup {
             throw EXMLError("Versão da biblioteca de assinaturas XML incompatível");
         // Same-document references need no input callbacks; without them nothing can be fetched.
         xmlSecIOCleanupCallbacks();
-        xmlSecErrorsSetCallback(CollectXmlSecError);
         if (xmlSecCryptoAppInit(nullptr) < 0)
             throw EXMLError("Erro ao iniciar a criptografia das assinaturas XML");
         if (xmlSecCryptoInit() < 0)
             throw EXMLError("Erro ao iniciar a criptografia das assinaturas XML");
+        // After the crypto set-up, which installs its own default.
+        xmlSecErrorsSetCallback(CollectXmlSecError);
+        // Fiscal documents carry no line breaks, also not inside Base64 values.
+        xmlSecBase64SetDefaultLineSize(1 << 24);
     }
 };
 
