@@ -404,7 +404,7 @@ TXMLDocument TXMLDocument::Parse(std::string_view text, bool readOnly) {
         throw EXMLError("Erro de memória ao ler o XML");
     // No NOENT, DTDLOAD or DTDATTR: entities stay references and no DTD is read.
     xmlDocPtr doc = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), nullptr, nullptr,
-                                      XML_PARSE_NONET);
+                                      XML_PARSE_NONET | XML_PARSE_BIG_LINES);
     if (doc == nullptr || !ctxt->wellFormed) {
         const xmlError* err = xmlCtxtGetLastError(ctxt);
         std::string msg = "XML mal formado";

@@ -101,7 +101,7 @@ void TXMLWriter::Attribute(const std::string& name, const std::string& value) {
     FText += ' ';
     FText += name;
     FText += "=\"";
-    FText += Prepare(value);
+    FText += Options.Escape ? Prepare(value) : EscapeText(Prepare(value));
     FText += '"';
 }
 
@@ -118,6 +118,10 @@ void TXMLWriter::CloseGroup() {
 void TXMLWriter::CloseAll() {
     while (!FOpen.empty())
         CloseGroup();
+}
+
+std::string TXMLWriter::Escape(const std::string& text) {
+    return EscapeText(text);
 }
 
 std::string TXMLWriter::Prepare(const std::string& value) const {

@@ -52,8 +52,10 @@ public:
     void Boolean(const std::string& name, bool value);       // true / false
     void CData(const std::string& name, const std::string& value);
 
-    // The value processing alone, as the writer applies it (for attributes as well).
+    // The value processing alone, as the writer applies it (attributes are always escaped).
     std::string Prepare(const std::string& value) const;
+    // The five characters as "&amp;", "&lt;", "&gt;", "&quot;", "&#39;".
+    static std::string Escape(const std::string& text);
 
     // The texts written for the number and date forms.
     static std::string IntegerText(int64_t value, int width);
