@@ -1,25 +1,17 @@
 #pragma once
 
+#include "platform/testsupport/LoopbackServer.h"
+
 #include <atomic>
 #include <string>
-#include <thread>
 
 namespace xmltest {
 
-// A TCP port on 127.0.0.1 that counts the connections made to it (each is closed at once).
-class TLoopbackListener {
-public:
-    TLoopbackListener();
-    ~TLoopbackListener();
-    int Port() const { return FPort; }
-    int Connections() const { return FConnections.load(); }
-
-private:
-    int FSocket = -1;
-    int FPort = 0;
-    std::atomic<int> FConnections{0};
-    std::atomic<bool> FStop{false};
-    std::thread FThread;
+// A loopback port that counts the connections made to it.
+struct TWatchedPort {
+    std::atomic<int> Connections{0};
+    korvel::test::LoopbackServer Server{[this](korvel::test::LoopbackConnection&) { ++Connections; }};
+    int Port() const { return Server.Port(); }
 };
 
 std::string DataPath(const std::string& name);

@@ -72,13 +72,13 @@ TEST(XmlDocument, ExternalEntitiesAndDtdsAreNeverFetched) {
     EXPECT_EQ(doc.SaveToText().find("SEGREDO"), std::string::npos);
     EXPECT_EQ(doc.DocumentElement().Text().find("SEGREDO"), std::string::npos);
 
-    TLoopbackListener listener;
+    TWatchedPort listener;
     std::string url = "http://127.0.0.1:" + std::to_string(listener.Port());
     std::string remote = "<?xml version=\"1.0\"?>\n<!DOCTYPE a SYSTEM \"" + url + "/a.dtd\" [<!ENTITY r SYSTEM \"" +
                          url + "/r.txt\">]>\n<a d=\"1\">&r;</a>";
     TXMLDocument doc2 = TXMLDocument::Parse(remote);
     EXPECT_EQ(doc2.DocumentElement().Attribute("d"), "1");
-    EXPECT_EQ(listener.Connections(), 0);
+    EXPECT_EQ(listener.Connections.load(), 0);
 }
 
 TEST(XmlDocument, BuildChangeRemoveAndSerialise) {

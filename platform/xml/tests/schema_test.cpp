@@ -39,7 +39,7 @@ TEST(XmlSchema, ErrorsMatchXmllint) {
 }
 
 TEST(XmlSchema, RemoteImportIsRefusedWithoutContact) {
-    TLoopbackListener listener;
+    TWatchedPort listener;
     TTempDirectory dir("kvxsd");
     const std::string xsd = dir.Path() + "remoto.xsd";
     WriteFile(xsd, "<?xml version=\"1.0\"?>\n"
@@ -54,6 +54,6 @@ TEST(XmlSchema, RemoteImportIsRefusedWithoutContact) {
     } catch (const EXMLError& e) {
         EXPECT_NE(e.Message().find("http://127.0.0.1:"), std::string::npos) << e.Message();
     }
-    EXPECT_EQ(listener.Connections(), 0);
+    EXPECT_EQ(listener.Connections.load(), 0);
     EXPECT_THROW(TXMLSchemaSet::Load(dir.Path() + "nenhum.xsd"), EXMLError);
 }

@@ -169,12 +169,12 @@ TEST(XmlSignature, ExternalReferencesAndOtherTransformsAreRefused) {
     const std::string text = doc.SaveToText();
     ASSERT_TRUE(OurVerify(text).Valid);
 
-    TLoopbackListener listener;
+    TWatchedPort listener;
     const std::string url = "http://127.0.0.1:" + std::to_string(listener.Port()) + "/conteudo.xml";
     TXMLVerifyResult external = OurVerify(StringReplace(text, "<Reference URI=\"\">", "<Reference URI=\"" + url + "\">"));
     EXPECT_FALSE(external.Valid);
     EXPECT_FALSE(external.Reason.empty());
-    EXPECT_EQ(listener.Connections(), 0);
+    EXPECT_EQ(listener.Connections.load(), 0);
 
     const std::string xslt = StringReplace(text, "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>",
                                            "<Transform Algorithm=\"http://www.w3.org/TR/1999/REC-xslt-19991116\"/>");
