@@ -65,3 +65,22 @@ void OpenDocument(const std::string& pathOrUrl) {
     QUrl url = s.contains("://") ? QUrl(s) : QUrl::fromLocalFile(s);
     QDesktopServices::openUrl(url);
 }
+
+namespace {
+
+TFolderAnswerer& FolderAnswererSlot() {
+    static TFolderAnswerer answerer;
+    return answerer;
+}
+
+} // namespace
+
+TFolderAnswerer SetFolderAnswerer(TFolderAnswerer answerer) {
+    TFolderAnswerer previous = std::move(FolderAnswererSlot());
+    FolderAnswererSlot() = std::move(answerer);
+    return previous;
+}
+
+const TFolderAnswerer& FolderAnswerer() {
+    return FolderAnswererSlot();
+}

@@ -23,3 +23,9 @@ std::string DialogFilter(const std::string& filter);
 using TDocumentOpener = std::function<void(const std::string& pathOrUrl)>;
 TDocumentOpener SetDocumentOpener(TDocumentOpener opener);
 void OpenDocument(const std::string& pathOrUrl);
+
+// Answers a folder question in place of the user: true with the chosen folder, false when cancelled.
+using TFolderAnswerer = std::function<bool(const std::string& startFolder, std::string& folder)>;
+TFolderAnswerer SetFolderAnswerer(TFolderAnswerer answerer);
+// The installed answerer; empty when folder questions show the real dialog.
+const TFolderAnswerer& FolderAnswerer();

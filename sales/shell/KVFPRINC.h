@@ -1,0 +1,174 @@
+#pragma once
+
+#include "platform/db/TDbConnection.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPixmap>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The MDI area of the main window: after its background it paints the logo at the top right.
+class TAreaMdi : public QMdiArea {
+public:
+    using QMdiArea::QMdiArea;
+    QPixmap Imagem;
+
+protected:
+    void paintEvent(QPaintEvent* pEvento) override;
+};
+
+// One entry of the tree menu of the new layout.
+struct TMenuKorvel {
+    int Nivel = 0;
+    int Imagem = -1;
+    std::string Executa; // component it runs; empty for a group heading
+    std::string Titulo;
+};
+const std::vector<TMenuKorvel>& MenuKorvel();
+
+// A bookkeeping record of a menu built at run time: it owns its items, freed with it.
+struct TRegistroMenu {
+    std::vector<std::unique_ptr<QAction>> Itens;
+    std::unique_ptr<QMenu> Menu;
+    std::unique_ptr<QObject> Dados;
+};
+
+// The form the login loop asks for the forced password change.
+class TAlteracaoSenha {
+public:
+    virtual ~TAlteracaoSenha() = default;
+    virtual bool AbreAlterarSenha(const std::string& pSenha) = 0;
+};
+
+// The main window of the sales program: a maximised MDI parent with the classic menu bar and five tool bars,
+// or the top picture bar with the slide-in tree menu.
+class TfrmMenu : public QMainWindow {
+public:
+    TfrmMenu();
+    ~TfrmMenu() override;
+
+    TDbConnection DBGeral;
+    TAreaMdi* Area;
+    QPixmap ImagemFundo;
+
+    QMenu *Principal, *Consultas, *Preferencias, *Visualizar, *Editar, *Janela, *Ajuda, *ApresentacaoColunas;
+    QToolBar *TBParceiro, *TBProduto, *TBPedix, *TBVendas, *TBGeral;
+    QAction *mn_parceiro, *mn_produto, *mn_pedix, *mn_ven, *mn_geral, *mn_link;
+    QWidget* TBDock1;
+    QLabel* lb_link;
+    QWidget* pn_layoutTopo;
+    QLabel *ImgEsquerda, *ImgDireita, *lb_site, *lb_link2;
+    QToolButton *ImgMenuCom, *ImgMenuSem, *bt_site, *bt_link;
+    QFrame *pn_menu, *pn_sub, *pnl_consultas;
+    QLabel* Image1;
+    QTreeWidget* TreeMenu;
+    std::map<std::string, QLabel*> Paineis; // status-bar panels by name
+
+    // An action or menu item of the window by component name; null when none.
+    QAction* Componente(const std::string& pNome) const;
+    // The tool bars with the View item of each.
+    std::vector<std::pair<QToolBar*, QAction*>> Barras() const;
+
+    // Handlers of the commands (actions and menu items) that the screens' issues register; a command without
+    // one raises an error naming it.
+    void DefineComando(const std::string& pNome, std::function<void()> pAcao);
+    void ExecutaComando(const std::string& pNome);
+
+    bool PrimeiraAtivacaoFeita() const { return ativado_; }
+    void PrimeiraAtivacao();
+    bool IniciaSessao();
+    void TrocadeUsuarioClick();
+    void MenuParceirosCadastroClick() {}
+    void AplicaPermissoes();
+
+    void MontaArvoreMenu(QTreeWidget& pArvore);
+    void SelecionaNoArvore(QTreeWidgetItem* pNo);
+    void ExecutaNoArvore();
+    void ImgMenuComClick();
+    void ExpandeMenu();
+    void RecolheMenu();
+
+    bool LayoutNovo() const { return layoutNovo_; }
+    bool MenuClaro() const { return menuClaro_; }
+    void AplicaTemaMenu(bool pClaro);
+    void AplicaLayoutMenu();
+    void AlternaLayoutMenu();
+    void GuardaImagemFundo();
+    void AtualizaBarras();
+    // A tool bar's close event: hidden, and its View item unchecked.
+    void FechaBarra(QToolBar* pBarra);
+    void PosicionaControles();
+
+    // Creates a form of the registry and binds its grids to the saved layouts with their editor buttons.
+    void CriaFormulario(const std::string& pClasse);
+    void MostraModal(const std::string& pClasse);
+
+    // Settings of the program INI kept by this window.
+    // At program load and end: the GERAL values, the logo file name among them.
+    static void LeIniGeral();
+    static void GravaIniLogo();
+    static std::string& ArquivoLogo();
+    void LeIniMenu();
+    void GravaIniMenu();
+    void LeIniBarras();
+    void GravaIniBarras();
+    // The column items (none until the column table is loaded with the workstation settings).
+    void MontaMenuColunas();
+    // Filled with the workstation settings, the dispatcher, the branch settings and the BI binder.
+    void LeIniFile();
+    void AtualizaMenuPreferencias();
+    void GravaIniColunas();
+    void GravaIniPedix();
+    void GravaIniGeral();
+    void CriaTabelaDados();
+    void ReabreTelas();
+    void CarregaConfiguracoesFilial();
+    void CalculaEmitePreVenda();
+    void PreparaBI();
+
+    // The closing sequence after the question: settings saved, temporary files deleted, session released.
+    void FechaSessao();
+
+protected:
+    void closeEvent(QCloseEvent* pEvento) override;
+    void changeEvent(QEvent* pEvento) override;
+    void showEvent(QShowEvent* pEvento) override;
+    void resizeEvent(QResizeEvent* pEvento) override;
+    bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
+
+private:
+    void CriaAcoes();
+    void CriaMenus();
+    void CriaBarras();
+    void CriaLayoutNovo();
+    void CriaBarraStatus();
+    void Edicao(const std::string& pOperacao);
+    void AjudaClick();
+    void FechaTodas();
+    void ClicaPreferencia(QAction* pItem);
+
+    std::map<std::string, std::function<void()>> comandos_;
+    std::map<QToolBar*, QAction*> itemBarra_;
+    std::string nomeArvore_;
+    bool ativado_ = false;
+    bool criando_ = true;
+    bool layoutNovo_ = true;
+    bool menuClaro_ = false;
+};
+
+// The running main window; null before it is created.
+TfrmMenu* frmMenu();
