@@ -9,7 +9,8 @@
 #include <unistd.h>
 
 TInstanciaUnica::TInstanciaUnica(const std::string& pIdentificador)
-    : nome_(Nome(pIdentificador)), trava_(std::make_unique<QLockFile>(QString::fromStdString(ArquivoTrava(pIdentificador)))) {
+    : nome_(Nome(pIdentificador)),
+      trava_(std::make_unique<QLockFile>(QString::fromStdString(ArquivoTrava(pIdentificador)))) {
     // only a lock whose process is gone is stale, never one by age
     trava_->setStaleLockTime(0);
 }

@@ -242,7 +242,8 @@ void TfrmMenu::CriaLayoutNovo() {
     TreeMenu->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeMenu->setIconSize(QSize(16, 16));
     const QColor selecionado = ColorFromBgr(kCorSelecionado);
-    TreeMenu->setStyleSheet(QString("QTreeView::item:selected { background: %1; color: black; }").arg(selecionado.name()));
+    TreeMenu->setStyleSheet(
+        QString("QTreeView::item:selected { background: %1; color: black; }").arg(selecionado.name()));
     TreeMenu->installEventFilter(this);
     sub->addWidget(TreeMenu);
     pnl_consultas = new QFrame(pn_menu);
@@ -258,6 +259,7 @@ void TfrmMenu::CriaLayoutNovo() {
     pref->setMenu(Preferencias);
     auto* barraCons = new QToolBar(pnl_consultas);
     barraCons->setObjectName("tbConsultas");
+    tbConsultas = barraCons;
     QAction* cons = barraCons->addAction(QString::fromUtf8("Consultas"));
     cons->setObjectName("btConsultas");
     cons->setMenu(Consultas);
@@ -273,8 +275,8 @@ void TfrmMenu::CriaLayoutNovo() {
 }
 
 void TfrmMenu::CriaBarraStatus() {
-    const char* nomes[] = {"pnCaps", "pnNum",      "pnOver",     "pnScr",      "pnDate",   "pnComputer",
-                           "pnFil",  "pnUsuario",  "pnEmpresa",  "pnVersao",   "pnHint"};
+    const char* nomes[] = {"pnCaps", "pnNum",     "pnOver",    "pnScr",    "pnDate", "pnComputer",
+                           "pnFil",  "pnUsuario", "pnEmpresa", "pnVersao", "pnHint"};
     for (const char* nome : nomes) {
         auto* painel = new QLabel(statusBar());
         painel->setObjectName(nome);
@@ -304,7 +306,10 @@ QAction* TfrmMenu::Componente(const std::string& pNome) const {
 }
 
 std::vector<std::pair<QToolBar*, QAction*>> TfrmMenu::Barras() const {
-    return {{TBParceiro, mn_parceiro}, {TBProduto, mn_produto}, {TBPedix, mn_pedix}, {TBVendas, mn_ven},
+    return {{TBParceiro, mn_parceiro},
+            {TBProduto, mn_produto},
+            {TBPedix, mn_pedix},
+            {TBVendas, mn_ven},
             {TBGeral, mn_geral}};
 }
 
@@ -544,6 +549,7 @@ bool TfrmMenu::IniciaSessao() {
         return tabelaCriada;
     }
     Consultas->menuAction()->setEnabled(s.UsaBI);
+    tbConsultas->setEnabled(s.UsaBI);
     if (s.UsaBI)
         PreparaBI();
     return tabelaCriada;
@@ -939,10 +945,6 @@ void TfrmMenu::ReabreTelas() {
 
 void TfrmMenu::CarregaConfiguracoesFilial() {
     AindaNaoDisponivel("CarregaConfiguracoesFilial");
-}
-
-void TfrmMenu::CalculaEmitePreVenda() {
-    AindaNaoDisponivel("EmitePreVenda");
 }
 
 void TfrmMenu::PreparaBI() {

@@ -75,6 +75,7 @@ public:
     QToolButton *ImgMenuCom, *ImgMenuSem, *bt_site, *bt_link;
     QFrame *pn_menu, *pn_sub, *pnl_consultas;
     QLabel* Image1;
+    QToolBar* tbConsultas;
     QTreeWidget* TreeMenu;
     std::map<std::string, QLabel*> Paineis; // status-bar panels by name
 
@@ -137,7 +138,6 @@ public:
     void CriaTabelaDados();
     void ReabreTelas();
     void CarregaConfiguracoesFilial();
-    void CalculaEmitePreVenda();
     void PreparaBI();
 
     // The closing sequence after the question: settings saved, temporary files deleted, session released.

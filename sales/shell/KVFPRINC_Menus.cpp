@@ -49,8 +49,8 @@ constexpr TDefAcao kAcoes[] = {
 };
 
 struct TDefItem {
-    const char* Menu;  // object name of the menu that holds the item
-    const char* Nome;  // "-" for a separator; a name starting ">" opens a sub-menu of that name
+    const char* Menu; // object name of the menu that holds the item
+    const char* Nome; // "-" for a separator; a name starting ">" opens a sub-menu of that name
     const char* Titulo;
     const char* Atalho;
     int Tag;
@@ -326,8 +326,11 @@ void TfrmMenu::CriaBarras() {
     TBPedix = barras.at("TBPedix");
     TBVendas = barras.at("TBVendas");
     TBGeral = barras.at("TBGeral");
-    itemBarra_ = {{TBParceiro, mn_parceiro}, {TBProduto, mn_produto}, {TBPedix, mn_pedix},
-                  {TBVendas, mn_ven},        {TBGeral, mn_geral}};
+    itemBarra_ = {{TBParceiro, mn_parceiro},
+                  {TBProduto, mn_produto},
+                  {TBPedix, mn_pedix},
+                  {TBVendas, mn_ven},
+                  {TBGeral, mn_geral}};
     for (const TDefItemBarra& d : kItensBarra) {
         QAction* item = barras.at(d.Barra)->addAction(Q(d.Titulo));
         item->setObjectName(d.Nome);

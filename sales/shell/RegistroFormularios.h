@@ -24,7 +24,7 @@ template <class F> class TJanelaAplicacao final : public TModuloAplicacao {
 public:
     TJanelaAplicacao() : janela_(std::make_unique<F>()) {}
     std::vector<TDataSet*> DataSets() override {
-        if constexpr (requires(F& f) { f.DataSets(); })
+        if constexpr (requires(F & f) { f.DataSets(); })
             return janela_->DataSets();
         else
             return {};

@@ -98,7 +98,8 @@ TEST(LocalizaDiretorio, CancelLeavesThePathTrimmedAndOkGivesTheChosenFolder) {
 TEST(LocalizaDiretorio, ThePickerAnswersF12AndEscAndGivesTheFolderWithoutAFinalDelimiter) {
     TAmbienteShell ambiente;
     std::filesystem::create_directories(ambiente.Pasta() + "/destino");
-    for (const auto& [tecla, resultado] : {std::pair{Qt::Key_F12, QDialog::Accepted}, {Qt::Key_Escape, QDialog::Rejected}}) {
+    for (const auto& [tecla, resultado] :
+         {std::pair{Qt::Key_F12, QDialog::Accepted}, {Qt::Key_Escape, QDialog::Rejected}}) {
         TfrmDir dir;
         EXPECT_EQ(dir.windowTitle().toStdString(), "Localiza Diretório");
         dir.DefinePasta(ambiente.Pasta() + "/destino/");
@@ -151,7 +152,8 @@ TEST(ImagensPrograma, TheGridEditorButtonShowsPicture98OfTheFilledList) {
     auto* grade = new TDbGrid(&form);
     AdicionaBotaoEditorGrades(&form);
     ASSERT_NE(grade->IndicatorButton(), nullptr);
-    const QImage botao = grade->IndicatorButton()->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage botao =
+        grade->IndicatorButton()->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
     const QImage figura = ImagensFormularios16().GetBitmap(98).toImage().convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(botao, figura);
     EXPECT_NE(botao, ImagensFormularios16().GetBitmap(97).toImage().convertToFormat(QImage::Format_ARGB32));

@@ -4,6 +4,7 @@
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/TIniFile.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/WindowsColor.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/shell/KVFDUMMY.h"
@@ -15,12 +16,12 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
-#include <QToolButton>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -322,6 +323,50 @@ TEST(MenuPrincipal, ScreenshotsOfBothLayoutsAndLooks) {
     for (const QPoint p : {QPoint(5, 5), QPoint(figura.width() - 5, 5), QPoint(100, 100)})
         EXPECT_EQ(area.pixelColor(x0 + p.x(), p.y()), figura.pixelColor(p)) << p.x() << "," << p.y();
     EXPECT_NE(area.pixelColor(x0 - 5, 5), figura.pixelColor(0, 5));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MenuPrincipal, PreferenceItemsAndHelp) {
+    TAmbienteShell ambiente;
+    TJanela j;
+    // checking one search item unchecks the other
+    j.C("mnBuscaDescricao")->trigger();
+    j.C("mnBuscaPalavra")->trigger();
+    EXPECT_TRUE(j.C("mnBuscaPalavra")->isChecked());
+    EXPECT_FALSE(j.C("mnBuscaDescricao")->isChecked());
+    // 24h and 48h switch over whichever is clicked
+    j.C("mn24h")->setChecked(true);
+    j.C("mn48h")->setChecked(false);
+    j.C("mn24h")->trigger();
+    EXPECT_FALSE(j.C("mn24h")->isChecked());
+    EXPECT_TRUE(j.C("mn48h")->isChecked());
+    j.C("mn24h")->trigger();
+    EXPECT_TRUE(j.C("mn24h")->isChecked());
+    EXPECT_FALSE(j.C("mn48h")->isChecked());
+    // the order by tab number cannot be checked while tabs are hidden
+    Sessao().OcultarComandas = true;
+    Sessao().Comanda = true;
+    j.C("mnComanda")->trigger();
+    EXPECT_FALSE(j.C("mnComanda")->isChecked());
+    EXPECT_FALSE(Sessao().Comanda);
+    ASSERT_EQ(ambiente.Mensagens.size(), 1u);
+    EXPECT_EQ(ambiente.Mensagens[0].Text,
+              "Não é permitido marcar esta opção quando Ocultar Comandas está ativa (Tela de Configurações)");
+    EXPECT_EQ(j.C("miSobre")->text().toStdString(), "Sobre o Korvel Lojane Pedix");
+
+    // F1 opens the help file beside the program only when there is one
+    std::vector<std::string> abertos;
+    const TDocumentOpener antes = SetDocumentOpener([&abertos](const std::string& p) { abertos.push_back(p); });
+    const std::string ajuda = ExecutableDirectory() + "Pedix.hlp";
+    j.C("AjudadoKorvelPedix1")->trigger();
+    std::ofstream(ajuda) << "ajuda";
+    j.C("AjudadoKorvelPedix1")->trigger();
+    std::filesystem::remove(ajuda);
+    SetDocumentOpener(antes);
+    EXPECT_EQ(abertos, std::vector<std::string>{ajuda});
 }
 
 } // namespace
