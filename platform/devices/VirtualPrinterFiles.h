@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/devices/FiscalPrinterTypes.h"
+#include "platform/rtl/Currency.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// The files of the virtual fiscal printer, in its folder. Every file is UTF-8 text.
+inline constexpr std::string_view VirtualStateFile = "estado.txt";
+inline constexpr std::string_view VirtualFiscalMemoryFile = "memoria_fiscal.txt";
+inline constexpr std::string_view VirtualMfdFile = "mfd.txt";
+inline constexpr std::string_view VirtualJournalFile = "diario.txt";
+inline constexpr std::string_view VirtualScriptFile = "roteiro.txt";
+
+// One line of the journal, the fiscal memory or the MFD: NAME=value fields separated by tabs, in
+// their order; tabs and line breaks inside a value are written as blanks.
+using TVirtualRecord = std::vector<std::pair<std::string, std::string>>;
+std::string FormatVirtualRecord(const TVirtualRecord& record);
+TVirtualRecord ParseVirtualRecord(std::string_view line);
+// The value of a field; empty when the record lacks it.
+std::string VirtualField(const TVirtualRecord& record, std::string_view name);
+// Every record of a file, empty when the file is missing.
+std::vector<TVirtualRecord> ReadVirtualRecords(const std::string& path);
+// Appends one line; raises when the file cannot be written.
+void AppendVirtualRecord(const std::string& path, const TVirtualRecord& record);
+
+struct TVirtualRate {
+    char Tipo = 'T'; // T ICMS, S ISS
+    Currency Percentual;
+};
+struct TVirtualPaymentMethod {
+    std::string Descricao;
+    bool PermiteVinculado = false;
+};
+
+// What the printer keeps between power cycles.
+struct TVirtualPrinterState {
+    bool Ativa = false;
+    TFiscalPrinterState Estado = estLivre;
+    int COO = 0;
+    int CCF = 0;
+    int CRZ = 0;
+    int CRO = 0;
+    int GNF = 0;
+    int GRG = 0;
+    int CDC = 0;
+    Currency GrandeTotal;
+    TDateTime DataMovimento; // 0 while no movement is open
+    bool ReducaoZPendente = false;
+    std::vector<TVirtualRate> Aliquotas;
+    std::vector<TVirtualPaymentMethod> FormasPagamento;
+    std::vector<std::string> TotalizadoresNaoFiscais;
+    std::vector<std::string> RelatoriosGerenciais;
+};
+
+// NAME=value lines ("#" starts a comment); list items repeat their name in order. A missing file
+// is a new printer; an unknown name or an unreadable value raises an error naming it.
+TVirtualPrinterState ReadVirtualState(const std::string& path);
+// Written to a temporary file and renamed over the old one.
+void WriteVirtualState(const std::string& path, const TVirtualPrinterState& state);
