@@ -1,49 +1,17 @@
 #include "platform/rtl/Encoding.h"
 
-#include "platform/rtl/Exception.h"
 
-#include <iconv.h>
-
-#include <cerrno>
+#include <array>
 
 namespace {
 
-// One iconv descriptor per thread and direction, reset before each use.
-class Converter {
-public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1))
-            throw Exception(std::string("iconv: no conversion from ") + from + " to " + to);
-    }
-    ~Converter() { iconv_close(cd_); }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    // Converts; on an unconvertible input, calls onError(in, left, out) which must advance the input.
-    template <class OnError> std::string Run(std::string_view in, OnError onError) {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        std::string out;
-        out.reserve(in.size() * 2);
-        char* src = const_cast<char*>(in.data());
-        size_t left = in.size();
-        char buf[1024];
-        while (left > 0) {
-            char* dst = buf;
-            size_t room = sizeof buf;
-            size_t r = iconv(cd_, &src, &left, &dst, &room);
-            out.append(buf, static_cast<size_t>(dst - buf));
-            if (r == static_cast<size_t>(-1)) {
-                if (errno == E2BIG)
-                    continue;
-                onError(src, left, out);
-            }
-        }
-        return out;
-    }
-
-private:
-    iconv_t cd_;
-};
+// Unicode code points of Windows-1252's 0x80 to 0x9F; the five bytes without a character keep
+// their own value. A table rather than iconv: a per-thread converter with a destructor would keep a
+// shared library that converts from ever being unloaded.
+constexpr std::array<char32_t, 32> kHigh = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 size_t Utf8SeqLen(const char* p, size_t left) {
     unsigned char c = static_cast<unsigned char>(*p);
@@ -59,32 +27,59 @@ size_t Utf8SeqLen(const char* p, size_t left) {
 } // namespace
 
 std::string Utf8ToWin1252(std::string_view utf8) {
-    thread_local Converter conv("WINDOWS-1252", "UTF-8");
-    return conv.Run(utf8, [](char*& src, size_t& left, std::string& out) {
-        size_t n = Utf8SeqLen(src, left);
-        unsigned char b0 = static_cast<unsigned char>(src[0]);
-        unsigned char b1 = n == 2 ? static_cast<unsigned char>(src[1]) : 0;
-        unsigned cp = n == 2 ? ((b0 & 0x1Fu) << 6) | (b1 & 0x3Fu) : 0;
-        // the five code points that 1252 leaves unassigned go back to their byte
-        if (cp == 0x81 || cp == 0x8D || cp == 0x8F || cp == 0x90 || cp == 0x9D)
-            out += static_cast<char>(cp);
-        else
-            out += '?';
-        src += n;
-        left -= n;
-    });
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        const auto b0 = static_cast<unsigned char>(utf8[i]);
+        if (b0 < 0x80) {
+            out += static_cast<char>(b0);
+            ++i;
+            continue;
+        }
+        const size_t n = Utf8SeqLen(utf8.data() + i, utf8.size() - i);
+        char32_t cp = 0;
+        if (n > 1) {
+            cp = b0 & (0x7Fu >> n);
+            for (size_t k = 1; k < n; ++k)
+                cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
+            const char32_t least = n == 2 ? 0x80 : n == 3 ? 0x800 : 0x10000;
+            if (cp < least || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+                cp = 0; // overlong, surrogate or out of range
+        }
+        char byte = '?';
+        if (cp >= 0xA0 && cp <= 0xFF) {
+            byte = static_cast<char>(cp);
+        } else if (cp != 0) {
+            for (size_t k = 0; k < kHigh.size(); ++k)
+                if (kHigh[k] == cp)
+                    byte = static_cast<char>(0x80 + k);
+        }
+        out += byte;
+        i += n;
+    }
+    return out;
 }
 
 std::string Win1252ToUtf8(std::string_view bytes) {
-    thread_local Converter conv("UTF-8", "WINDOWS-1252");
-    return conv.Run(bytes, [](char*& src, size_t& left, std::string& out) {
-        // 0x81, 0x8D, 0x8F, 0x90, 0x9D have no character in 1252
-        unsigned char c = static_cast<unsigned char>(*src);
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-        ++src;
-        --left;
-    });
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out += ch;
+            continue;
+        }
+        const char32_t cp = c < 0xA0 ? kHigh[c - 0x80] : c;
+        if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
 }
 
 bool IsValidUtf8(std::string_view s) {

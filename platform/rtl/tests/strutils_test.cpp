@@ -50,6 +50,12 @@ TEST(Encoding, Win1252RoundTrip) {
     EXPECT_EQ(Win1252ToUtf8(bytes), utf8);
     EXPECT_EQ(Utf8ToWin1252("日本"), "??");
     EXPECT_EQ(Utf8ToWin1252(std::string("a\xFF") + "b"), "a?b");
+    // overlong, surrogate and cut sequences give one '?' each
+    EXPECT_EQ(Utf8ToWin1252("\xC0\x80|\xED\xA0\x80|\xE2\x82"), "?|?|??");
+    std::string all;
+    for (int b = 0x80; b <= 0xFF; ++b)
+        all += static_cast<char>(b);
+    EXPECT_EQ(Utf8ToWin1252(Win1252ToUtf8(all)), all);
     // unassigned byte survives a round trip
     EXPECT_EQ(Utf8ToWin1252(Win1252ToUtf8("\x81")), "\x81");
     EXPECT_EQ(Win1252ToUtf8(""), "");
