@@ -64,8 +64,8 @@ TConfiguracaoCupomat LeConfiguracaoCupomat(const std::string& pArquivo) {
 
 std::string CaminhoLocal(const TConfiguracaoCupomat& pConfiguracao, const std::string& pCaminho) {
     std::string caminho = StringReplace(pCaminho, "\\", "/", rfReplaceAll);
-    const bool comUnidade = caminho.size() >= 2 && std::isalpha(static_cast<unsigned char>(caminho[0])) &&
-                            caminho[1] == ':';
+    const bool comUnidade =
+        caminho.size() >= 2 && std::isalpha(static_cast<unsigned char>(caminho[0])) && caminho[1] == ':';
     if (!comUnidade)
         return caminho;
     std::string resto = caminho.substr(2);

@@ -5,8 +5,8 @@
 #include "platform/rtl/StrUtils.h"
 
 std::string FormataCampoValor(Currency pValor, int pLargura) {
-    const std::string texto = StringReplace(FormatCurr("0.00", pValor), std::string(1, FormatSettings.DecimalSeparator),
-                                            "", rfReplaceAll);
+    const std::string texto =
+        StringReplace(FormatCurr("0.00", pValor), std::string(1, FormatSettings.DecimalSeparator), "", rfReplaceAll);
     return CompletaEsquerda(texto, pLargura);
 }
 

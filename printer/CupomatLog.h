@@ -4,8 +4,10 @@
 
 #include <string>
 
-// Trace kinds of GravaLogDebug.
+// Trace kinds of GravaLogDebug: " DEBUG " in most traces; the other two where a family says so.
 inline constexpr const char* KindDebug = " DEBUG ";
+inline constexpr const char* KindDebugJunto = "DEBUG";
+inline constexpr const char* KindDegug = " DEGUG ";
 
 // Appends one line for the record to Cupomat.LOG in today's log folder; never raises.
 void GravaLogECF(const TRetornoImpressora& pRetorno);

@@ -2,8 +2,8 @@
 
 #include "platform/devices/FiscalPrinterTypes.h"
 
-#include <string>
 #include <span>
+#include <string>
 #include <string_view>
 
 struct TModeloCupomat {

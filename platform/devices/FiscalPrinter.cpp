@@ -45,8 +45,7 @@ void TFiscalPrinter::Log(const std::string& command, const std::string& outcome)
     out << FormatDateTime("dd/mm/yyyy hh:nn:ss", Now()) << " - " << command << " - " << outcome << "\r\n";
 }
 
-template <typename Command>
-auto TFiscalPrinter::Run(const std::string& name, Command command) -> decltype(command()) {
+template <typename Command> auto TFiscalPrinter::Run(const std::string& name, Command command) -> decltype(command()) {
     try {
         if constexpr (std::is_void_v<decltype(command())>) {
             command();

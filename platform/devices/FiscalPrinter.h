@@ -39,7 +39,7 @@ private:
     void Log(const std::string& command, const std::string& outcome) const;
     template <typename Command> auto Run(const std::string& name, Command command) -> decltype(command());
 
-    using TFiscalPrinterProperties::Modelo; // set through SetModelo
+    using TFiscalPrinterProperties::Modelo;  // set through SetModelo
     using TFiscalPrinterProperties::PathDLL; // set through SetPathDLL
 
     TFiscalPrinterDriverSettings settings_;

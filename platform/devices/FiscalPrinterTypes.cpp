@@ -35,8 +35,8 @@ constexpr std::array<ModelRow, 18> Models = {{
 }};
 
 constexpr std::array<std::string_view, 9> States = {
-    "estNaoInicializada", "estLivre",     "estVenda",   "estPagamento", "estRelatorio",
-    "estBloqueada",       "estRequerZ",   "estRequerX", "estNaoFiscal",
+    "estNaoInicializada", "estLivre",   "estVenda",   "estPagamento", "estRelatorio",
+    "estBloqueada",       "estRequerZ", "estRequerX", "estNaoFiscal",
 };
 
 } // namespace

@@ -110,8 +110,8 @@ TDateTime TVirtualFiscalPrinter::Agora() const {
     return fixedClock_ ? *fixedClock_ : Now();
 }
 
-void TVirtualFiscalPrinter::Journal(const std::string& name, const std::string& outcome,
-                                    const TVirtualRecord& details, bool lowPaper) const {
+void TVirtualFiscalPrinter::Journal(const std::string& name, const std::string& outcome, const TVirtualRecord& details,
+                                    bool lowPaper) const {
     TVirtualRecord record = {
         {"HORA", FormatDateTime("dd/mm/yyyy hh:nn:ss", Agora())},
         {"COMANDO", name},

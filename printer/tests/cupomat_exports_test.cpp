@@ -76,20 +76,19 @@ TEST_F(CupomatExportsTest, OnlyTheExportsAreVisible) {
     while (lines >> address >> kind >> name)
         names.insert(name);
     const std::set<std::string> expected = {
-        "Korvel_DefineModelo",        "Korvel_FI_AbrePortaSerial", "Korvel_FI_DefineVelocidade",
-        "Korvel_FI_FechaPortaSerial", "Korvel_FI_PathDll",         "Korvel_FI_VersaoDll",
-        "Korvel_RetornoImpressora",   "Korvel_Versao",
+        "Korvel_DefineModelo", "Korvel_FI_AbrePortaSerial", "Korvel_FI_DefineVelocidade", "Korvel_FI_FechaPortaSerial",
+        "Korvel_FI_PathDll",   "Korvel_FI_VersaoDll",       "Korvel_RetornoImpressora",   "Korvel_Versao",
     };
     EXPECT_EQ(names, expected);
 }
 
 TEST_F(CupomatExportsTest, EachModelNameSelectsItsModel) {
     const std::pair<const char*, const char*> models[] = {
-        {"NaoFiscal", "ecfNaoFiscal"}, {"Bematech", "ecfBematech"}, {"Sweda", "ecfSweda"},
-        {"Daruma", "ecfDaruma"},       {"Schalter", "ecfSchalter"}, {"Mecaf", "ecfMecaf"},
+        {"NaoFiscal", "ecfNaoFiscal"}, {"Bematech", "ecfBematech"},   {"Sweda", "ecfSweda"},
+        {"Daruma", "ecfDaruma"},       {"Schalter", "ecfSchalter"},   {"Mecaf", "ecfMecaf"},
         {"Yanco", "ecfYanco"},         {"DataRegis", "ecfDataRegis"}, {"Urano", "ecfUrano"},
-        {"ICash", "ecfICash"},         {"Quattro", "ecfQuattro"},   {"FiscNET", "ecfFiscNET"},
-        {"Epson", "ecfEpson"},         {"SwedaSTX", "ecfSwedaSTX"}, {"EcfEsc", "ecfEscECF"},
+        {"ICash", "ecfICash"},         {"Quattro", "ecfQuattro"},     {"FiscNET", "ecfFiscNET"},
+        {"Epson", "ecfEpson"},         {"SwedaSTX", "ecfSwedaSTX"},   {"EcfEsc", "ecfEscECF"},
     };
     for (const auto& [name, model] : models) {
         EXPECT_EQ(DefineModelo(name, "COM3", 5), 1) << name;
@@ -200,6 +199,17 @@ TEST_F(CupomatExportsTest, ExportsThatResetLogTheirLineAlsoWhenThePortIsClosed) 
     EXPECT_EQ(Abre(), -5);
 }
 
+TEST_F(CupomatExportsTest, AFailingLogWriteChangesNoResult) {
+    std::ofstream(Folder.Path("Logs")) << "a file where the log folder should be";
+    EXPECT_EQ(DefineModelo("Bematech", "COM1", 3), 1);
+    EXPECT_EQ(Abre(), 1);
+    EXPECT_EQ(LastError().first, 0);
+    EXPECT_EQ(DefineModelo("Foo", "COM1", 3), 1);
+    EXPECT_EQ(Abre(), -5);
+    EXPECT_EQ(LastError().first, 1000);
+    EXPECT_EQ(Fecha(), 1);
+}
+
 TEST_F(CupomatExportsTest, VersionExportsWriteTheLibraryVersion) {
     const std::pair<const char*, BufferFn*> exports[] = {{"Korvel_FI_VersaoDll", VersaoDll}, {"Korvel_Versao", Versao}};
     for (const auto& [name, fn] : exports) {
@@ -207,8 +217,8 @@ TEST_F(CupomatExportsTest, VersionExportsWriteTheLibraryVersion) {
         std::memset(buffer, 'x', sizeof buffer);
         EXPECT_EQ(fn(buffer), 1);
         EXPECT_STREQ(buffer, " 1.0.00");
-        EXPECT_TRUE(EndsWith(LastLog(), std::string(" - ") + name + " - 0 - DEBUG - Cupomat.dll - " + name +
-                                            ":  1.0.00"))
+        EXPECT_TRUE(
+            EndsWith(LastLog(), std::string(" - ") + name + " - 0 - DEBUG - Cupomat.dll - " + name + ":  1.0.00"))
             << LastLog();
     }
 }
@@ -245,8 +255,7 @@ TEST_F(CupomatExportsTest, ScriptedRefusalIsRecordedAndThePrinterGoesOnFromItsFi
     const auto [code, message] = LastError();
     EXPECT_EQ(code, 1000);
     EXPECT_NE(message.find("Impressora desligada"), std::string::npos) << message;
-    EXPECT_NE(LastLog().find(" - Korvel_FI_AbrePortaSerial - 1000 - .-P001 Impressora desligada - "),
-              std::string::npos)
+    EXPECT_NE(LastLog().find(" - Korvel_FI_AbrePortaSerial - 1000 - .-P001 Impressora desligada - "), std::string::npos)
         << LastLog();
     EXPECT_EQ(Abre(), 1);
     Unload();
