@@ -145,6 +145,23 @@ TEST_F(CupomatExportsTest, ClosingTheClosedPortDoesNothingAndClosingTheOpenOneFr
     EXPECT_EQ(Abre(), -5);
     ASSERT_EQ(DefineModelo("Epson", "COM1", 3), 1);
     EXPECT_EQ(Abre(), 1);
+
+    // A printer that refuses to let go keeps the port open.
+    Folder.Script("FALHA Desativar ocupada\n");
+    EXPECT_EQ(Fecha(), -9);
+    EXPECT_EQ(LastError().first, 1000);
+    EXPECT_NE(LastLog().find(" - Korvel_FI_FechaPortaSerial - 1000 - ocupada - "), std::string::npos) << LastLog();
+    EXPECT_EQ(Fecha(), 1);
+    EXPECT_FALSE(ReadVirtualState(Folder.Printer(VirtualStateFile)).Ativa);
+}
+
+TEST_F(CupomatExportsTest, AnUnreadableSettingsFileFailsTheModelDefinition) {
+    std::ofstream(Folder.Path("cupomat.ini")) << "[Drivers]\necfFoo=Virtual\n";
+    EXPECT_EQ(DefineModelo("Bematech", "COM1", 3), 0);
+    const auto [code, message] = LastError();
+    EXPECT_EQ(code, 1000);
+    EXPECT_NE(message.find("ecfFoo"), std::string::npos) << message;
+    EXPECT_NE(LastLog().find(" - Korvel_DefineModelo - 1000 - "), std::string::npos) << LastLog();
 }
 
 TEST_F(CupomatExportsTest, StoredSpeedReachesThePrinterAtTheNextModelDefinition) {
