@@ -56,16 +56,6 @@ TFiscalPrinterModel FiscalPrinterModelFromName(std::string_view name) {
     throw EConvertError("Modelo de impressora fiscal desconhecido: " + std::string(name));
 }
 
-const std::vector<TFiscalPrinterModel>& FiscalPrinterModels() {
-    static const std::vector<TFiscalPrinterModel> all = [] {
-        std::vector<TFiscalPrinterModel> v;
-        for (const auto& row : Models)
-            v.push_back(row.Model);
-        return v;
-    }();
-    return all;
-}
-
 std::string_view FiscalPrinterStateName(TFiscalPrinterState state) {
     return States.at(static_cast<size_t>(state));
 }

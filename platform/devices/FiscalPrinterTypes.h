@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // The printer models the fiscal-printer component knows; ecfNenhum has no driver.
 enum TFiscalPrinterModel {
@@ -49,8 +48,6 @@ std::string_view FiscalPrinterModelName(TFiscalPrinterModel model);
 TFiscalPrinterModel FiscalPrinterModelFromName(std::string_view name);
 // The model's text as the component shows it ("Bematech").
 std::string_view FiscalPrinterModelText(TFiscalPrinterModel model);
-// Every model, in declaration order.
-const std::vector<TFiscalPrinterModel>& FiscalPrinterModels();
 
 std::string_view FiscalPrinterStateName(TFiscalPrinterState state);
 TFiscalPrinterState FiscalPrinterStateFromName(std::string_view name);
