@@ -1,5 +1,6 @@
 #include "fiscal/paf/registers/PAFLayout.h"
 
+#include "platform/rtl/Accents.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -42,6 +43,14 @@ void FormataCampo(std::string& Linha, const TACBrTXTClass& Txt, TFormato Formato
     case TTipoCampo::Bruto:
         Linha += Valor.Texto;
         return;
+    case TTipoCampo::E:
+        Linha += Txt.LFill(Valor.Texto, Tamanho, false, Marca ? '?' : ' ');
+        return;
+    case TTipoCampo::Doc:
+        Linha += Txt.Delimitador();
+        Linha += Marca ? '?' : '0';
+        Linha += Valor.Texto.empty() ? std::string(" ") : Copy(Valor.Texto, 1, 1);
+        return;
     }
 }
 
@@ -59,6 +68,34 @@ std::string ChaveTexto(const std::string& s, int n) {
 
 std::string ChaveData(TDateTime d, const char* mascara) {
     return FormatDateTime(mascara, d);
+}
+
+std::string ChaveInteiro(int64_t i, int n) {
+    return PadLeft(IntToStr(i), n, U'0');
+}
+
+std::string SoDigitos(const std::string& s) {
+    std::string r;
+    for (char c : s)
+        if (c >= '0' && c <= '9')
+            r += c;
+    return r;
+}
+
+std::string MaiusculaAZ(const std::string& s) {
+    std::string r = s;
+    for (char& c : r)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return r;
+}
+
+std::string RemovePontuacao(const std::string& s) {
+    std::string r;
+    for (char c : s)
+        if (c != '.' && c != '-' && c != '/' && c != ',')
+            r += c;
+    return r;
 }
 
 int64_t InteiroDe(const std::string& s) {
@@ -95,13 +132,77 @@ void VerificaX1(const TACBrTXTClass& Txt, std::string_view Registro, const std::
               Cabecalho.IE);
 }
 
-std::string LinhaX1(const TACBrTXTClass& Txt, std::string_view Tipo, const TRegistroX1& Registro) {
-    return MontaLinha<TRegistroX1, TSemContexto>(Txt, Tipo, kX1, Registro, {}, true, Registro.InclusaoExclusao);
+std::string LinhaX1(const TACBrTXTClass& Txt, std::string_view Tipo, const TRegistroX1& Registro, bool ComMarca) {
+    return MontaLinha<TRegistroX1, TSemContexto>(Txt, Tipo, kX1, Registro, {}, true,
+                                                 ComMarca && Registro.InclusaoExclusao);
 }
 
 std::string LinhaX9(const TACBrTXTClass& Txt, std::string_view Tipo, const TRegistroX1& Cabecalho,
                     const TRegistroX9& Registro) {
     return MontaLinha<TRegistroX9, TRegistroX1>(Txt, Tipo, kX9, Registro, Cabecalho, true);
+}
+
+namespace {
+
+template <bool Maiuscula> TValorCampo RazaoSocial(const TRegistroX1& r, const TSemContexto&) {
+    const std::string t = StripAccents(r.RAZAOSOCIAL);
+    return TValorCampo(Maiuscula ? MaiusculaAZ(t) : t);
+}
+
+template <bool Maiuscula> constexpr LX1::TCampo kIdentificacao[] = {
+    {3, 14, N, [](const TRegistroX1& r, const TSemContexto&) { return TValorCampo(RemovePontuacao(r.CNPJ)); }},
+    {17, 14, X, [](const TRegistroX1& r, const TSemContexto&) { return TValorCampo(RemovePontuacao(r.IE)); }},
+    {31, 14, X, [](const TRegistroX1& r, const TSemContexto&) { return TValorCampo(RemovePontuacao(r.IM)); }},
+    {45, 50, X, RazaoSocial<Maiuscula>},
+};
+static_assert(Contiguo<LX1::TCampo>(kIdentificacao<false>, 94));
+
+template <bool Maiuscula> TValorCampo Maiusculas(const std::string& s) {
+    return TValorCampo(Maiuscula ? MaiusculaAZ(s) : s);
+}
+
+using LX3 = TLayout<TRegistroX3>;
+template <bool Maiuscula> constexpr LX3::TCampo kPrograma[] = {
+    {3, 10, X, [](const TRegistroX3& r, const TSemContexto&) { return Maiusculas<Maiuscula>(r.LAUDO); }},
+    {13, 50, X, [](const TRegistroX3& r, const TSemContexto&) { return Maiusculas<Maiuscula>(r.NOME); }},
+    {63, 10, X, [](const TRegistroX3& r, const TSemContexto&) { return Maiusculas<Maiuscula>(r.VERSAO); }},
+};
+static_assert(Contiguo<LX3::TCampo>(kPrograma<false>, 72));
+
+constexpr LX9::TCampo kTotalizacao[] = {
+    {3, 14, N, [](const TRegistroX9&, const TRegistroX1& c) { return TValorCampo(RemovePontuacao(c.CNPJ)); }},
+    {17, 14, X, [](const TRegistroX9&, const TRegistroX1& c) { return TValorCampo(RemovePontuacao(c.IE)); }},
+    {31, 6, I, LX9::De<&TRegistroX9::TOT_REG>},
+};
+static_assert(Contiguo<LX9::TCampo>(kTotalizacao, 36));
+
+} // namespace
+
+void VerificaIdentificacao(const TACBrTXTClass& Txt, std::string_view Registro, const std::string& Rotulo,
+                           const TRegistroX1& Registro1) {
+    // these files carry the numbers with their punctuation, which the check leaves aside
+    const std::string prefixo = "(" + std::string(Registro) + ") " + Rotulo + ": ";
+    Txt.Check(CNPJValido(RemovePontuacao(Registro1.CNPJ)), prefixo + "O CNPJ \"%s\" digitado é inválido!",
+              Registro1.CNPJ);
+    Txt.Check(IEValida(Registro1.IE, Registro1.UF), prefixo + "A Inscrição Estadual \"%s\" digitada é inválida!",
+              Registro1.IE);
+}
+
+std::string LinhaIdentificacao(const TACBrTXTClass& Txt, std::string_view Tipo, const TRegistroX1& Registro,
+                               bool Maiuscula) {
+    return MontaLinha<TRegistroX1, TSemContexto>(Txt, Tipo, Maiuscula ? kIdentificacao<true> : kIdentificacao<false>,
+                                                 Registro, {}, true);
+}
+
+std::string LinhaPrograma(const TACBrTXTClass& Txt, std::string_view Tipo, const TRegistroX3& Registro,
+                          bool Maiuscula) {
+    return MontaLinha<TRegistroX3, TSemContexto>(Txt, Tipo, Maiuscula ? kPrograma<true> : kPrograma<false>, Registro,
+                                                 {}, true);
+}
+
+std::string LinhaTotalizacao(const TACBrTXTClass& Txt, std::string_view Tipo, const TRegistroX1& SoftHouse,
+                             const TRegistroX9& Registro) {
+    return MontaLinha<TRegistroX9, TRegistroX1>(Txt, Tipo, kTotalizacao, Registro, SoftHouse, true);
 }
 
 } // namespace paf

@@ -23,6 +23,8 @@ enum class TTipoCampo : uint8_t {
     T6,    // hhmmss, empty for the zero date
     DT14,  // yyyymmddhhmmss, empty for the zero date
     Bruto, // the text unchanged, neither filled nor cut
+    E,     // text right-aligned, blank-filled ("?"-filled under the mark), a longer one keeps its first characters
+    Doc,   // "0" ("?" under the mark) and the first character of the text, a blank when the text is empty
 };
 
 struct TFormato {
@@ -40,6 +42,8 @@ inline constexpr TFormato D8{TTipoCampo::D8};
 inline constexpr TFormato T6{TTipoCampo::T6};
 inline constexpr TFormato DT14{TTipoCampo::DT14};
 inline constexpr TFormato Bruto{TTipoCampo::Bruto};
+inline constexpr TFormato E{TTipoCampo::E};
+inline constexpr TFormato Doc{TTipoCampo::Doc};
 
 // The field that turns its blanks into "?": the validity mark of an invalid record, the change mark of a header.
 enum class TMarca : uint8_t { Nenhuma, Validade, Alteracao };
@@ -82,8 +86,9 @@ template <class R, class C = TSemContexto> struct TLayout {
 void FormataCampo(std::string& Linha, const TACBrTXTClass& Txt, TFormato Formato, int Tamanho, const TValorCampo& Valor,
                   bool Marca);
 
-template <class Campo> constexpr bool Contiguo(std::span<const Campo> campos, int largura) {
-    int pos = 3; // after the register type
+// The fields follow one another from the column after the register type to the line's width.
+template <class Campo> constexpr bool Contiguo(std::span<const Campo> campos, int largura, int inicio = 3) {
+    int pos = inicio;
     for (const Campo& c : campos) {
         if (c.Pos != pos)
             return false;
@@ -116,11 +121,34 @@ std::string ChaveData(TDateTime d, const char* mascara);
 // The integer a text holds, 0 when it holds none.
 int64_t InteiroDe(const std::string& s);
 
+// An integer zero-filled to n digits, for keys.
+std::string ChaveInteiro(int64_t i, int n);
+// The digits of a text, every other character removed.
+std::string SoDigitos(const std::string& s);
+// The letters a to z made capital, every other character unchanged.
+std::string MaiusculaAZ(const std::string& s);
+// The text without ".", "-", "/" and ",".
+std::string RemovePontuacao(const std::string& s);
+
 // Header (X1) and trailer (X9) lines of blocks B, C, D, E and their checks.
 void VerificaX1(const TACBrTXTClass& Txt, std::string_view Registro, const std::string& Rotulo,
                 const TRegistroX1& Cabecalho);
-std::string LinhaX1(const TACBrTXTClass& Txt, std::string_view Tipo, const TRegistroX1& Registro);
+// ComMarca false leaves the change mark out.
+std::string LinhaX1(const TACBrTXTClass& Txt, std::string_view Tipo, const TRegistroX1& Registro,
+                    bool ComMarca = true);
 std::string LinhaX9(const TACBrTXTClass& Txt, std::string_view Tipo, const TRegistroX1& Cabecalho,
                     const TRegistroX9& Registro);
+
+// Lines of the single-block files V, W and Z: the identification (X1, X2) with punctuation removed and accents
+// stripped, the program (X3) and the trailer (X9) with the software house of X2; Maiuscula also makes the names
+// capital.
+void VerificaIdentificacao(const TACBrTXTClass& Txt, std::string_view Registro, const std::string& Rotulo,
+                           const TRegistroX1& Registro1);
+std::string LinhaIdentificacao(const TACBrTXTClass& Txt, std::string_view Tipo, const TRegistroX1& Registro,
+                               bool Maiuscula);
+std::string LinhaPrograma(const TACBrTXTClass& Txt, std::string_view Tipo, const TRegistroX3& Registro,
+                          bool Maiuscula);
+std::string LinhaTotalizacao(const TACBrTXTClass& Txt, std::string_view Tipo, const TRegistroX1& SoftHouse,
+                             const TRegistroX9& Registro);
 
 } // namespace paf
