@@ -1,0 +1,308 @@
+#include "fiscal/paf/registers/ACBrPAF_F_Class.h"
+#include "fiscal/paf/registers/ACBrPAF_G_Class.h"
+#include "fiscal/paf/registers/ACBrPAF_H_Class.h"
+#include "fiscal/paf/registers/ACBrPAF_J_Class.h"
+#include "fiscal/paf/registers/ACBrPAF_L_Class.h"
+#include "fiscal/paf/registers/ACBrPAF_M_Class.h"
+#include "fiscal/paf/registers/ACBrPAF_N_Class.h"
+#include "fiscal/paf/registers/ACBrPAF_P_Class.h"
+#include "fiscal/paf/registers/ACBrPAF_R_Class.h"
+#include "fiscal/paf/registers/ACBrPAF_S_Class.h"
+#include "fiscal/paf/registers/ACBrPAF_T_Class.h"
+#include "fiscal/paf/registers/ACBrPAF_TITP_Class.h"
+#include "fiscal/paf/registers/ACBrPAF_U_Class.h"
+#include "fiscal/paf/registers/ACBrPAF_V_Class.h"
+#include "fiscal/paf/registers/ACBrPAF_W_Class.h"
+#include "fiscal/paf/registers/ACBrPAF_Z_Class.h"
+#include "platform/rtl/Paths.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/TempFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+namespace {
+
+constexpr double kDia = 45292;       // 2024-01-01
+constexpr double kMeioDia = 45292.5; // 2024-01-01 12:00:00
+const std::string kCNPJ = "11222333000181";
+
+std::vector<std::string> Linhas(const TACBrTXTClass& t) {
+    return t.Conteudo().Items();
+}
+
+void Cabecalho(TRegistroX1& r) {
+    r.UF = "SC";
+    r.CNPJ = kCNPJ;
+    r.IE = "251040852";
+    r.IM = "12345";
+    r.RAZAOSOCIAL = "LOJA EXEMPLO LTDA";
+}
+
+// The first line of each register type a writer holds.
+void Primeiras(const TACBrTXTClass& t, std::map<std::string, std::string>& m) {
+    for (const std::string& l : Linhas(t)) {
+        const std::string tipo = l.substr(0, l[0] == 'R' ? 3 : 2);
+        m.emplace(tipo, l);
+    }
+}
+
+TRegistroR01& NovoR01(TPAF_R& r, int seq) {
+    TRegistroR01& r01 = r.RegistroR01().New();
+    r01.NUM_FAB = "FAB" + IntToStr(seq);
+    r01.MODELO_ECF = "MOD X";
+    r01.DT_INST_SB = kDia;
+    r01.HR_INST_SB = kMeioDia;
+    r01.NUM_SEQ_ECF = seq;
+    r01.CNPJ = kCNPJ;
+    r01.CNPJ_SH = kCNPJ;
+    r01.NOME_SH = "SOFT HOUSE";
+    r01.DT_INI = kDia;
+    r01.DT_FIN = kDia;
+    return r01;
+}
+
+// One filled record of every register type, written.
+std::map<std::string, std::string> TodasAsLinhas() {
+    std::map<std::string, std::string> m;
+    {
+        TPAF_F f;
+        TRegistroF2& f2 = f.RegistroF2().New();
+        f2.CNPJ_ORG = kCNPJ;
+        f2.CNPJ_EMP = kCNPJ;
+        f2.COD_LOCAL = "12";
+        f2.DESC_LINHA = "LINHA";
+        f2.DT_PART = kMeioDia;
+        TRegistroF3& f3 = f.RegistroF3().New();
+        f3.NUM_FAB = "FAB1";
+        f3.NUM_USU = 3;
+        f3.CCF = 5;
+        f3.VL_DOC = Currency(10.5);
+        TRegistroF4& f4 = f.RegistroF4().New();
+        f4.COD_TSER = "5";
+        f4.QTDE_TOTAL = 9;
+        f.WriteRegistroF2();
+        f.WriteRegistroF3();
+        f.WriteRegistroF4();
+        Primeiras(f, m);
+    }
+    {
+        TPAF_G g;
+        TRegistroG2& g2 = g.RegistroG2().New();
+        g2.CNPJ = kCNPJ;
+        g2.DT = kDia;
+        g2.VL_TOTAL_DIA = Currency(100);
+        g2.LOCALIZACAO = "KM 10";
+        g.WriteRegistroG2();
+        Primeiras(g, m);
+    }
+    {
+        TPAF_H h;
+        Cabecalho(h.RegistroH1());
+        h.RegistroH1().MODELO_ECF = "MOD X";
+        TRegistroH2& h2 = h.RegistroH2().New();
+        h2.COO = 7;
+        h2.DT_TROCO = kDia;
+        h2.CPF = "123.456.789-09";
+        h.WriteRegistroH1();
+        h.WriteRegistroH2();
+        h.WriteRegistroH9();
+        Primeiras(h, m);
+    }
+    {
+        TPAF_J j;
+        TRegistroJ1& j1 = j.RegistroJ1().New();
+        j1.CNPJ = kCNPJ;
+        j1.DATA_EMISSAO = kDia;
+        j1.TIPO_DOC = "2";
+        TRegistroJ2& j2 = j1.RegistroJ2.New();
+        j2.DATA_EMISSAO = kDia;
+        j2.QUANTIDADE = Currency(2.5);
+        j2.TIPO_DOC = "2";
+        j.WriteRegistroJ1();
+        Primeiras(j, m);
+    }
+    {
+        TPAF_L l;
+        TRegistroL2& l2 = l.RegistroL2().New();
+        l2.NUM_USU = 1;
+        l2.COO = 2;
+        l2.GNF = 3;
+        l2.DT_EMI = kMeioDia;
+        l2.DT_VIA = kMeioDia;
+        l.WriteRegistroL2();
+        Primeiras(l, m);
+        TPAF_M mm;
+        TRegistroM2& m2 = mm.RegistroM2().New();
+        m2.CCF = 4;
+        m2.ALIQ = Currency(18);
+        m2.DT_EMI = kMeioDia;
+        m2.DT_VIA = kMeioDia;
+        mm.WriteRegistroM2();
+        Primeiras(mm, m);
+    }
+    {
+        TPAF_N n([](const std::string&) { return std::string(32, 'a'); });
+        Cabecalho(n.RegistroN1());
+        n.RegistroN1().RAZAOSOCIAL = "Lojá ex";
+        n.RegistroN2().NOME = "programa";
+        n.RegistroN3().New().NOME_ARQUIVO = "/opt/loja/main.exe";
+        n.WriteRegistroN1();
+        n.WriteRegistroN2();
+        n.WriteRegistroN3();
+        n.WriteRegistroN9();
+        Primeiras(n, m);
+    }
+    {
+        TPAF_P p;
+        Cabecalho(p.RegistroP1());
+        TRegistroP2& p2 = p.RegistroP2().New();
+        p2.COD_MERC_SERV = "789";
+        p2.VL_UNIT = Currency(4.99);
+        p.WriteRegistroP1();
+        p.WriteRegistroP2();
+        p.WriteRegistroP9();
+        Primeiras(p, m);
+    }
+    {
+        TPAF_R r;
+        TRegistroR01& r01 = NovoR01(r, 1);
+        TRegistroR02& r02 = r01.RegistroR02().New();
+        r02.CRZ = 5;
+        r02.DT_MOV = kDia;
+        r02.DT_EMI = kDia;
+        r02.HR_EMI = kMeioDia;
+        r02.RegistroR03.New().TOT_PARCIAL = "T1800";
+        TRegistroR04& r04 = r01.RegistroR04().New();
+        r04.DT_INI = kDia;
+        r04.NUM_CONT = 57;
+        r04.COO = 100;
+        TRegistroR05& r05 = r04.RegistroR05.New();
+        r05.QTDE_ITEM = Currency(1.5);
+        r05.QTDE_DECIMAL = 3;
+        r05.VL_DECIMAL = 2;
+        r04.RegistroR07.New().MP = "DINHEIRO";
+        TRegistroR06& r06 = r01.RegistroR06().New();
+        r06.DT_FIN = kDia;
+        r06.HR_FIN = kMeioDia;
+        r.WriteRegistroR01();
+        Primeiras(r, m);
+    }
+    {
+        TPAF_S s;
+        TRegistroS2& s2 = s.RegistroS2().New();
+        s2.DT_ABER = kMeioDia;
+        s2.NUM_MESA = "12";
+        s2.RegistroS3.New().COD_ITEM = "789";
+        s.WriteRegistroS2();
+        Primeiras(s, m);
+        TPAF_T t;
+        Cabecalho(t.RegistroT1());
+        t.RegistroT2().New().DT_MOV = kDia;
+        t.WriteRegistroT1();
+        t.WriteRegistroT2();
+        t.WriteRegistroT9();
+        Primeiras(t, m);
+        TPAF_U u;
+        Cabecalho(u.RegistroU1());
+        u.WriteRegistroU1();
+        Primeiras(u, m);
+    }
+    {
+        TPAF_V v;
+        Cabecalho(v.RegistroV1());
+        Cabecalho(v.RegistroV2());
+        v.RegistroV3().NOME = "PROGRAMA";
+        v.RegistroV4().New().MARCAECF = "ACME";
+        v.WriteRegistroV1();
+        Primeiras(v, m);
+        TPAF_W w;
+        Cabecalho(w.RegistroW1());
+        Cabecalho(w.RegistroW2());
+        w.RegistroW4().New().ORIGEMDARE = "Móvel";
+        w.WriteRegistroW1();
+        Primeiras(w, m);
+        TPAF_Z z;
+        z.SetRelogio([] { return TDateTime(kMeioDia); });
+        Cabecalho(z.RegistroZ1());
+        Cabecalho(z.RegistroZ2());
+        TRegistroZ4& z4 = z.RegistroZ4().New();
+        z4.CPF_CNPJ = "123.456.789-09";
+        z4.DATA_INI = kDia;
+        z4.DATA_FIM = kDia;
+        z.WriteRegistroZ1();
+        Primeiras(z, m);
+    }
+    return m;
+}
+
+struct TCasoLinha {
+    const char* Tipo;
+    size_t Largura;
+    std::vector<std::pair<int, const char*>> Campos; // 1-based column and text
+};
+
+} // namespace
+
+TEST(RegistersFtoZ, EveryRegisterHasItsWidthAndItsFieldsInPlace) {
+    const std::map<std::string, std::string> linhas = TodasAsLinhas();
+    const TCasoLinha casos[] = {
+        {"F2", 154, {{3, "11222333000181"}, {31, "00000000000000000012"}, {139, "20240101120000"}}},
+        {"F3", 116, {{3, "FAB1 "}, {44, " 3000005"}, {98, "00000000001050"}}},
+        {"F4", 8, {{3, " 50009"}}},
+        {"G2", 474, {{87, "20240101"}, {209, "0000010000"}, {225, "KM 10 "}}},
+        {"H1", 162, {{3, "11222333000181251040852"}, {143, "MOD X "}}},
+        {"H2", 158, {{85, "000000007"}, {116, "20240101"}, {124, "00012345678909"}}},
+        {"H9", 50, {{31, "12345         000001"}}},
+        {"J1", 208, {{3, "1122233300018120240101"}, {207, "02"}}},
+        {"J2", 257, {{3, "1122233300018120240101"}, {142, "0000250"}, {256, "02"}}},
+        {"L2", 392, {{113, "01000002000003"}, {133, "20240101120000"}}},
+        {"M2", 390, {{115, "000004"}, {127, "20240101120000"}, {243, "1800"}}},
+        {"N1", 94, {{45, "LOJA EX "}}},
+        {"N2", 72, {{13, "PROGRAMA "}}},
+        {"N3", 84, {{3, "MAIN.EXE "}, {53, "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"}}},
+        {"N9", 36, {{3, "11222333000181251040852"}, {31, "000001"}}},
+        {"P1", 94, {{45, "LOJA EXEMPLO LTDA "}}},
+        {"P2", 120, {{3, "11222333000181789 "}, {109, "000000000499"}}},
+        {"P9", 36, {{31, "000001"}}},
+        {"R01", 310, {{4, "FAB1 "}, {82, "20240101120000001"}, {169, "SOFT HOUSE "}}},
+        {"R02", 104, {{45, "00000005"}, {84, "120000"}}},
+        {"R03", 72, {{47, "000005T1800  "}}},
+        {"R04", 197, {{47, "000000057000000100"}}},
+        {"R05", 274, {{47, "000000100000000057"}, {182, "0001500"}, {273, "32"}}},
+        {"R06", 87, {{74, "20240101120000"}}},
+        {"R07", 112, {{71, "DINHEIRO "}}},
+        {"S2", 85, {{17, "20240101120000"}, {31, "12 "}}},
+        {"S3", 177, {{17, "20240101120000"}, {44, "789 "}, {176, "02"}}},
+        {"T1", 94, {{3, "11222333000181"}}},
+        {"T2", 147, {{3, "1122233300018120240101"}}},
+        {"T9", 36, {{31, "000001"}}},
+        {"U1", 94, {{45, "LOJA EXEMPLO LTDA "}}},
+        {"V1", 94, {{3, "11222333000181251040852"}}},
+        {"V2", 94, {{45, "LOJA EXEMPLO LTDA "}}},
+        {"V3", 72, {{13, "PROGRAMA "}}},
+        {"V4", 63, {{24, "0000000000000000ACME"}}},
+        {"V9", 36, {{31, "000001"}}},
+        {"W1", 94, {{3, "11222333000181"}}},
+        {"W2", 94, {{45, "LOJA EXEMPLO LTDA "}}},
+        {"W3", 72, {}},
+        {"W4", 98, {{3, "MOVEL                "}}},
+        {"W9", 36, {{31, "000001"}}},
+        {"Z1", 94, {{45, "LOJA EXEMPLO LTDA "}}},
+        {"Z2", 94, {{3, "11222333000181"}}},
+        {"Z3", 72, {}},
+        {"Z4", 60, {{3, "00012345678909"}, {31, "2024010120240101"}, {47, "20240101120000"}}},
+        {"Z9", 36, {{3, "11222333000181251040852"}, {31, "000001"}}},
+    };
+    for (const TCasoLinha& caso : casos) {
+        SCOPED_TRACE(caso.Tipo);
+        ASSERT_TRUE(linhas.count(caso.Tipo));
+        const std::string& linha = linhas.at(caso.Tipo);
+        EXPECT_EQ(linha.size(), caso.Largura);
+        for (const auto& [pos, texto] : caso.Campos)
+            EXPECT_EQ(linha.substr(static_cast<size_t>(pos - 1), std::string(texto).size()), texto) << "at " << pos;
+    }
+}
