@@ -306,3 +306,146 @@ TEST(RegistersFtoZ, EveryRegisterHasItsWidthAndItsFieldsInPlace) {
             EXPECT_EQ(linha.substr(static_cast<size_t>(pos - 1), std::string(texto).size()), texto) << "at " << pos;
     }
 }
+
+TEST(RegistersFtoZ, MarksOfTheUserNumberServiceTypeAndDocumentType) {
+    const auto f3 = [](int numUsu, bool valido) {
+        TPAF_F f;
+        TRegistroF3& r = f.RegistroF3().New();
+        r.NUM_USU = numUsu;
+        r.RegistroValido = valido;
+        f.WriteRegistroF3();
+        return Linhas(f)[0].substr(43, 2);
+    };
+    const auto f4 = [](const std::string& tser, bool valido) {
+        TPAF_F f;
+        TRegistroF4& r = f.RegistroF4().New();
+        r.COD_TSER = tser;
+        r.RegistroValido = valido;
+        f.WriteRegistroF4();
+        return Linhas(f)[0].substr(2, 2);
+    };
+    // J1 and J2 end alike
+    const auto j = [](const std::string& tipo, bool valido) {
+        TPAF_J j;
+        TRegistroJ1& r = j.RegistroJ1().New();
+        r.TIPO_DOC = tipo;
+        r.RegistroValido = valido;
+        TRegistroJ2& i = r.RegistroJ2.New();
+        i.TIPO_DOC = tipo;
+        i.RegistroValido = valido;
+        j.WriteRegistroJ1();
+        const std::string fim1 = Linhas(j)[0].substr(Linhas(j)[0].size() - 2);
+        EXPECT_EQ(Linhas(j)[1].substr(Linhas(j)[1].size() - 2), fim1);
+        return fim1;
+    };
+    EXPECT_EQ(f3(3, false), "?3");
+    EXPECT_EQ(f3(3, true), " 3");
+    EXPECT_EQ(f3(12, false), "12");
+    EXPECT_EQ(f4("5", true), " 5");
+    EXPECT_EQ(f4("5", false), "?5");
+    EXPECT_EQ(f4("123", true), "12");
+    EXPECT_EQ(j("2", true), "02");
+    EXPECT_EQ(j("2", false), "?2");
+    EXPECT_EQ(j("25", true), "02");
+    EXPECT_EQ(j("", true), "0 "); // no type: the mark and a blank keep the width
+    EXPECT_EQ(j("", false), "? ");
+}
+
+TEST(RegistersFtoZ, DocumentsComeBeforeTheirItemsAndEachIsChecked) {
+    TPAF_J j;
+    std::vector<std::string> erros;
+    j.SetOnError([&](const std::string& m) { erros.push_back(m); });
+    for (const char* cnpj : {"11222333000181", "11222333000100"}) {
+        TRegistroJ1& r = j.RegistroJ1().New();
+        r.CNPJ = cnpj;
+        TRegistroJ2& item = r.RegistroJ2.New();
+        item.DATA_EMISSAO = kDia;
+        item.CODIGO_PRODUTO = std::string("ITEM") + cnpj[13];
+    }
+    j.WriteRegistroJ1();
+    const auto l = Linhas(j);
+    ASSERT_EQ(l.size(), 4u);
+    EXPECT_EQ(l[0].substr(0, 16), "J111222333000181");
+    EXPECT_EQ(l[1].substr(0, 16), "J111222333000100");
+    EXPECT_EQ(l[2].substr(0, 16) + l[2].substr(27, 5), "J211222333000181ITEM1");
+    EXPECT_EQ(l[3].substr(0, 16) + l[3].substr(27, 5), "J211222333000100ITEM0");
+    EXPECT_EQ(erros, std::vector<std::string>{"(J1) ESTABELECIMENTO: O CNPJ \"11222333000100\" digitado é inválido!"});
+
+    // F2 checks its first record after sorting, the company first
+    TPAF_F f;
+    f.SetOnError([&](const std::string& m) { erros.push_back(m); });
+    erros.clear();
+    TRegistroF2& f2 = f.RegistroF2().New();
+    f2.CNPJ_EMP = "1";
+    f2.CNPJ_ORG = "2";
+    f.WriteRegistroF2();
+    EXPECT_EQ(erros, (std::vector<std::string>{
+                         "(F2) MANIFESTO VIAGEM (CPNJ Empresa): O CNPJ \"1\" digitado é inválido!",
+                         "(F2) MANIFESTO VIAGEM (CPNJ Órgão): O CNPJ \"2\" digitado é inválido!"}));
+    EXPECT_EQ(f.Conteudo().Count(), 1);
+}
+
+TEST(RegistersFtoZ, FileListDigestsAndReadingBack) {
+    // a bare name is read from the program's folder with the signer's digest
+    const std::string nome = "kv_n3_" + IntToStr(static_cast<int64_t>(::getpid())) + ".dll";
+    const std::string caminho = ExecutableDirectory() + nome;
+    { std::ofstream(caminho) << "abc"; }
+    TPAF_N n;
+    Cabecalho(n.RegistroN1());
+    n.RegistroN1().RAZAOSOCIAL = "  Loja  ";
+    n.RegistroN3().New().NOME_ARQUIVO = "b.exe";
+    TRegistroN3& dado = n.RegistroN3().New();
+    dado.NOME_ARQUIVO = "A.dll";
+    dado.MD5 = "0123456789abcdef0123456789abcdef";
+    n.RegistroN3().New().NOME_ARQUIVO = nome;
+    n.RegistroN3().New().NOME_ARQUIVO = "/nao/existe/c.so";
+    n.WriteRegistroN1();
+    n.WriteRegistroN3();
+    n.WriteRegistroN9();
+    DeleteFile(caminho);
+    const auto l = Linhas(n);
+    ASSERT_EQ(l.size(), 6u);
+    // sorted by the whole name upper-cased: the folder's "/" comes before the letters
+    EXPECT_EQ(l[1], "N3" + PadRight("C.SO", 50) + std::string(32, '0')); // unreadable: zeros
+    EXPECT_EQ(l[2], "N3" + PadRight("A.DLL", 50) + "0123456789ABCDEF0123456789ABCDEF");
+    EXPECT_EQ(l[3], "N3" + PadRight("B.EXE", 50) + std::string(32, '0')); // not in the program's folder
+    EXPECT_EQ(l[4], "N3" + PadRight(UpperCase(nome), 50) + "900150983CD24FB0D6963F7D28E17F72"); // md5sum of "abc"
+    EXPECT_TRUE(SameText(n.RegistroN3().Items(3).MD5, "900150983cd24fb0d6963f7d28e17f72")); // kept for the caller
+    EXPECT_EQ(l[5].substr(30), "000004");
+
+    // a name with a folder is digested where it says
+    std::vector<std::string> pedidos;
+    TPAF_N m([&](const std::string& c) {
+        pedidos.push_back(c);
+        return std::string("ff");
+    });
+    m.RegistroN3().New().NOME_ARQUIVO = "C:\\PAF\\main.exe";
+    m.WriteRegistroN3();
+    EXPECT_EQ(pedidos, std::vector<std::string>{"C:\\PAF\\main.exe"});
+    EXPECT_EQ(Linhas(m)[0], "N3" + PadRight("MAIN.EXE", 50) + std::string(30, '0') + "FF");
+
+    TTempFile arquivo("kv", ".txt");
+    n.SetNomeArquivo(arquivo.Path());
+    n.Reset();
+    for (const std::string& linha : l)
+        n.Add(linha);
+    n.SaveToFile();
+    TPAF_N lido;
+    lido.RegistroN3().New().NOME_ARQUIVO = "antigo";
+    lido.LerDadosArquivo(arquivo.Path());
+    EXPECT_EQ(lido.RegistroN1().RAZAOSOCIAL, "LOJA");
+    EXPECT_EQ(lido.RegistroN1().IE, "251040852");
+    ASSERT_EQ(lido.RegistroN3().Count(), 4);
+    EXPECT_EQ(lido.RegistroN3().Items(1).NOME_ARQUIVO, "A.DLL");
+    EXPECT_EQ(lido.RegistroN3().Items(1).MD5, "0123456789ABCDEF0123456789ABCDEF");
+    EXPECT_THROW(
+        {
+            try {
+                lido.LerDadosArquivo("/nao/existe.txt");
+            } catch (const Exception& e) {
+                EXPECT_STREQ(e.what(), "Arquivo \"/nao/existe.txt\" informado não existe.");
+                throw;
+            }
+        },
+        Exception);
+}
