@@ -449,3 +449,109 @@ TEST(RegistersFtoZ, FileListDigestsAndReadingBack) {
         },
         Exception);
 }
+
+namespace {
+
+// The register types of a buffer with the first text of their interesting field.
+std::vector<std::string> Tipos(const TACBrTXTClass& t) {
+    std::vector<std::string> r;
+    for (const std::string& l : Linhas(t))
+        r.push_back(l.substr(0, 3));
+    return r;
+}
+
+} // namespace
+
+TEST(RegistersR, WriteSequenceOfTheTree) {
+    TPAF_R r;
+    for (int seq : {2, 10, 1}) {
+        TRegistroR01& r01 = NovoR01(r, seq);
+        if (seq == 10)
+            continue;
+        TRegistroR02& r02 = r01.RegistroR02().New();
+        r02.DT_MOV = kDia;
+        r02.DT_EMI = kDia;
+        r02.CRZ = seq;
+        for (const char* tot : {"T1800", "F1", "Can-T"})
+            r02.RegistroR03.New().TOT_PARCIAL = tot;
+        TRegistroR04& r04 = r01.RegistroR04().New();
+        r04.NUM_CONT = seq;
+        r04.RegistroR05.New();
+        r04.RegistroR07.New().MP = "A";
+        r01.RegistroR06().New().RegistroR07.New().MP = "B";
+    }
+    r.WriteRegistroR01();
+    const auto l = Linhas(r);
+    EXPECT_EQ(Tipos(r), (std::vector<std::string>{"R01", "R01", "R01", "R02", "R02", "R03", "R03", "R03", "R03", "R03",
+                                                  "R03", "R04", "R04", "R05", "R05", "R06", "R06", "R07", "R07", "R07",
+                                                  "R07"}));
+    // printers by their sequence number, then every register grouped by printer
+    EXPECT_EQ(l[0].substr(3, 5) + l[1].substr(3, 5) + l[2].substr(3, 5), "FAB1 FAB2 FAB10");
+    EXPECT_EQ(l[3].substr(3, 4) + l[4].substr(3, 4), "FAB1FAB2");
+    EXPECT_EQ(l[5].substr(52, 7) + l[6].substr(52, 7) + l[7].substr(52, 7), "Can-T  F1     T1800  ");
+    EXPECT_EQ(l[8].substr(3, 4), "FAB2");
+    EXPECT_EQ(l[17].substr(70, 1) + l[18].substr(70, 1) + l[19].substr(3, 4), "ABFAB2");
+    EXPECT_EQ(r.RegistroR03Count(), 6);
+    EXPECT_EQ(r.RegistroR05Count(), 2);
+    EXPECT_EQ(r.RegistroR07Count(), 0);
+
+    r.LimpaRegistros();
+    EXPECT_EQ(r.RegistroR01().Count(), 0);
+    EXPECT_EQ(r.RegistroR03Count(), 0);
+}
+
+TEST(RegistersR, FieldsTakenFromTheParents) {
+    TPAF_R r;
+    TRegistroR01& r01 = NovoR01(r, 1);
+    r01.InclusaoExclusao = true;
+    TRegistroR02& r02 = r01.RegistroR02().New();
+    r02.DT_MOV = kDia;
+    r02.DT_EMI = kDia; // HR_EMI left at 0
+    TRegistroR04& r04 = r01.RegistroR04().New();
+    r04.DT_INI = kDia;
+    r04.NUM_USU = 1;
+    r04.COO = 20;
+    r04.NUM_CONT = 57;
+    r04.RegistroR05.New().NUM_ITEM = 1; // counter left at -1
+    r04.RegistroR05.New().NUM_CONT = 0;
+    r04.RegistroR05.Items(1).NUM_ITEM = 2;
+    TRegistroR06& r06 = r01.RegistroR06().New();
+    r06.DT_FIN = kDia; // HR_FIN left at 0
+    r06.NUM_USU = 1;
+    r06.COO = 20;
+    // the payments of a coupon and another document with one user number and COO interleave
+    const auto pagamento = [](TRegistroR07List& lista, int gnf, int ccf, const char* mp,
+                              bool valido) -> TRegistroR07& {
+        TRegistroR07& p = lista.New();
+        p.GNF = gnf;
+        p.CCF = ccf;
+        p.MP = mp;
+        p.RegistroValido = valido;
+        return p;
+    };
+    pagamento(r04.RegistroR07, 0, 9, "DINHEIRO", false);
+    pagamento(r06.RegistroR07, 1, 0, "CARTAO", true);
+    pagamento(r04.RegistroR07, 0, 5, "DINHEIRO", true);
+    pagamento(r06.RegistroR07, 0, 5, "CARTAO", true);
+    pagamento(r04.RegistroR07, 0, 0, "X", true).TipoRegistroPai = "R99"; // skipped
+    EXPECT_EQ(r04.RegistroR07.Items(0).TipoRegistroPai, "R04");
+    EXPECT_EQ(r06.RegistroR07.Items(0).TipoRegistroPai, "R06");
+    r.WriteRegistroR01();
+    const auto l = Linhas(r);
+    ASSERT_EQ(l.size(), 10u);
+    EXPECT_EQ(l[0].substr(168, 40), "SOFT?HOUSE??????????????????????????????");
+    EXPECT_EQ(l[1].substr(83, 6), "000000");
+    EXPECT_EQ(l[3].substr(55, 9), "000000057");
+    EXPECT_EQ(l[4].substr(55, 9), "000000000");
+    EXPECT_EQ(l[4].substr(44, 11), "01000000020"); // the coupon's user number and COO
+    EXPECT_EQ(l[5].size(), 81u);
+    // GNF, then CCF, then the means: CARTAO before DINHEIRO at CCF 5
+    EXPECT_EQ(l[6].substr(55, 30), "000000005000000CARTAO         ");
+    EXPECT_EQ(l[7].substr(55, 30), "000000005000000DINHEIRO       ");
+    EXPECT_EQ(l[8].substr(55, 30), "000000009000000DINHEIRO       ");
+    EXPECT_EQ(l[9].substr(55, 30), "000000000000001CARTAO         ");
+    // the invalid payment marks the printer's model in its own line only
+    EXPECT_EQ(l[8].substr(24, 20), "MOD?X???????????????");
+    EXPECT_EQ(l[2].substr(24, 20), "MOD X               ");
+    EXPECT_EQ(l[7].substr(24, 20), "MOD X               ");
+}
