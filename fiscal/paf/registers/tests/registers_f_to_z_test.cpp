@@ -555,3 +555,108 @@ TEST(RegistersR, FieldsTakenFromTheParents) {
     EXPECT_EQ(l[2].substr(24, 20), "MOD X               ");
     EXPECT_EQ(l[7].substr(24, 20), "MOD X               ");
 }
+
+TEST(RegistersStoZ, TableAccountsAndIdentificationFields) {
+    TPAF_S s;
+    TRegistroS2& s2 = s.RegistroS2().New(); // DT_ABER left at 0
+    s2.NUM_MESA = "1";
+    TRegistroS3& s3 = s2.RegistroS3.New(); // decimals at their defaults
+    s3.QTDE_ITEM = Currency(3);
+    s3.VL_UNIT = Currency(4.5);
+    s.WriteRegistroS2();
+    auto l = Linhas(s);
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l[0].size(), 71u);
+    EXPECT_EQ(l[1].size(), 163u);
+    EXPECT_EQ(l[1].substr(143), "0000003   0000045002");
+
+    // punctuation removed from the numbers; the check reads the bare digits
+    TPAF_W w;
+    std::vector<std::string> erros;
+    w.SetOnError([&](const std::string& m) { erros.push_back(m); });
+    Cabecalho(w.RegistroW1());
+    w.RegistroW1().CNPJ = "11.222.333/0001-81";
+    w.RegistroW1().UF = "SP";
+    w.RegistroW1().IE = "110.042.490.114";
+    w.RegistroW1().RAZAOSOCIAL = "Loja Ação";
+    Cabecalho(w.RegistroW2());
+    w.WriteRegistroW1();
+    l = Linhas(w);
+    ASSERT_EQ(l.size(), 4u);
+    EXPECT_EQ(l[0].substr(0, 44), "W111222333000181110042490114  12345         ");
+    EXPECT_EQ(l[0].substr(44, 10), "LOJA ACAO ");
+    EXPECT_TRUE(erros.empty()) << erros.front();
+
+    // Z4: a CPF or CNPJ that fails is still written
+    TPAF_Z z;
+    z.SetOnError([&](const std::string& m) { erros.push_back(m); });
+    Cabecalho(z.RegistroZ1());
+    Cabecalho(z.RegistroZ2());
+    for (const char* doc : {"123.456.789-09", "11.222.333/0001-81", "", "11222333000100"})
+        z.RegistroZ4().New().CPF_CNPJ = doc;
+    z.WriteRegistroZ1();
+    EXPECT_EQ(Linhas(z).size(), 8u);
+    EXPECT_EQ(erros, (std::vector<std::string>{
+                         "(Z4) Totalização de vendas a CPF/CNPJ: O CNPJ \"\" digitado é inválido!",
+                         "(Z4) Totalização de vendas a CPF/CNPJ: O CNPJ \"11222333000100\" digitado é inválido!"}));
+}
+
+TEST(RegistersStoZ, ZFileReadsTheClockOncePerCall) {
+    TPAF_Z z;
+    double agora = kMeioDia;
+    z.SetRelogio([&] {
+        const TDateTime t(agora);
+        agora += 1.0 / 86400; // a second later every reading
+        return t;
+    });
+    Cabecalho(z.RegistroZ1());
+    Cabecalho(z.RegistroZ2());
+    z.RegistroZ3().NOME = "programa";
+    for (int i = 0; i < 3; ++i) {
+        TRegistroZ4& z4 = z.RegistroZ4().New();
+        z4.CPF_CNPJ = "12345678909";
+        z4.DATA_INI = kDia;
+        z4.DATA_FIM = kDia;
+    }
+    z.WriteRegistroZ1();
+    const auto l = Linhas(z);
+    ASSERT_EQ(l.size(), 7u);
+    EXPECT_EQ(l[2].substr(12, 9), "PROGRAMA ");
+    for (int i = 3; i < 6; ++i)
+        EXPECT_EQ(l[static_cast<size_t>(i)].substr(46), "20240101120000");
+    EXPECT_EQ(l[6], "Z911222333000181251040852     000003");
+    EXPECT_EQ(z.RegistroZ9().TOT_REG, 3);
+}
+
+TEST(RegistersStoZ, GoodsListOfTheProductionIndex) {
+    TPAF_TITP t;
+    t.WriteMercadorias();
+    EXPECT_EQ(t.Conteudo().Count(), 0);
+
+    TTITP_Mercadoria& m = t.Mercadorias().New();
+    m.Quantidade = 2.5;
+    m.Codigo = "10";
+    m.Ean = "789";
+    m.Descricao = "PAO";
+    m.Unidade = "UN";
+    m.CST = "000";
+    m.Aliquota = 18;
+    m.VlrUnitario = 1234.5;
+    m.Insumos.New().Descricao = "FARINHA";
+    m.Insumos.New().Descricao = "SAL";
+    t.WriteMercadorias();
+    const auto l = Linhas(t);
+    ASSERT_EQ(l.size(), 7u);
+    EXPECT_EQ(l[0], "T Quantidade Codigo     EAN            " + PadRight("Descrição Produto", 50) +
+                        " Un.  CST Aliq. Vl.Unitario");
+    EXPECT_EQ(l[1], "= " + std::string(10, '=') + " " + std::string(10, '=') + " " + std::string(14, '=') + " " +
+                        std::string(50, '=') + " ==== === ===== ===========");
+    EXPECT_EQ(l[2], "P      2,500         10            789 " + PadRight("PAO", 50) + " UN   000 18,00     1234,50");
+    EXPECT_EQ(l[3].substr(0, 13), "I      0,000 ");
+    EXPECT_EQ(l[4].substr(39, 4), "SAL ");
+    EXPECT_EQ(l[5], "");
+    EXPECT_EQ(l[6], "");
+
+    t.LimpaRegistros();
+    EXPECT_EQ(t.Mercadorias().Count(), 0);
+}
