@@ -12,10 +12,19 @@ function(korvel_add_library name)
     endif()
 endfunction()
 
-# A shared library with C exports; only symbols marked KORVEL_EXPORT are visible.
+# A shared library with C exports. EXPORTS lists them: a linker version script made from the list keeps
+# exactly those visible whatever the compiler adds (sanitizer hooks, template copies); without the list,
+# the symbols marked KORVEL_EXPORT are.
 function(korvel_add_shared_library name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;EXPORTS" ${ARGN})
     add_library(${name} SHARED ${ARG_SOURCES})
+    if(ARG_EXPORTS)
+        list(JOIN ARG_EXPORTS ";\n        " globals)
+        set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
+        file(CONFIGURE OUTPUT ${script} CONTENT "{\n    global:\n        ${globals};\n    local:\n        *;\n};\n")
+        target_link_options(${name} PRIVATE -Wl,--version-script=${script})
+        set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${script})
+    endif()
     set_target_properties(${name} PROPERTIES
         CXX_VISIBILITY_PRESET hidden
         C_VISIBILITY_PRESET hidden

@@ -116,6 +116,9 @@ std::string DescriptografaTextoKorvelAnsi(std::string_view scrambled) {
             digits[e.Permutacao[k]] = r[k];
         int first = digits[0] * 100 + digits[1] * 10 + digits[2];
         int second = digits[3] * 100 + digits[4] * 10 + digits[5];
+        // code 0 stands for no character only in the first half; a zero byte is never enciphered
+        if (second == 0)
+            throw ETextoEmbaralhado("Texto criptografado inválido: " + std::string(scrambled.substr(i, 6)));
         if (first != 0)
             out += ByteOfCode(first);
         out += ByteOfCode(second);

@@ -14,13 +14,21 @@ enum class Tok { Ident, Text, Number, Op, LParen, RParen, And, Or, Not, Is, Null
 struct Token {
     Tok kind;
     std::string text;
+    size_t pos = 0; // character offset in the expression, from 1
 };
 
 std::vector<Token> Tokenize(const std::string& s) {
     std::vector<Token> out;
     size_t i = 0;
     auto fail = [&](const std::string& why) { throw EDatabaseError("Filtro inválido: " + why + " em \"" + s + "\""); };
+    size_t inicio = 0;
+    auto marca = [&] {
+        for (size_t k = out.size(); k > 0 && out[k - 1].pos == 0; --k)
+            out[k - 1].pos = inicio + 1;
+    };
     while (i < s.size()) {
+        marca();
+        inicio = i;
         unsigned char c = static_cast<unsigned char>(s[i]);
         if (std::isspace(c)) {
             ++i;
@@ -83,7 +91,10 @@ std::vector<Token> Tokenize(const std::string& s) {
             fail(std::string("caractere '") + s[i] + "'");
         }
     }
+    marca();
+    inicio = s.size();
     out.push_back({Tok::End, ""});
+    marca();
     return out;
 }
 
@@ -91,7 +102,8 @@ std::vector<Token> Tokenize(const std::string& s) {
 
 struct TFilterExpression::Node {
     enum Kind { And, Or, Not, Compare, IsNull } kind;
-    std::unique_ptr<Node> left, right;
+    // And, Or: every term of the chain, so long chains need no recursion; Not: its one term.
+    std::vector<std::unique_ptr<Node>> items;
     // Compare: operands are field names or literals.
     struct Operand {
         bool field = false;
@@ -125,46 +137,43 @@ private:
         throw EDatabaseError("Filtro inválido: " + why + " em \"" + src_ + "\"");
     }
 
-    std::unique_ptr<Node> Or() {
-        auto l = And();
-        while (Peek().kind == Tok::Or) {
+    // Parentheses and NOTs nest at most this deep, so parsing and evaluating keep a bounded stack.
+    static constexpr int MaxNesting = 256;
+
+    std::unique_ptr<Node> Chain(Node::Kind kind, Tok separator, std::unique_ptr<Node> (Parser::*term)()) {
+        auto first = (this->*term)();
+        if (Peek().kind != separator)
+            return first;
+        auto n = std::make_unique<Node>();
+        n->kind = kind;
+        n->items.push_back(std::move(first));
+        while (Peek().kind == separator) {
             Take();
-            auto n = std::make_unique<Node>();
-            n->kind = Node::Or;
-            n->left = std::move(l);
-            n->right = And();
-            l = std::move(n);
+            n->items.push_back((this->*term)());
         }
-        return l;
+        return n;
     }
-    std::unique_ptr<Node> And() {
-        auto l = Not();
-        while (Peek().kind == Tok::And) {
-            Take();
-            auto n = std::make_unique<Node>();
-            n->kind = Node::And;
-            n->left = std::move(l);
-            n->right = Not();
-            l = std::move(n);
-        }
-        return l;
-    }
+    std::unique_ptr<Node> Or() { return Chain(Node::Or, Tok::Or, &Parser::And); }
+    std::unique_ptr<Node> And() { return Chain(Node::And, Tok::And, &Parser::Not); }
     std::unique_ptr<Node> Not() {
-        if (Peek().kind == Tok::Not) {
-            Take();
-            auto n = std::make_unique<Node>();
+        if (Peek().kind != Tok::Not && Peek().kind != Tok::LParen)
+            return Comparison();
+        if (depth_ >= MaxNesting)
+            Fail("mais de " + std::to_string(MaxNesting) + " níveis de parênteses ou NOT na posição " +
+                 std::to_string(Peek().pos));
+        ++depth_;
+        std::unique_ptr<Node> n;
+        if (Take().kind == Tok::Not) {
+            n = std::make_unique<Node>();
             n->kind = Node::Not;
-            n->left = Not();
-            return n;
-        }
-        if (Peek().kind == Tok::LParen) {
-            Take();
-            auto n = Or();
+            n->items.push_back(Not());
+        } else {
+            n = Or();
             if (Take().kind != Tok::RParen)
                 Fail("falta ')'");
-            return n;
         }
-        return Comparison();
+        --depth_;
+        return n;
     }
     Node::Operand Operand() {
         Token t = Take();
@@ -218,6 +227,7 @@ private:
 
     std::vector<Token> toks_;
     size_t pos_ = 0;
+    int depth_ = 0;
     const std::string& src_;
 };
 
@@ -229,11 +239,17 @@ bool Eval(const Node& n, const std::function<Variant(const std::string&)>& field
     };
     switch (n.kind) {
     case Node::And:
-        return Eval(*n.left, field, ci) && Eval(*n.right, field, ci);
+        for (const auto& t : n.items)
+            if (!Eval(*t, field, ci))
+                return false;
+        return true;
     case Node::Or:
-        return Eval(*n.left, field, ci) || Eval(*n.right, field, ci);
+        for (const auto& t : n.items)
+            if (Eval(*t, field, ci))
+                return true;
+        return false;
     case Node::Not:
-        return !Eval(*n.left, field, ci);
+        return !Eval(*n.items.front(), field, ci);
     case Node::IsNull: {
         Variant v = value(n.a);
         bool isNull = v.IsClear() || (v.VarType() == varString && v.AsString().empty());

@@ -82,14 +82,33 @@ std::string Win1252ToUtf8(std::string_view bytes) {
 }
 
 bool IsValidUtf8(std::string_view s) {
+    // RFC 3629: no overlong forms, no UTF-16 surrogates, nothing above U+10FFFF
+    auto b = [&s](size_t i) { return static_cast<unsigned char>(s[i]); };
+    auto cont = [&](size_t i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+        return i < s.size() && b(i) >= lo && b(i) <= hi;
+    };
     for (size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t n = Utf8SeqLen(s.data() + i, s.size() - i);
-        if (n == 1)
+        const unsigned char c = b(i);
+        size_t n;
+        if (c < 0x80)
+            n = 1;
+        else if (c >= 0xC2 && c <= 0xDF)
+            n = cont(i + 1) ? 2 : 0;
+        else if (c == 0xE0)
+            n = cont(i + 1, 0xA0) && cont(i + 2) ? 3 : 0;
+        else if (c == 0xED)
+            n = cont(i + 1, 0x80, 0x9F) && cont(i + 2) ? 3 : 0;
+        else if (c >= 0xE1 && c <= 0xEF)
+            n = cont(i + 1) && cont(i + 2) ? 3 : 0;
+        else if (c == 0xF0)
+            n = cont(i + 1, 0x90) && cont(i + 2) && cont(i + 3) ? 4 : 0;
+        else if (c >= 0xF1 && c <= 0xF3)
+            n = cont(i + 1) && cont(i + 2) && cont(i + 3) ? 4 : 0;
+        else if (c == 0xF4)
+            n = cont(i + 1, 0x80, 0x8F) && cont(i + 2) && cont(i + 3) ? 4 : 0;
+        else
+            n = 0;
+        if (n == 0)
             return false;
         i += n;
     }

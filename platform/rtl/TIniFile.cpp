@@ -28,6 +28,7 @@ void TIniFile::Reload() {
     for (const std::string& raw : text) {
         Line l;
         l.text = raw;
+        l.asRead = true;
         std::string t = Trim(raw);
         if (t.size() >= 2 && t.front() == '[' && t.find(']') != std::string::npos) {
             l.kind = Line::Section;
@@ -71,16 +72,21 @@ int TIniFile::FindKey(int sectionIndex, const std::string& ident) const {
 void TIniFile::Save() const {
     std::string out;
     for (const Line& l : lines_) {
-        if (l.kind == Line::Section)
-            out += "[" + l.section + "]";
-        else if (l.kind == Line::Key)
-            out += l.key + "=" + l.value;
-        else
-            out += l.text;
-        out += "\r\n";
+        std::string line = l.kind == Line::Section ? "[" + l.section + "]"
+                           : l.kind == Line::Key   ? l.key + "=" + l.value
+                                                   : l.text;
+        // A first line whose tidied form would begin like a UTF-8 marker is written back as it was read.
+        if (out.empty() && l.asRead && StartsStr("\xC3\xAF\xC2\xBB\xC2\xBF", line))
+            line = l.text;
+        out += line + "\r\n";
     }
+    const std::string bytes = Utf8ToWin1252(out);
+    // Those bytes would make the next read take the file for UTF-8 and garble its values.
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        throw EIniFileException("Não foi possível gravar o arquivo " + fileName_ +
+                                ": seu início seria lido como marca de UTF-8");
     std::ofstream f(fileName_, std::ios::binary | std::ios::trunc);
-    if (!f || !(f << Utf8ToWin1252(out)) || !f.flush())
+    if (!f || !(f << bytes) || !f.flush())
         throw EIniFileException("Não foi possível gravar o arquivo " + fileName_);
 }
 
@@ -104,6 +110,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& ident,
     int k = FindKey(s, ident);
     if (k >= 0) {
         lines_[static_cast<size_t>(k)].value = Trim(value);
+        lines_[static_cast<size_t>(k)].asRead = false;
     } else {
         Line l;
         l.kind = Line::Key;

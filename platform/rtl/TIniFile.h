@@ -44,6 +44,7 @@ private:
         std::string key;     // for key lines
         std::string value;
         enum Kind { Other, Section, Key } kind = Other;
+        bool asRead = false; // unchanged since it was read
     };
 
     // Index of the section header, -1 when absent.

@@ -67,12 +67,16 @@ void TZipFile::AddFile(const std::string& file, const std::string& entryName) {
 }
 
 void TZipFile::AddBytes(const std::string& entryName, const std::string& bytes) {
-    // libzip reads the buffer on close, so it gets its own copy
-    void* copy = std::malloc(bytes.size() ? bytes.size() : 1);
-    if (!copy)
-        throw EOutOfMemory("Out of memory");
-    std::memcpy(copy, bytes.data(), bytes.size());
-    zip_source_t* src = zip_source_buffer(zip_, copy, bytes.size(), 1);
+    // libzip reads the buffer on close, so it gets its own copy; empty content needs no buffer
+    // (libzip would never free one of length 0)
+    void* copy = nullptr;
+    if (!bytes.empty()) {
+        copy = std::malloc(bytes.size());
+        if (!copy)
+            throw EOutOfMemory("Out of memory");
+        std::memcpy(copy, bytes.data(), bytes.size());
+    }
+    zip_source_t* src = zip_source_buffer(zip_, copy, bytes.size(), copy != nullptr ? 1 : 0);
     if (!src) {
         std::free(copy);
         throw EInOutError("zip: " + ZipError(zip_));
@@ -114,9 +118,12 @@ std::string TZipFile::ReadEntry(const std::string& entryName) const {
 std::vector<std::string> TZipFile::ExtractAll(const std::string& folder) const {
     std::vector<std::string> written;
     std::string base = IncludeTrailingPathDelimiter(folder);
-    for (const std::string& name : EntryNames()) {
+    const std::vector<std::string> names = EntryNames();
+    // every name is checked before anything is written, so a refused archive writes nothing
+    for (const std::string& name : names)
         if (!SafeEntryName(name))
             throw EInOutError("Entrada de arquivo zip inválida: " + name);
+    for (const std::string& name : names) {
         if (name.back() == '/') {
             ForceDirectories(base + name);
             continue;

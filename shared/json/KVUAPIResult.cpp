@@ -101,7 +101,7 @@ TJSONValue TAPIResultHelper::toJSON(const TAPIResult& pObject, bool pConverteCon
 }
 
 std::unique_ptr<TJSONValue> TAPIResultHelper::getConteudoLivreFromString(const std::string& pJsonObj) {
-    TJSONValue doc = TJSONValue::parse(pJsonObj, nullptr, false);
+    TJSONValue doc = TJSONUtil::Analisa(pJsonObj);
     if (doc.is_discarded() || !doc.is_object())
         return nullptr;
     const TJSONValue* result = TJSONUtil::GetObj(&doc, "result");

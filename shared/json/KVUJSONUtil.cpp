@@ -1,6 +1,7 @@
 #include "shared/json/KVUJSONUtil.h"
 
 #include "platform/rtl/Encoding.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "shared/json/KVUJSON.h"
@@ -256,4 +257,15 @@ std::string TJSONUtil::LimpaString(const std::string& cStr) {
 
 std::string TJSONUtil::GetCaracteresValidos() {
     return CaracteresValidos;
+}
+
+TJSONValue TJSONUtil::Analisa(const std::string& pTexto) {
+    auto limite = [](int profundidade, TJSONValue::parse_event_t evento, TJSONValue&) {
+        if ((evento == TJSONValue::parse_event_t::object_start || evento == TJSONValue::parse_event_t::array_start) &&
+            profundidade >= ProfundidadeMaxima)
+            throw EConvertError("Documento JSON com mais de " + std::to_string(ProfundidadeMaxima) +
+                                " níveis de aninhamento.");
+        return true;
+    };
+    return TJSONValue::parse(pTexto, limite, false);
 }

@@ -34,6 +34,12 @@ public:
 // object, key or value gives the default. Texts keep only the characters of GetCaracteresValidos.
 class TJSONUtil {
 public:
+    // Documents nest at most this deep; the readers and writers of a deeper one would exhaust the stack.
+    static constexpr int ProfundidadeMaxima = 512;
+    // Parses a text from outside; a malformed one gives a discarded value (is_discarded), a document
+    // nested deeper than ProfundidadeMaxima raises EConvertError.
+    static TJSONValue Analisa(const std::string& pTexto);
+
     static std::string GetStr(const TJSONValue* pJSONObject, const std::string& pParametro,
                               const std::string& pDefault = std::string(), bool pTrataQuebra = false);
     // A new list of the array's strings, each cleaned as by GetStr; else pDefault.

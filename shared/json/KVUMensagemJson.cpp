@@ -1,6 +1,7 @@
 #include "shared/json/KVUMensagemJson.h"
 
 #include "shared/json/KVUJSON.h"
+#include "shared/json/KVUJSONUtil.h"
 
 std::vector<TPropriedadePublicada> TMensagemJson::GetPropriedadesPublicadas() const {
     return {
@@ -25,7 +26,7 @@ std::unique_ptr<TMensagemJson> TMensagemJsonHelper::fromJSON(const TJSONValue* p
 }
 
 void TMensagemJsonHelper::LoadJSONString(TMensagemJson& pMensagemJson, const std::string& pJsonString) {
-    TJSONValue doc = TJSONValue::parse(pJsonString, nullptr, false);
+    TJSONValue doc = TJSONUtil::Analisa(pJsonString);
     if (doc.is_discarded() || !doc.is_object())
         return;
     LoadJSON(pMensagemJson, &doc);

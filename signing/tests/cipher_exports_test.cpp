@@ -172,6 +172,15 @@ TEST_F(CipherExportsTest, TextScramblerRoundTripsEveryWindows1252Character) {
               Ansi("ERRO Hash de Conexão não Confere!"));
     EXPECT_EQ(Take(DescriptografaTexto(Id, Hash.c_str(), "ABCDE")).rfind("ERRO ", 0), 0u);
     EXPECT_EQ(Take(DescriptografaTexto(Id, Hash.c_str(), "FFFFFF")).rfind("ERRO ", 0), 0u);
+    // Six characters that read as code 0 would be a zero byte: the block's size would not be its text's.
+    for (const char* zero : {"000000", "zzzzzz"}) {
+        char* r = DescriptografaTexto(Id, Hash.c_str(), zero);
+        ASSERT_NE(r, nullptr);
+        std::uint32_t size = 0;
+        std::memcpy(&size, r - sizeof size, sizeof size);
+        EXPECT_EQ(size, std::strlen(r)) << zero;
+        EXPECT_EQ(Take(r).rfind(Ansi("ERRO Texto criptografado inválido"), 0), 0u) << zero;
+    }
 }
 
 TEST_F(CipherExportsTest, MailAttachmentsGoIntoTheStoreAndBack) {

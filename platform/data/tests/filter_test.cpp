@@ -46,4 +46,42 @@ TEST(FilterExpression, RefusesMalformedText) {
         EXPECT_THROW(TFilterExpression{bad}, EDatabaseError) << bad;
 }
 
+TEST(FilterExpression, LongChainsRunAndDeepNestingIsRefused) {
+    auto field = [](const std::string&) { return Variant(19999); };
+    std::string chain = "N = 0";
+    for (int i = 1; i < 20000; ++i)
+        chain += " OR N = " + std::to_string(i);
+    EXPECT_TRUE(TFilterExpression(chain).Evaluate(field));
+    std::string ands = "N > 0";
+    for (int i = 1; i < 20000; ++i)
+        ands += " AND N > " + std::to_string(i);
+    EXPECT_FALSE(TFilterExpression(ands).Evaluate(field));
+
+    auto nested = [](int n, const std::string& open, const std::string& close) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += open;
+        s += "N = 19999";
+        for (int i = 0; i < n; ++i)
+            s += close;
+        return s;
+    };
+    EXPECT_TRUE(TFilterExpression(nested(256, "(", ")")).Evaluate(field));
+    EXPECT_TRUE(TFilterExpression(nested(256, "NOT ", "")).Evaluate(field));
+    for (const std::string& deep : {nested(8000, "(", ")"), nested(8000, "NOT ", ""), nested(257, "(", ")")}) {
+        try {
+            TFilterExpression f(deep);
+            ADD_FAILURE() << "accepted " << deep.size() << " characters";
+        } catch (const EDatabaseError& e) {
+            EXPECT_NE(std::string(e.what()).find("mais de 256 níveis de parênteses ou NOT na posição "),
+                      std::string::npos);
+        }
+    }
+    try {
+        TFilterExpression f("A = 1 AND " + nested(257, "(", ")"));
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("na posição 267 "), std::string::npos) << e.what();
+    }
+}
+
 } // namespace

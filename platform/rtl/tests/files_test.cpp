@@ -159,3 +159,48 @@ TEST_F(RtlFilesTest, ZipRefusesEntriesLeavingTheFolder) {
     EXPECT_THROW(r.ExtractAll(dir.Path() + "out"), EInOutError);
     EXPECT_FALSE(FileExists(dir.Path() + "escape.txt"));
 }
+
+TEST_F(RtlFilesTest, RefusedArchiveWritesNothingAndEmptyEntriesRoundTrip) {
+    std::string zipPath = dir.Path() + "mixed.zip";
+    {
+        TZipFile z(zipPath, TZipFile::Mode::Update);
+        z.AddBytes("primeiro.txt", "1");
+        z.AddBytes("vazio.txt", "");
+        z.AddBytes("pasta/", "");
+        z.AddBytes("../x", "fora");
+        z.Close();
+    }
+    TZipFile r(zipPath, TZipFile::Mode::Read);
+    ForceDirectories(dir.Path() + "out");
+    EXPECT_THROW(r.ExtractAll(dir.Path() + "out"), EInOutError);
+    EXPECT_FALSE(FileExists(dir.Path() + "out/primeiro.txt"));
+    EXPECT_FALSE(FileExists(dir.Path() + "out/vazio.txt"));
+    EXPECT_FALSE(FileExists(dir.Path() + "x"));
+
+    std::string okPath = dir.Path() + "vazios.zip";
+    {
+        TZipFile z(okPath, TZipFile::Mode::Update);
+        z.AddBytes("vazio.txt", "");
+        z.AddBytes("pasta/", "");
+        z.Close();
+    }
+    TZipFile ok(okPath, TZipFile::Mode::Read);
+    EXPECT_EQ(ok.ReadEntry("vazio.txt"), "");
+    ForceDirectories(dir.Path() + "ok");
+    EXPECT_EQ(ok.ExtractAll(dir.Path() + "ok").size(), 1u);
+    EXPECT_TRUE(DirectoryExists(dir.Path() + "ok/pasta"));
+}
+
+TEST_F(RtlFilesTest, IniWriteNeverChangesHowTheFileReads) {
+    const std::string path = dir.Path() + "marca.ini";
+    WriteFileBytes(path, std::string("\0\xEF\xBB\xBF=", 5) + "\r\n[Loja]\r\nNome=Jo\xE3o\r\n");
+    {
+        TIniFile ini(path);
+        ini.WriteString("Loja", "Caixa", "01");
+    }
+    const std::string bytes = ReadFileBytes(path);
+    EXPECT_EQ(bytes.compare(0, 5, std::string("\0\xEF\xBB\xBF=", 5)), 0);
+    TIniFile again(path);
+    EXPECT_EQ(again.ReadString("Loja", "Nome", ""), "João");
+    EXPECT_EQ(again.ReadString("Loja", "Caixa", ""), "01");
+}

@@ -63,6 +63,25 @@ TEST(Encoding, Win1252RoundTrip) {
     EXPECT_FALSE(IsValidUtf8(bytes));
 }
 
+TEST(Encoding, OverlongFormsAndSurrogatesAreNotUtf8) {
+    const struct {
+        const char* bytes;
+        bool valid;
+    } casos[] = {
+        {"\xC0\x80", false},         {"\xC1\xBF", false},         {"\xE0\x80\xAF", false},
+        {"\xF0\x80\x80\xAF", false}, {"\xED\xA0\x80", false},     {"\xED\xBF\xBF", false},
+        {"\xF4\x90\x80\x80", false}, {"\xF5\x80\x80\x80", false}, {"\xC3", false},
+        {"\xC2\x80", true},          {"\xED\x9F\xBF", true},     {"\xEF\xBF\xBD", true},
+        {"\xF0\x90\x80\x80", true},  {"\xF4\x8F\xBF\xBF", true},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
+        if (!c.valid) {
+            EXPECT_EQ(Utf8ToWin1252(std::string("a") + c.bytes + "b").find_first_not_of("a?b"), std::string::npos);
+        }
+    }
+}
+
 TEST(StripAccents, LettersLosePlainMarksOthersBecomeBlanks) {
     struct Case {
         const char* in;

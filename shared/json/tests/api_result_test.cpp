@@ -1,7 +1,9 @@
 #include "platform/rtl/TDateTime.h"
 #include "shared/json/KVUAPIResult.h"
 #include "shared/json/KVUJSON.h"
+#include "shared/json/KVUJSONUtil.h"
 #include "shared/json/KVUMensagemJson.h"
+#include "platform/rtl/Exception.h"
 
 #include <gtest/gtest.h>
 
@@ -104,3 +106,22 @@ TEST(TMensagemJsonTest, WritesTheFivePropertiesAndLoadsThemBack) {
 
 } // namespace
 } // namespace korvel::test
+
+namespace {
+
+std::string Aninhado(int niveis) { return std::string(niveis, '[') + std::string(niveis, ']'); }
+
+} // namespace
+
+TEST(TAPIResultTest, DeeplyNestedAnswersAreRefusedAtParseTime) {
+    EXPECT_TRUE(TJSONUtil::Analisa(Aninhado(512)).is_array());
+    EXPECT_TRUE(TJSONUtil::Analisa("{\"a\":").is_discarded());
+    EXPECT_THROW(TJSONUtil::Analisa(Aninhado(513)), EConvertError);
+    EXPECT_THROW(TJSONUtil::Analisa(Aninhado(20000)), EConvertError);
+    const std::string livre = "{\"result\":{\"conteudo\":{\"livre\":" + Aninhado(20000) + "}}}";
+    EXPECT_THROW(TAPIResultHelper::getConteudoLivreFromString(livre), EConvertError);
+    TMensagemJson m;
+    EXPECT_THROW(TMensagemJsonHelper::LoadJSONString(m, Aninhado(20000)), EConvertError);
+    const std::string raso = "{\"result\":{\"conteudo\":{\"livre\":{\"lista\":" + Aninhado(100) + "}}}}";
+    ASSERT_NE(TAPIResultHelper::getConteudoLivreFromString(raso), nullptr);
+}
