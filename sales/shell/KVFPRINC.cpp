@@ -14,6 +14,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUPermissoes.h"
+#include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/Sessao.h"
@@ -865,10 +866,11 @@ void TfrmMenu::CriaFormulario(const std::string& pClasse) {
 
 void TfrmMenu::LeIniGeral() {
     const TIniFile ini = IniPrograma();
-    ArquivoLogo() = ini.ReadString("GERAL", "IMAGEM_LOGO", "Korvelw.bmp");
-    Sessao().UsuarioApelido = ini.ReadString("GERAL", "ULTIMO_USUARIO", "");
-    Sessao().UltimoServidor = ini.ReadString("GERAL", "ULTIMO_SERVIDOR", "");
-    Sessao().UltimoTipoBanco = ini.ReadString("GERAL", "ULTIMO_TIPO_BANCO", "0");
+    auto le = [&ini](const char* pChave) { return LeValorConfig(ini, *ChaveConfig("GERAL", pChave)); };
+    ArquivoLogo() = le("IMAGEM_LOGO");
+    Sessao().UsuarioApelido = le("ULTIMO_USUARIO");
+    Sessao().UltimoServidor = le("ULTIMO_SERVIDOR");
+    Sessao().UltimoTipoBanco = le("ULTIMO_TIPO_BANCO");
 }
 
 void TfrmMenu::GravaIniLogo() {
@@ -876,7 +878,7 @@ void TfrmMenu::GravaIniLogo() {
 }
 
 void TfrmMenu::LeIniMenu() {
-    layoutNovo_ = IniPrograma().ReadBool("MENU", "LayoutNovo", true);
+    layoutNovo_ = LeValorConfig(IniPrograma(), *ChaveConfig("MENU", "LayoutNovo")) == "1";
     AplicaLayoutMenu();
 }
 
@@ -886,49 +888,195 @@ void TfrmMenu::GravaIniMenu() {
     ini.WriteBool("GERAL", "MenuClaro", menuClaro_);
 }
 
-namespace {
-
-// The BARRAS keys of the View items.
-constexpr std::pair<const char*, const char*> kChavesBarras[] = {
-    {"Parceiro", "mn_parceiro"}, {"Produto", "mn_produto"}, {"Pedix", "mn_pedix"},
-    {"Vendas", "mn_ven"},        {"Geral", "mn_geral"},     {"Link", "mn_link"},
-};
-
-} // namespace
-
 void TfrmMenu::LeIniBarras() {
     const TIniFile ini = IniPrograma();
-    for (auto [chave, item] : kChavesBarras)
-        Componente(item)->setChecked(ini.ReadBool("BARRAS", chave, true));
+    for (const TChaveConfig& c : TabelaConfiguracao())
+        if (c.Escrita == TEscritaConfig::Barras && *c.Item)
+            Componente(c.Item)->setChecked(LeValorConfig(ini, c) == "1");
+    // a value of another format is ignored
+    const std::string posicoes = ini.ReadString("POSICOES", "Estado", "");
+    if (!posicoes.empty())
+        restoreState(QByteArray::fromBase64(QByteArray::fromStdString(posicoes)));
     AtualizaBarras();
 }
 
 void TfrmMenu::GravaIniBarras() {
     TIniFile ini = IniPrograma();
-    for (auto [chave, item] : kChavesBarras)
-        ini.WriteBool("BARRAS", chave, Componente(item)->isChecked());
+    for (const TChaveConfig& c : TabelaConfiguracao())
+        if (c.Escrita == TEscritaConfig::Barras && *c.Item)
+            ini.WriteBool(c.Secao, c.Chave, Componente(c.Item)->isChecked());
+    ini.WriteString("POSICOES", "Estado", saveState().toBase64().toStdString());
+}
+
+namespace {
+
+bool ColunaDisponivel(TCondicaoColuna pCondicao) {
+    switch (pCondicao) {
+    case TCondicaoColuna::Farmacia:
+        return Sessao().TIPFAR;
+    case TCondicaoColuna::OrdemServico:
+        return Sessao().OperacoesDisponiveis.find('S') != std::string::npos;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+void TfrmMenu::CriaItensColunas() {
+    if (!ApresentacaoColunas->actions().isEmpty())
+        return;
+    const auto& colunas = TabelaColunas();
+    for (size_t i = 0; i < colunas.size(); ++i) {
+        const TColunaConfig& c = colunas[i];
+        QMenu*& sub = submenusColunas_[c.Submenu];
+        if (!sub) {
+            sub = ApresentacaoColunas->addMenu(Q(c.Submenu));
+            sub->menuAction()->setObjectName(Q(std::string("mnCol_") + c.Submenu));
+        }
+        QAction* item = sub->addAction(Q(c.Titulo));
+        item->setObjectName(Q(ItemColuna(i)));
+        item->setCheckable(true);
+        const std::string chave = c.Chave;
+        connect(item, &QAction::triggered, this, [this, item, chave] {
+            // both items of a key show the same value
+            for (size_t k = 0; k < TabelaColunas().size(); ++k)
+                if (TabelaColunas()[k].Chave == chave)
+                    Componente(ItemColuna(k))->setChecked(item->isChecked());
+            RunGuarded([this] {
+                GravaIniColunas();
+                if (TSessao& s = Sessao(); s.TelaPedix && s.TelaPedix->Visivel())
+                    s.TelaPedix->HabilitaColunas();
+            });
+        });
+    }
 }
 
 void TfrmMenu::MontaMenuColunas() {
-    // the column items come with the column table of the workstation settings; until then the menu is empty
-    for (QAction* item : ApresentacaoColunas->actions())
-        item->setCheckable(true);
-}
-
-void TfrmMenu::LeIniFile() {
-    AindaNaoDisponivel("LeIniFile");
-}
-
-void TfrmMenu::AtualizaMenuPreferencias() {
-    AindaNaoDisponivel("TfrmMenu.AtualizaMenuPreferencias");
+    CriaItensColunas();
+    const TIniFile ini = IniPrograma();
+    const auto& colunas = TabelaColunas();
+    for (size_t i = 0; i < colunas.size(); ++i) {
+        const TColunaConfig& c = colunas[i];
+        const bool disponivel = ColunaDisponivel(c.Condicao);
+        QAction* item = Componente(ItemColuna(i));
+        item->setVisible(c.Condicao != TCondicaoColuna::Farmacia || disponivel);
+        item->setChecked(ini.ReadBool("COLUNAS", c.Chave, c.Padrao) && disponivel);
+    }
+    submenusColunas_.at("Ordem de Serviço")->menuAction()->setVisible(ColunaDisponivel(TCondicaoColuna::OrdemServico));
+    const bool h24 = ini.ReadBool("Config", "24", true);
+    Componente("mn24h")->setChecked(h24);
+    Componente("mn48h")->setChecked(!h24);
 }
 
 void TfrmMenu::GravaIniColunas() {
-    AindaNaoDisponivel("GravaIniColunas");
+    CriaItensColunas();
+    TIniFile ini = IniPrograma();
+    const auto& colunas = TabelaColunas();
+    for (size_t i = 0; i < colunas.size(); ++i) {
+        const TColunaConfig& c = colunas[i];
+        if (c.Condicao == TCondicaoColuna::OrdemServico && !ColunaDisponivel(c.Condicao))
+            continue;
+        ini.WriteBool("COLUNAS", c.Chave, Componente(ItemColuna(i))->isChecked() && ColunaDisponivel(c.Condicao));
+    }
+    MontaMenuColunas();
+}
+
+void TfrmMenu::LeIniFile() {
+    TSessao& s = Sessao();
+    const TIniFile ini = IniPrograma();
+    auto adiada = [](const TChaveConfig& c) {
+        return SameText(c.Secao, "Config") && (SameText(c.Chave, "UltFilial") || SameText(c.Chave, "OperacoesDisp") ||
+                                               c.Tipo == TTipoConfig::Lista);
+    };
+    for (const TChaveConfig& c : TabelaConfiguracao())
+        if (c.Escrita == TEscritaConfig::Pedix && !adiada(c))
+            s.ConfigLida[NomeConfig(c.Secao, c.Chave)] = LeValorConfig(ini, c);
+    if (DBGeral.Connected())
+        CarregaConfiguracoesFilial();
+    for (const TChaveConfig& c : TabelaConfiguracao())
+        if (c.Escrita == TEscritaConfig::Pedix && adiada(c))
+            s.ConfigLida[NomeConfig(c.Secao, c.Chave)] = LeValorConfig(ini, c);
+    auto lista = [&ini](const char* pChave) {
+        TStringList l;
+        l.SetCommaText(ini.ReadString("Config", pChave, ""));
+        return std::vector<std::string>(l.begin(), l.end());
+    };
+    s.CamposCbProdutos = lista("CamposCbProdutos");
+    s.CamposDisponiveis = lista("CamposDisponiveis");
+    s.ConfiguracaoLida = true;
+}
+
+void TfrmMenu::AtualizaMenuPreferencias() {
+    TSessao& s = Sessao();
+    auto lido = [&s](const char* pChave, const char* pSecao = "Config") {
+        if (auto it = s.ConfigLida.find(NomeConfig(pSecao, pChave)); it != s.ConfigLida.end())
+            return it->second;
+        return PadraoConfig(pSecao, pChave);
+    };
+    // 1. check marks
+    for (const char* chave : {"Bloco", "Frete", "Imagem", "Entrega", "ObservItem", "Montagem", "Pesquisa", "Banner",
+                              "Saldo", "Localizacao", "UsoSimultaneo", "DavConfiguravel"})
+        Componente(ChaveConfig("Config", chave)->Item)->setChecked(lido(chave) == "1");
+    // 2. the switches of the session
+    for (const TChaveConfig& c : TabelaConfiguracao())
+        if (c.Escrita == TEscritaConfig::Pedix)
+            s.Config[NomeConfig(c.Secao, c.Chave)] = lido(c.Chave, c.Secao);
+    s.OcultarComandas = lido("OcultarComandas") == "1";
+    s.Comanda = lido("Comanda") == "1" && !s.OcultarComandas;
+    DefineConfig("Config", "Comanda", s.Comanda);
+    Componente("mnComanda")->setChecked(s.Comanda);
+    Componente("mnBuscaDescricao")->setChecked(lido("BuscaDescricao") == "1");
+    Componente("mnBuscaPalavra")->setChecked(lido("BuscaPalavra") == "1");
+    // 3. values; the panel at the bottom unless right or none
+    s.UsoSimultaneo = lido("UsoSimultaneo") == "1";
+    std::string painel = lido("PosicaoPainel");
+    if (painel.empty())
+        painel = "I";
+    DefineConfig("Config", "PosicaoPainel", painel);
+    Componente("mnPainelDireita")->setChecked(painel == "D");
+    Componente("mnPainelNaoUsa")->setChecked(painel == "N");
+    Componente("mnPainelInferior")->setChecked(painel != "D" && painel != "N");
+    // 4.
+    s.ModuloPedix = "O";
+    DefineConfig("Config", "Modulo", s.ModuloPedix);
+    Componente("mn_pedix")->setText("DAV/Pré-venda");
+    // 5. and 6.
+    VerificaConfiguracaoAlterada();
+    CalculaOperacoesDisponiveis(lido("OperacoesDisp"));
+    // 7.
+    if (auto it = submenusColunas_.find("Ordem de Serviço"); it != submenusColunas_.end())
+        it->second->menuAction()->setVisible(s.OperacoesDisponiveis.find('S') != std::string::npos);
+    // 8.
+    if (s.TelaPedix)
+        s.TelaPedix->AplicaConfiguracao();
 }
 
 void TfrmMenu::GravaIniPedix() {
-    AindaNaoDisponivel("GravaIniPedix");
+    TSessao& s = Sessao();
+    DefineConfig("Config", "OcultarComandas", s.OcultarComandas);
+    DefineConfig("Config", "UsoSimultaneo", s.UsoSimultaneo);
+    DefineConfig("Config", "Modulo", std::string("O"));
+    DefineConfig("Config", "OperacoesDisp", s.OperacoesDisponiveis);
+    auto lista = [](const std::vector<std::string>& pItens) {
+        TStringList l;
+        for (const std::string& i : pItens)
+            l.Add(i);
+        return l.CommaText();
+    };
+    DefineConfig("Config", "CamposCbProdutos", lista(s.CamposCbProdutos));
+    DefineConfig("Config", "CamposDisponiveis", lista(s.CamposDisponiveis));
+    TIniFile ini = IniPrograma();
+    for (const TChaveConfig& c : TabelaConfiguracao()) {
+        if (c.Escrita != TEscritaConfig::Pedix)
+            continue;
+        std::string valor = ConfigTexto(c.Secao, c.Chave);
+        if (*c.Item && !SameText(c.Chave, "UsoSimultaneo"))
+            valor = Componente(c.Item)->isChecked() ? "1" : "0";
+        if (SameText(c.Chave, "Comanda"))
+            valor = Componente(c.Item)->isChecked() && !s.OcultarComandas ? "1" : "0";
+        GravaValorConfig(ini, c, valor);
+    }
 }
 
 void TfrmMenu::GravaIniGeral() {

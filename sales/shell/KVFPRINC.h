@@ -127,13 +127,13 @@ public:
     void GravaIniMenu();
     void LeIniBarras();
     void GravaIniBarras();
-    // The column items (none until the column table is loaded with the workstation settings).
+    // The workstation settings: column items, the preference values and their check marks.
     void MontaMenuColunas();
-    // Filled with the workstation settings, the dispatcher, the branch settings and the BI binder.
     void LeIniFile();
     void AtualizaMenuPreferencias();
     void GravaIniColunas();
     void GravaIniPedix();
+    // Filled with the dispatcher, the branch settings and the BI binder.
     void GravaIniGeral();
     void CriaTabelaDados();
     void ReabreTelas();
@@ -161,7 +161,10 @@ private:
     void FechaTodas();
     void ClicaPreferencia(QAction* pItem);
 
+    void CriaItensColunas();
+
     std::map<std::string, std::function<void()>> comandos_;
+    std::map<std::string, QMenu*> submenusColunas_;
     std::map<QToolBar*, QAction*> itemBarra_;
     std::string nomeArvore_;
     bool ativado_ = false;

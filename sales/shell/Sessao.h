@@ -2,6 +2,7 @@
 
 #include "platform/rtl/TDateTime.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,18 @@ struct TSessao {
     bool OcultarComandas = false;
     bool Comanda = false;
     bool UsoSimultaneo = false;
+
+    // Workstation settings by "SECTION.KEY" in upper case: as read from the INI and as the session keeps them.
+    std::map<std::string, std::string> ConfigLida, Config;
+    std::vector<std::string> CamposCbProdutos, CamposDisponiveis;
+    std::string ModuloPedix;
+    std::string OperacoesDisponiveis;
+    bool ConfiguracaoAlterada = true;
+    // Branch settings (loaded with the branch; these are their start values).
+    bool EmiteDavNaoFiscal = false;
+    bool FilialPreVenda = false;
+    bool TIPSOFT = false;
+    bool TIPFAR = false;
 
     // True when permission n (1 to 1000) is granted.
     bool Permitido(int n) const { return n >= 1 && n <= QuantidadePermissoes && Permissoes[n - 1]; }
