@@ -4,6 +4,7 @@
 #include "platform/report/ReportRenderer.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Encoding.h"
+#include "platform/rtl/HtmlEscape.h"
 #include "platform/rtl/StrUtils.h"
 
 #include <xlsxwriter.h>
@@ -67,33 +68,6 @@ Flow BuildFlow(const TRenderedReport& r) {
         }
     }
     return flow;
-}
-
-std::string HtmlEscape(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
 }
 
 std::string Mm(double v) {

@@ -3,6 +3,7 @@
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/HtmlEscape.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/TDbGrid.h"
 
@@ -61,29 +62,6 @@ TTable ReadGrid(TDbGrid& grid, bool withColors) {
         t.rows.push_back(std::move(row));
     }
     return t;
-}
-
-std::string HtmlEscape(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
 }
 
 std::string HtmlColor(const QColor& c) {
