@@ -25,6 +25,11 @@ CREATE TABLE td_fil (
     nomfil   VARCHAR(60),
     filati   CHAR(1) DEFAULT 'T',
     ufloja   CHAR(2),
+    datest   TIMESTAMP,                 -- date the branch was set up
+    cgcfil   VARCHAR(18),               -- CNPJ
+    ie_fil   VARCHAR(20),               -- state registration
+    insmun   VARCHAR(20),               -- municipal registration
+    razsoc   VARCHAR(60),               -- company name
     coduid   INTEGER,
     assina   VARCHAR(4000),
     CONSTRAINT pk_dfil PRIMARY KEY (codfil)
@@ -53,8 +58,10 @@ CREATE TABLE kv_cfg (
     pluralint         VARCHAR(30),
     singuldec         VARCHAR(30),
     pluraldec         VARCHAR(30),
+    ckpapredec        CHAR(1),
     coduid            INTEGER,
-    assina            VARCHAR(4000)
+    assina            VARCHAR(4000),
+    fiscora_assina    VARCHAR(4000)      -- the row signature the fiscal files check
 );
 
 -- Customers (the columns the password rules and the settings read; the partner area adds the rest).
@@ -139,6 +146,7 @@ CREATE TABLE kv_uid (
     assina      VARCHAR(4000),
     assins      CHAR(1),
     termin      CHAR(1) DEFAULT 'F' NOT NULL,   -- 'T' once its database session is gone
+    codemp      INTEGER DEFAULT 0,              -- company code of the signing connection
     CONSTRAINT pk_uid PRIMARY KEY (coduid)
 );
 CREATE INDEX ix_uid_termin ON kv_uid (termin, session_id);

@@ -22,6 +22,9 @@ CREATE TABLE kv_pro (
     class2   VARCHAR(30),
     class3   VARCHAR(30),
     class4   VARCHAR(30),
+    arrtru   CHAR(1),                   -- A rounds, T truncates
+    iiptpr   CHAR(1),                   -- own production (P) or third party (T)
+    tippro   INTEGER DEFAULT 0,         -- 0 goods, 1 service
     signat   INTEGER,
     coduid   INTEGER,
     assina   VARCHAR(4000),
@@ -39,6 +42,7 @@ CREATE TABLE kv_gra (
     itesub   VARCHAR(30),               -- subdivision (size) name
     cusrep   NUMERIC(15,4),
     cusfre   NUMERIC(15,4),
+    codfis   VARCHAR(20),               -- fiscal merchandise code
     signat   INTEGER,
     coduid   INTEGER,
     assina   VARCHAR(4000),
@@ -126,6 +130,8 @@ CREATE TABLE tr_mov (
     filfre      VARCHAR(3),                -- freight item
     seqfre      VARCHAR(10),
     numfre      INTEGER,
+    coduid      INTEGER,
+    assina      VARCHAR(4000),
     CONSTRAINT pk_rmov PRIMARY KEY (sequen)
 );
 CREATE INDEX ix_mov_celula ON tr_mov (codfil, filmat, codmat, codcor, codtam, codmul, datmov);

@@ -128,6 +128,8 @@ CREATE TABLE td_bom (
     numbom   VARCHAR(10),
     modelo   VARCHAR(60),
     bomati   CHAR(1) DEFAULT 'T',
+    coduid   INTEGER,
+    assina   VARCHAR(4000),
     CONSTRAINT pk_dbom PRIMARY KEY (codtab)
 );
 
@@ -136,7 +138,10 @@ CREATE TABLE td_bic (
     filbic   VARCHAR(3),
     codbom   INTEGER,
     seqbom   INTEGER,
+    seqfil   INTEGER,
     bicatv   CHAR(1) DEFAULT 'T',
+    coduid   INTEGER,
+    assina   VARCHAR(4000),
     CONSTRAINT pk_dbic PRIMARY KEY (codtab),
     CONSTRAINT fk_dbic_dbom FOREIGN KEY (codbom) REFERENCES td_bom (codtab)
 );
@@ -145,6 +150,17 @@ CREATE TABLE td_ecf (
     codtab   INTEGER NOT NULL,
     numecf   VARCHAR(10),
     ecfati   CHAR(1) DEFAULT 'T',
+    filecf   VARCHAR(3),
+    serecf   VARCHAR(20),               -- serial number
+    ecfmfa   VARCHAR(1),                -- additional memory letter
+    ecftip   VARCHAR(20),
+    marecf   VARCHAR(20),
+    modecf   VARCHAR(20),
+    vswecf   VARCHAR(10),               -- basic software version
+    dswecf   TIMESTAMP,                 -- and its installation
+    codori   VARCHAR(10),
+    coduid   INTEGER,
+    assina   VARCHAR(4000),
     CONSTRAINT pk_decf PRIMARY KEY (codtab)
 );
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -20,8 +21,23 @@ TRijndaelEcb CifraPadrao() {
     return TRijndaelEcb(Utf8ToWin1252(ChavePadrao()));
 }
 
+// The default-key cipher of this thread, made again only when the key changes: the row checks run
+// it several times per row, and its key set-up costs more than the one block it enciphers.
+TRijndaelEcb& CifraPadraoDaThread() {
+    thread_local std::string chave;
+    thread_local std::unique_ptr<TRijndaelEcb> cifra;
+    std::string atual = ChavePadrao();
+    if (!cifra || atual != chave) {
+        cifra = std::make_unique<TRijndaelEcb>(Utf8ToWin1252(atual));
+        chave = std::move(atual);
+    }
+    return *cifra;
+}
+
 std::string UpperAscii(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
     return s;
 }
 
@@ -55,7 +71,7 @@ std::string CalculaAssinaturaTextoAnsi(std::string_view ansi) {
     // In ECB the first 32 hex digits of the cipher of the 32-digit digest text are its first block.
     std::string digest = Md5Hex(ansi);
     std::uint8_t block[TRijndaelEcb::BlockSize];
-    CifraPadrao().EncryptBlock(reinterpret_cast<const std::uint8_t*>(digest.data()), block);
+    CifraPadraoDaThread().EncryptBlock(reinterpret_cast<const std::uint8_t*>(digest.data()), block);
     return BytesToHex(block, sizeof block);
 }
 

@@ -5,11 +5,6 @@
 
 namespace {
 
-TMessageAnswerer& Answerer() {
-    static TMessageAnswerer answerer;
-    return answerer;
-}
-
 int ShowRealBox(const TMessageRequest& r) {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(QString::fromStdString(r.Caption));
@@ -58,14 +53,9 @@ int ShowRealBox(const TMessageRequest& r) {
 
 } // namespace
 
-TMessageAnswerer SetMessageAnswerer(TMessageAnswerer answerer) {
-    TMessageAnswerer previous = std::move(Answerer());
-    Answerer() = std::move(answerer);
-    return previous;
-}
-
 int ShowMessageBox(const TMessageRequest& request) {
-    if (Answerer())
-        return Answerer()(request);
+    int button = idOK;
+    if (AskMessageAnswerer(request, button))
+        return button;
     return ShowRealBox(request);
 }

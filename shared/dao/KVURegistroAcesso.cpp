@@ -1,9 +1,11 @@
 #include "shared/dao/KVURegistroAcesso.h"
 
 #include "platform/db/TDbQuery.h"
+#include "platform/rtl/Encoding.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "shared/dao/KVUFuncaoBanco.h"
+#include "shared/dao/KVUTextoAssinatura.h"
 #include "shared/db/KVUSQLAD.h"
 #include "shared/log/KVULogErro.h"
 #include "shared/system/KVUFuncoesWindows.h"
@@ -177,9 +179,7 @@ std::string ProximoIdUid(const std::string& pTabela, const std::string& pSerie, 
 
 std::string TextoRegistroUid(int pCodUid, const std::string& pUserOs, const std::string& pNomMaq, int pSessionId,
                              const std::string& pNomSis, const std::string& pVerSis, int pVerBas, TDateTime pDatOpe) {
-    const std::string data = pDatOpe.Val == 0 ? std::string() : FormatDateTime("dd/mm/yyyy hh:nn:ss", pDatOpe);
-    return std::to_string(pCodUid) + UpperCase(Trim(pUserOs)) + data + UpperCase(Trim(pNomMaq)) +
-           std::to_string(pVerBas) + UpperCase(Trim(pVerSis)) + UpperCase(Trim(pNomSis)) + std::to_string(pSessionId);
+    return TextoAcessoAssinatura(pCodUid, pUserOs, pDatOpe, pNomMaq, pVerBas, pVerSis, pNomSis, pSessionId);
 }
 
 std::string AssinaRegistroUid(int pCodUid, const std::string& pUserOs, const std::string& pNomMaq, int pSessionId,
@@ -205,6 +205,14 @@ std::string ObtemUsuarioWindows() {
 
 std::string ObtemNomeComputador() {
     return TFuncoesWindows::NomeMaquina();
+}
+
+std::string ObtemUsuarioWindowsAnsi() {
+    return Utf8ToWin1252(ObtemUsuarioWindows());
+}
+
+std::string ObtemNomeComputadorAnsi() {
+    return Utf8ToWin1252(ObtemNomeComputador());
 }
 
 void ConfereVersaoAssinatura(const std::string& pVersaoCompilada, const std::string& pVerSeg) {

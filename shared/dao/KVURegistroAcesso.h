@@ -29,7 +29,8 @@ TOpcoesRegistroAcesso OpcoesRegistroFiscora(int pTipoBancoLogin = 1);
 std::string ProximoIdUid(const std::string& pTabela, const std::string& pSerie, TDbConnection& pConn, int pModo);
 
 // The text a KV_UID row signs: CODUID, USEROS, DATOPE (DD/MM/YYYY HH:MM:SS, empty for the zero date),
-// NOMMAQ, VERBAS, VERSIS, NOMSIS and SESSION_ID, the texts trimmed and upper-cased, without separators.
+// NOMMAQ, VERBAS, VERSIS, NOMSIS and SESSION_ID in their signing text forms (only a to z upper-cased),
+// without separators.
 std::string TextoRegistroUid(int pCodUid, const std::string& pUserOs, const std::string& pNomMaq, int pSessionId,
                              const std::string& pNomSis, const std::string& pVerSis, int pVerBas, TDateTime pDatOpe);
 
@@ -43,6 +44,9 @@ std::string CalculaHashConexao(int pId, const TSigningProfile& pPerfil = PerfilV
 
 std::string ObtemUsuarioWindows();
 std::string ObtemNomeComputador();
+// The same names as Windows-1252 bytes, for the 8-bit boundary.
+std::string ObtemUsuarioWindowsAnsi();
+std::string ObtemNomeComputadorAnsi();
 
 // The signing-version gate: VERSEG against the compiled-in version, both as decimal numbers. Logs and
 // raises EDLLError with the message of the failed check.

@@ -10,9 +10,10 @@
 namespace {
 
 TEST(RegistroAcessoTexto, SignedTextJoinsTheTrimmedUpperCaseColumns) {
+    // only a to z change case: accented letters sign as they are
     EXPECT_EQ(TextoRegistroUid(17, " joão ", "loja-01 ", 4321, "KorvelLojanePedix", "5.5-r0", 220,
                                EncodeDateTime(2024, 3, 9, 8, 5, 7, 0)),
-              "17JOÃO09/03/2024 08:05:07LOJA-012205.5-R0KORVELLOJANEPEDIX4321");
+              "17JOãO09/03/2024 08:05:07LOJA-012205.5-R0KORVELLOJANEPEDIX4321");
     // the zero date signs as an empty text
     EXPECT_EQ(TextoRegistroUid(1, "a", "b", 2, "c", "d", 3, TDateTime()), "1AB3DC2");
 }

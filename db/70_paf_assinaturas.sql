@@ -1,0 +1,322 @@
+-- The signed tables of the fiscal files that no earlier area creates, the per-table signatures
+-- KV_ASS and their refresh AssinaturasPendentes. Every signed row carries ASSINA (its 32-character
+-- signature) and CODUID (the KV_UID row of the connection that wrote it). Columns the signature
+-- takes as integers are INTEGER here; where an earlier area keeps such a key as text (KV_GRA.CODCOR,
+-- CODTAM and the tables joined on them; the rates RESICM, RESISS and the unit of the domain tables
+-- TD_ICM, TD_ISS and TD_MED, whose signature columns 12_dominios.sql adds) the callers convert it.
+
+SET search_path = public, dialeto, oracle, pg_catalog;
+
+-- Fuel tanks.
+CREATE TABLE td_tan (
+    codtab   INTEGER NOT NULL,
+    tanque   INTEGER,
+    coduid   INTEGER,
+    assina   VARCHAR(4000),
+    CONSTRAINT pk_dtan PRIMARY KEY (codtab)
+);
+
+-- Tax of a product per state: RESICM is the TD_ICM rate.
+CREATE TABLE kv_iuf (
+    filmat   VARCHAR(3) NOT NULL,
+    codmat   VARCHAR(6) NOT NULL,
+    estado   CHAR(2) NOT NULL,
+    regesp   INTEGER DEFAULT 0 NOT NULL,
+    subtri   CHAR(1),
+    resicm   INTEGER,
+    coduid   INTEGER,
+    assina   VARCHAR(4000),
+    CONSTRAINT pk_iuf PRIMARY KEY (filmat, codmat, estado, regesp),
+    CONSTRAINT fk_iuf_pro FOREIGN KEY (filmat, codmat) REFERENCES kv_pro (filmat, codmat)
+);
+
+-- Service tax of a product per city: RESISS is the TD_ISS rate.
+CREATE TABLE kv_imu (
+    filmat   VARCHAR(3) NOT NULL,
+    codmat   VARCHAR(6) NOT NULL,
+    codcid   VARCHAR(10) NOT NULL,
+    resiss   INTEGER,
+    coduid   INTEGER,
+    assina   VARCHAR(4000),
+    CONSTRAINT pk_imu PRIMARY KEY (filmat, codmat, codcid),
+    CONSTRAINT fk_imu_pro FOREIGN KEY (filmat, codmat) REFERENCES kv_pro (filmat, codmat)
+);
+
+-- Prices of the grade cells per price table.
+CREATE TABLE kv_pre (
+    filpre   VARCHAR(3) NOT NULL,
+    codpre   INTEGER NOT NULL,
+    filmat   VARCHAR(3) NOT NULL,
+    codmat   VARCHAR(6) NOT NULL,
+    codcor   VARCHAR(5) NOT NULL,
+    codtam   VARCHAR(5) NOT NULL,
+    precov   NUMERIC(15,4),
+    coduid   INTEGER,
+    assina   VARCHAR(4000),
+    CONSTRAINT pk_pre PRIMARY KEY (filpre, codpre, filmat, codmat, codcor, codtam),
+    CONSTRAINT fk_pre_gra FOREIGN KEY (filmat, codmat, codcor, codtam) REFERENCES kv_gra (filmat, codmat, codcor, codtam)
+);
+
+-- Stock of the fiscal files per branch and cell (covered by its KV_ASS count only).
+CREATE TABLE kv_est (
+    codfil   VARCHAR(3) NOT NULL,
+    filmat   VARCHAR(3) NOT NULL,
+    codmat   VARCHAR(6) NOT NULL,
+    codcor   VARCHAR(5) NOT NULL,
+    codtam   VARCHAR(5) NOT NULL,
+    qtdest   NUMERIC(15,4),
+    coduid   INTEGER,
+    assina   VARCHAR(4000),
+    CONSTRAINT pk_est PRIMARY KEY (codfil, filmat, codmat, codcor, codtam)
+);
+
+-- Totalisers of an ECF's reductions Z.
+CREATE TABLE kv_ecf (
+    codfil   VARCHAR(3) NOT NULL,
+    numecf   VARCHAR(3) NOT NULL,
+    cnt_rz   INTEGER NOT NULL,
+    totpar   VARCHAR(10) NOT NULL,      -- partial totaliser
+    datope   TIMESTAMP,
+    totali   VARCHAR(10),
+    tiptot   VARCHAR(2),
+    vlrtot   NUMERIC(15,4),
+    vlrbas   NUMERIC(15,4),
+    coduid   INTEGER,
+    assina   VARCHAR(4000),
+    CONSTRAINT pk_ecf PRIMARY KEY (codfil, numecf, cnt_rz, totpar)
+);
+
+-- Reductions Z of an ECF.
+CREATE TABLE tr_ecf (
+    codfil   VARCHAR(3) NOT NULL,
+    numecf   VARCHAR(3) NOT NULL,
+    cnt_rz   INTEGER NOT NULL,
+    datope   TIMESTAMP,
+    cnt_ro   INTEGER,
+    interv   INTEGER,
+    cupfim   INTEGER,
+    datfec   TIMESTAMP,
+    gt_fim   NUMERIC(17,4),
+    gt_ini   NUMERIC(17,4),
+    coduid   INTEGER,
+    assina   VARCHAR(4000),
+    CONSTRAINT pk_recf PRIMARY KEY (codfil, numecf, cnt_rz)
+);
+
+-- Transaction log of the checkout per ECF.
+CREATE TABLE kv_lid (
+    codfil   VARCHAR(3) NOT NULL,
+    numecf   VARCHAR(3) NOT NULL,
+    trn_id   BIGINT NOT NULL,
+    conccf   INTEGER,
+    concoo   INTEGER,
+    congnf   INTEGER,
+    concdc   INTEGER,
+    tipdoc   VARCHAR(2),
+    dathor   TIMESTAMP,
+    congrg   INTEGER,
+    datfis   TIMESTAMP,
+    coduid   INTEGER,
+    assina   VARCHAR(4000),
+    CONSTRAINT pk_lid PRIMARY KEY (codfil, numecf, trn_id)
+);
+
+-- Sales documents and their items.
+CREATE TABLE kv_ven (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    numecf   VARCHAR(3),
+    codser   VARCHAR(5),
+    numnot   VARCHAR(10),
+    cnt_ro   INTEGER,
+    vlrliq   NUMERIC(15,4),
+    flgest   CHAR(1),
+    serext   VARCHAR(20),
+    modnot   VARCHAR(2),
+    chavea   VARCHAR(44),               -- access key of an electronic document
+    filusu   VARCHAR(3),
+    codusu   VARCHAR(6),
+    vlrnot   NUMERIC(15,4),
+    docnfp   VARCHAR(18),
+    dathor   TIMESTAMP,
+    notman   CHAR(1),
+    coduid   INTEGER,
+    assina   VARCHAR(4000),
+    CONSTRAINT pk_ven PRIMARY KEY (codfil, sequen)
+);
+CREATE INDEX ix_ven_numnot ON kv_ven (codfil, numnot, codser);
+
+CREATE TABLE kv_ive (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    numite   INTEGER NOT NULL,
+    filmat   VARCHAR(3),
+    codmat   VARCHAR(6),
+    codcor   VARCHAR(5),
+    codtam   VARCHAR(5),
+    qtdmov   NUMERIC(15,4),
+    vlrori   NUMERIC(15,4),
+    vlrmov   NUMERIC(15,4),
+    tippro   VARCHAR(2),
+    icmtip   VARCHAR(5),
+    tax001   NUMERIC(15,4),
+    sitmov   CHAR(1),
+    vlrdes   NUMERIC(15,4),
+    coduid   INTEGER,
+    assina   VARCHAR(4000),
+    CONSTRAINT pk_ive PRIMARY KEY (codfil, sequen, numite),
+    CONSTRAINT fk_ive_ven FOREIGN KEY (codfil, sequen) REFERENCES kv_ven (codfil, sequen)
+);
+
+-- Payment operations of a checkout transaction.
+CREATE TABLE kv_ope (
+    codfil   VARCHAR(3) NOT NULL,
+    numecf   VARCHAR(3) NOT NULL,
+    trn_id   BIGINT NOT NULL,
+    vlrope   NUMERIC(15,4),
+    filrec   VARCHAR(3),
+    seqrec   VARCHAR(10),
+    filccc   VARCHAR(3),
+    seqccc   VARCHAR(10),
+    filchr   VARCHAR(3),
+    seqchr   VARCHAR(10),
+    filfin   VARCHAR(3),
+    seqfin   VARCHAR(10),
+    filtef   VARCHAR(3),
+    seqtef   VARCHAR(10),
+    cartao   INTEGER,
+    outros   INTEGER,
+    cambio   INTEGER,
+    fildop   VARCHAR(3),
+    seqdop   VARCHAR(10),
+    doctro   VARCHAR(20),
+    filusu   VARCHAR(3),
+    codusu   VARCHAR(6),
+    coduid   INTEGER,
+    assina   VARCHAR(4000)
+);
+CREATE INDEX ix_ope_trn ON kv_ope (codfil, numecf, trn_id);
+
+-- Cash closings.
+CREATE TABLE tr_cai (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    filusu   VARCHAR(3),
+    codusu   VARCHAR(6),
+    coduid   INTEGER,
+    assina   VARCHAR(4000),
+    CONSTRAINT pk_rcai PRIMARY KEY (codfil, sequen)
+);
+
+-- Fuellings: ENCINI and ENCFIM are the totaliser readings, kept as text with a decimal comma.
+CREATE TABLE kv_aba (
+    codfil   VARCHAR(3) NOT NULL,
+    codaba   VARCHAR(10) NOT NULL,
+    encini   VARCHAR(20),
+    encfim   VARCHAR(20),
+    flgest   CHAR(1),
+    codtan   INTEGER,
+    codbom   INTEGER,
+    codbic   INTEGER,
+    volabs   NUMERIC(15,4),
+    coduid   INTEGER,
+    assina   VARCHAR(4000),
+    CONSTRAINT pk_aba PRIMARY KEY (codfil, codaba)
+);
+
+-- DAVs, their items and the change log of the items.
+CREATE TABLE kv_orc (
+    codfil     VARCHAR(3) NOT NULL,
+    tipped     CHAR(1) NOT NULL,
+    numped     VARCHAR(10) NOT NULL,
+    numped_paf VARCHAR(13),
+    ped_em     TIMESTAMP,
+    vlrtot     NUMERIC(15,4),
+    codemp     INTEGER,
+    cooorc     INTEGER,
+    numecf     VARCHAR(3),
+    coduid     INTEGER,
+    assina     VARCHAR(4000),
+    CONSTRAINT pk_orc PRIMARY KEY (codfil, tipped, numped)
+);
+
+CREATE TABLE kv_ior (
+    codfil     VARCHAR(3) NOT NULL,
+    tipped     CHAR(1) NOT NULL,
+    numped     VARCHAR(10) NOT NULL,
+    numite     INTEGER NOT NULL,
+    cooven     VARCHAR(10),
+    ecfven     VARCHAR(3),
+    qtdite     NUMERIC(15,4),
+    vlrite     NUMERIC(15,4),
+    descon     NUMERIC(15,4),
+    vlrpgt     NUMERIC(15,4),
+    flgest     CHAR(1),
+    numite_paf INTEGER,
+    flgest_paf CHAR(1),
+    datinc     TIMESTAMP,
+    coduid     INTEGER,
+    assina     VARCHAR(4000),
+    CONSTRAINT pk_ior PRIMARY KEY (codfil, tipped, numped, numite),
+    CONSTRAINT fk_ior_orc FOREIGN KEY (codfil, tipped, numped) REFERENCES kv_orc (codfil, tipped, numped)
+);
+
+CREATE TABLE tl_ior_paf (
+    codfil   VARCHAR(3) NOT NULL,
+    tipped   CHAR(1) NOT NULL,
+    numped   VARCHAR(10) NOT NULL,
+    numite   INTEGER NOT NULL,
+    tiplog   CHAR(1),
+    indcan   CHAR(1),
+    qtdite   NUMERIC(15,4),
+    vlrite   NUMERIC(15,4),
+    descon   NUMERIC(15,4),
+    vlrpgt   NUMERIC(15,4),
+    datope   TIMESTAMP,
+    coduid   INTEGER,
+    assina   VARCHAR(4000)
+);
+CREATE INDEX ix_lior_paf_ior ON tl_ior_paf (codfil, tipped, numped, numite);
+
+-- Per-table signatures: the signature of a table's name and row count, "KV_ASS" + NOMTAB + count + "0".
+CREATE TABLE kv_ass (
+    nomtab   VARCHAR(30) NOT NULL,
+    coduid   INTEGER,
+    assina   VARCHAR(4000),
+    CONSTRAINT pk_ass PRIMARY KEY (nomtab)
+);
+
+-- Re-signs every KV_ASS row over its table's current row count, in the database-side form (MD5 of the
+-- Windows-1252 text followed by the signing salt, upper case). The salt is the setting
+-- korvel.salt_assinatura of the database or session; without it the call fails. Returns the number
+-- of rows whose signature changed.
+CREATE FUNCTION AssinaturasPendentes() RETURNS INTEGER
+LANGUAGE plpgsql AS $$
+DECLARE
+    salt      TEXT := current_setting('korvel.salt_assinatura');
+    linha     RECORD;
+    tabela    TEXT;
+    qtd       BIGINT;
+    nova      TEXT;
+    alteradas INTEGER := 0;
+BEGIN
+    IF salt IS NULL OR length(salt) <> 32 THEN
+        RAISE EXCEPTION 'korvel.salt_assinatura deve ter 32 caracteres' USING ERRCODE = '22023';
+    END IF;
+    FOR linha IN SELECT nomtab, assina FROM kv_ass ORDER BY nomtab FOR UPDATE LOOP
+        -- the text form of a signed text: trimmed of blanks and controls, only a to z upper-cased
+        tabela := translate(regexp_replace(linha.nomtab, '^[\x01-\x20]+|[\x01-\x20]+$', '', 'g'),
+                            'abcdefghijklmnopqrstuvwxyz', 'ABCDEFGHIJKLMNOPQRSTUVWXYZ');
+        IF to_regclass(quote_ident(lower(tabela))) IS NULL THEN
+            RAISE EXCEPTION 'KV_ASS: a tabela % não existe', linha.nomtab USING ERRCODE = '42P01';
+        END IF;
+        EXECUTE format('SELECT count(*) FROM %I', lower(tabela)) INTO qtd;
+        nova := upper(md5(convert_to('KV_ASS' || tabela || qtd::text || '0' || salt, 'WIN1252')));
+        IF linha.assina IS DISTINCT FROM nova THEN
+            UPDATE kv_ass SET assina = nova WHERE nomtab = linha.nomtab;
+            alteradas := alteradas + 1;
+        END IF;
+    END LOOP;
+    RETURN alteradas;
+END;
+$$;
