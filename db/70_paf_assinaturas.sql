@@ -245,6 +245,11 @@ CREATE TABLE kv_ior (
     tipped     CHAR(1) NOT NULL,
     numped     VARCHAR(10) NOT NULL,
     numite     INTEGER NOT NULL,
+    filmat     VARCHAR(3),                -- the item's grade cell
+    codmat     VARCHAR(6),
+    codcor     VARCHAR(5),
+    codtam     VARCHAR(5),
+    filres     VARCHAR(3),                -- branch whose stock the item reserves
     cooven     VARCHAR(10),
     ecfven     VARCHAR(3),
     qtdite     NUMERIC(15,4),
@@ -257,9 +262,9 @@ CREATE TABLE kv_ior (
     datinc     TIMESTAMP,
     coduid     INTEGER,
     assina     VARCHAR(4000),
-    CONSTRAINT pk_ior PRIMARY KEY (codfil, tipped, numped, numite),
-    CONSTRAINT fk_ior_orc FOREIGN KEY (codfil, tipped, numped) REFERENCES kv_orc (codfil, tipped, numped)
+    CONSTRAINT pk_ior PRIMARY KEY (codfil, tipped, numped, numite)
 );
+CREATE INDEX ix_ior_celula ON kv_ior (filmat, codmat, codcor, codtam);
 
 CREATE TABLE tl_ior_paf (
     codfil   VARCHAR(3) NOT NULL,

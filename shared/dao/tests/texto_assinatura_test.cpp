@@ -11,7 +11,7 @@ TEST(TextoAssinatura, TextTrimsControlsAndUpperCasesOnlyAToZ) {
         const char* esperado;
     } casos[] = {
         {"  ab\t", "AB"},
-        {"\r\n\x01ação São\x1f ", "AçãO SãO"},
+        {"\r\n\x01" "ação São\x1f ", "AçãO SãO"},
         {"ÁÉÍ ü", "ÁÉÍ ü"},
         {"a  b", "A  B"},
         {"", ""},
