@@ -19,8 +19,8 @@ struct TCampoAssinado {
 };
 
 struct TTabelaAssinada {
-    const char* Nome;      // as it enters the row text
-    bool ConfereAcesso;    // the access row's own signature is tested when its company code is not "0"
+    const char* Nome;                       // as it enters the row text
+    bool ConfereAcesso;                     // the access row's own signature is tested when its company code is not "0"
     std::span<const TCampoAssinado> Campos; // in row-text order
 };
 

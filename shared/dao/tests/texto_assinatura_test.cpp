@@ -11,7 +11,9 @@ TEST(TextoAssinatura, TextTrimsControlsAndUpperCasesOnlyAToZ) {
         const char* esperado;
     } casos[] = {
         {"  ab\t", "AB"},
-        {"\r\n\x01" "ação São\x1f ", "AçãO SãO"},
+        {"\r\n\x01"
+         "ação São\x1f ",
+         "AçãO SãO"},
         {"ÁÉÍ ü", "ÁÉÍ ü"},
         {"a  b", "A  B"},
         {"", ""},
@@ -31,8 +33,10 @@ TEST(TextoAssinatura, DatesNumbersAndIntegers) {
         double valor;
         const char* esperado;
     } valores[] = {
-        {12.5, "125000"}, {0, "0"},          {-0.0, "0"},          {-3.25, "-32500"},
-        {0.1, "1000"},    {17, "170000"},    {0.00005, "0,5"},     {1234567.891, "12345678910"},
+        {12.5, "125000"}, {0, "0"},
+        {-0.0, "0"},      {-3.25, "-32500"},
+        {0.1, "1000"},    {17, "170000"},
+        {0.00005, "0,5"}, {1234567.891, "12345678910"},
         {0.3333, "3333"}, {2.0000125, "20000,125"},
     };
     for (const auto& v : valores)

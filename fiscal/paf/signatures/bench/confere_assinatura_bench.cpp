@@ -42,9 +42,9 @@ void BM_ConfereKV_VEN_versus_MD5(benchmark::State& state) {
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         for (int k = 0; k < Lote; ++k)
-            benchmark::DoNotOptimize(ConfereAssinaturaKV_VEN(acesso, assina, codfil, numecf, codser, numnot, i(4),
-                                                             v(5), flgest, serext, modnot, chavea, filusu, codusu,
-                                                             v(12), docnfp, dathor, notman));
+            benchmark::DoNotOptimize(ConfereAssinaturaKV_VEN(acesso, assina, codfil, numecf, codser, numnot, i(4), v(5),
+                                                             flgest, serext, modnot, chavea, filusu, codusu, v(12),
+                                                             docnfp, dathor, notman));
         const auto t1 = std::chrono::steady_clock::now();
         for (int k = 0; k < Lote; ++k) {
             EVP_Digest(texto.data(), texto.size(), d, &n, EVP_md5(), nullptr);

@@ -3,7 +3,6 @@
 #include "fiscal/paf/signatures/tests/support/AssinadorLinhas.h"
 #include "platform/rtl/TDateTime.h"
 #include "platform/testsupport/RunProgram.h"
-#include "signing/SigningKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +37,7 @@ TEST_F(AssinaturaTabela, EveryTableWithItsFormsAndAccessRows) {
         SCOPED_TRACE(t.Nome);
         comAcesso += t.ConfereAcesso;
         const TLinhaTeste linha(t);
-        const TAcessoAssinatura semAcesso;               // CODUID points nowhere: "000"
+        const TAcessoAssinatura semAcesso;                     // CODUID points nowhere: "000"
         const TAcessoAssinatura emp0 = AcessoExemplo(71, "0"); // access row not tested
         const TAcessoAssinatura emp3 = AcessoExemplo(72, "3"); // with its own good signature
         TAcessoAssinatura emp3Estragado = emp3;
@@ -52,8 +51,8 @@ TEST_F(AssinaturaTabela, EveryTableWithItsFormsAndAccessRows) {
             SCOPED_TRACE(forma == TFormaGuardada::Banco ? "banco" : "biblioteca");
             // plain form: whatever the row's CODUID points to
             const std::string simples = linha.Assina(emp3, TTextoLinha::Simples, forma);
-            for (const TAcessoAssinatura* a :
-                 std::initializer_list<const TAcessoAssinatura*>{&semAcesso, &emp0, &emp3, &emp3Estragado, &outroAcesso, &empInvalida})
+            for (const TAcessoAssinatura* a : std::initializer_list<const TAcessoAssinatura*>{
+                     &semAcesso, &emp0, &emp3, &emp3Estragado, &outroAcesso, &empInvalida})
                 EXPECT_TRUE(Confere(linha, *a, simples));
 
             // access form: only with the values of its own access row
@@ -101,7 +100,9 @@ TEST_F(AssinaturaTabela, TextColumnsIgnoreTheCaseOfAToZOnly) {
     const TTabelaAssinada& cli = *TabelaAssinada("KV_CLI");
     const TAcessoAssinatura a;
     for (TFormaGuardada forma : {TFormaGuardada::Banco, TFormaGuardada::Biblioteca}) {
-        const std::string ab = AssinaTexto("KV_CLI001000001AB  CD123" "0", forma);
+        const std::string ab = AssinaTexto("KV_CLI001000001AB  CD123"
+                                           "0",
+                                           forma);
         EXPECT_TRUE(ConfereAssinaturaKV_CLI(a, ab, "001", "000001", " ab  cd", "1", "23"));
         EXPECT_TRUE(ConfereAssinaturaKV_CLI(a, ab, "001", "000001", "AB  CD\t", "1", "23"));
         EXPECT_FALSE(ConfereAssinaturaKV_CLI(a, ab, "001", "000001", "AB CD", "1", "23"));
@@ -124,8 +125,12 @@ TEST_F(AssinaturaTabela, RowTextsOfZeroDatesAndValues) {
     EXPECT_EQ(TextoLinhaSimples(icm, icm0), "TD_ICM300");
     EXPECT_EQ(TextoLinhaAcesso(icm, TAcessoAssinatura(), icm0), "TD_ICM00030");
 
-    const TValorAssinado fil[] = {std::string_view("001"), TDateTime(), std::string_view("12.345.678/0001-90"),
-                                  std::string_view(""), std::string_view(" x "), std::string_view("Lojas Ltda")};
+    const TValorAssinado fil[] = {std::string_view("001"),
+                                  TDateTime(),
+                                  std::string_view("12.345.678/0001-90"),
+                                  std::string_view(""),
+                                  std::string_view(" x "),
+                                  std::string_view("Lojas Ltda")};
     EXPECT_EQ(TextoLinhaSimples(*TabelaAssinada("TD_FIL"), fil), "TD_FIL00112.345.678/0001-90XLOJAS LTDA0");
     EXPECT_EQ(TabelaAssinada("KV_UID"), nullptr);
     // values of another form than the field's are a programming error

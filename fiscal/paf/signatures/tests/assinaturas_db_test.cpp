@@ -190,8 +190,7 @@ TEST_F(Assinaturas, EightConnectionsRegisterAtOnce) {
     int linhas = 0;
     for (; !q.Eof(); q.Next(), ++linhas) {
         const TAcessoAssinatura a = LeAcesso(q, "U");
-        EXPECT_EQ(ConfereAssinaturaTexto("KV_UID" + TextoAcesso(a) + "0", a.Assina, PerfilFiscora()), "")
-            << a.CodUid;
+        EXPECT_EQ(ConfereAssinaturaTexto("KV_UID" + TextoAcesso(a) + "0", a.Assina, PerfilFiscora()), "") << a.CodUid;
     }
     EXPECT_EQ(linhas, Conexoes);
     EXPECT_EQ(b->Inteiro("SELECT COUNT(DISTINCT SESSION_ID) FROM KV_UID"), Conexoes);

@@ -67,7 +67,7 @@ TEST_F(MensagemFiscora, WithoutAnAnswererTheFirstButtonComesBack) {
         int tipo;
         int botao;
         bool registra;
-    } casos[] = {{0, idOK, true}, {1, idOK, false}, {2, idOK, false}, {3, idYes, false},
+    } casos[] = {{0, idOK, true},   {1, idOK, false}, {2, idOK, false}, {3, idYes, false},
                  {4, idYes, false}, {5, idOK, false}, {9, idOK, false}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.tipo);
