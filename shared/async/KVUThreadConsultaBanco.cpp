@@ -1,5 +1,7 @@
 #include "shared/async/KVUThreadConsultaBanco.h"
 
+#include "shared/async/KVUExecutorComandos.h"
+
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
 #include "shared/base/KVUKorvelException.h"
@@ -25,77 +27,6 @@ std::string SemPontoVirgulaFinal(std::string s) {
     if (!s.empty() && s.back() == ';')
         s.pop_back();
     return s;
-}
-
-// The answer of a query: dates as texts of 20 in the short format, texts as wide as their longest value.
-std::unique_ptr<TMemTable> TabelaDoResultado(TDbQuery& q) {
-    const int n = q.FieldCount();
-    std::vector<int> larguras(static_cast<size_t>(n), 1);
-    std::vector<std::vector<Variant>> linhas;
-    for (q.First(); !q.Eof(); q.Next()) {
-        std::vector<Variant> linha;
-        linha.reserve(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) {
-            const TDbField& f = q.Fields(i);
-            if (f.IsNull()) {
-                linha.push_back(Variant::Null());
-                continue;
-            }
-            switch (f.DataType()) {
-            case ftSmallint:
-            case ftInteger:
-            case ftLargeint:
-                linha.emplace_back(f.AsInt64());
-                break;
-            case ftFloat:
-                linha.emplace_back(f.AsFloat());
-                break;
-            case ftCurrency:
-            case ftBCD:
-                linha.emplace_back(f.AsCurrency());
-                break;
-            case ftBoolean:
-                linha.emplace_back(f.AsBoolean());
-                break;
-            case ftTime:
-                linha.emplace_back(f.AsDateTime());
-                break;
-            case ftBlob:
-                linha.emplace_back(f.AsBytes());
-                break;
-            default: {
-                std::string s = f.AsString();
-                if (f.DataType() != ftDate && f.DataType() != ftDateTime)
-                    larguras[static_cast<size_t>(i)] = std::max(larguras[static_cast<size_t>(i)], Length(s));
-                linha.emplace_back(std::move(s));
-                break;
-            }
-            }
-        }
-        linhas.push_back(std::move(linha));
-    }
-
-    auto t = std::make_unique<TMemTable>();
-    for (int i = 0; i < n; ++i) {
-        const TDbField& f = q.Fields(i);
-        switch (f.DataType()) {
-        case ftDate:
-        case ftDateTime:
-            t->AddFieldDef(f.FieldName(), ftString, 20);
-            break;
-        case ftString:
-        case ftMemo:
-        case ftUnknown:
-            t->AddFieldDef(f.FieldName(), ftString, larguras[static_cast<size_t>(i)]);
-            break;
-        default:
-            t->AddFieldDef(f.FieldName(), f.DataType(), f.Size(), f.Precision(), f.Scale());
-            break;
-        }
-    }
-    for (auto& l : linhas)
-        t->AppendRecord(std::move(l));
-    return t;
 }
 
 } // namespace
@@ -164,61 +95,30 @@ void TThreadConsultaBanco::Execute() {
 }
 
 void TThreadConsultaBanco::ExecutaComandos(TDbQuery& pQuery) {
-    // The file's statements, each with its kind, before any of them runs.
-    std::vector<std::pair<TTipoComando, std::string>> comandos;
-    std::string texto;
-    TTipoComando tipo = TTipoComando::Nenhum;
-    for (int i = 0; i < FSQL->Count(); ++i) {
-        const std::string& linha = (*FSQL)[i];
-        if (tipo == TTipoComando::Nenhum) {
-            const std::string maiusculas = UpperCase(linha);
-            if (ContainsStr(maiusculas, "EXECUTE"))
-                tipo = TTipoComando::Execute;
-            else if (ContainsStr(maiusculas, "SELECT"))
-                tipo = TTipoComando::Select;
-            else if (ContainsStr(maiusculas, "ROLLBACK"))
-                tipo = TTipoComando::Rollback;
-        }
-        texto += "\r\n" + TrimRight(linha);
-        const bool ultima = i == FSQL->Count() - 1;
-        if (!ContainsStr(linha, ";") && !(ultima && tipo == TTipoComando::Select))
-            continue;
-        if (tipo == TTipoComando::Nenhum)
-            // Joined to the next statement it would run unseen; none of the files sent holds such a text.
-            throw TKorvelException("Comando SQL não reconhecido na consulta assíncrona (esperado SELECT, EXECUTE "
-                                   "ou ROLLBACK):" +
-                                   texto);
-        comandos.emplace_back(tipo, std::move(texto));
-        texto.clear();
-        tipo = TTipoComando::Nenhum;
+    std::vector<TComandoSQL> comandos;
+    try {
+        comandos = SeparaComandos(*FSQL);
+    } catch (const EComandoNaoReconhecido& e) {
+        throw TKorvelException("Comando SQL não reconhecido na consulta assíncrona (esperado SELECT, EXECUTE ou "
+                               "ROLLBACK):" +
+                               e.Comando());
+    } catch (const EComandoSemFim& e) {
+        throw TKorvelException("Comando SQL sem ';' no fim do arquivo na consulta assíncrona:" + e.Comando());
     }
 
     // The access row is committed on its own first, so no ROLLBACK of the file's work removes it.
     const bool executa = std::any_of(comandos.begin(), comandos.end(),
-                                     [](const auto& c) { return c.first == TTipoComando::Execute; });
+                                     [](const auto& c) { return c.Tipo == TTipoComando::Execute; });
     if (executa && !FAcessoRegistrado)
         RegistraAcessoBanco(FTipoBanco);
 
-    if (!FDB->InTransaction())
-        FDB->StartTransaction();
-    for (const auto& [kind, sql] : comandos) {
-        switch (kind) {
-        case TTipoComando::Select:
-            Consulta(pQuery, sql);
-            break;
-        case TTipoComando::Execute:
-            Executa(pQuery, sql);
-            break;
-        case TTipoComando::Rollback:
-            if (FDB->InTransaction())
-                FDB->Rollback();
-            break;
-        case TTipoComando::Nenhum:
-            break;
-        }
-    }
-    if (FDB->InTransaction())
-        FDB->Commit();
+    ExecutaComandosSQL(comandos, *FDB,
+                    {[&](const std::string& sql) { Consulta(pQuery, sql); },
+                     [&](const std::string& sql) { Executa(pQuery, sql); },
+                     [&] {
+                         if (FDB->InTransaction())
+                             FDB->Rollback();
+                     }});
     if (FResultado)
         GravaResposta(*FResultado);
 }
@@ -280,7 +180,7 @@ std::string TThreadConsultaBanco::ConverteExecute(const std::string& pSQL, const
         return s;
     const size_t p = s.find("EXECUTE");
     if (pServerType != "ORA")
-        return s.replace(p, 7, "SELECT");
+        return s.replace(p, 7, "SELECT") + ";";
     return s.replace(p, 7, "DECLARE \r\nvTEMP VARCHAR2(255);\r\nBEGIN\r\nvTEMP:=") + ";\r\nEND;";
 }
 

@@ -34,13 +34,11 @@ public:
     TThreadConsultaBanco& operator=(const TThreadConsultaBanco&) = delete;
 
     // The call form of an EXECUTE statement: one final ";" removed; when a line begins with "EXECUTE ",
-    // its first "EXECUTE" becomes "SELECT" (PostgreSQL) or an anonymous block assigning the function's
-    // result to vTEMP (pServerType "ORA").
+    // its first "EXECUTE" becomes "SELECT" with a ";" appended (any pServerType but "ORA") or an
+    // anonymous block assigning the function's result to vTEMP ("ORA").
     static std::string ConverteExecute(const std::string& pSQL, const std::string& pServerType);
 
 private:
-    enum class TTipoComando { Nenhum, Select, Execute, Rollback };
-
     TThreadConsultaBanco(const std::string& pPathRetorno, const std::string& pServerType,
                          const std::string& pVERSAO_DLL);
 

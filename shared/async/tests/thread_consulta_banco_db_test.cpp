@@ -186,6 +186,8 @@ TEST_F(ConsultaAssincrona, FailedRunLeavesTheErrorFormAndUndoesItsWork) {
          "Comando SQL não reconhecido na consulta assíncrona (esperado SELECT, EXECUTE ou ROLLBACK):\r\nUPDATE "
          "T_ASYNC SET N = 0;",
          "0"},
+        {"rollback without a semicolon at the end", "", "EXECUTE GRAVA_ASYNC(3);\nROLLBACK", "TKorvelException",
+         "Comando SQL sem ';' no fim do arquivo na consulta assíncrona:\r\nROLLBACK", "0"},
         {"session still refused after the register", "", "SELECT SEMPRE_SESSAO() AS OK FROM DUAL", "EDbError",
          "sem uma sessão de banco de dados válida", "1"},
         {"signing version below the database's", "UPDATE KV_IDF SET VERSEG = '9,0'", "EXECUTE GRAVA_ASYNC(4);",
@@ -237,9 +239,9 @@ TEST_F(ConsultaAssincrona, ValuesWithControlCharactersKeepTheAnswerWellFormed) {
 }
 
 TEST_F(ConsultaAssincrona, AccessIsRegisteredOnceByTheFirstExecute) {
-    // the last EXECUTE has no semicolon and does not run; nothing is selected, so nothing is answered
-    EXPECT_EQ(Roda("EXECUTE GRAVA_ASYNC(1);\nEXECUTE GRAVA_ASYNC(2);\nEXECUTE GRAVA_ASYNC(3)"), nullptr);
-    EXPECT_EQ(Texto("SELECT string_agg(N::text, ',' ORDER BY N) FROM T_ASYNC"), "1,2,10,20");
+    // nothing is selected, so nothing is answered; a trailing comment is no statement
+    EXPECT_EQ(Roda("EXECUTE GRAVA_ASYNC(1);\nEXECUTE GRAVA_ASYNC(2);\nEXECUTE GRAVA_ASYNC(3);\n-- fim\n"), nullptr);
+    EXPECT_EQ(Texto("SELECT string_agg(N::text, ',' ORDER BY N) FROM T_ASYNC"), "1,2,3,10,20");
     EXPECT_EQ(Texto("SELECT COUNT(*) || '|' || MAX(NOMSIS) || '|' || MAX(VERSIS) FROM KV_UID"), "1|Fiscora.DLL|5.7-R0");
     EXPECT_FALSE(FileExists(retorno));
 }
