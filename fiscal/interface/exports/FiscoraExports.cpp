@@ -1,7 +1,8 @@
-// Exports of the fiscal library: the connection test and the version. Every result is a block of the
+// Exports of the fiscal library: the connection test, the version and the SQL pass-through. Every result is a block of the
 // library's arena, valid until the library is unloaded; there is no release export.
 
 #include "fiscal/interface/KVUConexaoFiscora.h"
+#include "fiscal/interface/KVUConsultaBanco.h"
 #include "fiscal/interface/KVUResultadoFiscora.h"
 #include "fiscal/interface/KVUTestaConexao.h"
 
@@ -54,6 +55,34 @@ KORVEL_EXPORT void Versao(char* pBuffer) {
 
 KORVEL_EXPORT const char* getVersaoDll() {
     return ExecutaExportacao("getVersaoDll", "ERRO [getVersaoDll]", false, [] { return ObtemVersaoFiscora(); });
+}
+
+KORVEL_EXPORT const char* ConsultarNoBanco(const char* pServidor, const char* pBanco, const char* pTipo,
+                                           const char* pUsuario, const char* pSenha, const char* pArqSQL,
+                                           const char* pArqRetorno, const char* pRegistra) {
+    return ExecutaExportacao("ConsultarNoBanco", "ERRO: [Consultar no Banco]", true, [&] {
+        return ConsultarNoBanco(ExportArg(pServidor), ExportArg(pBanco), ExportArg(pTipo), ExportArg(pUsuario),
+                                ExportArg(pSenha), ExportArg(pArqSQL), ExportArg(pArqRetorno), ExportArg(pRegistra));
+    });
+}
+
+KORVEL_EXPORT const char* ExecutarNoBanco(const char* pServidor, const char* pBanco, const char* pTipo,
+                                          const char* pUsuario, const char* pSenha, const char* pTipoExecucao,
+                                          const char* pArqSQL, const char* pRegistra) {
+    return ExecutaExportacao("ExecutarNoBanco", "ERRO: [Executar no Banco]", true, [&] {
+        return ExecutarNoBanco(ExportArg(pServidor), ExportArg(pBanco), ExportArg(pTipo), ExportArg(pUsuario),
+                               ExportArg(pSenha), ExportArg(pTipoExecucao), ExportArg(pArqSQL), ExportArg(pRegistra));
+    });
+}
+
+KORVEL_EXPORT const char* ConsultarNoBancoAssinc(const char* pServidor, const char* pBanco, const char* pTipo,
+                                                 const char* pUsuario, const char* pSenha, const char* pArqSQL,
+                                                 const char* pPathRetorno, const char* pRegistra) {
+    return ExecutaExportacao("ConsultarNoBancoAssinc", "ERRO: [Consultar no Banco Assinc]", false, [&] {
+        return ConsultarNoBancoAssinc(ExportArg(pServidor), ExportArg(pBanco), ExportArg(pTipo), ExportArg(pUsuario),
+                                      ExportArg(pSenha), ExportArg(pArqSQL), ExportArg(pPathRetorno),
+                                      ExportArg(pRegistra));
+    });
 }
 
 } // extern "C"
