@@ -1,0 +1,128 @@
+// A script query of 100 000 rows answered as an XML file, against fetching the same rows through raw
+// libpq and writing the same answer bytes in one write, side by side in one run.
+// Server: a fresh database of the test cluster (start one with `scripts/pgcluster start build/default/pg db`;
+// KORVEL_PG_ENV may name its env file). At the end the ratio is printed with its limit (2.0); on a busy
+// machine use --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true (medians are compared).
+#include "fiscal/interface/KVUConsultaBanco.h"
+#include "fiscal/interface/KVUResultadoFiscora.h"
+#include "platform/db/TDbConnection.h"
+#include "platform/testsupport/PgTestDatabase.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const char* const kSelect = "SELECT CODIGO, NOME, DESCRICAO, VALOR, QTD, DATA FROM T_BENCH ORDER BY CODIGO";
+
+TDbConnection* gConn = nullptr;
+korvel::test::PgTestDatabase* gDb = nullptr;
+std::string gArqSQL, gResposta, gRespostaRaw, gBytes;
+
+void ConsultaRaw(benchmark::State& state) {
+    PGconn* c = gConn->Handle();
+    int64_t sum = 0;
+    for (auto _ : state) {
+        PGresult* r = PQexecParams(c, kSelect, 0, nullptr, nullptr, nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            state.SkipWithError(PQresultErrorMessage(r));
+            PQclear(r);
+            break;
+        }
+        const int rows = PQntuples(r), cols = PQnfields(r);
+        for (int row = 0; row < rows; ++row)
+            for (int col = 0; col < cols; ++col)
+                sum += PQgetisnull(r, row, col) ? 0 : PQgetlength(r, row, col) + *PQgetvalue(r, row, col);
+        PQclear(r);
+        std::FILE* f = std::fopen(gRespostaRaw.c_str(), "wb");
+        std::fwrite(gBytes.data(), 1, gBytes.size(), f);
+        std::fclose(f);
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+std::string Consulta() {
+    return ExecutaPassos("ConsultarNoBanco", "ERRO: [Consultar no Banco]", true, [] {
+        return ConsultarNoBanco(gDb->Host() + ":" + gDb->Port(), gDb->Name(), "PG", gDb->User(), "", gArqSQL,
+                                gResposta, "F");
+    });
+}
+
+void ConsultaScript(benchmark::State& state) {
+    for (auto _ : state) {
+        const std::string r = Consulta();
+        if (r != "100000 linhas retornadas.") {
+            state.SkipWithError(r.c_str());
+            break;
+        }
+    }
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
+                times[r.run_name.str()] = r.GetAdjustedRealTime();
+        }
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+BENCHMARK(ConsultaRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(ConsultaScript)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    korvel::test::PgTestDatabase db;
+    TDbConnection conn;
+    conn.SetServer(db.Host());
+    conn.SetPort(std::atoi(db.Port().c_str()));
+    conn.SetUsername(db.User());
+    conn.SetDatabase(db.Name());
+    conn.Open();
+    conn.ExecSQL("CREATE TABLE T_BENCH (CODIGO INT PRIMARY KEY, NOME VARCHAR(40), DESCRICAO TEXT, "
+                 "VALOR NUMERIC(15,2), QTD INT, DATA TIMESTAMP)");
+    conn.ExecSQL("INSERT INTO T_BENCH SELECT g, 'Produto ' || g, 'Descrição do produto ' || g, g * 1.25, g % 97, "
+                 "TIMESTAMP '2024-01-01 08:00:00' + g * INTERVAL '1 minute' FROM generate_series(1, 100000) g");
+    gConn = &conn;
+    gDb = &db;
+
+    const auto pasta = std::filesystem::temp_directory_path() / ("consulta_bench_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(pasta);
+    gArqSQL = (pasta / "consulta.sql").string();
+    gResposta = (pasta / "resposta.xml").string();
+    gRespostaRaw = (pasta / "resposta_raw.xml").string();
+    std::ofstream(gArqSQL, std::ios::binary) << kSelect << ";\r\n";
+    const std::string primeira = Consulta();
+    if (primeira != "100000 linhas retornadas.") {
+        std::fprintf(stderr, "%s\n", primeira.c_str());
+        return 1;
+    }
+    std::ostringstream bytes;
+    bytes << std::ifstream(gResposta, std::ios::binary).rdbuf();
+    gBytes = bytes.str();
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (reporter.times.count("ConsultaScript") && reporter.times["ConsultaRaw"] > 0) {
+        const double r = reporter.times["ConsultaScript"] / reporter.times["ConsultaRaw"];
+        std::printf("%-16s %.3f x raw (limit 2.00) %s\n", "ConsultaScript", r, r <= 2.0 ? "ok" : "OVER");
+    }
+    benchmark::Shutdown();
+    std::filesystem::remove_all(pasta);
+    return 0;
+}
