@@ -40,8 +40,7 @@ std::string Registra(const std::string& texto) {
 }
 
 // Runs a step; any failure of it becomes prefix + what + CR LF + its message.
-template <typename F>
-auto Passo(const std::string& pTexto, F&& f) -> decltype(f()) {
+template <typename F> auto Passo(const std::string& pTexto, F&& f) -> decltype(f()) {
     try {
         return f();
     } catch (const EFalhaExportacao&) {
@@ -53,9 +52,8 @@ auto Passo(const std::string& pTexto, F&& f) -> decltype(f()) {
 
 void Conecta(const char* prefixo, const std::string& pServidor, const std::string& pBanco, const std::string& pTipo,
              const std::string& pUsuario, const std::string& pSenha, const std::string& pRegistra) {
-    Passo(std::string(prefixo) + "ao conectar-se com o banco de dados:", [&] {
-        ConectaBanco(MontaCfgBancoDados(pServidor, pBanco, pTipo, pUsuario, pSenha), pRegistra == "T");
-    });
+    Passo(std::string(prefixo) + "ao conectar-se com o banco de dados:",
+          [&] { ConectaBanco(MontaCfgBancoDados(pServidor, pBanco, pTipo, pUsuario, pSenha), pRegistra == "T"); });
 }
 
 std::unique_ptr<TDbQuery> NovaQuery(const char* prefixo) {
@@ -94,8 +92,8 @@ std::string ConsultarNoBanco(const std::string& pServidor, const std::string& pB
             linhas.LoadFromFile(pArqSQL, TTextEncoding::Win1252);
             comandos = SeparaComandos(linhas);
         } catch (const EComandoNaoReconhecido& e) {
-            Falha(std::string(Consultar) + "comando SQL não reconhecido (esperado SELECT, EXECUTE ou ROLLBACK):" +
-                  e.Comando());
+            Falha(std::string(Consultar) +
+                  "comando SQL não reconhecido (esperado SELECT, EXECUTE ou ROLLBACK):" + e.Comando());
         } catch (const EComandoSemFim& e) {
             Falha(std::string(Consultar) + "comando SQL sem ';' no fim do arquivo:" + e.Comando());
         } catch (const std::exception& e) {
@@ -105,35 +103,35 @@ std::string ConsultarNoBanco(const std::string& pServidor, const std::string& pB
         std::string resultado;
         bool acessoRegistrado = false;
         Passo(falhaArquivo, [&] {
-            ExecutaComandosSQL(
-                comandos, conn,
-                {[&](const std::string& sql) {
-                     Passo(std::string(Consultar) + "ao executar Consulta:", [&] {
-                         q->Close();
-                         q->SQL().SetText(SemPontoVirgulaFinal(sql));
-                         q->Open();
-                     });
-                     resultado = SalvaConsultaXML(*q, pArqRetorno);
-                     q->Close();
-                 },
-                 [&](const std::string& sql) {
-                     Passo(std::string(Consultar) + "ao executar Função:", [&] {
-                         if (!acessoRegistrado) {
-                             RegistraAcessoDLL(ObtemUsuarioWindows(), ObtemNomeComputador(), ObtemVersaoFiscora(),
-                                               MontaCfgBancoDados("", "", pTipo, "", "").FTipo, conn, "FISCORA.DLL");
-                             acessoRegistrado = true;
-                         }
-                         q->Close();
-                         q->SQL().SetText(PreparaComandoExecute(sql, pTipo));
-                         q->ExecSQL();
-                     });
-                 },
-                 [&] {
-                     Passo(std::string(Consultar) + "ao efetuar RollBack:", [&] {
-                         if (conn.InTransaction())
-                             conn.Rollback();
-                     });
-                 }});
+            ExecutaComandosSQL(comandos, conn,
+                               {[&](const std::string& sql) {
+                                    Passo(std::string(Consultar) + "ao executar Consulta:", [&] {
+                                        q->Close();
+                                        q->SQL().SetText(SemPontoVirgulaFinal(sql));
+                                        q->Open();
+                                    });
+                                    resultado = SalvaConsultaXML(*q, pArqRetorno);
+                                    q->Close();
+                                },
+                                [&](const std::string& sql) {
+                                    Passo(std::string(Consultar) + "ao executar Função:", [&] {
+                                        if (!acessoRegistrado) {
+                                            RegistraAcessoDLL(
+                                                ObtemUsuarioWindows(), ObtemNomeComputador(), ObtemVersaoFiscora(),
+                                                MontaCfgBancoDados("", "", pTipo, "", "").FTipo, conn, "FISCORA.DLL");
+                                            acessoRegistrado = true;
+                                        }
+                                        q->Close();
+                                        q->SQL().SetText(PreparaComandoExecute(sql, pTipo));
+                                        q->ExecSQL();
+                                    });
+                                },
+                                [&] {
+                                    Passo(std::string(Consultar) + "ao efetuar RollBack:", [&] {
+                                        if (conn.InTransaction())
+                                            conn.Rollback();
+                                    });
+                                }});
         });
         return resultado;
     } catch (const EFalhaExportacao& e) {
@@ -161,8 +159,10 @@ std::string SalvaConsultaXML(TDbQuery& pQuery, const std::string& pArqRetorno) n
             TMemTable::TCelulaLimpa limpa;
             tabela->SaveToXML(pArqRetorno, &limpa);
             if (limpa.Linha >= 0)
-                RegistraLog("Consultar no Banco " + pArqRetorno + ": caracteres que o XML não admite foram retirados "
-                            "do valor da coluna " + limpa.Campo + ", linha " + std::to_string(limpa.Linha + 1) + ".",
+                RegistraLog("Consultar no Banco " + pArqRetorno +
+                                ": caracteres que o XML não admite foram retirados "
+                                "do valor da coluna " +
+                                limpa.Campo + ", linha " + std::to_string(limpa.Linha + 1) + ".",
                             nlAviso);
         } catch (const std::exception& e) {
             return Registra(std::string(Consultar) + "ao criar arquivo " + pArqRetorno + ":" + Quebra + e.what());

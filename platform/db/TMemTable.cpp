@@ -241,6 +241,8 @@ std::string TMemTable::SaveToXMLString(TCelulaLimpa* pPrimeiraLimpa) const {
     std::unique_ptr<xmlBuffer, TBufferDeleter> buf(xmlBufferCreate());
     if (!buf)
         throw EOutOfMemory("Sem memória para o XML da tabela em memória.");
+    // Grown by doubling: the exact scheme copies the whole document on every write.
+    xmlBufferSetAllocationScheme(buf.get(), XML_BUFFER_ALLOC_DOUBLEIT);
     std::unique_ptr<xmlTextWriter, TWriterDeleter> w(xmlNewTextWriterMemory(buf.get(), 0));
     if (!w)
         throw EOutOfMemory("Sem memória para o XML da tabela em memória.");

@@ -6,10 +6,10 @@
 #include "platform/rtl/StrUtils.h"
 #include "shared/base/KVUKorvelException.h"
 #include "shared/dao/KVURegistroAcesso.h"
-#include "shared/log/KVUKorvelLog.h"
 #include "shared/db/KVUFabricaConexaoUni.h"
 #include "shared/db/KVUFuncoesUniDAC.h"
 #include "shared/db/KVUSQLAD.h"
+#include "shared/log/KVUKorvelLog.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -107,18 +107,18 @@ void TThreadConsultaBanco::ExecutaComandos(TDbQuery& pQuery) {
     }
 
     // The access row is committed on its own first, so no ROLLBACK of the file's work removes it.
-    const bool executa = std::any_of(comandos.begin(), comandos.end(),
-                                     [](const auto& c) { return c.Tipo == TTipoComando::Execute; });
+    const bool executa =
+        std::any_of(comandos.begin(), comandos.end(), [](const auto& c) { return c.Tipo == TTipoComando::Execute; });
     if (executa && !FAcessoRegistrado)
         RegistraAcessoBanco(FTipoBanco);
 
     ExecutaComandosSQL(comandos, *FDB,
-                    {[&](const std::string& sql) { Consulta(pQuery, sql); },
-                     [&](const std::string& sql) { Executa(pQuery, sql); },
-                     [&] {
-                         if (FDB->InTransaction())
-                             FDB->Rollback();
-                     }});
+                       {[&](const std::string& sql) { Consulta(pQuery, sql); },
+                        [&](const std::string& sql) { Executa(pQuery, sql); },
+                        [&] {
+                            if (FDB->InTransaction())
+                                FDB->Rollback();
+                        }});
     if (FResultado)
         GravaResposta(*FResultado);
 }
@@ -189,8 +189,10 @@ void TThreadConsultaBanco::GravaResposta(const TMemTable& pTabela) const {
     TMemTable::TCelulaLimpa limpa;
     pTabela.SaveToXML(temporario, &limpa);
     if (limpa.Linha >= 0)
-        RegistraLog("Consulta assíncrona " + FPathRetorno + ": caracteres que o XML não admite foram retirados do "
-                    "valor da coluna " + limpa.Campo + ", linha " + std::to_string(limpa.Linha + 1) + ".",
+        RegistraLog("Consulta assíncrona " + FPathRetorno +
+                        ": caracteres que o XML não admite foram retirados do "
+                        "valor da coluna " +
+                        limpa.Campo + ", linha " + std::to_string(limpa.Linha + 1) + ".",
                     nlAviso);
     // Moved over any earlier answer in one step, so the name never holds a partial or stale file.
     std::error_code ec;

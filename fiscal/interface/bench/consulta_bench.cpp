@@ -53,8 +53,8 @@ void ConsultaRaw(benchmark::State& state) {
 
 std::string Consulta() {
     return ExecutaPassos("ConsultarNoBanco", "ERRO: [Consultar no Banco]", true, [] {
-        return ConsultarNoBanco(gDb->Host() + ":" + gDb->Port(), gDb->Name(), "PG", gDb->User(), "", gArqSQL,
-                                gResposta, "F");
+        return ConsultarNoBanco(gDb->Host() + ":" + gDb->Port(), gDb->Name(), "PG", gDb->User(), "", gArqSQL, gResposta,
+                                "F");
     });
 }
 

@@ -1,5 +1,5 @@
-// Exports of the fiscal library: the connection test, the version and the SQL pass-through. Every result is a block of the
-// library's arena, valid until the library is unloaded; there is no release export.
+// Exports of the fiscal library: the connection test, the version and the SQL pass-through. Every result is a block of
+// the library's arena, valid until the library is unloaded; there is no release export.
 
 #include "fiscal/interface/KVUConexaoFiscora.h"
 #include "fiscal/interface/KVUConsultaBanco.h"

@@ -72,8 +72,8 @@ protected:
     }
     std::string Executa(const char* kind, const std::string& sql) {
         const std::string arq = Arquivo(sql);
-        return Win1252ToUtf8(Executar(D.Servidor().c_str(), D.Nome().c_str(), "PG", D.Papel().c_str(), "Teste12",
-                                      kind, arq.c_str(), "F"));
+        return Win1252ToUtf8(Executar(D.Servidor().c_str(), D.Nome().c_str(), "PG", D.Papel().c_str(), "Teste12", kind,
+                                      arq.c_str(), "F"));
     }
     std::string Chama(Exportacao8* f, const char* tipo, const std::string& arq, const std::string& resposta,
                       const char* registra, const std::string& banco = "") {
@@ -198,8 +198,8 @@ TEST_F(PassagemSQL, AsynchronousQueryAnswersAtOnceAndLeavesAWholeFile) {
     EXPECT_EQ(XPath(Resposta, "count(//*[local-name()='row'])"), "3");
     EXPECT_FALSE(std::filesystem::exists(Resposta + "_"));
 
-    const std::string r = Chama(Assinc, "PG", Arquivo("SELECT 1 AS UM FROM DUAL"), Tmp.File("outra.xml"), "F",
-                                "nao_existe_base");
+    const std::string r =
+        Chama(Assinc, "PG", Arquivo("SELECT 1 AS UM FROM DUAL"), Tmp.File("outra.xml"), "F", "nao_existe_base");
     EXPECT_TRUE(StartsStr("ERRO: [Consultar no Banco Assinc] não foi possível consultar.\r\n", r)) << r;
     EXPECT_FALSE(std::filesystem::exists(Tmp.File("outra.xml")));
     // the worker may still be closing its connection: the library stays loaded, as in the checkout program
