@@ -108,7 +108,8 @@ TEST_F(FiscoraExports, OnlyCExportsAreVisible) {
         EXPECT_NE(nome.rfind("_Z", 0), 0u) << "C++ symbol exported: " << nome;
         nomes.insert(nome);
     }
-    for (const char* e : {"TestaConexao", "Versao", "getVersaoDll"})
+    for (const char* e :
+         {"TestaConexao", "Versao", "getVersaoDll", "ConsultarNoBanco", "ExecutarNoBanco", "ConsultarNoBancoAssinc"})
         EXPECT_EQ(nomes.count(e), 1u) << e;
 }
 
