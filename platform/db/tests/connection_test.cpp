@@ -376,4 +376,54 @@ TEST_F(PlatformDb, ScriptRunsEachStatementAndStopsAtTheFirstError) {
     EXPECT_EQ(q.FieldByName("F").AsInteger(), 1);
 }
 
+TEST_F(PlatformDb, ScriptErrorEventContinuesOrAbortsAndKeepsTheConnectionUsable) {
+    Exec("CREATE TABLE T_EVT (X INT)");
+    std::vector<std::string> failed;
+    auto run = [&](const std::string& text, int abortAt) {
+        failed.clear();
+        TDbScript s(&conn);
+        s.SQL().SetText(text);
+        s.SetOnError([&](const EDbError& e, const std::string& stmt) {
+            EXPECT_FALSE(e.Message().empty());
+            failed.push_back(stmt);
+            return static_cast<int>(failed.size()) == abortAt ? TScriptErrorAction::Abort
+                                                               : TScriptErrorAction::Continue;
+        });
+        EXPECT_NO_THROW(s.Execute());
+    };
+    auto sum = [&] {
+        TDbQuery q(&conn);
+        q.SQL().Add("SELECT COALESCE(SUM(X), 0) AS S FROM T_EVT");
+        q.Open();
+        return q.FieldByName("S").AsInteger();
+    };
+
+    // Outside a block: a continued failure is skipped, the abort stops the rest.
+    run("INSERT INTO T_EVT VALUES (1);\n-- first\nSELECT 1/0; INSERT INTO T_EVT VALUES (2); SELECT 1/0; "
+        "INSERT INTO T_EVT VALUES (4);",
+        2);
+    ASSERT_EQ(failed.size(), 2u);
+    EXPECT_EQ(failed[0], "-- first\r\nSELECT 1/0"); // the list joins its lines with CR LF
+    EXPECT_EQ(sum(), 3);
+
+    // Inside the script's own block: a continued failure does not void the block ...
+    run("begin; INSERT INTO T_EVT VALUES (10); SELECT 1/0; INSERT INTO T_EVT VALUES (20); end;", 0);
+    EXPECT_EQ(failed.size(), 1u);
+    EXPECT_EQ(sum(), 33);
+    // ... and an abort rolls the block back and leaves the connection usable.
+    run("begin; INSERT INTO T_EVT VALUES (100); SELECT 1/0; INSERT INTO T_EVT VALUES (200); end;", 1);
+    EXPECT_FALSE(conn.InTransaction());
+    EXPECT_EQ(sum(), 33);
+
+    // In the caller's transaction the script neither commits nor rolls back.
+    conn.StartTransaction();
+    run("INSERT INTO T_EVT VALUES (1000); SELECT 1/0; INSERT INTO T_EVT VALUES (2000);", 1);
+    EXPECT_TRUE(conn.InTransaction());
+    EXPECT_EQ(sum(), 1033);
+    conn.Rollback();
+    EXPECT_EQ(sum(), 33);
+
+    EXPECT_THROW(conn.Savepoint("x; DROP TABLE T_EVT"), EDbError);
+}
+
 } // namespace

@@ -1,0 +1,7 @@
+#pragma once
+
+// Empty base of the DAO factories.
+class TFabricaDAO {
+public:
+    virtual ~TFabricaDAO() = default;
+};
