@@ -83,11 +83,14 @@ void PgAdminExec(const std::string& sql) {
         throw std::runtime_error(sql + ": " + msg);
 }
 
-PgTestDatabase::PgTestDatabase() {
+PgTestDatabase::PgTestDatabase(PgTestTemplate from) {
     static std::atomic<int> counter{0};
     std::random_device rd;
     name_ = "t_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + "_" + std::to_string(rd() % 100000);
-    PgAdminExec("CREATE DATABASE " + name_ + " TEMPLATE " + PgCluster::Get().templateName);
+    if (from == PgTestTemplate::Empty)
+        PgAdminExec("CREATE DATABASE " + name_ + " TEMPLATE template0 ENCODING 'UTF8'");
+    else
+        PgAdminExec("CREATE DATABASE " + name_ + " TEMPLATE " + PgCluster::Get().templateName);
 }
 
 PgTestDatabase::~PgTestDatabase() {

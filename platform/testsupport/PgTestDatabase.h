@@ -16,10 +16,16 @@ struct PgCluster {
     static const PgCluster& Get();
 };
 
-// A fresh database cloned from the fixture's template, dropped at destruction.
+// What a test database starts from.
+enum class PgTestTemplate {
+    BackOffice, // the fixture's template with the back-office schema
+    Empty,      // an empty UTF-8 database (template0), for stores of their own
+};
+
+// A fresh database, dropped at destruction.
 class PgTestDatabase {
 public:
-    PgTestDatabase();
+    explicit PgTestDatabase(PgTestTemplate from = PgTestTemplate::BackOffice);
     ~PgTestDatabase();
     PgTestDatabase(const PgTestDatabase&) = delete;
     PgTestDatabase& operator=(const PgTestDatabase&) = delete;

@@ -1,0 +1,19 @@
+#include "fiscal/middleware/KVUFabricaMiddlewareDAO.h"
+
+std::unique_ptr<TConexaoMiddlewareBancoDAO> TFabricaMiddlewareDAO::NewConexao(TQualBanco pTipo,
+                                                                              const std::string& pServidor,
+                                                                              const std::string& pDatabase,
+                                                                              const std::string& pUsuario,
+                                                                              const std::string& pSenha) {
+    auto conexao = std::make_unique<TConexaoMiddlewareBancoDAO>(pTipo, pServidor, pDatabase, pUsuario, pSenha);
+    conexao->SetControlador(std::make_unique<TControlador>());
+    return conexao;
+}
+
+std::unique_ptr<TMiddlewareDAO> TFabricaMiddlewareDAO::GetMiddlewareDAO(TTransacaoBancoDAO* pTransacao) {
+    return std::make_unique<TMiddlewareDAO>(pTransacao);
+}
+
+std::unique_ptr<TBaseDAO> TFabricaMiddlewareDAO::GetBaseDAO(TTransacaoBancoDAO* pTransacao) {
+    return std::make_unique<TBaseDAO>(pTransacao);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "fiscal/middleware/KVUBaseDAO.h"
+#include "fiscal/middleware/KVUConexaoMiddlewareBancoDAO.h"
+#include "fiscal/middleware/KVUMiddlewareDAO.h"
+#include "shared/dao/KVUFabricaDAO.h"
+
+#include <memory>
+#include <string>
+
+// Makes the connections to the middleware store and the DAOs that work on it; all it returns belongs to
+// the caller. Each DAO works on the connection of the given transaction object.
+class TFabricaMiddlewareDAO : public TFabricaDAO {
+public:
+    // Connected, with a controller of its own; a failure is logged and raised by the connection.
+    static std::unique_ptr<TConexaoMiddlewareBancoDAO> NewConexao(TQualBanco pTipo, const std::string& pServidor,
+                                                                  const std::string& pDatabase,
+                                                                  const std::string& pUsuario,
+                                                                  const std::string& pSenha);
+    static std::unique_ptr<TMiddlewareDAO> GetMiddlewareDAO(TTransacaoBancoDAO* pTransacao);
+    static std::unique_ptr<TBaseDAO> GetBaseDAO(TTransacaoBancoDAO* pTransacao);
+};

@@ -1,0 +1,18 @@
+BEGIN;
+ALTER TABLE guarda ALTER COLUMN gua_codfil TYPE varchar(20);
+ALTER TABLE guarda ALTER COLUMN gua_numecf TYPE varchar(20);
+ALTER TABLE guarda RENAME COLUMN gua_serie TO gua_codser;
+ALTER TABLE guarda ALTER COLUMN gua_codser TYPE varchar(20);
+DROP INDEX iuq_gua_nota_nf;
+DROP INDEX iuq_gua_nota_sat;
+DROP INDEX iuq_gua_nota_trn;
+CREATE UNIQUE INDEX iuq_gua_nota_nf ON guarda (gua_codfil, gua_numecf, gua_codser, gua_numnot);
+ALTER TABLE guarda DROP COLUMN gua_cro;
+ALTER TABLE guarda DROP COLUMN gua_trnid;
+ALTER TABLE guarda RENAME COLUMN gua_numsat TO gua_satserie;
+ALTER TABLE guarda ADD COLUMN gua_satcfe integer;
+ALTER TABLE guarda RENAME COLUMN gua_reciboven TO gua_satrecibovenda;
+ALTER TABLE guarda RENAME COLUMN gua_recibocan TO gua_satrecibocanc;
+ALTER TABLE guarda RENAME COLUMN gua_sessao TO gua_satsessao;
+UPDATE base SET bas_verbas = 3 WHERE bas_verbas < 3;
+END;

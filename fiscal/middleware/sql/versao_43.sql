@@ -1,0 +1,3 @@
+BEGIN;
+UPDATE base SET bas_verbas = 43 WHERE bas_verbas < 43;
+END;

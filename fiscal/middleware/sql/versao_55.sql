@@ -1,0 +1,13 @@
+BEGIN;
+ALTER TABLE fiscoestoque ADD COLUMN fisest_xmlret text;
+ALTER TABLE fiscoestoque ADD COLUMN fisest_codprc integer;
+ALTER TABLE fiscoestoque ADD COLUMN fisest_msgprc text;
+UPDATE fiscoestoque SET fisest_xmlret = fisest_msgret, fisest_msgret = NULL WHERE fisest_msgret IS NOT NULL;
+CREATE INDEX ilc_fisest_codprc ON fiscoestoque (fisest_codprc);
+ALTER TABLE fiscoreducaoz ADD COLUMN fisred_xmlret text;
+ALTER TABLE fiscoreducaoz ADD COLUMN fisred_codprc integer;
+ALTER TABLE fiscoreducaoz ADD COLUMN fisred_msgprc text;
+UPDATE fiscoreducaoz SET fisred_xmlret = fisred_msgret, fisred_msgret = NULL WHERE fisred_msgret IS NOT NULL;
+CREATE INDEX ilc_fisred_codprc ON fiscoreducaoz (fisred_codprc);
+UPDATE base SET bas_verbas = 55 WHERE bas_verbas < 55;
+END;

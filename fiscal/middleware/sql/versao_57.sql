@@ -1,0 +1,3 @@
+BEGIN;
+UPDATE base SET bas_verbas = 57 WHERE bas_verbas < 57;
+END;
