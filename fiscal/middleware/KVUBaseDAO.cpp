@@ -137,6 +137,18 @@ std::unique_ptr<TBase> TBaseDAO::GetBase() {
     return base;
 }
 
+bool TBaseDAO::AtualizaDataProcessaNFSe(TDateTime pData) {
+    try {
+        auto q = CriaQuery();
+        q->SQL().Add("UPDATE controles SET ctl_ultdatnfse = :DATA");
+        q->ParamByName("DATA").SetAsDateTime(pData);
+        q->ExecSQL();
+        return true;
+    } catch (const EDbError& e) {
+        throw TKorvelException("Erro ao gravar Data da última atualização de processa NFS-e: " + e.Message());
+    }
+}
+
 void TBaseDAO::MigraVersao(int pVersao) {
     if (pVersao < 1 || pVersao > ScriptsBase::NumeroVersoes)
         throw TKorvelException(fmt::format("Versão de base inexistente: {}.", pVersao));

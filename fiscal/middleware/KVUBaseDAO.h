@@ -2,6 +2,7 @@
 
 #include "fiscal/middleware/KVUBase.h"
 #include "fiscal/middleware/KVUMiddlewareDAO.h"
+#include "platform/rtl/TDateTime.h"
 
 #include <memory>
 #include <string>
@@ -18,6 +19,8 @@ public:
     int GetVersaoBase();
     // 0, 0, 0 without table base.
     std::unique_ptr<TBase> GetBase();
+    // The moment of the last NFS-e update, in the store's controls; true, or raises.
+    bool AtualizaDataProcessaNFSe(TDateTime pData);
 
     TScriptErrorAction TrataErroScript(const EDbError& E, const std::string& pSQL) override;
 

@@ -46,6 +46,15 @@ TEST_F(Migracao, EmptyDatabaseBecomesTheCurrentStoreWithOnlyItsSeedRows) {
     EXPECT_EQ(vazia->VersaoConsultaRetaguarda, 0);
     EXPECT_EQ(vazia->VersaoBaseSistema, 0);
 
+    const TDateTime data = EncodeDateTime(2026, 3, 4, 5, 6, 7, 0);
+    try {
+        dao->AtualizaDataProcessaNFSe(data);
+        FAIL() << "wrote the date without a store";
+    } catch (const TKorvelException& e) {
+        EXPECT_EQ(e.Message().rfind("Erro ao gravar Data da última atualização de processa NFS-e: relation", 0), 0u)
+            << e.Message();
+    }
+
     dao->MigraBase();
     EXPECT_EQ(dao->GetVersaoBase(), 61);
     auto base = dao->GetBase();
@@ -70,6 +79,10 @@ TEST_F(Migracao, EmptyDatabaseBecomesTheCurrentStoreWithOnlyItsSeedRows) {
                               "fiscoestoque"})
         EXPECT_EQ(Inteiro(std::string("SELECT count(*) FROM ") + vazia), 0) << vazia;
     EXPECT_EQ(GatilhosLog(), 9);
+
+    // The NFS-e date went to the controls with the schema.
+    EXPECT_TRUE(dao->AtualizaDataProcessaNFSe(data));
+    EXPECT_EQ(Texto("SELECT ctl_ultdatnfse::text FROM controles"), "2026-03-04 05:06:07");
 }
 
 TEST_F(Migracao, SchemaEqualsTheCheckedInStore) {
