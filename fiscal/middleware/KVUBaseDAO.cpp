@@ -14,9 +14,8 @@
 namespace {
 
 // The tables whose changes are written to logs, in this sequence.
-constexpr std::array<std::string_view, 9> kTabelasLog = {"configuracao", "email",         "emailanexo",
-                                                         "evento",       "fiscoestoque",  "fiscoreducaoz",
-                                                         "guarda",       "inutilizacao",  "csrt"};
+constexpr std::array<std::string_view, 9> kTabelasLog = {
+    "configuracao", "email", "emailanexo", "evento", "fiscoestoque", "fiscoreducaoz", "guarda", "inutilizacao", "csrt"};
 
 // Columns whose change is logged without the old and new values: the configuration document holds
 // passwords and activation codes in clear.

@@ -1,10 +1,8 @@
 #include "fiscal/middleware/KVUFabricaMiddlewareDAO.h"
 
-std::unique_ptr<TConexaoMiddlewareBancoDAO> TFabricaMiddlewareDAO::NewConexao(TQualBanco pTipo,
-                                                                              const std::string& pServidor,
-                                                                              const std::string& pDatabase,
-                                                                              const std::string& pUsuario,
-                                                                              const std::string& pSenha) {
+std::unique_ptr<TConexaoMiddlewareBancoDAO>
+TFabricaMiddlewareDAO::NewConexao(TQualBanco pTipo, const std::string& pServidor, const std::string& pDatabase,
+                                  const std::string& pUsuario, const std::string& pSenha) {
     auto conexao = std::make_unique<TConexaoMiddlewareBancoDAO>(pTipo, pServidor, pDatabase, pUsuario, pSenha);
     conexao->SetControlador(std::make_unique<TControlador>());
     return conexao;

@@ -19,8 +19,7 @@ protected:
     void SetUp() override { con = Conecta(); }
 
     std::unique_ptr<TConexaoMiddlewareBancoDAO> Conecta() {
-        return TFabricaMiddlewareDAO::NewConexao(bdPostGreSQL, db.Host() + ":" + db.Port(), db.Name(), db.User(),
-                                                 "");
+        return TFabricaMiddlewareDAO::NewConexao(bdPostGreSQL, db.Host() + ":" + db.Port(), db.Name(), db.User(), "");
     }
     std::unique_ptr<TBaseDAO> BaseDAO() { return TFabricaMiddlewareDAO::GetBaseDAO(con->TransacaoBancoDAO()); }
     void Migra() { BaseDAO()->MigraBase(); }

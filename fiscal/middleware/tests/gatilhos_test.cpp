@@ -78,9 +78,10 @@ TEST_F(Gatilhos, LockAndSituationRulesOfTheVault) {
 
 TEST_F(Gatilhos, ChangeLogDateStampAndKeys) {
     const std::string id = std::to_string(NovaGuarda("1"));
-    EXPECT_EQ(Texto("SELECT string_agg(log_tabela || ':' || log_idtab || ':' || log_operacao || ':' || log_coluna, ' ') "
-                    "FROM logs"),
-              "guarda:" + id + ":I:");
+    EXPECT_EQ(
+        Texto("SELECT string_agg(log_tabela || ':' || log_idtab || ':' || log_operacao || ':' || log_coluna, ' ') "
+              "FROM logs"),
+        "guarda:" + id + ":I:");
 
     // gua_atu_em and gua_lock change too, but only gua_msg is written.
     Exec("DELETE FROM logs");
@@ -101,9 +102,11 @@ TEST_F(Gatilhos, ChangeLogDateStampAndKeys) {
 
     // The stamp of csrt is the server's, whatever the statement gave.
     Exec("INSERT INTO csrt (crt_uf, crt_datacsrt, crt_atu_em) VALUES ('ZZ', now(), '2000-01-01')");
-    EXPECT_EQ(Texto("SELECT (crt_atu_em > localtimestamp - interval '1 hour')::text FROM csrt WHERE crt_uf = 'ZZ'"), "true");
+    EXPECT_EQ(Texto("SELECT (crt_atu_em > localtimestamp - interval '1 hour')::text FROM csrt WHERE crt_uf = 'ZZ'"),
+              "true");
     Exec("UPDATE csrt SET crt_atu_em = '2000-01-01' WHERE crt_uf = 'ZZ'");
-    EXPECT_EQ(Texto("SELECT (crt_atu_em > localtimestamp - interval '1 hour')::text FROM csrt WHERE crt_uf = 'ZZ'"), "true");
+    EXPECT_EQ(Texto("SELECT (crt_atu_em > localtimestamp - interval '1 hour')::text FROM csrt WHERE crt_uf = 'ZZ'"),
+              "true");
     Exec("DELETE FROM csrt WHERE crt_uf = 'ZZ'");
     EXPECT_EQ(Inteiro("SELECT count(*) FROM csrt"), 27);
 

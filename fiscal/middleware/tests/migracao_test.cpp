@@ -19,8 +19,8 @@ class Migracao : public LojaTeste {
 protected:
     // The schema as pg_dump writes it, without the lines that name the server's version or change per run.
     std::string Esquema() {
-        auto r = korvel::test::RunProgram({"pg_dump", "--schema-only", "--no-owner", "--no-privileges", "-h",
-                                           db.Host(), "-p", db.Port(), "-U", db.User(), db.Name()});
+        auto r = korvel::test::RunProgram({"pg_dump", "--schema-only", "--no-owner", "--no-privileges", "-h", db.Host(),
+                                           "-p", db.Port(), "-U", db.User(), db.Name()});
         EXPECT_EQ(r.ExitCode, 0) << r.Output;
         std::istringstream in(r.Output);
         std::string linha, out;
@@ -74,9 +74,9 @@ TEST_F(Migracao, EmptyDatabaseBecomesTheCurrentStoreWithOnlyItsSeedRows) {
     EXPECT_EQ(Texto("SELECT min(crt_id) || '-' || max(crt_id) || ',' || count(crt_csrt) || ',' || count(crt_idcsrt) "
                     "|| ',' || count(*) FILTER (WHERE crt_datacsrt = '2019-03-06 00:00:00') FROM csrt"),
               "1-27,0,0,27");
-    for (const char* vazia : {"logs", "sessao", "guarda", "guardaretorno", "inutilizacao", "evento", "email",
-                              "emailanexo", "numeronota", "numerolote", "consultaretaguarda", "fiscoreducaoz",
-                              "fiscoestoque"})
+    for (const char* vazia :
+         {"logs", "sessao", "guarda", "guardaretorno", "inutilizacao", "evento", "email", "emailanexo", "numeronota",
+          "numerolote", "consultaretaguarda", "fiscoreducaoz", "fiscoestoque"})
         EXPECT_EQ(Inteiro(std::string("SELECT count(*) FROM ") + vazia), 0) << vazia;
     EXPECT_EQ(GatilhosLog(), 9);
 

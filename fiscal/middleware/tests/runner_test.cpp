@@ -8,8 +8,8 @@ namespace {
 // A descendant as the store's DAOs are: it runs its scripts through the runner.
 class ScriptDAO : public TMiddlewareDAO {
 public:
-    using TMiddlewareDAO::TMiddlewareDAO;
     using TMiddlewareDAO::ExecutaScript;
+    using TMiddlewareDAO::TMiddlewareDAO;
 };
 
 class Numero : public TKorvelObject {
@@ -79,8 +79,9 @@ protected:
 };
 
 TEST_F(Runner, FirstUnmarkedFailureStopsTheScriptAndIsReported) {
-    EXPECT_EQ(Falha("insert into t values (1); /*-- IGNORE ERRO --*/ select 1/0; select 1/0; insert into t values (2);"),
-              "Erro ao executar script.\r\nMensagem: division by zero\r\nSQL: \r\nselect 1/0");
+    EXPECT_EQ(
+        Falha("insert into t values (1); /*-- IGNORE ERRO --*/ select 1/0; select 1/0; insert into t values (2);"),
+        "Erro ao executar script.\r\nMensagem: division by zero\r\nSQL: \r\nselect 1/0");
     EXPECT_FALSE(dao->StatusExecucao);
     EXPECT_EQ(Linhas(), "1");
 
@@ -93,8 +94,8 @@ TEST_F(Runner, FirstUnmarkedFailureStopsTheScriptAndIsReported) {
 
 TEST_F(Runner, ScriptBlocksAreWholeOrNothing) {
     // A marked failure does not void the block ...
-    EXPECT_EQ(Falha("begin; insert into t values (1); /*-- IGNORE ERRO --*/ select 1/0; insert into t values (2); end;"),
-              "");
+    EXPECT_EQ(
+        Falha("begin; insert into t values (1); /*-- IGNORE ERRO --*/ select 1/0; insert into t values (2); end;"), "");
     EXPECT_EQ(Linhas(), "1,2");
     // ... an unmarked one rolls it back, and the connection goes on.
     const std::string msg = Falha("begin;\ninsert into t values (3);\n/*-- IGNORE ERRO --*/ select 1/0;\n"
@@ -139,9 +140,9 @@ TEST_F(Runner, StoreConnectionChecksNoVersionAndIsNeverInMaintenance) {
     EXPECT_NE(outra->Controlador(), nullptr);
 
     const size_t logAntes = LogAplicacao().size();
-    EXPECT_THROW(TFabricaMiddlewareDAO::NewConexao(bdPostGreSQL, db.Host() + ":" + db.Port(), db.Name() + "_nao",
-                                                   db.User(), ""),
-                 TKorvelException);
+    EXPECT_THROW(
+        TFabricaMiddlewareDAO::NewConexao(bdPostGreSQL, db.Host() + ":" + db.Port(), db.Name() + "_nao", db.User(), ""),
+        TKorvelException);
     EXPECT_NE(LogAplicacao().substr(logAntes).find("Erro ao efetuar conexão com o banco de dados: \r\n"),
               std::string::npos);
 }

@@ -387,7 +387,7 @@ TEST_F(PlatformDb, ScriptErrorEventContinuesOrAbortsAndKeepsTheConnectionUsable)
             EXPECT_FALSE(e.Message().empty());
             failed.push_back(stmt);
             return static_cast<int>(failed.size()) == abortAt ? TScriptErrorAction::Abort
-                                                               : TScriptErrorAction::Continue;
+                                                              : TScriptErrorAction::Continue;
         });
         EXPECT_NO_THROW(s.Execute());
     };

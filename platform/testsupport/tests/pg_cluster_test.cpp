@@ -36,9 +36,10 @@ TEST(PgCluster, EmptyDatabaseHoldsNoBackOfficeSchema) {
     PgTestDatabase db(korvel::test::PgTestTemplate::Empty);
     PGconn* conn = PQconnectdb(db.ConnInfo().c_str());
     ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
-    PGresult* res = PQexec(conn, "select (select count(*) from pg_class c join pg_namespace n on n.oid = c.relnamespace "
-                                 "where n.nspname not in ('pg_catalog', 'information_schema', 'pg_toast')) || '/' || "
-                                 "pg_encoding_to_char(encoding) from pg_database where datname = current_database()");
+    PGresult* res =
+        PQexec(conn, "select (select count(*) from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                     "where n.nspname not in ('pg_catalog', 'information_schema', 'pg_toast')) || '/' || "
+                     "pg_encoding_to_char(encoding) from pg_database where datname = current_database()");
     ASSERT_EQ(PQresultStatus(res), PGRES_TUPLES_OK) << PQresultErrorMessage(res);
     EXPECT_STREQ(PQgetvalue(res, 0, 0), "0/UTF8");
     PQclear(res);
