@@ -10,7 +10,8 @@ CREATE TABLE kv_idf (
     verbas   INTEGER NOT NULL,          -- database version
     verseg   VARCHAR(10),               -- minimum version of the signing routines ("5,11")
     manut    CHAR(1) DEFAULT 'F',       -- 'T' while in maintenance
-    release  INTEGER DEFAULT 0
+    release  INTEGER DEFAULT 0,
+    codloj   VARCHAR(3)                 -- this store's branch
 );
 
 -- Database features switched on (names blank-padded to 10).
@@ -30,6 +31,9 @@ CREATE TABLE td_fil (
     ie_fil   VARCHAR(20),               -- state registration
     insmun   VARCHAR(20),               -- municipal registration
     razsoc   VARCHAR(60),               -- company name
+    regtri   CHAR(1),                   -- 'S' simplified tax regime
+    desipi   CHAR(1),                   -- sale prices include IPI
+    tipluc   CHAR(1),                   -- 'R' real profit, else presumed
     coduid   INTEGER,
     assina   VARCHAR(4000),
     CONSTRAINT pk_dfil PRIMARY KEY (codfil)
@@ -50,6 +54,8 @@ CREATE TABLE kv_cfg (
     peripiata         NUMERIC(15,4),
     peripitra         NUMERIC(15,4),
     perparicm         NUMERIC(15,4),
+    fpv_preco_simulado CHAR(1),          -- purchase simulation kept up to date
+    filcmp            VARCHAR(3),        -- purchasing branch of the simulation
     dest_st_inffisco  CHAR(1) DEFAULT 'T',
     expirar_senha     INTEGER,           -- days a password stays valid
     rbpath            VARCHAR(254),      -- report templates folder
@@ -72,6 +78,9 @@ CREATE TABLE kv_cli (
     ultnom   VARCHAR(60),
     numdoc   VARCHAR(18),
     insest   VARCHAR(20),
+    descon   NUMERIC(15,4),             -- supplier discount
+    codfre   INTEGER,                   -- freight table
+    codfre_enc INTEGER,                 -- freight table of orders
     id_dat   TIMESTAMP,
     atu_em   TIMESTAMP,
     datope   TIMESTAMP,

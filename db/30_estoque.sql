@@ -25,6 +25,10 @@ CREATE TABLE kv_pro (
     arrtru   CHAR(1),                   -- A rounds, T truncates
     iiptpr   CHAR(1),                   -- own production (P) or third party (T)
     tippro   INTEGER DEFAULT 0,         -- 0 goods, 1 service
+    oripro   INTEGER,                   -- goods origin (first digit of the CST)
+    subfre   CHAR(1),
+    desfre   CHAR(1),
+    codrgc   INTEGER,                   -- tax regime (TD_RGC)
     signat   INTEGER,
     coduid   INTEGER,
     assina   VARCHAR(4000),
@@ -43,6 +47,7 @@ CREATE TABLE kv_gra (
     cusrep   NUMERIC(15,4),
     cusfre   NUMERIC(15,4),
     codfis   VARCHAR(20),               -- fiscal merchandise code
+    pesbru   NUMERIC(15,4),             -- gross weight
     signat   INTEGER,
     coduid   INTEGER,
     assina   VARCHAR(4000),

@@ -271,6 +271,7 @@ CREATE TABLE td_stf (
 CREATE TABLE td_rgc (
     codtab   INTEGER NOT NULL,
     desrgc   VARCHAR(60),
+    flgenc   CHAR(1),
     rgcati   CHAR(1) DEFAULT 'T',
     CONSTRAINT pk_drgc PRIMARY KEY (codtab)
 );

@@ -33,6 +33,8 @@ public:
     double ValorSeguro = 0;
     double ValorDespesasAduaneiras = 0;
     bool UsaPoliticaFrete = false;
+    // Set by the purchase simulation; no rule of this engine reads it.
+    bool ForcaBaseIPIPrecoSimulado = false;
     bool EfetuaRateio = true;
     bool ForcaDentroEstado = false;
     double ValorEntrada = 0;
