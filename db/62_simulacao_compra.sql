@@ -6,7 +6,7 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 -- Changes waiting for the update of the supplier taxes: origin and the changed record's fixed-width key.
 CREATE TABLE IF NOT EXISTS tm_ifc (
     origem   VARCHAR(4) NOT NULL,
-    regist   VARCHAR(60) NOT NULL,
+    regist   VARCHAR(60),                    -- not read for "CFG"
     flgest   CHAR(1) DEFAULT 'N' NOT NULL,   -- 'N' pending, 'P' taken by a run
     userid   INTEGER,                        -- session of the run that took it
     CONSTRAINT ck_ifc_flgest CHECK (flgest IN ('N', 'P'))
