@@ -63,8 +63,12 @@ void CfgRun(benchmark::State& state) {
     }
 }
 
-void Prepara(PGconn* c, const char* nome, const char* sql) {
-    PGresult* r = PQprepare(c, nome, sql, 0, nullptr);
+void Prepara(PGconn* c, const char* nome, const char* sql, int n) {
+    // key: six texts, colour and size integers; then numbers
+    Oid tipos[14] = {1043, 1043, 23, 23, 1043, 1043, 1043, 1043, 1700, 1700, 1700, 1700, 1700, 1700};
+    PGresult* r = PQprepare(c, nome, sql, n, tipos);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK)
+        std::fprintf(stderr, "%s: %s", nome, PQresultErrorMessage(r));
     PQclear(r);
 }
 
@@ -77,15 +81,15 @@ void Executa(PGconn* c, const char* nome, int n, const char* const* valores) {
 
 void CfgFloor(benchmark::State& state) {
     PGconn* c = gConn->Handle();
-    Prepara(c, "del", "DELETE FROM KV_IFC");
+    Prepara(c, "del", "DELETE FROM KV_IFC", 0);
     Prepara(c, "ins", "INSERT INTO KV_IFC (FILMAT, CODMAT, CODCOR, CODTAM, FILFOR, CODFOR, UF_ORI, FILCMP)"
                       " SELECT $1, $2, $3::int, $4::int, $5, $6, $7, $8 WHERE NOT EXISTS (SELECT 1 FROM KV_IFC"
                       " WHERE FILMAT = $1 AND CODMAT = $2 AND CODCOR = $3::int AND CODTAM = $4::int"
-                      " AND FILFOR = $5 AND CODFOR = $6 AND UF_ORI = $7 AND FILCMP = $8)");
+                      " AND FILFOR = $5 AND CODFOR = $6 AND UF_ORI = $7 AND FILCMP = $8)", 8);
     Prepara(c, "upd", "UPDATE KV_IFC SET BASICM = $9::numeric, VLRICM = $10::numeric, BASIPI = $11::numeric,"
                       " VLRIPI = $12::numeric, BAS_ST = $13::numeric, VLR_ST = $14::numeric WHERE FILMAT = $1"
                       " AND CODMAT = $2 AND CODCOR = $3::int AND CODTAM = $4::int AND FILFOR = $5 AND CODFOR = $6"
-                      " AND UF_ORI = $7 AND FILCMP = $8");
+                      " AND UF_ORI = $7 AND FILCMP = $8", 14);
     bool segunda = false;
     for (auto _ : state) {
         state.PauseTiming();
