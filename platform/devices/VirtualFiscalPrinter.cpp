@@ -12,18 +12,6 @@
 
 namespace {
 
-std::vector<std::string> ReadScript(const std::string& path) {
-    std::vector<std::string> lines;
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 void WriteScript(const std::string& path, const std::vector<std::string>& lines) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     for (const auto& line : lines)
@@ -54,7 +42,7 @@ ScriptStep TakeScript(const std::string& path, const std::string& command) {
         return step;
     std::vector<std::string> keep;
     bool taken = false;
-    for (const auto& raw : ReadScript(path)) {
+    for (const auto& raw : ReadLines(path)) {
         const std::string line = Trim(raw);
         if (line.empty() || line[0] == '#') {
             keep.push_back(raw);

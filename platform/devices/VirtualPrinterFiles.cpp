@@ -19,18 +19,6 @@ std::string Clean(std::string_view value) {
     return out;
 }
 
-std::vector<std::string> ReadLines(const std::string& path) {
-    std::vector<std::string> lines;
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 std::string BoolText(bool value) {
     return value ? "T" : "F";
 }
@@ -66,6 +54,18 @@ std::string AmountText(Currency value) {
 }
 
 } // namespace
+
+std::vector<std::string> ReadLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
 
 std::string FormatVirtualRecord(const TVirtualRecord& record) {
     std::string line;

@@ -24,6 +24,8 @@ TVirtualRecord ParseVirtualRecord(std::string_view line);
 std::string VirtualField(const TVirtualRecord& record, std::string_view name);
 // Every record of a file, empty when the file is missing.
 std::vector<TVirtualRecord> ReadVirtualRecords(const std::string& path);
+// The lines of a file without their CR; none when it cannot be read.
+std::vector<std::string> ReadLines(const std::string& path);
 // Appends one line; raises when the file cannot be written.
 void AppendVirtualRecord(const std::string& path, const TVirtualRecord& record);
 

@@ -272,29 +272,12 @@ void RegistraAcesso(const std::string& pUsuario, const std::string& pComputador,
     }
 }
 
-void RegistraAcessoConexao(const std::string& pVersao, const std::string& pNomeSistema, TDbConnection& pConn,
-                           const TSigningProfile& pPerfil) {
-    TLinhaUid linha;
-    linha.CodUid = ChaveConectaUid(pConn);
-    linha.Idf = LeIdf(pConn);
-    linha.UserOs = ObtemUsuarioWindows();
-    linha.NomMaq = ObtemNomeComputador();
-    linha.VerSis = pVersao;
-    linha.NomSis = pNomeSistema;
-    try {
-        linha.Assina = AssinaNovaSessao(linha, pPerfil);
-    } catch (const std::exception& e) {
-        throw Exception(ErroAssinatura + std::string(e.what()));
-    }
-    InsereUid(pConn, linha, false, "");
-    if (SameText(pConn.ProviderName(), "PostgreSQL"))
-        CriaTmpUid(pConn, 1);
-    InsereTmpUid(pConn, linha.CodUid, false, "");
-}
+namespace {
 
-int RegistraAcessoDLL(const std::string& pUsuario, const std::string& pComputador, const std::string& pVersao,
-                      int pTipoBanco, TDbConnection& pConn, const std::string& pNomeSistema,
-                      const TSigningProfile& pPerfil) {
+// The signed access row of a connection whose key ConectaUid gives, inserted into KV_UID.
+TLinhaUid InsereLinhaConectaUid(TDbConnection& pConn, const std::string& pUsuario, const std::string& pComputador,
+                                const std::string& pVersao, const std::string& pNomeSistema,
+                                const TSigningProfile& pPerfil) {
     TLinhaUid linha;
     linha.CodUid = ChaveConectaUid(pConn);
     linha.Idf = LeIdf(pConn);
@@ -308,6 +291,24 @@ int RegistraAcessoDLL(const std::string& pUsuario, const std::string& pComputado
         throw Exception(ErroAssinatura + std::string(e.what()));
     }
     InsereUid(pConn, linha, false, "");
+    return linha;
+}
+
+} // namespace
+
+void RegistraAcessoConexao(const std::string& pVersao, const std::string& pNomeSistema, TDbConnection& pConn,
+                           const TSigningProfile& pPerfil) {
+    const TLinhaUid linha =
+        InsereLinhaConectaUid(pConn, ObtemUsuarioWindows(), ObtemNomeComputador(), pVersao, pNomeSistema, pPerfil);
+    if (SameText(pConn.ProviderName(), "PostgreSQL"))
+        CriaTmpUid(pConn, 1);
+    InsereTmpUid(pConn, linha.CodUid, false, "");
+}
+
+int RegistraAcessoDLL(const std::string& pUsuario, const std::string& pComputador, const std::string& pVersao,
+                      int pTipoBanco, TDbConnection& pConn, const std::string& pNomeSistema,
+                      const TSigningProfile& pPerfil) {
+    const TLinhaUid linha = InsereLinhaConectaUid(pConn, pUsuario, pComputador, pVersao, pNomeSistema, pPerfil);
     const bool comAssins = ExisteFuncaoBanco(pConn, "ASSINS");
     CriaTmpUid(pConn, pTipoBanco);
     // The column is always named: the table's default would mark every row, feature or not.
