@@ -1,5 +1,7 @@
 # Helpers every folder uses to declare its libraries, tests and benchmarks.
 
+include(${CMAKE_CURRENT_LIST_DIR}/KorvelHeader.cmake)
+
 set(KORVEL_PG_DIR ${CMAKE_BINARY_DIR}/pg)
 # Includes are always written from the repository root.
 
@@ -12,18 +14,46 @@ function(korvel_add_library name)
     endif()
 endfunction()
 
-# A shared library with C exports. EXPORTS lists them: a linker version script made from the list keeps
-# exactly those visible whatever the compiler adds (sanitizer hooks, template copies); without the list,
-# the symbols marked KORVEL_EXPORT are.
+# A shared library with C exports. HEADER names its public C header under include/ (korvel/name.h):
+# the header declares the exports, the library's export sources include it, and a linker version script
+# made from its declarations keeps exactly those visible whatever the compiler adds (sanitizer hooks,
+# template copies). A library without a header lists its exports in EXPORTS; without either, the
+# symbols marked KORVEL_EXPORT are visible. VERSION (major.minor.patch) gives the file its version, the
+# major number as its SONAME, and KORVEL_VERSION_MAJOR, _MINOR and _PATCH to the library's own sources.
 function(korvel_add_shared_library name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;EXPORTS" ${ARGN})
+    cmake_parse_arguments(ARG "" "HEADER;VERSION" "SOURCES;DEPS;EXPORTS" ${ARGN})
     add_library(${name} SHARED ${ARG_SOURCES})
+    if(ARG_HEADER)
+        if(ARG_EXPORTS)
+            message(FATAL_ERROR "${name}: the exports come from ${ARG_HEADER}; EXPORTS is not given too")
+        endif()
+        set(header ${CMAKE_SOURCE_DIR}/include/${ARG_HEADER})
+        korvel_header_exports(${header} ARG_EXPORTS)
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header})
+        target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/include)
+        # an export defined without its declaration in the header is an error in CI
+        target_compile_options(${name} PRIVATE -Wmissing-declarations)
+        set_target_properties(${name} PROPERTIES KORVEL_HEADER ${header})
+    endif()
     if(ARG_EXPORTS)
         list(JOIN ARG_EXPORTS ";\n        " globals)
         set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
         file(CONFIGURE OUTPUT ${script} CONTENT "{\n    global:\n        ${globals};\n    local:\n        *;\n};\n")
         target_link_options(${name} PRIVATE -Wl,--version-script=${script})
         set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${script})
+    endif()
+    if(ARG_VERSION)
+        if(NOT ARG_VERSION MATCHES "^([0-9]+)\\.[0-9]+\\.[0-9]+$")
+            message(FATAL_ERROR "${name}: VERSION ${ARG_VERSION} is not major.minor.patch")
+        endif()
+        set_target_properties(${name} PROPERTIES VERSION ${ARG_VERSION} SOVERSION ${CMAKE_MATCH_1})
+        # for the library's own version record
+        string(REPLACE "." ";" numbers ${ARG_VERSION})
+        list(GET numbers 0 major)
+        list(GET numbers 1 minor)
+        list(GET numbers 2 patch)
+        target_compile_definitions(${name} PRIVATE
+            KORVEL_VERSION_MAJOR=${major} KORVEL_VERSION_MINOR=${minor} KORVEL_VERSION_PATCH=${patch})
     endif()
     set_target_properties(${name} PROPERTIES
         CXX_VISIBILITY_PRESET hidden

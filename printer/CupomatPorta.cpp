@@ -13,8 +13,6 @@
 
 #include <dlfcn.h>
 
-KORVEL_VERSAO_ARQUIVO(1, 0, 0, 0);
-
 namespace {
 
 // The file that holds this code: the library, or the program it is linked into.

@@ -1,12 +1,12 @@
 #include "signing/SigningProfile.h"
 
 const TSigningProfile& PerfilGuardela() {
-    static const TSigningProfile profile{"7.00", 9, true, true};
+    static const TSigningProfile profile{KORVEL_VERSAO_ASSINATURA, 9, true, true};
     return profile;
 }
 
 const TSigningProfile& PerfilFiscora() {
-    static const TSigningProfile profile{"7.00", 9, true, true};
+    static const TSigningProfile profile{KORVEL_VERSAO_ASSINATURA, 9, true, true};
     return profile;
 }
 

@@ -4,10 +4,14 @@
 #include "printer/CupomatPassos.h"
 #include "printer/CupomatPorta.h"
 
+#include "shared/system/KVUFuncoesVersao.h"
+
 #include "platform/rtl/Export.h"
 #include "platform/rtl/ExportText.h"
 
 #include <exception>
+
+KORVEL_VERSAO_ARQUIVO(KORVEL_VERSION_MAJOR, KORVEL_VERSION_MINOR, KORVEL_VERSION_PATCH, 0);
 
 // The C++ routines carry the exports' names, so the exports take their symbol names through
 // assembler labels.

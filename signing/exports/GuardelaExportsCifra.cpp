@@ -1,37 +1,37 @@
 // Exports of the file, text and mail ciphers. Every text result is released by DllStrFree.
 
+#include "korvel/guardela.h"
+
 #include "signing/FileCipher.h"
 #include "signing/TextScrambler.h"
 #include "signing/exports/ExportText.h"
 
-#include "platform/rtl/Export.h"
-
 extern "C" {
 
-KORVEL_EXPORT char* CriptografaArquivo(const char* pArquivoOrigem, const char* pArquivoDestino) {
+char* CriptografaArquivo(const char* pArquivoOrigem, const char* pArquivoDestino) {
     return ExportText("", [&] { return CriptografaArquivo(ExportArg(pArquivoOrigem), ExportArg(pArquivoDestino)); });
 }
 
-KORVEL_EXPORT char* DescriptografaArquivo(int pId, const char* pHashConexao, const char* pArquivoOrigem,
-                                          const char* pArquivoDestino) {
+char* DescriptografaArquivo(int pId, const char* pHashConexao, const char* pArquivoOrigem,
+                            const char* pArquivoDestino) {
     return ExportText("", [&] {
         return DescriptografaArquivo(pId, ExportArg(pHashConexao), ExportArg(pArquivoOrigem),
                                      ExportArg(pArquivoDestino));
     });
 }
 
-KORVEL_EXPORT char* CriptografaTextoKorvel(const char* pTexto) {
+char* CriptografaTextoKorvel(const char* pTexto) {
     // Scrambled from the bytes as given, so that no character is lost to a conversion.
     return ExportText("ERRO ", [&] { return CriptografaTextoKorvelAnsi(pTexto == nullptr ? "" : pTexto); });
 }
 
-KORVEL_EXPORT char* DescriptografaTextoKorvel(int pId, const char* pHashConexao, const char* pTexto) {
+char* DescriptografaTextoKorvel(int pId, const char* pHashConexao, const char* pTexto) {
     return ExportText("ERRO ",
                       [&] { return DescriptografaTextoKorvel(pId, ExportArg(pHashConexao), ExportArg(pTexto)); });
 }
 
-KORVEL_EXPORT char* CriptografaEmail(const char* pPathOrigem, const char* pNomeArquivoOrigem, const char* pPathDestino,
-                                     const char* pSubDiretorio, const char* pNomeArquivoDestino, int pApagaOrigem) {
+char* CriptografaEmail(const char* pPathOrigem, const char* pNomeArquivoOrigem, const char* pPathDestino,
+                       const char* pSubDiretorio, const char* pNomeArquivoDestino, int pApagaOrigem) {
     return ExportText("", [&]() -> std::string {
         try {
             return CriptografaEmail(ExportArg(pPathOrigem), ExportArg(pNomeArquivoOrigem), ExportArg(pPathDestino),
@@ -42,8 +42,7 @@ KORVEL_EXPORT char* CriptografaEmail(const char* pPathOrigem, const char* pNomeA
     });
 }
 
-KORVEL_EXPORT char* DescriptografaEmail(int pId, const char* pHashConexao, const char* pArquivo,
-                                        const char* pArquivoDestino) {
+char* DescriptografaEmail(int pId, const char* pHashConexao, const char* pArquivo, const char* pArquivoDestino) {
     return ExportText("Erro: ", [&] {
         return DescriptografaEmail(pId, ExportArg(pHashConexao), ExportArg(pArquivo), ExportArg(pArquivoDestino));
     });
