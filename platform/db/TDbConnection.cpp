@@ -137,6 +137,8 @@ void TDbConnection::Close() noexcept {
         PQfinish(conn_);
         conn_ = nullptr;
     }
+    prepared_.clear();
+    preparedOrder_.clear();
 }
 
 bool TDbConnection::Connected() const noexcept {
@@ -186,6 +188,32 @@ TPgResult TDbConnection::Execute(const char* sql, int nParams, const Oid* types,
                                  const int* lengths, const int* formats) {
     CheckOpen();
     return Checked(PQexecParams(conn_, sql, nParams, types, values, lengths, formats, 0));
+}
+
+TPgResult TDbConnection::ExecutePrepared(const char* sql, int nParams, const Oid* types, const char* const* values,
+                                         const int* lengths, const int* formats) {
+    CheckOpen();
+    std::string key(sql);
+    key.push_back('\0');
+    key.append(reinterpret_cast<const char*>(types), sizeof(Oid) * static_cast<size_t>(nParams));
+    auto it = prepared_.find(key);
+    if (it == prepared_.end()) {
+        constexpr size_t kMaxPrepared = 256;
+        if (preparedOrder_.size() >= kMaxPrepared) {
+            auto old = prepared_.find(preparedOrder_.front());
+            if (old != prepared_.end()) {
+                // Best effort: a failed transaction refuses it, and the statement then lives until the session ends.
+                TPgResult(PQexec(conn_, ("DEALLOCATE " + old->second).c_str()));
+                prepared_.erase(old);
+            }
+            preparedOrder_.pop_front();
+        }
+        std::string name = "kv_stmt_" + std::to_string(++preparedSeq_);
+        Checked(PQprepare(conn_, name.c_str(), sql, nParams, types));
+        it = prepared_.emplace(key, std::move(name)).first;
+        preparedOrder_.push_back(key);
+    }
+    return Checked(PQexecPrepared(conn_, it->second.c_str(), nParams, values, lengths, formats, 0));
 }
 
 void TDbConnection::ExecSQL(const std::string& sql) {

@@ -3,9 +3,11 @@
 #include "platform/db/DbError.h"
 #include "platform/rtl/TStringList.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include <libpq-fe.h>
 
@@ -81,6 +83,10 @@ public:
     // Sends a statement with positional parameters; raises EDbError when the server refuses it.
     TPgResult Execute(const char* sql, int nParams, const Oid* types, const char* const* values, const int* lengths,
                       const int* formats);
+    // As Execute, through a statement prepared once per session for the same text and parameter types
+    // (the most recent 256 are kept).
+    TPgResult ExecutePrepared(const char* sql, int nParams, const Oid* types, const char* const* values,
+                              const int* lengths, const int* formats);
     // The server's error of a result (or of the connection when there is none).
     TDbErrorInfo ErrorInfo(const PGresult* res) const;
 
@@ -101,4 +107,8 @@ private:
     TStringList specificOptions_;
     std::function<void(TDbConnection&)> afterConnect_;
     PGconn* conn_ = nullptr;
+    // Statements prepared in this session: text and types -> name, oldest first for eviction.
+    std::unordered_map<std::string, std::string> prepared_;
+    std::deque<std::string> preparedOrder_;
+    unsigned long preparedSeq_ = 0;
 };

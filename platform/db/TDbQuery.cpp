@@ -113,7 +113,10 @@ void TDbQuery::Run() {
     BuildStatement(runText_, refs_);
     Bind(refs_);
     const int n = static_cast<int>(refs_.size());
-    result_ = conn_->Execute(runText_.c_str(), n, types_.data(), values_.data(), lengths_.data(), formats_.data());
+    result_ = autoPrepare_ ? conn_->ExecutePrepared(runText_.c_str(), n, types_.data(), values_.data(),
+                                                    lengths_.data(), formats_.data())
+                           : conn_->Execute(runText_.c_str(), n, types_.data(), values_.data(), lengths_.data(),
+                                            formats_.data());
     const char* tuples = PQcmdTuples(result_.get());
     rowsAffected_ = tuples && *tuples ? std::atoi(tuples) : 0;
 }

@@ -39,6 +39,9 @@ public:
     void SetReadOnly(bool v) noexcept { readOnly_ = v; }
     bool RequiredCheck() const noexcept { return requiredCheck_; }
     void SetRequiredCheck(bool v) noexcept { requiredCheck_ = v; }
+    // On: each text is prepared once per session and later runs only send the values.
+    bool AutoPrepare() const noexcept { return autoPrepare_; }
+    void SetAutoPrepare(bool v) noexcept { autoPrepare_ = v; }
     // Driver options as Name=Value lines.
     TStringList& SpecificOptions() noexcept { return specificOptions_; }
 
@@ -94,6 +97,7 @@ private:
     bool cachedUpdates_ = false;
     bool readOnly_ = false;
     bool requiredCheck_ = true;
+    bool autoPrepare_ = false;
 
     // The SQL text last parsed and its positional form.
     std::string parsedFrom_;

@@ -11,6 +11,9 @@
 #include <fmt/printf.h>
 
 #include <array>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -26,7 +29,9 @@ const char* const kSelectIFC =
     " P.DESMAT AS PRO_DESMAT, P.SIGNAT AS PRO_SIGNAT, R.FLGENC AS DRGC_FLGENC,"
     " F.REGTRI AS DFIL_REGTRI, F.IE_FIL AS DFIL_IE_FIL, F.UFLOJA AS DFIL_UFLOJA, F.DESIPI AS DFIL_DESIPI,"
     " CASE WHEN F.REGTRI = 'S' THEN 'S' WHEN F.TIPLUC = 'R' THEN 'R' ELSE 'P' END AS DFIL_REGTRILUC,"
-    " I.FILCMP || '0' AS CHAVE_FIL"
+    " I.FILCMP || '0' AS CHAVE_FIL,"
+    " X.PRESIM AS PXF_PRESIM, X.DACSIM AS PXF_DACSIM, X.FRESIM AS PXF_FRESIM,"
+    " CASE WHEN X.FILMAT IS NULL THEN 0 ELSE 1 END AS PXF_EXISTE"
     " FROM KV_IFC I"
     " LEFT JOIN KV_IFO O ON O.FILMAT = I.FILMAT AND O.CODMAT = I.CODMAT AND O.FILFOR = I.FILFOR"
     " AND O.CODFOR = I.CODFOR AND O.UF_ORI = I.UF_ORI"
@@ -36,7 +41,13 @@ const char* const kSelectIFC =
     " AND G.CODCOR = TO_CHAR(I.CODCOR) AND G.CODTAM = TO_CHAR(I.CODTAM)"
     " LEFT JOIN KV_PRO P ON P.FILMAT = I.FILMAT AND P.CODMAT = I.CODMAT"
     " LEFT JOIN TD_RGC R ON R.CODTAB = P.CODRGC"
-    " LEFT JOIN TD_FIL F ON F.CODFIL = I.FILCMP";
+    " LEFT JOIN TD_FIL F ON F.CODFIL = I.FILCMP"
+    " LEFT JOIN KV_PXF X ON X.FILMAT = I.FILMAT AND X.CODMAT = I.CODMAT AND X.CODCOR = I.CODCOR"
+    " AND X.CODTAM = I.CODTAM AND X.FILFOR = I.FILFOR AND X.CODFOR = I.CODFOR AND X.TIPFOR = 'F'";
+
+// A move to another purchasing branch reads only the keys of the rows it re-creates.
+const char* const kSelectChaveIFC =
+    "SELECT I.FILMAT, I.CODMAT, I.CODCOR, I.CODTAM, I.FILFOR, I.CODFOR, I.UF_ORI, I.FILCMP FROM KV_IFC I";
 
 const char* const kChaveIFC = "FILMAT = :FILMAT AND CODMAT = :CODMAT AND CODCOR = :CODCOR AND CODTAM = :CODTAM"
                               " AND FILFOR = :FILFOR AND CODFOR = :CODFOR AND UF_ORI = :UF_ORI AND FILCMP = :FILCMP";
@@ -271,11 +282,12 @@ TImpostosItemDocumento* AdicionaItemFornecedor(TImpostos& pImpostos, const TLinh
 }
 
 TdmAtualizaIFC::TdmAtualizaIFC(TDbConnection* pDb)
-    : FDb(pDb), qr_IFC(pDb), qr_Aux(pDb), qr_PXF(pDb), cm_Inclusao(pDb), cm_Atualizacao(pDb) {
+    : FDb(pDb), qr_IFC(pDb), qr_Aux(pDb), cm_Inclusao(pDb), cm_Atualizacao(pDb) {
     OnAviso = [](const std::string& pMsg) { ExibeMensagem(pMsg, "Aviso", 1); };
-    qr_PXF.SQL().Add("SELECT PRESIM, DACSIM, FRESIM FROM KV_PXF WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT"
-                     " AND CODCOR = :CODCOR AND CODTAM = :CODTAM AND FILFOR = :FILFOR AND CODFOR = :CODFOR"
-                     " AND TIPFOR = 'F'");
+    // Run once per row of a rebuild: prepared once per session.
+    qr_IFC.SetAutoPrepare(true);
+    cm_Inclusao.SetAutoPrepare(true);
+    cm_Atualizacao.SetAutoPrepare(true);
     cm_Inclusao.SQL().Add(std::string("INSERT INTO KV_IFC (FILMAT, CODMAT, CODCOR, CODTAM, FILFOR, CODFOR, UF_ORI,"
                                       " FILCMP) SELECT :FILMAT, :CODMAT, :CODCOR, :CODTAM, :FILFOR, :CODFOR,"
                                       " :UF_ORI, :FILCMP FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM KV_IFC WHERE ") +
@@ -355,7 +367,7 @@ void TdmAtualizaIFC::ProcessaRegistro(const std::string& pOrigem, const std::str
         std::string ifo[5]; // FILMAT, CODMAT, FILFOR, CODFOR, UF_ORI of the supplier record
         qr_IFC.Close();
         qr_IFC.SQL().Clear();
-        qr_IFC.SQL().Add(std::string(kSelectIFC) + " WHERE " + origem->Filtro);
+        qr_IFC.SQL().Add(std::string(pOrigem == "CFG" ? kSelectChaveIFC : kSelectIFC) + " WHERE " + origem->Filtro);
         if (pOrigem == "IFO") {
             qr_Aux.SQL().Clear();
             qr_Aux.SQL().Add("SELECT FILMAT, CODMAT, FILFOR, CODFOR, UF_ORI FROM KV_IFO"
@@ -404,50 +416,86 @@ void TdmAtualizaIFC::ProcessaRegistro(const std::string& pOrigem, const std::str
     }
 }
 
-TLinhaIFC TdmAtualizaIFC::LeLinha() {
-    auto s = [this](const char* c) { return qr_IFC.FieldByName(c).AsString(); };
-    auto f = [this](const char* c) { return qr_IFC.FieldByName(c).AsFloat(); };
+namespace {
+
+// Columns of qr_IFC that a row's calculation reads, in the order of kCamposLinha.
+enum TCampoLinha {
+    cFilMat, cCodMat, cCodCor, cCodTam, cFilFor, cCodFor, cUF_Ori, cFilCmp,
+    cFlgSub, cIcmTip, cFlgRedIcmPST, cPerIPI, cPerICMIntOrig, cPerICMIntDest, cPerICMForDest, cRedICM, cPerMVA,
+    cOriPro, cCliNomCli, cCliUltNom, cProDesMat, cProSignat, cDFilRegTri, cDFilIEFil, cDFilUFLoja, cDFilDesIPI,
+    cDFilRegTriLuc, cChaveFil, cPxfExiste, cPxfPreSim, cPxfDacSim, cPxfFreSim, cNumCamposLinha
+};
+const char* const kCamposLinha[cNumCamposLinha] = {
+    "FILMAT", "CODMAT", "CODCOR", "CODTAM", "FILFOR", "CODFOR", "UF_ORI", "FILCMP",
+    "FLGSUB", "ICMTIP", "FLGRED_ICM_P_ST", "PERIPI", "PERICM_INT_ORIG", "PERICM_INT_DEST", "PERICM_FOR_DEST",
+    "IFO_REDICM", "PERMVA", "ORIPRO", "CLI_NOMCLI", "CLI_ULTNOM", "PRO_DESMAT", "PRO_SIGNAT", "DFIL_REGTRI",
+    "DFIL_IE_FIL", "DFIL_UFLOJA", "DFIL_DESIPI", "DFIL_REGTRILUC", "CHAVE_FIL", "PXF_EXISTE", "PXF_PRESIM",
+    "PXF_DACSIM", "PXF_FRESIM"};
+
+// The fields of the open qr_IFC, looked up once per opening rather than once per row.
+struct TCamposLinha {
+    TCamposLinha(TDbQuery& q, bool pSoChave) {
+        for (int i = 0; i < cNumCamposLinha; ++i)
+            F[i] = pSoChave && i > cFilCmp ? nullptr : &q.FieldByName(kCamposLinha[i]);
+    }
+    std::string S(TCampoLinha c) const { return F[c]->AsString(); }
+    double D(TCampoLinha c) const { return F[c]->AsFloat(); }
+    int I(TCampoLinha c) const { return F[c]->AsInteger(); }
+    TChaveIFC Chave() const {
+        return {S(cFilMat), S(cCodMat), I(cCodCor), I(cCodTam), S(cFilFor), S(cCodFor), S(cUF_Ori), S(cFilCmp)};
+    }
+    TDbField* F[cNumCamposLinha];
+};
+
+TLinhaIFC LeLinha(const TCamposLinha& c) {
     TLinhaIFC l;
-    l.Chave = {s("FILMAT"), s("CODMAT"), qr_IFC.FieldByName("CODCOR").AsInteger(), qr_IFC.FieldByName("CODTAM").AsInteger(),
-               s("FILFOR"), s("CODFOR"), s("UF_ORI"), s("FILCMP")};
-    l.FlgSub = s("FLGSUB");
-    l.IcmTip = s("ICMTIP");
-    l.FlgRedIcmPST = s("FLGRED_ICM_P_ST");
-    l.PerIPI = f("PERIPI");
-    l.PerICMIntOrig = f("PERICM_INT_ORIG");
-    l.PerICMIntDest = f("PERICM_INT_DEST");
-    l.PerICMForDest = f("PERICM_FOR_DEST");
-    l.RedICM = f("IFO_REDICM");
-    l.PerMVA = f("PERMVA");
-    l.OriPro = qr_IFC.FieldByName("ORIPRO").AsInteger();
-    l.CliNomCli = s("CLI_NOMCLI");
-    l.CliUltNom = s("CLI_ULTNOM");
-    l.ProDesMat = s("PRO_DESMAT");
-    l.ProSignatNegativo = qr_IFC.FieldByName("PRO_SIGNAT").AsInteger() < 0;
-    l.DFilRegTri = s("DFIL_REGTRI");
-    l.DFilIEFil = s("DFIL_IE_FIL");
-    l.DFilUFLoja = s("DFIL_UFLOJA");
-    l.DFilDesIPI = s("DFIL_DESIPI");
-    l.DFilRegTriLuc = s("DFIL_REGTRILUC");
-    l.ChaveFil = s("CHAVE_FIL");
+    l.Chave = c.Chave();
+    l.FlgSub = c.S(cFlgSub);
+    l.IcmTip = c.S(cIcmTip);
+    l.FlgRedIcmPST = c.S(cFlgRedIcmPST);
+    l.PerIPI = c.D(cPerIPI);
+    l.PerICMIntOrig = c.D(cPerICMIntOrig);
+    l.PerICMIntDest = c.D(cPerICMIntDest);
+    l.PerICMForDest = c.D(cPerICMForDest);
+    l.RedICM = c.D(cRedICM);
+    l.PerMVA = c.D(cPerMVA);
+    l.OriPro = c.I(cOriPro);
+    l.CliNomCli = c.S(cCliNomCli);
+    l.CliUltNom = c.S(cCliUltNom);
+    l.ProDesMat = c.S(cProDesMat);
+    l.ProSignatNegativo = c.I(cProSignat) < 0;
+    l.DFilRegTri = c.S(cDFilRegTri);
+    l.DFilIEFil = c.S(cDFilIEFil);
+    l.DFilUFLoja = c.S(cDFilUFLoja);
+    l.DFilDesIPI = c.S(cDFilDesIPI);
+    l.DFilRegTriLuc = c.S(cDFilRegTriLuc);
+    l.ChaveFil = c.S(cChaveFil);
+    l.TemPreco = c.I(cPxfExiste) == 1;
+    if (l.TemPreco)
+        l.Preco = {c.D(cPxfPreSim), c.D(cPxfDacSim), c.D(cPxfFreSim)};
     return l;
 }
+
+} // namespace
 
 void TdmAtualizaIFC::RecalculaImpostosFornecedor(TModoRecalculo pModo, const std::string& pFilCmp) {
     if (pModo == TModoRecalculo::MoveFilial)
         FExcluiTudo = true;
+    const TCamposLinha campos(qr_IFC, pModo == TModoRecalculo::MoveFilial);
     for (qr_IFC.First(); !qr_IFC.Eof(); qr_IFC.Next()) {
-        const TLinhaIFC linha = LeLinha();
         if (pModo == TModoRecalculo::MoveFilial) {
-            const std::pair<int, int> celula{linha.Chave.CodCor, linha.Chave.CodTam};
-            IncluiImpostosFornecedor(linha.Chave.FilMat, linha.Chave.CodMat, linha.Chave.FilFor, linha.Chave.CodFor,
-                                     linha.Chave.UF_Ori, pFilCmp, &celula);
+            const TChaveIFC c = campos.Chave();
+            const std::pair<int, int> celula{c.CodCor, c.CodTam};
+            IncluiImpostosFornecedor(c.FilMat, c.CodMat, c.FilFor, c.CodFor, c.UF_Ori, pFilCmp, &celula);
             continue;
         }
-        TPrecoSimulado preco;
-        if (AbrePrecoSimulado(linha.Chave, preco) && preco.PreSim > 0)
-            CalculaImpostosFornecedor(linha, preco);
+        RecalculaLinha(LeLinha(campos));
     }
+}
+
+void TdmAtualizaIFC::RecalculaLinha(const TLinhaIFC& pLinha) {
+    if (pLinha.TemPreco && pLinha.Preco.PreSim > 0)
+        CalculaImpostosFornecedor(pLinha, pLinha.Preco);
 }
 
 void TdmAtualizaIFC::IncluiImpostosFornecedor(const std::string& pFilMat, const std::string& pCodMat,
@@ -477,22 +525,6 @@ void TdmAtualizaIFC::IncluiImpostosFornecedor(const std::string& pFilMat, const 
     } catch (const std::exception& e) {
         Relanca("Erro ao inserir Impostos de Fornecedor Calculado. Erro: ", e);
     }
-}
-
-bool TdmAtualizaIFC::AbrePrecoSimulado(const TChaveIFC& c, TPrecoSimulado& pPreco) {
-    qr_PXF.ParamByName("FILMAT").SetAsString(c.FilMat);
-    qr_PXF.ParamByName("CODMAT").SetAsString(c.CodMat);
-    qr_PXF.ParamByName("CODCOR").SetAsInteger(c.CodCor);
-    qr_PXF.ParamByName("CODTAM").SetAsInteger(c.CodTam);
-    qr_PXF.ParamByName("FILFOR").SetAsString(c.FilFor);
-    qr_PXF.ParamByName("CODFOR").SetAsString(c.CodFor);
-    qr_PXF.Open();
-    const bool existe = !qr_PXF.IsEmpty();
-    if (existe)
-        pPreco = {qr_PXF.FieldByName("PRESIM").AsFloat(), qr_PXF.FieldByName("DACSIM").AsFloat(),
-                  qr_PXF.FieldByName("FRESIM").AsFloat()};
-    qr_PXF.Close();
-    return existe;
 }
 
 void TdmAtualizaIFC::CalculaImpostosFornecedor(const TLinhaIFC& l, const TPrecoSimulado& pPreco) {
@@ -544,6 +576,51 @@ void TdmAtualizaIFC::MontaAtualizacaoIFC(const TImpostos& pImpostos, const std::
     FAtualizacoes.push_back(std::move(a));
 }
 
+void TdmAtualizaIFC::CalculaIncluidas() {
+    try {
+        if (FInclusoes.empty())
+            return;
+        // The new rows are read once per product, supplier, state and branch rather than one by one.
+        const std::unordered_set<std::string> incluidas(FChavesIncluidas.begin(), FChavesIncluidas.end());
+        std::unordered_map<std::string, TLinhaIFC> linhas;
+        std::set<std::array<std::string, 6>> lidos;
+        // After a bulk insert the planner's old row counts make it scan the whole grade once per row.
+        constexpr size_t kInclusaoEmMassa = 1000;
+        if (FInclusoes.size() >= kInclusaoEmMassa && SameText(FDb->ProviderName(), "PostgreSQL"))
+            FDb->ExecSQL("ANALYZE KV_IFC");
+        qr_IFC.Close();
+        qr_IFC.SQL().Clear();
+        qr_IFC.SQL().Add(std::string(kSelectIFC) +
+                         " WHERE I.FILMAT = :FILMAT AND I.CODMAT = :CODMAT AND I.FILFOR = :FILFOR"
+                         " AND I.CODFOR = :CODFOR AND I.UF_ORI = :UF_ORI AND I.FILCMP = :FILCMP");
+        for (const TChaveIFC& c : FInclusoes) {
+            std::array<std::string, 6> grupo{c.FilMat, c.CodMat, c.FilFor, c.CodFor, c.UF_Ori, c.FilCmp};
+            if (!lidos.insert(grupo).second)
+                continue;
+            const char* params[6] = {"FILMAT", "CODMAT", "FILFOR", "CODFOR", "UF_ORI", "FILCMP"};
+            for (int i = 0; i < 6; ++i)
+                qr_IFC.ParamByName(params[i]).SetAsString(grupo[i]);
+            qr_IFC.Open();
+            const TCamposLinha campos(qr_IFC, false);
+            for (qr_IFC.First(); !qr_IFC.Eof(); qr_IFC.Next()) {
+                TLinhaIFC l = LeLinha(campos);
+                std::string chave = ChaveIFC(l.Chave);
+                if (incluidas.count(chave))
+                    linhas.emplace(std::move(chave), std::move(l));
+            }
+            qr_IFC.Close();
+        }
+        for (const std::string& chave : FChavesIncluidas) {
+            auto it = linhas.find(chave);
+            if (it != linhas.end())
+                RecalculaLinha(it->second);
+        }
+    } catch (const std::exception& e) {
+        qr_IFC.Close();
+        Relanca("Erro ao processar registro. Erro: ", e);
+    }
+}
+
 void TdmAtualizaIFC::ProcessaListas() {
     try {
         if (FExcluiTudo) {
@@ -551,12 +628,12 @@ void TdmAtualizaIFC::ProcessaListas() {
             q.SQL().Add("DELETE FROM KV_IFC");
             q.ExecSQL();
         }
-        // ProcessaRegistro of a new row queues its update, so the count of updates grows meanwhile.
-        for (size_t i = 0; i < FInclusoes.size(); ++i) {
-            LigaChave(cm_Inclusao, FInclusoes[i]);
+        for (const TChaveIFC& c : FInclusoes) {
+            LigaChave(cm_Inclusao, c);
             cm_Inclusao.ExecSQL();
-            ProcessaRegistro("IFC", FChavesIncluidas[i]);
         }
+        // Each new row is recalculated as its own "IFC" change would be; this queues its update.
+        CalculaIncluidas();
         for (const TAtualizacaoIFC& a : FAtualizacoes) {
             for (int i = 0; i < 14; ++i)
                 cm_Atualizacao.ParamByName(kColunasIFC[i].Coluna).SetAsFloat(a.Valores[i]);

@@ -19,6 +19,11 @@ struct TChaveIFC {
     std::string FilFor, CodFor, UF_Ori, FilCmp;
 };
 
+// Simulated price of a cell and supplier (KV_PXF, kind 'F').
+struct TPrecoSimulado {
+    double PreSim = 0, DacSim = 0, FreSim = 0;
+};
+
 // The current row of qr_IFC as the tax calculation reads it.
 struct TLinhaIFC {
     TChaveIFC Chave;
@@ -28,11 +33,9 @@ struct TLinhaIFC {
     std::string CliNomCli, CliUltNom, ProDesMat;
     bool ProSignatNegativo = false;
     std::string DFilRegTri, DFilIEFil, DFilUFLoja, DFilDesIPI, DFilRegTriLuc, ChaveFil;
-};
-
-// Simulated price of a cell and supplier (KV_PXF, kind 'F').
-struct TPrecoSimulado {
-    double PreSim = 0, DacSim = 0, FreSim = 0;
+    // The cell's simulated price from this supplier, when there is one.
+    bool TemPreco = false;
+    TPrecoSimulado Preco;
 };
 
 // Update of the computed columns of one KV_IFC row, in the column order of the statement.
@@ -85,14 +88,14 @@ private:
     void IncluiImpostosFornecedor(const std::string& pFilMat, const std::string& pCodMat, const std::string& pFilFor,
                                   const std::string& pCodFor, const std::string& pUF, const std::string& pFilCmp,
                                   const std::pair<int, int>* pCelula);
-    bool AbrePrecoSimulado(const TChaveIFC& pChave, TPrecoSimulado& pPreco);
+    void RecalculaLinha(const TLinhaIFC& pLinha);
+    void CalculaIncluidas();
     void CalculaImpostosFornecedor(const TLinhaIFC& pLinha, const TPrecoSimulado& pPreco);
     void MontaAtualizacaoIFC(const TImpostos& pImpostos, const std::string& pChaveItem, const TChaveIFC& pChave);
-    TLinhaIFC LeLinha();
     std::string FilialCompraConfigurada();
 
     TDbConnection* FDb;
-    TDbQuery qr_IFC, qr_Aux, qr_PXF, cm_Inclusao, cm_Atualizacao;
+    TDbQuery qr_IFC, qr_Aux, cm_Inclusao, cm_Atualizacao;
     bool FExcluiTudo = false;
     std::vector<TChaveIFC> FInclusoes;
     std::vector<std::string> FChavesIncluidas;

@@ -275,6 +275,51 @@ TEST_F(PlatformDb, ErrorsKeepTheServersReport) {
     }
 }
 
+TEST_F(PlatformDb, AutoPreparedStatementsAreReusedPerTextAndTypesAndSurviveRollbackAndReopen) {
+    auto prepared = [&] {
+        TDbQuery q(&conn);
+        q.SQL().Add("SELECT COUNT(*) AS N FROM pg_prepared_statements");
+        q.Open();
+        return q.FieldByName("N").AsInteger();
+    };
+    TDbQuery q(&conn);
+    q.SetAutoPrepare(true);
+    q.SQL().Add("SELECT :V::text || '!' AS R");
+    for (const char* v : {"a", "b"}) {
+        q.ParamByName("V").SetAsString(v);
+        q.Open();
+        EXPECT_EQ(q.FieldByName("R").AsString(), std::string(v) + "!");
+    }
+    EXPECT_EQ(prepared(), 1);
+    // Another parameter type is another statement; the same text again reuses the first.
+    q.ParamByName("V").SetAsInteger(7);
+    q.Open();
+    EXPECT_EQ(q.FieldByName("R").AsString(), "7!");
+    EXPECT_EQ(prepared(), 2);
+    // A statement prepared inside a rolled back transaction stays usable.
+    conn.StartTransaction();
+    q.SQL().Clear();
+    q.SQL().Add("SELECT :V + 1 AS R");
+    q.ParamByName("V").SetAsInteger(1);
+    q.Open();
+    conn.Rollback();
+    q.Open();
+    EXPECT_EQ(q.FieldByName("R").AsInteger(), 2);
+    EXPECT_EQ(prepared(), 3);
+    // A refused text is not kept; a new session prepares again.
+    q.SQL().Clear();
+    q.SQL().Add("SELEC :V");
+    EXPECT_THROW(q.Open(), EDbError);
+    EXPECT_EQ(prepared(), 3);
+    conn.Close();
+    conn.Open();
+    q.SQL().Clear();
+    q.SQL().Add("SELECT :V + 1 AS R");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("R").AsInteger(), 2);
+    EXPECT_EQ(prepared(), 1);
+}
+
 TEST_F(PlatformDb, TransactionsCommitRollBackAndReportAFailedOne) {
     Exec("CREATE TABLE T_TRN (CODIGO INT PRIMARY KEY)");
     auto count = [&] {

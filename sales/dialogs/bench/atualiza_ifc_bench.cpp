@@ -2,7 +2,8 @@
 // recomputed) against its floor: the engine's own CalculaImpostos on the same inputs plus the same deletion,
 // insertions and updates through raw libpq prepared statements in one transaction.
 // Server: a fresh database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`;
-// KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (1.5).
+// KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (1.5); on a
+// busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true (medians are compared).
 #include "platform/db/TDbConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "sales/dialogs/KVDATUIFC.h"
