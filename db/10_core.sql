@@ -34,6 +34,16 @@ CREATE TABLE td_fil (
     regtri   CHAR(1),                   -- 'S' simplified tax regime
     desipi   CHAR(1),                   -- sale prices include IPI
     tipluc   CHAR(1),                   -- 'R' real profit, else presumed
+    poremp   CHAR(1),                   -- company size
+    endere   VARCHAR(60),               -- address
+    numero   VARCHAR(10),
+    comple   VARCHAR(60),
+    bairro   VARCHAR(60),
+    codcep   VARCHAR(10),
+    codcid   VARCHAR(10),               -- city (KV_MUN)
+    numfon   VARCHAR(20),
+    faxfil   VARCHAR(20),
+    respon   VARCHAR(60),               -- contact person
     coduid   INTEGER,
     assina   VARCHAR(4000),
     CONSTRAINT pk_dfil PRIMARY KEY (codfil)
@@ -78,6 +88,10 @@ CREATE TABLE kv_cli (
     ultnom   VARCHAR(60),
     numdoc   VARCHAR(18),
     insest   VARCHAR(20),
+    flgtip   INTEGER,                   -- 0 without state registration
+    tippar   CHAR(1),                   -- partner kind: 'T' carrier
+    filvin   VARCHAR(3),                -- linked partner
+    codvin   VARCHAR(6),
     descon   NUMERIC(15,4),             -- supplier discount
     codfre   INTEGER,                   -- freight table
     codfre_enc INTEGER,                 -- freight table of orders

@@ -29,6 +29,7 @@ CREATE TABLE kv_pro (
     subfre   CHAR(1),
     desfre   CHAR(1),
     codrgc   INTEGER,                   -- tax regime (TD_RGC)
+    codipi   INTEGER,                   -- IPI rate (TD_IPI)
     signat   INTEGER,
     coduid   INTEGER,
     assina   VARCHAR(4000),
@@ -48,6 +49,8 @@ CREATE TABLE kv_gra (
     cusfre   NUMERIC(15,4),
     codfis   VARCHAR(20),               -- fiscal merchandise code
     pesbru   NUMERIC(15,4),             -- gross weight
+    sequen   VARCHAR(10),               -- cell number of the fiscal product code
+    unifor   INTEGER,                   -- unit (TD_MED)
     signat   INTEGER,
     coduid   INTEGER,
     assina   VARCHAR(4000),
@@ -98,6 +101,7 @@ CREATE TABLE kv_sal (
     repcmp   NUMERIC(15,4),
     frecmp   NUMERIC(15,4),
     locali   VARCHAR(40),               -- storage location
+    atu_cm   CHAR(1),                   -- average cost up to date ('F' or NULL: to compute)
     coduid   INTEGER,
     assina   VARCHAR(4000),
     CONSTRAINT pk_sal PRIMARY KEY (codfil, filmat, codmat, codcor, codtam, codmul),
@@ -173,6 +177,25 @@ CREATE TABLE kv_com (
     subser   VARCHAR(5),
     numnot   VARCHAR(10),
     datent   TIMESTAMP,
+    datope   TIMESTAMP,                 -- fiscal date of the entry
+    flgest   CHAR(1),                   -- 'D' cancelled
+    filfor   VARCHAR(3),                -- supplier (KV_CLI)
+    codfor   VARCHAR(6),
+    filend   VARCHAR(3),                -- supplier address (KV_END)
+    numend   INTEGER,
+    codcfo   VARCHAR(6),                -- CFOP (TD_CFO)
+    modnot   VARCHAR(2),
+    ufnota   CHAR(2),
+    vlrnot   NUMERIC(15,4),
+    basicm   NUMERIC(15,4),
+    vlricm   NUMERIC(15,4),
+    pericm   NUMERIC(15,4),
+    basubs   NUMERIC(15,4),             -- substitution-tax base and tax
+    icmsub   NUMERIC(15,4),
+    vlrfre   NUMERIC(15,4),
+    vlrret   NUMERIC(15,4),
+    vlripi   NUMERIC(15,4),
+    outdes   NUMERIC(15,4),             -- other expenses
     CONSTRAINT pk_com PRIMARY KEY (codfil, sequen)
 );
 
@@ -192,6 +215,23 @@ CREATE TABLE kv_ico (
     sitmov   CHAR(1),
     fillot   VARCHAR(3),
     seqlot   VARCHAR(10),
+    codcfo   VARCHAR(6),
+    tipite   CHAR(1),                   -- origin of the goods
+    icmtip   CHAR(1),                   -- ICMS kind ('3' substitution)
+    codcst   VARCHAR(3),
+    ipiite   NUMERIC(15,4),             -- IPI and ICMS rates
+    icmite   NUMERIC(15,4),
+    basicm   NUMERIC(15,4),
+    vlricm   NUMERIC(15,4),
+    vlripi   NUMERIC(15,4),
+    vlrdes   NUMERIC(15,4),
+    outicm   NUMERIC(15,4),             -- substitution-tax base
+    icmitedif NUMERIC(15,4),            -- the differential-rate figures
+    basicmdif NUMERIC(15,4),
+    vlricmdif NUMERIC(15,4),
+    mvacomdif NUMERIC(15,4),
+    codcstdif VARCHAR(3),
+    icmvendif NUMERIC(15,4),
     CONSTRAINT pk_ico PRIMARY KEY (codfil, sequen, numite),
     CONSTRAINT fk_ico_com FOREIGN KEY (codfil, sequen) REFERENCES kv_com (codfil, sequen)
 );
@@ -224,7 +264,10 @@ CREATE TABLE kv_slt (
 
 -- Purchase invoices as the queries read them.
 CREATE VIEW tv_cmp AS
-SELECT com.codfil, com.sequen, com.codser, com.subser, com.numnot, com.datent
+SELECT com.codfil, com.sequen, com.codser, com.subser, com.numnot, com.datent,
+       com.datope, com.flgest, com.filfor, com.codfor, com.filend, com.numend, com.codcfo, com.modnot, com.ufnota,
+       com.vlrnot, com.basicm, com.vlricm, com.pericm, com.basubs, com.icmsub, com.vlrfre, com.vlrret, com.vlripi,
+       com.outdes
   FROM kv_com com;
 
 -- Grade cells.

@@ -175,6 +175,7 @@ CREATE TABLE td_cfo (
     codtab   VARCHAR(6) NOT NULL,
     descfo   VARCHAR(254),
     cfoati   CHAR(1) DEFAULT 'T',
+    cfomod   VARCHAR(2),                -- document model of the CFOP
     CONSTRAINT pk_dcfo PRIMARY KEY (codtab)
 );
 

@@ -260,8 +260,8 @@ std::string SqlTipoNumerico() {
     }
 }
 
-int CriaSequenciaRownum(TDbConnection& pConn) {
-    if (GetTipoBancoSQL() != 1)
+int CriaSequenciaRownum(int pTipoBanco, TDbConnection& pConn) {
+    if (pTipoBanco != 1)
         return 0;
     TDbQuery q(&pConn);
     q.SQL().Add("SELECT NextVal('sqrownum') as SEQUEN");
@@ -273,14 +273,14 @@ int CriaSequenciaRownum(TDbConnection& pConn) {
         pConn.ExecSQL(create);
     } catch (const EDbError&) {
         // A sequence of that name is left in this session: drop it and try once more.
-        RemoveSequenciaRownum(n, pConn);
+        RemoveSequenciaRownum(pTipoBanco, n, pConn);
         pConn.ExecSQL(create);
     }
     return n;
 }
 
-std::string SqlRownum(int n) {
-    switch (GetTipoBancoSQL()) {
+std::string SqlRownum(int pTipoBanco, int n) {
+    switch (pTipoBanco) {
     case 0:
         return "ROWNUM";
     case 1:
@@ -290,7 +290,19 @@ std::string SqlRownum(int n) {
     }
 }
 
-void RemoveSequenciaRownum(int n, TDbConnection& pConn) {
-    if (GetTipoBancoSQL() == 1)
+void RemoveSequenciaRownum(int pTipoBanco, int n, TDbConnection& pConn) {
+    if (pTipoBanco == 1)
         pConn.ExecSQL("DROP SEQUENCE SQROWNUMTEMP" + std::to_string(n) + ";");
+}
+
+int CriaSequenciaRownum(TDbConnection& pConn) {
+    return CriaSequenciaRownum(GetTipoBancoSQL(), pConn);
+}
+
+std::string SqlRownum(int n) {
+    return SqlRownum(GetTipoBancoSQL(), n);
+}
+
+void RemoveSequenciaRownum(int n, TDbConnection& pConn) {
+    RemoveSequenciaRownum(GetTipoBancoSQL(), n, pConn);
 }

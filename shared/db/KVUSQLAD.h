@@ -101,6 +101,10 @@ int GetTipoBancoSQL();
 std::string SqlExpressaoBanco(const std::string& pExpressao);
 std::string SqlTipoNumerico();
 // PostgreSQL: a new temporary sequence for SqlRownum and its number; 0 on other kinds.
+// The forms with pTipoBanco serve callers that keep their own kind; the others use GetTipoBancoSQL().
+int CriaSequenciaRownum(int pTipoBanco, TDbConnection& pConn);
+std::string SqlRownum(int pTipoBanco, int n);
+void RemoveSequenciaRownum(int pTipoBanco, int n, TDbConnection& pConn);
 int CriaSequenciaRownum(TDbConnection& pConn);
 std::string SqlRownum(int n);
 void RemoveSequenciaRownum(int n, TDbConnection& pConn);

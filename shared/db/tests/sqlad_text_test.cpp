@@ -159,6 +159,13 @@ TEST_F(SqlAddTest, DialectFragmentsByKind) {
     SetTipoBancoSQL(0);
     EXPECT_EQ(CriaSequenciaRownum(closed), 0);
     EXPECT_NO_THROW(RemoveSequenciaRownum(3, closed));
+    // The forms that take the kind ignore the process-wide one.
+    EXPECT_EQ(SqlRownum(1, 7), "nextval('sqrownumtemp7')");
+    SetTipoBancoSQL(1);
+    EXPECT_EQ(SqlRownum(0, 7), "ROWNUM");
+    EXPECT_EQ(CriaSequenciaRownum(0, closed), 0);
+    EXPECT_NO_THROW(RemoveSequenciaRownum(0, 3, closed));
+    EXPECT_EQ(GetTipoBancoSQL(), 1);
 }
 
 } // namespace
