@@ -535,9 +535,9 @@ SELECT f.codfil, max(f.dataok) AS dataok,
  WHERE f.session_id = userenv('SESSIONID')
  GROUP BY f.codfil, f.codigo, inv.datini, inv.datfim;
 
--- Record 88STES: the substitution-tax stock of the restitution, per cell.
+-- Record 88STES: the substitution-tax stock of the restitution, per cell; dated in the file's period.
 CREATE VIEW tv_88stes AS
-SELECT sub.codfil, trunc(sub.datinv) AS dataok,
+SELECT sub.codfil, trunc(inv.datini) AS dataok,
        '88STES' || fis_dig(fil.cgcfil, 14) || to_char(sub.datinv, 'YYYYMMDD')
        || fis_codigo(gra.filmat, gra.sequen) || fis_num(sub.qtdsal, 13, 3)
        || fis_num((SELECT sum(ico.icmsub) FROM tw_inv_fis_ico_sub ico
@@ -548,6 +548,7 @@ SELECT sub.codfil, trunc(sub.datinv) AS dataok,
                       AND ico.codmat = sub.codmat AND ico.codcor = sub.codcor AND ico.codtam = sub.codtam), 12, 2)
        || fis_txt(NULL, 47) AS linha
   FROM tw_inv_fis_pro_sub sub
+  JOIN tw_inv_fis inv ON inv.session_id = sub.session_id AND inv.codfil = sub.codfil
   JOIN td_fil fil ON fil.codfil = sub.codfil
   JOIN kv_gra gra ON gra.filmat = sub.filmat AND gra.codmat = sub.codmat AND gra.codcor = sub.codcor
                  AND gra.codtam = sub.codtam
@@ -555,7 +556,7 @@ SELECT sub.codfil, trunc(sub.datinv) AS dataok,
 
 -- Record 88STITNF: the entry items that make up that stock.
 CREATE VIEW tv_88stitnf AS
-SELECT ico.codfil, trunc(ico.datent) AS dataok,
+SELECT ico.codfil, trunc(inv.datini) AS dataok,
        '88STITNF' || fis_dig(cli.numdoc, 14)
        || fis_txt(coalesce(com.modnot, '01'), 2) || fis_txt(com.codser, 3) || fis_dig(com.numnot, 9)
        || fis_txt(cmi.codcfo, 4) || fis_txt(cmi.codcst, 3) || fis_num(ico.numico, 3) || to_char(ico.datent, 'YYYYMMDD')
@@ -563,6 +564,7 @@ SELECT ico.codfil, trunc(ico.datent) AS dataok,
        || fis_num(ico.basubs, 12, 2) || fis_num(ico.icmsub, 12, 2) || fis_num(ico.icmpro, 12, 2)
        || '  ' AS linha
   FROM tw_inv_fis_ico_sub ico
+  JOIN tw_inv_fis inv ON inv.session_id = ico.session_id AND inv.codfil = ico.codfil
   JOIN kv_com com ON com.codfil = ico.filico AND com.sequen = ico.seqico
   JOIN kv_ico cmi ON cmi.codfil = ico.filico AND cmi.sequen = ico.seqico AND cmi.numite = ico.numico
   LEFT JOIN kv_cli cli ON cli.filcli = com.filfor AND cli.codcli = com.codfor

@@ -104,7 +104,7 @@ void TSintegra::MontaQueryCompras(const std::string& pEstado) {
             "FLGEST, FILFOR, CODFOR, TIPPAR, NATURE, MODNOT, UFNOTA, NUMDOC, INSEST, VLRNOT, BASICM, VLRICM, PERICM, "
             "BASUBS, ICMSUB, VLRFRE, VLRRET, VLRIPI, OUTDES)");
     sql.Add("SELECT USERENV('SESSIONID'), FIS.ORIGEM, COM.CODFIL, COM.SEQUEN, TRIM(FIS.SEREXP), COM.SUBSER, "
-            "COM.NUMNOT, COM.DATENT, COM.DATOPE, COM.FLGEST, COM.FILFOR, COM.CODFOR, CLI.TIPPAR, CFO.CODTAB,");
+            "COM.NUMNOT, COM.DATENT, COM.DATOPE, COM.FLGEST, COM.FILFOR, COM.CODFOR, CLI.TIPPAR, NVL(CFO.CODTAB, COM.CODCFO),");
     sql.Add("       LPAD(NVL(NVL(FIS.MODNOT, CFO.CFOMOD), '01'), 2, '0'), NVL(COM.UFNOTA, EN.SIGEST),");
     sql.Add("       LPAD(NVL(TRANSLATE(NVL(NVL(EN.NUMDOC, CLI.NUMDOC), VIN.NUMDOC), 'X,./- ', 'X'), '0'), 14, '0'),");
     sql.Add("       CASE WHEN CLI.FLGTIP = 0 THEN 'ISENTO'");
@@ -223,10 +223,10 @@ void TSintegra::InsereTwFis75Venda() {
     sql.Add("               CASE WHEN NVL(IVE.TIP001, 'M') || IVE.ICMTIP = 'M3' THEN");
     sql.Add("                    ABS(ROUND(IVE.VLRMOV * 100 * (NVL(VEN.VLRLIQ, 0) - NVL(VEN.SUBSTT, 0)");
     sql.Add("                        - (SELECT NVL(SUM(ABS(ROUND(R.VLRMOV * NVL(VEN.VLRLIQ, 0)");
-    sql.Add("                                   / DECODE(NVL(VEN.VLRNOT, 0), 0, 1, VEN.VLRNOT) * R.REDITE / 100, 2))), 0)");
+    sql.Add("                                   / CASE WHEN NVL(VEN.VLRNOT, 0) = 0 THEN 1 ELSE VEN.VLRNOT END * R.REDITE / 100, 2))), 0)");
     sql.Add("                             FROM TW_IVE_FIS R WHERE R.SESSION_ID = IVE.SESSION_ID");
     sql.Add("                              AND R.CODFIL = IVE.CODFIL AND R.SEQUEN = IVE.SEQUEN AND R.REDITE IS NOT NULL))");
-    sql.Add("                        / DECODE(NVL(VEN.VLRNOT, 0), 0, 1, VEN.VLRNOT)))");
+    sql.Add("                        / CASE WHEN NVL(VEN.VLRNOT, 0) = 0 THEN 1 ELSE VEN.VLRNOT END))");
     sql.Add("               ELSE 0 END AS BASSUB");
     sql.Add("          FROM TW_VEN_FIS VEN");
     sql.Add("          JOIN TW_IVE_FIS IVE ON IVE.SESSION_ID = VEN.SESSION_ID AND IVE.CODFIL = VEN.CODFIL "

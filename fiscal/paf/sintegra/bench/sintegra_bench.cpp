@@ -1,1 +1,108 @@
-int main() { return 0; }
+// Writing the Sintegra file from a record view against fetching the same rows with raw libpq, side by
+// side on one connection. Server: a fresh database of the test cluster (start one with
+// `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its env file).
+// At the end the ratio is printed with its limit (1.3); on a busy machine use
+// --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true (medians are compared).
+#include "fiscal/paf/sintegra/KVUArquivoSintegra.h"
+#include "platform/db/TDbConnection.h"
+#include "platform/db/TDbQuery.h"
+#include "platform/rtl/TempFile.h"
+#include "platform/testsupport/PgTestDatabase.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kLinhas = 200000;
+const char* const kConsulta = "SELECT LINHA FROM TV_FIS_75 ORDER BY LINHA";
+
+TDbConnection* gConn = nullptr;
+
+void BuscaLibpq(benchmark::State& state) {
+    PGconn* c = gConn->Handle();
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        PGresult* r = PQexecParams(c, kConsulta, 0, nullptr, nullptr, nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            state.SkipWithError(PQresultErrorMessage(r));
+            PQclear(r);
+            break;
+        }
+        const int f = PQfnumber(r, "linha");
+        for (int row = 0, n = PQntuples(r); row < n; ++row)
+            bytes += PQgetlength(r, row, f) + static_cast<unsigned char>(*PQgetvalue(r, row, f));
+        PQclear(r);
+    }
+    benchmark::DoNotOptimize(bytes);
+}
+
+void EscreveArquivo(benchmark::State& state) {
+    TTempFile destino("sintegra_bench", ".txt");
+    TDbQuery q(gConn);
+    q.SQL().Add(kConsulta);
+    for (auto _ : state) {
+        TArquivoSintegra arquivo(destino.Path());
+        arquivo.Abre();
+        q.Open();
+        arquivo.EscreveConsulta(q);
+        q.Close();
+        arquivo.Fecha();
+        if (arquivo.Contadores().Contador(75) != kLinhas) {
+            state.SkipWithError("lines missing");
+            break;
+        }
+    }
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
+                times[r.run_name.str()] = r.GetAdjustedRealTime();
+        }
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+BENCHMARK(BuscaLibpq)->Unit(benchmark::kMillisecond);
+BENCHMARK(EscreveArquivo)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    korvel::test::PgTestDatabase db;
+    TDbConnection conn;
+    conn.SetServer(db.Host());
+    conn.SetPort(std::stoi(db.Port()));
+    conn.SetUsername(db.User());
+    conn.SetDatabase(db.Name());
+    conn.Open();
+    // The products of record 75 of this connection, one line each.
+    conn.ExecSQL("INSERT INTO TW_INV_FIS (SESSION_ID, CODFIL, DATINI, DATFIM) "
+                 "VALUES (USERENV('SESSIONID'), '001', DATE '2026-01-01', DATE '2026-01-31')");
+    conn.ExecSQL("INSERT INTO TW_FIS_75 (SESSION_ID, CODFIL, DATAOK, FILMAT, CODMAT, CODCOR, CODTAM, CODIGO, UNIDAD, "
+                 "PERIPI, PERICM, TIPPRO, BASSUB) SELECT USERENV('SESSIONID'), '001', DATE '2026-01-10', '001', "
+                 "lpad(g::text, 6, '0'), '1', '1', '001' || lpad(g::text, 10, '0') || ' ', 'UN    ', 0, 17, '0', 0 "
+                 "FROM generate_series(1, " +
+                 std::to_string(kLinhas) + ") g");
+    conn.ExecSQL("ANALYZE TW_FIS_75");
+    gConn = &conn;
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (reporter.times.count("EscreveArquivo") && reporter.times.count("BuscaLibpq") &&
+        reporter.times["BuscaLibpq"] > 0) {
+        const double r = reporter.times["EscreveArquivo"] / reporter.times["BuscaLibpq"];
+        std::printf("%-16s %.3f x raw (limit 1.30) %s\n", "EscreveArquivo", r, r <= 1.3 ? "ok" : "OVER");
+    }
+    benchmark::Shutdown();
+    return 0;
+}
