@@ -270,6 +270,11 @@ TEST_F(Sintegra, MonthlySummariesCoverEveryDayOfAPeriodAcrossMonths) {
     EXPECT_EQ(r["012026"], "0000000001000");
     EXPECT_EQ(r["022026"], "0000000006000");
     EXPECT_EQ(r.size(), 2u);
+
+    // Without an exported coupon series there are no 60 records.
+    conn.ExecSQL("UPDATE KV_FIS SET EXPORT = 'F' WHERE CODSER = 'CF'");
+    for (const auto& l : Linhas(LeArquivo(Gera("001", EncodeDate(2026, 1, 15), EncodeDate(2026, 2, 20), "s.txt"))))
+        EXPECT_NE(l.substr(0, 2), "60");
 }
 
 // Fails the writing after a number of lines.
