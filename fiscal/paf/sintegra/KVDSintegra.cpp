@@ -4,11 +4,11 @@
 
 TdmSintegra::TdmSintegra()
     : oQuery(&DBSintegra), qrDinEstadoFilial(&DBSintegra), qrDinEstados(&DBSintegra), qrExpFis(&DBSintegra),
-      qrUpdVen(&DBSintegra), qrDinFil(&DBSintegra), qrDinINI(&DBSintegra), qrDin50C(&DBSintegra),
-      qrDin50V(&DBSintegra), qrDin53C(&DBSintegra), qrDin53V(&DBSintegra), qrDin54C(&DBSintegra),
-      qrDin54V(&DBSintegra), qrDin60(&DBSintegra), qrDin61V(&DBSintegra), qrDin61RV(&DBSintegra),
-      qrDin70C(&DBSintegra), qrDin74(&DBSintegra), qrDin75(&DBSintegra), qrDin88SP02(&DBSintegra),
-      qrDin88SP03(&DBSintegra), qrDin88SP04(&DBSintegra), qrDin88STES(&DBSintegra), qrDin88STITNF(&DBSintegra) {}
+      qrUpdVen(&DBSintegra), qrDinFil(&DBSintegra), qrDinINI(&DBSintegra), qrDin50C(&DBSintegra), qrDin50V(&DBSintegra),
+      qrDin53C(&DBSintegra), qrDin53V(&DBSintegra), qrDin54C(&DBSintegra), qrDin54V(&DBSintegra), qrDin60(&DBSintegra),
+      qrDin61V(&DBSintegra), qrDin61RV(&DBSintegra), qrDin70C(&DBSintegra), qrDin74(&DBSintegra), qrDin75(&DBSintegra),
+      qrDin88SP02(&DBSintegra), qrDin88SP03(&DBSintegra), qrDin88SP04(&DBSintegra), qrDin88STES(&DBSintegra),
+      qrDin88STITNF(&DBSintegra) {}
 
 TdmSintegra::~TdmSintegra() {
     Desconecta();

@@ -14,9 +14,8 @@ namespace {
 const char* const kTodosEstados = "%%";
 
 // The work tables of a connection, in the order they are emptied.
-constexpr const char* kTabelasTrabalho[] = {"TW_VEN_FIS", "TW_IVE_FIS", "TW_COM_FIS", "TW_ICO_FIS",
-                                            "TW_FIS_75",  "TW_INV_FIS", "TW_INV_FIS_PRO_SUB",
-                                            "TW_INV_FIS_ICO_SUB"};
+constexpr const char* kTabelasTrabalho[] = {"TW_VEN_FIS", "TW_IVE_FIS", "TW_COM_FIS",         "TW_ICO_FIS",
+                                            "TW_FIS_75",  "TW_INV_FIS", "TW_INV_FIS_PRO_SUB", "TW_INV_FIS_ICO_SUB"};
 
 // Rolls an open transaction back; a failure is added to the message being raised.
 void Desfaz(TDbConnection& pConn, std::string& pMensagem) {
@@ -34,8 +33,8 @@ TSintegra::TSintegra(const std::string& pFilial, const std::string& pTiposParaVa
                      const std::string& pSenha, const std::string& pTipoBanco, const std::string& pDataBase,
                      const std::string& pServidor, TDateTime pDataIni, TDateTime pDataFim, const std::string& pPath,
                      bool pCheckInventario, bool pCheckVendas, bool pCheckFretes, bool pCheckCompras, bool pCb_54,
-                     bool pCb_60i, bool pCb_60d, bool pCb_60r, bool pCb_61r, bool pRegistrosMultiplos,
-                     int pRgGerencial, TDateTime pDataInventario, bool pCb_88STES_88STITNF)
+                     bool pCb_60i, bool pCb_60d, bool pCb_60r, bool pCb_61r, bool pRegistrosMultiplos, int pRgGerencial,
+                     TDateTime pDataInventario, bool pCb_88STES_88STITNF)
     : Filial(pFilial), DataIni(pDataIni), DataFim(pDataFim), Path(pPath), TiposParaValidacao(pTiposParaValidacao),
       CheckVendas(pCheckVendas), CheckCompras(pCheckCompras), CheckFretes(pCheckFretes),
       CheckInventario(pCheckInventario), Cb_54(pCb_54), Cb_60i(pCb_60i), Cb_60d(pCb_60d), Cb_60r(pCb_60r),
@@ -76,10 +75,10 @@ std::unique_ptr<TArquivoSintegra> TSintegra::CriaArquivo(const std::string& pNom
 void TSintegra::GeraSintegraVendasDoPeriodo() {
     calculado = false;
     calcula_custo_medio = false;
-    RegistrosExcluidos = {sfMontaQueryCompras,         sfMontaQueryItensCompra, sfInsertTwFis75Compra,
-                          sfInsertTwFis75Restituicao,  sfMontaQueryDin50c,      sfMontaQueryDin54c,
-                          sfMontaQueryDin53c,          sfMontaQueryDin70c,      sfMontaQueryDin74Inventario,
-                          sfMontaQueryDin88SP03,       sfMontaQueryDin88SP04,   sfMontaQueryDin88STES,
+    RegistrosExcluidos = {sfMontaQueryCompras,        sfMontaQueryItensCompra, sfInsertTwFis75Compra,
+                          sfInsertTwFis75Restituicao, sfMontaQueryDin50c,      sfMontaQueryDin54c,
+                          sfMontaQueryDin53c,         sfMontaQueryDin70c,      sfMontaQueryDin74Inventario,
+                          sfMontaQueryDin88SP03,      sfMontaQueryDin88SP04,   sfMontaQueryDin88STES,
                           sfMontaQueryDin88STITNF};
     Gera();
 }
@@ -157,7 +156,8 @@ void TSintegra::Gera() {
             sql.Add("  JOIN KV_FIS FIS ON FIS.CODSER = COM.CODSER AND NVL(FIS.SUBSER, '$$$') = NVL(COM.SUBSER, '$$$')");
             sql.Add("                 AND FIS.ORIGEM IN ('C', 'F') AND FIS.EXPORT = 'T'");
             sql.Add("  LEFT JOIN KV_END EN ON EN.FILCLI = COM.FILFOR AND EN.CODCLI = COM.CODFOR");
-            sql.Add("                    AND EN.FILEND = NVL(COM.FILEND, COM.FILFOR) AND EN.NUMEND = NVL(COM.NUMEND, 1)");
+            sql.Add(
+                "                    AND EN.FILEND = NVL(COM.FILEND, COM.FILFOR) AND EN.NUMEND = NVL(COM.NUMEND, 1)");
             sql.Add(" WHERE COM.CODFIL = :CODFIL AND " + PeriodoSQL("COM.DATOPE"));
             sql.Add("   AND COALESCE(COM.UFNOTA, EN.SIGEST) <> 'SC' AND NVL(CLI.TIPPAR, ' ') <> 'T'");
             sql.Add("UNION");
@@ -287,10 +287,10 @@ void TSintegra::AtualizaTipoVenda() {
 void TSintegra::MontaConsultas(const std::string& pEstado) {
     if (Conn().InTransaction())
         Conn().Rollback();
-    for (TDbQuery* q : {&FDm->qrDinINI, &FDm->qrDin50C, &FDm->qrDin50V, &FDm->qrDin53C, &FDm->qrDin53V,
-                        &FDm->qrDin54C, &FDm->qrDin54V, &FDm->qrDin60, &FDm->qrDin61V, &FDm->qrDin61RV,
-                        &FDm->qrDin70C, &FDm->qrDin74, &FDm->qrDin75, &FDm->qrDin88SP02, &FDm->qrDin88SP03,
-                        &FDm->qrDin88SP04, &FDm->qrDin88STES, &FDm->qrDin88STITNF, &FDm->qrDinFil}) {
+    for (TDbQuery* q : {&FDm->qrDinINI, &FDm->qrDin50C, &FDm->qrDin50V, &FDm->qrDin53C, &FDm->qrDin53V, &FDm->qrDin54C,
+                        &FDm->qrDin54V, &FDm->qrDin60, &FDm->qrDin61V, &FDm->qrDin61RV, &FDm->qrDin70C, &FDm->qrDin74,
+                        &FDm->qrDin75, &FDm->qrDin88SP02, &FDm->qrDin88SP03, &FDm->qrDin88SP04, &FDm->qrDin88STES,
+                        &FDm->qrDin88STITNF, &FDm->qrDinFil}) {
         q->Close();
         q->SQL().Clear();
     }
@@ -377,8 +377,7 @@ void TSintegra::MontaConsultas(const std::string& pEstado) {
         if (CheckInventario && todos && !Excluido(sfMontaQueryDin74Inventario))
             MontaQueryView(FDm->qrDin74, RgGerencial != 0 ? "TV_FIS_74" : "TV_FIS_GER_74", false, "LINHA");
         Passo();
-        const bool itens75 = (CheckVendas && ItensDeVenda()) || (CheckCompras && Cb_54) ||
-                             (todos && CheckInventario) ||
+        const bool itens75 = (CheckVendas && ItensDeVenda()) || (CheckCompras && Cb_54) || (todos && CheckInventario) ||
                              (todos && !(Excluido(sfMontaQueryDin88STES) && Excluido(sfMontaQueryDin88STITNF)));
         if (!Excluido(sfMontaQueryDin75) && itens75)
             MontaQueryView(FDm->qrDin75, "TV_FIS_75", false, "LINHA");
@@ -418,8 +417,7 @@ void TSintegra::EscreveArquivo(const std::string& pNome, const std::string& pEst
     auto arquivo = CriaArquivo(pNome);
     if (!ExecucaoEmBackgroud)
         arquivo->OnTipoSemContador = [this](const std::string& pTipo) {
-            Mensagem("Registro do tipo " + pTipo +
-                         " sem totalizador no registro 90. Favor comunicar a software house.",
+            Mensagem("Registro do tipo " + pTipo + " sem totalizador no registro 90. Favor comunicar a software house.",
                      miWarning);
         };
     std::string falha;
@@ -443,10 +441,9 @@ void TSintegra::EscreveArquivo(const std::string& pNome, const std::string& pEst
         arquivo->Descarta();
     }
     // The build transaction ends here in every case: this file's work-table rows go with it.
-    for (TDbQuery* q : {&FDm->qrDinINI, &FDm->qrDin50C, &FDm->qrDin50V, &FDm->qrDin53C, &FDm->qrDin53V,
-                        &FDm->qrDin54C, &FDm->qrDin54V, &FDm->qrDin60, &FDm->qrDin61V, &FDm->qrDin61RV,
-                        &FDm->qrDin70C, &FDm->qrDin74, &FDm->qrDin75, &FDm->qrDin88STES, &FDm->qrDin88STITNF,
-                        &FDm->qrDinFil})
+    for (TDbQuery* q : {&FDm->qrDinINI, &FDm->qrDin50C, &FDm->qrDin50V, &FDm->qrDin53C, &FDm->qrDin53V, &FDm->qrDin54C,
+                        &FDm->qrDin54V, &FDm->qrDin60, &FDm->qrDin61V, &FDm->qrDin61RV, &FDm->qrDin70C, &FDm->qrDin74,
+                        &FDm->qrDin75, &FDm->qrDin88STES, &FDm->qrDin88STITNF, &FDm->qrDinFil})
         q->Close();
     if (falha.empty()) {
         Conn().Rollback();

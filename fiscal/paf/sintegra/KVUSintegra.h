@@ -122,7 +122,6 @@ protected:
     virtual std::unique_ptr<TArquivoSintegra> CriaArquivo(const std::string& pNome);
 
 private:
-
     void Conecta(const std::string& pTipoBanco, const std::string& pUsuario, const std::string& pSenha,
                  const std::string& pDataBase, const std::string& pServidor);
     void Gera();

@@ -104,14 +104,17 @@ void TSintegra::MontaQueryCompras(const std::string& pEstado) {
             "FLGEST, FILFOR, CODFOR, TIPPAR, NATURE, MODNOT, UFNOTA, NUMDOC, INSEST, VLRNOT, BASICM, VLRICM, PERICM, "
             "BASUBS, ICMSUB, VLRFRE, VLRRET, VLRIPI, OUTDES)");
     sql.Add("SELECT USERENV('SESSIONID'), FIS.ORIGEM, COM.CODFIL, COM.SEQUEN, TRIM(FIS.SEREXP), COM.SUBSER, "
-            "COM.NUMNOT, COM.DATENT, COM.DATOPE, COM.FLGEST, COM.FILFOR, COM.CODFOR, CLI.TIPPAR, NVL(CFO.CODTAB, COM.CODCFO),");
+            "COM.NUMNOT, COM.DATENT, COM.DATOPE, COM.FLGEST, COM.FILFOR, COM.CODFOR, CLI.TIPPAR, NVL(CFO.CODTAB, "
+            "COM.CODCFO),");
     sql.Add("       LPAD(NVL(NVL(FIS.MODNOT, CFO.CFOMOD), '01'), 2, '0'), NVL(COM.UFNOTA, EN.SIGEST),");
     sql.Add("       LPAD(NVL(TRANSLATE(NVL(NVL(EN.NUMDOC, CLI.NUMDOC), VIN.NUMDOC), 'X,./- ', 'X'), '0'), 14, '0'),");
     sql.Add("       CASE WHEN CLI.FLGTIP = 0 THEN 'ISENTO'");
-    sql.Add("            ELSE RPAD(NVL(TRANSLATE(TRIM(NVL(NVL(EN.INSEST, CLI.INSEST), VIN.INSEST)), 'X,./-', 'X'), ' '),"
-            " 14) END,");
+    sql.Add(
+        "            ELSE RPAD(NVL(TRANSLATE(TRIM(NVL(NVL(EN.INSEST, CLI.INSEST), VIN.INSEST)), 'X,./-', 'X'), ' '),"
+        " 14) END,");
     sql.Add("       COM.VLRNOT,");
-    sql.Add("       NVL(COM.BASICM, CASE WHEN COM.PERICM > 0 THEN ROUND(COM.VLRICM * 100 / COM.PERICM, 2) ELSE 0 END),");
+    sql.Add(
+        "       NVL(COM.BASICM, CASE WHEN COM.PERICM > 0 THEN ROUND(COM.VLRICM * 100 / COM.PERICM, 2) ELSE 0 END),");
     sql.Add("       COM.VLRICM, COM.PERICM, COM.BASUBS, COM.ICMSUB, NVL(COM.VLRFRE, 0), NVL(COM.VLRRET, 0), "
             "NVL(COM.VLRIPI, 0), COM.OUTDES");
     sql.Add("  FROM TV_CMP COM");
@@ -160,8 +163,7 @@ void TSintegra::MontaQueryInventario() {
 
 void TSintegra::InsereRestituicao() {
     const std::string data = DataSQL(IncDay(StartOfTheMonth(DataIni), -1));
-    const std::string saldo =
-        "CustoMedio(SAL.CODFIL, SAL.FILMAT, SAL.CODMAT, SAL.CODCOR, SAL.CODTAM, 1, " + data + ")";
+    const std::string saldo = "CustoMedio(SAL.CODFIL, SAL.FILMAT, SAL.CODMAT, SAL.CODCOR, SAL.CODTAM, 1, " + data + ")";
     TDbQuery& q = FDm->oQuery;
     {
         TSqlAdd sql(&q, false);
@@ -223,9 +225,11 @@ void TSintegra::InsereTwFis75Venda() {
     sql.Add("               CASE WHEN NVL(IVE.TIP001, 'M') || IVE.ICMTIP = 'M3' THEN");
     sql.Add("                    ABS(ROUND(IVE.VLRMOV * 100 * (NVL(VEN.VLRLIQ, 0) - NVL(VEN.SUBSTT, 0)");
     sql.Add("                        - (SELECT NVL(SUM(ABS(ROUND(R.VLRMOV * NVL(VEN.VLRLIQ, 0)");
-    sql.Add("                                   / CASE WHEN NVL(VEN.VLRNOT, 0) = 0 THEN 1 ELSE VEN.VLRNOT END * R.REDITE / 100, 2))), 0)");
+    sql.Add("                                   / CASE WHEN NVL(VEN.VLRNOT, 0) = 0 THEN 1 ELSE VEN.VLRNOT END * "
+            "R.REDITE / 100, 2))), 0)");
     sql.Add("                             FROM TW_IVE_FIS R WHERE R.SESSION_ID = IVE.SESSION_ID");
-    sql.Add("                              AND R.CODFIL = IVE.CODFIL AND R.SEQUEN = IVE.SEQUEN AND R.REDITE IS NOT NULL))");
+    sql.Add(
+        "                              AND R.CODFIL = IVE.CODFIL AND R.SEQUEN = IVE.SEQUEN AND R.REDITE IS NOT NULL))");
     sql.Add("                        / CASE WHEN NVL(VEN.VLRNOT, 0) = 0 THEN 1 ELSE VEN.VLRNOT END))");
     sql.Add("               ELSE 0 END AS BASSUB");
     sql.Add("          FROM TW_VEN_FIS VEN");
@@ -247,8 +251,8 @@ void TSintegra::InsereTwFis75Venda() {
 void TSintegra::InsereTwFis75Inventario() {
     const std::string data = DataSQL(DataInventario);
     auto custo = [&](int tipo) {
-        return "CUSTOMEDIO(SAL.CODFIL, SAL.FILMAT, SAL.CODMAT, SAL.CODCOR, SAL.CODTAM, " + std::to_string(tipo) +
-               ", " + data + ")";
+        return "CUSTOMEDIO(SAL.CODFIL, SAL.FILMAT, SAL.CODMAT, SAL.CODCOR, SAL.CODTAM, " + std::to_string(tipo) + ", " +
+               data + ")";
     };
     TDbQuery& q = FDm->oQuery;
     TSqlAdd sql(&q, false);
@@ -257,7 +261,8 @@ void TSintegra::InsereTwFis75Inventario() {
     sql.Add("SELECT USERENV('SESSIONID'), SAL.CODFIL, " + DataSQL(DataFim) +
             ", GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM,");
     sql.Add(std::string("       ") + kCodigoProduto + ", " + kUnidade + ",");
-    sql.Add("       NVL((SELECT TO_NUMBER(REPLACE(IPI.RESIPI, ',', '.')) FROM TD_IPI IPI WHERE IPI.CODTAB = PRO.CODIPI), 0),");
+    sql.Add("       NVL((SELECT TO_NUMBER(REPLACE(IPI.RESIPI, ',', '.')) FROM TD_IPI IPI WHERE IPI.CODTAB = "
+            "PRO.CODIPI), 0),");
     sql.Add("       NVL((SELECT MAX(TO_NUMBER(REPLACE(ICM.RESICM, ',', '.'))) FROM KV_IUF IUF");
     sql.Add("              JOIN TD_ICM ICM ON ICM.CODTAB = IUF.RESICM");
     sql.Add("             WHERE IUF.FILMAT = GRA.FILMAT AND IUF.CODMAT = GRA.CODMAT AND IUF.ESTADO = :UFLOJA), 0),");
@@ -277,7 +282,8 @@ void TSintegra::MontaQueryDinIni() {
     TSqlAdd sql(&FDm->qrDinINI, false);
     sql.Add("SELECT LINHA FROM (");
     sql.Add("SELECT 1 AS ORDEM, '10' || RPAD(NVL(FIL.CGCFIL, ' '), 14) || RPAD(NVL(CLI.INSEST, ' '), 14)");
-    sql.Add("       || RPAD(NVL(FIL.RAZSOC, ' '), 35) || RPAD(NVL(MUN.NOMCID, ' '), 30) || RPAD(NVL(MUN.SIGEST, ' '), 2)");
+    sql.Add(
+        "       || RPAD(NVL(FIL.RAZSOC, ' '), 35) || RPAD(NVL(MUN.NOMCID, ' '), 30) || RPAD(NVL(MUN.SIGEST, ' '), 2)");
     sql.Add("       || LPAD(NVL(TRIM(FIL.FAXFIL), '0'), 10, '0')");
     sql.Add("       || TO_CHAR(" + DataSQL(DataIni) + ", 'YYYYMMDD') || TO_CHAR(" + DataSQL(DataFim) +
             ", 'YYYYMMDD') || '331' AS LINHA");
@@ -335,7 +341,8 @@ void TSintegra::MontaQueryDin60() {
     sql.Add("SELECT /*+ RULE */ TRUNC(ECF.DATOPE) AS DATAOK, ECF.CODFIL,");
     sql.Add("       '60M' || TO_CHAR(ECF.DATOPE, 'YYYYMMDD') || RPAD(NVL(ECF.NUMSER, ' '), 20)");
     sql.Add("       || RPAD(NVL(DECF.CODORI, ' '), 3) || '2D' || LPAD(NVL(RECF.CUPINI, 1), 6, '0')");
-    sql.Add("       || LPAD(NVL(ECF.CNTOPE, 0), 6, '0') || LPAD(ECF.CNT_RZ, 6, '0') || LPAD(NVL(RECF.INTERV, 1), 3, '0')");
+    sql.Add(
+        "       || LPAD(NVL(ECF.CNTOPE, 0), 6, '0') || LPAD(ECF.CNT_RZ, 6, '0') || LPAD(NVL(RECF.INTERV, 1), 3, '0')");
     sql.Add("       || LPAD(TRUNC(NVL((SELECT SUM(NVL(Z.VLRBAS, 0)) + SUM(CASE WHEN SUBSTR(TRIM(Z.TOTALI), 1, 1)");
     sql.Add("                         NOT IN ('0', '1', '2', 'A') THEN NVL(Z.VLRTOT, 0) ELSE 0 END)");
     sql.Add("                    FROM KV_ECF Z WHERE Z.CODFIL = ECF.CODFIL AND Z.NUMECF = ECF.NUMECF");
@@ -344,7 +351,8 @@ void TSintegra::MontaQueryDin60() {
     sql.Add("       TO_CHAR(ECF.DATOPE, 'YYYYMMDD') || RPAD(NVL(ECF.NUMSER, ' '), 20) || '0' AS CHAVE");
     sql.Add("  FROM KV_ECF ECF");
     sql.Add("  JOIN TD_ECF DECF ON DECF.FILECF = ECF.CODFIL AND DECF.NUMECF = ECF.NUMECF");
-    sql.Add("  LEFT JOIN TR_ECF RECF ON RECF.CODFIL = ECF.CODFIL AND RECF.NUMECF = ECF.NUMECF AND RECF.CNT_RZ = ECF.CNT_RZ");
+    sql.Add("  LEFT JOIN TR_ECF RECF ON RECF.CODFIL = ECF.CODFIL AND RECF.NUMECF = ECF.NUMECF AND RECF.CNT_RZ = "
+            "ECF.CNT_RZ");
     sql.Add(" WHERE ECF.TOTALI = 'CANC' AND ECF.CODFIL = :CODFIL AND " + periodoEcf + " AND " + impressoras);
     sql.Add(" ORDER BY TRUNC(ECF.DATOPE), ECF.NUMSER, ECF.CNT_RZ) M60");
     sql.Add("UNION ALL");
@@ -356,7 +364,8 @@ void TSintegra::MontaQueryDin60() {
     sql.Add("SELECT DATAOK, CODFIL, LINHA, CHAVE || " + numero + " AS ORDEM FROM (");
     sql.Add("SELECT /*+ RULE */ TRUNC(ECF.DATOPE) AS DATAOK, ECF.CODFIL,");
     sql.Add("       '60A' || TO_CHAR(TRUNC(ECF.DATOPE), 'YYYYMMDD') || RPAD(NVL(ECF.NUMSER, ' '), 20)");
-    sql.Add("       || RPAD(NVL(" + totalizador + ", ' '), 4) || LPAD(" + valor + ", 12, '0') || RPAD(' ', 79) AS LINHA,");
+    sql.Add("       || RPAD(NVL(" + totalizador + ", ' '), 4) || LPAD(" + valor +
+            ", 12, '0') || RPAD(' ', 79) AS LINHA,");
     sql.Add("       TO_CHAR(TRUNC(ECF.DATOPE), 'YYYYMMDD') || RPAD(NVL(ECF.NUMSER, ' '), 20) || '1' AS CHAVE");
     sql.Add("  FROM KV_ECF ECF");
     sql.Add(" WHERE ECF.CODFIL = :CODFIL AND " + periodoEcf + " AND NVL(ECF.TOTALI, ' ') <> 'ACRE' AND " + impressoras);
@@ -390,7 +399,8 @@ void TSintegra::MontaQueryDin60() {
         sql.Add("SELECT /*+ RULE */ TRUNC(VEN.DATHOR) AS DATAOK, VEN.CODFIL,");
         sql.Add("       '60D' || TO_CHAR(TRUNC(VEN.DATHOR), 'YYYYMMDD') || RPAD(MAX(NVL(VEN.NUMSER, " +
                 std::string(kVinteZeros) + ")), 20)");
-        sql.Add("       || " + std::string(kCodigoProduto) + " || LPAD(TRUNC(SUM(NVL(IVE.QTDMOV, 0)) * 1000), 13, '0')");
+        sql.Add("       || " + std::string(kCodigoProduto) +
+                " || LPAD(TRUNC(SUM(NVL(IVE.QTDMOV, 0)) * 1000), 13, '0')");
         sql.Add("       || LPAD(TRUNC(SUM(" + unitario + ") * 100), 16, '0')");
         sql.Add("       || LPAD(TRUNC(SUM(NVL(IVE.VLRMOV, 0)) * 100), 16, '0') || " + std::string(kSituacao));
         sql.Add("       || LPAD(TRUNC(SUM(CASE WHEN IVE.ICMTIP = '0' AND IVE.VLRMOV > 0 AND IVE.TAX001 > 0");
@@ -419,7 +429,8 @@ void TSintegra::MontaQueryDin60() {
         sql.Add("               WHEN IVE.ICMTIP = '3' THEN 'F   ' ELSE 'I   ' END");
         sql.Add("       || RPAD(' ', 54) AS LINHA");
         sql.Add(cupons);
-        sql.Add(" GROUP BY TRUNC(VEN.DATHOR, 'MM'), VEN.CODFIL, GRA.FILMAT, GRA.SEQUEN, IVE.ICMTIP, NVL(IVE.TAX001, 0)");
+        sql.Add(
+            " GROUP BY TRUNC(VEN.DATHOR, 'MM'), VEN.CODFIL, GRA.FILMAT, GRA.SEQUEN, IVE.ICMTIP, NVL(IVE.TAX001, 0)");
         sql.Add(" ORDER BY TRUNC(VEN.DATHOR, 'MM'), GRA.FILMAT, GRA.SEQUEN, IVE.ICMTIP, NVL(IVE.TAX001, 0)) R60");
     }
     // A monthly line stays when its month lies in the period's months.

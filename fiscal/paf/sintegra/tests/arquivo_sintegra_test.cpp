@@ -16,7 +16,9 @@ TContadoresSintegra Contadores(std::initializer_list<std::pair<int, int>> pConta
     return c;
 }
 
-const std::string kCabeca = "90" "00012345000199" "ISENTO        ";
+const std::string kCabeca = "90"
+                            "00012345000199"
+                            "ISENTO        ";
 
 TEST(Registro90, OneLineWithTheTotalAndOneInPosition126) {
     // Only record 53 besides 10 and 11: the second list alone, with "99" and a total counting itself.
@@ -38,7 +40,8 @@ TEST(Registro90, BothLinesCarryTwoAndOnlyTheLastTheTotal) {
 TEST(Registro90, NothingCountedStillWritesTheTotals) {
     auto linhas = MontaRegistros90("", "", Contadores({{10, 1}, {11, 1}}));
     ASSERT_EQ(linhas.size(), 1u);
-    EXPECT_EQ(linhas[0], "90" + std::string(14, '0') + std::string(14, ' ') + "9900000003" + std::string(85, ' ') + "1");
+    EXPECT_EQ(linhas[0],
+              "90" + std::string(14, '0') + std::string(14, ' ') + "9900000003" + std::string(85, ' ') + "1");
 }
 
 TEST(ArquivoSintegra, CountsLinesByTypeAndWritesWindows1252WithCrLf) {

@@ -30,8 +30,9 @@ void CriaFilial(TDbConnection& c, const std::string& pFilial, const std::string&
               "'1002000', '1132345678', 'Maria')");
     c.ExecSQL("INSERT INTO KV_CLI (FILCLI, CODCLI, NOMCLI, INSEST) VALUES ('" + pFilial +
               "', '     0', 'Loja', '110042490114')");
-    c.ExecSQL("INSERT INTO TD_ECF (CODTAB, NUMECF, FILECF, CODORI) VALUES ((SELECT COUNT(*) + 1 FROM TD_ECF), '001', '" +
-              pFilial + "', '001')");
+    c.ExecSQL(
+        "INSERT INTO TD_ECF (CODTAB, NUMECF, FILECF, CODORI) VALUES ((SELECT COUNT(*) + 1 FROM TD_ECF), '001', '" +
+        pFilial + "', '001')");
 }
 
 void CriaBase(TDbConnection& c) {
@@ -50,8 +51,8 @@ void CriaReducao(TDbConnection& c, const std::string& pFilial, const std::string
     c.ExecSQL("INSERT INTO KV_ECF (CODFIL, NUMECF, CNT_RZ, TOTPAR, DATOPE, TOTALI, VLRTOT, VLRBAS, NUMSER, CNT_RO, "
               "CNTOPE, VLR_GT) VALUES ('" +
               pFilial + "', '001', " + z + ", 'CANC', TIMESTAMP '" + pDia + " 22:00', 'CANC', 1.50, 0, 'BE0001', 1, " +
-              std::to_string(pCntOpe) + ", 1000.25), ('" + pFilial + "', '001', " + z + ", 'T1700', TIMESTAMP '" + pDia +
-              " 22:00', '1700', 3.40, 20.01, 'BE0001', 1, NULL, NULL), ('" + pFilial + "', '001', " + z +
+              std::to_string(pCntOpe) + ", 1000.25), ('" + pFilial + "', '001', " + z + ", 'T1700', TIMESTAMP '" +
+              pDia + " 22:00', '1700', 3.40, 20.01, 'BE0001', 1, NULL, NULL), ('" + pFilial + "', '001', " + z +
               ", 'F1', TIMESTAMP '" + pDia + " 22:00', 'SUBS', 10.00, 0, 'BE0001', 1, NULL, NULL)");
     c.ExecSQL("INSERT INTO TR_ECF (CODFIL, NUMECF, CNT_RZ, DATOPE, CNT_RO, INTERV, CUPINI) VALUES ('" + pFilial +
               "', '001', " + z + ", TIMESTAMP '" + pDia + " 22:00', 1, 2, " + std::to_string(pCupIni) + ")");
@@ -68,9 +69,9 @@ void CriaCupom(TDbConnection& c, const std::string& pFilial, const std::string& 
     for (auto [qtd, valor, aliquota] : pItens)
         c.ExecSQL("INSERT INTO KV_IVE (CODFIL, SEQUEN, NUMITE, FILMAT, CODMAT, CODCOR, CODTAM, QTDMOV, VLRMOV, TIPPRO, "
                   "ICMTIP, TAX001, BASICM) VALUES ('" +
-                  pFilial + "', '" + pSequen + "', " + std::to_string(++n) + ", '001', '000001', '" + pCor + "', '1', " +
-                  std::to_string(qtd) + ", " + std::to_string(valor) + ", '0', '0', " + std::to_string(aliquota) +
-                  ", " + std::to_string(valor) + ")");
+                  pFilial + "', '" + pSequen + "', " + std::to_string(++n) + ", '001', '000001', '" + pCor +
+                  "', '1', " + std::to_string(qtd) + ", " + std::to_string(valor) + ", '0', '0', " +
+                  std::to_string(aliquota) + ", " + std::to_string(valor) + ")");
 }
 
 std::string LeArquivo(const std::string& pNome) {
@@ -102,7 +103,8 @@ std::string LinhasForaDaLargura(const std::string& pNome) {
 std::map<std::string, int> ContagemPorTipo(const std::string& pNome) {
     std::map<std::string, int> contagem;
     std::istringstream saida(
-        RunProgram({"env", "LC_ALL=C", "awk", "{ c[substr($0, 1, 2)]++ } END { for (t in c) print t, c[t] }", pNome}).Output);
+        RunProgram({"env", "LC_ALL=C", "awk", "{ c[substr($0, 1, 2)]++ } END { for (t in c) print t, c[t] }", pNome})
+            .Output);
     std::string tipo;
     int n = 0;
     while (saida >> tipo >> n)
@@ -175,9 +177,15 @@ TEST_F(Sintegra, MonthOfCouponsThroughTheExportForm) {
     EXPECT_EQ(LinhasForaDaLargura(arquivo), "");
     const auto linhas = Linhas(conteudo);
     ASSERT_GE(linhas.size(), 3u);
-    EXPECT_EQ(linhas[0], Utf8ToWin1252("10" "12345678000195" "110042490114  " "Comércio de Tintas Ltda" +
+    EXPECT_EQ(linhas[0], Utf8ToWin1252("10"
+                                       "12345678000195"
+                                       "110042490114  "
+                                       "Comércio de Tintas Ltda" +
                                        std::string(12, ' ') + "São Paulo" + std::string(21, ' ') + "SP" +
-                                       "1133334444" "20260101" "20260131" "331"));
+                                       "1133334444"
+                                       "20260101"
+                                       "20260131"
+                                       "331"));
     EXPECT_EQ(linhas[1].substr(114, 12), "001132345678");
     EXPECT_EQ(linhas[1].substr(78, 8), "01002000");
 
@@ -186,9 +194,8 @@ TEST_F(Sintegra, MonthOfCouponsThroughTheExportForm) {
         if (l.rfind("60", 0) == 0)
             tipos60.push_back(l.substr(0, 3));
     // Per day the reductions, then their totalisers, then the items and summaries; the monthly lines last.
-    const std::vector<std::string> esperado = {"60M", "60M", "60M", "60A", "60A", "60A", "60I", "60D",
-                                               "60M", "60A", "60A", "60A", "60I", "60I", "60D", "60D",
-                                               "60R", "60R", "60R"};
+    const std::vector<std::string> esperado = {"60M", "60M", "60M", "60A", "60A", "60A", "60I", "60D", "60M", "60A",
+                                               "60A", "60A", "60I", "60I", "60D", "60D", "60R", "60R", "60R"};
     EXPECT_EQ(tipos60, esperado);
 
     auto linha = [&](const std::string& pInicio) {
@@ -200,7 +207,9 @@ TEST_F(Sintegra, MonthOfCouponsThroughTheExportForm) {
     const std::string m = linha("60M20260110");
     EXPECT_EQ(m.substr(11, 20), "BE0001              ");
     EXPECT_EQ(m.substr(31, 3), "001");
-    EXPECT_EQ(m.substr(36, 18), "000100" "000110" "000005");
+    EXPECT_EQ(m.substr(36, 18), "000100"
+                                "000110"
+                                "000005");
     EXPECT_EQ(m.substr(54, 3), "002");
     // Gross sale of the reduction: base 20.01 plus the cancellation 1.50 and the substitution 10.00.
     EXPECT_EQ(m.substr(57, 16), "0000000000003151");
@@ -251,7 +260,11 @@ TEST_F(Sintegra, PeriodWithoutSalesStillEndsWithItsTotals) {
     ASSERT_EQ(linhas.size(), 3u);
     EXPECT_EQ(linhas[0].substr(0, 2), "10");
     EXPECT_EQ(linhas[1].substr(0, 2), "11");
-    EXPECT_EQ(linhas[2], "90" "12345678000195" "110042490114  " "9900000003" + std::string(85, ' ') + "1");
+    EXPECT_EQ(linhas[2], "90"
+                         "12345678000195"
+                         "110042490114  "
+                         "9900000003" +
+                             std::string(85, ' ') + "1");
 }
 
 TEST_F(Sintegra, MonthlySummariesCoverEveryDayOfAPeriodAcrossMonths) {
@@ -364,10 +377,12 @@ TEST_F(Sintegra, KindOfDatabaseAndStateFiles) {
     // A branch of SC selling to another state: the export writes one file.
     CriaFilial(conn, "003", "SC");
     conn.ExecSQL("INSERT INTO KV_CLI (FILCLI, CODCLI, NOMCLI) VALUES ('003', '000009', 'Cliente')");
-    conn.ExecSQL("INSERT INTO KV_END (FILCLI, CODCLI, FILEND, NUMEND, SIGEST) VALUES ('003', '000009', '003', 1, 'PR')");
+    conn.ExecSQL(
+        "INSERT INTO KV_END (FILCLI, CODCLI, FILEND, NUMEND, SIGEST) VALUES ('003', '000009', '003', 1, 'PR')");
     CriaReducao(conn, "003", "2026-01-10", 1, 1, 1);
     CriaCupom(conn, "003", "1", "2026-01-10 10:00", {{1, 10, 17}});
-    conn.ExecSQL("UPDATE KV_VEN SET FILCLI = '003', CODCLI = '000009', FILENT = '003', ENDENT = 1 WHERE CODFIL = '003'");
+    conn.ExecSQL(
+        "UPDATE KV_VEN SET FILCLI = '003', CODCLI = '000009', FILENT = '003', ENDENT = 1 WHERE CODFIL = '003'");
     Gera("003", EncodeDate(2026, 1, 1), EncodeDate(2026, 1, 31), "sc.txt");
     std::vector<std::string> arquivos;
     for (const auto& e : std::filesystem::directory_iterator(pasta.Path()))
@@ -383,20 +398,22 @@ TEST_F(Sintegra, InteractiveFormWithEveryRecordKind) {
                  "UFNOTA, SUBSTT, BASUBS) VALUES ('001', '10', '1', '555', 50, 50, 'F', TIMESTAMP '2026-01-12 10:00', "
                  "'01', '98765432000110', 'SP', 2.5, 30), ('001', '11', 'D', '77', 10, 10, 'F', "
                  "TIMESTAMP '2026-01-12 11:00', '02', NULL, 'SP', NULL, NULL)");
-    conn.ExecSQL("INSERT INTO KV_IVE (CODFIL, SEQUEN, NUMITE, FILMAT, CODMAT, CODCOR, CODTAM, QTDMOV, VLRMOV, TIPPRO, "
-                 "ICMTIP, TAX001, BASICM, NATFIS, CODCST) VALUES ('001', '10', 1, '001', '000001', '1', '1', 5, 50, '0', "
-                 "'0', 18, 50, '5102', '000'), ('001', '11', 1, '001', '000001', '2', '1', 1, 10, '0', '0', 18, 10, "
-                 "'5102', '000')");
+    conn.ExecSQL(
+        "INSERT INTO KV_IVE (CODFIL, SEQUEN, NUMITE, FILMAT, CODMAT, CODCOR, CODTAM, QTDMOV, VLRMOV, TIPPRO, "
+        "ICMTIP, TAX001, BASICM, NATFIS, CODCST) VALUES ('001', '10', 1, '001', '000001', '1', '1', 5, 50, '0', "
+        "'0', 18, 50, '5102', '000'), ('001', '11', 1, '001', '000001', '2', '1', 1, 10, '0', '0', 18, 10, "
+        "'5102', '000')");
     conn.ExecSQL("INSERT INTO KV_CLI (FILCLI, CODCLI, NOMCLI, NUMDOC, INSEST, FLGTIP, TIPPAR) VALUES "
                  "('001', '000100', 'Fornecedor', '11.222.333/0001-81', '123.456.789', 1, 'F'), "
                  "('001', '000200', 'Transportadora', '44555666000177', NULL, 0, 'T')");
     conn.ExecSQL("INSERT INTO KV_FIS (ORIGEM, CODSER, SUBSER, SEREXP, MODNOT, SERATI, EXPORT) VALUES "
                  "('C', '1', NULL, '1', '55', 'T', 'T'), ('F', 'U', NULL, 'U', '08', 'T', 'T')");
-    conn.ExecSQL("INSERT INTO KV_COM (CODFIL, SEQUEN, CODSER, NUMNOT, DATENT, DATOPE, FILFOR, CODFOR, CODCFO, UFNOTA, "
-                 "VLRNOT, BASICM, VLRICM, PERICM, BASUBS, ICMSUB) VALUES ('001', 'C1', '1', '900', "
-                 "TIMESTAMP '2026-01-05', TIMESTAMP '2026-01-05', '001', '000100', '1102', 'SP', 100, 100, 18, 18, 120, "
-                 "3.6), ('001', 'F1', 'U', '33', TIMESTAMP '2026-01-06', TIMESTAMP '2026-01-06', '001', '000200', "
-                 "'1352', 'SP', 15, 15, 1.8, 12, NULL, NULL)");
+    conn.ExecSQL(
+        "INSERT INTO KV_COM (CODFIL, SEQUEN, CODSER, NUMNOT, DATENT, DATOPE, FILFOR, CODFOR, CODCFO, UFNOTA, "
+        "VLRNOT, BASICM, VLRICM, PERICM, BASUBS, ICMSUB) VALUES ('001', 'C1', '1', '900', "
+        "TIMESTAMP '2026-01-05', TIMESTAMP '2026-01-05', '001', '000100', '1102', 'SP', 100, 100, 18, 18, 120, "
+        "3.6), ('001', 'F1', 'U', '33', TIMESTAMP '2026-01-06', TIMESTAMP '2026-01-06', '001', '000200', "
+        "'1352', 'SP', 15, 15, 1.8, 12, NULL, NULL)");
     conn.ExecSQL("INSERT INTO KV_ICO (CODFIL, SEQUEN, NUMITE, FILMAT, CODMAT, CODCOR, CODTAM, QTDMOV, VLRMOV, CODCFO, "
                  "TIPITE, ICMTIP, IPIITE, ICMITE, OUTICM, ICMITEDIF, BASICMDIF) VALUES ('001', 'C1', 1, '001', "
                  "'000001', '1', '1', 10, 100, '1102', '0', '3', 0, 18, 120, 18, 100)");
