@@ -61,7 +61,11 @@ function(korvel_add_shared_library name)
         VISIBILITY_INLINES_HIDDEN ON
         LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-    target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+    target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)
+    # clang links the sanitizer runtimes into the program only, so a sanitized library leaves them undefined
+    if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (KORVEL_SANITIZE OR KORVEL_FUZZ)))
+        target_link_options(${name} PRIVATE -Wl,--no-undefined)
+    endif()
     if(ARG_DEPS)
         target_link_libraries(${name} PRIVATE ${ARG_DEPS})
     endif()

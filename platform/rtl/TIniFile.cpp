@@ -19,7 +19,8 @@ void TIniFile::Reload() {
     if (!in)
         return;
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (data.size() >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    utf8_ = data.size() >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    if (utf8_)
         data.erase(0, 3);
     else
         data = Win1252ToUtf8(data);
@@ -80,9 +81,10 @@ void TIniFile::Save() const {
             line = l.text;
         out += line + "\r\n";
     }
-    const std::string bytes = Utf8ToWin1252(out);
+    // A file read as UTF-8 is written back so, or its characters outside Windows-1252 would be lost.
+    const std::string bytes = utf8_ ? "\xEF\xBB\xBF" + out : Utf8ToWin1252(out);
     // Those bytes would make the next read take the file for UTF-8 and garble its values.
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    if (!utf8_ && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
         throw EIniFileException("Não foi possível gravar o arquivo " + fileName_ +
                                 ": seu início seria lido como marca de UTF-8");
     std::ofstream f(fileName_, std::ios::binary | std::ios::trunc);

@@ -8,7 +8,8 @@
 
 // An INI file with the Windows behaviour: sections and keys match ignoring case, the file's
 // order and comments are kept, blanks around keys and values are dropped, and every write goes
-// to disk at once (Windows-1252 on disk). A missing file reads as empty.
+// to disk at once (Windows-1252 on disk, or UTF-8 for a file that begins with its marker). A missing file
+// reads as empty.
 class TIniFile {
 public:
     explicit TIniFile(std::string fileName);
@@ -56,4 +57,5 @@ private:
 
     std::string fileName_;
     std::vector<Line> lines_;
+    bool utf8_ = false; // read with a UTF-8 marker, and written back so
 };

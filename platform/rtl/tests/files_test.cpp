@@ -203,4 +203,10 @@ TEST_F(RtlFilesTest, IniWriteNeverChangesHowTheFileReads) {
     TIniFile again(path);
     EXPECT_EQ(again.ReadString("Loja", "Nome", ""), "João");
     EXPECT_EQ(again.ReadString("Loja", "Caixa", ""), "01");
+
+    // a file read as UTF-8 stays UTF-8, with characters that Windows-1252 lacks
+    const std::string utf8Path = dir.Path() + "utf8.ini";
+    WriteFileBytes(utf8Path, "\xEF\xBB\xBF[Loja]\r\nNome=João Ω\r\n");
+    TIniFile(utf8Path).WriteString("Loja", "Caixa", "02");
+    EXPECT_EQ(ReadFileBytes(utf8Path), "\xEF\xBB\xBF[Loja]\r\nNome=João Ω\r\nCaixa=02\r\n");
 }
