@@ -69,6 +69,7 @@ TScratch::TScratch() {
     fs::remove_all(root_);
     fs::create_directories(fs::path(root_) / "work");
     fs::create_directories(fs::path(root_) / "tmp");
+    fs::create_directories(fs::path(root_) / "kept");
     ::setenv("TMPDIR", (fs::path(root_) / "tmp").c_str(), 1);
     static const std::string removed = root_;
     std::atexit([] {
@@ -79,6 +80,10 @@ TScratch::TScratch() {
 
 std::string TScratch::Work(const std::string& name) const {
     return (fs::path(root_) / "work" / name).string();
+}
+
+std::string TScratch::Kept(const std::string& name) const {
+    return (fs::path(root_) / "kept" / name).string();
 }
 
 std::vector<std::string> TScratch::WorkEntries() const {

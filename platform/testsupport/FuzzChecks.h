@@ -29,13 +29,16 @@ inline std::string_view AsText(const std::uint8_t* data, std::size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }
 
-// A private folder for the files of one process: work/ for the target's files and tmp/, which
+// A private folder for the files of one process: work/ for the target's files, kept/ for files made
+// once, and tmp/, which
 // becomes $TMPDIR, so that temporary files left behind show. Removed at exit.
 class TScratch {
 public:
     static TScratch& Instance();
 
     std::string Work(const std::string& name = "") const;
+    // A file beside work/ that Clear keeps (keys, settings made once).
+    std::string Kept(const std::string& name) const;
     // Every file and folder under work/ (paths relative to it, sorted).
     std::vector<std::string> WorkEntries() const;
     // Every file left in the temporary folder.
