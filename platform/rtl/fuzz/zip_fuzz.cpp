@@ -56,7 +56,9 @@ void WriteArchive(const TScratch& scratch, std::string_view input) {
         return;
     OwnErrorsOnly("TZipFile", [&] {
         TZipFile zip(path, TZipFile::Mode::Read);
-        for (const auto& [name, bytes] : entries) {
+        for (const auto& entry : entries) {
+            const std::string& name = entry.first;
+            const std::string& bytes = entry.second;
             std::string back;
             Check(OwnErrorsOnly("TZipFile::ReadEntry", [&] { back = zip.ReadEntry(name); }),
                   "a written entry could not be read: " + name);
