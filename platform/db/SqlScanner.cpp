@@ -121,6 +121,9 @@ TParsedSql ParseSqlParams(std::string_view sql) {
             ++k;
         if (k == out.Names.size())
             out.Names.emplace_back(name);
+        // glued to a name or a '$', the placeholder would read as part of an identifier or open a quoted body
+        if (!out.Text.empty() && (IsNameChar(out.Text.back()) || out.Text.back() == '$'))
+            out.Text.push_back(' ');
         out.Text.push_back('$');
         out.Text.append(std::to_string(k + 1));
         i = j;

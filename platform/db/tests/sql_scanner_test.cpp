@@ -28,6 +28,8 @@ TEST(ParseSqlParams, FindsNamesOnlyOutsideQuotesAndComments) {
         {"SELECT ': ' , a : b", "SELECT ': ' , a : b", {}},
         {"SELECT 'open :A", "SELECT 'open :A", {}},
         {"SELECT :AÇÃO", "SELECT $1", {"AÇÃO"}},
+        // a placeholder never joins the name or '$' before it
+        {"SELECT a:A, $:B, $$ :C $$", "SELECT a $1, $ $2, $$ :C $$", {"A", "B"}},
     };
     for (const auto& c : cases) {
         const TParsedSql p = ParseSqlParams(c.sql);
