@@ -13,14 +13,16 @@ bool IsNameChar(char c) {
 }
 
 // When s[i] opens a quoted text, a quoted identifier, a comment or a dollar-quoted body,
-// returns the position just past its end (or the end of s); otherwise returns i.
-size_t SkipLiteral(std::string_view s, size_t i) {
+// returns the position just past its end (or the end of s); otherwise returns i. before is the text
+// the server sees ahead of s[i]: what precedes a quote or a '$' decides how it reads.
+size_t SkipLiteral(std::string_view s, size_t i, std::string_view before) {
     const size_t n = s.size();
     const char c = s[i];
+    const size_t b = before.size();
     if (c == '\'' || c == '"') {
         // E'...' texts may escape a quote with a backslash.
-        const bool escapes =
-            c == '\'' && i > 0 && (s[i - 1] == 'E' || s[i - 1] == 'e') && (i < 2 || !IsNameChar(s[i - 2]));
+        const bool escapes = c == '\'' && b > 0 && (before[b - 1] == 'E' || before[b - 1] == 'e') &&
+                             (b < 2 || !IsNameChar(before[b - 2]));
         size_t j = i + 1;
         while (j < n) {
             if (escapes && s[j] == '\\') {
@@ -59,7 +61,7 @@ size_t SkipLiteral(std::string_view s, size_t i) {
         }
         return j;
     }
-    if (c == '$' && (i == 0 || !IsNameChar(s[i - 1]))) {
+    if (c == '$' && (b == 0 || !IsNameChar(before[b - 1]))) {
         size_t j = i + 1;
         while (j < n && IsNameChar(s[j]) && !std::isdigit(static_cast<unsigned char>(s[i + 1])))
             ++j;
@@ -90,7 +92,8 @@ TParsedSql ParseSqlParams(std::string_view sql) {
     const size_t n = sql.size();
     size_t i = 0;
     while (i < n) {
-        const size_t skip = SkipLiteral(sql, i);
+        // the rewritten text so far: a placeholder in place of a name changes what the next quote follows
+        const size_t skip = SkipLiteral(sql, i, out.Text);
         if (skip != i) {
             out.Text.append(sql.substr(i, skip - i));
             i = skip;
@@ -145,7 +148,7 @@ std::vector<std::string> SplitSqlScript(std::string_view script) {
     size_t start = 0, i = 0;
     const size_t n = script.size();
     while (i < n) {
-        const size_t skip = SkipLiteral(script, i);
+        const size_t skip = SkipLiteral(script, i, script.substr(0, i));
         if (skip != i) {
             i = skip;
             continue;

@@ -30,6 +30,8 @@ TEST(ParseSqlParams, FindsNamesOnlyOutsideQuotesAndComments) {
         {"SELECT :AÇÃO", "SELECT $1", {"AÇÃO"}},
         // a placeholder never joins the name or '$' before it
         {"SELECT a:A, $:B, $$ :C $$", "SELECT a $1, $ $2, $$ :C $$", {"A", "B"}},
+        // after the parameter :E the quote opens a plain text, where a backslash escapes nothing
+        {"SELECT :E'\\', :F", "SELECT $1'\\', $2", {"E", "F"}},
     };
     for (const auto& c : cases) {
         const TParsedSql p = ParseSqlParams(c.sql);
