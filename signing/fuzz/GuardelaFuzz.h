@@ -28,8 +28,7 @@ char* AssinaTab(const char* pTab, const char* pTexto, int pID, const char* pHash
 char* AssinaTabSessao(const char* pTab, const char* pUID_Texto, const char* pUID_Assina, const char* pTexto,
                       const char* pCaminhoChavePrivada);
 char* CriptografaArquivo(const char* pArquivoOrigem, const char* pArquivoDestino);
-char* DescriptografaArquivo(int pId, const char* pHashConexao, const char* pArquivoOrigem,
-                            const char* pArquivoDestino);
+char* DescriptografaArquivo(int pId, const char* pHashConexao, const char* pArquivoOrigem, const char* pArquivoDestino);
 char* CriptografaTextoKorvel(const char* pTexto);
 char* DescriptografaTextoKorvel(int pId, const char* pHashConexao, const char* pTexto);
 char* CriptografaEmail(const char* pPathOrigem, const char* pNomeArquivoOrigem, const char* pPathDestino,

@@ -29,31 +29,33 @@ void Content(const TGuardelaSession& s, const TScratch& w, const std::string& co
     const std::string decifrado = w.Work("decifrado.txt");
     Check(Take("CriptografaArquivo", CriptografaArquivo(entrada.c_str(), cifrado.c_str())).empty(),
           "CriptografaArquivo refused a file");
-    Check(Take("DescriptografaArquivo", DescriptografaArquivo(s.Id, s.Hash.c_str(), cifrado.c_str(),
-                                                              decifrado.c_str())).empty(),
+    Check(Take("DescriptografaArquivo", DescriptografaArquivo(s.Id, s.Hash.c_str(), cifrado.c_str(), decifrado.c_str()))
+              .empty(),
           "an enciphered file did not decipher");
     Check(ReadFile(decifrado) == content, "a deciphered file differs from its origin");
     // the input itself taken for an enciphered file: a destination only on success
     const std::string destino = w.Work("destino.txt");
-    const bool ok = Take("DescriptografaArquivo", DescriptografaArquivo(s.Id, s.Hash.c_str(), entrada.c_str(),
-                                                                        destino.c_str())).empty();
+    const bool ok =
+        Take("DescriptografaArquivo", DescriptografaArquivo(s.Id, s.Hash.c_str(), entrada.c_str(), destino.c_str()))
+            .empty();
     Check(ok == std::filesystem::exists(destino), "DescriptografaArquivo left a destination on failure");
 
     const std::string signature =
         Take("AssinaturaArquivo", AssinaturaArquivo(s.Id, s.Hash.c_str(), entrada.c_str(), "", 0));
-    Check(Take("ConfereAssinaturaArquivo", ConfereAssinaturaArquivo(entrada.c_str(), signature.c_str(), nullptr))
-              .empty(),
-          "a file signature did not check: " + signature);
+    Check(
+        Take("ConfereAssinaturaArquivo", ConfereAssinaturaArquivo(entrada.c_str(), signature.c_str(), nullptr)).empty(),
+        "a file signature did not check: " + signature);
 
     Take("ConfereRegistroEAD", ConfereRegistroEAD(entrada.c_str(), s.ChavePublica.c_str()));
     const std::string ead = w.Work("ead.txt");
-    if (Take("AdicionaRegistroEAD", AdicionaRegistroEAD(s.Id, s.Hash.c_str(), entrada.c_str(), s.ChavePrivada.c_str(),
-                                                        ead.c_str())).empty()) {
+    if (Take("AdicionaRegistroEAD",
+             AdicionaRegistroEAD(s.Id, s.Hash.c_str(), entrada.c_str(), s.ChavePrivada.c_str(), ead.c_str()))
+            .empty()) {
         Check(Take("ConfereRegistroEAD", ConfereRegistroEAD(ead.c_str(), s.ChavePublica.c_str())).empty(),
               "an EAD record did not check");
         const std::string signedFile = ReadFile(ead);
-        const std::string record = Take("CalculaRegistroEAD", CalculaRegistroEAD(s.Id, s.Hash.c_str(), ead.c_str(),
-                                                                                 s.ChavePrivada.c_str()));
+        const std::string record =
+            Take("CalculaRegistroEAD", CalculaRegistroEAD(s.Id, s.Hash.c_str(), ead.c_str(), s.ChavePrivada.c_str()));
         Check(signedFile.size() >= record.size() &&
                   signedFile.compare(signedFile.size() - record.size(), record.size(), record) == 0,
               "CalculaRegistroEAD is not the record that AdicionaRegistroEAD appended");
@@ -85,9 +87,9 @@ void Attachment(const TGuardelaSession& s, const TScratch& w, const std::vector<
     std::filesystem::create_directory(w.Work("anexos"));
     WriteFile(w.Work("anexos/anexo.pdf"), content);
     const std::string publico = w.Work("publico");
-    const std::string stored = Take("CriptografaEmail", CriptografaEmail(w.Work("anexos").c_str(), "anexo.pdf",
-                                                                         publico.c_str(), sub.c_str(), nome.c_str(),
-                                                                         'F'));
+    const std::string stored =
+        Take("CriptografaEmail",
+             CriptografaEmail(w.Work("anexos").c_str(), "anexo.pdf", publico.c_str(), sub.c_str(), nome.c_str(), 'F'));
     Check(!stored.empty() || !Plain(sub) || !Plain(nome), "a plain attachment was not stored");
     if (!stored.empty()) {
         Check(stored.rfind(publico + "/", 0) == 0 && stored.find("/../") == std::string::npos,

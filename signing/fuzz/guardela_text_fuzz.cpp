@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string scrambled = Take("CriptografaTextoKorvel", CriptografaTextoKorvel(texto.c_str()));
     Check(!Refused(scrambled), "CriptografaTextoKorvel refused a text: " + scrambled);
     Check(Take("DescriptografaTextoKorvel", DescriptografaTextoKorvel(s.Id, s.Hash.c_str(), scrambled.c_str())) ==
-                  texto,
-              "a scrambled text did not come back: " + scrambled);
+              texto,
+          "a scrambled text did not come back: " + scrambled);
     Take("DescriptografaTextoKorvel", DescriptografaTextoKorvel(s.Id, s.Hash.c_str(), texto.c_str()));
     Check(Refused(Take("DescriptografaTextoKorvel", DescriptografaTextoKorvel(s.Id, arg(1), texto.c_str()))) ||
               s.Hash == arg(1),
@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Take("ConfereAssinaturaTextoUid", ConfereAssinaturaTextoUid(s.Id, 0, texto.c_str(), arg(1)));
     const std::string uid = "KV_UID" + texto + s.Hash + "0";
     const std::string uidSignature = Take("AssinaturaTexto", AssinaturaTexto(s.Id, s.Hash.c_str(), uid.c_str(), "", 0));
-    Check(Take("ConfereAssinaturaTextoUid",
-               ConfereAssinaturaTextoUid(s.Id, 0, texto.c_str(), uidSignature.c_str())).empty(),
+    Check(Take("ConfereAssinaturaTextoUid", ConfereAssinaturaTextoUid(s.Id, 0, texto.c_str(), uidSignature.c_str()))
+              .empty(),
           "an access-row signature did not check");
 
     const std::string row = Take("AssinaTab", AssinaTab(arg(1), texto.c_str(), s.Id, s.Hash.c_str(), "k", 0));

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t i = 0; i < parsed.Names.size(); ++i) {
             Check(!parsed.Names[i].empty(), "an empty parameter name");
             for (std::size_t k = 0; k < i; ++k)
-                Check(!SameName(parsed.Names[i], parsed.Names[k]), "a parameter was numbered twice: " + parsed.Names[i]);
+                Check(!SameName(parsed.Names[i], parsed.Names[k]),
+                      "a parameter was numbered twice: " + parsed.Names[i]);
             Check(parsed.Text.find("$" + std::to_string(i + 1)) != std::string::npos,
                   "parameter " + parsed.Names[i] + " is not in the text");
         }

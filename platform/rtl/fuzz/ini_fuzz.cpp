@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TScratch& scratch = TScratch::Instance();
     scratch.Clear();
     const std::string path = scratch.Work("loja.ini");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
     OwnErrorsOnly("TIniFile", [&] {
         TIniFile ini(path);
@@ -42,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // an unrelated value; where the input holds it too, only it may change
         const std::string section = "Fuzz Seção";
         const std::string key = "Chave João";
-        const bool written = OwnErrorsOnly("TIniFile::WriteString", [&] { ini.WriteString(section, key, "São Paulo"); });
+        const bool written =
+            OwnErrorsOnly("TIniFile::WriteString", [&] { ini.WriteString(section, key, "São Paulo"); });
         TIniFile again(path);
         if (written)
             Check(again.ReadString(section, key, "") == "São Paulo", "a written value did not read back");

@@ -25,26 +25,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool parsed = false;
 
     int i = 0;
-    Agree<int>("StrToInt", text, [](std::string_view s, int& v) { return TryStrToInt(s, v); },
-               [](std::string_view s) { return StrToInt(s); }, i, parsed);
+    Agree<int>(
+        "StrToInt", text, [](std::string_view s, int& v) { return TryStrToInt(s, v); },
+        [](std::string_view s) { return StrToInt(s); }, i, parsed);
     if (parsed)
         Check(StrToInt(IntToStr(i)) == i, "an integer did not print and parse back");
 
     int64_t i64 = 0;
-    Agree<int64_t>("StrToInt64", text, [](std::string_view s, int64_t& v) { return TryStrToInt64(s, v); },
-                   [](std::string_view s) { return StrToInt64(s); }, i64, parsed);
+    Agree<int64_t>(
+        "StrToInt64", text, [](std::string_view s, int64_t& v) { return TryStrToInt64(s, v); },
+        [](std::string_view s) { return StrToInt64(s); }, i64, parsed);
     if (parsed)
         Check(StrToInt64(IntToStr(i64)) == i64, "a 64-bit integer did not print and parse back");
 
     Currency c;
-    Agree<Currency>("StrToCurr", text, [](std::string_view s, Currency& v) { return TryStrToCurr(s, v); },
-                    [](std::string_view s) { return StrToCurr(s); }, c, parsed);
+    Agree<Currency>(
+        "StrToCurr", text, [](std::string_view s, Currency& v) { return TryStrToCurr(s, v); },
+        [](std::string_view s) { return StrToCurr(s); }, c, parsed);
     if (parsed)
         Check(StrToCurr(CurrToStr(c)) == c, "a currency value did not print and parse back: " + CurrToStr(c));
 
     double d = 0;
-    Agree<double>("StrToFloat", text, [](std::string_view s, double& v) { return TryStrToFloat(s, v); },
-                  [](std::string_view s) { return StrToFloat(s); }, d, parsed);
+    Agree<double>(
+        "StrToFloat", text, [](std::string_view s, double& v) { return TryStrToFloat(s, v); },
+        [](std::string_view s) { return StrToFloat(s); }, d, parsed);
     if (parsed && std::isfinite(d)) {
         double back = 0;
         Check(TryStrToFloat(FloatToStr(d), back), "a number printed as a text that does not parse: " + FloatToStr(d));
@@ -52,16 +56,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     bool b = false;
-    Agree<bool>("StrToBool", text, [](std::string_view s, bool& v) { return TryStrToBool(s, v); },
-                [](std::string_view s) { return StrToBool(s); }, b, parsed);
+    Agree<bool>(
+        "StrToBool", text, [](std::string_view s, bool& v) { return TryStrToBool(s, v); },
+        [](std::string_view s) { return StrToBool(s); }, b, parsed);
 
     TDateTime dt;
-    Agree<TDateTime>("StrToDate", text, [](std::string_view s, TDateTime& v) { return TryStrToDate(s, v); },
-                     [](std::string_view s) { return StrToDate(s); }, dt, parsed);
-    Agree<TDateTime>("StrToTime", text, [](std::string_view s, TDateTime& v) { return TryStrToTime(s, v); },
-                     [](std::string_view s) { return StrToTime(s); }, dt, parsed);
-    Agree<TDateTime>("StrToDateTime", text, [](std::string_view s, TDateTime& v) { return TryStrToDateTime(s, v); },
-                     [](std::string_view s) { return StrToDateTime(s); }, dt, parsed);
+    Agree<TDateTime>(
+        "StrToDate", text, [](std::string_view s, TDateTime& v) { return TryStrToDate(s, v); },
+        [](std::string_view s) { return StrToDate(s); }, dt, parsed);
+    Agree<TDateTime>(
+        "StrToTime", text, [](std::string_view s, TDateTime& v) { return TryStrToTime(s, v); },
+        [](std::string_view s) { return StrToTime(s); }, dt, parsed);
+    Agree<TDateTime>(
+        "StrToDateTime", text, [](std::string_view s, TDateTime& v) { return TryStrToDateTime(s, v); },
+        [](std::string_view s) { return StrToDateTime(s); }, dt, parsed);
     if (parsed) {
         TDateTime back;
         const std::string printed = DateTimeToStr(dt);

@@ -20,12 +20,11 @@ bool WellFormed(std::string_view s, std::size_t& characters) {
             i += 1;
         } else if (c >= 0xC2 && c <= 0xDF && in(i + 1, 0x80, 0xBF)) {
             i += 2;
-        } else if (c >= 0xE0 && c <= 0xEF &&
-                   in(i + 1, c == 0xE0 ? 0xA0 : 0x80, c == 0xED ? 0x9F : 0xBF) && in(i + 2, 0x80, 0xBF)) {
+        } else if (c >= 0xE0 && c <= 0xEF && in(i + 1, c == 0xE0 ? 0xA0 : 0x80, c == 0xED ? 0x9F : 0xBF) &&
+                   in(i + 2, 0x80, 0xBF)) {
             i += 3;
-        } else if (c >= 0xF0 && c <= 0xF4 &&
-                   in(i + 1, c == 0xF0 ? 0x90 : 0x80, c == 0xF4 ? 0x8F : 0xBF) && in(i + 2, 0x80, 0xBF) &&
-                   in(i + 3, 0x80, 0xBF)) {
+        } else if (c >= 0xF0 && c <= 0xF4 && in(i + 1, c == 0xF0 ? 0x90 : 0x80, c == 0xF4 ? 0x8F : 0xBF) &&
+                   in(i + 2, 0x80, 0xBF) && in(i + 3, 0x80, 0xBF)) {
             i += 4;
         } else {
             return false;
@@ -46,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     OwnErrorsOnly("Utf8ToWin1252", [&] {
         std::size_t characters = 0;
         const bool valid = WellFormed(input, characters);
-        Check(IsValidUtf8(input) == valid, valid ? "IsValidUtf8 refused well-formed UTF-8"
-                                                 : "IsValidUtf8 accepted malformed UTF-8");
+        Check(IsValidUtf8(input) == valid,
+              valid ? "IsValidUtf8 refused well-formed UTF-8" : "IsValidUtf8 accepted malformed UTF-8");
         const std::string bytes = Utf8ToWin1252(input);
         if (valid)
             Check(bytes.size() == characters, "Utf8ToWin1252 did not give one byte per character");

@@ -2,11 +2,11 @@
 // message and the typed getters. What a reader takes from a text, written and read again, gives the
 // same text.
 
+#include "platform/testsupport/FuzzChecks.h"
 #include "shared/json/KVUAPIResult.h"
 #include "shared/json/KVUJSON.h"
 #include "shared/json/KVUJSONUtil.h"
 #include "shared/json/KVUMensagemJson.h"
-#include "platform/testsupport/FuzzChecks.h"
 
 using namespace korvel::fuzz;
 
