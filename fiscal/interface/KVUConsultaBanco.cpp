@@ -140,6 +140,17 @@ std::string ConsultarNoBanco(const std::string& pServidor, const std::string& pB
     }
 }
 
+namespace {
+
+// A file left half written by a failed answer is not an answer.
+void RemoveIncompleto(const std::string& pArquivo) noexcept {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(pArquivo, ec))
+        std::filesystem::remove(pArquivo, ec);
+}
+
+} // namespace
+
 std::string SalvaConsultaXML(TDbQuery& pQuery, const std::string& pArqRetorno) noexcept {
     try {
         if (FileExists(pArqRetorno)) {
@@ -149,25 +160,23 @@ std::string SalvaConsultaXML(TDbQuery& pQuery, const std::string& pArqRetorno) n
                 return Registra(std::string(Consultar) + "ao deletar arquivo " + pArqRetorno + ":" + Quebra +
                                 ec.message());
         }
-        std::unique_ptr<TMemTable> tabela;
-        try {
-            tabela = TabelaDoResultado(pQuery);
-        } catch (const std::exception& e) {
-            return Registra(std::string(Consultar) + "ao executar consulta:" + Quebra + e.what());
-        }
+        int linhas = 0;
         try {
             TMemTable::TCelulaLimpa limpa;
-            tabela->SaveToXML(pArqRetorno, &limpa);
+            linhas = SalvaResultadoXML(pQuery, pArqRetorno, &limpa);
             if (limpa.Linha >= 0)
                 RegistraLog("Consultar no Banco " + pArqRetorno +
                                 ": caracteres que o XML não admite foram retirados "
                                 "do valor da coluna " +
                                 limpa.Campo + ", linha " + std::to_string(limpa.Linha + 1) + ".",
                             nlAviso);
+        } catch (const ELeituraResultado& e) {
+            RemoveIncompleto(pArqRetorno);
+            return Registra(std::string(Consultar) + "ao executar consulta:" + Quebra + e.what());
         } catch (const std::exception& e) {
+            RemoveIncompleto(pArqRetorno);
             return Registra(std::string(Consultar) + "ao criar arquivo " + pArqRetorno + ":" + Quebra + e.what());
         }
-        const int linhas = tabela->RecordCount();
         return linhas == 0 ? "Nenhuma linha retornada." : std::to_string(linhas) + " linhas retornadas.";
     } catch (const std::exception& e) {
         return Registra(std::string(Consultar) + "ao executar consulta:" + Quebra + e.what());

@@ -11,6 +11,9 @@
 #include <libxml/xmlwriter.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <exception>
 #include <memory>
 
 namespace {
@@ -75,31 +78,45 @@ std::string TextoHex(const std::string& bytes) {
 }
 
 // The value as the XML data types write it: points as decimal separators, ISO dates.
-std::string TextoValor(const TMemFieldDef& def, const Variant& v) {
+} // namespace
+
+void TMemTable::TextoXml(const TMemFieldDef& def, const Variant& v, std::string& out) {
+    out.clear();
     switch (def.DataType) {
     case ftSmallint:
     case ftInteger:
     case ftLargeint:
-        return std::to_string(v.AsInt64());
+        fmt::format_to(std::back_inserter(out), "{}", v.AsInt64());
+        return;
     case ftFloat:
-        return fmt::format("{}", v.AsDouble());
+        fmt::format_to(std::back_inserter(out), "{}", v.AsDouble());
+        return;
     case ftCurrency:
     case ftBCD:
-        return TextoMoeda(v.AsCurrency());
+        out = TextoMoeda(v.AsCurrency());
+        return;
     case ftBoolean:
-        return v.AsBoolean() ? "1" : "0";
+        out = v.AsBoolean() ? "1" : "0";
+        return;
     case ftDate:
-        return FormatDateTime("yyyy-mm-dd", v.AsDateTime());
+        out = FormatDateTime("yyyy-mm-dd", v.AsDateTime());
+        return;
     case ftTime:
-        return FormatDateTime("hh:nn:ss", v.AsDateTime());
+        out = FormatDateTime("hh:nn:ss", v.AsDateTime());
+        return;
     case ftDateTime:
-        return FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", v.AsDateTime());
+        out = FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", v.AsDateTime());
+        return;
     case ftBlob:
-        return TextoHex(v.AsString());
+        out = TextoHex(v.AsString());
+        return;
     default:
-        return v.AsString();
+        out = v.AsString();
+        return;
     }
 }
+
+namespace {
 
 struct TWriterDeleter {
     void operator()(xmlTextWriterPtr w) const noexcept { xmlFreeTextWriter(w); }
@@ -162,34 +179,6 @@ void Schema(xmlTextWriterPtr w, const std::vector<TMemFieldDef>& defs) {
     Ok(xmlTextWriterEndElement(w)); // s:Schema
 }
 
-// Leaves out what XML 1.0 cannot carry; true when something was left out.
-bool LimpaTextoXml(std::string& s) {
-    auto proibido = [&s](size_t i) -> size_t { // length of a forbidden sequence at i, else 0
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D)
-            return 1;
-        if (c == 0xEF && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xBF &&
-            (static_cast<unsigned char>(s[i + 2]) == 0xBE || static_cast<unsigned char>(s[i + 2]) == 0xBF))
-            return 3;
-        return 0;
-    };
-    size_t i = 0;
-    while (i < s.size() && proibido(i) == 0)
-        ++i;
-    if (i == s.size())
-        return false;
-    std::string limpo = s.substr(0, i);
-    while (i < s.size()) {
-        if (size_t n = proibido(i)) {
-            i += n;
-            continue;
-        }
-        limpo += s[i++];
-    }
-    s = std::move(limpo);
-    return true;
-}
-
 } // namespace
 
 void TMemTable::AddFieldDef(const std::string& pName, TFieldType pDataType, int pSize, int pPrecision, int pScale) {
@@ -233,16 +222,21 @@ void TMemTable::Clear() noexcept {
     defs_.clear();
 }
 
-std::string TMemTable::SaveToXMLString(TCelulaLimpa* pPrimeiraLimpa) const {
+namespace {
+
+using TLinhaXml = TMemTable::TProximaLinhaTexto;
+// Takes the document's bytes as they are made.
+using TSaidaXml = std::function<void(const char*, size_t)>;
+
+// The document without rows, from the XML writer: declaration, root, schema and an empty rs:data.
+std::string DocumentoSemLinhas(const std::vector<TMemFieldDef>& defs) {
     // Columns become attributes of the rows, so their names must be XML names.
-    for (const auto& d : defs_)
+    for (const auto& d : defs)
         if (xmlValidateNCName(X(d.Name.c_str()), 0) != 0 || StartsText("xml", d.Name))
             throw EDbError("Nome de campo inválido para o XML da tabela em memória: " + d.Name);
     std::unique_ptr<xmlBuffer, TBufferDeleter> buf(xmlBufferCreate());
     if (!buf)
         throw EOutOfMemory("Sem memória para o XML da tabela em memória.");
-    // Grown by doubling: the exact scheme copies the whole document on every write.
-    xmlBufferSetAllocationScheme(buf.get(), XML_BUFFER_ALLOC_DOUBLEIT);
     std::unique_ptr<xmlTextWriter, TWriterDeleter> w(xmlNewTextWriterMemory(buf.get(), 0));
     if (!w)
         throw EOutOfMemory("Sem memória para o XML da tabela em memória.");
@@ -255,25 +249,8 @@ std::string TMemTable::SaveToXMLString(TCelulaLimpa* pPrimeiraLimpa) const {
     Atributo(x, "xmlns:dt", NsDataTypes);
     Atributo(x, "xmlns:rs", NsRowset);
     Atributo(x, "xmlns:z", NsRow);
-    Schema(x, defs_);
+    Schema(x, defs);
     Ok(xmlTextWriterStartElement(x, X("rs:data")));
-    bool limpou = false;
-    for (size_t r = 0; r < rows_.size(); ++r) {
-        const auto& row = rows_[r];
-        Ok(xmlTextWriterStartElement(x, X("z:row")));
-        for (size_t i = 0; i < defs_.size(); ++i) {
-            if (row[i].IsClear())
-                continue;
-            std::string texto = TextoValor(defs_[i], row[i]);
-            if (LimpaTextoXml(texto) && !limpou) {
-                limpou = true;
-                if (pPrimeiraLimpa)
-                    *pPrimeiraLimpa = {defs_[i].Name, static_cast<int>(r)};
-            }
-            Atributo(x, defs_[i].Name.c_str(), texto);
-        }
-        Ok(xmlTextWriterEndElement(x));
-    }
     Ok(xmlTextWriterEndElement(x)); // rs:data
     Ok(xmlTextWriterEndElement(x)); // xml
     Ok(xmlTextWriterEndDocument(x));
@@ -282,8 +259,137 @@ std::string TMemTable::SaveToXMLString(TCelulaLimpa* pPrimeiraLimpa) const {
                        static_cast<size_t>(xmlBufferLength(buf.get())));
 }
 
-void TMemTable::SaveToXML(const std::string& pFileName, TCelulaLimpa* pPrimeiraLimpa) const {
-    const std::string xml = SaveToXMLString(pPrimeiraLimpa);
+// Appends the value as an attribute value: the five markup characters, tab and line breaks as references;
+// what XML 1.0 cannot carry (controls other than tab and line breaks, U+FFFE, U+FFFF) left out. True when
+// something was left out.
+bool EscapaAtributo(std::string& out, std::string_view v) {
+    bool limpou = false;
+    const size_t n = v.size();
+    size_t inicio = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(v[i]);
+        const char* ref = nullptr;
+        size_t pula = 1;
+        switch (c) {
+        case '&': ref = "&amp;"; break;
+        case '<': ref = "&lt;"; break;
+        case '>': ref = "&gt;"; break;
+        case '"': ref = "&quot;"; break;
+        case '\t': ref = "&#9;"; break;
+        case '\n': ref = "&#10;"; break;
+        case '\r': ref = "&#13;"; break;
+        default:
+            if (c >= 0x20 && c != 0xEF)
+                continue;
+            if (c == 0xEF) {
+                if (!(i + 2 < n && static_cast<unsigned char>(v[i + 1]) == 0xBF &&
+                      (static_cast<unsigned char>(v[i + 2]) == 0xBE || static_cast<unsigned char>(v[i + 2]) == 0xBF)))
+                    continue;
+                pula = 3;
+            }
+            ref = "";
+            limpou = true;
+            break;
+        }
+        out.append(v.data() + inicio, i - inicio);
+        out.append(ref);
+        i += pula - 1;
+        inicio = i + 1;
+    }
+    out.append(v.data() + inicio, n - inicio);
+    return limpou;
+}
+
+// Rows are written here rather than through the XML writer, which costs several times more per value; the
+// bytes are the same as the writer's indented output.
+void EscreveDocumento(const std::vector<TMemFieldDef>& defs, const TLinhaXml& proxima,
+                      TMemTable::TCelulaLimpa* pPrimeiraLimpa, const TSaidaXml& saida) {
+    const std::string vazio = DocumentoSemLinhas(defs);
+    const char* const DadosVazios = "  <rs:data/>\n</xml>\n";
+    const size_t corte = vazio.rfind(DadosVazios);
+    if (corte == std::string::npos || corte + std::strlen(DadosVazios) != vazio.size())
+        throw EDbError("Falha ao montar o XML da tabela em memória.");
+    std::vector<std::optional<std::string_view>> row(defs.size());
+    if (!proxima(row)) {
+        saida(vazio.data(), vazio.size());
+        return;
+    }
+    std::vector<std::string> nomes; // ' NAME="'
+    nomes.reserve(defs.size());
+    for (const auto& d : defs)
+        nomes.push_back(" " + d.Name + "=\"");
+    constexpr size_t Bloco = 1 << 16;
+    std::string buf;
+    buf.reserve(Bloco * 2);
+    buf.append(vazio, 0, corte);
+    buf.append("  <rs:data>\n");
+    bool limpou = false;
+    int r = 0;
+    do {
+        buf.append("    <z:row");
+        for (size_t i = 0; i < defs.size(); ++i) {
+            if (!row[i])
+                continue;
+            buf.append(nomes[i]);
+            if (EscapaAtributo(buf, *row[i]) && !limpou) {
+                limpou = true;
+                if (pPrimeiraLimpa)
+                    *pPrimeiraLimpa = {defs[i].Name, r};
+            }
+            buf.push_back('"');
+        }
+        buf.append("/>\n");
+        if (buf.size() >= Bloco) {
+            saida(buf.data(), buf.size());
+            buf.clear();
+        }
+        ++r;
+        for (auto& v : row)
+            v.reset();
+    } while (proxima(row));
+    buf.append("  </rs:data>\n</xml>\n");
+    saida(buf.data(), buf.size());
+}
+
+// The rows of a table as texts.
+TLinhaXml TextosDasLinhas(const std::vector<TMemFieldDef>& defs, const std::vector<std::vector<Variant>>& rows) {
+    return [&defs, &rows, r = size_t(0), textos = std::vector<std::string>(defs.size())](
+               std::vector<std::optional<std::string_view>>& linha) mutable {
+        if (r >= rows.size())
+            return false;
+        const auto& valores = rows[r++];
+        for (size_t i = 0; i < defs.size(); ++i) {
+            if (valores[i].IsClear())
+                continue;
+            TMemTable::TextoXml(defs[i], valores[i], textos[i]);
+            linha[i] = textos[i];
+        }
+        return true;
+    };
+}
+
+void EscreveDocumentoArquivo(const std::string& pFileName, const std::vector<TMemFieldDef>& defs,
+                             const TLinhaXml& proxima, TMemTable::TCelulaLimpa* pPrimeiraLimpa) {
     TFileStream f(pFileName, fmCreate);
-    f.WriteString(xml);
+    EscreveDocumento(defs, proxima, pPrimeiraLimpa, [&](const char* p, size_t n) {
+        f.Write(p, static_cast<int64_t>(n));
+    });
+}
+
+} // namespace
+
+std::string TMemTable::SaveToXMLString(TCelulaLimpa* pPrimeiraLimpa) const {
+    std::string xml;
+    EscreveDocumento(defs_, TextosDasLinhas(defs_, rows_), pPrimeiraLimpa,
+                     [&](const char* p, size_t n) { xml.append(p, n); });
+    return xml;
+}
+
+void TMemTable::SaveToXML(const std::string& pFileName, TCelulaLimpa* pPrimeiraLimpa) const {
+    EscreveDocumentoArquivo(pFileName, defs_, TextosDasLinhas(defs_, rows_), pPrimeiraLimpa);
+}
+
+void TMemTable::SaveTextRowsToXML(const std::string& pFileName, const std::vector<TMemFieldDef>& pDefs,
+                                  const TProximaLinhaTexto& pProxima, TCelulaLimpa* pPrimeiraLimpa) {
+    EscreveDocumentoArquivo(pFileName, pDefs, pProxima, pPrimeiraLimpa);
 }

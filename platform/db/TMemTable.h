@@ -3,6 +3,8 @@
 #include "platform/db/DbTypes.h"
 #include "platform/rtl/Variant.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +53,16 @@ public:
     std::string SaveToXMLString(TCelulaLimpa* pPrimeiraLimpa = nullptr) const;
     // Writes the document to the file; raises EFCreateError when it cannot be written.
     void SaveToXML(const std::string& pFileName, TCelulaLimpa* pPrimeiraLimpa = nullptr) const;
+
+    // The text of a value in the document, before escaping.
+    static void TextoXml(const TMemFieldDef& pDef, const Variant& pValor, std::string& pTexto);
+    // Fills the texts of the next row's values (as TextoXml gives them; none for a null), in column order;
+    // false when there are no more rows. The texts must stay valid until the next call.
+    using TProximaLinhaTexto = std::function<bool(std::vector<std::optional<std::string_view>>&)>;
+    // The same document for columns pDefs and rows taken one at a time from pProxima, written to the file
+    // as it is made, so no row or document is held in memory. Errors of pProxima pass unchanged.
+    static void SaveTextRowsToXML(const std::string& pFileName, const std::vector<TMemFieldDef>& pDefs,
+                                  const TProximaLinhaTexto& pProxima, TCelulaLimpa* pPrimeiraLimpa = nullptr);
 
 private:
     std::vector<TMemFieldDef> defs_;

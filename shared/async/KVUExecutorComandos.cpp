@@ -66,72 +66,144 @@ void ExecutaComandosSQL(const std::vector<TComandoSQL>& pComandos, TDbConnection
         pConn.Commit();
 }
 
-std::unique_ptr<TMemTable> TabelaDoResultado(TDbQuery& q) {
-    const int n = q.FieldCount();
-    std::vector<int> larguras(static_cast<size_t>(n), 1);
-    std::vector<std::vector<Variant>> linhas;
-    for (q.First(); !q.Eof(); q.Next()) {
-        std::vector<Variant> linha;
-        linha.reserve(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) {
-            const TDbField& f = q.Fields(i);
-            if (f.IsNull()) {
-                linha.push_back(Variant::Null());
-                continue;
-            }
-            switch (f.DataType()) {
-            case ftSmallint:
-            case ftInteger:
-            case ftLargeint:
-                linha.emplace_back(f.AsInt64());
-                break;
-            case ftFloat:
-                linha.emplace_back(f.AsFloat());
-                break;
-            case ftCurrency:
-            case ftBCD:
-                linha.emplace_back(f.AsCurrency());
-                break;
-            case ftBoolean:
-                linha.emplace_back(f.AsBoolean());
-                break;
-            case ftTime:
-                linha.emplace_back(f.AsDateTime());
-                break;
-            case ftBlob:
-                linha.emplace_back(f.AsBytes());
-                break;
-            default: {
-                std::string s = f.AsString();
-                if (f.DataType() != ftDate && f.DataType() != ftDateTime)
-                    larguras[static_cast<size_t>(i)] = std::max(larguras[static_cast<size_t>(i)], Length(s));
-                linha.emplace_back(std::move(s));
-                break;
-            }
-            }
-        }
-        linhas.push_back(std::move(linha));
-    }
+namespace {
 
-    auto t = std::make_unique<TMemTable>();
+// The answer table's columns: text widths from one pass over the rows.
+std::vector<TMemFieldDef> DefinicoesDoResultado(TDbQuery& q) {
+    const int n = q.FieldCount();
+    std::vector<TMemFieldDef> defs;
+    defs.reserve(static_cast<size_t>(n));
+    std::vector<int> textos;
     for (int i = 0; i < n; ++i) {
         const TDbField& f = q.Fields(i);
         switch (f.DataType()) {
         case ftDate:
         case ftDateTime:
-            t->AddFieldDef(f.FieldName(), ftString, 20);
+            defs.push_back({f.FieldName(), ftString, 20});
             break;
         case ftString:
         case ftMemo:
         case ftUnknown:
-            t->AddFieldDef(f.FieldName(), ftString, larguras[static_cast<size_t>(i)]);
+            defs.push_back({f.FieldName(), ftString, 1});
+            textos.push_back(i);
             break;
         default:
-            t->AddFieldDef(f.FieldName(), f.DataType(), f.Size(), f.Precision(), f.Scale());
+            defs.push_back({f.FieldName(), f.DataType(), f.Size(), f.Precision(), f.Scale()});
             break;
         }
     }
-    for (auto& l : linhas)
-        t->AppendRecord(std::move(l));
+    if (!textos.empty())
+        for (q.First(); !q.Eof(); q.Next())
+            for (int i : textos) {
+                const TDbField& f = q.Fields(i);
+                if (!f.IsNull())
+                    defs[static_cast<size_t>(i)].Size = std::max(defs[static_cast<size_t>(i)].Size, Length(f.Text()));
+            }
+    return defs;
+}
+
+// A value as the answer table keeps it.
+Variant ValorDaCelula(const TDbField& f) {
+    if (f.IsNull())
+        return Variant::Null();
+    switch (f.DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftLargeint:
+        return Variant(f.AsInt64());
+    case ftFloat:
+        return Variant(f.AsFloat());
+    case ftCurrency:
+    case ftBCD:
+        return Variant(f.AsCurrency());
+    case ftBoolean:
+        return Variant(f.AsBoolean());
+    case ftTime:
+        return Variant(f.AsDateTime());
+    case ftBlob:
+        return Variant(f.AsBytes());
+    default:
+        return Variant(f.AsString());
+    }
+}
+
+// Columns whose document text is the server's own text: texts and integers (already in canonical form).
+bool TextoDoServidor(TFieldType t) {
+    switch (t) {
+    case ftString:
+    case ftMemo:
+    case ftUnknown:
+    case ftSmallint:
+    case ftInteger:
+    case ftLargeint:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+ELeituraResultado::ELeituraResultado(const std::string& pMensagem) : TKorvelException(pMensagem) {}
+
+std::unique_ptr<TMemTable> TabelaDoResultado(TDbQuery& q) {
+    auto t = std::make_unique<TMemTable>();
+    for (const TMemFieldDef& d : DefinicoesDoResultado(q))
+        t->AddFieldDef(d.Name, d.DataType, d.Size, d.Precision, d.Scale);
+    const int n = q.FieldCount();
+    for (q.First(); !q.Eof(); q.Next()) {
+        std::vector<Variant> linha;
+        linha.reserve(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            linha.push_back(ValorDaCelula(q.Fields(i)));
+        t->AppendRecord(std::move(linha));
+    }
     return t;
+}
+
+int SalvaResultadoXML(TDbQuery& q, const std::string& pArquivo, TMemTable::TCelulaLimpa* pPrimeiraLimpa) {
+    std::vector<TMemFieldDef> defs;
+    try {
+        defs = DefinicoesDoResultado(q);
+    } catch (const std::exception& e) {
+        throw ELeituraResultado(e.what());
+    }
+    const int n = q.FieldCount();
+    std::vector<const TDbField*> campos;
+    std::vector<bool> doServidor;
+    for (int i = 0; i < n; ++i) {
+        campos.push_back(&q.Fields(i));
+        doServidor.push_back(TextoDoServidor(campos.back()->DataType()));
+    }
+    std::vector<std::string> textos(static_cast<size_t>(n));
+    int linhas = 0;
+    bool primeira = true;
+    TMemTable::SaveTextRowsToXML(pArquivo, defs, [&](std::vector<std::optional<std::string_view>>& linha) {
+        if (primeira) {
+            q.First();
+            primeira = false;
+        } else {
+            q.Next();
+        }
+        if (q.Eof())
+            return false;
+        try {
+            for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+                const TDbField& f = *campos[i];
+                if (f.IsNull())
+                    continue;
+                if (doServidor[i]) {
+                    linha[i] = f.Text();
+                } else {
+                    TMemTable::TextoXml(defs[i], ValorDaCelula(f), textos[i]);
+                    linha[i] = textos[i];
+                }
+            }
+        } catch (const std::exception& e) {
+            throw ELeituraResultado(e.what());
+        }
+        ++linhas;
+        return true;
+    }, pPrimeiraLimpa);
+    return linhas;
 }

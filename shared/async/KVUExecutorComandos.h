@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/TMemTable.h"
 #include "shared/base/KVUKorvelException.h"
 
 #include <functional>
@@ -9,7 +10,6 @@
 
 class TDbConnection;
 class TDbQuery;
-class TMemTable;
 class TStringList;
 
 // The statement rules of the SQL script files: SELECT, EXECUTE and ROLLBACK statements, each ending
@@ -61,3 +61,15 @@ void ExecutaComandosSQL(const std::vector<TComandoSQL>& pComandos, TDbConnection
 // The rows of an open query as the answer table: date and date-time columns as texts of 20, text
 // columns as wide as their longest value (at least 1), other columns with their type. Walks the rows.
 std::unique_ptr<TMemTable> TabelaDoResultado(TDbQuery& pQuery);
+
+// A value of the result that could not be read (the writing of the file failed for another reason).
+class ELeituraResultado : public TKorvelException {
+public:
+    explicit ELeituraResultado(const std::string& pMensagem);
+    std::string ClassName() const override { return "ELeituraResultado"; }
+};
+
+// The same answer table saved as TMemTable::SaveToXML saves it, written row by row as the rows are read,
+// without holding the table. Returns the number of rows. A value that cannot be read raises
+// ELeituraResultado; a file that cannot be written raises as SaveToXML does.
+int SalvaResultadoXML(TDbQuery& pQuery, const std::string& pArquivo, TMemTable::TCelulaLimpa* pPrimeiraLimpa);

@@ -8,6 +8,7 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TempFile.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "shared/async/KVUExecutorComandos.h"
 #include "shared/async/KVUThreadConsultaBanco.h"
 #include "shared/base/KVUKorvelException.h"
 #include "shared/db/KVUHelperConexaoUni.h"
@@ -236,6 +237,33 @@ TEST_F(ConsultaAssincrona, ValuesWithControlCharactersKeepTheAnswerWellFormed) {
         if (EndsStr(".LOG", e.path().string()))
             log += ReadFileBytes(e.path().string());
     EXPECT_TRUE(ContainsStr(log, "coluna nome, linha 3")) << log;
+}
+
+TEST_F(ConsultaAssincrona, ResultWrittenRowByRowIsTheAnswerTablesDocument) {
+    TDbQuery q(&conn);
+    q.SQL().Add("SELECT * FROM (VALUES"
+                " ('a&b<c>\"d''e' || chr(9) || chr(1) || 'ção', 1::smallint, 9000000000::bigint, 12.5::numeric(15,2),"
+                "  2.25::float8, true, DATE '2024-02-29', TIMESTAMP '2024-02-29 13:04:05', TIME '07:08:09',"
+                "  '\\x00ff'::bytea, 'x'::char(3)),"
+                " (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),"
+                " ('', -3::smallint, -1::bigint, -0.01::numeric(15,2), -1e-5::float8, false, NULL, NULL, NULL,"
+                "  ''::bytea, '')"
+                ") AS V(TEXTO, PEQUENO, GRANDE, PRECO, FATOR, ATIVO, DIA, MOMENTO, HORA, BYTES, FIXO)");
+    q.Open();
+    TMemTable::TCelulaLimpa limpa;
+    const std::string arquivo = pasta->Path() + "linhas.xml";
+    EXPECT_EQ(SalvaResultadoXML(q, arquivo, &limpa), 3);
+    EXPECT_EQ(limpa.Campo, "texto");
+    EXPECT_EQ(limpa.Linha, 0);
+    EXPECT_EQ(ReadFileBytes(arquivo), TabelaDoResultado(q)->SaveToXMLString());
+    EXPECT_TRUE(XmlLintAccepts(arquivo));
+
+    q.Close();
+    q.SQL().Clear();
+    q.SQL().Add("SELECT N FROM T_ASYNC WHERE N < 0");
+    q.Open();
+    EXPECT_EQ(SalvaResultadoXML(q, arquivo, nullptr), 0);
+    EXPECT_EQ(ReadFileBytes(arquivo), TabelaDoResultado(q)->SaveToXMLString());
 }
 
 TEST_F(ConsultaAssincrona, AccessIsRegisteredOnceByTheFirstExecute) {
