@@ -44,6 +44,10 @@ CREATE TABLE td_fil (
     numfon   VARCHAR(20),
     faxfil   VARCHAR(20),
     respon   VARCHAR(60),               -- contact person
+    davfis   CHAR(1) DEFAULT 'F',       -- 'T': issues DAVs on the fiscal printer
+    davnfs   CHAR(1) DEFAULT 'F',       -- 'T': issues DAVs on a non-fiscal printer
+    preven   CHAR(1) DEFAULT 'F',       -- 'T': issues pre-sales
+    patped   VARCHAR(254),              -- folder shared with the checkout
     coduid   INTEGER,
     assina   VARCHAR(4000),
     CONSTRAINT pk_dfil PRIMARY KEY (codfil)

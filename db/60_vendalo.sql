@@ -312,6 +312,9 @@ CREATE TABLE kv_tpr (
     codpre   INTEGER NOT NULL,
     despre   VARCHAR(60),
     varejo   INTEGER,
+    categ1   INTEGER,                   -- customer categories the table is kept for (TD_CT1 … TD_CT3)
+    categ2   INTEGER,
+    categ3   INTEGER,
     signat   INTEGER,
     CONSTRAINT pk_tpr PRIMARY KEY (codfil, codpre)
 );
@@ -349,8 +352,11 @@ DECLARE
 BEGIN
     INSERT INTO td_fil (codfil, nomfil, filati, ufloja) VALUES ('001', 'Loja Centro', 'T', 'SP')
         ON CONFLICT DO NOTHING;
-    INSERT INTO td_fil (codfil, nomfil, filati, ufloja) VALUES ('002', 'Loja Norte', 'T', 'SP'),
-                                                             ('009', 'Loja Fechada', 'F', 'SP');
+    -- 001 issues DAVs and pre-sales; 002 DAVs on the fiscal printer only; 009 neither.
+    UPDATE td_fil SET davfis = 'F', davnfs = 'T', preven = 'T', patped = '/srv/checkout/001' WHERE codfil = '001';
+    INSERT INTO td_fil (codfil, nomfil, filati, ufloja, davfis, davnfs, preven, patped)
+    VALUES ('002', 'Loja Norte', 'T', 'SP', 'T', 'F', 'F', NULL),
+           ('009', 'Loja Fechada', 'F', 'SP', 'F', 'F', 'F', NULL);
     IF NOT EXISTS (SELECT 1 FROM kv_idf) THEN
         INSERT INTO kv_idf (verbas, verseg, manut, release) VALUES (220, '5,11', 'F', 0);
     END IF;
@@ -455,8 +461,10 @@ BEGIN
     INSERT INTO td_pes (codtab, despes, pesati) VALUES (1, 'Leve', 'T'), (2, 'Pesado', 'F');
     INSERT INTO td_vei (codtab, placas, veiati) VALUES (1, 'ABC1D23', 'T'), (2, 'XYZ9K87', 'F');
     INSERT INTO td_niv (codtab, desniv, nivati) VALUES (1, 'Básico', 'T'), (2, 'Avançado', 'F');
-    INSERT INTO kv_tpr (codfil, codpre, despre, varejo, signat) VALUES ('001', 1, 'Varejo', 1, 2),
-                                                                      ('001', 2, 'Atacado', 2, -2);
+    -- Atacado is deactivated; Revenda is kept for customers of category 1.
+    INSERT INTO kv_tpr (codfil, codpre, despre, varejo, categ1, signat) VALUES ('001', 1, 'Varejo', 1, NULL, 2),
+                                                                              ('001', 2, 'Atacado', 2, NULL, -2),
+                                                                              ('001', 3, 'Revenda', 2, 1, 2);
     INSERT INTO kv_enq (codenq, desenq) VALUES ('999', 'Tributação normal');
     INSERT INTO kv_ces (codces, desces, cesati) VALUES ('2400100', 'Tintas e vernizes', 'T');
     INSERT INTO kv_cesxncm (codces, codncm) VALUES ('2400100', '32091000');

@@ -6,6 +6,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TDateTime.h"
 #include "platform/rtl/TIniFile.h"
+#include "platform/ui/ColorDialog.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/FileDialogs.h"
@@ -15,6 +16,7 @@
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUPermissoes.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
+#include "sales/shell/KVFCONFI.h"
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/Sessao.h"
@@ -478,11 +480,19 @@ void TfrmMenu::ClicaPreferencia(QAction* pItem) {
         // the two are exclusive: either click switches them over
         Componente(nome == "mn24h" ? "mn48h" : "mn24h")->setChecked(!pItem->isChecked());
     } else if (nome == "mnConfiguracoes") {
-        MostraModal("TfrmConfigura");
+        {
+            TfrmConfigura configura(*this, DBGeral, this);
+            configura.exec();
+        }
         MontaMenuColunas();
     } else if (nome == "mnCorFundo" || nome == "mnCorLetra" || nome == "mnCorFundoCodMul" ||
                nome == "mnCorLetraCodMul") {
-        AindaNaoDisponivel("TfrmMenu." + nome + "Click");
+        // the item is named after its key
+        const std::string chave = nome.substr(2);
+        QColor cor;
+        if (PromptForColor(ColorFromWindows(ConfigInteiro("Config", chave)), cor))
+            DefineConfig("Config", chave, std::to_string(WindowsFromColor(cor)));
+        notifica();
     }
 }
 
@@ -986,8 +996,8 @@ void TfrmMenu::LeIniFile() {
     TSessao& s = Sessao();
     const TIniFile ini = IniPrograma();
     auto adiada = [](const TChaveConfig& c) {
-        return SameText(c.Secao, "Config") && (SameText(c.Chave, "UltFilial") || SameText(c.Chave, "OperacoesDisp") ||
-                                               c.Tipo == TTipoConfig::Lista);
+        return SameText(c.Secao, "Config") &&
+               (SameText(c.Chave, "UltFilial") || SameText(c.Chave, "OperacoesDisp") || c.Tipo == TTipoConfig::Lista);
     };
     for (const TChaveConfig& c : TabelaConfiguracao())
         if (c.Escrita == TEscritaConfig::Pedix && !adiada(c))

@@ -3,6 +3,7 @@
 
 #include "platform/rtl/Exception.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/EventGuard.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "shared/system/KVUIdentidadePrograma.h"
 
@@ -300,7 +301,8 @@ void TfrmMenu::CriaMenus() {
         item->setCheckable(d.Marcavel);
         if (std::string(d.Nome) == "mnConfiguracoes")
             item->setShortcut(QKeySequence("Ctrl+G"));
-        connect(item, &QAction::triggered, this, [this, item] { ClicaPreferencia(item); });
+        connect(item, &QAction::triggered, this,
+                [this, item] { RunGuarded([this, item] { ClicaPreferencia(item); }); });
     }
     ApresentacaoColunas = menus.at("ApresentacaoColunas");
     QAction* sobre = Componente("miSobre");

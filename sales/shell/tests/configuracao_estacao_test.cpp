@@ -4,6 +4,7 @@
 
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/TIniFile.h"
+#include "platform/ui/ColorDialog.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/tests/AmbienteShell.h"
@@ -67,7 +68,8 @@ TEST(ConfiguracaoEstacao, AFreshFileReadAndWrittenBackHoldsEveryDefault) {
     TIniFile ini = e.Ini();
     EXPECT_FALSE(ini.ReadString("POSICOES", "Estado", "").empty());
     ini.EraseSection("POSICOES");
-    EXPECT_EQ(LeArquivo(ObtemArquivoIni()), LeArquivo(KORVEL_SOURCE_DIR "/sales/shell/tests/dados/ConfiguracaoPadrao.ini"));
+    EXPECT_EQ(LeArquivo(ObtemArquivoIni()),
+              LeArquivo(KORVEL_SOURCE_DIR "/sales/shell/tests/dados/ConfiguracaoPadrao.ini"));
 }
 
 TEST(ConfiguracaoEstacao, SectionsMatchIgnoringCaseBadValuesGiveTheDefaultAndNothingElseIsLost) {
@@ -114,9 +116,8 @@ TEST(ConfiguracaoEstacao, AvailableDavKindsFollowTheFileAndTheBranch) {
         bool NaoFiscal, PreVenda, Os;
         const char* Esperado;
     } casos[] = {
-        {"S,", false, true, true, ""},       {"S,", true, false, true, "S,"}, {"S,", true, true, false, ""},
-        {"", true, true, true, "O,S,P,"},    {"P,O,X,", true, true, true, "O,P,"},
-        {"", false, true, false, "P,"},
+        {"S,", false, true, true, ""},    {"S,", true, false, true, "S,"},      {"S,", true, true, false, ""},
+        {"", true, true, true, "O,S,P,"}, {"P,O,X,", true, true, true, "O,P,"}, {"", false, true, false, "P,"},
     };
     for (const TCaso& c : casos) {
         TEstacao e;
@@ -182,6 +183,32 @@ TEST(ConfiguracaoEstacao, ThePriceCheckValue) {
     ini.WriteString("Preco", "CodigoPreco", "8");
     e.Le();
     EXPECT_TRUE(Sessao().ConfiguracaoAlterada);
+}
+
+TEST(ConfiguracaoEstacao, ColourItemsStartAtTheStoredColourAndKeepTheChosenOne) {
+    TEstacao e;
+    e.Le();
+    std::vector<QColor> inicio;
+    bool escolhe = true;
+    TColorAnswererScope respostas([&](const QColor& pInicio, QColor& pEscolhida) {
+        inicio.push_back(pInicio);
+        if (escolhe)
+            pEscolhida = QColor(0x12, 0x34, 0x56);
+        return escolhe;
+    });
+    e.C("mnCorFundo")->trigger();
+    e.C("mnCorFundo")->trigger();
+    escolhe = false;
+    e.C("mnCorLetraCodMul")->trigger();
+    // the default background is the workspace's system colour; a chosen one is stored blue first
+    ASSERT_EQ(inicio.size(), 3u);
+    EXPECT_EQ(inicio[0], QColor(0xAB, 0xAB, 0xAB));
+    EXPECT_EQ(inicio[1], QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(inicio[2], QColor(Qt::black));
+    EXPECT_FALSE(e.C("mnBanner")->isChecked());
+    e.Grava();
+    EXPECT_EQ(e.Ini().ReadString("Config", "CorFundo", ""), std::to_string(0x563412));
+    EXPECT_EQ(e.Ini().ReadString("Config", "CorLetraCodMul", ""), "0");
 }
 
 TEST(ConfiguracaoEstacao, ToolBarPositionsOfAnotherFormatAreIgnored) {
