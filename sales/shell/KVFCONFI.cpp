@@ -124,7 +124,7 @@ public:
                                                                                           : QStyle::State_Off);
         caixa.features = QStyleOptionButton::Flat;
         estilo->drawPrimitive(QStyle::PE_IndicatorCheckBox, &caixa, pPintor, w);
-        const QRect texto = pOpcao.rect.adjusted(15 + 2, 0, 0, 0);
+        const QRect texto = pOpcao.rect.adjusted(15, 0, 0, 0);
         pPintor->setPen(
             pOpcao.palette.color((pOpcao.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
         pPintor->drawText(texto, Qt::AlignVCenter | Qt::AlignLeft, pIndice.data().toString());
