@@ -37,3 +37,17 @@ Currency LeNumeroEscalado(const std::string& pTexto, int pDivisor, bool pZeroQua
     }
     return valor / Currency(pDivisor);
 }
+
+Currency LeNumeroDecimal(const std::string& pTexto) {
+    Currency valor;
+    if (!TryStrToCurr(Trim(pTexto), valor))
+        throw EConvertError(Format("'%s' não é um número válido", pTexto));
+    return valor;
+}
+
+int LeNumeroInteiro(const std::string& pTexto) {
+    int valor = 0;
+    if (!TryStrToInt(Trim(pTexto), valor))
+        throw EConvertError(Format("'%s' não é um número inteiro válido", pTexto));
+    return valor;
+}

@@ -19,3 +19,6 @@ TDateTime LeDataDDMMAA(const std::string& pTexto);
 // A scaled integer text (hundredths: 100, thousandths: 1000) read with the system's decimal
 // separator; an unreadable text raises, or counts as 0 when pZeroQuandoIlegivel.
 Currency LeNumeroEscalado(const std::string& pTexto, int pDivisor, bool pZeroQuandoIlegivel = false);
+// A plain decimal text ("12,5") or integer text read as it stands; raises when unreadable.
+Currency LeNumeroDecimal(const std::string& pTexto);
+int LeNumeroInteiro(const std::string& pTexto);

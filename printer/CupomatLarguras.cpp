@@ -8,10 +8,11 @@
 
 namespace {
 
-constexpr std::array<TLarguraResposta, 3> Larguras = {{
+constexpr std::array<TLarguraResposta, 4> Larguras = {{
     {"Korvel_RetornoImpressora", "mensagem", 200},
     {"Korvel_FI_VersaoDll", "versao", 20},
     {"Korvel_Versao", "versao", 20},
+    {"Korvel_FI_SubTotal", "subtotal", 14},
 }};
 
 } // namespace

@@ -16,12 +16,22 @@ void RegistraExecucao(const std::string& pNomeExport) {
 }
 
 void RegistraFalha(const std::string& pLocal, const std::string& pMensagem) {
+    RegistraFalha(pLocal, pMensagem, TRespostaFalha::ComResposta);
+}
+
+void RegistraFalha(const std::string& pLocal, const std::string& pMensagem, TRespostaFalha pResposta) {
     auto& estado = EstadoCupomat();
     estado.Retorno.Codigo = 1000;
     estado.Retorno.MensagemACBr = pMensagem;
-    estado.Retorno.MensagemIF = estado.ECF ? estado.ECF->RespostaComando() : std::string();
+    estado.Retorno.MensagemIF = estado.ECF && pResposta == TRespostaFalha::ComResposta
+                                    ? estado.ECF->RespostaComando()
+                                    : std::string();
     estado.Retorno.Local = pLocal;
     GravaLogECF(estado.Retorno);
+}
+
+bool PortaAberta() {
+    return EstadoCupomat().PortaAberta;
 }
 
 TFiscalPrinter& ComponenteECF() {
@@ -31,13 +41,16 @@ TFiscalPrinter& ComponenteECF() {
     return *estado.ECF;
 }
 
-int ExecutaProtegido(const std::string& pLocal, const std::function<int()>& pOperacao, int pFalha) {
+int ExecutaProtegido(const std::string& pLocal, const std::function<int()>& pOperacao, int pFalha,
+                     TRespostaFalha pResposta) {
     try {
         return pOperacao();
+    } catch (const EFalhaSemResposta& e) {
+        RegistraFalha(pLocal, e.what(), TRespostaFalha::SemResposta);
     } catch (const std::exception& e) {
-        RegistraFalha(pLocal, e.what());
+        RegistraFalha(pLocal, e.what(), pResposta);
     } catch (...) {
-        RegistraFalha(pLocal, "Erro desconhecido");
+        RegistraFalha(pLocal, "Erro desconhecido", pResposta);
     }
     return pFalha;
 }

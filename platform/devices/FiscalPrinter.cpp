@@ -1,7 +1,9 @@
 #include "platform/devices/FiscalPrinter.h"
 
+#include "platform/rtl/Accents.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
 
 #include <fstream>
 #include <type_traits>
@@ -30,6 +32,12 @@ void TFiscalPrinter::SetModelo(TFiscalPrinterModel model) {
 
 std::string TFiscalPrinter::ModeloStr() const {
     return std::string(FiscalPrinterModelText(Modelo));
+}
+
+TFiscalPrinterDriver& TFiscalPrinter::Open() const {
+    if (!ativo_)
+        throw Exception("Impressora fiscal não está ativa");
+    return Driver();
 }
 
 TFiscalPrinterDriver& TFiscalPrinter::Driver() const {
@@ -73,6 +81,9 @@ void TFiscalPrinter::Ativar() {
         return;
     Run("Ativar", [this] { Driver().Ativar(); });
     ativo_ = true;
+    // another printer may answer on the port now
+    aliquotas_.clear();
+    formasPagamento_.clear();
 }
 
 void TFiscalPrinter::Desativar() {
@@ -105,4 +116,100 @@ void TFiscalPrinter::SetPathDLL(const std::string& folder) {
 
 void TFiscalPrinter::Espera(int milliseconds) {
     Driver().Espera(milliseconds);
+}
+
+void TFiscalPrinter::AbreCupom(const std::string& cpfCnpj, const std::string& nome, const std::string& endereco) {
+    Run("AbreCupom", [&] { Open().AbreCupom(cpfCnpj, nome, endereco); });
+}
+
+void TFiscalPrinter::IdentificaConsumidor(const std::string& cpfCnpj, const std::string& nome,
+                                          const std::string& endereco) {
+    Run("IdentificaConsumidor", [&] { Open().IdentificaConsumidor(cpfCnpj, nome, endereco); });
+}
+
+void TFiscalPrinter::VendeItem(const std::string& codigo, const std::string& descricao, const std::string& aliquotaECF,
+                               Currency qtd, Currency valorUnitario, Currency valorDescontoAcrescimo,
+                               const std::string& unidade, const std::string& tipoDescontoAcrescimo,
+                               const std::string& descontoAcrescimo, int codDepartamento) {
+    const TFiscalPrinterSale item{codigo,  descricao, aliquotaECF,           qtd,
+                                  valorUnitario, valorDescontoAcrescimo, unidade, tipoDescontoAcrescimo,
+                                  descontoAcrescimo, codDepartamento};
+    Run("VendeItem", [&] { Open().VendeItem(item); });
+}
+
+void TFiscalPrinter::AumentaDescricaoItem(const std::string& descricao) {
+    Run("AumentaDescricaoItem", [&] { Open().AumentaDescricaoItem(descricao); });
+}
+
+void TFiscalPrinter::CancelaItemVendido(int numItem) {
+    Run("CancelaItemVendido", [&] { Open().CancelaItemVendido(numItem); });
+}
+
+int TFiscalPrinter::NumUltItem() {
+    return Run("NumUltItem", [&] { return Open().NumUltItem(); });
+}
+
+void TFiscalPrinter::DescontoAcrescimoItemAnterior(Currency valorDescontoAcrescimo, const std::string& descontoAcrescimo,
+                                                   const std::string& tipoDescontoAcrescimo, int numItem) {
+    Run("DescontoAcrescimoItemAnterior", [&] {
+        Open().DescontoAcrescimoItemAnterior(valorDescontoAcrescimo, descontoAcrescimo, tipoDescontoAcrescimo, numItem);
+    });
+}
+
+void TFiscalPrinter::CancelaDescontoAcrescimoItem(int numItem, const std::string& tipoAcrescimoDesconto) {
+    Run("CancelaDescontoAcrescimoItem", [&] { Open().CancelaDescontoAcrescimoItem(numItem, tipoAcrescimoDesconto); });
+}
+
+void TFiscalPrinter::CancelaCupom(int numCOOCancelar) {
+    Run("CancelaCupom", [&] { Open().CancelaCupom(numCOOCancelar); });
+    InfoRodapeCupom = {};
+}
+
+Currency TFiscalPrinter::Subtotal() {
+    return Run("Subtotal", [&] { return Open().Subtotal(); });
+}
+
+void TFiscalPrinter::SubtotalizaCupom(Currency descontoAcrescimo, const std::string& mensagemRodape) {
+    Run("SubtotalizaCupom", [&] { Open().SubtotalizaCupom(descontoAcrescimo, mensagemRodape); });
+}
+
+void TFiscalPrinter::EfetuaPagamento(const std::string& codFormaPagto, Currency valor, const std::string& observacao,
+                                     bool imprimeVinculado) {
+    Run("EfetuaPagamento", [&] { Open().EfetuaPagamento(codFormaPagto, valor, observacao, imprimeVinculado); });
+}
+
+void TFiscalPrinter::FechaCupom(const std::string& observacao) {
+    Run("FechaCupom", [&] { Open().FechaCupom(observacao); });
+    // the footer belonged to the coupon just closed
+    InfoRodapeCupom = {};
+}
+
+void TFiscalPrinter::CarregaAliquotas() {
+    aliquotas_ = Run("CarregaAliquotas", [&] { return Open().LeAliquotas(); });
+}
+
+void TFiscalPrinter::CarregaFormasPagamento() {
+    formasPagamento_ = Run("CarregaFormasPagamento", [&] { return Open().LeFormasPagamento(); });
+}
+
+const TFiscalPrinterPaymentMethod* TFiscalPrinter::AchaFPGDescricao(const std::string& descricao, bool buscaExata,
+                                                                    bool ignorarCase, bool ignorarAcentos) {
+    auto comparavel = [&](const std::string& texto) {
+        std::string s = Trim(texto);
+        if (ignorarAcentos)
+            s = StripAccents(s);
+        return ignorarCase ? UpperCase(s) : s;
+    };
+    const std::string procurado = comparavel(descricao);
+    // an empty text would take the first method: a payment under a method nobody named
+    if (procurado.empty())
+        return nullptr;
+    if (formasPagamento_.empty())
+        CarregaFormasPagamento();
+    for (const auto& forma : formasPagamento_) {
+        const std::string nome = comparavel(forma.Descricao);
+        if (buscaExata ? nome == procurado : StartsStr(procurado, nome))
+            return &forma;
+    }
+    return nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // The fiscal-printer component: properties and events under the names its callers use, each
 // command handed to the driver of the chosen model.
@@ -33,8 +34,41 @@ public:
     void SetPathDLL(const std::string& folder);
     void Espera(int milliseconds);
 
+    // The fiscal coupon. Every command needs the port open.
+    void AbreCupom(const std::string& cpfCnpj = "", const std::string& nome = "", const std::string& endereco = "");
+    void IdentificaConsumidor(const std::string& cpfCnpj, const std::string& nome, const std::string& endereco);
+    void VendeItem(const std::string& codigo, const std::string& descricao, const std::string& aliquotaECF,
+                   Currency qtd, Currency valorUnitario, Currency valorDescontoAcrescimo = Currency(),
+                   const std::string& unidade = "", const std::string& tipoDescontoAcrescimo = "%",
+                   const std::string& descontoAcrescimo = "D", int codDepartamento = -1);
+    void AumentaDescricaoItem(const std::string& descricao);
+    void CancelaItemVendido(int numItem);
+    int NumUltItem();
+    void DescontoAcrescimoItemAnterior(Currency valorDescontoAcrescimo, const std::string& descontoAcrescimo,
+                                       const std::string& tipoDescontoAcrescimo, int numItem);
+    void CancelaDescontoAcrescimoItem(int numItem, const std::string& tipoAcrescimoDesconto);
+    void CancelaCupom(int numCOOCancelar = 0);
+    Currency Subtotal();
+    void SubtotalizaCupom(Currency descontoAcrescimo = Currency(), const std::string& mensagemRodape = "");
+    void EfetuaPagamento(const std::string& codFormaPagto, Currency valor, const std::string& observacao = "",
+                         bool imprimeVinculado = false);
+    void FechaCupom(const std::string& observacao = "");
+
+    // The lists as last loaded from the printer; empty until loaded.
+    const std::vector<TFiscalPrinterRate>& Aliquotas() const { return aliquotas_; }
+    void CarregaAliquotas();
+    const std::vector<TFiscalPrinterPaymentMethod>& FormasPagamento() const { return formasPagamento_; }
+    void CarregaFormasPagamento();
+    // The first payment method whose description equals (exact) or begins with the trimmed text,
+    // letter case and accents ignored as asked; an empty text finds none. Loads the list when it is
+    // empty. Null when none matches.
+    const TFiscalPrinterPaymentMethod* AchaFPGDescricao(const std::string& descricao, bool buscaExata = false,
+                                                        bool ignorarCase = true, bool ignorarAcentos = false);
+
 private:
     TFiscalPrinterDriver& Driver() const;
+    // The driver of an open port; raises while the port is closed.
+    TFiscalPrinterDriver& Open() const;
     // One line of the component's own log in ArqLOG; a failing write is ignored.
     void Log(const std::string& command, const std::string& outcome) const;
     template <typename Command> auto Run(const std::string& name, Command command) -> decltype(command());
@@ -45,4 +79,6 @@ private:
     TFiscalPrinterDriverSettings settings_;
     std::unique_ptr<TFiscalPrinterDriver> driver_;
     bool ativo_ = false;
+    std::vector<TFiscalPrinterRate> aliquotas_;
+    std::vector<TFiscalPrinterPaymentMethod> formasPagamento_;
 };

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // One printer behind the fiscal-printer component. A command that the printer refuses raises an
 // Exception with the printer's answer in RespostaComando.
@@ -23,6 +24,33 @@ public:
     virtual std::string RespostaComando() const = 0;
     // Waits between printer readings.
     virtual void Espera(int milliseconds) = 0;
+
+    // The fiscal coupon, in its sequence: opening, sale, subtotal, payment, closing.
+    virtual void AbreCupom(const std::string& cpfCnpj, const std::string& nome, const std::string& endereco) = 0;
+    virtual void IdentificaConsumidor(const std::string& cpfCnpj, const std::string& nome,
+                                      const std::string& endereco) = 0;
+    virtual void VendeItem(const TFiscalPrinterSale& item) = 0;
+    // The long description of the next item sold.
+    virtual void AumentaDescricaoItem(const std::string& descricao) = 0;
+    virtual void CancelaItemVendido(int numItem) = 0;
+    // The number of the last item of the coupon in progress; 0 for none.
+    virtual int NumUltItem() = 0;
+    // An adjustment of a sold item: value, "D" or "A", "$" or "%", item number.
+    virtual void DescontoAcrescimoItemAnterior(Currency valor, const std::string& descontoAcrescimo,
+                                               const std::string& tipo, int numItem) = 0;
+    // Removes the item's discount ("D") or increase ("A").
+    virtual void CancelaDescontoAcrescimoItem(int numItem, const std::string& descontoAcrescimo) = 0;
+    // The coupon in progress or, when none, the last one closed; numCOO 0 means that one.
+    virtual void CancelaCupom(int numCOO) = 0;
+    virtual Currency Subtotal() = 0;
+    // A negative amount is a discount on the whole coupon, a positive one an increase.
+    virtual void SubtotalizaCupom(Currency descontoAcrescimo, const std::string& mensagemRodape) = 0;
+    virtual void EfetuaPagamento(const std::string& codFormaPagto, Currency valor, const std::string& observacao,
+                                 bool imprimeVinculado) = 0;
+    // Prints the footer of the component's InfoRodapeCupom and closes the coupon.
+    virtual void FechaCupom(const std::string& observacao) = 0;
+    virtual std::vector<TFiscalPrinterRate> LeAliquotas() = 0;
+    virtual std::vector<TFiscalPrinterPaymentMethod> LeFormasPagamento() = 0;
 };
 
 // The driver that serves the model under the settings; none for a model without a driver.

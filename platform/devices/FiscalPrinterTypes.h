@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/devices/FiscalPrinterCoupon.h"
 #include "platform/rtl/TDateTime.h"
 
 #include <functional>
@@ -64,6 +65,7 @@ struct TFiscalPrinterProperties {
     bool BloqueiaMouseTeclado = true;
     bool ExibeMensagem = true;
     std::string PathDLL; // folder of the printer maker's own library
+    TFiscalPrinterFooter InfoRodapeCupom;
 
     // Asks for a generated file to be signed (file path).
     std::function<void(const std::string&)> OnPAFCalcEAD;

@@ -118,11 +118,17 @@ void TVirtualFiscalPrinter::SaveState() const {
     WriteVirtualState(File(VirtualStateFile), state_);
 }
 
-template <typename Command>
-void TVirtualFiscalPrinter::Run(const std::string& name, TVirtualRecord details, Command command) {
+void TVirtualFiscalPrinter::SaveCoupon() const {
+    if (coupon_)
+        WriteVirtualCoupon(File(VirtualCouponFile), *coupon_);
+}
+
+void TVirtualFiscalPrinter::Run(const std::string& name, const TVirtualRecord& details,
+                                const std::function<void()>& command) {
     ForceDirectories(folder_);
     if (!loaded_) {
         state_ = ReadVirtualState(File(VirtualStateFile));
+        coupon_ = ReadVirtualCoupon(File(VirtualCouponFile));
         loaded_ = true;
     }
     const ScriptStep step = TakeScript(File(VirtualScriptFile), name);

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "platform/devices/FiscalPrinterDriver.h"
+#include "platform/devices/VirtualCoupon.h"
 #include "platform/devices/VirtualPrinterFiles.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 
 // A fiscal printer of our own that keeps its memory in files of its folder (VirtualPrinterFiles.h).
@@ -13,6 +16,11 @@
 //   FALHA <command> <answer>   the next command of that name is refused with that answer
 //   POUCOPAPEL                 the next command reports little paper
 //   ESTADO <state name>        the printer is in that state from the next command on
+//
+// The coupon runs in its sequence (opening, sale, subtotal, payment, closing); a command out of
+// sequence is refused with the printer's answer. The coupon lives in cupom.txt until the next one
+// opens, its lines go to the MFD as they print, and its closing raises COO, CCF, the grand total
+// and the day's totals.
 class TVirtualFiscalPrinter final : public TFiscalPrinterDriver {
 public:
     TVirtualFiscalPrinter(const TFiscalPrinterProperties& properties, const TFiscalPrinterDriverSettings& settings);
@@ -25,6 +33,25 @@ public:
     std::string RespostaComando() const override { return resposta_; }
     void Espera(int milliseconds) override;
 
+    void AbreCupom(const std::string& cpfCnpj, const std::string& nome, const std::string& endereco) override;
+    void IdentificaConsumidor(const std::string& cpfCnpj, const std::string& nome,
+                              const std::string& endereco) override;
+    void VendeItem(const TFiscalPrinterSale& item) override;
+    void AumentaDescricaoItem(const std::string& descricao) override;
+    void CancelaItemVendido(int numItem) override;
+    int NumUltItem() override;
+    void DescontoAcrescimoItemAnterior(Currency valor, const std::string& descontoAcrescimo, const std::string& tipo,
+                                       int numItem) override;
+    void CancelaDescontoAcrescimoItem(int numItem, const std::string& descontoAcrescimo) override;
+    void CancelaCupom(int numCOO) override;
+    Currency Subtotal() override;
+    void SubtotalizaCupom(Currency descontoAcrescimo, const std::string& mensagemRodape) override;
+    void EfetuaPagamento(const std::string& codFormaPagto, Currency valor, const std::string& observacao,
+                         bool imprimeVinculado) override;
+    void FechaCupom(const std::string& observacao) override;
+    std::vector<TFiscalPrinterRate> LeAliquotas() override;
+    std::vector<TFiscalPrinterPaymentMethod> LeFormasPagamento() override;
+
     // The printer's clock: the fixed moment of the settings, else now.
     TDateTime Agora() const;
     const std::string& Folder() const { return folder_; }
@@ -32,16 +59,33 @@ public:
 private:
     std::string File(std::string_view name) const { return folder_ + std::string(name); }
     // Runs the script, then the command; journals the outcome. A refusal raises.
-    template <typename Command> void Run(const std::string& name, TVirtualRecord details, Command command);
+    void Run(const std::string& name, const TVirtualRecord& details, const std::function<void()>& command);
     void Journal(const std::string& name, const std::string& outcome, const TVirtualRecord& details,
                  bool lowPaper) const;
     void SaveState() const;
+    void SaveCoupon() const;
+
+    // The coupon open for sale or for payment; raises as the printer refuses.
+    TVirtualCoupon& CupomEmVenda();
+    TVirtualCoupon& CupomEmPagamento();
+    // One printed line of the coupon into the MFD under the document's COO (0: the coupon's).
+    void Imprime(const std::string& registro, TVirtualRecord fields, const std::string& texto, int coo = 0) const;
+    // The rate of a tax code Tnn or Snn, or null for the other codes; raises for an unknown code.
+    TVirtualRate* RateOf(const std::string& code);
+    bool IsIss(const std::string& code);
+    // Adds the amount to the day's total of the tax code.
+    void AddToTaxTotal(const std::string& code, Currency amount);
+    // The day's totals of a closed coupon, added (sign 1) or taken back (sign -1).
+    void PostCouponTotals(const TVirtualCoupon& coupon, int sign);
+    // The component's InfoRodapeCupom, with one line per fuel pump.
+    void PrintFooter() const;
 
     const TFiscalPrinterProperties& props_;
     std::string folder_;
     std::optional<TDateTime> fixedClock_;
     bool recordWaits_;
     TVirtualPrinterState state_;
+    std::optional<TVirtualCoupon> coupon_;
     bool loaded_ = false;
     std::string resposta_;
 };

@@ -53,7 +53,26 @@ std::string AmountText(Currency value) {
     return FormatCurr("0.00", value);
 }
 
+constexpr TVirtualTotalName TotalNames[] = {
+    {"TOTALDESCONTOS", &TVirtualTotals::Descontos},
+    {"TOTALACRESCIMOS", &TVirtualTotals::Acrescimos},
+    {"TOTALCANCELAMENTOS", &TVirtualTotals::Cancelamentos},
+    {"TOTALSUBSTITUICAOTRIBUTARIA", &TVirtualTotals::SubstituicaoTributaria},
+    {"TOTALISENCAO", &TVirtualTotals::Isencao},
+    {"TOTALNAOTRIBUTADO", &TVirtualTotals::NaoTributado},
+    {"TOTALDESCONTOSISSQN", &TVirtualTotals::DescontosISSQN},
+    {"TOTALACRESCIMOSISSQN", &TVirtualTotals::AcrescimosISSQN},
+    {"TOTALCANCELAMENTOSISSQN", &TVirtualTotals::CancelamentosISSQN},
+    {"TOTALSUBSTITUICAOTRIBUTARIAISSQN", &TVirtualTotals::SubstituicaoTributariaISSQN},
+    {"TOTALISENCAOISSQN", &TVirtualTotals::IsencaoISSQN},
+    {"TOTALNAOTRIBUTADOISSQN", &TVirtualTotals::NaoTributadoISSQN},
+};
+
 } // namespace
+
+std::span<const TVirtualTotalName> VirtualTotalNames() {
+    return TotalNames;
+}
 
 std::vector<std::string> ReadLines(const std::string& path) {
     std::vector<std::string> lines;
@@ -140,15 +159,18 @@ TVirtualPrinterState ReadVirtualState(const std::string& path) {
         } else if (name == "REDUCAOZPENDENTE") {
             s.ReducaoZPendente = ReadBool(path, name, value);
         } else if (name == "ALIQUOTA") {
+            // the day's total may be left out
             const auto parts = SplitString(value, "|");
-            if (parts.size() != 2 || (parts[0] != "T" && parts[0] != "S"))
+            if ((parts.size() != 2 && parts.size() != 3) || (parts[0] != "T" && parts[0] != "S"))
                 throw BadValue(path, name, value);
-            s.Aliquotas.push_back({parts[0][0], ReadAmount(path, name, parts[1])});
+            s.Aliquotas.push_back({parts[0][0], ReadAmount(path, name, parts[1]),
+                                   parts.size() == 3 ? ReadAmount(path, name, parts[2]) : Currency()});
         } else if (name == "FORMAPAGAMENTO") {
             const auto parts = SplitString(value, "|");
-            if (parts.size() != 2 || parts[0].empty())
+            if ((parts.size() != 2 && parts.size() != 3) || parts[0].empty())
                 throw BadValue(path, name, value);
-            s.FormasPagamento.push_back({parts[0], ReadBool(path, name, parts[1])});
+            s.FormasPagamento.push_back({parts[0], ReadBool(path, name, parts[1]),
+                                         parts.size() == 3 ? ReadAmount(path, name, parts[2]) : Currency()});
         } else if (name == "TOTALIZADORNAOFISCAL") {
             s.TotalizadoresNaoFiscais.push_back(value);
         } else if (name == "RELATORIOGERENCIAL") {
@@ -158,6 +180,11 @@ TVirtualPrinterState ReadVirtualState(const std::string& path) {
             for (size_t i = 0; i < std::size(counters); ++i)
                 if (name == counterNames[i]) {
                     *counters[i] = ReadInt(path, name, value);
+                    known = true;
+                }
+            for (const auto& total : TotalNames)
+                if (name == total.Name) {
+                    s.Totais.*total.Field = ReadAmount(path, name, value);
                     known = true;
                 }
         }
@@ -178,18 +205,25 @@ void WriteVirtualState(const std::string& path, const TVirtualPrinterState& s) {
     out << "DATAMOVIMENTO=" << (s.DataMovimento.Val == 0 ? std::string() : DateToStr(s.DataMovimento)) << '\n';
     out << "REDUCAOZPENDENTE=" << BoolText(s.ReducaoZPendente) << '\n';
     for (const auto& a : s.Aliquotas)
-        out << "ALIQUOTA=" << a.Tipo << '|' << AmountText(a.Percentual) << '\n';
+        out << "ALIQUOTA=" << a.Tipo << '|' << AmountText(a.Percentual) << '|' << AmountText(a.Total) << '\n';
     for (const auto& f : s.FormasPagamento)
-        out << "FORMAPAGAMENTO=" << Clean(f.Descricao) << '|' << BoolText(f.PermiteVinculado) << '\n';
+        out << "FORMAPAGAMENTO=" << Clean(f.Descricao) << '|' << BoolText(f.PermiteVinculado) << '|'
+            << AmountText(f.Total) << '\n';
+    for (const auto& total : TotalNames)
+        out << total.Name << '=' << AmountText(s.Totais.*total.Field) << '\n';
     for (const auto& t : s.TotalizadoresNaoFiscais)
         out << "TOTALIZADORNAOFISCAL=" << Clean(t) << '\n';
     for (const auto& r : s.RelatoriosGerenciais)
         out << "RELATORIOGERENCIAL=" << Clean(r) << '\n';
 
+    ReplaceVirtualFile(path, out.str());
+}
+
+void ReplaceVirtualFile(const std::string& path, const std::string& text) {
     const std::string temp = path + ".novo";
     {
         std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-        file << out.str();
+        file << text;
         file.close();
         if (!file)
             throw EInOutError("Não foi possível gravar " + temp);

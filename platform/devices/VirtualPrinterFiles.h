@@ -3,6 +3,7 @@
 #include "platform/devices/FiscalPrinterTypes.h"
 #include "platform/rtl/Currency.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +15,7 @@ inline constexpr std::string_view VirtualFiscalMemoryFile = "memoria_fiscal.txt"
 inline constexpr std::string_view VirtualMfdFile = "mfd.txt";
 inline constexpr std::string_view VirtualJournalFile = "diario.txt";
 inline constexpr std::string_view VirtualScriptFile = "roteiro.txt";
+inline constexpr std::string_view VirtualCouponFile = "cupom.txt";
 
 // One line of the journal, the fiscal memory or the MFD: NAME=value fields separated by tabs, in
 // their order; tabs and line breaks inside a value are written as blanks.
@@ -26,17 +28,44 @@ std::string VirtualField(const TVirtualRecord& record, std::string_view name);
 std::vector<TVirtualRecord> ReadVirtualRecords(const std::string& path);
 // The lines of a file without their CR; none when it cannot be read.
 std::vector<std::string> ReadLines(const std::string& path);
+// Writes the text to a temporary file and renames it over the file; raises when it cannot.
+void ReplaceVirtualFile(const std::string& path, const std::string& text);
 // Appends one line; raises when the file cannot be written.
 void AppendVirtualRecord(const std::string& path, const TVirtualRecord& record);
 
+// Rates and methods are indexed by their position: the first is "01". Their totals are the day's.
 struct TVirtualRate {
     char Tipo = 'T'; // T ICMS, S ISS
     Currency Percentual;
+    Currency Total;
 };
 struct TVirtualPaymentMethod {
     std::string Descricao;
     bool PermiteVinculado = false;
+    Currency Total;
 };
+
+// The day's totals outside the rates, ICMS and ISSQN apart.
+struct TVirtualTotals {
+    Currency Descontos;
+    Currency Acrescimos;
+    Currency Cancelamentos;
+    Currency SubstituicaoTributaria; // sold as FF
+    Currency Isencao;                // II
+    Currency NaoTributado;           // NN
+    Currency DescontosISSQN;
+    Currency AcrescimosISSQN;
+    Currency CancelamentosISSQN;
+    Currency SubstituicaoTributariaISSQN; // FS
+    Currency IsencaoISSQN;                // IS
+    Currency NaoTributadoISSQN;           // NS
+};
+struct TVirtualTotalName {
+    std::string_view Name; // key in the state file
+    Currency TVirtualTotals::*Field;
+};
+// In the state file's order.
+std::span<const TVirtualTotalName> VirtualTotalNames();
 
 // What the printer keeps between power cycles.
 struct TVirtualPrinterState {
@@ -56,6 +85,7 @@ struct TVirtualPrinterState {
     std::vector<TVirtualPaymentMethod> FormasPagamento;
     std::vector<std::string> TotalizadoresNaoFiscais;
     std::vector<std::string> RelatoriosGerenciais;
+    TVirtualTotals Totais;
 };
 
 // NAME=value lines ("#" starts a comment); list items repeat their name in order. A missing file

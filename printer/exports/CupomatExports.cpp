@@ -1,6 +1,7 @@
 // Exports of the fiscal-printer library: 8-bit texts in, codes out, every failure kept inside.
 
 #include "printer/CupomatEstado.h"
+#include "printer/exports/CupomatExporta.h"
 #include "printer/CupomatPassos.h"
 #include "printer/CupomatPorta.h"
 
@@ -27,19 +28,6 @@ KORVEL_EXPORT int ExportVersao(char*) __asm__("Korvel_Versao");
 }
 
 namespace {
-
-// The last line of defence: what escapes an export's own guard (such as an argument that cannot be
-// converted) is recorded under its name and answers the export's failure code.
-template <typename Work> int Exporta(const char* pNome, int pFalha, Work work) noexcept {
-    try {
-        return work();
-    } catch (const std::exception& e) {
-        RegistraFalha(pNome, e.what());
-    } catch (...) {
-        RegistraFalha(pNome, "Erro desconhecido");
-    }
-    return pFalha;
-}
 
 // The unload step: runs at dlclose or process exit.
 __attribute__((destructor)) void DescarregaCupomat() {
