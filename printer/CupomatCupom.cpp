@@ -141,8 +141,7 @@ int Korvel_FI_AbreCupomMFD(const std::string& pDocumento, const std::string& pNo
     return AbreCupomCom("Korvel_FI_AbreCupomMFD", pDocumento, pNome, pEndereco);
 }
 
-int Korvel_IdentificaConsumidor(const std::string& pDocumento, const std::string& pNome,
-                                const std::string& pEndereco) {
+int Korvel_IdentificaConsumidor(const std::string& pDocumento, const std::string& pNome, const std::string& pEndereco) {
     if (!PortaAberta())
         return 9;
     try {

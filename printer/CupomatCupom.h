@@ -19,8 +19,7 @@ std::string MapeiaAliquotaECF(const std::string& pAliquota);
 int Korvel_FI_AbreCupom(const std::string& pDocumento);
 int Korvel_FI_AbreCupomMFD(const std::string& pDocumento, const std::string& pNome, const std::string& pEndereco);
 // 0 success, 9 port not open, 8 any failure; no reset, no log line, no record.
-int Korvel_IdentificaConsumidor(const std::string& pDocumento, const std::string& pNome,
-                                const std::string& pEndereco);
+int Korvel_IdentificaConsumidor(const std::string& pDocumento, const std::string& pNome, const std::string& pEndereco);
 int Korvel_FI_VendeItem(const std::string& pCodigo, const std::string& pDescricao, const std::string& pAliquota,
                         const std::string& pTipoQuantidade, const std::string& pQuantidade,
                         const std::string& pCasasDecimais, const std::string& pValorUnitario,

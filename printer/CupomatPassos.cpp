@@ -23,9 +23,8 @@ void RegistraFalha(const std::string& pLocal, const std::string& pMensagem, TRes
     auto& estado = EstadoCupomat();
     estado.Retorno.Codigo = 1000;
     estado.Retorno.MensagemACBr = pMensagem;
-    estado.Retorno.MensagemIF = estado.ECF && pResposta == TRespostaFalha::ComResposta
-                                    ? estado.ECF->RespostaComando()
-                                    : std::string();
+    estado.Retorno.MensagemIF =
+        estado.ECF && pResposta == TRespostaFalha::ComResposta ? estado.ECF->RespostaComando() : std::string();
     estado.Retorno.Local = pLocal;
     GravaLogECF(estado.Retorno);
 }

@@ -131,9 +131,16 @@ void TFiscalPrinter::VendeItem(const std::string& codigo, const std::string& des
                                Currency qtd, Currency valorUnitario, Currency valorDescontoAcrescimo,
                                const std::string& unidade, const std::string& tipoDescontoAcrescimo,
                                const std::string& descontoAcrescimo, int codDepartamento) {
-    const TFiscalPrinterSale item{codigo,  descricao, aliquotaECF,           qtd,
-                                  valorUnitario, valorDescontoAcrescimo, unidade, tipoDescontoAcrescimo,
-                                  descontoAcrescimo, codDepartamento};
+    const TFiscalPrinterSale item{codigo,
+                                  descricao,
+                                  aliquotaECF,
+                                  qtd,
+                                  valorUnitario,
+                                  valorDescontoAcrescimo,
+                                  unidade,
+                                  tipoDescontoAcrescimo,
+                                  descontoAcrescimo,
+                                  codDepartamento};
     Run("VendeItem", [&] { Open().VendeItem(item); });
 }
 
@@ -149,7 +156,8 @@ int TFiscalPrinter::NumUltItem() {
     return Run("NumUltItem", [&] { return Open().NumUltItem(); });
 }
 
-void TFiscalPrinter::DescontoAcrescimoItemAnterior(Currency valorDescontoAcrescimo, const std::string& descontoAcrescimo,
+void TFiscalPrinter::DescontoAcrescimoItemAnterior(Currency valorDescontoAcrescimo,
+                                                   const std::string& descontoAcrescimo,
                                                    const std::string& tipoDescontoAcrescimo, int numItem) {
     Run("DescontoAcrescimoItemAnterior", [&] {
         Open().DescontoAcrescimoItemAnterior(valorDescontoAcrescimo, descontoAcrescimo, tipoDescontoAcrescimo, numItem);

@@ -179,6 +179,7 @@ void WriteVirtualCoupon(const std::string& path, const TVirtualCoupon& c) {
                 }) +
                 "\n";
     for (const auto& p : c.Pagamentos)
-        text += FormatVirtualRecord({{"REGISTRO", "PAGAMENTO"}, {"INDICE", p.Indice}, {"VALOR", Amount(p.Valor)}}) + "\n";
+        text +=
+            FormatVirtualRecord({{"REGISTRO", "PAGAMENTO"}, {"INDICE", p.Indice}, {"VALOR", Amount(p.Valor)}}) + "\n";
     ReplaceVirtualFile(path, text);
 }

@@ -178,7 +178,8 @@ void TVirtualFiscalPrinter::AbreCupom(const std::string& cpfCnpj, const std::str
 void TVirtualFiscalPrinter::IdentificaConsumidor(const std::string& cpfCnpj, const std::string& nome,
                                                  const std::string& endereco) {
     Run("IdentificaConsumidor", {{"CPFCNPJ", cpfCnpj}, {"NOME", nome}, {"ENDERECO", endereco}}, [&] {
-        if (!coupon_ || coupon_->Situacao != Sit::Aberto || (state_.Estado != estVenda && state_.Estado != estPagamento))
+        if (!coupon_ || coupon_->Situacao != Sit::Aberto ||
+            (state_.Estado != estVenda && state_.Estado != estPagamento))
             throw Exception("Cupom fiscal não está aberto");
         coupon_->CPFCNPJ = cpfCnpj;
         coupon_->Nome = nome;
@@ -251,7 +252,8 @@ void TVirtualFiscalPrinter::VendeItem(const TFiscalPrinterSale& sale) {
                 Format("%s %s %s %s %s x %s %s %s", numero, item.Codigo, item.Descricao, Number(item.Quantidade),
                        item.Unidade, Money(item.ValorUnitario), item.Aliquota, Money(item.Bruto())));
         if (ajuste != Currency())
-            Imprime("AJUSTEITEM", {{"ITEM", numero}, {"DESCONTOACRESCIMO", desconto ? "D" : "A"}, {"VALOR", Money(ajuste)}},
+            Imprime("AJUSTEITEM",
+                    {{"ITEM", numero}, {"DESCONTOACRESCIMO", desconto ? "D" : "A"}, {"VALOR", Money(ajuste)}},
                     Format("%s item %s %s%s", desconto ? "desconto" : "acréscimo", numero, desconto ? "-" : "+",
                            Money(ajuste)));
     });
@@ -296,8 +298,10 @@ int TVirtualFiscalPrinter::NumUltItem() {
 
 void TVirtualFiscalPrinter::DescontoAcrescimoItemAnterior(Currency valor, const std::string& descontoAcrescimo,
                                                           const std::string& tipo, int numItem) {
-    const TVirtualRecord details = {
-        {"ITEM", IntToStr(numItem)}, {"VALOR", Number(valor)}, {"DESCONTOACRESCIMO", descontoAcrescimo}, {"TIPO", tipo}};
+    const TVirtualRecord details = {{"ITEM", IntToStr(numItem)},
+                                    {"VALOR", Number(valor)},
+                                    {"DESCONTOACRESCIMO", descontoAcrescimo},
+                                    {"TIPO", tipo}};
     Run("DescontoAcrescimoItemAnterior", details, [&] {
         auto& c = CupomEmVenda();
         auto* item = c.Item(numItem);
@@ -333,10 +337,10 @@ void TVirtualFiscalPrinter::CancelaDescontoAcrescimoItem(int numItem, const std:
         const Currency valor = ajuste;
         ajuste = Currency();
         SaveCoupon();
-        Imprime("CANCELAAJUSTEITEM",
-                {{"ITEM", ItemText(numItem)}, {"DESCONTOACRESCIMO", desconto ? "D" : "A"}, {"VALOR", Money(valor)}},
-                Format("cancelamento %s item %s %s", desconto ? "desconto" : "acréscimo", ItemText(numItem),
-                       Money(valor)));
+        Imprime(
+            "CANCELAAJUSTEITEM",
+            {{"ITEM", ItemText(numItem)}, {"DESCONTOACRESCIMO", desconto ? "D" : "A"}, {"VALOR", Money(valor)}},
+            Format("cancelamento %s item %s %s", desconto ? "desconto" : "acréscimo", ItemText(numItem), Money(valor)));
     });
 }
 
@@ -367,10 +371,10 @@ void TVirtualFiscalPrinter::SubtotalizaCupom(Currency descontoAcrescimo, const s
         SaveCoupon();
         SaveState();
         Imprime("SUBTOTAL", {{"SUBTOTAL", Money(subtotal)}, {"AJUSTE", Money(ajuste)}, {"TOTAL", Money(c.Total())}},
-                ajuste == Currency() ? "SUBTOTAL R$ " + Money(subtotal)
-                                     : Format("SUBTOTAL R$ %s %s R$ %s TOTAL R$ %s", Money(subtotal),
-                                              ajuste < Currency() ? "DESCONTO" : "ACRÉSCIMO", Money(ajuste),
-                                              Money(c.Total())));
+                ajuste == Currency()
+                    ? "SUBTOTAL R$ " + Money(subtotal)
+                    : Format("SUBTOTAL R$ %s %s R$ %s TOTAL R$ %s", Money(subtotal),
+                             ajuste < Currency() ? "DESCONTO" : "ACRÉSCIMO", Money(ajuste), Money(c.Total())));
     });
 }
 

@@ -1,9 +1,9 @@
 // Exports of the fiscal-printer library: 8-bit texts in, codes out, every failure kept inside.
 
 #include "printer/CupomatEstado.h"
-#include "printer/exports/CupomatExporta.h"
 #include "printer/CupomatPassos.h"
 #include "printer/CupomatPorta.h"
+#include "printer/exports/CupomatExporta.h"
 
 #include "shared/system/KVUFuncoesVersao.h"
 

@@ -13,10 +13,10 @@ extern "C" {
 KORVEL_EXPORT int ExportAbreCupom(CText) __asm__("Korvel_FI_AbreCupom");
 KORVEL_EXPORT int ExportAbreCupomMFD(CText, CText, CText) __asm__("Korvel_FI_AbreCupomMFD");
 KORVEL_EXPORT int ExportIdentificaConsumidor(CText, CText, CText) __asm__("Korvel_IdentificaConsumidor");
-KORVEL_EXPORT int ExportVendeItem(CText, CText, CText, CText, CText, CText, CText, CText, CText)
-    __asm__("Korvel_FI_VendeItem");
-KORVEL_EXPORT int ExportVendeItemDepartamento(CText, CText, CText, CText, CText, CText, CText, CText, CText)
-    __asm__("Korvel_FI_VendeItemDepartamento");
+KORVEL_EXPORT int ExportVendeItem(CText, CText, CText, CText, CText, CText, CText, CText,
+                                  CText) __asm__("Korvel_FI_VendeItem");
+KORVEL_EXPORT int ExportVendeItemDepartamento(CText, CText, CText, CText, CText, CText, CText, CText,
+                                              CText) __asm__("Korvel_FI_VendeItemDepartamento");
 KORVEL_EXPORT int ExportAumentaDescricaoItem(CText) __asm__("Korvel_FI_AumentaDescricaoItem");
 KORVEL_EXPORT int ExportCancelaItemGenerico(CText) __asm__("Korvel_FI_CancelaItemGenerico");
 KORVEL_EXPORT int ExportCancelaItemAnterior() __asm__("Korvel_FI_CancelaItemAnterior");
@@ -26,15 +26,16 @@ KORVEL_EXPORT int ExportCancelaCupom() __asm__("Korvel_FI_CancelaCupom");
 KORVEL_EXPORT int ExportCancelaCupomMFD(CText, CText, CText) __asm__("Korvel_FI_CancelaCupomMFD");
 KORVEL_EXPORT int ExportSubTotal(char*) __asm__("Korvel_FI_SubTotal");
 KORVEL_EXPORT int ExportIniciaFechamentoCupom(CText, CText, CText) __asm__("Korvel_FI_IniciaFechamentoCupom");
-KORVEL_EXPORT int ExportIniciaFechamentoCupomMFD(CText, CText, CText, CText)
-    __asm__("Korvel_FI_IniciaFechamentoCupomMFD");
+KORVEL_EXPORT int ExportIniciaFechamentoCupomMFD(CText, CText, CText,
+                                                 CText) __asm__("Korvel_FI_IniciaFechamentoCupomMFD");
 KORVEL_EXPORT int ExportEfetuaFormaPagamento(CText, CText) __asm__("Korvel_FI_EfetuaFormaPagamento");
-KORVEL_EXPORT int ExportEfetuaFormaPagamentoMFD(CText, CText, CText, CText) __asm__("Korvel_FI_EfetuaFormaPagamentoMFD");
+KORVEL_EXPORT int ExportEfetuaFormaPagamentoMFD(CText, CText, CText,
+                                                CText) __asm__("Korvel_FI_EfetuaFormaPagamentoMFD");
 KORVEL_EXPORT int ExportEfetuaFormaPagamentoImpAntiga(CText, CText) __asm__("Korvel_FI_EfetuaFormaPagamentoImpAntiga");
 KORVEL_EXPORT int ExportTerminaFechamentoCupom(CText) __asm__("Korvel_FI_TerminaFechamentoCupom");
 KORVEL_EXPORT int ExportInfoRodapeCupom(CText, CText, CText, CText, CText, CText, CText, CText, CText, CText, CText,
-                                        CText, CText, CText, CText, CText, CText, CText, CText, CText, CText)
-    __asm__("Korvel_FI_InfoRodapeCupom");
+                                        CText, CText, CText, CText, CText, CText, CText, CText, CText,
+                                        CText) __asm__("Korvel_FI_InfoRodapeCupom");
 }
 
 int ExportAbreCupom(CText pDocumento) {

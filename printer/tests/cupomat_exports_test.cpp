@@ -76,8 +76,35 @@ TEST_F(CupomatExportsTest, OnlyTheExportsAreVisible) {
     while (lines >> address >> kind >> name)
         names.insert(name);
     const std::set<std::string> expected = {
-        "Korvel_DefineModelo", "Korvel_FI_AbrePortaSerial", "Korvel_FI_DefineVelocidade", "Korvel_FI_FechaPortaSerial",
-        "Korvel_FI_PathDll",   "Korvel_FI_VersaoDll",       "Korvel_RetornoImpressora",   "Korvel_Versao",
+        "Korvel_DefineModelo",
+        "Korvel_FI_AbrePortaSerial",
+        "Korvel_FI_DefineVelocidade",
+        "Korvel_FI_FechaPortaSerial",
+        "Korvel_FI_PathDll",
+        "Korvel_FI_VersaoDll",
+        "Korvel_RetornoImpressora",
+        "Korvel_Versao",
+        // the fiscal coupon
+        "Korvel_FI_AbreCupom",
+        "Korvel_FI_AbreCupomMFD",
+        "Korvel_IdentificaConsumidor",
+        "Korvel_FI_VendeItem",
+        "Korvel_FI_VendeItemDepartamento",
+        "Korvel_FI_AumentaDescricaoItem",
+        "Korvel_FI_CancelaItemGenerico",
+        "Korvel_FI_CancelaItemAnterior",
+        "Korvel_AcrescimoDescontoItemMFD",
+        "Korvel_CancelaAcrescimoDescontoItemMFD",
+        "Korvel_FI_CancelaCupom",
+        "Korvel_FI_CancelaCupomMFD",
+        "Korvel_FI_SubTotal",
+        "Korvel_FI_IniciaFechamentoCupom",
+        "Korvel_FI_IniciaFechamentoCupomMFD",
+        "Korvel_FI_EfetuaFormaPagamento",
+        "Korvel_FI_EfetuaFormaPagamentoMFD",
+        "Korvel_FI_EfetuaFormaPagamentoImpAntiga",
+        "Korvel_FI_TerminaFechamentoCupom",
+        "Korvel_FI_InfoRodapeCupom",
     };
     EXPECT_EQ(names, expected);
 }

@@ -1,4 +1,5 @@
 #include "printer/CupomatConfiguracao.h"
+#include "printer/CupomatFechamento.h"
 #include "printer/CupomatFormatos.h"
 #include "printer/CupomatLarguras.h"
 
@@ -54,6 +55,21 @@ TEST(CupomatFormatos, ArgumentReadings) {
     EXPECT_EQ(LeDataDDMMAA("311299"), EncodeDate(1999, 12, 31));
     for (const char* ruim : {"310203", "1502", "", "ab0203"})
         EXPECT_THROW(LeDataDDMMAA(ruim), EConvertError) << ruim;
+}
+
+TEST(CupomatFormatos, ProximoTrechoTakesOnePieceAtATime) {
+    const struct {
+        const char* texto;
+        const char* trecho;
+        const char* resto;
+    } casos[] = {
+        {"1;2;3", "1", "2;3"}, {"7", "7", ""}, {"", "", ""}, {";2", "", "2"}, {"4;", "4", ""},
+    };
+    for (const auto& c : casos) {
+        std::string texto = c.texto;
+        EXPECT_EQ(ProximoTrecho(texto), c.trecho) << c.texto;
+        EXPECT_EQ(texto, c.resto) << c.texto;
+    }
 }
 
 TEST(CupomatCaminhos, WindowsPathsMapTheirDriveToTheDriveRoot) {

@@ -167,8 +167,9 @@ TEST_F(VirtualPrinterTest, StateFileRoundTripsAndRejectsWhatItCannotRead) {
     s.GrandeTotal = Currency(1234567.89);
     s.DataMovimento = EncodeDate(2024, 3, 14);
     s.ReducaoZPendente = true;
-    s.Aliquotas = {{'T', Currency(18)}, {'S', Currency(5.5)}};
-    s.FormasPagamento = {{"DINHEIRO", false}, {"CARTAO CREDITO", true}};
+    s.Aliquotas = {{'T', Currency(18), Currency(250.4)}, {'S', Currency(5.5), Currency()}};
+    s.FormasPagamento = {{"DINHEIRO", false, Currency(99.9)}, {"CARTAO CREDITO", true, Currency()}};
+    s.Totais.CancelamentosISSQN = Currency(3.21);
     s.TotalizadoresNaoFiscais = {"SANGRIA", "SUPRIMENTO"};
     s.RelatoriosGerenciais = {"GERAL"};
     const std::string path = File(VirtualStateFile);
@@ -185,6 +186,10 @@ TEST_F(VirtualPrinterTest, StateFileRoundTripsAndRejectsWhatItCannotRead) {
     ASSERT_EQ(r.Aliquotas.size(), 2u);
     EXPECT_EQ(r.Aliquotas[1].Tipo, 'S');
     EXPECT_EQ(r.Aliquotas[1].Percentual, Currency(5.5));
+    EXPECT_EQ(r.Aliquotas[0].Total, Currency(250.4));
+    EXPECT_EQ(r.FormasPagamento[0].Total, Currency(99.9));
+    EXPECT_EQ(r.Totais.CancelamentosISSQN, Currency(3.21));
+    EXPECT_EQ(r.Totais.Cancelamentos, Currency());
     ASSERT_EQ(r.FormasPagamento.size(), 2u);
     EXPECT_EQ(r.FormasPagamento[1].Descricao, "CARTAO CREDITO");
     EXPECT_TRUE(r.FormasPagamento[1].PermiteVinculado);
@@ -192,7 +197,8 @@ TEST_F(VirtualPrinterTest, StateFileRoundTripsAndRejectsWhatItCannotRead) {
     EXPECT_EQ(r.RelatoriosGerenciais, (std::vector<std::string>{"GERAL"}));
 
     EXPECT_EQ(ReadVirtualState(File("ausente.txt")).Estado, estLivre);
-    for (const char* bad : {"COO=abc\n", "NUMEROSERIE=1\n", "ESTADO=estDormindo\n", "ALIQUOTA=X|1,00\n"}) {
+    for (const char* bad : {"COO=abc\n", "NUMEROSERIE=1\n", "ESTADO=estDormindo\n", "ALIQUOTA=X|1,00\n",
+                            "ALIQUOTA=T|1,00|x\n", "TOTALDESCONTOS=1,0,0\n"}) {
         std::ofstream(path) << bad;
         EXPECT_THROW(ReadVirtualState(path), EConvertError) << bad;
     }
