@@ -133,6 +133,13 @@ TEST_F(CupomTest, SaleMapsTheTaxCodeAndReadsScaledNumbers) {
     EXPECT_NE(LastLog().find(" - Korvel_FI_VendeItem - 1000 - "), std::string::npos) << LastLog();
     EXPECT_EQ(Count("VendeItem"), sales);
     EXPECT_EQ(MfdOf("ITEM").size(), 2u);
+
+    EXPECT_EQ(Fn<int(T)>("Korvel_FI_CancelaItemGenerico")("2"), 1);
+    EXPECT_EQ(VirtualField(Folder.LastCommand("CancelaItemVendido"), "ITEM"), "2");
+    EXPECT_EQ(Fn<int(T)>("Korvel_FI_CancelaItemGenerico")("dois"), 0); // item 0
+    EXPECT_EQ(VirtualField(Folder.LastCommand("CancelaItemVendido"), "ITEM"), "0");
+    EXPECT_EQ(Fn<int(T)>("Korvel_FI_CancelaItemGenerico")("2"), 0); // cancelled already
+    EXPECT_EQ(LastError().first, 1000);
 }
 
 TEST_F(CupomTest, DepartmentSaleSendsOneAdjustmentAndTracesItsArgumentsFirst) {
@@ -450,15 +457,19 @@ TEST_F(CupomTest, WithThePortClosedNothingReachesThePrinter) {
 
 TEST_F(CupomTest, AWholeCouponRaisesTheCountersAndTotalsAlsoAfterReload) {
     auto coupon = [&](const std::string& round) {
+        // Outside a coupon the identification fails quietly.
+        const size_t lines = Folder.LogLines().size();
+        EXPECT_EQ(Fn<int(T, T, T)>("Korvel_IdentificaConsumidor")("12345678909", "MARIA", ""), 8);
+        EXPECT_EQ(Folder.LogLines().size(), lines);
         ASSERT_EQ(AbreCupom(), 1) << round;
         EXPECT_EQ(Fn<int(T, T, T)>("Korvel_IdentificaConsumidor")("12345678909", "MARIA", ""), 0);
         ASSERT_EQ(VendeItem("10", "CAFE", "1", "2000", "5000"), 1);
-        ASSERT_EQ(Fn<int(T)>("Korvel_FI_AumentaDescricaoItem")("ACUCAR CRISTAL PACOTE 5 KG"), 1);
-        ASSERT_EQ(VendeItem("11", "ACUCAR", "1", "1000", "7500"), 1);
         // A coupon in progress survives the library being unloaded.
         Lib.reset();
         Load();
-        ASSERT_EQ(Fn<int(T)>("Korvel_FI_CancelaItemGenerico")("1"), 1);
+        ASSERT_EQ(Fn<int()>("Korvel_FI_CancelaItemAnterior")(), 1);
+        ASSERT_EQ(Fn<int(T)>("Korvel_FI_AumentaDescricaoItem")("ACUCAR CRISTAL PACOTE 5 KG"), 1);
+        ASSERT_EQ(VendeItem("11", "ACUCAR", "1", "1000", "7500"), 1);
         ASSERT_EQ(AjusteItem(2, "$", "-50"), 1);
         ASSERT_EQ(Inicia("D", "100"), 1);
         ASSERT_EQ(Paga("Cart\xE3o", "500"), 1);
@@ -484,9 +495,9 @@ TEST_F(CupomTest, AWholeCouponRaisesTheCountersAndTotalsAlsoAfterReload) {
         EXPECT_EQ(VirtualField(r, "COO"), "000042");
         printed.push_back(VirtualField(r, "REGISTRO"));
     }
-    const std::vector<std::string> expected = {"ABERTURA",    "CONSUMIDOR", "ITEM",      "ITEM",
-                                               "CANCELAITEM", "AJUSTEITEM", "SUBTOTAL",  "PAGAMENTO",
-                                               "PAGAMENTO",   "RODAPE",     "FECHAMENTO"};
+    const std::vector<std::string> expected = {"ABERTURA",  "CONSUMIDOR", "ITEM",      "CANCELAITEM",
+                                               "ITEM",      "AJUSTEITEM", "SUBTOTAL",  "PAGAMENTO",
+                                               "PAGAMENTO", "RODAPE",     "FECHAMENTO"};
     EXPECT_EQ(printed, expected);
     EXPECT_EQ(VirtualField(MfdOf("ITEM")[1], "DESCRICAO"), "ACUCAR CRISTAL PACOTE 5 KG");
     EXPECT_EQ(VirtualField(MfdOf("FECHAMENTO").back(), "TOTAL"), "6,00");
