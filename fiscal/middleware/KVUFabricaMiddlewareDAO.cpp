@@ -15,3 +15,19 @@ std::unique_ptr<TMiddlewareDAO> TFabricaMiddlewareDAO::GetMiddlewareDAO(TTransac
 std::unique_ptr<TBaseDAO> TFabricaMiddlewareDAO::GetBaseDAO(TTransacaoBancoDAO* pTransacao) {
     return std::make_unique<TBaseDAO>(pTransacao);
 }
+
+std::unique_ptr<TUtilDAO> TFabricaMiddlewareDAO::GetUtilDAO(TTransacaoBancoDAO* pTransacao) {
+    return std::make_unique<TUtilDAO>(pTransacao);
+}
+
+std::unique_ptr<TGuardaDAO> TFabricaMiddlewareDAO::GetGuardaDAO(TTransacaoBancoDAO* pTransacao) {
+    return std::make_unique<TGuardaDAO>(pTransacao);
+}
+
+std::unique_ptr<TControlesDAO> TFabricaMiddlewareDAO::GetControlesDAO(TTransacaoBancoDAO* pTransacao) {
+    return std::make_unique<TControlesDAO>(pTransacao);
+}
+
+std::unique_ptr<TNumeroLoteDAO> TFabricaMiddlewareDAO::GetNumeroLoteDAO(TTransacaoBancoDAO* pTransacao) {
+    return std::make_unique<TNumeroLoteDAO>(pTransacao);
+}

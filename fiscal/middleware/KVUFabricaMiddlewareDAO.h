@@ -2,7 +2,11 @@
 
 #include "fiscal/middleware/KVUBaseDAO.h"
 #include "fiscal/middleware/KVUConexaoMiddlewareBancoDAO.h"
+#include "fiscal/middleware/KVUControlesDAO.h"
+#include "fiscal/middleware/KVUGuardaDAO.h"
 #include "fiscal/middleware/KVUMiddlewareDAO.h"
+#include "fiscal/middleware/KVUNumeroLoteDAO.h"
+#include "fiscal/middleware/KVUUtilDAO.h"
 #include "shared/dao/KVUFabricaDAO.h"
 
 #include <memory>
@@ -19,4 +23,8 @@ public:
                                                                   const std::string& pSenha);
     static std::unique_ptr<TMiddlewareDAO> GetMiddlewareDAO(TTransacaoBancoDAO* pTransacao);
     static std::unique_ptr<TBaseDAO> GetBaseDAO(TTransacaoBancoDAO* pTransacao);
+    static std::unique_ptr<TUtilDAO> GetUtilDAO(TTransacaoBancoDAO* pTransacao);
+    static std::unique_ptr<TGuardaDAO> GetGuardaDAO(TTransacaoBancoDAO* pTransacao);
+    static std::unique_ptr<TControlesDAO> GetControlesDAO(TTransacaoBancoDAO* pTransacao);
+    static std::unique_ptr<TNumeroLoteDAO> GetNumeroLoteDAO(TTransacaoBancoDAO* pTransacao);
 };

@@ -1,11 +1,46 @@
 #include "fiscal/middleware/KVUMiddlewareDAO.h"
 
+#include "fiscal/middleware/KVUFabricaMiddlewareDAO.h"
+#include "fiscal/middleware/KVUUtilDAO.h"
+#include "platform/rtl/Exception.h"
+
 #include "platform/rtl/StrUtils.h"
 #include "shared/base/KVUKorvelException.h"
 #include "shared/db/KVUFuncoesUniDAC.h"
 
-TMiddlewareDAO::TMiddlewareDAO(TTransacaoBancoDAO* pTransacao) : Transacao(pTransacao) {
+TMiddlewareDAO::TMiddlewareDAO(TTransacaoBancoDAO* pTransacao)
+    : Transacao(pTransacao), FUtilDAO(TFabricaMiddlewareDAO::GetUtilDAO(pTransacao)) {
     Conn = pTransacao ? pTransacao->Conn() : nullptr;
+}
+
+TMiddlewareDAO::~TMiddlewareDAO() = default;
+
+int TMiddlewareDAO::GetAtualSequenceGuarda() {
+    return FUtilDAO->GetAtualSequenceGuarda();
+}
+int TMiddlewareDAO::GetAtualSequenceInutilizacao() {
+    return FUtilDAO->GetAtualSequenceInutilizacao();
+}
+int TMiddlewareDAO::GetAtualSequenceEventoNfe() {
+    return FUtilDAO->GetAtualSequenceEventoNfe();
+}
+int TMiddlewareDAO::GetMaxIDGuarda() {
+    return FUtilDAO->GetMaxIDGuarda();
+}
+int TMiddlewareDAO::GetMaxIDInutilizacao() {
+    return FUtilDAO->GetMaxIDInutilizacao();
+}
+int TMiddlewareDAO::GetMaxIDEventoNfe() {
+    return FUtilDAO->GetMaxIDEventoNfe();
+}
+
+void TMiddlewareDAO::ValidarSequenciadorBase() {
+    if (GetAtualSequenceGuarda() < GetMaxIDGuarda())
+        throw Exception("Sequenciador da tabela \"guarda\" não corresponde ao maior \"ID\" registrado.");
+    if (GetAtualSequenceInutilizacao() < GetMaxIDInutilizacao())
+        throw Exception("Sequenciador da tabela \"inutilizacao\" não corresponde ao maior \"ID\" registrado.");
+    if (GetAtualSequenceEventoNfe() < GetMaxIDEventoNfe())
+        throw Exception("Sequenciador da tabela \"evento\" não corresponde ao maior \"ID\" registrado.");
 }
 
 TScriptErrorAction TMiddlewareDAO::TrataErroScript(const EDbError& E, const std::string& pSQL) {

@@ -242,13 +242,17 @@ const std::string& SavepointName(const std::string& name) {
 
 } // namespace
 
-void TDbConnection::Savepoint(const std::string& name) { ExecSQL("SAVEPOINT " + SavepointName(name)); }
+void TDbConnection::Savepoint(const std::string& name) {
+    ExecSQL("SAVEPOINT " + SavepointName(name));
+}
 
 void TDbConnection::RollbackToSavepoint(const std::string& name) {
     ExecSQL("ROLLBACK TO SAVEPOINT " + SavepointName(name));
 }
 
-void TDbConnection::ReleaseSavepoint(const std::string& name) { ExecSQL("RELEASE SAVEPOINT " + SavepointName(name)); }
+void TDbConnection::ReleaseSavepoint(const std::string& name) {
+    ExecSQL("RELEASE SAVEPOINT " + SavepointName(name));
+}
 
 std::string TDbConnection::EncryptPassword(const std::string& role, const std::string& password) {
     CheckOpen();
@@ -267,15 +271,15 @@ void TDbConnection::StartTransaction() {
     ExecSQL("BEGIN");
 }
 
-void TDbConnection::Commit() {
-    CheckOpen();
-    if (!InTransaction())
-        return;
-    TPgResult res(PQexec(conn_, "COMMIT"));
+namespace {
+
+// Sends a COMMIT statement and classifies what the server answered.
+void SendCommit(TDbConnection& c, const char* sql) {
+    TPgResult res(PQexec(c.Handle(), sql));
     const ExecStatusType st = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
     if (st != PGRES_COMMAND_OK) {
-        TDbErrorInfo info = ErrorInfo(res.get());
-        if (PQstatus(conn_) == CONNECTION_BAD) {
+        TDbErrorInfo info = c.ErrorInfo(res.get());
+        if (PQstatus(c.Handle()) == CONNECTION_BAD) {
             info.Message = "A conexão com o banco de dados foi perdida durante o COMMIT: não se sabe se a transação "
                            "foi gravada. (" +
                            info.Message + ")";
@@ -290,6 +294,23 @@ void TDbConnection::Commit() {
         info.SqlState = "25P02"; // in failed transaction
         throw EDbError(std::move(info));
     }
+}
+
+} // namespace
+
+void TDbConnection::Commit() {
+    CheckOpen();
+    if (!InTransaction())
+        return;
+    SendCommit(*this, "COMMIT");
+}
+
+void CommitAndChain(TDbConnection& conn) {
+    if (!conn.InTransaction()) {
+        conn.StartTransaction();
+        return;
+    }
+    SendCommit(conn, "COMMIT AND CHAIN");
 }
 
 void TDbConnection::Rollback() {

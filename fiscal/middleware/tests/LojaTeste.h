@@ -43,3 +43,13 @@ protected:
     korvel::test::PgTestDatabase db{korvel::test::PgTestTemplate::Empty};
     std::unique_ptr<TConexaoMiddlewareBancoDAO> con;
 };
+
+// A store migrated to the current schema, with a vault DAO on its connection.
+class LojaMigrada : public LojaTeste {
+protected:
+    void SetUp() override {
+        LojaTeste::SetUp();
+        Migra();
+    }
+    TTransacaoBancoDAO* Transacao() { return con->TransacaoBancoDAO(); }
+};

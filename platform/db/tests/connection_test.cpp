@@ -1,3 +1,4 @@
+#include "platform/db/CommitAndChain.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/db/TDbScript.h"
@@ -355,6 +356,44 @@ TEST_F(PlatformDb, TransactionsCommitRollBackAndReportAFailedOne) {
     }
     EXPECT_FALSE(conn.InTransaction());
     EXPECT_EQ(count(), 1);
+}
+
+TEST_F(PlatformDb, CommitAndChainKeepsATransactionOpen) {
+    Exec("CREATE TABLE T_CHAIN (CODIGO INT PRIMARY KEY)");
+    auto count = [&](TDbConnection& c) {
+        TDbQuery q(&c);
+        q.SQL().Add("SELECT COUNT(*) AS N FROM T_CHAIN");
+        q.Open();
+        return q.FieldByName("N").AsInteger();
+    };
+    TDbConnection other;
+    Configure(other, db.Name());
+    other.Open();
+
+    CommitAndChain(conn); // none open: it only starts one
+    EXPECT_TRUE(conn.InTransaction());
+    Exec("INSERT INTO T_CHAIN VALUES (1)");
+    CommitAndChain(conn);
+    EXPECT_TRUE(conn.InTransaction());
+    EXPECT_EQ(count(other), 1);
+    Exec("INSERT INTO T_CHAIN VALUES (2)");
+    conn.Rollback();
+    EXPECT_EQ(count(other), 1);
+
+    // A failed transaction is rolled back, reported, and the next one is open all the same.
+    conn.StartTransaction();
+    Exec("INSERT INTO T_CHAIN VALUES (3)");
+    EXPECT_THROW(Exec("INSERT INTO T_CHAIN VALUES (1)"), EDbError);
+    try {
+        CommitAndChain(conn);
+        FAIL() << "a rolled back transaction was reported as committed";
+    } catch (const EDbError& e) {
+        EXPECT_EQ(e.SqlState(), "25P02");
+    }
+    EXPECT_TRUE(conn.InTransaction());
+    Exec("INSERT INTO T_CHAIN VALUES (4)");
+    conn.Commit();
+    EXPECT_EQ(count(other), 2);
 }
 
 TEST_F(PlatformDb, CommitOnALostConnectionIsInDoubt) {
