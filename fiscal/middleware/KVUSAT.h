@@ -6,7 +6,9 @@
 // A SAT device allowed for an operation.
 class TSAT {
 public:
-    int NumeroSerie = 0;
+    explicit TSAT(int pNumeroSerie = 0) : NumeroSerie(pNumeroSerie) {}
+
+    int NumeroSerie;
 };
 
 using TListaSAT = std::vector<std::unique_ptr<TSAT>>;

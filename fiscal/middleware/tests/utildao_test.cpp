@@ -23,10 +23,8 @@ TListaCfgSAT Configurados(std::initializer_list<int> series) {
 
 TListaSAT Permitidos(std::initializer_list<int> series) {
     TListaSAT l;
-    for (int s : series) {
-        l.push_back(std::make_unique<TSAT>());
-        l.back()->NumeroSerie = s;
-    }
+    for (int s : series)
+        l.push_back(std::make_unique<TSAT>(s));
     return l;
 }
 
