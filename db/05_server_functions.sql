@@ -82,18 +82,19 @@ BEGIN
 END
 $$;
 
--- Schema that holds the back-office tables.
+-- The schema owner: the role that owns KV_IDF, upper-cased as the programs compare user names (on
+-- Oracle the owner user of the schema). Never a schema name, which a user could take as nickname.
 CREATE FUNCTION qualdono()
 RETURNS varchar
 LANGUAGE sql STABLE
 AS $$
-SELECT coalesce((SELECT n.nspname::varchar
+SELECT coalesce((SELECT upper(pg_catalog.pg_get_userbyid(c.relowner))::varchar
                    FROM pg_catalog.pg_class c
                    JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
                   WHERE c.relname = 'kv_idf' AND c.relkind = 'r' AND n.nspname NOT LIKE 'pg_temp%'
                   ORDER BY n.nspname = 'public' DESC
                   LIMIT 1),
-                current_schema()::varchar)
+                upper(current_user)::varchar)
 $$;
 
 -- Tablespace of a relation, the database's default when it has none of its own.

@@ -11,7 +11,9 @@ CREATE TABLE kv_idf (
     verseg   VARCHAR(10),               -- minimum version of the signing routines ("5,11")
     manut    CHAR(1) DEFAULT 'F',       -- 'T' while in maintenance
     release  INTEGER DEFAULT 0,
-    codloj   VARCHAR(3)                 -- this store's branch
+    codloj   VARCHAR(3),                -- this store's branch
+    verdet   VARCHAR(10),               -- version detail the programs must match
+    verper   VARCHAR(10)                -- personalised version the programs must match
 );
 
 -- Database features switched on (names blank-padded to 10).
@@ -48,6 +50,9 @@ CREATE TABLE td_fil (
     davnfs   CHAR(1) DEFAULT 'F',       -- 'T': issues DAVs on a non-fiscal printer
     preven   CHAR(1) DEFAULT 'F',       -- 'T': issues pre-sales
     patped   VARCHAR(254),              -- folder shared with the checkout
+    coddep   VARCHAR(3),                -- deposit branch; the branch itself when empty
+    servid   VARCHAR(254),              -- server of the sales program's direct connection
+    datbas   VARCHAR(100),              -- its database (PostgreSQL) or SID (Oracle)
     coduid   INTEGER,
     assina   VARCHAR(4000),
     CONSTRAINT pk_dfil PRIMARY KEY (codfil)
@@ -61,6 +66,10 @@ CREATE TABLE kv_cfg (
     tipcta_trn        CHAR(1),
     vc_filcli         VARCHAR(3),
     vc_codcli         VARCHAR(6),
+    vc_filpgt         VARCHAR(3),        -- payment plan of the consumer customer
+    vc_codpgt         VARCHAR(6),
+    nomemp            VARCHAR(60),       -- company name
+    vldorc            INTEGER,           -- days a quote stays valid
     transpicm         CHAR(1),
     recpar_devolucao  CHAR(1),
     ckpaconsfi        CHAR(1),
@@ -145,6 +154,9 @@ CREATE TABLE kv_usu (
     filini   VARCHAR(3),                -- user whose settings this one takes
     codini   VARCHAR(6),
     signat   INTEGER,                   -- row version; negative: deactivated
+    filatv   VARCHAR(3),                -- the only branch the user may work in; any when empty
+    usandb   CHAR(1) DEFAULT 'F',       -- 'T' uses the BI module
+    patndb   VARCHAR(254),              -- folder of the user's BI queries
     CONSTRAINT pk_usu PRIMARY KEY (filusu, codusu)
 );
 CREATE INDEX ix_usu_apeusu ON kv_usu (apeusu);

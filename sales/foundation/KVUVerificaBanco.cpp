@@ -115,7 +115,7 @@ std::vector<TTabelaPg> TabelasComTriggerDesabilitada(TDbConnection& pConexao) {
     q.SQL().Add("  FROM PG_TRIGGER T");
     q.SQL().Add("  JOIN PG_CLASS C ON C.OID = T.TGRELID");
     q.SQL().Add("  JOIN PG_NAMESPACE N ON N.OID = C.RELNAMESPACE");
-    q.SQL().Add(" WHERE N.NSPNAME = QUALDONO()");
+    q.SQL().Add(" WHERE UPPER(PG_GET_USERBYID(C.RELOWNER)) = QUALDONO()");
     q.SQL().Add(versao8 ? "   AND NOT T.TGENABLED AND NOT T.TGISCONSTRAINT" : "   AND T.TGENABLED = 'D'");
     q.SQL().Add("   AND N.NSPNAME NOT LIKE 'pg!_temp!_%' ESCAPE '!'");
     q.SQL().Add("   AND (PG_HAS_ROLE(C.RELOWNER, 'USAGE')");

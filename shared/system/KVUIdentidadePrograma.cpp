@@ -20,7 +20,7 @@ TIdentidadePrograma& Atual() {
 } // namespace
 
 TIdentidadePrograma IdentidadeVendalo() {
-    return {"", "Korvel Lojane Pedix", "KorvelLojanePedix", "55", 0, "200"};
+    return {"", "Korvel Lojane Pedix", "KorvelLojanePedix", "55", 0, "220"};
 }
 
 TIdentidadePrograma IdentidadeFiscora() {

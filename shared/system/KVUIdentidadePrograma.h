@@ -9,10 +9,10 @@ struct TIdentidadePrograma {
     std::string NomeSemBrancos; // the program name without blanks (KV_UID.NOMSIS)
     std::string DigitosVersao;  // the version without its decimal separator ("55")
     int Release = 0;
-    std::string VersaoBanco; // database version of the program ("200")
+    std::string VersaoBanco; // database version of the program ("220")
 };
 
-// The sales program: "Korvel Lojane Pedix", version 5.5, release 0, database "200".
+// The sales program: "Korvel Lojane Pedix", version 5.5, release 0, database "220".
 TIdentidadePrograma IdentidadeVendalo();
 // The fiscal library: "Dll Fiscora", version 5.7, database "220".
 TIdentidadePrograma IdentidadeFiscora();

@@ -61,13 +61,13 @@ TEST_F(DadosServidorBanco, ReportFolders) {
 
 TEST_F(DadosServidorBanco, SchemaOwnerAndRelease) {
     const TDadosDonoBanco dono = ObtemDadosDonoBanco(conn);
-    EXPECT_EQ(dono.Dono, "public");
+    EXPECT_EQ(dono.Dono, "POSTGRES"); // the role that owns the tables
     EXPECT_EQ(dono.Dados, "pg_default");
-    EXPECT_EQ(ObtemDonoBanco(conn, true), "public");
+    EXPECT_EQ(ObtemDonoBanco(conn, true), "POSTGRES");
     TDbConnection fechada;
     EXPECT_EQ(ObtemDadosDonoBanco(fechada).Dono, "KORVEL");
     EXPECT_EQ(ObtemDadosDonoBanco(fechada).Indice, "KORVEL_INDEX");
-    EXPECT_EQ(ObtemDonoBanco(fechada, false), "public"); // kept from the last read
+    EXPECT_EQ(ObtemDonoBanco(fechada, false), "POSTGRES"); // kept from the last read
 
     EXPECT_EQ(ObtemVersaoBase(nullptr), "base 0");
     EXPECT_EQ(ObtemVersaoBase(&fechada), "base 0");

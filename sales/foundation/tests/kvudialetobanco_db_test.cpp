@@ -188,7 +188,12 @@ TEST_F(DialetoServidor, UserFunctionsAndSchemaFacts) {
     EXPECT_EQ(Valor("SELECT PERMISSOESUSUARIO(FILUSU, CODUSU) AS PERMIS FROM KV_USU WHERE APEUSU = 'TESTE'"), "SNS");
     EXPECT_EQ(Valor("SELECT PERMISSOESUSUARIO('999', 'nenhum') FROM DUAL"), std::nullopt);
     EXPECT_EQ(Linhas("SELECT QUALDONO() as QUALDONO,LOCALDADO() as LOCALDADO,LOCALINDICE() as LOCALINDICE FROM DUAL"),
-              (std::vector<std::vector<std::string>>{{"public", "pg_default", "pg_default"}}));
+              (std::vector<std::vector<std::string>>{{"POSTGRES", "pg_default", "pg_default"}}));
+    // the owner is the role that owns the tables, never the schema's name
+    Executa("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'DONO_IDF') THEN "
+            "CREATE ROLE \"DONO_IDF\" NOLOGIN; END IF; END $$");
+    Executa("ALTER TABLE KV_IDF OWNER TO \"DONO_IDF\"");
+    EXPECT_EQ(Valor("SELECT QUALDONO() FROM DUAL"), "DONO_IDF");
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM ALL_USERS WHERE USERNAME = current_user"), "1");
     // Features are blank-padded names.
     Executa("INSERT INTO KV_FUN (NOMFUN) VALUES ('ASSINS')");

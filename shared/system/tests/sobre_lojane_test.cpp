@@ -31,7 +31,7 @@ TEST(IdentidadePrograma, SalesProgramAndLibraryValues) {
     EXPECT_EQ(PalavraProduto(v), "Pedix");
     EXPECT_EQ(v.NomeSemBrancos, "KorvelLojanePedix");
     EXPECT_EQ(ObtemVersaoSistema(v), "5.5-R0");
-    EXPECT_EQ(v.VersaoBanco, "200");
+    EXPECT_EQ(v.VersaoBanco, "220");
     EXPECT_EQ(ObtemVersaoSistema(), "5.5-R0"); // the sales program's until something else is set
     TIdentidadePrograma x = v;
     x.DigitosVersao = "61234";
