@@ -4,9 +4,11 @@
 #include "platform/rtl/TIniFile.h"
 #include "platform/ui/MessageBox.h"
 #include "sales/foundation/ImpressoraPadrao.h"
+#include "sales/shell/FormulariosLogin.h"
 #include "sales/shell/InstanciaUnica.h"
 #include "sales/shell/KVFESPER.h"
 #include "sales/shell/KVFPRINC.h"
+#include "sales/shell/ParametrosPrograma.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/Sessao.h"
 #include "sales/shell/Versao.h"
@@ -86,7 +88,9 @@ int ExecutaVendalo(QApplication& pAplicacao) {
     const bool impressora = ExisteImpressoraPadrao();
 
     RegistraModulosBase();
+    RegistraFormulariosLogin();
     auto menu = std::make_unique<TfrmMenu>();
+    LigaComandosLogin(*menu);
     CriaFormulariosInicio(impressora, [&menu](const std::string& pClasse) { menu->CriaFormulario(pClasse); });
     LigaErrosBanco();
 
@@ -100,5 +104,5 @@ int ExecutaVendalo(QApplication& pAplicacao) {
     menu.reset();
     LiberaFormularios();
     TfrmMenu::GravaIniLogo();
-    return codigo;
+    return CodigoEncerramentoPedido() != 0 ? CodigoEncerramentoPedido() : codigo;
 }

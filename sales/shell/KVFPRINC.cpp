@@ -13,6 +13,7 @@
 #include "platform/ui/MdiHelpers.h"
 #include "platform/ui/WindowsColor.h"
 #include "sales/foundation/FuncoesGerais.h"
+#include "sales/foundation/KVUIniBanco.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUPermissoes.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
@@ -82,6 +83,11 @@ std::string CaminhoLogo() {
 
 [[noreturn]] void AindaNaoDisponivel(const std::string& pOperacao) {
     throw Exception("Operação ainda não disponível: " + pOperacao);
+}
+
+// A step of the road after login whose screens are not built yet: noted in the error log, the road goes on.
+void AindaSemEfeito(const std::string& pOperacao) {
+    GravaLogErro("Operação ainda não disponível: " + pOperacao, "Aviso", "TfrmMenu");
 }
 
 QString Q(const std::string& pTexto) {
@@ -537,7 +543,10 @@ bool TfrmMenu::IniciaSessao() {
             if (senha && senha->AbreAlterarSenha(Trim(s.UsuarioSenha)))
                 if (auto* d = dynamic_cast<QDialog*>(troca.Janela()))
                     d->exec();
-            break;
+            // a forced change that was cancelled logs the user out: the login comes back
+            if (s.Conectado)
+                break;
+            continue;
         }
         s.LoginPendente = false;
     }
@@ -881,6 +890,9 @@ void TfrmMenu::LeIniGeral() {
     Sessao().UsuarioApelido = le("ULTIMO_USUARIO");
     Sessao().UltimoServidor = le("ULTIMO_SERVIDOR");
     Sessao().UltimoTipoBanco = le("ULTIMO_TIPO_BANCO");
+    const bool postgres = Sessao().UltimoTipoBanco == "1";
+    Sessao().ConexaoServidor = le(postgres ? "PG_CON_SERVIDOR" : "ORA_CON_SERVIDOR");
+    Sessao().ConexaoBanco = le(postgres ? "PG_CON_DATABASE" : "ORA_CON_SID");
 }
 
 void TfrmMenu::GravaIniLogo() {
@@ -1090,21 +1102,71 @@ void TfrmMenu::GravaIniPedix() {
 }
 
 void TfrmMenu::GravaIniGeral() {
-    AindaNaoDisponivel("TfrmMenu.GravaIniGeral");
+    TSessao& s = Sessao();
+    {
+        TIniFile ini = IniPrograma();
+        ini.WriteString("GERAL", "ULTIMO_USUARIO", s.UsuarioApelido);
+        ini.WriteString("GERAL", "ULTIMO_SERVIDOR", s.UltimoServidor);
+        ini.WriteString("GERAL", "ULTIMO_TIPO_BANCO", s.UltimoTipoBanco);
+        ini.WriteString("GERAL", s.BancoPostgreSQL ? "PG_CON_SERVIDOR" : "ORA_CON_SERVIDOR", s.ConexaoServidor);
+        ini.WriteString("GERAL", s.BancoPostgreSQL ? "PG_CON_DATABASE" : "ORA_CON_SID", s.ConexaoBanco);
+        ini.EraseSection(s.UsuarioApelido);
+        int n = 0;
+        for (QMdiSubWindow* w : Area->subWindowList(QMdiArea::CreationOrder)) {
+            ++n;
+            const QWidget* tela = w->widget();
+            ini.WriteString(s.UsuarioApelido, "tela" + std::to_string(n),
+                            tela ? tela->objectName().toStdString() : std::string());
+            ini.WriteInteger(s.UsuarioApelido, "status" + std::to_string(n),
+                             w->isMinimized() ? 1 : w->isMaximized() ? 2 : 0);
+        }
+        if (n == 0) {
+            ini.WriteString(s.UsuarioApelido, "tela0", "");
+            ini.WriteInteger(s.UsuarioApelido, "status0", 0);
+        }
+    }
+    for (QMdiSubWindow* w : Area->subWindowList(QMdiArea::CreationOrder))
+        w->close();
+    const bool conectado = DBGeral.Connected();
+    if (!conectado) {
+        try {
+            DBGeral.Open();
+        } catch (const std::exception&) {
+            // nothing to store the settings in
+            return;
+        }
+    }
+    try {
+        if (!DBGeral.InTransaction())
+            DBGeral.StartTransaction();
+        const std::string erro =
+            GravaIniBanco(DBGeral, ObtemArquivoIni(), s.UsuarioApelido, s.UsuarioFilial, s.UsuarioCodigo, "OR");
+        if (!erro.empty())
+            throw Exception(erro);
+        DBGeral.Commit();
+    } catch (const std::exception& e) {
+        if (DBGeral.InTransaction())
+            DBGeral.Rollback();
+        ExibeMensagem(std::string("Falha na gravação do arquivo de inicialização. ") + e.what(), "Erro", 0);
+    }
+    if (!conectado)
+        DBGeral.Close();
 }
 
 void TfrmMenu::CriaTabelaDados() {
-    AindaNaoDisponivel("TfrmMenu.CriaTabelaDados");
+    AindaSemEfeito("TfrmMenu.CriaTabelaDados");
 }
 
 void TfrmMenu::ReabreTelas() {
-    AindaNaoDisponivel("TfrmMenu.AbreTelaEstado");
+    AindaSemEfeito("TfrmMenu.AbreTelaEstado");
 }
 
 void TfrmMenu::CarregaConfiguracoesFilial() {
-    AindaNaoDisponivel("CarregaConfiguracoesFilial");
+    if (Sessao().FilialAtual.empty())
+        return;
+    AindaSemEfeito("CarregaConfiguracoesFilial");
 }
 
 void TfrmMenu::PreparaBI() {
-    AindaNaoDisponivel("TfrmMenu.PreparaBI");
+    AindaSemEfeito("TfrmMenu.PreparaBI");
 }
