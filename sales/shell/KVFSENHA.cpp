@@ -128,7 +128,6 @@ TfrmSenha::TfrmSenha(QWidget* pParent) : QDialog(pParent) {
     EditFilial = new TMappedComboBox(this);
     EditFilial->setObjectName("EditFilial");
     EditFilial->setEditable(true);
-    EditFilial->lineEdit()->setMaxLength(3);
     EditFilial->setInsertPolicy(QComboBox::NoInsert);
     btnOK = new QPushButton("O&K", this);
     btnOK->setObjectName("btnOK");
@@ -138,8 +137,17 @@ TfrmSenha::TfrmSenha(QWidget* pParent) : QDialog(pParent) {
     btnSai->setObjectName("btnSai");
     btnSai->setToolTip("Abandona o Korvel");
     btnSai->setAutoDefault(false);
-    for (QLineEdit* e : {edtServidor, edtUsuario})
-        connect(e, &QLineEdit::textEdited, e, [e](const QString& pTexto) {
+    // upper-case edits: the user whoever sets the text; the server as it is typed (a socket folder given
+    // as parameter keeps its case)
+    connect(edtServidor, &QLineEdit::textEdited, edtServidor, [e = edtServidor](const QString& pTexto) {
+        const int cursor = e->cursorPosition();
+        e->setText(pTexto.toUpper());
+        e->setCursorPosition(cursor);
+    });
+    for (QLineEdit* e : {edtUsuario})
+        connect(e, &QLineEdit::textChanged, e, [e](const QString& pTexto) {
+            if (pTexto == pTexto.toUpper())
+                return;
             const int cursor = e->cursorPosition();
             e->setText(pTexto.toUpper());
             e->setCursorPosition(cursor);
@@ -313,6 +321,11 @@ bool TfrmSenha::eventFilter(QObject* pObjeto, QEvent* pEvento) {
             focusNextChild();
             return true;
         }
+        // at most three characters typed; a chosen item shows its whole text
+        QLineEdit* filial = EditFilial->lineEdit();
+        if (pObjeto == filial && !tecla->text().isEmpty() && tecla->text().at(0).isPrint() &&
+            filial->text().size() - filial->selectedText().size() >= 3)
+            return true;
     } else if (pEvento->type() == QEvent::FocusOut) {
         if (pObjeto == edtSenha)
             edtSenhaExit();
