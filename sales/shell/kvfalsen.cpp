@@ -150,6 +150,10 @@ bool TfrmAlterarSenha::Forcada() const {
 void TfrmAlterarSenha::PreparaVoluntaria() {
     gb_Motivo->hide();
     cb_Usuario->setEnabled(true);
+    // the instance is reused from one login to the next
+    ed_SenhaAntiga->clear();
+    ed_SenhaNova->clear();
+    ed_ConfirmaSenha->clear();
 }
 
 bool TfrmAlterarSenha::AbreAlterarSenha(const std::string& pSenha) {

@@ -67,7 +67,7 @@ protected:
                     "'DONO_TL', '0000000090', 2, 2)");
         // a plain user of MD5 passwords
         adm.ExecSQL("INSERT INTO KV_USU (FILUSU, CODUSU, APEUSU, CODEXT, CSENHA, VALSEN, PERMIS, NIVUSU, SIGNAT) "
-                    "VALUES ('001', '000091', 'MARIA', '0000000091', UPPER(MD5('Maria2x7')), "
+                    "VALUES ('001', '000091', 'MARIA', '0000000091', UPPER(MD5('Rosa3916')), "
                     "TIMESTAMP '2099-12-31 00:00:00', RPAD('S', 1000, 'S'), 1, 2)");
         for (const char* nome : {"MARIA", "CAIXA", "VENCIDO", "FIXO", "ANTIGO"})
             GaranteLogin(adm, nome);

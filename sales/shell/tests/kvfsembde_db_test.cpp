@@ -83,7 +83,7 @@ TEST_F(ConexaoSemBde, WhereServerAndDatabaseComeFrom) {
         adm.ExecSQL("CREATE TRIGGER tg_marca BEFORE UPDATE OF SERVID, DATBAS ON TD_FIL FOR EACH ROW "
                     "EXECUTE FUNCTION marca_fil()");
         TVigiaDialogos vigia({});
-        Entra("MARIA", "x", "Maria2x7", "001");
+        Entra("MARIA", "x", "Rosa3916", "001");
         EXPECT_TRUE(Sessao().Conectado) << c.Nome << ::testing::PrintToString(Textos());
         EXPECT_EQ(vigia.Vistos, 0) << c.Nome;
         adm.ExecSQL("DROP TRIGGER tg_marca ON TD_FIL");
@@ -118,7 +118,7 @@ TEST_F(ConexaoSemBde, AnotherDatabaseIsRefusedAndTheDialogAsks) {
                               d.edDataBase->setText(QString::fromStdString(db->Name()));
                               d.btn_OkClick();
                           }});
-    Entra("MARIA", "x", "Maria2x7", "001");
+    Entra("MARIA", "x", "Rosa3916", "001");
     EXPECT_EQ(vigia.Vistos, 1);
     EXPECT_EQ(vistos, (std::vector<std::string>{"Database:", "aberto"}));
     EXPECT_EQ(Textos(), (std::vector<std::string>{
@@ -133,7 +133,7 @@ TEST_F(ConexaoSemBde, LeavingTheDialogEndsTheAttemptSilently) {
     korvel::test::GravaPerfil("127.0.0.1", db->Port(), db->Name());
     TVigiaDialogos vigia({});
     frm->FormActivate();
-    Digita("MARIA", "x", "Maria2x7", "001");
+    Digita("MARIA", "x", "Rosa3916", "001");
     EXPECT_THROW(frm->btnOKClick(), EAbort);
     EXPECT_EQ(vigia.Vistos, 1);
     EXPECT_TRUE(Textos().empty());

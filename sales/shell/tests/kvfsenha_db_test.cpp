@@ -83,7 +83,7 @@ TEST_F(Login, EdgeCasesOfOneAttempt) {
 }
 
 TEST_F(Login, SeveralBranchesAskForOneAndTheSecondOkGoesOnWithoutReconnecting) {
-    Entra("MARIA", "x", "Maria2x7", "");
+    Entra("MARIA", "x", "Rosa3916", "");
     EXPECT_EQ(Textos(), std::vector<std::string>{"Indique o local de trabalho!"});
     EXPECT_FALSE(Sessao().Conectado);
     ASSERT_EQ(frm->EditFilial->count(), 4);
@@ -102,14 +102,14 @@ TEST_F(Login, SeveralBranchesAskForOneAndTheSecondOkGoesOnWithoutReconnecting) {
 
 TEST_F(Login, VersionsOfTheDatabase) {
     adm.ExecSQL("UPDATE KV_IDF SET RELEASE = 3");
-    Entra("MARIA", "x", "Maria2x7", "001");
+    Entra("MARIA", "x", "Rosa3916", "001");
     EXPECT_EQ(Textos(), std::vector<std::string>{"Release do sistema (0) está diferente da base de dados (3).\r\n\r\n"
                                                  "Faça a atualização."});
     EXPECT_TRUE(Sessao().Conectado);
 
     ReiniciaSessao();
     adm.ExecSQL("UPDATE KV_IDF SET VERBAS = 221, RELEASE = 0");
-    Entra("MARIA", "x", "Maria2x7", "001");
+    Entra("MARIA", "x", "Rosa3916", "001");
     EXPECT_EQ(Textos(), std::vector<std::string>{"Versão da base de dados (221) maior que a configurada para o sistema "
                                                  "(220).\r\n\r\nFaça o \"upgrade\" do Korvel para continuar."});
     EXPECT_FALSE(Sessao().Conectado);
@@ -118,7 +118,7 @@ TEST_F(Login, VersionsOfTheDatabase) {
 TEST_F(Login, SessionValuesCaptionPrinterRuleAndTheTwoAccessRows) {
     adm.ExecSQL("UPDATE KV_CFG SET VC_FILCLI = '001', VC_CODCLI = '     1', VC_FILPGT = '001', VC_CODPGT = '000007'");
     adm.ExecSQL("UPDATE TD_FIL SET CODDEP = '001' WHERE CODFIL = '003'");
-    Entra("MARIA", "x", "Maria2x7", "003");
+    Entra("MARIA", "x", "Rosa3916", "003");
     ASSERT_TRUE(Sessao().Conectado) << ::testing::PrintToString(Textos());
     const TSessao& s = Sessao();
     EXPECT_EQ(menu->windowTitle().toStdString(), "Korvel Lojane Pedix - LOJA 1 - 12.345.678/0001-95");
@@ -154,13 +154,13 @@ TEST_F(Login, SessionValuesCaptionPrinterRuleAndTheTwoAccessRows) {
     // a branch CNPJ of other than 14 characters leaves the caption without it
     adm.ExecSQL("UPDATE TD_FIL SET CGCFIL = '1234567800019' WHERE CODFIL = '001'");
     ReiniciaSessao();
-    Entra("MARIA", "x", "Maria2x7", "001");
+    Entra("MARIA", "x", "Rosa3916", "001");
     EXPECT_EQ(menu->windowTitle().toStdString(), "Korvel Lojane Pedix - Loja Centro");
 }
 
 TEST_F(Login, NewerSigningDemandedEndsTheProgramWithAFailureCode) {
     adm.ExecSQL("UPDATE KV_IDF SET VERSEG = '99,99'");
-    Entra("MARIA", "x", "Maria2x7", "001");
+    Entra("MARIA", "x", "Rosa3916", "001");
     ASSERT_EQ(ambiente->Mensagens.size(), 1u);
     EXPECT_EQ(ambiente->Mensagens[0].Caption, "Aviso");
     EXPECT_FALSE(Sessao().Conectado);
@@ -169,7 +169,7 @@ TEST_F(Login, NewerSigningDemandedEndsTheProgramWithAFailureCode) {
 }
 
 TEST_F(Login, UnattendedWithABranchMatchingNoneOfSeveralIsRefused) {
-    DefineParametrosPrograma({"MARIA", db->Host() + ":" + db->Port(), "x", "Maria2x7", "777"});
+    DefineParametrosPrograma({"MARIA", db->Host() + ":" + db->Port(), "x", "Rosa3916", "777"});
     frm->FormActivate();
     EXPECT_TRUE(frm->LoginAutomatico());
     EXPECT_EQ(Textos(), std::vector<std::string>{"É obrigatória a indicação do local de trabalho!"});
@@ -178,7 +178,7 @@ TEST_F(Login, UnattendedWithABranchMatchingNoneOfSeveralIsRefused) {
 
     // naming a branch that exists logs in
     codigosFim.clear();
-    DefineParametrosPrograma({"MARIA", db->Host() + ":" + db->Port(), "x", "Maria2x7", "002"});
+    DefineParametrosPrograma({"MARIA", db->Host() + ":" + db->Port(), "x", "Rosa3916", "002"});
     ambiente->Mensagens.clear();
     frm->FormActivate();
     EXPECT_TRUE(Sessao().Conectado) << ::testing::PrintToString(Textos());
@@ -189,7 +189,7 @@ TEST_F(Login, UnattendedWithABranchMatchingNoneOfSeveralIsRefused) {
 TEST_F(Login, MissingDirectConnectionFeatureEndsTheAttempt) {
     adm.ExecSQL("DELETE FROM KV_FUN WHERE NOMFUN = 'SEM_BDE'");
     frm->FormActivate();
-    Digita("MARIA", "x", "Maria2x7", "001");
+    Digita("MARIA", "x", "Rosa3916", "001");
     try {
         frm->btnOKClick();
         FAIL() << "no error";
@@ -209,7 +209,7 @@ std::string LeArquivo(const std::string& pCaminho) {
 
 TEST_F(Login, TheBuiltProgramLogsInUnattendedWithoutShowingThePasswords) {
     const std::string servidor = db->Host() + ":" + db->Port();
-    std::vector<std::string> args = {KORVEL_VENDALO_PATH, "MARIA", servidor, "SenhaDoBanco1", "Maria2x7", "001"};
+    std::vector<std::string> args = {KORVEL_VENDALO_PATH, "MARIA", servidor, "SenhaDoBanco1", "Rosa3916", "001"};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -228,7 +228,7 @@ TEST_F(Login, TheBuiltProgramLogsInUnattendedWithoutShowingThePasswords) {
     EXPECT_EQ(linhas, 2);
     EXPECT_NE(linha.find("MARIA"), std::string::npos) << "the other parameters stay";
     EXPECT_EQ(linha.find("SenhaDoBanco1"), std::string::npos);
-    EXPECT_EQ(linha.find("Maria2x7"), std::string::npos);
+    EXPECT_EQ(linha.find("Rosa3916"), std::string::npos);
 }
 
 } // namespace
