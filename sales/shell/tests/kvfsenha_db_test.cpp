@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -118,7 +119,13 @@ TEST_F(Login, VersionsOfTheDatabase) {
 TEST_F(Login, SessionValuesCaptionPrinterRuleAndTheTwoAccessRows) {
     adm.ExecSQL("UPDATE KV_CFG SET VC_FILCLI = '001', VC_CODCLI = '     1', VC_FILPGT = '001', VC_CODPGT = '000007'");
     adm.ExecSQL("UPDATE TD_FIL SET CODDEP = '001' WHERE CODFIL = '003'");
+    // the user's own scratch files go, another user's stay
+    for (const char* nome : {"/$000091a.tmp", "/$000091.DB", "/$000092.DB"})
+        std::ofstream(ambiente->Pasta() + nome) << "x";
     Entra("MARIA", "x", "Rosa3916", "003");
+    EXPECT_FALSE(std::filesystem::exists(ambiente->Pasta() + "/$000091a.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(ambiente->Pasta() + "/$000091.DB"));
+    EXPECT_TRUE(std::filesystem::exists(ambiente->Pasta() + "/$000092.DB"));
     ASSERT_TRUE(Sessao().Conectado) << ::testing::PrintToString(Textos());
     const TSessao& s = Sessao();
     EXPECT_EQ(menu->windowTitle().toStdString(), "Korvel Lojane Pedix - LOJA 1 - 12.345.678/0001-95");
