@@ -64,7 +64,7 @@ protected:
             " REPEAT('S', 193) || 'N' || REPEAT('S', 806), 2, 2),"
             "('001', '000014', 'OPERA', '0000000014', 'Operador', UPPER(MD5('Opera9')), REPEAT('N', 1000), 1, 2),"
             "('001', '000015', 'NIVEL5', '0000000015', 'Outro', UPPER(MD5('Nivel5')), REPEAT('N', 1000), 5, 2),"
-            "('001', '000016', 'PUBLIC', '0000000016', 'Dono', UPPER(MD5('Dono78')), REPEAT('N', 1000), 2, 2)");
+            "('001', '000016', 'POSTGRES', '0000000016', 'Dono', UPPER(MD5('Dono78')), REPEAT('N', 1000), 2, 2)");
         TSessao& s = Sessao();
         s.FilialAtual = "001";
         s.EmiteDavNaoFiscal = true;
@@ -116,7 +116,7 @@ TEST_F(Configura, WhoMayConfirmTheSettings) {
         {"CHEFE", "", " Chefe da Loja"},
         {"11", "", " Chefe da Loja"},
         {"SUPERV", "", " Supervisora"},
-        {"PUBLIC", "", " Dono"},
+        {"POSTGRES", "", " Dono"}, // the schema owner: the role that owns the tables
         {"BALCAO", "Seu nível de usuário não é administrador\r\nNível cadastrado: Vendedor", ""},
         {"OPERA", "Seu nível de usuário não é administrador\r\nNível cadastrado: Operador", ""},
         {"NIVEL5", "Seu nível de usuário não é administrador\r\nNível cadastrado: Indefinido", ""},
