@@ -256,6 +256,7 @@ CREATE TABLE kv_dom (
     codint   INTEGER,
     codstr   VARCHAR(30),
     desdom   VARCHAR(254),
+    codtab   INTEGER,                   -- sequence of the description within its column (list 163 sorts by it)
     CONSTRAINT ak_dom UNIQUE NULLS NOT DISTINCT (codarq, nomcpo, codchr, codint, codstr)
 );
 

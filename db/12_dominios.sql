@@ -1,6 +1,6 @@
 -- Domain tables of the look-up lists of plain form: a code, a text and (most of them) an active flag.
 -- One row of the table below per domain table, in the sequence of the list numbers; the areas that
--- need more of a domain add its other columns. The signed ones (units, ICMS and ISS rates, which the
+-- need more of a domain list its other columns in "extras". The signed ones (units, ICMS and ISS rates, which the
 -- fiscal files check) also carry CODUID and ASSINA. Tables that other files define are not repeated here
 -- (KV_USU, TD_MUL, TD_ENT, KV_DOM).
 
@@ -12,6 +12,12 @@ DECLARE
     codigo text;
     -- rows the fiscal files check carry their signature and access row
     assinadas text[] := ARRAY['td_med', 'td_icm', 'td_iss'];
+    -- columns some domains carry beyond code, text and flag
+    extras jsonb := jsonb_build_object(
+        -- the reduced rate for final consumers, shown beside the resale rate (list 15)
+        'td_ire', ', redcon VARCHAR(60)',
+        -- divisions and subdivisions (colours and sizes) of the grade lists
+        'td_gra', ', coddiv INTEGER, codsub INTEGER');
 BEGIN
     FOR d IN
         SELECT * FROM (VALUES
@@ -77,16 +83,14 @@ BEGIN
         ) AS t (lista, nome, tabela, texto, ativo, codigo)
     LOOP
         codigo := CASE WHEN d.codigo = 'codtab' THEN 'INTEGER' ELSE 'VARCHAR(10)' END;
-        EXECUTE format('CREATE TABLE %I (%I %s NOT NULL, %I VARCHAR(60)%s%s, CONSTRAINT %I PRIMARY KEY (%I))',
+        EXECUTE format('CREATE TABLE %I (%I %s NOT NULL, %I VARCHAR(60)%s%s%s, CONSTRAINT %I PRIMARY KEY (%I))',
                        d.tabela, d.codigo, codigo, d.texto,
                        CASE WHEN d.ativo IS NULL THEN '' ELSE format(', %I CHAR(1) DEFAULT ''T''', d.ativo) END,
                        CASE WHEN d.tabela = ANY (assinadas) THEN ', coduid INTEGER, assina VARCHAR(4000)' ELSE '' END,
+                       COALESCE(extras ->> d.tabela, ''),
                        'pk_' || CASE WHEN d.tabela LIKE 'td\_%' THEN 'd' ELSE '' END || substr(d.tabela, 4),
                        d.codigo);
         EXECUTE format('COMMENT ON TABLE %I IS %L', d.tabela, 'Lista ' || d.lista || ' ' || d.nome);
     END LOOP;
 END
 $$;
-
--- The reduced rate for final consumers, shown beside the resale rate (list 15).
-ALTER TABLE td_ire ADD COLUMN redcon VARCHAR(60);

@@ -8,12 +8,6 @@
 
 SET search_path = public, dialeto, oracle, pg_catalog;
 
--- Sequence of a domain description within its column (list 163 sorts by it).
-ALTER TABLE kv_dom ADD COLUMN codtab INTEGER;
-
--- Divisions and subdivisions (colours and sizes) of the grade lists.
-ALTER TABLE td_gra ADD COLUMN coddiv INTEGER, ADD COLUMN codsub INTEGER;
-
 CREATE TABLE kv_div (
     coddiv   INTEGER NOT NULL,
     codite   VARCHAR(5) NOT NULL,
