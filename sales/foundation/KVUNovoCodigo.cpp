@@ -195,12 +195,16 @@ private:
         }
 
         const double ultimo = NumeroDoCampo(contador.FieldByName("ULTCOD"));
+        if (criado_) {
+            // The row made in the last try set aside highest + 1 for this program alone; another program
+            // that moved the counter since then took the numbers after it, so this one is still ours.
+            criado_ = false;
+            if (!Ocupado(base_ + 1))
+                return base_ + 1;
+        }
         double candidato = ultimo + 1;
-        if (criado_ && ultimo == base_ + 1)
-            candidato = ultimo; // the row made in the last try already holds highest + 1
-        else if (forma_.Uni && temBase_)
+        if (forma_.Uni && temBase_)
             candidato = std::max(base_, ultimo) + 1; // never behind what another program took
-        criado_ = false;
         if (Ocupado(candidato)) {
             const double maior = Maior();
             if (forma_.Uni) {
