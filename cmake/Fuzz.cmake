@@ -30,11 +30,11 @@ function(korvel_add_fuzz name)
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
         set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
         add_dependencies(korvel_fuzz ${name} ${name}_replay)
-        set_property(GLOBAL APPEND PROPERTY KORVEL_FUZZ_LIST "${CMAKE_BINARY_DIR}/fuzz/${name} ${corpus}")
+        set_property(GLOBAL APPEND PROPERTY KORVEL_FUZZ_LIST "${CMAKE_BINARY_DIR}/fuzz/${name}\t${corpus}")
     endif()
 endfunction()
 
-# One line per target: the program and its seed corpus.
+# One line per target: the program and its seed corpus, apart by a tab.
 function(korvel_write_fuzz_list)
     get_property(lines GLOBAL PROPERTY KORVEL_FUZZ_LIST)
     list(JOIN lines "\n" text)
