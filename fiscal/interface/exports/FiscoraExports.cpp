@@ -1,12 +1,13 @@
 // Exports of the fiscal library: the connection test, the version and the SQL pass-through. Every result is a block of
 // the library's arena, valid until the library is unloaded; there is no release export.
 
+#include "korvel/fiscora.h"
+
 #include "fiscal/interface/KVUConexaoFiscora.h"
 #include "fiscal/interface/KVUConsultaBanco.h"
 #include "fiscal/interface/KVUResultadoFiscora.h"
 #include "fiscal/interface/KVUTestaConexao.h"
 
-#include "platform/rtl/Export.h"
 #include "platform/rtl/ExportText.h"
 #include "shared/log/KVUKorvelLog.h"
 #include "shared/system/KVUFuncoesVersao.h"
@@ -34,15 +35,15 @@ __attribute__((constructor)) void CarregaFiscora() {
 
 extern "C" {
 
-KORVEL_EXPORT const char* TestaConexao(const char* pServidor, const char* pBanco, const char* pTipo,
-                                       const char* pUsuario, const char* pSenha, const char* pRegistra) {
+const char* TestaConexao(const char* pServidor, const char* pBanco, const char* pTipo, const char* pUsuario,
+                         const char* pSenha, const char* pRegistra) {
     return ExecutaExportacao("TestaConexao", "Erro ao testar a conexão:", true, [&] {
         return TestaConexaoBanco(ExportArg(pServidor), ExportArg(pBanco), ExportArg(pTipo), ExportArg(pUsuario),
                                  ExportArg(pSenha), ExportArg(pRegistra));
     });
 }
 
-KORVEL_EXPORT void Versao(char* pBuffer) {
+void Versao(char* pBuffer) {
     const std::string texto =
         ExportResultBytes(ExecutaPassos("Versao", "ERRO [Versao]", false, [] { return ObtemVersaoFiscora(); }));
     if (pBuffer == nullptr)
@@ -53,31 +54,29 @@ KORVEL_EXPORT void Versao(char* pBuffer) {
     pBuffer[n] = '\0';
 }
 
-KORVEL_EXPORT const char* getVersaoDll() {
+const char* getVersaoDll() {
     return ExecutaExportacao("getVersaoDll", "ERRO [getVersaoDll]", false, [] { return ObtemVersaoFiscora(); });
 }
 
-KORVEL_EXPORT const char* ConsultarNoBanco(const char* pServidor, const char* pBanco, const char* pTipo,
-                                           const char* pUsuario, const char* pSenha, const char* pArqSQL,
-                                           const char* pArqRetorno, const char* pRegistra) {
+const char* ConsultarNoBanco(const char* pServidor, const char* pBanco, const char* pTipo, const char* pUsuario,
+                             const char* pSenha, const char* pArqSQL, const char* pArqRetorno, const char* pRegistra) {
     return ExecutaExportacao("ConsultarNoBanco", "ERRO: [Consultar no Banco]", true, [&] {
         return ConsultarNoBanco(ExportArg(pServidor), ExportArg(pBanco), ExportArg(pTipo), ExportArg(pUsuario),
                                 ExportArg(pSenha), ExportArg(pArqSQL), ExportArg(pArqRetorno), ExportArg(pRegistra));
     });
 }
 
-KORVEL_EXPORT const char* ExecutarNoBanco(const char* pServidor, const char* pBanco, const char* pTipo,
-                                          const char* pUsuario, const char* pSenha, const char* pTipoExecucao,
-                                          const char* pArqSQL, const char* pRegistra) {
+const char* ExecutarNoBanco(const char* pServidor, const char* pBanco, const char* pTipo, const char* pUsuario,
+                            const char* pSenha, const char* pTipoExecucao, const char* pArqSQL, const char* pRegistra) {
     return ExecutaExportacao("ExecutarNoBanco", "ERRO: [Executar no Banco]", true, [&] {
         return ExecutarNoBanco(ExportArg(pServidor), ExportArg(pBanco), ExportArg(pTipo), ExportArg(pUsuario),
                                ExportArg(pSenha), ExportArg(pTipoExecucao), ExportArg(pArqSQL), ExportArg(pRegistra));
     });
 }
 
-KORVEL_EXPORT const char* ConsultarNoBancoAssinc(const char* pServidor, const char* pBanco, const char* pTipo,
-                                                 const char* pUsuario, const char* pSenha, const char* pArqSQL,
-                                                 const char* pPathRetorno, const char* pRegistra) {
+const char* ConsultarNoBancoAssinc(const char* pServidor, const char* pBanco, const char* pTipo, const char* pUsuario,
+                                   const char* pSenha, const char* pArqSQL, const char* pPathRetorno,
+                                   const char* pRegistra) {
     return ExecutaExportacao("ConsultarNoBancoAssinc", "ERRO: [Consultar no Banco Assinc]", false, [&] {
         return ConsultarNoBancoAssinc(ExportArg(pServidor), ExportArg(pBanco), ExportArg(pTipo), ExportArg(pUsuario),
                                       ExportArg(pSenha), ExportArg(pArqSQL), ExportArg(pPathRetorno),

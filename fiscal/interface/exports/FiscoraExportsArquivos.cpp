@@ -1,14 +1,14 @@
 // Exports of the fiscal library over files: MP-Bem kits, NF-e status through the emitter's exchange
 // folder, and Base64 files. None of them uses the library connection.
 
+#include "korvel/fiscora.h"
+
 #include "fiscal/interface/KVUCarregaMPBem.h"
 #include "fiscal/interface/KVUResultadoFiscora.h"
 #include "fiscal/interface/KVUStatusNFe.h"
 
-#include "platform/rtl/Export.h"
 #include "platform/rtl/ExportText.h"
 
-#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -21,17 +21,16 @@ constexpr std::size_t TamanhoMensagemNFe = 255;
 
 extern "C" {
 
-KORVEL_EXPORT const char* CarregaMPBem(const char* pArquivo, const char* pPastaRetorno, const char* pServidor,
-                                       const char* pBanco, const char* pTipo, const char* pUsuario,
-                                       const char* pSenha) {
+const char* CarregaMPBem(const char* pArquivo, const char* pPastaRetorno, const char* pServidor, const char* pBanco,
+                         const char* pTipo, const char* pUsuario, const char* pSenha) {
     return ExecutaExportacao("CarregaMPBem", "ERRO: [CarregaMPBem]", false, [&] {
         return CarregaMPBemArquivo(ExportArg(pArquivo), ExportArg(pPastaRetorno), ExportArg(pServidor),
                                    ExportArg(pBanco), ExportArg(pTipo), ExportArg(pUsuario), ExportArg(pSenha));
     });
 }
 
-KORVEL_EXPORT const char* ConsultarStatusNFe(const char* pPasta, const char* pCnpj, const char* pSerie,
-                                             const char* pNumero, std::int32_t* pStatus, char* pMensagem) {
+const char* ConsultarStatusNFe(const char* pPasta, const char* pCnpj, const char* pSerie, const char* pNumero,
+                               int* pStatus, char* pMensagem) {
     return ExecutaExportacao("ConsultarStatusNFe", "ERRO [Consultar Status NF-e]", false, [&] {
         const TRespostaStatusNFe r =
             ConsultaStatusNFe(ExportArg(pPasta), ExportArg(pCnpj), ExportArg(pSerie), ExportArg(pNumero));
@@ -49,22 +48,20 @@ KORVEL_EXPORT const char* ConsultarStatusNFe(const char* pPasta, const char* pCn
     });
 }
 
-KORVEL_EXPORT const char* EncodeFileBase64(const char* pEntrada, const char* pCompacta, const char* pSaida) {
-    return ExecutaExportacao("EncodeFileBase64", "ERRO [Encode File Base64] ao realizar codificação do arquivo:",
-                             false, [&] {
-                                 CodificaArquivoParaBase64(ExportArg(pEntrada), ExportArg(pCompacta),
-                                                           ExportArg(pSaida));
-                                 return std::string();
-                             });
+const char* EncodeFileBase64(const char* pEntrada, const char* pCompacta, const char* pSaida) {
+    return ExecutaExportacao(
+        "EncodeFileBase64", "ERRO [Encode File Base64] ao realizar codificação do arquivo:", false, [&] {
+            CodificaArquivoParaBase64(ExportArg(pEntrada), ExportArg(pCompacta), ExportArg(pSaida));
+            return std::string();
+        });
 }
 
-KORVEL_EXPORT const char* DecodeFileBase64(const char* pBase64, const char* pDescompacta, const char* pSaida) {
-    return ExecutaExportacao("DecodeFileBase64", "ERRO [Decode File Base64] ao realizar decodificação do arquivo:",
-                             false, [&] {
-                                 DecodificaBase64ParaArquivo(ExportArg(pBase64), ExportArg(pDescompacta),
-                                                             ExportArg(pSaida));
-                                 return std::string();
-                             });
+const char* DecodeFileBase64(const char* pBase64, const char* pDescompacta, const char* pSaida) {
+    return ExecutaExportacao(
+        "DecodeFileBase64", "ERRO [Decode File Base64] ao realizar decodificação do arquivo:", false, [&] {
+            DecodificaBase64ParaArquivo(ExportArg(pBase64), ExportArg(pDescompacta), ExportArg(pSaida));
+            return std::string();
+        });
 }
 
 } // extern "C"

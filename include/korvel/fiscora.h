@@ -1,0 +1,70 @@
+/* Fiscora: fiscal library (libfiscora.so), loaded by the checkout program.
+ *
+ * Texts: every char argument and result is an 8-bit text in Windows-1252, ended by a zero byte; a null
+ * argument reads as an empty text. Integers are 32-bit. Flags are texts, "T" for true.
+ *
+ * Results: every const char* result is a new block of the library's own heap. The library never frees
+ * it and has no release function: it stays valid until the library is unloaded, and the caller must not
+ * free it. No failure leaves a function: a failure is the result text, beginning with "ERRO" and the
+ * operation's name in square brackets ("Erro ao " for TestaConexao).
+ *
+ * Database arguments: most functions take the same five texts first: server, database, server kind
+ * ("PG" or "PostgreSQL"), user and password. Each call opens its own connection and
+ * closes it before it returns; two calls that connect must not run at the same time.
+ */
+#ifndef KORVEL_FISCORA_H
+#define KORVEL_FISCORA_H
+
+#if defined(__GNUC__)
+#define FISCORA_API __attribute__((visibility("default")))
+#else
+#define FISCORA_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Every export is declared here; the library exports only what this header declares. */
+
+/* Connection test and version. Versao writes the version text (at most 23 characters) and its zero byte
+ * into the caller's buffer, which must hold 24 bytes; getVersaoDll answers the same text. */
+FISCORA_API const char* TestaConexao(const char* pServidor, const char* pBanco, const char* pTipo,
+                                     const char* pUsuario, const char* pSenha, const char* pRegistra);
+FISCORA_API void Versao(char* pBuffer);
+FISCORA_API const char* getVersaoDll(void);
+
+/* SQL script files run on the back-office database for the caller; the queries write their answers as
+ * XML files. ConsultarNoBancoAssinc answers at once and goes on on a worker thread with a connection of
+ * its own. */
+FISCORA_API const char* ConsultarNoBanco(const char* pServidor, const char* pBanco, const char* pTipo,
+                                         const char* pUsuario, const char* pSenha, const char* pArqSQL,
+                                         const char* pArqRetorno, const char* pRegistra);
+FISCORA_API const char* ExecutarNoBanco(const char* pServidor, const char* pBanco, const char* pTipo,
+                                        const char* pUsuario, const char* pSenha, const char* pTipoExecucao,
+                                        const char* pArqSQL, const char* pRegistra);
+FISCORA_API const char* ConsultarNoBancoAssinc(const char* pServidor, const char* pBanco, const char* pTipo,
+                                               const char* pUsuario, const char* pSenha, const char* pArqSQL,
+                                               const char* pPathRetorno, const char* pRegistra);
+
+/* MP-Bem kits of an input file; the database arguments come after the two files. */
+FISCORA_API const char* CarregaMPBem(const char* pArquivo, const char* pPastaRetorno, const char* pServidor,
+                                     const char* pBanco, const char* pTipo, const char* pUsuario,
+                                     const char* pSenha);
+
+/* NF-e status through the emitter's exchange folder: on "OK" the status code goes to *pStatus and the
+ * message (at most 255 bytes and its zero byte: a buffer of 256) to pMensagem. May block for about three
+ * minutes. */
+FISCORA_API const char* ConsultarStatusNFe(const char* pPasta, const char* pCnpj, const char* pSerie,
+                                           const char* pNumero, int* pStatus, char* pMensagem);
+
+/* Base64: a file to a file of its Base64 text (zipped first when pCompacta is "T"), and a Base64 text
+ * back to a file. */
+FISCORA_API const char* EncodeFileBase64(const char* pEntrada, const char* pCompacta, const char* pSaida);
+FISCORA_API const char* DecodeFileBase64(const char* pBase64, const char* pDescompacta, const char* pSaida);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* KORVEL_FISCORA_H */
