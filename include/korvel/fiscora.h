@@ -29,8 +29,8 @@ extern "C" {
 
 /* Connection test and version. Versao writes the version text (at most 23 characters) and its zero byte
  * into the caller's buffer, which must hold 24 bytes; getVersaoDll answers the same text. */
-FISCORA_API const char* TestaConexao(const char* pServidor, const char* pBanco, const char* pTipo,
-                                     const char* pUsuario, const char* pSenha, const char* pRegistra);
+FISCORA_API const char* TestaConexao(const char* pServidor, const char* pBanco, const char* pTipo, const char* pUsuario,
+                                     const char* pSenha, const char* pRegistra);
 FISCORA_API void Versao(char* pBuffer);
 FISCORA_API const char* getVersaoDll(void);
 
@@ -49,8 +49,7 @@ FISCORA_API const char* ConsultarNoBancoAssinc(const char* pServidor, const char
 
 /* MP-Bem kits of an input file; the database arguments come after the two files. */
 FISCORA_API const char* CarregaMPBem(const char* pArquivo, const char* pPastaRetorno, const char* pServidor,
-                                     const char* pBanco, const char* pTipo, const char* pUsuario,
-                                     const char* pSenha);
+                                     const char* pBanco, const char* pTipo, const char* pUsuario, const char* pSenha);
 
 /* NF-e status through the emitter's exchange folder: on "OK" the status code goes to *pStatus and the
  * message (at most 255 bytes and its zero byte: a buffer of 256) to pMensagem. May block for about three

@@ -1,5 +1,7 @@
 // Exports of the fiscal-printer library: 8-bit texts in, codes out, every failure kept inside.
 
+#include "printer/exports/CupomatCabecalho.h"
+
 #include "printer/CupomatEstado.h"
 #include "printer/CupomatPassos.h"
 #include "printer/CupomatPorta.h"
@@ -7,25 +9,11 @@
 
 #include "shared/system/KVUFuncoesVersao.h"
 
-#include "platform/rtl/Export.h"
 #include "platform/rtl/ExportText.h"
 
 #include <exception>
 
 KORVEL_VERSAO_ARQUIVO(KORVEL_VERSION_MAJOR, KORVEL_VERSION_MINOR, KORVEL_VERSION_PATCH, 0);
-
-// The C++ routines carry the exports' names, so the exports take their symbol names through
-// assembler labels.
-extern "C" {
-KORVEL_EXPORT int ExportDefineModelo(const char*, const char*, int) __asm__("Korvel_DefineModelo");
-KORVEL_EXPORT int ExportAbrePortaSerial() __asm__("Korvel_FI_AbrePortaSerial");
-KORVEL_EXPORT int ExportFechaPortaSerial() __asm__("Korvel_FI_FechaPortaSerial");
-KORVEL_EXPORT int ExportDefineVelocidade(int) __asm__("Korvel_FI_DefineVelocidade");
-KORVEL_EXPORT int ExportPathDll(const char*) __asm__("Korvel_FI_PathDll");
-KORVEL_EXPORT int ExportRetornoImpressora(int*, char*) __asm__("Korvel_RetornoImpressora");
-KORVEL_EXPORT int ExportVersaoDll(char*) __asm__("Korvel_FI_VersaoDll");
-KORVEL_EXPORT int ExportVersao(char*) __asm__("Korvel_Versao");
-}
 
 namespace {
 
@@ -45,35 +33,35 @@ __attribute__((destructor)) void DescarregaCupomat() {
 
 } // namespace
 
-int ExportDefineModelo(const char* pModelo, const char* pPorta, int pTimeOut) {
+int cupomat::Korvel_DefineModelo(const char* pModelo, const char* pPorta, int pTimeOut) {
     return Exporta("Korvel_DefineModelo", 0,
-                   [&] { return Korvel_DefineModelo(ExportArg(pModelo), ExportArg(pPorta), pTimeOut); });
+                   [&] { return ::Korvel_DefineModelo(ExportArg(pModelo), ExportArg(pPorta), pTimeOut); });
 }
 
-int ExportAbrePortaSerial() {
-    return Exporta("Korvel_FI_AbrePortaSerial", -5, [] { return Korvel_FI_AbrePortaSerial(); });
+int cupomat::Korvel_FI_AbrePortaSerial() {
+    return Exporta("Korvel_FI_AbrePortaSerial", -5, [] { return ::Korvel_FI_AbrePortaSerial(); });
 }
 
-int ExportFechaPortaSerial() {
-    return Exporta("Korvel_FI_FechaPortaSerial", -9, [] { return Korvel_FI_FechaPortaSerial(); });
+int cupomat::Korvel_FI_FechaPortaSerial() {
+    return Exporta("Korvel_FI_FechaPortaSerial", -9, [] { return ::Korvel_FI_FechaPortaSerial(); });
 }
 
-int ExportDefineVelocidade(int pVelocidade) {
-    return Exporta("Korvel_FI_DefineVelocidade", 0, [&] { return Korvel_FI_DefineVelocidade(pVelocidade); });
+int cupomat::Korvel_FI_DefineVelocidade(int pVelocidade) {
+    return Exporta("Korvel_FI_DefineVelocidade", 0, [&] { return ::Korvel_FI_DefineVelocidade(pVelocidade); });
 }
 
-int ExportPathDll(const char* pPasta) {
-    return Exporta("PathDll", 0, [&] { return Korvel_FI_PathDll(ExportArg(pPasta)); });
+int cupomat::Korvel_FI_PathDll(const char* pPasta) {
+    return Exporta("PathDll", 0, [&] { return ::Korvel_FI_PathDll(ExportArg(pPasta)); });
 }
 
-int ExportRetornoImpressora(int* pCodigo, char* pMensagem) {
-    return Exporta("Korvel_RetornoImpressora", 0, [&] { return Korvel_RetornoImpressora(pCodigo, pMensagem); });
+int cupomat::Korvel_RetornoImpressora(int* pCodigo, char* pMensagem) {
+    return Exporta("Korvel_RetornoImpressora", 0, [&] { return ::Korvel_RetornoImpressora(pCodigo, pMensagem); });
 }
 
-int ExportVersaoDll(char* pVersao) {
-    return Exporta("Korvel_FI_VersaoDll", 0, [&] { return Korvel_FI_VersaoDll(pVersao); });
+int cupomat::Korvel_FI_VersaoDll(char* pVersao) {
+    return Exporta("Korvel_FI_VersaoDll", 0, [&] { return ::Korvel_FI_VersaoDll(pVersao); });
 }
 
-int ExportVersao(char* pVersao) {
-    return Exporta("Korvel_Versao", 0, [&] { return Korvel_Versao(pVersao); });
+int cupomat::Korvel_Versao(char* pVersao) {
+    return Exporta("Korvel_Versao", 0, [&] { return ::Korvel_Versao(pVersao); });
 }

@@ -124,7 +124,7 @@ TEST(CupomatConfiguracao, SettingsFileAndItsDefaults) {
     }
 }
 
-TEST(CupomatLarguras, AnswersAreCutToTheDocumentedWidthAndTheReadmeRepeatsTheTable) {
+TEST(CupomatLarguras, AnswersAreCutToTheDocumentedWidthAndTheReadmeAndHeaderRepeatTheTable) {
     char buffer[256];
     std::memset(buffer, 'x', sizeof buffer);
     CopiaResposta(buffer, std::string(250, 'a'), "Korvel_RetornoImpressora", "mensagem");
@@ -146,6 +146,16 @@ TEST(CupomatLarguras, AnswersAreCutToTheDocumentedWidthAndTheReadmeRepeatsTheTab
     for (const auto& l : TabelaLarguras())
         table.push_back(std::string(l.Export) + " " + std::string(l.Argumento) + " " + std::to_string(l.Largura));
     EXPECT_EQ(documented, table);
+
+    std::ifstream header(KORVEL_SOURCE_DIR "/include/korvel/cupomat.h");
+    const std::regex comment(R"(^ \*   (Korvel_\w+) +(\w+) +(\d+)$)");
+    std::vector<std::string> declared;
+    while (std::getline(header, line)) {
+        std::smatch m;
+        if (std::regex_match(line, m, comment))
+            declared.push_back(m[1].str() + " " + m[2].str() + " " + m[3].str());
+    }
+    EXPECT_EQ(declared, table);
 }
 
 } // namespace
