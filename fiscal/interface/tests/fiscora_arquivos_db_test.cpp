@@ -260,15 +260,18 @@ TEST_F(FiscoraStatusNFe, FolderAndNamePartsAreChecked) {
     EXPECT_EQ(Consultar(Cnpj, "1", Pasta.Path() + "nao_existe/"),
               "ERRO [Consultar Status NF-e]: diretório de NF-e não existe!");
     EXPECT_TRUE(Intocados());
-    const fs::path pai = fs::path(Pasta.Path()).parent_path().parent_path();
-    const int antes = Entradas(pai);
+    // The folder inside a private one, so that nothing else writes beside it.
+    TTempDirectory fora{"kvnfefora"};
+    const std::string pasta = fora.Path() + "nfe/";
+    fs::create_directories(pasta);
     for (const auto& [cnpj, serie] : {std::pair<std::string, std::string>{"12.345.678/0001-90", "1"},
                                       std::pair<std::string, std::string>{Cnpj, "../1"}}) {
-        EXPECT_EQ(Consultar(cnpj, serie), "ERRO [Consultar Status NF-e]: CNPJ, série ou número da NF-e inválido.");
+        EXPECT_EQ(Consultar(cnpj, serie, pasta),
+                  "ERRO [Consultar Status NF-e]: CNPJ, série ou número da NF-e inválido.");
         EXPECT_TRUE(Intocados());
     }
-    EXPECT_EQ(Entradas(Pasta.Path()), 0);
-    EXPECT_EQ(Entradas(pai), antes);
+    EXPECT_EQ(Entradas(pasta), 0);
+    EXPECT_EQ(Entradas(fora.Path()), 1);
 }
 
 // ---- Base64 files
