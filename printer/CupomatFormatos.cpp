@@ -51,3 +51,8 @@ int LeNumeroInteiro(const std::string& pTexto) {
         throw EConvertError(Format("'%s' não é um número inteiro válido", pTexto));
     return valor;
 }
+
+Currency LeValorDecimal(const std::string& pTexto) {
+    Currency valor;
+    return TryStrToCurr(Trim(pTexto), valor) ? valor : Currency();
+}

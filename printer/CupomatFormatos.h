@@ -22,3 +22,5 @@ Currency LeNumeroEscalado(const std::string& pTexto, int pDivisor, bool pZeroQua
 // A plain decimal text ("12,5") or integer text read as it stands; raises when unreadable.
 Currency LeNumeroDecimal(const std::string& pTexto);
 int LeNumeroInteiro(const std::string& pTexto);
+// A plain decimal text; 0 when unreadable.
+Currency LeValorDecimal(const std::string& pTexto);

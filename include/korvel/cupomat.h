@@ -85,6 +85,39 @@ CUPOMAT_API int Korvel_FI_InfoRodapeCupom(const char* pTexto1, const char* pText
                                           const char* pTexto16, const char* pTexto17, const char* pTexto18,
                                           const char* pTexto19, const char* pTexto20, const char* pTexto21);
 
+/* Non-fiscal documents, the fiscal day, fiscal-memory readings and the MFD and PAF-ECF files. */
+CUPOMAT_API int Korvel_FI_AbreComprovanteNaoFiscalVinculado(const char* p1, const char* p2, const char* p3);
+CUPOMAT_API int Korvel_FI_AbreComprovanteNaoFiscalVinculadoMFD(const char* p1, const char* p2, const char* p3, const char* p4, const char* p5, const char* p6);
+CUPOMAT_API int Korvel_FI_UsaComprovanteNaoFiscalVinculado(const char* p1);
+CUPOMAT_API int Korvel_FI_UsaComprovanteNaoFiscalVinculadoTEF(const char* p1);
+CUPOMAT_API int Korvel_FI_FechaComprovanteNaoFiscalVinculado(void);
+CUPOMAT_API int Korvel_FI_EstornoNaoFiscalVinculadoMFD(const char* p1, const char* p2, const char* p3);
+CUPOMAT_API int Korvel_FI_SegundaViaNaoFiscalVinculadoMFD(void);
+CUPOMAT_API int Korvel_FI_AbreRelatorioGerencialMFD(const char* p1);
+CUPOMAT_API int Korvel_FI_RelatorioGerencial(const char* p1);
+CUPOMAT_API int Korvel_FI_FechaRelatorioGerencial(void);
+CUPOMAT_API int Korvel_FI_RecebimentoNaoFiscal(const char* p1, const char* p2, const char* p3);
+CUPOMAT_API int Korvel_FI_Sangria(const char* p1);
+CUPOMAT_API int Korvel_FI_Suprimento(const char* p1, const char* p2);
+CUPOMAT_API int Korvel_FI_AberturaDoDia(const char* p1, const char* p2);
+CUPOMAT_API int Korvel_FI_FechamentoDoDia(void);
+CUPOMAT_API int Korvel_FI_LeituraX(void);
+CUPOMAT_API int Korvel_FI_ReducaoZ(const char* p1, const char* p2);
+CUPOMAT_API int Korvel_FI_ReducaoZImpAntiga(const char* p1, const char* p2);
+CUPOMAT_API int Korvel_FI_LeituraMemoriaFiscalData(const char* p1, const char* p2);
+CUPOMAT_API int Korvel_FI_LeituraMemoriaFiscalDataMFD(const char* p1, const char* p2, const char* p3);
+CUPOMAT_API int Korvel_FI_LeituraMemoriaFiscalReducao(const char* p1, const char* p2);
+CUPOMAT_API int Korvel_FI_LeituraMemoriaFiscalReducaoMFD(const char* p1, const char* p2, const char* p3);
+CUPOMAT_API int Korvel_FI_LeituraMemoriaFiscalSerialData(const char* p1, const char* p2);
+CUPOMAT_API int Korvel_FI_LeituraMemoriaFiscalSerialDataMFD(const char* p1, const char* p2, const char* p3);
+CUPOMAT_API int Korvel_FI_LeituraMemoriaFiscalSerialReducao(const char* p1, const char* p2);
+CUPOMAT_API int Korvel_FI_LeituraMemoriaFiscalSerialReducaoMFD(const char* p1, const char* p2, const char* p3);
+CUPOMAT_API int Korvel_FI_DownloadMFD(const char* p1, const char* p2, const char* p3, const char* p4, const char* p5);
+CUPOMAT_API int Korvel_FI_ArquivoMF(const char* p1, const char* p2, const char* p3);
+CUPOMAT_API int Korvel_FI_ArquivoMFD(const char* p1, const char* p2, const char* p3, const char* p4, const char* p5, int p6);
+CUPOMAT_API int Korvel_FI_FormatoDadosMFD(const char* p1, const char* p2, const char* p3, const char* p4, const char* p5, const char* p6, const char* p7);
+CUPOMAT_API int Korvel_GeraRegistrosTipoE(const char* p1, const char* p2, const char* p3, const char* p4);
+
 #ifdef __cplusplus
 }
 #endif

@@ -221,3 +221,189 @@ const TFiscalPrinterPaymentMethod* TFiscalPrinter::AchaFPGDescricao(const std::s
     }
     return nullptr;
 }
+
+void TFiscalPrinter::AbreCupomVinculado(const std::string& coo, const std::string& codFormaPagto, Currency valor) {
+    Run("AbreCupomVinculado", [&] { Open().AbreCupomVinculado(coo, codFormaPagto, valor); });
+}
+
+void TFiscalPrinter::LinhaCupomVinculado(const std::string& linha) {
+    Run("LinhaCupomVinculado", [&] { Open().LinhaCupomVinculado(linha); });
+}
+
+void TFiscalPrinter::LinhaRelatorioGerencial(const std::string& linha, int indiceBMP) {
+    Run("LinhaRelatorioGerencial", [&] { Open().LinhaRelatorioGerencial(linha, indiceBMP); });
+}
+
+void TFiscalPrinter::FechaRelatorio() {
+    Run("FechaRelatorio", [&] { Open().FechaRelatorio(); });
+}
+
+void TFiscalPrinter::CancelaNaoFiscal() {
+    Run("CancelaNaoFiscal", [&] { Open().CancelaNaoFiscal(); });
+}
+
+void TFiscalPrinter::SegundaViaNaoFiscalMFD() {
+    Run("SegundaViaNaoFiscalMFD", [&] { Open().SegundaViaNaoFiscalMFD(); });
+}
+
+std::string TFiscalPrinter::NumCupom() {
+    return Run("NumCupom", [&] { return Open().NumCupom(); });
+}
+
+void TFiscalPrinter::AbreRelatorioGerencial(int indice) {
+    Run("AbreRelatorioGerencial", [&] { Open().AbreRelatorioGerencial(indice); });
+}
+
+void TFiscalPrinter::RelatorioGerencial(const std::vector<std::string>& relatorio, int vias, int indice) {
+    for (int via = 0; via < vias; ++via) {
+        AbreRelatorioGerencial(indice);
+        for (const auto& linha : relatorio)
+            LinhaRelatorioGerencial(linha);
+        FechaRelatorio();
+    }
+}
+
+void TFiscalPrinter::NaoFiscalCompleto(const std::string& codCNF, Currency valor, const std::string& codFormaPagto,
+                                       const std::string& observacao, int indiceBMP) {
+    Run("NaoFiscalCompleto", [&] { Open().NaoFiscalCompleto(codCNF, valor, codFormaPagto, observacao, indiceBMP); });
+}
+
+void TFiscalPrinter::Sangria(Currency valor, const std::string& observacao, const std::string& descricaoCNF,
+                             const std::string& descricaoFPG) {
+    Run("Sangria", [&] { Open().Sangria(valor, observacao, descricaoCNF, descricaoFPG); });
+}
+
+void TFiscalPrinter::Suprimento(Currency valor, const std::string& observacao, const std::string& descricaoCNF,
+                                const std::string& descricaoFPG) {
+    Run("Suprimento", [&] { Open().Suprimento(valor, observacao, descricaoCNF, descricaoFPG); });
+}
+
+void TFiscalPrinter::LeituraX() {
+    Run("LeituraX", [&] { Open().LeituraX(); });
+}
+
+void TFiscalPrinter::ReducaoZ(TDateTime dataHora) {
+    Run("ReducaoZ", [&] { Open().ReducaoZ(dataHora); });
+}
+
+namespace {
+
+TFiscalPrinterRange Datas(TDateTime inicial, TDateTime final_) {
+    TFiscalPrinterRange faixa;
+    faixa.Tipo = rgDatas;
+    faixa.DataInicial = inicial;
+    faixa.DataFinal = final_;
+    return faixa;
+}
+
+TFiscalPrinterRange Reducoes(int inicial, int final_) {
+    TFiscalPrinterRange faixa;
+    faixa.Tipo = rgCRZ;
+    faixa.Inicial = inicial;
+    faixa.Final = final_;
+    return faixa;
+}
+
+} // namespace
+
+void TFiscalPrinter::LeituraMemoriaFiscal(TDateTime dataInicial, TDateTime dataFinal, bool simplificada) {
+    Run("LeituraMemoriaFiscal",
+        [&] { Open().LeituraMemoriaFiscal(Datas(dataInicial, dataFinal), simplificada, std::string()); });
+}
+
+void TFiscalPrinter::LeituraMemoriaFiscal(int reducaoInicial, int reducaoFinal, bool simplificada) {
+    Run("LeituraMemoriaFiscal",
+        [&] { Open().LeituraMemoriaFiscal(Reducoes(reducaoInicial, reducaoFinal), simplificada, std::string()); });
+}
+
+void TFiscalPrinter::LeituraMemoriaFiscalSerial(TDateTime dataInicial, TDateTime dataFinal, const std::string& arquivo,
+                                                bool simplificada) {
+    Run("LeituraMemoriaFiscalSerial",
+        [&] { Open().LeituraMemoriaFiscal(Datas(dataInicial, dataFinal), simplificada, arquivo); });
+}
+
+void TFiscalPrinter::LeituraMemoriaFiscalSerial(int reducaoInicial, int reducaoFinal, const std::string& arquivo,
+                                                bool simplificada) {
+    Run("LeituraMemoriaFiscalSerial",
+        [&] { Open().LeituraMemoriaFiscal(Reducoes(reducaoInicial, reducaoFinal), simplificada, arquivo); });
+}
+
+namespace {
+
+TFiscalPrinterRange Contadores(TFiscalPrinterRangeKind tipo, int inicial, int final_) {
+    TFiscalPrinterRange faixa;
+    faixa.Tipo = tipo;
+    faixa.Inicial = inicial;
+    faixa.Final = final_;
+    return faixa;
+}
+
+} // namespace
+
+bool TFiscalPrinter::TestaSeE_MFD() {
+    return Run("TestaSeE_MFD", [&] { return Open().TestaSeE_MFD(); });
+}
+
+std::string TFiscalPrinter::NumCRZ() {
+    return Run("NumCRZ", [&] { return Open().NumCRZ(); });
+}
+
+std::string TFiscalPrinter::DadosUltimaReducaoZ() {
+    return Run("DadosUltimaReducaoZ", [&] { return Open().DadosUltimaReducaoZ(); });
+}
+
+void TFiscalPrinter::ArquivoMFD_Binario_DLL(const std::string& arquivo) {
+    Run("ArquivoMFD_Binario_DLL", [&] { Open().GeraArquivo(arqMFDBinario, nullptr, arquivo, finMFD); });
+}
+
+void TFiscalPrinter::ArquivoMFD_Binario_DLL(const std::string& arquivo, TDateTime dataInicial, TDateTime dataFinal) {
+    const auto faixa = Datas(dataInicial, dataFinal);
+    Run("ArquivoMFD_Binario_DLL", [&] { Open().GeraArquivo(arqMFDBinario, &faixa, arquivo, finMFD); });
+}
+
+void TFiscalPrinter::ArquivoMFD_Binario_DLL(const std::string& arquivo, int cooInicial, int cooFinal) {
+    const auto faixa = Contadores(rgCOO, cooInicial, cooFinal);
+    Run("ArquivoMFD_Binario_DLL", [&] { Open().GeraArquivo(arqMFDBinario, &faixa, arquivo, finMFD); });
+}
+
+void TFiscalPrinter::ArquivoMF_Binario_DLL(const std::string& arquivo) {
+    Run("ArquivoMF_Binario_DLL", [&] { Open().GeraArquivo(arqMFBinario, nullptr, arquivo, finMF); });
+}
+
+void TFiscalPrinter::ArquivoMFD_DLL(TDateTime dataInicial, TDateTime dataFinal, const std::string& arquivo,
+                                    TFiscalPrinterDocuments, TFiscalPrinterFinality finalidade) {
+    const auto faixa = Datas(dataInicial, dataFinal);
+    Run("ArquivoMFD_DLL", [&] { Open().GeraArquivo(arqMFDTexto, &faixa, arquivo, finalidade); });
+}
+
+void TFiscalPrinter::ArquivoMFD_DLL(int contInicial, int contFinal, const std::string& arquivo, TFiscalPrinterDocuments,
+                                    TFiscalPrinterFinality finalidade, TFiscalPrinterCounter tipoContador) {
+    const auto faixa = Contadores(tipoContador == tpcCRZ ? rgCRZ : rgCOO, contInicial, contFinal);
+    Run("ArquivoMFD_DLL", [&] { Open().GeraArquivo(arqMFDTexto, &faixa, arquivo, finalidade); });
+}
+
+void TFiscalPrinter::EspelhoMFD_DLL(TDateTime dataInicial, TDateTime dataFinal, const std::string& arquivo,
+                                    TFiscalPrinterDocuments) {
+    const auto faixa = Datas(dataInicial, dataFinal);
+    Run("EspelhoMFD_DLL", [&] { Open().GeraArquivo(arqEspelhoMFD, &faixa, arquivo, finMFD); });
+}
+
+void TFiscalPrinter::EspelhoMFD_DLL(int cooInicial, int cooFinal, const std::string& arquivo, TFiscalPrinterDocuments) {
+    const auto faixa = Contadores(rgCOO, cooInicial, cooFinal);
+    Run("EspelhoMFD_DLL", [&] { Open().GeraArquivo(arqEspelhoMFD, &faixa, arquivo, finMFD); });
+}
+
+void TFiscalPrinter::PafMF_LMFC_Cotepe1704(TDateTime dataInicial, TDateTime dataFinal, const std::string& arquivo) {
+    const auto faixa = Datas(dataInicial, dataFinal);
+    Run("PafMF_LMFC_Cotepe1704", [&] { Open().GeraArquivo(arqCotepeMF, &faixa, arquivo, finMF); });
+}
+
+void TFiscalPrinter::PafMF_LMFC_Cotepe1704(int crzInicial, int crzFinal, const std::string& arquivo) {
+    const auto faixa = Contadores(rgCRZ, crzInicial, crzFinal);
+    Run("PafMF_LMFC_Cotepe1704", [&] { Open().GeraArquivo(arqCotepeMF, &faixa, arquivo, finMF); });
+}
+
+void TFiscalPrinter::PafMF_MFD_Cotepe1704(int cooInicial, int cooFinal, const std::string& arquivo) {
+    const auto faixa = Contadores(rgCOO, cooInicial, cooFinal);
+    Run("PafMF_MFD_Cotepe1704", [&] { Open().GeraArquivo(arqCotepeMFD, &faixa, arquivo, finMFD); });
+}

@@ -65,6 +65,55 @@ public:
     const TFiscalPrinterPaymentMethod* AchaFPGDescricao(const std::string& descricao, bool buscaExata = false,
                                                         bool ignorarCase = true, bool ignorarAcentos = false);
 
+    // Non-fiscal documents.
+    void AbreCupomVinculado(const std::string& coo, const std::string& codFormaPagto, Currency valor);
+    void LinhaCupomVinculado(const std::string& linha);
+    void LinhaRelatorioGerencial(const std::string& linha, int indiceBMP = 0);
+    void FechaRelatorio();
+    void CancelaNaoFiscal();
+    void SegundaViaNaoFiscalMFD();
+    std::string NumCupom();
+    void AbreRelatorioGerencial(int indice = 0);
+    // A whole report: opened, its lines, closed; once per copy.
+    void RelatorioGerencial(const std::vector<std::string>& relatorio, int vias = 1, int indice = 0);
+    void NaoFiscalCompleto(const std::string& codCNF, Currency valor, const std::string& codFormaPagto,
+                           const std::string& observacao = "", int indiceBMP = 0);
+    void Sangria(Currency valor, const std::string& observacao, const std::string& descricaoCNF = "SANGRIA",
+                 const std::string& descricaoFPG = "DINHEIRO");
+    void Suprimento(Currency valor, const std::string& observacao, const std::string& descricaoCNF = "SUPRIMENTO",
+                    const std::string& descricaoFPG = "DINHEIRO");
+
+    // The fiscal day and the fiscal memory.
+    void LeituraX();
+    void ReducaoZ(TDateTime dataHora = TDateTime());
+    void LeituraMemoriaFiscal(TDateTime dataInicial, TDateTime dataFinal, bool simplificada = false);
+    void LeituraMemoriaFiscal(int reducaoInicial, int reducaoFinal, bool simplificada = false);
+    void LeituraMemoriaFiscalSerial(TDateTime dataInicial, TDateTime dataFinal, const std::string& arquivo,
+                                    bool simplificada = false);
+    void LeituraMemoriaFiscalSerial(int reducaoInicial, int reducaoFinal, const std::string& arquivo,
+                                    bool simplificada = false);
+
+    // Downloads and files (the maker's library of PathDLL serves the "_DLL" ones).
+    bool TestaSeE_MFD();
+    std::string NumCRZ();
+    std::string DadosUltimaReducaoZ();
+    void ArquivoMFD_Binario_DLL(const std::string& arquivo);
+    void ArquivoMFD_Binario_DLL(const std::string& arquivo, TDateTime dataInicial, TDateTime dataFinal);
+    void ArquivoMFD_Binario_DLL(const std::string& arquivo, int cooInicial, int cooFinal);
+    void ArquivoMF_Binario_DLL(const std::string& arquivo);
+    void ArquivoMFD_DLL(TDateTime dataInicial, TDateTime dataFinal, const std::string& arquivo,
+                        TFiscalPrinterDocuments documentos = docTodos, TFiscalPrinterFinality finalidade = finMFD);
+    void ArquivoMFD_DLL(int contInicial, int contFinal, const std::string& arquivo,
+                        TFiscalPrinterDocuments documentos = docTodos, TFiscalPrinterFinality finalidade = finMFD,
+                        TFiscalPrinterCounter tipoContador = tpcCOO);
+    void EspelhoMFD_DLL(TDateTime dataInicial, TDateTime dataFinal, const std::string& arquivo,
+                        TFiscalPrinterDocuments documentos = docTodos);
+    void EspelhoMFD_DLL(int cooInicial, int cooFinal, const std::string& arquivo,
+                        TFiscalPrinterDocuments documentos = docTodos);
+    void PafMF_LMFC_Cotepe1704(TDateTime dataInicial, TDateTime dataFinal, const std::string& arquivo);
+    void PafMF_LMFC_Cotepe1704(int crzInicial, int crzFinal, const std::string& arquivo);
+    void PafMF_MFD_Cotepe1704(int cooInicial, int cooFinal, const std::string& arquivo);
+
 private:
     TFiscalPrinterDriver& Driver() const;
     // The driver of an open port; raises while the port is closed.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/rtl/Currency.h"
+#include "platform/rtl/TDateTime.h"
 
 #include <string>
 #include <vector>
@@ -73,3 +74,22 @@ struct TFiscalPrinterSale {
     std::string DescontoAcrescimo;     // "D" discount, "A" increase
     int CodDepartamento = -1;          // -1: none
 };
+
+// A range of the fiscal memory or of the MFD: dates, or counters (COO or reduction numbers).
+enum TFiscalPrinterRangeKind { rgDatas, rgCOO, rgCRZ };
+struct TFiscalPrinterRange {
+    TFiscalPrinterRangeKind Tipo = rgDatas;
+    TDateTime DataInicial;
+    TDateTime DataFinal;
+    int Inicial = 0;
+    int Final = 0;
+};
+
+// What a text download of the MFD is made for.
+enum TFiscalPrinterFinality { finMF, finMFD, finTDM, finRZ, finRFD };
+// Counters of a range of the MFD.
+enum TFiscalPrinterCounter { tpcCOO, tpcCRZ };
+// Document kinds of a download; every download here takes them all.
+enum TFiscalPrinterDocuments { docTodos };
+// The files the printer writes from its memories.
+enum TFiscalPrinterFileKind { arqMFDBinario, arqMFBinario, arqMFDTexto, arqEspelhoMFD, arqCotepeMF, arqCotepeMFD };

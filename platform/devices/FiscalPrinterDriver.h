@@ -51,6 +51,42 @@ public:
     virtual void FechaCupom(const std::string& observacao) = 0;
     virtual std::vector<TFiscalPrinterRate> LeAliquotas() = 0;
     virtual std::vector<TFiscalPrinterPaymentMethod> LeFormasPagamento() = 0;
+    // Non-fiscal documents: a linked voucher of a coupon's payment, managerial reports, receipts
+    // on a non-fiscal totaliser, withdrawal and supply.
+    virtual void AbreCupomVinculado(const std::string& coo, const std::string& codFormaPagto, Currency valor) = 0;
+    virtual void LinhaCupomVinculado(const std::string& linha) = 0;
+    virtual void LinhaRelatorioGerencial(const std::string& linha, int indiceBMP) = 0;
+    // Closes the open linked voucher or managerial report.
+    virtual void FechaRelatorio() = 0;
+    // Reverses the last linked voucher or non-fiscal receipt.
+    virtual void CancelaNaoFiscal() = 0;
+    virtual void SegundaViaNaoFiscalMFD() = 0;
+    // The COO of the last document.
+    virtual std::string NumCupom() = 0;
+    virtual void AbreRelatorioGerencial(int indice) = 0;
+    virtual void NaoFiscalCompleto(const std::string& codCNF, Currency valor, const std::string& codFormaPagto,
+                                   const std::string& observacao, int indiceBMP) = 0;
+    virtual void Sangria(Currency valor, const std::string& observacao, const std::string& descricaoCNF,
+                         const std::string& descricaoFPG) = 0;
+    virtual void Suprimento(Currency valor, const std::string& observacao, const std::string& descricaoCNF,
+                            const std::string& descricaoFPG) = 0;
+
+    // The fiscal day and the fiscal memory.
+    virtual void LeituraX() = 0;
+    // dataHora 0: the printer's clock.
+    virtual void ReducaoZ(TDateTime dataHora) = 0;
+    // Printed, or written into the file when one is named.
+    virtual void LeituraMemoriaFiscal(const TFiscalPrinterRange& faixa, bool simplificada,
+                                      const std::string& arquivo) = 0;
+
+    // Downloads and files. Whether the printer has a detail memory (MFD).
+    virtual bool TestaSeE_MFD() = 0;
+    virtual std::string NumCRZ() = 0;
+    // The last reduction Z as "Name = value" lines.
+    virtual std::string DadosUltimaReducaoZ() = 0;
+    // Writes the file of that kind for the range (null: all of it).
+    virtual void GeraArquivo(TFiscalPrinterFileKind tipo, const TFiscalPrinterRange* faixa, const std::string& arquivo,
+                             TFiscalPrinterFinality finalidade) = 0;
 };
 
 // The driver that serves the model under the settings; none for a model without a driver.

@@ -136,6 +136,7 @@ void TVirtualFiscalPrinter::Run(const std::string& name, const TVirtualRecord& d
         state_.Estado = *step.State;
         SaveState();
     }
+    ChecaDia();
     if (step.LowPaper && props_.OnMsgPoucoPapel)
         props_.OnMsgPoucoPapel();
     if (step.Refusal) {

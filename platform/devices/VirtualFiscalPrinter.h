@@ -52,6 +52,29 @@ public:
     std::vector<TFiscalPrinterRate> LeAliquotas() override;
     std::vector<TFiscalPrinterPaymentMethod> LeFormasPagamento() override;
 
+    void AbreCupomVinculado(const std::string& coo, const std::string& codFormaPagto, Currency valor) override;
+    void LinhaCupomVinculado(const std::string& linha) override;
+    void LinhaRelatorioGerencial(const std::string& linha, int indiceBMP) override;
+    void FechaRelatorio() override;
+    void CancelaNaoFiscal() override;
+    void SegundaViaNaoFiscalMFD() override;
+    std::string NumCupom() override;
+    void AbreRelatorioGerencial(int indice) override;
+    void NaoFiscalCompleto(const std::string& codCNF, Currency valor, const std::string& codFormaPagto,
+                           const std::string& observacao, int indiceBMP) override;
+    void Sangria(Currency valor, const std::string& observacao, const std::string& descricaoCNF,
+                 const std::string& descricaoFPG) override;
+    void Suprimento(Currency valor, const std::string& observacao, const std::string& descricaoCNF,
+                    const std::string& descricaoFPG) override;
+    void LeituraX() override;
+    void ReducaoZ(TDateTime dataHora) override;
+    void LeituraMemoriaFiscal(const TFiscalPrinterRange& faixa, bool simplificada, const std::string& arquivo) override;
+    bool TestaSeE_MFD() override;
+    std::string NumCRZ() override;
+    std::string DadosUltimaReducaoZ() override;
+    void GeraArquivo(TFiscalPrinterFileKind tipo, const TFiscalPrinterRange* faixa, const std::string& arquivo,
+                     TFiscalPrinterFinality finalidade) override;
+
     // The printer's clock: the fixed moment of the settings, else now.
     TDateTime Agora() const;
     const std::string& Folder() const { return folder_; }
@@ -77,6 +100,20 @@ private:
     void AddToTaxTotal(const std::string& code, Currency amount);
     // The day's totals of a closed coupon, added (sign 1) or taken back (sign -1).
     void PostCouponTotals(const TVirtualCoupon& coupon, int sign);
+    // A day's movement left open on a later day requires a reduction Z; the day after a reduction
+    // frees a blocked printer.
+    void ChecaDia();
+    // A new document of that kind takes the next COO (and the non-fiscal counter when it is one).
+    int NovoDocumento(const std::string& tipo, bool naoFiscal);
+    // One printed line of a non-fiscal document into the MFD.
+    void ImprimeNaoFiscal(int coo, const std::string& documento, const std::string& registro, TVirtualRecord fields,
+                          const std::string& texto) const;
+    void MovimentoNaoFiscal(const std::string& nome, Currency valor, const std::string& observacao,
+                            const std::string& descricaoCNF, const std::string& descricaoFPG, int sinal);
+    // The E-register lines of the fiscal memory (E01 to E13) and of MFD records (E01, E02, E14 to E21).
+    std::vector<std::string> CotepeMF(const TFiscalPrinterRange& faixa) const;
+    std::vector<std::string> CotepeMFD(const std::vector<TVirtualRecord>& records,
+                                       const TFiscalPrinterRange& faixa) const;
     // The component's InfoRodapeCupom, with one line per fuel pump.
     void PrintFooter() const;
 

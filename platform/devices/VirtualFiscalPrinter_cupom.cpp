@@ -164,13 +164,21 @@ void TVirtualFiscalPrinter::AbreCupom(const std::string& cpfCnpj, const std::str
         c.CPFCNPJ = cpfCnpj;
         c.Nome = nome;
         c.Endereco = endereco;
+        if (cpfCnpj.empty() && !state_.ConsumidorPendente.empty()) {
+            const auto parts = SplitString(state_.ConsumidorPendente, "|");
+            c.CPFCNPJ = parts.size() > 0 ? parts[0] : "";
+            c.Nome = parts.size() > 1 ? parts[1] : "";
+            c.Endereco = parts.size() > 2 ? parts[2] : "";
+        }
+        state_.ConsumidorPendente.clear();
+        state_.UltimoDocumento = "CF";
         coupon_ = c;
         if (state_.DataMovimento.Val == 0)
             state_.DataMovimento = DateOf(Agora());
         state_.Estado = estVenda;
         SaveCoupon();
         SaveState();
-        Imprime("ABERTURA", {{"CCF", Six(c.CCF)}, {"CPFCNPJ", cpfCnpj}, {"NOME", nome}, {"ENDERECO", endereco}},
+        Imprime("ABERTURA", {{"CCF", Six(c.CCF)}, {"CPFCNPJ", c.CPFCNPJ}, {"NOME", c.Nome}, {"ENDERECO", c.Endereco}},
                 "CUPOM FISCAL COO " + Six(c.COO) + " CCF " + Six(c.CCF));
     });
 }
@@ -179,8 +187,14 @@ void TVirtualFiscalPrinter::IdentificaConsumidor(const std::string& cpfCnpj, con
                                                  const std::string& endereco) {
     Run("IdentificaConsumidor", {{"CPFCNPJ", cpfCnpj}, {"NOME", nome}, {"ENDERECO", endereco}}, [&] {
         if (!coupon_ || coupon_->Situacao != Sit::Aberto ||
-            (state_.Estado != estVenda && state_.Estado != estPagamento))
-            throw Exception("Cupom fiscal não está aberto");
+            (state_.Estado != estVenda && state_.Estado != estPagamento)) {
+            // outside a coupon the consumer is kept for the next document
+            if (state_.Estado != estLivre)
+                throw Exception("Consumidor não pode ser identificado agora");
+            state_.ConsumidorPendente = cpfCnpj + "|" + nome + "|" + endereco;
+            SaveState();
+            return;
+        }
         coupon_->CPFCNPJ = cpfCnpj;
         coupon_->Nome = nome;
         coupon_->Endereco = endereco;
@@ -546,6 +560,7 @@ void TVirtualFiscalPrinter::CancelaCupom(int numCOO) {
                 (IsIss(code) ? state_.Totais.CancelamentosISSQN : state_.Totais.Cancelamentos) += amount;
             PostCouponTotals(c, -1);
             state_.COO += 1; // the cancellation is a document of its own
+            state_.UltimoDocumento = "CAN";
         }
         const int cancelledCOO = c.COO;
         const Currency total = open ? cancelado : c.Total();

@@ -171,6 +171,14 @@ TVirtualPrinterState ReadVirtualState(const std::string& path) {
                 throw BadValue(path, name, value);
             s.FormasPagamento.push_back({parts[0], ReadBool(path, name, parts[1]),
                                          parts.size() == 3 ? ReadAmount(path, name, parts[2]) : Currency()});
+        } else if (name == "MFD") {
+            s.MFD = ReadBool(path, name, value);
+        } else if (name == "DOCUMENTOABERTO") {
+            s.DocumentoAberto = value;
+        } else if (name == "ULTIMODOCUMENTO") {
+            s.UltimoDocumento = value;
+        } else if (name == "CONSUMIDORPENDENTE") {
+            s.ConsumidorPendente = value;
         } else if (name == "TOTALIZADORNAOFISCAL") {
             s.TotalizadoresNaoFiscais.push_back(value);
         } else if (name == "RELATORIOGERENCIAL") {
@@ -211,6 +219,10 @@ void WriteVirtualState(const std::string& path, const TVirtualPrinterState& s) {
             << AmountText(f.Total) << '\n';
     for (const auto& total : TotalNames)
         out << total.Name << '=' << AmountText(s.Totais.*total.Field) << '\n';
+    out << "MFD=" << BoolText(s.MFD) << '\n';
+    out << "DOCUMENTOABERTO=" << s.DocumentoAberto << '\n';
+    out << "ULTIMODOCUMENTO=" << s.UltimoDocumento << '\n';
+    out << "CONSUMIDORPENDENTE=" << Clean(s.ConsumidorPendente) << '\n';
     for (const auto& t : s.TotalizadoresNaoFiscais)
         out << "TOTALIZADORNAOFISCAL=" << Clean(t) << '\n';
     for (const auto& r : s.RelatoriosGerenciais)

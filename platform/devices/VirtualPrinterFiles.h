@@ -86,6 +86,10 @@ struct TVirtualPrinterState {
     std::vector<std::string> TotalizadoresNaoFiscais;
     std::vector<std::string> RelatoriosGerenciais;
     TVirtualTotals Totais;
+    bool MFD = true;                // the printer has a detail memory
+    std::string DocumentoAberto;    // "CCD" (linked voucher) or "RG" (managerial report) while one is open
+    std::string UltimoDocumento;    // kind of the last document printed: CF, CCD, RG, CNF, LX, RZ, LMF, ...
+    std::string ConsumidorPendente; // "document|name|address" identified for the next document
 };
 
 // NAME=value lines ("#" starts a comment); list items repeat their name in order. A missing file

@@ -457,9 +457,9 @@ TEST_F(CupomTest, WithThePortClosedNothingReachesThePrinter) {
 
 TEST_F(CupomTest, AWholeCouponRaisesTheCountersAndTotalsAlsoAfterReload) {
     auto coupon = [&](const std::string& round) {
-        // Outside a coupon the identification fails quietly.
+        // Outside a coupon the consumer waits for the next one; nothing is logged.
         const size_t lines = Folder.LogLines().size();
-        EXPECT_EQ(Fn<int(T, T, T)>("Korvel_IdentificaConsumidor")("12345678909", "MARIA", ""), 8);
+        EXPECT_EQ(Fn<int(T, T, T)>("Korvel_IdentificaConsumidor")("11122233344", "JOSE", ""), 0);
         EXPECT_EQ(Folder.LogLines().size(), lines);
         ASSERT_EQ(AbreCupom(), 1) << round;
         EXPECT_EQ(Fn<int(T, T, T)>("Korvel_IdentificaConsumidor")("12345678909", "MARIA", ""), 0);
@@ -503,6 +503,7 @@ TEST_F(CupomTest, AWholeCouponRaisesTheCountersAndTotalsAlsoAfterReload) {
     EXPECT_EQ(VirtualField(MfdOf("FECHAMENTO").back(), "TOTAL"), "6,00");
     EXPECT_EQ(VirtualField(MfdOf("FECHAMENTO").back(), "TROCO"), "1,00");
     EXPECT_EQ(VirtualField(MfdOf("CONSUMIDOR").back(), "CPFCNPJ"), "12345678909");
+    EXPECT_EQ(VirtualField(MfdOf("ABERTURA").back(), "CPFCNPJ"), "11122233344");
 
     Lib.reset();
     Load();
