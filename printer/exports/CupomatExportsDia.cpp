@@ -98,19 +98,19 @@ int cupomat::Korvel_FI_ReducaoZImpAntiga(CText pData, CText pHora) {
                    [&] { return ::Korvel_FI_ReducaoZImpAntiga(ExportArg(pData), ExportArg(pHora)); });
 }
 
-#define KORVEL_LEITURA2(fn, nome)                                                                                      \
-    int fn(CText a, CText b) {                                                                                         \
-        return Exporta(#nome, 0, [&] { return nome(ExportArg(a), ExportArg(b)); });                                    \
+#define KORVEL_LEITURA2(nome)                                                                                          \
+    int cupomat::nome(CText a, CText b) {                                                                              \
+        return Exporta(#nome, 0, [&] { return ::nome(ExportArg(a), ExportArg(b)); });                                 \
     }
-#define KORVEL_LEITURA3(fn, nome)                                                                                      \
-    int fn(CText a, CText b, CText c) {                                                                                \
-        return Exporta(#nome, 0, [&] { return nome(ExportArg(a), ExportArg(b), ExportArg(c)); });                      \
+#define KORVEL_LEITURA3(nome)                                                                                          \
+    int cupomat::nome(CText a, CText b, CText c) {                                                                     \
+        return Exporta(#nome, 0, [&] { return ::nome(ExportArg(a), ExportArg(b), ExportArg(c)); });                   \
     }
-KORVEL_LEITURA2(ExportLMFData, Korvel_FI_LeituraMemoriaFiscalData)
-KORVEL_LEITURA3(ExportLMFDataMFD, Korvel_FI_LeituraMemoriaFiscalDataMFD)
-KORVEL_LEITURA2(ExportLMFReducao, Korvel_FI_LeituraMemoriaFiscalReducao)
-KORVEL_LEITURA3(ExportLMFReducaoMFD, Korvel_FI_LeituraMemoriaFiscalReducaoMFD)
-KORVEL_LEITURA2(ExportLMFSerialData, Korvel_FI_LeituraMemoriaFiscalSerialData)
-KORVEL_LEITURA3(ExportLMFSerialDataMFD, Korvel_FI_LeituraMemoriaFiscalSerialDataMFD)
-KORVEL_LEITURA2(ExportLMFSerialReducao, Korvel_FI_LeituraMemoriaFiscalSerialReducao)
-KORVEL_LEITURA3(ExportLMFSerialReducaoMFD, Korvel_FI_LeituraMemoriaFiscalSerialReducaoMFD)
+KORVEL_LEITURA2(Korvel_FI_LeituraMemoriaFiscalData)
+KORVEL_LEITURA3(Korvel_FI_LeituraMemoriaFiscalDataMFD)
+KORVEL_LEITURA2(Korvel_FI_LeituraMemoriaFiscalReducao)
+KORVEL_LEITURA3(Korvel_FI_LeituraMemoriaFiscalReducaoMFD)
+KORVEL_LEITURA2(Korvel_FI_LeituraMemoriaFiscalSerialData)
+KORVEL_LEITURA3(Korvel_FI_LeituraMemoriaFiscalSerialDataMFD)
+KORVEL_LEITURA2(Korvel_FI_LeituraMemoriaFiscalSerialReducao)
+KORVEL_LEITURA3(Korvel_FI_LeituraMemoriaFiscalSerialReducaoMFD)
