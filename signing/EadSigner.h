@@ -2,6 +2,7 @@
 
 #include "platform/crypto/Rsa.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/FreeNotifier.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,7 +20,8 @@ class TStringList;
 enum class TEadDigest { dgstMD2, dgstMD4, dgstMD5, dgstRMD160, dgstSHA, dgstSHA1, dgstSHA256, dgstSHA512 };
 enum class TEadOutput { outHexa, outBase64, outBinary };
 
-class TEadSigner {
+// Components that link a signer watch it, so that their link is cleared when it goes.
+class TEadSigner : public TFreeNotifier {
 public:
     using TGetChave = std::function<void(std::string& chave)>;
     using TOnProgress = std::function<void(std::int64_t posicao, std::int64_t total)>;

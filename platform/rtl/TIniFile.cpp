@@ -13,7 +13,16 @@ TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {
     Reload();
 }
 
+TIniFile TIniFile::FromText(std::string_view text) {
+    TIniFile ini{std::string()};
+    ini.memory_ = true;
+    ini.Parse(text);
+    return ini;
+}
+
 void TIniFile::Reload() {
+    if (memory_)
+        return;
     lines_.clear();
     std::ifstream in(fileName_, std::ios::binary);
     if (!in)
@@ -24,8 +33,13 @@ void TIniFile::Reload() {
         data.erase(0, 3);
     else
         data = Win1252ToUtf8(data);
+    Parse(data);
+}
+
+void TIniFile::Parse(std::string_view utf8) {
+    lines_.clear();
     TStringList text;
-    text.SetText(data);
+    text.SetText(utf8);
     for (const std::string& raw : text) {
         Line l;
         l.text = raw;
@@ -70,7 +84,7 @@ int TIniFile::FindKey(int sectionIndex, const std::string& ident) const {
     return -1;
 }
 
-void TIniFile::Save() const {
+std::string TIniFile::Text() const {
     std::string out;
     for (const Line& l : lines_) {
         std::string line = l.kind == Line::Section ? "[" + l.section + "]"
@@ -81,6 +95,13 @@ void TIniFile::Save() const {
             line = l.text;
         out += line + "\r\n";
     }
+    return out;
+}
+
+void TIniFile::Save() const {
+    if (memory_)
+        return;
+    const std::string out = Text();
     // A file read as UTF-8 is written back so, or its characters outside Windows-1252 would be lost.
     const std::string bytes = utf8_ ? "\xEF\xBB\xBF" + out : Utf8ToWin1252(out);
     // Those bytes would make the next read take the file for UTF-8 and garble its values.

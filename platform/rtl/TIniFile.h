@@ -4,15 +4,22 @@
 #include "platform/rtl/TStringList.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // An INI file with the Windows behaviour: sections and keys match ignoring case, the file's
 // order and comments are kept, blanks around keys and values are dropped, and every write goes
 // to disk at once (Windows-1252 on disk, or UTF-8 for a file that begins with its marker). A missing file
-// reads as empty.
+// reads as empty. The memory form holds a text given by its caller and never touches a file.
 class TIniFile {
 public:
     explicit TIniFile(std::string fileName);
+    // The memory form over a UTF-8 INI text.
+    static TIniFile FromText(std::string_view text);
+
+    bool InMemory() const { return memory_; }
+    // The text as it stands, every line ended by CR LF (UTF-8).
+    std::string Text() const;
 
     const std::string& FileName() const { return fileName_; }
 
@@ -35,7 +42,7 @@ public:
     void ReadSectionValues(const std::string& section, TStringList& lines) const;
     void EraseSection(const std::string& section);
     void DeleteKey(const std::string& section, const std::string& ident);
-    // Re-reads the file.
+    // Re-reads the file; the memory form keeps its text.
     void Reload();
 
 private:
@@ -53,9 +60,11 @@ private:
     // Index of the key within the section, -1 when absent.
     int FindKey(int sectionIndex, const std::string& ident) const;
     int SectionEnd(int sectionIndex) const;
+    void Parse(std::string_view utf8);
     void Save() const;
 
     std::string fileName_;
     std::vector<Line> lines_;
     bool utf8_ = false; // read with a UTF-8 marker, and written back so
+    bool memory_ = false;
 };

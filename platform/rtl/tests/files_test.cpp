@@ -1,4 +1,5 @@
 #include "platform/rtl/Base64.h"
+#include "platform/rtl/Crc16.h"
 #include "platform/rtl/Crc32.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Paths.h"
@@ -33,6 +34,12 @@ TEST(Base64, Vectors) {
     }
     EXPECT_EQ(DecodeBase64("Zm9v\r\nYmFy"), "foobar");
     EXPECT_THROW(DecodeBase64("Zm9v*"), EConvertError);
+}
+
+TEST(Crc16Arc, KnownValues) {
+    EXPECT_EQ(Crc16Arc("123456789"), 47933); // 0xBB3D
+    EXPECT_EQ(Crc16Arc(""), 0);
+    EXPECT_EQ(Crc16Arc("\xFF"), 0x4040);
 }
 
 TEST(Crc32, KnownValues) {
@@ -125,6 +132,17 @@ TEST_F(RtlFilesTest, IniFileRoundTrip) {
     EXPECT_FALSE(again.ValueExists("Geral", "Servidor"));
     EXPECT_FALSE(TIniFile(path).SectionExists("Outra"));
     EXPECT_EQ(TIniFile(dir.Path() + "missing.ini").ReadString("a", "b", "d"), "d");
+}
+
+TEST_F(RtlFilesTest, IniInMemoryNeverTouchesAFile) {
+    TIniFile ini = TIniFile::FromText("[Geral]\nServidor = db01\r\n\r\n[Loja]\r\nNome=João\r\n");
+    EXPECT_TRUE(ini.InMemory());
+    EXPECT_EQ(ini.ReadString("geral", "servidor", "?"), "db01");
+    EXPECT_EQ(ini.ReadString("Loja", "Nome", ""), "João");
+    ini.WriteString("Loja", "Caixa", "01");
+    ini.WriteString("Nova", "X", "1");
+    ini.Reload();
+    EXPECT_EQ(ini.Text(), "[Geral]\r\nServidor=db01\r\n\r\n[Loja]\r\nNome=João\r\nCaixa=01\r\n[Nova]\r\nX=1\r\n");
 }
 
 TEST_F(RtlFilesTest, ZipAddAndExtract) {
