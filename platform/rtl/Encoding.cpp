@@ -1,4 +1,5 @@
 #include "platform/rtl/Encoding.h"
+#include "platform/rtl/Win1252Append.h"
 
 #include <array>
 
@@ -27,11 +28,19 @@ size_t Utf8SeqLen(const char* p, size_t left) {
 
 std::string Utf8ToWin1252(std::string_view utf8) {
     std::string out;
-    out.reserve(utf8.size());
+    AppendWin1252(out, utf8);
+    return out;
+}
+
+void AppendWin1252(std::string& out, std::string_view utf8) {
+    // Never more bytes than the UTF-8 text has: room for all of them, then cut to what was written.
+    const size_t inicio = out.size();
+    out.resize(inicio + utf8.size());
+    char* p = out.data() + inicio;
     for (size_t i = 0; i < utf8.size();) {
         const auto b0 = static_cast<unsigned char>(utf8[i]);
         if (b0 < 0x80) {
-            out += static_cast<char>(b0);
+            *p++ = static_cast<char>(b0);
             ++i;
             continue;
         }
@@ -53,10 +62,10 @@ std::string Utf8ToWin1252(std::string_view utf8) {
                 if (kHigh[k] == cp)
                     byte = static_cast<char>(0x80 + k);
         }
-        out += byte;
+        *p++ = byte;
         i += n;
     }
-    return out;
+    out.resize(static_cast<size_t>(p - out.data()));
 }
 
 std::string Win1252ToUtf8(std::string_view bytes) {

@@ -22,9 +22,8 @@ TACBrPAF::TACBrPAF()
       FPAF_G(std::make_unique<TPAF_G>()), FPAF_H(std::make_unique<TPAF_H>()), FPAF_J(std::make_unique<TPAF_J>()),
       FPAF_L(std::make_unique<TPAF_L>()), FPAF_M(std::make_unique<TPAF_M>()), FPAF_N(NovoPAF_N()),
       FPAF_P(std::make_unique<TPAF_P>()), FPAF_R(std::make_unique<TPAF_R>()), FPAF_S(std::make_unique<TPAF_S>()),
-      FPAF_T(std::make_unique<TPAF_T>()), FPAF_TITP(std::make_unique<TPAF_TITP>()),
-      FPAF_W(std::make_unique<TPAF_W>()), FPAF_U(std::make_unique<TPAF_U>()), FPAF_V(std::make_unique<TPAF_V>()),
-      FPAF_Z(std::make_unique<TPAF_Z>()) {}
+      FPAF_T(std::make_unique<TPAF_T>()), FPAF_TITP(std::make_unique<TPAF_TITP>()), FPAF_W(std::make_unique<TPAF_W>()),
+      FPAF_U(std::make_unique<TPAF_U>()), FPAF_V(std::make_unique<TPAF_V>()), FPAF_Z(std::make_unique<TPAF_Z>()) {}
 
 TACBrPAF::~TACBrPAF() {
     if (fsEAD != nullptr)
@@ -39,10 +38,10 @@ std::unique_ptr<TPAF_N> TACBrPAF::NovoPAF_N() {
 }
 
 template <class F> void TACBrPAF::ParaCadaWriter(F f) {
-    TACBrTXTClass* writers[] = {FPAF_A.get(), FPAF_B.get(),    FPAF_C.get(), FPAF_D.get(), FPAF_E.get(), FPAF_F.get(),
-                                FPAF_G.get(), FPAF_H.get(),    FPAF_J.get(), FPAF_L.get(), FPAF_M.get(), FPAF_N.get(),
-                                FPAF_P.get(), FPAF_R.get(),    FPAF_S.get(), FPAF_T.get(), FPAF_TITP.get(),
-                                FPAF_W.get(), FPAF_U.get(),    FPAF_V.get(), FPAF_Z.get()};
+    TACBrTXTClass* writers[] = {FPAF_A.get(), FPAF_B.get(), FPAF_C.get(), FPAF_D.get(), FPAF_E.get(),    FPAF_F.get(),
+                                FPAF_G.get(), FPAF_H.get(), FPAF_J.get(), FPAF_L.get(), FPAF_M.get(),    FPAF_N.get(),
+                                FPAF_P.get(), FPAF_R.get(), FPAF_S.get(), FPAF_T.get(), FPAF_TITP.get(), FPAF_W.get(),
+                                FPAF_U.get(), FPAF_V.get(), FPAF_Z.get()};
     for (TACBrTXTClass* w : writers)
         f(*w);
 }

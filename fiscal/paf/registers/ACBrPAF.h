@@ -71,7 +71,9 @@ public:
     TPAFGetKeyRSA OnPAFGetKeyRSA;
 
 #define KORVEL_PAF_WRITER(X)                                                                                           \
-    TPAF_##X& PAF_##X() { return *FPAF_##X; }                                                                          \
+    TPAF_##X& PAF_##X() {                                                                                              \
+        return *FPAF_##X;                                                                                              \
+    }                                                                                                                  \
     void SetPAF_##X(std::unique_ptr<TPAF_##X> Value);
     KORVEL_PAF_WRITER(A)
     KORVEL_PAF_WRITER(B)

@@ -3,6 +3,7 @@
 #include "platform/rtl/DocumentValidator.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Win1252Append.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -70,11 +71,6 @@ int TACBrTXTClass::Add(const std::string& AString, bool AddDelimiter) {
 void TACBrTXTClass::WriteBuffer() {
     if (FNomeArquivo.empty())
         throw EACBrTXTClassErro("\"NomeArquivo\" não especificado");
-    std::string bytes;
-    for (const std::string& linha : FConteudo) {
-        bytes += Utf8ToWin1252(linha);
-        bytes += "\r\n";
-    }
     // Appending under an exclusive lock keeps the lines of two writers of one file apart.
     TDescritor fd(::open(FNomeArquivo.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
     if (fd.Get() < 0)
@@ -82,16 +78,30 @@ void TACBrTXTClass::WriteBuffer() {
     while (::flock(fd.Get(), LOCK_EX) != 0)
         if (errno != EINTR)
             ErroES("bloquear", FNomeArquivo);
-    size_t escrito = 0;
-    while (escrito < bytes.size()) {
-        ssize_t n = ::write(fd.Get(), bytes.data() + escrito, bytes.size() - escrito);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ErroES("gravar", FNomeArquivo);
+    // Converted and written a block at a time, so that a large buffer never needs a second copy of itself.
+    constexpr size_t kBloco = 1 << 20;
+    std::string bytes;
+    bytes.reserve(kBloco + 1024);
+    const auto grava = [&] {
+        size_t escrito = 0;
+        while (escrito < bytes.size()) {
+            ssize_t n = ::write(fd.Get(), bytes.data() + escrito, bytes.size() - escrito);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                ErroES("gravar", FNomeArquivo);
+            }
+            escrito += static_cast<size_t>(n);
         }
-        escrito += static_cast<size_t>(n);
+        bytes.clear();
+    };
+    for (const std::string& linha : FConteudo) {
+        AppendWin1252(bytes, linha);
+        bytes += "\r\n";
+        if (bytes.size() >= kBloco)
+            grava();
     }
+    grava();
     if (FLinhasBuffer > 0)
         FConteudo.Clear();
 }
@@ -204,6 +214,19 @@ std::string TACBrTXTClass::VLFill(const Variant& Value, int Size, int Decimal, c
 }
 
 std::string TACBrTXTClass::DigitosImplicitos(Currency Value, int Decimal) {
+    // Up to the four stored decimals of a value not below zero, in integers: the text of the mask "0.00…"
+    // without its separator.
+    if (Decimal >= 0 && Decimal <= 4 && Value.Raw() >= 0) {
+        constexpr int64_t kPotencias[] = {10000, 1000, 100, 10, 1};
+        const int64_t divisor = kPotencias[Decimal];
+        int64_t q = Value.Raw() / divisor;
+        if (divisor > 1 && 2 * (Value.Raw() % divisor) >= divisor)
+            ++q;
+        std::string r = std::to_string(q);
+        if (static_cast<int>(r.size()) < Decimal + 1)
+            r.insert(0, static_cast<size_t>(Decimal + 1) - r.size(), '0');
+        return r;
+    }
     std::string digitos = FormatCurr(MascaraDecimais(Decimal), Value);
     return Decimal > 0 ? SemSeparador(std::move(digitos)) : digitos;
 }

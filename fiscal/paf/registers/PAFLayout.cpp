@@ -4,6 +4,9 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 
+#include <algorithm>
+#include <charconv>
+
 namespace paf {
 
 namespace {
@@ -12,39 +15,137 @@ const char* MascaraData(TTipoCampo tipo) {
     return tipo == TTipoCampo::D8 ? "yyyymmdd" : tipo == TTipoCampo::T6 ? "hhnnss" : "yyyymmddhhnnss";
 }
 
+// The fields are formatted straight into the line; each gives the text that the builder's RFill and LFill give.
+
+// Bytes of the first n characters.
+size_t BytesDe(std::string_view s, int n) {
+    size_t i = 0;
+    for (int k = 0; k < n && i < s.size(); ++k) {
+        ++i;
+        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
+            ++i;
+    }
+    return i;
+}
+
+// The builder's delimiter before the field and its trimming of both.
+size_t AbreCampo(std::string& Linha, const TACBrTXTClass& Txt) {
+    const size_t inicio = Linha.size();
+    Linha += Txt.Delimitador();
+    return inicio;
+}
+
+void FechaCampo(std::string& Linha, const TACBrTXTClass& Txt, size_t Inicio) {
+    if (!Txt.TrimString())
+        return;
+    std::string campo = Trim(std::string_view(Linha).substr(Inicio));
+    Linha.resize(Inicio);
+    Linha += campo;
+}
+
+// RFill: left-aligned, filled on the right, cut to the width.
+void CampoADireita(std::string& Linha, const TACBrTXTClass& Txt, std::string_view Texto, int Tamanho, char Caracter) {
+    const size_t inicio = AbreCampo(Linha, Txt);
+    const size_t campo = Linha.size();
+    const int n = Length(Texto);
+    if (Tamanho > 0 && Tamanho < n) {
+        Linha.append(Texto.substr(0, BytesDe(Texto, Tamanho)));
+    } else {
+        Linha.append(Texto);
+        if (Tamanho > n)
+            Linha.append(static_cast<size_t>(Tamanho - n), Caracter);
+    }
+    if (Caracter == '?')
+        std::replace(Linha.begin() + static_cast<std::ptrdiff_t>(campo), Linha.end(), ' ', '?');
+    FechaCampo(Linha, Txt, inicio);
+}
+
+// LFill: right-aligned, filled on the left; a longer text keeps its first characters.
+void CampoAEsquerda(std::string& Linha, const TACBrTXTClass& Txt, std::string_view Texto, int Tamanho, char Caracter) {
+    const size_t inicio = AbreCampo(Linha, Txt);
+    const int n = Length(Texto);
+    if (Tamanho > 0 && Tamanho < n) {
+        Linha.append(Texto.substr(0, BytesDe(Texto, Tamanho)));
+    } else {
+        if (Tamanho > n)
+            Linha.append(static_cast<size_t>(Tamanho - n), Caracter);
+        Linha.append(Texto);
+    }
+    FechaCampo(Linha, Txt, inicio);
+}
+
+void Digitos(std::string& Linha, int Valor, int Largura) {
+    char d[12];
+    for (int k = Largura - 1; k >= 0; --k) {
+        d[k] = static_cast<char>('0' + Valor % 10);
+        Valor /= 10;
+    }
+    Linha.append(d, static_cast<size_t>(Largura));
+}
+
+// The date masks as FormatDateTime writes them; false for a year it writes otherwise.
+bool DataDireta(std::string& Linha, TTipoCampo Tipo, TDateTime Data) {
+    int a, m, d, h, n, s, ms;
+    DecodeDateTime(Data, a, m, d, h, n, s, ms);
+    if (a < 1 || a > 9999)
+        return false;
+    if (Tipo != TTipoCampo::T6) {
+        Digitos(Linha, a, 4);
+        Digitos(Linha, m, 2);
+        Digitos(Linha, d, 2);
+    }
+    if (Tipo != TTipoCampo::D8) {
+        Digitos(Linha, h, 2);
+        Digitos(Linha, n, 2);
+        Digitos(Linha, s, 2);
+    }
+    return true;
+}
+
 } // namespace
 
 void FormataCampo(std::string& Linha, const TACBrTXTClass& Txt, TFormato Formato, int Tamanho, const TValorCampo& Valor,
                   bool Marca) {
     switch (Formato.Tipo) {
     case TTipoCampo::X:
-        Linha += Txt.RFill(Valor.Texto, Tamanho, Marca ? '?' : ' ');
+        CampoADireita(Linha, Txt, Valor.Texto, Tamanho, Marca ? '?' : ' ');
         return;
     case TTipoCampo::N:
-        Linha += Txt.LFill(Valor.Texto, Tamanho, false, '0');
+        CampoAEsquerda(Linha, Txt, Valor.Texto, Tamanho, '0');
         return;
-    case TTipoCampo::I:
-        Linha += Txt.LFill(Valor.Inteiro, Tamanho, false, '0');
+    case TTipoCampo::I: {
+        char d[24];
+        const auto r = std::to_chars(d, d + sizeof d, Valor.Inteiro);
+        CampoAEsquerda(Linha, Txt, std::string_view(d, static_cast<size_t>(r.ptr - d)), Tamanho, '0');
         return;
+    }
     case TTipoCampo::V: {
         const int decimais = Formato.Decimais < 0 ? Valor.Decimais : Formato.Decimais;
-        Linha += Txt.LFill(TACBrTXTClass::DigitosImplicitos(Valor.Valor, decimais), Tamanho, false, '0');
+        CampoAEsquerda(Linha, Txt, TACBrTXTClass::DigitosImplicitos(Valor.Valor, decimais), Tamanho, '0');
         return;
     }
     case TTipoCampo::D8:
     case TTipoCampo::T6:
     case TTipoCampo::DT14:
         // a text given in place of the date stands as it is (the zeros of a supply without fiscal document)
-        if (!Valor.Texto.empty())
+        if (!Valor.Texto.empty()) {
             Linha += Valor.Texto;
-        else
-            Linha += Txt.LFill(Valor.Data, MascaraData(Formato.Tipo), true);
+        } else if (Valor.Data.Val == 0) {
+            Linha += Txt.Delimitador();
+        } else {
+            const size_t inicio = Linha.size();
+            Linha += Txt.Delimitador();
+            if (!DataDireta(Linha, Formato.Tipo, Valor.Data)) {
+                Linha.resize(inicio);
+                Linha += Txt.LFill(Valor.Data, MascaraData(Formato.Tipo), true);
+            }
+        }
         return;
     case TTipoCampo::Bruto:
         Linha += Valor.Texto;
         return;
     case TTipoCampo::E:
-        Linha += Txt.LFill(Valor.Texto, Tamanho, false, Marca ? '?' : ' ');
+        CampoAEsquerda(Linha, Txt, Valor.Texto, Tamanho, Marca ? '?' : ' ');
         return;
     case TTipoCampo::Doc:
         Linha += Txt.Delimitador();
@@ -149,7 +250,8 @@ template <bool Maiuscula> TValorCampo RazaoSocial(const TRegistroX1& r, const TS
     return TValorCampo(Maiuscula ? MaiusculaAZ(t) : t);
 }
 
-template <bool Maiuscula> constexpr LX1::TCampo kIdentificacao[] = {
+template <bool Maiuscula>
+constexpr LX1::TCampo kIdentificacao[] = {
     {3, 14, N, [](const TRegistroX1& r, const TSemContexto&) { return TValorCampo(RemovePontuacao(r.CNPJ)); }},
     {17, 14, X, [](const TRegistroX1& r, const TSemContexto&) { return TValorCampo(RemovePontuacao(r.IE)); }},
     {31, 14, X, [](const TRegistroX1& r, const TSemContexto&) { return TValorCampo(RemovePontuacao(r.IM)); }},
@@ -162,7 +264,8 @@ template <bool Maiuscula> TValorCampo Maiusculas(const std::string& s) {
 }
 
 using LX3 = TLayout<TRegistroX3>;
-template <bool Maiuscula> constexpr LX3::TCampo kPrograma[] = {
+template <bool Maiuscula>
+constexpr LX3::TCampo kPrograma[] = {
     {3, 10, X, [](const TRegistroX3& r, const TSemContexto&) { return Maiusculas<Maiuscula>(r.LAUDO); }},
     {13, 50, X, [](const TRegistroX3& r, const TSemContexto&) { return Maiusculas<Maiuscula>(r.NOME); }},
     {63, 10, X, [](const TRegistroX3& r, const TSemContexto&) { return Maiusculas<Maiuscula>(r.VERSAO); }},

@@ -439,7 +439,8 @@ TEST_F(AACTest, NamesAndRequiredData) {
         a.AbrirArquivo();
         FAIL();
     } catch (const EACBrAAC_ArqNaoEncontrado& e) {
-        EXPECT_EQ(e.Message(), "Arquivo Auxiliar Criptografado\r\n\"" + pasta.Path() + "nenhum.dat\"\r\nnão encontrado");
+        EXPECT_EQ(e.Message(),
+                  "Arquivo Auxiliar Criptografado\r\n\"" + pasta.Path() + "nenhum.dat\"\r\nnão encontrado");
     }
 
     a.OnGetChave = [](std::string& chave) { chave = kChave; };

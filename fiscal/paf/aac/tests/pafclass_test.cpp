@@ -49,8 +49,8 @@ TEST(PAFClass, SettersNormaliseWhatTheyStore) {
 }
 
 TEST(PAFClass, GrandTotalRoundsHalfToEven) {
-    const std::pair<double, double> casos[] = {{0.125, 0.12}, {0.375, 0.38}, {1234.565, 1234.56}, {-0.125, -0.12},
-                                               {10.004, 10.0}, {10.006, 10.01}};
+    const std::pair<double, double> casos[] = {{0.125, 0.12},   {0.375, 0.38},  {1234.565, 1234.56},
+                                               {-0.125, -0.12}, {10.004, 10.0}, {10.006, 10.01}};
     for (const auto& [valor, esperado] : casos) {
         TACBrAACECF e;
         e.SetValorGT(valor);

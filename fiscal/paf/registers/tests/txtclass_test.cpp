@@ -1,4 +1,6 @@
 #include "fiscal/paf/registers/ACBrTXTClass.h"
+#include "fiscal/paf/registers/PAFLayout.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TempFile.h"
 
@@ -130,6 +132,54 @@ TEST(TACBrTXTClass, ChecksReportThroughTheEvent) {
     t.Check(false, "(E2) ESTOQUE: O CNPJ \"%s\" digitado é inválido!", std::string("123"));
     t.Check(false, "simples");
     EXPECT_EQ(erros, (std::vector<std::string>{"(E2) ESTOQUE: O CNPJ \"123\" digitado é inválido!", "simples"}));
+}
+
+// The line builder formats fields itself; it must give what the builder's general routines give.
+TEST(TACBrTXTClass, LayoutFieldsMatchTheGeneralRoutines) {
+    using namespace paf;
+    for (int64_t raw : {0LL, 1LL, 49LL, 50LL, 51LL, 5000LL, 9999LL, 10125LL, 123456789LL, -1LL, -50LL, -10125LL}) {
+        const Currency v = Currency::FromRaw(raw);
+        for (int d = 0; d <= 5; ++d) {
+            std::string esperado = FormatCurr(d == 0 ? "0" : "0." + std::string(static_cast<size_t>(d), '0'), v);
+            std::erase(esperado, FormatSettings.DecimalSeparator);
+            EXPECT_EQ(TACBrTXTClass::DigitosImplicitos(v, d), esperado) << raw << " " << d;
+        }
+    }
+    const std::string textos[] = {"", "ab", "  ação  ", "texto bem mais longo que o campo"};
+    for (const char* delimitador : {"", "|"}) {
+        for (bool trim : {false, true}) {
+            TACBrTXTClass t;
+            t.SetDelimitador(delimitador);
+            t.SetTrimString(trim);
+            for (const std::string& texto : textos) {
+                for (int tamanho : {0, 4, 12}) {
+                    for (bool marca : {false, true}) {
+                        std::string l;
+                        FormataCampo(l, t, X, tamanho, TValorCampo(texto), marca);
+                        EXPECT_EQ(l, t.RFill(texto, tamanho, marca ? '?' : ' ')) << texto << tamanho;
+                        l.clear();
+                        FormataCampo(l, t, E, tamanho, TValorCampo(texto), marca);
+                        EXPECT_EQ(l, t.LFill(texto, tamanho, false, marca ? '?' : ' ')) << texto << tamanho;
+                    }
+                    std::string l;
+                    FormataCampo(l, t, N, tamanho, TValorCampo(texto), false);
+                    EXPECT_EQ(l, t.LFill(texto, tamanho, false, '0'));
+                    l.clear();
+                    FormataCampo(l, t, I, tamanho, TValorCampo(int64_t{-5}), false);
+                    EXPECT_EQ(l, t.LFill(int64_t{-5}, tamanho));
+                }
+            }
+            for (double dia : {0.0, 45292.0, 45292.5, 45292.99999999, 45322.999988, 2.25, 2958465.5}) {
+                const std::pair<TFormato, const char*> datas[] = {
+                    {D8, "yyyymmdd"}, {T6, "hhnnss"}, {DT14, "yyyymmddhhnnss"}};
+                for (const auto& [formato, mascara] : datas) {
+                    std::string l;
+                    FormataCampo(l, t, formato, 8, TValorCampo(TDateTime(dia)), false);
+                    EXPECT_EQ(l, t.LFill(TDateTime(dia), mascara, true)) << dia << " " << mascara;
+                }
+            }
+        }
+    }
 }
 
 TEST(TACBrTXTClass, PlainRoutines) {
