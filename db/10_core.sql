@@ -55,6 +55,27 @@ CREATE TABLE td_fil (
     datbas   VARCHAR(100),              -- its database (PostgreSQL) or SID (Oracle)
     coduid   INTEGER,
     assina   VARCHAR(4000),
+    patped   VARCHAR(60),
+    dddfil   VARCHAR(4),
+    fonfil   VARCHAR(20),
+    enviar_entrega CHAR(1),
+    basicm_maj CHAR(1),
+    red_cf   CHAR(1),
+    substituta CHAR(1),
+    trisim   CHAR(1),
+    regesp   INTEGER DEFAULT 0,
+    percre   NUMERIC(15,4),
+    venpis   NUMERIC(15,4),
+    vencof   NUMERIC(15,4),
+    alisim_icms NUMERIC(15,4),
+    obs_des_st VARCHAR(254),
+    tipcom   CHAR(1),
+    desipitra CHAR(1),
+    perope   NUMERIC(15,4),
+    peropefix NUMERIC(15,4),
+    persoc   NUMERIC(15,4),
+    coddep   VARCHAR(3),
+    nomimg   VARCHAR(254),
     CONSTRAINT pk_dfil PRIMARY KEY (codfil)
 );
 
@@ -87,10 +108,19 @@ CREATE TABLE kv_cfg (
     pluralint         VARCHAR(30),
     singuldec         VARCHAR(30),
     pluraldec         VARCHAR(30),
-    ckpapredec        CHAR(1),
+    ckpapredec        INTEGER,           -- decimals of prices (4 when null or not above 0)
     coduid            INTEGER,
     assina            VARCHAR(4000),
-    fiscora_assina    VARCHAR(4000)      -- the row signature the fiscal files check
+    fiscora_assina    VARCHAR(4000),  -- the row signature the fiscal files check
+    perir    NUMERIC(15,4),
+    codser   VARCHAR(5),
+    vei_orc  INTEGER,
+    carenciamedicamento INTEGER,
+    filmat_tin VARCHAR(3),
+    codmat_tin VARCHAR(6),
+    codcor_tin VARCHAR(5),
+    codtam_tin VARCHAR(5),
+    vldestext CHAR(1)
 );
 
 -- Customers (the columns the password rules and the settings read; the partner area adds the rest).
@@ -117,6 +147,34 @@ CREATE TABLE kv_cli (
     signat   INTEGER,
     coduid   INTEGER,
     assina   VARCHAR(4000),
+    simple   VARCHAR(20),
+    dettip   INTEGER,
+    entise   CHAR(1),
+    codsex   INTEGER,
+    estciv   INTEGER,
+    id_org   VARCHAR(20),
+    id_est   CHAR(2),
+    ddtcon   VARCHAR(4),
+    telcon   VARCHAR(20),
+    e_mcon   VARCHAR(100),
+    dddcel   VARCHAR(4),
+    numcel   VARCHAR(20),
+    limpar   NUMERIC(15,2),
+    valor1   NUMERIC(15,2),
+    totatr   NUMERIC(15,2),
+    sufram   VARCHAR(9),
+    categ1   INTEGER,
+    categ2   INTEGER,
+    categ3   INTEGER,
+    isento   CHAR(1),
+    tipdoc   INTEGER,
+    filpgt   VARCHAR(3),
+    codpgt   VARCHAR(6),
+    filind   VARCHAR(3),
+    codind   VARCHAR(6),
+    obscli   VARCHAR(254),
+    filven   VARCHAR(3),
+    codven   VARCHAR(6),
     CONSTRAINT pk_cli PRIMARY KEY (filcli, codcli)
 );
 
@@ -131,6 +189,8 @@ CREATE TABLE kv_con (
     celcon   VARCHAR(20),
     numfax   VARCHAR(20),
     nomtra   VARCHAR(60),
+    codrel   INTEGER, -- relation (TD_CON)
+    e_mail   VARCHAR(100),
     CONSTRAINT pk_con PRIMARY KEY (filcli, codcli, seqcon),
     CONSTRAINT fk_con_cli FOREIGN KEY (filcli, codcli) REFERENCES kv_cli (filcli, codcli)
 );
@@ -157,6 +217,8 @@ CREATE TABLE kv_usu (
     filatv   VARCHAR(3),                -- the only branch the user may work in; any when empty
     usandb   CHAR(1) DEFAULT 'F',       -- 'T' uses the BI module
     patndb   VARCHAR(254),              -- folder of the user's BI queries
+    e_mail   VARCHAR(100),
+    percom   NUMERIC(15,4),
     CONSTRAINT pk_usu PRIMARY KEY (filusu, codusu)
 );
 CREATE INDEX ix_usu_apeusu ON kv_usu (apeusu);

@@ -46,6 +46,11 @@ CREATE TABLE td_ser (
     codser   VARCHAR(5) NOT NULL,
     desser   VARCHAR(60),
     serati   CHAR(1) DEFAULT 'T',
+    serord   CHAR(1) DEFAULT 'F',
+    modnot   VARCHAR(2),
+    serdoc   CHAR(1),
+    obslin   INTEGER,
+    obscol   INTEGER,
     CONSTRAINT pk_dser PRIMARY KEY (codser)
 );
 
@@ -103,6 +108,11 @@ CREATE TABLE td_est (
     nomest   VARCHAR(60),
     estati   CHAR(1) DEFAULT 'T',
     perrep   NUMERIC(7,4),
+    pericm   NUMERIC(15,4),
+    icmint   NUMERIC(15,4),
+    norint   NUMERIC(15,4),
+    icmimp   NUMERIC(15,4),
+    basmar   CHAR(1),
     CONSTRAINT pk_dest PRIMARY KEY (estado)
 );
 
@@ -183,6 +193,37 @@ CREATE TABLE kv_pla (
     propor   CHAR(1),
     renego   CHAR(1) DEFAULT 'F',
     signat   INTEGER,
+    codcob   INTEGER,
+    praide   INTEGER,
+    paride   INTEGER,
+    priide   INTEGER,
+    de1ide   NUMERIC(15,4),
+    jurtot   NUMERIC(15,4),
+    preinf   CHAR(1),
+    flgesp   CHAR(1),
+    entvlr   CHAR(1),
+    primin   INTEGER,
+    primax   INTEGER,
+    parmin   INTEGER,
+    parmax   INTEGER,
+    de1min   NUMERIC(15,4),
+    de1max   NUMERIC(15,4),
+    vlrmin   NUMERIC(15,2),
+    vlrmax   NUMERIC(15,2),
+    datmin   TIMESTAMP,
+    datmax   TIMESTAMP,
+    pramin   INTEGER,
+    pramax   INTEGER,
+    pzomin   INTEGER,
+    pzomax   INTEGER,
+    jurflx   CHAR(1),
+    inddes   NUMERIC(15,4),
+    categ1   INTEGER,
+    categ2   INTEGER,
+    categ3   INTEGER,
+    perent   NUMERIC(15,4),
+    percom   NUMERIC(15,4),
+    nivusu   INTEGER DEFAULT 2,
     CONSTRAINT pk_pla PRIMARY KEY (filpgt, codpgt)
 );
 
@@ -239,6 +280,37 @@ CREATE TABLE kv_wor (
     sequen   VARCHAR(10) NOT NULL,
     destar   VARCHAR(254),
     modelo   CHAR(1) DEFAULT 'F',
+    fatura   CHAR(1),
+    filreg   VARCHAR(3),
+    codreg   VARCHAR(6),
+    filprj   VARCHAR(3),
+    seqprj   VARCHAR(10),
+    versao   VARCHAR(20),
+    datreg   TIMESTAMP,
+    priori   INTEGER,
+    conclu   CHAR(1),
+    modulo   INTEGER,
+    tiptar   INTEGER,
+    cobrar   INTEGER,
+    tarpre   INTEGER,
+    filres   VARCHAR(3),
+    codres   VARCHAR(6),
+    filtst   VARCHAR(3),
+    codtst   VARCHAR(6),
+    filcli   VARCHAR(3),
+    codcli   VARCHAR(6),
+    clatar   INTEGER,
+    tarefa   TEXT,
+    pricli   INTEGER,
+    flgsit   INTEGER,
+    filped   VARCHAR(3),
+    tipped   CHAR(1),
+    numped   VARCHAR(10),
+    iteped   INTEGER,
+    tipcws   INTEGER,
+    tarrea   INTEGER,
+    tstpre   INTEGER,
+    tstrea   INTEGER,
     CONSTRAINT pk_wor PRIMARY KEY (codfil, sequen)
 );
 
@@ -290,6 +362,8 @@ CREATE TABLE td_vei (
     codtab   INTEGER NOT NULL,
     placas   VARCHAR(10),
     veiati   CHAR(1) DEFAULT 'T',
+    codfre   INTEGER,
+    pesmax   NUMERIC(15,4),
     CONSTRAINT pk_dvei PRIMARY KEY (codtab)
 );
 
@@ -310,6 +384,9 @@ CREATE TABLE kv_tpr (
     categ2   INTEGER,
     categ3   INTEGER,
     signat   INTEGER,
+    categ1   INTEGER,
+    categ2   INTEGER,
+    categ3   INTEGER,
     CONSTRAINT pk_tpr PRIMARY KEY (codfil, codpre)
 );
 

@@ -1,0 +1,527 @@
+-- The DAV area of the sales program: the satellites of the DAV (instalments, additional services, detail
+-- rows of kit and tint items, tint bases and colourants, sellers, change log, loads), the customer's
+-- personal data, doctors, prescriptions, equipment, promotions, tint formulas and the small look-up tables
+-- the DAV screen joins; the partner and product-cell views it reads.
+
+SET search_path = public, dialeto, oracle, pg_catalog;
+
+-- Columns of the plain look-up lists that the DAV screen reads.
+ALTER TABLE td_dep ADD COLUMN nomimg VARCHAR(254);
+ALTER TABLE td_ire ADD COLUMN aplcon CHAR(1);
+ALTER TABLE td_nat ADD COLUMN tribut CHAR(1), ADD COLUMN servin CHAR(1), ADD COLUMN tipnat INTEGER,
+    ADD COLUMN cstnor VARCHAR(3), ADD COLUMN cst_st VARCHAR(3), ADD COLUMN natden INTEGER, ADD COLUMN natfor INTEGER,
+    ADD COLUMN financ CHAR(1), ADD COLUMN conloc CHAR(1);
+
+-- Instalments of a DAV.
+CREATE TABLE kv_por (
+    codfil   VARCHAR(3) NOT NULL,
+    tipped   CHAR(1) NOT NULL,
+    numped   VARCHAR(10) NOT NULL,
+    numpar   INTEGER NOT NULL,
+    datori   TIMESTAMP,                 -- due date first computed
+    datven   TIMESTAMP,
+    vlrpar   NUMERIC(15,2),
+    jurpar   NUMERIC(15,2),
+    CONSTRAINT pk_por PRIMARY KEY (codfil, tipped, numped, numpar),
+    CONSTRAINT fk_por_orc FOREIGN KEY (codfil, tipped, numped) REFERENCES kv_orc (codfil, tipped, numped)
+);
+
+-- Additional services (warranty, insurance) sold with a DAV; SOMTOT 'T' adds them to the total.
+CREATE TABLE kv_sav (
+    codfil     VARCHAR(3) NOT NULL,
+    sequen     VARCHAR(10) NOT NULL,
+    filped     VARCHAR(3),
+    numped     VARCHAR(10),
+    tipped     CHAR(1),
+    valsad     NUMERIC(15,4),
+    tipval     INTEGER,
+    valida     INTEGER,
+    flgest     CHAR(1),
+    datini     TIMESTAMP,
+    datfim     TIMESTAMP,
+    numser     VARCHAR(30),
+    observ     TEXT,
+    numite     INTEGER,
+    numseq     INTEGER,
+    codsad     INTEGER,
+    valsadori  NUMERIC(15,4),
+    persadori  NUMERIC(15,4),
+    periof     NUMERIC(15,4),
+    vlriof     NUMERIC(15,4),
+    filsad     VARCHAR(3),
+    seqsad     VARCHAR(10),
+    vlrcom     NUMERIC(15,4),
+    cdimei     VARCHAR(20),
+    codseg     VARCHAR(20),
+    somtot     CHAR(1),
+    CONSTRAINT pk_sav PRIMARY KEY (codfil, sequen)
+);
+CREATE INDEX ix_sav_orc ON kv_sav (filped, tipped, numped);
+
+-- Detail rows of kit and tint items: one per component, with its share of the item's values and taxes.
+CREATE TABLE kv_iorxdet (
+    codfil     VARCHAR(3) NOT NULL,
+    sequen     VARCHAR(10) NOT NULL,
+    filped     VARCHAR(3),
+    numped     VARCHAR(10),
+    tipped     CHAR(1),
+    iteped     INTEGER,
+    filtin     VARCHAR(3),
+    seqtin     VARCHAR(10),
+    itetin     INTEGER,
+    filkit     VARCHAR(3),
+    seqkit     VARCHAR(10),
+    filmat     VARCHAR(3),
+    codmat     VARCHAR(6),
+    codcor     VARCHAR(5),
+    codtam     VARCHAR(5),
+    qtdite     NUMERIC(15,4),
+    vlruni     NUMERIC(15,4),
+    vlrtot     NUMERIC(15,2),
+    vlrdes     NUMERIC(15,4),
+    desrat     NUMERIC(15,4),
+    datinc     TIMESTAMP,
+    atu_em     TIMESTAMP,
+    icmtip     VARCHAR(5),
+    cuspro     NUMERIC(15,4),
+    redicm     NUMERIC(15,4),
+    basicm     NUMERIC(15,4),
+    taxicm     NUMERIC(15,4),
+    vlricm     NUMERIC(15,4),
+    redsub     NUMERIC(15,4),
+    mvaven     NUMERIC(15,4),
+    bassub     NUMERIC(15,4),
+    taxsub     NUMERIC(15,4),
+    vlrsub     NUMERIC(15,4),
+    basipi     NUMERIC(15,4),
+    vlripi     NUMERIC(15,4),
+    bascof     NUMERIC(15,4),
+    vlrcof     NUMERIC(15,4),
+    baspis     NUMERIC(15,4),
+    vlrpis     NUMERIC(15,4),
+    vlrirr     NUMERIC(15,4),
+    vlrsoc     NUMERIC(15,4),
+    vlrcom     NUMERIC(15,4),
+    basstc     NUMERIC(15,4),
+    vlrstc     NUMERIC(15,4),
+    vlrope     NUMERIC(15,4),
+    vlropefix  NUMERIC(15,4),
+    vlrluc     NUMERIC(15,4),
+    perluc     NUMERIC(15,4),
+    cusmar     CHAR(1),
+    vlrfre     NUMERIC(15,4),
+    vlrseg     NUMERIC(15,4),
+    vlripifre  NUMERIC(15,4),
+    filusu     VARCHAR(3),
+    codusu     VARCHAR(6),
+    peropefix  NUMERIC(15,4),
+    permcp     NUMERIC(15,4),
+    vlrmcp     NUMERIC(15,4),
+    permco     NUMERIC(15,4),
+    vlrmco     NUMERIC(15,4),
+    CONSTRAINT pk_iorxdet PRIMARY KEY (codfil, sequen)
+);
+CREATE INDEX ix_iorxdet_ior ON kv_iorxdet (filped, tipped, numped, iteped);
+
+-- Tint formulas and their lines (TIPITI 'B' the base), and the product cells of the colour system.
+CREATE TABLE kv_tin (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    destin   VARCHAR(60),               -- formula name
+    espmat   VARCHAR(254),
+    precov   NUMERIC(15,4),
+    tinati   CHAR(1) DEFAULT 'T',
+    CONSTRAINT pk_tin PRIMARY KEY (codfil, sequen)
+);
+
+CREATE TABLE kv_graxsc (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    filmat   VARCHAR(3) NOT NULL,
+    codmat   VARCHAR(6) NOT NULL,
+    codcor   VARCHAR(5) NOT NULL,
+    codtam   VARCHAR(5) NOT NULL,
+    CONSTRAINT pk_graxsc PRIMARY KEY (codfil, sequen),
+    CONSTRAINT fk_graxsc_gra FOREIGN KEY (filmat, codmat, codcor, codtam) REFERENCES kv_gra (filmat, codmat, codcor, codtam)
+);
+
+CREATE TABLE kv_iti (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    numite   INTEGER NOT NULL,
+    tipiti   CHAR(1),                   -- 'B' base, 'C' colourant
+    flgati   CHAR(1) DEFAULT 'T',
+    filgsc   VARCHAR(3),                -- cell of the colour system (KV_GRAXSC)
+    seqgsc   VARCHAR(10),
+    qtdite   NUMERIC(15,4),
+    CONSTRAINT pk_iti PRIMARY KEY (codfil, sequen, numite),
+    CONSTRAINT fk_iti_tin FOREIGN KEY (codfil, sequen) REFERENCES kv_tin (codfil, sequen),
+    CONSTRAINT fk_iti_graxsc FOREIGN KEY (filgsc, seqgsc) REFERENCES kv_graxsc (codfil, sequen)
+);
+
+-- Tint bases and colourants of the dispensing queue.
+CREATE TABLE kv_bsc (
+    codfil     VARCHAR(3) NOT NULL,
+    id         INTEGER NOT NULL,
+    filusu     VARCHAR(3),
+    codusu     VARCHAR(6),
+    vlrmov     NUMERIC(15,4),
+    qtdmov     NUMERIC(15,4),
+    filmat     VARCHAR(3),
+    codmat     VARCHAR(6),
+    codcor     VARCHAR(5),
+    codtam     VARCHAR(5),
+    precov     NUMERIC(15,4),
+    filped     VARCHAR(3),
+    tipped     CHAR(1),
+    numped     VARCHAR(10),
+    iteped     INTEGER,
+    dat_orcamento TIMESTAMP,
+    cod_orcamento VARCHAR(20),
+    flgest     CHAR(1),
+    tip_formula CHAR(1),
+    flgori     CHAR(1),
+    filtin     VARCHAR(3),
+    seqtin     VARCHAR(10),
+    CONSTRAINT pk_bsc PRIMARY KEY (codfil, id)
+);
+CREATE INDEX ix_bsc_ior ON kv_bsc (filped, tipped, numped, iteped);
+
+CREATE TABLE kv_csc (
+    codfil     VARCHAR(3) NOT NULL,
+    id         INTEGER NOT NULL,
+    numite     INTEGER NOT NULL,
+    qtdite     NUMERIC(15,4),
+    filmat     VARCHAR(3),
+    codmat     VARCHAR(6),
+    codcor     VARCHAR(5),
+    codtam     VARCHAR(5),
+    precov     NUMERIC(15,4),
+    filped     VARCHAR(3),
+    tipped     CHAR(1),
+    numped     VARCHAR(10),
+    iteped     INTEGER,
+    cod_color  VARCHAR(20),
+    CONSTRAINT pk_csc PRIMARY KEY (codfil, id, numite),
+    CONSTRAINT fk_csc_bsc FOREIGN KEY (codfil, id) REFERENCES kv_bsc (codfil, id)
+);
+
+-- Product cells linked to a product.
+CREATE TABLE tr_cxg (
+    filmat   VARCHAR(3) NOT NULL,
+    codmat   VARCHAR(6) NOT NULL,
+    codcor   VARCHAR(5) NOT NULL,
+    codtam   VARCHAR(5) NOT NULL,
+    CONSTRAINT pk_rcxg PRIMARY KEY (filmat, codmat, codcor, codtam)
+);
+
+-- Links of DAV items to purchase order items (encomendas).
+CREATE TABLE kv_ivexipe (
+    codfil   VARCHAR(3) NOT NULL,
+    tipped   CHAR(1) NOT NULL,
+    numped   VARCHAR(10) NOT NULL,
+    numite   INTEGER NOT NULL,
+    sequen   INTEGER NOT NULL,
+    filipe   VARCHAR(3),                -- purchase order item (KV_IPE)
+    seqipe   VARCHAR(10),
+    iteipe   INTEGER,
+    flgest   CHAR(1),
+    CONSTRAINT pk_ivexipe PRIMARY KEY (codfil, tipped, numped, numite, sequen),
+    CONSTRAINT fk_ivexipe_ior FOREIGN KEY (codfil, tipped, numped, numite)
+        REFERENCES kv_ior (codfil, tipped, numped, numite) ON DELETE CASCADE
+);
+
+-- Change log of the DAVs.
+CREATE TABLE tl_orc (
+    codfil   VARCHAR(3) NOT NULL,
+    tipped   CHAR(1) NOT NULL,
+    numped   VARCHAR(10) NOT NULL,
+    datope   TIMESTAMP NOT NULL,
+    tipope   CHAR(1),                   -- I insert, A change, E delete
+    filusu   VARCHAR(3),
+    codusu   VARCHAR(6),
+    coduid   INTEGER,
+    desope   VARCHAR(254)
+);
+CREATE INDEX ix_lorc_orc ON tl_orc (codfil, tipped, numped);
+
+-- Sellers of a DAV (more than one share the commission).
+CREATE TABLE kv_vdd (
+    filped   VARCHAR(3) NOT NULL,
+    tipped   CHAR(1) NOT NULL,
+    numped   VARCHAR(10) NOT NULL,
+    filusu   VARCHAR(3) NOT NULL,
+    codusu   VARCHAR(6) NOT NULL,
+    percom   NUMERIC(15,4),
+    CONSTRAINT pk_vdd PRIMARY KEY (filped, tipped, numped, filusu, codusu),
+    CONSTRAINT fk_vdd_usu FOREIGN KEY (filusu, codusu) REFERENCES kv_usu (filusu, codusu)
+);
+
+-- Withdrawals (cancellations) of DAVs.
+CREATE TABLE kv_rdv (
+    codfil   VARCHAR(3) NOT NULL,
+    tipped   CHAR(1) NOT NULL,
+    numped   VARCHAR(10) NOT NULL,
+    datrdv   TIMESTAMP,
+    filusu   VARCHAR(3),
+    codusu   VARCHAR(6),
+    motivo   VARCHAR(254),
+    CONSTRAINT pk_rdv PRIMARY KEY (codfil, tipped, numped)
+);
+
+-- Items of the loads (goods separation): FLGEST 'C' cancelled.
+CREATE TABLE kv_ivo (
+    filrom   VARCHAR(3) NOT NULL,
+    seqrom   VARCHAR(10) NOT NULL,
+    numite   INTEGER NOT NULL,
+    codfil   VARCHAR(3),
+    tipped   CHAR(1),
+    numped   VARCHAR(10),
+    iteped   INTEGER,
+    qtdite   NUMERIC(15,4),
+    flgest   CHAR(1),
+    CONSTRAINT pk_ivo PRIMARY KEY (filrom, seqrom, numite)
+);
+CREATE INDEX ix_ivo_ior ON kv_ivo (codfil, tipped, numped, iteped);
+
+-- Personal and credit data of a customer.
+CREATE TABLE kv_spc (
+    filcli   VARCHAR(3) NOT NULL,
+    codcli   VARCHAR(6) NOT NULL,
+    tipres   INTEGER,                   -- kind of home
+    mormes   INTEGER,                   -- months living there
+    firatu   VARCHAR(60),               -- employer
+    endere   VARCHAR(60),
+    comple   VARCHAR(60),
+    numcod   VARCHAR(4),
+    numtel   VARCHAR(20),
+    codocu   INTEGER,                   -- occupation (TD_OCU)
+    salbas   NUMERIC(15,2),
+    conjug   VARCHAR(60),               -- spouse
+    fircon   VARCHAR(60),
+    endco1   VARCHAR(60),
+    endco2   VARCHAR(60),
+    numcoc   VARCHAR(4),
+    telcon   VARCHAR(20),
+    conocu   INTEGER,
+    salbac   NUMERIC(15,2),
+    cheque   CHAR(1),
+    car_cred CHAR(1),
+    car_loja CHAR(1),
+    tem_tc   CHAR(1),
+    tem_cc   CHAR(1),
+    carloj   CHAR(1),
+    temaut   CHAR(1),
+    e_mail   VARCHAR(100),
+    CONSTRAINT pk_spc PRIMARY KEY (filcli, codcli),
+    CONSTRAINT fk_spc_cli FOREIGN KEY (filcli, codcli) REFERENCES kv_cli (filcli, codcli)
+);
+
+CREATE TABLE td_ocu (
+    codtab   INTEGER NOT NULL,
+    desocu   VARCHAR(60),
+    ocuati   CHAR(1) DEFAULT 'T',
+    CONSTRAINT pk_docu PRIMARY KEY (codtab)
+);
+
+-- Kinds of address and areas.
+CREATE TABLE td_end (
+    codtab   INTEGER NOT NULL,
+    desend   VARCHAR(60),
+    endati   CHAR(1) DEFAULT 'T',
+    CONSTRAINT pk_dend PRIMARY KEY (codtab)
+);
+
+CREATE TABLE td_arc (
+    codtab   INTEGER NOT NULL,
+    desarc   VARCHAR(60),
+    arcati   CHAR(1) DEFAULT 'T',
+    CONSTRAINT pk_darc PRIMARY KEY (codtab)
+);
+
+-- Approval states of a DAV.
+CREATE TABLE td_apr (
+    codtab   INTEGER NOT NULL,
+    desapr   VARCHAR(60),
+    apraati  CHAR(1) DEFAULT 'T',
+    CONSTRAINT pk_dapr PRIMARY KEY (codtab)
+);
+
+-- Promotions of a cell: a price per plan (or any plan when FILPGT is NULL) in a period.
+CREATE TABLE kv_cpm (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    filmat   VARCHAR(3) NOT NULL,
+    codmat   VARCHAR(6) NOT NULL,
+    codcor   VARCHAR(5) NOT NULL,
+    codtam   VARCHAR(5) NOT NULL,
+    filpgt   VARCHAR(3),
+    codpgt   VARCHAR(6),
+    datini   TIMESTAMP,
+    datfim   TIMESTAMP,
+    precpm   NUMERIC(15,4),
+    qtdmax   NUMERIC(15,4),
+    CONSTRAINT pk_cpm PRIMARY KEY (codfil, sequen),
+    CONSTRAINT fk_cpm_gra FOREIGN KEY (filmat, codmat, codcor, codtam) REFERENCES kv_gra (filmat, codmat, codcor, codtam)
+);
+CREATE INDEX ix_cpm_gra ON kv_cpm (filmat, codmat, codcor, codtam);
+
+-- Branches a price table is offered in (a table without rows is offered everywhere).
+CREATE TABLE kv_tprxfil (
+    filpre   VARCHAR(3) NOT NULL,
+    codpre   INTEGER NOT NULL,
+    codfil   VARCHAR(3) NOT NULL,
+    CONSTRAINT pk_tprxfil PRIMARY KEY (filpre, codpre, codfil),
+    CONSTRAINT fk_tprxfil_tpr FOREIGN KEY (filpre, codpre) REFERENCES kv_tpr (codfil, codpre)
+);
+
+CREATE TABLE kv_mar (
+    codmar   INTEGER NOT NULL,
+    desmar   VARCHAR(60),
+    marati   CHAR(1) DEFAULT 'T',
+    CONSTRAINT pk_mar PRIMARY KEY (codmar)
+);
+
+-- Rooms (where an item goes) and volume kinds.
+CREATE TABLE td_amb (
+    codtab   INTEGER NOT NULL,
+    desamb   VARCHAR(60),
+    ambati   CHAR(1) DEFAULT 'T',
+    CONSTRAINT pk_damb PRIMARY KEY (codtab)
+);
+
+CREATE TABLE td_esp (
+    codtab   INTEGER NOT NULL,
+    especi   VARCHAR(60),
+    CONSTRAINT pk_desp PRIMARY KEY (codtab)
+);
+
+-- Equipment of customers (service DAVs), its types and technicians.
+CREATE TABLE kv_teq (
+    codtab   INTEGER NOT NULL,
+    desteq   VARCHAR(60),
+    CONSTRAINT pk_teq PRIMARY KEY (codtab)
+);
+
+CREATE TABLE kv_eqp (
+    codfil   VARCHAR(3),
+    sequen   VARCHAR(10) NOT NULL,
+    sereqp   VARCHAR(30),               -- serial number
+    deseqp   VARCHAR(60),
+    codteq   INTEGER,
+    filtec   VARCHAR(3),                -- technician (KV_USU)
+    codtec   VARCHAR(6),
+    filcli   VARCHAR(3),
+    codcli   VARCHAR(6),
+    CONSTRAINT ak_eqp UNIQUE NULLS NOT DISTINCT (codfil, sequen)
+);
+
+-- Doctors; SEQUEN is given by the database.
+CREATE SEQUENCE sq_dou AS integer START 1;
+GRANT USAGE, SELECT ON SEQUENCE sq_dou TO PUBLIC;
+
+CREATE TABLE kv_dou (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) DEFAULT lpad(nextval('sq_dou')::text, 10, '0') NOT NULL,
+    nomdou   VARCHAR(60),
+    numcrm   VARCHAR(20),               -- register number
+    sigest   CHAR(2),                   -- state of the register; '0' none
+    CONSTRAINT pk_dou PRIMARY KEY (codfil, sequen)
+);
+
+-- Prescriptions.
+CREATE TABLE kv_rct (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    numrct   VARCHAR(20),
+    nompac   VARCHAR(60),               -- patient
+    datrct   TIMESTAMP,
+    fildou   VARCHAR(3),
+    seqdou   VARCHAR(10),
+    CONSTRAINT pk_rct PRIMARY KEY (codfil, sequen)
+);
+
+-- Projects of tasks.
+CREATE TABLE kv_prj (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    nomprj   VARCHAR(254),
+    CONSTRAINT pk_prj PRIMARY KEY (codfil, sequen)
+);
+
+-- Vehicles of partners.
+CREATE TABLE kv_vei (
+    placas   VARCHAR(10) NOT NULL,
+    filcli   VARCHAR(3),
+    codcli   VARCHAR(6),
+    veiati   CHAR(1) DEFAULT 'T',
+    desvei   VARCHAR(60),
+    CONSTRAINT pk_vei PRIMARY KEY (placas)
+);
+
+-- Freight prices by region, freight rule and weight band.
+CREATE TABLE kv_frp (
+    regiao   INTEGER NOT NULL,
+    codfre   INTEGER NOT NULL,
+    codpes   INTEGER NOT NULL,
+    pesini   NUMERIC(15,4),
+    pesfim   NUMERIC(15,4),
+    precov   NUMERIC(15,2),
+    CONSTRAINT pk_frp PRIMARY KEY (regiao, codfre, codpes)
+);
+
+-- Tax regime rows of a branch.
+CREATE TABLE kv_rxf (
+    codfil   VARCHAR(3) NOT NULL,
+    codrgc   INTEGER NOT NULL,
+    flgenc   CHAR(1),
+    CONSTRAINT pk_rxf PRIMARY KEY (codfil, codrgc)
+);
+
+-- Operating-expense rates by price table, branch, classes and department (NULL: any).
+CREATE TABLE kv_dop (
+    sequen   INTEGER GENERATED ALWAYS AS IDENTITY,
+    filpre   VARCHAR(3),
+    codpre   INTEGER,
+    codfil   VARCHAR(3),
+    class1   VARCHAR(30),
+    class2   VARCHAR(30),
+    class3   VARCHAR(30),
+    class4   VARCHAR(30),
+    depart   VARCHAR(30),
+    perfix   NUMERIC(15,4),
+    pervar   NUMERIC(15,4),
+    CONSTRAINT pk_dop PRIMARY KEY (sequen)
+);
+
+-- Partners as the sales program reads them; referrers, carriers and suppliers are partners of that kind.
+CREATE VIEW tv_par AS
+SELECT cli.filcli, cli.codcli, cli.nomcli, cli.ultnom, cli.flgtip, cli.simple, cli.numdoc, cli.insest, cli.signat,
+       cli.filvin, cli.codvin, cli.filpgt, cli.codpgt, cli.filind, cli.codind, cli.categ1, cli.categ2, cli.categ3,
+       cli.obscli, cli.filven, cli.codven, cli.isento, cli.tipdoc, cli.sufram, cli.tippar
+  FROM kv_cli cli;
+
+CREATE VIEW tv_ind AS SELECT * FROM tv_par;
+CREATE VIEW tv_tra AS SELECT * FROM tv_par WHERE tippar = 'T';
+CREATE VIEW tv_for AS SELECT * FROM tv_par;
+
+-- Product cells with the product columns the DAV screen reads.
+CREATE VIEW tv_ipr_fast AS
+SELECT gra.filmat, gra.codmat, gra.codcor, gra.codtam, gra.refpro, gra.itediv AS nomitdiv, gra.itesub AS nomitsub,
+       gra.itediv AS nomdiv, gra.itesub AS nomsub, gra.cusrep, gra.unifor, gra.codfis,
+       coalesce(gra.pesbru, pro.pesbru) AS pesbru, coalesce(gra.pesliq, pro.pesliq) AS pesliq,
+       pro.desmat, pro.descri, pro.desfon, pro.espmat, pro.refbas, pro.depart, pro.class1, pro.class2, pro.class3,
+       pro.class4, pro.decima, pro.qtdmul, pro.codncm, pro.ptoqtd, pro.precom, pro.numext, pro.brinde, pro.desecf,
+       pro.tippro, pro.valcon, pro.minqtd, pro.contra, pro.contro, pro.conapl, pro.montar, pro.unidad, pro.uniemb,
+       pro.qtdemb, pro.uniapl, pro.fatcon, pro.flgser, pro.valest, pro.desfre, pro.subfre, pro.codrgc, pro.usalot,
+       pro.locali, pro.desmax, pro.codipi, pro.codirr, pro.codtri, pro.codmar, pro.codsal, pro.percom, pro.nomimg,
+       pro.observ, 0 AS coddiv, 0 AS codsub
+  FROM kv_gra gra
+  JOIN kv_pro pro ON pro.filmat = gra.filmat AND pro.codmat = gra.codmat;
+
+-- Quantities of a cell reserved by open DAV items ('R') per reserve branch and stock location.
+CREATE VIEW tv_res_001 AS
+SELECT ior.filres AS codfil, ior.filmat, ior.codmat, ior.codcor, ior.codtam, ior.codmul, sum(ior.qtdite) AS reserv
+  FROM kv_ior ior
+ WHERE ior.flgest = 'R'
+ GROUP BY ior.filres, ior.filmat, ior.codmat, ior.codcor, ior.codtam, ior.codmul;
