@@ -172,6 +172,7 @@ CREATE TABLE kv_cli (
     codpgt   VARCHAR(6),
     filind   VARCHAR(3),
     codind   VARCHAR(6),
+    nomtra   VARCHAR(60),               -- employer
     obscli   VARCHAR(254),
     filven   VARCHAR(3),
     codven   VARCHAR(6),

@@ -223,7 +223,7 @@ CREATE TABLE kv_ivexipe (
     numite   INTEGER NOT NULL,
     sequen   INTEGER NOT NULL,
     filipe   VARCHAR(3),                -- purchase order item (KV_IPE)
-    seqipe   VARCHAR(10),
+    numipe   VARCHAR(8),
     iteipe   INTEGER,
     flgest   CHAR(1),
     CONSTRAINT pk_ivexipe PRIMARY KEY (codfil, tipped, numped, numite, sequen),

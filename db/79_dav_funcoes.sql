@@ -273,7 +273,8 @@ BEGIN
     INSERT INTO kv_ean (codean, filmat, codmat, codcor, codtam) VALUES ('7890000000017', '001', '000010', '01', '18L')
         ON CONFLICT DO NOTHING;
     INSERT INTO kv_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov) VALUES
-        ('001', 1, '001', '000010', '01', '18L', 250), ('001', 1, '001', '000020', '00', 'UN', 25)
+        ('001', 1, '001', '000010', '01', '18L', 250), ('001', 1, '001', '000020', '00', 'UN', 25),
+        ('001', 1, '001', '000030', '00', 'UN', NULL)
         ON CONFLICT DO NOTHING;
     INSERT INTO kv_sal (codfil, filmat, codmat, codcor, codtam, codmul, qtdest, reserv, local1, local3) VALUES
         ('001', '001', '000010', '01', '18L', 0, 40, 4, 'A1', 'C3'),
@@ -327,8 +328,8 @@ BEGIN
            ('001', 'P', '00000023', 1, 1, '001', '000020', '00', 'UN', 1, 25, 25, 'A', 'N', NULL, 'F', '1', '001', 0,
             NULL, NULL, NULL, NULL, 1)
     ON CONFLICT DO NOTHING;
-    INSERT INTO kv_ivexipe (codfil, tipped, numped, numite, sequen, filipe, seqipe, iteipe, flgest)
-        VALUES ('001', 'O', '00000012', 3, 1, '001', '1', 1, 'R') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_ivexipe (codfil, tipped, numped, numite, sequen, filipe, numipe, iteipe, flgest)
+        VALUES ('001', 'O', '00000012', 3, 1, '001', '00000001', 1, 'R') ON CONFLICT DO NOTHING;
     INSERT INTO td_sit (codtab, dessit) VALUES (1, 'Aberta') ON CONFLICT DO NOTHING;
     INSERT INTO kv_wor (codfil, sequen, destar, filped, tipped, numped, iteped, flgsit, filres, codres, tarpre, cobrar,
                         filcli, codcli)

@@ -105,9 +105,7 @@ TEST_F(EstoqueBanco, StockGridErrorIsShown) {
 }
 
 TEST_F(EstoqueBanco, AvailableQuantityOfCellKitAndLot) {
-    Exec("CREATE TABLE IF NOT EXISTS kv_ior (codfil VARCHAR(3), tipped VARCHAR(1), numped VARCHAR(8), numite INTEGER, "
-         "filmat VARCHAR(3), codmat VARCHAR(6), codcor VARCHAR(5), codtam VARCHAR(5), qtdite NUMERIC(15,4), "
-         "flgest CHAR(1), filres VARCHAR(3))");
+    Exec("INSERT INTO kv_orc (codfil, tipped, numped) VALUES ('001', '1', '00000042')");
     Exec("INSERT INTO kv_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codtam, qtdite, flgest, filres) "
          "VALUES ('001', '1', '00000042', 1, '001', '000001', '01', '18L', 2, 'R', '001'), "
          "('001', '1', '00000042', 2, '001', '000001', '01', '18L', 5, 'A', '001'), "

@@ -1,0 +1,858 @@
+#include "sales/dav/KVDPEDIX_SQL.h"
+
+#include <string_view>
+
+namespace pedix_sql {
+
+namespace {
+
+// A column of the header row: its expression in the header query and, in the empty header query, a typed
+// constant (null: the same expression; "": the column is left out).
+struct TColunaPedido {
+    const char* nome;
+    const char* expressao;
+    const char* vazia;
+};
+
+constexpr const char* kTexto = "CAST('' AS VARCHAR(254))";
+constexpr const char* kFlag = "CAST('' AS CHAR(1))";
+constexpr const char* kNumero = "CAST(0 AS NUMERIC(15,4))";
+constexpr const char* kInteiro = "CAST(0 AS INTEGER)";
+constexpr const char* kData = "AGORA()";
+
+// Stored header columns, read as they are in both forms.
+constexpr std::string_view kColunasOrc[] = {
+    "CODFIL", "TIPPED", "NUMPED", "PED_EM", "DATENT", "FLGECO", "VLRADI", "FILADI", "SEQADI", "NUMECF", "CUPFIS",
+    "ATU_EM", "DATAPR", "DATVAL", "VLRTOT", "MARCAS", "VLRSEG", "VLRFRE", "PESBRU", "PESLIQ", "ESPECI", "DOCNFP",
+    "NUMNOT", "NUMLOT", "LOJORI", "NUMORI", "SINALP", "SINAL", "VLRPAR", "TIPENT", "QTDPAR", "VLRDES", "DATPRI",
+    "SEPARA", "NATURE", "CODFIN", "FILPRE", "CODPRE", "LABORI", "NUMLOR", "OBSERV", "NUMAUT", "NUMRES", "TIPOBS",
+    "RESERV", "SIGNAT", "NUMSER", "FILALC", "ABATIM", "CODEXT", "FILPGT", "CODPGT", "FILCLI", "CODCLI", "FILENT",
+    "NUMENT", "FILFAT", "NUMFAT", "FILCOB", "NUMCOB", "NUMBLO", "FILVEN", "CODVEN", "FILUSU", "CODUSU", "OBSORC",
+    "DATSEG", "APRCLI", "CODVPE", "MSGVPE", "DDDCLI", "TELCLI", "EMIDES", "NUMVOL", "DESVOL", "FLGBON", "CODSEQ",
+    "APROVA", "CHVAPR", "PLACAS", "QTD_KM", "FILGUI", "CODGUI", "TELEVE", "CODSER", "PREDAV", "VLRSAD", "CODVEI",
+    "FILTRA", "CODTRA", "CODFRE", "PESBRU_ENT", "JURPAR", "PLACAT", "PERMCPTOT", "VLRMCPTOT", "PERMCOTOT",
+    "VLRMCOTOT", "PERLUCTOT", "VLRLUCTOT", "EMAILC"};
+
+// Joined, computed and client-side columns of the header row.
+constexpr TColunaPedido kColunasPedido[] = {
+    {"CLI_SEM_CADASTRO", "ORC.NOMCLI", nullptr},
+    {"FLGEST", "CAST(CASE WHEN ORC.FLGEST = 'R' THEN 'A' ELSE ORC.FLGEST END AS CHAR(1))", nullptr},
+    {"NUMPED2", "CAST('00' || ORC.NUMPED AS VARCHAR(10))", nullptr},
+    {"ADIANTAMENTO_PAGO", "CAST(CASE WHEN ORC.FILADI IS NOT NULL THEN 'T' ELSE 'F' END AS CHAR(1))", nullptr},
+    {"STTNFP", "CAST(CASE WHEN ORC.DOCNFP = '00000000000000' THEN 1 ELSE 0 END AS INTEGER)", nullptr},
+    {"FILCODPLA", "CAST(NVL(ORC.FILPGT, '') || NVL(ORC.CODPGT, '') AS VARCHAR(9))", nullptr},
+    {"OLD_FILCODPLA", "CAST(NVL(ORC.FILPGT, '') || NVL(ORC.CODPGT, '') AS VARCHAR(9))", nullptr},
+    {"PLA_CODIGO_CALC", "CAST(NVL(ORC.FILPGT, '') || NVL(ORC.CODPGT, '') AS VARCHAR(9))", nullptr},
+    {"ENDENT", "CAST(NVL(ORC.FILENT, '') || NVL(TO_CHAR(ORC.NUMENT), '') AS VARCHAR(7))", nullptr},
+    {"ENDCOB", "CAST(NVL(ORC.FILCOB, '') || NVL(TO_CHAR(ORC.NUMCOB), '') AS VARCHAR(7))", nullptr},
+    {"ENDFAT", "CAST(NVL(ORC.FILFAT, '') || NVL(TO_CHAR(ORC.NUMFAT), '') AS VARCHAR(7))", nullptr},
+    {"ORC_CHAVEPARCEIRO", "CAST(NVL(ORC.FILCLI, '') || NVL(ORC.CODCLI, '') AS VARCHAR(9))", nullptr},
+    {"VLRTOTPAR", "CAST(NVL(ORC.SINAL, 0) + NVL(ORC.QTDPAR, 0) * NVL(ORC.VLRPAR, 0) AS NUMERIC(15,4))", nullptr},
+    {"TOTITE", "CAST(ORC.VLRTOT - NVL(ORC.VLRFRE, 0) - ORC.VLRDES - NVL(ORC.VLRSAD, 0) AS NUMERIC(15,4))",
+     "CAST(ORC.VLRTOT - NVL(ORC.VLRFRE, 0) - ORC.VLRDES - ORC.VLRSAD AS NUMERIC(15,4))"},
+    {"VLRTOT_BRU", "CAST(ORC.VLRTOT - NVL(ORC.VLRFRE, 0) - ORC.VLRDES AS NUMERIC(15,4))", kNumero},
+    {"TOTSUB", "CAST(TABELA.TOTSUB AS NUMERIC(15,4))", kNumero},
+    {"TOTVLRIPIFRE", "CAST(TABELA.TOTVLRIPIFRE AS NUMERIC(15,4))", kNumero},
+    {"TOTITESUB", "CAST(ROUND((ORC.VLRTOT - NVL(ORC.VLRFRE, 0) - ORC.VLRDES) + NVL(TABELA.TOTSUB, 0), 2) AS NUMERIC(15,4))",
+     kNumero},
+    {"TOTQTDITE", "CAST(TABELA.TOTQTDITE AS NUMERIC(15,4))", kNumero},
+    {"PLA_TOTITE_CALC", "CAST(ORC.VLRTOT + ORC.VLRFRE - ORC.VLRDES AS NUMERIC(15,4))", kNumero},
+    {"TEM_ITEM_FATURADO", "CAST(TABELA.TEM_ITEM_FATURADO AS CHAR(1))", kFlag},
+    {"ESTA_RESERVADO", "CAST(TABELA.ESTA_RESERVADO AS CHAR(1))", kFlag},
+    {"PESMAX", "CAST(NVL(DVEI.PESMAX, 0) AS NUMERIC(15,4))", kNumero},
+    {"QTDENT",
+     "CAST(CASE WHEN NVL(DVEI.PESMAX, 0) = 0 OR TRUNC(NVL(ORC.PESBRU, 0) / DVEI.PESMAX) < 1 THEN 1"
+     " ELSE ROUND(ORC.PESBRU / DVEI.PESMAX) END AS INTEGER)",
+     kInteiro},
+    {"OLD_VLRADI", "ORC.VLRADI", nullptr},
+    {"VLRFRE_CALC", "ORC.VLRFRE", nullptr},
+    {"OLD_SINAL", "ORC.SINAL", nullptr},
+    {"OLD_QTDPAR", "ORC.QTDPAR", nullptr},
+    {"OLD_VLRPAR", "ORC.VLRPAR", nullptr},
+    {"OLD_VLRDES", "ORC.VLRDES", nullptr},
+    {"OLD_VLRFRE", "ORC.VLRFRE", nullptr},
+    {"OLD_TELEVE", "ORC.TELEVE", nullptr},
+    {"OLD_DATPRI", "ORC.DATPRI", nullptr},
+    {"OLD_DATSEG", "ORC.DATSEG", nullptr},
+    {"EXPIROU", "CAST('F' AS VARCHAR(1))", nullptr},
+    {"TOTPRM", "CAST(0.00 AS NUMERIC(15,2))", nullptr},
+    {"TAXDES", "CAST(0.0000 AS NUMERIC(15,4))", nullptr},
+    {"OLD_TAXDES", "CAST(0.0000 AS NUMERIC(15,4))", nullptr},
+    {"TAXDES_DESC", "CAST(0.0000 AS NUMERIC(15,4))", nullptr},
+    {"TAXDES_ACRE", "CAST(0.0000 AS NUMERIC(15,4))", nullptr},
+    {"TOTDESITE", "CAST(0 AS FLOAT)", nullptr},
+    {"TOTENTITE", "CAST(0 AS FLOAT)", nullptr},
+    {"VLRDES_DESC", "CAST(0 AS FLOAT)", nullptr},
+    {"VLRDES_ACRE", "CAST(0 AS FLOAT)", nullptr},
+    {"NOVO_ORCAMENTO", "CAST('F' AS VARCHAR(1))", nullptr},
+    {"COPIADO", "CAST('F' AS VARCHAR(1))", nullptr},
+    {"DAV_GRAVAR", "CAST('F' AS VARCHAR(1))", nullptr},
+    {"INSERINDO", "CAST('F' AS VARCHAR(1))", nullptr},
+    {"CODFIL_COPIADO", "CAST(ORC.CODFIL AS VARCHAR(3))", nullptr},
+    {"TIPPED_COPIADO", "CAST(ORC.TIPPED AS VARCHAR(1))", nullptr},
+    {"NUMPED_COPIADO", "CAST(ORC.NUMPED AS VARCHAR(8))", nullptr},
+    {"ONEXPANDIDO", "CAST(']E[' AS VARCHAR(3))", nullptr},
+    {"OFFEXPANDIDO", "CAST('[E]' AS VARCHAR(3))", nullptr},
+    {"ONCOMPRIMIDO", "CAST(']C[' AS VARCHAR(3))", nullptr},
+    {"OFFCOMPRIMIDO", "CAST('[C]' AS VARCHAR(3))", nullptr},
+    {"ONOITAVOS", "CAST(']8[' AS VARCHAR(3))", nullptr},
+    {"ONSEXTOS", "CAST(']6[' AS VARCHAR(3))", nullptr},
+    {"DES_TIPPED",
+     "CAST(CASE ORC.TIPPED WHEN 'O' THEN 'ORCAMENTO' WHEN 'S' THEN 'ORDEM DE SERVICO' WHEN 'P' THEN 'PRE-VENDA' END"
+     " AS VARCHAR(20))",
+     nullptr},
+    {"DES_DAV", "CAST(CASE ORC.TIPPED WHEN 'O' THEN 'DAV: ' WHEN 'S' THEN 'DAV-OS: ' END AS VARCHAR(10))", nullptr},
+    {"DESPREDAV", "CAST(CASE ORC.PREDAV WHEN 'D' THEN 'DAV' WHEN 'P' THEN 'Pré-venda' END AS VARCHAR(10))", nullptr},
+    // seller and user
+    {"VEND_NOMUSU", "VEND.NOMUSU", kTexto},
+    {"VEND_APEUSU", "VEND.APEUSU", kTexto},
+    {"VEND_E_MAIL", "VEND.E_MAIL", kTexto},
+    {"VEND_PERCOM", "VEND.PERCOM", kNumero},
+    {"SUP_NOMUSU", "SUP.NOMUSU", kTexto},
+    {"SUP_APEUSU", "SUP.APEUSU", kTexto},
+    // plan
+    {"PLA_APEPGT", "PLA.APEPGT", kTexto},
+    {"PLA_CODCOB", "PLA.CODCOB", kInteiro},
+    {"PLA_PRAIDE", "PLA.PRAIDE", kInteiro},
+    {"PLA_PARIDE", "PLA.PARIDE", kInteiro},
+    {"PLA_PRIIDE", "PLA.PRIIDE", kInteiro},
+    {"PLA_DE1IDE", "PLA.DE1IDE", kNumero},
+    {"PLA_JURTOT", "PLA.JURTOT", kNumero},
+    {"PLA_PREINF", "PLA.PREINF", kFlag},
+    {"PLA_FLGESP", "PLA.FLGESP", kFlag},
+    {"PLA_ENTVLR", "PLA.ENTVLR", kFlag},
+    {"PLA_PRIMIN", "PLA.PRIMIN", kInteiro},
+    {"PLA_PRIMAX", "PLA.PRIMAX", kInteiro},
+    {"PLA_PARMIN", "PLA.PARMIN", kInteiro},
+    {"PLA_PARMAX", "PLA.PARMAX", kInteiro},
+    {"PLA_DE1MIN", "PLA.DE1MIN", kNumero},
+    {"PLA_DE1MAX", "PLA.DE1MAX", kNumero},
+    {"PLA_DESPGT", "PLA.DESPGT", kTexto},
+    {"PLA_VLRMIN", "PLA.VLRMIN", kNumero},
+    {"PLA_VLRMAX", "PLA.VLRMAX", kNumero},
+    {"PLA_DATMIN", "PLA.DATMIN", kData},
+    {"PLA_DATMAX", "PLA.DATMAX", kData},
+    {"PLA_PRAMIN", "PLA.PRAMIN", kInteiro},
+    {"PLA_PRAMAX", "PLA.PRAMAX", kInteiro},
+    {"PLA_PZOMIN", "PLA.PZOMIN", kInteiro},
+    {"PLA_PZOMAX", "PLA.PZOMAX", kInteiro},
+    {"PLA_JURFLX", "PLA.JURFLX", kFlag},
+    {"PLA_INDDES", "PLA.INDDES", kNumero},
+    {"PLACT1", "PLA.CATEG1", kInteiro},
+    {"PLACT2", "PLA.CATEG2", kInteiro},
+    {"PLACT3", "PLA.CATEG3", kInteiro},
+    {"PERENT", "PLA.PERENT", kNumero},
+    {"PERCOM", "PLA.PERCOM", kNumero},
+    // customer
+    {"NOMCLI", "CLI.NOMCLI", kTexto},
+    {"ULTNOM", "CLI.ULTNOM", kTexto},
+    {"SIMPLE", "CLI.SIMPLE", kTexto},
+    {"NOME_COMPLETO",
+     "CAST(CASE WHEN CLI.FLGTIP = 0 THEN TRIM(CLI.NOMCLI) || ' ' || TRIM(CLI.ULTNOM) ELSE CLI.NOMCLI END AS VARCHAR(254))",
+     kTexto},
+    {"CLI_FLGTIP", "CLI.FLGTIP", kInteiro},
+    {"CLI_DETTIP", "CLI.DETTIP", kInteiro},
+    {"CLI_ENTISE", "CLI.ENTISE", kFlag},
+    {"CLI_NUMDOC", "CAST(NVL(CLI.NUMDOC, VIN.NUMDOC) AS VARCHAR(18))", "CAST('' AS VARCHAR(15))"},
+    {"DOCUMENTO", "CAST(CASE WHEN CLI.FLGTIP = 0 THEN 'CPF:' ELSE 'CNPJ:' END AS VARCHAR(5))", kTexto},
+    {"CLI_INSEST", "CLI.INSEST", kTexto},
+    {"CLI_SIGNAT", "CLI.SIGNAT", kInteiro},
+    {"DATNAS", "CLI.DATNAS", kData},
+    {"SEXO",
+     "CAST(CASE CLI.CODSEX WHEN 0 THEN 'Não conhecido' WHEN 1 THEN 'Masculino' WHEN 2 THEN 'Feminino' END"
+     " AS VARCHAR(20))",
+     kTexto},
+    {"EST_CIVIL",
+     "CAST(CASE CLI.ESTCIV WHEN 0 THEN 'Indefinido' WHEN 1 THEN 'Solteiro' WHEN 2 THEN 'Casado' WHEN 3 THEN 'Viuvo'"
+     " WHEN 4 THEN 'Divorciado' WHEN 5 THEN 'União Estável' END AS VARCHAR(20))",
+     kTexto},
+    {"INSEST", "CLI.INSEST", kTexto},
+    {"ID_ORG", "CLI.ID_ORG", kTexto},
+    {"ID_EST", "CLI.ID_EST", "CAST('' AS VARCHAR(2))"},
+    {"ID_DAT", "CLI.ID_DAT", kData},
+    {"NUMDOC", "CLI.NUMDOC", kTexto},
+    {"NOMTRA", "CLI.NOMTRA", kTexto},
+    {"DDTCON", "CLI.DDTCON", kTexto},
+    {"TELCON", "CLI.TELCON", kTexto},
+    {"CLI_EMAIL", "CLI.E_MCON", kTexto},
+    {"CELULAR_CLIENTE", "CAST('(' || CLI.DDDCEL || ')' || CLI.NUMCEL AS VARCHAR(30))", kTexto},
+    {"PREMAX", "CLI.LIMPAR", kNumero},
+    {"LIMTOT", "CLI.VALOR1", kNumero},
+    {"TOTABE", "CLI.TOTATR", kNumero},
+    {"CLI_SUFRAM", "CLI.SUFRAM", "CAST('' AS VARCHAR(9))"},
+    {"CATEG1", "CLI.CATEG1", "CAST(NULL AS INTEGER)"},
+    {"CATEG2", "CLI.CATEG2", "CAST(NULL AS INTEGER)"},
+    {"CATEG3", "CLI.CATEG3", "CAST(NULL AS INTEGER)"},
+    {"CLI_ISENTO", "CLI.ISENTO", kFlag},
+    {"CLI_TIPDOC", "CLI.TIPDOC", kInteiro},
+    // personal data
+    {"TIPO_RES",
+     "CAST(CASE SPC.TIPRES WHEN 0 THEN 'Alugada' WHEN 1 THEN 'Financiada' WHEN 2 THEN 'Própria'"
+     " WHEN 3 THEN 'Mora com parentes' WHEN 4 THEN 'Mora no trabalho' WHEN 5 THEN 'Não informada' END AS VARCHAR(30))",
+     kTexto},
+    {"MORMES", "SPC.MORMES", kInteiro},
+    {"FIRATU", "SPC.FIRATU", kTexto},
+    {"ENDERE", "SPC.ENDERE", kTexto},
+    {"COMPLE", "SPC.COMPLE", kTexto},
+    {"FONE_TRA", "CAST(NVL('(' || SPC.NUMCOD || ')' || SPC.NUMTEL, ' ') AS VARCHAR(30))", kTexto},
+    {"OCU_CLI", "OCUP.DESOCU", kTexto},
+    {"SALBAS", "SPC.SALBAS", kNumero},
+    {"CONJUG", "SPC.CONJUG", kTexto},
+    {"FIRCON", "SPC.FIRCON", kTexto},
+    {"ENDCO1", "SPC.ENDCO1", kTexto},
+    {"ENDCO2", "SPC.ENDCO2", kTexto},
+    {"FONE_CON", "CAST(NVL('(' || SPC.NUMCOC || ')' || SPC.TELCON, ' ') AS VARCHAR(30))", kTexto},
+    {"OCU_CON", "OCUC.DESOCU", kTexto},
+    {"SALBAC", "SPC.SALBAC", kNumero},
+    {"CHEQUE", "SPC.CHEQUE", kFlag},
+    {"CAR_CRED", "SPC.CAR_CRED", kFlag},
+    {"CAR_LOJA", "SPC.CAR_LOJA", kFlag},
+    {"TEM_AUTO",
+     "CAST(CASE WHEN 'T' IN (SPC.TEM_TC, SPC.TEM_CC, SPC.CARLOJ, SPC.TEMAUT) THEN 'Sim' ELSE 'Não' END AS VARCHAR(3))",
+     kTexto},
+    {"ONUS", "CAST(CASE WHEN SPC.TIPRES IN (0, 1) THEN CASE SPC.TIPRES WHEN 0 THEN 'Alugada' ELSE 'Financiada' END END"
+             " AS VARCHAR(20))",
+     kTexto},
+    {"E_MAIL", "SPC.E_MAIL", kTexto},
+    {"FONCLI", "CAST('(' || TRIM(EEND.CODDDD) || ') ' || TRIM(EEND.NUMFON) AS VARCHAR(30))", kTexto},
+    // branch and context
+    {"DESPRE", "TPR.DESPRE", kTexto},
+    {"DESAPR", "APR.DESAPR", kTexto},
+    {"PATPED", "FIL.PATPED", kTexto},
+    {"RAZSOC", "FIL.RAZSOC", kTexto},
+    {"CGCFIL", "FIL.CGCFIL", kTexto},
+    {"UFLOJA", "FIL.UFLOJA", "CAST('' AS VARCHAR(2))"},
+    {"NOMFIL", "FIL.NOMFIL", ""},
+    {"MOTVPE", "VPE.MOTVPE", kTexto},
+    {"ENDERECO",
+     "CAST(FIL.ENDERE || ' ' || FIL.COMPLE || ', ' || FIL.NUMERO || ', ' || FIL.BAIRRO AS VARCHAR(254))", kTexto},
+    {"NOMCID", "MUN.NOMCID", kTexto},
+    {"FONFIL", "CAST('(' || FIL.DDDFIL || ') ' || FIL.FONFIL AS VARCHAR(30))", kTexto},
+    {"ENVIAR_ENTREGA", "FIL.ENVIAR_ENTREGA", kFlag},
+    {"MODNOT", "SER.MODNOT", kTexto},
+    {"TPRCT1", "TPR.CATEG1", kInteiro},
+    {"TPRCT2", "TPR.CATEG2", kInteiro},
+    {"TPRCT3", "TPR.CATEG3", kInteiro},
+    // tax context
+    {"DFIL_UFLOJA", "FIL.UFLOJA", "CAST('' AS VARCHAR(2))"},
+    {"DFIL_BASICM_MAJ", "FIL.BASICM_MAJ", kFlag},
+    {"DFIL_RED_CF", "FIL.RED_CF", kFlag},
+    {"DFIL_SUBSTITUTA", "FIL.SUBSTITUTA", kFlag},
+    {"DFIL_TRISIM", "FIL.TRISIM", kFlag},
+    {"DFIL_REGESP", "FIL.REGESP", kInteiro},
+    {"DFIL_PERCRE", "FIL.PERCRE", kNumero},
+    {"DFIL_VENPIS", "FIL.VENPIS", kNumero},
+    {"DFIL_VENCOF", "FIL.VENCOF", kNumero},
+    {"DFIL_ALISIM_ICMS", "FIL.ALISIM_ICMS", kNumero},
+    {"DFIL_OBS_DES_ST", "FIL.OBS_DES_ST", kTexto},
+    {"DFIL_TIPCOM", "FIL.TIPCOM", kFlag},
+    {"DFIL_DESIPITRA", "FIL.DESIPITRA", kFlag},
+    {"DFIL_DESIPI", "FIL.DESIPI", "CAST('F' AS CHAR(1))"},
+    {"DFIL_REGTRILUC",
+     "CAST(CASE WHEN FIL.REGTRI = 'S' THEN 'S' WHEN FIL.TIPLUC = 'R' THEN 'R' ELSE 'P' END AS CHAR(1))", kFlag},
+    {"PEROPE", "CAST(NVL(FIL.PEROPE, 0) AS NUMERIC(15,4))", kNumero},
+    {"PEROPEFIX", "CAST(NVL(FIL.PEROPEFIX, 0) AS NUMERIC(15,4))", kNumero},
+    {"DEST_PERICM", "DEST.PERICM", kNumero},
+    {"DEST_ICMINT", "DEST.ICMINT", kNumero},
+    {"DEST_NORINT", "DEST.NORINT", kNumero},
+    {"DEST_ICMIMP", "DEST.ICMIMP", kNumero},
+    {"DEST_ESTADO", "DEST.ESTADO", "CAST('' AS VARCHAR(2))"},
+    {"DEST_BASMAR", "DEST.BASMAR", kFlag},
+    {"DEST2_PERICM", "DEST2.PERICM", kNumero},
+    {"DEST2_ICMINT", "DEST2.ICMINT", kNumero},
+    {"DEST2_NORINT", "DEST2.NORINT", kNumero},
+    {"DEST2_ICMIMP", "DEST2.ICMIMP", kNumero},
+    {"DEST2_ESTADO", "DEST2.ESTADO", "CAST('' AS VARCHAR(2))"},
+    {"DEST2_BASMAR", "DEST2.BASMAR", kFlag},
+    {"CFG_TRANSPICM", "CFG.TRANSPICM", kFlag},
+    {"CFG_CHAVEPARCEIRO", "CAST(CFG.VC_FILCLI || CFG.VC_CODCLI AS VARCHAR(9))", "CAST('' AS VARCHAR(9))"},
+    {"CFG_PERPARICM", "CFG.PERPARICM", kNumero},
+    {"CFG_PERIPITRA", "CFG.PERIPITRA", kNumero},
+    {"CFG_PERIPIATA", "CFG.PERIPIATA", kNumero},
+    {"CFG_CLIREVSEMIE", "CFG.CLIREVSEMIE", kFlag},
+    {"CFG_CKPACONSFI", "CFG.CKPACONSFI", kFlag},
+    {"DNAT_TRIBUT", "DNAT.TRIBUT", kFlag},
+    {"DNAT_SERVIN", "DNAT.SERVIN", kFlag},
+    {"DNAT_TIPNAT", "DNAT.TIPNAT", kInteiro},
+    {"DNAT_CSTNOR", "DNAT.CSTNOR", kTexto},
+    {"DNAT_CST_ST", "DNAT.CST_ST", kTexto},
+    {"DNAT_NATDEN", "DNAT.NATDEN", kInteiro},
+    {"DNAT_NATFOR", "DNAT.NATFOR", kInteiro},
+    {"DNAT_FINANC", "DNAT.FINANC", kFlag},
+    {"DNAT_CONLOC", "DNAT.CONLOC", kFlag},
+};
+
+// The columns of one address of the header row, with their prefix (EENT_, EFAT_, ECOB_) and aliases.
+struct TColunaEndereco {
+    const char* nome;
+    const char* expressao; // "%E" the address, "%D" its kind, "%R" its region, "%C" its city
+    const char* vazia;
+};
+
+constexpr TColunaEndereco kColunasEndereco[] = {
+    {"NUMEND", "%E.NUMEND", kInteiro},
+    {"CODFIL", "%E.FILEND", "CAST('' AS VARCHAR(3))"},
+    {"APEEND", "%D.DESEND", kTexto},
+    {"ENDCOB", "%E.ENDCOB", kFlag},
+    {"ENDCOR", "%E.ENDCOR", kFlag},
+    {"BAIRRO", "%E.BAIRRO", kTexto},
+    {"NUMDOC", "%E.NUMDOC", kTexto},
+    {"INSEST", "%E.INSEST", kTexto},
+    {"ENDERE", "%E.ENDERE", kTexto},
+    {"COMPLE", "%E.COMPLE", kTexto},
+    {"CODCEP", "%E.CODCEP", kTexto},
+    {"CODDDD", "%E.CODDDD", kTexto},
+    {"NUMFON", "%E.NUMFON", kTexto},
+    {"NUMFAX", "%E.NUMFAX", kTexto},
+    {"LOCTRA", "%E.LOCTRA", kTexto},
+    {"REGIAO", "%E.REGIAO", kInteiro},
+    {"CODLOG", "%E.CODLOG", kTexto},
+    {"FLGNAC", "%E.FLGNAC", kFlag},
+    {"ESTRAN", "%E.ESTRAN", kTexto},
+    {"CONTAT", "%E.CONTAT", kTexto},
+    {"NUMERO", "%E.NUMERO", kTexto},
+    {"NOMCID", "%C.NOMCID", kTexto},
+    {"SIGEST", "CAST(%E.SIGEST AS VARCHAR(2))", "CAST('' AS VARCHAR(2))"},
+    {"SIGNAT", "%E.SIGNAT", kInteiro},
+    {"CODARC", "%E.CODARC", kInteiro},
+    {"TIPARC", "%E.TIPARC", kInteiro},
+    {"DESREG", "CAST(%R.REGIAO AS VARCHAR(60))", "CAST('' AS VARCHAR(15))"},
+    {"CEPLOG", "CAST(%E.CODCEP || '-' || %E.CODLOG AS VARCHAR(30))", kTexto},
+    {"FONFAX",
+     "CAST('Fone: ' || %E.CODDDD || ' ' || %E.NUMFON || ' / Fax: ' || %E.NUMFAX AS VARCHAR(100))", kTexto},
+    {"CIDEST", "CAST(%C.NOMCID || ' - ' || %C.SIGEST AS VARCHAR(70))", kTexto},
+};
+
+struct TEnderecoPedido {
+    const char* prefixo;
+    const char* e;
+    const char* d;
+    const char* r;
+    const char* c;
+};
+constexpr TEnderecoPedido kEnderecos[] = {
+    {"EENT_", "EEND", "DDEND", "EREG", "ECID"},
+    {"EFAT_", "FEND", "FDEND", "FREG", "FCID"},
+    {"ECOB_", "CEND", "CDEND", "CREG", "CCID"},
+};
+
+std::string Substitui(std::string s, const TEnderecoPedido& e) {
+    const std::pair<const char*, const char*> trocas[] = {{"%E", e.e}, {"%D", e.d}, {"%R", e.r}, {"%C", e.c}};
+    for (const auto& [de, para] : trocas)
+        for (size_t p = s.find(de); p != std::string::npos; p = s.find(de, p))
+            s.replace(p, 2, para);
+    return s;
+}
+
+std::string ColunasPedido(bool vazia) {
+    std::string sql = "SELECT ";
+    bool primeira = true;
+    auto coluna = [&](const std::string& expressao, std::string_view nome) {
+        sql += primeira ? "" : ",\n       ";
+        primeira = false;
+        sql += expressao;
+        sql += " AS ";
+        sql += nome;
+    };
+    for (std::string_view c : kColunasOrc)
+        if (c != "FLGEST")
+            coluna("ORC." + std::string(c), c);
+    for (const TColunaPedido& c : kColunasPedido) {
+        const char* e = vazia && c.vazia ? c.vazia : c.expressao;
+        if (*e)
+            coluna(e, c.nome);
+    }
+    for (const TEnderecoPedido& e : kEnderecos)
+        for (const TColunaEndereco& c : kColunasEndereco)
+            coluna(vazia ? std::string(c.vazia) : Substitui(c.expressao, e), std::string(e.prefixo) + c.nome);
+    return sql;
+}
+
+constexpr const char* kJuncoesPedido = R"(
+  FROM KV_ORC ORC
+  LEFT JOIN KV_CLI CLI ON CLI.FILCLI = ORC.FILCLI AND CLI.CODCLI = ORC.CODCLI
+  LEFT JOIN KV_SPC SPC ON SPC.FILCLI = ORC.FILCLI AND SPC.CODCLI = ORC.CODCLI
+  LEFT JOIN TD_OCU OCUP ON OCUP.CODTAB = SPC.CODOCU
+  LEFT JOIN TD_OCU OCUC ON OCUC.CODTAB = SPC.CONOCU
+  LEFT JOIN KV_PLA PLA ON PLA.FILPGT = ORC.FILPGT AND PLA.CODPGT = ORC.CODPGT
+  LEFT JOIN KV_CLI VIN ON VIN.FILCLI = CLI.FILVIN AND VIN.CODCLI = CLI.CODVIN
+  LEFT JOIN KV_END EEND ON EEND.FILCLI = ORC.FILCLI AND EEND.CODCLI = ORC.CODCLI AND EEND.FILEND = ORC.FILENT
+                       AND EEND.NUMEND = ORC.NUMENT
+  LEFT JOIN KV_END FEND ON FEND.FILCLI = ORC.FILCLI AND FEND.CODCLI = ORC.CODCLI AND FEND.FILEND = ORC.FILFAT
+                       AND FEND.NUMEND = ORC.NUMFAT
+  LEFT JOIN KV_END CEND ON CEND.FILCLI = ORC.FILCLI AND CEND.CODCLI = ORC.CODCLI AND CEND.FILEND = ORC.FILCOB
+                       AND CEND.NUMEND = ORC.NUMCOB
+  LEFT JOIN TD_REG EREG ON EREG.CODTAB = EEND.REGIAO
+  LEFT JOIN TD_REG FREG ON FREG.CODTAB = FEND.REGIAO
+  LEFT JOIN TD_REG CREG ON CREG.CODTAB = CEND.REGIAO
+  LEFT JOIN TD_END DDEND ON DDEND.CODTAB = EEND.TIPEND
+  LEFT JOIN TD_END FDEND ON FDEND.CODTAB = FEND.TIPEND
+  LEFT JOIN TD_END CDEND ON CDEND.CODTAB = CEND.TIPEND
+  LEFT JOIN KV_MUN ECID ON ECID.CODIGO = EEND.CODCID
+  LEFT JOIN KV_MUN FCID ON FCID.CODIGO = FEND.CODCID
+  LEFT JOIN KV_MUN CCID ON CCID.CODIGO = CEND.CODCID
+  JOIN KV_USU VEND ON VEND.FILUSU = ORC.FILVEN AND VEND.CODUSU = ORC.CODVEN
+  JOIN KV_USU SUP ON SUP.FILUSU = ORC.FILUSU AND SUP.CODUSU = ORC.CODUSU
+  LEFT JOIN KV_TPR TPR ON TPR.CODFIL = ORC.FILPRE AND TPR.CODPRE = ORC.CODPRE
+  LEFT JOIN TD_APR APR ON APR.CODTAB = ORC.CHVAPR
+  JOIN TD_FIL FIL ON FIL.CODFIL = ORC.CODFIL
+  JOIN KV_MUN MUN ON MUN.CODIGO = FIL.CODCID
+  LEFT JOIN TD_VPE VPE ON VPE.CODTAB = ORC.CODVPE
+  LEFT JOIN TD_SER SER ON SER.CODSER = ORC.CODSER
+  LEFT JOIN TD_VEI DVEI ON DVEI.CODTAB = ORC.CODVEI
+  LEFT JOIN TD_EST DEST ON DEST.ESTADO = FIL.UFLOJA
+  LEFT JOIN TD_EST DEST2 ON DEST2.ESTADO = EEND.SIGEST
+  CROSS JOIN KV_CFG CFG
+  LEFT JOIN TD_NAT DNAT ON DNAT.CODTAB = CFG.NATVEN
+  CROSS JOIN (SELECT MAX(CASE WHEN I.FLGEST = 'R' THEN 'T' ELSE 'F' END) AS ESTA_RESERVADO,
+                     SUM(CASE WHEN I.FLGEST <> 'C' THEN I.VLRSUB END) AS TOTSUB,
+                     SUM(CASE WHEN I.FLGEST <> 'C' THEN I.VLRIPIFRE END) AS TOTVLRIPIFRE,
+                     SUM(CASE WHEN I.FLGEST <> 'C' THEN I.QTDITE END) AS TOTQTDITE,
+                     NVL(MAX(CASE WHEN I.FLGEST = 'E' THEN 'T' END), 'F') AS TEM_ITEM_FATURADO
+                FROM KV_IOR I
+               WHERE I.CODFIL = :CODFIL AND I.TIPPED = :TIPPED AND I.NUMPED = :NUMPED) TABELA
+ WHERE ORC.CODFIL = :CODFIL AND ORC.TIPPED = :TIPPED AND ORC.NUMPED = :NUMPED)";
+
+// Columns of the product cell shared by an item row and the detail query: product, price, stock, units.
+// Aliases: IPR the cell (TV_IPR_FAST), PRE its price, SAL its balance, DFIL the tax branch, CFG, and the
+// look-ups DEP, UNI/APL/EMB/FRM (units), IRR, IPI, TRI, MAR.
+constexpr const char* kColunasCelula = R"(
+       IPR.REFBAS, IPR.CODDIV, IPR.CODSUB, IPR.CODNCM, IPR.NOMITDIV, IPR.NOMITSUB, IPR.NOMDIV, IPR.NOMSUB,
+       IPR.PTOQTD, IPR.CUSREP, IPR.PRECOM, IPR.NUMEXT, IPR.BRINDE, IPR.DESECF, IPR.TIPPRO, IPR.VALCON, IPR.MINQTD,
+       IPR.CONTRA, IPR.CONTRO, IPR.UNIFOR, IPR.CONAPL, CAST(IPR.MONTAR AS CHAR(1)) AS PODEMT, IPR.UNIDAD, IPR.UNIEMB,
+       IPR.QTDEMB, IPR.UNIAPL, IPR.FATCON, IPR.FLGSER, IPR.VALEST, IPR.DESFRE, IPR.SUBFRE AS PRO_SUBFRE, IPR.CODRGC,
+       IPR.USALOT, IPR.CLASS1, IPR.CLASS2, IPR.CLASS3, IPR.CLASS4, IPR.DEPART, IPR.DECIMA,
+       CAST(NVL(IPR.QTDMUL, 0) AS NUMERIC(15,4)) AS QTDMUL,
+       CAST(ROUND(PRE.PRECOV + PRE.PRECOV * NVL(TO_NUMBER(IPI.RESIPI), 0) / 100, 4) AS NUMERIC(15,4)) AS PRECOV,
+       CAST(ROUND(PRE.PRECOV + PRE.PRECOV * NVL(TO_NUMBER(IPI.RESIPI), 0) / 100, 4) AS NUMERIC(15,4)) AS PRECOP,
+       CAST(ROUND(PRE.PRECOV + PRE.PRECOV * NVL(TO_NUMBER(IPI.RESIPI), 0) / 100, 4) AS NUMERIC(15,4)) AS PRE_PRECOV,
+       CAST(CASE WHEN NVL(PRE.DESMAX, 0) <> 0 THEN PRE.DESMAX ELSE IPR.DESMAX END AS NUMERIC(15,4)) AS DESMAX,
+       CAST(RPAD(NVL(FORMATALOCALIZACAO(SAL.LOCAL1, SAL.LOCAL2, SAL.LOCAL3), NVL(IPR.LOCALI, ' ')), 40, ' ')
+            AS VARCHAR(40)) AS LOCALI,
+       CAST(CASE WHEN DFIL.REGTRI = 'N' THEN NVLZ(TO_NUMBER(IRR.RESIRR), NVL(CFG.PERIR, 0)) ELSE 0 END
+            AS NUMERIC(15,4)) AS RESIRR,
+       CAST(NVL(SAL.RESERV, 0) AS NUMERIC(15,4)) AS RESERV,
+       CAST(COALESCE(DEP_IMG.NOMIMG, DFIL.NOMIMG) AS VARCHAR(254)) AS NOMIMG_BASE,
+       CAST(CASE WHEN DFIL.REGTRI = 'N' THEN NVL(DFIL.PERSOC, 0) ELSE 0 END AS NUMERIC(15,4)) AS PERSOC,
+       CAST(NVL(IPR.PERCOM, 0) AS NUMERIC(15,4)) AS PERCOM,
+       CAST(DESPESAOPERACIONAL('F', :FILPRE, :CODPRE, IPR.CLASS1, IPR.CLASS2, IPR.CLASS3, IPR.CLASS4, IPR.DEPART,
+                               :CODFIL) AS NUMERIC(15,4)) AS PERFIX,
+       CAST(DESPESAOPERACIONAL('V', :FILPRE, :CODPRE, IPR.CLASS1, IPR.CLASS2, IPR.CLASS3, IPR.CLASS4, IPR.DEPART,
+                               :CODFIL) AS NUMERIC(15,4)) AS PERVAR,
+       PRE.PERLUC AS PRE_PERLUC, PRE.PEROPEFIX AS PRE_PEROPEFIX, PRE.DESFIX AS PRE_DESFIX, PRE.LUCPRJ AS PRE_LUCPRJ,
+       PRE.PERLUCPRJ AS PRE_PERLUCPRJ, PRE.CODMOE, PRE.DESIDE,
+       CAST(UNI.UNIMED AS VARCHAR(60)) AS UNIMED, CAST(EMB.UNIMED AS VARCHAR(60)) AS EMBALAGEM,
+       CAST(APL.UNIMED AS VARCHAR(60)) AS APLICACAO, CAST(UNI.UNIMED AS VARCHAR(60)) AS UNIVEND,
+       CAST(NVL(TO_NUMBER(IPI.RESIPI), 0) AS NUMERIC(15,4)) AS IPI_RESIPI,
+       CAST(NVL(TO_NUMBER(IRR.RESIRR), 0) AS NUMERIC(15,4)) AS IRR_RESIRR,
+       CAST(TRI.CODTRI AS VARCHAR(60)) AS CODTRI,
+       CAST(CASE WHEN EXISTS (SELECT 1 FROM KV_KIT KIT WHERE KIT.FILMAT = IPR.FILMAT AND KIT.CODMAT = IPR.CODMAT
+                                AND KIT.CODCOR = IPR.CODCOR AND KIT.CODTAM = IPR.CODTAM) THEN 'T' ELSE 'F' END
+            AS CHAR(1)) AS HEADER_KIT,
+       CAST((SELECT MAX(EAN.CODEAN) FROM KV_EAN EAN WHERE EAN.FILMAT = IPR.FILMAT AND EAN.CODMAT = IPR.CODMAT
+               AND EAN.CODCOR = IPR.CODCOR AND EAN.CODTAM = IPR.CODTAM) AS VARCHAR(14)) AS CODEAN,
+       CAST(CASE WHEN EXISTS (SELECT 1 FROM KV_GRA G2 JOIN KV_KIT K2 ON K2.FILMAT = G2.FILMAT AND K2.CODMAT = G2.CODMAT
+                                AND K2.CODCOR = G2.CODCOR AND K2.CODTAM = G2.CODTAM
+                              WHERE G2.REFPRO = IPR.REFPRO)
+                 THEN TRUNC(NVL(SALDOKIT(AGORA(), IPR.FILMAT, IPR.CODMAT, IPR.CODCOR, IPR.CODTAM, :CODFIL,
+                                         SAL.CODMUL), 0))
+                 ELSE NVL(SAL.QTDEST, 0) END AS NUMERIC(15,4)) AS QTDEST,
+       CAST(CASE WHEN IPR.CODSAL IS NOT NULL AND NVL(IPR.FATCON, 0) <> 0 THEN TRUNC(ESTQ.SALDO / IPR.FATCON)
+                 ELSE ESTQ.SALDO END AS NUMERIC(15,4)) AS ESTOQUE,
+       CAST(ICO.QTDMOV AS NUMERIC(15,4)) AS ICO_QTDMOV,
+       CAST(ROUND(NVL(ICO.BASSUB, 0) / NULLIF(ICO.QTDMOV, 0), 4) AS NUMERIC(15,4)) AS ICO_BASSUB,
+       CAST(ROUND(NVL(ICO.VLRSUB, 0) / NULLIF(ICO.QTDMOV, 0), 4) AS NUMERIC(15,4)) AS ICO_VLR_ST,
+       CAST(ROUND(NVL(ICO.BASIPI, 0) / NULLIF(ICO.QTDMOV, 0), 4) AS NUMERIC(15,4)) AS ICO_BASIPI,
+       CAST(ROUND(NVL(ICO.VLRIPI, 0) / NULLIF(ICO.QTDMOV, 0), 4) AS NUMERIC(15,4)) AS ICO_VLRIPI,
+       CAST(ROUND(NVL(ICO.VLRFRE, 0) / NULLIF(ICO.QTDMOV, 0), 4) AS NUMERIC(15,4)) AS ICO_VLRFRE,
+       DFIL.UFLOJA, DFIL.REGESP, DFIL.CODCID, DFIL.VENPIS AS DFIL_VENPIS, DFIL.VENCOF AS DFIL_VENCOF,
+       CAST(IPR.PESLIQ AS NUMERIC(15,4)) AS PRO_PESLIQ, CAST(IPR.PESBRU AS NUMERIC(15,4)) AS PRO_PESBRU,
+       IPR.CODSAL AS PRO_CODSAL, IPR.FILMAT AS IPR_FILMAT, IPR.CODMAT AS IPR_CODMAT,
+       CAST(IPR.DESMAT AS VARCHAR(254)) AS PRO_DESMAT, CAST(IPR.DESCRI AS VARCHAR(254)) AS PRO_DESCRI,
+       CAST(IPR.DESFON AS VARCHAR(254)) AS PRO_DESFON, CAST(IPR.ESPMAT AS VARCHAR(254)) AS PRO_ESPMAT,
+       CAST(IPR.REFPRO AS VARCHAR(40)) AS REFPRO, CAST(IPR.OBSERV AS VARCHAR(254)) AS PRO_OBSERV,
+       CAST(MAR.DESMAR AS VARCHAR(60)) AS DESMAR)";
+
+// Look-ups of the product cell (the cell's branch of balance is :CODFIL, the price table :FILPRE/:CODPRE).
+constexpr const char* kJuncoesCelula = R"(
+  LEFT JOIN TD_DEP DEP_IMG ON DEP_IMG.DESDEP = IPR.DEPART
+  LEFT JOIN TD_MED UNI ON UNI.CODTAB = IPR.UNIDAD
+  LEFT JOIN TD_MED APL ON APL.CODTAB = IPR.UNIAPL
+  LEFT JOIN TD_MED EMB ON EMB.CODTAB = IPR.UNIEMB
+  LEFT JOIN TD_IRR IRR ON IRR.CODTAB = IPR.CODIRR
+  LEFT JOIN TD_IPI IPI ON IPI.CODTAB = IPR.CODIPI
+  LEFT JOIN TD_TRI TRI ON TRI.CODTAB = IPR.CODTRI
+  LEFT JOIN KV_MAR MAR ON MAR.CODMAR = IPR.CODMAR
+  LEFT JOIN KV_GRA GRA ON GRA.FILMAT = IPR.FILMAT AND GRA.CODMAT = IPR.CODMAT AND GRA.CODCOR = IPR.CODCOR
+                      AND GRA.CODTAM = IPR.CODTAM
+  LEFT JOIN KV_ICO ICO ON ICO.CODFIL = GRA.FILCOM AND ICO.SEQUEN = GRA.SEQCOM AND ICO.NUMITE = GRA.ITECOM
+  CROSS JOIN LATERAL (SELECT CASE WHEN EXISTS (SELECT 1 FROM KV_GRA G2 JOIN KV_KIT K2 ON K2.FILMAT = G2.FILMAT AND K2.CODMAT = G2.CODMAT
+                                    AND K2.CODCOR = G2.CODCOR AND K2.CODTAM = G2.CODTAM
+                                  WHERE G2.REFPRO = IPR.REFPRO)
+                           THEN TRUNC(NVL(SALDOKIT(AGORA(), IPR.FILMAT, IPR.CODMAT, IPR.CODCOR, IPR.CODTAM, :CODFIL,
+                                                   SAL.CODMUL), 0)) - NVL(SAL.RESERV, 0)
+                           ELSE NVL(SAL.QTDEST, 0) - NVL(SAL.RESERV, 0) END AS SALDO) ESTQ)";
+
+// Tax columns of a product in the branch's state (IUF ...) and, with the suffix _DEST, in the customer's state.
+std::string ColunasImpostos() {
+    struct TImposto {
+        const char* nome;
+        const char* origem;  // "%" the alias prefix of the state (IUF/IUFDEST, ICM/ICMD ...)
+    };
+    static constexpr TImposto kImpostos[] = {
+        {"IUF_REGESP", "CAST(%IUF.REGESP AS INTEGER)"},
+        {"ICM_RESICM", "CAST(%ICM.RESICM AS VARCHAR(60))"},
+        {"IUF_SUBTRI", "CAST(%IUF.SUBTRI AS CHAR(1))"},
+        {"IUF_CALSUB", "CAST(%IUF.CALSUB AS CHAR(1))"},
+        {"IES_ICMSES", "CAST(%IES.ICMSES AS VARCHAR(60))"},
+        {"IRE_ICMSRE", "CAST(%IRE.ICMSRE AS VARCHAR(60))"},
+        {"IRE_REDCON", "CAST(%IRE.REDCON AS VARCHAR(60))"},
+        {"IRE_APLCON", "CAST(%IRE.APLCON AS CHAR(1))"},
+        {"IR1_ICMSR1", "CAST(%IR1.ICMSR1 AS VARCHAR(60))"},
+        {"IR2_ICMSR2", "CAST(%IR2.ICMSR2 AS VARCHAR(60))"},
+        {"IUF_REDSIM", "CAST(%IUF.REDSIM AS CHAR(1))"},
+        {"IUF_FLGRED", "CAST(%IUF.FLGRED AS CHAR(1))"},
+        {"IUF_MVAVEN", "CAST(%IUF.MVAVEN AS NUMERIC(15,4))"},
+        {"IUF_MVAC07", "CAST(%IUF.MVAC07 AS NUMERIC(15,4))"},
+        {"IUF_MVAC12", "CAST(%IUF.MVAC12 AS NUMERIC(15,4))"},
+        {"IME_ICMSME", "CAST(%IME.ICMSME AS VARCHAR(60))"},
+        {"IUF_PERSRV", "CAST(%IUF.PERSRV AS NUMERIC(15,4))"},
+        {"IUF_INSAGR", "CAST(%IUF.INSAGR AS CHAR(1))"},
+        {"IUF_ICMISE", "CAST(%IUF.ICMISE AS CHAR(1))"},
+        {"IUF_REDICM", "CAST(%IUF.REDICM AS NUMERIC(15,4))"},
+        {"IUF_REGESPIMP", "CAST(%IUF.REGESPIMP AS INTEGER)"},
+        {"IUF_REDINT", "CAST(%IUF.REDINT AS NUMERIC(15,4))"},
+        {"IUF_PERFCP", "CAST(%IUF.PERFCP AS NUMERIC(15,4))"},
+        {"LUCSUB", "CAST(%IUF.LUCSUB AS NUMERIC(15,4))"},
+        {"MVAVEN_IUF", "CAST(%IUF.MVAVEN AS NUMERIC(15,4))"},
+        {"SUBTRI", "CAST(%IUF.SUBTRI AS CHAR(1))"},
+        {"CALSUB", "CAST(%IUF.CALSUB AS CHAR(1))"},
+        {"CODCFP", "CAST(%IUF.CODCFP AS INTEGER)"},
+        {"VENCON", "CAST(%IUF.VENCON AS INTEGER)"},
+        {"VENREV", "CAST(%IUF.VENREV AS INTEGER)"},
+        {"CODFIS", "CAST(%FIS.CODFIS AS VARCHAR(60))"},
+        {"RESICM", "CAST(%ICM.RESICM AS VARCHAR(60))"},
+        {"ICMSES", "CAST(%IES.ICMSES AS VARCHAR(60))"},
+        {"ICMSME", "CAST(%IME.ICMSME AS VARCHAR(60))"},
+        {"ICMSRE", "CAST(%IRE.ICMSRE AS VARCHAR(60))"},
+        {"ICMSR1", "CAST(%IR1.ICMSR1 AS VARCHAR(60))"},
+        {"ICMSR2", "CAST(%IR2.ICMSR2 AS VARCHAR(60))"},
+    };
+    std::string sql;
+    for (const char* sufixo : {"", "_DEST"}) {
+        const std::string prefixo = *sufixo ? "D" : "";
+        for (const TImposto& t : kImpostos) {
+            std::string e = t.origem;
+            for (size_t p = e.find('%'); p != std::string::npos; p = e.find('%', p))
+                e.replace(p, 1, prefixo);
+            sql += ",\n       " + e + " AS " + t.nome + sufixo;
+        }
+    }
+    sql += R"(,
+       CAST(NVL(IMU.CODCID, '0') AS VARCHAR(10)) AS IMU_CODCID, CAST(IMU.SITTRI AS VARCHAR(2)) AS IMU_SITTRI,
+       CAST(ISS.RESISS AS VARCHAR(60)) AS ISS_RESISS, CAST(ISS.RESISS AS VARCHAR(60)) AS RESISS,
+       PRO.ISEPIS AS PRO_ISEPIS, PRO.SUBFED AS PRO_SUBFED, PRO.RETCOF AS PRO_RETCOF, PRO.COD_EX AS PRO_COD_EX,
+       PRO.SITIPI AS PRO_SITIPI, PRO.SITPIS AS PRO_SITPIS, PRO.VLRPIS AS PRO_VLRPIS, PRO.VLRCOF AS PRO_VLRCOF,
+       PRO.TIPMPB AS PRO_TIPMPB, PRO.ORIPRO AS PRO_ORIPRO, PRO.LOTONL AS PRO_LOTONL, PRO.FOR060 AS PRO_FOR060,
+       PRO.VENPISIMP AS PRO_VENPISIMP, PRO.VENCOFIMP AS PRO_VENCOFIMP, PRO.CODENQ AS PRO_CODENQ,
+       PRO.IIPTPR AS PRO_IIPTPR, PRO.CODCES AS PRO_CODCES,
+       CAST(NVLZ(IOR.DFIL_VENPIS, PRO.VENPIS) AS NUMERIC(15,4)) AS PRO_VENPIS,
+       CAST(NVLZ(IOR.DFIL_VENCOF, PRO.VENCOF) AS NUMERIC(15,4)) AS PRO_VENCOF,
+       CAST(NVL(IOR.DFIL_VENPIS, 0) AS NUMERIC(15,4)) AS VENPIS, CAST(NVL(IOR.DFIL_VENCOF, 0) AS NUMERIC(15,4)) AS VENCOF,
+       CAST(MUL.DESMUL AS VARCHAR(60)) AS DESMUL, CAST(AMB.DESAMB AS VARCHAR(60)) AS DESAMB,
+       CAST(DENT.DESENT AS VARCHAR(40)) AS DESTIPENT,
+       CAST(PRO.NOMIMG AS VARCHAR(254)) AS PRO_NOMIMG,
+       CAST(NVL(PRO.NOMIMG, IOR.NOMIMG_BASE) AS VARCHAR(254)) AS NOMIMG,
+       CAST(TRIM(NVL(PRO.DESMAT, '') || ' ' || NVL(IOR.DESMAR, '')) AS VARCHAR(254)) AS NOMPRO)";
+    return sql;
+}
+
+// The outer joins of the tax rows: IUF (branch's state) and DIUF (customer's state) with their codes.
+constexpr const char* kJuncoesImpostos = R"(
+  JOIN KV_PRO PRO ON PRO.FILMAT = IOR.IPR_FILMAT AND PRO.CODMAT = IOR.IPR_CODMAT
+  LEFT JOIN KV_IUF IUF ON IUF.FILMAT = PRO.FILMAT AND IUF.CODMAT = PRO.CODMAT AND IUF.ESTADO = IOR.UFLOJA
+                      AND IUF.REGESP = IOR.REGESP
+  LEFT JOIN TD_TRI TRIB ON TRIB.CODTAB = IUF.CODTRI
+  LEFT JOIN TD_ICM ICM ON ICM.CODTAB = IUF.RESICM
+  LEFT JOIN TD_FIS FIS ON FIS.CODTAB = IUF.CODFIS
+  LEFT JOIN TD_IES IES ON IES.CODTAB = IUF.REDESP
+  LEFT JOIN TD_IME IME ON IME.CODTAB = IUF.REDUME
+  LEFT JOIN TD_IRE IRE ON IRE.CODTAB = IUF.REDALI
+  LEFT JOIN TD_IR1 IR1 ON IR1.CODTAB = IUF.REDUC1
+  LEFT JOIN TD_IR2 IR2 ON IR2.CODTAB = IUF.REDUC2
+  LEFT JOIN TD_CFP CFP ON CFP.CODTAB = IUF.CODCFP
+  LEFT JOIN KV_IMU IMU ON IMU.FILMAT = PRO.FILMAT AND IMU.CODMAT = PRO.CODMAT AND IMU.CODCID = IOR.CODCID
+  LEFT JOIN TD_ISS ISS ON ISS.CODTAB = IMU.RESISS
+  LEFT JOIN TD_MUL MUL ON MUL.CODTAB = IOR.CODMUL
+  LEFT JOIN TD_AMB AMB ON AMB.CODTAB = IOR.CODAMB
+  LEFT JOIN TD_ENT DENT ON DENT.TIPENT = IOR.TIPENT
+  LEFT JOIN KV_IUF DIUF ON DIUF.FILMAT = PRO.FILMAT AND DIUF.CODMAT = PRO.CODMAT AND DIUF.ESTADO = :UFCLIENTE
+                       AND DIUF.REGESP = IOR.REGESP
+  LEFT JOIN TD_FIS DFIS ON DFIS.CODTAB = DIUF.CODFIS
+  LEFT JOIN TD_ICM DICM ON DICM.CODTAB = DIUF.RESICM
+  LEFT JOIN TD_IES DIES ON DIES.CODTAB = DIUF.REDESP
+  LEFT JOIN TD_IME DIME ON DIME.CODTAB = DIUF.REDUME
+  LEFT JOIN TD_IRE DIRE ON DIRE.CODTAB = DIUF.REDALI
+  LEFT JOIN TD_IR1 DIR1 ON DIR1.CODTAB = DIUF.REDUC1
+  LEFT JOIN TD_IR2 DIR2 ON DIR2.CODTAB = DIUF.REDUC2)";
+
+// Stored item columns read as they are.
+constexpr const char* kColunasIor = R"(
+       IOR.CODFIL, IOR.TIPPED, IOR.NUMPED, IOR.NUMITE, IOR.FILMAT, IOR.CODMAT, IOR.CODCOR, IOR.CODTAM, IOR.ATU_EM,
+       IOR.QTDITE, IOR.VLRITE, IOR.FILFOR, IOR.CODFOR, IOR.QTDENT, IOR.PREUNI, IOR.ENTREG, IOR.RESULT, IOR.VLRENT,
+       IOR.NUMFOR, IOR.VLRCUS, IOR.VLRPGT, IOR.MONTAR, IOR.PHOMAR, IOR.PHOTIP, IOR.PHOISO, IOR.PHOOUT, IOR.FILRES,
+       IOR.SEQIVE, IOR.NUMIVE, IOR.FILIVE, IOR.FILPAR, IOR.CODPAR, IOR.TIPPAR, IOR.FILUSU, IOR.CODUSU, IOR.PROMOC,
+       IOR.ORDITE, IOR.APLICA, IOR.REPETE, IOR.PERIOD, IOR.DIADUR, IOR.CODMUL, IOR.CODAMB, IOR.FILDOU, IOR.SEQDOU,
+       IOR.FILEQP, IOR.SEQEQP, IOR.FILORI, IOR.TIPORI, IOR.NUMORI, IOR.ITEORI, IOR.TIPPGT, IOR.FILRCT, IOR.SEQRCT,
+       IOR.QTDPRE, IOR.PERIPI, IOR.TIPENT, IOR.PERENT, IOR.FILEND, IOR.NUMEND, IOR.FLGENC, IOR.QTDORI, IOR.CONCLU,
+       IOR.ISEICM, IOR.VLRFRE, IOR.SUBFRE, IOR.ICMTIP, IOR.BASICM, IOR.VLRICM, IOR.BASIPI, IOR.VLRIPI, IOR.BASSUB,
+       IOR.VLRSUB, IOR.BASSTC, IOR.VLRSTC, IOR.MVAVEN, IOR.DESRAT, IOR.VLRSEG, IOR.TAXICM, IOR.TAXSUB, IOR.REDICM,
+       IOR.REDSUB, IOR.VLRIPIFRE, IOR.VLRFREORI, IOR.VLRABA, IOR.PROSUG, IOR.FILILI, IOR.SEQILI, IOR.NUMILI,
+       IOR.CUSPRO, IOR.BASPIS, IOR.BASCOF, IOR.VLRPIS, IOR.VLRCOF, IOR.VLRIRR, IOR.VLRSOC, IOR.VLRCOM, IOR.VLROPE,
+       IOR.VLROPEFIX, IOR.VLRLUC, IOR.PERLUC, IOR.CUSMAR, IOR.TIPDET, IOR.SUBTSF, IOR.PEROPEFIX, IOR.PERMCP,
+       IOR.VLRMCP, IOR.PERMCO, IOR.VLRMCO, IOR.DUMMY, IOR.FILLOT, IOR.SEQLOT, IOR.SIGNAT, IOR.SERITE,)";
+
+// Item columns computed from the item: the promotion case, the tint formula, the links and the client side.
+constexpr const char* kColunasItem = R"(
+       CAST(CASE WHEN IOR.FLGEST = 'R' AND NVL(IOR.FLGENC, 'F') <> 'T' AND NVL(IOR.PROMOC, 'N') = 'N' THEN 'A'
+                 ELSE IOR.FLGEST END AS CHAR(1)) AS FLGEST,
+       CAST(CASE WHEN (NVL(IOR.PROMOC, 'N') <> 'N' AND NVL(ORC.FLGBON, 'F') <> 'T') OR ORC.FLGBON = 'T' THEN
+                     CASE WHEN NVL(IOR.VLRABA, 0) = 0 THEN 0 ELSE ROUND(IOR.VLRITE * 100 / IOR.VLRENT - 100, 4) END
+                 ELSE ROUND(IOR.VLRITE * 100 /
+                            NULLIF(CASE WHEN BSC.FILTIN IS NOT NULL THEN IOR.VLRENT
+                                        WHEN NVL(PRE.PRECOV, 0) = 0 THEN IOR.VLRITE
+                                        ELSE PRE.PRECOV + PRE.PRECOV * NVL(TO_NUMBER(IPI.RESIPI), 0) / 100 END, 0)
+                            - 100, 4) END AS NUMERIC(15,4)) AS TAXDES,
+       CAST(CASE WHEN (NVL(IOR.PROMOC, 'N') <> 'N' AND NVL(ORC.FLGBON, 'F') <> 'T') OR ORC.FLGBON = 'T' THEN
+                     CASE WHEN NVL(IOR.VLRABA, 0) = 0 THEN 0 ELSE ROUND(IOR.VLRITE * 100 / IOR.VLRENT - 100, 4) END
+                 ELSE ROUND(IOR.VLRITE * 100 /
+                            NULLIF(CASE WHEN BSC.FILTIN IS NOT NULL THEN IOR.VLRENT
+                                        WHEN NVL(PRE.PRECOV, 0) = 0 THEN IOR.VLRITE
+                                        ELSE PRE.PRECOV + PRE.PRECOV * NVL(TO_NUMBER(IPI.RESIPI), 0) / 100 END, 0)
+                            - 100, 4) END AS NUMERIC(15,4)) AS OLD_TAXDES,
+       CAST(CASE WHEN (NVL(IOR.PROMOC, 'N') <> 'N' AND NVL(ORC.FLGBON, 'F') <> 'T') OR ORC.FLGBON = 'T' THEN
+                     CASE WHEN NVL(IOR.VLRABA, 0) = 0 THEN 0 ELSE ROUND(-IOR.VLRABA / IOR.QTDITE, 4) END
+                 ELSE ROUND(IOR.VLRITE - CASE WHEN BSC.FILTIN IS NOT NULL THEN IOR.VLRENT
+                                              WHEN NVL(PRE.PRECOV, 0) = 0 THEN IOR.VLRITE
+                                              ELSE PRE.PRECOV + PRE.PRECOV * NVL(TO_NUMBER(IPI.RESIPI), 0) / 100 END,
+                            4) END AS NUMERIC(15,4)) AS VLRDES,
+       CAST(CASE WHEN (NVL(IOR.PROMOC, 'N') <> 'N' AND NVL(ORC.FLGBON, 'F') <> 'T') OR ORC.FLGBON = 'T' THEN
+                     CASE WHEN NVL(IOR.VLRABA, 0) = 0 THEN 0 ELSE ROUND(-IOR.VLRABA, 2) END
+                 ELSE ROUND(IOR.QTDITE * (IOR.VLRITE - CASE WHEN BSC.FILTIN IS NOT NULL THEN IOR.VLRENT
+                                           ELSE NVL(PRE.PRECOV + PRE.PRECOV * NVL(TO_NUMBER(IPI.RESIPI), 0) / 100, 0)
+                                           END), 2) END AS NUMERIC(15,4)) AS TOTDES,
+       CAST(ROUND(NVL(IOR.VLRITE, 0) + NVL(IOR.VLRSUB, 0), 2) AS NUMERIC(15,4)) AS VLRITESUB,
+       CAST(RTF2TXT(IOR.OBSERV) AS TEXT) AS OBSERV_ITEM,
+       CAST(CASE WHEN BSC.FILTIN IS NOT NULL THEN TIN.DESTIN ELSE IPR.DESMAT END AS VARCHAR(254)) AS DESMAT,
+       CAST(CASE WHEN BSC.FILTIN IS NOT NULL THEN TIN.DESTIN ELSE IPR.DESCRI END AS VARCHAR(254)) AS DESCRI,
+       CAST(CASE WHEN BSC.FILTIN IS NOT NULL THEN TIN.DESTIN ELSE IPR.DESFON END AS VARCHAR(254)) AS DESFON,
+       CAST(CASE WHEN BSC.FILTIN IS NOT NULL THEN TIN.DESTIN ELSE IPR.DESMAT END AS VARCHAR(254)) AS OLD_DESMAT,
+       CAST(CASE WHEN BSC.FILTIN IS NOT NULL THEN TIN.ESPMAT ELSE IPR.ESPMAT END AS VARCHAR(254)) AS ESPMAT,
+       CAST(CASE WHEN EQP.CODFIL IS NOT NULL THEN EQP.CODFIL || '/' || EQP.SEQUEN ELSE EQP.SEQUEN END
+            AS VARCHAR(20)) AS CODEQP,
+       EQP.SEREQP, EQP.DESEQP, CAST(NVL(RES.APEUSU, TEC.APEUSU) AS VARCHAR(10)) AS TECEQP,
+       CAST(NVL(WOR.TARPRE, 0) AS INTEGER) AS TARPRE, CAST(NVL(WOR.COBRAR, 0) AS INTEGER) AS COBRAR,
+       CAST(TRIM(TO_CHAR(TRUNC(NVL(WOR.TARPRE, 0) / 60), '9999')) || ':' || LPAD(TO_CHAR(MOD(NVL(WOR.TARPRE, 0), 60)), 2, '0')
+            AS VARCHAR(10)) AS TARPREVIR,
+       CAST(TRIM(TO_CHAR(TRUNC(NVL(WOR.COBRAR, 0) / 60), '9999')) || ':' || LPAD(TO_CHAR(MOD(NVL(WOR.COBRAR, 0), 60)), 2, '0')
+            AS VARCHAR(10)) AS COBRARVIR,
+       WOR.FLGSIT,
+       AUX.MAXITE, AUX.MAXORD,
+       CAST(CASE WHEN NVL(DOU.SIGEST, '0') <> '0' THEN DOU.NUMCRM || '-' || DOU.SIGEST ELSE DOU.NUMCRM END
+            AS VARCHAR(30)) AS CODCRM,
+       DOU.NOMDOU, RCT.NUMRCT, RCT.NOMPAC, RCT.DATRCT,
+       CAST(CASE WHEN BSC.FILTIN IS NOT NULL THEN (SELECT MAX(BG.PESLIQ) FROM KV_ITI ITI
+                     JOIN KV_GRAXSC GSC ON GSC.CODFIL = ITI.FILGSC AND GSC.SEQUEN = ITI.SEQGSC
+                     JOIN KV_GRA BG ON BG.FILMAT = GSC.FILMAT AND BG.CODMAT = GSC.CODMAT AND BG.CODCOR = GSC.CODCOR
+                                   AND BG.CODTAM = GSC.CODTAM
+                    WHERE ITI.CODFIL = BSC.FILTIN AND ITI.SEQUEN = BSC.SEQTIN AND ITI.TIPITI = 'B' AND ITI.FLGATI = 'T')
+                 ELSE IPR.PESLIQ END AS NUMERIC(15,4)) AS PESLIQ,
+       CAST(CASE WHEN BSC.FILTIN IS NOT NULL THEN (SELECT MAX(BG.PESBRU) FROM KV_ITI ITI
+                     JOIN KV_GRAXSC GSC ON GSC.CODFIL = ITI.FILGSC AND GSC.SEQUEN = ITI.SEQGSC
+                     JOIN KV_GRA BG ON BG.FILMAT = GSC.FILMAT AND BG.CODMAT = GSC.CODMAT AND BG.CODCOR = GSC.CODCOR
+                                   AND BG.CODTAM = GSC.CODTAM
+                    WHERE ITI.CODFIL = BSC.FILTIN AND ITI.SEQUEN = BSC.SEQTIN AND ITI.TIPITI = 'B' AND ITI.FLGATI = 'T')
+                 ELSE IPR.PESBRU END AS NUMERIC(15,4)) AS PESBRU,
+       CAST((SELECT MAX(IVO.FILROM || IVO.SEQROM) FROM KV_IVO IVO WHERE IVO.CODFIL = IOR.CODFIL
+               AND IVO.TIPPED = IOR.TIPPED AND IVO.NUMPED = IOR.NUMPED AND IVO.ITEPED = IOR.NUMITE
+               AND NVL(IVO.FLGEST, 'A') <> 'C') AS VARCHAR(13)) AS CHVROM,
+       CAST(ENDERECOCOMPLETO(ORC.FILCLI, ORC.CODCLI, IOR.FILEND, IOR.NUMEND) AS VARCHAR(255)) AS CHVEND,
+       CAST(CASE WHEN IOR.FLGENC = 'T' AND EXISTS (SELECT 1 FROM KV_IVEXIPE X WHERE X.CODFIL = IOR.CODFIL
+                   AND X.TIPPED = IOR.TIPPED AND X.NUMPED = IOR.NUMPED AND X.NUMITE = IOR.NUMITE AND X.FLGEST = 'R')
+                 THEN 'T' ELSE 'F' END AS CHAR(1)) AS RECEBEU_ENCOMENDA,
+       CAST(CASE WHEN EXISTS (SELECT 1 FROM KV_IVEXIPE X JOIN KV_IPE IPE ON IPE.CODFIL = X.FILIPE
+                   AND IPE.NUMPED = X.NUMIPE AND IPE.NUMITE = X.ITEIPE
+                   WHERE X.CODFIL = IOR.CODFIL AND X.TIPPED = IOR.TIPPED AND X.NUMPED = IOR.NUMPED
+                     AND X.NUMITE = IOR.NUMITE AND IPE.FILICO IS NOT NULL) THEN 'T' ELSE 'F' END AS CHAR(1))
+            AS VINCULO_COMPRA,
+       CAST(CASE WHEN IOR.FLGENC = 'T' AND EXISTS (SELECT 1 FROM KV_IVEXIPE X WHERE X.CODFIL = IOR.CODFIL
+                   AND X.TIPPED = IOR.TIPPED AND X.NUMPED = IOR.NUMPED AND X.NUMITE = IOR.NUMITE
+                   AND X.FILIPE IS NOT NULL AND NVL(X.FLGEST, 'A') <> 'C') THEN 'T' ELSE 'F' END AS CHAR(1))
+            AS TEM_PEDIDO,
+       CAST(CASE IOR.FLGEST WHEN 'A' THEN 'Em aberto' WHEN 'T' THEN 'Em andamento' WHEN 'O' THEN 'Concluído'
+                 WHEN 'E' THEN 'Faturado/Vendido' WHEN 'R' THEN 'Reservado' WHEN 'C' THEN 'Cancelado' END
+            AS VARCHAR(20)) AS SITITE,
+       CAST(ROUND(NVL(IOR.VLRABA / NULLIF(IOR.QTDITE, 0), 0), 4) AS NUMERIC(15,4)) AS UNI_VLRABA,
+       CAST(CASE WHEN IOR.FILILI IS NOT NULL THEN 'T' ELSE 'F' END AS CHAR(1)) AS ITEM_PRESENTE,
+       CAST(PLA.PREINF AS CHAR(1)) AS PREINF,
+       LOT.NUMLOT, LOT.FLGPON, CAST(LOT.PERABA AS NUMERIC(15,4)) AS LOT_PERABA, LOT.FILFOR AS LOT_FILFOR,
+       LOT.CODFOR AS LOT_CODFOR, CAST(LFOR.NOMCLI AS VARCHAR(60)) AS LOT_NOMFOR,
+       CAST(LFOR.ULTNOM AS VARCHAR(60)) AS LOT_ULTNOM, CAST(SLT.QTDEST AS NUMERIC(15,4)) AS LOT_QTDEST,
+       CAST(RGC.FLGENC AS CHAR(1)) AS RGC_FLGENC, BSC.FILTIN, BSC.SEQTIN,
+       CAST('F' AS VARCHAR(1)) AS REPLICAR, CAST('T' AS VARCHAR(1)) AS ITEM_INSERIR,
+       CAST('F' AS VARCHAR(1)) AS ITEM_EXCLUIR, CAST('F' AS VARCHAR(1)) AS NOVO_ITEM,
+       CAST('F' AS VARCHAR(1)) AS ALTENTREGA, CAST('F' AS VARCHAR(1)) AS ALTCANCELA,
+       CAST(0 AS INTEGER) AS ALTNUMITE, CAST(0 AS INTEGER) AS ALTNUMIVE, CAST('F' AS VARCHAR(1)) AS INSTAR,
+       CAST(0 AS FLOAT) AS VLRPGT1, CAST(0 AS FLOAT) AS VLRPGT2, CAST(0 AS FLOAT) AS DES_VLRPGT1,
+       CAST(0 AS FLOAT) AS DES_VLRPGT2, CAST(0 AS FLOAT) AS VLRDES_DESC, CAST(0 AS FLOAT) AS VLRDES_ACRE,
+       CAST(0 AS FLOAT) AS VLRDXC, CAST(0 AS FLOAT) AS PERDXC, CAST(0 AS FLOAT) AS FIXDXC, CAST(0 AS FLOAT) AS QTDCPM,
+       IOR.VLRCUS AS OLD_VLRCUS, IOR.ORDITE AS OLD_ORDITE, IOR.FLGEST AS OLD_FLGEST, IOR.VLRITE AS OLD_VLRITE,
+       IOR.VLRITE AS OLD_VLRITE2, IOR.QTDITE AS OLD_QTDITE, IOR.QTDITE AS AUX_QTDITE,
+       CAST(IPR.REFPRO AS VARCHAR(40)) AS OLD_REFPRO, IOR.FLGENC AS OLD_FLGENC,)";
+
+// Joins of an item row to its satellites.
+constexpr const char* kJuncoesItem = R"(
+  FROM KV_IOR IOR
+  JOIN TV_IPR_FAST IPR ON IPR.FILMAT = IOR.FILMAT AND IPR.CODMAT = IOR.CODMAT AND IPR.CODCOR = IOR.CODCOR
+                      AND IPR.CODTAM = IOR.CODTAM
+  JOIN KV_ORC ORC ON ORC.CODFIL = IOR.CODFIL AND ORC.TIPPED = IOR.TIPPED AND ORC.NUMPED = IOR.NUMPED
+  JOIN KV_PLA PLA ON PLA.FILPGT = ORC.FILPGT AND PLA.CODPGT = ORC.CODPGT
+  JOIN KV_PRE PRE ON PRE.FILMAT = IOR.FILMAT AND PRE.CODMAT = IOR.CODMAT AND PRE.CODCOR = IOR.CODCOR
+                 AND PRE.CODTAM = IOR.CODTAM
+  LEFT JOIN KV_BSC BSC ON BSC.FILPED = IOR.CODFIL AND BSC.TIPPED = IOR.TIPPED AND BSC.NUMPED = IOR.NUMPED
+                      AND BSC.ITEPED = IOR.NUMITE
+  LEFT JOIN KV_TIN TIN ON TIN.CODFIL = BSC.FILTIN AND TIN.SEQUEN = BSC.SEQTIN
+  LEFT JOIN KV_SAL SAL ON SAL.CODFIL = :CODFIL AND SAL.FILMAT = IOR.FILMAT AND SAL.CODMAT = IOR.CODMAT
+                      AND SAL.CODCOR = IOR.CODCOR AND SAL.CODTAM = IOR.CODTAM AND SAL.CODMUL = IOR.CODMUL
+  LEFT JOIN KV_DOU DOU ON DOU.CODFIL = IOR.FILDOU AND DOU.SEQUEN = IOR.SEQDOU
+  LEFT JOIN KV_RCT RCT ON RCT.CODFIL = IOR.FILRCT AND RCT.SEQUEN = IOR.SEQRCT
+  LEFT JOIN KV_EQP EQP ON EQP.CODFIL = IOR.FILEQP AND EQP.SEQUEN = IOR.SEQEQP
+  LEFT JOIN KV_TEQ TEQ ON TEQ.CODTAB = EQP.CODTEQ
+  LEFT JOIN KV_USU TEC ON TEC.FILUSU = EQP.FILTEC AND TEC.CODUSU = EQP.CODTEC
+  LEFT JOIN KV_LOT LOT ON LOT.CODFIL = IOR.FILLOT AND LOT.SEQUEN = IOR.SEQLOT AND LOT.LOTATI = 'T'
+  LEFT JOIN TV_SLT SLT ON SLT.FILLOT = IOR.FILLOT AND SLT.SEQLOT = IOR.SEQLOT AND SLT.FILRES = IOR.FILRES
+                      AND SLT.CODMUL = IOR.CODMUL
+  LEFT JOIN TV_FOR LFOR ON LFOR.FILCLI = LOT.FILFOR AND LFOR.CODCLI = LOT.CODFOR
+  LEFT JOIN KV_WOR WOR ON WOR.FILPED = IOR.CODFIL AND WOR.TIPPED = IOR.TIPPED AND WOR.NUMPED = IOR.NUMPED
+                      AND WOR.ITEPED = IOR.NUMITE
+  LEFT JOIN TD_SIT SIT ON SIT.CODTAB = WOR.FLGSIT
+  LEFT JOIN KV_USU RES ON RES.FILUSU = WOR.FILRES AND RES.CODUSU = WOR.CODRES
+  LEFT JOIN TD_RGC RGC ON RGC.CODTAB = IPR.CODRGC)";
+
+} // namespace
+
+std::string Pedido() {
+    return ColunasPedido(false) + kJuncoesPedido;
+}
+
+std::string PedidoSimples() {
+    return ColunasPedido(true) + "\n  FROM KV_ORC ORC\n WHERE 1=0";
+}
+
+std::string Tarefas() {
+    return R"(SELECT WOR.*, CAST(SIT.DESSIT AS VARCHAR(40)) AS SITUAC, CAST(SIT.DESSIT AS VARCHAR(254)) AS DESSIT,
+       CAST(RES.APEUSU AS VARCHAR(10)) AS USURES, CAST(TST.APEUSU AS VARCHAR(10)) AS USUTST,
+       CAST(REG.APEUSU AS VARCHAR(10)) AS USUREG, CAST(PRJ.NOMPRJ AS VARCHAR(254)) AS NOMPRJ,
+       CAST(MDL.MODULO AS VARCHAR(20)) AS MODULO_DES, CAST(RETORNAFLAG('C') AS VARCHAR(1)) AS FLGCAN
+  FROM KV_WOR WOR
+  JOIN TD_SIT SIT ON SIT.CODTAB = WOR.FLGSIT
+  LEFT JOIN KV_USU RES ON RES.FILUSU = WOR.FILRES AND RES.CODUSU = WOR.CODRES
+  LEFT JOIN KV_USU TST ON TST.FILUSU = WOR.FILTST AND TST.CODUSU = WOR.CODTST
+  LEFT JOIN KV_USU REG ON REG.FILUSU = WOR.FILREG AND REG.CODUSU = WOR.CODREG
+  LEFT JOIN KV_PRJ PRJ ON PRJ.CODFIL = WOR.FILPRJ AND PRJ.SEQUEN = WOR.SEQPRJ
+  LEFT JOIN TD_MOD MDL ON MDL.CODTAB = WOR.MODULO
+  LEFT JOIN KV_CLI CLI ON CLI.FILCLI = WOR.FILCLI AND CLI.CODCLI = WOR.CODCLI
+ WHERE WOR.FILPED = :FILPED AND WOR.TIPPED = :TIPPED AND WOR.NUMPED = :NUMPED
+ ORDER BY WOR.SEQUEN)";
+}
+
+std::string TarefasVazia() {
+    return R"(SELECT WOR.*, CAST('' AS VARCHAR(40)) AS SITUAC, CAST('' AS VARCHAR(254)) AS DESSIT,
+       CAST('' AS VARCHAR(10)) AS USURES, CAST('' AS VARCHAR(10)) AS USUTST, CAST('' AS VARCHAR(10)) AS USUREG,
+       CAST('' AS VARCHAR(254)) AS NOMPRJ, CAST('' AS VARCHAR(20)) AS MODULO_DES, CAST('' AS VARCHAR(1)) AS FLGCAN
+  FROM KV_WOR WOR
+ WHERE 1=0)";
+}
+
+std::string Itens(bool vazia) {
+    std::string interna = std::string("SELECT") + kColunasIor + kColunasItem + kColunasCelula + kJuncoesItem + kJuncoesCelula +
+                          R"(
+  CROSS JOIN TD_FIL DFIL
+  CROSS JOIN KV_CFG CFG
+  CROSS JOIN (SELECT MAX(A.NUMITE) AS MAXITE, MAX(A.ORDITE) AS MAXORD FROM KV_IOR A)";
+    interna += vazia ? " WHERE 1=0" : " WHERE A.CODFIL = :CODFIL AND A.TIPPED = :TIPPED AND A.NUMPED = :NUMPED";
+    interna += ") AUX\n";
+    interna += vazia ? " WHERE 1=0" : R"( WHERE PRE.FILPRE = :FILPRE AND PRE.CODPRE = :CODPRE AND IOR.CODFIL = :CODFIL
+   AND IOR.TIPPED = :TIPPED AND IOR.NUMPED = :NUMPED AND DFIL.CODFIL = :DCODFIL AND IOR.SERITE IS NULL)";
+    return "SELECT IOR.*" + ColunasImpostos() + "\n  FROM (" + interna + ") IOR" + kJuncoesImpostos;
+}
+
+std::string Detalhe() {
+    std::string interna = std::string(R"(SELECT IPR.FILMAT, IPR.CODMAT, IPR.CODCOR, IPR.CODTAM, CAST(:CODMUL AS INTEGER) AS CODMUL,
+       CAST(NULL AS INTEGER) AS CODAMB, CAST(NULL AS CHAR(1)) AS TIPENT,
+       CAST(IPR.DESMAT AS VARCHAR(254)) AS DESMAT, CAST(IPR.DESCRI AS VARCHAR(254)) AS DESCRI,
+       CAST(IPR.DESFON AS VARCHAR(254)) AS DESFON, CAST(IPR.ESPMAT AS VARCHAR(254)) AS ESPMAT,
+       CAST(IPR.PESLIQ AS NUMERIC(15,4)) AS PESLIQ, CAST(IPR.PESBRU AS NUMERIC(15,4)) AS PESBRU,
+       CAST(PLA.PREINF AS CHAR(1)) AS PREINF,)") +
+                          kColunasCelula + R"(
+  FROM TV_IPR_FAST IPR
+  JOIN KV_PLA PLA ON PLA.FILPGT = :FILPGT AND PLA.CODPGT = :CODPGT
+  LEFT JOIN KV_PRE PRE ON PRE.FILPRE = :FILPRE AND PRE.CODPRE = :CODPRE AND PRE.FILMAT = IPR.FILMAT
+                      AND PRE.CODMAT = IPR.CODMAT AND PRE.CODCOR = IPR.CODCOR AND PRE.CODTAM = IPR.CODTAM
+  LEFT JOIN KV_SAL SAL ON SAL.CODFIL = :CODFIL AND SAL.FILMAT = IPR.FILMAT AND SAL.CODMAT = IPR.CODMAT
+                      AND SAL.CODCOR = IPR.CODCOR AND SAL.CODTAM = IPR.CODTAM AND SAL.CODMUL = :CODMUL)" +
+                          kJuncoesCelula + R"(
+  JOIN TD_FIL DFIL ON DFIL.CODFIL = :DCODFIL
+  CROSS JOIN KV_CFG CFG
+ WHERE IPR.FILMAT = :FILMAT AND IPR.CODMAT = :CODMAT AND IPR.CODCOR = :CODCOR AND IPR.CODTAM = :CODTAM)";
+    return "SELECT IOR.*" + ColunasImpostos() + "\n  FROM (" + interna + ") IOR" + kJuncoesImpostos;
+}
+
+std::string DetalheItem() {
+    std::string interna = std::string(R"(SELECT DET.*, DET.FILMAT AS IPR_FILMAT, DET.CODMAT AS IPR_CODMAT,
+       CAST(NULL AS INTEGER) AS CODMUL, CAST(NULL AS INTEGER) AS CODAMB, CAST(NULL AS CHAR(1)) AS TIPENT,
+       CAST(IPR.DESMAT AS VARCHAR(254)) AS DESMAT, CAST(NULL AS VARCHAR(60)) AS DESMAR,
+       CAST(NULL AS VARCHAR(254)) AS NOMIMG_BASE, DFIL.UFLOJA, DFIL.REGESP, DFIL.CODCID,
+       DFIL.VENPIS AS DFIL_VENPIS, DFIL.VENCOF AS DFIL_VENCOF,
+       CAST(ROUND(PRE.PRECOV + PRE.PRECOV * NVL(TO_NUMBER(IPI.RESIPI), 0) / 100, 4) AS NUMERIC(15,4)) AS PRECOV,
+       CAST(CASE WHEN EXISTS (SELECT 1 FROM KV_KIT KIT WHERE KIT.FILMAT = DET.FILMAT AND KIT.CODMAT = DET.CODMAT
+                                AND KIT.CODCOR = DET.CODCOR AND KIT.CODTAM = DET.CODTAM) THEN 'T' ELSE 'F' END
+            AS CHAR(1)) AS HEADER_KIT
+  FROM KV_IORXDET DET
+  JOIN TV_IPR_FAST IPR ON IPR.FILMAT = DET.FILMAT AND IPR.CODMAT = DET.CODMAT AND IPR.CODCOR = DET.CODCOR
+                      AND IPR.CODTAM = DET.CODTAM
+  LEFT JOIN TD_IPI IPI ON IPI.CODTAB = IPR.CODIPI
+  LEFT JOIN KV_PRE PRE ON PRE.FILPRE = :FILPRE AND PRE.CODPRE = :CODPRE AND PRE.FILMAT = DET.FILMAT
+                      AND PRE.CODMAT = DET.CODMAT AND PRE.CODCOR = DET.CODCOR AND PRE.CODTAM = DET.CODTAM
+  JOIN TD_FIL DFIL ON DFIL.CODFIL = :DCODFIL
+ WHERE DET.CODFIL = :CODFIL AND DET.TIPPED = :TIPPED AND DET.NUMPED = :NUMPED)");
+    return "SELECT IOR.*" + ColunasImpostos() + "\n  FROM (" + interna + ") IOR" + kJuncoesImpostos +
+           "\n ORDER BY IOR.ITEPED, IOR.SEQUEN";
+}
+
+std::string Enderecos(bool usaNF, bool cobranca) {
+    std::string sql = R"(SELECT ENDE.*, CAST(ENDE.FILEND || TO_CHAR(ENDE.NUMEND) AS VARCHAR(13)) AS FILCODEND,
+       CAST(ENDE.CODCEP || '-' || ENDE.CODLOG AS VARCHAR(30)) AS CEPLOG,
+       CAST('Fone: ' || ENDE.CODDDD || ' ' || ENDE.NUMFON || ' / Fax: ' || ENDE.NUMFAX AS VARCHAR(100)) AS FONFAX,
+       CAST(MUN.NOMCID || ' - ' || MUN.SIGEST AS VARCHAR(70)) AS CIDEST,
+       CAST(TEND.DESEND || CASE WHEN ENDE.SIGNAT < 0 THEN ' - DESATIVADO' END AS VARCHAR(80)) AS DESEND,
+       CAST(ARC.DESARC AS VARCHAR(60)) AS DESARC, CAST(REG.REGIAO AS VARCHAR(60)) AS DESREG,
+       CAST(MUN.NOMCID || '/' || TEND.DESEND || '/' || ENDE.FILEND || '/' || ENDE.NUMDOC || '/' || ENDE.SIGEST
+            || CASE WHEN ENDE.SIGNAT < 0 THEN ' - DESATIVADO' END AS VARCHAR(254)) AS ENDERECO
+  FROM KV_END ENDE
+  LEFT JOIN TD_END TEND ON TEND.CODTAB = ENDE.TIPEND
+  LEFT JOIN TD_ARC ARC ON ARC.CODTAB = ENDE.CODARC
+  LEFT JOIN TD_REG REG ON REG.CODTAB = ENDE.REGIAO
+  LEFT JOIN KV_MUN MUN ON MUN.CODIGO = ENDE.CODCID
+ WHERE ENDE.FILCLI = :FILCLI AND ENDE.CODCLI = :CODCLI)";
+    if (cobranca)
+        sql += R"(
+   AND ((ENDE.USA_NF = 'T' AND ENDE.ENDCOB = 'T')
+        OR (ENDE.USA_NF = 'T' AND EXISTS (SELECT 1 FROM KV_CFG CFG WHERE CFG.VC_FILCLI = ENDE.FILCLI
+                                             AND CFG.VC_CODCLI = ENDE.CODCLI))))";
+    else if (usaNF)
+        sql += "\n   AND ENDE.USA_NF = 'T'";
+    return sql + "\n ORDER BY ENDE.NUMEND";
+}
+
+} // namespace pedix_sql
