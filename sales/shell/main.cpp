@@ -1,3 +1,4 @@
+#include "sales/dav/KVDPEDIX.h"
 #include "sales/shell/Inicializacao.h"
 #include "sales/shell/ParametrosPrograma.h"
 
@@ -7,5 +8,6 @@ int main(int argc, char* argv[]) {
     // before anything may copy them: the passwords of an unattended login leave the argument memory
     CapturaParametros(argc, argv);
     QApplication aplicacao(argc, argv);
+    RegistraModulosDav();
     return ExecutaVendalo(aplicacao);
 }

@@ -1,0 +1,226 @@
+// The DAV data module against its floors, measured side by side in one run:
+// - a changed header and one changed item applied by their modify statements in one committed transaction,
+//   against one single-row insert and commit through raw libpq (limit 3);
+// - AbreQueryItens of a 50-item DAV against the same statement through raw PQexecParams with every row
+//   fetched (limit 1.3);
+// - the items query of that DAV and qr_Detalhe of one cell on a catalogue of 100 000 cells against the same on
+//   one of 10 000 (limit 1.5).
+// Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
+// env file). The ratios are printed at the end with their limits; on a busy machine use
+// --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true (medians are compared).
+#include "platform/db/TDbConnection.h"
+#include "platform/testsupport/PgTestDatabase.h"
+#include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/KVDPEDIX_SQL.h"
+#include "sales/foundation/KVUDialetoBanco.h"
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TBase {
+    std::unique_ptr<korvel::test::PgTestDatabase> db;
+    std::unique_ptr<TDbConnection> conn;
+    std::unique_ptr<TdmPedix> dm;
+};
+
+TBase gPequena, gGrande; // catalogues of 10 000 and 100 000 cells
+
+void Prepara(TBase& b, int celulas) {
+    b.db = std::make_unique<korvel::test::PgTestDatabase>();
+    b.conn = std::make_unique<TDbConnection>();
+    b.conn->SetProviderName("PostgreSQL");
+    b.conn->SetServer(b.db->Host());
+    b.conn->SetPort(std::atoi(b.db->Port().c_str()));
+    b.conn->SetUsername(b.db->User());
+    b.conn->SetDatabase(b.db->Name());
+    b.conn->Open();
+    b.conn->ExecSQL("SELECT carrega_demo_dav()");
+    b.conn->ExecSQL("SELECT gera_catalogo_dav(" + std::to_string(celulas) + ")");
+    b.conn->ExecSQL("INSERT INTO KV_ORC (CODFIL, TIPPED, NUMPED, FILCLI, CODCLI, FLGEST, VLRTOT, VLRFRE, VLRDES,"
+                    " FILPGT, CODPGT, TIPENT, FILVEN, CODVEN, FILUSU, CODUSU, FILPRE, CODPRE, FILENT, NUMENT, SIGNAT)"
+                    " VALUES ('001', 'O', '00000050', '001', '000100', 'A', 500, 0, 0, '001', '000001', '1', '001',"
+                    " '000010', '001', '000011', '001', 1, '001', 1, 1)");
+    b.conn->ExecSQL("INSERT INTO KV_IOR (CODFIL, TIPPED, NUMPED, NUMITE, ORDITE, FILMAT, CODMAT, CODCOR, CODTAM, QTDITE,"
+                    " VLRITE, VLRENT, FLGEST, PROMOC, FLGENC, TIPENT, FILRES, CODMUL, SIGNAT)"
+                    " SELECT '001', 'O', '00000050', n, n, '002', lpad((n * 2)::text, 6, '0'), '01', '01', 1, 10, 11, 'A',"
+                    " 'N', 'F', '1', '001', 0, 1 FROM generate_series(1, 50) n");
+    b.conn->ExecSQL("ANALYZE");
+    b.dm = std::make_unique<TdmPedix>(b.conn.get());
+    b.dm->AbreQueryPedido("001", "O", "00000050");
+}
+
+void AbreItens(TdmPedix& dm) { dm.AbreQueryItens("001", "O", "00000050", "001", "1", "001", "IOR.NUMITE", false); }
+
+void AbreDetalhe(TdmPedix& dm) {
+    TDbDataSet& d = dm.qr_Detalhe;
+    d.Close();
+    const std::pair<const char*, const char*> params[] = {
+        {"CODFIL", "001"}, {"FILPRE", "001"}, {"FILPGT", "001"}, {"CODPGT", "000001"}, {"FILMAT", "002"},
+        {"CODMAT", "000010"}, {"CODCOR", "05"}, {"CODTAM", "07"}, {"DCODFIL", "001"}, {"UFCLIENTE", "RJ"}};
+    for (const auto& [n, v] : params)
+        d.ParamByName(n).SetAsString(v);
+    d.ParamByName("CODPRE").SetAsInteger(1);
+    d.ParamByName("CODMUL").SetAsInteger(0);
+    d.Open();
+}
+
+void GravaRun(benchmark::State& state) {
+    TdmPedix& dm = *gPequena.dm;
+    AbreItens(dm);
+    double valor = 1;
+    for (auto _ : state) {
+        valor += 1;
+        dm.qr_Pedido.Edit();
+        dm.qr_Pedido.FieldByName("VLRFRE").SetAsFloat(valor);
+        dm.qr_Pedido.Post();
+        dm.qr_Item.First();
+        dm.qr_Item.Edit();
+        dm.qr_Item.FieldByName("VLRITE").SetAsFloat(valor);
+        dm.qr_Item.Post();
+        gPequena.conn->StartTransaction();
+        dm.qr_Pedido.ApplyUpdates();
+        dm.qr_Item.ApplyUpdates();
+        gPequena.conn->Commit();
+        dm.qr_Pedido.CommitUpdates();
+        dm.qr_Item.CommitUpdates();
+    }
+}
+
+void Exec(PGconn* c, const char* sql) { PQclear(PQexec(c, sql)); }
+
+void GravaFloor(benchmark::State& state) {
+    PGconn* c = gPequena.conn->Handle();
+    Exec(c, "CREATE TABLE IF NOT EXISTS bench_linha (id INTEGER, texto VARCHAR(20), valor NUMERIC(15,4))");
+    int id = 0;
+    for (auto _ : state) {
+        const std::string sid = std::to_string(++id);
+        const char* valores[3] = {sid.c_str(), "linha", "10.5"};
+        Exec(c, "BEGIN");
+        PGresult* r = PQexecParams(c, "INSERT INTO bench_linha (id, texto, valor) VALUES ($1::int, $2, $3::numeric)", 3,
+                                   nullptr, valores, nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            std::fprintf(stderr, "%s", PQresultErrorMessage(r));
+        PQclear(r);
+        Exec(c, "COMMIT");
+    }
+}
+
+void ItensRun(benchmark::State& state) {
+    for (auto _ : state)
+        AbreItens(*gPequena.dm);
+    state.counters["linhas"] = gPequena.dm->qr_Item.RecordCount();
+}
+
+// The items statement with its named parameters as $n.
+struct TSqlPosicional {
+    std::string sql;
+    std::vector<std::string> nomes;
+};
+
+TSqlPosicional Posicional(const std::string& texto) {
+    TSqlPosicional r;
+    std::regex nome(":([A-Z_][A-Z0-9_]*)");
+    std::string saida;
+    auto inicio = texto.cbegin();
+    for (std::sregex_iterator it(texto.begin(), texto.end(), nome), fim; it != fim; ++it) {
+        saida.append(inicio, texto.cbegin() + it->position());
+        size_t n = 0;
+        while (n < r.nomes.size() && r.nomes[n] != (*it)[1].str())
+            ++n;
+        if (n == r.nomes.size())
+            r.nomes.push_back((*it)[1].str());
+        saida += "$" + std::to_string(n + 1) + ((*it)[1].str() == "CODPRE" ? "::int" : "::varchar");
+        inicio = texto.cbegin() + it->position() + it->length();
+    }
+    saida.append(inicio, texto.cend());
+    r.sql = saida;
+    return r;
+}
+
+void ItensFloor(benchmark::State& state) {
+    const TSqlPosicional s = Posicional(pedix_sql::Itens(false) + "\n ORDER BY IOR.NUMITE");
+    const std::map<std::string, std::string> valores = {{"CODFIL", "001"},  {"TIPPED", "O"},     {"NUMPED", "00000050"},
+                                                        {"FILPRE", "001"},  {"CODPRE", "1"},     {"DCODFIL", "001"},
+                                                        {"UFCLIENTE", "RJ"}};
+    std::vector<const char*> v;
+    for (const std::string& n : s.nomes)
+        v.push_back(valores.at(n).c_str());
+    PGconn* c = gPequena.conn->Handle();
+    int linhas = 0;
+    for (auto _ : state) {
+        PGresult* r = PQexecParams(c, s.sql.c_str(), static_cast<int>(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK)
+            std::fprintf(stderr, "%s", PQresultErrorMessage(r));
+        linhas = PQntuples(r);
+        const int colunas = PQnfields(r);
+        size_t total = 0;
+        for (int i = 0; i < linhas; ++i)
+            for (int j = 0; j < colunas; ++j)
+                total += static_cast<size_t>(PQgetlength(r, i, j)) + (PQgetisnull(r, i, j) ? 0 : 1);
+        benchmark::DoNotOptimize(total);
+        PQclear(r);
+    }
+    state.counters["linhas"] = linhas;
+}
+
+void Catalogo(benchmark::State& state, TBase& b) {
+    for (auto _ : state) {
+        AbreItens(*b.dm);
+        AbreDetalhe(*b.dm);
+    }
+}
+void Catalogo10k(benchmark::State& state) { Catalogo(state, gPequena); }
+void Catalogo100k(benchmark::State& state) { Catalogo(state, gGrande); }
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
+                times[r.run_name.function_name] = r.GetAdjustedRealTime();
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+BENCHMARK(GravaFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(GravaRun)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(ItensFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(ItensRun)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(Catalogo10k)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(Catalogo100k)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
+    Prepara(gPequena, 10000);
+    Prepara(gGrande, 100000);
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    struct {
+        const char *run, *floor;
+        double limite;
+    } razoes[] = {{"GravaRun", "GravaFloor", 3.0}, {"ItensRun", "ItensFloor", 1.3}, {"Catalogo100k", "Catalogo10k", 1.5}};
+    for (const auto& r : razoes)
+        if (reporter.times.count(r.run) && reporter.times[r.floor] > 0) {
+            const double x = reporter.times[r.run] / reporter.times[r.floor];
+            std::printf("%s %.3f x %s (limit %.2f) %s\n", r.run, x, r.floor, r.limite, x <= r.limite ? "ok" : "OVER");
+        }
+    gPequena = {};
+    gGrande = {};
+    benchmark::Shutdown();
+    return 0;
+}
