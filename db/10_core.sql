@@ -55,7 +55,6 @@ CREATE TABLE td_fil (
     datbas   VARCHAR(100),              -- its database (PostgreSQL) or SID (Oracle)
     coduid   INTEGER,
     assina   VARCHAR(4000),
-    patped   VARCHAR(60),
     dddfil   VARCHAR(4),
     fonfil   VARCHAR(20),
     enviar_entrega CHAR(1),

@@ -384,9 +384,6 @@ CREATE TABLE kv_tpr (
     categ2   INTEGER,
     categ3   INTEGER,
     signat   INTEGER,
-    categ1   INTEGER,
-    categ2   INTEGER,
-    categ3   INTEGER,
     CONSTRAINT pk_tpr PRIMARY KEY (codfil, codpre)
 );
 
