@@ -73,7 +73,6 @@ CREATE TABLE td_fil (
     perope   NUMERIC(15,4),
     peropefix NUMERIC(15,4),
     persoc   NUMERIC(15,4),
-    coddep   VARCHAR(3),
     nomimg   VARCHAR(254),
     CONSTRAINT pk_dfil PRIMARY KEY (codfil)
 );

@@ -15,9 +15,14 @@ DECLARE
     -- columns some domains carry beyond code, text and flag
     extras jsonb := jsonb_build_object(
         -- the reduced rate for final consumers, shown beside the resale rate (list 15)
-        'td_ire', ', redcon VARCHAR(60)',
+        'td_ire', ', redcon VARCHAR(60), aplcon CHAR(1)',
         -- divisions and subdivisions (colours and sizes) of the grade lists
-        'td_gra', ', coddiv INTEGER, codsub INTEGER');
+        'td_gra', ', coddiv INTEGER, codsub INTEGER',
+        -- the picture of a department's products
+        'td_dep', ', nomimg VARCHAR(254)',
+        -- the tax settings of a nature of sale
+        'td_nat', ', tribut CHAR(1), servin CHAR(1), tipnat INTEGER, cstnor VARCHAR(3), cst_st VARCHAR(3),'
+                  || ' natden INTEGER, natfor INTEGER, financ CHAR(1), conloc CHAR(1)');
 BEGIN
     FOR d IN
         SELECT * FROM (VALUES

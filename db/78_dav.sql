@@ -5,13 +5,6 @@
 
 SET search_path = public, dialeto, oracle, pg_catalog;
 
--- Columns of the plain look-up lists that the DAV screen reads.
-ALTER TABLE td_dep ADD COLUMN nomimg VARCHAR(254);
-ALTER TABLE td_ire ADD COLUMN aplcon CHAR(1);
-ALTER TABLE td_nat ADD COLUMN tribut CHAR(1), ADD COLUMN servin CHAR(1), ADD COLUMN tipnat INTEGER,
-    ADD COLUMN cstnor VARCHAR(3), ADD COLUMN cst_st VARCHAR(3), ADD COLUMN natden INTEGER, ADD COLUMN natfor INTEGER,
-    ADD COLUMN financ CHAR(1), ADD COLUMN conloc CHAR(1);
-
 -- Instalments of a DAV.
 CREATE TABLE kv_por (
     codfil   VARCHAR(3) NOT NULL,

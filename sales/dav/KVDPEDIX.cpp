@@ -243,6 +243,11 @@ TdmPedix::TdmPedix(TDbConnection* pConexao)
     DefineSQL(upPro, Insercao("TR_CXG", {"FILMAT", "CODMAT", "CODCOR", "CODTAM"}),
               Alteracao("TR_CXG", {"FILMAT", "CODMAT", "CODCOR", "CODTAM"}, {"FILMAT", "CODMAT", "CODCOR", "CODTAM"}),
               Exclusao("TR_CXG", {"FILMAT", "CODMAT", "CODCOR", "CODTAM"}));
+    // the saving runs these after every item change: each is prepared once per session
+    for (TKORVELUpdateSQL* up : {&upPedido, &upItem, &up_Servicos, &up_Tarefas, &upParcelas, &up_SrvAdicionais,
+                                 &up_IORXDET, &upBSC, &upCSC, &upPro})
+        for (TUpdateKind k : {ukModify, ukInsert, ukDelete})
+            up->GetQuery(k).SetAutoPrepare(true);
 
     // Selections opened as declared.
     qr_Servicos.SQL().SetText(R"(SELECT IOR.CODFIL, IOR.TIPPED, IOR.NUMPED, IOR.NUMITE, IOR.FLGEST, IOR.PROMOC, IOR.FILMAT,
