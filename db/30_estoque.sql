@@ -106,6 +106,7 @@ CREATE TABLE kv_gra (
     pesbru   NUMERIC(15,4),             -- gross weight
     sequen   VARCHAR(10),               -- cell number of the fiscal product code
     unifor   INTEGER,                   -- unit (TD_MED)
+    unidad   INTEGER,                   -- unit of the technical production index (TD_MED)
     signat   INTEGER,
     coduid   INTEGER,
     assina   VARCHAR(4000),

@@ -162,11 +162,16 @@ CREATE TABLE td_ecf (
     modecf   VARCHAR(20),
     vswecf   VARCHAR(10),               -- basic software version
     dswecf   TIMESTAMP,                 -- and its installation
+    codfab   VARCHAR(2),                -- maker code of the fiscal rules
+    codmod   VARCHAR(2),                -- model code of the fiscal rules
+    arrtru   CHAR(1),                   -- A rounds, T truncates
+    vq7t_homol CHAR(1),                 -- T: under certification
     codori   VARCHAR(10),
     coduid   INTEGER,
     assina   VARCHAR(4000),
     CONSTRAINT pk_decf PRIMARY KEY (codtab)
 );
+CREATE UNIQUE INDEX ak_decf_filecf ON td_ecf (filecf, numecf);
 
 CREATE TABLE td_cfp (
     codtab   INTEGER NOT NULL,

@@ -1,9 +1,7 @@
 #include "fiscal/interface/KVUConfiguracaoFiscora.h"
 
-#include "platform/rtl/Paths.h"
 #include "platform/rtl/TIniFile.h"
 
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -28,13 +26,6 @@ int LeInteiro(const char* pSecao, const char* pChave, int pPadrao) {
 }
 
 } // namespace
-
-std::string CaminhoConfiguracaoFiscora() {
-    const char* env = std::getenv(VariavelConfiguracaoFiscora);
-    if (env != nullptr && *env != '\0')
-        return env;
-    return ModuleDirectory() + "fiscora.ini";
-}
 
 int TentativasRetornoNFe() {
     return LeInteiro("NFe", "TentativasRetorno", 30);

@@ -1,13 +1,9 @@
 #pragma once
 
-#include <string>
+#include "fiscal/middleware/KVUArquivoConfiguracaoFiscora.h"
 
-// The library's settings file: "fiscora.ini" beside the library, or the file that the environment
-// variable KORVEL_FISCORA_SETTINGS names. Read on first use, never at load; a missing file or key
+// Settings of the library's settings file, read on first use, never at load; a missing file or key
 // gives the default.
-constexpr const char* VariavelConfiguracaoFiscora = "KORVEL_FISCORA_SETTINGS";
-
-std::string CaminhoConfiguracaoFiscora();
 
 // [NFe] TentativasRetorno and PausaRetornoMs: how often and how far apart the emitter's answers are
 // looked for (30 and 3000 unless set).

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "fiscal/paf/services/KVUTabelaIndiceTecnicoProducaoDAO.h"
+#include "shared/dao/KVUConexaoLojaneBancoDAO.h"
+#include "shared/dao/KVUFabricaDAO.h"
+
+#include <memory>
+
+// Hands out the DAOs of the PAF-ECF files, each on the given back-office connection with its controller;
+// the caller owns what it gets.
+class TFabricaPAFDAO : public TFabricaDAO {
+public:
+    static std::unique_ptr<TTabelaIndiceTecnicoProducaoDAO> GetTabelaIndiceTecnicoProducaoDAO(
+        TConexaoLojaneBancoDAO* pDB);
+};

@@ -1,0 +1,171 @@
+#include "fiscal/paf/services/KVUServicoArquivoFiscora.h"
+
+#include "fiscal/documents/KVUEcfLoadDAO.h"
+#include "fiscal/paf/services/KVUDesenvolvedorPAF.h"
+#include "fiscal/paf/services/KVUFabricaPAFDAO.h"
+#include "fiscal/paf/services/KVUServicoPerfilFiscora.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TStringList.h"
+#include "shared/base/KVUFuncoes.h"
+
+namespace {
+
+const char* const kParametrosInvalidos = "parâmetros inválidos.";
+
+// Runs pCorpo; any error comes out as pPrefixo, CR LF and the cause's message.
+template <class F> auto ComPrefixo(const char* pPrefixo, F pCorpo) {
+    try {
+        return pCorpo();
+    } catch (const std::exception& e) {
+        throw Exception(std::string(pPrefixo) + "\r\n" + e.what());
+    }
+}
+
+bool Vazio(const std::string& s) {
+    return Trim(s).empty();
+}
+
+// Layout of the identification report: the indent of its three headings and the longest name kept on the
+// "Nome comercial: " line.
+struct TLayoutIdentificacao {
+    int Titulo1, Titulo2, Titulo3, LimiteNome;
+};
+
+constexpr TLayoutIdentificacao kLayoutLargo{12, 12, 11, 32};
+constexpr TLayoutIdentificacao kLayoutEstreito{8, 8, 7, 24};
+
+} // namespace
+
+void TServicoArquivoFiscora::IdentificacaoFiscora(
+    const std::string& pFilial, const std::string& pNomeAplicativo, const std::string& pVersaoAplicativo,
+    const std::string& pNomePrincipalExecutavel, const std::string& pMD5PrincipalExecutavel,
+    const std::string& pNumeroLaudo, TDateTime pDataLaudo, const std::string& pNomeArquivoAutenticacao,
+    const std::string& pMD5ArquivoAutenticacao, const TKorvelList<TArquivo>* pArquivos, const TKorvelList<TECF>* pECFs,
+    const std::string& pVersaoRequisitos, int pNumeroColunas, const std::string& pFileName) {
+    ComPrefixo("Erro ao gerar arquivo", [&] {
+        for (const std::string* texto :
+             {&pFilial, &pNomeAplicativo, &pVersaoAplicativo, &pNomePrincipalExecutavel, &pMD5PrincipalExecutavel,
+              &pNumeroLaudo, &pNomeArquivoAutenticacao, &pMD5ArquivoAutenticacao, &pVersaoRequisitos, &pFileName})
+            if (Vazio(*texto)) throw Exception(kParametrosInvalidos);
+        if (pDataLaudo.Val == 0 || pArquivos == nullptr || pArquivos->Count() == 0)
+            throw Exception(kParametrosInvalidos);
+
+        const TDesenvolvedorPAF dev;
+        const TLayoutIdentificacao& layout = pNumeroColunas > 47 ? kLayoutLargo : kLayoutEstreito;
+        const std::string separador = StringOfChar(U'_', pNumeroColunas);
+        const std::string margem = StringOfChar(U' ', 14);
+
+        TStringList l;
+        l.Add(separador);
+        l.Add(StringOfChar(U' ', layout.Titulo1) + "IDENTIFICACAO DO PAF-ECF");
+        l.Add(separador);
+        l.Add("Numero do Laudo:  " + pNumeroLaudo);
+        l.Add("Data do Laudo:  " + FormatDateTime("dd/mm/yyyy", pDataLaudo));
+        l.Add(separador);
+        l.Add("Identificacao da empresa desenvolvedora");
+        l.Add(separador);
+        l.Add("CNPJ:         " + FormataCNPJ(dev.CNPJ));
+        l.Add("Razão Social: " + dev.RazaoSocial);
+        l.Add("Endereco:     " + dev.Endereco);
+        l.Add(margem + dev.Complemento);
+        l.Add(margem + "Bairro: " + dev.Bairro);
+        l.Add(margem + "Cidade: " + dev.Cidade);
+        l.Add("Telefone:     " + dev.Telefone);
+        l.Add("Contato:      " + dev.Contato);
+        l.Add(separador);
+        l.Add(StringOfChar(U' ', layout.Titulo2) + "Identificacao do PAF-ECF");
+        l.Add(separador);
+        if (Length(pNomeAplicativo) > layout.LimiteNome) {
+            l.Add("Nome comercial: ");
+            l.Add(pNomeAplicativo);
+        } else {
+            l.Add("Nome comercial: " + pNomeAplicativo);
+        }
+        l.Add("Versao: " + pVersaoAplicativo);
+        l.Add("Princ. arquivo executavel: " + pNomePrincipalExecutavel);
+        l.Add(pMD5PrincipalExecutavel);
+        l.Add("Arquivo de autenticacao MD-5: " + pNomeArquivoAutenticacao);
+        l.Add(pMD5ArquivoAutenticacao);
+        l.Add("Arquivos executaveis do PAF:");
+        for (const auto& arquivo : *pArquivos) {
+            l.Add(arquivo->Nome);
+            l.Add(arquivo->MD5);
+        }
+        l.Add("Versao da ER PAF-ECF: " + Copy(pVersaoRequisitos, 1, 2) + "." + Copy(pVersaoRequisitos, 3, 2));
+        l.Add(separador);
+        l.Add(StringOfChar(U' ', layout.Titulo3) + "Numero de fabricacao (ECF)");
+
+        ComPrefixo("Erro ao gerar lista de número séries dos ECFs:", [&] {
+            const auto adiciona = [&](const TKorvelList<TECF>& pLista) {
+                for (const auto& ecf : pLista) {
+                    const std::string serie = Trim(ecf->NumeroFabricacao);
+                    if (!serie.empty()) l.Add(serie);
+                }
+            };
+            if (pECFs != nullptr && pECFs->Count() > 0) {
+                adiciona(*pECFs);
+            } else if (DBLojane() != nullptr) {
+                TECFLoadQueryDAO dao("", DBLojane()->TransacaoBancoDAO(), "");
+                adiciona(*dao.List);
+            }
+            return 0;
+        });
+
+        l.Add(separador);
+        l.Add(separador);
+        l.SaveToFile(pFileName);
+        return 0;
+    });
+}
+
+std::string TServicoArquivoFiscora::NomeArquivoRegistrosFiscora(const std::string& pFilial,
+                                                                const std::string& pNumeroECF) {
+    return ComPrefixo("Erro ao carregar dados do ecf:", [&] {
+        if (Vazio(pFilial) || Vazio(pNumeroECF)) throw Exception(kParametrosInvalidos);
+        if (DBLojane() == nullptr) throw Exception("Conexão com a retaguarda não informada.");
+        TECFLoadQueryDAO dao(pFilial, DBLojane()->TransacaoBancoDAO(), pNumeroECF);
+        if (dao.List->Count() == 0) throw EListError("Índice da lista fora dos limites (0)");
+        const TECF& ecf = *dao.List->Items(0);
+        return ecf.CodigoFabricante + ecf.CodigoModelo + Copy(ecf.VersaoSoftware, 1, 2) +
+               Copy(ecf.NumeroFabricacao, 6, 14) + FormatDateTime("ddmmyyyy", FRelogio()) + ".txt";
+    });
+}
+
+void TServicoArquivoFiscora::ParametrosConfiguracao(const std::string& pFilial, const std::string& pFileName) {
+    ComPrefixo("Erro ao consultar configurações:", [&] {
+        if (Vazio(pFilial) || Vazio(pFileName)) throw Exception(kParametrosInvalidos);
+        // The branch's state comes from the back-office utility DAO, which this build does not have yet.
+        throw Exception("TLojaneUtilDAO.UFLOJA não disponível: a consulta do estado da filial ainda não está "
+                        "implementada.");
+        return 0;
+    });
+}
+
+void TServicoArquivoFiscora::TabelaIndiceTecnicoProducao(const std::string& pFileName) {
+    ComPrefixo("Erro ao consultar Tabela de Índice Técnico de Produção:", [&] {
+        if (Vazio(pFileName)) throw Exception(kParametrosInvalidos);
+        if (DBLojane() == nullptr) throw Exception("Conexão com a retaguarda não informada.");
+        auto dao = TFabricaPAFDAO::GetTabelaIndiceTecnicoProducaoDAO(DBLojane());
+        const auto lista = dao->LoadListTabelaIndiceTecnicoProducao();
+
+        TStringList l;
+        l.Add("TAB. ÍNDICE TÉCNICO DE PRODUÇÃO");
+        l.Add("Produto Próprio");
+        l.Add("  Insumo                                                     Qtde. Un.");
+        const std::string* anterior = nullptr;
+        for (const auto& item : *lista) {
+            if (anterior == nullptr || *anterior != item->ReferenciaProduto)
+                l.Add(Trim(item->ReferenciaProduto) + " " + Trim(item->DescricaoProduto));
+            anterior = &item->ReferenciaProduto;
+            const std::string quantidade =
+                Trim(FloatToStrF(item->QuantidadeIsumo.ToDouble(), ffNumber, 8, 4, FormatSettings));
+            l.Add("  " + PadRight(Trim(item->ReferenciaIsumo) + " " + Trim(item->DescricaoIsumo), 51) + " " +
+                  PadLeft(quantidade, 12) + "  " + PadRight(Trim(item->UnidadeMedidaIsumo->UniMed), 2));
+        }
+        l.SaveToFile(pFileName);
+        return 0;
+    });
+}
