@@ -32,7 +32,8 @@ TEcfLoadDAO::TEcfLoadDAO(const std::string& pFilial, const std::string& pNumecf)
 }
 
 void TEcfLoadDAO::CarregaLista() {
-    if (Eof()) return;
+    if (Eof())
+        return;
     First();
     while (!Eof()) {
         List->Add(NovoECF(*Query));

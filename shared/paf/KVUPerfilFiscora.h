@@ -24,8 +24,8 @@ public:
     TEnumRequisitoPerfil RequisitoLIX(const std::string& pItem, TEnumPerfil pPerfil) const;
 
     // Writes "T" or "F" into pResultado; leaves it as it was when no rule applies.
-    void FuncionalidadeParaStr(TEnumFuncionalidadeFiscora pFuncionalidade, TEnumPerfil pPerfil,
-                               std::string& pResultado, const std::string& pEstado) const;
+    void FuncionalidadeParaStr(TEnumFuncionalidadeFiscora pFuncionalidade, TEnumPerfil pPerfil, std::string& pResultado,
+                               const std::string& pEstado) const;
     // "T" or "F"; empty for an unknown functionality in a state without a profile.
     std::string FuncionalidadeEstado(const std::string& pFuncionalidade, const std::string& pEstado) const;
 };

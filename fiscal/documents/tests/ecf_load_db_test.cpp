@@ -65,7 +65,8 @@ TEST_F(EcfLoad, OnePrinterOfABranchWithEveryColumn) {
 TEST_F(EcfLoad, BlankBranchListsPlainSerialsOnly) {
     TECFLoadQueryDAO dao("   ", &transacao, "002");
     std::vector<std::string> chaves;
-    for (const auto& e : *dao.List) chaves.push_back(e->Chave);
+    for (const auto& e : *dao.List)
+        chaves.push_back(e->Chave);
     std::sort(chaves.begin(), chaves.end());
     EXPECT_EQ(chaves, (std::vector<std::string>{"001002", "003001"}));
     EXPECT_EQ(dao.List->Items(0)->ArredondaTrunca == TEnumECFArredondaTrunca::TEnumECFArredondaTruncaNulo ||

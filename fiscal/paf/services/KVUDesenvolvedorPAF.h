@@ -14,7 +14,7 @@ public:
 
     std::string CNPJ;
     std::string IE;
-    std::string IM;          // may be blank
+    std::string IM; // may be blank
     std::string RazaoSocial;
     std::string UF;
     std::string Endereco;    // street and number

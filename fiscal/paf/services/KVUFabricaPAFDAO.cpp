@@ -1,7 +1,7 @@
 #include "fiscal/paf/services/KVUFabricaPAFDAO.h"
 
-std::unique_ptr<TTabelaIndiceTecnicoProducaoDAO> TFabricaPAFDAO::GetTabelaIndiceTecnicoProducaoDAO(
-    TConexaoLojaneBancoDAO* pDB) {
+std::unique_ptr<TTabelaIndiceTecnicoProducaoDAO>
+TFabricaPAFDAO::GetTabelaIndiceTecnicoProducaoDAO(TConexaoLojaneBancoDAO* pDB) {
     auto dao = std::make_unique<TTabelaIndiceTecnicoProducaoDAO>(pDB);
     dao->Controlador = pDB->Controlador();
     return dao;

@@ -10,6 +10,6 @@
 // the caller owns what it gets.
 class TFabricaPAFDAO : public TFabricaDAO {
 public:
-    static std::unique_ptr<TTabelaIndiceTecnicoProducaoDAO> GetTabelaIndiceTecnicoProducaoDAO(
-        TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TTabelaIndiceTecnicoProducaoDAO>
+    GetTabelaIndiceTecnicoProducaoDAO(TConexaoLojaneBancoDAO* pDB);
 };

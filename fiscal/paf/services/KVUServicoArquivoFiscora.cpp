@@ -49,7 +49,8 @@ void TServicoArquivoFiscora::IdentificacaoFiscora(
         for (const std::string* texto :
              {&pFilial, &pNomeAplicativo, &pVersaoAplicativo, &pNomePrincipalExecutavel, &pMD5PrincipalExecutavel,
               &pNumeroLaudo, &pNomeArquivoAutenticacao, &pMD5ArquivoAutenticacao, &pVersaoRequisitos, &pFileName})
-            if (Vazio(*texto)) throw Exception(kParametrosInvalidos);
+            if (Vazio(*texto))
+                throw Exception(kParametrosInvalidos);
         if (pDataLaudo.Val == 0 || pArquivos == nullptr || pArquivos->Count() == 0)
             throw Exception(kParametrosInvalidos);
 
@@ -102,7 +103,8 @@ void TServicoArquivoFiscora::IdentificacaoFiscora(
             const auto adiciona = [&](const TKorvelList<TECF>& pLista) {
                 for (const auto& ecf : pLista) {
                     const std::string serie = Trim(ecf->NumeroFabricacao);
-                    if (!serie.empty()) l.Add(serie);
+                    if (!serie.empty())
+                        l.Add(serie);
                 }
             };
             if (pECFs != nullptr && pECFs->Count() > 0) {
@@ -124,10 +126,13 @@ void TServicoArquivoFiscora::IdentificacaoFiscora(
 std::string TServicoArquivoFiscora::NomeArquivoRegistrosFiscora(const std::string& pFilial,
                                                                 const std::string& pNumeroECF) {
     return ComPrefixo("Erro ao carregar dados do ecf:", [&] {
-        if (Vazio(pFilial) || Vazio(pNumeroECF)) throw Exception(kParametrosInvalidos);
-        if (DBLojane() == nullptr) throw Exception("Conexão com a retaguarda não informada.");
+        if (Vazio(pFilial) || Vazio(pNumeroECF))
+            throw Exception(kParametrosInvalidos);
+        if (DBLojane() == nullptr)
+            throw Exception("Conexão com a retaguarda não informada.");
         TECFLoadQueryDAO dao(pFilial, DBLojane()->TransacaoBancoDAO(), pNumeroECF);
-        if (dao.List->Count() == 0) throw EListError("Índice da lista fora dos limites (0)");
+        if (dao.List->Count() == 0)
+            throw EListError("Índice da lista fora dos limites (0)");
         const TECF& ecf = *dao.List->Items(0);
         return ecf.CodigoFabricante + ecf.CodigoModelo + Copy(ecf.VersaoSoftware, 1, 2) +
                Copy(ecf.NumeroFabricacao, 6, 14) + FormatDateTime("ddmmyyyy", FRelogio()) + ".txt";
@@ -136,7 +141,8 @@ std::string TServicoArquivoFiscora::NomeArquivoRegistrosFiscora(const std::strin
 
 void TServicoArquivoFiscora::ParametrosConfiguracao(const std::string& pFilial, const std::string& pFileName) {
     ComPrefixo("Erro ao consultar configurações:", [&] {
-        if (Vazio(pFilial) || Vazio(pFileName)) throw Exception(kParametrosInvalidos);
+        if (Vazio(pFilial) || Vazio(pFileName))
+            throw Exception(kParametrosInvalidos);
         // The branch's state comes from the back-office utility DAO, which this build does not have yet.
         throw Exception("TLojaneUtilDAO.UFLOJA não disponível: a consulta do estado da filial ainda não está "
                         "implementada.");
@@ -146,8 +152,10 @@ void TServicoArquivoFiscora::ParametrosConfiguracao(const std::string& pFilial, 
 
 void TServicoArquivoFiscora::TabelaIndiceTecnicoProducao(const std::string& pFileName) {
     ComPrefixo("Erro ao consultar Tabela de Índice Técnico de Produção:", [&] {
-        if (Vazio(pFileName)) throw Exception(kParametrosInvalidos);
-        if (DBLojane() == nullptr) throw Exception("Conexão com a retaguarda não informada.");
+        if (Vazio(pFileName))
+            throw Exception(kParametrosInvalidos);
+        if (DBLojane() == nullptr)
+            throw Exception("Conexão com a retaguarda não informada.");
         auto dao = TFabricaPAFDAO::GetTabelaIndiceTecnicoProducaoDAO(DBLojane());
         const auto lista = dao->LoadListTabelaIndiceTecnicoProducao();
 

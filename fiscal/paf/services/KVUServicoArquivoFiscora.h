@@ -31,8 +31,8 @@ public:
                               const std::string& pMD5PrincipalExecutavel, const std::string& pNumeroLaudo,
                               TDateTime pDataLaudo, const std::string& pNomeArquivoAutenticacao,
                               const std::string& pMD5ArquivoAutenticacao, const TKorvelList<TArquivo>* pArquivos,
-                              const TKorvelList<TECF>* pECFs, const std::string& pVersaoRequisitos,
-                              int pNumeroColunas, const std::string& pFileName);
+                              const TKorvelList<TECF>* pECFs, const std::string& pVersaoRequisitos, int pNumeroColunas,
+                              const std::string& pFileName);
     std::string NomeArquivoRegistrosFiscora(const std::string& pFilial, const std::string& pNumeroECF);
     void ParametrosConfiguracao(const std::string& pFilial, const std::string& pFileName);
     void TabelaIndiceTecnicoProducao(const std::string& pFileName);

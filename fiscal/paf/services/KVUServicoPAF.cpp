@@ -9,9 +9,9 @@ TServicoPAF::TServicoPAF(TConexaoMiddlewareBancoDAO* In_DBMiddleware, const TIni
     if (In_DBMiddleware != nullptr) {
         FDBMiddleware = In_DBMiddleware;
     } else if (In_CfgDBMiddleware != nullptr) {
-        FDonoMiddleware = TFabricaMiddlewareDAO::NewConexao(bdPostGreSQL, In_CfgDBMiddleware->host,
-                                                             In_CfgDBMiddleware->database, In_CfgDBMiddleware->usuario,
-                                                             In_CfgDBMiddleware->senha);
+        FDonoMiddleware =
+            TFabricaMiddlewareDAO::NewConexao(bdPostGreSQL, In_CfgDBMiddleware->host, In_CfgDBMiddleware->database,
+                                              In_CfgDBMiddleware->usuario, In_CfgDBMiddleware->senha);
         FDBMiddleware = FDonoMiddleware.get();
         FConexaoInternaMiddleware = true;
     }
@@ -32,13 +32,16 @@ TServicoPAF::~TServicoPAF() {
 }
 
 void TServicoPAF::StartTransaction() {
-    if (FConexaoInternaMiddleware && FDBMiddleware != nullptr) FDBMiddleware->StartTransaction();
+    if (FConexaoInternaMiddleware && FDBMiddleware != nullptr)
+        FDBMiddleware->StartTransaction();
 }
 
 void TServicoPAF::Commit() {
-    if (FConexaoInternaMiddleware && FDBMiddleware != nullptr) FDBMiddleware->Commit();
+    if (FConexaoInternaMiddleware && FDBMiddleware != nullptr)
+        FDBMiddleware->Commit();
 }
 
 void TServicoPAF::Rollback() {
-    if (FConexaoInternaMiddleware && FDBMiddleware != nullptr) FDBMiddleware->Rollback();
+    if (FConexaoInternaMiddleware && FDBMiddleware != nullptr)
+        FDBMiddleware->Rollback();
 }

@@ -48,9 +48,8 @@ using TClasseServicoPAF = std::unique_ptr<TServicoPAF> (*)(TConexaoMiddlewareBan
 
 // The creation function of T; T's own set-up runs after the base's.
 template <class T>
-std::unique_ptr<TServicoPAF> CriaServicoPAF(TConexaoMiddlewareBancoDAO* In_DBMiddleware,
-                                            const TIniGuardaLocal* In_CfgDBMiddleware,
-                                            TConexaoLojaneBancoDAO* In_DBLojane,
-                                            const TCfgBancodeDados* In_CfgDBLojane) {
+std::unique_ptr<TServicoPAF>
+CriaServicoPAF(TConexaoMiddlewareBancoDAO* In_DBMiddleware, const TIniGuardaLocal* In_CfgDBMiddleware,
+               TConexaoLojaneBancoDAO* In_DBLojane, const TCfgBancodeDados* In_CfgDBLojane) {
     return std::make_unique<T>(In_DBMiddleware, In_CfgDBMiddleware, In_DBLojane, In_CfgDBLojane);
 }

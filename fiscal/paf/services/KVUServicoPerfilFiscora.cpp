@@ -35,7 +35,8 @@ TServicoPerfilFiscora::TServicoPerfilFiscora(TConexaoMiddlewareBancoDAO*, const 
 
 std::string TServicoPerfilFiscora::ConsultaPerfilEstado(const std::string& pEstado) {
     return ComLog("TServicoPerfilFiscora.ConsultaPerfilEstado", [&] {
-        if (Trim(pEstado).empty()) throw Exception("parâmetros inválidos.");
+        if (Trim(pEstado).empty())
+            throw Exception("parâmetros inválidos.");
         return FPerfilFiscora->PerfilEstadoToStr(pEstado);
     });
 }
@@ -43,7 +44,8 @@ std::string TServicoPerfilFiscora::ConsultaPerfilEstado(const std::string& pEsta
 std::string TServicoPerfilFiscora::ConsultarFuncionalidadeEstado(const std::string& pFuncionalidade,
                                                                  const std::string& pEstado) {
     return ComLog("TServicoPerfilFiscora.ConsultarPerfilEstado", [&] {
-        if (Trim(pFuncionalidade).empty() || Trim(pEstado).empty()) throw Exception("parâmetros inválidos.");
+        if (Trim(pFuncionalidade).empty() || Trim(pEstado).empty())
+            throw Exception("parâmetros inválidos.");
         return FPerfilFiscora->FuncionalidadeEstado(pFuncionalidade, pEstado);
     });
 }
@@ -55,9 +57,11 @@ std::unique_ptr<TStringList> TServicoPerfilFiscora::GeraTabelaPerfilUFWiki() {
     lista->Add("{| class=\"wikitable\"");
     lista->Add("|-");
     lista->Add("! Funcionalidade ");
-    for (std::string_view uf : kEstadosWiki) lista->Add(" ! " + std::string(uf));
+    for (std::string_view uf : kEstadosWiki)
+        lista->Add(" ! " + std::string(uf));
     for (const TParLista& par : TEnum::FuncionalidadeFiscoraGetList()) {
-        if (par.Valor.empty()) continue;
+        if (par.Valor.empty())
+            continue;
         lista->Add("|-");
         lista->Add("| " + par.Valor);
         for (std::string_view uf : kEstadosWiki)

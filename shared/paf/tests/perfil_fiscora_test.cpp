@@ -56,8 +56,8 @@ TEST(PerfilFiscora, StatesAndProfiles) {
     }
     // No profile anywhere else: "REGISTRARNOTAMANUAL" on for the 23 states without one.
     int semPerfil = 0;
-    for (const char* uf : {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MT", "PA", "PB",
-                           "PE", "PR", "RJ", "RN", "RO", "RR", "RS", "SE", "SP"}) {
+    for (const char* uf : {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MT",
+                           "PA", "PB", "PE", "PR", "RJ", "RN", "RO", "RR", "RS", "SE", "SP"}) {
         EXPECT_EQ(perfil.PerfilEstado(uf), TEnumPerfil::pPerfil_NaoDefinido) << uf;
         semPerfil += perfil.FuncionalidadeEstado("REGISTRARNOTAMANUAL", uf) == "T";
     }

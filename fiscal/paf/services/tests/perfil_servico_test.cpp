@@ -1,7 +1,7 @@
 #include "fiscal/paf/services/KVUServicoPerfilFiscora.h"
 
-#include "platform/rtl/Exception.h"
 #include "platform/rtl/Encoding.h"
+#include "platform/rtl/Exception.h"
 #include "shared/base/KVUFuncoes.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +48,8 @@ TEST(ServicoPerfilFiscora, WikiTableEqualsCheckedInText) {
     std::stringstream esperado;
     esperado << f.rdbuf();
     std::string obtido;
-    for (int i = 0; i < tabela->Count(); ++i) obtido += (*tabela)[i] + "\n";
+    for (int i = 0; i < tabela->Count(); ++i)
+        obtido += (*tabela)[i] + "\n";
     EXPECT_EQ(obtido, esperado.str());
 }
 
@@ -67,7 +68,8 @@ std::string LogDurante(const std::function<void()>& pAcao) {
 
 TEST(ServicoPerfilFiscora, LogsStartErrorAndEnd) {
     TServicoPerfilFiscora s;
-    const std::string erro = LogDurante([&] { EXPECT_EQ(Erro([&] { s.ConsultaPerfilEstado("ZZ"); }), "Estado informado inválido."); });
+    const std::string erro =
+        LogDurante([&] { EXPECT_EQ(Erro([&] { s.ConsultaPerfilEstado("ZZ"); }), "Estado informado inválido."); });
     const auto inicio = erro.find("TServicoPerfilFiscora.ConsultaPerfilEstado - Início");
     const auto falha = erro.find("TServicoPerfilFiscora.ConsultaPerfilEstado - Erro: Estado informado inválido.");
     const auto fim = erro.find("TServicoPerfilFiscora.ConsultaPerfilEstado - Fim");

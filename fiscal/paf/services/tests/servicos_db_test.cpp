@@ -108,8 +108,8 @@ protected:
     void Gera(TServicoArquivoFiscora& s, const std::string& pNome, int pColunas, const TKorvelList<TECF>* pECFs,
               const std::string& pArquivo, const TKorvelList<TArquivo>* pArquivos) {
         s.IdentificacaoFiscora("001", pNome, "5.7", "checkout", "11111111111111111111111111111111", "ABC1234567",
-                               EncodeDate(2024, 11, 5), "autentica.txt", "22222222222222222222222222222222",
-                               pArquivos, pECFs, "0206", pColunas, pArquivo);
+                               EncodeDate(2024, 11, 5), "autentica.txt", "22222222222222222222222222222222", pArquivos,
+                               pECFs, "0206", pColunas, pArquivo);
     }
     static std::unique_ptr<TECF> ECF(const std::string& pSerie) {
         auto e = std::make_unique<TECF>(pSerie);
@@ -234,10 +234,13 @@ TEST_F(ServicosPAF, TechnicalProductionIndex) {
     s->TabelaIndiceTecnicoProducao(arquivo);
     const std::string bytes = LeArquivo(arquivo);
     ConfereTextoPAF(bytes);
-    EXPECT_EQ(Win1252ToUtf8(bytes),
-              std::string(cabecalho) + "TV-18 Tinta Verde\r\n"
-                                       "  BB-18 Base Branca" + std::string(51 - 17, ' ') + "       1,5000  L \r\n"
-                                       "  PG-01 Pigmento" + std::string(51 - 14, ' ') + "   1.234,5000    \r\n");
+    EXPECT_EQ(Win1252ToUtf8(bytes), std::string(cabecalho) +
+                                        "TV-18 Tinta Verde\r\n"
+                                        "  BB-18 Base Branca" +
+                                        std::string(51 - 17, ' ') +
+                                        "       1,5000  L \r\n"
+                                        "  PG-01 Pigmento" +
+                                        std::string(51 - 14, ' ') + "   1.234,5000    \r\n");
 
     EXPECT_EQ(Erro([&] { s->TabelaIndiceTecnicoProducao(""); }),
               "Erro ao consultar Tabela de Índice Técnico de Produção:\r\nparâmetros inválidos.");
@@ -251,7 +254,8 @@ TEST_F(ServicosPAF, DemoProductWithTwoInputs) {
     std::stringstream linhas(Win1252ToUtf8(LeArquivo(arquivo)));
     std::string linha;
     int n = 0;
-    while (std::getline(linhas, linha)) ++n;
+    while (std::getline(linhas, linha))
+        ++n;
     EXPECT_EQ(n, 6);
 }
 
@@ -298,7 +302,8 @@ TEST_F(ServicosPAF, BorrowedConnectionsStayWithTheLender) {
         s->Rollback();
         EXPECT_FALSE(s->DBMiddleware()->InTransaction());
     }
-    for (int i = 0; i < 50 && sessoes() != antes; ++i) usleep(20000);
+    for (int i = 0; i < 50 && sessoes() != antes; ++i)
+        usleep(20000);
     EXPECT_EQ(sessoes(), antes);
 }
 
