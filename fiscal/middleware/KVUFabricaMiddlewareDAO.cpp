@@ -31,3 +31,7 @@ std::unique_ptr<TControlesDAO> TFabricaMiddlewareDAO::GetControlesDAO(TTransacao
 std::unique_ptr<TNumeroLoteDAO> TFabricaMiddlewareDAO::GetNumeroLoteDAO(TTransacaoBancoDAO* pTransacao) {
     return std::make_unique<TNumeroLoteDAO>(pTransacao);
 }
+
+std::unique_ptr<TCSRTDAO> TFabricaMiddlewareDAO::GetCSRTDAO(TTransacaoBancoDAO* pTransacao) {
+    return std::make_unique<TCSRTDAO>(pTransacao);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fiscal/middleware/KVUBaseDAO.h"
+#include "fiscal/middleware/KVUCSRTDAO.h"
 #include "fiscal/middleware/KVUConexaoMiddlewareBancoDAO.h"
 #include "fiscal/middleware/KVUControlesDAO.h"
 #include "fiscal/middleware/KVUGuardaDAO.h"
@@ -27,4 +28,5 @@ public:
     static std::unique_ptr<TGuardaDAO> GetGuardaDAO(TTransacaoBancoDAO* pTransacao);
     static std::unique_ptr<TControlesDAO> GetControlesDAO(TTransacaoBancoDAO* pTransacao);
     static std::unique_ptr<TNumeroLoteDAO> GetNumeroLoteDAO(TTransacaoBancoDAO* pTransacao);
+    static std::unique_ptr<TCSRTDAO> GetCSRTDAO(TTransacaoBancoDAO* pTransacao);
 };

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/rtl/TDateTime.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The security code of the technical responsible that a state issued, in its stored (enciphered) form.
+class TCSRT {
+public:
+    int Id = 0;
+    std::string CSRT;
+    std::string UF;
+    TDateTime DataAtualizacao;
+    int IdCSRT = 0;
+    TDateTime DataCSRT;
+
+    // The code deciphered with the library's text cipher; raises when it is not a ciphered text.
+    std::string CSRTDecrypt() const;
+};
+
+using TListaRegistrosCSRT = std::vector<std::unique_ptr<TCSRT>>;
+
+// The codes by state abbreviation; the list owns them.
+class TListaCSRT {
+public:
+    // Replaces a record of the same state.
+    void Add(std::unique_ptr<TCSRT> pCSRT);
+    TCSRT* GetItem(const std::string& pUF) const;
+    bool GetItem(const std::string& pUF, TCSRT*& pCSRT) const;
+    int Count() const noexcept { return static_cast<int>(FItens.size()); }
+
+private:
+    std::map<std::string, std::unique_ptr<TCSRT>> FItens;
+};
