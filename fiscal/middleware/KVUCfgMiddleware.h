@@ -16,3 +16,13 @@ public:
     std::string FUsuario;
     std::string FSenha;
 };
+
+// The middleware configuration document read into objects.
+class TCfgMiddleware {
+public:
+    virtual ~TCfgMiddleware() = default;
+
+    int Id = 0; // cfg_id of the stored row
+    bool SomenteLocal = false;
+    int WebServicePorta = 8080;
+};

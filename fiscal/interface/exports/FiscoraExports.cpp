@@ -7,11 +7,11 @@
 #include "fiscal/interface/KVUConsultaBanco.h"
 #include "fiscal/interface/KVUResultadoFiscora.h"
 #include "fiscal/interface/KVUTestaConexao.h"
+#include "fiscal/middleware/KVUInicializacaoBiblioteca.h"
 
 #include "platform/rtl/ExportText.h"
 #include "shared/log/KVUKorvelLog.h"
 #include "shared/system/KVUFuncoesVersao.h"
-#include "shared/system/KVUInicializacaoBiblioteca.h"
 
 #include <cstring>
 

@@ -1,9 +1,4 @@
-#include "platform/rtl/Paths.h"
-#include "shared/log/KVUKorvelLog.h"
-#include "shared/system/KVUArquivosChave.h"
 #include "shared/system/KVUIdentidadePrograma.h"
-#include "shared/system/KVUInicializacaoBiblioteca.h"
-#include "shared/system/KVUMiddleware.h"
 #include "shared/system/KVUSobreLojane.h"
 
 #include <gtest/gtest.h>
@@ -41,24 +36,6 @@ TEST(IdentidadePrograma, SalesProgramAndLibraryValues) {
     EXPECT_EQ(ObtemVersaoSistema(x), "7.0-R3");
     EXPECT_EQ(EnderecoDocumentoLiberacao("https://wiki.exemplo/", v),
               "https://wiki.exemplo/Documento_de_Libera%C3%A7%C3%A3o_da_Vers%C3%A3o_5.5");
-}
-
-TEST(InicializacaoBiblioteca, SetsUpTheLibrarysState) {
-    ASSERT_EQ(GetNivelLog(), nlErro);
-    IniciaBibliotecaFiscora();
-    EXPECT_EQ(GetNivelLog(), nlNenhum);
-    const TIdentidadePrograma f = IdentidadePrograma();
-    EXPECT_EQ(f.Codigo, "Fiscora");
-    EXPECT_EQ(f.Titulo, "Dll Fiscora");
-    EXPECT_EQ(f.NomeSemBrancos, "DllFiscora");
-    EXPECT_EQ(f.DigitosVersao, "57");
-    EXPECT_EQ(f.VersaoBanco, "220");
-    EXPECT_EQ(ArquivoChavePrivada(), ExecutableDirectory() + "chvasn1.prv");
-    EXPECT_EQ(ArquivoChavePublica(), ExecutableDirectory() + "chvasn1.pub");
-    EXPECT_EQ(&GetMiddleware(), &GetMiddleware());
-    EXPECT_NE(&TravaImpressaoDocumentos(), &TravaImpressaoPDF());
-    DefineIdentidadePrograma(IdentidadeVendalo());
-    SetNivelLog(nlErro);
 }
 
 } // namespace

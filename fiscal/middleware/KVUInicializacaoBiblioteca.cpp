@@ -1,10 +1,10 @@
-#include "shared/system/KVUInicializacaoBiblioteca.h"
+#include "fiscal/middleware/KVUInicializacaoBiblioteca.h"
 
+#include "fiscal/middleware/KVUMiddleware.h"
 #include "platform/rtl/Paths.h"
 #include "shared/log/KVUKorvelLog.h"
 #include "shared/system/KVUArquivosChave.h"
 #include "shared/system/KVUIdentidadePrograma.h"
-#include "shared/system/KVUMiddleware.h"
 #include "shared/system/KVUSobreLojane.h"
 
 void IniciaBibliotecaFiscora() {
