@@ -1,28 +1,13 @@
 #include "signing/SigningSettings.h"
 
+#include "platform/rtl/NameValueFile.h"
 #include "platform/rtl/Paths.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <vector>
 
 namespace {
-
-std::string UpperAscii(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
-    return s;
-}
-
-std::string TrimAscii(const std::string& s) {
-    auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    auto last = s.find_last_not_of(" \t\r\n");
-    return s.substr(first, last - first + 1);
-}
 
 struct TCurrent {
     std::mutex Lock;
@@ -61,21 +46,19 @@ void TSigningSettings::Reload() {
 }
 
 TSigningSettings::TSigningSettings(const std::string& path) : FPath(path) {
-    std::ifstream in(path);
-    if (!in)
+    TNameValueFile file;
+    switch (file.Read(path)) {
+    case TNameValueFile::TResult::Ok:
+        FValues = std::move(file.Values);
+        return;
+    case TNameValueFile::TResult::Missing:
         throw ESigningSettingsError("Arquivo de configuração das chaves de assinatura não encontrado: " + path);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::string text = TrimAscii(line);
-        if (text.empty() || text[0] == '#' || text[0] == ';')
-            continue;
-        auto eq = text.find('=');
-        if (eq == std::string::npos)
-            throw ESigningSettingsError("Linha inválida no arquivo de configuração " + path + ": " + text);
-        FValues[UpperAscii(TrimAscii(text.substr(0, eq)))] = TrimAscii(text.substr(eq + 1));
+    case TNameValueFile::TResult::BadLine:
+        throw ESigningSettingsError("Linha inválida no arquivo de configuração " + path + ": " + file.BadLineText);
+    case TNameValueFile::TResult::ReadError:
+        break;
     }
-    if (in.bad())
-        throw ESigningSettingsError("Erro ao ler o arquivo de configuração " + path);
+    throw ESigningSettingsError("Erro ao ler o arquivo de configuração " + path);
 }
 
 std::string TSigningSettings::Folder() const {
@@ -84,14 +67,14 @@ std::string TSigningSettings::Folder() const {
 }
 
 std::optional<std::string> TSigningSettings::Find(const std::string& name) const {
-    auto it = FValues.find(UpperAscii(name));
+    auto it = FValues.find(TNameValueFile::Upper(name));
     if (it == FValues.end() || it->second.empty())
         return std::nullopt;
     return it->second;
 }
 
 const std::string& TSigningSettings::Require(const std::string& name) const {
-    auto it = FValues.find(UpperAscii(name));
+    auto it = FValues.find(TNameValueFile::Upper(name));
     if (it == FValues.end() || it->second.empty())
         throw ESigningSettingsError("Configuração " + name + " ausente em " + FPath);
     return it->second;

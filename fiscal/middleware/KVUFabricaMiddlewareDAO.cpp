@@ -35,3 +35,13 @@ std::unique_ptr<TNumeroLoteDAO> TFabricaMiddlewareDAO::GetNumeroLoteDAO(TTransac
 std::unique_ptr<TCSRTDAO> TFabricaMiddlewareDAO::GetCSRTDAO(TTransacaoBancoDAO* pTransacao) {
     return std::make_unique<TCSRTDAO>(pTransacao);
 }
+
+std::unique_ptr<TCfgMiddlewareLoadDAO>
+TFabricaMiddlewareDAO::GetConfiguracoesMiddlewareDAO(TTransacaoBancoDAO* pTransacao) {
+    return std::make_unique<TCfgMiddlewareLoadDAO>(pTransacao);
+}
+
+std::unique_ptr<TCfgMiddlewareSaveDAO>
+TFabricaMiddlewareDAO::GetConfiguracoesMiddlewareSaveDAO(TTransacaoBancoDAO* pTransacao) {
+    return std::make_unique<TCfgMiddlewareSaveDAO>(pTransacao);
+}

@@ -2,6 +2,8 @@
 
 #include "fiscal/middleware/KVUBaseDAO.h"
 #include "fiscal/middleware/KVUCSRTDAO.h"
+#include "fiscal/middleware/KVUCfgMiddlewareLoadDAO.h"
+#include "fiscal/middleware/KVUCfgMiddlewareSaveDAO.h"
 #include "fiscal/middleware/KVUConexaoMiddlewareBancoDAO.h"
 #include "fiscal/middleware/KVUControlesDAO.h"
 #include "fiscal/middleware/KVUGuardaDAO.h"
@@ -29,4 +31,7 @@ public:
     static std::unique_ptr<TControlesDAO> GetControlesDAO(TTransacaoBancoDAO* pTransacao);
     static std::unique_ptr<TNumeroLoteDAO> GetNumeroLoteDAO(TTransacaoBancoDAO* pTransacao);
     static std::unique_ptr<TCSRTDAO> GetCSRTDAO(TTransacaoBancoDAO* pTransacao);
+    // Loaded while made; the caller takes the configurations with LiberaLista.
+    static std::unique_ptr<TCfgMiddlewareLoadDAO> GetConfiguracoesMiddlewareDAO(TTransacaoBancoDAO* pTransacao);
+    static std::unique_ptr<TCfgMiddlewareSaveDAO> GetConfiguracoesMiddlewareSaveDAO(TTransacaoBancoDAO* pTransacao);
 };

@@ -40,22 +40,19 @@ TEstadoMiddleware& Estado() {
     return estado;
 }
 
-template <typename T>
-T* Carregado(const std::unique_ptr<T>& p, const char* pMensagem) {
+template <typename T> T* Carregado(const std::unique_ptr<T>& p, const char* pMensagem) {
     std::lock_guard<std::mutex> trava(Estado().Trava);
     if (!p)
         throw TKorvelException(pMensagem);
     return p.get();
 }
 
-template <typename T>
-T* Atual(const std::unique_ptr<T>& p) {
+template <typename T> T* Atual(const std::unique_ptr<T>& p) {
     std::lock_guard<std::mutex> trava(Estado().Trava);
     return p.get();
 }
 
-template <typename T>
-std::unique_ptr<T> Troca(std::unique_ptr<T>& p, std::unique_ptr<T> pNovo) {
+template <typename T> std::unique_ptr<T> Troca(std::unique_ptr<T>& p, std::unique_ptr<T> pNovo) {
     std::lock_guard<std::mutex> trava(Estado().Trava);
     std::swap(p, pNovo);
     return pNovo;

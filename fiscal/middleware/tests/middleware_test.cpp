@@ -19,8 +19,7 @@
 
 namespace {
 
-template <typename F>
-std::string Recusa(F f) {
+template <typename F> std::string Recusa(F f) {
     try {
         f();
     } catch (const TKorvelException& e) {

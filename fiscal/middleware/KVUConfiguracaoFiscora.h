@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/NameValueFile.h"
+
+#include <string>
+
+KORVEL_EXCEPTION_CLASS(EConfiguracaoFiscora, Exception);
+
+// The deployment settings of the fiscal library: "fiscora.settings" beside the library, or the file that
+// KORVEL_FISCORA_SETTINGS names, in "NAME=value" lines. Read on first use.
+class TConfiguracaoFiscora {
+public:
+    static constexpr const char* EnvironmentVariable = "KORVEL_FISCORA_SETTINGS";
+    static constexpr const char* FileName = "fiscora.settings";
+
+    // Raises EConfiguracaoFiscora when the file is missing or unreadable (and tries again next time).
+    static const TConfiguracaoFiscora& Atual();
+    // Forgets the loaded file (tests switch files).
+    static void Recarrega();
+    static std::string Caminho();
+
+    explicit TConfiguracaoFiscora(const std::string& pCaminho);
+
+    // The replication monitoring service; the host has no default.
+    std::string MonitorReplicacaoHost() const;
+    int MonitorReplicacaoPorta() const;
+
+private:
+    std::string FCaminho;
+    TNameValueFile FArquivo;
+};
