@@ -112,7 +112,11 @@ int TStringList::IndexOf(std::string_view s) const {
 }
 
 std::string TStringList::Text() const {
+    size_t n = 0;
+    for (const auto& s : items_)
+        n += s.size() + LineBreak.size();
     std::string r;
+    r.reserve(n);
     for (const auto& s : items_) {
         r += s;
         r += LineBreak;
