@@ -7,6 +7,7 @@
 #include "fiscal/interface/KVUResultadoFiscora.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +17,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -68,17 +68,6 @@ void ConsultaScript(benchmark::State& state) {
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
-                times[r.run_name.str()] = r.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
@@ -116,10 +105,9 @@ int main(int argc, char** argv) {
     bytes << std::ifstream(gResposta, std::ios::binary).rdbuf();
     gBytes = bytes.str();
 
-    RatioReporter reporter;
+    korvel::test::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.times.count("ConsultaScript") && reporter.times["ConsultaRaw"] > 0) {
-        const double r = reporter.times["ConsultaScript"] / reporter.times["ConsultaRaw"];
+    if (const double r = reporter.Ratio("ConsultaScript", "ConsultaRaw"); r >= 0) {
         std::printf("%-16s %.3f x raw (limit 2.00) %s\n", "ConsultaScript", r, r <= 2.0 ? "ok" : "OVER");
     }
     benchmark::Shutdown();

@@ -5,11 +5,11 @@
 // on a busy machine use --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true (medians).
 #include "fiscal/middleware/KVUFabricaMiddlewareDAO.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,27 +91,6 @@ void InsertCommitRaw(benchmark::State& state) {
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.aggregate_name == "median")
-                medians[r.run_name.function_name] = r.GetAdjustedRealTime();
-            else if (r.run_type == Run::RT_Iteration)
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-        }
-    }
-    // The median of the repetitions when there were several, else the one run.
-    double Time(const std::string& name) const {
-        auto m = medians.find(name);
-        if (m != medians.end())
-            return m->second;
-        auto t = times.find(name);
-        return t == times.end() ? 0 : t->second;
-    }
-    std::map<std::string, double> times, medians;
-};
 
 } // namespace
 
@@ -131,10 +110,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    RatioReporter reporter;
+    korvel::test::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.Time("GravaGuardaPorChave") > 0 && reporter.Time("InsertCommitRaw") > 0) {
-        const double r = reporter.Time("GravaGuardaPorChave") / reporter.Time("InsertCommitRaw");
+    if (const double r = reporter.Ratio("GravaGuardaPorChave", "InsertCommitRaw"); r >= 0) {
         std::printf("GravaGuardaPorChave %.3f x floor (limit 3.00) %s\n", r, r <= 3.0 ? "ok" : "OVER");
     }
     PQfinish(gRaw);

@@ -7,12 +7,12 @@
 #include "platform/db/TDbConnection.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -94,20 +94,6 @@ void Fetch10kQuery(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
 }
 
-// Prints as the console does and keeps each benchmark's time for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        // With repetitions the median, reported after the single runs, wins.
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
-                times[r.run_name.str()] = r.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 BENCHMARK(OpenOneRowRaw);
@@ -155,11 +141,10 @@ int main(int argc, char** argv) {
     conn.ExecSQL("INSERT INTO TP_BENCH SELECT g, 'Produto ' || g, g * 1.25 FROM generate_series(1, 10000) g");
     gConn = &conn;
 
-    RatioReporter reporter;
+    korvel::test::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char* ours, const char* raw, double limit) {
-        if (reporter.times.count(ours) && reporter.times.count(raw) && reporter.times[raw] > 0) {
-            const double r = reporter.times[ours] / reporter.times[raw];
+        if (const double r = reporter.Ratio(ours, raw); r >= 0) {
             std::printf("%-16s %.3f x raw (limit %.2f) %s\n", ours, r, limit, r <= limit ? "ok" : "OVER");
         }
     };

@@ -6,6 +6,7 @@
 // busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true (medians are compared).
 #include "platform/db/TDbConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/RatioReporter.h"
 #include "sales/dialogs/KVDATUIFC.h"
 #include "shared/tax/KVUImpostos.h"
 
@@ -13,7 +14,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,16 +126,6 @@ void CfgFloor(benchmark::State& state) {
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
-                times[r.run_name.str()] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
@@ -166,10 +156,9 @@ int main(int argc, char** argv) {
          " SELECT '001', '00100', c, t, '001', '000502', 'MG', '001'"
          " FROM generate_series(1, 100) c, generate_series(1, 100) t");
 
-    RatioReporter reporter;
+    korvel::test::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.times.count("CfgRun/iterations:3") && reporter.times["CfgFloor/iterations:3"] > 0) {
-        const double r = reporter.times["CfgRun/iterations:3"] / reporter.times["CfgFloor/iterations:3"];
+    if (const double r = reporter.Ratio("CfgRun", "CfgFloor"); r >= 0) {
         std::printf("CfgRun %.3f x floor (limit 1.50) %s\n", r, r <= 1.5 ? "ok" : "OVER");
     }
     benchmark::Shutdown();

@@ -1,11 +1,11 @@
 // A layout pass of a 50-child panel with nothing changed (solved equations re-evaluated only) side by side with
 // the first pass (rules prepared and solved). The ratio is printed at the end with its limit (0.25).
+#include "platform/testsupport/RatioReporter.h"
 #include "sales/shell/LOPanel.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,16 +61,6 @@ void PassagemSemMudanca(benchmark::State& state) {
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
@@ -79,10 +69,9 @@ BENCHMARK(PassagemSemMudanca)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    korvel::test::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.times.count("PassagemSemMudanca") && reporter.times["PrimeiraPassagem"] > 0) {
-        const double r = reporter.times["PassagemSemMudanca"] / reporter.times["PrimeiraPassagem"];
+    if (const double r = reporter.Ratio("PassagemSemMudanca", "PrimeiraPassagem"); r >= 0) {
         std::printf("PassagemSemMudanca %.3f x first pass (limit 0.25) %s\n", r, r <= 0.25 ? "ok" : "OVER");
     }
     benchmark::Shutdown();

@@ -7,13 +7,13 @@
 #include "fiscal/paf/services/KVUServicoArquivoFiscora.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TempFile.h"
+#include "platform/testsupport/RatioReporter.h"
 #include "shared/dao/tests/support/DaoTestDatabase.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -69,17 +69,6 @@ void TabelaIndiceTecnicoProducao(benchmark::State& state) {
         s.TabelaIndiceTecnicoProducao(destino.Path());
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
-                times[r.run_name.str()] = r.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
@@ -116,11 +105,9 @@ int main(int argc, char** argv) {
         gBytes = t.str();
     }
 
-    RatioReporter reporter;
+    korvel::test::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.times.count("TabelaIndiceTecnicoProducao") && reporter.times.count("BuscaLibpqEscreve") &&
-        reporter.times["BuscaLibpqEscreve"] > 0) {
-        const double r = reporter.times["TabelaIndiceTecnicoProducao"] / reporter.times["BuscaLibpqEscreve"];
+    if (const double r = reporter.Ratio("TabelaIndiceTecnicoProducao", "BuscaLibpqEscreve"); r >= 0) {
         std::printf("%-28s %.3f x raw (limit 1.50) %s\n", "TabelaIndiceTecnicoProducao", r, r <= 1.5 ? "ok" : "OVER");
     }
     benchmark::Shutdown();

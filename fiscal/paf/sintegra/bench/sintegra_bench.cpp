@@ -8,11 +8,11 @@
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/TempFile.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -59,17 +59,6 @@ void EscreveArquivo(benchmark::State& state) {
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
-                times[r.run_name.str()] = r.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
@@ -96,11 +85,9 @@ int main(int argc, char** argv) {
     conn.ExecSQL("ANALYZE TW_FIS_75");
     gConn = &conn;
 
-    RatioReporter reporter;
+    korvel::test::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.times.count("EscreveArquivo") && reporter.times.count("BuscaLibpq") &&
-        reporter.times["BuscaLibpq"] > 0) {
-        const double r = reporter.times["EscreveArquivo"] / reporter.times["BuscaLibpq"];
+    if (const double r = reporter.Ratio("EscreveArquivo", "BuscaLibpq"); r >= 0) {
         std::printf("%-16s %.3f x raw (limit 1.30) %s\n", "EscreveArquivo", r, r <= 1.3 ? "ok" : "OVER");
     }
     benchmark::Shutdown();

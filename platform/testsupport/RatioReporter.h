@@ -1,0 +1,43 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace korvel::test {
+
+// Console reporter that keeps each benchmark's time by function name, so that a run can be set against
+// its floor measured in the same process. With repetitions the median wins over the single runs.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.aggregate_name == "median")
+                medians_[r.run_name.function_name] = r.GetAdjustedRealTime();
+            else if (r.run_type == Run::RT_Iteration)
+                times_[r.run_name.function_name] = r.GetAdjustedRealTime();
+        }
+    }
+
+    // The adjusted real time of a benchmark in its display unit; 0 when it did not run.
+    double Time(const std::string& name) const {
+        if (auto m = medians_.find(name); m != medians_.end())
+            return m->second;
+        auto t = times_.find(name);
+        return t == times_.end() ? 0 : t->second;
+    }
+
+    // Run time over floor time, or a negative value when either is missing.
+    double Ratio(const std::string& run, const std::string& floor) const {
+        const double a = Time(run), b = Time(floor);
+        return a > 0 && b > 0 ? a / b : -1;
+    }
+
+private:
+    std::map<std::string, double> times_, medians_;
+};
+
+} // namespace korvel::test
