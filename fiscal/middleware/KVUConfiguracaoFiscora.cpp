@@ -80,3 +80,7 @@ int TConfiguracaoFiscora::MonitorReplicacaoPorta() const {
     }
     throw EConfiguracaoFiscora("Configuração MonitorReplicacaoPorta inválida em " + FCaminho + ": " + *valor);
 }
+
+std::string TConfiguracaoFiscora::MiddlewareSenha() const {
+    return FArquivo.Find("MiddlewareSenha").value_or("590847");
+}

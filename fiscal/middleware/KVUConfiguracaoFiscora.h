@@ -25,6 +25,8 @@ public:
     // The replication monitoring service; the host has no default.
     std::string MonitorReplicacaoHost() const;
     int MonitorReplicacaoPorta() const;
+    // Password of the middleware REST service's basic authentication; "590847" when not set.
+    std::string MiddlewareSenha() const;
 
 private:
     std::string FCaminho;
