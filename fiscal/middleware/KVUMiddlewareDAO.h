@@ -1,12 +1,15 @@
 #pragma once
 
 #include "platform/db/TDbScript.h"
+#include "platform/rtl/TDateTime.h"
 #include "shared/dao/KVUSaveDAO.h"
 #include "shared/dao/KVUTransacaoBancoDAO.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
+class TSessaoMiddleware;
 class TUtilDAO;
 
 // The DAO of the middleware store. It works inside the transaction object of one middleware connection,
@@ -34,6 +37,17 @@ public:
     int GetMaxIDEventoNfe();
     // Raises for the first of guarda, inutilizacao and evento whose sequence is behind its highest key.
     void ValidarSequenciadorBase();
+
+    // Sessions of middleware clients, registered as the client asked, without checking what it sent.
+    int64_t GetProximoSessaoID();
+    // The new session's id; any failure is raised again as TKorvelException with its message.
+    int64_t RegistraAcesso(int pVersaoLayout, int pCodEmp, const std::string& pUserOS, TDateTime pDataSolicitacao,
+                           const std::string& pNomeMaquina, int pVersaoBase, const std::string& pNomeSistema,
+                           const std::string& pVersaoSistema, const std::string& pAssina);
+    // The session, only while its last access falls on the server's current day; else nullptr.
+    std::unique_ptr<TSessaoMiddleware> GetSessao(int64_t pID);
+    // Marks the session used now; an unknown id changes nothing.
+    void AtualizaUltimoAcesso(int64_t pID);
 
 protected:
     // A new script on the connection of Transacao, its error event bound to TrataErroScript.
