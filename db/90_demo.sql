@@ -34,6 +34,8 @@ DO $$
 DECLARE
     login record;
 BEGIN
+    -- Databases loaded at the same time would race to make the same roles: they take turns.
+    LOCK TABLE pg_catalog.pg_authid IN SHARE ROW EXCLUSIVE MODE;
     IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'korvel_usuarios') THEN
         CREATE ROLE korvel_usuarios NOLOGIN;
     END IF;

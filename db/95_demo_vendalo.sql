@@ -12,6 +12,8 @@ DO $$
 DECLARE
     login record;
 BEGIN
+    -- Databases loaded at the same time would race to make the same roles: they take turns.
+    LOCK TABLE pg_catalog.pg_authid IN SHARE ROW EXCLUSIVE MODE;
     FOR login IN SELECT * FROM (VALUES ('CAIXA', 'Troco93'), ('ANTIGO', 'Velho71'), ('VENCIDO', 'Prazo47'),
                                        ('FIXO', 'Fixo7391')) AS l (nome, senha) LOOP
         IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = login.nome) THEN
