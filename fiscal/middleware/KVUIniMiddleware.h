@@ -1,17 +1,11 @@
 #pragma once
 
 #include "fiscal/middleware/KVUIniGuardaLocal.h"
+#include "platform/dfe/SslKinds.h"
 #include "platform/rtl/TDateTime.h"
 
 #include <memory>
 #include <string>
-
-// Libraries and protocol the fiscal documents' signing and transport use.
-enum class TSSLLib { libWinCrypt };
-enum class TSSLXmlSignLib { xsMsXml };
-enum class TSSLCryptLib { cryWinCrypt };
-enum class TSSLType { LT_TLSv1_2 };
-enum class TSSLHttpLib { httpWinHttp };
 
 // The local settings of the middleware host, as the host hands them over.
 class TIniMiddleware {

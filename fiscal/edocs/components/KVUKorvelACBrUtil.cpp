@@ -1,0 +1,141 @@
+#include "fiscal/edocs/components/KVUKorvelACBrUtil.h"
+
+#include "fiscal/middleware/KVUCfgMiddleware.h"
+#include "fiscal/middleware/KVUIniMiddleware.h"
+#include "fiscal/middleware/KVUMiddleware.h"
+#include "fiscal/paf/blocox/ACBrBlocoX.h"
+#include "fiscal/paf/services/KVUDesenvolvedorPAF.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Paths.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TIniFile.h"
+#include "shared/enums/KVUEnumeradores.h"
+
+#include <optional>
+
+namespace {
+
+constexpr int TimeOutBlocoX = 5000; // ms: the web services of a component with no document model
+
+bool Vazio(const std::string& pTexto) {
+    return Trim(pTexto).empty();
+}
+
+// The software house's settings, read once when a blank value asks for them. Settings that cannot be
+// read give no default, so the value stays blank and the checks below answer for it.
+class TPadraoDesenvolvedor {
+public:
+    std::string CNPJ() { return Le() ? FDesenvolvedor->CNPJ : std::string(); }
+    std::string RazaoSocial() { return Le() ? FDesenvolvedor->RazaoSocial : std::string(); }
+
+private:
+    bool Le() {
+        if (!FLido) {
+            FLido = true;
+            try {
+                FDesenvolvedor.emplace();
+            } catch (const Exception&) {
+                FDesenvolvedor.reset();
+            }
+        }
+        return FDesenvolvedor.has_value();
+    }
+    bool FLido = false;
+    std::optional<TDesenvolvedorPAF> FDesenvolvedor;
+};
+
+TDFeEnvironment ConverteAmbiente(TEnumAmbienteSEFAZ pAmbiente) {
+    return pAmbiente == TEnumAmbienteSEFAZ::amProducao ? TDFeEnvironment::Production : TDFeEnvironment::Homologation;
+}
+
+} // namespace
+
+std::unique_ptr<TACBrBlocoX>
+TKorvelACBrHelper::ACBrBlocoXNew(const std::string& pDesenvCnpj, const std::string& /*pDesenvIE*/,
+                                 const std::string& /*pDesenvIM*/, const std::string& pDesenvNome,
+                                 const std::string& pFiscoraNome, const std::string& pFiscoraVersao,
+                                 const std::string& pFiscoraCredenciamento, bool pValidaDesenvolvedor,
+                                 bool pValidaFiscora, const TCfgEmpresa* pCfgEmpresa) {
+    auto blocoX = std::make_unique<TACBrBlocoX>();
+    blocoX->Configuracoes().VersaoER = TVersaoER::erv0206;
+
+    TACBrBlocoX_PafEcf& paf = blocoX->PafEcf();
+    TPadraoDesenvolvedor padrao;
+    paf.CnpjDesenvolvedor = Vazio(pDesenvCnpj) ? padrao.CNPJ() : pDesenvCnpj;
+    paf.NomeEmpresarialDesenvolvedor = Vazio(pDesenvNome) ? padrao.RazaoSocial() : pDesenvNome;
+    if (pValidaDesenvolvedor) {
+        if (Vazio(paf.CnpjDesenvolvedor))
+            throw Exception("CNPJ da empresa desenvolvedora do PAF-ECF não informado.");
+        if (Vazio(paf.NomeEmpresarialDesenvolvedor))
+            throw Exception("Nome Empresarial (Razão Social) da empresa desenvolvedora do PAF-ECF não informado.");
+    }
+
+    paf.NumeroCredenciamento = pFiscoraCredenciamento;
+    paf.NomeComercial = pFiscoraNome;
+    paf.Versao = pFiscoraVersao;
+    if (pValidaFiscora) {
+        if (Vazio(paf.NumeroCredenciamento))
+            throw Exception(
+                "Número do credenciamento do PAF-ECF na unidade federativa que autorizou seu uso não informado.");
+        if (Vazio(paf.NomeComercial))
+            throw Exception("Nome comercial do PAF-ECF não informado.");
+        if (Vazio(paf.Versao))
+            throw Exception("Versão do PAF-ECF não informado.");
+    }
+
+    if (pCfgEmpresa)
+        ConfiguracaoTACBrBlocoXCfgEmpresa(blocoX.get(), pCfgEmpresa);
+    return blocoX;
+}
+
+void TKorvelACBrHelper::ConfiguracaoTACBrBlocoXCfgEmpresa(TACBrBlocoX* ACBrBlocoX, const TCfgEmpresa* pCfgEmpresa) {
+    if (!pCfgEmpresa)
+        throw Exception("Configurações da empresa não definidas!");
+    if (!ACBrBlocoX)
+        throw Exception("ACBrBlocoX não informado!");
+    TConfiguracoesBlocoX& cfg = ACBrBlocoX->Configuracoes();
+
+    cfg.Certificados.ArquivoPFX = pCfgEmpresa->Certificado->Caminho;
+    cfg.Certificados.Senha = pCfgEmpresa->Certificado->Senha;
+
+    const TCfgWebService& ws = *pCfgEmpresa->WebService.Get();
+    cfg.WebServices.UF = ws.UF;
+    cfg.WebServices.Ambiente = ConverteAmbiente(TEnum::AmbienteSEFAZFromInt(ws.Ambiente));
+    cfg.WebServices.Visualizar = false;
+    cfg.WebServices.TimeOut = TimeOutBlocoX;
+    const TCfgProxy& proxy = *GetMiddleware().Config()->Proxy.Get();
+    cfg.WebServices.ProxyHost = proxy.Host;
+    cfg.WebServices.ProxyPort = IntToStr(proxy.Porta);
+    cfg.WebServices.ProxyUser = proxy.Usuario;
+    cfg.WebServices.ProxyPass = proxy.Senha;
+    cfg.WebServices.SSLType = GetSSLType();
+
+    cfg.Geral.Salvar = true;
+
+    cfg.Arquivos.AdicionarLiteral = false;
+    cfg.Arquivos.Salvar = true;
+    cfg.Arquivos.SepararPorCNPJ = true;
+    cfg.Arquivos.SepararPorModelo = true;
+    cfg.Arquivos.SepararPorAno = true;
+    cfg.Arquivos.SepararPorMes = true;
+    cfg.Arquivos.SepararPorDia = true;
+    // An empty save path stays empty: a lone delimiter would name the root folder.
+    cfg.Arquivos.PathSalvar =
+        pCfgEmpresa->PathSalvar.empty() ? std::string() : IncludeTrailingPathDelimiter(pCfgEmpresa->PathSalvar);
+}
+
+TSSLType TKorvelACBrHelper::GetSSLType() {
+    if (const TIniMiddleware* local = GetMiddleware().Ini())
+        return local->SSLType;
+    const std::string arquivo = IncludeTrailingPathDelimiter(GetCurrentDir()) + "MiddlewareLocal.ini";
+    const bool existe = FileExists(arquivo);
+    TIniFile ini(arquivo);
+    const int padrao = static_cast<int>(TSSLType::LT_all);
+    int valor = ini.ReadInteger(TIniMiddleware::SecaoSefaz, TIniMiddleware::ChaveSSLType, padrao);
+    if (!existe)
+        ini.WriteInteger(TIniMiddleware::SecaoSefaz, TIniMiddleware::ChaveSSLType, valor);
+    if (valor < static_cast<int>(TSSLType::LT_all) || valor > static_cast<int>(TSSLType::LT_SSHv2))
+        valor = padrao;
+    return static_cast<TSSLType>(valor);
+}

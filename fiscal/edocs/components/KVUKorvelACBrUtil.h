@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/dfe/SslKinds.h"
+
+#include <memory>
+#include <string>
+
+class TACBrBlocoX;
+class TCfgEmpresa;
+
+// Creates and configures the fiscal components; every operation belongs to the class, the caller owns
+// what it gets.
+class TKorvelACBrHelper {
+public:
+    // A Bloco X component with layout 02.06 and its PAF-ECF part filled: a blank developer CNPJ or name
+    // takes the software house's setting; with pValidaDesenvolvedor and pValidaFiscora the values that end
+    // up blank raise, in that order. With a company the component gets its settings. The state and
+    // municipal registrations are not used.
+    static std::unique_ptr<TACBrBlocoX>
+    ACBrBlocoXNew(const std::string& pDesenvCnpj, const std::string& pDesenvIE, const std::string& pDesenvIM,
+                  const std::string& pDesenvNome, const std::string& pFiscoraNome, const std::string& pFiscoraVersao,
+                  const std::string& pFiscoraCredenciamento, bool pValidaDesenvolvedor, bool pValidaFiscora,
+                  const TCfgEmpresa* pCfgEmpresa);
+
+    // The company's certificate, its web services (5000 ms, the middleware's proxy, the configured SSL
+    // kind), saved messages and the file folders under its save path.
+    static void ConfiguracaoTACBrBlocoXCfgEmpresa(TACBrBlocoX* ACBrBlocoX, const TCfgEmpresa* pCfgEmpresa);
+
+private:
+    // The middleware host's setting, else key "ssltype" of [Sefaz] in MiddlewareLocal.ini of the current
+    // folder (0 when missing; written there when the file does not exist).
+    static TSSLType GetSSLType();
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/dfe/SslKinds.h"
+
+#include <string>
+
+// Where a state's web service runs.
+enum class TDFeEnvironment { Production, Homologation };
+
+// The setting groups every fiscal-document component offers; members carry the names its callers set.
+struct TDFeGeneralSettings {
+    bool Salvar = false; // keep the messages sent and received
+};
+
+struct TDFeFileSettings {
+    bool Salvar = false;
+    bool AdicionarLiteral = false; // a literal of the document kind in the folder names
+    bool SepararPorCNPJ = false;
+    bool SepararPorModelo = false;
+    bool SepararPorAno = false;
+    bool SepararPorMes = false;
+    bool SepararPorDia = false;
+    std::string PathSalvar;
+};
+
+struct TDFeCertificateSettings {
+    std::string ArquivoPFX;
+    std::string Senha; // held in memory only: never logged, saved or put into a message
+};
+
+struct TDFeWebServiceSettings {
+    std::string UF;
+    TDFeEnvironment Ambiente = TDFeEnvironment::Homologation;
+    bool Visualizar = false;
+    int TimeOut = 5000; // milliseconds
+    std::string ProxyHost;
+    std::string ProxyPort;
+    std::string ProxyUser;
+    std::string ProxyPass;
+    TSSLType SSLType = TSSLType::LT_all;
+};
+
+class TDFeConfiguration {
+public:
+    virtual ~TDFeConfiguration() = default;
+
+    TDFeGeneralSettings Geral;
+    TDFeFileSettings Arquivos;
+    TDFeCertificateSettings Certificados;
+    TDFeWebServiceSettings WebServices;
+};
