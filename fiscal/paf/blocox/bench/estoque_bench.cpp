@@ -4,13 +4,13 @@
 // (medians are compared).
 #include "fiscal/paf/blocox/ACBrBlocoX.h"
 #include "platform/rtl/TDateTime.h"
+#include "platform/testsupport/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <libxml/xmlwriter.h>
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <string>
 
 namespace {
@@ -110,17 +110,6 @@ void EstoqueXmlTextWriter(benchmark::State& state) {
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
-                times[r.run_name.str()] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 BENCHMARK(EstoqueXmlTextWriter)->Unit(benchmark::kMillisecond);
@@ -131,13 +120,10 @@ int main(int argc, char** argv) {
     TACBrBlocoX blocoX;
     Preenche(blocoX);
     gBlocoX = &blocoX;
-    RatioReporter reporter;
+    korvel::test::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.times.count("EstoqueBlocoX") && reporter.times.count("EstoqueXmlTextWriter") &&
-        reporter.times["EstoqueXmlTextWriter"] > 0) {
-        const double r = reporter.times["EstoqueBlocoX"] / reporter.times["EstoqueXmlTextWriter"];
+    if (const double r = reporter.Ratio("EstoqueBlocoX", "EstoqueXmlTextWriter"); r >= 0)
         std::printf("%-20s %.3f x xmlTextWriter (limit 2.00) %s\n", "EstoqueBlocoX", r, r <= 2.0 ? "ok" : "OVER");
-    }
     benchmark::Shutdown();
     return 0;
 }
