@@ -1,4 +1,5 @@
 #include "platform/devices/FiscalPrinter.h"
+#include "platform/devices/FiscalPrinterRun.h"
 
 #include "platform/rtl/Accents.h"
 #include "platform/rtl/Exception.h"
@@ -6,7 +7,6 @@
 #include "platform/rtl/StrUtils.h"
 
 #include <fstream>
-#include <type_traits>
 
 TFiscalPrinter::TFiscalPrinter(TFiscalPrinterDriverSettings settings) : settings_(std::move(settings)) {}
 
@@ -53,22 +53,6 @@ void TFiscalPrinter::Log(const std::string& command, const std::string& outcome)
     out << FormatDateTime("dd/mm/yyyy hh:nn:ss", Now()) << " - " << command << " - " << outcome << "\r\n";
 }
 
-template <typename Command> auto TFiscalPrinter::Run(const std::string& name, Command command) -> decltype(command()) {
-    try {
-        if constexpr (std::is_void_v<decltype(command())>) {
-            command();
-            Log(name, "OK");
-        } else {
-            auto result = command();
-            Log(name, "OK");
-            return result;
-        }
-    } catch (const std::exception& e) {
-        Log(name, std::string("ERRO - ") + e.what());
-        throw;
-    }
-}
-
 void TFiscalPrinter::SetAtivo(bool value) {
     if (value)
         Ativar();
@@ -84,6 +68,8 @@ void TFiscalPrinter::Ativar() {
     // another printer may answer on the port now
     aliquotas_.clear();
     formasPagamento_.clear();
+    comprovantesNaoFiscais_.clear();
+    relatoriosGerenciais_.clear();
 }
 
 void TFiscalPrinter::Desativar() {
@@ -349,7 +335,9 @@ std::string TFiscalPrinter::NumCRZ() {
 }
 
 std::string TFiscalPrinter::DadosUltimaReducaoZ() {
-    return Run("DadosUltimaReducaoZ", [&] { return Open().DadosUltimaReducaoZ(); });
+    auto z = Run("DadosUltimaReducaoZ", [&] { return Open().DadosUltimaReducaoZ(); });
+    DadosReducaoZClass = z.Dados;
+    return std::move(z.Texto);
 }
 
 void TFiscalPrinter::ArquivoMFD_Binario_DLL(const std::string& arquivo) {

@@ -114,6 +114,81 @@ public:
     void PafMF_LMFC_Cotepe1704(int crzInicial, int crzFinal, const std::string& arquivo);
     void PafMF_MFD_Cotepe1704(int cooInicial, int cooFinal, const std::string& arquivo);
 
+    // Identity and counters, as the printer writes them. Every query needs the port open.
+    std::string NumSerie();
+    std::string CNPJ();
+    std::string IE();
+    std::string NumCRO();
+    std::string NumCCF();
+    std::string NumECF();
+    std::string NumGRG();
+    std::string NumGNF();
+    std::string NumCDC();
+    std::string NumVersao();
+    std::string SubModeloECF();
+    TDateTime DataHoraSB();
+
+    // State: true when the printer rounds, false when it truncates.
+    bool Arredonda();
+    TDateTime DataHora();
+    // 0 while no movement is open.
+    TDateTime DataMovimento();
+    bool HorarioVerao();
+    bool MFD();
+    // The line width; 0 while no driver serves the model. Needs no open port.
+    int Colunas();
+    std::string RetornaInfoECF(const std::string& registrador);
+
+    // The grand total and the day's totals.
+    Currency GrandeTotal();
+    Currency TotalCancelamentos();
+    Currency TotalDescontos();
+    Currency TotalAcrescimos();
+    Currency TotalIsencao();
+    Currency TotalNaoTributado();
+    Currency TotalSubstituicaoTributaria();
+    Currency TotalIsencaoISSQN();
+    Currency TotalNaoTributadoISSQN();
+    Currency TotalSubstituicaoTributariaISSQN();
+    Currency TotalDescontosISSQN();
+    Currency TotalAcrescimosISSQN();
+    Currency TotalCancelamentosISSQN();
+    // Reload the rates and the payment methods with their day's totals.
+    void LerTotaisAliquota();
+    void LerTotaisFormaPagamento();
+
+    // The non-fiscal totalisers and managerial reports as last loaded; empty until loaded.
+    const std::vector<TFiscalPrinterNonFiscal>& ComprovantesNaoFiscais() const { return comprovantesNaoFiscais_; }
+    void CarregaComprovantesNaoFiscais();
+    // The item whose code equals the trimmed text, letter case ignored; loads the list when it is
+    // empty. Null when none matches.
+    const TFiscalPrinterNonFiscal* AchaCNFIndice(const std::string& indice);
+    const std::vector<TFiscalPrinterReport>& RelatoriosGerenciais() const { return relatoriosGerenciais_; }
+    void CarregaRelatoriosGerenciais();
+    const TFiscalPrinterReport* AchaRGIndice(const std::string& indice);
+    // The last reduction Z as read by DadosUltimaReducaoZ.
+    TFiscalPrinterReductionData DadosReducaoZClass;
+
+    // Programming. Each reloads the list it changes on its next use.
+    void ProgramaAliquota(Currency aliquota, char tipo = 'T', const std::string& posicao = "");
+    void ProgramaFormaPagamento(const std::string& descricao, bool permiteVinculado = true,
+                                const std::string& posicao = "");
+    void MudaArredondamento(bool arredonda);
+    // Switches daylight-saving time over.
+    void MudaHorarioVerao();
+    void MudaHorarioVerao(bool horarioVerao);
+    void ProgramaComprovanteNaoFiscal(const std::string& descricao, const std::string& tipo = "",
+                                      const std::string& posicao = "");
+    void ProgramaRelatoriosGerenciais(const std::string& descricao, const std::string& posicao = "");
+    void ProgramaIdAplicativoMFD(const std::string& nome);
+
+    // Drawer, cheques and authentication.
+    void AbreGaveta();
+    std::string LeituraCMC7();
+    void ImprimeCheque(const std::string& banco, Currency valor, const std::string& favorecido,
+                       const std::string& cidade, TDateTime data, const std::string& observacao = "");
+    void AutenticacaoMFD(const std::string& linhas, const std::string& texto);
+
 private:
     TFiscalPrinterDriver& Driver() const;
     // The driver of an open port; raises while the port is closed.
@@ -130,4 +205,6 @@ private:
     bool ativo_ = false;
     std::vector<TFiscalPrinterRate> aliquotas_;
     std::vector<TFiscalPrinterPaymentMethod> formasPagamento_;
+    std::vector<TFiscalPrinterNonFiscal> comprovantesNaoFiscais_;
+    std::vector<TFiscalPrinterReport> relatoriosGerenciais_;
 };

@@ -12,6 +12,7 @@ struct TFiscalPrinterRate {
     std::string Indice; // the printer's code of the rate ("01")
     Currency Aliquota;  // percentage
     char Tipo = 'T';    // T ICMS, S ISS
+    Currency Total;     // the day's total, once read
 };
 
 // A payment method as the printer lists it.
@@ -19,6 +20,7 @@ struct TFiscalPrinterPaymentMethod {
     std::string Indice; // the printer's code ("01")
     std::string Descricao;
     bool PermiteVinculado = false;
+    Currency Total; // the day's total, once read
 };
 
 // One fuel pump of the coupon's footer: nozzle, opening and closing meter readings.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/devices/FiscalPrinterInfo.h"
 #include "platform/devices/FiscalPrinterTypes.h"
 
 #include <memory>
@@ -82,11 +83,52 @@ public:
     // Downloads and files. Whether the printer has a detail memory (MFD).
     virtual bool TestaSeE_MFD() = 0;
     virtual std::string NumCRZ() = 0;
-    // The last reduction Z as "Name = value" lines.
-    virtual std::string DadosUltimaReducaoZ() = 0;
+    // The last reduction Z as "Name = value" lines and as fields.
+    virtual TFiscalPrinterReductionZ DadosUltimaReducaoZ() = 0;
     // Writes the file of that kind for the range (null: all of it).
     virtual void GeraArquivo(TFiscalPrinterFileKind tipo, const TFiscalPrinterRange* faixa, const std::string& arquivo,
                              TFiscalPrinterFinality finalidade) = 0;
+
+    // Identity, counters, clock and settings as the printer answers them.
+    virtual std::string LeTexto(TFiscalPrinterText campo) = 0;
+    virtual Currency LeTotal(TFiscalPrinterTotal total) = 0;
+    // true: the printer rounds; false: it truncates.
+    virtual bool Arredonda() = 0;
+    virtual TDateTime DataHora() = 0;
+    // 0 while no movement is open.
+    virtual TDateTime DataMovimento() = 0;
+    // When the basic software was recorded.
+    virtual TDateTime DataHoraSB() = 0;
+    virtual bool HorarioVerao() = 0;
+    virtual bool MFD() = 0;
+    virtual int Colunas() = 0;
+    // The printer's answer to one of its numbered information requests ("26", "65", ...).
+    virtual std::string RetornaInfoECF(const std::string& registrador) = 0;
+    // The lists with the day's totals.
+    virtual std::vector<TFiscalPrinterRate> LeTotaisAliquota() = 0;
+    virtual std::vector<TFiscalPrinterPaymentMethod> LeTotaisFormaPagamento() = 0;
+    virtual std::vector<TFiscalPrinterNonFiscal> LeComprovantesNaoFiscais() = 0;
+    virtual std::vector<TFiscalPrinterReport> LeRelatoriosGerenciais() = 0;
+
+    // Programming; an empty position takes the next free one.
+    virtual void ProgramaAliquota(Currency aliquota, char tipo, const std::string& posicao) = 0;
+    virtual void ProgramaFormaPagamento(const std::string& descricao, bool permiteVinculado,
+                                        const std::string& posicao) = 0;
+    virtual void MudaArredondamento(bool arredonda) = 0;
+    virtual void MudaHorarioVerao(bool horarioVerao) = 0;
+    virtual void ProgramaComprovanteNaoFiscal(const std::string& descricao, const std::string& tipo,
+                                              const std::string& posicao) = 0;
+    virtual void ProgramaRelatoriosGerenciais(const std::string& descricao, const std::string& posicao) = 0;
+    // The application's name recorded in the detail memory.
+    virtual void ProgramaIdAplicativoMFD(const std::string& nome) = 0;
+
+    // Drawer, cheques and authentication.
+    virtual void AbreGaveta() = 0;
+    // The CMC7 line of the cheque in the printer.
+    virtual std::string LeituraCMC7() = 0;
+    virtual void ImprimeCheque(const std::string& banco, Currency valor, const std::string& favorecido,
+                               const std::string& cidade, TDateTime data, const std::string& observacao) = 0;
+    virtual void AutenticacaoMFD(const std::string& linhas, const std::string& texto) = 0;
 };
 
 // The driver that serves the model under the settings; none for a model without a driver.

@@ -32,6 +32,7 @@ std::pair<std::string, std::string> SplitWord(const std::string& line) {
 struct ScriptStep {
     std::optional<std::string> Refusal;
     std::optional<TFiscalPrinterState> State;
+    std::optional<std::string> Cmc7;
     bool LowPaper = false;
 };
 
@@ -62,6 +63,12 @@ ScriptStep TakeScript(const std::string& path, const std::string& command) {
         } else if (instruction == "POUCOPAPEL") {
             if (!step.LowPaper) {
                 step.LowPaper = true;
+                taken = true;
+                continue;
+            }
+        } else if (instruction == "CMC7") {
+            if (!step.Cmc7 && command == "LeituraCMC7") {
+                step.Cmc7 = rest;
                 taken = true;
                 continue;
             }
@@ -99,7 +106,7 @@ TDateTime TVirtualFiscalPrinter::Agora() const {
 }
 
 void TVirtualFiscalPrinter::Journal(const std::string& name, const std::string& outcome, const TVirtualRecord& details,
-                                    bool lowPaper) const {
+                                    bool lowPaper, bool noticed) const {
     TVirtualRecord record = {
         {"HORA", FormatDateTime("dd/mm/yyyy hh:nn:ss", Agora())},
         {"COMANDO", name},
@@ -111,6 +118,8 @@ void TVirtualFiscalPrinter::Journal(const std::string& name, const std::string& 
     record.insert(record.end(), details.begin(), details.end());
     if (lowPaper)
         record.emplace_back("POUCOPAPEL", "T");
+    if (noticed)
+        record.emplace_back("AVISOPOUCOPAPEL", "T");
     AppendVirtualRecord(File(VirtualJournalFile), record);
 }
 
@@ -137,22 +146,24 @@ void TVirtualFiscalPrinter::Run(const std::string& name, const TVirtualRecord& d
         SaveState();
     }
     ChecaDia();
-    if (step.LowPaper && props_.OnMsgPoucoPapel)
+    const bool noticed = step.LowPaper && static_cast<bool>(props_.OnMsgPoucoPapel);
+    if (noticed)
         props_.OnMsgPoucoPapel();
     if (step.Refusal) {
         resposta_ = *step.Refusal;
-        Journal(name, "ERRO", details, step.LowPaper);
+        Journal(name, "ERRO", details, step.LowPaper, noticed);
         throw Exception(Format("A impressora recusou o comando %s: %s", name, resposta_));
     }
     resposta_.clear();
+    cmc7_ = step.Cmc7;
     try {
         command();
     } catch (const std::exception& e) {
         resposta_ = e.what();
-        Journal(name, "ERRO", details, step.LowPaper);
+        Journal(name, "ERRO", details, step.LowPaper, noticed);
         throw;
     }
-    Journal(name, "OK", details, step.LowPaper);
+    Journal(name, "OK", details, step.LowPaper, noticed);
 }
 
 void TVirtualFiscalPrinter::Ativar() {

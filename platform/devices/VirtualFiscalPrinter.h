@@ -16,6 +16,7 @@
 //   FALHA <command> <answer>   the next command of that name is refused with that answer
 //   POUCOPAPEL                 the next command reports little paper
 //   ESTADO <state name>        the printer is in that state from the next command on
+//   CMC7 <text>                the cheque the next LeituraCMC7 reads
 //
 // The coupon runs in its sequence (opening, sale, subtotal, payment, closing); a command out of
 // sequence is refused with the printer's answer. The coupon lives in cupom.txt until the next one
@@ -71,9 +72,38 @@ public:
     void LeituraMemoriaFiscal(const TFiscalPrinterRange& faixa, bool simplificada, const std::string& arquivo) override;
     bool TestaSeE_MFD() override;
     std::string NumCRZ() override;
-    std::string DadosUltimaReducaoZ() override;
+    TFiscalPrinterReductionZ DadosUltimaReducaoZ() override;
     void GeraArquivo(TFiscalPrinterFileKind tipo, const TFiscalPrinterRange* faixa, const std::string& arquivo,
                      TFiscalPrinterFinality finalidade) override;
+
+    std::string LeTexto(TFiscalPrinterText campo) override;
+    Currency LeTotal(TFiscalPrinterTotal total) override;
+    bool Arredonda() override;
+    TDateTime DataHora() override;
+    TDateTime DataMovimento() override;
+    TDateTime DataHoraSB() override;
+    bool HorarioVerao() override;
+    bool MFD() override;
+    int Colunas() override;
+    std::string RetornaInfoECF(const std::string& registrador) override;
+    std::vector<TFiscalPrinterRate> LeTotaisAliquota() override;
+    std::vector<TFiscalPrinterPaymentMethod> LeTotaisFormaPagamento() override;
+    std::vector<TFiscalPrinterNonFiscal> LeComprovantesNaoFiscais() override;
+    std::vector<TFiscalPrinterReport> LeRelatoriosGerenciais() override;
+    void ProgramaAliquota(Currency aliquota, char tipo, const std::string& posicao) override;
+    void ProgramaFormaPagamento(const std::string& descricao, bool permiteVinculado,
+                                const std::string& posicao) override;
+    void MudaArredondamento(bool arredonda) override;
+    void MudaHorarioVerao(bool horarioVerao) override;
+    void ProgramaComprovanteNaoFiscal(const std::string& descricao, const std::string& tipo,
+                                      const std::string& posicao) override;
+    void ProgramaRelatoriosGerenciais(const std::string& descricao, const std::string& posicao) override;
+    void ProgramaIdAplicativoMFD(const std::string& nome) override;
+    void AbreGaveta() override;
+    std::string LeituraCMC7() override;
+    void ImprimeCheque(const std::string& banco, Currency valor, const std::string& favorecido,
+                       const std::string& cidade, TDateTime data, const std::string& observacao) override;
+    void AutenticacaoMFD(const std::string& linhas, const std::string& texto) override;
 
     // The printer's clock: the fixed moment of the settings, else now.
     TDateTime Agora() const;
@@ -83,8 +113,9 @@ private:
     std::string File(std::string_view name) const { return folder_ + std::string(name); }
     // Runs the script, then the command; journals the outcome. A refusal raises.
     void Run(const std::string& name, const TVirtualRecord& details, const std::function<void()>& command);
+    // lowPaper: the command reported little paper; noticed: a handler of the component took it.
     void Journal(const std::string& name, const std::string& outcome, const TVirtualRecord& details,
-                 bool lowPaper) const;
+                 bool lowPaper, bool noticed = false) const;
     void SaveState() const;
     void SaveCoupon() const;
 
@@ -125,4 +156,8 @@ private:
     std::optional<TVirtualCoupon> coupon_;
     bool loaded_ = false;
     std::string resposta_;
+    // The cheque of the script for the command running now.
+    std::optional<std::string> cmc7_;
+    // A new position in a list of that size: the next one, or the one given when it is free.
+    static size_t NovaPosicao(const std::string& posicao, size_t size, const std::string& lista);
 };

@@ -100,14 +100,13 @@ std::string TVirtualFiscalPrinter::NumCRZ() {
     return crz;
 }
 
-std::string TVirtualFiscalPrinter::DadosUltimaReducaoZ() {
-    std::string text;
+TFiscalPrinterReductionZ TVirtualFiscalPrinter::DadosUltimaReducaoZ() {
+    TFiscalPrinterReductionZ z;
     Run("DadosUltimaReducaoZ", {}, [&] {
         const auto memory = ReadVirtualRecords(File(VirtualFiscalMemoryFile));
         if (memory.empty())
             throw Exception("Nenhuma redução Z na memória fiscal");
-        const auto& z = memory.back();
-        text = "[ECF]\r\n";
+        const auto& r = memory.back();
         const std::pair<const char*, const char*> names[] = {
             {"NumCRZ", "CRZ"},
             {"NumCOO", "COO"},
@@ -117,11 +116,39 @@ std::string TVirtualFiscalPrinter::DadosUltimaReducaoZ() {
             {"ValorGrandeTotal", "GRANDETOTAL"},
             {"ValorVendaBruta", "VENDABRUTA"},
             {"ValorVendaLiquida", "VENDALIQUIDA"},
+            {"CancelamentoICMS", "TOTALCANCELAMENTOS"},
+            {"DescontoICMS", "TOTALDESCONTOS"},
+            {"AcrescimoICMS", "TOTALACRESCIMOS"},
+            {"CancelamentoISSQN", "TOTALCANCELAMENTOSISSQN"},
+            {"DescontoISSQN", "TOTALDESCONTOSISSQN"},
+            {"AcrescimoISSQN", "TOTALACRESCIMOSISSQN"},
         };
+        z.Texto = "[ECF]\r\n";
         for (const auto& [name, field] : names)
-            text += std::string(name) + " = " + VirtualField(z, field) + "\r\n";
+            z.Texto += std::string(name) + " = " + VirtualField(r, field) + "\r\n";
+
+        auto amount = [&](const char* field) {
+            Currency value;
+            return TryStrToCurr(VirtualField(r, field), value) ? value : Currency();
+        };
+        auto& d = z.Dados;
+        d.CRZ = StrToIntDef(VirtualField(r, "CRZ"), 0);
+        d.COO = StrToIntDef(VirtualField(r, "COO"), 0);
+        d.CRO = StrToIntDef(VirtualField(r, "CRO"), 0);
+        d.DataDoMovimento = DayOf(VirtualField(r, "DATAMOVIMENTO"));
+        if (!TryStrToDateTime(VirtualField(r, "HORA"), d.DataHoraEmissao))
+            d.DataHoraEmissao = TDateTime();
+        d.ValorGrandeTotal = amount("GRANDETOTAL");
+        d.ValorVendaBruta = amount("VENDABRUTA");
+        d.ValorVendaLiquida = amount("VENDALIQUIDA");
+        d.CancelamentoICMS = amount("TOTALCANCELAMENTOS");
+        d.DescontoICMS = amount("TOTALDESCONTOS");
+        d.AcrescimoICMS = amount("TOTALACRESCIMOS");
+        d.CancelamentoISSQN = amount("TOTALCANCELAMENTOSISSQN");
+        d.DescontoISSQN = amount("TOTALDESCONTOSISSQN");
+        d.AcrescimoISSQN = amount("TOTALACRESCIMOSISSQN");
     });
-    return text;
+    return z;
 }
 
 std::vector<std::string> TVirtualFiscalPrinter::CotepeMF(const TFiscalPrinterRange& faixa) const {

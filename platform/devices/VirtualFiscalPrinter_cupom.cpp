@@ -578,7 +578,7 @@ std::vector<TFiscalPrinterRate> TVirtualFiscalPrinter::LeAliquotas() {
     Run("LeAliquotas", {}, [&] {
         for (size_t i = 0; i < state_.Aliquotas.size(); ++i) {
             const int position = static_cast<int>(i) + 1;
-            rates.push_back({position, Index(position), state_.Aliquotas[i].Percentual, state_.Aliquotas[i].Tipo});
+            rates.push_back({position, Index(position), state_.Aliquotas[i].Percentual, state_.Aliquotas[i].Tipo, Currency()});
         }
     });
     return rates;
@@ -589,7 +589,7 @@ std::vector<TFiscalPrinterPaymentMethod> TVirtualFiscalPrinter::LeFormasPagament
     Run("LeFormasPagamento", {}, [&] {
         for (size_t i = 0; i < state_.FormasPagamento.size(); ++i) {
             const auto& f = state_.FormasPagamento[i];
-            methods.push_back({Index(static_cast<int>(i) + 1), f.Descricao, f.PermiteVinculado});
+            methods.push_back({Index(static_cast<int>(i) + 1), f.Descricao, f.PermiteVinculado, Currency()});
         }
     });
     return methods;

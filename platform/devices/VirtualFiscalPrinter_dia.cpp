@@ -217,14 +217,14 @@ void TVirtualFiscalPrinter::NaoFiscalCompleto(const std::string& codCNF, Currenc
                                     {"OBSERVACAO", observacao},
                                     {"INDICEBMP", IntToStr(indiceBMP)}};
     Run("NaoFiscalCompleto", details, [&] {
-        const int cnf = Position(codCNF, state_.TotalizadoresNaoFiscais.size());
-        if (cnf == 0)
+        const size_t cnf = FindVirtualNonFiscal(state_.TotalizadoresNaoFiscais, codCNF);
+        if (cnf == std::string::npos)
             throw Exception("Totalizador não fiscal não programado: " + codCNF);
         const int forma = Position(codFormaPagto, state_.FormasPagamento.size());
         if (forma == 0)
             throw Exception("Forma de pagamento não programada: " + codFormaPagto);
         MovimentoNaoFiscal("NaoFiscalCompleto", valor, observacao,
-                           state_.TotalizadoresNaoFiscais[static_cast<size_t>(cnf - 1)],
+                           state_.TotalizadoresNaoFiscais[cnf].Nome,
                            state_.FormasPagamento[static_cast<size_t>(forma - 1)].Descricao, 1);
     });
 }
@@ -235,7 +235,7 @@ void TVirtualFiscalPrinter::MovimentoNaoFiscal(const std::string& nome, Currency
     if (state_.Estado != estLivre)
         throw Exception(nome + " só com o ECF livre");
     size_t cnf = 0;
-    while (cnf < state_.TotalizadoresNaoFiscais.size() && !SameText(state_.TotalizadoresNaoFiscais[cnf], descricaoCNF))
+    while (cnf < state_.TotalizadoresNaoFiscais.size() && !SameText(state_.TotalizadoresNaoFiscais[cnf].Nome, descricaoCNF))
         ++cnf;
     if (cnf == state_.TotalizadoresNaoFiscais.size())
         throw Exception("Totalizador não fiscal não programado: " + descricaoCNF);
@@ -254,11 +254,11 @@ void TVirtualFiscalPrinter::MovimentoNaoFiscal(const std::string& nome, Currency
     state_.FormasPagamento[forma].Total += Currency(sinal) * amount;
     SaveState();
     ImprimeNaoFiscal(documento, "CNF", "MOVIMENTO",
-                     {{"TOTALIZADOR", state_.TotalizadoresNaoFiscais[cnf]},
+                     {{"TOTALIZADOR", state_.TotalizadoresNaoFiscais[cnf].Nome},
                       {"FORMA", state_.FormasPagamento[forma].Descricao},
                       {"VALOR", Money(amount)},
                       {"OBSERVACAO", observacao}},
-                     state_.TotalizadoresNaoFiscais[cnf] + " " + state_.FormasPagamento[forma].Descricao + " " +
+                     state_.TotalizadoresNaoFiscais[cnf].Nome + " " + state_.FormasPagamento[forma].Descricao + " " +
                          Money(amount));
 }
 

@@ -74,6 +74,24 @@ std::span<const TVirtualTotalName> VirtualTotalNames() {
     return TotalNames;
 }
 
+std::string VirtualNonFiscalCode(const std::vector<TVirtualNonFiscal>& items, size_t place) {
+    const std::string& code = items.at(place).Indice;
+    return code.empty() ? PadLeft(IntToStr(static_cast<int>(place) + 1), 2, U'0') : code;
+}
+
+size_t FindVirtualNonFiscal(const std::vector<TVirtualNonFiscal>& items, const std::string& code) {
+    const std::string wanted = Trim(code);
+    int number = 0;
+    const bool numeric = TryStrToInt(wanted, number);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const std::string own = VirtualNonFiscalCode(items, i);
+        int ownNumber = 0;
+        if (SameText(own, wanted) || (numeric && TryStrToInt(own, ownNumber) && ownNumber == number))
+            return i;
+    }
+    return std::string::npos;
+}
+
 std::vector<std::string> ReadLines(const std::string& path) {
     std::vector<std::string> lines;
     std::ifstream in(path, std::ios::binary);
@@ -133,8 +151,8 @@ void AppendVirtualRecord(const std::string& path, const TVirtualRecord& record) 
 
 TVirtualPrinterState ReadVirtualState(const std::string& path) {
     TVirtualPrinterState s;
-    int* const counters[] = {&s.COO, &s.CCF, &s.CRZ, &s.CRO, &s.GNF, &s.GRG, &s.CDC};
-    const char* const counterNames[] = {"COO", "CCF", "CRZ", "CRO", "GNF", "GRG", "CDC"};
+    int* const counters[] = {&s.COO, &s.CCF, &s.CRZ, &s.CRO, &s.GNF, &s.GRG, &s.CDC, &s.NumECF, &s.Colunas};
+    const char* const counterNames[] = {"COO", "CCF", "CRZ", "CRO", "GNF", "GRG", "CDC", "NUMECF", "COLUNAS"};
     for (const auto& raw : ReadLines(path)) {
         const std::string line = Trim(raw);
         if (line.empty() || line[0] == '#')
@@ -180,7 +198,35 @@ TVirtualPrinterState ReadVirtualState(const std::string& path) {
         } else if (name == "CONSUMIDORPENDENTE") {
             s.ConsumidorPendente = value;
         } else if (name == "TOTALIZADORNAOFISCAL") {
-            s.TotalizadoresNaoFiscais.push_back(value);
+            // "<name>", or "<code>|<name>" for a code other than its position
+            const auto bar = value.find('|');
+            if (bar == std::string::npos)
+                s.TotalizadoresNaoFiscais.push_back({"", value});
+            else
+                s.TotalizadoresNaoFiscais.push_back({Trim(value.substr(0, bar)), Trim(value.substr(bar + 1))});
+        } else if (name == "NUMSERIE") {
+            s.NumSerie = value;
+        } else if (name == "CNPJ") {
+            s.CNPJ = value;
+        } else if (name == "IE") {
+            s.IE = value;
+        } else if (name == "NUMVERSAO") {
+            s.NumVersao = value;
+        } else if (name == "SUBMODELO") {
+            s.SubModelo = value;
+        } else if (name == "IDAPLICATIVO") {
+            s.IdAplicativo = value;
+        } else if (name == "DATAHORASB") {
+            if (!value.empty() && !TryStrToDateTime(value, s.DataHoraSB))
+                throw BadValue(path, name, value);
+        } else if (name == "ARREDONDA") {
+            s.Arredonda = ReadBool(path, name, value);
+        } else if (name == "HORARIOVERAO") {
+            s.HorarioVerao = ReadBool(path, name, value);
+        } else if (name == "STATUSESTENDIDO") {
+            s.StatusEstendido = ReadInt(path, name, value);
+            if (s.StatusEstendido > 255)
+                throw BadValue(path, name, value);
         } else if (name == "RELATORIOGERENCIAL") {
             s.RelatoriosGerenciais.push_back(value);
         } else {
@@ -224,9 +270,18 @@ void WriteVirtualState(const std::string& path, const TVirtualPrinterState& s) {
     out << "ULTIMODOCUMENTO=" << s.UltimoDocumento << '\n';
     out << "CONSUMIDORPENDENTE=" << Clean(s.ConsumidorPendente) << '\n';
     for (const auto& t : s.TotalizadoresNaoFiscais)
-        out << "TOTALIZADORNAOFISCAL=" << Clean(t) << '\n';
+        out << "TOTALIZADORNAOFISCAL=" << (t.Indice.empty() ? std::string() : Clean(t.Indice) + "|") << Clean(t.Nome)
+            << '\n';
     for (const auto& r : s.RelatoriosGerenciais)
         out << "RELATORIOGERENCIAL=" << Clean(r) << '\n';
+
+    out << "NUMSERIE=" << Clean(s.NumSerie) << "\nCNPJ=" << Clean(s.CNPJ) << "\nIE=" << Clean(s.IE)
+        << "\nNUMECF=" << s.NumECF << "\nNUMVERSAO=" << Clean(s.NumVersao) << "\nSUBMODELO=" << Clean(s.SubModelo)
+        << "\nDATAHORASB="
+        << (s.DataHoraSB.Val == 0 ? std::string() : FormatDateTime("dd/mm/yyyy hh:nn:ss", s.DataHoraSB))
+        << "\nARREDONDA=" << BoolText(s.Arredonda) << "\nHORARIOVERAO=" << BoolText(s.HorarioVerao)
+        << "\nCOLUNAS=" << s.Colunas << "\nSTATUSESTENDIDO=" << s.StatusEstendido
+        << "\nIDAPLICATIVO=" << Clean(s.IdAplicativo) << '\n';
 
     ReplaceVirtualFile(path, out.str());
 }

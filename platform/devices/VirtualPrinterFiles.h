@@ -67,6 +67,18 @@ struct TVirtualTotalName {
 // In the state file's order.
 std::span<const TVirtualTotalName> VirtualTotalNames();
 
+// A non-fiscal totaliser; an empty code stands for its position ("01" for the first).
+struct TVirtualNonFiscal {
+    std::string Indice;
+    std::string Nome;
+    bool operator==(const TVirtualNonFiscal&) const = default;
+};
+
+// The code of the totaliser at that place of the list.
+std::string VirtualNonFiscalCode(const std::vector<TVirtualNonFiscal>& items, size_t place);
+// The place of the totaliser of that code ("5" finds "05"); npos for none.
+size_t FindVirtualNonFiscal(const std::vector<TVirtualNonFiscal>& items, const std::string& code);
+
 // What the printer keeps between power cycles.
 struct TVirtualPrinterState {
     bool Ativa = false;
@@ -83,13 +95,26 @@ struct TVirtualPrinterState {
     bool ReducaoZPendente = false;
     std::vector<TVirtualRate> Aliquotas;
     std::vector<TVirtualPaymentMethod> FormasPagamento;
-    std::vector<std::string> TotalizadoresNaoFiscais;
+    std::vector<TVirtualNonFiscal> TotalizadoresNaoFiscais;
     std::vector<std::string> RelatoriosGerenciais;
     TVirtualTotals Totais;
     bool MFD = true;                // the printer has a detail memory
     std::string DocumentoAberto;    // "CCD" (linked voucher) or "RG" (managerial report) while one is open
     std::string UltimoDocumento;    // kind of the last document printed: CF, CCD, RG, CNF, LX, RZ, LMF, ...
     std::string ConsumidorPendente; // "document|name|address" identified for the next document
+    // Identity, clock and settings.
+    std::string NumSerie = "VIRTUAL0000000000001";
+    std::string CNPJ;
+    std::string IE;
+    int NumECF = 1;
+    std::string NumVersao = "01.00.00"; // firmware
+    std::string SubModelo = "ECF VIRTUAL";
+    TDateTime DataHoraSB; // when the basic software was recorded
+    bool Arredonda = false; // false: amounts are truncated
+    bool HorarioVerao = false;
+    int Colunas = 48;
+    int StatusEstendido = 0; // the status byte of information 65; 0 answers nothing
+    std::string IdAplicativo;
 };
 
 // NAME=value lines ("#" starts a comment); list items repeat their name in order. A missing file

@@ -3,6 +3,7 @@
 #include "platform/devices/VirtualPrinterFiles.h"
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/TempFile.h"
 
@@ -170,8 +171,14 @@ TEST_F(VirtualPrinterTest, StateFileRoundTripsAndRejectsWhatItCannotRead) {
     s.Aliquotas = {{'T', Currency(18), Currency(250.4)}, {'S', Currency(5.5), Currency()}};
     s.FormasPagamento = {{"DINHEIRO", false, Currency(99.9)}, {"CARTAO CREDITO", true, Currency()}};
     s.Totais.CancelamentosISSQN = Currency(3.21);
-    s.TotalizadoresNaoFiscais = {"SANGRIA", "SUPRIMENTO"};
+    s.TotalizadoresNaoFiscais = {{"", "SANGRIA"}, {"SU", "SUPRIMENTO"}};
     s.RelatoriosGerenciais = {"GERAL"};
+    s.NumSerie = "BE0123456789";
+    s.NumECF = 7;
+    s.DataHoraSB = EncodeDateTime(2023, 1, 2, 3, 4, 5, 0);
+    s.HorarioVerao = true;
+    s.StatusEstendido = 33;
+    s.IdAplicativo = "CAIXA";
     const std::string path = File(VirtualStateFile);
     WriteVirtualState(path, s);
 
@@ -193,12 +200,21 @@ TEST_F(VirtualPrinterTest, StateFileRoundTripsAndRejectsWhatItCannotRead) {
     ASSERT_EQ(r.FormasPagamento.size(), 2u);
     EXPECT_EQ(r.FormasPagamento[1].Descricao, "CARTAO CREDITO");
     EXPECT_TRUE(r.FormasPagamento[1].PermiteVinculado);
-    EXPECT_EQ(r.TotalizadoresNaoFiscais, (std::vector<std::string>{"SANGRIA", "SUPRIMENTO"}));
+    EXPECT_EQ(r.TotalizadoresNaoFiscais, (std::vector<TVirtualNonFiscal>{{"", "SANGRIA"}, {"SU", "SUPRIMENTO"}}));
     EXPECT_EQ(r.RelatoriosGerenciais, (std::vector<std::string>{"GERAL"}));
+    EXPECT_EQ(r.NumSerie, "BE0123456789");
+    EXPECT_EQ(r.NumECF, 7);
+    EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn:ss", r.DataHoraSB), "02/01/2023 03:04:05");
+    EXPECT_TRUE(r.HorarioVerao);
+    EXPECT_FALSE(r.Arredonda);
+    EXPECT_EQ(r.StatusEstendido, 33);
+    EXPECT_EQ(r.IdAplicativo, "CAIXA");
+    EXPECT_EQ(r.Colunas, 48);
 
     EXPECT_EQ(ReadVirtualState(File("ausente.txt")).Estado, estLivre);
     for (const char* bad : {"COO=abc\n", "NUMEROSERIE=1\n", "ESTADO=estDormindo\n", "ALIQUOTA=X|1,00\n",
-                            "ALIQUOTA=T|1,00|x\n", "TOTALDESCONTOS=1,0,0\n"}) {
+                            "ALIQUOTA=T|1,00|x\n", "TOTALDESCONTOS=1,0,0\n", "STATUSESTENDIDO=256\n",
+                            "HORARIOVERAO=S\n"}) {
         std::ofstream(path) << bad;
         EXPECT_THROW(ReadVirtualState(path), EConvertError) << bad;
     }
