@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 // The last-error record that the caller reads with Korvel_RetornoImpressora.
@@ -24,6 +25,9 @@ struct TEstadoCupomat {
     TRetornoImpressora Retorno;
     // Set by Korvel_DefineModelo: the unload step then runs MyDLLProc.
     bool DescarregamentoInstalado = false;
+    // Texts handed to the caller as results (Windows-1252), kept unchanged until unload; a text
+    // already handed out is handed out again rather than copied.
+    std::set<std::string> TextosDevolvidos;
     // Read on first use, never at load.
     std::optional<TConfiguracaoCupomat> Configuracao;
 };

@@ -54,6 +54,13 @@ int ExecutaProtegido(const std::string& pLocal, const std::function<int()>& pOpe
     return pFalha;
 }
 
+int ExecutaPadrao(const std::string& pNome, const std::function<int()>& pOperacao) {
+    RegistraExecucao(pNome);
+    if (!PortaAberta())
+        return -5;
+    return ExecutaProtegido(pNome, pOperacao);
+}
+
 void ExecutaComandoLongo(int pPiso, const std::function<void()>& pComando) {
     auto& ecf = ComponenteECF();
     const int timeOut = ecf.TimeOut;

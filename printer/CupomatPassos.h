@@ -33,6 +33,10 @@ bool PortaAberta();
 int ExecutaProtegido(const std::string& pLocal, const std::function<int()>& pOperacao, int pFalha = 0,
                      TRespostaFalha pResposta = TRespostaFalha::ComResposta);
 
+// The frame of most query and command exports: reset, port test (-5), the operation inside the
+// guard; the operation's answer, 0 after a recorded failure.
+int ExecutaPadrao(const std::string& pNome, const std::function<int()>& pOperacao);
+
 // For printer commands that take long: messages on, time-out at least pPiso seconds, both restored
 // afterwards whether the command succeeded or not.
 void ExecutaComandoLongo(int pPiso, const std::function<void()>& pComando);

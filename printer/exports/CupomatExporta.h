@@ -16,3 +16,15 @@ template <typename Work> int Exporta(const char* pNome, int pFalha, Work work) n
     }
     return pFalha;
 }
+
+// The same for the exports that answer one of the library's texts.
+template <typename Work> const char* ExportaTexto(const char* pNome, const char* pFalha, Work work) noexcept {
+    try {
+        return work();
+    } catch (const std::exception& e) {
+        RegistraFalha(pNome, e.what());
+    } catch (...) {
+        RegistraFalha(pNome, "Erro desconhecido");
+    }
+    return pFalha;
+}
