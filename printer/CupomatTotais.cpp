@@ -115,37 +115,37 @@ struct TCampoParcial {
 constexpr int MaximoAliquotasParciais = 16;
 
 constexpr TCampoParcial CamposParciais[] = {
-    {TParteParcial::Aliquotas, nullptr, 224},                              // 1-224
-    {TParteParcial::Virgula},                                              // 225
-    {TParteParcial::Valor, &TFiscalPrinter::TotalIsencao, 14},             // 226-239
-    {TParteParcial::Virgula},                                              // 240
-    {TParteParcial::Valor, &TFiscalPrinter::TotalNaoTributado, 14},        // 241-254
-    {TParteParcial::Virgula},                                              // 255
-    {TParteParcial::Valor, &TFiscalPrinter::TotalSubstituicaoTributaria, 14}, // 256-269
-    {TParteParcial::Virgula},                                              // 270
-    {TParteParcial::Valor, &TFiscalPrinter::TotalIsencaoISSQN, 14},        // 271-284
-    {TParteParcial::Valor, &TFiscalPrinter::TotalNaoTributadoISSQN, 14},   // 285-298
+    {TParteParcial::Aliquotas, nullptr, 224},                                      // 1-224
+    {TParteParcial::Virgula},                                                      // 225
+    {TParteParcial::Valor, &TFiscalPrinter::TotalIsencao, 14},                     // 226-239
+    {TParteParcial::Virgula},                                                      // 240
+    {TParteParcial::Valor, &TFiscalPrinter::TotalNaoTributado, 14},                // 241-254
+    {TParteParcial::Virgula},                                                      // 255
+    {TParteParcial::Valor, &TFiscalPrinter::TotalSubstituicaoTributaria, 14},      // 256-269
+    {TParteParcial::Virgula},                                                      // 270
+    {TParteParcial::Valor, &TFiscalPrinter::TotalIsencaoISSQN, 14},                // 271-284
+    {TParteParcial::Valor, &TFiscalPrinter::TotalNaoTributadoISSQN, 14},           // 285-298
     {TParteParcial::Valor, &TFiscalPrinter::TotalSubstituicaoTributariaISSQN, 14}, // 299-312
-    {TParteParcial::Valor, &TFiscalPrinter::TotalDescontos, 14},           // 313-326
-    {TParteParcial::Valor, &TFiscalPrinter::TotalAcrescimos, 14},          // 327-340
-    {TParteParcial::Valor, &TFiscalPrinter::TotalCancelamentos, 14},       // 341-354
-    {TParteParcial::Valor, &TFiscalPrinter::TotalDescontosISSQN, 14},      // 355-368
-    {TParteParcial::Valor, &TFiscalPrinter::TotalAcrescimosISSQN, 14},     // 369-382
-    {TParteParcial::Valor, &TFiscalPrinter::TotalCancelamentosISSQN, 14},  // 383-396
-    {TParteParcial::Virgula},                                              // 397
-    {TParteParcial::Zeros, nullptr, 14},                                   // 398-411
-    {TParteParcial::Virgula},                                              // 412
-    {TParteParcial::Zeros, nullptr, 14},                                   // 413-426
-    {TParteParcial::Virgula},                                              // 427
-    {TParteParcial::Zeros, nullptr, 398},                                  // 428-825
-    {TParteParcial::Virgula},                                              // 826
-    {TParteParcial::Zeros, nullptr, 14},                                   // 827-840
-    {TParteParcial::Virgula},                                              // 841
-    {TParteParcial::Zeros, nullptr, 14},                                   // 842-855
-    {TParteParcial::Virgula},                                              // 856
-    {TParteParcial::Zeros, nullptr, 14},                                   // 857-870
-    {TParteParcial::Virgula},                                              // 871
-    {TParteParcial::Valor, &TFiscalPrinter::GrandeTotal, 18},              // 872-889
+    {TParteParcial::Valor, &TFiscalPrinter::TotalDescontos, 14},                   // 313-326
+    {TParteParcial::Valor, &TFiscalPrinter::TotalAcrescimos, 14},                  // 327-340
+    {TParteParcial::Valor, &TFiscalPrinter::TotalCancelamentos, 14},               // 341-354
+    {TParteParcial::Valor, &TFiscalPrinter::TotalDescontosISSQN, 14},              // 355-368
+    {TParteParcial::Valor, &TFiscalPrinter::TotalAcrescimosISSQN, 14},             // 369-382
+    {TParteParcial::Valor, &TFiscalPrinter::TotalCancelamentosISSQN, 14},          // 383-396
+    {TParteParcial::Virgula},                                                      // 397
+    {TParteParcial::Zeros, nullptr, 14},                                           // 398-411
+    {TParteParcial::Virgula},                                                      // 412
+    {TParteParcial::Zeros, nullptr, 14},                                           // 413-426
+    {TParteParcial::Virgula},                                                      // 427
+    {TParteParcial::Zeros, nullptr, 398},                                          // 428-825
+    {TParteParcial::Virgula},                                                      // 826
+    {TParteParcial::Zeros, nullptr, 14},                                           // 827-840
+    {TParteParcial::Virgula},                                                      // 841
+    {TParteParcial::Zeros, nullptr, 14},                                           // 842-855
+    {TParteParcial::Virgula},                                                      // 856
+    {TParteParcial::Zeros, nullptr, 14},                                           // 857-870
+    {TParteParcial::Virgula},                                                      // 871
+    {TParteParcial::Valor, &TFiscalPrinter::GrandeTotal, 18},                      // 872-889
 };
 
 std::string TotalizadoresParciais(TFiscalPrinter& pEcf) {
@@ -187,22 +187,22 @@ struct TCampoReducao {
 };
 
 constexpr TCampoReducao CamposReducao[] = {
-    {TParteReducao::Fixo, nullptr, 2},                                       // 1: "00"
+    {TParteReducao::Fixo, nullptr, 2},                                          // 1: "00"
     {TParteReducao::Valor, &TFiscalPrinterReductionData::ValorGrandeTotal, 18}, // 2
     {TParteReducao::Valor, &TFiscalPrinterReductionData::CancelamentoICMS, 14}, // 3
-    {TParteReducao::Valor, &TFiscalPrinterReductionData::DescontoICMS, 14},  // 4
-    {TParteReducao::Zeros, nullptr, 64},                                     // 5
-    {TParteReducao::Zeros, nullptr, 266},                                    // 6
-    {TParteReducao::Zeros, nullptr, 14},                                     // 7
-    {TParteReducao::Zeros, nullptr, 14},                                     // 8
-    {TParteReducao::Zeros, nullptr, 126},                                    // 9
-    {TParteReducao::Zeros, nullptr, 36},                                     // 10
-    {TParteReducao::COO, nullptr, 6},                                        // 11
-    {TParteReducao::Zeros, nullptr, 6},                                      // 12
-    {TParteReducao::Zeros, nullptr, 2},                                      // 13
-    {TParteReducao::Data, nullptr, 6},                                       // 14
-    {TParteReducao::Valor, &TFiscalPrinterReductionData::AcrescimoICMS, 14}, // 15
-    {TParteReducao::Zeros, nullptr, 14},                                     // 16
+    {TParteReducao::Valor, &TFiscalPrinterReductionData::DescontoICMS, 14},     // 4
+    {TParteReducao::Zeros, nullptr, 64},                                        // 5
+    {TParteReducao::Zeros, nullptr, 266},                                       // 6
+    {TParteReducao::Zeros, nullptr, 14},                                        // 7
+    {TParteReducao::Zeros, nullptr, 14},                                        // 8
+    {TParteReducao::Zeros, nullptr, 126},                                       // 9
+    {TParteReducao::Zeros, nullptr, 36},                                        // 10
+    {TParteReducao::COO, nullptr, 6},                                           // 11
+    {TParteReducao::Zeros, nullptr, 6},                                         // 12
+    {TParteReducao::Zeros, nullptr, 2},                                         // 13
+    {TParteReducao::Data, nullptr, 6},                                          // 14
+    {TParteReducao::Valor, &TFiscalPrinterReductionData::AcrescimoICMS, 14},    // 15
+    {TParteReducao::Zeros, nullptr, 14},                                        // 16
 };
 
 std::string DadosReducao(const TFiscalPrinterReductionData& pDados) {

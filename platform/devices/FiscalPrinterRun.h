@@ -22,4 +22,3 @@ template <typename Command> auto TFiscalPrinter::Run(const std::string& name, Co
         throw;
     }
 }
-

@@ -114,8 +114,8 @@ private:
     // Runs the script, then the command; journals the outcome. A refusal raises.
     void Run(const std::string& name, const TVirtualRecord& details, const std::function<void()>& command);
     // lowPaper: the command reported little paper; noticed: a handler of the component took it.
-    void Journal(const std::string& name, const std::string& outcome, const TVirtualRecord& details,
-                 bool lowPaper, bool noticed = false) const;
+    void Journal(const std::string& name, const std::string& outcome, const TVirtualRecord& details, bool lowPaper,
+                 bool noticed = false) const;
     void SaveState() const;
     void SaveCoupon() const;
 

@@ -175,8 +175,8 @@ std::string TVirtualFiscalPrinter::RetornaInfoECF(const std::string& registrador
         else if (numero == "154")
             answer = ultimaReducao(state_.MFD ? "ddmmyyyyhhnnss" : "ddmmyyhhnnss");
         else if (numero == "65")
-            answer = state_.StatusEstendido == 0 ? std::string()
-                                                 : std::string(1, static_cast<char>(state_.StatusEstendido));
+            answer =
+                state_.StatusEstendido == 0 ? std::string() : std::string(1, static_cast<char>(state_.StatusEstendido));
         else
             throw Exception("Informação " + registrador + " não disponível nesta impressora");
     });
@@ -210,8 +210,8 @@ std::vector<TFiscalPrinterNonFiscal> TVirtualFiscalPrinter::LeComprovantesNaoFis
     std::vector<TFiscalPrinterNonFiscal> items;
     Run("LeComprovantesNaoFiscais", {}, [&] {
         for (size_t i = 0; i < state_.TotalizadoresNaoFiscais.size(); ++i)
-            items.push_back({VirtualNonFiscalCode(state_.TotalizadoresNaoFiscais, i),
-                             state_.TotalizadoresNaoFiscais[i].Nome});
+            items.push_back(
+                {VirtualNonFiscalCode(state_.TotalizadoresNaoFiscais, i), state_.TotalizadoresNaoFiscais[i].Nome});
     });
     return items;
 }
@@ -250,8 +250,8 @@ void ChecaProgramacao(TFiscalPrinterState estado) {
 } // namespace
 
 void TVirtualFiscalPrinter::ProgramaAliquota(Currency aliquota, char tipo, const std::string& posicao) {
-    Run("ProgramaAliquota",
-        {{"ALIQUOTA", CurrToStr(aliquota)}, {"TIPO", std::string(1, tipo)}, {"POSICAO", posicao}}, [&] {
+    Run("ProgramaAliquota", {{"ALIQUOTA", CurrToStr(aliquota)}, {"TIPO", std::string(1, tipo)}, {"POSICAO", posicao}},
+        [&] {
             ChecaProgramacao(state_.Estado);
             if (tipo != 'T' && tipo != 'S')
                 throw Exception(std::string("Tipo de alíquota inválido: ") + tipo);

@@ -578,7 +578,8 @@ std::vector<TFiscalPrinterRate> TVirtualFiscalPrinter::LeAliquotas() {
     Run("LeAliquotas", {}, [&] {
         for (size_t i = 0; i < state_.Aliquotas.size(); ++i) {
             const int position = static_cast<int>(i) + 1;
-            rates.push_back({position, Index(position), state_.Aliquotas[i].Percentual, state_.Aliquotas[i].Tipo, Currency()});
+            rates.push_back(
+                {position, Index(position), state_.Aliquotas[i].Percentual, state_.Aliquotas[i].Tipo, Currency()});
         }
     });
     return rates;

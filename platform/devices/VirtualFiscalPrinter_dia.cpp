@@ -223,8 +223,7 @@ void TVirtualFiscalPrinter::NaoFiscalCompleto(const std::string& codCNF, Currenc
         const int forma = Position(codFormaPagto, state_.FormasPagamento.size());
         if (forma == 0)
             throw Exception("Forma de pagamento não programada: " + codFormaPagto);
-        MovimentoNaoFiscal("NaoFiscalCompleto", valor, observacao,
-                           state_.TotalizadoresNaoFiscais[cnf].Nome,
+        MovimentoNaoFiscal("NaoFiscalCompleto", valor, observacao, state_.TotalizadoresNaoFiscais[cnf].Nome,
                            state_.FormasPagamento[static_cast<size_t>(forma - 1)].Descricao, 1);
     });
 }
@@ -235,7 +234,8 @@ void TVirtualFiscalPrinter::MovimentoNaoFiscal(const std::string& nome, Currency
     if (state_.Estado != estLivre)
         throw Exception(nome + " só com o ECF livre");
     size_t cnf = 0;
-    while (cnf < state_.TotalizadoresNaoFiscais.size() && !SameText(state_.TotalizadoresNaoFiscais[cnf].Nome, descricaoCNF))
+    while (cnf < state_.TotalizadoresNaoFiscais.size() &&
+           !SameText(state_.TotalizadoresNaoFiscais[cnf].Nome, descricaoCNF))
         ++cnf;
     if (cnf == state_.TotalizadoresNaoFiscais.size())
         throw Exception("Totalizador não fiscal não programado: " + descricaoCNF);

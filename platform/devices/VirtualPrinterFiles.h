@@ -109,7 +109,7 @@ struct TVirtualPrinterState {
     int NumECF = 1;
     std::string NumVersao = "01.00.00"; // firmware
     std::string SubModelo = "ECF VIRTUAL";
-    TDateTime DataHoraSB; // when the basic software was recorded
+    TDateTime DataHoraSB;   // when the basic software was recorded
     bool Arredonda = false; // false: amounts are truncated
     bool HorarioVerao = false;
     int Colunas = 48;

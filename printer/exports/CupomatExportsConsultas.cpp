@@ -50,15 +50,18 @@ int cupomat::Korvel_FI_NumeroReducoes(char* pTexto) {
 }
 
 int cupomat::Korvel_FI_ContadorRelatoriosGerenciaisMFD(char* pTexto) {
-    return Exporta("Korvel_FI_ContadorRelatoriosGerenciaisMFD", 0, [&] { return ::Korvel_FI_ContadorRelatoriosGerenciaisMFD(pTexto); });
+    return Exporta("Korvel_FI_ContadorRelatoriosGerenciaisMFD", 0,
+                   [&] { return ::Korvel_FI_ContadorRelatoriosGerenciaisMFD(pTexto); });
 }
 
 int cupomat::Korvel_FI_NumeroOperacoesNaoFiscais(char* pTexto) {
-    return Exporta("Korvel_FI_NumeroOperacoesNaoFiscais", 0, [&] { return ::Korvel_FI_NumeroOperacoesNaoFiscais(pTexto); });
+    return Exporta("Korvel_FI_NumeroOperacoesNaoFiscais", 0,
+                   [&] { return ::Korvel_FI_NumeroOperacoesNaoFiscais(pTexto); });
 }
 
 int cupomat::Korvel_FI_ContadorComprovantesCreditoMFD(char* pTexto) {
-    return Exporta("Korvel_FI_ContadorComprovantesCreditoMFD", 0, [&] { return ::Korvel_FI_ContadorComprovantesCreditoMFD(pTexto); });
+    return Exporta("Korvel_FI_ContadorComprovantesCreditoMFD", 0,
+                   [&] { return ::Korvel_FI_ContadorComprovantesCreditoMFD(pTexto); });
 }
 
 int cupomat::Korvel_FI_VerificaTruncamento(char* pTexto) {

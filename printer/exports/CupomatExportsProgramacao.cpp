@@ -15,9 +15,8 @@ int cupomat::Korvel_FI_ProgramaAliquota(CText pAliquota, int pTipo) {
 }
 
 int cupomat::Korvel_FI_ProgramaFormaPagamentoMFD(CText pDescricao, CText pVinculado) {
-    return Exporta("Korvel_FI_ProgramaFormaPagamentoMFD", 0, [&] {
-        return ::Korvel_FI_ProgramaFormaPagamentoMFD(ExportArg(pDescricao), ExportArg(pVinculado));
-    });
+    return Exporta("Korvel_FI_ProgramaFormaPagamentoMFD", 0,
+                   [&] { return ::Korvel_FI_ProgramaFormaPagamentoMFD(ExportArg(pDescricao), ExportArg(pVinculado)); });
 }
 
 int cupomat::Korvel_FI_ProgramaArredondamento() {
@@ -38,9 +37,8 @@ int cupomat::Korvel_FI_NomeiaTotalizadorNaoSujeitoIcms(int pIndice, CText pNome)
 }
 
 int cupomat::Korvel_FI_NomeiaRelatorioGerencialMFD(CText pIndice, CText pNome) {
-    return Exporta("Korvel_FI_NomeiaRelatorioGerencialMFD", 0, [&] {
-        return ::Korvel_FI_NomeiaRelatorioGerencialMFD(ExportArg(pIndice), ExportArg(pNome));
-    });
+    return Exporta("Korvel_FI_NomeiaRelatorioGerencialMFD", 0,
+                   [&] { return ::Korvel_FI_NomeiaRelatorioGerencialMFD(ExportArg(pIndice), ExportArg(pNome)); });
 }
 
 int cupomat::Korvel_FI_ProgramaIdAplicativoMFD(CText pNome) {

@@ -30,7 +30,8 @@ int cupomat::Korvel_FI_RetornoAliquotas(char* pTexto) {
 }
 
 int cupomat::Korvel_FI_VerificaIndiceAliquotasIss(char* pTexto) {
-    return Exporta("Korvel_FI_VerificaIndiceAliquotasIss", 0, [&] { return ::Korvel_FI_VerificaIndiceAliquotasIss(pTexto); });
+    return Exporta("Korvel_FI_VerificaIndiceAliquotasIss", 0,
+                   [&] { return ::Korvel_FI_VerificaIndiceAliquotasIss(pTexto); });
 }
 
 int cupomat::Korvel_FI_VerificaFormasPagamento(char* pTexto) {
@@ -38,19 +39,23 @@ int cupomat::Korvel_FI_VerificaFormasPagamento(char* pTexto) {
 }
 
 int cupomat::Korvel_FI_VerificaFormasPagamentoMFD(char* pTexto) {
-    return Exporta("Korvel_FI_VerificaFormasPagamentoMFD", 0, [&] { return ::Korvel_FI_VerificaFormasPagamentoMFD(pTexto); });
+    return Exporta("Korvel_FI_VerificaFormasPagamentoMFD", 0,
+                   [&] { return ::Korvel_FI_VerificaFormasPagamentoMFD(pTexto); });
 }
 
 int cupomat::Korvel_FI_VerificaTotalizadoresNaoFiscais(char* pTexto) {
-    return Exporta("Korvel_FI_VerificaTotalizadoresNaoFiscais", 0, [&] { return ::Korvel_FI_VerificaTotalizadoresNaoFiscais(pTexto); });
+    return Exporta("Korvel_FI_VerificaTotalizadoresNaoFiscais", 0,
+                   [&] { return ::Korvel_FI_VerificaTotalizadoresNaoFiscais(pTexto); });
 }
 
 int cupomat::Korvel_FI_VerificaTotalizadoresNaoFiscaisMFD(char* pTexto) {
-    return Exporta("Korvel_FI_VerificaTotalizadoresNaoFiscaisMFD", 0, [&] { return ::Korvel_FI_VerificaTotalizadoresNaoFiscaisMFD(pTexto); });
+    return Exporta("Korvel_FI_VerificaTotalizadoresNaoFiscaisMFD", 0,
+                   [&] { return ::Korvel_FI_VerificaTotalizadoresNaoFiscaisMFD(pTexto); });
 }
 
 int cupomat::Korvel_FI_VerificaTotalizadoresParciaisMFD(char* pTexto) {
-    return Exporta("Korvel_FI_VerificaTotalizadoresParciaisMFD", 0, [&] { return ::Korvel_FI_VerificaTotalizadoresParciaisMFD(pTexto); });
+    return Exporta("Korvel_FI_VerificaTotalizadoresParciaisMFD", 0,
+                   [&] { return ::Korvel_FI_VerificaTotalizadoresParciaisMFD(pTexto); });
 }
 
 int cupomat::Korvel_FI_DadosUltimaReducao(char* pTexto) {

@@ -235,10 +235,8 @@ TEST_F(TotaisTest, ReductionDateAndTimeByModel) {
         const char* data; // null: both buffers left alone
         const char* hora;
     } casos[] = {
-        {"Bematech", "", "140324", "231000"},
-        {"Daruma", "MFD=T\n", "140324", "231000"},
-        {"Daruma", "MFD=F\n", "140324", "231000"},
-        {"Epson", "", nullptr, nullptr},
+        {"Bematech", "", "140324", "231000"},      {"Daruma", "MFD=T\n", "140324", "231000"},
+        {"Daruma", "MFD=F\n", "140324", "231000"}, {"Epson", "", nullptr, nullptr},
         {"Sweda", "", nullptr, nullptr},
     };
     for (const auto& c : casos) {

@@ -212,9 +212,9 @@ TEST_F(VirtualPrinterTest, StateFileRoundTripsAndRejectsWhatItCannotRead) {
     EXPECT_EQ(r.Colunas, 48);
 
     EXPECT_EQ(ReadVirtualState(File("ausente.txt")).Estado, estLivre);
-    for (const char* bad : {"COO=abc\n", "NUMEROSERIE=1\n", "ESTADO=estDormindo\n", "ALIQUOTA=X|1,00\n",
-                            "ALIQUOTA=T|1,00|x\n", "TOTALDESCONTOS=1,0,0\n", "STATUSESTENDIDO=256\n",
-                            "HORARIOVERAO=S\n"}) {
+    for (const char* bad :
+         {"COO=abc\n", "NUMEROSERIE=1\n", "ESTADO=estDormindo\n", "ALIQUOTA=X|1,00\n", "ALIQUOTA=T|1,00|x\n",
+          "TOTALDESCONTOS=1,0,0\n", "STATUSESTENDIDO=256\n", "HORARIOVERAO=S\n"}) {
         std::ofstream(path) << bad;
         EXPECT_THROW(ReadVirtualState(path), EConvertError) << bad;
     }
