@@ -5,6 +5,7 @@
 #include "platform/ui/MessageBox.h"
 #include "sales/foundation/ImpressoraPadrao.h"
 #include "sales/shell/FormulariosLogin.h"
+#include "sales/shell/FormulariosRelatorio.h"
 #include "sales/shell/InstanciaUnica.h"
 #include "sales/shell/KVFESPER.h"
 #include "sales/shell/KVFPRINC.h"
@@ -89,6 +90,7 @@ int ExecutaVendalo(QApplication& pAplicacao) {
 
     RegistraModulosBase();
     RegistraFormulariosLogin();
+    RegistraFormulariosRelatorio();
     auto menu = std::make_unique<TfrmMenu>();
     LigaComandosLogin(*menu);
     CriaFormulariosInicio(impressora, [&menu](const std::string& pClasse) { menu->CriaFormulario(pClasse); });
