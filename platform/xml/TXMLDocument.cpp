@@ -188,6 +188,43 @@ TXMLElement TXMLElement::FirstElement(const std::string& name) const {
     return TXMLElement();
 }
 
+namespace {
+
+bool InNamespace(const xmlNode* n, const std::string& localName, const std::string& namespaceUri) {
+    if (n->type != XML_ELEMENT_NODE || localName != reinterpret_cast<const char*>(n->name))
+        return false;
+    const char* href = n->ns != nullptr && n->ns->href != nullptr ? reinterpret_cast<const char*>(n->ns->href) : "";
+    return namespaceUri == href;
+}
+
+} // namespace
+
+TXMLElement TXMLElement::FirstElementNS(const std::string& localName, const std::string& namespaceUri) const {
+    CheckNotNull(FNode);
+    for (xmlNode* c = FNode->children; c != nullptr; c = c->next)
+        if (InNamespace(c, localName, namespaceUri))
+            return TXMLElement(c);
+    return TXMLElement();
+}
+
+TXMLElement TXMLElement::FindElementNS(const std::string& localName, const std::string& namespaceUri) const {
+    CheckNotNull(FNode);
+    // Iterative pre-order walk: a deeply nested outside text must not exhaust the stack.
+    for (xmlNode* n = FNode; n != nullptr;) {
+        if (InNamespace(n, localName, namespaceUri))
+            return TXMLElement(n);
+        // Only elements are entered: an entity reference's children belong to its declaration.
+        if (n->type == XML_ELEMENT_NODE && n->children != nullptr) {
+            n = n->children;
+            continue;
+        }
+        while (n != FNode && n->next == nullptr)
+            n = n->parent;
+        n = n == FNode ? nullptr : n->next;
+    }
+    return TXMLElement();
+}
+
 TXMLElement TXMLElement::NextElement() const {
     CheckNotNull(FNode);
     for (xmlNode* c = FNode->next; c != nullptr; c = c->next)

@@ -38,6 +38,10 @@ public:
     std::vector<TXMLElement> Elements() const;
     std::vector<TXMLElement> Elements(const std::string& name) const;
     TXMLElement FirstElement(const std::string& name) const;
+    // By local name in one namespace ("" for none), whatever the prefix: the first child, and this
+    // element or the first element below it in document order.
+    TXMLElement FirstElementNS(const std::string& localName, const std::string& namespaceUri) const;
+    TXMLElement FindElementNS(const std::string& localName, const std::string& namespaceUri) const;
     TXMLElement NextElement() const;
 
     // Attributes by qualified or local name, in any namespace; an absent one reads as "".

@@ -108,3 +108,27 @@ TEST(XmlDocument, BuildChangeRemoveAndSerialise) {
     TXMLDocument readOnly = TXMLDocument::Parse("<a/>", true);
     EXPECT_THROW(readOnly.DocumentElement().SetAttribute("x", "1"), EXMLError);
 }
+
+TEST(XmlDocument, LookUpsByNamespaceIgnoreThePrefix) {
+    TXMLDocument doc = TXMLDocument::Parse(
+        "<s:Envelope xmlns:s=\"urn:env\"><s:Body><r xmlns=\"urn:a\"><x>sem</x>"
+        "<b:x xmlns:b=\"urn:b\">b</b:x><x xmlns=\"\">vazio</x><a:x xmlns:a=\"urn:a\">a</a:x></r></s:Body>"
+        "<b:y xmlns:b=\"urn:b\">fora</b:y></s:Envelope>");
+    TXMLElement root = doc.DocumentElement();
+    TXMLElement r = root.FindElementNS("r", "urn:a");
+    ASSERT_TRUE(r);
+    struct Case {
+        const char* Ns;
+        const char* Text; // of the first child "x" in that namespace, "-" for none
+    } cases[] = {{"urn:a", "sem"}, {"urn:b", "b"}, {"", "vazio"}, {"urn:c", "-"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Ns);
+        TXMLElement x = r.FirstElementNS("x", c.Ns);
+        EXPECT_EQ(x ? x.Text() : "-", c.Text);
+    }
+    // The element itself counts; the walk leaves its subtree only at its end.
+    EXPECT_EQ(root.FindElementNS("Envelope", "urn:env"), root);
+    EXPECT_EQ(root.FindElementNS("y", "urn:b").Text(), "fora");
+    EXPECT_FALSE(r.FindElementNS("y", "urn:b"));
+    EXPECT_FALSE(root.FindElementNS("Body", ""));
+}
