@@ -1,5 +1,7 @@
 #include "fiscal/middleware/KVUFabricaMiddlewareDAO.h"
 
+#include "platform/rtl/Exception.h"
+
 std::unique_ptr<TConexaoMiddlewareBancoDAO>
 TFabricaMiddlewareDAO::NewConexao(TQualBanco pTipo, const std::string& pServidor, const std::string& pDatabase,
                                   const std::string& pUsuario, const std::string& pSenha) {
@@ -44,4 +46,15 @@ TFabricaMiddlewareDAO::GetConfiguracoesMiddlewareDAO(TTransacaoBancoDAO* pTransa
 std::unique_ptr<TCfgMiddlewareSaveDAO>
 TFabricaMiddlewareDAO::GetConfiguracoesMiddlewareSaveDAO(TTransacaoBancoDAO* pTransacao) {
     return std::make_unique<TCfgMiddlewareSaveDAO>(pTransacao);
+}
+
+std::unique_ptr<TEtiquetaLoadXMLDAO> TFabricaMiddlewareDAO::GetEtiquetaDAO(TTransacaoBancoDAO* /*pTransacao*/,
+                                                                         TEnumTipoConexao pTipoConexao,
+                                                                         const std::string& pDados) {
+    if (pTipoConexao != TEnumTipoConexao::tcXML)
+        throw Exception("Tipo Não Implementado.(FabricaMiddlewareDAO)");
+    auto dao = std::make_unique<TEtiquetaLoadXMLDAO>();
+    if (!dao->addXML(pDados))
+        throw Exception("Formato de XML inválido");
+    return dao;
 }

@@ -6,6 +6,7 @@
 #include "fiscal/middleware/KVUCfgMiddlewareSaveDAO.h"
 #include "fiscal/middleware/KVUConexaoMiddlewareBancoDAO.h"
 #include "fiscal/middleware/KVUControlesDAO.h"
+#include "fiscal/middleware/KVUEtiquetaLoadXMLDAO.h"
 #include "fiscal/middleware/KVUGuardaDAO.h"
 #include "fiscal/middleware/KVUMiddlewareDAO.h"
 #include "fiscal/middleware/KVUNumeroLoteDAO.h"
@@ -34,4 +35,9 @@ public:
     // Loaded while made; the caller takes the configurations with LiberaLista.
     static std::unique_ptr<TCfgMiddlewareLoadDAO> GetConfiguracoesMiddlewareDAO(TTransacaoBancoDAO* pTransacao);
     static std::unique_ptr<TCfgMiddlewareSaveDAO> GetConfiguracoesMiddlewareSaveDAO(TTransacaoBancoDAO* pTransacao);
+    // The label loader for the kind of data: only XML, whose text it has loaded; the transaction is not used.
+    // A refused text raises "Formato de XML inválido", any other kind "Tipo Não Implementado.(FabricaMiddlewareDAO)".
+    static std::unique_ptr<TEtiquetaLoadXMLDAO> GetEtiquetaDAO(TTransacaoBancoDAO* pTransacao,
+                                                               TEnumTipoConexao pTipoConexao,
+                                                               const std::string& pDados);
 };

@@ -1,6 +1,7 @@
 #include "fiscal/middleware/KVUGuardaDAO.h"
 
 #include "fiscal/middleware/KVUFabricaMiddlewareDAO.h"
+#include "fiscal/middleware/KVUGuardaDAO_retorno.h"
 #include "platform/db/CommitAndChain.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
@@ -10,22 +11,11 @@
 
 namespace {
 
+using guardadao::Erro;
+using guardadao::Ok;
+
 // Savepoint of the vault writes, so that a failed one leaves the caller's earlier work to the commit.
 constexpr const char* kPontoGuarda = "gua_grava";
-
-TRetorno Ok() {
-    TRetorno r;
-    r.Tipo = tfOk;
-    return r;
-}
-
-TRetorno Erro(const std::string& pPrefixo, const std::exception& e) {
-    TRetorno r;
-    r.Tipo = tfErro;
-    r.Mensagem = pPrefixo + e.what();
-    GravaLog(r.Mensagem, true);
-    return r;
-}
 
 // Every column value of a vault row; each statement takes the names it holds.
 void SetParamsGuarda(TSqlAdd& sql, TGuarda& g) {
@@ -243,6 +233,46 @@ void TGuardaDAO::Confirma(TRetorno& r, const char* pPrefixo) {
     }
 }
 
+TRetorno TGuardaDAO::GravaDependente(TGuarda* pGuardaReplicada, const char* pFalha,
+                                     const std::function<TRetorno()>& pEscrita) {
+    constexpr const char* kPonto = "dep_grava";
+    TRetorno r = Ok();
+    bool ponto = false;
+    try {
+        Transacao->StartTransaction();
+        // The resolution commits on its own when it stores the vault row, so the savepoint comes after it.
+        if (pGuardaReplicada)
+            r = ResolveGuardaReplicada(pGuardaReplicada);
+        if (r.Tipo == tfOk) {
+            Conn->Savepoint(kPonto);
+            ponto = true;
+            r = pEscrita();
+            if (r.Tipo != tfOk)
+                Conn->RollbackToSavepoint(kPonto);
+        }
+    } catch (const std::exception& e) {
+        TRetorno falha = Erro(pFalha, e);
+        try {
+            if (ponto && Conn->InTransaction())
+                Conn->RollbackToSavepoint(kPonto);
+            else if (!ponto)
+                Transacao->Rollback(); // a failed read of the resolution: the transaction cannot go on
+        } catch (const std::exception& e2) {
+            falha.Mensagem += "\r\n" + std::string(e2.what());
+        }
+        if (r.Tipo == tfOk || r.Mensagem.empty())
+            r = falha;
+    }
+    Confirma(r, pFalha);
+    return r;
+}
+
+std::unique_ptr<TGuarda> TGuardaDAO::CarregaGuardaJuntada(TDbQuery& q) {
+    if (q.FieldByName("gua_id").IsNull())
+        return std::make_unique<TGuarda>();
+    return CarregaGuarda(q);
+}
+
 TEnumSituacaoGuarda TGuardaDAO::SituacaoParaGravar(const std::string& pCodfil, const std::string& pNumecf,
                                                    const std::string& pCodser, int pNumnot, const std::string& pCNPJ,
                                                    bool& pTransacaoComEscrita) {
@@ -414,23 +444,25 @@ TRetorno TGuardaDAO::GravaGuardaRetorno(TGuarda* pGuarda, int pCStat, const std:
     return r;
 }
 
-TRetorno TGuardaDAO::GravaExportacao(const TGuarda& g, const char* pColuna, bool pValor) {
+TRetorno TGuardaDAO::GravaExportacao(const char* pTabela, const char* pPrefixo, const char* pColuna, bool pValor,
+                                     int pId, int pLock, const char* pFalha) {
     try {
         Transacao->StartTransaction();
         auto q = CriaQuery(Transacao);
         TSqlAdd sql(q.get(), false);
-        // pColuna is one of the two fixed flag columns.
-        sql.Add(std::string("UPDATE guarda SET ") + pColuna + " = :FLAG, gua_atu_em = CURRENT_TIMESTAMP");
-        sql.Add(" WHERE gua_id = :gua_id AND gua_lock = :gua_lock");
+        // Table, prefix and column are fixed names of the store, never outside input.
+        const std::string p = pPrefixo;
+        sql.Add(std::string("UPDATE ") + pTabela + " SET " + pColuna + " = :FLAG, " + p + "_atu_em = CURRENT_TIMESTAMP");
+        sql.Add(" WHERE " + p + "_id = :ID AND " + p + "_lock = :LOCK");
         sql.SetParam("FLAG", BoolParaTF(pValor));
-        sql.SetParam("gua_id", g.Id);
-        sql.SetParam("gua_lock", g.Lock);
+        sql.SetParam("ID", pId);
+        sql.SetParam("LOCK", pLock);
         q->ExecSQL();
         TRetorno r = Ok();
-        Confirma(r, "Erro ao atualizar na tabela de guarda:");
+        Confirma(r, pFalha);
         return r;
     } catch (const std::exception& e) {
-        TRetorno r = Erro("Erro ao atualizar na tabela de guarda:", e);
+        TRetorno r = Erro(pFalha, e);
         try {
             Transacao->Rollback();
         } catch (const std::exception& e2) {
@@ -441,11 +473,13 @@ TRetorno TGuardaDAO::GravaExportacao(const TGuarda& g, const char* pColuna, bool
 }
 
 TRetorno TGuardaDAO::GravaGuardaExportacao(const TGuarda& pGuarda) {
-    return GravaExportacao(pGuarda, "gua_export", pGuarda.Exportado);
+    return GravaExportacao("guarda", "gua", "gua_export", pGuarda.Exportado, pGuarda.Id, pGuarda.Lock,
+                           "Erro ao atualizar na tabela de guarda:");
 }
 
 TRetorno TGuardaDAO::GravaGuardaExportacaoTabelaFiscal(const TGuarda& pGuarda) {
-    return GravaExportacao(pGuarda, "gua_exptabfis", pGuarda.ExportadoTabFis);
+    return GravaExportacao("guarda", "gua", "gua_exptabfis", pGuarda.ExportadoTabFis, pGuarda.Id, pGuarda.Lock,
+                           "Erro ao atualizar na tabela de guarda:");
 }
 
 TRetorno TGuardaDAO::ResolveGuardaReplicada(TGuarda* pGuarda) {

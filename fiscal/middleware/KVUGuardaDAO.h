@@ -1,6 +1,9 @@
 #pragma once
 
+#include "fiscal/middleware/KVUEmailGuarda.h"
+#include "fiscal/middleware/KVUEventoNfe.h"
 #include "fiscal/middleware/KVUGuarda.h"
+#include "fiscal/middleware/KVUInutilizacao.h"
 #include "fiscal/middleware/KVUUtilDAO.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/TDateTime.h"
@@ -12,9 +15,10 @@
 #include <memory>
 #include <string>
 
-// The document vault of the middleware store (guarda and guardaretorno). Writes report failures in a
-// TRetorno, commit on the shared connection and leave a new transaction open; reads raise. Every
-// statement runs on a query of its own.
+// The document vault of the middleware store (guarda and guardaretorno) and the rows that refer to
+// it: voided ranges (inutilizacao), NF-e events (evento) and mail (email, emailanexo). Writes report
+// failures in a TRetorno, commit on the shared connection and leave a new transaction open; reads
+// raise. Every statement runs on a query of its own.
 class TGuardaDAO : public TSaveDAO {
 public:
     explicit TGuardaDAO(TTransacaoBancoDAO* pTransacao);
@@ -66,10 +70,70 @@ public:
     // it, else stored as a replica. tfOk when there is nothing to do.
     TRetorno ResolveGuardaReplicada(TGuarda* pGuarda);
 
+    // ---- Voided ranges ----
+    // Only NF-e and NFC-e ranges; the vault record given is copied (its key and state), never taken.
+    std::unique_ptr<TInutilizacao>
+    CriaInutilizacao(const std::string& pCNPJ, int pSerie, int pNumIni, int pNumFim, int pCStat,
+                     const std::string& pMotivo, const std::string& pJustificativa, const std::string& pProtocolo,
+                     const std::string& pFilialVenda, const std::string& pSequenVenda, TDateTime pDataInclusao,
+                     const TGuarda* pGuarda, TDateTime pDataRecebimento, const std::string& pXML,
+                     TEnumModeloDocumento pModelo, TEnumAmbienteSEFAZ pAmbiente);
+    // Updates the row of the key given (counting the range once more) or inserts it.
+    TRetorno GravaInutilizacao(const std::string& pCNPJ, int pSerie, int pNumIni, int pNumFim, int pCStat,
+                               TInutilizacao& pInutilizacao);
+    TRetorno GravaInutilizacaoExportacao(const TInutilizacao& pInutilizacao);
+    TRetorno GravaInutilizacaoExportacaoLojane(const TInutilizacao& pInutilizacao);
+    std::unique_ptr<TInutilizacao> LoadInutilizacao(const std::string& pCNPJ, int pSerie, int pNumIni, int pNumFim,
+                                                    int pCStat);
+    // At most 10000 rows each.
+    std::unique_ptr<TListaInutilizacao> GetInutilizacoesReplicacao();
+    std::unique_ptr<TListaInutilizacao> GetInutilizacoesReplicacaoLojane(const std::string& pCNPJ);
+
+    // ---- NF-e events ----
+    TRetorno GravaEventoNfe(TEventoNfe& pEvento);
+    TRetorno GravaEventoNfeExportacao(const TEventoNfe& pEvento);
+    // Oldest first, at most 10000; only events whose vault row exists.
+    std::unique_ptr<TListaEventoNfe> GetEventosNfeReplicacao();
+    // The accepted events of the event's document, plus 1.
+    int GetNumeroEvento(TEventoNfe& pEvento);
+    // The document's event whose answer carries the protocol, taken literally.
+    std::unique_ptr<TEventoNfe> LoadEvento(const std::string& pCodfil, const std::string& pNumecf,
+                                           const std::string& pCodser, int pNumnot, const std::string& pProtocolo);
+
+    // ---- Mail ----
+    // Attachments are stored with a new mail of this store only.
+    TRetorno GravaEmail(TEmailGuarda& pEmail);
+    TRetorno GravaEmailExportacao(const TEmailGuarda& pEmail);
+    // Own mails still to send, with body and attachments.
+    std::unique_ptr<TListaEmailGuarda> GetEmailsPendentes();
+    // Oldest first, at most 500, without body and attachments.
+    std::unique_ptr<TListaEmailGuarda> GetEmailsReplicacao();
+
 private:
     TRetorno InsereGuarda(TGuarda& pGuarda);
     TRetorno AlteraGuarda(TGuarda& pGuarda);
-    TRetorno GravaExportacao(const TGuarda& pGuarda, const char* pColuna, bool pValor);
+    // The flag column of a table whose columns share the prefix (gua, inu, eve, ema), on the row of
+    // that Id that still holds that Lock.
+    TRetorno GravaExportacao(const char* pTabela, const char* pPrefixo, const char* pColuna, bool pValor, int pId,
+                             int pLock, const char* pFalha);
+    // The write of a dependent row: a replica's vault row resolved first (a failure stops the write),
+    // then pEscrita behind a savepoint, so that its failure leaves the caller's earlier work to the
+    // commit that follows.
+    TRetorno GravaDependente(TGuarda* pGuardaReplicada, const char* pFalha,
+                             const std::function<TRetorno()>& pEscrita);
+    TRetorno InsereInutilizacao(TInutilizacao& pInutilizacao);
+    TRetorno AlteraInutilizacao(TInutilizacao& pInutilizacao);
+    std::unique_ptr<TInutilizacao> CarregaInutilizacao(TDbQuery& pQuery);
+    std::unique_ptr<TListaInutilizacao> ListaInutilizacoes(TDbQuery& pQuery);
+    TRetorno InsereEventoNfe(TEventoNfe& pEvento);
+    TRetorno AlteraEventoNfe(TEventoNfe& pEvento);
+    std::unique_ptr<TEventoNfe> CarregaEventoNfe(TDbQuery& pQuery);
+    TRetorno InsereEmail(TEmailGuarda& pEmail);
+    TRetorno AlteraEmail(TEmailGuarda& pEmail);
+    // With pAnexos, an owning list of its rows.
+    std::unique_ptr<TEmailGuarda> CarregaEmail(TDbQuery& pQuery, bool pComMensagem, TDbQuery* pAnexos);
+    // The vault row of a dependent's left join: defaults when the dependent has none.
+    std::unique_ptr<TGuarda> CarregaGuardaJuntada(TDbQuery& pQuery);
     // Runs the query and reads each row into a new list.
     std::unique_ptr<TListaGuarda> CarregaLista(TDbQuery& pQuery);
     // Commits the connection's work and opens the next transaction; a failure turns r into an error.
