@@ -16,8 +16,7 @@ public:
                                                    const std::string& pPara, const std::string& pAssunto,
                                                    const std::string& pMensagem, const std::string& pMensagemErro,
                                                    TEnumEmailSituacao pSituacao, const TGuarda* pGuarda,
-                                                   bool pExportado, bool pIsOwner,
-                                                   const TListaEmailAnexo* pAnexos);
+                                                   bool pExportado, bool pIsOwner, const TListaEmailAnexo* pAnexos);
     static TJSONValue toJSON(TEmailGuarda& pEmail);
     // A missing or unknown ema_situacao raises the enumeration's error.
     static std::unique_ptr<TEmailGuarda> fromJSON(const TJSONValue* pJsonObj);

@@ -10,11 +10,10 @@
 class TEventoNfeHelper {
 public:
     // The event takes the vault record given.
-    static std::unique_ptr<TEventoNfe> CriaEventoNfe(int pId, int pIdReplicacao, int pCStat,
-                                                     const std::string& pMotivo, const std::string& pCorrecao,
-                                                     int pContagem, const std::string& pXMLEvento,
-                                                     std::unique_ptr<TGuarda> pGuarda, bool pExportado,
-                                                     bool pIsOwner);
+    static std::unique_ptr<TEventoNfe> CriaEventoNfe(int pId, int pIdReplicacao, int pCStat, const std::string& pMotivo,
+                                                     const std::string& pCorrecao, int pContagem,
+                                                     const std::string& pXMLEvento, std::unique_ptr<TGuarda> pGuarda,
+                                                     bool pExportado, bool pIsOwner);
     static TJSONValue toJSON(TEventoNfe& pEvento);
     static std::unique_ptr<TEventoNfe> fromJSON(const TJSONValue* pJsonObj);
     // One event per element of the array "ListaEventoNfe"; empty without it.

@@ -49,8 +49,8 @@ TFabricaMiddlewareDAO::GetConfiguracoesMiddlewareSaveDAO(TTransacaoBancoDAO* pTr
 }
 
 std::unique_ptr<TEtiquetaLoadXMLDAO> TFabricaMiddlewareDAO::GetEtiquetaDAO(TTransacaoBancoDAO* /*pTransacao*/,
-                                                                         TEnumTipoConexao pTipoConexao,
-                                                                         const std::string& pDados) {
+                                                                           TEnumTipoConexao pTipoConexao,
+                                                                           const std::string& pDados) {
     if (pTipoConexao != TEnumTipoConexao::tcXML)
         throw Exception("Tipo Não Implementado.(FabricaMiddlewareDAO)");
     auto dao = std::make_unique<TEtiquetaLoadXMLDAO>();

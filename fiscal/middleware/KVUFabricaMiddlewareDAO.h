@@ -37,7 +37,6 @@ public:
     static std::unique_ptr<TCfgMiddlewareSaveDAO> GetConfiguracoesMiddlewareSaveDAO(TTransacaoBancoDAO* pTransacao);
     // The label loader for the kind of data: only XML, whose text it has loaded; the transaction is not used.
     // A refused text raises "Formato de XML inválido", any other kind "Tipo Não Implementado.(FabricaMiddlewareDAO)".
-    static std::unique_ptr<TEtiquetaLoadXMLDAO> GetEtiquetaDAO(TTransacaoBancoDAO* pTransacao,
-                                                               TEnumTipoConexao pTipoConexao,
-                                                               const std::string& pDados);
+    static std::unique_ptr<TEtiquetaLoadXMLDAO>
+    GetEtiquetaDAO(TTransacaoBancoDAO* pTransacao, TEnumTipoConexao pTipoConexao, const std::string& pDados);
 };

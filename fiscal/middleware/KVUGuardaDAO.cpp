@@ -452,7 +452,8 @@ TRetorno TGuardaDAO::GravaExportacao(const char* pTabela, const char* pPrefixo, 
         TSqlAdd sql(q.get(), false);
         // Table, prefix and column are fixed names of the store, never outside input.
         const std::string p = pPrefixo;
-        sql.Add(std::string("UPDATE ") + pTabela + " SET " + pColuna + " = :FLAG, " + p + "_atu_em = CURRENT_TIMESTAMP");
+        sql.Add(std::string("UPDATE ") + pTabela + " SET " + pColuna + " = :FLAG, " + p +
+                "_atu_em = CURRENT_TIMESTAMP");
         sql.Add(" WHERE " + p + "_id = :ID AND " + p + "_lock = :LOCK");
         sql.SetParam("FLAG", BoolParaTF(pValor));
         sql.SetParam("ID", pId);

@@ -72,12 +72,13 @@ public:
 
     // ---- Voided ranges ----
     // Only NF-e and NFC-e ranges; the vault record given is copied (its key and state), never taken.
-    std::unique_ptr<TInutilizacao>
-    CriaInutilizacao(const std::string& pCNPJ, int pSerie, int pNumIni, int pNumFim, int pCStat,
-                     const std::string& pMotivo, const std::string& pJustificativa, const std::string& pProtocolo,
-                     const std::string& pFilialVenda, const std::string& pSequenVenda, TDateTime pDataInclusao,
-                     const TGuarda* pGuarda, TDateTime pDataRecebimento, const std::string& pXML,
-                     TEnumModeloDocumento pModelo, TEnumAmbienteSEFAZ pAmbiente);
+    std::unique_ptr<TInutilizacao> CriaInutilizacao(const std::string& pCNPJ, int pSerie, int pNumIni, int pNumFim,
+                                                    int pCStat, const std::string& pMotivo,
+                                                    const std::string& pJustificativa, const std::string& pProtocolo,
+                                                    const std::string& pFilialVenda, const std::string& pSequenVenda,
+                                                    TDateTime pDataInclusao, const TGuarda* pGuarda,
+                                                    TDateTime pDataRecebimento, const std::string& pXML,
+                                                    TEnumModeloDocumento pModelo, TEnumAmbienteSEFAZ pAmbiente);
     // Updates the row of the key given (counting the range once more) or inserts it.
     TRetorno GravaInutilizacao(const std::string& pCNPJ, int pSerie, int pNumIni, int pNumFim, int pCStat,
                                TInutilizacao& pInutilizacao);
@@ -119,8 +120,7 @@ private:
     // The write of a dependent row: a replica's vault row resolved first (a failure stops the write),
     // then pEscrita behind a savepoint, so that its failure leaves the caller's earlier work to the
     // commit that follows.
-    TRetorno GravaDependente(TGuarda* pGuardaReplicada, const char* pFalha,
-                             const std::function<TRetorno()>& pEscrita);
+    TRetorno GravaDependente(TGuarda* pGuardaReplicada, const char* pFalha, const std::function<TRetorno()>& pEscrita);
     TRetorno InsereInutilizacao(TInutilizacao& pInutilizacao);
     TRetorno AlteraInutilizacao(TInutilizacao& pInutilizacao);
     std::unique_ptr<TInutilizacao> CarregaInutilizacao(TDbQuery& pQuery);

@@ -47,8 +47,7 @@ std::string PadraoProtocolo(const std::string& pProtocolo) {
     return "%<nProt>" + literal + "</nProt>%";
 }
 
-constexpr const char* kSelectEvento =
-    "SELECT evento.*, guarda.* FROM evento INNER JOIN guarda ON gua_id = eve_gua_id";
+constexpr const char* kSelectEvento = "SELECT evento.*, guarda.* FROM evento INNER JOIN guarda ON gua_id = eve_gua_id";
 
 } // namespace
 

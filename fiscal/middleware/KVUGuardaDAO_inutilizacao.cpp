@@ -57,13 +57,11 @@ constexpr const char* kSelectInutilizacao =
 
 } // namespace
 
-std::unique_ptr<TInutilizacao>
-TGuardaDAO::CriaInutilizacao(const std::string& pCNPJ, int pSerie, int pNumIni, int pNumFim, int pCStat,
-                             const std::string& pMotivo, const std::string& pJustificativa,
-                             const std::string& pProtocolo, const std::string& pFilialVenda,
-                             const std::string& pSequenVenda, TDateTime pDataInclusao, const TGuarda* pGuarda,
-                             TDateTime pDataRecebimento, const std::string& pXML, TEnumModeloDocumento pModelo,
-                             TEnumAmbienteSEFAZ pAmbiente) {
+std::unique_ptr<TInutilizacao> TGuardaDAO::CriaInutilizacao(
+    const std::string& pCNPJ, int pSerie, int pNumIni, int pNumFim, int pCStat, const std::string& pMotivo,
+    const std::string& pJustificativa, const std::string& pProtocolo, const std::string& pFilialVenda,
+    const std::string& pSequenVenda, TDateTime pDataInclusao, const TGuarda* pGuarda, TDateTime pDataRecebimento,
+    const std::string& pXML, TEnumModeloDocumento pModelo, TEnumAmbienteSEFAZ pAmbiente) {
     if (pModelo != TEnumModeloDocumento::mdNFe && pModelo != TEnumModeloDocumento::mdNFCe)
         throw Exception("Modelo Fiscal permitido para inutilização: \"\r\n" +
                         TEnum::ModeloDocumento(TEnumModeloDocumento::mdNFe) + ", \r\n" +

@@ -12,15 +12,15 @@ public:
     // for the text's content.
     bool LoadFromText(std::string_view text);
 
-    std::string Environment; // tpAmb: "1" production, "2" homologation
-    int StatusCode = 0;      // cStat
-    std::string Reason;      // xMotivo
+    std::string Environment;   // tpAmb: "1" production, "2" homologation
+    int StatusCode = 0;        // cStat
+    std::string Reason;        // xMotivo
     std::string Justification; // xJust of the request; empty without it
     std::string CNPJ;
     int Model = 0; // mod: 55 or 65
     int Series = 0;
-    int FirstNumber = 0; // nNFIni
-    int LastNumber = 0;  // nNFFin
+    int FirstNumber = 0;  // nNFIni
+    int LastNumber = 0;   // nNFFin
     std::string Protocol; // nProt; empty when the request was refused
 
 private:

@@ -80,10 +80,10 @@ TEST(EmailGuardaJSON, MadeWithReferencedAttachmentsAndReadBackWithItsSituation) 
         std::vector<std::string> chaves;
         for (const auto& [k, v] : j.items())
             chaves.push_back(k);
-        EXPECT_EQ(chaves, (std::vector<std::string>{"ema_id", "ema_id_replicacao", "ema_cnpj", "ema_datinc",
-                                                    "ema_atu_em", "ema_de", "ema_para", "ema_assunto", "ema_msg",
-                                                    "ema_msgerro", "ema_situacao", "ema_guarda", "ema_export",
-                                                    "ema_isowner", "ema_lock"}));
+        EXPECT_EQ(chaves,
+                  (std::vector<std::string>{"ema_id", "ema_id_replicacao", "ema_cnpj", "ema_datinc", "ema_atu_em",
+                                            "ema_de", "ema_para", "ema_assunto", "ema_msg", "ema_msgerro",
+                                            "ema_situacao", "ema_guarda", "ema_export", "ema_isowner", "ema_lock"}));
         EXPECT_EQ(j["ema_situacao"], "X");
         const TJSONValue lista = {{"ListaEmail", {j}}};
         auto lidos = TEmailGuardaHelper::fromJSON2List(&lista);
@@ -193,8 +193,8 @@ TEST_F(Emails, PendingAreOwnMailsToSendAndFailedOnesForFortyEightHours) {
         bool propria;
         bool pendente;
     } casos[] = {
-        {TEnumEmailSituacao::esPendente, 100, true, true},     {TEnumEmailSituacao::esErroNoEnvio, 47, true, true},
-        {TEnumEmailSituacao::esErroNoEnvio, 49, true, false},  {TEnumEmailSituacao::esEnviado, 1, true, false},
+        {TEnumEmailSituacao::esPendente, 100, true, true},       {TEnumEmailSituacao::esErroNoEnvio, 47, true, true},
+        {TEnumEmailSituacao::esErroNoEnvio, 49, true, false},    {TEnumEmailSituacao::esEnviado, 1, true, false},
         {TEnumEmailSituacao::esErroEnvioMailTo, 1, true, false}, {TEnumEmailSituacao::esPendente, 1, false, false},
     };
     std::vector<int> esperados;

@@ -51,12 +51,11 @@ namespace {
 
 class EventosNfe : public GuardaTeste {
 protected:
-    std::unique_ptr<TEventoNfe> Evento(const TGuarda& g, const std::string& xml = "<retEnvEvento/>",
-                                       bool ok = false) {
+    std::unique_ptr<TEventoNfe> Evento(const TGuarda& g, const std::string& xml = "<retEnvEvento/>", bool ok = false) {
         auto copia = std::make_unique<TGuarda>();
         copia->Id = g.Id;
-        auto e = TEventoNfeHelper::CriaEventoNfe(0, 0, 0, "", "Correção do endereço", 1, xml, std::move(copia), false,
-                                                 true);
+        auto e =
+            TEventoNfeHelper::CriaEventoNfe(0, 0, 0, "", "Correção do endereço", 1, xml, std::move(copia), false, true);
         e->OK = ok;
         return e;
     }
@@ -172,8 +171,9 @@ TEST_F(EventosNfe, LoadByProtocolTakesItsPatternCharactersLiterally) {
     auto g = Guardada(10);
     const std::string protocolos[] = {"13526%_1", "1352690X1", "135261_1", "13526!1"};
     for (const std::string& p : protocolos)
-        ASSERT_EQ(dao->GravaEventoNfe(*Evento(*g, "<retEvento><infEvento><nProt>" + p + "</nProt></infEvento>"
-                                                  "</retEvento>"))
+        ASSERT_EQ(dao->GravaEventoNfe(*Evento(*g, "<retEvento><infEvento><nProt>" + p +
+                                                      "</nProt></infEvento>"
+                                                      "</retEvento>"))
                       .Tipo,
                   tfOk);
     for (const std::string& p : protocolos) {

@@ -75,12 +75,11 @@ TEST(InutilizacaoJSON, RecordAndAnswerFormsTravelWholeWithTheirVaultRow) {
     std::vector<std::string> chaves;
     for (const auto& [k, v] : j.items())
         chaves.push_back(k);
-    EXPECT_EQ(chaves, (std::vector<std::string>{"inu_id", "inu_filial", "inu_cnpj", "inu_serie", "inu_numini",
-                                                "inu_numfim", "inu_cstat", "inu_motivo", "inu_justif", "inu_datinc",
-                                                "inu_atu_em", "inu_datinu", "inu_protocolo", "inu_filven",
-                                                "inu_seqven", "inu_guarda", "inu_contagem", "inu_export",
-                                                "inu_isowner", "inu_lock", "inu_tipamb", "inu_xml", "inu_modfis",
-                                                "inu_explojane"}));
+    EXPECT_EQ(chaves, (std::vector<std::string>{
+                          "inu_id",        "inu_filial", "inu_cnpj",   "inu_serie",  "inu_numini",   "inu_numfim",
+                          "inu_cstat",     "inu_motivo", "inu_justif", "inu_datinc", "inu_atu_em",   "inu_datinu",
+                          "inu_protocolo", "inu_filven", "inu_seqven", "inu_guarda", "inu_contagem", "inu_export",
+                          "inu_isowner",   "inu_lock",   "inu_tipamb", "inu_xml",    "inu_modfis",   "inu_explojane"}));
     EXPECT_EQ(j["inu_xml"], "<a>\\n</a>");
     EXPECT_EQ(j["inu_datinu"], "17/12/2026 09:14:03");
     EXPECT_EQ(j["inu_guarda"]["gua_numnot"], 11);
@@ -117,7 +116,8 @@ TEST(InutilizacaoJSON, RecordAndAnswerFormsTravelWholeWithTheirVaultRow) {
 }
 
 TEST(InutilizacaoXML, TheAuthoritysAnswerFillsTheRangeAndAnythingElseGivesNone) {
-    const std::string xml = ReadFileBytes(KORVEL_SOURCE_DIR "/fiscal/middleware/tests/data/inutilizacao_homologacao.xml");
+    const std::string xml =
+        ReadFileBytes(KORVEL_SOURCE_DIR "/fiscal/middleware/tests/data/inutilizacao_homologacao.xml");
     const TDateTime antes = Now();
     auto i = TInutilizacaoHelper::fromXML(xml);
     ASSERT_TRUE(i);
@@ -156,9 +156,7 @@ protected:
                                      EncodeDateTime(2026, 12, 17, 9, 0, 0, 0), "<retInutNFe/>",
                                      TEnumModeloDocumento::mdNFe, TEnumAmbienteSEFAZ::amHomologacao);
     }
-    TRetorno Grava(TInutilizacao& i) {
-        return dao->GravaInutilizacao(i.CNPJ, i.Serie, i.NumIni, i.NumFim, i.CStat, i);
-    }
+    TRetorno Grava(TInutilizacao& i) { return dao->GravaInutilizacao(i.CNPJ, i.Serie, i.NumIni, i.NumFim, i.CStat, i); }
     // A range as another store sends it.
     std::unique_ptr<TInutilizacao> Replica(int ini, int fim, std::unique_ptr<TGuarda> g = nullptr) {
         auto i = Faixa(ini, fim);
@@ -323,9 +321,9 @@ TEST_F(Inutilizacoes, ReplicationListsLeaveOutWhatTheOtherSideCannotTake) {
         const char* cnpj;
         const char* ajuste; // columns set afterwards
     } faixas[] = {
-        {1, nullptr, 102, "11222333000181", nullptr},     {2, comCNPJ.get(), 102, "11222333000181", nullptr},
+        {1, nullptr, 102, "11222333000181", nullptr},       {2, comCNPJ.get(), 102, "11222333000181", nullptr},
         {3, semCNPJ.get(), 102, "11222333000181", nullptr}, {4, nullptr, 102, "11222333000181", "inu_export = 'T'"},
-        {5, nullptr, 241, "11222333000181", nullptr},     {6, nullptr, 102, "11222333000181", "inu_explojane = 'T'"},
+        {5, nullptr, 241, "11222333000181", nullptr},       {6, nullptr, 102, "11222333000181", "inu_explojane = 'T'"},
         {7, nullptr, 102, "99888777000166", nullptr},
     };
     for (const auto& f : faixas) {

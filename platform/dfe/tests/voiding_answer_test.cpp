@@ -26,10 +26,12 @@ TEST(NFeVoidingAnswer, ReadsTheAnswerAloneInAnEnvelopeOrProcessed) {
                                  "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
                                  "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeInutilizacao4\">" +
                                  alone + "</nfeResultMsg></soap:Body></soap:Envelope>";
-    const std::string processed = "<procInutNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><inutNFe versao=\"4.00\">"
+    const std::string processed = "<procInutNFe xmlns=\"" + kNs +
+                                  "\" versao=\"4.00\"><inutNFe versao=\"4.00\">"
                                   "<infInut Id=\"ID35261122233300018165003000000120000000125\"><tpAmb>2</tpAmb>"
                                   "<xServ>INUTILIZAR</xServ><xJust>Falha na emissão do cupom</xJust></infInut>"
-                                  "</inutNFe>" + alone + "</procInutNFe>";
+                                  "</inutNFe>" +
+                                  alone + "</procInutNFe>";
     struct Case {
         const std::string* Text;
         const char* Justification;
@@ -64,7 +66,8 @@ TEST(NFeVoidingAnswer, ARefusalIsAnAnswerWithoutTheRange) {
 
 TEST(NFeVoidingAnswer, AnythingElseIsNoAnswerAndLeavesNothingBehind) {
     const std::string authorisation =
-        "<retEnviNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>2</tpAmb><cStat>104</cStat>"
+        "<retEnviNFe xmlns=\"" + kNs +
+        "\" versao=\"4.00\"><tpAmb>2</tpAmb><cStat>104</cStat>"
         "<xMotivo>Lote processado</xMotivo><protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb>"
         "<chNFe>35261211222333000181650030000001201000001205</chNFe><nProt>135260000099999</nProt>"
         "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe></retEnviNFe>";
@@ -74,11 +77,11 @@ TEST(NFeVoidingAnswer, AnythingElseIsNoAnswerAndLeavesNothingBehind) {
         "não é XML",
         "<retInutNFe xmlns=\"" + kNs + "\"><infInut><tpAmb>2</tpAmb>", // cut short
         authorisation,
-        Answer(kGranted, "urn:outro"),                                              // another layout
-        Answer("<tpAmb>3</tpAmb><cStat>102</cStat><xMotivo>x</xMotivo>"),           // no such environment
-        Answer("<tpAmb>2</tpAmb><xMotivo>x</xMotivo>"),                             // no status
-        Answer("<tpAmb>2</tpAmb><cStat>102</cStat><serie>1a</serie><xMotivo>x</xMotivo>"), // series not a number
-        Answer("<tpAmb>2</tpAmb><cStat>102</cStat><nNFFin>99999999999</nNFFin>"),   // beyond an integer
+        Answer(kGranted, "urn:outro"),                                                       // another layout
+        Answer("<tpAmb>3</tpAmb><cStat>102</cStat><xMotivo>x</xMotivo>"),                    // no such environment
+        Answer("<tpAmb>2</tpAmb><xMotivo>x</xMotivo>"),                                      // no status
+        Answer("<tpAmb>2</tpAmb><cStat>102</cStat><serie>1a</serie><xMotivo>x</xMotivo>"),   // series not a number
+        Answer("<tpAmb>2</tpAmb><cStat>102</cStat><nNFFin>99999999999</nNFFin>"),            // beyond an integer
         "<retInutNFe xmlns=\"" + kNs + "\"><tpAmb>2</tpAmb><cStat>102</cStat></retInutNFe>", // no infInut
     };
     for (const std::string& text : cases) {
