@@ -13,7 +13,8 @@ CREATE TABLE kv_idf (
     release  INTEGER DEFAULT 0,
     codloj   VARCHAR(3),                -- this store's branch
     verdet   VARCHAR(10),               -- version detail the programs must match
-    verper   VARCHAR(10)                -- personalised version the programs must match
+    verper   VARCHAR(10),               -- personalised version the programs must match
+    usuadm   VARCHAR(20)                -- nickname of the administrator user
 );
 
 -- Database features switched on (names blank-padded to 10).
@@ -63,7 +64,7 @@ CREATE TABLE td_fil (
     substituta CHAR(1),
     trisim   CHAR(1),
     regesp   INTEGER DEFAULT 0,
-    percre   NUMERIC(15,4),
+    percre   CHAR(1),                   -- 'T': the simplified regime allows ICMS credit
     venpis   NUMERIC(15,4),
     vencof   NUMERIC(15,4),
     alisim_icms NUMERIC(15,4),
@@ -74,6 +75,25 @@ CREATE TABLE td_fil (
     peropefix NUMERIC(15,4),
     persoc   NUMERIC(15,4),
     nomimg   VARCHAR(254),
+    limcof   NUMERIC(15,4),             -- withholding limit of service taxes
+    retsoc   NUMERIC(15,4),             -- CSLL, PIS and COFINS withheld on services
+    perpis   NUMERIC(15,4),
+    percof   NUMERIC(15,4),
+    filcnt   VARCHAR(3),                -- the accountant (KV_CLI)
+    codcnt   VARCHAR(6),
+    patnfe   VARCHAR(254),              -- NF-e folder
+    ip_middle VARCHAR(100),             -- the branch's middleware
+    porta_middle INTEGER,
+    filtrn   VARCHAR(3),                -- transit account (KV_CTA)
+    seqtrn   VARCHAR(10),
+    tiptrn   CHAR(1),
+    porret   INTEGER,                   -- bearer of withdrawn cheques
+    tipcobret CHAR(1),
+    ctr_cc   VARCHAR(10),               -- business unit of invoicing
+    serpad   VARCHAR(5),                -- series (TD_SER.CODSER): default, returns, imports, notes over receipts
+    serdev   VARCHAR(5),
+    serimp   VARCHAR(5),
+    sernfreci VARCHAR(5),
     CONSTRAINT pk_dfil PRIMARY KEY (codfil)
 );
 
@@ -118,7 +138,14 @@ CREATE TABLE kv_cfg (
     codmat_tin VARCHAR(6),
     codcor_tin VARCHAR(5),
     codtam_tin VARCHAR(5),
-    vldestext CHAR(1)
+    vldestext CHAR(1),
+    transfer_ser VARCHAR(5),            -- series of transfers
+    transfer_nat INTEGER,               -- default natures (TD_NAT): outgoing transfer, ICMS credit, coupon as note
+    transfer_icm_nat INTEGER,
+    codnat_reimp_cf INTEGER,
+    natimp   VARCHAR(10),               -- imports
+    natnfreci VARCHAR(10),              -- notes over receipts
+    transfer_codcfo INTEGER             -- entry nature of incoming transfers (TD_CFO)
 );
 
 -- Customers (the columns the password rules and the settings read; the partner area adds the rest).
@@ -174,6 +201,7 @@ CREATE TABLE kv_cli (
     obscli   VARCHAR(254),
     filven   VARCHAR(3),
     codven   VARCHAR(6),
+    codnae   VARCHAR(10),               -- CNAE
     CONSTRAINT pk_cli PRIMARY KEY (filcli, codcli)
 );
 

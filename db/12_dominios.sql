@@ -12,17 +12,21 @@ DECLARE
     codigo text;
     -- rows the fiscal files check carry their signature and access row
     assinadas text[] := ARRAY['td_med', 'td_icm', 'td_iss'];
+    -- the tax rate lists, whose "text" is the rate
+    taxas text[] := ARRAY['td_icm', 'td_ipi', 'td_iss', 'td_irr', 'td_ies', 'td_ime', 'td_ire', 'td_ir1', 'td_ir2'];
     -- columns some domains carry beyond code, text and flag
     extras jsonb := jsonb_build_object(
         -- the reduced rate for final consumers, shown beside the resale rate (list 15)
-        'td_ire', ', redcon VARCHAR(60), aplcon CHAR(1)',
+        'td_ire', ', redcon NUMERIC(7,4), aplcon CHAR(1)',
         -- divisions and subdivisions (colours and sizes) of the grade lists
         'td_gra', ', coddiv INTEGER, codsub INTEGER',
         -- the picture of a department's products
         'td_dep', ', nomimg VARCHAR(254)',
         -- the tax settings of a nature of sale
-        'td_nat', ', tribut CHAR(1), servin CHAR(1), tipnat INTEGER, cstnor VARCHAR(3), cst_st VARCHAR(3),'
-                  || ' natden INTEGER, natfor INTEGER, financ CHAR(1), conloc CHAR(1)');
+        'td_nat', ', tribut CHAR(1), servin CHAR(1), tipnat CHAR(1), cstnor VARCHAR(3), cst_st VARCHAR(3),'
+                  || ' natden INTEGER, natfor INTEGER, financ CHAR(1), conloc CHAR(1), lanven CHAR(1), movest CHAR(1),'
+                  || ' consfi CHAR(1), natred VARCHAR(10), natref VARCHAR(10), natesd VARCHAR(10), natesf VARCHAR(10),'
+                  || ' sitpis VARCHAR(2), sitcof VARCHAR(2)');
 BEGIN
     FOR d IN
         SELECT * FROM (VALUES
@@ -88,8 +92,9 @@ BEGIN
         ) AS t (lista, nome, tabela, texto, ativo, codigo)
     LOOP
         codigo := CASE WHEN d.codigo = 'codtab' THEN 'INTEGER' ELSE 'VARCHAR(10)' END;
-        EXECUTE format('CREATE TABLE %I (%I %s NOT NULL, %I VARCHAR(60)%s%s%s, CONSTRAINT %I PRIMARY KEY (%I))',
+        EXECUTE format('CREATE TABLE %I (%I %s NOT NULL, %I %s%s%s%s, CONSTRAINT %I PRIMARY KEY (%I))',
                        d.tabela, d.codigo, codigo, d.texto,
+                       CASE WHEN d.tabela = ANY (taxas) THEN 'NUMERIC(7,4)' ELSE 'VARCHAR(60)' END,
                        CASE WHEN d.ativo IS NULL THEN '' ELSE format(', %I CHAR(1) DEFAULT ''T''', d.ativo) END,
                        CASE WHEN d.tabela = ANY (assinadas) THEN ', coduid INTEGER, assina VARCHAR(4000)' ELSE '' END,
                        COALESCE(extras ->> d.tabela, ''),

@@ -51,6 +51,10 @@ CREATE TABLE td_ser (
     serdoc   CHAR(1),
     obslin   INTEGER,
     obscol   INTEGER,
+    codtab   INTEGER,                   -- the series record's own number
+    serext   VARCHAR(3),                -- fiscal series
+    qtditp   INTEGER,                   -- most product and service items per note
+    qtdits   INTEGER,
     CONSTRAINT pk_dser PRIMARY KEY (codser)
 );
 
@@ -167,6 +171,8 @@ CREATE TABLE td_ecf (
     arrtru   CHAR(1),                   -- A rounds, T truncates
     vq7t_homol CHAR(1),                 -- T: under certification
     codori   VARCHAR(10),
+    porecf   INTEGER,                   -- bearer of the printer's takings
+    codctr   VARCHAR(10),               -- business unit
     coduid   INTEGER,
     assina   VARCHAR(4000),
     CONSTRAINT pk_decf PRIMARY KEY (codtab)
@@ -177,14 +183,47 @@ CREATE TABLE td_cfp (
     codtab   INTEGER NOT NULL,
     descfp   VARCHAR(60),
     cfpati   CHAR(1) DEFAULT 'T',
+    -- CFOP per operation (COM purchase, VEN sale, DEV sale return, DVC purchase return, ENT and SAI transfer,
+    -- INT own consumption) and customer (CON final consumer, REV reseller); _FOR out of state
+    comcon   INTEGER,
+    comcon_for INTEGER,
+    comrev   INTEGER,
+    comrev_for INTEGER,
+    vencon   INTEGER,
+    vencon_for INTEGER,
+    venrev   INTEGER,
+    venrev_for INTEGER,
+    devcon   INTEGER,
+    devcon_for INTEGER,
+    devrev   INTEGER,
+    devrev_for INTEGER,
+    dvccon   INTEGER,
+    dvccon_for INTEGER,
+    dvcrev   INTEGER,
+    dvcrev_for INTEGER,
+    entcon   INTEGER,
+    entcon_for INTEGER,
+    entrev   INTEGER,
+    entrev_for INTEGER,
+    saicon   INTEGER,
+    saicon_for INTEGER,
+    sairev   INTEGER,
+    sairev_for INTEGER,
+    intcon   INTEGER,
+    intcon_for INTEGER,
+    intrev   INTEGER,
+    intrev_for INTEGER,
     CONSTRAINT pk_dcfp PRIMARY KEY (codtab)
 );
 
 CREATE TABLE td_cfo (
-    codtab   VARCHAR(6) NOT NULL,
+    codtab   INTEGER NOT NULL,
     descfo   VARCHAR(254),
     cfoati   CHAR(1) DEFAULT 'T',
     cfomod   VARCHAR(2),                -- document model of the CFOP
+    codcfo   VARCHAR(6),                -- the CFOP
+    extcfo   VARCHAR(10),
+    movest_dcfo CHAR(1),                -- 'T': moves stock
     CONSTRAINT pk_dcfo PRIMARY KEY (codtab)
 );
 
@@ -454,6 +493,8 @@ BEGIN
                (SELECT a.attname FROM pg_attribute a WHERE a.attrelid = c.oid AND a.attnum = 1) AS codigo,
                (SELECT a.atttypid FROM pg_attribute a WHERE a.attrelid = c.oid AND a.attnum = 1) AS tipo,
                (SELECT a.attname FROM pg_attribute a WHERE a.attrelid = c.oid AND a.attnum = 2) AS texto,
+               (SELECT a.atttypid = 'numeric'::regtype FROM pg_attribute a
+                 WHERE a.attrelid = c.oid AND a.attnum = 2) AS taxa,
                (SELECT a.attname FROM pg_attribute a WHERE a.attrelid = c.oid AND a.attnum = 3 AND NOT a.attisdropped
                    AND a.atttypid = 'bpchar'::regtype) AS ativo
           FROM pg_class c
@@ -463,13 +504,17 @@ BEGIN
         IF t.ativo IS NULL THEN
             EXECUTE format('INSERT INTO %I (%I, %I) VALUES (%L, %L), (%L, %L)', t.tabela, t.codigo, t.texto,
                            '1', 'Primeiro de ' || t.tabela, '2', 'Segundo de ' || t.tabela);
+        ELSIF t.taxa THEN
+            -- the rate lists: a rate for text
+            EXECUTE format('INSERT INTO %I (%I, %I, %I) VALUES (%L, %L, %L), (%L, %L, %L)', t.tabela, t.codigo,
+                           t.texto, t.ativo, '1', '17', 'T', '2', '12', 'F');
         ELSE
             EXECUTE format('INSERT INTO %I (%I, %I, %I) VALUES (%L, %L, %L), (%L, %L, %L)', t.tabela, t.codigo,
                            t.texto, t.ativo, '1', 'Primeiro de ' || t.tabela, 'T', '2', 'Segundo de ' || t.tabela,
                            'F');
         END IF;
     END LOOP;
-    UPDATE td_ire SET redcon = '7%' WHERE codtab = 1;
+    UPDATE td_ire SET redcon = 7 WHERE codtab = 1;
     UPDATE td_gra SET coddiv = 1, codsub = 1;
 
     -- Domain descriptions of the lists over KV_DOM.

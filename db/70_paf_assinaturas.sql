@@ -50,6 +50,18 @@ CREATE TABLE kv_iuf (
     reduc1   INTEGER,
     reduc2   INTEGER,
     codtri   INTEGER,
+    codben_00 VARCHAR(10),               -- fiscal benefit code per CST
+    codben_10 VARCHAR(10),
+    codben_20 VARCHAR(10),
+    codben_30 VARCHAR(10),
+    codben_40 VARCHAR(10),
+    codben_41 VARCHAR(10),
+    codben_50 VARCHAR(10),
+    codben_51 VARCHAR(10),
+    codben_60 VARCHAR(10),
+    codben_70 VARCHAR(10),
+    codben_90 VARCHAR(10),
+    perdif   NUMERIC(15,4),             -- deferred ICMS
     CONSTRAINT pk_iuf PRIMARY KEY (filmat, codmat, estado, regesp),
     CONSTRAINT fk_iuf_pro FOREIGN KEY (filmat, codmat) REFERENCES kv_pro (filmat, codmat)
 );
@@ -63,6 +75,9 @@ CREATE TABLE kv_imu (
     coduid   INTEGER,
     assina   VARCHAR(4000),
     sittri   VARCHAR(2),
+    exiiss   VARCHAR(2),                -- ISS due, nature of the NFS-e operation, service taxation
+    natnfs   VARCHAR(2),
+    trinfs   VARCHAR(2),
     CONSTRAINT pk_imu PRIMARY KEY (filmat, codmat, codcid),
     CONSTRAINT fk_imu_pro FOREIGN KEY (filmat, codmat) REFERENCES kv_pro (filmat, codmat)
 );

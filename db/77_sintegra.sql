@@ -22,6 +22,7 @@ CREATE TABLE kv_mun (
     codigo   VARCHAR(10) NOT NULL,
     nomcid   VARCHAR(60),
     sigest   CHAR(2),
+    codibg   INTEGER,                   -- IBGE city code
     CONSTRAINT pk_mun PRIMARY KEY (codigo)
 );
 

@@ -3,6 +3,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/NameValueFile.h"
 
+#include <optional>
 #include <string>
 
 KORVEL_EXCEPTION_CLASS(EConfiguracaoFiscora, Exception);
@@ -27,6 +28,9 @@ public:
     int MonitorReplicacaoPorta() const;
     // Password of the middleware REST service's basic authentication; "590847" when not set.
     std::string MiddlewareSenha() const;
+    // A setting that has no accessor of its own; none when the file lacks it.
+    std::optional<std::string> Valor(const std::string& pNome) const { return FArquivo.Find(pNome); }
+    const std::string& Arquivo() const noexcept { return FCaminho; }
 
 private:
     std::string FCaminho;

@@ -1,6 +1,6 @@
 #include "fiscal/paf/services/KVUServicoArquivoFiscora.h"
 
-#include "fiscal/documents/KVUEcfLoadDAO.h"
+#include "fiscal/dataaccess/KVUEcfLoadDAO.h"
 #include "fiscal/paf/services/KVUDesenvolvedorPAF.h"
 #include "fiscal/paf/services/KVUFabricaPAFDAO.h"
 #include "fiscal/paf/services/KVUServicoPerfilFiscora.h"

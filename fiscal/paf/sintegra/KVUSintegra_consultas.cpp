@@ -122,7 +122,7 @@ void TSintegra::MontaQueryCompras(const std::string& pEstado) {
     sql.Add("  JOIN KV_FIS FIS ON FIS.CODSER = COM.CODSER AND NVL(FIS.SUBSER, '$$$') = NVL(COM.SUBSER, '$$$')");
     sql.Add("                 AND FIS.EXPORT = 'T' AND FIS.ORIGEM = CASE WHEN CLI.TIPPAR = 'T' THEN 'F' ELSE 'C' END");
     sql.Add("  LEFT JOIN KV_CLI VIN ON VIN.FILCLI = CLI.FILVIN AND VIN.CODCLI = CLI.CODVIN");
-    sql.Add("  LEFT JOIN TD_CFO CFO ON CFO.CODTAB = COM.CODCFO");
+    sql.Add("  LEFT JOIN TD_CFO CFO ON TO_CHAR(CFO.CODTAB) = COM.CODCFO");
     sql.Add("  LEFT JOIN KV_END EN ON EN.FILCLI = COM.FILFOR AND EN.CODCLI = COM.CODFOR");
     sql.Add("                    AND EN.FILEND = NVL(COM.FILEND, COM.FILFOR) AND EN.NUMEND = NVL(COM.NUMEND, 1)");
     sql.Add(" WHERE COM.CODFIL = :CODFIL AND " + PeriodoSQL("COM.DATOPE"));
@@ -261,9 +261,9 @@ void TSintegra::InsereTwFis75Inventario() {
     sql.Add("SELECT USERENV('SESSIONID'), SAL.CODFIL, " + DataSQL(DataFim) +
             ", GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM,");
     sql.Add(std::string("       ") + kCodigoProduto + ", " + kUnidade + ",");
-    sql.Add("       NVL((SELECT TO_NUMBER(REPLACE(IPI.RESIPI, ',', '.')) FROM TD_IPI IPI WHERE IPI.CODTAB = "
+    sql.Add("       NVL((SELECT IPI.RESIPI FROM TD_IPI IPI WHERE IPI.CODTAB = "
             "PRO.CODIPI), 0),");
-    sql.Add("       NVL((SELECT MAX(TO_NUMBER(REPLACE(ICM.RESICM, ',', '.'))) FROM KV_IUF IUF");
+    sql.Add("       NVL((SELECT MAX(ICM.RESICM) FROM KV_IUF IUF");
     sql.Add("              JOIN TD_ICM ICM ON ICM.CODTAB = IUF.RESICM");
     sql.Add("             WHERE IUF.FILMAT = GRA.FILMAT AND IUF.CODMAT = GRA.CODMAT AND IUF.ESTADO = :UFLOJA), 0),");
     sql.Add("       TO_CHAR(PRO.TIPPRO), 0");

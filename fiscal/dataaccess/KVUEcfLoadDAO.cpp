@@ -1,4 +1,4 @@
-#include "fiscal/documents/KVUEcfLoadDAO.h"
+#include "fiscal/dataaccess/KVUEcfLoadDAO.h"
 
 #include "platform/rtl/StrUtils.h"
 #include "shared/db/KVUFuncoesUniDAC.h"

@@ -1,4 +1,4 @@
-#include "fiscal/documents/KVUEcfLoadDAO.h"
+#include "fiscal/dataaccess/KVUEcfLoadDAO.h"
 
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"

@@ -1,0 +1,66 @@
+-- Back-office data access of the fiscal library: street kinds by postal code KV_LOG, return reasons
+-- TD_DEV; demo function carrega_demo_retaguarda() (called by 98_demo_retaguarda.sql), the issuer data of
+-- branch 001 with its own partner row, its city, series, natures and default natures.
+
+SET search_path = public, dialeto, oracle, pg_catalog;
+
+-- Streets by postal code.
+CREATE TABLE kv_log (
+    codcep   VARCHAR(10) NOT NULL,
+    seqlog   INTEGER DEFAULT 1 NOT NULL,
+    tiplog   VARCHAR(20),               -- street kind ("Rua", "Avenida")
+    nomlog   VARCHAR(100),
+    CONSTRAINT pk_log PRIMARY KEY (codcep, seqlog)
+);
+
+-- Return reasons with the stock they return to.
+CREATE TABLE td_dev (
+    codtab   INTEGER NOT NULL,
+    desdev   VARCHAR(60),
+    devati   CHAR(1) DEFAULT 'T',
+    muldev   INTEGER,                   -- stock (TD_MUL)
+    devicm   INTEGER,                   -- ICMS credit: 0 none, 1 credits
+    CONSTRAINT pk_ddev PRIMARY KEY (codtab),
+    CONSTRAINT fk_ddev_dmul FOREIGN KEY (muldev) REFERENCES td_mul (codtab)
+);
+
+CREATE FUNCTION carrega_demo_retaguarda()
+RETURNS void
+LANGUAGE plpgsql
+AS $$
+BEGIN
+    INSERT INTO kv_mun (codigo, nomcid, sigest) VALUES ('3550308', 'São Paulo', 'SP') ON CONFLICT DO NOTHING;
+    UPDATE kv_mun SET codibg = 3550308 WHERE codigo = '3550308';
+    INSERT INTO kv_log (codcep, seqlog, tiplog, nomlog) VALUES ('01010000', 1, 'Rua', 'Direita') ON CONFLICT DO NOTHING;
+
+    INSERT INTO td_fil (codfil, nomfil, filati, ufloja) VALUES ('001', 'Loja Centro', 'T', 'SP') ON CONFLICT DO NOTHING;
+    UPDATE td_fil
+       SET razsoc = coalesce(razsoc, 'Comercial Centro Ltda'), cgcfil = coalesce(cgcfil, '11222333000181'),
+           ie_fil = coalesce(ie_fil, '110042490114'), insmun = coalesce(insmun, '12345'),
+           endere = coalesce(endere, 'Rua Direita'), numero = coalesce(numero, '100'),
+           bairro = coalesce(bairro, 'Centro'), codcep = coalesce(codcep, '01010000'), codcid = '3550308',
+           dddfil = coalesce(dddfil, '11'), numfon = coalesce(numfon, '32221000'), regtri = coalesce(regtri, 'N'),
+           tipluc = coalesce(tipluc, 'R'), regesp = coalesce(regesp, 0), patnfe = '/srv/nfe/001',
+           serpad = '1 ', serdev = 'D ', porret = 3, tipcobret = 'C'
+     WHERE codfil = '001';
+    INSERT INTO kv_cli (filcli, codcli, nomcli, numdoc, flgtip) VALUES ('001', '     0', 'Comercial Centro Ltda',
+        '11222333000181', 5) ON CONFLICT DO NOTHING;
+
+    INSERT INTO td_ser (codser, desser, serati, modnot, codtab, serext, qtditp, qtdits)
+    VALUES ('1 ', 'NF-e série 1', 'T', '55', 1, '001', 990, 0),
+           ('D ', 'Devoluções', 'T', '55', 2, '002', 990, 0),
+           ('C ', 'NFC-e série 1', 'T', '65', 3, '001', 990, 0)
+    ON CONFLICT DO NOTHING;
+
+    INSERT INTO td_nat (codtab, nature, natati, tribut, tipnat, natden, natfor, financ, lanven, movest)
+    VALUES (51, 'Venda de mercadoria', 'T', 'T', 'V', 5102, 6102, 'T', 'T', 'T'),
+           (52, 'Transferência de saída', 'T', 'T', 'S', 5152, 6152, 'F', 'F', 'T')
+    ON CONFLICT DO NOTHING;
+    INSERT INTO td_cfo (codtab, descfo, cfoati, codcfo, movest_dcfo) VALUES (1152, 'Entrada por transferência', 'T',
+        '1152', 'T') ON CONFLICT DO NOTHING;
+    IF NOT EXISTS (SELECT 1 FROM kv_cfg) THEN
+        INSERT INTO kv_cfg (natven) VALUES (51);
+    END IF;
+    UPDATE kv_cfg SET transfer_ser = '1 ', transfer_nat = 52, transfer_codcfo = 1152;
+END
+$$;

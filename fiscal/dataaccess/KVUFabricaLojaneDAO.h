@@ -1,0 +1,28 @@
+#pragma once
+
+#include "fiscal/dataaccess/KVUEcfLoadDAO.h"
+#include "fiscal/dataaccess/KVULojaneUtilDAO.h"
+#include "shared/dao/KVUConexaoLojaneBancoDAO.h"
+#include "shared/dao/KVUFabricaDAO.h"
+
+#include <memory>
+#include <string>
+
+// Where the DAOs of the back-office database are made and wired: every call makes a new object, which the
+// caller owns; a DAO bound to a connection receives that connection's controller.
+class TFabricaLojaneDAO : public TFabricaDAO {
+public:
+    // Connected, with its controller and the controller's shared-query DAO; a failure to connect is the
+    // connection's own error.
+    static std::unique_ptr<TConexaoLojaneBancoDAO> NewConexao(TQualBanco pTipo, const std::string& pServidor,
+                                                              const std::string& pDatabase,
+                                                              const std::string& pUsuario,
+                                                              const std::string& pSenha);
+    // The shared-query DAO of the connection, its own controller left empty.
+    static std::unique_ptr<TLojaneUtilDAO> NewUtil(TConexaoLojaneBancoDAO* pDB);
+
+    // Loaded: the fiscal printer of a branch and number, or with a blank branch every printer of TD_ECF whose
+    // serial holds none of "-", "/", ":".
+    static std::unique_ptr<TECFLoadQueryDAO> GetECFLoadDAO(TTransacaoBancoDAO* pTransacao, const std::string& pFilial,
+                                                           const std::string& pNumecf);
+};
