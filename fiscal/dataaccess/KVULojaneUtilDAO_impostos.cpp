@@ -239,8 +239,9 @@ std::unique_ptr<TImpostosFederais> TLojaneUtilDAO::DadosImpostosFederais(const T
         sql.Add("       CASE WHEN FIL.REGTRI = 'N' THEN NVL(FIL.PERSOC, 0) ELSE 0 END AS PERSOC, PRO.CODENQ");
         sql.Add("  FROM KV_PRO PRO");
         sql.Add("  JOIN TD_FIL FIL ON FIL.CODFIL = :CODFIL");
-        sql.Add("  LEFT JOIN TD_IRR IRR ON IRR.CODTAB = PRO.RESIRR");
-        sql.Add("  LEFT JOIN TD_IPI IPI ON IPI.CODTAB = PRO.RESIPI");
+        // The product's IRRF and IPI lists are CODIRR and CODIPI of KV_PRO.
+        sql.Add("  LEFT JOIN TD_IRR IRR ON IRR.CODTAB = PRO.CODIRR");
+        sql.Add("  LEFT JOIN TD_IPI IPI ON IPI.CODTAB = PRO.CODIPI");
         sql.Add(" CROSS JOIN KV_CFG CFG");
         sql.Add(" WHERE PRO.FILMAT = :FILMAT AND PRO.CODMAT = :CODMAT");
         sql.SetParam("CODFIL", pCodfil);

@@ -32,6 +32,15 @@ private:
     bool& FLiberado;
 };
 
+class SubMarcado : public TLojaneDAO {
+public:
+    explicit SubMarcado(bool& pLiberado) : TLojaneDAO(nullptr), FLiberado(pLiberado) {}
+    ~SubMarcado() override { FLiberado = true; }
+
+private:
+    bool& FLiberado;
+};
+
 class FabricaLojane : public ::testing::Test {
 protected:
     std::unique_ptr<TConexaoLojaneBancoDAO> Conecta() {
@@ -93,6 +102,18 @@ TEST(ControladorLojane, UnsetSubDAOsNameTheirProperty) {
     for (const auto& [nome, le] : casos)
         EXPECT_EQ(Erro(le), std::string("Propriedade ") + nome +
                                 " não configurada para o objeto da classe TLojaneUtilDAO.");
+}
+
+TEST(ControladorLojane, ASetSubDAOIsOwnedByItsHolder) {
+    bool liberado = false;
+    {
+        TSubDAOLojane<SubMarcado> sub("SubDAO");
+        auto dao = std::make_unique<SubMarcado>(liberado);
+        SubMarcado* guardado = dao.get();
+        sub.Set(std::move(dao));
+        EXPECT_EQ(sub.Get(), guardado);
+    }
+    EXPECT_TRUE(liberado);
 }
 
 TEST_F(FabricaLojane, EcfLoaderOnTheConnectionsTransaction) {

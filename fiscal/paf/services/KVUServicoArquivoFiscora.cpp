@@ -1,6 +1,6 @@
 #include "fiscal/paf/services/KVUServicoArquivoFiscora.h"
 
-#include "fiscal/dataaccess/KVUEcfLoadDAO.h"
+#include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/paf/services/KVUDesenvolvedorPAF.h"
 #include "fiscal/paf/services/KVUFabricaPAFDAO.h"
 #include "fiscal/paf/services/KVUServicoPerfilFiscora.h"
@@ -110,8 +110,8 @@ void TServicoArquivoFiscora::IdentificacaoFiscora(
             if (pECFs != nullptr && pECFs->Count() > 0) {
                 adiciona(*pECFs);
             } else if (DBLojane() != nullptr) {
-                TECFLoadQueryDAO dao("", DBLojane()->TransacaoBancoDAO(), "");
-                adiciona(*dao.List);
+                auto dao = TFabricaLojaneDAO::GetECFLoadDAO(DBLojane()->TransacaoBancoDAO(), "", "");
+                adiciona(*dao->List);
             }
             return 0;
         });
@@ -130,10 +130,10 @@ std::string TServicoArquivoFiscora::NomeArquivoRegistrosFiscora(const std::strin
             throw Exception(kParametrosInvalidos);
         if (DBLojane() == nullptr)
             throw Exception("Conexão com a retaguarda não informada.");
-        TECFLoadQueryDAO dao(pFilial, DBLojane()->TransacaoBancoDAO(), pNumeroECF);
-        if (dao.List->Count() == 0)
+        auto dao = TFabricaLojaneDAO::GetECFLoadDAO(DBLojane()->TransacaoBancoDAO(), pFilial, pNumeroECF);
+        if (dao->List->Count() == 0)
             throw EListError("Índice da lista fora dos limites (0)");
-        const TECF& ecf = *dao.List->Items(0);
+        const TECF& ecf = *dao->List->Items(0);
         return ecf.CodigoFabricante + ecf.CodigoModelo + Copy(ecf.VersaoSoftware, 1, 2) +
                Copy(ecf.NumeroFabricacao, 6, 14) + FormatDateTime("ddmmyyyy", FRelogio()) + ".txt";
     });
@@ -143,9 +143,13 @@ void TServicoArquivoFiscora::ParametrosConfiguracao(const std::string& pFilial, 
     ComPrefixo("Erro ao consultar configurações:", [&] {
         if (Vazio(pFilial) || Vazio(pFileName))
             throw Exception(kParametrosInvalidos);
-        // The branch's state comes from the back-office utility DAO, which this build does not have yet.
-        throw Exception("TLojaneUtilDAO.UFLOJA não disponível: a consulta do estado da filial ainda não está "
-                        "implementada.");
+        if (DBLojane() == nullptr)
+            throw Exception("Conexão com a retaguarda não informada.");
+        const std::string uf = GetLojaneUtilDAO(DBLojane()->Controlador())->UFLOJA(pFilial);
+        TServicoPerfilFiscora perfil;
+        TStringList l;
+        l.Add("Perfil: " + perfil.ConsultaPerfilEstado(uf));
+        l.SaveToFile(pFileName);
         return 0;
     });
 }

@@ -1,5 +1,6 @@
 #include "fiscal/paf/services/KVUServicoPAF.h"
 
+#include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/middleware/KVUFabricaMiddlewareDAO.h"
 #include "platform/rtl/Exception.h"
 
@@ -20,9 +21,11 @@ TServicoPAF::TServicoPAF(TConexaoMiddlewareBancoDAO* In_DBMiddleware, const TIni
     if (In_DBLojane != nullptr) {
         FDBLojane = In_DBLojane;
     } else if (In_CfgDBLojane != nullptr) {
-        // The back-office factory (connection with its controller and utility DAO) is not in this build yet.
-        throw Exception("TFabricaLojaneDAO.NewConexao não disponível: a conexão com a retaguarda a partir da "
-                        "configuração ainda não está implementada.");
+        FDonoLojane = TFabricaLojaneDAO::NewConexao(static_cast<TQualBanco>(In_CfgDBLojane->FTipo),
+                                                    In_CfgDBLojane->FHost, In_CfgDBLojane->FDatabase,
+                                                    In_CfgDBLojane->FUsuario, In_CfgDBLojane->FSenha);
+        FDBLojane = FDonoLojane.get();
+        FConexaoInternaLojane = true;
     }
 }
 

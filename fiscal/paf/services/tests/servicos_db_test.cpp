@@ -1,3 +1,4 @@
+#include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/middleware/KVUArquivoConfiguracaoFiscora.h"
 #include "fiscal/middleware/KVUFabricaMiddlewareDAO.h"
 #include "fiscal/paf/services/KVUServicoArquivoFiscora.h"
@@ -55,7 +56,7 @@ protected:
         TSobreLojane::Restaura();
         ::setenv(VariavelConfiguracaoFiscora, KORVEL_SOURCE_DIR "/fiscal/paf/services/tests/data/fiscora.ini", 1);
         d = std::make_unique<DaoTestDatabase>();
-        lojane = std::make_unique<TConexaoLojaneBancoDAO>(bdPostGreSQL, d->Servidor(), d->db.Name(), d->db.User(), "");
+        lojane = TFabricaLojaneDAO::NewConexao(bdPostGreSQL, d->Servidor(), d->db.Name(), d->db.User(), "");
     }
     void TearDown() override {
         ::unsetenv(VariavelConfiguracaoFiscora);
@@ -201,16 +202,19 @@ TEST_F(IdentificacaoPAF, SettingsFileMissingOrIncomplete) {
     EXPECT_NE(erro.find("RazaoSocial"), std::string::npos) << erro;
 }
 
-TEST_F(ServicosPAF, ConfigurationParametersNeedTheBranchState) {
+TEST_F(ServicosPAF, ConfigurationParametersFromTheBranchState) {
     auto s = Servico();
     EXPECT_EQ(Erro([&] { s->ParametrosConfiguracao("001", " "); }),
               "Erro ao consultar configurações:\r\nparâmetros inválidos.");
-    // The state look-up of the back-office utility DAO is not in this build: a clear error, no file.
+    d->Exec("INSERT INTO TD_FIL (CODFIL, NOMFIL, UFLOJA) VALUES ('001', 'Loja', 'SC'), ('002', 'Sem estado', NULL)");
     const std::string arquivo = dir.Path() + "parametros.txt";
-    const std::string erro = Erro([&] { s->ParametrosConfiguracao("001", arquivo); });
-    EXPECT_EQ(erro.rfind("Erro ao consultar configurações:\r\n", 0), 0u) << erro;
-    EXPECT_NE(erro.find("TLojaneUtilDAO.UFLOJA"), std::string::npos) << erro;
-    EXPECT_TRUE(LeArquivo(arquivo).empty());
+    s->ParametrosConfiguracao("001", arquivo);
+    EXPECT_EQ(LeArquivo(arquivo), "Perfil: V\r\n");
+    // A branch without a state is refused by the profile service, and no file is written.
+    const std::string outro = dir.Path() + "sem_estado.txt";
+    EXPECT_EQ(Erro([&] { s->ParametrosConfiguracao("002", outro); }),
+              "Erro ao consultar configurações:\r\nparâmetros inválidos.");
+    EXPECT_TRUE(LeArquivo(outro).empty());
 }
 
 TEST_F(ServicosPAF, TechnicalProductionIndex) {
@@ -307,14 +311,24 @@ TEST_F(ServicosPAF, BorrowedConnectionsStayWithTheLender) {
     EXPECT_EQ(sessoes(), antes);
 }
 
-TEST_F(ServicosPAF, BackOfficeFromConfigurationIsNotBuiltYet) {
+TEST_F(ServicosPAF, BackOfficeFromConfigurationIsOwnedWithItsController) {
     TCfgBancodeDados cfg;
     cfg.FTipo = 1;
     cfg.FHost = d->Servidor();
     cfg.FDatabase = d->db.Name();
     cfg.FUsuario = d->db.User();
-    const std::string erro = Erro([&] { TServicoArquivoFiscora s(nullptr, nullptr, nullptr, &cfg); });
-    EXPECT_NE(erro.find("TFabricaLojaneDAO.NewConexao"), std::string::npos) << erro;
+    d->Exec("INSERT INTO TD_FIL (CODFIL, NOMFIL, UFLOJA) VALUES ('001', 'Loja', 'PI')");
+    TServicoArquivoFiscora s(nullptr, nullptr, nullptr, &cfg);
+    EXPECT_TRUE(s.ConexaoInternaLojane());
+    EXPECT_EQ(s.CfgDBLojane(), &cfg);
+    ASSERT_NE(s.DBLojane(), nullptr);
+    EXPECT_EQ(GetLojaneUtilDAO(s.DBLojane()->Controlador())->GetDB(), s.DBLojane());
+    const std::string arquivo = dir.Path() + "parametros.txt";
+    s.ParametrosConfiguracao("001", arquivo);
+    EXPECT_EQ(LeArquivo(arquivo), "Perfil: W\r\n");
+
+    cfg.FDatabase = "sem_esse_banco";
+    EXPECT_ANY_THROW(TServicoArquivoFiscora(nullptr, nullptr, nullptr, &cfg));
 }
 
 } // namespace
