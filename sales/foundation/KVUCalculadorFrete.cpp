@@ -1,15 +1,13 @@
 #include "sales/foundation/KVUCalculadorFrete.h"
 
-#include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
-#include "platform/rtl/Paths.h"
 #include "platform/rtl/TDateTime.h"
 #include "sales/foundation/FuncoesGerais.h"
+#include "sales/foundation/KVULogPedix.h"
 #include "shared/base/KVUFuncoes.h"
 
 #include <cassert>
-#include <fstream>
 #include <string>
 
 using namespace vendalo;
@@ -389,22 +387,5 @@ void TCalculadorFrete::CalculaRateioItensFrete() {
 void TCalculadorFrete::GravaLog(std::string_view pPasso, std::string_view pTexto) const {
     if (!FGravaLog)
         return;
-    // Same daily file and line form as the DAV screen's own trace.
-    const std::string pasta = ObtemDiretorioTemp() + "Log";
-    if (!DirectoryExists(pasta))
-        CreateDir(pasta); // a failure shows when the file is opened
-
-    const TDateTime agora = Now();
-    const std::string arquivo = pasta + PathDelim + FormatDateTime("dd_mm_yy", agora) + "_" + "Pedix.txt";
-    const std::string linha =
-        FormatDateTime(std::string(FormatSettings.ShortDateFormat) + " " + std::string(FormatSettings.LongTimeFormat),
-                       agora) +
-        " - " + std::string(pPasso) + " " + std::string(pTexto) + "\r\n";
-    std::ofstream saida(arquivo, std::ios::binary | std::ios::app);
-    if (!saida)
-        throw EInOutError("Não foi possível abrir o arquivo " + arquivo);
-    saida << Utf8ToWin1252(linha);
-    saida.close();
-    if (!saida)
-        throw EInOutError("Não foi possível gravar o arquivo " + arquivo);
+    GravaLinhaLogPedix(std::string(pPasso), std::string(pTexto));
 }

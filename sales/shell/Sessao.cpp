@@ -1,5 +1,7 @@
 #include "sales/shell/Sessao.h"
 
+#include "sales/foundation/KVULogPedix.h"
+
 TSessao& Sessao() {
     static TSessao sessao;
     return sessao;
@@ -7,4 +9,5 @@ TSessao& Sessao() {
 
 void ReiniciaSessao() {
     Sessao() = TSessao{};
+    ReiniciaFalhaLogPedix();
 }

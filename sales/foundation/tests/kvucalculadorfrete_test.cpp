@@ -4,6 +4,8 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/TDateTime.h"
+#include "sales/foundation/KVULogPedix.h"
+#include "shared/log/KVULogErro.h"
 
 #include <gtest/gtest.h>
 
@@ -545,9 +547,10 @@ TEST_F(CalculadorFreteLogTest, FalhaDeValidacaoRastreiaSoOInicio) {
     EXPECT_EQ(linha2.substr(19), " - CalculeFrete Result := False porque ValidaPoliticaFrete retornou falso\r");
 }
 
-TEST_F(CalculadorFreteLogTest, ArquivoQueNaoAbreFalhaComErroDeES) {
+TEST_F(CalculadorFreteLogTest, RastroInutilizavelNaoParaOCalculo) {
     std::ofstream(temp / "Log") << "um arquivo no lugar da pasta";
+    ReiniciaFalhaLogPedix();
     politica->TipoCobranca = tcfPorPeso;
-    EXPECT_THROW(calc.CalculeFrete(true), EInOutError);
-    EXPECT_NO_THROW(calc.CalculeFrete(false));
+    EXPECT_NO_THROW(EXPECT_FALSE(calc.CalculeFrete(true)));
+    EXPECT_TRUE(fs::exists(ArquivoLogErro()));
 }
