@@ -5,6 +5,7 @@
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/TDateTime.h"
+#include "platform/testsupport/RatioReporter.h"
 #include "sales/dav/KVFPEDIX_Log.h"
 #include "sales/foundation/KVULogPedix.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
@@ -15,7 +16,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <unistd.h>
 
@@ -51,17 +51,6 @@ void LogRun(benchmark::State& state) {
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 BENCHMARK(LogFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
@@ -77,12 +66,10 @@ int main(int argc, char** argv) {
     DefineRelogioLogPedix([] { return kAgora; });
     EscreveLogPedix("Prepara", "1"); // the folder exists for both
 
-    RatioReporter reporter;
+    korvel::test::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.times.count("LogRun") && reporter.times["LogFloor"] > 0) {
-        const double x = reporter.times["LogRun"] / reporter.times["LogFloor"];
+    if (const double x = reporter.Ratio("LogRun", "LogFloor"); x > 0)
         std::printf("LogRun %.3f x LogFloor (limit 1.50) %s\n", x, x <= 1.5 ? "ok" : "OVER");
-    }
     std::filesystem::remove_all(modelo);
     benchmark::Shutdown();
     return 0;
