@@ -23,8 +23,9 @@ void TDataSetModel::SetColumns(const std::vector<std::string>& fieldNames) {
 void TDataSetModel::Rebuild() {
     columns_.clear();
     if (!names_.empty()) {
+        // A listed field that is hidden shows no column until it is visible again.
         for (const auto& n : names_)
-            if (TField* f = ds_.FindField(n))
+            if (TField* f = ds_.FindField(n); f && f->Visible())
                 columns_.push_back(f);
         return;
     }

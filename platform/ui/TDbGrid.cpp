@@ -7,7 +7,9 @@
 #include "platform/ui/EventGuard.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
@@ -162,7 +164,38 @@ TDbGrid::TDbGrid(QWidget* parent)
     QObject::connect(view_->horizontalScrollBar(), &QAbstractSlider::valueChanged, footer_,
                      [this] { footer_->update(); });
     SetCompositeControl(this);
+    view_->installEventFilter(this);
     ApplyOptions();
+}
+
+void TDbGrid::Fire(const std::function<void(TDbGrid&)>& event) {
+    if (eventsEnabled_ && event)
+        event(*this);
+}
+
+bool TDbGrid::eventFilter(QObject* object, QEvent* event) {
+    if (object == view_ && event->type() == QEvent::KeyPress && dataSet_ && dataSet_->Active()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        // Esc gives up the row being edited; Down on the last row appends one where inserting is allowed.
+        if (plain && key->key() == Qt::Key_Escape && !editor_ &&
+            (dataSet_->State() == dsEdit || dataSet_->State() == dsInsert)) {
+            RunGuarded([this] { dataSet_->Cancel(); });
+            return true;
+        }
+        if (plain && key->key() == Qt::Key_Down && AllowInsert && !readOnly_ && editing_ &&
+            dataSet_->State() == dsBrowse && (dataSet_->IsEmpty() || dataSet_->RecNo() == dataSet_->RecordCount())) {
+            RunGuarded([this] { dataSet_->Append(); });
+            return true;
+        }
+    }
+    // Leaving the grid for another control of the window, not for one of its own cell editors.
+    if (object == view_ && event->type() == QEvent::FocusOut) {
+        QWidget* next = QApplication::focusWidget();
+        if (!next || !isAncestorOf(next))
+            Fire(OnExit);
+    }
+    return QWidget::eventFilter(object, event);
 }
 
 TDbGrid::~TDbGrid() { view_->setModel(nullptr); }
@@ -194,9 +227,25 @@ void TDbGrid::SetDataSet(TDataSet* dataSet) {
                          if (dataSet_->RecNo() != current.row() + 1)
                              dataSet_->SetRecNo(current.row() + 1);
                      });
+    QObject::connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                     [this](const QModelIndex& current, const QModelIndex& previous) {
+                         if (applying_ || !current.isValid())
+                             return;
+                         if (current.column() != previous.column() || !previous.isValid()) {
+                             if (previous.isValid())
+                                 Fire(OnColExit);
+                             Fire(OnColEnter);
+                         }
+                         Fire(OnCellChanged);
+                     });
     link_ = TDataLink(*dataSet_, [this](TDataEvent e, TField*) {
-        if (e == deDataSetScroll)
+        if (e == deDataSetScroll) {
             SyncCurrentRow();
+            if (dataSet_->RecNo() != lastRow_) {
+                lastRow_ = dataSet_->RecNo();
+                Fire(OnRowChanged);
+            }
+        }
     });
     ApplySelected();
 }

@@ -91,6 +91,12 @@ public:
     QWidget* CellEditor() const { return editor_; }
     void SetCellEditor(QWidget* editor) { editor_ = editor; }
 
+    // Events of the current cell and row, and of leaving the grid. Detached (false) they do not run until
+    // attached again; the owner detaches them while it moves the cursor itself.
+    std::function<void(TDbGrid&)> OnCellChanged, OnColEnter, OnColExit, OnRowChanged, OnExit;
+    void SetEventsEnabled(bool v) { eventsEnabled_ = v; }
+    bool EventsEnabled() const { return eventsEnabled_; }
+
     std::function<void(TDbGrid&, int column)> OnColWidthChanged;
     std::function<void(TDbGrid&, int fromIndex, int toIndex)> OnColumnMoved;
 
@@ -126,4 +132,9 @@ private:
     QPointer<QWidget> editor_;
     bool readOnly_ = false, rowSelect_ = false, editing_ = true, columnResize_ = true, showFooter_ = false;
     bool applying_ = false;
+    bool eventsEnabled_ = true;
+    int lastColumn_ = -1, lastRow_ = -1;
+
+    void Fire(const std::function<void(TDbGrid&)>& event);
+    bool eventFilter(QObject* object, QEvent* event) override;
 };

@@ -399,6 +399,8 @@ void TRBPopupMenu::Sincroniza() {
 void TRBPopupMenu::Sincroniza(QMenu& pMenu, TRBMenuItem& pItem) {
     for (int i = 0; i < pItem.Count(); ++i) {
         TRBMenuItem& filho = pItem.Items(i);
+        if (!filho.Visible)
+            continue;
         if (filho.Separador()) {
             pMenu.addSeparator();
             continue;

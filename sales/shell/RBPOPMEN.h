@@ -23,6 +23,7 @@ public:
     int Tag = 0;
     bool Checked = false;
     bool RadioItem = false;
+    bool Visible = true;
     // "RBFILE", "RBFILE80" or "RBFILE40" for file items.
     std::string Picture;
     std::function<void(TRBMenuItem&)> OnClick;

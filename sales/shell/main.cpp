@@ -1,4 +1,5 @@
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/KVFPEDIX.h"
 #include "sales/shell/Inicializacao.h"
 #include "sales/shell/ParametrosPrograma.h"
 
@@ -9,5 +10,6 @@ int main(int argc, char* argv[]) {
     CapturaParametros(argc, argv);
     QApplication aplicacao(argc, argv);
     RegistraModulosDav();
+    RegistraTelaPedix();
     return ExecutaVendalo(aplicacao);
 }

@@ -1,0 +1,392 @@
+#pragma once
+
+#include "platform/rtl/TStringList.h"
+#include "sales/foundation/KVUTipoEntrega.h"
+#include "sales/shell/Sessao.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QDateEdit;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QRadioButton;
+class QTabWidget;
+class QTimeEdit;
+class QToolButton;
+class TDataSet;
+class TDbGrid;
+class TField;
+class TLookupComboBox;
+class TMappedComboBox;
+class TRBMenuItem;
+class TRBPopupMenu;
+class TSequence;
+class TdmPedix;
+
+// The default tint product of the configuration.
+struct TProdutoPadraoTinta {
+    std::string FILMAT, CODMAT, CODCOR, CODTAM, REFPRO;
+};
+
+// The DAV screen: the window on which a salesperson builds a DAV, a DAV-OS or a pre-sale over the DAV data
+// module. The operations that belong to the pricing, checking and saving areas are declared here too; one
+// that is not built yet raises an error naming it when it is reached.
+class TfrmPedix : public QWidget, public TTelaPedixPreferencias {
+public:
+    explicit TfrmPedix(QWidget* pParent = nullptr);
+    ~TfrmPedix() override;
+
+    // The datasets whose error events the start-up binds.
+    std::vector<TDataSet*> DataSets();
+
+    // Life cycle.
+    void FormCreate();
+    void FormShow();
+    // True when the window may close.
+    bool FormCloseQuery();
+    void FormClose();
+    void FormKeyDown(int& Key, Qt::KeyboardModifiers Shift);
+    void FormKeyPress(char32_t& Key);
+    void HabilitaDados(bool pEditando, bool pSomenteLeitura);
+    void Banner(const std::string& pFigura);
+    void meObsExit();
+    void meObsOrcExit();
+    void btZoomClick() {}
+    void EscreveLogPedido(const std::string& pNome, const std::string& pPasso);
+
+    // Preferences and item columns.
+    void AplicaConfiguracao() override;
+    void HabilitaColunas() override;
+    void ConfigPosicao(const std::string& pItem) override;
+    bool Visivel() const override { return isVisible(); }
+
+    // Price table in use and small operations.
+    void TabelaUtilizada(std::string& FilPre, std::string& CodPre);
+    void UpdateFooterItem();
+    void lc_EstoqueCloseUp(bool pModificado);
+    void ch_AltSitClick();
+    void btnObservacaoClick();
+    // The observation text of a grade reference, as the observation window shows it.
+    std::string ObservacaoProduto(const std::string& pRefPro);
+    // Shows the observation window; unset, it runs modally.
+    std::function<void(QDialog&)> ObservacaoMostrada;
+    void ExisteComanda(const std::string& CodFil, const std::string& TipPed, const std::string& NumBlo,
+                       std::string& NumPed);
+
+    // Header routines the start calls on every opening.
+    void HabilitaCor(bool pOcioso);
+    // True when the save menu offers a DAV, a DAV-OS or a pre-sale.
+    bool HabilitaOpcoesMenuSalvar(bool pNovo);
+    bool MostraInformacoesOS();
+    void LocalizaDescricaoPlano(const std::string& pPlano, std::string& pDescricao);
+    void HabilitaFarmacia(bool pVisivel);
+
+    // Least forms of the pricing and saving operations the start needs.
+    void CarregaComboTipped();
+    void TabelaPrecos(const std::string& pFilial, const std::string& pCodigo, std::string& pDescricao);
+    void filtra_categorias(const std::string& c1, const std::string& c2, const std::string& c3, std::string& pFiltro);
+    void DoAlteraTabela(bool pReprecifica);
+    std::string pegaImagem(const std::string& pFilMat, const std::string& pCodMat);
+    void CalculaValorTotalSemDesconto();
+    void UpdateFooterParcelas();
+    void SaldoEstoque();
+    void CalculaQuantidadeTotal();
+    void CarregaObservacaoPadrao();
+    void GravaObservacaoPadrao();
+    void AbreQueryBSC();
+    void AbreQueryCSC();
+    void AbreQueryServicosAdicionais();
+    void LeProdutoPadraoTinta();
+
+    // Operations of other areas with their arguments.
+    virtual void InterpretaCodigoDigitado(const std::string& pTexto, std::string& pCodigo, std::string& pQuantidade);
+    virtual std::string Obtem_FilRes(const std::string& pTipEnt);
+    virtual void SelecionaItensGrade(TStringList& pProdutos, TStringList& pQuantidades, const std::string& pFilPgt,
+                                     const std::string& pCodPgt, int pCodPre, const std::string& pFilPre,
+                                     const std::string& pFilRes, const std::string& pQuantidade);
+    virtual bool AtualizaGridItens(const std::string& pQuantidade, const std::string& pFilPre,
+                                   const std::string& pCodPre);
+    virtual void GravaDavPreVenda(const std::string& pChamador);
+    // True when the memo's text fits the series' limits.
+    virtual bool CheckTamanhoObs(QPlainTextEdit* pMemo);
+
+    // Handlers and routines of the other areas of the screen.
+    virtual void BtnNovoClick();
+    virtual void BtnDesfazClick();
+    virtual void EditCodigoExit();
+    virtual void LePedido();
+    virtual void FicharioChange();
+    virtual void cb_FilCliEnter();
+    virtual void cb_FilCliCloseUp();
+    virtual void cbTipOrcCloseUp();
+    virtual void cdEquipamentoCustomDlg();
+    virtual void DBFILGUIExit();
+    virtual void DBCODGUIExit();
+    virtual void DBCODGUICustomDlg();
+    virtual void CB_SERIEExit();
+    virtual void rbEnviarClick();
+    virtual void rbNaoEnviarClick();
+    virtual void DBDOCNFPKeyPress();
+    virtual void DBCHVENDCloseUp();
+    virtual void DBNUMVOLKeyPress();
+    virtual void PopupMenuPrincipalPopup();
+    virtual void DBPLACATExit();
+    virtual void DBPLACATCustomDlg();
+    virtual void btnBuscaClick();
+    virtual void btnCopiaClick();
+    virtual void ed_CodigoCustomDlg();
+    virtual void ed_CodigoExit();
+    virtual void cb_PesDescricaoExit();
+    virtual void gd_ItemCellChanged();
+    virtual void gd_ItemCalcCellColors();
+    virtual void gd_ItemDrawDataCell();
+    virtual void gd_ItemExit();
+    virtual void BtnCancelaClick();
+    virtual void gd_ItemFieldChanged();
+    virtual void bt_DelSrvClick();
+    virtual void gd_ItemRowChanged();
+    virtual void gd_ItemColEnter();
+    virtual void cb_PesDescricaoEnter();
+    virtual void ed_CodigoKeyDown();
+    virtual void edReferenciaExit();
+    virtual void BtnInserirClick();
+    virtual void BtnHistoricoClick();
+    virtual void BtnRefClick();
+    virtual void BtnSugProClick();
+    virtual void db_NUMLOTCustomDlg();
+    virtual void FormKeyUp();
+    virtual void cb_CodCliEnter();
+    virtual void cb_CodCliExit();
+    virtual void cb_CodCliCustomDlg();
+    virtual void ed_PlacasExit();
+    virtual void btnBuscaHistoricoVendaSimplificadoClick();
+    virtual void ConfirmaParceiro();
+    virtual void cb_EndDestinoExit();
+    virtual void cb_EndCobrancaExit();
+    virtual void cb_EndFaturaExit();
+    virtual void cb_EndDestinoCloseUp();
+    virtual void cb_EndCobrancaCloseUp();
+    virtual void cb_EndFaturaCloseUp();
+    virtual void dbCODCRMCustomDlg();
+    virtual void dbNUMRCTCustomDlg();
+    virtual void gd_ItemColExit();
+    virtual void CalculaDuracaoDoRemedio();
+    virtual void cbTipPgtCloseUp();
+    virtual void cbTipPgtExit();
+    virtual void cdEquipamentoExit();
+    virtual void edHorCobKeyPress();
+    virtual void btnInserirItemListaPresenteClick();
+    virtual void bt_MarcarTodosClick();
+    virtual void bt_DesmarcarTodosClick();
+    virtual void bt_InverteSelecaoClick();
+    virtual void bt_ReplicarClick();
+    virtual void FicharioChanging();
+    virtual void FichaItensExit();
+    virtual void FormActivate();
+    virtual void cb_TabPreCloseUp();
+    virtual void BtnLucClick();
+    virtual void btPlanoClick();
+    virtual void cb_PlanoCloseUp();
+    virtual void cb_PlanoKeyDown();
+    virtual void ed_EntradaExit();
+    virtual void ed_VezesChange();
+    virtual void ed_VezesExit();
+    virtual void ed_SaldoExit();
+    virtual void ed_PriParChange();
+    virtual void ed_PriParExit();
+    virtual void ed_SegParExit();
+    virtual void ed_FreteExit();
+    virtual void ed_DescontoExit();
+    virtual void ed_DescontoPerExit();
+    virtual void ed_AcrescimoExit();
+    virtual void ed_AcrescimoPerExit();
+    virtual void gd_ParcelasFieldChanged();
+    virtual void lc_ambienteCloseUp();
+    virtual void bt_InsSrvClick();
+    virtual void tsObsVendaShow();
+    virtual void atObsOrcShow();
+    virtual void cbTecnicoChange();
+    virtual void dbDESFONCustomDlg();
+    virtual void cb_TransporDropDown();
+    virtual void cb_TransporCloseUp();
+    virtual void cb_IorTipentDropDown();
+    virtual void cb_IorTipentCloseUp();
+    virtual void cb_IorTipentExit();
+    virtual void ck_TelevendasClick();
+    virtual void btAlteraEntregaClick();
+    virtual void TmrPiscaTimer();
+    virtual void DBCODVEICloseUp();
+    virtual void DBCODVEIExit();
+    virtual void DBCODVEIKeyUp();
+    virtual void DBFILTRAExit();
+    virtual void DBCODTRACustomDlg();
+    virtual void DBCODTRAExit();
+    virtual void re_ObservMenuSaveAndExitClick();
+    virtual void bt_frete_explicacaoClick();
+    virtual void ck_FreteManualClick();
+    virtual void CalculaPlano();
+    virtual void CalculeTotal();
+    virtual void CalculeFrete();
+    virtual void AtualizaPreco();
+    virtual void BloqueiaOrcamento();
+    virtual void btnOkClick();
+    virtual void MenuItemAlterarFormatoDavClick();
+    virtual void BtnSelfColorClick();
+    virtual void btnInserirTintaClick();
+    virtual void btnDETKITClick();
+    virtual void cb_PlanoBeforeDropDown();
+    virtual void bt_SrvAdicionalClick();
+    virtual void bt_ExcluirSrvAdicionalClick();
+    virtual void gd_SrvAdicionaisRowChanged();
+    virtual void gd_SrvAdicionaisCellChanged();
+    virtual void gd_SrvAdicionaisFieldChanged();
+    virtual void gd_SrvAdicionaisCalcCellColors();
+    virtual void gd_SrvAdicionaisDrawDataCell();
+    virtual void VerificaEstadoImp();
+    virtual void PreencheNumPed();
+    virtual void IniciaItem();
+    // One entry of the key table: key, modifiers matched exactly, condition and action, in the table's order.
+    struct TTecla {
+        int Key;
+        Qt::KeyboardModifiers Shift;
+        const char* Nome;
+        bool (TfrmPedix::*Condicao)();
+        void (TfrmPedix::*Acao)();
+        // The key is set to 0 once the entry ran.
+        bool Consome = true;
+    };
+    static const std::vector<TTecla>& TabelaTeclas();
+    // The entry a key selects now; null when none does.
+    const TTecla* EntradaTecla(int Key, Qt::KeyboardModifiers Shift);
+
+    // Screen state.
+    std::string TextoCaption = "DAV/Pré-Venda";
+    bool Editavel = false, SomenteLeitura = false, NovoPedido = false, PedidoEcommerce = false, PedidoBonus = false;
+    bool ChecaTabelaPreco = false;
+    // Process-wide flags: DAV printed, number pending, NSU pending, undo running.
+    bool DavImpresso = false, NumeroPendente = false, NsuPendente = false, Desfazendo = false;
+    std::string FilialPrecoTela, CodigoPrecoTela, CodigoTabelaMostrada;
+    bool UsaServicos = false;
+    std::string EnviarEntrega, SepararEntrega;
+    std::string DigitacaoAtacado;
+    bool SuspendeImagem = false;
+    std::string UltimaImagem;
+    QWidget* MemoriaF3 = nullptr;
+    bool Repassando = false;
+    TProdutoPadraoTinta ProdutoPadraoTinta;
+    std::unique_ptr<TTipoEntregaList> TiposEntrega;
+    double ValorCarga = 0;
+    double TotalQuantidade = 0, TotalSemDesconto = 0;
+    int OpcaoSalvar = 0;
+    bool MarcaSugestao = false, MarcaValidade = false, MarcaPlano = false;
+    // Once-per-DAV question marks of the pricing and saving areas.
+    bool PerguntouPlano = false, PerguntouEntrega = false;
+
+    // Components.
+    TMappedComboBox *EditFilial, *cbTipOrc, *cb_Transpor, *cb_Financeira, *DBFILGUI, *cb_FilCli, *cb_Filres,
+        *DBFILTRA, *cbTecnico, *cb_IorTipent, *cbSitTar, *DBCODVEI, *DBCODFRE, *db_SUBTRI, *cb_PERENT;
+    QComboBox *cb_TabPre, *cb_Plano, *CB_SERIE;
+    TLookupComboBox *cb_PesDescricao, *lc_Estoque;
+    QLineEdit *EditCodigo, *edNumBlo, *edReferencia, *ed_Codigo, *cb_CodCli, *ed_Placas, *ed_KmAtu, *ed_Frete,
+        *ed_Adiantamento, *ed_Entrada, *ed_Vezes, *ed_Saldo, *ed_PriPar, *ed_SegPar, *ed_Desconto, *ed_Acrescimo,
+        *ed_Desconto2, *ed_Acrescimo2, *DBDOCNFP, *DBPED_EM, *dbQTDITE, *dbAPLICA, *dbREPETE, *dbPeriod2,
+        *DBTOTQTDITE, *DBCODGUI, *DBCODTRA, *DBPLACAT;
+    QLabel *FlagPed, *lbComanda, *lbTotal, *lb_Produto, *IMGPRO, *lb_spc, *lbNFP, *lb_Transpor, *lb_Financeira,
+        *lb_HorarioEntrega, *Label120, *DBText2, *Label121, *DBText3, *qtdItems, *lbTotalItens;
+    QToolButton *btnBusca, *BtnNovo, *BtnDesfaz, *btnCopia, *btnBuscaHistoricoVendaSimplificado, *btnOk, *BtnInserir,
+        *bt_MarcarTodos, *bt_DesmarcarTodos, *bt_InverteSelecao, *bt_Replicar, *BtnCancela, *BtnHistorico, *BtnRef,
+        *BtnSugPro, *BtnSelfColor, *BtnLuc, *btnObservacao, *btPlano, *btAlteraEntrega, *bt_SrvAdicional, *btnDETKIT,
+        *btnInserirTinta, *btnInserirItemListaPresente, *bt_InsSrv, *bt_DelSrv, *bt_frete_explicacao;
+    TRBPopupMenu* PopupMenuPrincipal;
+    QTabWidget *Fichario, *pgEndereco, *pcObservacoes;
+    QWidget *FichaItens, *ts_SrvAdicionais, *FichaDados, *FichaParcelas, *FichaOutros, *ts_Alteracoes, *FichaDestino,
+        *FichaCobranca, *FichaFatura, *ts_Veiculo, *tsObsVenda, *atObsOrc, *tsObsCliente, *tsObsItens;
+    TDbGrid *gd_Item, *gd_Servicos, *gd_Saldo, *gd_Parcelas, *gd_Alteracoes, *gd_SrvAdicionais;
+    QFrame *pnlFarmacia, *pnItens, *pnImage, *pnRef, *pnReferencia, *pnEnt, *pnSaldo, *pn_Banner, *ShapeBanner,
+        *sp_Servicos, *pn_Servicos, *Bevel2, *Bevel3;
+    QGroupBox *grbCliente, *gbnfp, *gbServicos, *gb_Frete, *gb_Adiantamento, *gb_VendaP;
+    QRadioButton *rbEnviar, *rbNaoEnviar;
+    QDateEdit* ed_Entrega;
+    QTimeEdit* dt_HORENT;
+    QCheckBox *ck_Televendas, *ch_AltSit;
+    QPlainTextEdit *meObs, *meObsOrc;
+
+    // The window's painting, frozen while a DAV is read.
+    void CongelaPintura(bool pCongela);
+
+protected:
+    void showEvent(QShowEvent* pEvento) override;
+    void closeEvent(QCloseEvent* pEvento) override;
+    bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
+    // The control that has the focus within the window.
+    virtual QWidget* Foco() const;
+    // Raises the error of an operation that is not built yet.
+    [[noreturn]] static void Pendente(const char* pNome);
+    // The field's text in the current row; empty when the dataset is closed, empty or lacks it.
+    static std::string Campo(TDataSet& pDados, const char* pCampo);
+
+private:
+    void CriaComponentes();
+    void DefineTituloColuna(const std::string& pCampo, const std::string& pTitulo);
+    // A branch setting of the configuration row is 'T'.
+    bool ConfigFilial(const char* pCampo);
+    // The branch issues pre-sales (state profile EMITIRPREVENDA).
+    bool EmitePreVenda();
+    void CriaSalvar();
+    bool ItensVazio();
+    bool ItensAberto();
+    bool PaginaItensAtiva();
+    void F3();
+    void F4Referencia();
+    void F5Cliente();
+    void FechaJanela();
+    void DropDownSalvar();
+    bool FocoEmTeclaEsc();
+    bool ItemPendente();
+    QAction* ItemMenu(const char* pNome) const;
+    bool MenuMarcado(const char* pNome) const;
+
+    // Conditions of the key table.
+    bool PodeSalvarMenu();
+    bool Sempre() { return true; }
+    bool PodeRef();
+    bool PodeHistorico();
+    bool PodePlano();
+    bool PodeCopia();
+    bool PodeBusca();
+    bool F4Grade();
+    bool F4Cliente();
+    bool F4Referencia_();
+    bool PodeF5();
+    bool PodeLista();
+    bool PodeSugestao();
+    bool PodeNovo();
+    bool PodeObservacao();
+    bool PodeOk();
+    bool EscFecha();
+    bool EscDesfaz();
+    bool SetaSuspende();
+    void SuspendeSetas();
+    bool F5Consome();
+    void Nada() {}
+
+    std::unique_ptr<TSequence> numeroItem_, ordemItem_;
+    std::map<std::string, TRBMenuItem*> itensSalvar_;
+    bool mostrado_ = false;
+};
+
+// Registers the DAV screen with the application's form registry.
+void RegistraTelaPedix();

@@ -1,0 +1,538 @@
+// Operations of the DAV screen that the areas completing them fill in.
+#include "sales/dav/KVFPEDIX.h"
+
+void TfrmPedix::BtnNovoClick() {
+    Pendente("BtnNovoClick");
+}
+
+void TfrmPedix::BtnDesfazClick() {
+    Pendente("BtnDesfazClick");
+}
+
+void TfrmPedix::EditCodigoExit() {
+    Pendente("EditCodigoExit");
+}
+
+void TfrmPedix::LePedido() {
+    Pendente("LePedido");
+}
+
+void TfrmPedix::FicharioChange() {
+    Pendente("FicharioChange");
+}
+
+void TfrmPedix::cb_FilCliEnter() {
+    Pendente("cb_FilCliEnter");
+}
+
+void TfrmPedix::cb_FilCliCloseUp() {
+    Pendente("cb_FilCliCloseUp");
+}
+
+void TfrmPedix::cbTipOrcCloseUp() {
+    Pendente("cbTipOrcCloseUp");
+}
+
+void TfrmPedix::cdEquipamentoCustomDlg() {
+    Pendente("cdEquipamentoCustomDlg");
+}
+
+void TfrmPedix::DBFILGUIExit() {
+    Pendente("DBFILGUIExit");
+}
+
+void TfrmPedix::DBCODGUIExit() {
+    Pendente("DBCODGUIExit");
+}
+
+void TfrmPedix::DBCODGUICustomDlg() {
+    Pendente("DBCODGUICustomDlg");
+}
+
+void TfrmPedix::CB_SERIEExit() {
+    Pendente("CB_SERIEExit");
+}
+
+void TfrmPedix::rbEnviarClick() {
+    Pendente("rbEnviarClick");
+}
+
+void TfrmPedix::rbNaoEnviarClick() {
+    Pendente("rbNaoEnviarClick");
+}
+
+void TfrmPedix::DBDOCNFPKeyPress() {
+    Pendente("DBDOCNFPKeyPress");
+}
+
+void TfrmPedix::DBCHVENDCloseUp() {
+    Pendente("DBCHVENDCloseUp");
+}
+
+void TfrmPedix::DBNUMVOLKeyPress() {
+    Pendente("DBNUMVOLKeyPress");
+}
+
+void TfrmPedix::PopupMenuPrincipalPopup() {
+    Pendente("PopupMenuPrincipalPopup");
+}
+
+void TfrmPedix::DBPLACATExit() {
+    Pendente("DBPLACATExit");
+}
+
+void TfrmPedix::DBPLACATCustomDlg() {
+    Pendente("DBPLACATCustomDlg");
+}
+
+void TfrmPedix::btnBuscaClick() {
+    Pendente("btnBuscaClick");
+}
+
+void TfrmPedix::btnCopiaClick() {
+    Pendente("btnCopiaClick");
+}
+
+void TfrmPedix::ed_CodigoCustomDlg() {
+    Pendente("ed_CodigoCustomDlg");
+}
+
+void TfrmPedix::ed_CodigoExit() {
+    Pendente("ed_CodigoExit");
+}
+
+void TfrmPedix::cb_PesDescricaoExit() {
+    Pendente("cb_PesDescricaoExit");
+}
+
+void TfrmPedix::gd_ItemCellChanged() {
+    Pendente("gd_ItemCellChanged");
+}
+
+void TfrmPedix::gd_ItemCalcCellColors() {
+    Pendente("gd_ItemCalcCellColors");
+}
+
+void TfrmPedix::gd_ItemDrawDataCell() {
+    Pendente("gd_ItemDrawDataCell");
+}
+
+void TfrmPedix::gd_ItemExit() {
+    Pendente("gd_ItemExit");
+}
+
+void TfrmPedix::BtnCancelaClick() {
+    Pendente("BtnCancelaClick");
+}
+
+void TfrmPedix::gd_ItemFieldChanged() {
+    Pendente("gd_ItemFieldChanged");
+}
+
+void TfrmPedix::bt_DelSrvClick() {
+    Pendente("bt_DelSrvClick");
+}
+
+void TfrmPedix::gd_ItemRowChanged() {
+    Pendente("gd_ItemRowChanged");
+}
+
+void TfrmPedix::gd_ItemColEnter() {
+    Pendente("gd_ItemColEnter");
+}
+
+void TfrmPedix::cb_PesDescricaoEnter() {
+    Pendente("cb_PesDescricaoEnter");
+}
+
+void TfrmPedix::ed_CodigoKeyDown() {
+    Pendente("ed_CodigoKeyDown");
+}
+
+void TfrmPedix::edReferenciaExit() {
+    Pendente("edReferenciaExit");
+}
+
+void TfrmPedix::BtnInserirClick() {
+    Pendente("BtnInserirClick");
+}
+
+void TfrmPedix::BtnHistoricoClick() {
+    Pendente("BtnHistoricoClick");
+}
+
+void TfrmPedix::BtnRefClick() {
+    Pendente("BtnRefClick");
+}
+
+void TfrmPedix::BtnSugProClick() {
+    Pendente("BtnSugProClick");
+}
+
+void TfrmPedix::db_NUMLOTCustomDlg() {
+    Pendente("db_NUMLOTCustomDlg");
+}
+
+void TfrmPedix::FormKeyUp() {
+    Pendente("FormKeyUp");
+}
+
+void TfrmPedix::cb_CodCliEnter() {
+    Pendente("cb_CodCliEnter");
+}
+
+void TfrmPedix::cb_CodCliExit() {
+    Pendente("cb_CodCliExit");
+}
+
+void TfrmPedix::cb_CodCliCustomDlg() {
+    Pendente("cb_CodCliCustomDlg");
+}
+
+void TfrmPedix::ed_PlacasExit() {
+    Pendente("ed_PlacasExit");
+}
+
+void TfrmPedix::btnBuscaHistoricoVendaSimplificadoClick() {
+    Pendente("btnBuscaHistoricoVendaSimplificadoClick");
+}
+
+void TfrmPedix::ConfirmaParceiro() {
+    Pendente("ConfirmaParceiro");
+}
+
+void TfrmPedix::cb_EndDestinoExit() {
+    Pendente("cb_EndDestinoExit");
+}
+
+void TfrmPedix::cb_EndCobrancaExit() {
+    Pendente("cb_EndCobrancaExit");
+}
+
+void TfrmPedix::cb_EndFaturaExit() {
+    Pendente("cb_EndFaturaExit");
+}
+
+void TfrmPedix::cb_EndDestinoCloseUp() {
+    Pendente("cb_EndDestinoCloseUp");
+}
+
+void TfrmPedix::cb_EndCobrancaCloseUp() {
+    Pendente("cb_EndCobrancaCloseUp");
+}
+
+void TfrmPedix::cb_EndFaturaCloseUp() {
+    Pendente("cb_EndFaturaCloseUp");
+}
+
+void TfrmPedix::dbCODCRMCustomDlg() {
+    Pendente("dbCODCRMCustomDlg");
+}
+
+void TfrmPedix::dbNUMRCTCustomDlg() {
+    Pendente("dbNUMRCTCustomDlg");
+}
+
+void TfrmPedix::gd_ItemColExit() {
+    Pendente("gd_ItemColExit");
+}
+
+void TfrmPedix::CalculaDuracaoDoRemedio() {
+    Pendente("CalculaDuracaoDoRemedio");
+}
+
+void TfrmPedix::cbTipPgtCloseUp() {
+    Pendente("cbTipPgtCloseUp");
+}
+
+void TfrmPedix::cbTipPgtExit() {
+    Pendente("cbTipPgtExit");
+}
+
+void TfrmPedix::cdEquipamentoExit() {
+    Pendente("cdEquipamentoExit");
+}
+
+void TfrmPedix::edHorCobKeyPress() {
+    Pendente("edHorCobKeyPress");
+}
+
+void TfrmPedix::btnInserirItemListaPresenteClick() {
+    Pendente("btnInserirItemListaPresenteClick");
+}
+
+void TfrmPedix::bt_MarcarTodosClick() {
+    Pendente("bt_MarcarTodosClick");
+}
+
+void TfrmPedix::bt_DesmarcarTodosClick() {
+    Pendente("bt_DesmarcarTodosClick");
+}
+
+void TfrmPedix::bt_InverteSelecaoClick() {
+    Pendente("bt_InverteSelecaoClick");
+}
+
+void TfrmPedix::bt_ReplicarClick() {
+    Pendente("bt_ReplicarClick");
+}
+
+void TfrmPedix::FicharioChanging() {
+    Pendente("FicharioChanging");
+}
+
+void TfrmPedix::FichaItensExit() {
+    Pendente("FichaItensExit");
+}
+
+void TfrmPedix::FormActivate() {
+    Pendente("FormActivate");
+}
+
+void TfrmPedix::cb_TabPreCloseUp() {
+    Pendente("cb_TabPreCloseUp");
+}
+
+void TfrmPedix::BtnLucClick() {
+    Pendente("BtnLucClick");
+}
+
+void TfrmPedix::btPlanoClick() {
+    Pendente("btPlanoClick");
+}
+
+void TfrmPedix::cb_PlanoCloseUp() {
+    Pendente("cb_PlanoCloseUp");
+}
+
+void TfrmPedix::cb_PlanoKeyDown() {
+    Pendente("cb_PlanoKeyDown");
+}
+
+void TfrmPedix::ed_EntradaExit() {
+    Pendente("ed_EntradaExit");
+}
+
+void TfrmPedix::ed_VezesChange() {
+    Pendente("ed_VezesChange");
+}
+
+void TfrmPedix::ed_VezesExit() {
+    Pendente("ed_VezesExit");
+}
+
+void TfrmPedix::ed_SaldoExit() {
+    Pendente("ed_SaldoExit");
+}
+
+void TfrmPedix::ed_PriParChange() {
+    Pendente("ed_PriParChange");
+}
+
+void TfrmPedix::ed_PriParExit() {
+    Pendente("ed_PriParExit");
+}
+
+void TfrmPedix::ed_SegParExit() {
+    Pendente("ed_SegParExit");
+}
+
+void TfrmPedix::ed_FreteExit() {
+    Pendente("ed_FreteExit");
+}
+
+void TfrmPedix::ed_DescontoExit() {
+    Pendente("ed_DescontoExit");
+}
+
+void TfrmPedix::ed_DescontoPerExit() {
+    Pendente("ed_DescontoPerExit");
+}
+
+void TfrmPedix::ed_AcrescimoExit() {
+    Pendente("ed_AcrescimoExit");
+}
+
+void TfrmPedix::ed_AcrescimoPerExit() {
+    Pendente("ed_AcrescimoPerExit");
+}
+
+void TfrmPedix::gd_ParcelasFieldChanged() {
+    Pendente("gd_ParcelasFieldChanged");
+}
+
+void TfrmPedix::lc_ambienteCloseUp() {
+    Pendente("lc_ambienteCloseUp");
+}
+
+void TfrmPedix::bt_InsSrvClick() {
+    Pendente("bt_InsSrvClick");
+}
+
+void TfrmPedix::tsObsVendaShow() {
+    Pendente("tsObsVendaShow");
+}
+
+void TfrmPedix::atObsOrcShow() {
+    Pendente("atObsOrcShow");
+}
+
+void TfrmPedix::cbTecnicoChange() {
+    Pendente("cbTecnicoChange");
+}
+
+void TfrmPedix::dbDESFONCustomDlg() {
+    Pendente("dbDESFONCustomDlg");
+}
+
+void TfrmPedix::cb_TransporDropDown() {
+    Pendente("cb_TransporDropDown");
+}
+
+void TfrmPedix::cb_TransporCloseUp() {
+    Pendente("cb_TransporCloseUp");
+}
+
+void TfrmPedix::cb_IorTipentDropDown() {
+    Pendente("cb_IorTipentDropDown");
+}
+
+void TfrmPedix::cb_IorTipentCloseUp() {
+    Pendente("cb_IorTipentCloseUp");
+}
+
+void TfrmPedix::cb_IorTipentExit() {
+    Pendente("cb_IorTipentExit");
+}
+
+void TfrmPedix::ck_TelevendasClick() {
+    Pendente("ck_TelevendasClick");
+}
+
+void TfrmPedix::btAlteraEntregaClick() {
+    Pendente("btAlteraEntregaClick");
+}
+
+void TfrmPedix::TmrPiscaTimer() {
+    Pendente("TmrPiscaTimer");
+}
+
+void TfrmPedix::DBCODVEICloseUp() {
+    Pendente("DBCODVEICloseUp");
+}
+
+void TfrmPedix::DBCODVEIExit() {
+    Pendente("DBCODVEIExit");
+}
+
+void TfrmPedix::DBCODVEIKeyUp() {
+    Pendente("DBCODVEIKeyUp");
+}
+
+void TfrmPedix::DBFILTRAExit() {
+    Pendente("DBFILTRAExit");
+}
+
+void TfrmPedix::DBCODTRACustomDlg() {
+    Pendente("DBCODTRACustomDlg");
+}
+
+void TfrmPedix::DBCODTRAExit() {
+    Pendente("DBCODTRAExit");
+}
+
+void TfrmPedix::re_ObservMenuSaveAndExitClick() {
+    Pendente("re_ObservMenuSaveAndExitClick");
+}
+
+void TfrmPedix::bt_frete_explicacaoClick() {
+    Pendente("bt_frete_explicacaoClick");
+}
+
+void TfrmPedix::ck_FreteManualClick() {
+    Pendente("ck_FreteManualClick");
+}
+
+void TfrmPedix::CalculaPlano() {
+    Pendente("CalculaPlano");
+}
+
+void TfrmPedix::CalculeTotal() {
+    Pendente("CalculeTotal");
+}
+
+void TfrmPedix::CalculeFrete() {
+    Pendente("CalculeFrete");
+}
+
+void TfrmPedix::AtualizaPreco() {
+    Pendente("AtualizaPreco");
+}
+
+void TfrmPedix::BloqueiaOrcamento() {
+    Pendente("BloqueiaOrcamento");
+}
+
+void TfrmPedix::btnOkClick() {
+    Pendente("btnOkClick");
+}
+
+void TfrmPedix::MenuItemAlterarFormatoDavClick() {
+    Pendente("MenuItemAlterarFormatoDavClick");
+}
+
+void TfrmPedix::BtnSelfColorClick() {
+    Pendente("BtnSelfColorClick");
+}
+
+void TfrmPedix::btnInserirTintaClick() {
+    Pendente("btnInserirTintaClick");
+}
+
+void TfrmPedix::btnDETKITClick() {
+    Pendente("btnDETKITClick");
+}
+
+void TfrmPedix::cb_PlanoBeforeDropDown() {
+    Pendente("cb_PlanoBeforeDropDown");
+}
+
+void TfrmPedix::bt_SrvAdicionalClick() {
+    Pendente("bt_SrvAdicionalClick");
+}
+
+void TfrmPedix::bt_ExcluirSrvAdicionalClick() {
+    Pendente("bt_ExcluirSrvAdicionalClick");
+}
+
+void TfrmPedix::gd_SrvAdicionaisRowChanged() {
+    Pendente("gd_SrvAdicionaisRowChanged");
+}
+
+void TfrmPedix::gd_SrvAdicionaisCellChanged() {
+    Pendente("gd_SrvAdicionaisCellChanged");
+}
+
+void TfrmPedix::gd_SrvAdicionaisFieldChanged() {
+    Pendente("gd_SrvAdicionaisFieldChanged");
+}
+
+void TfrmPedix::gd_SrvAdicionaisCalcCellColors() {
+    Pendente("gd_SrvAdicionaisCalcCellColors");
+}
+
+void TfrmPedix::gd_SrvAdicionaisDrawDataCell() {
+    Pendente("gd_SrvAdicionaisDrawDataCell");
+}
+
+void TfrmPedix::VerificaEstadoImp() {
+    Pendente("VerificaEstadoImp");
+}
+
+void TfrmPedix::PreencheNumPed() {
+    Pendente("PreencheNumPed");
+}
+
+void TfrmPedix::IniciaItem() {
+    Pendente("IniciaItem");
+}
