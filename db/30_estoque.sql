@@ -100,6 +100,7 @@ CREATE TABLE kv_gra (
     refpro   VARCHAR(20),
     itediv   VARCHAR(30),               -- division (colour) name
     itesub   VARCHAR(30),               -- subdivision (size) name
+    observ   VARCHAR(254),              -- observation of the cell
     cusrep   NUMERIC(15,4),
     cusfre   NUMERIC(15,4),
     codfis   VARCHAR(20),               -- fiscal merchandise code

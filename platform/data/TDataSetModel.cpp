@@ -38,7 +38,9 @@ TField* TDataSetModel::ColumnField(int column) const {
     return column >= 0 && column < static_cast<int>(columns_.size()) ? columns_[column] : nullptr;
 }
 
-bool TDataSetModel::IsCheck(const TField& f) const { return f.DataType() == ftString && f.Size() == 1; }
+bool TDataSetModel::IsCheck(const TField& f) const {
+    return f.DataType() == ftString && f.Size() == 1;
+}
 
 int TDataSetModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() || !ds_.Active() ? 0 : ds_.RecordCount();

@@ -198,7 +198,9 @@ bool TDbGrid::eventFilter(QObject* object, QEvent* event) {
     return QWidget::eventFilter(object, event);
 }
 
-TDbGrid::~TDbGrid() { view_->setModel(nullptr); }
+TDbGrid::~TDbGrid() {
+    view_->setModel(nullptr);
+}
 
 void TDbGrid::SetDataSet(TDataSet* dataSet) {
     link_.Reset();

@@ -201,7 +201,8 @@ void TfrmPedix::CriaComponentes() {
     itens->setContentsMargins(2, 2, 2, 2);
     auto* barraItens = new QHBoxLayout;
     itens->addLayout(barraItens, 0, 0, 1, 2);
-    BtnInserir = Botao(FichaItens, barraItens, "BtnInserir", "Inserir", "Inclui um item. Via teclado utilize seta p/ baixo");
+    BtnInserir =
+        Botao(FichaItens, barraItens, "BtnInserir", "Inserir", "Inclui um item. Via teclado utilize seta p/ baixo");
     bt_MarcarTodos = Botao(FichaItens, barraItens, "bt_MarcarTodos", "Marcar");
     bt_DesmarcarTodos = Botao(FichaItens, barraItens, "bt_DesmarcarTodos", "Desmarcar");
     bt_InverteSelecao = Botao(FichaItens, barraItens, "bt_InverteSelecao", "Inverter");
@@ -213,9 +214,10 @@ void TfrmPedix::CriaComponentes() {
     BtnSugPro = Botao(FichaItens, barraItens, "BtnSugPro", "Sugestão", "Sugestão de Produtos.Via Teclado use F9");
     BtnSelfColor = Botao(FichaItens, barraItens, "BtnSelfColor", "Self Color");
     BtnLuc = Botao(FichaItens, barraItens, "BtnLuc", "Lucro", "Exibe Lucratividade. Via teclado use Ctrl+F3");
-    btnObservacao = Botao(FichaItens, barraItens, "btnObservacao", "Obs.",
-                          "Exibe a observação do produto. Via Teclado use F11");
-    btPlano = Botao(FichaItens, barraItens, "btPlano", "Planos", "Exibe produtos e planos de pagamento. Via Teclado use F7");
+    btnObservacao =
+        Botao(FichaItens, barraItens, "btnObservacao", "Obs.", "Exibe a observação do produto. Via Teclado use F11");
+    btPlano =
+        Botao(FichaItens, barraItens, "btPlano", "Planos", "Exibe produtos e planos de pagamento. Via Teclado use F7");
     btAlteraEntrega = Botao(FichaItens, barraItens, "btAlteraEntrega", "Entrega");
     btAlteraEntrega->hide();
     bt_SrvAdicional = Botao(FichaItens, barraItens, "bt_SrvAdicional", "Serviços");
@@ -430,9 +432,12 @@ void TfrmPedix::CriaComponentes() {
     parcelas->addWidget(lb_Financeira, 0, 2);
     parcelas->addWidget(cb_Financeira, 0, 3);
     int coluna = 0;
-    for (auto [nome, titulo] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"ed_Entrada", "Entrada"}, {"ed_Vezes", "Vezes"}, {"ed_Saldo", "Saldo"},
-             {"ed_PriPar", "1ª parcela"}, {"ed_SegPar", "2ª parcela"}}) {
+    for (auto [nome, titulo] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"ed_Entrada", "Entrada"},
+                                                                    {"ed_Vezes", "Vezes"},
+                                                                    {"ed_Saldo", "Saldo"},
+                                                                    {"ed_PriPar", "1ª parcela"},
+                                                                    {"ed_SegPar", "2ª parcela"}}) {
         parcelas->addWidget(Rotulo(FichaParcelas, nullptr, titulo), 1, coluna);
         parcelas->addWidget(Cria<QLineEdit>(FichaParcelas, nome), 2, coluna++);
     }
@@ -467,7 +472,8 @@ void TfrmPedix::CriaComponentes() {
     DBPLACAT = Cria<QLineEdit>(guia, "DBPLACAT");
     DBCODVEI = Cria<TMappedComboBox>(guia, "DBCODVEI");
     DBCODFRE = Cria<TMappedComboBox>(guia, "DBCODFRE");
-    for (QWidget* w : std::initializer_list<QWidget*>{DBFILGUI, DBCODGUI, DBFILTRA, DBCODTRA, DBPLACAT, DBCODVEI, DBCODFRE})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{DBFILGUI, DBCODGUI, DBFILTRA, DBCODTRA, DBPLACAT, DBCODVEI, DBCODFRE})
         guias->addWidget(w);
     outros->addWidget(guia, 1, 0, 1, 2);
     cb_Filres = Cria<TMappedComboBox>(FichaOutros, "cb_Filres");
@@ -477,10 +483,13 @@ void TfrmPedix::CriaComponentes() {
     db_SUBTRI = Cria<TMappedComboBox>(FichaOutros, "db_SUBTRI");
     cb_PERENT = Cria<TMappedComboBox>(FichaOutros, "cb_PERENT");
     int linha = 2;
-    for (auto [w, titulo] : std::initializer_list<std::pair<QWidget*, const char*>>{
-             {cb_Filres, "Filial de reserva"}, {cbTecnico, "Técnico"}, {cb_IorTipent, "Entrega do item"},
-             {cbSitTar, "Situação da tarefa"}, {db_SUBTRI, "Substituição tributária"},
-             {cb_PERENT, "Período de entrega"}}) {
+    for (auto [w, titulo] :
+         std::initializer_list<std::pair<QWidget*, const char*>>{{cb_Filres, "Filial de reserva"},
+                                                                 {cbTecnico, "Técnico"},
+                                                                 {cb_IorTipent, "Entrega do item"},
+                                                                 {cbSitTar, "Situação da tarefa"},
+                                                                 {db_SUBTRI, "Substituição tributária"},
+                                                                 {cb_PERENT, "Período de entrega"}}) {
         outros->addWidget(Rotulo(FichaOutros, nullptr, titulo), linha, 0);
         outros->addWidget(w, linha++, 1);
     }
@@ -618,6 +627,11 @@ void TfrmPedix::FormCreate() {
     AbreQueryBSC();
     AbreQueryCSC();
     AbreQueryServicosAdicionais();
+    gd_Item->SetDataSet(&dm.qr_Item);
+    gd_Servicos->SetDataSet(&dm.qr_Servicos);
+    gd_Parcelas->SetDataSet(&dm.qr_Parcelas);
+    gd_Alteracoes->SetDataSet(&dm.qr_Log);
+    gd_SrvAdicionais->SetDataSet(&dm.qr_SrvAdicionais);
     HabilitaFarmacia(s.TIPFAR);
     // 4.
     dm.qr_Plano.Close();
@@ -657,9 +671,10 @@ void TfrmPedix::FormCreate() {
     lb_HorarioEntrega->setVisible(horario);
     dt_HORENT->setVisible(horario);
     // 7.
-    if (ConfigFilial("PAPHOTO")) {
+    if (Sessao().PAPHOTO) {
         RemoveColunaGrade(gd_Item, "CONCLU");
-        IncluiColunaGrade(gd_Item, "CONCLU", "CONCLU\t5\tServiço Concluído\tF", std::min(8, gd_Item->Selected().Count()));
+        IncluiColunaGrade(gd_Item, "CONCLU", "CONCLU\t5\tServiço Concluído\tF",
+                          std::min(8, gd_Item->Selected().Count()));
         RemoveColunaGrade(gd_Item, "QTDORI");
         IncluiColunaGrade(gd_Item, "QTDORI", "QTDORI\t10\tQtd. Original\tF", std::min(7, gd_Item->Selected().Count()));
     } else {
@@ -688,9 +703,12 @@ void TfrmPedix::FormCreate() {
     // 10. These defaults hold once the screen has been opened.
     {
         const TIniFile ini(ObtemArquivoIni());
-        for (auto [chave, padrao] : std::initializer_list<std::pair<const char*, bool>>{
-                 {"FilialReserva", true}, {"ControlaAprovacaoCliente", false}, {"Tabela", false},
-                 {"ConfManual", false}, {"TipoPagamento", false}})
+        for (auto [chave, padrao] :
+             std::initializer_list<std::pair<const char*, bool>>{{"FilialReserva", true},
+                                                                 {"ControlaAprovacaoCliente", false},
+                                                                 {"Tabela", false},
+                                                                 {"ConfManual", false},
+                                                                 {"TipoPagamento", false}})
             DefineConfig("Config", chave, ini.ReadBool("Config", chave, padrao));
     }
     // 11.
@@ -731,14 +749,6 @@ void TfrmPedix::DefineTituloColuna(const std::string& pCampo, const std::string&
         f->SetDisplayLabel(pTitulo);
 }
 
-bool TfrmPedix::EmitePreVenda() {
-    Pendente("EmitePreVenda");
-}
-
-bool TfrmPedix::ConfigFilial(const char* pCampo) {
-    return Campo(Dm().qr_CFG, pCampo) == "T";
-}
-
 void TfrmPedix::showEvent(QShowEvent* pEvento) {
     QWidget::showEvent(pEvento);
     if (!mostrado_) {
@@ -760,7 +770,7 @@ void TfrmPedix::FormShow() {
     // 2.
     dm.qr_Item.DisableControls();
     if (TField* f = dm.qr_Item.FindField("NUMFOR"))
-        f->SetDisplayLabel(ConfigFilial("VLDESTEXT") ? "Lote" : "Num. Externo");
+        f->SetDisplayLabel(Sessao().VLDESTEXT ? "Lote" : "Num. Externo");
     dm.qr_Item.EnableControls();
     // 3.
     if (!dm.qr_CFG.Active())
@@ -781,7 +791,7 @@ void TfrmPedix::FormShow() {
     sp_Servicos->setVisible(UsaServicos);
     pn_Servicos->setVisible(UsaServicos);
     gbServicos->setVisible(UsaServicos);
-    gb_Adiantamento->setVisible(ConfigFilial("PAPHOTO"));
+    gb_Adiantamento->setVisible(Sessao().PAPHOTO);
     // 6.
     dm.qr_TabPre.Close();
     dm.qr_TabPre.ParamByName("CODFIL").SetAsString(s.FilialAtual);
@@ -842,9 +852,8 @@ bool TfrmPedix::FormCloseQuery() {
     // 3.
     if (ItemPendente() && btnOk->isEnabled()) {
         EscreveLogPedido("FormCloseQuey", "Perguntando ao usuário");
-        const int resposta =
-            ExibeMensagem("Foram alterados dados do pedido. Deseja gravar as alterações antes de sair da tela?",
-                          "Aviso", 4);
+        const int resposta = ExibeMensagem(
+            "Foram alterados dados do pedido. Deseja gravar as alterações antes de sair da tela?", "Aviso", 4);
         Fichario->setCurrentWidget(FichaItens);
         if (resposta == idYes) {
             EscreveLogPedido("FormCloseQuey", "Usuário solicitou Fechamento.");
@@ -894,7 +903,7 @@ void TfrmPedix::FormClose() {
         DefineProdutoAtual("");
         DefineParceiroAtual("", "");
         for (TDataSet* d : std::initializer_list<TDataSet*>{&dm.qr_Estoque, &dm.qr_amb, &dm.qr_CFG, &dm.qr_Servicos,
-                                                             &dm.qr_TabPre, &dm.qr_fil})
+                                                            &dm.qr_TabPre, &dm.qr_fil})
             d->Close();
     }
     // 3.
@@ -926,12 +935,12 @@ void TfrmPedix::HabilitaDados(bool pEditando, bool pSomenteLeitura) {
     cbTipOrc->setEnabled(ocioso && cbTipOrc->count() > 1);
     btnOk->setEnabled(pEditando && HabilitaOpcoesMenuSalvar(false));
     for (QWidget* w : std::initializer_list<QWidget*>{BtnDesfaz, BtnRef, BtnInserir, BtnCancela, BtnSugPro, pgEndereco,
-                                                       ts_Alteracoes, edReferencia})
+                                                      ts_Alteracoes, edReferencia})
         w->setEnabled(pEditando);
     btnCopia->setEnabled(pEditando && s.Permitido(214) && !PedidoBonus);
     const int destrava = pEditando && !pSomenteLeitura ? 1 : 0;
     for (QWidget* w : std::initializer_list<QWidget*>{FichaItens, FichaDados, FichaOutros, grbCliente, FichaParcelas,
-                                                       ts_SrvAdicionais})
+                                                      ts_SrvAdicionais})
         TravaControles(w, destrava);
     if (!dm.qr_CFG.Active()) {
         EscreveLogPedido("HabilitaDados", "2");

@@ -296,14 +296,14 @@ public:
     bool PerguntouPlano = false, PerguntouEntrega = false;
 
     // Components.
-    TMappedComboBox *EditFilial, *cbTipOrc, *cb_Transpor, *cb_Financeira, *DBFILGUI, *cb_FilCli, *cb_Filres,
-        *DBFILTRA, *cbTecnico, *cb_IorTipent, *cbSitTar, *DBCODVEI, *DBCODFRE, *db_SUBTRI, *cb_PERENT;
+    TMappedComboBox *EditFilial, *cbTipOrc, *cb_Transpor, *cb_Financeira, *DBFILGUI, *cb_FilCli, *cb_Filres, *DBFILTRA,
+        *cbTecnico, *cb_IorTipent, *cbSitTar, *DBCODVEI, *DBCODFRE, *db_SUBTRI, *cb_PERENT;
     QComboBox *cb_TabPre, *cb_Plano, *CB_SERIE;
     TLookupComboBox *cb_PesDescricao, *lc_Estoque;
     QLineEdit *EditCodigo, *edNumBlo, *edReferencia, *ed_Codigo, *cb_CodCli, *ed_Placas, *ed_KmAtu, *ed_Frete,
         *ed_Adiantamento, *ed_Entrada, *ed_Vezes, *ed_Saldo, *ed_PriPar, *ed_SegPar, *ed_Desconto, *ed_Acrescimo,
-        *ed_Desconto2, *ed_Acrescimo2, *DBDOCNFP, *DBPED_EM, *dbQTDITE, *dbAPLICA, *dbREPETE, *dbPeriod2,
-        *DBTOTQTDITE, *DBCODGUI, *DBCODTRA, *DBPLACAT;
+        *ed_Desconto2, *ed_Acrescimo2, *DBDOCNFP, *DBPED_EM, *dbQTDITE, *dbAPLICA, *dbREPETE, *dbPeriod2, *DBTOTQTDITE,
+        *DBCODGUI, *DBCODTRA, *DBPLACAT;
     QLabel *FlagPed, *lbComanda, *lbTotal, *lb_Produto, *IMGPRO, *lb_spc, *lbNFP, *lb_Transpor, *lb_Financeira,
         *lb_HorarioEntrega, *Label120, *DBText2, *Label121, *DBText3, *qtdItems, *lbTotalItens;
     QToolButton *btnBusca, *BtnNovo, *BtnDesfaz, *btnCopia, *btnBuscaHistoricoVendaSimplificado, *btnOk, *BtnInserir,
@@ -341,10 +341,6 @@ protected:
 private:
     void CriaComponentes();
     void DefineTituloColuna(const std::string& pCampo, const std::string& pTitulo);
-    // A branch setting of the configuration row is 'T'.
-    bool ConfigFilial(const char* pCampo);
-    // The branch issues pre-sales (state profile EMITIRPREVENDA).
-    bool EmitePreVenda();
     void CriaSalvar();
     bool ItensVazio();
     bool ItensAberto();

@@ -24,9 +24,10 @@ void TfrmPedix::HabilitaCor(bool pOcioso) {
     for (QWidget* w : std::initializer_list<QWidget*>{EditFilial, EditCodigo, edNumBlo})
         SetControlColor(w, chave);
     for (QWidget* w : std::initializer_list<QWidget*>{
-             dbQTDITE, dbAPLICA, dbREPETE, dbPeriod2, ed_Entrega, dt_HORENT, cb_Transpor, edReferencia, cb_Plano,
-             cb_Financeira, ed_PriPar, ed_Adiantamento, ed_Entrada, ed_Vezes, ed_Saldo, meObs, ed_Frete, ed_Desconto,
-             ed_Acrescimo, ed_Desconto2, ed_Acrescimo2, cb_FilCli, cb_CodCli})
+             dbQTDITE,     dbAPLICA,     dbREPETE,      dbPeriod2,     ed_Entrega, dt_HORENT,
+             cb_Transpor,  edReferencia, cb_Plano,      cb_Financeira, ed_PriPar,  ed_Adiantamento,
+             ed_Entrada,   ed_Vezes,     ed_Saldo,      meObs,         ed_Frete,   ed_Desconto,
+             ed_Acrescimo, ed_Desconto2, ed_Acrescimo2, cb_FilCli,     cb_CodCli})
         SetControlColor(w, dados);
     if (!pOcioso)
         SetControlColor(ed_SegPar, clWindow);
@@ -84,9 +85,9 @@ bool TfrmPedix::HabilitaOpcoesMenuSalvar(bool) {
                              "MenuItemSomenteImprimirDAVOS", "MenuItemSomenteImprimirDAVOSNaoFiscal"})
         visivel(nome, os);
     visivel("MenuItemSalvaPreVenda", preVenda);
-    visivel("MenuItemSalvaPreVendaImprime", preVenda && EmitePreVenda());
+    visivel("MenuItemSalvaPreVendaImprime", preVenda && s.EmitePreVenda);
     if (preVenda)
-        visivel("MenuItemSalvarArquivo", EmitePreVenda());
+        visivel("MenuItemSalvarArquivo", s.EmitePreVenda);
     EscreveLogPedido("HabilitaOpcoesMenuSalvar", "2");
     return dav || os || preVenda;
 }

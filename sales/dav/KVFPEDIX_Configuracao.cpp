@@ -38,8 +38,20 @@ constexpr TColunaProduto kColunasProduto[] = {
 };
 
 // What an item field's visibility depends on besides its key of section "Colunas".
-enum class TCond { Nenhuma, PesquisaDescricao, SemPesquisaDescricao, PesquisaPalavra, Farmacia, OS, Foto, Nunca,
-                   Entrega, Plano1, Plano2, Frete };
+enum class TCond {
+    Nenhuma,
+    PesquisaDescricao,
+    SemPesquisaDescricao,
+    PesquisaPalavra,
+    Farmacia,
+    OS,
+    Foto,
+    Nunca,
+    Entrega,
+    Plano1,
+    Plano2,
+    Frete
+};
 struct TVisibilidade {
     const char* Campo;
     const char* Chave; // empty: no key
@@ -271,7 +283,7 @@ void TfrmPedix::HabilitaColunas() {
             condicao = os;
             break;
         case TCond::Foto:
-            condicao = ConfigFilial("PAPHOTO");
+            condicao = Sessao().PAPHOTO;
             break;
         case TCond::Nunca:
             condicao = false;

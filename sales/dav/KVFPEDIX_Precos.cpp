@@ -41,8 +41,8 @@ void TfrmPedix::CarregaComboTipped() {
     EscreveLogPedido("CarregaComboTipped", "1");
     const std::string& disponiveis = Sessao().OperacoesDisponiveis;
     TStringList itens;
-    for (auto [letra, texto] : std::initializer_list<std::pair<char, const char*>>{
-             {'O', "DAV"}, {'S', "DAV-OS"}, {'P', "Pré-Venda"}})
+    for (auto [letra, texto] :
+         std::initializer_list<std::pair<char, const char*>>{{'O', "DAV"}, {'S', "DAV-OS"}, {'P', "Pré-Venda"}})
         if (disponiveis.find(letra) != std::string::npos)
             itens.Add(std::string(texto) + "\t" + letra);
     const std::string antes = cbTipOrc->Value();

@@ -68,8 +68,7 @@ void TfrmPedix::UpdateFooterItem() {
     std::string posicao = ConfigTexto("Config", "PosicaoPainel");
     if (posicao.empty() || posicao == "N") {
         TDataSet& cabecalho = dmPedix().qr_Pedido;
-        const double total =
-            cabecalho.Active() && !cabecalho.IsEmpty() ? cabecalho.FieldByName("VLRTOT").AsFloat() : 0;
+        const double total = cabecalho.Active() && !cabecalho.IsEmpty() ? cabecalho.FieldByName("VLRTOT").AsFloat() : 0;
         gd_Item->SetFooterValue(vlrcus, Numero(total));
         gd_Item->SetFooterValue(vlrpgt, "");
     } else {

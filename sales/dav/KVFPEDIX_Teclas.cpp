@@ -206,7 +206,7 @@ bool TfrmPedix::PodeF5() {
     return F5Consome() && Fichario->currentWidget() == FichaDados && cb_CodCli->isEnabled();
 }
 bool TfrmPedix::F5Consome() {
-    return !ConfigFilial("VLDCLIEXT");
+    return !Sessao().VLDCLIEXT;
 }
 bool TfrmPedix::PodeLista() {
     return btnInserirItemListaPresente->isEnabled();
@@ -247,7 +247,8 @@ void TfrmPedix::SuspendeSetas() {
 
 void TfrmPedix::FechaJanela() {
     // After the key event: the close may free the window.
-    QMetaObject::invokeMethod(this, [this] { window()->close(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { window()->close(); }, Qt::QueuedConnection);
 }
 
 void TfrmPedix::DropDownSalvar() {

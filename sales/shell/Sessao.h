@@ -62,6 +62,24 @@ struct TSessao {
     bool FilialPreVenda = false;
     bool TIPSOFT = false;
     bool TIPFAR = false;
+    bool VLDCLIEXT = false;
+    bool VLDESTEXT = false;
+    bool VALIDA_ESTOQUE_PEDIX = true;
+    bool MULT_VENDEDORES = false;
+    bool PAPHOTO = false;
+    int TAMCODLOTE = 0;
+    int SEMESTLOTE = 0;
+    std::string UFFilial;
+    bool ExigePaf = false;
+    bool EmitePreVenda = false;
+
+    // Domain lists by table ("TD_GRA"): the texts and, at the same positions, their codes CODTAB.
+    struct TListaDominio {
+        std::vector<std::string> Textos, Codigos;
+    };
+    std::map<std::string, TListaDominio> ListasDominio;
+    // "CODSER - DESSER" of the document series.
+    std::vector<std::string> ListaSeries;
 
     // True when permission n (1 to 1000) is granted.
     bool Permitido(int n) const { return n >= 1 && n <= QuantidadePermissoes && Permissoes[n - 1]; }
