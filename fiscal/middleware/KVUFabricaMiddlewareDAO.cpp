@@ -38,6 +38,18 @@ std::unique_ptr<TCSRTDAO> TFabricaMiddlewareDAO::GetCSRTDAO(TTransacaoBancoDAO* 
     return std::make_unique<TCSRTDAO>(pTransacao);
 }
 
+std::unique_ptr<TFiscoReducaoZDAO> TFabricaMiddlewareDAO::GetFiscoReducaoZDAO(TTransacaoBancoDAO* pTransacao) {
+    auto dao = std::make_unique<TFiscoReducaoZDAO>(pTransacao);
+    dao->SetUtilDAO(GetUtilDAO(pTransacao));
+    return dao;
+}
+
+std::unique_ptr<TFiscoEstoqueDAO> TFabricaMiddlewareDAO::GetFiscoEstoqueDAO(TTransacaoBancoDAO* pTransacao) {
+    auto dao = std::make_unique<TFiscoEstoqueDAO>(pTransacao);
+    dao->SetUtilDAO(GetUtilDAO(pTransacao));
+    return dao;
+}
+
 std::unique_ptr<TCfgMiddlewareLoadDAO>
 TFabricaMiddlewareDAO::GetConfiguracoesMiddlewareDAO(TTransacaoBancoDAO* pTransacao) {
     return std::make_unique<TCfgMiddlewareLoadDAO>(pTransacao);

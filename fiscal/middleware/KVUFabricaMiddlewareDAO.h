@@ -7,6 +7,8 @@
 #include "fiscal/middleware/KVUConexaoMiddlewareBancoDAO.h"
 #include "fiscal/middleware/KVUControlesDAO.h"
 #include "fiscal/middleware/KVUEtiquetaLoadXMLDAO.h"
+#include "fiscal/middleware/KVUFiscoEstoqueDAO.h"
+#include "fiscal/middleware/KVUFiscoReducaoZDAO.h"
 #include "fiscal/middleware/KVUGuardaDAO.h"
 #include "fiscal/middleware/KVUMiddlewareDAO.h"
 #include "fiscal/middleware/KVUNumeroLoteDAO.h"
@@ -32,6 +34,9 @@ public:
     static std::unique_ptr<TControlesDAO> GetControlesDAO(TTransacaoBancoDAO* pTransacao);
     static std::unique_ptr<TNumeroLoteDAO> GetNumeroLoteDAO(TTransacaoBancoDAO* pTransacao);
     static std::unique_ptr<TCSRTDAO> GetCSRTDAO(TTransacaoBancoDAO* pTransacao);
+    // Each with a utility DAO of its own on the same transaction.
+    static std::unique_ptr<TFiscoReducaoZDAO> GetFiscoReducaoZDAO(TTransacaoBancoDAO* pTransacao);
+    static std::unique_ptr<TFiscoEstoqueDAO> GetFiscoEstoqueDAO(TTransacaoBancoDAO* pTransacao);
     // Loaded while made; the caller takes the configurations with LiberaLista.
     static std::unique_ptr<TCfgMiddlewareLoadDAO> GetConfiguracoesMiddlewareDAO(TTransacaoBancoDAO* pTransacao);
     static std::unique_ptr<TCfgMiddlewareSaveDAO> GetConfiguracoesMiddlewareSaveDAO(TTransacaoBancoDAO* pTransacao);
