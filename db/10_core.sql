@@ -94,6 +94,7 @@ CREATE TABLE td_fil (
     serdev   VARCHAR(5),
     serimp   VARCHAR(5),
     sernfreci VARCHAR(5),
+    fiscora  CHAR(1) DEFAULT 'F',       -- 'T': the branch follows the fiscal rules of the checkout
     CONSTRAINT pk_dfil PRIMARY KEY (codfil)
 );
 
@@ -145,7 +146,17 @@ CREATE TABLE kv_cfg (
     codnat_reimp_cf INTEGER,
     natimp   VARCHAR(10),               -- imports
     natnfreci VARCHAR(10),              -- notes over receipts
-    transfer_codcfo INTEGER             -- entry nature of incoming transfers (TD_CFO)
+    transfer_codcfo INTEGER,            -- entry nature of incoming transfers (TD_CFO)
+    vldcliext CHAR(1),
+    usadoc   CHAR(1),
+    tippos   CHAR(1),
+    tipfar   CHAR(1) DEFAULT 'F',       -- 'T': pharmacy branch
+    valida_estoque_pedix CHAR(1) DEFAULT 'T',
+    mult_vendedores CHAR(1) DEFAULT 'F',
+    tipsoft  CHAR(1) DEFAULT 'F',       -- 'T': DAV-OS allowed
+    paphoto  CHAR(1) DEFAULT 'F',
+    tamcodlote INTEGER DEFAULT 0,       -- size of the lot codes typed in the item entry
+    semestlote INTEGER DEFAULT 0
 );
 
 -- Customers (the columns the password rules and the settings read; the partner area adds the rest).

@@ -1,6 +1,7 @@
 -- Demo rows of the sales program's login: the direct-connection feature, the identification and company
 -- values the login reads, a branch of the state with the fiscal-printer rule, the password expiry policy,
--- an expired user, a user tied to one branch and one without a database login.
+-- an expired user, a user tied to one branch and one without a database login, and the users' tables in
+-- the layout dictionary.
 --
 -- Made by carrega_demo_sessao(), which the demo database runs after carrega_demo_vendalo() and the
 -- database tests run in their own database. Demo logins (development values only):
@@ -9,6 +10,25 @@
 --   SEMBANCO (code 0000000007), password Nada4817: no database login (only the program's password)
 
 SET search_path = public, dialeto, oracle, pg_catalog;
+
+-- The one domain table of the look-up lists loaded after login that no other area makes.
+CREATE TABLE td_com (
+    codtab   INTEGER NOT NULL,
+    descom   VARCHAR(60),
+    comati   CHAR(1) DEFAULT 'T',
+    CONSTRAINT pk_dcom PRIMARY KEY (codtab)
+);
+
+-- An application error raised the way the back office's functions raise theirs: "ORA-20001: " and the
+-- text, then the call-stack line.
+CREATE FUNCTION erro_aplicacao(ptexto VARCHAR)
+RETURNS void
+LANGUAGE plpgsql
+AS $$
+BEGIN
+    RAISE EXCEPTION 'ORA-20001: %ORA-06512: em "KORVEL.ERRO_APLICACAO", linha 4', ptexto;
+END
+$$;
 
 CREATE FUNCTION carrega_demo_sessao()
 RETURNS void
@@ -32,6 +52,16 @@ BEGIN
             TIMESTAMP '2099-12-31 00:00:00', repeat('S', 1000), 2, 'F', 2, '002'),
            ('001', '000007', 'SEMBANCO', '0000000007', 'Sem Login no Banco', upper(md5('Nada4817')),
             TIMESTAMP '2099-12-31 00:00:00', repeat('S', 1000), 2, 'F', 2, NULL)
+        ON CONFLICT DO NOTHING;
+    -- the users and their settings in the layout dictionary
+    INSERT INTO kv_arq (codtab, path, nomtab)
+    VALUES ('USU', 'KV_USU', 'Usuários'), ('INI', 'KV_INI', 'Configurações dos Usuários')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_lay (codtab, nomcpo, nomusu, expres, sequen)
+    VALUES ('USU', 'FILUSU', 'Filial do Usuário', 'FILUSU', 1),
+           ('USU', 'CODUSU', 'Código do Usuário', 'CODUSU', 2),
+           ('USU', 'APEUSU', 'Apelido', 'APEUSU', 3),
+           ('INI', 'MODULO', 'Módulo', 'MODULO', 1)
         ON CONFLICT DO NOTHING;
 END
 $$;

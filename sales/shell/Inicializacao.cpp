@@ -8,6 +8,7 @@
 #include "sales/shell/FormulariosRelatorio.h"
 #include "sales/shell/InstanciaUnica.h"
 #include "sales/shell/KVFESPER.h"
+#include "sales/shell/KVFMSGER.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/ParametrosPrograma.h"
 #include "sales/shell/RegistroFormularios.h"
@@ -91,6 +92,7 @@ int ExecutaVendalo(QApplication& pAplicacao) {
     RegistraModulosBase();
     RegistraFormulariosLogin();
     RegistraFormulariosRelatorio();
+    RegistraJanela<TfrmMsgDBError>("TfrmMsgDBError");
     auto menu = std::make_unique<TfrmMenu>();
     LigaComandosLogin(*menu);
     CriaFormulariosInicio(impressora, [&menu](const std::string& pClasse) { menu->CriaFormulario(pClasse); });

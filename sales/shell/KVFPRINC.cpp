@@ -128,6 +128,7 @@ TfrmMenu::TfrmMenu() {
     setCentralWidget(centro);
 
     CriaAcoes();
+    LigaComandosTelas();
     CriaMenus();
     CriaBarras();
     CriaLayoutNovo();
@@ -506,9 +507,13 @@ void TfrmMenu::ClicaPreferencia(QAction* pItem) {
 
 void TfrmMenu::changeEvent(QEvent* pEvento) {
     QMainWindow::changeEvent(pEvento);
-    if (pEvento->type() == QEvent::ActivationChange && isActiveWindow() && !ativado_) {
+    if (pEvento->type() != QEvent::ActivationChange || !isActiveWindow())
+        return;
+    if (!ativado_) {
         ativado_ = true;
         QTimer::singleShot(0, this, [this] { RunGuarded([this] { PrimeiraAtivacao(); }); });
+    } else if (Sessao().Conectado) {
+        RunGuarded([this] { AtualizaEmitePreVenda(false); });
     }
 }
 
@@ -528,6 +533,8 @@ void TfrmMenu::PrimeiraAtivacao() {
     if (DBGeral.Connected())
         CarregaConfiguracoesFilial();
     MontaArvoreMenu(*TreeMenu);
+    if (Sessao().Conectado)
+        AtualizaEmitePreVenda();
 }
 
 bool TfrmMenu::IniciaSessao() {
@@ -561,8 +568,7 @@ bool TfrmMenu::IniciaSessao() {
         ReabreTelas();
         ExecutaComando("OrganizarIcones1");
         AplicaPermissoes();
-        CriaTabelaDados();
-        tabelaCriada = true;
+        tabelaCriada = CriaTabelaDados();
     }
     if (!s.Conectado) {
         close();
@@ -601,6 +607,8 @@ void TfrmMenu::TrocadeUsuarioClick() {
     DBGeral.Close();
     s.LoginPendente = true;
     IniciaSessao();
+    if (s.Conectado)
+        AtualizaEmitePreVenda();
     if (DBGeral.Connected())
         CarregaConfiguracoesFilial();
     MontaArvoreMenu(*TreeMenu);
@@ -649,6 +657,7 @@ void TfrmMenu::FechaSessao() {
         GravaIniMenu();
         GravaIniGeral();
     }
+    TmpDados.reset();
     for (const std::string& arquivo : s.ArquivosTemporarios)
         if (std::filesystem::exists(arquivo))
             std::filesystem::remove(arquivo);
@@ -1113,12 +1122,12 @@ void TfrmMenu::GravaIniGeral() {
         ini.EraseSection(s.UsuarioApelido);
         int n = 0;
         for (QMdiSubWindow* w : Area->subWindowList(QMdiArea::CreationOrder)) {
-            ++n;
             const QWidget* tela = w->widget();
             ini.WriteString(s.UsuarioApelido, "tela" + std::to_string(n),
                             tela ? tela->objectName().toStdString() : std::string());
             ini.WriteInteger(s.UsuarioApelido, "status" + std::to_string(n),
                              w->isMinimized() ? 1 : w->isMaximized() ? 2 : 0);
+            ++n;
         }
         if (n == 0) {
             ini.WriteString(s.UsuarioApelido, "tela0", "");
@@ -1151,20 +1160,6 @@ void TfrmMenu::GravaIniGeral() {
     }
     if (!conectado)
         DBGeral.Close();
-}
-
-void TfrmMenu::CriaTabelaDados() {
-    AindaSemEfeito("TfrmMenu.CriaTabelaDados");
-}
-
-void TfrmMenu::ReabreTelas() {
-    AindaSemEfeito("TfrmMenu.AbreTelaEstado");
-}
-
-void TfrmMenu::CarregaConfiguracoesFilial() {
-    if (Sessao().FilialAtual.empty())
-        return;
-    AindaSemEfeito("CarregaConfiguracoesFilial");
 }
 
 void TfrmMenu::PreparaBI() {

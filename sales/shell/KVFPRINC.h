@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/data/TDataSet.h"
 #include "platform/db/TDbConnection.h"
+#include "platform/db/TDbQuery.h"
 
 #include <QMainWindow>
 #include <QMdiArea>
@@ -9,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,6 +65,9 @@ public:
     ~TfrmMenu() override;
 
     TDbConnection DBGeral;
+    TDbQuery QryTabela{&DBGeral};
+    // The session table of the login: FILCODPLA, FILCODVEN, DESEND, FILCODPGT; null before it is made.
+    std::unique_ptr<TDataSet> TmpDados;
     TAreaMdi* Area;
     QPixmap ImagemFundo;
 
@@ -117,6 +123,11 @@ public:
     // Creates a form of the registry and binds its grids to the saved layouts with their editor buttons.
     void CriaFormulario(const std::string& pClasse);
     void MostraModal(const std::string& pClasse);
+    // Opens a screen by name (created on first use as an MDI child), or brings it to the front.
+    void AbreTela(const std::string& pNome);
+    // AbreTela, then the window state: 0 normal, 1 minimised, 2 maximised; any other leaves it.
+    void AbreTelaEstado(const std::string& pNome, int pEstado);
+    void acParceiroExecute();
 
     // Settings of the program INI kept by this window.
     // At program load and end: the GERAL values, the logo file name among them.
@@ -135,10 +146,21 @@ public:
     void GravaIniPedix();
     // Filled with the dispatcher, the branch settings and the BI binder.
     void GravaIniGeral();
-    void CriaTabelaDados();
+    bool CriaTabelaDados();
     void ReabreTelas();
     void CarregaConfiguracoesFilial();
     void PreparaBI();
+    // The domain lists of the session through the query (the window's QryTabela at login).
+    void CarregaListasDominio(TDbQuery& pQuery);
+    // One list: the template with CAMPO replaced by the text column; codes from CODTAB when asked.
+    static void CarregaListaDominio(TDbQuery& pQuery, const std::string& pModelo, const std::string& pCampo,
+                                    std::vector<std::string>& pTextos, std::vector<std::string>* pCodigos);
+    // Answers of the state profile for UFFilial; an error is shown and gives the call's default.
+    bool PerfilEmitePreVenda(bool pRepeteErro = true);
+    bool PerfilEmiteDavNaoFiscal();
+    bool PerfilExigePaf();
+    // Without pRepeteErro an error already shown since the branch was loaded is not shown again.
+    void AtualizaEmitePreVenda(bool pRepeteErro = true);
 
     // The closing sequence after the question: settings saved, temporary files deleted, session released.
     void FechaSessao();
@@ -162,8 +184,18 @@ private:
     void ClicaPreferencia(QAction* pItem);
 
     void CriaItensColunas();
+    bool PerguntaPerfil(const char* pFuncionalidade, bool pPadrao, bool pRepeteErro);
+    void LigaComandosTelas();
+    void ComandoTela(const std::string& pNome);
+    void AbreFlutuante(const std::string& pNome, const std::string& pClasse);
+    void AbreSeparacao(bool pConferencia);
+    void AbrePedix();
+    void AbreMovimentacaoDav();
+    void BloqueiaAcesso();
 
     std::map<std::string, std::function<void()>> comandos_;
+    std::set<std::string> errosPerfil_;
+    bool bloqueado_ = false;
     std::map<std::string, QMenu*> submenusColunas_;
     std::map<QToolBar*, QAction*> itemBarra_;
     std::string nomeArvore_;

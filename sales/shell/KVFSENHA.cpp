@@ -714,6 +714,7 @@ bool TfrmSenha::AbreTabelasControle() {
         TDbQuery idf(&bde);
         idf.SQL().Add("SELECT * FROM KV_IDF");
         idf.Open();
+        Menu().CarregaListasDominio(Menu().QryTabela);
         s.FilialAtual = idf.FieldByName("CODLOJ").AsString();
         s.ValidadeOrcamento = cfg.IsEmpty() ? 0 : cfg.FieldByName("VLDORC").AsInteger();
         const std::string empresa = cfg.IsEmpty() ? std::string() : cfg.FieldByName("NOMEMP").AsString();

@@ -99,6 +99,16 @@ TModuloAplicacao* LocalizaFormulario(const std::string& pNome) {
     return nullptr;
 }
 
+void LiberaFormulario(TModuloAplicacao* pModulo) {
+    auto& instancias = Registro().Instancias;
+    for (auto it = instancias.begin(); it != instancias.end(); ++it)
+        if (it->Modulo.get() == pModulo) {
+            std::unique_ptr<TModuloAplicacao> liberado = std::move(it->Modulo);
+            instancias.erase(it);
+            return;
+        }
+}
+
 std::vector<TModuloAplicacao*> FormulariosCriados() {
     std::vector<TModuloAplicacao*> lista;
     for (TInstancia& i : Registro().Instancias)

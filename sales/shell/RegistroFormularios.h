@@ -57,6 +57,8 @@ TModuloAplicacao& CriaFormulario(const std::string& pClasse);
 void AdotaFormulario(const std::string& pClasse, std::unique_ptr<TModuloAplicacao> pModulo);
 // The instance whose component name equals pNome ignoring case; null when none.
 TModuloAplicacao* LocalizaFormulario(const std::string& pNome);
+// Frees one instance (a screen that closed); the next CriaFormulario of its class makes a new one.
+void LiberaFormulario(TModuloAplicacao* pModulo);
 // Every instance in creation order.
 std::vector<TModuloAplicacao*> FormulariosCriados();
 // Frees every instance, the last created first.

@@ -1,5 +1,7 @@
+#include "sales/customers/KVFBLOQUEIO.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX.h"
+#include "sales/dialogs/KVFckaut.h"
 #include "sales/shell/Inicializacao.h"
 #include "sales/shell/ParametrosPrograma.h"
 
@@ -11,5 +13,7 @@ int main(int argc, char* argv[]) {
     QApplication aplicacao(argc, argv);
     RegistraModulosDav();
     RegistraTelaPedix();
+    RegistraServicosClientes();
+    RegistraServicosDialogos();
     return ExecutaVendalo(aplicacao);
 }

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDialog>
+
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TDbConnection;
+
+// The lock of the program: "Impede acesso" asks who locks it, "Libera acesso" keeps it blocked until that
+// user or a supervisor types a name and password the user register accepts.
+class TfrmBloqueio : public QDialog {
+public:
+    // The users are looked up on pConexao, or on the main window's DBGeral when null.
+    explicit TfrmBloqueio(TDbConnection* pConexao = nullptr, QWidget* pParent = nullptr);
+
+    QLineEdit* edNome;
+    QLineEdit* edSenha;
+    QLabel* laLibera;
+    QPushButton* btCancelar;
+    QPushButton* btOk;
+
+    // True when name and password were accepted; both come back trimmed and upper-cased.
+    bool ImpedeAcesso(std::string& pUsuario, std::string& pSenha);
+    // Shown until released; the password of the lock is not needed: every release is checked in the register.
+    int LiberaAcesso(const std::string& pUsuario, const std::string& pSenha);
+
+    void edNomeExit();
+    void btOkClick();
+
+protected:
+    void reject() override;
+    void closeEvent(QCloseEvent* pEvento) override;
+
+private:
+    TDbConnection& Conexao();
+    bool Preenchido();
+    void ConfereBloqueio();
+    void ConfereLiberacao();
+    bool Supervisor(const std::string& pNome);
+
+    TDbConnection* conexao_;
+    bool liberando_ = false;
+    std::string bloqueador_;
+};
+
+bool ImpedeAcesso(std::string& pUsuario, std::string& pSenha);
+int LiberaAcesso(const std::string& pUsuario, const std::string& pSenha);
+
+// The shell's lock services.
+void RegistraServicosClientes();

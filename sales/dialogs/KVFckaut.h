@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDialog>
+
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TDbConnection;
+
+// "Autorização": a user or a supervisor identifies himself by name (nickname or external code) and system
+// password before an action that needs a permission the logged user may lack.
+class TfrmAutoriza : public QDialog {
+public:
+    // The users are looked up on pConexao, or on the main window's DBGeral when null.
+    explicit TfrmAutoriza(TDbConnection* pConexao = nullptr, QWidget* pParent = nullptr);
+
+    QLabel* Label1;
+    QLineEdit* edNome;
+    QLineEdit* edSenha;
+    QPushButton* btnOk;
+    QPushButton* btnSai;
+
+    // 0 identified (the user's branch, code and permission string filled), 2 cancelled.
+    int IdentificaUsuario(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes, bool pSupervisor);
+
+    void FormShow();
+    void edNomeExit();
+    void btnOKClick();
+    void btnSaiClick();
+
+    // The name of the last accepted identification, proposed at the next showing.
+    static std::string& NomeLembrado();
+
+protected:
+    void showEvent(QShowEvent* pEvento) override;
+
+private:
+    TDbConnection& Conexao();
+
+    TDbConnection* conexao_;
+    std::string filial_, codigo_, permissoes_;
+};
+
+// The class in the form registry and the shell's identification service.
+void RegistraServicosDialogos();

@@ -1,0 +1,38 @@
+#include "sales/shell/ServicosTelas.h"
+
+#include "platform/rtl/Exception.h"
+
+namespace {
+
+[[noreturn]] void Ausente(const char* pServico) {
+    throw Exception(std::string("Operação ainda não disponível: ") + pServico);
+}
+
+} // namespace
+
+TServicosTelas& ServicosTelas() {
+    static TServicosTelas servicos;
+    return servicos;
+}
+
+namespace servicos {
+
+bool ImpedeAcesso(std::string& pUsuario, std::string& pSenha) {
+    if (!ServicosTelas().ImpedeAcesso)
+        Ausente("ImpedeAcesso");
+    return ServicosTelas().ImpedeAcesso(pUsuario, pSenha);
+}
+
+void LiberaAcesso(const std::string& pUsuario, const std::string& pSenha) {
+    if (!ServicosTelas().LiberaAcesso)
+        Ausente("LiberaAcesso");
+    ServicosTelas().LiberaAcesso(pUsuario, pSenha);
+}
+
+int IdentificaUsuario(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes, bool pSupervisor) {
+    if (!ServicosTelas().IdentificaUsuario)
+        Ausente("TfrmAutoriza.IdentificaUsuario");
+    return ServicosTelas().IdentificaUsuario(pFilial, pCodigo, pPermissoes, pSupervisor);
+}
+
+} // namespace servicos
