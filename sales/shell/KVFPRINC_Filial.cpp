@@ -89,7 +89,8 @@ bool TfrmMenu::PerguntaPerfil(const char* pFuncionalidade, bool pPadrao, bool pR
     } catch (const std::exception& e) {
         const std::string texto = std::string("Erro ao consultar perfil do estado: \r") + e.what();
         // the box itself activates the window again: one showing per branch load is enough there
-        if (pRepeteErro || errosPerfil_.insert(std::string(pFuncionalidade) + "\n" + texto).second)
+        const bool novo = errosPerfil_.insert(std::string(pFuncionalidade) + "\n" + texto).second;
+        if (pRepeteErro || novo)
             ExibeMensagem(texto, "Erro", 0);
         return pPadrao;
     }
