@@ -29,9 +29,10 @@ public:
 
     void edNomeExit();
     void btOkClick();
+    // Esc and Cancel: nothing while a release is pending.
+    void reject() override;
 
 protected:
-    void reject() override;
     void closeEvent(QCloseEvent* pEvento) override;
 
 private:
