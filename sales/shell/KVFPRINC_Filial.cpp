@@ -29,18 +29,14 @@ struct TListaFilial {
 
 // The lists in the order they are loaded; CAMPO of the template stands for the text column.
 constexpr TListaFilial kListas[] = {
-    {"TD_GRA", "NOMGRA", TModeloLista::A}, {"TD_CL1", "CLASS1", TModeloLista::A},
-    {"TD_CL2", "CLASS2", TModeloLista::A}, {"TD_CL3", "CLASS3", TModeloLista::A},
-    {"TD_CL4", "CLASS4", TModeloLista::A}, {"TD_COB", "DESCOB", TModeloLista::A},
-    {"TD_DEP", "DESDEP", TModeloLista::A}, {"TD_COM", "DESCOM", TModeloLista::A},
-    {"TD_ETI", "DESETI", TModeloLista::A}, {"TD_SAZ", "DESSAZ", TModeloLista::A},
-    {"TD_NAT", "NATURE", TModeloLista::A}, {"TD_REG", "REGIAO", TModeloLista::A},
-    {"TD_FIS", "CODFIS", TModeloLista::A}, {"TD_MED", "UNIMED", TModeloLista::A},
-    {"TD_MOE", "DESMOE", TModeloLista::A}, {"TD_ICM", "RESICM", TModeloLista::B},
-    {"TD_IPI", "RESIPI", TModeloLista::B}, {"TD_ISS", "RESISS", TModeloLista::B},
-    {"TD_IRR", "RESIRR", TModeloLista::B}, {"TD_IES", "ICMSES", TModeloLista::B},
-    {"TD_IME", "ICMSME", TModeloLista::B}, {"TD_IRE", "ICMSRE", TModeloLista::B},
-    {"TD_IR1", "ICMSR1", TModeloLista::B}, {"TD_IR2", "ICMSR2", TModeloLista::B},
+    {"TD_GRA", "NOMGRA", TModeloLista::A}, {"TD_CL1", "CLASS1", TModeloLista::A}, {"TD_CL2", "CLASS2", TModeloLista::A},
+    {"TD_CL3", "CLASS3", TModeloLista::A}, {"TD_CL4", "CLASS4", TModeloLista::A}, {"TD_COB", "DESCOB", TModeloLista::A},
+    {"TD_DEP", "DESDEP", TModeloLista::A}, {"TD_COM", "DESCOM", TModeloLista::A}, {"TD_ETI", "DESETI", TModeloLista::A},
+    {"TD_SAZ", "DESSAZ", TModeloLista::A}, {"TD_NAT", "NATURE", TModeloLista::A}, {"TD_REG", "REGIAO", TModeloLista::A},
+    {"TD_FIS", "CODFIS", TModeloLista::A}, {"TD_MED", "UNIMED", TModeloLista::A}, {"TD_MOE", "DESMOE", TModeloLista::A},
+    {"TD_ICM", "RESICM", TModeloLista::B}, {"TD_IPI", "RESIPI", TModeloLista::B}, {"TD_ISS", "RESISS", TModeloLista::B},
+    {"TD_IRR", "RESIRR", TModeloLista::B}, {"TD_IES", "ICMSES", TModeloLista::B}, {"TD_IME", "ICMSME", TModeloLista::B},
+    {"TD_IRE", "ICMSRE", TModeloLista::B}, {"TD_IR1", "ICMSR1", TModeloLista::B}, {"TD_IR2", "ICMSR2", TModeloLista::B},
 };
 
 // Template A keeps the rows with a text; template B the rates that are not 0 and every negative code.
@@ -77,7 +73,7 @@ void TfrmMenu::CarregaListasDominio(TDbQuery& pQuery) {
         CarregaListaDominio(pQuery, Modelo(l), l.Campo, lista.Textos, &lista.Codigos);
     }
     CarregaListaDominio(pQuery,
-                        "SELECT COALESCE(CODSER, '') || ' - ' || COALESCE(DESSER, '') AS CAMPO FROM TD_SER "
+                        "SELECT COALESCE(CODSER, '') || ' - ' || COALESCE(DESSER, '') AS SERIE FROM TD_SER "
                         "WHERE CODSER IS NOT NULL ORDER BY CODSER",
                         "SERIE", s.ListaSeries, nullptr);
 }

@@ -60,8 +60,17 @@ constexpr TTelaConhecida kTelas[] = {
     {"frmsalest", "TfrmSalEst", false},
 };
 
-enum class TEspecial { Nenhum, Parceiro, Saldo, Separacao, Conferencia, Pedix, VendasPerdidas, MovimentacaoDav,
-                       Acesso };
+enum class TEspecial {
+    Nenhum,
+    Parceiro,
+    Saldo,
+    Separacao,
+    Conferencia,
+    Pedix,
+    VendasPerdidas,
+    MovimentacaoDav,
+    Acesso
+};
 
 // The commands of the menus and tool bars: the permission tested (0 none), the warning of a refusal and
 // the screen opened, or the special handling.
@@ -99,8 +108,8 @@ constexpr TComandoTela kComandos[] = {
      TEspecial::Nenhum},
     {"HistricodeOramentos1", 0, "Usuário sem permissão 324 - Acesso a Movimentação de DAV .", "frmhistoricoorcamento",
      TEspecial::MovimentacaoDav},
-    {"ac_ContVenECommerce", 345, "Usuário sem permissão 345 - Controle de Vendas no E-Commerce.",
-     "frmVendasECommerce", TEspecial::Nenhum},
+    {"ac_ContVenECommerce", 345, "Usuário sem permissão 345 - Controle de Vendas no E-Commerce.", "frmVendasECommerce",
+     TEspecial::Nenhum},
     {"acResgateBonus", 374, "Usuário não tem permissão para Resgatar Bônus!", "frmResgateBonus", TEspecial::Nenhum},
     {"acReneg", 141, "Usuário sem permissão 141 - Renegociar contas a receber.", "frmRenegocia", TEspecial::Nenhum},
     {"acConNot", 0, "", "frmConNot", TEspecial::Nenhum},
@@ -411,8 +420,8 @@ void TfrmMenu::AbreSeparacao(bool pConferencia) {
 void TfrmMenu::AbrePedix() {
     TSessao& s = Sessao();
     if (s.ConfiguracaoAlterada &&
-        ExibeMensagem("O arquivo de configuração não foi encontrado ou foi alterado\rDeseja configurar agora?",
-                      "Aviso", 3) == 6) {
+        ExibeMensagem("O arquivo de configuração não foi encontrado ou foi alterado\rDeseja configurar agora?", "Aviso",
+                      3) == 6) {
         TfrmConfigura configura(*this, DBGeral, this);
         configura.exec();
     }
@@ -423,8 +432,9 @@ void TfrmMenu::AbrePedix() {
     if (tabelas.FieldByName("QTD").AsInteger() > 0)
         AbreTela("frmPedix");
     else
-        ExibeMensagem("É necessário ter configurado na base ao menos uma tabela de preço ativa e sem categoria definida!",
-                      "Aviso", 1);
+        ExibeMensagem(
+            "É necessário ter configurado na base ao menos uma tabela de preço ativa e sem categoria definida!",
+            "Aviso", 1);
 }
 
 void TfrmMenu::AbreMovimentacaoDav() {

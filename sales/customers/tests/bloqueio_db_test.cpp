@@ -36,12 +36,11 @@ protected:
     void SetUp() override {
         vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
         korvel::test::OpenTestConnection(frm.DBGeral, db);
-        frm.DBGeral.ExecSQL(
-            "INSERT INTO KV_USU (FILUSU, CODUSU, APEUSU, CODEXT, CSENHA, NIVUSU, SIGNAT) VALUES "
-            "('001', '000091', 'MARIA', '0000000091', UPPER(MD5('Rosa3916')), 1, 2),"
-            "('001', '000092', 'CHEFE', '0000000092', UPPER(MD5('Chefe12')), 0, 2),"
-            "('001', '000093', 'JOAO', '0000000093', UPPER(MD5('Joao55')), 2, 2),"
-            "('001', '000094', 'EXCHEFE', '0000000094', UPPER(MD5('Velho1')), 0, -1)");
+        frm.DBGeral.ExecSQL("INSERT INTO KV_USU (FILUSU, CODUSU, APEUSU, CODEXT, CSENHA, NIVUSU, SIGNAT) VALUES "
+                            "('001', '000091', 'MARIA', '0000000091', UPPER(MD5('Rosa3916')), 1, 2),"
+                            "('001', '000092', 'CHEFE', '0000000092', UPPER(MD5('Chefe12')), 0, 2),"
+                            "('001', '000093', 'JOAO', '0000000093', UPPER(MD5('Joao55')), 2, 2),"
+                            "('001', '000094', 'EXCHEFE', '0000000094', UPPER(MD5('Velho1')), 0, -1)");
         RegistraServicosClientes();
     }
     void TearDown() override {
@@ -93,12 +92,12 @@ TEST_F(Bloqueio, WhoMayReleaseTheLock) {
         bool Libera;
     };
     const Caso casos[] = {
-        {"CHEFE", "Chefe12", true},    // a supervisor with his own password
-        {"92", "Chefe12", true},       // typed as his external code
-        {"JOAO", "Joao55", false},     // a valid user who is no supervisor
-        {"MARIA", "Chefe12", false},   // the locker with another's password
-        {"EXCHEFE", "Velho1", false},  // a deactivated supervisor
-        {"CHEFE", "chefe12", false},   // passwords keep their case
+        {"CHEFE", "Chefe12", true},   // a supervisor with his own password
+        {"92", "Chefe12", true},      // typed as his external code
+        {"JOAO", "Joao55", false},    // a valid user who is no supervisor
+        {"MARIA", "Chefe12", false},  // the locker with another's password
+        {"EXCHEFE", "Velho1", false}, // a deactivated supervisor
+        {"CHEFE", "chefe12", false},  // passwords keep their case
     };
     for (const Caso& c : casos) {
         ambiente.Mensagens.clear();
@@ -113,8 +112,8 @@ TEST_F(Bloqueio, WhoMayReleaseTheLock) {
 }
 
 TEST_F(Bloqueio, ARefusedOrCancelledLockRequestLocksNothing) {
-    TVigiaModal<TfrmBloqueio> vigia({Digita("MARIA", ""), Digita("MARIA", "errada"),
-                                     [](TfrmBloqueio& d) { d.btCancelar->click(); }});
+    TVigiaModal<TfrmBloqueio> vigia(
+        {Digita("MARIA", ""), Digita("MARIA", "errada"), [](TfrmBloqueio& d) { d.btCancelar->click(); }});
     frm.ExecutaComando("acAcesso");
     EXPECT_EQ(vigia.Vistos, 3);
     EXPECT_EQ(Textos(), (std::vector<std::string>{"Informe a senha!", "Nome ou senha não conferem!"}));

@@ -76,10 +76,10 @@ TEST_F(Autoriza, TheDavMovementAsksWhoIsThereAndThenThePermission) {
     {
         std::string rotulo;
         TVigiaModal<TfrmAutoriza> vigia({[&rotulo](TfrmAutoriza& d) {
-                                              rotulo = d.Label1->text().toStdString();
-                                              Digita("maria", "errada")(d);
-                                          },
-                                          Digita("maria", "Rosa3916")});
+                                             rotulo = d.Label1->text().toStdString();
+                                             Digita("maria", "errada")(d);
+                                         },
+                                         Digita("maria", "Rosa3916")});
         frm.ExecutaComando("HistricodeOramentos1");
         EXPECT_EQ(rotulo, "Usuário");
         EXPECT_EQ(Textos(), (std::vector<std::string>{"Supervisor ou senha não conferem!",

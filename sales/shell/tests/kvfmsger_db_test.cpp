@@ -153,8 +153,8 @@ struct TDialogoVisto {
 };
 
 std::unique_ptr<TVigiaModal<TfrmMsgDBError>> VigiaDialogo(TDialogoVisto& pVisto) {
-    return std::make_unique<TVigiaModal<TfrmMsgDBError>>(std::vector<std::function<void(TfrmMsgDBError&)>>{
-        [&pVisto](TfrmMsgDBError& d) {
+    return std::make_unique<TVigiaModal<TfrmMsgDBError>>(
+        std::vector<std::function<void(TfrmMsgDBError&)>>{[&pVisto](TfrmMsgDBError& d) {
             pVisto.Textos.push_back(d.Quadro->toPlainText().toStdString());
             d.btDetalhe->click();
             pVisto.Textos.push_back(d.Quadro->toPlainText().toStdString());
@@ -222,8 +222,8 @@ TEST_F(Tradutor, UnrecognisedAndOtherErrorsShowThePlainBox) {
         // a database error naming no known constraint: untranslated
         {[this] { throw Falha("SELECT * FROM TABELA_QUE_NAO_EXISTE"); }, "", "Erro", "tabela_que_nao_existe"},
         // the field-range text of the data layer, each phrase replaced once
-        {[] { throw EDatabaseError("The allowed range is 1 to 9 to 10~x~"); }, "O intervalo válido é de 1 até 9 to 10 x~",
-         "Erro!", "The allowed range is 1 to 9"},
+        {[] { throw EDatabaseError("The allowed range is 1 to 9 to 10~x~"); },
+         "O intervalo válido é de 1 até 9 to 10 x~", "Erro!", "The allowed range is 1 to 9"},
         {[] { throw EDatabaseError("'x' is not a valid value for field 'QTD'"); },
          "'x' não é um valor válido para o campo 'QTD'", "Erro!", "is not a valid value"},
         {[] { throw Exception("Arquivo não encontrado."); }, "Arquivo não encontrado.", "Erro", "Arquivo n"},
