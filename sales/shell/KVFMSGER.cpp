@@ -249,7 +249,13 @@ void TfrmMsgDBError::ExibeErroMotor(const EDbError& E) {
     } atual{erro_};
     erro_ = &E;
     std::string texto = traduzido_;
-    bool traduzido = MontaMensagemRestricao(texto);
+    bool traduzido = false;
+    try {
+        traduzido = MontaMensagemRestricao(texto);
+    } catch (const std::exception&) {
+        // the dictionary cannot be read (the lost connection may be the error itself): shown untranslated
+        traduzido = false;
+    }
     if (!traduzido) {
         texto = original_;
         traduzido = MensagemAplicacao(E, texto);

@@ -246,6 +246,13 @@ TEST_F(Tradutor, UnrecognisedAndOtherErrorsShowThePlainBox) {
     ambiente.Mensagens.clear();
     RunGuarded([] { throw EAbort(""); });
     EXPECT_TRUE(ambiente.Mensagens.empty());
+    // a dictionary that cannot be read leaves the server's text as it is
+    const EDbError duplicado("duplicate key value violates unique constraint \"pk_usu\"");
+    adm.Close();
+    RunGuarded([&] { throw duplicado; });
+    ASSERT_EQ(ambiente.Mensagens.size(), 1u);
+    EXPECT_EQ(ambiente.Mensagens[0].Text, duplicado.what());
+    EXPECT_EQ(ambiente.Mensagens[0].Caption, "Erro");
 }
 
 // A dataset that writes each posted row into KV_USU at once.
