@@ -40,12 +40,11 @@ constexpr TListaFilial kListas[] = {
 };
 
 // Template A keeps the rows with a text; template B the rates that are not 0 and every negative code.
-// The rate columns are texts in this schema, so 0 is compared as the text '0'.
 std::string Modelo(const TListaFilial& pLista) {
     const std::string tabela = pLista.Tabela;
     if (pLista.Modelo == TModeloLista::A)
         return "SELECT CODTAB, CAMPO FROM " + tabela + " WHERE CAMPO > ' ' ORDER BY CAMPO";
-    return "SELECT CODTAB, CAMPO FROM " + tabela + " WHERE (CAMPO <> '0' OR CODTAB < 0) ORDER BY CAMPO";
+    return "SELECT CODTAB, CAMPO FROM " + tabela + " WHERE (CAMPO <> 0 OR CODTAB < 0) ORDER BY CAMPO";
 }
 
 } // namespace

@@ -31,7 +31,7 @@ TResposta Digita(const char* pNome, const char* pSenha) {
     };
 }
 
-class Bloqueio : public ::testing::Test {
+class BloqueioPrograma : public ::testing::Test {
 protected:
     void SetUp() override {
         vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
@@ -60,7 +60,7 @@ protected:
     korvel::test::PgTestDatabase db;
 };
 
-TEST_F(Bloqueio, AcessoLocksUntilTheLockersPasswordIsTyped) {
+TEST_F(BloqueioPrograma, AcessoLocksUntilTheLockersPasswordIsTyped) {
     std::string aviso;
     std::vector<std::string> titulos;
     TVigiaModal<TfrmBloqueio> vigia({
@@ -85,7 +85,7 @@ TEST_F(Bloqueio, AcessoLocksUntilTheLockersPasswordIsTyped) {
     EXPECT_EQ(Textos(), (std::vector<std::string>{"Senha não confere!"}));
 }
 
-TEST_F(Bloqueio, WhoMayReleaseTheLock) {
+TEST_F(BloqueioPrograma, WhoMayReleaseTheLock) {
     struct Caso {
         const char* Nome;
         const char* Senha;
@@ -111,7 +111,7 @@ TEST_F(Bloqueio, WhoMayReleaseTheLock) {
     }
 }
 
-TEST_F(Bloqueio, ARefusedOrCancelledLockRequestLocksNothing) {
+TEST_F(BloqueioPrograma, ARefusedOrCancelledLockRequestLocksNothing) {
     TVigiaModal<TfrmBloqueio> vigia(
         {Digita("MARIA", ""), Digita("MARIA", "errada"), [](TfrmBloqueio& d) { d.btCancelar->click(); }});
     frm.ExecutaComando("acAcesso");

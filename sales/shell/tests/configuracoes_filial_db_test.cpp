@@ -139,7 +139,7 @@ TEST_F(ConfiguracoesFilial, DomainListsFollowTheirTemplates) {
     frm.DBGeral.ExecSQL(
         "INSERT INTO TD_COM (CODTAB, DESCOM) VALUES (1, 'Balcão'), (2, NULL), (3, ' '), (4, 'Atacado')");
     frm.DBGeral.ExecSQL("DELETE FROM TD_IR2");
-    frm.DBGeral.ExecSQL("INSERT INTO TD_IR2 (CODTAB, ICMSR2) VALUES (1, '0'), (2, '12'), (-1, '0'), (3, NULL)");
+    frm.DBGeral.ExecSQL("INSERT INTO TD_IR2 (CODTAB, ICMSR2) VALUES (1, 0), (2, 12), (-1, 0), (3, NULL)");
     frm.DBGeral.ExecSQL("DELETE FROM TD_SER");
     frm.DBGeral.ExecSQL("INSERT INTO TD_SER (CODSER, DESSER) VALUES ('2', 'Série 2'), ('1', NULL)");
     frm.CarregaListasDominio(frm.QryTabela);
