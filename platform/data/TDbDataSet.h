@@ -14,6 +14,9 @@ public:
     TStringList& SQL() { return query_.SQL(); }
     TDbParam& ParamByName(const std::string& name) { return query_.ParamByName(name); }
     TDbParams& Params() { return query_.Params(); }
+    // On: each text is prepared once per session, so reopening it spares the server's planning.
+    bool AutoPrepare() const { return query_.AutoPrepare(); }
+    void SetAutoPrepare(bool v) { query_.SetAutoPrepare(v); }
     // Runs a statement that returns no rows (the dataset stays as it is).
     void ExecSQL() { query_.ExecSQL(); }
     int RowsAffected() const { return query_.RowsAffected(); }

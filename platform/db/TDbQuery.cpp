@@ -52,9 +52,10 @@ void TDbQuery::SetConnection(TDbConnection* conn) {
 void TDbQuery::SyncParams() {
     if (!autoParams_)
         return;
-    const std::string text = sql_.Text();
-    if (parsed_ && text == parsedFrom_)
+    // Compared line by line, so that a run of an unchanged statement builds no text.
+    if (parsed_ && sql_.Items() == parsedFrom_)
         return;
+    const std::string text = sql_.Text();
     if (paramCheck_) {
         TParsedSql p = ParseSqlParams(text);
         sendText_ = std::move(p.Text);
@@ -64,7 +65,7 @@ void TDbQuery::SyncParams() {
         paramNames_.clear();
     }
     params_.Rebuild(paramNames_);
-    parsedFrom_ = text;
+    parsedFrom_ = sql_.Items();
     parsed_ = true;
 }
 

@@ -100,7 +100,7 @@ private:
     bool autoPrepare_ = false;
 
     // The SQL text last parsed and its positional form.
-    std::string parsedFrom_;
+    std::vector<std::string> parsedFrom_;
     bool parsed_ = false;
     std::string sendText_;
     std::vector<std::string> paramNames_;

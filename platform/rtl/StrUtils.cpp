@@ -215,7 +215,21 @@ int CompareStr(std::string_view a, std::string_view b) {
 }
 
 int CompareText(std::string_view a, std::string_view b) {
-    return CompareStr(UpperCase(a), UpperCase(b));
+    // ASCII compares in place (field and parameter names); from the first other byte on, both rests are mapped.
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if ((x | y) >= 0x80)
+            return CompareStr(UpperCase(a.substr(i)), UpperCase(b.substr(i)));
+        if (x >= 'a' && x <= 'z')
+            x -= 32;
+        if (y >= 'a' && y <= 'z')
+            y -= 32;
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 bool SameText(std::string_view a, std::string_view b) {
     return CompareText(a, b) == 0;

@@ -248,6 +248,10 @@ TdmPedix::TdmPedix(TDbConnection* pConexao)
                                  &up_IORXDET, &upBSC, &upCSC, &upPro})
         for (TUpdateKind k : {ukModify, ukInsert, ukDelete})
             up->GetQuery(k).SetAutoPrepare(true);
+    // The screen reopens these for every DAV and every change of price table or tax branch: their planning
+    // outweighs reading the rows, so each text is planned once per session.
+    for (TDbDataSet* ds : {&qr_Pedido, &qr_Item, &qr_IORXDET, &qr_Detalhe, &qr_Tarefas})
+        ds->SetAutoPrepare(true);
 
     // Selections opened as declared.
     qr_Servicos.SQL().SetText(R"(SELECT IOR.CODFIL, IOR.TIPPED, IOR.NUMPED, IOR.NUMITE, IOR.FLGEST, IOR.PROMOC, IOR.FILMAT,

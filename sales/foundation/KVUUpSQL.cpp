@@ -6,6 +6,8 @@
 #include "platform/db/TDbConnection.h"
 #include "platform/rtl/StrUtils.h"
 
+#include <algorithm>
+
 TKORVELUpdateSQL::TKORVELUpdateSQL(TDbConnection* conn) : conn_(conn) {}
 
 TKORVELUpdateSQL::~TKORVELUpdateSQL() {
@@ -36,9 +38,10 @@ TDbQuery& TKORVELUpdateSQL::GetQuery(TUpdateKind kind) {
     else if (q->Connection() != QueryConnection())
         q->SetConnection(QueryConnection());
     // A changed statement list replaces the query's statement and its parameters.
-    if (q->SQL().Text() != sql_[kind].Text()) {
+    if (q->SQL().Items() != sql_[kind].Items()) {
         q->Params().Clear();
         q->SQL() = sql_[kind];
+        bindings_[kind].clear();
     }
     return *q;
 }
@@ -47,12 +50,28 @@ void TKORVELUpdateSQL::Apply(TDataSet& dataSet, TUpdateKind kind) {
     if (&dataSet != dataSet_)
         SetDataSet(&dataSet);
     // Without a statement of this kind the change stays in memory only.
-    if (Trim(sql_[kind].Text()).empty())
+    const auto& lines = sql_[kind].Items();
+    const auto blank = [](const std::string& l) {
+        return std::all_of(l.begin(), l.end(), [](unsigned char c) { return c <= ' '; });
+    };
+    if (std::all_of(lines.begin(), lines.end(), blank))
         return;
     TDbConnection* conn = QueryConnection();
-    bool memoAsText = conn && UpperCase(conn->ProviderName()) == "POSTGRESQL";
+    const bool memoAsText = conn && SameText(conn->ProviderName(), "PostgreSQL");
     SetParams(kind, memoAsText);
     ExecSQL(kind);
+}
+
+TField* TKORVELUpdateSQL::BoundField(TBinding& b) {
+    // The index found last time serves while the dataset keeps that field there (fields are rebuilt on reopening).
+    if (b.index >= 0 && b.index < dataSet_->FieldCount()) {
+        TField& f = dataSet_->Fields(b.index);
+        if (SameText(f.FieldName(), b.field))
+            return &f;
+    }
+    TField* f = dataSet_->FindField(b.field);
+    b.index = f ? f->Index() : -1;
+    return f;
 }
 
 void TKORVELUpdateSQL::SetParams(TUpdateKind kind, bool memoAsText) {
@@ -60,15 +79,23 @@ void TKORVELUpdateSQL::SetParams(TUpdateKind kind, bool memoAsText) {
         return;
     TDbQuery& q = GetQuery(kind);
     TDbParams& params = q.Params();
+    std::vector<TBinding>& bindings = bindings_[kind];
+    if (static_cast<int>(bindings.size()) != params.Count()) {
+        bindings.clear();
+        for (int i = 0; i < params.Count(); ++i) {
+            const std::string& name = params[i].Name();
+            const bool old = name.size() > 4 && SameText(std::string_view(name).substr(0, 4), "OLD_");
+            bindings.push_back({old ? name.substr(4) : name, old, -1});
+        }
+    }
     for (int i = 0; i < params.Count(); ++i) {
         TDbParam& p = params[i];
-        std::string name = p.Name();
-        bool old = name.size() > 4 && UpperCase(name.substr(0, 4)) == "OLD_";
-        TField* f = dataSet_->FindField(old ? name.substr(4) : name);
+        TBinding& b = bindings[static_cast<size_t>(i)];
+        TField* f = BoundField(b);
         if (!f)
             continue;
-        Variant v = old ? f->OldValue() : f->Value();
-        if (!old && v.IsEmpty())
+        Variant v = b.old ? f->OldValue() : f->Value();
+        if (!b.old && v.IsEmpty())
             v = f->OldValue();
         if (f->DataType() == ftMemo) {
             if (memoAsText)

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 // Update object of a dataset with cached updates: one statement per kind (modify, insert, delete)
 // whose parameters come from the row's fields (":FIELD" new value, ":OLD_FIELD" old value).
@@ -35,8 +37,18 @@ public:
 private:
     TDbConnection* QueryConnection() const;
 
+    // Field a parameter takes its value from: the name without "OLD_", and the field's index when last found.
+    struct TBinding {
+        std::string field;
+        bool old = false;
+        int index = -1;
+    };
+    TField* BoundField(TBinding& b);
+
     std::array<TStringList, 3> sql_;
     std::array<std::unique_ptr<TDbQuery>, 3> queries_;
+    // One per parameter of each statement, rebuilt when the statement changes.
+    std::array<std::vector<TBinding>, 3> bindings_;
     TDataSet* dataSet_ = nullptr;
     TDbConnection* conn_;
 };

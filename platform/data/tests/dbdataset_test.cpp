@@ -41,6 +41,22 @@ TEST_F(DbDataSet, OpensWithParametersAndReopensWithNewSql) {
     EXPECT_EQ(ds.FindField("VALOR"), nullptr);
 }
 
+TEST_F(DbDataSet, AutoPreparedReopeningUsesOneStatementPerSession) {
+    TDbDataSet ds(&conn);
+    ds.SetAutoPrepare(true);
+    ds.SQL().Add("SELECT NUMPED, VALOR FROM T_PED WHERE CODFIL = :CODFIL ORDER BY NUMPED");
+    for (const auto& [filial, linhas] : {std::pair{"001", 2}, std::pair{"002", 1}, std::pair{"003", 0}}) {
+        ds.Close();
+        ds.ParamByName("CODFIL").SetAsString(filial);
+        ds.Open();
+        EXPECT_EQ(ds.RecordCount(), linhas) << filial;
+    }
+    TDbDataSet n(&conn);
+    n.SQL().Add("SELECT COUNT(*) AS N FROM pg_prepared_statements");
+    n.Open();
+    EXPECT_EQ(n.FieldByName("N").AsInteger(), 1);
+}
+
 TEST_F(DbDataSet, DetailFollowsItsMaster) {
     TDbDataSet master(&conn);
     master.SQL().Add("SELECT CODFIL, NUMPED FROM T_PED WHERE CODFIL = '001' ORDER BY NUMPED");

@@ -33,6 +33,18 @@ TEST(StrUtils, CaseAndTrim) {
     EXPECT_EQ(LowerCase("AÇÃO Ü"), "ação ü");
     EXPECT_TRUE(SameText("JOÃO", "joão"));
     EXPECT_LT(CompareText("a", "B"), 0);
+    // ASCII compared in place, the rest after the first other byte mapped: the order is that of the upper-case texts
+    const struct {
+        const char *a, *b;
+        int sign;
+    } ordem[] = {
+        {"codFil", "CODFIL", 0}, {"_", "a", 1},     {"abc", "ABCD", -1}, {"AbÇ", "abç", 0}, {"abé", "ABÉZ", -1},
+        {"ab", "abé", -1},       {"abé", "abe", 1}, {"ÿ", "Ÿ", 0},       {"", "", 0},       {"x\xff", "X\xff", 0}};
+    for (const auto& c : ordem) {
+        const int r = CompareText(c.a, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " / " << c.b;
+        EXPECT_EQ(SameText(c.a, c.b), c.sign == 0) << c.a << " / " << c.b;
+    }
     EXPECT_EQ(Trim("\t a b \r\n"), "a b");
     EXPECT_EQ(TrimLeft("  x "), "x ");
     EXPECT_EQ(TrimRight("  x "), "  x");

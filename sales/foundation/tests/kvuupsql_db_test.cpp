@@ -65,6 +65,30 @@ TEST_F(UpdateSQL, ApplyWritesExactlyTheChangedRowByItsOldKey) {
     EXPECT_EQ(Rows(), "00100000001:a:10.00 00100000009:nova:20.00 00200000001:-:30.00");
 }
 
+TEST_F(UpdateSQL, ReopenedWithOtherColumnsTheFieldsAreFoundAgain) {
+    auto aplica = [&](const char* numped, double valor) {
+        ASSERT_TRUE(ds.Locate("NUMPED", Variant(std::string(numped))));
+        ds.Edit();
+        ds.FieldByName("VLRTOT").SetAsFloat(valor);
+        ds.Post();
+        ds.ApplyUpdates();
+        ds.CommitUpdates();
+    };
+    aplica("00000001", 11);
+    // the same statement after the dataset's fields were rebuilt in another order, with one more before them
+    ds.Close();
+    ds.SQL().SetText("SELECT 0 AS X, VLRTOT, OBSERV, NUMPED, TIPPED, CODFIL FROM T_ORC WHERE CODFIL = :CODFIL"
+                     " ORDER BY NUMPED");
+    ds.ParamByName("CODFIL").SetAsString("001");
+    ds.Open();
+    aplica("00000002", 22);
+    EXPECT_EQ(Rows(), "00100000001:a:11.00 00100000002:-:22.00 00200000001:-:30.00");
+    // a new statement of the same kind takes its own parameters
+    up.ModifySQL().SetText("UPDATE T_ORC SET VLRTOT = :VLRTOT + 1 WHERE NUMPED = :OLD_NUMPED AND CODFIL = :CODFIL");
+    aplica("00000001", 40);
+    EXPECT_EQ(Rows(), "00100000001:a:41.00 00100000002:-:22.00 00200000001:-:30.00");
+}
+
 TEST_F(UpdateSQL, NoRowMatchedIsAFailureAndTheRowStaysPending) {
     Exec("DELETE FROM T_ORC WHERE NUMPED = '00000001' AND CODFIL = '001'");
     ds.Edit();
