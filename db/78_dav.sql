@@ -354,6 +354,7 @@ CREATE TABLE kv_cpm (
     datfim   TIMESTAMP,
     precpm   NUMERIC(15,4),
     qtdmax   NUMERIC(15,4),
+    filpro   VARCHAR(3),                -- branch the promotion is offered in; NULL for every branch
     CONSTRAINT pk_cpm PRIMARY KEY (codfil, sequen),
     CONSTRAINT fk_cpm_gra FOREIGN KEY (filmat, codmat, codcor, codtam) REFERENCES kv_gra (filmat, codmat, codcor, codtam)
 );

@@ -267,10 +267,11 @@ TdmPedix::TdmPedix(TDbConnection* pConexao)
  WHERE IOR.NUMPED = :NUMPED AND IOR.CODFIL = :CODFIL AND IOR.TIPPED = :TIPPED AND IOR.SERITE IS NOT NULL
  ORDER BY IOR.NUMITE)");
     qr_Parcelas.SQL().SetText(R"(SELECT POR.CODFIL, POR.TIPPED, POR.NUMPED, POR.NUMPAR, POR.DATORI, POR.DATVEN,
-       POR.VLRPAR, POR.JURPAR, CAST(TRUNC(POR.DATVEN) - TRUNC(AGORA()) AS INTEGER) AS DIAS,
-       POR.DATVEN AS OLD_DATVEN, CAST(TRUNC(POR.DATVEN) - TRUNC(AGORA()) AS INTEGER) AS OLD_DIAS,
+       POR.VLRPAR, POR.JURPAR, CAST(CAST(TRUNC(POR.DATVEN) AS DATE) - CAST(TRUNC(AGORA()) AS DATE) AS INTEGER) AS DIAS,
+       POR.DATVEN AS OLD_DATVEN,
+       CAST(CAST(TRUNC(POR.DATVEN) AS DATE) - CAST(TRUNC(AGORA()) AS DATE) AS INTEGER) AS OLD_DIAS,
        POR.VLRPAR AS OLD_VLRPAR, POR.JURPAR AS OLD_JURPAR, POR.DATORI AS ORI_DATVEN,
-       CAST(TRUNC(POR.DATORI) - TRUNC(AGORA()) AS INTEGER) AS ORI_DIAS
+       CAST(CAST(TRUNC(POR.DATORI) AS DATE) - CAST(TRUNC(AGORA()) AS DATE) AS INTEGER) AS ORI_DIAS
   FROM KV_POR POR
   JOIN KV_ORC ORC ON ORC.CODFIL = POR.CODFIL AND ORC.TIPPED = POR.TIPPED AND ORC.NUMPED = POR.NUMPED
  WHERE POR.CODFIL = :CODFIL AND POR.TIPPED = :TIPPED AND POR.NUMPED = :NUMPED
@@ -377,11 +378,63 @@ TdmPedix::TdmPedix(TDbConnection* pConexao)
   FROM KV_ITI ITI
   JOIN KV_GRAXSC GSC ON GSC.CODFIL = ITI.FILGSC AND GSC.SEQUEN = ITI.SEQGSC
  WHERE ITI.CODFIL = :CODFIL AND ITI.SEQUEN = :SEQUEN AND ITI.FLGATI = 'T')");
+    // One row per product: its lowest price in the table, with the promotions valid today for the plan or for any
+    // plan, and "Ver Grade" in place of the price for a product of several cells.
+    qr_PesquisaDes.SQL().SetText(R"(SELECT PRO.FILMAT, PRO.CODMAT, PRO.REFBAS, PRO.DESMAT,
+       CAST(MIN(CELULA.PRECO) AS NUMERIC(15,4)) AS PRECOV,
+       CAST(CASE WHEN MAX(CELULA.PROMOC) = 'T' THEN 'T' ELSE 'F' END AS CHAR(1)) AS PROMOCAO,
+       CAST(CASE WHEN COUNT(*) > 1 THEN 'Ver Grade'
+                 ELSE REPLACE(TO_CHAR(MIN(CELULA.PRECO), 'FM999999990.00'), '.', ',') END AS VARCHAR(20)) AS PRECO,
+       CAST(PRO.DESMAT || NVL(' - ' || CASE WHEN COUNT(*) > 1 THEN 'Ver Grade'
+                                            ELSE REPLACE(TO_CHAR(MIN(CELULA.PRECO), 'FM999999990.00'), '.', ',') END,
+                              '') AS VARCHAR(100)) AS DESCREVE
+  FROM KV_PRO PRO
+  JOIN (SELECT GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM,
+               ROUND(LEAST(PRE.PRECOV, NVL(MIN(CPM.PRECPM), PRE.PRECOV))
+                     * (1 + NVL(TO_NUMBER(MAX(IPI.RESIPI)), 0) / 100), 4) AS PRECO,
+               CASE WHEN COUNT(CPM.SEQUEN) > 0 THEN 'T' ELSE 'F' END AS PROMOC
+          FROM KV_GRA GRA
+          JOIN KV_PRO P ON P.FILMAT = GRA.FILMAT AND P.CODMAT = GRA.CODMAT
+          LEFT JOIN TD_IPI IPI ON IPI.CODTAB = P.CODIPI
+          LEFT JOIN KV_PRE PRE ON PRE.FILPRE = :FILPRE AND PRE.CODPRE = :CODPRE AND PRE.FILMAT = GRA.FILMAT
+                              AND PRE.CODMAT = GRA.CODMAT AND PRE.CODCOR = GRA.CODCOR AND PRE.CODTAM = GRA.CODTAM
+          LEFT JOIN KV_CPM CPM ON CPM.FILMAT = GRA.FILMAT AND CPM.CODMAT = GRA.CODMAT AND CPM.CODCOR = GRA.CODCOR
+                              AND CPM.CODTAM = GRA.CODTAM
+                              AND TRUNC(AGORA()) BETWEEN TRUNC(CPM.DATINI) AND CPM.DATFIM
+                              AND (CPM.FILPGT IS NULL OR (CPM.FILPGT = :FILPGT AND CPM.CODPGT = :CODPGT))
+                              AND (CPM.FILPRO IS NULL OR CPM.FILPRO = :FILPRO)
+         GROUP BY GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM, PRE.PRECOV) CELULA
+    ON CELULA.FILMAT = PRO.FILMAT AND CELULA.CODMAT = PRO.CODMAT
+ WHERE NVL(PRO.SIGNAT, 0) >= 0
+ GROUP BY PRO.FILMAT, PRO.CODMAT, PRO.REFBAS, PRO.DESMAT)");
     qr_RXF.SQL().SetText("SELECT RXF.* FROM KV_RXF RXF WHERE RXF.CODFIL = :CODFIL AND RXF.CODRGC = :CODRGC");
     qr_IUF.SQL().SetText(R"(SELECT IUF.RESICM, IUF.SUBTRI
   FROM KV_IUF IUF JOIN TD_FIL FIL ON FIL.UFLOJA = IUF.ESTADO AND NVL(FIL.REGESP, 0) = IUF.REGESP
  WHERE FIL.CODFIL = :CODFIL AND IUF.FILMAT = :FILMAT AND IUF.CODMAT = :CODMAT)");
     qrNSU.SQL().SetText("SELECT ULTCOD FROM KV_COD WHERE FILCOD = :pCODFIL AND CODTAB = 'NSU'");
+    // Treatments still running: per product cell, the days left of the customer's purchases with a duration, less
+    // the grace days.
+    qrDuracao.SQL().SetText(R"(SELECT CAST('Este cliente possui o produto "' || IPR.DESMAT
+            || CASE WHEN LENGTH(TRIM(IPR.ESPMAT)) > 0 THEN ' - ' || TRIM(IPR.ESPMAT) ELSE '' END
+            || CASE WHEN LENGTH(LTRIM(IPR.CODCOR, '0')) > 0 AND LENGTH(TRIM(IPR.NOMITDIV)) > 0
+                    THEN ' - ' || TRIM(IPR.NOMITDIV) ELSE '' END
+            || CASE WHEN LENGTH(LTRIM(IPR.CODTAM, '0')) > 0 AND LENGTH(TRIM(IPR.NOMITSUB)) > 0
+                    THEN ' - ' || TRIM(IPR.NOMITSUB) ELSE '' END
+            || '" para mais ' || TO_CHAR(DUR.DIAS) || ' dias.' AS VARCHAR(500)) AS MENSAGEM,
+       DUR.FILMAT, DUR.CODMAT, DUR.CODCOR, DUR.CODTAM
+  FROM (SELECT IOR.FILMAT, IOR.CODMAT, IOR.CODCOR, IOR.CODTAM,
+               SUM(CAST(TRUNC(ORC.PED_EM) AS DATE) - CAST(TRUNC(AGORA()) AS DATE) + IOR.DIADUR)
+               - NVL(MAX(CFG.CARENCIAMEDICAMENTO), 0) AS DIAS
+          FROM KV_ORC ORC
+          JOIN KV_IOR IOR ON IOR.CODFIL = ORC.CODFIL AND IOR.TIPPED = ORC.TIPPED AND IOR.NUMPED = ORC.NUMPED
+          LEFT JOIN KV_CFG CFG ON 1 = 1
+         WHERE ORC.FILCLI = :FILIALCLI AND ORC.CODCLI = :CODIGOCLI AND IOR.DIADUR > 0
+           AND CAST(TRUNC(ORC.PED_EM) AS DATE) - CAST(TRUNC(AGORA()) AS DATE) + IOR.DIADUR > 0
+         GROUP BY IOR.FILMAT, IOR.CODMAT, IOR.CODCOR, IOR.CODTAM) DUR
+  JOIN TV_IPR_FAST IPR ON IPR.FILMAT = DUR.FILMAT AND IPR.CODMAT = DUR.CODMAT AND IPR.CODCOR = DUR.CODCOR
+                      AND IPR.CODTAM = DUR.CODTAM
+ WHERE DUR.DIAS > 0
+   AND 1 = 0)");
     qr_Dfre.SQL().SetText("SELECT FRE.* FROM TD_FRE FRE WHERE FRE.CODTAB = :CODTAB");
     qr_FRP.SQL().SetText(R"(SELECT FRP.* FROM KV_FRP FRP
  WHERE FRP.REGIAO = :REGIAO AND FRP.CODFRE = :CODFRE AND :PESO BETWEEN FRP.PESINI AND FRP.PESFIM AND FRP.PRECOV > 0)");
@@ -389,20 +442,63 @@ TdmPedix::TdmPedix(TDbConnection* pConexao)
 }
 
 std::vector<TDataSet*> TdmPedix::DataSets() {
-    return {&qr_Pedido,       &qr_Item,         &qr_Servicos,  &qr_Tarefas,
-            &qr_Parcelas,     &qr_SrvAdicionais, &qr_IORXDET,  &qr_BSC,
-            &qr_CSC,          &qrPro,           &qrSug,        &qr_Plano,
-            &qr_UsoGeral,     &qr_UsoGeral2,    &qr_ind_cli,   &qrGeral,
-            &qr_SomaPmc,      &qrSaldoSugestao, &qr_rct,       &qr_CFG,
-            &qr_fil,          &qu_Serie,        &qr_TabPre,    &qr_Estoque,
-            &qr_amb,          &qr_Esp,          &qr_Cliente,   &qrIndica,
-            &qr_Transp,       &qr_Endereco,     &qr_EndFat,    &qr_endcob,
-            &qr_Endereco_sem_usa_nf, &qr_EndCob_sem_Usa_Nf, &qr_EndFat_sem_Usa_Nf, &Enderecos,
-            &qrContatos,      &qrParentes,      &qr_ValidaPlaca, &qr_Log,
-            &qr_MultVendedor, &qr_DocFis,       &qrEquip,      &qr_Detalhe,
-            &qr_PrecoVenda,   &qr_Promocao,     &qr_KITXGRA,   &qr_ITIXGRAXSC,
-            &qr_RXF,          &qr_IUF,          &qrNSU,        &qr_Dfre,
-            &qr_FRP,          &qrImagem};
+    return {&qr_Pedido,
+            &qr_Item,
+            &qr_Servicos,
+            &qr_Tarefas,
+            &qr_Parcelas,
+            &qr_SrvAdicionais,
+            &qr_IORXDET,
+            &qr_BSC,
+            &qr_CSC,
+            &qrPro,
+            &qrSug,
+            &qr_Plano,
+            &qr_UsoGeral,
+            &qr_UsoGeral2,
+            &qr_ind_cli,
+            &qrGeral,
+            &qr_SomaPmc,
+            &qrSaldoSugestao,
+            &qr_rct,
+            &qr_CFG,
+            &qr_fil,
+            &qu_Serie,
+            &qr_TabPre,
+            &qr_Estoque,
+            &qr_amb,
+            &qr_Esp,
+            &qr_Cliente,
+            &qrIndica,
+            &qr_Transp,
+            &qr_Endereco,
+            &qr_EndFat,
+            &qr_endcob,
+            &qr_Endereco_sem_usa_nf,
+            &qr_EndCob_sem_Usa_Nf,
+            &qr_EndFat_sem_Usa_Nf,
+            &Enderecos,
+            &qrContatos,
+            &qrParentes,
+            &qr_ValidaPlaca,
+            &qr_Log,
+            &qr_MultVendedor,
+            &qr_DocFis,
+            &qrEquip,
+            &qr_Detalhe,
+            &qr_PrecoVenda,
+            &qr_Promocao,
+            &qr_PesquisaDes,
+            &qr_KITXGRA,
+            &qr_ITIXGRAXSC,
+            &qr_TotVndCpm,
+            &qr_RXF,
+            &qr_IUF,
+            &qrNSU,
+            &qrDuracao,
+            &qr_Dfre,
+            &qr_FRP,
+            &qrImagem};
 }
 
 void TdmPedix::Log(const std::string& pMetodo, const std::string& pPasso) {

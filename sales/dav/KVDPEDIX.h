@@ -27,11 +27,13 @@ public:
     // Work queries whose text the routines set; qr_UsoGeral, qr_UsoGeral2 and qr_ind_cli hold cached edits.
     TDbDataSet qr_UsoGeral, qr_UsoGeral2, qr_ind_cli, qrGeral, qr_SomaPmc, qrSaldoSugestao, qr_rct;
 
-    // Read-only datasets.
+    // Read-only datasets. The pricing routines give qr_PrecoVenda, qr_Promocao and qr_TotVndCpm their text at each
+    // use; the last line of qrDuracao is its product condition, which the pre-save check replaces with the DAV's cells.
     TDbDataSet qr_CFG, qr_fil, qu_Serie, qr_TabPre, qr_Estoque, qr_amb, qr_Esp, qr_Cliente, qrIndica, qr_Transp,
-        qr_Endereco, qr_EndFat, qr_endcob, qr_Endereco_sem_usa_nf, qr_EndCob_sem_Usa_Nf, qr_EndFat_sem_Usa_Nf, Enderecos,
-        qrContatos, qrParentes, qr_ValidaPlaca, qr_Log, qr_MultVendedor, qr_DocFis, qrEquip, qr_Detalhe, qr_PrecoVenda,
-        qr_Promocao, qr_KITXGRA, qr_ITIXGRAXSC, qr_RXF, qr_IUF, qrNSU, qr_Dfre, qr_FRP, qrImagem;
+        qr_Endereco, qr_EndFat, qr_endcob, qr_Endereco_sem_usa_nf, qr_EndCob_sem_Usa_Nf, qr_EndFat_sem_Usa_Nf,
+        Enderecos, qrContatos, qrParentes, qr_ValidaPlaca, qr_Log, qr_MultVendedor, qr_DocFis, qrEquip, qr_Detalhe,
+        qr_PrecoVenda, qr_Promocao, qr_PesquisaDes, qr_KITXGRA, qr_ITIXGRAXSC, qr_TotVndCpm, qr_RXF, qr_IUF, qrNSU,
+        qrDuracao, qr_Dfre, qr_FRP, qrImagem;
 
     // Every dataset of the module (the start-up binds their error events).
     std::vector<TDataSet*> DataSets();

@@ -225,6 +225,102 @@ TEST_F(Pedix, TasksAndAddresses) {
     EXPECT_EQ(dm->qr_EndFat.RecordCount(), 2);
 }
 
+TEST_F(Pedix, DeclaredSelectionsOpenOnTheServer) {
+    for (TDataSet* d : dm->DataSets()) {
+        auto* q = dynamic_cast<TDbDataSet*>(d);
+        if (!q || q->SQL().Items().empty())
+            continue;
+        q->Close();
+        EXPECT_NO_THROW(q->Open()) << q->SQL().Text();
+    }
+    dm->qr_Parcelas.Close();
+    dm->qr_Parcelas.ParamByName("CODFIL").SetAsString("001");
+    dm->qr_Parcelas.ParamByName("TIPPED").SetAsString("O");
+    dm->qr_Parcelas.ParamByName("NUMPED").SetAsString("00000012");
+    dm->qr_Parcelas.Open();
+    ASSERT_EQ(dm->qr_Parcelas.RecordCount(), 1);
+    EXPECT_EQ(dm->qr_Parcelas.FieldByName("DIAS").AsInteger(), 30);
+    EXPECT_EQ(dm->qr_Parcelas.FieldByName("ORI_DIAS").AsInteger(), 30);
+}
+
+TEST_F(Pedix, DescriptionSearchGivesTheLowestPriceAndSeeGridForSeveralCells) {
+    // a second cell of the paint, cheaper than the first
+    Exec(
+        "INSERT INTO KV_GRA (FILMAT, CODMAT, CODCOR, CODTAM, REFPRO) VALUES ('001', '000010', '02', '18L', 'TA18-AZ')");
+    Exec("INSERT INTO KV_PRE (FILPRE, CODPRE, FILMAT, CODMAT, CODCOR, CODTAM, PRECOV)"
+         " VALUES ('001', 1, '001', '000010', '02', '18L', 240)");
+    TDbDataSet& q = dm->qr_PesquisaDes;
+    auto abre = [&](const char* filpro) {
+        q.Close();
+        for (const auto& [n, v] : {std::pair{"FILPRE", "001"}, std::pair{"FILPGT", "001"},
+                                   std::pair{"CODPGT", "000001"}, std::pair{"FILPRO", filpro}})
+            q.ParamByName(n).SetAsString(v);
+        q.ParamByName("CODPRE").SetAsInteger(1);
+        q.Open();
+    };
+    abre("001");
+    const struct {
+        const char *codmat, *refbas, *descreve, *promoc;
+        double precov;
+    } casos[] = {{"000010", "TA18", "Tinta Acrílica 18L - Ver Grade", "F", 240},
+                 {"000020", "RL23", "Rolo de Lã - 20,00", "T", 20}, // the promotion's price, valid today for any plan
+                 {"000030", "FC48", "Fita Crepe", "F", 0}};         // no price in the table
+    for (const auto& c : casos) {
+        ASSERT_TRUE(q.Locate("CODMAT", Variant(std::string(c.codmat)))) << c.codmat;
+        EXPECT_EQ(q.FieldByName("REFBAS").AsString(), c.refbas);
+        EXPECT_EQ(q.FieldByName("DESCREVE").AsString(), c.descreve);
+        EXPECT_EQ(q.FieldByName("PROMOCAO").AsString(), c.promoc) << c.codmat;
+        EXPECT_DOUBLE_EQ(q.FieldByName("PRECOV").AsFloat(), c.precov) << c.codmat;
+    }
+    // a promotion of another branch does not count
+    Exec("UPDATE KV_CPM SET FILPRO = '002'");
+    abre("001");
+    ASSERT_TRUE(q.Locate("CODMAT", Variant(std::string("000020"))));
+    EXPECT_EQ(q.FieldByName("DESCREVE").AsString(), "Rolo de Lã - 25,00");
+    EXPECT_EQ(q.FieldByName("PROMOCAO").AsString(), "F");
+}
+
+TEST_F(Pedix, TreatmentDurationWarnings) {
+    // bought 10 days ago for 30 days, and today for 3 days: 20 + 3 days left, less the 5 grace days
+    Exec("UPDATE KV_IOR SET DIADUR = 30 WHERE NUMPED = '00000012' AND NUMITE = 1");
+    Exec("UPDATE KV_IOR SET DIADUR = 3 WHERE NUMPED = '00000019' AND NUMITE = 1");
+    Exec("UPDATE KV_ORC SET PED_EM = PED_EM - INTERVAL '10 days' WHERE NUMPED = '00000012'");
+    // treatments ended before today give nothing
+    Exec("UPDATE KV_IOR SET DIADUR = 2 WHERE NUMPED = '00000012' AND NUMITE = 3");
+    Exec("UPDATE KV_ORC SET PED_EM = PED_EM - INTERVAL '40 days' WHERE NUMPED = '00000013'");
+    Exec("INSERT INTO KV_IOR (CODFIL, TIPPED, NUMPED, NUMITE, FILMAT, CODMAT, CODCOR, CODTAM, QTDITE, FLGEST, DIADUR)"
+         " VALUES ('001', 'O', '00000013', 1, '001', '000010', '01', '18L', 1, 'A', 30)");
+    Exec("UPDATE KV_GRA SET ITEDIV = ' Branco ' WHERE CODMAT = '000010'");
+    Exec("UPDATE KV_PRO SET ESPMAT = ' Fosco ' WHERE CODMAT = '000010'");
+
+    TDbDataSet& q = dm->qrDuracao;
+    auto abre = [&](const std::string& filcli, const std::string& codcli) {
+        q.Close();
+        // the DAV's cells take the place of the last line
+        std::vector<std::string> linhas = q.SQL().Items();
+        linhas.back() = "   AND DUR.FILMAT = '001'";
+        q.SQL().Clear();
+        for (const std::string& l : linhas)
+            q.SQL().Add(l);
+        q.ParamByName("FILIALCLI").SetAsString(filcli);
+        q.ParamByName("CODIGOCLI").SetAsString(codcli);
+        q.Open();
+    };
+    abre("001", "000100");
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.FieldByName("MENSAGEM").AsString(), "Este cliente possui o produto \"Rolo de Lã\" para mais 18 dias.");
+    EXPECT_EQ(q.FieldByName("CODMAT").AsString(), "000020");
+
+    // item 3's paint for 40 days from today, with its specification and colour
+    Exec("UPDATE KV_IOR SET DIADUR = 40 WHERE NUMPED = '00000012' AND NUMITE = 3");
+    abre("001", "000100");
+    ASSERT_TRUE(q.Locate("CODMAT", Variant(std::string("000010"))));
+    EXPECT_EQ(q.FieldByName("MENSAGEM").AsString(),
+              "Este cliente possui o produto \"Tinta Acrílica 18L - Fosco - Branco\" para mais 25 dias.");
+    abre("001", "000001");
+    EXPECT_TRUE(q.IsEmpty());
+}
+
 TEST_F(Pedix, CachesAppliedInOneTransaction) {
     dm->AbreQueryPedido("001", "O", "00000012");
     AbreItens("00000012");
