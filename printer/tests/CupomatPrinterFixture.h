@@ -45,10 +45,15 @@ public:
         ASSERT_EQ(Call0("Korvel_FI_AbrePortaSerial"), 1);
     }
     // The component defined but the port left closed.
-    void Define(T model = "Bematech") {
+    void Define(T model = "Bematech", int timeOut = 60) {
         if (!Lib)
             Lib.emplace("cupomat");
-        ASSERT_EQ(Fn<int(T, T, int)>("Korvel_DefineModelo")(model, "COM1", 60), 1);
+        ASSERT_EQ(Fn<int(T, T, int)>("Korvel_DefineModelo")(model, "COM1", timeOut), 1);
+    }
+    // The component defined over the state already written, and the port opened.
+    void Load(T model = "Bematech", int timeOut = 60) {
+        Define(model, timeOut);
+        ASSERT_EQ(Call0("Korvel_FI_AbrePortaSerial"), 1);
     }
     void FiscalMemory(const std::string& records) const {
         std::ofstream(Folder.Printer(VirtualFiscalMemoryFile), std::ios::trunc) << records;
@@ -58,6 +63,7 @@ public:
     int Call0(const char* name) const { return Fn<int()>(name)(); }
     int Call1(const char* name, T a) const { return Fn<int(T)>(name)(a); }
     int Call2(const char* name, T a, T b) const { return Fn<int(T, T)>(name)(a, b); }
+    int Call3(const char* name, T a, T b, T c) const { return Fn<int(T, T, T)>(name)(a, b, c); }
     int Out1(const char* name, char* a) const { return Fn<int(char*)>(name)(a); }
     int Out2(const char* name, char* a, char* b) const { return Fn<int(char*, char*)>(name)(a, b); }
     // The answer of a one-buffer export, "" when it did not answer 1.

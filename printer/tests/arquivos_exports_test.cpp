@@ -1,20 +1,12 @@
 // The MFD and PAF-ECF file exports through libcupomat.so over the virtual printer.
 
-#include "printer/tests/CupomatTestFolder.h"
-
-#include "platform/testsupport/SharedLibrary.h"
-
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <optional>
+#include "printer/tests/CupomatPrinterFixture.h"
 
 namespace {
 
-using korvel::test::SharedLibrary;
 using T = const char*;
 
-class ArquivosTest : public ::testing::Test {
+class ArquivosTest : public CupomatPrinterTest {
 public:
     void SetUp() override {
         ForceDirectories(Folder.Path("ecf"));
@@ -27,13 +19,6 @@ public:
                "CRZ=2\tCOO=25\tDATAMOVIMENTO=14/03/2024\tVENDABRUTA=10,00\tGRANDETOTAL=1000,00\n";
         Load(Model);
     }
-    void Load(T model) {
-        if (!Lib)
-            Lib.emplace("cupomat");
-        ASSERT_EQ(Fn<int(T, T, int)>("Korvel_DefineModelo")(model, "COM1", 60), 1);
-        ASSERT_EQ(Fn<int()>("Korvel_FI_AbrePortaSerial")(), 1);
-    }
-    template <typename F> F* Fn(const char* name) const { return Lib->Get<F>(name); }
     int ArquivoMF(T arquivo, T inicial = "", T final_ = "") const {
         return Fn<int(T, T, T)>("Korvel_FI_ArquivoMF")(arquivo, inicial, final_);
     }
@@ -63,21 +48,10 @@ public:
         Fn<int(int*, char*)>("Korvel_RetornoImpressora")(&code, message);
         return code;
     }
-    size_t Count(const std::string& command) const {
-        size_t n = 0;
-        for (const auto& r : Folder.Journal())
-            n += VirtualField(r, "COMANDO") == command ? 1 : 0;
-        return n;
-    }
-    std::string Field(const std::string& command, const char* name) const {
-        return VirtualField(Folder.LastCommand(command), name);
-    }
     static std::vector<std::string> Lines(const std::string& path) { return ReadLines(path); }
 
     std::string ExtraState;
     const char* Model = "Bematech";
-    CupomatTestFolder Folder;
-    std::optional<SharedLibrary> Lib;
 };
 
 TEST_F(ArquivosTest, FiscalMemoryFilesTakeTheCallersNameAndLoseTheirEad) {

@@ -1,22 +1,15 @@
 // Non-fiscal documents, the fiscal day and the fiscal-memory readings through libcupomat.so over the
 // virtual printer.
 
-#include "printer/tests/CupomatTestFolder.h"
+#include "printer/tests/CupomatPrinterFixture.h"
 
-#include "platform/testsupport/SharedLibrary.h"
-
-#include <gtest/gtest.h>
-
-#include <cstring>
 #include <functional>
-#include <optional>
 
 namespace {
 
-using korvel::test::SharedLibrary;
 using T = const char*;
 
-class DiaTest : public ::testing::Test {
+class DiaTest : public CupomatPrinterTest {
 public:
     void SetUp() override {
         ForceDirectories(Folder.Path("ecf"));
@@ -31,17 +24,6 @@ public:
                "CRZ=2\tCOO=25\tDATAMOVIMENTO=14/03/2024\tVENDABRUTA=10,00\tGRANDETOTAL=1000,00\n";
         Load("Bematech", 60);
     }
-    void Load(T model, int timeOut) {
-        if (!Lib)
-            Lib.emplace("cupomat");
-        ASSERT_EQ(Fn<int(T, T, int)>("Korvel_DefineModelo")(model, "COM1", timeOut), 1);
-        ASSERT_EQ(Fn<int()>("Korvel_FI_AbrePortaSerial")(), 1);
-    }
-    template <typename F> F* Fn(const char* name) const { return Lib->Get<F>(name); }
-    int Call0(const char* name) const { return Fn<int()>(name)(); }
-    int Call1(const char* name, T a) const { return Fn<int(T)>(name)(a); }
-    int Call2(const char* name, T a, T b) const { return Fn<int(T, T)>(name)(a, b); }
-    int Call3(const char* name, T a, T b, T c) const { return Fn<int(T, T, T)>(name)(a, b, c); }
 
     // A closed coupon of 30,00 paid with 20,00 by card and 10,00 in cash.
     void CloseACoupon() const {
@@ -55,33 +37,7 @@ public:
         ASSERT_EQ(Call1("Korvel_FI_TerminaFechamentoCupom", ""), 1);
     }
 
-    std::pair<int, std::string> LastError() const {
-        int code = -1;
-        char message[256];
-        std::memset(message, 'x', sizeof message);
-        EXPECT_EQ(Fn<int(int*, char*)>("Korvel_RetornoImpressora")(&code, message), 1);
-        return {code, std::string(message, strnlen(message, sizeof message))};
-    }
-    bool Logged(const std::string& text) const {
-        for (const auto& line : Folder.LogLines())
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    size_t Count(const std::string& command) const {
-        size_t n = 0;
-        for (const auto& r : Folder.Journal())
-            n += VirtualField(r, "COMANDO") == command ? 1 : 0;
-        return n;
-    }
-    std::string Field(const std::string& command, const char* name) const {
-        return VirtualField(Folder.LastCommand(command), name);
-    }
-    TVirtualPrinterState State() const { return ReadVirtualState(Folder.Printer(VirtualStateFile)); }
-
     std::string ExtraState;
-    CupomatTestFolder Folder;
-    std::optional<SharedLibrary> Lib;
 };
 
 TEST_F(DiaTest, DayOpeningSuppliesCashAndReadsX) {
