@@ -10,6 +10,7 @@
 // --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true (medians are compared).
 #include "platform/db/TDbConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/RatioReporter.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVDPEDIX_SQL.h"
 #include "sales/foundation/KVUDialetoBanco.h"
@@ -182,17 +183,6 @@ void Catalogo(benchmark::State& state, TBase& b) {
 void Catalogo10k(benchmark::State& state) { Catalogo(state, gPequena); }
 void Catalogo100k(benchmark::State& state) { Catalogo(state, gGrande); }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 BENCHMARK(GravaFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
@@ -208,15 +198,14 @@ int main(int argc, char** argv) {
     Prepara(gPequena, 10000);
     Prepara(gGrande, 100000);
 
-    RatioReporter reporter;
+    korvel::test::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     struct {
         const char *run, *floor;
         double limite;
     } razoes[] = {{"GravaRun", "GravaFloor", 3.0}, {"ItensRun", "ItensFloor", 1.3}, {"Catalogo100k", "Catalogo10k", 1.5}};
     for (const auto& r : razoes)
-        if (reporter.times.count(r.run) && reporter.times[r.floor] > 0) {
-            const double x = reporter.times[r.run] / reporter.times[r.floor];
+        if (const double x = reporter.Ratio(r.run, r.floor); x >= 0) {
             std::printf("%s %.3f x %s (limit %.2f) %s\n", r.run, x, r.floor, r.limite, x <= r.limite ? "ok" : "OVER");
         }
     gPequena = {};
