@@ -56,9 +56,7 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
         return {};
     auto& ds = const_cast<TDataSet&>(ds_);
     QVariant out;
-    // In edit or insert the current row shows the edit buffer.
-    bool current = ds.State() != dsBrowse && index.row() + 1 == ds.RecNo();
-    auto read = [&] {
+    ReadRow(index.row(), [&] {
         if (role == Qt::DisplayRole && !IsCheck(*f))
             out = QString::fromStdString(f->DisplayText());
         else if (role == Qt::EditRole)
@@ -71,12 +69,17 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
                 out = c;
         } else if (role == Qt::TextAlignmentRole && f->IsNumeric())
             out = static_cast<int>(Qt::AlignRight | Qt::AlignVCenter);
-    };
-    if (current)
-        read();
-    else
-        ds.ReadRecord(index.row() + 1, read);
+    });
     return out;
+}
+
+void TDataSetModel::ReadRow(int row, const std::function<void()>& reader) const {
+    auto& ds = const_cast<TDataSet&>(ds_);
+    // In edit or insert the current row shows the edit buffer.
+    if (ds.State() != dsBrowse && row + 1 == ds.RecNo())
+        reader();
+    else
+        ds.ReadRecord(row + 1, reader);
 }
 
 bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int role) {

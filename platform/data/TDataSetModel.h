@@ -18,6 +18,8 @@ public:
     TField* ColumnField(int column) const;
     // Background of a cell; an invalid colour keeps the default.
     std::function<QColor(TDataSet&, TField&)> OnCellColor;
+    // Runs the reader with the dataset's fields on the given row (0-based); the row being edited shows its buffer.
+    void ReadRow(int row, const std::function<void()>& reader) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -22,7 +22,7 @@
 // The dataset model with the titles and read-only flags of the column lines.
 class TGridModel : public TDataSetModel {
 public:
-    TGridModel(TDataSet& ds, const TDbGrid& grid) : TDataSetModel(ds), grid_(grid) {}
+    TGridModel(TDataSet& ds, TDbGrid& grid) : TDataSetModel(ds), grid_(grid) {}
 
     std::map<std::string, TColumnLine> lines; // by upper-case field name
 
@@ -55,6 +55,9 @@ public:
         });
         if (falhou && emConsulta && ds->State() != dsBrowse)
             ds->Cancel();
+        if (ok)
+            if (TField* f = ColumnField(index.column()))
+                grid_.FireFieldChanged(*f);
         return ok;
     }
 
@@ -67,7 +70,7 @@ public:
     }
 
 private:
-    const TDbGrid& grid_;
+    TDbGrid& grid_;
 };
 
 // The row of texts under the columns.
@@ -121,10 +124,58 @@ public:
                 if (grid->KeyPressHandler())
                     grid->KeyPressHandler()(grid, key);
             });
+            // installed last, so that the key-down event runs before the key-press one
+            editor->installEventFilter(&grid_);
         }
         return editor;
     }
 
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const QWidget* w = option.widget;
+        QStyle* style = w ? w->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+        if (!grid_.OnDrawDataCell)
+            return;
+        auto* model = static_cast<TGridModel*>(grid_.View()->model());
+        TField* f = model ? model->ColumnField(index.column()) : nullptr;
+        if (!f)
+            return;
+        QColor brush = opt.backgroundBrush.style() != Qt::NoBrush ? opt.backgroundBrush.color()
+                                                                   : opt.palette.color(QPalette::Base);
+        TGridCanvas canvas(*painter, opt.rect, brush);
+        const TGridDrawState state = StateOf(option);
+        painter->save();
+        model->ReadRow(index.row(), [&] { RunGuarded([&] { grid_.OnDrawDataCell(grid_, canvas, *f, state); }); });
+        painter->restore();
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!grid_.OnCalcCellColors)
+            return;
+        const TGridDrawState state = StateOf(*option);
+        TCellStyle style = grid_.CellStyle(index.row(), index.column(), state & gdSelected, state);
+        // The event's colours are painted as they are, the selection's included.
+        option->state &= ~QStyle::State_Selected;
+        option->backgroundBrush = style.Brush;
+        option->palette.setColor(QPalette::Text, style.FontColor);
+        option->font = style.Font;
+        option->fontMetrics = QFontMetrics(style.Font);
+    }
+
+    static TGridDrawState StateOf(const QStyleOptionViewItem& option) {
+        TGridDrawState state = 0;
+        if (option.state & QStyle::State_Selected)
+            state |= gdSelected;
+        if (option.state & QStyle::State_HasFocus)
+            state |= gdFocused;
+        return state;
+    }
+
+public:
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
         if (grid_.CellEditor() == editor)
             grid_.SetCellEditor(nullptr);
@@ -173,7 +224,21 @@ void TDbGrid::Fire(const std::function<void(TDbGrid&)>& event) {
         event(*this);
 }
 
+void TDbGrid::FireFieldChanged(TField& field) {
+    if (eventsEnabled_ && OnFieldChanged)
+        RunGuarded([&] { OnFieldChanged(*this, field); });
+}
+
 bool TDbGrid::eventFilter(QObject* object, QEvent* event) {
+    const bool inEditor = editor_ && object->isWidgetType() &&
+                          (object == editor_ || editor_->isAncestorOf(static_cast<QWidget*>(object)));
+    if (event->type() == QEvent::KeyPress && (object == view_ || inEditor) && eventsEnabled_ && OnKeyDown) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        int k = key->key();
+        RunGuarded([&] { OnKeyDown(*this, k, key->modifiers()); });
+        if (k == 0)
+            return true;
+    }
     if (object == view_ && event->type() == QEvent::KeyPress && dataSet_ && dataSet_->Active()) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
@@ -505,5 +570,33 @@ void TDbGrid::SetCellColor(std::function<QColor(TDataSet&, TField&)> color) {
 }
 
 QColor TDbGrid::CellColor(TField& field) const {
-    return cellColor_ && dataSet_ ? cellColor_(*dataSet_, field) : QColor();
+    if (!dataSet_)
+        return QColor();
+    if (OnCalcCellColors) {
+        const QColor base = view_->palette().color(QPalette::Base);
+        TCellStyle style{base, view_->palette().color(QPalette::Text), view_->font()};
+        if (cellColor_)
+            if (QColor c = cellColor_(*dataSet_, field); c.isValid())
+                style.Brush = c;
+        RunGuarded([&] { OnCalcCellColors(const_cast<TDbGrid&>(*this), field, style, false, 0); });
+        return style.Brush == base ? QColor() : style.Brush;
+    }
+    return cellColor_ ? cellColor_(*dataSet_, field) : QColor();
+}
+
+TCellStyle TDbGrid::CellStyle(int row, int column, bool highlight, TGridDrawState state) const {
+    const QPalette& pal = view_->palette();
+    TCellStyle style{highlight ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base),
+                     highlight ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text), view_->font()};
+    TField* f = model_ ? model_->ColumnField(column) : nullptr;
+    if (!f || !dataSet_ || !dataSet_->Active())
+        return style;
+    model_->ReadRow(row, [&] {
+        if (!highlight && cellColor_)
+            if (QColor c = cellColor_(*dataSet_, *f); c.isValid())
+                style.Brush = c;
+        if (OnCalcCellColors)
+            RunGuarded([&] { OnCalcCellColors(const_cast<TDbGrid&>(*this), *f, style, highlight, state); });
+    });
+    return style;
 }

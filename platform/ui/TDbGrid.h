@@ -3,6 +3,7 @@
 #include "platform/data/TDataSetModel.h"
 #include "platform/rtl/TStringList.h"
 #include "platform/ui/ColumnLine.h"
+#include "platform/ui/GridCell.h"
 #include "platform/ui/GridExport.h"
 #include "platform/ui/KeyPressFilter.h"
 
@@ -81,7 +82,16 @@ public:
 
     // Cell backgrounds; an invalid colour keeps the default.
     void SetCellColor(std::function<QColor(TDataSet&, TField&)> color);
+    // Background of the field's cell in the dataset's current row (the cell-colour event's brush when set).
     QColor CellColor(TField& field) const;
+
+    // Cell-colour event: runs with the dataset on the painted row; the style comes in with the grid's
+    // colours (the highlight colours for a highlighted cell) and the event may change them.
+    std::function<void(TDbGrid&, TField&, TCellStyle&, bool highlight, TGridDrawState)> OnCalcCellColors;
+    // Draw event of the data cells: runs after the cell is painted, with the dataset on its row.
+    std::function<void(TDbGrid&, TGridCanvas&, TField&, TGridDrawState)> OnDrawDataCell;
+    // The style a cell of the given row and column is painted with.
+    TCellStyle CellStyle(int row, int column, bool highlight, TGridDrawState state) const;
 
     // Key-press event of the grid: runs for the characters typed into its cells, the grid as the control.
     void SetKeyPressHandler(TKeyPressHandler handler) { keyPress_ = std::move(handler); }
@@ -94,6 +104,10 @@ public:
     // Events of the current cell and row, and of leaving the grid. Detached (false) they do not run until
     // attached again; the owner detaches them while it moves the cursor itself.
     std::function<void(TDbGrid&)> OnCellChanged, OnColEnter, OnColExit, OnRowChanged, OnExit;
+    // A field of the current row changed by an edit the dataset accepted.
+    std::function<void(TDbGrid&, TField&)> OnFieldChanged;
+    // A key pressed in the grid or its cell editor, before the grid acts on it; a key set to 0 is consumed.
+    std::function<void(TDbGrid&, int& key, Qt::KeyboardModifiers)> OnKeyDown;
     void SetEventsEnabled(bool v) { eventsEnabled_ = v; }
     bool EventsEnabled() const { return eventsEnabled_; }
 
@@ -136,5 +150,8 @@ private:
     int lastColumn_ = -1, lastRow_ = -1;
 
     void Fire(const std::function<void(TDbGrid&)>& event);
+    void FireFieldChanged(TField& field);
+    friend class TGridModel;
+    friend class TGridDelegate;
     bool eventFilter(QObject* object, QEvent* event) override;
 };

@@ -6,10 +6,12 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
@@ -160,6 +162,145 @@ TEST_F(Grid, CellEditorsHandTheirKeysToTheGrid) {
     EXPECT_EQ(g.EditText(), "75");
     ASSERT_EQ(fields.size(), 3u);
     EXPECT_EQ(fields[0]->FieldName(), "VALOR");
+}
+
+TEST_F(Grid, CellColoursComeFromTheEventForEachRow) {
+    TDbGrid g;
+    Design(g);
+    struct Call {
+        std::string field;
+        int codigo;
+        bool highlight;
+        TGridDrawState state;
+        QColor brushIn;
+    };
+    std::vector<Call> calls;
+    g.OnCalcCellColors = [&](TDbGrid&, TField& f, TCellStyle& s, bool highlight, TGridDrawState state) {
+        calls.push_back({f.FieldName(), ds.FieldByName("CODIGO").AsInteger(), highlight, state, s.Brush});
+        if (f.FieldName() == "NOME" && ds.FieldByName("CODIGO").AsInteger() == 2) {
+            s.Brush = Qt::red;
+            s.FontColor = Qt::white;
+            s.Font.setBold(true);
+        }
+    };
+    const QPalette pal = g.View()->palette();
+    const int recNo = ds.RecNo();
+    struct Case {
+        int row, column;
+        bool highlight;
+        TGridDrawState state;
+        QColor brush, font;
+        bool bold;
+    } cases[] = {
+        {1, 1, false, 0, Qt::red, Qt::white, true},
+        {0, 1, false, 0, pal.color(QPalette::Base), pal.color(QPalette::Text), false},
+        {1, 2, false, 0, pal.color(QPalette::Base), pal.color(QPalette::Text), false},
+        {2, 1, true, gdSelected | gdFocused, pal.color(QPalette::Highlight), pal.color(QPalette::HighlightedText),
+         false},
+        {1, 1, true, gdSelected, Qt::red, Qt::white, true}, // the event's colours win over the highlight
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.row << "," << c.column << "," << c.highlight);
+        calls.clear();
+        TCellStyle s = g.CellStyle(c.row, c.column, c.highlight, c.state);
+        EXPECT_EQ(s.Brush, c.brush);
+        EXPECT_EQ(s.FontColor, c.font);
+        EXPECT_EQ(s.Font.bold(), c.bold);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].codigo, c.row + 1);
+        EXPECT_EQ(calls[0].highlight, c.highlight);
+        EXPECT_EQ(calls[0].state, c.state);
+    }
+    EXPECT_EQ(ds.RecNo(), recNo); // painting does not move the cursor
+
+    // painted as the event says, and exported with the same background
+    g.resize(500, 200);
+    g.View()->setCurrentIndex(g.View()->model()->index(0, 0));
+    QImage img = g.View()->viewport()->grab().toImage();
+    QRect r = g.View()->visualRect(g.View()->model()->index(1, 1));
+    EXPECT_EQ(QColor(img.pixel(r.left() + 2, r.top() + 2)), QColor(Qt::red));
+    ds.SetRecNo(2);
+    EXPECT_EQ(g.CellColor(ds.FieldByName("NOME")), QColor(Qt::red));
+    EXPECT_FALSE(g.CellColor(ds.FieldByName("VALOR")).isValid());
+}
+
+TEST_F(Grid, DrawnPictureLetsTheCellBrushThroughItsOliveParts) {
+    TDbGrid g;
+    Design(g);
+    QPixmap picture(16, 16);
+    picture.fill(clOlive);
+    {
+        QPainter p(&picture);
+        p.fillRect(8, 0, 8, 16, Qt::blue);
+    }
+    g.OnCalcCellColors = [](TDbGrid&, TField& f, TCellStyle& s, bool, TGridDrawState) {
+        if (f.FieldName() == "VALOR")
+            s.Brush = Qt::yellow;
+    };
+    std::vector<int> rows;
+    g.OnDrawDataCell = [&](TDbGrid&, TGridCanvas& canvas, TField& f, TGridDrawState) {
+        if (f.FieldName() != "VALOR")
+            return;
+        rows.push_back(ds.FieldByName("CODIGO").AsInteger());
+        canvas.FillCell();
+        canvas.DrawPicture(picture);
+    };
+    g.resize(500, 200);
+    QImage img = g.View()->viewport()->grab().toImage();
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<int>{1, 2, 3}));
+    QRect r = g.View()->visualRect(g.View()->model()->index(2, 2));
+    EXPECT_EQ(QColor(img.pixel(r.left() + r.width() / 4, r.center().y())), QColor(Qt::yellow));
+    EXPECT_EQ(QColor(img.pixel(r.left() + 3 * r.width() / 4, r.center().y())), QColor(Qt::blue));
+}
+
+TEST_F(Grid, FieldChangedRunsAfterAcceptedEditsWhileAttached) {
+    TMessageAnswererScope respostas([](const TMessageRequest&) { return idOK; });
+    TDbGrid g;
+    Design(g);
+    std::vector<std::string> changed;
+    g.OnFieldChanged = [&](TDbGrid&, TField& f) { changed.push_back(f.FieldName() + "=" + f.AsString()); };
+    auto* m = g.View()->model();
+    EXPECT_FALSE(m->setData(m->index(1, 2), "abc", Qt::EditRole)); // refused: no event
+    EXPECT_TRUE(m->setData(m->index(1, 2), "4,5", Qt::EditRole));
+    g.SetEventsEnabled(false);
+    EXPECT_TRUE(m->setData(m->index(0, 1), "Outro", Qt::EditRole));
+    g.SetEventsEnabled(true);
+    EXPECT_TRUE(m->setData(m->index(2, 1), "Terceiro", Qt::EditRole));
+    EXPECT_EQ(changed, (std::vector<std::string>{"VALOR=4,5", "NOME=Terceiro"}));
+}
+
+TEST_F(Grid, KeyDownRunsFirstInTheGridAndItsEditorAndMayConsumeTheKey) {
+    TDbGrid g;
+    Design(g);
+    std::vector<std::string> seen;
+    g.OnKeyDown = [&](TDbGrid&, int& key, Qt::KeyboardModifiers shift) {
+        seen.push_back(std::to_string(key) + (shift & Qt::ControlModifier ? "^" : ""));
+        if (key == Qt::Key_Escape || key == Qt::Key_X)
+            key = 0;
+    };
+    g.SetKeyPressHandler([&](QWidget*, char32_t& key) { seen.push_back(std::string(1, static_cast<char>(key))); });
+    // Esc consumed by the event: the row edit the grid would give up stays
+    ds.Edit();
+    QTest::keyClick(g.View(), Qt::Key_Escape);
+    EXPECT_EQ(ds.State(), dsEdit);
+    ds.Cancel();
+    QTest::keyClick(g.View(), Qt::Key_F4, Qt::ControlModifier);
+
+    QModelIndex cell = g.View()->model()->index(0, 1);
+    g.View()->setCurrentIndex(cell);
+    g.View()->edit(cell);
+    auto* editor = g.View()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->clear();
+    QTest::keyClicks(editor, "ax");
+    EXPECT_EQ(editor->text(), "a");
+    g.SetEventsEnabled(false);
+    QTest::keyClicks(editor, "x");
+    EXPECT_EQ(editor->text(), "ax");
+    EXPECT_EQ(seen, (std::vector<std::string>{std::to_string(Qt::Key_Escape), std::to_string(Qt::Key_Control) + "^",
+                                              std::to_string(Qt::Key_F4) + "^",
+                                              std::to_string(Qt::Key_A), "a", std::to_string(Qt::Key_X), "x"}));
 }
 
 } // namespace
