@@ -1,5 +1,34 @@
 #include "platform/data/TDataSetModel.h"
 
+#include "platform/rtl/TDateTime.h"
+
+#include <QDateTime>
+
+#include <cmath>
+
+namespace {
+
+// A date, time or date and time of an editor as the field's value: a date keeps the time of day the field
+// had, a time keeps its day (none for a time field).
+TDateTime DateTimeOf(const QVariant& value, TDateTime old, TFieldType type) {
+    const double day = type == ftTime ? 0 : std::floor(old.Val);
+    const double time = type == ftDate ? 0 : old.Val - std::floor(old.Val);
+    auto dateOf = [](QDate d) { return EncodeDate(d.year(), d.month(), d.day()).Val; };
+    auto timeOf = [](QTime t) { return EncodeTime(t.hour(), t.minute(), t.second(), t.msec()).Val; };
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return dateOf(value.toDate()) + time;
+    case QMetaType::QTime:
+        return day + timeOf(value.toTime());
+    default: {
+        QDateTime dt = value.toDateTime();
+        return dateOf(dt.date()) + (type == ftDate ? 0 : timeOf(dt.time()));
+    }
+    }
+}
+
+} // namespace
+
 TDataSetModel::TDataSetModel(TDataSet& dataSet, QObject* parent) : QAbstractTableModel(parent), ds_(dataSet) {
     Rebuild();
     link_ = TDataLink(ds_, [this](TDataEvent e, TField*) {
@@ -88,8 +117,12 @@ bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int
         return false;
     ds_.SetRecNo(index.row() + 1);
     ds_.Edit();
+    const int type = value.typeId();
     if (role == Qt::CheckStateRole && IsCheck(*f))
         f->SetAsString(value.toInt() == Qt::Checked ? "T" : "F");
+    else if (role == Qt::EditRole && (type == QMetaType::QDate || type == QMetaType::QTime ||
+                                      type == QMetaType::QDateTime))
+        f->SetAsDateTime(DateTimeOf(value, f->IsNull() ? TDateTime() : f->AsDateTime(), f->DataType()));
     else if (role == Qt::EditRole)
         f->SetAsString(value.toString().toStdString());
     else

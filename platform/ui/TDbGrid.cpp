@@ -5,9 +5,12 @@
 #include "platform/rtl/TIniFile.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/TLookupComboBox.h"
+#include "platform/ui/TMappedComboBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -109,6 +112,56 @@ private:
     TDbGrid& grid_;
 };
 
+namespace {
+
+QDate DateOf(TDateTime dt) {
+    int y, m, d;
+    DecodeDate(dt, y, m, d);
+    return QDate(y, m, d);
+}
+
+QTime TimeOf(TDateTime dt) {
+    int h, n, s, ms;
+    DecodeTime(dt, h, n, s, ms);
+    return QTime(h, n, s, ms);
+}
+
+// The value a cell control holds, as the grid's model takes it.
+QVariant ControlValue(QWidget* control) {
+    if (auto* c = dynamic_cast<TMappedComboBox*>(control))
+        return QString::fromStdString(c->Value());
+    if (auto* c = qobject_cast<QComboBox*>(control))
+        return c->currentText();
+    if (auto* c = qobject_cast<QTimeEdit*>(control))
+        return c->time();
+    if (auto* c = qobject_cast<QDateEdit*>(control))
+        return c->date();
+    if (auto* c = qobject_cast<QDateTimeEdit*>(control))
+        return c->dateTime();
+    if (auto* c = qobject_cast<QLineEdit*>(control))
+        return c->text();
+    return {};
+}
+
+void ShowCellValue(QWidget* control, TField& f) {
+    const std::string text = f.AsString();
+    if (auto* c = dynamic_cast<TMappedComboBox*>(control))
+        c->SetValue(text);
+    else if (auto* c = qobject_cast<QComboBox*>(control)) {
+        c->setCurrentIndex(c->findText(QString::fromStdString(text)));
+        if (c->isEditable())
+            c->setEditText(QString::fromStdString(text));
+    } else if (auto* c = qobject_cast<QDateTimeEdit*>(control)) {
+        // an empty cell starts from today's date
+        TDateTime dt = f.IsNull() ? TDateTime() : f.AsDateTime();
+        QDate date = f.IsNull() ? QDate::currentDate() : DateOf(dt);
+        c->setDateTime(QDateTime(date, TimeOf(dt)));
+    } else if (auto* c = qobject_cast<QLineEdit*>(control))
+        c->setText(QString::fromStdString(text));
+}
+
+} // namespace
+
 // Cell editors that hand their keys to the grid's key-press event.
 class TGridDelegate : public QStyledItemDelegate {
 public:
@@ -116,6 +169,13 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
+        if (QWidget* control = ControlOf(index)) {
+            control->setParent(parent);
+            if (auto* lookup = dynamic_cast<TLookupComboBox*>(control); lookup && lookup->count() == 0)
+                lookup->Refresh();
+            grid_.SetCellEditor(control);
+            return control;
+        }
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (editor) {
             grid_.SetCellEditor(editor);
@@ -179,10 +239,51 @@ public:
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
         if (grid_.CellEditor() == editor)
             grid_.SetCellEditor(nullptr);
-        QStyledItemDelegate::destroyEditor(editor, index);
+        // the form's own control is kept for the next edit
+        if (IsAttached(editor))
+            editor->hide();
+        else
+            QStyledItemDelegate::destroyEditor(editor, index);
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        auto* model = static_cast<TGridModel*>(grid_.View()->model());
+        TField* f = model ? model->ColumnField(index.column()) : nullptr;
+        if (!IsAttached(editor) || !f) {
+            QStyledItemDelegate::setEditorData(editor, index);
+            return;
+        }
+        model->ReadRow(index.row(), [&] { ShowCellValue(editor, *f); });
+        editor->setProperty(kShownValue, ControlValue(editor));
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        if (!IsAttached(editor)) {
+            QStyledItemDelegate::setModelData(editor, model, index);
+            return;
+        }
+        // a control left as it was shown writes nothing
+        QVariant value = ControlValue(editor);
+        if (value != editor->property(kShownValue))
+            model->setData(index, value, Qt::EditRole);
     }
 
 private:
+    static constexpr const char* kShownValue = "korvel_shown_value";
+
+    QWidget* ControlOf(const QModelIndex& index) const {
+        auto* model = static_cast<TGridModel*>(grid_.View()->model());
+        TField* f = model ? model->ColumnField(index.column()) : nullptr;
+        return f ? grid_.CellControl(f->FieldName()) : nullptr;
+    }
+
+    bool IsAttached(QWidget* editor) const {
+        for (const auto& [name, control] : grid_.controls_)
+            if (control == editor)
+                return true;
+        return false;
+    }
+
     TDbGrid& grid_;
 };
 
@@ -561,6 +662,30 @@ void TDbGrid::LoadFromIniFile() {
     for (const auto& l : lines)
         selected_.Add(l.Text());
     ApplySelected();
+}
+
+void TDbGrid::AttachCellControl(const std::string& fieldName, QWidget* control) {
+    const std::string key = UpperCase(fieldName);
+    if (!control) {
+        controls_.erase(key);
+        return;
+    }
+    const bool known = std::any_of(controls_.begin(), controls_.end(),
+                                   [control](const auto& c) { return c.second == control; });
+    controls_[key] = control;
+    control->hide();
+    if (known)
+        return;
+    InstallKeyPressHandler(control, [this](QWidget*, char32_t& key) {
+        if (keyPress_)
+            keyPress_(this, key);
+    });
+    control->installEventFilter(this);
+}
+
+QWidget* TDbGrid::CellControl(const std::string& fieldName) const {
+    auto it = controls_.find(UpperCase(fieldName));
+    return it == controls_.end() ? nullptr : it->second.data();
 }
 
 void TDbGrid::SetCellColor(std::function<QColor(TDataSet&, TField&)> color) {

@@ -97,6 +97,12 @@ public:
     void SetKeyPressHandler(TKeyPressHandler handler) { keyPress_ = std::move(handler); }
     const TKeyPressHandler& KeyPressHandler() const { return keyPress_; }
 
+    // A control of the form that edits the cells of a column: a line edit (the edit with a dialog button
+    // included), a mapped or look-up combo, a date or a time edit. The grid shows it over the cell being
+    // edited and hides it afterwards; it stays the form's. Null detaches it.
+    void AttachCellControl(const std::string& fieldName, QWidget* control);
+    QWidget* CellControl(const std::string& fieldName) const;
+
     // The open cell editor; null while no cell is edited.
     QWidget* CellEditor() const { return editor_; }
     void SetCellEditor(QWidget* editor) { editor_ = editor; }
@@ -144,6 +150,7 @@ private:
     std::function<QColor(TDataSet&, TField&)> cellColor_;
     TKeyPressHandler keyPress_;
     QPointer<QWidget> editor_;
+    std::map<std::string, QPointer<QWidget>> controls_; // upper-case field name -> cell control
     bool readOnly_ = false, rowSelect_ = false, editing_ = true, columnResize_ = true, showFooter_ = false;
     bool applying_ = false;
     bool eventsEnabled_ = true;

@@ -1,0 +1,158 @@
+#include "platform/ui/TComboDlg.h"
+#include "platform/ui/TDbGrid.h"
+#include "platform/ui/TLookupComboBox.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "platform/ui/tests/UiTestApp.h"
+
+#include "platform/rtl/TDateTime.h"
+
+#include <QAbstractItemDelegate>
+#include <QDateTimeEdit>
+#include <QTableView>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class GridCellControls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        korvel::test::UiApp();
+        ds.AddField("LOTE", ftString, 10);
+        ds.AddField("SITUACAO", ftString, 2);
+        ds.AddField("DESCRI", ftString, 20);
+        ds.AddField("ENTREGA", ftDateTime);
+        ds.AddField("HORA", ftTime);
+        ds.Open();
+        ds.Append();
+        ds.FieldByName("LOTE").SetAsString("L1");
+        ds.FieldByName("SITUACAO").SetAsString("AB");
+        ds.FieldByName("DESCRI").SetAsString("Tinta");
+        ds.FieldByName("ENTREGA").SetAsDateTime(EncodeDateTime(2026, 12, 14, 9, 30, 0, 0));
+        ds.FieldByName("HORA").SetAsDateTime(EncodeTime(8, 0, 0, 0));
+        ds.Post();
+        produtos.AddField("DESCREVE", ftString, 20);
+        produtos.Open();
+        for (const char* d : {"Tinta", "Verniz", "Massa"}) {
+            produtos.Append();
+            produtos.FieldByName("DESCREVE").SetAsString(d);
+            produtos.Post();
+        }
+        grid.SetDataSet(&ds);
+        grid.resize(700, 200);
+        grid.OnFieldChanged = [this](TDbGrid&, TField& f) { changed.push_back(f.FieldName()); };
+    }
+
+    int Column(const std::string& field) {
+        for (int c = 0; c < grid.View()->model()->columnCount(); ++c)
+            if (grid.View()->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString() ==
+                field)
+                return c;
+        return -1;
+    }
+
+    // Opens the cell of the field, lets the change act on its control and commits it.
+    QWidget* EditCell(const std::string& field, const std::function<void(QWidget*)>& change) {
+        QModelIndex cell = grid.View()->model()->index(0, Column(field));
+        grid.View()->setCurrentIndex(cell);
+        grid.View()->edit(cell);
+        QWidget* editor = grid.CellEditor();
+        if (!editor)
+            return nullptr;
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_TRUE(grid.View()->visualRect(cell).intersects(editor->geometry()));
+        change(editor);
+        QAbstractItemDelegate* d = grid.View()->itemDelegate();
+        emit d->commitData(editor);
+        emit d->closeEditor(editor);
+        return editor;
+    }
+
+    TDataSet ds, produtos;
+    TDbGrid grid;
+    std::vector<std::string> changed;
+};
+
+TEST_F(GridCellControls, ControlsShowTheCellAndWriteWhatWasChosen) {
+    auto* lote = new TComboDlg(&grid);
+    auto* situacao = new TMappedComboBox(&grid);
+    TStringList itens;
+    itens.Add("Aberto\tAB");
+    itens.Add("Fechado\tFE");
+    situacao->SetItems(itens);
+    auto* descri = new TLookupComboBox(&grid);
+    descri->Selected().Add("DESCREVE\t20\tDescrição\tF");
+    descri->SetLookupTable(&produtos);
+    auto* entrega = new QDateEdit(&grid);
+    auto* hora = new QTimeEdit(&grid);
+    grid.AttachCellControl("lote", lote);
+    grid.AttachCellControl("SITUACAO", situacao);
+    grid.AttachCellControl("DESCRI", descri);
+    grid.AttachCellControl("ENTREGA", entrega);
+    grid.AttachCellControl("HORA", hora);
+
+    struct Case {
+        std::string field;
+        QWidget* control;
+        std::function<bool(QWidget*)> shows; // what the control holds when the cell opens
+        std::function<void(QWidget*)> change;
+        std::function<bool()> written;
+    } cases[] = {
+        {"LOTE", lote, [](QWidget* w) { return static_cast<TComboDlg*>(w)->text() == "L1"; },
+         [](QWidget* w) { static_cast<TComboDlg*>(w)->setText("L2"); },
+         [&] { return ds.FieldByName("LOTE").AsString() == "L2"; }},
+        {"SITUACAO", situacao, [](QWidget* w) { return static_cast<TMappedComboBox*>(w)->currentText() == "Aberto"; },
+         [](QWidget* w) { static_cast<TMappedComboBox*>(w)->SetValue("FE"); },
+         [&] { return ds.FieldByName("SITUACAO").AsString() == "FE"; }},
+        {"DESCRI", descri, [](QWidget* w) { return static_cast<TLookupComboBox*>(w)->currentText() == "Tinta"; },
+         [](QWidget* w) { static_cast<TLookupComboBox*>(w)->setCurrentIndex(2); },
+         [&] { return ds.FieldByName("DESCRI").AsString() == "Massa"; }},
+        // a new day keeps the time of day
+        {"ENTREGA", entrega,
+         [](QWidget* w) { return static_cast<QDateEdit*>(w)->date() == QDate(2026, 12, 14); },
+         [](QWidget* w) { static_cast<QDateEdit*>(w)->setDate(QDate(2026, 12, 20)); },
+         [&] {
+             return ds.FieldByName("ENTREGA").AsDateTime().Val == EncodeDateTime(2026, 12, 20, 9, 30, 0, 0).Val;
+         }},
+        {"HORA", hora, [](QWidget* w) { return static_cast<QTimeEdit*>(w)->time() == QTime(8, 0); },
+         [](QWidget* w) { static_cast<QTimeEdit*>(w)->setTime(QTime(17, 45)); },
+         [&] { return ds.FieldByName("HORA").AsDateTime().Val == EncodeTime(17, 45, 0, 0).Val; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        changed.clear();
+        // opened and left as shown: nothing is written
+        QWidget* editor = EditCell(c.field, [&](QWidget* w) { EXPECT_TRUE(c.shows(w)); });
+        EXPECT_EQ(editor, c.control);
+        EXPECT_TRUE(changed.empty());
+        EXPECT_FALSE(c.control->isVisible());
+        // the same control again, this time changed
+        EXPECT_EQ(EditCell(c.field, c.change), c.control);
+        EXPECT_TRUE(c.written());
+        EXPECT_EQ(changed, std::vector<std::string>{c.field});
+        EXPECT_EQ(grid.CellEditor(), nullptr);
+    }
+    EXPECT_EQ(ds.State(), dsBrowse);
+}
+
+TEST_F(GridCellControls, DialogButtonRunsTheOwnersDialogAndDetachedColumnsUseTheLineEditor) {
+    auto* lote = new TComboDlg(&grid);
+    int dialogs = 0;
+    lote->OnCustomDlg = [&](TComboDlg& edit) {
+        ++dialogs;
+        edit.setText("ESCOLHIDO");
+    };
+    grid.AttachCellControl("LOTE", lote);
+    EditCell("LOTE", [](QWidget* w) { static_cast<TComboDlg*>(w)->Button()->click(); });
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(ds.FieldByName("LOTE").AsString(), "ESCOLHIDO");
+
+    grid.AttachCellControl("LOTE", nullptr);
+    QWidget* editor = EditCell("LOTE", [](QWidget* w) { static_cast<QLineEdit*>(w)->setText("L9"); });
+    EXPECT_NE(editor, lote);
+    EXPECT_EQ(ds.FieldByName("LOTE").AsString(), "L9");
+}
+
+} // namespace
