@@ -114,13 +114,13 @@ private:
 
 namespace {
 
-QDate DateOf(TDateTime dt) {
+QDate QDateOf(TDateTime dt) {
     int y, m, d;
     DecodeDate(dt, y, m, d);
     return QDate(y, m, d);
 }
 
-QTime TimeOf(TDateTime dt) {
+QTime QTimeOf(TDateTime dt) {
     int h, n, s, ms;
     DecodeTime(dt, h, n, s, ms);
     return QTime(h, n, s, ms);
@@ -154,8 +154,8 @@ void ShowCellValue(QWidget* control, TField& f) {
     } else if (auto* c = qobject_cast<QDateTimeEdit*>(control)) {
         // an empty cell starts from today's date
         TDateTime dt = f.IsNull() ? TDateTime() : f.AsDateTime();
-        QDate date = f.IsNull() ? QDate::currentDate() : DateOf(dt);
-        c->setDateTime(QDateTime(date, TimeOf(dt)));
+        QDate date = f.IsNull() ? QDate::currentDate() : QDateOf(dt);
+        c->setDateTime(QDateTime(date, QTimeOf(dt)));
     } else if (auto* c = qobject_cast<QLineEdit*>(control))
         c->setText(QString::fromStdString(text));
 }

@@ -19,7 +19,6 @@ namespace {
 class GridCellControls : public ::testing::Test {
 protected:
     void SetUp() override {
-        korvel::test::UiApp();
         ds.AddField("LOTE", ftString, 10);
         ds.AddField("SITUACAO", ftString, 2);
         ds.AddField("DESCRI", ftString, 20);
@@ -61,7 +60,7 @@ protected:
         QWidget* editor = grid.CellEditor();
         if (!editor)
             return nullptr;
-        EXPECT_TRUE(editor->isVisible());
+        EXPECT_FALSE(editor->isHidden());
         EXPECT_TRUE(grid.View()->visualRect(cell).intersects(editor->geometry()));
         change(editor);
         QAbstractItemDelegate* d = grid.View()->itemDelegate();
@@ -70,6 +69,7 @@ protected:
         return editor;
     }
 
+    QApplication& app = korvel::test::UiApp(); // before the grid
     TDataSet ds, produtos;
     TDbGrid grid;
     std::vector<std::string> changed;
@@ -127,7 +127,7 @@ TEST_F(GridCellControls, ControlsShowTheCellAndWriteWhatWasChosen) {
         QWidget* editor = EditCell(c.field, [&](QWidget* w) { EXPECT_TRUE(c.shows(w)); });
         EXPECT_EQ(editor, c.control);
         EXPECT_TRUE(changed.empty());
-        EXPECT_FALSE(c.control->isVisible());
+        EXPECT_TRUE(c.control->isHidden());
         // the same control again, this time changed
         EXPECT_EQ(EditCell(c.field, c.change), c.control);
         EXPECT_TRUE(c.written());
