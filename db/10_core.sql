@@ -108,6 +108,7 @@ CREATE TABLE kv_cfg (
     vc_codcli         VARCHAR(6),
     vc_filpgt         VARCHAR(3),        -- payment plan of the consumer customer
     vc_codpgt         VARCHAR(6),
+    restricao_vinculo CHAR(1),           -- 'T': sales only to linked customers
     nomemp            VARCHAR(60),       -- company name
     vldorc            INTEGER,           -- days a quote stays valid
     transpicm         CHAR(1),
@@ -184,7 +185,7 @@ CREATE TABLE kv_cli (
     coduid   INTEGER,
     assina   VARCHAR(4000),
     simple   VARCHAR(20),
-    dettip   INTEGER,
+    dettip   CHAR(1),                   -- entity detail (domain TipoEntidade): 'E' state government
     entise   CHAR(1),
     codsex   INTEGER,
     estciv   INTEGER,

@@ -492,7 +492,7 @@ CREATE TABLE kv_dop (
 CREATE VIEW tv_par AS
 SELECT cli.filcli, cli.codcli, cli.nomcli, cli.ultnom, cli.flgtip, cli.simple, cli.numdoc, cli.insest, cli.signat,
        cli.filvin, cli.codvin, cli.filpgt, cli.codpgt, cli.filind, cli.codind, cli.categ1, cli.categ2, cli.categ3,
-       cli.obscli, cli.filven, cli.codven, cli.isento, cli.tipdoc, cli.sufram, cli.tippar
+       cli.obscli, cli.filven, cli.codven, cli.isento, cli.tipdoc, cli.sufram, cli.tippar, cli.dettip, cli.entise
   FROM kv_cli cli;
 
 CREATE VIEW tv_ind AS SELECT * FROM tv_par;

@@ -151,7 +151,7 @@ constexpr TColunaPedido kColunasPedido[] = {
      "CAST(CASE WHEN CLI.FLGTIP = 0 THEN TRIM(CLI.NOMCLI) || ' ' || TRIM(CLI.ULTNOM) ELSE CLI.NOMCLI END AS VARCHAR(254))",
      kTexto},
     {"CLI_FLGTIP", "CLI.FLGTIP", kInteiro},
-    {"CLI_DETTIP", "CLI.DETTIP", kInteiro},
+    {"CLI_DETTIP", "CLI.DETTIP", kFlag},
     {"CLI_ENTISE", "CLI.ENTISE", kFlag},
     {"CLI_NUMDOC", "CAST(NVL(CLI.NUMDOC, VIN.NUMDOC) AS VARCHAR(18))", "CAST('' AS VARCHAR(15))"},
     {"DOCUMENTO", "CAST(CASE WHEN CLI.FLGTIP = 0 THEN 'CPF:' ELSE 'CNPJ:' END AS VARCHAR(5))", kTexto},

@@ -350,7 +350,16 @@ void TfrmPedix::CriaComponentes() {
     cliente->addWidget(DBText3, 2, 1);
     Bevel2->hide();
     Bevel3->hide();
-    lb_spc = Rotulo(grbCliente, nullptr, "", "lb_spc");
+    lb_spc = Rotulo(grbCliente, nullptr, "Registro no \"SPC\"", "lb_spc");
+    {
+        QFont f = lb_spc->font();
+        f.setBold(true);
+        lb_spc->setFont(f);
+        QPalette p = lb_spc->palette();
+        p.setColor(QPalette::WindowText, Qt::red);
+        lb_spc->setPalette(p);
+        lb_spc->hide();
+    }
     cliente->addWidget(lb_spc, 3, 0, 1, 2);
     geral->addWidget(grbCliente, 0, 0);
     gbnfp = Cria<QGroupBox>(FichaDados, "gbnfp");

@@ -94,6 +94,21 @@ public:
     void LocalizaDescricaoPlano(const std::string& pPlano, std::string& pDescricao);
     void HabilitaFarmacia(bool pVisivel);
 
+    // Customer of the DAV.
+    // True when the DAV's customer is the configured consumer-sale customer.
+    bool EhClienteConsumidor();
+    // True when sales are restricted to linked customers; never for the consumer-sale customer.
+    bool RestricaoCliente(const std::string& FilCli, const std::string& CodCli);
+    // Shows the debt label when the customer has open debts.
+    void VerificaDivida(const std::string& FilCli, const std::string& CodCli);
+    // Exempt-entity label and flag for the customer and the destination state.
+    void ChecaEntidade();
+    // The simplified sales history; its own area opens it.
+    virtual void MostraHistorico(const std::string& pFilAtu, const std::string& pFilCli, const std::string& pCodCli);
+    // Writes the service rows pending in the cache: deleted, modified and inserted ones.
+    void PersisteServicos();
+    void GravaServicosItens() { PersisteServicos(); }
+
     // Least forms of the pricing and saving operations the start needs.
     void CarregaComboTipped();
     void TabelaPrecos(const std::string& pFilial, const std::string& pCodigo, std::string& pDescricao);
@@ -294,6 +309,9 @@ public:
     bool MarcaSugestao = false, MarcaValidade = false, MarcaPlano = false;
     // Once-per-DAV question marks of the pricing and saving areas.
     bool PerguntouPlano = false, PerguntouEntrega = false;
+    // Customer key when cb_CodCli was entered; the customer is an ICMS-exempt entity of the branch's state.
+    std::string ChaveEntrada;
+    bool EntidadeIsenta = false;
 
     // Components.
     TMappedComboBox *EditFilial, *cbTipOrc, *cb_Transpor, *cb_Financeira, *DBFILGUI, *cb_FilCli, *cb_Filres, *DBFILTRA,

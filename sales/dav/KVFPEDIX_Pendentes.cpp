@@ -177,10 +177,6 @@ void TfrmPedix::FormKeyUp() {
     Pendente("FormKeyUp");
 }
 
-void TfrmPedix::cb_CodCliEnter() {
-    Pendente("cb_CodCliEnter");
-}
-
 void TfrmPedix::cb_CodCliExit() {
     Pendente("cb_CodCliExit");
 }
@@ -191,10 +187,6 @@ void TfrmPedix::cb_CodCliCustomDlg() {
 
 void TfrmPedix::ed_PlacasExit() {
     Pendente("ed_PlacasExit");
-}
-
-void TfrmPedix::btnBuscaHistoricoVendaSimplificadoClick() {
-    Pendente("btnBuscaHistoricoVendaSimplificadoClick");
 }
 
 void TfrmPedix::ConfirmaParceiro() {
@@ -535,4 +527,8 @@ void TfrmPedix::PreencheNumPed() {
 
 void TfrmPedix::IniciaItem() {
     Pendente("IniciaItem");
+}
+
+void TfrmPedix::MostraHistorico(const std::string&, const std::string&, const std::string&) {
+    Pendente("MostraHistorico");
 }
