@@ -132,10 +132,17 @@ void TfrmPedix::PersisteServicos() {
     try {
         for (q.First(); !q.Eof(); q.Next()) {
             switch (q.UpdateStatus()) {
-            case usModified: dm.up_Servicos.Apply(q, ukModify); break;
-            case usInserted: dm.up_Servicos.Apply(q, ukInsert); break;
-            case usDeleted: dm.up_Servicos.Apply(q, ukDelete); break;
-            default: break;
+            case usModified:
+                dm.up_Servicos.Apply(q, ukModify);
+                break;
+            case usInserted:
+                dm.up_Servicos.Apply(q, ukInsert);
+                break;
+            case usDeleted:
+                dm.up_Servicos.Apply(q, ukDelete);
+                break;
+            default:
+                break;
             }
         }
     } catch (...) {

@@ -78,8 +78,7 @@ void TfrmPedix::ChecaEntidade() {
 void TfrmPedix::btnBuscaHistoricoVendaSimplificadoClick() {
     const TSessao& s = Sessao();
     if (!s.Permitido(371)) {
-        ExibeMensagem("Usuário não tem permissão para acessar a tela de Histórico de vendas simplificado!", "Aviso",
-                      1);
+        ExibeMensagem("Usuário não tem permissão para acessar a tela de Histórico de vendas simplificado!", "Aviso", 1);
         return;
     }
     EscreveLogPedido("btnBuscaHistoricoVendaSimplificadoClick", "1");

@@ -104,10 +104,8 @@ TEST_F(ClientePedix, ConsumerCustomerAndSalesRestriction) {
         bool Consumidor, Restrito;
     } casos[] = {
         {"001", "000001", "T", true, false}, // the consumer-sale customer is never restricted
-        {"001", "000100", "T", false, true},
-        {"001", "000100", "F", false, false},
-        {"001", "000100", nullptr, false, false},
-        {"002", "000001", "T", false, true}, // same code of another branch
+        {"001", "000100", "T", false, true},      {"001", "000100", "F", false, false},
+        {"001", "000100", nullptr, false, false}, {"002", "000001", "T", false, true}, // same code of another branch
     };
     for (const Caso& c : casos) {
         Exec(std::string("UPDATE KV_CFG SET RESTRICAO_VINCULO = ") +
@@ -232,9 +230,14 @@ TEST_F(ClientePedix, PendingServiceRowsWrittenDeletedOnesIncluded) {
     q.FieldByName("QTDITE").SetAsFloat(3);
     q.Post();
     q.Append();
-    for (auto [campo, valor] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"CODFIL", "001"}, {"TIPPED", "O"}, {"NUMPED", "00000012"}, {"FILMAT", "001"}, {"CODMAT", "000020"},
-             {"CODCOR", "00"}, {"CODTAM", "UN"}, {"FLGEST", "R"}})
+    for (auto [campo, valor] : std::initializer_list<std::pair<const char*, const char*>>{{"CODFIL", "001"},
+                                                                                          {"TIPPED", "O"},
+                                                                                          {"NUMPED", "00000012"},
+                                                                                          {"FILMAT", "001"},
+                                                                                          {"CODMAT", "000020"},
+                                                                                          {"CODCOR", "00"},
+                                                                                          {"CODTAM", "UN"},
+                                                                                          {"FLGEST", "R"}})
         q.FieldByName(campo).SetAsString(valor);
     q.FieldByName("NUMITE").SetAsInteger(14);
     q.FieldByName("ORDITE").SetAsInteger(14);
