@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/rtl/TStringList.h"
+#include "sales/dav/CalculoPlano.h"
 #include "sales/foundation/KVUTipoEntrega.h"
 #include "sales/shell/Sessao.h"
 
@@ -270,6 +271,31 @@ public:
     virtual void gd_SrvAdicionaisFieldChanged();
     virtual void gd_SrvAdicionaisCalcCellColors();
     virtual void gd_SrvAdicionaisDrawDataCell();
+    // Payment-plan arithmetic: writes the plan's entry, installments, first due date and discount or surcharge
+    // into the current row of Destino (in edit mode); an empty field name is not written. False when the
+    // installment value would be negative: nothing is written then.
+    bool CalculeTotaisPlano(TDataSet& Destino, bool Desconto, bool UsaPromocao, int PrazoIdeal, int ParcelasIdeal,
+                            double PercEntrada, double PercDescAcr, bool JurosTotal, bool EntradaValor,
+                            const std::string& CampoQtdParcelas, const std::string& CampoEntrada,
+                            const std::string& CampoPrimeiroVencimento, const std::string& CampoValorParcela,
+                            const std::string& CampoDescAcr, const std::string& CampoTaxa,
+                            const std::string& CampoDesconto, const std::string& CampoAcrescimo,
+                            const std::string& CampoServicos, bool Ideal, bool EntradaArredondada, bool CalculaTotais,
+                            const TSomasPlano& Totais);
+    // Divisor for equal payments from the current row of qr_Plano.
+    int FazDivide(int n);
+    double CalcJuros(bool pEntrada, double F, int d, double pPromocao, int n, bool JurosTotal, bool EntradaValor,
+                     double PercEntrada);
+    double CalcJuros_II(bool pEntrada, double F, int d, double pPromocao, int n, bool JurosTotal, bool EntradaValor,
+                        double PercEntrada);
+    // Entry the DAV's plan foresees for the header totals, not rounded.
+    double EntradaIdeal();
+    virtual void TotaisItensPlano(TSomasPlano& Somas);
+    virtual void TotaisProdutoPromocao(const std::string& FILPGT, const std::string& CODPGT, double& TotalItens,
+                                       double& TotalPromocao, bool Recalcula);
+    // Plan state: the DAV takes its plan's ideal values; the header keeps its number of installments; the last
+    // plan calculation wrote its values.
+    bool FRecalcula = false, FMantemQtdParcelas = false, FTotaisPlanoOk = false;
     virtual void VerificaEstadoImp();
     virtual void PreencheNumPed();
     virtual void IniciaItem();

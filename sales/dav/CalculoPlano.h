@@ -1,0 +1,50 @@
+#pragma once
+
+// Payment-plan arithmetic of the DAV: the entry, the installments and the discount or surcharge that a plan
+// gives for the totals of a DAV. Amounts are the datasets' float values; every rounding goes through
+// ArredondaValor.
+
+// Item totals of a DAV for the plan calculation.
+struct TSomasPlano {
+    double TotalItens = 0, TotalST = 0, TotalIPIFrete = 0, TotalPromocao = 0;
+};
+
+// What the split of one plan needs, read by the caller from the plan and the DAV header.
+struct TParametrosPlano {
+    // The discount or surcharge value is a discount typed as a positive number.
+    bool Desconto = false;
+    int Parcelas = 0;
+    double PercEntrada = 0, PercDescAcr = 0;
+    bool JurosTotal = false, EntradaValor = false;
+    // Split with the entry rounded (CalcJuros_II) instead of CalcJuros.
+    bool EntradaArredondada = false;
+    TSomasPlano Totais;
+    // Header's additional services (VLRSAD) and freight (VLRFRE).
+    double Servicos = 0, Frete = 0;
+    // Entry foreseen by the DAV's own plan, left out of the surcharge base; not rounded.
+    double EntradaPlanejada = 0;
+    // Number of installments of a plan's ideal payments: the entry, when the plan has one, is one of them.
+int ParcelasIdeais(int pParIde, double pPriIde);
+
+// Divisor for equal payments (FazDivide).
+    int Divisor = 0;
+};
+
+struct TValoresPlano {
+    double Entrada = 0, Parcela = 0, DescAcr = 0;
+};
+
+// Number of installments of a plan's ideal payments: the entry, when the plan has one, is one of them.
+int ParcelasIdeais(int pParIde, double pPriIde);
+
+// Divisor for equal payments: PRIIDE -1 divides by n; 33 or 34 with three ideal payments by 3; else 0.
+int DivisorPlano(int pParcelas, double pPriIde, double pParIde);
+
+// Entry (pEntrada) or amount to split, without a rate: CalcJuros, and with pArredonda the CalcJuros_II form.
+double ValorJurosPlano(bool pEntrada, double F, int d, double pPromocao, int n, bool pJurosTotal, bool pEntradaValor,
+                       double pPercEntrada, bool pArredonda);
+
+// Discount or surcharge, entry and installment value of a plan, the rounding remainder in the entry. When the
+// installment rounded up would leave a negative entry, it is rounded down to the cent instead, so that entry
+// plus installments always equal the amount.
+TValoresPlano CalculaValoresPlano(const TParametrosPlano& p);
