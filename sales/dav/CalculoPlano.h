@@ -24,9 +24,9 @@ struct TParametrosPlano {
     // Entry foreseen by the DAV's own plan, left out of the surcharge base; not rounded.
     double EntradaPlanejada = 0;
     // Number of installments of a plan's ideal payments: the entry, when the plan has one, is one of them.
-int ParcelasIdeais(int pParIde, double pPriIde);
+    int ParcelasIdeais(int pParIde, double pPriIde);
 
-// Divisor for equal payments (FazDivide).
+    // Divisor for equal payments (FazDivide).
     int Divisor = 0;
 };
 

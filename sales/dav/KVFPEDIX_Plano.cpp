@@ -24,8 +24,8 @@ int TfrmPedix::FazDivide(int n) {
     return DivisorPlano(n, Valor(plano, "PRIIDE"), Valor(plano, "PARIDE"));
 }
 
-double TfrmPedix::CalcJuros(bool pEntrada, double F, int d, double pPromocao, int n, bool JurosTotal,
-                            bool EntradaValor, double PercEntrada) {
+double TfrmPedix::CalcJuros(bool pEntrada, double F, int d, double pPromocao, int n, bool JurosTotal, bool EntradaValor,
+                            double PercEntrada) {
     return ValorJurosPlano(pEntrada, F, d, pPromocao, n, JurosTotal, EntradaValor, PercEntrada, false);
 }
 

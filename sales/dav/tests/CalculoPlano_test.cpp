@@ -30,7 +30,8 @@ TEST(CalculoPlano, PlanValuesForTheTotalsOfADav) {
         {"surcharge on the whole", 5, 20, 3, true, false, 1000, 0, 20, true, 4, 206.00, 206.00, 30.00},
         {"promoted part not split", 4, 0, 0, false, false, 1000, 200, 0, true, 4, 0, 200.00, 0},
         {"entry value", 3, 150, 0, false, true, 450, 0, 0, true, 2, 150.00, 150.00, 0},
-        {"surcharge base keeps the dav's own entry", 5, 50, 10, false, false, 1000, 0, 20, true, 4, 540.00, 135.00, 80.00},
+        {"surcharge base keeps the dav's own entry", 5, 50, 10, false, false, 1000, 0, 20, true, 4, 540.00, 135.00,
+         80.00},
     };
     for (const Caso& c : casos) {
         TParametrosPlano p;

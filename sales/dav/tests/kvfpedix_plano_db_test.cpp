@@ -1,0 +1,152 @@
+// The plan arithmetic of the DAV screen on its datasets: a plan row of the list and the header.
+#include "sales/dav/KVFPEDIX.h"
+
+#include "platform/data/TDataSet.h"
+#include "platform/rtl/TDateTime.h"
+#include "platform/testsupport/PgTestConnection.h"
+#include "platform/testsupport/PgTestDatabase.h"
+#include "sales/dav/KVDPEDIX.h"
+#include "sales/foundation/KVDDB.h"
+#include "sales/foundation/KVUDialetoBanco.h"
+#include "sales/shell/KVFDUMMY.h"
+#include "sales/shell/KVFPRINC.h"
+#include "sales/shell/tests/AmbienteShell.h"
+#include "signing/SigningSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class PlanoPedix : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv(TSigningSettings::EnvironmentVariable, KORVEL_SOURCE_DIR "/signing/tests/data/guardela.keys", 1);
+        TSigningSettings::Reload();
+        vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
+        dmGeral().Db.Close();
+        dmGeral().Db.SetProviderName("PostgreSQL");
+        korvel::test::OpenTestConnection(dmGeral().Db, db);
+        Exec("SELECT carrega_demo_vendalo()");
+        Exec("SELECT carrega_demo_dav()");
+        frm.DBGeral.SetProviderName("PostgreSQL");
+        korvel::test::OpenTestConnection(frm.DBGeral, db);
+        Sessao().FilialAtual = "001";
+        tela = std::make_unique<TfrmPedix>();
+        TdmPedix& dm = dmPedix();
+        dm.AbreQueryPedido("001", "O", "00000012");
+        dm.qr_Plano.Close();
+        dm.qr_Plano.Open();
+        ASSERT_FALSE(dm.qr_Pedido.IsEmpty());
+        ASSERT_FALSE(dm.qr_Plano.IsEmpty());
+    }
+    void TearDown() override {
+        tela.reset();
+        dmPedix().qr_Pedido.Close();
+        dmPedix().qr_Plano.Close();
+        dmGeral().Db.Close();
+    }
+    void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }
+    double Valor(TDataSet& d, const char* campo) { return d.FieldByName(campo).AsFloat(); }
+
+    // The plan-list form on the current plan row, with the row's PRIIDE and PARIDE set first.
+    bool CalculaLinha(int praide, int paride, double priide, double de1ide, bool entvlr, const TSomasPlano& totais) {
+        TDataSet& plano = dmPedix().qr_Plano;
+        plano.Edit();
+        plano.FieldByName("PRIIDE").SetAsFloat(priide);
+        plano.FieldByName("PARIDE").SetAsInteger(paride);
+        const bool ok = tela->CalculeTotaisPlano(plano, false, true, praide, paride, priide, de1ide, false, entvlr,
+                                                 "PED_QTDPAR", "PED_VLRENT", "PED_DATPRI", "PED_VLRPAR", "", "", "", "",
+                                                 "VLRSAD", true, true, false, totais);
+        plano.Post();
+        return ok;
+    }
+
+    TAmbienteShell ambiente;
+    TDUMMY dummy;
+    TfrmMenu frm;
+    korvel::test::PgTestDatabase db;
+    std::unique_ptr<TfrmPedix> tela;
+};
+
+TEST_F(PlanoPedix, PlanRowReceivesItsValuesOrKeepsThemWhenTheInstallmentIsNegative) {
+    TDataSet& h = dmPedix().qr_Pedido;
+    h.Edit();
+    h.FieldByName("VLRSAD").SetAsFloat(0);
+    h.FieldByName("VLRFRE").SetAsFloat(0);
+    h.Post();
+    TDataSet& plano = dmPedix().qr_Plano;
+
+    ASSERT_TRUE(CalculaLinha(30, 4, 25, 0, false, {1000, 0, 0, 0}));
+    EXPECT_TRUE(tela->FTotaisPlanoOk);
+    EXPECT_EQ(plano.FieldByName("PED_QTDPAR").AsInteger(), 3);
+    EXPECT_DOUBLE_EQ(Valor(plano, "PED_VLRENT"), 250.00);
+    EXPECT_DOUBLE_EQ(Valor(plano, "PED_VLRPAR"), 250.00);
+    EXPECT_DOUBLE_EQ(plano.FieldByName("PED_DATPRI").AsDateTime(), Date() + 30);
+
+    // The row's own PRIIDE gives the divisor: three equal payments.
+    ASSERT_TRUE(CalculaLinha(0, 3, 33, 0, false, {100, 0, 0, 0}));
+    EXPECT_EQ(plano.FieldByName("PED_QTDPAR").AsInteger(), 2);
+    EXPECT_DOUBLE_EQ(Valor(plano, "PED_VLRENT"), 33.32);
+    EXPECT_DOUBLE_EQ(Valor(plano, "PED_VLRPAR"), 33.34);
+    EXPECT_DOUBLE_EQ(plano.FieldByName("PED_DATPRI").AsDateTime(), Date());
+
+    // An entry of 5,000.00 on 1,000.00: nothing written, the row keeps the last values.
+    EXPECT_FALSE(CalculaLinha(10, 3, 5000, 0, true, {1000, 0, 0, 0}));
+    EXPECT_FALSE(tela->FTotaisPlanoOk);
+    EXPECT_EQ(plano.FieldByName("PED_QTDPAR").AsInteger(), 2);
+    EXPECT_DOUBLE_EQ(Valor(plano, "PED_VLRENT"), 33.32);
+    EXPECT_DOUBLE_EQ(plano.FieldByName("PED_DATPRI").AsDateTime(), Date());
+}
+
+TEST_F(PlanoPedix, HeaderWithoutIdealKeepsItsValuesRoundedAgain) {
+    TDataSet& h = dmPedix().qr_Pedido;
+    const TDateTime vencimento = EncodeDate(2027, 3, 10);
+    h.Edit();
+    h.FieldByName("QTDPAR").SetAsInteger(2);
+    h.FieldByName("SINAL").SetAsFloat(10.004);
+    h.FieldByName("VLRPAR").SetAsFloat(45.5);
+    h.FieldByName("VLRDES").SetAsFloat(-3);
+    h.FieldByName("TAXDES").SetAsFloat(1.5);
+    h.FieldByName("VLRDES_DESC").SetAsFloat(3);
+    h.FieldByName("DATPRI").SetAsDateTime(vencimento);
+    ASSERT_TRUE(tela->CalculeTotaisPlano(h, false, false, 30, 6, 10, -5, false, false, "QTDPAR", "SINAL", "DATPRI",
+                                         "VLRPAR", "VLRDES", "TAXDES", "VLRDES_DESC", "VLRDES_ACRE", "VLRSAD", false,
+                                         false, false, {1000, 0, 0, 0}));
+    EXPECT_EQ(h.FieldByName("QTDPAR").AsInteger(), 2);
+    EXPECT_DOUBLE_EQ(Valor(h, "SINAL"), 10.00);
+    EXPECT_DOUBLE_EQ(Valor(h, "VLRPAR"), 45.50);
+    EXPECT_DOUBLE_EQ(Valor(h, "VLRDES"), -3.00);
+    EXPECT_DOUBLE_EQ(Valor(h, "TAXDES"), 1.50);
+    EXPECT_DOUBLE_EQ(Valor(h, "VLRDES_DESC"), 3.00);
+    EXPECT_DOUBLE_EQ(h.FieldByName("DATPRI").AsDateTime(), vencimento);
+
+    // No discount left: its rate and both halves are cleared.
+    h.FieldByName("VLRDES").SetAsFloat(0);
+    ASSERT_TRUE(tela->CalculeTotaisPlano(h, false, false, 30, 6, 10, -5, false, false, "QTDPAR", "SINAL", "DATPRI",
+                                         "VLRPAR", "VLRDES", "TAXDES", "VLRDES_DESC", "VLRDES_ACRE", "VLRSAD", false,
+                                         false, false, {1000, 0, 0, 0}));
+    EXPECT_DOUBLE_EQ(Valor(h, "TAXDES"), 0);
+    EXPECT_DOUBLE_EQ(Valor(h, "VLRDES_DESC"), 0);
+    EXPECT_DOUBLE_EQ(Valor(h, "VLRDES_ACRE"), 0);
+    h.Cancel();
+}
+
+TEST_F(PlanoPedix, IdealEntryOfTheDavsPlan) {
+    TDataSet& h = dmPedix().qr_Pedido;
+    const double v = Valor(h, "TOTITE") + Valor(h, "TOTSUB") + Valor(h, "TOTVLRIPIFRE");
+    ASSERT_GT(v, 0);
+    h.Edit();
+    h.FieldByName("PLA_JURTOT").SetAsFloat(0);
+    h.FieldByName("PLA_PRIIDE").SetAsInteger(20);
+    EXPECT_DOUBLE_EQ(tela->EntradaIdeal(), v * 20 / 100);
+    // An equal-split value is still taken as a percentage.
+    h.FieldByName("PLA_PRIIDE").SetAsInteger(-1);
+    EXPECT_DOUBLE_EQ(tela->EntradaIdeal(), -v / 100);
+    h.FieldByName("PLA_JURTOT").SetAsFloat(1);
+    EXPECT_DOUBLE_EQ(tela->EntradaIdeal(), 0);
+    h.Cancel();
+}
+
+} // namespace
