@@ -19,6 +19,8 @@
 
 namespace {
 
+using korvel::test::TAmbienteShell;
+
 class PlanoPedix : public ::testing::Test {
 protected:
     void SetUp() override {
