@@ -17,9 +17,10 @@ CREATE TABLE kv_idf (
     usuadm   VARCHAR(20)                -- nickname of the administrator user
 );
 
--- Database features switched on (names blank-padded to 10).
+-- Database features switched on (names blank-padded); DATFUN the day from which a feature is active.
 CREATE TABLE kv_fun (
-    nomfun   CHAR(10) NOT NULL,
+    nomfun   CHAR(30) NOT NULL,
+    datfun   TIMESTAMP,
     CONSTRAINT pk_fun PRIMARY KEY (nomfun)
 );
 
@@ -83,6 +84,7 @@ CREATE TABLE td_fil (
     codcnt   VARCHAR(6),
     patnfe   VARCHAR(254),              -- NF-e folder
     ip_middle VARCHAR(100),             -- the branch's middleware
+    sisdfe   INTEGER,                   -- messaging of electronic documents (null: the configuration's)
     porta_middle INTEGER,
     filtrn   VARCHAR(3),                -- transit account (KV_CTA)
     seqtrn   VARCHAR(10),
@@ -157,7 +159,27 @@ CREATE TABLE kv_cfg (
     tipsoft  CHAR(1) DEFAULT 'F',       -- 'T': DAV-OS allowed
     paphoto  CHAR(1) DEFAULT 'F',
     tamcodlote INTEGER DEFAULT 0,       -- size of the lot codes typed in the item entry
-    semestlote INTEGER DEFAULT 0
+    semestlote INTEGER DEFAULT 0,
+    filmat_aux VARCHAR(3),              -- auxiliary product cell
+    codmat_aux VARCHAR(6),
+    codcor_aux VARCHAR(5),
+    codtam_aux VARCHAR(5),
+    filmat_tra VARCHAR(3),              -- product of ICMS credit notes
+    codmat_tra VARCHAR(6),
+    codcor_tra VARCHAR(5),
+    codtam_tra VARCHAR(5),
+    sisdfe   INTEGER DEFAULT 0,         -- messaging of electronic documents: 0 middleware, 1 the other emitter
+    filpre   VARCHAR(3),                -- default price table
+    codpre   INTEGER,
+    filteq   VARCHAR(3),                -- default equipment type
+    seqteq   VARCHAR(10),
+    filprj   VARCHAR(3),                -- default project
+    seqprj   VARCHAR(10),
+    ckpaagrupa CHAR(1),                 -- group products on printed notes
+    regra_codfis INTEGER,               -- rule of the product fiscal code (1 to 4)
+    valortransferencia CHAR(1),         -- value of transferred products (V, R, C, M, G, S)
+    oricre   CHAR(1),                   -- origin of external requests
+    cc_devolucao INTEGER                -- account of returns
 );
 
 -- Customers (the columns the password rules and the settings read; the partner area adds the rest).

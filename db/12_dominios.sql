@@ -18,6 +18,12 @@ DECLARE
     extras jsonb := jsonb_build_object(
         -- the reduced rate for final consumers, shown beside the resale rate (list 15)
         'td_ire', ', redcon NUMERIC(7,4), aplcon CHAR(1)',
+        -- the unit's description
+        'td_med', ', desmed VARCHAR(60)',
+        -- card operators: rates and days of credit and debit, the administrator partner, the accreditor code and
+        -- the flag codes of debit and credit
+        'td_car', ', taxcar NUMERIC(15,4), taxdeb NUMERIC(15,4), diacar INTEGER, diadeb INTEGER, filadm VARCHAR(3),'
+                  || ' codadm VARCHAR(6), codcre VARCHAR(20), bandeb VARCHAR(10), bancre VARCHAR(10)',
         -- divisions and subdivisions (colours and sizes) of the grade lists
         'td_gra', ', coddiv INTEGER, codsub INTEGER',
         -- the picture of a department's products

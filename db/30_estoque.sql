@@ -88,8 +88,15 @@ CREATE TABLE kv_pro (
     codces   VARCHAR(7),
     obimei   CHAR(1),
     observ   VARCHAR(254),
+    codfps   VARCHAR(2),                -- kind of item of the tax bookkeeping
+    codsrv   VARCHAR(5),                -- service code
+    codanp   VARCHAR(9),                -- fuel code
+    filmar   VARCHAR(3),                -- brand (FILMAR, CODMAR)
+    natbcc   VARCHAR(2),                -- nature of the contribution credit base
+    per_ii   NUMERIC(15,4),             -- import tax rate
     CONSTRAINT pk_pro PRIMARY KEY (filmat, codmat)
 );
+CREATE INDEX ix_pro_refbas ON kv_pro (refbas);
 
 -- Grade cells (colour and size) of a product.
 CREATE TABLE kv_gra (
@@ -115,6 +122,9 @@ CREATE TABLE kv_gra (
     seqcom   VARCHAR(10),
     itecom   INTEGER, -- last purchase item (KV_ICO)
     pesliq   NUMERIC(15,4),
+    codext   VARCHAR(20),               -- external code
+    precom   NUMERIC(15,4),             -- purchase price of the cell
+    desgra   VARCHAR(60),               -- description of the cell
     CONSTRAINT pk_gra PRIMARY KEY (filmat, codmat, codcor, codtam),
     CONSTRAINT fk_gra_pro FOREIGN KEY (filmat, codmat) REFERENCES kv_pro (filmat, codmat)
 );
@@ -300,6 +310,16 @@ CREATE TABLE kv_ico (
     vlrsub   NUMERIC(15,4),
     basipi   NUMERIC(15,4),
     vlrfre   NUMERIC(15,4),
+    bassubdif NUMERIC(15,4),            -- substitution base and value of the differential figures
+    vlr_stdif NUMERIC(15,4),
+    ipifre   NUMERIC(15,4),             -- IPI on the freight
+    codfci   VARCHAR(36),               -- import content sheet number
+    basfcp_st NUMERIC(15,4),            -- poverty fund: by substitution and withheld earlier
+    perfcp_st NUMERIC(15,4),
+    vlrfcp_st NUMERIC(15,4),
+    basfcp_ret NUMERIC(15,4),
+    perfcp_ret NUMERIC(15,4),
+    vlrfcp_ret NUMERIC(15,4),
     CONSTRAINT pk_ico PRIMARY KEY (codfil, sequen, numite),
     CONSTRAINT fk_ico_com FOREIGN KEY (codfil, sequen) REFERENCES kv_com (codfil, sequen)
 );

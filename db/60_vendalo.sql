@@ -11,6 +11,7 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 CREATE TABLE kv_div (
     coddiv   INTEGER NOT NULL,
     codite   VARCHAR(5) NOT NULL,
+    nomite   VARCHAR(30),
     nomext   VARCHAR(60),
     orddiv   INTEGER,
     CONSTRAINT pk_div PRIMARY KEY (coddiv, codite)
@@ -19,8 +20,10 @@ CREATE TABLE kv_div (
 CREATE TABLE kv_sub (
     codsub   INTEGER NOT NULL,
     codite   VARCHAR(5) NOT NULL,
+    nomite   VARCHAR(30),
     nomext   VARCHAR(60),
     ordsub   INTEGER,
+    fatcon   NUMERIC(15,4),             -- conversion factor of the size to the sold size
     CONSTRAINT pk_sub PRIMARY KEY (codsub, codite)
 );
 

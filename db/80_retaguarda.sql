@@ -24,6 +24,99 @@ CREATE TABLE td_dev (
     CONSTRAINT fk_ddev_dmul FOREIGN KEY (muldev) REFERENCES td_mul (codtab)
 );
 
+-- Colour groups (KV_DIV.CODDIV) and size groups (KV_SUB.CODSUB); CODSAL is the size sold of a packaging
+-- group, whose other sizes are packages of it.
+CREATE TABLE td_div (
+    codtab   INTEGER NOT NULL,
+    nomdiv   VARCHAR(60),
+    CONSTRAINT pk_ddiv PRIMARY KEY (codtab)
+);
+
+CREATE TABLE td_sub (
+    codtab   INTEGER NOT NULL,
+    nomsub   VARCHAR(60),
+    codsal   VARCHAR(5),
+    CONSTRAINT pk_dsub PRIMARY KEY (codtab)
+);
+
+-- Grade-merge log: the cell a reference (REFPRO) belonged to before its grade was merged into another.
+CREATE TABLE tm_gra (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    filmat   VARCHAR(3),
+    codmat   VARCHAR(6),
+    codcor   VARCHAR(5),
+    codtam   VARCHAR(5),
+    filold   VARCHAR(3),
+    codold   VARCHAR(6),
+    corold   VARCHAR(5),
+    tamold   VARCHAR(5),
+    refpro   VARCHAR(20),
+    refdes   VARCHAR(20),
+    datope   TIMESTAMP,
+    msgerr   VARCHAR(254),
+    atu_em   TIMESTAMP,
+    CONSTRAINT pk_rgra PRIMARY KEY (codfil, sequen)
+);
+CREATE INDEX ix_rgra_refpro ON tm_gra (refpro);
+
+-- Loyalty classes.
+CREATE TABLE td_fid (
+    codtab   INTEGER NOT NULL,
+    desfid   VARCHAR(60),
+    atifid   CHAR(1) DEFAULT 'T',
+    perfid   NUMERIC(15,4),
+    imgfid   VARCHAR(254),
+    clafid   VARCHAR(10),
+    CONSTRAINT pk_dfid PRIMARY KEY (codtab)
+);
+
+-- Headers of bank return files.
+CREATE TABLE kv_htb (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    cbanco   VARCHAR(10),
+    datger   TIMESTAMP,
+    codarq   VARCHAR(20),
+    CONSTRAINT pk_htb PRIMARY KEY (codfil, sequen)
+);
+
+-- Numbers of stored files and of issued documents.
+CREATE SEQUENCE sqaqv AS bigint START 1;
+CREATE SEQUENCE sqfat AS bigint START 1;
+GRANT USAGE, SELECT, UPDATE ON SEQUENCE sqaqv, sqfat TO PUBLIC;
+
+-- Name of a product's cell: the fiscal-printer description when there is one, else the description followed by
+-- the cell's own description or, failing that, its colour and size names (each only when not blank).
+CREATE FUNCTION NomeProduto(pdesecf varchar, pdesmat varchar, pcodcor varchar, pnomcor varchar, pcodtam varchar,
+                            pnomtam varchar, pespmat varchar, pdesgra varchar, pextcor varchar, pexttam varchar)
+RETURNS varchar
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CAST(substr(CASE
+        WHEN nullif(trim(pdesecf), '') IS NOT NULL THEN trim(pdesecf)
+        WHEN nullif(trim(pdesgra), '') IS NOT NULL THEN concat_ws(' ', nullif(trim(pdesmat), ''), trim(pdesgra))
+        ELSE concat_ws(' ', nullif(trim(pdesmat), ''), nullif(trim(pnomcor), ''), nullif(trim(pnomtam), ''))
+    END, 1, 254) AS varchar(254))
+$$;
+
+-- Value of a cell by kind: 'C' purchase price of the cell (else of the product), 'M' and 'G' the fiscal and
+-- managerial average cost in the branch today, any other kind the replacement cost; 0 when the cell does not exist.
+CREATE FUNCTION ValoresProduto(ptipo varchar, pfilmat varchar, pcodmat varchar, pcodcor varchar, pcodtam varchar,
+                               pcodfil varchar)
+RETURNS numeric
+LANGUAGE sql STABLE AS $$
+    SELECT coalesce((
+        SELECT CASE upper(ptipo)
+                   WHEN 'C' THEN coalesce(gra.precom, pro.precom)
+                   WHEN 'M' THEN customedio(pcodfil, gra.filmat, gra.codmat, gra.codcor, gra.codtam, 2, agora())
+                   WHEN 'G' THEN customedio(pcodfil, gra.filmat, gra.codmat, gra.codcor, gra.codtam, 4, agora())
+                   ELSE gra.cusrep
+               END
+          FROM kv_gra gra
+          JOIN kv_pro pro ON pro.filmat = gra.filmat AND pro.codmat = gra.codmat
+         WHERE gra.filmat = pfilmat AND gra.codmat = pcodmat AND gra.codcor = pcodcor AND gra.codtam = pcodtam), 0)
+$$;
+
 CREATE FUNCTION carrega_demo_retaguarda()
 RETURNS void
 LANGUAGE plpgsql

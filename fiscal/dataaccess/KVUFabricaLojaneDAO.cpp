@@ -11,9 +11,17 @@ std::unique_ptr<TConexaoLojaneBancoDAO> TFabricaLojaneDAO::NewConexao(TQualBanco
 }
 
 std::unique_ptr<TLojaneUtilDAO> TFabricaLojaneDAO::NewUtil(TConexaoLojaneBancoDAO* pDB) {
-    // The six sub-DAOs (partner, address, product, user, payment plan, approximate taxes) are set here as
-    // their classes come; until then their properties raise.
-    return std::make_unique<TLojaneUtilDAO>(pDB);
+    // The sub-DAOs (partner, address, product, user, payment plan, approximate taxes) are set here as their
+    // classes come; until then their properties raise.
+    auto util = std::make_unique<TLojaneUtilDAO>(pDB);
+    util->SetProdutoServicoDAO(GetProdutoServicoDAO(pDB));
+    return util;
+}
+
+std::unique_ptr<TProdutoServicoDAO> TFabricaLojaneDAO::GetProdutoServicoDAO(TConexaoLojaneBancoDAO* pDB) {
+    auto dao = std::make_unique<TProdutoServicoDAO>(pDB);
+    dao->Controlador = pDB->Controlador();
+    return dao;
 }
 
 std::unique_ptr<TECFLoadQueryDAO> TFabricaLojaneDAO::GetECFLoadDAO(TTransacaoBancoDAO* pTransacao,

@@ -2,6 +2,7 @@
 
 #include "fiscal/dataaccess/KVUEcfLoadDAO.h"
 #include "fiscal/dataaccess/KVULojaneUtilDAO.h"
+#include "fiscal/dataaccess/KVUProdutoServicoDAO.h"
 #include "shared/dao/KVUConexaoLojaneBancoDAO.h"
 #include "shared/dao/KVUFabricaDAO.h"
 
@@ -23,6 +24,9 @@ public:
 
     // Loaded: the fiscal printer of a branch and number, or with a blank branch every printer of TD_ECF whose
     // serial holds none of "-", "/", ":".
+    // The product DAO of the connection, with the connection's controller.
+    static std::unique_ptr<TProdutoServicoDAO> GetProdutoServicoDAO(TConexaoLojaneBancoDAO* pDB);
+
     static std::unique_ptr<TECFLoadQueryDAO> GetECFLoadDAO(TTransacaoBancoDAO* pTransacao, const std::string& pFilial,
                                                            const std::string& pNumecf);
 };

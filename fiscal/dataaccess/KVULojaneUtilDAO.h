@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fiscal/middleware/KVUClientWS.h"
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/TDateTime.h"
 #include "shared/dao/KVULojaneDAO.h"
 #include "shared/enums/KVUEnumeradores.h"
@@ -24,6 +25,13 @@ class TImpostosEstaduais;
 class TImpostosFederais;
 class TImpostosMunicipais;
 class TImpostosNaturezaProduto;
+class TPlanoDePagamento;
+class TTabelaDePrecos;
+class TTipoDeEquipamento;
+class TPacoteDeTrabalho;
+class TCartao;
+class TGuarda;
+class TDbConnection;
 
 class TParceiroDAO;
 class TEnderecoDAO;
@@ -135,7 +143,66 @@ public:
     std::unique_ptr<TNatureza> GetNaturezaPadraoNFSobreRecibo();
     std::unique_ptr<TNatureza> GetNaturezaPadraoEntradaTransferencia();
 
+    // Feature switches (KV_FUN): a feature exists when a name begins with pNomeFun; it is active from the day of
+    // its DATFUN on (the server's day).
+    bool GetExisteFuncionalidade(const std::string& pNomeFun);
+    bool GetFuncionalidadeAtiva(const std::string& pNomeFun);
+    // The branch's own messaging system, else the configuration's.
+    TEnumMensageriaDfe GetMensageriaDfe(const std::string& pCodfil);
+
+    // Installation defaults (KV_CFG).
+    std::string getChaveParceiroVendaConsumidor();
+    std::unique_ptr<TPlanoDePagamento> GetPlanoDePagamentoAVista();
+    std::unique_ptr<TTabelaDePrecos> GetTabelaDePrecos();
+    std::unique_ptr<TTipoDeEquipamento> GetTipoEquipamentoPadrao();
+    std::unique_ptr<TPacoteDeTrabalho> GetProjetoPadrao();
+    std::unique_ptr<TProdutoServico> GetProdutoPadraoCreditoICMS();
+    bool AgrupaProdutoImpressaoNF();
+    TEnumRegraCodigoFiscal RegraCodigoFiscal();
+    TEnumTipoValorProduto GetTipoValorProdutoTransferencia();
+    TEnumOrigemRequisicaoExterna GetOrigemRequisicaoExterna();
+    int GetCCDevolucao();
+    std::string GetRBPath();
+
+    // Code tables.
+    std::unique_ptr<TCartao> GetCartao(const std::string& pDescricao, const std::string& pTipo,
+                                       const std::string& pCNPJ, const std::string& pCodigoBandeira);
+    TEnumClassificacaoDeTipoDeTarefa GetClassificacaoDoTipoDeTarefa(int pCodigoTipo);
+    bool TemFidelizacao(int pCodTab);
+    // Table and column names are the calling code's identifiers; anything else is refused.
+    std::string GetDescricaoTD(const std::string& pNomeTabela, const std::string& pNomeColunaDescricao,
+                               const std::string& pNomeColunaChave, int pValorColunaChave);
+    // pTipo "F" fixed or "V" variable; product and price table required.
+    Currency GetDespesaOperacional(const std::string& pTipo, const std::string& pCodFil,
+                                   const TProdutoServico* pProduto, const TTabelaDePrecos* pTabPre);
+
+    // Numbering. Table, column and sequence names are the calling code's identifiers and must be plain ones;
+    // every value is bound.
+    std::string NextVal(const std::string& pNomeSeq);
+    std::string ProximoCodigo(const std::string& pTabela, const std::string& pCodfil);
+    double Proximo_KV_COD(const std::string& pBaseApelido, const std::string& pBaseNome,
+                          const std::string& pChave1Nome, const std::string& pChave2Nome,
+                          const std::string& pChave3Nome, const std::string& pChave1Valor,
+                          const std::string& pChave2Valor, const std::string& pChave3Valor, int pChave2Tam,
+                          bool pExibeMensagem, const std::string& pNomeFisicoTabela,
+                          const std::string& pCharPreenche, TDbConnection* pConn);
+    std::string GetProximaSequenKV_HTB();
+    int GetProximoCodTab(const std::string& pTabela);
+    int GetUltimaNota(const std::string& pCodfil, const std::string& pCodser);
+    // The next NF-e number: from the middleware when the feature "NUMNOT_GUA" exists, else from NUMNOT.DBF.
+    std::unique_ptr<TGuarda> GetNumNot(const std::string& pCnpj, const std::string& pCodfil,
+                                       const std::string& pCodser, const std::string& pNumecf);
+    std::unique_ptr<TGuarda> GetNumNotMiddleware(const std::string& pCnpj, const std::string& pCodfil,
+                                                 const std::string& pCodser, const std::string& pNumecf);
+    std::unique_ptr<TGuarda> GetNumNotDBF(const std::string& pCnpj, const std::string& pCodfil,
+                                          const std::string& pCodser, const std::string& pNumecf);
+    std::unique_ptr<TGuarda> GetNumNotKV_COD(const std::string& pCnpj, const std::string& pCodfil,
+                                             const std::string& pCodser, const std::string& pNumecf,
+                                             TDbConnection* pConn);
+
 private:
+    std::unique_ptr<TGuarda> NovaGuardaNFe(const std::string& pCnpj, const std::string& pCodfil,
+                                           const std::string& pCodser, const std::string& pNumecf, int pNumnot);
     std::string TextoFilial(const std::string& pColuna, const std::string& pCodfil);
     std::unique_ptr<TNatureza> NaturezaConfiguracao(const std::string& pColuna, bool pVazioNenhuma);
 
