@@ -1,0 +1,95 @@
+// Resolving a bar code with GetProdutoByReferenciaUnica over a catalogue of 100 000 grade cells against its
+// floor: one indexed select of KV_GRA by REFPRO through raw PQexecParams, on the same bar codes.
+// Server: a fresh database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`;
+// KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (1.3);
+// on a busy machine use --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true (medians).
+#include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
+#include "platform/testsupport/RatioReporter.h"
+#include "shared/dao/tests/support/DaoTestDatabase.h"
+#include "shared/domain/KVUProdutoServico.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kCelulas = 100000;
+
+TProdutoServicoDAO* gDAO = nullptr;
+PGconn* gRaw = nullptr;
+
+// The bar code of cell n: "789" and n in 10 digits.
+std::string CodigoDeBarras(int n) {
+    char b[16];
+    std::snprintf(b, sizeof b, "789%010d", n);
+    return b;
+}
+
+void ReferenciaUnicaRaw(benchmark::State& state) {
+    const char* sql = "SELECT CONCAT(GRA.FILMAT, GRA.SEQUEN) AS CHAVE, GRA.FILMAT, GRA.CODMAT, GRA.CODCOR,"
+                      " GRA.CODTAM FROM KV_GRA GRA WHERE GRA.REFPRO = $1";
+    int n = 0;
+    for (auto _ : state) {
+        const std::string codigo = CodigoDeBarras(n++ % kCelulas + 1);
+        const char* v[1] = {codigo.c_str()};
+        PGresult* r = PQexecParams(gRaw, sql, 1, nullptr, v, nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) != 1) {
+            state.SkipWithError(PQresultErrorMessage(r));
+            PQclear(r);
+            break;
+        }
+        benchmark::DoNotOptimize(PQgetvalue(r, 0, 0));
+        PQclear(r);
+    }
+}
+
+void GetProdutoByReferenciaUnica(benchmark::State& state) {
+    int n = 0;
+    for (auto _ : state) {
+        auto p = gDAO->GetProdutoByReferenciaUnica(CodigoDeBarras(n++ % kCelulas + 1));
+        if (p->Chave.empty()) {
+            state.SkipWithError("bar code not found");
+            break;
+        }
+        benchmark::DoNotOptimize(p->Codtam);
+    }
+}
+
+} // namespace
+
+BENCHMARK(ReferenciaUnicaRaw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GetProdutoByReferenciaUnica)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    korvel::test::DaoTestDatabase d;
+    // 10 000 products of 10 cells each.
+    d.Exec("INSERT INTO kv_pro (filmat, codmat, desmat, refbas)"
+           " SELECT '001', lpad(p::text, 5), 'Produto ' || p, 'B' || p FROM generate_series(1, 10000) p;"
+           "INSERT INTO kv_gra (filmat, codmat, codcor, codtam, sequen, refpro)"
+           " SELECT '001', lpad(((n - 1) / 10 + 1)::text, 5), '1', ((n - 1) % 10 + 1)::text, lpad(n::text, 10, '0'),"
+           "        '789' || lpad(n::text, 10, '0')"
+           "   FROM generate_series(1, " + std::to_string(kCelulas) + ") n;"
+           "ANALYZE kv_pro; ANALYZE kv_gra");
+    auto con = TFabricaLojaneDAO::NewConexao(bdPostGreSQL, d.Servidor(), d.db.Name(), d.db.User(), "");
+    auto dao = TFabricaLojaneDAO::GetProdutoServicoDAO(con.get());
+    gDAO = dao.get();
+    gRaw = PQconnectdb(d.db.ConnInfo().c_str());
+    if (PQstatus(gRaw) != CONNECTION_OK) {
+        std::fprintf(stderr, "%s", PQerrorMessage(gRaw));
+        return 1;
+    }
+
+    korvel::test::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (const double r = reporter.Ratio("GetProdutoByReferenciaUnica", "ReferenciaUnicaRaw"); r >= 0)
+        std::printf("GetProdutoByReferenciaUnica %.3f x floor (limit 1.30) %s\n", r, r <= 1.3 ? "ok" : "OVER");
+    PQfinish(gRaw);
+    dao.reset();
+    con.reset();
+    benchmark::Shutdown();
+    return 0;
+}
