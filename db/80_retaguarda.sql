@@ -1,5 +1,6 @@
 -- Back-office data access of the fiscal library: street kinds by postal code KV_LOG, return reasons
--- TD_DEV; demo function carrega_demo_retaguarda() (called by 98_demo_retaguarda.sql), the issuer data of
+-- TD_DEV, colour and size groups TD_DIV and TD_SUB, the grade-merge log TM_GRA, loyalty classes TD_FID, bank
+-- return headers KV_HTB, the sequences SQAQV and SQFAT, NomeProduto and ValoresProduto; demo function carrega_demo_retaguarda() (called by 98_demo_retaguarda.sql), the issuer data of
 -- branch 001 with its own partner row, its city, series, natures and default natures.
 
 SET search_path = public, dialeto, oracle, pg_catalog;
