@@ -16,8 +16,7 @@ public:
     // Connected, with its controller and the controller's shared-query DAO; a failure to connect is the
     // connection's own error.
     static std::unique_ptr<TConexaoLojaneBancoDAO> NewConexao(TQualBanco pTipo, const std::string& pServidor,
-                                                              const std::string& pDatabase,
-                                                              const std::string& pUsuario,
+                                                              const std::string& pDatabase, const std::string& pUsuario,
                                                               const std::string& pSenha);
     // The shared-query DAO of the connection, its own controller left empty.
     static std::unique_ptr<TLojaneUtilDAO> NewUtil(TConexaoLojaneBancoDAO* pDB);

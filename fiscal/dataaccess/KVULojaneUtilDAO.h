@@ -180,18 +180,17 @@ public:
     // every value is bound.
     std::string NextVal(const std::string& pNomeSeq);
     std::string ProximoCodigo(const std::string& pTabela, const std::string& pCodfil);
-    double Proximo_KV_COD(const std::string& pBaseApelido, const std::string& pBaseNome,
-                          const std::string& pChave1Nome, const std::string& pChave2Nome,
-                          const std::string& pChave3Nome, const std::string& pChave1Valor,
-                          const std::string& pChave2Valor, const std::string& pChave3Valor, int pChave2Tam,
-                          bool pExibeMensagem, const std::string& pNomeFisicoTabela,
-                          const std::string& pCharPreenche, TDbConnection* pConn);
+    double Proximo_KV_COD(const std::string& pBaseApelido, const std::string& pBaseNome, const std::string& pChave1Nome,
+                          const std::string& pChave2Nome, const std::string& pChave3Nome,
+                          const std::string& pChave1Valor, const std::string& pChave2Valor,
+                          const std::string& pChave3Valor, int pChave2Tam, bool pExibeMensagem,
+                          const std::string& pNomeFisicoTabela, const std::string& pCharPreenche, TDbConnection* pConn);
     std::string GetProximaSequenKV_HTB();
     int GetProximoCodTab(const std::string& pTabela);
     int GetUltimaNota(const std::string& pCodfil, const std::string& pCodser);
     // The next NF-e number: from the middleware when the feature "NUMNOT_GUA" exists, else from NUMNOT.DBF.
-    std::unique_ptr<TGuarda> GetNumNot(const std::string& pCnpj, const std::string& pCodfil,
-                                       const std::string& pCodser, const std::string& pNumecf);
+    std::unique_ptr<TGuarda> GetNumNot(const std::string& pCnpj, const std::string& pCodfil, const std::string& pCodser,
+                                       const std::string& pNumecf);
     std::unique_ptr<TGuarda> GetNumNotMiddleware(const std::string& pCnpj, const std::string& pCodfil,
                                                  const std::string& pCodser, const std::string& pNumecf);
     std::unique_ptr<TGuarda> GetNumNotDBF(const std::string& pCnpj, const std::string& pCodfil,

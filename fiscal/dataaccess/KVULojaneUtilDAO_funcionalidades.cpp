@@ -240,8 +240,10 @@ Currency TLojaneUtilDAO::GetDespesaOperacional(const std::string& pTipo, const s
     // The product's classes are stored as texts; a class 0 is none.
     const auto classe = [](int pValor) { return pValor == 0 ? std::string() : IntToStr(pValor); };
     auto q = AbreConsultaLojane(FDB, [&](TSqlAdd& sql) {
-        sql.Add("SELECT DespesaOperacional(:TIPO, :FILPRE, :CODPRE, CAST(:CLASS1 AS VARCHAR), CAST(:CLASS2 AS VARCHAR),");
-        sql.Add("       CAST(:CLASS3 AS VARCHAR), CAST(:CLASS4 AS VARCHAR), CAST(:DEPART AS VARCHAR), :CODFIL) AS PERDPO");
+        sql.Add(
+            "SELECT DespesaOperacional(:TIPO, :FILPRE, :CODPRE, CAST(:CLASS1 AS VARCHAR), CAST(:CLASS2 AS VARCHAR),");
+        sql.Add(
+            "       CAST(:CLASS3 AS VARCHAR), CAST(:CLASS4 AS VARCHAR), CAST(:DEPART AS VARCHAR), :CODFIL) AS PERDPO");
         sql.Add("  FROM DUAL");
         sql.SetParam("TIPO", pTipo);
         sql.SetParam("FILPRE", pTabPre->Filial);

@@ -122,8 +122,8 @@ std::string TLojaneUtilDAO::ProximoCodigo(const std::string& pTabela, const std:
 double TLojaneUtilDAO::Proximo_KV_COD(const std::string& pBaseApelido, const std::string& pBaseNome,
                                       const std::string& pChave1Nome, const std::string& pChave2Nome,
                                       const std::string& pChave3Nome, const std::string& pChave1Valor,
-                                      const std::string& pChave2Valor, const std::string& pChave3Valor,
-                                      int pChave2Tam, bool pExibeMensagem, const std::string& pNomeFisicoTabela,
+                                      const std::string& pChave2Valor, const std::string& pChave3Valor, int pChave2Tam,
+                                      bool pExibeMensagem, const std::string& pNomeFisicoTabela,
                                       const std::string& pCharPreenche, TDbConnection* pConn) {
     TNumeracaoKV_COD n;
     n.Tabela = IdentificadorSQL(pNomeFisicoTabela.empty() ? "KV_" + pBaseApelido : pNomeFisicoTabela);
@@ -241,8 +241,7 @@ std::unique_ptr<TGuarda> TLojaneUtilDAO::GetNumNot(const std::string& pCnpj, con
 }
 
 std::unique_ptr<TGuarda> TLojaneUtilDAO::GetNumNotMiddleware(const std::string& pCnpj, const std::string& pCodfil,
-                                                             const std::string& pCodser,
-                                                             const std::string& pNumecf) {
+                                                             const std::string& pCodser, const std::string& pNumecf) {
     const TDadosConexaoMiddleware dados = GetDadosConexaoMiddleware(pCodfil);
     TClientKorvelMiddlewareService cliente(dados);
     int64_t numero = 0;
@@ -287,8 +286,8 @@ std::unique_ptr<TGuarda> TLojaneUtilDAO::GetNumNotDBF(const std::string& pCnpj, 
             throw TKorvelException("Configuração " + nomeConfiguracao + " não definido na Filial " + empresa->CNPJ +
                                    " - " + empresa->Nome);
         if (!DirectoryExists(pasta))
-            throw TKorvelException(nomeConfiguracao + " definido na Filial " + empresa->CNPJ + " - " +
-                                   empresa->Nome + " não encontrado \"" + pasta + "\".");
+            throw TKorvelException(nomeConfiguracao + " definido na Filial " + empresa->CNPJ + " - " + empresa->Nome +
+                                   " não encontrado \"" + pasta + "\".");
 
         std::unique_ptr<DbfTable> tabela;
         try {

@@ -24,21 +24,21 @@ int Inteiro(const TDbField& f) {
 
 using TCampoProduto = TCampoLojane<TProdutoServico>;
 
-#define CAMPO_TEXTO(coluna, campo)                                                                                   \
-    TCampoProduto {                                                                                                  \
-        coluna, [](TProdutoServico& p, const TDbField& f) { p.campo = f.AsString(); }                              \
+#define CAMPO_TEXTO(coluna, campo)                                                                                     \
+    TCampoProduto {                                                                                                    \
+        coluna, [](TProdutoServico& p, const TDbField& f) { p.campo = f.AsString(); }                                  \
     }
-#define CAMPO_INTEIRO(coluna, campo)                                                                                 \
-    TCampoProduto {                                                                                                  \
-        coluna, [](TProdutoServico& p, const TDbField& f) { p.campo = Inteiro(f); }                                 \
+#define CAMPO_INTEIRO(coluna, campo)                                                                                   \
+    TCampoProduto {                                                                                                    \
+        coluna, [](TProdutoServico& p, const TDbField& f) { p.campo = Inteiro(f); }                                    \
     }
-#define CAMPO_VALOR(coluna, campo)                                                                                   \
-    TCampoProduto {                                                                                                  \
-        coluna, [](TProdutoServico& p, const TDbField& f) { p.campo = f.AsCurrency(); }                            \
+#define CAMPO_VALOR(coluna, campo)                                                                                     \
+    TCampoProduto {                                                                                                    \
+        coluna, [](TProdutoServico& p, const TDbField& f) { p.campo = f.AsCurrency(); }                                \
     }
-#define CAMPO_T(coluna, campo)                                                                                       \
-    TCampoProduto {                                                                                                  \
-        coluna, [](TProdutoServico& p, const TDbField& f) { p.campo = CampoT(f); }                                  \
+#define CAMPO_T(coluna, campo)                                                                                         \
+    TCampoProduto {                                                                                                    \
+        coluna, [](TProdutoServico& p, const TDbField& f) { p.campo = CampoT(f); }                                     \
     }
 
 // Columns of the cell query and the fields they fill; the units and the key are read apart.
@@ -96,18 +96,12 @@ const TCampoProduto CamposProduto[] = {
 
 // The unit values of the last purchase, each division already rounded to 4 decimals by the query.
 const TCampoProduto CamposUltimaCompra[] = {
-    CAMPO_VALOR("UC_BASEST", BaseSTUltimaCompra),
-    CAMPO_VALOR("UC_PERST", PercentualSTUltimaCompra),
-    CAMPO_VALOR("UC_ALIQICMS", AliqICMSUltimaCompra),
-    CAMPO_VALOR("UC_VALORST", ValorSTUltimaCompra),
-    CAMPO_VALOR("UC_BASEIPI", BaseIpiUltimaCompra),
-    CAMPO_VALOR("UC_VALORIPI", ValorIpiUltimaCompra),
-    CAMPO_VALOR("UC_FRETE", ValorFreteUltimaCompra),
-    CAMPO_TEXTO("UC_CODFCI", NumeroFCIUltimaCompra),
-    CAMPO_VALOR("UC_BASEFCP", BaseFcpUltimaCompra),
-    CAMPO_VALOR("UC_PERFCP", PercentualFcpUltimaCompra),
-    CAMPO_VALOR("UC_VALORFCP", ValorFcpUltimaCompra),
-    CAMPO_VALOR("UC_VALORICMS", ValorICMSUltimaCompra),
+    CAMPO_VALOR("UC_BASEST", BaseSTUltimaCompra),     CAMPO_VALOR("UC_PERST", PercentualSTUltimaCompra),
+    CAMPO_VALOR("UC_ALIQICMS", AliqICMSUltimaCompra), CAMPO_VALOR("UC_VALORST", ValorSTUltimaCompra),
+    CAMPO_VALOR("UC_BASEIPI", BaseIpiUltimaCompra),   CAMPO_VALOR("UC_VALORIPI", ValorIpiUltimaCompra),
+    CAMPO_VALOR("UC_FRETE", ValorFreteUltimaCompra),  CAMPO_TEXTO("UC_CODFCI", NumeroFCIUltimaCompra),
+    CAMPO_VALOR("UC_BASEFCP", BaseFcpUltimaCompra),   CAMPO_VALOR("UC_PERFCP", PercentualFcpUltimaCompra),
+    CAMPO_VALOR("UC_VALORFCP", ValorFcpUltimaCompra), CAMPO_VALOR("UC_VALORICMS", ValorICMSUltimaCompra),
 };
 
 #undef CAMPO_TEXTO
@@ -211,7 +205,8 @@ std::unique_ptr<TProdutoServico> TProdutoServicoDAO::carregaProdutoServico(const
         if (pCarregaDadosUltimaCompra)
             sql.Add("  LEFT JOIN KV_ICO ICO ON ICO.CODFIL = GRA.FILCOM AND ICO.SEQUEN = GRA.SEQCOM"
                     " AND ICO.NUMITE = GRA.ITECOM");
-        sql.Add(" WHERE GRA.FILMAT = :FILMAT AND GRA.CODMAT = :CODMAT AND GRA.CODCOR = :CODCOR AND GRA.CODTAM = :CODTAM");
+        sql.Add(
+            " WHERE GRA.FILMAT = :FILMAT AND GRA.CODMAT = :CODMAT AND GRA.CODCOR = :CODCOR AND GRA.CODTAM = :CODTAM");
         sql.SetParam("FILMAT", FilMat(pFilMat));
         sql.SetParam("CODMAT", CodMat(pCodMat));
         sql.SetParam("CODCOR", CodGrade(pCodCor));

@@ -19,8 +19,7 @@ public:
 
     // The product of one grade cell, or none.
     std::unique_ptr<TProdutoServico> carregaProdutoServico(const std::string& pFilMat, const std::string& pCodMat,
-                                                           int pCodCor, int pCodTam,
-                                                           bool pCarregaDadosUltimaCompra);
+                                                           int pCodCor, int pCodTam, bool pCarregaDadosUltimaCompra);
     // pChave is FILMAT (3) followed by SEQUEN (up to 10); an unknown key gives a product with empty fields.
     std::unique_ptr<TProdutoServico> CodigoProduto(const std::string& pChave);
     bool ExisteProdutoServico(const std::string& pFilMat, const std::string& pCodMat, int pCodCor, int pCodTam);

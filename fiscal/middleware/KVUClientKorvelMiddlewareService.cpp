@@ -5,8 +5,7 @@
 #include "shared/json/KVUAPIResult.h"
 #include "shared/json/KVUJSON.h"
 
-TClientKorvelMiddlewareService::TClientKorvelMiddlewareService(const TDadosConexaoMiddleware& pDados)
-    : FDados(pDados) {
+TClientKorvelMiddlewareService::TClientKorvelMiddlewareService(const TDadosConexaoMiddleware& pDados) : FDados(pDados) {
     if (Trim(FDados.IP).empty() || FDados.Porta <= 0)
         throw TKorvelException("Dados de conexão do Middleware Filial não configurados "
                                "[KVConfig >> Outros >> Filiais >> Middleware]");
@@ -14,8 +13,7 @@ TClientKorvelMiddlewareService::TClientKorvelMiddlewareService(const TDadosConex
 }
 
 std::unique_ptr<TAPIResult> TClientKorvelMiddlewareService::GetProximaNota(const std::string& pFilial,
-                                                                           const std::string& pSerie,
-                                                                           int pQuantidade) {
+                                                                           const std::string& pSerie, int pQuantidade) {
     TJSONValue dados = TJSONValue::object();
     dados["Filial"] = pFilial;
     dados["Serie"] = pSerie;
@@ -28,8 +26,7 @@ std::unique_ptr<TAPIResult> TClientKorvelMiddlewareService::GetProximaNota(const
 }
 
 std::unique_ptr<TAPIResult> TClientKorvelMiddlewareService::SetProximaNota(const std::string& pFilial,
-                                                                           const std::string& pSerie,
-                                                                           int pProxima) {
+                                                                           const std::string& pSerie, int pProxima) {
     TJSONValue dados = TJSONValue::object();
     dados["Filial"] = pFilial;
     dados["Serie"] = pSerie;

@@ -18,10 +18,8 @@ public:
     const TDadosConexaoMiddleware& DadosConexao() const noexcept { return FDados; }
 
     // The content's integer is the next note number (0 while the middleware has no counter).
-    std::unique_ptr<TAPIResult> GetProximaNota(const std::string& pFilial, const std::string& pSerie,
-                                               int pQuantidade);
-    std::unique_ptr<TAPIResult> SetProximaNota(const std::string& pFilial, const std::string& pSerie,
-                                               int pProxima);
+    std::unique_ptr<TAPIResult> GetProximaNota(const std::string& pFilial, const std::string& pSerie, int pQuantidade);
+    std::unique_ptr<TAPIResult> SetProximaNota(const std::string& pFilial, const std::string& pSerie, int pProxima);
 
 private:
     TDadosConexaoMiddleware FDados;

@@ -72,7 +72,9 @@ int main(int argc, char** argv) {
            "INSERT INTO kv_gra (filmat, codmat, codcor, codtam, sequen, refpro)"
            " SELECT '001', lpad(((n - 1) / 10 + 1)::text, 5), '1', ((n - 1) % 10 + 1)::text, lpad(n::text, 10, '0'),"
            "        '789' || lpad(n::text, 10, '0')"
-           "   FROM generate_series(1, " + std::to_string(kCelulas) + ") n;"
+           "   FROM generate_series(1, " +
+           std::to_string(kCelulas) +
+           ") n;"
            "ANALYZE kv_pro; ANALYZE kv_gra");
     auto con = TFabricaLojaneDAO::NewConexao(bdPostGreSQL, d.Servidor(), d.db.Name(), d.db.User(), "");
     auto dao = TFabricaLojaneDAO::GetProdutoServicoDAO(con.get());

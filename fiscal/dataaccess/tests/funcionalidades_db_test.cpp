@@ -75,8 +75,7 @@ TEST_F(Funcionalidades, ConfigurationDefaults) {
     EXPECT_EQ(util->GetTipoEquipamentoPadrao(), nullptr);
     EXPECT_EQ(util->GetProjetoPadrao(), nullptr);
     EXPECT_EQ(util->GetProdutoPadraoCreditoICMS(), nullptr);
-    EXPECT_EQ(util->GetTipoValorProdutoTransferencia(),
-              TEnumTipoValorProduto::TEnumTipoValorProduto_CustoDeReposicao);
+    EXPECT_EQ(util->GetTipoValorProdutoTransferencia(), TEnumTipoValorProduto::TEnumTipoValorProduto_CustoDeReposicao);
     EXPECT_FALSE(util->AgrupaProdutoImpressaoNF());
 
     d.Exec("INSERT INTO kv_cfg (vc_filcli, vc_codcli, vc_filpgt, vc_codpgt, filpre, codpre, filteq, seqteq, filprj,"
@@ -100,8 +99,7 @@ TEST_F(Funcionalidades, ConfigurationDefaults) {
     EXPECT_EQ(projeto->Chave, "0020000000005");
     EXPECT_TRUE(util->AgrupaProdutoImpressaoNF());
     EXPECT_EQ(util->RegraCodigoFiscal(), TEnumRegraCodigoFiscal::TEnumRegraCodigoFiscal_ReferenciaGrade);
-    EXPECT_EQ(util->GetTipoValorProdutoTransferencia(),
-              TEnumTipoValorProduto::TEnumTipoValorProduto_CustoMedioFiscal);
+    EXPECT_EQ(util->GetTipoValorProdutoTransferencia(), TEnumTipoValorProduto::TEnumTipoValorProduto_CustoMedioFiscal);
     EXPECT_EQ(util->GetOrigemRequisicaoExterna(), TEnumOrigemRequisicaoExterna::TEnumOrigemRequisicaoExterna_Internet);
     EXPECT_EQ(util->GetCCDevolucao(), 77);
     EXPECT_EQ(util->GetRBPath(), "/srv/relatorios");
@@ -174,8 +172,10 @@ TEST_F(Funcionalidades, ACardOperatorIsFoundByDescriptionRateAdministratorOrFlag
 TEST_F(Funcionalidades, CodeTables) {
     d.Exec("INSERT INTO td_cws (codtab, descws, tipcws) VALUES (1, 'Geral', 'A'), (2, 'Chamado', 'S');"
            "INSERT INTO td_fid (codtab, desfid) VALUES (5, 'Ouro')");
-    EXPECT_EQ(util->GetClassificacaoDoTipoDeTarefa(2), TEnumClassificacaoDeTipoDeTarefa::TEnumClassificacaoDeTipoDeTarefa_Suporte);
-    EXPECT_EQ(util->GetClassificacaoDoTipoDeTarefa(9), TEnumClassificacaoDeTipoDeTarefa::TEnumClassificacaoDeTipoDeTarefa_Ambos);
+    EXPECT_EQ(util->GetClassificacaoDoTipoDeTarefa(2),
+              TEnumClassificacaoDeTipoDeTarefa::TEnumClassificacaoDeTipoDeTarefa_Suporte);
+    EXPECT_EQ(util->GetClassificacaoDoTipoDeTarefa(9),
+              TEnumClassificacaoDeTipoDeTarefa::TEnumClassificacaoDeTipoDeTarefa_Ambos);
     EXPECT_TRUE(util->TemFidelizacao(5));
     EXPECT_FALSE(util->TemFidelizacao(6));
     EXPECT_EQ(util->GetDescricaoTD("TD_CWS", "DESCWS", "CODTAB", 2), "Chamado");

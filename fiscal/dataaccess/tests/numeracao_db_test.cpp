@@ -4,8 +4,8 @@
 #include "fiscal/middleware/KVUConfiguracaoFiscora.h"
 #include "fiscal/middleware/KVUGuarda.h"
 #include "fiscal/middleware/KVUMiddleware.h"
-#include "platform/rtl/Streams.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Streams.h"
 #include "platform/rtl/TempFile.h"
 #include "platform/testsupport/RunProgram.h"
 #include "platform/testsupport/TestHttpServer.h"
@@ -66,7 +66,8 @@ protected:
 
     std::string CriaNumNot() {
         const std::string arquivo = pasta.Path() + "NUMNOT.DBF";
-        const auto r = RunProgram({"dbfcreate", arquivo, "-s", "FILIAL", "3", "-s", "CODSER", "5", "-s", "PROXCF", "6"});
+        const auto r =
+            RunProgram({"dbfcreate", arquivo, "-s", "FILIAL", "3", "-s", "CODSER", "5", "-s", "PROXCF", "6"});
         EXPECT_EQ(r.ExitCode, 0) << r.Output;
         return pasta.Path() + "NUMNOT.dbf";
     }
@@ -152,8 +153,8 @@ TEST_F(Numeracao, SeriesTransactionLogAndPriceTableForms) {
               6);
     EXPECT_EQ(d.Inteiro("SELECT COUNT(*) FROM kv_cod WHERE codtab = 'LID' AND codser IS NULL"), 1);
     // KV_TPR: a numeric code.
-    EXPECT_EQ(util->Proximo_KV_COD("TPR", "Tabela de Preços", "CODFIL", "CODPRE", "", "001", "", "", 0, true, "",
-                                   "", con->Conn()),
+    EXPECT_EQ(util->Proximo_KV_COD("TPR", "Tabela de Preços", "CODFIL", "CODPRE", "", "001", "", "", 0, true, "", "",
+                                   con->Conn()),
               4);
 }
 
@@ -297,7 +298,8 @@ TEST_F(Numeracao, TheDBaseFileIsRefusedWithoutCompanyFolderOrFile) {
     CarregaConfiguracao(pasta.Path());
     const std::string semArquivo = Mensagem([&] { util->GetNumNotDBF(Cnpj, "001", "1", "001"); });
     EXPECT_TRUE(StartsStr("Não foi possível gerar numeração para NF-e da Filial. \r\nErro ao tentar abrir arquivo DBF "
-                          "do diretório " + pasta.Path() + ": ",
+                          "do diretório " +
+                              pasta.Path() + ": ",
                           semArquivo))
         << semArquivo;
 }

@@ -126,12 +126,13 @@ TEST_F(ProdutoServico, ACellLoadsWithItsUnitsNamesAndProductColumns) {
 }
 
 TEST_F(ProdutoServico, LastPurchaseValuesAreUnitValuesAtFourDecimals) {
-    d.Exec("INSERT INTO kv_com (codfil, sequen) VALUES ('001', '0000000009');"
-           "INSERT INTO kv_ico (codfil, sequen, numite, qtdmov, bassubdif, icmvendif, icmitedif, vlr_stdif, basipi,"
-           "                    vlripi, vlrfre, ipifre, codfci, basfcp_st, basfcp_ret, perfcp_st, perfcp_ret,"
-           "                    vlrfcp_st, vlrfcp_ret, vlricmdif)"
-           " VALUES ('001', '0000000009', 1, 3, 10, 40, 18, 1, NULL, 0.3, 2, 1, 'FCI-1', 0, 9, NULL, 2, 0.5, 0.3, 2);"
-           "UPDATE kv_gra SET filcom = '001', seqcom = '0000000009', itecom = 1 WHERE codtam = '1' AND codmat = '  123'");
+    d.Exec(
+        "INSERT INTO kv_com (codfil, sequen) VALUES ('001', '0000000009');"
+        "INSERT INTO kv_ico (codfil, sequen, numite, qtdmov, bassubdif, icmvendif, icmitedif, vlr_stdif, basipi,"
+        "                    vlripi, vlrfre, ipifre, codfci, basfcp_st, basfcp_ret, perfcp_st, perfcp_ret,"
+        "                    vlrfcp_st, vlrfcp_ret, vlricmdif)"
+        " VALUES ('001', '0000000009', 1, 3, 10, 40, 18, 1, NULL, 0.3, 2, 1, 'FCI-1', 0, 9, NULL, 2, 0.5, 0.3, 2);"
+        "UPDATE kv_gra SET filcom = '001', seqcom = '0000000009', itecom = 1 WHERE codtam = '1' AND codmat = '  123'");
     auto p = dao->carregaProdutoServico("001", "123", 1, 1, true);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->BaseSTUltimaCompra, Currency(3.3333));
@@ -243,8 +244,9 @@ TEST_F(ProdutoServico, PackagingControlAndKits) {
 
 TEST_F(ProdutoServico, ServerValuesTheAuxiliaryCellAndTheCellBeforeAGradeMerge) {
     // The product code is padded before the server sees it.
-    EXPECT_EQ(dao->GetValorProduto("1", "1", "123", 1, 1, TEnumTipoValorProduto::TEnumTipoValorProduto_CustoDeReposicao),
-              Currency(2.5));
+    EXPECT_EQ(
+        dao->GetValorProduto("1", "1", "123", 1, 1, TEnumTipoValorProduto::TEnumTipoValorProduto_CustoDeReposicao),
+        Currency(2.5));
     EXPECT_EQ(dao->GetValorProduto("1", "1", "123", 1, 1, TEnumTipoValorProduto::TEnumTipoValorProduto_PrecoDeCompra),
               Currency(2));
 
