@@ -292,7 +292,7 @@ public:
 
 class TACBrECFDAVs : public TACBrObjectList<TACBrECFDAV> {
 public:
-    // By the issue day ("yyyymmdd") followed by the trimmed number, compared as text.
+    // By the date of issue ("yyyymmdd") followed by the trimmed number, compared as text.
     void Ordenar();
     double ValorTotalAcumulado() const;
 };

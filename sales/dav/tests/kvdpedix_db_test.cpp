@@ -311,7 +311,7 @@ TEST_F(Pedix, TreatmentDurationWarnings) {
     EXPECT_EQ(q.FieldByName("MENSAGEM").AsString(), "Este cliente possui o produto \"Rolo de Lã\" para mais 18 dias.");
     EXPECT_EQ(q.FieldByName("CODMAT").AsString(), "000020");
 
-    // item 3's paint for 40 days from today, with its specification and colour
+    // item 3's paint for 40 days from today, with its finish and colour
     Exec("UPDATE KV_IOR SET DIADUR = 40 WHERE NUMPED = '00000012' AND NUMITE = 3");
     abre("001", "000100");
     ASSERT_TRUE(q.Locate("CODMAT", Variant(std::string("000010"))));

@@ -1,4 +1,4 @@
-// The date-range filter: summaries, the SQL conditions with the Part's figures, and each condition run
+// The date-range filter: summaries, the SQL conditions with their reference figures, and each condition run
 // against the private cluster through the compatibility TO_DATE.
 #include "sales/shell/kvcFiltroData.h"
 
