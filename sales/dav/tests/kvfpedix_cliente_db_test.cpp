@@ -7,6 +7,7 @@
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVULogPedix.h"
@@ -38,16 +39,7 @@ public:
 class ClientePedix : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv(TSigningSettings::EnvironmentVariable, KORVEL_SOURCE_DIR "/signing/tests/data/guardela.keys", 1);
-        TSigningSettings::Reload();
-        vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
-        dmGeral().Db.Close();
-        dmGeral().Db.SetProviderName("PostgreSQL");
-        korvel::test::OpenTestConnection(dmGeral().Db, db);
-        Exec("SELECT carrega_demo_vendalo()");
-        Exec("SELECT carrega_demo_dav()");
-        frm.DBGeral.SetProviderName("PostgreSQL");
-        korvel::test::OpenTestConnection(frm.DBGeral, db);
+        AbreBancosPedix(db, frm);
         TSessao& s = Sessao();
         s.FilialAtual = "001";
         s.ConsumidorFilial = "001";

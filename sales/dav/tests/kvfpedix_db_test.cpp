@@ -11,6 +11,7 @@
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
@@ -76,16 +77,7 @@ protected:
 class TelaPedix : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv(TSigningSettings::EnvironmentVariable, KORVEL_SOURCE_DIR "/signing/tests/data/guardela.keys", 1);
-        TSigningSettings::Reload();
-        vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
-        dmGeral().Db.Close();
-        dmGeral().Db.SetProviderName("PostgreSQL");
-        korvel::test::OpenTestConnection(dmGeral().Db, db);
-        Exec("SELECT carrega_demo_vendalo()");
-        Exec("SELECT carrega_demo_dav()");
-        frm.DBGeral.SetProviderName("PostgreSQL");
-        korvel::test::OpenTestConnection(frm.DBGeral, db);
+        AbreBancosPedix(db, frm);
         TSessao& s = Sessao();
         s.FilialAtual = "001";
         s.OperacoesDisponiveis = "O,S,P,";

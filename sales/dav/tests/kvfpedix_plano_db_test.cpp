@@ -6,6 +6,7 @@
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/KVFDUMMY.h"
@@ -24,16 +25,7 @@ using korvel::test::TAmbienteShell;
 class PlanoPedix : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv(TSigningSettings::EnvironmentVariable, KORVEL_SOURCE_DIR "/signing/tests/data/guardela.keys", 1);
-        TSigningSettings::Reload();
-        vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
-        dmGeral().Db.Close();
-        dmGeral().Db.SetProviderName("PostgreSQL");
-        korvel::test::OpenTestConnection(dmGeral().Db, db);
-        Exec("SELECT carrega_demo_vendalo()");
-        Exec("SELECT carrega_demo_dav()");
-        frm.DBGeral.SetProviderName("PostgreSQL");
-        korvel::test::OpenTestConnection(frm.DBGeral, db);
+        AbreBancosPedix(db, frm);
         Sessao().FilialAtual = "001";
         tela = std::make_unique<TfrmPedix>();
         TdmPedix& dm = dmPedix();

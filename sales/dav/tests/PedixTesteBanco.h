@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/testsupport/PgTestConnection.h"
+#include "platform/testsupport/PgTestDatabase.h"
+#include "sales/foundation/KVDDB.h"
+#include "sales/foundation/KVUDialetoBanco.h"
+#include "sales/shell/KVFPRINC.h"
+#include "signing/SigningSettings.h"
+
+#include <cstdlib>
+
+// The general connection and the main window's DBGeral on a test database holding the demo rows of the
+// sales program and of the DAVs, with the tests' signing keys.
+inline void AbreBancosPedix(korvel::test::PgTestDatabase& db, TfrmMenu& frm) {
+    setenv(TSigningSettings::EnvironmentVariable, KORVEL_SOURCE_DIR "/signing/tests/data/guardela.keys", 1);
+    TSigningSettings::Reload();
+    vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
+    dmGeral().Db.Close();
+    dmGeral().Db.SetProviderName("PostgreSQL");
+    korvel::test::OpenTestConnection(dmGeral().Db, db);
+    dmGeral().Db.ExecSQL("SELECT carrega_demo_vendalo()");
+    dmGeral().Db.ExecSQL("SELECT carrega_demo_dav()");
+    frm.DBGeral.SetProviderName("PostgreSQL");
+    korvel::test::OpenTestConnection(frm.DBGeral, db);
+}
