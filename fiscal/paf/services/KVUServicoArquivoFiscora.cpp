@@ -9,7 +9,11 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TStringList.h"
+#include "platform/rtl/Win1252Append.h"
 #include "shared/base/KVUFuncoes.h"
+
+#include <fstream>
+#include <string_view>
 
 namespace {
 
@@ -27,6 +31,45 @@ template <class F> auto ComPrefixo(const char* pPrefixo, F pCorpo) {
 bool Vazio(const std::string& s) {
     return Trim(s).empty();
 }
+
+// A Windows-1252 text file with CR LF lines, written through a small buffer so that a file of many thousand
+// lines never sits whole in memory.
+class TArquivoTexto {
+public:
+    explicit TArquivoTexto(const std::string& pArquivo)
+        : FArquivo(pArquivo), FSaida(pArquivo, std::ios::binary | std::ios::trunc) {
+        if (!FSaida)
+            throw EFCreateError("Cannot create file \"" + pArquivo + "\"");
+        FBuffer.reserve(kLimite + 512);
+    }
+
+    void Linha(std::string_view pUtf8) {
+        AppendWin1252(FBuffer, pUtf8);
+        FBuffer += "\r\n";
+        if (FBuffer.size() >= kLimite)
+            Descarrega();
+    }
+
+    void Fecha() {
+        Descarrega();
+        if (!FSaida.flush())
+            throw EInOutError("Cannot write file \"" + FArquivo + "\"");
+    }
+
+private:
+    static constexpr size_t kLimite = 64 * 1024;
+
+    void Descarrega() {
+        FSaida.write(FBuffer.data(), static_cast<std::streamsize>(FBuffer.size()));
+        if (!FSaida)
+            throw EInOutError("Cannot write file \"" + FArquivo + "\"");
+        FBuffer.clear();
+    }
+
+    std::string FArquivo;
+    std::ofstream FSaida;
+    std::string FBuffer;
+};
 
 // Layout of the identification report: the indent of its three headings and the longest name kept on the
 // "Nome comercial: " line.
@@ -163,21 +206,22 @@ void TServicoArquivoFiscora::TabelaIndiceTecnicoProducao(const std::string& pFil
         auto dao = TFabricaPAFDAO::GetTabelaIndiceTecnicoProducaoDAO(DBLojane());
         const auto lista = dao->LoadListTabelaIndiceTecnicoProducao();
 
-        TStringList l;
-        l.Add("TAB. ÍNDICE TÉCNICO DE PRODUÇÃO");
-        l.Add("Produto Próprio");
-        l.Add("  Insumo                                                     Qtde. Un.");
+        TArquivoTexto arquivo(pFileName);
+        auto linha = [&arquivo](std::string_view l) { arquivo.Linha(l); };
+        linha("TAB. ÍNDICE TÉCNICO DE PRODUÇÃO");
+        linha("Produto Próprio");
+        linha("  Insumo                                                     Qtde. Un.");
         const std::string* anterior = nullptr;
         for (const auto& item : *lista) {
             if (anterior == nullptr || *anterior != item->ReferenciaProduto)
-                l.Add(Trim(item->ReferenciaProduto) + " " + Trim(item->DescricaoProduto));
+                linha(Trim(item->ReferenciaProduto) + " " + Trim(item->DescricaoProduto));
             anterior = &item->ReferenciaProduto;
             const std::string quantidade =
                 Trim(FloatToStrF(item->QuantidadeIsumo.ToDouble(), ffNumber, 8, 4, FormatSettings));
-            l.Add("  " + PadRight(Trim(item->ReferenciaIsumo) + " " + Trim(item->DescricaoIsumo), 51) + " " +
-                  PadLeft(quantidade, 12) + "  " + PadRight(Trim(item->UnidadeMedidaIsumo->UniMed), 2));
+            linha("  " + PadRight(Trim(item->ReferenciaIsumo) + " " + Trim(item->DescricaoIsumo), 51) + " " +
+                  PadLeft(quantidade, 12) + "  " + PadRight(Trim(item->UnidadeMedidaIsumo.UniMed), 2));
         }
-        l.SaveToFile(pFileName);
+        arquivo.Fecha();
         return 0;
     });
 }

@@ -32,7 +32,7 @@ TTabelaIndiceTecnicoProducaoDAO::LoadListTabelaIndiceTecnicoProducao() {
         item->ReferenciaIsumo = refins.AsString();
         item->DescricaoIsumo = desins.AsString();
         item->QuantidadeIsumo = qtdins.AsCurrency();
-        item->UnidadeMedidaIsumo->UniMed = uniins.AsString();
+        item->UnidadeMedidaIsumo.UniMed = uniins.AsString();
         lista->Add(std::move(item));
     }
     q->Close();
