@@ -509,6 +509,8 @@ CREATE TABLE kv_ior (
     flgest     CHAR(1),
     numite_paf INTEGER,
     flgest_paf CHAR(1),
+    numcre     BIGINT,                    -- number of the external request (CRE)
+    oricre     CHAR(1),                   -- its channel: M mobile, I internet, O other
     datinc     TIMESTAMP,
     coduid     INTEGER,
     assina     VARCHAR(4000),
@@ -634,6 +636,8 @@ CREATE TABLE tl_ior_paf (
     descon   NUMERIC(15,4),
     vlrpgt   NUMERIC(15,4),
     datope   TIMESTAMP,
+    numcre   BIGINT,
+    oricre   CHAR(1),
     coduid   INTEGER,
     assina   VARCHAR(4000)
 );

@@ -4,6 +4,7 @@
 #include "fiscal/middleware/KVUIniMiddleware.h"
 #include "fiscal/middleware/KVUMiddleware.h"
 #include "fiscal/paf/blocox/ACBrBlocoX.h"
+#include "fiscal/paf/registers/ACBrPAF.h"
 #include "fiscal/paf/services/KVUDesenvolvedorPAF.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
@@ -26,10 +27,15 @@ bool Vazio(const std::string& pTexto) {
 // read give no default, so the value stays blank and the checks below answer for it.
 class TPadraoDesenvolvedor {
 public:
-    std::string CNPJ() { return Le() ? FDesenvolvedor->CNPJ : std::string(); }
-    std::string RazaoSocial() { return Le() ? FDesenvolvedor->RazaoSocial : std::string(); }
+    // pValor unless it is blank, else the setting's value.
+    std::string Ou(const std::string& pValor, std::string TDesenvolvedorPAF::*pCampo) {
+        return Trim(pValor).empty() ? Campo(pCampo) : pValor;
+    }
 
 private:
+    std::string Campo(std::string TDesenvolvedorPAF::*pCampo) {
+        return Le() ? (*FDesenvolvedor).*pCampo : std::string();
+    }
     bool Le() {
         if (!FLido) {
             FLido = true;
@@ -51,6 +57,39 @@ TDFeEnvironment ConverteAmbiente(TEnumAmbienteSEFAZ pAmbiente) {
 
 } // namespace
 
+std::unique_ptr<TACBrPAF> TKorvelACBrHelper::ACBrPAFNew(const std::string& pDesenvCnpj, const std::string& pDesenvIE,
+                                                        const std::string& pDesenvIM, const std::string& pDesenvNome,
+                                                        const std::string& pDesenvUF, const std::string& pFiscoraNome,
+                                                        const std::string& pFiscoraVersao,
+                                                        const std::string& pFiscoraLaudo) {
+    auto paf = std::make_unique<TACBrPAF>();
+    paf->SetAssinarArquivo(false);
+
+    TRegistroZ2& z2 = paf->PAF_Z().RegistroZ2();
+    TPadraoDesenvolvedor padrao;
+    z2.CNPJ = padrao.Ou(pDesenvCnpj, &TDesenvolvedorPAF::CNPJ);
+    z2.RAZAOSOCIAL = padrao.Ou(pDesenvNome, &TDesenvolvedorPAF::RazaoSocial);
+    z2.IE = padrao.Ou(pDesenvIE, &TDesenvolvedorPAF::IE);
+    z2.UF = padrao.Ou(pDesenvUF, &TDesenvolvedorPAF::UF);
+    z2.IM = padrao.Ou(pDesenvIM, &TDesenvolvedorPAF::IM);
+    if (Vazio(z2.CNPJ))
+        throw Exception("CNPJ da empresa desenvolvedora do PAF-ECF não informado.");
+    if (Vazio(z2.RAZAOSOCIAL))
+        throw Exception("Razão Social da empresa desenvolvedora do PAF-ECF não informado.");
+
+    TRegistroZ3& z3 = paf->PAF_Z().RegistroZ3();
+    z3.NOME = pFiscoraNome;
+    z3.VERSAO = pFiscoraVersao;
+    z3.LAUDO = pFiscoraLaudo;
+    if (Vazio(z3.LAUDO))
+        throw Exception("Número do Laudo do PAF-ECF não informado.");
+    if (Vazio(z3.NOME))
+        throw Exception("Nome comercial do PAF-ECF não informado.");
+    if (Vazio(z3.VERSAO))
+        throw Exception("Versão do PAF-ECF não informado.");
+    return paf;
+}
+
 std::unique_ptr<TACBrBlocoX>
 TKorvelACBrHelper::ACBrBlocoXNew(const std::string& pDesenvCnpj, const std::string& /*pDesenvIE*/,
                                  const std::string& /*pDesenvIM*/, const std::string& pDesenvNome,
@@ -62,8 +101,8 @@ TKorvelACBrHelper::ACBrBlocoXNew(const std::string& pDesenvCnpj, const std::stri
 
     TACBrBlocoX_PafEcf& paf = blocoX->PafEcf();
     TPadraoDesenvolvedor padrao;
-    paf.CnpjDesenvolvedor = Vazio(pDesenvCnpj) ? padrao.CNPJ() : pDesenvCnpj;
-    paf.NomeEmpresarialDesenvolvedor = Vazio(pDesenvNome) ? padrao.RazaoSocial() : pDesenvNome;
+    paf.CnpjDesenvolvedor = padrao.Ou(pDesenvCnpj, &TDesenvolvedorPAF::CNPJ);
+    paf.NomeEmpresarialDesenvolvedor = padrao.Ou(pDesenvNome, &TDesenvolvedorPAF::RazaoSocial);
     if (pValidaDesenvolvedor) {
         if (Vazio(paf.CnpjDesenvolvedor))
             throw Exception("CNPJ da empresa desenvolvedora do PAF-ECF não informado.");

@@ -6,12 +6,21 @@
 #include <string>
 
 class TACBrBlocoX;
+class TACBrPAF;
 class TCfgEmpresa;
 
 // Creates and configures the fiscal components; every operation belongs to the class, the caller owns
 // what it gets.
 class TKorvelACBrHelper {
 public:
+    // A PAF-ECF file writer with its own EAD signing off: the developer register Z2 from the arguments, each
+    // blank one taking the software house's setting, and the program register Z3. Values that end up blank
+    // raise: CNPJ, company name, then laudo, name and version.
+    static std::unique_ptr<TACBrPAF> ACBrPAFNew(const std::string& pDesenvCnpj, const std::string& pDesenvIE,
+                                                const std::string& pDesenvIM, const std::string& pDesenvNome,
+                                                const std::string& pDesenvUF, const std::string& pFiscoraNome,
+                                                const std::string& pFiscoraVersao, const std::string& pFiscoraLaudo);
+
     // A Bloco X component with layout 02.06 and its PAF-ECF part filled: a blank developer CNPJ or name
     // takes the software house's setting; with pValidaDesenvolvedor and pValidaFiscora the values that end
     // up blank raise, in that order. With a company the component gets its settings. The state and

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fiscal/paf/services/KVUArquivoREDAO.h"
+#include "fiscal/paf/services/KVUBlocoZDAO.h"
 #include "fiscal/paf/services/KVUTabelaIndiceTecnicoProducaoDAO.h"
 #include "shared/dao/KVUConexaoLojaneBancoDAO.h"
 #include "shared/dao/KVUFabricaDAO.h"
@@ -12,4 +14,6 @@ class TFabricaPAFDAO : public TFabricaDAO {
 public:
     static std::unique_ptr<TTabelaIndiceTecnicoProducaoDAO>
     GetTabelaIndiceTecnicoProducaoDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TBlocoZDAO> GetBlocoZDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TArquivoREDAO> GetArquivoREDAO(TConexaoLojaneBancoDAO* pDB);
 };
