@@ -138,3 +138,89 @@ std::vector<std::string> TZipFile::ExtractAll(const std::string& folder) const {
     }
     return written;
 }
+
+namespace {
+
+std::string ErroZip(zip_error_t& e) {
+    std::string msg = zip_error_strerror(&e);
+    zip_error_fini(&e);
+    return msg;
+}
+
+} // namespace
+
+std::string ZipBytesOneEntry(const std::string& entryName, const std::string& bytes) {
+    zip_error_t e;
+    zip_error_init(&e);
+    zip_source_t* destino = zip_source_buffer_create(nullptr, 0, 0, &e);
+    if (!destino)
+        throw EInOutError("zip: " + ErroZip(e));
+    zip_source_keep(destino); // still ours after zip_close
+    std::unique_ptr<zip_source_t, decltype(&zip_source_free)> dono(destino, &zip_source_free);
+    zip_t* z = zip_open_from_source(destino, ZIP_TRUNCATE, &e);
+    if (!z) {
+        zip_source_free(destino); // the reference the archive would have taken
+        throw EInOutError("zip: " + ErroZip(e));
+    }
+    zip_error_fini(&e);
+    zip_source_t* entrada = zip_source_buffer(z, bytes.data(), bytes.size(), 0);
+    const zip_int64_t indice = entrada ? zip_file_add(z, entryName.c_str(), entrada, ZIP_FL_ENC_UTF_8) : -1;
+    if (indice < 0 || zip_set_file_compression(z, static_cast<zip_uint64_t>(indice), ZIP_CM_DEFLATE, 0) != 0) {
+        const std::string msg = ZipError(z);
+        if (entrada && indice < 0)
+            zip_source_free(entrada);
+        zip_discard(z);
+        throw EInOutError("zip: " + msg);
+    }
+    if (zip_close(z) != 0) {
+        const std::string msg = ZipError(z);
+        zip_discard(z);
+        throw EInOutError("zip: " + msg);
+    }
+    zip_stat_t st;
+    if (zip_source_stat(destino, &st) != 0 || zip_source_open(destino) != 0)
+        throw EInOutError("zip: não foi possível ler o arquivo gerado");
+    std::string out(static_cast<size_t>(st.size), '\0');
+    const zip_int64_t lidos = zip_source_read(destino, out.data(), st.size);
+    zip_source_close(destino);
+    if (lidos < 0 || static_cast<zip_uint64_t>(lidos) != st.size)
+        throw EInOutError("zip: não foi possível ler o arquivo gerado");
+    return out;
+}
+
+std::string ZipBytesFirstEntry(const std::string& archive, size_t maxEntrySize) {
+    zip_error_t e;
+    zip_error_init(&e);
+    zip_source_t* origem = zip_source_buffer_create(archive.data(), archive.size(), 0, &e);
+    if (!origem)
+        throw EInOutError("zip: " + ErroZip(e));
+    zip_t* z = zip_open_from_source(origem, ZIP_RDONLY, &e);
+    if (!z) {
+        zip_source_free(origem);
+        throw EInOutError("zip: " + ErroZip(e));
+    }
+    zip_error_fini(&e);
+    std::unique_ptr<zip_t, decltype(&zip_discard)> dono(z, &zip_discard); // frees the source too
+    if (zip_get_num_entries(z, 0) <= 0)
+        return std::string();
+    zip_stat_t st;
+    if (zip_stat_index(z, 0, 0, &st) != 0)
+        throw EInOutError("zip: " + ZipError(z));
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > maxEntrySize)
+        throw EInOutError("zip: entrada maior que o limite de " + std::to_string(maxEntrySize) + " bytes");
+    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> f(zip_fopen_index(z, 0, 0), &zip_fclose);
+    if (!f)
+        throw EInOutError("zip: " + ZipError(z));
+    std::string out;
+    char buf[65536];
+    zip_int64_t r;
+    while ((r = zip_fread(f.get(), buf, sizeof buf)) > 0) {
+        // the header may lie about the size: the inflated bytes are counted too
+        if (out.size() + static_cast<size_t>(r) > maxEntrySize)
+            throw EInOutError("zip: entrada maior que o limite de " + std::to_string(maxEntrySize) + " bytes");
+        out.append(buf, static_cast<size_t>(r));
+    }
+    if (r < 0)
+        throw EInOutError("zip: erro ao ler a entrada");
+    return out;
+}

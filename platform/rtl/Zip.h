@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -29,3 +30,11 @@ private:
     struct zip* zip_ = nullptr;
     std::string path_;
 };
+
+// In memory: an archive of one deflated entry, as bytes.
+std::string ZipBytesOneEntry(const std::string& entryName, const std::string& bytes);
+
+// In memory: the first entry of an archive given as bytes; an empty text when the archive has no entry.
+// An entry larger than maxEntrySize (by its header or by what it inflates to) is refused with EInOutError,
+// as is an archive that cannot be read.
+std::string ZipBytesFirstEntry(const std::string& archive, size_t maxEntrySize);

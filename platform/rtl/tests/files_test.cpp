@@ -178,6 +178,20 @@ TEST_F(RtlFilesTest, ZipRefusesEntriesLeavingTheFolder) {
     EXPECT_FALSE(FileExists(dir.Path() + "escape.txt"));
 }
 
+TEST_F(RtlFilesTest, InMemoryArchiveOfOneEntryAndItsSizeLimit) {
+    const std::string texto(5000, 'a');
+    const std::string zip = ZipBytesOneEntry("Enviar.xml", texto);
+    EXPECT_LT(zip.size(), texto.size()); // deflated
+    EXPECT_EQ(ZipBytesFirstEntry(zip, 5000), texto);
+    EXPECT_THROW(ZipBytesFirstEntry(zip, 4999), EInOutError);
+    // The same bytes read from disk show the one entry.
+    WriteFileBytes(dir.Path() + "m.zip", zip);
+    TZipFile r(dir.Path() + "m.zip", TZipFile::Mode::Read);
+    EXPECT_EQ(r.EntryNames(), std::vector<std::string>{"Enviar.xml"});
+    EXPECT_THROW(ZipBytesFirstEntry("não é zip", 100), EInOutError);
+    EXPECT_EQ(ZipBytesFirstEntry(ZipBytesOneEntry("vazio.xml", ""), 0), "");
+}
+
 TEST_F(RtlFilesTest, RefusedArchiveWritesNothingAndEmptyEntriesRoundTrip) {
     std::string zipPath = dir.Path() + "mixed.zip";
     {
