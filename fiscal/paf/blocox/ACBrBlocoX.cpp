@@ -1,6 +1,7 @@
 #include "fiscal/paf/blocox/ACBrBlocoX.h"
 
 #include "fiscal/paf/blocox/ACBrBlocoXException.h"
+#include "fiscal/paf/blocox/ACBrBlocoX_WebServices.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/xml/TXMLDocument.h"
 #include "platform/xml/TXMLSigner.h"
@@ -12,11 +13,24 @@ TACBrBlocoX::TACBrBlocoX()
 
 TACBrBlocoX::~TACBrBlocoX() {
     // Freed in the order they were made; the settings last.
+    FWebServices.reset();
     FEstoque.reset();
     FReducoesZ.reset();
     FPafEcf.reset();
     FEstabelecimento.reset();
     FECF.reset();
+}
+
+TEnderecosBlocoX& TACBrBlocoX::Enderecos() const {
+    if (!FEnderecos)
+        FEnderecos = std::make_unique<TEnderecosBlocoX>(TEnderecosBlocoX::DoArquivoConfiguracao());
+    return *FEnderecos;
+}
+
+TACBrBlocoX_WebServices& TACBrBlocoX::WebServices() {
+    if (!FWebServices)
+        FWebServices = std::make_unique<TACBrBlocoX_WebServices>(*this);
+    return *FWebServices;
 }
 
 void TACBrBlocoX::SetConfiguracoes(std::unique_ptr<TConfiguracoesBlocoX> pConfiguracoes) {
