@@ -5,6 +5,7 @@
 #include "fiscal/paf/blocox/ACBrBlocoXException.h"
 #include "platform/crypto/Base64Bytes.h"
 #include "platform/net/SoapClient.h"
+#include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Streams.h"
@@ -74,20 +75,19 @@ std::string ConteudoElemento(const std::string& pTexto, const std::string& pNome
     return pTexto.substr(fimTag + 1, fecha - fimTag - 1);
 }
 
-// The five XML entities and the named accented letters, as UTF-8.
+// The five XML entities and the named accented letters, decoded to UTF-8.
 std::string DecodificaEntidades(const std::string& pTexto) {
     static const std::pair<const char*, const char*> entidades[] = {
-        {"lt", "<"},       {"gt", ">"},       {"amp", "&"},      {"quot", "\""},    {"apos", "'"},
-        {"aacute", "á"},   {"Aacute", "Á"},   {"agrave", "à"},   {"Agrave", "À"},   {"acirc", "â"},
-        {"Acirc", "Â"},    {"atilde", "ã"},   {"Atilde", "Ã"},   {"auml", "ä"},     {"Auml", "Ä"},
-        {"eacute", "é"},   {"Eacute", "É"},   {"egrave", "è"},   {"Egrave", "È"},   {"ecirc", "ê"},
-        {"Ecirc", "Ê"},    {"euml", "ë"},     {"Euml", "Ë"},     {"iacute", "í"},   {"Iacute", "Í"},
-        {"igrave", "ì"},   {"Igrave", "Ì"},   {"icirc", "î"},    {"Icirc", "Î"},    {"iuml", "ï"},
-        {"Iuml", "Ï"},     {"oacute", "ó"},   {"Oacute", "Ó"},   {"ograve", "ò"},   {"Ograve", "Ò"},
-        {"ocirc", "ô"},    {"Ocirc", "Ô"},    {"otilde", "õ"},   {"Otilde", "Õ"},   {"ouml", "ö"},
-        {"Ouml", "Ö"},     {"uacute", "ú"},   {"Uacute", "Ú"},   {"ugrave", "ù"},   {"Ugrave", "Ù"},
-        {"ucirc", "û"},    {"Ucirc", "Û"},    {"uuml", "ü"},     {"Uuml", "Ü"},     {"ccedil", "ç"},
-        {"Ccedil", "Ç"},   {"ntilde", "ñ"},   {"Ntilde", "Ñ"},   {"ordf", "ª"},     {"ordm", "º"},
+        {"lt", "<"},     {"gt", ">"},     {"amp", "&"},    {"quot", "\""},  {"apos", "'"},   {"aacute", "á"},
+        {"Aacute", "Á"}, {"agrave", "à"}, {"Agrave", "À"}, {"acirc", "â"},  {"Acirc", "Â"},  {"atilde", "ã"},
+        {"Atilde", "Ã"}, {"auml", "ä"},   {"Auml", "Ä"},   {"eacute", "é"}, {"Eacute", "É"}, {"egrave", "è"},
+        {"Egrave", "È"}, {"ecirc", "ê"},  {"Ecirc", "Ê"},  {"euml", "ë"},   {"Euml", "Ë"},   {"iacute", "í"},
+        {"Iacute", "Í"}, {"igrave", "ì"}, {"Igrave", "Ì"}, {"icirc", "î"},  {"Icirc", "Î"},  {"iuml", "ï"},
+        {"Iuml", "Ï"},   {"oacute", "ó"}, {"Oacute", "Ó"}, {"ograve", "ò"}, {"Ograve", "Ò"}, {"ocirc", "ô"},
+        {"Ocirc", "Ô"},  {"otilde", "õ"}, {"Otilde", "Õ"}, {"ouml", "ö"},   {"Ouml", "Ö"},   {"uacute", "ú"},
+        {"Uacute", "Ú"}, {"ugrave", "ù"}, {"Ugrave", "Ù"}, {"ucirc", "û"},  {"Ucirc", "Û"},  {"uuml", "ü"},
+        {"Uuml", "Ü"},   {"ccedil", "ç"}, {"Ccedil", "Ç"}, {"ntilde", "ñ"}, {"Ntilde", "Ñ"}, {"ordf", "ª"},
+        {"ordm", "º"},
     };
     std::string r;
     r.reserve(pTexto.size());
@@ -168,8 +168,8 @@ void TWebServiceBlocoX::Clear() {
 std::string TWebServiceBlocoX::URL() const {
     const TEnderecosBlocoX& e = Enderecos(FOwner);
     const bool producao = FOwner.Configuracoes().WebServices.Ambiente == TDFeEnvironment::Production;
-    const std::string host = producao ? HostSeguro(e.HostProducao, "HostProducao")
-                                      : HostSeguro(e.HostHomologacao, "HostHomologacao");
+    const std::string host =
+        producao ? HostSeguro(e.HostProducao, "HostProducao") : HostSeguro(e.HostHomologacao, "HostHomologacao");
     std::string url = host + (URLWebService == TACBrBlocoX_URLWebService::wsBlocoX ? CaminhoBlocoX : CaminhoRecepcao);
     if (ComOp())
         url += std::string("?op=") + Operacao();
@@ -219,7 +219,8 @@ bool TWebServiceBlocoX::Executar() {
     pedido.BodyXml = Corpo();
     pedido.HeaderXml = std::string();
     FRetornoWS = SoapCall(cliente, pedido).Body;
-    FRetWS = Trim(DecodificaEntidades(ConteudoElemento(FRetornoWS, ElementoResposta())));
+    // The answer readers take the single-byte text, as the state's service answers it.
+    FRetWS = Trim(Utf8ToWin1252(DecodificaEntidades(ConteudoElemento(FRetornoWS, ElementoResposta()))));
     LerResposta(FRetWS);
     return !FRetWS.empty();
 }
@@ -240,7 +241,8 @@ const std::string& TXMLZipadoBlocoX::Zipado(const char* pOperacao) {
     return FZipado;
 }
 
-TEnviarBlocoX::TEnviarBlocoX(TACBrBlocoX& pOwner) : TWebServiceBlocoX(pOwner), FRet(std::make_unique<TRetEnvBlocoX>()) {}
+TEnviarBlocoX::TEnviarBlocoX(TACBrBlocoX& pOwner)
+    : TWebServiceBlocoX(pOwner), FRet(std::make_unique<TRetEnvBlocoX>()) {}
 
 void TEnviarBlocoX::Clear() {
     TWebServiceBlocoX::Clear();
@@ -295,12 +297,23 @@ std::string TValidarBlocoX::DadosMsg() const {
     std::string xml;
     for (char c : XML)
         switch (c) {
-        case '<': xml += "&lt;"; break;
-        case '>': xml += "&gt;"; break;
-        case '&': xml += "&amp;"; break;
-        case '"': xml += "&quot;"; break;
-        case '\'': xml += "&#39;"; break;
-        default: xml += c;
+        case '<':
+            xml += "&lt;";
+            break;
+        case '>':
+            xml += "&gt;";
+            break;
+        case '&':
+            xml += "&amp;";
+            break;
+        case '"':
+            xml += "&quot;";
+            break;
+        case '\'':
+            xml += "&#39;";
+            break;
+        default:
+            xml += c;
         }
     return "<pXml>" + xml + "</pXml><pValidarPafEcfEEcf>" + flag(ValidarPafEcfEcf) +
            "</pValidarPafEcfEEcf><pValidarAssinaturaDigital>" + flag(ValidarAssinaturaDigital) +
@@ -365,7 +378,8 @@ std::string TDownloadArquivoBlocoX::ExtrairArquivo(const std::string& FileName) 
         return std::string("Não foi possível extrair os dados retornados.\r\nErro: ") + e.what();
     }
     if (conteudo.empty())
-        return "O seu compilador não tem suporte nativo a ZipFile.\r\nNão foi possível descompactar os dados retornados.";
+        return "O seu compilador não tem suporte nativo a ZipFile.\r\nNão foi possível descompactar os dados "
+               "retornados.";
     return std::string();
 }
 
