@@ -179,7 +179,12 @@ CREATE TABLE kv_cfg (
     regra_codfis INTEGER,               -- rule of the product fiscal code (1 to 4)
     valortransferencia CHAR(1),         -- value of transferred products (V, R, C, M, G, S)
     oricre   CHAR(1),                   -- origin of external requests
-    cc_devolucao INTEGER                -- account of returns
+    cc_devolucao INTEGER,               -- account of returns
+    une_nome_sobrenome CHAR(1) DEFAULT 'F', -- 'T': the partner search reads name and surname together
+    categ1   VARCHAR(30),               -- display names of the three partner categories
+    categ2   VARCHAR(30),
+    categ3   VARCHAR(30),
+    nome_classificacao VARCHAR(30)      -- name of the product classification level
 );
 
 -- Customers (the columns the password rules and the settings read; the partner area adds the rest).
@@ -236,8 +241,13 @@ CREATE TABLE kv_cli (
     filven   VARCHAR(3),
     codven   VARCHAR(6),
     codnae   VARCHAR(10),               -- CNAE
+    celcon   VARCHAR(20),               -- mobile
+    codext   VARCHAR(20),               -- external code
+    pp_flg   CHAR(1) DEFAULT 'F',       -- 'T': in prospection
     CONSTRAINT pk_cli PRIMARY KEY (filcli, codcli)
 );
+-- the partner search's name start (BUSCA1 of TV_PES)
+CREATE INDEX ix_cli_busca1 ON kv_cli (upper(nomcli) text_pattern_ops);
 
 -- Contacts of a customer.
 CREATE TABLE kv_con (
@@ -255,6 +265,7 @@ CREATE TABLE kv_con (
     CONSTRAINT pk_con PRIMARY KEY (filcli, codcli, seqcon),
     CONSTRAINT fk_con_cli FOREIGN KEY (filcli, codcli) REFERENCES kv_cli (filcli, codcli)
 );
+CREATE INDEX ix_con_contat ON kv_con (upper(contat) text_pattern_ops);
 
 -- Users of the programs.
 CREATE TABLE kv_usu (

@@ -267,6 +267,7 @@ CREATE TABLE kv_ven (
     CONSTRAINT pk_ven PRIMARY KEY (codfil, sequen)
 );
 CREATE INDEX ix_ven_numnot ON kv_ven (codfil, numnot, codser);
+CREATE INDEX ix_ven_cli ON kv_ven (filcli, codcli, dathor);
 
 CREATE TABLE kv_ive (
     codfil   VARCHAR(3) NOT NULL,

@@ -288,6 +288,7 @@ CREATE TABLE kv_spc (
     comple   VARCHAR(60),
     numcod   VARCHAR(4),
     numtel   VARCHAR(20),
+    numcel   VARCHAR(20),
     codocu   INTEGER,                   -- occupation (TD_OCU)
     salbas   NUMERIC(15,2),
     conjug   VARCHAR(60),               -- spouse
@@ -309,6 +310,7 @@ CREATE TABLE kv_spc (
     CONSTRAINT pk_spc PRIMARY KEY (filcli, codcli),
     CONSTRAINT fk_spc_cli FOREIGN KEY (filcli, codcli) REFERENCES kv_cli (filcli, codcli)
 );
+CREATE INDEX ix_spc_conjug ON kv_spc (upper(conjug) text_pattern_ops);
 
 CREATE TABLE td_ocu (
     codtab   INTEGER NOT NULL,
@@ -452,6 +454,7 @@ CREATE TABLE kv_vei (
     desvei   VARCHAR(60),
     CONSTRAINT pk_vei PRIMARY KEY (placas)
 );
+CREATE INDEX ix_vei_cli ON kv_vei (filcli, codcli);
 
 -- Freight prices by region, freight rule and weight band.
 CREATE TABLE kv_frp (
@@ -488,16 +491,38 @@ CREATE TABLE kv_dop (
     CONSTRAINT pk_dop PRIMARY KEY (sequen)
 );
 
--- Partners as the sales program reads them; referrers, carriers and suppliers are partners of that kind.
+-- The kinds a partner holds, one letter per row: M producer, F supplier, T transporter, A customer transporter,
+-- R representative, I sales indicator, O driver, N own technician, X outsourced technician, C card administrator.
+CREATE TABLE kv_rel (
+    filpar   VARCHAR(3) NOT NULL,
+    codpar   VARCHAR(6) NOT NULL,
+    tippar   CHAR(1) NOT NULL,
+    CONSTRAINT pk_rel PRIMARY KEY (filpar, codpar, tippar),
+    CONSTRAINT fk_rel_cli FOREIGN KEY (filpar, codpar) REFERENCES kv_cli (filcli, codcli)
+);
+CREATE INDEX ix_rel_tippar ON kv_rel (tippar, filpar, codpar);
+
+-- Partners as the sales program reads them; referrers, carriers, suppliers and producers are partners of that kind.
 CREATE VIEW tv_par AS
 SELECT cli.filcli, cli.codcli, cli.nomcli, cli.ultnom, cli.flgtip, cli.simple, cli.numdoc, cli.insest, cli.signat,
        cli.filvin, cli.codvin, cli.filpgt, cli.codpgt, cli.filind, cli.codind, cli.categ1, cli.categ2, cli.categ3,
-       cli.obscli, cli.filven, cli.codven, cli.isento, cli.tipdoc, cli.sufram, cli.tippar, cli.dettip, cli.entise
+       cli.obscli, cli.filven, cli.codven, cli.isento, cli.tipdoc, cli.sufram, cli.tippar, cli.dettip, cli.entise,
+       cli.pp_flg
   FROM kv_cli cli;
 
-CREATE VIEW tv_ind AS SELECT * FROM tv_par;
-CREATE VIEW tv_tra AS SELECT * FROM tv_par WHERE tippar = 'T';
-CREATE VIEW tv_for AS SELECT * FROM tv_par;
+CREATE VIEW tv_ind AS
+SELECT * FROM tv_par par
+ WHERE EXISTS (SELECT 1 FROM kv_rel rel WHERE rel.filpar = par.filcli AND rel.codpar = par.codcli AND rel.tippar = 'I');
+CREATE VIEW tv_tra AS
+SELECT * FROM tv_par par
+ WHERE par.tippar = 'T'
+    OR EXISTS (SELECT 1 FROM kv_rel rel WHERE rel.filpar = par.filcli AND rel.codpar = par.codcli AND rel.tippar = 'T');
+CREATE VIEW tv_for AS
+SELECT * FROM tv_par par
+ WHERE EXISTS (SELECT 1 FROM kv_rel rel WHERE rel.filpar = par.filcli AND rel.codpar = par.codcli AND rel.tippar = 'F');
+CREATE VIEW tv_mar AS
+SELECT * FROM tv_par par
+ WHERE EXISTS (SELECT 1 FROM kv_rel rel WHERE rel.filpar = par.filcli AND rel.codpar = par.codcli AND rel.tippar = 'M');
 
 -- Product cells with the product columns the DAV screen reads.
 CREATE VIEW tv_ipr_fast AS

@@ -10,6 +10,8 @@ public:
     ~TDbDataSet() override;
 
     TDbConnection* Connection() const { return query_.Connection(); }
+    // The query behind the rows, for builders that compose its text and parameters.
+    TDbQuery& Query() { return query_; }
     void SetConnection(TDbConnection* conn) { query_.SetConnection(conn); }
     TStringList& SQL() { return query_.SQL(); }
     TDbParam& ParamByName(const std::string& name) { return query_.ParamByName(name); }

@@ -1,0 +1,116 @@
+-- The search dialogs of the sales program: persons with their spouse and contact rows, product classifications,
+-- the disease and medicine registers and their views; demo function carrega_demo_pesquisas() (called by
+-- 99_demo_pesquisas.sql).
+
+-- Persons: each partner, and one row per spouse and per contact under the partner's key, so that a search by
+-- their names finds the partner. BUSCA1 to BUSCA3 are the upper-case name, surname and form of address.
+CREATE VIEW tv_pes AS
+SELECT cli.filcli, cli.codcli, cli.nomcli, cli.ultnom, cli.nomtra, cli.numdoc, cli.datnas, cli.signat,
+       upper(cli.nomcli) AS busca1, upper(cli.ultnom) AS busca2, upper(cli.nomtra) AS busca3
+  FROM kv_cli cli
+UNION ALL
+SELECT cli.filcli, cli.codcli, (spc.conjug || ' - Conjuge de:' || cli.nomcli)::VARCHAR(140), NULL::VARCHAR(60),
+       NULL::VARCHAR(60), NULL::VARCHAR(18), NULL::TIMESTAMP, cli.signat, upper(spc.conjug), NULL::TEXT, NULL::TEXT
+  FROM kv_spc spc
+  JOIN kv_cli cli ON cli.filcli = spc.filcli AND cli.codcli = spc.codcli
+ WHERE spc.conjug IS NOT NULL
+UNION ALL
+SELECT cli.filcli, cli.codcli, (con.contat || ' - Contato de:' || cli.nomcli)::VARCHAR(140), NULL::VARCHAR(60),
+       NULL::VARCHAR(60), NULL::VARCHAR(18), con.datnas, cli.signat, upper(con.contat), NULL::TEXT, NULL::TEXT
+  FROM kv_con con
+  JOIN kv_cli cli ON cli.filcli = con.filcli AND cli.codcli = con.codcli
+ WHERE con.contat IS NOT NULL;
+
+-- Product classifications: branch and sequence (blank-padded to ten), description, external code.
+CREATE TABLE kv_cla (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    descla   VARCHAR(60),
+    codext   VARCHAR(20),
+    signat   INTEGER,
+    CONSTRAINT pk_cla PRIMARY KEY (codfil, sequen)
+);
+
+-- The disease register (by CID code) and the medicine register.
+CREATE TABLE kv_cid (
+    codcid   VARCHAR(10) NOT NULL,
+    descid   VARCHAR(100),
+    CONSTRAINT pk_cid PRIMARY KEY (codcid)
+);
+
+CREATE TABLE kv_dro (
+    coddro   INTEGER NOT NULL,
+    desdro   VARCHAR(100),
+    CONSTRAINT pk_dro PRIMARY KEY (coddro)
+);
+
+CREATE VIEW tv_cid AS SELECT cid.codcid, cid.descid FROM kv_cid cid;
+CREATE VIEW tv_dro AS SELECT dro.coddro, dro.desdro FROM kv_dro dro;
+
+CREATE FUNCTION carrega_demo_pesquisas() RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
+    INSERT INTO td_fil (codfil, nomfil, filati, ufloja) VALUES ('001', 'Loja Centro', 'T', 'SP') ON CONFLICT DO NOTHING;
+    IF NOT EXISTS (SELECT 1 FROM kv_cfg) THEN
+        INSERT INTO kv_cfg (natven) VALUES (1);
+    END IF;
+    UPDATE kv_cfg SET une_nome_sobrenome = 'F', categ1 = 'Região', categ2 = 'Ramo', categ3 = 'Porte',
+                      nome_classificacao = 'Seção';
+    INSERT INTO td_ct1 (codtab, nomct1, ct1ati) VALUES (1, 'Capital', 'T'), (2, 'Interior', 'T') ON CONFLICT DO NOTHING;
+    INSERT INTO td_ct2 (codtab, nomct2, ct2ati) VALUES (1, 'Construção', 'T'), (2, 'Varejo', 'T') ON CONFLICT DO NOTHING;
+    INSERT INTO td_ct3 (codtab, nomct3, ct3ati) VALUES (1, 'Pequeno', 'T'), (2, 'Grande', 'T') ON CONFLICT DO NOTHING;
+
+    -- persons (FLGTIP 0) and companies
+    INSERT INTO kv_cli (filcli, codcli, nomcli, ultnom, nomtra, flgtip, numdoc, datnas, signat, telcon, celcon, codext,
+                        categ1, categ2, categ3, pp_flg, tippar) VALUES
+        ('001', '000201', 'MARIA', 'SILVA SANTOS', 'DONA MARIA', 0, '11122233396', '1980-05-10', 2, '1133334444', NULL,
+         'EXT-77', 1, NULL, NULL, 'F', NULL),
+        ('001', '000202', 'MARIANA', 'SILVA COSTA', NULL, 0, '22233344405', '1990-01-20', -2, NULL, '11988887777',
+         NULL, 2, 1, NULL, 'F', NULL),
+        ('001', '000203', 'JOAO', 'PEREIRA', NULL, 0, '33344455501', '1975-07-01', 2, NULL, NULL, NULL, NULL, NULL,
+         NULL, 'T', NULL),
+        ('001', '000204', 'D''AVILA', 'ROSA', NULL, 0, NULL, NULL, 2, NULL, NULL, NULL, NULL, NULL, NULL, 'F', NULL),
+        ('001', '    12', 'CARLOS', 'MENDES', NULL, 0, '44455566607', NULL, 2, NULL, NULL, NULL, NULL, NULL, NULL,
+         'F', NULL),
+        ('001', '000301', 'ACME DISTRIBUIDORA LTDA', 'ACME', NULL, 1, '11222333000181', '2001-03-15', 2, NULL, NULL,
+         NULL, NULL, 2, 2, 'F', NULL),
+        ('001', '000302', 'TINTAS BRASIL SA', 'TINTAS BRASIL', NULL, 1, '22333444000172', NULL, 2, NULL, NULL, NULL,
+         NULL, NULL, NULL, 'F', NULL),
+        ('001', '000303', 'TRANSPORTES RAPIDO LTDA', 'RAPIDO', NULL, 1, '33444555000163', NULL, 2, NULL, NULL, NULL,
+         NULL, NULL, NULL, 'F', 'T')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_rel (filpar, codpar, tippar) VALUES
+        ('001', '000301', 'F'), ('001', '000302', 'F'), ('001', '000302', 'M'), ('001', '000303', 'T'),
+        ('001', '000203', 'I')
+        ON CONFLICT DO NOTHING;
+    -- the spouse of JOAO and a contact of MARIA whose name also starts with MARIA SILVA
+    INSERT INTO kv_spc (filcli, codcli, conjug, telcon, numcel, numtel) VALUES
+        ('001', '000203', 'ANA PEREIRA', NULL, '21977776666', '2133332222') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_con (filcli, codcli, seqcon, contat, telcon, celcon, numfax) VALUES
+        ('001', '000201', 1, 'MARIA SILVA JUNIOR', '1155556666', NULL, NULL) ON CONFLICT DO NOTHING;
+    INSERT INTO kv_end (filcli, codcli, filend, numend, tipend, endere, numdoc, numfon, numfax, signat) VALUES
+        ('001', '000301', '001', 1, 1, 'Rua do Comércio', '11222333000262', '1140401010', '1140401011', 2)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_vei (placas, filcli, codcli, veiati, desvei) VALUES ('ABC1234', '001', '000303', 'T', 'Caminhão')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_usu (filusu, codusu, apeusu, nomusu, filcli, codcli, signat)
+        VALUES ('001', '000020', 'JOAOP', 'João Pereira', '001', '000203', 2) ON CONFLICT DO NOTHING;
+    -- a sale in the last half second of 31/03/2026 and one just after it
+    INSERT INTO kv_ven (codfil, sequen, filcli, codcli, dathor, vlrliq) VALUES
+        ('001', 'PQ0001', '001', '000201', '2026-03-31 23:59:59.5', 100),
+        ('001', 'PQ0002', '001', '000202', '2026-04-01 00:00:00.5', 50)
+        ON CONFLICT DO NOTHING;
+
+    INSERT INTO kv_cla (codfil, sequen, descla, codext, signat) VALUES
+        ('001', '        12', 'FERRAGENS', 'F-12', 2),
+        ('001', '         7', 'ACABAMENTO', 'A-07', 2),
+        ('001', '        13', 'TINTAS ANTIGAS', 'T-13', -2)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_cid (codcid, descid) VALUES
+        ('E10', 'DIABETES MELLITUS INSULINO-DEPENDENTE'), ('E11', 'Diabetes mellitus não insulino-dependente'),
+        ('O24', 'DIABETES MELLITUS NA GRAVIDEZ'), ('I10', 'HIPERTENSÃO ESSENCIAL')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_dro (coddro, desdro) VALUES
+        (1, 'METFORMINA 850MG'), (2, 'INSULINA NPH'), (3, 'LOSARTANA 50MG')
+        ON CONFLICT DO NOTHING;
+END;
+$$;
