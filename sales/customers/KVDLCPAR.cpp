@@ -171,8 +171,12 @@ public:
 
 } // namespace
 
-TdmAchaPar& dmAchaPar() {
+void RegistraModuloAchaPar() {
     if (!FormularioRegistrado("TdmAchaPar"))
         RegistraFormulario("TdmAchaPar", [] { return std::make_unique<TModuloAchaPar>(); });
+}
+
+TdmAchaPar& dmAchaPar() {
+    RegistraModuloAchaPar();
     return static_cast<TModuloAchaPar&>(CriaFormulario("TdmAchaPar")).dm;
 }

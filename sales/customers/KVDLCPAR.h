@@ -49,4 +49,6 @@ public:
     std::vector<TDataSet*> DataSets() { return {&qr_par, &qr_cfg}; }
 };
 
+// The application's instance (registered on first use when the start-up has not).
 TdmAchaPar& dmAchaPar();
+void RegistraModuloAchaPar();

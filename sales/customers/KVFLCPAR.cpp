@@ -563,8 +563,12 @@ bool TfrmAchaPar::eventFilter(QObject* pObjeto, QEvent* pEvento) {
     return TDialogoPesquisa::eventFilter(pObjeto, pEvento);
 }
 
-TfrmAchaPar& frmAchaPar() {
+void RegistraJanelaAchaPar() {
     if (!FormularioRegistrado("TfrmAchaPar"))
         RegistraJanela<TfrmAchaPar>("TfrmAchaPar");
+}
+
+TfrmAchaPar& frmAchaPar() {
+    RegistraJanelaAchaPar();
     return static_cast<TJanelaAplicacao<TfrmAchaPar>&>(CriaFormulario("TfrmAchaPar")).Formulario();
 }

@@ -95,4 +95,6 @@ private:
     bool mostraNovo_ = false;
 };
 
+// The application's instance (registered on first use when the start-up has not).
 TfrmAchaPar& frmAchaPar();
+void RegistraJanelaAchaPar();

@@ -23,6 +23,7 @@
 #include "sales/shell/Sessao.h"
 #include "sales/ui/ExportaGrade.h"
 #include "sales/ui/ImagensCompartilhadas.h"
+#include "sales/ui/ServicosPesquisa.h"
 #include "shared/log/KVULogErro.h"
 #include "shared/system/KVUIdentidadePrograma.h"
 
@@ -115,6 +116,10 @@ std::string& TfrmMenu::ArquivoLogo() {
 
 TfrmMenu::TfrmMenu() {
     Atual() = this;
+    // what the search dialogs take of the login and of this window
+    ServicosPesquisa().ApelidoUsuario = [] { return Sessao().UsuarioApelido; };
+    ServicosPesquisa().CadastroParceiro = [this] { acParceiroExecute(); };
+    ServicosPesquisa().AjudaTeclas = [this] { MostraModal("TFormTeclas"); };
     setObjectName("frmMenu");
     const std::string titulo = IdentidadeVendalo().Titulo;
     setWindowTitle(Q(titulo));
@@ -181,8 +186,10 @@ TfrmMenu::TfrmMenu() {
 TfrmMenu::~TfrmMenu() {
     if (MainMdiArea() == Area)
         SetMainMdiArea(nullptr);
-    if (Atual() == this)
+    if (Atual() == this) {
         Atual() = nullptr;
+        ServicosPesquisa() = {};
+    }
 }
 
 void TfrmMenu::CriaLayoutNovo() {

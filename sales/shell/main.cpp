@@ -1,4 +1,5 @@
 #include "sales/customers/KVFBLOQUEIO.h"
+#include "sales/customers/RegistroPesquisas.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dialogs/KVFckaut.h"
@@ -14,6 +15,7 @@ int main(int argc, char* argv[]) {
     RegistraModulosDav();
     RegistraTelaPedix();
     RegistraServicosClientes();
+    RegistraPesquisasClientes();
     RegistraServicosDialogos();
     return ExecutaVendalo(aplicacao);
 }

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
@@ -140,10 +141,12 @@ TEST_F(PesquisaParceiroDb, FilterCombinationsBindEveryValueAndFindTheirPartners)
         c.Define(f);
         dm.MontaPesquisa(f, c.Visao, c.NomeSobrenome);
         const std::string texto = dm.qr_par.SQL().Text();
-        if (c.Digitado)
+        if (c.Digitado) {
             EXPECT_EQ(texto.find(c.Digitado), std::string::npos) << texto;
-        if (std::string(c.Visao) != "TV_PAR")
+        }
+        if (std::string(c.Visao) != "TV_PAR") {
             EXPECT_EQ(texto.find("KV_REL"), std::string::npos) << texto;
+        }
         dm.qr_par.Open();
         TChaves achados;
         for (dm.qr_par.First(); !dm.qr_par.Eof(); dm.qr_par.Next())
