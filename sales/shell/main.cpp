@@ -3,6 +3,7 @@
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dialogs/KVFckaut.h"
+#include "sales/products/RegistroPesquisas.h"
 #include "sales/shell/Inicializacao.h"
 #include "sales/shell/ParametrosPrograma.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char* argv[]) {
     RegistraTelaPedix();
     RegistraServicosClientes();
     RegistraPesquisasClientes();
+    RegistraPesquisasProdutos();
     RegistraServicosDialogos();
     return ExecutaVendalo(aplicacao);
 }

@@ -276,6 +276,18 @@ TEST_F(PesquisaParceiroDb, CancelKeepsTheHighlightedRowAndF7StoresIt) {
     EXPECT_EQ(ObtemCodigoParceiroAtual(), "NEW");
 }
 
+TEST_F(PesquisaParceiroDb, FieldKeysAndKeyHelp) {
+    TfrmAchaPar& frm = frmAchaPar();
+    QTest::keyClicks(frm.ed_fone, "11a-9 8");
+    EXPECT_EQ(frm.ed_fone->text().toStdString(), "1198");
+    QTest::keyClicks(frm.ed_codext, "A'B");
+    EXPECT_EQ(frm.ed_codext->text().toStdString(), "AB");
+    QTest::keyClicks(frm.edNomeInicia, "maria");
+    EXPECT_EQ(frm.edNomeInicia->text().toStdString(), "MARIA");
+    QTest::keyClick(frm.edNomeInicia, Qt::Key_F1, Qt::ControlModifier);
+    EXPECT_EQ(ajudas, 1);
+}
+
 TEST_F(PesquisaParceiroDb, ScreenshotShowsResultsWithStatePictures) {
     TfrmAchaPar& frm = frmAchaPar();
     bool pictures = false;

@@ -1,0 +1,108 @@
+// The partner search's name start over 200 000 seeded persons against the same statement text with the same
+// parameters through raw PQexecParams, every row fetched, side by side in one run (limit 1.3).
+// Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
+// env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
+// (medians are compared).
+#include "platform/db/SqlScanner.h"
+#include "platform/db/TDbConnection.h"
+#include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/RatioReporter.h"
+#include "sales/customers/KVDLCPAR.h"
+#include "sales/foundation/KVUDialetoBanco.h"
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<korvel::test::PgTestDatabase> gDb;
+std::unique_ptr<TDbConnection> gConn;
+std::unique_ptr<TdmAchaPar> gDm;
+
+void Prepara() {
+    gDb = std::make_unique<korvel::test::PgTestDatabase>();
+    gConn = std::make_unique<TDbConnection>();
+    gConn->SetProviderName("PostgreSQL");
+    gConn->SetServer(gDb->Host());
+    gConn->SetPort(std::atoi(gDb->Port().c_str()));
+    gConn->SetUsername(gDb->User());
+    gConn->SetDatabase(gDb->Name());
+    gConn->Open();
+    gConn->ExecSQL("SELECT carrega_demo_pesquisas()");
+    gConn->ExecSQL(
+        "INSERT INTO KV_CLI (FILCLI, CODCLI, NOMCLI, ULTNOM, NUMDOC, FLGTIP, SIGNAT)"
+        " SELECT '002', lpad(n::text, 6, '0'),"
+        " (ARRAY['MARIA','JOSE','ANA','JOAO','PAULO','CARLA','PEDRO','LUCIA','MARCOS','RITA'])[n % 10 + 1] || ' ' || n,"
+        " (ARRAY['SILVA','SOUZA','COSTA','SANTOS','OLIVEIRA','PEREIRA','LIMA'])[n % 7 + 1],"
+        " lpad((n * 7)::text, 11, '0'), 0, 2 FROM generate_series(1, 200000) n");
+    gConn->ExecSQL("ANALYZE");
+    gDm = std::make_unique<TdmAchaPar>(gConn.get());
+    TFiltroParceiro f;
+    f.NomeInicia = "MARIA 12";
+    gDm->MontaPesquisa(f, "TV_PAR", false);
+}
+
+void PesquisaRun(benchmark::State& state) {
+    for (auto _ : state) {
+        gDm->qr_par.Close();
+        gDm->qr_par.Open();
+    }
+    state.counters["linhas"] = gDm->qr_par.RecordCount();
+}
+
+void PesquisaFloor(benchmark::State& state) {
+    TDbQuery& q = gDm->qr_par.Query();
+    const TParsedSql s = ParseSqlParams(q.SQL().Text());
+    std::vector<std::string> valores;
+    for (const std::string& n : s.Names)
+        valores.push_back(q.ParamByName(n).AsString());
+    std::vector<const char*> v;
+    std::vector<Oid> tipos;
+    for (const std::string& x : valores) {
+        v.push_back(x.c_str());
+        tipos.push_back(1043);
+    }
+    PGconn* c = gConn->Handle();
+    int linhas = 0;
+    for (auto _ : state) {
+        PGresult* r = PQexecParams(c, s.Text.c_str(), static_cast<int>(v.size()), tipos.data(), v.data(), nullptr,
+                                   nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK)
+            std::fprintf(stderr, "%s", PQresultErrorMessage(r));
+        linhas = PQntuples(r);
+        const int colunas = PQnfields(r);
+        size_t total = 0;
+        for (int i = 0; i < linhas; ++i)
+            for (int j = 0; j < colunas; ++j)
+                total += static_cast<size_t>(PQgetlength(r, i, j)) + (PQgetisnull(r, i, j) ? 0 : 1);
+        benchmark::DoNotOptimize(total);
+        PQclear(r);
+    }
+    state.counters["linhas"] = linhas;
+}
+
+} // namespace
+
+BENCHMARK(PesquisaFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(PesquisaRun)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
+    Prepara();
+    korvel::test::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (const double x = reporter.Ratio("PesquisaRun", "PesquisaFloor"); x > 0)
+        std::printf("PesquisaRun %.3f x PesquisaFloor (limit 1.30) %s\n", x, x <= 1.3 ? "ok" : "OVER");
+    gDm.reset();
+    gConn.reset();
+    gDb.reset();
+    benchmark::Shutdown();
+    return 0;
+}
