@@ -47,11 +47,14 @@ TEST_F(DoencasRemediosDb, MedicineFieldsGoAsTypedBlanksIncluded) {
     frm.edInicia->setText("INSULINA");
     ASSERT_TRUE(frm.Pesquisa());
     EXPECT_EQ(Descricoes(dmlcdro().qr_pesq, "DESDRO"), std::vector<std::string>{"INSULINA NPH"});
+    // a start of one blank takes part, and no description starts with one
+    frm.edInicia->setText(" ");
+    EXPECT_FALSE(frm.Pesquisa());
     frm.edInicia->clear();
-    frm.edContem->setText(" ");
+    frm.edContem->setText("A 5");
     ASSERT_TRUE(frm.Pesquisa());
-    EXPECT_EQ(Descricoes(dmlcdro().qr_pesq, "DESDRO"), std::vector<std::string>{"INSULINA NPH"});
-    EXPECT_EQ(Textos(), std::vector<std::string>{"Nenhum Pedido satisfaz a condição de pesquisa!"});
+    EXPECT_EQ(Descricoes(dmlcdro().qr_pesq, "DESDRO"), std::vector<std::string>{"LOSARTANA 50MG"});
+    EXPECT_EQ(Textos(), std::vector<std::string>(2, "Nenhum Pedido satisfaz a condição de pesquisa!"));
 }
 
 TEST_F(DoencasRemediosDb, CodesAndChoicesKeepTheEarlierOneUntilANewOne) {
