@@ -9,6 +9,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/tests/AmbienteShell.h"
+#include "sales/ui/ServicosPesquisa.h"
 #include "shared/log/KVULogErro.h"
 
 #include <QAction>
@@ -367,6 +368,19 @@ TEST(MenuPrincipal, PreferenceItemsAndHelp) {
     std::filesystem::remove(ajuda);
     SetDocumentOpener(antes);
     EXPECT_EQ(abertos, std::vector<std::string>{ajuda});
+}
+
+TEST(MenuPrincipal, SearchDialogsReachTheLoginAndThePartnerRegistrationThroughTheWindow) {
+    TAmbienteShell ambiente;
+    {
+        TJanela j;
+        Sessao().UsuarioApelido = "MARIA";
+        EXPECT_EQ(servicos::ApelidoUsuario(), "MARIA");
+        servicos::CadastroParceiro(); // without its permission
+        ASSERT_EQ(ambiente.Mensagens.size(), 1u);
+        EXPECT_EQ(ambiente.Mensagens[0].Text, "Usuário não tem permissão para acessar o Cadastro de Parceiros!");
+    }
+    EXPECT_THROW(servicos::ApelidoUsuario(), Exception);
 }
 
 } // namespace
