@@ -125,6 +125,8 @@ CREATE TABLE kv_gra (
     codext   VARCHAR(20),               -- external code
     precom   NUMERIC(15,4),             -- purchase price of the cell
     desgra   VARCHAR(60),               -- description of the cell
+    precov   NUMERIC(15,4),             -- sale price of the cell
+    graati   CHAR(1) DEFAULT 'T',       -- active cell
     CONSTRAINT pk_gra PRIMARY KEY (filmat, codmat, codcor, codtam),
     CONSTRAINT fk_gra_pro FOREIGN KEY (filmat, codmat) REFERENCES kv_pro (filmat, codmat)
 );
@@ -320,6 +322,8 @@ CREATE TABLE kv_ico (
     basfcp_ret NUMERIC(15,4),
     perfcp_ret NUMERIC(15,4),
     vlrfcp_ret NUMERIC(15,4),
+    com_datope TIMESTAMP,               -- operation date of the purchase invoice
+    vlr_st   NUMERIC(15,4),             -- substitution tax of the item
     CONSTRAINT pk_ico PRIMARY KEY (codfil, sequen, numite),
     CONSTRAINT fk_ico_com FOREIGN KEY (codfil, sequen) REFERENCES kv_com (codfil, sequen)
 );
@@ -372,12 +376,18 @@ CREATE VIEW tv_slt AS
 SELECT slt.codfil, slt.codfil AS filres, slt.fillot, slt.seqlot, slt.codmul, slt.qtdest, slt.reserv
   FROM kv_slt slt;
 
--- Grade cells with reference, description, department and classes.
+-- Grade cells with reference, description, department and classes, and what the fiscal files report of
+-- them: the name, the unit (TD_MED), the fiscal code, rounding, production, NCM, CEST, the product's
+-- version (negative: deactivated), the cell's active flag, the kind, the bookkeeping item kind and the price.
 CREATE VIEW tv_ipr AS
 SELECT gra.filmat, gra.codmat, gra.codcor, gra.codtam, gra.refpro, gra.itediv, gra.itesub,
-       pro.desmat, pro.espmat, pro.refbas, pro.depart, pro.class1, pro.class2, pro.class3, pro.class4
+       pro.desmat, pro.espmat, pro.refbas, pro.depart, pro.class1, pro.class2, pro.class3, pro.class4,
+       pro.desmat AS nompro, CAST(med.unimed AS VARCHAR(6)) AS meduni, gra.codfis, pro.arrtru, pro.iiptpr,
+       pro.codncm, pro.codces, pro.signat, coalesce(gra.graati, 'T') AS graati, pro.tippro, pro.codfps,
+       gra.precov
   FROM kv_gra gra
-  JOIN kv_pro pro ON pro.filmat = gra.filmat AND pro.codmat = gra.codmat;
+  JOIN kv_pro pro ON pro.filmat = gra.filmat AND pro.codmat = gra.codmat
+  LEFT JOIN td_med med ON med.codtab = pro.unidad;
 
 -- Balances by cell; TAMORI is the cell's size, SALREA the balance less what is reserved.
 CREATE VIEW tv_sle AS

@@ -133,6 +133,7 @@ CREATE TABLE kv_ecf (
     cnt_ro   INTEGER,                   -- restart counter
     cntope   INTEGER,                   -- last COO of the reduction
     vlr_gt   NUMERIC(17,4),             -- grand total at the end of the day
+    ordali   INTEGER,                   -- position of the rate in the printer
     coduid   INTEGER,
     assina   VARCHAR(4000),
     CONSTRAINT pk_ecf PRIMARY KEY (codfil, numecf, cnt_rz, totpar)
@@ -314,6 +315,8 @@ CREATE TABLE kv_ive (
     icmseg   NUMERIC(15,4),
     outtax   NUMERIC(15,4),
     icmtax   NUMERIC(15,4),
+    vlruni   NUMERIC(15,4),             -- unit price
+    desrat   NUMERIC(15,4),             -- share of the document's discount (< 0) or surcharge (> 0)
     coduid   INTEGER,
     assina   VARCHAR(4000),
     CONSTRAINT pk_ive PRIMARY KEY (codfil, sequen, numite),

@@ -22,3 +22,7 @@ std::unique_ptr<TBlocoZDAO> TFabricaPAFDAO::GetBlocoZDAO(TConexaoLojaneBancoDAO*
 std::unique_ptr<TArquivoREDAO> TFabricaPAFDAO::GetArquivoREDAO(TConexaoLojaneBancoDAO* pDB) {
     return NovoDAO<TArquivoREDAO>(pDB);
 }
+
+std::unique_ptr<TBlocoXDAO> TFabricaPAFDAO::GetBlocoXDAO(TConexaoLojaneBancoDAO* pDB) {
+    return NovoDAO<TBlocoXDAO>(pDB);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fiscal/paf/blocox/KVUBlocoXDAO.h"
 #include "fiscal/paf/services/KVUArquivoREDAO.h"
 #include "fiscal/paf/services/KVUBlocoZDAO.h"
 #include "fiscal/paf/services/KVUTabelaIndiceTecnicoProducaoDAO.h"
@@ -16,4 +17,5 @@ public:
     GetTabelaIndiceTecnicoProducaoDAO(TConexaoLojaneBancoDAO* pDB);
     static std::unique_ptr<TBlocoZDAO> GetBlocoZDAO(TConexaoLojaneBancoDAO* pDB);
     static std::unique_ptr<TArquivoREDAO> GetArquivoREDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TBlocoXDAO> GetBlocoXDAO(TConexaoLojaneBancoDAO* pDB);
 };

@@ -1,0 +1,3 @@
+#include "fiscal/intake/KVUReducaoZLoadDAO.h"
+
+TReducaoZLoadDAO::TReducaoZLoadDAO() = default;
