@@ -82,7 +82,8 @@ std::unique_ptr<TListaProdutoServicoBlocoX> LeProdutos(TDbQuery& q) {
 
 // The letter of an ICMS kind: taxed, not taxed, exempt, substitution; empty for any other.
 std::string SituacaoICMS(const std::string& pColuna) {
-    return "CASE " + pColuna + " WHEN '0' THEN 'T' WHEN '1' THEN 'N' WHEN '2' THEN 'I' WHEN '4' THEN 'I' WHEN '3' THEN 'F' END";
+    return "CASE " + pColuna +
+           " WHEN '0' THEN 'T' WHEN '1' THEN 'N' WHEN '2' THEN 'I' WHEN '4' THEN 'I' WHEN '3' THEN 'F' END";
 }
 
 } // namespace
@@ -130,7 +131,8 @@ std::unique_ptr<TListaProdutoServicoBlocoX> TBlocoXDAO::LoadListProdutosServicos
     sql->Add("               CAST(CASE WHEN IVE.TIPPRO = '0' THEN " + SituacaoICMS("IVE.ICMTIP") +
              " ELSE 'S' END AS VARCHAR(1)) AS SITTRI,");
     sql->Add("               RATEIO_VALORLIQUIDO_ECF(IVE.CODFIL, IVE.SEQUEN, IVE.NUMITE) AS VLRMOV,");
-    sql->Add("               CASE WHEN " + cancelado + " THEN ABS(IVE.VLRMOV) - NVL(IVE.VLRDES, 0) ELSE 0 END AS VLRCAN,");
+    sql->Add("               CASE WHEN " + cancelado +
+             " THEN ABS(IVE.VLRMOV) - NVL(IVE.VLRDES, 0) ELSE 0 END AS VLRCAN,");
     sql->Add("               CASE WHEN " + cancelado + " THEN 0");
     sql->Add("                    ELSE ABS(LEAST(NVL(IVE.VLRDES, 0), 0)) + ABS(LEAST(NVL(IVE.DESRAT, 0), 0))");
     sql->Add("               END AS VLRDES,");

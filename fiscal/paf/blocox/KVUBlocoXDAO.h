@@ -20,15 +20,14 @@ public:
     std::unique_ptr<TListaReducaoZ> LoadListReducaoZ(const std::string& pFilial, const std::string& pNumEcf,
                                                      int pCNT_RZ, int pCNT_RO);
     // None: "Totalizadores da Redução Z não localizado.".
-    std::unique_ptr<TListaReducaoZTotalizador> LoadListReducaoZTotalizador(const std::string& pFilial,
-                                                                           const std::string& pNumEcf, int pCNT_RZ,
-                                                                           int pCNT_RO);
+    std::unique_ptr<TListaReducaoZTotalizador>
+    LoadListReducaoZTotalizador(const std::string& pFilial, const std::string& pNumEcf, int pCNT_RZ, int pCNT_RO);
     // The goods and services sold in coupons of the ECF under the restart counter on the day, one record
     // per product and tax; pCNT_RZ is not used.
     std::unique_ptr<TListaProdutoServicoBlocoX> LoadListProdutosServicos(const std::string& pFilial,
-                                                                        const std::string& pNumEcf, int pCNT_RZ,
-                                                                        int pCNT_RO, TDateTime pDATOPE);
+                                                                         const std::string& pNumEcf, int pCNT_RZ,
+                                                                         int pCNT_RO, TDateTime pDATOPE);
     // The active goods of the branch with a balance in the stock at the date, with the month's purchases.
-    std::unique_ptr<TListaProdutoServicoBlocoX>
-    LoadListEstoqueProdutosServicos(const std::string& pFilial, int pEstoque, TDateTime pDataEstoque);
+    std::unique_ptr<TListaProdutoServicoBlocoX> LoadListEstoqueProdutosServicos(const std::string& pFilial,
+                                                                                int pEstoque, TDateTime pDataEstoque);
 };

@@ -7,8 +7,7 @@
 
 TReducaoZTotalizadorLoadQueryDAO::TReducaoZTotalizadorLoadQueryDAO(TTransacaoBancoDAO* pTransacao,
                                                                    const std::string& pFilial,
-                                                                   const std::string& pNumEcf, int pCNT_RZ,
-                                                                   int pCNT_RO)
+                                                                   const std::string& pNumEcf, int pCNT_RZ, int pCNT_RO)
     : FFilial(pFilial), FNumEcf(pNumEcf), FCNT_RZ(pCNT_RZ), FCNT_RO(pCNT_RO) {
     List = std::make_unique<TLista>();
     Query = TFuncoesUniDAC::CriaQuery(pTransacao->Conn());

@@ -287,8 +287,8 @@ void TServicoBlocoX::PreencheProduto(TACBrBlocoX_Produto& pEntrada, const TProdu
     pEntrada.IndicadorArredondamento = pProduto.IndicadorArredondamento;
 }
 
-bool TServicoBlocoX::PermiteGeracaoFiscoReducaoZ(const std::string& pFilial, const std::string& pNumECF,
-                                                 int pNumCRZ, int pNumCRO, int& pNumPendencias) {
+bool TServicoBlocoX::PermiteGeracaoFiscoReducaoZ(const std::string& pFilial, const std::string& pNumECF, int pNumCRZ,
+                                                 int pNumCRO, int& pNumPendencias) {
     pNumPendencias = -1;
     return RegistraFalha("TServicoBlocoX.PermiteGeracaoFiscoReducaoZ", [&] {
         auto dao = TFabricaMiddlewareDAO::GetFiscoReducaoZDAO(Middleware().TransacaoBancoDAO());

@@ -25,17 +25,17 @@ public:
                               const std::string& pNumEcf, int pNumCRZ, int pNumCRO, const std::string& pFileName,
                               bool bAssinar);
     // pDatEst must be a month's last day. Any failure: "ERRO ao gerar XML de Estoque:" CR LF and the cause.
-    void GeracaoFiscoEstoque(const std::string& pDesenvCnpj, const std::string& pDesenvIE,
-                             const std::string& pDesenvIM, const std::string& pDesenvNome,
-                             const std::string& pFiscoraNome, const std::string& pFiscoraVersao,
-                             const std::string& pFiscoraCredenciamento, const std::string& pFilial,
-                             TDateTime pDatEst, const std::string& pFileName, bool bAssinar);
+    void GeracaoFiscoEstoque(const std::string& pDesenvCnpj, const std::string& pDesenvIE, const std::string& pDesenvIM,
+                             const std::string& pDesenvNome, const std::string& pFiscoraNome,
+                             const std::string& pFiscoraVersao, const std::string& pFiscoraCredenciamento,
+                             const std::string& pFilial, TDateTime pDatEst, const std::string& pFileName,
+                             bool bAssinar);
 
     // False when the reduction is stored already, or it would leave a gap in the CRZ or go back in the CRO
     // against the last stored one; else true with the number of stored reductions of the ECF waiting for
     // transmission (-1 when false). A failure is logged and raised again.
-    bool PermiteGeracaoFiscoReducaoZ(const std::string& pFilial, const std::string& pNumECF, int pNumCRZ,
-                                     int pNumCRO, int& pNumPendencias);
+    bool PermiteGeracaoFiscoReducaoZ(const std::string& pFilial, const std::string& pNumECF, int pNumCRZ, int pNumCRO,
+                                     int& pNumPendencias);
     // False when the stock of the date is stored already or the date is not after the last stored one;
     // else true with the number of stock documents waiting (-1 when false). A failure is logged and raised.
     bool PermiteGeracaoFiscoEstoque(const std::string& pFilial, TDateTime pDataEstoque, int& pNumPendencias);

@@ -145,20 +145,25 @@ int main(int argc, char** argv) {
     d.Exec("INSERT INTO TD_ICM (CODTAB, RESICM) VALUES (1, 18), (2, 0)");
     d.Exec("INSERT INTO KV_PRO (FILMAT, CODMAT, DESMAT, UNIDAD, ARRTRU, IIPTPR, TIPPRO, CODNCM, CODCES, CODFPS, "
            "SIGNAT) SELECT '001', lpad(g::text, 6, '0'), 'Produto de teste ' || g, 1, 'A', 'P', 0, '22011000', "
-           "'0300100', '00', 1 FROM generate_series(1, " + n + ") g");
+           "'0300100', '00', 1 FROM generate_series(1, " +
+           n + ") g");
     d.Exec("INSERT INTO KV_GRA (FILMAT, CODMAT, CODCOR, CODTAM, REFPRO, CODFIS, PRECOV) SELECT '001', "
            "lpad(g::text, 6, '0'), '1', '1', '789' || (1000000000 + g), (100000 + g)::text, 1.2 + g % 100 "
-           "FROM generate_series(1, " + n + ") g");
+           "FROM generate_series(1, " +
+           n + ") g");
     d.Exec("INSERT INTO KV_IUF (FILMAT, CODMAT, ESTADO, REGESP, SUBTRI, RESICM) SELECT '001', lpad(g::text, 6, '0'), "
-           "'SP', 0, CASE WHEN g % 2 = 0 THEN '0' ELSE '2' END, 1 + g % 2 FROM generate_series(1, " + n + ") g");
+           "'SP', 0, CASE WHEN g % 2 = 0 THEN '0' ELSE '2' END, 1 + g % 2 FROM generate_series(1, " +
+           n + ") g");
     d.Exec("INSERT INTO TR_MOV (CODFIL, FILMAT, CODMAT, CODCOR, CODTAM, CODMUL, DATMOV, SALANT, QTDVEN, QTDCOM, "
            "QTDOUT, VENFIS) SELECT '001', '001', lpad(g::text, 6, '0'), '1', '1', 0, TIMESTAMP '2024-04-10 10:00:00' "
-           "- (g % 20) * INTERVAL '1 day', (g % 7) - 2.5, 0, 0, 0, 0 FROM generate_series(1, " + n + ") g");
+           "- (g % 20) * INTERVAL '1 day', (g % 7) - 2.5, 0, 0, 0, 0 FROM generate_series(1, " +
+           n + ") g");
     d.Exec("INSERT INTO KV_COM (CODFIL, SEQUEN, DATOPE) VALUES ('001', 'C1', TIMESTAMP '2024-04-02 00:00:00')");
     d.Exec("INSERT INTO KV_ICO (CODFIL, SEQUEN, NUMITE, FILMAT, CODMAT, CODCOR, CODTAM, QTDMOV, VLRMOV, VLRICM, "
            "BASSUB, VLR_ST, SITMOV, COM_DATOPE) SELECT '001', 'C1', g, '001', lpad(g::text, 6, '0'), '1', '1', "
            "12 + g % 5, 14.4 + g % 1000, 1.73, 0, 0, 'N', TIMESTAMP '2024-04-02 00:00:00' "
-           "FROM generate_series(1, " + n + ", 3) g");
+           "FROM generate_series(1, " +
+           n + ", 3) g");
     d.Exec("ANALYZE");
     auto lojane = TFabricaLojaneDAO::NewConexao(bdPostGreSQL, d.Servidor(), d.db.Name(), d.db.User(), "");
     gLojane = lojane.get();

@@ -159,7 +159,8 @@ protected:
     // discount, a service (S 5%), and Milho in the first instant of the next day.
     void VendasDoDia() {
         Cupom("0000000001", "2024-03-15 10:00:00",
-              {{"000001", 2, 10, "0", "0", 18}, {"000002", 1, 5, "0", "3", 0, "-1, NULL, NULL"},
+              {{"000001", 2, 10, "0", "0", 18},
+               {"000002", 1, 5, "0", "3", 0, "-1, NULL, NULL"},
                {"000004", 1, 30, "1", "0", 5}});
         Cupom("0000000002", "2024-03-15 23:59:59.500", {{"000001", 1, 10, "0", "0", 18}});
         Cupom("0000000003", "2024-03-16 00:00:00", {{"000003", 4, 3, "0", "0", 18}});
@@ -189,7 +190,7 @@ protected:
 };
 
 const std::vector<Totalizador> kTotalizadores = {
-    {"01T1800", "1800", 30, 5.4}, {"F1", "F1", 0, 5}, {"F2", "F2", 0, 0}, {"01S0500", "0500", 30, 1.5},
+    {"01T1800", "1800", 30, 5.4}, {"F1", "F1", 0, 5},   {"F2", "F2", 0, 0},   {"01S0500", "0500", 30, 1.5},
     {"Can-T", "CANC", 0, 3},      {"DT", "DESC", 0, 1}, {"AT", "ACRE", 0, 2},
 };
 
@@ -363,8 +364,8 @@ protected:
                                 const char* sitmov) {
             d->Exec(std::string("INSERT INTO KV_ICO (CODFIL, SEQUEN, NUMITE, FILMAT, CODMAT, CODCOR, CODTAM, QTDMOV, "
                                 "VLRMOV, VLRICM, BASSUB, VLR_ST, SITMOV, COM_DATOPE) VALUES ('001', '") +
-                    seq + "', " + std::to_string(item) + ", '001', '000001', '1', '1', " + std::to_string(qtd) +
-                    ", " + std::to_string(valor) + ", 1.8, 0, 0, '" + sitmov + "', TIMESTAMP '" + data + "')");
+                    seq + "', " + std::to_string(item) + ", '001', '000001', '1', '1', " + std::to_string(qtd) + ", " +
+                    std::to_string(valor) + ", 1.8, 0, 0, '" + sitmov + "', TIMESTAMP '" + data + "')");
         };
         compra("C1", 1, "2024-04-02 00:00:00", 6, 60, "N");
         compra("C1", 2, "2024-04-30 23:59:59.500", 4, 40, "N");
@@ -390,7 +391,8 @@ TEST_F(EstoqueBanco, StockDocumentListsTheGoodsWithABalance) {
     EXPECT_EQ(doc.Texto("string(" + arroz + "/Quantidade)"), "10.000");
     EXPECT_EQ(doc.Texto("string(" + arroz + "/SituacaoEstoque)"), "Positivo");
     EXPECT_EQ(doc.Texto("string(" + arroz + "/ValorUnitario)"), "12.500");
-    EXPECT_EQ(doc.Texto("string(" + arroz + "/SituacaoTributaria)"), SitTributariaToStr(TACBrBlocoX_SitTributaria::stTributado));
+    EXPECT_EQ(doc.Texto("string(" + arroz + "/SituacaoTributaria)"),
+              SitTributariaToStr(TACBrBlocoX_SitTributaria::stTributado));
     EXPECT_EQ(doc.Texto("string(" + arroz + "/Aliquota)"), "18.00");
     // April's purchases to the last millisecond, none cancelled and none of March.
     EXPECT_EQ(doc.Texto("string(" + arroz + "/QuantidadeTotalAquisicao)"), "10.000");
@@ -458,10 +460,10 @@ TEST_F(PermissaoBlocoX, ReductionMustFollowTheLastStoredOne) {
         bool Permite;
         int Pendencias;
     } casos[] = {
-        {12, 2, false, -1}, // a gap
+        {12, 2, false, -1},                                    // a gap
         {11, 2, true, 1},   {11, 3, true, 1}, {9, 2, true, 1}, // an earlier CRZ not stored
-        {11, 1, false, -1}, // a lower CRO
-        {10, 2, false, -1}, // stored already
+        {11, 1, false, -1},                                    // a lower CRO
+        {10, 2, false, -1},                                    // stored already
     };
     for (const auto& c : casos) {
         pendencias = 99;

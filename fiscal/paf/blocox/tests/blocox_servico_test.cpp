@@ -33,9 +33,13 @@ TEST(ProdutoServicoBlocoX, KeepsOnlyAValidGtin) {
         const char* Codigo;
         const char* Guardado;
     } casos[] = {
-        {"7891000315507", "7891000315507"}, {"12345670", "12345670"}, {"17891000315504", "17891000315504"},
+        {"7891000315507", "7891000315507"},
+        {"12345670", "12345670"},
+        {"17891000315504", "17891000315504"},
         {"789123456789", ""}, // 12 digits with a wrong check digit
-        {"7891000315508", ""}, {"REF-002", ""}, {"", ""},
+        {"7891000315508", ""},
+        {"REF-002", ""},
+        {"", ""},
     };
     for (const auto& c : casos) {
         TProdutoServicoBlocoX p("REF");
@@ -54,8 +58,8 @@ TEST(ServicoBlocoX, EntryTakesTheCodeKindAndTheValues) {
         const char* Codigo;
         TC Tipo;
     } casos[] = {
-        {"7891000315507", TC::tpcEAN},   {"7891000315508", TC::tpcProprio}, {"17891000315504", TC::tpcGTIN},
-        {"12345670", TC::tpcGTIN},       {"000123", TC::tpcProprio},        {"", TC::tpcProprio},
+        {"7891000315507", TC::tpcEAN}, {"7891000315508", TC::tpcProprio}, {"17891000315504", TC::tpcGTIN},
+        {"12345670", TC::tpcGTIN},     {"000123", TC::tpcProprio},        {"", TC::tpcProprio},
     };
     for (const auto& c : casos) {
         TProdutoServicoBlocoX p("REF");
