@@ -23,15 +23,6 @@ constexpr const char* CaminhoBlocoX = "/wsDfeSiv/BlocoX.asmx";
 constexpr const char* CaminhoRecepcao = "/wsDfeSiv/Recepcao.asmx";
 constexpr const char* CaminhoNamespace = "/wsDfeSiv/";
 
-bool IguaisSemCaixa(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 bool FimDeNome(char c) {
     return c == '>' || c == '/' || std::isspace(static_cast<unsigned char>(c));
 }
@@ -52,7 +43,7 @@ size_t AchaTag(const std::string& pTexto, const std::string& pNome, size_t pInic
         const size_t doisPontos = nome.find(':');
         if (doisPontos != std::string_view::npos)
             nome.remove_prefix(doisPontos + 1);
-        if (k < pTexto.size() && IguaisSemCaixa(nome, pNome)) {
+        if (k < pTexto.size() && SameText(nome, pNome)) {
             pAbre = i;
             return k;
         }
@@ -122,7 +113,7 @@ std::string HostSeguro(const std::string& pHost, const char* pChave) {
     if (host.empty())
         throw EACBrBlocoXException(std::string("Endereço do serviço do Bloco X não configurado ([BlocoX] ") + pChave +
                                    ").");
-    if (!IguaisSemCaixa(std::string_view(host).substr(0, 8), "https://"))
+    if (!SameText(std::string_view(host).substr(0, 8), "https://"))
         throw EACBrBlocoXException("Endereço do serviço do Bloco X recusado: só https é aceito (" + host + ").");
     return host;
 }
