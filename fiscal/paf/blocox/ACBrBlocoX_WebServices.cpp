@@ -7,6 +7,8 @@
 #include "platform/net/SoapClient.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Paths.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TIniFile.h"
@@ -209,11 +211,27 @@ bool TWebServiceBlocoX::Executar() {
     pedido.Action = SoapAction();
     pedido.BodyXml = Corpo();
     pedido.HeaderXml = std::string();
+    SalvaMensagem("env", pedido.BodyXml);
     FRetornoWS = SoapCall(cliente, pedido).Body;
+    SalvaMensagem("ret", FRetornoWS);
     // The answer readers take the single-byte text, as the state's service answers it.
     FRetWS = Trim(Utf8ToWin1252(DecodificaEntidades(ConteudoElemento(FRetornoWS, ElementoResposta()))));
     LerResposta(FRetWS);
     return !FRetWS.empty();
+}
+
+void TWebServiceBlocoX::SalvaMensagem(const char* pSufixo, const std::string& pTexto) const {
+    const TDFeConfiguration& cfg = FOwner.Configuracoes();
+    if (!cfg.Geral.Salvar || Trim(cfg.Arquivos.PathSalvar).empty())
+        return;
+    const std::string nome = IncludeTrailingPathDelimiter(cfg.Arquivos.PathSalvar) + PrefixoArquivo() + "-" +
+                             FormatDateTime("yyyymmddhhnnsszzz", Now()) + "-" + Operacao() + "-" + pSufixo + ".xml";
+    // Saving is a record of the exchange: a folder that cannot take it never fails the request.
+    try {
+        ForceDirectories(ExtractFilePath(nome));
+        WriteFileBytes(nome, pTexto);
+    } catch (const std::exception&) {
+    }
 }
 
 void TXMLZipadoBlocoX::SetXML(const std::string& pXML) {

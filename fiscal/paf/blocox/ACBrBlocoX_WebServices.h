@@ -61,10 +61,15 @@ protected:
     virtual void LerResposta(const std::string& pTexto) = 0;
     // The input XML as pXml's value: inside CDATA with UsarCData.
     std::string ValorXml(const std::string& pXml) const;
+    // Prefix of the saved request and answer files.
+    virtual const char* PrefixoArquivo() const { return "blx"; }
 
     TACBrBlocoX& FOwner;
 
 private:
+    // With the component's saving on: the body sent or the answer received, in the save folder.
+    void SalvaMensagem(const char* pSufixo, const std::string& pTexto) const;
+
     std::string FRetornoWS; // the whole answer as received
     std::string FRetWS;     // the answer element's decoded text
 };
@@ -301,11 +306,10 @@ protected:
 class TConsultarPendenciasDesenvolvedorPafEcfBlocoX : public TConsultaBlocoX<TRetConsPendDesenvolvedorPafEcfBlocoX> {
 public:
     using TConsultaBlocoX::TConsultaBlocoX;
-    // Prefix of the saved request files.
-    static constexpr const char* PrefixoArquivo = "blx-cdv";
 
 protected:
     const char* Operacao() const override { return "ConsultarPendenciasDesenvolvedorPafEcf"; }
+    const char* PrefixoArquivo() const override { return "blx-cdv"; }
 };
 
 // The requests of a component, created and freed in this order.

@@ -15,9 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -129,6 +132,25 @@ TEST_F(WebServicesBlocoX, AnswerEntitiesAreDecodedAndAMissingElementFails) {
     servidor.Then({200, {}, Envelope("Outro", "x")});
     EXPECT_FALSE(c.Executar());
     EXPECT_TRUE(c.RetWS().empty());
+
+    // With saving on, the body sent and the answer go to the save folder; no secret goes with them.
+    TTempDirectory pasta;
+    blocoX.Configuracoes().Geral.Salvar = true;
+    blocoX.Configuracoes().Arquivos.PathSalvar = pasta.Path() + "msgs";
+    blocoX.Configuracoes().WebServices.ProxyPass = "segredo-do-proxy";
+    c.Executar();
+    std::vector<std::string> salvos;
+    for (const auto& f : std::filesystem::directory_iterator(pasta.Path() + "msgs"))
+        salvos.push_back(f.path().filename().string());
+    std::sort(salvos.begin(), salvos.end());
+    ASSERT_EQ(salvos.size(), 2u);
+    EXPECT_NE(salvos[0].find("-ConsultarProcessamentoArquivo-env.xml"), std::string::npos);
+    EXPECT_NE(salvos[1].find("-ConsultarProcessamentoArquivo-ret.xml"), std::string::npos);
+    for (const auto& nome : salvos) {
+        const std::string texto = ReadFileBytes(pasta.Path() + "msgs/" + nome);
+        EXPECT_EQ(texto.find(TestCertificates::Get().ClientPkcs12Password), std::string::npos);
+        EXPECT_EQ(texto.find("segredo-do-proxy"), std::string::npos);
+    }
 }
 
 TEST_F(WebServicesBlocoX, ServerOfAnUnknownCaIsRefused) {
