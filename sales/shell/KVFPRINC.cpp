@@ -16,6 +16,7 @@
 #include "sales/foundation/KVUIniBanco.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUPermissoes.h"
+#include "sales/shell/BIObject.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/KVFCONFI.h"
 #include "sales/shell/KVFDUMMY.h"
@@ -86,11 +87,6 @@ std::string CaminhoLogo() {
     throw Exception("Operação ainda não disponível: " + pOperacao);
 }
 
-// A step of the road after login whose screens are not built yet: noted in the error log, the road goes on.
-void AindaSemEfeito(const std::string& pOperacao) {
-    GravaLogErro("Operação ainda não disponível: " + pOperacao, "Aviso", "TfrmMenu");
-}
-
 QString Q(const std::string& pTexto) {
     return QString::fromStdString(pTexto);
 }
@@ -135,6 +131,7 @@ TfrmMenu::TfrmMenu() {
     CriaAcoes();
     LigaComandosTelas();
     CriaMenus();
+    CriaMenuConsulta();
     CriaBarras();
     CriaLayoutNovo();
     CriaBarraStatus();
@@ -279,7 +276,7 @@ void TfrmMenu::CriaLayoutNovo() {
     tbConsultas = barraCons;
     QAction* cons = barraCons->addAction(QString::fromUtf8("Consultas"));
     cons->setObjectName("btConsultas");
-    cons->setMenu(Consultas);
+    cons->setMenu(pm_MenuConsulta);
     consultas->addWidget(barraPref);
     consultas->addWidget(barraCons);
     coluna->addWidget(Image1);
@@ -1167,8 +1164,4 @@ void TfrmMenu::GravaIniGeral() {
     }
     if (!conectado)
         DBGeral.Close();
-}
-
-void TfrmMenu::PreparaBI() {
-    AindaSemEfeito("TfrmMenu.PreparaBI");
 }

@@ -23,6 +23,7 @@ class QToolBar;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TKorvelBI;
 
 // The MDI area of the main window: after its background it paints the logo at the top right.
 class TAreaMdi : public QMdiArea {
@@ -149,7 +150,16 @@ public:
     bool CriaTabelaDados();
     void ReabreTelas();
     void CarregaConfiguracoesFilial();
+    // The BI binders, made with the first login that uses the BI module, and their menus.
     void PreparaBI();
+    QMenu* pm_MenuConsulta;
+    std::unique_ptr<TKorvelBI> KorvelBI1, KorvelBI2;
+    // A click on "Consultas" (first binder) or on the popup item "BI" (second): the identification, then the
+    // menu rebuilt for the identified user; true when the menu is to be opened again.
+    bool ConsultasBIClick(TKorvelBI& pBI);
+    bool AutorizaConsultasBI();
+    // Clicks on either "Geral" item: the next click on the menu asks again.
+    void GeralBIClick() { biAutorizado_ = false; }
     // The domain lists of the session through the query (the window's QryTabela at login).
     void CarregaListasDominio(TDbQuery& pQuery);
     // One list: the template with CAMPO replaced by the text column; codes from CODTAB when asked.
@@ -193,6 +203,10 @@ private:
     void AbreMovimentacaoDav();
     void BloqueiaAcesso();
 
+    void CriaMenuConsulta();
+    void AbreMenuBI(QMenu* pMenu, bool pPrimeiro);
+
+    bool biAutorizado_ = false, biReconstruir_ = false;
     std::map<std::string, std::function<void()>> comandos_;
     std::set<std::string> errosPerfil_;
     bool bloqueado_ = false;
