@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QUrl>
 
 namespace {
@@ -83,4 +84,29 @@ TFolderAnswerer SetFolderAnswerer(TFolderAnswerer answerer) {
 
 const TFolderAnswerer& FolderAnswerer() {
     return FolderAnswererSlot();
+}
+
+namespace {
+
+TFontAnswerer& FontAnswererSlot() {
+    static TFontAnswerer answerer;
+    return answerer;
+}
+
+} // namespace
+
+TFontAnswerer SetFontAnswerer(TFontAnswerer answerer) {
+    TFontAnswerer previous = std::move(FontAnswererSlot());
+    FontAnswererSlot() = std::move(answerer);
+    return previous;
+}
+
+bool PromptForFont(QFont& font, QColor& color) {
+    if (FontAnswererSlot())
+        return FontAnswererSlot()(font, color);
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, font, QApplication::activeWindow());
+    if (ok)
+        font = chosen;
+    return ok;
 }

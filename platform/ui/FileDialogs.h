@@ -3,6 +3,9 @@
 #include <functional>
 #include <string>
 
+class QColor;
+class QFont;
+
 // A save-file question: filter in the "Description|pattern|Description|pattern" form.
 struct TSaveFileRequest {
     std::string Filter;
@@ -18,6 +21,12 @@ bool PromptForSaveFile(const TSaveFileRequest& request, std::string& fileName);
 
 // "(*.html)|*.html|(*.htm)|*.htm" as a file dialog's name filters ("(*.html) (*.html);;...").
 std::string DialogFilter(const std::string& filter);
+
+// Answers a font question in place of the user: true with the chosen font and colour, false when cancelled.
+using TFontAnswerer = std::function<bool(QFont& font, QColor& color)>;
+TFontAnswerer SetFontAnswerer(TFontAnswerer answerer);
+// The font dialog over the active window, starting at the font and colour given, which hold the choice on OK.
+bool PromptForFont(QFont& font, QColor& color);
 
 // Opens a file or address with the program the desktop associates with it (never through a shell).
 using TDocumentOpener = std::function<void(const std::string& pathOrUrl)>;

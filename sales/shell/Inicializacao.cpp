@@ -4,6 +4,7 @@
 #include "platform/rtl/TIniFile.h"
 #include "platform/ui/MessageBox.h"
 #include "sales/foundation/ImpressoraPadrao.h"
+#include "sales/shell/FormulariosAjuda.h"
 #include "sales/shell/FormulariosLogin.h"
 #include "sales/shell/FormulariosRelatorio.h"
 #include "sales/shell/InstanciaUnica.h"
@@ -92,6 +93,7 @@ int ExecutaVendalo(QApplication& pAplicacao) {
     RegistraModulosBase();
     RegistraFormulariosLogin();
     RegistraFormulariosRelatorio();
+    RegistraFormulariosAjuda();
     RegistraJanela<TfrmMsgDBError>("TfrmMsgDBError");
     auto menu = std::make_unique<TfrmMenu>();
     LigaComandosLogin(*menu);

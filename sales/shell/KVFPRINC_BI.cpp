@@ -50,6 +50,8 @@ void TfrmMenu::PreparaBI() {
     }
     KorvelBI1->SetMenuItem(Componente("Listar1"));
     KorvelBI2->SetMenuItem(Componente("Listar2"));
+    // a new login asks again: the user identified in the session before must not open the queries
+    biAutorizado_ = false;
 }
 
 bool TfrmMenu::AutorizaConsultasBI() {

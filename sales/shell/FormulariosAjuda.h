@@ -1,0 +1,4 @@
+#pragma once
+
+// The about box, the shortcut help and the big message in the form registry.
+void RegistraFormulariosAjuda();
