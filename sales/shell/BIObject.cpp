@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstring>
 
 #include <dlfcn.h>
@@ -189,14 +190,18 @@ QMenu* TKorvelBI::SubMenu(QAction* pItem) {
     menus_.push_back(std::make_unique<QMenu>(pItem->text()));
     QMenu* m = menus_.back().get();
     pItem->setMenu(m);
-    if (pItem == menuItem_)
-        menuProprio_ = m;
     return m;
 }
 
 QAction* TKorvelBI::NovoItem(const std::string& pTitulo) {
     itens_.push_back(std::make_unique<QAction>(Q(pTitulo)));
     return itens_.back().get();
+}
+
+void TKorvelBI::Separador(QMenu* pMenu) {
+    QAction* separador = NovoItem(std::string());
+    separador->setSeparator(true);
+    pMenu->addAction(separador);
 }
 
 void TKorvelBI::LimpaMenu() {
@@ -209,10 +214,12 @@ void TKorvelBI::LimpaMenu() {
             for (qsizetype i = itensFixos_; i < itens.size(); ++i)
                 m->removeAction(itens[i]);
         }
-        if (menuProprio_ && menuItem_->menu() == menuProprio_)
-            menuItem_->setMenu(static_cast<QMenu*>(nullptr));
     }
-    menuProprio_ = nullptr;
+    // the menus made here leave the items they were given to before they go
+    for (QAction* item : {menuItem_.data(), menuSobre_.data()})
+        if (item &&
+            std::any_of(menus_.begin(), menus_.end(), [item](const auto& m) { return m.get() == item->menu(); }))
+            item->setMenu(static_cast<QMenu*>(nullptr));
     im_TotaisColVirtual = im_DifMaiusculaDeMinuscula = im_CancelarConsultas = im_AjustarPalavra =
         im_SepararPalavrasPorLinhas = nullptr;
     itensSobre_.clear();
@@ -228,7 +235,7 @@ void TKorvelBI::MontaMenu() {
     MontaMenuPasta(menuItem_, IncluiBarraFinal(DirConsulta) + Modulo, true);
     if (Opcoes.contains(ndoVerOpcoesEmMenu)) {
         QMenu* m = SubMenu(menuItem_);
-        m->addSeparator();
+        Separador(m);
         im_TotaisColVirtual = ItemOpcao(m, "im_TotaisColVirtual", "Ver totais em tela  (Colunas Vituais)",
                                         Opcoes.contains(ndoTotaisColVirtual));
         im_DifMaiusculaDeMinuscula = ItemOpcao(m, "im_DifMaiusculaDeMinuscula", "Diferenciar Maiúscula de Minúscula",
@@ -236,12 +243,12 @@ void TKorvelBI::MontaMenu() {
         im_CancelarConsultas = ItemOpcao(m, "im_CancelarConsultas", "Permitir Cancelamento de Consultas",
                                          CancelamentoPermitido() && Opcoes.contains(ndoCancelarConsultas));
         im_CancelarConsultas->setEnabled(CancelamentoPermitido());
-        m->addSeparator();
+        Separador(m);
         im_AjustarPalavra =
             ItemOpcao(m, "im_AjustarPalavra", "Aceitar quebras nos títulos", Opcoes.contains(ndoAjustarPalavra));
         im_SepararPalavrasPorLinhas = ItemOpcao(m, "im_SepararPalavrasPorLinhas", "Forçar quebra nos títulos",
                                                 Opcoes.contains(ndoSepararPalavrasPorLinhas));
-        m->addSeparator();
+        Separador(m);
         QAction* configuracoes = NovoItem("Configurações...");
         configuracoes->setObjectName("im_Configuracoes");
         QObject::connect(configuracoes, &QAction::triggered, [] {

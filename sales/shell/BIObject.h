@@ -86,6 +86,7 @@ private:
     // The menu of an item, made (and owned here) when it has none yet.
     QMenu* SubMenu(QAction* pItem);
     QAction* NovoItem(const std::string& pTitulo);
+    void Separador(QMenu* pMenu);
     QAction* ItemOpcao(QMenu* pMenu, const char* pNome, const char* pTitulo, bool pMarcado);
 
     QWidget* dono_;
@@ -101,5 +102,4 @@ private:
     std::vector<std::unique_ptr<QAction>> itens_;
     std::vector<std::unique_ptr<QMenu>> menus_;
     std::vector<std::unique_ptr<QAction>> itensSobre_;
-    QMenu* menuProprio_ = nullptr; // the menu given to MenuItem by this binder, if any
 };
