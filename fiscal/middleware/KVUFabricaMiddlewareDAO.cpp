@@ -38,6 +38,11 @@ std::unique_ptr<TCSRTDAO> TFabricaMiddlewareDAO::GetCSRTDAO(TTransacaoBancoDAO* 
     return std::make_unique<TCSRTDAO>(pTransacao);
 }
 
+std::unique_ptr<TConsultaRetaguardaDAO>
+TFabricaMiddlewareDAO::GetConsultaRetaguardaDAO(TTransacaoBancoDAO* pTransacao) {
+    return std::make_unique<TConsultaRetaguardaDAO>(pTransacao);
+}
+
 std::unique_ptr<TFiscoReducaoZDAO> TFabricaMiddlewareDAO::GetFiscoReducaoZDAO(TTransacaoBancoDAO* pTransacao) {
     auto dao = std::make_unique<TFiscoReducaoZDAO>(pTransacao);
     dao->SetUtilDAO(GetUtilDAO(pTransacao));

@@ -4,6 +4,7 @@
 #include "fiscal/middleware/KVUCSRTDAO.h"
 #include "fiscal/middleware/KVUCfgMiddlewareLoadDAO.h"
 #include "fiscal/middleware/KVUCfgMiddlewareSaveDAO.h"
+#include "fiscal/middleware/KVUConsultaRetaguardaDAO.h"
 #include "fiscal/middleware/KVUConexaoMiddlewareBancoDAO.h"
 #include "fiscal/middleware/KVUControlesDAO.h"
 #include "fiscal/middleware/KVUEtiquetaLoadXMLDAO.h"
@@ -34,6 +35,7 @@ public:
     static std::unique_ptr<TControlesDAO> GetControlesDAO(TTransacaoBancoDAO* pTransacao);
     static std::unique_ptr<TNumeroLoteDAO> GetNumeroLoteDAO(TTransacaoBancoDAO* pTransacao);
     static std::unique_ptr<TCSRTDAO> GetCSRTDAO(TTransacaoBancoDAO* pTransacao);
+    static std::unique_ptr<TConsultaRetaguardaDAO> GetConsultaRetaguardaDAO(TTransacaoBancoDAO* pTransacao);
     // Each with a utility DAO of its own on the same transaction.
     static std::unique_ptr<TFiscoReducaoZDAO> GetFiscoReducaoZDAO(TTransacaoBancoDAO* pTransacao);
     static std::unique_ptr<TFiscoEstoqueDAO> GetFiscoEstoqueDAO(TTransacaoBancoDAO* pTransacao);
