@@ -14,7 +14,8 @@ CREATE TABLE kv_idf (
     codloj   VARCHAR(3),                -- this store's branch
     verdet   VARCHAR(10),               -- version detail the programs must match
     verper   VARCHAR(10),               -- personalised version the programs must match
-    usuadm   VARCHAR(20)                -- nickname of the administrator user
+    usuadm   VARCHAR(20),               -- nickname of the administrator user
+    coddep   VARCHAR(3)                 -- deposit branch of the branches without one
 );
 
 -- Database features switched on (names blank-padded); DATFUN the day from which a feature is active.
@@ -97,6 +98,41 @@ CREATE TABLE td_fil (
     serimp   VARCHAR(5),
     sernfreci VARCHAR(5),
     fiscora  CHAR(1) DEFAULT 'F',       -- 'T': the branch follows the fiscal rules of the checkout
+    atu_em   TIMESTAMP,                 -- the checkout's branch load
+    acr_cf   CHAR(1),
+    nf_con   CHAR(1),
+    per_fis_rural NUMERIC(15,4),
+    per_jur_rural NUMERIC(15,4),
+    tipbom   INTEGER,
+    datcre   TIMESTAMP,
+    baiout   CHAR(1),
+    baifil   CHAR(1),
+    ckpanomina VARCHAR(60),
+    ckpacidche VARCHAR(60),
+    filout   VARCHAR(3),
+    seqout   VARCHAR(10),
+    tipout   CHAR(1),
+    intsin   INTEGER,
+    obs_st_dev VARCHAR(254),
+    obs_perdas VARCHAR(254),
+    numser   VARCHAR(20),
+    st_interestadual CHAR(1),
+    ip_tef   VARCHAR(100),
+    codtef   VARCHAR(20),
+    tef_avista VARCHAR(254),
+    tef_aprazo VARCHAR(254),
+    tef_adcionais VARCHAR(254),
+    tef_parametros VARCHAR(254),
+    ip_pedixlocal VARCHAR(100),
+    replica_saldo CHAR(1),
+    filven   VARCHAR(3),
+    codven   VARCHAR(6),
+    percomsug NUMERIC(15,4),
+    tesfil   VARCHAR(3),
+    tesseq   VARCHAR(10),
+    testip   CHAR(1),
+    segmento INTEGER,
+    vq7t_itememunicalinha CHAR(1),
     CONSTRAINT pk_dfil PRIMARY KEY (codfil)
 );
 
@@ -331,6 +367,8 @@ CREATE TABLE kv_cli (
     celcon   VARCHAR(20),               -- mobile
     codext   VARCHAR(20),               -- external code
     pp_flg   CHAR(1) DEFAULT 'F',       -- 'T': in prospection
+    filend   VARCHAR(3),                -- main address (KV_END)
+    numend   INTEGER,
     CONSTRAINT pk_cli PRIMARY KEY (filcli, codcli)
 );
 -- the partner search's name start (BUSCA1 of TV_PES)
@@ -378,6 +416,7 @@ CREATE TABLE kv_usu (
     patndb   VARCHAR(254),              -- folder of the user's BI queries
     e_mail   VARCHAR(100),
     percom   NUMERIC(15,4),
+    chvmat   VARCHAR(20),               -- registration number of the user at the checkout
     CONSTRAINT pk_usu PRIMARY KEY (filusu, codusu)
 );
 CREATE INDEX ix_usu_apeusu ON kv_usu (apeusu);
@@ -442,6 +481,8 @@ CREATE TABLE kv_pcs (
     pcsfil   CHAR(1) DEFAULT 'F',
     pcsecf   CHAR(1) DEFAULT 'F',
     pcsser   CHAR(1) DEFAULT 'F',
+    despcs   VARCHAR(254),
+    atu_em   TIMESTAMP,
     CONSTRAINT pk_pcs PRIMARY KEY (id_pcs),
     CONSTRAINT ck_pcs_tippcs CHECK (tippcs IN ('T', 'N', 'I', 'B', 'D'))
 );
@@ -464,6 +505,7 @@ CREATE TABLE kv_ipc (
     vlrint   INTEGER,
     vlrboo   CHAR(1),
     vlrdat   TIMESTAMP,
+    atu_em   TIMESTAMP,
     CONSTRAINT pk_ipc PRIMARY KEY (id_ipc),
     CONSTRAINT fk_ipc_pcs FOREIGN KEY (id_pcs) REFERENCES kv_pcs (id_pcs)
 );

@@ -17,7 +17,7 @@ DECLARE
     -- columns some domains carry beyond code, text and flag
     extras jsonb := jsonb_build_object(
         -- the reduced rate for final consumers, shown beside the resale rate (list 15)
-        'td_ire', ', redcon NUMERIC(7,4), aplcon CHAR(1)',
+        'td_ire', ', redcon NUMERIC(7,4), aplcon CHAR(1), redtra NUMERIC(7,4)',
         -- the unit's description
         'td_med', ', desmed VARCHAR(60)',
         -- card operators: rates and days of credit and debit, the administrator partner, the accreditor code and
@@ -27,12 +27,18 @@ DECLARE
         -- divisions and subdivisions (colours and sizes) of the grade lists
         'td_gra', ', coddiv INTEGER, codsub INTEGER',
         -- the picture of a department's products
-        'td_dep', ', nomimg VARCHAR(254)',
+        'td_dep', ', nomimg VARCHAR(254), imgdep VARCHAR(254)',
+        -- the letter, picture, screen level and cash limit of a currency
+        'td_moe', ', moelet CHAR(1), moeimg VARCHAR(254), moeniv INTEGER, moelim NUMERIC(15,2)',
+        -- the letter and picture of a picture group
+        'td_img', ', letimg CHAR(1), nomimg VARCHAR(254)',
+        -- the change time of a country
+        'td_pai', ', atu_em TIMESTAMP',
         -- the tax settings of a nature of sale
         'td_nat', ', tribut CHAR(1), servin CHAR(1), tipnat CHAR(1), cstnor VARCHAR(3), cst_st VARCHAR(3),'
                   || ' natden INTEGER, natfor INTEGER, financ CHAR(1), conloc CHAR(1), lanven CHAR(1), movest CHAR(1),'
                   || ' consfi CHAR(1), natred VARCHAR(10), natref VARCHAR(10), natesd VARCHAR(10), natesf VARCHAR(10),'
-                  || ' sitpis VARCHAR(2), sitcof VARCHAR(2)');
+                  || ' sitpis VARCHAR(2), sitcof VARCHAR(2), devvin CHAR(1), natmen INTEGER, natpre INTEGER');
 BEGIN
     FOR d IN
         SELECT * FROM (VALUES

@@ -94,6 +94,21 @@ CREATE TABLE kv_pro (
     filmar   VARCHAR(3),                -- brand (FILMAR, CODMAR)
     natbcc   VARCHAR(2),                -- nature of the contribution credit base
     per_ii   NUMERIC(15,4),             -- import tax rate
+    atu_em   TIMESTAMP,                 -- the checkout's product load
+    laboratorio INTEGER,
+    balsim   CHAR(1),
+    baltar   NUMERIC(15,4),
+    codimg   INTEGER,
+    estche   INTEGER,
+    icmfed   CHAR(1),
+    imggru   VARCHAR(254),
+    itemar   VARCHAR(5),
+    maxpar   INTEGER,
+    qtdbon   NUMERIC(15,4),
+    terass   VARCHAR(60),
+    tipdoc   INTEGER,
+    usabon   INTEGER,
+    sitcof   VARCHAR(2),
     CONSTRAINT pk_pro PRIMARY KEY (filmat, codmat)
 );
 CREATE INDEX ix_pro_refbas ON kv_pro (refbas);
@@ -127,6 +142,7 @@ CREATE TABLE kv_gra (
     desgra   VARCHAR(60),               -- description of the cell
     precov   NUMERIC(15,4),             -- sale price of the cell
     graati   CHAR(1) DEFAULT 'T',       -- active cell
+    locali   VARCHAR(40),
     CONSTRAINT pk_gra PRIMARY KEY (filmat, codmat, codcor, codtam),
     CONSTRAINT fk_gra_pro FOREIGN KEY (filmat, codmat) REFERENCES kv_pro (filmat, codmat)
 );
@@ -138,6 +154,10 @@ CREATE TABLE kv_ean (
     codmat   VARCHAR(6) NOT NULL,
     codcor   VARCHAR(5) NOT NULL,
     codtam   VARCHAR(5) NOT NULL,
+    codfil   VARCHAR(3),                -- own key, use (TD_EAN) and change time of the code
+    sequen   VARCHAR(10),
+    usoean   INTEGER,
+    atu_em   TIMESTAMP,
     CONSTRAINT pk_ean PRIMARY KEY (codean),
     CONSTRAINT fk_ean_gra FOREIGN KEY (filmat, codmat, codcor, codtam) REFERENCES kv_gra (filmat, codmat, codcor, codtam)
 );
@@ -154,6 +174,8 @@ CREATE TABLE kv_kit (
     corite   VARCHAR(5) NOT NULL,
     tamite   VARCHAR(5) NOT NULL,
     qtdite   NUMERIC(15,4) NOT NULL,
+    flgimp   CHAR(1),                   -- 'T': printed with the kit
+    atu_em   TIMESTAMP,
     CONSTRAINT pk_kit PRIMARY KEY (filmat, codmat, codcor, codtam, sequen),
     CONSTRAINT fk_kit_gra FOREIGN KEY (filmat, codmat, codcor, codtam) REFERENCES kv_gra (filmat, codmat, codcor, codtam),
     CONSTRAINT fk_kit_gra_ite FOREIGN KEY (filite, codite, corite, tamite) REFERENCES kv_gra (filmat, codmat, codcor, codtam),
@@ -180,6 +202,10 @@ CREATE TABLE kv_sal (
     local1   VARCHAR(20),
     local2   VARCHAR(20),
     local3   VARCHAR(20),
+    flgati   CHAR(1),                   -- active in the branch; quantity and values of the average cost
+    est_cm   NUMERIC(15,4),
+    tot_cm   NUMERIC(15,4),
+    totcmg   NUMERIC(15,4),
     CONSTRAINT pk_sal PRIMARY KEY (codfil, filmat, codmat, codcor, codtam, codmul),
     CONSTRAINT fk_sal_dfil FOREIGN KEY (codfil) REFERENCES td_fil (codfil),
     CONSTRAINT fk_sal_gra FOREIGN KEY (filmat, codmat, codcor, codtam) REFERENCES kv_gra (filmat, codmat, codcor, codtam)
@@ -324,6 +350,7 @@ CREATE TABLE kv_ico (
     vlrfcp_ret NUMERIC(15,4),
     com_datope TIMESTAMP,               -- operation date of the purchase invoice
     vlr_st   NUMERIC(15,4),             -- substitution tax of the item
+    ico_vlrfre NUMERIC(15,4),           -- freight of the item
     CONSTRAINT pk_ico PRIMARY KEY (codfil, sequen, numite),
     CONSTRAINT fk_ico_com FOREIGN KEY (codfil, sequen) REFERENCES kv_com (codfil, sequen)
 );

@@ -34,6 +34,8 @@ CREATE TABLE td_cob (
     cobati   CHAR(1) DEFAULT 'T',
     tipcob   CHAR(1),
     gertit   CHAR(1) DEFAULT 'F',
+    filcta   VARCHAR(3),                -- account of the collection kind (KV_CTA)
+    seqcta   VARCHAR(10),
     CONSTRAINT pk_dcob PRIMARY KEY (codtab)
 );
 
@@ -58,6 +60,9 @@ CREATE TABLE td_ser (
     serext   VARCHAR(3),                -- fiscal series
     qtditp   INTEGER,                   -- most product and service items per note
     qtdits   INTEGER,
+    recibo   CHAR(1),
+    serman   CHAR(1),
+    titavu   CHAR(1),
     CONSTRAINT pk_dser PRIMARY KEY (codser)
 );
 
@@ -120,6 +125,12 @@ CREATE TABLE td_est (
     norint   NUMERIC(15,4),
     icmimp   NUMERIC(15,4),
     basmar   CHAR(1),
+    atu_em   TIMESTAMP,
+    icmcid   CHAR(1),
+    inscst   VARCHAR(20),
+    max_cf   NUMERIC(15,4),
+    perfcp   NUMERIC(15,4),
+    sublim   NUMERIC(15,4),
     CONSTRAINT pk_dest PRIMARY KEY (estado)
 );
 
@@ -178,6 +189,20 @@ CREATE TABLE td_ecf (
     codctr   VARCHAR(10),               -- business unit
     coduid   INTEGER,
     assina   VARCHAR(4000),
+    atu_em   TIMESTAMP,                 -- computer name and the checkout's settings of the terminal
+    maqecf   VARCHAR(60),
+    cobecf   CHAR(1),
+    codmul   INTEGER,
+    ecfcol   INTEGER,
+    nivlog   INTEGER,
+    tnciee   VARCHAR(10),
+    vq7t_barrasaltura INTEGER,
+    vq7t_barraslargura INTEGER,
+    vq7t_barraspadrao VARCHAR(20),
+    vq7t_intervalocargadesaldos INTEGER,
+    vq7t_acaopadrao VARCHAR(20),
+    vq7t_usafrete CHAR(1),
+    vq7t_zsomenteapos24h CHAR(1),
     CONSTRAINT pk_decf PRIMARY KEY (codtab)
 );
 CREATE UNIQUE INDEX ak_decf_filecf ON td_ecf (filecf, numecf);
@@ -372,6 +397,23 @@ CREATE TABLE td_sad (
     codtab   INTEGER NOT NULL,
     dessad   VARCHAR(60),
     sadati   CHAR(1) DEFAULT 'T',
+    sugorc   CHAR(1),
+    venavu   CHAR(1),
+    valsad   NUMERIC(15,4),
+    periof   NUMERIC(15,4),
+    percom_dsad NUMERIC(15,4),
+    diares   INTEGER,
+    flgpes   CHAR(1),
+    impdoc   CHAR(1),
+    tipval   CHAR(1),
+    valida   INTEGER,
+    somgar   CHAR(1),
+    numini   INTEGER,
+    fornum_vq7t VARCHAR(254),
+    desmin   NUMERIC(15,4),
+    acrmax   NUMERIC(15,4),
+    forimp_vq7t VARCHAR(254),
+    codrtt   INTEGER,
     CONSTRAINT pk_dsad PRIMARY KEY (codtab)
 );
 
@@ -387,6 +429,7 @@ CREATE TABLE td_rgc (
     desrgc   VARCHAR(60),
     flgenc   CHAR(1),
     rgcati   CHAR(1) DEFAULT 'T',
+    rgc_tipent CHAR(1),                 -- delivery type of the group (TD_ENT)
     CONSTRAINT pk_drgc PRIMARY KEY (codtab)
 );
 
@@ -431,6 +474,9 @@ CREATE TABLE kv_tpr (
     categ2   INTEGER,
     categ3   INTEGER,
     signat   INTEGER,
+    fildes   VARCHAR(3),                -- the branch, business unit or state the table is for
+    codctr   VARCHAR(10),
+    estado   CHAR(2),
     CONSTRAINT pk_tpr PRIMARY KEY (codfil, codpre)
 );
 

@@ -62,6 +62,7 @@ CREATE TABLE kv_iuf (
     codben_70 VARCHAR(10),
     codben_90 VARCHAR(10),
     perdif   NUMERIC(15,4),             -- deferred ICMS
+    atu_em   TIMESTAMP,
     CONSTRAINT pk_iuf PRIMARY KEY (filmat, codmat, estado, regesp),
     CONSTRAINT fk_iuf_pro FOREIGN KEY (filmat, codmat) REFERENCES kv_pro (filmat, codmat)
 );
@@ -78,6 +79,7 @@ CREATE TABLE kv_imu (
     exiiss   VARCHAR(2),                -- ISS due, nature of the NFS-e operation, service taxation
     natnfs   VARCHAR(2),
     trinfs   VARCHAR(2),
+    atu_em   TIMESTAMP,
     CONSTRAINT pk_imu PRIMARY KEY (filmat, codmat, codcid),
     CONSTRAINT fk_imu_pro FOREIGN KEY (filmat, codmat) REFERENCES kv_pro (filmat, codmat)
 );
@@ -172,6 +174,7 @@ CREATE TABLE kv_lid (
     datfis   TIMESTAMP,
     coduid   INTEGER,
     assina   VARCHAR(4000),
+    instal   INTEGER,                   -- installation number of the terminal
     CONSTRAINT pk_lid PRIMARY KEY (codfil, numecf, trn_id)
 );
 
@@ -491,6 +494,7 @@ CREATE TABLE kv_orc (
     flgbon     CHAR(1),
     codseq     VARCHAR(10),
 
+    numped_re VARCHAR(8),               -- number of the DAV in the web DAV program
     CONSTRAINT pk_orc PRIMARY KEY (codfil, tipped, numped)
 );
 

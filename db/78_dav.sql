@@ -375,6 +375,8 @@ CREATE TABLE kv_mar (
     codmar   INTEGER NOT NULL,
     desmar   VARCHAR(60),
     marati   CHAR(1) DEFAULT 'T',
+    filmar   VARCHAR(3),                -- partner of the brand (KV_CLI FILMAR, CODMAR) and its item
+    itemar   VARCHAR(5),
     CONSTRAINT pk_mar PRIMARY KEY (codmar)
 );
 
@@ -534,7 +536,14 @@ SELECT gra.filmat, gra.codmat, gra.codcor, gra.codtam, gra.refpro, gra.itediv AS
        pro.tippro, pro.valcon, pro.minqtd, pro.contra, pro.contro, pro.conapl, pro.montar, pro.unidad, pro.uniemb,
        pro.qtdemb, pro.uniapl, pro.fatcon, pro.flgser, pro.valest, pro.desfre, pro.subfre, pro.codrgc, pro.usalot,
        pro.locali, pro.desmax, pro.codipi, pro.codirr, pro.codtri, pro.codmar, pro.codsal, pro.percom, pro.nomimg,
-       pro.observ, 0 AS coddiv, 0 AS codsub
+       pro.observ, 0 AS coddiv, 0 AS codsub,
+       pro.atu_em, pro.signat, pro.desmat AS nompro, gra.sequen, gra.codext, gra.desgra, gra.itediv, gra.itesub,
+       gra.filcom, gra.seqcom, gra.itecom, (SELECT med.unimed FROM td_med med WHERE med.codtab = pro.unidad) AS meduni,
+       pro.codipi AS resipi, pro.codirr AS resirr, pro.arrtru, pro.balsim, pro.baltar, pro.cod_ex, pro.codanp, pro.codces,
+       pro.codenq, pro.codfps, pro.codimg, pro.codsrv, pro.estche, pro.filmar, pro.itemar, pro.for060, pro.icmfed,
+       pro.iiptpr, pro.imggru, pro.isepis, pro.lotonl, pro.maxpar, pro.oripro, pro.qtdbon, pro.retcof, pro.sitcof,
+       pro.sitipi, pro.sitpis, pro.subfed, pro.terass, pro.tipdoc, pro.tipmpb, pro.usabon, pro.vencof, pro.venpis,
+       pro.vlrcof, pro.vlrpis
   FROM kv_gra gra
   JOIN kv_pro pro ON pro.filmat = gra.filmat AND pro.codmat = gra.codmat;
 

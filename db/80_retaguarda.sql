@@ -82,6 +82,46 @@ CREATE TABLE kv_htb (
     CONSTRAINT pk_htb PRIMARY KEY (codfil, sequen)
 );
 
+-- Cities by IBGE code.
+CREATE TABLE kv_ibg (
+    codibg   INTEGER NOT NULL,
+    nommun   VARCHAR(60),
+    sigest   CHAR(2),
+    atu_em   TIMESTAMP,
+    CONSTRAINT pk_ibg PRIMARY KEY (codibg)
+);
+
+-- Approximate tax burden per NCM code (or its leading digits) and state, as the IBPT publishes it.
+CREATE TABLE kv_ibp (
+    codigo    VARCHAR(10) NOT NULL,
+    sigest    CHAR(2) NOT NULL,
+    datini    TIMESTAMP NOT NULL,
+    datfim    TIMESTAMP,
+    alifednac NUMERIC(15,4),            -- federal rate of national goods, percent
+    alifedimp NUMERIC(15,4),            -- federal rate of imported goods
+    aliest    NUMERIC(15,4),
+    alimun    NUMERIC(15,4),
+    fonte     VARCHAR(100),             -- source of the table version
+    codfil    VARCHAR(3),               -- the row's own key
+    sequen    VARCHAR(10),
+    chave     VARCHAR(10),              -- key of the table version
+    cod_ex    INTEGER,                  -- exception code of the NCM
+    tabela    INTEGER,                  -- 0 goods, 1 services by NBS, 2 services by the service list
+    versao    VARCHAR(10),
+    atu_em    TIMESTAMP,
+    CONSTRAINT pk_ibp PRIMARY KEY (sigest, codigo, datini)
+);
+CREATE INDEX ix_ibp_codigo ON kv_ibp (sigest, codigo varchar_pattern_ops);
+
+-- Named SQL texts of the installation.
+CREATE TABLE kv_qry (
+    qrychv   VARCHAR(30) NOT NULL,
+    qrydes   VARCHAR(100),
+    qryati   CHAR(1) DEFAULT 'T',
+    qryexp   TEXT,
+    CONSTRAINT pk_qry PRIMARY KEY (qrychv)
+);
+
 -- Numbers of stored files and of issued documents.
 CREATE SEQUENCE sqaqv AS bigint START 1;
 CREATE SEQUENCE sqfat AS bigint START 1;

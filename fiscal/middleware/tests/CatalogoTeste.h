@@ -9,6 +9,7 @@
 #include "fiscal/middleware/KVUConsultasRetaguarda.h"
 #include "platform/db/SqlScanner.h"
 #include "platform/db/TDbQuery.h"
+#include "platform/rtl/Paths.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TDateTime.h"
 
@@ -104,8 +105,8 @@ inline std::map<int, FormatoChave> FormatosChaves(TDbConnection* pConn) {
     std::map<int, FormatoChave> r;
     for (q.First(); !q.Eof(); q.Next())
         r[q.FieldByName("Chv_Operacao").AsInteger()] = {q.FieldByName("Chv_Separador").AsString(),
-                                                         q.FieldByName("Chv_Pattern").AsString(),
-                                                         q.FieldByName("Chv_Formato").AsString()};
+                                                        q.FieldByName("Chv_Pattern").AsString(),
+                                                        q.FieldByName("Chv_Formato").AsString()};
     return r;
 }
 
@@ -126,8 +127,8 @@ inline std::string EscreveChaves(const FormatoChave& pFormato, const std::vector
 // The key format that serves each list parameter.
 inline int OperacaoDaLista(const std::string& pNome) {
     static const std::map<std::string, int> operacoes = {
-        {"set_Clientes", 34}, {"set_Produtos", 41},  {"set_Lotes", 73},
-        {"set_Documentos", 626}, {"set_Chaves", 64}, {"set_CodigoExterno", 64},
+        {"set_Clientes", 34},    {"set_Produtos", 41}, {"set_Lotes", 73},
+        {"set_Documentos", 626}, {"set_Chaves", 64},   {"set_CodigoExterno", 64},
     };
     const auto it = operacoes.find(pNome);
     if (it == operacoes.end())
@@ -150,11 +151,21 @@ inline std::vector<std::string> Divide(const std::string& pTexto) {
 // Sample values by parameter, where the row's file gives none.
 inline std::string ValorPadrao(const std::string& pNome) {
     static const std::map<std::string, std::string> valores = {
-        {"str_Filial", "001"},       {"str_FilialProduto", "001"}, {"str_FilialUnica", "001"},
-        {"str_ECF", "001"},          {"str_Numecf", "001"},        {"str_Serie", "1"},
-        {"str_Numero", "1"},         {"int_Laboratorio", "1"},     {"int_Grupo", "0"},
-        {"int_QtdGrupos", "1"},      {"set_Clientes", "001     1"}, {"set_Produtos", "001         1"},
-        {"set_Lotes", "001         1"}, {"set_Documentos", "1"},    {"set_Chaves", "1"},
+        {"str_Filial", "001"},
+        {"str_FilialProduto", "001"},
+        {"str_FilialUnica", "001"},
+        {"str_ECF", "001"},
+        {"str_Numecf", "001"},
+        {"str_Serie", "1"},
+        {"str_Numero", "1"},
+        {"int_Laboratorio", "1"},
+        {"int_Grupo", "0"},
+        {"int_QtdGrupos", "1"},
+        {"set_Clientes", "001     1"},
+        {"set_Produtos", "001         1"},
+        {"set_Lotes", "001         1"},
+        {"set_Documentos", "1"},
+        {"set_Chaves", "1"},
         {"set_CodigoExterno", "1"},
     };
     const auto it = valores.find(pNome);

@@ -12,7 +12,9 @@ protected:
     std::unique_ptr<TConsultaRetaguardaDAO> Dao() {
         return TFabricaMiddlewareDAO::GetConsultaRetaguardaDAO(Transacao());
     }
-    std::string Ids() { return Texto("SELECT string_agg(conret_id::text, ',' ORDER BY conret_id) FROM consultaretaguarda"); }
+    std::string Ids() {
+        return Texto("SELECT string_agg(conret_id::text, ',' ORDER BY conret_id) FROM consultaretaguarda");
+    }
     static size_t Ocorrencias(const std::string& texto, const std::string& trecho) {
         size_t n = 0;
         for (size_t p = texto.find(trecho); p != std::string::npos; p = texto.find(trecho, p + 1))

@@ -1,0 +1,22 @@
+-- C 78 Adicional
+select cast(TD_SAD.CODTAB as varchar(5)) as "Adc_Chave",
+       TD_SAD.DESSAD as "Adc_Nome",
+       cast(case when coalesce(TD_SAD.SUGORC, 'F') = 'F' then 'false' else 'true' end as varchar(5)) as "B_Adc_Sugere",
+       cast(case when coalesce(TD_SAD.VENAVU, 'F') = 'F' then 'false' else 'true' end as varchar(5)) as "B_Adc_VendaAvulsa",
+       TD_SAD.VALSAD as "Adc_ValorAvulso",
+       TD_SAD.PERIOF as "Adc_PercentualDeIOF",
+       TD_SAD.PERCOM_DSAD as "Adc_PercentualDeComissao",
+       TD_SAD.DIARES as "Adc_DiasParaRestituicao",
+       TD_SAD.FLGPES as "Adc_RestricaoDePessoa",
+       cast(case when coalesce(TD_SAD.IMPDOC, 'F') = 'F' then 'false' else 'true' end as varchar(5)) as "B_Adc_Imprime",
+       TD_SAD.TIPVAL as "Adc_TipoDeValidade",
+       TD_SAD.VALIDA as "Adc_Validade",
+       cast(case when coalesce(TD_SAD.SOMGAR, 'F') = 'F' then 'false' else 'true' end as varchar(5)) as "B_Adc_SomaGarantia",
+       TD_SAD.NUMINI as "Adc_NumeroInicial",
+       TD_SAD.fornum_Vq7T as "Adc_FormulaDoNumero",
+       TD_SAD.DESMIN as "Adc_DescontoMaximo",
+       TD_SAD.ACRMAX as "Adc_AcrescimoMaximo",
+       TD_SAD.forimp_Vq7T as "Adc_FormatoImpressao",
+       cast(TD_SAD.CODRTT as varchar(5)) as "Adc_CorrespondenteChave",
+       cast(case when coalesce(TD_SAD.SADATI, 'F') = 'F' then 'false' else 'true' end as varchar(5)) as "B_Adc_Ativo"
+  from TD_SAD

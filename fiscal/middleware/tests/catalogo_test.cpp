@@ -1,0 +1,254 @@
+#include "fiscal/middleware/tests/CatalogoTeste.h"
+
+#include "platform/testsupport/PgTestConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+
+namespace {
+
+const std::string Nulo = "(null)";
+
+using Linha = std::map<std::string, std::string>;
+
+// One development back-office database for the suite, loaded with the catalogue's fixture files.
+class Catalogo : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        db = std::make_unique<korvel::test::PgTestDatabase>();
+        conn = std::make_unique<TDbConnection>();
+        korvel::test::OpenTestConnection(*conn, *db);
+        std::vector<std::string> dados;
+        for (const auto& f : std::filesystem::directory_iterator(catalogo::Pasta()))
+            if (f.path().extension() == ".sql")
+                dados.push_back(f.path().string());
+        std::sort(dados.begin(), dados.end());
+        for (const std::string& f : dados)
+            conn->ExecSQL(ReadFileBytes(f));
+        formatos = catalogo::FormatosChaves(conn.get());
+    }
+    static void TearDownTestSuite() {
+        conn.reset();
+        db.reset();
+    }
+
+    // The rows of a text with all its optional blocks, with sample values changed as given.
+    static std::vector<Linha> Consulta(char pOrigem, int pCodigo,
+                                       const std::map<std::string, std::string>& pValores = {},
+                                       bool pOpcionais = true) {
+        const TConsultaRetaguardaTexto& c = catalogo::Linha(pOrigem, pCodigo);
+        catalogo::Esperado e = catalogo::LeEsperado(c);
+        for (const auto& [nome, valor] : pValores)
+            e.Valores[nome] = valor;
+        TDbQuery q(conn.get());
+        catalogo::Abre(q, c, e, pOpcionais, formatos);
+        std::vector<Linha> r;
+        for (q.First(); !q.Eof(); q.Next()) {
+            Linha l;
+            for (int i = 0; i < q.FieldCount(); ++i)
+                l[q.Fields(i).FieldName()] = q.Fields(i).IsNull() ? Nulo : q.Fields(i).AsString();
+            r.push_back(std::move(l));
+        }
+        return r;
+    }
+    static void Exec(const std::string& sql) { conn->ExecSQL(sql); }
+
+    static inline std::unique_ptr<korvel::test::PgTestDatabase> db;
+    static inline std::unique_ptr<TDbConnection> conn;
+    static inline std::map<int, catalogo::FormatoChave> formatos;
+};
+
+TEST_F(Catalogo, EveryWrittenTextReturnsExactlyItsAliasesWithAndWithoutItsOptionalBlocks) {
+    std::set<std::string> listados;
+    for (int i = 0; i < ConsultasRetaguarda::Numero; ++i) {
+        const TConsultaRetaguardaTexto& c = ConsultasRetaguarda::Textos[i];
+        if (c.Pendente)
+            continue;
+        const std::string nome = catalogo::NomeLinha(c);
+        listados.insert(nome + ".txt");
+        const catalogo::Esperado e = catalogo::LeEsperado(c);
+        ASSERT_FALSE(e.Aliases.empty()) << nome;
+        for (const bool opcionais : {true, false}) {
+            SCOPED_TRACE(nome + (opcionais ? " with its optional blocks" : " without its optional blocks"));
+            TDbQuery q(conn.get());
+            try {
+                catalogo::Abre(q, c, e, opcionais, formatos);
+            } catch (const std::exception& ex) {
+                ADD_FAILURE() << ex.what();
+                continue;
+            }
+            EXPECT_EQ(catalogo::Colunas(q), e.Aliases);
+            EXPECT_GT(q.RecordCount(), 0);
+        }
+    }
+    // No alias list is left without its row.
+    for (const auto& f : std::filesystem::directory_iterator(catalogo::Pasta())) {
+        if (f.path().extension() == ".txt") {
+            EXPECT_TRUE(listados.count(f.path().filename().string())) << f.path();
+        }
+    }
+}
+
+TEST_F(Catalogo, KeyFormatsWriteOnlyKeysWithoutQuotes) {
+    ASSERT_EQ(formatos.size(), 5u);
+    EXPECT_EQ(formatos.at(34).Pattern, "\\b([^']{1,3})([^']{1,06})\\b");
+    EXPECT_EQ(formatos.at(626).Separador, "union all");
+    EXPECT_EQ(catalogo::EscreveChaves(formatos.at(34), {"001    12"}), "('001','    12')");
+    EXPECT_EQ(catalogo::EscreveChaves(formatos.at(41), {"001         1", "002         7"}),
+              "('001','         1'),('002','         7')");
+    EXPECT_EQ(catalogo::EscreveChaves(formatos.at(626), {"0011", "0012"}),
+              "(select cast('0011' as Varchar(20)) as Chave from dual) union all "
+              "(select cast('0012' as Varchar(20)) as Chave from dual)");
+    EXPECT_EQ(catalogo::EscreveChaves(formatos.at(64), {"ABC"}), "'ABC'");
+    for (const int op : {34, 41, 73, 626, 64})
+        EXPECT_FALSE(std::regex_match(std::string("001') or ('1'='1"), std::regex(formatos.at(op).Pattern))) << op;
+    EXPECT_THROW(catalogo::EscreveChaves(formatos.at(34), {"00'    12"}), std::invalid_argument);
+}
+
+TEST_F(Catalogo, LoadStartGivesTheServerClockAndTheLastConfigurationChange) {
+    const auto r = Consulta('C', 1);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_TRUE(std::regex_match(r[0].at("HoraDoServidor"), std::regex(R"(\d\d-\d\d-\d{4} \d\d\.\d\d\.\d\d)")));
+    // KV_ATU's time is a second later than the configuration row's.
+    EXPECT_EQ(r[0].at("Cfg_AtualizadoEm"), "04-03-2021 05.06.07");
+}
+
+TEST_F(Catalogo, ConfigurationIsOneRowWithTheCompanyNameFallingBack) {
+    auto r = Consulta('C', 15);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].at("Cfg_NomeEmpresa"), "Korvel Lojas S.A.");
+    EXPECT_EQ(r[0].at("Cfg_PlanoMultiploChave"), "001  3");
+    EXPECT_EQ(r[0].at("Cfg_PlanoAVistaChave"), "001  1");
+    EXPECT_EQ(r[0].at("Cfg_ConsumidorFinalChave"), "001     1");
+    EXPECT_EQ(r[0].at("Cfg_CtaCompraChave"), "001         5N");
+    EXPECT_EQ(r[0].at("B_Cfg_BasePisCofinsSemICMS"), "true");
+    EXPECT_EQ(r[0].at("B_Cfg_UsaEmissaoDeNF"), "true");
+    EXPECT_EQ(r[0].at("B_Cfg_AlteraOrcamento"), "true");
+    EXPECT_EQ(r[0].at("B_Cfg_Farmacia"), "false");
+    EXPECT_EQ(r[0].at("Cfg_VersaoBaseRetaguarda"), "220");
+    EXPECT_EQ(r[0].at("Cfg_UsuarioAdministrador"), "GERENTE");
+
+    Exec("UPDATE kv_cfg SET cknomatend = '   '");
+    EXPECT_EQ(Consulta('C', 15)[0].at("Cfg_NomeEmpresa"), "Korvel Lojas S.A.");
+    Exec("UPDATE kv_cfg SET cknomatend = 'Loja Korvel'");
+    EXPECT_EQ(Consulta('C', 15)[0].at("Cfg_NomeEmpresa"), "Loja Korvel");
+    Exec("UPDATE kv_cfg SET cknomatend = NULL");
+}
+
+TEST_F(Catalogo, SystemParametersOfTheBranchTerminalAndAll) {
+    std::set<std::string> ids;
+    for (const Linha& l : Consulta('C', 92, {}, false))
+        ids.insert(l.at("IPC_Chave"));
+    EXPECT_EQ(ids, (std::set<std::string>{"1", "2", "3"}));
+    // The change window, when given, applies to the parameter or to the value.
+    EXPECT_EQ(Consulta('C', 92, {{"dateHour_Inicio", "2020-01-02 00:00:00"}}).size(), 1u);
+    EXPECT_EQ(Consulta('C', 92, {{"dateHour_Inicio", "2020-01-03 00:00:00"}}).size(), 0u);
+}
+
+TEST_F(Catalogo, StartUpDataOfAUserAtATerminal) {
+    EXPECT_TRUE(Consulta('C', 528, {{"str_Usuario", "NINGUEM"}}).empty());
+
+    auto r = Consulta('C', 528);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].at("Senha"), "0123456789ABCDEF0123456789ABCDEF");
+    EXPECT_EQ(r[0].at("B_UsuarioAtivo"), "true");
+    EXPECT_EQ(r[0].at("B_TemPermissao"), "true");
+    EXPECT_EQ(r[0].at("B_EmManutencao"), "false");
+    EXPECT_EQ(r[0].at("Consumidor"), "001     1");
+    EXPECT_EQ(r[0].at("Filial"), "001");
+    EXPECT_EQ(r[0].at("NumeroECF"), "001");
+    EXPECT_EQ(r[0].at("SiglaUF"), "ES");
+    EXPECT_EQ(r[0].at("CNPJ"), "11222333000181");
+    EXPECT_EQ(r[0].at("Instalacoes"), "1");
+    EXPECT_EQ(r[0].at("ChaveEmpresa"), "4321");
+    // USA_PEDIX_DESK_WEB is 'T' for branch 001: the numbers of the web program.
+    EXPECT_EQ(r[0].at("UltimoDAV"), "90");
+    EXPECT_EQ(r[0].at("UltimaOS"), "30");
+
+    EXPECT_EQ(Consulta('C', 528, {{"str_Numero", "2"}})[0].at("B_TemPermissao"), "false");
+    EXPECT_EQ(Consulta('C', 528, {{"str_Usuario", "1"}})[0].at("Senha"), "0123456789ABCDEF0123456789ABCDEF");
+    auto antigo = Consulta('C', 528, {{"str_Usuario", "M-2"}});
+    ASSERT_EQ(antigo.size(), 1u);
+    EXPECT_EQ(antigo[0].at("B_UsuarioAtivo"), "false");
+
+    // At an unknown computer: the user's columns, none of the terminal's.
+    auto fora = Consulta('C', 528, {{"str_ECF", "OUTRA"}});
+    ASSERT_EQ(fora.size(), 1u);
+    EXPECT_EQ(fora[0].at("VersaoDaBase"), "220");
+    for (const char* c : {"Filial", "NumeroECF", "NumeroSerie", "SiglaUF", "CNPJ", "Instalacoes", "UltimoCOO",
+                          "IPMiddle", "PortaMiddle", "ServidorPreVenda", "ChaveEmpresa", "UltimoDAV", "UltimaOS"})
+        EXPECT_EQ(fora[0].at(c), Nulo) << c;
+
+    auto outro = Consulta('C', 528, {{"str_ECF", "caixa02"}});
+    EXPECT_EQ(outro[0].at("Instalacoes"), "4");
+    EXPECT_EQ(outro[0].at("UltimoCOO"), "55");
+
+    Exec("UPDATE kv_ipc SET vlrboo = 'F' WHERE id_ipc = 2");
+    EXPECT_EQ(Consulta('C', 528)[0].at("UltimoDAV"), "8");
+    Exec("UPDATE kv_ipc SET vlrboo = NULL WHERE id_ipc = 2");
+    EXPECT_EQ(Consulta('C', 528)[0].at("UltimoDAV"), "90");
+    Exec("UPDATE kv_ipc SET vlrboo = 'T' WHERE id_ipc = 2");
+}
+
+TEST_F(Catalogo, TerminalsSeriesAndApproximateTaxes) {
+    auto ecf = Consulta('C', 20);
+    ASSERT_EQ(ecf.size(), 2u);
+    EXPECT_EQ(ecf[0].at("ECF_NumeroSerie"), Nulo);
+    EXPECT_EQ(ecf[1].at("ECF_NumeroSerie"), "BE0102030405");
+    EXPECT_EQ(ecf[0].at("ECF_TabPreChave"), "0012");
+    EXPECT_EQ(ecf[0].at("ECF_NivelLog"), "3");
+    EXPECT_EQ(ecf[0].at("B_ECF_ItemEmUnicaLinha"), "true");
+
+    EXPECT_EQ(Consulta('C', 505, {{"str_ECF", "002"}})[0].at("Qtd"), "4");
+    EXPECT_EQ(Consulta('C', 505)[0].at("Qtd"), "1");
+
+    std::map<std::string, Linha> series;
+    for (const Linha& l : Consulta('C', 45))
+        series[l.at("Ser_Chave")] = l;
+    EXPECT_EQ(series.at("1").at("B_Ser_Ativa"), "true");
+    EXPECT_EQ(series.at("1").at("Ser_UltimoDocumento"), "42");
+    EXPECT_EQ(series.at("2").at("B_Ser_Ativa"), "false");
+    EXPECT_EQ(Consulta('C', 529)[0].at("Valor"), "42");
+
+    // Ended yesterday or without its source: left out.
+    auto ibp = Consulta('C', 75);
+    ASSERT_EQ(ibp.size(), 1u);
+    EXPECT_EQ(ibp[0].at("Ali_Chave"), "0011");
+    EXPECT_EQ(ibp[0].at("Ali_CodigoExcecao"), "0");
+}
+
+TEST_F(Catalogo, ProductsKeepInactiveOnesAndWriteTheirIPISituation) {
+    std::map<std::string, Linha> produtos;
+    for (const Linha& l : Consulta('C', 41, {}, false))
+        produtos[l.at("Pro_Nome")] = l;
+    ASSERT_EQ(produtos.size(), 3u);
+    EXPECT_EQ(produtos.at("Cerveja").at("B_Pro_Ativo"), "false");
+    EXPECT_EQ(produtos.at("Cerveja").at("Pro_Chave"), "001         1");
+    EXPECT_EQ(produtos.at("Cerveja").at("Pro_ChaveAlternativa"), "001     1-0-0");
+    EXPECT_EQ(produtos.at("Cerveja").at("Pro_MarChave"), "001    121");
+    EXPECT_EQ(produtos.at("Cerveja").at("Pro_Observacao"), "Copo");
+    EXPECT_EQ(produtos.at("Cerveja").at("Pro_BaseSTUltimaCompra"), Nulo);
+    EXPECT_EQ(produtos.at("Cerveja").at("Pro_QuantidadeEmbalagem"), "1");
+    EXPECT_EQ(produtos.at("Cerveja").at("Pro_CST_IPI"), "52");
+    EXPECT_EQ(produtos.at("Copo").at("Pro_CST_IPI"), "99");
+    EXPECT_EQ(produtos.at("Garrafa").at("Pro_CST_IPI"), "50");
+    // The product set and the external codes narrow the load.
+    EXPECT_EQ(Consulta('C', 41).size(), 1u);
+
+    // A cell without a balance row in the sale location is not a product of the branch.
+    auto filial = Consulta('C', 42);
+    ASSERT_EQ(filial.size(), 1u);
+    EXPECT_EQ(filial[0].at("Pro_Chave"), "001         1");
+    EXPECT_EQ(filial[0].at("B_Pro_AtivoNaFilial"), "true");
+    EXPECT_EQ(filial[0].at("Pro_CustoAquisicao"), "3");
+    EXPECT_EQ(filial[0].at("Pro_Localizacao").size(), 40u);
+
+    EXPECT_EQ(Consulta('C', 612, {}, false)[0].at("Qtd"), "3");
+    EXPECT_EQ(Consulta('C', 63)[0].at("Mar_Chave"), "001    121");
+    EXPECT_EQ(Consulta('C', 803).size(), 1u);
+}
+
+} // namespace
