@@ -369,6 +369,7 @@ CREATE TABLE kv_cli (
     pp_flg   CHAR(1) DEFAULT 'F',       -- 'T': in prospection
     filend   VARCHAR(3),                -- main address (KV_END)
     numend   INTEGER,
+    cod_rntc VARCHAR(20),               -- carrier's national road freight registration (RNTC)
     CONSTRAINT pk_cli PRIMARY KEY (filcli, codcli)
 );
 -- the partner search's name start (BUSCA1 of TV_PES)

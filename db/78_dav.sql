@@ -454,6 +454,7 @@ CREATE TABLE kv_vei (
     codcli   VARCHAR(6),
     veiati   CHAR(1) DEFAULT 'T',
     desvei   VARCHAR(60),
+    sigest   CHAR(2),                   -- state of the vehicle's registration
     CONSTRAINT pk_vei PRIMARY KEY (placas)
 );
 CREATE INDEX ix_vei_cli ON kv_vei (filcli, codcli);

@@ -200,7 +200,8 @@ LANGUAGE sql STABLE AS $$
 $$;
 
 -- Demo rows of the DAV area: branch 001 (SP) and its settings, a seller and a supervisor, a customer with a
--- delivery address in RJ, a small catalogue (table 001/1) with a promotion, and DAVs in each state:
+-- delivery address in RJ and a car, a referrer, a carrier with a truck, a small catalogue (table 001/1) with a
+-- promotion, and DAVs in each state:
 --   O 00000012  reserved ('R'), no document for the state programme, no vehicle; items: a promotion with a
 --               rebate, one without a table price, an encomenda, a cancelled one, one the customer takes,
 --               one with a rich-text observation
@@ -247,6 +248,15 @@ BEGIN
         ('001', '000100', 'Ana', 'Souza', 0, '12345678909', 2, 1)
         ON CONFLICT DO NOTHING;
     INSERT INTO kv_spc (filcli, codcli, tipres, codocu) VALUES ('001', '000100', 2, NULL) ON CONFLICT DO NOTHING;
+    -- a referrer, and a carrier with its truck; the customer's car
+    INSERT INTO kv_cli (filcli, codcli, nomcli, ultnom, flgtip, tippar, signat, cod_rntc) VALUES
+        ('001', '    12', 'Carlos', 'Lima', 0, NULL, 2, NULL),
+        ('001', '000300', 'Transportes Rápidos', 'Rápidos Ltda', 1, 'T', 2, '123456789')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_vei (placas, filcli, codcli, veiati, desvei, sigest) VALUES
+        ('TRA1234', '001', '000300', 'T', 'Caminhão baú', 'SP'),
+        ('ANA2024', '001', '000100', 'T', 'Carro de passeio', 'RJ')
+        ON CONFLICT DO NOTHING;
     INSERT INTO td_end (codtab, desend) VALUES (1, 'Residencial'), (2, 'Comercial') ON CONFLICT DO NOTHING;
     INSERT INTO kv_end (filcli, codcli, filend, numend, tipend, endere, numero, bairro, codcid, sigest, codcep,
                         codddd, numfon, usa_nf, endcob, signat) VALUES

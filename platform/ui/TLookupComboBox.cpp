@@ -3,6 +3,8 @@
 #include "platform/data/TDataSet.h"
 #include "platform/data/TField.h"
 
+#include <QAbstractItemView>
+
 TLookupComboBox::TLookupComboBox(QWidget* parent) : QComboBox(parent) {}
 
 void TLookupComboBox::Refresh() {
@@ -29,7 +31,9 @@ void TLookupComboBox::showPopup() {
 }
 
 void TLookupComboBox::hidePopup() {
+    // Qt also hides the list when the combo itself is hidden; only a list that was open closes up.
+    const bool wasOpen = view() && view()->isVisible();
     QComboBox::hidePopup();
-    if (OnCloseUp)
+    if (wasOpen && OnCloseUp)
         OnCloseUp(*this, currentIndex() != indexAtPopup_);
 }

@@ -93,6 +93,7 @@ TfrmPedix::TfrmPedix(QWidget* pParent) : QWidget(pParent) {
     setObjectName("frmPedix");
     resize(850, 540);
     CriaComponentes();
+    CriaCabecalho();
     RunGuarded([this] { FormCreate(); });
 }
 

@@ -28,6 +28,8 @@ class QTabWidget;
 class QTimeEdit;
 class QToolButton;
 class TDataSet;
+class TComboDlg;
+class TDbEdit;
 class TDbGrid;
 class TField;
 class TLookupComboBox;
@@ -109,6 +111,57 @@ public:
     // Writes the service rows pending in the cache: deleted, modified and inserted ones.
     void PersisteServicos();
     void GravaServicosItens() { PersisteServicos(); }
+    // Copies a customer into the DAV and resets what depends on it.
+    virtual void AtualizaParceiro(const std::string& FilCli, const std::string& CodCli);
+    // The typed name, phone and e-mail of the consumer-sale customer.
+    void VerificaVendaConsumidor();
+    // Available credit of the customers with the document.
+    double SaldoCliente(const std::string& NumDoc);
+
+    // Addresses of the DAV.
+    // Copies the current row of pLista into the address fields of pPrefixo; clears them without a list.
+    void PreenchaEndereco(const std::string& pPrefixo, TDataSet* pLista);
+    void DesabiliteEndereco();
+    void DoMudouCliente();
+    // Refreshes the three addresses after a customer change.
+    void DoVerificaEndereco();
+
+    // Header fields.
+    void ConfirmaGui(const std::string& FilGui, const std::string& CodGui);
+    void ConfirmaTra(const std::string& FilTra, const std::string& CodTra);
+    void ConfirmaPlacaTra(const std::string& FilTra, const std::string& CodTra, const std::string& Placa);
+    // True when the partner has an RNTC code.
+    bool LeRntcTransportadora(const std::string& FilCli, const std::string& CodCli);
+    void VerificaEmitente();
+    void GetEmailCli(const std::string& FilCli, const std::string& CodCli, std::string& EMail);
+    // Next row version of a KV_ORC or KV_IOR row.
+    static int ProximoSignat(int Signat);
+    // True when the stored items of the DAV hold the default tint product (at pNumIte when above 0).
+    bool PossuiItemTinta(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed, int pNumIte,
+                         bool pSemCancelados);
+    // The DAV's delivery type is 6 (only a quote).
+    bool EhApenasOrcamento();
+    void HabilitaEdicaoFrete();
+    // Header state: the referrer, carrier and carrier plate last confirmed; the last vehicle plate examined;
+    // the DAV has a tint item.
+    std::string GuiConfirmado, TraConfirmada, PlacaConfirmada, UltimaPlaca;
+    bool ImprimeTinta = false;
+    // Recalculation pending, consumed by CalculaPlano.
+    bool FPlanoPendente = false;
+
+    // Operations of the pricing, tax, DAV-OS and items areas the header calls.
+    virtual void TotalGeralPedido();
+    virtual void CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet& pPlanos, bool pRecalcula);
+    virtual bool AtualizaPlano(bool pFlag);
+    virtual void AtualizaImpostosDestino();
+    virtual void AtualizaAtributosFiscaisItem(TDataSet& pItem, TDataSet& pDetalhe);
+    virtual double PercentualSubstituicao(const std::string& Class1, const std::string& Class2,
+                                          const std::string& Class3, const std::string& Class4,
+                                          const std::string& Depart, const std::string& Categ1,
+                                          const std::string& Categ2, const std::string& Categ3,
+                                          const std::string& CodFil);
+    virtual void InsereEquipamento(const std::string& pCodigo, bool pLimpa);
+    virtual void PreencheObservacoesItens();
 
     // Least forms of the pricing and saving operations the start needs.
     void CarregaComboTipped();
@@ -155,9 +208,10 @@ public:
     virtual void CB_SERIEExit();
     virtual void rbEnviarClick();
     virtual void rbNaoEnviarClick();
-    virtual void DBDOCNFPKeyPress();
+    // Digits and backspace only; any other key is dropped with a beep.
+    virtual void DBDOCNFPKeyPress(char32_t& Key);
     virtual void DBCHVENDCloseUp();
-    virtual void DBNUMVOLKeyPress();
+    virtual void DBNUMVOLKeyPress(char32_t& Key);
     virtual void PopupMenuPrincipalPopup();
     virtual void DBPLACATExit();
     virtual void DBPLACATCustomDlg();
@@ -189,7 +243,9 @@ public:
     virtual void cb_CodCliCustomDlg();
     virtual void ed_PlacasExit();
     virtual void btnBuscaHistoricoVendaSimplificadoClick();
-    virtual void ConfirmaParceiro();
+    // The partner search without a key (F4, F5).
+    virtual void ConfirmaParceiro() { ConfirmaParceiro("", ""); }
+    virtual void ConfirmaParceiro(const std::string& FilCli, const std::string& CodCli);
     virtual void cb_EndDestinoExit();
     virtual void cb_EndCobrancaExit();
     virtual void cb_EndFaturaExit();
@@ -255,7 +311,7 @@ public:
     virtual void ck_FreteManualClick();
     virtual void CalculaPlano();
     virtual void CalculeTotal();
-    virtual void CalculeFrete();
+    virtual void CalculeFrete(bool pAplicaSaida = false, bool pPerguntaZerar = false);
     virtual void AtualizaPreco();
     virtual void BloqueiaOrcamento();
     virtual void btnOkClick();
@@ -367,6 +423,13 @@ public:
     QTimeEdit* dt_HORENT;
     QCheckBox *ck_Televendas, *ch_AltSit;
     QPlainTextEdit *meObs, *meObsOrc;
+    // Header components: the consumer-sale customer, referrer and carrier names, addresses, item delivery
+    // address, DAV-OS payment type, volumes and equipment.
+    TDbEdit *DBNOMCLI, *DBDDDCLI, *DBTELCLI, *DB_EMAILC, *DBNUMVOL;
+    QLineEdit *ed_NOMGUI, *ed_NOMTRA;
+    TLookupComboBox *cb_EndDestino, *cb_EndCobranca, *cb_EndFatura, *DBCHVEND;
+    QLabel *lblRegiaoTexto, *lblRegiao2Texto, *lblRegiao3Texto;
+    TComboDlg *cbTipPgt, *cdEquipamento;
 
     // The window's painting, frozen while a DAV is read.
     void CongelaPintura(bool pCongela);
@@ -384,6 +447,14 @@ protected:
 
 private:
     void CriaComponentes();
+    // The header's own components and their events.
+    void CriaCabecalho();
+    // The customer controls written into the header and read back from it.
+    void ClienteParaCabecalho();
+    void CabecalhoParaCliente();
+    // The address list a combo stands on, and the all-address list of the same kind.
+    TDataSet* ListaEndereco(TLookupComboBox* pCombo, bool pTodos);
+    void SelecionaEndereco(TLookupComboBox* pCombo, const std::string& pChave);
     void DefineTituloColuna(const std::string& pCampo, const std::string& pTitulo);
     void CriaSalvar();
     bool ItensVazio();

@@ -1,15 +1,31 @@
-// Customer of the DAV: the entry key, the consumer-sale customer, the sales restriction, the debt and
-// exempt-entity label and the simplified sales history.
+// Customer of the DAV: the entry key, confirming and copying a customer, the consumer-sale customer, the sales
+// restriction, the debt and exempt-entity label, the credit balance, the vehicle plate and the simplified sales
+// history.
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/db/TDbQuery.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/TComboDlg.h"
+#include "platform/ui/TDbEdit.h"
+#include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "sales/customers/BuscaParceiro.h"
+#include "sales/dav/CabecalhoPedix.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dialogs/LeCampoUsuario.h"
+#include "sales/foundation/FuncoesDiversas.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "shared/base/KVUFuncoes.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
+
+using namespace cabecalho;
 
 namespace {
 
@@ -87,4 +103,395 @@ void TfrmPedix::btnBuscaHistoricoVendaSimplificadoClick() {
     else
         MostraHistorico(s.FilialAtual, cb_FilCli->Value(), cb_CodCli->text().toStdString());
     EscreveLogPedido("btnBuscaHistoricoVendaSimplificadoClick", "2");
+}
+
+void TfrmPedix::cb_CodCliExit() {
+    EscreveLogPedido("cb_CodCliExit", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    ClienteParaCabecalho();
+    // 1.
+    if (Campo(cab, "ORC_CHAVEPARCEIRO") == Campo(cab, "FILCLI") + Campo(cab, "CODCLI"))
+        return;
+    // 2.
+    const std::string codigo = Trim(cb_CodCli->text().toStdString());
+    if (codigo.empty()) {
+        AtualizaParceiro("", "");
+        EscreveLogPedido("cb_CodCliExit", "2");
+        return;
+    }
+    // 3.
+    ConfirmaParceiro(cb_FilCli->Value(), PreencheEsquerda(codigo, U' ', 6));
+    DoVerificaEndereco();
+    VerificaVendaConsumidor();
+    if (QWidget* ativo = Foco())
+        ativo->clearFocus();
+    ChecaEntidade();
+    // 4. The items' tax attributes for the destination state.
+    TDataSet& itens = dm.qr_Item;
+    if (itens.Active() && !itens.IsEmpty()) {
+        TControlesDesligados desligados(itens);
+        std::string filPre, codPre;
+        TabelaUtilizada(filPre, codPre);
+        const std::string filial = EditFilial->Value();
+        TDbDataSet& detalhe = dm.qr_Detalhe;
+        for (itens.First(); !itens.Eof(); itens.Next()) {
+            if (Campo(itens, "FLGEST") == "C")
+                continue;
+            detalhe.Close();
+            for (const char* c : {"FILMAT", "CODMAT", "CODCOR", "CODTAM"})
+                Parametro(detalhe, c, Campo(itens, c));
+            detalhe.ParamByName("CODMUL").SetAsInteger(itens.FieldByName("CODMUL").AsInteger());
+            Parametro(detalhe, "FILPRE", filPre);
+            detalhe.ParamByName("CODPRE").SetAsInteger(StrToIntDef(codPre, 0));
+            Parametro(detalhe, "DCODFIL", filial);
+            Parametro(detalhe, "CODFIL", filial);
+            Parametro(detalhe, "UFCLIENTE", Campo(cab, "EENT_SIGEST"));
+            Parametro(detalhe, "FILPGT", Campo(cab, "FILPGT"));
+            Parametro(detalhe, "CODPGT", Campo(cab, "CODPGT"));
+            detalhe.Open();
+            PoeEmEdicao(itens);
+            AtualizaAtributosFiscaisItem(itens, detalhe);
+            itens.FieldByName("SUBTSF").SetAsFloat(
+                PercentualSubstituicao(Campo(detalhe, "CLASS1"), Campo(detalhe, "CLASS2"), Campo(detalhe, "CLASS3"),
+                                       Campo(detalhe, "CLASS4"), Campo(detalhe, "DEPART"), Campo(cab, "CATEG1"),
+                                       Campo(cab, "CATEG2"), Campo(cab, "CATEG3"), Campo(cab, "CODFIL")));
+            PostaSeEditando(itens);
+        }
+    }
+    // 5.
+    CalculeTotal();
+    TotalGeralPedido();
+    FPlanoPendente = true;
+    CalculaPlano();
+    CalculaImpostos(cab, itens, dm.qr_Plano, true);
+    AtualizaPlano(true);
+    EscreveLogPedido("cb_CodCliExit", "2");
+}
+
+void TfrmPedix::cb_CodCliCustomDlg() {
+    EscreveLogPedido("cb_CodCliCustomDlg", "1");
+    TdmPedix& dm = dmPedix();
+    ConfirmaParceiro("", "");
+    VerificaVendaConsumidor();
+    FPlanoPendente = true;
+    CalculaPlano();
+    CalculaImpostos(dm.qr_Pedido, dm.qr_Item, dm.qr_Plano, true);
+    AtualizaPlano(true);
+    CalculeTotal();
+    TotalGeralPedido();
+    EscreveLogPedido("cb_CodCliCustomDlg", "2");
+}
+
+void TfrmPedix::ConfirmaParceiro(const std::string& FilCli, const std::string& CodCli) {
+    EscreveLogPedido("ConfirmaParceiro", "1");
+    TdmPedix& dm = dmPedix();
+    // 1.
+    if (Sessao().VLDCLIEXT)
+        return;
+    // 2.
+    if (!(FilCli + CodCli).empty() && FilCli + CodCli == ChaveEntrada)
+        AtualizaParceiro(FilCli, CodCli);
+    // 3. A DAV whose items carry a DAV-OS payment type keeps its customer.
+    TDataSet& itens = dm.qr_Item;
+    bool pagamento = false;
+    if (itens.Active() && !itens.IsEmpty()) {
+        TControlesDesligados desligados(itens);
+        const TBookmark marca = itens.GetBookmark();
+        pagamento = itens.FindField("TIPPGT") && (itens.Locate("TIPPGT", Variant("C"), {loCaseInsensitive}) ||
+                                                  itens.Locate("TIPPGT", Variant("F"), {loCaseInsensitive}));
+        if (itens.BookmarkValid(marca))
+            itens.GotoBookmark(marca);
+    }
+    if (pagamento) {
+        ExibeMensagem("Não se pode alterar o cliente de um orçamento que\n\rcontém itens com meio de pagamento "
+                      "definido.",
+                      "Aviso", 1);
+        TDataSet& cab = dm.qr_Pedido;
+        if (!Trim(ChaveEntrada).empty() && cab.Active()) {
+            PoeEmEdicao(cab);
+            cab.FieldByName("FILCLI").SetAsString(Copy(ChaveEntrada, 1, 3));
+            cab.FieldByName("CODCLI").SetAsString(Copy(ChaveEntrada, 4, 6));
+            CabecalhoParaCliente();
+        }
+        return;
+    }
+    // 4.
+    TDataSet& cliente = dm.qr_Cliente;
+    const std::string chaveCliente = Campo(cliente, "FILCLI") + Campo(cliente, "CODCLI");
+    if (!Trim(chaveCliente).empty() && chaveCliente == FilCli + CodCli) {
+        EscreveLogPedido("ConfirmaParceiro", "2");
+        return;
+    }
+    std::string filial = FilCli, codigo = CodCli;
+    if (PesquisaParceiro(filial, codigo, true))
+        AtualizaParceiro(filial, codigo);
+    EscreveLogPedido("ConfirmaParceiro", "2");
+}
+
+void TfrmPedix::AtualizaParceiro(const std::string& FilCli, const std::string& CodCli) {
+    EscreveLogPedido("AtualizaParceiro", "1");
+    TSessao& s = Sessao();
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    if (!EmEdicao(cab) || !btnOk->isEnabled()) {
+        EscreveLogPedido("AtualizaParceiro", "2");
+        return;
+    }
+    TDataSet& itens = dm.qr_Item;
+    const bool temItens = itens.Active() && !itens.IsEmpty();
+    // 1.
+    cb_FilCli->SetValue(FilCli);
+    cb_CodCli->setText(QString::fromStdString(CodCli));
+    cab.FieldByName("FILCLI").SetAsString(FilCli);
+    cab.FieldByName("CODCLI").SetAsString(CodCli);
+    cab.FieldByName("ORC_CHAVEPARCEIRO").SetAsString(Campo(cab, "FILCLI") + Campo(cab, "CODCLI"));
+    // 2. The items' delivery addresses belonged to the former customer.
+    if (temItens) {
+        TControlesDesligados desligados(itens);
+        for (itens.First(); !itens.Eof(); itens.Next()) {
+            itens.Edit();
+            for (const char* c : {"CHVEND", "FILEND", "NUMEND"})
+                if (TField* f = itens.FindField(c))
+                    f->Clear();
+            itens.Post();
+        }
+    }
+    // 3.
+    std::string email;
+    GetEmailCli(FilCli, CodCli, email);
+    cab.FieldByName("E_MAIL").SetAsString(email);
+    // 4.
+    dm.Enderecos.Close();
+    dm.Enderecos.ParamByName("FILCLI").SetAsString(FilCli);
+    dm.Enderecos.ParamByName("CODCLI").SetAsString(CodCli);
+    dm.Enderecos.Open();
+    // 5.
+    TDbDataSet& cliente = dm.qr_Cliente;
+    cliente.Close();
+    cliente.ParamByName("FILPAR").SetAsString(FilCli);
+    cliente.ParamByName("CODPAR").SetAsString(CodCli);
+    cliente.Open();
+    const auto copia = [&](const char* pDestino, const char* pOrigem) {
+        cab.FieldByName(pDestino).SetValue(cliente.IsEmpty() ? Variant::Null() : cliente.FieldByName(pOrigem).Value());
+    };
+    for (auto [destino, origem] : std::initializer_list<std::pair<const char*, const char*>>{{"CLI_ISENTO", "ISENTO"},
+                                                                                             {"CLI_INSEST", "INSEST"},
+                                                                                             {"CLI_TIPDOC", "TIPDOC"},
+                                                                                             {"NOMCLI", "NOMCLI"},
+                                                                                             {"ULTNOM", "ULTNOM"},
+                                                                                             {"CLI_FLGTIP", "FLGTIP"},
+                                                                                             {"CLI_DETTIP", "DETTIP"},
+                                                                                             {"CLI_NUMDOC", "NUMDOC"},
+                                                                                             {"CLI_SIGNAT", "SIGNAT"},
+                                                                                             {"CLI_SUFRAM", "SUFRAM"},
+                                                                                             {"CATEG1", "CATEG1"},
+                                                                                             {"CATEG2", "CATEG2"},
+                                                                                             {"CATEG3", "CATEG3"},
+                                                                                             {"SIMPLE", "SIMPLE"},
+                                                                                             {"INSEST", "INSEST"}})
+        copia(destino, origem);
+    cab.FieldByName("CLI_ENTISE").SetAsBoolean(Campo(cliente, "ENTISE") == "T");
+    cab.FieldByName("NOME_COMPLETO")
+        .SetAsString(Campo(cliente, "FLGTIP") != "0" ? Campo(cliente, "NOMCLI")
+                                                     : Campo(cliente, "NOMCLI") + " " + Campo(cliente, "ULTNOM"));
+    const std::string categ1 = Campo(cliente, "CATEG1"), categ2 = Campo(cliente, "CATEG2"),
+                      categ3 = Campo(cliente, "CATEG3");
+    std::string filtro;
+    filtra_categorias(categ1, categ2, categ3, filtro);
+    // 6. Price tables of the customer's categories.
+    TDbDataSet& tabelas = dm.qr_TabPre;
+    tabelas.Close();
+    tabelas.ParamByName("CODFIL").SetAsString(s.FilialAtual);
+    tabelas.SetFiltered(false);
+    tabelas.Open();
+    tabelas.SetFilter(filtro);
+    tabelas.SetFiltered(true);
+    std::string descricao;
+    TabelaPrecos(Campo(cab, "FILPRE"), Campo(cab, "CODPRE"), descricao);
+    cb_TabPre->setCurrentIndex(cb_TabPre->findText(QString::fromStdString(descricao)));
+    if (!Campo(cab, "FILPRE").empty() && !Campo(cab, "CODPRE").empty() &&
+        !tabelas.Locate("CODFIL;CODPRE", {Variant(Campo(cab, "FILPRE")), cab.FieldByName("CODPRE").Value()})) {
+        cb_TabPre->clear();
+        for (tabelas.First(); !tabelas.Eof(); tabelas.Next())
+            cb_TabPre->addItem(QString::fromStdString(tabelas.FieldByName("DESPRE").AsString()));
+        cb_TabPre->setCurrentIndex(-1);
+        cab.FieldByName("FILPRE").Clear();
+        cab.FieldByName("CODPRE").Clear();
+    }
+    for (const char* n : {"1", "2", "3"})
+        cab.FieldByName(std::string("TPRCT") + n).SetAsString(Campo(tabelas, (std::string("CATEG") + n).c_str()));
+    // 7. Plans of the customer's categories; application 5 only on online-store DAVs.
+    TDbDataSet& planos = dm.qr_Plano;
+    planos.Close();
+    planos.SetFiltered(false);
+    planos.Open();
+    if (Trim(Campo(cab, "FLGECO")).empty())
+        filtro += " AND APLICA <> 5 ";
+    planos.SetFilter(filtro);
+    planos.SetFiltered(true);
+    if (!planos.Locate("FILPGT;CODPGT", {Variant(Campo(cab, "FILPGT")), Variant(Campo(cab, "CODPGT"))})) {
+        cb_Plano->clear();
+        for (planos.First(); !planos.Eof(); planos.Next())
+            cb_Plano->addItem(QString::fromStdString(planos.FieldByName("APEPGT").AsString()));
+        cb_Plano->setCurrentIndex(-1);
+        cab.FieldByName("FILPGT").Clear();
+        cab.FieldByName("CODPGT").Clear();
+    }
+    for (const char* n : {"1", "2", "3"})
+        cab.FieldByName(std::string("PLACT") + n)
+            .SetAsInteger(planos.IsEmpty() ? 0 : planos.FieldByName(std::string("CATEG") + n).AsInteger());
+    // 8. Referrer.
+    if (Campo(cab, "FILGUI").empty()) {
+        cab.FieldByName("FILGUI").SetAsString(Campo(cliente, "FILGUI"));
+        cab.FieldByName("CODGUI").SetAsString(Campo(cliente, "CODGUI"));
+        ed_NOMGUI->setText(QString::fromStdString(Campo(cliente, "NOMGUI")));
+    }
+    if (!Campo(cab, "FILGUI").empty() && !Campo(cab, "CODGUI").empty()) {
+        DBFILGUI->SetValue(Campo(cab, "FILGUI"));
+        DBCODGUI->setText(QString::fromStdString(Campo(cab, "CODGUI")));
+    }
+    // 9.
+    DoMudouCliente();
+    // 10.
+    if (!Campo(cliente, "FILVEN").empty() && !Campo(cliente, "CODVEN").empty())
+        cab.FieldByName("VEND_APEUSU")
+            .SetAsString(LeCampoUsuario(Campo(cliente, "FILVEN"), Campo(cliente, "CODVEN"), "APEUSU", &dm.Conexao()));
+    // 11.
+    cb_EndDestinoExit();
+    cb_EndCobrancaExit();
+    cb_EndFaturaExit();
+    for (TLookupComboBox* c : {cb_EndDestino, cb_EndCobranca, cb_EndFatura})
+        c->update();
+    // 12.
+    VerificaDivida(FilCli, CodCli);
+    // 13. The DAV-OS payment type is for registered customers.
+    const std::string chave = Trim(FilCli + CodCli);
+    const bool tipoPagamento =
+        !chave.empty() && chave != Trim(Campo(dm.qr_CFG, "VC_FILCLI") + Campo(dm.qr_CFG, "VC_CODCLI"));
+    if (TField* f = itens.Active() ? itens.FindField("TIPPGT") : nullptr)
+        f->SetReadOnly(!tipoPagamento);
+    cbTipPgt->setReadOnly(!tipoPagamento);
+    cbTipPgt->Button()->setVisible(tipoPagamento);
+    // 14.
+    if (!cliente.IsEmpty() && !cliente.FieldByName("PLANO").IsNull() &&
+        Campo(cliente, "PLANO") != Campo(cab, "FILCODPLA") &&
+        ExibeMensagem("Deseja usar o plano padrão do cliente?", "Aviso", 3) == idYes) {
+        cab.FieldByName("FILCODPLA").SetAsString(Campo(cliente, "PLANO"));
+        AtualizaPlano(true);
+    }
+    // 15.
+    if (Campo(cab, "DFIL_UFLOJA") != Campo(cab, "EENT_SIGEST"))
+        AtualizaImpostosDestino();
+    // 16.
+    if (temItens) {
+        TControlesDesligados desligados(itens);
+        for (itens.First(); !itens.Eof(); itens.Next()) {
+            if (Campo(itens, "FLGEST") == "C")
+                continue;
+            itens.Edit();
+            itens.FieldByName("SUBTSF").SetAsFloat(
+                PercentualSubstituicao(Campo(itens, "CLASS1"), Campo(itens, "CLASS2"), Campo(itens, "CLASS3"),
+                                       Campo(itens, "CLASS4"), Campo(itens, "DEPART"), Campo(cab, "CATEG1"),
+                                       Campo(cab, "CATEG2"), Campo(cab, "CATEG3"), Campo(cab, "CODFIL")));
+            itens.Post();
+        }
+    }
+    // 17.
+    CalculeFrete(true, false);
+    EscreveLogPedido("AtualizaParceiro", "2");
+}
+
+void TfrmPedix::VerificaVendaConsumidor() {
+    EscreveLogPedido("VerificaVendaConsumidor", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    if (!cab.Active())
+        return;
+    const bool consumidor = EhClienteConsumidor();
+    for (TDbEdit* e : {DBNOMCLI, DBTELCLI, DBDDDCLI, DB_EMAILC}) {
+        e->setEnabled(consumidor);
+        SetControlColor(e, consumidor ? clWindow : clBtnFace);
+        if (consumidor) {
+            e->Refresh();
+        } else {
+            if (EmEdicao(cab))
+                if (TField* f = cab.FindField(e->DataField()))
+                    f->Clear();
+            e->clear();
+        }
+    }
+    EscreveLogPedido("VerificaVendaConsumidor", "2");
+}
+
+double TfrmPedix::SaldoCliente(const std::string& NumDoc) {
+    EscreveLogPedido("SaldoCliente", "1");
+    TDbDataSet& q = dmPedix().qr_UsoGeral;
+    q.Close();
+    q.SQL().SetText(R"(SELECT COALESCE(RES.LIMITE, CLI.LIMITE) - COALESCE(RES.DIVIDA, 0) AS SALDO
+  FROM (SELECT NUMDOC, VALOR1 AS LIMITE FROM KV_CLI WHERE NUMDOC = :NUMDOC) CLI
+  LEFT JOIN TV_CRE_001 RES ON RES.NUMDOC = CLI.NUMDOC)");
+    q.ParamByName("NUMDOC").SetAsString(NumDoc);
+    q.Open();
+    const double saldo = q.IsEmpty() ? 0 : q.FieldByName("SALDO").AsFloat();
+    q.Close();
+    EscreveLogPedido("SaldoCliente", "2");
+    return saldo;
+}
+
+void TfrmPedix::ed_PlacasExit() {
+    EscreveLogPedido("ed_PlacasExit", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    // 1.
+    const std::string placa = Trim(ed_Placas->text().toStdString());
+    if (placa.empty() || placa == UltimaPlaca)
+        return;
+    UltimaPlaca = placa;
+    const auto limpa = [&] {
+        PoeEmEdicao(cab);
+        cab.FieldByName("PLACAS").Clear();
+        ed_Placas->clear();
+    };
+    // 2.
+    if (!ValidaPlacaVeiculo(placa)) {
+        ExibeMensagem("Formato de placa inválido", "Aviso", 1);
+        limpa();
+        return;
+    }
+    // 3.
+    TDbDataSet& veiculo = dm.qr_ValidaPlaca;
+    veiculo.Close();
+    veiculo.ParamByName("PLACAS").SetAsString(placa);
+    veiculo.Open();
+    if (veiculo.IsEmpty()) {
+        veiculo.Close();
+        ExibeMensagem("Placa não cadastrada", "Erro", 0);
+        limpa();
+        return;
+    }
+    const std::string filVei = Campo(veiculo, "FILCLI"), codVei = Campo(veiculo, "CODCLI"),
+                      nome = Campo(veiculo, "NOME");
+    veiculo.Close();
+    // 4.
+    const std::string filCli = Campo(cab, "FILCLI"), codCli = Campo(cab, "CODCLI");
+    if (!cab.FieldByName("FILCLI").IsNull() && !cab.FieldByName("CODCLI").IsNull() &&
+        Trim(filCli + codCli) != Trim(Campo(dm.qr_CFG, "VC_FILCLI") + Campo(dm.qr_CFG, "VC_CODCLI"))) {
+        if (filVei == filCli && codVei == codCli)
+            return;
+        if (ExibeMensagem("A placa não pertence ao cliente deste orçamento e sim ao cliente " + nome +
+                              ". Deseja alterar o cliente deste orçamento?",
+                          "Aviso", 3) != idYes)
+            return;
+    }
+    // 5. The owner becomes the customer; entering and leaving the code field confirms it.
+    PoeEmEdicao(cab);
+    cab.FieldByName("FILCLI").SetAsString(filVei);
+    cab.FieldByName("CODCLI").SetAsString(codVei);
+    CabecalhoParaCliente();
+    if (cb_CodCli->isEnabled() && cb_CodCli->isVisible()) {
+        cb_CodCli->setFocus();
+        focusNextChild();
+    }
+    EscreveLogPedido("ed_PlacasExit", "2");
 }

@@ -17,74 +17,6 @@ void TfrmPedix::LePedido() {
     Pendente("LePedido");
 }
 
-void TfrmPedix::FicharioChange() {
-    Pendente("FicharioChange");
-}
-
-void TfrmPedix::cb_FilCliEnter() {
-    Pendente("cb_FilCliEnter");
-}
-
-void TfrmPedix::cb_FilCliCloseUp() {
-    Pendente("cb_FilCliCloseUp");
-}
-
-void TfrmPedix::cbTipOrcCloseUp() {
-    Pendente("cbTipOrcCloseUp");
-}
-
-void TfrmPedix::cdEquipamentoCustomDlg() {
-    Pendente("cdEquipamentoCustomDlg");
-}
-
-void TfrmPedix::DBFILGUIExit() {
-    Pendente("DBFILGUIExit");
-}
-
-void TfrmPedix::DBCODGUIExit() {
-    Pendente("DBCODGUIExit");
-}
-
-void TfrmPedix::DBCODGUICustomDlg() {
-    Pendente("DBCODGUICustomDlg");
-}
-
-void TfrmPedix::CB_SERIEExit() {
-    Pendente("CB_SERIEExit");
-}
-
-void TfrmPedix::rbEnviarClick() {
-    Pendente("rbEnviarClick");
-}
-
-void TfrmPedix::rbNaoEnviarClick() {
-    Pendente("rbNaoEnviarClick");
-}
-
-void TfrmPedix::DBDOCNFPKeyPress() {
-    Pendente("DBDOCNFPKeyPress");
-}
-
-void TfrmPedix::DBCHVENDCloseUp() {
-    Pendente("DBCHVENDCloseUp");
-}
-
-void TfrmPedix::DBNUMVOLKeyPress() {
-    Pendente("DBNUMVOLKeyPress");
-}
-
-void TfrmPedix::PopupMenuPrincipalPopup() {
-    Pendente("PopupMenuPrincipalPopup");
-}
-
-void TfrmPedix::DBPLACATExit() {
-    Pendente("DBPLACATExit");
-}
-
-void TfrmPedix::DBPLACATCustomDlg() {
-    Pendente("DBPLACATCustomDlg");
-}
-
 void TfrmPedix::btnBuscaClick() {
     Pendente("btnBuscaClick");
 }
@@ -175,46 +107,6 @@ void TfrmPedix::db_NUMLOTCustomDlg() {
 
 void TfrmPedix::FormKeyUp() {
     Pendente("FormKeyUp");
-}
-
-void TfrmPedix::cb_CodCliExit() {
-    Pendente("cb_CodCliExit");
-}
-
-void TfrmPedix::cb_CodCliCustomDlg() {
-    Pendente("cb_CodCliCustomDlg");
-}
-
-void TfrmPedix::ed_PlacasExit() {
-    Pendente("ed_PlacasExit");
-}
-
-void TfrmPedix::ConfirmaParceiro() {
-    Pendente("ConfirmaParceiro");
-}
-
-void TfrmPedix::cb_EndDestinoExit() {
-    Pendente("cb_EndDestinoExit");
-}
-
-void TfrmPedix::cb_EndCobrancaExit() {
-    Pendente("cb_EndCobrancaExit");
-}
-
-void TfrmPedix::cb_EndFaturaExit() {
-    Pendente("cb_EndFaturaExit");
-}
-
-void TfrmPedix::cb_EndDestinoCloseUp() {
-    Pendente("cb_EndDestinoCloseUp");
-}
-
-void TfrmPedix::cb_EndCobrancaCloseUp() {
-    Pendente("cb_EndCobrancaCloseUp");
-}
-
-void TfrmPedix::cb_EndFaturaCloseUp() {
-    Pendente("cb_EndFaturaCloseUp");
 }
 
 void TfrmPedix::dbCODCRMCustomDlg() {
@@ -453,7 +345,7 @@ void TfrmPedix::CalculeTotal() {
     Pendente("CalculeTotal");
 }
 
-void TfrmPedix::CalculeFrete() {
+void TfrmPedix::CalculeFrete(bool, bool) {
     Pendente("CalculeFrete");
 }
 
@@ -531,4 +423,38 @@ void TfrmPedix::IniciaItem() {
 
 void TfrmPedix::MostraHistorico(const std::string&, const std::string&, const std::string&) {
     Pendente("MostraHistorico");
+}
+
+void TfrmPedix::TotalGeralPedido() {
+    Pendente("TotalGeralPedido");
+}
+
+void TfrmPedix::CalculaImpostos(TDataSet&, TDataSet&, TDataSet&, bool) {
+    Pendente("CalculaImpostos");
+}
+
+bool TfrmPedix::AtualizaPlano(bool) {
+    Pendente("AtualizaPlano");
+}
+
+void TfrmPedix::AtualizaImpostosDestino() {
+    Pendente("AtualizaImpostosDestino");
+}
+
+void TfrmPedix::AtualizaAtributosFiscaisItem(TDataSet&, TDataSet&) {
+    Pendente("AtualizaAtributosFiscaisItem");
+}
+
+double TfrmPedix::PercentualSubstituicao(const std::string&, const std::string&, const std::string&, const std::string&,
+                                         const std::string&, const std::string&, const std::string&, const std::string&,
+                                         const std::string&) {
+    Pendente("PercentualSubstituicao");
+}
+
+void TfrmPedix::InsereEquipamento(const std::string&, bool) {
+    Pendente("InsereEquipamento");
+}
+
+void TfrmPedix::PreencheObservacoesItens() {
+    Pendente("PreencheObservacoesItens");
 }

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/data/TDataSet.h"
+#include "platform/data/TDbDataSet.h"
+
+#include <string>
+
+// Small dataset helpers of the DAV header routines.
+namespace cabecalho {
+
+inline bool EmEdicao(const TDataSet& d) {
+    return d.State() == dsEdit || d.State() == dsInsert;
+}
+
+// Puts the dataset in edit state unless it is being edited or inserted.
+inline void PoeEmEdicao(TDataSet& d) {
+    if (!EmEdicao(d))
+        d.Edit();
+}
+
+inline void PostaSeEditando(TDataSet& d) {
+    if (EmEdicao(d))
+        d.Post();
+}
+
+// Controls of a dataset detached while a routine walks it, attached again on every path.
+class TControlesDesligados {
+public:
+    explicit TControlesDesligados(TDataSet& d) : d_(d) { d_.DisableControls(); }
+    ~TControlesDesligados() { d_.EnableControls(); }
+    TControlesDesligados(const TControlesDesligados&) = delete;
+    TControlesDesligados& operator=(const TControlesDesligados&) = delete;
+
+private:
+    TDataSet& d_;
+};
+
+// A parameter the statement may lack.
+inline void Parametro(TDbDataSet& q, const char* pNome, const std::string& pValor) {
+    if (TDbParam* p = q.Params().FindParam(pNome))
+        p->SetAsString(pValor);
+}
+
+} // namespace cabecalho
