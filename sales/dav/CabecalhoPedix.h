@@ -12,6 +12,11 @@ inline bool EmEdicao(const TDataSet& d) {
     return d.State() == dsEdit || d.State() == dsInsert;
 }
 
+// The dataset is open on a row.
+inline bool TemLinha(const TDataSet& d) {
+    return d.Active() && !d.IsEmpty();
+}
+
 // Puts the dataset in edit state unless it is being edited or inserted.
 inline void PoeEmEdicao(TDataSet& d) {
     if (!EmEdicao(d))

@@ -96,7 +96,7 @@ void TfrmPedix::cb_FilCliEnter() {
 void TfrmPedix::cb_FilCliCloseUp() {
     EscreveLogPedido("cb_FilCliCloseUp", "1");
     TDataSet& cab = dmPedix().qr_Pedido;
-    if (!cab.Active())
+    if (!TemLinha(cab))
         return;
     PoeEmEdicao(cab);
     for (const char* c : {"CODCLI", "NOMCLI", "ULTNOM"})
@@ -137,10 +137,10 @@ void TfrmPedix::DBCODGUICustomDlg() {
 void TfrmPedix::ConfirmaGui(const std::string& FilGui, const std::string& CodGui) {
     const std::string nome = "ConfirmaGui: " + FilGui + "|" + CodGui;
     EscreveLogPedido(nome, "1");
-    if (Fichario->currentWidget() != FichaOutros)
-        return;
     TdmPedix& dm = dmPedix();
     TDataSet& cab = dm.qr_Pedido;
+    if (Fichario->currentWidget() != FichaOutros || !TemLinha(cab))
+        return;
     std::string filial = FilGui, codigo = CodGui;
     if (PesquisaIndicador(filial, codigo)) {
         dm.qrIndica.Close();
@@ -156,11 +156,9 @@ void TfrmPedix::ConfirmaGui(const std::string& FilGui, const std::string& CodGui
         DBCODGUI->setText(QString::fromStdString(codigo));
     } else {
         ed_NOMGUI->clear();
-        if (cab.Active()) {
-            PoeEmEdicao(cab);
-            cab.FieldByName("FILGUI").Clear();
-            cab.FieldByName("CODGUI").Clear();
-        }
+        PoeEmEdicao(cab);
+        cab.FieldByName("FILGUI").Clear();
+        cab.FieldByName("CODGUI").Clear();
         DBCODGUI->clear();
         VerificaVendaConsumidor();
     }
@@ -170,10 +168,10 @@ void TfrmPedix::ConfirmaGui(const std::string& FilGui, const std::string& CodGui
 void TfrmPedix::ConfirmaTra(const std::string& FilTra, const std::string& CodTra) {
     const std::string nome = "ConfirmaTra: " + FilTra + "|" + CodTra;
     EscreveLogPedido(nome, "1");
-    if (Fichario->currentWidget() != FichaOutros)
-        return;
     TdmPedix& dm = dmPedix();
     TDataSet& cab = dm.qr_Pedido;
+    if (Fichario->currentWidget() != FichaOutros || !TemLinha(cab))
+        return;
     PlacaConfirmada.clear();
     std::string filial = FilTra, codigo = CodTra;
     PoeEmEdicao(cab);
@@ -214,6 +212,8 @@ void TfrmPedix::ConfirmaPlacaTra(const std::string& FilTra, const std::string&, 
         PlacaConfirmada.clear();
         return;
     }
+    if (!TemLinha(cab))
+        return;
     // 2.
     PoeEmEdicao(cab);
     cab.FieldByName("PLACAT").SetAsString(placa);
@@ -299,7 +299,7 @@ void TfrmPedix::CB_SERIEExit() {
     TdmPedix& dm = dmPedix();
     TDataSet& cab = dm.qr_Pedido;
     TDataSet& series = dm.qu_Serie;
-    if (series.Active() && !series.IsEmpty() && cab.Active()) {
+    if (TemLinha(series) && TemLinha(cab)) {
         PoeEmEdicao(cab);
         const std::string serie = Campo(cab, "CODSER");
         if (serie.empty())

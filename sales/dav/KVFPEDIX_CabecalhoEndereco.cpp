@@ -55,7 +55,7 @@ void TfrmPedix::DesabiliteEndereco() {
         SetControlColor(c, clBtnFace);
         c->setCurrentIndex(-1);
     }
-    if (cab.Active()) {
+    if (TemLinha(cab)) {
         PoeEmEdicao(cab);
         for (const char* c : {"ENDENT", "ENDFAT", "ENDCOB"})
             cab.FieldByName(c).Clear();
@@ -65,7 +65,7 @@ void TfrmPedix::DesabiliteEndereco() {
     dm.AbreQueryEndFat("", "");
     for (TLookupComboBox* c : {cb_EndDestino, cb_EndCobranca, cb_EndFatura})
         c->Refresh();
-    if (cab.Active())
+    if (TemLinha(cab))
         for (const char* p : {"EENT_", "EFAT_", "ECOB_"})
             PreenchaEndereco(p, nullptr);
     else
@@ -88,7 +88,7 @@ void TfrmPedix::DoMudouCliente() {
         const std::string chave = Trim(Campo(cab, pChave));
         if (!chave.empty()) {
             SelecionaEndereco(pCombo, Campo(cab, pChave));
-        } else if (cab.Active() && !pLista.IsEmpty()) {
+        } else if (TemLinha(cab) && !pLista.IsEmpty()) {
             pLista.First();
             PoeEmEdicao(cab);
             cab.FieldByName(pChave).SetAsString(pLista.FieldByName("FILCODEND").AsString());

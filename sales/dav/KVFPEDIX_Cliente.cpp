@@ -449,8 +449,10 @@ void TfrmPedix::ed_PlacasExit() {
         return;
     UltimaPlaca = placa;
     const auto limpa = [&] {
-        PoeEmEdicao(cab);
-        cab.FieldByName("PLACAS").Clear();
+        if (TemLinha(cab)) {
+            PoeEmEdicao(cab);
+            cab.FieldByName("PLACAS").Clear();
+        }
         ed_Placas->clear();
     };
     // 2.
@@ -485,6 +487,8 @@ void TfrmPedix::ed_PlacasExit() {
             return;
     }
     // 5. The owner becomes the customer; entering and leaving the code field confirms it.
+    if (!TemLinha(cab))
+        return;
     PoeEmEdicao(cab);
     cab.FieldByName("FILCLI").SetAsString(filVei);
     cab.FieldByName("CODCLI").SetAsString(codVei);

@@ -219,9 +219,9 @@ TEST_F(CabecalhoPedix, CategoriesFilterTablesAndPlans) {
     Exec("INSERT INTO KV_PLA (FILPGT, CODPGT, DESPGT, APEPGT, APLICA, PROPOR, RENEGO, SIGNAT, CATEG1) VALUES"
          " ('001', '000702', 'Atacado 30', 'ATACADO', 2, 'F', 'F', 2, 5),"
          " ('001', '000705', 'Loja virtual', 'VIRTUAL', 5, 'F', 'F', 2, NULL)");
-    Exec("INSERT INTO KV_CLI (FILCLI, CODCLI, NOMCLI, FLGTIP, SIGNAT, CATEG1, FILPGT, CODPGT) VALUES"
-         " ('001', '000500', 'Atacadista', 1, 2, 5, '001', '000702'),"
-         " ('001', '000600', 'Varejista', 1, 2, 7, NULL, NULL)");
+    Exec("INSERT INTO KV_CLI (FILCLI, CODCLI, NOMCLI, FLGTIP, SIGNAT, CATEG1, FILPGT, CODPGT, FILVEN, CODVEN) VALUES"
+         " ('001', '000500', 'Atacadista', 1, 2, 5, '001', '000702', '001', '000010'),"
+         " ('001', '000600', 'Varejista', 1, 2, 7, NULL, NULL, '001', '000099')");
     TdmPedix& dm = dmPedix();
     struct Caso {
         const char* Cliente;
@@ -243,6 +243,8 @@ TEST_F(CabecalhoPedix, CategoriesFilterTablesAndPlans) {
         EXPECT_EQ(Campo("FILPGT") + Campo("CODPGT"), c.MantemTabela ? "001000702" : "") << c.Cliente;
         EXPECT_EQ(dm.qr_Plano.Locate("CODPGT", Variant("000705")), c.Aplicacao5) << c.Cliente;
         EXPECT_TRUE(mensagens.empty()) << c.Cliente; // the customer's plan is the DAV's
+        // the customer's seller, when registered
+        EXPECT_EQ(Campo("VEND_APEUSU"), c.MantemTabela ? "MARIA" : "") << c.Cliente;
         cab.Cancel();
     }
     // The customer's own plan, when the DAV has another, is offered.
