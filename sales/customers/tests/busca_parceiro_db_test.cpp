@@ -68,24 +68,26 @@ TEST_F(BuscaParceiros, KeyFoundDirectlyElseChosenByName) {
     // Not a carrier, or no key: the list by the name typed, a quote being part of the name.
     struct Caso {
         bool (*Pesquisa)(std::string&, std::string&);
+        const char* Chave;
         const char* Filtro;
         std::vector<std::string> Nomes;
         const char* Escolhido;
     } casos[] = {
-        {PesquisaTransportadora, "mar", {"Marítima Cargas"}, "001000020"},
-        {PesquisaIndicador, "mari", {"MARIANA", "Maria", "Marítima Cargas"}, "001000020"},
-        {PesquisaIndicador, "' OR '1'='1", {}, ""},
+        {PesquisaTransportadora, "001000010", "mar", {"Marítima Cargas"}, "001000020"},
+        {PesquisaIndicador, "", "mariana", {"MARIANA"}, "001000011"},
+        {PesquisaIndicador, "001999999", "' OR '1'='1", {}, nullptr},
     };
     for (const Caso& k : casos) {
-        f = "001", c = "000010";
+        f = std::string(k.Chave).substr(0, 3);
+        c = *k.Chave ? std::string(k.Chave).substr(3) : std::string();
         filtro = k.Filtro;
         listas = 0;
         const bool achou = k.Pesquisa(f, c);
         EXPECT_EQ(listas, 1) << k.Filtro;
         std::sort(nomes.begin(), nomes.end());
         EXPECT_EQ(nomes, k.Nomes) << k.Filtro;
-        EXPECT_EQ(achou, *k.Escolhido != 0) << k.Filtro;
-        EXPECT_EQ(f + c, *k.Escolhido ? k.Escolhido : "001000010") << k.Filtro;
+        EXPECT_EQ(achou, k.Escolhido != nullptr) << k.Filtro;
+        EXPECT_EQ(f + c, k.Escolhido ? k.Escolhido : k.Chave) << k.Filtro;
     }
 
     // The full search takes the place of the list once installed.
