@@ -253,6 +253,8 @@ BEGIN
         ('001', '    12', 'Carlos', 'Lima', 0, NULL, 2, NULL),
         ('001', '000300', 'Transportes Rápidos', 'Rápidos Ltda', 1, 'T', 2, '123456789')
         ON CONFLICT DO NOTHING;
+    INSERT INTO kv_rel (filpar, codpar, tippar) VALUES ('001', '    12', 'I'), ('001', '000300', 'T')
+        ON CONFLICT DO NOTHING;
     INSERT INTO kv_vei (placas, filcli, codcli, veiati, desvei, sigest) VALUES
         ('TRA1234', '001', '000300', 'T', 'Caminhão baú', 'SP'),
         ('ANA2024', '001', '000100', 'T', 'Carro de passeio', 'RJ')

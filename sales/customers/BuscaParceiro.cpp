@@ -1,53 +1,22 @@
 #include "sales/customers/BuscaParceiro.h"
 
-#include "platform/data/TDbDataSet.h"
-#include "platform/rtl/StrUtils.h"
-#include "sales/foundation/KVDDB.h"
-#include "sales/ui/ListaEscolha.h"
+#include "sales/customers/KVFLCPAR.h"
 
 #include <mutex>
 
 namespace {
 
-struct TVisao {
-    const char* Nome;
-    const char* Titulo;
-};
-constexpr TVisao kVisoes[] = {
-    {"TV_PAR", "Pesquisa de Parceiros"},
-    {"TV_IND", "Pesquisa de Indicadores"},
-    {"TV_TRA", "Pesquisa de Transportadoras"},
-};
-
-bool BuscaLista(TTipoBuscaParceiro pTipo, std::string& FilCli, std::string& CodCli, bool) {
-    const TVisao& visao = kVisoes[static_cast<int>(pTipo)];
-    TDbDataSet q;
-    q.SetConnection(&dmGeral().Db);
-    if (!Trim(FilCli).empty() && !Trim(CodCli).empty()) {
-        q.SQL().SetText(std::string("SELECT FILCLI, CODCLI FROM ") + visao.Nome +
-                        " WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI");
-        q.ParamByName("FILCLI").SetAsString(FilCli);
-        q.ParamByName("CODCLI").SetAsString(CodCli);
-        q.Open();
-        if (!q.IsEmpty())
-            return true;
-        q.Close();
+bool BuscaPesquisa(TTipoBuscaParceiro pTipo, std::string& FilCli, std::string& CodCli, bool MostraNovo) {
+    TfrmAchaPar& pesquisa = frmAchaPar();
+    switch (pTipo) {
+    case TTipoBuscaParceiro::Indicador:
+        return pesquisa.PesquisaIndicador(FilCli, CodCli);
+    case TTipoBuscaParceiro::Transportadora:
+        return pesquisa.PesquisaTransportadora(FilCli, CodCli);
+    case TTipoBuscaParceiro::Parceiro:
+        break;
     }
-    q.SQL().SetText(std::string("SELECT FILCLI, CODCLI, NOMCLI, ULTNOM FROM ") + visao.Nome +
-                    " WHERE UPPER(NOMCLI) LIKE :NOME ORDER BY NOMCLI, FILCLI, CODCLI");
-    TListaEscolha lista(
-        visao.Titulo, q,
-        {{"NOMCLI", "Nome"}, {"ULTNOM", "Sobrenome / Fantasia"}, {"FILCLI", "Filial"}, {"CODCLI", "Código"}},
-        [&q](const std::string& pFiltro) {
-            q.Close();
-            q.ParamByName("NOME").SetAsString(UpperCase(Trim(pFiltro)) + "%");
-            q.Open();
-        });
-    if (!lista.Executa() || !q.Active() || q.IsEmpty())
-        return false;
-    FilCli = q.FieldByName("FILCLI").AsString();
-    CodCli = q.FieldByName("CODCLI").AsString();
-    return true;
+    return pesquisa.PesquisaParceiro(FilCli, CodCli, MostraNovo);
 }
 
 std::mutex& Trava() {
@@ -66,7 +35,7 @@ bool Pesquisa(TTipoBuscaParceiro pTipo, std::string& FilCli, std::string& CodCli
         std::lock_guard<std::mutex> l(Trava());
         busca = Busca();
     }
-    return busca ? busca(pTipo, FilCli, CodCli, MostraNovo) : BuscaLista(pTipo, FilCli, CodCli, MostraNovo);
+    return busca ? busca(pTipo, FilCli, CodCli, MostraNovo) : BuscaPesquisa(pTipo, FilCli, CodCli, MostraNovo);
 }
 
 } // namespace
