@@ -67,7 +67,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override {
         Qt::ItemFlags fl = TDataSetModel::flags(index);
         const TColumnLine* l = LineOf(index.column());
-        if (grid_.ReadOnly() || !grid_.Editing() || (l && l->ReadOnly))
+        if (grid_.ReadOnly() || !grid_.Editing() || (l && l->ReadOnly) || grid_.IsFixedColumn(index.column()))
             fl &= ~(Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
         return fl;
     }
@@ -92,23 +92,39 @@ protected:
         if (!model)
             return;
         int left = v->frameWidth() + (v->verticalHeader()->isVisible() ? v->verticalHeader()->width() : 0);
-        for (int c = 0; c < model->columnCount(); ++c) {
-            if (v->horizontalHeader()->isSectionHidden(c))
-                continue;
-            QRect r(left + v->horizontalHeader()->sectionViewportPosition(c), 0, v->horizontalHeader()->sectionSize(c),
-                    height());
+        QHeaderView* h = v->horizontalHeader();
+        const int fixedWidth = grid_.FixedWidth();
+        int fixedLeft = 0;
+        // the scrolling columns first, kept off the fixed ones
+        for (int pass = 0; pass < 2; ++pass) {
+            p.setClipRect(pass == 0 ? QRect(left + fixedWidth, 0, width(), height()) : rect());
+            for (int visual = 0; visual < h->count(); ++visual) {
+                const int c = h->logicalIndex(visual);
+                const bool fixed = grid_.IsFixedColumn(c);
+                if (h->isSectionHidden(c) || fixed != (pass == 1))
+                    continue;
+                QRect r(left + (fixed ? fixedLeft : h->sectionViewportPosition(c)), 0, h->sectionSize(c), height());
+                if (fixed)
+                    fixedLeft += h->sectionSize(c);
+                PaintCell(p, r, model->ColumnField(c));
+            }
+        }
+    }
+
+private:
+    void PaintCell(QPainter& p, const QRect& r, TField* f) {
+        {
+            p.fillRect(r, clBtnFace);
             p.setPen(Qt::gray);
             p.drawRect(r.adjusted(0, 0, -1, -1));
-            TField* f = model->ColumnField(c);
             if (!f)
-                continue;
+                return;
             p.setPen(Qt::black);
             p.drawText(r.adjusted(2, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter,
                        QString::fromStdString(grid_.FooterValue(f->FieldName())));
         }
     }
 
-private:
     TDbGrid& grid_;
 };
 
@@ -205,7 +221,8 @@ public:
         QColor brush = opt.backgroundBrush.style() != Qt::NoBrush ? opt.backgroundBrush.color()
                                                                    : opt.palette.color(QPalette::Base);
         TGridCanvas canvas(*painter, opt.rect, brush);
-        const TGridDrawState state = StateOf(option);
+        const TGridDrawState state =
+            grid_.IsFixedColumn(index.column()) ? TGridDrawState(gdFixed) : StateOf(option);
         painter->save();
         model->ReadRow(index.row(), [&] { RunGuarded([&] { grid_.OnDrawDataCell(grid_, canvas, *f, state); }); });
         painter->restore();
@@ -214,9 +231,16 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
+        const bool fixed = grid_.IsFixedColumn(index.column());
+        if (fixed) {
+            // a fixed cell is never highlighted
+            option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+            option->backgroundBrush = clBtnFace;
+            option->palette.setColor(QPalette::Text, Qt::black);
+        }
         if (!grid_.OnCalcCellColors)
             return;
-        const TGridDrawState state = StateOf(*option);
+        const TGridDrawState state = StateOf(*option) | (fixed ? gdFixed : 0);
         TCellStyle style = grid_.CellStyle(index.row(), index.column(), state & gdSelected, state);
         // The event's colours are painted as they are, the selection's included.
         option->state &= ~QStyle::State_Selected;
@@ -287,8 +311,51 @@ private:
     TDbGrid& grid_;
 };
 
+// The grid's view: the current cell keeps off the fixed columns, and a cell brought into view is not left
+// under them.
+class TGridView : public QTableView {
+public:
+    TGridView(TDbGrid& grid, QWidget* parent) : QTableView(parent), grid_(grid) {}
+
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override {
+        if (grid_.fixedCols_ <= 0) {
+            QTableView::scrollTo(index, hint);
+            return;
+        }
+        QScrollBar* bar = horizontalScrollBar();
+        const int before = bar->value();
+        QTableView::scrollTo(index, hint);
+        if (grid_.IsFixedColumn(index.column())) {
+            bar->setValue(before);
+            return;
+        }
+        const int left = visualRect(index).left();
+        if (left < grid_.FixedWidth())
+            bar->setValue(bar->value() + left - grid_.FixedWidth());
+    }
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        QModelIndex next = QTableView::moveCursor(action, modifiers);
+        if (grid_.fixedCols_ <= 0 || !next.isValid() || !grid_.IsFixedColumn(next.column()))
+            return next;
+        const QModelIndex cur = currentIndex();
+        const int column = cur.isValid() && !grid_.IsFixedColumn(cur.column()) ? cur.column() : grid_.FirstFreeColumn();
+        return column < 0 ? cur : model()->index(next.row(), column);
+    }
+
+    void updateGeometries() override {
+        QTableView::updateGeometries();
+        grid_.UpdateFixed();
+    }
+
+private:
+    TDbGrid& grid_;
+};
+
 TDbGrid::TDbGrid(QWidget* parent)
-    : QWidget(parent), view_(new QTableView(this)), footer_(new TGridFooter(*this, this)) {
+    : QWidget(parent), view_(new TGridView(*this, this)), frozen_(new QTableView(view_)),
+      footer_(new TGridFooter(*this, this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -302,13 +369,31 @@ TDbGrid::TDbGrid(QWidget* parent)
     view_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     view_->setCornerButtonEnabled(false);
     view_->setItemDelegate(new TGridDelegate(*this));
+    frozen_->setObjectName("qt_grid_fixed_view");
+    frozen_->setItemDelegate(view_->itemDelegate());
+    frozen_->setFocusPolicy(Qt::NoFocus);
+    frozen_->setFrameShape(QFrame::NoFrame);
+    frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    frozen_->verticalHeader()->hide();
+    frozen_->verticalHeader()->setDefaultSectionSize(view_->verticalHeader()->defaultSectionSize());
+    frozen_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    frozen_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->hide();
+    QObject::connect(frozen_->verticalScrollBar(), &QAbstractSlider::valueChanged, view_->verticalScrollBar(),
+                     &QAbstractSlider::setValue);
+    QObject::connect(view_->verticalScrollBar(), &QAbstractSlider::valueChanged, frozen_->verticalScrollBar(),
+                     &QAbstractSlider::setValue);
     QHeaderView* h = view_->horizontalHeader();
     QObject::connect(h, &QHeaderView::sectionResized, this, [this](int logical, int, int) {
+        UpdateFixed();
         footer_->update();
         if (!applying_ && OnColWidthChanged)
             OnColWidthChanged(*this, view_->horizontalHeader()->visualIndex(logical));
     });
     QObject::connect(h, &QHeaderView::sectionMoved, this, [this](int, int from, int to) {
+        UpdateFixed();
         footer_->update();
         if (!applying_ && OnColumnMoved)
             OnColumnMoved(*this, from, to);
@@ -365,11 +450,13 @@ bool TDbGrid::eventFilter(QObject* object, QEvent* event) {
 }
 
 TDbGrid::~TDbGrid() {
+    frozen_->setModel(nullptr);
     view_->setModel(nullptr);
 }
 
 void TDbGrid::SetDataSet(TDataSet* dataSet) {
     link_.Reset();
+    frozen_->setModel(nullptr);
     view_->setModel(nullptr);
     model_.reset();
     dataSet_ = dataSet;
@@ -378,6 +465,8 @@ void TDbGrid::SetDataSet(TDataSet* dataSet) {
     model_ = std::make_unique<TGridModel>(*dataSet_, *this);
     model_->OnCellColor = cellColor_;
     view_->setModel(model_.get());
+    frozen_->setModel(model_.get());
+    frozen_->setSelectionModel(view_->selectionModel());
     // The model rebuilds on every data change; the screen order and widths survive it.
     QObject::connect(model_.get(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         if (!applying_)
@@ -399,8 +488,17 @@ void TDbGrid::SetDataSet(TDataSet* dataSet) {
                      [this](const QModelIndex& current, const QModelIndex& previous) {
                          if (applying_ || !current.isValid())
                              return;
+                         // a click on a fixed cell moves to its row only
+                         if (IsFixedColumn(current.column())) {
+                             const int column = previous.isValid() && !IsFixedColumn(previous.column())
+                                                    ? previous.column()
+                                                    : FirstFreeColumn();
+                             if (column >= 0)
+                                 view_->setCurrentIndex(model_->index(current.row(), column));
+                             return;
+                         }
                          if (current.column() != previous.column() || !previous.isValid()) {
-                             if (previous.isValid())
+                             if (previous.isValid() && !IsFixedColumn(previous.column()))
                                  Fire(OnColExit);
                              Fire(OnColEnter);
                          }
@@ -425,8 +523,74 @@ void TDbGrid::SyncCurrentRow() {
     if (cur.isValid() && cur.row() + 1 == dataSet_->RecNo())
         return;
     applying_ = true;
-    view_->setCurrentIndex(model_->index(dataSet_->RecNo() - 1, std::max(0, cur.column())));
+    const int column = cur.isValid() && !IsFixedColumn(cur.column()) ? cur.column() : FirstFreeColumn();
+    view_->setCurrentIndex(model_->index(dataSet_->RecNo() - 1, std::max(0, column)));
     applying_ = false;
+}
+
+void TDbGrid::SetFixedCols(int count) {
+    fixedCols_ = std::max(0, count);
+    view_->setHorizontalScrollMode(fixedCols_ > 0 ? QAbstractItemView::ScrollPerPixel
+                                                  : QAbstractItemView::ScrollPerItem);
+    UpdateFixed();
+    const QModelIndex cur = view_->currentIndex();
+    if (cur.isValid() && IsFixedColumn(cur.column()) && FirstFreeColumn() >= 0) {
+        applying_ = true;
+        view_->setCurrentIndex(model_->index(cur.row(), FirstFreeColumn()));
+        applying_ = false;
+    }
+    view_->viewport()->update();
+    footer_->update();
+}
+
+bool TDbGrid::IsFixedColumn(int column) const {
+    if (fixedCols_ <= 0 || column < 0)
+        return false;
+    const int visual = view_->horizontalHeader()->visualIndex(column);
+    return visual >= 0 && visual < fixedCols_;
+}
+
+int TDbGrid::FirstFreeColumn() const {
+    QHeaderView* h = view_->horizontalHeader();
+    for (int visual = 0; visual < h->count(); ++visual) {
+        const int c = h->logicalIndex(visual);
+        if (!h->isSectionHidden(c) && !IsFixedColumn(c))
+            return c;
+    }
+    return -1;
+}
+
+int TDbGrid::FixedWidth() const {
+    QHeaderView* h = view_->horizontalHeader();
+    int width = 0;
+    for (int visual = 0; visual < std::min(fixedCols_, h->count()); ++visual)
+        if (const int c = h->logicalIndex(visual); !h->isSectionHidden(c))
+            width += h->sectionSize(c);
+    return width;
+}
+
+// The fixed view shows the same columns as the first ones on screen, with their widths, over the grid's view.
+void TDbGrid::UpdateFixed() {
+    if (fixedCols_ <= 0 || !model_ || !frozen_->model()) {
+        frozen_->hide();
+        return;
+    }
+    QHeaderView* h = view_->horizontalHeader();
+    QHeaderView* fh = frozen_->horizontalHeader();
+    for (int visual = 0; visual < h->count() && visual < fh->count(); ++visual) {
+        const int c = h->logicalIndex(visual);
+        fh->moveSection(fh->visualIndex(c), visual);
+        fh->setSectionHidden(c, visual >= fixedCols_ || h->isSectionHidden(c));
+        fh->resizeSection(c, h->sectionSize(c));
+    }
+    fh->setFixedHeight(h->height());
+    frozen_->verticalHeader()->setDefaultSectionSize(view_->verticalHeader()->defaultSectionSize());
+    const int fw = view_->frameWidth();
+    const int left = fw + (view_->verticalHeader()->isVisible() ? view_->verticalHeader()->width() : 0);
+    frozen_->setGeometry(left, fw, FixedWidth(), view_->viewport()->height() + h->height());
+    frozen_->verticalScrollBar()->setValue(view_->verticalScrollBar()->value());
+    frozen_->show();
+    frozen_->raise();
 }
 
 void TDbGrid::ApplySelected() {
@@ -467,6 +631,7 @@ void TDbGrid::ApplyLayout(const std::vector<TColumnLine>& lines) {
     int height = std::max(13 * TitleLines() + 9, (fontMetrics().height()) * TitleLines() + 8);
     h->setFixedHeight(height);
     applying_ = false;
+    UpdateFixed();
     PlaceCorner();
     footer_->update();
 }
@@ -552,6 +717,7 @@ void TDbGrid::ApplyOptions() {
                                : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                      QAbstractItemView::AnyKeyPressed);
     view_->setSelectionBehavior(rowSelect_ ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    frozen_->setSelectionBehavior(view_->selectionBehavior());
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->horizontalHeader()->setSectionResizeMode(columnResize_ ? QHeaderView::Interactive : QHeaderView::Fixed);
 }
@@ -713,6 +879,8 @@ TCellStyle TDbGrid::CellStyle(int row, int column, bool highlight, TGridDrawStat
     const QPalette& pal = view_->palette();
     TCellStyle style{highlight ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base),
                      highlight ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text), view_->font()};
+    if (state & gdFixed)
+        style = {clBtnFace, Qt::black, view_->font()};
     TField* f = model_ ? model_->ColumnField(column) : nullptr;
     if (!f || !dataSet_ || !dataSet_->Active())
         return style;

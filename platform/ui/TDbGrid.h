@@ -59,6 +59,12 @@ public:
     bool AllowDelete = true;
     bool ShowFooter() const { return showFooter_; }
     void SetShowFooter(bool v);
+    // The first columns on screen stay in place while the others scroll; they are painted as fixed cells
+    // (button face, gdFixed) and never take the current cell or an edit.
+    int FixedCols() const { return fixedCols_; }
+    void SetFixedCols(int count);
+    // True for a column (model index) that is one of the fixed columns now.
+    bool IsFixedColumn(int column) const;
     int TitleLines() const;
 
     // Field of the current column; null without one.
@@ -123,6 +129,8 @@ public:
     void Export(const TGridExportOptions& options) { ExportGrid(*this, options); }
 
     QTableView* View() const { return view_; }
+    // The view that shows the fixed columns over the left of View(); hidden without fixed columns.
+    QTableView* FixedView() const { return frozen_; }
     // Pixels of a column of the given width in characters, and back.
     int PixelsOf(int chars) const;
     int CharsOf(int pixels) const;
@@ -136,11 +144,15 @@ private:
     void ApplyLayout(const std::vector<TColumnLine>& lines);
     void SyncCurrentRow();
     void ObserveDataSet();
+    void UpdateFixed();
+    int FixedWidth() const;
+    int FirstFreeColumn() const;
 
     TDataSet* dataSet_ = nullptr;
     TDataLink link_;
     TStringList selected_;
     QTableView* view_;
+    QTableView* frozen_;
     TGridFooter* footer_;
     std::unique_ptr<TGridModel> model_;
     QAbstractButton* indicator_ = nullptr;
@@ -155,10 +167,13 @@ private:
     bool applying_ = false;
     bool eventsEnabled_ = true;
     int lastColumn_ = -1, lastRow_ = -1;
+    int fixedCols_ = 0;
 
     void Fire(const std::function<void(TDbGrid&)>& event);
     void FireFieldChanged(TField& field);
     friend class TGridModel;
     friend class TGridDelegate;
+    friend class TGridView;
+    friend class TGridFooter;
     bool eventFilter(QObject* object, QEvent* event) override;
 };

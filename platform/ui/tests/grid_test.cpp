@@ -1,12 +1,14 @@
 #include "platform/ui/TDbGrid.h"
 
 #include "platform/rtl/TIniFile.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/tests/UiTestApp.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -301,6 +303,62 @@ TEST_F(Grid, KeyDownRunsFirstInTheGridAndItsEditorAndMayConsumeTheKey) {
     EXPECT_EQ(seen, (std::vector<std::string>{std::to_string(Qt::Key_Escape), std::to_string(Qt::Key_Control) + "^",
                                               std::to_string(Qt::Key_F4) + "^",
                                               std::to_string(Qt::Key_A), "a", std::to_string(Qt::Key_X), "x"}));
+}
+
+TEST_F(Grid, FixedColumnsStayInPlaceAndNeverTakeTheCurrentCell) {
+    TDbGrid g;
+    Design(g);
+    std::vector<std::pair<std::string, TGridDrawState>> painted;
+    g.OnCalcCellColors = [&](TDbGrid&, TField& f, TCellStyle&, bool, TGridDrawState state) {
+        painted.emplace_back(f.FieldName(), state);
+    };
+    g.resize(260, 200);
+    g.show();
+    g.SetFixedCols(1);
+    QApplication::processEvents();
+    QTableView* fixed = g.FixedView();
+    QAbstractItemModel* m = g.View()->model();
+    ASSERT_TRUE(fixed->isVisible());
+    EXPECT_FALSE(fixed->horizontalHeader()->isSectionHidden(0));
+    EXPECT_TRUE(fixed->horizontalHeader()->isSectionHidden(1));
+    EXPECT_TRUE(g.IsFixedColumn(0));
+    EXPECT_FALSE(g.IsFixedColumn(1));
+    EXPECT_FALSE(m->flags(m->index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(m->flags(m->index(0, 1)) & Qt::ItemIsEditable);
+
+    // the current cell goes to the row of a clicked fixed cell, and Left stops at the first free column
+    g.View()->setCurrentIndex(m->index(0, 1));
+    g.View()->setCurrentIndex(m->index(2, 0));
+    EXPECT_EQ(g.View()->currentIndex(), m->index(2, 1));
+    EXPECT_EQ(ds.RecNo(), 3);
+    g.View()->setFocus();
+    QTest::keyClick(g.View(), Qt::Key_Left);
+    EXPECT_EQ(g.View()->currentIndex(), m->index(2, 1));
+
+    // scrolled to the last column, the fixed one is still at the left, over the scrolled ones
+    const int left = g.View()->frameWidth() + g.View()->verticalHeader()->width();
+    g.View()->setCurrentIndex(m->index(0, 2));
+    g.View()->scrollTo(m->index(0, 2));
+    QApplication::processEvents();
+    EXPECT_GT(g.View()->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(fixed->geometry().left(), left);
+    EXPECT_EQ(fixed->width(), g.View()->horizontalHeader()->sectionSize(0));
+    EXPECT_GE(g.View()->visualRect(m->index(0, 2)).left(), g.View()->horizontalHeader()->sectionSize(0));
+
+    // painted as fixed cells: button face, and the event is told so
+    painted.clear();
+    QImage img = fixed->viewport()->grab().toImage();
+    QRect r = fixed->visualRect(m->index(1, 0));
+    EXPECT_EQ(QColor(img.pixel(r.left() + 2, r.top() + 2)), clBtnFace);
+    ASSERT_FALSE(painted.empty());
+    for (const auto& [field, state] : painted)
+        EXPECT_TRUE(field != "CODIGO" || state == gdFixed) << field;
+
+    // without fixed columns the view goes away and every column takes the current cell again
+    g.SetFixedCols(0);
+    EXPECT_FALSE(fixed->isVisible());
+    g.View()->setCurrentIndex(m->index(1, 0));
+    EXPECT_EQ(g.View()->currentIndex(), m->index(1, 0));
 }
 
 } // namespace
