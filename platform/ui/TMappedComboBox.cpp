@@ -41,3 +41,16 @@ void TMappedComboBox::SetValue(const std::string& value) {
         }
     setCurrentIndex(-1);
 }
+
+void TMappedComboBox::showPopup() {
+    indexAtPopup_ = currentIndex();
+    if (OnDropDown)
+        OnDropDown(*this);
+    QComboBox::showPopup();
+}
+
+void TMappedComboBox::hidePopup() {
+    QComboBox::hidePopup();
+    if (OnCloseUp)
+        OnCloseUp(*this, currentIndex() != indexAtPopup_);
+}

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 
+#include <functional>
 #include <string>
 
 // A combo box whose items are "text<TAB>value" lines: it shows the texts and stands for the values.
@@ -18,6 +19,13 @@ public:
     // Chooses the first item with that value; none when no item has it.
     void SetValue(const std::string& value);
 
+    // The list drops down; it closes up, modified when the user chose another item.
+    std::function<void(TMappedComboBox&)> OnDropDown;
+    std::function<void(TMappedComboBox&, bool modified)> OnCloseUp;
+    void showPopup() override;
+    void hidePopup() override;
+
 private:
+    int indexAtPopup_ = -1;
     TStringList items_;
 };

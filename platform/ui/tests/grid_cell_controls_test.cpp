@@ -155,4 +155,23 @@ TEST_F(GridCellControls, DialogButtonRunsTheOwnersDialogAndDetachedColumnsUseThe
     EXPECT_EQ(ds.FieldByName("LOTE").AsString(), "L9");
 }
 
+TEST_F(GridCellControls, MappedComboTellsItsDropDownAndWhetherTheCloseUpChangedTheChoice) {
+    TMappedComboBox combo;
+    TStringList items;
+    items.SetText("Contrato\tC\r\nFaturamento\tF\r\n");
+    combo.SetItems(items);
+    combo.SetValue("C");
+    std::vector<std::string> seen;
+    combo.OnDropDown = [&](TMappedComboBox& c) { seen.push_back("drop " + c.Value()); };
+    combo.OnCloseUp = [&](TMappedComboBox& c, bool modified) {
+        seen.push_back("close " + c.Value() + (modified ? " modified" : ""));
+    };
+    combo.showPopup();
+    combo.hidePopup();
+    combo.showPopup();
+    combo.setCurrentIndex(1);
+    combo.hidePopup();
+    EXPECT_EQ(seen, (std::vector<std::string>{"drop C", "close C", "drop C", "close F modified"}));
+}
+
 } // namespace
