@@ -440,10 +440,11 @@ bool TDbGrid::eventFilter(QObject* object, QEvent* event) {
             return true;
         }
     }
-    // Leaving the grid for another control of the window, not for one of its own cell editors.
+    // Leaving the grid for another control of the window, not for one of its own cell editors; a window
+    // that closes or loses the activation is no exit.
     if (object == view_ && event->type() == QEvent::FocusOut) {
         QWidget* next = QApplication::focusWidget();
-        if (!next || !isAncestorOf(next))
+        if (next && next->window() == window() && !isAncestorOf(next))
             Fire(OnExit);
     }
     return QWidget::eventFilter(object, event);

@@ -3,7 +3,7 @@
 #include "platform/data/TDataSet.h"
 #include "platform/data/TField.h"
 
-#include <QAbstractItemView>
+#include <utility>
 
 TLookupComboBox::TLookupComboBox(QWidget* parent) : QComboBox(parent) {}
 
@@ -27,13 +27,15 @@ void TLookupComboBox::Refresh() {
 
 void TLookupComboBox::showPopup() {
     indexAtPopup_ = currentIndex();
+    open_ = true;
     QComboBox::showPopup();
 }
 
 void TLookupComboBox::hidePopup() {
-    // Qt also hides the list when the combo itself is hidden; only a list that was open closes up.
-    const bool wasOpen = view() && view()->isVisible();
     QComboBox::hidePopup();
-    if (wasOpen && OnCloseUp)
+    // a combo that is hidden closes its list too, shown or not
+    if (!std::exchange(open_, false))
+        return;
+    if (OnCloseUp)
         OnCloseUp(*this, currentIndex() != indexAtPopup_);
 }

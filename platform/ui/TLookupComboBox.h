@@ -34,4 +34,5 @@ private:
     TStringList selected_;
     TDataSet* lookup_ = nullptr;
     int indexAtPopup_ = -1;
+    bool open_ = false;
 };

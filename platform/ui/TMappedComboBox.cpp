@@ -2,6 +2,8 @@
 
 #include "platform/ui/Controls.h"
 
+#include <utility>
+
 namespace {
 
 std::string TextPart(const std::string& item) {
@@ -44,6 +46,7 @@ void TMappedComboBox::SetValue(const std::string& value) {
 
 void TMappedComboBox::showPopup() {
     indexAtPopup_ = currentIndex();
+    open_ = true;
     if (OnDropDown)
         OnDropDown(*this);
     QComboBox::showPopup();
@@ -51,6 +54,9 @@ void TMappedComboBox::showPopup() {
 
 void TMappedComboBox::hidePopup() {
     QComboBox::hidePopup();
+    // a combo that is hidden closes its list too, shown or not
+    if (!std::exchange(open_, false))
+        return;
     if (OnCloseUp)
         OnCloseUp(*this, currentIndex() != indexAtPopup_);
 }

@@ -27,5 +27,6 @@ public:
 
 private:
     int indexAtPopup_ = -1;
+    bool open_ = false;
     TStringList items_;
 };

@@ -98,6 +98,7 @@ TfrmPedix::TfrmPedix(QWidget* pParent) : QWidget(pParent) {
 }
 
 TfrmPedix::~TfrmPedix() {
+    DesligaGrades();
     if (Sessao().TelaPedix == this)
         Sessao().TelaPedix = nullptr;
     TdmPedix& dm = Dm();
@@ -320,15 +321,6 @@ void TfrmPedix::CriaComponentes() {
     itens->addWidget(pn_Banner, 5, 0, 1, 2);
     pn_Banner->hide();
 
-    ed_Codigo = Cria<QLineEdit>(FichaItens, "ed_Codigo");
-    ed_Codigo->hide();
-    cb_PesDescricao = Cria<TLookupComboBox>(FichaItens, "cb_PesDescricao");
-    cb_PesDescricao->hide();
-    lc_Estoque = Cria<TLookupComboBox>(FichaItens, "lc_Estoque");
-    lc_Estoque->hide();
-    lc_Estoque->OnCloseUp = [this](TLookupComboBox&, bool pModificado) {
-        RunGuarded([&] { lc_EstoqueCloseUp(pModificado); });
-    };
 
     // General page.
     auto* geral = new QGridLayout(FichaDados);
@@ -486,20 +478,12 @@ void TfrmPedix::CriaComponentes() {
          std::initializer_list<QWidget*>{DBFILGUI, DBCODGUI, DBFILTRA, DBCODTRA, DBPLACAT, DBCODVEI, DBCODFRE})
         guias->addWidget(w);
     outros->addWidget(guia, 1, 0, 1, 2);
-    cb_Filres = Cria<TMappedComboBox>(FichaOutros, "cb_Filres");
-    cbTecnico = Cria<TMappedComboBox>(FichaOutros, "cbTecnico");
-    cb_IorTipent = Cria<TMappedComboBox>(FichaOutros, "cb_IorTipent");
     cbSitTar = Cria<TMappedComboBox>(FichaOutros, "cbSitTar");
     db_SUBTRI = Cria<TMappedComboBox>(FichaOutros, "db_SUBTRI");
-    cb_PERENT = Cria<TMappedComboBox>(FichaOutros, "cb_PERENT");
     int linha = 2;
     for (auto [w, titulo] :
-         std::initializer_list<std::pair<QWidget*, const char*>>{{cb_Filres, "Filial de reserva"},
-                                                                 {cbTecnico, "Técnico"},
-                                                                 {cb_IorTipent, "Entrega do item"},
-                                                                 {cbSitTar, "Situação da tarefa"},
-                                                                 {db_SUBTRI, "Substituição tributária"},
-                                                                 {cb_PERENT, "Período de entrega"}}) {
+         std::initializer_list<std::pair<QWidget*, const char*>>{{cbSitTar, "Situação da tarefa"},
+                                                                 {db_SUBTRI, "Substituição tributária"}}) {
         outros->addWidget(Rotulo(FichaOutros, nullptr, titulo), linha, 0);
         outros->addWidget(w, linha++, 1);
     }
@@ -521,6 +505,8 @@ void TfrmPedix::CriaComponentes() {
     gb_VendaP->setTitle("Venda Perdida");
     gb_VendaP->hide();
     alteracoes->addWidget(gb_VendaP);
+
+    DesenhaGrades();
 
     // Key preview: the form sees every key before the focused control.
     for (QWidget* w : findChildren<QWidget*>())
@@ -664,6 +650,9 @@ void TfrmPedix::FormCreate() {
     lc_Estoque->SetLookupTable(&dm.qr_Estoque);
     lc_Estoque->Selected().SetText("DESMUL\t20\tEstoque\tF");
     lc_Estoque->Refresh();
+    lc_ambiente->SetLookupTable(&dm.qr_amb);
+    lc_ambiente->Selected().SetText("DESAMB\t20\tAmbiente\tF");
+    lc_ambiente->Refresh();
     // 5.
     if (s.ModuloPedix != "S") {
         lb_Transpor->show();
@@ -779,9 +768,9 @@ void TfrmPedix::FormShow() {
         pnlFarmacia->show();
     // 2.
     dm.qr_Item.DisableControls();
-    if (TField* f = dm.qr_Item.FindField("NUMFOR"))
-        f->SetDisplayLabel(Sessao().VLDESTEXT ? "Lote" : "Num. Externo");
+    DefineTituloColuna("NUMFOR", Sessao().VLDESTEXT ? "Lote" : "Num. Externo");
     dm.qr_Item.EnableControls();
+    gd_Item->ApplySelected();
     // 3.
     if (!dm.qr_CFG.Active())
         dm.qr_CFG.Open();

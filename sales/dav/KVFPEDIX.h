@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/rtl/TStringList.h"
+#include "platform/ui/GridCell.h"
 #include "sales/dav/CalculoPlano.h"
 #include "sales/foundation/KVUTipoEntrega.h"
 #include "sales/shell/Sessao.h"
@@ -221,16 +222,16 @@ public:
     virtual void ed_CodigoExit();
     virtual void cb_PesDescricaoExit();
     virtual void gd_ItemCellChanged();
-    virtual void gd_ItemCalcCellColors();
-    virtual void gd_ItemDrawDataCell();
+    virtual void gd_ItemCalcCellColors(TField& Field, TCellStyle& Estilo, bool Highlight, TGridDrawState State);
+    virtual void gd_ItemDrawDataCell(TGridCanvas& Canvas, TField& Field, TGridDrawState State);
     virtual void gd_ItemExit();
     virtual void BtnCancelaClick();
-    virtual void gd_ItemFieldChanged();
+    virtual void gd_ItemFieldChanged(TField& Field);
     virtual void bt_DelSrvClick();
     virtual void gd_ItemRowChanged();
     virtual void gd_ItemColEnter();
     virtual void cb_PesDescricaoEnter();
-    virtual void ed_CodigoKeyDown();
+    virtual void ed_CodigoKeyDown(int& Key, Qt::KeyboardModifiers Shift);
     virtual void edReferenciaExit();
     virtual void BtnInserirClick();
     virtual void BtnHistoricoClick();
@@ -259,7 +260,7 @@ public:
     virtual void cbTipPgtCloseUp();
     virtual void cbTipPgtExit();
     virtual void cdEquipamentoExit();
-    virtual void edHorCobKeyPress();
+    virtual void edHorCobKeyPress(char32_t& Key);
     virtual void btnInserirItemListaPresenteClick();
     virtual void bt_MarcarTodosClick();
     virtual void bt_DesmarcarTodosClick();
@@ -324,9 +325,10 @@ public:
     virtual void bt_ExcluirSrvAdicionalClick();
     virtual void gd_SrvAdicionaisRowChanged();
     virtual void gd_SrvAdicionaisCellChanged();
-    virtual void gd_SrvAdicionaisFieldChanged();
-    virtual void gd_SrvAdicionaisCalcCellColors();
-    virtual void gd_SrvAdicionaisDrawDataCell();
+    virtual void gd_SrvAdicionaisFieldChanged(TField& Field);
+    virtual void gd_SrvAdicionaisCalcCellColors(TField& Field, TCellStyle& Estilo, bool Highlight,
+                                                TGridDrawState State);
+    virtual void gd_SrvAdicionaisDrawDataCell(TGridCanvas& Canvas, TField& Field, TGridDrawState State);
     // Payment-plan arithmetic: writes the plan's entry, installments, first due date and discount or surcharge
     // into the current row of Destino (in edit mode); an empty field name is not written. False when the
     // installment value would be negative: nothing is written then.
@@ -399,8 +401,12 @@ public:
     TMappedComboBox *EditFilial, *cbTipOrc, *cb_Transpor, *cb_Financeira, *DBFILGUI, *cb_FilCli, *cb_Filres, *DBFILTRA,
         *cbTecnico, *cb_IorTipent, *cbSitTar, *DBCODVEI, *DBCODFRE, *db_SUBTRI, *cb_PERENT;
     QComboBox *cb_TabPre, *cb_Plano, *CB_SERIE;
-    TLookupComboBox *cb_PesDescricao, *lc_Estoque;
-    QLineEdit *EditCodigo, *edNumBlo, *edReferencia, *ed_Codigo, *cb_CodCli, *ed_Placas, *ed_KmAtu, *ed_Frete,
+    TLookupComboBox *cb_PesDescricao, *lc_Estoque, *lc_ambiente;
+    // Editors of the items grid's cells: code, equipment, doctor, prescription, lot and phonetic description.
+    TComboDlg *ed_Codigo, *cdEquipamento, *dbCODCRM, *dbNUMRCT, *db_NUMLOT, *dbDESFON;
+    TMappedComboBox* cbTipPgt;
+    QLineEdit *edHorCob, *edHorPre;
+    QLineEdit *EditCodigo, *edNumBlo, *edReferencia, *cb_CodCli, *ed_Placas, *ed_KmAtu, *ed_Frete,
         *ed_Adiantamento, *ed_Entrada, *ed_Vezes, *ed_Saldo, *ed_PriPar, *ed_SegPar, *ed_Desconto, *ed_Acrescimo,
         *ed_Desconto2, *ed_Acrescimo2, *DBDOCNFP, *DBPED_EM, *dbQTDITE, *dbAPLICA, *dbREPETE, *dbPeriod2, *DBTOTQTDITE,
         *DBCODGUI, *DBCODTRA, *DBPLACAT;
@@ -445,6 +451,9 @@ protected:
     // The field's text in the current row; empty when the dataset is closed, empty or lacks it.
     static std::string Campo(TDataSet& pDados, const char* pCampo);
 
+    // The items grid's designed column lines.
+    static const std::vector<std::string>& ColunasGradeItens();
+
 private:
     void CriaComponentes();
     // The header's own components and their events.
@@ -455,6 +464,9 @@ private:
     // The address list a combo stands on, and the all-address list of the same kind.
     TDataSet* ListaEndereco(TLookupComboBox* pCombo, bool pTodos);
     void SelecionaEndereco(TLookupComboBox* pCombo, const std::string& pChave);
+    // Column lists, cell editors and events of the grids.
+    void DesenhaGrades();
+    void DesligaGrades();
     void DefineTituloColuna(const std::string& pCampo, const std::string& pTitulo);
     void CriaSalvar();
     bool ItensVazio();

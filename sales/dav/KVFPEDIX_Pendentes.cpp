@@ -41,11 +41,11 @@ void TfrmPedix::gd_ItemCellChanged() {
     Pendente("gd_ItemCellChanged");
 }
 
-void TfrmPedix::gd_ItemCalcCellColors() {
+void TfrmPedix::gd_ItemCalcCellColors(TField&, TCellStyle&, bool, TGridDrawState) {
     Pendente("gd_ItemCalcCellColors");
 }
 
-void TfrmPedix::gd_ItemDrawDataCell() {
+void TfrmPedix::gd_ItemDrawDataCell(TGridCanvas&, TField&, TGridDrawState) {
     Pendente("gd_ItemDrawDataCell");
 }
 
@@ -57,7 +57,7 @@ void TfrmPedix::BtnCancelaClick() {
     Pendente("BtnCancelaClick");
 }
 
-void TfrmPedix::gd_ItemFieldChanged() {
+void TfrmPedix::gd_ItemFieldChanged(TField&) {
     Pendente("gd_ItemFieldChanged");
 }
 
@@ -77,7 +77,7 @@ void TfrmPedix::cb_PesDescricaoEnter() {
     Pendente("cb_PesDescricaoEnter");
 }
 
-void TfrmPedix::ed_CodigoKeyDown() {
+void TfrmPedix::ed_CodigoKeyDown(int&, Qt::KeyboardModifiers) {
     Pendente("ed_CodigoKeyDown");
 }
 
@@ -137,7 +137,7 @@ void TfrmPedix::cdEquipamentoExit() {
     Pendente("cdEquipamentoExit");
 }
 
-void TfrmPedix::edHorCobKeyPress() {
+void TfrmPedix::edHorCobKeyPress(char32_t&) {
     Pendente("edHorCobKeyPress");
 }
 
@@ -397,15 +397,15 @@ void TfrmPedix::gd_SrvAdicionaisCellChanged() {
     Pendente("gd_SrvAdicionaisCellChanged");
 }
 
-void TfrmPedix::gd_SrvAdicionaisFieldChanged() {
+void TfrmPedix::gd_SrvAdicionaisFieldChanged(TField&) {
     Pendente("gd_SrvAdicionaisFieldChanged");
 }
 
-void TfrmPedix::gd_SrvAdicionaisCalcCellColors() {
+void TfrmPedix::gd_SrvAdicionaisCalcCellColors(TField&, TCellStyle&, bool, TGridDrawState) {
     Pendente("gd_SrvAdicionaisCalcCellColors");
 }
 
-void TfrmPedix::gd_SrvAdicionaisDrawDataCell() {
+void TfrmPedix::gd_SrvAdicionaisDrawDataCell(TGridCanvas&, TField&, TGridDrawState) {
     Pendente("gd_SrvAdicionaisDrawDataCell");
 }
 

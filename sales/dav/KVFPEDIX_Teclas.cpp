@@ -5,6 +5,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -127,7 +128,10 @@ void TfrmPedix::FormKeyPress(char32_t& Key) {
         return;
     QWidget* foco = Foco();
     const bool texto_livre = dynamic_cast<QPlainTextEdit*>(foco) || dynamic_cast<QTextEdit*>(foco);
-    const bool grade = foco && (dynamic_cast<TDbGrid*>(foco->parentWidget()) || dynamic_cast<TDbGrid*>(foco));
+    // a data grid, its view or one of its cell editors
+    bool grade = false;
+    for (QWidget* w = foco; w && !grade; w = w->parentWidget())
+        grade = dynamic_cast<TDbGrid*>(w) != nullptr;
     if (texto_livre || grade)
         return;
     Key = 0;

@@ -166,6 +166,7 @@ TEST_F(GridCellControls, MappedComboTellsItsDropDownAndWhetherTheCloseUpChangedT
     combo.OnCloseUp = [&](TMappedComboBox& c, bool modified) {
         seen.push_back("close " + c.Value() + (modified ? " modified" : ""));
     };
+    combo.hidePopup(); // hidden without its list shown: no close-up
     combo.showPopup();
     combo.hidePopup();
     combo.showPopup();

@@ -7,6 +7,7 @@
 #include "platform/rtl/TIniFile.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -69,6 +70,16 @@ public:
         }
     }
     bool CheckTamanhoObs(QPlainTextEdit*) override { return true; }
+    // The grids' handlers of other areas, recorded apart.
+    std::vector<std::string> Eventos;
+    void gd_ItemCellChanged() override { Eventos.push_back("gd_ItemCellChanged"); }
+    void gd_ItemColEnter() override { Eventos.push_back("gd_ItemColEnter"); }
+    void gd_ItemColExit() override { Eventos.push_back("gd_ItemColExit"); }
+    void gd_ItemRowChanged() override { Eventos.push_back("gd_ItemRowChanged"); }
+    void gd_ItemExit() override { Eventos.push_back("gd_ItemExit"); }
+    void gd_ItemFieldChanged(TField& f) override { Eventos.push_back("gd_ItemFieldChanged " + f.FieldName()); }
+    void gd_ItemCalcCellColors(TField&, TCellStyle&, bool, TGridDrawState) override {}
+    void gd_ItemDrawDataCell(TGridCanvas&, TField&, TGridDrawState) override {}
 
 protected:
     QWidget* Foco() const override { return FocoTeste ? FocoTeste : TfrmPedix::Foco(); }
