@@ -219,10 +219,9 @@ public:
         if (!f)
             return;
         QColor brush = opt.backgroundBrush.style() != Qt::NoBrush ? opt.backgroundBrush.color()
-                                                                   : opt.palette.color(QPalette::Base);
+                                                                  : opt.palette.color(QPalette::Base);
         TGridCanvas canvas(*painter, opt.rect, brush);
-        const TGridDrawState state =
-            grid_.IsFixedColumn(index.column()) ? TGridDrawState(gdFixed) : StateOf(option);
+        const TGridDrawState state = grid_.IsFixedColumn(index.column()) ? TGridDrawState(gdFixed) : StateOf(option);
         painter->save();
         model->ReadRow(index.row(), [&] { RunGuarded([&] { grid_.OnDrawDataCell(grid_, canvas, *f, state); }); });
         painter->restore();
@@ -418,7 +417,9 @@ void TDbGrid::FireFieldChanged(TField& field) {
 bool TDbGrid::eventFilter(QObject* object, QEvent* event) {
     const bool inEditor = editor_ && object->isWidgetType() &&
                           (object == editor_ || editor_->isAncestorOf(static_cast<QWidget*>(object)));
-    if (event->type() == QEvent::KeyPress && (object == view_ || inEditor) && eventsEnabled_ && OnKeyDown) {
+    // a character a key-press handler put in place of the typed one has no key code and no key-down
+    if (event->type() == QEvent::KeyPress && (object == view_ || inEditor) && eventsEnabled_ && OnKeyDown &&
+        static_cast<QKeyEvent*>(event)->key() != 0) {
         auto* key = static_cast<QKeyEvent*>(event);
         int k = key->key();
         RunGuarded([&] { OnKeyDown(*this, k, key->modifiers()); });
@@ -837,8 +838,8 @@ void TDbGrid::AttachCellControl(const std::string& fieldName, QWidget* control) 
         controls_.erase(key);
         return;
     }
-    const bool known = std::any_of(controls_.begin(), controls_.end(),
-                                   [control](const auto& c) { return c.second == control; });
+    const bool known =
+        std::any_of(controls_.begin(), controls_.end(), [control](const auto& c) { return c.second == control; });
     controls_[key] = control;
     control->hide();
     if (known)

@@ -321,7 +321,6 @@ void TfrmPedix::CriaComponentes() {
     itens->addWidget(pn_Banner, 5, 0, 1, 2);
     pn_Banner->hide();
 
-
     // General page.
     auto* geral = new QGridLayout(FichaDados);
     grbCliente = Cria<QGroupBox>(FichaDados, "grbCliente");
@@ -481,9 +480,8 @@ void TfrmPedix::CriaComponentes() {
     cbSitTar = Cria<TMappedComboBox>(FichaOutros, "cbSitTar");
     db_SUBTRI = Cria<TMappedComboBox>(FichaOutros, "db_SUBTRI");
     int linha = 2;
-    for (auto [w, titulo] :
-         std::initializer_list<std::pair<QWidget*, const char*>>{{cbSitTar, "Situação da tarefa"},
-                                                                 {db_SUBTRI, "Substituição tributária"}}) {
+    for (auto [w, titulo] : std::initializer_list<std::pair<QWidget*, const char*>>{
+             {cbSitTar, "Situação da tarefa"}, {db_SUBTRI, "Substituição tributária"}}) {
         outros->addWidget(Rotulo(FichaOutros, nullptr, titulo), linha, 0);
         outros->addWidget(w, linha++, 1);
     }

@@ -368,6 +368,8 @@ public:
         bool Consome = true;
     };
     static const std::vector<TTecla>& TabelaTeclas();
+    // The items grid's designed column lines.
+    static const std::vector<std::string>& ColunasGradeItens();
     // The entry a key selects now; null when none does.
     const TTecla* EntradaTecla(int Key, Qt::KeyboardModifiers Shift);
 
@@ -406,10 +408,10 @@ public:
     TComboDlg *ed_Codigo, *cdEquipamento, *dbCODCRM, *dbNUMRCT, *db_NUMLOT, *dbDESFON;
     TMappedComboBox* cbTipPgt;
     QLineEdit *edHorCob, *edHorPre;
-    QLineEdit *EditCodigo, *edNumBlo, *edReferencia, *cb_CodCli, *ed_Placas, *ed_KmAtu, *ed_Frete,
-        *ed_Adiantamento, *ed_Entrada, *ed_Vezes, *ed_Saldo, *ed_PriPar, *ed_SegPar, *ed_Desconto, *ed_Acrescimo,
-        *ed_Desconto2, *ed_Acrescimo2, *DBDOCNFP, *DBPED_EM, *dbQTDITE, *dbAPLICA, *dbREPETE, *dbPeriod2, *DBTOTQTDITE,
-        *DBCODGUI, *DBCODTRA, *DBPLACAT;
+    QLineEdit *EditCodigo, *edNumBlo, *edReferencia, *cb_CodCli, *ed_Placas, *ed_KmAtu, *ed_Frete, *ed_Adiantamento,
+        *ed_Entrada, *ed_Vezes, *ed_Saldo, *ed_PriPar, *ed_SegPar, *ed_Desconto, *ed_Acrescimo, *ed_Desconto2,
+        *ed_Acrescimo2, *DBDOCNFP, *DBPED_EM, *dbQTDITE, *dbAPLICA, *dbREPETE, *dbPeriod2, *DBTOTQTDITE, *DBCODGUI,
+        *DBCODTRA, *DBPLACAT;
     QLabel *FlagPed, *lbComanda, *lbTotal, *lb_Produto, *IMGPRO, *lb_spc, *lbNFP, *lb_Transpor, *lb_Financeira,
         *lb_HorarioEntrega, *Label120, *DBText2, *Label121, *DBText3, *qtdItems, *lbTotalItens;
     QToolButton *btnBusca, *BtnNovo, *BtnDesfaz, *btnCopia, *btnBuscaHistoricoVendaSimplificado, *btnOk, *BtnInserir,
@@ -450,9 +452,6 @@ protected:
     [[noreturn]] static void Pendente(const char* pNome);
     // The field's text in the current row; empty when the dataset is closed, empty or lacks it.
     static std::string Campo(TDataSet& pDados, const char* pCampo);
-
-    // The items grid's designed column lines.
-    static const std::vector<std::string>& ColunasGradeItens();
 
 private:
     void CriaComponentes();

@@ -37,8 +37,7 @@ protected:
             return false;
         // leaving counts only for another control of the same window
         QWidget* proximo = QApplication::focusWidget();
-        if (tipo_ == QEvent::FocusOut &&
-            (!proximo || proximo->window() != static_cast<QWidget*>(pObjeto)->window()))
+        if (tipo_ == QEvent::FocusOut && (!proximo || proximo->window() != static_cast<QWidget*>(pObjeto)->window()))
             return false;
         RunGuarded(acao_);
         return false;
@@ -71,6 +70,8 @@ protected:
             return false;
         auto* evento = static_cast<QKeyEvent*>(pEvento);
         int tecla = evento->key();
+        if (tecla == 0) // a character put in place of a typed one
+            return false;
         RunGuarded([&] { acao_(tecla, evento->modifiers()); });
         return tecla == 0;
     }
@@ -144,7 +145,6 @@ const std::vector<std::string>& TfrmPedix::ColunasGradeItens() {
         "DESMAR\t12\tMarca\tF",
         "REFBAS\t12\tRef.~Básica\tF",
         "CHVEND\t10\tVendedor\tF",
-        "DATINC\t10\tInclusão\tF",
         "VLRFRE\t9\tFrete\tF",
         "DESFRE\t9\tDesc.~Frete\tF",
         "SUBFRE\t9\tSub.~Frete\tF",
@@ -203,10 +203,10 @@ void TfrmPedix::DesenhaGrades() {
     cbTecnico = Editor<TMappedComboBox>(FichaItens, "cbTecnico");
     cb_PERENT = Editor<TMappedComboBox>(FichaItens, "cb_PERENT");
     const std::pair<const char*, QWidget*> editores[] = {
-        {"REFPRO", ed_Codigo},      {"DESMAT", cb_PesDescricao}, {"CODEQP", cdEquipamento}, {"TIPPGT", cbTipPgt},
-        {"COBRARVIR", edHorCob},    {"TARPREVIR", edHorPre},     {"CODCRM", dbCODCRM},      {"NUMRCT", dbNUMRCT},
-        {"NUMLOT", db_NUMLOT},      {"DESFON", dbDESFON},        {"DESMUL", lc_Estoque},    {"DESAMB", lc_ambiente},
-        {"TIPENT", cb_IorTipent},   {"FILRES", cb_Filres},       {"TECEQP", cbTecnico},     {"PERENT", cb_PERENT},
+        {"REFPRO", ed_Codigo},    {"DESMAT", cb_PesDescricao}, {"CODEQP", cdEquipamento}, {"TIPPGT", cbTipPgt},
+        {"COBRARVIR", edHorCob},  {"TARPREVIR", edHorPre},     {"CODCRM", dbCODCRM},      {"NUMRCT", dbNUMRCT},
+        {"NUMLOT", db_NUMLOT},    {"DESFON", dbDESFON},        {"DESMUL", lc_Estoque},    {"DESAMB", lc_ambiente},
+        {"TIPENT", cb_IorTipent}, {"FILRES", cb_Filres},       {"TECEQP", cbTecnico},     {"PERENT", cb_PERENT},
     };
     for (const auto& [campo, editor] : editores)
         gd_Item->AttachCellControl(campo, editor);

@@ -150,10 +150,12 @@ bool TfrmPedix::eventFilter(QObject* pObjeto, QEvent* pEvento) {
         !isAncestorOf(static_cast<QWidget*>(pObjeto)))
         return false;
     auto* evento = static_cast<QKeyEvent*>(pEvento);
-    int tecla = evento->key();
-    RunGuarded([&] { FormKeyDown(tecla, evento->modifiers()); });
-    if (tecla == 0)
-        return true;
+    // a character put in place of a typed one comes without a key code: only its key press runs
+    if (int tecla = evento->key(); tecla != 0) {
+        RunGuarded([&] { FormKeyDown(tecla, evento->modifiers()); });
+        if (tecla == 0)
+            return true;
+    }
     const QString texto = evento->text();
     if (texto.isEmpty() || (evento->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         return false;

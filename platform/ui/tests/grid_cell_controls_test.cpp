@@ -46,8 +46,7 @@ protected:
 
     int Column(const std::string& field) {
         for (int c = 0; c < grid.View()->model()->columnCount(); ++c)
-            if (grid.View()->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString() ==
-                field)
+            if (grid.View()->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString() == field)
                 return c;
         return -1;
     }
@@ -110,12 +109,9 @@ TEST_F(GridCellControls, ControlsShowTheCellAndWriteWhatWasChosen) {
          [](QWidget* w) { static_cast<TLookupComboBox*>(w)->setCurrentIndex(2); },
          [&] { return ds.FieldByName("DESCRI").AsString() == "Massa"; }},
         // a new day keeps the time of day
-        {"ENTREGA", entrega,
-         [](QWidget* w) { return static_cast<QDateEdit*>(w)->date() == QDate(2026, 12, 14); },
+        {"ENTREGA", entrega, [](QWidget* w) { return static_cast<QDateEdit*>(w)->date() == QDate(2026, 12, 14); },
          [](QWidget* w) { static_cast<QDateEdit*>(w)->setDate(QDate(2026, 12, 20)); },
-         [&] {
-             return ds.FieldByName("ENTREGA").AsDateTime().Val == EncodeDateTime(2026, 12, 20, 9, 30, 0, 0).Val;
-         }},
+         [&] { return ds.FieldByName("ENTREGA").AsDateTime().Val == EncodeDateTime(2026, 12, 20, 9, 30, 0, 0).Val; }},
         {"HORA", hora, [](QWidget* w) { return static_cast<QTimeEdit*>(w)->time() == QTime(8, 0); },
          [](QWidget* w) { static_cast<QTimeEdit*>(w)->setTime(QTime(17, 45)); },
          [&] { return ds.FieldByName("HORA").AsDateTime().Val == EncodeTime(17, 45, 0, 0).Val; }},

@@ -301,8 +301,8 @@ TEST_F(Grid, KeyDownRunsFirstInTheGridAndItsEditorAndMayConsumeTheKey) {
     QTest::keyClicks(editor, "x");
     EXPECT_EQ(editor->text(), "ax");
     EXPECT_EQ(seen, (std::vector<std::string>{std::to_string(Qt::Key_Escape), std::to_string(Qt::Key_Control) + "^",
-                                              std::to_string(Qt::Key_F4) + "^",
-                                              std::to_string(Qt::Key_A), "a", std::to_string(Qt::Key_X), "x"}));
+                                              std::to_string(Qt::Key_F4) + "^", std::to_string(Qt::Key_A), "a",
+                                              std::to_string(Qt::Key_X), "x"}));
 }
 
 TEST_F(Grid, FixedColumnsStayInPlaceAndNeverTakeTheCurrentCell) {

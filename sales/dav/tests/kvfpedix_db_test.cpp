@@ -7,6 +7,7 @@
 #include "platform/rtl/TIniFile.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/ui/ColumnLine.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TLookupComboBox.h"
@@ -21,14 +22,17 @@
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/RBPOPMEN.h"
+#include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/tests/AmbienteShell.h"
 #include "signing/SigningSettings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -41,6 +45,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -78,7 +83,12 @@ public:
     void gd_ItemRowChanged() override { Eventos.push_back("gd_ItemRowChanged"); }
     void gd_ItemExit() override { Eventos.push_back("gd_ItemExit"); }
     void gd_ItemFieldChanged(TField& f) override { Eventos.push_back("gd_ItemFieldChanged " + f.FieldName()); }
-    void gd_ItemCalcCellColors(TField&, TCellStyle&, bool, TGridDrawState) override {}
+    // Painted by the screen's own handlers, which other areas fill.
+    bool PinturaReal = false;
+    void gd_ItemCalcCellColors(TField& f, TCellStyle& e, bool h, TGridDrawState st) override {
+        if (PinturaReal)
+            TfrmPedix::gd_ItemCalcCellColors(f, e, h, st);
+    }
     void gd_ItemDrawDataCell(TGridCanvas&, TField&, TGridDrawState) override {}
 
 protected:
@@ -501,6 +511,131 @@ TEST_F(TelaPedix, FootersPanelItemsStockObservationAndComanda) {
     Exec("UPDATE KV_ORC SET FLGEST = 'E' WHERE CODFIL = '001' AND TIPPED = 'O' AND NUMPED = '00000012'");
     t.ExisteComanda("001", "O", "00000077", numped);
     EXPECT_EQ(numped, "");
+}
+
+TEST_F(TelaPedix, OpenedThroughTheDispatcherAsFrmpedix) {
+    RegistraTelaPedix();
+    frm.resize(1000, 700);
+    frm.show();
+    frm.AbreTela("frmpedix");
+    QApplication::processEvents();
+    TModuloAplicacao* modulo = LocalizaFormulario("frmpedix");
+    ASSERT_NE(modulo, nullptr);
+    auto* form = dynamic_cast<TfrmPedix*>(modulo->Janela());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(Sessao().TelaPedix, form);
+    ASSERT_EQ(frm.Area->subWindowList().size(), 1);
+    QMdiSubWindow* sub = frm.Area->subWindowList().front();
+    EXPECT_EQ(sub->widget(), form);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->Fichario->currentWidget(), form->FichaItens);
+    EXPECT_TRUE(form->gd_Item->isVisible());
+    // the items grid shows its designed columns, not every field of the item query
+    QAbstractItemModel* m = form->gd_Item->View()->model();
+    ASSERT_NE(m, nullptr);
+    EXPECT_LE(m->columnCount(), static_cast<int>(TfrmPedix::ColunasGradeItens().size()));
+    EXPECT_EQ(m->headerData(form->gd_Item->View()->horizontalHeader()->logicalIndex(4), Qt::Horizontal).toString(),
+              "Código");
+    const fs::path pasta = fs::path(KORVEL_BINARY_DIR) / "screenshots";
+    fs::create_directories(pasta);
+    ASSERT_TRUE(sub->grab().save(QString::fromStdString((pasta / "frmpedix_menu.png").string())));
+    sub->close();
+    QApplication::processEvents();
+    EXPECT_EQ(LocalizaFormulario("frmpedix"), nullptr);
+    EXPECT_EQ(Sessao().TelaPedix, nullptr);
+    EXPECT_TRUE(frm.Area->subWindowList().isEmpty());
+}
+
+TEST_F(TelaPedix, ItemsGridColumnsEditorsAndEventsReachTheHandlers) {
+    TPedixTeste& t = Abre();
+    TDataSet& itens = dmPedix().qr_Item;
+    // every designed column is a field of the item query
+    for (const std::string& linha : TfrmPedix::ColunasGradeItens())
+        EXPECT_NE(itens.FindField(TColumnLine::Parse(linha).FieldName), nullptr) << linha;
+
+    // the editors of the cells
+    const std::pair<const char*, QWidget*> editores[] = {
+        {"REFPRO", t.ed_Codigo},    {"DESMAT", t.cb_PesDescricao}, {"CODEQP", t.cdEquipamento},
+        {"TIPPGT", t.cbTipPgt},     {"COBRARVIR", t.edHorCob},     {"TARPREVIR", t.edHorPre},
+        {"CODCRM", t.dbCODCRM},     {"NUMRCT", t.dbNUMRCT},        {"NUMLOT", t.db_NUMLOT},
+        {"DESFON", t.dbDESFON},     {"DESMUL", t.lc_Estoque},      {"DESAMB", t.lc_ambiente},
+        {"TIPENT", t.cb_IorTipent}, {"FILRES", t.cb_Filres},       {"TECEQP", t.cbTecnico},
+        {"PERENT", t.cb_PERENT},
+    };
+    for (const auto& [campo, editor] : editores)
+        EXPECT_EQ(t.gd_Item->CellControl(campo), editor) << campo;
+    EXPECT_EQ(t.cbTipPgt->Items().Text(), "Contrato\tC\r\nFaturamento\tF\r\n");
+
+    // an editor's handler of another area names itself when reached
+    t.HabilitaDados(true, false);
+    struct Caso {
+        std::function<void()> Acao;
+        const char* Operacao;
+    } casos[] = {
+        {[&] { t.ed_Codigo->Button()->click(); }, "ed_CodigoCustomDlg"},
+        {[&] { t.cdEquipamento->Button()->click(); }, "cdEquipamentoCustomDlg"},
+        {[&] { t.db_NUMLOT->Button()->click(); }, "db_NUMLOTCustomDlg"},
+        {[&] { t.dbCODCRM->Button()->click(); }, "dbCODCRMCustomDlg"},
+        {[&] { QTest::keyClick(t.edHorPre, Qt::Key_1); }, "edHorCobKeyPress"},
+        {[&] {
+             t.cbTipPgt->showPopup();
+             t.cbTipPgt->hidePopup();
+         },
+         "cbTipPgtCloseUp"},
+    };
+    for (const Caso& c : casos) {
+        ambiente.Mensagens.clear();
+        c.Acao();
+        ASSERT_EQ(ambiente.Mensagens.size(), 1u) << c.Operacao;
+        EXPECT_EQ(ambiente.Mensagens[0].Text,
+                  std::string("Operação não disponível nesta versão: TfrmPedix.") + c.Operacao);
+    }
+    // the doctor's code is typed in upper case
+    ambiente.Mensagens.clear();
+    QTest::keyClicks(t.dbCODCRM, "ab1");
+    EXPECT_EQ(t.dbCODCRM->text().toStdString(), "AB1");
+
+    // the grid's events, while attached, on a row of the items
+    itens.Append();
+    itens.Post();
+    QTableView* vista = t.gd_Item->View();
+    auto celula = [&](const char* pCampo) {
+        t.gd_Item->SetSelectedField(pCampo);
+        return vista->currentIndex();
+    };
+    const QModelIndex quantidade = celula("QTDITE"), unidade = celula("UNIMED");
+    ASSERT_TRUE(quantidade.isValid() && unidade.isValid());
+    t.Eventos.clear();
+    vista->setCurrentIndex(quantidade);
+    EXPECT_EQ(t.Eventos, (std::vector<std::string>{"gd_ItemColExit", "gd_ItemColEnter", "gd_ItemCellChanged"}));
+    t.Eventos.clear();
+    t.gd_Item->SetEventsEnabled(false);
+    vista->setCurrentIndex(unidade);
+    EXPECT_TRUE(t.Eventos.empty());
+    t.gd_Item->SetEventsEnabled(true);
+
+    // a key in a cell editor reaches the key table, and Enter there stays in the grid
+    vista->setCurrentIndex(quantidade);
+    vista->edit(quantidade);
+    QWidget* editor = t.gd_Item->CellEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_F3, Qt::ControlModifier);
+    EXPECT_EQ(t.Chamadas, std::vector<std::string>{"BtnLucClick"});
+    QTest::keyClick(editor, Qt::Key_Return);
+    QWidget* foco = QApplication::focusWidget();
+    EXPECT_TRUE(foco && t.gd_Item->isAncestorOf(foco)) << (foco ? foco->objectName().toStdString() : "none");
+
+    // the cell colours of another area: reported once, then the grid paints with its own
+    ambiente.Mensagens.clear();
+    t.PinturaReal = true;
+    t.gd_Item->View()->viewport()->grab();
+    t.gd_Item->View()->viewport()->grab();
+    ASSERT_EQ(ambiente.Mensagens.size(), 1u);
+    EXPECT_EQ(ambiente.Mensagens[0].Text, "Operação não disponível nesta versão: TfrmPedix.gd_ItemCalcCellColors");
+    t.PinturaReal = false;
+    itens.Cancel();
+    itens.CancelUpdates();
 }
 
 } // namespace
