@@ -305,6 +305,26 @@ TEST_F(Grid, KeyDownRunsFirstInTheGridAndItsEditorAndMayConsumeTheKey) {
                                               std::to_string(Qt::Key_X), "x"}));
 }
 
+TEST_F(Grid, ACharacterPutInPlaceOfTheTypedOneReachesTheEditorPastTheKeyDownEvent) {
+    TDbGrid g;
+    Design(g);
+    int keyDowns = 0;
+    g.OnKeyDown = [&](TDbGrid&, int&, Qt::KeyboardModifiers) { ++keyDowns; };
+    g.SetKeyPressHandler([](QWidget*, char32_t& key) {
+        if (key == U'b')
+            key = U'B';
+    });
+    QModelIndex cell = g.View()->model()->index(0, 1);
+    g.View()->setCurrentIndex(cell);
+    g.View()->edit(cell);
+    auto* editor = g.View()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->clear();
+    QTest::keyClicks(editor, "ab");
+    EXPECT_EQ(editor->text(), "aB");
+    EXPECT_EQ(keyDowns, 2);
+}
+
 TEST_F(Grid, FixedColumnsStayInPlaceAndNeverTakeTheCurrentCell) {
     TDbGrid g;
     Design(g);
