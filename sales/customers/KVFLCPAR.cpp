@@ -275,6 +275,7 @@ TfrmAchaPar::TfrmAchaPar(QWidget* pParent) : TDialogoPesquisa(pParent), dm_(dmAc
     for (const char* c : kColunas)
         gd_par->Selected().Add(c);
     gd_par->SetReadOnly(true);
+    gd_par->SetFixedCols(3); // branch, code and state picture stay in view
     gd_par->SetRowSelect(true);
     gd_par->SetEditing(false);
     gd_par->ApplySelected();
