@@ -437,7 +437,6 @@ public:
     QLineEdit *ed_NOMGUI, *ed_NOMTRA;
     TLookupComboBox *cb_EndDestino, *cb_EndCobranca, *cb_EndFatura, *DBCHVEND;
     QLabel *lblRegiaoTexto, *lblRegiao2Texto, *lblRegiao3Texto;
-    TComboDlg *cbTipPgt, *cdEquipamento;
 
     // The window's painting, frozen while a DAV is read.
     void CongelaPintura(bool pCongela);

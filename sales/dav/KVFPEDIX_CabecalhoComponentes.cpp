@@ -109,20 +109,17 @@ void TfrmPedix::CriaCabecalho() {
     DBNUMVOL = Novo<TDbEdit>(FichaOutros, "DBNUMVOL");
     DBNUMVOL->SetDataField(cab, "NUMVOL");
     DBNUMVOL->setMaxLength(9);
-    cdEquipamento = Novo<TComboDlg>(FichaOutros, "cdEquipamento");
     DBCHVEND = Novo<TLookupComboBox>(FichaOutros, "DBCHVEND");
     DBCHVEND->SetLookupTable(&dm.Enderecos);
     DBCHVEND->Selected().Add("CHVEND\t60\tEndereço de entrega\tF");
     int l = linha + 1;
     for (auto [w, titulo] : std::initializer_list<std::pair<QWidget*, const char*>>{
-             {DBNUMVOL, "Volumes"}, {cdEquipamento, "Equipamento"}, {DBCHVEND, "Endereço de entrega do item"}}) {
+             {DBNUMVOL, "Volumes"}, {DBCHVEND, "Endereço de entrega do item"}}) {
         outros->addWidget(new QLabel(QString::fromUtf8(titulo), FichaOutros), l, 0);
         outros->addWidget(w, l++, 1);
     }
     ed_Placas->setMaxLength(7);
     Maiusculas(ed_Placas);
-    cbTipPgt = Novo<TComboDlg>(FichaItens, "cbTipPgt");
-    cbTipPgt->hide();
 
     // Address combos and the copies of the chosen addresses.
     struct TPagina {
@@ -204,7 +201,6 @@ void TfrmPedix::CriaCabecalho() {
                            [this](QWidget*, char32_t& pTecla) { RunGuarded([&] { DBDOCNFPKeyPress(pTecla); }); });
     InstallKeyPressHandler(DBNUMVOL,
                            [this](QWidget*, char32_t& pTecla) { RunGuarded([&] { DBNUMVOLKeyPress(pTecla); }); });
-    cdEquipamento->OnCustomDlg = [this](TComboDlg&) { RunGuarded([this] { cdEquipamentoCustomDlg(); }); };
     const std::pair<TLookupComboBox*, void (TfrmPedix::*)()> fechamentos[] = {
         {cb_EndDestino, &TfrmPedix::cb_EndDestinoCloseUp},
         {cb_EndCobranca, &TfrmPedix::cb_EndCobrancaCloseUp},

@@ -371,8 +371,8 @@ void TfrmPedix::AtualizaParceiro(const std::string& FilCli, const std::string& C
         !chave.empty() && chave != Trim(Campo(dm.qr_CFG, "VC_FILCLI") + Campo(dm.qr_CFG, "VC_CODCLI"));
     if (TField* f = itens.Active() ? itens.FindField("TIPPGT") : nullptr)
         f->SetReadOnly(!tipoPagamento);
-    cbTipPgt->setReadOnly(!tipoPagamento);
-    cbTipPgt->Button()->setVisible(tipoPagamento);
+    // The payment-type cell editor offers its list only then.
+    cbTipPgt->setEnabled(tipoPagamento);
     // 14.
     if (!cliente.IsEmpty() && !cliente.FieldByName("PLANO").IsNull() &&
         Campo(cliente, "PLANO") != Campo(cab, "FILCODPLA") &&

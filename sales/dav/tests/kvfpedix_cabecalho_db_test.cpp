@@ -271,7 +271,7 @@ TEST_F(CabecalhoPedix, ConsumerSaleCustomerFieldsAndItemPaymentType) {
     }
     EXPECT_EQ(t.DBNOMCLI->text().toStdString(), "JOSE");
     EXPECT_TRUE(tipPgt.ReadOnly());
-    EXPECT_TRUE(t.cbTipPgt->Button()->isHidden());
+    EXPECT_FALSE(t.cbTipPgt->isEnabled());
 
     t.AtualizaParceiro("001", "000100");
     t.VerificaVendaConsumidor();
@@ -282,7 +282,7 @@ TEST_F(CabecalhoPedix, ConsumerSaleCustomerFieldsAndItemPaymentType) {
     }
     EXPECT_TRUE(cab.FieldByName("CLI_SEM_CADASTRO").IsNull());
     EXPECT_FALSE(tipPgt.ReadOnly());
-    EXPECT_FALSE(t.cbTipPgt->Button()->isHidden());
+    EXPECT_TRUE(t.cbTipPgt->isEnabled());
     // The RJ destination of this customer re-reads the items' taxes; its items lose their delivery address.
     EXPECT_NE(std::find(t.Chamadas.begin(), t.Chamadas.end(), "AtualizaImpostosDestino"), t.Chamadas.end());
     EXPECT_TRUE(dmPedix().qr_Item.FieldByName("FILEND").IsNull());
