@@ -307,7 +307,9 @@ CREATE TABLE kv_cfg (
     obrvol   CHAR(1),
     valor_bon NUMERIC(15,4),
     cli_datnas CHAR(1),
-    paestoquevenda INTEGER
+    paestoquevenda INTEGER,
+    dias_bonus INTEGER,                 -- days a bonus credit stays valid after its operation date
+    data_bonus TIMESTAMP                -- bonus credits dated before this are not redeemable
 );
 
 -- Customers (the columns the password rules and the settings read; the partner area adds the rest).
@@ -354,7 +356,7 @@ CREATE TABLE kv_cli (
     categ2   INTEGER,
     categ3   INTEGER,
     isento   CHAR(1),
-    tipdoc   INTEGER,
+    tipdoc   VARCHAR(5),                -- kind of the identity document (TD_DOC): 'IE' state registration
     filpgt   VARCHAR(3),
     codpgt   VARCHAR(6),
     filind   VARCHAR(3),
@@ -367,13 +369,23 @@ CREATE TABLE kv_cli (
     celcon   VARCHAR(20),               -- mobile
     codext   VARCHAR(20),               -- external code
     pp_flg   CHAR(1) DEFAULT 'F',       -- 'T': in prospection
+    codpai   VARCHAR(10),               -- country (TD_PAI)
+    observ   VARCHAR(254),
     filend   VARCHAR(3),                -- main address (KV_END)
     numend   INTEGER,
-    cod_rntc VARCHAR(20),               -- carrier's national road freight registration (RNTC)
+    cod_rntc VARCHAR(20),               -- carrier's road-freight registration
+    vallim   TIMESTAMP,                 -- expiry of the credit limit VALOR1
+    denega   INTEGER,                   -- denied: 1 no, 2 yes, 3 yes but sales allowed
+    fil_ck   VARCHAR(3),                -- the checkout's own key of a partner it registered
+    ecf_ck   VARCHAR(3),
+    cod_ck   INTEGER,
     CONSTRAINT pk_cli PRIMARY KEY (filcli, codcli)
 );
 -- the partner search's name start (BUSCA1 of TV_PES)
 CREATE INDEX ix_cli_busca1 ON kv_cli (upper(nomcli) text_pattern_ops);
+CREATE INDEX ix_cli_numdoc ON kv_cli (trim(numdoc) text_pattern_ops);
+CREATE INDEX ix_cli_ck ON kv_cli (fil_ck, ecf_ck, cod_ck);
+CREATE INDEX ix_cli_codext ON kv_cli (codext);
 
 -- Contacts of a customer.
 CREATE TABLE kv_con (

@@ -23,6 +23,8 @@ CREATE TABLE kv_mun (
     nomcid   VARCHAR(60),
     sigest   CHAR(2),
     codibg   INTEGER,                   -- IBGE city code
+    cepini   VARCHAR(10),               -- range of the first five postal-code digits
+    codcep   VARCHAR(10),
     CONSTRAINT pk_mun PRIMARY KEY (codigo)
 );
 
@@ -57,6 +59,13 @@ CREATE TABLE kv_end (
     codarc   INTEGER,
     tiparc   INTEGER,
     usa_nf   CHAR(1) DEFAULT 'T',
+    codpai   VARCHAR(10),               -- country (TD_PAI)
+    codibg   INTEGER,                   -- IBGE city code, when it differs from the city's
+    insmun   VARCHAR(20),
+    fil_ck   VARCHAR(3),                -- the checkout's own key of an address it registered
+    ecf_ck   VARCHAR(3),
+    cod_ck   INTEGER,
+    codext   VARCHAR(20),
     CONSTRAINT pk_end PRIMARY KEY (filcli, codcli, filend, numend),
     CONSTRAINT fk_end_cli FOREIGN KEY (filcli, codcli) REFERENCES kv_cli (filcli, codcli)
 );

@@ -11,17 +11,60 @@ std::unique_ptr<TConexaoLojaneBancoDAO> TFabricaLojaneDAO::NewConexao(TQualBanco
 }
 
 std::unique_ptr<TLojaneUtilDAO> TFabricaLojaneDAO::NewUtil(TConexaoLojaneBancoDAO* pDB) {
-    // The sub-DAOs (partner, address, product, user, payment plan, approximate taxes) are set here as their
-    // classes come; until then their properties raise.
     auto util = std::make_unique<TLojaneUtilDAO>(pDB);
+    util->SetParceiroDAO(NewParceiro(pDB));
+    util->SetEnderecoDAO(GetEnderecoDAO(pDB));
     util->SetProdutoServicoDAO(GetProdutoServicoDAO(pDB));
+    util->SetUsuarioDAO(NewUsuario(pDB));
+    util->SetPlanoPagamentoDAO(NewPlanoPagamentoDAO(pDB));
+    util->SetTabelaIBPTDAO(NewTabelaIBPTDAO(pDB));
     return util;
 }
 
-std::unique_ptr<TProdutoServicoDAO> TFabricaLojaneDAO::GetProdutoServicoDAO(TConexaoLojaneBancoDAO* pDB) {
-    auto dao = std::make_unique<TProdutoServicoDAO>(pDB);
+namespace {
+
+template <class T> std::unique_ptr<T> DaoDaConexao(TConexaoLojaneBancoDAO* pDB) {
+    auto dao = std::make_unique<T>(pDB);
     dao->Controlador = pDB->Controlador();
     return dao;
+}
+
+} // namespace
+
+std::unique_ptr<TProdutoServicoDAO> TFabricaLojaneDAO::GetProdutoServicoDAO(TConexaoLojaneBancoDAO* pDB) {
+    return DaoDaConexao<TProdutoServicoDAO>(pDB);
+}
+
+std::unique_ptr<TParceiroDAO> TFabricaLojaneDAO::NewParceiro(TConexaoLojaneBancoDAO* pDB) {
+    return DaoDaConexao<TParceiroDAO>(pDB);
+}
+
+std::unique_ptr<TEnderecoDAO> TFabricaLojaneDAO::GetEnderecoDAO(TConexaoLojaneBancoDAO* pDB) {
+    return DaoDaConexao<TEnderecoDAO>(pDB);
+}
+
+std::unique_ptr<TUsuarioDAO> TFabricaLojaneDAO::NewUsuario(TConexaoLojaneBancoDAO* pDB) {
+    return DaoDaConexao<TUsuarioDAO>(pDB);
+}
+
+std::unique_ptr<TPlanoPagamentoDAO> TFabricaLojaneDAO::NewPlanoPagamentoDAO(TConexaoLojaneBancoDAO* pDB) {
+    return DaoDaConexao<TPlanoPagamentoDAO>(pDB);
+}
+
+std::unique_ptr<TBonusDAO> TFabricaLojaneDAO::GetBonusDAO(TConexaoLojaneBancoDAO* pDB) {
+    return DaoDaConexao<TBonusDAO>(pDB);
+}
+
+std::unique_ptr<TTabelaIBPTDAO> TFabricaLojaneDAO::NewTabelaIBPTDAO(TConexaoLojaneBancoDAO* pDB) {
+    return DaoDaConexao<TTabelaIBPTDAO>(pDB);
+}
+
+std::unique_ptr<TTabelaIBPTDAO> TFabricaLojaneDAO::GetTabelaIBPTDAO(TConexaoLojaneBancoDAO* pDB) {
+    return DaoDaConexao<TTabelaIBPTDAO>(pDB);
+}
+
+std::unique_ptr<TFormulaDAO> TFabricaLojaneDAO::NewFormulaDAO(TConexaoLojaneBancoDAO* pDB) {
+    return DaoDaConexao<TFormulaDAO>(pDB);
 }
 
 std::unique_ptr<TECFLoadQueryDAO> TFabricaLojaneDAO::GetECFLoadDAO(TTransacaoBancoDAO* pTransacao,

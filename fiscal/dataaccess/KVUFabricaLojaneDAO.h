@@ -1,8 +1,15 @@
 #pragma once
 
+#include "fiscal/dataaccess/KVUBonusDAO.h"
 #include "fiscal/dataaccess/KVUEcfLoadDAO.h"
+#include "fiscal/dataaccess/KVUEnderecoDAO.h"
+#include "fiscal/dataaccess/KVUFormulaDAO.h"
 #include "fiscal/dataaccess/KVULojaneUtilDAO.h"
+#include "fiscal/dataaccess/KVUParceiroDAO.h"
+#include "fiscal/dataaccess/KVUPlanoPagamentoDAO.h"
 #include "fiscal/dataaccess/KVUProdutoServicoDAO.h"
+#include "fiscal/dataaccess/KVUTabelaIBPTDAO.h"
+#include "fiscal/dataaccess/KVUUsuarioDAO.h"
 #include "shared/dao/KVUConexaoLojaneBancoDAO.h"
 #include "shared/dao/KVUFabricaDAO.h"
 
@@ -21,10 +28,19 @@ public:
     // The shared-query DAO of the connection, its own controller left empty.
     static std::unique_ptr<TLojaneUtilDAO> NewUtil(TConexaoLojaneBancoDAO* pDB);
 
+    // The DAOs of the connection, each with the connection's controller.
+    static std::unique_ptr<TProdutoServicoDAO> GetProdutoServicoDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TParceiroDAO> NewParceiro(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TEnderecoDAO> GetEnderecoDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TUsuarioDAO> NewUsuario(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TPlanoPagamentoDAO> NewPlanoPagamentoDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TBonusDAO> GetBonusDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TTabelaIBPTDAO> NewTabelaIBPTDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TTabelaIBPTDAO> GetTabelaIBPTDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TFormulaDAO> NewFormulaDAO(TConexaoLojaneBancoDAO* pDB);
+
     // Loaded: the fiscal printer of a branch and number, or with a blank branch every printer of TD_ECF whose
     // serial holds none of "-", "/", ":".
-    // The product DAO of the connection, with the connection's controller.
-    static std::unique_ptr<TProdutoServicoDAO> GetProdutoServicoDAO(TConexaoLojaneBancoDAO* pDB);
 
     static std::unique_ptr<TECFLoadQueryDAO> GetECFLoadDAO(TTransacaoBancoDAO* pTransacao, const std::string& pFilial,
                                                            const std::string& pNumecf);

@@ -1,6 +1,8 @@
 #include "fiscal/dataaccess/KVULojaneUtilDAO.h"
 
 #include "fiscal/dataaccess/KVUConsultaLojane.h"
+#include "fiscal/dataaccess/KVUParceiroDAO.h"
+#include "fiscal/dataaccess/KVUUsuarioDAO.h"
 #include "fiscal/middleware/KVUConfiguracaoFiscora.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -170,9 +172,10 @@ std::unique_ptr<TParceiro> TLojaneUtilDAO::DadosContador(const std::string& pCod
     });
     if (q->IsEmpty())
         return nullptr;
-    ParceiroDAO();
-    // Reached once the partner DAO is set: it loads the accountant of FILCNT and CODCNT.
-    throw TKorvelException("TParceiroDAO.carregaParceiro não disponível.");
+    const std::string filcnt = q->FieldByName("FILCNT").AsString();
+    const std::string codcnt = q->FieldByName("CODCNT").AsString();
+    q.reset();
+    return ParceiroDAO()->carregaParceiro(filcnt, codcnt);
 }
 
 std::unique_ptr<TECF> TLojaneUtilDAO::DadosECF(const std::string& pFilEcf, const std::string& pNumEcf) {
@@ -320,10 +323,9 @@ std::string TLojaneUtilDAO::GetCodLoj() {
 
 std::unique_ptr<TUsuario> TLojaneUtilDAO::GetUsuario() {
     auto q = AbreConsultaLojane(FDB, [](TSqlAdd& sql) { sql.Add("SELECT USUADM FROM KV_IDF"); });
+    const std::string usuadm = q->IsEmpty() ? std::string() : q->FieldByName("USUADM").AsString();
     q.reset();
-    UsuarioDAO();
-    // Reached once the user DAO is set: it finds the user of the USUADM nickname.
-    throw TKorvelException("TUsuarioDAO.ConsultaUsuarioPeloApelido não disponível.");
+    return UsuarioDAO()->ConsultaUsuarioPeloApelido(usuadm);
 }
 
 std::string TLojaneUtilDAO::GetApeusuConexao() {

@@ -32,6 +32,7 @@ class TPacoteDeTrabalho;
 class TCartao;
 class TGuarda;
 class TDbConnection;
+class TDocEmitido;
 
 class TParceiroDAO;
 class TEnderecoDAO;
@@ -175,6 +176,10 @@ public:
     // pTipo "F" fixed or "V" variable; product and price table required.
     Currency GetDespesaOperacional(const std::string& pTipo, const std::string& pCodFil,
                                    const TProdutoServico* pProduto, const TTabelaDePrecos* pTabPre);
+
+    // Appends the installation's fiscal observation (the stored query "OBSFIS_MID" run for the document's
+    // nature kind, branch and series) to the document's; nothing without a stored query or an observation.
+    void SetObservacaoFiscal(TDocEmitido& oDoc);
 
     // Numbering. Table, column and sequence names are the calling code's identifiers and must be plain ones;
     // every value is bound.
