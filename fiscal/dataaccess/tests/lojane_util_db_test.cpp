@@ -193,10 +193,18 @@ TEST_F(LojaneUtil, FiscalPrinterAndInstallation) {
     EXPECT_EQ(util->GetCodLoj(), "001");
     EXPECT_EQ(util->GetQualDono(), d.Texto("SELECT QUALDONO() FROM DUAL"));
     EXPECT_GT(util->GetAgora().Val, 40000);
-    // The user and partner look-ups go through sub-DAOs this build does not set.
+    // The administrator and the accountant come through the user and partner DAOs.
+    d.Exec("INSERT INTO KV_USU (FILUSU, CODUSU, APEUSU, NOMUSU) VALUES ('001', '000001', 'ADMIN', 'Administrador');"
+           "UPDATE KV_IDF SET USUADM = 'ADMIN'");
+    EXPECT_EQ(util->GetUsuario()->Chave, "001000001");
+    d.Exec("UPDATE KV_IDF SET USUADM = 'NINGUEM'");
     EXPECT_THROW(util->GetUsuario(), TKorvelException);
-    d.Exec("UPDATE TD_FIL SET FILCNT = '001', CODCNT = '000009' WHERE CODFIL = '001'");
-    EXPECT_THROW(util->DadosContador("001"), TKorvelException);
+    d.Exec("INSERT INTO KV_CLI (FILCLI, CODCLI, NOMCLI) VALUES ('001', '     9', 'Contábil Ltda');"
+           "UPDATE TD_FIL SET FILCNT = '1', CODCNT = '9' WHERE CODFIL = '001'");
+    auto contador = util->DadosContador("001");
+    ASSERT_NE(contador, nullptr);
+    EXPECT_EQ(contador->Chave, "001     9");
+    EXPECT_EQ(contador->RazaoSocial, "Contábil Ltda");
     EXPECT_EQ(util->DadosContador("009"), nullptr);
 }
 
