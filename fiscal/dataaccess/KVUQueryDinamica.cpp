@@ -8,6 +8,7 @@
 #include "shared/base/KVUKorvelException.h"
 #include "shared/db/KVUSQLAD.h"
 
+#include <set>
 #include <string_view>
 
 namespace {
@@ -164,10 +165,19 @@ std::string TQueryDinamica::ValidaQuery(const TListaParametroQuery* pParametros)
     for (const auto& m : Referencias(QueryOriginal))
         Variaveis.Add(NomeDe(m));
 
+    // The text outside every optional block: a missing name referenced there cannot be dropped.
+    std::string foraDosBlocos = QueryOriginal;
+    for (int b = 0; b < Opcionais.Count(); ++b) {
+        const size_t onde = foraDosBlocos.find(Opcionais[b]);
+        if (onde != std::string::npos)
+            foraDosBlocos.erase(onde, Opcionais[b].size());
+    }
+
     std::string texto = QueryOriginal;
+    std::set<std::string> tratados;
     for (int v = 0; v < Variaveis.Count(); ++v) {
         const std::string& nome = Variaveis[v];
-        if (pParametros != nullptr && pParametros->Exists(Variant(nome)))
+        if ((pParametros != nullptr && pParametros->Exists(Variant(nome))) || !tratados.insert(nome).second)
             continue;
         bool opcional = false;
         for (int b = 0; b < Opcionais.Count(); ++b) {
@@ -175,13 +185,14 @@ std::string TQueryDinamica::ValidaQuery(const TListaParametroQuery* pParametros)
             if (!BlocoCitaParametro(bloco, nome))
                 continue;
             opcional = true;
+            // A block already dropped for another name is passed over.
             const size_t onde = texto.find(bloco);
             if (onde != std::string::npos) {
                 texto.erase(onde, bloco.size());
                 break;
             }
         }
-        if (!opcional || Referencia(texto, nome))
+        if (!opcional || Referencia(foraDosBlocos, nome))
             ParametroObrigatorio(nome);
     }
     return texto;
