@@ -174,7 +174,8 @@ TRetorno TBonusDAO::ResgataBonus(const TBonus& pBonus, const TTransacao& pTransa
             sql.Add("  FROM KV_BON BON CROSS JOIN KV_CFG CFG");
             sql.Add(" WHERE BON.FILCLI = :FILCLI AND BON.CODCLI = :CODCLI");
             sql.Add("   AND ADD_DAY(BON.DATOPE, NVL(CFG.DIAS_BONUS, 0)) >= Agora()");
-            sql.Add("   AND BON.DATOPE >= NVL(CFG.DATA_BONUS, TO_DATE('01/01/1900', 'DD/MM/YYYY'))");
+            // no DATA_BONUS: no lower bound (01/01/1900)
+            sql.Add("   AND (CFG.DATA_BONUS IS NULL OR BON.DATOPE >= CFG.DATA_BONUS)");
             sql.Add("   AND BON.DATRES IS NULL AND BON.VLRLAN > 0");
             sql.Add(" ORDER BY BON.DATOPE, BON.CODFIL, BON.SEQUEN");
             // Two redemptions of the same credits: the second waits and then skips what the first closed.
