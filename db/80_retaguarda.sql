@@ -1,7 +1,9 @@
 -- Back-office data access of the fiscal library: street kinds by postal code KV_LOG, return reasons
 -- TD_DEV, colour and size groups TD_DIV and TD_SUB, the grade-merge log TM_GRA, loyalty classes TD_FID, bank
 -- return headers KV_HTB, the sequences SQAQV and SQFAT, NomeProduto and ValoresProduto; demo function carrega_demo_retaguarda() (called by 98_demo_retaguarda.sql), the issuer data of
--- branch 001 with its own partner row, its city, series, natures and default natures.
+-- branch 001 with its own partner row, its city, series, natures and default natures; cities
+-- by IBGE code KV_IBG, bonus credits KV_BON, IBPT rates KV_IBP, named queries KV_QRY, TiraAcento and the
+-- demo function carrega_demo_parceiros().
 
 SET search_path = public, dialeto, oracle, pg_catalog;
 
@@ -263,5 +265,62 @@ BEGIN
         INSERT INTO kv_cfg (natven) VALUES (51);
     END IF;
     UPDATE kv_cfg SET transfer_ser = '1 ', transfer_nat = 52, transfer_codcfo = 1152;
+END
+$$;
+
+-- Partners, addresses, cities, bonus credits, IBPT rates and the fiscal observation query of the demo.
+CREATE FUNCTION carrega_demo_parceiros()
+RETURNS void
+LANGUAGE plpgsql
+AS $$
+BEGIN
+    INSERT INTO td_pai (codpai, despai) VALUES ('1058', 'Brasil'), ('2496', 'Estados Unidos') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_mun (codigo, nomcid, sigest, codibg) VALUES ('3550308', 'São Paulo', 'SP', 3550308)
+        ON CONFLICT DO NOTHING;
+    UPDATE kv_mun SET cepini = '01000', codcep = '05999' WHERE codigo = '3550308';
+    INSERT INTO kv_ibg (codibg, nommun, sigest) VALUES (3550308, 'São Paulo', 'SP'), (3304557, 'Rio de Janeiro', 'RJ'),
+        (2927408, 'Salvador', 'BA') ON CONFLICT DO NOTHING;
+
+    INSERT INTO kv_cli (filcli, codcli, nomcli, ultnom, numdoc, flgtip, codpai, insest, tipdoc, e_mcon, isento,
+                        filend, numend, valor1, vallim, denega, signat)
+    VALUES ('001', '   501', 'Distribuidora Paulista Ltda', 'Paulista', '33444555000181', 1, '1058', '110042490119',
+            'IE', 'compras@paulista.example', 'F', '001', 1, 20000, TRUNC(Agora()) + 180, 1, 2),
+           ('001', '   502', 'Carla', 'Mendes', '39053344705', 0, '1058', '123456789', 'RG', NULL, 'T', '001', 1,
+            1500, TRUNC(Agora()) + 90, 1, 2),
+           ('001', '   503', 'Import Supplies Inc', NULL, NULL, 1, '2496', NULL, NULL, 'sales@supplies.example', 'F',
+            '001', 1, NULL, NULL, 1, 2)
+    ON CONFLICT DO NOTHING;
+    INSERT INTO kv_spc (filcli, codcli, e_mail) VALUES ('001', '   502', 'carla@casa.example') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_rel (filpar, codpar, tippar) VALUES ('001', '   501', 'F'), ('001', '   503', 'F')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_end (filcli, codcli, filend, numend, tipend, numdoc, endere, numero, bairro, codpai, codcid, sigest,
+                        codcep, codlog, insmun, codddd, numfon, signat)
+    VALUES ('001', '   501', '001', 1, 2, '33444555000181', 'Rua Direita', '250', 'Centro', '1058', '3550308', 'SP',
+            '01010', '000', '4455', '11', '32225000', 2),
+           ('001', '   502', '001', 1, 1, '39053344705', 'Rua Augusta', '1200', 'Consolação', '1058', '3550308', 'SP',
+            '01304', '001', NULL, '11', '987651234', 2),
+           ('001', '   503', '001', 1, 2, NULL, '5th Avenue', '350', NULL, '2496', NULL, NULL, '10118', NULL, NULL,
+            NULL, NULL, 2)
+    ON CONFLICT DO NOTHING;
+
+    UPDATE kv_cfg SET dias_bonus = coalesce(dias_bonus, 90), data_bonus = coalesce(data_bonus, TRUNC(Agora()) - 365);
+    IF NOT EXISTS (SELECT 1 FROM kv_bon WHERE filcli = '001' AND codcli = '   502') THEN
+        INSERT INTO kv_bon (codfil, filusu, codusu, filcli, codcli, datope, vlrlan, filven, seqven, tipbon, histor)
+        VALUES ('001', '001', '000001', '001', '   502', TRUNC(Agora()) - 20, 30, '001', '         1', 'C',
+                'Bônus da venda 1'),
+               ('001', '001', '000001', '001', '   502', TRUNC(Agora()) - 5, 40, '001', '         2', 'C',
+                'Bônus da venda 2');
+    END IF;
+
+    INSERT INTO kv_ibp (codigo, sigest, datini, datfim, alifednac, alifedimp, aliest, alimun, fonte)
+    VALUES ('32091000', 'SP', TRUNC(Agora()) - 30, TRUNC(Agora()) + 335, 13.45, 15.45, 18, 0, 'IBPT/empresometro.com.br'),
+           ('96034000', 'SP', TRUNC(Agora()) - 30, TRUNC(Agora()) + 335, 15.2, 17.1, 18, 0, 'IBPT/empresometro.com.br')
+    ON CONFLICT DO NOTHING;
+
+    INSERT INTO kv_qry (qrychv, qrydes, qryati, qryexp)
+    VALUES ('OBSFIS_MID', 'Observação fiscal dos documentos', 'T',
+            'SELECT CAST(''Documento emitido pela filial '' || :str_Filial || '' na série '' || TRIM(:str_Serie)'
+            || ' AS VARCHAR(200)) AS OBSFIS FROM DUAL WHERE :str_Tipnat = ''V''')
+    ON CONFLICT DO NOTHING;
 END
 $$;

@@ -184,7 +184,7 @@ constexpr TColunaPedido kColunasPedido[] = {
     {"CATEG2", "CLI.CATEG2", "CAST(NULL AS INTEGER)"},
     {"CATEG3", "CLI.CATEG3", "CAST(NULL AS INTEGER)"},
     {"CLI_ISENTO", "CLI.ISENTO", kFlag},
-    {"CLI_TIPDOC", "CLI.TIPDOC", kInteiro},
+    {"CLI_TIPDOC", "CLI.TIPDOC", "CAST('' AS VARCHAR(5))"},
     // personal data
     {"TIPO_RES",
      "CAST(CASE SPC.TIPRES WHEN 0 THEN 'Alugada' WHEN 1 THEN 'Financiada' WHEN 2 THEN 'Própria'"

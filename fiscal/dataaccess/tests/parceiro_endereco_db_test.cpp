@@ -122,7 +122,7 @@ TEST_F(ParceiroEndereco, LoadingAPartner) {
            " ('001', '    13', 'ninguem@casa.com')");
     d.Exec("INSERT INTO kv_end (filcli, codcli, filend, numend, sigest) VALUES ('001', '    12', '001', 1, 'SP'),"
            " ('001', '    12', '001', 2, 'MG')");
-    d.Exec("INSERT INTO kv_rel (filpar, codpar, tippar) VALUES ('001', '    12', 'F'), ('001', '    12', 'ZZ')");
+    d.Exec("INSERT INTO kv_rel (filpar, codpar, tippar) VALUES ('001', '    12', 'F'), ('001', '    12', 'Z')");
 
     auto p = util->ParceiroDAO()->carregaParceiro("1", "12");
     ASSERT_NE(p, nullptr);
