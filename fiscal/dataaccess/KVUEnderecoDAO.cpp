@@ -66,8 +66,7 @@ void LeLocalidade(TEndereco& e, TDbQuery& q) {
 
 } // namespace
 
-bool TEnderecoDAO::BuscaEndereco(TEndereco& pEndereco, const TParceiro& pParceiro,
-                                 TEnumTipoBuscaParceiro pTipoBusca) {
+bool TEnderecoDAO::BuscaEndereco(TEndereco& pEndereco, const TParceiro& pParceiro, TEnumTipoBuscaParceiro pTipoBusca) {
     // No condition of its own for addresses: nothing to find.
     if (pTipoBusca == TEnumTipoBuscaParceiro::tbParceiroDocumentoEndereco)
         return false;

@@ -21,7 +21,7 @@ public:
     bool BuscaEndereco(TEndereco& pEndereco, const TParceiro& pParceiro, TEnumTipoBuscaParceiro pTipoBusca);
     // The partner's addresses (only the one of pCodFil and pNumEnd when pCodFil is not blank).
     std::unique_ptr<TKorvelList<TEndereco>> carregaEnderecos(const std::string& pFilcli, const std::string& pCodCli,
-                                                            const std::string& pCodFil, int pNumEnd);
+                                                             const std::string& pCodFil, int pNumEnd);
     // The city whose postal-code range holds the first five characters of pCep.
     bool BuscaMunicipioPeloCEP(TEndereco& pEndereco, const std::string& pCep);
     bool BuscaMunicipioPeloIBGE(TEndereco& pEndereco, int64_t pCodIbg);

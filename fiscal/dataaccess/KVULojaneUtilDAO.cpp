@@ -96,8 +96,7 @@ TLojaneUtilDAO* GetLojaneUtilDAO(const TControlador* pControlador) {
 
 void SetLojaneUtilDAO(TControlador* pControlador, std::unique_ptr<TObjetoDAO> pObjeto) {
     if (pObjeto && dynamic_cast<TLojaneUtilDAO*>(pObjeto.get()) == nullptr)
-        throw TKorvelException(
-            "Não é permitido passar um objeto que não seja TLojaneUtilDAO para FUtilBancoDAO.");
+        throw TKorvelException("Não é permitido passar um objeto que não seja TLojaneUtilDAO para FUtilBancoDAO.");
     pControlador->SetUtilBancoDAO(std::move(pObjeto));
 }
 

@@ -38,8 +38,8 @@ const TCampoParceiro CamposParceiro[] = {
     CAMPO_TEXTO("ULTNOM", NomeFantasia),
     {"SIMPLE",
      [](TParceiro& p, const TDbField& f) {
-         p.RegimeTributario = f.AsString() == "T" ? TEnumRegimeTributario::rtSimplesNacional
-                                                  : TEnumRegimeTributario::rtRegimeNormal;
+         p.RegimeTributario =
+             f.AsString() == "T" ? TEnumRegimeTributario::rtSimplesNacional : TEnumRegimeTributario::rtRegimeNormal;
      }},
     CAMPO_TEXTO("SUFRAM", Sufram),
     {"CODPAI", [](TParceiro& p, const TDbField& f) { p.CodigoPais = Inteiro(f); }},
@@ -130,7 +130,8 @@ bool TParceiroDAO::BuscaParceiro(TParceiro& pParceiro, TEnumTipoBuscaParceiro pT
             sql.SetParam("NUMDOC", documento);
             break;
         case TEnumTipoBuscaParceiro::tbCodigo:
-            sql.Add("SELECT CLI.FILCLI, CLI.CODCLI FROM KV_CLI CLI WHERE CLI.FILCLI = :FILCLI AND CLI.CODCLI = :CODCLI");
+            sql.Add(
+                "SELECT CLI.FILCLI, CLI.CODCLI FROM KV_CLI CLI WHERE CLI.FILCLI = :FILCLI AND CLI.CODCLI = :CODCLI");
             sql.SetParam("FILCLI", pParceiro.FilCli);
             sql.SetParam("CODCLI", pParceiro.CodCli);
             break;
@@ -160,7 +161,8 @@ std::unique_ptr<TParceiro> TParceiroDAO::carregaParceiro(const std::string& pFil
     const std::string filcli = FilCli(pFilcli);
     const std::string codcli = CodCli(pCodCli);
     auto q = AbreConsultaLojane(FDB, [&](TSqlAdd& sql) {
-        sql.Add("SELECT CLI.FILCLI, CLI.CODCLI, CLI.NUMDOC, CLI.FLGTIP, CLI.NOMCLI, CLI.ULTNOM, CLI.SIMPLE, CLI.SUFRAM,");
+        sql.Add(
+            "SELECT CLI.FILCLI, CLI.CODCLI, CLI.NUMDOC, CLI.FLGTIP, CLI.NOMCLI, CLI.ULTNOM, CLI.SIMPLE, CLI.SUFRAM,");
         sql.Add("       CLI.CODPAI, CLI.INSEST, CLI.ID_ORG, CLI.ID_EST, CLI.ID_DAT, CLI.TIPDOC, EEND.SIGEST,");
         sql.Add("       CAST(CASE WHEN CLI.FLGTIP = 0 THEN SPC.E_MAIL ELSE CLI.E_MCON END AS VARCHAR(254)) AS E_MAIL,");
         sql.Add("       CLI.DATNAS, CLI.CODSEX, CLI.ESTCIV, CLI.OBSERV, CLI.ISENTO, CLI.FILEND, CLI.NUMEND,");
@@ -175,8 +177,8 @@ std::unique_ptr<TParceiro> TParceiroDAO::carregaParceiro(const std::string& pFil
     });
     if (q->IsEmpty())
         return nullptr;
-    auto parceiro = std::make_unique<TParceiro>(q->FieldByName("FILCLI").AsString() +
-                                                q->FieldByName("CODCLI").AsString());
+    auto parceiro =
+        std::make_unique<TParceiro>(q->FieldByName("FILCLI").AsString() + q->FieldByName("CODCLI").AsString());
     LeCamposLojane(*parceiro, *q, CamposParceiro);
     q.reset();
     parceiro->SetRelacaoParceiro(carregaRelacaoParceiro(filcli, codcli));

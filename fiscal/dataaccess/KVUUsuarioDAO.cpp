@@ -67,9 +67,8 @@ TRetorno TUsuarioDAO::TrocaSenha(const TUsuario& pUsuario, const std::string& pN
         q->ExecSQL();
     } catch (const std::exception& e) {
         r.Tipo = tfErro;
-        r.Mensagem = SemSegredo(SemSegredo("Erro ao alterar a senha no sistema: " + std::string(e.what()),
-                                           pUsuario.Senha),
-                                pNovaSenha);
+        r.Mensagem = SemSegredo(
+            SemSegredo("Erro ao alterar a senha no sistema: " + std::string(e.what()), pUsuario.Senha), pNovaSenha);
         GravaLog(r.Mensagem, true);
     }
     return r;

@@ -35,8 +35,8 @@ TRegEx::TRegEx(std::string_view pPattern, bool pIgnoreCase) : FImpl(std::make_un
     int erro = 0;
     PCRE2_SIZE posicao = 0;
     const uint32_t opcoes = PCRE2_UTF | (pIgnoreCase ? PCRE2_CASELESS : 0u);
-    FImpl->Code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pPattern.data()), pPattern.size(), opcoes, &erro,
-                                &posicao, nullptr);
+    FImpl->Code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pPattern.data()), pPattern.size(), opcoes, &erro, &posicao, nullptr);
     if (FImpl->Code == nullptr)
         throw Exception("Expressão regular inválida na posição " + std::to_string(posicao) + ": " + MensagemPcre(erro));
 }
@@ -70,8 +70,8 @@ std::vector<TRegExMatch> TRegEx::Matches(std::string_view pTexto) const {
 
 bool TRegEx::IsMatch(std::string_view pTexto) const {
     TMatchData md(FImpl->Code);
-    const int rc = pcre2_match(FImpl->Code, reinterpret_cast<PCRE2_SPTR>(pTexto.data()), pTexto.size(), 0, 0, md.Data,
-                               nullptr);
+    const int rc =
+        pcre2_match(FImpl->Code, reinterpret_cast<PCRE2_SPTR>(pTexto.data()), pTexto.size(), 0, 0, md.Data, nullptr);
     if (rc == PCRE2_ERROR_NOMATCH)
         return false;
     if (rc < 0)

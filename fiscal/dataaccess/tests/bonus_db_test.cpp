@@ -67,9 +67,10 @@ protected:
 
     // The credits of sales 100 and 200: sale=amount, A open or F redeemed.
     std::string Estado() {
-        return d.Texto("SELECT string_agg(trim(seqven) || '=' || vlrlan || CASE WHEN datres IS NULL THEN 'A' ELSE 'F' END,"
-                       " ',' ORDER BY seqven, datres NULLS FIRST) FROM kv_bon"
-                       " WHERE seqven IN ('       100', '       200') AND vlrlan > 0");
+        return d.Texto(
+            "SELECT string_agg(trim(seqven) || '=' || vlrlan || CASE WHEN datres IS NULL THEN 'A' ELSE 'F' END,"
+            " ',' ORDER BY seqven, datres NULLS FIRST) FROM kv_bon"
+            " WHERE seqven IN ('       100', '       200') AND vlrlan > 0");
     }
 
     TBonus Pedido(Currency pValor) {

@@ -198,14 +198,15 @@ protected:
                " ('3304557', 'Rio de Janeiro', 'RJ', 3304557, '20000', '23799')");
         d.Exec("INSERT INTO kv_log (codcep, seqlog, tiplog) VALUES ('01010000', 1, 'Rua'), ('01010000', 2, 'Avenida')");
         d.Exec("UPDATE kv_cli SET codpai = '1058' WHERE codcli = '     6'");
-        d.Exec("INSERT INTO kv_end (filcli, codcli, filend, numend, numdoc, endere, numero, comple, bairro, tipend,"
-               " codpai, codibg, codcep, codlog, codcid, insmun, sigest, codddd, numfon, fil_ck, ecf_ck, cod_ck, codext)"
-               " VALUES ('001', '     6', '001', 1, '98765432100', 'Rua Direita', '10', 'ap 3', 'Centro', 1,"
-               " '1058', NULL, '01010', '000', '3550308', '777', 'SP', '11', ' 32221000 ', '002', '003', 9, 'E1'),"
-               " ('001', '     6', '001', 2, NULL, '5th Avenue', '1', NULL, NULL, 2,"
-               " '2496', 123, '10001', NULL, '3550308', '555', 'SP', NULL, NULL, NULL, NULL, NULL, NULL),"
-               " ('001', '     6', '002', 3, NULL, 'Rua B', NULL, NULL, NULL, 3,"
-               " NULL, 3304999, 'ABCDE', NULL, '3304557', NULL, 'RJ', NULL, NULL, NULL, NULL, NULL, NULL)");
+        d.Exec(
+            "INSERT INTO kv_end (filcli, codcli, filend, numend, numdoc, endere, numero, comple, bairro, tipend,"
+            " codpai, codibg, codcep, codlog, codcid, insmun, sigest, codddd, numfon, fil_ck, ecf_ck, cod_ck, codext)"
+            " VALUES ('001', '     6', '001', 1, '98765432100', 'Rua Direita', '10', 'ap 3', 'Centro', 1,"
+            " '1058', NULL, '01010', '000', '3550308', '777', 'SP', '11', ' 32221000 ', '002', '003', 9, 'E1'),"
+            " ('001', '     6', '001', 2, NULL, '5th Avenue', '1', NULL, NULL, 2,"
+            " '2496', 123, '10001', NULL, '3550308', '555', 'SP', NULL, NULL, NULL, NULL, NULL, NULL),"
+            " ('001', '     6', '002', 3, NULL, 'Rua B', NULL, NULL, NULL, 3,"
+            " NULL, 3304999, 'ABCDE', NULL, '3304557', NULL, 'RJ', NULL, NULL, NULL, NULL, NULL, NULL)");
     }
 };
 
