@@ -160,13 +160,6 @@ LANGUAGE sql STABLE AS $$
          WHERE gra.filmat = pfilmat AND gra.codmat = pcodmat AND gra.codcor = pcodcor AND gra.codtam = pcodtam), 0)
 $$;
 
--- Cities by IBGE code.
-CREATE TABLE kv_ibg (
-    codibg   INTEGER NOT NULL,
-    nommun   VARCHAR(60),
-    sigest   CHAR(2),
-    CONSTRAINT pk_ibg PRIMARY KEY (codibg)
-);
 
 -- Bonus credits (positive VLRLAN) and reversals (negative) of a partner. A credit is open while DATRES is null.
 CREATE SEQUENCE sqbon AS bigint START 1;
@@ -194,30 +187,6 @@ CREATE TABLE kv_bon (
 );
 CREATE INDEX ix_bon_cli ON kv_bon (filcli, codcli, datope);
 CREATE INDEX ix_bon_ven ON kv_bon (filven, seqven);
-
--- Approximate tax burden per NCM code (or its leading digits) and state, as the IBPT publishes it.
-CREATE TABLE kv_ibp (
-    codigo    VARCHAR(10) NOT NULL,
-    sigest    CHAR(2) NOT NULL,
-    datini    TIMESTAMP NOT NULL,
-    datfim    TIMESTAMP,
-    alifednac NUMERIC(15,4),            -- federal rate of national goods, percent
-    alifedimp NUMERIC(15,4),            -- federal rate of imported goods
-    aliest    NUMERIC(15,4),
-    alimun    NUMERIC(15,4),
-    fonte     VARCHAR(100),             -- source of the table version
-    CONSTRAINT pk_ibp PRIMARY KEY (sigest, codigo, datini)
-);
-CREATE INDEX ix_ibp_codigo ON kv_ibp (sigest, codigo varchar_pattern_ops);
-
--- Named SQL texts of the installation.
-CREATE TABLE kv_qry (
-    qrychv   VARCHAR(30) NOT NULL,
-    qrydes   VARCHAR(100),
-    qryati   CHAR(1) DEFAULT 'T',
-    qryexp   TEXT,
-    CONSTRAINT pk_qry PRIMARY KEY (qrychv)
-);
 
 -- The text without the accents of Portuguese, other characters unchanged.
 CREATE FUNCTION TiraAcento(ptexto varchar)
