@@ -255,7 +255,8 @@ CREATE TABLE td_cfo (
     CONSTRAINT pk_dcfo PRIMARY KEY (codtab)
 );
 
--- Payment plans (the columns the look-up lists and the history queries read).
+-- Payment plans: the look-up columns, the ideal values a DAV takes, the limits of what may be typed, and the
+-- due-date rules of the installments.
 CREATE TABLE kv_pla (
     filpgt   VARCHAR(3) NOT NULL,
     codpgt   VARCHAR(6) NOT NULL,
@@ -288,7 +289,9 @@ CREATE TABLE kv_pla (
     pramax   INTEGER,
     pzomin   INTEGER,
     pzomax   INTEGER,
-    jurflx   CHAR(1),
+    jurflx   NUMERIC(15,4),             -- daily rate of the interest of a moved due date
+    period   INTEGER,                   -- days between due dates; 0 monthly
+    diaflx   INTEGER,                   -- most days a due date may move; 0 no limit
     inddes   NUMERIC(15,4),
     categ1   INTEGER,
     categ2   INTEGER,

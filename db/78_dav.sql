@@ -10,7 +10,7 @@ CREATE TABLE kv_por (
     codfil   VARCHAR(3) NOT NULL,
     tipped   CHAR(1) NOT NULL,
     numped   VARCHAR(10) NOT NULL,
-    numpar   INTEGER NOT NULL,
+    numpar   VARCHAR(3) NOT NULL,       -- number left-padded with blanks to 2
     datori   TIMESTAMP,                 -- due date first computed
     datven   TIMESTAMP,
     vlrpar   NUMERIC(15,2),

@@ -348,7 +348,7 @@ BEGIN
         VALUES ('001', '0000000001', 'Instalação', '001', 'S', '00000022', 1, 1, '001', '000010', 90, 75, '001', '000100')
         ON CONFLICT DO NOTHING;
     INSERT INTO kv_por (codfil, tipped, numped, numpar, datori, datven, vlrpar, jurpar)
-        VALUES ('001', 'O', '00000012', 1, date_trunc('day', localtimestamp) + interval '30 days',
+        VALUES ('001', 'O', '00000012', ' 1', date_trunc('day', localtimestamp) + interval '30 days',
                 date_trunc('day', localtimestamp) + interval '30 days', 300, 0)
         ON CONFLICT DO NOTHING;
 END;

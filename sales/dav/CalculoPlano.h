@@ -9,6 +9,11 @@ struct TSomasPlano {
     double TotalItens = 0, TotalST = 0, TotalIPIFrete = 0, TotalPromocao = 0;
 };
 
+// Sums of the installment rows.
+struct TSomaParcelas {
+    double ValorSemJuros = 0, ValorSemPrimeira = 0, ValorParcelas = 0, JurosParcelas = 0;
+};
+
 // What the split of one plan needs, read by the caller from the plan and the DAV header.
 struct TParametrosPlano {
     // The discount or surcharge value is a discount typed as a positive number.

@@ -1,4 +1,5 @@
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/TControlesDesligados.h"
 
 #include "platform/rtl/StrUtils.h"
 #include "sales/dav/KVDPEDIX_SQL.h"
@@ -116,18 +117,6 @@ int ParaInteiro(const std::string& texto) {
     auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     return ec == std::errc() && p == t.data() + t.size() ? v : 0;
 }
-
-// Controls switched off for the life of the object, and on again whatever happens.
-class TControlesDesligados {
-public:
-    explicit TControlesDesligados(TDataSet& ds) : ds_(ds) { ds_.DisableControls(); }
-    ~TControlesDesligados() { ds_.EnableControls(); }
-    TControlesDesligados(const TControlesDesligados&) = delete;
-    TControlesDesligados& operator=(const TControlesDesligados&) = delete;
-
-private:
-    TDataSet& ds_;
-};
 
 struct TFormato {
     const char* campo;

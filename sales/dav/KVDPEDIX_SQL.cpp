@@ -136,7 +136,7 @@ constexpr TColunaPedido kColunasPedido[] = {
     {"PLA_PRAMAX", "PLA.PRAMAX", kInteiro},
     {"PLA_PZOMIN", "PLA.PZOMIN", kInteiro},
     {"PLA_PZOMAX", "PLA.PZOMAX", kInteiro},
-    {"PLA_JURFLX", "PLA.JURFLX", kFlag},
+    {"PLA_JURFLX", "PLA.JURFLX", kNumero},
     {"PLA_INDDES", "PLA.INDDES", kNumero},
     {"PLACT1", "PLA.CATEG1", kInteiro},
     {"PLACT2", "PLA.CATEG2", kInteiro},

@@ -2,6 +2,8 @@
 
 #include "platform/rtl/TStringList.h"
 #include "platform/ui/GridCell.h"
+#include "platform/rtl/TDateTime.h"
+#include "sales/dav/CadeiaCalculo.h"
 #include "sales/dav/CalculoPlano.h"
 #include "sales/foundation/KVUTipoEntrega.h"
 #include "sales/shell/Sessao.h"
@@ -147,13 +149,9 @@ public:
     // the DAV has a tint item.
     std::string GuiConfirmado, TraConfirmada, PlacaConfirmada, UltimaPlaca;
     bool ImprimeTinta = false;
-    // Recalculation pending, consumed by CalculaPlano.
-    bool FPlanoPendente = false;
 
     // Operations of the pricing, tax, DAV-OS and items areas the header calls.
-    virtual void TotalGeralPedido();
     virtual void CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet& pPlanos, bool pRecalcula);
-    virtual bool AtualizaPlano(bool pFlag);
     virtual void AtualizaImpostosDestino();
     virtual void AtualizaAtributosFiscaisItem(TDataSet& pItem, TDataSet& pDetalhe);
     virtual double PercentualSubstituicao(const std::string& Class1, const std::string& Class2,
@@ -286,7 +284,7 @@ public:
     virtual void ed_DescontoPerExit();
     virtual void ed_AcrescimoExit();
     virtual void ed_AcrescimoPerExit();
-    virtual void gd_ParcelasFieldChanged();
+    virtual void gd_ParcelasFieldChanged(TField& Field);
     virtual void lc_ambienteCloseUp();
     virtual void bt_InsSrvClick();
     virtual void tsObsVendaShow();
@@ -310,8 +308,45 @@ public:
     virtual void re_ObservMenuSaveAndExitClick();
     virtual void bt_frete_explicacaoClick();
     virtual void ck_FreteManualClick();
+    // Totals of the DAV and the recalculation chain. CalculeTotal sums the items into the header; Repetida
+    // tells whether Referencia stands in two or more open items. CalculaPlano works only while FPlanoPendente
+    // is set.
     virtual void CalculaPlano();
-    virtual void CalculeTotal();
+    virtual void CalculeTotal(const std::string& Referencia, bool& Repetida);
+    void CalculeTotal() { CalculeTotal("", ReferenciaRepetida); }
+    virtual void TotalGeralPedido();
+    // Runs a trigger's steps in their order; the steps that take the trigger's own arguments go to
+    // pProprio, and GravaDavPreVenda gets pChamador.
+    void ExecutaCadeia(TGatilhoCalculo pGatilho, const std::string& pChamador,
+                       const std::function<void(TPassoCalculo)>& pProprio = {});
+    virtual void ExecutaPasso(TPassoCalculo pPasso, const std::string& pChamador);
+    virtual void CalculaCalcFields();
+    virtual void CalculaImpostos();
+    virtual bool AtualizaPlano(bool SemRecalculo);
+    virtual double SomaServicos();
+    // Item values under the two reference plans of the workstation, into the current item.
+    void CalculaPlan1Plan2();
+    // Installments.
+    TDateTime ProximoVencimento(TDateTime pData);
+    void DefaultDatseg(bool pForca, bool pRedata, TDateTime pPrimeiro);
+    void GeraParcelas(bool pExecuta, bool pSomenteDatas, bool pSomenteValores, bool pAtualizaPlano);
+    void AbreQueryParcelas();
+    void FormataCamposParcelas();
+    void LiberaValorParcela(bool pPorPlano);
+    void ApagaParcelas();
+    void IncluiParcela(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed,
+                       const std::string& pNumero, TDateTime pOriginal, TDateTime pVencimento, double pValor,
+                       double pJuros);
+    void SomaParcelas(TSomaParcelas& Somas);
+    double PrazoMedio();
+    bool ParcelasEmDia();
+    double TotalPedidoSemJuros();
+    void CalculaJurosFlexiveis();
+    void ConfirmaVencimento(bool pAceita);
+    // Recalculation pending; the flexible-interest refusal was shown; result of the last reference test;
+    // money total of the items footer.
+    bool FPlanoPendente = false, FJurosFlexRecusado = false, ReferenciaRepetida = false;
+    double FTotalRodape = 0;
     virtual void CalculeFrete(bool pAplicaSaida = false, bool pPerguntaZerar = false);
     virtual void AtualizaPreco();
     virtual void BloqueiaOrcamento();

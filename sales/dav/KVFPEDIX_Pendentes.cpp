@@ -197,28 +197,12 @@ void TfrmPedix::ed_EntradaExit() {
     Pendente("ed_EntradaExit");
 }
 
-void TfrmPedix::ed_VezesChange() {
-    Pendente("ed_VezesChange");
-}
-
 void TfrmPedix::ed_VezesExit() {
     Pendente("ed_VezesExit");
 }
 
 void TfrmPedix::ed_SaldoExit() {
     Pendente("ed_SaldoExit");
-}
-
-void TfrmPedix::ed_PriParChange() {
-    Pendente("ed_PriParChange");
-}
-
-void TfrmPedix::ed_PriParExit() {
-    Pendente("ed_PriParExit");
-}
-
-void TfrmPedix::ed_SegParExit() {
-    Pendente("ed_SegParExit");
 }
 
 void TfrmPedix::ed_FreteExit() {
@@ -239,10 +223,6 @@ void TfrmPedix::ed_AcrescimoExit() {
 
 void TfrmPedix::ed_AcrescimoPerExit() {
     Pendente("ed_AcrescimoPerExit");
-}
-
-void TfrmPedix::gd_ParcelasFieldChanged() {
-    Pendente("gd_ParcelasFieldChanged");
 }
 
 void TfrmPedix::lc_ambienteCloseUp() {
@@ -337,14 +317,6 @@ void TfrmPedix::ck_FreteManualClick() {
     Pendente("ck_FreteManualClick");
 }
 
-void TfrmPedix::CalculaPlano() {
-    Pendente("CalculaPlano");
-}
-
-void TfrmPedix::CalculeTotal() {
-    Pendente("CalculeTotal");
-}
-
 void TfrmPedix::CalculeFrete(bool, bool) {
     Pendente("CalculeFrete");
 }
@@ -425,16 +397,8 @@ void TfrmPedix::MostraHistorico(const std::string&, const std::string&, const st
     Pendente("MostraHistorico");
 }
 
-void TfrmPedix::TotalGeralPedido() {
-    Pendente("TotalGeralPedido");
-}
-
 void TfrmPedix::CalculaImpostos(TDataSet&, TDataSet&, TDataSet&, bool) {
     Pendente("CalculaImpostos");
-}
-
-bool TfrmPedix::AtualizaPlano(bool) {
-    Pendente("AtualizaPlano");
 }
 
 void TfrmPedix::AtualizaImpostosDestino() {

@@ -4,6 +4,10 @@
 #include "platform/rtl/TDateTime.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX.h"
+#include "sales/dav/PlanosProduto.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Exception.h"
+#include "sales/shell/ConfiguracaoEstacao.h"
 #include "shared/base/KVUFuncoes.h"
 
 namespace {
@@ -131,4 +135,51 @@ bool TfrmPedix::CalculeTotaisPlano(TDataSet& Destino, bool Desconto, bool UsaPro
     FTotaisPlanoOk = true;
     EscreveLogPedido("CalculeTotaisPlano", "2");
     return true;
+}
+
+namespace {
+
+IPlanosProduto*& PlanosRegistrados() {
+    static IPlanosProduto* planos = nullptr;
+    return planos;
+}
+
+bool PlanoReferencia(const std::string& pChave) {
+    const std::string plano = Trim(ConfigTexto("Config", pChave));
+    return !plano.empty() && plano != "0";
+}
+
+} // namespace
+
+void RegistraPlanosProduto(IPlanosProduto* pPlanos) {
+    PlanosRegistrados() = pPlanos;
+}
+
+IPlanosProduto* PlanosProduto() {
+    return PlanosRegistrados();
+}
+
+void TfrmPedix::CalculaPlan1Plan2() {
+    EscreveLogPedido("CalculaPlan1Plan2", "1");
+    if (!PlanoReferencia("PlanoPagamento1") && !PlanoReferencia("PlanoPagamento2"))
+        return;
+    IPlanosProduto* planos = PlanosProduto();
+    if (!planos)
+        throw Exception("Operação não disponível nesta versão: TfrmPlanoseProdutos.CalculeTotal");
+    TDataSet& item = dmPedix().qr_Item;
+    std::string filPre, codPre;
+    TabelaUtilizada(filPre, codPre);
+    const TValoresPlanosReferencia v =
+        planos->CalculeTotal(Trim(item.FieldByName("REFPRO").AsString()), filPre, codPre, Sessao().UsuarioFilial,
+                             item.FieldByName("VLRPGT1").DisplayLabel(), item.FieldByName("VLRPGT2").DisplayLabel());
+    const std::pair<const char*, double> valores[] = {
+        {"VLRPGT1", v.TotalPlano1}, {"VLRPGT2", v.TotalPlano2}, {"DES_VLRPGT1", v.TaxaPlano1}, {"DES_VLRPGT2", v.TaxaPlano2}};
+    if (item.State() != dsEdit && item.State() != dsInsert)
+        item.Edit();
+    for (auto [campo, valor] : valores) {
+        TField& f = item.FieldByName(campo);
+        f.SetReadOnly(false);
+        f.SetValue(valor);
+        f.SetReadOnly(true);
+    }
 }

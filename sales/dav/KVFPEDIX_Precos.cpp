@@ -10,6 +10,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/TControlesDesligados.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
@@ -130,25 +131,17 @@ void TfrmPedix::CalculaValorTotalSemDesconto() {
 
 void TfrmPedix::CalculaQuantidadeTotal() {
     EscreveLogPedido("CalculaQuantidadeTotal", "1");
-    TotalQuantidade = SomaItens(dmPedix().qr_Item, "QTDITE");
-    EscreveLogPedido("CalculaQuantidadeTotal", "2");
-}
-
-void TfrmPedix::UpdateFooterParcelas() {
-    EscreveLogPedido("UpdateFooterParcelas", "1");
-    TDataSet& parcelas = dmPedix().qr_Parcelas;
-    double total = 0;
-    if (parcelas.Active() && !parcelas.IsEmpty() && parcelas.FindField("VLRPAR")) {
-        const TBookmark atual = parcelas.GetBookmark();
-        parcelas.DisableControls();
-        for (parcelas.First(); !parcelas.Eof(); parcelas.Next())
-            total += parcelas.FieldByName("VLRPAR").AsFloat();
-        if (parcelas.BookmarkValid(atual))
-            parcelas.GotoBookmark(atual);
-        parcelas.EnableControls();
+    TotalQuantidade = 0;
+    TDataSet& itens = dmPedix().qr_Item;
+    if (itens.Active() && !itens.IsEmpty()) {
+        const Variant numite = itens.FieldByName("NUMITE").Value();
+        TControlesDesligados desligados(itens);
+        for (itens.First(); !itens.Eof(); itens.Next())
+            if (itens.FieldByName("FLGEST").AsString() != "C")
+                TotalQuantidade += itens.FieldByName("QTDITE").AsFloat();
+        itens.Locate("NUMITE", numite);
     }
-    gd_Parcelas->SetFooterValue(vendalo::IdentificadorBanco("VLRPAR"), FloatToStrF(total, ffNumber, 10, 2));
-    EscreveLogPedido("UpdateFooterParcelas", "2");
+    EscreveLogPedido("CalculaQuantidadeTotal", "2");
 }
 
 void TfrmPedix::SaldoEstoque() {

@@ -1,0 +1,34 @@
+-- Demo payment plans of the DAV's plan arithmetic and installments: ideal values, equal splits, cash
+-- discount, surcharge, an entry value, a fortnightly plan and one with flexible due dates.
+
+SET search_path = public, dialeto, oracle, pg_catalog;
+
+CREATE FUNCTION carrega_demo_planos()
+RETURNS void
+LANGUAGE plpgsql
+AS $$
+BEGIN
+    INSERT INTO kv_pla (filpgt, codpgt, despgt, apepgt, aplica, propor, renego, signat, preinf, flgesp, praide,
+                        paride, priide, de1ide, jurtot, entvlr, period, diaflx, jurflx, parmin, parmax, primin,
+                        primax, de1min, de1max)
+    VALUES ('001', '000010', 'Entrada + 3 vezes', 'E+3', 2, 'F', 'F', 2, 'F', 'F', 30, 4, 25, 0, 0, 'F', 0, 0, 0,
+            1, 4, 0, 100, 0, 0),
+           ('001', '000011', '3 vezes sem entrada', '3X', 2, 'F', 'F', 2, 'F', 'F', 30, 3, 0, 0, 0, 'F', 0, 0, 0,
+            1, 3, 0, 0, 0, 0),
+           ('001', '000012', '3 pagamentos iguais', '3IG', 2, 'F', 'F', 2, 'F', 'F', 30, 3, 33, 0, 0, 'F', 0, 0, 0,
+            1, 3, 0, 100, 0, 0),
+           ('001', '000013', '1 + 2 divididos', '1+2', 2, 'F', 'F', 2, 'F', 'F', 30, 3, -1, 0, 0, 'F', 0, 0, 0,
+            1, 3, 0, 100, 0, 0),
+           ('001', '000014', 'À vista com 5% de desconto', 'AV5', 2, 'F', 'F', 2, 'F', 'F', 0, 1, 100, -5, 1, 'F',
+            0, 0, 0, 0, 0, 100, 100, -5, 0),
+           ('001', '000015', '1 + 4 com acréscimo', '1+4', 2, 'F', 'F', 2, 'F', 'F', 30, 5, 20, 3, 0, 'F', 0, 0, 0,
+            1, 5, 0, 100, 0, 3),
+           ('001', '000016', 'Quinzenal 3 vezes', 'Q3', 2, 'F', 'F', 2, 'F', 'F', 15, 3, 0, 0, 0, 'F', 15, 0, 0,
+            1, 3, 0, 0, 0, 0),
+           ('001', '000017', 'Vencimentos flexíveis', 'FLEX', 2, 'F', 'F', 2, 'F', 'T', 30, 4, 25, 2, 0, 'F', 0, 15,
+            0.1, 1, 4, 0, 100, 0, 2),
+           ('001', '000018', 'Entrada de 150 + 3 vezes', 'E150', 2, 'F', 'F', 2, 'F', 'F', 30, 4, 150, 0, 0, 'T', 0,
+            0, 0, 1, 4, 0, 1000, 0, 0)
+    ON CONFLICT DO NOTHING;
+END;
+$$;

@@ -1,0 +1,549 @@
+// The DAV's installments: due dates, the builder of the rows, their editing in the grid within the plan's
+// limits, the flexible interest of a moved due date, and the sums, footer and average term of the rows.
+#include "platform/data/TDataSet.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/ui/TDbGrid.h"
+#include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/KVFPEDIX.h"
+#include "sales/dav/TControlesDesligados.h"
+#include "sales/foundation/FuncoesDiversas.h"
+#include "sales/foundation/FuncoesGerais.h"
+#include "sales/foundation/KVUDadosServidor.h"
+#include "sales/foundation/KVUDialetoBanco.h"
+#include "sales/foundation/KVUMensagem.h"
+#include "shared/base/KVUFuncoes.h"
+
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+const char* const kAviso = "Aviso";
+
+double Valor(TDataSet& d, const char* campo) {
+    return d.FieldByName(campo).AsFloat();
+}
+
+void EmEdicao(TDataSet& d) {
+    if (d.State() != dsEdit && d.State() != dsInsert)
+        d.Edit();
+}
+
+void Grava(TDataSet& d) {
+    if (d.State() == dsEdit || d.State() == dsInsert)
+        d.Post();
+}
+
+// Whole days from one date to another.
+int DiasEntre(TDateTime pDe, TDateTime pAte) {
+    return static_cast<int>(std::lround(DateOf(pAte).Val - DateOf(pDe).Val));
+}
+
+// Days from today to a due date, negative for a past one.
+int DiasDeHoje(TDateTime pData) {
+    return DiasEntre(Date(), pData);
+}
+
+// The row's position comes back whatever happens.
+class TPosicao {
+public:
+    explicit TPosicao(TDataSet& d) : d_(d), b_(d.GetBookmark()) {}
+    ~TPosicao() {
+        if (d_.BookmarkValid(b_))
+            d_.GotoBookmark(b_);
+    }
+    TPosicao(const TPosicao&) = delete;
+    TPosicao& operator=(const TPosicao&) = delete;
+
+private:
+    TDataSet& d_;
+    TBookmark b_;
+};
+
+// The grid's field-changed event detached meanwhile.
+class TSemEventoGrade {
+public:
+    explicit TSemEventoGrade(TDbGrid& g) : g_(g), evento_(std::move(g.OnFieldChanged)) { g_.OnFieldChanged = {}; }
+    ~TSemEventoGrade() { g_.OnFieldChanged = std::move(evento_); }
+    TSemEventoGrade(const TSemEventoGrade&) = delete;
+    TSemEventoGrade& operator=(const TSemEventoGrade&) = delete;
+
+private:
+    TDbGrid& g_;
+    std::function<void(TDbGrid&, TField&)> evento_;
+};
+
+// Every row in turn, without repainting, back on the same row afterwards; an edited row is posted first.
+template <class F>
+void Percorre(TDataSet& d, F&& f) {
+    if (!d.Active() || d.IsEmpty())
+        return;
+    TControlesDesligados desligados(d);
+    if (d.State() == dsEdit || d.State() == dsInsert)
+        d.Post();
+    TPosicao posicao(d);
+    int linha = 0;
+    for (d.First(); !d.Eof(); d.Next())
+        f(++linha);
+}
+
+// The row of that installment number, made current; false when there is none.
+bool LocalizaParcela(TDataSet& parcelas, const std::string& pNumero) {
+    return parcelas.Active() &&
+           parcelas.Locate("NUMPAR", Variant(PreencheEsquerda(pNumero, U' ', 2)));
+}
+
+} // namespace
+
+namespace {
+
+// The header's plan in the plan list; false when the list does not hold it.
+bool PosicionaPlano(TdmPedix& dm) {
+    TDataSet& planos = dm.qr_Plano;
+    return planos.Active() && dm.qr_Pedido.Active() &&
+           planos.Locate("FILCODPLA", dm.qr_Pedido.FieldByName("FILCODPLA").Value());
+}
+
+int DiaFlx(TdmPedix& dm) {
+    return PosicionaPlano(dm) ? dm.qr_Plano.FieldByName("DIAFLX").AsInteger() : 0;
+}
+
+// DE1IDE of the plan as a whole number: above 0 the plan allows the anticipation abatement.
+bool PlanoAbate(TdmPedix& dm) {
+    return PosicionaPlano(dm) && static_cast<int>(Valor(dm.qr_Plano, "DE1IDE")) > 0;
+}
+
+// Without an entry the first row is the first installment, due on DATSEG.
+bool TemEntrada(TDataSet& h) {
+    return ArredondaValor(Valor(h, "SINAL"), 4) > 0;
+}
+
+} // namespace
+
+TDateTime TfrmPedix::ProximoVencimento(TDateTime pData) {
+    EscreveLogPedido("ProximoVencimento", "1");
+    TdmPedix& dm = dmPedix();
+    const int periodo = PosicionaPlano(dm) ? dm.qr_Plano.FieldByName("PERIOD").AsInteger() : 0;
+    if (periodo != 0)
+        return TDateTime(pData.Val + periodo);
+    return IncrementaMes(pData);
+}
+
+void TfrmPedix::DefaultDatseg(bool pForca, bool pRedata, TDateTime pPrimeiro) {
+    EscreveLogPedido("DefaultDatseg", "1");
+    TDataSet& h = dmPedix().qr_Pedido;
+    const int qtdpar = h.Active() ? h.FieldByName("QTDPAR").AsInteger() : 0;
+    ed_SegPar->setEnabled(qtdpar > 0);
+    if (h.State() != dsEdit && h.State() != dsInsert)
+        return;
+    if (qtdpar < 1) {
+        h.FieldByName("DATSEG").Clear();
+        return;
+    }
+    if (h.FieldByName("DATSEG").IsNull() || pForca)
+        h.FieldByName("DATSEG").SetAsDateTime(DateOf(ProximoVencimento(pPrimeiro)));
+    if (pRedata) {
+        GeraParcelas(true, true, false, false);
+        EmEdicao(h);
+        h.FieldByName("OLD_DATPRI").SetValue(h.FieldByName("DATPRI").Value());
+        h.FieldByName("OLD_DATSEG").SetValue(h.FieldByName("DATSEG").Value());
+    }
+}
+
+void TfrmPedix::ed_VezesChange() {
+    EscreveLogPedido("ed_VezesChange", "1");
+    DefaultDatseg(false, false, dmPedix().qr_Pedido.FieldByName("DATPRI").AsDateTime());
+}
+
+void TfrmPedix::ed_PriParChange() {
+    EscreveLogPedido("ed_PriParChange", "1");
+    TSemEventoGrade semEvento(*gd_Parcelas);
+    DefaultDatseg(true, true, dmPedix().qr_Pedido.FieldByName("DATPRI").AsDateTime());
+}
+
+void TfrmPedix::ed_PriParExit() {
+    EscreveLogPedido("ed_PriParExit", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet &h = dm.qr_Pedido, &parcelas = dm.qr_Parcelas;
+    if (!h.Active())
+        return;
+    Variant original;
+    if (TemEntrada(h) && parcelas.Active()) {
+        TControlesDesligados desligados(parcelas);
+        TPosicao posicao(parcelas);
+        if (LocalizaParcela(parcelas, "1"))
+            original = parcelas.FieldByName("DATORI").Value();
+    }
+    TField &datpri = h.FieldByName("DATPRI"), &antiga = h.FieldByName("OLD_DATPRI");
+    if (datpri.AsDateTime() == antiga.AsDateTime() && datpri.IsNull() == antiga.IsNull())
+        return;
+    const int diaflx = DiaFlx(dm);
+    EmEdicao(h);
+    if (diaflx > 0 && !original.IsNull() &&
+        std::abs(DiasEntre(original.AsDateTime(), datpri.AsDateTime())) > diaflx) {
+        ExibeMensagem("O vencimento da 1ª parcela ultrapassou o máximo de dias de antecipação/prorrogação definido "
+                      "para o plano.",
+                      kAviso, 1);
+        datpri.SetValue(antiga.Value());
+    }
+    GeraParcelas(true, true, false, false);
+    EmEdicao(h);
+    antiga.SetValue(datpri.Value());
+}
+
+void TfrmPedix::ed_SegParExit() {
+    EscreveLogPedido("ed_SegParExit", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet &h = dm.qr_Pedido, &parcelas = dm.qr_Parcelas;
+    if (!h.Active())
+        return;
+    TField &datseg = h.FieldByName("DATSEG"), &antiga = h.FieldByName("OLD_DATSEG");
+    const int diaflx = DiaFlx(dm);
+    if (diaflx > 0 && parcelas.Active()) {
+        Variant original;
+        {
+            TControlesDesligados desligados(parcelas);
+            TPosicao posicao(parcelas);
+            if (LocalizaParcela(parcelas, TemEntrada(h) ? "2" : "1"))
+                original = parcelas.FieldByName("DATORI").Value();
+        }
+        if (!original.IsNull() && std::abs(DiasEntre(original.AsDateTime(), datseg.AsDateTime())) > diaflx) {
+            ExibeMensagem("O vencimento da 2ª parcela ultrapassou o máximo de dias de antecipação/prorrogação "
+                          "definido para o plano.",
+                          kAviso, 1);
+            EmEdicao(h);
+            datseg.SetValue(antiga.Value());
+        }
+    }
+    const bool mudou = datseg.AsDateTime() != antiga.AsDateTime() || datseg.IsNull() != antiga.IsNull();
+    DefaultDatseg(false, mudou, h.FieldByName("DATPRI").AsDateTime());
+}
+
+void TfrmPedix::GeraParcelas(bool pExecuta, bool pSomenteDatas, bool pSomenteValores, bool pAtualizaPlano) {
+    EscreveLogPedido("GeraParcelas", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet &parcelas = dm.qr_Parcelas, &h = dm.qr_Pedido;
+    if (!parcelas.Active() || !FTotaisPlanoOk || !pExecuta)
+        return;
+    PosicionaPlano(dm);
+    LiberaValorParcela(false);
+    struct TFim {
+        TfrmPedix& t;
+        TDataSet& p;
+        ~TFim() {
+            t.LiberaValorParcela(true);
+            t.UpdateFooterParcelas();
+            p.EnableControls();
+        }
+    };
+    parcelas.DisableControls();
+    TFim fim{*this, parcelas};
+
+    const bool entrada = TemEntrada(h);
+    const TDateTime datpri = DateOf(h.FieldByName("DATPRI").AsDateTime());
+    const TDateTime datseg = DateOf(h.FieldByName("DATSEG").AsDateTime());
+    if (pSomenteDatas && !parcelas.IsEmpty()) {
+        parcelas.First();
+        TDateTime data = datseg;
+        if (entrada) {
+            parcelas.Edit();
+            parcelas.FieldByName("DATVEN").SetAsDateTime(datpri);
+            parcelas.FieldByName("DIAS").SetAsInteger(DiasDeHoje(datpri));
+            parcelas.Post();
+            parcelas.Next();
+        }
+        for (; !parcelas.Eof(); parcelas.Next()) {
+            parcelas.Edit();
+            parcelas.FieldByName("DATVEN").SetAsDateTime(data);
+            parcelas.FieldByName("DIAS").SetAsInteger(DiasDeHoje(data));
+            parcelas.Post();
+            data = DateOf(ProximoVencimento(data));
+        }
+    } else if (pSomenteValores && !parcelas.IsEmpty()) {
+        bool primeira = true;
+        for (parcelas.First(); !parcelas.Eof(); parcelas.Next()) {
+            parcelas.Edit();
+            parcelas.FieldByName("VLRPAR").SetAsFloat(primeira && entrada ? Valor(h, "SINAL") : Valor(h, "VLRPAR"));
+            parcelas.FieldByName("JURPAR").SetAsFloat(0);
+            primeira = false;
+            CalculaJurosFlexiveis();
+            Grava(parcelas);
+        }
+    } else {
+        if (pAtualizaPlano) {
+            struct TMantem {
+                bool& f;
+                ~TMantem() { f = false; }
+            } mantem{FMantemQtdParcelas};
+            FMantemQtdParcelas = true;
+            AtualizaPlano(false);
+        }
+        int numero = 0;
+        ApagaParcelas();
+        const std::string codfil = h.FieldByName("CODFIL").AsString(), tipped = h.FieldByName("TIPPED").AsString(),
+                          numped = h.FieldByName("NUMPED").AsString();
+        if (entrada)
+            IncluiParcela(codfil, tipped, numped, IntToStr(++numero), datpri, datpri, Valor(h, "SINAL"), 0);
+        const int qtdpar = h.FieldByName("QTDPAR").AsInteger();
+        TDateTime data = datseg;
+        for (int i = 0; i < qtdpar; ++i) {
+            IncluiParcela(codfil, tipped, numped, IntToStr(++numero), data, data, Valor(h, "VLRPAR"), 0);
+            data = DateOf(ProximoVencimento(data));
+        }
+    }
+    parcelas.First();
+    TotalGeralPedido();
+}
+
+void TfrmPedix::IncluiParcela(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed,
+                              const std::string& pNumero, TDateTime pOriginal, TDateTime pVencimento, double pValor,
+                              double pJuros) {
+    TSemEventoGrade semEvento(*gd_Parcelas);
+    TDataSet& p = dmPedix().qr_Parcelas;
+    const int dias = DiasDeHoje(pVencimento);
+    p.Append();
+    p.FieldByName("DATORI").SetAsDateTime(pOriginal);
+    for (const char* campo : {"DATVEN", "OLD_DATVEN", "ORI_DATVEN"})
+        p.FieldByName(campo).SetAsDateTime(pVencimento);
+    for (const char* campo : {"DIAS", "OLD_DIAS", "ORI_DIAS"})
+        p.FieldByName(campo).SetAsInteger(dias);
+    p.FieldByName("VLRPAR").SetAsFloat(pValor);
+    p.FieldByName("OLD_VLRPAR").SetAsFloat(pValor);
+    p.FieldByName("JURPAR").SetAsFloat(pJuros);
+    p.FieldByName("OLD_JURPAR").SetAsFloat(pJuros);
+    p.FieldByName("CODFIL").SetAsString(CodFil);
+    p.FieldByName("NUMPED").SetAsString(NumPed);
+    p.FieldByName("TIPPED").SetAsString(TipPed);
+    p.FieldByName("NUMPAR").SetAsString(PreencheEsquerda(pNumero, U' ', 2));
+    p.Post();
+}
+
+void TfrmPedix::ApagaParcelas() {
+    TDataSet& p = dmPedix().qr_Parcelas;
+    {
+        TControlesDesligados desligados(p);
+        p.First();
+        while (!p.IsEmpty())
+            p.Delete();
+    }
+    FormataCamposParcelas();
+}
+
+void TfrmPedix::AbreQueryParcelas() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& h = dm.qr_Pedido;
+    TDbDataSet& p = dm.qr_Parcelas;
+    p.Close();
+    p.ParamByName("CODFIL").SetAsString(Campo(h, "CODFIL"));
+    p.ParamByName("TIPPED").SetAsString(Campo(h, "TIPPED"));
+    p.ParamByName("NUMPED").SetAsString(Campo(h, "NUMPED"));
+    p.Open();
+    FormataCamposParcelas();
+    const std::string vlrpar = vendalo::IdentificadorBanco("VLRPAR");
+    for (const TColumnLine& coluna : gd_Parcelas->CurrentLines())
+        if (TField* campo = p.FindField(coluna.FieldName))
+            campo->SetReadOnly(vendalo::IdentificadorBanco(coluna.FieldName) == vlrpar);
+}
+
+void TfrmPedix::FormataCamposParcelas() {
+    TDataSet& p = dmPedix().qr_Parcelas;
+    if (!p.Active())
+        return;
+    for (const char* campo : {"JURPAR", "VLRPAR"})
+        if (TField* f = p.FindField(campo))
+            DefineFormatoCampo(*f, 12, 2, true, 0);
+}
+
+void TfrmPedix::LiberaValorParcela(bool pPorPlano) {
+    TdmPedix& dm = dmPedix();
+    if (TField* f = dm.qr_Parcelas.FindField("VLRPAR"))
+        f->SetReadOnly(pPorPlano && Campo(dm.qr_Pedido, "PLA_FLGESP") == "F");
+}
+
+void TfrmPedix::gd_ParcelasFieldChanged(TField& Field) {
+    const std::string nome = UpperCase(Field.FieldName());
+    EscreveLogPedido("gd_ParcelasFieldChanged: " + nome, "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet &p = dm.qr_Parcelas, &h = dm.qr_Pedido;
+    {
+        TControlesDesligados desligados(p);
+        const int diaflx = DiaFlx(dm);
+        EmEdicao(p);
+        if (nome == "DATVEN") {
+            if (diaflx > 0 && std::abs(DiasEntre(p.FieldByName("ORI_DATVEN").AsDateTime(),
+                                                 p.FieldByName("DATVEN").AsDateTime())) > diaflx) {
+                ExibeMensagem("O vencimento da parcela ultrapassou o máximo de dias de antecipação/prorrogação "
+                              "definido para o plano.",
+                              kAviso, 1);
+                p.FieldByName("DATVEN").SetValue(p.FieldByName("ORI_DATVEN").Value());
+            }
+            p.FieldByName("DIAS").SetAsInteger(DiasDeHoje(p.FieldByName("DATVEN").AsDateTime()));
+            CalculaJurosFlexiveis();
+        } else if (nome == "DIAS") {
+            if (diaflx > 0) {
+                const int origem = p.FieldByName("ORI_DIAS").AsInteger();
+                if (p.FieldByName("DIAS").AsInteger() - origem > diaflx) {
+                    ExibeMensagem("O vencimento da parcela ultrapassou o máximo de dias de prorrogação definido para "
+                                  "o plano.",
+                                  kAviso, 1);
+                    p.FieldByName("DIAS").SetAsInteger(origem);
+                }
+                if (origem - p.FieldByName("DIAS").AsInteger() > diaflx) {
+                    ExibeMensagem("O vencimento da parcela ultrapassou o máximo de dias de antecipação definido para "
+                                  "o plano.",
+                                  kAviso, 1);
+                    p.FieldByName("DIAS").SetAsInteger(origem);
+                }
+            }
+            p.FieldByName("DATVEN").SetAsDateTime(TDateTime(Date().Val + p.FieldByName("DIAS").AsInteger()));
+            CalculaJurosFlexiveis();
+        }
+        const std::string numero = Trim(p.FieldByName("NUMPAR").AsString());
+        const bool entrada = TemEntrada(h);
+        if (entrada && numero == "1") {
+            const QSignalBlocker bloqueio(ed_PriPar);
+            EmEdicao(h);
+            h.FieldByName("DATPRI").SetValue(p.FieldByName("DATVEN").Value());
+            EscreveLogPedido("gd_ParcelasFieldChanged", "2");
+        } else if (numero == (entrada ? "2" : "1")) {
+            EmEdicao(h);
+            h.FieldByName("DATSEG").SetValue(p.FieldByName("DATVEN").Value());
+            EscreveLogPedido("gd_ParcelasFieldChanged", "3");
+        }
+    }
+    EscreveLogPedido("gd_ParcelasFieldChanged", "4");
+    TSomaParcelas somas;
+    SomaParcelas(somas);
+    EmEdicao(h);
+    h.FieldByName("JURPAR").SetAsFloat(somas.JurosParcelas);
+    TotalGeralPedido();
+    UpdateFooterParcelas();
+}
+
+void TfrmPedix::CalculaJurosFlexiveis() {
+    if (FJurosFlexRecusado)
+        return;
+    TdmPedix& dm = dmPedix();
+    TDataSet &p = dm.qr_Parcelas, &h = dm.qr_Pedido;
+    const double jurflx = Valor(h, "PLA_JURFLX");
+    if (ArredondaValor(Valor(h, "TOTSUB"), 4) > 0 && ArredondaValor(jurflx, 4) > 0) {
+        ExibeMensagem("Não é possível calcular juros flexíveis em orçamentos que tenham substituição tributária. "
+                      "Será mantido o valor original da parcela.",
+                      kAviso, 1);
+        FJurosFlexRecusado = true;
+        return;
+    }
+    const double base = Valor(p, "VLRPAR") - Valor(p, "JURPAR");
+    const TDateTime datven = p.FieldByName("DATVEN").AsDateTime(), datori = p.FieldByName("DATORI").AsDateTime();
+    const bool antecipada = DateOf(datven) < DateOf(datori);
+    const int dias = std::abs(DiasEntre(datori, datven));
+    const double juros = dias > 0 ? jurflx * dias / 100 * base * (antecipada ? -1 : 1) : 0;
+    const double novo = base + juros;
+    if (ArredondaValor(novo, 4) <= 0) {
+        ExibeMensagem("Valor calculado da parcela deve ser maior que zero.\r\nCalculado: " +
+                          FormatFloat(",0.00", novo) + "\r\nUtilize outra data!",
+                      kAviso, 1);
+        ConfirmaVencimento(false);
+        return;
+    }
+    EmEdicao(p);
+    p.FieldByName("OLD_VLRPAR").SetValue(p.FieldByName("VLRPAR").Value());
+    p.FieldByName("OLD_JURPAR").SetValue(p.FieldByName("JURPAR").Value());
+    const bool abate = PlanoAbate(dm);
+    if (antecipada && !abate) {
+        ConfirmaVencimento(true);
+        return;
+    }
+    TField& vlrpar = p.FieldByName("VLRPAR");
+    const bool somenteLeitura = vlrpar.ReadOnly();
+    vlrpar.SetReadOnly(false);
+    vlrpar.SetAsFloat(novo);
+    p.FieldByName("JURPAR").SetAsFloat(juros);
+    vlrpar.SetReadOnly(somenteLeitura);
+
+    double soma = 0;
+    Percorre(p, [&](int) { soma += Valor(p, "VLRPAR"); });
+    if (ArredondaValor(Valor(h, "VLRTOT_BRU"), 4) > ArredondaValor(soma, 4) && abate) {
+        ExibeMensagem("O limite de antecipação da parcela foi atingido.", kAviso, 1);
+        vlrpar.SetReadOnly(false);
+        vlrpar.SetValue(p.FieldByName("OLD_VLRPAR").Value());
+        p.FieldByName("JURPAR").SetValue(p.FieldByName("OLD_JURPAR").Value());
+        vlrpar.SetReadOnly(somenteLeitura);
+        ConfirmaVencimento(false);
+    } else {
+        ConfirmaVencimento(true);
+    }
+}
+
+void TfrmPedix::ConfirmaVencimento(bool pAceita) {
+    TDataSet& p = dmPedix().qr_Parcelas;
+    EmEdicao(p);
+    if (pAceita) {
+        p.FieldByName("OLD_DATVEN").SetValue(p.FieldByName("DATVEN").Value());
+        p.FieldByName("OLD_DIAS").SetValue(p.FieldByName("DIAS").Value());
+    } else {
+        p.FieldByName("DATVEN").SetValue(p.FieldByName("OLD_DATVEN").Value());
+        p.FieldByName("DIAS").SetValue(p.FieldByName("OLD_DIAS").Value());
+    }
+}
+
+void TfrmPedix::SomaParcelas(TSomaParcelas& Somas) {
+    Somas = {};
+    TDataSet& p = dmPedix().qr_Parcelas;
+    if (!p.Active())
+        return;
+    double primeira = 0;
+    Percorre(p, [&](int linha) {
+        const double valor = Valor(p, "VLRPAR");
+        if (linha == 1)
+            primeira = valor;
+        Somas.ValorParcelas += valor;
+        Somas.JurosParcelas += Valor(p, "JURPAR");
+    });
+    Somas.ValorSemJuros = Somas.ValorParcelas - Somas.JurosParcelas;
+    Somas.ValorSemPrimeira = Somas.ValorParcelas - primeira;
+}
+
+void TfrmPedix::UpdateFooterParcelas() {
+    EscreveLogPedido("UpdateFooterParcelas", "1");
+    TSomaParcelas somas;
+    SomaParcelas(somas);
+    gd_Parcelas->SetFooterValue(vendalo::IdentificadorBanco("VLRPAR"),
+                                FloatToStrF(somas.ValorParcelas, ffNumber, 10, 2));
+}
+
+double TfrmPedix::PrazoMedio() {
+    EscreveLogPedido("PrazoMedio", "1");
+    TdmPedix& dm = dmPedix();
+    TSomaParcelas somas;
+    SomaParcelas(somas);
+    if (somas.ValorSemJuros == 0)
+        return 0;
+    TDataSet& p = dm.qr_Parcelas;
+    const TDateTime hoje = ObtemDataHoraServidor(dm.Conexao());
+    double soma = 0;
+    Percorre(p, [&](int) {
+        soma += (Valor(p, "VLRPAR") - Valor(p, "JURPAR")) * DiasEntre(hoje, p.FieldByName("DATVEN").AsDateTime());
+    });
+    return soma == 0 ? 0 : soma / somas.ValorSemJuros;
+}
+
+bool TfrmPedix::ParcelasEmDia() {
+    TDataSet& p = dmPedix().qr_Parcelas;
+    const TDateTime hoje = Date();
+    bool emDia = true;
+    Percorre(p, [&](int) {
+        if (DateOf(p.FieldByName("DATVEN").AsDateTime()) < hoje)
+            emDia = false;
+    });
+    return emDia;
+}
+
+double TfrmPedix::TotalPedidoSemJuros() {
+    TDataSet& h = dmPedix().qr_Pedido;
+    return Valor(h, "VLRTOT") - Valor(h, "JURPAR");
+}

@@ -1,0 +1,353 @@
+// The DAV's totals: the item sums of the header, the totals the plan arithmetic works on, the plan
+// recalculation and the grand total, and the sequences of steps that every change of the DAV runs.
+#include "platform/data/TDataSet.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+#include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/KVFPEDIX.h"
+#include "sales/dav/TControlesDesligados.h"
+#include "shared/base/KVUFuncoes.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+
+#include <set>
+
+namespace {
+
+double Valor(TDataSet& d, const char* campo) {
+    return d.FieldByName(campo).AsFloat();
+}
+
+// A plan switch: 'T' in a flag column, non-zero in a numeric one.
+bool Logico(TField& f) {
+    if (f.IsNull())
+        return false;
+    if (f.IsNumeric())
+        return f.AsFloat() != 0;
+    return f.AsString() == "T";
+}
+
+void EmEdicao(TDataSet& d) {
+    if (d.State() != dsEdit && d.State() != dsInsert)
+        d.Edit();
+}
+
+// Value of an item for a quantity: the exempt entity's ICMS relief comes off the line.
+double ValorItem(TDataSet& itens, const char* preco, double q, bool isenta) {
+    const double bruto = Valor(itens, preco) * q;
+    return ArredondaValor(isenta ? bruto - Valor(itens, "ISEICM") : bruto, 2);
+}
+
+} // namespace
+
+void TfrmPedix::CalculeTotal(const std::string& Referencia, bool& Repetida) {
+    EscreveLogPedido("CalculeTotal", "1");
+    Repetida = false;
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    double totite = 0, totentite = 0, totdesite = 0, totprm = 0, pesliq = 0, pesbru = 0, pesbruEnt = 0, totqtd = 0,
+           margem = 0, lista = 0;
+    bool detalhes = false;
+    std::set<std::string> vistas, repetidas;
+    const bool isenta = EntidadeIsenta;
+    if (itens.Active()) {
+        const Variant numite = itens.IsEmpty() ? Variant() : itens.FieldByName("NUMITE").Value();
+        {
+            TControlesDesligados desligados(itens);
+            for (itens.First(); !itens.Eof(); itens.Next()) {
+                const std::string flgest = itens.FieldByName("FLGEST").AsString();
+                const double qtdite = Valor(itens, "QTDITE");
+                if (flgest != "E") {
+                    if (flgest != "C") {
+                        totite += ValorItem(itens, "VLRITE", qtdite, isenta);
+                        totentite += ValorItem(itens, "VLRENT", qtdite, isenta);
+                        totqtd += qtdite;
+                        if (itens.FieldByName("PROMOC").AsString() != "N")
+                            totprm += Valor(itens, "VLRCUS");
+                    }
+                } else {
+                    const double qtdent = Valor(itens, "QTDENT");
+                    totite += ValorItem(itens, "VLRITE", qtdent, isenta);
+                    totentite += ValorItem(itens, "VLRENT", qtdent, isenta);
+                }
+                if (flgest != "C") {
+                    pesliq += ArredondaValor(Valor(itens, "PESLIQ") * qtdite, 4);
+                    const double bruto = ArredondaValor(Valor(itens, "PESBRU") * qtdite, 4);
+                    pesbru += bruto;
+                    const std::string tipent = itens.FieldByName("TIPENT").AsString();
+                    if (tipent != "0" && tipent != "3")
+                        pesbruEnt += bruto;
+                }
+                totdesite += ArredondaValor(Valor(itens, "TOTDES"), 2);
+                if (itens.FieldByName("TIPDET").IsNull()) {
+                    margem += Valor(itens, "VLRMCP");
+                    lista += Valor(itens, "PRE_PRECOV") * qtdite;
+                } else {
+                    detalhes = true;
+                }
+                if (flgest != "C") {
+                    std::string ref = PreencheEsquerda(Trim(itens.FieldByName("REFPRO").AsString()), U' ', 20);
+                    if (vistas.count(ref))
+                        repetidas.insert(std::move(ref));
+                    else
+                        vistas.insert(std::move(ref));
+                }
+            }
+        }
+        itens.First();
+        if (detalhes) {
+            // Kit and tint items keep their margins in the detail rows of the whole DAV.
+            TDataSet& det = dm.qr_IORXDET;
+            det.SetFiltered(false);
+            if (det.Active()) {
+                TControlesDesligados desligados(det);
+                for (det.First(); !det.Eof(); det.Next()) {
+                    margem += Valor(det, "VLRMCP");
+                    lista += Valor(det, "PRE_PRECOV") * Valor(det, "QTDITE");
+                }
+            }
+        }
+        if (!numite.IsNull()) {
+            TControlesDesligados desligados(itens);
+            itens.Locate("NUMITE", numite);
+        }
+    }
+    Repetida = repetidas.count(PreencheEsquerda(Trim(Referencia), U' ', 20)) > 0;
+    ReferenciaRepetida = Repetida;
+
+    TDataSet& h = dm.qr_Pedido;
+    if (h.Active()) {
+        EmEdicao(h);
+        h.FieldByName("TOTITE").SetAsFloat(totite);
+        h.FieldByName("TOTDESITE").SetAsFloat(totdesite);
+        h.FieldByName("TOTENTITE").SetAsFloat(totentite);
+        h.FieldByName("TOTPRM").SetAsFloat(totprm);
+        h.FieldByName("PESLIQ").SetAsFloat(pesliq);
+        h.FieldByName("PESBRU").SetAsFloat(pesbru);
+        h.FieldByName("PESBRU_ENT").SetAsFloat(pesbruEnt);
+        h.FieldByName("TOTQTDITE").SetAsFloat(totqtd);
+        h.FieldByName("PERMCPTOT").SetAsFloat(lista > 0 ? ArredondaValor(margem / lista * 100, 4) : 0);
+        h.FieldByName("VLRMCPTOT").SetAsFloat(margem);
+    }
+    FTotalRodape = totite;
+    CalculaValorTotalSemDesconto();
+    CalculaQuantidadeTotal();
+    UpdateFooterItem();
+    UpdateFooterParcelas();
+    EscreveLogPedido("CalculeTotal", "2");
+}
+
+void TfrmPedix::TotaisItensPlano(TSomasPlano& Somas) {
+    Somas = {};
+    TDataSet& itens = dmPedix().qr_Item;
+    if (!itens.Active() || itens.IsEmpty())
+        return;
+    const TBookmark atual = itens.GetBookmark();
+    TControlesDesligados desligados(itens);
+    struct TVolta {
+        TDataSet& d;
+        TBookmark b;
+        ~TVolta() {
+            if (d.BookmarkValid(b))
+                d.GotoBookmark(b);
+        }
+    } volta{itens, atual};
+    const bool isenta = EntidadeIsenta;
+    for (itens.First(); !itens.Eof(); itens.Next()) {
+        if (itens.FieldByName("FLGEST").AsString() == "C")
+            continue;
+        const double valor = ValorItem(itens, "VLRITE", Valor(itens, "QTDITE"), isenta);
+        Somas.TotalItens += valor;
+        Somas.TotalST += Valor(itens, "VLRSUB");
+        Somas.TotalIPIFrete += Valor(itens, "VLRIPIFRE");
+        if (itens.FieldByName("PROMOC").AsString() != "N")
+            Somas.TotalPromocao += valor;
+    }
+}
+
+void TfrmPedix::CalculaPlano() {
+    FJurosFlexRecusado = false;
+    EscreveLogPedido("CalculaPlano", "1");
+    if (!FPlanoPendente) {
+        EscreveLogPedido("CalculaPlano", "10");
+        return;
+    }
+    EscreveLogPedido("CalculaPlano", "2");
+    CalculeTotal("", ReferenciaRepetida);
+    TdmPedix& dm = dmPedix();
+    TDataSet &planos = dm.qr_Plano, &itens = dm.qr_Item, &h = dm.qr_Pedido;
+    // Whatever step fails, the grand total is computed and nothing stays pending.
+    struct TFim {
+        TfrmPedix& t;
+        void operator()() {
+            t.FPlanoPendente = false;
+            t.TotalGeralPedido();
+        }
+    } fim{*this};
+    try {
+        EscreveLogPedido("CalculaPlano", "3");
+        EscreveLogPedido("CalculaPlano", "4");
+        {
+            TControlesDesligados desligaPlanos(planos), desligaItens(itens);
+            planos.First();
+            EscreveLogPedido("CalculaPlano", "5");
+            TSomasPlano somas;
+            TotaisItensPlano(somas);
+            for (; !planos.Eof(); planos.Next()) {
+                planos.Edit();
+                CalculeTotaisPlano(planos, false, true, planos.FieldByName("PRAIDE").AsInteger(),
+                                   planos.FieldByName("PARIDE").AsInteger(), Valor(planos, "PRIIDE"),
+                                   Valor(planos, "DE1IDE"), Logico(planos.FieldByName("JURTOT")),
+                                   Logico(planos.FieldByName("ENTVLR")), "PED_QTDPAR", "PED_VLRENT", "PED_DATPRI",
+                                   "PED_VLRPAR", "", "", "", "", "VLRSAD", true, true, false, somas);
+                planos.Post();
+            }
+            EscreveLogPedido("CalculaPlano", "6");
+        }
+        EscreveLogPedido("CalculaPlano", "7");
+        {
+            TControlesDesligados desligaItens(itens);
+            {
+                TControlesDesligados desligaPlanos(planos);
+                planos.Locate("FILCODPLA", h.FieldByName("FILCODPLA").Value());
+            }
+            EscreveLogPedido("CalculaPlano", "8");
+            EmEdicao(h);
+            CalculeTotaisPlano(h, false, true, h.FieldByName("PLA_PRAIDE").AsInteger(),
+                               h.FieldByName("PLA_PARIDE").AsInteger(), Valor(h, "PLA_PRIIDE"), Valor(h, "PLA_DE1IDE"),
+                               Logico(h.FieldByName("PLA_JURTOT")), Logico(h.FieldByName("PLA_ENTVLR")), "QTDPAR",
+                               "SINAL", "DATPRI", "VLRPAR", "VLRDES", "TAXDES", "VLRDES_DESC", "VLRDES_ACRE", "VLRSAD",
+                               FRecalcula, false, true, {});
+            EmEdicao(h);
+            for (const char* campo : {"SINAL", "QTDPAR", "VLRPAR", "VLRDES", "TAXDES"})
+                h.FieldByName(std::string("OLD_") + campo).SetValue(h.FieldByName(campo).Value());
+            const double vlrdes = Valor(h, "VLRDES");
+            if (ArredondaValor(vlrdes, 4) > 0) {
+                h.FieldByName("VLRDES_ACRE").SetAsFloat(vlrdes);
+                h.FieldByName("VLRDES_DESC").SetAsFloat(0);
+                h.FieldByName("TAXDES_DESC").SetAsFloat(0);
+            } else if (ArredondaValor(vlrdes, 4) < 0) {
+                h.FieldByName("VLRDES_DESC").SetAsFloat(-vlrdes);
+                h.FieldByName("VLRDES_ACRE").SetAsFloat(0);
+                h.FieldByName("TAXDES_ACRE").SetAsFloat(0);
+            }
+            GeraParcelas(FRecalcula && !FMantemQtdParcelas, false, false, false);
+        }
+        EscreveLogPedido("CalculaPlano", "9");
+    } catch (...) {
+        fim();
+        throw;
+    }
+    fim();
+    EscreveLogPedido("CalculaPlano", "10");
+}
+
+void TfrmPedix::TotalGeralPedido() {
+    EscreveLogPedido("TotalGeralPedido", "1");
+    TDataSet& h = dmPedix().qr_Pedido;
+    TSomaParcelas somas;
+    SomaParcelas(somas);
+    EmEdicao(h);
+    h.FieldByName("JURPAR").SetAsFloat(somas.JurosParcelas);
+    const double totite = Valor(h, "TOTITE"), vlrdes = Valor(h, "VLRDES");
+    h.FieldByName("VLRTOT").SetAsFloat(totite + Valor(h, "TOTSUB") + Valor(h, "TOTVLRIPIFRE") + Valor(h, "JURPAR") +
+                                       Valor(h, "VLRFRE") + vlrdes + Valor(h, "VLRSAD"));
+    h.FieldByName("VLRTOT_BRU")
+        .SetAsFloat(totite + Valor(h, "TOTSUB") + Valor(h, "TOTVLRIPIFRE") + vlrdes -
+                    totite * Valor(h, "PLA_DE1IDE") / 100);
+    double vlrtotpar = somas.ValorParcelas;
+    if (UsaServicos) {
+        vlrtotpar += SomaServicos();
+        auto* total = gbServicos->findChild<QLabel*>("lbTotalServicos");
+        if (!total) {
+            total = new QLabel(gbServicos);
+            total->setObjectName("lbTotalServicos");
+            if (QLayout* caixa = gbServicos->layout())
+                caixa->addWidget(total);
+        }
+        total->setText(QString::fromStdString(FormatFloat("#,###,##0.00", vlrtotpar)));
+    }
+    h.FieldByName("VLRTOTPAR").SetAsFloat(vlrtotpar);
+    if (ArredondaValor(vlrdes, 4) != 0) {
+        double base = vlrdes > 0 ? totite - EntradaIdeal() : totite - Valor(h, "TOTPRM") - EntradaIdeal();
+        if (ArredondaValor(base, 4) == 0)
+            base = 1;
+        const double taxa = ArredondaValor(vlrdes * 100 / base, 4);
+        h.FieldByName("TAXDES").SetAsFloat(taxa);
+        h.FieldByName("OLD_TAXDES").SetAsFloat(taxa);
+        if (ArredondaValor(taxa, 4) >= 0)
+            h.FieldByName("TAXDES_ACRE").SetAsFloat(taxa);
+        else
+            h.FieldByName("TAXDES_DESC").SetAsFloat(-taxa);
+    } else {
+        h.FieldByName("TAXDES").Clear();
+        for (const char* campo : {"TAXDES_DESC", "TAXDES_ACRE", "VLRDES_DESC", "VLRDES_ACRE"})
+            h.FieldByName(campo).SetAsFloat(0);
+    }
+    FTotalRodape = Valor(h, "VLRTOT");
+    CalculaValorTotalSemDesconto();
+    CalculaQuantidadeTotal();
+    UpdateFooterItem();
+    UpdateFooterParcelas();
+    EscreveLogPedido("TotalGeralPedido", "2");
+}
+
+void TfrmPedix::ExecutaCadeia(TGatilhoCalculo pGatilho, const std::string& pChamador,
+                              const std::function<void(TPassoCalculo)>& pProprio) {
+    for (TPassoCalculo passo : PassosCalculo(pGatilho)) {
+        if (passo >= TPassoCalculo::TotalServicos) {
+            if (!pProprio)
+                Pendente(NomePasso(passo));
+            pProprio(passo);
+        } else {
+            ExecutaPasso(passo, pChamador);
+        }
+    }
+}
+
+void TfrmPedix::ExecutaPasso(TPassoCalculo pPasso, const std::string& pChamador) {
+    switch (pPasso) {
+    case TPassoCalculo::CalculaCalcFields:
+        return CalculaCalcFields();
+    case TPassoCalculo::AtualizaPreco:
+        return AtualizaPreco();
+    case TPassoCalculo::CalculaImpostos:
+        return CalculaImpostos();
+    case TPassoCalculo::CalculeTotal:
+        return CalculeTotal("", ReferenciaRepetida);
+    case TPassoCalculo::CalculeFrete:
+        return CalculeFrete();
+    case TPassoCalculo::CalculaPlano:
+        return CalculaPlano();
+    case TPassoCalculo::GravaDavPreVenda:
+        return GravaDavPreVenda(pChamador);
+    case TPassoCalculo::TotalGeralPedido:
+        return TotalGeralPedido();
+    case TPassoCalculo::MarcaPlanoPendente:
+        FPlanoPendente = true;
+        return;
+    case TPassoCalculo::AtualizaPlano:
+        AtualizaPlano(false);
+        return;
+    default:
+        Pendente(NomePasso(pPasso));
+    }
+}
+
+void TfrmPedix::CalculaCalcFields() {
+    Pendente("CalculaCalcFields");
+}
+
+void TfrmPedix::CalculaImpostos() {
+    Pendente("CalculaImpostos");
+}
+
+bool TfrmPedix::AtualizaPlano(bool) {
+    Pendente("AtualizaPlano");
+}
+
+double TfrmPedix::SomaServicos() {
+    Pendente("SomaServicos");
+}
