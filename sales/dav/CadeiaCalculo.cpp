@@ -76,9 +76,9 @@ std::span<const TPassoCalculo> PassosCalculo(TGatilhoCalculo pGatilho) {
 
 const char* NomePasso(TPassoCalculo pPasso) {
     static constexpr std::array<const char*, 19> nomes = {
-        "CalculaCalcFields", "AtualizaPreco",      "CalculaImpostos",      "CalculeTotal", "CalculeFrete",
-        "CalculaPlano",      "GravaDavPreVenda",   "TotalGeralPedido",     "FPlanoPendente", "AtualizaPlano",
-        "TotalServicos",     "CalculeTotaisPlano", "GeraParcelas",         "PrecoDetalhesPorItem", "PrecoPorItem",
-        "AtualizaPlanoLeitura", "MudancaPlano",    "Reprecificacao",       "PromocoesQuantidade"};
+        "CalculaCalcFields",    "AtualizaPreco",      "CalculaImpostos",  "CalculeTotal",         "CalculeFrete",
+        "CalculaPlano",         "GravaDavPreVenda",   "TotalGeralPedido", "FPlanoPendente",       "AtualizaPlano",
+        "TotalServicos",        "CalculeTotaisPlano", "GeraParcelas",     "PrecoDetalhesPorItem", "PrecoPorItem",
+        "AtualizaPlanoLeitura", "MudancaPlano",       "Reprecificacao",   "PromocoesQuantidade"};
     return nomes.at(static_cast<std::size_t>(pPasso));
 }

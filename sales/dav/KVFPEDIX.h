@@ -3,6 +3,7 @@
 #include "platform/rtl/TStringList.h"
 #include "platform/ui/GridCell.h"
 #include "platform/rtl/TDateTime.h"
+#include "platform/rtl/TStringList.h"
 #include "sales/dav/CadeiaCalculo.h"
 #include "sales/dav/CalculoPlano.h"
 #include "sales/foundation/KVUTipoEntrega.h"

@@ -78,8 +78,7 @@ private:
 };
 
 // Every row in turn, without repainting, back on the same row afterwards; an edited row is posted first.
-template <class F>
-void Percorre(TDataSet& d, F&& f) {
+template <class F> void Percorre(TDataSet& d, F&& f) {
     if (!d.Active() || d.IsEmpty())
         return;
     TControlesDesligados desligados(d);
@@ -93,8 +92,7 @@ void Percorre(TDataSet& d, F&& f) {
 
 // The row of that installment number, made current; false when there is none.
 bool LocalizaParcela(TDataSet& parcelas, const std::string& pNumero) {
-    return parcelas.Active() &&
-           parcelas.Locate("NUMPAR", Variant(PreencheEsquerda(pNumero, U' ', 2)));
+    return parcelas.Active() && parcelas.Locate("NUMPAR", Variant(PreencheEsquerda(pNumero, U' ', 2)));
 }
 
 } // namespace
@@ -183,8 +181,7 @@ void TfrmPedix::ed_PriParExit() {
         return;
     const int diaflx = DiaFlx(dm);
     EmEdicao(h);
-    if (diaflx > 0 && !original.IsNull() &&
-        std::abs(DiasEntre(original.AsDateTime(), datpri.AsDateTime())) > diaflx) {
+    if (diaflx > 0 && !original.IsNull() && std::abs(DiasEntre(original.AsDateTime(), datpri.AsDateTime())) > diaflx) {
         ExibeMensagem("O vencimento da 1ª parcela ultrapassou o máximo de dias de antecipação/prorrogação definido "
                       "para o plano.",
                       kAviso, 1);

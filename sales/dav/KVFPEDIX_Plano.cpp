@@ -1,12 +1,12 @@
 // The DAV screen's payment-plan arithmetic: the values of a plan for the DAV's totals, written into a plan row
 // or the header.
 #include "platform/data/TDataSet.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TDateTime.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/PlanosProduto.h"
-#include "platform/rtl/StrUtils.h"
-#include "platform/rtl/Exception.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "shared/base/KVUFuncoes.h"
 
@@ -47,10 +47,6 @@ double TfrmPedix::EntradaIdeal() {
     if (ArredondaValor(v * pri, 4) == 0)
         return 0;
     return v * pri / 100;
-}
-
-void TfrmPedix::TotaisItensPlano(TSomasPlano&) {
-    Pendente("TotaisItensPlano");
 }
 
 void TfrmPedix::TotaisProdutoPromocao(const std::string&, const std::string&, double&, double&, bool) {
@@ -172,8 +168,10 @@ void TfrmPedix::CalculaPlan1Plan2() {
     const TValoresPlanosReferencia v =
         planos->CalculeTotal(Trim(item.FieldByName("REFPRO").AsString()), filPre, codPre, Sessao().UsuarioFilial,
                              item.FieldByName("VLRPGT1").DisplayLabel(), item.FieldByName("VLRPGT2").DisplayLabel());
-    const std::pair<const char*, double> valores[] = {
-        {"VLRPGT1", v.TotalPlano1}, {"VLRPGT2", v.TotalPlano2}, {"DES_VLRPGT1", v.TaxaPlano1}, {"DES_VLRPGT2", v.TaxaPlano2}};
+    const std::pair<const char*, double> valores[] = {{"VLRPGT1", v.TotalPlano1},
+                                                      {"VLRPGT2", v.TotalPlano2},
+                                                      {"DES_VLRPGT1", v.TaxaPlano1},
+                                                      {"DES_VLRPGT2", v.TaxaPlano2}};
     if (item.State() != dsEdit && item.State() != dsInsert)
         item.Edit();
     for (auto [campo, valor] : valores) {

@@ -17,8 +17,7 @@ public:
     // the plans whose DESPGT equals the titles of the two reference columns.
     virtual TValoresPlanosReferencia CalculeTotal(const std::string& RefPro, const std::string& FilPre,
                                                   const std::string& CodPre, const std::string& FilLog,
-                                                  const std::string& TituloPlano1,
-                                                  const std::string& TituloPlano2) = 0;
+                                                  const std::string& TituloPlano1, const std::string& TituloPlano2) = 0;
 };
 
 // Null until the window registers; the registrant keeps ownership.

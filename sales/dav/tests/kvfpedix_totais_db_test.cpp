@@ -1,0 +1,363 @@
+// The DAV's totals, the plan recalculation and the sequences of steps, on the screen's cached datasets.
+#include "sales/dav/KVFPEDIX.h"
+
+#include "platform/data/TDataSet.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TDateTime.h"
+#include "platform/testsupport/PgTestDatabase.h"
+#include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/PlanosProduto.h"
+#include "sales/dav/tests/PedixTesteBanco.h"
+#include "sales/foundation/KVDDB.h"
+#include "sales/shell/ConfiguracaoEstacao.h"
+#include "sales/shell/KVFDUMMY.h"
+#include "sales/shell/KVFPRINC.h"
+#include "sales/shell/tests/AmbienteShell.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+using korvel::test::TAmbienteShell;
+
+// The steps of other areas are recorded; the promotion totals keep the item totals as they are.
+class TPedixCalculo : public TfrmPedix {
+public:
+    std::vector<std::string> Chamadas;
+    bool PromocaoFalha = false;
+    bool SoRegistra = false;
+
+    void TotaisProdutoPromocao(const std::string& FILPGT, const std::string& CODPGT, double&, double&, bool) override {
+        Chamadas.push_back("TotaisProdutoPromocao " + FILPGT + CODPGT);
+        if (PromocaoFalha)
+            throw Exception("falha da promoção");
+    }
+    void ExecutaPasso(TPassoCalculo pPasso, const std::string& pChamador) override {
+        if (SoRegistra)
+            Chamadas.push_back(NomePasso(pPasso));
+        else
+            TfrmPedix::ExecutaPasso(pPasso, pChamador);
+    }
+    void GravaDavPreVenda(const std::string& pChamador) override { Chamadas.push_back("Grava " + pChamador); }
+};
+
+using TValores = std::map<std::string, Variant>;
+
+class TotaisPedix : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AbreBancosPedix(db, frm);
+        dmGeral().Db.ExecSQL("SELECT carrega_demo_planos()");
+        Sessao().FilialAtual = "001";
+        tela = std::make_unique<TPedixCalculo>();
+        TdmPedix& dm = dmPedix();
+        dm.AbreQueryPedido("001", "O", "00000012");
+        dm.AbreQueryItens("001", "O", "00000012", "001", "1", "001", "IOR.NUMITE", false);
+        dm.qr_Plano.Close();
+        dm.qr_Plano.SetFiltered(false);
+        dm.qr_Plano.Open();
+        tela->AbreQueryParcelas();
+        ASSERT_EQ(dm.qr_Item.RecordCount(), 6);
+    }
+    void TearDown() override {
+        tela.reset();
+        TdmPedix& dm = dmPedix();
+        for (TDataSet* d : {static_cast<TDataSet*>(&dm.qr_Pedido), static_cast<TDataSet*>(&dm.qr_Item),
+                            static_cast<TDataSet*>(&dm.qr_Plano), static_cast<TDataSet*>(&dm.qr_Parcelas)})
+            d->Close();
+        dmGeral().Db.Close();
+    }
+
+    static void Define(TDataSet& d, const TValores& valores) {
+        if (d.State() != dsEdit && d.State() != dsInsert)
+            d.Edit();
+        for (const auto& [campo, valor] : valores) {
+            TField& f = d.FieldByName(campo);
+            const bool somenteLeitura = f.ReadOnly();
+            f.SetReadOnly(false);
+            f.SetValue(valor);
+            f.SetReadOnly(somenteLeitura);
+        }
+    }
+    static void DefineItem(int numite, const TValores& valores) {
+        TDataSet& itens = dmPedix().qr_Item;
+        ASSERT_TRUE(itens.Locate("NUMITE", Variant(numite)));
+        Define(itens, valores);
+        itens.Post();
+    }
+    static double Valor(const char* campo) { return dmPedix().qr_Pedido.FieldByName(campo).AsFloat(); }
+
+    // Open, cancelled, invoiced and promoted items; R4 stands in two open items, R1 in one open and one
+    // cancelled.
+    void ItensConhecidos() {
+        const auto item = [](const char* flgest, double qtdite, double qtdent, double vlrite, double vlrent,
+                             double iseicm, const char* promoc, double vlrcus, double pesliq, double pesbru,
+                             const char* tipent, double totdes, double vlrmcp, double precov, const char* refpro) {
+            return TValores{{"FLGEST", Variant(std::string(flgest))},
+                            {"QTDITE", Variant(qtdite)},
+                            {"QTDENT", Variant(qtdent)},
+                            {"VLRITE", Variant(vlrite)},
+                            {"VLRENT", Variant(vlrent)},
+                            {"ISEICM", Variant(iseicm)},
+                            {"PROMOC", Variant(std::string(promoc))},
+                            {"VLRCUS", Variant(vlrcus)},
+                            {"PESLIQ", Variant(pesliq)},
+                            {"PESBRU", Variant(pesbru)},
+                            {"TIPENT", Variant(std::string(tipent))},
+                            {"TOTDES", Variant(totdes)},
+                            {"TIPDET", Variant::Null()},
+                            {"VLRMCP", Variant(vlrmcp)},
+                            {"PRE_PRECOV", Variant(precov)},
+                            {"REFPRO", Variant(std::string(refpro))},
+                            {"VLRSUB", Variant(0.0)},
+                            {"VLRIPIFRE", Variant(0.0)}};
+        };
+        DefineItem(1, item("A", 10, 0, 12.345, 12.345, 3, "N", 123.45, 1, 2, "1", 0.5, 5, 15, "R1"));
+        DefineItem(2, item("C", 2, 0, 100, 100, 0, "Q", 200, 1, 1, "1", 1.25, 7, 120, "R1"));
+        DefineItem(3, item("E", 5, 2, 10, 9, 0, "Q", 50, 2, 3, "0", 0, 3, 11, "R3"));
+        DefineItem(4, item("A", 1, 0, 30, 30, 0, "Q", 30, 0, 0.5, "3", 0, 2, 40, "R4"));
+        DefineItem(5, item("A", 2, 0, 5, 5, 0, "N", 10, 0, 0, "1", 0, 1, 6, "R4"));
+        DefineItem(6, item("C", 0, 0, 0, 0, 0, "N", 0, 0, 0, "1", 0, 0, 0, "R6"));
+        ASSERT_TRUE(dmPedix().qr_Item.Locate("NUMITE", Variant(3)));
+    }
+
+    TAmbienteShell ambiente;
+    TDUMMY dummy;
+    TfrmMenu frm;
+    korvel::test::PgTestDatabase db;
+    std::unique_ptr<TPedixCalculo> tela;
+};
+
+TEST_F(TotaisPedix, ItemTotalsWeightsMarginsAndRepeatedReference) {
+    ItensConhecidos();
+    struct Caso {
+        bool Isenta;
+        const char* Referencia;
+        bool Repetida;
+        double TotIte, TotEntIte;
+    } casos[] = {
+        {false, "R4", true, 183.45, 181.45},
+        {false, " R1 ", false, 183.45, 181.45},
+        {true, "", false, 180.45, 178.45},
+    };
+    TDataSet& itens = dmPedix().qr_Item;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.Referencia);
+        tela->EntidadeIsenta = c.Isenta;
+        bool repetida = !c.Repetida;
+        tela->CalculeTotal(c.Referencia, repetida);
+        EXPECT_EQ(repetida, c.Repetida);
+        EXPECT_EQ(tela->ReferenciaRepetida, c.Repetida);
+        EXPECT_NEAR(Valor("TOTITE"), c.TotIte, 1e-9);
+        EXPECT_NEAR(Valor("TOTENTITE"), c.TotEntIte, 1e-9);
+        EXPECT_NEAR(tela->FTotalRodape, c.TotIte, 1e-9);
+        EXPECT_DOUBLE_EQ(Valor("TOTQTDITE"), 13);
+        EXPECT_DOUBLE_EQ(Valor("TOTPRM"), 30);
+        EXPECT_DOUBLE_EQ(Valor("PESLIQ"), 20);
+        EXPECT_DOUBLE_EQ(Valor("PESBRU"), 35.5);
+        EXPECT_DOUBLE_EQ(Valor("PESBRU_ENT"), 20);
+        EXPECT_DOUBLE_EQ(Valor("TOTDESITE"), 1.75);
+        EXPECT_DOUBLE_EQ(Valor("VLRMCPTOT"), 18);
+        EXPECT_DOUBLE_EQ(Valor("PERMCPTOT"), 3.6217);
+        EXPECT_EQ(itens.FieldByName("NUMITE").AsInteger(), 3);
+        EXPECT_FALSE(itens.ControlsDisabled());
+        EXPECT_DOUBLE_EQ(tela->TotalQuantidade, 13 + 5);
+    }
+
+    // The plan totals count the invoiced item with its full quantity.
+    tela->EntidadeIsenta = false;
+    TSomasPlano somas;
+    tela->TotaisItensPlano(somas);
+    EXPECT_NEAR(somas.TotalItens, 213.45, 1e-9);
+    EXPECT_NEAR(somas.TotalPromocao, 80, 1e-9);
+    EXPECT_EQ(itens.FieldByName("NUMITE").AsInteger(), 3);
+}
+
+TEST_F(TotaisPedix, GrandTotalAndHeaderDiscountRate) {
+    TDataSet& h = dmPedix().qr_Pedido;
+    Define(h, {{"TOTITE", Variant(200.0)},
+               {"TOTSUB", Variant(5.0)},
+               {"TOTVLRIPIFRE", Variant(1.0)},
+               {"VLRFRE", Variant(10.0)},
+               {"VLRDES", Variant(-10.0)},
+               {"VLRSAD", Variant(2.0)},
+               {"TOTPRM", Variant(50.0)},
+               {"PLA_JURTOT", Variant(1.0)},
+               {"PLA_DE1IDE", Variant(-5.0)},
+               {"TAXDES_ACRE", Variant(1.5)},
+               {"VLRDES_DESC", Variant(10.0)}});
+    tela->TotalGeralPedido();
+    // One stored installment of 300.00 without interest.
+    EXPECT_DOUBLE_EQ(Valor("JURPAR"), 0);
+    EXPECT_DOUBLE_EQ(Valor("VLRTOT"), 200 + 5 + 1 + 0 + 10 - 10 + 2);
+    EXPECT_DOUBLE_EQ(Valor("VLRTOT_BRU"), 200 + 5 + 1 - 10 + 10);
+    EXPECT_DOUBLE_EQ(Valor("VLRTOTPAR"), 300);
+    EXPECT_DOUBLE_EQ(Valor("TAXDES"), -6.6667);
+    EXPECT_DOUBLE_EQ(Valor("OLD_TAXDES"), -6.6667);
+    EXPECT_DOUBLE_EQ(Valor("TAXDES_DESC"), 6.6667);
+    EXPECT_DOUBLE_EQ(Valor("TAXDES_ACRE"), 1.5);
+    EXPECT_DOUBLE_EQ(tela->FTotalRodape, Valor("VLRTOT"));
+
+    Define(h, {{"VLRDES", Variant(0.0)}});
+    tela->TotalGeralPedido();
+    EXPECT_TRUE(h.FieldByName("TAXDES").IsNull());
+    for (const char* campo : {"TAXDES_DESC", "TAXDES_ACRE", "VLRDES_DESC", "VLRDES_ACRE"})
+        EXPECT_DOUBLE_EQ(Valor(campo), 0) << campo;
+}
+
+TEST_F(TotaisPedix, PlanRecalculationFillsThePlanListAndTheHeader) {
+    TdmPedix& dm = dmPedix();
+    Define(dm.qr_Pedido, {{"VLRSAD", Variant(0.0)},
+                          {"VLRFRE", Variant(0.0)},
+                          {"FILCODPLA", Variant(std::string("001000010"))},
+                          {"FILPGT", Variant(std::string("001"))},
+                          {"CODPGT", Variant(std::string("000010"))},
+                          {"TOTSUB", Variant(0.0)},
+                          {"TOTVLRIPIFRE", Variant(0.0)},
+                          {"VLRDES", Variant(0.0)},
+                          {"PLA_PRAIDE", Variant(30)},
+                          {"PLA_PARIDE", Variant(4)},
+                          {"PLA_PRIIDE", Variant(25)},
+                          {"PLA_DE1IDE", Variant(0.0)},
+                          {"PLA_JURTOT", Variant(0.0)},
+                          {"PLA_ENTVLR", Variant(std::string("F"))},
+                          {"PLA_FLGESP", Variant(std::string("F"))}});
+    for (int i = 1; i <= 6; ++i)
+        DefineItem(i, {{"FLGEST", Variant(std::string(i == 1 ? "A" : "C"))},
+                       {"QTDITE", Variant(1.0)},
+                       {"VLRITE", Variant(1000.0)},
+                       {"PROMOC", Variant(std::string("N"))},
+                       {"VLRSUB", Variant(0.0)},
+                       {"VLRIPIFRE", Variant(0.0)}});
+
+    // Nothing pending: nothing is computed, the refusal mark is cleared all the same.
+    tela->FJurosFlexRecusado = true;
+    tela->CalculaPlano();
+    EXPECT_FALSE(tela->FJurosFlexRecusado);
+    EXPECT_TRUE(tela->Chamadas.empty());
+
+    tela->FPlanoPendente = true;
+    tela->FRecalcula = true;
+    tela->CalculaPlano();
+    EXPECT_FALSE(tela->FPlanoPendente);
+    EXPECT_EQ(tela->Chamadas, (std::vector<std::string>{"TotaisProdutoPromocao 001000010"}));
+    TDataSet& planos = dm.qr_Plano;
+    ASSERT_TRUE(planos.Locate("FILCODPLA", Variant(std::string("001000011"))));
+    EXPECT_EQ(planos.FieldByName("PED_QTDPAR").AsInteger(), 3);
+    EXPECT_DOUBLE_EQ(planos.FieldByName("PED_VLRPAR").AsFloat(), 333.33);
+    EXPECT_DOUBLE_EQ(planos.FieldByName("PED_VLRENT").AsFloat(), 0.01);
+    // The header takes its plan's ideal values, and the installments are rebuilt from them.
+    EXPECT_EQ(dm.qr_Pedido.FieldByName("QTDPAR").AsInteger(), 3);
+    EXPECT_DOUBLE_EQ(Valor("SINAL"), 250);
+    EXPECT_DOUBLE_EQ(Valor("OLD_SINAL"), 250);
+    EXPECT_DOUBLE_EQ(Valor("VLRPAR"), 250);
+    EXPECT_DOUBLE_EQ(dm.qr_Pedido.FieldByName("DATPRI").AsDateTime(), Date() + 30);
+    EXPECT_EQ(dm.qr_Parcelas.RecordCount(), 4);
+    EXPECT_DOUBLE_EQ(Valor("VLRTOTPAR"), 1000);
+    EXPECT_DOUBLE_EQ(Valor("VLRTOT"), 1000);
+}
+
+TEST_F(TotaisPedix, FailedPlanStepStillEndsTheRecalculation) {
+    TdmPedix& dm = dmPedix();
+    Define(dm.qr_Pedido, {{"VLRTOT", Variant(0.0)}});
+    tela->PromocaoFalha = true;
+    tela->FPlanoPendente = true;
+    EXPECT_THROW(tela->CalculaPlano(), Exception);
+    EXPECT_FALSE(tela->FPlanoPendente);
+    EXPECT_GT(Valor("VLRTOT"), 0);
+    EXPECT_FALSE(dm.qr_Item.ControlsDisabled());
+    EXPECT_FALSE(dm.qr_Plano.ControlsDisabled());
+}
+
+TEST_F(TotaisPedix, EachTriggerRunsItsSequence) {
+    tela->SoRegistra = true;
+    using V = std::vector<std::string>;
+    struct Caso {
+        TGatilhoCalculo Gatilho;
+        V Passos;
+    } casos[] = {
+        {TGatilhoCalculo::DoMudouPlano, {"FPlanoPendente", "CalculaPlano"}},
+        {TGatilhoCalculo::cb_CodCliExit,
+         {"CalculeTotal", "TotalGeralPedido", "FPlanoPendente", "CalculaPlano", "CalculaImpostos", "AtualizaPlano"}},
+        {TGatilhoCalculo::CamposPlano, {"GeraParcelas*", "TotalGeralPedido"}},
+        {TGatilhoCalculo::DescontoCabecalho,
+         {"TotalServicos*", "CalculeTotaisPlano*", "TotalGeralPedido", "GeraParcelas*", "CalculeTotal",
+          "TotalGeralPedido", "CalculeTotaisPlano*", "GeraParcelas*", "CalculaImpostos"}},
+        {TGatilhoCalculo::GravaOrcamento,
+         {"GravaDavPreVenda", "CalculeTotal", "CalculeFrete", "CalculaPlano", "CalculaImpostos", "PromocoesQuantidade*",
+          "GravaDavPreVenda"}},
+    };
+    for (const Caso& c : casos) {
+        tela->Chamadas.clear();
+        tela->ExecutaCadeia(c.Gatilho, "teste",
+                            [&](TPassoCalculo p) { tela->Chamadas.push_back(std::string(NomePasso(p)) + "*"); });
+        EXPECT_EQ(tela->Chamadas, c.Passos);
+    }
+    // A step of the trigger's own without its owner is not done silently.
+    tela->SoRegistra = false;
+    try {
+        tela->ExecutaCadeia(TGatilhoCalculo::CamposPlano, "teste");
+        FAIL() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Operação não disponível nesta versão: TfrmPedix.GeraParcelas");
+    }
+    // The set step of the trigger does its work.
+    tela->FPlanoPendente = false;
+    tela->ExecutaCadeia(TGatilhoCalculo::ServicosAdicionais, "teste");
+    EXPECT_FALSE(tela->FPlanoPendente);
+    EXPECT_FALSE(tela->Chamadas.empty());
+}
+
+// Fixed values for the reference plans, and the titles it was asked for.
+class TPlanosFixos : public IPlanosProduto {
+public:
+    std::string Pedido;
+    TValoresPlanosReferencia CalculeTotal(const std::string& RefPro, const std::string& FilPre,
+                                          const std::string& CodPre, const std::string& FilLog,
+                                          const std::string& Titulo1, const std::string& Titulo2) override {
+        Pedido = RefPro + "|" + FilPre + "|" + CodPre + "|" + FilLog + "|" + Titulo1 + "|" + Titulo2;
+        return {1050.5, 980, 5, -2};
+    }
+};
+
+TEST_F(TotaisPedix, ReferencePlanValuesOfTheItem) {
+    TDataSet& item = dmPedix().qr_Item;
+    ASSERT_TRUE(item.Locate("NUMITE", Variant(3)));
+    const char* campos[] = {"VLRPGT1", "VLRPGT2", "DES_VLRPGT1", "DES_VLRPGT2"};
+    Define(item, {{"VLRPGT1", Variant(1.0)},
+                  {"VLRPGT2", Variant(2.0)},
+                  {"DES_VLRPGT1", Variant(3.0)},
+                  {"DES_VLRPGT2", Variant(4.0)}});
+    item.Post();
+    DefineConfig("Config", "PlanoPagamento1", std::string("0"));
+    DefineConfig("Config", "PlanoPagamento2", std::string(" "));
+    tela->CalculaPlan1Plan2();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_DOUBLE_EQ(item.FieldByName(campos[i]).AsFloat(), i + 1.0) << campos[i];
+
+    TPlanosFixos planos;
+    RegistraPlanosProduto(&planos);
+    DefineConfig("Config", "PlanoPagamento1", std::string("001000010"));
+    DefineConfig("Config", "PlanoPagamento2", std::string("001000011"));
+    item.FieldByName("VLRPGT1").SetDisplayLabel("Entrada + 3 vezes");
+    item.FieldByName("VLRPGT2").SetDisplayLabel("3 vezes sem entrada");
+    tela->CalculaPlan1Plan2();
+    RegistraPlanosProduto(nullptr);
+    std::string filPre, codPre;
+    tela->TabelaUtilizada(filPre, codPre);
+    EXPECT_EQ(planos.Pedido, Trim(item.FieldByName("REFPRO").AsString()) + "|" + filPre + "|" + codPre +
+                                 "||Entrada + 3 vezes|3 vezes sem entrada");
+    const double esperados[] = {1050.5, 980, 5, -2};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_DOUBLE_EQ(item.FieldByName(campos[i]).AsFloat(), esperados[i]) << campos[i];
+        EXPECT_TRUE(item.FieldByName(campos[i]).ReadOnly()) << campos[i];
+    }
+    item.Cancel();
+}
+
+} // namespace
