@@ -464,6 +464,7 @@ void TfrmPedix::CalculaJurosFlexiveis() {
 
     double soma = 0;
     Percorre(p, [&](int) { soma += Valor(p, "VLRPAR"); });
+    EmEdicao(p);
     if (ArredondaValor(Valor(h, "VLRTOT_BRU"), 4) > ArredondaValor(soma, 4) && abate) {
         ExibeMensagem("O limite de antecipação da parcela foi atingido.", kAviso, 1);
         vlrpar.SetReadOnly(false);

@@ -8,7 +8,7 @@
 #include "platform/testsupport/PgTestDatabase.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/PlanosProduto.h"
-#include "sales/dav/tests/PedixTesteBanco.h"
+#include "sales/dav/tests/PedixCalculoTeste.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/KVFDUMMY.h"
@@ -23,115 +23,7 @@
 
 namespace {
 
-using korvel::test::TAmbienteShell;
-
-// The steps of other areas are recorded; the promotion totals keep the item totals as they are.
-class TPedixCalculo : public TfrmPedix {
-public:
-    std::vector<std::string> Chamadas;
-    bool PromocaoFalha = false;
-    bool SoRegistra = false;
-
-    void TotaisProdutoPromocao(const std::string& FILPGT, const std::string& CODPGT, double&, double&, bool) override {
-        Chamadas.push_back("TotaisProdutoPromocao " + FILPGT + CODPGT);
-        if (PromocaoFalha)
-            throw Exception("falha da promoção");
-    }
-    void ExecutaPasso(TPassoCalculo pPasso, const std::string& pChamador) override {
-        if (SoRegistra)
-            Chamadas.push_back(NomePasso(pPasso));
-        else
-            TfrmPedix::ExecutaPasso(pPasso, pChamador);
-    }
-    void GravaDavPreVenda(const std::string& pChamador) override { Chamadas.push_back("Grava " + pChamador); }
-};
-
-using TValores = std::map<std::string, Variant>;
-
-class TotaisPedix : public ::testing::Test {
-protected:
-    void SetUp() override {
-        AbreBancosPedix(db, frm);
-        dmGeral().Db.ExecSQL("SELECT carrega_demo_planos()");
-        Sessao().FilialAtual = "001";
-        tela = std::make_unique<TPedixCalculo>();
-        TdmPedix& dm = dmPedix();
-        dm.AbreQueryPedido("001", "O", "00000012");
-        dm.AbreQueryItens("001", "O", "00000012", "001", "1", "001", "IOR.NUMITE", false);
-        dm.qr_Plano.Close();
-        dm.qr_Plano.SetFiltered(false);
-        dm.qr_Plano.Open();
-        tela->AbreQueryParcelas();
-        ASSERT_EQ(dm.qr_Item.RecordCount(), 6);
-    }
-    void TearDown() override {
-        tela.reset();
-        TdmPedix& dm = dmPedix();
-        for (TDataSet* d : {static_cast<TDataSet*>(&dm.qr_Pedido), static_cast<TDataSet*>(&dm.qr_Item),
-                            static_cast<TDataSet*>(&dm.qr_Plano), static_cast<TDataSet*>(&dm.qr_Parcelas)})
-            d->Close();
-        dmGeral().Db.Close();
-    }
-
-    static void Define(TDataSet& d, const TValores& valores) {
-        if (d.State() != dsEdit && d.State() != dsInsert)
-            d.Edit();
-        for (const auto& [campo, valor] : valores) {
-            TField& f = d.FieldByName(campo);
-            const bool somenteLeitura = f.ReadOnly();
-            f.SetReadOnly(false);
-            f.SetValue(valor);
-            f.SetReadOnly(somenteLeitura);
-        }
-    }
-    static void DefineItem(int numite, const TValores& valores) {
-        TDataSet& itens = dmPedix().qr_Item;
-        ASSERT_TRUE(itens.Locate("NUMITE", Variant(numite)));
-        Define(itens, valores);
-        itens.Post();
-    }
-    static double Valor(const char* campo) { return dmPedix().qr_Pedido.FieldByName(campo).AsFloat(); }
-
-    // Open, cancelled, invoiced and promoted items; R4 stands in two open items, R1 in one open and one
-    // cancelled.
-    void ItensConhecidos() {
-        const auto item = [](const char* flgest, double qtdite, double qtdent, double vlrite, double vlrent,
-                             double iseicm, const char* promoc, double vlrcus, double pesliq, double pesbru,
-                             const char* tipent, double totdes, double vlrmcp, double precov, const char* refpro) {
-            return TValores{{"FLGEST", Variant(std::string(flgest))},
-                            {"QTDITE", Variant(qtdite)},
-                            {"QTDENT", Variant(qtdent)},
-                            {"VLRITE", Variant(vlrite)},
-                            {"VLRENT", Variant(vlrent)},
-                            {"ISEICM", Variant(iseicm)},
-                            {"PROMOC", Variant(std::string(promoc))},
-                            {"VLRCUS", Variant(vlrcus)},
-                            {"PESLIQ", Variant(pesliq)},
-                            {"PESBRU", Variant(pesbru)},
-                            {"TIPENT", Variant(std::string(tipent))},
-                            {"TOTDES", Variant(totdes)},
-                            {"TIPDET", Variant::Null()},
-                            {"VLRMCP", Variant(vlrmcp)},
-                            {"PRE_PRECOV", Variant(precov)},
-                            {"REFPRO", Variant(std::string(refpro))},
-                            {"VLRSUB", Variant(0.0)},
-                            {"VLRIPIFRE", Variant(0.0)}};
-        };
-        DefineItem(1, item("A", 10, 0, 12.345, 12.345, 3, "N", 123.45, 1, 2, "1", 0.5, 5, 15, "R1"));
-        DefineItem(2, item("C", 2, 0, 100, 100, 0, "Q", 200, 1, 1, "1", 1.25, 7, 120, "R1"));
-        DefineItem(3, item("E", 5, 2, 10, 9, 0, "Q", 50, 2, 3, "0", 0, 3, 11, "R3"));
-        DefineItem(4, item("A", 1, 0, 30, 30, 0, "Q", 30, 0, 0.5, "3", 0, 2, 40, "R4"));
-        DefineItem(5, item("A", 2, 0, 5, 5, 0, "N", 10, 0, 0, "1", 0, 1, 6, "R4"));
-        DefineItem(6, item("C", 0, 0, 0, 0, 0, "N", 0, 0, 0, "1", 0, 0, 0, "R6"));
-        ASSERT_TRUE(dmPedix().qr_Item.Locate("NUMITE", Variant(3)));
-    }
-
-    TAmbienteShell ambiente;
-    TDUMMY dummy;
-    TfrmMenu frm;
-    korvel::test::PgTestDatabase db;
-    std::unique_ptr<TPedixCalculo> tela;
-};
+using namespace korvel::test;
 
 TEST_F(TotaisPedix, ItemTotalsWeightsMarginsAndRepeatedReference) {
     ItensConhecidos();
