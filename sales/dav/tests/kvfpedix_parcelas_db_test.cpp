@@ -155,6 +155,39 @@ TEST_F(ParcelasPedix, FirstDueDateChangeRedatesAndValuesAreRefilled) {
     EXPECT_FALSE(tela->ed_SegPar->isEnabled());
 }
 
+TEST_F(ParcelasPedix, HeaderDueDatesStayWithinThePlansLimit) {
+    TDataSet& h = dmPedix().qr_Pedido;
+    const TDateTime primeira = Date() + 5, segunda = Date() + 35;
+    Gera("001000017", 100, 2, 300, primeira, segunda);
+    Define(h, {{"OLD_DATPRI", Variant(primeira)}, {"OLD_DATSEG", Variant(segunda)}, {"PLA_JURFLX", Variant(0.0)}});
+
+    h.FieldByName("DATPRI").SetAsDateTime(primeira + 20);
+    tela->ed_PriParExit();
+    EXPECT_EQ(avisos, (std::vector<std::string>{"Aviso: O vencimento da 1ª parcela ultrapassou o máximo de dias de "
+                                                "antecipação/prorrogação definido para o plano."}));
+    EXPECT_EQ(h.FieldByName("DATPRI").AsDateTime(), primeira);
+
+    avisos.clear();
+    h.FieldByName("DATPRI").SetAsDateTime(primeira + 10);
+    tela->ed_PriParExit();
+    EXPECT_TRUE(avisos.empty());
+    EXPECT_EQ(h.FieldByName("OLD_DATPRI").AsDateTime(), primeira + 10);
+    EXPECT_EQ(Linhas().front().Vencimento, primeira + 10);
+
+    h.FieldByName("DATSEG").SetAsDateTime(segunda - 16);
+    tela->ed_SegParExit();
+    EXPECT_EQ(avisos, (std::vector<std::string>{"Aviso: O vencimento da 2ª parcela ultrapassou o máximo de dias de "
+                                                "antecipação/prorrogação definido para o plano."}));
+    EXPECT_EQ(h.FieldByName("DATSEG").AsDateTime(), segunda);
+
+    avisos.clear();
+    h.FieldByName("DATSEG").SetAsDateTime(segunda + 3);
+    tela->ed_SegParExit();
+    EXPECT_TRUE(avisos.empty());
+    EXPECT_EQ(h.FieldByName("OLD_DATSEG").AsDateTime(), segunda + 3);
+    EXPECT_EQ(Linhas()[1].Vencimento, segunda + 3);
+}
+
 TEST_F(ParcelasPedix, FlexibleInterestOfAMovedDueDate) {
     const TDateTime vencimento = Date() + 30;
     Gera("001000017", 0, 1, 1000, Date(), vencimento);

@@ -61,13 +61,30 @@ TEST_F(TotaisPedix, ItemTotalsWeightsMarginsAndRepeatedReference) {
         EXPECT_DOUBLE_EQ(tela->TotalQuantidade, 13 + 5);
     }
 
+    // A kit item's margins come from every detail row of the DAV, and the detail rows stay unfiltered.
+    TDataSet& det = dmPedix().qr_IORXDET;
+    det.Append();
+    det.FieldByName("ITEPED").SetAsInteger(6);
+    det.FieldByName("VLRMCP").SetAsFloat(4);
+    det.FieldByName("PRE_PRECOV").SetAsFloat(10);
+    det.FieldByName("QTDITE").SetAsFloat(2);
+    det.Post();
+    det.SetFilter("ITEPED = 1");
+    det.SetFiltered(true);
+    DefineItem(6, {{"TIPDET", Variant(std::string("K"))}});
+    tela->CalculeTotal();
+    EXPECT_FALSE(det.Filtered());
+    EXPECT_DOUBLE_EQ(Valor("VLRMCPTOT"), 22);
+    EXPECT_DOUBLE_EQ(Valor("PERMCPTOT"), 4.2553);
+
     // The plan totals count the invoiced item with its full quantity.
     tela->EntidadeIsenta = false;
+    ASSERT_TRUE(itens.Locate("NUMITE", Variant(2)));
     TSomasPlano somas;
     tela->TotaisItensPlano(somas);
     EXPECT_NEAR(somas.TotalItens, 213.45, 1e-9);
     EXPECT_NEAR(somas.TotalPromocao, 80, 1e-9);
-    EXPECT_EQ(itens.FieldByName("NUMITE").AsInteger(), 3);
+    EXPECT_EQ(itens.FieldByName("NUMITE").AsInteger(), 2);
 }
 
 TEST_F(TotaisPedix, GrandTotalAndHeaderDiscountRate) {
