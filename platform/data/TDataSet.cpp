@@ -534,7 +534,8 @@ void TDataSet::ReadRecord(int recNo, const std::function<void()>& reader) {
     if (recNo < 1 || recNo > RecordCount())
         return;
     const TRow* savedRow = applying_;
-    auto savedCalc = calc_;
+    // The reader's calculated values are computed afresh, so the current ones are set aside, not copied.
+    auto savedCalc = std::move(calc_);
     bool savedValid = calcValid_;
     applying_ = rows_[visible_[recNo - 1]].get();
     calcValid_ = false;

@@ -9,6 +9,12 @@ struct TSomasPlano {
     double TotalItens = 0, TotalST = 0, TotalIPIFrete = 0, TotalPromocao = 0;
 };
 
+// Header values every plan's split reads: services, freight, item, ST and IPI-on-freight totals, and the
+// entry percentage of the DAV's own plan.
+struct TCabecalhoPlano {
+    double Servicos = 0, Frete = 0, TotIte = 0, TotSub = 0, TotVlrIpiFre = 0, PlaPriIde = 0;
+};
+
 // Sums of the installment rows.
 struct TSomaParcelas {
     double ValorSemJuros = 0, ValorSemPrimeira = 0, ValorParcelas = 0, JurosParcelas = 0;

@@ -541,6 +541,8 @@ private:
     void Nada() {}
 
     std::unique_ptr<TSequence> numeroItem_, ordemItem_;
+    // Set while the plan list is computed: the header does not change meanwhile.
+    const TCabecalhoPlano* cabecalhoPlano_ = nullptr;
     std::map<std::string, TRBMenuItem*> itensSalvar_;
     bool mostrado_ = false;
 };

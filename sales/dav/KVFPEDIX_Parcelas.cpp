@@ -6,6 +6,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX.h"
+#include "sales/dav/PercorreLinhas.h"
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/foundation/FuncoesDiversas.h"
 #include "sales/foundation/FuncoesGerais.h"
@@ -76,19 +77,6 @@ private:
     TDbGrid& g_;
     std::function<void(TDbGrid&, TField&)> evento_;
 };
-
-// Every row in turn, without repainting, back on the same row afterwards; an edited row is posted first.
-template <class F> void Percorre(TDataSet& d, F&& f) {
-    if (!d.Active() || d.IsEmpty())
-        return;
-    TControlesDesligados desligados(d);
-    if (d.State() == dsEdit || d.State() == dsInsert)
-        d.Post();
-    TPosicao posicao(d);
-    int linha = 0;
-    for (d.First(); !d.Eof(); d.Next())
-        f(++linha);
-}
 
 // The row of that installment number, made current; false when there is none.
 bool LocalizaParcela(TDataSet& parcelas, const std::string& pNumero) {
@@ -463,7 +451,7 @@ void TfrmPedix::CalculaJurosFlexiveis() {
     vlrpar.SetReadOnly(somenteLeitura);
 
     double soma = 0;
-    Percorre(p, [&](int) { soma += Valor(p, "VLRPAR"); });
+    PercorreLinhas(p, [&](int) { soma += Valor(p, "VLRPAR"); });
     EmEdicao(p);
     if (ArredondaValor(Valor(h, "VLRTOT_BRU"), 4) > ArredondaValor(soma, 4) && abate) {
         ExibeMensagem("O limite de antecipação da parcela foi atingido.", kAviso, 1);
@@ -495,7 +483,7 @@ void TfrmPedix::SomaParcelas(TSomaParcelas& Somas) {
     if (!p.Active())
         return;
     double primeira = 0;
-    Percorre(p, [&](int linha) {
+    PercorreLinhas(p, [&](int linha) {
         const double valor = Valor(p, "VLRPAR");
         if (linha == 1)
             primeira = valor;
@@ -524,7 +512,7 @@ double TfrmPedix::PrazoMedio() {
     TDataSet& p = dm.qr_Parcelas;
     const TDateTime hoje = ObtemDataHoraServidor(dm.Conexao());
     double soma = 0;
-    Percorre(p, [&](int) {
+    PercorreLinhas(p, [&](int) {
         soma += (Valor(p, "VLRPAR") - Valor(p, "JURPAR")) * DiasEntre(hoje, p.FieldByName("DATVEN").AsDateTime());
     });
     return soma == 0 ? 0 : soma / somas.ValorSemJuros;
@@ -534,7 +522,7 @@ bool TfrmPedix::ParcelasEmDia() {
     TDataSet& p = dmPedix().qr_Parcelas;
     const TDateTime hoje = Date();
     bool emDia = true;
-    Percorre(p, [&](int) {
+    PercorreLinhas(p, [&](int) {
         if (DateOf(p.FieldByName("DATVEN").AsDateTime()) < hoje)
             emDia = false;
     });

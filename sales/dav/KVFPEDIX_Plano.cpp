@@ -82,6 +82,12 @@ bool TfrmPedix::CalculeTotaisPlano(TDataSet& Destino, bool Desconto, bool UsaPro
         }
     }
 
+    TCabecalhoPlano lido;
+    if (!cabecalhoPlano_)
+        lido = {Valor(h, "VLRSAD"), Valor(h, "VLRFRE"),       Valor(h, "TOTITE"),
+                Valor(h, "TOTSUB"), Valor(h, "TOTVLRIPIFRE"), Valor(h, "PLA_PRIIDE")};
+    const TCabecalhoPlano& cab = cabecalhoPlano_ ? *cabecalhoPlano_ : lido;
+
     TParametrosPlano p;
     p.Desconto = Desconto;
     p.Parcelas = n;
@@ -93,11 +99,10 @@ bool TfrmPedix::CalculeTotaisPlano(TDataSet& Destino, bool Desconto, bool UsaPro
     p.Totais = t;
     // The header's services, whatever field name the caller passes.
     (void)CampoServicos;
-    p.Servicos = Valor(h, "VLRSAD");
-    p.Frete = Valor(h, "VLRFRE");
+    p.Servicos = cab.Servicos;
+    p.Frete = cab.Frete;
     if (n != 0 && !JurosTotal)
-        p.EntradaPlanejada =
-            (Valor(h, "TOTITE") + Valor(h, "TOTSUB") + Valor(h, "TOTVLRIPIFRE")) * Valor(h, "PLA_PRIIDE") / 100;
+        p.EntradaPlanejada = (cab.TotIte + cab.TotSub + cab.TotVlrIpiFre) * cab.PlaPriIde / 100;
     p.Divisor = FazDivide(n);
     TValoresPlano v = CalculaValoresPlano(p);
 

@@ -10,7 +10,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
-#include "sales/dav/TControlesDesligados.h"
+#include "sales/dav/PercorreLinhas.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
@@ -20,19 +20,16 @@
 
 namespace {
 
-// Sums a field over the items that are not cancelled and comes back to the same item.
+// Sums a field over the items that are not cancelled.
 double SomaItens(TDataSet& pItens, const char* pCampo) {
     if (!pItens.Active() || pItens.IsEmpty())
         return 0;
-    const TBookmark atual = pItens.GetBookmark();
     double soma = 0;
-    pItens.DisableControls();
-    for (pItens.First(); !pItens.Eof(); pItens.Next())
-        if (pItens.FieldByName("FLGEST").AsString() != "C")
-            soma += pItens.FieldByName(pCampo).AsFloat();
-    if (pItens.BookmarkValid(atual))
-        pItens.GotoBookmark(atual);
-    pItens.EnableControls();
+    TField &flgest = pItens.FieldByName("FLGEST"), &campo = pItens.FieldByName(pCampo);
+    PercorreLinhas(pItens, [&](int) {
+        if (flgest.AsString() != "C")
+            soma += campo.AsFloat();
+    });
     return soma;
 }
 
@@ -131,16 +128,7 @@ void TfrmPedix::CalculaValorTotalSemDesconto() {
 
 void TfrmPedix::CalculaQuantidadeTotal() {
     EscreveLogPedido("CalculaQuantidadeTotal", "1");
-    TotalQuantidade = 0;
-    TDataSet& itens = dmPedix().qr_Item;
-    if (itens.Active() && !itens.IsEmpty()) {
-        const Variant numite = itens.FieldByName("NUMITE").Value();
-        TControlesDesligados desligados(itens);
-        for (itens.First(); !itens.Eof(); itens.Next())
-            if (itens.FieldByName("FLGEST").AsString() != "C")
-                TotalQuantidade += itens.FieldByName("QTDITE").AsFloat();
-        itens.Locate("NUMITE", numite);
-    }
+    TotalQuantidade = SomaItens(dmPedix().qr_Item, "QTDITE");
     EscreveLogPedido("CalculaQuantidadeTotal", "2");
 }
 

@@ -5,6 +5,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX.h"
+#include "sales/dav/PercorreLinhas.h"
 #include "sales/dav/TControlesDesligados.h"
 #include "shared/base/KVUFuncoes.h"
 
@@ -34,11 +35,21 @@ void EmEdicao(TDataSet& d) {
         d.Edit();
 }
 
-// Value of an item for a quantity: the exempt entity's ICMS relief comes off the line.
-double ValorItem(TDataSet& itens, const char* preco, double q, bool isenta) {
-    const double bruto = Valor(itens, preco) * q;
-    return ArredondaValor(isenta ? bruto - Valor(itens, "ISEICM") : bruto, 2);
-}
+// The item columns the sums read, looked up once per walk.
+struct TCamposItem {
+    explicit TCamposItem(TDataSet& d)
+        : FLGEST(d.FieldByName("FLGEST")), QTDITE(d.FieldByName("QTDITE")), QTDENT(d.FieldByName("QTDENT")),
+          VLRITE(d.FieldByName("VLRITE")), VLRENT(d.FieldByName("VLRENT")), ISEICM(d.FieldByName("ISEICM")),
+          PROMOC(d.FieldByName("PROMOC")), VLRCUS(d.FieldByName("VLRCUS")), VLRSUB(d.FieldByName("VLRSUB")),
+          VLRIPIFRE(d.FieldByName("VLRIPIFRE")) {}
+    TField &FLGEST, &QTDITE, &QTDENT, &VLRITE, &VLRENT, &ISEICM, &PROMOC, &VLRCUS, &VLRSUB, &VLRIPIFRE;
+
+    // Value of the item for a quantity at a price: the exempt entity's ICMS relief comes off the line.
+    double Valor(TField& preco, double q, bool isenta) const {
+        const double bruto = preco.AsFloat() * q;
+        return ArredondaValor(isenta ? bruto - ISEICM.AsFloat() : bruto, 2);
+    }
+};
 
 } // namespace
 
@@ -54,62 +65,65 @@ void TfrmPedix::CalculeTotal(const std::string& Referencia, bool& Repetida) {
     const bool isenta = EntidadeIsenta;
     if (itens.Active()) {
         const Variant numite = itens.IsEmpty() ? Variant() : itens.FieldByName("NUMITE").Value();
-        {
-            TControlesDesligados desligados(itens);
-            for (itens.First(); !itens.Eof(); itens.Next()) {
-                const std::string flgest = itens.FieldByName("FLGEST").AsString();
-                const double qtdite = Valor(itens, "QTDITE");
-                if (flgest != "E") {
-                    if (flgest != "C") {
-                        totite += ValorItem(itens, "VLRITE", qtdite, isenta);
-                        totentite += ValorItem(itens, "VLRENT", qtdite, isenta);
-                        totqtd += qtdite;
-                        if (itens.FieldByName("PROMOC").AsString() != "N")
-                            totprm += Valor(itens, "VLRCUS");
-                    }
-                } else {
-                    const double qtdent = Valor(itens, "QTDENT");
-                    totite += ValorItem(itens, "VLRITE", qtdent, isenta);
-                    totentite += ValorItem(itens, "VLRENT", qtdent, isenta);
-                }
+        const TCamposItem c(itens);
+        TField &pesliqItem = itens.FieldByName("PESLIQ"), &pesbruItem = itens.FieldByName("PESBRU"),
+               &tipentItem = itens.FieldByName("TIPENT"), &totdesItem = itens.FieldByName("TOTDES"),
+               &tipdetItem = itens.FieldByName("TIPDET"), &vlrmcpItem = itens.FieldByName("VLRMCP"),
+               &precovItem = itens.FieldByName("PRE_PRECOV"), &refproItem = itens.FieldByName("REFPRO");
+        PercorreLinhas(itens, [&](int) {
+            const std::string flgest = c.FLGEST.AsString();
+            const double qtdite = c.QTDITE.AsFloat();
+            if (flgest != "E") {
                 if (flgest != "C") {
-                    pesliq += ArredondaValor(Valor(itens, "PESLIQ") * qtdite, 4);
-                    const double bruto = ArredondaValor(Valor(itens, "PESBRU") * qtdite, 4);
-                    pesbru += bruto;
-                    const std::string tipent = itens.FieldByName("TIPENT").AsString();
-                    if (tipent != "0" && tipent != "3")
-                        pesbruEnt += bruto;
+                    totite += c.Valor(c.VLRITE, qtdite, isenta);
+                    totentite += c.Valor(c.VLRENT, qtdite, isenta);
+                    totqtd += qtdite;
+                    if (c.PROMOC.AsString() != "N")
+                        totprm += c.VLRCUS.AsFloat();
                 }
-                totdesite += ArredondaValor(Valor(itens, "TOTDES"), 2);
-                if (itens.FieldByName("TIPDET").IsNull()) {
-                    margem += Valor(itens, "VLRMCP");
-                    lista += Valor(itens, "PRE_PRECOV") * qtdite;
-                } else {
-                    detalhes = true;
-                }
-                if (flgest != "C") {
-                    std::string ref = PreencheEsquerda(Trim(itens.FieldByName("REFPRO").AsString()), U' ', 20);
-                    if (vistas.count(ref))
-                        repetidas.insert(std::move(ref));
-                    else
-                        vistas.insert(std::move(ref));
-                }
+            } else {
+                const double qtdent = c.QTDENT.AsFloat();
+                totite += c.Valor(c.VLRITE, qtdent, isenta);
+                totentite += c.Valor(c.VLRENT, qtdent, isenta);
             }
-        }
-        itens.First();
+            if (flgest != "C") {
+                pesliq += ArredondaValor(pesliqItem.AsFloat() * qtdite, 4);
+                const double bruto = ArredondaValor(pesbruItem.AsFloat() * qtdite, 4);
+                pesbru += bruto;
+                const std::string tipent = tipentItem.AsString();
+                if (tipent != "0" && tipent != "3")
+                    pesbruEnt += bruto;
+            }
+            totdesite += ArredondaValor(totdesItem.AsFloat(), 2);
+            if (tipdetItem.IsNull()) {
+                margem += vlrmcpItem.AsFloat();
+                lista += precovItem.AsFloat() * qtdite;
+            } else {
+                detalhes = true;
+            }
+            if (flgest != "C") {
+                std::string ref = PreencheEsquerda(Trim(refproItem.AsString()), U' ', 20);
+                if (vistas.count(ref))
+                    repetidas.insert(std::move(ref));
+                else
+                    vistas.insert(std::move(ref));
+            }
+        });
         if (detalhes) {
             // Kit and tint items keep their margins in the detail rows of the whole DAV.
             TDataSet& det = dm.qr_IORXDET;
             det.SetFiltered(false);
             if (det.Active()) {
-                TControlesDesligados desligados(det);
-                for (det.First(); !det.Eof(); det.Next()) {
-                    margem += Valor(det, "VLRMCP");
-                    lista += Valor(det, "PRE_PRECOV") * Valor(det, "QTDITE");
-                }
+                TField &vlrmcp = det.FieldByName("VLRMCP"), &precov = det.FieldByName("PRE_PRECOV"),
+                       &qtdite = det.FieldByName("QTDITE");
+                PercorreLinhas(det, [&](int) {
+                    margem += vlrmcp.AsFloat();
+                    lista += precov.AsFloat() * qtdite.AsFloat();
+                });
             }
         }
-        if (!numite.IsNull()) {
+        // Settling an edited row may have left another one current.
+        if (!numite.IsNull() && !(itens.FieldByName("NUMITE").Value() == numite)) {
             TControlesDesligados desligados(itens);
             itens.Locate("NUMITE", numite);
         }
@@ -144,27 +158,18 @@ void TfrmPedix::TotaisItensPlano(TSomasPlano& Somas) {
     TDataSet& itens = dmPedix().qr_Item;
     if (!itens.Active() || itens.IsEmpty())
         return;
-    const TBookmark atual = itens.GetBookmark();
-    TControlesDesligados desligados(itens);
-    struct TVolta {
-        TDataSet& d;
-        TBookmark b;
-        ~TVolta() {
-            if (d.BookmarkValid(b))
-                d.GotoBookmark(b);
-        }
-    } volta{itens, atual};
     const bool isenta = EntidadeIsenta;
-    for (itens.First(); !itens.Eof(); itens.Next()) {
-        if (itens.FieldByName("FLGEST").AsString() == "C")
-            continue;
-        const double valor = ValorItem(itens, "VLRITE", Valor(itens, "QTDITE"), isenta);
+    const TCamposItem c(itens);
+    PercorreLinhas(itens, [&](int) {
+        if (c.FLGEST.AsString() == "C")
+            return;
+        const double valor = c.Valor(c.VLRITE, c.QTDITE.AsFloat(), isenta);
         Somas.TotalItens += valor;
-        Somas.TotalST += Valor(itens, "VLRSUB");
-        Somas.TotalIPIFrete += Valor(itens, "VLRIPIFRE");
-        if (itens.FieldByName("PROMOC").AsString() != "N")
+        Somas.TotalST += c.VLRSUB.AsFloat();
+        Somas.TotalIPIFrete += c.VLRIPIFRE.AsFloat();
+        if (c.PROMOC.AsString() != "N")
             Somas.TotalPromocao += valor;
-    }
+    });
 }
 
 void TfrmPedix::CalculaPlano() {
@@ -175,9 +180,9 @@ void TfrmPedix::CalculaPlano() {
         return;
     }
     EscreveLogPedido("CalculaPlano", "2");
-    CalculeTotal("", ReferenciaRepetida);
     TdmPedix& dm = dmPedix();
-    TDataSet &planos = dm.qr_Plano, &itens = dm.qr_Item, &h = dm.qr_Pedido;
+    TDataSet &planos = dm.qr_Plano, &h = dm.qr_Pedido;
+    CalculeTotal("", ReferenciaRepetida);
     // Whatever step fails, the grand total is computed and nothing stays pending.
     struct TFim {
         TfrmPedix& t;
@@ -190,25 +195,33 @@ void TfrmPedix::CalculaPlano() {
         EscreveLogPedido("CalculaPlano", "3");
         EscreveLogPedido("CalculaPlano", "4");
         {
-            TControlesDesligados desligaPlanos(planos), desligaItens(itens);
+            // The item sums read the rows without moving the item cursor: only the plan list is walked.
+            TControlesDesligados desligaPlanos(planos);
             planos.First();
             EscreveLogPedido("CalculaPlano", "5");
             TSomasPlano somas;
             TotaisItensPlano(somas);
+            const TCabecalhoPlano cabecalho{Valor(h, "VLRSAD"), Valor(h, "VLRFRE"),       Valor(h, "TOTITE"),
+                                            Valor(h, "TOTSUB"), Valor(h, "TOTVLRIPIFRE"), Valor(h, "PLA_PRIIDE")};
+            struct TCabecalhoFixo {
+                const TCabecalhoPlano*& c;
+                ~TCabecalhoFixo() { c = nullptr; }
+            } fixo{cabecalhoPlano_};
+            cabecalhoPlano_ = &cabecalho;
+            TField &praide = planos.FieldByName("PRAIDE"), &paride = planos.FieldByName("PARIDE"),
+                   &priide = planos.FieldByName("PRIIDE"), &de1ide = planos.FieldByName("DE1IDE"),
+                   &jurtot = planos.FieldByName("JURTOT"), &entvlr = planos.FieldByName("ENTVLR");
             for (; !planos.Eof(); planos.Next()) {
                 planos.Edit();
-                CalculeTotaisPlano(planos, false, true, planos.FieldByName("PRAIDE").AsInteger(),
-                                   planos.FieldByName("PARIDE").AsInteger(), Valor(planos, "PRIIDE"),
-                                   Valor(planos, "DE1IDE"), Logico(planos.FieldByName("JURTOT")),
-                                   Logico(planos.FieldByName("ENTVLR")), "PED_QTDPAR", "PED_VLRENT", "PED_DATPRI",
-                                   "PED_VLRPAR", "", "", "", "", "VLRSAD", true, true, false, somas);
+                CalculeTotaisPlano(planos, false, true, praide.AsInteger(), paride.AsInteger(), priide.AsFloat(),
+                                   de1ide.AsFloat(), Logico(jurtot), Logico(entvlr), "PED_QTDPAR", "PED_VLRENT",
+                                   "PED_DATPRI", "PED_VLRPAR", "", "", "", "", "VLRSAD", true, true, false, somas);
                 planos.Post();
             }
             EscreveLogPedido("CalculaPlano", "6");
         }
         EscreveLogPedido("CalculaPlano", "7");
         {
-            TControlesDesligados desligaItens(itens);
             {
                 TControlesDesligados desligaPlanos(planos);
                 planos.Locate("FILCODPLA", h.FieldByName("FILCODPLA").Value());

@@ -43,7 +43,7 @@ void Prepara() {
     dmGeral().Db.ExecSQL("INSERT INTO KV_ORC (CODFIL, TIPPED, NUMPED, FILCLI, CODCLI, FLGEST, VLRTOT, VLRFRE, VLRDES,"
                          " FILPGT, CODPGT, TIPENT, FILVEN, CODVEN, FILUSU, CODUSU, FILPRE, CODPRE, FILENT, NUMENT,"
                          " SIGNAT, SINAL, QTDPAR, VLRPAR, DATPRI, DATSEG)"
-                         " VALUES ('001', 'O', '00000100', '001', '000100', 'A', 1000, 0, 0, '001', '000010', '1',"
+                         " VALUES ('001', 'O', '00000100', '001', '000100', 'A', 1000, 0, 0, '002', '000011', '1',"
                          " '001', '000010', '001', '000011', '001', 1, '001', 1, 1, 250, 11, 250, TRUNC(AGORA()) + 30,"
                          " TRUNC(AGORA()) + 60)");
     dmGeral().Db.ExecSQL(
