@@ -1,9 +1,8 @@
 #pragma once
 
-#include "platform/rtl/TStringList.h"
-#include "platform/ui/GridCell.h"
 #include "platform/rtl/TDateTime.h"
 #include "platform/rtl/TStringList.h"
+#include "platform/ui/GridCell.h"
 #include "sales/dav/CadeiaCalculo.h"
 #include "sales/dav/CalculoPlano.h"
 #include "sales/foundation/KVUTipoEntrega.h"

@@ -270,7 +270,7 @@ void TfrmPedix::DesenhaGrades() {
     gd_Parcelas->Selected().SetText("NUMPAR\t4\tNº\tF\r\nDATVEN\t14\tVencimento\tF\r\nDIAS\t4\tDias\tF\r\n"
                                     "VLRPAR\t15\tValor\tF\r\n");
     gd_Parcelas->SetFixedCols(1);
-    gd_Parcelas->OnFieldChanged = [this](TDbGrid&, TField&) { gd_ParcelasFieldChanged(); };
+    gd_Parcelas->OnFieldChanged = [this](TDbGrid&, TField& f) { gd_ParcelasFieldChanged(f); };
 
     // Additional services.
     gd_SrvAdicionais->OnRowChanged = [this](TDbGrid&) { RunGuarded([this] { gd_SrvAdicionaisRowChanged(); }); };
