@@ -44,7 +44,7 @@ public:
     int Fretes = 0;
     void CalculeFrete(bool, bool) override { ++Fretes; }
     void CalculaPlano() override { Chamadas.push_back("CalculaPlano"); }
-    void CalculeTotal() override { Chamadas.push_back("CalculeTotal"); }
+    void CalculeTotal(const std::string&, bool&) override { Chamadas.push_back("CalculeTotal"); }
     void TotalGeralPedido() override { Chamadas.push_back("TotalGeralPedido"); }
     void CalculaImpostos(TDataSet&, TDataSet&, TDataSet&, bool) override { Chamadas.push_back("CalculaImpostos"); }
     bool AtualizaPlano(bool) override {
