@@ -52,6 +52,7 @@ public:
         return true;
     }
     void AtualizaImpostosDestino() override { Chamadas.push_back("AtualizaImpostosDestino"); }
+    void gd_ItemRowChanged() override {}
     void AtualizaAtributosFiscaisItem(TDataSet&, TDataSet&) override {}
     double PercentualSubstituicao(const std::string&, const std::string&, const std::string&, const std::string&,
                                   const std::string&, const std::string&, const std::string&, const std::string&,

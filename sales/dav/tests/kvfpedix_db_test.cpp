@@ -573,7 +573,8 @@ TEST_F(TelaPedix, ItemsGridColumnsEditorsAndEventsReachTheHandlers) {
         const char* Operacao;
     } casos[] = {
         {[&] { t.ed_Codigo->Button()->click(); }, "ed_CodigoCustomDlg"},
-        {[&] { t.cdEquipamento->Button()->click(); }, "cdEquipamentoCustomDlg"},
+        // The equipment dialog is built: it goes on to the equipment area.
+        {[&] { t.cdEquipamento->Button()->click(); }, "InsereEquipamento"},
         {[&] { t.db_NUMLOT->Button()->click(); }, "db_NUMLOTCustomDlg"},
         {[&] { t.dbCODCRM->Button()->click(); }, "dbCODCRMCustomDlg"},
         {[&] { QTest::keyClick(t.edHorPre, Qt::Key_1); }, "edHorCobKeyPress"},
