@@ -288,8 +288,11 @@ void TfrmPedix::DesenhaGrades() {
 
 // Before the window goes: no grid or editor event may reach the handlers of a screen being destroyed.
 void TfrmPedix::DesligaGrades() {
-    for (TDbGrid* g : findChildren<TDbGrid*>())
-        g->SetEventsEnabled(false);
+    // TDbGrid has no meta-object of its own: findChildren<TDbGrid*> would also hand out other item views
+    // (a combo's list), so each child is tested with dynamic_cast.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (auto* g = dynamic_cast<TDbGrid*>(w))
+            g->SetEventsEnabled(false);
     for (QObject* filtro : findChildren<QObject*>()) {
         if (dynamic_cast<TFocoFiltro*>(filtro) || dynamic_cast<TTeclaFiltro*>(filtro))
             delete filtro;
