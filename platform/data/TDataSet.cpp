@@ -87,8 +87,9 @@ TField& TDataSet::AddField(const std::string& name, TFieldType type, int size, T
 }
 
 void TDataSet::ClearFields() {
-    fields_.erase(std::remove_if(fields_.begin(), fields_.end(), [](const auto& f) { return f->FieldKind() == fkData; }),
-                  fields_.end());
+    fields_.erase(
+        std::remove_if(fields_.begin(), fields_.end(), [](const auto& f) { return f->FieldKind() == fkData; }),
+        fields_.end());
     std::vector<std::unique_ptr<TField>> kept;
     for (auto& f : fields_)
         kept.push_back(std::make_unique<TField>(this, static_cast<int>(kept.size()), f->FieldName(), f->DataType(),
@@ -283,8 +284,12 @@ int TDataSet::MoveBy(int distance) {
     return moved;
 }
 
-void TDataSet::Next() { MoveBy(1); }
-void TDataSet::Prior() { MoveBy(-1); }
+void TDataSet::Next() {
+    MoveBy(1);
+}
+void TDataSet::Prior() {
+    MoveBy(-1);
+}
 
 void TDataSet::SetRecNo(int recNo) {
     CheckBrowse();
@@ -528,7 +533,9 @@ Variant TDataSet::Lookup(const std::string& keyFields, const std::vector<Variant
     return Variant::Null();
 }
 
-TBookmark TDataSet::GetBookmark() const { return CurrentRow(); }
+TBookmark TDataSet::GetBookmark() const {
+    return CurrentRow();
+}
 
 void TDataSet::ReadRecord(int recNo, const std::function<void()>& reader) {
     if (recNo < 1 || recNo > RecordCount())
@@ -584,8 +591,9 @@ int TDataSet::AddObserver(std::function<void(TDataEvent, TField*)> observer) {
 }
 
 void TDataSet::RemoveObserver(int id) {
-    observers_.erase(std::remove_if(observers_.begin(), observers_.end(), [id](const auto& o) { return o.first == id; }),
-                     observers_.end());
+    observers_.erase(
+        std::remove_if(observers_.begin(), observers_.end(), [id](const auto& o) { return o.first == id; }),
+        observers_.end());
 }
 
 void TDataSet::Notify(TDataEvent e, TField* f) {
@@ -598,7 +606,9 @@ void TDataSet::Notify(TDataEvent e, TField* f) {
         o.second(e, f);
 }
 
-void TDataSet::NotifyFieldVisibility() { Notify(deLayoutChange); }
+void TDataSet::NotifyFieldVisibility() {
+    Notify(deLayoutChange);
+}
 
 void TDataSet::SetFilter(const std::string& text) {
     filter_ = Trim(text).empty() ? nullptr : std::make_unique<TFilterExpression>(text);
@@ -624,7 +634,9 @@ void TDataSet::SetFiltered(bool v) {
     }
 }
 
-void TDataSet::SetCachedUpdates(bool v) { cachedUpdates_ = v; }
+void TDataSet::SetCachedUpdates(bool v) {
+    cachedUpdates_ = v;
+}
 
 bool TDataSet::UpdatesPending() const {
     return std::any_of(rows_.begin(), rows_.end(), [](const auto& r) { return r->status != usUnmodified; });
@@ -693,7 +705,9 @@ void TDataSet::SettleCache(TUpdateStatus dropped, bool restore) {
     }
 }
 
-void TDataSet::CommitUpdates() { SettleCache(usDeleted, false); }
+void TDataSet::CommitUpdates() {
+    SettleCache(usDeleted, false);
+}
 
 void TDataSet::CancelUpdates() {
     if (state_ == dsEdit || state_ == dsInsert)

@@ -9,8 +9,8 @@
 TOptionalDateEdit::TOptionalDateEdit(QWidget* parent) : QLineEdit(parent) {
     setPlaceholderText(QStringLiteral("DD/MM/YYYY"));
     setMaxLength(10);
-    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral(R"(\d{0,2}(/\d{0,2}(/\d{0,4})?)?)")),
-                                                 this));
+    setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral(R"(\d{0,2}(/\d{0,2}(/\d{0,4})?)?)")), this));
 }
 
 TDateTime TOptionalDateEdit::Date() const {

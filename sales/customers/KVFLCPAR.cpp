@@ -421,7 +421,7 @@ TFiltroParceiro TfrmAchaPar::Filtro() const {
     f.Telefone = texto(ed_fone);
     f.CodExterno = texto(ed_codext);
     f.Placa = texto(ed_placa);
-    f.Situacao = rbAtivos->isChecked()       ? TFiltroParceiro::Ativos
+    f.Situacao = rbAtivos->isChecked()        ? TFiltroParceiro::Ativos
                  : rbDesativados->isChecked() ? TFiltroParceiro::Desativados
                                               : TFiltroParceiro::Todos;
     f.Prospeccao = cbProspeccao->isChecked();
@@ -518,14 +518,14 @@ void TfrmAchaPar::DefineAtual() {
 }
 
 void TfrmAchaPar::LeFiltrosIni() {
-    for (QWidget* g : {static_cast<QWidget*>(gb_TipPar), static_cast<QWidget*>(gb_Outros),
-                       static_cast<QWidget*>(gb_Periodo)})
+    for (QWidget* g :
+         {static_cast<QWidget*>(gb_TipPar), static_cast<QWidget*>(gb_Outros), static_cast<QWidget*>(gb_Periodo)})
         LeGrupoIni(g);
 }
 
 void TfrmAchaPar::GravaFiltrosIni() {
-    for (QWidget* g : {static_cast<QWidget*>(gb_TipPar), static_cast<QWidget*>(gb_Outros),
-                       static_cast<QWidget*>(gb_Periodo)})
+    for (QWidget* g :
+         {static_cast<QWidget*>(gb_TipPar), static_cast<QWidget*>(gb_Outros), static_cast<QWidget*>(gb_Periodo)})
         GravaGrupoIni(g);
 }
 
@@ -541,8 +541,8 @@ void TfrmAchaPar::showEvent(QShowEvent* pEvento) {
     dm_.qr_cfg.Close();
     dm_.qr_cfg.Open();
     for (int n = 0; n < 3; ++n) {
-        const std::string nome = dm_.qr_cfg.IsEmpty() ? std::string()
-                                                      : dm_.qr_cfg.FieldByName("CATEG" + std::to_string(n + 1)).AsString();
+        const std::string nome =
+            dm_.qr_cfg.IsEmpty() ? std::string() : dm_.qr_cfg.FieldByName("CATEG" + std::to_string(n + 1)).AsString();
         lbCategoria[n]->setText(QString::fromStdString(nome));
         dmDominio().CarregaComboPadrao(*cbxCategoria[n], kDominiosCategoria[n]);
         if (!cbCategoria[n]->isChecked())

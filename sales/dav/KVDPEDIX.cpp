@@ -59,7 +59,7 @@ std::string Exclusao(std::string_view tabela, TColunas chave) {
 }
 
 #define KV_ORC_COLUNAS                                                                                                 \
-    "CODFIL", "TIPPED", "NUMPED", "FILCLI", "CODCLI", "PED_EM", "DATENT", "FLGEST", "NUMECF", "CUPFIS", "ATU_EM",     \
+    "CODFIL", "TIPPED", "NUMPED", "FILCLI", "CODCLI", "PED_EM", "DATENT", "FLGEST", "NUMECF", "CUPFIS", "ATU_EM",      \
         "DATVAL", "VLRTOT", "NUMBLO", "MARCAS", "VLRSEG", "VLRFRE", "PESBRU", "PESLIQ", "ESPECI", "NUMNOT", "NUMLOT",  \
         "LOJORI", "NUMORI", "CODPGT", "SINALP", "EMIDES", "FILPGT", "SINAL", "VLRPAR", "TIPENT", "QTDPAR", "VLRDES",   \
         "DATPRI", "DATSEG", "NATURE", "CODFIN", "FILPRE", "CODPRE", "LABORI", "NUMLOR", "FILVEN", "CODVEN", "FILUSU",  \
@@ -68,11 +68,11 @@ std::string Exclusao(std::string_view tabela, TColunas chave) {
         "MSGVPE", "PLACAS", "QTD_KM", "SEPARA", "FILGUI", "CODGUI", "TELEVE", "CODSER", "DOCNFP"
 #define KV_ORC_COLUNAS_FIM                                                                                             \
     "NOMCLI", "DDDCLI", "TELCLI", "VLRADI", "VLRSAD", "CODVEI", "FILTRA", "CODTRA", "CODFRE", "PESBRU_ENT", "JURPAR",  \
-        "NUMVOL", "DESVOL", "PLACAT", "PERMCPTOT", "VLRMCPTOT", "PERMCOTOT", "VLRMCOTOT", "PERLUCTOT", "VLRLUCTOT",     \
+        "NUMVOL", "DESVOL", "PLACAT", "PERMCPTOT", "VLRMCPTOT", "PERMCOTOT", "VLRMCOTOT", "PERLUCTOT", "VLRLUCTOT",    \
         "EMAILC"
 
 #define KV_IOR_COLUNAS                                                                                                 \
-    "CODFIL", "TIPPED", "NUMPED", "NUMITE", "FILMAT", "CODMAT", "CODCOR", "CODTAM", "FLGEST", "ATU_EM", "QTDITE",     \
+    "CODFIL", "TIPPED", "NUMPED", "NUMITE", "FILMAT", "CODMAT", "CODCOR", "CODTAM", "FLGEST", "ATU_EM", "QTDITE",      \
         "VLRITE", "FILFOR", "CODFOR", "QTDENT", "PREUNI", "ENTREG", "RESULT", "VLRENT", "NUMFOR", "VLRCUS", "VLRPGT",  \
         "MONTAR", "PHOMAR", "PHOTIP", "PHOISO", "PHOOUT", "FILRES", "SEQIVE", "NUMIVE", "FILIVE", "FILPAR", "CODPAR",  \
         "TIPPAR", "FILUSU", "CODUSU", "PROMOC", "ORDITE", "APLICA", "REPETE", "PERIOD", "DIADUR", "CODMUL", "CODAMB",  \
@@ -85,21 +85,21 @@ std::string Exclusao(std::string_view tabela, TColunas chave) {
         "VLRMCP", "PERMCO", "VLRMCO"
 
 #define SERVICOS_COLUNAS                                                                                               \
-    "CODFIL", "TIPPED", "NUMPED", "NUMITE", "FLGEST", "PROMOC", "FILMAT", "FILRES", "CODMAT", "QTDENT", "QTDITE",     \
+    "CODFIL", "TIPPED", "NUMPED", "NUMITE", "FLGEST", "PROMOC", "FILMAT", "FILRES", "CODMAT", "QTDENT", "QTDITE",      \
         "VLRCUS", "VLRENT", "VLRITE", "VLRPGT", "ORDITE", "CODTAM", "MONTAR", "CODMUL", "CODCOR", "SERITE", "ATU_EM"
 
 #define TAREFAS_COLUNAS                                                                                                \
-    "CODFIL", "SEQUEN", "FATURA", "CODREG", "FILPRJ", "FILREG", "VERSAO", "SEQPRJ", "DATREG", "PRIORI", "CONCLU",     \
-        "MODULO", "TIPTAR", "COBRAR", "TARPRE", "DESTAR", "CODRES", "CODTST", "FILCLI", "FILRES", "FILTST", "CODCLI",   \
+    "CODFIL", "SEQUEN", "FATURA", "CODREG", "FILPRJ", "FILREG", "VERSAO", "SEQPRJ", "DATREG", "PRIORI", "CONCLU",      \
+        "MODULO", "TIPTAR", "COBRAR", "TARPRE", "DESTAR", "CODRES", "CODTST", "FILCLI", "FILRES", "FILTST", "CODCLI",  \
         "CLATAR", "TAREFA", "PRICLI", "FLGSIT", "FILPED", "TIPPED", "NUMPED", "ITEPED", "TIPCWS", "TARREA", "TSTPRE",  \
         "TSTREA"
 
 #define PARCELAS_COLUNAS "CODFIL", "TIPPED", "NUMPED", "NUMPAR", "DATORI", "DATVEN", "VLRPAR", "JURPAR"
 
 #define DETALHE_VALORES                                                                                                \
-    "QTDITE", "VLRUNI", "VLRTOT", "VLRDES", "DESRAT", "ICMTIP", "CUSPRO", "REDICM", "BASICM", "TAXICM", "VLRICM",     \
-        "REDSUB", "MVAVEN", "BASSUB", "TAXSUB", "VLRSUB", "BASIPI", "VLRIPI", "BASCOF", "VLRCOF", "BASPIS", "VLRPIS",   \
-        "VLRIRR", "VLRSOC", "VLRCOM", "BASSTC", "VLRSTC", "VLROPE", "VLROPEFIX", "VLRLUC", "PERLUC", "CUSMAR",          \
+    "QTDITE", "VLRUNI", "VLRTOT", "VLRDES", "DESRAT", "ICMTIP", "CUSPRO", "REDICM", "BASICM", "TAXICM", "VLRICM",      \
+        "REDSUB", "MVAVEN", "BASSUB", "TAXSUB", "VLRSUB", "BASIPI", "VLRIPI", "BASCOF", "VLRCOF", "BASPIS", "VLRPIS",  \
+        "VLRIRR", "VLRSOC", "VLRCOM", "BASSTC", "VLRSTC", "VLROPE", "VLROPEFIX", "VLRLUC", "PERLUC", "CUSMAR",         \
         "VLRFRE", "VLRSEG", "VLRIPIFRE", "FILUSU", "CODUSU", "PEROPEFIX", "PERMCP", "VLRMCP", "PERMCO", "VLRMCO"
 
 constexpr TOrigem kOrigensPedido[] = {{"RESERV", "ESTA_RESERVADO"}, {"NOMCLI", "CLI_SEM_CADASTRO"}};
@@ -126,40 +126,40 @@ struct TFormato {
 
 // Header fields: digits, decimals, negative mask.
 constexpr TFormato kFormatosPedido[] = {
-    {"TOTITE", 12, 2, false},      {"TOTSUB", 12, 2, false},       {"TOTVLRIPIFRE", 12, 2, false},
-    {"TOTITESUB", 12, 2, false},   {"TOTDESITE", 12, 2, false},    {"TOTENTITE", 12, 2, false},
-    {"VLRTOT", 12, 2, false},      {"SINAL", 12, 2, false},        {"VLRTOTPAR", 12, 2, false},
-    {"VLRDES_DESC", 12, 2, true},  {"VLRDES_ACRE", 12, 2, true},   {"TAXDES_ACRE", 12, 2, true},
-    {"TAXDES_DESC", 12, 2, true},  {"VLRFRE", 12, 2, true},        {"JURPAR", 12, 2, true},
-    {"VLRTOT_BRU", 12, 2, true},   {"PESLIQ", 14, 4, true},        {"PESBRU", 14, 4, true},
-    {"PESBRU_ENT", 14, 4, true},   {"PESMAX", 7, 0, true},         {"TOTQTDITE", 18, 4, true},
+    {"TOTITE", 12, 2, false},     {"TOTSUB", 12, 2, false},     {"TOTVLRIPIFRE", 12, 2, false},
+    {"TOTITESUB", 12, 2, false},  {"TOTDESITE", 12, 2, false},  {"TOTENTITE", 12, 2, false},
+    {"VLRTOT", 12, 2, false},     {"SINAL", 12, 2, false},      {"VLRTOTPAR", 12, 2, false},
+    {"VLRDES_DESC", 12, 2, true}, {"VLRDES_ACRE", 12, 2, true}, {"TAXDES_ACRE", 12, 2, true},
+    {"TAXDES_DESC", 12, 2, true}, {"VLRFRE", 12, 2, true},      {"JURPAR", 12, 2, true},
+    {"VLRTOT_BRU", 12, 2, true},  {"PESLIQ", 14, 4, true},      {"PESBRU", 14, 4, true},
+    {"PESBRU_ENT", 14, 4, true},  {"PESMAX", 7, 0, true},       {"TOTQTDITE", 18, 4, true},
     {"NUMVOL", 9, 0, true},
 };
 
 // Item fields, all with the negative mask: digits and decimals (VLRITE and VLRENT take the price decimals).
 constexpr TFormato kFormatosItem[] = {
-    {"QTDITE", 12, 4, true},     {"TAXDES", 12, 4, true},      {"VLRDES_DESC", 12, 4, true},
-    {"VLRDES_ACRE", 12, 4, true}, {"PRECOV", 12, 4, true},     {"PERMCP", 12, 4, true},
-    {"TOTDES", 12, 2, true},     {"VLRPGT1", 12, 2, true},     {"VLRPGT2", 12, 2, true},
+    {"QTDITE", 12, 4, true},      {"TAXDES", 12, 4, true},      {"VLRDES_DESC", 12, 4, true},
+    {"VLRDES_ACRE", 12, 4, true}, {"PRECOV", 12, 4, true},      {"PERMCP", 12, 4, true},
+    {"TOTDES", 12, 2, true},      {"VLRPGT1", 12, 2, true},     {"VLRPGT2", 12, 2, true},
     {"DES_VLRPGT1", 12, 2, true}, {"DES_VLRPGT2", 12, 2, true}, {"ESTOQUE", 12, 2, true},
-    {"QTDEST", 12, 2, true},     {"RESERV", 12, 2, true},      {"VLRCUS", 12, 2, true},
-    {"VLRPGT", 12, 2, true},     {"VLRFRE", 12, 2, true},      {"BASICM", 12, 2, true},
-    {"VLRICM", 12, 2, true},     {"BASIPI", 12, 2, true},      {"VLRIPI", 12, 2, true},
-    {"BASSUB", 12, 2, true},     {"VLRSUB", 12, 2, true},      {"DESRAT", 12, 2, true},
-    {"VLRIPIFRE", 12, 2, true},  {"VLRSEG", 12, 2, true},      {"VLRABA", 12, 2, true},
-    {"ISEICM", 12, 2, true},     {"PESBRU", 14, 4, true},      {"BASSTC", 14, 4, true},
-    {"VLRSTC", 14, 4, true},     {"MVAVEN", 14, 4, true},      {"VLRMCP", 14, 4, true},
-    {"VLRMCO", 14, 4, true},     {"PERIPI", 5, 2, true},       {"IPI_RESIPI", 5, 2, true},
-    {"DESFRE", 5, 2, true},      {"SUBFRE", 5, 2, true},       {"SUBTSF", 5, 2, true},
-    {"PERFIX", 5, 2, true},      {"PERVAR", 5, 2, true},       {"TAXICM", 6, 4, true},
-    {"TAXSUB", 6, 4, true},      {"REDICM", 7, 4, true},       {"REDSUB", 7, 4, true},
-    {"PEROPEFIX", 7, 4, true},   {"PERMCO", 7, 4, true},
+    {"QTDEST", 12, 2, true},      {"RESERV", 12, 2, true},      {"VLRCUS", 12, 2, true},
+    {"VLRPGT", 12, 2, true},      {"VLRFRE", 12, 2, true},      {"BASICM", 12, 2, true},
+    {"VLRICM", 12, 2, true},      {"BASIPI", 12, 2, true},      {"VLRIPI", 12, 2, true},
+    {"BASSUB", 12, 2, true},      {"VLRSUB", 12, 2, true},      {"DESRAT", 12, 2, true},
+    {"VLRIPIFRE", 12, 2, true},   {"VLRSEG", 12, 2, true},      {"VLRABA", 12, 2, true},
+    {"ISEICM", 12, 2, true},      {"PESBRU", 14, 4, true},      {"BASSTC", 14, 4, true},
+    {"VLRSTC", 14, 4, true},      {"MVAVEN", 14, 4, true},      {"VLRMCP", 14, 4, true},
+    {"VLRMCO", 14, 4, true},      {"PERIPI", 5, 2, true},       {"IPI_RESIPI", 5, 2, true},
+    {"DESFRE", 5, 2, true},       {"SUBFRE", 5, 2, true},       {"SUBTSF", 5, 2, true},
+    {"PERFIX", 5, 2, true},       {"PERVAR", 5, 2, true},       {"TAXICM", 6, 4, true},
+    {"TAXSUB", 6, 4, true},       {"REDICM", 7, 4, true},       {"REDSUB", 7, 4, true},
+    {"PEROPEFIX", 7, 4, true},    {"PERMCO", 7, 4, true},
 };
 
-constexpr const char* kSomenteLeituraItem[] = {
-    "ESTOQUE",    "QTDEST",     "RESERV",     "VLRPGT1",    "VLRPGT2",    "DES_VLRPGT1", "DES_VLRPGT2", "LOT_CODFOR",
-    "LOT_FILFOR", "LOT_NOMFOR", "LOT_ULTNOM", "LOT_QTDEST", "VLRABA",     "UNI_VLRABA",  "LOT_PERABA",  "PROSUG",
-    "REFBAS"};
+constexpr const char* kSomenteLeituraItem[] = {"ESTOQUE",     "QTDEST",      "RESERV",     "VLRPGT1",    "VLRPGT2",
+                                               "DES_VLRPGT1", "DES_VLRPGT2", "LOT_CODFOR", "LOT_FILFOR", "LOT_NOMFOR",
+                                               "LOT_ULTNOM",  "LOT_QTDEST",  "VLRABA",     "UNI_VLRABA", "LOT_PERABA",
+                                               "PROSUG",      "REFBAS"};
 
 void Formata(TDataSet& ds, const TFormato& f, int maxDecimais = 0) {
     if (TField* campo = ds.FindField(f.campo))
@@ -176,11 +176,18 @@ TdmPedix::TdmPedix(TDbConnection* pConexao)
         if (auto* q = dynamic_cast<TDbDataSet*>(d))
             q->SetConnection(pConexao);
 
-    const std::pair<TDbDataSet*, TKORVELUpdateSQL*> cacheados[] = {
-        {&qr_Pedido, &upPedido},     {&qr_Item, &upItem},          {&qr_Servicos, &up_Servicos},
-        {&qr_Tarefas, &up_Tarefas},  {&qr_Parcelas, &upParcelas},  {&qr_SrvAdicionais, &up_SrvAdicionais},
-        {&qr_IORXDET, &up_IORXDET},  {&qr_BSC, &upBSC},            {&qr_CSC, &upCSC},
-        {&qrPro, &upPro},            {&qrSug, &upSug},             {&qr_Plano, &up_Plano}};
+    const std::pair<TDbDataSet*, TKORVELUpdateSQL*> cacheados[] = {{&qr_Pedido, &upPedido},
+                                                                   {&qr_Item, &upItem},
+                                                                   {&qr_Servicos, &up_Servicos},
+                                                                   {&qr_Tarefas, &up_Tarefas},
+                                                                   {&qr_Parcelas, &upParcelas},
+                                                                   {&qr_SrvAdicionais, &up_SrvAdicionais},
+                                                                   {&qr_IORXDET, &up_IORXDET},
+                                                                   {&qr_BSC, &upBSC},
+                                                                   {&qr_CSC, &upCSC},
+                                                                   {&qrPro, &upPro},
+                                                                   {&qrSug, &upSug},
+                                                                   {&qr_Plano, &up_Plano}};
     for (auto [ds, up] : cacheados) {
         ds->SetCachedUpdates(true);
         up->SetDataSet(ds);
@@ -206,12 +213,13 @@ TdmPedix::TdmPedix(TDbConnection* pConexao)
               Alteracao("KV_POR", {PARCELAS_COLUNAS}, {"CODFIL", "TIPPED", "NUMPED", "NUMPAR"}),
               Exclusao("KV_POR", {"CODFIL", "TIPPED", "NUMPED", "NUMPAR"}));
     DefineSQL(up_SrvAdicionais,
-              Insercao("KV_SAV", {"CODFIL", "SEQUEN", "FILPED", "NUMPED", "TIPPED", "VALSAD", "TIPVAL", "VALIDA",
-                                  "FLGEST", "DATINI", "DATFIM", "NUMSER", "OBSERV", "NUMITE", "NUMSEQ", "CODSAD",
-                                  "VALSADORI", "PERSADORI", "PERIOF", "VLRIOF", "FILSAD", "SEQSAD", "VLRCOM", "CDIMEI",
-                                  "CODSEG"}),
-              Alteracao("KV_SAV", {"VALSAD", "NUMSER", "OBSERV", "FLGEST", "SOMTOT", "PERIOF", "VLRIOF", "FILSAD",
-                                   "SEQSAD", "VLRCOM", "CDIMEI", "CODSEG"},
+              Insercao("KV_SAV",
+                       {"CODFIL", "SEQUEN", "FILPED", "NUMPED", "TIPPED", "VALSAD", "TIPVAL", "VALIDA",    "FLGEST",
+                        "DATINI", "DATFIM", "NUMSER", "OBSERV", "NUMITE", "NUMSEQ", "CODSAD", "VALSADORI", "PERSADORI",
+                        "PERIOF", "VLRIOF", "FILSAD", "SEQSAD", "VLRCOM", "CDIMEI", "CODSEG"}),
+              Alteracao("KV_SAV",
+                        {"VALSAD", "NUMSER", "OBSERV", "FLGEST", "SOMTOT", "PERIOF", "VLRIOF", "FILSAD", "SEQSAD",
+                         "VLRCOM", "CDIMEI", "CODSEG"},
                         {"CODFIL", "SEQUEN"}),
               Exclusao("KV_SAV", {"CODFIL", "SEQUEN"}));
     DefineSQL(up_IORXDET,
@@ -220,10 +228,10 @@ TdmPedix::TdmPedix(TDbConnection* pConexao)
                                       DETALHE_VALORES, "DATINC", "ATU_EM"}),
               Alteracao("KV_IORXDET", {DETALHE_VALORES}, {"CODFIL", "SEQUEN"}),
               Exclusao("KV_IORXDET", {"CODFIL", "SEQUEN"}));
-    DefineSQL(upBSC,
-              Insercao("KV_BSC", {"CODFIL", "ID", "FILUSU", "CODUSU", "VLRMOV", "QTDMOV", "FILMAT", "CODMAT", "CODCOR",
-                                  "CODTAM", "PRECOV", "FILPED", "TIPPED", "NUMPED", "ITEPED", "DAT_ORCAMENTO",
-                                  "COD_ORCAMENTO", "FLGEST", "TIP_FORMULA", "FLGORI", "FILTIN", "SEQTIN"}),
+    DefineSQL(upBSC, Insercao("KV_BSC", {"CODFIL",      "ID",     "FILUSU", "CODUSU",        "VLRMOV",        "QTDMOV",
+                                         "FILMAT",      "CODMAT", "CODCOR", "CODTAM",        "PRECOV",        "FILPED",
+                                         "TIPPED",      "NUMPED", "ITEPED", "DAT_ORCAMENTO", "COD_ORCAMENTO", "FLGEST",
+                                         "TIP_FORMULA", "FLGORI", "FILTIN", "SEQTIN"}),
               Alteracao("KV_BSC", {"FLGEST", "VLRMOV", "QTDMOV"}, {"CODFIL", "ID"}), "");
     DefineSQL(upCSC,
               Insercao("KV_CSC", {"CODFIL", "ID", "NUMITE", "QTDITE", "FILMAT", "CODMAT", "CODCOR", "CODTAM", "PRECOV",
@@ -243,7 +251,8 @@ TdmPedix::TdmPedix(TDbConnection* pConexao)
         ds->SetAutoPrepare(true);
 
     // Selections opened as declared.
-    qr_Servicos.SQL().SetText(R"(SELECT IOR.CODFIL, IOR.TIPPED, IOR.NUMPED, IOR.NUMITE, IOR.FLGEST, IOR.PROMOC, IOR.FILMAT,
+    qr_Servicos.SQL().SetText(
+        R"(SELECT IOR.CODFIL, IOR.TIPPED, IOR.NUMPED, IOR.NUMITE, IOR.FLGEST, IOR.PROMOC, IOR.FILMAT,
        IOR.FILRES, IOR.CODMAT, IOR.QTDENT, IOR.QTDITE, IOR.VLRCUS, IOR.VLRENT, IOR.VLRITE, IOR.VLRPGT, IOR.ORDITE,
        IOR.CODTAM, IOR.MONTAR, IOR.CODMUL, IOR.CODCOR, IOR.SERITE, IOR.ATU_EM, IPR.DESMAT, IPR.ESPMAT, PRO.PERSER,
        PRO.SUGSER,
@@ -267,7 +276,8 @@ TdmPedix::TdmPedix(TDbConnection* pConexao)
  ORDER BY POR.NUMPAR)");
     qr_BSC.SQL().SetText("SELECT BSC.* FROM KV_BSC BSC WHERE 1=0");
     qr_CSC.SQL().SetText("SELECT CSC.*, CAST(0 AS INTEGER) AS MAXITE FROM KV_CSC CSC WHERE 1=0");
-    qrPro.SQL().SetText("SELECT FILMAT, CODMAT, CODCOR, CODTAM FROM TR_CXG WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT");
+    qrPro.SQL().SetText(
+        "SELECT FILMAT, CODMAT, CODCOR, CODTAM FROM TR_CXG WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT");
     qrSug.SQL().SetText("SELECT CAST('' AS VARCHAR(3)) AS FILPGT, CAST('' AS VARCHAR(6)) AS CODPGT,"
                         " CAST('' AS VARCHAR(20)) AS APEPGT, CAST('' AS VARCHAR(60)) AS DESPGT,"
                         " AGORA() AS PED_DATPRI, CAST(0 AS INTEGER) AS PED_QTDPAR, CAST(0 AS FLOAT) AS PED_VLRPAR,"
@@ -281,7 +291,8 @@ TdmPedix::TdmPedix(TDbConnection* pConexao)
  WHERE PLA.SIGNAT >= 0 AND PLA.APLICA IN (0, 2, 5) AND NVL(PLA.PROPOR, 'F') <> 'T' AND PLA.RENEGO = 'F'
  ORDER BY PLA.APEPGT)");
 
-    qr_CFG.SQL().SetText(R"(SELECT CFG.NATVEN, CFG.FILCTA_TRN, CFG.SEQCTA_TRN, CFG.TIPCTA_TRN, CFG.VC_FILCLI, CFG.VC_CODCLI,
+    qr_CFG.SQL().SetText(
+        R"(SELECT CFG.NATVEN, CFG.FILCTA_TRN, CFG.SEQCTA_TRN, CFG.TIPCTA_TRN, CFG.VC_FILCLI, CFG.VC_CODCLI,
        CFG.TRANSPICM, CFG.RECPAR_DEVOLUCAO, CFG.CKPACONSFI, CFG.CLIREVSEMIE, CFG.PERIPIATA, CFG.PERIPITRA,
        CFG.PERPARICM, CFG.FPV_PRECO_SIMULADO, CFG.FILCMP, CFG.DEST_ST_INFFISCO, CFG.EXPIRAR_SENHA, CFG.RBPATH,
        CFG.PATH_ARQUIVOS, CFG.SINGULINT, CFG.PLURALINT, CFG.SINGULDEC, CFG.PLURALDEC, CFG.PERIR, CFG.CODSER,
@@ -293,7 +304,8 @@ TdmPedix::TdmPedix(TDbConnection* pConexao)
   LEFT JOIN TD_SER TAMANHO_OBSERVACAO ON TAMANHO_OBSERVACAO.CODSER = CFG.CODSER
   LEFT JOIN TD_VEI VEI_ORC ON VEI_ORC.CODTAB = CFG.VEI_ORC)");
     qr_fil.SQL().SetText("SELECT FIL.* FROM TD_FIL FIL WHERE FIL.CODFIL = :CODFIL");
-    qu_Serie.SQL().SetText(R"(SELECT SER.CODSER, SER.MODNOT, CAST(SER.CODSER || ' - ' || SER.DESSER AS VARCHAR(70)) AS NOMSER,
+    qu_Serie.SQL().SetText(
+        R"(SELECT SER.CODSER, SER.MODNOT, CAST(SER.CODSER || ' - ' || SER.DESSER AS VARCHAR(70)) AS NOMSER,
        SER.SERDOC
   FROM TD_SER SER CROSS JOIN KV_CFG CFG
  WHERE SER.SERATI = 'T' AND SER.SERORD = 'T')");
@@ -359,7 +371,8 @@ TdmPedix::TdmPedix(TDbConnection* pConexao)
  WHERE EQP.CODFIL = :CODFIL AND EQP.SEQUEN = :SEQUEN)");
     qr_Detalhe.SQL().SetText(pedix_sql::Detalhe());
     qr_IORXDET.SQL().SetText(pedix_sql::DetalheItem());
-    qr_KITXGRA.SQL().SetText(R"(SELECT KIT.*, IPR.DESMAT, IPR.REFPRO, CAST(KIT.QTDITE * :QTDVEN AS NUMERIC(15,4)) AS QTDTOT
+    qr_KITXGRA.SQL().SetText(
+        R"(SELECT KIT.*, IPR.DESMAT, IPR.REFPRO, CAST(KIT.QTDITE * :QTDVEN AS NUMERIC(15,4)) AS QTDTOT
   FROM KV_KIT KIT
   JOIN TV_IPR_FAST IPR ON IPR.FILMAT = KIT.FILITE AND IPR.CODMAT = KIT.CODITE AND IPR.CODCOR = KIT.CORITE
                       AND IPR.CODTAM = KIT.TAMITE
@@ -655,8 +668,8 @@ void TdmPedix::DefineFormatosItem() {
         Formata(qr_Item, f);
     for (const char* c : {"VLRITE", "VLRENT"})
         Formata(qr_Item, {c, 12, decimaisPreco, true}, 4);
-    if (TField* f = qr_Item.FindField("QTDORI"); f && qr_CFG.FindField("PAPHOTO") &&
-                                                 qr_CFG.FieldByName("PAPHOTO").AsString() == "T")
+    if (TField* f = qr_Item.FindField("QTDORI");
+        f && qr_CFG.FindField("PAPHOTO") && qr_CFG.FieldByName("PAPHOTO").AsString() == "T")
         DefineFormatoCampo(*f, 12, 4, true, 0);
 }
 
@@ -678,8 +691,8 @@ void TdmPedix::CalculaPesoEntrega() {
                 const std::string tipent = qr_Item.FieldByName("TIPENT").AsString();
                 if (tipent == "0" || tipent == "3" || qr_Item.FieldByName("FLGEST").AsString() == "C")
                     continue;
-                peso += ArredondaValor(qr_Item.FieldByName("QTDITE").AsFloat() * qr_Item.FieldByName("PESBRU").AsFloat(),
-                                       4);
+                peso += ArredondaValor(
+                    qr_Item.FieldByName("QTDITE").AsFloat() * qr_Item.FieldByName("PESBRU").AsFloat(), 4);
             }
     }
     if (qr_Pedido.State() != dsEdit && qr_Pedido.State() != dsInsert)

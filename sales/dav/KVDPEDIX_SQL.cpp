@@ -22,16 +22,18 @@ constexpr const char* kData = "AGORA()";
 
 // Stored header columns, read as they are in both forms.
 constexpr std::string_view kColunasOrc[] = {
-    "CODFIL", "TIPPED", "NUMPED", "PED_EM", "DATENT", "FLGECO", "VLRADI", "FILADI", "SEQADI", "NUMECF", "CUPFIS",
-    "ATU_EM", "DATAPR", "DATVAL", "VLRTOT", "MARCAS", "VLRSEG", "VLRFRE", "PESBRU", "PESLIQ", "ESPECI", "DOCNFP",
-    "NUMNOT", "NUMLOT", "LOJORI", "NUMORI", "SINALP", "SINAL", "VLRPAR", "TIPENT", "QTDPAR", "VLRDES", "DATPRI",
-    "SEPARA", "NATURE", "CODFIN", "FILPRE", "CODPRE", "LABORI", "NUMLOR", "OBSERV", "NUMAUT", "NUMRES", "TIPOBS",
-    "RESERV", "SIGNAT", "NUMSER", "FILALC", "ABATIM", "CODEXT", "FILPGT", "CODPGT", "FILCLI", "CODCLI", "FILENT",
-    "NUMENT", "FILFAT", "NUMFAT", "FILCOB", "NUMCOB", "NUMBLO", "FILVEN", "CODVEN", "FILUSU", "CODUSU", "OBSORC",
-    "DATSEG", "APRCLI", "CODVPE", "MSGVPE", "DDDCLI", "TELCLI", "EMIDES", "NUMVOL", "DESVOL", "FLGBON", "CODSEQ",
-    "APROVA", "CHVAPR", "PLACAS", "QTD_KM", "FILGUI", "CODGUI", "TELEVE", "CODSER", "PREDAV", "VLRSAD", "CODVEI",
-    "FILTRA", "CODTRA", "CODFRE", "PESBRU_ENT", "JURPAR", "PLACAT", "PERMCPTOT", "VLRMCPTOT", "PERMCOTOT",
-    "VLRMCOTOT", "PERLUCTOT", "VLRLUCTOT", "EMAILC"};
+    "CODFIL",    "TIPPED",     "NUMPED", "PED_EM", "DATENT",    "FLGECO",    "VLRADI",    "FILADI",    "SEQADI",
+    "NUMECF",    "CUPFIS",     "ATU_EM", "DATAPR", "DATVAL",    "VLRTOT",    "MARCAS",    "VLRSEG",    "VLRFRE",
+    "PESBRU",    "PESLIQ",     "ESPECI", "DOCNFP", "NUMNOT",    "NUMLOT",    "LOJORI",    "NUMORI",    "SINALP",
+    "SINAL",     "VLRPAR",     "TIPENT", "QTDPAR", "VLRDES",    "DATPRI",    "SEPARA",    "NATURE",    "CODFIN",
+    "FILPRE",    "CODPRE",     "LABORI", "NUMLOR", "OBSERV",    "NUMAUT",    "NUMRES",    "TIPOBS",    "RESERV",
+    "SIGNAT",    "NUMSER",     "FILALC", "ABATIM", "CODEXT",    "FILPGT",    "CODPGT",    "FILCLI",    "CODCLI",
+    "FILENT",    "NUMENT",     "FILFAT", "NUMFAT", "FILCOB",    "NUMCOB",    "NUMBLO",    "FILVEN",    "CODVEN",
+    "FILUSU",    "CODUSU",     "OBSORC", "DATSEG", "APRCLI",    "CODVPE",    "MSGVPE",    "DDDCLI",    "TELCLI",
+    "EMIDES",    "NUMVOL",     "DESVOL", "FLGBON", "CODSEQ",    "APROVA",    "CHVAPR",    "PLACAS",    "QTD_KM",
+    "FILGUI",    "CODGUI",     "TELEVE", "CODSER", "PREDAV",    "VLRSAD",    "CODVEI",    "FILTRA",    "CODTRA",
+    "CODFRE",    "PESBRU_ENT", "JURPAR", "PLACAT", "PERMCPTOT", "VLRMCPTOT", "PERMCOTOT", "VLRMCOTOT", "PERLUCTOT",
+    "VLRLUCTOT", "EMAILC"};
 
 // Joined, computed and client-side columns of the header row.
 constexpr TColunaPedido kColunasPedido[] = {
@@ -53,7 +55,8 @@ constexpr TColunaPedido kColunasPedido[] = {
     {"VLRTOT_BRU", "CAST(ORC.VLRTOT - NVL(ORC.VLRFRE, 0) - ORC.VLRDES AS NUMERIC(15,4))", kNumero},
     {"TOTSUB", "CAST(TABELA.TOTSUB AS NUMERIC(15,4))", kNumero},
     {"TOTVLRIPIFRE", "CAST(TABELA.TOTVLRIPIFRE AS NUMERIC(15,4))", kNumero},
-    {"TOTITESUB", "CAST(ROUND((ORC.VLRTOT - NVL(ORC.VLRFRE, 0) - ORC.VLRDES) + NVL(TABELA.TOTSUB, 0), 2) AS NUMERIC(15,4))",
+    {"TOTITESUB",
+     "CAST(ROUND((ORC.VLRTOT - NVL(ORC.VLRFRE, 0) - ORC.VLRDES) + NVL(TABELA.TOTSUB, 0), 2) AS NUMERIC(15,4))",
      kNumero},
     {"TOTQTDITE", "CAST(TABELA.TOTQTDITE AS NUMERIC(15,4))", kNumero},
     {"PLA_TOTITE_CALC", "CAST(ORC.VLRTOT + ORC.VLRFRE - ORC.VLRDES AS NUMERIC(15,4))", kNumero},
@@ -148,7 +151,8 @@ constexpr TColunaPedido kColunasPedido[] = {
     {"ULTNOM", "CLI.ULTNOM", kTexto},
     {"SIMPLE", "CLI.SIMPLE", kTexto},
     {"NOME_COMPLETO",
-     "CAST(CASE WHEN CLI.FLGTIP = 0 THEN TRIM(CLI.NOMCLI) || ' ' || TRIM(CLI.ULTNOM) ELSE CLI.NOMCLI END AS VARCHAR(254))",
+     "CAST(CASE WHEN CLI.FLGTIP = 0 THEN TRIM(CLI.NOMCLI) || ' ' || TRIM(CLI.ULTNOM) ELSE CLI.NOMCLI END AS "
+     "VARCHAR(254))",
      kTexto},
     {"CLI_FLGTIP", "CLI.FLGTIP", kInteiro},
     {"CLI_DETTIP", "CLI.DETTIP", kFlag},
@@ -210,8 +214,9 @@ constexpr TColunaPedido kColunasPedido[] = {
     {"TEM_AUTO",
      "CAST(CASE WHEN 'T' IN (SPC.TEM_TC, SPC.TEM_CC, SPC.CARLOJ, SPC.TEMAUT) THEN 'Sim' ELSE 'Não' END AS VARCHAR(3))",
      kTexto},
-    {"ONUS", "CAST(CASE WHEN SPC.TIPRES IN (0, 1) THEN CASE SPC.TIPRES WHEN 0 THEN 'Alugada' ELSE 'Financiada' END END"
-             " AS VARCHAR(20))",
+    {"ONUS",
+     "CAST(CASE WHEN SPC.TIPRES IN (0, 1) THEN CASE SPC.TIPRES WHEN 0 THEN 'Alugada' ELSE 'Financiada' END END"
+     " AS VARCHAR(20))",
      kTexto},
     {"E_MAIL", "SPC.E_MAIL", kTexto},
     {"FONCLI", "CAST('(' || TRIM(EEND.CODDDD) || ') ' || TRIM(EEND.NUMFON) AS VARCHAR(30))", kTexto},
@@ -224,8 +229,8 @@ constexpr TColunaPedido kColunasPedido[] = {
     {"UFLOJA", "FIL.UFLOJA", "CAST('' AS VARCHAR(2))"},
     {"NOMFIL", "FIL.NOMFIL", ""},
     {"MOTVPE", "VPE.MOTVPE", kTexto},
-    {"ENDERECO",
-     "CAST(FIL.ENDERE || ' ' || FIL.COMPLE || ', ' || FIL.NUMERO || ', ' || FIL.BAIRRO AS VARCHAR(254))", kTexto},
+    {"ENDERECO", "CAST(FIL.ENDERE || ' ' || FIL.COMPLE || ', ' || FIL.NUMERO || ', ' || FIL.BAIRRO AS VARCHAR(254))",
+     kTexto},
     {"NOMCID", "MUN.NOMCID", kTexto},
     {"FONFIL", "CAST('(' || FIL.DDDFIL || ') ' || FIL.FONFIL AS VARCHAR(30))", kTexto},
     {"ENVIAR_ENTREGA", "FIL.ENVIAR_ENTREGA", kFlag},
@@ -318,8 +323,7 @@ constexpr TColunaEndereco kColunasEndereco[] = {
     {"TIPARC", "%E.TIPARC", kInteiro},
     {"DESREG", "CAST(%R.REGIAO AS VARCHAR(60))", "CAST('' AS VARCHAR(15))"},
     {"CEPLOG", "CAST(%E.CODCEP || '-' || %E.CODLOG AS VARCHAR(30))", kTexto},
-    {"FONFAX",
-     "CAST('Fone: ' || %E.CODDDD || ' ' || %E.NUMFON || ' / Fax: ' || %E.NUMFAX AS VARCHAR(100))", kTexto},
+    {"FONFAX", "CAST('Fone: ' || %E.CODDDD || ' ' || %E.NUMFON || ' / Fax: ' || %E.NUMFAX AS VARCHAR(100))", kTexto},
     {"CIDEST", "CAST(%C.NOMCID || ' - ' || %C.SIGEST AS VARCHAR(70))", kTexto},
 };
 
@@ -497,45 +501,27 @@ constexpr const char* kJuncoesCelula = R"(
 std::string ColunasImpostos() {
     struct TImposto {
         const char* nome;
-        const char* origem;  // "%" the alias prefix of the state (IUF/IUFDEST, ICM/ICMD ...)
+        const char* origem; // "%" the alias prefix of the state (IUF/IUFDEST, ICM/ICMD ...)
     };
     static constexpr TImposto kImpostos[] = {
-        {"IUF_REGESP", "CAST(%IUF.REGESP AS INTEGER)"},
-        {"ICM_RESICM", "CAST(%ICM.RESICM AS VARCHAR(60))"},
-        {"IUF_SUBTRI", "CAST(%IUF.SUBTRI AS CHAR(1))"},
-        {"IUF_CALSUB", "CAST(%IUF.CALSUB AS CHAR(1))"},
-        {"IES_ICMSES", "CAST(%IES.ICMSES AS VARCHAR(60))"},
-        {"IRE_ICMSRE", "CAST(%IRE.ICMSRE AS VARCHAR(60))"},
-        {"IRE_REDCON", "CAST(%IRE.REDCON AS VARCHAR(60))"},
-        {"IRE_APLCON", "CAST(%IRE.APLCON AS CHAR(1))"},
-        {"IR1_ICMSR1", "CAST(%IR1.ICMSR1 AS VARCHAR(60))"},
-        {"IR2_ICMSR2", "CAST(%IR2.ICMSR2 AS VARCHAR(60))"},
-        {"IUF_REDSIM", "CAST(%IUF.REDSIM AS CHAR(1))"},
-        {"IUF_FLGRED", "CAST(%IUF.FLGRED AS CHAR(1))"},
-        {"IUF_MVAVEN", "CAST(%IUF.MVAVEN AS NUMERIC(15,4))"},
-        {"IUF_MVAC07", "CAST(%IUF.MVAC07 AS NUMERIC(15,4))"},
-        {"IUF_MVAC12", "CAST(%IUF.MVAC12 AS NUMERIC(15,4))"},
-        {"IME_ICMSME", "CAST(%IME.ICMSME AS VARCHAR(60))"},
-        {"IUF_PERSRV", "CAST(%IUF.PERSRV AS NUMERIC(15,4))"},
-        {"IUF_INSAGR", "CAST(%IUF.INSAGR AS CHAR(1))"},
-        {"IUF_ICMISE", "CAST(%IUF.ICMISE AS CHAR(1))"},
-        {"IUF_REDICM", "CAST(%IUF.REDICM AS NUMERIC(15,4))"},
-        {"IUF_REGESPIMP", "CAST(%IUF.REGESPIMP AS INTEGER)"},
-        {"IUF_REDINT", "CAST(%IUF.REDINT AS NUMERIC(15,4))"},
-        {"IUF_PERFCP", "CAST(%IUF.PERFCP AS NUMERIC(15,4))"},
-        {"LUCSUB", "CAST(%IUF.LUCSUB AS NUMERIC(15,4))"},
-        {"MVAVEN_IUF", "CAST(%IUF.MVAVEN AS NUMERIC(15,4))"},
-        {"SUBTRI", "CAST(%IUF.SUBTRI AS CHAR(1))"},
-        {"CALSUB", "CAST(%IUF.CALSUB AS CHAR(1))"},
-        {"CODCFP", "CAST(%IUF.CODCFP AS INTEGER)"},
-        {"VENCON", "CAST(%IUF.VENCON AS INTEGER)"},
-        {"VENREV", "CAST(%IUF.VENREV AS INTEGER)"},
-        {"CODFIS", "CAST(%FIS.CODFIS AS VARCHAR(60))"},
-        {"RESICM", "CAST(%ICM.RESICM AS VARCHAR(60))"},
-        {"ICMSES", "CAST(%IES.ICMSES AS VARCHAR(60))"},
-        {"ICMSME", "CAST(%IME.ICMSME AS VARCHAR(60))"},
-        {"ICMSRE", "CAST(%IRE.ICMSRE AS VARCHAR(60))"},
-        {"ICMSR1", "CAST(%IR1.ICMSR1 AS VARCHAR(60))"},
+        {"IUF_REGESP", "CAST(%IUF.REGESP AS INTEGER)"},       {"ICM_RESICM", "CAST(%ICM.RESICM AS VARCHAR(60))"},
+        {"IUF_SUBTRI", "CAST(%IUF.SUBTRI AS CHAR(1))"},       {"IUF_CALSUB", "CAST(%IUF.CALSUB AS CHAR(1))"},
+        {"IES_ICMSES", "CAST(%IES.ICMSES AS VARCHAR(60))"},   {"IRE_ICMSRE", "CAST(%IRE.ICMSRE AS VARCHAR(60))"},
+        {"IRE_REDCON", "CAST(%IRE.REDCON AS VARCHAR(60))"},   {"IRE_APLCON", "CAST(%IRE.APLCON AS CHAR(1))"},
+        {"IR1_ICMSR1", "CAST(%IR1.ICMSR1 AS VARCHAR(60))"},   {"IR2_ICMSR2", "CAST(%IR2.ICMSR2 AS VARCHAR(60))"},
+        {"IUF_REDSIM", "CAST(%IUF.REDSIM AS CHAR(1))"},       {"IUF_FLGRED", "CAST(%IUF.FLGRED AS CHAR(1))"},
+        {"IUF_MVAVEN", "CAST(%IUF.MVAVEN AS NUMERIC(15,4))"}, {"IUF_MVAC07", "CAST(%IUF.MVAC07 AS NUMERIC(15,4))"},
+        {"IUF_MVAC12", "CAST(%IUF.MVAC12 AS NUMERIC(15,4))"}, {"IME_ICMSME", "CAST(%IME.ICMSME AS VARCHAR(60))"},
+        {"IUF_PERSRV", "CAST(%IUF.PERSRV AS NUMERIC(15,4))"}, {"IUF_INSAGR", "CAST(%IUF.INSAGR AS CHAR(1))"},
+        {"IUF_ICMISE", "CAST(%IUF.ICMISE AS CHAR(1))"},       {"IUF_REDICM", "CAST(%IUF.REDICM AS NUMERIC(15,4))"},
+        {"IUF_REGESPIMP", "CAST(%IUF.REGESPIMP AS INTEGER)"}, {"IUF_REDINT", "CAST(%IUF.REDINT AS NUMERIC(15,4))"},
+        {"IUF_PERFCP", "CAST(%IUF.PERFCP AS NUMERIC(15,4))"}, {"LUCSUB", "CAST(%IUF.LUCSUB AS NUMERIC(15,4))"},
+        {"MVAVEN_IUF", "CAST(%IUF.MVAVEN AS NUMERIC(15,4))"}, {"SUBTRI", "CAST(%IUF.SUBTRI AS CHAR(1))"},
+        {"CALSUB", "CAST(%IUF.CALSUB AS CHAR(1))"},           {"CODCFP", "CAST(%IUF.CODCFP AS INTEGER)"},
+        {"VENCON", "CAST(%IUF.VENCON AS INTEGER)"},           {"VENREV", "CAST(%IUF.VENREV AS INTEGER)"},
+        {"CODFIS", "CAST(%FIS.CODFIS AS VARCHAR(60))"},       {"RESICM", "CAST(%ICM.RESICM AS VARCHAR(60))"},
+        {"ICMSES", "CAST(%IES.ICMSES AS VARCHAR(60))"},       {"ICMSME", "CAST(%IME.ICMSME AS VARCHAR(60))"},
+        {"ICMSRE", "CAST(%IRE.ICMSRE AS VARCHAR(60))"},       {"ICMSR1", "CAST(%IR1.ICMSR1 AS VARCHAR(60))"},
         {"ICMSR2", "CAST(%IR2.ICMSR2 AS VARCHAR(60))"},
     };
     std::string sql;
@@ -775,7 +761,8 @@ std::string TarefasVazia() {
 }
 
 std::string Itens(bool vazia) {
-    std::string interna = std::string("SELECT") + kColunasIor + kColunasItem + kColunasCelula + kJuncoesItem + kJuncoesCelula +
+    std::string interna = std::string("SELECT") + kColunasIor + kColunasItem + kColunasCelula + kJuncoesItem +
+                          kJuncoesCelula +
                           R"(
   CROSS JOIN TD_FIL DFIL
   CROSS JOIN KV_CFG CFG
@@ -788,20 +775,21 @@ std::string Itens(bool vazia) {
 }
 
 std::string Detalhe() {
-    std::string interna = std::string(R"(SELECT IPR.FILMAT, IPR.CODMAT, IPR.CODCOR, IPR.CODTAM, CAST(:CODMUL AS INTEGER) AS CODMUL,
+    std::string interna =
+        std::string(R"(SELECT IPR.FILMAT, IPR.CODMAT, IPR.CODCOR, IPR.CODTAM, CAST(:CODMUL AS INTEGER) AS CODMUL,
        CAST(NULL AS INTEGER) AS CODAMB, CAST(NULL AS CHAR(1)) AS TIPENT,
        CAST(IPR.DESMAT AS VARCHAR(254)) AS DESMAT, CAST(IPR.DESCRI AS VARCHAR(254)) AS DESCRI,
        CAST(IPR.DESFON AS VARCHAR(254)) AS DESFON, CAST(IPR.ESPMAT AS VARCHAR(254)) AS ESPMAT,
        CAST(IPR.PESLIQ AS NUMERIC(15,4)) AS PESLIQ, CAST(IPR.PESBRU AS NUMERIC(15,4)) AS PESBRU,
        CAST(PLA.PREINF AS CHAR(1)) AS PREINF,)") +
-                          kColunasCelula + R"(
+        kColunasCelula + R"(
   FROM TV_IPR_FAST IPR
   JOIN KV_PLA PLA ON PLA.FILPGT = :FILPGT AND PLA.CODPGT = :CODPGT
   LEFT JOIN KV_PRE PRE ON PRE.FILPRE = :FILPRE AND PRE.CODPRE = :CODPRE AND PRE.FILMAT = IPR.FILMAT
                       AND PRE.CODMAT = IPR.CODMAT AND PRE.CODCOR = IPR.CODCOR AND PRE.CODTAM = IPR.CODTAM
   LEFT JOIN KV_SAL SAL ON SAL.CODFIL = :CODFIL AND SAL.FILMAT = IPR.FILMAT AND SAL.CODMAT = IPR.CODMAT
                       AND SAL.CODCOR = IPR.CODCOR AND SAL.CODTAM = IPR.CODTAM AND SAL.CODMUL = :CODMUL)" +
-                          kJuncoesCelula + R"(
+        kJuncoesCelula + R"(
   JOIN TD_FIL DFIL ON DFIL.CODFIL = :DCODFIL
   CROSS JOIN KV_CFG CFG
  WHERE IPR.FILMAT = :FILMAT AND IPR.CODMAT = :CODMAT AND IPR.CODCOR = :CODCOR AND IPR.CODTAM = :CODTAM)";

@@ -73,7 +73,8 @@ Tfrmlccla::Tfrmlccla(QWidget* pParent) : TDialogoPesquisa(pParent), dm_(dmlccla(
             return;
         pCanvas.FillCell();
         QPainter& p = pCanvas.Painter();
-        p.drawText(pCanvas.Rect().adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, QString::fromStdString(nome));
+        p.drawText(pCanvas.Rect().adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                   QString::fromStdString(nome));
     };
     gd_cla->OnRowChanged = [this](TDbGrid&) { AtualizaChave(); };
     raiz->addWidget(gd_cla, 1);

@@ -1130,7 +1130,9 @@ void TfrmMenu::GravaIniGeral() {
             ini.WriteString(s.UsuarioApelido, "tela" + std::to_string(n),
                             tela ? tela->objectName().toStdString() : std::string());
             ini.WriteInteger(s.UsuarioApelido, "status" + std::to_string(n),
-                             w->isMinimized() ? 1 : w->isMaximized() ? 2 : 0);
+                             w->isMinimized()   ? 1
+                             : w->isMaximized() ? 2
+                                                : 0);
             ++n;
         }
         if (n == 0) {
