@@ -13,6 +13,7 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TIniFile.h"
 #include "platform/rtl/Zip.h"
+#include "platform/xml/TXMLWriter.h"
 
 #include <cctype>
 #include <fstream>
@@ -303,28 +304,7 @@ TValidarBlocoX::TValidarBlocoX(TACBrBlocoX& pOwner) : TWebServiceBlocoX(pOwner) 
 
 std::string TValidarBlocoX::DadosMsg() const {
     const auto flag = [](bool b) { return b ? "true" : "false"; };
-    std::string xml;
-    for (char c : XML)
-        switch (c) {
-        case '<':
-            xml += "&lt;";
-            break;
-        case '>':
-            xml += "&gt;";
-            break;
-        case '&':
-            xml += "&amp;";
-            break;
-        case '"':
-            xml += "&quot;";
-            break;
-        case '\'':
-            xml += "&#39;";
-            break;
-        default:
-            xml += c;
-        }
-    return "<pXml>" + xml + "</pXml><pValidarPafEcfEEcf>" + flag(ValidarPafEcfEcf) +
+    return "<pXml>" + TXMLWriter::Escape(XML) + "</pXml><pValidarPafEcfEEcf>" + flag(ValidarPafEcfEcf) +
            "</pValidarPafEcfEEcf><pValidarAssinaturaDigital>" + flag(ValidarAssinaturaDigital) +
            "</pValidarAssinaturaDigital>";
 }
@@ -378,10 +358,6 @@ std::string TDownloadArquivoBlocoX::ExtrairArquivo(const std::string& FileName) 
         const auto zip = DecodeBase64Bytes(Trim(Arquivo));
         if (zip)
             conteudo = ZipBytesFirstEntry(*zip, Enderecos(FOwner).LimiteArquivoExtraido);
-    } catch (const std::exception& e) {
-        return std::string("Não foi possível extrair os dados retornados.\r\nErro: ") + e.what();
-    }
-    try {
         WriteFileBytes(FileName, conteudo);
     } catch (const std::exception& e) {
         return std::string("Não foi possível extrair os dados retornados.\r\nErro: ") + e.what();

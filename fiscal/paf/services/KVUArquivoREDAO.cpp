@@ -1,14 +1,10 @@
 #include "fiscal/paf/services/KVUArquivoREDAO.h"
 
-#include "platform/db/TDbField.h"
-#include "shared/dao/KVUConexaoLojaneBancoDAO.h"
-#include "shared/db/KVUSQLAD.h"
+#include "fiscal/dataaccess/KVUConsultaLojane.h"
 
 std::unique_ptr<TListaRequisicaoExternaPAF>
 TArquivoREDAO::LoadListRequisicaoExterna(const std::string& pFilial, TDateTime pDataInicial, TDateTime pDataFinal) {
-    auto q = FDB->NewQuery();
-    {
-        TSqlAdd sql(q.get(), false);
+    auto q = AbreConsultaLojane(FDB, [&](TSqlAdd& sql) {
         sql.Add("SELECT REQ.CODFIL, REQ.TIPPED,");
         sql.Add("       CASE WHEN REQ.FLGEST_PAF IN ('A', 'R', 'T') THEN 'R'");
         sql.Add("            WHEN REQ.FLGEST_PAF IN ('E', 'O') THEN 'A'");
@@ -43,8 +39,7 @@ TArquivoREDAO::LoadListRequisicaoExterna(const std::string& pFilial, TDateTime p
         sql.SetParam("CODFIL", pFilial);
         sql.SetParam("DATINI", pDataInicial);
         sql.SetParam("DATFIM", pDataFinal);
-    }
-    q->Open();
+    });
 
     auto lista = std::make_unique<TListaRequisicaoExternaPAF>();
     TDbField& origem = q->FieldByName("ORICRE");

@@ -1,9 +1,7 @@
 #include "fiscal/paf/services/KVUBlocoZDAO.h"
 
-#include "platform/db/TDbField.h"
+#include "fiscal/dataaccess/KVUConsultaLojane.h"
 #include "platform/rtl/StrUtils.h"
-#include "shared/dao/KVUConexaoLojaneBancoDAO.h"
-#include "shared/db/KVUSQLAD.h"
 
 std::unique_ptr<TKorvelList<TVendaIdentificada>> TBlocoZDAO::LoadListVendaIdentificada(const std::string& pFilial,
                                                                                        TDateTime pDatIni,
@@ -12,9 +10,7 @@ std::unique_ptr<TKorvelList<TVendaIdentificada>> TBlocoZDAO::LoadListVendaIdenti
     const bool comFiltro = !Trim(pCNPJ_CPF).empty();
     const bool comFilial = !Trim(pFilial).empty();
 
-    auto q = FDB->NewQuery();
-    {
-        TSqlAdd sql(q.get(), false);
+    auto q = AbreConsultaLojane(FDB, [&](TSqlAdd& sql) {
         sql.Add("SELECT DOCUMENTO, SUM(VLRLIQ) AS VALOR");
         sql.Add("  FROM (SELECT COALESCE(VEN.DOCNFP, CLI.NUMDOC) AS DOCUMENTO, VEN.VLRLIQ");
         sql.Add("          FROM KV_VEN VEN");
@@ -38,8 +34,7 @@ std::unique_ptr<TKorvelList<TVendaIdentificada>> TBlocoZDAO::LoadListVendaIdenti
         sql.SetParam("DATINI", RecodeTime(pDatIni, 0, 0, 0, 0));
         // The whole last day, to the millisecond.
         sql.SetParam("DATFIM", RecodeTime(pDatFim, 23, 59, 59, 999));
-    }
-    q->Open();
+    });
 
     auto lista = std::make_unique<TKorvelList<TVendaIdentificada>>();
     TDbField& documento = q->FieldByName("DOCUMENTO");
