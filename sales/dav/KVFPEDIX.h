@@ -139,6 +139,8 @@ public:
     void GetEmailCli(const std::string& FilCli, const std::string& CodCli, std::string& EMail);
     // Next row version of a KV_ORC or KV_IOR row.
     static int ProximoSignat(int Signat);
+    // The eight-character stored form of a DAV number (screens show ten characters).
+    static std::string FormataNumPed(const std::string& Texto);
     // True when the stored items of the DAV hold the default tint product (at pNumIte when above 0).
     bool PossuiItemTinta(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed, int pNumIte,
                          bool pSemCancelados);
