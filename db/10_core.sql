@@ -463,13 +463,15 @@ CREATE TABLE kv_uid (
 );
 CREATE INDEX ix_uid_termin ON kv_uid (termin, session_id);
 
--- Counters of the per-branch (and per-series) record numbers.
+-- Counters of the record numbers: per table, branch, series and key, each but the table may be null
+-- (a counter for all branches, without series or key).
 CREATE TABLE kv_cod (
-    filcod   VARCHAR(3) NOT NULL,
+    filcod   VARCHAR(3),
     codtab   VARCHAR(10) NOT NULL,
     codser   VARCHAR(5),
     ultcod   NUMERIC(15) DEFAULT 0 NOT NULL,
-    CONSTRAINT ak_cod UNIQUE NULLS NOT DISTINCT (filcod, codtab, codser)
+    codchv   VARCHAR(30),
+    CONSTRAINT ak_cod UNIQUE NULLS NOT DISTINCT (filcod, codtab, codser, codchv)
 );
 
 -- Document locks: a document whose key has a row is being worked on.

@@ -495,6 +495,8 @@ CREATE TABLE kv_orc (
     codseq     VARCHAR(10),
 
     numped_re VARCHAR(8),               -- number of the DAV in the web DAV program
+    comand     CHAR(1),                 -- 'T' for an order slip (comanda)
+    codctr     VARCHAR(10),             -- business unit
     CONSTRAINT pk_orc PRIMARY KEY (codfil, tipped, numped)
 );
 

@@ -238,17 +238,22 @@ CREATE TABLE tl_orc (
 );
 CREATE INDEX ix_lorc_orc ON tl_orc (codfil, tipped, numped);
 
--- Sellers of a DAV (more than one share the commission).
+-- Sellers of a DAV (more than one share the commission): the seller FILVDD, CODVDD of kind TIPVDD, in the
+-- rows of branch CODFIL.
 CREATE TABLE kv_vdd (
     filped   VARCHAR(3) NOT NULL,
     tipped   CHAR(1) NOT NULL,
     numped   VARCHAR(10) NOT NULL,
-    filusu   VARCHAR(3) NOT NULL,
-    codusu   VARCHAR(6) NOT NULL,
+    filusu   VARCHAR(3),
+    codusu   VARCHAR(6),
     percom   NUMERIC(15,4),
-    CONSTRAINT pk_vdd PRIMARY KEY (filped, tipped, numped, filusu, codusu),
+    codfil   VARCHAR(3),
+    filvdd   VARCHAR(3),
+    codvdd   VARCHAR(6),
+    tipvdd   CHAR(1),
     CONSTRAINT fk_vdd_usu FOREIGN KEY (filusu, codusu) REFERENCES kv_usu (filusu, codusu)
 );
+CREATE INDEX ix_vdd_orc ON kv_vdd (filped, tipped, numped);
 
 -- Withdrawals (cancellations) of DAVs.
 CREATE TABLE kv_rdv (
