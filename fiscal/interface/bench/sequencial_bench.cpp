@@ -46,7 +46,8 @@ bool Executa(PGconn* c, const char* sql, int n = 0, const char* const* valores =
 
 // The statements the export sends, in its order, with the same signed access row.
 bool PassosRaw() {
-    const std::string info = gDb->ConnInfo() + " options='-c search_path=public,dialeto,oracle,pg_catalog'";
+    const std::string info =
+        gDb->ConnInfo() + " options='-c datestyle=ISO -c search_path=public,dialeto,oracle,pg_catalog'";
     PGconn* c = PQconnectdb(info.c_str());
     bool ok = PQstatus(c) == CONNECTION_OK && PQsetClientEncoding(c, "UTF8") == 0 && Executa(c, "BEGIN");
     std::string coduid, verbas, sessao, datope, assins;
