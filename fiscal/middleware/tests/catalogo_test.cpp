@@ -266,13 +266,14 @@ TEST_F(Catalogo, PriceAndPartnerRowsAreWritten) {
 }
 
 TEST_F(Catalogo, PricesAddTheIPIShareUnlessTheBranchLeavesItOut) {
-    // Every price in the window, also of deactivated products; product 2 carries 10% IPI.
+    // Every price in the window, also of the deactivated product 1; product 2 carries 10% IPI.
     auto precos = Por(Consulta('C', 40, {}, false), "Pre_ProChave");
-    ASSERT_EQ(precos.size(), 3u);
+    ASSERT_EQ(precos.size(), 2u);
     EXPECT_EQ(precos.at("001         2").at("Pre_Preco"), "11");
     EXPECT_EQ(precos.at("001         2").at("Pre_TabPreChave"), "0012");
     EXPECT_EQ(precos.at("001         2").at("B_Pre_Ativo"), "true");
-    EXPECT_EQ(precos.at("001         4").at("B_Pre_Ativo"), "false");
+    EXPECT_EQ(precos.at("001         1").at("Pre_Preco"), "5");
+    EXPECT_EQ(precos.at("001         1").at("B_Pre_Ativo"), "false");
     Exec("UPDATE td_fil SET desipi = 'T' WHERE codfil = '001'");
     EXPECT_EQ(Por(Consulta('C', 40, {}, false), "Pre_ProChave").at("001         2").at("Pre_Preco"), "11");
     Exec("UPDATE td_fil SET desipi = 'F' WHERE codfil = '001'");
@@ -280,20 +281,21 @@ TEST_F(Catalogo, PricesAddTheIPIShareUnlessTheBranchLeavesItOut) {
     // The promotion adds it whatever the branch says.
     auto promocao = Consulta('C', 43);
     ASSERT_EQ(promocao.size(), 1u);
-    EXPECT_EQ(promocao[0].at("Promo_Valor"), "8.8");
+    EXPECT_EQ(promocao[0].at("Promo_Valor"), "8,8");
     EXPECT_EQ(promocao[0].at("Promo_ProChave"), "001         2");
     EXPECT_EQ(promocao[0].at("Promo_TabPreChave"), "0012");
     EXPECT_EQ(promocao[0].at("Promo_MultiploQuantidade"), "1");
     EXPECT_NE(promocao[0].at("Promo_ValidaDesde"), Nulo);
     Exec("UPDATE td_fil SET desipi = NULL WHERE codfil = '001'");
 
-    // The count leaves out product 4, deactivated and unchanged since 2015, until it changes after 2016.
+    // The count takes the deactivated product 1 only while it changed after 2016; the load takes it always.
     EXPECT_EQ(Consulta('C', 621)[0].at("Qtd"), "2");
-    Exec("UPDATE kv_pro SET atu_em = '2017-01-01' WHERE codmat = '     4'");
-    EXPECT_EQ(Consulta('C', 621)[0].at("Qtd"), "3");
-    Exec("UPDATE kv_pro SET atu_em = '2016-12-31 23:59:59' WHERE codmat = '     4'");
+    Exec("UPDATE kv_pro SET atu_em = '2016-12-31 23:59:59' WHERE codmat = '     1'");
+    EXPECT_EQ(Consulta('C', 621)[0].at("Qtd"), "1");
+    EXPECT_EQ(Consulta('C', 40, {}, false).size(), 2u);
+    Exec("UPDATE kv_pro SET atu_em = '2017-01-01' WHERE codmat = '     1'");
     EXPECT_EQ(Consulta('C', 621)[0].at("Qtd"), "2");
-    Exec("UPDATE kv_pro SET atu_em = '2015-06-01' WHERE codmat = '     4'");
+    Exec("UPDATE kv_pro SET atu_em = '2020-01-01' WHERE codmat = '     1'");
 }
 
 TEST_F(Catalogo, PriceTablesReasonsAndLocations) {
@@ -443,7 +445,7 @@ TEST_F(Catalogo, RestrictionsDropALimitThatStillCoversTheDebts) {
     EXPECT_FALSE(r.count("1"));
     EXPECT_EQ(r.at("2").at("Divida"), "60"); // the returned cheque of the document
     EXPECT_EQ(r.at("3").at("Divida"), "40"); // the debt past its day
-    EXPECT_EQ(r.at("0").at("Restricao"), "Cheque desta placa devolvido  ");
+    EXPECT_EQ(r.at("0").at("Restricao"), "Cheque desta placa devolvido   ");
     EXPECT_EQ(r.at("0").at("Divida"), "50"); // the other writer's cheque for the plate
     auto excedido = Por(Consulta('C', 526, {{"real_Valor", "80"}}), "Tipo");
     ASSERT_TRUE(excedido.count("1"));

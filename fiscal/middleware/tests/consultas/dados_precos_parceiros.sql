@@ -1,20 +1,14 @@
 -- Back-office rows for the catalogue texts of prices, promotions, lots and stock, partners, addresses and users.
 -- They build on the rows of dados_configuracao_produtos.sql (branch 001, products 1 to 3, partners 0, 1 and 12).
 
--- Prices of table 2: product 2 carries a 10% IPI; product 1 is deactivated but changed after 2016, product 4 is
--- deactivated and unchanged since 2015.
+-- Prices of table 2: product 2 carries a 10% IPI; product 1 is deactivated but changed after 2016.
 UPDATE td_fil SET codgru = 1 WHERE codfil = '001';
 INSERT INTO td_ipi (codtab, resipi) VALUES (1, 10);
 UPDATE kv_pro SET codipi = 1 WHERE filmat = '001' AND codmat = '     2';
-INSERT INTO kv_pro (filmat, codmat, desmat, depart, signat, laboratorio, atu_em)
-VALUES ('001', '     4', 'Vinho', '1', -1, 1, '2015-06-01');
-INSERT INTO kv_gra (filmat, codmat, codcor, codtam, sequen, refpro, graati)
-VALUES ('001', '     4', '0', '0', '         4', 'VIN-1', 'T');
 INSERT INTO kv_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov, desmax, codmoe, sequen, ultrea, multip, flgest,
                     atu_em) VALUES
     ('001', 2, '001', '     2', '0', '0', 10, 5, 1, '         1', '2020-01-15', 1, 'T', '2020-02-01'),
-    ('001', 2, '001', '     1', '0', '0', 5, NULL, 1, '         2', NULL, NULL, 'T', '2020-02-02'),
-    ('001', 2, '001', '     4', '0', '0', 7, NULL, 1, '         3', NULL, NULL, 'F', '2020-02-03');
+    ('001', 2, '001', '     1', '0', '0', 5, NULL, 1, '         2', NULL, NULL, 'F', '2020-02-02');
 UPDATE kv_tpr SET varejo = 1, estado = 'ES', atu_em = '2020-01-01' WHERE codfil = '001' AND codpre = 2;
 INSERT INTO kv_tpr (codfil, codpre, despre, fildes, datmin, datmax, atu_em) VALUES
     ('001', 3, 'Tabela vencida', '001', '2019-01-01', '2020-01-01', '2020-01-02'),
