@@ -325,6 +325,45 @@ TEST_F(TransmissaoBlocoX, FailedRecordEndsTheLoopAndKeepsItsError) {
     EXPECT_NE(LogAplicacao().find("gatilho de teste: atualização recusada"), std::string::npos);
 }
 
+TEST_F(TransmissaoBlocoX, RefusedAnswersStayPendingWithTheStatesMessage) {
+    IncluiRZ(1);
+    IncluiRZ(2);
+    servidor.Then(Recebido("R-1"));
+    // Refused at once, yet with a receipt: kept, with its sending date, and not returned.
+    servidor.Then({200,
+                   {},
+                   Envelope("TransmitirArquivo", "<Resposta><Recibo>R-2</Recibo><SituacaoProcessamentoCodigo>2"
+                                                 "</SituacaoProcessamentoCodigo><SituacaoProcessamentoDescricao>"
+                                                 "Assinatura inválida</SituacaoProcessamentoDescricao>"
+                                                 "<Mensagem>Recusado</Mensagem></Resposta>")});
+    int pendencias = 0;
+    auto recibos = servico->TransmissaoFiscoReducaoZ("001", "001", kCNPJ, pendencias);
+    ASSERT_EQ(recibos->Count(), 1);
+    EXPECT_EQ(recibos->Items(0)->Numero, "R-1");
+    EXPECT_EQ(Coluna("fisred_recibo || '/' || fisred_codprc || '/' || fisred_erro", 2),
+              "R-2/2/Recusado\r\nAssinatura inválida");
+    EXPECT_NE(Coluna("fisred_datenv", 2), "");
+
+    // The processing query of the first answers an error: it stays pending with the state's text.
+    agora = EncodeDateTime(2024, 3, 16, 10, 20, 0, 0);
+    servidor.Then({200,
+                   {},
+                   Envelope("ConsultarProcessamentoArquivo",
+                            "<RespostaManutencao><SituacaoOperacaoCodigo>0</SituacaoOperacaoCodigo><Recibo>R-1"
+                            "</Recibo><SituacaoProcessamentoCodigo>2</SituacaoProcessamentoCodigo>"
+                            "<SituacaoProcessamentoDescricao>Rejeitado</SituacaoProcessamentoDescricao>"
+                            "</RespostaManutencao>")});
+    servidor.Then(Processado("R-2"));
+    recibos = servico->TransmissaoFiscoReducaoZ("001", "001", kCNPJ, pendencias);
+    ASSERT_EQ(recibos->Count(), 1);
+    EXPECT_EQ(recibos->Items(0)->Numero, "R-2");
+    EXPECT_EQ(pendencias, 1);
+    EXPECT_EQ(Coluna("fisred_codprc || '/' || fisred_erro", 1), "2/\r\nRejeitado");
+    EXPECT_EQ(Coluna("fisred_codprc", 2), "1");
+    servico->MensagemPendenciasFiscoReducaoZ("001", "001", pendencias);
+    EXPECT_EQ(pendencias, 1);
+}
+
 TEST_F(TransmissaoBlocoX, UnsafeOrUnknownAddressesAreRefused) {
     IncluiRZ(1);
     int pendencias = 0;
