@@ -59,6 +59,13 @@ std::unique_ptr<TListaObjetos<TBonus>> TBonusDAO::CarregaBonusVenda(TDocEmitido*
             b->Historico = c("HISTOR");
             b->Dummy = c("DUMMY");
             b->SetDocEmitido(pDocEmitido);
+            // The voucher that received a redemption: only its key is stored, so the bonus keeps its own copy.
+            if (const std::string filccc = c("FILCCC"), seqccc = c("SEQCCC"); !filccc.empty() || !seqccc.empty()) {
+                auto voucher = std::make_unique<TContaCorrente>(TContaCorrenteHelper::MontaChave(filccc, seqccc));
+                voucher->Filial = filccc;
+                voucher->Sequen = seqccc;
+                b->AdotaContaCorrente(std::move(voucher));
+            }
             chaves.push_back({c("FILUSU"), c("CODUSU"), c("FILCLI"), c("CODCLI")});
             lista->push_back(std::move(b));
         }

@@ -39,6 +39,25 @@ bool Matches(const Variant& have, const Variant& want, const TLocateOptions& opt
     return a == b;
 }
 
+// FNV-1a of the upper-case name, so that names SameText takes as equal hash alike; ASCII names are hashed in
+// place.
+size_t NameHash(std::string_view name) {
+    auto hash = [](std::string_view s) {
+        size_t h = 14695981039346656037ull;
+        for (char c : s) {
+            unsigned char u = static_cast<unsigned char>(c);
+            if (u >= 'a' && u <= 'z')
+                u -= 32;
+            h = (h ^ u) * 1099511628211ull;
+        }
+        return h;
+    };
+    for (char c : name)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return hash(UpperCase(name));
+    return hash(name);
+}
+
 } // namespace
 
 TDataLink::TDataLink(TDataSet& dataSet, std::function<void(TDataEvent, TField*)> observer)
@@ -74,6 +93,7 @@ TField& TDataSet::AddField(const std::string& name, TFieldType type, int size, T
     if (FindField(name))
         throw EDatabaseError("Campo duplicado: " + name);
     fields_.push_back(std::make_unique<TField>(this, FieldCount(), name, type, size, kind));
+    IndexLastField();
     for (auto& row : rows_) {
         row->values.emplace_back(Variant::Null());
         if (!row->old.empty())
@@ -103,13 +123,40 @@ void TDataSet::ClearFields() {
         kept[i]->OnValidate = fields_[i]->OnValidate;
     }
     fields_ = std::move(kept);
+    nameSlots_.clear();
     calc_.assign(fields_.size(), Variant::Null());
 }
 
+// Adds the last field to the name hash; a hash that is missing or would fill beyond half is built anew.
+void TDataSet::IndexLastField() {
+    auto put = [this](int index) {
+        const size_t mask = nameSlots_.size() - 1;
+        size_t slot = NameHash(fields_[index]->FieldName()) & mask;
+        while (nameSlots_[slot] != 0)
+            slot = (slot + 1) & mask;
+        nameSlots_[slot] = index + 1;
+    };
+    if (2 * fields_.size() <= nameSlots_.size()) {
+        put(FieldCount() - 1);
+        return;
+    }
+    size_t size = 16;
+    while (size < 4 * fields_.size())
+        size *= 2;
+    nameSlots_.assign(size, 0);
+    for (int i = 0; i < FieldCount(); ++i)
+        put(i);
+}
+
 TField* TDataSet::FindField(const std::string& name) {
-    for (auto& f : fields_)
-        if (SameText(f->FieldName(), name))
-            return f.get();
+    if (fields_.empty())
+        return nullptr;
+    if (nameSlots_.empty())
+        IndexLastField();
+    const size_t mask = nameSlots_.size() - 1;
+    for (size_t slot = NameHash(name) & mask; nameSlots_[slot] != 0; slot = (slot + 1) & mask)
+        if (TField* f = fields_[nameSlots_[slot] - 1].get(); SameText(f->FieldName(), name))
+            return f;
     return nullptr;
 }
 

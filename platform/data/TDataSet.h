@@ -200,8 +200,12 @@ private:
     void DoPost();
     void DoDelete();
     void SettleCache(TUpdateStatus dropped, bool restore);
+    void IndexLastField();
 
     std::vector<std::unique_ptr<TField>> fields_;
+    // Open-addressed hash of the field names without regard to case: slots hold a field's index + 1, 0 is free.
+    // Built by the first search, dropped when fields go.
+    std::vector<int> nameSlots_;
     std::vector<std::unique_ptr<TRow>> rows_;
     std::vector<int> visible_; // rows shown, in order
     int cursor_ = 0;

@@ -31,13 +31,7 @@ TDateTime DateTimeOf(const QVariant& value, TDateTime old, TFieldType type) {
 
 TDataSetModel::TDataSetModel(TDataSet& dataSet, QObject* parent) : QAbstractTableModel(parent), ds_(dataSet) {
     Rebuild();
-    link_ = TDataLink(ds_, [this](TDataEvent e, TField*) {
-        if (e == deDataSetScroll)
-            return;
-        beginResetModel();
-        Rebuild();
-        endResetModel();
-    });
+    link_ = TDataLink(ds_, [this](TDataEvent e, TField*) { DataSetChanged(e); });
 }
 
 TDataSetModel::~TDataSetModel() = default;
@@ -51,16 +45,41 @@ void TDataSetModel::SetColumns(const std::vector<std::string>& fieldNames) {
 
 void TDataSetModel::Rebuild() {
     columns_.clear();
+    rows_ = rowCount();
     if (!names_.empty()) {
         // A listed field that is hidden shows no column until it is visible again.
         for (const auto& n : names_)
             if (TField* f = ds_.FindField(n); f && f->Visible())
                 columns_.push_back(f);
-        return;
+    } else {
+        for (int i = 0; i < ds_.FieldCount(); ++i)
+            if (ds_.Fields(i).Visible())
+                columns_.push_back(&ds_.Fields(i));
     }
-    for (int i = 0; i < ds_.FieldCount(); ++i)
-        if (ds_.Fields(i).Visible())
-            columns_.push_back(&ds_.Fields(i));
+    columnNames_.clear();
+    for (TField* f : columns_)
+        columnNames_.push_back(f->FieldName());
+}
+
+void TDataSetModel::DataSetChanged(TDataEvent e) {
+    if (e == deDataSetScroll)
+        return;
+    if (e != deLayoutChange && !ResetsOnDataChange() && rowCount() == rows_) {
+        // A reopened dataset may hold new field objects: the columns stay only when they are the same fields.
+        const std::vector<TField*> before = columns_;
+        const std::vector<std::string> namesBefore = columnNames_;
+        Rebuild();
+        if (columns_ == before && columnNames_ == namesBefore) {
+            if (rows_ > 0 && !columns_.empty())
+                Q_EMIT dataChanged(index(0, 0), index(rows_ - 1, static_cast<int>(columns_.size()) - 1));
+            return;
+        }
+        columns_ = before;
+        columnNames_ = namesBefore;
+    }
+    beginResetModel();
+    Rebuild();
+    endResetModel();
 }
 
 TField* TDataSetModel::ColumnField(int column) const {
@@ -120,8 +139,8 @@ bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int
     const int type = value.typeId();
     if (role == Qt::CheckStateRole && IsCheck(*f))
         f->SetAsString(value.toInt() == Qt::Checked ? "T" : "F");
-    else if (role == Qt::EditRole && (type == QMetaType::QDate || type == QMetaType::QTime ||
-                                      type == QMetaType::QDateTime))
+    else if (role == Qt::EditRole &&
+             (type == QMetaType::QDate || type == QMetaType::QTime || type == QMetaType::QDateTime))
         f->SetAsDateTime(DateTimeOf(value, f->IsNull() ? TDateTime() : f->AsDateTime(), f->DataType()));
     else if (role == Qt::EditRole)
         f->SetAsString(value.toString().toStdString());

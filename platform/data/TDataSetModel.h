@@ -28,12 +28,20 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+protected:
+    // True while a data change must rebuild the whole model (a view's open cell editor closes with it).
+    virtual bool ResetsOnDataChange() const { return false; }
+
 private:
     bool IsCheck(const TField& f) const;
     void Rebuild();
+    // A change of values only (same rows, same columns) repaints the rows; anything else rebuilds the model.
+    void DataSetChanged(TDataEvent e);
 
     TDataSet& ds_;
     std::vector<std::string> names_;
     std::vector<TField*> columns_;
+    std::vector<std::string> columnNames_; // of columns_, to tell a new field list from the old one
+    int rows_ = 0;                         // as the views last learnt it
     TDataLink link_;
 };

@@ -27,6 +27,11 @@ bool WriteField(TDataSet* ds, TField* f, const std::string& text) {
     }
 }
 
+// A change of another field leaves a data field's text as it is; a calculated or look-up field may follow from it.
+bool ShowsChange(TDataEvent e, const TField* changed, const TField* own) {
+    return e != deFieldChange || !changed || !own || changed == own || own->FieldKind() != fkData;
+}
+
 } // namespace
 
 TDbEdit::TDbEdit(QWidget* parent) : QLineEdit(parent) {
@@ -40,11 +45,12 @@ void TDbEdit::SetDataField(TDataSet* dataSet, const std::string& fieldName) {
     dataSet_ = dataSet;
     fieldName_ = fieldName;
     if (dataSet_)
-        link_ = TDataLink(*dataSet_, [this](TDataEvent e, TField*) {
+        link_ = TDataLink(*dataSet_, [this](TDataEvent e, TField* changed) {
             // another edit writing its text must not wipe what was typed here
             if ((e == deFieldChange || e == deRecordChange) && isModified())
                 return;
-            Refresh();
+            if (ShowsChange(e, changed, Field()))
+                Refresh();
         });
     Refresh();
 }
@@ -64,7 +70,9 @@ void TDbEdit::Refresh() {
     refreshing_ = true;
     TField* f = Field();
     bool active = f && dataSet_->Active() && !dataSet_->IsEmpty();
-    setText(active ? QString::fromStdString(hasFocus() ? f->EditText() : f->DisplayText()) : QString());
+    const QString shown = active ? QString::fromStdString(hasFocus() ? f->EditText() : f->DisplayText()) : QString();
+    if (shown != text())
+        setText(shown);
     setModified(false);
     setReadOnly(readOnly_ || !f || f->ReadOnly());
     refreshing_ = false;
@@ -93,10 +101,11 @@ void TDbMemo::SetDataField(TDataSet* dataSet, const std::string& fieldName) {
     dataSet_ = dataSet;
     fieldName_ = fieldName;
     if (dataSet_)
-        link_ = TDataLink(*dataSet_, [this](TDataEvent e, TField*) {
+        link_ = TDataLink(*dataSet_, [this](TDataEvent e, TField* changed) {
             if ((e == deFieldChange || e == deRecordChange) && document()->isModified())
                 return;
-            Refresh();
+            if (ShowsChange(e, changed, Field()))
+                Refresh();
         });
     Refresh();
 }

@@ -72,6 +72,10 @@ public:
         return fl;
     }
 
+protected:
+    // An open cell editor is closed by a data change, as it always was; without one only the rows repaint.
+    bool ResetsOnDataChange() const override { return grid_.CellEditor() != nullptr; }
+
 private:
     TDbGrid& grid_;
 };
@@ -469,7 +473,7 @@ void TDbGrid::SetDataSet(TDataSet* dataSet) {
     view_->setModel(model_.get());
     frozen_->setModel(model_.get());
     frozen_->setSelectionModel(view_->selectionModel());
-    // The model rebuilds on every data change; the screen order and widths survive it.
+    // The model rebuilds when the rows or columns change; the screen order and widths survive it.
     QObject::connect(model_.get(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         if (!applying_)
             savedLayout_ = CurrentLines();
@@ -507,6 +511,9 @@ void TDbGrid::SetDataSet(TDataSet* dataSet) {
                          Fire(OnCellChanged);
                      });
     link_ = TDataLink(*dataSet_, [this](TDataEvent e, TField*) {
+        // a reopened dataset keeps its rows in the model but not its cursor
+        if (e == deDataSetChange)
+            SyncCurrentRow();
         if (e == deDataSetScroll) {
             SyncCurrentRow();
             if (dataSet_->RecNo() != lastRow_) {

@@ -21,4 +21,11 @@ void TBonus::SetContaCorrente(TKorvelObject* Value) {
     if (Value && !dynamic_cast<TContaCorrente*>(Value))
         throw Exception("Conta Corrente do bônus não é um objeto do tipo TContaCorrente.");
     FContaCorrente = Value;
+    if (Value != FContaCorrentePropria.get())
+        FContaCorrentePropria.reset();
+}
+
+void TBonus::AdotaContaCorrente(std::unique_ptr<TContaCorrente> Value) {
+    FContaCorrente = Value.get();
+    FContaCorrentePropria = std::move(Value);
 }

@@ -10,8 +10,11 @@
 #include <memory>
 #include <string>
 
+class TContaCorrente;
+
 // A bonus credit or debit; owns its user and partner. Its links to a receivable, a document
-// and a current-account entry are not owned and take only objects of their own class.
+// and a current-account entry take only objects of their own class and are not owned, except a voucher
+// handed over with AdotaContaCorrente (one loaded with the bonus, which nobody else keeps).
 class TBonus {
 public:
     explicit TBonus(const void* pOwner = nullptr) : FOwner(pOwner) {}
@@ -31,7 +34,10 @@ public:
     TKorvelObject* DocEmitido() const { return FDocEmitido; }
     void SetDocEmitido(TKorvelObject* Value);
     TKorvelObject* ContaCorrente() const { return FContaCorrente; }
+    // Links a voucher kept elsewhere (the transaction's); a voucher the bonus held itself goes.
     void SetContaCorrente(TKorvelObject* Value);
+    // Links the voucher and keeps it until it is replaced or the bonus goes.
+    void AdotaContaCorrente(std::unique_ptr<TContaCorrente> Value);
 
     Currency Valor;
     std::string Historico;
@@ -44,4 +50,5 @@ private:
     TKorvelObject* FRecebimento = nullptr;
     TKorvelObject* FDocEmitido = nullptr;
     TKorvelObject* FContaCorrente = nullptr;
+    std::unique_ptr<TKorvelObject> FContaCorrentePropria;
 };

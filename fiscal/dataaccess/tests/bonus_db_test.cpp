@@ -279,6 +279,27 @@ TEST_F(Bonus, CreditsOfASale) {
     ASSERT_NE(b.Parceiro, nullptr);
     EXPECT_EQ(b.Parceiro->RazaoSocial, "Cliente");
     EXPECT_EQ(b.DocEmitido(), &venda);
+    EXPECT_EQ(b.ContaCorrente(), nullptr); // still open
+
+    // Once redeemed, the credit comes with the voucher that received it, kept by the bonus itself.
+    ASSERT_EQ(bonus->ResgataBonus(Pedido(30), transacao).Tipo, tfOk);
+    lista = bonus->CarregaBonusVenda(&venda);
+    ASSERT_NE(lista, nullptr);
+    ASSERT_EQ(lista->size(), 1u);
+    std::unique_ptr<TBonus> resgatado = std::move((*lista)[0]);
+    lista.reset();
+    const auto* lido = dynamic_cast<const TContaCorrente*>(resgatado->ContaCorrente());
+    ASSERT_NE(lido, nullptr);
+    EXPECT_NE(lido, &voucher);
+    EXPECT_EQ(lido->Filial, "002");
+    EXPECT_EQ(lido->Sequen, "       555");
+    EXPECT_EQ(lido->Chave, "002       555");
+    EXPECT_EQ(resgatado->Dummy, "B");
+    // Saved back, the row keeps its voucher.
+    resgatado->Update = true;
+    ASSERT_EQ(bonus->PersisteBonus(*resgatado).Tipo, tfOk);
+    EXPECT_EQ(d.Texto("SELECT filccc || seqccc FROM kv_bon WHERE seqven = '       100' AND vlrlan > 0"),
+              "002       555");
 
     venda.Sequen = "       999";
     EXPECT_EQ(bonus->CarregaBonusVenda(&venda), nullptr);

@@ -33,15 +33,11 @@ bool Vazio(const std::string& s) {
 }
 
 // A Windows-1252 text file with CR LF lines, written through a small buffer so that a file of many thousand
-// lines never sits whole in memory.
+// lines never sits whole in memory. The file is made at the first write, so a failure before it leaves an
+// existing file as it was.
 class TArquivoTexto {
 public:
-    explicit TArquivoTexto(const std::string& pArquivo)
-        : FArquivo(pArquivo), FSaida(pArquivo, std::ios::binary | std::ios::trunc) {
-        if (!FSaida)
-            throw EFCreateError("Cannot create file \"" + pArquivo + "\"");
-        FBuffer.reserve(kLimite + 512);
-    }
+    explicit TArquivoTexto(const std::string& pArquivo) : FArquivo(pArquivo) { FBuffer.reserve(kLimite + 512); }
 
     void Linha(std::string_view pUtf8) {
         AppendWin1252(FBuffer, pUtf8);
@@ -60,6 +56,11 @@ private:
     static constexpr size_t kLimite = 64 * 1024;
 
     void Descarrega() {
+        if (!FSaida.is_open()) {
+            FSaida.open(FArquivo, std::ios::binary | std::ios::trunc);
+            if (!FSaida)
+                throw EFCreateError("Cannot create file \"" + FArquivo + "\"");
+        }
         FSaida.write(FBuffer.data(), static_cast<std::streamsize>(FBuffer.size()));
         if (!FSaida)
             throw EInOutError("Cannot write file \"" + FArquivo + "\"");
@@ -70,6 +71,26 @@ private:
     std::ofstream FSaida;
     std::string FBuffer;
 };
+
+// The text without the blanks and control characters around it, as Trim gives it, without a copy.
+std::string_view Aparado(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
+// Appends pTexto to pSaida filled with blanks to pLargura characters, on the right or (pEsquerda) on the left,
+// as PadRight and PadLeft do.
+void AcrescentaAlinhado(std::string& pSaida, std::string_view pTexto, int pLargura, bool pEsquerda = false) {
+    const int falta = pLargura - Length(pTexto);
+    if (pEsquerda && falta > 0)
+        pSaida.append(static_cast<size_t>(falta), ' ');
+    pSaida += pTexto;
+    if (!pEsquerda && falta > 0)
+        pSaida.append(static_cast<size_t>(falta), ' ');
+}
 
 // Layout of the identification report: the indent of its three headings and the longest name kept on the
 // "Nome comercial: " line.
@@ -204,23 +225,37 @@ void TServicoArquivoFiscora::TabelaIndiceTecnicoProducao(const std::string& pFil
         if (DBLojane() == nullptr)
             throw Exception("Conexão com a retaguarda não informada.");
         auto dao = TFabricaPAFDAO::GetTabelaIndiceTecnicoProducaoDAO(DBLojane());
-        const auto lista = dao->LoadListTabelaIndiceTecnicoProducao();
-
         TArquivoTexto arquivo(pFileName);
-        auto linha = [&arquivo](std::string_view l) { arquivo.Linha(l); };
-        linha("TAB. ÍNDICE TÉCNICO DE PRODUÇÃO");
-        linha("Produto Próprio");
-        linha("  Insumo                                                     Qtde. Un.");
-        const std::string* anterior = nullptr;
-        for (const auto& item : *lista) {
-            if (anterior == nullptr || *anterior != item->ReferenciaProduto)
-                linha(Trim(item->ReferenciaProduto) + " " + Trim(item->DescricaoProduto));
-            anterior = &item->ReferenciaProduto;
-            const std::string quantidade =
-                Trim(FloatToStrF(item->QuantidadeIsumo.ToDouble(), ffNumber, 8, 4, FormatSettings));
-            linha("  " + PadRight(Trim(item->ReferenciaIsumo) + " " + Trim(item->DescricaoIsumo), 51) + " " +
-                  PadLeft(quantidade, 12) + "  " + PadRight(Trim(item->UnidadeMedidaIsumo.UniMed), 2));
-        }
+        arquivo.Linha("TAB. ÍNDICE TÉCNICO DE PRODUÇÃO");
+        arquivo.Linha("Produto Próprio");
+        arquivo.Linha("  Insumo                                                     Qtde. Un.");
+        // The rows are written as they are read; one line text serves them all.
+        bool primeiro = true;
+        std::string anterior, linha;
+        dao->PercorreTabelaIndiceTecnicoProducao([&](const TTabelaIndiceTecnicoProducao& item) {
+            if (primeiro || anterior != item.ReferenciaProduto) {
+                linha.assign(Aparado(item.ReferenciaProduto));
+                linha += ' ';
+                linha += Aparado(item.DescricaoProduto);
+                arquivo.Linha(linha);
+                anterior = item.ReferenciaProduto;
+                primeiro = false;
+            }
+            const std::string quantidade = FloatToStrF(item.QuantidadeIsumo.ToDouble(), ffNumber, 8, 4, FormatSettings);
+            linha.assign("  ");
+            const size_t inicio = linha.size();
+            linha += Aparado(item.ReferenciaIsumo);
+            linha += ' ';
+            linha += Aparado(item.DescricaoIsumo);
+            const int ocupado = Length(std::string_view(linha).substr(inicio));
+            if (ocupado < 51)
+                linha.append(static_cast<size_t>(51 - ocupado), ' ');
+            linha += ' ';
+            AcrescentaAlinhado(linha, Aparado(quantidade), 12, true);
+            linha += "  ";
+            AcrescentaAlinhado(linha, Aparado(item.UnidadeMedidaIsumo.UniMed), 2);
+            arquivo.Linha(linha);
+        });
         arquivo.Fecha();
         return 0;
     });

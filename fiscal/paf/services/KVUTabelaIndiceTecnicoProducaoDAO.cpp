@@ -2,8 +2,8 @@
 
 #include "shared/dao/KVUConexaoLojaneBancoDAO.h"
 
-std::unique_ptr<TKorvelList<TTabelaIndiceTecnicoProducao>>
-TTabelaIndiceTecnicoProducaoDAO::LoadListTabelaIndiceTecnicoProducao() {
+void TTabelaIndiceTecnicoProducaoDAO::PercorreTabelaIndiceTecnicoProducao(
+    const std::function<void(const TTabelaIndiceTecnicoProducao&)>& pLeitor) {
     auto q = FDB->NewQuery();
     q->SQL().Add("SELECT GRA.REFPRO, PRO.DESMAT, PRO.REFBAS, GRAINS.REFPRO AS REFINS, PROINS.DESMAT AS DESINS,");
     q->SQL().Add("       CAST(MED.UNIMED AS VARCHAR(2)) AS UNIINS, ITP.QTDINS");
@@ -18,23 +18,32 @@ TTabelaIndiceTecnicoProducaoDAO::LoadListTabelaIndiceTecnicoProducao() {
     q->SQL().Add(" ORDER BY PRO.DESMAT, GRA.REFPRO, PROINS.DESMAT, GRAINS.REFPRO");
     q->Open();
 
-    auto lista = std::make_unique<TKorvelList<TTabelaIndiceTecnicoProducao>>();
     TDbField& refpro = q->FieldByName("REFPRO");
     TDbField& desmat = q->FieldByName("DESMAT");
     TDbField& refins = q->FieldByName("REFINS");
     TDbField& desins = q->FieldByName("DESINS");
     TDbField& uniins = q->FieldByName("UNIINS");
     TDbField& qtdins = q->FieldByName("QTDINS");
+    // The texts are copied into the record's own strings, which keep their room from row to row.
+    TTabelaIndiceTecnicoProducao item;
     for (q->First(); !q->Eof(); q->Next()) {
-        auto item = std::make_unique<TTabelaIndiceTecnicoProducao>(refpro.AsString());
-        item->ReferenciaProduto = refpro.AsString();
-        item->DescricaoProduto = desmat.AsString();
-        item->ReferenciaIsumo = refins.AsString();
-        item->DescricaoIsumo = desins.AsString();
-        item->QuantidadeIsumo = qtdins.AsCurrency();
-        item->UnidadeMedidaIsumo.UniMed = uniins.AsString();
-        lista->Add(std::move(item));
+        item.Chave.assign(refpro.Text());
+        item.ReferenciaProduto.assign(refpro.Text());
+        item.DescricaoProduto.assign(desmat.Text());
+        item.ReferenciaIsumo.assign(refins.Text());
+        item.DescricaoIsumo.assign(desins.Text());
+        item.QuantidadeIsumo = qtdins.AsCurrency();
+        item.UnidadeMedidaIsumo.UniMed.assign(uniins.Text());
+        pLeitor(item);
     }
     q->Close();
+}
+
+std::unique_ptr<TKorvelList<TTabelaIndiceTecnicoProducao>>
+TTabelaIndiceTecnicoProducaoDAO::LoadListTabelaIndiceTecnicoProducao() {
+    auto lista = std::make_unique<TKorvelList<TTabelaIndiceTecnicoProducao>>();
+    PercorreTabelaIndiceTecnicoProducao([&lista](const TTabelaIndiceTecnicoProducao& pItem) {
+        lista->Add(std::make_unique<TTabelaIndiceTecnicoProducao>(pItem));
+    });
     return lista;
 }

@@ -117,7 +117,8 @@ TEST_F(Clientes, CalculatedAndLookupFields) {
     sit.LookupKeyFields = "COD";
     sit.LookupResultField = "DES";
     ds.OnCalcFields = [](TDataSet& d) {
-        d.FieldByName("ROTULO").SetAsString(d.FieldByName("CODCLI").AsString() + "-" + d.FieldByName("NOMCLI").AsString());
+        d.FieldByName("ROTULO").SetAsString(d.FieldByName("CODCLI").AsString() + "-" +
+                                            d.FieldByName("NOMCLI").AsString());
     };
     ds.Open();
     ds.Append();
@@ -186,6 +187,28 @@ TEST(DataLink, OutlivesItsDataSet) {
     EXPECT_GT(heard, 0);
     EXPECT_EQ(link.DataSet(), nullptr);
     link.Reset(); // nothing to remove any more
+}
+
+TEST(DataSet, FieldsAreFoundWithoutRegardToCase) {
+    TDataSet ds;
+    for (int i = 0; i < 300; ++i)
+        ds.AddField("CAMPO" + std::to_string(i), ftInteger);
+    ds.AddField("Descrição", ftString, 20);
+    ds.AddField("ação", ftString, 20);
+    for (const auto& [nome, indice] : {std::pair{"campo0", 0},
+                                       {"CAMPO299", 299},
+                                       {"Campo150", 150},
+                                       {"DESCRIÇÃO", 300},
+                                       {"descrição", 300},
+                                       {"AÇÃO", 301}}) {
+        TField* f = ds.FindField(nome);
+        ASSERT_NE(f, nullptr) << nome;
+        EXPECT_EQ(f->Index(), indice) << nome;
+    }
+    for (const char* nome : {"CAMPO300", "CAMPO", "CAMPO1 ", "", "DESCRICAO"})
+        EXPECT_EQ(ds.FindField(nome), nullptr) << nome;
+    EXPECT_THROW(ds.AddField("campo7", ftInteger), EDatabaseError);
+    EXPECT_EQ(ds.FieldCount(), 302);
 }
 
 TEST_F(Clientes, DisplayFormatsAndBounds) {

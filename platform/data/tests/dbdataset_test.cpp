@@ -11,11 +11,11 @@ class DbDataSet : public ::testing::Test {
 protected:
     void SetUp() override {
         korvel::test::OpenTestConnection(conn, db);
-        for (const char* sql : {
-                 "CREATE TABLE T_PED (CODFIL VARCHAR(3), NUMPED INTEGER, VALOR NUMERIC(15,2), OBS TEXT)",
-                 "CREATE TABLE T_ITE (CODFIL VARCHAR(3), NUMPED INTEGER, SEQ INTEGER, DESCR VARCHAR(20))",
-                 "INSERT INTO T_PED VALUES ('001', 1, 10.5, NULL), ('001', 2, 20, 'x'), ('002', 1, 30, NULL)",
-                 "INSERT INTO T_ITE VALUES ('001', 1, 1, 'a'), ('001', 1, 2, 'b'), ('001', 2, 1, 'c')"}) {
+        for (const char* sql :
+             {"CREATE TABLE T_PED (CODFIL VARCHAR(3), NUMPED INTEGER, VALOR NUMERIC(15,2), OBS TEXT)",
+              "CREATE TABLE T_ITE (CODFIL VARCHAR(3), NUMPED INTEGER, SEQ INTEGER, DESCR VARCHAR(20))",
+              "INSERT INTO T_PED VALUES ('001', 1, 10.5, NULL), ('001', 2, 20, 'x'), ('002', 1, 30, NULL)",
+              "INSERT INTO T_ITE VALUES ('001', 1, 1, 'a'), ('001', 1, 2, 'b'), ('001', 2, 1, 'c')"}) {
             conn.ExecSQL(sql);
         }
     }
@@ -25,6 +25,8 @@ protected:
 
 TEST_F(DbDataSet, OpensWithParametersAndReopensWithNewSql) {
     TDbDataSet ds(&conn);
+    ds.AddField("DOBRO", ftInteger, 0, fkCalculated);
+    ds.OnCalcFields = [](TDataSet& d) { d.FieldByName("DOBRO").SetAsInteger(2 * d.FieldByName("NUMPED").AsInteger()); };
     ds.SQL().Add("SELECT CODFIL, NUMPED, VALOR, OBS FROM T_PED WHERE CODFIL = :CODFIL ORDER BY NUMPED");
     ds.ParamByName("CODFIL").SetAsString("001");
     ds.Open();
@@ -33,12 +35,16 @@ TEST_F(DbDataSet, OpensWithParametersAndReopensWithNewSql) {
     EXPECT_TRUE(ds.FieldByName("OBS").IsNull());
     ds.Close();
     ds.SQL().Clear();
-    ds.SQL().Add("SELECT NUMPED AS N FROM T_PED WHERE CODFIL = :CODFIL");
+    ds.SQL().Add("SELECT NUMPED AS N, NUMPED FROM T_PED WHERE CODFIL = :CODFIL");
     ds.ParamByName("CODFIL").SetAsString("002");
     ds.Open();
     EXPECT_EQ(ds.RecordCount(), 1);
     EXPECT_EQ(ds.FieldByName("N").AsInteger(), 1);
     EXPECT_EQ(ds.FindField("VALOR"), nullptr);
+    // The calculated field stays and is found with the new columns.
+    EXPECT_EQ(ds.FieldCount(), 3);
+    EXPECT_EQ(ds.FieldByName("dobro").AsInteger(), 2);
+    EXPECT_EQ(ds.FieldByName("numped").Index(), 2);
 }
 
 TEST_F(DbDataSet, AutoPreparedReopeningUsesOneStatementPerSession) {

@@ -23,13 +23,32 @@ TEST(DataSetModel, ShowsEditsMadeThroughTheDataSet) {
     EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Nome");
     EXPECT_EQ(model.data(model.index(0, 1), Qt::CheckStateRole).toInt(), Qt::Checked);
 
-    int resets = 0;
+    // Changed values repaint the rows; new rows, new columns or a new field list rebuild the model.
+    int resets = 0, changes = 0;
+    QModelIndex last;
     QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& a, const QModelIndex& b) {
+        if (a == model.index(0, 0))
+            last = b;
+        ++changes;
+    });
     ds.Edit();
     ds.FieldByName("NOME").SetAsString("Ana Maria");
     ds.Post();
-    EXPECT_GT(resets, 0);
+    EXPECT_EQ(resets, 0);
+    EXPECT_GT(changes, 0);
+    EXPECT_EQ(last, model.index(0, 1));
     EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(), "Ana Maria");
+    ds.Append();
+    ds.FieldByName("NOME").SetAsString("Bia");
+    ds.Post();
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(model.rowCount(), 2);
+    ds.FieldByName("OCULTO").SetVisible(true);
+    EXPECT_EQ(resets, 2);
+    EXPECT_EQ(model.columnCount(), 3);
+    ds.FieldByName("OCULTO").SetVisible(false);
+    ds.First();
 
     EXPECT_TRUE(model.setData(model.index(0, 1), Qt::Unchecked, Qt::CheckStateRole));
     EXPECT_EQ(ds.FieldByName("ATIVO").AsString(), "F");

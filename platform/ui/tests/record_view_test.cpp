@@ -76,6 +76,28 @@ TEST_F(RecordView, ShowsTheLinesFieldsAndWritesEditsBack) {
     EXPECT_EQ(ds.RecNo(), 11);
 }
 
+TEST_F(RecordView, AnEditFollowsItsOwnFieldAndTheCalculatedOnes) {
+    ds.AddField("DOBRO", ftFloat, 0, fkCalculated);
+    ds.OnCalcFields = [](TDataSet& d) { d.FieldByName("DOBRO").SetAsFloat(2 * d.FieldByName("VALOR").AsFloat()); };
+    TDbEdit nome, valor, dobro;
+    nome.SetDataField(&ds, "NOME");
+    valor.SetDataField(&ds, "VALOR");
+    dobro.SetDataField(&ds, "DOBRO");
+    int nomeMudou = 0;
+    QObject::connect(&nome, &QLineEdit::textChanged, [&] { ++nomeMudou; });
+    ds.Edit();
+    ds.FieldByName("VALOR").SetAsFloat(7);
+    EXPECT_EQ(valor.text(), "7,00");
+    EXPECT_EQ(dobro.text(), "14");
+    EXPECT_EQ(nome.text(), "Nome 1");
+    EXPECT_EQ(nomeMudou, 0);
+    ds.FieldByName("NOME").SetAsString("Bia");
+    EXPECT_EQ(nome.text(), "Bia");
+    ds.Cancel();
+    EXPECT_EQ(nome.text(), "Nome 1");
+    EXPECT_EQ(valor.text(), "1.000,50");
+}
+
 TEST_F(RecordView, ReadOnlyPanelAndEveryFieldWithoutLines) {
     TRecordViewPanel panel;
     panel.SetReadOnly(true);

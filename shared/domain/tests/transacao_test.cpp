@@ -295,6 +295,20 @@ TEST(Bonus, LinksTakeOnlyTheirOwnClass) {
         EXPECT_EQ(e.Message(), "Conta Corrente do bônus não é um objeto do tipo TContaCorrente.");
     }
     EXPECT_EQ(bonus.ContaCorrente(), &conta);
+
+    // A voucher handed over lives with the bonus, also when the bonus moves, until a link replaces it.
+    auto propria = std::make_unique<TContaCorrente>();
+    propria->Sequen = "       555";
+    bonus.AdotaContaCorrente(std::move(propria));
+    TBonus movido = std::move(bonus);
+    ASSERT_NE(movido.ContaCorrente(), nullptr);
+    movido.SetContaCorrente(movido.ContaCorrente()); // relinking its own voucher keeps it
+    EXPECT_EQ(dynamic_cast<TContaCorrente&>(*movido.ContaCorrente()).Sequen, "       555");
+    movido.SetContaCorrente(&conta);
+    EXPECT_EQ(movido.ContaCorrente(), &conta);
+    movido.AdotaContaCorrente(nullptr);
+    EXPECT_EQ(movido.ContaCorrente(), nullptr);
+
     EXPECT_EQ(TContaCorrenteHelper::MontaChave("001", ""), "");
     EXPECT_EQ(TContaCorrenteHelper::MontaChave("001", "12"), "00112");
 }
