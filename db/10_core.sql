@@ -309,7 +309,10 @@ CREATE TABLE kv_cfg (
     cli_datnas CHAR(1),
     paestoquevenda INTEGER,
     dias_bonus INTEGER,                 -- days a bonus credit stays valid after its operation date
-    data_bonus TIMESTAMP                -- bonus credits dated before this are not redeemable
+    data_bonus TIMESTAMP,               -- bonus credits dated before this are not redeemable
+    blq_cf_retira_deposito CHAR(1),
+    cod_ecb_tit INTEGER,
+    int_inc_tit INTEGER
 );
 
 -- Customers (the columns the password rules and the settings read; the partner area adds the rest).
@@ -379,6 +382,7 @@ CREATE TABLE kv_cli (
     fil_ck   VARCHAR(3),                -- the checkout's own key of a partner it registered
     ecf_ck   VARCHAR(3),
     cod_ck   INTEGER,
+    estran   CHAR(1),
     CONSTRAINT pk_cli PRIMARY KEY (filcli, codcli)
 );
 -- the partner search's name start (BUSCA1 of TV_PES)
