@@ -3,6 +3,13 @@
 -- channels TD_OMI, fiscal observations TD_OBS, code templates KV_GAB, additional services per product KV_SAD,
 -- bar-code uses TD_EAN; the development routines LeParametroBoo, DataEntradaSimples, CaracteristicasProduto,
 -- AgregaTxt, and the forms of FormataLocalizacao, ValoresProduto and CustoMedio the catalogue calls.
+-- Payment means and customer finance: card rates KV_TCP, plan cards KV_PLAXCAR, plan branches KV_FILXPLA,
+-- financing factors KV_FTR, credit analyses KV_ACR, bank wallets KV_CCB, collection agreements KV_CTBXCCB,
+-- remittance settings KV_REM, bank document kinds KV_ECB, current-account limits KV_LIM and postings KV_CCC,
+-- cheques KV_CHR, installments KV_REC, bank titles KV_TIT, returned and deposited installments KV_DEVxREC and
+-- KV_LEX, card transactions KV_TEF, financial movements KV_FIN, sales goals KV_MET; service-job flows KV_FLW and
+-- delivery periods TD_PER; the report views TV_VEN, TV_CMS, TV_MET and the routines ISNULL, MEIODEPAGAMENTO and
+-- PermiteCancelamento.
 
 SET search_path = public, dialeto, oracle, pg_catalog;
 

@@ -7,8 +7,9 @@ class TConsultaRetaguardaDAO : public TMiddlewareDAO {
 public:
     using TMiddlewareDAO::TMiddlewareDAO;
 
-    // Catalogue version that AtualizaConsultas records in base.bas_vercon.
-    static constexpr int VersaoConsultas = 128;
+    // Catalogue version that AtualizaConsultas records in base.bas_vercon. It goes up whenever the compiled-in
+    // rows change, so that a store holding an older catalogue (128 held rows still to be written) refreshes.
+    static constexpr int VersaoConsultas = 129;
 
     // Replaces every row with the compiled-in catalogue and records its version and the back-office
     // database version, all in one transaction block. A failure is logged and raised again.
