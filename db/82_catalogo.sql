@@ -227,16 +227,18 @@ CREATE TABLE kv_ecb (
     CONSTRAINT pk_ecb PRIMARY KEY (codbco, codecb)
 );
 
--- A partner's limit and balance in a current-account kind (TD_CCC); FILCOB the branch that collects it.
+-- Current-account limits of a partner per kind (TD_CCC), with the balance.
 CREATE TABLE kv_lim (
     filcli   VARCHAR(3) NOT NULL,
     codcli   VARCHAR(6) NOT NULL,
     tipccc   INTEGER NOT NULL,
+    observ   VARCHAR(254),
     limccc   NUMERIC(15,2),
     vsaldo   NUMERIC(15,2),
-    observ   VARCHAR(254),
-    filcob   VARCHAR(3),
-    CONSTRAINT pk_lim PRIMARY KEY (filcli, codcli, tipccc)
+    atu_em   TIMESTAMP,
+    filcob   VARCHAR(3),                -- branch that collects it
+    CONSTRAINT pk_lim PRIMARY KEY (filcli, codcli, tipccc),
+    CONSTRAINT fk_lim_cli FOREIGN KEY (filcli, codcli) REFERENCES kv_cli (filcli, codcli)
 );
 
 -- Current-account postings of a partner (VLRLAN negative: a debt); STATUS 'A' open, 'S' partly settled,
@@ -264,22 +266,58 @@ CREATE TABLE kv_ccc (
 );
 CREATE INDEX ix_ccc_cli ON kv_ccc (filcli, codcli);
 
--- Cheques received: the writer partner (FILCLI, CODCLI) and its document; FLGEST the cheque's state
--- ('V' returned).
+-- Cheques received by the branches. FLGEST 'V' returned; NUMDOC the writer's CPF or CNPJ; PLACAS the plate
+-- of the vehicle it paid for (fuel stations).
 CREATE TABLE kv_chr (
     codfil   VARCHAR(3) NOT NULL,
     sequen   VARCHAR(10) NOT NULL,
+    flgest   CHAR(1),
+    tipcob   INTEGER,
+    codbco   VARCHAR(5),
+    codusu   VARCHAR(6),
+    filusu   VARCHAR(3),
+    codage   VARCHAR(10),
+    numche   VARCHAR(20),
+    numcon   VARCHAR(20),
+    numdoc   VARCHAR(20),
+    atu_em   TIMESTAMP,
+    datven   TIMESTAMP,
+    portad   INTEGER,
+    numecf   VARCHAR(3),
+    datope   TIMESTAMP,
+    pagame   TIMESTAMP,
+    numdep   VARCHAR(20),
+    alinea   INTEGER,
+    dummy    VARCHAR(20),
+    autori   VARCHAR(20),
+    obslog   VARCHAR(4000),
+    cdcmc7   VARCHAR(40),
     filcli   VARCHAR(3),
     codcli   VARCHAR(6),
-    numdoc   VARCHAR(20),
-    numche   VARCHAR(10),
     vlrche   NUMERIC(15,2),
-    datven   TIMESTAMP,
-    datope   TIMESTAMP,
-    flgest   CHAR(1),
+    vlrdif   NUMERIC(15,2),
+    vlrori   NUMERIC(15,2),
     placas   VARCHAR(254),
+    seqcan   VARCHAR(10),
+    serche   VARCHAR(5),
+    export   CHAR(1) DEFAULT 'F',
+    fildep   VARCHAR(3),
+    seqdep   VARCHAR(10),
+    datfis   TIMESTAMP,
+    datrea   TIMESTAMP,
+    flgflu   CHAR(1),
+    datpre   TIMESTAMP,
+    vlrpre   NUMERIC(15,2),
+    porori   INTEGER,
+    fildif   VARCHAR(3),
+    filfor   VARCHAR(3),
+    seqfor   VARCHAR(10),
+    vlrtro   NUMERIC(15,2),
+    trn_id   BIGINT,
     CONSTRAINT pk_chr PRIMARY KEY (codfil, sequen)
 );
+CREATE INDEX ix_chr_cli ON kv_chr (filcli, codcli);
+CREATE INDEX ix_chr_numdoc ON kv_chr (numdoc);
 
 -- Installments of a sale (CODFIL, SEQUEN of KV_VEN): FLGEST 'A' open, 'P' paid; received at FILREC and terminal
 -- NUMECF; paid by cheque (SEQCHE of KV_CHR at FILREC), card or another means; RENEGO when renegotiated.
