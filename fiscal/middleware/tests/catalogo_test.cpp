@@ -371,7 +371,7 @@ TEST_F(Catalogo, OpenDavsAndTheSituationOfTheirItems) {
         return r;
     };
     // DAV 51 holds only a quote-only item and an item already in a sale.
-    EXPECT_EQ(davs(), (std::vector<std::string>{"200100000050 GERENTE", "200100000052 DIEGO"}));
+    EXPECT_EQ(davs(), (std::vector<std::string>{"100100000050 GERENTE", "100100000052 DIEGO"}));
     Exec("UPDATE kv_ior SET tipent = '1' WHERE numped = '00000051' AND numite = 1");
     EXPECT_EQ(davs().size(), 3u);
     Exec("UPDATE kv_ior SET tipent = '6' WHERE numped = '00000051' AND numite = 1");
@@ -382,9 +382,9 @@ TEST_F(Catalogo, OpenDavsAndTheSituationOfTheirItems) {
             r[l.at("ItemId")] = l.at("SituacaoItem");
         return r;
     };
-    EXPECT_EQ(situacoes("200100000050"), (std::map<std::string, std::string>{{"1", "99"}, {"2", "5"}}));
+    EXPECT_EQ(situacoes("100100000050"), (std::map<std::string, std::string>{{"1", "99"}, {"2", "5"}}));
     // DAV 52 has a delivered separation of item 1 only.
-    EXPECT_EQ(situacoes("200100000052"), (std::map<std::string, std::string>{{"1", "99"}, {"2", "12"}}));
+    EXPECT_EQ(situacoes("100100000052"), (std::map<std::string, std::string>{{"1", "99"}, {"2", "12"}}));
 
     auto dav = Consulta('C', 511);
     ASSERT_EQ(dav.size(), 1u);
