@@ -402,6 +402,7 @@ CREATE TABLE kv_fin (
     tipnum   CHAR(1),
     filusu   VARCHAR(3),
     codusu   VARCHAR(6),
+    numfin   VARCHAR(13),
     CONSTRAINT pk_fin PRIMARY KEY (codfil, sequen)
 );
 
