@@ -548,6 +548,9 @@ CREATE TABLE kv_tpr (
     fildes   VARCHAR(3),                -- the branch, business unit or state the table is for
     codctr   VARCHAR(10),
     estado   CHAR(2),
+    datmin   TIMESTAMP,                 -- first and last day of validity
+    datmax   TIMESTAMP,
+    atu_em   TIMESTAMP,
     fil_ck   VARCHAR(3),
     CONSTRAINT pk_tpr PRIMARY KEY (codfil, codpre)
 );

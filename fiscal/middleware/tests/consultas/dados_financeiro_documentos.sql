@@ -130,7 +130,6 @@ INSERT INTO kv_rec (codfil, sequen, numpar, subpar, flgest, avista, vlrpar, vlrp
 INSERT INTO kv_tit (codfil, sequen, filrec, seqrec, parrec, subrec, portad, nosnum, seqcan) VALUES
     ('001', '1', '001', '        10', 2, ' 0', 2, 'NN55', NULL);
 INSERT INTO kv_dom (codarq, nomcpo, codchr, desdom) VALUES ('VEN', 'FLGEST', 'A', 'Aberta');
-INSERT INTO kv_tpr (codfil, codpre, despre) VALUES ('001', 3, 'Tabela de atacado');
 
 -- Cash operations of the day: the installment paid by cheque, a supply and a withdrawal of the cash period.
 INSERT INTO tr_cai (codfil, sequen, numecf, id_ini, id_fim, databe) VALUES ('001', '1', '002', 30, 39, '2026-03-10 07:00:00');
@@ -150,7 +149,7 @@ INSERT INTO kv_orc (codfil, tipped, numped, filcli, codcli, flgest, aprova, aprc
                     codfre, vlrdes, vlrfre, emides, filpgt, codpgt, comand)
 VALUES
     ('001', 'S', '00000050', '001', '    20', 'A', 'A', '1', 'F', trunc(Agora()) + 10, '001', 2, 100, 5, 1, 'F',
-     '2026-03-10 09:00:00', '001', '     1', 'ABC1234', '1', 'ABC1234', '2026-03-10 09:00:00', 1, 3, -4, 10, 'F', '001', '  1', NULL),
+     '2026-03-10 09:00:00', '001', '     1', 'KVR2026', '1', 'KVR2026', '2026-03-10 09:00:00', 1, 3, -4, 10, 'F', '001', '  1', NULL),
     ('001', 'S', '00000051', '001', '    20', 'A', 'A', '1', 'F', trunc(Agora()) + 10, '001', 2, 100, 0, 1, 'F',
      '2026-03-10 09:00:00', '001', '     1', NULL, NULL, NULL, '2026-03-10 09:00:00', 1, 3, 0, 0, 'T', '001', '  1', NULL),
     ('001', 'S', '00000052', '001', '    20', 'A', 'A', '1', 'F', trunc(Agora()) + 10, '001', 2, 100, 0, 1, 'F',
@@ -167,7 +166,7 @@ INSERT INTO kv_ivo (filrom, seqrom, numite, codfil, tipped, numped, iteped, qtdi
     ('001', '1', 1, '001', 'S', '00000052', 1, 2, 'E', 2);
 INSERT INTO kv_vdd (filped, tipped, numped, filusu, codusu) VALUES ('001', 'S', '00000050', '001', '     1');
 INSERT INTO td_esp (codtab, especi) VALUES (1, 'Caixa');
-INSERT INTO kv_vei (placas, filcli, codcli, veiati, desvei, sigest) VALUES ('ABC1234', '001', '    20', 'T', 'Caminhão', 'ES');
+INSERT INTO kv_vei (placas, filcli, codcli, veiati, desvei, sigest) VALUES ('KVR2026', '001', '    20', 'T', 'Caminhão', 'ES');
 
 -- Service jobs and delivery periods.
 INSERT INTO td_cws (codtab, descws, cwsati, pedaut, horcws, oricws) VALUES (1, 'Instalação', 'T', 'F', 1.5, 1);
