@@ -7,8 +7,8 @@ UPDATE kv_cfg SET recebe_cc_individual = 'T', cc_vale_presente = 2, int_inc_tit 
 UPDATE kv_pla SET atu_em = '2020-01-01', codcob = 1, codfin = 0, signat = 1;
 UPDATE kv_tpr SET fil_ck = NULL;
 INSERT INTO kv_cli (filcli, codcli, nomcli, ultnom, numdoc, flgtip, estran, vallim, signat, atu_em) VALUES
-    ('001', '    20', 'Maria', 'Souza', '12345678901', 0, 'F', '2027-01-01', 1, '2020-01-01'),
-    ('001', '    22', 'Cheques Ltda', NULL, '123456789019', 1, NULL, NULL, 1, '2020-01-01');
+    ('001', '    20', 'Maria', 'Souza', '12345678901', 0, 'F', '2027-01-01', 1, '2019-01-01'),
+    ('001', '    22', 'Cheques Ltda', NULL, '123456789019', 1, NULL, NULL, 1, '2019-01-01');
 INSERT INTO kv_usu (filusu, codusu, apeusu, nomusu, filcli, codcli, signat) VALUES
     ('001', '     3', 'CARLA', 'Carla Lima', '001', '    20', 1),
     ('001', '     4', 'DIEGO', 'Diego Reis', NULL, NULL, 1);
