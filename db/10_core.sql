@@ -310,7 +310,10 @@ CREATE TABLE kv_cfg (
     cli_datnas CHAR(1),
     paestoquevenda INTEGER,
     dias_bonus INTEGER,                 -- days a bonus credit stays valid after its operation date
-    data_bonus TIMESTAMP                -- bonus credits dated before this are not redeemable
+    data_bonus TIMESTAMP,               -- bonus credits dated before this are not redeemable
+    blq_cf_retira_deposito CHAR(1),
+    cod_ecb_tit INTEGER,
+    int_inc_tit INTEGER
 );
 
 -- Customers (the columns the password rules and the settings read; the partner area adds the rest).

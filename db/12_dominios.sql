@@ -23,7 +23,9 @@ DECLARE
         -- card operators: rates and days of credit and debit, the administrator partner, the accreditor code and
         -- the flag codes of debit and credit
         'td_car', ', taxcar NUMERIC(15,4), taxdeb NUMERIC(15,4), diacar INTEGER, diadeb INTEGER, filadm VARCHAR(3),'
-                  || ' codadm VARCHAR(6), codcre VARCHAR(20), bandeb VARCHAR(10), bancre VARCHAR(10)',
+                  || ' codadm VARCHAR(6), codcre VARCHAR(20), bandeb VARCHAR(10), bancre VARCHAR(10),'
+                  || ' procar CHAR(1), porcar INTEGER, carlet CHAR(1), carimg VARCHAR(254), carniv INTEGER,'
+                  || ' regcar VARCHAR(10), carlim NUMERIC(15,2), minaut INTEGER',
         -- divisions and subdivisions (colours and sizes) of the grade lists
         'td_gra', ', coddiv INTEGER, codsub INTEGER',
         -- the picture of a department's products
@@ -38,7 +40,25 @@ DECLARE
         'td_nat', ', tribut CHAR(1), servin CHAR(1), tipnat CHAR(1), cstnor VARCHAR(3), cst_st VARCHAR(3),'
                   || ' natden INTEGER, natfor INTEGER, financ CHAR(1), conloc CHAR(1), lanven CHAR(1), movest CHAR(1),'
                   || ' consfi CHAR(1), natred VARCHAR(10), natref VARCHAR(10), natesd VARCHAR(10), natesf VARCHAR(10),'
-                  || ' sitpis VARCHAR(2), sitcof VARCHAR(2), devvin CHAR(1), natmen INTEGER, natpre INTEGER');
+                  || ' sitpis VARCHAR(2), sitcof VARCHAR(2), devvin CHAR(1), natmen INTEGER, natpre INTEGER',
+        -- the checkout's settings of a current-account kind: complement asked, another customer allowed, fiscal
+        -- register, letter, picture, screen level, promissory-note text, cash limit, bonus value, deposits and
+        -- withdrawals allowed, days of validity
+        'td_ccc', ', comccc CHAR(1), cliliv CHAR(1), regccc VARCHAR(10), ccclet CHAR(1), cccimg VARCHAR(254),'
+                  || ' cccniv INTEGER, sqlccc VARCHAR(4000), ccclim NUMERIC(15,2), vlrbon NUMERIC(15,2), ccccai CHAR(1),'
+                  || ' diaret INTEGER',
+        -- the same of another payment means
+        'td_out', ', dadrec CHAR(1), outlet CHAR(1), outimg VARCHAR(254), outniv INTEGER, outlim NUMERIC(15,2),'
+                  || ' regout VARCHAR(10)',
+        -- a cash withdrawal or supply kind: menu code, identified transfer, use (2 voucher refund), history asked,
+        -- its account and highest value
+        'td_cai', ', caimen INTEGER, transf CHAR(1), cx_usu INTEGER, cx_his CHAR(1), filcai VARCHAR(3),'
+                  || ' seqcai VARCHAR(10), tipcai CHAR(1), cx_max NUMERIC(15,2)',
+        -- the card of a financing company
+        'td_fin', ', cartao INTEGER',
+        -- the active flag of a service-job module and the kind of a service-job situation
+        'td_mod', ', modati CHAR(1)',
+        'td_sit', ', tipsit INTEGER');
 BEGIN
     FOR d IN
         SELECT * FROM (VALUES

@@ -109,6 +109,8 @@ CREATE TABLE kv_pro (
     tipdoc   INTEGER,
     usabon   INTEGER,
     sitcof   VARCHAR(2),
+    alicofvlr NUMERIC(15,4),
+    alipisvlr NUMERIC(15,4),
     CONSTRAINT pk_pro PRIMARY KEY (filmat, codmat)
 );
 CREATE INDEX ix_pro_refbas ON kv_pro (refbas);
@@ -143,6 +145,7 @@ CREATE TABLE kv_gra (
     precov   NUMERIC(15,4),             -- sale price of the cell
     graati   CHAR(1) DEFAULT 'T',       -- active cell
     locali   VARCHAR(40),
+    atugra   TIMESTAMP,
     CONSTRAINT pk_gra PRIMARY KEY (filmat, codmat, codcor, codtam),
     CONSTRAINT fk_gra_pro FOREIGN KEY (filmat, codmat) REFERENCES kv_pro (filmat, codmat)
 );

@@ -36,6 +36,14 @@ CREATE TABLE td_cob (
     gertit   CHAR(1) DEFAULT 'F',
     filcta   VARCHAR(3),                -- account of the collection kind (KV_CTA)
     seqcta   VARCHAR(10),
+    cobpad   INTEGER,
+    coblet   CHAR(1),
+    cobimg   VARCHAR(254),
+    cobniv   INTEGER,
+    tipcta   CHAR(1),
+    tipctb   CHAR(1),
+    codccb   INTEGER,
+    atu_em   TIMESTAMP,
     CONSTRAINT pk_dcob PRIMARY KEY (codtab)
 );
 
@@ -95,6 +103,8 @@ CREATE TABLE kv_cta (
     tipcta   CHAR(1) NOT NULL,          -- N numbered, G managerial
     titcta   VARCHAR(60),
     usocta   CHAR(1),
+    filnum   VARCHAR(3),
+    atu_em   TIMESTAMP,
     CONSTRAINT pk_cta PRIMARY KEY (codfil, sequen, tipcta)
 );
 
@@ -102,6 +112,13 @@ CREATE TABLE kv_ctb (
     filcta   VARCHAR(3) NOT NULL,
     seqcta   VARCHAR(10) NOT NULL,
     tipcta   CHAR(1) NOT NULL,
+    tipctb   CHAR(1),
+    codbco   INTEGER,
+    numage   VARCHAR(10),
+    digage   VARCHAR(2),
+    ctacrr   VARCHAR(15),
+    digcrr   VARCHAR(2),
+    ctactb   CHAR(1),
     CONSTRAINT pk_ctb PRIMARY KEY (filcta, seqcta, tipcta),
     CONSTRAINT fk_ctb_cta FOREIGN KEY (filcta, seqcta, tipcta) REFERENCES kv_cta (codfil, sequen, tipcta)
 );
@@ -140,6 +157,9 @@ CREATE TABLE td_cws (
     descws   VARCHAR(60),
     cwsati   CHAR(1) DEFAULT 'T',
     tipcws   CHAR(1),
+    pedaut   CHAR(1),
+    horcws   NUMERIC(7,2),
+    oricws   INTEGER,
     CONSTRAINT pk_dcws PRIMARY KEY (codtab),
     CONSTRAINT ck_dcws_tipcws CHECK (tipcws IN ('A', 'S', 'W'))
 );
@@ -299,6 +319,43 @@ CREATE TABLE kv_pla (
     perent   NUMERIC(15,4),
     percom   NUMERIC(15,4),
     nivusu   INTEGER DEFAULT 2,
+    codmoe   INTEGER,
+    tipccc   INTEGER,
+    plaout   INTEGER,
+    codnat   INTEGER,
+    pzoide   INTEGER,
+    abamin   NUMERIC(15,2),
+    abamax   NUMERIC(15,2),
+    bonpgt   NUMERIC(7,4),
+    caronl   CHAR(1),
+    atrmax   INTEGER,
+    acrdia   NUMERIC(7,4),
+    flgjur   CHAR(1),
+    carmax   INTEGER,
+    chrrec   INTEGER,
+    vltxmu   NUMERIC(15,4),
+    intpmu   CHAR(1),
+    usacpp   CHAR(1),
+    usacam   CHAR(1),
+    usacre   CHAR(1),
+    usaout   CHAR(1),
+    usache   CHAR(1),
+    usadin   CHAR(1),
+    usatef   CHAR(1),
+    usac_c   CHAR(1),
+    usadeb   CHAR(1),
+    comsob   CHAR(1),
+    formul   VARCHAR(254),
+    diaant   INTEGER,
+    desant   NUMERIC(7,4),
+    desrec   CHAR(1),
+    codfin   INTEGER,
+    diatit   INTEGER,
+    codprt   INTEGER,
+    przprt   INTEGER,
+    sobneg   CHAR(1),
+    minpar   NUMERIC(15,2),
+    atu_em   TIMESTAMP,
     CONSTRAINT pk_pla PRIMARY KEY (filpgt, codpgt)
 );
 
@@ -386,6 +443,11 @@ CREATE TABLE kv_wor (
     tarrea   INTEGER,
     tstpre   INTEGER,
     tstrea   INTEGER,
+    datpro   TIMESTAMP,
+    releas   VARCHAR(10),
+    filpos   VARCHAR(3),
+    id_pos   VARCHAR(20),
+    atu_em   TIMESTAMP,
     CONSTRAINT pk_wor PRIMARY KEY (codfil, sequen)
 );
 
@@ -393,6 +455,12 @@ CREATE TABLE td_rtt (
     codtab      INTEGER NOT NULL,
     desrtt      VARCHAR(60),
     tipcta_drtt CHAR(1),
+    rttest   CHAR(1),
+    rttati   CHAR(1) DEFAULT 'T',
+    rttdig   VARCHAR(60),
+    rttbar   VARCHAR(60),
+    rtttip   INTEGER,
+    rtttef   CHAR(1),
     CONSTRAINT pk_drtt PRIMARY KEY (codtab)
 );
 
@@ -483,6 +551,7 @@ CREATE TABLE kv_tpr (
     datmin   TIMESTAMP,                 -- first and last day of validity
     datmax   TIMESTAMP,
     atu_em   TIMESTAMP,
+    fil_ck   VARCHAR(3),
     CONSTRAINT pk_tpr PRIMARY KEY (codfil, codpre)
 );
 

@@ -180,6 +180,8 @@ CREATE TABLE kv_lid (
     coduid   INTEGER,
     assina   VARCHAR(4000),
     instal   INTEGER,                   -- installation number of the terminal
+    tipope   VARCHAR(20),
+    vq7_id   BIGINT,
     CONSTRAINT pk_lid PRIMARY KEY (codfil, numecf, trn_id)
 );
 
@@ -273,6 +275,11 @@ CREATE TABLE kv_ven (
     satcfe   VARCHAR(20),
     coduid   INTEGER,
     assina   VARCHAR(4000),
+    cmsind   NUMERIC(7,4),
+    desrat   NUMERIC(15,2),
+    obsfis   VARCHAR(4000),
+    qtdite   NUMERIC(15,4),
+    trn_id   BIGINT,
     CONSTRAINT pk_ven PRIMARY KEY (codfil, sequen)
 );
 CREATE INDEX ix_ven_numnot ON kv_ven (codfil, numnot, codser);
@@ -327,6 +334,49 @@ CREATE TABLE kv_ive (
     desrat   NUMERIC(15,4),             -- share of the document's discount (< 0) or surcharge (> 0)
     coduid   INTEGER,
     assina   VARCHAR(4000),
+    filori   VARCHAR(3),
+    codmul   INTEGER,
+    fillot   VARCHAR(3),
+    seqlot   VARCHAR(10),
+    vlrcsl   NUMERIC(15,2),
+    sitipi   VARCHAR(2),
+    taxipi   NUMERIC(7,4),
+    basipi   NUMERIC(15,2),
+    vlripi   NUMERIC(15,2),
+    taxicm   NUMERIC(7,4),
+    vlricm   NUMERIC(15,2),
+    taxiss   NUMERIC(7,4),
+    sitiss   VARCHAR(2),
+    basiss   NUMERIC(15,2),
+    vlriss   NUMERIC(15,2),
+    taxirr   NUMERIC(7,4),
+    vlrirr   NUMERIC(15,2),
+    sitcof   VARCHAR(2),
+    percof   NUMERIC(7,4),
+    bascof   NUMERIC(15,2),
+    vlrcof   NUMERIC(15,2),
+    sitpis   VARCHAR(2),
+    baspis   NUMERIC(15,2),
+    perpis   NUMERIC(7,4),
+    vlrpis   NUMERIC(15,2),
+    codori   INTEGER,
+    codean   VARCHAR(20),
+    bas_st_com NUMERIC(15,2),
+    vlr_st_com NUMERIC(15,2),
+    basubs   NUMERIC(15,2),
+    substt   NUMERIC(15,2),
+    alisim   NUMERIC(7,4),
+    vlrsim   NUMERIC(15,2),
+    calsub   CHAR(1),
+    devvin   CHAR(1),
+    alicofvlr NUMERIC(15,4),
+    alipisvlr NUMERIC(15,4),
+    qtdmpb   NUMERIC(15,4),
+    icmint   NUMERIC(7,4),
+    flgfut   CHAR(1),
+    mvaven   NUMERIC(7,4),
+    redsub   NUMERIC(7,4),
+    qtdpen   NUMERIC(15,4),
     CONSTRAINT pk_ive PRIMARY KEY (codfil, sequen, numite),
     CONSTRAINT fk_ive_ven FOREIGN KEY (codfil, sequen) REFERENCES kv_ven (codfil, sequen)
 );
@@ -356,7 +406,12 @@ CREATE TABLE kv_ope (
     filusu   VARCHAR(3),
     codusu   VARCHAR(6),
     coduid   INTEGER,
-    assina   VARCHAR(4000)
+    assina   VARCHAR(4000),
+    datope   TIMESTAMP,
+    meipgt   CHAR(1),
+    numpar   INTEGER,
+    subpar   VARCHAR(2),
+    codcai   INTEGER
 );
 CREATE INDEX ix_ope_trn ON kv_ope (codfil, numecf, trn_id);
 
@@ -368,6 +423,10 @@ CREATE TABLE tr_cai (
     codusu   VARCHAR(6),
     coduid   INTEGER,
     assina   VARCHAR(4000),
+    numecf   VARCHAR(3),
+    id_ini   BIGINT,
+    id_fim   BIGINT,
+    databe   TIMESTAMP,
     CONSTRAINT pk_rcai PRIMARY KEY (codfil, sequen)
 );
 
@@ -502,6 +561,7 @@ CREATE TABLE kv_orc (
     numped_re VARCHAR(8),               -- number of the DAV in the web DAV program
     comand     CHAR(1),                 -- 'T' for an order slip (comanda)
     codctr     VARCHAR(10),             -- business unit
+    orcimp     CHAR(1),
     CONSTRAINT pk_orc PRIMARY KEY (codfil, tipped, numped)
 );
 

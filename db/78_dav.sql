@@ -279,6 +279,7 @@ CREATE TABLE kv_ivo (
     iteped   INTEGER,
     qtdite   NUMERIC(15,4),
     flgest   CHAR(1),
+    contem   NUMERIC(15,4),
     CONSTRAINT pk_ivo PRIMARY KEY (filrom, seqrom, numite)
 );
 CREATE INDEX ix_ivo_ior ON kv_ivo (codfil, tipped, numped, iteped);
@@ -557,7 +558,7 @@ SELECT gra.filmat, gra.codmat, gra.codcor, gra.codtam, gra.refpro, gra.itediv AS
        pro.codenq, pro.codfps, pro.codimg, pro.codsrv, pro.estche, pro.filmar, pro.itemar, pro.for060, pro.icmfed,
        pro.iiptpr, pro.imggru, pro.isepis, pro.lotonl, pro.maxpar, pro.oripro, pro.qtdbon, pro.retcof, pro.sitcof,
        pro.sitipi, pro.sitpis, pro.subfed, pro.terass, pro.tipdoc, pro.tipmpb, pro.usabon, pro.vencof, pro.venpis,
-       pro.vlrcof, pro.vlrpis
+       pro.vlrcof, pro.vlrpis, pro.alicofvlr, pro.alipisvlr, gra.atugra
   FROM kv_gra gra
   JOIN kv_pro pro ON pro.filmat = gra.filmat AND pro.codmat = gra.codmat;
 

@@ -25,6 +25,11 @@ CREATE TABLE td_dev (
     devati   CHAR(1) DEFAULT 'T',
     muldev   INTEGER,                   -- stock (TD_MUL)
     devicm   INTEGER,                   -- ICMS credit: 0 none, 1 credits
+    devcom   CHAR(1),
+    devmon   CHAR(1),
+    devate   INTEGER,
+    usodev   INTEGER,
+    clidev   CHAR(1),
     CONSTRAINT pk_ddev PRIMARY KEY (codtab),
     CONSTRAINT fk_ddev_dmul FOREIGN KEY (muldev) REFERENCES td_mul (codtab)
 );

@@ -6,6 +6,13 @@
 -- Prices and partners: price-change reasons TD_MVP, districts KV_BAI, current-account limits KV_LIM, cheques
 -- KV_CHR; IsDigit, Divida, TRAZDESCRICAOFATURAMENTO, the checkout's forms of PERMISSOESUSUARIO and SaldoEmTransito,
 -- and the customer restriction views TV_RES_001_VQ7T to TV_RES_006_VQ7T.
+-- Payment means and customer finance: card rates KV_TCP, plan cards KV_PLAXCAR, plan branches KV_FILXPLA,
+-- financing factors KV_FTR, credit analyses KV_ACR, bank wallets KV_CCB, collection agreements KV_CTBXCCB,
+-- remittance settings KV_REM, bank document kinds KV_ECB, current-account postings KV_CCC,
+-- installments KV_REC, bank titles KV_TIT, returned and deposited installments KV_DEVxREC and
+-- KV_LEX, card transactions KV_TEF, financial movements KV_FIN, sales goals KV_MET; service-job flows KV_FLW and
+-- delivery periods TD_PER; the report views TV_VEN, TV_CMS, TV_MET and the routines ISNULL, MEIODEPAGAMENTO and
+-- PermiteCancelamento.
 
 SET search_path = public, dialeto, oracle, pg_catalog;
 
@@ -117,6 +124,253 @@ CREATE TABLE td_ean (
     CONSTRAINT pk_dean PRIMARY KEY (codtab)
 );
 
+-- Payment means, plans and customer finance of the checkout's catalogue rows.
+
+-- Card rates of a branch by number of installments (SOBTOD 'T': the rate applies from that number on).
+CREATE TABLE kv_tcp (
+    codfil   VARCHAR(3) NOT NULL,
+    cartao   INTEGER NOT NULL,          -- card (TD_CAR)
+    numpar   INTEGER NOT NULL,
+    sobtod   CHAR(1),
+    taxcar   NUMERIC(15,4),
+    taxdeb   NUMERIC(15,4),
+    atu_em   TIMESTAMP,
+    CONSTRAINT pk_tcp PRIMARY KEY (codfil, cartao, numpar)
+);
+
+-- Cards accepted by a payment plan, for credit and for debit.
+CREATE TABLE kv_plaxcar (
+    filpgt   VARCHAR(3) NOT NULL,
+    codpgt   VARCHAR(3) NOT NULL,
+    cartao   INTEGER NOT NULL,
+    flgcre   CHAR(1),
+    flgdeb   CHAR(1),
+    CONSTRAINT pk_plaxcar PRIMARY KEY (filpgt, codpgt, cartao)
+);
+
+-- Branches (FILSEL) and business units where a payment plan is offered.
+CREATE TABLE kv_filxpla (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    filpgt   VARCHAR(3) NOT NULL,
+    codpgt   VARCHAR(3) NOT NULL,
+    filsel   VARCHAR(3),
+    codctr   INTEGER,
+    CONSTRAINT pk_filxpla PRIMARY KEY (codfil, sequen)
+);
+
+-- Financing factors of a plan by number of installments and grace days.
+CREATE TABLE kv_ftr (
+    id_ftr   BIGINT NOT NULL,
+    filpla   VARCHAR(3) NOT NULL,
+    codpla   VARCHAR(3) NOT NULL,
+    qtdpar   INTEGER,
+    diacar   INTEGER,
+    ftrfin   NUMERIC(15,8),
+    CONSTRAINT pk_ftr PRIMARY KEY (id_ftr)
+);
+
+-- Credit analyses of a partner at a branch: the new limit granted; FLGACR 'A' while still being analysed.
+CREATE TABLE kv_acr (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    filcli   VARCHAR(3) NOT NULL,
+    codcli   VARCHAR(6) NOT NULL,
+    numdoc   VARCHAR(20),
+    novlim   NUMERIC(15,2),
+    flgacr   CHAR(1),
+    atu_em   TIMESTAMP,
+    CONSTRAINT pk_acr PRIMARY KEY (codfil, sequen)
+);
+
+-- Bank wallets (collection portfolios) of a bank.
+CREATE TABLE kv_ccb (
+    codbco   INTEGER NOT NULL,
+    codccb   INTEGER NOT NULL,
+    carbco   VARCHAR(20),               -- the bank's name of the wallet
+    tipdoc   INTEGER,
+    frmcad   INTEGER,                   -- kind of wallet
+    emiblq   INTEGER,                   -- who issues the bank slip
+    locpag   VARCHAR(254),              -- place of payment printed on the slip
+    codcrb   INTEGER,                   -- KV_CRB
+    CONSTRAINT pk_ccb PRIMARY KEY (codbco, codccb)
+);
+
+-- The collection agreement of a bank account (bank, agency, account) for a wallet.
+CREATE TABLE kv_ctbxccb (
+    codbco   INTEGER NOT NULL,
+    numage   VARCHAR(10) NOT NULL,
+    ctacrr   VARCHAR(15) NOT NULL,
+    codccb   INTEGER NOT NULL,
+    codcnv   VARCHAR(20),
+    numage_nosnum VARCHAR(10),          -- agency written in the bank's own number
+    laypad   INTEGER,                   -- slip layout
+    codmod   VARCHAR(10),
+    codced   VARCHAR(20),
+    codtra   VARCHAR(20),
+    codger   VARCHAR(10),
+    layrem   INTEGER,                   -- remittance file layout
+    CONSTRAINT pk_ctbxccb PRIMARY KEY (codbco, numage, ctacrr, codccb)
+);
+
+-- Remittance settings of a bank, with their two instructions (TD_INS).
+CREATE TABLE kv_rem (
+    codbco   INTEGER NOT NULL,
+    codrem   INTEGER NOT NULL,
+    instr1   INTEGER,
+    instr2   INTEGER,
+    CONSTRAINT pk_rem PRIMARY KEY (codbco, codrem)
+);
+
+-- Document kinds of a bank slip and their abbreviation.
+CREATE TABLE kv_ecb (
+    codbco   INTEGER NOT NULL,
+    codecb   INTEGER NOT NULL,
+    sigecb   VARCHAR(10),
+    CONSTRAINT pk_ecb PRIMARY KEY (codbco, codecb)
+);
+
+-- Current-account postings of a partner (VLRLAN negative: a debt); STATUS 'A' open, 'S' partly settled,
+-- 'P' paid; the sale (CODVEN, SEQVEN) and installment (NUMPAR, SUBPAR) they belong to; FILFAT when invoiced.
+CREATE TABLE kv_ccc (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    filcli   VARCHAR(3),
+    codcli   VARCHAR(6),
+    tipccc   INTEGER,
+    vlrlan   NUMERIC(15,2),
+    status   CHAR(1),
+    datope   TIMESTAMP,
+    numdoc   VARCHAR(20),
+    placas   VARCHAR(254),
+    codven   VARCHAR(3),
+    seqven   VARCHAR(10),
+    numpar   INTEGER,
+    subpar   VARCHAR(2),
+    filfat   VARCHAR(3),
+    numecf   VARCHAR(3),
+    filusu   VARCHAR(3),
+    codusu   VARCHAR(6),
+    CONSTRAINT pk_ccc PRIMARY KEY (codfil, sequen)
+);
+CREATE INDEX ix_ccc_cli ON kv_ccc (filcli, codcli);
+
+-- Installments of a sale (CODFIL, SEQUEN of KV_VEN): FLGEST 'A' open, 'P' paid; received at FILREC and terminal
+-- NUMECF; paid by cheque (SEQCHE of KV_CHR at FILREC), card or another means; RENEGO when renegotiated.
+CREATE TABLE kv_rec (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    numpar   INTEGER NOT NULL,
+    subpar   VARCHAR(2) NOT NULL,
+    flgest   CHAR(1),
+    avista   CHAR(1),
+    vlrpar   NUMERIC(15,2),
+    vlrpgt   NUMERIC(15,2),
+    codmoe   INTEGER,
+    datven   TIMESTAMP,
+    pagame   TIMESTAMP,
+    renego   VARCHAR(20),
+    codext   VARCHAR(20),
+    cupfis   VARCHAR(20),
+    filrec   VARCHAR(3),
+    numecf   VARCHAR(3),
+    seqche   VARCHAR(10),
+    cartao   INTEGER,
+    codout   INTEGER,
+    filpgt   VARCHAR(3),
+    codpgt   VARCHAR(3),
+    CONSTRAINT pk_rec PRIMARY KEY (codfil, sequen, numpar, subpar)
+);
+
+-- Bank titles of an installment; SEQCAN when cancelled.
+CREATE TABLE kv_tit (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    filrec   VARCHAR(3),
+    seqrec   VARCHAR(10),
+    parrec   INTEGER,
+    subrec   VARCHAR(2),
+    portad   INTEGER,                   -- bearer (TD_COB)
+    nosnum   VARCHAR(20),               -- the bank's own number
+    seqcan   VARCHAR(10),
+    CONSTRAINT pk_tit PRIMARY KEY (codfil, sequen)
+);
+
+-- Installments returned (KV_DEVxREC) and deposited elsewhere (KV_LEX).
+CREATE TABLE kv_devxrec (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    filrec   VARCHAR(3),
+    seqrec   VARCHAR(10),
+    numpar   INTEGER,
+    subpar   VARCHAR(2),
+    CONSTRAINT pk_devxrec PRIMARY KEY (codfil, sequen)
+);
+CREATE TABLE kv_lex (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    filrec   VARCHAR(3),
+    seqrec   VARCHAR(10),
+    numpar   INTEGER,
+    subpar   VARCHAR(2),
+    CONSTRAINT pk_lex PRIMARY KEY (codfil, sequen)
+);
+
+-- Card transactions of the checkout; MANUAL 'F' when authorised on line.
+CREATE TABLE kv_tef (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    manual   CHAR(1),
+    CONSTRAINT pk_tef PRIMARY KEY (codfil, sequen)
+);
+
+-- Financial movements of the accounts (FILNUM, SEQNUM, TIPNUM of KV_CTA); FLGFIN 'R' cash supply; DOC_ID the
+-- checkout's document of the movement.
+CREATE TABLE kv_fin (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    doc_id   VARCHAR(40),
+    flgfin   CHAR(1),
+    vlrmov   NUMERIC(15,2),
+    datope   TIMESTAMP,
+    filnum   VARCHAR(3),
+    seqnum   VARCHAR(10),
+    tipnum   CHAR(1),
+    filusu   VARCHAR(3),
+    codusu   VARCHAR(6),
+    numfin   VARCHAR(13),
+    CONSTRAINT pk_fin PRIMARY KEY (codfil, sequen)
+);
+
+-- Sales goals of a salesperson for a month.
+CREATE TABLE kv_met (
+    filusu   VARCHAR(3) NOT NULL,
+    codusu   VARCHAR(6) NOT NULL,
+    anoref   INTEGER NOT NULL,
+    mesref   INTEGER NOT NULL,
+    valor1   NUMERIC(15,2),
+    CONSTRAINT pk_met PRIMARY KEY (filusu, codusu, anoref, mesref)
+);
+
+-- Allowed moves between service-job situations (TD_SIT).
+CREATE TABLE kv_flw (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    sitori   INTEGER,
+    sitdes   INTEGER,
+    CONSTRAINT pk_flw PRIMARY KEY (codfil, sequen)
+);
+
+-- Delivery periods offered in the DAV screen, in their order.
+CREATE TABLE td_per (
+    codtab   INTEGER NOT NULL,
+    desper   VARCHAR(60),
+    percod   VARCHAR(10),
+    perord   INTEGER,
+    perati   CHAR(1) DEFAULT 'T',
+    CONSTRAINT pk_dper PRIMARY KEY (codtab)
+);
+
 -- 'T' or 'F': the boolean system parameter (KV_PCS.NOMPCS, type 'B') for a branch, terminal and series. Of the
 -- active values whose filters are missing or equal, the one with the most filters set wins; only a value of 'F'
 -- is false (as the catalogue reads VLRBOO), and so is a parameter without any value.
@@ -198,6 +452,78 @@ CREATE FUNCTION CustoMedio(pcodfil varchar, pfilmat varchar, pcodmat varchar, pc
 RETURNS numeric
 LANGUAGE sql STABLE AS $$
     SELECT CustoMedio(pcodfil, pfilmat, pcodmat, pcodcor, pcodtam, ptipo, agora())
+$$;
+
+-- The sales as the reports read them.
+CREATE VIEW tv_ven AS
+SELECT * FROM kv_ven;
+
+-- Commission per sale and salesperson: the commission values of the sale's items.
+CREATE VIEW tv_cms AS
+SELECT ven.codfil, ven.sequen, ven.filven, ven.codven, ven.dathor AS data,
+       (SELECT sum(ive.comiss) FROM kv_ive ive WHERE ive.codfil = ven.codfil AND ive.sequen = ven.sequen) AS comissao
+  FROM kv_ven ven
+ WHERE ven.filven IS NOT NULL;
+
+-- Goals of a salesperson for a month, and what the salesperson sold in it (valid sales stamped in the month).
+CREATE VIEW tv_met AS
+SELECT met.filusu, met.codusu, met.anoref, met.mesref, met.valor1,
+       (SELECT sum(ven.vlrliq)
+          FROM kv_ven ven
+         WHERE ven.filven = met.filusu AND ven.codven = met.codusu
+           AND ven.lanven = 'T' AND coalesce(ven.flgest, ' ') <> 'C'
+           AND extract(year FROM ven.dathor) = met.anoref AND extract(month FROM ven.dathor) = met.mesref) AS vlrrea
+  FROM kv_met met;
+
+-- 'T' for a missing value, else 'F'.
+CREATE FUNCTION ISNULL(pvalor anyelement)
+RETURNS varchar
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN pvalor IS NULL THEN 'T' ELSE 'F' END::varchar
+$$;
+
+-- The name of the payment means of an installment: cheque, its card, its other means, current account, its
+-- currency, else cash. PFORMATO is the caller's layout of the name; every layout gives the plain name here.
+CREATE FUNCTION MEIODEPAGAMENTO(pcodfil varchar, psequen varchar, pnumpar integer, psubpar varchar, pformato integer)
+RETURNS varchar
+LANGUAGE sql STABLE AS $$
+    SELECT coalesce((
+        SELECT CASE WHEN rec.seqche IS NOT NULL THEN 'Cheque'
+                    WHEN rec.cartao IS NOT NULL THEN coalesce(car.desout, 'Cartao')
+                    WHEN rec.codout IS NOT NULL THEN coalesce(outm.descar, 'Outros')
+                    WHEN EXISTS (SELECT 1 FROM kv_ccc ccc
+                                  WHERE ccc.codven = rec.codfil AND ccc.seqven = rec.sequen
+                                    AND ccc.numpar = rec.numpar AND ccc.subpar = rec.subpar) THEN 'C/C'
+                    WHEN coalesce(rec.codmoe, 0) <> 0 THEN coalesce(moe.desmoe, 'Cambio')
+                    ELSE 'Dinheiro' END
+          FROM kv_rec rec
+          LEFT JOIN td_car car ON car.codtab = rec.cartao
+          LEFT JOIN td_out outm ON outm.codtab = rec.codout
+          LEFT JOIN td_moe moe ON moe.codtab = rec.codmoe
+         WHERE rec.codfil = pcodfil AND rec.sequen = psequen AND rec.numpar = pnumpar AND rec.subpar = psubpar),
+        'Dinheiro')::varchar
+$$;
+
+-- The reasons that keep a sale document from being cancelled, one a line; NULL when it may be cancelled. A
+-- fiscal coupon may be cancelled only while it is the terminal's last one.
+CREATE FUNCTION PermiteCancelamento(pcodfil varchar, pnumecf varchar, pcodser varchar, pnumnot varchar)
+RETURNS varchar
+LANGUAGE sql STABLE AS $$
+    SELECT nullif(concat_ws(chr(13) || chr(10),
+        CASE WHEN NOT EXISTS (SELECT 1 FROM kv_ven ven
+                               WHERE ven.codfil = pcodfil AND ven.numecf = pnumecf
+                                 AND ven.codser = pcodser AND ven.numnot = pnumnot)
+             THEN 'Documento não encontrado.' END,
+        CASE WHEN EXISTS (SELECT 1 FROM kv_ven ven
+                           WHERE ven.codfil = pcodfil AND ven.numecf = pnumecf
+                             AND ven.codser = pcodser AND ven.numnot = pnumnot AND ven.flgest = 'C')
+             THEN 'Documento já cancelado.' END,
+        CASE WHEN trim(pcodser) = 'CF'
+                  AND EXISTS (SELECT 1 FROM kv_ven ven
+                               WHERE ven.codfil = pcodfil AND ven.numecf = pnumecf AND ven.codser = pcodser
+                                 AND ven.numnot NOT LIKE '###%' AND pnumnot NOT LIKE '###%'
+                                 AND to_number(ven.numnot) > to_number(pnumnot))
+             THEN 'Somente o último cupom fiscal do ECF pode ser cancelado.' END), '')::varchar
 $$;
 
 -- Reasons for a price change at the sale. DESMAXMOT and ACRMAXMOT: the largest discount and increase, in percent.

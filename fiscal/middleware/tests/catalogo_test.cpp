@@ -251,6 +251,183 @@ TEST_F(Catalogo, ProductsKeepInactiveOnesAndWriteTheirIPISituation) {
     EXPECT_EQ(Consulta('C', 803).size(), 1u);
 }
 
+TEST_F(Catalogo, CurrentAccountsGiveEveryKindAndAStatementOpenedByItsBalance) {
+    const std::map<std::string, std::string> maria = {{"set_Clientes", "001    20"}};
+    auto saldos = Consulta('C', 506, maria);
+    ASSERT_EQ(saldos.size(), 2u);
+    EXPECT_EQ(saldos[0].at("ParCCC_CCCChave"), "1");
+    EXPECT_EQ(saldos[0].at("ParCCC_Saldo"), "-170");
+    EXPECT_EQ(saldos[1].at("ParCCC_CCCChave"), "2");
+    EXPECT_EQ(saldos[1].at("ParCCC_Limite"), Nulo);
+    EXPECT_EQ(saldos[1].at("ParCCC_Saldo"), Nulo);
+
+    // From 10/03 to 15/03: the balance before the 10th, then the postings up to the last minutes of the 15th.
+    auto extrato = Consulta('C', 517,
+                            {{"set_Clientes", "001    20"},
+                             {"str_Chave", "1"},
+                             {"dateHour_Inicio", "2026-03-10 00:00:00"},
+                             {"dateHour_Fim", "2026-03-15 00:00:00"}});
+    ASSERT_EQ(extrato.size(), 3u);
+    EXPECT_EQ(extrato[0].at("Documento"), "Saldo Inicial");
+    EXPECT_EQ(extrato[0].at("Data"), "10/03/2026");
+    EXPECT_EQ(extrato[0].at("Valor"), "-20");
+    EXPECT_EQ(extrato[1].at("Documento"), "001-D1");
+    EXPECT_EQ(extrato[1].at("Detalhes"), "Cerveja");
+    EXPECT_EQ(extrato[2].at("Documento"), "001-D2");
+    EXPECT_EQ(extrato[2].at("Detalhes"), fmt::format("{:<39}", "Parcela 2- 0"));
+
+    // A voucher has its date only while its postings come in pairs.
+    auto vale = Consulta('C', 507);
+    ASSERT_EQ(vale.size(), 1u);
+    EXPECT_EQ(vale[0].at("Valor"), "80");
+    EXPECT_EQ(vale[0].at("Data"), "12/03/2026 12:00:00");
+    Exec("INSERT INTO kv_ccc (codfil, sequen, filcli, codcli, tipccc, vlrlan, status, datope, numdoc) "
+         "VALUES ('001', '9', '001', '    20', 2, -10, 'P', '2026-03-13 12:00:00', 'VALE7')");
+    vale = Consulta('C', 507);
+    EXPECT_EQ(vale[0].at("Valor"), "80");
+    EXPECT_EQ(vale[0].at("Data"), Nulo);
+    Exec("DELETE FROM kv_ccc WHERE codfil = '001' AND sequen = '9'");
+
+    // Only the live credit counts: neither the expired nor the redeemed one.
+    EXPECT_EQ(Consulta('C', 531, maria)[0].at("Valor"), "10");
+}
+
+TEST_F(Catalogo, ReceivablesFollowTheIndividualCurrentAccountSetting) {
+    auto tipos = [&](const std::string& cliente = "001    20") {
+        std::multiset<std::string> r;
+        for (const Linha& l : Consulta('C', 520, {{"set_Clientes", cliente}}))
+            r.insert(l.at("Rec_Tipo"));
+        return r;
+    };
+    auto chaves = [&] {
+        std::set<std::string> r;
+        for (const Linha& l : Consulta('C', 520, {{"set_Clientes", "001    20"}}))
+            r.insert(l.at("Rec_Chave"));
+        return r;
+    };
+    // Installment 3 of sale 10 still waits for its coupon; the paid installment 1 of the open sale stays.
+    EXPECT_EQ(tipos(), (std::multiset<std::string>{"1", "1", "1", "2", "3", "5", "5", "6"}));
+    EXPECT_TRUE(chaves().count("001        101"));
+    EXPECT_FALSE(chaves().count("001        103"));
+
+    Exec("UPDATE kv_cfg SET recebe_cc_individual = 'F'");
+    EXPECT_EQ(tipos(), (std::multiset<std::string>{"1", "1", "1", "2", "3", "6", "7"}));
+    Exec("UPDATE kv_cfg SET recebe_cc_individual = 'X'");
+    EXPECT_EQ(tipos(), (std::multiset<std::string>{"1", "1", "1", "2", "3", "6"}));
+    Exec("UPDATE kv_cfg SET recebe_cc_individual = 'T'");
+
+    // A customer without a document has no third-party cheques: its bare pattern would match every partner's.
+    EXPECT_EQ(tipos("001     1").count("6"), 0u);
+    Exec("UPDATE kv_cli SET numdoc = '   ' WHERE filcli = '001' AND codcli = '     1'");
+    EXPECT_EQ(tipos("001     1").count("6"), 0u);
+    Exec("UPDATE kv_cli SET numdoc = NULL WHERE filcli = '001' AND codcli = '     1'");
+}
+
+TEST_F(Catalogo, DocumentsReportTheirSituationAndIncludeTheEndOfTheWindow) {
+    auto situacao = [&] { return Consulta('C', 502)[0].at("TmpDoc_Situacao"); };
+    EXPECT_EQ(situacao(), "A");
+    Exec("UPDATE kv_ven SET seqfat = '        14' WHERE sequen = '        10'");
+    EXPECT_EQ(situacao(), "F");
+    Exec("INSERT INTO kv_lck (lckdoc) VALUES ('90010000000010')");
+    EXPECT_EQ(situacao(), "3");
+    Exec("UPDATE kv_ven SET flgest = 'C' WHERE sequen = '        10'");
+    EXPECT_EQ(situacao(), "C");
+    Exec("UPDATE kv_ven SET flgest = 'A', seqfat = NULL WHERE sequen = '        10'");
+    Exec("DELETE FROM kv_lck WHERE lckdoc = '90010000000010'");
+
+    const std::map<std::string, std::string> ate = {{"dateHour_Fim", "2026-03-10 10:00:00"}};
+    EXPECT_EQ(Consulta('C', 502, ate).size(), 1u);
+    EXPECT_EQ(Consulta('C', 503, ate).size(), 1u);
+    EXPECT_EQ(Consulta('C', 502, {{"dateHour_Fim", "2026-03-10 09:59:59"}}).size(), 0u);
+
+    // Each count counts what its row returns, with and without the optional conditions.
+    for (const bool opcionais : {true, false}) {
+        EXPECT_EQ(Consulta('C', 602, {}, opcionais)[0].at("Qtd"),
+                  std::to_string(Consulta('C', 502, {}, opcionais).size()));
+        EXPECT_EQ(Consulta('C', 603, {}, opcionais)[0].at("Qtd"),
+                  std::to_string(Consulta('C', 503, {}, opcionais).size()));
+    }
+    EXPECT_EQ(Consulta('C', 602, {}, false)[0].at("Qtd"), "7");
+
+    auto itens = Consulta('C', 504, {}, false);
+    std::map<std::string, Linha> porChave;
+    for (const Linha& l : itens)
+        porChave[l.at("Chave") + "/" + l.at("ItemId")] = l;
+    const Linha& kit = porChave.at("90010000000010/1");
+    EXPECT_EQ(kit.at("B_InternoDoEstado"), "True");
+    EXPECT_EQ(kit.at("B_Vinculada"), "False");
+    EXPECT_EQ(kit.at("B_ProKit"), "True");
+    EXPECT_EQ(kit.at("ValorUnitario"), "100");
+    EXPECT_EQ(kit.at("QtdDevolvida"), "1");
+    EXPECT_EQ(kit.at("PrimeiraParcela"), "100");
+    EXPECT_EQ(porChave.at("90010000000010/2").at("B_ProKit"), "False");
+}
+
+TEST_F(Catalogo, OpenDavsAndTheSituationOfTheirItems) {
+    auto davs = [&] {
+        std::vector<std::string> r;
+        for (const Linha& l : Consulta('C', 508, {}, false))
+            r.push_back(l.at("TmpDoc_Chave") + " " + l.at("TmpDoc_Vendedores"));
+        return r;
+    };
+    // DAV 51 holds only a quote-only item and an item already in a sale.
+    EXPECT_EQ(davs(), (std::vector<std::string>{"100100000050 GERENTE", "100100000052 DIEGO"}));
+    Exec("UPDATE kv_ior SET tipent = '1' WHERE numped = '00000051' AND numite = 1");
+    EXPECT_EQ(davs().size(), 3u);
+    Exec("UPDATE kv_ior SET tipent = '6' WHERE numped = '00000051' AND numite = 1");
+
+    auto situacoes = [&](const std::string& chave) {
+        std::map<std::string, std::string> r;
+        for (const Linha& l : Consulta('C', 510, {{"str_Chave", chave}}))
+            r[l.at("ItemId")] = l.at("SituacaoItem");
+        return r;
+    };
+    EXPECT_EQ(situacoes("100100000050"), (std::map<std::string, std::string>{{"1", "99"}, {"2", "5"}}));
+    // DAV 52 has a delivered separation of item 1 only.
+    EXPECT_EQ(situacoes("100100000052"), (std::map<std::string, std::string>{{"1", "99"}, {"2", "12"}}));
+
+    auto dav = Consulta('C', 511);
+    ASSERT_EQ(dav.size(), 1u);
+    EXPECT_EQ(dav[0].at("Situacao"), "99");
+    EXPECT_EQ(dav[0].at("ChaveUsuario"), Nulo);
+    EXPECT_EQ(dav[0].at("ValorDesconto"), "4");
+    EXPECT_EQ(dav[0].at("ValorTotal"), "25");
+    EXPECT_EQ(dav[0].at("CodigoDeTipoFrete"), "     3");
+    EXPECT_EQ(dav[0].at("UFPlaca"), "ES");
+}
+
+TEST_F(Catalogo, CashReportsOfTheDay) {
+    // Sales 10 and 15 and sale 11 at 23:59:59; sale 12 a second later is the next day's.
+    auto indices = Consulta('R', 4);
+    ASSERT_EQ(indices.size(), 1u);
+    EXPECT_EQ(indices[0].at("qtdven"), "3");
+    EXPECT_EQ(indices[0].at("ticket_medio"), "153,33");
+
+    auto metas = Consulta('R', 2);
+    ASSERT_EQ(metas.size(), 2u);
+    EXPECT_EQ(metas[0].at("vendedor"), "CARLA");
+    EXPECT_EQ(metas[0].at("desvioper"), "0");
+    EXPECT_EQ(metas[0].at("desviovlr"), "60");
+    EXPECT_EQ(metas[1].at("vendedor"), "GERENTE");
+    EXPECT_EQ(metas[1].at("valor"), "1600");
+    EXPECT_EQ(metas[1].at("desvioper"), "160");
+
+    // Every credit installment of the day, by cheque, card or cash, is one "VENDAS A PRAZO" line.
+    auto vendas = Consulta('R', 7);
+    ASSERT_EQ(vendas.size(), 2u);
+    EXPECT_EQ(vendas[0].at("avista"), "T");
+    EXPECT_EQ(vendas[0].at("meio"), "CARTÃO VISA");
+    EXPECT_EQ(vendas[1].at("meio"), "VENDAS A PRAZO");
+    EXPECT_EQ(vendas[1].at("valor"), "400");
+
+    auto tipos = Consulta('R', 10);
+    ASSERT_EQ(tipos.size(), 3u);
+    EXPECT_EQ(tipos[0].at("tipo"), "Venda");
+    EXPECT_EQ(tipos[1].at("tipo"), "Venda (NFC-e)");
+    EXPECT_EQ(tipos[2].at("lanven"), "F");
+    EXPECT_EQ(tipos[2].at("tipo"), "Devolução de venda");
+}
+
 // The rows of a result by the value of one of their columns.
 std::map<std::string, Linha> Por(const std::vector<Linha>& pLinhas, const std::string& pColuna) {
     std::map<std::string, Linha> r;

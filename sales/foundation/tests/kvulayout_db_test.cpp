@@ -99,7 +99,7 @@ TEST_F(LayoutBanco, HistoryQueriesAndQueryRefresh) {
     Exec("INSERT INTO kv_lay (codtab, nomcpo, nomusu, expres, codgru, sequen) VALUES ('REC', 'NUMPAR', 'Parcela', "
          "'NUMPAR', 1, 1)");
     TDbDataSet q(&conn);
-    EXPECT_THROW(MontaSQLHistorico(conn, "KV", q, "REC", "REC.CODFIL = '001'"), std::exception); // no KV_REC here
+    EXPECT_NO_THROW(MontaSQLHistorico(conn, "KV", q, "REC", "REC.CODFIL = '001'"));
     EXPECT_EQ(q.SQL().Text(), "select REC.NUMPAR as \"Parcela\", \r\n"
                               "       PLA.DESPGT as \"Plano\"\r\n"
                               "  From KV_REC REC \r\n"

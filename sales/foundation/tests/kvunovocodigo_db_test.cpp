@@ -147,8 +147,8 @@ TEST_F(NovoCodigoBanco, HighestCodeExpressionFollowsTheTable) {
     Exec("INSERT INTO KV_OPE VALUES ('001', '9'), ('001', '-12'), ('001', '10')");
     // Texts compared as zero-padded absolute values: 12 is the highest, not "9".
     EXPECT_EQ(MaiorCodigoTabela(conn, "KV_OPE", 6, "", "001", "", "CODOPE", "CODFIL"), 12);
-    Exec("CREATE TABLE kv_fin (codfil VARCHAR(3), numfin VARCHAR(13))");
-    Exec("INSERT INTO KV_FIN VALUES ('001', '0000041001000'), ('001', '0000007001000')");
+    Exec("INSERT INTO KV_FIN (CODFIL, SEQUEN, NUMFIN) VALUES ('001', '1', '0000041001000'), ('001', '2', "
+         "'0000007001000')");
     EXPECT_EQ(MaiorCodigoTabelaUni(conn, "KV_FIN", 7, "", "001", "", "NUMFIN", "CODFIL"), 41);
     EXPECT_EQ(MaiorCodigoTabelaUni(conn, "KV_FIN", 7, "", "002", "", "NUMFIN", "CODFIL"), 0);
 

@@ -1,0 +1,65 @@
+-- C 511 DAV
+select KV_ORC.CODFIL as "Filial",
+       cast((case KV_ORC.TIPPED when 'S' then '1' when 'O' then '2' when 'P' then '3' end || KV_ORC.CODFIL || KV_ORC.NUMPED) as varchar(12)) as "Chave",
+       to_number(KV_ORC.NUMPED) as "Numero",
+       cast(case KV_ORC.TIPPED when 'S' then '1' when 'O' then '2' when 'P' then '3' end as varchar(1)) as "Tipo",
+       KV_ORC.NUMBLO as "NumeroBloco",
+       KV_ORC.ATU_EM as "UltimaAtualizacao",
+       greatest(KV_CLI.ATU_EM, coalesce(VIN.ATU_EM, KV_CLI.ATU_EM)) as "AtualizacaoParticipante",
+       cast(KV_ORC.FILCLI || KV_ORC.CODCLI as varchar(9)) as "ChaveParticipante",
+       cast(VIN.FILCLI || VIN.CODCLI as varchar(9)) as "ChaveVinculo",
+       cast(case when KV_CLI.FLGTIP = 0 then trim(KV_CLI.NOMCLI) || coalesce(' ' || trim(KV_CLI.ULTNOM), '') else trim(KV_CLI.NOMCLI) end as varchar(85)) as "NomeParticipante",
+       case when KV_ORC.FILCLI = KV_CFG.VC_FILCLI and KV_ORC.CODCLI = KV_CFG.VC_CODCLI then KV_ORC.DOCNFP else coalesce(KV_CLI.NUMDOC, VIN.NUMDOC) end as "DocumentoParticipante",
+       KV_CLI.FLGTIP as "TipoPessoa",
+       KV_ORC.VLRSAD as "ValorAdicional",
+       cast(case when not exists (select 1 from KV_VDD where KV_VDD.TIPPED = KV_ORC.TIPPED and KV_VDD.FILPED = KV_ORC.CODFIL and KV_VDD.NUMPED = KV_ORC.NUMPED) then KV_ORC.FILVEN || KV_ORC.CODVEN end as varchar(6)) as "ChaveUsuario",
+       cast(KV_ORC.CODCTR as varchar(5)) as "ChaveUnidadeNegocio",
+       cast(KV_ORC.FILTRA || KV_ORC.CODTRA as varchar(9)) as "ChaveTransportadora",
+       cast(KV_ORC.FILENT || KV_ORC.NUMENT as varchar(8)) as "ChaveEntrega",
+       cast(KV_ORC.FILCOB || KV_ORC.NUMCOB as varchar(8)) as "ChaveCobranca",
+       cast(KV_ORC.FILFAT || KV_ORC.NUMFAT as varchar(8)) as "ChaveFatura",
+       cast(KV_ORC.FILPRE || KV_ORC.CODPRE as varchar(9)) as "ChaveTabelaPrecos",
+       cast(KV_ORC.FILPGT || KV_ORC.CODPGT as varchar(6)) as "ChavePlanoPagamento",
+       cast(KV_ORC.FILGUI || KV_ORC.CODGUI as varchar(9)) as "ChaveIndicador",
+       cast(KV_ORC.FILADI || KV_ORC.SEQADI as varchar(13)) as "ChaveAdiantamento",
+       KV_ORC.QTDPAR as "QtdParcelas",
+       KV_ORC.SINAL as "ValorPrimeira",
+       KV_ORC.VLRPAR as "ValorParcelas",
+       KV_ORC.DATPRI as "DataPrimeira",
+       KV_ORC.DATSEG as "DataSegunda",
+       (select sum(KV_IOR.VLRCUS) from KV_IOR where KV_IOR.CODFIL = KV_ORC.CODFIL and KV_IOR.TIPPED = KV_ORC.TIPPED and KV_IOR.NUMPED = KV_ORC.NUMPED and coalesce(KV_IOR.FLGEST, ' ') <> 'C') as "ValorTotal",
+       KV_ORC.VLRTOT as "ValorLiquido",
+       KV_ORC.PED_EM as "DataHora",
+       KV_ORC.DATVAL as "DataValidade",
+       KV_ORC.MARCAS as "Marcas",
+       KV_ORC.VLRSEG as "ValorSeguro",
+       KV_ORC.VLRFRE as "ValorFrete",
+       KV_ORC.PESBRU as "PesoBruto",
+       KV_ORC.PESLIQ as "PesoLiquido",
+       cast(case when coalesce(KV_ORC.EMIDES, 'T') = 'T' or coalesce(KV_ORC.VLRFRE, 0) = 0 then 'false' else 'true' end as varchar(5)) as "B_FreteEmitente",
+       KV_ORC.PLACAS as "PlacaTransportador",
+       KV_ORC.NUMVOL as "QtdVolumes",
+       case when KV_ORC.VLRDES < 0 then -KV_ORC.VLRDES else 0 end as "ValorDesconto",
+       case when KV_ORC.VLRDES > 0 then KV_ORC.VLRDES else 0 end as "ValorAcrescimo",
+       KV_ORC.OBSERV as "Observacao",
+       KV_ORC.DOCNFP as "DocumentoNFPaulista",
+       KV_ORC.VLRADI as "ValorAdiantamento",
+       cast(case when coalesce(KV_ORC.TELEVE, 'F') = 'F' then 'false' else 'true' end as varchar(5)) as "B_Televendas",
+       cast(case when coalesce(KV_ORC.COMAND, 'F') = 'F' then 'false' else 'true' end as varchar(5)) as "B_Comanda",
+       KV_ORC.CODSER as "Serie",
+       case when coalesce(KV_ORC.ORCIMP, 'F') = 'F' then 0 else 1 end as "QtdImpressoes",
+       lpad(to_char(KV_ORC.CODFRE), 6) as "CodigoDeTipoFrete",
+       cast(case when KV_ORC.FLGEST = 'C' then 1 when KV_ORC.COMAND = 'E' then 7 when coalesce(KV_ORC.APROVA, ' ') <> 'A' then 8 when coalesce(KV_ORC.APRCLI, ' ') <> '1' then 9 when KV_TPR.FIL_CK is not null and KV_TPR.FIL_CK <> KV_ORC.CODFIL then 10 when KV_ORC.TELEVE = 'T' and not exists (select 1 from KV_IOR where KV_IOR.CODFIL = KV_ORC.CODFIL and KV_IOR.TIPPED = KV_ORC.TIPPED and KV_IOR.NUMPED = KV_ORC.NUMPED and KV_IOR.TIPENT = '7') then 15 when KV_ORC.DATVAL < trunc(Agora()) then 16 when KV_ORC.FLGEST = 'A' then 99 else 0 end as numeric(2)) as "Situacao",
+       TD_ESP.ESPECI as "EspecieVolume",
+       KV_ORC.DESVOL as "DescricaoVolumes",
+       KV_VEI.SIGEST as "UFPlaca"
+  from KV_ORC
+  join KV_CLI on KV_CLI.FILCLI = KV_ORC.FILCLI and KV_CLI.CODCLI = KV_ORC.CODCLI
+  join KV_TPR on KV_TPR.CODFIL = KV_ORC.FILPRE and KV_TPR.CODPRE = KV_ORC.CODPRE
+  left join KV_CLI VIN on VIN.FILCLI = KV_CLI.FILVIN and VIN.CODCLI = KV_CLI.CODVIN
+  left join TD_ESP on to_char(TD_ESP.CODTAB) = KV_ORC.ESPECI
+  left join KV_VEI on KV_VEI.PLACAS = KV_ORC.PLACAT
+ cross join KV_CFG
+ where KV_ORC.TIPPED = case substr(:str_Chave, 1, 1) when '1' then 'S' when '2' then 'O' when '3' then 'P' end
+   and KV_ORC.CODFIL = substr(:str_Chave, 2, 3)
+   and KV_ORC.NUMPED = substr(:str_Chave, 5, 8)
