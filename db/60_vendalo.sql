@@ -299,6 +299,13 @@ CREATE TABLE kv_pla (
     perent   NUMERIC(15,4),
     percom   NUMERIC(15,4),
     nivusu   INTEGER DEFAULT 2,
+    usadin   CHAR(1),                   -- payment means the plan accepts: money, exchange, credit, cheque,
+    usacam   CHAR(1),                   -- TEF, current account and others ('T'/'F')
+    usacre   CHAR(1),
+    usache   CHAR(1),
+    usatef   CHAR(1),
+    usac_c   CHAR(1),
+    usaout   CHAR(1),
     CONSTRAINT pk_pla PRIMARY KEY (filpgt, codpgt)
 );
 
@@ -480,6 +487,7 @@ CREATE TABLE kv_tpr (
     fildes   VARCHAR(3),                -- the branch, business unit or state the table is for
     codctr   VARCHAR(10),
     estado   CHAR(2),
+    totqtd   CHAR(1) DEFAULT 'F',       -- the DAV screen totals the quantities of the items
     CONSTRAINT pk_tpr PRIMARY KEY (codfil, codpre)
 );
 
