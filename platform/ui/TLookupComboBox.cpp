@@ -9,6 +9,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -68,9 +69,12 @@ void TLookupComboBox::Refresh() {
         addItem(QString::fromStdString(campos[0]->DisplayText()));
         if (chave)
             setItemData(linha, QString::fromStdString(chave->AsString()), kChave);
-        for (size_t c = 1; c < campos.size(); ++c)
-            table_->setItem(linha, static_cast<int>(c),
-                            new QStandardItem(QString::fromStdString(campos[c]->DisplayText())));
+        for (size_t c = 1; c < campos.size(); ++c) {
+            auto* celula = new QStandardItem(QString::fromStdString(campos[c]->DisplayText()));
+            if (campos[c]->IsNumeric())
+                celula->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            table_->setItem(linha, static_cast<int>(c), celula);
+        }
     }
     if (lookup_->BookmarkValid(bm))
         lookup_->GotoBookmark(bm);
@@ -80,7 +84,10 @@ void TLookupComboBox::Refresh() {
         const int letra = tabela->fontMetrics().averageCharWidth();
         int largura = 0;
         for (size_t c = 0; c < colunas.size(); ++c) {
-            const int w = colunas[c].Width * letra + 8;
+            // Wide enough for its title too.
+            const int titulo = tabela->horizontalHeader()->fontMetrics().horizontalAdvance(
+                QString::fromStdString(colunas[c].DisplayTitle()));
+            const int w = std::max(colunas[c].Width * letra, titulo + 8) + 12;
             tabela->setColumnWidth(static_cast<int>(c), w);
             largura += w;
         }

@@ -655,6 +655,8 @@ TEST_F(PagamentoPedix, PlanDropDownOverTheDemoPlans) {
     t->resize(900, 560);
     t->show();
     t->Fichario->setCurrentWidget(t->FichaParcelas);
+    t->FichaParcelas->setEnabled(true);
+    combo->setEnabled(true);
     QApplication::processEvents();
     combo->SetKeyValue(Variant("001000010"));
     EXPECT_EQ(combo->currentText().toStdString(), "E+3");
