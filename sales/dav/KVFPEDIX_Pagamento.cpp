@@ -13,6 +13,7 @@
 #include "sales/dav/CalculoPlano.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/PercorreLinhas.h"
+#include "sales/dav/TControlesDesligados.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "shared/base/KVUFuncoes.h"
@@ -325,15 +326,14 @@ void TfrmPedix::FicharioChanging(bool& AllowChange) {
     if (Fichario->currentWidget() == FichaItens && ConfigLogico("Config", "TipoPagamento") && itens.Active() &&
         !itens.IsEmpty()) {
         std::string texto;
-        itens.DisableControls();
-        PercorreLinhas(itens, [&](int) {
-            if (Trim(Campo(itens, "TIPPGT")).empty() && !Trim(Campo(itens, "FILEQP")).empty())
-                texto += (texto.empty() ? "" : "\n\r") +
-                         std::string("O Tipo de Pagamento não foi informado para o "
-                                     "Item nro: ") +
-                         Campo(itens, "NUMITE");
-        });
-        itens.EnableControls();
+        {
+            TControlesDesligados desligados(itens);
+            PercorreLinhas(itens, [&](int) {
+                if (Trim(Campo(itens, "TIPPGT")).empty() && !Trim(Campo(itens, "FILEQP")).empty())
+                    texto += std::string(texto.empty() ? "" : "\n\r") +
+                             "O Tipo de Pagamento não foi informado para o Item nro: " + Campo(itens, "NUMITE");
+            });
+        }
         if (!texto.empty()) {
             ExibeMensagem(texto, "Erro", 0);
             AllowChange = false;
