@@ -133,6 +133,7 @@ CREATE TABLE td_fil (
     testip   CHAR(1),
     segmento INTEGER,
     vq7t_itememunicalinha CHAR(1),
+    codgru   INTEGER,                   -- branch group (stock balances shown together)
     CONSTRAINT pk_dfil PRIMARY KEY (codfil)
 );
 
@@ -379,6 +380,19 @@ CREATE TABLE kv_cli (
     fil_ck   VARCHAR(3),                -- the checkout's own key of a partner it registered
     ecf_ck   VARCHAR(3),
     cod_ck   INTEGER,
+    estran   CHAR(1),
+    obsout   VARCHAR(4000),             -- other notes, shown at the checkout
+    limche   NUMERIC(15,2),             -- cheque limit
+    iseche   CHAR(1),                   -- 'T': cheques changed without a fee
+    cccpre   INTEGER,                   -- preferred current-account kind (TD_CCC)
+    codfid   INTEGER,                   -- loyalty class (TD_FID)
+    naodiv   CHAR(1),                   -- 'T': immune to the debt restrictions
+    datcre   TIMESTAMP,                 -- last credit analysis
+    maiatr   INTEGER,                   -- longest delay, in days
+    totpar   INTEGER,                   -- instalments paid
+    global   CHAR(1),                   -- 'T': billed by the whole company
+    laboratorio INTEGER,                -- laboratory whose checkouts load the partner
+    cmsind   NUMERIC(15,4),             -- commission of an indicator
     CONSTRAINT pk_cli PRIMARY KEY (filcli, codcli)
 );
 -- the partner search's name start (BUSCA1 of TV_PES)
@@ -400,6 +414,8 @@ CREATE TABLE kv_con (
     nomtra   VARCHAR(60),
     codrel   INTEGER, -- relation (TD_CON)
     e_mail   VARCHAR(100),
+    doccon   VARCHAR(20),               -- contact's document
+    retpro   CHAR(1),                   -- 'T': may collect the partner's goods
     CONSTRAINT pk_con PRIMARY KEY (filcli, codcli, seqcon),
     CONSTRAINT fk_con_cli FOREIGN KEY (filcli, codcli) REFERENCES kv_cli (filcli, codcli)
 );
@@ -430,6 +446,10 @@ CREATE TABLE kv_usu (
     e_mail   VARCHAR(100),
     percom   NUMERIC(15,4),
     chvmat   VARCHAR(20),               -- registration number of the user at the checkout
+    fildif   VARCHAR(3),                -- account of the cash differences (KV_CTA)
+    seqdif   VARCHAR(10),
+    tipdif   CHAR(1),
+    atu_em   TIMESTAMP,
     CONSTRAINT pk_usu PRIMARY KEY (filusu, codusu)
 );
 CREATE INDEX ix_usu_apeusu ON kv_usu (apeusu);
@@ -463,13 +483,15 @@ CREATE TABLE kv_uid (
 );
 CREATE INDEX ix_uid_termin ON kv_uid (termin, session_id);
 
--- Counters of the per-branch (and per-series) record numbers.
+-- Counters of the record numbers: per table, branch, series and key, each but the table may be null
+-- (a counter for all branches, without series or key).
 CREATE TABLE kv_cod (
-    filcod   VARCHAR(3) NOT NULL,
+    filcod   VARCHAR(3),
     codtab   VARCHAR(10) NOT NULL,
     codser   VARCHAR(5),
     ultcod   NUMERIC(15) DEFAULT 0 NOT NULL,
-    CONSTRAINT ak_cod UNIQUE NULLS NOT DISTINCT (filcod, codtab, codser)
+    codchv   VARCHAR(30),
+    CONSTRAINT ak_cod UNIQUE NULLS NOT DISTINCT (filcod, codtab, codser, codchv)
 );
 
 -- Document locks: a document whose key has a row is being worked on.

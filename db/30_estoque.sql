@@ -206,6 +206,7 @@ CREATE TABLE kv_sal (
     est_cm   NUMERIC(15,4),
     tot_cm   NUMERIC(15,4),
     totcmg   NUMERIC(15,4),
+    atu_em   TIMESTAMP,
     CONSTRAINT pk_sal PRIMARY KEY (codfil, filmat, codmat, codcor, codtam, codmul),
     CONSTRAINT fk_sal_dfil FOREIGN KEY (codfil) REFERENCES td_fil (codfil),
     CONSTRAINT fk_sal_gra FOREIGN KEY (filmat, codmat, codcor, codtam) REFERENCES kv_gra (filmat, codmat, codcor, codtam)
@@ -370,6 +371,11 @@ CREATE TABLE kv_lot (
     peraba   NUMERIC(15,4),
     filfor   VARCHAR(3),
     codfor   VARCHAR(6),
+    qtdini   NUMERIC(15,4),             -- initial quantity, counted in location 0 of the lot's branch
+    atu_em   TIMESTAMP,
+    tonali   VARCHAR(20),               -- shade
+    tamanh   VARCHAR(20),               -- size
+    codalt   VARCHAR(40),               -- RFID code
     CONSTRAINT pk_lot PRIMARY KEY (codfil, sequen),
     CONSTRAINT fk_lot_gra FOREIGN KEY (filmat, codmat, codcor, codtam) REFERENCES kv_gra (filmat, codmat, codcor, codtam)
 );
@@ -381,6 +387,8 @@ CREATE TABLE kv_slt (
     codmul   INTEGER DEFAULT 0 NOT NULL,
     qtdest   NUMERIC(15,4),
     reserv   NUMERIC(15,4),
+    movslt   CHAR(1) DEFAULT 'T',       -- 'T': the balance moves
+    atu_em   TIMESTAMP,
     CONSTRAINT pk_slt PRIMARY KEY (codfil, fillot, seqlot, codmul),
     CONSTRAINT fk_slt_lot FOREIGN KEY (fillot, seqlot) REFERENCES kv_lot (codfil, sequen)
 );

@@ -487,6 +487,9 @@ CREATE TABLE kv_tpr (
     fildes   VARCHAR(3),                -- the branch, business unit or state the table is for
     codctr   VARCHAR(10),
     estado   CHAR(2),
+    datmin   TIMESTAMP,                 -- first and last day of validity
+    datmax   TIMESTAMP,
+    atu_em   TIMESTAMP,
     totqtd   CHAR(1) DEFAULT 'F',       -- the DAV screen totals the quantities of the items
     CONSTRAINT pk_tpr PRIMARY KEY (codfil, codpre)
 );

@@ -103,6 +103,11 @@ CREATE TABLE kv_pre (
     desfix   NUMERIC(15,4),
     lucprj   NUMERIC(15,4),
     perlucprj NUMERIC(15,4),
+    sequen   VARCHAR(10),               -- identity of the row; promotions point to it
+    ultrea   TIMESTAMP,                 -- last price change
+    multip   NUMERIC(15,4),             -- multiplication factor
+    flgest   CHAR(1),                   -- 'T': active
+    atu_em   TIMESTAMP,
     CONSTRAINT pk_pre PRIMARY KEY (filpre, codpre, filmat, codmat, codcor, codtam),
     CONSTRAINT fk_pre_gra FOREIGN KEY (filmat, codmat, codcor, codtam) REFERENCES kv_gra (filmat, codmat, codcor, codtam)
 );
@@ -495,6 +500,8 @@ CREATE TABLE kv_orc (
     codseq     VARCHAR(10),
 
     numped_re VARCHAR(8),               -- number of the DAV in the web DAV program
+    comand     CHAR(1),                 -- 'T' for an order slip (comanda)
+    codctr     VARCHAR(10),             -- business unit
     CONSTRAINT pk_orc PRIMARY KEY (codfil, tipped, numped)
 );
 

@@ -66,6 +66,7 @@ CREATE TABLE kv_end (
     ecf_ck   VARCHAR(3),
     cod_ck   INTEGER,
     codext   VARCHAR(20),
+    nomrec   VARCHAR(60),               -- receiver's name
     CONSTRAINT pk_end PRIMARY KEY (filcli, codcli, filend, numend),
     CONSTRAINT fk_end_cli FOREIGN KEY (filcli, codcli) REFERENCES kv_cli (filcli, codcli)
 );

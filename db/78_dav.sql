@@ -47,6 +47,7 @@ CREATE TABLE kv_sav (
     cdimei     VARCHAR(20),
     codseg     VARCHAR(20),
     somtot     CHAR(1),
+    codavu     VARCHAR(20),
     CONSTRAINT pk_sav PRIMARY KEY (codfil, sequen)
 );
 CREATE INDEX ix_sav_orc ON kv_sav (filped, tipped, numped);
@@ -239,17 +240,22 @@ CREATE TABLE tl_orc (
 );
 CREATE INDEX ix_lorc_orc ON tl_orc (codfil, tipped, numped);
 
--- Sellers of a DAV (more than one share the commission).
+-- Sellers of a DAV (more than one share the commission): the seller FILVDD, CODVDD of kind TIPVDD, in the
+-- rows of branch CODFIL.
 CREATE TABLE kv_vdd (
     filped   VARCHAR(3) NOT NULL,
     tipped   CHAR(1) NOT NULL,
     numped   VARCHAR(10) NOT NULL,
-    filusu   VARCHAR(3) NOT NULL,
-    codusu   VARCHAR(6) NOT NULL,
+    filusu   VARCHAR(3),
+    codusu   VARCHAR(6),
     percom   NUMERIC(15,4),
-    CONSTRAINT pk_vdd PRIMARY KEY (filped, tipped, numped, filusu, codusu),
+    codfil   VARCHAR(3),
+    filvdd   VARCHAR(3),
+    codvdd   VARCHAR(6),
+    tipvdd   CHAR(1),
     CONSTRAINT fk_vdd_usu FOREIGN KEY (filusu, codusu) REFERENCES kv_usu (filusu, codusu)
 );
+CREATE INDEX ix_vdd_orc ON kv_vdd (filped, tipped, numped);
 
 -- Withdrawals (cancellations) of DAVs.
 CREATE TABLE kv_rdv (
@@ -308,6 +314,7 @@ CREATE TABLE kv_spc (
     carloj   CHAR(1),
     temaut   CHAR(1),
     e_mail   VARCHAR(100),
+    dddcel   VARCHAR(4),
     CONSTRAINT pk_spc PRIMARY KEY (filcli, codcli),
     CONSTRAINT fk_spc_cli FOREIGN KEY (filcli, codcli) REFERENCES kv_cli (filcli, codcli)
 );
@@ -325,6 +332,8 @@ CREATE TABLE td_end (
     codtab   INTEGER NOT NULL,
     desend   VARCHAR(60),
     endati   CHAR(1) DEFAULT 'T',
+    dupend   CHAR(1),                   -- 'T': a partner may have several of the kind
+    usoend   INTEGER,
     CONSTRAINT pk_dend PRIMARY KEY (codtab)
 );
 
@@ -358,6 +367,10 @@ CREATE TABLE kv_cpm (
     precpm   NUMERIC(15,4),
     qtdmax   NUMERIC(15,4),
     filpro   VARCHAR(3),                -- branch the promotion is offered in; NULL for every branch
+    filpre   VARCHAR(3),                -- the price row (KV_PRE FILPRE, SEQUEN) the promotion belongs to
+    seqpre   VARCHAR(10),
+    qtdcpm   NUMERIC(15,4),             -- promotion quota; the checkout's multiple
+    atu_em   TIMESTAMP,
     CONSTRAINT pk_cpm PRIMARY KEY (codfil, sequen),
     CONSTRAINT fk_cpm_gra FOREIGN KEY (filmat, codmat, codcor, codtam) REFERENCES kv_gra (filmat, codmat, codcor, codtam)
 );

@@ -13,6 +13,8 @@ CREATE TABLE kv_log (
     seqlog   INTEGER DEFAULT 1 NOT NULL,
     tiplog   VARCHAR(20),               -- street kind ("Rua", "Avenida")
     nomlog   VARCHAR(100),
+    comple   VARCHAR(60),
+    codbai   INTEGER,                   -- district (KV_BAI)
     CONSTRAINT pk_log PRIMARY KEY (codcep, seqlog)
 );
 

@@ -3,6 +3,9 @@
 -- channels TD_OMI, fiscal observations TD_OBS, code templates KV_GAB, additional services per product KV_SAD,
 -- bar-code uses TD_EAN; the development routines LeParametroBoo, DataEntradaSimples, CaracteristicasProduto,
 -- AgregaTxt, and the forms of FormataLocalizacao, ValoresProduto and CustoMedio the catalogue calls.
+-- Prices and partners: price-change reasons TD_MVP, districts KV_BAI, current-account limits KV_LIM, cheques
+-- KV_CHR; IsDigit, Divida, TRAZDESCRICAOFATURAMENTO, the checkout's forms of PERMISSOESUSUARIO and SaldoEmTransito,
+-- and the customer restriction views TV_RES_001_VQ7T to TV_RES_006_VQ7T.
 
 SET search_path = public, dialeto, oracle, pg_catalog;
 
@@ -196,3 +199,190 @@ RETURNS numeric
 LANGUAGE sql STABLE AS $$
     SELECT CustoMedio(pcodfil, pfilmat, pcodmat, pcodcor, pcodtam, ptipo, agora())
 $$;
+
+-- Reasons for a price change at the sale. DESMAXMOT and ACRMAXMOT: the largest discount and increase, in percent.
+CREATE TABLE td_mvp (
+    codtab    INTEGER NOT NULL,
+    desmot    VARCHAR(60),
+    usomot    INTEGER,                  -- where the reason is offered
+    conmot    CHAR(1),                  -- 'T': asks for the competitor (TD_CNC)
+    permot    INTEGER,                  -- permission needed
+    tipmot    INTEGER,
+    desmaxmot NUMERIC(7,4),
+    acrmaxmot NUMERIC(7,4),
+    motati    CHAR(1) DEFAULT 'T',
+    CONSTRAINT pk_dmvp PRIMARY KEY (codtab)
+);
+
+-- Districts of a municipality (KV_MUN), which the streets of KV_LOG name.
+CREATE TABLE kv_bai (
+    codbai   INTEGER NOT NULL,
+    nombai   VARCHAR(60),
+    codmun   VARCHAR(10),
+    CONSTRAINT pk_bai PRIMARY KEY (codbai),
+    CONSTRAINT fk_bai_mun FOREIGN KEY (codmun) REFERENCES kv_mun (codigo)
+);
+CREATE INDEX ix_bai_mun ON kv_bai (codmun);
+
+-- Current-account limits of a partner per kind (TD_CCC), with the balance.
+CREATE TABLE kv_lim (
+    filcli   VARCHAR(3) NOT NULL,
+    codcli   VARCHAR(6) NOT NULL,
+    tipccc   INTEGER NOT NULL,
+    observ   VARCHAR(254),
+    limccc   NUMERIC(15,2),
+    vsaldo   NUMERIC(15,2),
+    atu_em   TIMESTAMP,
+    filcob   VARCHAR(3),                -- branch that collects it
+    CONSTRAINT pk_lim PRIMARY KEY (filcli, codcli, tipccc),
+    CONSTRAINT fk_lim_cli FOREIGN KEY (filcli, codcli) REFERENCES kv_cli (filcli, codcli)
+);
+
+-- Cheques received by the branches. FLGEST 'V' returned; NUMDOC the writer's CPF or CNPJ; PLACAS the plate
+-- of the vehicle it paid for (fuel stations).
+CREATE TABLE kv_chr (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    flgest   CHAR(1),
+    tipcob   INTEGER,
+    codbco   VARCHAR(5),
+    codusu   VARCHAR(6),
+    filusu   VARCHAR(3),
+    codage   VARCHAR(10),
+    numche   VARCHAR(20),
+    numcon   VARCHAR(20),
+    numdoc   VARCHAR(20),
+    atu_em   TIMESTAMP,
+    datven   TIMESTAMP,
+    portad   INTEGER,
+    numecf   VARCHAR(3),
+    datope   TIMESTAMP,
+    pagame   TIMESTAMP,
+    numdep   VARCHAR(20),
+    alinea   INTEGER,
+    dummy    VARCHAR(20),
+    autori   VARCHAR(20),
+    obslog   VARCHAR(4000),
+    cdcmc7   VARCHAR(40),
+    filcli   VARCHAR(3),
+    codcli   VARCHAR(6),
+    vlrche   NUMERIC(15,2),
+    vlrdif   NUMERIC(15,2),
+    vlrori   NUMERIC(15,2),
+    placas   VARCHAR(254),
+    seqcan   VARCHAR(10),
+    serche   VARCHAR(5),
+    export   CHAR(1) DEFAULT 'F',
+    fildep   VARCHAR(3),
+    seqdep   VARCHAR(10),
+    datfis   TIMESTAMP,
+    datrea   TIMESTAMP,
+    flgflu   CHAR(1),
+    datpre   TIMESTAMP,
+    vlrpre   NUMERIC(15,2),
+    porori   INTEGER,
+    fildif   VARCHAR(3),
+    filfor   VARCHAR(3),
+    seqfor   VARCHAR(10),
+    vlrtro   NUMERIC(15,2),
+    trn_id   BIGINT,
+    CONSTRAINT pk_chr PRIMARY KEY (codfil, sequen)
+);
+CREATE INDEX ix_chr_cli ON kv_chr (filcli, codcli);
+CREATE INDEX ix_chr_numdoc ON kv_chr (numdoc);
+
+-- 1 when the text holds digits only, else 0 (also for a missing or empty text).
+CREATE FUNCTION IsDigit(ptexto varchar)
+RETURNS integer
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN ptexto ~ '^[0-9]+$' THEN 1 ELSE 0 END
+$$;
+
+-- The open debt of a partner: its debts (KV_DEV) not written off, and those of the partners of the same document.
+CREATE FUNCTION Divida(pfilcli varchar, pcodcli varchar, pnumdoc varchar)
+RETURNS numeric
+LANGUAGE sql STABLE AS $$
+    SELECT coalesce(sum(dev.vlrdev), 0)
+      FROM kv_dev dev
+     WHERE dev.regexc IS NULL
+       AND ((dev.filcli = pfilcli AND dev.codcli = pcodcli)
+            OR EXISTS (SELECT 1 FROM kv_cli cli
+                        WHERE cli.filcli = dev.filcli AND cli.codcli = dev.codcli
+                          AND trim(cli.numdoc) = trim(pnumdoc)))
+$$;
+
+-- How a partner is billed, for the checkout's notes: its payment plan and whether the company bills it as a
+-- whole; NULL when neither is set.
+CREATE FUNCTION TRAZDESCRICAOFATURAMENTO(pfilcli varchar, pcodcli varchar)
+RETURNS varchar
+LANGUAGE sql STABLE AS $$
+    SELECT nullif(concat_ws(chr(13) || chr(10),
+                            CASE WHEN pla.despgt IS NOT NULL THEN 'Faturamento: ' || trim(pla.despgt) END,
+                            CASE WHEN cli.global = 'T' THEN 'Faturamento global' END), '')::varchar
+      FROM kv_cli cli
+      LEFT JOIN kv_pla pla ON pla.filpgt = cli.filpgt AND pla.codpgt = cli.codpgt
+     WHERE cli.filcli = pfilcli AND cli.codcli = pcodcli
+$$;
+
+-- The checkout's form: the same permission text; the two flags change nothing here.
+CREATE FUNCTION PERMISSOESUSUARIO(pfilusu varchar, pcodusu varchar, pflag1 varchar, pflag2 varchar)
+RETURNS varchar
+LANGUAGE sql STABLE AS $$
+    SELECT PERMISSOESUSUARIO(pfilusu, pcodusu)
+$$;
+
+-- The quantity in transit as of a moment; transfers are not kept here, so the moment changes nothing.
+CREATE FUNCTION SaldoEmTransito(pfilmat varchar, pcodmat varchar, pcodcor varchar, pcodtam varchar, pcodmul integer,
+                                pcodfil varchar, pmomento timestamp)
+RETURNS numeric
+LANGUAGE sql STABLE AS $$
+    SELECT SaldoEmTransito(pfilmat, pcodmat, pcodcor, pcodtam, pcodmul, pcodfil)
+$$;
+
+-- Restrictions of the customers at the sale: type TIPRES, text RESTRI, debt DIVIDA, occurrences OCORRE and limit
+-- LIMITE, by customer (FILCLI, CODCLI) or, for cheques of the documents, by writer's document (NUMDOC).
+-- Type 1: the credit limit against the open debt.
+CREATE VIEW tv_res_001_vq7t AS
+SELECT cli.filcli, cli.codcli, 1 AS tipres, CAST('Limite de crédito' AS varchar(60)) AS restri,
+       Divida(cli.filcli, cli.codcli, cli.numdoc) AS divida, 1 AS ocorre, cli.valor1 AS limite
+  FROM kv_cli cli
+ WHERE cli.valor1 IS NOT NULL;
+
+-- Type 2: returned cheques, by the writer's document.
+CREATE VIEW tv_res_002_vq7t AS
+SELECT che.numdoc, 2 AS tipres, CAST('Cheque devolvido' AS varchar(60)) AS restri, che.vlrche AS divida,
+       1 AS ocorre, CAST(0 AS numeric) AS limite
+  FROM kv_chr che
+ WHERE che.flgest = 'V';
+
+-- Type 3: debts past their due day and not written off.
+CREATE VIEW tv_res_003_vq7t AS
+SELECT dev.filcli, dev.codcli, 3 AS tipres, CAST('Débito em atraso' AS varchar(60)) AS restri,
+       sum(dev.vlrdev) AS divida, count(*) AS ocorre, CAST(0 AS numeric) AS limite
+  FROM kv_dev dev
+ WHERE dev.regexc IS NULL AND dev.datven < trunc(Agora())
+ GROUP BY dev.filcli, dev.codcli;
+
+-- Type 4: current accounts whose balance passed their limit.
+CREATE VIEW tv_res_004_vq7t AS
+SELECT lim.filcli, lim.codcli, 4 AS tipres, CAST('Limite de conta corrente excedido' AS varchar(60)) AS restri,
+       lim.vsaldo AS divida, 1 AS ocorre, coalesce(lim.limccc, 0) AS limite
+  FROM kv_lim lim
+ WHERE lim.vsaldo > coalesce(lim.limccc, 0);
+
+-- Type 5: the past-due debts of the partners linked to the customer (FILVIN, CODVIN), under the customer's key.
+CREATE VIEW tv_res_005_vq7t AS
+SELECT vin.filvin AS filcli, vin.codvin AS codcli, 5 AS tipres,
+       CAST('Débito em atraso de vinculado' AS varchar(60)) AS restri, sum(res.divida) AS divida,
+       sum(res.ocorre) AS ocorre, CAST(0 AS numeric) AS limite
+  FROM kv_cli vin
+  JOIN tv_res_003_vq7t res ON res.filcli = vin.filcli AND res.codcli = vin.codcli
+ WHERE vin.filvin IS NOT NULL
+ GROUP BY vin.filvin, vin.codvin;
+
+-- Type 6: the arrears the back office recorded on the partner.
+CREATE VIEW tv_res_006_vq7t AS
+SELECT cli.filcli, cli.codcli, 6 AS tipres, CAST('Parcelas em atraso' AS varchar(60)) AS restri,
+       cli.totatr AS divida, 1 AS ocorre, CAST(0 AS numeric) AS limite
+  FROM kv_cli cli
+ WHERE cli.totatr > 0;

@@ -1,6 +1,7 @@
 #include "fiscal/interface/KVUConsultaBanco.h"
 
 #include "fiscal/interface/KVUConexaoFiscora.h"
+#include "fiscal/interface/KVUPassoExportacao.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/db/TMemTable.h"
@@ -23,41 +24,20 @@ const char* const Consultar = "ERRO: [Consultar no Banco] ";
 const char* const Executar = "ERRO: [Executar no Banco] ";
 const char* const Assinc = "ERRO: [Consultar no Banco Assinc] ";
 
-// A failure that ends an export, already worded.
-class EFalhaExportacao : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 std::string Registra(const std::string& texto) {
     RegistraLog(texto, nlErro);
     return texto;
 }
 
-[[noreturn]] void Falha(const std::string& texto) {
-    RegistraLog(texto, nlErro);
-    throw EFalhaExportacao(texto);
-}
-
-// Runs a step; any failure of it becomes prefix + what + CR LF + its message.
-template <typename F> auto Passo(const std::string& pTexto, F&& f) -> decltype(f()) {
-    try {
-        return f();
-    } catch (const EFalhaExportacao&) {
-        throw;
-    } catch (const std::exception& e) {
-        Falha(pTexto + Quebra + e.what());
-    }
-}
-
 void Conecta(const char* prefixo, const std::string& pServidor, const std::string& pBanco, const std::string& pTipo,
              const std::string& pUsuario, const std::string& pSenha, const std::string& pRegistra) {
-    Passo(std::string(prefixo) + "ao conectar-se com o banco de dados:",
-          [&] { ConectaBanco(MontaCfgBancoDados(pServidor, pBanco, pTipo, pUsuario, pSenha), pRegistra == "T"); });
+    PassoExportacao(std::string(prefixo) + "ao conectar-se com o banco de dados:", [&] {
+        ConectaBanco(MontaCfgBancoDados(pServidor, pBanco, pTipo, pUsuario, pSenha), pRegistra == "T");
+    });
 }
 
 std::unique_ptr<TDbQuery> NovaQuery(const char* prefixo) {
-    return Passo(std::string(prefixo) + "ao criar query dinâmica:", [] {
+    return PassoExportacao(std::string(prefixo) + "ao criar query dinâmica:", [] {
         TDbConnection* conn = ConexaoFiscora();
         if (conn == nullptr)
             throw std::logic_error("sem conexão com o banco de dados");
@@ -79,7 +59,7 @@ std::string ConsultarNoBanco(const std::string& pServidor, const std::string& pB
     try {
         // Tested first: a missing file costs no connection and no access row.
         if (!FileExists(pArqSQL))
-            Falha(std::string(Consultar) + "Arquivo de consulta " + pArqSQL + " não existe.");
+            FalhaExportacao(std::string(Consultar) + "Arquivo de consulta " + pArqSQL + " não existe.");
         Conecta(Consultar, pServidor, pBanco, pTipo, pUsuario, pSenha, pRegistra);
         auto q = NovaQuery(Consultar);
         q->SetParamCheck(true);
@@ -92,20 +72,20 @@ std::string ConsultarNoBanco(const std::string& pServidor, const std::string& pB
             linhas.LoadFromFile(pArqSQL, TTextEncoding::Win1252);
             comandos = SeparaComandos(linhas);
         } catch (const EComandoNaoReconhecido& e) {
-            Falha(std::string(Consultar) +
-                  "comando SQL não reconhecido (esperado SELECT, EXECUTE ou ROLLBACK):" + e.Comando());
+            FalhaExportacao(std::string(Consultar) +
+                            "comando SQL não reconhecido (esperado SELECT, EXECUTE ou ROLLBACK):" + e.Comando());
         } catch (const EComandoSemFim& e) {
-            Falha(std::string(Consultar) + "comando SQL sem ';' no fim do arquivo:" + e.Comando());
+            FalhaExportacao(std::string(Consultar) + "comando SQL sem ';' no fim do arquivo:" + e.Comando());
         } catch (const std::exception& e) {
-            Falha(falhaArquivo + Quebra + e.what());
+            FalhaExportacao(falhaArquivo + Quebra + e.what());
         }
 
         std::string resultado;
         bool acessoRegistrado = false;
-        Passo(falhaArquivo, [&] {
+        PassoExportacao(falhaArquivo, [&] {
             ExecutaComandosSQL(comandos, conn,
                                {[&](const std::string& sql) {
-                                    Passo(std::string(Consultar) + "ao executar Consulta:", [&] {
+                                    PassoExportacao(std::string(Consultar) + "ao executar Consulta:", [&] {
                                         q->Close();
                                         q->SQL().SetText(SemPontoVirgulaFinal(sql));
                                         q->Open();
@@ -114,7 +94,7 @@ std::string ConsultarNoBanco(const std::string& pServidor, const std::string& pB
                                     q->Close();
                                 },
                                 [&](const std::string& sql) {
-                                    Passo(std::string(Consultar) + "ao executar Função:", [&] {
+                                    PassoExportacao(std::string(Consultar) + "ao executar Função:", [&] {
                                         if (!acessoRegistrado) {
                                             RegistraAcessoDLL(
                                                 ObtemUsuarioWindows(), ObtemNomeComputador(), ObtemVersaoFiscora(),
@@ -127,7 +107,7 @@ std::string ConsultarNoBanco(const std::string& pServidor, const std::string& pB
                                     });
                                 },
                                 [&] {
-                                    Passo(std::string(Consultar) + "ao efetuar RollBack:", [&] {
+                                    PassoExportacao(std::string(Consultar) + "ao efetuar RollBack:", [&] {
                                         if (conn.InTransaction())
                                             conn.Rollback();
                                     });
@@ -199,10 +179,10 @@ std::string ExecutarNoBanco(const std::string& pServidor, const std::string& pBa
                             const std::string& pArqSQL, const std::string& pRegistra) {
     try {
         if (!FileExists(pArqSQL))
-            Falha(std::string(Executar) + "Arquivo de execução " + pArqSQL + " não existe.");
+            FalhaExportacao(std::string(Executar) + "Arquivo de execução " + pArqSQL + " não existe.");
         Conecta(Executar, pServidor, pBanco, pTipo, pUsuario, pSenha, pRegistra);
         const std::string texto =
-            Passo(std::string(Executar) + "não foi possível abrir o arquivo " + pArqSQL + ":", [&] {
+            PassoExportacao(std::string(Executar) + "não foi possível abrir o arquivo " + pArqSQL + ":", [&] {
                 TStringList linhas;
                 linhas.LoadFromFile(pArqSQL, TTextEncoding::Win1252);
                 std::string t;
@@ -212,7 +192,7 @@ std::string ExecutarNoBanco(const std::string& pServidor, const std::string& pBa
             });
         auto q = NovaQuery(Executar);
         TDbConnection& conn = *ConexaoFiscora();
-        return Passo(std::string(Executar) + "ao executar função/procedimento:", [&] {
+        return PassoExportacao(std::string(Executar) + "ao executar função/procedimento:", [&] {
             if (!conn.InTransaction())
                 conn.StartTransaction();
             // The text goes as it is: a ":" in it is no parameter.

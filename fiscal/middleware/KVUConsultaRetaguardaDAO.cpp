@@ -54,13 +54,20 @@ void Monta(TStringList& pScript) {
         pScript.Add("");
     }
     pScript.Add("UPDATE base");
-    pScript.Add("   SET bas_vercon = " + std::to_string(TConsultaRetaguardaDAO::VersaoConsultas) + ",");
+    pScript.Add("   SET bas_vercon = " + std::to_string(TConsultaRetaguardaDAO::VersaoGravada()) + ",");
     pScript.Add("       bas_verbassis = " + std::to_string(TSobreLojane::GetSobreLojane().BancoVersao()) + ";");
     pScript.Add("  ");
     pScript.Add("end;");
 }
 
 } // namespace
+
+int TConsultaRetaguardaDAO::VersaoGravada() {
+    for (int i = 0; i < ConsultasRetaguarda::Numero; ++i)
+        if (ConsultasRetaguarda::Textos[i].Pendente)
+            return 0;
+    return VersaoConsultas;
+}
 
 std::string TConsultaRetaguardaDAO::ScriptAtualizacao() {
     TStringList script;

@@ -26,7 +26,10 @@ class TFiscoEstoqueDAO : public TFiscoGuardaDAO<TTabelaFiscoEstoque> {
 public:
     using TFiscoGuardaDAO::TFiscoGuardaDAO;
 
-    TRetorno GravaFiscoEstoque(TFiscoEstoqueGuarda* pFisco, TEnumTipoOperacaoDAO pTipo) { return Grava(pFisco, pTipo); }
+    // Virtual so that a test can stand in for the store's answer.
+    virtual TRetorno GravaFiscoEstoque(TFiscoEstoqueGuarda* pFisco, TEnumTipoOperacaoDAO pTipo) {
+        return Grava(pFisco, pTipo);
+    }
     bool ExisteFiscoEstoque(const TFiscoEstoqueGuarda* pFisco) { return Existe(pFisco); }
     std::unique_ptr<TFiscoEstoqueGuarda> LoadFiscoEstoque(const std::string& pFilial, TDateTime pDataEstoque);
     // The file of the greatest stock date of the branch.

@@ -27,7 +27,8 @@ class TFiscoReducaoZDAO : public TFiscoGuardaDAO<TTabelaFiscoReducaoZ> {
 public:
     using TFiscoGuardaDAO::TFiscoGuardaDAO;
 
-    TRetorno GravaFiscoReducaoZ(TFiscoReducaoZGuarda* pFisco, TEnumTipoOperacaoDAO pTipo) {
+    // Virtual so that a test can stand in for the store's answer.
+    virtual TRetorno GravaFiscoReducaoZ(TFiscoReducaoZGuarda* pFisco, TEnumTipoOperacaoDAO pTipo) {
         return Grava(pFisco, pTipo);
     }
     // False for no record.

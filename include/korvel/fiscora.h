@@ -47,6 +47,34 @@ FISCORA_API const char* ConsultarNoBancoAssinc(const char* pServidor, const char
                                                const char* pUsuario, const char* pSenha, const char* pArqSQL,
                                                const char* pPathRetorno, const char* pRegistra);
 
+/* DAVs: ImprimeDAV prints one DAV (kind "O", "S" or "P") into pPasta + pArquivo; MesclarOrc merges the
+ * items listed in an item file into a new quote and answers "00" and its eight-digit number. */
+FISCORA_API const char* ImprimeDAV(const char* pServidor, const char* pBanco, const char* pTipo, const char* pUsuario,
+                                   const char* pSenha, const char* pPasta, const char* pArquivo, const char* pFilial,
+                                   const char* pTipoDAV, const char* pNumero);
+FISCORA_API const char* MesclarOrc(const char* pServidor, const char* pBanco, const char* pTipo, const char* pUsuario,
+                                   const char* pSenha, const char* pArquivo);
+
+/* The next number of a counter (a blank branch, series or key is none), in decimal. */
+FISCORA_API const char* GeraProximoNumeroSequencial(const char* pServidor, const char* pBanco, const char* pTipo,
+                                                    const char* pUsuario, const char* pSenha, const char* pFilial,
+                                                    const char* pTabela, const char* pSerie, const char* pChave);
+
+/* The cashier day of a checkout. FechamentoCaixaOnline takes the opening date as DD/MM/YYYY and, on success
+ * only, writes "T" (no other ECF of the branch closed that day) or "F" and a zero byte into pResultado,
+ * which must hold 2 bytes. */
+FISCORA_API const char* AberturaCaixaOnline(const char* pServidor, const char* pBanco, const char* pTipo,
+                                            const char* pUsuario, const char* pSenha, const char* pRegistra,
+                                            const char* pFilial, const char* pNumEcf, const char* pFilUsu,
+                                            const char* pCodUsu);
+FISCORA_API const char* FechamentoCaixaOnline(const char* pServidor, const char* pBanco, const char* pTipo,
+                                              const char* pUsuario, const char* pSenha, const char* pRegistra,
+                                              const char* pFilial, const char* pNumEcf, const char* pFilUsu,
+                                              const char* pCodUsu, const char* pDataAbertura, char* pResultado);
+
+/* Whether a PAF-ECF functionality applies in a state: "T" or "F" (no database arguments). */
+FISCORA_API const char* ConsultarPerfilEstado(const char* pFuncionalidade, const char* pEstado);
+
 /* MP-Bem kits of an input file; the database arguments come after the two files. */
 FISCORA_API const char* CarregaMPBem(const char* pArquivo, const char* pPastaRetorno, const char* pServidor,
                                      const char* pBanco, const char* pTipo, const char* pUsuario, const char* pSenha);

@@ -134,17 +134,16 @@ TEST_F(FiscoraMPBem, Failures) {
         {Linha("84715010", "1500,00", "1", "CPU01", "99/99/2014", "X"), "date"},
     };
     for (const Caso& c : casos) {
-        EXPECT_EQ(ExecutaTexto(c.Linha).rfind("ERRO: [CarregaMPBem] não foi possível carregar os dados do arquivo " +
-                                                  entrada + ":\r\n",
-                                              0),
+        EXPECT_EQ(ExecutaTexto(c.Linha).rfind(
+                      "ERRO: [CarregaMPBem] não foi possível carregar os dados do arquivo " + entrada + ":\r\n", 0),
                   0u)
             << c.Motivo;
         EXPECT_FALSE(HaRetorno()) << c.Motivo;
     }
     const std::string falta = Pasta.Path() + "nao_existe.txt";
     EXPECT_EQ(Executa(falta), "ERRO: [CarregaMPBem] Arquivo de execução " + falta + " não existe.");
-    EXPECT_EQ(Win1252ToUtf8(Carrega(entrada.c_str(), Pasta.Path().c_str(), D.Servidor().c_str(), "nao_existe",
-                                    "PG", D.Papel().c_str(), "Teste12"))
+    EXPECT_EQ(Win1252ToUtf8(Carrega(entrada.c_str(), Pasta.Path().c_str(), D.Servidor().c_str(), "nao_existe", "PG",
+                                    D.Papel().c_str(), "Teste12"))
                   .rfind("ERRO: [CarregaMPBem] erro ao criar objeto MPBem : \r\n", 0),
               0u);
 }

@@ -108,8 +108,9 @@ TEST_F(FiscoraExports, OnlyCExportsAreVisible) {
         EXPECT_NE(nome.rfind("_Z", 0), 0u) << "C++ symbol exported: " << nome;
         nomes.insert(nome);
     }
-    for (const char* e :
-         {"TestaConexao", "Versao", "getVersaoDll", "ConsultarNoBanco", "ExecutarNoBanco", "ConsultarNoBancoAssinc"})
+    for (const char* e : {"TestaConexao", "Versao", "getVersaoDll", "ConsultarNoBanco", "ExecutarNoBanco",
+                          "ConsultarNoBancoAssinc", "ImprimeDAV", "MesclarOrc", "GeraProximoNumeroSequencial",
+                          "AberturaCaixaOnline", "FechamentoCaixaOnline", "ConsultarPerfilEstado"})
         EXPECT_EQ(nomes.count(e), 1u) << e;
 }
 

@@ -251,4 +251,239 @@ TEST_F(Catalogo, ProductsKeepInactiveOnesAndWriteTheirIPISituation) {
     EXPECT_EQ(Consulta('C', 803).size(), 1u);
 }
 
+// The rows of a result by the value of one of their columns.
+std::map<std::string, Linha> Por(const std::vector<Linha>& pLinhas, const std::string& pColuna) {
+    std::map<std::string, Linha> r;
+    for (const Linha& l : pLinhas)
+        r[l.at(pColuna)] = l;
+    return r;
+}
+
+TEST_F(Catalogo, PriceAndPartnerRowsAreWritten) {
+    for (const int codigo : {40, 621, 46,  43,  71,  72,  73,  622, 74, 623, 77, 22, 500, 34, 613, 35, 21,
+                             79, 524, 525, 625, 526, 527, 701, 24,  27, 48,  56, 51, 4,   5,  6,   81})
+        EXPECT_FALSE(catalogo::Linha('C', codigo).Pendente) << codigo;
+}
+
+TEST_F(Catalogo, PricesAddTheIPIShareUnlessTheBranchLeavesItOut) {
+    // Every price in the window, also of the deactivated product 1; product 2 carries 10% IPI.
+    auto precos = Por(Consulta('C', 40, {}, false), "Pre_ProChave");
+    ASSERT_EQ(precos.size(), 2u);
+    EXPECT_EQ(precos.at("001         2").at("Pre_Preco"), "11");
+    EXPECT_EQ(precos.at("001         2").at("Pre_TabPreChave"), "0012");
+    EXPECT_EQ(precos.at("001         2").at("B_Pre_Ativo"), "true");
+    EXPECT_EQ(precos.at("001         1").at("Pre_Preco"), "5");
+    EXPECT_EQ(precos.at("001         1").at("B_Pre_Ativo"), "false");
+    Exec("UPDATE td_fil SET desipi = 'T' WHERE codfil = '001'");
+    EXPECT_EQ(Por(Consulta('C', 40, {}, false), "Pre_ProChave").at("001         2").at("Pre_Preco"), "11");
+    Exec("UPDATE td_fil SET desipi = 'F' WHERE codfil = '001'");
+    EXPECT_EQ(Por(Consulta('C', 40, {}, false), "Pre_ProChave").at("001         2").at("Pre_Preco"), "10");
+    // The promotion adds it whatever the branch says.
+    auto promocao = Consulta('C', 43);
+    ASSERT_EQ(promocao.size(), 1u);
+    EXPECT_EQ(promocao[0].at("Promo_Valor"), "8,8");
+    EXPECT_EQ(promocao[0].at("Promo_ProChave"), "001         2");
+    EXPECT_EQ(promocao[0].at("Promo_TabPreChave"), "0012");
+    EXPECT_EQ(promocao[0].at("Promo_MultiploQuantidade"), "1");
+    EXPECT_NE(promocao[0].at("Promo_ValidaDesde"), Nulo);
+    Exec("UPDATE td_fil SET desipi = NULL WHERE codfil = '001'");
+
+    // The count takes the deactivated product 1 only while it changed after 2016; the load takes it always.
+    EXPECT_EQ(Consulta('C', 621)[0].at("Qtd"), "2");
+    Exec("UPDATE kv_pro SET atu_em = '2016-12-31 23:59:59' WHERE codmat = '     1'");
+    EXPECT_EQ(Consulta('C', 621)[0].at("Qtd"), "1");
+    EXPECT_EQ(Consulta('C', 40, {}, false).size(), 2u);
+    Exec("UPDATE kv_pro SET atu_em = '2017-01-01' WHERE codmat = '     1'");
+    EXPECT_EQ(Consulta('C', 621)[0].at("Qtd"), "2");
+    Exec("UPDATE kv_pro SET atu_em = '2020-01-01' WHERE codmat = '     1'");
+}
+
+TEST_F(Catalogo, PriceTablesReasonsAndLocations) {
+    auto tabelas = Por(Consulta('C', 46), "TabPre_Chave");
+    EXPECT_EQ(tabelas.at("0012").at("B_TabPre_Ativa"), "true"); // no dates
+    EXPECT_EQ(tabelas.at("0013").at("B_TabPre_Ativa"), "false");
+    EXPECT_EQ(tabelas.at("0014").at("B_TabPre_Ativa"), "false");
+
+    // Code 0 is no reason; the limits come crosswise.
+    auto motivos = Consulta('C', 71);
+    ASSERT_EQ(motivos.size(), 1u);
+    EXPECT_EQ(motivos[0].at("MotPre_AcrescimoMaximo"), "10");
+    EXPECT_EQ(motivos[0].at("MotPre_DescontoMaximo"), "5");
+    EXPECT_EQ(motivos[0].at("B_MotPre_SolicitaConcorrente"), "true");
+
+    EXPECT_EQ(Consulta('C', 22).size(), 2u);
+    EXPECT_EQ(Consulta('C', 72)[0].at("Con_Nome"), "Loja vizinha");
+}
+
+TEST_F(Catalogo, LotsCountTheirInitialQuantityOnlyInLocationZeroOfTheirOwnBranch) {
+    struct Caso {
+        const char* filial;
+        const char* estoque;
+        const char* saldo;
+    };
+    for (const Caso& c : {Caso{"001", "0", "15"}, Caso{"001", "1", "3"}, Caso{"002", "0", "4"}}) {
+        SCOPED_TRACE(std::string(c.filial) + " " + c.estoque);
+        const std::map<std::string, std::string> valores = {{"str_Filial", c.filial}, {"str_Estoque", c.estoque}};
+        auto lotes = Consulta('C', 73, valores);
+        ASSERT_EQ(lotes.size(), 1u);
+        EXPECT_EQ(lotes[0].at("Lot_Estoque"), c.saldo);
+        EXPECT_EQ(lotes[0].at("Lot_ProChave"), "001         1");
+        EXPECT_EQ(lotes[0].at("Lot_ForChave"), "001    12");
+        auto saldos = Consulta('C', 74, valores);
+        ASSERT_EQ(saldos.size(), 1u);
+        EXPECT_EQ(saldos[0].at("Lot_Estoque"), c.saldo);
+        EXPECT_EQ(Consulta('C', 623, valores)[0].at("Qtd"), "1");
+    }
+    EXPECT_EQ(Consulta('C', 622)[0].at("Qtd"), "1");
+    // A balance that does not move is no lot balance of the checkout.
+    Exec("UPDATE kv_slt SET movslt = 'F' WHERE codfil = '002'");
+    EXPECT_TRUE(Consulta('C', 73, {{"str_Filial", "002"}}).empty());
+    EXPECT_EQ(Consulta('C', 623, {{"str_Filial", "002"}})[0].at("Qtd"), "1");
+    Exec("UPDATE kv_slt SET movslt = 'T' WHERE codfil = '002'");
+}
+
+TEST_F(Catalogo, StockBalancesOfTheBranchGroupAndAvailableQuantities) {
+    auto saldos = Por(Consulta('C', 77, {}, false), "Sal_ProChave");
+    ASSERT_EQ(saldos.size(), 2u);
+    EXPECT_EQ(saldos.at("001         2").at("Sal_Estoque"), "1");
+    EXPECT_EQ(saldos.at("001         2").at("Sal_Reserva"), "3");
+    EXPECT_EQ(saldos.at("001         2").at("Sal_Transito"), "0");
+    EXPECT_TRUE(Consulta('C', 77, {{"str_Filial", "009"}}, false).empty());
+
+    // More reserved than held: negative.
+    auto disponivel = Por(Consulta('C', 500, {}, false), "Chave");
+    EXPECT_EQ(disponivel.at("001         2").at("Qtd"), "-2");
+    EXPECT_EQ(disponivel.at("001         2").at("Documento"), "0");
+    auto um = Consulta('C', 500);
+    ASSERT_EQ(um.size(), 1u);
+    EXPECT_EQ(um[0].at("Qtd"), "5");
+}
+
+TEST_F(Catalogo, PartnersWithTheirDebtNotesPlatesAndSuframa) {
+    auto parceiros = Por(Consulta('C', 34, {}, false), "Par_Chave");
+    const Linha& prazo = parceiros.at("001   701");
+    EXPECT_EQ(prazo.at("Par_Divida"), "30");
+    EXPECT_EQ(prazo.at("Par_Suframa"), "12345678");
+    EXPECT_EQ(prazo.at("Par_Observacao"), "Cliente antigo\r\nFaturamento: Multiplo\r\nFaturamento global");
+    EXPECT_EQ(prazo.at("Par_Placas"), "ABC-1234, XYZ-9876");
+    EXPECT_EQ(prazo.at("Par_eMail"), "prazo@exemplo.com.br");
+    EXPECT_EQ(prazo.at("Par_CelularDDD"), "27");
+    EXPECT_EQ(prazo.at("Par_PlaChave"), "001  7");
+    EXPECT_EQ(prazo.at("Par_Documento2Nome"), "Registro geral");
+    EXPECT_EQ(parceiros.at("001   702").at("Par_Suframa"), Nulo);
+    EXPECT_EQ(parceiros.at("001   702").at("Par_Observacao"), "");
+    EXPECT_EQ(parceiros.at("001     1").at("Par_Divida"), "0");
+
+    // The final consumer's debt is never asked for.
+    Exec("ALTER FUNCTION Divida(varchar, varchar, varchar) RENAME TO divida_original");
+    Exec("CREATE FUNCTION Divida(pfilcli varchar, pcodcli varchar, pnumdoc varchar) RETURNS numeric LANGUAGE plpgsql "
+         "AS $$ BEGIN IF pcodcli = '     1' THEN RAISE EXCEPTION 'Divida do consumidor'; END IF; RETURN 0; END $$");
+    EXPECT_THROW(Exec("SELECT Divida('001', '     1', NULL) FROM dual"), std::exception);
+    std::vector<Linha> comConsumidor;
+    EXPECT_NO_THROW(comConsumidor = Consulta('C', 34, {}, false));
+    Exec("DROP FUNCTION Divida(varchar, varchar, varchar)");
+    Exec("ALTER FUNCTION divida_original(varchar, varchar, varchar) RENAME TO divida");
+    EXPECT_EQ(Por(comConsumidor, "Par_Chave").at("001     1").at("Par_Divida"), "0");
+
+    // Laboratory 1 also passes the partners with a relation; the count knows only the partner's own fields.
+    Exec("UPDATE kv_cli SET laboratorio = 2 WHERE codcli = '   702'");
+    for (const auto& [laboratorio, linhas] : std::map<std::string, size_t>{{"1", 1}, {"2", 1}, {"3", 0}})
+        EXPECT_EQ(Consulta('C', 34, {{"set_Clientes", "001   702"}, {"int_Laboratorio", laboratorio}}).size(), linhas)
+            << laboratorio;
+    Exec("UPDATE kv_cli SET laboratorio = 1 WHERE codcli = '   702'");
+    EXPECT_EQ(std::stoi(Consulta('C', 613, {{"int_Laboratorio", "1"}})[0].at("Qtd")) -
+                  std::stoi(Consulta('C', 613, {{"int_Laboratorio", "3"}})[0].at("Qtd")),
+              3);
+}
+
+TEST_F(Catalogo, KindFivePartnersPassTheLaboratoryOnlyInsideTheWindow) {
+    const std::map<std::string, std::string> janela = {{"dateHour_Inicio", "2019-06-01 00:00:00"},
+                                                       {"int_Laboratorio", "1"}};
+    std::set<std::string> limites, transportadoras;
+    for (const Linha& l : Consulta('C', 35, janela))
+        limites.insert(l.at("ParCCC_ParChave"));
+    for (const Linha& l : Consulta('C', 48, janela))
+        transportadoras.insert(l.at("Tra_ParChave"));
+    EXPECT_EQ(limites, (std::set<std::string>{"001   701", "001   705"}));
+    EXPECT_EQ(transportadoras, (std::set<std::string>{"001   705"}));
+}
+
+TEST_F(Catalogo, AddressesAndPostalCodes) {
+    auto enderecos = Por(Consulta('C', 21, {}, false), "Par_Chave");
+    const Linha& norte = enderecos.at("001   702");
+    EXPECT_EQ(norte.at("End_Chave"), "0012");
+    EXPECT_EQ(norte.at("End_Documento2"), "999"); // the partner's state registration
+    EXPECT_EQ(norte.at("End_Endereco"), "Rua Sete");
+    EXPECT_EQ(norte.at("End_TipoLogradouro"), "Avenida");
+    EXPECT_EQ(norte.at("End_CidChave"), "3205309");
+    EXPECT_EQ(norte.at("End_NomeRecebedor"), "Portaria");
+
+    // A street of the CEP, else the city whose range holds it, else nothing.
+    auto rua = Consulta('C', 524);
+    ASSERT_EQ(rua.size(), 1u);
+    EXPECT_EQ(rua[0].at("End_Endereco"), "Central");
+    EXPECT_EQ(rua[0].at("End_Bairro"), "Centro");
+    auto cidade = Consulta('C', 524, {{"str_CEP", "29050"}});
+    ASSERT_EQ(cidade.size(), 1u);
+    EXPECT_EQ(cidade[0].at("End_CidChave"), "3205309");
+    for (const char* c : {"End_TipoLogradouro", "End_Endereco", "End_Complemento", "End_Bairro"})
+        EXPECT_TRUE(cidade[0].at(c).empty() || cidade[0].at(c) == Nulo) << c;
+    EXPECT_TRUE(Consulta('C', 524, {{"str_CEP", "30000"}}).empty());
+
+    auto ceps = Consulta('C', 525);
+    ASSERT_EQ(ceps.size(), 1u);
+    EXPECT_EQ(ceps[0].at("End_CEP"), "29000");
+    EXPECT_EQ(ceps[0].at("End_Logradouro"), "000");
+    EXPECT_EQ(Consulta('C', 625)[0].at("Qtd"), "1");
+    EXPECT_EQ(Consulta('C', 625, {{"str_Bairro", "Sul%"}})[0].at("Qtd"), "0");
+}
+
+TEST_F(Catalogo, RestrictionsDropALimitThatStillCoversTheDebts) {
+    // Limit 100 against the debt 30: covered with a sale of 10, exceeded with one of 80.
+    auto r = Por(Consulta('C', 526), "Tipo");
+    EXPECT_EQ(r.size(), 3u);
+    EXPECT_FALSE(r.count("1"));
+    EXPECT_EQ(r.at("2").at("Divida"), "60"); // the returned cheque of the document
+    EXPECT_EQ(r.at("3").at("Divida"), "40"); // the debt past its day
+    EXPECT_EQ(r.at("0").at("Restricao"), "Cheque desta placa devolvido   ");
+    EXPECT_EQ(r.at("0").at("Divida"), "50"); // the other writer's cheque for the plate
+    auto excedido = Por(Consulta('C', 526, {{"real_Valor", "80"}}), "Tipo");
+    ASSERT_TRUE(excedido.count("1"));
+    EXPECT_EQ(excedido.at("1").at("Divida"), "110");
+    EXPECT_EQ(excedido.at("1").at("Limite"), "100");
+    EXPECT_EQ(excedido.at("3").at("Limite"), "0");
+    // Without the customers and the plate, only the documents' cheques.
+    auto documentos = Consulta('C', 526, {}, false);
+    ASSERT_EQ(documentos.size(), 1u);
+    EXPECT_EQ(documentos[0].at("Tipo"), "2");
+}
+
+TEST_F(Catalogo, ContactsUsersContractsAndDoctors) {
+    // Only 702's contact with a document who may collect goods; 703 has no SIGNAT.
+    auto contatos = Consulta('C', 701, {}, false);
+    ASSERT_EQ(contatos.size(), 1u);
+    EXPECT_EQ(contatos[0].at("ConPar_Nome"), "João");
+    Exec("UPDATE kv_cli SET signat = 0 WHERE codcli = '   703'");
+    EXPECT_EQ(Consulta('C', 701, {}, false).size(), 2u);
+    Exec("UPDATE kv_cli SET signat = NULL WHERE codcli = '   703'");
+
+    auto usuarios = Por(Consulta('C', 51), "Usu_Apelido");
+    EXPECT_EQ(usuarios.at("GERENTE").at("Usu_Matricula"), "1");
+    EXPECT_EQ(usuarios.at("GERENTE").at("Usu_Nivel"), "9"); // the branch's own partner
+    EXPECT_EQ(usuarios.at("GERENTE").at("Usu_Permissoes"), "SN");
+    EXPECT_EQ(usuarios.at("GERENTE").at("Usu_Chave"), "001     1");
+    EXPECT_EQ(usuarios.at("ANTIGO").at("Usu_Matricula"), "M-2");
+    EXPECT_EQ(usuarios.at("ANTIGO").at("Usu_Nivel"), "3");
+    EXPECT_EQ(usuarios.at("ANTIGO").at("B_Usu_Ativo"), "false");
+
+    auto contrato = Consulta('C', 527);
+    ASSERT_EQ(contrato.size(), 1u);
+    EXPECT_EQ(contrato[0].at("Ctt_Chave"), "8001         1");
+    EXPECT_EQ(contrato[0].at("Ctt_ChaveOrigem"), "200100000007");
+    EXPECT_EQ(contrato[0].at("Ctt_Inicio"), "01-01-2020");
+    EXPECT_TRUE(Consulta('C', 527, {{"str_Chave", "300100000007"}}).empty());
+
+    EXPECT_EQ(Consulta('C', 56)[0].at("Med_CRM"), "ES12345");
+}
+
 } // namespace

@@ -30,7 +30,7 @@ TEST_F(ConsultaRetaguarda, RefreshStoresTheWholeCatalogueAndItsVersions) {
     EXPECT_EQ(Inteiro("SELECT count(*) FROM consultaretaguarda"), 130);
     EXPECT_EQ(Inteiro("SELECT count(*) FROM consultaretaguarda WHERE conret_versao = 1"), 130);
     EXPECT_EQ(Inteiro("SELECT count(*) FROM consultaretaguarda WHERE conret_origem = 'R'"), 12);
-    EXPECT_EQ(Inteiro("SELECT bas_vercon FROM base"), 128);
+    EXPECT_EQ(Inteiro("SELECT bas_vercon FROM base"), TConsultaRetaguardaDAO::VersaoGravada());
     EXPECT_EQ(Inteiro("SELECT bas_verbassis FROM base"), 220);
     EXPECT_EQ(TFabricaMiddlewareDAO::GetUtilDAO(Transacao())->GetMaiorVersaoConsultaRetaguarda(), 1);
     EXPECT_EQ(Texto("SELECT conret_titulo FROM consultaretaguarda WHERE conret_origem = 'C' AND conret_codtab = 92"),
@@ -62,6 +62,14 @@ TEST_F(ConsultaRetaguarda, RefreshStoresTheWholeCatalogueAndItsVersions) {
     EXPECT_EQ(Inteiro("SELECT count(*) FROM consultaretaguarda"), 130);
     EXPECT_GT(Inteiro("SELECT min(conret_id) FROM consultaretaguarda"),
               Inteiro("SELECT max(n::int) FROM unnest(string_to_array('" + primeiros + "', ',')) n"));
+}
+
+// A store refreshed while rows still held their placeholder texts is not taken for an up-to-date one.
+TEST_F(ConsultaRetaguarda, OnlyAWholeCatalogueIsRecordedAsTheCurrentVersion) {
+    bool pendente = false;
+    for (int i = 0; i < ConsultasRetaguarda::Numero; ++i)
+        pendente = pendente || ConsultasRetaguarda::Textos[i].Pendente;
+    EXPECT_EQ(TConsultaRetaguardaDAO::VersaoGravada(), pendente ? 0 : 128);
 }
 
 TEST_F(ConsultaRetaguarda, AFailingInsertLeavesCatalogueAndVersionsAsTheyWere) {
@@ -97,7 +105,8 @@ TEST_F(ConsultaRetaguarda, ScriptFollowsTheInsertionSequence) {
                      "(conret_origem, conret_codtab, conret_titulo, conret_sqlstr) values\r\n"
                      "('C', 64, 'Formatos de Chaves',\r\n'select 34 as \"Chv_Operacao\""),
               std::string::npos);
-    EXPECT_NE(s.find("UPDATE base\r\n   SET bas_vercon = 128,\r\n       bas_verbassis = 220;\r\n  \r\nend;"),
+    EXPECT_NE(s.find("UPDATE base\r\n   SET bas_vercon = " + std::to_string(TConsultaRetaguardaDAO::VersaoGravada()) +
+                     ",\r\n       bas_verbassis = 220;\r\n  \r\nend;"),
               std::string::npos);
     // The first row, then C 64, C 65 ... and the reports last.
     EXPECT_LT(s.find("('C', 1, 'InicioCarga',"), s.find("('C', 64, "));

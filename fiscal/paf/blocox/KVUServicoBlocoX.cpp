@@ -1,13 +1,20 @@
 #include "fiscal/paf/blocox/KVUServicoBlocoX.h"
 
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
+#include "fiscal/dataaccess/KVULojaneUtilDAO.h"
 #include "fiscal/edocs/components/KVUKorvelACBrUtil.h"
+#include "fiscal/middleware/KVUCfgMiddleware.h"
 #include "fiscal/middleware/KVUFabricaMiddlewareDAO.h"
 #include "fiscal/middleware/KVUFiscoGuardaHelper.h"
+#include "fiscal/middleware/KVUIniMiddleware.h"
+#include "fiscal/middleware/KVUMiddleware.h"
 #include "fiscal/paf/blocox/ACBrBlocoX.h"
+#include "fiscal/paf/blocox/ACBrBlocoX_Consultas.h"
+#include "fiscal/paf/blocox/ACBrBlocoX_WebServices.h"
 #include "fiscal/paf/blocox/KVUBlocoXDAO.h"
 #include "fiscal/paf/services/KVUFabricaPAFDAO.h"
 #include "platform/rtl/DocumentValidator.h"
+#include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -16,6 +23,8 @@
 #include "shared/domain/KVUParceiro.h"
 
 #include <exception>
+
+#include <fmt/format.h>
 
 namespace {
 
@@ -34,13 +43,22 @@ template <class F> void ComPrefixo(const char* pPrefixo, F&& pCorpo) {
     }
 }
 
-// Logs the failure of a check to the plain log under the check's name and raises it again unchanged.
-template <class F> bool RegistraFalha(const char* pMetodo, F&& pCorpo) {
+// Logs a failure to the plain log under the operation's name and raises it again unchanged.
+template <class F> auto RegistraFalha(const char* pMetodo, F&& pCorpo) -> decltype(pCorpo()) {
     try {
         return pCorpo();
     } catch (const std::exception& e) {
         GravaLog(std::string(pMetodo) + " - " + e.what(), true);
         throw;
+    }
+}
+
+// A store load whose failure becomes pErro, a line break and the cause.
+template <class F> auto Carrega(const char* pErro, F&& pCarrega) -> decltype(pCarrega()) {
+    try {
+        return pCarrega();
+    } catch (const std::exception& e) {
+        throw Exception(std::string(pErro) + kQuebra + e.what());
     }
 }
 
@@ -291,7 +309,7 @@ bool TServicoBlocoX::PermiteGeracaoFiscoReducaoZ(const std::string& pFilial, con
                                                  int pNumCRO, int& pNumPendencias) {
     pNumPendencias = -1;
     return RegistraFalha("TServicoBlocoX.PermiteGeracaoFiscoReducaoZ", [&] {
-        auto dao = TFabricaMiddlewareDAO::GetFiscoReducaoZDAO(Middleware().TransacaoBancoDAO());
+        auto dao = FiscoReducaoZDAO();
         auto chave = TFiscoReducaoZGuardaHelper::CriaFiscoReducaoZGuarda(pFilial, pNumECF, pNumCRZ, pNumCRO);
         if (dao->ExisteFiscoReducaoZ(chave.get()))
             return false;
@@ -308,7 +326,7 @@ bool TServicoBlocoX::PermiteGeracaoFiscoEstoque(const std::string& pFilial, TDat
                                                 int& pNumPendencias) {
     pNumPendencias = -1;
     return RegistraFalha("TServicoBlocoX.PermiteGeracaoFiscoEstoque", [&] {
-        auto dao = TFabricaMiddlewareDAO::GetFiscoEstoqueDAO(Middleware().TransacaoBancoDAO());
+        auto dao = FiscoEstoqueDAO();
         auto chave = TFiscoEstoqueGuardaHelper::CriaFiscoEstoqueGuarda(pFilial, pDataEstoque);
         if (dao->ExisteFiscoEstoque(chave.get()))
             return false;
@@ -320,5 +338,441 @@ bool TServicoBlocoX::PermiteGeracaoFiscoEstoque(const std::string& pFilial, TDat
             throw Exception("Data informada deve ser o último dia do mês.");
         pNumPendencias = Pendencias([&] { return dao->LoadListFiscoEstoqueEnvioPendente(pFilial); });
         return true;
+    });
+}
+
+std::unique_ptr<TFiscoReducaoZDAO> TServicoBlocoX::FiscoReducaoZDAO() {
+    return TFabricaMiddlewareDAO::GetFiscoReducaoZDAO(Middleware().TransacaoBancoDAO());
+}
+
+std::unique_ptr<TFiscoEstoqueDAO> TServicoBlocoX::FiscoEstoqueDAO() {
+    return TFabricaMiddlewareDAO::GetFiscoEstoqueDAO(Middleware().TransacaoBancoDAO());
+}
+
+// ---- Storage ---------------------------------------------------------------------------------------------
+
+namespace {
+
+bool Contem(const std::string& pMinusculo, const std::string& pTrecho) {
+    return pMinusculo.find(pTrecho) != std::string::npos;
+}
+
+} // namespace
+
+void TServicoBlocoX::VerificaAssinaturaXML(const std::string& pXML) {
+    if (!Contem(LowerCase(pXML), "<signature"))
+        throw Exception("XML sem assinatura.");
+}
+
+void TServicoBlocoX::ValidaXMLReducaoZ(const std::string& pXML, int pNumCRZ, int pNumCRO) {
+    const std::string xml = LowerCase(pXML);
+    if (!Contem(xml, "</reducaoz>"))
+        throw Exception("XML não reconhecido");
+    if (!Contem(xml, fmt::format("<crz>{:04d}</crz>", pNumCRZ)))
+        throw Exception("Contador de Redução Z do XML diferente do informado.");
+    if (!Contem(xml, fmt::format("<cro>{:03d}</cro>", pNumCRO)))
+        throw Exception("Contador de Reinicio de Operação do XML diferente do informado.");
+}
+
+void TServicoBlocoX::ValidaXMLEstoque(const std::string& pXML) {
+    if (!Contem(LowerCase(pXML), "</estoque>"))
+        throw Exception("XML não reconhecido");
+}
+
+namespace {
+
+// The write's result as inclusion takes it: raises for anything but ok.
+void ConfirmaInclusao(const TRetorno& pRetorno, const char* pJaExiste, const char* pNaoGravado) {
+    switch (pRetorno.Tipo) {
+    case tfOk:
+        return;
+    case tfJaExiste:
+        throw Exception(pJaExiste);
+    default:
+        // Any result but ok leaves the document unstored, so the caller must not take it for stored.
+        throw Exception(Vazio(pRetorno.Mensagem) ? std::string(pNaoGravado) : pRetorno.Mensagem);
+    }
+}
+
+} // namespace
+
+void TServicoBlocoX::InclusaoFiscoReducaoZ(const std::string& pFilial, const std::string& pNumECF, int pNumCRZ,
+                                           int pNumCRO, TDateTime pDTMovRZ, const std::string& pXML) {
+    try {
+        VerificaAssinaturaXML(pXML);
+        ValidaXMLReducaoZ(pXML, pNumCRZ, pNumCRO);
+        StartTransaction();
+        auto dao = FiscoReducaoZDAO();
+        auto fisco = TFiscoReducaoZGuardaHelper::CriaFiscoReducaoZGuarda(pFilial, pNumECF, pNumCRZ, pNumCRO);
+        fisco->DataMovimentoReducaoZ = pDTMovRZ;
+        fisco->XMLArquivo = pXML;
+        auto ultimo = dao->LoadFiscoReducaoZUltimoRegistro(pFilial, pNumECF);
+        if (ultimo && (ultimo->ContadorReducaoZ < pNumCRZ - 1 || pNumCRO < ultimo->ContadorReinicioOperacao))
+            throw Exception(std::string("Arquivo Fisco Redução Z fora de sequência.") + kQuebra +
+                            "Última Redução Z: Filial: " + ultimo->Filial + " ECF: " + ultimo->NumeroECF + " CRZ: " +
+                            IntToStr(ultimo->ContadorReducaoZ) + " CRO: " + IntToStr(ultimo->ContadorReinicioOperacao));
+        ConfirmaInclusao(dao->GravaFiscoReducaoZ(fisco.get(), TEnumTipoOperacaoDAO::todInsert),
+                         "Arquivo Fisco Redução Z já existe na base de dados.",
+                         "Arquivo Fisco Redução Z não foi gravado na base de dados.");
+        Commit();
+    } catch (const std::exception& e) {
+        GravaLog(std::string("TServicoBlocoX.InclusaoFiscoReducaoZ - ") + e.what(), true);
+        Rollback();
+        throw;
+    }
+}
+
+void TServicoBlocoX::InclusaoFiscoEstoque(const std::string& pFilial, TDateTime pDataEstoque, const std::string& pXML) {
+    try {
+        VerificaAssinaturaXML(pXML);
+        ValidaXMLEstoque(pXML);
+        StartTransaction();
+        auto dao = FiscoEstoqueDAO();
+        auto fisco = TFiscoEstoqueGuardaHelper::CriaFiscoEstoqueGuarda(pFilial, pDataEstoque);
+        fisco->XMLArquivo = pXML;
+        auto ultimo = dao->LoadFiscoEstoqueUltimoRegistro(pFilial);
+        // The stock of a date already stored is the last one or an earlier one: it is answered as existing,
+        // not as out of sequence.
+        if (ultimo && IncDay(pDataEstoque, -1).Val < ultimo->DataEstoque.Val && !dao->ExisteFiscoEstoque(fisco.get()))
+            throw Exception(std::string("Arquivo Fisco Estoque fora de sequência.") + kQuebra +
+                            "Último Estoque: Filial: " + ultimo->Filial +
+                            " Data Estoque: " + FormatDateTime("dd/mm/yyyy", ultimo->DataEstoque));
+        ConfirmaInclusao(dao->GravaFiscoEstoque(fisco.get(), TEnumTipoOperacaoDAO::todInsert),
+                         "Arquivo Fisco Estoque já existe na base de dados.",
+                         "Arquivo Fisco Estoque não foi gravado na base de dados.");
+        Commit();
+    } catch (const std::exception& e) {
+        GravaLog(std::string("TServicoBlocoX.InclusaoFiscoEstoque - ") + e.what(), true);
+        Rollback();
+        throw;
+    }
+}
+
+// ---- The state's web service -------------------------------------------------------------------------------
+
+namespace {
+
+bool GerarTrace() {
+    const TIniMiddleware* ini = GetMiddleware().Ini();
+    return ini != nullptr && ini->GerarTrace;
+}
+
+// The document as it goes to the state: its own bytes, which its declaration names (UTF-8 when it names
+// none); a document declared in a single-byte code page goes in that code page.
+std::string TextoParaEnvio(const std::string& pXML) {
+    if (pXML.rfind("<?xml", 0) != 0)
+        return pXML;
+    const std::string declaracao = LowerCase(pXML.substr(0, pXML.find("?>")));
+    for (const char* nome : {"iso-8859-1", "windows-1252", "latin1"})
+        if (Contem(declaracao, std::string("\"") + nome + "\"") || Contem(declaracao, std::string("'") + nome + "'"))
+            return Utf8ToWin1252(pXML);
+    return pXML;
+}
+
+} // namespace
+
+TCfgEmpresa* TServicoBlocoX::CfgEmpresa(const std::string& pFilial, const std::string& pCNPJ) {
+    TCfgEmpresa* cfg = nullptr;
+    try {
+        std::string cnpj = Trim(pCNPJ);
+        if (cnpj.empty())
+            cnpj = Trim(GetLojaneUtilDAO(Lojane().Controlador())->CNPJ(pFilial));
+        cfg = GetMiddleware().Config()->getCfgEmpresa(cnpj);
+    } catch (const std::exception&) {
+        // A look-up that fails answers as one that finds nothing.
+        cfg = nullptr;
+    }
+    if (cfg == nullptr)
+        throw Exception("CNPJ não encontrado!");
+    return cfg;
+}
+
+std::unique_ptr<TReciboBlocoX> TServicoBlocoX::WS_TransmitirArquivo(const std::string& pFilial, const std::string& pXML,
+                                                                    const std::string& pCNPJ) {
+    return RegistraFalha("TServicoBlocoX.WS_TransmitirArquivo", [&] {
+        // Blank developer texts take the software house's settings.
+        auto blocoX =
+            TKorvelACBrHelper::ACBrBlocoXNew("", "", "", "", "", "", "", false, false, CfgEmpresa(pFilial, pCNPJ));
+        VerificaAssinaturaXML(pXML);
+        TTransmitirArquivoBlocoX& transmitir = blocoX->WebServices().TransmitirArquivoBlocoX;
+        transmitir.SetXML(TextoParaEnvio(pXML));
+        transmitir.Executar();
+        GravaLog("TServicoBlocoX.WS_TransmitirArquivo - RetornoWS:" + transmitir.RetornoWS(), GerarTrace());
+        return TReciboBlocoXHelper::fromACBrRetTransmitirBlocoX(&transmitir.RetTransmitirBlocoX());
+    });
+}
+
+std::unique_ptr<TReciboBlocoX> TServicoBlocoX::WS_ConsultarProcessamentoArquivo(const std::string& pFilial,
+                                                                                const std::string& pRecibo,
+                                                                                const std::string& pCNPJ) {
+    return RegistraFalha("TServicoBlocoX.WS_ConsultarProcessamentoArquivo", [&] {
+        auto blocoX =
+            TKorvelACBrHelper::ACBrBlocoXNew("", "", "", "", "", "", "", false, false, CfgEmpresa(pFilial, pCNPJ));
+        TACBrBlocoX_ConsultarProcessamentoArquivo documento(blocoX.get());
+        documento.Recibo = pRecibo;
+        documento.RemoverEncodingXMLAssinado = true;
+        documento.GerarXML(true);
+        TConsultarProcessamentoArquivoBlocoX& consultar = blocoX->WebServices().ConsultarProcessamentoArquivoBlocoX;
+        consultar.XML = documento.XMLAssinado();
+        consultar.UsarCData = true;
+        consultar.Executar();
+        GravaLog("TServicoBlocoX.WS_ConsultarProcessamentoArquivo - RetornoWS:" + consultar.RetornoWS(), GerarTrace());
+        return TReciboBlocoXHelper::fromACBrRetConsultaArquivoBlocoX(&consultar.Ret());
+    });
+}
+
+// ---- Transmission ------------------------------------------------------------------------------------------
+
+namespace {
+
+using TCodProc = TEnumCodigoProcessamentoBlocoX;
+
+void PreencheRecibo(TReciboBlocoX& pRecibo, TFiscoReducaoZGuarda& pFisco) {
+    pRecibo.FiscoReducaoZ = &pFisco;
+    pRecibo.Filial = pFisco.Filial;
+    pRecibo.NumeroECF = pFisco.NumeroECF;
+    pRecibo.ContadorReducaoZ = pFisco.ContadorReducaoZ;
+    pRecibo.ContadorReinicioOperacao = pFisco.ContadorReinicioOperacao;
+}
+
+void PreencheRecibo(TReciboBlocoX& pRecibo, TFiscoEstoqueGuarda& pFisco) {
+    pRecibo.FiscoEstoque = &pFisco;
+    pRecibo.Filial = pFisco.Filial;
+    pRecibo.DataEstoque = pFisco.DataEstoque;
+}
+
+bool AguardandoOuSucesso(TCodProc pCodigo) {
+    return pCodigo == TCodProc::TEnumCodigoProcessamentoBlocoX_Aguardando ||
+           pCodigo == TCodProc::TEnumCodigoProcessamentoBlocoX_Sucesso;
+}
+
+} // namespace
+
+template <class TDoc, class TLista>
+void TServicoBlocoX::Transmite(const char* pMetodo, const char* pArquivo, TLista& pPendentes, const std::string& pCNPJ,
+                               TListaReciboBlocoX& pRecibos, int& pNumPendencias,
+                               const std::function<TRetorno(TDoc&)>& pAtualiza) {
+    const std::string prefixo = std::string("TServicoBlocoX.") + pMetodo + " - TransmitirArquivo - ";
+    const bool trace = GerarTrace();
+    for (int i = 0; i < pPendentes.Count(); ++i) {
+        TDoc& fisco = *pPendentes.Items(i);
+        if (fisco.Recibo() == nullptr)
+            fisco.SetRecibo(std::make_unique<TReciboBlocoX>());
+        TReciboBlocoX& guardado = *fisco.Recibo();
+        StartTransaction();
+        // A receipt of this step that is not yet in the result, and whether it took one off the pending.
+        std::unique_ptr<TReciboBlocoX> naoDevolvido;
+        bool processado = false;
+        bool parar = false;
+        try {
+            std::unique_ptr<TReciboBlocoX> recibo;
+            const bool enviar = Vazio(guardado.Numero);
+            bool pediu = false;
+            if (enviar) {
+                recibo = WS_TransmitirArquivo(fisco.Filial, fisco.XMLArquivo, pCNPJ);
+                pediu = true;
+            } else if (FRelogio().Val > IncSecond(fisco.DataEnvio, 600).Val) {
+                recibo = WS_ConsultarProcessamentoArquivo(fisco.Filial, Trim(guardado.Numero), pCNPJ);
+                pediu = true;
+            }
+            if (pediu) {
+                if (!recibo)
+                    throw Exception(std::string("Erro na transmissão do arquivo de ") + pArquivo +
+                                    ": Recibo não encontrado no retorno.");
+                GravaLog("oReciboBlocoX.Numero - " + recibo->Numero, trace);
+                GravaLog("oReciboBlocoX.CodigoProcessamento - " +
+                             TEnum::CodigoProcessamentoBlocoX(recibo->CodigoProcessamento),
+                         trace);
+                PreencheRecibo(*recibo, fisco);
+                if (!Vazio(recibo->Numero) && AguardandoOuSucesso(recibo->CodigoProcessamento)) {
+                    TReciboBlocoXHelper::CopyDataReciboBlocoX(recibo.get(), &guardado);
+                    if (enviar) {
+                        fisco.MensagemErro.clear();
+                        fisco.DataEnvio = FRelogio();
+                    }
+                    if (recibo->CodigoProcessamento == TCodProc::TEnumCodigoProcessamentoBlocoX_Sucesso) {
+                        --pNumPendencias;
+                        processado = true;
+                    }
+                    pRecibos.Add(std::move(recibo));
+                } else {
+                    if (recibo->CodigoProcessamento != TCodProc::TEnumCodigoProcessamentoBlocoX_NaoDefinido) {
+                        if (Vazio(guardado.Numero) && !Vazio(recibo->Numero)) {
+                            guardado.Numero = recibo->Numero;
+                            fisco.DataEnvio = FRelogio();
+                        }
+                        guardado.CodigoProcessamento = recibo->CodigoProcessamento;
+                        guardado.MensagemProcessamento = recibo->MensagemProcessamento;
+                        if (!AguardandoOuSucesso(recibo->CodigoProcessamento))
+                            recibo->Mensagem += kQuebra + recibo->MensagemProcessamento;
+                    }
+                    guardado.CodigoOperacao = recibo->CodigoOperacao;
+                    guardado.MensagemOperacao = recibo->MensagemOperacao;
+                    guardado.XML = recibo->XML;
+                    fisco.MensagemErro =
+                        recibo->CodigoOperacao != TEnumCodigoOperacaoBlocoX::TEnumCodigoOperacaoBlocoX_Ok &&
+                                Vazio(recibo->Mensagem)
+                            ? recibo->MensagemOperacao
+                            : recibo->Mensagem;
+                    naoDevolvido = std::move(recibo);
+                }
+            }
+        } catch (const std::exception& e) {
+            GravaLog(prefixo + e.what(), true);
+            fisco.MensagemErro = e.what();
+            parar = true;
+        }
+        // A record that cannot be updated would lose the state's answer and be sent again: it ends the loop,
+        // and its receipt goes back with the others.
+        const TRetorno gravado = pAtualiza(fisco);
+        if (gravado.Tipo != tfOk) {
+            Rollback();
+            GravaLog(prefixo + gravado.Mensagem, true);
+            if (processado)
+                ++pNumPendencias;
+            if (naoDevolvido)
+                pRecibos.Add(std::move(naoDevolvido));
+            break;
+        }
+        Commit();
+        if (parar)
+            break;
+    }
+}
+
+std::unique_ptr<TListaReciboBlocoX> TServicoBlocoX::TransmissaoFiscoReducaoZ(const std::string& pFilial,
+                                                                             const std::string& pNumECF,
+                                                                             const std::string& pCNPJ,
+                                                                             int& pNumPendencias) {
+    auto recibos = std::make_unique<TListaReciboTransmissaoBlocoX>();
+    pNumPendencias = -1;
+    RegistraFalha("TServicoBlocoX.TransmissaoFiscoReducaoZ", [&] {
+        try {
+            auto dao = FiscoReducaoZDAO();
+            recibos->FiscosReducaoZ = Carrega("Não conseguiu verificar pendências de envio no Middleware.", [&] {
+                return dao->LoadListFiscoReducaoZEnvioPendente(pFilial, pNumECF);
+            });
+            if (!recibos->FiscosReducaoZ)
+                return;
+            pNumPendencias = recibos->FiscosReducaoZ->Count();
+            Transmite<TFiscoReducaoZGuarda>("TransmissaoFiscoReducaoZ", "Fisco Redução Z", *recibos->FiscosReducaoZ,
+                                            pCNPJ, *recibos, pNumPendencias, [&](TFiscoReducaoZGuarda& f) {
+                                                return dao->GravaFiscoReducaoZ(&f, TEnumTipoOperacaoDAO::todUpdate);
+                                            });
+        } catch (const std::exception&) {
+            Rollback();
+            throw;
+        }
+    });
+    return recibos;
+}
+
+std::unique_ptr<TListaReciboBlocoX>
+TServicoBlocoX::TransmissaoFiscoEstoque(const std::string& pFilial, const std::string& pCNPJ, int& pNumPendencias) {
+    auto recibos = std::make_unique<TListaReciboTransmissaoBlocoX>();
+    pNumPendencias = -1;
+    RegistraFalha("TServicoBlocoX.TransmissaoFiscoEstoque", [&] {
+        try {
+            auto dao = FiscoEstoqueDAO();
+            recibos->FiscosEstoque = Carrega("Não conseguiu verificar pendências de envio no Middleware.",
+                                             [&] { return dao->LoadListFiscoEstoqueEnvioPendente(pFilial); });
+            if (!recibos->FiscosEstoque)
+                return;
+            pNumPendencias = recibos->FiscosEstoque->Count();
+            Transmite<TFiscoEstoqueGuarda>(
+                "TransmissaoFiscoEstoque", "Fisco Estoque", *recibos->FiscosEstoque, pCNPJ, *recibos, pNumPendencias,
+                [&](TFiscoEstoqueGuarda& f) { return dao->GravaFiscoEstoque(&f, TEnumTipoOperacaoDAO::todUpdate); });
+        } catch (const std::exception&) {
+            Rollback();
+            throw;
+        }
+    });
+    return recibos;
+}
+
+// ---- Last records and the pending warning ------------------------------------------------------------------
+
+std::unique_ptr<TFiscoReducaoZGuarda> TServicoBlocoX::UltimaTransmissaoFiscoReducaoZ(const std::string& pFilial,
+                                                                                     const std::string& pNumECF) {
+    return RegistraFalha("TServicoBlocoX.UltimaTransmissaoFiscoReducaoZ", [&] {
+        return Carrega("Erro ao verificar última transmissão.",
+                       [&] { return FiscoReducaoZDAO()->LoadFiscoReducaoZUltimoEnvio(pFilial, pNumECF); });
+    });
+}
+
+std::unique_ptr<TFiscoEstoqueGuarda> TServicoBlocoX::UltimaTransmissaoFiscoEstoque(const std::string& pFilial) {
+    return RegistraFalha("TServicoBlocoX.UltimaTransmissaoFiscoEstoque", [&] {
+        return Carrega("Erro ao verificar última transmissão.",
+                       [&] { return FiscoEstoqueDAO()->LoadFiscoEstoqueUltimoEnvio(pFilial); });
+    });
+}
+
+std::unique_ptr<TFiscoReducaoZGuarda> TServicoBlocoX::UltimoRegistroFiscoReducaoZ(const std::string& pFilial,
+                                                                                  const std::string& pNumECF) {
+    return RegistraFalha("TServicoBlocoX.UltimoRegistroFiscoReducaoZ", [&] {
+        return Carrega("Erro ao verificar último registro.",
+                       [&] { return FiscoReducaoZDAO()->LoadFiscoReducaoZUltimoRegistro(pFilial, pNumECF); });
+    });
+}
+
+std::unique_ptr<TFiscoEstoqueGuarda> TServicoBlocoX::UltimoRegistroFiscoEstoque(const std::string& pFilial) {
+    return RegistraFalha("TServicoBlocoX.UltimoRegistroFiscoEstoque", [&] {
+        return Carrega("Erro ao verificar último registro.",
+                       [&] { return FiscoEstoqueDAO()->LoadFiscoEstoqueUltimoRegistro(pFilial); });
+    });
+}
+
+namespace {
+
+// The warning of one kind of document: from Verifique pending on the supplier line, from Bloqueio on the
+// blocking line.
+struct TAvisoPendencias {
+    const char* Arquivos;
+    const char* Comando;
+    int Verifique;
+    int Bloqueio;
+    const char* TransmissaoBloqueio;
+};
+
+constexpr TAvisoPendencias kAvisoReducaoZ{
+    " ARQUIVOS COM INFORMAÇÕES DA REDUÇÃO Z DO PAF-ECF PENDENTES DE TRANSMISSÃO AO FISCO.",
+    "TRANSMITIR ARQUIVO REDUÇÃO Z DDMMAAAA", 5, 9, "10ª"};
+constexpr TAvisoPendencias kAvisoEstoque{
+    " ARQUIVOS COM INFORMAÇÕES DO ESTOQUE MENSAL DO ESTABELECIMENTO PENDENTES DE TRANSMISSÃO AO FISCO.",
+    "TRANSMITIR ARQUIVO ESTOQUE MENSAL MMAAAA", 2, 4, "5ª"};
+
+std::string TextoPendencias(const TAvisoPendencias& pAviso, int pNumPendencias) {
+    if (pNumPendencias < 1)
+        return std::string();
+    std::string texto = "HÁ " + IntToStr(pNumPendencias) + pAviso.Arquivos + kQuebra +
+                        "O CONTRIBUINTE PODE TRANSMITIR OS ARQUIVOS PELO MENU FISCAL POR MEIO DO COMANDO \"" +
+                        pAviso.Comando + "\".";
+    if (pNumPendencias >= pAviso.Bloqueio)
+        texto += std::string(kQuebra) + "A PARTIR DA " + pAviso.TransmissaoBloqueio +
+                 " TRANSMISSÃO PENDENTE, O SEU PROGRAMA SERÁ BLOQUEADO E SOMENTE SERÁ LIBERADO APÓS TODAS AS "
+                 "TRANSMISSÕES SEREM REALIZADAS. VERIFIQUE URGENTEMENTE COM O FORNECEDOR DO PROGRAMA A SOLUÇÃO DA "
+                 "PENDÊNCIA.";
+    else if (pNumPendencias >= pAviso.Verifique)
+        texto += std::string(kQuebra) + "VERIFIQUE COM O FORNECEDOR DO PROGRAMA A SOLUÇÃO DA PENDÊNCIA.";
+    return texto;
+}
+
+} // namespace
+
+std::string TServicoBlocoX::MensagemPendenciasFiscoReducaoZ(const std::string& pFilial, const std::string& pNumECF,
+                                                            int& pNumPendencias) {
+    pNumPendencias = 0;
+    return RegistraFalha("TServicoBlocoX.MensagemPendenciasFiscoReducaoZ", [&] {
+        pNumPendencias =
+            Pendencias([&] { return FiscoReducaoZDAO()->LoadListFiscoReducaoZEnvioPendente(pFilial, pNumECF); });
+        return TextoPendencias(kAvisoReducaoZ, pNumPendencias);
+    });
+}
+
+std::string TServicoBlocoX::MensagemPendenciasFiscoEstoque(const std::string& pFilial, int& pNumPendencias) {
+    pNumPendencias = 0;
+    return RegistraFalha("TServicoBlocoX.MensagemPendenciasFiscoEstoque", [&] {
+        pNumPendencias = Pendencias([&] { return FiscoEstoqueDAO()->LoadListFiscoEstoqueEnvioPendente(pFilial); });
+        return TextoPendencias(kAvisoEstoque, pNumPendencias);
     });
 }

@@ -1,4 +1,5 @@
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
+#include "fiscal/middleware/KVUCfgMiddleware.h"
 #include "fiscal/middleware/KVUFiscoGuardaHelper.h"
 #include "fiscal/middleware/KVUIniMiddleware.h"
 #include "fiscal/middleware/KVUMiddleware.h"
@@ -413,6 +414,28 @@ TEST_F(EstoqueBanco, StockDateMustBeAMonthsEnd) {
     EXPECT_EQ(GeraEstoque(EncodeDate(2024, 2, 29), arquivo.Path()), "(sem erro)");
     Documento doc(arquivo.Path());
     EXPECT_EQ(doc.Texto("count(//Produto)"), "0"); // nothing moved before March
+}
+
+class TServicoBlocoXEmpresa : public TServicoBlocoX {
+public:
+    using TServicoBlocoX::CfgEmpresa;
+    using TServicoBlocoX::TServicoBlocoX;
+};
+
+TEST_F(BlocoXBanco, CompanyIsTheBranchsWhenNoCnpjIsGiven) {
+    d->Exec("UPDATE TD_FIL SET CGCFIL = '11444777000161' WHERE CODFIL = '001'");
+    auto cfg = std::make_unique<TCfgMiddleware>();
+    for (const char* cnpj : {"11222333000181", "11444777000161"}) {
+        cfg->ListaCfgEmpresa.push_back(std::make_unique<TCfgEmpresa>());
+        cfg->ListaCfgEmpresa.back()->CNPJ = cnpj;
+    }
+    GetMiddleware().SetConfig(std::move(cfg));
+    TServicoBlocoXEmpresa servico(nullptr, nullptr, lojane.get(), nullptr);
+    EXPECT_EQ(servico.CfgEmpresa("001", "")->CNPJ, "11444777000161");
+    EXPECT_EQ(servico.CfgEmpresa("001", " 11222333000181 ")->CNPJ, "11222333000181");
+    EXPECT_EQ(Erro([&] { servico.CfgEmpresa("999", ""); }), "CNPJ não encontrado!");
+    EXPECT_EQ(Erro([&] { servico.CfgEmpresa("001", "00000000000000"); }), "CNPJ não encontrado!");
+    GetMiddleware().SetConfig(std::make_unique<TCfgMiddleware>());
 }
 
 // The checks against the middleware store.

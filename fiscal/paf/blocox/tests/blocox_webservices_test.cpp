@@ -111,7 +111,8 @@ TEST_F(WebServicesBlocoX, TransmissionZipsTheDocumentOnceAndReadsTheReceipt) {
     const auto pedidos = servidor.Requests();
     ASSERT_EQ(pedidos.size(), 1u);
     EXPECT_EQ(pedidos[0].Target, "/wsDfeSiv/BlocoX.asmx?op=TransmitirArquivo");
-    EXPECT_NE(pedidos[0].Body.find("<pXmlCompactado>" + zipado + "</pXmlCompactado>"), std::string::npos);
+    // The archive carries its entry's time, so the payload sent is the one cached for the XML set last.
+    EXPECT_NE(pedidos[0].Body.find("<pXmlCompactado>" + t.XMLCompactado() + "</pXmlCompactado>"), std::string::npos);
     EXPECT_EQ(pedidos[0].ClientSubject.find("Cliente de Teste") != std::string::npos, true);
 
     t.Clear();
