@@ -125,6 +125,7 @@ CREATE TABLE kv_tin (
     espmat   VARCHAR(254),
     precov   NUMERIC(15,4),
     tinati   CHAR(1) DEFAULT 'T',
+    sistin   INTEGER,                   -- tint system: 0 SelfColor, 1 ShotColor
     CONSTRAINT pk_tin PRIMARY KEY (codfil, sequen)
 );
 

@@ -27,6 +27,10 @@ VALUES ('001', '000001', 'GERENTE', '0000000001', 'Gerente da Loja', upper(md5('
 INSERT INTO kv_pcs (id_pcs, nompcs, tippcs, pcsati, pcsger, pcsfil, pcsecf, pcsser)
 VALUES (1, 'USA_PEDIX_DESK_WEB', 'B', 'T', 'T', 'T', 'F', 'F');
 INSERT INTO kv_ipc (id_pcs, ipcati, vlrboo) VALUES (1, 'T', 'F');
+-- The DAV's tax calculation raises the own-ICMS base of a sale with ST when the branch says so.
+INSERT INTO kv_pcs (id_pcs, nompcs, tippcs, pcsati, pcsger, pcsfil, pcsecf, pcsser)
+VALUES (2, 'BASE_ICMSPROPRIO_MARJ', 'B', 'T', 'T', 'T', 'F', 'F');
+INSERT INTO kv_ipc (id_pcs, ipcati, vlrboo) VALUES (2, 'T', 'F');
 
 -- Database logins of the demo users (roles are cluster-wide: made only when missing), with the
 -- same passwords, the programs' rights on the schema and the dialect's search path.

@@ -52,16 +52,18 @@ TValoresPlano CalculaValoresPlano(const TParametrosPlano& p) {
                               2);
     double Q = 0;
     if (n != 0 && P - E != 0) {
-        Q = ArredondaValor((P - E) / n, 2);
-        double resto = ArredondaValor(P - n * Q, 2);
-        if (resto < 0 && Q > 0) {
-            // Rounded up past the amount: one cent less per installment, the remainder to the entry.
-            Q = ArredondaValor(Q - 0.01, 2);
-            resto = ArredondaValor(P - n * Q, 2);
-        }
-        E = resto;
+        Q = ParcelaSemEntradaNegativa(P, P - E, n);
+        E = ArredondaValor(P - n * Q, 2);
     }
     r.Entrada = E;
     r.Parcela = Q;
     return r;
+}
+
+double ParcelaSemEntradaNegativa(double pTotal, double pDivide, int pParcelas) {
+    const double q = ArredondaValor(pDivide / pParcelas, 2);
+    // Rounded up past the amount: one cent less per installment, the remainder to the entry.
+    if (ArredondaValor(pTotal - pParcelas * q, 2) < 0 && q > 0)
+        return ArredondaValor(q - 0.01, 2);
+    return q;
 }

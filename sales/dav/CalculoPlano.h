@@ -59,3 +59,7 @@ double ValorJurosPlano(bool pEntrada, double F, int d, double pPromocao, int n, 
 // installment rounded up would leave a negative entry, it is rounded down to the cent instead, so that entry
 // plus installments always equal the amount.
 TValoresPlano CalculaValoresPlano(const TParametrosPlano& p);
+
+// Installment of pDivide in pParcelas payments, rounded to the cent; rounded down instead when pTotal less the
+// installments would go below zero, so that the entry taking the remainder is never negative.
+double ParcelaSemEntradaNegativa(double pTotal, double pDivide, int pParcelas);

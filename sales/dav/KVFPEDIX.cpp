@@ -94,6 +94,7 @@ TfrmPedix::TfrmPedix(QWidget* pParent) : QWidget(pParent) {
     resize(850, 540);
     CriaComponentes();
     CriaCabecalho();
+    CriaPlano();
     RunGuarded([this] { FormCreate(); });
 }
 
@@ -426,7 +427,7 @@ void TfrmPedix::CriaComponentes() {
     // Instalments page.
     auto* parcelas = new QGridLayout(FichaParcelas);
     parcelas->addWidget(Rotulo(FichaParcelas, nullptr, "Plano"), 0, 0);
-    cb_Plano = Cria<QComboBox>(FichaParcelas, "cb_Plano");
+    cb_Plano = Cria<TLookupComboBox>(FichaParcelas, "cb_Plano");
     parcelas->addWidget(cb_Plano, 0, 1);
     lb_Financeira = Rotulo(FichaParcelas, nullptr, "Financeira", "lb_Financeira");
     cb_Financeira = Cria<TMappedComboBox>(FichaParcelas, "cb_Financeira");

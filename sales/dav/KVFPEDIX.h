@@ -7,6 +7,7 @@
 #include "sales/dav/CalculoPlano.h"
 #include "sales/foundation/KVUTipoEntrega.h"
 #include "sales/shell/Sessao.h"
+#include "shared/enums/KVUEnumeradores.h"
 
 #include <QWidget>
 
@@ -29,6 +30,7 @@ class QPlainTextEdit;
 class QRadioButton;
 class QTabWidget;
 class QTimeEdit;
+class QTimer;
 class QToolButton;
 class TDataSet;
 class TComboDlg;
@@ -39,8 +41,15 @@ class TLookupComboBox;
 class TMappedComboBox;
 class TRBMenuItem;
 class TRBPopupMenu;
+class TDbDataSet;
 class TSequence;
 class TdmPedix;
+
+// A tint formula's price in a price table, with its raise to the minimum price, weights and texts.
+struct TDadosTinta {
+    std::string CODFIL, SEQUEN, DESMAT, ESPMAT;
+    double PRECOV = 0, VLRDIF = 0, PESBRU = 0, PESLIQ = 0;
+};
 
 // The default tint product of the configuration.
 struct TProdutoPadraoTinta {
@@ -146,6 +155,21 @@ public:
                          bool pSemCancelados);
     // The DAV's delivery type is 6 (only a quote).
     bool EhApenasOrcamento();
+    // The tint system of the DAV's active manufacturings; none without one.
+    TEnumTintometrico ObtemSistemaTintometrico(const std::string& CodFil, const std::string& NumPed,
+                                               const std::string& TipPed);
+    // The stored row version of an item; -1 when the item is not stored.
+    int ObtemSignatItem(const std::string& CodFil, const std::string& NumPed, int NumIte, const std::string& TipPed);
+    bool SignatItemAlterado(const std::string& CodFil, const std::string& NumPed, int Signat, int NumIte,
+                            const std::string& TipPed);
+    // The base reference of a product; empty when there is none.
+    void ObterProdutoPelaChave(const std::string& FILMAT, const std::string& CODMAT, std::string& REFBAS);
+    static double CalculaPercentual(double Valor, double Percentual);
+    // Reads BASE_ICMSPROPRIO_MARJ of the DAV's branch into MajorarBaseICMSProprioPart.
+    void LeParametroBaseIcmsProprio();
+    bool MajorarBaseICMSProprioPart = false;
+    // Blinks the product-suggestion button while it runs.
+    QTimer* TmrPisca = nullptr;
     void HabilitaEdicaoFrete();
     // Header state: the referrer, carrier and carrier plate last confirmed; the last vehicle plate examined;
     // the DAV has a tint item.
@@ -168,7 +192,7 @@ public:
     void CarregaComboTipped();
     void TabelaPrecos(const std::string& pFilial, const std::string& pCodigo, std::string& pDescricao);
     void filtra_categorias(const std::string& c1, const std::string& c2, const std::string& c3, std::string& pFiltro);
-    void DoAlteraTabela(bool pReprecifica);
+    virtual void DoAlteraTabela(bool pReprecifica);
     std::string pegaImagem(const std::string& pFilMat, const std::string& pCodMat);
     void CalculaValorTotalSemDesconto();
     void UpdateFooterParcelas();
@@ -266,14 +290,15 @@ public:
     virtual void bt_DesmarcarTodosClick();
     virtual void bt_InverteSelecaoClick();
     virtual void bt_ReplicarClick();
-    virtual void FicharioChanging();
+    // Clears AllowChange to keep the items page.
+    virtual void FicharioChanging(bool& AllowChange);
     virtual void FichaItensExit();
     virtual void FormActivate();
     virtual void cb_TabPreCloseUp();
     virtual void BtnLucClick();
     virtual void btPlanoClick();
-    virtual void cb_PlanoCloseUp();
-    virtual void cb_PlanoKeyDown();
+    virtual void cb_PlanoCloseUp(bool Modified);
+    virtual void cb_PlanoKeyDown(int& Key, Qt::KeyboardModifiers Shift);
     virtual void ed_EntradaExit();
     virtual void ed_VezesChange();
     virtual void ed_VezesExit();
@@ -325,6 +350,23 @@ public:
     virtual void CalculaCalcFields();
     virtual void CalculaImpostos();
     virtual bool AtualizaPlano(bool SemRecalculo);
+    // The header's plan row: the plan list's, or for a plan the list leaves out its own row of KV_PLA; null
+    // when there is none.
+    TDataSet* PlanoDoPedido();
+    // Plan header fields and payment means.
+    bool CheckEntrada(double Valor);
+    bool CheckDesconto(double Taxa);
+    virtual void DoMudouPlano();
+    void VerificaPrecosOrcamento(std::string& Mensagem);
+    bool checaPagamento(const std::string& FILPGT, const std::string& CODPGT, bool Modo);
+    // Item pricing and tint operations the plan routines call.
+    virtual void AtualizaTodosPrecos(const std::string& CampoValor, bool VerificaPrecos, bool DescontoIdeal);
+    // The grade cell is the configuration's default tint product.
+    bool EhProdutoPadraoTinta(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                              const std::string& CODTAM) const;
+    // The price of a tint formula in a price table.
+    virtual TDadosTinta ConsultaPrecoTinta(const std::string& FILTIN, const std::string& SEQTIN,
+                                           const std::string& FILPRE, const std::string& CODPRE);
     virtual double SomaServicos();
     // Item values under the two reference plans of the workstation, into the current item.
     void CalculaPlan1Plan2();
@@ -439,8 +481,8 @@ public:
     // Components.
     TMappedComboBox *EditFilial, *cbTipOrc, *cb_Transpor, *cb_Financeira, *DBFILGUI, *cb_FilCli, *cb_Filres, *DBFILTRA,
         *cbTecnico, *cb_IorTipent, *cbSitTar, *DBCODVEI, *DBCODFRE, *db_SUBTRI, *cb_PERENT;
-    QComboBox *cb_TabPre, *cb_Plano, *CB_SERIE;
-    TLookupComboBox *cb_PesDescricao, *lc_Estoque, *lc_ambiente;
+    QComboBox *cb_TabPre, *CB_SERIE;
+    TLookupComboBox *cb_PesDescricao, *lc_Estoque, *lc_ambiente, *cb_Plano;
     // Editors of the items grid's cells: code, equipment, doctor, prescription, lot and phonetic description.
     TComboDlg *ed_Codigo, *cdEquipamento, *dbCODCRM, *dbNUMRCT, *db_NUMLOT, *dbDESFON;
     TMappedComboBox* cbTipPgt;
@@ -491,6 +533,10 @@ protected:
 
 private:
     void CriaComponentes();
+    // The plan drop-down's columns and events, and the suggestion button's blinking.
+    void CriaPlano();
+    // The drop-down on the plan, its list refreshed when the plan list changed.
+    void MostraPlano(const std::string& pPlano);
     // The header's own components and their events.
     void CriaCabecalho();
     // The customer controls written into the header and read back from it.
@@ -544,6 +590,8 @@ private:
     std::unique_ptr<TSequence> numeroItem_, ordemItem_;
     // Set while the plan list is computed: the header does not change meanwhile.
     const TCabecalhoPlano* cabecalhoPlano_ = nullptr;
+    // The header's plan read from KV_PLA when the plan list leaves it out.
+    std::unique_ptr<TDbDataSet> planoAvulso_;
     std::map<std::string, TRBMenuItem*> itensSalvar_;
     bool mostrado_ = false;
 };

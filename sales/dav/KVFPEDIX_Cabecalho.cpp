@@ -5,6 +5,7 @@
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/shell/RBPOPMEN.h"

@@ -331,9 +331,7 @@ void TfrmPedix::AtualizaParceiro(const std::string& FilCli, const std::string& C
     planos.SetFilter(filtro);
     planos.SetFiltered(true);
     if (!planos.Locate("FILPGT;CODPGT", {Variant(Campo(cab, "FILPGT")), Variant(Campo(cab, "CODPGT"))})) {
-        cb_Plano->clear();
-        for (planos.First(); !planos.Eof(); planos.Next())
-            cb_Plano->addItem(QString::fromStdString(planos.FieldByName("APEPGT").AsString()));
+        cb_Plano->Refresh();
         cb_Plano->setCurrentIndex(-1);
         cab.FieldByName("FILPGT").Clear();
         cab.FieldByName("CODPGT").Clear();

@@ -87,20 +87,15 @@ bool LocalizaParcela(TDataSet& parcelas, const std::string& pNumero) {
 
 namespace {
 
-// The header's plan in the plan list; false when the list does not hold it.
-bool PosicionaPlano(TdmPedix& dm) {
-    TDataSet& planos = dm.qr_Plano;
-    return planos.Active() && dm.qr_Pedido.Active() &&
-           planos.Locate("FILCODPLA", dm.qr_Pedido.FieldByName("FILCODPLA").Value());
-}
-
-int DiaFlx(TdmPedix& dm) {
-    return PosicionaPlano(dm) ? dm.qr_Plano.FieldByName("DIAFLX").AsInteger() : 0;
+int DiaFlx(TfrmPedix& t) {
+    TDataSet* plano = t.PlanoDoPedido();
+    return plano ? plano->FieldByName("DIAFLX").AsInteger() : 0;
 }
 
 // DE1IDE of the plan as a whole number: above 0 the plan allows the anticipation abatement.
-bool PlanoAbate(TdmPedix& dm) {
-    return PosicionaPlano(dm) && static_cast<int>(Valor(dm.qr_Plano, "DE1IDE")) > 0;
+bool PlanoAbate(TfrmPedix& t) {
+    TDataSet* plano = t.PlanoDoPedido();
+    return plano && static_cast<int>(Valor(*plano, "DE1IDE")) > 0;
 }
 
 // Without an entry the first row is the first installment, due on DATSEG.
@@ -112,8 +107,8 @@ bool TemEntrada(TDataSet& h) {
 
 TDateTime TfrmPedix::ProximoVencimento(TDateTime pData) {
     EscreveLogPedido("ProximoVencimento", "1");
-    TdmPedix& dm = dmPedix();
-    const int periodo = PosicionaPlano(dm) ? dm.qr_Plano.FieldByName("PERIOD").AsInteger() : 0;
+    TDataSet* plano = PlanoDoPedido();
+    const int periodo = plano ? plano->FieldByName("PERIOD").AsInteger() : 0;
     if (periodo != 0)
         return TDateTime(pData.Val + periodo);
     return IncrementaMes(pData);
@@ -167,7 +162,7 @@ void TfrmPedix::ed_PriParExit() {
     TField &datpri = h.FieldByName("DATPRI"), &antiga = h.FieldByName("OLD_DATPRI");
     if (datpri.AsDateTime() == antiga.AsDateTime() && datpri.IsNull() == antiga.IsNull())
         return;
-    const int diaflx = DiaFlx(dm);
+    const int diaflx = DiaFlx(*this);
     EmEdicao(h);
     if (diaflx > 0 && !original.IsNull() && std::abs(DiasEntre(original.AsDateTime(), datpri.AsDateTime())) > diaflx) {
         ExibeMensagem("O vencimento da 1ª parcela ultrapassou o máximo de dias de antecipação/prorrogação definido "
@@ -187,7 +182,7 @@ void TfrmPedix::ed_SegParExit() {
     if (!h.Active())
         return;
     TField &datseg = h.FieldByName("DATSEG"), &antiga = h.FieldByName("OLD_DATSEG");
-    const int diaflx = DiaFlx(dm);
+    const int diaflx = DiaFlx(*this);
     if (diaflx > 0 && parcelas.Active()) {
         Variant original;
         {
@@ -214,7 +209,7 @@ void TfrmPedix::GeraParcelas(bool pExecuta, bool pSomenteDatas, bool pSomenteVal
     TDataSet &parcelas = dm.qr_Parcelas, &h = dm.qr_Pedido;
     if (!parcelas.Active() || !FTotaisPlanoOk || !pExecuta)
         return;
-    PosicionaPlano(dm);
+    PlanoDoPedido();
     LiberaValorParcela(false);
     struct TFim {
         TfrmPedix& t;
@@ -356,7 +351,7 @@ void TfrmPedix::gd_ParcelasFieldChanged(TField& Field) {
     TDataSet &p = dm.qr_Parcelas, &h = dm.qr_Pedido;
     {
         TControlesDesligados desligados(p);
-        const int diaflx = DiaFlx(dm);
+        const int diaflx = DiaFlx(*this);
         EmEdicao(p);
         if (nome == "DATVEN") {
             if (diaflx > 0 && std::abs(DiasEntre(p.FieldByName("ORI_DATVEN").AsDateTime(),
@@ -438,7 +433,7 @@ void TfrmPedix::CalculaJurosFlexiveis() {
     EmEdicao(p);
     p.FieldByName("OLD_VLRPAR").SetValue(p.FieldByName("VLRPAR").Value());
     p.FieldByName("OLD_JURPAR").SetValue(p.FieldByName("JURPAR").Value());
-    const bool abate = PlanoAbate(dm);
+    const bool abate = PlanoAbate(*this);
     if (antecipada && !abate) {
         ConfirmaVencimento(true);
         return;

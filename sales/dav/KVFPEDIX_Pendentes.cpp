@@ -161,16 +161,8 @@ void TfrmPedix::bt_ReplicarClick() {
     Pendente("bt_ReplicarClick");
 }
 
-void TfrmPedix::FicharioChanging() {
-    Pendente("FicharioChanging");
-}
-
 void TfrmPedix::FichaItensExit() {
     Pendente("FichaItensExit");
-}
-
-void TfrmPedix::FormActivate() {
-    Pendente("FormActivate");
 }
 
 void TfrmPedix::cb_TabPreCloseUp() {
@@ -179,30 +171,6 @@ void TfrmPedix::cb_TabPreCloseUp() {
 
 void TfrmPedix::BtnLucClick() {
     Pendente("BtnLucClick");
-}
-
-void TfrmPedix::btPlanoClick() {
-    Pendente("btPlanoClick");
-}
-
-void TfrmPedix::cb_PlanoCloseUp() {
-    Pendente("cb_PlanoCloseUp");
-}
-
-void TfrmPedix::cb_PlanoKeyDown() {
-    Pendente("cb_PlanoKeyDown");
-}
-
-void TfrmPedix::ed_EntradaExit() {
-    Pendente("ed_EntradaExit");
-}
-
-void TfrmPedix::ed_VezesExit() {
-    Pendente("ed_VezesExit");
-}
-
-void TfrmPedix::ed_SaldoExit() {
-    Pendente("ed_SaldoExit");
 }
 
 void TfrmPedix::ed_FreteExit() {
@@ -241,10 +209,6 @@ void TfrmPedix::atObsOrcShow() {
     Pendente("atObsOrcShow");
 }
 
-void TfrmPedix::cbTecnicoChange() {
-    Pendente("cbTecnicoChange");
-}
-
 void TfrmPedix::dbDESFONCustomDlg() {
     Pendente("dbDESFONCustomDlg");
 }
@@ -275,10 +239,6 @@ void TfrmPedix::ck_TelevendasClick() {
 
 void TfrmPedix::btAlteraEntregaClick() {
     Pendente("btAlteraEntregaClick");
-}
-
-void TfrmPedix::TmrPiscaTimer() {
-    Pendente("TmrPiscaTimer");
 }
 
 void TfrmPedix::DBCODVEICloseUp() {
@@ -421,4 +381,13 @@ void TfrmPedix::InsereEquipamento(const std::string&, bool) {
 
 void TfrmPedix::PreencheObservacoesItens() {
     Pendente("PreencheObservacoesItens");
+}
+
+void TfrmPedix::AtualizaTodosPrecos(const std::string&, bool, bool) {
+    Pendente("AtualizaTodosPrecos");
+}
+
+TDadosTinta TfrmPedix::ConsultaPrecoTinta(const std::string&, const std::string&, const std::string&,
+                                          const std::string&) {
+    Pendente("ConsultaPrecoTinta");
 }

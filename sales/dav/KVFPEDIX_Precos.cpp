@@ -1,6 +1,6 @@
 // The pricing, saving and tint operations the screen's start and preferences run, in the form they take
-// before their own areas complete them: type combo, price table, categories filter, product picture, totals
-// and footers, stock balance, observation page, tint queries, additional services and the default tint product.
+// before their own areas complete them: price table, product picture, totals and footers, stock balance,
+// observation page, tint queries, additional services and the default tint product.
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/db/TDbQuery.h"
@@ -35,23 +35,6 @@ double SomaItens(TDataSet& pItens, const char* pCampo) {
 
 } // namespace
 
-void TfrmPedix::CarregaComboTipped() {
-    EscreveLogPedido("CarregaComboTipped", "1");
-    const std::string& disponiveis = Sessao().OperacoesDisponiveis;
-    TStringList itens;
-    for (auto [letra, texto] :
-         std::initializer_list<std::pair<char, const char*>>{{'O', "DAV"}, {'S', "DAV-OS"}, {'P', "Pré-Venda"}})
-        if (disponiveis.find(letra) != std::string::npos)
-            itens.Add(std::string(texto) + "\t" + letra);
-    const std::string antes = cbTipOrc->Value();
-    cbTipOrc->SetItems(itens);
-    if (itens.Count() == 1)
-        cbTipOrc->setCurrentIndex(0);
-    else
-        cbTipOrc->SetValue(antes);
-    EscreveLogPedido("CarregaComboTipped", "2");
-}
-
 void TfrmPedix::TabelaPrecos(const std::string& pFilial, const std::string& pCodigo, std::string& pDescricao) {
     EscreveLogPedido("TabelaPrecos", "1");
     pDescricao.clear();
@@ -67,17 +50,6 @@ void TfrmPedix::TabelaPrecos(const std::string& pFilial, const std::string& pCod
         pDescricao = q.FieldByName("DESPRE").AsString();
     q.Close();
     EscreveLogPedido("TabelaPrecos", "2");
-}
-
-void TfrmPedix::filtra_categorias(const std::string& c1, const std::string& c2, const std::string& c3,
-                                  std::string& pFiltro) {
-    pFiltro = "(CATEG1 IS NULL AND CATEG2 IS NULL AND CATEG3 IS NULL)";
-    if (c1.empty() && c2.empty() && c3.empty())
-        return;
-    for (const std::string& c : {c1, c2, c3})
-        if (!c.empty())
-            pFiltro += " OR (CATEG1 = " + c + ") OR (CATEG2 = " + c + ") OR (CATEG3 = " + c + ") ";
-    pFiltro = "(" + pFiltro + ")";
 }
 
 void TfrmPedix::DoAlteraTabela(bool pReprecifica) {

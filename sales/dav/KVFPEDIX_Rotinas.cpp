@@ -1,11 +1,183 @@
-// Small routines of the DAV screen that the other areas call.
+// Small routines of the DAV screen that the other areas call: the DAV's tint system, the row version of an
+// item, the stored form of a DAV number, the plan filter by customer categories, a product's base reference,
+// the document-type combo, percentages, the own-ICMS base switch, the suggestion button's blinking, the
+// technician of an item and the activation of the window.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "platform/data/TDbDataSet.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/ui/TDbGrid.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "sales/dav/KVDPEDIX.h"
 #include "shared/base/KVUFuncoes.h"
+#include "shared/dao/KVUFabricaParamCfgSistema.h"
+
+#include <QTimer>
+#include <QToolButton>
+
+#include <initializer_list>
+#include <utility>
+
+namespace {
+
+// A category of the plan filter: blank, or a whole number written into the filter as it stands.
+std::string CategoriaFiltro(const std::string& pCategoria) {
+    const std::string c = Trim(pCategoria);
+    for (char ch : c)
+        if (ch < '0' || ch > '9')
+            throw Exception("Categoria de cliente inválida: \"" + pCategoria + "\". Informe um número inteiro.");
+    return c;
+}
+
+} // namespace
+
+TEnumTintometrico TfrmPedix::ObtemSistemaTintometrico(const std::string& CodFil, const std::string& NumPed,
+                                                      const std::string& TipPed) {
+    EscreveLogPedido("ObtemSistemaTintometrico", "1");
+    TDbDataSet& q = dmPedix().qr_UsoGeral;
+    q.Close();
+    // Sorted, so that a DAV with both systems always gets the same answer.
+    q.SQL().SetText(R"(SELECT DISTINCT TIN.SISTIN
+  FROM KV_BSC BSC
+  JOIN KV_TIN TIN ON TIN.CODFIL = BSC.FILTIN AND TIN.SEQUEN = BSC.SEQTIN
+ WHERE BSC.FLGORI = 'O' AND NVL(BSC.FLGEST, ' ') <> 'C'
+   AND BSC.FILPED = :FILPED AND BSC.NUMPED = :NUMPED AND BSC.TIPPED = :TIPPED
+ ORDER BY TIN.SISTIN)");
+    q.ParamByName("FILPED").SetAsString(CodFil);
+    q.ParamByName("NUMPED").SetAsString(NumPed);
+    q.ParamByName("TIPPED").SetAsString(TipPed);
+    q.Open();
+    if (q.IsEmpty()) {
+        q.Close();
+        return TEnumTintometrico::TEnumTintometrico_Nenhum;
+    }
+    const int sistin = q.FieldByName("SISTIN").AsInteger();
+    q.Close();
+    return TEnum::TintometricoFromInt(sistin);
+}
+
+int TfrmPedix::ObtemSignatItem(const std::string& CodFil, const std::string& NumPed, int NumIte,
+                               const std::string& TipPed) {
+    EscreveLogPedido("ObtemSignatItem", "1");
+    TDbDataSet& q = dmPedix().qr_UsoGeral;
+    q.Close();
+    q.SQL().SetText("SELECT SIGNAT FROM KV_IOR"
+                    " WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED AND NUMITE = :NUMITE");
+    q.ParamByName("CODFIL").SetAsString(CodFil);
+    q.ParamByName("TIPPED").SetAsString(TipPed);
+    q.ParamByName("NUMPED").SetAsString(NumPed);
+    q.ParamByName("NUMITE").SetAsInteger(NumIte);
+    q.Open();
+    const int signat = q.IsEmpty() ? -1 : q.FieldByName("SIGNAT").AsInteger();
+    q.Close();
+    return signat;
+}
+
+bool TfrmPedix::SignatItemAlterado(const std::string& CodFil, const std::string& NumPed, int Signat, int NumIte,
+                                   const std::string& TipPed) {
+    EscreveLogPedido("SignatItemAlterado", "1");
+    return Signat != ObtemSignatItem(CodFil, NumPed, NumIte, TipPed);
+}
 
 std::string TfrmPedix::FormataNumPed(const std::string& Texto) {
     // A longer text is not cut before the first two characters are dropped.
     const std::string dez = PreencheEsquerda(Trim(Texto), U'0', 10);
     return PreencheEsquerda(Copy(dez, 3, 10), U'0', 8);
+}
+
+void TfrmPedix::cbTecnicoChange() {
+    EscreveLogPedido("cbTecnicoChange ", "1");
+    TDataSet& itens = dmPedix().qr_Item;
+    // The cell editor is read-only with its grid.
+    if (!cbTecnico->isEnabled() || gd_Item->ReadOnly() || !itens.Active())
+        return;
+    if (itens.State() != dsEdit && itens.State() != dsInsert)
+        itens.Edit();
+    if (Campo(itens, "INSTAR") != "T")
+        itens.FieldByName("INSTAR").SetAsString("U");
+    itens.FieldByName("TECEQP").SetAsString(Trim(cbTecnico->currentText().toStdString()));
+}
+
+void TfrmPedix::FormActivate() {
+    EscreveLogPedido("FormActivate ", "1");
+    HabilitaOpcoesMenuSalvar(true);
+    AplicaConfiguracao();
+}
+
+void TfrmPedix::filtra_categorias(const std::string& c1, const std::string& c2, const std::string& c3,
+                                  std::string& pFiltro) {
+    EscreveLogPedido("filtra_categorias: " + c1 + "|" + c2 + "|" + c3, "1");
+    // The customer's categories go into the filter text: only whole numbers are let in.
+    const std::string categorias[] = {CategoriaFiltro(c1), CategoriaFiltro(c2), CategoriaFiltro(c3)};
+    pFiltro = "(CATEG1 IS NULL AND CATEG2 IS NULL AND CATEG3 IS NULL)";
+    if (categorias[0].empty() && categorias[1].empty() && categorias[2].empty())
+        return;
+    pFiltro = "(" + pFiltro;
+    for (int i = 0; i < 3; ++i)
+        if (!categorias[i].empty())
+            pFiltro += " OR (CATEG" + std::to_string(i + 1) + " = " + categorias[i] + ") ";
+    pFiltro += ")";
+}
+
+void TfrmPedix::ObterProdutoPelaChave(const std::string& FILMAT, const std::string& CODMAT, std::string& REFBAS) {
+    EscreveLogPedido("ObterProdutoPelaChave", "1");
+    TDbDataSet& q = dmPedix().qr_UsoGeral;
+    q.Close();
+    q.SQL().SetText("SELECT PRO.REFBAS FROM KV_PRO PRO"
+                    " JOIN KV_GRA GRA ON GRA.FILMAT = PRO.FILMAT AND GRA.CODMAT = PRO.CODMAT"
+                    " WHERE GRA.FILMAT = :FILMAT AND GRA.CODMAT = :CODMAT");
+    q.ParamByName("FILMAT").SetAsString(Trim(FILMAT));
+    q.ParamByName("CODMAT").SetAsString(PreencheEsquerda(Trim(CODMAT), U' ', 5));
+    q.Open();
+    REFBAS = q.IsEmpty() ? std::string() : q.FieldByName("REFBAS").AsString();
+    q.Close();
+}
+
+void TfrmPedix::CarregaComboTipped() {
+    EscreveLogPedido("CarregaComboTipped", "1");
+    const std::string& disponiveis = Sessao().OperacoesDisponiveis;
+    TStringList itens;
+    for (auto [letra, texto] :
+         std::initializer_list<std::pair<char, const char*>>{{'O', "DAV"}, {'S', "DAV-OS"}, {'P', "Pré-Venda"}})
+        if (disponiveis.find(letra) != std::string::npos)
+            itens.Add(std::string(texto) + "\t" + letra);
+    const std::string antes = cbTipOrc->Value();
+    cbTipOrc->SetItems(itens);
+    if (itens.Count() == 1) {
+        cbTipOrc->setCurrentIndex(0);
+        cbTipOrc->setEnabled(false);
+    } else {
+        cbTipOrc->SetValue(antes);
+        cbTipOrc->setEnabled(true);
+    }
+    TDataSet& cabecalho = dmPedix().qr_Pedido;
+    if (cabecalho.Active() && !Campo(cabecalho, "TIPPED").empty())
+        cbTipOrc->SetValue(Campo(cabecalho, "TIPPED"));
+    EscreveLogPedido("CarregaComboTipped", "2");
+}
+
+double TfrmPedix::CalculaPercentual(double Valor, double Percentual) {
+    return ArredondaValor(Valor * Percentual / 100, 4);
+}
+
+void TfrmPedix::LeParametroBaseIcmsProprio() {
+    EscreveLogPedido("LeParametroBaseIcmsProprio", "1");
+    TdmPedix& dm = dmPedix();
+    std::string filial = Campo(dm.qr_Pedido, "CODFIL");
+    if (filial.empty())
+        filial = Sessao().FilialAtual;
+    MajorarBaseICMSProprioPart =
+        TFabricaParamCfgSistema::GetParametroBoo(dm.Conexao(), "BASE_ICMSPROPRIO_MARJ", filial, "", "", "")->Valor;
+}
+
+void TfrmPedix::TmrPiscaTimer() {
+    EscreveLogPedido("TmrPiscaTimer", "1");
+    BtnSugPro->setChecked(!BtnSugPro->isChecked());
+}
+
+bool TfrmPedix::EhProdutoPadraoTinta(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                                     const std::string& CODTAM) const {
+    const TProdutoPadraoTinta& p = ProdutoPadraoTinta;
+    return FILMAT == p.FILMAT && CODMAT == p.CODMAT && CODCOR == p.CODCOR && CODTAM == p.CODTAM;
 }

@@ -357,10 +357,6 @@ void TfrmPedix::CalculaImpostos() {
     Pendente("CalculaImpostos");
 }
 
-bool TfrmPedix::AtualizaPlano(bool) {
-    Pendente("AtualizaPlano");
-}
-
 double TfrmPedix::SomaServicos() {
     Pendente("SomaServicos");
 }

@@ -3,7 +3,12 @@
 
 #include "platform/data/TDataSet.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -35,6 +40,54 @@ TEST(LookupComboBox, ClosesUpOnlyAfterItsListWasOpen) {
     list.showPopup();
     list.hidePopup();
     EXPECT_EQ(closeUps, (std::vector<bool>{true, false}));
+}
+
+TEST(LookupComboBox, ColumnsTitlesAndKeys) {
+    korvel::test::UiApp();
+    TDataSet rows;
+    rows.AddField("CHAVE", ftString, 9);
+    rows.AddField("APELIDO", ftString, 10);
+    rows.AddField("VALOR", ftFloat);
+    rows.Open();
+    for (auto [chave, apelido, valor] : {std::tuple{"001000010", "E+3", 183.68}, std::tuple{"001000011", "3X", 0.5}}) {
+        rows.Append();
+        rows.FieldByName("CHAVE").SetAsString(chave);
+        rows.FieldByName("APELIDO").SetAsString(apelido);
+        rows.FieldByName("VALOR").SetAsFloat(valor);
+        rows.Post();
+    }
+    TLookupComboBox combo;
+    combo.Selected().SetText("APELIDO\t10\tApelido\tF\r\nFALTA\t5\tSem campo\tF\r\nVALOR\t10\tValor\tF");
+    combo.SetShowColumns(true);
+    combo.SetKeyField("CHAVE");
+    combo.SetLookupTable(&rows);
+    combo.Refresh();
+    ASSERT_EQ(combo.count(), 2);
+    QAbstractItemModel* model = combo.model();
+    // A display column without a field is left out.
+    ASSERT_EQ(model->columnCount(), 2);
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString().toStdString(), "Valor");
+    EXPECT_EQ(model->index(0, 1).data().toString().toStdString(), "183,68");
+    EXPECT_EQ(model->index(0, 1).data(Qt::TextAlignmentRole).toInt(),
+              static_cast<int>(Qt::AlignRight | Qt::AlignVCenter));
+    combo.SetKeyValue(Variant("001000011"));
+    EXPECT_EQ(combo.currentText().toStdString(), "3X");
+    EXPECT_EQ(combo.KeyValue().AsString(), "001000011");
+    combo.SetKeyValue(Variant("999"));
+    EXPECT_EQ(combo.currentIndex(), -1);
+    EXPECT_TRUE(combo.KeyValue().IsNull());
+
+    // A key set to 0 by the handler is consumed.
+    std::vector<int> teclas;
+    combo.OnKeyDown = [&](TLookupComboBox&, int& key, Qt::KeyboardModifiers) {
+        teclas.push_back(key);
+        if (key == Qt::Key_Down)
+            key = 0;
+    };
+    combo.setCurrentIndex(0);
+    QTest::keyClick(&combo, Qt::Key_Down);
+    EXPECT_EQ(combo.currentIndex(), 0);
+    EXPECT_EQ(teclas, std::vector<int>{Qt::Key_Down});
 }
 
 } // namespace

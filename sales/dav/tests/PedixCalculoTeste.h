@@ -50,7 +50,7 @@ protected:
         AbreBancosPedix(db, frm);
         dmGeral().Db.ExecSQL("SELECT carrega_demo_planos()");
         Sessao().FilialAtual = "001";
-        tela = std::make_unique<TPedixCalculo>();
+        tela = NovaTela();
         TdmPedix& dm = dmPedix();
         dm.AbreQueryPedido("001", "O", "00000012");
         dm.AbreQueryItens("001", "O", "00000012", "001", "1", "001", "IOR.NUMITE", false);
@@ -68,6 +68,8 @@ protected:
             d->Close();
         dmGeral().Db.Close();
     }
+
+    virtual std::unique_ptr<TPedixCalculo> NovaTela() { return std::make_unique<TPedixCalculo>(); }
 
     static void Define(TDataSet& d, const TValores& valores) {
         if (d.State() != dsEdit && d.State() != dsInsert)

@@ -232,6 +232,8 @@ public:
         Pedido = RefPro + "|" + FilPre + "|" + CodPre + "|" + FilLog + "|" + Titulo1 + "|" + Titulo2;
         return {1050.5, 980, 5, -2};
     }
+    std::unique_ptr<IJanelaPlanosProduto> CriaJanela() override { return nullptr; }
+    void MostraJanela(std::unique_ptr<IJanelaPlanosProduto>) override {}
 };
 
 TEST_F(TotaisPedix, ReferencePlanValuesOfTheItem) {

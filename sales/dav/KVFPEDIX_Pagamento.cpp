@@ -1,0 +1,380 @@
+// The DAV screen's payment conditions: the exits of the entry, the number of installments and the installment
+// value, the plan's limits on them, the screen's reaction to a change of plan, the plan's price rule on an
+// item, the payment-type guard of the items page and the payment means a plan accepts.
+#include "sales/dav/KVFPEDIX.h"
+
+#include "platform/data/TDbDataSet.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/MessageAnswerer.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/ui/TDbGrid.h"
+#include "platform/ui/TLookupComboBox.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "sales/dav/CalculoPlano.h"
+#include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/PercorreLinhas.h"
+#include "sales/dav/TControlesDesligados.h"
+#include "sales/foundation/KVUMensagem.h"
+#include "sales/shell/ConfiguracaoEstacao.h"
+#include "shared/base/KVUFuncoes.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+
+#include <cmath>
+
+namespace {
+
+double R2(double v) {
+    return ArredondaValor(v, 2);
+}
+
+double R4(double v) {
+    return ArredondaValor(v, 4);
+}
+
+double Valor(TDataSet& d, const char* campo) {
+    return d.FieldByName(campo).AsFloat();
+}
+
+void Define(TDataSet& d, const char* campo, double v) {
+    d.FieldByName(campo).SetAsFloat(v);
+}
+
+bool Editando(TDataSet& d) {
+    return d.Active() && (d.State() == dsEdit || d.State() == dsInsert);
+}
+
+// A field changed when it differs from its last accepted value by more than a thousandth.
+bool Mudou(TDataSet& h, const char* campo) {
+    return R4(std::abs(Valor(h, (std::string("OLD_") + campo).c_str()) - Valor(h, campo))) > 0.001;
+}
+
+bool Confirma(const char* pMensagem) {
+    return ExibeMensagem(pMensagem, "Confirmação", 3) == idYes;
+}
+
+// Positive a surcharge, negative a discount, zero touches neither half.
+void Divide(TDataSet& h, const char* campo) {
+    const double v = Valor(h, campo);
+    const std::string nome = campo;
+    if (R4(v) > 0) {
+        Define(h, (nome + "_ACRE").c_str(), v);
+        Define(h, (nome + "_DESC").c_str(), 0);
+    } else if (R4(v) < 0) {
+        Define(h, (nome + "_DESC").c_str(), -v);
+        Define(h, (nome + "_ACRE").c_str(), 0);
+    }
+}
+
+void DivideDescontos(TDataSet& h) {
+    Divide(h, "VLRDES");
+    Divide(h, "TAXDES");
+}
+
+// The four values the exits accept together, or give back together.
+constexpr const char* kAceitos[] = {"SINAL", "VLRPAR", "VLRDES", "TAXDES"};
+
+void Aceita(TDataSet& h) {
+    for (const char* campo : kAceitos)
+        h.FieldByName(std::string("OLD_") + campo).SetValue(h.FieldByName(campo).Value());
+}
+
+void Devolve(TDataSet& h) {
+    for (const char* campo : kAceitos)
+        h.FieldByName(campo).SetValue(h.FieldByName(std::string("OLD_") + campo).Value());
+}
+
+// Rate of the header discount or surcharge over the items, services and promotions.
+double TaxaDesconto(TDataSet& h) {
+    const double vlrdes = Valor(h, "VLRDES");
+    const double base = Valor(h, "TOTITE") - Valor(h, "TOTSUB") + Valor(h, "VLRSAD") - Valor(h, "TOTPRM");
+    if (R4(vlrdes) == 0 || R4(base) == 0)
+        return 0;
+    return vlrdes * 100 / base;
+}
+
+const char* const kDescontoForaLimite =
+    "O valor do desconto/acréscimo (incluindo itens) \r\nestá fora dos limites para este plano\r\nContinuar?";
+
+// The installment of what is left after the entry: never so high that the entry would go below zero.
+double ParcelaDoRestante(double pTotal, double pEntrada, int pParcelas) {
+    if (pParcelas == 0 || R4(pTotal - pEntrada) == 0)
+        return 0;
+    return ParcelaSemEntradaNegativa(pTotal, pTotal - pEntrada, pParcelas);
+}
+
+} // namespace
+
+void TfrmPedix::ed_EntradaExit() {
+    EscreveLogPedido("ed_EntradaExit", "1");
+    TDataSet& h = dmPedix().qr_Pedido;
+    if (!Editando(h))
+        return;
+    // 1.
+    if (!Mudou(h, "SINAL")) {
+        EscreveLogPedido("ed_EntradaExit", "2");
+        return;
+    }
+    const double T = TotalPedidoSemJuros();
+    // 2. and 3.
+    const double sinal = Valor(h, "SINAL");
+    bool aceito = !(R4(sinal) > R4(T + 0.001) || R4(sinal) < 0);
+    if (aceito && !CheckEntrada(sinal))
+        aceito = Confirma("O valor da entrada está fora\rdos limites para este plano, Continuar?");
+    // 4.
+    if (!aceito) {
+        h.FieldByName("SINAL").SetValue(h.FieldByName("OLD_SINAL").Value());
+        TotalGeralPedido();
+        return;
+    }
+    // 5.
+    const int qtdpar = h.FieldByName("QTDPAR").AsInteger();
+    if (ConfigLogico("Config", "ConfManual")) {
+        Define(h, "VLRDES",
+               R4(qtdpar * Valor(h, "VLRPAR") + Valor(h, "SINAL") - Valor(h, "TOTITE") - Valor(h, "TOTSUB")));
+    } else {
+        const double parcela = ParcelaDoRestante(T, sinal, qtdpar);
+        Define(h, "VLRPAR", parcela);
+        Define(h, "SINAL", R2(T - qtdpar * parcela));
+    }
+    // 6. and 7.
+    if (!CheckDesconto(R4(TaxaDesconto(h))) && !Confirma(kDescontoForaLimite))
+        Devolve(h);
+    else
+        Aceita(h);
+    // 8.
+    DivideDescontos(h);
+    GeraParcelas(true, false, true, false);
+    TotalGeralPedido();
+}
+
+void TfrmPedix::ed_VezesExit() {
+    EscreveLogPedido("ed_VezesExit", "1");
+    TDataSet& h = dmPedix().qr_Pedido;
+    if (!Editando(h))
+        return;
+    TField& qtdpar = h.FieldByName("QTDPAR");
+    if (qtdpar.IsNull())
+        qtdpar.SetAsInteger(0);
+    if (Mudou(h, "QTDPAR")) {
+        const int n = qtdpar.AsInteger();
+        bool aceito = n >= 0;
+        if (aceito &&
+            (n + 1 < h.FieldByName("PLA_PARMIN").AsInteger() || n + 1 > h.FieldByName("PLA_PARMAX").AsInteger()))
+            aceito = Confirma("O número de parcelas está fora\rdos limites para este plano, Continuar?");
+        if (aceito) {
+            double parcela = Valor(h, "VLRPAR"), entrada = Valor(h, "SINAL");
+            if (n == 0) {
+                parcela = 0;
+                entrada = Valor(h, "VLRTOT");
+            } else if (ConfigLogico("Config", "ConfManual")) {
+                Define(h, "VLRDES", R4(n * parcela + entrada - Valor(h, "TOTITE")));
+                h.FieldByName("OLD_VLRDES").SetValue(h.FieldByName("VLRDES").Value());
+                h.FieldByName("OLD_TAXDES").SetValue(h.FieldByName("TAXDES").Value());
+            } else {
+                const double T = TotalPedidoSemJuros();
+                parcela = ParcelaDoRestante(T, entrada, n);
+                entrada = R2(T - n * parcela);
+            }
+            for (const char* campo : {"VLRPAR", "OLD_VLRPAR"})
+                Define(h, campo, parcela);
+            for (const char* campo : {"SINAL", "OLD_SINAL"})
+                Define(h, campo, entrada);
+            h.FieldByName("OLD_QTDPAR").SetValue(qtdpar.Value());
+            GeraParcelas(true, false, false, true);
+        } else {
+            qtdpar.SetValue(h.FieldByName("OLD_QTDPAR").Value());
+        }
+        DivideDescontos(h);
+    }
+    TotalGeralPedido();
+}
+
+void TfrmPedix::ed_SaldoExit() {
+    EscreveLogPedido("ed_SaldoExit", "1");
+    TDataSet& h = dmPedix().qr_Pedido;
+    if (!Editando(h))
+        return;
+    if (Mudou(h, "VLRPAR")) {
+        bool aceito = true;
+        const int qtdpar = h.FieldByName("QTDPAR").AsInteger();
+        if (ConfigLogico("Config", "ConfManual")) {
+            Define(h, "VLRDES", R4(qtdpar * Valor(h, "VLRPAR") + Valor(h, "SINAL") - Valor(h, "TOTITE")));
+        } else {
+            const double T = TotalPedidoSemJuros();
+            const double e = R2(T - qtdpar * Valor(h, "VLRPAR"));
+            if (qtdpar == 0 || R4(e) > R4(T + 0.001) || R4(e) < 0)
+                aceito = false;
+            else if (Valor(h, "PLA_PRIMIN") > 0 && !CheckEntrada(e))
+                aceito = Confirma("Com esta Alteração, o valor da  entrada\rfica fora dos limites para este plano");
+            if (aceito)
+                Define(h, "SINAL", e);
+            else
+                h.FieldByName("VLRPAR").SetValue(h.FieldByName("OLD_VLRPAR").Value());
+        }
+        // The rate question has the last word, also after a refusal above.
+        if (!CheckDesconto(R2(TaxaDesconto(h))))
+            aceito = Confirma(kDescontoForaLimite);
+        if (aceito) {
+            Aceita(h);
+            GeraParcelas(true, false, true, false);
+        } else {
+            Devolve(h);
+        }
+        DivideDescontos(h);
+    }
+    TotalGeralPedido();
+}
+
+bool TfrmPedix::CheckEntrada(double pValor) {
+    TDataSet& h = dmPedix().qr_Pedido;
+    const double primin = Valor(h, "PLA_PRIMIN"), primax = Valor(h, "PLA_PRIMAX");
+    double minimo = 0, maximo = 0;
+    if (Campo(h, "PLA_ENTVLR") == "T") {
+        minimo = R2(primin);
+        maximo = R2(primax);
+    } else if (R4(Valor(h, "VLRTOT")) != 0) {
+        const double vlrtotpar = Valor(h, "VLRTOTPAR");
+        minimo = R4(primin) != 0 ? R2(primin / 100 * vlrtotpar) : 0;
+        maximo = R4(primax) != 0 ? R2(primax / 100 * vlrtotpar) : 0;
+    }
+    return R2(minimo) <= R2(pValor) && R2(pValor) <= R2(maximo);
+}
+
+bool TfrmPedix::CheckDesconto(double Taxa) {
+    TDataSet& h = dmPedix().qr_Pedido;
+    // Two hundredths of a percentage point of tolerance on both sides.
+    const double minimo = R4(R2(Valor(h, "PLA_DE1MIN")) - 0.02), maximo = R4(R2(Valor(h, "PLA_DE1MAX")) + 0.02);
+    return minimo <= R4(Taxa) && R4(Taxa) <= maximo;
+}
+
+void TfrmPedix::DoMudouPlano() {
+    EscreveLogPedido("DoMudouPlano", "1");
+    TDataSet& h = dmPedix().qr_Pedido;
+    const TSessao& s = Sessao();
+    // 1.
+    const bool consumidor =
+        !Trim(s.ConsumidorPlanoFilial + s.ConsumidorPlanoCodigo).empty() &&
+        Campo(h, "FILPGT") + Campo(h, "CODPGT") == s.ConsumidorPlanoFilial + s.ConsumidorPlanoCodigo;
+    const bool financeira = !consumidor && cb_Financeira->count() > 0;
+    lb_Financeira->setVisible(financeira);
+    cb_Financeira->setVisible(financeira);
+    // 2. and 3.
+    const bool faturado = Campo(h, "FLGEST") == "E";
+    const bool especial = Campo(h, "PLA_FLGESP") == "T";
+    ed_Entrada->setEnabled(!faturado);
+    ed_Vezes->setEnabled(!faturado && especial);
+    ed_Saldo->setEnabled(!faturado && especial);
+    // The plan drop-down stands for its group "Condições de Pagamento".
+    for (QWidget* w :
+         {static_cast<QWidget*>(cb_Plano), static_cast<QWidget*>(ed_Desconto), static_cast<QWidget*>(ed_Acrescimo),
+          static_cast<QWidget*>(ed_Desconto2), static_cast<QWidget*>(ed_Acrescimo2)})
+        w->setEnabled(!faturado);
+    if (faturado)
+        ed_Frete->setEnabled(false);
+    gd_Parcelas->SetReadOnly(faturado || !especial);
+    // 4.
+    ExecutaCadeia(TGatilhoCalculo::DoMudouPlano, "DoMudouPlano");
+}
+
+void TfrmPedix::VerificaPrecosOrcamento(std::string& Mensagem) {
+    EscreveLogPedido("VerificaPrecosOrcamento", "1");
+    Mensagem.clear();
+    TdmPedix& dm = dmPedix();
+    TDataSet &item = dm.qr_Item, &h = dm.qr_Pedido;
+    // 1.
+    const bool tinta = EhProdutoPadraoTinta(Campo(item, "FILMAT"), Campo(item, "CODMAT"), Campo(item, "CODCOR"),
+                                            Campo(item, "CODTAM"));
+    double precoTinta = 0;
+    if (tinta) {
+        std::string filPre, codPre;
+        TabelaUtilizada(filPre, codPre);
+        precoTinta = ConsultaPrecoTinta(Campo(item, "FILTIN"), Campo(item, "SEQTIN"), filPre, codPre).PRECOV;
+    }
+    const std::string regra = Campo(h, "PLA_PREINF");
+    // 2. A discount beyond the lot's abatement.
+    if (regra == "M" && R4(Valor(item, "TAXDES") - Valor(item, "LOT_PERABA")) < 0)
+        Mensagem = "Este plano não aceita descontos, os valores foram alterados para seus preços originais.";
+    // 3.
+    if (regra == "F" && Campo(item, "PROMOC") == "N") {
+        const double p = R4(Valor(item, "VLRITE") + Valor(item, "UNI_VLRABA"));
+        if ((tinta ? R4(precoTinta) : R4(Valor(item, "PRECOV"))) != p)
+            Mensagem +=
+                "Este plano não aceita mudanças no preço, os valores foram alterados para seus preços originais.";
+    }
+    // 4.
+    if (Mensagem.empty())
+        return;
+    if (ChecaTabelaPreco) {
+        std::string descricao;
+        TabelaPrecos(Campo(h, "FILPRE"), Campo(h, "CODPRE"), descricao);
+        cb_TabPre->setCurrentIndex(cb_TabPre->findText(QString::fromStdString(descricao)));
+    }
+    DoAlteraTabela(true);
+}
+
+void TfrmPedix::FicharioChanging(bool& AllowChange) {
+    EscreveLogPedido("FicharioChanging", "1");
+    TdmPedix& dm = dmPedix();
+    if (!dm.qr_Pedido.Active())
+        return;
+    // 1.
+    TDataSet& itens = dm.qr_Item;
+    if (Fichario->currentWidget() == FichaItens && ConfigLogico("Config", "TipoPagamento") && itens.Active() &&
+        !itens.IsEmpty()) {
+        std::string texto;
+        {
+            TControlesDesligados desligados(itens);
+            PercorreLinhas(itens, [&](int) {
+                if (Trim(Campo(itens, "TIPPGT")).empty() && !Trim(Campo(itens, "FILEQP")).empty())
+                    texto += std::string(texto.empty() ? "" : "\n\r") +
+                             "O Tipo de Pagamento não foi informado para o Item nro: " + Campo(itens, "NUMITE");
+            });
+        }
+        if (!texto.empty()) {
+            ExibeMensagem(texto, "Erro", 0);
+            AllowChange = false;
+        }
+    }
+    // 2. The quantity label for a table that totals quantities.
+    std::string filPre, codPre;
+    TabelaUtilizada(filPre, codPre);
+    TDataSet& tabelas = dm.qr_TabPre;
+    const bool totaliza = tabelas.Active() && tabelas.FindField("TOTQTD") &&
+                          tabelas.Locate("CODFIL;CODPRE", {Variant(filPre), Variant(StrToIntDef(Trim(codPre), -1))}) &&
+                          Campo(tabelas, "TOTQTD") == "T";
+    qtdItems->setVisible(totaliza);
+    DBTOTQTDITE->setVisible(!totaliza);
+}
+
+bool TfrmPedix::checaPagamento(const std::string& FILPGT, const std::string& CODPGT, bool Modo) {
+    EscreveLogPedido("checaPagamento", "1");
+    TDbDataSet& q = dmPedix().qr_UsoGeral;
+    q.Close();
+    q.SQL().SetText("SELECT USADIN, USACAM, USACRE, USACHE, USATEF, USAC_C, USAOUT FROM KV_PLA"
+                    " WHERE FILPGT = :FILPGT AND CODPGT = :CODPGT");
+    q.ParamByName("FILPGT").SetAsString(FILPGT);
+    q.ParamByName("CODPGT").SetAsString(CODPGT);
+    q.Open();
+    // Only an exact 'T' or 'F' counts; a plan without a row fails every test.
+    const auto e = [&](const char* campo, const char* valor) { return !q.IsEmpty() && Campo(q, campo) == valor; };
+    bool ok;
+    if (Modo) {
+        ok = e("USAC_C", "T");
+        for (const char* campo : {"USADIN", "USACAM", "USACRE", "USACHE", "USATEF", "USAOUT"})
+            ok = ok && e(campo, "F");
+    } else {
+        ok = e("USACAM", "F") && e("USACHE", "F") && e("USAC_C", "F") && e("USAOUT", "F");
+        bool algum = false;
+        for (const char* campo : {"USADIN", "USACRE", "USATEF"}) {
+            ok = ok && (e(campo, "T") || e(campo, "F"));
+            algum = algum || e(campo, "T");
+        }
+        ok = ok && algum;
+    }
+    q.Close();
+    return ok;
+}
