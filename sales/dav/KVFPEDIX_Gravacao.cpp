@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -243,15 +244,24 @@ void TfrmPedix::GravaDavPreVenda(const std::string&) {
 void TfrmPedix::GravaLinhasItens(bool pTransacaoPropria) {
     TdmPedix& dm = dmPedix();
     TDataSet &cab = dm.qr_Pedido, &itens = dm.qr_Item;
+    if (itens.IsEmpty()) {
+        PersisteServicosAdicionais();
+        return;
+    }
+    // The columns read on every row, found once.
+    TField &fInserir = itens.FieldByName("ITEM_INSERIR"), &fTipDet = itens.FieldByName("TIPDET");
+    std::array<std::pair<TField*, TField*>, kVigiados.size()> vigiados;
+    for (size_t i = 0; i < kVigiados.size(); ++i)
+        vigiados[i] = {&itens.FieldByName(kVigiados[i].campo), &itens.FieldByName(kVigiados[i].anterior)};
     for (int n = 1; n <= itens.RecordCount(); ++n) {
         itens.SetRecNo(n);
-        const std::string inserir = Campo(itens, "ITEM_INSERIR");
+        const std::string inserir = fInserir.AsString();
         if (inserir == "F" || (inserir == "T" && itens.UpdateStatus() == usModified)) {
             bool mudou = false;
-            for (const TValorVigiado& v : kVigiados) {
-                TField &f = itens.FieldByName(v.campo), &a = itens.FieldByName(v.anterior);
-                mudou = mudou || (v.decimal ? ArredondaValor(f.AsFloat(), 4) != ArredondaValor(a.AsFloat(), 4)
-                                            : f.AsString() != a.AsString());
+            for (size_t i = 0; i < kVigiados.size() && !mudou; ++i) {
+                const TField &f = *vigiados[i].first, &a = *vigiados[i].second;
+                mudou = kVigiados[i].decimal ? ArredondaValor(f.AsFloat(), 4) != ArredondaValor(a.AsFloat(), 4)
+                                             : f.AsString() != a.AsString();
             }
             if (mudou) {
                 std::array<Variant, kVigiados.size()> anteriores;
@@ -321,15 +331,17 @@ void TfrmPedix::GravaLinhasItens(bool pTransacaoPropria) {
             }
         }
         itens.SetRecNo(n);
-        PersisteServicosAdicionais();
-        if (!Campo(itens, "TIPDET").empty())
+        if (!fTipDet.IsNull() && !fTipDet.AsString().empty())
             PersisteDetalheItem();
     }
+    // The additional services belong to the DAV, not to a row: written once, after the new items are in.
+    PersisteServicosAdicionais();
 
     // Removals go in a pass of their own, so that every marked row is reached.
+    TField& fExcluir = itens.FieldByName("ITEM_EXCLUIR");
     for (int n = 1; n <= itens.RecordCount();) {
         itens.SetRecNo(n);
-        if (Campo(itens, "ITEM_EXCLUIR") != "T") {
+        if (fExcluir.AsString() != "T") {
             ++n;
             continue;
         }
@@ -353,6 +365,11 @@ bool TfrmPedix::PersisteItem(TDataSet& pItens, std::string* pErro) {
         q->SetAutoPrepare(true);
         q->SQL().SetText(dm.upItem.ModifySQL().Text());
         TDbParams& params = q->Params();
+        // About 300 fields and 115 parameters: the fields are indexed once instead of searched per parameter.
+        std::unordered_map<std::string, TField*> campos;
+        campos.reserve(static_cast<size_t>(pItens.FieldCount()));
+        for (int i = 0; i < pItens.FieldCount(); ++i)
+            campos.emplace(UpperCase(pItens.Fields(i).FieldName()), &pItens.Fields(i));
         for (int i = 0; i < params.Count(); ++i) {
             TDbParam& p = params[i];
             const std::string& nome = p.Name();
@@ -360,14 +377,15 @@ bool TfrmPedix::PersisteItem(TDataSet& pItens, std::string* pErro) {
                 p.SetAsDateTime(ObtemDataHoraServidor(db));
                 continue;
             }
-            if (nome == "OLD_NUMPED" || nome == "NUMPED") {
+            if (nome == "OLD_NUMPED") {
                 p.SetAsString(FormataNumPed(pItens.FieldByName("NUMPED").AsString()));
                 continue;
             }
             const std::string campo = nome == "PERIPI"             ? std::string("IPI_RESIPI")
                                       : nome.rfind("OLD_", 0) == 0 ? nome.substr(4)
                                                                    : nome;
-            TField& f = pItens.FieldByName(campo);
+            const auto achado = campos.find(UpperCase(campo));
+            TField& f = achado != campos.end() ? *achado->second : pItens.FieldByName(campo);
             const bool texto =
                 std::find(std::begin(kParametrosTexto), std::end(kParametrosTexto), nome) != std::end(kParametrosTexto);
             if (nome == "OBSERV_ITEM") {
@@ -394,8 +412,7 @@ bool TfrmPedix::PersisteItem(TDataSet& pItens, std::string* pErro) {
                 db.RollbackToSavepoint(kPontoItem);
             throw;
         }
-        if (ponto)
-            db.ReleaseSavepoint(kPontoItem);
+        // Left to the commit, which releases it: one round trip less per item.
         EmEdicao(pItens);
         if (!ModoRentabilidade)
             Escreve(pItens, "SIGNAT", Variant(ProximoSignat(pItens.FieldByName("SIGNAT").AsInteger())));
@@ -528,6 +545,9 @@ void TfrmPedix::PersisteServicosAdicionais() {
         throw Exception("Erro ao persistir serviços adicionais. Transação não está aberta.");
     if (q.ControlsDisabled())
         throw Exception("Erro ao abrir query de serviços adicionais. Os controles estavam desabilitados.");
+    // Nothing cached: nothing to write nor to read again (this runs after every item change).
+    if (!q.UpdatesPending())
+        return;
     {
         TControlesDesligados desligados(q);
         q.ApplyUpdates();
