@@ -212,6 +212,7 @@ CREATE TABLE kv_cfg (
     seqteq   VARCHAR(10),
     filprj   VARCHAR(3),                -- default project
     seqprj   VARCHAR(10),
+    tipsugpro INTEGER,                  -- 1: new DAV items open the product suggestions
     ckpaagrupa CHAR(1),                 -- group products on printed notes
     regra_codfis INTEGER,               -- rule of the product fiscal code (1 to 4)
     valortransferencia CHAR(1),         -- value of transferred products (V, R, C, M, G, S)

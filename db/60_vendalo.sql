@@ -406,10 +406,12 @@ CREATE TABLE kv_anp (
     CONSTRAINT pk_anp PRIMARY KEY (codanp)
 );
 
--- Tasks; MODELO 'T' for the model tasks.
+-- Tasks; MODELO 'T' for the model tasks. The DAV screen inserts its tasks without SEQUEN.
+CREATE SEQUENCE sqwor AS bigint START 1;
+GRANT USAGE, SELECT, UPDATE ON SEQUENCE sqwor TO PUBLIC;
 CREATE TABLE kv_wor (
     codfil   VARCHAR(3) NOT NULL,
-    sequen   VARCHAR(10) NOT NULL,
+    sequen   VARCHAR(10) DEFAULT lpad(nextval('sqwor')::text, 10, ' ') NOT NULL,
     destar   VARCHAR(254),
     modelo   CHAR(1) DEFAULT 'F',
     fatura   CHAR(1),
@@ -439,7 +441,7 @@ CREATE TABLE kv_wor (
     tipped   CHAR(1),
     numped   VARCHAR(10),
     iteped   INTEGER,
-    tipcws   INTEGER,
+    tipcws   CHAR(1),
     tarrea   INTEGER,
     tstpre   INTEGER,
     tstrea   INTEGER,

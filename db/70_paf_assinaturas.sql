@@ -556,7 +556,8 @@ CREATE TABLE kv_orc (
     filadi     VARCHAR(3),
     seqadi     VARCHAR(10),
     flgbon     CHAR(1),
-    codseq     VARCHAR(10),
+    codseq     VARCHAR(10),               -- sale sequence number (NSU) of the branch, written once
+    orcimp     CHAR(1),                   -- 'T' once the DAV was printed
 
     numped_re VARCHAR(8),               -- number of the DAV in the web DAV program
     comand     CHAR(1),                 -- 'T' for an order slip (comanda)
@@ -691,7 +692,7 @@ CREATE TABLE kv_ior (
     dummy      CHAR(1),
     fillot     VARCHAR(3),
     seqlot     VARCHAR(10),
-    signat     INTEGER,
+    signat     INTEGER DEFAULT 0,         -- row version; the inserts send none
     serite     INTEGER,
 
     CONSTRAINT pk_ior PRIMARY KEY (codfil, tipped, numped, numite),

@@ -88,11 +88,11 @@ std::string Exclusao(std::string_view tabela, TColunas chave) {
     "CODFIL", "TIPPED", "NUMPED", "NUMITE", "FLGEST", "PROMOC", "FILMAT", "FILRES", "CODMAT", "QTDENT", "QTDITE",      \
         "VLRCUS", "VLRENT", "VLRITE", "VLRPGT", "ORDITE", "CODTAM", "MONTAR", "CODMUL", "CODCOR", "SERITE", "ATU_EM"
 
+// The task's key is CODFIL and SEQUEN; the database gives a new task its SEQUEN.
 #define TAREFAS_COLUNAS                                                                                                \
-    "CODFIL", "SEQUEN", "FATURA", "CODREG", "FILPRJ", "FILREG", "VERSAO", "SEQPRJ", "DATREG", "PRIORI", "CONCLU",      \
-        "MODULO", "TIPTAR", "COBRAR", "TARPRE", "DESTAR", "CODRES", "CODTST", "FILCLI", "FILRES", "FILTST", "CODCLI",  \
-        "CLATAR", "TAREFA", "PRICLI", "FLGSIT", "FILPED", "TIPPED", "NUMPED", "ITEPED", "TIPCWS", "TARREA", "TSTPRE",  \
-        "TSTREA"
+    "FATURA", "CODREG", "FILPRJ", "FILREG", "VERSAO", "SEQPRJ", "DATREG", "PRIORI", "CONCLU", "MODULO", "TIPTAR",      \
+        "COBRAR", "TARPRE", "DESTAR", "CODRES", "CODTST", "FILCLI", "FILRES", "FILTST", "CODCLI", "CLATAR", "TAREFA",  \
+        "PRICLI", "FLGSIT", "FILPED", "TIPPED", "NUMPED", "ITEPED", "TIPCWS", "TARREA", "TSTPRE", "TSTREA"
 
 #define PARCELAS_COLUNAS "CODFIL", "TIPPED", "NUMPED", "NUMPAR", "DATORI", "DATVEN", "VLRPAR", "JURPAR"
 
@@ -207,7 +207,7 @@ TdmPedix::TdmPedix(TDbConnection* pConexao)
     DefineSQL(up_Servicos, Insercao("KV_IOR", {SERVICOS_COLUNAS}),
               Alteracao("KV_IOR", {SERVICOS_COLUNAS}, {"CODFIL", "TIPPED", "NUMPED", "NUMITE", "SERITE"}),
               Exclusao("KV_IOR", {"CODFIL", "TIPPED", "NUMPED", "NUMITE", "SERITE"}));
-    DefineSQL(up_Tarefas, Insercao("KV_WOR", {TAREFAS_COLUNAS}),
+    DefineSQL(up_Tarefas, Insercao("KV_WOR", {"CODFIL", TAREFAS_COLUNAS}),
               Alteracao("KV_WOR", {TAREFAS_COLUNAS}, {"CODFIL", "SEQUEN"}), Exclusao("KV_WOR", {"CODFIL", "SEQUEN"}));
     DefineSQL(upParcelas, Insercao("KV_POR", {PARCELAS_COLUNAS}),
               Alteracao("KV_POR", {PARCELAS_COLUNAS}, {"CODFIL", "TIPPED", "NUMPED", "NUMPAR"}),

@@ -213,7 +213,53 @@ public:
                                      const std::string& pFilRes, const std::string& pQuantidade);
     virtual bool AtualizaGridItens(const std::string& pQuantidade, const std::string& pFilPre,
                                    const std::string& pCodPre);
+    // Writes the pending changes of the DAV: the header when marked, new, changed and removed items, in the
+    // open transaction or in one of its own. Errors come out as the business exception.
     virtual void GravaDavPreVenda(const std::string& pChamador);
+    // Writing of the current item row of pItens: its modify statement, its delete statement, the check of its
+    // required columns (shown in one box).
+    // PersisteItem shows its own error (false, with the message in pErro); the others raise.
+    bool PersisteItem(TDataSet& pItens, std::string* pErro = nullptr);
+    void ApagaItem(TDataSet& pItens);
+    bool TodosItensPreenchidos(TDataSet& pItens);
+    // Rewrites every item and its detail rows inside the open transaction (started when none is).
+    void GravaItens();
+    // Writes the cached additional services inside the open transaction and reopens them.
+    void PersisteServicosAdicionais();
+    // Deletes the supplier-purchase links of the current item row inside the open transaction.
+    void ApagaEncomendaItem(TDataSet& pItens);
+    // Detail rows (kit and tint components) of an item: created, recomputed and written.
+    virtual void IncluirDetalheItem(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
+                                    int ItePed, const std::string& FilMat, const std::string& CodMat,
+                                    const std::string& CodCor, const std::string& CodTam, const std::string& FilTin,
+                                    const std::string& SeqTin, const std::string& DesMat, double VlrDes, double DesRat,
+                                    double VlrFre, double VlrSeg, double VlrCus, double VlrEnt);
+    virtual void ModificaDetalheItem(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
+                                     int ItePed, const std::string& FilMat, const std::string& CodMat,
+                                     const std::string& CodCor, const std::string& CodTam, const std::string& FilTin,
+                                     const std::string& SeqTin, double VlrDes, double DesRat, double VlrFre,
+                                     double VlrSeg, double VlrCus, double VlrEnt);
+    virtual void PersisteDetalheItem();
+    // Product suggestions of the DAV's items that are not cancelled (of one item when pNumIte > 0), and the
+    // suggestion dialog for them.
+    virtual bool ExisteSugestao(int pNumIte);
+    virtual void SugereProdutos(int pNumIte);
+    // KV_CFG.TIPSUGPRO is 1: a new item opens its suggestions.
+    bool SugestaoProdutosAtiva();
+    // Sale sequence number: the next one of the branch, inside the caller's transaction; its one-time
+    // write into the header of a DAV created on the screen (clears NsuPendente).
+    int ProximoNSU(const std::string& pFilial);
+    void GravaNSU();
+    // The stored print lock (ORCIMP) of the header's DAV; untouched while the header is closed.
+    void VerificaEstadoImp(std::string& pEstado);
+    // DAV-OS tasks at the conclusion, and the task of the current item appended to qr_Tarefas.
+    void GeraTarefas();
+    void InsereTarefa();
+    // Saving state: the profitability view rewrites the items; an item awaits removal; the rows added by
+    // the suggestions and the detail rows of the last GravaDavPreVenda.
+    bool ModoRentabilidade = false, ItemAguardandoExclusao = false, SugestaoIncluida = false, DetalhesIncluidos = false;
+    // The suggestion button blinks.
+    bool PiscaSugestao = false;
     // True when the memo's text fits the series' limits.
     virtual bool CheckTamanhoObs(QPlainTextEdit* pMemo);
 
@@ -532,6 +578,9 @@ protected:
     static std::string Campo(TDataSet& pDados, const char* pCampo);
 
 private:
+    // The two passes of GravaDavPreVenda over the items, and the loop of GravaItens.
+    void GravaLinhasItens(bool pTransacaoPropria);
+    void RegravaItens();
     void CriaComponentes();
     // The plan drop-down's columns and events, and the suggestion button's blinking.
     void CriaPlano();

@@ -341,10 +341,6 @@ void TfrmPedix::gd_SrvAdicionaisDrawDataCell(TGridCanvas&, TField&, TGridDrawSta
     Pendente("gd_SrvAdicionaisDrawDataCell");
 }
 
-void TfrmPedix::VerificaEstadoImp() {
-    Pendente("VerificaEstadoImp");
-}
-
 void TfrmPedix::PreencheNumPed() {
     Pendente("PreencheNumPed");
 }

@@ -203,9 +203,6 @@ void TfrmPedix::SelecionaItensGrade(TStringList&, TStringList&, const std::strin
 bool TfrmPedix::AtualizaGridItens(const std::string&, const std::string&, const std::string&) {
     Pendente("AtualizaGridItens");
 }
-void TfrmPedix::GravaDavPreVenda(const std::string&) {
-    Pendente("GravaDavPreVenda");
-}
 bool TfrmPedix::CheckTamanhoObs(QPlainTextEdit*) {
     Pendente("CheckTamanhoObs");
 }

@@ -76,7 +76,7 @@ TEST_F(Pedix, HeaderOfADav) {
     EXPECT_EQ(dm->qr_Pedido.FieldByName("EENT_SIGEST").AsString(), "RJ");
     EXPECT_EQ(dm->qr_Pedido.FieldByName("VEND_APEUSU").AsString(), "MARIA");
     EXPECT_EQ(dm->qr_Pedido.FieldByName("NOME_COMPLETO").AsString(), "Ana Souza");
-    EXPECT_DOUBLE_EQ(dm->qr_Pedido.FieldByName("TOTITE").AsFloat(), 985); // 1000 - 10 freight - 5 discount
+    EXPECT_DOUBLE_EQ(dm->qr_Pedido.FieldByName("TOTITE").AsFloat(), 985);   // 1000 - 10 freight - 5 discount
     EXPECT_DOUBLE_EQ(dm->qr_Pedido.FieldByName("TOTQTDITE").AsFloat(), 10); // the cancelled item left out
 
     // the seller row is missing: the inner join leaves no header
@@ -188,8 +188,8 @@ TEST_F(Pedix, DetailOfACellHasTheShapeOfAnItemRow) {
     AbreItens("00000012");
     TDbDataSet& d = dm->qr_Detalhe;
     const std::pair<const char*, std::string> params[] = {
-        {"CODFIL", "001"}, {"FILPRE", "001"}, {"FILPGT", "001"},   {"CODPGT", "000001"}, {"FILMAT", "001"},
-        {"CODMAT", "000010"}, {"CODCOR", "01"}, {"CODTAM", "18L"}, {"DCODFIL", "001"},   {"UFCLIENTE", "RJ"}};
+        {"CODFIL", "001"},    {"FILPRE", "001"}, {"FILPGT", "001"}, {"CODPGT", "000001"}, {"FILMAT", "001"},
+        {"CODMAT", "000010"}, {"CODCOR", "01"},  {"CODTAM", "18L"}, {"DCODFIL", "001"},   {"UFCLIENTE", "RJ"}};
     for (const auto& [n, v] : params)
         d.ParamByName(n).SetAsString(v);
     d.ParamByName("CODPRE").SetAsInteger(1);
@@ -333,7 +333,6 @@ TEST_F(Pedix, CachesAppliedInOneTransaction) {
     ASSERT_TRUE(Item(2));
     dm->qr_Item.Edit();
     dm->qr_Item.FieldByName("OBSERV_ITEM").SetAsString("Nova observação");
-    dm->qr_Item.FieldByName("SIGNAT").SetAsInteger(2);
     dm->qr_Item.Post();
 
     dmGeral().Db.StartTransaction();
@@ -345,23 +344,25 @@ TEST_F(Pedix, CachesAppliedInOneTransaction) {
 
     EXPECT_EQ(Texto("SELECT FLGEST || RESERV || PREDAV || NOMCLI || VLRFRE FROM KV_ORC WHERE NUMPED = '00000012'"),
               "ATDFulano de Tal12.0000");
+    // the item's stored version 1 moved on by the write that sent it
     EXPECT_EQ(Texto("SELECT OBSERV || SIGNAT FROM KV_IOR WHERE NUMPED = '00000012' AND NUMITE = 2"),
               "Nova observação2");
 
-    // an inserted header keeps PREDAV and sets no DATAPR; an inserted item writes no SIGNAT, lot or DUMMY
+    // an inserted header keeps PREDAV and sets no DATAPR; an inserted item writes no SIGNAT (the table gives 0),
+    // lot or DUMMY
     dm->AbreQueryPedidoSimples();
     p.Append();
-    const std::pair<const char*, const char*> cabecalho[] = {{"CODFIL", "001"}, {"TIPPED", "O"},
+    const std::pair<const char*, const char*> cabecalho[] = {{"CODFIL", "001"},      {"TIPPED", "O"},
                                                              {"NUMPED", "00000099"}, {"PREDAV", "P"},
-                                                             {"FILVEN", "001"}, {"CODVEN", "000010"}};
+                                                             {"FILVEN", "001"},      {"CODVEN", "000010"}};
     for (const auto& [c, v] : cabecalho)
         p.FieldByName(c).SetAsString(v);
     p.FieldByName("DATAPR").SetAsDateTime(TDateTime(46000));
     p.Post();
     AbreItens("00000099");
     dm->qr_Item.Append();
-    const std::pair<const char*, const char*> item[] = {{"CODFIL", "001"}, {"TIPPED", "O"}, {"NUMPED", "00000099"},
-                                                        {"FILLOT", "001"}, {"SEQLOT", "1"},  {"DUMMY", "T"},
+    const std::pair<const char*, const char*> item[] = {{"CODFIL", "001"},     {"TIPPED", "O"}, {"NUMPED", "00000099"},
+                                                        {"FILLOT", "001"},     {"SEQLOT", "1"}, {"DUMMY", "T"},
                                                         {"OBSERV_ITEM", "obs"}};
     for (const auto& [c, v] : item)
         dm->qr_Item.FieldByName(c).SetAsString(v);
@@ -373,9 +374,10 @@ TEST_F(Pedix, CachesAppliedInOneTransaction) {
     dm->qr_Item.ApplyUpdates();
     dmGeral().Db.Commit();
     EXPECT_EQ(Texto("SELECT PREDAV || NVL(TO_CHAR(DATAPR), '-') FROM KV_ORC WHERE NUMPED = '00000099'"), "P-");
-    EXPECT_EQ(Texto("SELECT NVL(TO_CHAR(SIGNAT), '-') || NVL(FILLOT, '-') || NVL(SEQLOT, '-') || NVL(DUMMY, '-') || OBSERV"
-                    " FROM KV_IOR WHERE NUMPED = '00000099'"),
-              "----obs");
+    EXPECT_EQ(
+        Texto("SELECT NVL(TO_CHAR(SIGNAT), '-') || NVL(FILLOT, '-') || NVL(SEQLOT, '-') || NVL(DUMMY, '-') || OBSERV"
+              " FROM KV_IOR WHERE NUMPED = '00000099'"),
+        "0---obs");
 }
 
 TEST_F(Pedix, WorkRowsStayInMemoryAndAFailedModifyStaysPending) {
@@ -416,9 +418,9 @@ TEST_F(Pedix, TraceLinesAndGridHandlers) {
     AbreItens("00000012");
     EXPECT_TRUE(dm->qr_Item.ControlsDisabled()); // left as the caller had them
     dm->qr_Item.EnableControls();
-    EXPECT_EQ(linhas, (std::vector<std::string>{"AbreQueryPedido 1", "AbreQueryPedido 2", "AbreQueryItens 1",
-                                                "AbreQueryDetalheItem 1", "AbreQueryDetalheItem 2",
-                                                "AbreQueryItens 2"}));
+    EXPECT_EQ(linhas,
+              (std::vector<std::string>{"AbreQueryPedido 1", "AbreQueryPedido 2", "AbreQueryItens 1",
+                                        "AbreQueryDetalheItem 1", "AbreQueryDetalheItem 2", "AbreQueryItens 2"}));
     EXPECT_EQ(eventos, (std::vector<bool>{false, true}));
 
     // the handlers come back after a failure too

@@ -1,0 +1,631 @@
+// Writing the DAV while it is typed: the header when marked, new items once, changed items, removed items, the
+// additional services, and the rewrite of every item.
+#include "sales/dav/KVFPEDIX.h"
+
+#include "platform/db/TDbQuery.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TIniFile.h"
+#include "platform/ui/TDbGrid.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/TControlesDesligados.h"
+#include "sales/foundation/FuncoesGerais.h"
+#include "sales/foundation/KVDDB.h"
+#include "sales/foundation/KVUDadosServidor.h"
+#include "sales/foundation/KVUMensagem.h"
+#include "sales/ui/FuncoesTela.h"
+#include "shared/base/KVUFuncoes.h"
+#include "shared/base/KVUKorvelException.h"
+#include "shared/db/KVUFuncoesUniDAC.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <unordered_map>
+
+namespace {
+
+// ExibeMensagem: an error box that is not written to the error log.
+constexpr int kErroSemLog = 6;
+
+// Savepoint of one item write, so that a refused item leaves the transaction's other writes intact.
+const std::string kPontoItem = "kv_pedix_item";
+
+// The five values whose change makes an item be written again, with the columns that hold them as last written.
+struct TValorVigiado {
+    const char* campo;
+    const char* anterior;
+    bool decimal;
+};
+constexpr std::array<TValorVigiado, 5> kVigiados = {{{"VLRITE", "OLD_VLRITE2", true},
+                                                     {"VLRCUS", "OLD_VLRCUS", true},
+                                                     {"TAXDES", "OLD_TAXDES", true},
+                                                     {"FLGEST", "OLD_FLGEST", false},
+                                                     {"ORDITE", "OLD_ORDITE", false}}};
+
+// Parameters of the item modify statement bound as texts; ENTREG and ATU_EM are date-times, OLD_NUMITE and
+// SIGNAT whole numbers, every other one an exact decimal.
+constexpr std::string_view kParametrosTexto[] = {
+    "CODFIL", "TIPPED", "NUMPED", "CONCLU",     "FILMAT",     "CODMAT",    "FLGEST", "FILFOR", "CODFOR", "NUMFOR",
+    "MONTAR", "FILRES", "SEQIVE", "FILIVE",     "FILPAR",     "CODPAR",    "TIPPAR", "FILUSU", "CODUSU", "PROMOC",
+    "PERIOD", "FILDOU", "SEQDOU", "FILEQP",     "SEQEQP",     "FILORI",    "TIPORI", "NUMORI", "TIPPGT", "FILRCT",
+    "SEQRCT", "TIPENT", "PERENT", "DUMMY",      "FILEND",     "FLGENC",    "FILLOT", "SEQLOT", "ICMTIP", "PROSUG",
+    "FILILI", "SEQILI", "TIPDET", "OLD_CODFIL", "OLD_TIPPED", "OLD_NUMPED"};
+
+// Required columns of a new item, in the order they are checked.
+struct TRegraPreenchido {
+    const char* campo;
+    const char* mensagem;
+};
+constexpr TRegraPreenchido kPreenchidos[] = {
+    {"CODFIL", "Código da Filial deve ser preenchido."},
+    {"TIPPED", "Tipo de Pedido deve ser preenchido."},
+    {"NUMPED", "Número do Pedido deve ser preenchido."},
+    {"NUMITE", "Número do Item deve ser preenchido."},
+    {"FLGEST", "Estado do Item deve ser preenchido."},
+    {"PROMOC", "Campo Item Promocional deve ser preenchido."},
+    {"FILMAT", "Código do Produto deve ser preenchido."},
+    {"FILRES", "Filial de Reserva deve ser preenchido."},
+    {"CODMAT", "Código do Produto deve ser preenchido."},
+    {"ATU_EM", nullptr}, // filled with the server's time instead
+    {"ORDITE", "Ordenação do Item deve ser preenchido."},
+    {"CODTAM", "Campo \"codtam\" deve ser preenchido."},
+    {"VLRCUS", "Valor total deve ser preenchido."},
+    {"VLRENT", "Valor unitário sem desconto deve ser preenchido."},
+    {"VLRITE", "Valor unitário deve ser preenchido."},
+    {"VLRPGT", "Valor total sem desconto deve ser preenchido."},
+    {"QTDENT", "Quantidade Entregue deve ser preenchido."},
+    {"QTDITE", "Quantidade do Item deve ser preenchido."},
+    {"MONTAR", "Usa montagem deve ser preenchido."},
+    {"CODMUL", "Sub Estoque deve ser preenchido."},
+    {"CODCOR", "Cor do Produto deve ser preenchido."},
+    {"TIPENT", "Tipo de Entrega deve ser preenchido."},
+    {"FLGENC", "Campo \"FLGENC\" deve ser preenchido."},
+};
+
+bool Vazio(TDataSet& d, const char* campo) {
+    TField* f = d.FindField(campo);
+    return !f || f->IsNull() || Trim(f->AsString()).empty();
+}
+
+void EmEdicao(TDataSet& d) {
+    if (d.State() != dsEdit && d.State() != dsInsert)
+        d.Edit();
+}
+
+// Writes a column the screen keeps for itself, whatever its read-only state.
+void Escreve(TDataSet& d, const char* campo, const Variant& valor) {
+    TField& f = d.FieldByName(campo);
+    const bool somenteLeitura = f.ReadOnly();
+    f.SetReadOnly(false);
+    try {
+        f.SetValue(valor);
+    } catch (...) {
+        f.SetReadOnly(somenteLeitura);
+        throw;
+    }
+    f.SetReadOnly(somenteLeitura);
+}
+
+// The items grid frozen and its field-change event detached for the life of the object.
+class TGradeItensCongelada {
+public:
+    TGradeItensCongelada(TDataSet& itens, TDbGrid* grade) : controles_(itens), grade_(grade) {
+        if (grade_) {
+            evento_ = std::move(grade_->OnFieldChanged);
+            grade_->OnFieldChanged = {};
+        }
+    }
+    ~TGradeItensCongelada() {
+        if (grade_)
+            grade_->OnFieldChanged = std::move(evento_);
+    }
+    TGradeItensCongelada(const TGradeItensCongelada&) = delete;
+    TGradeItensCongelada& operator=(const TGradeItensCongelada&) = delete;
+
+private:
+    TControlesDesligados controles_;
+    TDbGrid* grade_;
+    decltype(TDbGrid::OnFieldChanged) evento_;
+};
+
+// Runs f, then fim, also when f fails.
+template <class F, class G> void ComFim(F&& f, G&& fim) {
+    try {
+        f();
+    } catch (...) {
+        fim();
+        throw;
+    }
+    fim();
+}
+
+// Runs f with the cache of d showing some update kinds only, and as before afterwards.
+template <class F> void ComVisao(TDataSet& d, const TUpdateRecordTypes& tipos, F&& f) {
+    const TUpdateRecordTypes anteriores = d.UpdateRecordTypes();
+    d.SetUpdateRecordTypes(tipos);
+    ComFim(f, [&] {
+        if (d.Active())
+            d.SetUpdateRecordTypes(anteriores);
+    });
+}
+
+// The current item's values as the detail-row routines take them.
+struct TArgumentosDetalhe {
+    std::string CodFil, NumPed, TipPed, FilMat, CodMat, CodCor, CodTam, FilTin, SeqTin, DesMat;
+    int NumIte;
+    double VlrDes, DesRat, VlrFre, VlrSeg, VlrCus, VlrEnt;
+};
+
+TArgumentosDetalhe ArgumentosDetalhe(TDataSet& i) {
+    const auto texto = [&](const char* c) { return i.FieldByName(c).AsString(); };
+    const auto valor = [&](const char* c) { return i.FieldByName(c).AsFloat(); };
+    return {texto("CODFIL"),
+            texto("NUMPED"),
+            texto("TIPPED"),
+            texto("FILMAT"),
+            texto("CODMAT"),
+            texto("CODCOR"),
+            texto("CODTAM"),
+            texto("FILTIN"),
+            texto("SEQTIN"),
+            texto("DESMAT"),
+            i.FieldByName("NUMITE").AsInteger(),
+            valor("VLRDES"),
+            valor("DESRAT"),
+            valor("VLRFRE"),
+            valor("VLRSEG"),
+            valor("VLRCUS"),
+            valor("VLRENT")};
+}
+
+} // namespace
+
+void TfrmPedix::GravaDavPreVenda(const std::string&) {
+    TdmPedix& dm = dmPedix();
+    TDataSet &cab = dm.qr_Pedido, &itens = dm.qr_Item;
+    EscreveLogPedido("GravaDavPreVenda",
+                     "Pedido: " + Campo(cab, "CODFIL") + " | " + Campo(cab, "TIPPED") + " | " + Campo(cab, "NUMPED"));
+    if (DavImpresso || !Editavel)
+        return;
+    TDbConnection& db = dm.Conexao();
+    const bool propria = !db.InTransaction();
+    if (propria)
+        db.StartTransaction();
+    try {
+        SugestaoIncluida = DetalhesIncluidos = false;
+        if (cab.Active() && !cab.IsEmpty() && Campo(cab, "DAV_GRAVAR") == "T") {
+            EmEdicao(cab);
+            if (ArredondaValor(cab.FieldByName("VLRTOT").AsFloat(), 2) == 0 && itens.Active() && !itens.IsEmpty())
+                cab.FieldByName("VLRTOT").SetAsFloat(itens.FieldByName("VLRPGT").AsFloat());
+            if (cab.FieldByName("DATPRI").IsNull())
+                cab.FieldByName("DATPRI").SetAsDateTime(Date());
+            for (const char* c : {"QTDPAR", "VLRDES", "SINAL", "VLRPAR", "TAXDES", "VLRSAD"})
+                if (TField* f = cab.FindField(c); f && f->IsNull())
+                    Escreve(cab, c, Variant(0));
+            cab.Post();
+            const bool novo = Campo(cab, "INSERINDO") == "T";
+            dm.upPedido.Apply(cab, novo ? ukInsert : ukModify);
+            // Written: the old values of the next modify are the ones just stored.
+            cab.CommitUpdates();
+            cab.Edit();
+            Escreve(cab, "DAV_GRAVAR", Variant(std::string("F")));
+            if (!novo)
+                Escreve(cab, "SIGNAT", Variant(ProximoSignat(cab.FieldByName("SIGNAT").AsInteger())));
+            Escreve(cab, "INSERINDO", Variant(std::string("F")));
+        }
+        if (itens.Active()) {
+            TGradeItensCongelada congelada(itens, gd_Item);
+            const Variant atual = itens.IsEmpty() ? Variant::Null() : itens.FieldByName("NUMITE").Value();
+            ComFim([&] { GravaLinhasItens(propria); },
+                   [&] {
+                       if (!atual.IsClear() && itens.Active())
+                           itens.Locate("NUMITE", atual);
+                   });
+        }
+        if (SugestaoIncluida || DetalhesIncluidos) {
+            CalculeTotal();
+            CalculeFrete(true);
+            CalculaPlano();
+            CalculaImpostos(cab, itens, dm.qr_Plano, true);
+        }
+        if (propria && db.InTransaction())
+            db.Commit();
+    } catch (const std::exception& e) {
+        if (propria && db.InTransaction())
+            db.Rollback();
+        throw TKorvelException(e.what());
+    }
+}
+
+void TfrmPedix::GravaLinhasItens(bool pTransacaoPropria) {
+    TdmPedix& dm = dmPedix();
+    TDataSet &cab = dm.qr_Pedido, &itens = dm.qr_Item;
+    if (itens.IsEmpty()) {
+        PersisteServicosAdicionais();
+        return;
+    }
+    // The columns read on every row, found once.
+    TField &fInserir = itens.FieldByName("ITEM_INSERIR"), &fTipDet = itens.FieldByName("TIPDET");
+    std::array<std::pair<TField*, TField*>, kVigiados.size()> vigiados;
+    for (size_t i = 0; i < kVigiados.size(); ++i)
+        vigiados[i] = {&itens.FieldByName(kVigiados[i].campo), &itens.FieldByName(kVigiados[i].anterior)};
+    for (int n = 1; n <= itens.RecordCount(); ++n) {
+        itens.SetRecNo(n);
+        const std::string inserir = fInserir.AsString();
+        if (inserir == "F" || (inserir == "T" && itens.UpdateStatus() == usModified)) {
+            bool mudou = false;
+            for (size_t i = 0; i < kVigiados.size() && !mudou; ++i) {
+                const TField &f = *vigiados[i].first, &a = *vigiados[i].second;
+                mudou = kVigiados[i].decimal ? ArredondaValor(f.AsFloat(), 4) != ArredondaValor(a.AsFloat(), 4)
+                                             : f.AsString() != a.AsString();
+            }
+            if (mudou) {
+                std::array<Variant, kVigiados.size()> anteriores;
+                EmEdicao(itens);
+                for (size_t i = 0; i < kVigiados.size(); ++i) {
+                    anteriores[i] = itens.FieldByName(kVigiados[i].anterior).Value();
+                    Escreve(itens, kVigiados[i].anterior, itens.FieldByName(kVigiados[i].campo).Value());
+                }
+                itens.Post();
+                std::string erro;
+                if (!PersisteItem(itens, &erro)) {
+                    // Not written: the next call writes it again.
+                    EmEdicao(itens);
+                    for (size_t i = 0; i < kVigiados.size(); ++i)
+                        Escreve(itens, kVigiados[i].anterior, anteriores[i]);
+                    itens.Post();
+                    if (!pTransacaoPropria)
+                        throw TKorvelException(erro);
+                } else if (!Campo(itens, "TIPDET").empty() && Campo(itens, "ITEM_EXCLUIR") == "F") {
+                    const TArgumentosDetalhe a = ArgumentosDetalhe(itens);
+                    ModificaDetalheItem(a.CodFil, a.NumPed, a.TipPed, a.NumIte, a.FilMat, a.CodMat, a.CodCor, a.CodTam,
+                                        a.FilTin, a.SeqTin, a.VlrDes, a.DesRat, a.VlrFre, a.VlrSeg, a.VlrCus, a.VlrEnt);
+                }
+            }
+        } else if (inserir == "T" && itens.UpdateStatus() == usInserted && TodosItensPreenchidos(itens)) {
+            itens.SetRecNo(n);
+            if (Vazio(itens, "FILUSU") || Vazio(itens, "CODUSU")) {
+                EmEdicao(itens);
+                Escreve(itens, "FILUSU", cab.FieldByName("FILUSU").Value());
+                Escreve(itens, "CODUSU", cab.FieldByName("CODUSU").Value());
+                itens.Post();
+            }
+            const Variant chave = itens.FieldByName("NUMITE").Value();
+            ComVisao(itens, {rtInserted}, [&] {
+                itens.Locate("NUMITE", chave);
+                dm.upItem.Apply(itens, ukInsert);
+            });
+            itens.SetRecNo(n);
+            EmEdicao(itens);
+            for (const TValorVigiado& v : kVigiados)
+                Escreve(itens, v.anterior, itens.FieldByName(v.campo).Value());
+            Escreve(itens, "ITEM_INSERIR", Variant(std::string("F")));
+            itens.Post();
+
+            const int numite = itens.FieldByName("NUMITE").AsInteger();
+            const bool sugerido = itens.FieldByName("PROSUG").AsString() == "T";
+            if (!sugerido && SugestaoProdutosAtiva() && ExisteSugestao(numite)) {
+                TControlesDesligados desligados(itens);
+                SugereProdutos(numite);
+                itens.Locate("NUMITE", Variant(numite));
+            }
+            if (!(sugerido && !PiscaSugestao)) {
+                PiscaSugestao = ExisteSugestao(0);
+                if (!PiscaSugestao)
+                    MarcaSugestao = false;
+            }
+            itens.Locate("NUMITE", Variant(numite));
+            if (!Campo(itens, "TIPDET").empty()) {
+                const TArgumentosDetalhe a = ArgumentosDetalhe(itens);
+                IncluirDetalheItem(a.CodFil, a.NumPed, a.TipPed, a.NumIte, a.FilMat, a.CodMat, a.CodCor, a.CodTam,
+                                   a.FilTin, a.SeqTin, a.DesMat, a.VlrDes, a.DesRat, a.VlrFre, a.VlrSeg, a.VlrCus,
+                                   a.VlrEnt);
+                DetalhesIncluidos = true;
+                itens.Locate("NUMITE", Variant(numite));
+                if (Campo(itens, "ITEM_EXCLUIR") == "T")
+                    ItemAguardandoExclusao = true;
+            }
+        }
+        itens.SetRecNo(n);
+        if (!fTipDet.IsNull() && !fTipDet.AsString().empty())
+            PersisteDetalheItem();
+    }
+    // The additional services belong to the DAV, not to a row: written once, after the new items are in.
+    PersisteServicosAdicionais();
+
+    // Removals go in a pass of their own, so that every marked row is reached.
+    TField& fExcluir = itens.FieldByName("ITEM_EXCLUIR");
+    for (int n = 1; n <= itens.RecordCount();) {
+        itens.SetRecNo(n);
+        if (fExcluir.AsString() != "T") {
+            ++n;
+            continue;
+        }
+        ApagaEncomendaItem(itens);
+        ApagaItem(itens);
+        itens.Delete();
+        if (dm.qr_IORXDET.Active() && dm.qr_IORXDET.UpdatesPending())
+            dm.qr_IORXDET.CancelUpdates();
+    }
+}
+
+bool TfrmPedix::PersisteItem(TDataSet& pItens, std::string* pErro) {
+    EscreveLogPedido("PersisteItem", "1");
+    TdmPedix& dm = dmPedix();
+    TDbConnection& db = dm.Conexao();
+    bool gravado = false;
+    // A refused statement aborts a PostgreSQL transaction: the savepoint keeps the rest of it.
+    const bool ponto = db.InTransaction();
+    try {
+        std::unique_ptr<TDbQuery> q = TFuncoesUniDAC::CriaQuery(&db);
+        q->SetAutoPrepare(true);
+        q->SQL().SetText(dm.upItem.ModifySQL().Text());
+        TDbParams& params = q->Params();
+        // About 300 fields and 115 parameters: the fields are indexed once instead of searched per parameter.
+        std::unordered_map<std::string, TField*> campos;
+        campos.reserve(static_cast<size_t>(pItens.FieldCount()));
+        for (int i = 0; i < pItens.FieldCount(); ++i)
+            campos.emplace(UpperCase(pItens.Fields(i).FieldName()), &pItens.Fields(i));
+        for (int i = 0; i < params.Count(); ++i) {
+            TDbParam& p = params[i];
+            const std::string& nome = p.Name();
+            if (nome == "ATU_EM") {
+                p.SetAsDateTime(ObtemDataHoraServidor(db));
+                continue;
+            }
+            if (nome == "OLD_NUMPED") {
+                p.SetAsString(FormataNumPed(pItens.FieldByName("NUMPED").AsString()));
+                continue;
+            }
+            const std::string campo = nome == "PERIPI"             ? std::string("IPI_RESIPI")
+                                      : nome.rfind("OLD_", 0) == 0 ? nome.substr(4)
+                                                                   : nome;
+            const auto achado = campos.find(UpperCase(campo));
+            TField& f = achado != campos.end() ? *achado->second : pItens.FieldByName(campo);
+            const bool texto =
+                std::find(std::begin(kParametrosTexto), std::end(kParametrosTexto), nome) != std::end(kParametrosTexto);
+            if (nome == "OBSERV_ITEM") {
+                p.SetAsString(RtfParaTexto(f.AsString(), this));
+            } else if (f.IsNull()) {
+                p.Clear();
+            } else if (nome == "ENTREG") {
+                p.SetAsDateTime(f.AsDateTime());
+            } else if (nome == "OLD_NUMITE" || nome == "SIGNAT") {
+                p.SetAsInteger(f.AsInteger());
+            } else if (texto || f.DataType() == ftString || f.DataType() == ftMemo) {
+                // Codes kept as texts (colour and size cells) go as they are, not as numbers.
+                p.SetAsString(f.AsString());
+            } else {
+                p.SetAsCurrency(f.AsCurrency());
+            }
+        }
+        if (ponto)
+            db.Savepoint(kPontoItem);
+        try {
+            q->ExecSQL();
+        } catch (...) {
+            if (ponto)
+                db.RollbackToSavepoint(kPontoItem);
+            throw;
+        }
+        // Left to the commit, which releases it: one round trip less per item.
+        EmEdicao(pItens);
+        if (!ModoRentabilidade)
+            Escreve(pItens, "SIGNAT", Variant(ProximoSignat(pItens.FieldByName("SIGNAT").AsInteger())));
+        gravado = true;
+    } catch (const std::exception& e) {
+        const std::string texto =
+            "Erro ao persistir item:" + pItens.FieldByName("NUMITE").AsString() + ".\r\n" + e.what();
+        if (pErro)
+            *pErro = texto;
+        EmEdicao(pItens);
+        Escreve(pItens, "DUMMY", Variant::Null());
+        ExibeMensagem(texto, "Erro.", 0);
+        EscreveLogPedido("PersisteItem", "2");
+        return false;
+    }
+    EmEdicao(pItens);
+    Escreve(pItens, "DUMMY", Variant::Null());
+    EscreveLogPedido("PersisteItem", "2");
+    return gravado;
+}
+
+void TfrmPedix::ApagaItem(TDataSet& pItens) {
+    EscreveLogPedido("ApagaItem", "1");
+    TdmPedix& dm = dmPedix();
+    std::unique_ptr<TDbQuery> q = TFuncoesUniDAC::CriaQuery(&dm.Conexao());
+    q->SQL().SetText(dm.upItem.DeleteSQL().Text());
+    q->ParamByName("OLD_CODFIL").SetAsString(pItens.FieldByName("CODFIL").AsString());
+    q->ParamByName("OLD_TIPPED").SetAsString(pItens.FieldByName("TIPPED").AsString());
+    q->ParamByName("OLD_NUMPED").SetAsString(FormataNumPed(pItens.FieldByName("NUMPED").AsString()));
+    q->ParamByName("OLD_NUMITE").SetAsInteger(pItens.FieldByName("NUMITE").AsInteger());
+    q->ExecSQL();
+    EscreveLogPedido("ApagaItem", "2");
+}
+
+bool TfrmPedix::TodosItensPreenchidos(TDataSet& pItens) {
+    EscreveLogPedido("TodosItensPreenchidos", "1");
+    bool preenchido = pItens.Active() && !Vazio(pItens, "CODFIL");
+    if (!pItens.Active()) {
+        EscreveLogPedido("TodosItensPreenchidos", "2");
+        return false;
+    }
+    std::string lista, ultimo;
+    const auto falha = [&](const char* campo, const std::string& mensagem) {
+        lista += mensagem + "\r\n";
+        ultimo = campo;
+        pItens.Cancel();
+        preenchido = false;
+    };
+    TDbConnection& db = dmPedix().Conexao();
+    for (const TRegraPreenchido& r : kPreenchidos) {
+        const std::string campo = r.campo;
+        if (campo == "ATU_EM") {
+            if (Vazio(pItens, "ATU_EM")) {
+                EmEdicao(pItens);
+                Escreve(pItens, "ATU_EM", Variant(ObtemDataHoraServidor(db)));
+                pItens.Post();
+            }
+            continue;
+        }
+        if (campo == "TIPENT" && Vazio(pItens, "TIPENT") && pnEnt->isHidden()) {
+            const int tipo =
+                StrToIntDef(Trim(TIniFile(ObtemArquivoIni()).ReadString("Config", "Transportadora", "")), 0);
+            EmEdicao(pItens);
+            Escreve(pItens, "TIPENT", Variant(IntToStr(tipo)));
+            pItens.Post();
+        }
+        if (Vazio(pItens, r.campo))
+            falha(r.campo, r.mensagem);
+        else if (campo == "VLRITE" && ArredondaValor(pItens.FieldByName("VLRITE").AsFloat(), 2) == 0)
+            falha(r.campo, "Valor unitário não pode ser zero.");
+    }
+    if (!lista.empty()) {
+        ExibeMensagem(lista, "Aviso", kErroSemLog);
+        gd_Item->SetSelectedField(ultimo);
+    }
+    EscreveLogPedido("TodosItensPreenchidos", "2");
+    return preenchido;
+}
+
+void TfrmPedix::GravaItens() {
+    EscreveLogPedido("GravaItens", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    TDbConnection& db = dm.Conexao();
+    if (!db.InTransaction())
+        db.StartTransaction();
+    try {
+        {
+            TGradeItensCongelada congelada(itens, gd_Item);
+            ComFim([&] { RegravaItens(); },
+                   [&] {
+                       if (itens.Active())
+                           itens.First();
+                   });
+        }
+    } catch (...) {
+        if (db.InTransaction())
+            db.Rollback();
+        throw;
+    }
+    EscreveLogPedido("GravaItens", "2");
+}
+
+void TfrmPedix::RegravaItens() {
+    TDataSet& itens = dmPedix().qr_Item;
+    for (int n = 1; n <= itens.RecordCount(); ++n) {
+        itens.SetRecNo(n);
+        EmEdicao(itens);
+        if (ModoRentabilidade)
+            Escreve(itens, "DUMMY", Variant(std::string("L")));
+        std::string erro;
+        if (!PersisteItem(itens, &erro))
+            throw TKorvelException(erro);
+        if (!Campo(itens, "TIPDET").empty()) {
+            itens.Post();
+            const TArgumentosDetalhe a = ArgumentosDetalhe(itens);
+            ModificaDetalheItem(a.CodFil, a.NumPed, a.TipPed, a.NumIte, a.FilMat, a.CodMat, a.CodCor, a.CodTam,
+                                a.FilTin, a.SeqTin, a.VlrDes, a.DesRat, a.VlrFre, a.VlrSeg, a.VlrCus, a.VlrEnt);
+        }
+    }
+    PersisteDetalheItem();
+}
+
+void TfrmPedix::PersisteServicosAdicionais() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& q = dm.qr_SrvAdicionais;
+    if (!q.Active())
+        return;
+    if (!dm.Conexao().InTransaction())
+        throw Exception("Erro ao persistir serviços adicionais. Transação não está aberta.");
+    if (q.ControlsDisabled())
+        throw Exception("Erro ao abrir query de serviços adicionais. Os controles estavam desabilitados.");
+    // Nothing cached: nothing to write nor to read again (this runs after every item change).
+    if (!q.UpdatesPending())
+        return;
+    {
+        TControlesDesligados desligados(q);
+        q.ApplyUpdates();
+    }
+    if (dm.Conexao().InTransaction())
+        AbreQueryServicosAdicionais();
+}
+
+void TfrmPedix::ApagaEncomendaItem(TDataSet& pItens) {
+    EscreveLogPedido("ApagaEncomendaItem", "1");
+    std::unique_ptr<TDbQuery> q = TFuncoesUniDAC::CriaQuery(&dmPedix().Conexao());
+    q->SQL().SetText("DELETE FROM KV_IVEXIPE WHERE CODFIL = :FILPED AND TIPPED = :TIPPED AND NUMPED = :NUMPED"
+                     " AND NUMITE = :NUMITE");
+    q->ParamByName("FILPED").SetAsString(pItens.FieldByName("CODFIL").AsString());
+    q->ParamByName("TIPPED").SetAsString(pItens.FieldByName("TIPPED").AsString());
+    q->ParamByName("NUMPED").SetAsString(FormataNumPed(pItens.FieldByName("NUMPED").AsString()));
+    q->ParamByName("NUMITE").SetAsInteger(pItens.FieldByName("NUMITE").AsInteger());
+    q->ExecSQL();
+    EscreveLogPedido("ApagaEncomendaItem", "2");
+}
+
+bool TfrmPedix::SugestaoProdutosAtiva() {
+    std::unique_ptr<TDbQuery> q = TFuncoesUniDAC::CriaQuery(&dmPedix().Conexao());
+    q->SQL().SetText("SELECT TIPSUGPRO FROM KV_CFG");
+    q->Open();
+    return !q->IsEmpty() && q->FieldByName("TIPSUGPRO").AsInteger() == 1;
+}
+
+bool TfrmPedix::ExisteSugestao(int pNumIte) {
+    TdmPedix& dm = dmPedix();
+    if (!dm.qr_Item.Active() || dm.qr_Item.IsEmpty())
+        return false;
+    TDbDataSet& q = dm.qr_UsoGeral;
+    q.Close();
+    q.SQL().SetText(R"(SELECT COUNT(*) AS QTD FROM KV_IOR IOR
+  JOIN KV_CXG CXG ON CXG.FILMAT = IOR.FILMAT AND CXG.CODMAT = IOR.CODMAT
+ WHERE IOR.CODFIL = :CODFIL AND IOR.TIPPED = :TIPPED AND IOR.NUMPED = :NUMPED AND IOR.FLGEST <> 'C'
+   AND (:NUMITE = 0 OR IOR.NUMITE = :NUMITE))");
+    q.ParamByName("CODFIL").SetAsString(Campo(dm.qr_Pedido, "CODFIL"));
+    q.ParamByName("TIPPED").SetAsString(Campo(dm.qr_Pedido, "TIPPED"));
+    q.ParamByName("NUMPED").SetAsString(FormataNumPed(Campo(dm.qr_Pedido, "NUMPED")));
+    q.ParamByName("NUMITE").SetAsInteger(pNumIte);
+    q.Open();
+    const bool existe = q.FieldByName("QTD").AsInteger() > 0;
+    q.Close();
+    return existe;
+}
+
+void TfrmPedix::SugereProdutos(int) {
+    Pendente("SugereProdutos");
+}
+
+void TfrmPedix::IncluirDetalheItem(const std::string&, const std::string&, const std::string&, int, const std::string&,
+                                   const std::string&, const std::string&, const std::string&, const std::string&,
+                                   const std::string&, const std::string&, double, double, double, double, double,
+                                   double) {
+    Pendente("IncluirDetalheItem");
+}
+
+void TfrmPedix::ModificaDetalheItem(const std::string&, const std::string&, const std::string&, int, const std::string&,
+                                    const std::string&, const std::string&, const std::string&, const std::string&,
+                                    const std::string&, double, double, double, double, double, double) {
+    Pendente("ModificaDetalheItem");
+}
+
+void TfrmPedix::PersisteDetalheItem() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& q = dm.qr_IORXDET;
+    if (!q.Active())
+        return;
+    if (!dmGeral().Db.InTransaction())
+        throw Exception("Erro ao persistir detalhes do itens. Transação não está aberta.");
+    {
+        TControlesDesligados desligados(q);
+        q.ApplyUpdates();
+    }
+    std::string filPre, codPre;
+    TabelaUtilizada(filPre, codPre);
+    dm.AbreQueryDetalheItem(Campo(dm.qr_Pedido, "CODFIL"), Campo(dm.qr_Pedido, "TIPPED"), StrToIntDef(Trim(codPre), 0),
+                            filPre, EditFilial->Value(), Campo(dm.qr_Pedido, "NUMPED"));
+}

@@ -1,0 +1,530 @@
+// The DAV written while it is typed, on the private cluster: header and items with their row versions, new
+// items checked, removals, the refused item write, the sale sequence number, the print lock and the DAV-OS tasks.
+#include "sales/dav/KVFPEDIX.h"
+
+#include "platform/db/TDbQuery.h"
+#include "platform/rtl/MessageAnswerer.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TIniFile.h"
+#include "platform/testsupport/PgTestConnection.h"
+#include "platform/testsupport/PgTestDatabase.h"
+#include "platform/ui/TDbGrid.h"
+#include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/tests/PedixTesteBanco.h"
+#include "sales/foundation/FuncoesGerais.h"
+#include "sales/foundation/KVDDB.h"
+#include "sales/shell/KVFDUMMY.h"
+#include "sales/shell/KVFPRINC.h"
+#include "sales/shell/tests/AmbienteShell.h"
+#include "shared/base/KVUKorvelException.h"
+#include "shared/log/KVULogErro.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QToolButton>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <map>
+#include <sstream>
+
+namespace {
+
+using ::testing::HasSubstr;
+using TValores = std::map<std::string, Variant>;
+
+// Records the recalculation chain instead of running it.
+class TPedixGravacao : public TfrmPedix {
+public:
+    std::vector<std::string> Chamadas;
+    void CalculeTotal(const std::string&, bool&) override { Chamadas.push_back("CalculeTotal"); }
+    void CalculeFrete(bool, bool) override { Chamadas.push_back("CalculeFrete"); }
+    void CalculaPlano() override { Chamadas.push_back("CalculaPlano"); }
+    void CalculaImpostos(TDataSet&, TDataSet&, TDataSet&, bool) override { Chamadas.push_back("CalculaImpostos"); }
+    void gd_ItemRowChanged() override {}
+    void gd_ItemCellChanged() override {}
+};
+
+Variant T(const char* v) {
+    return Variant(std::string(v));
+}
+
+void Define(TDataSet& d, const TValores& valores) {
+    if (d.State() != dsEdit && d.State() != dsInsert)
+        d.Edit();
+    for (const auto& [campo, valor] : valores) {
+        TField& f = d.FieldByName(campo);
+        const bool somenteLeitura = f.ReadOnly();
+        f.SetReadOnly(false);
+        f.SetValue(valor);
+        f.SetReadOnly(somenteLeitura);
+    }
+    d.Post();
+}
+
+int ContaLogErro(const std::string& trecho) {
+    std::ifstream in(ArquivoLogErro(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    const std::string texto = s.str();
+    int n = 0;
+    for (size_t p = texto.find(trecho); p != std::string::npos; p = texto.find(trecho, p + 1))
+        ++n;
+    return n;
+}
+
+class GravacaoPedix : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AbreBancosPedix(db, frm);
+        TSessao& s = Sessao();
+        s.FilialAtual = "001";
+        s.UsuarioFilial = "001";
+        s.UsuarioCodigo = "000001";
+        frm.LeIniFile();
+        tela = std::make_unique<TPedixGravacao>();
+        tela->Editavel = true;
+        respostas = std::make_unique<TMessageAnswererScope>([this](const TMessageRequest& r) {
+            mensagens.push_back(r.Caption + ": " + r.Text);
+            return idOK;
+        });
+    }
+    void TearDown() override {
+        respostas.reset();
+        for (TDataSet* d : dmPedix().DataSets())
+            d->Close();
+        tela.reset();
+        if (dmGeral().Db.InTransaction())
+            dmGeral().Db.Rollback();
+        dmGeral().Db.Close();
+    }
+
+    void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }
+    std::string Texto(const std::string& sql) {
+        TDbQuery q(&dmGeral().Db);
+        q.SQL().SetText(sql);
+        q.Open();
+        return q.IsEmpty() ? std::string("<nada>") : q.Fields(0).AsString();
+    }
+    TDataSet& Cabecalho() { return dmPedix().qr_Pedido; }
+    TDataSet& Itens() { return dmPedix().qr_Item; }
+
+    // A new DAV 00000090 with its header to be inserted and no items.
+    void NovoDav(int signat) {
+        TdmPedix& dm = dmPedix();
+        dm.AbreQueryPedido("001", "O", "");
+        Cabecalho().Append();
+        Define(Cabecalho(), {{"CODFIL", T("001")},
+                             {"TIPPED", T("O")},
+                             {"NUMPED", T("00000090")},
+                             {"FILCLI", T("001")},
+                             {"CODCLI", T("000100")},
+                             {"FILUSU", T("001")},
+                             {"CODUSU", T("000011")},
+                             {"FLGEST", T("A")},
+                             {"VLRTOT", Variant(50.0)},
+                             {"SIGNAT", Variant(signat)},
+                             {"DAV_GRAVAR", T("T")},
+                             {"INSERINDO", T("T")}});
+        dm.AbreQueryItens("001", "O", "00000090", "001", "1", "001", "IOR.NUMITE", true);
+    }
+    // A new item as the item entry leaves it, complete unless the test changes it.
+    void NovoItem(int numite, double vlrite, const TValores& outros = {}) {
+        Itens().Append();
+        TValores v = {{"CODFIL", T("001")},        {"TIPPED", T("O")},          {"NUMPED", T("00000090")},
+                      {"NUMITE", Variant(numite)}, {"ORDITE", Variant(numite)}, {"FLGEST", T("A")},
+                      {"PROMOC", T("N")},          {"FILMAT", T("001")},        {"CODMAT", T("000020")},
+                      {"CODCOR", T("00")},         {"CODTAM", T("UN")},         {"FILRES", T("001")},
+                      {"QTDITE", Variant(1.0)},    {"QTDENT", Variant(0.0)},    {"VLRITE", Variant(vlrite)},
+                      {"VLRENT", Variant(vlrite)}, {"VLRPGT", Variant(vlrite)}, {"VLRCUS", Variant(vlrite)},
+                      {"TAXDES", Variant(0.0)},    {"MONTAR", T("F")},          {"CODMUL", Variant(0)},
+                      {"TIPENT", T("1")},          {"FLGENC", T("F")},          {"PROSUG", T("F")},
+                      {"ITEM_INSERIR", T("T")},    {"ITEM_EXCLUIR", T("F")},    {"SIGNAT", Variant(0)}};
+        for (const auto& [c, valor] : outros)
+            v[c] = valor;
+        Define(Itens(), v);
+    }
+    void MudaItem(int numite, const TValores& valores) {
+        ASSERT_TRUE(Itens().Locate("NUMITE", Variant(numite)));
+        Define(Itens(), valores);
+    }
+    int VersaoItem(int numite) {
+        EXPECT_TRUE(Itens().Locate("NUMITE", Variant(numite)));
+        return Itens().FieldByName("SIGNAT").AsInteger();
+    }
+    std::string Item(int numite, const char* coluna) {
+        return Texto("SELECT " + std::string(coluna) +
+                     " FROM KV_IOR WHERE NUMPED = '00000090' AND NUMITE = " + std::to_string(numite));
+    }
+    void GravaCabecalho() {
+        Define(Cabecalho(), {{"DAV_GRAVAR", T("T")}});
+        tela->GravaDavPreVenda("teste");
+    }
+
+    korvel::test::TAmbienteShell ambiente;
+    TDUMMY dummy;
+    TfrmMenu frm;
+    korvel::test::PgTestDatabase db;
+    std::unique_ptr<TPedixGravacao> tela;
+    std::vector<std::string> mensagens;
+    std::unique_ptr<TMessageAnswererScope> respostas;
+};
+
+TEST_F(GravacaoPedix, NewDavThenOnlyChangedItemsAndVersionsMoveOn) {
+    NovoDav(99997);
+    NovoItem(1, 10);
+    NovoItem(2, 20);
+    tela->GravaDavPreVenda("teste");
+    EXPECT_EQ(Texto("SELECT COUNT(*) || '/' || MAX(SIGNAT) FROM KV_ORC WHERE NUMPED = '00000090'"), "1/99997");
+    EXPECT_EQ(Texto("SELECT COUNT(*) || '/' || SUM(SIGNAT) FROM KV_IOR WHERE NUMPED = '00000090'"), "2/0");
+    EXPECT_EQ(Cabecalho().FieldByName("SIGNAT").AsInteger(), 99997);
+    EXPECT_EQ(Cabecalho().FieldByName("DAV_GRAVAR").AsString() + Cabecalho().FieldByName("INSERINDO").AsString(), "FF");
+    EXPECT_TRUE(tela->Chamadas.empty());
+    EXPECT_FALSE(dmGeral().Db.InTransaction());
+
+    // Item 1 marked written long ago: a price change of item 2 leaves it alone.
+    Exec("UPDATE KV_IOR SET ATU_EM = TIMESTAMP '2001-01-01 00:00:00' WHERE NUMPED = '00000090'");
+    MudaItem(2, {{"VLRITE", Variant(21.5)}});
+    tela->GravaDavPreVenda("teste");
+    EXPECT_EQ(Item(1, "TO_CHAR(ATU_EM, 'YYYY')"), "2001");
+    EXPECT_NE(Item(2, "TO_CHAR(ATU_EM, 'YYYY')"), "2001");
+    EXPECT_EQ(Item(2, "VLRITE || '/' || SIGNAT"), "21.5000/1");
+    EXPECT_EQ(VersaoItem(2), 1);
+    EXPECT_EQ(VersaoItem(1), 0);
+    // Nothing changed: nothing written.
+    Exec("UPDATE KV_IOR SET ATU_EM = TIMESTAMP '2001-01-01 00:00:00' WHERE NUMPED = '00000090'");
+    tela->GravaDavPreVenda("teste");
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM KV_IOR WHERE NUMPED = '00000090' AND ATU_EM > DATE '2002-01-01'"), "0");
+
+    // Five header writes: five steps, through 99999 to 0.
+    for (int i = 0; i < 5; ++i)
+        GravaCabecalho();
+    EXPECT_EQ(Texto("SELECT SIGNAT FROM KV_ORC WHERE NUMPED = '00000090'"), "2");
+    EXPECT_EQ(Cabecalho().FieldByName("SIGNAT").AsInteger(), 2);
+
+    // Another workstation writes the header and the item in between: the next writes are refused.
+    TDbConnection outra;
+    korvel::test::OpenTestConnection(outra, db);
+    outra.ExecSQL("UPDATE KV_ORC SET OBSORC = 'outro', SIGNAT = 2 WHERE NUMPED = '00000090'");
+    outra.ExecSQL("UPDATE KV_IOR SET SIGNAT = 1 WHERE NUMPED = '00000090' AND NUMITE = 2");
+    try {
+        GravaCabecalho();
+        ADD_FAILURE() << "header written over another user's change";
+    } catch (const TKorvelException& e) {
+        EXPECT_THAT(e.what(),
+                    HasSubstr("Registro foi alterado por outro usuário, refaça a consulta e tente gravar novamente."));
+    }
+    EXPECT_FALSE(dmGeral().Db.InTransaction());
+    EXPECT_EQ(Texto("SELECT OBSORC || SIGNAT FROM KV_ORC WHERE NUMPED = '00000090'"), "outro3");
+    mensagens.clear();
+    Define(Cabecalho(), {{"DAV_GRAVAR", T("F")}});
+    MudaItem(2, {{"VLRITE", Variant(22.0)}});
+    tela->GravaDavPreVenda("teste");
+    ASSERT_EQ(mensagens.size(), 1u);
+    EXPECT_THAT(mensagens[0], HasSubstr("Erro.: Erro ao persistir item:2.\r\n"));
+    EXPECT_THAT(mensagens[0], HasSubstr("Registro foi alterado por outro usuário"));
+    EXPECT_EQ(Item(2, "VLRITE || '/' || SIGNAT"), "21.5000/2");
+}
+
+TEST_F(GravacaoPedix, ProfitabilityRewriteKeepsVersions) {
+    NovoDav(1);
+    NovoItem(1, 10);
+    tela->GravaDavPreVenda("teste");
+    MudaItem(1, {{"VLRITE", Variant(11.0)}});
+    tela->GravaDavPreVenda("teste");
+    ASSERT_EQ(Item(1, "SIGNAT"), "1");
+
+    tela->ModoRentabilidade = true;
+    tela->GravaItens();
+    ASSERT_TRUE(dmGeral().Db.InTransaction());
+    dmGeral().Db.Commit();
+    EXPECT_EQ(Item(1, "DUMMY || SIGNAT"), "L1");
+    EXPECT_EQ(VersaoItem(1), 1);
+    EXPECT_TRUE(Itens().FieldByName("DUMMY").IsNull());
+
+    tela->ModoRentabilidade = false;
+    MudaItem(1, {{"VLRITE", Variant(12.0)}});
+    tela->GravaDavPreVenda("teste");
+    EXPECT_TRUE(mensagens.empty());
+    EXPECT_EQ(Item(1, "NVL(DUMMY, '-') || VLRITE || '/' || SIGNAT"), "-12.0000/2");
+    EXPECT_EQ(VersaoItem(1), 2);
+}
+
+TEST_F(GravacaoPedix, NewItemsCheckedBeforeTheirInsert) {
+    TIniFile(ObtemArquivoIni()).WriteString("Config", "Transportadora", "3");
+    struct TCaso {
+        const char* nome;
+        TValores valores;
+        bool painelVisivel;
+        bool inserido;
+        const char* mensagem;
+        const char* tipent;
+    };
+    const TCaso casos[] = {
+        {"zero price", {{"VLRITE", Variant(0.004)}}, false, false, "Aviso: Valor unitário não pode ser zero.\r\n", ""},
+        {"delivery type from the INI", {{"TIPENT", Variant::Null()}}, false, true, "", "3"},
+        {"delivery type typed",
+         {{"TIPENT", Variant::Null()}},
+         true,
+         false,
+         "Aviso: Tipo de Entrega deve ser preenchido.\r\n",
+         ""},
+    };
+    NovoDav(1);
+    tela->GravaDavPreVenda("teste");
+    int numite = 0;
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        mensagens.clear();
+        tela->pnEnt->setVisible(c.painelVisivel);
+        NovoItem(++numite, 10, c.valores);
+        tela->GravaDavPreVenda("teste");
+        ASSERT_TRUE(Itens().Locate("NUMITE", Variant(numite)));
+        EXPECT_EQ(Itens().FieldByName("ITEM_INSERIR").AsString(), c.inserido ? "F" : "T");
+        EXPECT_EQ(Item(numite, "COUNT(*)"), c.inserido ? "1" : "0");
+        if (c.inserido) {
+            EXPECT_EQ(mensagens, std::vector<std::string>{});
+            EXPECT_EQ(Item(numite, "TIPENT"), c.tipent);
+        } else {
+            EXPECT_EQ(mensagens, std::vector<std::string>{c.mensagem});
+            Itens().Delete();
+        }
+    }
+
+    // Pending: tried again by every call, written once it is complete.
+    NovoItem(7, 0, {{"VLRITE", Variant(0.004)}});
+    tela->GravaDavPreVenda("teste");
+    mensagens.clear();
+    tela->GravaDavPreVenda("teste");
+    EXPECT_EQ(mensagens, std::vector<std::string>{"Aviso: Valor unitário não pode ser zero.\r\n"});
+    MudaItem(7, {{"VLRITE", Variant(5.0)}});
+    tela->GravaDavPreVenda("teste");
+    EXPECT_EQ(Item(7, "VLRITE"), "5");
+
+    // Without a branch the answer is false before any other rule.
+    NovoItem(9, 10, {{"CODFIL", Variant::Null()}, {"CODMAT", Variant::Null()}});
+    mensagens.clear();
+    EXPECT_FALSE(tela->TodosItensPreenchidos(Itens()));
+    ASSERT_EQ(mensagens.size(), 1u);
+    EXPECT_EQ(mensagens[0],
+              "Aviso: Código da Filial deve ser preenchido.\r\nCódigo do Produto deve ser preenchido.\r\n");
+}
+
+TEST_F(GravacaoPedix, RemovalsAndLockedDavs) {
+    NovoDav(1);
+    for (int n = 1; n <= 4; ++n)
+        NovoItem(n, 10 * n);
+    tela->GravaDavPreVenda("teste");
+    ASSERT_EQ(Texto("SELECT COUNT(*) FROM KV_IOR WHERE NUMPED = '00000090'"), "4");
+    Exec("INSERT INTO KV_IVEXIPE (CODFIL, TIPPED, NUMPED, NUMITE, SEQUEN, FLGEST) VALUES"
+         " ('001', 'O', '00000090', 2, 1, 'A'), ('001', 'O', '00000090', 3, 2, 'A')");
+    MudaItem(2, {{"ITEM_EXCLUIR", T("T")}});
+    MudaItem(3, {{"ITEM_EXCLUIR", T("T")}});
+    tela->GravaDavPreVenda("teste");
+    EXPECT_EQ(Texto("SELECT STRING_AGG(CAST(NUMITE AS TEXT), ',' ORDER BY NUMITE) FROM KV_IOR"
+                    " WHERE NUMPED = '00000090'"),
+              "1,4");
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM KV_IVEXIPE WHERE NUMPED = '00000090'"), "0");
+    EXPECT_EQ(Itens().RecordCount(), 2);
+
+    // Printed or not editable: nothing is written, whatever changed.
+    for (const bool impresso : {true, false}) {
+        tela->DavImpresso = impresso;
+        tela->Editavel = impresso;
+        MudaItem(1, {{"VLRITE", Variant(99.0)}});
+        GravaCabecalho();
+        EXPECT_EQ(Item(1, "VLRITE"), "10");
+        EXPECT_EQ(Texto("SELECT SIGNAT FROM KV_ORC WHERE NUMPED = '00000090'"), "1");
+    }
+}
+
+TEST_F(GravacaoPedix, RefusedItemWriteStaysPendingAndTheRestIsKept) {
+    NovoDav(1);
+    NovoItem(1, 10);
+    NovoItem(2, 20);
+    tela->GravaDavPreVenda("teste");
+    Exec(R"(CREATE FUNCTION recusa_item() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN RAISE EXCEPTION 'item recusado'; END $$;
+CREATE TRIGGER tg_recusa BEFORE UPDATE ON kv_ior FOR EACH ROW WHEN (NEW.numite = 2)
+    EXECUTE FUNCTION recusa_item();)");
+
+    // An own transaction: the header and item 1 are committed, item 2 waits with its earlier values.
+    const int logs = ContaLogErro("Erro ao persistir item:2.");
+    MudaItem(1, {{"VLRITE", Variant(11.0)}});
+    MudaItem(2, {{"VLRITE", Variant(21.0)}});
+    Define(Cabecalho(), {{"OBSORC", T("gravado")}, {"DAV_GRAVAR", T("T")}});
+    tela->GravaDavPreVenda("teste");
+    ASSERT_EQ(mensagens.size(), 1u);
+    EXPECT_THAT(mensagens[0], HasSubstr("Erro.: Erro ao persistir item:2.\r\n"));
+    EXPECT_THAT(mensagens[0], HasSubstr("item recusado"));
+    EXPECT_EQ(ContaLogErro("Erro ao persistir item:2."), logs + 1);
+    EXPECT_FALSE(dmGeral().Db.InTransaction());
+    EXPECT_EQ(Texto("SELECT OBSORC FROM KV_ORC WHERE NUMPED = '00000090'"), "gravado");
+    EXPECT_EQ(Item(1, "VLRITE || '/' || SIGNAT"), "11.0000/1");
+    EXPECT_EQ(Item(2, "VLRITE || '/' || SIGNAT"), "20.0000/0");
+    ASSERT_TRUE(Itens().Locate("NUMITE", Variant(2)));
+    EXPECT_DOUBLE_EQ(Itens().FieldByName("OLD_VLRITE2").AsFloat(), 20);
+    EXPECT_EQ(VersaoItem(2), 0);
+
+    // Inside the caller's transaction the refusal ends the call.
+    mensagens.clear();
+    dmGeral().Db.StartTransaction();
+    try {
+        tela->GravaDavPreVenda("teste");
+        ADD_FAILURE() << "item left out of the caller's save";
+    } catch (const TKorvelException& e) {
+        EXPECT_THAT(e.what(), HasSubstr("Erro ao persistir item:2."));
+    }
+    EXPECT_EQ(mensagens.size(), 1u);
+    dmGeral().Db.Rollback();
+
+    Exec("DROP TRIGGER tg_recusa ON kv_ior");
+    mensagens.clear();
+    tela->GravaDavPreVenda("teste");
+    EXPECT_TRUE(mensagens.empty());
+    EXPECT_EQ(Item(2, "VLRITE || '/' || SIGNAT"), "21.0000/1");
+    EXPECT_EQ(VersaoItem(2), 1);
+}
+
+TEST_F(GravacaoPedix, SaleSequenceNumberAndPrintLock) {
+    Exec("DELETE FROM KV_COD");
+    TDbConnection& conexao = dmGeral().Db;
+    conexao.StartTransaction();
+    EXPECT_EQ(tela->ProximoNSU("001"), 1);
+    EXPECT_EQ(tela->ProximoNSU("001"), 2);
+    conexao.Commit();
+    EXPECT_EQ(Texto("SELECT FILCOD || CODTAB || NVL(CODSER, '-') || ULTCOD FROM KV_COD"), "001NSU-2");
+
+    // A second workstation waits on the row while the first holds its number.
+    Exec("UPDATE KV_COD SET ULTCOD = 5");
+    TDbConnection outra;
+    korvel::test::OpenTestConnection(outra, db);
+    outra.StartTransaction();
+    outra.ExecSQL("UPDATE KV_COD SET ULTCOD = ULTCOD + 1 WHERE FILCOD = '001' AND CODTAB = 'NSU'");
+    auto segunda = std::async(std::launch::async, [&] {
+        conexao.StartTransaction();
+        const int n = tela->ProximoNSU("001");
+        conexao.Commit();
+        return n;
+    });
+    EXPECT_EQ(segunda.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    outra.Commit();
+    EXPECT_EQ(segunda.get(), 7);
+
+    // The number is drawn once for a DAV created on the screen.
+    NovoDav(4);
+    tela->GravaDavPreVenda("teste");
+    for (int vez = 0; vez < 2; ++vez) {
+        tela->NsuPendente = true;
+        conexao.StartTransaction();
+        tela->GravaNSU();
+        conexao.Commit();
+        EXPECT_FALSE(tela->NsuPendente);
+    }
+    EXPECT_EQ(Texto("SELECT CODSEQ || '/' || SIGNAT FROM KV_ORC WHERE NUMPED = '00000090'"), "8/5");
+    EXPECT_EQ(Cabecalho().FieldByName("SIGNAT").AsInteger(), 5);
+    GravaCabecalho();
+    EXPECT_EQ(Texto("SELECT SIGNAT FROM KV_ORC WHERE NUMPED = '00000090'"), "6");
+
+    // The print lock as stored, and the printed state of the screen.
+    std::string estado = "x";
+    tela->VerificaEstadoImp(estado);
+    EXPECT_EQ(estado, "");
+    Exec("UPDATE KV_ORC SET ORCIMP = 'T' WHERE NUMPED = '00000090'");
+    tela->VerificaEstadoImp(estado);
+    EXPECT_EQ(estado, "T");
+    tela->btnOk->setEnabled(true);
+    tela->VerificaEstadoImp();
+    EXPECT_FALSE(tela->btnOk->isEnabled());
+    EXPECT_FALSE(tela->btnCopia->isEnabled());
+    EXPECT_FALSE(tela->gd_Item->AllowInsert);
+}
+
+class TarefasPedix : public GravacaoPedix {
+protected:
+    void SetUp() override {
+        GravacaoPedix::SetUp();
+        Exec("UPDATE KV_CFG SET FILPRJ = '001', SEQPRJ = '7'");
+        TdmPedix& dm = dmPedix();
+        dm.AbreQueryPedido("001", "S", "00000022");
+        dm.AbreQueryItens("001", "S", "00000022", "001", "1", "001", "IOR.NUMITE", false);
+        dm.AbreQueryTarefas("001", "S", "00000022");
+        ASSERT_EQ(Itens().RecordCount(), 1);
+        Define(Itens(), {{"FLGSER", T("E")},
+                         {"INSTAR", T("T")},
+                         {"TECEQP", T("3")},
+                         {"TARPRE", Variant(90)},
+                         {"COBRAR", Variant(60)},
+                         {"FLGSIT", Variant(1)}});
+    }
+    std::string Tarefa(const char* coluna) {
+        return Texto("SELECT " + std::string(coluna) + " FROM KV_WOR WHERE NUMPED = '00000022' AND ITEPED = 1");
+    }
+};
+
+TEST_F(TarefasPedix, TaskOfAnEquipmentServiceItem) {
+    Exec("DELETE FROM KV_WOR");
+    dmPedix().AbreQueryTarefas("001", "S", "00000022");
+    dmGeral().Db.StartTransaction();
+    tela->GeraTarefas();
+    dmGeral().Db.Commit();
+    EXPECT_EQ(Tarefa("COUNT(*)"), "1");
+    EXPECT_FALSE(Trim(Tarefa("SEQUEN")).empty());
+    EXPECT_EQ(Tarefa("CODFIL || FILPED || TIPPED || NUMPED || FILPRJ || SEQPRJ || FILRES || CODRES || FILTST || CODTST"
+                     " || FILREG || CODREG || PRIORI || MODULO || CLATAR || FATURA || TIPTAR || TIPCWS || VERSAO"
+                     " || TARPRE || COBRAR || CONCLU || PRICLI || FILCLI || CODCLI || FLGSIT || TARREA || TSTPRE"
+                     " || TSTREA"),
+              "001001S00000022"
+              "0017"
+              "001000003"
+              "001000001"
+              "001000001"
+              "200D0AOS"
+              "9060"
+              "02"
+              "001000100"
+              "1000");
+    EXPECT_EQ(Tarefa("DESTAR"), "Ordem de Serviço 001/00000022");
+    const std::string texto = Tarefa("TAREFA");
+    EXPECT_EQ(texto.rfind("Ordem de Serviço: 001/00000022\n\nDados \n" + std::string(68, '-') + "\nProduto: ", 0), 0u);
+    EXPECT_EQ(texto.find("Equipamento: "), std::string::npos);
+    EXPECT_EQ(texto.find('\r'), std::string::npos);
+    EXPECT_EQ(texto.substr(texto.size() - 69), "\n" + std::string(68, '-'));
+
+    // "U": the times and the responsible follow the item.
+    dmPedix().AbreQueryTarefas("001", "S", "00000022");
+    Define(Itens(), {{"INSTAR", T("U")}, {"TECEQP", T("NINGUEM")}, {"TARPRE", Variant(30)}, {"COBRAR", Variant(20)}});
+    dmGeral().Db.StartTransaction();
+    tela->GeraTarefas();
+    dmGeral().Db.Commit();
+    EXPECT_EQ(Tarefa("COUNT(*)"), "1");
+    EXPECT_EQ(Tarefa("TARPRE || '/' || COBRAR || '/' || NVL(FILRES || CODRES, '-')"), "30/20/-");
+}
+
+TEST_F(TarefasPedix, NoTaskForTheConsumerAndNoProjectRefused) {
+    Exec("DELETE FROM KV_WOR");
+    dmPedix().AbreQueryTarefas("001", "S", "00000022");
+    Define(Cabecalho(), {{"FILCLI", T("001")}, {"CODCLI", T("000001")}});
+    tela->GeraTarefas();
+    EXPECT_EQ(dmPedix().qr_Tarefas.RecordCount(), 0);
+
+    Define(Cabecalho(), {{"CODCLI", T("000100")}});
+    Exec("UPDATE KV_CFG SET FILPRJ = NULL, SEQPRJ = NULL");
+    dmGeral().Db.StartTransaction();
+    try {
+        tela->GeraTarefas();
+        ADD_FAILURE() << "task without a project";
+    } catch (const TKorvelException& e) {
+        EXPECT_STREQ(e.what(), "É necessário informar um projeto padrão nas configurações\r\n"
+                               "para que crie-se uma tarefa a partir de uma Ordem de Serviço.");
+    }
+    dmGeral().Db.Rollback();
+    EXPECT_EQ(Tarefa("COUNT(*)"), "0");
+    EXPECT_EQ(dmPedix().qr_Tarefas.RecordCount(), 0);
+}
+
+} // namespace
