@@ -1,0 +1,53 @@
+#pragma once
+
+#include "fiscal/dataaccess/KVUColunasConsulta.h"
+#include "shared/dao/KVUConexaoLojaneBancoDAO.h"
+#include "shared/db/KVUSQLAD.h"
+#include "shared/domain/KVUOrcamentoItem.h"
+#include "shared/enums/KVUEnumeradores.h"
+
+#include <memory>
+#include <span>
+#include <string>
+
+// What the units of TOrcamentoDAO share: row-to-record tables and the statement pieces.
+namespace orcamentodao {
+
+// One entry of a row-to-record table: the columns it reads (as the stored layout names them) and how.
+template <class T> struct TColunaRegistro {
+    const char* Colunas;
+    void (*Le)(T&, const TColunasConsulta&);
+};
+
+template <class T, size_t N>
+void LeColunas(T& pRegistro, const TColunasConsulta& pQuery, const TColunaRegistro<T> (&pMapa)[N]) {
+    for (const auto& entrada : pMapa)
+        entrada.Le(pRegistro, pQuery);
+}
+
+// A query of the connection built by pMonta on a builder in list mode (pMonta moves the lines to the query
+// before it binds), then opened; pPrepara plans the text once per session. Freed by the caller's pointer.
+template <class F>
+std::unique_ptr<TDbQuery> AbreConsulta(TConexaoLojaneBancoDAO* pDB, F&& pMonta, bool pPrepara = false) {
+    auto q = pDB->NewQuery();
+    {
+        TSqlAdd sql(q.get(), true);
+        pMonta(sql);
+    }
+    q->SetAutoPrepare(pPrepara);
+    q->Open();
+    return q;
+}
+
+// "A.C1, A.C2, ..." of the columns.
+std::string ListaSQL(const std::string& pAlias, std::span<const char* const> pColunas);
+
+// The header state of a stored DAV, with the screen's and the sale link's own codes.
+TEnumSituacaoOrc SituacaoOrcLida(const TDbField& f);
+
+// The item columns both item readings map alike.
+void LeItemComum(TOrcamentoItem& pItem, const TColunasConsulta& pQuery);
+// The origin item, only when the row names one.
+void LeOrigemInformada(TOrcamentoItem& pItem, const TColunasConsulta& pQuery);
+
+} // namespace orcamentodao
