@@ -3,8 +3,10 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 
-TColunasConsulta::TColunasConsulta(TDbQuery& pQuery) : FQuery(&pQuery) {
-    const int n = pQuery.FieldCount();
+TColunasConsulta::TColunasConsulta(TDbQuery& pQuery) : FQuery(&pQuery), FQuantidade(pQuery.FieldCount()) {
+    const int n = FQuantidade;
+    if (n > 0)
+        FPrimeiro = &pQuery.Fields(0);
     FCampos.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         TDbField& f = pQuery.Fields(i);
@@ -21,6 +23,10 @@ const TDbField& TColunasConsulta::operator[](std::string_view pNome) const {
     if (const TDbField* f = Busca(pNome))
         return *f;
     return FQuery->FieldByName(pNome);
+}
+
+bool TColunasConsulta::Atual() const {
+    return FQuery->FieldCount() == FQuantidade && (FQuantidade == 0 || &FQuery->Fields(0) == FPrimeiro);
 }
 
 namespace colunas {

@@ -19,6 +19,8 @@ public:
     bool Tem(std::string_view pNome) const { return Busca(pNome) != nullptr; }
     // Raises as TDbQuery::FieldByName when the column is missing.
     const TDbField& operator[](std::string_view pNome) const;
+    // True while the query keeps the fields this object was made over.
+    bool Atual() const;
 
 private:
     struct THash {
@@ -26,6 +28,8 @@ private:
         size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
     };
     TDbQuery* FQuery;
+    int FQuantidade = 0;
+    const TDbField* FPrimeiro = nullptr;
     std::unordered_map<std::string, const TDbField*, THash, std::equal_to<>> FCampos;
 };
 

@@ -560,13 +560,13 @@ std::unique_ptr<TOrcamento> TOrcamentoDAO::MontaOrcamento(TDbQuery* pQuery, bool
 }
 
 std::unique_ptr<TOrcamento> TOrcamentoDAO::MontaOrcamento(const TColunasConsulta& pQuery, bool pCarregaItens,
-                                                          bool pCarregaAlteracoes) {
+                                                          bool pCarregaAlteracoes, TConsultasReusadas* pReuso) {
     auto orcamento = std::make_unique<TOrcamento>();
     LeColunas(*orcamento, pQuery, MapaOrcamento);
     // The domain record starts invalid; only the signed list below has checks to clear it.
     orcamento->RegistroValido = true;
     if (pQuery.Tem("UID_ORCCODEMP"))
-        MontaOrcamentoFiscal(*orcamento, pQuery, pCarregaItens, pCarregaAlteracoes);
+        MontaOrcamentoFiscal(*orcamento, pQuery, pCarregaItens, pCarregaAlteracoes, pReuso);
     return orcamento;
 }
 

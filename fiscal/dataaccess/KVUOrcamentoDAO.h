@@ -12,6 +12,10 @@
 class TColunasConsulta;
 class TDbQuery;
 
+// The item and change-log queries of one DAV list, opened again for each DAV, so that their fields and column
+// look-ups are made once; freed with the list's call.
+struct TConsultasReusadas;
+
 // The DAVs of the back office: headers KV_ORC, items KV_IOR, payments KV_RDV and the item change log
 // TL_IOR_PAF, read into new domain records that belong to the caller. Statements run in the transaction
 // of the caller's connection; database and enumeration errors reach the caller unchanged.
@@ -44,15 +48,19 @@ protected:
     // The fixed item and change-log select lists, aliases IOR and LIOR.
     static std::string CamposItemSQL();
     static std::string CamposAlteracaoSQL();
+    // The statement texts of the fiscal files, with their named parameters.
+    static std::string SqlLoadListOrcamento(bool pUmTipo, bool pUmaFilial);
+    static std::string SqlCarregaItensOrcamento(bool pComAssinaturas, bool pUmItem);
+    static std::string SqlCarregaAlteracoesOrcamento();
 
     // The header of the current row; the fiscal-report columns, when the query carries them, add the printer,
     // first-item sale, customer and validity, and the two flags the signed items and change log.
     std::unique_ptr<TOrcamento> MontaOrcamento(const TColunasConsulta& pQuery, bool pCarregaItens,
-                                               bool pCarregaAlteracoes);
+                                               bool pCarregaAlteracoes, TConsultasReusadas* pReuso = nullptr);
     std::unique_ptr<TOrcamento> MontaOrcamento(TDbQuery* pQuery, bool pCarregaItens, bool pCarregaAlteracoes);
     // The columns of the signed list: printer, first item's sale, customer, validity, items and change log.
     void MontaOrcamentoFiscal(TOrcamento& pOrcamento, const TColunasConsulta& pQuery, bool pCarregaItens,
-                              bool pCarregaAlteracoes);
+                              bool pCarregaAlteracoes, TConsultasReusadas* pReuso);
     // Every item (pNumeroItem 0) or the one item, by ascending NUMITE.
     void LeItensOrcamento(TOrcamento& pOrcamento, int pNumeroItem);
     void LePagamentosOrcamento(TOrcamento& pOrcamento);
@@ -61,12 +69,12 @@ protected:
     // signatures when pComAssinaturas; pOrcamento none gives each item a header of its own. None without rows.
     std::unique_ptr<TKorvelList<TOrcamentoItem>>
     CarregaItensOrcamento(const std::string& pFilial, TEnumTipoPedido pTipoPedido, bool pComAssinaturas,
-                          TOrcamento* pOrcamento, int pNumeroItem, const std::string& pNumeroPedido);
+                          TOrcamento* pOrcamento, int pNumeroItem, const std::string& pNumeroPedido,
+                          TConsultasReusadas* pReuso = nullptr);
     // The item change log of the DAV, checked, by ascending NUMITE; none without rows.
-    std::unique_ptr<TKorvelList<TOrcamentoAlteracao>> CarregaAlteracoesOrcamento(const std::string& pFilial,
-                                                                                 TEnumTipoPedido pTipoPedido,
-                                                                                 TOrcamento& pOrcamento,
-                                                                                 const std::string& pNumeroPedido);
+    std::unique_ptr<TKorvelList<TOrcamentoAlteracao>>
+    CarregaAlteracoesOrcamento(const std::string& pFilial, TEnumTipoPedido pTipoPedido, TOrcamento& pOrcamento,
+                               const std::string& pNumeroPedido, TConsultasReusadas* pReuso = nullptr);
     std::unique_ptr<TOrcamentoItem> MontaOrcamentoItem(const TColunasConsulta& pQuery, TOrcamento* pOrcamento);
     std::unique_ptr<TOrcamentoAlteracao> MontaOrcamentoAlteracao(const TColunasConsulta& pQuery,
                                                                  TOrcamento& pOrcamento);

@@ -47,7 +47,7 @@ std::string DescontoAcrescimoSQL(const std::string& pAlias) {
 }
 
 // The rows joined to an item or change-log row of alias pAlias; every join but the service tax is inner.
-void JoinsProdutoSQL(TSqlAdd& sql, const std::string& pAlias) {
+void JoinsProdutoSQL(TLinhasSQL& sql, const std::string& pAlias) {
     const std::string a = pAlias + ".";
     sql.Add(" INNER JOIN TD_FIL DFIL ON DFIL.CODFIL = " + a + "CODFIL");
     sql.Add(" INNER JOIN KV_PRO PRO ON PRO.FILMAT = " + a + "FILMAT AND PRO.CODMAT = " + a + "CODMAT");
@@ -259,46 +259,52 @@ std::string TOrcamentoDAO::CamposAlteracaoSQL() {
     return ListaSQL("LIOR", ColunasAlteracao) + ", " + DescontoAcrescimoSQL("LIOR") + ", LIOR.NUMCRE, LIOR.ORICRE";
 }
 
+std::string TOrcamentoDAO::SqlCarregaItensOrcamento(bool pComAssinaturas, bool pUmItem) {
+    TLinhasSQL sql;
+    sql.Add("SELECT " + CamposItemSQL() + ", ORC.NUMPED_PAF, ORC.PED_EM AS ORCPED_EM, " + ColunasProdutoSQL);
+    if (pComAssinaturas) {
+        std::string conferidas = ColunasConferidasSQL(LinhaORC, "PED_EM") + ColunasConferidasSQL(LinhaIOR);
+        for (const TLinhaAssinada& linha : LinhasProduto)
+            conferidas += ColunasConferidasSQL(linha);
+        conferidas.pop_back();
+        sql.Add(", " + conferidas);
+    }
+    sql.Add("  FROM KV_ORC ORC");
+    sql.Add(" INNER JOIN KV_IOR IOR ON IOR.CODFIL = ORC.CODFIL AND IOR.TIPPED = ORC.TIPPED AND IOR.NUMPED = "
+            "ORC.NUMPED");
+    JoinsProdutoSQL(sql, "IOR");
+    if (pComAssinaturas) {
+        sql.Add(JoinUidSQL("ORC", "CODUID") + JoinUidSQL("IOR", "CODUID"));
+        for (const TLinhaAssinada& linha : LinhasProduto)
+            sql.Add(JoinUidSQL(linha.Alias, "CODUID"));
+    }
+    sql.Add(" WHERE IOR.CODFIL = :CODFIL AND IOR.TIPPED = :TIPPED AND IOR.NUMPED = :NUMPED");
+    sql.Add("   AND IOR.NUMITE = :NUMITE", pUmItem);
+    sql.Add(" ORDER BY IOR.NUMITE_PAF");
+    return sql.Texto;
+}
+
 std::unique_ptr<TKorvelList<TOrcamentoItem>>
 TOrcamentoDAO::CarregaItensOrcamento(const std::string& pFilial, TEnumTipoPedido pTipoPedido, bool pComAssinaturas,
-                                     TOrcamento* pOrcamento, int pNumeroItem, const std::string& pNumeroPedido) {
-    // The same text runs once per DAV of a fiscal file: planned once per connection.
-    auto q = AbreConsulta(
-        FDB,
-        [&](TSqlAdd& sql) {
-            sql.Add("SELECT " + CamposItemSQL() + ", ORC.NUMPED_PAF, ORC.PED_EM AS ORCPED_EM, " + ColunasProdutoSQL);
-            if (pComAssinaturas) {
-                std::string conferidas = ColunasConferidasSQL(LinhaORC, "PED_EM") + ColunasConferidasSQL(LinhaIOR);
-                for (const TLinhaAssinada& linha : LinhasProduto)
-                    conferidas += ColunasConferidasSQL(linha);
-                conferidas.pop_back();
-                sql.Add(", " + conferidas);
-            }
-            sql.Add("  FROM KV_ORC ORC");
-            sql.Add(" INNER JOIN KV_IOR IOR ON IOR.CODFIL = ORC.CODFIL AND IOR.TIPPED = ORC.TIPPED AND IOR.NUMPED = "
-                    "ORC.NUMPED");
-            JoinsProdutoSQL(sql, "IOR");
-            if (pComAssinaturas) {
-                sql.Add(JoinUidSQL("ORC", "CODUID") + JoinUidSQL("IOR", "CODUID"));
-                for (const TLinhaAssinada& linha : LinhasProduto)
-                    sql.Add(JoinUidSQL(linha.Alias, "CODUID"));
-            }
-            sql.Add(" WHERE IOR.CODFIL = :CODFIL AND IOR.TIPPED = :TIPPED AND IOR.NUMPED = :NUMPED");
-            sql.Add("   AND IOR.NUMITE = :NUMITE", pNumeroItem > 0);
-            sql.Add(" ORDER BY IOR.NUMITE_PAF");
-            sql.MoveToQuery();
-            sql.SetParam("CODFIL", pFilial);
-            sql.SetParam("TIPPED", TEnum::TipoPedidoToStr(pTipoPedido));
-            sql.SetParam("NUMPED", pNumeroPedido);
-            sql.SetParam("NUMITE", pNumeroItem);
-        },
-        true);
-    if (q->IsEmpty())
+                                     TOrcamento* pOrcamento, int pNumeroItem, const std::string& pNumeroPedido,
+                                     TConsultasReusadas* pReuso) {
+    static const std::string textos[2][2] = {
+        {SqlCarregaItensOrcamento(false, false), SqlCarregaItensOrcamento(false, true)},
+        {SqlCarregaItensOrcamento(true, false), SqlCarregaItensOrcamento(true, true)}};
+    TConsultaReusada propria;
+    TConsultaReusada& consulta = pReuso ? pReuso->Itens : propria;
+    const TColunasConsulta* colunas = consulta.Abre(FDB, textos[pComAssinaturas][pNumeroItem > 0], [&](TSqlAdd& sql) {
+        sql.SetParam("CODFIL", pFilial);
+        sql.SetParam("TIPPED", TEnum::TipoPedidoToStr(pTipoPedido));
+        sql.SetParam("NUMPED", pNumeroPedido);
+        sql.SetParam("NUMITE", pNumeroItem);
+    });
+    if (!colunas)
         return nullptr;
-    const TColunasConsulta colunas(*q);
+    TDbQuery& q = colunas->Query();
     auto itens = std::make_unique<TKorvelList<TOrcamentoItem>>();
-    for (; !q->Eof(); q->Next())
-        itens->Add(MontaOrcamentoItem(colunas, pOrcamento));
+    for (; !q.Eof(); q.Next())
+        itens->Add(MontaOrcamentoItem(*colunas, pOrcamento));
     return itens;
 }
 
@@ -326,39 +332,44 @@ std::unique_ptr<TOrcamentoItem> TOrcamentoDAO::MontaOrcamentoItem(const TColunas
     return item;
 }
 
+std::string TOrcamentoDAO::SqlCarregaAlteracoesOrcamento() {
+    TLinhasSQL sql;
+    std::string conferidas = ColunasConferidasSQL(LinhaORC, "PED_EM") + ColunasConferidasSQL(LinhaLIOR);
+    for (const TLinhaAssinada& linha : LinhasProduto)
+        conferidas += ColunasConferidasSQL(linha);
+    conferidas.pop_back();
+    sql.Add("SELECT " + CamposAlteracaoSQL() + ", ORC.NUMPED_PAF, ORC.PED_EM AS ORCPED_EM, " + ColunasProdutoSQL +
+            ", " + conferidas);
+    sql.Add("  FROM TL_IOR_PAF LIOR");
+    sql.Add(" INNER JOIN KV_ORC ORC ON ORC.CODFIL = LIOR.CODFIL AND ORC.TIPPED = LIOR.TIPPED AND ORC.NUMPED = "
+            "LIOR.NUMPED");
+    JoinsProdutoSQL(sql, "LIOR");
+    sql.Add(JoinUidSQL("ORC", "CODUID") + JoinUidSQL("LIOR", "CODUID"));
+    for (const TLinhaAssinada& linha : LinhasProduto)
+        sql.Add(JoinUidSQL(linha.Alias, "CODUID"));
+    sql.Add(" WHERE LIOR.CODFIL = :CODFIL AND LIOR.TIPPED = :TIPPED AND LIOR.NUMPED = :NUMPED");
+    sql.Add(" ORDER BY LIOR.NUMITE");
+    return sql.Texto;
+}
+
 std::unique_ptr<TKorvelList<TOrcamentoAlteracao>>
 TOrcamentoDAO::CarregaAlteracoesOrcamento(const std::string& pFilial, TEnumTipoPedido pTipoPedido,
-                                          TOrcamento& pOrcamento, const std::string& pNumeroPedido) {
-    auto q = AbreConsulta(
-        FDB,
-        [&](TSqlAdd& sql) {
-            std::string conferidas = ColunasConferidasSQL(LinhaORC, "PED_EM") + ColunasConferidasSQL(LinhaLIOR);
-            for (const TLinhaAssinada& linha : LinhasProduto)
-                conferidas += ColunasConferidasSQL(linha);
-            conferidas.pop_back();
-            sql.Add("SELECT " + CamposAlteracaoSQL() + ", ORC.NUMPED_PAF, ORC.PED_EM AS ORCPED_EM, " +
-                    ColunasProdutoSQL + ", " + conferidas);
-            sql.Add("  FROM TL_IOR_PAF LIOR");
-            sql.Add(" INNER JOIN KV_ORC ORC ON ORC.CODFIL = LIOR.CODFIL AND ORC.TIPPED = LIOR.TIPPED AND ORC.NUMPED = "
-                    "LIOR.NUMPED");
-            JoinsProdutoSQL(sql, "LIOR");
-            sql.Add(JoinUidSQL("ORC", "CODUID") + JoinUidSQL("LIOR", "CODUID"));
-            for (const TLinhaAssinada& linha : LinhasProduto)
-                sql.Add(JoinUidSQL(linha.Alias, "CODUID"));
-            sql.Add(" WHERE LIOR.CODFIL = :CODFIL AND LIOR.TIPPED = :TIPPED AND LIOR.NUMPED = :NUMPED");
-            sql.Add(" ORDER BY LIOR.NUMITE");
-            sql.MoveToQuery();
-            sql.SetParam("CODFIL", pFilial);
-            sql.SetParam("TIPPED", TEnum::TipoPedidoToStr(pTipoPedido));
-            sql.SetParam("NUMPED", pNumeroPedido);
-        },
-        true);
-    if (q->IsEmpty())
+                                          TOrcamento& pOrcamento, const std::string& pNumeroPedido,
+                                          TConsultasReusadas* pReuso) {
+    static const std::string texto = SqlCarregaAlteracoesOrcamento();
+    TConsultaReusada propria;
+    TConsultaReusada& consulta = pReuso ? pReuso->Alteracoes : propria;
+    const TColunasConsulta* colunas = consulta.Abre(FDB, texto, [&](TSqlAdd& sql) {
+        sql.SetParam("CODFIL", pFilial);
+        sql.SetParam("TIPPED", TEnum::TipoPedidoToStr(pTipoPedido));
+        sql.SetParam("NUMPED", pNumeroPedido);
+    });
+    if (!colunas)
         return nullptr;
-    const TColunasConsulta colunas(*q);
+    TDbQuery& q = colunas->Query();
     auto alteracoes = std::make_unique<TKorvelList<TOrcamentoAlteracao>>();
-    for (; !q->Eof(); q->Next())
-        alteracoes->Add(MontaOrcamentoAlteracao(colunas, pOrcamento));
+    for (; !q.Eof(); q.Next())
+        alteracoes->Add(MontaOrcamentoAlteracao(*colunas, pOrcamento));
     return alteracoes;
 }
 
@@ -388,7 +399,7 @@ std::unique_ptr<TOrcamentoAlteracao> TOrcamentoDAO::MontaOrcamentoAlteracao(cons
 }
 
 void TOrcamentoDAO::MontaOrcamentoFiscal(TOrcamento& pOrcamento, const TColunasConsulta& pQuery, bool pCarregaItens,
-                                         bool pCarregaAlteracoes) {
+                                         bool pCarregaAlteracoes, TConsultasReusadas* pReuso) {
     const TColunasConsulta& c = pQuery;
     if (c.Tem("DECFFILECF")) {
         TECF& ecf = *pOrcamento.ECFImpressao();
@@ -423,11 +434,13 @@ void TOrcamentoDAO::MontaOrcamentoFiscal(TOrcamento& pOrcamento, const TColunasC
 
     const std::string numero = pOrcamento.NumeroPedido();
     if (pCarregaItens) {
-        auto itens = CarregaItensOrcamento(pOrcamento.Filial, pOrcamento.TipoPedido, true, &pOrcamento, 0, numero);
+        auto itens =
+            CarregaItensOrcamento(pOrcamento.Filial, pOrcamento.TipoPedido, true, &pOrcamento, 0, numero, pReuso);
         pOrcamento.SetObjItens(itens ? std::move(itens) : std::make_unique<TKorvelList<TOrcamentoItem>>());
     }
     if (pCarregaAlteracoes) {
-        auto alteracoes = CarregaAlteracoesOrcamento(pOrcamento.Filial, pOrcamento.TipoPedido, pOrcamento, numero);
+        auto alteracoes =
+            CarregaAlteracoesOrcamento(pOrcamento.Filial, pOrcamento.TipoPedido, pOrcamento, numero, pReuso);
         pOrcamento.SetObjAlteracoes(alteracoes ? std::move(alteracoes)
                                                : std::make_unique<TKorvelList<TOrcamentoAlteracao>>());
     }

@@ -39,6 +39,53 @@ std::unique_ptr<TDbQuery> AbreConsulta(TConexaoLojaneBancoDAO* pDB, F&& pMonta, 
     return q;
 }
 
+// The lines of a statement text, collected as the builder collects them.
+struct TLinhasSQL {
+    std::string Texto;
+    void Add(const std::string& pLinha) {
+        Texto += pLinha;
+        Texto += '\n';
+    }
+    void Add(const std::string& pLinha, bool pInserir) {
+        if (pInserir)
+            Add(pLinha);
+    }
+};
+
+// A query opened again and again with one text: its fields, and the column look-ups over them, are made once.
+class TConsultaReusada {
+public:
+    // Opens pTexto (a text that outlives this object) with the parameters pAtribui sets; nullptr when no row comes.
+    template <class F>
+    const TColunasConsulta* Abre(TConexaoLojaneBancoDAO* pDB, const std::string& pTexto, F&& pAtribui) {
+        if (!FQuery || FTexto != &pTexto) {
+            FColunas.reset();
+            FSql.reset();
+            FQuery = pDB->NewQuery();
+            FSql = std::make_unique<TSqlAdd>(FQuery.get(), true);
+            FSql->Add(pTexto);
+            FSql->MoveToQuery();
+            FTexto = &pTexto;
+            // The same text runs once per DAV of a fiscal file: planned once per connection.
+            FQuery->SetAutoPrepare(true);
+        }
+        FQuery->Close();
+        pAtribui(*FSql);
+        FQuery->Open();
+        if (FQuery->IsEmpty())
+            return nullptr;
+        if (!FColunas || !FColunas->Atual())
+            FColunas = std::make_unique<TColunasConsulta>(*FQuery);
+        return FColunas.get();
+    }
+
+private:
+    const std::string* FTexto = nullptr; // the text the query holds, one of the callers' static texts
+    std::unique_ptr<TDbQuery> FQuery;
+    std::unique_ptr<TSqlAdd> FSql;              // the builder that binds FQuery's parameters
+    std::unique_ptr<TColunasConsulta> FColunas; // over FQuery's fields: freed first
+};
+
 // "A.C1, A.C2, ..." of the columns.
 std::string ListaSQL(const std::string& pAlias, std::span<const char* const> pColunas);
 
@@ -51,3 +98,8 @@ void LeItemComum(TOrcamentoItem& pItem, const TColunasConsulta& pQuery);
 void LeOrigemInformada(TOrcamentoItem& pItem, const TColunasConsulta& pQuery);
 
 } // namespace orcamentodao
+
+struct TConsultasReusadas {
+    orcamentodao::TConsultaReusada Itens;
+    orcamentodao::TConsultaReusada Alteracoes;
+};

@@ -29,6 +29,39 @@ std::string Apelidos(const std::string& pAlias, std::span<const char* const> pCo
 
 } // namespace
 
+std::string TOrcamentoDAO::SqlLoadListOrcamento(bool pUmTipo, bool pUmaFilial) {
+    TLinhasSQL sql;
+    sql.Add("SELECT " + CamposOrcamentoSQL());
+    sql.Add("     , ORC.NUMPED_PAF AS ORCNUMPED_PAF, ORC.CODFIL AS ORCCODFIL, ORC.TIPPED AS ORCTIPPED,");
+    sql.Add("       ORC.VLRTOT AS ORCVLRTOT, ORC.CODEMP AS ORCCODEMP, ORC.NUMPED AS ORCNUMPED,");
+    sql.Add("       ORC.PED_EM AS ORCPEDEM, ORC.COOORC AS ORCCOOORC, ORC.NUMECF AS ORCNUMECF,");
+    sql.Add("       DFIL.CGCFIL AS DFILCGCFIL" + Apelidos("DECF", ColunasECF) + ",");
+    sql.Add("       " + CampoAssinaturaSQL("ORC", "ASSINA", false) + CampoAssinaturaSQL("IOR", "ASSINA", false) +
+            CampoAssinaturaSQL("CLI", "ASSINA", false) + CampoAssinaturaSQL("DECF", "ASSINA", false));
+    sql.Add("       " + CampoAssinaturaSQL("UID_ORC", "ASSINA", false) +
+            CampoAssinaturaSQL("UID_IOR", "ASSINA", false) + CampoAssinaturaSQL("UID_CLI", "ASSINA", false) +
+            CampoAssinaturaSQL("UID_DECF", "ASSINA", false));
+    sql.Add("       " + CamposUidSQL("UID_ORC", false) + " " + CamposUidSQL("UID_IOR", false) + " " +
+            CamposUidSQL("UID_DECF", false) + " " + CamposUidSQL("UID_CLI", false));
+    std::string cliente = Apelidos("CLI", ColunasCliente);
+    sql.Add("       " + cliente.substr(2) + Apelidos("IOR", ColunasPrimeiroItem));
+    sql.Add("  FROM KV_ORC ORC");
+    sql.Add(" INNER JOIN KV_IOR IOR ON IOR.CODFIL = ORC.CODFIL AND IOR.TIPPED = ORC.TIPPED AND IOR.NUMPED = "
+            "ORC.NUMPED");
+    sql.Add("       AND IOR.NUMITE = (SELECT MIN(IORI.NUMITE) FROM KV_IOR IORI WHERE IORI.CODFIL = ORC.CODFIL");
+    sql.Add("                            AND IORI.TIPPED = ORC.TIPPED AND IORI.NUMPED = ORC.NUMPED)");
+    sql.Add(" INNER JOIN TD_FIL DFIL ON ORC.CODFIL = DFIL.CODFIL");
+    sql.Add("  LEFT JOIN TD_ECF DECF ON ORC.CODFIL = DECF.FILECF AND ORC.NUMECF = DECF.NUMECF");
+    sql.Add(" INNER JOIN KV_CLI CLI ON CLI.FILCLI = ORC.FILCLI AND CLI.CODCLI = ORC.CODCLI");
+    sql.Add(JoinUidSQL("ORC", "CODUID") + JoinUidSQL("IOR", "CODUID") + JoinUidSQL("DECF", "CODUID") +
+            JoinUidSQL("CLI", "CODUID"));
+    sql.Add(" WHERE ORC.PED_EM BETWEEN :DATINI AND :DATFIM");
+    sql.Add(pUmTipo ? "   AND ORC.TIPPED = :TIPPED" : "   AND ORC.TIPPED IN ('O', 'S')");
+    sql.Add("   AND ORC.CODFIL = :CODFIL", pUmaFilial);
+    sql.Add(" ORDER BY ORC.NUMPED, ORC.PED_EM");
+    return sql.Texto;
+}
+
 std::unique_ptr<TKorvelList<TOrcamento>> TOrcamentoDAO::LoadListOrcamento(const std::string& pFilial, TDateTime pDatIni,
                                                                           TDateTime pDatFim,
                                                                           TEnumTipoPedido pTipoPedido,
@@ -36,34 +69,7 @@ std::unique_ptr<TKorvelList<TOrcamento>> TOrcamentoDAO::LoadListOrcamento(const 
     const bool umTipo = pTipoPedido == TEnumTipoPedido::tpDAV || pTipoPedido == TEnumTipoPedido::tpDAVOS;
     const bool umaFilial = !Trim(pFilial).empty();
     auto q = AbreConsulta(FDB, [&](TSqlAdd& sql) {
-        sql.Add("SELECT " + CamposOrcamentoSQL());
-        sql.Add("     , ORC.NUMPED_PAF AS ORCNUMPED_PAF, ORC.CODFIL AS ORCCODFIL, ORC.TIPPED AS ORCTIPPED,");
-        sql.Add("       ORC.VLRTOT AS ORCVLRTOT, ORC.CODEMP AS ORCCODEMP, ORC.NUMPED AS ORCNUMPED,");
-        sql.Add("       ORC.PED_EM AS ORCPEDEM, ORC.COOORC AS ORCCOOORC, ORC.NUMECF AS ORCNUMECF,");
-        sql.Add("       DFIL.CGCFIL AS DFILCGCFIL" + Apelidos("DECF", ColunasECF) + ",");
-        sql.Add("       " + CampoAssinaturaSQL("ORC", "ASSINA", false) + CampoAssinaturaSQL("IOR", "ASSINA", false) +
-                CampoAssinaturaSQL("CLI", "ASSINA", false) + CampoAssinaturaSQL("DECF", "ASSINA", false));
-        sql.Add("       " + CampoAssinaturaSQL("UID_ORC", "ASSINA", false) +
-                CampoAssinaturaSQL("UID_IOR", "ASSINA", false) + CampoAssinaturaSQL("UID_CLI", "ASSINA", false) +
-                CampoAssinaturaSQL("UID_DECF", "ASSINA", false));
-        sql.Add("       " + CamposUidSQL("UID_ORC", false) + " " + CamposUidSQL("UID_IOR", false) + " " +
-                CamposUidSQL("UID_DECF", false) + " " + CamposUidSQL("UID_CLI", false));
-        std::string cliente = Apelidos("CLI", ColunasCliente);
-        sql.Add("       " + cliente.substr(2) + Apelidos("IOR", ColunasPrimeiroItem));
-        sql.Add("  FROM KV_ORC ORC");
-        sql.Add(" INNER JOIN KV_IOR IOR ON IOR.CODFIL = ORC.CODFIL AND IOR.TIPPED = ORC.TIPPED AND IOR.NUMPED = "
-                "ORC.NUMPED");
-        sql.Add("       AND IOR.NUMITE = (SELECT MIN(IORI.NUMITE) FROM KV_IOR IORI WHERE IORI.CODFIL = ORC.CODFIL");
-        sql.Add("                            AND IORI.TIPPED = ORC.TIPPED AND IORI.NUMPED = ORC.NUMPED)");
-        sql.Add(" INNER JOIN TD_FIL DFIL ON ORC.CODFIL = DFIL.CODFIL");
-        sql.Add("  LEFT JOIN TD_ECF DECF ON ORC.CODFIL = DECF.FILECF AND ORC.NUMECF = DECF.NUMECF");
-        sql.Add(" INNER JOIN KV_CLI CLI ON CLI.FILCLI = ORC.FILCLI AND CLI.CODCLI = ORC.CODCLI");
-        sql.Add(JoinUidSQL("ORC", "CODUID") + JoinUidSQL("IOR", "CODUID") + JoinUidSQL("DECF", "CODUID") +
-                JoinUidSQL("CLI", "CODUID"));
-        sql.Add(" WHERE ORC.PED_EM BETWEEN :DATINI AND :DATFIM");
-        sql.Add(umTipo ? "   AND ORC.TIPPED = :TIPPED" : "   AND ORC.TIPPED IN ('O', 'S')");
-        sql.Add("   AND ORC.CODFIL = :CODFIL", umaFilial);
-        sql.Add(" ORDER BY ORC.NUMPED, ORC.PED_EM");
+        sql.Add(SqlLoadListOrcamento(umTipo, umaFilial));
         sql.MoveToQuery();
         sql.SetParam("CODFIL", pFilial);
         sql.SetParam("TIPPED", TEnum::TipoPedidoToStr(pTipoPedido));
@@ -74,9 +80,10 @@ std::unique_ptr<TKorvelList<TOrcamento>> TOrcamentoDAO::LoadListOrcamento(const 
     if (q->IsEmpty())
         return nullptr;
     const TColunasConsulta colunas(*q);
+    TConsultasReusadas reuso;
     auto lista = std::make_unique<TKorvelList<TOrcamento>>();
     for (; !q->Eof(); q->Next())
-        lista->Add(MontaOrcamento(colunas, pCarregaItens, pCarregaAlteracoes));
+        lista->Add(MontaOrcamento(colunas, pCarregaItens, pCarregaAlteracoes, &reuso));
     return lista;
 }
 
