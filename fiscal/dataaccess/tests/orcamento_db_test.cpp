@@ -471,4 +471,40 @@ TEST_F(Orcamento, LookUpsByExternalRequestTransactionAndItem) {
     EXPECT_FALSE(dao->carregaItemOrcamentoResumido("001", TEnumTipoPedido::tpDAV, "00000101", 0));
 }
 
+// The demo DAVs are signed by the database-side signer of the schema; the loaders' checks accept them.
+TEST(OrcamentoDemo, TheDemoDavsAreSignedAsTheChecksRead) {
+    DaoTestDatabase d;
+    d.Exec("SELECT carrega_demo_dav_fiscal()");
+    auto con = TFabricaLojaneDAO::NewConexao(bdPostGreSQL, d.Servidor(), d.db.Name(), d.db.User(), "");
+    auto dao = TFabricaLojaneDAO::NewOrcamento(con.get());
+    auto lista = dao->LoadListOrcamento("001", EncodeDate(2026, 3, 10), EncodeDate(2026, 3, 10),
+                                        TEnumTipoPedido::tpDAVNulo, true, true);
+    ASSERT_TRUE(lista);
+    ASSERT_EQ(lista->Count(), 2);
+    int itens = 0, alteracoes = 0;
+    for (const auto& o : *lista) {
+        EXPECT_TRUE(o->RegistroValido) << o->Chave;
+        for (const auto& i : *o->Itens()) {
+            EXPECT_TRUE(i->RegistroValido) << o->Chave << " " << i->NumeroItem;
+            ++itens;
+        }
+        for (const auto& a : *o->Alteracoes()) {
+            EXPECT_TRUE(a->RegistroValido) << o->Chave << " " << a->NumeroItem;
+            ++alteracoes;
+        }
+    }
+    EXPECT_EQ(itens, 3);
+    EXPECT_EQ(alteracoes, 3);
+    auto o = dao->LerOrcamento("001", TEnumTipoPedido::tpDAVOS, "00009002");
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->Pagamentos()->Count(), 1);
+    // a spoilt demo row is seen as one
+    d.Exec("UPDATE KV_IOR SET QTDITE = 4 WHERE NUMPED = '00009001' AND NUMITE = 1");
+    auto depois = dao->LoadListOrcamento("001", EncodeDate(2026, 3, 10), EncodeDate(2026, 3, 10),
+                                         TEnumTipoPedido::tpDAV, false, false);
+    ASSERT_TRUE(depois);
+    ASSERT_EQ(depois->Count(), 1);
+    EXPECT_FALSE((*depois)[0]->RegistroValido);
+}
+
 } // namespace
