@@ -19,7 +19,8 @@ $$;
 
 -- Signs the rows of a table that p_condicao selects in the plain form (table name, fields, "0"), as the back
 -- office does: MD5 of the Windows-1252 text followed by the signing salt (setting korvel.salt_assinatura), upper
--- case. p_campos lists the fields in row-text order as "COLUMN FORM, ..." (the forms of texto_assinatura).
+-- case. p_campos lists the fields in row-text order as "COLUMN FORM, ..." (the forms of texto_assinatura);
+-- p_condicao is SQL text of the demo loader's own, never outside input.
 CREATE FUNCTION assina_linhas_demo(p_tabela TEXT, p_coluna TEXT, p_campos TEXT, p_condicao TEXT DEFAULT 'TRUE')
 RETURNS INTEGER
 LANGUAGE plpgsql AS $$
@@ -33,8 +34,10 @@ BEGIN
         texto := texto || format(' || texto_assinatura(CAST(%I AS TEXT), %L)', lower(split_part(campo, ' ', 1)),
                                  split_part(campo, ' ', 2));
     END LOOP;
-    EXECUTE format('UPDATE %I SET %I = upper(md5(convert_to(%s || ''0'' || %L, ''WIN1252''))) WHERE %s',
-                   lower(p_tabela), lower(p_coluna), texto, salt, p_condicao);
+    -- the salt goes as a parameter, so that no statement text (nor an error's context) holds it
+    EXECUTE format('UPDATE %I SET %I = upper(md5(convert_to(%s || ''0'' || $1, ''WIN1252''))) WHERE %s',
+                   lower(p_tabela), lower(p_coluna), texto, p_condicao)
+        USING salt;
     GET DIAGNOSTICS n = ROW_COUNT;
     RETURN n;
 END;
