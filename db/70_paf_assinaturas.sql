@@ -181,7 +181,7 @@ CREATE TABLE kv_lid (
     assina   VARCHAR(4000),
     instal   INTEGER,                   -- installation number of the terminal
     tipope   VARCHAR(20),
-    vq7_id   BIGINT,
+    vq7_id   BIGINT,                    -- the checkout's own transaction identifier
     CONSTRAINT pk_lid PRIMARY KEY (codfil, numecf, trn_id)
 );
 
@@ -562,7 +562,24 @@ CREATE TABLE kv_orc (
     numped_re VARCHAR(8),               -- number of the DAV in the web DAV program
     comand     CHAR(1),                 -- 'T' for an order slip (comanda)
     codctr     VARCHAR(10),             -- business unit
-    orcimp     CHAR(1),
+    descli     NUMERIC(15,4),
+    filapr     VARCHAR(3),                -- who approved the credit
+    codapr     VARCHAR(6),
+    filreg     VARCHAR(3),                -- who registered the DAV
+    codreg     VARCHAR(6),
+    canpre     CHAR(1),
+    codras     VARCHAR(30),               -- e-commerce: tracking code, mail service, sent date and state
+    codsve     INTEGER,
+    datenv     TIMESTAMP,
+    enveco     CHAR(1),
+    przent     VARCHAR(10),
+    codnat     INTEGER,
+    fileqp     VARCHAR(3),                -- equipment and task of a DAV-OS
+    seqeqp     VARCHAR(10),
+    filwor     VARCHAR(3),
+    seqwor     VARCHAR(10),
+    trnecf     VARCHAR(3),                -- the checkout transaction (KV_LID) that took the DAV
+    trn_id     BIGINT,
     CONSTRAINT pk_orc PRIMARY KEY (codfil, tipped, numped)
 );
 
@@ -694,6 +711,10 @@ CREATE TABLE kv_ior (
     seqlot     VARCHAR(10),
     signat     INTEGER DEFAULT 0,         -- row version; the inserts send none
     serite     INTEGER,
+    flgivo     CHAR(1),                   -- goods separation: A open, P processed
+    codter     INTEGER,                   -- terminal
+    desicm     NUMERIC(15,4),
+    garant     CHAR(1),                   -- covered by the warranty
 
     CONSTRAINT pk_ior PRIMARY KEY (codfil, tipped, numped, numite),
     CONSTRAINT fk_ior_orc FOREIGN KEY (codfil, tipped, numped) REFERENCES kv_orc (codfil, tipped, numped)
@@ -715,7 +736,14 @@ CREATE TABLE tl_ior_paf (
     numcre   BIGINT,
     oricre   CHAR(1),
     coduid   INTEGER,
-    assina   VARCHAR(4000)
+    assina   VARCHAR(4000),
+    codtab   INTEGER,                   -- the entry's own number
+    filmat   VARCHAR(3),                -- the item's grade cell and user at the change
+    codmat   VARCHAR(6),
+    codcor   VARCHAR(5),
+    codtam   VARCHAR(5),
+    filusu   VARCHAR(3),
+    codusu   VARCHAR(6)
 );
 CREATE INDEX ix_lior_paf_ior ON tl_ior_paf (codfil, tipped, numped, numite);
 

@@ -257,17 +257,41 @@ CREATE TABLE kv_vdd (
 );
 CREATE INDEX ix_vdd_orc ON kv_vdd (filped, tipped, numped);
 
--- Withdrawals (cancellations) of DAVs.
+-- Payments of a DAV (cards, slips, payment services); SEQUEN and DATINC are given when an insert sends none.
+CREATE SEQUENCE sqrdv;
 CREATE TABLE kv_rdv (
     codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) DEFAULT CAST(nextval('sqrdv') AS VARCHAR(10)) NOT NULL,
     tipped   CHAR(1) NOT NULL,
     numped   VARCHAR(10) NOT NULL,
-    datrdv   TIMESTAMP,
-    filusu   VARCHAR(3),
-    codusu   VARCHAR(6),
-    motivo   VARCHAR(254),
-    CONSTRAINT pk_rdv PRIMARY KEY (codfil, tipped, numped)
+    datinc   TIMESTAMP DEFAULT LOCALTIMESTAMP(0),
+    atu_em   TIMESTAMP,
+    tiprdv   CHAR(1),                   -- the means (bank, card flag, slip, payment service)
+    numdoc   VARCHAR(20),
+    datven   TIMESTAMP,
+    datemi   TIMESTAMP,
+    vlrdoc   NUMERIC(15,4),
+    qtdpar   NUMERIC(15,4),
+    vlrjur   NUMERIC(15,4),
+    datpag   TIMESTAMP,
+    numcpv   INTEGER,                   -- sale receipt and authorisation numbers of a card
+    numcar   VARCHAR(30),
+    codnac   VARCHAR(10),
+    logref   VARCHAR(254),
+    banemi   VARCHAR(10),
+    cidtit   VARCHAR(60),               -- the holder's city, address, postal code and state
+    endtit   VARCHAR(254),
+    ceptit   VARCHAR(10),
+    esttit   CHAR(2),
+    numtrn   VARCHAR(40),
+    id_trn   VARCHAR(60),
+    numaut   INTEGER,
+    extcar   VARCHAR(30),
+    nosnum   VARCHAR(30),
+    vldcar   VARCHAR(10),
+    CONSTRAINT pk_rdv PRIMARY KEY (codfil, sequen)
 );
+CREATE INDEX ix_rdv_orc ON kv_rdv (codfil, tipped, numped);
 
 -- Items of the loads (goods separation): FLGEST 'C' cancelled.
 CREATE TABLE kv_ivo (

@@ -67,6 +67,10 @@ std::unique_ptr<TFormulaDAO> TFabricaLojaneDAO::NewFormulaDAO(TConexaoLojaneBanc
     return DaoDaConexao<TFormulaDAO>(pDB);
 }
 
+std::unique_ptr<TOrcamentoDAO> TFabricaLojaneDAO::NewOrcamento(TConexaoLojaneBancoDAO* pDB) {
+    return DaoDaConexao<TOrcamentoDAO>(pDB);
+}
+
 std::unique_ptr<TECFLoadQueryDAO> TFabricaLojaneDAO::GetECFLoadDAO(TTransacaoBancoDAO* pTransacao,
                                                                    const std::string& pFilial,
                                                                    const std::string& pNumecf) {

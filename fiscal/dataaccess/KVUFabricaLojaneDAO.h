@@ -5,6 +5,7 @@
 #include "fiscal/dataaccess/KVUEnderecoDAO.h"
 #include "fiscal/dataaccess/KVUFormulaDAO.h"
 #include "fiscal/dataaccess/KVULojaneUtilDAO.h"
+#include "fiscal/dataaccess/KVUOrcamentoDAO.h"
 #include "fiscal/dataaccess/KVUParceiroDAO.h"
 #include "fiscal/dataaccess/KVUPlanoPagamentoDAO.h"
 #include "fiscal/dataaccess/KVUProdutoServicoDAO.h"
@@ -38,6 +39,9 @@ public:
     static std::unique_ptr<TTabelaIBPTDAO> NewTabelaIBPTDAO(TConexaoLojaneBancoDAO* pDB);
     static std::unique_ptr<TTabelaIBPTDAO> GetTabelaIBPTDAO(TConexaoLojaneBancoDAO* pDB);
     static std::unique_ptr<TFormulaDAO> NewFormulaDAO(TConexaoLojaneBancoDAO* pDB);
+    // Two names of one constructor.
+    static std::unique_ptr<TOrcamentoDAO> NewOrcamento(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TOrcamentoDAO> NewOrcamentoDAO(TConexaoLojaneBancoDAO* pDB) { return NewOrcamento(pDB); }
 
     // Loaded: the fiscal printer of a branch and number, or with a blank branch every printer of TD_ECF whose
     // serial holds none of "-", "/", ":".
