@@ -597,6 +597,8 @@ private:
     // Column lists, cell editors and events of the grids.
     void DesenhaGrades();
     void DesligaGrades();
+    // The header's focus routines, switched off with the grids' events before the widgets go.
+    QObject* FocoCabecalho = nullptr;
     void DefineTituloColuna(const std::string& pCampo, const std::string& pTitulo);
     void CriaSalvar();
     bool ItensVazio();

@@ -12,6 +12,7 @@
 #include "sales/dav/KVDPEDIX.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -40,6 +41,12 @@ public:
 
 protected:
     bool eventFilter(QObject* pObjeto, QEvent* pEvento) override {
+        if (pEvento->type() == QEvent::FocusIn || pEvento->type() == QEvent::FocusOut) {
+            // a pop-up list or another window taking the focus is no entry or exit of the control
+            const Qt::FocusReason motivo = static_cast<QFocusEvent*>(pEvento)->reason();
+            if (motivo == Qt::PopupFocusReason || motivo == Qt::ActiveWindowFocusReason)
+                return false;
+        }
         const auto& rotinas = pEvento->type() == QEvent::FocusIn    ? entradas_
                               : pEvento->type() == QEvent::FocusOut ? saidas_
                                                                     : vazio_;
@@ -77,6 +84,7 @@ void TfrmPedix::CriaCabecalho() {
     TdmPedix& dm = dmPedix();
     TDataSet* cab = &dm.qr_Pedido;
     auto* foco = new TFocoCabecalho(this);
+    FocoCabecalho = foco;
 
     // Consumer-sale customer, referrer and carrier names, volumes and equipment on the other data page.
     auto* outros = static_cast<QGridLayout*>(FichaOutros->layout());

@@ -293,6 +293,8 @@ void TfrmPedix::DesligaGrades() {
     for (QWidget* w : findChildren<QWidget*>())
         if (auto* g = dynamic_cast<TDbGrid*>(w))
             g->SetEventsEnabled(false);
+    delete FocoCabecalho;
+    FocoCabecalho = nullptr;
     for (QObject* filtro : findChildren<QObject*>()) {
         if (dynamic_cast<TFocoFiltro*>(filtro) || dynamic_cast<TTeclaFiltro*>(filtro))
             delete filtro;

@@ -560,7 +560,8 @@ TEST_F(PagamentoPedix, RowVersionOfAnItemAndTintSystemOfTheDav) {
         TDbConnection outra;
         outra.SetProviderName("PostgreSQL");
         korvel::test::OpenTestConnection(outra, db);
-        outra.ExecSQL("UPDATE KV_IOR SET SIGNAT = SIGNAT + 1 WHERE CODFIL = '001' AND TIPPED = 'O'"
+        // Another workstation's save sends the version it read; the database moves it on.
+        outra.ExecSQL("UPDATE KV_IOR SET SIGNAT = SIGNAT WHERE CODFIL = '001' AND TIPPED = 'O'"
                       " AND NUMPED = '00000012' AND NUMITE = 1");
         outra.Close();
     }
