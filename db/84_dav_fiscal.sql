@@ -102,7 +102,7 @@ BEGIN
              TIMESTAMP '2026-03-10 10:02:00', '001', '000010')) AS t
          WHERE NOT EXISTS (SELECT 1 FROM tl_ior_paf WHERE codtab BETWEEN 9001 AND 9003);
 
-    -- the row texts of fiscal/paf/signatures/data/tabelas_assinadas.txt
+    -- the row texts of fiscal/dataaccess/signatures/data/tabelas_assinadas.txt
     PERFORM assina_linhas_demo('KV_ORC', 'ASSINA', 'CODFIL T, TIPPED T, NUMPED T, NUMPED_PAF T, PED_EM D, VLRTOT V, '
                                'CODEMP I, COOORC I, NUMECF T', 'numped IN (''00009001'', ''00009002'')');
     PERFORM assina_linhas_demo('KV_IOR', 'ASSINA', 'CODFIL T, TIPPED T, NUMPED T, NUMITE I, COOVEN T, ECFVEN T, '

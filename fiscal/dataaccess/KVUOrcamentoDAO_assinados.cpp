@@ -2,8 +2,8 @@
 // configuration rows, and the cascade of row checks that decides each record's validity.
 #include "fiscal/dataaccess/KVUOrcamentoDAO.h"
 #include "fiscal/dataaccess/KVUOrcamentoDAO_comum.h"
-#include "fiscal/paf/signatures/KVUAssinaturaSQL.h"
-#include "fiscal/paf/signatures/KVUAssinaturaTabela.h"
+#include "fiscal/dataaccess/signatures/KVUAssinaturaSQL.h"
+#include "fiscal/dataaccess/signatures/KVUAssinaturaTabela.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "shared/base/KVUFuncoes.h"

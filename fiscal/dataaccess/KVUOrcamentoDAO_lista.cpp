@@ -1,7 +1,7 @@
 // The DAV list of the fiscal files and the look-ups of one DAV by another key than its number.
 #include "fiscal/dataaccess/KVUOrcamentoDAO.h"
 #include "fiscal/dataaccess/KVUOrcamentoDAO_comum.h"
-#include "fiscal/paf/signatures/KVUAssinaturaSQL.h"
+#include "fiscal/dataaccess/signatures/KVUAssinaturaSQL.h"
 #include "platform/rtl/StrUtils.h"
 #include "shared/db/KVUSQLAD.h"
 #include "shared/domain/KVUTransacao.h"

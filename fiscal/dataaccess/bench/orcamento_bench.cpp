@@ -7,7 +7,7 @@
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/dataaccess/KVUOrcamentoDAO.h"
 #include "fiscal/dataaccess/tests/support/DavAssinados.h"
-#include "fiscal/paf/signatures/KVUAssinaturaTabela.h"
+#include "fiscal/dataaccess/signatures/KVUAssinaturaTabela.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/testsupport/RatioReporter.h"

@@ -1,6 +1,6 @@
 #include "fiscal/dataaccess/tests/support/DavAssinados.h"
 
-#include "fiscal/paf/signatures/tests/support/AssinadorLinhas.h"
+#include "fiscal/dataaccess/signatures/tests/support/AssinadorLinhas.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"

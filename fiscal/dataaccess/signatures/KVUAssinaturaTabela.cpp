@@ -1,4 +1,4 @@
-#include "fiscal/paf/signatures/KVUAssinaturaTabela.h"
+#include "fiscal/dataaccess/signatures/KVUAssinaturaTabela.h"
 
 #include "platform/rtl/Format.h"
 #include "shared/dao/KVUTextoAssinatura.h"

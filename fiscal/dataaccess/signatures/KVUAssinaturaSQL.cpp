@@ -1,4 +1,4 @@
-#include "fiscal/paf/signatures/KVUAssinaturaSQL.h"
+#include "fiscal/dataaccess/signatures/KVUAssinaturaSQL.h"
 
 #include <string_view>
 

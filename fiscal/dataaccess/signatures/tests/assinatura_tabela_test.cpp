@@ -1,6 +1,6 @@
-#include "fiscal/paf/signatures/KVUAssinaturaSQL.h"
-#include "fiscal/paf/signatures/KVUConfereAssinatura.h"
-#include "fiscal/paf/signatures/tests/support/AssinadorLinhas.h"
+#include "fiscal/dataaccess/signatures/KVUAssinaturaSQL.h"
+#include "fiscal/dataaccess/signatures/KVUConfereAssinatura.h"
+#include "fiscal/dataaccess/signatures/tests/support/AssinadorLinhas.h"
 #include "platform/rtl/TDateTime.h"
 #include "platform/testsupport/RunProgram.h"
 

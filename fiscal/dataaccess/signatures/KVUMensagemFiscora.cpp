@@ -1,4 +1,4 @@
-#include "fiscal/paf/signatures/KVUMensagemFiscora.h"
+#include "fiscal/dataaccess/signatures/KVUMensagemFiscora.h"
 
 #include "shared/log/KVUCaixaMensagem.h"
 

@@ -1,4 +1,4 @@
-#include "fiscal/paf/signatures/tests/support/AssinadorLinhas.h"
+#include "fiscal/dataaccess/signatures/tests/support/AssinadorLinhas.h"
 
 #include "platform/crypto/Md5.h"
 #include "platform/rtl/Encoding.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fiscal/paf/signatures/KVUAssinaturaTabela.h"
+#include "fiscal/dataaccess/signatures/KVUAssinaturaTabela.h"
 
 #include <cstdint>
 #include <string>

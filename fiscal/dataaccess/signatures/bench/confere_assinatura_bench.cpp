@@ -1,8 +1,8 @@
 // One KV_VEN row check of a row signed in the access form, beside one MD5 (OpenSSL EVP) of the same
 // row text, in the same iterations; the counter "ratio" is the check's time over the digest's.
 
-#include "fiscal/paf/signatures/KVUConfereAssinatura.h"
-#include "fiscal/paf/signatures/tests/support/AssinadorLinhas.h"
+#include "fiscal/dataaccess/signatures/KVUConfereAssinatura.h"
+#include "fiscal/dataaccess/signatures/tests/support/AssinadorLinhas.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>

@@ -1,5 +1,5 @@
-#include "fiscal/paf/signatures/KVUMensagemFiscora.h"
-#include "fiscal/paf/signatures/tests/support/AssinadorLinhas.h"
+#include "fiscal/dataaccess/signatures/KVUMensagemFiscora.h"
+#include "fiscal/dataaccess/signatures/tests/support/AssinadorLinhas.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/Paths.h"

@@ -1,6 +1,6 @@
-#include "fiscal/paf/signatures/tests/support/BancoAssinaturas.h"
+#include "fiscal/dataaccess/signatures/tests/support/BancoAssinaturas.h"
 
-#include "fiscal/paf/signatures/tests/support/AssinadorLinhas.h"
+#include "fiscal/dataaccess/signatures/tests/support/AssinadorLinhas.h"
 #include "platform/db/TDbQuery.h"
 #include "shared/db/KVUHelperConexaoUni.h"
 
