@@ -42,7 +42,7 @@ public:
     void GravaDavPreVenda(const std::string& pChamador) override { Chamadas.push_back("Grava " + pChamador); }
 };
 
-using TValores = std::map<std::string, Variant>;
+using ::TValores;
 
 class TotaisPedix : public ::testing::Test {
 protected:
@@ -71,17 +71,7 @@ protected:
 
     virtual std::unique_ptr<TPedixCalculo> NovaTela() { return std::make_unique<TPedixCalculo>(); }
 
-    static void Define(TDataSet& d, const TValores& valores) {
-        if (d.State() != dsEdit && d.State() != dsInsert)
-            d.Edit();
-        for (const auto& [campo, valor] : valores) {
-            TField& f = d.FieldByName(campo);
-            const bool somenteLeitura = f.ReadOnly();
-            f.SetReadOnly(false);
-            f.SetValue(valor);
-            f.SetReadOnly(somenteLeitura);
-        }
-    }
+    static void Define(TDataSet& d, const TValores& valores) { DefineValores(d, valores); }
     static void DefineItem(int numite, const TValores& valores) {
         TDataSet& itens = dmPedix().qr_Item;
         ASSERT_TRUE(itens.Locate("NUMITE", Variant(numite)));

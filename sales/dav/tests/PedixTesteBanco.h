@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/data/TDataSet.h"
+#include "platform/rtl/Variant.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "sales/foundation/KVDDB.h"
@@ -8,6 +10,23 @@
 #include "signing/SigningSettings.h"
 
 #include <cstdlib>
+#include <map>
+#include <string>
+
+using TValores = std::map<std::string, Variant>;
+
+// Puts the row in edit mode when needed and sets the values, read-only fields included.
+inline void DefineValores(TDataSet& d, const TValores& valores) {
+    if (d.State() != dsEdit && d.State() != dsInsert)
+        d.Edit();
+    for (const auto& [campo, valor] : valores) {
+        TField& f = d.FieldByName(campo);
+        const bool somenteLeitura = f.ReadOnly();
+        f.SetReadOnly(false);
+        f.SetValue(valor);
+        f.SetReadOnly(somenteLeitura);
+    }
+}
 
 // The general connection and the main window's DBGeral on a test database holding the demo rows of the
 // sales program and of the DAVs, with the tests' signing keys.

@@ -35,7 +35,6 @@
 namespace {
 
 using ::testing::HasSubstr;
-using TValores = std::map<std::string, Variant>;
 
 // Records the recalculation chain instead of running it.
 class TPedixGravacao : public TfrmPedix {
@@ -54,15 +53,7 @@ Variant T(const char* v) {
 }
 
 void Define(TDataSet& d, const TValores& valores) {
-    if (d.State() != dsEdit && d.State() != dsInsert)
-        d.Edit();
-    for (const auto& [campo, valor] : valores) {
-        TField& f = d.FieldByName(campo);
-        const bool somenteLeitura = f.ReadOnly();
-        f.SetReadOnly(false);
-        f.SetValue(valor);
-        f.SetReadOnly(somenteLeitura);
-    }
+    DefineValores(d, valores);
     d.Post();
 }
 
