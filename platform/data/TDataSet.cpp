@@ -93,6 +93,7 @@ TField& TDataSet::AddField(const std::string& name, TFieldType type, int size, T
     if (FindField(name))
         throw EDatabaseError("Campo duplicado: " + name);
     fields_.push_back(std::make_unique<TField>(this, FieldCount(), name, type, size, kind));
+    ++fieldsVersion_;
     IndexLastField();
     for (auto& row : rows_) {
         row->values.emplace_back(Variant::Null());
@@ -124,6 +125,7 @@ void TDataSet::ClearFields() {
     }
     fields_ = std::move(kept);
     nameSlots_.clear();
+    ++fieldsVersion_;
     calc_.assign(fields_.size(), Variant::Null());
 }
 

@@ -85,6 +85,8 @@ public:
 
     int FieldCount() const { return static_cast<int>(fields_.size()); }
     TField& Fields(int i) { return *fields_.at(i); }
+    // Changes whenever a field is added or dropped, so that a TField* found by name can be kept until then.
+    unsigned FieldsVersion() const { return fieldsVersion_; }
     TField* FindField(const std::string& name);
     TField& FieldByName(const std::string& name);
     Variant FieldValues(const std::string& name) { return FieldByName(name).Value(); }
@@ -206,6 +208,7 @@ private:
     // Open-addressed hash of the field names without regard to case: slots hold a field's index + 1, 0 is free.
     // Built by the first search, dropped when fields go.
     std::vector<int> nameSlots_;
+    unsigned fieldsVersion_ = 0;
     std::vector<std::unique_ptr<TRow>> rows_;
     std::vector<int> visible_; // rows shown, in order
     int cursor_ = 0;

@@ -52,14 +52,32 @@ public:
 
     Variant Value() const;
     Variant OldValue() const;
-    bool IsNull() const { return Value().IsNull() || Value().IsEmpty(); }
+    bool IsNull() const { return Value().IsClear(); }
     std::string AsString() const;
-    int AsInteger() const { return IsNull() ? 0 : Value().AsInteger(); }
-    int64_t AsLargeInt() const { return IsNull() ? 0 : Value().AsInt64(); }
-    double AsFloat() const { return IsNull() ? 0 : Value().AsDouble(); }
-    Currency AsCurrency() const { return IsNull() ? Currency() : Value().AsCurrency(); }
-    TDateTime AsDateTime() const { return IsNull() ? TDateTime() : Value().AsDateTime(); }
-    bool AsBoolean() const { return IsNull() ? false : Value().AsBoolean(); }
+    int AsInteger() const {
+        const Variant v = Value();
+        return v.IsClear() ? 0 : v.AsInteger();
+    }
+    int64_t AsLargeInt() const {
+        const Variant v = Value();
+        return v.IsClear() ? 0 : v.AsInt64();
+    }
+    double AsFloat() const {
+        const Variant v = Value();
+        return v.IsClear() ? 0 : v.AsDouble();
+    }
+    Currency AsCurrency() const {
+        const Variant v = Value();
+        return v.IsClear() ? Currency() : v.AsCurrency();
+    }
+    TDateTime AsDateTime() const {
+        const Variant v = Value();
+        return v.IsClear() ? TDateTime() : v.AsDateTime();
+    }
+    bool AsBoolean() const {
+        const Variant v = Value();
+        return v.IsClear() ? false : v.AsBoolean();
+    }
     std::string DisplayText() const;
     std::string EditText() const;
 

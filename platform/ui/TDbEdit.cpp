@@ -42,6 +42,7 @@ TDbEdit::~TDbEdit() = default;
 
 void TDbEdit::SetDataField(TDataSet* dataSet, const std::string& fieldName) {
     link_.Reset();
+    fieldFound_ = false;
     dataSet_ = dataSet;
     fieldName_ = fieldName;
     if (dataSet_)
@@ -56,7 +57,14 @@ void TDbEdit::SetDataField(TDataSet* dataSet, const std::string& fieldName) {
 }
 
 TField* TDbEdit::Field() const {
-    return dataSet_ ? dataSet_->FindField(fieldName_) : nullptr;
+    if (!dataSet_)
+        return nullptr;
+    if (!fieldFound_ || fieldsVersion_ != dataSet_->FieldsVersion()) {
+        field_ = dataSet_->FindField(fieldName_);
+        fieldsVersion_ = dataSet_->FieldsVersion();
+        fieldFound_ = true;
+    }
+    return field_;
 }
 
 void TDbEdit::SetEditReadOnly(bool v) {
@@ -98,6 +106,7 @@ TDbMemo::~TDbMemo() = default;
 
 void TDbMemo::SetDataField(TDataSet* dataSet, const std::string& fieldName) {
     link_.Reset();
+    fieldFound_ = false;
     dataSet_ = dataSet;
     fieldName_ = fieldName;
     if (dataSet_)
@@ -111,7 +120,14 @@ void TDbMemo::SetDataField(TDataSet* dataSet, const std::string& fieldName) {
 }
 
 TField* TDbMemo::Field() const {
-    return dataSet_ ? dataSet_->FindField(fieldName_) : nullptr;
+    if (!dataSet_)
+        return nullptr;
+    if (!fieldFound_ || fieldsVersion_ != dataSet_->FieldsVersion()) {
+        field_ = dataSet_->FindField(fieldName_);
+        fieldsVersion_ = dataSet_->FieldsVersion();
+        fieldFound_ = true;
+    }
+    return field_;
 }
 
 void TDbMemo::SetEditReadOnly(bool v) {

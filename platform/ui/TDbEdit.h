@@ -33,6 +33,10 @@ private:
     TDataSet* dataSet_ = nullptr;
     std::string fieldName_;
     TDataLink link_;
+    // The field found by name, kept while the dataset's fields stay the same.
+    mutable TField* field_ = nullptr;
+    mutable unsigned fieldsVersion_ = 0;
+    mutable bool fieldFound_ = false;
     bool readOnly_ = false;
     bool refreshing_ = false;
 };
@@ -56,6 +60,10 @@ private:
     TDataSet* dataSet_ = nullptr;
     std::string fieldName_;
     TDataLink link_;
+    // The field found by name, kept while the dataset's fields stay the same.
+    mutable TField* field_ = nullptr;
+    mutable unsigned fieldsVersion_ = 0;
+    mutable bool fieldFound_ = false;
     bool readOnly_ = false;
     bool refreshing_ = false;
 };

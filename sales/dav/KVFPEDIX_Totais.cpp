@@ -5,6 +5,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX.h"
+#include "sales/dav/KVFPEDIX_Log.h"
 #include "sales/dav/PercorreLinhas.h"
 #include "sales/dav/TControlesDesligados.h"
 #include "shared/base/KVUFuncoes.h"
@@ -54,6 +55,7 @@ struct TCamposItem {
 } // namespace
 
 void TfrmPedix::CalculeTotal(const std::string& Referencia, bool& Repetida) {
+    const TLogPedixLido log;
     EscreveLogPedido("CalculeTotal", "1");
     Repetida = false;
     TdmPedix& dm = dmPedix();
@@ -173,6 +175,7 @@ void TfrmPedix::TotaisItensPlano(TSomasPlano& Somas) {
 }
 
 void TfrmPedix::CalculaPlano() {
+    const TLogPedixLido log;
     FJurosFlexRecusado = false;
     EscreveLogPedido("CalculaPlano", "1");
     if (!FPlanoPendente) {
@@ -258,6 +261,7 @@ void TfrmPedix::CalculaPlano() {
 }
 
 void TfrmPedix::TotalGeralPedido() {
+    const TLogPedixLido log;
     EscreveLogPedido("TotalGeralPedido", "1");
     TDataSet& h = dmPedix().qr_Pedido;
     TSomaParcelas somas;

@@ -9,6 +9,7 @@
 #include "signing/SigningSettings.h"
 
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -192,10 +193,16 @@ const std::vector<TChaveConfig>& TabelaConfiguracao() {
 }
 
 const TChaveConfig* ChaveConfig(const std::string& pSecao, const std::string& pChave) {
-    for (const TChaveConfig& c : kTabela)
-        if (SameText(c.Secao, pSecao) && SameText(c.Chave, pChave))
-            return &c;
-    return nullptr;
+    // Section and key without regard to case; of two equal pairs the first one counts.
+    static const std::unordered_map<std::string, const TChaveConfig*> indice = [] {
+        std::unordered_map<std::string, const TChaveConfig*> m;
+        for (const TChaveConfig& c : kTabela)
+            m.emplace(UpperCase(c.Secao) + '\0' + UpperCase(c.Chave), &c);
+        return m;
+    }();
+    const auto it = indice.find(UpperCase(pSecao) + '\0' + UpperCase(pChave));
+    return it != indice.end() && SameText(it->second->Secao, pSecao) && SameText(it->second->Chave, pChave) ? it->second
+                                                                                                            : nullptr;
 }
 
 std::string PadraoConfig(const std::string& pSecao, const std::string& pChave) {
