@@ -2,7 +2,9 @@
 
 #include "platform/db/SqlScanner.h"
 
+#include <cctype>
 #include <cstdlib>
+#include <unordered_set>
 
 namespace {
 
@@ -114,8 +116,8 @@ void TDbQuery::Run() {
     BuildStatement(runText_, refs_);
     Bind(refs_);
     const int n = static_cast<int>(refs_.size());
-    result_ = autoPrepare_ ? conn_->ExecutePrepared(runText_.c_str(), n, types_.data(), values_.data(),
-                                                    lengths_.data(), formats_.data())
+    result_ = autoPrepare_ ? conn_->ExecutePrepared(runText_.c_str(), n, types_.data(), values_.data(), lengths_.data(),
+                                                    formats_.data())
                            : conn_->Execute(runText_.c_str(), n, types_.data(), values_.data(), lengths_.data(),
                                             formats_.data());
     const char* tuples = PQcmdTuples(result_.get());
@@ -134,17 +136,26 @@ void TDbQuery::MakeFields() {
         layout_.clear();
         fields_.reserve(nf);
         layout_.reserve(nf);
-        cursor_.Res = r; // FindField below looks at the new fields only
+        cursor_.Res = r;
+        // The names given so far, upper-cased as field look-ups compare them; wide results stay linear.
+        std::unordered_set<std::string> usados;
+        usados.reserve(static_cast<size_t>(nf));
+        const auto maiusculo = [](std::string s) {
+            for (char& c : s)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            return s;
+        };
         for (int i = 0; i < nf; ++i) {
             layout_.push_back({PQfname(r, i), PQftype(r, i), PQfmod(r, i)});
             std::string name = layout_.back().Name;
             // A repeated column name gets a suffix, so each field can be found by name.
-            if (FindField(name)) {
+            if (usados.count(maiusculo(name))) {
                 int k = 1;
-                while (FindField(name + "_" + std::to_string(k)))
+                while (usados.count(maiusculo(name + "_" + std::to_string(k))))
                     ++k;
                 name += "_" + std::to_string(k);
             }
+            usados.insert(maiusculo(name));
             fields_.emplace_back(&cursor_, i, std::move(name), PQftype(r, i), PQfmod(r, i));
         }
     }
