@@ -95,6 +95,7 @@ TfrmPedix::TfrmPedix(QWidget* pParent) : QWidget(pParent) {
     CriaComponentes();
     CriaCabecalho();
     CriaPlano();
+    CriaInicio();
     RunGuarded([this] { FormCreate(); });
 }
 
@@ -716,16 +717,7 @@ void TfrmPedix::FormCreate() {
     SepararEntrega = Campo(dm.qr_CFG, "SEPARAR_ENTREGA");
     MarcaSugestao = MarcaValidade = MarcaPlano = false;
     // 12.
-    for (auto [chave, valor, desconto] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
-             {"PlanoPagamento1", "VLRPGT1", "DES_VLRPGT1"}, {"PlanoPagamento2", "VLRPGT2", "DES_VLRPGT2"}}) {
-        const std::string plano = Trim(ConfigTexto("Config", chave));
-        if (plano.empty() || plano == "0")
-            continue;
-        std::string descricao;
-        LocalizaDescricaoPlano(plano, descricao);
-        DefineTituloColuna(valor, descricao);
-        DefineTituloColuna(desconto, "Desconto(%)~" + descricao);
-    }
+    TitulosColunasPlano();
     // 13.
     DBTOTQTDITE->setGeometry(qtdItems->geometry());
     // 14.

@@ -267,7 +267,36 @@ public:
     virtual void BtnNovoClick();
     virtual void BtnDesfazClick();
     virtual void EditCodigoExit();
-    virtual void LePedido();
+    // Start, load, numbering and undo of a DAV. The sender matters for the comanda field (start) and the
+    // items grid (undo without a question). LePedido is false only when a new DAV could not be started.
+    void BtnNovoClick(QObject* Sender);
+    void BtnDesfazClick(QObject* Sender);
+    void EditCodigoExit(QObject* Sender);
+    virtual bool LePedido(bool pNovo);
+    void IniciaDav();
+    void ImpostosSomenteLeitura(TDataSet& pItens, bool pSomenteLeitura);
+    // Separation rows of the DAV (NumIte "0") or of one item; false when an argument is empty.
+    bool VerRegSepara(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
+                      const std::string& NumIte);
+    bool ContaRdvPedido(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed);
+    bool TintasEnviadasFila(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed);
+    // False on any error, as for a missing table.
+    bool ExisteSistemaTintometrico();
+    bool ExisteListaPresente();
+    // The customer restriction check of a new DAV: true with the accepted customer.
+    virtual bool VerificacaoRestricoes(std::string& FilCli, std::string& CodCli);
+    virtual void AbreQueryConfigImpostos();
+    // Load state: reprice at the end of the load; validity refused; a loaded DAV may be copied; online-store
+    // DAV with payments; tints in the dispensing queue; the session table to compare at saving; the previous
+    // session table of a table change; the customer of the restriction check; the comanda of a new pre-sale;
+    // the state picture; the total at load.
+    bool ReprecificaPedido = false, ValidadeRecusada = false, PedidoCopiavel = false, PedidoComRdv = false,
+         TintasNaFila = false;
+    std::string FilialPrecoComparar, CodigoPrecoComparar, FilialPrecoAnterior, CodigoPrecoAnterior;
+    std::string ClienteRestricaoFilial, ClienteRestricaoCodigo, ComandaNova;
+    int FiguraEstado = -1;
+    double ValorCarregado = 0;
+    QCheckBox* ck_FreteManual = nullptr;
     virtual void FicharioChange();
     virtual void cb_FilCliEnter();
     virtual void cb_FilCliCloseUp();
@@ -582,6 +611,20 @@ private:
     void GravaLinhasItens(bool pTransacaoPropria);
     void RegravaItens();
     void CriaComponentes();
+    // The start and load of a DAV: their components and the steps of LePedido.
+    void CriaInicio();
+    void LigaSaidaCodigo();
+    void TitulosColunasPlano();
+    void MostraTabela(const std::string& pFilial, const std::string& pCodigo);
+    bool IniciaNovoPedido(const std::string& FilPre, const std::string& CodPre);
+    // False when the price-table question was cancelled; Falha holds the message of a failed load.
+    bool CarregaPedido(const std::string& NumPed, std::string& FilPre, std::string& CodPre, std::string& Falha);
+    void ConfereTabelaPedido(std::string& FilPre, std::string& CodPre);
+    void TabelaDoPedidoNaSessao();
+    void AbreServicos(TDataSet& pCabecalho);
+    void FimLePedido(const std::string& pFalha);
+    QObject* saidaCodigo_ = nullptr;
+    bool lendo_ = false;
     // The plan drop-down's columns and events, and the suggestion button's blinking.
     void CriaPlano();
     // The drop-down on the plan, its list refreshed when the plan list changed.

@@ -1,22 +1,6 @@
 // Operations of the DAV screen that the areas completing them fill in.
 #include "sales/dav/KVFPEDIX.h"
 
-void TfrmPedix::BtnNovoClick() {
-    Pendente("BtnNovoClick");
-}
-
-void TfrmPedix::BtnDesfazClick() {
-    Pendente("BtnDesfazClick");
-}
-
-void TfrmPedix::EditCodigoExit() {
-    Pendente("EditCodigoExit");
-}
-
-void TfrmPedix::LePedido() {
-    Pendente("LePedido");
-}
-
 void TfrmPedix::btnBuscaClick() {
     Pendente("btnBuscaClick");
 }
@@ -285,10 +269,6 @@ void TfrmPedix::AtualizaPreco() {
     Pendente("AtualizaPreco");
 }
 
-void TfrmPedix::BloqueiaOrcamento() {
-    Pendente("BloqueiaOrcamento");
-}
-
 void TfrmPedix::btnOkClick() {
     Pendente("btnOkClick");
 }
@@ -341,10 +321,6 @@ void TfrmPedix::gd_SrvAdicionaisDrawDataCell(TGridCanvas&, TField&, TGridDrawSta
     Pendente("gd_SrvAdicionaisDrawDataCell");
 }
 
-void TfrmPedix::PreencheNumPed() {
-    Pendente("PreencheNumPed");
-}
-
 void TfrmPedix::IniciaItem() {
     Pendente("IniciaItem");
 }
@@ -386,4 +362,12 @@ void TfrmPedix::AtualizaTodosPrecos(const std::string&, bool, bool) {
 TDadosTinta TfrmPedix::ConsultaPrecoTinta(const std::string&, const std::string&, const std::string&,
                                           const std::string&) {
     Pendente("ConsultaPrecoTinta");
+}
+
+bool TfrmPedix::VerificacaoRestricoes(std::string&, std::string&) {
+    Pendente("Tfrmres");
+}
+
+void TfrmPedix::AbreQueryConfigImpostos() {
+    Pendente("AbreQueryConfigImpostos");
 }

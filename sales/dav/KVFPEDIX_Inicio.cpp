@@ -1,0 +1,1143 @@
+// Starting, loading, numbering and undoing a DAV on the screen, and the small look-ups the load asks.
+#include "sales/dav/KVFPEDIX.h"
+
+#include "platform/db/TDbQuery.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/MessageAnswerer.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/EventGuard.h"
+#include "platform/ui/TDbGrid.h"
+#include "platform/ui/TImageList.h"
+#include "platform/ui/TLookupComboBox.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "sales/dav/CabecalhoPedix.h"
+#include "sales/dav/KVDPEDIX.h"
+#include "sales/dialogs/LeCampoUsuario.h"
+#include "sales/dialogs/TSequence.h"
+#include "sales/foundation/FuncoesGerais.h"
+#include "sales/foundation/KVDDB.h"
+#include "sales/foundation/KVUDadosServidor.h"
+#include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUNovoCodigo.h"
+#include "sales/shell/ConfiguracaoEstacao.h"
+#include "sales/shell/RBPOPMEN.h"
+#include "sales/ui/ImagensCompartilhadas.h"
+#include "sales/ui/TravaControles.h"
+#include "shared/base/KVUFuncoes.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <fmt/printf.h>
+
+using namespace cabecalho;
+
+namespace {
+
+const char* const kSemCategoria = "CATEG1 IS NULL AND CATEG2 IS NULL AND CATEG3 IS NULL";
+const char* const kTabelasSemCategoria = "(CATEG1 IS NULL) AND (CATEG2 IS NULL) AND (CATEG3 IS NULL)";
+const char* const kConfiguracaoAlterada = "O arquivo de configuração não foi encontrado ou foi alterado";
+
+// State picture and hint ending by the header's state; the first line that applies.
+struct TEstadoPedido {
+    const char* Flgest;
+    bool SoBonus;
+    int Figura;
+    const char* Final;
+};
+constexpr TEstadoPedido kEstados[] = {
+    {"E", false, 35, " já foi vendido."}, {"A", true, 106, " é bônus e está ativo."}, {"A", false, 24, " está ativo."},
+    {"C", false, 9, " foi cancelado."},   {"O", false, 71, " está concluído."},
+};
+
+// Constant values of a new header.
+struct TValorNovo {
+    const char* Campo;
+    const char* Valor;
+};
+constexpr TValorNovo kValoresNovo[] = {
+    {"NOVO_ORCAMENTO", "T"}, {"FLGEST", "A"},         {"EMIDES", "F"},         {"INSERINDO", "T"},
+    {"SIGNAT", "2"},         {"TELEVE", "F"},         {"EXPIROU", "T"},        {"NATURE", "0"},
+    {"ONEXPANDIDO", "]E["},  {"OFFEXPANDIDO", "[E]"}, {"ONCOMPRIMIDO", "]C["}, {"OFFCOMPRIMIDO", "[C]"},
+    {"ONOITAVOS", "]8["},    {"ONSEXTOS", "]6["},
+};
+constexpr const char* kZerosNovo[] = {"TOTITE", "TOTITESUB",   "TOTSUB",      "TOTVLRIPIFRE", "TOTDESITE",  "TOTENTITE",
+                                      "JURPAR", "VLRDES_ACRE", "VLRDES_DESC", "TAXDES_ACRE",  "TAXDES_DESC"};
+
+// Item columns the salesperson never types into.
+constexpr const char* kColunasSomenteLeitura[] = {
+    "DESCRI", "NOMITDIV", "NOMITSUB", "VLRENT",    "VLRPGT",    "PROMOC", "NOMDOU", "NOMPAC", "UNIVEND",
+    "QTDEMB", "DIADUR",   "UNIAPL",   "APLICACAO", "EMBALAGEM", "DESMAR", "DATINC", "PERIPI", "IPI_RESIPI",
+    "QTDENT", "QTDMUL",   "ESPMAT",   "LOCALI",    "SEREQP",    "DESEQP", "VLRFRE", "PESBRU", "DESFRE",
+    "SUBFRE", "VLRABA",   "PROSUG",   "VLRFREORI", "SUBTSF",    "REFBAS"};
+
+// Tax fields of an item that only the tax calculation writes.
+constexpr const char* kCamposImpostos[] = {"ICMTIP", "BASICM",    "VLRICM", "BASIPI", "VLRIPI", "BASSUB",
+                                           "VLRSUB", "VLRIPIFRE", "BASSTC", "VLRSTC", "MVAVEN", "DESRAT",
+                                           "VLRSEG", "TAXICM",    "TAXSUB", "REDICM", "REDSUB", "IPI_RESIPI"};
+
+void Texto(TDataSet& d, const char* pCampo, const std::string& pValor) {
+    TField& f = d.FieldByName(pCampo);
+    if (pValor.empty())
+        f.Clear();
+    else
+        f.SetAsString(pValor);
+}
+
+void Limpa(TDataSet& d, const char* pCampo) {
+    if (TField* f = d.FindField(pCampo))
+        f->Clear();
+}
+
+bool Nulo(TDataSet& d, const char* pCampo) {
+    TField* f = d.Active() && !d.IsEmpty() ? d.FindField(pCampo) : nullptr;
+    return !f || f->IsNull();
+}
+
+// A signed value split into its surcharge and discount fields.
+void SeparaSinal(TDataSet& d, const char* pCampo, const char* pAcrescimo, const char* pDesconto) {
+    const double valor = ArredondaValor(d.FieldByName(pCampo).AsFloat(), 4);
+    if (valor >= 0)
+        d.FieldByName(pAcrescimo).SetAsFloat(valor);
+    else
+        d.FieldByName(pDesconto).SetAsFloat(-valor);
+}
+
+std::string TextoDe(const QLineEdit* pEdit) {
+    return pEdit->text().toStdString();
+}
+
+bool Focavel(const QWidget* w) {
+    return w->isEnabled() && w->isVisible();
+}
+
+// True when the statement answers a row; false on any error, the open transaction kept usable.
+bool ExisteLinha(TDbConnection& db, const std::string& pSql) {
+    const bool ponto = db.InTransaction();
+    try {
+        if (ponto)
+            db.Savepoint("existe_linha");
+        bool tem = false;
+        {
+            TDbQuery q(&db);
+            q.SQL().SetText(pSql);
+            q.Open();
+            tem = !q.IsEmpty();
+        }
+        if (ponto)
+            db.ReleaseSavepoint("existe_linha");
+        return tem;
+    } catch (const std::exception&) {
+        if (ponto)
+            db.RollbackToSavepoint("existe_linha");
+        return false;
+    }
+}
+
+// The first row only, in the dialect of the session's database.
+std::string UmaLinha() {
+    return Sessao().BancoPostgreSQL ? " LIMIT 1 " : " WHERE ROWNUM <= 1 ";
+}
+
+// Runs the screen's exits of the number fields when they lose the focus.
+class TSaidaCodigo : public QObject {
+public:
+    explicit TSaidaCodigo(TfrmPedix& pTela) : QObject(&pTela), tela_(pTela) {}
+
+protected:
+    bool eventFilter(QObject* pObjeto, QEvent* pEvento) override {
+        if (pEvento->type() == QEvent::FocusOut) {
+            const Qt::FocusReason motivo = static_cast<QFocusEvent*>(pEvento)->reason();
+            if (motivo != Qt::PopupFocusReason && motivo != Qt::ActiveWindowFocusReason)
+                RunGuarded([&] { tela_.EditCodigoExit(pObjeto); });
+        }
+        return false;
+    }
+
+private:
+    TfrmPedix& tela_;
+};
+
+} // namespace
+
+void TfrmPedix::CriaInicio() {
+    ck_FreteManual = new QCheckBox(gb_Frete);
+    ck_FreteManual->setObjectName("ck_FreteManual");
+    ck_FreteManual->setText("Frete Manual");
+    gb_Frete->layout()->addWidget(ck_FreteManual);
+    connect(ck_FreteManual, &QCheckBox::clicked, this, [this] { RunGuarded([this] { ck_FreteManualClick(); }); });
+    saidaCodigo_ = new TSaidaCodigo(*this);
+    edNumBlo->installEventFilter(saidaCodigo_);
+    LigaSaidaCodigo();
+}
+
+void TfrmPedix::LigaSaidaCodigo() {
+    EditCodigo->installEventFilter(saidaCodigo_);
+}
+
+void TfrmPedix::EditCodigoExit() {
+    EditCodigoExit(EditCodigo);
+}
+
+void TfrmPedix::EditCodigoExit(QObject* Sender) {
+    if (lendo_)
+        return;
+    TSessao& s = Sessao();
+    // 1.
+    const auto* campo = qobject_cast<QLineEdit*>(Sender);
+    if (campo && TextoDe(campo).empty())
+        return;
+    if (s.Comanda) {
+        if (TextoDe(EditCodigo).empty() && TextoDe(edNumBlo).empty())
+            return;
+    } else if (TextoDe(EditCodigo).empty() || !EditCodigo->isEnabled()) {
+        return;
+    }
+    EscreveLogPedido("EditCodigoExit", "1");
+    // 2.
+    if (s.ConfiguracaoAlterada) {
+        ExibeMensagem(kConfiguracaoAlterada, "Erro", 0);
+        return;
+    }
+    // 3.
+    const std::string comanda = Trim(TextoDe(edNumBlo));
+    if (s.Comanda && !comanda.empty()) {
+        cbTipOrc->SetValue("P");
+        std::string numero;
+        ExisteComanda(EditFilial->Value(), cbTipOrc->Value(), PreencheEsquerda(comanda, U'0', 8), numero);
+        if (numero.empty()) {
+            EditCodigo->clear();
+            BtnNovoClick(Sender);
+        } else if (!LePedido(false)) {
+            return;
+        }
+        EscreveLogPedido("EditCodigoExit", "2");
+        return;
+    }
+    // 4.
+    if (Trim(TextoDe(EditCodigo)) == "0") {
+        BtnNovoClick(Sender);
+    } else {
+        NsuPendente = false;
+        if (!cbTipOrc->Value().empty() && !LePedido(false))
+            return;
+    }
+    // 5.
+    EscreveLogPedido("EditCodigoExit", "2");
+}
+
+void TfrmPedix::BtnNovoClick() {
+    BtnNovoClick(BtnNovo);
+}
+
+void TfrmPedix::BtnNovoClick(QObject* Sender) {
+    EscreveLogPedido("BtnNovoClick", "1");
+    TSessao& s = Sessao();
+    TdmPedix& dm = dmPedix();
+    // 1.
+    if (QWidget* foco = Foco())
+        foco->clearFocus();
+    EntidadeIsenta = false;
+    // 2.
+    if (s.ConfiguracaoAlterada) {
+        ExibeMensagem(kConfiguracaoAlterada, "Erro", 0);
+        return;
+    }
+    // 3.
+    if (cbTipOrc->Value().empty()) {
+        ExibeMensagem("O campo: Tipo, não foi informado.", "Aviso", 1);
+        if (Focavel(cbTipOrc))
+            cbTipOrc->setFocus();
+        return;
+    }
+    // 4.
+    if (s.TIPFAR)
+        pnlFarmacia->show();
+    LigaSaidaCodigo();
+    // 5.
+    ClienteRestricaoFilial.clear();
+    ClienteRestricaoCodigo.clear();
+    if (s.VLDCLIEXT) {
+        cb_FilCli->setEnabled(false);
+        cb_CodCli->setReadOnly(true);
+        SetControlColor(cb_FilCli, clBtnFace);
+        SetControlColor(cb_CodCli, clBtnFace);
+        if (!VerificacaoRestricoes(ClienteRestricaoFilial, ClienteRestricaoCodigo))
+            return;
+    }
+    // 6.
+    EditFilial->SetValue(s.FilialAtual);
+    EditCodigo->clear();
+    if (edNumBlo->isVisible() && Sender != edNumBlo)
+        edNumBlo->clear();
+    FilialPrecoAnterior.clear();
+    CodigoPrecoAnterior.clear();
+    NsuPendente = true;
+    // 7.
+    dm.qr_TabPre.SetFilter(kTabelasSemCategoria);
+    dm.qr_TabPre.SetFiltered(true);
+    // 8.
+    if (!LePedido(true))
+        return;
+    // 9.
+    if (ConfigLogico("Config", "VandaConsumidor"))
+        AtualizaParceiro(Campo(dm.qr_CFG, "VC_FILCLI"), Campo(dm.qr_CFG, "VC_CODCLI"));
+    // 10.
+    gd_Item->SetSelectedField("REFPRO");
+    IniciaDav();
+    EscreveLogPedido("BtnNovoClick", "2");
+}
+
+void TfrmPedix::TitulosColunasPlano() {
+    for (auto [chave, valor, desconto] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+             {"PlanoPagamento1", "VLRPGT1", "DES_VLRPGT1"}, {"PlanoPagamento2", "VLRPGT2", "DES_VLRPGT2"}}) {
+        const std::string plano = Trim(ConfigTexto("Config", chave));
+        if (plano.empty() || plano == "0")
+            continue;
+        std::string descricao;
+        LocalizaDescricaoPlano(plano, descricao);
+        DefineTituloColuna(valor, descricao);
+        DefineTituloColuna(desconto, "Desconto(%)~" + descricao);
+    }
+}
+
+void TfrmPedix::MostraTabela(const std::string& pFilial, const std::string& pCodigo) {
+    TDataSet& tabelas = dmPedix().qr_TabPre;
+    cb_TabPre->clear();
+    if (tabelas.Active()) {
+        TControlesDesligados desligados(tabelas);
+        const TBookmark marca = tabelas.GetBookmark();
+        for (tabelas.First(); !tabelas.Eof(); tabelas.Next())
+            cb_TabPre->addItem(QString::fromStdString(tabelas.FieldByName("DESPRE").AsString()));
+        if (tabelas.BookmarkValid(marca))
+            tabelas.GotoBookmark(marca);
+    }
+    std::string descricao;
+    TabelaPrecos(pFilial, pCodigo, descricao);
+    cb_TabPre->setCurrentIndex(descricao.empty() ? -1 : cb_TabPre->findText(QString::fromStdString(descricao)));
+}
+
+bool TfrmPedix::LePedido(bool pNovo) {
+    TSessao& s = Sessao();
+    TdmPedix& dm = dmPedix();
+    // 1.
+    EscreveLogPedido("LePedido", "1");
+    TitulosColunasPlano();
+    // 2.
+    dm.qr_Cliente.Close();
+    DavImpresso = false;
+    Editavel = true;
+    cb_FilCli->setEnabled(true);
+    cb_CodCli->setEnabled(true);
+    Desfazendo = false;
+    // Painting resumes and the number exits run again on every way out, errors included.
+    struct TLeitura {
+        TfrmPedix& t;
+        explicit TLeitura(TfrmPedix& pTela) : t(pTela) {
+            t.lendo_ = true;
+            t.CongelaPintura(true);
+        }
+        ~TLeitura() {
+            t.CongelaPintura(false);
+            t.lendo_ = false;
+        }
+    } leitura(*this);
+    // 3.
+    std::string numero = FormataNumPed(TextoDe(EditCodigo));
+    ChecaTabelaPreco = false;
+    std::string filPre, codPre;
+    TabelaUtilizada(filPre, codPre);
+    NovoPedido = pNovo;
+    SomenteLeitura = false;
+    PedidoCopiavel = !pNovo;
+    ValidadeRecusada = false;
+    ReprecificaPedido = false;
+    // 4.
+    const std::string comanda = Trim(TextoDe(edNumBlo));
+    ComandaNova.clear();
+    if (s.Comanda && !comanda.empty()) {
+        const std::string preenchida = PreencheEsquerda(comanda, U'0', 8);
+        std::string achado;
+        ExisteComanda(EditFilial->Value(), cbTipOrc->Value(), preenchida, achado);
+        if (!achado.empty()) {
+            numero = achado;
+            EditCodigo->setText(QString::fromStdString("00" + achado));
+        } else {
+            ComandaNova = preenchida;
+        }
+    }
+    // 5.
+    FilialPrecoComparar = ConfigTexto("Preco", "FilialPreco");
+    CodigoPrecoComparar = ConfigTexto("Preco", "CodigoPreco");
+    // 6.
+    dm.AbreQueryEndereco("", "");
+    dm.AbreQueryEndCob("", "");
+    dm.AbreQueryEndFat("", "");
+    dm.qr_Plano.Close();
+    dm.qr_Plano.SetFilter(kSemCategoria);
+    dm.qr_Plano.SetFiltered(true);
+    dm.qr_Plano.Open();
+    for (const char* campo : {"PED_VLRPAR", "PED_VLRENT"})
+        if (TField* f = dm.qr_Plano.FindField(campo))
+            DefineFormatoCampo(*f, 12, 2, true, 0);
+    LeParametroBaseIcmsProprio();
+
+    std::string falha;
+    if (pNovo) {
+        if (!IniciaNovoPedido(filPre, codPre))
+            return false;
+    } else if (!CarregaPedido(numero, filPre, codPre, falha)) {
+        return true;
+    }
+    FimLePedido(falha);
+    return true;
+}
+
+bool TfrmPedix::IniciaNovoPedido(const std::string& FilPre, const std::string& CodPre) {
+    TSessao& s = Sessao();
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    // 1.
+    EscreveLogPedido("LePedido", "");
+    EscreveLogPedido("LePedido", "****** Novo Pedido ******");
+    dm.AbreQueryPedidoSimples();
+    HabilitaOpcoesMenuSalvar(true);
+    rbEnviar->setChecked(true);
+    // 2.
+    {
+        TControlesDesligados desligados(cab);
+        cab.Append();
+        for (const char* campo : {"CODFIL", "TIPPED", "NUMPED"})
+            cab.FieldByName(campo).Clear();
+        for (const TValorNovo& v : kValoresNovo)
+            cab.FieldByName(v.Campo).SetAsString(v.Valor);
+        VerificaEmitente();
+        cab.FieldByName("DATENT").SetAsDateTime(Date() + (MenuMarcado("mn24h") ? 1 : 2));
+        Texto(cab, "FILPRE", FilPre);
+        Texto(cab, "CODPRE", CodPre);
+        Texto(cab, "FILCODPLA", s.ConsumidorPlanoFilial + s.ConsumidorPlanoCodigo);
+        Texto(cab, "FILPGT", s.ConsumidorPlanoFilial);
+        Texto(cab, "CODPGT", s.ConsumidorPlanoCodigo);
+        for (const char* campo : kZerosNovo)
+            cab.FieldByName(campo).SetAsFloat(0);
+        cab.FieldByName("APRCLI").SetAsString(ConfigLogico("Config", "ControlaAprovacaoCliente") ? "A" : "1");
+        Texto(cab, "ENVIAR_ENTREGA", EnviarEntrega);
+        if (!ComandaNova.empty())
+            cab.FieldByName("NUMBLO").SetAsString(ComandaNova);
+        const int tipoEntrega = StrToIntDef(Trim(ConfigTexto("Config", "Transportadora")), 0);
+        cab.FieldByName("TIPENT").SetAsString(IntToStr(tipoEntrega));
+        Texto(cab, "FILALC", EditFilial->Value());
+        Texto(cab, "PATPED", Campo(dm.qr_fil, "PATPED"));
+        if (ConfigLogico("Config", "SempreReserva"))
+            cab.FieldByName("ESTA_RESERVADO")
+                .SetAsString(tipoEntrega == 6 && ConfigLogico("Config", "SempreReservaExcetoApenasOrcamento") ? "F"
+                                                                                                              : "T");
+        if (s.VLDCLIEXT && !Trim(ClienteRestricaoFilial + ClienteRestricaoCodigo).empty())
+            AtualizaParceiro(ClienteRestricaoFilial, ClienteRestricaoCodigo);
+        Limpa(cab, "CODVEI");
+        Limpa(cab, "CODFRE");
+    }
+    // 3.
+    dm.AbreQueryItens(Campo(cab, "CODFIL"), Campo(cab, "TIPPED"), Campo(cab, "NUMPED"), Campo(cab, "FILPRE"),
+                      Campo(cab, "CODPRE"), EditFilial->Value(), "IOR.NUMITE", true);
+    HabilitaFarmacia(s.TIPFAR);
+    if (UsaServicos)
+        AbreServicos(cab);
+    // 4.
+    dm.qr_Plano.SetFilter(std::string(kSemCategoria) + " AND APLICA <> 5");
+    dm.qr_Plano.SetFiltered(true);
+    dm.qr_Plano.First();
+    if (!AtualizaPlano(true)) {
+        BtnDesfazClick(gd_Item);
+        return false;
+    }
+    // 5.
+    dm.qr_TabPre.SetFilter(kTabelasSemCategoria);
+    dm.qr_TabPre.SetFiltered(true);
+    dm.qr_TabPre.First();
+    MostraTabela(FilPre, CodigoTabelaMostrada);
+    TintasNaFila = false;
+    numeroItem_->Zera();
+    VerificaVendaConsumidor();
+    DoAlteraTabela(false);
+    EscreveLogPedido("LePedido", "****** FIM Novo Pedido ******");
+    return true;
+}
+
+void TfrmPedix::AbreServicos(TDataSet& pCabecalho) {
+    TDbDataSet& q = dmPedix().qr_Servicos;
+    q.Close();
+    q.ParamByName("CODFIL").SetAsString(Campo(pCabecalho, "CODFIL"));
+    q.ParamByName("TIPPED").SetAsString(Campo(pCabecalho, "TIPPED"));
+    q.ParamByName("NUMPED").SetAsString(Campo(pCabecalho, "NUMPED"));
+    q.Open();
+    if (TField* f = q.FindField("PERSER"))
+        DefineFormatoCampo(*f, 12, 3, true, 0);
+    if (TField* f = q.FindField("VLRCUS"))
+        DefineFormatoCampo(*f, 12, 2, true, 0);
+}
+
+bool TfrmPedix::CarregaPedido(const std::string& NumPed, std::string& FilPre, std::string& CodPre, std::string& Falha) {
+    TSessao& s = Sessao();
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    const std::string filial = EditFilial->Value(), tipo = cbTipOrc->Value();
+    // 1.
+    EscreveLogPedido("LePedido", "");
+    EscreveLogPedido("LePedido", "****** Lendo Pedido: " + filial + " | " + tipo + " | " + NumPed + " ******");
+    cab.Close();
+    dm.AbreQueryPedido(filial, tipo, NumPed);
+    const bool existe = !cab.IsEmpty();
+    // 2.
+    ck_FreteManual->setChecked(existe && Campo(cab, "CODFRE").empty());
+    if (existe)
+        ck_FreteManualClick();
+    ChecaTabelaPreco = true;
+    TabelaUtilizada(FilPre, CodPre);
+    // 3.
+    PedidoEcommerce = existe && !Nulo(cab, "FLGECO");
+    PedidoComRdv = PedidoEcommerce && ContaRdvPedido(Campo(cab, "CODFIL"), Campo(cab, "NUMPED"), Campo(cab, "TIPPED"));
+    PedidoBonus = Campo(cab, "FLGBON") == "T";
+    PerguntouPlano = PerguntouEntrega = false;
+    // 4.
+    CarregaComboTipped();
+    HabilitaOpcoesMenuSalvar(false);
+    if (Campo(cab, "FLGEST") == "E") {
+        cb_FilCli->setEnabled(false);
+        cb_CodCli->setEnabled(false);
+    }
+    if (edNumBlo->isVisible())
+        edNumBlo->setText(QString::fromStdString(Campo(cab, "NUMBLO")));
+    dm.Enderecos.Close();
+    dm.Enderecos.ParamByName("FILCLI").SetAsString(Campo(cab, "FILCLI"));
+    dm.Enderecos.ParamByName("CODCLI").SetAsString(Campo(cab, "CODCLI"));
+    dm.Enderecos.Open();
+    // 5.
+    const std::string c1 = Campo(cab, "CATEG1"), c2 = Campo(cab, "CATEG2"), c3 = Campo(cab, "CATEG3");
+    const bool categorias = !(c1.empty() && c2.empty() && c3.empty());
+    std::string filtroPlano = dm.qr_Plano.Filter();
+    if (categorias) {
+        std::string filtro;
+        filtra_categorias(c1, c2, c3, filtro);
+        dm.qr_TabPre.SetFilter(filtro);
+        dm.qr_TabPre.SetFiltered(true);
+        ConfereTabelaPedido(FilPre, CodPre);
+        filtroPlano = filtro;
+    }
+    // 6.
+    if (!Trim(Campo(cab, "FLGECO")).empty()) {
+        cb_Plano->setEnabled(false);
+        SetControlColor(cb_Plano, clBtnFace);
+    } else {
+        cb_Plano->setEnabled(true);
+        SetControlColor(cb_Plano, clWindow);
+        filtroPlano = filtroPlano.empty() ? std::string("APLICA <> 5") : filtroPlano + " AND APLICA <> 5";
+    }
+    dm.qr_Plano.SetFilter(filtroPlano);
+    dm.qr_Plano.SetFiltered(!filtroPlano.empty());
+    // 7.
+    const bool naoEnviar = Campo(cab, "STTNFP") == "1";
+    (naoEnviar ? rbNaoEnviar : rbEnviar)->setChecked(true);
+    DBDOCNFP->setVisible(!naoEnviar);
+    lbNFP->setVisible(!naoEnviar);
+    // 8.
+    if (!existe) {
+        Falha = "Código não existe.";
+        return true;
+    }
+    // 9.
+    if ((Campo(cab, "FILVEN") != s.VendedorFilial || Campo(cab, "CODVEN") != s.VendedorCodigo) && !s.Permitido(262)) {
+        Falha = "Usuário sem permissão para abrir orçamento de outro vendedor\r\n"
+                "Permissão: 262 - Abrir orçamentos de outros vendedores";
+        return true;
+    }
+    // 10.
+    SomenteLeitura = Campo(cab, "CODFIL") != s.FilialAtual && !s.Permitido(168);
+    if (!SomenteLeitura && VerRegSepara(Campo(cab, "CODFIL"), Campo(cab, "NUMPED"), Campo(cab, "TIPPED"), "0") &&
+        ExibeMensagem("Este pedido possui separação. Deseja alterar o orçamento?", "Aviso", 3) != idYes)
+        SomenteLeitura = true;
+    // 11.
+    dm.AbreQueryItens(Campo(cab, "CODFIL"), Campo(cab, "TIPPED"), Campo(cab, "NUMPED"), FilPre, CodPre, filial,
+                      "IOR.NUMITE", false);
+    // 12.
+    const std::string flgest = Campo(cab, "FLGEST");
+    if (!PedidoComRdv && !PedidoBonus && Trim(Campo(cab, "CODPRE")) != Trim(ConfigTexto("Preco", "CodigoPreco")) &&
+        flgest != "E" && !categorias && !SomenteLeitura) {
+        const int resposta = ExibeMensagem("A tabela de preço não é a mesma do pedido.\r\nDeseja recalcular o "
+                                           "pedido?\r\nCaso não recalcule será necessário autorização no final.",
+                                           "Aviso", 4);
+        if (resposta == idYes) {
+            FRecalcula = true;
+            ReprecificaPedido = true;
+            MostraTabela(ConfigTexto("Preco", "FilialPreco"), ConfigTexto("Preco", "CodigoPreco"));
+            DoAlteraTabela(false);
+        } else if (resposta == idNo) {
+            FRecalcula = false;
+            if (!Trim(Campo(cab, "FILCLI") + Campo(cab, "CODCLI")).empty())
+                ConfirmaParceiro(Campo(cab, "FILCLI"), Campo(cab, "CODCLI"));
+            TabelaDoPedidoNaSessao();
+        } else {
+            if (Focavel(EditCodigo))
+                EditCodigo->setFocus();
+            return false;
+        }
+    } else {
+        TabelaDoPedidoNaSessao();
+    }
+    // 13.
+    dm.qr_Cliente.Close();
+    dm.qr_Cliente.ParamByName("FILPAR").SetAsString(Campo(cab, "FILCLI"));
+    dm.qr_Cliente.ParamByName("CODPAR").SetAsString(Campo(cab, "CODCLI"));
+    dm.qr_Cliente.Open();
+    {
+        std::string filtro;
+        filtra_categorias(Campo(dm.qr_Cliente, "CATEG1"), Campo(dm.qr_Cliente, "CATEG2"),
+                          Campo(dm.qr_Cliente, "CATEG3"), filtro);
+        dm.qr_TabPre.Close();
+        dm.qr_TabPre.ParamByName("CODFIL").SetAsString(s.FilialAtual);
+        dm.qr_TabPre.SetFilter(filtro);
+        dm.qr_TabPre.SetFiltered(true);
+        dm.qr_TabPre.Open();
+        ConfereTabelaPedido(FilPre, CodPre);
+    }
+    // 14.
+    ChecaTabelaPreco = true;
+    TabelaUtilizada(FilPre, CodPre);
+    PoeEmEdicao(cab);
+    SeparaSinal(cab, "VLRDES", "VLRDES_ACRE", "VLRDES_DESC");
+    SeparaSinal(cab, "TAXDES", "TAXDES_ACRE", "TAXDES_DESC");
+    cab.FieldByName("OLD_TAXDES").SetValue(cab.FieldByName("TAXDES").Value());
+    // 15.
+    TDataSet& itens = dm.qr_Item;
+    bool emCarga = false;
+    {
+        TControlesDesligados desligados(itens);
+        for (itens.First(); !itens.Eof(); itens.Next()) {
+            PoeEmEdicao(itens);
+            SeparaSinal(itens, "VLRDES", "VLRDES_ACRE", "VLRDES_DESC");
+            if (Campo(itens, "FLGEST") == "E" || !Campo(itens, "ECFVEN").empty() || !Nulo(itens, "CHVROM"))
+                Editavel = false;
+            if (!Nulo(itens, "CHVROM"))
+                emCarga = true;
+            itens.Post();
+        }
+        itens.First();
+    }
+    if (emCarga)
+        ExibeMensagem("Esse orçamento possui um ou mais itens separados em uma carga. Não é mais possível editá-lo.",
+                      "Informação", 2);
+    // 16.
+    if (flgest == "C")
+        Editavel = false;
+    // 17.
+    ch_AltSit->setChecked(true);
+    dm.qr_Log.Close();
+    dm.qr_Log.ParamByName("CODFIL").SetAsString(Campo(cab, "CODFIL"));
+    dm.qr_Log.ParamByName("TIPPED").SetAsString(Campo(cab, "TIPPED"));
+    dm.qr_Log.ParamByName("NUMPED").SetAsString(Campo(cab, "NUMPED"));
+    dm.qr_Log.SetFilter("TIPLOG = 'F'");
+    dm.qr_Log.SetFiltered(ch_AltSit->isChecked());
+    dm.qr_Log.Open();
+    // 18.
+    if (UsaServicos) {
+        AbreServicos(cab);
+        dm.qr_Servicos.SetFilter("SERITE = '" + IntToStr(StrToIntDef(Campo(itens, "NUMITE"), 0)) + "'");
+        dm.qr_Servicos.SetFiltered(true);
+    }
+    // 19.
+    gb_VendaP->setVisible(!Nulo(cab, "CODVPE"));
+    // 20.
+    HabilitaFarmacia(s.TIPFAR);
+    TintasNaFila = TintasEnviadasFila(Campo(cab, "CODFIL"), Campo(cab, "NUMPED"), Campo(cab, "TIPPED"));
+    AplicaConfiguracao();
+    numeroItem_->Define(StrToIntDef(Campo(itens, "MAXITE"), 0));
+    FRecalcula = false;
+    DoAlteraTabela(false);
+    // 21.
+    if (!PedidoComRdv && !PedidoBonus) {
+        PoeEmEdicao(cab);
+        if (Date() > DateOf(cab.FieldByName("DATVAL").AsDateTime()) && flgest != "E") {
+            const bool os = s.ModuloPedix == "S";
+            const std::string texto =
+                fmt::sprintf("%s passou do prazo de validade.\r\nDeseja editar %s, recalculando os valores?",
+                             os ? "Esta O.S." : "Este orçamento", os ? "esta O.S." : "este orçamento");
+            if (ExibeMensagem(texto, "Confirmação", 3) == idYes) {
+                cab.FieldByName("EXPIROU").SetAsString("T");
+                ReprecificaPedido = true;
+                FRecalcula = true;
+            } else {
+                ValidadeRecusada = true;
+            }
+        }
+        DoMudouCliente();
+        VerificaVendaConsumidor();
+        DoMudouPlano();
+        CalculaImpostos(cab, itens, dm.qr_Plano, true);
+    }
+    return true;
+}
+
+void TfrmPedix::ConfereTabelaPedido(std::string& FilPre, std::string& CodPre) {
+    TDataSet& cab = dmPedix().qr_Pedido;
+    TDataSet& tabelas = dmPedix().qr_TabPre;
+    const std::string filial = Campo(cab, "FILPRE"), codigo = Trim(Campo(cab, "CODPRE"));
+    if (filial.empty() || codigo.empty())
+        return;
+    if (tabelas.Active() && tabelas.Locate("CODFIL;CODPRE", {Variant(filial), Variant(StrToIntDef(codigo, -1))})) {
+        MostraTabela(filial, codigo);
+        return;
+    }
+    cb_TabPre->setCurrentIndex(-1);
+    PoeEmEdicao(cab);
+    cab.FieldByName("FILPRE").Clear();
+    cab.FieldByName("CODPRE").Clear();
+    FilPre.clear();
+    CodPre.clear();
+}
+
+void TfrmPedix::TabelaDoPedidoNaSessao() {
+    TDataSet& cab = dmPedix().qr_Pedido;
+    DefineConfig("Preco", "FilialPreco", Campo(cab, "FILPRE"));
+    DefineConfig("Preco", "CodigoPreco", Campo(cab, "CODPRE"));
+    MostraTabela(Campo(cab, "FILPRE"), Campo(cab, "CODPRE"));
+    DoAlteraTabela(false);
+}
+
+void TfrmPedix::FimLePedido(const std::string& pFalha) {
+    TSessao& s = Sessao();
+    TdmPedix& dm = dmPedix();
+    TDataSet &cab = dm.qr_Pedido, &itens = dm.qr_Item;
+    const bool falhou = !pFalha.empty();
+    // 1.
+    dm.AbreQueryTarefas(Campo(cab, "CODFIL"), Campo(cab, "TIPPED"), Campo(cab, "NUMPED"));
+    dm.qr_MultVendedor.Close();
+    dm.qr_MultVendedor.ParamByName("FILPED").SetAsString(Campo(cab, "CODFIL"));
+    dm.qr_MultVendedor.ParamByName("TIPPED").SetAsString(Campo(cab, "TIPPED"));
+    dm.qr_MultVendedor.ParamByName("NUMPED").SetAsString(Campo(cab, "NUMPED"));
+    dm.qr_MultVendedor.Open();
+    AbreQueryServicosAdicionais();
+    AbreQueryParcelas();
+    // 2.
+    const std::string cliente = Trim(Campo(cab, "FILCLI") + Campo(cab, "CODCLI"));
+    const bool tipoPagamento =
+        !cliente.empty() && cliente != Trim(Campo(dm.qr_CFG, "VC_FILCLI") + Campo(dm.qr_CFG, "VC_CODCLI"));
+    if (TField* f = itens.Active() ? itens.FindField("TIPPGT") : nullptr)
+        f->SetReadOnly(!tipoPagamento);
+    cbTipPgt->setEnabled(tipoPagamento);
+    if (falhou) {
+        // 3.
+        ExibeMensagem(pFalha, "Aviso", 1);
+        EditCodigo->clear();
+        SetControlColor(EditCodigo, clWindow);
+        SetControlColor(EditFilial, clWindow);
+        if (Focavel(EditCodigo))
+            EditCodigo->setFocus();
+    } else {
+        // 4.
+        ordemItem_->Define(StrToIntDef(Campo(itens, "MAXORD"), 0));
+        gd_Item->SetEventsEnabled(true);
+        if (ReprecificaPedido)
+            AtualizaTodosPrecos("PRECOV", false, false);
+        const std::string flgest = Campo(cab, "FLGEST");
+        FiguraEstado = -1;
+        for (const TEstadoPedido& e : kEstados)
+            if (flgest == e.Flgest && (!e.SoBonus || Campo(cab, "FLGBON") == "T")) {
+                FiguraEstado = e.Figura;
+                FlagPed->setPixmap(ImagensFormularios24().GetBitmap(e.Figura));
+                FlagPed->setToolTip(QString::fromStdString("Este " + TextoCaption + e.Final));
+                break;
+            }
+        if (NovoPedido) {
+            if (!Nulo(cab, "CODGUI"))
+                DBCODGUIExit();
+            if (!Nulo(cab, "CODTRA"))
+                DBCODTRAExit();
+        }
+        VerificaDivida(Campo(cab, "FILCLI"), Campo(cab, "CODCLI"));
+        if (itens.Active()) {
+            for (const char* campo : {"ORDITE", "FLGEST"})
+                if (TField* f = itens.FindField(campo))
+                    f->SetReadOnly(true);
+            for (const char* campo : kColunasSomenteLeitura)
+                if (TField* f = itens.FindField(campo))
+                    f->SetReadOnly(true);
+            if (s.PAPHOTO)
+                if (TField* f = itens.FindField("QTDORI"))
+                    f->SetReadOnly(true);
+            ImpostosSomenteLeitura(itens, true);
+        }
+        ValorCarregado = cab.Active() && !cab.IsEmpty() ? cab.FieldByName("VLRTOT").AsFloat() : 0;
+    }
+    if (!falhou && !NovoPedido) {
+        // 5.
+        Banner("");
+        CalculeTotal();
+        CalculaPlano();
+        CalculaImpostos(cab, itens, dm.qr_Plano, true);
+    }
+    const bool faturado = Campo(cab, "FLGEST") == "E";
+    if (falhou) {
+        // 7.
+        HabilitaCor(true);
+        HabilitaDados(false, true);
+    } else {
+        // 6.
+        if (SomenteLeitura) {
+            HabilitaCor(false);
+            HabilitaDados(true, true);
+            edReferencia->setEnabled(false);
+            gd_Item->AllowInsert = false;
+            btnOk->setEnabled(false);
+            if (faturado) {
+                btnCopia->setEnabled(false);
+                BtnRef->setEnabled(false);
+            }
+        } else {
+            HabilitaDados(true, false);
+            edReferencia->setEnabled(true);
+            if (!faturado && Campo(cab, "TEM_ITEM_FATURADO") == "T")
+                TravaControles(grbCliente, 0);
+            if (faturado) {
+                TravaControles(FichaDados, 0);
+                for (QWidget* w :
+                     std::initializer_list<QWidget*>{BtnInserir, BtnCancela, BtnRef, BtnSugPro, edReferencia, btnCopia})
+                    w->setEnabled(false);
+                gd_Item->AllowInsert = false;
+            }
+        }
+        // 7.
+        HabilitaCor(false);
+        HabilitaColunas();
+    }
+    // 8.
+    if (s.PAPHOTO) {
+        const bool pago = Campo(cab, "ADIANTAMENTO_PAGO") == "T";
+        ed_Adiantamento->setEnabled(!pago);
+        SetControlColor(ed_Adiantamento, pago ? clBtnFace : clWindow);
+        ed_Adiantamento->setToolTip(pago ? QString("Adiantamento Pago") : QString());
+    }
+    if (!falhou) {
+        // 9.
+        if (!NovoPedido && !Nulo(cab, "NUMLOT") && !Nulo(cab, "NUMBLO")) {
+            PoeEmEdicao(cab);
+            AtualizaPlano(false);
+        }
+        // 10.
+        FRecalcula = true;
+        // 11.
+        if (PedidoEcommerce && PedidoComRdv)
+            BloqueiaOrcamento();
+        if (PedidoBonus)
+            BloqueiaOrcamento();
+        if (!Editavel)
+            BloqueiaOrcamento();
+    }
+    // 12.
+    if (Editavel) {
+        std::string estado;
+        VerificaEstadoImp(estado);
+        DavImpresso = estado == "T";
+        if (DavImpresso)
+            VerificaEstadoImp();
+    }
+    // 13.
+    if (Editavel && !(Campo(cab, "CATEG1").empty() && Campo(cab, "CATEG2").empty() && Campo(cab, "CATEG3").empty())) {
+        const std::string filPgt = Campo(cab, "FILPGT"), codPgt = Campo(cab, "CODPGT");
+        if (!dm.qr_Plano.Active() || !dm.qr_Plano.Locate("FILPGT;CODPGT", {Variant(filPgt), Variant(codPgt)})) {
+            cb_Plano->setCurrentIndex(-1);
+            PoeEmEdicao(cab);
+            cab.FieldByName("FILPGT").Clear();
+            cab.FieldByName("CODPGT").Clear();
+        }
+    } else if (!Editavel) {
+        dm.qr_Plano.SetFiltered(false);
+        if (dm.qr_Plano.Active())
+            dm.qr_Plano.Locate("FILCODPLA", Variant(Campo(cab, "FILCODPLA")));
+    }
+    // 14.
+    if (!s.VLDCLIEXT && !faturado) {
+        cb_FilCli->setEnabled(true);
+        cb_CodCli->setEnabled(true);
+        cb_CodCli->setReadOnly(false);
+        SetControlColor(cb_FilCli, clWindow);
+        SetControlColor(cb_CodCli, clWindow);
+    }
+    // 15.
+    if (Editavel) {
+        btnInserirTinta->setEnabled(ExisteSistemaTintometrico());
+        btnInserirItemListaPresente->setEnabled(ExisteListaPresente());
+    }
+    // 16.
+    BtnLuc->setEnabled(true);
+    ModoRentabilidade = false;
+    QAction* personaliza = ItemMenu("mnDavConfiguravel");
+    itensSalvar_.at("MenuItemAlterarFormatoDav")->Visible = cbTipOrc->Value() != "P" && s.EmiteDavNaoFiscal &&
+                                                            personaliza && personaliza->isVisible() &&
+                                                            personaliza->isChecked();
+    // 17.
+    EscreveLogPedido("LePedido", "2");
+}
+
+void TfrmPedix::IniciaDav() {
+    EscreveLogPedido("IniciaDav", "1");
+    TSessao& s = Sessao();
+    TdmPedix& dm = dmPedix();
+    TDataSet &cab = dm.qr_Pedido, &itens = dm.qr_Item;
+    // 1.
+    if (!EmEdicao(itens))
+        itens.Insert();
+    NumeroPendente = true;
+    MarcaSugestao = false;
+    // 2.
+    PoeEmEdicao(cab);
+    cab.FieldByName("DAV_GRAVAR").SetAsString("T");
+    Texto(cab, "CODFIL", s.FilialAtual);
+    Texto(cab, "TIPPED", cbTipOrc->Value());
+    cab.FieldByName("ATU_EM").SetAsDateTime(Now());
+    if (Campo(cab, "FILPRE").empty() || Campo(cab, "CODPRE").empty()) {
+        cab.FieldByName("FILPRE").Clear();
+        cab.FieldByName("CODPRE").Clear();
+    }
+    // 3.
+    if (rbNaoEnviar->isChecked())
+        cab.FieldByName("DOCNFP").SetAsString("00000000000000");
+    else if (rbEnviar->isChecked() && !Trim(TextoDe(DBDOCNFP)).empty())
+        cab.FieldByName("DOCNFP").SetAsString(Trim(TextoDe(DBDOCNFP)));
+    // 4.
+    cab.FieldByName("DATVAL").SetAsDateTime(Date() + s.ValidadeOrcamento);
+    // 5.
+    const std::string cliente = Campo(cab, "FILCLI") + Campo(cab, "CODCLI");
+    if (Trim(cliente).empty() || cliente == s.ConsumidorFilial + s.ConsumidorCodigo) {
+        Texto(cab, "FILCLI", s.ConsumidorFilial);
+        Texto(cab, "CODCLI", s.ConsumidorCodigo);
+        for (const char* campo : {"FILENT", "FILCOB", "FILFAT"})
+            Texto(cab, campo, s.ConsumidorFilial);
+        for (const char* campo : {"NUMENT", "NUMCOB", "NUMFAT"})
+            cab.FieldByName(campo).SetAsString("1");
+        VerificaVendaConsumidor();
+    }
+    // 6.
+    if (!Trim(Campo(cab, "FILCLI") + Campo(cab, "CODCLI")).empty())
+        for (const char* campo : {"NUMCOB", "NUMENT", "NUMFAT"})
+            if (Campo(cab, campo).empty())
+                cab.FieldByName(campo).SetAsString("1");
+    // 7.
+    if (Nulo(cab, "CODFIN"))
+        cab.FieldByName("CODFIN").SetAsInteger(0);
+    // 8. The configuration's vehicle comes with its weight and freight policy (DVEI_ columns, or the
+    // vehicle's own names).
+    if (Nulo(cab, "CODVEI")) {
+        TDataSet& cfg = dm.qr_CFG;
+        const auto veiculo = [&](const char* pCampo, const char* pAlternativo) {
+            TField* f = cfg.Active() && !cfg.IsEmpty() ? cfg.FindField(pCampo) : nullptr;
+            if (!f && cfg.Active() && !cfg.IsEmpty())
+                f = cfg.FindField(pAlternativo);
+            return f ? f->Value() : Variant::Null();
+        };
+        if (Nulo(cfg, "VEI_ORC")) {
+            cab.FieldByName("CODVEI").Clear();
+            cab.FieldByName("PESMAX").Clear();
+        } else {
+            cab.FieldByName("CODVEI").SetValue(cfg.FieldByName("VEI_ORC").Value());
+            cab.FieldByName("PESMAX").SetValue(veiculo("DVEI_PESMAX", "PESMAX"));
+        }
+        cab.FieldByName("CODFRE").SetValue(veiculo("DVEI_CODFRE", "CODFRE"));
+        HabilitaEdicaoFrete();
+    }
+    // 9.
+    Texto(cab, "FILUSU", s.UsuarioFilial);
+    Texto(cab, "FILVEN", s.UsuarioFilial);
+    Texto(cab, "CODUSU", s.UsuarioCodigo);
+    Texto(cab, "CODVEN", s.UsuarioCodigo);
+    TDbConnection* db = &dm.Conexao();
+    Texto(cab, "VEND_APEUSU", LeCampoUsuario(Campo(cab, "FILVEN"), Campo(cab, "CODVEN"), "APEUSU", db));
+    Texto(cab, "VEND_NOMUSU", LeCampoUsuario(Campo(cab, "FILVEN"), Campo(cab, "CODVEN"), "NOMUSU", db));
+    Texto(cab, "SUP_APEUSU", LeCampoUsuario(Campo(cab, "FILUSU"), Campo(cab, "CODUSU"), "APEUSU", db));
+    Texto(cab, "SUP_NOMUSU", LeCampoUsuario(Campo(cab, "FILUSU"), Campo(cab, "CODUSU"), "NOMUSU", db));
+    // 10.
+    if (cbTipOrc->Value() == "P" && Campo(cab, "CHVAPR").empty())
+        cab.FieldByName("CHVAPR").SetAsString("0");
+    // 11.
+    if (ConfigLogico("Config", "SempreReserva"))
+        cab.FieldByName("ESTA_RESERVADO")
+            .SetAsString(Campo(cab, "TIPENT") == "6" && ConfigLogico("Config", "SempreReservaExcetoApenasOrcamento")
+                             ? "F"
+                             : "T");
+    else
+        cab.FieldByName("ESTA_RESERVADO").SetAsString("F");
+    // 12.
+    cab.FieldByName("APROVA").SetAsString("E");
+    cab.FieldByName("SEPARA").SetAsString("F");
+    EscreveLogPedido("IniciaDav", "2");
+}
+
+void TfrmPedix::PreencheNumPed() {
+    EscreveLogPedido("PreencheNumPed", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    if (cab.State() != dsInsert)
+        return;
+    // 1.
+    const std::string tipo = Copy(Campo(cab, "TIPPED"), 1, 1);
+    const char* contador = tipo == "O" ? "ORC" : tipo == "P" ? "PRE" : tipo == "S" ? "DOS" : nullptr;
+    if (!contador)
+        throw Exception("Tipo de DAV inválido: " + tipo);
+    // 2.
+    const double numero = NovoCodigoUni(false, contador, "DAV/Pré-Venda", U'0', &dmGeral().Db, "KV_ORC", true, 8,
+                                        EditFilial->Value(), "NUMPED", "CODFIL", dm.qr_Pedido);
+    // 3.
+    if (numero > 0) {
+        EditCodigo->setText(QString::fromStdString(FloatToStr(numero)));
+        Texto(cab, "CODFIL", EditFilial->Value());
+        cab.FieldByName("NUMPED").SetAsString(FormataNumPed(TextoDe(EditCodigo)));
+        cab.FieldByName("PED_EM").SetAsDateTime(ObtemDataHoraServidor(dmGeral().Db));
+        AbreQueryConfigImpostos();
+    }
+    EscreveLogPedido("PreencheNumPed", "2");
+}
+
+void TfrmPedix::BtnDesfazClick() {
+    BtnDesfazClick(BtnDesfaz);
+}
+
+void TfrmPedix::BtnDesfazClick(QObject* Sender) {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    // 1.
+    EscreveLogPedido("BtnDesfazClick", "1");
+    if (!TextoDe(edReferencia).empty()) {
+        edReferencia->clear();
+        return;
+    }
+    // 2.
+    if (Sender != gd_Item && ExibeMensagem("Desfaz este pedido?", "Confirmação", 3) != idYes) {
+        EscreveLogPedido("BtnDesfazClick", "2");
+        return;
+    }
+    // 3.
+    EscreveLogPedido("BtnDesfaz", "****** FECHOU ******");
+    EscreveLogPedido("BtnDesfaz",
+                     "Pedido: " + Campo(cab, "CODFIL") + " | " + Campo(cab, "TIPPED") + " | " + Campo(cab, "NUMPED"));
+    // 4.
+    if (dmGeral().Db.InTransaction())
+        dmGeral().Db.Rollback();
+    Desfazendo = true;
+    if (cab.Active() && EmEdicao(cab))
+        cab.Cancel();
+    Repassando = false;
+    // 5.
+    HabilitaDados(false, false);
+    HabilitaCor(true);
+    lb_spc->hide();
+    MostraTabela(ConfigTexto("Preco", "FilialPreco"), CodigoTabelaMostrada);
+    DoAlteraTabela(false);
+    // 6.
+    EditCodigo->clear();
+    edNumBlo->clear();
+    NsuPendente = false;
+    lbTotal->clear();
+    if (TmrPisca)
+        TmrPisca->stop();
+    BtnSugPro->setChecked(false);
+    BtnLuc->setEnabled(false);
+    // 7.
+    cab.Close();
+    dm.AbreQueryPedidoSimples();
+    PedidoEcommerce = !Nulo(cab, "FLGECO");
+    PedidoComRdv = false;
+    PedidoBonus = Campo(cab, "FLGBON") == "T";
+    PerguntouPlano = PerguntouEntrega = false;
+    CarregaComboTipped();
+    // 8.
+    for (TDataSet* d : std::initializer_list<TDataSet*>{&dm.qr_Log, &dm.qr_Servicos, &dm.qr_Item, &dm.qr_Parcelas})
+        d->Close();
+    dm.AbreQueryItens("", "", "", ConfigTexto("Preco", "FilialPreco"), ConfigTexto("Preco", "CodigoPreco"),
+                      EditFilial->Value(), "IOR.NUMITE", true);
+    if (UsaServicos)
+        AbreServicos(cab);
+    AbreQueryServicosAdicionais();
+    Desfazendo = false;
+    EscreveLogPedido("BtnDesfazClick", "2");
+}
+
+void TfrmPedix::BloqueiaOrcamento() {
+    EscreveLogPedido("BloqueiaOrcamento", "1");
+    HabilitaCor(false);
+    HabilitaDados(true, true);
+    cb_TabPre->setEnabled(false);
+    cb_PesDescricao->setEnabled(false);
+    // A locked DAV may still be printed, never grow.
+    btnOk->setEnabled(true);
+    btnCopia->setEnabled(false);
+    gd_Item->AllowInsert = false;
+    HabilitaOpcoesMenuSalvar(false);
+    EscreveLogPedido("BloqueiaOrcamento", "2");
+}
+
+void TfrmPedix::ImpostosSomenteLeitura(TDataSet& pItens, bool pSomenteLeitura) {
+    for (const char* campo : kCamposImpostos)
+        if (TField* f = pItens.FindField(campo))
+            f->SetReadOnly(pSomenteLeitura);
+}
+
+bool TfrmPedix::VerRegSepara(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
+                             const std::string& NumIte) {
+    if (Trim(CodFil).empty() || Trim(NumPed).empty() || Trim(TipPed).empty() || Trim(NumIte).empty())
+        return false;
+    std::string sql = "SELECT 1 FROM KV_IVO WHERE CODFIL = :CODFIL AND NUMPED = :NUMPED AND TIPPED = :TIPPED"
+                      " AND FLGEST IN ('P', 'E', 'O', 'D')";
+    std::vector<std::pair<std::string, std::string>> params = {
+        {"CODFIL", CodFil}, {"NUMPED", FormataNumPed(NumPed)}, {"TIPPED", TipPed}};
+    if (Trim(NumIte) != "0") {
+        sql += " AND ITEPED = CAST(:ITEPED AS INTEGER)";
+        params.emplace_back("ITEPED", IntToStr(StrToIntDef(Trim(NumIte), -1)));
+    }
+    TDbQuery q(&dmPedix().Conexao());
+    q.SQL().SetText(sql);
+    for (const auto& [nome, valor] : params)
+        q.ParamByName(nome).SetAsString(valor);
+    q.Open();
+    return !q.IsEmpty();
+}
+
+bool TfrmPedix::ContaRdvPedido(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed) {
+    TDbQuery q(&dmPedix().Conexao());
+    q.SQL().SetText("SELECT COUNT(*) AS QTD FROM KV_RDV WHERE CODFIL = :CODFIL AND NUMPED = :NUMPED"
+                    " AND TIPPED = :TIPPED");
+    q.ParamByName("CODFIL").SetAsString(CodFil);
+    q.ParamByName("NUMPED").SetAsString(NumPed);
+    q.ParamByName("TIPPED").SetAsString(TipPed);
+    q.Open();
+    return q.FieldByName("QTD").AsInteger() > 0;
+}
+
+bool TfrmPedix::TintasEnviadasFila(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed) {
+    TDbQuery q(&dmPedix().Conexao());
+    q.SQL().SetText("SELECT 1 FROM KV_BSC WHERE FILPED = :FILPED AND NUMPED = :NUMPED AND TIPPED = :TIPPED"
+                    " AND FLGORI = 'O' AND FLGEST = 'F'");
+    q.ParamByName("FILPED").SetAsString(CodFil);
+    q.ParamByName("NUMPED").SetAsString(NumPed);
+    q.ParamByName("TIPPED").SetAsString(TipPed);
+    q.Open();
+    return !q.IsEmpty();
+}
+
+bool TfrmPedix::ExisteSistemaTintometrico() {
+    return ExisteLinha(dmPedix().Conexao(), "SELECT CODFIL, SEQUEN FROM KV_TIN" + UmaLinha());
+}
+
+bool TfrmPedix::ExisteListaPresente() {
+    return ExisteLinha(dmPedix().Conexao(), "SELECT CODFIL, SEQUEN FROM KV_LIS" + UmaLinha());
+}

@@ -1,0 +1,628 @@
+// Starting, loading, numbering and undoing a DAV on the screen, offscreen on the private cluster with the demo
+// DAVs, the questions answered by script.
+#include "sales/dav/KVFPEDIX.h"
+
+#include "platform/db/TDbQuery.h"
+#include "platform/rtl/MessageAnswerer.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/ui/TDbGrid.h"
+#include "platform/ui/TLookupComboBox.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/tests/PedixTesteBanco.h"
+#include "sales/foundation/KVDDB.h"
+#include "sales/foundation/KVULogPedix.h"
+#include "sales/shell/ConfiguracaoEstacao.h"
+#include "sales/shell/KVFDUMMY.h"
+#include "sales/shell/KVFPRINC.h"
+#include "sales/shell/tests/AmbienteShell.h"
+#include "shared/log/KVULogErro.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+// The pricing, tax and freight areas are recorded, not run; the item entry adds one grade cell.
+class TPedixInicio : public TfrmPedix {
+public:
+    std::vector<std::string> Chamadas;
+    QWidget* FocoTeste = nullptr;
+    bool PlanoRecusado = false;
+
+    void CalculaImpostos(TDataSet&, TDataSet&, TDataSet&, bool) override { Chamadas.push_back("CalculaImpostos"); }
+    void CalculaImpostos() override { Chamadas.push_back("CalculaImpostos"); }
+    void AtualizaTodosPrecos(const std::string& pCampo, bool, bool) override {
+        Chamadas.push_back("AtualizaTodosPrecos " + pCampo);
+    }
+    void AtualizaPreco() override { Chamadas.push_back("AtualizaPreco"); }
+    void CalculeFrete(bool, bool) override { Chamadas.push_back("CalculeFrete"); }
+    void ck_FreteManualClick() override { Chamadas.push_back("ck_FreteManualClick"); }
+    void AbreQueryConfigImpostos() override { Chamadas.push_back("AbreQueryConfigImpostos"); }
+    void DBCODTRAExit() override { Chamadas.push_back("DBCODTRAExit"); }
+    void gd_ItemRowChanged() override {}
+    void gd_ItemCellChanged() override {}
+    void AtualizaImpostosDestino() override {}
+    void AtualizaAtributosFiscaisItem(TDataSet&, TDataSet&) override {}
+    bool AtualizaPlano(bool SemRecalculo) override {
+        Chamadas.push_back("AtualizaPlano");
+        return !PlanoRecusado && TfrmPedix::AtualizaPlano(SemRecalculo);
+    }
+    // Item entry by F4: one grade cell chosen, the row kept as it is.
+    void InterpretaCodigoDigitado(const std::string& pTexto, std::string& pCodigo, std::string& pQtd) override {
+        pCodigo = pTexto;
+        pQtd = "1";
+    }
+    std::string Obtem_FilRes(const std::string&) override { return "001"; }
+    void SelecionaItensGrade(TStringList& pProdutos, TStringList& pQuantidades, const std::string&, const std::string&,
+                             int, const std::string&, const std::string&, const std::string&) override {
+        pProdutos.Add("RL23");
+        pQuantidades.Add("1");
+    }
+    bool AtualizaGridItens(const std::string&, const std::string&, const std::string&) override { return false; }
+    void IniciaItem() override { Chamadas.push_back("IniciaItem"); }
+    void GravaDavPreVenda(const std::string&) override { Chamadas.push_back("GravaDavPreVenda"); }
+
+protected:
+    QWidget* Foco() const override { return FocoTeste ? FocoTeste : TfrmPedix::Foco(); }
+};
+
+int Conta(const std::vector<std::string>& lista, const std::string& trecho) {
+    int n = 0;
+    for (const std::string& s : lista)
+        n += s.find(trecho) != std::string::npos ? 1 : 0;
+    return n;
+}
+
+class InicioPedix : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AbreBancosPedix(db, frm);
+        TSessao& s = Sessao();
+        s.FilialAtual = "001";
+        s.UsuarioFilial = "001";
+        s.UsuarioCodigo = "000010";
+        s.VendedorFilial = "001";
+        s.VendedorCodigo = "000010";
+        s.ConsumidorFilial = "001";
+        s.ConsumidorCodigo = "000001";
+        s.ConsumidorPlanoFilial.clear();
+        s.ConsumidorPlanoCodigo.clear();
+        s.OperacoesDisponiveis = "O,S,P,";
+        s.ConfiguracaoAlterada = false;
+        s.VLDCLIEXT = false;
+        s.Comanda = false;
+        s.BancoPostgreSQL = true;
+        s.ValidadeOrcamento = 10;
+        s.Permissoes.assign(TSessao::QuantidadePermissoes, false);
+        frm.LeIniFile();
+        DefineConfig("Preco", "FilialPreco", std::string("001"));
+        DefineConfig("Preco", "CodigoPreco", std::string("1"));
+        // Tables without categories, the customer of the demo DAVs without them too, and a second table.
+        Exec("UPDATE kv_cli SET categ1 = NULL");
+        Exec("INSERT INTO kv_tpr (codfil, codpre, despre, signat) VALUES ('001', 2, 'Tabela Atacado', 2)");
+        // Valid for a week unless a case says otherwise.
+        Exec("UPDATE kv_orc SET datval = localtimestamp + interval '7 days'");
+        respostas = std::make_unique<TMessageAnswererScope>([this](const TMessageRequest& r) {
+            mensagens.push_back(r.Caption + ": " + r.Text);
+            for (const auto& [trecho, resposta] : Respostas)
+                if (r.Text.find(trecho) != std::string::npos)
+                    return resposta;
+            return idOK;
+        });
+        tela = std::make_unique<TPedixInicio>();
+        tela->show();
+        QApplication::processEvents();
+        tela->cbTipOrc->SetValue("O");
+    }
+    void TearDown() override {
+        respostas.reset();
+        tela.reset();
+        for (TDataSet* d : dmPedix().DataSets())
+            d->Close();
+        if (dmGeral().Db.InTransaction())
+            dmGeral().Db.Rollback();
+        dmGeral().Db.Close();
+        DefineRelogioLogPedix({});
+    }
+
+    void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }
+    std::string Texto(const std::string& sql) {
+        TDbQuery q(&dmGeral().Db);
+        q.SQL().SetText(sql);
+        q.Open();
+        return q.IsEmpty() ? "<nenhum>" : q.Fields(0).AsString();
+    }
+    // Types the number and leaves the field.
+    void Abre(const std::string& numero, const std::string& tipo = "O") {
+        tela->cbTipOrc->SetValue(tipo);
+        tela->EditCodigo->setText(QString::fromStdString(numero));
+        tela->EditCodigoExit();
+    }
+    static std::string Cab(const char* campo) { return dmPedix().qr_Pedido.FieldByName(campo).AsString(); }
+    bool Ocioso() const { return tela->BtnNovo->isEnabled() && tela->EditCodigo->isEnabled(); }
+
+    korvel::test::TAmbienteShell ambiente;
+    TDUMMY dummy;
+    TfrmMenu frm;
+    korvel::test::PgTestDatabase db;
+    std::unique_ptr<TPedixInicio> tela;
+    std::unique_ptr<TMessageAnswererScope> respostas;
+    std::vector<std::string> mensagens;
+    std::map<std::string, int> Respostas;
+};
+
+// "Novo" and a typed "0" start the same new DAV: an insert with the seller and user of the login, no number.
+TEST_F(InicioPedix, NovoAndZeroStartTheSameNewDav) {
+    for (bool zero : {false, true}) {
+        SCOPED_TRACE(zero ? "0 typed" : "Novo");
+        if (dmPedix().qr_Pedido.Active() && !dmPedix().qr_Pedido.IsEmpty())
+            tela->BtnDesfazClick(tela->gd_Item);
+        tela->cbTipOrc->SetValue("O");
+        if (zero) {
+            tela->EditCodigo->setText("0");
+            tela->EditCodigoExit();
+        } else {
+            tela->BtnNovoClick();
+        }
+        TDataSet& cab = dmPedix().qr_Pedido;
+        EXPECT_EQ(cab.State(), dsInsert);
+        EXPECT_TRUE(tela->NovoPedido);
+        EXPECT_TRUE(tela->NumeroPendente);
+        EXPECT_TRUE(tela->NsuPendente);
+        EXPECT_TRUE(tela->FRecalcula);
+        EXPECT_FALSE(tela->PedidoCopiavel);
+        EXPECT_EQ(Cab("NUMPED"), "");
+        EXPECT_EQ(Cab("CODFIL"), "001");
+        EXPECT_EQ(Cab("TIPPED"), "O");
+        for (auto [campo, valor] :
+             std::initializer_list<std::pair<const char*, const char*>>{{"INSERINDO", "T"},
+                                                                        {"NOVO_ORCAMENTO", "T"},
+                                                                        {"FLGEST", "A"},
+                                                                        {"EXPIROU", "T"},
+                                                                        {"SIGNAT", "2"},
+                                                                        {"DAV_GRAVAR", "T"},
+                                                                        {"APROVA", "E"},
+                                                                        {"SEPARA", "F"},
+                                                                        {"ESTA_RESERVADO", "F"},
+                                                                        {"ONEXPANDIDO", "]E["},
+                                                                        {"ONSEXTOS", "]6["},
+                                                                        {"FILCLI", "001"},
+                                                                        {"CODCLI", "000001"},
+                                                                        {"NUMENT", "1"},
+                                                                        {"CODFIN", "0"},
+                                                                        {"FILVEN", "001"},
+                                                                        {"CODVEN", "000010"},
+                                                                        {"CODUSU", "000010"},
+                                                                        {"VEND_NOMUSU", "Maria Vendedora"},
+                                                                        {"SUP_APEUSU", "MARIA"},
+                                                                        {"FILPRE", "001"},
+                                                                        {"CODPRE", "1"}})
+            EXPECT_EQ(Cab(campo), valor) << campo;
+        EXPECT_EQ(DateOf(cab.FieldByName("DATVAL").AsDateTime()), Date() + 10);
+        EXPECT_EQ(DateOf(cab.FieldByName("DATENT").AsDateTime()), Date() + 2);
+        EXPECT_EQ(dmPedix().qr_Item.State(), dsInsert);
+        // The editing screen, with the new DAV's state picture.
+        EXPECT_FALSE(tela->BtnNovo->isEnabled());
+        EXPECT_TRUE(tela->BtnDesfaz->isEnabled());
+        EXPECT_EQ(tela->FiguraEstado, 24);
+        EXPECT_EQ(tela->FlagPed->toolTip().toStdString(), "Este DAV/Pré-Venda está ativo.");
+        EXPECT_TRUE(tela->EditCodigo->text().isEmpty());
+    }
+    EXPECT_TRUE(mensagens.empty());
+}
+
+TEST_F(InicioPedix, NovoWithoutTypeIsRefused) {
+    tela->cbTipOrc->SetValue("");
+    tela->BtnNovoClick();
+    EXPECT_EQ(mensagens, std::vector<std::string>{"Aviso: O campo: Tipo, não foi informado."});
+    EXPECT_TRUE(dmPedix().qr_Pedido.IsEmpty());
+    EXPECT_TRUE(Ocioso());
+    // A number typed without a type is not looked up either.
+    mensagens.clear();
+    tela->EditCodigo->setText("13");
+    tela->EditCodigoExit();
+    EXPECT_TRUE(mensagens.empty());
+    EXPECT_TRUE(dmPedix().qr_Pedido.IsEmpty());
+    EXPECT_EQ(tela->EditCodigo->text().toStdString(), "13");
+}
+
+TEST_F(InicioPedix, ChangedConfigurationLoadsAndStartsNothing) {
+    Sessao().ConfiguracaoAlterada = true;
+    tela->BtnNovoClick();
+    Abre("13");
+    EXPECT_EQ(mensagens,
+              std::vector<std::string>(2, "Erro: O arquivo de configuração não foi encontrado ou foi alterado"));
+    EXPECT_TRUE(dmPedix().qr_Pedido.IsEmpty());
+    EXPECT_TRUE(Ocioso());
+    std::ifstream log(ArquivoLogErro(), std::ios::binary);
+    std::stringstream texto;
+    texto << log.rdbuf();
+    EXPECT_NE(texto.str().find("O arquivo de configura"), std::string::npos);
+}
+
+TEST_F(InicioPedix, ComandaStartsOrOpensItsPreSale) {
+    Sessao().Comanda = true;
+    tela->edNumBlo->setText("77");
+    tela->EditCodigoExit(tela->edNumBlo);
+    EXPECT_EQ(dmPedix().qr_Pedido.State(), dsInsert);
+    EXPECT_EQ(Cab("NUMBLO"), "00000077");
+    EXPECT_EQ(Cab("TIPPED"), "P");
+    EXPECT_EQ(tela->edNumBlo->text().toStdString(), "77");
+
+    tela->BtnDesfazClick(tela->gd_Item);
+    Exec("UPDATE kv_orc SET numblo = '00000078' WHERE numped = '00000023'");
+    tela->edNumBlo->setText("78");
+    tela->EditCodigoExit(tela->edNumBlo);
+    EXPECT_EQ(Cab("NUMPED"), "00000023");
+    EXPECT_EQ(Cab("TIPPED"), "P");
+    EXPECT_EQ(tela->EditCodigo->text().toStdString(), "0000000023");
+    EXPECT_FALSE(tela->NovoPedido);
+}
+
+// A plan refused while a DAV starts: undone without the undo's question, idle again, nothing initialised.
+TEST_F(InicioPedix, RefusedPlanReturnsToIdle) {
+    tela->PlanoRecusado = true;
+    tela->BtnNovoClick();
+    EXPECT_TRUE(mensagens.empty());
+    EXPECT_TRUE(Ocioso());
+    EXPECT_FALSE(tela->NumeroPendente);
+    EXPECT_TRUE(dmPedix().qr_Pedido.IsEmpty());
+    EXPECT_TRUE(tela->updatesEnabled());
+}
+
+TEST_F(InicioPedix, TypedNumberOpensTheDavOfBranchAndType) {
+    Abre("12");
+    TDataSet& cab = dmPedix().qr_Pedido;
+    ASSERT_FALSE(cab.IsEmpty());
+    EXPECT_EQ(Cab("NUMPED"), "00000012");
+    EXPECT_EQ(Cab("CODFIL"), "001");
+    EXPECT_EQ(Cab("TIPPED"), "O");
+    EXPECT_EQ(dmPedix().qr_Item.RecordCount(), 6);
+    EXPECT_FALSE(tela->NovoPedido);
+    EXPECT_TRUE(tela->PedidoCopiavel);
+    EXPECT_TRUE(tela->Editavel);
+    EXPECT_TRUE(tela->FRecalcula);
+    EXPECT_FALSE(Ocioso());
+    EXPECT_TRUE(tela->btnOk->isEnabled());
+    EXPECT_TRUE(tela->updatesEnabled());
+    EXPECT_EQ(tela->FiguraEstado, 24);
+    EXPECT_TRUE(dmPedix().qr_Item.FieldByName("ORDITE").ReadOnly());
+    EXPECT_TRUE(dmPedix().qr_Item.FieldByName("VLRICM").ReadOnly());
+    EXPECT_EQ(Conta(tela->Chamadas, "ck_FreteManualClick"), 1);
+    EXPECT_TRUE(tela->ck_FreteManual->isChecked());
+    EXPECT_GE(Conta(tela->Chamadas, "CalculaImpostos"), 1);
+    EXPECT_EQ(Conta(tela->Chamadas, "AtualizaTodosPrecos"), 0);
+}
+
+TEST_F(InicioPedix, FailedLoadsLeaveTheScreenIdle) {
+    struct TCaso {
+        const char* Numero;
+        std::vector<int> Permissoes;
+        const char* Mensagem;
+    } casos[] = {
+        {"99", {}, "Aviso: Código não existe."},
+        {"17",
+         {},
+         "Aviso: Usuário sem permissão para abrir orçamento de outro vendedor\r\nPermissão: 262 - Abrir orçamentos "
+         "de outros vendedores"},
+        {"17", {262}, nullptr},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.Numero);
+        if (!Ocioso())
+            tela->BtnDesfazClick(tela->gd_Item);
+        mensagens.clear();
+        Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
+        for (int p : c.Permissoes)
+            Sessao().Permissoes[p - 1] = true;
+        Abre(c.Numero);
+        if (c.Mensagem) {
+            EXPECT_EQ(mensagens, std::vector<std::string>{c.Mensagem});
+            EXPECT_TRUE(Ocioso());
+            EXPECT_TRUE(tela->EditCodigo->text().isEmpty());
+        } else {
+            EXPECT_TRUE(mensagens.empty());
+            EXPECT_FALSE(Ocioso());
+            EXPECT_EQ(Cab("CODVEN"), "000099");
+        }
+        EXPECT_TRUE(tela->updatesEnabled());
+    }
+}
+
+TEST_F(InicioPedix, ReadOnlyForAnotherBranchOrASeparation) {
+    // Another branch: read-only without permission 168.
+    Sessao().FilialAtual = "002";
+    for (bool permitido : {false, true}) {
+        SCOPED_TRACE(permitido);
+        if (!Ocioso())
+            tela->BtnDesfazClick(tela->gd_Item);
+        Sessao().Permissoes[167] = permitido;
+        Abre("13");
+        EXPECT_EQ(tela->SomenteLeitura, !permitido);
+        EXPECT_EQ(tela->btnOk->isEnabled(), permitido);
+        EXPECT_EQ(tela->edReferencia->isEnabled(), permitido);
+        EXPECT_EQ(tela->gd_Item->AllowInsert, permitido);
+    }
+    tela->BtnDesfazClick(tela->gd_Item);
+    // Separation rows ask; "no" opens read-only, "yes" editable.
+    Sessao().FilialAtual = "001";
+    Exec("INSERT INTO kv_ivo (filrom, seqrom, numite, codfil, tipped, numped, iteped, flgest)"
+         " VALUES ('001', '0000000001', 1, '001', 'O', '00000013', 1, 'P')");
+    for (int resposta : {idNo, idYes}) {
+        if (!Ocioso())
+            tela->BtnDesfazClick(tela->gd_Item);
+        mensagens.clear();
+        Respostas["possui separação"] = resposta;
+        Abre("13");
+        EXPECT_EQ(mensagens,
+                  std::vector<std::string>{"Aviso: Este pedido possui separação. Deseja alterar o orçamento?"});
+        EXPECT_EQ(tela->SomenteLeitura, resposta != idYes);
+    }
+}
+
+// Invoiced, in a cargo, with an invoiced item, cancelled: opened locked, without the two questions.
+TEST_F(InicioPedix, LockedDavs) {
+    DefineConfig("Preco", "CodigoPreco", std::string("2"));
+    Exec("UPDATE kv_orc SET datval = localtimestamp - interval '3 days'");
+    Exec("INSERT INTO kv_ior (codfil, tipped, numped, numite, ordite, filmat, codmat, codcor, codtam, qtdite, vlrite,"
+         " vlrent, flgest, tipent, filres, codmul, signat) VALUES"
+         " ('001', 'O', '00000013', 1, 1, '001', '000020', '00', 'UN', 1, 25, 25, 'E', '1', '001', 0, 1),"
+         " ('001', 'O', '00000013', 2, 2, '001', '000020', '00', 'UN', 1, 25, 25, 'A', '1', '001', 0, 1),"
+         " ('001', 'O', '00000014', 1, 1, '001', '000020', '00', 'UN', 1, 25, 25, 'A', '1', '001', 0, 1),"
+         " ('001', 'O', '00000014', 2, 2, '001', '000020', '00', 'UN', 1, 25, 25, 'A', '1', '001', 0, 1)");
+    // Item 2 of 14 is in a cargo (a cancelled cargo row does not count).
+    Exec("INSERT INTO kv_ivo (filrom, seqrom, numite, codfil, tipped, numped, iteped, flgest)"
+         " VALUES ('001', '0000000002', 1, '001', 'O', '00000014', 2, 'C'),"
+         "        ('001', '0000000003', 1, '001', 'O', '00000014', 2, 'A')");
+    Respostas["tabela de preço"] = idNo;
+    struct TCaso {
+        const char* Numero;
+        int Figura;
+        const char* Dica;
+        bool Carga;
+        bool Faturado;
+    } casos[] = {
+        {"20", 35, "Este DAV/Pré-Venda já foi vendido.", false, true},
+        {"13", 24, "Este DAV/Pré-Venda está ativo.", false, false},
+        {"14", 24, "Este DAV/Pré-Venda está ativo.", true, false},
+        {"21", 9, "Este DAV/Pré-Venda foi cancelado.", false, false},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.Numero);
+        if (!Ocioso())
+            tela->BtnDesfazClick(tela->gd_Item);
+        mensagens.clear();
+        Abre(c.Numero);
+        EXPECT_EQ(tela->FiguraEstado, c.Figura);
+        EXPECT_EQ(tela->FlagPed->toolTip().toStdString(), c.Dica);
+        EXPECT_EQ(Conta(mensagens, "tabela de preço"), c.Faturado ? 0 : 1);
+        EXPECT_EQ(Conta(mensagens, "prazo de validade"), c.Faturado ? 0 : 1);
+        EXPECT_EQ(Conta(mensagens, "separados em uma carga"), c.Carga ? 1 : 0);
+        EXPECT_FALSE(tela->gd_Item->AllowInsert);
+        EXPECT_FALSE(tela->btnCopia->isEnabled());
+        if (c.Faturado) {
+            EXPECT_TRUE(tela->Editavel);
+            EXPECT_FALSE(tela->BtnInserir->isEnabled());
+            EXPECT_FALSE(tela->BtnRef->isEnabled());
+            EXPECT_FALSE(tela->edReferencia->isEnabled());
+        } else {
+            // BloqueiaOrcamento: printing stays possible, the price table does not change.
+            EXPECT_FALSE(tela->Editavel);
+            EXPECT_TRUE(tela->btnOk->isEnabled());
+            EXPECT_FALSE(tela->cb_TabPre->isEnabled());
+            EXPECT_TRUE(tela->gd_Item->ReadOnly());
+        }
+    }
+}
+
+// Expired DAVs are asked about, except bonus DAVs and online-store DAVs with payments; yes reprices.
+TEST_F(InicioPedix, ValidityQuestion) {
+    Exec("UPDATE kv_orc SET datval = localtimestamp - interval '3 days'");
+    Exec("UPDATE kv_orc SET flgbon = 'T' WHERE numped = '00000014'");
+    Exec("UPDATE kv_orc SET flgeco = 'T' WHERE numped IN ('00000015', '00000016')");
+    Exec("INSERT INTO kv_rdv (codfil, tipped, numped, vlrdoc) VALUES ('001', 'O', '00000015', 100)");
+    struct TCaso {
+        const char* Numero;
+        int Resposta;
+        bool Pergunta;
+    } casos[] = {
+        {"13", idYes, true}, {"13", idNo, true}, {"14", idYes, false}, {"15", idYes, false}, {"16", idNo, true},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(std::string(c.Numero) + (c.Resposta == idYes ? " yes" : " no"));
+        if (!Ocioso())
+            tela->BtnDesfazClick(tela->gd_Item);
+        mensagens.clear();
+        tela->Chamadas.clear();
+        Respostas["prazo de validade"] = c.Resposta;
+        Abre(c.Numero);
+        ASSERT_EQ(Conta(mensagens, "prazo de validade"), c.Pergunta ? 1 : 0);
+        if (c.Pergunta) {
+            EXPECT_EQ(Conta(mensagens, "Confirmação: Este orçamento passou do prazo de validade.\r\nDeseja editar "
+                                       "este orçamento, recalculando os valores?"),
+                      1);
+        }
+        const bool reprecifica = c.Pergunta && c.Resposta == idYes;
+        EXPECT_EQ(Conta(tela->Chamadas, "AtualizaTodosPrecos PRECOV"), reprecifica ? 1 : 0);
+        EXPECT_EQ(tela->ValidadeRecusada, c.Pergunta && c.Resposta == idNo);
+        if (reprecifica) {
+            EXPECT_EQ(Cab("EXPIROU"), "T");
+        }
+    }
+}
+
+// The session's table against the DAV's: yes reprices with the session's, no takes the DAV's, cancel leaves
+// the screen idle with the number kept, and leaving the field again asks again.
+TEST_F(InicioPedix, PriceTableQuestion) {
+    const std::string pergunta = "A tabela de preço não é a mesma do pedido.";
+    for (int resposta : {idYes, idNo}) {
+        if (!Ocioso())
+            tela->BtnDesfazClick(tela->gd_Item);
+        DefineConfig("Preco", "CodigoPreco", std::string("2"));
+        mensagens.clear();
+        tela->Chamadas.clear();
+        Respostas[pergunta] = resposta;
+        Abre("13");
+        EXPECT_EQ(Conta(mensagens, pergunta), 1);
+        EXPECT_EQ(ConfigTexto("Preco", "CodigoPreco"), resposta == idYes ? "2" : "1");
+        EXPECT_EQ(tela->cb_TabPre->currentText().toStdString(), resposta == idYes ? "Tabela Atacado" : "Tabela Varejo");
+        EXPECT_EQ(Conta(tela->Chamadas, "AtualizaTodosPrecos"), resposta == idYes ? 1 : 0);
+        EXPECT_EQ(tela->FilialPrecoComparar + tela->CodigoPrecoComparar, "0012");
+    }
+    tela->BtnDesfazClick(tela->gd_Item);
+    DefineConfig("Preco", "CodigoPreco", std::string("2"));
+    mensagens.clear();
+    Respostas[pergunta] = idCancel;
+    Abre("13");
+    EXPECT_EQ(Conta(mensagens, pergunta), 1);
+    EXPECT_TRUE(Ocioso());
+    EXPECT_EQ(tela->EditCodigo->text().toStdString(), "13");
+    EXPECT_TRUE(tela->updatesEnabled());
+    tela->EditCodigoExit();
+    EXPECT_EQ(Conta(mensagens, pergunta), 2);
+}
+
+TEST_F(InicioPedix, SignedDiscountIsSplit) {
+    for (auto [vlrdes, desconto, acrescimo] :
+         std::initializer_list<std::tuple<const char*, double, double>>{{"-5", 5, 0}, {"3", 0, 3}}) {
+        SCOPED_TRACE(vlrdes);
+        if (!Ocioso())
+            tela->BtnDesfazClick(tela->gd_Item);
+        Exec(std::string("UPDATE kv_orc SET vlrdes = ") + vlrdes + " WHERE numped = '00000013'");
+        Abre("13");
+        EXPECT_DOUBLE_EQ(dmPedix().qr_Pedido.FieldByName("VLRDES_DESC").AsFloat(), desconto);
+        EXPECT_DOUBLE_EQ(dmPedix().qr_Pedido.FieldByName("VLRDES_ACRE").AsFloat(), acrescimo);
+    }
+}
+
+// The first item numbers a new DAV from the counter of its type, checked against every DAV of the branch.
+TEST_F(InicioPedix, NumberingAtTheFirstItem) {
+    Exec("DELETE FROM kv_cod WHERE filcod = '001'");
+    Exec("INSERT INTO kv_orc (codfil, tipped, numped, flgest, signat) VALUES ('001', 'O', '00000041', 'A', 1)");
+    tela->cbTipOrc->SetValue("P");
+    tela->BtnNovoClick();
+    tela->FocoTeste = tela->edReferencia;
+    for (int item = 1; item <= 2; ++item) {
+        SCOPED_TRACE(item);
+        tela->edReferencia->setText("RL23");
+        int tecla = Qt::Key_F4;
+        tela->FormKeyDown(tecla, Qt::NoModifier);
+        EXPECT_EQ(Cab("NUMPED"), "00000042");
+        EXPECT_EQ(Cab("CODFIL"), "001");
+        EXPECT_EQ(tela->EditCodigo->text().toStdString(), "42");
+        EXPECT_FALSE(tela->NumeroPendente);
+        EXPECT_EQ(Texto("SELECT ultcod FROM kv_cod WHERE filcod = '001' AND codtab = 'PRE'"), "42");
+    }
+    EXPECT_EQ(Conta(tela->Chamadas, "AbreQueryConfigImpostos"), 1);
+    EXPECT_FALSE(dmPedix().qr_Pedido.FieldByName("PED_EM").IsNull());
+
+    // A quote after the pre-sale 51 gets 52 though its counter stands at 50; one that another workstation
+    // stored meanwhile is skipped.
+    for (auto [outro, esperado] :
+         std::initializer_list<std::pair<const char*, const char*>>{{nullptr, "00000052"}, {"00000053", "00000054"}}) {
+        SCOPED_TRACE(esperado);
+        tela->FocoTeste = nullptr;
+        tela->BtnDesfazClick(tela->gd_Item);
+        Exec("DELETE FROM kv_cod WHERE filcod = '001'");
+        Exec("INSERT INTO kv_cod (filcod, codtab, ultcod) VALUES ('001', 'ORC', 50)");
+        Exec("INSERT INTO kv_orc (codfil, tipped, numped, flgest, signat) VALUES ('001', 'P', '00000051', 'A', 1)"
+             " ON CONFLICT DO NOTHING");
+        if (outro) {
+            Exec("UPDATE kv_cod SET ultcod = 52 WHERE filcod = '001' AND codtab = 'ORC'");
+            frm.DBGeral.ExecSQL(std::string("INSERT INTO kv_orc (codfil, tipped, numped, flgest, signat) VALUES"
+                                            " ('001', 'S', '") +
+                                outro + "', 'A', 1)");
+        }
+        tela->cbTipOrc->SetValue("O");
+        tela->BtnNovoClick();
+        tela->PreencheNumPed();
+        EXPECT_EQ(Cab("NUMPED"), esperado);
+    }
+}
+
+TEST_F(InicioPedix, NoNumberLeavesANewEmptyHeader) {
+    Exec("DELETE FROM kv_cod");
+    Exec("ALTER TABLE kv_cod ADD CONSTRAINT ck_cod_teste CHECK (ultcod < 0)");
+    tela->cbTipOrc->SetValue("O");
+    tela->BtnNovoClick();
+    tela->PreencheNumPed();
+    EXPECT_EQ(mensagens, std::vector<std::string>{"Erro nº 0: Não foi possível encontrar o próximo código para "
+                                                  "DAV/Pré-Venda"});
+    TDataSet& cab = dmPedix().qr_Pedido;
+    EXPECT_EQ(cab.State(), dsInsert);
+    EXPECT_TRUE(cab.FieldByName("NUMPED").IsNull());
+    EXPECT_TRUE(cab.FieldByName("FLGEST").IsNull());
+    EXPECT_TRUE(tela->EditCodigo->text().isEmpty());
+    EXPECT_EQ(Conta(tela->Chamadas, "AbreQueryConfigImpostos"), 0);
+}
+
+// "Desfaz" asks; yes rolls the open transaction back and returns to idle, no keeps the DAV.
+TEST_F(InicioPedix, UndoAsksAndRollsBack) {
+    Abre("13");
+    dmGeral().Db.StartTransaction();
+    Exec("UPDATE kv_orc SET obsorc = 'desfeito' WHERE numped = '00000013'");
+    Respostas["Desfaz este pedido?"] = idNo;
+    tela->BtnDesfazClick();
+    EXPECT_EQ(mensagens, std::vector<std::string>{"Confirmação: Desfaz este pedido?"});
+    EXPECT_FALSE(Ocioso());
+    EXPECT_TRUE(dmGeral().Db.InTransaction());
+    Respostas["Desfaz este pedido?"] = idYes;
+    tela->BtnDesfazClick();
+    EXPECT_EQ(mensagens.size(), 2u);
+    EXPECT_FALSE(dmGeral().Db.InTransaction());
+    EXPECT_EQ(Texto("SELECT COALESCE(obsorc, '-') FROM kv_orc WHERE numped = '00000013'"), "-");
+    EXPECT_TRUE(Ocioso());
+    EXPECT_TRUE(dmPedix().qr_Pedido.IsEmpty());
+    EXPECT_TRUE(tela->EditCodigo->text().isEmpty());
+    EXPECT_FALSE(tela->BtnLuc->isEnabled());
+    // Text in the reference field is only emptied.
+    Abre("13");
+    mensagens.clear();
+    tela->edReferencia->setText("RL23");
+    tela->BtnDesfazClick();
+    EXPECT_TRUE(mensagens.empty());
+    EXPECT_TRUE(tela->edReferencia->text().isEmpty());
+    EXPECT_FALSE(Ocioso());
+}
+
+TEST_F(InicioPedix, LeastFormsOfTheLookUps) {
+    TfrmPedix& t = *tela;
+    EXPECT_FALSE(t.VerRegSepara("001", "00000013", "O", "0"));
+    Exec("INSERT INTO kv_ivo (filrom, seqrom, numite, codfil, tipped, numped, iteped, flgest)"
+         " VALUES ('001', '0000000001', 1, '001', 'O', '00000013', 2, 'D'),"
+         "        ('001', '0000000001', 2, '001', 'O', '00000013', 3, 'C')");
+    EXPECT_TRUE(t.VerRegSepara("001", "00000013", "O", "0"));
+    EXPECT_TRUE(t.VerRegSepara("001", "13", "O", "2"));
+    EXPECT_FALSE(t.VerRegSepara("001", "00000013", "O", "3"));
+    EXPECT_FALSE(t.VerRegSepara("001", "00000013", "", "0"));
+    EXPECT_FALSE(t.ContaRdvPedido("001", "00000013", "O"));
+    Exec("INSERT INTO kv_rdv (codfil, tipped, numped, vlrdoc) VALUES ('001', 'O', '00000013', 10)");
+    EXPECT_TRUE(t.ContaRdvPedido("001", "00000013", "O"));
+    EXPECT_FALSE(t.TintasEnviadasFila("001", "00000013", "O"));
+    Exec("INSERT INTO kv_bsc (codfil, id, filped, tipped, numped, flgori, flgest) VALUES"
+         " ('001', 1, '001', 'O', '00000013', 'O', 'A'), ('001', 2, '001', 'O', '00000013', 'M', 'F')");
+    EXPECT_FALSE(t.TintasEnviadasFila("001", "00000013", "O"));
+    Exec("INSERT INTO kv_bsc (codfil, id, filped, tipped, numped, flgori, flgest) VALUES"
+         " ('001', 3, '001', 'O', '00000013', 'O', 'F')");
+    EXPECT_TRUE(t.TintasEnviadasFila("001", "00000013", "O"));
+    // Without a gift-list table the answer is false, and an open transaction stays usable.
+    dmGeral().Db.StartTransaction();
+    EXPECT_FALSE(t.ExisteListaPresente());
+    EXPECT_FALSE(t.ExisteSistemaTintometrico());
+    Exec("INSERT INTO kv_tin (codfil, sequen, destin) VALUES ('001', '1', 'Branco Gelo')");
+    EXPECT_TRUE(t.ExisteSistemaTintometrico());
+    dmGeral().Db.Rollback();
+}
+
+} // namespace
