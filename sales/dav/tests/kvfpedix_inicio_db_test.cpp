@@ -46,6 +46,9 @@ public:
         Chamadas.push_back("AtualizaTodosPrecos " + pCampo);
     }
     void AtualizaPreco() override { Chamadas.push_back("AtualizaPreco"); }
+    void TotaisProdutoPromocao(const std::string&, const std::string&, double&, double&, bool) override {
+        Chamadas.push_back("TotaisProdutoPromocao");
+    }
     void CalculeFrete(bool, bool) override { Chamadas.push_back("CalculeFrete"); }
     void ck_FreteManualClick() override { Chamadas.push_back("ck_FreteManualClick"); }
     void AbreQueryConfigImpostos() override { Chamadas.push_back("AbreQueryConfigImpostos"); }
@@ -99,18 +102,19 @@ protected:
         s.ConsumidorPlanoFilial.clear();
         s.ConsumidorPlanoCodigo.clear();
         s.OperacoesDisponiveis = "O,S,P,";
-        s.ConfiguracaoAlterada = false;
         s.VLDCLIEXT = false;
         s.Comanda = false;
         s.BancoPostgreSQL = true;
         s.ValidadeOrcamento = 10;
         s.Permissoes.assign(TSessao::QuantidadePermissoes, false);
         frm.LeIniFile();
+        // The terminal's price settings pass their check.
+        s.ConfiguracaoAlterada = false;
         DefineConfig("Preco", "FilialPreco", std::string("001"));
         DefineConfig("Preco", "CodigoPreco", std::string("1"));
         // Tables without categories, the customer of the demo DAVs without them too, and a second table.
         Exec("UPDATE kv_cli SET categ1 = NULL");
-        Exec("INSERT INTO kv_tpr (codfil, codpre, despre, signat) VALUES ('001', 2, 'Tabela Atacado', 2)");
+        Exec("INSERT INTO kv_tpr (codfil, codpre, despre, signat) VALUES ('001', 4, 'Tabela Atacado', 2)");
         // Valid for a week unless a case says otherwise.
         Exec("UPDATE kv_orc SET datval = localtimestamp + interval '7 days'");
         respostas = std::make_unique<TMessageAnswererScope>([this](const TMessageRequest& r) {
@@ -123,6 +127,7 @@ protected:
         tela = std::make_unique<TPedixInicio>();
         tela->show();
         QApplication::processEvents();
+        tela->CarregaComboTipped();
         tela->cbTipOrc->SetValue("O");
     }
     void TearDown() override {
@@ -219,7 +224,7 @@ TEST_F(InicioPedix, NovoAndZeroStartTheSameNewDav) {
         EXPECT_EQ(tela->FlagPed->toolTip().toStdString(), "Este DAV/Pré-Venda está ativo.");
         EXPECT_TRUE(tela->EditCodigo->text().isEmpty());
     }
-    EXPECT_TRUE(mensagens.empty());
+    EXPECT_EQ(mensagens, std::vector<std::string>{});
 }
 
 TEST_F(InicioPedix, NovoWithoutTypeIsRefused) {
@@ -232,7 +237,7 @@ TEST_F(InicioPedix, NovoWithoutTypeIsRefused) {
     mensagens.clear();
     tela->EditCodigo->setText("13");
     tela->EditCodigoExit();
-    EXPECT_TRUE(mensagens.empty());
+    EXPECT_EQ(mensagens, std::vector<std::string>{});
     EXPECT_TRUE(dmPedix().qr_Pedido.IsEmpty());
     EXPECT_EQ(tela->EditCodigo->text().toStdString(), "13");
 }
@@ -274,7 +279,7 @@ TEST_F(InicioPedix, ComandaStartsOrOpensItsPreSale) {
 TEST_F(InicioPedix, RefusedPlanReturnsToIdle) {
     tela->PlanoRecusado = true;
     tela->BtnNovoClick();
-    EXPECT_TRUE(mensagens.empty());
+    EXPECT_EQ(mensagens, std::vector<std::string>{});
     EXPECT_TRUE(Ocioso());
     EXPECT_FALSE(tela->NumeroPendente);
     EXPECT_TRUE(dmPedix().qr_Pedido.IsEmpty());
@@ -332,7 +337,7 @@ TEST_F(InicioPedix, FailedLoadsLeaveTheScreenIdle) {
             EXPECT_TRUE(Ocioso());
             EXPECT_TRUE(tela->EditCodigo->text().isEmpty());
         } else {
-            EXPECT_TRUE(mensagens.empty());
+            EXPECT_EQ(mensagens, std::vector<std::string>{});
             EXPECT_FALSE(Ocioso());
             EXPECT_EQ(Cab("CODVEN"), "000099");
         }
@@ -373,7 +378,7 @@ TEST_F(InicioPedix, ReadOnlyForAnotherBranchOrASeparation) {
 
 // Invoiced, in a cargo, with an invoiced item, cancelled: opened locked, without the two questions.
 TEST_F(InicioPedix, LockedDavs) {
-    DefineConfig("Preco", "CodigoPreco", std::string("2"));
+    DefineConfig("Preco", "CodigoPreco", std::string("4"));
     Exec("UPDATE kv_orc SET datval = localtimestamp - interval '3 days'");
     Exec("INSERT INTO kv_ior (codfil, tipped, numped, numite, ordite, filmat, codmat, codcor, codtam, qtdite, vlrite,"
          " vlrent, flgest, tipent, filres, codmul, signat) VALUES"
@@ -469,19 +474,19 @@ TEST_F(InicioPedix, PriceTableQuestion) {
     for (int resposta : {idYes, idNo}) {
         if (!Ocioso())
             tela->BtnDesfazClick(tela->gd_Item);
-        DefineConfig("Preco", "CodigoPreco", std::string("2"));
+        DefineConfig("Preco", "CodigoPreco", std::string("4"));
         mensagens.clear();
         tela->Chamadas.clear();
         Respostas[pergunta] = resposta;
         Abre("13");
         EXPECT_EQ(Conta(mensagens, pergunta), 1);
-        EXPECT_EQ(ConfigTexto("Preco", "CodigoPreco"), resposta == idYes ? "2" : "1");
-        EXPECT_EQ(tela->cb_TabPre->currentText().toStdString(), resposta == idYes ? "Tabela Atacado" : "Tabela Varejo");
+        EXPECT_EQ(ConfigTexto("Preco", "CodigoPreco"), resposta == idYes ? "4" : "1");
+        EXPECT_EQ(tela->cb_TabPre->currentText().toStdString(), resposta == idYes ? "Tabela Atacado" : "Varejo");
         EXPECT_EQ(Conta(tela->Chamadas, "AtualizaTodosPrecos"), resposta == idYes ? 1 : 0);
-        EXPECT_EQ(tela->FilialPrecoComparar + tela->CodigoPrecoComparar, "0012");
+        EXPECT_EQ(tela->FilialPrecoComparar + tela->CodigoPrecoComparar, "0014");
     }
     tela->BtnDesfazClick(tela->gd_Item);
-    DefineConfig("Preco", "CodigoPreco", std::string("2"));
+    DefineConfig("Preco", "CodigoPreco", std::string("4"));
     mensagens.clear();
     Respostas[pergunta] = idCancel;
     Abre("13");
@@ -591,7 +596,7 @@ TEST_F(InicioPedix, UndoAsksAndRollsBack) {
     mensagens.clear();
     tela->edReferencia->setText("RL23");
     tela->BtnDesfazClick();
-    EXPECT_TRUE(mensagens.empty());
+    EXPECT_EQ(mensagens, std::vector<std::string>{});
     EXPECT_TRUE(tela->edReferencia->text().isEmpty());
     EXPECT_FALSE(Ocioso());
 }
@@ -623,6 +628,26 @@ TEST_F(InicioPedix, LeastFormsOfTheLookUps) {
     Exec("INSERT INTO kv_tin (codfil, sequen, destin) VALUES ('001', '1', 'Branco Gelo')");
     EXPECT_TRUE(t.ExisteSistemaTintometrico());
     dmGeral().Db.Rollback();
+}
+
+// A started and numbered DAV goes through the save as a new row and opens again by its number.
+TEST_F(InicioPedix, NewDavIsSavedAndOpensAgain) {
+    tela->BtnNovoClick();
+    tela->PreencheNumPed();
+    const std::string numero = Cab("NUMPED");
+    ASSERT_FALSE(numero.empty());
+    dmPedix().qr_Item.Cancel();
+    tela->TfrmPedix::GravaDavPreVenda("teste");
+    EXPECT_EQ(Texto("SELECT codven || '|' || signat || '|' || flgest FROM kv_orc WHERE codfil = '001'"
+                    " AND tipped = 'O' AND numped = '" +
+                    numero + "'"),
+              "000010|2|A");
+    tela->BtnDesfazClick(tela->gd_Item);
+    Abre(tela->FormataNumPed(numero));
+    EXPECT_EQ(Cab("NUMPED"), numero);
+    EXPECT_EQ(mensagens, std::vector<std::string>{});
+    EXPECT_TRUE(tela->Editavel);
+    EXPECT_FALSE(Ocioso());
 }
 
 } // namespace
