@@ -373,7 +373,8 @@ bool TfrmPedix::LePedido(bool pNovo) {
         ExisteComanda(EditFilial->Value(), cbTipOrc->Value(), preenchida, achado);
         if (!achado.empty()) {
             numero = achado;
-            EditCodigo->setText(QString::fromStdString("00" + achado));
+            // "00" before the number does not fit the field's eight characters and would cut the number off.
+            EditCodigo->setText(QString::fromStdString(EditCodigo->maxLength() >= 10 ? "00" + achado : achado));
         } else {
             ComandaNova = preenchida;
         }

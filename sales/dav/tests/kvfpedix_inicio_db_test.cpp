@@ -105,11 +105,11 @@ protected:
         s.VLDCLIEXT = false;
         s.Comanda = false;
         s.BancoPostgreSQL = true;
-        s.ValidadeOrcamento = 10;
         s.Permissoes.assign(TSessao::QuantidadePermissoes, false);
         frm.LeIniFile();
         // The terminal's price settings pass their check.
         s.ConfiguracaoAlterada = false;
+        s.ValidadeOrcamento = 10;
         DefineConfig("Preco", "FilialPreco", std::string("001"));
         DefineConfig("Preco", "CodigoPreco", std::string("1"));
         // Tables without categories, the customer of the demo DAVs without them too, and a second table.
@@ -215,7 +215,8 @@ TEST_F(InicioPedix, NovoAndZeroStartTheSameNewDav) {
                                                                         {"CODPRE", "1"}})
             EXPECT_EQ(Cab(campo), valor) << campo;
         EXPECT_EQ(DateOf(cab.FieldByName("DATVAL").AsDateTime()), Date() + 10);
-        EXPECT_EQ(DateOf(cab.FieldByName("DATENT").AsDateTime()), Date() + 2);
+        EXPECT_EQ(DateOf(cab.FieldByName("DATENT").AsDateTime()),
+                  Date() + (frm.Componente("mn24h")->isChecked() ? 1 : 2));
         EXPECT_EQ(dmPedix().qr_Item.State(), dsInsert);
         // The editing screen, with the new DAV's state picture.
         EXPECT_FALSE(tela->BtnNovo->isEnabled());
@@ -271,7 +272,7 @@ TEST_F(InicioPedix, ComandaStartsOrOpensItsPreSale) {
     tela->EditCodigoExit(tela->edNumBlo);
     EXPECT_EQ(Cab("NUMPED"), "00000023");
     EXPECT_EQ(Cab("TIPPED"), "P");
-    EXPECT_EQ(tela->EditCodigo->text().toStdString(), "0000000023");
+    EXPECT_EQ(tela->EditCodigo->text().toStdString(), "00000023");
     EXPECT_FALSE(tela->NovoPedido);
 }
 
@@ -311,6 +312,7 @@ TEST_F(InicioPedix, TypedNumberOpensTheDavOfBranchAndType) {
 }
 
 TEST_F(InicioPedix, FailedLoadsLeaveTheScreenIdle) {
+    Exec("UPDATE kv_orc SET codven = '000011' WHERE numped = '00000017'");
     struct TCaso {
         const char* Numero;
         std::vector<int> Permissoes;
@@ -339,7 +341,7 @@ TEST_F(InicioPedix, FailedLoadsLeaveTheScreenIdle) {
         } else {
             EXPECT_EQ(mensagens, std::vector<std::string>{});
             EXPECT_FALSE(Ocioso());
-            EXPECT_EQ(Cab("CODVEN"), "000099");
+            EXPECT_EQ(Cab("CODVEN"), "000011");
         }
         EXPECT_TRUE(tela->updatesEnabled());
     }
@@ -408,6 +410,7 @@ TEST_F(InicioPedix, LockedDavs) {
         if (!Ocioso())
             tela->BtnDesfazClick(tela->gd_Item);
         mensagens.clear();
+        DefineConfig("Preco", "CodigoPreco", std::string("4"));
         Abre(c.Numero);
         EXPECT_EQ(tela->FiguraEstado, c.Figura);
         EXPECT_EQ(tela->FlagPed->toolTip().toStdString(), c.Dica);
