@@ -246,9 +246,13 @@ void TfrmPedix::BtnNovoClick(QObject* Sender) {
     EscreveLogPedido("BtnNovoClick", "1");
     TSessao& s = Sessao();
     TdmPedix& dm = dmPedix();
-    // 1.
-    if (QWidget* foco = Foco())
+    // 1. The number field losing the focus here starts nothing of its own.
+    if (QWidget* foco = Foco()) {
+        const bool lendo = lendo_;
+        lendo_ = true;
         foco->clearFocus();
+        lendo_ = lendo;
+    }
     EntidadeIsenta = false;
     // 2.
     if (s.ConfiguracaoAlterada) {
@@ -1088,6 +1092,7 @@ void TfrmPedix::BloqueiaOrcamento() {
 }
 
 void TfrmPedix::ImpostosSomenteLeitura(TDataSet& pItens, bool pSomenteLeitura) {
+    EscreveLogPedido("ImpostosSomenteLeitura", "1");
     for (const char* campo : kCamposImpostos)
         if (TField* f = pItens.FindField(campo))
             f->SetReadOnly(pSomenteLeitura);
@@ -1095,6 +1100,7 @@ void TfrmPedix::ImpostosSomenteLeitura(TDataSet& pItens, bool pSomenteLeitura) {
 
 bool TfrmPedix::VerRegSepara(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
                              const std::string& NumIte) {
+    EscreveLogPedido("VerRegSepara", "1");
     if (Trim(CodFil).empty() || Trim(NumPed).empty() || Trim(TipPed).empty() || Trim(NumIte).empty())
         return false;
     std::string sql = "SELECT 1 FROM KV_IVO WHERE CODFIL = :CODFIL AND NUMPED = :NUMPED AND TIPPED = :TIPPED"
@@ -1114,6 +1120,7 @@ bool TfrmPedix::VerRegSepara(const std::string& CodFil, const std::string& NumPe
 }
 
 bool TfrmPedix::ContaRdvPedido(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed) {
+    EscreveLogPedido("ContaRdvPedido", "1");
     TDbQuery q(&dmPedix().Conexao());
     q.SQL().SetText("SELECT COUNT(*) AS QTD FROM KV_RDV WHERE CODFIL = :CODFIL AND NUMPED = :NUMPED"
                     " AND TIPPED = :TIPPED");
@@ -1125,6 +1132,7 @@ bool TfrmPedix::ContaRdvPedido(const std::string& CodFil, const std::string& Num
 }
 
 bool TfrmPedix::TintasEnviadasFila(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed) {
+    EscreveLogPedido("TintasEnviadasFila", "1");
     TDbQuery q(&dmPedix().Conexao());
     q.SQL().SetText("SELECT 1 FROM KV_BSC WHERE FILPED = :FILPED AND NUMPED = :NUMPED AND TIPPED = :TIPPED"
                     " AND FLGORI = 'O' AND FLGEST = 'F'");
@@ -1136,9 +1144,11 @@ bool TfrmPedix::TintasEnviadasFila(const std::string& CodFil, const std::string&
 }
 
 bool TfrmPedix::ExisteSistemaTintometrico() {
+    EscreveLogPedido("ExisteSistemaTintometrico", "1");
     return ExisteLinha(dmPedix().Conexao(), "SELECT CODFIL, SEQUEN FROM KV_TIN" + UmaLinha());
 }
 
 bool TfrmPedix::ExisteListaPresente() {
+    EscreveLogPedido("ExisteListaPresente", "1");
     return ExisteLinha(dmPedix().Conexao(), "SELECT CODFIL, SEQUEN FROM KV_LIS" + UmaLinha());
 }
