@@ -69,8 +69,12 @@ using ReducaoZFn = const char*(const char*, const char*, const char*, const char
                                const char*, const char*, const char*, const char*, const char*, const char*,
                                const char*, const char*, const char*, int, int);
 
-int Entradas(const std::string& pasta) {
-    return static_cast<int>(std::distance(fs::directory_iterator(pasta), {}));
+// The temporary files of the exports in a folder (the in-process runs also log there).
+int Temporarios(const std::string& pasta) {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(pasta))
+        n += e.path().extension() == ".TMP";
+    return n;
 }
 
 // ---- Routines beneath the exports
@@ -227,7 +231,7 @@ TEST_F(NomesTemporarios, FiveHundredAndOneClashesEndTheExport) {
                   std::string("ERRO [Arquivo Estoque Bloco X] ao gerar arquivo temporário:") + Quebra +
                       "Não foi possível criar o arquivo Temporário!");
         EXPECT_FALSE(fs::exists(alvo)) << "link " << link;
-        EXPECT_EQ(Entradas(Tmp.Path()), 1);
+        EXPECT_EQ(Temporarios(Tmp.Path()), 1);
     }
 }
 
@@ -298,7 +302,8 @@ protected:
         WriteFile(f.Path() / "corpo.txt", mudado);
         r = RunProgram({"openssl", "dgst", "-md5", "-verify", Chaves->File("pub.pem"), "-signature",
                         f.File("assinatura.bin"), f.File("corpo.txt")});
-        EXPECT_EQ(r.Output, "Verification failure\n");
+        EXPECT_NE(r.ExitCode, 0);
+        EXPECT_NE(r.Output.find("Verification failure"), std::string::npos) << r.Output;
     }
 
     static std::unique_ptr<TempFolder> Chaves;
@@ -319,16 +324,16 @@ TEST_F(ExportacoesPAF, ExternalRequestsSignedInTheFolder) {
     ConfereEAD(r);
     EXPECT_EQ(ReadFileBytes(r).substr(0, 2), "W1");
     // the temporary file stays, as the writer left it
-    EXPECT_EQ(Entradas(Tmp.Path()), 1);
+    EXPECT_EQ(Temporarios(Tmp.Path()), 1);
 
     // the writer's own checks come back in the generation step
     EXPECT_EQ(Chama<19>(re, Com(Banco(), {pasta, Prv(), " ", "", "02", "2016", "", "", "", "", "", "Fiscora", "1.0",
                                           "LAUDO123"})),
               std::string("ERRO [Arquivo Requisições Externas PAF-ECF] ao gerar arquivo: ") + Quebra +
                   "Erro ao gerar Arquivo de Requisições Externas: " + Quebra + "Filial não informada.");
-    // a wrong password fails where the service connects
+    // a database that does not exist fails where the service connects
     const std::string falha =
-        Chama<19>(re, Com({D().Servidor(), D().Nome(), "PG", D().Papel(), "errada"},
+        Chama<19>(re, Com({D().Servidor(), D().Nome() + "_nenhum", "PG", D().Papel(), "x"},
                           {pasta, Prv(), "001", "", "02", "2016", "", "", "", "", "", "F", "1", "L"}));
     EXPECT_EQ(falha.rfind(std::string("ERRO [Arquivo Requisições Externas PAF-ECF] ao criar classe de geração do "
                                       "Arquivo de Requisições Externas:") +
@@ -387,7 +392,7 @@ TEST_F(ExportacoesPAF, IdentifiedSalesChecksItsArgumentsFirst) {
                              "SP", "Fiscora", "1.0", "LAUDO123"});
     };
     EXPECT_EQ(Chama<19>(vi, args(" ")), "ERRO [Arquivo Vendas Identificadas PAF-ECF] parâmetros inválidos.");
-    EXPECT_EQ(Entradas(Tmp.Path()), 0);
+    EXPECT_EQ(Temporarios(Tmp.Path()), 0);
 
     WriteFileBytes(saida, "velho");
     ASSERT_EQ(Chama<19>(vi, args("02")), "");
@@ -446,7 +451,7 @@ TEST_F(ExportacoesPAF, IdentificationReportFromTheLists) {
 
     // no list: the printers of the database
     D().Exec("INSERT INTO TD_ECF (CODTAB, FILECF, NUMECF, SERECF) VALUES (1, '001', '001', 'BE0123456789')");
-    ASSERT_EQ(chama(Banco(), "", ""), "");
+    ASSERT_EQ(chama(Banco(), "a.exe;D1", ""), "");
     EXPECT_NE(Win1252ToUtf8(ReadFileBytes(relatorio)).find("(ECF)\r\nBE0123456789\r\n"), std::string::npos);
 
     EXPECT_EQ(chama(semBanco, "", Saida.Path() + "falta.txt"),
@@ -511,7 +516,7 @@ TEST_F(ExportacoesPAF, BlocoXDocumentsReplaceTheOutput) {
             EXPECT_EQ(RunProgram({"xmllint", "--noout", xml}).ExitCode, 0) << xml;
             EXPECT_EQ(ReadFileBytes(xml).find("xxx"), std::string::npos) << xml;
         }
-        EXPECT_EQ(Entradas(Tmp.Path()), 0);
+        EXPECT_EQ(Temporarios(Tmp.Path()), 0);
     }
     EXPECT_EQ(ReadFileBytes(saidaRz).find("<Signature"), std::string::npos);
 
