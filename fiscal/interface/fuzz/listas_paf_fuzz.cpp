@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // arguments and files come as Windows-1252 bytes; the routines get their UTF-8 text
     const std::string texto = Win1252ToUtf8(std::string(AsText(data, size)));
     OwnErrorsOnly("LeListaArquivosIdentificacao", [&] {
-        for (const auto& a : *LeListaArquivosIdentificacao(texto)) {
+        const auto lista = LeListaArquivosIdentificacao(texto);
+        for (const auto& a : *lista) {
             Check(!a->Nome.empty() && !a->MD5.empty(), "a file without its name or digest");
             Check(Trim(a->Nome) == a->Nome && Trim(a->MD5) == a->MD5, "an item not trimmed");
         }
