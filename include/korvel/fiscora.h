@@ -90,6 +90,82 @@ FISCORA_API const char* ConsultarStatusNFe(const char* pPasta, const char* pCnpj
 FISCORA_API const char* EncodeFileBase64(const char* pEntrada, const char* pCompacta, const char* pSaida);
 FISCORA_API const char* DecodeFileBase64(const char* pBase64, const char* pDescompacta, const char* pSaida);
 
+/* PAF-ECF files that end with an EAD record, signed with the private key file pChavePrivada. Dates are
+ * DD/MM/YYYY. GeraTXT_VendasPeriodoSintegraBD answers the name of the file written beside pSaida,
+ * GeraTXT_RegistrosFiscora (last date "Z": the reduction Z of the first date) and
+ * GeraArquivoRequisicaoExterna the path of the file written into pPasta; the others answer "". An
+ * existing destination is replaced. */
+FISCORA_API const char* GeraTXT_TabIndiceTecnicoProducao(const char* pServidor, const char* pBanco, const char* pTipo,
+                                                         const char* pUsuario, const char* pSenha, const char* pPasta,
+                                                         const char* pArquivo, const char* pChavePrivada);
+FISCORA_API const char* GeraTXT_VendasPeriodoSintegraBD(const char* pServidor, const char* pBanco, const char* pTipo,
+                                                        const char* pUsuario, const char* pSenha, const char* pFilial,
+                                                        const char* pDataInicial, const char* pDataFinal,
+                                                        const char* pSaida, const char* pChavePrivada,
+                                                        const char* pPrefixo);
+FISCORA_API const char*
+GeraTXT_RegistrosFiscora(const char* pServidor, const char* pBanco, const char* pTipo, const char* pUsuario,
+                         const char* pSenha, const char* pPasta, const char* pChavePrivada, const char* pFilial,
+                         const char* pDataInicial, const char* pDataFinal, const char* pArquivoProdutos,
+                         const char* pNumeroECF, const char* pIgnorado1, const char* pIgnorado2, const char* pIgnorado3,
+                         const char* pIgnorado4, const char* pNomeAplicativo, const char* pVersaoAplicativo,
+                         const char* pMD5ArquivoAutenticacao, const char* pGeraBlocoP, const char* pGeraBlocoE);
+FISCORA_API const char* GeraTXT_VendasIdentificadas(const char* pServidor, const char* pBanco, const char* pTipo,
+                                                    const char* pUsuario, const char* pSenha, const char* pSaida,
+                                                    const char* pChavePrivada, const char* pFilial, const char* pMes,
+                                                    const char* pAno, const char* pCNPJ_CPF, const char* pDesenvCNPJ,
+                                                    const char* pDesenvIE, const char* pDesenvIM,
+                                                    const char* pDesenvNome, const char* pDesenvUF,
+                                                    const char* pFiscoraNome, const char* pFiscoraVersao,
+                                                    const char* pFiscoraLaudo);
+FISCORA_API const char* GeraArquivoRequisicaoExterna(
+    const char* pServidor, const char* pBanco, const char* pTipo, const char* pUsuario, const char* pSenha,
+    const char* pPasta, const char* pChavePrivada, const char* pFilial, const char* pDia, const char* pMes,
+    const char* pAno, const char* pDesenvCNPJ, const char* pDesenvIE, const char* pDesenvIM, const char* pDesenvNome,
+    const char* pDesenvUF, const char* pFiscoraNome, const char* pFiscoraVersao, const char* pFiscoraLaudo);
+
+/* PAF-ECF reports without an EAD record, written to pPasta + pArquivo + ".txt"; pTipoDAV is "O", "S" or
+ * "P". pListaArquivos holds name;digest pairs, pArquivoSeriesECF names a file of ECF serials, one a line. */
+FISCORA_API const char* GeraTXT_DAV_Emitidos(const char* pServidor, const char* pBanco, const char* pTipo,
+                                             const char* pUsuario, const char* pSenha, const char* pPasta,
+                                             const char* pArquivo, const char* pDataInicial, const char* pDataFinal,
+                                             const char* pTipoDAV, int pNumeroColunas, const char* pFilial);
+FISCORA_API const char* GeraTXT_IDENT_Fiscora(const char* pServidor, const char* pBanco, const char* pTipo,
+                                              const char* pUsuario, const char* pSenha, const char* pPasta,
+                                              const char* pArquivo, const char* pFilial, const char* pIgnorado1,
+                                              int pNumeroColunas, const char* pNumeroLaudo, const char* pNomeAplicativo,
+                                              const char* pVersaoAplicativo, const char* pNomePrincipalExecutavel,
+                                              const char* pMD5ArquivoAutenticacao, const char* pListaArquivos,
+                                              const char* pIgnorado2, const char* pIgnorado3,
+                                              const char* pNomeArquivoAutenticacao, const char* pMD5PrincipalExecutavel,
+                                              const char* pArquivoSeriesECF, const char* pDataLaudo);
+FISCORA_API const char* GeraTXT_Parametros_Configuracao(const char* pServidor, const char* pBanco, const char* pTipo,
+                                                        const char* pUsuario, const char* pSenha, const char* pPasta,
+                                                        const char* pArquivo, const char* pFilial);
+
+/* Bloco X documents (unsigned XML) into pSaida, which is replaced. */
+FISCORA_API const char* GeraXML_BlocoX_ReducaoZ(const char* pServidor, const char* pBanco, const char* pTipo,
+                                                const char* pUsuario, const char* pSenha, const char* pSaida,
+                                                const char* pDesenvCNPJ, const char* pDesenvIE, const char* pDesenvIM,
+                                                const char* pDesenvNome, const char* pFiscoraNome,
+                                                const char* pFiscoraVersao, const char* pCredenciamento,
+                                                const char* pFilial, const char* pNumeroECF, int pCRZ, int pCRO);
+FISCORA_API const char* GeraXML_BlocoX_Estoque(const char* pServidor, const char* pBanco, const char* pTipo,
+                                               const char* pUsuario, const char* pSenha, const char* pSaida,
+                                               const char* pDesenvCNPJ, const char* pDesenvIE, const char* pDesenvIM,
+                                               const char* pDesenvNome, const char* pFiscoraNome,
+                                               const char* pFiscoraVersao, const char* pCredenciamento,
+                                               const char* pFilial, const char* pDataEstoque);
+
+/* File kinds no longer produced: they answer a fixed failure text whatever their arguments. */
+FISCORA_API const char* GeraTXT_VendasPeriodoSpedFiscalBD(const char*, const char*, const char*, const char*,
+                                                          const char*, const char*, const char*, const char*,
+                                                          const char*, const char*, const char*);
+FISCORA_API const char* GeraTXT_VendasPeriodoSpedFiscalXML(const char*, const char*, const char*, const char*,
+                                                           const char*, const char*);
+FISCORA_API const char* GeraTXT_LFD(const char*, const char*, const char*, const char*, const char*, const char*,
+                                    const char*, const char*, const char*, const char*);
+
 #ifdef __cplusplus
 }
 #endif

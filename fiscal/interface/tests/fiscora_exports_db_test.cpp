@@ -108,9 +108,31 @@ TEST_F(FiscoraExports, OnlyCExportsAreVisible) {
         EXPECT_NE(nome.rfind("_Z", 0), 0u) << "C++ symbol exported: " << nome;
         nomes.insert(nome);
     }
-    for (const char* e : {"TestaConexao", "Versao", "getVersaoDll", "ConsultarNoBanco", "ExecutarNoBanco",
-                          "ConsultarNoBancoAssinc", "ImprimeDAV", "MesclarOrc", "GeraProximoNumeroSequencial",
-                          "AberturaCaixaOnline", "FechamentoCaixaOnline", "ConsultarPerfilEstado"})
+    for (const char* e : {"TestaConexao",
+                          "Versao",
+                          "getVersaoDll",
+                          "ConsultarNoBanco",
+                          "ExecutarNoBanco",
+                          "ConsultarNoBancoAssinc",
+                          "ImprimeDAV",
+                          "MesclarOrc",
+                          "GeraProximoNumeroSequencial",
+                          "AberturaCaixaOnline",
+                          "FechamentoCaixaOnline",
+                          "ConsultarPerfilEstado",
+                          "GeraTXT_TabIndiceTecnicoProducao",
+                          "GeraTXT_VendasPeriodoSintegraBD",
+                          "GeraTXT_RegistrosFiscora",
+                          "GeraTXT_VendasIdentificadas",
+                          "GeraArquivoRequisicaoExterna",
+                          "GeraTXT_DAV_Emitidos",
+                          "GeraTXT_IDENT_Fiscora",
+                          "GeraTXT_Parametros_Configuracao",
+                          "GeraXML_BlocoX_ReducaoZ",
+                          "GeraXML_BlocoX_Estoque",
+                          "GeraTXT_VendasPeriodoSpedFiscalBD",
+                          "GeraTXT_VendasPeriodoSpedFiscalXML",
+                          "GeraTXT_LFD"})
         EXPECT_EQ(nomes.count(e), 1u) << e;
 }
 

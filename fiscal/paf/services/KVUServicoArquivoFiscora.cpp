@@ -260,3 +260,11 @@ void TServicoArquivoFiscora::TabelaIndiceTecnicoProducao(const std::string& pFil
         return 0;
     });
 }
+
+void TServicoArquivoFiscora::RegistrosFiscora(const std::string&, const std::string&, TDateTime, TDateTime, bool,
+                                              const std::string&, const std::string&, const std::string&, bool, bool,
+                                              bool, const TKorvelList<TProdutoServico>*, const TKorvelList<TOrcamento>*,
+                                              const std::string&, const std::string&) {
+    // The register-file generator comes with its own issue.
+    throw Exception("Operação ainda não disponível: TServicoArquivoFiscora.RegistrosFiscora");
+}

@@ -4,6 +4,8 @@
 #include "platform/rtl/TDateTime.h"
 #include "shared/base/KVUKorvelList.h"
 #include "shared/domain/KVUECF.h"
+#include "shared/domain/KVUOrcamento.h"
+#include "shared/domain/KVUProdutoServico.h"
 
 #include <functional>
 #include <string>
@@ -34,6 +36,13 @@ public:
                               const TKorvelList<TECF>* pECFs, const std::string& pVersaoRequisitos, int pNumeroColunas,
                               const std::string& pFileName);
     std::string NomeArquivoRegistrosFiscora(const std::string& pFilial, const std::string& pNumeroECF);
+    // The register file of one ECF for a period, or for the day of one reduction Z. The lists stay the caller's.
+    void RegistrosFiscora(const std::string& pFilial, const std::string& pNumeroECF, TDateTime pDataInicial,
+                          TDateTime pDataFinal, bool pReducaoZ, const std::string& pNomeAplicativo,
+                          const std::string& pVersaoAplicativo, const std::string& pMD5ArquivoAutenticacao,
+                          bool pGeraBlocoP, bool pGeraBlocoE, bool pEvidencia_Tabelas_DAV,
+                          const TKorvelList<TProdutoServico>* pProdutos, const TKorvelList<TOrcamento>* pOrcamentos,
+                          const std::string& pVersaoRequisitos, const std::string& pFileName);
     void ParametrosConfiguracao(const std::string& pFilial, const std::string& pFileName);
     void TabelaIndiceTecnicoProducao(const std::string& pFileName);
 
