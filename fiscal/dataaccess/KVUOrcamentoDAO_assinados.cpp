@@ -466,14 +466,17 @@ std::unique_ptr<TOrcamentoItem> TOrcamentoDAO::CarregaItemVinculado(const std::s
                 ":NUMITE");
         return sql.Texto;
     }();
-    auto q = AbreConsulta(FDB, [&](TSqlAdd& sql) {
-        sql.Add(texto);
-        sql.MoveToQuery();
-        sql.SetParam("CODFIL", pFilial);
-        sql.SetParam("TIPPED", TEnum::TipoPedidoToStr(pTipoPedido));
-        sql.SetParam("NUMPED", pNumeroPedido);
-        sql.SetParam("NUMITE", pNumeroItem);
-    });
+    auto q = AbreConsulta(
+        FDB,
+        [&](TSqlAdd& sql) {
+            sql.Add(texto);
+            sql.MoveToQuery();
+            sql.SetParam("CODFIL", pFilial);
+            sql.SetParam("TIPPED", TEnum::TipoPedidoToStr(pTipoPedido));
+            sql.SetParam("NUMPED", pNumeroPedido);
+            sql.SetParam("NUMITE", pNumeroItem);
+        },
+        true);
     if (q->IsEmpty())
         return nullptr;
     return MontaOrcamentoItem(TColunasConsulta(*q), nullptr);

@@ -303,6 +303,7 @@ void Executa(TConexaoLojaneBancoDAO* pDB, const std::string& pTexto, T& pRegistr
              const TParametroRegistro<T> (&pTabela)[N]) {
     auto q = pDB->NewQuery();
     q->SQL().Add(pTexto);
+    q->SetAutoPrepare(true);
     AtribuiParametros(*q, pRegistro, pTabela);
     q->ExecSQL();
 }

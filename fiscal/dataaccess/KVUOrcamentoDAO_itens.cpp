@@ -216,6 +216,8 @@ const char* const CondicaoItem =
 void ExecutaItem(TConexaoLojaneBancoDAO* pDB, const std::string& pTexto, TOrcamentoItem& pItem) {
     auto q = pDB->NewQuery();
     q->SQL().Add(pTexto);
+    // The texts are fixed: planned once per connection.
+    q->SetAutoPrepare(true);
     AtribuiParametros(*q, pItem, ParametrosItem);
     q->ExecSQL();
 }
@@ -278,14 +280,17 @@ void TOrcamentoDAO::AtualizaOrdemItem(TOrcamentoItem& pOrcamentoItem) {
 }
 
 int TOrcamentoDAO::GeraNovoNumite(TOrcamento& pOrcamento) {
-    auto q = AbreConsulta(FDB, [&](TSqlAdd& sql) {
-        sql.Add("SELECT MAX(NUMITE) + 1 AS NUMITE FROM KV_IOR");
-        sql.Add(" WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED");
-        sql.MoveToQuery();
-        sql.SetParam("CODFIL", pOrcamento.Filial);
-        sql.SetParam("TIPPED", TEnum::TipoPedidoToStr(pOrcamento.TipoPedido));
-        sql.SetParam("NUMPED", pOrcamento.NumeroPedido());
-    });
+    auto q = AbreConsulta(
+        FDB,
+        [&](TSqlAdd& sql) {
+            sql.Add("SELECT MAX(NUMITE) + 1 AS NUMITE FROM KV_IOR");
+            sql.Add(" WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED");
+            sql.MoveToQuery();
+            sql.SetParam("CODFIL", pOrcamento.Filial);
+            sql.SetParam("TIPPED", TEnum::TipoPedidoToStr(pOrcamento.TipoPedido));
+            sql.SetParam("NUMPED", pOrcamento.NumeroPedido());
+        },
+        true);
     return q->FieldByName("NUMITE").AsInteger();
 }
 

@@ -24,6 +24,7 @@ void ExecutaCabecalhoY(TConexaoLojaneBancoDAO* pDB, const TOrcamentoItemVinculad
     sql.SetParam("CODFIL", pVinculo.FilialPedido);
     sql.SetParam("TIPPED", TEnum::TipoPedidoToStr(pVinculo.TipoPedido));
     sql.SetParam("NUMPED", pVinculo.NumeroPedido());
+    q->SetAutoPrepare(true);
     q->ExecSQL();
 }
 
@@ -49,6 +50,7 @@ bool MarcaItemVendido(TConexaoLojaneBancoDAO* pDB, const TDocEmitidoItem& pItem,
     sql.SetParam("TIPPED", TEnum::TipoPedidoToStr(pVinculo.TipoPedido));
     sql.SetParam("NUMPED", pVinculo.NumeroPedido());
     sql.SetParam("NUMITE", pVinculo.Item);
+    q->SetAutoPrepare(true);
     q->ExecSQL();
     return q->RowsAffected() > 0;
 }
