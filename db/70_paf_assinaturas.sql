@@ -698,7 +698,7 @@ CREATE TABLE kv_ior (
     vlropefix  NUMERIC(15,4),
     vlrluc     NUMERIC(15,4),
     perluc     NUMERIC(15,4),
-    cusmar     CHAR(1),
+    cusmar     NUMERIC(15,4),             -- the cost the item's markup is measured on
     tipdet     CHAR(1),
     subtsf     NUMERIC(15,4),
     peropefix  NUMERIC(15,4),

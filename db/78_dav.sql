@@ -305,6 +305,8 @@ CREATE TABLE kv_ivo (
     qtdite   NUMERIC(15,4),
     flgest   CHAR(1),
     contem   NUMERIC(15,4),
+    qtdsep   NUMERIC(15,4),             -- quantity separated so far
+    qtdfal   NUMERIC(15,4),             -- quantity missing at the separation
     CONSTRAINT pk_ivo PRIMARY KEY (filrom, seqrom, numite)
 );
 CREATE INDEX ix_ivo_ior ON kv_ivo (codfil, tipped, numped, iteped);

@@ -2,8 +2,8 @@
 -- TD_DEV, colour and size groups TD_DIV and TD_SUB, the grade-merge log TM_GRA, loyalty classes TD_FID, bank
 -- return headers KV_HTB, the sequences SQAQV and SQFAT, NomeProduto and ValoresProduto; demo function carrega_demo_retaguarda() (called by 98_demo_retaguarda.sql), the issuer data of
 -- branch 001 with its own partner row, its city, series, natures and default natures; cities
--- by IBGE code KV_IBG, bonus credits KV_BON, IBPT rates KV_IBP, named queries KV_QRY, TiraAcento and the
--- demo function carrega_demo_parceiros().
+-- by IBGE code KV_IBG, bonus credits KV_BON, IBPT rates KV_IBP, named queries KV_QRY, TiraAcento, the
+-- separation view TV_IVO and the demo functions carrega_demo_dav_retaguarda() and carrega_demo_parceiros().
 
 SET search_path = public, dialeto, oracle, pg_catalog;
 
@@ -241,6 +241,45 @@ BEGIN
         INSERT INTO kv_cfg (natven) VALUES (51);
     END IF;
     UPDATE kv_cfg SET transfer_ser = '1 ', transfer_nat = 52, transfer_codcfo = 1152;
+END
+$$;
+
+-- The separation rows of the DAV items, under the names the fiscal library's DAV data access reads: one row per
+-- separation of a DAV item (FILPED, TIPPED, NUMPED, NUMITE), FLGEST 'P' processed, 'C' cancelled.
+CREATE VIEW tv_ivo AS
+SELECT ivo.filrom, ivo.seqrom, ivo.numite AS iteivo, ivo.codfil AS filped, ivo.tipped, ivo.numped,
+       ivo.iteped AS numite, ivo.flgest, ivo.qtdite, ivo.qtdsep, ivo.contem, ivo.qtdfal
+  FROM kv_ivo ivo;
+
+-- The fiscal library's payment insert names SEQUEN and DATINC without a value: the sequence and the time fill
+-- them as the column defaults do for an insert that leaves them out.
+CREATE FUNCTION kv_rdv_sequen() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF NEW.sequen IS NULL OR btrim(NEW.sequen) = '' THEN
+        NEW.sequen := CAST(nextval('sqrdv') AS VARCHAR(10));
+    END IF;
+    IF NEW.datinc IS NULL THEN
+        NEW.datinc := LOCALTIMESTAMP(0);
+    END IF;
+    RETURN NEW;
+END $$;
+
+CREATE TRIGGER tg_rdv_sequen BEFORE INSERT ON kv_rdv FOR EACH ROW EXECUTE FUNCTION kv_rdv_sequen();
+
+-- The DAV counters of the demo branch (DAV, DAV-OS, pre-sale, external request) and the transaction log of its
+-- checkout 001, installation 1.
+CREATE FUNCTION carrega_demo_dav_retaguarda()
+RETURNS void
+LANGUAGE plpgsql
+AS $$
+BEGIN
+    INSERT INTO kv_cod (filcod, codtab, codser, ultcod)
+    VALUES ('001', 'ORC', NULL, 0), ('001', 'DOS', NULL, 0), ('001', 'PRE', NULL, 0), ('001', 'CRE', NULL, 0)
+    ON CONFLICT DO NOTHING;
+    INSERT INTO kv_lid (codfil, numecf, trn_id, tipdoc, dathor, instal, tipope, vq7_id)
+    VALUES ('001', '001', 1, '2D', TIMESTAMP '2026-03-10 10:30:00', 1, 'VENDA', 70001),
+           ('001', '001', 2, '2D', TIMESTAMP '2026-03-10 11:05:00', 1, 'VENDA', 70002)
+    ON CONFLICT DO NOTHING;
 END
 $$;
 

@@ -6,4 +6,5 @@ SELECT current_database() <> 'korvel_template' AS carrega_demo \gset
 SET search_path = public, dialeto, oracle, pg_catalog;
 SELECT carrega_demo_retaguarda();
 SELECT carrega_demo_parceiros();
+SELECT carrega_demo_dav_retaguarda();
 \endif

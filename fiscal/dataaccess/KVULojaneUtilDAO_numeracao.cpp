@@ -33,8 +33,8 @@ template <class F> std::unique_ptr<TDbQuery> Consulta(TDbConnection* pConn, F&& 
     return q;
 }
 
-// The target table and key columns of one Proximo_KV_COD call. KV_LID is numbered in its third key, KV_TPR in a
-// numeric second key; the others in a text column.
+// The target table and key columns of one Proximo_KV_COD call. KV_LID is numbered in its third key, KV_TPR and
+// the external requests of KV_IOR in a numeric second key; the others in a text column.
 struct TNumeracaoKV_COD {
     std::string Tabela, Chave1, Chave2, Chave3, Valor1, Valor2, Valor3;
     bool UsaChave3 = false;
@@ -136,7 +136,7 @@ double TLojaneUtilDAO::Proximo_KV_COD(const std::string& pBaseApelido, const std
     n.Valor2 = pChave2Valor;
     n.Valor3 = pChave3Valor;
     n.LID = SameText(n.Tabela, "KV_LID");
-    n.TPR = SameText(n.Tabela, "KV_TPR");
+    n.TPR = SameText(n.Tabela, "KV_TPR") || (SameText(n.Tabela, "KV_IOR") && SameText(n.Chave2, "NUMCRE"));
     const bool serieNoContador = n.UsaChave3 && !n.LID;
 
     const auto condicaoContador = [&](TSqlAdd& sql) {
@@ -151,6 +151,8 @@ double TLojaneUtilDAO::Proximo_KV_COD(const std::string& pBaseApelido, const std
 
     double candidato = -1;
     bool gravado = false;
+    // The stored counter is the base on the first pass and after another session moved it on.
+    bool relido = true;
     for (int tentativa = 1; tentativa <= kTentativasKV_COD && !gravado; ++tentativa) {
         auto contador = Consulta(pConn, [&](TSqlAdd& sql) {
             sql.Add("SELECT * FROM KV_COD");
@@ -169,9 +171,12 @@ double TLojaneUtilDAO::Proximo_KV_COD(const std::string& pBaseApelido, const std
                 sql.SetParam("SER", pChave3Valor);
             });
             insere->ExecSQL();
+            relido = false;
             continue;
         }
-        candidato = (tentativa == 1 ? contador->FieldByName("ULTCOD").AsFloat() : candidato) + 1;
+        const double lido = contador->FieldByName("ULTCOD").AsFloat();
+        candidato = (relido ? lido : candidato) + 1;
+        relido = false;
         std::string texto = SemDecimais(candidato);
         if (!n.LID && !pCharPreenche.empty())
             texto = PreencheEsquerda(texto, static_cast<unsigned char>(pCharPreenche[0]), pChave2Tam);
@@ -179,12 +184,20 @@ double TLojaneUtilDAO::Proximo_KV_COD(const std::string& pBaseApelido, const std
             candidato = n.MaiorCodigo(pConn);
             continue;
         }
+        // Only over the value read: a session that moved the counter meanwhile (and held its row until it
+        // committed) makes this pass read it again, so that two sessions never take one code.
         auto atualiza = Consulta(pConn, [&](TSqlAdd& sql) {
             sql.Add("UPDATE KV_COD SET ULTCOD = :ULT");
             condicaoContador(sql);
+            sql.Add("   AND ULTCOD = :LIDO");
             sql.SetParam("ULT", candidato);
+            sql.SetParam("LIDO", lido);
         });
         atualiza->ExecSQL();
+        if (atualiza->RowsAffected() == 0) {
+            relido = true;
+            continue;
+        }
         gravado = true;
     }
     // A code whose every candidate was taken would only meet a duplicate key in the caller's insert.

@@ -422,7 +422,8 @@ const TColunaRegistro<TOrcamentoItem> MapaItemComum[] = {
          e.Sequen = c["SEQEQP"].AsString();
          e.Chave = TEquipamentoHelper::MontaChave(e.Filial, e.Sequen);
      }},
-    {"RESULT", [](TOrcamentoItem& i, const TColunasConsulta& c) { i.Resultado()->Codigo = Inteiro(c["RESULT"]); }},
+    // The result gets its key too, so that a loaded item written back keeps its RESULT.
+    {"RESULT", [](TOrcamentoItem& i, const TColunasConsulta& c) { LeCodigo(*i.Resultado(), c["RESULT"]); }},
     {"SERITE",
      [](TOrcamentoItem& i, const TColunasConsulta& c) {
          const TDbField& serite = c["SERITE"];

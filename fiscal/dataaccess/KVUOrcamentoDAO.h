@@ -2,6 +2,7 @@
 
 #include "platform/rtl/TDateTime.h"
 #include "shared/base/KVUKorvelList.h"
+#include "shared/base/KVURetorno.h"
 #include "shared/dao/KVULojaneDAO.h"
 #include "shared/domain/KVUOrcamento.h"
 #include "shared/enums/KVUEnumeradores.h"
@@ -9,8 +10,10 @@
 #include <memory>
 #include <string>
 
+class TCancelamento;
 class TColunasConsulta;
 class TDbQuery;
+class TDocEmitidoItem;
 
 // The item and change-log queries of one DAV list, opened again for each DAV, so that their fields and column
 // look-ups are made once; freed with the list's call.
@@ -42,7 +45,54 @@ public:
     std::unique_ptr<TOrcamentoItem> carregaItemOrcamentoResumido(const std::string& pFilial, TEnumTipoPedido pTipped,
                                                                  const std::string& pNumeroPedido, int pNumeroItem);
 
+    // Header and payment writes. The header gets a new number from KV_COD when it has none or the branch's
+    // USA_PEDIX_DESK_WEB is on; its SIGNAT is written as the caller set it (the row-version trigger checks it).
+    void InserirOrcamento(TOrcamento& pOrcamento);
+    // A missing row is no error.
+    void AtualizarOrcamento(TOrcamento& pOrcamento);
+    void InserirOrcamentoPagamento(TOrcamentoPagamento& pPagamento);
+    // The next DAV number of the branch and type, 8 digits; a type other than DAV, DAV-OS or pre-sale raises.
+    std::string ProximoNumeroPedido(const std::string& pFilial, TEnumTipoPedido pTipoPedido);
+
+    // Item writes; these raise. An insert draws the item's external-request counter when it has none.
+    void InserirOrcamentoItem(TOrcamentoItem& pOrcamentoItem);
+    void AtualizarOrcamentoItem(TOrcamentoItem& pOrcamentoItem);
+    void ExcluirOrcamentoItem(TOrcamentoItem& pOrcamentoItem);
+    // MAX(NUMITE) + 1 of the DAV, taken without a lock; 1 without items.
+    int GeraNovoNumite(TOrcamento& pOrcamento);
+    // By the item's operation: an insert numbers the item after the DAV's last; never raises.
+    void GravaItemOrcamento(TOrcamentoItem& pItem, TRetorno& pRetorno);
+    // ORDITE 1, 2, 3 ... in NUMITE order; a missing DAV has nothing to renumber.
+    void ReordenaItensDoOrcamento(const std::string& pCodFil, TEnumTipoPedido pTipPed, const std::string& pNumPed);
+    // The stored row of the old item copied under the new item's number, quantities and values.
+    TRetorno InsereItemOrcamento(TOrcamentoItem& pItemOrcamentoOld, TOrcamentoItem& pItemOrcamento);
+    TRetorno UpdateItemOrcamento(TOrcamentoItem& pItemOrcamento);
+    // The next external-request counter of the branch, 9 digits.
+    std::string ProximoContadorRequisicaoExterna(const std::string& pFilial);
+
+    // Cancellation, sale link and goods separation.
+    void CancelarOrcamento(TOrcamento& pOrcamento);
+    // pTransacao is not read.
+    TRetorno CancelarOrcamentoPeloIdNoServidor(const TCancelamento& pCancelamento, const TKorvelObject* pTransacao);
+    // Marks the linked DAV item sold, splits off the unsold rest of a partial sale and marks the header "Y".
+    TRetorno PersisteVinculoDAV(TDocEmitidoItem& item);
+    bool IsOrcamentoTotalmenteSeparado(const std::string& pFilial, TEnumTipoPedido pTipped,
+                                       const std::string& pNumeroPedido);
+    // The header of the DAV that the checkout transaction took, without items; none when there is none.
+    std::unique_ptr<TOrcamento> CarregaOrcamentoPeloIdTransacao(const std::string& pFilial,
+                                                                const std::string& pNumeroECF, int pInstalacao,
+                                                                int64_t pIdTransacao);
+
 protected:
+    void PreparaInsercaoOrcamento(TOrcamento& pOrcamento);
+    void PreparaAtualizacaoOrcamento(TOrcamento& pOrcamento);
+    void PreparaInsercaoItem(TOrcamentoItem& pOrcamentoItem);
+    void PreparaAtualizacaoItem(TOrcamentoItem& pOrcamentoItem);
+    void AtualizaOrdemItem(TOrcamentoItem& pOrcamentoItem);
+    // The linked item by its own row, its product, unit and tax rows left-joined; none without the item row.
+    std::unique_ptr<TOrcamentoItem> CarregaItemVinculado(const std::string& pFilial, TEnumTipoPedido pTipoPedido,
+                                                         const std::string& pNumeroPedido, int pNumeroItem);
+
     // The fixed header select list, alias ORC, NUMDAV last.
     static std::string CamposOrcamentoSQL();
     // The fixed item and change-log select lists, aliases IOR and LIOR.

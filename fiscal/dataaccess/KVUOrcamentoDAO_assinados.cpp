@@ -445,3 +445,39 @@ void TOrcamentoDAO::MontaOrcamentoFiscal(TOrcamento& pOrcamento, const TColunasC
                                                : std::make_unique<TKorvelList<TOrcamentoAlteracao>>());
     }
 }
+
+std::unique_ptr<TOrcamentoItem> TOrcamentoDAO::CarregaItemVinculado(const std::string& pFilial,
+                                                                    TEnumTipoPedido pTipoPedido,
+                                                                    const std::string& pNumeroPedido, int pNumeroItem) {
+    // The row of the sold item itself decides: an item whose product lacks a tax, unit or grade row is still
+    // found, so that a partial sale always splits. The fiscal files keep their inner joins.
+    static const std::string texto = [] {
+        TLinhasSQL sql;
+        sql.Add("SELECT " + CamposItemSQL() +
+                ", GRA.SEQUEN AS GRASEQUEN, GRA.REFPRO, GRA.CODFIS, PRO.DESMAT, PRO.ESPMAT, DMED.UNIMED, "
+                "DMED.DESMED, DMED.MEDATI, NVL(CFG.CKPAPREDEC, 2) AS CKPAPREDEC, 4 AS CKPAQTDDEC");
+        sql.Add("  FROM KV_IOR IOR");
+        sql.Add("  LEFT JOIN KV_PRO PRO ON PRO.FILMAT = IOR.FILMAT AND PRO.CODMAT = IOR.CODMAT");
+        sql.Add("  LEFT JOIN KV_GRA GRA ON GRA.FILMAT = IOR.FILMAT AND GRA.CODMAT = IOR.CODMAT AND GRA.CODCOR = "
+                "IOR.CODCOR AND GRA.CODTAM = IOR.CODTAM");
+        sql.Add("  LEFT JOIN TD_MED DMED ON GRA.UNIDAD = DMED.CODTAB");
+        sql.Add("  LEFT JOIN KV_CFG CFG ON 1 = 1");
+        sql.Add(" WHERE IOR.CODFIL = :CODFIL AND IOR.TIPPED = :TIPPED AND IOR.NUMPED = :NUMPED AND IOR.NUMITE = "
+                ":NUMITE");
+        return sql.Texto;
+    }();
+    auto q = AbreConsulta(
+        FDB,
+        [&](TSqlAdd& sql) {
+            sql.Add(texto);
+            sql.MoveToQuery();
+            sql.SetParam("CODFIL", pFilial);
+            sql.SetParam("TIPPED", TEnum::TipoPedidoToStr(pTipoPedido));
+            sql.SetParam("NUMPED", pNumeroPedido);
+            sql.SetParam("NUMITE", pNumeroItem);
+        },
+        true);
+    if (q->IsEmpty())
+        return nullptr;
+    return MontaOrcamentoItem(TColunasConsulta(*q), nullptr);
+}

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "fiscal/dataaccess/KVUColunasConsulta.h"
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/TDateTime.h"
 #include "shared/dao/KVUConexaoLojaneBancoDAO.h"
 #include "shared/db/KVUSQLAD.h"
 #include "shared/domain/KVUOrcamentoItem.h"
@@ -85,6 +87,73 @@ private:
     std::unique_ptr<TSqlAdd> FSql;              // the builder that binds FQuery's parameters
     std::unique_ptr<TColunasConsulta> FColunas; // over FQuery's fields: freed first
 };
+
+// How one parameter of a row binding is sent. Texts go untyped, so that the server turns them into their
+// column's type as the back office's own statements do (an empty text is NULL); T/F flags are texts; integers
+// and currencies keep zero; dates and date-times send NULL for the zero date.
+enum class TFormaParametro { Texto, Inteiro, Inteiro64, Valor, Data, DataHora };
+
+// The value a binding row gives: NULL, or the member its form reads.
+struct TValorParametro {
+    bool Nulo = true;
+    std::string Texto;
+    long long Inteiro = 0;
+    Currency Valor;
+    TDateTime Data;
+};
+
+inline TValorParametro Nulo() {
+    return {};
+}
+inline TValorParametro Txt(const std::string& v) {
+    TValorParametro r;
+    r.Nulo = false;
+    r.Texto = v;
+    return r;
+}
+inline TValorParametro TF(bool v) {
+    return Txt(v ? "T" : "F");
+}
+inline TValorParametro Num(long long v) {
+    TValorParametro r;
+    r.Nulo = false;
+    r.Inteiro = v;
+    return r;
+}
+inline TValorParametro Vlr(Currency v) {
+    TValorParametro r;
+    r.Nulo = false;
+    r.Valor = v;
+    return r;
+}
+inline TValorParametro Dat(TDateTime v) {
+    TValorParametro r;
+    r.Nulo = false;
+    r.Data = v;
+    return r;
+}
+
+// One row of a table's binding: the parameter, its form and the record's value.
+template <class T> struct TParametroRegistro {
+    const char* Nome;
+    TFormaParametro Forma;
+    TValorParametro (*Valor)(T&);
+};
+
+void AtribuiParametro(TDbParam& pParam, TFormaParametro pForma, const TValorParametro& pValor);
+
+// Every parameter of the table that the statement names; the others are skipped.
+template <class T, size_t N>
+void AtribuiParametros(TDbQuery& pQuery, T& pRegistro, const TParametroRegistro<T> (&pTabela)[N]) {
+    for (const auto& p : pTabela)
+        if (TDbParam* param = pQuery.FindParam(p.Nome))
+            AtribuiParametro(*param, p.Forma, p.Valor(pRegistro));
+}
+
+// "(C1, C2, ...) VALUES (:c1, :c2, ...)" of the columns, parameters in lower case.
+std::string ColunasValoresSQL(std::span<const char* const> pColunas);
+// "C1 = :c1, C2 = :c2, ..." of the columns.
+std::string AtribuicoesSQL(std::span<const char* const> pColunas);
 
 // "A.C1, A.C2, ..." of the columns.
 std::string ListaSQL(const std::string& pAlias, std::span<const char* const> pColunas);
