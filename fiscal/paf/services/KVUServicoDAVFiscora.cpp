@@ -5,10 +5,11 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
-#include "platform/rtl/TStringList.h"
 #include "platform/rtl/TempFile.h"
+#include "platform/rtl/Win1252Append.h"
 #include "shared/base/KVUFuncoes.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -30,8 +31,22 @@ template <class F> void ComPrefixo(const char* pPrefixo, F pCorpo) {
     }
 }
 
+// The lines of a text file in Windows-1252 with CR LF, kept in one buffer until the file is written once.
+class TLinhas {
+public:
+    void Add(std::string_view pUtf8) {
+        AppendWin1252(FBytes, pUtf8);
+        FBytes += "\r\n";
+    }
+    void Reserva(size_t pBytes) { FBytes.reserve(pBytes); }
+    const std::string& Bytes() const { return FBytes; }
+
+private:
+    std::string FBytes;
+};
+
 // The heading lines of the issued-DAV list by kind.
-void Cabecalho(TStringList& pLinhas, TEnumTipoPedido pTipo, int pNumeroColunas) {
+void Cabecalho(TLinhas& pLinhas, TEnumTipoPedido pTipo, int pNumeroColunas) {
     switch (pTipo) {
     case TEnumTipoPedido::tpPrevenda:
         return;
@@ -53,7 +68,7 @@ void Cabecalho(TStringList& pLinhas, TEnumTipoPedido pTipo, int pNumeroColunas) 
 
 // One line of a DAV, or the number, kind and total and then the date and both COO when that line is wider than
 // the printer's.
-void LinhaDAV(TStringList& pLinhas, const TOrcamento& pOrcamento, int pNumeroColunas) {
+void LinhaDAV(TLinhas& pLinhas, const TOrcamento& pOrcamento, int pNumeroColunas) {
     const Currency total = pOrcamento.ValorTotalOrc;
     const std::string numero = PreencheDireita("00" + pOrcamento.NumeroPedido(), ' ', 11);
     const std::string tipo = PreencheDireita(TEnum::TipoPedidoImpressaoFiscora(pOrcamento.TipoPedido), ' ', 10);
@@ -68,14 +83,14 @@ void LinhaDAV(TStringList& pLinhas, const TOrcamento& pOrcamento, int pNumeroCol
     if (!cooVenda.empty() || !cooDAV.empty())
         linha += coos;
     if (Length(linha) <= pNumeroColunas) {
-        pLinhas.Add(std::move(linha));
+        pLinhas.Add(linha);
         return;
     }
     pLinhas.Add(numero + tipo + PreencheEsquerda(valor, ' ', 16));
     pLinhas.Add(PreencheDireita(emissao, ' ', 11) + coos);
 }
 
-void LinhaDAVOS(TStringList& pLinhas, const TOrcamento& pOrcamento, int pNumeroColunas) {
+void LinhaDAVOS(TLinhas& pLinhas, const TOrcamento& pOrcamento, int pNumeroColunas) {
     const bool largo = pNumeroColunas >= 48;
     pLinhas.Add(std::string(largo ? 12 : 7, ' ') + "00" + pOrcamento.NumeroPedido() + std::string(largo ? 3 : 2, ' ') +
                 PreencheEsquerda(FormatCurr("0.00", pOrcamento.ValorTotalOrc), ' ', 15));
@@ -138,20 +153,23 @@ void TServicoDAVFiscora::Gera_DAVEmitidos(const std::string& pFilial, TDateTime 
         if (DBLojane() == nullptr)
             throw Exception("Conexão com a retaguarda não informada.");
         const std::string regua(pNumeroColunas > 0 ? static_cast<size_t>(pNumeroColunas) : 0, '_');
-        TStringList linhas;
+        TLinhas linhas;
         linhas.Add(regua);
         Cabecalho(linhas, pTipo, pNumeroColunas);
         linhas.Add(regua);
         auto dao = TFabricaLojaneDAO::NewOrcamentoDAO(DBLojane());
         auto lista = dao->LoadListOrcamento(pFilial, pDataInicial, pDataFinal, pTipo, false, false);
-        if (lista && pTipo != TEnumTipoPedido::tpPrevenda)
+        if (lista && pTipo != TEnumTipoPedido::tpPrevenda) {
+            linhas.Reserva(static_cast<size_t>(lista->Count()) * 2 * (std::max(pNumeroColunas, 40) + 2));
             for (int i = 0; i < lista->Count(); ++i) {
                 if (pTipo == TEnumTipoPedido::tpDAVOS)
                     LinhaDAVOS(linhas, *lista->Items(i), pNumeroColunas);
                 else
                     LinhaDAV(linhas, *lista->Items(i), pNumeroColunas);
             }
-        linhas.SaveToFile(pFileName);
+        }
+        lista.reset();
+        GravaArquivo(pFileName, linhas.Bytes());
     });
 }
 

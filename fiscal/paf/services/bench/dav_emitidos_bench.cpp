@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     d.Exec("INSERT INTO kv_orc (codfil, tipped, numped, flgest, ped_em, vlrtot, cooorc, filcli, codcli, aprova, "
            "aprcli, tipent) "
            "SELECT '001', 'O', lpad(n::text, 8, '0'), 'A', TIMESTAMP '2026-03-10 08:00:00' + n * INTERVAL '1 second', "
-           "n * 1.25, CASE WHEN n % 3 = 0 THEN NULL ELSE (n % 999999)::text END, '001', '     1', 'A', '1', '0' "
+           "n * 1.25, CASE WHEN n % 3 = 0 THEN NULL ELSE n % 999999 END, '001', '     1', 'A', '1', '0' "
            "FROM generate_series(1, " +
            std::to_string(kDAVs) + ") n");
     d.Exec(
