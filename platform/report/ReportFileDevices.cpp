@@ -276,42 +276,70 @@ void ExportXlsx(const TRenderedReport& r, const std::string& path, const std::st
 
 std::string ReportText(const TRenderedReport& r) {
     // Graphic reports go onto the grid of the text cell.
-    const double sx = r.IsText ? 1 : 1 / ReportUnitWidthMm(TRenderedReport{true, 0, 0, 0, {}});
-    const double sy = r.IsText ? 1 : 1 / ReportUnitHeightMm(TRenderedReport{true, 0, 0, 0, {}});
+    TRenderedReport cell;
+    cell.IsText = true;
+    const double sx = r.IsText ? 1 : 1 / ReportUnitWidthMm(cell);
+    const double sy = r.IsText ? 1 : 1 / ReportUnitHeightMm(cell);
+    struct Piece {
+        int Line, Column;
+        std::u32string Text;
+        int Box = 0; // the element's width in columns
+    };
     std::string out;
     for (int i = 0; i < r.PageCount(); ++i) {
-        std::vector<std::u32string> lines;
-        auto put = [&](int line, int col, const std::u32string& s) {
-            if (line < 0 || col < 0)
-                return;
-            if (static_cast<int>(lines.size()) <= line)
-                lines.resize(line + 1);
-            std::u32string& l = lines[line];
-            if (l.size() < col + s.size())
-                l.resize(col + s.size(), U' ');
-            l.replace(col, s.size(), s);
-        };
+        std::vector<Piece> pieces;
         for (const TDrawOp& op : r.Pages[i].Ops) {
             const int line = static_cast<int>(std::lround(op.Y * sy));
             const int col = static_cast<int>(std::lround(op.X * sx));
             const int width = static_cast<int>(std::lround(op.Width * sx));
+            if (line < 0 || col < 0)
+                continue;
             if (op.Kind == TDrawKind::Line && op.Height <= 0) {
-                put(line, col, std::u32string(std::max(width, 0), U'-'));
+                pieces.push_back({line, col, std::u32string(std::max(width, 0), U'-'), width});
                 continue;
             }
             if (op.Kind != TDrawKind::Text)
                 continue;
             std::u32string s = Utf8ToCodePoints(op.Text);
             if (width > 0) {
-                if (static_cast<int>(s.size()) > width)
+                if (static_cast<int>(s.size()) > width && !r.FromMillimetres)
                     s.resize(width);
-                const int pad = width - static_cast<int>(s.size());
+                const int pad = std::max(width - static_cast<int>(s.size()), 0);
                 if (op.Align == TTextAlign::Right)
                     s.insert(0, pad, U' ');
                 else if (op.Align == TTextAlign::Center)
                     s.insert(0, pad / 2, U' ');
             }
-            put(line, col, s);
+            pieces.push_back({line, col, std::move(s), width});
+        }
+        if (r.FromMillimetres) {
+            // Texts keep their whole length: one that would start inside the text before it on its line, or touch
+            // it, starts after it, a blank apart unless either of them brings its own.
+            std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
+                return a.Line != b.Line ? a.Line < b.Line : a.Column < b.Column;
+            });
+            for (size_t k = 1; k < pieces.size(); ++k) {
+                const Piece& before = pieces[k - 1];
+                Piece& p = pieces[k];
+                if (before.Line != p.Line || before.Text.empty())
+                    continue;
+                const int end = before.Column + static_cast<int>(before.Text.size());
+                const bool blank = before.Text.back() == U' ' || (!p.Text.empty() && p.Text.front() == U' ');
+                // Placed right after the earlier text's box by design: the two read as one.
+                const bool butted = before.Box > 0 && p.Column >= before.Column + before.Box;
+                if (p.Column > end || (p.Column == end && (blank || butted)))
+                    continue;
+                p.Column = end + (blank ? 0 : 1);
+            }
+        }
+        std::vector<std::u32string> lines;
+        for (const Piece& p : pieces) {
+            if (static_cast<int>(lines.size()) <= p.Line)
+                lines.resize(p.Line + 1);
+            std::u32string& l = lines[p.Line];
+            if (l.size() < p.Column + p.Text.size())
+                l.resize(p.Column + p.Text.size(), U' ');
+            l.replace(p.Column, p.Text.size(), p.Text);
         }
         if (r.PageHeight > 0 && lines.size() < static_cast<size_t>(r.PageHeight))
             lines.resize(static_cast<size_t>(r.PageHeight));

@@ -31,5 +31,8 @@ struct TRenderedReport {
     int Columns = 0;
     double PageWidth = 0, PageHeight = 0; // text: columns and lines (0 lines: continuous)
     std::vector<TRenderedPage> Pages;
+    // A text rendering of a graphic template (TextGridTemplate): the text devices cut no text at its width
+    // and move a text that would start inside another one of its line past it.
+    bool FromMillimetres = false;
     int PageCount() const { return static_cast<int>(Pages.size()); }
 };

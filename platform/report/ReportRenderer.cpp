@@ -170,6 +170,7 @@ public:
             pipes_[UpperCase(p->Name())] = p;
         out_.IsText = t.IsText;
         out_.Columns = t.Columns;
+        out_.FromMillimetres = t.FromMillimetres;
         out_.PageWidth = EffectivePageWidth(t);
         out_.PageHeight = t.IsText ? t.PageHeight : EffectivePageHeight(t);
         continuous_ = out_.PageHeight <= 0;

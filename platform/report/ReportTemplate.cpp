@@ -352,7 +352,8 @@ TReportTemplate ParseReportTemplate(const std::string& text, const std::string& 
             if (o != "portrait" && o != "landscape")
                 p.Fail("valor inválido para 'orientation': '" + o + "'");
             t.Landscape = o == "landscape";
-            if (t.PageWidth <= 0 || t.PageHeight <= 0)
+            // Height 0 is continuous paper (a receipt roll).
+            if (t.PageWidth <= 0 || t.PageHeight < 0)
                 p.Fail("a página deve ter largura e altura");
         }
         if (p.Has("margins")) {

@@ -47,12 +47,13 @@ struct TReportTemplate {
     std::string Name;
     bool IsText = false;                      // character grid printed as Windows-1252 text
     int Columns = 0;                          // text templates: 40 or 80
-    double PageWidth = 210, PageHeight = 297; // millimetres; text: columns and lines (0 lines: continuous)
+    double PageWidth = 210, PageHeight = 297; // millimetres; text: columns and lines (height 0: continuous)
     bool Landscape = false;
     double MarginLeft = 10, MarginTop = 10, MarginRight = 10, MarginBottom = 10;
     std::string Pipeline; // the main pipeline; empty prints the bands once without data
     std::vector<TReportBand> Bands;
-    std::string Folder; // where the file was read from, for relative picture files
+    std::string Folder;           // where the file was read from, for relative picture files
+    bool FromMillimetres = false; // a text grid made from a graphic template (TextGridTemplate)
 };
 
 // Reads a template text; fileName names the template in messages and decides a text template's

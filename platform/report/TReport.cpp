@@ -6,6 +6,7 @@
 #include "platform/report/ReportPipeline.h"
 #include "platform/report/ReportPrinting.h"
 #include "platform/report/ReportRenderer.h"
+#include "platform/report/ReportTextGrid.h"
 #include "platform/rtl/StrUtils.h"
 
 #include <algorithm>
@@ -111,6 +112,12 @@ bool TReport::Print() {
     const bool toFile = DeviceType != "Screen" && DeviceType != "Printer";
     if (toFile && TextFileName.empty())
         throw EReportError("Nenhum arquivo indicado para o dispositivo " + DeviceType);
+    if (DeviceType == "ReportTextFile" && !template_.IsText) {
+        // A graphic template is laid out again on the character grid, so that memos wrap at its columns.
+        const TDateTime when = PrintDateTime.Val != 0 ? PrintDateTime : Now();
+        ExportText(RenderReport(TextGridTemplate(template_), Pipelines(), when), TextFileName);
+        return true;
+    }
     const TRenderedReport& r = Render();
     const std::string title = Name.empty() ? template_.Name : Name;
     if (DeviceType == "Screen") {

@@ -12,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -254,14 +256,56 @@ TEST_F(MesclaOrcamento, FailuresLeaveTheDatabaseAsItWas) {
     EXPECT_EQ(D().SessoesDoPapel(D().Papel()), 0);
 }
 
-TEST_F(MesclaOrcamento, DavPrintAnswersThatItsServiceIsNotAvailable) {
+// Quote 1234 with its customer, seller, plan and products, so that the print finds it.
+void ProntoParaImprimir(FiscoraTestDatabase& d) {
+    d.Exec("INSERT INTO KV_CLI (FILCLI, CODCLI, NOMCLI, NUMDOC, FLGTIP) VALUES ('001', '     7', 'Ana Souza',"
+           " '12345678909', 0)");
+    d.Exec("INSERT INTO KV_USU (FILUSU, CODUSU, NOMUSU) VALUES ('001', '000009', 'Carlos Pereira')");
+    d.Exec("INSERT INTO KV_PLA (FILPGT, CODPGT, DESPGT) VALUES ('001', '000001', 'A vista')");
+    d.Exec("UPDATE KV_ORC SET FILPGT = '001', CODPGT = '000001' WHERE NUMPED = '00001234'");
+    d.Exec("INSERT INTO KV_PRO (FILMAT, CODMAT, DESMAT) SELECT '001', 'P' || n, 'Produto ' || n"
+           " FROM generate_series(1, 12) n");
+    d.Exec("INSERT INTO KV_GRA (FILMAT, CODMAT, CODCOR, CODTAM, REFPRO) SELECT '001', 'P' || n, '01', 'U', 'R' || n"
+           " FROM generate_series(1, 12) n");
+}
+
+std::vector<std::string> Pasta(const std::filesystem::path& pasta) {
+    std::vector<std::string> nomes;
+    for (const auto& e : std::filesystem::directory_iterator(pasta))
+        nomes.push_back(e.path().filename().string());
+    std::sort(nomes.begin(), nomes.end());
+    return nomes;
+}
+
+TEST_F(MesclaOrcamento, DavPrintWritesTheServicesFile) {
     DuasOrigens();
+    ProntoParaImprimir(D());
     const std::string pasta = Tmp.Path().string() + "/";
     const std::string r = Win1252ToUtf8(Imprime(D().Servidor().c_str(), D().Nome().c_str(), "PG", D().Papel().c_str(),
                                                 "Teste12", pasta.c_str(), "dav.txt", "001", "O", "00001234"));
-    EXPECT_EQ(r, "ERRO [ImprimeDAV] ao gerar arquivo:\r\nOperação ainda não disponível: "
-                 "TServicoDAVFiscora.Gera_ImprimeDAV");
-    EXPECT_FALSE(std::filesystem::exists(pasta + "dav.txt"));
+    EXPECT_EQ(r, "");
+    std::ifstream f(pasta + "dav.txt", std::ios::binary);
+    std::stringstream bytes;
+    bytes << f.rdbuf();
+    const std::string texto = Win1252ToUtf8(bytes.str());
+    EXPECT_EQ(texto.rfind("DOCUMENTO AUXILIAR DE VENDA - ORCAMENTO\r\n", 0), 0u) << texto;
+    for (const char* parte :
+         {"0000001234", "Produto 7", "Produto 12", "Ana Souza", "Carlos Pereira", "A vista", "nota do orçamento"})
+        EXPECT_NE(texto.find(parte), std::string::npos) << parte;
+    EXPECT_EQ(texto.find("\r\n\r\n"), std::string::npos);
+    // The print's temporary file is gone; the folder holds only the print.
+    EXPECT_EQ(Pasta(Tmp.Path()), std::vector<std::string>{"dav.txt"});
+
+    const std::string desconhecido =
+        Win1252ToUtf8(Imprime(D().Servidor().c_str(), D().Nome().c_str(), "PG", D().Papel().c_str(), "Teste12",
+                              pasta.c_str(), "outro.txt", "001", "O", "00009999"));
+    EXPECT_EQ(desconhecido, "ERRO [ImprimeDAV] ao gerar arquivo:\r\nERRO [Imprime DAV]:\r\nErro ao gerar Impressão:"
+                            "\r\nPedido não encontrado.");
+    const std::string prevenda =
+        Win1252ToUtf8(Imprime(D().Servidor().c_str(), D().Nome().c_str(), "PG", D().Papel().c_str(), "Teste12",
+                              pasta.c_str(), "outro.txt", "001", "P", "00001234"));
+    EXPECT_EQ(prevenda, "ERRO [ImprimeDAV] ao gerar arquivo:\r\nparâmetros inválidos.");
+    EXPECT_EQ(Pasta(Tmp.Path()), std::vector<std::string>{"dav.txt"});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportFileDevices.h"
 #include "platform/report/ReportRenderer.h"
+#include "platform/report/ReportTextGrid.h"
 #include "platform/report/TReport.h"
 #include "platform/report/tests/ReportTestData.h"
 #include "platform/rtl/TempFile.h"
@@ -216,6 +217,51 @@ TEST_F(Render, FortyColumnTextTemplatePrintsWindows1252Text) {
     } catch (const EReportError& e) {
         EXPECT_THAT(e.Message(), HasSubstr("FILA_INEXISTENTE"));
     }
+}
+
+// A graphic receipt on the text device: rows 4 mm apart keep their own lines, a text that would start inside the
+// one before it moves past it, nothing is cut, and the memo wraps at the grid's columns.
+TEST_F(Render, GraphicTemplateOnTheTextDeviceFollowsTheCharacterGrid) {
+    TDataSet dav;
+    FillDataSet(dav, {{"TIPO", ftString}, {"NOME", ftString}, {"OBS", ftString}},
+                {{"ORCAMENTO", "Ana Maria de Souza", "Entregar depois das 14h na portaria do predio"}});
+    TReport report;
+    report.SetTemplate(Parse(R"({"pipeline": "DAV", "page": {"width": 88.9, "height": 0,
+        "margins": {"left": 6.35, "top": 6.35, "right": 6.35, "bottom": 6.35}}, "bands": [
+        {"band": "detail", "height": 20, "elements": [
+          {"kind": "text", "x": 0, "y": 0, "text": "DOCUMENTO AUXILIAR DE VENDA - "},
+          {"kind": "field", "field": "TIPO", "x": 53.4, "y": 0},
+          {"kind": "text", "x": 0, "y": 4.2, "text": "Nome:"},
+          {"kind": "field", "field": "NOME", "x": 5.1, "y": 4.0, "width": 10, "align": "right"},
+          {"kind": "text", "x": 30.5, "y": 8.2, "text": "X", "align": "center", "width": 7.62},
+          {"kind": "memo", "field": "OBS", "x": 0, "y": 12.2, "width": 50.8}]}]})",
+                             "Recibo.rtm"));
+    report.AddDataSet("DAV", dav);
+    TTempDirectory dir("txt");
+    report.DeviceType = "ReportTextFile";
+    report.TextFileName = dir.Path() + "/recibo.txt";
+    report.ShowPrintDialog = false;
+    ASSERT_TRUE(report.Print());
+    EXPECT_EQ(ReadFile(report.TextFileName), "\r\n\r\n"
+                                             "   DOCUMENTO AUXILIAR DE VENDA - ORCAMENTO\r\n"
+                                             "   Nome: Ana Maria de Souza\r\n"
+                                             "                X\r\n"
+                                             "   Entregar depois das\r\n"
+                                             "   14h na portaria do\r\n"
+                                             "   predio\r\n");
+
+    const TReportTemplate grade = TextGridTemplate(report.Template());
+    EXPECT_TRUE(grade.IsText);
+    EXPECT_EQ(grade.Columns, 35);
+    EXPECT_EQ(grade.PageHeight, 0);
+    EXPECT_EQ(grade.MarginLeft, 3);
+    EXPECT_EQ(grade.MarginTop, 2);
+    ASSERT_EQ(grade.Bands.size(), 1u);
+    EXPECT_EQ(grade.Bands[0].Height, 5);
+    std::vector<double> linhas;
+    for (const TReportElement& e : grade.Bands[0].Elements)
+        linhas.push_back(e.Y);
+    EXPECT_THAT(linhas, ElementsAre(0, 0, 1, 1, 2, 3));
 }
 
 TEST_F(Render, PicturesComeFromFilesBesideTheTemplateAndFromFields) {
