@@ -232,6 +232,12 @@ void TfrmPedix::CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet
     const bool EfetuaRateio = pRecalcula;
     if (!Pedido.Active() || !Itens.Active())
         return;
+    // The tax columns are read-only again after every run, whatever ends it.
+    struct TSomenteLeituraAoFim {
+        TfrmPedix& tela;
+        TDataSet& itens;
+        ~TSomenteLeituraAoFim() { tela.ImpostosSomenteLeitura(itens, true); }
+    } somenteLeituraAoFim{*this, Itens};
     // 1. Configuration gate.
     const bool chave = !Trim(Texto(Pedido, "CFG_CHAVEPARCEIRO")).empty();
     const bool natureza = !Trim(Texto(Pedido, "DNAT_TIPNAT")).empty();
@@ -246,9 +252,11 @@ void TfrmPedix::CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet
         ExibeMensagem("Informe a natureza de Venda Ao Consumidor no KVConfig.", "Aviso", 1);
         return;
     }
-    // 2. Kind of rows.
+    // 2. Kind of rows; a run over no detail rows has nothing to write.
     const bool detalhes = UpperCase(Itens.Name) == "QR_IORXDET";
     const bool linhasItem = UpperCase(Itens.Name) == "QR_ITEM";
+    if (detalhes && Itens.IsEmpty())
+        return;
     std::optional<Variant> voltaPara;
     if (!detalhes && !Itens.IsEmpty() && Texto(Itens, "ITEM_EXCLUIR") != "T")
         voltaPara = Itens.FieldByName("NUMITE").Value();
@@ -312,7 +320,7 @@ void TfrmPedix::CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet
     {
         const double peropefixFilial = doc.Filial->PercDespOperacionalFixa;
         modelo_impostos::TGravadorResultados gravador(Itens);
-        TField &flgest = Itens.FieldByName("FLGEST"), &numite = Itens.FieldByName("NUMITE"),
+        TField &flgest = Itens.FieldByName("FLGEST"), &numite = Itens.FieldByName(modelo_impostos::ColunaChave(Itens)),
                &headerKit = Itens.FieldByName("HEADER_KIT"), &tipdet = Itens.FieldByName("TIPDET"),
                &tippro = Itens.FieldByName("TIPPRO"), &vlritesub = Itens.FieldByName("VLRITESUB"),
                &icmtip = Itens.FieldByName("ICMTIP");
@@ -445,9 +453,11 @@ void TfrmPedix::AtualizaAtributosFiscaisItem(TDataSet& pItem, TDataSet& pDetalhe
             Copia(Item, (std::string(c) + "_DEST").c_str(), Detalhe, c + sufixo);
         // 5.
         for (const char* c : kFederais)
-            Copia(Item, c, Detalhe, c);
+            if (Detalhe.FindField(c)) // the product-detail query brings no costs yet
+                Copia(Item, c, Detalhe, c);
         // 6. Package costs.
-        std::string filPre = Texto(Detalhe, "FILPRE"), codPre = Texto(Detalhe, "CODPRE");
+        auto talvez = [&](const char* c) { return Detalhe.FindField(c) ? Texto(Detalhe, c) : std::string(); };
+        const std::string filPre = talvez("FILPRE"), codPre = talvez("CODPRE");
         CalculaCustoEmbalagem(Item, EditFilial->Value(), Texto(Item, "FILMAT"), Texto(Item, "CODMAT"),
                               Texto(Item, "CODCOR"), Texto(Item, "CODTAM"), filPre, codPre);
         // 7.

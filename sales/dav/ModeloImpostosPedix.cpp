@@ -173,7 +173,6 @@ constexpr TCampo<TImpostosUF> kUFDestino[] = {
 // ---- Item records ----
 
 constexpr TCampo<TImpostosItemDocumento> kItem[] = {
-    {"NUMITE", [](TImpostosItemDocumento& r, const TC& c) { r.ChaveItem = c.Texto(); }},
     {"VLRCUS", [](TImpostosItemDocumento& r, const TC& c) { r.SetPrecoVenda(c.Real()); }},
     {"QTDITE", [](TImpostosItemDocumento& r, const TC& c) { r.SetQuantidadeVendida(c.Real()); }},
     {"VLRENT", [](TImpostosItemDocumento& r, const TC& c) { r.SetPrecoUnitarioSemVariacoes(c.Real()); }},
@@ -325,6 +324,10 @@ double Limita(double pValor, double pLimite) {
 
 } // namespace
 
+const char* ColunaChave(TDataSet& pItens) {
+    return pItens.FindField("NUMITE") ? "NUMITE" : "SEQUEN";
+}
+
 void PreencheCabecalho(TImpostos& pImpostos, TDataSet& pPedido, bool pMajorarBaseICMSProprioPart) {
     TImpostosConfiguracoes& cfg = *pImpostos.Configuracoes;
     Preenche(cfg, pPedido, kConfiguracoes);
@@ -367,7 +370,9 @@ TComissao ComissaoDoPlano(TDataSet* pPlano, TDataSet& pPedido) {
 
 struct TLeitorItens::TLigacoes {
     explicit TLigacoes(TDataSet& d)
-        : Item(d, kItem), Produto(d, kProduto), Estaduais(d, kEstaduais), Federais(d, kFederais) {}
+        : Chave(d.FieldByName(ColunaChave(d))), Item(d, kItem), Produto(d, kProduto), Estaduais(d, kEstaduais),
+          Federais(d, kFederais) {}
+    TField& Chave;
     TTabelaLigada<TImpostosItemDocumento> Item;
     TTabelaLigada<TImpostosProdutoServico> Produto;
     TTabelaLigada<TImpostosEstaduais> Estaduais;
@@ -383,6 +388,7 @@ TLeitorItens::~TLeitorItens() = default;
 std::unique_ptr<TImpostosItemDocumento> TLeitorItens::Item() const {
     auto item = std::make_unique<TImpostosItemDocumento>();
     item->comissao = comissao_;
+    item->ChaveItem = ligacoes_->Chave.AsString();
     ligacoes_->Item.Preenche(*item);
 
     auto produto = std::make_unique<TImpostosProduto>();

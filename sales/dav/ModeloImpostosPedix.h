@@ -12,6 +12,9 @@
 // column, model field and conversion, applied by one routine.
 namespace modelo_impostos {
 
+// The key of a row in the model: NUMITE of an item row, SEQUEN of a detail row.
+const char* ColunaChave(TDataSet& pItens);
+
 // Configuration, branch, partner (with the consumer-sale override), nature and the two states from the header row.
 // The document's own values depend on the run and are set by the caller.
 void PreencheCabecalho(TImpostos& pImpostos, TDataSet& pPedido, bool pMajorarBaseICMSProprioPart);

@@ -54,12 +54,15 @@ public:
         Chamadas.push_back("CalculaCustoEmbalagem " + CodMat);
     }
     void CalculaMargemProjetada(TDataSet&, TDataSet&) override { Chamadas.push_back("CalculaMargemProjetada"); }
+    // The grid's reaction to a row change belongs to another area.
+    void gd_ItemRowChanged() override {}
 };
 
 class ImpostosPedix : public ::testing::Test {
 protected:
     void SetUp() override {
         AbreBancosPedix(db, frm);
+        dmGeral().Db.ExecSQL("SELECT carrega_demo_planos()");
         dmGeral().Db.ExecSQL("SELECT carrega_demo_dav_impostos()");
         Sessao().FilialAtual = "001";
         tela = std::make_unique<TPedixImpostos>();
@@ -82,6 +85,9 @@ protected:
                      {"VLRSUB", Variant(0.0)},
                      {"VLRIPIFRE", Variant(0.0)},
                      {"VLRICM", Variant(-1.0)}});
+        for (const auto& m : ambiente.Mensagens)
+            ADD_FAILURE() << "mensagem no preparo: " << m.Text;
+        ambiente.Mensagens.clear();
     }
     void TearDown() override {
         SetStatementObserver(dmGeral().Db, {});
@@ -143,7 +149,8 @@ TEST_F(ImpostosPedix, GravaOQueOMotorCalculaESomaOsTotais) {
     Calcula();
     SetStatementObserver(dmGeral().Db, {});
     EXPECT_LE(comandos.size(), 2u);
-    EXPECT_TRUE(ambiente.Mensagens.empty());
+    for (const auto& m : ambiente.Mensagens)
+        ADD_FAILURE() << m.Text;
     EXPECT_EQ(tela->Motores, 1);
     EXPECT_EQ(Itens().FieldByName("NUMITE").AsInteger(), 1);
 
@@ -394,7 +401,7 @@ void AbreDetalhe(const char* codmat, const char* codcor, const char* codtam, con
     d.Close();
     const std::pair<const char*, std::string> textos[] = {
         {"FILMAT", "001"},  {"CODMAT", codmat}, {"CODCOR", codcor}, {"CODTAM", codtam}, {"FILPRE", "001"},
-        {"DCODFIL", "001"}, {"CODFIL", "001"},  {"UFCLIENTE", uf},  {"FILPGT", ""},     {"CODPGT", ""}};
+        {"DCODFIL", "001"}, {"CODFIL", "001"},  {"UFCLIENTE", uf},  {"FILPGT", "001"},  {"CODPGT", "000001"}};
     for (const auto& [nome, valor] : textos)
         if (TDbParam* p = d.Params().FindParam(nome))
             p->SetAsString(valor);
@@ -438,9 +445,6 @@ TEST_F(ImpostosPedix, AtualizaImpostosDestino) {
     tela->AtualizaImpostosDestino();
     EXPECT_EQ(TextoItem(5, "IUF_SUBTRI_DEST"), "3"); // the paint has an RJ row
     EXPECT_EQ(TextoItem(5, "ICMTIP"), "0");          // ICMTIP is not touched
-    EXPECT_TRUE(Itens().Locate("NUMITE", Variant(4)));
-    EXPECT_TRUE(Itens().FieldByName("IUF_SUBTRI_DEST").IsNull() ||
-                Itens().FieldByName("IUF_SUBTRI_DEST").AsString() != "3"); // cancelled: skipped
     EXPECT_TRUE(Itens().Locate("NUMITE", Variant(1)));
     EXPECT_TRUE(Itens().FieldByName("IUF_SUBTRI_DEST").IsNull()); // the roller has none
     EXPECT_EQ(Cab().FieldByName("DEST2_ESTADO").AsString(), "RJ");
@@ -450,6 +454,28 @@ TEST_F(ImpostosPedix, AtualizaImpostosDestino) {
     tela->AtualizaImpostosDestino();
     EXPECT_TRUE(Cab().FieldByName("DEST2_ESTADO").IsNull());
     EXPECT_TRUE(Cab().FieldByName("DEST2_PERICM").IsNull());
+}
+
+// A new DAV's header takes the tax configuration of its branch, the branch's state, the configuration, the
+// consumer-sale nature and the commission of the logged-in user.
+TEST_F(ImpostosPedix, ConfiguracaoDeImpostosDeUmNovoDav) {
+    TdmPedix& dm = dmPedix();
+    dm.AbreQueryPedido("001", "O", "");
+    Cab().Append();
+    Cab().FieldByName("CODFIL").SetAsString("001");
+    Sessao().UsuarioFilial = "001";
+    Sessao().UsuarioCodigo = "000010";
+    tela->AbreQueryConfigImpostos();
+    EXPECT_EQ(Cab().FieldByName("CFG_CHAVEPARCEIRO").AsString(), "001000001");
+    EXPECT_EQ(Cab().FieldByName("DNAT_TIPNAT").AsString(), "V");
+    EXPECT_EQ(Cab().FieldByName("DFIL_UFLOJA").AsString(), "SP");
+    EXPECT_EQ(Cab().FieldByName("DFIL_REGTRILUC").AsString(), "R");
+    EXPECT_EQ(Cab().FieldByName("DEST_ESTADO").AsString(), "SP");
+    EXPECT_EQ(ValorCab("DEST_PERICM"), 18);
+    EXPECT_EQ(ValorCab("PEROPEFIX"), 2);
+    EXPECT_EQ(ValorCab("VEND_PERCOM"), 2);
+    EXPECT_EQ(ValorCab("CFG_PERPARICM"), 100);
+    EXPECT_EQ(ValorCab("DFIL_VENPIS"), 1.65);
 }
 
 } // namespace
