@@ -1,14 +1,45 @@
 #include "platform/db/TDbConnection.h"
 
 #include "platform/db/SqlScanner.h"
+#include "platform/db/StatementObserver.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <poll.h>
 #include <vector>
 
 namespace {
+
+// The observers of the connections that have one; most have none, so the common path only reads a counter.
+struct TObservadores {
+    std::mutex lock;
+    std::map<const TDbConnection*, TStatementObserver> porConexao;
+    std::atomic<size_t> quantidade{0};
+};
+
+TObservadores& Observadores() {
+    static TObservadores o;
+    return o;
+}
+
+void Observa(const TDbConnection* conn, const char* sql) {
+    TObservadores& o = Observadores();
+    if (o.quantidade.load(std::memory_order_relaxed) == 0)
+        return;
+    TStatementObserver observador;
+    {
+        std::lock_guard<std::mutex> guard(o.lock);
+        auto it = o.porConexao.find(conn);
+        if (it == o.porConexao.end())
+            return;
+        observador = it->second;
+    }
+    observador(sql);
+}
 
 std::string Trimmed(const char* s) {
     std::string out = s ? s : "";
@@ -35,6 +66,17 @@ TDbConnection::TDbConnection() = default;
 
 TDbConnection::~TDbConnection() {
     Close();
+    SetStatementObserver(*this, {});
+}
+
+void SetStatementObserver(const TDbConnection& conn, TStatementObserver observer) {
+    TObservadores& o = Observadores();
+    std::lock_guard<std::mutex> guard(o.lock);
+    if (observer)
+        o.porConexao[&conn] = std::move(observer);
+    else
+        o.porConexao.erase(&conn);
+    o.quantidade.store(o.porConexao.size(), std::memory_order_relaxed);
 }
 
 void TDbConnection::Open() {
@@ -187,12 +229,14 @@ TPgResult TDbConnection::Checked(PGresult* raw) const {
 TPgResult TDbConnection::Execute(const char* sql, int nParams, const Oid* types, const char* const* values,
                                  const int* lengths, const int* formats) {
     CheckOpen();
+    Observa(this, sql);
     return Checked(PQexecParams(conn_, sql, nParams, types, values, lengths, formats, 0));
 }
 
 TPgResult TDbConnection::ExecutePrepared(const char* sql, int nParams, const Oid* types, const char* const* values,
                                          const int* lengths, const int* formats) {
     CheckOpen();
+    Observa(this, sql);
     std::string key(sql);
     key.push_back('\0');
     key.append(reinterpret_cast<const char*>(types), sizeof(Oid) * static_cast<size_t>(nParams));
@@ -218,6 +262,7 @@ TPgResult TDbConnection::ExecutePrepared(const char* sql, int nParams, const Oid
 
 void TDbConnection::ExecSQL(const std::string& sql) {
     CheckOpen();
+    Observa(this, sql.c_str());
     // The simple protocol, so that one text may hold several statements.
     Checked(PQexec(conn_, sql.c_str()));
 }

@@ -175,6 +175,9 @@ TdmPedix::TdmPedix(TDbConnection* pConexao)
     for (TDataSet* d : DataSets())
         if (auto* q = dynamic_cast<TDbDataSet*>(d))
             q->SetConnection(pConexao);
+    // The tax calculation tells item rows from detail rows by these names.
+    qr_Item.Name = "qr_Item";
+    qr_IORXDET.Name = "qr_IORXDET";
 
     const std::pair<TDbDataSet*, TKORVELUpdateSQL*> cacheados[] = {{&qr_Pedido, &upPedido},
                                                                    {&qr_Item, &upItem},

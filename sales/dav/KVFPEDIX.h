@@ -33,6 +33,7 @@ class QTimeEdit;
 class QTimer;
 class QToolButton;
 class TDataSet;
+class TImpostos;
 class TComboDlg;
 class TDbEdit;
 class TDbGrid;
@@ -177,14 +178,35 @@ public:
     bool ImprimeTinta = false;
 
     // Operations of the pricing, tax, DAV-OS and items areas the header calls.
+    // Taxes of the item rows (pRecalcula: with the header's discount, freight and insurance apportioned) or of
+    // the detail rows, written back with the header's tax and margin totals.
     virtual void CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet& pPlanos, bool pRecalcula);
     virtual void AtualizaImpostosDestino();
     virtual void AtualizaAtributosFiscaisItem(TDataSet& pItem, TDataSet& pDetalhe);
+    // The freight-subsidy percentage; the codes as texts (blank 0), for PercentualSubsidioFrete.
     virtual double PercentualSubstituicao(const std::string& Class1, const std::string& Class2,
                                           const std::string& Class3, const std::string& Class4,
                                           const std::string& Depart, const std::string& Categ1,
                                           const std::string& Categ2, const std::string& Categ3,
                                           const std::string& CodFil);
+    // The greatest KV_TSF percentage of the branch for the product's classes and department and the customer's
+    // categories; 0 without one.
+    double PercentualSubsidioFrete(int Classe1, int Classe2, int Classe3, int Classe4, int Departamento, int Categoria1,
+                                   int Categoria2, int Categoria3, const std::string& Filial);
+    // The eighteen tax columns of an item dataset read-only (the grid) or writable.
+    void ImpostosSomenteLeitura(TDataSet& Itens, bool SomenteLeitura);
+    // The tax configuration columns of a new DAV's header.
+    void AbreQueryConfigImpostos();
+    // The engine's input model of the header (qr_Dfre read for the freight policy), and its qualifying rows.
+    std::unique_ptr<TImpostos> ModeloImpostos(TDataSet& Pedido, bool EfetuaRateio);
+    void ItensModeloImpostos(TImpostos& pImpostos, TDataSet& Pedido, TDataSet& Itens, TDataSet& Planos);
+    // Runs the engine on the model of a calculation.
+    virtual void ExecutaMotorImpostos(TImpostos& pImpostos);
+    // Package costs and projected margin of an item row, for its tax attributes.
+    virtual void CalculaCustoEmbalagem(TDataSet& Item, const std::string& Filial, const std::string& FilMat,
+                                       const std::string& CodMat, const std::string& CodCor, const std::string& CodTam,
+                                       const std::string& FilPre, const std::string& CodPre);
+    virtual void CalculaMargemProjetada(TDataSet& Item, TDataSet& Detalhe);
     virtual void InsereEquipamento(const std::string& pCodigo, bool pLimpa);
     virtual void PreencheObservacoesItens();
 

@@ -329,22 +329,13 @@ void TfrmPedix::MostraHistorico(const std::string&, const std::string&, const st
     Pendente("MostraHistorico");
 }
 
-void TfrmPedix::CalculaImpostos(TDataSet&, TDataSet&, TDataSet&, bool) {
-    Pendente("CalculaImpostos");
+void TfrmPedix::CalculaCustoEmbalagem(TDataSet&, const std::string&, const std::string&, const std::string&,
+                                      const std::string&, const std::string&, const std::string&, const std::string&) {
+    Pendente("CalculaCustoEmbalagem");
 }
 
-void TfrmPedix::AtualizaImpostosDestino() {
-    Pendente("AtualizaImpostosDestino");
-}
-
-void TfrmPedix::AtualizaAtributosFiscaisItem(TDataSet&, TDataSet&) {
-    Pendente("AtualizaAtributosFiscaisItem");
-}
-
-double TfrmPedix::PercentualSubstituicao(const std::string&, const std::string&, const std::string&, const std::string&,
-                                         const std::string&, const std::string&, const std::string&, const std::string&,
-                                         const std::string&) {
-    Pendente("PercentualSubstituicao");
+void TfrmPedix::CalculaMargemProjetada(TDataSet&, TDataSet&) {
+    Pendente("CalculaMargemProjetada");
 }
 
 void TfrmPedix::InsereEquipamento(const std::string&, bool) {

@@ -357,10 +357,6 @@ void TfrmPedix::CalculaCalcFields() {
     Pendente("CalculaCalcFields");
 }
 
-void TfrmPedix::CalculaImpostos() {
-    Pendente("CalculaImpostos");
-}
-
 double TfrmPedix::SomaServicos() {
     Pendente("SomaServicos");
 }

@@ -1,0 +1,567 @@
+// Taxes of the DAV: the engine's run over the item or detail rows with its write-back and totals, the tax
+// configuration of a new DAV's header, and the items' tax attributes by state.
+#include "platform/data/TDataSet.h"
+#include "platform/data/TDbDataSet.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "sales/dav/CabecalhoPedix.h"
+#include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/KVFPEDIX.h"
+#include "sales/dav/ModeloImpostosPedix.h"
+#include "sales/dav/TControlesDesligados.h"
+#include "sales/foundation/KVDDB.h"
+#include "sales/foundation/KVUMensagem.h"
+#include "sales/shell/Sessao.h"
+#include "shared/base/KVUFuncoes.h"
+#include "shared/dao/KVUFuncaoBanco.h"
+#include "shared/db/KVUFuncoesUniDAC.h"
+#include "shared/db/KVUSQLAD.h"
+#include "shared/tax/KVUImpostos.h"
+
+#include <exception>
+#include <optional>
+
+using cabecalho::Parametro;
+using cabecalho::PoeEmEdicao;
+
+namespace {
+
+// The eighteen tax columns the grid shows read-only.
+constexpr const char* kColunasSomenteLeitura[] = {"ICMTIP", "BASICM",    "VLRICM", "BASIPI", "VLRIPI", "BASSUB",
+                                                  "VLRSUB", "VLRIPIFRE", "BASSTC", "VLRSTC", "MVAVEN", "DESRAT",
+                                                  "VLRSEG", "TAXICM",    "TAXSUB", "REDICM", "REDSUB", "IPI_RESIPI"};
+
+// Cleared when the DAV is delivered to another state (VLRITESUB then takes VLRITE).
+constexpr const char* kColunasInterestadual[] = {
+    "REDICM", "REDSUB", "BASSTC", "VLRSTC", "MVAVEN", "DESRAT", "VLRSEG",    "TAXICM", "TAXSUB",
+    "BASICM", "VLRICM", "BASIPI", "VLRIPI", "BASSUB", "VLRSUB", "VLRIPIFRE", "BASPIS", "BASCOF",
+    "VLRPIS", "VLRCOF", "VLRIRR", "VLRSOC", "VLRCOM", "VLROPE", "VLROPEFIX", "VLRLUC", "PERLUC"};
+
+// Cleared on a kit header or an item whose detail rows carry the taxes (DESRAT and VLRSEG are apportioned).
+constexpr const char* kColunasSemImpostos[] = {
+    "VLRITESUB", "REDICM", "REDSUB", "BASSTC",    "VLRSTC",    "MVAVEN", "TAXICM",    "TAXSUB", "BASICM", "VLRICM",
+    "BASIPI",    "VLRIPI", "BASSUB", "VLRSUB",    "VLRIPIFRE", "BASPIS", "BASCOF",    "VLRPIS", "VLRCOF", "VLRIRR",
+    "VLRSOC",    "VLRCOM", "VLROPE", "VLROPEFIX", "VLRLUC",    "PERLUC", "PEROPEFIX", "PERMCO", "VLRMCO"};
+
+// The origin set of a product, copied into an item and, with "_DEST", its destination set.
+constexpr const char* kConjuntoEstadual[] = {
+    "IUF_REGESP", "ICM_RESICM", "IUF_SUBTRI", "IUF_CALSUB", "IES_ICMSES", "IRE_ICMSRE",    "IRE_REDCON", "IRE_APLCON",
+    "IR1_ICMSR1", "IR2_ICMSR2", "IUF_REDSIM", "IUF_FLGRED", "IUF_MVAVEN", "IUF_MVAC07",    "IUF_MVAC12", "IME_ICMSME",
+    "IUF_PERSRV", "IUF_INSAGR", "IUF_ICMISE", "IUF_REDICM", "IUF_REDINT", "IUF_REGESPIMP", "IUF_PERFCP"};
+
+// AtualizaAtributosFiscaisItem, step 2: the origin set (MVAVEN besides IUF_MVAVEN) and the municipal data.
+constexpr const char* kOrigemEMunicipio[] = {"IUF_REGESP", "ICM_RESICM",    "IUF_SUBTRI", "IUF_CALSUB", "IES_ICMSES",
+                                             "IRE_ICMSRE", "IRE_REDCON",    "IRE_APLCON", "IR1_ICMSR1", "IR2_ICMSR2",
+                                             "IUF_REDSIM", "IUF_FLGRED",    "IUF_MVAVEN", "IUF_MVAC07", "IUF_MVAC12",
+                                             "IME_ICMSME", "IUF_PERSRV",    "IUF_INSAGR", "IUF_ICMISE", "IUF_REDICM",
+                                             "IUF_REDINT", "IUF_REGESPIMP", "IMU_CODCID", "IMU_SITTRI", "ISS_RESISS"};
+
+// Step 5: the federal data, the costs and PRO_FOR060.
+constexpr const char* kFederais[] = {
+    "IPI_RESIPI", "IRR_RESIRR", "PRO_ISEPIS",    "PRO_SUBFED",    "PRO_ORIPRO", "PRO_RETCOF", "PRO_COD_EX",
+    "PRO_SITIPI", "PRO_SITPIS", "PRO_VLRPIS",    "PRO_VLRCOF",    "PRO_VENPIS", "PRO_VENCOF", "PRO_TIPMPB",
+    "PRO_CODENQ", "PRO_IIPTPR", "PRO_VENPISIMP", "PRO_VENCOFIMP", "CUSPRO",     "CUSMAR",     "PRO_FOR060"};
+
+// The freight-subsidy selections: table name and the parameter of its code.
+constexpr std::pair<const char*, const char*> kSelecoesSubsidio[] = {
+    {"TD_CL1", "CLASSE1"},      {"TD_CL2", "CLASSE2"},    {"TD_CL3", "CLASSE3"},    {"TD_CL4", "CLASSE4"},
+    {"TD_DEP", "DEPARTAMENTO"}, {"TD_CT1", "CATEGORIA1"}, {"TD_CT2", "CATEGORIA2"}, {"TD_CT3", "CATEGORIA3"}};
+
+std::string Texto(TDataSet& d, const char* c) {
+    return d.FieldByName(c).AsString();
+}
+
+double Real(TDataSet& d, const char* c) {
+    return d.FieldByName(c).AsFloat();
+}
+
+void Copia(TDataSet& pDestino, const char* pColuna, TDataSet& pOrigem, const std::string& pColunaOrigem) {
+    pDestino.FieldByName(pColuna).SetValue(pOrigem.FieldByName(pColunaOrigem).Value());
+}
+
+// The tax columns writable for the life of the object, read-only again on every path.
+class TImpostosGravaveis {
+public:
+    TImpostosGravaveis(TfrmPedix& pTela, TDataSet& pItens) : tela_(pTela), itens_(pItens) {
+        tela_.ImpostosSomenteLeitura(itens_, false);
+    }
+    ~TImpostosGravaveis() { tela_.ImpostosSomenteLeitura(itens_, true); }
+    TImpostosGravaveis(const TImpostosGravaveis&) = delete;
+    TImpostosGravaveis& operator=(const TImpostosGravaveis&) = delete;
+
+private:
+    TfrmPedix& tela_;
+    TDataSet& itens_;
+};
+
+// The run totals of one calculation over the item rows.
+struct TTotaisImpostos {
+    double ST = 0, IPIFrete = 0, Itens = 0, DespFixa = 0, Margem = 0, Bruto = 0, DescRateado = 0, Lucro = 0;
+    bool Detalhes = false;
+};
+
+// SomaTotaisItem: the current row into the run totals.
+void SomaTotaisItem(TTotaisImpostos& t, TDataSet& d, bool pEntidadeIsenta) {
+    const std::string flgest = Texto(d, "FLGEST");
+    const double q = Real(d, flgest == "E" ? "QTDENT" : "QTDITE");
+    double v = 0;
+    if (flgest != "C") {
+        const double bruto = Real(d, "VLRITE") * q;
+        v = ArredondaValor(pEntidadeIsenta ? bruto - Real(d, "ISEICM") : bruto, 2);
+        t.ST += Real(d, "VLRSUB");
+        t.IPIFrete += Real(d, "VLRIPIFRE");
+    }
+    t.Itens += v;
+    if (!d.FieldByName("TIPDET").IsNull()) {
+        t.Detalhes = true;
+        return;
+    }
+    t.DespFixa += ArredondaValor(Real(d, "VLROPEFIX"), 2);
+    t.Margem += Real(d, "VLRMCO");
+    t.Bruto += ArredondaValor(Real(d, "VLRCUS"), 2);
+    t.DescRateado += ArredondaValor(Real(d, "DESRAT"), 2);
+    t.Lucro += ArredondaValor(Real(d, "VLRLUC"), 2);
+}
+
+// SomaTotaisDetalhes: the margins of the detail rows, when some item has them.
+void SomaTotaisDetalhes(TTotaisImpostos& t, TDataSet& pDetalhes) {
+    if (!t.Detalhes || !pDetalhes.Active())
+        return;
+    TControlesDesligados desligados(pDetalhes);
+    pDetalhes.SetFiltered(false);
+    for (pDetalhes.First(); !pDetalhes.Eof(); pDetalhes.Next()) {
+        t.DespFixa += ArredondaValor(Real(pDetalhes, "VLROPEFIX"), 2);
+        t.Margem += Real(pDetalhes, "VLRMCO");
+        t.Bruto += ArredondaValor(Real(pDetalhes, "VLRCUS"), 2);
+        t.DescRateado += ArredondaValor(Real(pDetalhes, "DESRAT"), 2);
+        t.Lucro += ArredondaValor(Real(pDetalhes, "VLRLUC"), 2);
+    }
+}
+
+// GravaTotaisImpostos: the header's tax and margin totals. The profit rate is clamped by its sign, as the
+// item's is (a large loss stays negative).
+void GravaTotaisImpostos(const TTotaisImpostos& t, TDataSet& pPedido) {
+    PoeEmEdicao(pPedido);
+    const double base = t.Bruto + t.DescRateado;
+    const bool temBase = ArredondaValor(base, 4) > 0;
+    pPedido.FieldByName("TOTSUB").SetAsFloat(t.ST);
+    pPedido.FieldByName("TOTVLRIPIFRE").SetAsFloat(t.IPIFrete);
+    pPedido.FieldByName("TOTITESUB").SetAsFloat(t.Itens + t.ST + t.IPIFrete);
+    pPedido.FieldByName("PERMCOTOT").SetAsFloat(temBase && t.Margem > 0 ? ArredondaValor(t.Margem / base * 100, 4) : 0);
+    pPedido.FieldByName("VLRMCOTOT").SetAsFloat(t.Margem);
+    double perluc = 0;
+    if (temBase) {
+        perluc = ArredondaValor(t.Lucro / base * 100, 4);
+        if (!(std::abs(perluc) < 999999.9999))
+            perluc = perluc < 0 ? -999999.9999 : 999999.9999;
+    }
+    pPedido.FieldByName("PERLUCTOT").SetAsFloat(perluc);
+    pPedido.FieldByName("VLRLUCTOT").SetAsFloat(t.Lucro);
+}
+
+void GravaLogico(TField& f, bool v) {
+    if (f.IsNumeric() || f.DataType() == ftBoolean)
+        f.SetValue(Variant(v));
+    else
+        f.SetAsString(v ? "T" : "F");
+}
+
+} // namespace
+
+void TfrmPedix::ImpostosSomenteLeitura(TDataSet& Itens, bool SomenteLeitura) {
+    for (const char* c : kColunasSomenteLeitura)
+        if (TField* f = Itens.FindField(c))
+            f->SetReadOnly(SomenteLeitura);
+}
+
+void TfrmPedix::ExecutaMotorImpostos(TImpostos& pImpostos) {
+    pImpostos.CalculaImpostos();
+}
+
+std::unique_ptr<TImpostos> TfrmPedix::ModeloImpostos(TDataSet& Pedido, bool EfetuaRateio) {
+    auto impostos = std::make_unique<vendalo::TImpostos>();
+    impostos->Configuracoes = std::make_unique<TImpostosConfiguracoes>();
+    impostos->Documento = std::make_unique<TImpostosDocumento>();
+    modelo_impostos::PreencheCabecalho(*impostos, Pedido, MajorarBaseICMSProprioPart);
+    TImpostosDocumento& doc = *impostos->Documento;
+    doc.EfetuaRateio = EfetuaRateio;
+    doc.DescAcres = EfetuaRateio ? Real(Pedido, "VLRDES") : 0;
+    doc.OutrasTaxas = 0;
+    doc.UsaPoliticaFrete = false;
+    if (EfetuaRateio) {
+        TDbDataSet& dfre = dmPedix().qr_Dfre;
+        dfre.Close();
+        TField& codfre = Pedido.FieldByName("CODFRE");
+        TDbParam& codtab = dfre.ParamByName("CODTAB");
+        codtab.SetAsInteger(codfre.AsInteger());
+        if (codfre.IsNull())
+            codtab.SetRaw({}, true);
+        dfre.Open();
+        doc.UsaPoliticaFrete = !dfre.IsEmpty();
+    }
+    doc.ValorFrete = EfetuaRateio && !doc.UsaPoliticaFrete ? Real(Pedido, "VLRFRE") : 0;
+    doc.ValorSeguro = EfetuaRateio ? Real(Pedido, "VLRSEG") : 0;
+    doc.ValorEntrada = Real(Pedido, "SINAL");
+    doc.ValorParcelas = Real(Pedido, "VLRPAR") * Real(Pedido, "QTDPAR");
+    return impostos;
+}
+
+void TfrmPedix::ItensModeloImpostos(TImpostos& pImpostos, TDataSet& Pedido, TDataSet& Itens, TDataSet& Planos) {
+    const bool retiraICMS = ExisteFuncaoBanco(dmPedix().Conexao(), "PIS_S_ICMS");
+    const modelo_impostos::TLeitorItens leitor(Itens, modelo_impostos::ComissaoDoPlano(&Planos, Pedido), retiraICMS);
+    TField &flgest = Itens.FieldByName("FLGEST"), &qtdite = Itens.FieldByName("QTDITE"),
+           &tippro = Itens.FieldByName("TIPPRO");
+    TControlesDesligados desligados(Itens);
+    for (Itens.First(); !Itens.Eof(); Itens.Next()) {
+        if (flgest.AsString() == "C" || ArredondaValor(qtdite.AsFloat(), 4) <= 0 ||
+            StrToIntDef(Trim(tippro.AsString()), -1) != 0)
+            continue;
+        pImpostos.Documento->ItemDocumentoList.Add(leitor.Item());
+    }
+}
+
+void TfrmPedix::CalculaImpostos() {
+    TdmPedix& dm = dmPedix();
+    CalculaImpostos(dm.qr_Pedido, dm.qr_Item, dm.qr_Plano, true);
+}
+
+void TfrmPedix::CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet& pPlanos, bool pRecalcula) {
+    TDataSet& Pedido = pCabecalho;
+    TDataSet& Itens = pItens;
+    const bool EfetuaRateio = pRecalcula;
+    if (!Pedido.Active() || !Itens.Active())
+        return;
+    // The tax columns are read-only again after every run, whatever ends it.
+    struct TSomenteLeituraAoFim {
+        TfrmPedix& tela;
+        TDataSet& itens;
+        ~TSomenteLeituraAoFim() { tela.ImpostosSomenteLeitura(itens, true); }
+    } somenteLeituraAoFim{*this, Itens};
+    // 1. Configuration gate.
+    const bool chave = !Trim(Texto(Pedido, "CFG_CHAVEPARCEIRO")).empty();
+    const bool natureza = !Trim(Texto(Pedido, "DNAT_TIPNAT")).empty();
+    const bool comMensagens = !Itens.IsEmpty() && !Trim(Texto(Pedido, "NUMPED")).empty();
+    if (!comMensagens && (!chave || !natureza))
+        return;
+    if (!chave) {
+        ExibeMensagem("Informe o código do cliente destinado para Venda Ao Consumidor no KVConfig.", "Aviso", 1);
+        return;
+    }
+    if (!natureza) {
+        ExibeMensagem("Informe a natureza de Venda Ao Consumidor no KVConfig.", "Aviso", 1);
+        return;
+    }
+    // 2. Kind of rows; a run over no detail rows has nothing to write.
+    const bool detalhes = UpperCase(Itens.Name) == "QR_IORXDET";
+    const bool linhasItem = UpperCase(Itens.Name) == "QR_ITEM";
+    if (detalhes && Itens.IsEmpty())
+        return;
+    std::optional<Variant> voltaPara;
+    if (!detalhes && !Itens.IsEmpty() && Texto(Itens, "ITEM_EXCLUIR") != "T")
+        voltaPara = Itens.FieldByName("NUMITE").Value();
+    TTotaisImpostos totais;
+    const bool isenta = EntidadeIsenta;
+    auto somaItem = [&] {
+        if (!detalhes)
+            SomaTotaisItem(totais, Itens, isenta);
+    };
+    auto fecha = [&] {
+        if (detalhes)
+            return;
+        SomaTotaisDetalhes(totais, dmPedix().qr_IORXDET);
+        GravaTotaisImpostos(totais, Pedido);
+    };
+    // 3. Delivery to another state: no tax is computed.
+    const std::string ufEntrega = Texto(Pedido, "EENT_SIGEST");
+    if (!ufEntrega.empty() && Texto(Pedido, "DFIL_UFLOJA") != ufEntrega) {
+        {
+            TControlesDesligados desligados(Itens);
+            for (Itens.First(); !Itens.Eof(); Itens.Next()) {
+                PoeEmEdicao(Itens);
+                {
+                    TImpostosGravaveis gravaveis(*this, Itens);
+                    for (const char* c : kColunasInterestadual)
+                        Itens.FieldByName(c).SetAsFloat(0);
+                    Itens.FieldByName("VLRITESUB").SetValue(Itens.FieldByName("VLRITE").Value());
+                }
+                somaItem();
+            }
+        }
+        fecha();
+        return;
+    }
+    // 4. Model header; the model lives until the end of this run.
+    const std::unique_ptr<TImpostos> impostos = ModeloImpostos(Pedido, EfetuaRateio);
+    TImpostosDocumento& doc = *impostos->Documento;
+    // 5. Model items.
+    if (!doc.Valida(impostos->Revisao())) {
+        ExibeMensagem("Houve inconsistência no cálculo de impostos |FImpostos.Documento.Valida|.", "Aviso", 1);
+        return;
+    }
+    ItensModeloImpostos(*impostos, Pedido, Itens, pPlanos);
+    // 6. Freight policy: the freight is the sum of the items' shares.
+    if (doc.UsaPoliticaFrete) {
+        doc.AtualizaTotalFrete();
+        PoeEmEdicao(Pedido);
+        Pedido.FieldByName("VLRFRE").SetAsFloat(doc.ValorFrete);
+        GravaLogico(Pedido.FieldByName("EMIDES"), ArredondaValor(Real(Pedido, "VLRFRE"), 4) > 0);
+    }
+    // 7. Engine: any failure is shown and nothing is written; the next run starts afresh.
+    try {
+        ExecutaMotorImpostos(*impostos);
+    } catch (const std::exception& e) {
+        ExibeMensagem(std::string("Os impostos não serão mais calculados, erro ao calcular impostos: ") + "\r\n" +
+                          e.what(),
+                      "Aviso", 1);
+        return;
+    }
+    // 8. Write-back.
+    {
+        const double peropefixFilial = doc.Filial->PercDespOperacionalFixa;
+        modelo_impostos::TGravadorResultados gravador(Itens);
+        TField &flgest = Itens.FieldByName("FLGEST"), &numite = Itens.FieldByName(modelo_impostos::ColunaChave(Itens)),
+               &headerKit = Itens.FieldByName("HEADER_KIT"), &tipdet = Itens.FieldByName("TIPDET"),
+               &tippro = Itens.FieldByName("TIPPRO"), &vlritesub = Itens.FieldByName("VLRITESUB"),
+               &icmtip = Itens.FieldByName("ICMTIP");
+        TControlesDesligados desligados(Itens);
+        for (Itens.First(); !Itens.Eof(); Itens.Next()) {
+            if (flgest.AsString() == "C")
+                continue;
+            const TImpostosItemDocumento* item = doc.TrazItemDocumentoByChave(numite.AsString());
+            PoeEmEdicao(Itens);
+            if (headerKit.AsString() == "T" || (linhasItem && !tipdet.IsNull())) {
+                {
+                    TImpostosGravaveis gravaveis(*this, Itens);
+                    for (const char* c : kColunasSemImpostos)
+                        Itens.FieldByName(c).SetAsFloat(0);
+                    Itens.FieldByName("DESRAT").SetAsFloat(item ? item->DescAcrescRateado : 0);
+                    Itens.FieldByName("VLRSEG").SetAsFloat(item ? item->ValorSeguroRateado : 0);
+                    icmtip.SetAsString("0");
+                }
+                somaItem();
+                continue;
+            }
+            vlritesub.SetAsFloat(Real(Itens, "VLRITE") + Real(Itens, "VLRSUB") + Real(Itens, "VLRIPIFRE"));
+            if (StrToIntDef(Trim(tippro.AsString()), -1) == 1) {
+                somaItem();
+            } else if (item) {
+                {
+                    TImpostosGravaveis gravaveis(*this, Itens);
+                    gravador.Grava(*item, peropefixFilial);
+                }
+                somaItem();
+            }
+        }
+    }
+    // 9.
+    fecha();
+    // 10. Back to the row the run started on.
+    if (!detalhes) {
+        TControlesDesligados desligados(Itens);
+        if (!voltaPara || !Itens.Locate("NUMITE", *voltaPara))
+            Itens.First();
+    }
+}
+
+void TfrmPedix::AbreQueryConfigImpostos() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    TDbDataSet& q = dm.qr_UsoGeral;
+    q.Close();
+    TSqlAdd sql(&q.Query(), false);
+    sql.ClearSQL();
+    sql.Add("SELECT FIL.UFLOJA, FIL.BASICM_MAJ, FIL.RED_CF, EST.PERICM, EST.ICMINT, EST.ICMIMP, EST.ESTADO,");
+    sql.Add("       EST.NORINT, EST.BASMAR, CFG.TRANSPICM AS CFG_TRANSPICM,");
+    sql.Add("       CAST(CFG.VC_FILCLI || CFG.VC_CODCLI AS VARCHAR(9)) AS CFG_CHAVEPARCEIRO,");
+    sql.Add("       FIL.SUBSTITUTA, FIL.DESIPI AS DFIL_DESIPI,");
+    sql.Add("       NAT.TRIBUT AS DNAT_TRIBUT, NAT.SERVIN AS DNAT_SERVIN, NAT.TIPNAT AS DNAT_TIPNAT,");
+    sql.Add("       NAT.CSTNOR AS DNAT_CSTNOR, NAT.CST_ST AS DNAT_CST_ST, NAT.NATDEN AS DNAT_NATDEN,");
+    sql.Add("       NAT.NATFOR AS DNAT_NATFOR, NAT.FINANC AS DNAT_FINANC, NAT.CONLOC AS DNAT_CONLOC,");
+    sql.Add("       NVL(FIL.PEROPE, 0) AS PEROPE, NVL(FIL.PEROPEFIX, 0) AS PEROPEFIX,");
+    sql.Add("       CAST(CASE WHEN FIL.REGTRI = 'S' THEN 'S' WHEN FIL.TIPLUC = 'R' THEN 'R' ELSE 'P' END AS CHAR(1))");
+    sql.Add("            AS DFIL_REGTRILUC,");
+    sql.Add("       USU.PERCOM AS VEND_PERCOM, CFG.PERPARICM AS CFG_PERPARICM, CFG.PERIPITRA AS CFG_PERIPITRA,");
+    sql.Add("       CFG.PERIPIATA AS CFG_PERIPIATA, CFG.CLIREVSEMIE AS CFG_CLIREVSEMIE,");
+    sql.Add("       CFG.CKPACONSFI AS CFG_CKPACONSFI, FIL.TRISIM AS DFIL_TRISIM, FIL.REGESP AS DFIL_REGESP,");
+    sql.Add("       FIL.PERCRE AS DFIL_PERCRE, FIL.VENPIS AS DFIL_VENPIS, FIL.VENCOF AS DFIL_VENCOF,");
+    sql.Add("       FIL.ALISIM_ICMS AS DFIL_ALISIM_ICMS, FIL.OBS_DES_ST AS DFIL_OBS_DES_ST,");
+    sql.Add("       FIL.TIPCOM AS DFIL_TIPCOM, FIL.DESIPITRA AS DFIL_DESIPITRA");
+    sql.Add("  FROM TD_FIL FIL");
+    sql.Add("  LEFT JOIN TD_EST EST ON EST.ESTADO = FIL.UFLOJA");
+    sql.Add("  LEFT JOIN KV_USU USU ON USU.FILUSU = :FILUSU AND USU.CODUSU = :CODUSU");
+    sql.Add(" CROSS JOIN KV_CFG CFG");
+    sql.Add("  LEFT JOIN TD_NAT NAT ON NAT.CODTAB = CFG.NATVEN");
+    sql.Add(" WHERE FIL.CODFIL = :CODFIL");
+    sql.SetParam("FILUSU", Sessao().UsuarioFilial);
+    sql.SetParam("CODUSU", Sessao().UsuarioCodigo);
+    sql.SetParam("CODFIL", Texto(cab, "CODFIL"));
+    q.Open();
+    PoeEmEdicao(cab);
+    auto comoTexto = [&](const char* destino, const char* origem) {
+        cab.FieldByName(destino).SetAsString(q.FieldByName(origem).AsString());
+    };
+    auto comoReal = [&](const char* destino, const char* origem) {
+        cab.FieldByName(destino).SetAsFloat(q.FieldByName(origem).AsFloat());
+    };
+    auto comoLogico = [&](const char* destino, const char* origem) {
+        const std::string t = q.FieldByName(origem).AsString();
+        GravaLogico(cab.FieldByName(destino), !t.empty() && (t[0] == 'T' || t[0] == 't' || t[0] == 'S'));
+    };
+    comoTexto("DFIL_BASICM_MAJ", "BASICM_MAJ");
+    comoTexto("DFIL_RED_CF", "RED_CF");
+    comoTexto("DFIL_UFLOJA", "UFLOJA");
+    comoLogico("DFIL_SUBSTITUTA", "SUBSTITUTA");
+    comoTexto("DEST_PERICM", "PERICM");
+    comoTexto("DEST_ICMINT", "ICMINT");
+    comoTexto("DEST_ICMIMP", "ICMIMP");
+    comoTexto("DEST_ESTADO", "ESTADO");
+    comoTexto("DEST_NORINT", "NORINT");
+    comoTexto("DEST_BASMAR", "BASMAR");
+    for (const char* c :
+         {"DFIL_TRISIM", "DFIL_PERCRE", "DFIL_OBS_DES_ST", "DFIL_TIPCOM",       "DFIL_DESIPITRA",  "DNAT_TRIBUT",
+          "DNAT_SERVIN", "DNAT_TIPNAT", "DNAT_CSTNOR",     "DNAT_CST_ST",       "DNAT_NATDEN",     "DNAT_NATFOR",
+          "DNAT_FINANC", "DNAT_CONLOC", "CFG_TRANSPICM",   "CFG_CHAVEPARCEIRO", "CFG_CLIREVSEMIE", "CFG_CKPACONSFI",
+          "PEROPE",      "PEROPEFIX",   "DFIL_REGTRILUC"})
+        comoTexto(c, c);
+    cab.FieldByName("DFIL_REGESP").SetAsInteger(q.FieldByName("DFIL_REGESP").AsInteger());
+    for (const char* c : {"DFIL_VENPIS", "DFIL_VENCOF", "DFIL_ALISIM_ICMS", "CFG_PERPARICM", "CFG_PERIPITRA",
+                          "CFG_PERIPIATA", "VEND_PERCOM"})
+        comoReal(c, c);
+    comoLogico("DFIL_DESIPI", "DFIL_DESIPI");
+}
+
+void TfrmPedix::AtualizaAtributosFiscaisItem(TDataSet& pItem, TDataSet& pDetalhe) {
+    TDataSet& Item = pItem;
+    TDataSet& Detalhe = pDetalhe;
+    // 1.
+    PoeEmEdicao(Item);
+    {
+        TImpostosGravaveis gravaveis(*this, Item);
+        // 2.
+        for (const char* c : kOrigemEMunicipio)
+            Copia(Item, c, Detalhe, c);
+        Copia(Item, "MVAVEN", Detalhe, "IUF_MVAVEN");
+        // 3. The destination state's situation when the product has a row for it.
+        std::string icmtip = Texto(Detalhe, "IUF_SUBTRI_DEST");
+        if (icmtip.empty())
+            icmtip = Texto(Detalhe, "IUF_SUBTRI");
+        Item.FieldByName("ICMTIP").SetAsString(icmtip);
+        // 4. Without a destination row the destination set repeats the origin set.
+        const std::string sufixo = Texto(Detalhe, "IUF_SUBTRI_DEST").empty() ? "" : "_DEST";
+        for (const char* c : kConjuntoEstadual)
+            Copia(Item, (std::string(c) + "_DEST").c_str(), Detalhe, c + sufixo);
+        // 5.
+        for (const char* c : kFederais)
+            if (Detalhe.FindField(c)) // the product-detail query brings no costs yet
+                Copia(Item, c, Detalhe, c);
+        // 6. Package costs.
+        auto talvez = [&](const char* c) { return Detalhe.FindField(c) ? Texto(Detalhe, c) : std::string(); };
+        const std::string filPre = talvez("FILPRE"), codPre = talvez("CODPRE");
+        CalculaCustoEmbalagem(Item, EditFilial->Value(), Texto(Item, "FILMAT"), Texto(Item, "CODMAT"),
+                              Texto(Item, "CODCOR"), Texto(Item, "CODTAM"), filPre, codPre);
+        // 7.
+        for (const char* c : {"PERSOC", "PERCOM", "PERFIX"})
+            Copia(Item, c, Detalhe, c);
+        Copia(Item, "PEROPEFIX", Detalhe, "PERFIX");
+        Copia(Item, "PERVAR", Detalhe, "PERVAR");
+        // 8.
+        CalculaMargemProjetada(Item, Detalhe);
+    }
+    // 9. The row stays in edit mode.
+}
+
+void TfrmPedix::AtualizaImpostosDestino() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    TDbDataSet& detalhe = dm.qr_Detalhe;
+    // 1.
+    std::string filPre, codPre;
+    TabelaUtilizada(filPre, codPre);
+    const std::string filial = EditFilial->Value();
+    const std::string uf = Texto(cab, "EENT_SIGEST");
+    auto abreDetalhe = [&](TDataSet& linha, int codmul) {
+        detalhe.Close();
+        for (const char* c : {"FILMAT", "CODMAT", "CODCOR", "CODTAM"})
+            Parametro(detalhe, c, Texto(linha, c));
+        detalhe.ParamByName("CODMUL").SetAsInteger(codmul);
+        Parametro(detalhe, "FILPRE", filPre);
+        detalhe.ParamByName("CODPRE").SetAsInteger(StrToIntDef(codPre, 0));
+        Parametro(detalhe, "DCODFIL", filial);
+        Parametro(detalhe, "CODFIL", filial);
+        Parametro(detalhe, "UFCLIENTE", uf);
+        Parametro(detalhe, "FILPGT", Texto(cab, "FILPGT"));
+        Parametro(detalhe, "CODPGT", Texto(cab, "CODPGT"));
+        detalhe.Open();
+        PoeEmEdicao(linha);
+        for (const char* c : kConjuntoEstadual) {
+            const std::string destino = std::string(c) + "_DEST";
+            linha.FieldByName(destino).SetValue(detalhe.IsEmpty() ? Variant::Null()
+                                                                  : detalhe.FieldByName(destino).Value());
+        }
+    };
+    {
+        TControlesDesligados desligados(dm.qr_Item);
+        // 2. Item rows, cancelled ones skipped.
+        TDataSet& itens = dm.qr_Item;
+        if (itens.Active())
+            for (itens.First(); !itens.Eof(); itens.Next())
+                if (Texto(itens, "FLGEST") != "C")
+                    abreDetalhe(itens, itens.FieldByName("CODMUL").AsInteger());
+        // 3. Every detail row, with no stock location.
+        TDataSet& detalhes = dm.qr_IORXDET;
+        if (detalhes.Active())
+            for (detalhes.First(); !detalhes.Eof(); detalhes.Next())
+                abreDetalhe(detalhes, 0);
+        // 4. The delivery state's row into the DEST2_ columns; none leaves them empty.
+        TDbDataSet& q = dm.qr_UsoGeral;
+        q.Close();
+        TSqlAdd sql(&q.Query(), false);
+        sql.ClearSQL();
+        sql.Add("SELECT PERICM, ICMINT, NORINT, ICMIMP, ESTADO, BASMAR FROM TD_EST WHERE ESTADO = :ESTADO");
+        sql.SetParam("ESTADO", uf);
+        q.Open();
+        PoeEmEdicao(cab);
+        for (const char* c : {"PERICM", "ICMINT", "ICMIMP", "ESTADO", "NORINT", "BASMAR"}) {
+            TField& f = cab.FieldByName(std::string("DEST2_") + c);
+            if (q.IsEmpty())
+                f.SetValue(Variant::Null());
+            else
+                f.SetAsString(q.FieldByName(c).AsString());
+        }
+    }
+}
+
+double TfrmPedix::PercentualSubsidioFrete(int Classe1, int Classe2, int Classe3, int Classe4, int Departamento,
+                                          int Categoria1, int Categoria2, int Categoria3, const std::string& Filial) {
+    const std::unique_ptr<TDbQuery> q = TFuncoesUniDAC::CriaQuery(&dmPedix().Conexao());
+    TSqlAdd sql(q.get(), false);
+    sql.Add("SELECT MAX(PERSUB) AS PERSUB FROM (");
+    bool primeira = true;
+    for (const auto& [tabela, parametro] : kSelecoesSubsidio) {
+        sql.Add(std::string(primeira ? "" : " UNION ALL ") +
+                "SELECT TSF.PERSUB FROM KV_TSF TSF WHERE TSF.CODFIL = :FILIAL" + " AND TSF.TABELA = :T_" + parametro +
+                " AND TSF.CODTAB = :" + parametro);
+        primeira = false;
+    }
+    sql.Add(") SUBSIDIOS");
+    sql.SetParam("FILIAL", Filial);
+    const int codigos[] = {Classe1, Classe2, Classe3, Classe4, Departamento, Categoria1, Categoria2, Categoria3};
+    for (size_t n = 0; n < std::size(kSelecoesSubsidio); ++n) {
+        const std::string parametro = kSelecoesSubsidio[n].second;
+        sql.SetParam("T_" + parametro, kSelecoesSubsidio[n].first);
+        sql.SetParam(parametro, codigos[n]);
+    }
+    q->Open();
+    return q->FieldByName("PERSUB").AsFloat();
+}
+
+double TfrmPedix::PercentualSubstituicao(const std::string& Class1, const std::string& Class2,
+                                         const std::string& Class3, const std::string& Class4,
+                                         const std::string& Depart, const std::string& Categ1,
+                                         const std::string& Categ2, const std::string& Categ3,
+                                         const std::string& CodFil) {
+    auto codigo = [](const std::string& t) { return StrToIntDef(Trim(t), 0); };
+    return PercentualSubsidioFrete(codigo(Class1), codigo(Class2), codigo(Class3), codigo(Class4), codigo(Depart),
+                                   codigo(Categ1), codigo(Categ2), codigo(Categ3), CodFil);
+}

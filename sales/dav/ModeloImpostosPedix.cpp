@@ -1,0 +1,442 @@
+#include "sales/dav/ModeloImpostosPedix.h"
+
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+#include "shared/base/KVUFuncoes.h"
+#include "shared/enums/KVUEnumeradores.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace modelo_impostos {
+
+namespace {
+
+// One column of a row with the conversions the tables use; a null column (a constant line) reads as empty.
+class TColuna {
+public:
+    explicit TColuna(const TField* f) : f_(f) {}
+
+    std::string Texto() const { return f_ ? f_->AsString() : std::string(); }
+    bool EhT() const { return Texto() == "T"; }
+    // A text with a number (the rate lists hold their rates as text), or a number; anything else is 0.
+    double Real() const {
+        if (!f_ || f_->IsNull())
+            return 0;
+        if (f_->IsNumeric())
+            return f_->AsFloat();
+        std::string t = Trim(f_->AsString());
+        std::replace(t.begin(), t.end(), '.', ',');
+        double d = 0;
+        return TryStrToFloat(t, d) ? d : 0;
+    }
+    Currency Moeda() const { return Currency(ArredondaValor(Real(), 4)); }
+    int Inteiro() const {
+        if (!f_ || f_->IsNull())
+            return 0;
+        if (f_->IsNumeric())
+            return static_cast<int>(f_->AsFloat());
+        return StrToIntDef(Trim(f_->AsString()), 0);
+    }
+    // A flag as the field reads it: a number other than 0, or a text that begins with T or Y.
+    bool Logico() const {
+        if (!f_ || f_->IsNull())
+            return false;
+        if (f_->IsNumeric())
+            return f_->AsFloat() != 0;
+        const std::string t = f_->AsString();
+        return !t.empty() && (t[0] == 'T' || t[0] == 't' || t[0] == 'Y' || t[0] == 'y');
+    }
+    // Another column of the same row.
+    TColuna Outra(const char* pNome) const { return TColuna(&f_->DataSet().FieldByName(pNome)); }
+
+private:
+    const TField* f_;
+};
+
+// A line of a record's table: the column read (none for a constant) and how it lands in the record.
+template <class R> struct TCampo {
+    const char* Coluna;
+    void (*Atribui)(R&, const TColuna&);
+};
+
+// A table bound to a dataset: its columns found once, then applied to the current row.
+template <class R> class TTabelaLigada {
+public:
+    template <size_t N> TTabelaLigada(TDataSet& d, const TCampo<R> (&tabela)[N]) {
+        linhas_.reserve(N);
+        for (const TCampo<R>& c : tabela)
+            linhas_.push_back({&c, c.Coluna ? &d.FieldByName(c.Coluna) : nullptr});
+    }
+    void Preenche(R& r) const {
+        for (const auto& [campo, f] : linhas_)
+            campo->Atribui(r, TColuna(f));
+    }
+
+private:
+    std::vector<std::pair<const TCampo<R>*, const TField*>> linhas_;
+};
+
+template <class R, size_t N> void Preenche(R& r, TDataSet& d, const TCampo<R> (&tabela)[N]) {
+    TTabelaLigada<R>(d, tabela).Preenche(r);
+}
+
+using TC = TColuna;
+
+// ---- Header records ----
+
+constexpr TCampo<TImpostosConfiguracoes> kConfiguracoes[] = {
+    {"CFG_CHAVEPARCEIRO",
+     [](TImpostosConfiguracoes& r, const TC& c) { r.SetChaveParceiroVendaAoConsumidor(c.Texto()); }},
+    {"CFG_TRANSPICM", [](TImpostosConfiguracoes& r, const TC& c) { r.TransporteMercadoriasICMS = c.Logico(); }},
+    {nullptr, [](TImpostosConfiguracoes& r, const TC&) { r.NumeroCasasDecimais = 4; }},
+    {nullptr, [](TImpostosConfiguracoes& r, const TC&) { r.CreditaICMSDevolucao = false; }},
+    {nullptr, [](TImpostosConfiguracoes& r, const TC&) { r.ValidaCodEnquadramentoIPI = false; }},
+    {nullptr, [](TImpostosConfiguracoes& r, const TC&) { r.ValidaCEST = false; }},
+    {"CFG_PERPARICM", [](TImpostosConfiguracoes& r, const TC& c) { r.PercPartilhaICMSDestino = c.Real(); }},
+    {"CFG_PERIPITRA", [](TImpostosConfiguracoes& r, const TC& c) { r.PercIPITransferencias = c.Real(); }},
+    {"CFG_PERIPIATA", [](TImpostosConfiguracoes& r, const TC& c) { r.PercIPITransfAtacadista = c.Real(); }},
+    {"CFG_CLIREVSEMIE", [](TImpostosConfiguracoes& r, const TC& c) { r.PermiteRevendaSemIE = c.EhT(); }},
+    {"CFG_CKPACONSFI", [](TImpostosConfiguracoes& r, const TC& c) { r.ForcaConsumidorFinal = c.EhT(); }},
+};
+
+EnumRegimeTributario RegimeDaFilial(const std::string& pRegTriLuc) {
+    if (pRegTriLuc == "S")
+        return EnumRegimeTributario::rtSimples;
+    if (pRegTriLuc == "R")
+        return EnumRegimeTributario::rtReal;
+    return EnumRegimeTributario::rtPresumido;
+}
+
+constexpr TCampo<TImpostosFilial> kFilial[] = {
+    {"DFIL_UFLOJA", [](TImpostosFilial& r, const TC& c) { r.UFLoja = c.Texto(); }},
+    {"DFIL_BASICM_MAJ", [](TImpostosFilial& r, const TC& c) { r.BaseICMSMajorada = c.Logico(); }},
+    {"DFIL_RED_CF", [](TImpostosFilial& r, const TC& c) { r.ReducaoBaseICMSConsumidorFinal = c.Logico(); }},
+    {nullptr, [](TImpostosFilial& r, const TC&) { r.Importadora = false; }},
+    {"DFIL_SUBSTITUTA", [](TImpostosFilial& r, const TC& c) { r.Substituta = c.Logico(); }},
+    {"DFIL_REGTRILUC", [](TImpostosFilial& r, const TC& c) { r.RegimeTributario = RegimeDaFilial(c.Texto()); }},
+    {"DFIL_REGESP", [](TImpostosFilial& r, const TC& c) { r.Regime = TEnum::RegimeUFFromInt(c.Inteiro()); }},
+    {"PEROPE", [](TImpostosFilial& r, const TC& c) { r.PercDespOperacional = c.Real(); }},
+    {"PEROPEFIX", [](TImpostosFilial& r, const TC& c) { r.PercDespOperacionalFixa = c.Real(); }},
+    {"DFIL_DESIPI", [](TImpostosFilial& r, const TC& c) { r.DestacaIPI = c.Logico(); }},
+    {"DFIL_VENPIS", [](TImpostosFilial& r, const TC& c) { r.AliqPisVenda = c.Moeda(); }},
+    {"DFIL_VENCOF", [](TImpostosFilial& r, const TC& c) { r.AliqCofVenda = c.Moeda(); }},
+    {"DFIL_PERCRE", [](TImpostosFilial& r, const TC& c) { r.PermiteCreditoSimples = c.EhT(); }},
+    {"DFIL_ALISIM_ICMS", [](TImpostosFilial& r, const TC& c) { r.AliqSimples = c.Moeda(); }},
+    {"DFIL_TRISIM",
+     [](TImpostosFilial& r, const TC& c) { r.TipoTributacaoSimples = TEnum::TipoTribSimplesFromStr(c.Texto()); }},
+    {"DFIL_OBS_DES_ST", [](TImpostosFilial& r, const TC& c) { r.ObservacaoDestaqueST = c.Texto(); }},
+    {"DFIL_TIPCOM", [](TImpostosFilial& r, const TC& c) { r.TipoComercio = TEnum::TipoComercioFromStr(c.Texto()); }},
+    {"DFIL_DESIPITRA", [](TImpostosFilial& r, const TC& c) { r.DestacaIPITransf = c.EhT(); }},
+    {"CGCFIL", [](TImpostosFilial& r, const TC& c) { r.Documento = c.Texto(); }},
+};
+
+constexpr TCampo<TImpostosParceiro> kParceiro[] = {
+    {"SIMPLE", [](TImpostosParceiro& r, const TC& c) { r.Simples = c.Logico(); }},
+    {"CLI_ISENTO", [](TImpostosParceiro& r, const TC& c) { r.Isento = c.Logico(); }},
+    {"CLI_INSEST", [](TImpostosParceiro& r, const TC& c) { r.InscEstadual = c.Texto(); }},
+    {"FILCLI", [](TImpostosParceiro& r, const TC& c) { r.SetChaveParceiro(c.Texto() + c.Outra("CODCLI").Texto()); }},
+    {"CLI_TIPDOC", [](TImpostosParceiro& r, const TC& c) { r.TipoDocumento = TEnum::TipoDocumentoFromStr(c.Texto()); }},
+    {"CLI_FLGTIP", [](TImpostosParceiro& r, const TC& c) { r.TipoParceiro = TEnum::TipoParceiroFromInt(c.Inteiro()); }},
+    {"CLI_DETTIP",
+     [](TImpostosParceiro& r, const TC& c) { r.DetalheTipoParceiro = TEnum::DetTipoParceiroFromStr(c.Texto()); }},
+    {"CLI_ENTISE", [](TImpostosParceiro& r, const TC& c) { r.EntidadeIsenta = c.EhT(); }},
+    {nullptr, [](TImpostosParceiro& r, const TC&) { r.CodigoPais = 1058; }},
+    {"CLI_SUFRAM", [](TImpostosParceiro& r, const TC& c) { r.Suframa = c.Texto(); }},
+    {"CLI_NUMDOC", [](TImpostosParceiro& r, const TC& c) { r.Documento = c.Texto(); }},
+};
+
+constexpr TCampo<TImpostosNatureza> kNatureza[] = {
+    {"DNAT_TRIBUT", [](TImpostosNatureza& r, const TC& c) { r.CalcTribut = c.Logico(); }},
+    {"DNAT_SERVIN", [](TImpostosNatureza& r, const TC& c) { r.SerieVinculada = c.Texto(); }},
+    {"DNAT_TIPNAT", [](TImpostosNatureza& r, const TC& c) { r.TipoNatureza = TEnum::TipoNaturezaFromStr(c.Texto()); }},
+    {"DNAT_CSTNOR", [](TImpostosNatureza& r, const TC& c) { r.CSTProdutosNormais = c.Texto(); }},
+    {"DNAT_CST_ST", [](TImpostosNatureza& r, const TC& c) { r.CSTProdutosST = c.Texto(); }},
+    {"DNAT_NATDEN", [](TImpostosNatureza& r, const TC& c) { r.NaturezaDentro = c.Texto(); }},
+    {"DNAT_NATFOR", [](TImpostosNatureza& r, const TC& c) { r.NaturezaFora = c.Texto(); }},
+    {"DNAT_FINANC", [](TImpostosNatureza& r, const TC& c) { r.GeraFinanceiro = c.EhT(); }},
+    {"DNAT_CONLOC", [](TImpostosNatureza& r, const TC& c) { r.ConsumoLocal = c.EhT(); }},
+};
+
+// Both states; only the destination takes DEST_BASMAR.
+constexpr TCampo<TImpostosUF> kUF[] = {
+    {"DEST_PERICM", [](TImpostosUF& r, const TC& c) { r.AliqICMS = c.Real(); }},
+    {"DEST_ICMINT", [](TImpostosUF& r, const TC& c) { r.AliqICMSInterno = c.Real(); }},
+    {"DEST_NORINT", [](TImpostosUF& r, const TC& c) { r.NormalInterno = c.Logico(); }},
+    {"DEST_ICMIMP", [](TImpostosUF& r, const TC& c) { r.AliqICMSImportacao = c.Real(); }},
+    {"DEST_ESTADO", [](TImpostosUF& r, const TC& c) { r.SetSiglaUF(c.Texto()); }},
+};
+constexpr TCampo<TImpostosUF> kUFDestino[] = {
+    {"DEST_BASMAR", [](TImpostosUF& r, const TC& c) { r.MajorarBaseICMSDestDifal = c.Logico(); }},
+};
+
+// ---- Item records ----
+
+constexpr TCampo<TImpostosItemDocumento> kItem[] = {
+    {"VLRCUS", [](TImpostosItemDocumento& r, const TC& c) { r.SetPrecoVenda(c.Real()); }},
+    {"QTDITE", [](TImpostosItemDocumento& r, const TC& c) { r.SetQuantidadeVendida(c.Real()); }},
+    {"VLRENT", [](TImpostosItemDocumento& r, const TC& c) { r.SetPrecoUnitarioSemVariacoes(c.Real()); }},
+    {"VLRITE", [](TImpostosItemDocumento& r, const TC& c) { r.PrecoUnitario = c.Real(); }},
+    {"VLRFRE", [](TImpostosItemDocumento& r, const TC& c) { r.ValorFreteRateado = c.Real(); }},
+    {"VLRSEG", [](TImpostosItemDocumento& r, const TC& c) { r.ValorSeguroRateado = c.Real(); }},
+    {"DESRAT", [](TImpostosItemDocumento& r, const TC& c) { r.DescAcrescRateado = c.Real(); }},
+    {"BASICM", [](TImpostosItemDocumento& r, const TC& c) { r.BaseICMS = c.Real(); }},
+    {"VLRICM", [](TImpostosItemDocumento& r, const TC& c) { r.ValorICMS = c.Real(); }},
+    {"BASSUB", [](TImpostosItemDocumento& r, const TC& c) { r.BaseST = c.Real(); }},
+    {"VLRSUB", [](TImpostosItemDocumento& r, const TC& c) { r.ValorST = c.Real(); }},
+    {nullptr, [](TImpostosItemDocumento& r, const TC&) { r.Situacao = TEnumSituacaoItem::tfNormal; }},
+    {"CUSPRO", [](TImpostosItemDocumento& r, const TC& c) { r.CustoAquisicao = c.Real() * c.Outra("QTDITE").Real(); }},
+    {"CUSMAR",
+     [](TImpostosItemDocumento& r, const TC& c) { r.ValorCustoMarkup = c.Real() * c.Outra("QTDITE").Real(); }},
+    {"PROMOC", [](TImpostosItemDocumento& r, const TC& c) { r.Promocao = c.Texto() != "N"; }},
+    {"PERVAR", [](TImpostosItemDocumento& r, const TC& c) { r.PercDespOperacional = c.Real(); }},
+    {"PERFIX", [](TImpostosItemDocumento& r, const TC& c) { r.PercDespOperacionalFixa = c.Real(); }},
+    {nullptr, [](TImpostosItemDocumento& r, const TC&) { r.CSTItemOriginal.clear(); }},
+    {nullptr, [](TImpostosItemDocumento& r, const TC&) { r.VlrUnitarioUSD = 0; }},
+    {nullptr, [](TImpostosItemDocumento& r, const TC&) { r.PesoLiquido = Currency(); }},
+    {nullptr, [](TImpostosItemDocumento& r, const TC&) { r.ValorAntiDumping = Currency(); }},
+    {nullptr, [](TImpostosItemDocumento& r, const TC&) { r.PrecoVendaDest = 0; }},
+    {nullptr, [](TImpostosItemDocumento& r, const TC&) { r.Orcamento = true; }},
+    {"PROSUG", [](TImpostosItemDocumento& r, const TC& c) { r.ProdutoSugerido = c.EhT(); }},
+    {"PERCOM", [](TImpostosItemDocumento& r, const TC& c) { r.comissao.PerComissaoProduto = c.Real(); }},
+};
+
+constexpr TCampo<TImpostosProdutoServico> kProduto[] = {
+    {"ICO_BASSUB", [](TImpostosProdutoServico& r, const TC& c) { r.BaseSTUltimaCompra = c.Real(); }},
+    {"ICO_VLR_ST", [](TImpostosProdutoServico& r, const TC& c) { r.ValorSTUltimaCompra = c.Real(); }},
+    {"ICO_BASIPI", [](TImpostosProdutoServico& r, const TC& c) { r.BaseIpiUltimaCompra = c.Real(); }},
+    {"ICO_VLRIPI", [](TImpostosProdutoServico& r, const TC& c) { r.ValorIpiUltimaCompra = c.Real(); }},
+    {"ICO_VLRFRE", [](TImpostosProdutoServico& r, const TC& c) { r.ValorFreteUltimaCompra = c.Real(); }},
+    {"PRO_ORIPRO",
+     [](TImpostosProdutoServico& r, const TC& c) { r.OrigemProduto = TEnum::OrigemProdutoFromInt(c.Inteiro()); }},
+    {"PRO_FOR060", [](TImpostosProdutoServico& r, const TC& c) { r.ForcaSubstituido60 = c.EhT(); }},
+    {"PRO_IIPTPR", [](TImpostosProdutoServico& r, const TC& c) { r.ProducaoPropria = c.EhT(); }},
+    {"PRO_CODCES", [](TImpostosProdutoServico& r, const TC& c) { r.CEST = c.Texto(); }},
+};
+
+// The origin and the destination records are filled alike from the row's state attributes.
+constexpr TCampo<TImpostosEstaduais> kEstaduais[] = {
+    {"IUF_REGESP", [](TImpostosEstaduais& r, const TC& c) { r.Regime = TEnum::RegimeUFFromInt(c.Inteiro()); }},
+    {"ICM_RESICM", [](TImpostosEstaduais& r, const TC& c) { r.AliqICMS = c.Real(); }},
+    {"IUF_SUBTRI", [](TImpostosEstaduais& r, const TC& c) { r.SitTrib = TEnum::TipoTributacaoFromStr(c.Texto()); }},
+    {"IUF_CALSUB", [](TImpostosEstaduais& r, const TC& c) { r.CalcSub = TEnum::CalcSubFromStr(c.Texto()); }},
+    {"IUF_MVAVEN", [](TImpostosEstaduais& r, const TC& c) { r.MVAInterno = c.Real(); }},
+    {"IES_ICMSES", [](TImpostosEstaduais& r, const TC& c) { r.AliqICMSEsp = c.Real(); }},
+    {"IME_ICMSME", [](TImpostosEstaduais& r, const TC& c) { r.PercRetencaoME = c.Real(); }},
+    {"IUF_FLGRED",
+     [](TImpostosEstaduais& r, const TC& c) { r.AplicacaoRedAliq = TEnum::AplicacaoRedAliqFromStr(c.Texto()); }},
+    {"IRE_ICMSRE", [](TImpostosEstaduais& r, const TC& c) { r.PercRedAliqICMS = c.Real(); }},
+    {"IR1_ICMSR1", [](TImpostosEstaduais& r, const TC& c) { r.PercRedAliqICMS07 = c.Real(); }},
+    {"IR2_ICMSR2", [](TImpostosEstaduais& r, const TC& c) { r.PercRedAliqICMS12 = c.Real(); }},
+    {"IUF_REDICM", [](TImpostosEstaduais& r, const TC& c) { r.ReduzBaseICMSProprio = c.EhT(); }},
+    {"IUF_REDINT", [](TImpostosEstaduais& r, const TC& c) { r.PercRedAliqICMSInterestadual = c.Real(); }},
+    {"IUF_PERSRV", [](TImpostosEstaduais& r, const TC& c) { r.PercServicoRegEsp8020 = c.Real(); }},
+    {"IUF_ICMISE", [](TImpostosEstaduais& r, const TC& c) { r.IsentaICMSFormacaoPreco = c.EhT(); }},
+    {"IUF_REDSIM", [](TImpostosEstaduais& r, const TC& c) { r.PercRedAliqICMSSTSimples = c.Real(); }},
+    {"IUF_INSAGR", [](TImpostosEstaduais& r, const TC& c) { r.InsumoAgropecuarioDeduzido = c.Logico(); }},
+    {"IUF_REGESPIMP", [](TImpostosEstaduais& r, const TC& c) { r.RegimeEspecialParaImportacao = c.Logico(); }},
+    {"IRE_REDCON", [](TImpostosEstaduais& r, const TC& c) { r.PercRedAliqICMSConsumidorFinal = c.Real(); }},
+    {"IRE_APLCON",
+     [](TImpostosEstaduais& r, const TC& c) {
+         r.AplicacaoRedICMSConsumidorFinal = TEnum::AplicacaoRedICMSConsumidorFinalFromStr(c.Texto());
+     }},
+    {"IUF_PERFCP", [](TImpostosEstaduais& r, const TC& c) { r.AliqFundoCombatePobreza = c.Real(); }},
+};
+
+constexpr TCampo<TImpostosFederais> kFederais[] = {
+    {"IPI_RESIPI", [](TImpostosFederais& r, const TC& c) { r.AliqIPI = c.Real(); }},
+    {"IRR_RESIRR", [](TImpostosFederais& r, const TC& c) { r.AliqIRRF = c.Real(); }},
+    {"PRO_ISEPIS", [](TImpostosFederais& r, const TC& c) { r.IsentoPisCofins = c.Logico(); }},
+    {"PRO_SUBFED", [](TImpostosFederais& r, const TC& c) { r.Substituido = c.Logico(); }},
+    {"PRO_RETCOF", [](TImpostosFederais& r, const TC& c) { r.RetemPisCofCSSL = c.Logico(); }},
+    {"PRO_SUBFED", [](TImpostosFederais& r, const TC& c) { r.SubstitutoFederal = c.Logico(); }},
+    {"PRO_COD_EX", [](TImpostosFederais& r, const TC& c) { r.ExcecaoIPI = c.Texto(); }},
+    {"PRO_SITIPI", [](TImpostosFederais& r, const TC& c) { r.SitIPI = c.Texto(); }},
+    {"PRO_SITPIS", [](TImpostosFederais& r, const TC& c) { r.SitPisCof = c.Texto(); }},
+    {"PRO_VLRPIS", [](TImpostosFederais& r, const TC& c) { r.AliqPisValor = c.Real(); }},
+    {"PRO_VLRCOF", [](TImpostosFederais& r, const TC& c) { r.AliqCofValor = c.Real(); }},
+    {"PRO_VENPIS", [](TImpostosFederais& r, const TC& c) { r.AliqPisVenda = c.Real(); }},
+    {"PRO_VENCOF", [](TImpostosFederais& r, const TC& c) { r.AliqCofVenda = c.Real(); }},
+    {"PRO_VENPISIMP", [](TImpostosFederais& r, const TC& c) { r.AliqPisImp = c.Real(); }},
+    {"PRO_VENCOFIMP", [](TImpostosFederais& r, const TC& c) { r.AliqCofImp = c.Real(); }},
+    {"PRO_TIPMPB", [](TImpostosFederais& r, const TC& c) { r.TipoMPBem = TEnum::TipoMPBemFromStr(c.Texto()); }},
+    {"PERSOC", [](TImpostosFederais& r, const TC& c) { r.AliqSOC = c.Real(); }},
+    {"PRO_CODENQ", [](TImpostosFederais& r, const TC& c) { r.CodEnquadramentoIPI = c.Inteiro(); }},
+};
+
+// The plan's current row and the seller.
+constexpr TCampo<TComissao> kComissaoPlano[] = {
+    {"COMSOB", [](TComissao& r, const TC& c) { r.SetComissaoSobre(c.Inteiro()); }},
+    {"FORMUL", [](TComissao& r, const TC& c) { r.SetFormulaComissao(c.Inteiro()); }},
+    {"PERCOM", [](TComissao& r, const TC& c) { r.PerComissaoParcelas = c.Real(); }},
+    {"PERENT", [](TComissao& r, const TC& c) { r.PerComissaoEntrada = c.Real(); }},
+};
+constexpr TCampo<TComissao> kComissaoVendedor[] = {
+    {"VEND_PERCOM", [](TComissao& r, const TC& c) { r.PerComissaoVendedor = c.Real(); }},
+};
+
+// ---- Results ----
+
+// The engine's values written as they are; the ICMS situation and the three rates follow their own rules.
+struct TResultado {
+    const char* Coluna;
+    double (*Valor)(const TImpostosItemDocumento&);
+};
+
+using TI = TImpostosItemDocumento;
+
+constexpr TResultado kResultados[] = {
+    {"REDICM", [](const TI& i) { return i.RegraAliqRedICMS; }},
+    {"REDSUB", [](const TI& i) { return i.RegraAliqRedICMSInternoST; }},
+    {"BASSTC", [](const TI& i) { return i.ProdutoServico->BaseSTUltimaCompra; }},
+    {"VLRSTC", [](const TI& i) { return i.ProdutoServico->ValorSTUltimaCompra; }},
+    {"MVAVEN", [](const TI& i) { return i.RegraMVAOperacao; }},
+    {"DESRAT", [](const TI& i) { return i.DescAcrescRateado; }},
+    {"VLRSEG", [](const TI& i) { return i.ValorSeguroRateado; }},
+    {"TAXICM", [](const TI& i) { return i.RegraAliqICMS; }},
+    {"TAXSUB", [](const TI& i) { return i.RegraAliqICMSInternoST; }},
+    {"BASICM", [](const TI& i) { return i.BaseICMS; }},
+    {"VLRICM", [](const TI& i) { return i.ValorICMS; }},
+    {"BASIPI", [](const TI& i) { return i.BaseIPI; }},
+    {"VLRIPI", [](const TI& i) { return i.ValorIPI; }},
+    {"BASSUB", [](const TI& i) { return i.BaseST; }},
+    {"VLRSUB", [](const TI& i) { return i.ValorST; }},
+    {"VLRIPIFRE", [](const TI& i) { return i.ValorIPIFrete; }},
+    {"BASPIS", [](const TI& i) { return i.BasePIS; }},
+    {"BASCOF", [](const TI& i) { return i.BaseCOFINS; }},
+    {"VLRPIS", [](const TI& i) { return i.ValorPIS; }},
+    {"VLRCOF", [](const TI& i) { return i.ValorCOFINS; }},
+    {"VLRIRR", [](const TI& i) { return i.ValorIRR; }},
+    {"VLRSOC", [](const TI& i) { return i.ValorSOC; }},
+    {"VLRCOM", [](const TI& i) { return i.ValorComissao; }},
+    {"VLROPE", [](const TI& i) { return i.ValorDespOperacional; }},
+    {"VLROPEFIX", [](const TI& i) { return i.ValorDespOperacionalFixa; }},
+    {"VLRLUC", [](const TI& i) { return i.ValorLucro; }},
+};
+
+// A value clamped to ±limite: inside (bounds included) as it is, else the bound of its sign (negative for
+// anything not positive).
+double Limita(double pValor, double pLimite) {
+    if (pValor >= -pLimite && pValor <= pLimite)
+        return pValor;
+    return pValor > 0 ? pLimite : -pLimite;
+}
+
+} // namespace
+
+const char* ColunaChave(TDataSet& pItens) {
+    return pItens.FindField("NUMITE") ? "NUMITE" : "SEQUEN";
+}
+
+void PreencheCabecalho(TImpostos& pImpostos, TDataSet& pPedido, bool pMajorarBaseICMSProprioPart) {
+    TImpostosConfiguracoes& cfg = *pImpostos.Configuracoes;
+    Preenche(cfg, pPedido, kConfiguracoes);
+    cfg.MajorarBaseICMSProprioPart = pMajorarBaseICMSProprioPart;
+
+    TImpostosDocumento& doc = *pImpostos.Documento;
+    doc.Filial = std::make_unique<TImpostosFilial>();
+    Preenche(*doc.Filial, pPedido, kFilial);
+
+    doc.Parceiro = std::make_unique<TImpostosParceiro>();
+    TImpostosParceiro& parceiro = *doc.Parceiro;
+    Preenche(parceiro, pPedido, kParceiro);
+    // The consumer-sale customer is taxed as an exempt Simples natural person, whatever its own columns say.
+    if (parceiro.ChaveParceiro() == cfg.ChaveParceiroVendaAoConsumidor()) {
+        parceiro.Simples = true;
+        parceiro.Isento = true;
+        parceiro.InscEstadual = "ISENTO";
+        parceiro.TipoDocumento = TEnumTipoDocumento::TEnumTipoDocumento_RG;
+        parceiro.TipoParceiro = TEnumTipoParceiro::TEnumTipoParceiro_Fisica;
+    }
+
+    doc.Natureza = std::make_unique<TImpostosNatureza>();
+    Preenche(*doc.Natureza, pPedido, kNatureza);
+
+    doc.UFOrigem = std::make_unique<TImpostosUF>();
+    Preenche(*doc.UFOrigem, pPedido, kUF);
+    auto destino = std::make_unique<TImpostosUF>();
+    Preenche(*destino, pPedido, kUF);
+    Preenche(*destino, pPedido, kUFDestino);
+    doc.SetUFDestino(std::move(destino));
+}
+
+TComissao ComissaoDoPlano(TDataSet* pPlano, TDataSet& pPedido) {
+    TComissao c;
+    if (pPlano && pPlano->Active() && !pPlano->IsEmpty())
+        Preenche(c, *pPlano, kComissaoPlano);
+    Preenche(c, pPedido, kComissaoVendedor);
+    return c;
+}
+
+struct TLeitorItens::TLigacoes {
+    explicit TLigacoes(TDataSet& d)
+        : Chave(d.FieldByName(ColunaChave(d))), Item(d, kItem), Produto(d, kProduto), Estaduais(d, kEstaduais),
+          Federais(d, kFederais) {}
+    TField& Chave;
+    TTabelaLigada<TImpostosItemDocumento> Item;
+    TTabelaLigada<TImpostosProdutoServico> Produto;
+    TTabelaLigada<TImpostosEstaduais> Estaduais;
+    TTabelaLigada<TImpostosFederais> Federais;
+};
+
+TLeitorItens::TLeitorItens(TDataSet& pItens, const TComissao& pComissao, bool pRetiraICMSProprioDaBasePisCofins)
+    : ligacoes_(std::make_unique<TLigacoes>(pItens)), comissao_(pComissao),
+      retiraICMS_(pRetiraICMSProprioDaBasePisCofins) {}
+
+TLeitorItens::~TLeitorItens() = default;
+
+std::unique_ptr<TImpostosItemDocumento> TLeitorItens::Item() const {
+    auto item = std::make_unique<TImpostosItemDocumento>();
+    item->comissao = comissao_;
+    item->ChaveItem = ligacoes_->Chave.AsString();
+    ligacoes_->Item.Preenche(*item);
+
+    auto produto = std::make_unique<TImpostosProduto>();
+    ligacoes_->Produto.Preenche(*produto);
+    produto->ImpIufOrigem = std::make_unique<TImpostosEstaduais>();
+    ligacoes_->Estaduais.Preenche(*produto->ImpIufOrigem);
+    produto->ImpIufDestino = std::make_unique<TImpostosEstaduais>();
+    ligacoes_->Estaduais.Preenche(*produto->ImpIufDestino);
+    produto->ImpostosFederais = std::make_unique<TImpostosFederais>();
+    ligacoes_->Federais.Preenche(*produto->ImpostosFederais);
+    produto->ImpostosFederais->RetiraICMSProprioDaBasePisCofins = retiraICMS_;
+    item->ProdutoServico = std::move(produto);
+    return item;
+}
+
+TGravadorResultados::TGravadorResultados(TDataSet& pItens)
+    : PERLUC_(pItens.FieldByName("PERLUC")), PEROPEFIX_(pItens.FieldByName("PEROPEFIX")),
+      PERMCO_(pItens.FieldByName("PERMCO")), VLRMCO_(pItens.FieldByName("VLRMCO")),
+      ICMTIP_(pItens.FieldByName("ICMTIP")) {
+    campos_.reserve(std::size(kResultados));
+    for (const TResultado& r : kResultados)
+        campos_.push_back(&pItens.FieldByName(r.Coluna));
+}
+
+double TGravadorResultados::LimitaPercLucro(double pPercLucro) {
+    return Limita(pPercLucro, 999999.9999);
+}
+
+double TGravadorResultados::LimitaPercDespOperacionalFixa(double pPercItem, double pPercFilial) {
+    return Limita(pPercItem >= 0 ? pPercItem : pPercFilial, 999.9999);
+}
+
+void TGravadorResultados::Grava(const TImpostosItemDocumento& pItem, double pPercDespOperacionalFixaFilial) {
+    for (size_t n = 0; n < campos_.size(); ++n)
+        campos_[n]->SetAsFloat(kResultados[n].Valor(pItem));
+    ICMTIP_.SetAsString(TEnum::TipoTributacaoToStr(pItem.RegraTipoTributacao));
+    PERLUC_.SetAsFloat(LimitaPercLucro(pItem.PercLucro));
+    PEROPEFIX_.SetAsFloat(LimitaPercDespOperacionalFixa(pItem.PercDespOperacionalFixa, pPercDespOperacionalFixaFilial));
+    // The contribution margin is the fixed expense plus the profit, over the gross value plus the discount.
+    const double margem = pItem.ValorDespOperacionalFixa + pItem.ValorLucro;
+    if (ArredondaValor(margem, 4) <= 0) {
+        PERMCO_.SetAsFloat(0);
+        VLRMCO_.SetAsFloat(0);
+        return;
+    }
+    const double base = pItem.PrecoVenda() + pItem.DescAcrescRateado;
+    PERMCO_.SetAsFloat(base == 0 ? 0 : ArredondaValor(margem / base * 100, 4));
+    VLRMCO_.SetAsFloat(margem);
+}
+
+} // namespace modelo_impostos
