@@ -196,7 +196,7 @@ public:
     // The eighteen tax columns of an item dataset read-only (the grid) or writable.
     void ImpostosSomenteLeitura(TDataSet& Itens, bool SomenteLeitura);
     // The tax configuration columns of a new DAV's header.
-    void AbreQueryConfigImpostos();
+    virtual void AbreQueryConfigImpostos();
     // The engine's input model of the header (qr_Dfre read for the freight policy), and its qualifying rows.
     std::unique_ptr<TImpostos> ModeloImpostos(TDataSet& Pedido, bool EfetuaRateio);
     void ItensModeloImpostos(TImpostos& pImpostos, TDataSet& Pedido, TDataSet& Itens, TDataSet& Planos);
@@ -296,7 +296,6 @@ public:
     void EditCodigoExit(QObject* Sender);
     virtual bool LePedido(bool pNovo);
     void IniciaDav();
-    void ImpostosSomenteLeitura(TDataSet& pItens, bool pSomenteLeitura);
     // Separation rows of the DAV (NumIte "0") or of one item; false when an argument is empty.
     bool VerRegSepara(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
                       const std::string& NumIte);
@@ -307,7 +306,6 @@ public:
     bool ExisteListaPresente();
     // The customer restriction check of a new DAV: true with the accepted customer.
     virtual bool VerificacaoRestricoes(std::string& FilCli, std::string& CodCli);
-    virtual void AbreQueryConfigImpostos();
     // Load state: reprice at the end of the load; validity refused; a loaded DAV may be copied; online-store
     // DAV with payments; tints in the dispensing queue; the session table to compare at saving; the previous
     // session table of a table change; the customer of the restriction check; the comanda of a new pre-sale;

@@ -83,11 +83,6 @@ constexpr const char* kColunasSomenteLeitura[] = {
     "QTDENT", "QTDMUL",   "ESPMAT",   "LOCALI",    "SEREQP",    "DESEQP", "VLRFRE", "PESBRU", "DESFRE",
     "SUBFRE", "VLRABA",   "PROSUG",   "VLRFREORI", "SUBTSF",    "REFBAS"};
 
-// Tax fields of an item that only the tax calculation writes.
-constexpr const char* kCamposImpostos[] = {"ICMTIP", "BASICM",    "VLRICM", "BASIPI", "VLRIPI", "BASSUB",
-                                           "VLRSUB", "VLRIPIFRE", "BASSTC", "VLRSTC", "MVAVEN", "DESRAT",
-                                           "VLRSEG", "TAXICM",    "TAXSUB", "REDICM", "REDSUB", "IPI_RESIPI"};
-
 void Texto(TDataSet& d, const char* pCampo, const std::string& pValor) {
     TField& f = d.FieldByName(pCampo);
     if (pValor.empty())
@@ -1089,13 +1084,6 @@ void TfrmPedix::BloqueiaOrcamento() {
     gd_Item->AllowInsert = false;
     HabilitaOpcoesMenuSalvar(false);
     EscreveLogPedido("BloqueiaOrcamento", "2");
-}
-
-void TfrmPedix::ImpostosSomenteLeitura(TDataSet& pItens, bool pSomenteLeitura) {
-    EscreveLogPedido("ImpostosSomenteLeitura", "1");
-    for (const char* campo : kCamposImpostos)
-        if (TField* f = pItens.FindField(campo))
-            f->SetReadOnly(pSomenteLeitura);
 }
 
 bool TfrmPedix::VerRegSepara(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,

@@ -359,6 +359,3 @@ bool TfrmPedix::VerificacaoRestricoes(std::string&, std::string&) {
     Pendente("Tfrmres");
 }
 
-void TfrmPedix::AbreQueryConfigImpostos() {
-    Pendente("AbreQueryConfigImpostos");
-}
