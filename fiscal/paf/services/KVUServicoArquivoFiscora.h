@@ -4,6 +4,8 @@
 #include "platform/rtl/TDateTime.h"
 #include "shared/base/KVUKorvelList.h"
 #include "shared/domain/KVUECF.h"
+#include "shared/domain/KVUOrcamento.h"
+#include "shared/domain/KVUProdutoServico.h"
 
 #include <functional>
 #include <string>
@@ -35,6 +37,14 @@ public:
                               const std::string& pFileName);
     std::string NomeArquivoRegistrosFiscora(const std::string& pFilial, const std::string& pNumeroECF);
     void ParametrosConfiguracao(const std::string& pFilial, const std::string& pFileName);
+    // Writes the register file pFileName unsigned; a reduction Z gives the file of the day pDataInicial. The
+    // lists stay the caller's.
+    void RegistrosFiscora(const std::string& pFilial, const std::string& pNumeroECF, TDateTime pDataInicial,
+                          TDateTime pDataFinal, bool pReducaoZ, const std::string& pNomeAplicativo,
+                          const std::string& pVersaoAplicativo, const std::string& pMD5ArquivoAutenticacao,
+                          bool pGeraBlocoP, bool pGeraBlocoE, bool pEvidencia_Tabelas_DAV,
+                          TKorvelList<TProdutoServico>* pProdutos, TKorvelList<TOrcamento>* pOrcamentos,
+                          const std::string& pVersaoRequisitos, const std::string& pFileName);
     void TabelaIndiceTecnicoProducao(const std::string& pFileName);
 
 private:
