@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -101,30 +102,34 @@ void BlocoARaw(benchmark::State& state) {
         Colunas(r, "uid_decf_", udecf);
         Colunas(r, "uid_lid_", ulid);
         Colunas(r, "uid_ope_", uope);
-        auto f = [r](const char* c) { return PQfnumber(r, c); };
+        // The columns, found once.
+        static const char* const nomes[] = {
+            "decf_assina", "decf_filecf", "decf_numecf", "decf_serecf", "decf_ecfmfa", "decf_ecftip", "decf_marecf",
+            "decf_modecf", "decf_vswecf", "decf_dswecf", "decf_codori", "lid_assina",  "lid_codfil",  "lid_numecf",
+            "lid_trn_id",  "lid_conccf",  "lid_concoo",  "lid_congnf",  "lid_concdc",  "lid_tipdoc",  "lid_dathor",
+            "lid_congrg",  "lid_datfis",  "ope_assina",  "ope_codfil",  "ope_numecf",  "ope_trn_id",  "ope_vlrope",
+            "ope_filrec",  "ope_seqrec",  "ope_filccc",  "ope_seqccc",  "ope_filchr",  "ope_seqchr",  "ope_filfin",
+            "ope_seqfin",  "ope_filtef",  "ope_seqtef",  "ope_cartao",  "ope_outros",  "ope_cambio",  "ope_fildop",
+            "ope_seqdop",  "ope_doctro",  "ope_filusu",  "ope_codusu"};
+        int col[std::size(nomes)];
+        for (size_t k = 0; k < std::size(nomes); ++k)
+            col[k] = PQfnumber(r, nomes[k]);
         int validos = 0;
         for (int i = 0; i < n; ++i) {
-            bool ok = ConfereAssinaturaTD_ECF(
-                Acesso(r, i, udecf), S(r, i, f("decf_assina")), S(r, i, f("decf_filecf")), S(r, i, f("decf_numecf")),
-                S(r, i, f("decf_serecf")), S(r, i, f("decf_ecfmfa")), S(r, i, f("decf_ecftip")),
-                S(r, i, f("decf_marecf")), S(r, i, f("decf_modecf")), S(r, i, f("decf_vswecf")),
-                D(r, i, f("decf_dswecf")), S(r, i, f("decf_codori")));
-            ok = ok &&
-                 ConfereAssinaturaKV_LID(Acesso(r, i, ulid), S(r, i, f("lid_assina")), S(r, i, f("lid_codfil")),
-                                         S(r, i, f("lid_numecf")), std::atoll(V(r, i, f("lid_trn_id"))),
-                                         I(r, i, f("lid_conccf")), I(r, i, f("lid_concoo")), I(r, i, f("lid_congnf")),
-                                         I(r, i, f("lid_concdc")), S(r, i, f("lid_tipdoc")), D(r, i, f("lid_dathor")),
-                                         I(r, i, f("lid_congrg")), D(r, i, f("lid_datfis")));
-            ok = ok &&
-                 ConfereAssinaturaKV_OPE(Acesso(r, i, uope), S(r, i, f("ope_assina")), S(r, i, f("ope_codfil")),
-                                         S(r, i, f("ope_numecf")), std::atoll(V(r, i, f("ope_trn_id"))),
-                                         std::strtod(V(r, i, f("ope_vlrope")), nullptr), S(r, i, f("ope_filrec")),
-                                         S(r, i, f("ope_seqrec")), S(r, i, f("ope_filccc")), S(r, i, f("ope_seqccc")),
-                                         S(r, i, f("ope_filchr")), S(r, i, f("ope_seqchr")), S(r, i, f("ope_filfin")),
-                                         S(r, i, f("ope_seqfin")), S(r, i, f("ope_filtef")), S(r, i, f("ope_seqtef")),
-                                         I(r, i, f("ope_cartao")), I(r, i, f("ope_outros")), I(r, i, f("ope_cambio")),
-                                         S(r, i, f("ope_fildop")), S(r, i, f("ope_seqdop")), S(r, i, f("ope_doctro")),
-                                         S(r, i, f("ope_filusu")), S(r, i, f("ope_codusu")));
+            bool ok = ConfereAssinaturaTD_ECF(Acesso(r, i, udecf), S(r, i, col[0]), S(r, i, col[1]), S(r, i, col[2]),
+                                              S(r, i, col[3]), S(r, i, col[4]), S(r, i, col[5]), S(r, i, col[6]),
+                                              S(r, i, col[7]), S(r, i, col[8]), D(r, i, col[9]), S(r, i, col[10]));
+            ok = ok && ConfereAssinaturaKV_LID(Acesso(r, i, ulid), S(r, i, col[11]), S(r, i, col[12]), S(r, i, col[13]),
+                                               std::atoll(V(r, i, col[14])), I(r, i, col[15]), I(r, i, col[16]),
+                                               I(r, i, col[17]), I(r, i, col[18]), S(r, i, col[19]), D(r, i, col[20]),
+                                               I(r, i, col[21]), D(r, i, col[22]));
+            ok = ok && ConfereAssinaturaKV_OPE(Acesso(r, i, uope), S(r, i, col[23]), S(r, i, col[24]), S(r, i, col[25]),
+                                               std::atoll(V(r, i, col[26])), std::strtod(V(r, i, col[27]), nullptr),
+                                               S(r, i, col[28]), S(r, i, col[29]), S(r, i, col[30]), S(r, i, col[31]),
+                                               S(r, i, col[32]), S(r, i, col[33]), S(r, i, col[34]), S(r, i, col[35]),
+                                               S(r, i, col[36]), S(r, i, col[37]), I(r, i, col[38]), I(r, i, col[39]),
+                                               I(r, i, col[40]), S(r, i, col[41]), S(r, i, col[42]), S(r, i, col[43]),
+                                               S(r, i, col[44]), S(r, i, col[45]));
             validos += ok;
         }
         benchmark::DoNotOptimize(validos);
