@@ -314,7 +314,8 @@ CREATE TABLE kv_cfg (
     data_bonus TIMESTAMP,               -- bonus credits dated before this are not redeemable
     blq_cf_retira_deposito CHAR(1),
     cod_ecb_tit INTEGER,
-    int_inc_tit INTEGER
+    int_inc_tit INTEGER,
+    datpaf   TIMESTAMP                  -- the day the PAF-ECF came into use; register files start there
 );
 
 -- Customers (the columns the password rules and the settings read; the partner area adds the rest).

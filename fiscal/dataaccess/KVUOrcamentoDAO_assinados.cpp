@@ -423,6 +423,7 @@ void TOrcamentoDAO::MontaOrcamentoFiscal(TOrcamento& pOrcamento, const TColunasC
         cliente.Chave = TParceiroHelper::MontaChave(cliente.FilCli, cliente.CodCli);
         cliente.RazaoSocial = c["CLINOMCLI"].AsString();
         cliente.NomeFantasia = c["CLIULTNOM"].AsString();
+        cliente.UltNom = cliente.NomeFantasia;
         cliente.Documento = c["CLINUMDOC"].AsString();
         cliente.TipoPessoa = TEnum::TipoParceiroFromInt(Inteiro(c["CLIFLGTIP"]));
     }

@@ -25,6 +25,7 @@ public:
     std::string FilCli;
     std::string CodCli;
     std::string RazaoSocial;
+    std::string UltNom; // last name of a natural person
     std::string NomeFantasia;
     int CodigoPais = 0;
     std::string Documento;

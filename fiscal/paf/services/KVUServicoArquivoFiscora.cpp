@@ -1,6 +1,7 @@
 #include "fiscal/paf/services/KVUServicoArquivoFiscora.h"
 
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
+#include "fiscal/paf/generator/KVURegistrosFiscora.h"
 #include "fiscal/paf/services/KVUDesenvolvedorPAF.h"
 #include "fiscal/paf/services/KVUFabricaPAFDAO.h"
 #include "fiscal/paf/services/KVUServicoPerfilFiscora.h"
@@ -261,10 +262,47 @@ void TServicoArquivoFiscora::TabelaIndiceTecnicoProducao(const std::string& pFil
     });
 }
 
-void TServicoArquivoFiscora::RegistrosFiscora(const std::string&, const std::string&, TDateTime, TDateTime, bool,
-                                              const std::string&, const std::string&, const std::string&, bool, bool,
-                                              bool, const TKorvelList<TProdutoServico>*, const TKorvelList<TOrcamento>*,
-                                              const std::string&, const std::string&) {
-    // The register-file generator comes with its own issue.
-    throw Exception("Operação ainda não disponível: TServicoArquivoFiscora.RegistrosFiscora");
+void TServicoArquivoFiscora::RegistrosFiscora(const std::string& pFilial, const std::string& pNumeroECF,
+                                              TDateTime pDataInicial, TDateTime pDataFinal, bool pReducaoZ,
+                                              const std::string& pNomeAplicativo, const std::string& pVersaoAplicativo,
+                                              const std::string& pMD5ArquivoAutenticacao, bool pGeraBlocoP,
+                                              bool pGeraBlocoE, bool pEvidencia_Tabelas_DAV,
+                                              TKorvelList<TProdutoServico>* pProdutos,
+                                              TKorvelList<TOrcamento>* pOrcamentos,
+                                              const std::string& pVersaoRequisitos, const std::string& pFileName) {
+    ComPrefixo("Erro ao consultar dados na geração do Registros do PAF-ECF:", [&] {
+        if (Vazio(pFilial))
+            throw Exception("Código da Filial inválido.");
+        if (Vazio(pNumeroECF))
+            throw Exception("Número do ECF inválido.");
+        if (Vazio(pNomeAplicativo))
+            throw Exception("Nome Comercial do Aplicativo PAF-ECF inválido.");
+        if (Vazio(pVersaoAplicativo))
+            throw Exception("Versão Comercial do Aplicativo PAF-ECF inválido.");
+        if (Vazio(pMD5ArquivoAutenticacao))
+            throw Exception("MD5 do Arquivo de Autenticação inválido.");
+        if (Vazio(pVersaoRequisitos))
+            throw Exception("Versão de Requisitos inválido.");
+        if (Vazio(pFileName))
+            throw Exception("Nome do Arquivo inválido.");
+        if (pDataInicial.Val == 0)
+            throw Exception("Data do Inicial inválido.");
+        if (pDataFinal.Val == 0)
+            throw Exception("Data do Final inválido.");
+
+        const std::string nome = Trim(pFileName);
+        const size_t barra = nome.find_last_of('/');
+        const std::string pasta = barra == std::string::npos ? std::string() : nome.substr(0, barra + 1);
+        const std::string arquivo = barra == std::string::npos ? nome : nome.substr(barra + 1);
+        const std::string dataInicial = FormatDateTime("dd/mm/yyyy", pDataInicial);
+        const std::string dataFinal = pReducaoZ ? std::string("Z") : FormatDateTime("dd/mm/yyyy", pDataFinal);
+
+        const TDesenvolvedorPAF dev;
+        TRegistrosFiscora gerador(DBLojane(), pasta, arquivo, pFilial, dataInicial, dataFinal, pNumeroECF, dev.CNPJ,
+                                  dev.IE, dev.IM, dev.RazaoSocial, pNomeAplicativo, pVersaoAplicativo,
+                                  pMD5ArquivoAutenticacao, pVersaoRequisitos);
+        std::string cnpj;
+        gerador.GeraTXT_RegistrosFiscora(cnpj, pGeraBlocoP, pGeraBlocoE, pEvidencia_Tabelas_DAV, pOrcamentos,
+                                         pProdutos);
+    });
 }

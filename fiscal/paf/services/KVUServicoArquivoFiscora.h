@@ -36,14 +36,15 @@ public:
                               const TKorvelList<TECF>* pECFs, const std::string& pVersaoRequisitos, int pNumeroColunas,
                               const std::string& pFileName);
     std::string NomeArquivoRegistrosFiscora(const std::string& pFilial, const std::string& pNumeroECF);
-    // The register file of one ECF for a period, or for the day of one reduction Z. The lists stay the caller's.
+    void ParametrosConfiguracao(const std::string& pFilial, const std::string& pFileName);
+    // Writes the register file pFileName unsigned; a reduction Z gives the file of the day pDataInicial. The
+    // lists stay the caller's.
     void RegistrosFiscora(const std::string& pFilial, const std::string& pNumeroECF, TDateTime pDataInicial,
                           TDateTime pDataFinal, bool pReducaoZ, const std::string& pNomeAplicativo,
                           const std::string& pVersaoAplicativo, const std::string& pMD5ArquivoAutenticacao,
                           bool pGeraBlocoP, bool pGeraBlocoE, bool pEvidencia_Tabelas_DAV,
-                          const TKorvelList<TProdutoServico>* pProdutos, const TKorvelList<TOrcamento>* pOrcamentos,
+                          TKorvelList<TProdutoServico>* pProdutos, TKorvelList<TOrcamento>* pOrcamentos,
                           const std::string& pVersaoRequisitos, const std::string& pFileName);
-    void ParametrosConfiguracao(const std::string& pFilial, const std::string& pFileName);
     void TabelaIndiceTecnicoProducao(const std::string& pFileName);
 
 private:

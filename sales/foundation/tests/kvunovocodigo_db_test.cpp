@@ -142,7 +142,7 @@ TEST_F(NovoCodigoBanco, FailedCounterWritesRestartTheCallersRow) {
 
 TEST_F(NovoCodigoBanco, HighestCodeExpressionFollowsTheTable) {
     // the operations table as far as the counter sees it, in place of the schema's
-    Exec("DROP TABLE kv_ope");
+    Exec("DROP TABLE kv_ope CASCADE");
     Exec("CREATE TABLE kv_ope (codfil VARCHAR(3), codope VARCHAR(6))");
     Exec("INSERT INTO KV_OPE VALUES ('001', '9'), ('001', '-12'), ('001', '10')");
     // Texts compared as zero-padded absolute values: 12 is the highest, not "9".
