@@ -161,14 +161,6 @@ void TfrmPedix::bt_ReplicarClick() {
     Pendente("bt_ReplicarClick");
 }
 
-void TfrmPedix::FichaItensExit() {
-    Pendente("FichaItensExit");
-}
-
-void TfrmPedix::cb_TabPreCloseUp() {
-    Pendente("cb_TabPreCloseUp");
-}
-
 void TfrmPedix::BtnLucClick() {
     Pendente("BtnLucClick");
 }
@@ -379,11 +371,25 @@ void TfrmPedix::PreencheObservacoesItens() {
     Pendente("PreencheObservacoesItens");
 }
 
-void TfrmPedix::AtualizaTodosPrecos(const std::string&, bool, bool) {
-    Pendente("AtualizaTodosPrecos");
-}
-
 TDadosTinta TfrmPedix::ConsultaPrecoTinta(const std::string&, const std::string&, const std::string&,
                                           const std::string&) {
     Pendente("ConsultaPrecoTinta");
+}
+
+void TfrmPedix::CopiaDadosPrecoItem(TDataSet&, TDataSet&) {
+    Pendente("CopiaDadosPrecoItem");
+}
+
+void TfrmPedix::CalculaMargemProjetada(TDataSet&, TDataSet*) {
+    Pendente("CalculaMargemProjetada");
+}
+
+void TfrmPedix::AplicaAcordoComercial(TDataSet&, TDataSet&) {
+    Pendente("AplicaAcordoComercial");
+}
+
+std::pair<double, double> TfrmPedix::ObtemDespesaOperacional(const std::string&, const std::string&, const std::string&,
+                                                             const std::string&, const std::string&, const std::string&,
+                                                             const std::string&, const std::string&) {
+    Pendente("ObtemDespesaOperacional");
 }
