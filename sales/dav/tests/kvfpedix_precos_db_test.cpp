@@ -26,7 +26,7 @@
 
 namespace {
 
-// Taxes, costs, agreements and the item reaction are recorded, so that only the pricing runs.
+// Taxes, costs, agreements, the plan and the items grid's reactions are recorded, so that only the pricing runs.
 class TPedixPrecos : public TfrmPedix {
 public:
     std::vector<std::string> Chamadas;
@@ -47,6 +47,7 @@ public:
     }
     void gd_ItemFieldChanged(TField& Field) override { Chamadas.push_back("gd_ItemFieldChanged " + Field.FieldName()); }
     void CalculaPlano() override { Chamadas.push_back("CalculaPlano"); }
+    void gd_ItemRowChanged() override {}
     bool Chamou(const std::string& pNome) const {
         for (const std::string& c : Chamadas)
             if (c == pNome)
@@ -355,7 +356,7 @@ TEST_F(PrecosPedix, PriceTables) {
     }
     EXPECT_TRUE(tela->Chamou("CalculaPlano"));
     EXPECT_TRUE(tela->Chamou("CalculaImpostos"));
-    EXPECT_TRUE(tela->Chamou("gd_ItemFieldChanged VLRENT"));
+    EXPECT_TRUE(tela->Chamou("gd_ItemFieldChanged " + vendalo::IdentificadorBanco("VLRENT")));
 
     // Yes: the two priced items stay at Obras' prices; the putty reserved under Varejo's quota is open again.
     Item(1, {{"FLGEST", Variant(std::string("R"))}, {"PROMOC", Variant(std::string("Q"))}});
