@@ -59,6 +59,11 @@ std::vector<TItemBench> gItens;
 void Prepara() {
     dmGeral().Db.ExecSQL("SELECT gera_catalogo_dav(10000)");
     dmGeral().Db.ExecSQL("UPDATE KV_PRE SET SEQUEN = CODMAT || CODCOR || CODTAM WHERE FILMAT = '002'");
+    dmGeral().Db.ExecSQL(
+        "INSERT INTO KV_ORC (CODFIL, TIPPED, NUMPED, FILCLI, CODCLI, FLGEST, FILPGT, CODPGT, TIPENT,"
+        " FILVEN, CODVEN, FILUSU, CODUSU, FILPRE, CODPRE, SIGNAT)"
+        " SELECT '001', 'O', n, '001', '000100', 'A', '001', '000001', '1', '001', '000010', '001', '000011',"
+        " '001', 1, 1 FROM (VALUES ('00000100'), ('00000200')) AS d (n)");
     // Every third product of the DAV has a promotion with a quota, part of it taken by other DAVs.
     dmGeral().Db.ExecSQL(
         "INSERT INTO KV_CPM (CODFIL, SEQUEN, FILMAT, CODMAT, CODCOR, CODTAM, DATINI, DATFIM, PRECPM, FILPRE, SEQPRE,"
@@ -69,10 +74,6 @@ void Prepara() {
         "INSERT INTO KV_IOR (CODFIL, TIPPED, NUMPED, NUMITE, FILMAT, CODMAT, CODCOR, CODTAM, QTDITE, FLGEST, PROMOC,"
         " DATINC) SELECT '001', 'O', '00000200', n, '002', lpad(n::text, 6, '0'), '01', '01', 2, 'R', 'Q',"
         " localtimestamp(0) FROM generate_series(3, 100, 3) n");
-    dmGeral().Db.ExecSQL("INSERT INTO KV_ORC (CODFIL, TIPPED, NUMPED, FILCLI, CODCLI, FLGEST, FILPGT, CODPGT, TIPENT,"
-                         " FILVEN, CODVEN, FILUSU, CODUSU, FILPRE, CODPRE, SIGNAT)"
-                         " VALUES ('001', 'O', '00000100', '001', '000100', 'A', '001', '000001', '1', '001', '000010',"
-                         " '001', '000011', '001', 1, 1)");
     dmGeral().Db.ExecSQL(
         "INSERT INTO KV_IOR (CODFIL, TIPPED, NUMPED, NUMITE, ORDITE, FILMAT, CODMAT, CODCOR, CODTAM, QTDITE,"
         " VLRITE, VLRENT, FLGEST, PROMOC, FLGENC, TIPENT, FILRES, CODMUL, SIGNAT)"

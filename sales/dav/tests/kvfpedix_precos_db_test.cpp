@@ -46,7 +46,13 @@ public:
         return {1.5, 2.5};
     }
     void gd_ItemFieldChanged(TField& Field) override { Chamadas.push_back("gd_ItemFieldChanged " + Field.FieldName()); }
-    void CalculaPlano() override { Chamadas.push_back("CalculaPlano"); }
+    bool PlanoReal = false;
+    void CalculaPlano() override {
+        if (PlanoReal)
+            TfrmPedix::CalculaPlano();
+        else
+            Chamadas.push_back("CalculaPlano");
+    }
     void gd_ItemRowChanged() override {}
     bool Chamou(const std::string& pNome) const {
         for (const std::string& c : Chamadas)
@@ -435,6 +441,38 @@ TEST_F(PrecosPedix, PromotionalTotalAndStoredVersion) {
     DefineValores(Cabecalho(), {{"SIGNAT", Variant(guardada + 50)}});
     tela->AtualizaSignatPedido();
     EXPECT_EQ(Cabecalho().FieldByName("SIGNAT").AsInteger(), guardada);
+}
+
+TEST_F(PrecosPedix, PlanDiscountLeavesThePromotedPartOut) {
+    TdmPedix& dm = dmPedix();
+    dm.qr_Plano.Close();
+    dm.qr_Plano.SetFiltered(false);
+    dm.qr_Plano.Open();
+    tela->AbreQueryParcelas();
+    // The cash plan with 5 % off: the items come to 280, of which 200 promoted (the putty 2 x 88 with IPI, the
+    // sandpaper 3 x 8), so the discount is 5 % of 80.
+    DefineValores(Cabecalho(), {{"VLRSAD", Variant(0.0)},
+                                {"VLRFRE", Variant(0.0)},
+                                {"FILCODPLA", Variant(std::string("001000014"))},
+                                {"CODPGT", Variant(std::string("000014"))},
+                                {"TOTSUB", Variant(0.0)},
+                                {"TOTVLRIPIFRE", Variant(0.0)},
+                                {"VLRDES", Variant(0.0)},
+                                {"PLA_PRAIDE", Variant(0)},
+                                {"PLA_PARIDE", Variant(1)},
+                                {"PLA_PRIIDE", Variant(100)},
+                                {"PLA_DE1IDE", Variant(-5.0)},
+                                {"PLA_JURTOT", Variant(1.0)},
+                                {"PLA_ENTVLR", Variant(std::string("F"))}});
+    for (int numite : {1, 2, 3})
+        Item(numite, {{"VLRSUB", Variant(0.0)}, {"VLRIPIFRE", Variant(0.0)}});
+    tela->PlanoReal = true;
+    tela->FPlanoPendente = true;
+    tela->FRecalcula = true;
+    tela->CalculaPlano();
+    EXPECT_DOUBLE_EQ(Cabecalho().FieldByName("TOTITE").AsFloat(), 280);
+    EXPECT_DOUBLE_EQ(Cabecalho().FieldByName("VLRDES").AsFloat(), -4);
+    EXPECT_DOUBLE_EQ(Cabecalho().FieldByName("VLRDES_DESC").AsFloat(), 4);
 }
 
 TEST_F(PrecosPedix, CalculatedFieldsAndQuantityList) {
