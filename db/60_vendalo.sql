@@ -554,6 +554,7 @@ CREATE TABLE kv_tpr (
     datmax   TIMESTAMP,
     atu_em   TIMESTAMP,
     fil_ck   VARCHAR(3),
+    totqtd   CHAR(1),                   -- 'T': a DAV priced with the table asks for its total quantity
     CONSTRAINT pk_tpr PRIMARY KEY (codfil, codpre)
 );
 

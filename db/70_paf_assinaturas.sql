@@ -377,6 +377,8 @@ CREATE TABLE kv_ive (
     mvaven   NUMERIC(7,4),
     redsub   NUMERIC(7,4),
     qtdpen   NUMERIC(15,4),
+    promoc   CHAR(1),                   -- 'N' sold without promotion, else sold under one
+    ven_dathor TIMESTAMP,               -- the sale's moment, counted against promotion quotas
     CONSTRAINT pk_ive PRIMARY KEY (codfil, sequen, numite),
     CONSTRAINT fk_ive_ven FOREIGN KEY (codfil, sequen) REFERENCES kv_ven (codfil, sequen)
 );

@@ -397,6 +397,10 @@ CREATE TABLE kv_cpm (
     filpre   VARCHAR(3),                -- the price row (KV_PRE FILPRE, SEQUEN) the promotion belongs to
     seqpre   VARCHAR(10),
     qtdcpm   NUMERIC(15,4),             -- promotion quota; the checkout's multiple
+    datinc   TIMESTAMP,                 -- inclusion; the start when DATINI is empty
+    fillot   VARCHAR(3),                -- the lot the promotion is tied to; both empty for none
+    seqlot   VARCHAR(10),
+    qtdmin   NUMERIC(15,4),             -- minimum quantity of the cell in a DAV; empty for none
     atu_em   TIMESTAMP,
     CONSTRAINT pk_cpm PRIMARY KEY (codfil, sequen),
     CONSTRAINT fk_cpm_gra FOREIGN KEY (filmat, codmat, codcor, codtam) REFERENCES kv_gra (filmat, codmat, codcor, codtam)

@@ -168,6 +168,7 @@ void TfrmPedix::CriaComponentes() {
     cb_TabPre = Cria<QComboBox>(this, "cb_TabPre");
     cb_TabPre->setMinimumWidth(160);
     topo->addWidget(cb_TabPre);
+    connect(cb_TabPre, &QComboBox::activated, this, [this] { RunGuarded([this] { cb_TabPreCloseUp(); }); });
     lbTotal = Rotulo(this, topo, "", "lbTotal");
     topo->addStretch();
 

@@ -5,6 +5,7 @@
 #include "platform/ui/GridCell.h"
 #include "sales/dav/CadeiaCalculo.h"
 #include "sales/dav/CalculoPlano.h"
+#include "sales/foundation/KVUItensVendidos.h"
 #include "sales/foundation/KVUTipoEntrega.h"
 #include "sales/shell/Sessao.h"
 #include "shared/enums/KVUEnumeradores.h"
@@ -15,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -202,11 +204,10 @@ public:
     void ItensModeloImpostos(TImpostos& pImpostos, TDataSet& Pedido, TDataSet& Itens, TDataSet& Planos);
     // Runs the engine on the model of a calculation.
     virtual void ExecutaMotorImpostos(TImpostos& pImpostos);
-    // Package costs and projected margin of an item row, for its tax attributes.
+    // Package costs of an item row, for its tax attributes.
     virtual void CalculaCustoEmbalagem(TDataSet& Item, const std::string& Filial, const std::string& FilMat,
                                        const std::string& CodMat, const std::string& CodCor, const std::string& CodTam,
                                        const std::string& FilPre, const std::string& CodPre);
-    virtual void CalculaMargemProjetada(TDataSet& Item, TDataSet& Detalhe);
     virtual void InsereEquipamento(const std::string& pCodigo, bool pLimpa);
     virtual void PreencheObservacoesItens();
 
@@ -307,12 +308,11 @@ public:
     // The customer restriction check of a new DAV: true with the accepted customer.
     virtual bool VerificacaoRestricoes(std::string& FilCli, std::string& CodCli);
     // Load state: reprice at the end of the load; validity refused; a loaded DAV may be copied; online-store
-    // DAV with payments; tints in the dispensing queue; the session table to compare at saving; the previous
-    // session table of a table change; the customer of the restriction check; the comanda of a new pre-sale;
-    // the state picture; the total at load.
+    // DAV with payments; tints in the dispensing queue; the session table to compare at saving; the customer of the
+    // restriction check; the comanda of a new pre-sale; the state picture; the total at load.
     bool ReprecificaPedido = false, ValidadeRecusada = false, PedidoCopiavel = false, PedidoComRdv = false,
          TintasNaFila = false;
-    std::string FilialPrecoComparar, CodigoPrecoComparar, FilialPrecoAnterior, CodigoPrecoAnterior;
+    std::string FilialPrecoComparar, CodigoPrecoComparar;
     std::string ClienteRestricaoFilial, ClienteRestricaoCodigo, ComandaNova;
     int FiguraEstado = -1;
     double ValorCarregado = 0;
@@ -456,6 +456,54 @@ public:
     bool checaPagamento(const std::string& FILPGT, const std::string& CODPGT, bool Modo);
     // Item pricing and tint operations the plan routines call.
     virtual void AtualizaTodosPrecos(const std::string& CampoValor, bool VerificaPrecos, bool DescontoIdeal);
+    // Item pricing: the promotion and sale-price queries of a grade cell (loaded, not opened), the quantity a
+    // promotion has already taken, the DAV's quantity per grade cell, the pricing of the current item.
+    void CarregaQueryPromocao(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                              const std::string& CODTAM, const std::string& FILPRE, const std::string& CODPRE,
+                              const std::string& FILPGT, const std::string& CODPGT, const std::string& FILLOT,
+                              const std::string& SEQLOT, TDbDataSet& Query, const std::string& CODFIL,
+                              double Quantidade);
+    void CarregaQueryPrecoVenda(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                                const std::string& CODTAM, const std::string& FILPRE, const std::string& CODPRE,
+                                const std::string& FILPGT, const std::string& CODPGT, const std::string& FILLOT,
+                                const std::string& SEQLOT, TDbDataSet& Query, const std::string& CODFIL,
+                                double Quantidade);
+    double QuantidadeVendidaPromocao(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                                     const std::string& CODTAM, TDateTime Desde, const std::string& CODFIL,
+                                     const std::string& NUMPED, const std::string& TIPPED, int NUMITE,
+                                     const std::string& FILLOT, const std::string& SEQLOT, bool PorLote);
+    // The quota test: a quota of 0 or less is unlimited; Vendida is what other rows have taken already.
+    static bool PromocaoDisponivel(double Cota, double Quantidade, double Vendida);
+    std::unique_ptr<TItensVendidosList> ListaItensVendidos(TDataSet& Itens);
+    virtual void AtualizaPreco(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                               const std::string& CODTAM, const std::string& FILPRE, const std::string& CODPRE,
+                               const std::string& FILPGT, const std::string& CODPGT, const std::string& CODFIL,
+                               double ValorItem, const std::string& Promocao, const std::string& FILLOT,
+                               const std::string& SEQLOT, double DESIDE, double INDDES, bool AvisaLote,
+                               const std::string& FILTIN, const std::string& SEQTIN, bool MantemValorTinta,
+                               double Quantidade);
+    // Prices are frozen on a web-store DAV and on a bonus DAV.
+    bool PrecosCongelados() const { return PedidoEcommerce || PedidoBonus; }
+    // Price tables: repricing with a new table; minimum-quantity promotions re-applied to every item; the
+    // version of the stored header read back.
+    virtual void TrocaTabela(const std::string& FILPRE, const std::string& CODPRE);
+    virtual void Aplica_PromocaoQuantidadeMinima();
+    void AtualizaSignatPedido();
+    // Previous table (empty for a new DAV); the last switch changed the table; the current table asks for the
+    // DAV's total quantity, for the screen and for the save.
+    std::string FilialPrecoAnterior, CodigoPrecoAnterior;
+    bool TabelaAlterada = false, ExigeQuantidadeTela = false, ExigeQuantidadeGravacao = false;
+    // The reference is the default tint product's.
+    bool EhReferenciaPadraoTinta(const std::string& REFPRO) const;
+    // Operations of the cost, agreement and services areas the pricing calls.
+    virtual void CopiaDadosPrecoItem(TDataSet& pItem, TDataSet& pPreco);
+    virtual void CalculaMargemProjetada(TDataSet& pItem, TDataSet* pPreco);
+    virtual void AplicaAcordoComercial(TDataSet& pCabecalho, TDataSet& pItem);
+    virtual std::pair<double, double> ObtemDespesaOperacional(const std::string& FILPRE, const std::string& CODPRE,
+                                                              const std::string& CLASS1, const std::string& CLASS2,
+                                                              const std::string& CLASS3, const std::string& CLASS4,
+                                                              const std::string& DEPART, const std::string& CODFIL);
+    virtual void RecalculaServicosAdicionais(bool pTodos);
     // The grade cell is the configuration's default tint product.
     bool EhProdutoPadraoTinta(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
                               const std::string& CODTAM) const;
@@ -702,6 +750,15 @@ private:
     void Nada() {}
 
     std::unique_ptr<TSequence> numeroItem_, ordemItem_;
+    // The promotional total's cache: the items of the last rebuild, and the statement and parameter values
+    // qr_SomaPmc last ran.
+    struct TItemPromocao {
+        std::string FILMAT, CODMAT, CODCOR, CODTAM;
+        double QTDITE = 0, VLRDES = 0;
+    };
+    std::vector<TItemPromocao> itensPromocao_;
+    std::string somaPmcSql_;
+    std::vector<std::string> somaPmcValores_;
     // Set while the plan list is computed: the header does not change meanwhile.
     const TCabecalhoPlano* cabecalhoPlano_ = nullptr;
     // The header's plan read from KV_PLA when the plan list leaves it out.

@@ -466,7 +466,7 @@ void TfrmPedix::AtualizaAtributosFiscaisItem(TDataSet& pItem, TDataSet& pDetalhe
         Copia(Item, "PEROPEFIX", Detalhe, "PERFIX");
         Copia(Item, "PERVAR", Detalhe, "PERVAR");
         // 8.
-        CalculaMargemProjetada(Item, Detalhe);
+        CalculaMargemProjetada(Item, &Detalhe);
     }
     // 9. The row stays in edit mode.
 }

@@ -8,6 +8,7 @@
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/PercorreLinhas.h"
 #include "sales/dav/TControlesDesligados.h"
+#include "sales/dav/TSemEventoGrade.h"
 #include "sales/foundation/FuncoesDiversas.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUDadosServidor.h"
@@ -63,19 +64,6 @@ public:
 private:
     TDataSet& d_;
     TBookmark b_;
-};
-
-// The grid's field-changed event detached meanwhile.
-class TSemEventoGrade {
-public:
-    explicit TSemEventoGrade(TDbGrid& g) : g_(g), evento_(std::move(g.OnFieldChanged)) { g_.OnFieldChanged = {}; }
-    ~TSemEventoGrade() { g_.OnFieldChanged = std::move(evento_); }
-    TSemEventoGrade(const TSemEventoGrade&) = delete;
-    TSemEventoGrade& operator=(const TSemEventoGrade&) = delete;
-
-private:
-    TDbGrid& g_;
-    std::function<void(TDbGrid&, TField&)> evento_;
 };
 
 // The row of that installment number, made current; false when there is none.

@@ -145,14 +145,6 @@ void TfrmPedix::bt_ReplicarClick() {
     Pendente("bt_ReplicarClick");
 }
 
-void TfrmPedix::FichaItensExit() {
-    Pendente("FichaItensExit");
-}
-
-void TfrmPedix::cb_TabPreCloseUp() {
-    Pendente("cb_TabPreCloseUp");
-}
-
 void TfrmPedix::BtnLucClick() {
     Pendente("BtnLucClick");
 }
@@ -334,20 +326,12 @@ void TfrmPedix::CalculaCustoEmbalagem(TDataSet&, const std::string&, const std::
     Pendente("CalculaCustoEmbalagem");
 }
 
-void TfrmPedix::CalculaMargemProjetada(TDataSet&, TDataSet&) {
-    Pendente("CalculaMargemProjetada");
-}
-
 void TfrmPedix::InsereEquipamento(const std::string&, bool) {
     Pendente("InsereEquipamento");
 }
 
 void TfrmPedix::PreencheObservacoesItens() {
     Pendente("PreencheObservacoesItens");
-}
-
-void TfrmPedix::AtualizaTodosPrecos(const std::string&, bool, bool) {
-    Pendente("AtualizaTodosPrecos");
 }
 
 TDadosTinta TfrmPedix::ConsultaPrecoTinta(const std::string&, const std::string&, const std::string&,
@@ -359,3 +343,20 @@ bool TfrmPedix::VerificacaoRestricoes(std::string&, std::string&) {
     Pendente("Tfrmres");
 }
 
+void TfrmPedix::CopiaDadosPrecoItem(TDataSet&, TDataSet&) {
+    Pendente("CopiaDadosPrecoItem");
+}
+
+void TfrmPedix::CalculaMargemProjetada(TDataSet&, TDataSet*) {
+    Pendente("CalculaMargemProjetada");
+}
+
+void TfrmPedix::AplicaAcordoComercial(TDataSet&, TDataSet&) {
+    Pendente("AplicaAcordoComercial");
+}
+
+std::pair<double, double> TfrmPedix::ObtemDespesaOperacional(const std::string&, const std::string&, const std::string&,
+                                                             const std::string&, const std::string&, const std::string&,
+                                                             const std::string&, const std::string&) {
+    Pendente("ObtemDespesaOperacional");
+}

@@ -49,10 +49,6 @@ double TfrmPedix::EntradaIdeal() {
     return v * pri / 100;
 }
 
-void TfrmPedix::TotaisProdutoPromocao(const std::string&, const std::string&, double&, double&, bool) {
-    Pendente("TotaisProdutoPromocao");
-}
-
 bool TfrmPedix::CalculeTotaisPlano(TDataSet& Destino, bool Desconto, bool UsaPromocao, int PrazoIdeal,
                                    int ParcelasIdeal, double PercEntrada, double PercDescAcr, bool JurosTotal,
                                    bool EntradaValor, const std::string& CampoQtdParcelas,

@@ -53,7 +53,7 @@ public:
                                const std::string&) override {
         Chamadas.push_back("CalculaCustoEmbalagem " + CodMat);
     }
-    void CalculaMargemProjetada(TDataSet&, TDataSet&) override { Chamadas.push_back("CalculaMargemProjetada"); }
+    void CalculaMargemProjetada(TDataSet&, TDataSet*) override { Chamadas.push_back("CalculaMargemProjetada"); }
     // The grid's reaction to a row change belongs to another area.
     void gd_ItemRowChanged() override {}
 };
