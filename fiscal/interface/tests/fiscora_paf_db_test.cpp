@@ -481,6 +481,31 @@ TEST_F(ExportacoesPAF, IssuedDavsWithAnUnreadableDate) {
     EXPECT_EQ(ReadFileBytes(arquivo), "velho");
 }
 
+TEST_F(ExportacoesPAF, IssuedDavsOfAnUnknownKindListDavsAndServiceOrders) {
+    FiscoraTestDatabase& d = D();
+    for (const char* tipo : {"O", "S"}) {
+        d.Exec(std::string("INSERT INTO kv_orc (codfil, tipped, numped, flgest, ped_em, vlrtot, cooorc, filcli, "
+                           "codcli, aprova, aprcli, tipent) VALUES ('001', '") +
+               tipo + "', '00000777', 'A', TIMESTAMP '2016-03-05 10:00:00', 12.5, 10, '001', '     0', 'A', '1', '0')");
+        d.Exec(std::string("INSERT INTO kv_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codtam, "
+                           "qtdite, vlrite) VALUES ('001', '") +
+               tipo + "', '00000777', 1, '001', '   10', '1', '1', 1, 12.5)");
+    }
+    auto dav = Lib->Get<DAVEmitidosFn>("GeraTXT_DAV_Emitidos");
+    const std::string arquivo = Saida.Path() + "dav.txt";
+    WriteFileBytes(arquivo, "velho");
+    const std::vector<std::string> b = Banco();
+    ASSERT_EQ(Win1252ToUtf8(dav(b[0].c_str(), b[1].c_str(), b[2].c_str(), b[3].c_str(), b[4].c_str(),
+                                Saida.Path().c_str(), "dav", "05/03/2016", "05/03/2016", "X", 60, "001")),
+              "");
+    // "X" is no kind: the report lists DAVs and DAV-OS together under the DAV heading
+    const std::string texto = ReadFileBytes(arquivo);
+    EXPECT_EQ(texto.find("velho"), std::string::npos);
+    EXPECT_NE(texto.find("DAV EMITIDOS"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("0000000777 ORCAMENTO"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("0000000777 ORD. SERV"), std::string::npos) << texto;
+}
+
 TEST_F(ExportacoesPAF, BlocoXDocumentsReplaceTheOutput) {
     FiscoraTestDatabase& d = D();
     d.Exec("INSERT INTO TD_ECF (CODTAB, FILECF, NUMECF, SERECF, MARECF, MODECF, ECFTIP, VSWECF, CODFAB, CODMOD) "
