@@ -309,6 +309,19 @@ TEST_F(InicioPedix, TypedNumberOpensTheDavOfBranchAndType) {
     EXPECT_TRUE(tela->ck_FreteManual->isChecked());
     EXPECT_GE(Conta(tela->Chamadas, "CalculaImpostos"), 1);
     EXPECT_EQ(Conta(tela->Chamadas, "AtualizaTodosPrecos"), 0);
+    EXPECT_FALSE(tela->DavImpresso);
+
+    // A printed DAV opens read-only: nothing to save, no new rows, no copy, no table change.
+    tela->BtnDesfazClick(tela->gd_Item);
+    Exec("UPDATE kv_orc SET orcimp = 'T' WHERE codfil = '001' AND tipped = 'O' AND numped = '00000012'");
+    Abre("12");
+    ASSERT_FALSE(cab.IsEmpty());
+    EXPECT_TRUE(tela->DavImpresso);
+    EXPECT_FALSE(tela->btnOk->isEnabled());
+    EXPECT_FALSE(tela->btnCopia->isEnabled());
+    EXPECT_FALSE(tela->cb_TabPre->isEnabled());
+    EXPECT_FALSE(tela->gd_Item->AllowInsert);
+    EXPECT_TRUE(tela->gd_Item->ReadOnly());
 }
 
 TEST_F(InicioPedix, FailedLoadsLeaveTheScreenIdle) {
