@@ -1,5 +1,6 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/TrimView.h"
 
 #include <cctype>
 #include <cerrno>
@@ -9,15 +10,6 @@
 
 namespace {
 
-std::string_view TrimBlanks(std::string_view s) {
-    size_t a = 0, b = s.size();
-    while (a < b && static_cast<unsigned char>(s[a]) <= ' ')
-        ++a;
-    while (b > a && static_cast<unsigned char>(s[b - 1]) <= ' ')
-        --b;
-    return s.substr(a, b - a);
-}
-
 // Parsed decimal number: sign, digits and power of ten.
 struct Parsed {
     bool negative = false;
@@ -26,7 +18,7 @@ struct Parsed {
 };
 
 bool ParseDecimal(std::string_view text, char decimal, Parsed& p) {
-    std::string_view s = TrimBlanks(text);
+    std::string_view s = TrimView(text);
     size_t i = 0;
     if (i < s.size() && (s[i] == '+' || s[i] == '-'))
         p.negative = s[i++] == '-';
@@ -64,7 +56,7 @@ bool ParseDecimal(std::string_view text, char decimal, Parsed& p) {
 }
 
 bool ParseInt64(std::string_view text, int64_t& out) {
-    std::string_view s = TrimBlanks(text);
+    std::string_view s = TrimView(text);
     size_t i = 0;
     bool neg = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-'))
@@ -217,7 +209,7 @@ bool TryStrToInt(std::string_view s, int& out) {
     if (!ParseInt64(s, v))
         return false;
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
-        std::string_view t = TrimBlanks(s);
+        std::string_view t = TrimView(s);
         bool hex = !t.empty() && (t[0] == '$' || (t.size() > 1 && t[1] == 'x') || (t.size() > 1 && t[1] == 'X'));
         if (!hex || v > static_cast<int64_t>(std::numeric_limits<uint32_t>::max()))
             return false;
@@ -258,7 +250,7 @@ std::string BoolToStr(bool value, bool useBoolStrs) {
 }
 
 bool TryStrToBool(std::string_view s, bool& out) {
-    std::string_view t = TrimBlanks(s);
+    std::string_view t = TrimView(s);
     auto same = [&](std::string_view w) {
         if (t.size() != w.size())
             return false;

@@ -8,6 +8,7 @@
 #include "platform/rtl/TIniFile.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/foundation/FuncoesGerais.h"
@@ -94,20 +95,6 @@ bool Vazio(TDataSet& d, const char* campo) {
 void EmEdicao(TDataSet& d) {
     if (d.State() != dsEdit && d.State() != dsInsert)
         d.Edit();
-}
-
-// Writes a column the screen keeps for itself, whatever its read-only state.
-void Escreve(TDataSet& d, const char* campo, const Variant& valor) {
-    TField& f = d.FieldByName(campo);
-    const bool somenteLeitura = f.ReadOnly();
-    f.SetReadOnly(false);
-    try {
-        f.SetValue(valor);
-    } catch (...) {
-        f.SetReadOnly(somenteLeitura);
-        throw;
-    }
-    f.SetReadOnly(somenteLeitura);
 }
 
 // The items grid frozen and its field-change event detached for the life of the object.
@@ -205,17 +192,17 @@ void TfrmPedix::GravaDavPreVenda(const std::string&) {
                 cab.FieldByName("DATPRI").SetAsDateTime(Date());
             for (const char* c : {"QTDPAR", "VLRDES", "SINAL", "VLRPAR", "TAXDES", "VLRSAD"})
                 if (TField* f = cab.FindField(c); f && f->IsNull())
-                    Escreve(cab, c, Variant(0));
+                    EscreveCampo(cab, c, Variant(0));
             cab.Post();
             const bool novo = Campo(cab, "INSERINDO") == "T";
             dm.upPedido.Apply(cab, novo ? ukInsert : ukModify);
             // Written: the old values of the next modify are the ones just stored.
             cab.CommitUpdates();
             cab.Edit();
-            Escreve(cab, "DAV_GRAVAR", Variant(std::string("F")));
+            EscreveCampo(cab, "DAV_GRAVAR", Variant(std::string("F")));
             if (!novo)
-                Escreve(cab, "SIGNAT", Variant(ProximoSignat(cab.FieldByName("SIGNAT").AsInteger())));
-            Escreve(cab, "INSERINDO", Variant(std::string("F")));
+                EscreveCampo(cab, "SIGNAT", Variant(ProximoSignat(cab.FieldByName("SIGNAT").AsInteger())));
+            EscreveCampo(cab, "INSERINDO", Variant(std::string("F")));
         }
         if (itens.Active()) {
             TGradeItensCongelada congelada(itens, gd_Item);
@@ -268,7 +255,7 @@ void TfrmPedix::GravaLinhasItens(bool pTransacaoPropria) {
                 EmEdicao(itens);
                 for (size_t i = 0; i < kVigiados.size(); ++i) {
                     anteriores[i] = itens.FieldByName(kVigiados[i].anterior).Value();
-                    Escreve(itens, kVigiados[i].anterior, itens.FieldByName(kVigiados[i].campo).Value());
+                    EscreveCampo(itens, kVigiados[i].anterior, itens.FieldByName(kVigiados[i].campo).Value());
                 }
                 itens.Post();
                 std::string erro;
@@ -276,7 +263,7 @@ void TfrmPedix::GravaLinhasItens(bool pTransacaoPropria) {
                     // Not written: the next call writes it again.
                     EmEdicao(itens);
                     for (size_t i = 0; i < kVigiados.size(); ++i)
-                        Escreve(itens, kVigiados[i].anterior, anteriores[i]);
+                        EscreveCampo(itens, kVigiados[i].anterior, anteriores[i]);
                     itens.Post();
                     if (!pTransacaoPropria)
                         throw TKorvelException(erro);
@@ -290,8 +277,8 @@ void TfrmPedix::GravaLinhasItens(bool pTransacaoPropria) {
             itens.SetRecNo(n);
             if (Vazio(itens, "FILUSU") || Vazio(itens, "CODUSU")) {
                 EmEdicao(itens);
-                Escreve(itens, "FILUSU", cab.FieldByName("FILUSU").Value());
-                Escreve(itens, "CODUSU", cab.FieldByName("CODUSU").Value());
+                EscreveCampo(itens, "FILUSU", cab.FieldByName("FILUSU").Value());
+                EscreveCampo(itens, "CODUSU", cab.FieldByName("CODUSU").Value());
                 itens.Post();
             }
             const Variant chave = itens.FieldByName("NUMITE").Value();
@@ -302,8 +289,8 @@ void TfrmPedix::GravaLinhasItens(bool pTransacaoPropria) {
             itens.SetRecNo(n);
             EmEdicao(itens);
             for (const TValorVigiado& v : kVigiados)
-                Escreve(itens, v.anterior, itens.FieldByName(v.campo).Value());
-            Escreve(itens, "ITEM_INSERIR", Variant(std::string("F")));
+                EscreveCampo(itens, v.anterior, itens.FieldByName(v.campo).Value());
+            EscreveCampo(itens, "ITEM_INSERIR", Variant(std::string("F")));
             itens.Post();
 
             const int numite = itens.FieldByName("NUMITE").AsInteger();
@@ -415,7 +402,7 @@ bool TfrmPedix::PersisteItem(TDataSet& pItens, std::string* pErro) {
         // Left to the commit, which releases it: one round trip less per item.
         EmEdicao(pItens);
         if (!ModoRentabilidade)
-            Escreve(pItens, "SIGNAT", Variant(ProximoSignat(pItens.FieldByName("SIGNAT").AsInteger())));
+            EscreveCampo(pItens, "SIGNAT", Variant(ProximoSignat(pItens.FieldByName("SIGNAT").AsInteger())));
         gravado = true;
     } catch (const std::exception& e) {
         const std::string texto =
@@ -423,13 +410,13 @@ bool TfrmPedix::PersisteItem(TDataSet& pItens, std::string* pErro) {
         if (pErro)
             *pErro = texto;
         EmEdicao(pItens);
-        Escreve(pItens, "DUMMY", Variant::Null());
+        EscreveCampo(pItens, "DUMMY", Variant::Null());
         ExibeMensagem(texto, "Erro.", 0);
         EscreveLogPedido("PersisteItem", "2");
         return false;
     }
     EmEdicao(pItens);
-    Escreve(pItens, "DUMMY", Variant::Null());
+    EscreveCampo(pItens, "DUMMY", Variant::Null());
     EscreveLogPedido("PersisteItem", "2");
     return gravado;
 }
@@ -467,7 +454,7 @@ bool TfrmPedix::TodosItensPreenchidos(TDataSet& pItens) {
         if (campo == "ATU_EM") {
             if (Vazio(pItens, "ATU_EM")) {
                 EmEdicao(pItens);
-                Escreve(pItens, "ATU_EM", Variant(ObtemDataHoraServidor(db)));
+                EscreveCampo(pItens, "ATU_EM", Variant(ObtemDataHoraServidor(db)));
                 pItens.Post();
             }
             continue;
@@ -476,7 +463,7 @@ bool TfrmPedix::TodosItensPreenchidos(TDataSet& pItens) {
             const int tipo =
                 StrToIntDef(Trim(TIniFile(ObtemArquivoIni()).ReadString("Config", "Transportadora", "")), 0);
             EmEdicao(pItens);
-            Escreve(pItens, "TIPENT", Variant(IntToStr(tipo)));
+            EscreveCampo(pItens, "TIPENT", Variant(IntToStr(tipo)));
             pItens.Post();
         }
         if (Vazio(pItens, r.campo))
@@ -522,7 +509,7 @@ void TfrmPedix::RegravaItens() {
         itens.SetRecNo(n);
         EmEdicao(itens);
         if (ModoRentabilidade)
-            Escreve(itens, "DUMMY", Variant(std::string("L")));
+            EscreveCampo(itens, "DUMMY", Variant(std::string("L")));
         std::string erro;
         if (!PersisteItem(itens, &erro))
             throw TKorvelException(erro);

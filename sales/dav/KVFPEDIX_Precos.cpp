@@ -12,6 +12,7 @@
 #include "platform/rtl/TIniFile.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/PercorreLinhas.h"
 #include "sales/dav/TControlesDesligados.h"
@@ -62,16 +63,7 @@ void EmEdicao(TDataSet& d) {
 // Writes a field of the row in edit mode, a read-only one included, which stays read-only.
 void Escreve(TDataSet& d, const char* campo, const Variant& valor) {
     EmEdicao(d);
-    TField& f = d.FieldByName(campo);
-    const bool somenteLeitura = f.ReadOnly();
-    f.SetReadOnly(false);
-    try {
-        f.SetValue(valor);
-    } catch (...) {
-        f.SetReadOnly(somenteLeitura);
-        throw;
-    }
-    f.SetReadOnly(somenteLeitura);
+    EscreveCampo(d, campo, valor);
 }
 
 void Escreve(TDataSet& d, const char* campo, double valor) {

@@ -3,6 +3,7 @@
 #include "fiscal/paf/generator/KVURegistrosFiscora.h"
 #include "fiscal/paf/generator/KVURegistrosFiscora_comum.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TrimView.h"
 
 #include <cmath>
 #include <unordered_map>
@@ -144,14 +145,6 @@ char TipoDocumentoA2(std::string_view pTipDoc, std::string_view pCodSer, std::st
     return '\0';
 }
 
-std::string_view Aparado(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
-        s.remove_suffix(1);
-    return s;
-}
-
 } // namespace
 
 TRegistroU1 TRegistrosFiscora::PAF_U1(std::string& pCNPJ, bool pEvidencia_Tabelas_DAV) {
@@ -221,12 +214,12 @@ void TRegistrosFiscora::PAF_A2(TRegistroA2List& pLista) {
         std::unordered_map<TChave, TRegistroA2*, THash> porChave;
         for (; !q->Eof(); q->Next()) {
             const char tipo =
-                TipoDocumentoA2(Aparado(c.TIPDOC->Text()), Aparado(c.CODSER->Text()), Aparado(c.TIPOPE->Text()));
+                TipoDocumentoA2(TrimView(c.TIPDOC->Text()), TrimView(c.CODSER->Text()), TrimView(c.TIPOPE->Text()));
             if (tipo == '\0')
                 continue;
             const bool valido = c.Valida();
             const TDateTime datope = c.DATOPE->AsDateTime();
-            TChave chave{static_cast<int64_t>(std::floor(datope.Val)), std::string(Aparado(c.MEIO_PAGAMENTO->Text())),
+            TChave chave{static_cast<int64_t>(std::floor(datope.Val)), std::string(TrimView(c.MEIO_PAGAMENTO->Text())),
                          tipo};
             const Currency valor(c.VLROPE->AsFloat());
             auto achado = porChave.find(chave);

@@ -10,6 +10,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TStringList.h"
+#include "platform/rtl/TrimView.h"
 #include "platform/rtl/Win1252Append.h"
 #include "shared/base/KVUFuncoes.h"
 
@@ -72,15 +73,6 @@ private:
     std::ofstream FSaida;
     std::string FBuffer;
 };
-
-// The text without the blanks and control characters around it, as Trim gives it, without a copy.
-std::string_view Aparado(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
-        s.remove_suffix(1);
-    return s;
-}
 
 // Appends pTexto to pSaida filled with blanks to pLargura characters, on the right or (pEsquerda) on the left,
 // as PadRight and PadLeft do.
@@ -235,9 +227,9 @@ void TServicoArquivoFiscora::TabelaIndiceTecnicoProducao(const std::string& pFil
         std::string anterior, linha;
         dao->PercorreTabelaIndiceTecnicoProducao([&](const TTabelaIndiceTecnicoProducao& item) {
             if (primeiro || anterior != item.ReferenciaProduto) {
-                linha.assign(Aparado(item.ReferenciaProduto));
+                linha.assign(TrimView(item.ReferenciaProduto));
                 linha += ' ';
-                linha += Aparado(item.DescricaoProduto);
+                linha += TrimView(item.DescricaoProduto);
                 arquivo.Linha(linha);
                 anterior = item.ReferenciaProduto;
                 primeiro = false;
@@ -245,16 +237,16 @@ void TServicoArquivoFiscora::TabelaIndiceTecnicoProducao(const std::string& pFil
             const std::string quantidade = FloatToStrF(item.QuantidadeIsumo.ToDouble(), ffNumber, 8, 4, FormatSettings);
             linha.assign("  ");
             const size_t inicio = linha.size();
-            linha += Aparado(item.ReferenciaIsumo);
+            linha += TrimView(item.ReferenciaIsumo);
             linha += ' ';
-            linha += Aparado(item.DescricaoIsumo);
+            linha += TrimView(item.DescricaoIsumo);
             const int ocupado = Length(std::string_view(linha).substr(inicio));
             if (ocupado < 51)
                 linha.append(static_cast<size_t>(51 - ocupado), ' ');
             linha += ' ';
-            AcrescentaAlinhado(linha, Aparado(quantidade), 12, true);
+            AcrescentaAlinhado(linha, TrimView(quantidade), 12, true);
             linha += "  ";
-            AcrescentaAlinhado(linha, Aparado(item.UnidadeMedidaIsumo.UniMed), 2);
+            AcrescentaAlinhado(linha, TrimView(item.UnidadeMedidaIsumo.UniMed), 2);
             arquivo.Linha(linha);
         });
         arquivo.Fecha();

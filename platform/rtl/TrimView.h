@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+// The text without the blanks and control characters around it, as Trim gives it, without a copy.
+inline std::string_view TrimView(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
+        s.remove_suffix(1);
+    return s;
+}
