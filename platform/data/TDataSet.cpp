@@ -100,7 +100,7 @@ TField& TDataSet::AddField(const std::string& name, TFieldType type, int size, T
         if (!row->old.empty())
             row->old.emplace_back(Variant::Null());
     }
-    if (state_ == dsEdit || state_ == dsInsert)
+    if (state_ == dsInsert)
         buffer_.emplace_back(Variant::Null());
     calc_.emplace_back(Variant::Null());
     Notify(deLayoutChange);
@@ -125,6 +125,8 @@ void TDataSet::ClearFields() {
     }
     fields_ = std::move(kept);
     nameSlots_.clear();
+    edits_.clear();
+    editSlot_.clear();
     ++fieldsVersion_;
     calc_.assign(fields_.size(), Variant::Null());
 }
@@ -208,6 +210,7 @@ void TDataSet::Close() {
     if (BeforeClose)
         BeforeClose(*this);
     buffer_.clear();
+    ClearEdits();
     modified_ = false;
     InternalClose();
     visible_.clear();
@@ -266,16 +269,46 @@ TDataSet::TRow* TDataSet::CurrentRow() const {
     return rows_[visible_[cursor_]].get();
 }
 
-const std::vector<Variant>& TDataSet::CurrentValues() const {
-    static const std::vector<Variant> none;
+Variant TDataSet::CurrentValue(int index) const {
+    const auto at = [index](const std::vector<Variant>& values) {
+        return static_cast<size_t>(index) < values.size() ? values[index] : Variant::Null();
+    };
     if (applying_)
-        return applying_->values;
+        return at(applying_->values);
     TDataSetState st = state_ == dsCalcFields ? calcState_ : state_;
-    if (st == dsEdit || st == dsInsert)
-        return buffer_;
+    if (st == dsInsert)
+        return at(buffer_);
+    if (st == dsEdit && static_cast<size_t>(index) < editSlot_.size() && editSlot_[index] != 0)
+        return edits_[editSlot_[index] - 1].second;
     if (const TRow* r = CurrentRow())
-        return r->values;
-    return none;
+        return at(r->values);
+    return Variant::Null();
+}
+
+Variant& TDataSet::EditSlot(int index) {
+    if (state_ == dsInsert)
+        return buffer_[index];
+    if (editSlot_.size() < fields_.size())
+        editSlot_.resize(fields_.size(), 0);
+    if (editSlot_[index] == 0) {
+        edits_.emplace_back(index, Variant::Null());
+        editSlot_[index] = static_cast<int>(edits_.size());
+    }
+    return edits_[editSlot_[index] - 1].second;
+}
+
+void TDataSet::ClearEdits() {
+    for (const auto& [index, value] : edits_)
+        if (static_cast<size_t>(index) < editSlot_.size())
+            editSlot_[index] = 0;
+    edits_.clear();
+}
+
+std::vector<Variant> TDataSet::EditedValues() const {
+    std::vector<Variant> values = CurrentRow()->values;
+    for (const auto& [index, value] : edits_)
+        values[index] = value;
+    return values;
 }
 
 void TDataSet::MoveTo(int pos) {
@@ -379,7 +412,7 @@ void TDataSet::Edit() {
     if (BeforeEdit)
         BeforeEdit(*this);
     RunWithErrorEvent(OnEditError, [this] {
-        buffer_ = CurrentRow()->values;
+        ClearEdits();
         state_ = dsEdit;
         modified_ = false;
     });
@@ -416,12 +449,12 @@ void TDataSet::InternalApply(TUpdateKind kind) {
 
 void TDataSet::DoPost() {
     for (auto& f : fields_)
-        if (f->Required() && f->FieldKind() == fkData && buffer_[f->Index()].IsClear())
+        if (f->Required() && f->FieldKind() == fkData && CurrentValue(f->Index()).IsClear())
             throw EDatabaseError("O campo '" + f->DisplayLabel() + "' deve ter um valor");
     if (state_ == dsEdit) {
         TRow* row = CurrentRow();
         if (!cachedUpdates_) {
-            TRow pending{buffer_, row->status == usModified ? row->old : row->values, usModified};
+            TRow pending{EditedValues(), row->status == usModified ? row->old : row->values, usModified};
             applying_ = &pending;
             try {
                 InternalApply(ukModify);
@@ -430,11 +463,16 @@ void TDataSet::DoPost() {
                 throw;
             }
             applying_ = nullptr;
-        } else if (row->status == usUnmodified) {
-            row->old = row->values;
-            row->status = usModified;
+            row->values = std::move(pending.values);
+        } else {
+            if (row->status == usUnmodified) {
+                row->old = row->values;
+                row->status = usModified;
+            }
+            for (auto& [index, value] : edits_)
+                row->values[index] = std::move(value);
         }
-        row->values = buffer_;
+        ClearEdits();
     } else {
         auto row = std::make_unique<TRow>();
         row->values = buffer_;
@@ -467,12 +505,18 @@ void TDataSet::Post() {
         return;
     if (BeforePost)
         BeforePost(*this);
+    const bool edited = state_ == dsEdit;
     RunWithErrorEvent(OnPostError, [this] { DoPost(); });
     state_ = dsBrowse;
     buffer_.clear();
+    ClearEdits();
     modified_ = false;
     eof_ = bof_ = false;
-    Resync();
+    // Without a filter only an edited row's own status can hide it; while it shows, the other rows stay as they are.
+    if (const TRow* row = CurrentRow(); edited && !filtered_ && row && RowVisible(*row))
+        calcValid_ = false;
+    else
+        Resync();
     if (AfterPost)
         AfterPost(*this);
     Notify(deDataSetChange);
@@ -485,6 +529,7 @@ void TDataSet::Cancel() {
         BeforeCancel(*this);
     state_ = dsBrowse;
     buffer_.clear();
+    ClearEdits();
     modified_ = false;
     calcValid_ = false;
     if (AfterCancel)
@@ -819,10 +864,7 @@ Variant TDataSet::GetFieldValue(const TField& f) {
     case fkData:
         break;
     }
-    const auto& values = CurrentValues();
-    if (static_cast<size_t>(f.Index()) >= values.size())
-        return Variant::Null();
-    return values[f.Index()];
+    return CurrentValue(f.Index());
 }
 
 Variant TDataSet::GetOldValue(const TField& f) const {
@@ -848,15 +890,18 @@ void TDataSet::SetFieldValue(TField& f, const Variant& v) {
         throw EDatabaseError("Conjunto de dados não está em modo de edição ou inserção");
     if (f.ReadOnly())
         throw EDatabaseError("Campo '" + f.FieldName() + "' não pode ser modificado");
-    Variant previous = buffer_[f.Index()];
-    buffer_[f.Index()] = v;
     if (f.OnValidate) {
+        // The value the field had, put back when OnValidate refuses the new one.
+        Variant previous = CurrentValue(f.Index());
+        EditSlot(f.Index()) = v;
         try {
             f.OnValidate(f);
         } catch (...) {
-            buffer_[f.Index()] = previous;
+            EditSlot(f.Index()) = std::move(previous); // OnValidate may have moved the slot
             throw;
         }
+    } else {
+        EditSlot(f.Index()) = v;
     }
     modified_ = true;
     calcValid_ = false;

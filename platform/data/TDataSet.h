@@ -194,7 +194,13 @@ private:
     // Moves with the scroll events.
     void ScrollTo(int pos, bool bof, bool eof);
     TRow* CurrentRow() const;
-    const std::vector<Variant>& CurrentValues() const;
+    // The current record's value of a data field: the edit in progress, the row, or null.
+    Variant CurrentValue(int index) const;
+    // Where a field's new value goes: the inserted record, or the edit's own value of it.
+    Variant& EditSlot(int index);
+    void ClearEdits();
+    // The edited row with the edit in progress applied.
+    std::vector<Variant> EditedValues() const;
     void CheckActive() const;
     void CheckBrowse();
     void CalcCurrent();
@@ -214,8 +220,11 @@ private:
     int cursor_ = 0;
     bool eof_ = true, bof_ = true;
     TDataSetState state_ = dsInactive;
-    std::vector<Variant> buffer_; // record being edited or inserted
-    int insertAt_ = -1;           // row index for an insert; -1 appends
+    std::vector<Variant> buffer_; // record being inserted
+    // An edit keeps only the values it changes; the row itself changes when posted.
+    std::vector<std::pair<int, Variant>> edits_;
+    std::vector<int> editSlot_; // by field index: position in edits_ + 1, 0 when unchanged
+    int insertAt_ = -1;         // row index for an insert; -1 appends
     bool modified_ = false;
     std::vector<Variant> calc_;
     bool calcValid_ = false;

@@ -19,8 +19,10 @@
 #include "shared/db/KVUSQLAD.h"
 #include "shared/tax/KVUImpostos.h"
 
+#include <cstddef>
 #include <exception>
 #include <optional>
+#include <vector>
 
 using cabecalho::Parametro;
 using cabecalho::PoeEmEdicao;
@@ -80,19 +82,73 @@ void Copia(TDataSet& pDestino, const char* pColuna, TDataSet& pOrigem, const std
     pDestino.FieldByName(pColuna).SetValue(pOrigem.FieldByName(pColunaOrigem).Value());
 }
 
+// A column found by name on its first use and kept while the dataset's fields stay the same.
+class TCampoLigado {
+public:
+    TCampoLigado(TDataSet& pDados, const char* pNome) : dados_(pDados), nome_(pNome) {}
+    TField& operator()() {
+        if (!campo_ || versao_ != dados_.FieldsVersion()) {
+            campo_ = &dados_.FieldByName(nome_);
+            versao_ = dados_.FieldsVersion();
+        }
+        return *campo_;
+    }
+    double Real() { return (*this)().AsFloat(); }
+
+private:
+    TDataSet& dados_;
+    const char* nome_;
+    TField* campo_ = nullptr;
+    unsigned versao_ = 0;
+};
+
+// The columns of a list, found on their first use and kept as TCampoLigado keeps one.
+class TCamposLigados {
+public:
+    template <size_t N>
+    TCamposLigados(TDataSet& pDados, const char* const (&pNomes)[N]) : dados_(pDados), nomes_(pNomes, pNomes + N) {}
+    const std::vector<TField*>& operator()() {
+        if (campos_.empty() || versao_ != dados_.FieldsVersion()) {
+            std::vector<TField*> campos;
+            campos.reserve(nomes_.size());
+            for (const char* n : nomes_)
+                campos.push_back(&dados_.FieldByName(n));
+            campos_ = std::move(campos);
+            versao_ = dados_.FieldsVersion();
+        }
+        return campos_;
+    }
+
+private:
+    TDataSet& dados_;
+    std::vector<const char*> nomes_;
+    std::vector<TField*> campos_;
+    unsigned versao_ = 0;
+};
+
+// The eighteen tax columns a dataset has, found once.
+std::vector<TField*> ColunasSomenteLeitura(TDataSet& pItens) {
+    std::vector<TField*> campos;
+    for (const char* c : kColunasSomenteLeitura)
+        if (TField* f = pItens.FindField(c))
+            campos.push_back(f);
+    return campos;
+}
+
 // The tax columns writable for the life of the object, read-only again on every path.
 class TImpostosGravaveis {
 public:
-    TImpostosGravaveis(TfrmPedix& pTela, TDataSet& pItens) : tela_(pTela), itens_(pItens) {
-        tela_.ImpostosSomenteLeitura(itens_, false);
-    }
-    ~TImpostosGravaveis() { tela_.ImpostosSomenteLeitura(itens_, true); }
+    explicit TImpostosGravaveis(const std::vector<TField*>& pColunas) : colunas_(pColunas) { Define(false); }
+    ~TImpostosGravaveis() { Define(true); }
     TImpostosGravaveis(const TImpostosGravaveis&) = delete;
     TImpostosGravaveis& operator=(const TImpostosGravaveis&) = delete;
 
 private:
-    TfrmPedix& tela_;
-    TDataSet& itens_;
+    void Define(bool pSomenteLeitura) {
+        for (TField* f : colunas_)
+            f->SetReadOnly(pSomenteLeitura);
+    }
+    const std::vector<TField*>& colunas_;
 };
 
 // The run totals of one calculation over the item rows.
@@ -101,27 +157,48 @@ struct TTotaisImpostos {
     bool Detalhes = false;
 };
 
+// The margin columns both totals read.
+struct TColunasMargem {
+    explicit TColunasMargem(TDataSet& d)
+        : VLROPEFIX(d, "VLROPEFIX"), VLRMCO(d, "VLRMCO"), VLRCUS(d, "VLRCUS"), DESRAT(d, "DESRAT"),
+          VLRLUC(d, "VLRLUC") {}
+    TCampoLigado VLROPEFIX, VLRMCO, VLRCUS, DESRAT, VLRLUC;
+
+    void Soma(TTotaisImpostos& t) {
+        t.DespFixa += ArredondaValor(VLROPEFIX.Real(), 2);
+        t.Margem += VLRMCO.Real();
+        t.Bruto += ArredondaValor(VLRCUS.Real(), 2);
+        t.DescRateado += ArredondaValor(DESRAT.Real(), 2);
+        t.Lucro += ArredondaValor(VLRLUC.Real(), 2);
+    }
+};
+
+// The columns SomaTotaisItem reads, found once per run.
+struct TColunasTotaisItem {
+    explicit TColunasTotaisItem(TDataSet& d)
+        : FLGEST(d, "FLGEST"), QTDENT(d, "QTDENT"), QTDITE(d, "QTDITE"), VLRITE(d, "VLRITE"), ISEICM(d, "ISEICM"),
+          VLRSUB(d, "VLRSUB"), VLRIPIFRE(d, "VLRIPIFRE"), TIPDET(d, "TIPDET"), Margem(d) {}
+    TCampoLigado FLGEST, QTDENT, QTDITE, VLRITE, ISEICM, VLRSUB, VLRIPIFRE, TIPDET;
+    TColunasMargem Margem;
+};
+
 // SomaTotaisItem: the current row into the run totals.
-void SomaTotaisItem(TTotaisImpostos& t, TDataSet& d, bool pEntidadeIsenta) {
-    const std::string flgest = Texto(d, "FLGEST");
-    const double q = Real(d, flgest == "E" ? "QTDENT" : "QTDITE");
+void SomaTotaisItem(TTotaisImpostos& t, TColunasTotaisItem& d, bool pEntidadeIsenta) {
+    const std::string flgest = d.FLGEST().AsString();
+    const double q = flgest == "E" ? d.QTDENT.Real() : d.QTDITE.Real();
     double v = 0;
     if (flgest != "C") {
-        const double bruto = Real(d, "VLRITE") * q;
-        v = ArredondaValor(pEntidadeIsenta ? bruto - Real(d, "ISEICM") : bruto, 2);
-        t.ST += Real(d, "VLRSUB");
-        t.IPIFrete += Real(d, "VLRIPIFRE");
+        const double bruto = d.VLRITE.Real() * q;
+        v = ArredondaValor(pEntidadeIsenta ? bruto - d.ISEICM.Real() : bruto, 2);
+        t.ST += d.VLRSUB.Real();
+        t.IPIFrete += d.VLRIPIFRE.Real();
     }
     t.Itens += v;
-    if (!d.FieldByName("TIPDET").IsNull()) {
+    if (!d.TIPDET().IsNull()) {
         t.Detalhes = true;
         return;
     }
-    t.DespFixa += ArredondaValor(Real(d, "VLROPEFIX"), 2);
-    t.Margem += Real(d, "VLRMCO");
-    t.Bruto += ArredondaValor(Real(d, "VLRCUS"), 2);
-    t.DescRateado += ArredondaValor(Real(d, "DESRAT"), 2);
-    t.Lucro += ArredondaValor(Real(d, "VLRLUC"), 2);
+    d.Margem.Soma(t);
 }
 
 // SomaTotaisDetalhes: the margins of the detail rows, when some item has them.
@@ -130,13 +207,9 @@ void SomaTotaisDetalhes(TTotaisImpostos& t, TDataSet& pDetalhes) {
         return;
     TControlesDesligados desligados(pDetalhes);
     pDetalhes.SetFiltered(false);
-    for (pDetalhes.First(); !pDetalhes.Eof(); pDetalhes.Next()) {
-        t.DespFixa += ArredondaValor(Real(pDetalhes, "VLROPEFIX"), 2);
-        t.Margem += Real(pDetalhes, "VLRMCO");
-        t.Bruto += ArredondaValor(Real(pDetalhes, "VLRCUS"), 2);
-        t.DescRateado += ArredondaValor(Real(pDetalhes, "DESRAT"), 2);
-        t.Lucro += ArredondaValor(Real(pDetalhes, "VLRLUC"), 2);
-    }
+    TColunasMargem margem(pDetalhes);
+    for (pDetalhes.First(); !pDetalhes.Eof(); pDetalhes.Next())
+        margem.Soma(t);
 }
 
 // GravaTotaisImpostos: the header's tax and margin totals. The profit rate is clamped by its sign, as the
@@ -262,9 +335,15 @@ void TfrmPedix::CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet
         voltaPara = Itens.FieldByName("NUMITE").Value();
     TTotaisImpostos totais;
     const bool isenta = EntidadeIsenta;
+    // The columns of the run, found once.
+    const std::vector<TField*> somenteLeitura = ColunasSomenteLeitura(Itens);
+    TColunasTotaisItem colunasTotais(Itens);
+    TCampoLigado vlrite(Itens, "VLRITE"), vlrsub(Itens, "VLRSUB"), vlripifre(Itens, "VLRIPIFRE"),
+        vlritesubLigado(Itens, "VLRITESUB"), desrat(Itens, "DESRAT"), vlrseg(Itens, "VLRSEG");
+    TCamposLigados interestadual(Itens, kColunasInterestadual), semImpostos(Itens, kColunasSemImpostos);
     auto somaItem = [&] {
         if (!detalhes)
-            SomaTotaisItem(totais, Itens, isenta);
+            SomaTotaisItem(totais, colunasTotais, isenta);
     };
     auto fecha = [&] {
         if (detalhes)
@@ -280,10 +359,10 @@ void TfrmPedix::CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet
             for (Itens.First(); !Itens.Eof(); Itens.Next()) {
                 PoeEmEdicao(Itens);
                 {
-                    TImpostosGravaveis gravaveis(*this, Itens);
-                    for (const char* c : kColunasInterestadual)
-                        Itens.FieldByName(c).SetAsFloat(0);
-                    Itens.FieldByName("VLRITESUB").SetValue(Itens.FieldByName("VLRITE").Value());
+                    TImpostosGravaveis gravaveis(somenteLeitura);
+                    for (TField* f : interestadual())
+                        f->SetAsFloat(0);
+                    vlritesubLigado().SetValue(vlrite().Value());
                 }
                 somaItem();
             }
@@ -332,22 +411,22 @@ void TfrmPedix::CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet
             PoeEmEdicao(Itens);
             if (headerKit.AsString() == "T" || (linhasItem && !tipdet.IsNull())) {
                 {
-                    TImpostosGravaveis gravaveis(*this, Itens);
-                    for (const char* c : kColunasSemImpostos)
-                        Itens.FieldByName(c).SetAsFloat(0);
-                    Itens.FieldByName("DESRAT").SetAsFloat(item ? item->DescAcrescRateado : 0);
-                    Itens.FieldByName("VLRSEG").SetAsFloat(item ? item->ValorSeguroRateado : 0);
+                    TImpostosGravaveis gravaveis(somenteLeitura);
+                    for (TField* f : semImpostos())
+                        f->SetAsFloat(0);
+                    desrat().SetAsFloat(item ? item->DescAcrescRateado : 0);
+                    vlrseg().SetAsFloat(item ? item->ValorSeguroRateado : 0);
                     icmtip.SetAsString("0");
                 }
                 somaItem();
                 continue;
             }
-            vlritesub.SetAsFloat(Real(Itens, "VLRITE") + Real(Itens, "VLRSUB") + Real(Itens, "VLRIPIFRE"));
+            vlritesub.SetAsFloat(vlrite.Real() + vlrsub.Real() + vlripifre.Real());
             if (StrToIntDef(Trim(tippro.AsString()), -1) == 1) {
                 somaItem();
             } else if (item) {
                 {
-                    TImpostosGravaveis gravaveis(*this, Itens);
+                    TImpostosGravaveis gravaveis(somenteLeitura);
                     gravador.Grava(*item, peropefixFilial);
                 }
                 somaItem();
@@ -437,7 +516,8 @@ void TfrmPedix::AtualizaAtributosFiscaisItem(TDataSet& pItem, TDataSet& pDetalhe
     // 1.
     PoeEmEdicao(Item);
     {
-        TImpostosGravaveis gravaveis(*this, Item);
+        const std::vector<TField*> somenteLeitura = ColunasSomenteLeitura(Item);
+        TImpostosGravaveis gravaveis(somenteLeitura);
         // 2.
         for (const char* c : kOrigemEMunicipio)
             Copia(Item, c, Detalhe, c);

@@ -159,6 +159,55 @@ TEST_F(Clientes, CachedUpdatesWithoutUpdateObjectStayInMemory) {
     EXPECT_EQ(Nomes(), (std::vector<std::string>{"Ana", "Bruno", "carla"}));
 }
 
+// An edit keeps its own values until posted: the stored row, its old values and what other readers see stay as
+// they were, and an update object sees both sides of the change.
+TEST_F(Clientes, AnEditChangesTheRowOnlyWhenPosted) {
+    struct TRegistro : TDataSetUpdateObject {
+        std::vector<std::string> vistos;
+        void Apply(TDataSet& d, TUpdateKind) override {
+            TField& f = d.FieldByName("NOMCLI");
+            vistos.push_back(f.OldValue().AsString() + ">" + f.AsString() + "/" + d.FieldByName("ATIVO").AsString());
+        }
+    } registro;
+    ds.SetUpdateObject(&registro);
+    TField& nome = ds.FieldByName("NOMCLI");
+    nome.OnValidate = [](TField& f) {
+        if (f.AsString() == "X")
+            throw EDatabaseError("recusado");
+    };
+    ds.Edit();
+    nome.SetAsString("Ana Maria");
+    EXPECT_THROW(nome.SetAsString("X"), EDatabaseError);
+    EXPECT_EQ(nome.AsString(), "Ana Maria");
+    EXPECT_EQ(nome.OldValue().AsString(), "Ana");
+    EXPECT_EQ(ds.Lookup("CODCLI", {Variant(1)}, "NOMCLI").AsString(), "Ana");
+    ds.ReadRecord(1, [&] { EXPECT_EQ(nome.AsString(), "Ana"); });
+    ds.Post();
+    EXPECT_EQ(registro.vistos, (std::vector<std::string>{"Ana>Ana Maria/T"}));
+    EXPECT_EQ(nome.AsString(), "Ana Maria");
+    EXPECT_EQ(ds.UpdateStatus(), usUnmodified);
+
+    ds.SetCachedUpdates(true);
+    for (const char* novo : {"Ana Clara", "Ana Luiza"}) {
+        ds.Edit();
+        nome.SetAsString(novo);
+        ds.Post();
+    }
+    ds.Edit();
+    nome.SetAsString("Ana Julia");
+    ds.AddField("OBS", ftString, 10); // a field added while editing reads null and takes a value
+    EXPECT_TRUE(ds.FieldByName("OBS").IsNull());
+    ds.FieldByName("OBS").SetAsString("nova");
+    ds.Cancel();
+    EXPECT_EQ(nome.AsString(), "Ana Luiza");
+    EXPECT_TRUE(ds.FieldByName("OBS").IsNull());
+    EXPECT_EQ(nome.OldValue().AsString(), "Ana Maria"); // the value before the first cached change
+    ds.ApplyUpdates();
+    EXPECT_EQ(registro.vistos.back(), "Ana Maria>Ana Luiza/T");
+    ds.RevertRecord();
+    EXPECT_EQ(nome.AsString(), "Ana Maria");
+}
+
 TEST_F(Clientes, NestedDisableControls) {
     int changes = 0;
     ds.AddObserver([&](TDataEvent, TField*) { ++changes; });
