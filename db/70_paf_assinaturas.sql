@@ -722,6 +722,8 @@ CREATE TABLE kv_ior (
     CONSTRAINT fk_ior_orc FOREIGN KEY (codfil, tipped, numped) REFERENCES kv_orc (codfil, tipped, numped)
 );
 CREATE INDEX ix_ior_celula ON kv_ior (filmat, codmat, codcor, codtam);
+-- The external-request counter checks whether a drawn number is taken in its branch.
+CREATE INDEX ix_ior_numcre ON kv_ior (numcre, codfil);
 
 CREATE TABLE tl_ior_paf (
     codfil   VARCHAR(3) NOT NULL,

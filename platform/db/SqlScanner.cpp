@@ -79,8 +79,11 @@ size_t SkipLiteral(std::string_view s, size_t i, std::string_view before) {
 bool SameName(std::string_view a, std::string_view b) noexcept {
     if (a.size() != b.size())
         return false;
+    // Names are ASCII, folded without the locale: a statement of a hundred parameters compares names
+    // thousands of times.
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
     for (size_t i = 0; i < a.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+        if (a[i] != b[i] && upper(a[i]) != upper(b[i]))
             return false;
     }
     return true;

@@ -83,12 +83,23 @@ TDateTime TDbParam::AsDateTime() const {
     return null_ ? TDateTime() : pgtext::ToDateTime(value_);
 }
 
-TDbParam* TDbParams::FindParam(std::string_view name) noexcept {
-    for (auto& p : items_) {
-        if (SameName(p->Name(), name))
-            return p.get();
+size_t TDbParams::NameHash::operator()(std::string_view name) const noexcept {
+    // FNV-1a over the upper-cased bytes.
+    size_t h = 14695981039346656037ull;
+    for (char c : name) {
+        h ^= static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        h *= 1099511628211ull;
     }
-    return nullptr;
+    return h;
+}
+
+bool TDbParams::NameEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+    return SameName(a, b);
+}
+
+TDbParam* TDbParams::FindParam(std::string_view name) noexcept {
+    const auto it = index_.find(name);
+    return it == index_.end() ? nullptr : items_[it->second].get();
 }
 
 TDbParam& TDbParams::ParamByName(std::string_view name) {
@@ -99,6 +110,8 @@ TDbParam& TDbParams::ParamByName(std::string_view name) {
 
 TDbParam& TDbParams::CreateParam(TFieldType type, std::string_view name, TParamType dir) {
     items_.push_back(std::make_unique<TDbParam>(std::string(name), type, dir));
+    // A second parameter of a name is found by position only, as before.
+    index_.emplace(items_.back()->Name(), items_.size() - 1);
     return *items_.back();
 }
 
@@ -107,13 +120,22 @@ void TDbParams::Rebuild(const std::vector<std::string>& names) {
     next.reserve(names.size());
     for (const auto& n : names) {
         std::unique_ptr<TDbParam> keep;
-        for (auto& p : items_) {
-            if (p && SameName(p->Name(), n)) {
-                keep = std::move(p);
-                break;
+        if (const auto it = index_.find(n); it != index_.end() && items_[it->second]) {
+            keep = std::move(items_[it->second]);
+        } else {
+            // The first of the name is taken already: a later one, if any.
+            for (auto& p : items_) {
+                if (p && SameName(p->Name(), n)) {
+                    keep = std::move(p);
+                    break;
+                }
             }
         }
         next.push_back(keep ? std::move(keep) : std::make_unique<TDbParam>(n));
     }
     items_ = std::move(next);
+    index_.clear();
+    index_.reserve(items_.size());
+    for (size_t i = 0; i < items_.size(); ++i)
+        index_.emplace(items_[i]->Name(), i);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // One named parameter of a statement. The value is kept in the server's text form
@@ -74,11 +75,26 @@ public:
     TDbParam& ParamByName(std::string_view name);
     // Appends a parameter (a second one of the same name is allowed, as the parameter list of a call may need).
     TDbParam& CreateParam(TFieldType type, std::string_view name, TParamType dir);
-    void Clear() noexcept { items_.clear(); }
+    void Clear() noexcept {
+        items_.clear();
+        index_.clear();
+    }
 
     // Rebuilds the list with these names, keeping the type, direction and value of those already there.
     void Rebuild(const std::vector<std::string>& names);
 
 private:
+    // Names hashed and compared without regard to ASCII case, looked up by a string_view.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const noexcept;
+    };
+    struct NameEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const noexcept;
+    };
+
     std::vector<std::unique_ptr<TDbParam>> items_;
+    // The position of the first parameter of each name: a statement of a hundred parameters is bound by name.
+    std::unordered_map<std::string, size_t, NameHash, NameEqual> index_;
 };

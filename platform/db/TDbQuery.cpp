@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -40,6 +41,23 @@ Oid BindType(TFieldType t) {
     }
 }
 
+// The positional form of a text, from the texts this thread parsed lately: the fixed statements of a DAO run
+// again and again through new queries. Long texts, rarely run twice, are parsed each time.
+const TParsedSql& Parsed(const std::string& text, TParsedSql& own) {
+    constexpr size_t kMaxEntries = 256;
+    constexpr size_t kMaxText = 64 * 1024;
+    if (text.size() > kMaxText) {
+        own = ParseSqlParams(text);
+        return own;
+    }
+    thread_local std::unordered_map<std::string, TParsedSql> cache;
+    if (const auto it = cache.find(text); it != cache.end())
+        return it->second;
+    if (cache.size() >= kMaxEntries)
+        cache.clear();
+    return cache.emplace(text, ParseSqlParams(text)).first->second;
+}
+
 } // namespace
 
 TDbQuery::TDbQuery(TDbConnection* conn) : conn_(conn) {}
@@ -59,9 +77,10 @@ void TDbQuery::SyncParams() {
         return;
     const std::string text = sql_.Text();
     if (paramCheck_) {
-        TParsedSql p = ParseSqlParams(text);
-        sendText_ = std::move(p.Text);
-        paramNames_ = std::move(p.Names);
+        TParsedSql own;
+        const TParsedSql& p = Parsed(text, own);
+        sendText_ = p.Text;
+        paramNames_ = p.Names;
     } else {
         sendText_ = text;
         paramNames_.clear();

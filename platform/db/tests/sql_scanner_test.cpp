@@ -1,4 +1,6 @@
 #include "platform/db/SqlScanner.h"
+#include "platform/db/TDbParam.h"
+#include "platform/db/TDbQuery.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,45 @@ TEST(SplitSqlScript, SplitsAtSemicolonsOutsideQuotesAndBodies) {
     EXPECT_EQ(parts[2], "-- one; two\nCREATE FUNCTION F() RETURNS INT AS $$ BEGIN RETURN 1; END; $$ LANGUAGE plpgsql");
     EXPECT_EQ(parts[3], "SELECT ';'");
     EXPECT_EQ(parts[4], "SELECT 2");
+}
+
+TEST(TDbParams, FindsByNameInAnyCaseAndKeepsValuesOverARebuild) {
+    TDbParams params;
+    params.CreateParam(ftInteger, "Codfil", ptInput).SetAsInteger(1);
+    params.CreateParam(ftInteger, "CODFIL", ptInput).SetAsInteger(2);
+    params.CreateParam(ftString, "numped", ptInput).SetAsString("00000001");
+    // the first of a name is the one found
+    ASSERT_NE(params.FindParam("codfil"), nullptr);
+    EXPECT_EQ(params.FindParam("codfil")->AsInteger(), 1);
+    EXPECT_EQ(params.FindParam("NUMPED")->AsString(), "00000001");
+    EXPECT_EQ(params.FindParam("NUMPE"), nullptr);
+    EXPECT_EQ(params.FindParam("codfil_"), nullptr);
+
+    params.Rebuild({"NUMPED", "codfil", "NOVO"});
+    ASSERT_EQ(params.Count(), 3);
+    EXPECT_EQ(params[0].AsString(), "00000001");
+    EXPECT_EQ(params[1].AsInteger(), 1);
+    EXPECT_TRUE(params[2].IsNull());
+    EXPECT_EQ(params.FindParam("novo"), &params[2]);
+    EXPECT_EQ(params.FindParam("Codfil"), &params[1]);
+    params.Clear();
+    EXPECT_EQ(params.FindParam("codfil"), nullptr);
+}
+
+TEST(TDbQuery, TextsParsedAgainOnlyWhenTheyChange) {
+    TDbQuery a(nullptr), b(nullptr);
+    a.SQL().Add("SELECT :A, :b FROM T WHERE C = ':C'");
+    b.SQL().Add("SELECT :A, :b FROM T WHERE C = ':C'");
+    a.ParamByName("a").SetAsInteger(7);
+    ASSERT_EQ(b.Params().Count(), 2);
+    EXPECT_TRUE(b.ParamByName("A").IsNull());
+    EXPECT_EQ(a.ParamByName("A").AsInteger(), 7);
+    b.SQL().Clear();
+    b.SQL().Add("SELECT :D");
+    ASSERT_EQ(b.Params().Count(), 1);
+    EXPECT_NE(b.FindParam("d"), nullptr);
+    EXPECT_EQ(b.FindParam("b"), nullptr);
+    EXPECT_EQ(a.Params().Count(), 2);
 }
 
 } // namespace
