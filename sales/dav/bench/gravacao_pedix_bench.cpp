@@ -4,15 +4,8 @@
 // (limit 3).
 // Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
 // env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true.
-#include "platform/testsupport/PgTestDatabase.h"
-#include "platform/testsupport/RatioReporter.h"
-#include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX.h"
-#include "sales/dav/tests/PedixTesteBanco.h"
-#include "sales/foundation/KVDDB.h"
-#include "sales/shell/KVFDUMMY.h"
-#include "sales/shell/KVFPRINC.h"
-#include "sales/shell/tests/AmbienteShell.h"
+#include "sales/dav/bench/PedixBench.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -37,6 +30,7 @@ void Escreve(TDataSet& d, const char* campo, const Variant& valor) {
 
 // A new DAV of kItens items, written once through the screen.
 void Prepara() {
+    gConexao = dmGeral().Db.Handle();
     TdmPedix& dm = dmPedix();
     dm.AbreQueryPedido("001", "O", "");
     TDataSet &cab = dm.qr_Pedido, &itens = dm.qr_Item;
@@ -128,28 +122,5 @@ BENCHMARK(GravaFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(GravaRun)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    benchmark::Initialize(&argc, argv);
-    {
-        korvel::test::TAmbienteShell ambiente;
-        TDUMMY dummy;
-        TfrmMenu frm;
-        korvel::test::PgTestDatabase db;
-        AbreBancosPedix(db, frm);
-        Sessao().FilialAtual = "001";
-        auto tela = std::make_unique<TfrmPedix>();
-        gTela = tela.get();
-        gConexao = dmGeral().Db.Handle();
-        Prepara();
-
-        korvel::test::RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        if (const double x = reporter.Ratio("GravaRun", "GravaFloor"); x >= 0)
-            std::printf("GravaRun %.3f x GravaFloor (limit 3.00) %s\n", x, x <= 3 ? "ok" : "OVER");
-        gTela = nullptr;
-        tela.reset();
-        dmGeral().Db.Close();
-    }
-    benchmark::Shutdown();
-    return 0;
+    return pedix_bench::Roda(argc, argv, gTela, Prepara, "GravaRun", "GravaFloor", 3.0);
 }

@@ -51,23 +51,26 @@ void Prepara(TBase& b, int celulas) {
                     " FILPGT, CODPGT, TIPENT, FILVEN, CODVEN, FILUSU, CODUSU, FILPRE, CODPRE, FILENT, NUMENT, SIGNAT)"
                     " VALUES ('001', 'O', '00000050', '001', '000100', 'A', 500, 0, 0, '001', '000001', '1', '001',"
                     " '000010', '001', '000011', '001', 1, '001', 1, 1)");
-    b.conn->ExecSQL("INSERT INTO KV_IOR (CODFIL, TIPPED, NUMPED, NUMITE, ORDITE, FILMAT, CODMAT, CODCOR, CODTAM, QTDITE,"
-                    " VLRITE, VLRENT, FLGEST, PROMOC, FLGENC, TIPENT, FILRES, CODMUL, SIGNAT)"
-                    " SELECT '001', 'O', '00000050', n, n, '002', lpad((n * 2)::text, 6, '0'), '01', '01', 1, 10, 11, 'A',"
-                    " 'N', 'F', '1', '001', 0, 1 FROM generate_series(1, 50) n");
+    b.conn->ExecSQL(
+        "INSERT INTO KV_IOR (CODFIL, TIPPED, NUMPED, NUMITE, ORDITE, FILMAT, CODMAT, CODCOR, CODTAM, QTDITE,"
+        " VLRITE, VLRENT, FLGEST, PROMOC, FLGENC, TIPENT, FILRES, CODMUL, SIGNAT)"
+        " SELECT '001', 'O', '00000050', n, n, '002', lpad((n * 2)::text, 6, '0'), '01', '01', 1, 10, 11, 'A',"
+        " 'N', 'F', '1', '001', 0, 1 FROM generate_series(1, 50) n");
     b.conn->ExecSQL("ANALYZE");
     b.dm = std::make_unique<TdmPedix>(b.conn.get());
     b.dm->AbreQueryPedido("001", "O", "00000050");
 }
 
-void AbreItens(TdmPedix& dm) { dm.AbreQueryItens("001", "O", "00000050", "001", "1", "001", "IOR.NUMITE", false); }
+void AbreItens(TdmPedix& dm) {
+    dm.AbreQueryItens("001", "O", "00000050", "001", "1", "001", "IOR.NUMITE", false);
+}
 
 void AbreDetalhe(TdmPedix& dm) {
     TDbDataSet& d = dm.qr_Detalhe;
     d.Close();
     const std::pair<const char*, const char*> params[] = {
-        {"CODFIL", "001"}, {"FILPRE", "001"}, {"FILPGT", "001"}, {"CODPGT", "000001"}, {"FILMAT", "002"},
-        {"CODMAT", "000010"}, {"CODCOR", "05"}, {"CODTAM", "07"}, {"DCODFIL", "001"}, {"UFCLIENTE", "RJ"}};
+        {"CODFIL", "001"},    {"FILPRE", "001"}, {"FILPGT", "001"}, {"CODPGT", "000001"}, {"FILMAT", "002"},
+        {"CODMAT", "000010"}, {"CODCOR", "05"},  {"CODTAM", "07"},  {"DCODFIL", "001"},   {"UFCLIENTE", "RJ"}};
     for (const auto& [n, v] : params)
         d.ParamByName(n).SetAsString(v);
     d.ParamByName("CODPRE").SetAsInteger(1);
@@ -97,7 +100,9 @@ void GravaRun(benchmark::State& state) {
     }
 }
 
-void Exec(PGconn* c, const char* sql) { PQclear(PQexec(c, sql)); }
+void Exec(PGconn* c, const char* sql) {
+    PQclear(PQexec(c, sql));
+}
 
 void GravaFloor(benchmark::State& state) {
     PGconn* c = gPequena.conn->Handle();
@@ -150,8 +155,8 @@ TSqlPosicional Posicional(const std::string& texto) {
 
 void ItensFloor(benchmark::State& state) {
     const TSqlPosicional s = Posicional(pedix_sql::Itens(false) + "\n ORDER BY IOR.NUMITE");
-    const std::map<std::string, std::string> valores = {{"CODFIL", "001"},  {"TIPPED", "O"},     {"NUMPED", "00000050"},
-                                                        {"FILPRE", "001"},  {"CODPRE", "1"},     {"DCODFIL", "001"},
+    const std::map<std::string, std::string> valores = {{"CODFIL", "001"},  {"TIPPED", "O"}, {"NUMPED", "00000050"},
+                                                        {"FILPRE", "001"},  {"CODPRE", "1"}, {"DCODFIL", "001"},
                                                         {"UFCLIENTE", "RJ"}};
     std::vector<const char*> v;
     for (const std::string& n : s.nomes)
@@ -159,7 +164,8 @@ void ItensFloor(benchmark::State& state) {
     PGconn* c = gPequena.conn->Handle();
     int linhas = 0;
     for (auto _ : state) {
-        PGresult* r = PQexecParams(c, s.sql.c_str(), static_cast<int>(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
+        PGresult* r =
+            PQexecParams(c, s.sql.c_str(), static_cast<int>(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
         if (PQresultStatus(r) != PGRES_TUPLES_OK)
             std::fprintf(stderr, "%s", PQresultErrorMessage(r));
         linhas = PQntuples(r);
@@ -180,8 +186,12 @@ void Catalogo(benchmark::State& state, TBase& b) {
         AbreDetalhe(*b.dm);
     }
 }
-void Catalogo10k(benchmark::State& state) { Catalogo(state, gPequena); }
-void Catalogo100k(benchmark::State& state) { Catalogo(state, gGrande); }
+void Catalogo10k(benchmark::State& state) {
+    Catalogo(state, gPequena);
+}
+void Catalogo100k(benchmark::State& state) {
+    Catalogo(state, gGrande);
+}
 
 } // namespace
 
@@ -203,7 +213,8 @@ int main(int argc, char** argv) {
     struct {
         const char *run, *floor;
         double limite;
-    } razoes[] = {{"GravaRun", "GravaFloor", 3.0}, {"ItensRun", "ItensFloor", 1.3}, {"Catalogo100k", "Catalogo10k", 1.5}};
+    } razoes[] = {
+        {"GravaRun", "GravaFloor", 3.0}, {"ItensRun", "ItensFloor", 1.3}, {"Catalogo100k", "Catalogo10k", 1.5}};
     for (const auto& r : razoes)
         if (const double x = reporter.Ratio(r.run, r.floor); x >= 0) {
             std::printf("%s %.3f x %s (limit %.2f) %s\n", r.run, x, r.floor, r.limite, x <= r.limite ? "ok" : "OVER");

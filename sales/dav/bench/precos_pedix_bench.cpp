@@ -4,16 +4,9 @@
 // Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
 // env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true.
 #include "platform/db/SqlScanner.h"
-#include "platform/testsupport/PgTestDatabase.h"
-#include "platform/testsupport/RatioReporter.h"
-#include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX.h"
-#include "sales/dav/tests/PedixTesteBanco.h"
-#include "sales/foundation/KVDDB.h"
+#include "sales/dav/bench/PedixBench.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
-#include "sales/shell/KVFDUMMY.h"
-#include "sales/shell/KVFPRINC.h"
-#include "sales/shell/tests/AmbienteShell.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -57,6 +50,7 @@ TComando gPromocao, gVendida;
 std::vector<TItemBench> gItens;
 
 void Prepara() {
+    gConexao = dmGeral().Db.Handle();
     dmGeral().Db.ExecSQL("SELECT gera_catalogo_dav(10000)");
     dmGeral().Db.ExecSQL("UPDATE KV_PRE SET SEQUEN = CODMAT || CODCOR || CODTAM WHERE FILMAT = '002'");
     dmGeral().Db.ExecSQL(
@@ -152,29 +146,5 @@ BENCHMARK(RepricingFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(RepricingRun)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    benchmark::Initialize(&argc, argv);
-    {
-        korvel::test::TAmbienteShell ambiente;
-        TDUMMY dummy;
-        TfrmMenu frm;
-        korvel::test::PgTestDatabase db;
-        AbreBancosPedix(db, frm);
-        Sessao().FilialAtual = "001";
-        auto tela = std::make_unique<TPedixBench>();
-        gTela = tela.get();
-        gConexao = dmGeral().Db.Handle();
-        Prepara();
-
-        korvel::test::RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        if (const double x = reporter.Ratio("RepricingRun", "RepricingFloor"); x >= 0) {
-            std::printf("RepricingRun %.3f x RepricingFloor (limit 1.50) %s\n", x, x <= 1.5 ? "ok" : "OVER");
-        }
-        gTela = nullptr;
-        tela.reset();
-        dmGeral().Db.Close();
-    }
-    benchmark::Shutdown();
-    return 0;
+    return pedix_bench::Roda(argc, argv, gTela, Prepara, "RepricingRun", "RepricingFloor", 1.5);
 }
