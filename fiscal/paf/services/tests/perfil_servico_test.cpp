@@ -10,6 +10,8 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
+#include <stdlib.h>
 
 namespace {
 
@@ -66,7 +68,28 @@ std::string LogDurante(const std::function<void()>& pAcao) {
     return Win1252ToUtf8(s.str());
 }
 
+// The log lies below the working folder: a folder of the test's own keeps other test processes' lines out.
+class PastaPropria {
+public:
+    PastaPropria() : anterior_(std::filesystem::current_path()) {
+        std::string modelo = (std::filesystem::temp_directory_path() / "perfil_log_XXXXXX").string();
+        if (!mkdtemp(modelo.data()))
+            throw std::runtime_error("mkdtemp");
+        pasta_ = modelo;
+        std::filesystem::current_path(pasta_);
+    }
+    ~PastaPropria() {
+        std::error_code ec;
+        std::filesystem::current_path(anterior_, ec);
+        std::filesystem::remove_all(pasta_, ec);
+    }
+
+private:
+    std::filesystem::path anterior_, pasta_;
+};
+
 TEST(ServicoPerfilFiscora, LogsStartErrorAndEnd) {
+    PastaPropria pasta;
     TServicoPerfilFiscora s;
     const std::string erro =
         LogDurante([&] { EXPECT_EQ(Erro([&] { s.ConsultaPerfilEstado("ZZ"); }), "Estado informado inválido."); });
