@@ -234,8 +234,17 @@ public:
     virtual void SelecionaItensGrade(TStringList& pProdutos, TStringList& pQuantidades, const std::string& pFilPgt,
                                      const std::string& pCodPgt, int pCodPre, const std::string& pFilPre,
                                      const std::string& pFilRes, const std::string& pQuantidade);
-    virtual bool AtualizaGridItens(const std::string& pQuantidade, const std::string& pFilPre,
-                                   const std::string& pCodPre);
+    virtual bool AtualizaGridItens(const std::string& pCodigo, const std::string& pFilMat, const std::string& pCodMat,
+                                   int pCodCor, int pCodTam, const std::string& pFilPre, const std::string& pCodPre,
+                                   double pQuantidade, bool pTinta, double pValorTinta, double pPesoBrutoTinta,
+                                   double pPesoLiquidoTinta, const std::string& pDesMatTinta,
+                                   const std::string& pEspMatTinta, const std::string& pFilTin,
+                                   const std::string& pSeqTin, const std::string& pNumLot, const std::string& pFilIli,
+                                   const std::string& pSeqIli, const std::string& pNumIli);
+    // Opens qr_KITXGRA with the components of a kit or of the default tint product's formula; true when it
+    // has rows. With pSomenteVerifica the query is closed again.
+    virtual bool AbreComponentesItem(const std::string& pFilMat, const std::string& pCodMat, bool pSomenteVerifica,
+                                     const std::string& pSeqTin, const std::string& pFilTin, int pCodTam, int pCodCor);
     // Writes the pending changes of the DAV: the header when marked, new, changed and removed items, in the
     // open transaction or in one of its own. Errors come out as the business exception.
     virtual void GravaDavPreVenda(const std::string& pChamador);

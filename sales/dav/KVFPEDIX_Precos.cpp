@@ -1138,8 +1138,15 @@ void TfrmPedix::SelecionaItensGrade(TStringList&, TStringList&, const std::strin
                                     const std::string&, const std::string&, const std::string&) {
     Pendente("SelecionaItensGrade");
 }
-bool TfrmPedix::AtualizaGridItens(const std::string&, const std::string&, const std::string&) {
+bool TfrmPedix::AtualizaGridItens(const std::string&, const std::string&, const std::string&, int, int,
+                                  const std::string&, const std::string&, double, bool, double, double, double,
+                                  const std::string&, const std::string&, const std::string&, const std::string&,
+                                  const std::string&, const std::string&, const std::string&, const std::string&) {
     Pendente("AtualizaGridItens");
+}
+bool TfrmPedix::AbreComponentesItem(const std::string&, const std::string&, bool, const std::string&,
+                                    const std::string&, int, int) {
+    Pendente("AbreComponentesItem");
 }
 bool TfrmPedix::CheckTamanhoObs(QPlainTextEdit*) {
     Pendente("CheckTamanhoObs");

@@ -302,8 +302,9 @@ void TfrmPedix::F4Referencia() {
             NumeroPendente = false;
         }
         IniciaItem();
-        if (AtualizaGridItens(qtd, filPre, codPre) && Campo(dm.qr_Item, "USALOT") == "T" &&
-            Campo(dm.qr_Item, "TIPENT") != "7") {
+        if (AtualizaGridItens(produtos[i], "", "", 0, 0, filPre, codPre, StrToFloatDef(qtd, 1), false, 0, 0, 0, "", "",
+                              "", "", "", "", "", "") &&
+            Campo(dm.qr_Item, "USALOT") == "T" && Campo(dm.qr_Item, "TIPENT") != "7") {
             db_NUMLOTCustomDlg();
             gd_Item->SetEventsEnabled(false);
             struct TReliga {

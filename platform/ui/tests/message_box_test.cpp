@@ -1,5 +1,11 @@
 #include "platform/ui/MessageBox.h"
 
+#include "platform/ui/ModalDialog.h"
+#include "platform/ui/tests/UiTestApp.h"
+
+#include <QDialog>
+#include <QLineEdit>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,6 +31,22 @@ TEST(MessageBox, AnswererSeesTheRequestAndScopesNest) {
     EXPECT_EQ(seen[0].Buttons, mbYesNo);
     EXPECT_EQ(seen[1].Icon, miWarning);
     EXPECT_FALSE(SetMessageAnswerer({})); // nothing left installed
+}
+
+TEST(ModalDialog, ShowerFillsTheDialogAndItsResultStays) {
+    korvel::test::UiApp();
+    QDialog dialogo;
+    auto* edit = new QLineEdit(&dialogo);
+    {
+        TModalDialogScope scope([](QDialog& d) {
+            d.findChild<QLineEdit*>()->setText("123");
+            return 5;
+        });
+        EXPECT_EQ(ShowModalDialog(dialogo), 5);
+        EXPECT_EQ(dialogo.result(), 5);
+        EXPECT_EQ(edit->text(), "123");
+    }
+    EXPECT_FALSE(SetModalDialogShower({})); // nothing left installed
 }
 
 } // namespace

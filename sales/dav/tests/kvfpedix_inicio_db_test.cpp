@@ -72,7 +72,12 @@ public:
         pProdutos.Add("RL23");
         pQuantidades.Add("1");
     }
-    bool AtualizaGridItens(const std::string&, const std::string&, const std::string&) override { return false; }
+    bool AtualizaGridItens(const std::string&, const std::string&, const std::string&, int, int, const std::string&,
+                           const std::string&, double, bool, double, double, double, const std::string&,
+                           const std::string&, const std::string&, const std::string&, const std::string&,
+                           const std::string&, const std::string&, const std::string&) override {
+        return false;
+    }
     void IniciaItem() override { Chamadas.push_back("IniciaItem"); }
     void GravaDavPreVenda(const std::string&) override { Chamadas.push_back("GravaDavPreVenda"); }
 
