@@ -121,22 +121,26 @@ CREATE INDEX ix_iorxdet_ior ON kv_iorxdet (filped, tipped, numped, iteped);
 CREATE TABLE kv_tin (
     codfil   VARCHAR(3) NOT NULL,
     sequen   VARCHAR(10) NOT NULL,
-    destin   VARCHAR(60),               -- formula name
+    desmat   VARCHAR(254),              -- formula name
     espmat   VARCHAR(254),
+    codext   VARCHAR(20),               -- the formula's code in the tint system
     precov   NUMERIC(15,4),
     tinati   CHAR(1) DEFAULT 'T',
     sistin   INTEGER,                   -- tint system: 0 SelfColor, 1 ShotColor
     CONSTRAINT pk_tin PRIMARY KEY (codfil, sequen)
 );
 
+-- The tint products: a base (COD_BASE above 0, with its minimum price) or a colourant.
 CREATE TABLE kv_graxsc (
-    codfil   VARCHAR(3) NOT NULL,
-    sequen   VARCHAR(10) NOT NULL,
-    filmat   VARCHAR(3) NOT NULL,
-    codmat   VARCHAR(6) NOT NULL,
-    codcor   VARCHAR(5) NOT NULL,
-    codtam   VARCHAR(5) NOT NULL,
-    CONSTRAINT pk_graxsc PRIMARY KEY (codfil, sequen),
+    codfil    VARCHAR(3) NOT NULL,
+    id        INTEGER NOT NULL,
+    filmat    VARCHAR(3) NOT NULL,
+    codmat    VARCHAR(6) NOT NULL,
+    codcor    VARCHAR(5) NOT NULL,
+    codtam    VARCHAR(5) NOT NULL,
+    cod_base  INTEGER,
+    preco_min NUMERIC(15,4),
+    CONSTRAINT pk_graxsc PRIMARY KEY (codfil, id),
     CONSTRAINT fk_graxsc_gra FOREIGN KEY (filmat, codmat, codcor, codtam) REFERENCES kv_gra (filmat, codmat, codcor, codtam)
 );
 
@@ -146,12 +150,12 @@ CREATE TABLE kv_iti (
     numite   INTEGER NOT NULL,
     tipiti   CHAR(1),                   -- 'B' base, 'C' colourant
     flgati   CHAR(1) DEFAULT 'T',
-    filgsc   VARCHAR(3),                -- cell of the colour system (KV_GRAXSC)
-    seqgsc   VARCHAR(10),
+    filcxs   VARCHAR(3),                -- the tint product (KV_GRAXSC)
+    id_cxs   INTEGER,
     qtdite   NUMERIC(15,4),
     CONSTRAINT pk_iti PRIMARY KEY (codfil, sequen, numite),
     CONSTRAINT fk_iti_tin FOREIGN KEY (codfil, sequen) REFERENCES kv_tin (codfil, sequen),
-    CONSTRAINT fk_iti_graxsc FOREIGN KEY (filgsc, seqgsc) REFERENCES kv_graxsc (codfil, sequen)
+    CONSTRAINT fk_iti_graxsc FOREIGN KEY (filcxs, id_cxs) REFERENCES kv_graxsc (codfil, id)
 );
 
 -- Tint bases and colourants of the dispensing queue.
@@ -178,6 +182,15 @@ CREATE TABLE kv_bsc (
     flgori     CHAR(1),
     filtin     VARCHAR(3),
     seqtin     VARCHAR(10),
+    datinc     TIMESTAMP,                -- when the machine or the DAV made it
+    atu_em     TIMESTAMP,
+    filpre     VARCHAR(3),               -- the price table it was priced under
+    codpre     INTEGER,
+    cod_embalagem VARCHAR(20),           -- the tint machine's own codes
+    cod_base   VARCHAR(20),
+    cod_grupo  VARCHAR(20),
+    cod_produto VARCHAR(20),
+    cod_formula VARCHAR(20),
     CONSTRAINT pk_bsc PRIMARY KEY (codfil, id)
 );
 CREATE INDEX ix_bsc_ior ON kv_bsc (filped, tipped, numped, iteped);

@@ -383,7 +383,7 @@ TdmPedix::TdmPedix(TDbConnection* pConexao)
  ORDER BY IPR.DESMAT)");
     qr_ITIXGRAXSC.SQL().SetText(R"(SELECT ITI.*, GSC.FILMAT, GSC.CODMAT, GSC.CODCOR, GSC.CODTAM
   FROM KV_ITI ITI
-  JOIN KV_GRAXSC GSC ON GSC.CODFIL = ITI.FILGSC AND GSC.SEQUEN = ITI.SEQGSC
+  JOIN KV_GRAXSC GSC ON GSC.CODFIL = ITI.FILCXS AND GSC.ID = ITI.ID_CXS
  WHERE ITI.CODFIL = :CODFIL AND ITI.SEQUEN = :SEQUEN AND ITI.FLGATI = 'T')");
     // One row per product: its lowest price in the table, with the promotions valid today for the plan or for any
     // plan, and "Ver Grade" in place of the price for a product of several cells.

@@ -244,7 +244,8 @@ public:
     // Opens qr_KITXGRA with the components of a kit or of the default tint product's formula; true when it
     // has rows. With pSomenteVerifica the query is closed again.
     virtual bool AbreComponentesItem(const std::string& pFilMat, const std::string& pCodMat, bool pSomenteVerifica,
-                                     const std::string& pSeqTin, const std::string& pFilTin, int pCodTam, int pCodCor);
+                                     const std::string& pSeqTin, const std::string& pFilTin, const std::string& pCodTam,
+                                     const std::string& pCodCor);
     // Writes the pending changes of the DAV: the header when marked, new, changed and removed items, in the
     // open transaction or in one of its own. Errors come out as the business exception.
     virtual void GravaDavPreVenda(const std::string& pChamador);
@@ -272,6 +273,17 @@ public:
                                      const std::string& SeqTin, double VlrDes, double DesRat, double VlrFre,
                                      double VlrSeg, double VlrCus, double VlrEnt);
     virtual void PersisteDetalheItem();
+    // Kit and tint detail rows: the component queries, the apportioning of an item's values over its rows, a
+    // row's own values and the removal of an item's rows (written by the next PersisteDetalheItem).
+    bool EhKit(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+               const std::string& CODTAM);
+    void AbreComponentesTinta(const std::string& FILTIN, const std::string& SEQTIN);
+    void AbreComponentesKit(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                            const std::string& CODTAM);
+    void RateioSimplificadoDetalheItem(int ItePed, double VlrDes, double DesRat, double VlrFre, double VlrSeg,
+                                       double VlrCus, double VlrEnt, double Base);
+    void CalculaValorDetalheItem();
+    void ApagaDetalheItem(TDataSet& pItens);
     // Product suggestions of the DAV's items that are not cancelled (of one item when pNumIte > 0), and the
     // suggestion dialog for them.
     virtual bool ExisteSugestao(int pNumIte);
@@ -684,6 +696,11 @@ protected:
     static std::string Campo(TDataSet& pDados, const char* pCampo);
 
 private:
+    // Detail rows: the component query's item parameters, the product detail of a row's grade cell and the
+    // row's weight (QTDITE × PRECOV, kept in PRE_PRECOV).
+    void ParametrosComponentes();
+    void AbreDetalheComponente(TDataSet& pLinha);
+    double PrecoDetalheComponente(TDataSet& pLinha);
     // The two passes of GravaDavPreVenda over the items, and the loop of GravaItens.
     void GravaLinhasItens(bool pTransacaoPropria);
     void RegravaItens();

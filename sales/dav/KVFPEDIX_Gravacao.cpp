@@ -587,19 +587,6 @@ void TfrmPedix::SugereProdutos(int) {
     Pendente("SugereProdutos");
 }
 
-void TfrmPedix::IncluirDetalheItem(const std::string&, const std::string&, const std::string&, int, const std::string&,
-                                   const std::string&, const std::string&, const std::string&, const std::string&,
-                                   const std::string&, const std::string&, double, double, double, double, double,
-                                   double) {
-    Pendente("IncluirDetalheItem");
-}
-
-void TfrmPedix::ModificaDetalheItem(const std::string&, const std::string&, const std::string&, int, const std::string&,
-                                    const std::string&, const std::string&, const std::string&, const std::string&,
-                                    const std::string&, double, double, double, double, double, double) {
-    Pendente("ModificaDetalheItem");
-}
-
 void TfrmPedix::PersisteDetalheItem() {
     TdmPedix& dm = dmPedix();
     TDataSet& q = dm.qr_IORXDET;

@@ -334,11 +334,6 @@ void TfrmPedix::PreencheObservacoesItens() {
     Pendente("PreencheObservacoesItens");
 }
 
-TDadosTinta TfrmPedix::ConsultaPrecoTinta(const std::string&, const std::string&, const std::string&,
-                                          const std::string&) {
-    Pendente("ConsultaPrecoTinta");
-}
-
 bool TfrmPedix::VerificacaoRestricoes(std::string&, std::string&) {
     Pendente("Tfrmres");
 }

@@ -1106,28 +1106,6 @@ void TfrmPedix::AbreQueryServicosAdicionais() {
     EscreveLogPedido("AbreQueryServicosAdicionais", "2");
 }
 
-void TfrmPedix::LeProdutoPadraoTinta() {
-    EscreveLogPedido("LeProdutoPadraoTinta", "1");
-    TdmPedix& dm = dmPedix();
-    ProdutoPadraoTinta = {Campo(dm.qr_CFG, "FILMAT_TIN"), Campo(dm.qr_CFG, "CODMAT_TIN"),
-                          Campo(dm.qr_CFG, "CODCOR_TIN"), Campo(dm.qr_CFG, "CODTAM_TIN"), ""};
-    if (!ProdutoPadraoTinta.FILMAT.empty() && !ProdutoPadraoTinta.CODMAT.empty()) {
-        TDbDataSet& q = dm.qr_UsoGeral;
-        q.Close();
-        q.SQL().SetText("SELECT REFPRO FROM KV_GRA WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT"
-                        " AND CODCOR = :CODCOR AND CODTAM = :CODTAM");
-        q.ParamByName("FILMAT").SetAsString(ProdutoPadraoTinta.FILMAT);
-        q.ParamByName("CODMAT").SetAsString(ProdutoPadraoTinta.CODMAT);
-        q.ParamByName("CODCOR").SetAsString(ProdutoPadraoTinta.CODCOR);
-        q.ParamByName("CODTAM").SetAsString(ProdutoPadraoTinta.CODTAM);
-        q.Open();
-        if (!q.IsEmpty())
-            ProdutoPadraoTinta.REFPRO = q.FieldByName("REFPRO").AsString();
-        q.Close();
-    }
-    EscreveLogPedido("LeProdutoPadraoTinta", "2");
-}
-
 void TfrmPedix::InterpretaCodigoDigitado(const std::string&, std::string&, std::string&) {
     Pendente("InterpretaCodigoDigitado");
 }
@@ -1143,10 +1121,6 @@ bool TfrmPedix::AtualizaGridItens(const std::string&, const std::string&, const 
                                   const std::string&, const std::string&, const std::string&, const std::string&,
                                   const std::string&, const std::string&, const std::string&, const std::string&) {
     Pendente("AtualizaGridItens");
-}
-bool TfrmPedix::AbreComponentesItem(const std::string&, const std::string&, bool, const std::string&,
-                                    const std::string&, int, int) {
-    Pendente("AbreComponentesItem");
 }
 bool TfrmPedix::CheckTamanhoObs(QPlainTextEdit*) {
     Pendente("CheckTamanhoObs");

@@ -646,7 +646,7 @@ TEST_F(InicioPedix, LeastFormsOfTheLookUps) {
     dmGeral().Db.StartTransaction();
     EXPECT_FALSE(t.ExisteListaPresente());
     EXPECT_FALSE(t.ExisteSistemaTintometrico());
-    Exec("INSERT INTO kv_tin (codfil, sequen, destin) VALUES ('001', '1', 'Branco Gelo')");
+    Exec("INSERT INTO kv_tin (codfil, sequen, desmat) VALUES ('001', '1', 'Branco Gelo')");
     EXPECT_TRUE(t.ExisteSistemaTintometrico());
     dmGeral().Db.Rollback();
 }

@@ -570,7 +570,7 @@ TEST_F(PagamentoPedix, RowVersionOfAnItemAndTintSystemOfTheDav) {
     EXPECT_FALSE(t->SignatItemAlterado("001", "00000012", -1, 99, "O"));
 
     EXPECT_EQ(t->ObtemSistemaTintometrico("001", "00000012", "O"), TEnumTintometrico::TEnumTintometrico_Nenhum);
-    Exec("INSERT INTO KV_TIN (CODFIL, SEQUEN, DESTIN, SISTIN) VALUES ('001', 'T1', 'Azul', 1), ('001', 'T0', 'Verde', "
+    Exec("INSERT INTO KV_TIN (CODFIL, SEQUEN, DESMAT, SISTIN) VALUES ('001', 'T1', 'Azul', 1), ('001', 'T0', 'Verde', "
          "0),"
          " ('001', 'T2', 'Cinza', 2)");
     const auto bsc = [&](int id, const char* seqtin, const char* flgest, const char* flgori) {

@@ -1,0 +1,508 @@
+// Detail rows of kit and tint items: the component queries of a formula or a kit, the rows' creation,
+// recomputation, apportioning and removal, the default tint product and the price of a tint formula.
+#include "sales/dav/KVFPEDIX.h"
+
+#include "platform/data/TDbDataSet.h"
+#include "platform/db/TDbQuery.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "sales/dav/EscreveCampo.h"
+#include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/TControlesDesligados.h"
+#include "sales/foundation/FuncoesGerais.h"
+#include "sales/foundation/KVDDB.h"
+#include "sales/foundation/KVUDialetoBanco.h"
+#include "sales/foundation/KVUMensagem.h"
+#include "shared/base/KVUFuncoes.h"
+#include "shared/db/KVUFuncoesUniDAC.h"
+
+#include <array>
+
+namespace {
+
+constexpr const char* kMensagemPrecoZerado =
+    "Item não pode ser inserido, pois está vinculado a um item de kit/tinta que "
+    "está com preço zerado na tabela de preços.";
+
+// The columns of both component queries after the grade cell and its own columns.
+constexpr const char* kColunasComponente = R"(
+       IPR.REFPRO, IPR.REFBAS, IPR.DESMAT, IPR.ESPMAT, IPR.ITEDIV, IPR.ITESUB,
+       CAST(NVL(CAST(:QTDVEN AS NUMERIC(12,4)), 0) AS NUMERIC(12,4)) AS QTDVEN,
+       CAST(%QTD% * NVL(CAST(:QTDVEN AS NUMERIC(12,4)), 0) AS NUMERIC(15,4)) AS QTDTOT,
+       CAST(NVL(SAL.QTDEST, 0) AS NUMERIC(15,4)) AS QTDEST, CAST(NVL(SAL.RESERV, 0) AS NUMERIC(15,4)) AS RESERV,
+       CAST(CASE WHEN IPR.CODSAL IS NOT NULL AND NVL(IPR.FATCON, 0) <> 0
+                 THEN TRUNC(NVL(SAL.QTDEST, 0) / IPR.FATCON) - TRUNC(NVL(SAL.RESERV, 0) / IPR.FATCON)
+                 ELSE NVL(SAL.QTDEST, 0) - NVL(SAL.RESERV, 0) END AS NUMERIC(15,4)) AS ESTOQUE)";
+
+std::string ColunasComponente(const std::string& pQuantidade) {
+    std::string sql = kColunasComponente;
+    sql.replace(sql.find("%QTD%"), 5, pQuantidade);
+    return sql;
+}
+
+// The stock of the component's grade cell (alias CEL) at the DAV's branch and the item's stock location.
+std::string JuncaoSaldo(const char* pCelula) {
+    const std::string c = pCelula;
+    return "\n  LEFT JOIN KV_SAL SAL ON SAL.CODFIL = :CODFIL AND SAL.FILMAT = " + c + ".FILMAT AND SAL.CODMAT = " + c +
+           ".CODMAT\n                      AND SAL.CODCOR = " + c + ".CODCOR AND SAL.CODTAM = " + c +
+           ".CODTAM AND SAL.CODMUL = :CODMUL";
+}
+
+double Real(TDataSet& d, const char* c) {
+    return d.FieldByName(c).AsFloat();
+}
+
+void Edita(TDataSet& d) {
+    if (d.State() != dsEdit && d.State() != dsInsert)
+        d.Edit();
+}
+
+// The filter of the detail query switched off whatever ends the block; a row left half-written is dropped.
+void DesligaFiltro(TDataSet& d) {
+    if (d.State() == dsEdit || d.State() == dsInsert)
+        d.Cancel();
+    d.SetFiltered(false);
+}
+
+template <typename F> void ComFiltro(TDataSet& d, const std::string& pFiltro, F&& pCorpo) {
+    d.SetFiltered(false);
+    d.SetFilter(pFiltro);
+    d.SetFiltered(true);
+    try {
+        pCorpo();
+    } catch (...) {
+        DesligaFiltro(d);
+        throw;
+    }
+    d.SetFiltered(false);
+}
+
+} // namespace
+
+bool TfrmPedix::EhKit(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                      const std::string& CODTAM) {
+    TDbDataSet& q = dmGeral().qrGeral;
+    q.Close();
+    q.SQL().SetText("SELECT COUNT(*) AS QTD FROM KV_KIT WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT"
+                    " AND CODCOR = :CODCOR AND CODTAM = :CODTAM");
+    q.ParamByName("FILMAT").SetAsString(FILMAT);
+    q.ParamByName("CODMAT").SetAsString(CODMAT);
+    q.ParamByName("CODCOR").SetAsString(CODCOR);
+    q.ParamByName("CODTAM").SetAsString(CODTAM);
+    q.Open();
+    const bool kit = q.FieldByName("QTD").AsInteger() > 0;
+    q.Close();
+    return kit;
+}
+
+void TfrmPedix::ParametrosComponentes() {
+    TdmPedix& dm = dmPedix();
+    TDbDataSet& q = dm.qr_KITXGRA;
+    TDataSet& item = dm.qr_Item;
+    TField* qtdite = item.Active() ? item.FindField("QTDITE") : nullptr;
+    TField* codmul = item.Active() ? item.FindField("CODMUL") : nullptr;
+    q.ParamByName("QTDVEN").SetAsFloat(qtdite && !item.IsEmpty() ? qtdite->AsFloat() : 0);
+    q.ParamByName("CODFIL").SetAsString(Campo(dm.qr_Pedido, "CODFIL"));
+    q.ParamByName("CODMUL").SetAsInteger(codmul && !item.IsEmpty() ? codmul->AsInteger() : 0);
+}
+
+void TfrmPedix::AbreComponentesTinta(const std::string& FILTIN, const std::string& SEQTIN) {
+    TDbDataSet& q = dmPedix().qr_KITXGRA;
+    q.Close();
+    q.SQL().SetText(R"(SELECT GSC.FILMAT, GSC.CODMAT, GSC.CODCOR, GSC.CODTAM, TIN.CODEXT, ITI.NUMITE, ITI.TIPITI,
+       CAST(ITI.QTDITE AS NUMERIC(15,4)) AS QTDITE,)" +
+                    ColunasComponente("ITI.QTDITE") + R"(,
+       CAST(CASE WHEN NVL(GSC.COD_BASE, 0) > 0 THEN 1
+                 WHEN NVL(TIN.SISTIN, 0) = 0 THEN TRUNC(NVL(ITI.QTDITE, 0) / 0.154, 2)
+                 ELSE TRUNC(NVL(ITI.QTDITE, 0) / 0.308, 2) END AS NUMERIC(15,2)) AS QTDDPS,
+       IPR.TIPPRO, IPR.VALEST, IPR.MEDUNI
+  FROM KV_ITI ITI
+  JOIN KV_TIN TIN ON TIN.CODFIL = ITI.CODFIL AND TIN.SEQUEN = ITI.SEQUEN
+  JOIN KV_GRAXSC GSC ON GSC.CODFIL = ITI.FILCXS AND GSC.ID = ITI.ID_CXS
+  JOIN TV_IPR_FAST IPR ON IPR.FILMAT = GSC.FILMAT AND IPR.CODMAT = GSC.CODMAT AND IPR.CODCOR = GSC.CODCOR
+                      AND IPR.CODTAM = GSC.CODTAM)" +
+                    JuncaoSaldo("GSC") + R"(
+ WHERE ITI.CODFIL = :FILTIN AND ITI.SEQUEN = :SEQTIN AND ITI.FLGATI = 'T'
+ ORDER BY ITI.TIPITI, ITI.NUMITE)");
+    q.ParamByName("FILTIN").SetAsString(FILTIN);
+    q.ParamByName("SEQTIN").SetAsString(SEQTIN);
+    ParametrosComponentes();
+    q.Open();
+}
+
+void TfrmPedix::AbreComponentesKit(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                                   const std::string& CODTAM) {
+    TDbDataSet& q = dmPedix().qr_KITXGRA;
+    q.Close();
+    q.SQL().SetText(R"(SELECT KIT.FILMAT, KIT.CODMAT, KIT.CODCOR, KIT.CODTAM, CAST(KIT.SEQUEN AS VARCHAR(10)) AS SEQUEN,
+       KIT.FILITE, KIT.CODITE, KIT.CORITE, KIT.TAMITE, CAST(NULL AS VARCHAR(20)) AS CODEXT,
+       CAST(KIT.QTDITE AS NUMERIC(15,4)) AS QTDITE,)" +
+                    ColunasComponente("KIT.QTDITE") + R"(,
+       CAST(0 AS NUMERIC(15,2)) AS QTDDPS
+  FROM KV_KIT KIT
+  JOIN TV_IPR_FAST IPR ON IPR.FILMAT = KIT.FILITE AND IPR.CODMAT = KIT.CODITE AND IPR.CODCOR = KIT.CORITE
+                      AND IPR.CODTAM = KIT.TAMITE)" +
+                    JuncaoSaldo("IPR") + R"(
+ WHERE KIT.FILMAT = :FILMAT AND KIT.CODMAT = :CODMAT AND KIT.CODCOR = :CODCOR AND KIT.CODTAM = :CODTAM
+ ORDER BY IPR.DESMAT, KIT.SEQUEN)");
+    q.ParamByName("FILMAT").SetAsString(FILMAT);
+    q.ParamByName("CODMAT").SetAsString(CODMAT);
+    q.ParamByName("CODCOR").SetAsString(CODCOR);
+    q.ParamByName("CODTAM").SetAsString(CODTAM);
+    ParametrosComponentes();
+    q.Open();
+}
+
+bool TfrmPedix::AbreComponentesItem(const std::string& pFilMat, const std::string& pCodMat, bool pSomenteVerifica,
+                                    const std::string& pSeqTin, const std::string& pFilTin, const std::string& pCodTam,
+                                    const std::string& pCodCor) {
+    TDbDataSet& q = dmPedix().qr_KITXGRA;
+    try {
+        if (EhProdutoPadraoTinta(pFilMat, pCodMat, pCodCor, pCodTam))
+            AbreComponentesTinta(pFilTin, pSeqTin);
+        else if (EhKit(pFilMat, pCodMat, pCodCor, pCodTam))
+            AbreComponentesKit(pFilMat, pCodMat, pCodCor, pCodTam);
+        else {
+            q.Close();
+            return false;
+        }
+        const bool possui = !q.IsEmpty();
+        if (pSomenteVerifica) {
+            q.Close();
+        } else {
+            for (const char* c : {"QTDITE", "QTDVEN", "QTDTOT", "QTDEST", "RESERV", "ESTOQUE"})
+                if (TField* f = q.FindField(c))
+                    DefineFormatoCampo(*f, 12, 4, false, 0);
+            if (TField* f = q.FindField("QTDDPS"))
+                DefineFormatoCampo(*f, 12, 2, false, 0);
+        }
+        return possui;
+    } catch (const std::exception&) {
+        // A failed look-up counts as an item without components; the query is left closed.
+        q.Close();
+        return false;
+    }
+}
+
+void TfrmPedix::AbreDetalheComponente(TDataSet& pLinha) {
+    TdmPedix& dm = dmPedix();
+    TDbDataSet& d = dm.qr_Detalhe;
+    std::string filPre, codPre;
+    TabelaUtilizada(filPre, codPre);
+    const std::string filial = EditFilial->Value();
+    d.Close();
+    for (const char* c : {"FILMAT", "CODMAT", "CODCOR", "CODTAM"})
+        d.ParamByName(c).SetAsString(pLinha.FieldByName(c).AsString());
+    d.ParamByName("FILPRE").SetAsString(filPre);
+    d.ParamByName("CODPRE").SetAsInteger(StrToIntDef(Trim(codPre), 0));
+    d.ParamByName("DCODFIL").SetAsString(filial);
+    d.ParamByName("CODFIL").SetAsString(filial);
+    d.ParamByName("CODMUL").SetAsInteger(0);
+    d.ParamByName("UFCLIENTE").SetAsString(Campo(dm.qr_Pedido, "EENT_SIGEST"));
+    d.ParamByName("FILPGT").SetAsString(Campo(dm.qr_Pedido, "FILPGT"));
+    d.ParamByName("CODPGT").SetAsString(Campo(dm.qr_Pedido, "CODPGT"));
+    d.Open();
+}
+
+double TfrmPedix::PrecoDetalheComponente(TDataSet& pLinha) {
+    TDbDataSet& d = dmPedix().qr_Detalhe;
+    const double preco = d.IsEmpty() ? 0.0 : d.FieldByName("PRECOV").AsFloat();
+    // The row's weight in the apportioning is the price its base was built from.
+    EscreveCampo(pLinha, "PRE_PRECOV", Variant(preco));
+    return pLinha.FieldByName("QTDITE").AsFloat() * preco;
+}
+
+void TfrmPedix::IncluirDetalheItem(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
+                                   int ItePed, const std::string& FilMat, const std::string& CodMat,
+                                   const std::string& CodCor, const std::string& CodTam, const std::string& FilTin,
+                                   const std::string& SeqTin, const std::string& DesMat, double VlrDes, double DesRat,
+                                   double VlrFre, double VlrSeg, double VlrCus, double VlrEnt) {
+    EscreveLogPedido("IncluirDetalheItem", "Inicio");
+    TdmPedix& dm = dmPedix();
+    TDataSet& det = dm.qr_IORXDET;
+    if (!det.Active()) {
+        EscreveLogPedido("IncluirDetalheItem", "dmPedix.qr_IORXDET.Active=False");
+        EscreveLogPedido("IncluirDetalheItem", "Final");
+        return;
+    }
+    if (!AbreComponentesItem(FilMat, CodMat, false, SeqTin, FilTin, CodTam, CodCor)) {
+        EscreveLogPedido("IncluirDetalheItem", "Final");
+        return;
+    }
+    TDbDataSet& comp = dm.qr_KITXGRA;
+    TDbDataSet& seq = dm.qr_UsoGeral;
+    const bool tinta = !Trim(FilTin).empty();
+    const TSessao& sessao = Sessao();
+    double base = 0;
+    for (comp.First(); !comp.Eof(); comp.Next()) {
+        seq.Close();
+        seq.SQL().SetText(vendalo::SQLProximoValorSequencia("sqiorxdet"));
+        seq.Open();
+        const std::string sequen = PreencheEsquerda(seq.FieldByName("SEQUEN").AsString(), U' ', 10);
+        seq.Close();
+
+        det.Append();
+        ImpostosSomenteLeitura(det, false);
+        EscreveCampo(det, "CODFIL", Variant(CodFil));
+        EscreveCampo(det, "SEQUEN", Variant(sequen));
+        EscreveCampo(det, "FILUSU", Variant(sessao.UsuarioFilial));
+        EscreveCampo(det, "CODUSU", Variant(sessao.UsuarioCodigo));
+        EscreveCampo(det, "FILPED", Variant(CodFil));
+        EscreveCampo(det, "NUMPED", Variant(NumPed));
+        EscreveCampo(det, "TIPPED", Variant(TipPed));
+        EscreveCampo(det, "ITEPED", Variant(ItePed));
+        if (tinta) {
+            EscreveCampo(det, "FILTIN", Variant(FilTin));
+            EscreveCampo(det, "SEQTIN", Variant(SeqTin));
+            EscreveCampo(det, "ITETIN", comp.FieldByName("NUMITE").Value());
+            for (const char* c : {"FILMAT", "CODMAT", "CODCOR", "CODTAM"})
+                EscreveCampo(det, c, comp.FieldByName(c).Value());
+        } else {
+            EscreveCampo(det, "FILKIT", comp.FieldByName("FILMAT").Value());
+            EscreveCampo(det, "SEQKIT", comp.FieldByName("SEQUEN").Value());
+            EscreveCampo(det, "FILMAT", comp.FieldByName("FILITE").Value());
+            EscreveCampo(det, "CODMAT", comp.FieldByName("CODITE").Value());
+            EscreveCampo(det, "CODCOR", comp.FieldByName("CORITE").Value());
+            EscreveCampo(det, "CODTAM", comp.FieldByName("TAMITE").Value());
+        }
+        EscreveCampo(det, "QTDITE", comp.FieldByName("QTDTOT").Value());
+        AbreDetalheComponente(det);
+        TDbDataSet& detalhe = dm.qr_Detalhe;
+        EscreveCampo(det, "HEADER_KIT",
+                     detalhe.IsEmpty() ? Variant(std::string("F")) : detalhe.FieldByName("HEADER_KIT").Value());
+        EscreveCampo(det, "DESMAT", Variant(DesMat));
+        base += PrecoDetalheComponente(det);
+        AtualizaAtributosFiscaisItem(det, detalhe);
+        ImpostosSomenteLeitura(det, false);
+        for (const char* c : {"VLRDES", "DESRAT", "VLRFRE"})
+            EscreveCampo(det, c, Variant(0.0));
+        CalculaValorDetalheItem();
+        EscreveCampo(det, "NUMITE", Variant(sequen));
+        EscreveCampo(det, "FLGEST", Variant(std::string("A")));
+        EscreveCampo(det, "PROMOC", Variant(std::string("N")));
+        det.Post();
+    }
+
+    EscreveLogPedido("IncluirDetalheItem", "RateioSimplificadoDetalheItem");
+    RateioSimplificadoDetalheItem(ItePed, VlrDes, DesRat, VlrFre, VlrSeg, VlrCus, VlrEnt, base);
+
+    EscreveLogPedido("IncluirDetalheItem", "CalculaImpostos");
+    // Refused when no row of the new item has a value: its components have no price in the table in use.
+    bool comValor = false;
+    for (det.First(); !det.Eof() && !comValor; det.Next())
+        comValor = det.FieldByName("ITEPED").AsInteger() == ItePed &&
+                   ArredondaValor(det.FieldByName("VLRCUS").AsFloat(), 2) != 0;
+    if (!comValor) {
+        ExibeMensagem(kMensagemPrecoZerado, "Aviso", 0);
+        Edita(dm.qr_Item);
+        EscreveCampo(dm.qr_Item, "ITEM_EXCLUIR", Variant(std::string("T")));
+        return;
+    }
+    CalculaImpostos(dm.qr_Pedido, det, dm.qr_Plano, false);
+    EscreveLogPedido("IncluirDetalheItem", "Final");
+}
+
+void TfrmPedix::ModificaDetalheItem(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
+                                    int ItePed, const std::string& FilMat, const std::string& CodMat,
+                                    const std::string& CodCor, const std::string& CodTam, const std::string& FilTin,
+                                    const std::string& SeqTin, double VlrDes, double DesRat, double VlrFre,
+                                    double VlrSeg, double VlrCus, double VlrEnt) {
+    EscreveLogPedido("ModificaDetalheItem", "Inicio");
+    TdmPedix& dm = dmPedix();
+    TDataSet& det = dm.qr_IORXDET;
+    try {
+        if (det.Active() && AbreComponentesItem(FilMat, CodMat, false, SeqTin, FilTin, CodTam, CodCor)) {
+            TDbDataSet& comp = dm.qr_KITXGRA;
+            const bool tinta = !Trim(FilTin).empty();
+            const TSessao& sessao = Sessao();
+            const std::string chave = "FILPED = " + QuotedStr(CodFil) + " AND TIPPED = " + QuotedStr(TipPed) +
+                                      " AND NUMPED = " + QuotedStr(NumPed) + " AND ITEPED = " + IntToStr(ItePed);
+            double base = 0;
+            for (comp.First(); !comp.Eof(); comp.Next()) {
+                std::string filtro = chave;
+                if (tinta)
+                    filtro += " AND FILTIN = " + QuotedStr(FilTin) + " AND SEQTIN = " + QuotedStr(SeqTin) +
+                              " AND ITETIN = " + IntToStr(comp.FieldByName("NUMITE").AsInteger());
+                else
+                    filtro += " AND FILKIT = " + QuotedStr(comp.FieldByName("FILMAT").AsString()) +
+                              " AND SEQKIT = " + QuotedStr(comp.FieldByName("SEQUEN").AsString());
+                det.SetFiltered(false);
+                det.SetFilter(filtro);
+                det.SetFiltered(true);
+                if (det.IsEmpty())
+                    continue;
+                det.Edit();
+                EscreveCampo(det, "FILUSU", Variant(sessao.UsuarioFilial));
+                EscreveCampo(det, "CODUSU", Variant(sessao.UsuarioCodigo));
+                EscreveCampo(det, "QTDITE", comp.FieldByName("QTDTOT").Value());
+                AbreDetalheComponente(det);
+                base += PrecoDetalheComponente(det);
+                AtualizaAtributosFiscaisItem(det, dm.qr_Detalhe);
+                CalculaValorDetalheItem();
+                det.Post();
+            }
+            DesligaFiltro(det);
+            EscreveLogPedido("ModificaDetalheItem", "RateioSimplificadoDetalheItem");
+            RateioSimplificadoDetalheItem(ItePed, VlrDes, DesRat, VlrFre, VlrSeg, VlrCus, VlrEnt, base);
+            EscreveLogPedido("ModificaDetalheItem", "CalculaImpostos");
+            CalculaImpostos(dm.qr_Pedido, det, dm.qr_Plano, false);
+        }
+    } catch (...) {
+        if (det.Active())
+            DesligaFiltro(det);
+        throw;
+    }
+    if (det.Active())
+        DesligaFiltro(det);
+    EscreveLogPedido("ModificaDetalheItem", "Final");
+}
+
+void TfrmPedix::RateioSimplificadoDetalheItem(int ItePed, double VlrDes, double DesRat, double VlrFre, double VlrSeg,
+                                              double VlrCus, double VlrEnt, double Base) {
+    EscreveLogPedido("RateioSimplificadoDetalheItem", "Inicio");
+    TDataSet& det = dmPedix().qr_IORXDET;
+    ImpostosSomenteLeitura(det, false);
+    struct TParte {
+        const char* coluna;
+        double valor;
+        int casas;
+    };
+    const std::array<TParte, 6> partes = {{{"VLRDES", VlrDes, 2},
+                                           {"DESRAT", DesRat, 2},
+                                           {"VLRFRE", VlrFre, 2},
+                                           {"VLRSEG", VlrSeg, 2},
+                                           {"VLRTOT", VlrCus, 2},
+                                           {"VLRUNI", VlrEnt, 4}}};
+    bool rateado = false;
+    ComFiltro(det, "ITEPED = " + IntToStr(ItePed), [&] {
+        EscreveLogPedido("RateioSimplificadoDetalheItem", "Zerar Valores");
+        for (det.First(); !det.Eof(); det.Next()) {
+            det.Edit();
+            for (const TParte& p : partes)
+                EscreveCampo(det, p.coluna, Variant(0.0));
+            CalculaValorDetalheItem();
+            det.Post();
+        }
+        if (ArredondaValor(Base, 4) == 0)
+            return;
+        rateado = true;
+
+        EscreveLogPedido("RateioSimplificadoDetalheItem", "Calcula Valores Rateados");
+        std::array<double, 6> somas{};
+        for (det.First(); !det.Eof(); det.Next()) {
+            const double peso = Real(det, "QTDITE") * Real(det, "PRE_PRECOV");
+            det.Edit();
+            for (size_t i = 0; i < partes.size(); ++i) {
+                const double parte = ArredondaValor(partes[i].valor / Base * peso, partes[i].casas);
+                EscreveCampo(det, partes[i].coluna, Variant(parte));
+                somas[i] += parte;
+            }
+            CalculaValorDetalheItem();
+            det.Post();
+        }
+
+        EscreveLogPedido("RateioSimplificadoDetalheItem", "Aplica Diferença");
+        std::array<double, 6> diferencas{};
+        bool alguma = false;
+        for (size_t i = 0; i < partes.size(); ++i) {
+            diferencas[i] = ArredondaValor(partes[i].valor - somas[i], 2);
+            alguma = alguma || diferencas[i] != 0;
+        }
+        det.First();
+        if (alguma && !det.IsEmpty()) {
+            Edita(det);
+            for (size_t i = 0; i < partes.size(); ++i)
+                if (diferencas[i] != 0)
+                    EscreveCampo(det, partes[i].coluna, Variant(Real(det, partes[i].coluna) + diferencas[i]));
+            CalculaValorDetalheItem();
+            det.Post();
+        }
+    });
+    if (rateado)
+        EscreveLogPedido("RateioSimplificadoDetalheItem", "Final");
+}
+
+void TfrmPedix::CalculaValorDetalheItem() {
+    EscreveLogPedido("CalculaValorDetalheItem", "Inicio");
+    TDataSet& det = dmPedix().qr_IORXDET;
+    const double qtdite = Real(det, "QTDITE"), vlruni = Real(det, "VLRUNI");
+    // A row of quantity 0 has no discount per unit to take off.
+    const double vlrite = qtdite == 0 ? vlruni : ArredondaValor(vlruni - Real(det, "VLRDES") / qtdite, 4);
+    EscreveCampo(det, "VLRITE", Variant(vlrite));
+    EscreveCampo(det, "VLRCUS", det.FieldByName("VLRTOT").Value());
+    EscreveCampo(det, "VLRENT", det.FieldByName("VLRUNI").Value());
+}
+
+void TfrmPedix::ApagaDetalheItem(TDataSet& pItens) {
+    EscreveLogPedido("ApagaDetalheItem", "Inicio");
+    TDataSet& det = dmPedix().qr_IORXDET;
+    if (!det.Active()) {
+        EscreveLogPedido("ApagaDetalheItem", "Final");
+        return;
+    }
+    ComFiltro(det, "ITEPED = " + IntToStr(pItens.FieldByName("NUMITE").AsInteger()), [&] {
+        EscreveLogPedido("ApagaDetalheItem", "DeleteLocal");
+        for (det.First(); !det.IsEmpty(); det.First())
+            det.Delete();
+    });
+    EscreveLogPedido("ApagaDetalheItem", "Final");
+}
+
+void TfrmPedix::LeProdutoPadraoTinta() {
+    EscreveLogPedido("LeProdutoPadraoTinta", "1");
+    ProdutoPadraoTinta = {};
+    TDbDataSet& q = dmPedix().qr_UsoGeral;
+    q.Close();
+    q.SQL().SetText(R"(SELECT CFG.FILMAT_TIN, CFG.CODMAT_TIN, CFG.CODCOR_TIN, CFG.CODTAM_TIN, GRA.REFPRO
+  FROM KV_CFG CFG
+  JOIN KV_GRA GRA ON GRA.FILMAT = CFG.FILMAT_TIN AND GRA.CODMAT = CFG.CODMAT_TIN AND GRA.CODCOR = CFG.CODCOR_TIN
+                 AND GRA.CODTAM = CFG.CODTAM_TIN)");
+    q.Open();
+    if (!q.IsEmpty())
+        ProdutoPadraoTinta = {q.FieldByName("FILMAT_TIN").AsString(), q.FieldByName("CODMAT_TIN").AsString(),
+                              q.FieldByName("CODCOR_TIN").AsString(), q.FieldByName("CODTAM_TIN").AsString(),
+                              q.FieldByName("REFPRO").AsString()};
+    q.Close();
+    EscreveLogPedido("LeProdutoPadraoTinta", "2");
+}
+
+TDadosTinta TfrmPedix::ConsultaPrecoTinta(const std::string& FILTIN, const std::string& SEQTIN,
+                                          const std::string& FILPRE, const std::string& CODPRE) {
+    TDadosTinta dados;
+    std::unique_ptr<TDbQuery> q = TFuncoesUniDAC::CriaQuery(&dmPedix().Conexao());
+    q->SQL().SetText(R"(SELECT F.CODFIL, F.SEQUEN, F.DESMAT, F.ESPMAT, F.PESBRU, F.PESLIQ,
+       CAST(CASE WHEN F.PRECO < F.MINIMO AND F.MINIMO > 0 THEN F.MINIMO ELSE F.PRECO END AS NUMERIC(15,4)) AS PRECOV,
+       CAST(CASE WHEN F.PRECO < F.MINIMO AND F.MINIMO > 0 THEN F.MINIMO - F.PRECO ELSE 0 END AS NUMERIC(15,4)) AS VLRDIF
+  FROM (SELECT TIN.CODFIL, TIN.SEQUEN, TIN.DESMAT, TIN.ESPMAT,
+               SUM(ROUND(ITI.QTDITE * PRE.PRECOV, 2)) AS PRECO,
+               SUM(CASE WHEN ITI.TIPITI = 'B' THEN NVL(GRA.PESBRU, 0) ELSE 0 END) AS PESBRU,
+               SUM(CASE WHEN ITI.TIPITI = 'B' THEN NVL(GRA.PESLIQ, 0) ELSE 0 END) AS PESLIQ,
+               NVL(MAX(CASE WHEN NVL(GSC.COD_BASE, 0) > 0 THEN NVL(GSC.PRECO_MIN, 0) END), 0) AS MINIMO
+          FROM KV_ITI ITI
+          JOIN KV_GRAXSC GSC ON GSC.CODFIL = ITI.FILCXS AND GSC.ID = ITI.ID_CXS
+          JOIN KV_TIN TIN ON TIN.CODFIL = ITI.CODFIL AND TIN.SEQUEN = ITI.SEQUEN
+          JOIN KV_GRA GRA ON GRA.FILMAT = GSC.FILMAT AND GRA.CODMAT = GSC.CODMAT AND GRA.CODCOR = GSC.CODCOR
+                         AND GRA.CODTAM = GSC.CODTAM
+          JOIN KV_PRE PRE ON PRE.FILPRE = :FILPRE AND PRE.CODPRE = :CODPRE AND PRE.FILMAT = GSC.FILMAT
+                         AND PRE.CODMAT = GSC.CODMAT AND PRE.CODCOR = GSC.CODCOR AND PRE.CODTAM = GSC.CODTAM
+         WHERE ITI.CODFIL = :CODFIL AND ITI.SEQUEN = :SEQUEN AND ITI.FLGATI = 'T'
+         GROUP BY TIN.CODFIL, TIN.SEQUEN, TIN.DESMAT, TIN.ESPMAT) F)");
+    q->ParamByName("CODFIL").SetAsString(FILTIN);
+    q->ParamByName("SEQUEN").SetAsString(SEQTIN);
+    q->ParamByName("FILPRE").SetAsString(FILPRE);
+    q->ParamByName("CODPRE").SetAsInteger(StrToIntDef(Trim(CODPRE), 0));
+    q->Open();
+    if (!q->IsEmpty()) {
+        dados.CODFIL = q->FieldByName("CODFIL").AsString();
+        dados.SEQUEN = q->FieldByName("SEQUEN").AsString();
+        dados.DESMAT = q->FieldByName("DESMAT").AsString();
+        dados.ESPMAT = q->FieldByName("ESPMAT").AsString();
+        dados.PRECOV = q->FieldByName("PRECOV").AsFloat();
+        dados.PESBRU = q->FieldByName("PESBRU").AsFloat();
+        dados.PESLIQ = q->FieldByName("PESLIQ").AsFloat();
+        dados.VLRDIF = q->FieldByName("VLRDIF").AsFloat();
+    }
+    return dados;
+}
