@@ -36,6 +36,7 @@ public:
                                const std::string&, const std::string&, const std::string&,
                                const std::string&) override {}
     void CalculaMargemProjetada(TDataSet&, TDataSet*) override {}
+    void AplicaAcordoComercial(TDataSet&, TDataSet&) override {}
     void gd_ItemRowChanged() override {}
     void gd_ItemCellChanged() override {}
 };
@@ -388,6 +389,26 @@ TEST_F(DetalhesPedix, PrecoDaFormula) {
         EXPECT_EQ(d.DESMAT, c.desmat) << c.sequen;
         EXPECT_EQ(d.SEQUEN, c.precov == 0 ? "" : c.sequen) << c.sequen;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The item pricing prices the default tint product by its formula: 0.5 × 60 + 0.77 × 10 + 0.25 × 8, above the base's
+// minimum of 35.
+TEST_F(DetalhesPedix, PrecoDoItemDeTintaPelaFormula) {
+    ASSERT_TRUE(Itens().Locate("NUMITE", Variant(1)));
+    tela->AtualizaPreco("001", "000040", "00", "UN", "001", "1", "001", "000001", "001", 50, "N", "", "", 0, 0, false,
+                        "001", "1", false, 2);
+    EXPECT_NEAR(Itens().FieldByName("VLRENT").AsFloat(), 39.7, 1e-9);
+    EXPECT_NEAR(Itens().FieldByName("VLRITE").AsFloat(), 39.7, 1e-9);
+    EXPECT_EQ(Itens().FieldByName("PROMOC").AsString(), "N");
+    // the typed value is kept when asked
+    tela->AtualizaPreco("001", "000040", "00", "UN", "001", "1", "001", "000001", "001", 45, "N", "", "", 0, 0, false,
+                        "001", "1", true, 2);
+    EXPECT_NEAR(Itens().FieldByName("VLRENT").AsFloat(), 39.7, 1e-9);
+    EXPECT_NEAR(Itens().FieldByName("VLRITE").AsFloat(), 45, 1e-9);
 }
 
 } // namespace
