@@ -83,6 +83,7 @@ void TfrmAchaAcordoComercial::AbreAcordos() {
 void TfrmAchaAcordoComercial::FormataAcordo() {
     if (TField* f = dm_.qrDXC.FindField("ACORDO"))
         DefineFormatoCampo(*f, 14, 4, true, 4);
+    gdDXC->ApplySelected();
 }
 
 int TfrmAchaAcordoComercial::BuscaAcordo(const std::string& FILCLI, const std::string& CODCLI,

@@ -141,6 +141,7 @@ TfrmBusEqui::~TfrmBusEqui() = default;
 
 bool TfrmBusEqui::LeEquipamento(std::string& CODFIL, std::string& SEQUEN) {
     dm_.AbreEquipamento(CODFIL, SEQUEN);
+    gd_eqp->ApplySelected();
     TDataSet& q = dm_.qr_buseqp;
     CODFIL = q.IsEmpty() ? std::string() : q.FieldByName("CODFIL").AsString();
     SEQUEN = q.IsEmpty() ? std::string() : q.FieldByName("SEQUEN").AsString();
@@ -268,6 +269,7 @@ bool TfrmBusEqui::bt_pesquisarClick() {
     focusNextChild();
     dm_.MontaPesquisa(cb_filcli->Value(), TextoDe(ed_codcli), filTeq, seqTeq, ck_filho->isChecked());
     dm_.qr_buseqp.Open();
+    gd_eqp->ApplySelected();
     gd_eqpCellChanged();
     if (dm_.qr_buseqp.IsEmpty()) {
         ExibeMensagem("Nenhum equipamento satisfaz a condição.", "Informação", 2);

@@ -227,7 +227,8 @@ TfrmAchaLis::TfrmAchaLis(QWidget* pParent) : QDialog(pParent), dm_(dmAchaLis()) 
         return false;
     };
     InstallSearchKeys(this, std::move(teclas));
-    resize(900, 620);
+    pnCriterios->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    resize(900, 720);
 }
 
 TfrmAchaLis::~TfrmAchaLis() = default;
@@ -406,6 +407,8 @@ void TfrmAchaLis::btPesquisarClick() {
         throw;
     }
     QApplication::restoreOverrideCursor();
+    // the columns in the designed order, not the query's
+    GridListas->ApplySelected();
     if (dm_.qrDin_Lista.IsEmpty()) {
         dm_.qrDin_Lista.Close();
         dm_.qrDin_ListaItens.Close();
@@ -447,6 +450,7 @@ void TfrmAchaLis::CarregaItensLista() {
             throw EAbort("");
     };
     GridListaItens->SetEditing(true);
+    GridListaItens->ApplySelected();
 }
 
 void TfrmAchaLis::GridListaItensDblClick() {

@@ -264,6 +264,7 @@ bool TfrmLocalizaVeiculo::bt_PesquisarClick() {
     for (int i = 0; i < q.FieldCount(); ++i)
         q.Fields(i).SetReadOnly(UpperCase(q.Fields(i).FieldName()) != "VIRTUAL");
     q.FieldByName("VIRTUAL").SetVisible(SelecaoMultipla);
+    gd_Vei->ApplySelected();
     HabilitaCriterios(false);
     return true;
 }

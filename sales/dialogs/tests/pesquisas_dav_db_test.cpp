@@ -281,6 +281,8 @@ TEST_F(PesquisasDav, GiftListCriteriaExcessQuantityAndLayout) {
         d.cdCodCliExit();
         EXPECT_EQ(d.cdCodCli->text().toStdString(), "   100");
         d.cdCodCli->setText("000100");
+        d.cdCodCliExit();
+        EXPECT_EQ(d.edNomCli->text().toStdString(), "Ana");
         d.rbAbertas->setChecked(true);
         d.edListaContem->setText("casamento");
         d.btPesquisarClick();
