@@ -359,12 +359,15 @@ CREATE TABLE kv_pla (
     CONSTRAINT pk_pla PRIMARY KEY (filpgt, codpgt)
 );
 
+-- CNAE codes: sections (level 1), divisions, groups, classes and subclasses of one section share its SECNAE.
 CREATE TABLE kv_nae (
-    secnae   VARCHAR(10) NOT NULL,
-    codnae   VARCHAR(10),
+    codnae   VARCHAR(10) NOT NULL,
     nomnae   VARCHAR(254),
-    CONSTRAINT pk_nae PRIMARY KEY (secnae)
+    nivnae   INTEGER,                   -- level, 1 for a section
+    secnae   VARCHAR(10),
+    CONSTRAINT pk_nae PRIMARY KEY (codnae)
 );
+CREATE INDEX ix_nae_sec ON kv_nae (secnae);
 
 CREATE TABLE kv_ncm (
     codncm   VARCHAR(8) NOT NULL,
@@ -688,7 +691,8 @@ BEGIN
     INSERT INTO kv_pla (filpgt, codpgt, despgt, apepgt, aplica, propor, renego, signat)
     VALUES ('001', '000001', 'À vista', 'AVISTA', 0, NULL, 'F', 2), ('001', '000002', '30 dias', '30D', 2, 'F', 'F', 2),
            ('001', '000003', 'Antigo', 'ANT', 0, NULL, 'F', -2);
-    INSERT INTO kv_nae (secnae, codnae, nomnae) VALUES ('G', '4751-2', 'Comércio varejista'), ('C', '1011-2', 'Abate');
+    INSERT INTO kv_nae (secnae, codnae, nomnae, nivnae) VALUES ('G', '47', 'Comércio varejista', 1),
+                                                      ('C', '10', 'Fabricação de alimentos', 1);
     INSERT INTO kv_ncm (codncm, nomncm, flgati) VALUES ('32091000', 'Tintas acrílicas', 'T'),
                                                      ('32099011', 'Tintas a óleo', 'T'), ('84672100', 'Furadeiras', 'F');
     INSERT INTO kv_srv (codsrv, dessrv, srvati, nivsrv) VALUES ('07', 'Construção', 'T', 1), ('07.02', 'Pintura', 'T', 2);

@@ -452,25 +452,40 @@ CREATE TABLE td_esp (
     CONSTRAINT pk_desp PRIMARY KEY (codtab)
 );
 
--- Equipment of customers (service DAVs), its types and technicians.
+-- Equipment of customers (service DAVs) and its types. The types form a tree: a type's parent is FILTEQ,
+-- SEQTEQ (NULL for a root); IMGEQP is the number of its picture in the program's shared picture list.
 CREATE TABLE kv_teq (
-    codtab   INTEGER NOT NULL,
-    desteq   VARCHAR(60),
-    CONSTRAINT pk_teq PRIMARY KEY (codtab)
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    filteq   VARCHAR(3),
+    seqteq   VARCHAR(10),
+    destip   VARCHAR(60),
+    imgeqp   INTEGER,
+    CONSTRAINT pk_teq PRIMARY KEY (codfil, sequen),
+    CONSTRAINT fk_teq_teq FOREIGN KEY (filteq, seqteq) REFERENCES kv_teq (codfil, sequen)
 );
+CREATE INDEX ix_teq_pai ON kv_teq (filteq, seqteq);
 
 CREATE TABLE kv_eqp (
     codfil   VARCHAR(3),
     sequen   VARCHAR(10) NOT NULL,
-    sereqp   VARCHAR(30),               -- serial number
+    filteq   VARCHAR(3),                -- type (KV_TEQ)
+    seqteq   VARCHAR(10),
+    signat   INTEGER,
+    numser   VARCHAR(30),               -- serial number
     deseqp   VARCHAR(60),
-    codteq   INTEGER,
+    desmar   VARCHAR(60),               -- brand, free text
+    observ   TEXT,                      -- observations, rich text
     filtec   VARCHAR(3),                -- technician (KV_USU)
     codtec   VARCHAR(6),
     filcli   VARCHAR(3),
     codcli   VARCHAR(6),
-    CONSTRAINT ak_eqp UNIQUE NULLS NOT DISTINCT (codfil, sequen)
+    filend   VARCHAR(3),                -- address of the owner (KV_END)
+    numend   INTEGER,
+    CONSTRAINT ak_eqp UNIQUE NULLS NOT DISTINCT (codfil, sequen),
+    CONSTRAINT fk_eqp_teq FOREIGN KEY (filteq, seqteq) REFERENCES kv_teq (codfil, sequen)
 );
+CREATE INDEX ix_eqp_cli ON kv_eqp (filcli, codcli);
 
 -- Doctors; SEQUEN is given by the database.
 CREATE SEQUENCE sq_dou AS integer START 1;
@@ -513,6 +528,11 @@ CREATE TABLE kv_vei (
     veiati   CHAR(1) DEFAULT 'T',
     desvei   VARCHAR(60),
     sigest   CHAR(2),                   -- state of the vehicle's registration
+    codtip   INTEGER,                   -- kind (TD_VTP)
+    codcor   INTEGER,                   -- colour (TD_VCR)
+    marvei   VARCHAR(30),               -- brand
+    modvei   VARCHAR(30),               -- model
+    anovei   INTEGER,
     CONSTRAINT pk_vei PRIMARY KEY (placas)
 );
 CREATE INDEX ix_vei_cli ON kv_vei (filcli, codcli);

@@ -279,8 +279,8 @@ void TfrmPedix::DBPLACATExit() {
 
 void TfrmPedix::DBPLACATCustomDlg() {
     std::string placa;
-    TfrmLocalizaVeiculo::LocalizaVeiculo(DBFILTRA->Value(), DBCODTRA->text().toStdString(), placa,
-                                         DBPLACAT->text().toStdString());
+    frmLocalizaVeiculo().LocalizaVeiculo(DBFILTRA->Value(), DBCODTRA->text().toStdString(),
+                                         DBPLACAT->text().toStdString(), placa);
     DBPLACAT->setText(QString::fromStdString(placa));
     ConfirmaPlacaTra("", "", placa);
 }

@@ -3,6 +3,7 @@
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dialogs/KVFckaut.h"
+#include "sales/dialogs/RegistroDialogos.h"
 #include "sales/products/RegistroPesquisas.h"
 #include "sales/shell/Inicializacao.h"
 #include "sales/shell/ParametrosPrograma.h"
@@ -19,5 +20,6 @@ int main(int argc, char* argv[]) {
     RegistraPesquisasClientes();
     RegistraPesquisasProdutos();
     RegistraServicosDialogos();
+    RegistraPesquisasDialogos();
     return ExecutaVendalo(aplicacao);
 }

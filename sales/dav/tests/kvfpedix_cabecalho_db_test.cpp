@@ -8,6 +8,7 @@
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/ModalDialog.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TLookupComboBox.h"
@@ -15,6 +16,7 @@
 #include "sales/customers/BuscaParceiro.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
+#include "sales/dialogs/KVFLCVEI.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVULogPedix.h"
 #include "sales/foundation/ValoresAtuais.h"
@@ -26,7 +28,9 @@
 #include "sales/ui/ListaEscolha.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -34,6 +38,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -504,17 +510,22 @@ TEST_F(CabecalhoPedix, CarrierPlate) {
         cab.FieldByName(c).Clear();
     t.DBFILTRA->SetValue("");
     t.DBCODTRA->clear();
-    TListaEscolha::Resposta() = [](TListaEscolha& l) {
-        l.Filtra("tra");
-        return l.Escolhe(0);
-    };
+    std::optional<TModalDialogScope> veiculos(std::in_place, [](QDialog& d) {
+        auto& busca = dynamic_cast<TfrmLocalizaVeiculo&>(d);
+        busca.ck_Placa->setChecked(true);
+        busca.ed_Placa->setText("TRA");
+        if (busca.bt_PesquisarClick())
+            busca.bt_OkClick();
+        return busca.result();
+    });
     mensagens.clear();
     t.DBPLACATCustomDlg();
     EXPECT_TRUE(mensagens.empty());
     EXPECT_EQ(Campo("FILTRA") + Campo("CODTRA") + Campo("PLACAT"), "001000300TRA1234");
     EXPECT_EQ(t.Chamadas, (std::vector<std::string>{"DBCODTRAExit"}));
     // A cancelled search clears the plate.
-    TListaEscolha::Resposta() = [](TListaEscolha&) { return false; };
+    veiculos.reset();
+    TModalDialogScope cancela([](QDialog&) { return int(QDialog::Rejected); });
     t.DBPLACATCustomDlg();
     EXPECT_TRUE(t.DBPLACAT->text().isEmpty());
     EXPECT_TRUE(t.PlacaConfirmada.empty());

@@ -216,7 +216,7 @@ INSERT INTO kv_pro (filmat, codmat, desmat, unidad, codmar)
      VALUES ('001', '   10', 'Panela de pressao 4,5 litros', 1, 4), ('001', '   20', 'Fogao 4 bocas', 1, NULL);
 INSERT INTO kv_gra (filmat, codmat, codcor, codtam, refpro)
      VALUES ('001', '   10', '1', '1', '1000101'), ('001', '   20', '0', '0', '2000000');
-INSERT INTO kv_eqp (codfil, sequen, sereqp) VALUES ('001', '0000000044', 'SN-778899');
+INSERT INTO kv_eqp (codfil, sequen, numser) VALUES ('001', '0000000044', 'SN-778899');
 INSERT INTO kv_ven (codfil, sequen, numecf, codser, numnot) VALUES ('001', '0000000901', '002', 'D1', '004321');
 INSERT INTO kv_ive (codfil, sequen, numite) VALUES ('001', '0000000901', 1);
 INSERT INTO kv_orc (codfil, tipped, numped, flgest, ped_em, vlrtot, vlrfre, vlrdes, sinal, qtdpar, vlrpar, datpri,

@@ -1,0 +1,38 @@
+#include "sales/dialogs/RegistroDialogos.h"
+
+#include "sales/dialogs/KVDLCDXC.h"
+#include "sales/dialogs/KVDLCEQP.h"
+#include "sales/dialogs/KVDLCLIS.h"
+#include "sales/dialogs/KVDLCVEI.h"
+#include "sales/dialogs/KVFLCDXC.h"
+#include "sales/dialogs/KVFLCEQP.h"
+#include "sales/dialogs/KVFLCLIS.h"
+#include "sales/dialogs/KVFLCNAE.h"
+#include "sales/dialogs/KVFLCVEI.h"
+#include "sales/dialogs/PadraoPesquisa.h"
+
+namespace {
+
+template <class D> void RegistraModulo(const char* pClasse) {
+    if (!FormularioRegistrado(pClasse))
+        RegistraFormulario(pClasse, [] { return std::make_unique<TModuloDados<D>>(); });
+}
+
+template <class F> void RegistraDialogo(const char* pClasse) {
+    if (!FormularioRegistrado(pClasse))
+        RegistraJanela<F>(pClasse);
+}
+
+} // namespace
+
+void RegistraPesquisasDialogos() {
+    RegistraModulo<TdmAchaLis>("TdmAchaLis");
+    RegistraModulo<TdmLocalizaVeiculo>("TdmLocalizaVeiculo");
+    RegistraModulo<TdmAchaAcordoComercial>("TdmAchaAcordoComercial");
+    RegistraModulo<TdmBusEqui>("TdmBusEqui");
+    RegistraDialogo<TfrmAchaLis>("TfrmAchaLis");
+    RegistraDialogo<TfrmLocalizaVeiculo>("TfrmLocalizaVeiculo");
+    RegistraDialogo<TfrmAchaAcordoComercial>("TfrmAchaAcordoComercial");
+    RegistraDialogo<TfrmBusEqui>("TfrmBusEqui");
+    RegistraDialogo<TfrmCNAE>("TfrmCNAE");
+}
