@@ -437,6 +437,19 @@ TEST_F(RegistrosPCEH, ASpoiltMovementOfOneStockKindMarksItsRecordWhateverTheOrde
     }
 }
 
+TEST_F(RegistrosPCEH, AnErrorWhileLoadingTheStockEndsBlockE) {
+    d.Exec(Estoque);
+    d.Exec("ALTER TABLE TR_MOV RENAME COLUMN QTDOUT TO QTDOUT_X");
+    auto g = Gerador();
+    const std::string erro = Erro([&] { g->PAF_E(x1, nullptr, g->DataInicial(), g->DataFinal(), false); });
+    EXPECT_EQ(erro.rfind("ERRO ao gerar relatório Bloco E:\r\nERRO ao gerar relatório Registro E2:\r\n"
+                         "ERRO ao carregar arquivo de Saldo: \r\n",
+                         0),
+              0u)
+        << erro;
+    EXPECT_NE(erro.find("qtdout"), std::string::npos) << erro;
+}
+
 TEST_F(RegistrosPCEH, AProductListLimitsTheStockByCodesOrElseByKeys) {
     d.Exec(Estoque);
     Assina();
