@@ -30,6 +30,7 @@ CREATE TABLE kv_pro (
     desfre   CHAR(1),
     codrgc   INTEGER,                   -- tax regime (TD_RGC)
     codipi   INTEGER,                   -- IPI rate (TD_IPI)
+    resipi   INTEGER,                   -- IPI rate of the price list of the fiscal files (TD_IPI)
     signat   INTEGER,
     coduid   INTEGER,
     assina   VARCHAR(4000),

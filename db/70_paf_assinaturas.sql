@@ -13,6 +13,8 @@ CREATE TABLE td_tan (
     tanque   INTEGER,
     coduid   INTEGER,
     assina   VARCHAR(4000),
+    grafil   VARCHAR(3),                -- the fuel it holds (KV_PRO)
+    gracod   VARCHAR(6),
     CONSTRAINT pk_dtan PRIMARY KEY (codtab)
 );
 
@@ -379,6 +381,7 @@ CREATE TABLE kv_ive (
     qtdpen   NUMERIC(15,4),
     promoc   CHAR(1),                   -- 'N' sold without promotion, else sold under one
     ven_dathor TIMESTAMP,               -- the sale's moment, counted against promotion quotas
+    codaba   VARCHAR(10),               -- the fuelling the item sold (KV_ABA of CODFIL)
     CONSTRAINT pk_ive PRIMARY KEY (codfil, sequen, numite),
     CONSTRAINT fk_ive_ven FOREIGN KEY (codfil, sequen) REFERENCES kv_ven (codfil, sequen)
 );
@@ -445,6 +448,7 @@ CREATE TABLE kv_aba (
     volabs   NUMERIC(15,4),
     coduid   INTEGER,
     assina   VARCHAR(4000),
+    databe   TIMESTAMP,                 -- when the fuelling took place
     CONSTRAINT pk_aba PRIMARY KEY (codfil, codaba)
 );
 

@@ -99,6 +99,20 @@ public:
     static void PAF_D3(TOrcamento& pOrcamento, TRegistroD3List& pLista);
     static void PAF_D4(TOrcamento& pOrcamento, TRegistroD4List& pLista);
 
+    // Blocks P, C, E and H: the price list, the fuellings, the stock and the change handed on. pNaThread: every
+    // row check of the price list on the calling thread, none on the row-signing workers.
+    void PAF_P2(TRegistroP2List& pLista, bool pNaThread = false);
+    void PAF_C2(TRegistroC2List& pLista);
+    void PAF_E2(TKorvelList<TProdutoServico>* pProdutos, TDateTime pDatIni, TDateTime pDatFim, bool pReducaoZ,
+                TRegistroE2List& pLista);
+    void PAF_E3(TDateTime pDatIni, TDateTime pDatFim, bool pReducaoZ, TRegistroE3& pRegistro);
+    void PAF_H2(TRegistroH2List& pLista);
+    // The price rows of one table (:CODFIL the branch, :FILPRE and :CODPRE the table).
+    static std::string SqlPAF_P2();
+    // The opening whose printer E3 names, the first row only by the database kind's form (:CODFIL, :DATFIM as
+    // dd/mm/yyyy).
+    static std::string SqlPAF_E3(bool pOracle);
+
     // Told "start X" and "finish X" as the calling thread starts and waits for the thread of block X.
     std::function<void(const std::string&)> OnTrace;
 

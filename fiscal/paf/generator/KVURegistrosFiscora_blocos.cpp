@@ -303,20 +303,6 @@ std::unique_ptr<TPAF_B> TRegistrosFiscora::PAF_B(const TRegistroX1& pRegistroX1)
     });
 }
 
-std::unique_ptr<TPAF_P> TRegistrosFiscora::PAF_P(const TRegistroX1&) {
-    return ComPrefixo("ERRO ao gerar relatório Bloco P:", []() -> std::unique_ptr<TPAF_P> { SemConstrutor("PAF_P2"); });
-}
-
-std::unique_ptr<TPAF_E> TRegistrosFiscora::PAF_E(const TRegistroX1&, TKorvelList<TProdutoServico>*, TDateTime,
-                                                 TDateTime, bool) {
-    return ComPrefixo(
-        "ERRO ao gerar relatório Bloco E:", []() -> std::unique_ptr<TPAF_E> { SemConstrutor("PAF_E2/PAF_E3"); });
-}
-
-std::unique_ptr<TPAF_C> TRegistrosFiscora::PAF_C(const TRegistroX1&) {
-    return ComPrefixo("ERRO ao gerar relatório Bloco C:", []() -> std::unique_ptr<TPAF_C> { SemConstrutor("PAF_C2"); });
-}
-
 std::unique_ptr<TPAF_R> TRegistrosFiscora::PAF_R() {
     return ComPrefixo(
         "ERRO ao gerar relatório Bloco R:", []() -> std::unique_ptr<TPAF_R> { SemConstrutor("PAF_R01 a PAF_R07"); });
@@ -325,9 +311,4 @@ std::unique_ptr<TPAF_R> TRegistrosFiscora::PAF_R() {
 std::unique_ptr<TPAF_J> TRegistrosFiscora::PAF_J() {
     return ComPrefixo(
         "ERRO ao gerar relatório Bloco J: ", []() -> std::unique_ptr<TPAF_J> { SemConstrutor("PAF_J1/PAF_J2"); });
-}
-
-std::unique_ptr<TPAF_H> TRegistrosFiscora::PAF_H() {
-    return ComPrefixo(
-        "ERRO ao gerar relatório Bloco H: ", []() -> std::unique_ptr<TPAF_H> { SemConstrutor("PAF_H2"); });
 }

@@ -2,10 +2,11 @@
 // statement through raw libpq (PQexecParams) plus the same three row checks called directly on the values of
 // every row. Server: a fresh database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`;
 // KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (2.0); on a
-// busy machine use --benchmark_repetitions=5 (medians).
+// busy machine use --benchmark_repetitions=5 (medians). Block P runs beside it (bloco_p_bench.cpp).
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/dataaccess/signatures/KVUConfereAssinatura.h"
 #include "fiscal/paf/generator/KVURegistrosFiscora.h"
+#include "fiscal/paf/generator/bench/bloco_p_bench.h"
 #include "platform/rtl/Format.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "shared/dao/tests/support/DaoTestDatabase.h"
@@ -156,7 +157,7 @@ int main(int argc, char** argv) {
     for (const char* t : {"TD_ECF", "KV_LID", "KV_OPE"})
         d.Exec("SELECT assina_linhas_demo('" + std::string(t) + "', 'ASSINA', '" + CamposAssinados(t) + "')");
     d.Exec("ANALYZE");
-    if (d.Inteiro("SELECT COUNT(*) FROM TV_REGISTROSFISCORA_A2") != kOperacoes)
+    if (d.Inteiro("SELECT COUNT(*) FROM TV_REGISTROSFISCORA_A2") != kOperacoes || !blocop::Prepara(d))
         return 1;
     auto con = TFabricaLojaneDAO::NewConexao(bdPostGreSQL, d.Servidor(), d.db.Name(), d.db.User(), "");
     TRegistrosFiscora gerador(con.get(), "/tmp/", "bench.txt", "001", "01/01/2025", "31/01/2025", "001",
@@ -171,11 +172,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     PQclear(PQexec(gRaw, "SET search_path = public, dialeto, oracle, pg_catalog"));
+    blocop::Usa(&gerador, gRaw);
 
     korvel::test::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (const double r = reporter.Ratio("BlocoA", "BlocoARaw"); r >= 0)
         std::printf("BlocoA %.3f x floor (limit 2.00) %s\n", r, r <= 2.0 ? "ok" : "OVER");
+    blocop::Relata(reporter);
     PQfinish(gRaw);
     benchmark::Shutdown();
     return 0;

@@ -315,8 +315,7 @@ TEST_F(RegistrosFiscora, TheRequestChecksItsArgumentsAndAFailedBlockLeavesNoFile
 
     // the blocks still to come say so, and nothing is written
     const std::string semBlocos = chama("001", fim, arquivo);
-    EXPECT_NE(semBlocos.find("ERRO ao gerar relatório Bloco C:\r\nConstrutor PAF_C2 não disponível"), std::string::npos)
-        << semBlocos;
+    EXPECT_NE(semBlocos.find(" não disponível nesta versão."), std::string::npos) << semBlocos;
     EXPECT_FALSE(std::filesystem::exists(arquivo));
 
     d.Exec("ALTER VIEW TV_REGISTROSFISCORA_A2 RENAME TO TV_REGISTROSFISCORA_A2_X");
