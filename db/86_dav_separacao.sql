@@ -38,6 +38,7 @@ BEGIN
                ('001', 'O', '00000040', 4, 4, '001', '000020', '00', 'UN', 1, 25, 25, 'E', 'N', 'F', '1', '001', 0,
                 '001', '0000000040', 1, 1)
         ON CONFLICT DO NOTHING;
+    INSERT INTO kv_ven (codfil, sequen, flgest) VALUES ('001', '0000000040', 'A') ON CONFLICT DO NOTHING;
     INSERT INTO kv_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov)
         VALUES ('001', '0000000040', 1, '001', '000020', '00', 'UN', 1)
         ON CONFLICT DO NOTHING;
