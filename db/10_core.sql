@@ -180,6 +180,8 @@ CREATE TABLE kv_cfg (
     codcor_tin VARCHAR(5),
     codtam_tin VARCHAR(5),
     vldestext CHAR(1),
+    custo_lucro_markup CHAR(1),        -- cost of a DAV item: 0 replacement + freight, 1 purchase, 2/3 average, 4 price row
+    base_markup CHAR(1),               -- markup base of a DAV item: R, I, B, C (1 to 4 the same plus freight)
     transfer_ser VARCHAR(5),            -- series of transfers
     transfer_nat INTEGER,               -- default natures (TD_NAT): outgoing transfer, ICMS credit, coupon as note
     transfer_icm_nat INTEGER,

@@ -142,6 +142,8 @@ CREATE TABLE kv_gra (
     pesliq   NUMERIC(15,4),
     codext   VARCHAR(20),               -- external code
     precom   NUMERIC(15,4),             -- purchase price of the cell
+    daccus   NUMERIC(15,4),             -- cost add-ons on the purchase price (%)
+    ipicus   NUMERIC(15,4),             -- IPI on the purchase cost (%)
     desgra   VARCHAR(60),               -- description of the cell
     precov   NUMERIC(15,4),             -- sale price of the cell
     graati   CHAR(1) DEFAULT 'T',       -- active cell

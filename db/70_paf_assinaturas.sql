@@ -105,6 +105,7 @@ CREATE TABLE kv_pre (
     desfix   NUMERIC(15,4),
     lucprj   NUMERIC(15,4),
     perlucprj NUMERIC(15,4),
+    cusrep   NUMERIC(15,4),             -- replacement cost in the price formation
     sequen   VARCHAR(10),               -- identity of the row; promotions point to it
     ultrea   TIMESTAMP,                 -- last price change
     multip   NUMERIC(15,4),             -- multiplication factor

@@ -320,9 +320,13 @@ CREATE TABLE kv_ivo (
     contem   NUMERIC(15,4),
     qtdsep   NUMERIC(15,4),             -- quantity separated so far
     qtdfal   NUMERIC(15,4),             -- quantity missing at the separation
+    filive   VARCHAR(3),                -- the sold item separated (KV_IVE: CODFIL, SEQUEN, NUMITE)
+    seqive   VARCHAR(10),
+    numive   INTEGER,
     CONSTRAINT pk_ivo PRIMARY KEY (filrom, seqrom, numite)
 );
 CREATE INDEX ix_ivo_ior ON kv_ivo (codfil, tipped, numped, iteped);
+CREATE INDEX ix_ivo_ive ON kv_ivo (filive, seqive, numive);
 
 -- Personal and credit data of a customer.
 CREATE TABLE kv_spc (

@@ -10,6 +10,7 @@
 #include "platform/rtl/TIniFile.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -94,6 +95,7 @@ TfrmPedix::TfrmPedix(QWidget* pParent) : QWidget(pParent) {
     resize(850, 540);
     CriaComponentes();
     CriaCabecalho();
+    CriaDescontos();
     CriaPlano();
     CriaInicio();
     RunGuarded([this] { FormCreate(); });
@@ -399,14 +401,14 @@ void TfrmPedix::CriaComponentes() {
         return g;
     };
     auto* descontos = grupo("gb_Descontos", "Desconto / Acréscimo");
-    ed_Desconto = Cria<QLineEdit>(descontos, "ed_Desconto");
-    ed_Acrescimo = Cria<QLineEdit>(descontos, "ed_Acrescimo");
+    ed_Desconto = Cria<TDbEdit>(descontos, "ed_Desconto");
+    ed_Acrescimo = Cria<TDbEdit>(descontos, "ed_Acrescimo");
     descontos->layout()->addWidget(ed_Desconto);
     descontos->layout()->addWidget(ed_Acrescimo);
     gbServicos = grupo("gbServicos", "Serviços");
     gbServicos->hide();
     gb_Frete = grupo("gb_Frete", "Frete");
-    ed_Frete = Cria<QLineEdit>(gb_Frete, "ed_Frete");
+    ed_Frete = Cria<TDbEdit>(gb_Frete, "ed_Frete");
     bt_frete_explicacao = Botao(gb_Frete, gb_Frete->layout(), "bt_frete_explicacao", "?");
     gb_Frete->layout()->addWidget(ed_Frete);
     gb_Adiantamento = grupo("gb_Adiantamento", "Adiantamento");
@@ -450,8 +452,8 @@ void TfrmPedix::CriaComponentes() {
     ed_Saldo = FichaParcelas->findChild<QLineEdit*>("ed_Saldo");
     ed_PriPar = FichaParcelas->findChild<QLineEdit*>("ed_PriPar");
     ed_SegPar = FichaParcelas->findChild<QLineEdit*>("ed_SegPar");
-    ed_Desconto2 = Cria<QLineEdit>(FichaParcelas, "ed_Desconto2");
-    ed_Acrescimo2 = Cria<QLineEdit>(FichaParcelas, "ed_Acrescimo2");
+    ed_Desconto2 = Cria<TDbEdit>(FichaParcelas, "ed_Desconto2");
+    ed_Acrescimo2 = Cria<TDbEdit>(FichaParcelas, "ed_Acrescimo2");
     parcelas->addWidget(ed_Desconto2, 2, coluna++);
     parcelas->addWidget(ed_Acrescimo2, 2, coluna++);
     gd_Parcelas = Cria<TDbGrid>(FichaParcelas, "gd_Parcelas");

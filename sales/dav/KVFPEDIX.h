@@ -684,6 +684,41 @@ public:
     // The window's painting, frozen while a DAV is read.
     void CongelaPintura(bool pCongela);
 
+    // Header discount and surcharge, separation status, direct header update; costs, margins and agreements.
+    bool ItemEmCargaFechada(const std::string& NumPed, const std::string& TipPed, const std::string& FilPed,
+                            int NumIte);
+    bool PossuiItensEmAberto(const std::string& NumPed, const std::string& TipPed, const std::string& CodFil);
+    // Inside the caller's transaction.
+    void CancelaEncomendaItem(const std::string& FilPed, const std::string& TipPed, const std::string& NumPed,
+                              const std::string& NumIte);
+    // Discount, total, freight and EMIDES of the header straight to KV_ORC, in the open transaction or its own.
+    virtual void AtualizaCamposOrc();
+    virtual void TotalizaServicosAdicionais();
+    void UpdateFooterSrvAdicionais();
+    // The saleable size of a package size and the factor between them; a size that is no package gives itself
+    // and 1.
+    void VerificaEmbalagem(const std::string& CodTam, std::string& CodSal, double& Fator);
+    double VerificaCustoMedio(const std::string& Filial, const std::string& Tipo, const std::string& FilMat,
+                              const std::string& CodMat, const std::string& CodCor, const std::string& CodTam);
+    // The commercial agreement of the customer for an item: the dialog's result (1 found) with the kind, the
+    // value and the agreement's plan.
+    virtual int BuscaAcordoComercial(const std::string& FilCli, const std::string& CodCli, const std::string& RefPro,
+                                     const std::string& DesMat, const std::string& EspMat, double VlrEnt,
+                                     const std::string& FilMat, const std::string& CodMat, const std::string& CodCor,
+                                     const std::string& CodTam, const std::string& Class1, const std::string& Class2,
+                                     const std::string& Class3, const std::string& Class4, const std::string& CodFil,
+                                     const std::string& FilPgt, const std::string& CodPgt, std::string& Tipo,
+                                     double& Valor, std::string& FilPgtAcordo, std::string& CodPgtAcordo);
+    // The rate boxes of the header discount and surcharge, and the box of the installments' total.
+    QLineEdit *ed_DescontoPer = nullptr, *ed_DescontoPer2 = nullptr, *ed_AcrescimoPer = nullptr,
+              *ed_AcrescimoPer2 = nullptr, *DBVLRTOTPAR = nullptr;
+    // The DAV changed since it was read or saved.
+    bool PedidoAlterado = false;
+    // What differs between the four exits of the header discount and surcharge boxes.
+    struct TSaidaDesconto;
+    void SaidaDescontoAcrescimo(const TSaidaDesconto& pSaida);
+    void CriaDescontos();
+
 protected:
     void showEvent(QShowEvent* pEvento) override;
     void closeEvent(QCloseEvent* pEvento) override;

@@ -153,22 +153,6 @@ void TfrmPedix::ed_FreteExit() {
     Pendente("ed_FreteExit");
 }
 
-void TfrmPedix::ed_DescontoExit() {
-    Pendente("ed_DescontoExit");
-}
-
-void TfrmPedix::ed_DescontoPerExit() {
-    Pendente("ed_DescontoPerExit");
-}
-
-void TfrmPedix::ed_AcrescimoExit() {
-    Pendente("ed_AcrescimoExit");
-}
-
-void TfrmPedix::ed_AcrescimoPerExit() {
-    Pendente("ed_AcrescimoPerExit");
-}
-
 void TfrmPedix::lc_ambienteCloseUp() {
     Pendente("lc_ambienteCloseUp");
 }
@@ -211,10 +195,6 @@ void TfrmPedix::cb_IorTipentExit() {
 
 void TfrmPedix::ck_TelevendasClick() {
     Pendente("ck_TelevendasClick");
-}
-
-void TfrmPedix::btAlteraEntregaClick() {
-    Pendente("btAlteraEntregaClick");
 }
 
 void TfrmPedix::DBCODVEICloseUp() {
@@ -321,11 +301,6 @@ void TfrmPedix::MostraHistorico(const std::string&, const std::string&, const st
     Pendente("MostraHistorico");
 }
 
-void TfrmPedix::CalculaCustoEmbalagem(TDataSet&, const std::string&, const std::string&, const std::string&,
-                                      const std::string&, const std::string&, const std::string&, const std::string&) {
-    Pendente("CalculaCustoEmbalagem");
-}
-
 void TfrmPedix::InsereEquipamento(const std::string&, bool) {
     Pendente("InsereEquipamento");
 }
@@ -336,22 +311,4 @@ void TfrmPedix::PreencheObservacoesItens() {
 
 bool TfrmPedix::VerificacaoRestricoes(std::string&, std::string&) {
     Pendente("Tfrmres");
-}
-
-void TfrmPedix::CopiaDadosPrecoItem(TDataSet&, TDataSet&) {
-    Pendente("CopiaDadosPrecoItem");
-}
-
-void TfrmPedix::CalculaMargemProjetada(TDataSet&, TDataSet*) {
-    Pendente("CalculaMargemProjetada");
-}
-
-void TfrmPedix::AplicaAcordoComercial(TDataSet&, TDataSet&) {
-    Pendente("AplicaAcordoComercial");
-}
-
-std::pair<double, double> TfrmPedix::ObtemDespesaOperacional(const std::string&, const std::string&, const std::string&,
-                                                             const std::string&, const std::string&, const std::string&,
-                                                             const std::string&, const std::string&) {
-    Pendente("ObtemDespesaOperacional");
 }

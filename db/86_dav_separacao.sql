@@ -1,0 +1,58 @@
+-- Goods separation of the DAVs as the DAV screen reads it: the packing lists (delivery manifests) whose
+-- separation rows are KV_IVO (db/78_dav.sql). The rows are written by the warehouse's separation, outside the
+-- sales program.
+
+-- Packing lists: FLGEST 'F' a closed load.
+CREATE TABLE kv_rom (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    datrom   TIMESTAMP,
+    placas   VARCHAR(7),
+    flgest   CHAR(1),
+    CONSTRAINT pk_rom PRIMARY KEY (codfil, sequen)
+);
+
+-- Demo DAV O 00000040 of branch 001 (after carrega_demo_dav()):
+--   item 1  separated in the open packing list 001/0000000040 (state 'D')
+--   item 2  separated in the closed packing list 001/0000000041 (state 'E')
+--   item 3  bought from the supplier for the customer (an open KV_IVEXIPE row), a cancelled separation ('C')
+--   item 4  sold item 001/0000000040/1, separated through the sold item (state 'P')
+CREATE FUNCTION carrega_demo_separacao()
+RETURNS void
+LANGUAGE plpgsql
+AS $$
+BEGIN
+    INSERT INTO kv_orc (codfil, tipped, numped, filcli, codcli, ped_em, flgest, vlrtot, vlrfre, vlrdes, filpgt, codpgt,
+                        tipent, filven, codven, filusu, codusu, filpre, codpre, predav, signat)
+        VALUES ('001', 'O', '00000040', '001', '000100', localtimestamp(0), 'A', 100, 0, 0, '001', '000001', '1', '001',
+                '000010', '001', '000011', '001', 1, 'D', 1)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_ior (codfil, tipped, numped, numite, ordite, filmat, codmat, codcor, codtam, qtdite, vlrite, vlrent,
+                        flgest, promoc, flgenc, tipent, filres, codmul, filive, seqive, numive, signat)
+        VALUES ('001', 'O', '00000040', 1, 1, '001', '000020', '00', 'UN', 1, 25, 25, 'A', 'N', 'F', '1', '001', 0,
+                NULL, NULL, NULL, 1),
+               ('001', 'O', '00000040', 2, 2, '001', '000020', '00', 'UN', 1, 25, 25, 'A', 'N', 'F', '1', '001', 0,
+                NULL, NULL, NULL, 1),
+               ('001', 'O', '00000040', 3, 3, '001', '000020', '00', 'UN', 1, 25, 25, 'A', 'N', 'T', '1', '001', 0,
+                NULL, NULL, NULL, 1),
+               ('001', 'O', '00000040', 4, 4, '001', '000020', '00', 'UN', 1, 25, 25, 'E', 'N', 'F', '1', '001', 0,
+                '001', '0000000040', 1, 1)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_ven (codfil, sequen, flgest) VALUES ('001', '0000000040', 'A') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov)
+        VALUES ('001', '0000000040', 1, '001', '000020', '00', 'UN', 1)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_rom (codfil, sequen, datrom, flgest)
+        VALUES ('001', '0000000040', localtimestamp(0), 'A'), ('001', '0000000041', localtimestamp(0), 'F')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_ivo (filrom, seqrom, numite, codfil, tipped, numped, iteped, qtdite, flgest, filive, seqive, numive)
+        VALUES ('001', '0000000040', 1, '001', 'O', '00000040', 1, 1, 'D', NULL, NULL, NULL),
+               ('001', '0000000041', 1, '001', 'O', '00000040', 2, 1, 'E', NULL, NULL, NULL),
+               ('001', '0000000040', 2, '001', 'O', '00000040', 3, 1, 'C', NULL, NULL, NULL),
+               ('001', '0000000040', 3, NULL, NULL, NULL, NULL, 1, 'P', '001', '0000000040', 1)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_ivexipe (codfil, tipped, numped, numite, sequen, filipe, numipe, iteipe, flgest)
+        VALUES ('001', 'O', '00000040', 3, 1, '001', '00000040', 1, 'A')
+        ON CONFLICT DO NOTHING;
+END
+$$;

@@ -1,0 +1,473 @@
+// The header discount and surcharge of the DAV screen: the four exits of its entry boxes as one algorithm over a
+// table of what differs between them, the additional-services total the exits refresh, and the direct update
+// of the header totals in KV_ORC.
+#include "sales/dav/KVFPEDIX.h"
+
+#include "platform/data/TDataSet.h"
+#include "platform/db/TDbConnection.h"
+#include "platform/db/TDbQuery.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/MessageAnswerer.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/ui/EventGuard.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/TDbEdit.h"
+#include "platform/ui/TDbGrid.h"
+#include "sales/dav/EscreveCampo.h"
+#include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/TControlesDesligados.h"
+#include "sales/foundation/KVDDB.h"
+#include "sales/foundation/KVUDialetoBanco.h"
+#include "sales/foundation/KVUMensagem.h"
+#include "shared/base/KVUFuncoes.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLayout>
+#include <QLineEdit>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+double R2(double v) {
+    return ArredondaValor(v, 2);
+}
+
+double R4(double v) {
+    return ArredondaValor(v, 4);
+}
+
+double Valor(TDataSet& d, const char* campo) {
+    return d.FieldByName(campo).AsFloat();
+}
+
+void Define(TDataSet& d, const char* campo, double v) {
+    EscreveCampo(d, campo, Variant(v));
+}
+
+bool Editando(TDataSet& d) {
+    return d.Active() && (d.State() == dsEdit || d.State() == dsInsert);
+}
+
+// A plan switch: 'T' in a flag column, non-zero in a numeric one.
+bool Logico(TField& f) {
+    if (f.IsNull())
+        return false;
+    if (f.IsNumeric())
+        return f.AsFloat() != 0;
+    return f.AsString() == "T";
+}
+
+bool EmBranco(const QLineEdit* pCaixa) {
+    return pCaixa && pCaixa->text().trimmed().isEmpty();
+}
+
+// A number as a box shows it: "." groups thousands, "," is the decimal comma; nothing when the box is empty.
+std::optional<double> NumeroExibido(const QLineEdit* pCaixa) {
+    if (!pCaixa)
+        return std::nullopt;
+    const std::string texto = StringReplace(Trim(pCaixa->text().toStdString()), ".", "", true);
+    if (texto.empty())
+        return std::nullopt;
+    return StrToFloat(texto, FormatSettings);
+}
+
+const char* const kForaDosLimites =
+    "O valor do desconto/acréscimo (incluindo itens) \r\nestá fora dos limites para este plano\r\nContinuar?";
+
+// Runs an exit handler when a box loses the focus, after the box wrote its text into the field.
+class TSaidaCaixa : public QObject {
+public:
+    TSaidaCaixa(QObject* pDono, std::function<void()> pSaida) : QObject(pDono), saida_(std::move(pSaida)) {}
+
+protected:
+    bool eventFilter(QObject* pObjeto, QEvent* pEvento) override {
+        if (pEvento->type() == QEvent::FocusOut) {
+            if (auto* caixa = dynamic_cast<TDbEdit*>(pObjeto))
+                RunGuarded([&] {
+                    caixa->UpdateRecord();
+                    saida_();
+                });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> saida_;
+};
+
+} // namespace
+
+// One line of the table of the four exits.
+struct TfrmPedix::TSaidaDesconto {
+    const char* Nome;
+    // The field typed (F) and its two boxes.
+    const char* Campo;
+    QLineEdit* TfrmPedix::*Caixa;
+    QLineEdit* TfrmPedix::*Caixa2;
+    // A discount (sign -1, step 3, base without the promoted items) or a surcharge (sign +1).
+    bool Desconto;
+    // A value entry (VLRDES side) or a rate entry (TAXDES side).
+    bool EntradaValor;
+    bool MenorQueBase;
+    const char* MensagemPromocao;
+    // The promotion message as the warning "Informação" instead of the plain box.
+    bool MensagemAviso;
+    // Step 13.1 clears the other kind's rate; step 15 clears the rate when the value is 0.
+    bool LimpaOutraTaxa;
+    bool TestaValorAcrescimo;
+};
+
+namespace {
+
+using TSaida = TfrmPedix::TSaidaDesconto;
+
+// In the order of the handlers: ed_DescontoExit, ed_DescontoPerExit, ed_AcrescimoExit, ed_AcrescimoPerExit.
+const TSaida kSaidas[] = {
+    {"ed_DescontoExit", "VLRDES_DESC", &TfrmPedix::ed_Desconto, &TfrmPedix::ed_Desconto2, true, true, true,
+     "Produto em Promoção não aceita desconto. ", false, false, false},
+    {"ed_DescontoPerExit", "TAXDES_DESC", &TfrmPedix::ed_DescontoPer, &TfrmPedix::ed_DescontoPer2, true, false, false,
+     "Produto em Promoção não aceita desconto.", false, true, false},
+    {"ed_AcrescimoExit", "VLRDES_ACRE", &TfrmPedix::ed_Acrescimo, &TfrmPedix::ed_Acrescimo2, false, true, false,
+     "Produto em Promoção não aceita desconto.", true, false, false},
+    {"ed_AcrescimoPerExit", "TAXDES_ACRE", &TfrmPedix::ed_AcrescimoPer, &TfrmPedix::ed_AcrescimoPer2, false, false,
+     false, "Produto em Promoção não aceita desconto.", true, true, true},
+};
+
+} // namespace
+
+void TfrmPedix::ed_DescontoExit() {
+    SaidaDescontoAcrescimo(kSaidas[0]);
+}
+
+void TfrmPedix::ed_DescontoPerExit() {
+    SaidaDescontoAcrescimo(kSaidas[1]);
+}
+
+void TfrmPedix::ed_AcrescimoExit() {
+    SaidaDescontoAcrescimo(kSaidas[2]);
+}
+
+void TfrmPedix::ed_AcrescimoPerExit() {
+    SaidaDescontoAcrescimo(kSaidas[3]);
+}
+
+void TfrmPedix::SaidaDescontoAcrescimo(const TSaidaDesconto& k) {
+    EscreveLogPedido(k.Nome, "1");
+    TDataSet& h = dmPedix().qr_Pedido;
+    const double s = k.Desconto ? -1 : 1;
+    const char* F = k.Campo;
+    const char *V = k.Desconto ? "VLRDES_DESC" : "VLRDES_ACRE", *R = k.Desconto ? "TAXDES_DESC" : "TAXDES_ACRE";
+    const char *V2 = k.Desconto ? "VLRDES_ACRE" : "VLRDES_DESC", *R2_ = k.Desconto ? "TAXDES_ACRE" : "TAXDES_DESC";
+    const char* OLD = k.EntradaValor ? "OLD_VLRDES" : "OLD_TAXDES";
+    // The other field of the pair, the same entry of the other kind, the signed header field of the entry and the
+    // two fields of the other entry.
+    const char* par = k.EntradaValor ? R : V;
+    const char* outroTipo = k.EntradaValor ? V2 : R2_;
+    const char* assinado = k.EntradaValor ? "VLRDES" : "TAXDES";
+    const char* outraEntrada[] = {k.EntradaValor ? "TAXDES_DESC" : "VLRDES_DESC",
+                                  k.EntradaValor ? "TAXDES_ACRE" : "VLRDES_ACRE"};
+    const auto zeraOutraEntrada = [&] {
+        for (const char* campo : outraEntrada)
+            Define(h, campo, 0);
+    };
+    // 1.
+    bool aceito = true, mantem = true;
+    // 2.
+    if (!Editando(h))
+        return;
+    // 3.
+    if (k.Desconto) {
+        const double itensFrete = Valor(h, "TOTITE") + Valor(h, "VLRFRE");
+        if (R4(itensFrete) != 0 &&
+            (R4(Valor(h, "TAXDES_DESC")) >= 100 || R4(Valor(h, "VLRDES_DESC")) >= R4(itensFrete))) {
+            ExibeMensagem("Valor total menor, ou igual a zero.", "Erro", 0);
+            Define(h, "TAXDES_DESC", 0);
+            Define(h, "VLRDES_DESC", 0);
+            return;
+        }
+    }
+    // 4.
+    if (R4(Valor(h, F)) < 0) {
+        Define(h, F, 0);
+        Define(h, par, 0);
+    }
+    // 5.
+    if (EmBranco(this->*k.Caixa) || EmBranco(this->*k.Caixa2))
+        for (const char* campo : {V, R, "VLRDES", "TAXDES"})
+            Define(h, campo, 0);
+    // 6.
+    if (R4(Valor(h, F)) == 0)
+        Define(h, F, 0);
+    const double f = Valor(h, F);
+    // 7.
+    if (R4(std::abs(Valor(h, OLD) - s * f)) <= 0.001) {
+        EscreveLogPedido(k.Nome, "2");
+        return;
+    }
+    // 8.
+    if (R4(f) == 0 && R4(Valor(h, outroTipo)) == 0) {
+        Define(h, "VLRDES", 0);
+        Define(h, "TAXDES", 0);
+        zeraOutraEntrada();
+    }
+    // 9.
+    if (R4(f) != 0)
+        Define(h, assinado, s * f);
+    // 10.
+    if (R4(f) == 0 && R4(Valor(h, outroTipo)) > 0)
+        return;
+    // 11.
+    const double base =
+        k.Desconto ? Valor(h, "TOTITE") - Valor(h, "TOTPRM") - EntradaIdeal() : Valor(h, "TOTITE") - EntradaIdeal();
+    double p = 0;
+    if (R4(f) != 0 && R4(base) != 0 && (!k.MenorQueBase || R4(f) < R4(base))) {
+        p = k.EntradaValor ? f / base * 100 : f;
+    } else {
+        if (R4(f) != 0) {
+            if (k.MensagemAviso)
+                ExibeMensagem(k.MensagemPromocao, "Informação", 1);
+            else
+                ShowMessageBox(
+                    {k.MensagemPromocao, QCoreApplication::applicationName().toStdString(), miInformation, mbOK});
+        }
+        // The entry goes too, so the plan calculation that keeps typed values does not bring it back.
+        Define(h, F, 0);
+        Define(h, "VLRDES", 0);
+        Define(h, "TAXDES", 0);
+        zeraOutraEntrada();
+    }
+    // 12.
+    if (R4(Valor(h, "TOTITE") + f) < 0)
+        aceito = false;
+    else if (!CheckDesconto(s * p))
+        aceito = ExibeMensagem(kForaDosLimites, "Confirmação", 3) == idYes;
+    const auto planoCalculado = [&] {
+        return CalculeTotaisPlano(h, k.Desconto, false, h.FieldByName("PLA_PRAIDE").AsInteger(),
+                                  h.FieldByName("QTDPAR").AsInteger() + 1, Valor(h, "PLA_PRIIDE"), p,
+                                  Logico(h.FieldByName("PLA_JURTOT")), Logico(h.FieldByName("PLA_ENTVLR")), "QTDPAR",
+                                  "SINAL", "DATPRI", "VLRPAR", V, "TAXDES", "VLRDES_DESC", "VLRDES_ACRE", "VLRSAD",
+                                  FRecalcula, k.Desconto, true, {});
+    };
+    const auto planoAceito = [&] {
+        Define(h, "OLD_SINAL", Valor(h, "SINAL"));
+        Define(h, "OLD_VLRPAR", Valor(h, "VLRPAR"));
+        if (R4(Valor(h, V)) != 0)
+            Define(h, "VLRDES", s * Valor(h, V));
+    };
+    if (aceito) {
+        // 13.
+        if (k.EntradaValor)
+            Define(h, R, p);
+        else if (R4(Valor(h, R)) != 0 && k.LimpaOutraTaxa)
+            Define(h, R2_, 0);
+        TotalizaServicosAdicionais();
+        if (planoCalculado()) {
+            planoAceito();
+            TotalGeralPedido();
+        } else {
+            Define(h, F, s * Valor(h, OLD));
+        }
+        GeraParcelas(true, false, true, false);
+    } else {
+        // 14. The signed field goes back in both cases: step 9 already wrote the refused entry into it.
+        Define(h, F, R4(Valor(h, par)) == 0 ? 0 : s * Valor(h, OLD));
+        Define(h, assinado, Valor(h, OLD));
+        mantem = false;
+    }
+    // 15.
+    const auto acertaTaxa = [&] {
+        if (R4(Valor(h, R)) != 0) {
+            Define(h, "TAXDES", s * Valor(h, R));
+            Define(h, R2_, 0);
+        }
+    };
+    const auto acertaValor = [&] {
+        if (R4(Valor(h, V)) != 0) {
+            Define(h, "VLRDES", s * Valor(h, V));
+            Define(h, V2, 0);
+        }
+    };
+    if (k.EntradaValor) {
+        acertaValor();
+        acertaTaxa();
+    } else {
+        acertaTaxa();
+        acertaValor();
+    }
+    if (k.TestaValorAcrescimo && R4(Valor(h, V)) == 0)
+        Define(h, R, 0);
+    if (mantem) {
+        Define(h, "OLD_VLRDES", s * Valor(h, V));
+        Define(h, "OLD_TAXDES", s * Valor(h, R));
+    }
+    // 16.
+    AtualizaCamposOrc();
+    CalculeTotal();
+    TotalGeralPedido();
+    // 17.
+    if (R4(Valor(h, "VLRTOT")) != R4(Valor(h, "VLRTOTPAR"))) {
+        if (planoCalculado())
+            planoAceito();
+        GeraParcelas(true, false, false, false);
+    }
+    // 18.
+    CalculaImpostos();
+    EscreveLogPedido(k.Nome, "2");
+}
+
+void TfrmPedix::TotalizaServicosAdicionais() {
+    EscreveLogPedido("TotalizaServicosAdicionais", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet &servicos = dm.qr_SrvAdicionais, &h = dm.qr_Pedido;
+    if (!servicos.Active() || !h.Active())
+        return;
+    double soma = 0;
+    {
+        TControlesDesligados desligados(servicos);
+        const bool editando = Editando(servicos);
+        if (editando)
+            servicos.Post();
+        const int posicao = servicos.RecNo();
+        TField &flgest = servicos.FieldByName("FLGEST"), &valsad = servicos.FieldByName("VALSAD"),
+               &ultimo = servicos.FieldByName("ULT_VALSAD");
+        for (servicos.First(); !servicos.Eof(); servicos.Next()) {
+            if (flgest.AsString() == "C")
+                continue;
+            if (R2(valsad.AsFloat()) != R2(ultimo.AsFloat())) {
+                servicos.Edit();
+                EscreveCampo(servicos, "ULT_VALSAD", valsad.Value());
+                servicos.Post();
+            }
+            soma += valsad.AsFloat();
+        }
+        if (posicao > 0)
+            servicos.SetRecNo(posicao);
+        if (editando)
+            servicos.Edit();
+    }
+    if (R2(soma) != R2(Valor(h, "VLRSAD"))) {
+        if (!Editando(h))
+            h.Edit();
+        Define(h, "VLRSAD", soma);
+        UpdateFooterSrvAdicionais();
+        PedidoAlterado = true;
+        FPlanoPendente = true;
+        CalculaPlano();
+    }
+    EscreveLogPedido("TotalizaServicosAdicionais", "2");
+}
+
+void TfrmPedix::UpdateFooterSrvAdicionais() {
+    EscreveLogPedido("UpdateFooterSrvAdicionais", "1");
+    TDataSet& h = dmPedix().qr_Pedido;
+    const double vlrsad = h.Active() && !h.IsEmpty() ? Valor(h, "VLRSAD") : 0;
+    gd_SrvAdicionais->SetFooterValue(vendalo::IdentificadorBanco("VALSAD"),
+                                     FloatToStrF(vlrsad, TFloatFormat::ffNumber, 10, 2));
+}
+
+void TfrmPedix::AtualizaCamposOrc() {
+    EscreveLogPedido("AtualizaCamposOrc", "1");
+    TDataSet& h = dmPedix().qr_Pedido;
+    if (!h.Active())
+        return;
+    // As the screen shows them. The header's signed discount or surcharge: a surcharge in force is stored too.
+    const double desconto = NumeroExibido(ed_Desconto).value_or(0);
+    const double acrescimo = NumeroExibido(ed_Acrescimo).value_or(0);
+    const double vlrdes = R4(desconto) != 0 ? -desconto : acrescimo;
+    const std::optional<double> total = NumeroExibido(DBVLRTOTPAR);
+    const bool comTotal = total && R4(*total) != 0;
+    const double frete = NumeroExibido(ed_Frete).value_or(0);
+    const int signat = h.FieldByName("SIGNAT").AsInteger();
+
+    TDbConnection& db = dmGeral().Db;
+    const bool propria = !db.InTransaction();
+    if (propria)
+        db.StartTransaction();
+    bool gravou = false;
+    try {
+        TDbQuery q(&db);
+        q.SQL().SetText(std::string("UPDATE KV_ORC SET VLRDES = :VLRDES") + (comTotal ? ", VLRTOT = :VLRTOT" : "") +
+                        ", VLRFRE = :VLRFRE, EMIDES = :EMIDES, SIGNAT = :SIGNAT"
+                        " WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED");
+        q.ParamByName("VLRDES").SetAsFloat(R2(vlrdes));
+        if (comTotal)
+            q.ParamByName("VLRTOT").SetAsFloat(R2(*total));
+        q.ParamByName("VLRFRE").SetAsFloat(R2(frete));
+        q.ParamByName("EMIDES").SetAsString(Campo(h, "EMIDES") == "T" ? "T" : "F");
+        q.ParamByName("SIGNAT").SetAsInteger(signat);
+        q.ParamByName("CODFIL").SetAsString(Campo(h, "CODFIL"));
+        q.ParamByName("TIPPED").SetAsString(Campo(h, "TIPPED"));
+        q.ParamByName("NUMPED").SetAsString(Campo(h, "NUMPED"));
+        q.ExecSQL();
+        gravou = q.RowsAffected() > 0;
+        if (propria)
+            db.Commit();
+    } catch (...) {
+        if (propria && db.InTransaction())
+            db.Rollback();
+        throw;
+    }
+    // The database moved its version on; the copy follows only once the row was written.
+    if (gravou) {
+        if (!Editando(h))
+            h.Edit();
+        EscreveCampo(h, "SIGNAT", Variant(ProximoSignat(signat)));
+    }
+    EscreveLogPedido("AtualizaCamposOrc", "2");
+}
+
+void TfrmPedix::CriaDescontos() {
+    TDataSet* cab = &dmPedix().qr_Pedido;
+    const auto liga = [cab](QLineEdit* pCaixa, const char* pCampo) {
+        static_cast<TDbEdit*>(pCaixa)->SetDataField(cab, pCampo);
+    };
+    const auto nova = [](QWidget* pPai, const char* pNome) {
+        auto* e = new TDbEdit(pPai);
+        e->setObjectName(pNome);
+        return e;
+    };
+    // The rate box comes first in the tab sequence of each pair.
+    auto* geral = FichaDados->findChild<QGroupBox*>("gb_Descontos");
+    auto* linha = static_cast<QBoxLayout*>(geral->layout());
+    ed_DescontoPer = nova(geral, "ed_DescontoPer");
+    ed_AcrescimoPer = nova(geral, "ed_AcrescimoPer");
+    linha->insertWidget(linha->indexOf(ed_Desconto), ed_DescontoPer);
+    linha->insertWidget(linha->indexOf(ed_Acrescimo), ed_AcrescimoPer);
+    auto* parcelas = static_cast<QGridLayout*>(FichaParcelas->layout());
+    ed_DescontoPer2 = nova(FichaParcelas, "ed_DescontoPer2");
+    ed_AcrescimoPer2 = nova(FichaParcelas, "ed_AcrescimoPer2");
+    DBVLRTOTPAR = nova(FichaParcelas, "DBVLRTOTPAR");
+    DBVLRTOTPAR->setReadOnly(true);
+    const int fim = parcelas->rowCount();
+    parcelas->addWidget(ed_DescontoPer2, fim, 0);
+    parcelas->addWidget(ed_AcrescimoPer2, fim, 1);
+    parcelas->addWidget(DBVLRTOTPAR, fim, 2);
+    setTabOrder(ed_DescontoPer, ed_Desconto);
+    setTabOrder(ed_AcrescimoPer, ed_Acrescimo);
+    setTabOrder(ed_DescontoPer2, ed_Desconto2);
+    setTabOrder(ed_AcrescimoPer2, ed_Acrescimo2);
+
+    liga(ed_Desconto, "VLRDES_DESC");
+    liga(ed_Desconto2, "VLRDES_DESC");
+    liga(ed_DescontoPer, "TAXDES_DESC");
+    liga(ed_DescontoPer2, "TAXDES_DESC");
+    liga(ed_Acrescimo, "VLRDES_ACRE");
+    liga(ed_Acrescimo2, "VLRDES_ACRE");
+    liga(ed_AcrescimoPer, "TAXDES_ACRE");
+    liga(ed_AcrescimoPer2, "TAXDES_ACRE");
+    liga(ed_Frete, "VLRFRE");
+    liga(DBVLRTOTPAR, "VLRTOTPAR");
+    const std::pair<QLineEdit*, void (TfrmPedix::*)()> saidas[] = {
+        {ed_Desconto, &TfrmPedix::ed_DescontoExit},         {ed_Desconto2, &TfrmPedix::ed_DescontoExit},
+        {ed_DescontoPer, &TfrmPedix::ed_DescontoPerExit},   {ed_DescontoPer2, &TfrmPedix::ed_DescontoPerExit},
+        {ed_Acrescimo, &TfrmPedix::ed_AcrescimoExit},       {ed_Acrescimo2, &TfrmPedix::ed_AcrescimoExit},
+        {ed_AcrescimoPer, &TfrmPedix::ed_AcrescimoPerExit}, {ed_AcrescimoPer2, &TfrmPedix::ed_AcrescimoPerExit},
+    };
+    for (auto [caixa, saida] : saidas)
+        caixa->installEventFilter(new TSaidaCaixa(caixa, [this, saida] { (this->*saida)(); }));
+}

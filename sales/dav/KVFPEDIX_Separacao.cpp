@@ -1,0 +1,85 @@
+// What the DAV screen and its authorisation dialog ask of the goods separation of a DAV, the cancellation of an
+// item's supplier purchases and the refusal of delivery changes after the sale.
+#include "sales/dav/KVFPEDIX.h"
+
+#include "platform/data/TDbDataSet.h"
+#include "platform/db/TDbQuery.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/StrUtils.h"
+#include "sales/dav/KVDPEDIX.h"
+#include "sales/foundation/KVUMensagem.h"
+#include "sales/shell/KVFPRINC.h"
+
+namespace {
+
+// The older connection of the main window, which the authorisation dialog uses while the DAV screen is busy.
+TDbConnection& ConexaoPrincipal() {
+    TfrmMenu* menu = frmMenu();
+    if (!menu)
+        throw Exception("A janela principal não está aberta");
+    return menu->DBGeral;
+}
+
+bool Vazio(const std::string& pTexto) {
+    return Trim(pTexto).empty();
+}
+
+} // namespace
+
+bool TfrmPedix::ItemEmCargaFechada(const std::string& NumPed, const std::string& TipPed, const std::string& FilPed,
+                                   int NumIte) {
+    EscreveLogPedido("ItemEmCargaFechada", "1");
+    if (Vazio(FilPed) || Vazio(NumPed) || Vazio(TipPed))
+        return false;
+    TDbQuery UsoGeral(&ConexaoPrincipal());
+    // The first row decides; closed lists come first, so the answer does not hang on the server's row order.
+    UsoGeral.SQL().SetText(std::string("SELECT ROM.FLGEST FROM KV_IVO IVO"
+                                       "  JOIN KV_ROM ROM ON ROM.CODFIL = IVO.FILROM AND ROM.SEQUEN = IVO.SEQROM"
+                                       " WHERE IVO.CODFIL = :FILPED AND IVO.NUMPED = :NUMPED AND IVO.TIPPED = :TIPPED"
+                                       "   AND IVO.FLGEST IN ('P', 'E', 'O', 'D')") +
+                           (NumIte > 0 ? " AND IVO.ITEPED = :NUMITE" : "") +
+                           " ORDER BY CASE WHEN ROM.FLGEST = 'F' THEN 0 ELSE 1 END, IVO.FILROM, IVO.SEQROM");
+    UsoGeral.ParamByName("FILPED").SetAsString(FilPed);
+    UsoGeral.ParamByName("NUMPED").SetAsString(FormataNumPed(NumPed));
+    UsoGeral.ParamByName("TIPPED").SetAsString(TipPed);
+    if (NumIte > 0)
+        UsoGeral.ParamByName("NUMITE").SetAsInteger(NumIte);
+    UsoGeral.Open();
+    return !UsoGeral.Eof() && UsoGeral.FieldByName("FLGEST").AsString() == "F";
+}
+
+bool TfrmPedix::PossuiItensEmAberto(const std::string& NumPed, const std::string& TipPed, const std::string& CodFil) {
+    if (Vazio(NumPed) || Vazio(TipPed) || Vazio(CodFil))
+        return false;
+    TDbQuery UsoGeral(&ConexaoPrincipal());
+    UsoGeral.SQL().SetText("SELECT COUNT(*) AS QTD FROM KV_IOR WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED"
+                           " AND NUMPED = :NUMPED AND NVL(FLGEST, ' ') NOT IN ('E', 'C')");
+    UsoGeral.ParamByName("CODFIL").SetAsString(CodFil);
+    UsoGeral.ParamByName("TIPPED").SetAsString(TipPed);
+    UsoGeral.ParamByName("NUMPED").SetAsString(FormataNumPed(NumPed));
+    UsoGeral.Open();
+    return UsoGeral.FieldByName("QTD").AsInteger() > 0;
+}
+
+void TfrmPedix::CancelaEncomendaItem(const std::string& FilPed, const std::string& TipPed, const std::string& NumPed,
+                                     const std::string& NumIte) {
+    EscreveLogPedido("CancelaEncomendaItem", "1");
+    TDbDataSet& q = dmPedix().qr_UsoGeral;
+    q.Close();
+    q.SQL().SetText("UPDATE KV_IVEXIPE SET FLGEST = 'C' WHERE CODFIL = :FILPED AND TIPPED = :TIPPED"
+                    " AND NUMPED = :NUMPED AND NUMITE = CAST(:NUMITE AS INTEGER) AND NVL(FLGEST, ' ') <> 'C'");
+    q.ParamByName("FILPED").SetAsString(FilPed);
+    q.ParamByName("TIPPED").SetAsString(TipPed);
+    q.ParamByName("NUMPED").SetAsString(FormataNumPed(NumPed));
+    q.ParamByName("NUMITE").SetAsString(Trim(NumIte));
+    q.ExecSQL();
+}
+
+void TfrmPedix::btAlteraEntregaClick() {
+    EscreveLogPedido("btAlteraEntregaClick", "1");
+    if (QWidget* ativo = Foco())
+        ativo->clearFocus();
+    ExibeMensagem("Operação não permitida devido ao Requisito VI \r\nItem \"8-Em relação ao DAV, é vedado: b) "
+                  "qualquer tipo de alteração após a impressão do Cupom Fiscal a ele correspondente\" do PAF-ECF.",
+                  "Aviso", 1);
+}

@@ -1,0 +1,63 @@
+// The direct update of the DAV header against its floor, measured side by side in one run: AtualizaCamposOrc on a
+// stored DAV (its own transaction, the single-row update with the row-version check, the commit, the copy's
+// version moved on), against the same single-row UPDATE of KV_ORC with the same parameters and its commit through
+// raw PQexecParams (limit 1.5).
+// Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
+// env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true.
+#include "sales/dav/KVFPEDIX.h"
+
+#include "sales/dav/bench/PedixBench.h"
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+TfrmPedix* gTela = nullptr;
+PGconn* gConexao = nullptr;
+
+// The demo DAV 00000012 on the screen; 00000013 for the floor.
+void Prepara() {
+    gConexao = dmGeral().Db.Handle();
+    dmPedix().AbreQueryPedido("001", "O", "00000012");
+}
+
+void AtualizaRun(benchmark::State& state) {
+    for (auto _ : state)
+        gTela->AtualizaCamposOrc();
+}
+
+void Exec(const char* sql) {
+    PQclear(PQexec(gConexao, sql));
+}
+
+void AtualizaFloor(benchmark::State& state) {
+    int signat = 1;
+    for (auto _ : state) {
+        const std::string versao = std::to_string(signat);
+        const char* valores[8] = {"-5.00", "1000.00", "10.00", "F", versao.c_str(), "001", "O", "00000013"};
+        Exec("BEGIN");
+        PGresult* r =
+            PQexecParams(gConexao,
+                         "UPDATE KV_ORC SET VLRDES = $1::numeric, VLRTOT = $2::numeric, VLRFRE = $3::numeric,"
+                         " EMIDES = $4, SIGNAT = $5::integer WHERE CODFIL = $6 AND TIPPED = $7 AND NUMPED = $8",
+                         8, nullptr, valores, nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            std::fprintf(stderr, "%s", PQresultErrorMessage(r));
+        PQclear(r);
+        Exec("COMMIT");
+        signat = (signat + 1) % 100000;
+    }
+}
+
+} // namespace
+
+BENCHMARK(AtualizaFloor)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(AtualizaRun)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+
+int main(int argc, char** argv) {
+    return pedix_bench::Roda(argc, argv, gTela, Prepara, "AtualizaRun", "AtualizaFloor", 1.5);
+}
