@@ -148,6 +148,7 @@ CREATE TABLE kv_cfg (
     vc_filpgt         VARCHAR(3),        -- payment plan of the consumer customer
     vc_codpgt         VARCHAR(6),
     restricao_vinculo CHAR(1),           -- 'T': sales only to linked customers
+    altera_preco_orc_separado CHAR(1),   -- 'F': items with goods separation are not changed
     nomemp            VARCHAR(60),       -- company name
     vldorc            INTEGER,           -- days a quote stays valid
     transpicm         CHAR(1),

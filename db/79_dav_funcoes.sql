@@ -355,24 +355,29 @@ END;
 $$;
 
 -- A large catalogue for the benchmarks: pcelulas grade cells of 100 cells a product (10 colours x 10 sizes),
--- each with a price in table 001/1 and a balance in branch 001, after the demo rows.
+-- each with a price in table 001/1 and a balance in branch 001, after the demo rows. A later call with a larger
+-- count adds the missing products.
 CREATE FUNCTION gera_catalogo_dav(pcelulas integer)
 RETURNS void
 LANGUAGE plpgsql
 AS $$
 DECLARE
     produtos integer := greatest(1, pcelulas / 100);
+    existentes integer;
 BEGIN
+    SELECT count(*) INTO existentes FROM kv_pro WHERE filmat = '002';
     INSERT INTO kv_pro (filmat, codmat, desmat, refbas, tippro, pesbru, pesliq, fatcon, usalot, montar)
     SELECT '002', lpad(p::text, 6, '0'), 'Produto ' || p, 'P' || p, 0, 1, 1, 1, 'F', 'F'
-      FROM generate_series(1, produtos) p;
+      FROM generate_series(existentes + 1, produtos) p;
     INSERT INTO kv_gra (filmat, codmat, codcor, codtam, refpro)
     SELECT '002', lpad(p::text, 6, '0'), lpad(c::text, 2, '0'), lpad(t::text, 2, '0'), 'P' || p || '-' || c || '-' || t
-      FROM generate_series(1, produtos) p, generate_series(1, 10) c, generate_series(1, 10) t;
+      FROM generate_series(existentes + 1, produtos) p, generate_series(1, 10) c, generate_series(1, 10) t;
     INSERT INTO kv_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov)
-    SELECT '001', 1, filmat, codmat, codcor, codtam, 10 + (codcor::int) FROM kv_gra WHERE filmat = '002';
+    SELECT '001', 1, filmat, codmat, codcor, codtam, 10 + (codcor::int) FROM kv_gra
+     WHERE filmat = '002' AND codmat > lpad(existentes::text, 6, '0');
     INSERT INTO kv_sal (codfil, filmat, codmat, codcor, codtam, codmul, qtdest, reserv)
-    SELECT '001', filmat, codmat, codcor, codtam, 0, 100, 0 FROM kv_gra WHERE filmat = '002';
+    SELECT '001', filmat, codmat, codcor, codtam, 0, 100, 0 FROM kv_gra
+     WHERE filmat = '002' AND codmat > lpad(existentes::text, 6, '0');
     ANALYZE kv_pro;
     ANALYZE kv_gra;
     ANALYZE kv_pre;

@@ -231,9 +231,11 @@ public:
     // Operations of other areas with their arguments.
     virtual void InterpretaCodigoDigitado(const std::string& pTexto, std::string& pCodigo, std::string& pQuantidade);
     virtual std::string Obtem_FilRes(const std::string& pTipEnt);
-    virtual void SelecionaItensGrade(TStringList& pProdutos, TStringList& pQuantidades, const std::string& pFilPgt,
-                                     const std::string& pCodPgt, int pCodPre, const std::string& pFilPre,
-                                     const std::string& pFilRes, const std::string& pQuantidade);
+    // The grid-cell search: true when closed with OK, the lists then holding the chosen references and quantities.
+    virtual bool SelecionaItensGrade(TStringList& pProdutos, TStringList& pQuantidades, const std::string& pNumLot,
+                                     const std::string& pFilPgt, const std::string& pCodPgt, int pCodPre,
+                                     const std::string& pFilPre, const std::string& pFilRes,
+                                     const std::string& pQuantidade);
     virtual bool AtualizaGridItens(const std::string& pCodigo, const std::string& pFilMat, const std::string& pCodMat,
                                    int pCodCor, int pCodTam, const std::string& pFilPre, const std::string& pCodPre,
                                    double pQuantidade, bool pTinta, double pValorTinta, double pPesoBrutoTinta,
@@ -718,6 +720,72 @@ public:
     struct TSaidaDesconto;
     void SaidaDescontoAcrescimo(const TSaidaDesconto& pSaida);
     void CriaDescontos();
+    // Product code entry and the items grid's events.
+    // What ConfirmaGra answers: the search returned a choice; after an unexpected error the row being entered
+    // is already removed, and no caller removes another.
+    struct TRespostaConfirmaGra {
+        bool Escolha = false, ItemRemovido = false;
+        explicit operator bool() const { return Escolha; }
+    };
+    virtual TRespostaConfirmaGra ConfirmaGra(const std::string& pCodigo, double pQuantidade);
+    // The exit of the code cell; Sender absent, a code or description combo, the reference field, btnCopia or
+    // the suggestion dialog's OK button.
+    virtual void ed_CodigoExit(QObject* Sender);
+    virtual void Inicializa();
+    // Removes the item row being entered (a new row is dropped, a posted one deleted); its item number and
+    // position go back to the counters when they were the last ones given. False when there was no row.
+    bool RemoveItemEntrada(int pNumIte);
+    // One rule of the items grid's cell colours, in the order they run; a later rule overrides an earlier one.
+    // A rule answers the number of the rule to run next (0 ends the run).
+    struct TRegraCorItem {
+        int Numero;
+        int (*Aplica)(TfrmPedix& Tela, TDataSet& Item, TField& Campo, TCellStyle& Estilo);
+    };
+    static const std::vector<TRegraCorItem>& RegrasCorItem();
+    // The picture of a state, promotion or gift-item cell; -1 leaves the cell empty.
+    int FiguraCelulaItem(TDataSet& Item, const std::string& Campo);
+    // Entry result (1 when the last ed_CodigoExit produced an item); the suggestion dialog's call runs;
+    // the lot hand-over texts of the finder; the picture the finders returned; the current item is a tint
+    // item; the code cell's exit is detached.
+    int ResultadoEntrada = 0;
+    bool SugestaoEmCurso = false;
+    std::string LoteNumero, LoteFilialFornecedor, LoteCodigoFornecedor, LoteFilialReserva;
+    std::string FiguraProduto;
+    bool ItemTinta = false;
+    bool SaidaCodigoDesligada = false;
+    // Operations of the product-search, stock, tint, delivery and item-removal areas the entry and the grid
+    // call. The finder answers 1 with a chosen grid cell (the code becomes its reference).
+    virtual int LocalizaProduto(std::string& pCodigo, std::string& pFigura, bool pMostraNaoEncontrado, bool pTinta,
+                                const std::string& pCodPgt, const std::string& pFilPgt, int pCodPre,
+                                const std::string& pFilPre, const std::string& pFilRes, double pQuantidade,
+                                std::string& pLoteFilRes, std::string& pLoteCodFor, std::string& pLoteFilFor,
+                                std::string& pNumLot);
+    virtual bool LocalizaReferencia(const std::string& pCodigo);
+    // The wholesale typing dialog: false for nothing; else lines "reference;quantity;" or one empty line.
+    virtual bool DigitaItensAtacado(std::string& pCodigo, std::string& pFigura, bool pTinta, const std::string& pCodPgt,
+                                    const std::string& pFilPgt, int pCodPre, const std::string& pFilPre,
+                                    const std::string& pFilRes, double pQuantidade, TStringList& pLinhas);
+    // The product search of the products area: true with the chosen product's keys.
+    virtual bool PesquisaProduto(std::string& pFilMat, std::string& pCodMat);
+    virtual double QuantidadeOutrosItens(const std::string& FilMat, const std::string& CodMat,
+                                         const std::string& CodCor, const std::string& CodTam,
+                                         const std::string& FilRes, int CodMul, int NumIte, double QtdIte,
+                                         const std::string& FilLot, const std::string& SeqLot);
+    virtual void InsereProducaoTinta(const TDadosTinta& pTinta);
+    virtual void DefineDataEntregaItem();
+    // The active tint manufacturing of an item: found, with the item numbers of its items and the involved
+    // products' text.
+    struct TRetChecaTinta {
+        bool Encontrou = false;
+        std::string CODFIL, FLGORI, ID, FILPED, NUMPED, TIPPED, ITEPED, Produtos, FLGEST;
+    };
+    virtual TRetChecaTinta ChecaTinta(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
+                                      int NumIte, TStringList& pItens);
+    // 0 cancel, 1 cancel (the item has goods separation), 2 delete.
+    virtual int ModoRemocaoItem();
+    virtual void CancelaItensTinta(const TRetChecaTinta& pTinta, const TStringList& pItens);
+    virtual void DoCancelaItem();
+    virtual void DoExcluiItem();
 
 protected:
     void showEvent(QShowEvent* pEvento) override;

@@ -221,7 +221,10 @@ void TfrmPedix::DesenhaGrades() {
     dialogo(dbNUMRCT, &TfrmPedix::dbNUMRCTCustomDlg);
     dialogo(db_NUMLOT, &TfrmPedix::db_NUMLOTCustomDlg);
     dialogo(dbDESFON, &TfrmPedix::dbDESFONCustomDlg);
-    NaSaida(ed_Codigo, [this] { ed_CodigoExit(); });
+    NaSaida(ed_Codigo, [this] {
+        if (!SaidaCodigoDesligada)
+            ed_CodigoExit(ed_Codigo);
+    });
     new TTeclaFiltro(ed_Codigo, [this](int& Key, Qt::KeyboardModifiers Shift) { ed_CodigoKeyDown(Key, Shift); });
     NaEntrada(cb_PesDescricao, [this] { cb_PesDescricaoEnter(); });
     NaSaida(cb_PesDescricao, [this] { cb_PesDescricaoExit(); });

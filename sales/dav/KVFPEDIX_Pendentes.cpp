@@ -9,38 +9,6 @@ void TfrmPedix::btnCopiaClick() {
     Pendente("btnCopiaClick");
 }
 
-void TfrmPedix::ed_CodigoCustomDlg() {
-    Pendente("ed_CodigoCustomDlg");
-}
-
-void TfrmPedix::ed_CodigoExit() {
-    Pendente("ed_CodigoExit");
-}
-
-void TfrmPedix::cb_PesDescricaoExit() {
-    Pendente("cb_PesDescricaoExit");
-}
-
-void TfrmPedix::gd_ItemCellChanged() {
-    Pendente("gd_ItemCellChanged");
-}
-
-void TfrmPedix::gd_ItemCalcCellColors(TField&, TCellStyle&, bool, TGridDrawState) {
-    Pendente("gd_ItemCalcCellColors");
-}
-
-void TfrmPedix::gd_ItemDrawDataCell(TGridCanvas&, TField&, TGridDrawState) {
-    Pendente("gd_ItemDrawDataCell");
-}
-
-void TfrmPedix::gd_ItemExit() {
-    Pendente("gd_ItemExit");
-}
-
-void TfrmPedix::BtnCancelaClick() {
-    Pendente("BtnCancelaClick");
-}
-
 void TfrmPedix::gd_ItemFieldChanged(TField&) {
     Pendente("gd_ItemFieldChanged");
 }

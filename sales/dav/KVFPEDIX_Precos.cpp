@@ -1109,11 +1109,9 @@ void TfrmPedix::AbreQueryServicosAdicionais() {
 void TfrmPedix::InterpretaCodigoDigitado(const std::string&, std::string&, std::string&) {
     Pendente("InterpretaCodigoDigitado");
 }
-std::string TfrmPedix::Obtem_FilRes(const std::string&) {
-    Pendente("Obtem_FilRes");
-}
-void TfrmPedix::SelecionaItensGrade(TStringList&, TStringList&, const std::string&, const std::string&, int,
-                                    const std::string&, const std::string&, const std::string&) {
+bool TfrmPedix::SelecionaItensGrade(TStringList&, TStringList&, const std::string&, const std::string&,
+                                    const std::string&, int, const std::string&, const std::string&,
+                                    const std::string&) {
     Pendente("SelecionaItensGrade");
 }
 bool TfrmPedix::AtualizaGridItens(const std::string&, const std::string&, const std::string&, int, int,

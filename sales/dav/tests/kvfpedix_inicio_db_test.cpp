@@ -67,10 +67,12 @@ public:
         pQtd = "1";
     }
     std::string Obtem_FilRes(const std::string&) override { return "001"; }
-    void SelecionaItensGrade(TStringList& pProdutos, TStringList& pQuantidades, const std::string&, const std::string&,
-                             int, const std::string&, const std::string&, const std::string&) override {
+    bool SelecionaItensGrade(TStringList& pProdutos, TStringList& pQuantidades, const std::string&, const std::string&,
+                             const std::string&, int, const std::string&, const std::string&,
+                             const std::string&) override {
         pProdutos.Add("RL23");
         pQuantidades.Add("1");
+        return true;
     }
     bool AtualizaGridItens(const std::string&, const std::string&, const std::string&, int, int, const std::string&,
                            const std::string&, double, bool, double, double, double, const std::string&,

@@ -1,0 +1,521 @@
+// Product code entry: the code and description cells of the items grid, the grid-cell search and the rows it
+// creates, with the stock warning of the chosen cells.
+#include "sales/dav/KVFPEDIX.h"
+
+#include "platform/data/TDbDataSet.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/TComboDlg.h"
+#include "platform/ui/TDbGrid.h"
+#include "platform/ui/TLookupComboBox.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "sales/dav/EscreveCampo.h"
+#include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/TControlesDesligados.h"
+#include "sales/dav/TSemEventoGrade.h"
+#include "sales/dialogs/TSequence.h"
+#include "sales/foundation/ArrayVariant.h"
+#include "sales/foundation/KVDDB.h"
+#include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUPosicaoEstoque.h"
+#include "sales/products/KVFLCPRO.h"
+#include "shared/base/KVUFuncoes.h"
+
+#include <QToolButton>
+
+namespace {
+
+bool Zero(double pValor) {
+    return ArredondaValor(pValor, 4) == 0;
+}
+
+double Numero(TDataSet& pDados, const char* pCampo) {
+    TField* f = pDados.FindField(pCampo);
+    return f && !f->IsNull() ? f->AsFloat() : 0;
+}
+
+void EmEdicao(TDataSet& pDados) {
+    if (pDados.State() != dsEdit && pDados.State() != dsInsert)
+        pDados.Edit();
+}
+
+bool ItemAlterado(TDataSet& pItens) {
+    return (pItens.State() == dsEdit || pItens.State() == dsInsert) && pItens.Modified();
+}
+
+// The code cell's exit detached for the life of the object; a nested run keeps it detached.
+class TSaidaCodigoDesligada {
+public:
+    explicit TSaidaCodigoDesligada(bool& pDesligada) : desligada_(pDesligada), antes_(pDesligada) { desligada_ = true; }
+    ~TSaidaCodigoDesligada() { desligada_ = antes_; }
+    TSaidaCodigoDesligada(const TSaidaCodigoDesligada&) = delete;
+    TSaidaCodigoDesligada& operator=(const TSaidaCodigoDesligada&) = delete;
+
+private:
+    bool& desligada_;
+    bool antes_;
+};
+
+// A line of the wholesale dialog: "reference;quantity;".
+std::pair<std::string, double> LinhaAtacado(const std::string& pLinha) {
+    TArrayVariant partes;
+    TextoParaArrayVariant(pLinha, ";", partes);
+    auto parte = [&](size_t i) {
+        return i < partes.size() && !partes[i].empty() ? partes[i][0].AsString() : std::string();
+    };
+    return {Trim(parte(0)), StrToFloatDef(Trim(parte(1)), 0)};
+}
+
+const char* const NenhumProduto = "Nenhum produto foi encontrado com este código!";
+
+} // namespace
+
+void TfrmPedix::ed_CodigoExit() {
+    ed_CodigoExit(nullptr);
+}
+
+bool TfrmPedix::RemoveItemEntrada(int pNumIte) {
+    TDataSet& itens = dmPedix().qr_Item;
+    if (!itens.Active())
+        return false;
+    int numite = 0, ordite = 0;
+    auto numeros = [&] {
+        numite = static_cast<int>(Numero(itens, "NUMITE"));
+        ordite = static_cast<int>(Numero(itens, "ORDITE"));
+    };
+    bool removido = false;
+    if (itens.State() == dsInsert) {
+        numeros();
+        itens.Cancel();
+        removido = true;
+    } else {
+        // A row in edit whose numbers this entry gave is the one; its edit goes first.
+        const bool atual =
+            itens.State() == dsEdit && (pNumIte == 0 || static_cast<int>(Numero(itens, "NUMITE")) == pNumIte);
+        if (atual)
+            numeros();
+        if (itens.State() == dsEdit)
+            itens.Cancel();
+        const bool achou = atual || (pNumIte > 0 ? itens.Locate("NUMITE", Variant(pNumIte))
+                                                 : !itens.IsEmpty() && Zero(Numero(itens, "QTDITE")));
+        if (achou) {
+            if (!atual)
+                numeros();
+            itens.Delete();
+            removido = true;
+        }
+    }
+    if (removido) {
+        if (numite > 0 && numite == numeroItem_->Atual())
+            numeroItem_->Define(numite - 1);
+        if (ordite > 0 && ordite == ordemItem_->Atual())
+            ordemItem_->Define(ordite - 1);
+    }
+    return removido;
+}
+
+void TfrmPedix::ed_CodigoExit(QObject* Sender) {
+    EscreveLogPedido("ed_CodigoExit", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    // 1.
+    if (Sender && !ItemAlterado(itens))
+        return;
+    // 2.
+    LoteNumero.clear();
+    LoteFilialFornecedor.clear();
+    LoteCodigoFornecedor.clear();
+    LoteFilialReserva.clear();
+    EmEdicao(itens);
+    // 3.
+    if (Trim(Campo(itens, "REFPRO")).empty() && !Campo(itens, "DESMAT").empty())
+        EscreveCampo(itens, "REFPRO", itens.FieldByName("OLD_REFPRO").Value());
+    // 4.
+    if (Sender && ControlName(Sender) != "btnCopia" && !Zero(Numero(itens, "QTDITE"))) {
+        ExibeMensagem("Não é permitido alterar um item já inserido.", "Aviso", 1);
+        EscreveCampo(itens, "REFPRO", itens.FieldByName("OLD_REFPRO").Value());
+        EscreveCampo(itens, "DESMAT", itens.FieldByName("OLD_DESMAT").Value());
+        return;
+    }
+    // 5.
+    std::string codigo = Campo(itens, "REFPRO");
+    const bool tintaPadrao = EhReferenciaPadraoTinta(codigo);
+    std::string filPre, codPre;
+    TabelaUtilizada(filPre, codPre);
+    TDadosTinta tinta;
+    if (tintaPadrao)
+        tinta = ConsultaPrecoTinta(Campo(itens, "FILTIN"), Campo(itens, "SEQTIN"), filPre, codPre);
+    // 6.
+    cb_PesDescricao->hidePopup();
+    const std::string tipEnt = cb_Transpor->currentData().toString().toStdString();
+    const double qtdLinha = Zero(Numero(itens, "QTDITE")) ? 0 : Numero(itens, "QTDITE");
+    auto produtoLinha = [&](const std::string& pCodigo, const std::string& pNumLot, bool pTinta) {
+        return AtualizaGridItens(pCodigo, Campo(itens, "FILMAT"), Campo(itens, "CODMAT"),
+                                 StrToIntDef(Campo(itens, "CODCOR"), 0), StrToIntDef(Campo(itens, "CODTAM"), 0), filPre,
+                                 codPre, qtdLinha, pTinta, pTinta ? tinta.PRECOV : 0, pTinta ? tinta.PESBRU : 0,
+                                 pTinta ? tinta.PESLIQ : 0, pTinta ? tinta.DESMAT : "", pTinta ? tinta.ESPMAT : "",
+                                 pTinta ? tinta.CODFIL : "", pTinta ? tinta.SEQUEN : "", pNumLot, "", "", "");
+    };
+    auto naoEncontrado = [&] {
+        ExibeMensagem(NenhumProduto, "Aviso", 2);
+        RemoveItemEntrada(0);
+        ResultadoEntrada = 0;
+        gd_Item->AllowInsert = true;
+    };
+    if (DigitacaoAtacado != "T" || SugestaoEmCurso) {
+        // 7.1
+        const int r = LocalizaProduto(codigo, FiguraProduto, false, tintaPadrao, Campo(dm.qr_Pedido, "CODPGT"),
+                                      Campo(dm.qr_Pedido, "FILPGT"), StrToIntDef(codPre, 0), filPre,
+                                      Obtem_FilRes(tipEnt), Numero(itens, "QTDITE"), LoteFilialReserva,
+                                      LoteCodigoFornecedor, LoteFilialFornecedor, LoteNumero);
+        if (r == 1) {
+            // 7.2
+            const bool tintaLinha = !Campo(itens, "FILTIN").empty();
+            if (!produtoLinha(codigo, "", tintaLinha)) {
+                ResultadoEntrada = 0;
+                return;
+            }
+            if (qtdLinha > 0 && Campo(itens, "USALOT") == "T" && !LoteNumero.empty()) {
+                EmEdicao(itens);
+                EscreveCampo(itens, "NUMLOT", Variant(LoteNumero));
+                EscreveCampo(itens, "LOT_FILFOR", Variant(LoteFilialFornecedor));
+                EscreveCampo(itens, "LOT_CODFOR", Variant(LoteCodigoFornecedor));
+                const std::string tipoItem = Campo(itens, "TIPENT");
+                const TTipoEntrega* tipo = tipoItem.empty() ? nullptr : TiposEntrega->Localiza(tipoItem);
+                if (tipo && tipo->EntregaFilial == 0 && !LoteFilialReserva.empty())
+                    EscreveCampo(itens, "FILRES", Variant(LoteFilialReserva));
+                LoteNumero.clear();
+                LoteFilialFornecedor.clear();
+                LoteCodigoFornecedor.clear();
+                LoteFilialReserva.clear();
+                db_NUMLOTCustomDlg();
+            }
+            if (tintaLinha)
+                InsereProducaoTinta(tinta);
+            ResultadoEntrada = 1;
+            if (qtdLinha == 0)
+                gd_Item->AllowInsert = false;
+        } else {
+            // 7.3: the code as a lot number.
+            const std::string texto = Trim(codigo);
+            const int tamanho = Sessao().TAMCODLOTE;
+            if (tamanho <= 0 || Length(texto) != tamanho) {
+                naoEncontrado();
+                return;
+            }
+            TDbDataSet& q = dm.qr_UsoGeral;
+            q.Close();
+            q.SQL().SetText("SELECT GRA.REFPRO, LOT.NUMLOT, LOT.FILFOR, LOT.CODFOR\n"
+                            "  FROM KV_GRA GRA\n"
+                            "  JOIN KV_PRO PRO ON PRO.FILMAT = GRA.FILMAT AND PRO.CODMAT = GRA.CODMAT\n"
+                            "  JOIN KV_LOT LOT ON LOT.FILMAT = GRA.FILMAT AND LOT.CODMAT = GRA.CODMAT\n"
+                            "   AND LOT.CODCOR = GRA.CODCOR AND LOT.CODTAM = GRA.CODTAM\n"
+                            " WHERE PRO.USALOT = 'T' AND LOT.NUMLOT = :NUMLOT AND LOT.LOTATI = 'T'");
+            q.ParamByName("NUMLOT").SetAsString(texto);
+            q.Open();
+            const int lotes = q.RecordCount();
+            if (lotes == 0) {
+                q.Close();
+                naoEncontrado();
+                return;
+            }
+            if (lotes > 1) {
+                q.Close();
+                const TRespostaConfirmaGra resposta = ConfirmaGra(texto, 1);
+                if (!resposta) {
+                    if (!resposta.ItemRemovido)
+                        RemoveItemEntrada(0);
+                    ResultadoEntrada = 0;
+                    gd_Item->AllowInsert = true;
+                } else {
+                    ResultadoEntrada = 1;
+                }
+                return;
+            }
+            const std::string referencia = q.FieldByName("REFPRO").AsString();
+            LoteNumero = q.FieldByName("NUMLOT").AsString();
+            LoteFilialFornecedor = q.FieldByName("FILFOR").AsString();
+            LoteCodigoFornecedor = q.FieldByName("CODFOR").AsString();
+            q.Close();
+            EscreveCampo(itens, "REFPRO", Variant(referencia));
+            if (!produtoLinha(referencia, texto, false)) {
+                ResultadoEntrada = 0;
+                return;
+            }
+            db_NUMLOTCustomDlg();
+            ResultadoEntrada = 1;
+        }
+    } else {
+        // 8.
+        ResultadoEntrada = 1;
+        const std::string digitado = codigo;
+        TStringList linhas;
+        if (DigitaItensAtacado(codigo, FiguraProduto, tintaPadrao, Campo(dm.qr_Pedido, "CODPGT"),
+                               Campo(dm.qr_Pedido, "FILPGT"), StrToIntDef(codPre, 0), filPre, Obtem_FilRes(tipEnt),
+                               Numero(itens, "QTDITE"), linhas)) {
+            if (linhas.Count() > 0 && !linhas[0].empty()) {
+                for (int i = 0; i < linhas.Count(); ++i) {
+                    if (i > 0)
+                        itens.Append();
+                    const auto [ref, qtd] = LinhaAtacado(linhas[i]);
+                    ConfirmaGra(ref, qtd);
+                }
+            } else {
+                ConfirmaGra(codigo, 1);
+            }
+        } else {
+            const Variant anterior = itens.FieldByName("OLD_REFPRO").Value();
+            // The old reference runs again once: cancelling its dialog too leaves it in place.
+            if (!anterior.IsClear() && anterior.AsString() != digitado) {
+                EmEdicao(itens);
+                EscreveCampo(itens, "REFPRO", anterior);
+                ed_CodigoExit(ed_Codigo);
+            }
+        }
+    }
+    // 9.
+    if (!itens.IsEmpty()) {
+        if (Numero(itens, "QTDITE") > 0)
+            CalculaCalcFields();
+        cb_IorTipentCloseUp();
+    }
+    DefineDataEntregaItem();
+    EscreveLogPedido("ed_CodigoExit", "2");
+}
+
+void TfrmPedix::cb_PesDescricaoExit() {
+    EscreveLogPedido("cb_PesDescricaoExit", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    if (itens.State() == dsEdit || itens.State() == dsInsert)
+        EscreveCampo(itens, "REFPRO", Variant(Campo(dm.qr_PesquisaDes, "REFBAS")));
+    ed_CodigoExit(cb_PesDescricao);
+    EscreveLogPedido("cb_PesDescricaoExit", "2");
+}
+
+void TfrmPedix::ed_CodigoCustomDlg() {
+    EscreveLogPedido("ed_CodigoCustomDlg", "1");
+    TDataSet& itens = dmPedix().qr_Item;
+    // 1.
+    bool bloqueado = false;
+    if (PedidoEcommerce) {
+        ExibeMensagem("Pedidos do e-commerce não podem ser alterados nesta tela.", "Aviso", 1);
+        bloqueado = true;
+    }
+    if (PedidoBonus) {
+        ExibeMensagem("Pedidos de bônus não podem ser alterados.", "Aviso", 1);
+        bloqueado = true;
+    }
+    if (bloqueado)
+        return;
+    // 2. to 5.
+    const struct {
+        bool Recusa;
+        const char* Mensagem;
+    } recusas[] = {
+        {!Editavel, "Não é permitido alterar orçamento que contenha algum item Faturado/Vendido."},
+        {DavImpresso, "Não é permitido alterar um item já impresso."},
+        {Campo(itens, "FLGEST") == "C", "Não é permitido alterar um item cancelado."},
+        {!Zero(Numero(itens, "QTDITE")), "Não é permitido alterar um item já inserido."},
+    };
+    for (const auto& r : recusas) {
+        if (r.Recusa) {
+            ExibeMensagem(r.Mensagem, "Aviso", 1);
+            return;
+        }
+    }
+    // 6.
+    ConfirmaGra("", 1);
+    EscreveLogPedido("ed_CodigoCustomDlg", "2");
+}
+
+TfrmPedix::TRespostaConfirmaGra TfrmPedix::ConfirmaGra(const std::string& pCodigo, double pQuantidade) {
+    EscreveLogPedido("ConfirmaGra", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    TDataSet& cab = dm.qr_Pedido;
+    TRespostaConfirmaGra resposta;
+    // 1.
+    TSaidaCodigoDesligada desligada(SaidaCodigoDesligada);
+    std::string mensagemEstoque;
+    std::string filPre, codPre;
+    // The item number of the row this run fills, once it has one.
+    int numIteEntrada = 0;
+    // 5.6
+    try {
+        TabelaUtilizada(filPre, codPre);
+        TStringList produtos, quantidades;
+        const bool atacado = DigitacaoAtacado == "T";
+        const std::string tipEnt = cb_Transpor->currentData().toString().toStdString();
+        const int tamanhoLote = Sessao().TAMCODLOTE;
+        const std::string numLot = !atacado && tamanhoLote > 0 && Length(pCodigo) == tamanhoLote ? pCodigo : "";
+        std::string filMat, codMat;
+        // 2.
+        if (atacado && !pCodigo.empty())
+            resposta.Escolha = LocalizaReferencia(pCodigo);
+        else if (atacado)
+            resposta.Escolha = PesquisaProduto(filMat, codMat);
+        else
+            resposta.Escolha =
+                SelecionaItensGrade(produtos, quantidades, numLot, Campo(cab, "FILPGT"), Campo(cab, "CODPGT"),
+                                    StrToIntDef(codPre, 0), filPre, Obtem_FilRes(tipEnt), FloatToStr(pQuantidade));
+        if (!resposta.Escolha)
+            return resposta;
+        auto numeroPedido = [this] {
+            if (NumeroPendente) {
+                PreencheNumPed();
+                NumeroPendente = false;
+            }
+        };
+        auto iniciaLinha = [&] {
+            numeroPedido();
+            IniciaItem();
+            numIteEntrada = static_cast<int>(Numero(itens, "NUMITE"));
+        };
+        if (atacado && !pCodigo.empty()) {
+            // 3.
+            iniciaLinha();
+            AtualizaGridItens(pCodigo, "", "", 0, 0, filPre, codPre, pQuantidade, false, 0, 0, 0, "", "", "", "", "",
+                              "", "", "");
+            numIteEntrada = static_cast<int>(Numero(itens, "NUMITE"));
+        } else if (atacado) {
+            // 4.
+            std::string referencia;
+            ObterProdutoPelaChave(filMat, codMat, referencia);
+            TStringList linhas;
+            if (DigitaItensAtacado(referencia, FiguraProduto, false, Campo(cab, "CODPGT"), Campo(cab, "FILPGT"),
+                                   StrToIntDef(codPre, 0), filPre, Obtem_FilRes(tipEnt), Numero(itens, "QTDITE"),
+                                   linhas)) {
+                if (linhas.Count() > 0 && !linhas[0].empty()) {
+                    for (int i = 0; i < linhas.Count(); ++i) {
+                        if (i > 0)
+                            itens.Append();
+                        const auto [ref, qtd] = LinhaAtacado(linhas[i]);
+                        ConfirmaGra(ref, qtd);
+                    }
+                } else {
+                    ConfirmaGra(referencia, 1);
+                }
+            }
+        } else if (produtos.Count() > 0) {
+            // 5.
+            for (int i = 0; i < produtos.Count(); ++i) {
+                // 5.1
+                if (i > 0)
+                    itens.Append();
+                else
+                    EmEdicao(itens);
+                // 5.2
+                double qtd = i < quantidades.Count() ? StrToFloatDef(Trim(quantidades[i]), 0) : 0;
+                if (Zero(qtd))
+                    qtd = 1;
+                // 5.3
+                iniciaLinha();
+                const bool preenchido = AtualizaGridItens(produtos[i], "", "", 0, 0, filPre, codPre, qtd, false, 0, 0,
+                                                          0, "", "", "", "", numLot, "", "", "");
+                numIteEntrada = static_cast<int>(Numero(itens, "NUMITE"));
+                // 5.4
+                if (preenchido && Campo(itens, "USALOT") == "T" && Campo(itens, "TIPENT") != "7") {
+                    if (!numLot.empty()) {
+                        TControlesDesligados congelada(itens);
+                        db_NUMLOTCustomDlg();
+                    } else {
+                        db_NUMLOTCustomDlg();
+                    }
+                    TSemEventoGrade semEvento(*gd_Item);
+                    AtualizaPreco(Campo(itens, "FILMAT"), Campo(itens, "CODMAT"), Campo(itens, "CODCOR"),
+                                  Campo(itens, "CODTAM"), Campo(cab, "FILPRE"), Campo(cab, "CODPRE"),
+                                  Campo(cab, "FILPGT"), Campo(cab, "CODPGT"), Campo(cab, "CODFIL"),
+                                  Numero(itens, "PRECOV"), Campo(itens, "PROMOC"), Campo(itens, "FILLOT"),
+                                  Campo(itens, "SEQLOT"), Numero(itens, "DESIDE"), Numero(cab, "PLA_INDDES"), true,
+                                  Campo(itens, "FILTIN"), Campo(itens, "SEQTIN"), false, Numero(itens, "QTDITE"));
+                    CalculeTotal();
+                    CalculeFrete(true);
+                }
+                // 5.5
+                if (itens.IsEmpty())
+                    continue;
+                const std::string filMatItem = Campo(itens, "FILMAT"), codMatItem = Campo(itens, "CODMAT");
+                const std::string codCor = Campo(itens, "CODCOR"), codTam = Campo(itens, "CODTAM");
+                const bool componentes =
+                    AbreComponentesItem(filMatItem, codMatItem, true, Campo(itens, "SEQTIN"), Campo(itens, "FILTIN"),
+                                        StrToIntDef(codTam, 0), StrToIntDef(codCor, 0));
+                const bool externoSemLote = Campo(itens, "NUMFOR").empty() && Sessao().VLDESTEXT;
+                if (componentes || externoSemLote || Campo(itens, "TIPPRO") == "1")
+                    continue;
+                const int codMul = StrToIntDef(Campo(itens, "CODMUL"), 0);
+                const double qtdItem = Numero(itens, "QTDITE");
+                const double demandada =
+                    QuantidadeOutrosItens(filMatItem, codMatItem, codCor, codTam, Campo(itens, "FILRES"), codMul,
+                                          static_cast<int>(Numero(itens, "NUMITE")), qtdItem, "", "");
+                const double disponivel =
+                    ObtemSaldoKit(dmGeral().Db, filMatItem, codMatItem, false, Sessao().VLDESTEXT,
+                                  Campo(itens, "TIPPED"), Campo(itens, "NUMPED"), Campo(itens, "CODFIL"),
+                                  Campo(itens, "NUMFOR"), Campo(itens, "FILRES"), codTam, codMul, codCor);
+                if (ArredondaValor(disponivel - demandada, 4) < 0 && Sessao().VALIDA_ESTOQUE_PEDIX &&
+                    Campo(itens, "VALEST") == "T" && Campo(itens, "TIPENT") != "7" &&
+                    !Trim(Campo(itens, "FILRES")).empty()) {
+                    mensagemEstoque += "\r\nNão existe estoque suficiente para Qtd. [" + FloatToStr(qtdItem) +
+                                       "] no produto [" + Campo(itens, "DESMAT") + "]";
+                    mensagemEstoque += codMul != 0 ? " em " + Campo(itens, "DESMUL") + "." : std::string(".");
+                }
+            }
+            // 5.6
+            if (!itens.IsEmpty()) {
+                GravaDavPreVenda("TfrmPedix.ConfirmaGra");
+                CalculeTotal();
+                CalculeFrete(true);
+                CalculaPlano();
+                CalculaImpostos(cab, itens, dm.qr_Plano, true);
+            }
+            // 5.7
+            if (!mensagemEstoque.empty())
+                ExibeMensagem(mensagemEstoque, "Aviso", 1);
+        }
+        // 6.
+        Banner(FiguraProduto);
+    } catch (const std::exception& e) {
+        ExibeMensagem(std::string("Erro inesperado.\r\nO item de orçamento será excluído.\r\n") + e.what(), "Erro.", 0);
+        // Only the row this run was filling goes; after the save it is the last one it filled.
+        resposta.ItemRemovido = RemoveItemEntrada(numIteEntrada);
+        return resposta;
+    }
+    EscreveLogPedido("ConfirmaGra", "2");
+    return resposta;
+}
+
+// The operations of other areas the entry calls.
+
+int TfrmPedix::LocalizaProduto(std::string&, std::string&, bool, bool, const std::string&, const std::string&, int,
+                               const std::string&, const std::string&, double, std::string&, std::string&, std::string&,
+                               std::string&) {
+    Pendente("LocalizaProduto");
+}
+
+bool TfrmPedix::LocalizaReferencia(const std::string&) {
+    Pendente("LocalizaReferencia");
+}
+
+bool TfrmPedix::DigitaItensAtacado(std::string&, std::string&, bool, const std::string&, const std::string&, int,
+                                   const std::string&, const std::string&, double, TStringList&) {
+    Pendente("DigitaItensAtacado");
+}
+
+bool TfrmPedix::PesquisaProduto(std::string& pFilMat, std::string& pCodMat) {
+    TfrmAchaPro pesquisa(this);
+    return pesquisa.PesquisaProduto(pFilMat, pCodMat);
+}
+
+double TfrmPedix::QuantidadeOutrosItens(const std::string&, const std::string&, const std::string&, const std::string&,
+                                        const std::string&, int, int, double, const std::string&, const std::string&) {
+    Pendente("QuantidadeOutrosItens");
+}
+
+void TfrmPedix::InsereProducaoTinta(const TDadosTinta&) {
+    Pendente("InsereProducaoTinta");
+}
+
+void TfrmPedix::DefineDataEntregaItem() {
+    Pendente("DefineDataEntregaItem");
+}

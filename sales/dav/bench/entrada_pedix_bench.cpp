@@ -1,0 +1,129 @@
+// Entering one product by its grade reference into a 50-item DAV, from the code cell's exit to the committed
+// save, on a catalogue of 100 000 grade cells against the same on 10 000, measured side by side in one run
+// (limit 1.5): the catalogue grows between the two.
+// Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
+// env file). On a busy machine use --benchmark_repetitions=3.
+#include "sales/dav/KVFPEDIX.h"
+
+#include "platform/db/TDbQuery.h"
+#include "platform/rtl/MessageAnswerer.h"
+#include "platform/ui/TComboDlg.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "sales/dav/bench/PedixBench.h"
+#include "sales/shell/ConfiguracaoEstacao.h"
+
+#include <QLineEdit>
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+// The grade reference typed is found by the finder's first look-up (KV_GRA.REFPRO, a bound parameter); the
+// delivery-date and delivery-type routines of their own area are left out.
+class TPedixEntradaBench : public TfrmPedix {
+public:
+    int LocalizaProduto(std::string& pCodigo, std::string&, bool, bool, const std::string&, const std::string&, int,
+                        const std::string&, const std::string&, double, std::string&, std::string&, std::string&,
+                        std::string&) override {
+        TDbQuery q(&dmGeral().Db);
+        q.SQL().SetText("SELECT REFPRO FROM KV_GRA WHERE REFPRO = :REFPRO");
+        q.ParamByName("REFPRO").SetAsString(pCodigo);
+        q.Open();
+        return q.IsEmpty() ? 0 : 1;
+    }
+    void cb_IorTipentCloseUp() override {}
+    void DefineDataEntregaItem() override {}
+    void gd_ItemRowChanged() override {}
+    void gd_ItemCellChanged() override {}
+    void gd_ItemFieldChanged(TField&) override {}
+};
+
+TPedixEntradaBench* gTela = nullptr;
+std::unique_ptr<TMessageAnswererScope> gRespostas;
+
+// DAV 00000150 with 50 items of the catalogue, loaded on the screen as the salesperson opens it.
+void Prepara() {
+    TDbConnection& db = dmGeral().Db;
+    db.ExecSQL("SELECT gera_catalogo_dav(10000)");
+    db.ExecSQL("INSERT INTO KV_ORC (CODFIL, TIPPED, NUMPED, FILCLI, CODCLI, FLGEST, VLRTOT, VLRFRE, VLRDES,"
+               " FILPGT, CODPGT, TIPENT, FILVEN, CODVEN, FILUSU, CODUSU, FILPRE, CODPRE, FILENT, NUMENT, SIGNAT,"
+               " DATVAL) VALUES ('001', 'O', '00000150', '001', '000100', 'A', 1000, 0, 0, '001', '000001', '1',"
+               " '001', '000010', '001', '000011', '001', 1, '001', 1, 1, localtimestamp + interval '7 days')");
+    db.ExecSQL("INSERT INTO KV_IOR (CODFIL, TIPPED, NUMPED, NUMITE, ORDITE, FILMAT, CODMAT, CODCOR, CODTAM, QTDITE,"
+               " VLRITE, VLRENT, FLGEST, PROMOC, FLGENC, TIPENT, FILRES, CODMUL, SIGNAT)"
+               " SELECT '001', 'O', '00000150', n, n, '002', lpad(n::text, 6, '0'), '01', '01', 1, 11, 11, 'A', 'N',"
+               " 'F', '1', '001', 0, 1 FROM generate_series(1, 50) n");
+    db.ExecSQL("UPDATE kv_cli SET categ1 = NULL");
+    db.ExecSQL("ANALYZE");
+    TSessao& s = Sessao();
+    s.UsuarioFilial = s.VendedorFilial = s.ConsumidorFilial = "001";
+    s.UsuarioCodigo = s.VendedorCodigo = "000010";
+    s.ConsumidorCodigo = "000001";
+    s.OperacoesDisponiveis = "O,S,P,";
+    s.BancoPostgreSQL = true;
+    s.Permissoes.assign(TSessao::QuantidadePermissoes, true);
+    s.ConfiguracaoAlterada = false;
+    s.ValidadeOrcamento = 10;
+    DefineConfig("Preco", "FilialPreco", std::string("001"));
+    DefineConfig("Preco", "CodigoPreco", std::string("1"));
+    gRespostas = std::make_unique<TMessageAnswererScope>([](const TMessageRequest& r) {
+        std::fprintf(stderr, "%s: %s\n", r.Caption.c_str(), r.Text.c_str());
+        return idOK;
+    });
+    gTela->show();
+    gTela->CarregaComboTipped();
+    gTela->cbTipOrc->SetValue("O");
+    gTela->EditCodigo->setText("150");
+    gTela->EditCodigoExit();
+}
+
+// One product typed, its quantity set and the DAV saved; the item is taken out again outside the timing.
+void Entra(benchmark::State& state, int pProdutos) {
+    TDataSet& itens = dmPedix().qr_Item;
+    int n = 0;
+    for (auto _ : state) {
+        const int produto = 1 + (n * 7919) % pProdutos;
+        const std::string ref =
+            "P" + std::to_string(produto) + "-" + std::to_string(1 + n % 10) + "-" + std::to_string(1 + (n / 10) % 10);
+        ++n;
+        itens.Append();
+        DefineValores(itens, {{"REFPRO", Variant(ref)}});
+        gTela->ed_CodigoExit(gTela->ed_Codigo);
+        DefineValores(itens, {{"QTDITE", Variant(1.0)}});
+        itens.Post();
+        gTela->GravaDavPreVenda("bench");
+        state.PauseTiming();
+        itens.Last();
+        itens.Delete();
+        gTela->GravaDavPreVenda("bench");
+        state.ResumeTiming();
+    }
+    state.counters["itens"] = itens.RecordCount();
+}
+
+void EntradaCatalogo10k(benchmark::State& state) {
+    Entra(state, 100);
+}
+
+void EntradaCatalogo100k(benchmark::State& state) {
+    static bool cresceu = false;
+    if (!cresceu) {
+        dmGeral().Db.ExecSQL("SELECT gera_catalogo_dav(100000)");
+        dmGeral().Db.ExecSQL("ANALYZE");
+        cresceu = true;
+    }
+    Entra(state, 1000);
+}
+
+} // namespace
+
+BENCHMARK(EntradaCatalogo10k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(EntradaCatalogo100k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+    const int r = pedix_bench::Roda(argc, argv, gTela, &Prepara, "EntradaCatalogo100k", "EntradaCatalogo10k", 1.5);
+    gRespostas.reset();
+    return r;
+}
