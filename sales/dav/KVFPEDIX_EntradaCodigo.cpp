@@ -438,9 +438,8 @@ TfrmPedix::TRespostaConfirmaGra TfrmPedix::ConfirmaGra(const std::string& pCodig
                     continue;
                 const std::string filMatItem = Campo(itens, "FILMAT"), codMatItem = Campo(itens, "CODMAT");
                 const std::string codCor = Campo(itens, "CODCOR"), codTam = Campo(itens, "CODTAM");
-                const bool componentes =
-                    AbreComponentesItem(filMatItem, codMatItem, true, Campo(itens, "SEQTIN"), Campo(itens, "FILTIN"),
-                                        StrToIntDef(codTam, 0), StrToIntDef(codCor, 0));
+                const bool componentes = AbreComponentesItem(filMatItem, codMatItem, true, Campo(itens, "SEQTIN"),
+                                                             Campo(itens, "FILTIN"), codTam, codCor);
                 const bool externoSemLote = Campo(itens, "NUMFOR").empty() && Sessao().VLDESTEXT;
                 if (componentes || externoSemLote || Campo(itens, "TIPPRO") == "1")
                     continue;

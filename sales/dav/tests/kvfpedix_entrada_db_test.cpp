@@ -127,8 +127,8 @@ public:
                                  const std::string&) override {
         return QtdIte;
     }
-    bool AbreComponentesItem(const std::string&, const std::string&, bool, const std::string&, const std::string&, int,
-                             int) override {
+    bool AbreComponentesItem(const std::string&, const std::string&, bool, const std::string&, const std::string&,
+                             const std::string&, const std::string&) override {
         return false;
     }
     void db_NUMLOTCustomDlg() override { Registra("db_NUMLOTCustomDlg"); }
