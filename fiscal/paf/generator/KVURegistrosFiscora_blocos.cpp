@@ -317,16 +317,6 @@ std::unique_ptr<TPAF_C> TRegistrosFiscora::PAF_C(const TRegistroX1&) {
     return ComPrefixo("ERRO ao gerar relatório Bloco C:", []() -> std::unique_ptr<TPAF_C> { SemConstrutor("PAF_C2"); });
 }
 
-std::unique_ptr<TPAF_R> TRegistrosFiscora::PAF_R() {
-    return ComPrefixo(
-        "ERRO ao gerar relatório Bloco R:", []() -> std::unique_ptr<TPAF_R> { SemConstrutor("PAF_R01 a PAF_R07"); });
-}
-
-std::unique_ptr<TPAF_J> TRegistrosFiscora::PAF_J() {
-    return ComPrefixo(
-        "ERRO ao gerar relatório Bloco J: ", []() -> std::unique_ptr<TPAF_J> { SemConstrutor("PAF_J1/PAF_J2"); });
-}
-
 std::unique_ptr<TPAF_H> TRegistrosFiscora::PAF_H() {
     return ComPrefixo(
         "ERRO ao gerar relatório Bloco H: ", []() -> std::unique_ptr<TPAF_H> { SemConstrutor("PAF_H2"); });
