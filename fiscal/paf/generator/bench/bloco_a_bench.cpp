@@ -257,7 +257,7 @@ int main(int argc, char** argv) {
                           "KV_VEN", "KV_IVE", "KV_OPE"})
         d.Exec("SELECT assina_linhas_demo('" + std::string(t) + "', 'ASSINA', '" + CamposAssinados(t) + "')");
     d.Exec("ANALYZE");
-    if (d.Inteiro("SELECT COUNT(*) FROM TV_REGISTROSFISCORA_A2") != kOperacoes)
+    if (d.Inteiro("SELECT COUNT(*) FROM TV_REGISTROSFISCORA_A2 WHERE CODFIL = '001'") != kOperacoes)
         return 1;
     auto con = TFabricaLojaneDAO::NewConexao(bdPostGreSQL, d.Servidor(), d.db.Name(), d.db.User(), "");
     TRegistrosFiscora gerador(con.get(), "/tmp/", "bench.txt", "001", "01/01/2025", "31/01/2025", "001",
@@ -267,8 +267,10 @@ int main(int argc, char** argv) {
                                "11222333000181", "", "", "SOFTWARE", "APP", "1.0", "MD5", "0206");
     gGeradorR = &geradorR;
     gPeriodoR = geradorR.PeriodoPAF("DATFIS", EncodeDate(2025, 1, 1), EncodeDate(2025, 1, 31));
-    if (geradorR.PAF_R()->RegistroR01().Items(0).RegistroR04().Count() != kCupons)
+    if (const int n = geradorR.PAF_R()->RegistroR01().Items(0).RegistroR04().Count(); n != kCupons) {
+        std::fprintf(stderr, "block R: %d coupons, not %d\n", n, kCupons);
         return 1;
+    }
     gSql = "SELECT * FROM TV_REGISTROSFISCORA_A2 WHERE CODFIL = $1 AND " +
            gerador.PeriodoPAF("DATFIS", EncodeDate(2025, 1, 1), EncodeDate(2025, 1, 31)) +
            " ORDER BY DATOPE, TIPDOC, CODSER, TIPOPE, MEIO_PAGAMENTO";
