@@ -360,6 +360,44 @@ TEST_F(RegistrosJR, AnErrorInTheTotalisersOfTheSecondReductionEndsBlockRWithTheW
         << cupom;
 }
 
+// The lines of the file the generator wrote, without their CR LF.
+std::vector<std::string> LinhasDoArquivo(const std::string& pCaminho) {
+    std::ifstream f(pCaminho, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    std::vector<std::string> linhas;
+    std::string texto = s.str();
+    for (size_t i; (i = texto.find("\r\n")) != std::string::npos; texto.erase(0, i + 2))
+        linhas.push_back(texto.substr(0, i));
+    return linhas;
+}
+
+TEST_F(RegistrosJR, AnItemWhoseCounterReadsZeroWritesZeroAndThePrinterKeepsTheDatesGiven) {
+    // the view's counter of the items made 0, the coupon's left
+    std::string def = d.Texto("SELECT pg_get_viewdef('tv_movecf_r05')");
+    const size_t p = def.find("ven.numnot,");
+    ASSERT_NE(p, std::string::npos) << def;
+    def.replace(p, 11, "'0'::character varying(10) AS numnot,");
+    d.Exec("CREATE OR REPLACE VIEW tv_movecf_r05 AS " + def);
+    std::string cnpj;
+    Gerador("001", "01/12/2024", "31/01/2025")->GeraTXT_RegistrosFiscora(cnpj, false, false, false, nullptr, nullptr);
+    int itens = 0;
+    for (const std::string& l : LinhasDoArquivo(dir.Path() + "registros.txt")) {
+        if (l.rfind("R04", 0) == 0 && l.substr(55, 9) == "000000010") {
+            EXPECT_EQ(l.substr(46, 9), "000000001") << l;
+        }
+        if (l.rfind("R05", 0) == 0 && l.substr(46, 9) == "000000010") {
+            EXPECT_EQ(l.substr(55, 9), "000000000") << l;
+            ++itens;
+        }
+        // the period starts at the program's first day, the printer's dates are those given
+        if (l.rfind("R01", 0) == 0) {
+            EXPECT_EQ(l.substr(290, 16), "2024120120250131") << l;
+        }
+    }
+    EXPECT_EQ(itens, 3);
+}
+
 // Each line's width against its register's layout, every line ends in CR LF, and J and R come in their places.
 TEST_F(RegistrosJR, TheFileCarriesBlocksRAndJInTheirWidthsAndPlaces) {
     auto g = Gerador();
@@ -369,6 +407,8 @@ TEST_F(RegistrosJR, TheFileCarriesBlocksRAndJInTheirWidthsAndPlaces) {
     std::stringstream s;
     s << f.rdbuf();
     std::string texto = s.str();
+    // Windows-1252 leaves five bytes undefined
+    EXPECT_EQ(texto.find_first_of("\x81\x8d\x8f\x90\x9d"), std::string::npos);
     const std::map<std::string, size_t> larguras = {{"J1", 208},  {"J2", 257},  {"R01", 310}, {"R02", 104}, {"R03", 72},
                                                     {"R04", 197}, {"R05", 274}, {"R06", 87},  {"R07", 112}};
     std::vector<std::string> ordem;
