@@ -164,6 +164,8 @@ CREATE TABLE tr_ecf (
     gt_ini   NUMERIC(17,4),
     coduid   INTEGER,
     assina   VARCHAR(4000),
+    datope_paf TIMESTAMP,               -- fiscal day the reduction belongs to
+    dissqn   CHAR(1),                   -- ECF parameter: ISSQN discounts allowed (S/N)
     CONSTRAINT pk_recf PRIMARY KEY (codfil, numecf, cnt_rz)
 );
 
@@ -283,6 +285,13 @@ CREATE TABLE kv_ven (
     obsfis   VARCHAR(4000),
     qtdite   NUMERIC(15,4),
     trn_id   BIGINT,
+    subtot   NUMERIC(15,4),             -- subtotal before the document's discount and surcharge
+    tipdes   CHAR(1),                   -- discount as value (V) or percentage (P)
+    acresc   NUMERIC(15,4),             -- surcharge on the subtotal
+    tipacr   CHAR(1),
+    indcan   CHAR(1),                   -- S: the document was cancelled
+    can_ad   NUMERIC(15,4),             -- cancelled surcharge
+    orddes   CHAR(1),                   -- D: discount applied first, A: surcharge first
     CONSTRAINT pk_ven PRIMARY KEY (codfil, sequen)
 );
 CREATE INDEX ix_ven_numnot ON kv_ven (codfil, numnot, codser);
@@ -383,6 +392,13 @@ CREATE TABLE kv_ive (
     promoc   CHAR(1),                   -- 'N' sold without promotion, else sold under one
     ven_dathor TIMESTAMP,               -- the sale's moment, counted against promotion quotas
     codaba   VARCHAR(10),               -- the fuelling the item sold (KV_ABA of CODFIL)
+    vlracr   NUMERIC(15,4),             -- surcharge of the item
+    totali   VARCHAR(10),               -- partial totaliser of the printer ("01T1800", "F1", ...)
+    indcan   CHAR(1),                   -- S: cancelled, P: partly cancelled, N: not
+    qtdcan   NUMERIC(15,4),             -- cancelled quantity
+    vlacan   NUMERIC(15,4),             -- cancelled surcharge
+    decqtd   INTEGER,                   -- decimals of the quantity and of the unit price on the printer
+    dec_vl   INTEGER,
     CONSTRAINT pk_ive PRIMARY KEY (codfil, sequen, numite),
     CONSTRAINT fk_ive_ven FOREIGN KEY (codfil, sequen) REFERENCES kv_ven (codfil, sequen)
 );
@@ -417,7 +433,9 @@ CREATE TABLE kv_ope (
     meipgt   CHAR(1),
     numpar   INTEGER,
     subpar   VARCHAR(2),
-    codcai   INTEGER
+    codcai   INTEGER,
+    indest   CHAR(1),                   -- S: the payment was reversed
+    vlrest   NUMERIC(15,4)              -- reversed value
 );
 CREATE INDEX ix_ope_trn ON kv_ope (codfil, numecf, trn_id);
 
@@ -433,6 +451,7 @@ CREATE TABLE tr_cai (
     id_ini   BIGINT,
     id_fim   BIGINT,
     databe   TIMESTAMP,
+    datope   TIMESTAMP,                 -- operation day of the closing
     CONSTRAINT pk_rcai PRIMARY KEY (codfil, sequen)
 );
 

@@ -2,6 +2,7 @@
 
 #include "fiscal/paf/registers/ACBrPAF.h"
 #include "platform/db/TDbConnection.h"
+#include "platform/db/TDbQuery.h"
 #include "platform/rtl/TDateTime.h"
 #include "shared/base/KVUKorvelList.h"
 #include "shared/dao/KVUConexaoLojaneBancoDAO.h"
@@ -112,6 +113,19 @@ public:
     // The opening whose printer E3 names, the first row only by the database kind's form (:CODFIL, :DATFIM as
     // dd/mm/yyyy).
     static std::string SqlPAF_E3(bool pOracle);
+
+    // Blocks J and R. The lower builders read their parent's current row (never moving it) and query on its
+    // session; each returns a new list, the caller's.
+    std::unique_ptr<TRegistroJ1List> PAF_J1();
+    std::unique_ptr<TRegistroJ2List> PAF_J2(TDbQuery& pQuery);
+    std::unique_ptr<TRegistroR01List> PAF_R01();
+    std::unique_ptr<TRegistroR02List> PAF_R02(TDbQuery& pQuery, const std::string& pPeriodo);
+    std::unique_ptr<TRegistroR03List> PAF_R03(TDbQuery& pQuery);
+    std::unique_ptr<TRegistroR04List> PAF_R04(TDbQuery& pQuery, const std::string& pPeriodo);
+    std::unique_ptr<TRegistroR05List> PAF_R05(TDbQuery& pQuery);
+    std::unique_ptr<TRegistroR06List> PAF_R06(TDbQuery& pQuery, const std::string& pPeriodo);
+    // Exactly one parent is given.
+    std::unique_ptr<TRegistroR07List> PAF_R07(TDbQuery& pQuery, TRegistroR04* pRegR04, TRegistroR06* pRegR06);
 
     // Told "start X" and "finish X" as the calling thread starts and waits for the thread of block X.
     std::function<void(const std::string&)> OnTrace;

@@ -13,11 +13,6 @@ using registrosfiscora::TConexaoPropria;
 
 namespace {
 
-// The block that no builder fills yet raises, so that no file passes it off as empty.
-[[noreturn]] void SemConstrutor(const char* pConstrutor) {
-    throw Exception(std::string("Construtor ") + pConstrutor + " não disponível nesta versão.");
-}
-
 // The columns of a view row's access register under its prefix ("UID_DECF_").
 struct TCamposAcesso {
     const TDbField *CodUid, *UserOs, *DatOpe, *NomMaq, *VerBas, *VerSis, *NomSis, *SessionId, *CodEmp, *Assina;
@@ -301,14 +296,4 @@ std::unique_ptr<TPAF_B> TRegistrosFiscora::PAF_B(const TRegistroX1& pRegistroX1)
         PAF_B2(w->RegistroB2());
         return w;
     });
-}
-
-std::unique_ptr<TPAF_R> TRegistrosFiscora::PAF_R() {
-    return ComPrefixo(
-        "ERRO ao gerar relatório Bloco R:", []() -> std::unique_ptr<TPAF_R> { SemConstrutor("PAF_R01 a PAF_R07"); });
-}
-
-std::unique_ptr<TPAF_J> TRegistrosFiscora::PAF_J() {
-    return ComPrefixo(
-        "ERRO ao gerar relatório Bloco J: ", []() -> std::unique_ptr<TPAF_J> { SemConstrutor("PAF_J1/PAF_J2"); });
 }

@@ -2,7 +2,10 @@
 // statement through raw libpq (PQexecParams) plus the same three row checks called directly on the values of
 // every row. Server: a fresh database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`;
 // KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (2.0); on a
-// busy machine use --benchmark_repetitions=5 (medians). Block P runs beside it (bloco_p_bench.cpp).
+// busy machine use --benchmark_repetitions=5 (medians).
+// Block P runs beside it (bloco_p_bench.cpp).
+// Block R of branch 002 from 2 000 signed coupons of three items and one payment each, against the same view
+// queries run one after another on one raw libpq connection (limit 3.0).
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/dataaccess/signatures/KVUConfereAssinatura.h"
 #include "fiscal/paf/generator/KVURegistrosFiscora.h"
@@ -15,9 +18,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -147,22 +152,128 @@ void BlocoA(benchmark::State& state) {
 
 } // namespace
 
+constexpr int kCupons = 2000;
+
+TRegistrosFiscora* gGeradorR = nullptr;
+std::string gPeriodoR;
+
+constexpr const char* CadastroR = R"(
+INSERT INTO td_fil (codfil, ufloja, cgcfil, ie_fil, razsoc, datest)
+     VALUES ('002', 'SP', '11444777000161', '110042490114', 'LOJA DOIS', '2020-01-01');
+INSERT INTO kv_cli (filcli, codcli, nomcli, numdoc, ultnom, flgtip) VALUES ('002', '     1', 'Ana', '12345678909', 'Souza', 0);
+INSERT INTO td_med (codtab, unimed, medati, desmed) VALUES (1, 'UN', 'T', 'Unidade');
+INSERT INTO kv_pro (filmat, codmat, desmat, tippro, codfps, arrtru, iiptpr, unidad)
+SELECT '002', LPAD(n::text, 6), 'Produto ' || n, 0, '00', 'A', 'T', 1 FROM generate_series(1, 3) n;
+INSERT INTO kv_gra (filmat, codmat, codcor, codtam, sequen, refpro, codfis, unidad)
+SELECT filmat, codmat, '1', '1', LPAD(codmat, 10, '0'), 'REF', 'F' || TRIM(codmat), 1 FROM kv_pro WHERE filmat = '002';
+INSERT INTO td_ecf (codtab, filecf, numecf, serecf, ecfmfa, ecftip, marecf, modecf, vswecf, dswecf, codori)
+     VALUES (2, '002', '001', 'BE0910101000199', 'A', 'ECF-IF', 'MARCA', 'MODELO X', '01.00.00', '2020-01-02', '1');
+INSERT INTO tr_ecf (codfil, numecf, cnt_rz, datope, cnt_ro, interv, cupini, cupfim, datfec, gt_ini, gt_fim, dissqn)
+SELECT '002', '001', n, TIMESTAMP '2025-01-01' + n * INTERVAL '1 day', 1, 1, 1, 1, TIMESTAMP '2025-01-01 22:00:00'
+       + n * INTERVAL '1 day', 0, 100, 'N'
+  FROM generate_series(1, 20) n;
+INSERT INTO kv_ecf (codfil, numecf, cnt_rz, totpar, datope, totali, tiptot, vlrtot, vlrbas)
+SELECT codfil, numecf, cnt_rz, t, datope, t, 'M', 10, 10 FROM tr_ecf, unnest(ARRAY['01T1800', 'F1', 'DT']) t
+ WHERE codfil = '002';
+INSERT INTO kv_lid (codfil, numecf, trn_id, conccf, concoo, congnf, concdc, tipdoc, dathor, congrg, datfis, tipope)
+SELECT '002', '001', n, n, n, NULL, 0, 'RV', TIMESTAMP '2025-01-02 08:00:00' + (n % 20) * INTERVAL '1 day', 0,
+       TIMESTAMP '2025-01-02' + (n % 20) * INTERVAL '1 day', 'VEN'
+  FROM generate_series(1, 2000) n;
+INSERT INTO kv_ven (codfil, sequen, numecf, codser, numnot, trn_id, filcli, codcli, codusu, dathor, datfis, subtot,
+                    descon, tipdes, acresc, tipacr, vlrliq, indcan, can_ad, orddes)
+SELECT codfil, trn_id::text, numecf, 'CF', conccf::text, trn_id, '002', '     1', '000001', dathor, datfis, 30, 0,
+       'V', 0, 'V', 30, 'N', 0, 'D'
+  FROM kv_lid WHERE codfil = '002';
+INSERT INTO kv_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrori, vlrmov, vlrdes, vlracr,
+                    totali, indcan, qtdcan, vlacan, decqtd, dec_vl, ven_dathor)
+SELECT ven.codfil, ven.sequen, i, '002', LPAD(i::text, 6), '1', '1', 1, 10, 10, 0, 0, '01T1800', 'N', 0, 0, 2, 2,
+       ven.dathor
+  FROM kv_ven ven, generate_series(1, 3) i WHERE ven.codfil = '002';
+INSERT INTO kv_ope (codfil, numecf, trn_id, vlrope, datope, filusu, codusu)
+SELECT codfil, numecf, trn_id, 30, dathor, '002', '000001' FROM kv_lid WHERE codfil = '002';
+)";
+
+// Block R's statements with the same parameters, one after another, the rows left unread.
+void BlocoRRaw(benchmark::State& state) {
+    auto exec = [](const std::string& pSql, std::initializer_list<std::string> pValores) {
+        std::vector<const char*> v;
+        for (const std::string& s : pValores)
+            v.push_back(s.c_str());
+        return PQexecParams(gRaw, pSql.c_str(), static_cast<int>(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
+    };
+    const std::string r07 = "SELECT * FROM TV_MOVECF_R07 WHERE CODFIL = $1 AND NUMECF = $2 AND CONCOO = $3::int"
+                            " AND CONCCF = $4::int AND CODSER IN ('CF', '--') AND (VLROPE > 0 OR (VLROPE < 0 AND"
+                            " TIPOPE IN ('LAN_REFSAN', 'GRAVASLDCC', 'VEN'))) AND (CONCCF IS NOT NULL OR CONGNF IS"
+                            " NOT NULL) ORDER BY CODFIL, NUMECF, CONCOO, CONCCF, CONGNF, MEIO_PAGAMENTO";
+    for (auto _ : state) {
+        PQclear(exec("SELECT ECF.FILECF, ECF.NUMECF FROM TD_ECF ECF WHERE ECF.FILECF = $1 AND EXISTS (SELECT 1"
+                     " FROM TR_ECF RZ WHERE RZ.CODFIL = ECF.FILECF AND RZ.NUMECF = ECF.NUMECF)",
+                     {"002"}));
+        PQclear(exec("SELECT * FROM TV_MOVECF_R01 WHERE FILECF = $1 AND NUMECF = $2 ORDER BY FILECF, NUMECF",
+                     {"002", "001"}));
+        PGresult* rz = exec("SELECT * FROM TV_MOVECF_R02 WHERE CODFIL = $1 AND NUMECF = $2 AND " + gPeriodoR +
+                                " ORDER BY CODFIL, NUMECF, CNT_RZ",
+                            {"002", "001"});
+        for (int i = 0; i < PQntuples(rz); ++i)
+            PQclear(exec("SELECT * FROM TV_MOVECF_R03 WHERE CODFIL = $1 AND NUMECF = $2 AND CNT_RZ = $3::int"
+                         " ORDER BY CODFIL, NUMECF, CNT_RZ, TOTALI",
+                         {"002", "001", S(rz, i, PQfnumber(rz, "cnt_rz"))}));
+        PQclear(rz);
+        PGresult* cupons = exec("SELECT * FROM TV_MOVECF_R04 WHERE CODFIL = $1 AND NUMECF = $2 AND " + gPeriodoR +
+                                    " ORDER BY CODFIL, NUMECF, LID_CONCOO",
+                                {"002", "001"});
+        const int sequen = PQfnumber(cupons, "sequen"), concoo = PQfnumber(cupons, "concoo"),
+                  numnot = PQfnumber(cupons, "numnot");
+        for (int i = 0; i < PQntuples(cupons); ++i) {
+            PQclear(exec("SELECT * FROM TV_MOVECF_R05 WHERE CODFIL = $1 AND SEQUEN = $2"
+                         " ORDER BY CODFIL, NUMECF, NUMNOT, NUMITE",
+                         {"002", S(cupons, i, sequen)}));
+            PQclear(exec(r07, {"002", "001", S(cupons, i, concoo), S(cupons, i, numnot)}));
+        }
+        benchmark::DoNotOptimize(PQntuples(cupons));
+        PQclear(cupons);
+        PQclear(exec("SELECT * FROM TV_MOVECF_R06 WHERE CODFIL = $1 AND NUMECF = $2 AND " + gPeriodoR +
+                         " ORDER BY CODFIL, NUMECF, LID_CONCOO",
+                     {"002", "001"}));
+    }
+}
+
+void BlocoR(benchmark::State& state) {
+    for (auto _ : state) {
+        auto w = gGeradorR->PAF_R();
+        benchmark::DoNotOptimize(w->RegistroR01().Count());
+    }
+}
+
 BENCHMARK(BlocoARaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BlocoA)->Unit(benchmark::kMillisecond);
+BENCHMARK(BlocoRRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BlocoR)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     korvel::test::DaoTestDatabase d;
     d.Exec(Cadastro);
-    for (const char* t : {"TD_ECF", "KV_LID", "KV_OPE"})
+    d.Exec(CadastroR);
+    for (const char* t : {"TD_FIL", "KV_CLI", "TD_MED", "KV_PRO", "KV_GRA", "TD_ECF", "TR_ECF", "KV_ECF", "KV_LID",
+                          "KV_VEN", "KV_IVE", "KV_OPE"})
         d.Exec("SELECT assina_linhas_demo('" + std::string(t) + "', 'ASSINA', '" + CamposAssinados(t) + "')");
     d.Exec("ANALYZE");
-    if (d.Inteiro("SELECT COUNT(*) FROM TV_REGISTROSFISCORA_A2") != kOperacoes || !blocop::Prepara(d))
+    if (d.Inteiro("SELECT COUNT(*) FROM TV_REGISTROSFISCORA_A2 WHERE CODFIL = '001'") != kOperacoes ||
+        !blocop::Prepara(d))
         return 1;
     auto con = TFabricaLojaneDAO::NewConexao(bdPostGreSQL, d.Servidor(), d.db.Name(), d.db.User(), "");
     TRegistrosFiscora gerador(con.get(), "/tmp/", "bench.txt", "001", "01/01/2025", "31/01/2025", "001",
                               "11222333000181", "", "", "SOFTWARE", "APP", "1.0", "MD5", "0206");
     gGerador = &gerador;
+    TRegistrosFiscora geradorR(con.get(), "/tmp/", "bench.txt", "002", "01/01/2025", "31/01/2025", "001",
+                               "11222333000181", "", "", "SOFTWARE", "APP", "1.0", "MD5", "0206");
+    gGeradorR = &geradorR;
+    gPeriodoR = geradorR.PeriodoPAF("DATFIS", EncodeDate(2025, 1, 1), EncodeDate(2025, 1, 31));
+    if (const int n = geradorR.PAF_R()->RegistroR01().Items(0).RegistroR04().Count(); n != kCupons) {
+        std::fprintf(stderr, "block R: %d coupons, not %d\n", n, kCupons);
+        return 1;
+    }
     gSql = "SELECT * FROM TV_REGISTROSFISCORA_A2 WHERE CODFIL = $1 AND " +
            gerador.PeriodoPAF("DATFIS", EncodeDate(2025, 1, 1), EncodeDate(2025, 1, 31)) +
            " ORDER BY DATOPE, TIPDOC, CODSER, TIPOPE, MEIO_PAGAMENTO";
@@ -179,6 +290,8 @@ int main(int argc, char** argv) {
     if (const double r = reporter.Ratio("BlocoA", "BlocoARaw"); r >= 0)
         std::printf("BlocoA %.3f x floor (limit 2.00) %s\n", r, r <= 2.0 ? "ok" : "OVER");
     blocop::Relata(reporter);
+    if (const double r = reporter.Ratio("BlocoR", "BlocoRRaw"); r >= 0)
+        std::printf("BlocoR %.3f x floor (limit 3.00) %s\n", r, r <= 3.0 ? "ok" : "OVER");
     PQfinish(gRaw);
     benchmark::Shutdown();
     return 0;

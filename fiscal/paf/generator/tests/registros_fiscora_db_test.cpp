@@ -78,7 +78,7 @@ INSERT INTO kv_lac (codfil, sequen, codbic, tipman, motapl, cnpres, cpftec, data
 INSERT INTO kv_ass (nomtab) VALUES ('TD_MED'), ('KV_OPE');
 )";
 
-// The blocks whose builders are not in this library answer empty writers here, so that the file can be written.
+// Blocks P, E, C, R, J and H answer empty writers here: their own tests fill them.
 class TGeradorTeste : public TRegistrosFiscora {
 public:
     using TRegistrosFiscora::TRegistrosFiscora;
@@ -313,11 +313,6 @@ TEST_F(RegistrosFiscora, TheRequestChecksItsArgumentsAndAFailedBlockLeavesNoFile
               }),
               prefixo + "Número do ECF inválido.");
 
-    // the blocks still to come say so, and nothing is written
-    const std::string semBlocos = chama("001", fim, arquivo);
-    EXPECT_NE(semBlocos.find(" não disponível nesta versão."), std::string::npos) << semBlocos;
-    EXPECT_FALSE(std::filesystem::exists(arquivo));
-
     d.Exec("ALTER VIEW TV_REGISTROSFISCORA_A2 RENAME TO TV_REGISTROSFISCORA_A2_X");
     const std::string erro = chama("001", fim, arquivo);
     EXPECT_EQ(erro.rfind(prefixo + "ERRO ao gerar relatório Bloco A:\r\nERRO ao gerar relatório Registro A2:\r\n", 0),
@@ -327,8 +322,7 @@ TEST_F(RegistrosFiscora, TheRequestChecksItsArgumentsAndAFailedBlockLeavesNoFile
     EXPECT_FALSE(std::filesystem::exists(arquivo));
 
     // the password of the connection reaches neither an error nor a log
-    for (const std::string& e : {semBlocos, erro})
-        EXPECT_EQ(e.find(kSenha), std::string::npos);
+    EXPECT_EQ(erro.find(kSenha), std::string::npos);
     for (const auto& f : std::filesystem::recursive_directory_iterator(dir.Path())) {
         if (!f.is_regular_file())
             continue;
