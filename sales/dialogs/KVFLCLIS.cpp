@@ -4,9 +4,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
-#include "platform/rtl/TIniFile.h"
 #include "platform/ui/Controls.h"
-#include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/SearchKeys.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
@@ -17,9 +15,9 @@
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/shell/KVSpliter.h"
-#include "sales/shell/Sessao.h"
 #include "sales/shell/kvcFiltroData.h"
 #include "sales/shell/kvcItemFiltroData.h"
+#include "sales/ui/ServicosPesquisa.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -56,7 +54,7 @@ std::string TextoDe(const QLineEdit* e) {
 
 } // namespace
 
-TfrmAchaLis::TfrmAchaLis(QWidget* pParent) : QDialog(pParent), dm_(dmAchaLis()) {
+TfrmAchaLis::TfrmAchaLis(QWidget* pParent) : TDialogoPesquisa(pParent), dm_(dmAchaLis()) {
     setObjectName("frmAchaLis");
     setWindowTitle(QStringLiteral("Pesquisa lista de presentes"));
     auto* raiz = new QVBoxLayout(this);
@@ -247,17 +245,17 @@ bool TfrmAchaLis::SelecionaItensLista(TStringList& Lista, const std::string& Qua
 }
 
 void TfrmAchaLis::showEvent(QShowEvent* pEvento) {
-    QDialog::showEvent(pEvento);
+    TDialogoPesquisa::showEvent(pEvento);
     FormShow();
 }
 
 void TfrmAchaLis::done(int pResultado) {
     FormClose();
-    QDialog::done(pResultado);
+    TDialogoPesquisa::done(pResultado);
 }
 
 std::string TfrmAchaLis::SecaoGradeListas() const {
-    return "_" + objectName().toStdString() + GridListas->objectName().toStdString() + Sessao().UsuarioApelido;
+    return "_" + objectName().toStdString() + GridListas->objectName().toStdString() + servicos::ApelidoUsuario();
 }
 
 void TfrmAchaLis::FormShow() {
@@ -285,58 +283,12 @@ void TfrmAchaLis::FormClose() {
         GridListas->SaveToIniFile();
 }
 
-namespace {
-
-std::string SecaoIniLis(const QWidget* pContainer) {
-    return "_frmAchaLis" + Sessao().UsuarioApelido + pContainer->objectName().toStdString();
-}
-
-} // namespace
-
 void TfrmAchaLis::CarregaIni(QWidget* pContainer) {
-    TIniFile ini(ObtemArquivoIni());
-    const std::string secao = SecaoIniLis(pContainer);
-    for (QWidget* w : ChildControls(pContainer)) {
-        const std::string nome = w->objectName().toStdString();
-        if (nome.empty())
-            continue;
-        const std::string valor = ini.ReadString(secao, nome, "");
-        if (valor.empty())
-            continue;
-        TDateTime data;
-        if (auto* caixa = qobject_cast<QCheckBox*>(w))
-            caixa->setChecked(valor == "True");
-        else if (auto* d = dynamic_cast<TOptionalDateEdit*>(w)) {
-            if (TryStrToDate(valor, data))
-                d->SetDate(data);
-        } else if (auto* dt = qobject_cast<QDateTimeEdit*>(w)) {
-            if (TryStrToDate(valor, data))
-                dt->setDate(QDate(1899, 12, 30).addDays(static_cast<qint64>(data.Val)));
-        }
-    }
+    LeGrupoIni(pContainer);
 }
 
 void TfrmAchaLis::SalvaIni(QWidget* pContainer) {
-    TIniFile ini(ObtemArquivoIni());
-    const std::string secao = SecaoIniLis(pContainer);
-    ini.EraseSection(secao);
-    for (QWidget* w : ChildControls(pContainer)) {
-        const std::string nome = w->objectName().toStdString();
-        if (nome.empty())
-            continue;
-        if (auto* caixa = qobject_cast<QCheckBox*>(w)) {
-            if (caixa->isChecked())
-                ini.WriteString(secao, nome, "True");
-        } else if (auto* d = dynamic_cast<TOptionalDateEdit*>(w)) {
-            const std::string texto = FormatDateTime("dd/mm/yyyy", d->Date());
-            if (texto != "30/12/1899")
-                ini.WriteString(secao, nome, texto);
-        } else if (auto* dt = qobject_cast<QDateTimeEdit*>(w)) {
-            const std::string texto = dt->date().toString(QStringLiteral("dd/MM/yyyy")).toStdString();
-            if (texto != "30/12/1899")
-                ini.WriteString(secao, nome, texto);
-        }
-    }
+    GravaGrupoIni(pContainer);
 }
 
 void TfrmAchaLis::ckClienteClick() {
@@ -428,7 +380,7 @@ void TfrmAchaLis::GridListasChanged() {
 bool TfrmAchaLis::eventFilter(QObject* pObjeto, QEvent* pEvento) {
     if (pObjeto == GridListas->View() && pEvento->type() == QEvent::FocusIn)
         CarregaItensLista();
-    return QDialog::eventFilter(pObjeto, pEvento);
+    return TDialogoPesquisa::eventFilter(pObjeto, pEvento);
 }
 
 void TfrmAchaLis::CarregaItensLista() {

@@ -2,8 +2,7 @@
 
 #include "platform/rtl/TStringList.h"
 #include "sales/dialogs/KVDLCLIS.h"
-
-#include <QDialog>
+#include "sales/ui/DialogoPesquisa.h"
 
 #include <string>
 
@@ -22,7 +21,7 @@ class TkvFiltroData;
 class TkvSplitter;
 
 // "Pesquisa lista de presentes": the items of a customer's gift list to enter into the DAV.
-class TfrmAchaLis : public QDialog {
+class TfrmAchaLis : public TDialogoPesquisa {
 public:
     explicit TfrmAchaLis(QWidget* pParent = nullptr);
     ~TfrmAchaLis() override;
@@ -42,7 +41,7 @@ public:
     void CarregaItensLista();
     void GridListaItensDblClick();
     void btOkClick();
-    // Direct children of the container: date pickers and check boxes, in section "_frmAchaLis" + nickname + name.
+    // The container's date pickers and check boxes, in section "_frmAchaLis" + nickname + container.
     void CarregaIni(QWidget* pContainer);
     void SalvaIni(QWidget* pContainer);
     std::string SecaoGradeListas() const;

@@ -26,6 +26,7 @@
 #include "sales/shell/Sessao.h"
 #include "sales/shell/tests/AmbienteShell.h"
 #include "sales/ui/ImagensCompartilhadas.h"
+#include "sales/ui/ServicosPesquisa.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -80,6 +81,7 @@ protected:
         Exec("SELECT carrega_demo_dav()");
         Exec("SELECT carrega_demo_dav_dialogos()");
         Sessao().UsuarioApelido = "TESTE";
+        ServicosPesquisa().ApelidoUsuario = [] { return std::string("TESTE"); };
         TImageList& imagens = ImagensFormularios16();
         imagens.Clear();
         for (int i = 0; i <= 5; ++i) {
@@ -99,6 +101,7 @@ protected:
         DefineBuscaParceiro(std::move(anterior_));
         DefineParceiroAtual("", "");
         LimpaRegistroFormularios();
+        ServicosPesquisa() = {};
         dmGeral().Db.Close();
         vendalo::SetTipoBancoSQL(vendalo::tbOracle);
     }
