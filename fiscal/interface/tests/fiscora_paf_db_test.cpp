@@ -420,6 +420,40 @@ TEST_F(ExportacoesPAF, RegisterFileFailsInItsStepsBeforeTheWriter) {
     EXPECT_EQ(Chama<21>(reg, args("01/02/2024", "Z", Saida.Path() + "falta.txt")).rfind(prefixo, 0), 0u);
 }
 
+TEST_F(ExportacoesPAF, RegisterFileOfAMonthIsWrittenWholeAndSigned) {
+    FiscoraTestDatabase db;
+    db.Exec(R"(
+INSERT INTO td_fil (codfil, ufloja, regesp, codcid, cgcfil, ie_fil, insmun, razsoc, datest)
+     VALUES ('001', 'SP', 0, '3550308', '11222333000181', '110042490114', '12345', 'LOJA CENTRO', '2020-01-01');
+INSERT INTO kv_cfg (ckpapredec, datpaf) VALUES (2, '2025-01-01');
+INSERT INTO td_ecf (codtab, filecf, numecf, serecf, ecfmfa, ecftip, marecf, modecf, vswecf, dswecf, codori)
+     VALUES (1, '001', '001', 'BE0910101000112', 'A', 'ECF-IF', 'MARCA', 'MODELO X', '01.00.00', '2020-01-02', '1');
+)");
+    auto reg = Exp<21>("GeraTXT_RegistrosFiscora");
+    const std::vector<std::string> banco = {db.Servidor(), db.Nome(), "PG", db.Papel(), "Teste12"};
+    const std::string pasta = Saida.Path() + "registros/";
+    fs::create_directories(pasta);
+    const std::string resposta =
+        Chama<21>(reg, Com(banco, {pasta, Prv(), "001", "01/01/2025", "31/01/2025", "", "001", "", "", "", "",
+
+                                   "Fiscora", "1.0", "MD5", "F", "F"}));
+    ASSERT_EQ(resposta.find("ERRO"), std::string::npos) << resposta;
+    std::vector<fs::path> arquivos;
+    for (const auto& e : fs::directory_iterator(pasta))
+        arquivos.push_back(e.path());
+    ASSERT_EQ(arquivos.size(), 1u);
+    ConfereEAD(arquivos[0].string());
+    const std::string bytes = ReadFileBytes(arquivos[0].string());
+    EXPECT_EQ(bytes.rfind("U1"
+                          "11222333000181",
+                          0),
+              0u)
+        << bytes.substr(0, 40);
+    EXPECT_EQ(resposta, arquivos[0].string());
+    // the temporary file stays, as the writer left it
+    EXPECT_EQ(Temporarios(Tmp.Path()), 1);
+}
+
 TEST_F(ExportacoesPAF, IdentificationReportFromTheLists) {
     auto ident = Lib->Get<IdentFn>("GeraTXT_IDENT_Fiscora");
     const std::string series = Saida.Path() + "series.txt";

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -431,6 +432,77 @@ TEST_F(RegistrosJR, TheFileCarriesBlocksRAndJInTheirWidthsAndPlaces) {
     EXPECT_EQ(quantos["R07"], 3);
     EXPECT_EQ(quantos["J1"], 3);
     EXPECT_EQ(quantos["J2"], 6);
+}
+
+// Rows for the other blocks beside this file's: a price, a stock movement, a pending fuelling, a change handed on,
+// a seal replaced, a cash opening and one DAV with its item and change log.
+constexpr const char* OutrosBlocos = R"(
+UPDATE kv_pro SET signat = 0;
+INSERT INTO kv_tpr (codfil, codpre, despre) VALUES ('001', 1, 'VAREJO');
+INSERT INTO td_icm (codtab, resicm) VALUES (1, 18);
+INSERT INTO kv_iuf (filmat, codmat, estado, regesp, subtri, resicm) VALUES ('001', '   10', 'SP', 0, '0', 1);
+INSERT INTO kv_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov)
+     VALUES ('001', 1, '001', '   10', '1', '1', 10);
+INSERT INTO td_mul (codtab, desmul, mulati) VALUES (1, 'LOJA', 'T');
+INSERT INTO tr_mov (codfil, filmat, codmat, codcor, codtam, codmul, datmov, salant, qtdven, qtdcom, venfis)
+     VALUES ('001', '001', '   10', '1', '1', 1, '2025-01-20', 4, 1, 0, 0);
+INSERT INTO kv_pro (filmat, codmat, desmat, tippro, arrtru, iiptpr, signat)
+     VALUES ('001', '   90', 'GASOLINA COMUM', 0, 'A', 'T', 0);
+INSERT INTO td_tan (codtab, tanque, grafil, gracod) VALUES (1, 2, '001', '   90');
+INSERT INTO td_bom (codtab, numbom) VALUES (1, '3');
+INSERT INTO td_bic (codtab, codbom, seqbom, seqfil) VALUES (1, 1, 4, 5);
+INSERT INTO kv_aba (codfil, codaba, encini, encfim, flgest, codtan, codbom, codbic, volabs, databe)
+     VALUES ('001', '0000000001', '1234,56', '1240,00', 'P', 1, 1, 1, 5.44, '2025-01-10 08:00:00');
+INSERT INTO kv_trc (codfil, numecf, trn_id, dattrc, vlrtrc, cnpj_cred_cartao, titulo_capitalizacao,
+                    cpf_adquirente_doador, cnpj_entidade_receb_doacao, filcli, codcli)
+     VALUES ('001', '001', 1, '2025-01-20 10:05:00', 1.5, '11.444.777/0001-61', NULL, NULL, NULL, '001', '     1');
+INSERT INTO kv_lac (codfil, sequen, codbic, tipman, motapl, cnpres, cpftec, datapl, numlac, encini, encfim, fillac,
+                    seqlac)
+     VALUES ('001', '1', 1, 'P', 'Instalação', '11444777000161', '12345678909', '2025-01-16 08:00:00', 'LACRE-0001',
+             0, 0, NULL, NULL),
+            ('001', '2', 1, 'P', 'Troca da placa', '11444777000161', '12345678909', '2025-01-20 09:30:00',
+             'LACRE-0002', 1234.5, 1250.25, '001', '1');
+INSERT INTO kv_lid (codfil, numecf, trn_id, tipdoc, dathor, datfis, tipope)
+     VALUES ('001', '001', 5, 'CN', '2025-01-15 08:00:00', '2025-01-15', 'CXABRE');
+INSERT INTO kv_orc (codfil, tipped, numped, numped_paf, ped_em, vlrtot, codemp, filcli, codcli, numecf, cooorc, flgest,
+                    aprova, aprcli, tipent)
+     VALUES ('001', 'O', '00000101', '0000000000101', '2025-01-20 10:00:00', 21, 0, '001', '     1', '001', 555, 'A',
+             'A', '1', '0');
+INSERT INTO kv_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codtam, qtdite, vlrite, descon, vlrpgt,
+                    flgest, numite_paf, datinc)
+     VALUES ('001', 'O', '00000101', 1, '001', '   10', '1', '1', 2, 10.5, -1, 21, 'A', 1, '2025-01-20 10:01:00');
+INSERT INTO tl_ior_paf (codtab, codfil, tipped, numped, numite, tiplog, indcan, filmat, codmat, codcor, codtam, qtdite,
+                        vlrite, descon, vlrpgt, datope)
+     VALUES (1, '001', 'O', '00000101', 1, 'I', 'F', '001', '   10', '1', '1', 2, 10.5, -1, 21, '2025-01-20 10:01:00');
+)";
+
+// With every builder in place, a month of one printer fills every block, in the file's fixed order.
+TEST_F(RegistrosJR, EveryBlockOfTheFileHasItsRecords) {
+    d.Exec(OutrosBlocos);
+    Assina();
+    AssinaTabelasDav(d.conn);
+    TRegistrosFiscora g(lojane.get(), dir.Path(), "registros.txt", "001", "01/01/2025", "31/01/2025", "001",
+                        "11222333000181", "IE-SH", "IM-SH", "SOFTWARE", "APP", "1.0",
+                        "0123456789ABCDEF0123456789ABCDEF", "0206");
+    std::string cnpj;
+    g.GeraTXT_RegistrosFiscora(cnpj, true, true, true, nullptr, nullptr);
+    std::ifstream f(dir.Path() + "registros.txt", std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    std::string texto = s.str();
+    std::vector<std::string> blocos;
+    std::set<std::string> registros;
+    for (size_t i; (i = texto.find("\r\n")) != std::string::npos; texto.erase(0, i + 2)) {
+        const std::string linha = texto.substr(0, i);
+        if (blocos.empty() || blocos.back() != linha.substr(0, 1))
+            blocos.push_back(linha.substr(0, 1));
+        registros.insert(linha.substr(0, linha[0] == 'R' ? 3 : 2));
+    }
+    EXPECT_TRUE(texto.empty()) << "linha sem CR LF";
+    EXPECT_EQ(blocos, (std::vector<std::string>{"U", "A", "P", "E", "D", "B", "C", "H", "R", "J"}));
+    for (const char* r : {"U1",  "A2",  "P2",  "E2",  "E3",  "D2",  "D3",  "D4", "B2", "C2",
+                          "R01", "R02", "R03", "R04", "R05", "R06", "R07", "J1", "J2", "H2"})
+        EXPECT_EQ(registros.count(r), 1u) << r;
 }
 
 } // namespace
