@@ -190,6 +190,8 @@ void TfrmSelfColor::btPesquisarClick() {
     }
     q.Open();
     DefineFormatoCampo(q.FieldByName("VLRMOV"), 12, 2, false, 0);
+    // the columns in the designed order, now that the fields exist
+    gdSelfColor->ApplySelected();
 }
 
 void TfrmSelfColor::gdSelfColorDblClick() {

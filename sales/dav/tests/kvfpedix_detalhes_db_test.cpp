@@ -37,6 +37,8 @@ public:
                                const std::string&) override {}
     void CalculaMargemProjetada(TDataSet&, TDataSet*) override {}
     void AplicaAcordoComercial(TDataSet&, TDataSet&) override {}
+    int Reprecificacoes = 0;
+    void DoAlteraTabela(bool) override { ++Reprecificacoes; }
     void gd_ItemRowChanged() override {}
     void gd_ItemCellChanged() override {}
 };
@@ -409,6 +411,26 @@ TEST_F(DetalhesPedix, PrecoDoItemDeTintaPelaFormula) {
                         "001", "1", true, 2);
     EXPECT_NEAR(Itens().FieldByName("VLRENT").AsFloat(), 39.7, 1e-9);
     EXPECT_NEAR(Itens().FieldByName("VLRITE").AsFloat(), 45, 1e-9);
+}
+
+// A plan that keeps the prices compares a tint item with its formula's price (39.70), not with the product's.
+TEST_F(DetalhesPedix, PlanoSemMudancaDePrecoComparaAFormula) {
+    DefineValores(dmPedix().qr_Pedido, {{"PLA_PREINF", T("F")}});
+    dmPedix().qr_Pedido.Post();
+    ASSERT_TRUE(Itens().Locate("NUMITE", Variant(1)));
+    DefineValores(Itens(), {{"VLRITE", Variant(39.7)}, {"PROMOC", T("N")}});
+    Itens().Post();
+    std::string mensagem;
+    tela->VerificaPrecosOrcamento(mensagem);
+    EXPECT_EQ(mensagem, "");
+    EXPECT_EQ(tela->Reprecificacoes, 0);
+    ASSERT_TRUE(Itens().Locate("NUMITE", Variant(1)));
+    DefineValores(Itens(), {{"VLRITE", Variant(40.0)}});
+    Itens().Post();
+    tela->VerificaPrecosOrcamento(mensagem);
+    EXPECT_EQ(mensagem,
+              "Este plano não aceita mudanças no preço, os valores foram alterados para seus preços originais.");
+    EXPECT_EQ(tela->Reprecificacoes, 1);
 }
 
 } // namespace
