@@ -196,9 +196,18 @@ std::pair<double, double> TfrmPedix::ObtemDespesaOperacional(const std::string& 
 void TfrmPedix::CopiaDadosPrecoItem(TDataSet& pItem, TDataSet& pPreco) {
     if (pItem.State() != dsEdit && pItem.State() != dsInsert)
         return;
-    Escreve(pItem, "PRE_PRECOV", pPreco.FieldByName("PRECOV").Value());
-    for (const char* campo : {"PERLUC", "PERLUCPRJ", "PEROPEFIX", "DESFIX", "LUCPRJ"})
-        Escreve(pItem, (std::string("PRE_") + campo).c_str(), pPreco.FieldByName(campo).Value());
+    // The price queries name the figures as the item does (PRE_...); a plain price row names them as KV_PRE.
+    const auto figura = [&pPreco](const std::string& pItemCampo, const char* pCampo) -> TField& {
+        TField* f = pPreco.FindField(pItemCampo);
+        return f ? *f : pPreco.FieldByName(pCampo);
+    };
+    Escreve(pItem, "PRE_PRECOV",
+            pPreco.FindField("PRECOV") ? pPreco.FieldByName("PRECOV").Value()
+                                       : pPreco.FieldByName("PRE_PRECOV").Value());
+    for (const char* campo : {"PERLUC", "PERLUCPRJ", "PEROPEFIX", "DESFIX", "LUCPRJ"}) {
+        const std::string nome = std::string("PRE_") + campo;
+        Escreve(pItem, nome.c_str(), figura(nome, campo).Value());
+    }
 }
 
 void TfrmPedix::CalculaMargemProjetada(TDataSet& pItem, TDataSet* pPreco) {

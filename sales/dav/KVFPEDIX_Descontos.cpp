@@ -15,6 +15,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/KVFPEDIX_Log.h"
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
@@ -371,6 +372,7 @@ void TfrmPedix::UpdateFooterSrvAdicionais() {
 }
 
 void TfrmPedix::AtualizaCamposOrc() {
+    const TLogPedixLido log;
     EscreveLogPedido("AtualizaCamposOrc", "1");
     TDataSet& h = dmPedix().qr_Pedido;
     if (!h.Active())

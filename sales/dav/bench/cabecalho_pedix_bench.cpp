@@ -12,17 +12,23 @@
 #include <libpq-fe.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
 
 TfrmPedix* gTela = nullptr;
 PGconn* gConexao = nullptr;
+// The stored version of the floor's row, followed as the screen follows its own.
+int gVersaoPiso = 0;
 
 // The demo DAV 00000012 on the screen; 00000013 for the floor.
 void Prepara() {
     gConexao = dmGeral().Db.Handle();
     dmPedix().AbreQueryPedido("001", "O", "00000012");
+    PGresult* r = PQexec(gConexao, "SELECT signat FROM kv_orc WHERE numped = '00000013'");
+    gVersaoPiso = std::atoi(PQgetvalue(r, 0, 0));
+    PQclear(r);
 }
 
 void AtualizaRun(benchmark::State& state) {
@@ -35,9 +41,8 @@ void Exec(const char* sql) {
 }
 
 void AtualizaFloor(benchmark::State& state) {
-    int signat = 1;
     for (auto _ : state) {
-        const std::string versao = std::to_string(signat);
+        const std::string versao = std::to_string(gVersaoPiso);
         const char* valores[8] = {"-5.00", "1000.00", "10.00", "F", versao.c_str(), "001", "O", "00000013"};
         Exec("BEGIN");
         PGresult* r =
@@ -45,11 +50,11 @@ void AtualizaFloor(benchmark::State& state) {
                          "UPDATE KV_ORC SET VLRDES = $1::numeric, VLRTOT = $2::numeric, VLRFRE = $3::numeric,"
                          " EMIDES = $4, SIGNAT = $5::integer WHERE CODFIL = $6 AND TIPPED = $7 AND NUMPED = $8",
                          8, nullptr, valores, nullptr, nullptr, 0);
-        if (PQresultStatus(r) != PGRES_COMMAND_OK)
-            std::fprintf(stderr, "%s", PQresultErrorMessage(r));
+        if (PQresultStatus(r) != PGRES_COMMAND_OK || std::string(PQcmdTuples(r)) != "1")
+            std::fprintf(stderr, "%s %s\n", PQcmdTuples(r), PQresultErrorMessage(r));
         PQclear(r);
         Exec("COMMIT");
-        signat = (signat + 1) % 100000;
+        gVersaoPiso = (gVersaoPiso + 1) % 100000;
     }
 }
 

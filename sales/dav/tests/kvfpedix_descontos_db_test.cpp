@@ -440,4 +440,32 @@ TEST_F(DescontosPedix, CommercialAgreementsByKind) {
         ::testing::ThrowsMessage<std::exception>(HasSubstr("BuscaAcordo")));
 }
 
+// The tax attributes of an item leave the package costs as CalculaCustoEmbalagem computes them.
+TEST_F(DescontosPedix, TaxAttributesKeepThePackageCosts) {
+    Exec("SELECT carrega_demo_dav_impostos()");
+    Exec("INSERT INTO kv_gra (filmat, codmat, codcor, codtam, refpro, cusrep, cusfre) VALUES"
+         " ('001', '000010', '01', 'LT', 'TINTA-LT', 2.5, 0.1)");
+    Exec("INSERT INTO td_sub (codtab, nomsub, codsal) VALUES (91, 'GALAO', 'LT')");
+    Exec("INSERT INTO kv_sub (codsub, codite, nomite, fatcon) VALUES (91, '18L', 'GALAO 18L', 18)");
+    Exec("UPDATE kv_cfg SET custo_lucro_markup = '0', base_markup = 'I'");
+    dmPedix().qr_CFG.Close();
+    TDbDataSet& d = dmPedix().qr_Detalhe;
+    d.Close();
+    const std::pair<const char*, std::string> textos[] = {
+        {"FILMAT", "001"},  {"CODMAT", "000010"}, {"CODCOR", "01"},    {"CODTAM", "18L"}, {"FILPRE", "001"},
+        {"DCODFIL", "001"}, {"CODFIL", "001"},    {"UFCLIENTE", "SP"}, {"FILPGT", "001"}, {"CODPGT", "000001"}};
+    for (const auto& [nome, valor] : textos)
+        if (TDbParam* p = d.Params().FindParam(nome))
+            p->SetAsString(valor);
+    d.ParamByName("CODMUL").SetAsInteger(0);
+    d.ParamByName("CODPRE").SetAsInteger(1);
+    d.Open();
+    ASSERT_FALSE(d.IsEmpty());
+    TDataSet& item = dmPedix().qr_Item;
+    ASSERT_TRUE(item.Locate("NUMITE", Variant(3)));
+    tela->AtualizaAtributosFiscaisItem(item, d);
+    EXPECT_NEAR(item.FieldByName("CUSPRO").AsFloat(), 2.6 * 18, 1e-9);
+    EXPECT_NEAR(item.FieldByName("CUSMAR").AsFloat(), 2.5 * 18, 1e-9);
+}
+
 } // namespace
