@@ -202,7 +202,7 @@ bool TfrmPedix::AtualizaGridItens(const std::string& pCodigo, const std::string&
     EmEdicao(itens);
     // 9.
     Escreve(itens, "REFPRO", pCodigo);
-    Escreve(itens, "NOMIMG", FiguraProduto);
+    Escreve(itens, "NOMIMG", TextoFigura);
     DefineProdutoAtual(pCodigo);
     Escreve(itens, "OLD_REFPRO", pCodigo);
     Escreve(itens, "AUX_QTDITE", 1.0);
@@ -353,7 +353,7 @@ bool TfrmPedix::AtualizaGridItens(const std::string& pCodigo, const std::string&
         return remove();
     // 28.1.
     if (loteIndividual && repetido) {
-        const std::string lote = R4(Numero(itens, "QTDITE")) == 0 ? LoteNumero : Texto(itens, "NUMLOT");
+        const std::string lote = R4(Numero(itens, "QTDITE")) == 0 ? LoteEntregue : Texto(itens, "NUMLOT");
         if (LoteRepetido(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"), Texto(itens, "CODTAM"),
                          lote, itens)) {
             ExibeMensagem("Produto com \"Lote Individualizado (DNA)\" não pode ser duplicado.", "Aviso", 1);
@@ -646,8 +646,8 @@ bool TfrmPedix::LoteRepetido(const std::string& FILMAT, const std::string& CODMA
     return vezes > 1;
 }
 
-TfrmPedix::TRetChecaTinta TfrmPedix::ChecaTinta(const std::string& CodFil, const std::string& NumPed,
-                                                const std::string& TipPed, int NumIte, TStringList& pItens) {
+TRetChecaTinta TfrmPedix::ChecaTinta(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
+                                     int NumIte, TStringList& pItens) {
     TRetChecaTinta ret;
     pItens.Clear();
     TDbDataSet& q = dmPedix().qr_UsoGeral;
@@ -674,12 +674,12 @@ TfrmPedix::TRetChecaTinta TfrmPedix::ChecaTinta(const std::string& CodFil, const
         return ret;
     ret.Encontrou = true;
     ret.CODFIL = Texto(q, "CODFIL");
-    ret.ID = Texto(q, "ID");
+    ret.ID = q.FieldByName("ID").AsInteger();
     ret.FLGORI = Texto(q, "FLGORI");
     ret.FILPED = Texto(q, "FILPED");
     ret.NUMPED = Texto(q, "NUMPED");
     ret.TIPPED = Texto(q, "TIPPED");
-    ret.ITEPED = Texto(q, "ITEPED");
+    ret.ITEPED = q.FieldByName("ITEPED").AsInteger();
     ret.FLGEST = Texto(q, "FLGEST");
     q.Close();
     q.SQL().SetText(R"(SELECT IOR.NUMITE, IPR.REFPRO, IPR.DESMAT
@@ -696,7 +696,7 @@ TfrmPedix::TRetChecaTinta TfrmPedix::ChecaTinta(const std::string& CodFil, const
     q.ParamByName("NUMPED").SetAsString(ret.NUMPED);
     q.ParamByName("TIPPED").SetAsString(ret.TIPPED);
     q.ParamByName("CODFIL").SetAsString(ret.CODFIL);
-    q.ParamByName("ID").SetAsInteger(StrToIntDef(ret.ID, 0));
+    q.ParamByName("ID").SetAsInteger(ret.ID);
     q.Open();
     for (; !q.Eof(); q.Next()) {
         const std::string numite = Texto(q, "NUMITE");
@@ -706,11 +706,11 @@ TfrmPedix::TRetChecaTinta TfrmPedix::ChecaTinta(const std::string& CodFil, const
     return ret;
 }
 
-void TfrmPedix::CancelaTinta(const std::string& CodFil, const std::string& Id, const std::string&) {
+void TfrmPedix::CancelaTinta(const std::string& CodFil, int Id, const std::string&) {
     TDbDataSet& q = dmPedix().qr_UsoGeral;
     q.Close();
     q.SQL().SetText("UPDATE KV_BSC SET FLGEST = 'C' WHERE CODFIL = :CODFIL AND ID = :ID");
     q.ParamByName("CODFIL").SetAsString(CodFil);
-    q.ParamByName("ID").SetAsInteger(StrToIntDef(Id, 0));
+    q.ParamByName("ID").SetAsInteger(Id);
     q.ExecSQL();
 }
