@@ -54,6 +54,15 @@ struct TDadosTinta {
     double PRECOV = 0, VLRDIF = 0, PESBRU = 0, PESLIQ = 0;
 };
 
+// The active tint manufacturing found for a DAV item.
+struct TRetChecaTinta {
+    bool Encontrou = false;
+    std::string CODFIL, FLGORI, FILPED, NUMPED, TIPPED, FLGEST;
+    int ID = 0, ITEPED = 0;
+    // One line per item of the manufacturing: number, reference and description.
+    std::string Produtos;
+};
+
 // The default tint product of the configuration.
 struct TProdutoPadraoTinta {
     std::string FILMAT, CODMAT, CODCOR, CODTAM, REFPRO;
@@ -602,6 +611,34 @@ public:
     virtual void VerificaEstadoImp();
     virtual void PreencheNumPed();
     virtual void IniciaItem();
+    // Item rows: their fixed fields, replacement of a stored item, display positions, gift-list link, stock
+    // check on entry, repeated lots, and the tint manufacturing an item belongs to.
+    virtual void Inicializa();
+    virtual void CriaNovoItem();
+    virtual void Renumera();
+    virtual void VinculaItemListaPresente(bool pPresente, const std::string& pFilIli, const std::string& pSeqIli,
+                                          const std::string& pNumIli);
+    // Offers the additional services of the current item; true when its product has linked services.
+    virtual bool SugereServicosAdicionaisItem();
+    virtual void VerificaEstoque();
+    // The quantity needed at a stock position: pQtdIte plus the open items of the same cell and position.
+    double QuantidadeOutrosItens(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                                 const std::string& CODTAM, const std::string& FILRES, int CODMUL, int NUMITE,
+                                 double QTDITE, const std::string& FILLOT, const std::string& SEQLOT);
+    // Two rows of pItens hold the cell with the lot (or without lot and quantity yet).
+    bool LoteRepetido(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                      const std::string& CODTAM, const std::string& NUMLOT, TDataSet& pItens);
+    // The active tint manufacturing of a DAV item; pItens gets the item numbers of its rows.
+    virtual TRetChecaTinta ChecaTinta(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
+                                      int NumIte, TStringList& pItens);
+    virtual void CancelaTinta(const std::string& CodFil, int Id, const std::string& FlgOri);
+    // The counters of the item numbers (NUMITE) and of the display positions (ORDITE).
+    TSequence& SequenciaItem();
+    TSequence& SequenciaOrdem();
+    // ORDITE of the item added without a quantity; empty when none waits.
+    std::string ItemSemQuantidade;
+    // Picture name and lot number the last product finder handed over to the code entry.
+    std::string TextoFigura, LoteEntregue;
     // One entry of the key table: key, modifiers matched exactly, condition and action, in the table's order.
     struct TTecla {
         int Key;

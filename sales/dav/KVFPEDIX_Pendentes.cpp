@@ -261,8 +261,8 @@ void TfrmPedix::gd_SrvAdicionaisDrawDataCell(TGridCanvas&, TField&, TGridDrawSta
     Pendente("gd_SrvAdicionaisDrawDataCell");
 }
 
-void TfrmPedix::IniciaItem() {
-    Pendente("IniciaItem");
+void TfrmPedix::Inicializa() {
+    Pendente("Inicializa");
 }
 
 void TfrmPedix::MostraHistorico(const std::string&, const std::string&, const std::string&) {
