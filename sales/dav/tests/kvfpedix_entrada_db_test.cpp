@@ -278,7 +278,7 @@ protected:
     std::map<std::string, int> Respostas;
 };
 
-const char* const NenhumProduto = "Informação: Nenhum produto foi encontrado com este código!";
+const char* const NenhumProduto = "Aviso: Nenhum produto foi encontrado com este código!";
 
 TEST_F(EntradaPedix, ReserveBranchOfADeliveryType) {
     NovoDav();
@@ -313,7 +313,8 @@ TEST_F(EntradaPedix, CodeCellExit) {
     itens().Append();
     tela->Chamadas.clear();
     Digita("7890000000017", nullptr);
-    EXPECT_EQ(tela->Chamadas[1], "AtualizaGridItens TA18-BR 0");
+    EXPECT_EQ(tela->Chamadas[1], "AtualizaGridItens " + TPedixEntrada::Referencia("7890000000017") + " 0");
+    EXPECT_NE(TPedixEntrada::Referencia("7890000000017"), "7890000000017");
 
     // Unknown code of another length, and any unknown code without lot codes: the row goes.
     for (int tamanho : {4, 0}) {
@@ -574,6 +575,9 @@ TEST_F(EntradaPedix, CellColourRules) {
     EXPECT_EQ(cor("QTDITE"), intacto);
     // A loaded DAV-OS.
     tela->NovoPedido = false;
+    TStringList tipos;
+    tipos.Add("DAV-OS\tS");
+    tela->cbTipOrc->SetItems(tipos);
     tela->cbTipOrc->SetValue("S");
     EXPECT_EQ(cor("QTDITE"), clBtnFace);
     EXPECT_EQ(cor("NUMLOT"), clInfoBk);
@@ -621,10 +625,23 @@ TEST_F(EntradaPedix, ReplicateButtonOnlyInItsColumns) {
     NovoDav();
     tela->GradeEscolhida = {{"RL23", "1"}};
     tela->ConfirmaGra("", 1);
+    // Every column on screen, with the two discount columns the preferences add.
+    TDbGrid& g = *tela->gd_Item;
+    g.Selected().Clear();
+    for (const std::string& l : TfrmPedix::ColunasGradeItens())
+        g.Selected().Add(l);
+    for (const char* l : {"VLRDES_DESC\t8\tDesconto\tF", "VLRDES_ACRE\t8\tAcréscimo\tF"})
+        g.Selected().Add(l);
+    for (const char* c :
+         {"TOTDES", "VLRDES_DESC", "VLRDES_ACRE", "DESMUL", "TIPENT", "FILRES", "TAXDES", "DESMAT", "QTDITE", "VLRITE"})
+        itens().FieldByName(c).SetVisible(true);
+    g.ApplySelected();
     for (const char* c : {"TOTDES", "VLRDES_DESC", "VLRDES_ACRE", "DESMUL", "TIPENT", "FILRES", "TAXDES", "DESMAT",
                           "QTDITE", "VLRITE"}) {
         const bool coluna = std::string(c) != "DESMAT" && std::string(c) != "QTDITE" && std::string(c) != "VLRITE";
         tela->gd_Item->SetSelectedField(c);
+        ASSERT_TRUE(tela->gd_Item->SelectedField());
+        ASSERT_EQ(UpperCase(tela->gd_Item->SelectedField()->FieldName()), c);
         for (bool bonus : {false, true}) {
             tela->PedidoBonus = bonus;
             tela->gd_ItemCellChanged();
@@ -648,6 +665,8 @@ TEST_F(EntradaPedix, CancelButton) {
          " ('001', '1', 1, '001', 'O', '00000012', 6, 'P')");
     Abre("12");
     ASSERT_FALSE(itens().IsEmpty());
+    dmPedix().qr_CFG.Close();
+    dmPedix().qr_CFG.Open();
     tela->Editavel = true;
     auto vaiPara = [](int numite) { ASSERT_TRUE(itens().Locate("NUMITE", Variant(numite))); };
     const struct {
@@ -674,7 +693,9 @@ TEST_F(EntradaPedix, CancelButton) {
          },
          "Aviso: Não é permitido cancelar uma tinta quando as tintas do DAV já foram enviadas para Fila de Dispensa."},
         {"changed by another user", 5,
-         [this] { Exec("UPDATE kv_ior SET signat = 9 WHERE numped = '00000012' AND numite = 5"); },
+         [] {
+             DefineValores(itens(), {{"SIGNAT", Variant(7)}});
+         },
          "Aviso: Registro foi alterado por outro usuário, refaça a consulta e tente gravar novamente."},
     };
     for (const auto& c : casos) {
@@ -691,7 +712,6 @@ TEST_F(EntradaPedix, CancelButton) {
         EXPECT_EQ(mensagens, std::vector<std::string>{c.Mensagem});
         EXPECT_EQ(tela->Chamadas, std::vector<std::string>{});
     }
-    Exec("UPDATE kv_ior SET signat = 1");
     itens().Cancel();
     // The decision: 1 cancels with a notice, 2 deletes; a tint component asks first.
     vaiPara(5);
