@@ -144,6 +144,7 @@ CREATE TABLE kv_gra (
     desgra   VARCHAR(60),               -- description of the cell
     precov   NUMERIC(15,4),             -- sale price of the cell
     graati   CHAR(1) DEFAULT 'T',       -- active cell
+    filres   VARCHAR(3),                -- the cell's own reserve branch
     locali   VARCHAR(40),
     atugra   TIMESTAMP,
     CONSTRAINT pk_gra PRIMARY KEY (filmat, codmat, codcor, codtam),

@@ -511,6 +511,7 @@ CREATE TABLE td_fre (
     codtab   INTEGER NOT NULL,
     desfre   VARCHAR(60),
     freati   CHAR(1) DEFAULT 'T',
+    tipcob   CHAR(1),                   -- 'R': value by region
     CONSTRAINT pk_dfre PRIMARY KEY (codtab)
 );
 

@@ -54,6 +54,15 @@ struct TDadosTinta {
     double PRECOV = 0, VLRDIF = 0, PESBRU = 0, PESLIQ = 0;
 };
 
+// The active tint manufacturing found for a DAV item.
+struct TRetChecaTinta {
+    bool Encontrou = false;
+    std::string CODFIL, FLGORI, FILPED, NUMPED, TIPPED, FLGEST;
+    int ID = 0, ITEPED = 0;
+    // One line per item of the manufacturing: number, reference and description.
+    std::string Produtos;
+};
+
 // The default tint product of the configuration.
 struct TProdutoPadraoTinta {
     std::string FILMAT, CODMAT, CODCOR, CODTAM, REFPRO;
@@ -590,6 +599,34 @@ public:
     virtual void VerificaEstadoImp();
     virtual void PreencheNumPed();
     virtual void IniciaItem();
+    // Item rows: their fixed fields, replacement of a stored item, display positions, gift-list link, stock
+    // check on entry, repeated lots, and the tint manufacturing an item belongs to.
+    virtual void Inicializa();
+    virtual void CriaNovoItem();
+    virtual void Renumera();
+    virtual void VinculaItemListaPresente(bool pPresente, const std::string& pFilIli, const std::string& pSeqIli,
+                                          const std::string& pNumIli);
+    // Offers the additional services of the current item; true when its product has linked services.
+    virtual bool SugereServicosAdicionaisItem();
+    virtual void VerificaEstoque();
+    // The quantity needed at a stock position: pQtdIte plus the open items of the same cell and position.
+    double QuantidadeOutrosItens(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                                 const std::string& CODTAM, const std::string& FILRES, int CODMUL, int NUMITE,
+                                 double QTDITE, const std::string& FILLOT, const std::string& SEQLOT);
+    // Two rows of pItens hold the cell with the lot (or without lot and quantity yet).
+    bool LoteRepetido(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                      const std::string& CODTAM, const std::string& NUMLOT, TDataSet& pItens);
+    // The active tint manufacturing of a DAV item; pItens gets the item numbers of its rows.
+    virtual TRetChecaTinta ChecaTinta(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
+                                      int NumIte, TStringList& pItens);
+    virtual void CancelaTinta(const std::string& CodFil, int Id, const std::string& FlgOri);
+    // The counters of the item numbers (NUMITE) and of the display positions (ORDITE).
+    TSequence& SequenciaItem();
+    TSequence& SequenciaOrdem();
+    // ORDITE of the item added without a quantity; empty when none waits.
+    std::string ItemSemQuantidade;
+    // Picture name and lot number the last product finder handed over to the code entry.
+    std::string TextoFigura, LoteEntregue;
     // One entry of the key table: key, modifiers matched exactly, condition and action, in the table's order.
     struct TTecla {
         int Key;
@@ -685,7 +722,6 @@ public:
     // The exit of the code cell; Sender absent, a code or description combo, the reference field, btnCopia or
     // the suggestion dialog's OK button.
     virtual void ed_CodigoExit(QObject* Sender);
-    virtual void Inicializa();
     // Removes the item row being entered (a new row is dropped, a posted one deleted); its item number and
     // position go back to the counters when they were the last ones given. False when there was no row.
     bool RemoveItemEntrada(int pNumIte);
@@ -698,13 +734,11 @@ public:
     static const std::vector<TRegraCorItem>& RegrasCorItem();
     // The picture of a state, promotion or gift-item cell; -1 leaves the cell empty.
     int FiguraCelulaItem(TDataSet& Item, const std::string& Campo);
-    // Entry result (1 when the last ed_CodigoExit produced an item); the suggestion dialog's call runs;
-    // the lot hand-over texts of the finder; the picture the finders returned; the current item is a tint
-    // item; the code cell's exit is detached.
+    // Entry result (1 when the last ed_CodigoExit produced an item); the finder's lot supplier and lot reserve
+    // branch (its lot number and picture are LoteEntregue and TextoFigura); the current item is a tint item;
+    // the code cell's exit is detached.
     int ResultadoEntrada = 0;
-    bool SugestaoEmCurso = false;
-    std::string LoteNumero, LoteFilialFornecedor, LoteCodigoFornecedor, LoteFilialReserva;
-    std::string FiguraProduto;
+    std::string LoteFilialFornecedor, LoteCodigoFornecedor, LoteFilialReserva;
     bool ItemTinta = false;
     bool SaidaCodigoDesligada = false;
     // Operations of the product-search, stock, tint, delivery and item-removal areas the entry and the grid
@@ -721,20 +755,8 @@ public:
                                     const std::string& pFilRes, double pQuantidade, TStringList& pLinhas);
     // The product search of the products area: true with the chosen product's keys.
     virtual bool PesquisaProduto(std::string& pFilMat, std::string& pCodMat);
-    virtual double QuantidadeOutrosItens(const std::string& FilMat, const std::string& CodMat,
-                                         const std::string& CodCor, const std::string& CodTam,
-                                         const std::string& FilRes, int CodMul, int NumIte, double QtdIte,
-                                         const std::string& FilLot, const std::string& SeqLot);
     virtual void InsereProducaoTinta(const TDadosTinta& pTinta);
     virtual void DefineDataEntregaItem();
-    // The active tint manufacturing of an item: found, with the item numbers of its items and the involved
-    // products' text.
-    struct TRetChecaTinta {
-        bool Encontrou = false;
-        std::string CODFIL, FLGORI, ID, FILPED, NUMPED, TIPPED, ITEPED, Produtos, FLGEST;
-    };
-    virtual TRetChecaTinta ChecaTinta(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
-                                      int NumIte, TStringList& pItens);
     // 0 cancel, 1 cancel (the item has goods separation), 2 delete.
     virtual int ModoRemocaoItem();
     virtual void CancelaItensTinta(const TRetChecaTinta& pTinta, const TStringList& pItens);

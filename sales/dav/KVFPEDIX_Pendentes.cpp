@@ -281,10 +281,6 @@ void TfrmPedix::gd_SrvAdicionaisDrawDataCell(TGridCanvas&, TField&, TGridDrawSta
     Pendente("gd_SrvAdicionaisDrawDataCell");
 }
 
-void TfrmPedix::IniciaItem() {
-    Pendente("IniciaItem");
-}
-
 void TfrmPedix::MostraHistorico(const std::string&, const std::string&, const std::string&) {
     Pendente("MostraHistorico");
 }

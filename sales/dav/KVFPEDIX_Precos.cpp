@@ -1136,12 +1136,6 @@ bool TfrmPedix::SelecionaItensGrade(TStringList&, TStringList&, const std::strin
                                     const std::string&) {
     Pendente("SelecionaItensGrade");
 }
-bool TfrmPedix::AtualizaGridItens(const std::string&, const std::string&, const std::string&, int, int,
-                                  const std::string&, const std::string&, double, bool, double, double, double,
-                                  const std::string&, const std::string&, const std::string&, const std::string&,
-                                  const std::string&, const std::string&, const std::string&, const std::string&) {
-    Pendente("AtualizaGridItens");
-}
 bool TfrmPedix::AbreComponentesItem(const std::string&, const std::string&, bool, const std::string&,
                                     const std::string&, int, int) {
     Pendente("AbreComponentesItem");

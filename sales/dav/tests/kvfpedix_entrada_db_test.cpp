@@ -47,8 +47,10 @@ public:
     // Scripted answers of the grid search and of the wholesale dialog (per typed code; absent: cancelled).
     std::vector<std::pair<std::string, std::string>> GradeEscolhida;
     std::map<std::string, std::vector<std::string>> Atacado;
-    // The fill of this reference raises an error.
+    // The fill of this reference raises an error (with Real, its pricing).
     std::string FalhaEm;
+    // The real fill, start and pricing of an item run.
+    bool Real = false;
 
     void Registra(const std::string& s) { Chamadas.push_back(s); }
     int LocalizaProduto(std::string& pCodigo, std::string&, bool, bool, const std::string&, const std::string&, int,
@@ -88,8 +90,11 @@ public:
     bool AtualizaGridItens(const std::string& pCodigo, const std::string&, const std::string&, int, int,
                            const std::string&, const std::string&, double pQuantidade, bool, double, double, double,
                            const std::string&, const std::string&, const std::string&, const std::string&,
-                           const std::string& pNumLot, const std::string&, const std::string&,
-                           const std::string&) override {
+                           const std::string& pNumLot, const std::string& pFilIli, const std::string& pSeqIli,
+                           const std::string& pNumIli) override {
+        if (Real)
+            return TfrmPedix::AtualizaGridItens(pCodigo, "", "", 0, 0, "001", "1", pQuantidade, false, 0, 0, 0, "", "",
+                                                "", "", pNumLot, pFilIli, pSeqIli, pNumIli);
         Registra("AtualizaGridItens " + pCodigo + " " + FloatToStr(pQuantidade) +
                  (pNumLot.empty() ? "" : " " + pNumLot));
         if (pCodigo == FalhaEm)
@@ -119,25 +124,46 @@ public:
     }
     void IniciaItem() override {
         Registra("IniciaItem");
-        Inicializa();
+        if (Real)
+            TfrmPedix::IniciaItem();
+        else
+            Inicializa();
     }
     void PreencheNumPed() override { Registra("PreencheNumPed"); }
-    double QuantidadeOutrosItens(const std::string&, const std::string&, const std::string&, const std::string&,
-                                 const std::string&, int, int, double QtdIte, const std::string&,
-                                 const std::string&) override {
-        return QtdIte;
-    }
     bool AbreComponentesItem(const std::string&, const std::string&, bool, const std::string&, const std::string&, int,
                              int) override {
         return false;
     }
     void db_NUMLOTCustomDlg() override { Registra("db_NUMLOTCustomDlg"); }
-    void AtualizaPreco(const std::string&, const std::string&, const std::string&, const std::string&,
-                       const std::string&, const std::string&, const std::string&, const std::string&,
-                       const std::string&, double, const std::string&, const std::string&, const std::string&, double,
-                       double, bool, const std::string&, const std::string&, bool, double) override {
+    void AtualizaPreco(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                       const std::string& CODTAM, const std::string& FILPRE, const std::string& CODPRE,
+                       const std::string& FILPGT, const std::string& CODPGT, const std::string& CODFIL,
+                       double ValorItem, const std::string& Promocao, const std::string& FILLOT,
+                       const std::string& SEQLOT, double DESIDE, double INDDES, bool AvisaLote,
+                       const std::string& FILTIN, const std::string& SEQTIN, bool MantemValorTinta,
+                       double Quantidade) override {
         Registra("AtualizaPreco");
+        if (!Real)
+            return;
+        if (dmPedix().qr_Item.FieldByName("REFPRO").AsString() == FalhaEm)
+            throw Exception("falha forçada");
+        TfrmPedix::AtualizaPreco(FILMAT, CODMAT, CODCOR, CODTAM, FILPRE, CODPRE, FILPGT, CODPGT, CODFIL, ValorItem,
+                                 Promocao, FILLOT, SEQLOT, DESIDE, INDDES, AvisaLote, FILTIN, SEQTIN, MantemValorTinta,
+                                 Quantidade);
     }
+    // The neighbours of the real fill.
+    std::pair<double, double> ObtemDespesaOperacional(const std::string&, const std::string&, const std::string&,
+                                                      const std::string&, const std::string&, const std::string&,
+                                                      const std::string&, const std::string&) override {
+        return {0, 0};
+    }
+    void CalculaCustoEmbalagem(TDataSet&, const std::string&, const std::string&, const std::string&,
+                               const std::string&, const std::string&, const std::string&,
+                               const std::string&) override {}
+    void CalculaMargemProjetada(TDataSet&, TDataSet*) override {}
+    void AplicaAcordoComercial(TDataSet&, TDataSet&) override {}
+    void CopiaDadosPrecoItem(TDataSet&, TDataSet&) override {}
+    bool SugereServicosAdicionaisItem() override { return false; }
     void CalculeTotal(const std::string&, bool&) override { Registra("CalculeTotal"); }
     void CalculeFrete(bool, bool) override { Registra("CalculeFrete"); }
     void CalculaPlano() override { Registra("CalculaPlano"); }
@@ -369,7 +395,7 @@ TEST_F(EntradaPedix, LotNumberEntry) {
     EXPECT_EQ(tela->Chamadas,
               (std::vector<std::string>{"LocalizaProduto L0001", "AtualizaGridItens RL23 0 L0001", "db_NUMLOTCustomDlg",
                                         "cb_IorTipentCloseUp", "DefineDataEntregaItem"}));
-    EXPECT_EQ(tela->LoteNumero, "L0001");
+    EXPECT_EQ(tela->LoteEntregue, "L0001");
     EXPECT_EQ(tela->LoteCodigoFornecedor, "000200");
     EXPECT_EQ(tela->ResultadoEntrada, 1);
 
@@ -777,6 +803,40 @@ TEST_F(EntradaPedix, ScreenshotOfTheItemsGrid) {
     const fs::path pasta = fs::path(KORVEL_BINARY_DIR) / "screenshots";
     fs::create_directories(pasta);
     ASSERT_TRUE(tela->grab().save(QString::fromStdString((pasta / "pedix_itens.png").string())));
+}
+
+// The whole entry with the real item fill: a typed reference fills and prices the row; a product without a
+// price is refused and its numbers go to the next item; an error in the pricing of a chosen cell removes that
+// row only.
+TEST_F(EntradaPedix, EntryWithTheRealItemFill) {
+    NovoDav();
+    tela->Real = true;
+    Digita("FC48", tela->ed_Codigo);
+    EXPECT_EQ(mensagens, std::vector<std::string>{"Aviso: Este produto está com preço zerado ou não informado."});
+    EXPECT_EQ(tela->ResultadoEntrada, 0);
+    EXPECT_EQ(Referencias(), std::vector<std::string>{});
+    itens().Append();
+    mensagens.clear();
+    Digita("RL23", tela->ed_Codigo);
+    EXPECT_EQ(mensagens, std::vector<std::string>{});
+    EXPECT_EQ(tela->ResultadoEntrada, 1);
+    EXPECT_EQ(itens().FieldByName("DESMAT").AsString(), "Rolo de Lã");
+    EXPECT_GT(itens().FieldByName("VLRITE").AsFloat(), 0);
+    EXPECT_EQ(Referencias(), std::vector<std::string>{"RL23/1/1"});
+
+    tela->GradeEscolhida = {{"TA18-BR", "0"}, {"RL23", "2"}};
+    tela->FalhaEm = "RL23";
+    itens().Append();
+    mensagens.clear();
+    const TfrmPedix::TRespostaConfirmaGra r = tela->ConfirmaGra("", 1);
+    EXPECT_TRUE(r.Escolha);
+    EXPECT_TRUE(r.ItemRemovido);
+    ASSERT_FALSE(mensagens.empty());
+    EXPECT_EQ(mensagens.back(), "Erro.: Erro inesperado.\r\nO item de orçamento será excluído.\r\nfalha forçada");
+    EXPECT_EQ(Referencias(), (std::vector<std::string>{"RL23/1/1", "TA18-BR/2/2"}));
+    EXPECT_DOUBLE_EQ(itens().FieldByName("QTDITE").AsFloat(), 1);
+    EXPECT_EQ(tela->SequenciaItem().Atual(), 2);
+    EXPECT_EQ(tela->SequenciaOrdem().Atual(), 2);
 }
 
 } // namespace

@@ -1,0 +1,716 @@
+// Item rows of the DAV screen: the filling of an item from a product, the start of a new item, the
+// replacement of a stored item by a new one, the display positions, the gift-list link, the stock check on
+// entry, repeated lots and the tint manufacturing of an item.
+#include "sales/dav/KVFPEDIX.h"
+
+#include "platform/data/TDbDataSet.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TDateTime.h"
+#include "platform/ui/TDbGrid.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "sales/dav/EscreveCampo.h"
+#include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/PercorreLinhas.h"
+#include "sales/dav/TControlesDesligados.h"
+#include "sales/dialogs/TSequence.h"
+#include "sales/foundation/KVDDB.h"
+#include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUPosicaoEstoque.h"
+#include "sales/foundation/ValoresAtuais.h"
+#include "sales/products/KVFLCGRA.h"
+#include "sales/shell/ConfiguracaoEstacao.h"
+#include "sales/shell/Sessao.h"
+#include "shared/base/KVUFuncoes.h"
+
+#include <fmt/format.h>
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace {
+
+double R4(double v) {
+    return ArredondaValor(v, 4);
+}
+
+void EmEdicao(TDataSet& d) {
+    if (d.State() != dsEdit && d.State() != dsInsert)
+        d.Edit();
+}
+
+std::string Texto(TDataSet& d, const char* campo) {
+    return d.FieldByName(campo).AsString();
+}
+
+double Numero(TDataSet& d, const char* campo) {
+    return d.FieldByName(campo).AsFloat();
+}
+
+void Escreve(TDataSet& d, const char* campo, const Variant& valor) {
+    EmEdicao(d);
+    EscreveCampo(d, campo, valor);
+}
+
+void Escreve(TDataSet& d, const char* campo, const std::string& valor) {
+    Escreve(d, campo, valor.empty() ? Variant::Null() : Variant(valor));
+}
+
+void Escreve(TDataSet& d, const char* campo, const char* valor) {
+    Escreve(d, campo, std::string(valor));
+}
+
+void Escreve(TDataSet& d, const char* campo, double valor) {
+    Escreve(d, campo, Variant(valor));
+}
+
+// The detail's value of a column into the item's column of the same name.
+void Copia(TDataSet& item, TDataSet& detalhe, const char* campo) {
+    Escreve(item, campo, detalhe.FieldByName(campo).Value());
+}
+
+// The detail columns copied into the item after its descriptions, in this order.
+constexpr const char* kCopiadosDetalhe[] = {"DESMAR", "UNIMED", "DECIMA", "NOMDIV", "NOMITDIV", "NOMSUB", "NOMITSUB",
+                                            "REFPRO", "MONTAR", "PODEMT", "REFBAS", "PTOQTD",   "PERCOM", "CUSREP",
+                                            "DESMAX", "DESIDE", "PERLUC", "NUMEXT", "BRINDE",   "LUCSUB", "LOCALI",
+                                            "SUBTRI", "DESECF", "TIPPRO", "RESICM"};
+constexpr const char* kCopiadosDetalhe2[] = {"VALCON", "MINQTD", "CONTRA", "CODMOE", "CONTRO", "CONAPL", "OBSERV"};
+
+// The values CriaNovoItem carries from the cancelled item into the new one.
+constexpr const char* kMantidosNovoItem[] = {
+    "NOMIMG",     "AUX_QTDITE", "FILMAT",   "CODMAT", "CODCOR",    "CODTAM",      "ESTOQUE",     "QTDEST",
+    "RESERV",     "DESMAT",     "DESCRI",   "ESPMAT", "DESMAR",    "UNIMED",      "DECIMA",      "NOMDIV",
+    "NOMITDIV",   "NOMSUB",     "NOMITSUB", "MONTAR", "PODEMT",    "REFBAS",      "PTOQTD",      "PERCOM",
+    "CUSREP",     "DESMAX",     "DESIDE",   "PERLUC", "NUMEXT",    "BRINDE",      "LUCSUB",      "IUF_MVAVEN",
+    "LOCALI",     "SUBTRI",     "DESECF",   "TIPPRO", "RESICM",    "IPI_RESIPI",  "VALCON",      "MINQTD",
+    "CONTRA",     "CODMOE",     "CONTRO",   "CONAPL", "OBSERV",    "OBSERV_ITEM", "TIPENT",      "PERENT",
+    "VALEST",     "PESLIQ",     "PESBRU",   "QTDMUL", "CONCLU",    "UNIEMB",      "UNIAPL",      "QTDEMB",
+    "APLICACAO",  "EMBALAGEM",  "UNIVEND",  "PRECOV", "FLGSER",    "VLRDES_ACRE", "VLRDES_DESC", "CODMUL",
+    "OLD_VLRITE", "QTDENT",     "VLRENT",   "VLRITE", "TAXDES",    "TOTDES",      "VLRCUS",      "PROMOC",
+    "USALOT",     "DESFRE",     "SUBFRE",   "VLRFRE", "VLRFREORI", "SUBTSF",      "ICMTIP",      "BASICM",
+    "VLRICM",     "BASIPI",     "VLRIPI",   "BASSUB", "VLRSUB",    "VLRIPIFRE",   "BASSTC",      "VLRSTC",
+    "DESRAT",     "VLRSEG",     "TAXICM",   "TAXSUB", "REDICM",    "REDSUB",      "FILTIN",      "SEQTIN",
+    "PEROPEFIX",  "PERMCP",     "VLRMCP",   "PERMCO", "VLRMCO"};
+
+} // namespace
+
+TSequence& TfrmPedix::SequenciaItem() {
+    return *numeroItem_;
+}
+
+TSequence& TfrmPedix::SequenciaOrdem() {
+    return *ordemItem_;
+}
+
+bool TfrmPedix::AtualizaGridItens(const std::string& pCodigo, const std::string& pFilMat, const std::string& pCodMat,
+                                  int pCodCor, int pCodTam, const std::string& pFilPre, const std::string& pCodPre,
+                                  double pQuantidade, bool pTinta, double pValorTinta, double pPesoBrutoTinta,
+                                  double pPesoLiquidoTinta, const std::string& pDesMatTinta,
+                                  const std::string& pEspMatTinta, const std::string& pFilTin,
+                                  const std::string& pSeqTin, const std::string& pNumLot, const std::string& pFilIli,
+                                  const std::string& pSeqIli, const std::string& pNumIli) {
+    EscreveLogPedido("AtualizaGridItens", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    TDataSet& cabecalho = dm.qr_Pedido;
+    TDbDataSet& detalhe = dm.qr_Detalhe;
+    // 1.
+    std::string filmat = pFilMat, codmat = pCodMat, cor = std::to_string(pCodCor), tam = std::to_string(pCodTam);
+    TfrmAchaGra::ObtemPKGrade(pCodigo, filmat, codmat, cor, tam);
+    std::optional<TControlesDesligados> congelado(std::in_place, itens);
+
+    // A refusal before the row took its numbers: its changes are dropped.
+    auto cancela = [&] {
+        if (itens.State() == dsEdit || itens.State() == dsInsert)
+            itens.Cancel();
+        return false;
+    };
+    // A refusal after: the row goes and the next item reuses its numbers.
+    auto remove = [&] {
+        itens.Delete();
+        numeroItem_->Define(numeroItem_->Atual() - 1);
+        ordemItem_->Define(ordemItem_->Atual() - 1);
+        gd_Item->update();
+        return false;
+    };
+
+    // 2.
+    const std::string filial = EditFilial->Value();
+    detalhe.Close();
+    detalhe.ParamByName("FILMAT").SetAsString(filmat);
+    detalhe.ParamByName("CODMAT").SetAsString(codmat);
+    detalhe.ParamByName("CODCOR").SetAsString(cor);
+    detalhe.ParamByName("CODTAM").SetAsString(tam);
+    detalhe.ParamByName("FILPRE").SetAsString(pFilPre);
+    detalhe.ParamByName("CODPRE").SetAsInteger(StrToIntDef(Trim(pCodPre), -1));
+    detalhe.ParamByName("DCODFIL").SetAsString(filial);
+    detalhe.ParamByName("CODFIL").SetAsString(filial);
+    detalhe.ParamByName("CODMUL").SetAsInteger(itens.FieldByName("CODMUL").AsInteger());
+    detalhe.ParamByName("UFCLIENTE").SetAsString(Texto(cabecalho, "EENT_SIGEST"));
+    detalhe.ParamByName("FILPGT").SetAsString(Texto(cabecalho, "FILPGT"));
+    detalhe.ParamByName("CODPGT").SetAsString(Texto(cabecalho, "CODPGT"));
+    detalhe.Open();
+    // 3. A cell the detail does not return cannot be sold either.
+    if (detalhe.IsEmpty() || Texto(detalhe, "GRAATI") == "F") {
+        ExibeMensagem("Este item de grade encontra-se desativado.", "Aviso", 1);
+        return cancela();
+    }
+    // 4.
+    if (Texto(detalhe, "FLGEST") == "F") {
+        ExibeMensagem("Produto está com o preço desativado nesta tabela. Operação cancelada.", "Aviso", 0);
+        return cancela();
+    }
+    // 5.
+    if (AbreComponentesItem(filmat, codmat, false, pSeqTin, pFilTin, StrToIntDef(tam, 0), StrToIntDef(cor, 0))) {
+        const bool formula = !Trim(Texto(dm.qr_KITXGRA, "CODEXT")).empty();
+        dm.qr_KITXGRA.Close();
+        if (formula && TintasNaFila) {
+            ExibeMensagem("Não é permitido incluir uma tinta quando as tintas do DAV já foram enviadas para Fila de "
+                          "Dispensa.",
+                          "Aviso", 1);
+            return cancela();
+        }
+    }
+    dm.qr_KITXGRA.Close();
+    // 6.
+    if (EhProdutoPadraoTinta(filmat, codmat, cor, tam) && !pTinta) {
+        ExibeMensagem("Não é permitido incluir o produto padrão de tinta manualmente. Utilize o botão \"Incluir "
+                      "tinta\"",
+                      "Aviso", 1);
+        return cancela();
+    }
+    // 7.
+    const bool loteIndividual = Texto(detalhe, "PRO_LOTONL") == "T";
+    if (loteIndividual) {
+        const double multiplo = R4(Numero(detalhe, "QTDMUL")), quantidade = R4(pQuantidade);
+        if (multiplo > 0 && quantidade > multiplo) {
+            ExibeMensagem("Quantidade deve ser " + FormatFloat("###,##0.0000", multiplo) +
+                              " para produto com \"Lote Individualizado (DNA)\".",
+                          "Aviso", 2);
+            return cancela();
+        }
+        if (multiplo <= 0 && quantidade > 1) {
+            ExibeMensagem("Quantidade deve ser 1 para produto com \"Lote Individualizado (DNA)\".", "Aviso", 1);
+            return cancela();
+        }
+    }
+    // 8.
+    if (itens.FieldByName("NUMITE").IsNull())
+        Inicializa();
+    EmEdicao(itens);
+    // 9.
+    Escreve(itens, "REFPRO", pCodigo);
+    Escreve(itens, "NOMIMG", TextoFigura);
+    DefineProdutoAtual(pCodigo);
+    Escreve(itens, "OLD_REFPRO", pCodigo);
+    Escreve(itens, "AUX_QTDITE", 1.0);
+    Escreve(itens, "FILMAT", filmat);
+    Escreve(itens, "CODMAT", codmat);
+    Escreve(itens, "CODCOR", cor);
+    Escreve(itens, "CODTAM", tam);
+    for (const char* c : {"ESTOQUE", "QTDEST", "RESERV", "USALOT"})
+        Copia(itens, detalhe, c);
+    gd_Item->update();
+    EmEdicao(itens);
+    // 10.
+    const std::string desmat = pTinta ? pDesMatTinta : Texto(detalhe, "DESMAT");
+    for (const char* c : {"DESMAT", "OLD_DESMAT", "DESCRI"})
+        Escreve(itens, c, desmat);
+    if (pTinta) {
+        Escreve(itens, "ESPMAT", pEspMatTinta);
+        Escreve(itens, "FILTIN", pFilTin);
+        Escreve(itens, "SEQTIN", pSeqTin);
+    } else
+        Copia(itens, detalhe, "ESPMAT");
+    for (const char* c : kCopiadosDetalhe)
+        Copia(itens, detalhe, c);
+    Escreve(itens, "PERIPI", detalhe.FieldByName("IPI_RESIPI").Value());
+    for (const char* c : kCopiadosDetalhe2)
+        Copia(itens, detalhe, c);
+    // 11.
+    Escreve(itens, "TIPENT", cb_Transpor->Value());
+    Copia(itens, detalhe, "VALEST");
+    // 12.
+    if (pTinta) {
+        Escreve(itens, "PESBRU", pPesoBrutoTinta);
+        Escreve(itens, "PESLIQ", pPesoLiquidoTinta);
+        Escreve(itens, "TIPDET", "T");
+    } else {
+        Copia(itens, detalhe, "PESBRU");
+        Copia(itens, detalhe, "PESLIQ");
+        Escreve(itens, "TIPDET", Variant::Null());
+    }
+    for (const char* c : {"QTDMUL", "CODRGC", "RGC_FLGENC", "DESFRE", "SUBFRE", "PRO_LOTONL"})
+        Copia(itens, detalhe, c);
+    // 13.
+    Escreve(itens, "SUBTSF",
+            PercentualSubstituicao(Texto(detalhe, "CLASS1"), Texto(detalhe, "CLASS2"), Texto(detalhe, "CLASS3"),
+                                   Texto(detalhe, "CLASS4"), Texto(detalhe, "DEPART"), Texto(cabecalho, "CATEG1"),
+                                   Texto(cabecalho, "CATEG2"), Texto(cabecalho, "CATEG3"), Texto(cabecalho, "CODFIL")));
+    const auto [fixa, variavel] =
+        ObtemDespesaOperacional(pFilPre, pCodPre, Texto(detalhe, "CLASS1"), Texto(detalhe, "CLASS2"),
+                                Texto(detalhe, "CLASS3"), Texto(detalhe, "CLASS4"), Texto(detalhe, "DEPART"), filial);
+    Escreve(itens, "PEROPEFIX", fixa);
+    Escreve(itens, "PERFIX", fixa);
+    Escreve(itens, "PERVAR", variavel);
+    for (const char* c : {"CLASS1", "CLASS2", "CLASS3", "CLASS4", "DEPART"})
+        Copia(itens, detalhe, c);
+    // 14.
+    if (TiposEntrega) {
+        const TTipoEntrega* tipo = TiposEntrega->Localiza(Texto(itens, "TIPENT"));
+        if (tipo && tipo->EntregaFilial == 0 && !detalhe.FieldByName("FILRES").IsNull())
+            Copia(itens, detalhe, "FILRES");
+    }
+    // 15.
+    Copia(itens, detalhe, "HEADER_KIT");
+    if (Texto(itens, "HEADER_KIT") == "T")
+        Escreve(itens, "TIPDET", "K");
+    // 16.
+    if (!Trim(pFilIli).empty())
+        VinculaItemListaPresente(true, pFilIli, pSeqIli, pNumIli);
+    // 17.
+    AtualizaAtributosFiscaisItem(itens, detalhe);
+    // 18.
+    if (R4(Numero(itens, "PESBRU")) == 0 && !Trim(Texto(cabecalho, "CODVEI")).empty()) {
+        TDbDataSet& fretes = dm.qr_Dfre;
+        struct TFecha {
+            TDbDataSet& q;
+            ~TFecha() { q.Close(); }
+        } fecha{fretes};
+        fretes.Close();
+        fretes.ParamByName("CODTAB").SetAsInteger(StrToIntDef(Trim(Texto(cabecalho, "CODFRE")), -1));
+        fretes.Open();
+        if (!fretes.IsEmpty() && Texto(fretes, "DFRE_TIPCOB") == "R") {
+            ExibeMensagem("Para a política de frete \"Valor por Região\" usada no frete o produto necessita de peso. "
+                          "\r\nEste produto está com peso zerado ou não informado.\r\nFavor cadastrar o peso no "
+                          "Backoffice em \"Principal >> Produto >> Cadastro >>> Grade >>> Itens\"",
+                          "Aviso", 1);
+            return remove();
+        }
+    }
+    // 19.
+    if (Sessao().PAPHOTO) {
+        if (Trim(Texto(itens, "TIPENT")).empty())
+            Escreve(itens, "TIPENT", "6");
+        TField& conclu = itens.FieldByName("CONCLU");
+        if (Texto(detalhe, "TIPPRO") != "0") {
+            conclu.SetReadOnly(false);
+            conclu.SetValue(Variant(std::string("F")));
+        } else {
+            conclu.SetReadOnly(false);
+            conclu.SetValue(Variant(std::string("T")));
+            conclu.SetReadOnly(true);
+        }
+    }
+    // 20.
+    if (Texto(itens, "RGC_FLGENC") == "T") {
+        Escreve(itens, "TIPENT", "7");
+        Escreve(itens, "FILRES", Obtem_FilRes("7"));
+    }
+    // 21.
+    if (Trim(Texto(detalhe, "TIPPRO")) != "1")
+        VerificaEstoque();
+    // 22.
+    EmEdicao(itens);
+    for (const char* c : {"QTDITE", "OLD_QTDITE", "AUX_QTDITE"})
+        Escreve(itens, c, pQuantidade);
+    for (const char* c :
+         {"UNIEMB", "UNIAPL", "QTDEMB", "CONAPL", "APLICACAO", "EMBALAGEM", "UNIVEND", "PRECOV", "FLGSER"})
+        Copia(itens, detalhe, c);
+    Escreve(itens, "VLRDES_ACRE", 0.0);
+    Escreve(itens, "VLRDES_DESC", 0.0);
+    if (itens.FieldByName("CODMUL").IsNull())
+        Escreve(itens, "CODMUL", Variant(0));
+    // 23.
+    EmEdicao(cabecalho);
+    EscreveCampo(cabecalho, "EXPIROU", Variant(std::string("T")));
+    // 24.
+    if (pTinta) {
+        for (const char* c : {"VLRITE", "VLRENT", "OLD_VLRITE"})
+            Escreve(itens, c, pValorTinta);
+        Escreve(itens, "PROMOC", "N");
+    } else {
+        AtualizaPreco(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"), Texto(itens, "CODTAM"),
+                      pFilPre, pCodPre, Texto(cabecalho, "FILPGT"), Texto(cabecalho, "CODPGT"),
+                      Texto(cabecalho, "CODFIL"), Numero(detalhe, "PRECOV"), Texto(itens, "PROMOC"),
+                      Texto(itens, "FILLOT"), Texto(itens, "SEQLOT"), ArredondaValor(Numero(itens, "DESIDE"), 4),
+                      ArredondaValor(Numero(cabecalho, "PLA_INDDES"), 4), false, Texto(itens, "FILTIN"),
+                      Texto(itens, "SEQTIN"), false, pQuantidade);
+        Escreve(itens, "OLD_VLRITE", Numero(itens, "VLRITE"));
+    }
+    // 25.
+    Escreve(itens, "NUMLOT", pNumLot);
+    congelado.reset();
+    // 26.
+    bool repetido = false;
+    CalculeTotal(pCodigo, repetido);
+    ReferenciaRepetida = repetido;
+    // 27. An empty default reference never matches.
+    if (ConfigLogico("Config", "ProdutoDuplicado") && repetido && !EhReferenciaPadraoTinta(pCodigo) &&
+        ExibeMensagem("Este produto já foi informado.\r\nRepete mesmo assim?", "Confirmação", 3) == 7)
+        return remove();
+    // 28.1.
+    if (loteIndividual && repetido) {
+        const std::string lote = R4(Numero(itens, "QTDITE")) == 0 ? LoteEntregue : Texto(itens, "NUMLOT");
+        if (LoteRepetido(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"), Texto(itens, "CODTAM"),
+                         lote, itens)) {
+            ExibeMensagem("Produto com \"Lote Individualizado (DNA)\" não pode ser duplicado.", "Aviso", 1);
+            return remove();
+        }
+    }
+    // 28.2.
+    if (R4(Numero(itens, "QTDITE")) == 0)
+        ItemSemQuantidade = Texto(itens, "ORDITE");
+    // 28.3.
+    FPlanoPendente = true;
+    // 28.4.
+    if (R4(Numero(itens, "VLRITE")) == 0) {
+        ExibeMensagem("Este produto está com preço zerado ou não informado.", "Aviso", 1);
+        ItemSemQuantidade.clear();
+        return remove();
+    }
+    SugereServicosAdicionaisItem();
+    EscreveLogPedido("AtualizaGridItens", "2");
+    return true;
+}
+
+void TfrmPedix::IniciaItem() {
+    EscreveLogPedido("IniciaItem", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    TDataSet& cabecalho = dm.qr_Pedido;
+    // 1.
+    if (Texto(itens, "FLGEST") == "O")
+        return;
+    // 2.
+    TControlesDesligados congelado(itens);
+    EmEdicao(itens);
+    // 3.
+    Escreve(itens, "ITEM_INSERIR", "T");
+    Escreve(itens, "ITEM_EXCLUIR", "F");
+    Escreve(itens, "NOVO_ITEM", "T");
+    // 4.
+    if (Trim(Texto(itens, "FILRES")).empty())
+        Escreve(itens, "FILRES", Obtem_FilRes(Texto(cabecalho, "TIPENT")));
+    // 5.
+    for (const char* c : {"CODFIL", "TIPPED", "NUMPED"})
+        Escreve(itens, c, Texto(cabecalho, c));
+    if (Trim(Texto(itens, "FLGENC")).empty())
+        Escreve(itens, "FLGENC", "F");
+    // 6.
+    const std::string estado = Texto(itens, "FLGEST");
+    if (estado != "E") {
+        const std::string tipEnt = Texto(itens, "TIPENT");
+        std::string novo = "A";
+        if (Texto(cabecalho, "FLGEST") == "X")
+            novo = "C";
+        else if (Texto(cabecalho, "ESTA_RESERVADO") == "T" && tipEnt != "5" && tipEnt != "7")
+            novo = "R";
+        else if (estado == "R" && (Texto(itens, "FLGENC") == "T" || Texto(itens, "PROMOC") != "N"))
+            novo = "R";
+        Escreve(itens, "FLGEST", novo);
+        Escreve(itens, "ATU_EM", Variant(Now()));
+        if (itens.FieldByName("QTDENT").IsNull())
+            Escreve(itens, "QTDENT", 0.0);
+        TDataSet& tarefas = dm.qr_Tarefas;
+        const bool temTarefa = tarefas.Active() && !tarefas.IsEmpty() &&
+                               tarefas.Locate("ITEPED", Variant(itens.FieldByName("NUMITE").AsInteger()));
+        const std::string instar = Texto(itens, "INSTAR");
+        if (!temTarefa && Texto(itens, "FLGSER") == "E" && (instar == "F" || instar == "U"))
+            Escreve(itens, "INSTAR", "T");
+    }
+    // 7.
+    Escreve(itens, "PROSUG", MarcaSugestao ? "T" : "F");
+    Escreve(itens, "ATU_EM", Variant(Now()));
+    if (itens.FieldByName("QTDENT").IsNull())
+        Escreve(itens, "QTDENT", 0.0);
+    // 8.
+    if (Trim(Texto(itens, "ITEM_PRESENTE")).empty())
+        VinculaItemListaPresente(false, "", "", "");
+    // 9.
+    Escreve(itens, "SIGNAT", Variant(0));
+}
+
+void TfrmPedix::CriaNovoItem() {
+    EscreveLogPedido("CriaNovoItem", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    TDataSet& cabecalho = dm.qr_Pedido;
+    try {
+        // 1.
+        EmEdicao(itens);
+        TControlesDesligados congelado(itens);
+        // 2.
+        const std::string referencia = Texto(itens, "REFPRO");
+        const double quantidade = Numero(itens, "QTDITE");
+        // 3.
+        Escreve(itens, "FLGEST", "C");
+        Escreve(itens, "QTDITE", Numero(itens, "AUX_QTDITE"));
+        Escreve(itens, "VLRITE", Numero(itens, "OLD_VLRITE"));
+        if (Trim(Texto(itens, "NUMPED")).empty())
+            Escreve(itens, "NUMPED", Texto(cabecalho, "NUMPED"));
+        Escreve(itens, "REFPRO", itens.FieldByName("OLD_REFPRO").Value());
+        Escreve(itens, "DESMAT", itens.FieldByName("OLD_DESMAT").Value());
+        // 4.
+        std::map<std::string, Variant> mantidos;
+        for (const char* c : kMantidosNovoItem)
+            mantidos[c] = itens.FieldByName(c).Value();
+        // 5.
+        TStringList itensTinta;
+        const TRetChecaTinta tinta = ChecaTinta(Texto(itens, "CODFIL"), Texto(itens, "NUMPED"), Texto(itens, "TIPPED"),
+                                                itens.FieldByName("NUMITE").AsInteger(), itensTinta);
+        if (tinta.Encontrou)
+            CancelaTinta(tinta.CODFIL, tinta.ID, tinta.FLGORI);
+        // 6.
+        itens.Post();
+        itens.Append();
+        Inicializa();
+        IniciaItem();
+        // 7.
+        Escreve(itens, "REFPRO", referencia);
+        Escreve(itens, "OLD_REFPRO", referencia);
+        Escreve(itens, "QTDITE", quantidade);
+        Escreve(itens, "OLD_QTDITE", quantidade);
+        DefineProdutoAtual(referencia);
+        ImpostosSomenteLeitura(itens, false);
+        for (const auto& [campo, valor] : mantidos)
+            Escreve(itens, campo.c_str(), valor);
+        Escreve(itens, "OLD_DESMAT", mantidos["DESMAT"]);
+        Escreve(itens, "MVAVEN", mantidos["IUF_MVAVEN"]);
+        Escreve(itens, "PERIPI", mantidos["IPI_RESIPI"]);
+        // 8.
+        std::string filPre, codPre;
+        TabelaUtilizada(filPre, codPre);
+        const std::string filial = EditFilial->Value();
+        TDbDataSet& detalhe = dm.qr_Detalhe;
+        detalhe.Close();
+        for (const char* c : {"FILMAT", "CODMAT", "CODCOR", "CODTAM"})
+            detalhe.ParamByName(c).SetAsString(Texto(itens, c));
+        detalhe.ParamByName("FILPRE").SetAsString(filPre);
+        detalhe.ParamByName("CODPRE").SetAsInteger(StrToIntDef(Trim(codPre), -1));
+        detalhe.ParamByName("DCODFIL").SetAsString(filial);
+        detalhe.ParamByName("CODFIL").SetAsString(filial);
+        detalhe.ParamByName("CODMUL").SetAsInteger(itens.FieldByName("CODMUL").AsInteger());
+        detalhe.ParamByName("UFCLIENTE").SetAsString(Texto(cabecalho, "EENT_SIGEST"));
+        detalhe.ParamByName("FILPGT").SetAsString(Texto(cabecalho, "FILPGT"));
+        detalhe.ParamByName("CODPGT").SetAsString(Texto(cabecalho, "CODPGT"));
+        detalhe.Open();
+        AtualizaAtributosFiscaisItem(itens, detalhe);
+        // 9.
+        AtualizaPreco(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"), Texto(itens, "CODTAM"),
+                      Texto(cabecalho, "FILPRE"), Texto(cabecalho, "CODPRE"), Texto(cabecalho, "FILPGT"),
+                      Texto(cabecalho, "CODPGT"), Texto(cabecalho, "CODFIL"), Numero(itens, "PRECOV"),
+                      Texto(itens, "PROMOC"), Texto(itens, "FILLOT"), Texto(itens, "SEQLOT"),
+                      ArredondaValor(Numero(itens, "DESIDE"), 4), ArredondaValor(Numero(cabecalho, "PLA_INDDES"), 4),
+                      false, Texto(itens, "FILTIN"), Texto(itens, "SEQTIN"), false, quantidade);
+        // 10.
+        CalculaCalcFields();
+        bool repetido = false;
+        CalculeTotal(referencia, repetido);
+        ReferenciaRepetida = repetido;
+    } catch (const std::exception& e) {
+        ExibeMensagem(std::string("Erro ao inserir novo item.\r\n") + e.what(), "Erro.", 0);
+        return;
+    }
+    EscreveLogPedido("CriaNovoItem", "2");
+}
+
+void TfrmPedix::Renumera() {
+    EscreveLogPedido("Renumera", "1");
+    TDataSet& itens = dmPedix().qr_Item;
+    // 1.
+    ordemItem_->Zera();
+    if (itens.State() == dsEdit || itens.State() == dsInsert)
+        itens.Post();
+    const TBookmark atual = itens.GetBookmark();
+    {
+        TControlesDesligados congelado(itens);
+        // 2. A row marked for deletion keeps its number but uses one up.
+        for (itens.First(); !itens.Eof(); itens.Next()) {
+            const int ordem = ordemItem_->Proximo();
+            if (itens.FieldByName("ORDITE").AsInteger() != ordem && Texto(itens, "ITEM_EXCLUIR") != "T") {
+                Escreve(itens, "ORDITE", Variant(ordem));
+                itens.Post();
+            }
+        }
+        // 3.
+        if (atual && itens.BookmarkValid(atual))
+            itens.GotoBookmark(atual);
+    }
+    EscreveLogPedido("Renumera", "2");
+}
+
+void TfrmPedix::VinculaItemListaPresente(bool pPresente, const std::string& pFilIli, const std::string& pSeqIli,
+                                         const std::string& pNumIli) {
+    TDataSet& itens = dmPedix().qr_Item;
+    auto evento = std::move(gd_Item->OnFieldChanged);
+    gd_Item->OnFieldChanged = {};
+    struct TReliga {
+        TDbGrid* g;
+        std::function<void(TDbGrid&, TField&)>& e;
+        ~TReliga() { g->OnFieldChanged = std::move(e); }
+    } religa{gd_Item, evento};
+    Escreve(itens, "ITEM_PRESENTE", pPresente ? "T" : "F");
+    Escreve(itens, "FILILI", pFilIli);
+    Escreve(itens, "SEQILI", pSeqIli);
+    Escreve(itens, "NUMILI", pNumIli);
+}
+
+bool TfrmPedix::SugereServicosAdicionaisItem() {
+    TDataSet& itens = dmPedix().qr_Item;
+    if (Texto(itens, "FLGEST") == "C" || !(R4(Numero(itens, "QTDITE")) > 0) || DigitacaoAtacado == "T")
+        return true;
+    Pendente("SugereServicosAdicionaisItem");
+}
+
+double TfrmPedix::QuantidadeOutrosItens(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                                        const std::string& CODTAM, const std::string& FILRES, int CODMUL, int NUMITE,
+                                        double QTDITE, const std::string& FILLOT, const std::string& SEQLOT) {
+    TDataSet& itens = dmPedix().qr_Item;
+    double quantidade = QTDITE;
+    if (R4(QTDITE) == 0 || Texto(itens, "TIPENT") == "6")
+        return quantidade;
+    const bool editando = itens.State() == dsEdit || itens.State() == dsInsert;
+    TControlesDesligados congelado(itens);
+    PercorreLinhas(itens, [&](int) {
+        const std::string estado = Texto(itens, "FLGEST");
+        if (Texto(itens, "FILMAT") == FILMAT && Texto(itens, "CODMAT") == CODMAT &&
+            Trim(Texto(itens, "CODCOR")) == Trim(CODCOR) && Trim(Texto(itens, "CODTAM")) == Trim(CODTAM) &&
+            Texto(itens, "FILRES") == FILRES && itens.FieldByName("CODMUL").AsInteger() == CODMUL &&
+            itens.FieldByName("NUMITE").AsInteger() != NUMITE && Texto(itens, "TIPENT") != "6" &&
+            (estado == "A" || estado == "R") &&
+            (Trim(Texto(itens, "SEQLOT")).empty() ||
+             (Texto(itens, "FILLOT") == FILLOT && Texto(itens, "SEQLOT") == SEQLOT)))
+            quantidade += Numero(itens, "QTDITE");
+    });
+    if (editando)
+        EmEdicao(itens);
+    return quantidade;
+}
+
+void TfrmPedix::VerificaEstoque() {
+    EscreveLogPedido("VerificaEstoque", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    TDataSet& cabecalho = dm.qr_Pedido;
+    const TSessao& sessao = Sessao();
+    // 1.
+    const std::string tipEnt = Texto(itens, "TIPENT"), tipPro = Trim(Texto(itens, "TIPPRO"));
+    if (sessao.Permitido(169) && tipEnt == "5")
+        return;
+    if (sessao.VLDESTEXT && Trim(Texto(itens, "NUMFOR")).empty())
+        return;
+    if (tipPro == "1" || tipPro == "2")
+        return;
+    // 2.
+    const int codmul = itens.FieldByName("CODMUL").AsInteger();
+    const double necessario = QuantidadeOutrosItens(
+        Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"), Texto(itens, "CODTAM"),
+        Texto(itens, "FILRES"), codmul, itens.FieldByName("NUMITE").AsInteger(), Numero(itens, "QTDITE"), "", "");
+    // 3.
+    std::string filRes = Texto(itens, "FILRES");
+    if (Trim(filRes).empty())
+        filRes = Obtem_FilRes(tipEnt);
+    // 4.
+    const double disponivel =
+        ObtemSaldoKit(dmGeral().Db, Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), false, sessao.VLDESTEXT,
+                      Texto(cabecalho, "TIPPED"), Texto(cabecalho, "NUMPED"), Texto(cabecalho, "CODFIL"),
+                      Texto(itens, "NUMFOR"), filRes, Texto(itens, "CODTAM"), codmul, Texto(itens, "CODCOR"));
+    // 5.
+    if (R4(disponivel - necessario) >= 0)
+        return;
+    if (Trim(Texto(itens, "REFPRO")).empty() || Texto(itens, "VALEST") != "T" || tipEnt == "7" ||
+        !sessao.VALIDA_ESTOQUE_PEDIX || EhReferenciaPadraoTinta(Texto(itens, "REFPRO")))
+        return;
+    // 6.
+    ExibeMensagem("O estoque deste produto está zerado ou não foi informado.", "Aviso", 1);
+    EscreveLogPedido("VerificaEstoque", "2");
+}
+
+bool TfrmPedix::LoteRepetido(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                             const std::string& CODTAM, const std::string& NUMLOT, TDataSet& pItens) {
+    if (Trim(NUMLOT).empty())
+        return false;
+    TControlesDesligados congelado(pItens);
+    int vezes = 0;
+    PercorreLinhas(pItens, [&](int) {
+        if (Texto(pItens, "FILMAT") != FILMAT || Texto(pItens, "CODMAT") != CODMAT ||
+            Trim(Texto(pItens, "CODCOR")) != Trim(CODCOR) || Trim(Texto(pItens, "CODTAM")) != Trim(CODTAM))
+            return;
+        const std::string lote = Trim(Texto(pItens, "NUMLOT"));
+        if (lote == Trim(NUMLOT) || (lote.empty() && R4(Numero(pItens, "QTDITE")) == 0))
+            ++vezes;
+    });
+    return vezes > 1;
+}
+
+TRetChecaTinta TfrmPedix::ChecaTinta(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
+                                     int NumIte, TStringList& pItens) {
+    TRetChecaTinta ret;
+    pItens.Clear();
+    TDbDataSet& q = dmPedix().qr_UsoGeral;
+    struct TFecha {
+        TDbDataSet& q;
+        ~TFecha() { q.Close(); }
+    } fecha{q};
+    q.Close();
+    q.SQL().SetText(R"(SELECT BSC.CODFIL, BSC.ID, BSC.FLGORI, BSC.FILPED, BSC.NUMPED, BSC.TIPPED, BSC.ITEPED,
+       BSC.FLGEST
+  FROM KV_BSC BSC
+ WHERE BSC.FLGEST <> 'C'
+   AND (   (BSC.FILPED = :CODFIL AND BSC.NUMPED = :NUMPED AND BSC.TIPPED = :TIPPED AND BSC.ITEPED = :NUMITE)
+        OR EXISTS (SELECT 1 FROM KV_CSC CSC WHERE CSC.CODFIL = BSC.CODFIL AND CSC.ID = BSC.ID
+                      AND CSC.FILPED = :CODFIL AND CSC.NUMPED = :NUMPED AND CSC.TIPPED = :TIPPED
+                      AND CSC.ITEPED = :NUMITE))
+ ORDER BY BSC.ID)");
+    q.ParamByName("CODFIL").SetAsString(CodFil);
+    q.ParamByName("NUMPED").SetAsString(NumPed);
+    q.ParamByName("TIPPED").SetAsString(TipPed);
+    q.ParamByName("NUMITE").SetAsInteger(NumIte);
+    q.Open();
+    if (q.IsEmpty())
+        return ret;
+    ret.Encontrou = true;
+    ret.CODFIL = Texto(q, "CODFIL");
+    ret.ID = q.FieldByName("ID").AsInteger();
+    ret.FLGORI = Texto(q, "FLGORI");
+    ret.FILPED = Texto(q, "FILPED");
+    ret.NUMPED = Texto(q, "NUMPED");
+    ret.TIPPED = Texto(q, "TIPPED");
+    ret.ITEPED = q.FieldByName("ITEPED").AsInteger();
+    ret.FLGEST = Texto(q, "FLGEST");
+    q.Close();
+    q.SQL().SetText(R"(SELECT IOR.NUMITE, IPR.REFPRO, IPR.DESMAT
+  FROM KV_IOR IOR
+  LEFT JOIN TV_IPR_FAST IPR ON IPR.FILMAT = IOR.FILMAT AND IPR.CODMAT = IOR.CODMAT AND IPR.CODCOR = IOR.CODCOR
+                           AND IPR.CODTAM = IOR.CODTAM
+ WHERE IOR.CODFIL = :FILPED AND IOR.NUMPED = :NUMPED AND IOR.TIPPED = :TIPPED
+   AND IOR.NUMITE IN (SELECT BSC.ITEPED FROM KV_BSC BSC WHERE BSC.CODFIL = :CODFIL AND BSC.ID = :ID
+                      UNION
+                      SELECT CSC.ITEPED FROM KV_CSC CSC WHERE CSC.CODFIL = :CODFIL AND CSC.ID = :ID
+                         AND CSC.QTDITE > 0)
+ ORDER BY IOR.NUMITE)");
+    q.ParamByName("FILPED").SetAsString(ret.FILPED);
+    q.ParamByName("NUMPED").SetAsString(ret.NUMPED);
+    q.ParamByName("TIPPED").SetAsString(ret.TIPPED);
+    q.ParamByName("CODFIL").SetAsString(ret.CODFIL);
+    q.ParamByName("ID").SetAsInteger(ret.ID);
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+        const std::string numite = Texto(q, "NUMITE");
+        pItens.Add(numite);
+        ret.Produtos += fmt::format("{:>4}: {:>15} - {:<50}\r\n", numite, Texto(q, "REFPRO"), Texto(q, "DESMAT"));
+    }
+    return ret;
+}
+
+void TfrmPedix::CancelaTinta(const std::string& CodFil, int Id, const std::string&) {
+    TDbDataSet& q = dmPedix().qr_UsoGeral;
+    q.Close();
+    q.SQL().SetText("UPDATE KV_BSC SET FLGEST = 'C' WHERE CODFIL = :CODFIL AND ID = :ID");
+    q.ParamByName("CODFIL").SetAsString(CodFil);
+    q.ParamByName("ID").SetAsInteger(Id);
+    q.ExecSQL();
+}
