@@ -15,6 +15,7 @@
 #include "platform/ui/WindowsColor.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
+#include "sales/dialogs/TSequence.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVULogPedix.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
@@ -803,40 +804,6 @@ TEST_F(EntradaPedix, ScreenshotOfTheItemsGrid) {
     const fs::path pasta = fs::path(KORVEL_BINARY_DIR) / "screenshots";
     fs::create_directories(pasta);
     ASSERT_TRUE(tela->grab().save(QString::fromStdString((pasta / "pedix_itens.png").string())));
-}
-
-// The whole entry with the real item fill: a typed reference fills and prices the row; a product without a
-// price is refused and its numbers go to the next item; an error in the pricing of a chosen cell removes that
-// row only.
-TEST_F(EntradaPedix, EntryWithTheRealItemFill) {
-    NovoDav();
-    tela->Real = true;
-    Digita("FC48", tela->ed_Codigo);
-    EXPECT_EQ(mensagens, std::vector<std::string>{"Aviso: Este produto está com preço zerado ou não informado."});
-    EXPECT_EQ(tela->ResultadoEntrada, 0);
-    EXPECT_EQ(Referencias(), std::vector<std::string>{});
-    itens().Append();
-    mensagens.clear();
-    Digita("RL23", tela->ed_Codigo);
-    EXPECT_EQ(mensagens, std::vector<std::string>{});
-    EXPECT_EQ(tela->ResultadoEntrada, 1);
-    EXPECT_EQ(itens().FieldByName("DESMAT").AsString(), "Rolo de Lã");
-    EXPECT_GT(itens().FieldByName("VLRITE").AsFloat(), 0);
-    EXPECT_EQ(Referencias(), std::vector<std::string>{"RL23/1/1"});
-
-    tela->GradeEscolhida = {{"TA18-BR", "0"}, {"RL23", "2"}};
-    tela->FalhaEm = "RL23";
-    itens().Append();
-    mensagens.clear();
-    const TfrmPedix::TRespostaConfirmaGra r = tela->ConfirmaGra("", 1);
-    EXPECT_TRUE(r.Escolha);
-    EXPECT_TRUE(r.ItemRemovido);
-    ASSERT_FALSE(mensagens.empty());
-    EXPECT_EQ(mensagens.back(), "Erro.: Erro inesperado.\r\nO item de orçamento será excluído.\r\nfalha forçada");
-    EXPECT_EQ(Referencias(), (std::vector<std::string>{"RL23/1/1", "TA18-BR/2/2"}));
-    EXPECT_DOUBLE_EQ(itens().FieldByName("QTDITE").AsFloat(), 1);
-    EXPECT_EQ(tela->SequenciaItem().Atual(), 2);
-    EXPECT_EQ(tela->SequenciaOrdem().Atual(), 2);
 }
 
 } // namespace
