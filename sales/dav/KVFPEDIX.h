@@ -768,7 +768,6 @@ public:
     // The exit of the code cell; Sender absent, a code or description combo, the reference field, btnCopia or
     // the suggestion dialog's OK button.
     virtual void ed_CodigoExit(QObject* Sender);
-    virtual void Inicializa();
     // Removes the item row being entered (a new row is dropped, a posted one deleted); its item number and
     // position go back to the counters when they were the last ones given. False when there was no row.
     bool RemoveItemEntrada(int pNumIte);
@@ -781,13 +780,11 @@ public:
     static const std::vector<TRegraCorItem>& RegrasCorItem();
     // The picture of a state, promotion or gift-item cell; -1 leaves the cell empty.
     int FiguraCelulaItem(TDataSet& Item, const std::string& Campo);
-    // Entry result (1 when the last ed_CodigoExit produced an item); the suggestion dialog's call runs;
-    // the lot hand-over texts of the finder; the picture the finders returned; the current item is a tint
-    // item; the code cell's exit is detached.
+    // Entry result (1 when the last ed_CodigoExit produced an item); the finder's lot supplier and lot reserve
+    // branch (its lot number and picture are LoteEntregue and TextoFigura); the current item is a tint item;
+    // the code cell's exit is detached.
     int ResultadoEntrada = 0;
-    bool SugestaoEmCurso = false;
-    std::string LoteNumero, LoteFilialFornecedor, LoteCodigoFornecedor, LoteFilialReserva;
-    std::string FiguraProduto;
+    std::string LoteFilialFornecedor, LoteCodigoFornecedor, LoteFilialReserva;
     bool ItemTinta = false;
     bool SaidaCodigoDesligada = false;
     // Operations of the product-search, stock, tint, delivery and item-removal areas the entry and the grid
@@ -804,20 +801,8 @@ public:
                                     const std::string& pFilRes, double pQuantidade, TStringList& pLinhas);
     // The product search of the products area: true with the chosen product's keys.
     virtual bool PesquisaProduto(std::string& pFilMat, std::string& pCodMat);
-    virtual double QuantidadeOutrosItens(const std::string& FilMat, const std::string& CodMat,
-                                         const std::string& CodCor, const std::string& CodTam,
-                                         const std::string& FilRes, int CodMul, int NumIte, double QtdIte,
-                                         const std::string& FilLot, const std::string& SeqLot);
     virtual void InsereProducaoTinta(const TDadosTinta& pTinta);
     virtual void DefineDataEntregaItem();
-    // The active tint manufacturing of an item: found, with the item numbers of its items and the involved
-    // products' text.
-    struct TRetChecaTinta {
-        bool Encontrou = false;
-        std::string CODFIL, FLGORI, ID, FILPED, NUMPED, TIPPED, ITEPED, Produtos, FLGEST;
-    };
-    virtual TRetChecaTinta ChecaTinta(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
-                                      int NumIte, TStringList& pItens);
     // 0 cancel, 1 cancel (the item has goods separation), 2 delete.
     virtual int ModoRemocaoItem();
     virtual void CancelaItensTinta(const TRetChecaTinta& pTinta, const TStringList& pItens);

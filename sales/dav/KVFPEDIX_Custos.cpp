@@ -2,6 +2,7 @@
 // cost and markup base chosen by the company settings, the operating expenses, the price-formation figures, the
 // projected contribution margin and the customer's commercial agreement.
 #include "sales/dav/KVFPEDIX.h"
+#include "sales/dialogs/KVFLCDXC.h"
 
 #include "platform/data/TDataSet.h"
 #include "platform/db/TDbQuery.h"
@@ -220,12 +221,19 @@ void TfrmPedix::CalculaMargemProjetada(TDataSet& pItem, TDataSet* pPreco) {
             Variant(R4((Numero(pItem, "PRE_LUCPRJ") + Numero(pItem, "PRE_DESFIX")) * Numero(pItem, "QTDITE"))));
 }
 
-int TfrmPedix::BuscaAcordoComercial(const std::string&, const std::string&, const std::string&, const std::string&,
-                                    const std::string&, double, const std::string&, const std::string&,
-                                    const std::string&, const std::string&, const std::string&, const std::string&,
-                                    const std::string&, const std::string&, const std::string&, const std::string&,
-                                    const std::string&, std::string&, double&, std::string&, std::string&) {
-    Pendente("BuscaAcordo");
+int TfrmPedix::BuscaAcordoComercial(const std::string& FilCli, const std::string& CodCli, const std::string& RefPro,
+                                    const std::string& DesMat, const std::string& EspMat, double VlrEnt,
+                                    const std::string& FilMat, const std::string& CodMat, const std::string& CodCor,
+                                    const std::string& CodTam, const std::string& Class1, const std::string& Class2,
+                                    const std::string& Class3, const std::string& Class4, const std::string& CodFil,
+                                    const std::string& FilPgt, const std::string& CodPgt, std::string& Tipo,
+                                    double& Valor, std::string& FilPgtAcordo, std::string& CodPgtAcordo) {
+    Currency acordo;
+    const int resultado = frmAchaAcordoComercial().BuscaAcordo(
+        FilCli, CodCli, RefPro, DesMat, EspMat, Currency(VlrEnt), FilMat, CodMat, CodCor, CodTam, Class1, Class2,
+        Class3, Class4, CodFil, FilPgt, CodPgt, Tipo, acordo, FilPgtAcordo, CodPgtAcordo);
+    Valor = acordo.ToDouble();
+    return resultado;
 }
 
 void TfrmPedix::AplicaAcordoComercial(TDataSet& pCabecalho, TDataSet& pItem) {

@@ -123,7 +123,7 @@ void TfrmPedix::ed_CodigoExit(QObject* Sender) {
     if (Sender && !ItemAlterado(itens))
         return;
     // 2.
-    LoteNumero.clear();
+    LoteEntregue.clear();
     LoteFilialFornecedor.clear();
     LoteCodigoFornecedor.clear();
     LoteFilialReserva.clear();
@@ -163,12 +163,12 @@ void TfrmPedix::ed_CodigoExit(QObject* Sender) {
         ResultadoEntrada = 0;
         gd_Item->AllowInsert = true;
     };
-    if (DigitacaoAtacado != "T" || SugestaoEmCurso) {
+    if (DigitacaoAtacado != "T" || MarcaSugestao) {
         // 7.1
-        const int r = LocalizaProduto(codigo, FiguraProduto, false, tintaPadrao, Campo(dm.qr_Pedido, "CODPGT"),
+        const int r = LocalizaProduto(codigo, TextoFigura, false, tintaPadrao, Campo(dm.qr_Pedido, "CODPGT"),
                                       Campo(dm.qr_Pedido, "FILPGT"), StrToIntDef(codPre, 0), filPre,
                                       Obtem_FilRes(tipEnt), Numero(itens, "QTDITE"), LoteFilialReserva,
-                                      LoteCodigoFornecedor, LoteFilialFornecedor, LoteNumero);
+                                      LoteCodigoFornecedor, LoteFilialFornecedor, LoteEntregue);
         if (r == 1) {
             // 7.2
             const bool tintaLinha = !Campo(itens, "FILTIN").empty();
@@ -176,16 +176,16 @@ void TfrmPedix::ed_CodigoExit(QObject* Sender) {
                 ResultadoEntrada = 0;
                 return;
             }
-            if (qtdLinha > 0 && Campo(itens, "USALOT") == "T" && !LoteNumero.empty()) {
+            if (qtdLinha > 0 && Campo(itens, "USALOT") == "T" && !LoteEntregue.empty()) {
                 EmEdicao(itens);
-                EscreveCampo(itens, "NUMLOT", Variant(LoteNumero));
+                EscreveCampo(itens, "NUMLOT", Variant(LoteEntregue));
                 EscreveCampo(itens, "LOT_FILFOR", Variant(LoteFilialFornecedor));
                 EscreveCampo(itens, "LOT_CODFOR", Variant(LoteCodigoFornecedor));
                 const std::string tipoItem = Campo(itens, "TIPENT");
                 const TTipoEntrega* tipo = tipoItem.empty() ? nullptr : TiposEntrega->Localiza(tipoItem);
                 if (tipo && tipo->EntregaFilial == 0 && !LoteFilialReserva.empty())
                     EscreveCampo(itens, "FILRES", Variant(LoteFilialReserva));
-                LoteNumero.clear();
+                LoteEntregue.clear();
                 LoteFilialFornecedor.clear();
                 LoteCodigoFornecedor.clear();
                 LoteFilialReserva.clear();
@@ -234,7 +234,7 @@ void TfrmPedix::ed_CodigoExit(QObject* Sender) {
                 return;
             }
             const std::string referencia = q.FieldByName("REFPRO").AsString();
-            LoteNumero = q.FieldByName("NUMLOT").AsString();
+            LoteEntregue = q.FieldByName("NUMLOT").AsString();
             LoteFilialFornecedor = q.FieldByName("FILFOR").AsString();
             LoteCodigoFornecedor = q.FieldByName("CODFOR").AsString();
             q.Close();
@@ -251,7 +251,7 @@ void TfrmPedix::ed_CodigoExit(QObject* Sender) {
         ResultadoEntrada = 1;
         const std::string digitado = codigo;
         TStringList linhas;
-        if (DigitaItensAtacado(codigo, FiguraProduto, tintaPadrao, Campo(dm.qr_Pedido, "CODPGT"),
+        if (DigitaItensAtacado(codigo, TextoFigura, tintaPadrao, Campo(dm.qr_Pedido, "CODPGT"),
                                Campo(dm.qr_Pedido, "FILPGT"), StrToIntDef(codPre, 0), filPre, Obtem_FilRes(tipEnt),
                                Numero(itens, "QTDITE"), linhas)) {
             if (linhas.Count() > 0 && !linhas[0].empty()) {
@@ -384,7 +384,7 @@ TfrmPedix::TRespostaConfirmaGra TfrmPedix::ConfirmaGra(const std::string& pCodig
             std::string referencia;
             ObterProdutoPelaChave(filMat, codMat, referencia);
             TStringList linhas;
-            if (DigitaItensAtacado(referencia, FiguraProduto, false, Campo(cab, "CODPGT"), Campo(cab, "FILPGT"),
+            if (DigitaItensAtacado(referencia, TextoFigura, false, Campo(cab, "CODPGT"), Campo(cab, "FILPGT"),
                                    StrToIntDef(codPre, 0), filPre, Obtem_FilRes(tipEnt), Numero(itens, "QTDITE"),
                                    linhas)) {
                 if (linhas.Count() > 0 && !linhas[0].empty()) {
@@ -473,7 +473,7 @@ TfrmPedix::TRespostaConfirmaGra TfrmPedix::ConfirmaGra(const std::string& pCodig
                 ExibeMensagem(mensagemEstoque, "Aviso", 1);
         }
         // 6.
-        Banner(FiguraProduto);
+        Banner(TextoFigura);
     } catch (const std::exception& e) {
         ExibeMensagem(std::string("Erro inesperado.\r\nO item de orçamento será excluído.\r\n") + e.what(), "Erro.", 0);
         // Only the row this run was filling goes; after the save it is the last one it filled.
@@ -504,11 +504,6 @@ bool TfrmPedix::DigitaItensAtacado(std::string&, std::string&, bool, const std::
 bool TfrmPedix::PesquisaProduto(std::string& pFilMat, std::string& pCodMat) {
     TfrmAchaPro pesquisa(this);
     return pesquisa.PesquisaProduto(pFilMat, pCodMat);
-}
-
-double TfrmPedix::QuantidadeOutrosItens(const std::string&, const std::string&, const std::string&, const std::string&,
-                                        const std::string&, int, int, double, const std::string&, const std::string&) {
-    Pendente("QuantidadeOutrosItens");
 }
 
 void TfrmPedix::InsereProducaoTinta(const TDadosTinta&) {

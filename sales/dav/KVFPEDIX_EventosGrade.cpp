@@ -439,11 +439,6 @@ void TfrmPedix::BtnCancelaClick() {
 
 // The tint and item-removal operations of their own areas.
 
-TfrmPedix::TRetChecaTinta TfrmPedix::ChecaTinta(const std::string&, const std::string&, const std::string&, int,
-                                                TStringList&) {
-    Pendente("ChecaTinta");
-}
-
 int TfrmPedix::ModoRemocaoItem() {
     Pendente("ModoRemocaoItem");
 }

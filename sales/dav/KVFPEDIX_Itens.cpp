@@ -163,7 +163,7 @@ bool TfrmPedix::AtualizaGridItens(const std::string& pCodigo, const std::string&
         return cancela();
     }
     // 5.
-    if (AbreComponentesItem(filmat, codmat, false, pSeqTin, pFilTin, StrToIntDef(tam, 0), StrToIntDef(cor, 0))) {
+    if (AbreComponentesItem(filmat, codmat, false, pSeqTin, pFilTin, tam, cor)) {
         const bool formula = !Trim(Texto(dm.qr_KITXGRA, "CODEXT")).empty();
         dm.qr_KITXGRA.Close();
         if (formula && TintasNaFila) {

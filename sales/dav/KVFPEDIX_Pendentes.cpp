@@ -261,10 +261,6 @@ void TfrmPedix::gd_SrvAdicionaisDrawDataCell(TGridCanvas&, TField&, TGridDrawSta
     Pendente("gd_SrvAdicionaisDrawDataCell");
 }
 
-void TfrmPedix::Inicializa() {
-    Pendente("Inicializa");
-}
-
 void TfrmPedix::MostraHistorico(const std::string&, const std::string&, const std::string&) {
     Pendente("MostraHistorico");
 }

@@ -572,7 +572,12 @@ TEST_F(TelaPedix, ItemsGridColumnsEditorsAndEventsReachTheHandlers) {
         std::function<void()> Acao;
         const char* Operacao;
     } casos[] = {
-        {[&] { t.ed_Codigo->Button()->click(); }, "ed_CodigoCustomDlg"},
+        // The code dialog is built: on an editable DAV it goes on to the grid-cell search.
+        {[&] {
+             t.Editavel = true;
+             t.ed_Codigo->Button()->click();
+         },
+         "SelecionaItensGrade"},
         // The equipment dialog is built: it goes on to the equipment area.
         {[&] { t.cdEquipamento->Button()->click(); }, "InsereEquipamento"},
         {[&] { t.db_NUMLOT->Button()->click(); }, "db_NUMLOTCustomDlg"},
@@ -588,8 +593,12 @@ TEST_F(TelaPedix, ItemsGridColumnsEditorsAndEventsReachTheHandlers) {
         ambiente.Mensagens.clear();
         c.Acao();
         ASSERT_EQ(ambiente.Mensagens.size(), 1u) << c.Operacao;
-        EXPECT_EQ(ambiente.Mensagens[0].Text,
-                  std::string("Operação não disponível nesta versão: TfrmPedix.") + c.Operacao);
+        // the grid-cell search's error comes inside the code entry's own message
+        const std::string esperado = std::string("Operação não disponível nesta versão: TfrmPedix.") + c.Operacao;
+        const std::string& texto = ambiente.Mensagens[0].Text;
+        EXPECT_TRUE(texto.size() >= esperado.size() &&
+                    texto.compare(texto.size() - esperado.size(), esperado.size(), esperado) == 0)
+            << texto;
     }
     // the doctor's code is typed in upper case
     ambiente.Mensagens.clear();
@@ -627,13 +636,11 @@ TEST_F(TelaPedix, ItemsGridColumnsEditorsAndEventsReachTheHandlers) {
     QWidget* foco = QApplication::focusWidget();
     EXPECT_TRUE(foco && t.gd_Item->isAncestorOf(foco)) << (foco ? foco->objectName().toStdString() : "none");
 
-    // the cell colours of another area: reported once, then the grid paints with its own
+    // the grid paints with the screen's own cell colours without a message
     ambiente.Mensagens.clear();
     t.PinturaReal = true;
     t.gd_Item->View()->viewport()->grab();
-    t.gd_Item->View()->viewport()->grab();
-    ASSERT_EQ(ambiente.Mensagens.size(), 1u);
-    EXPECT_EQ(ambiente.Mensagens[0].Text, "Operação não disponível nesta versão: TfrmPedix.gd_ItemCalcCellColors");
+    EXPECT_TRUE(ambiente.Mensagens.empty());
     t.PinturaReal = false;
     itens.Cancel();
     itens.CancelUpdates();

@@ -15,6 +15,7 @@
 #include "platform/ui/WindowsColor.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
+#include "sales/dialogs/TSequence.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVULogPedix.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
@@ -47,8 +48,10 @@ public:
     // Scripted answers of the grid search and of the wholesale dialog (per typed code; absent: cancelled).
     std::vector<std::pair<std::string, std::string>> GradeEscolhida;
     std::map<std::string, std::vector<std::string>> Atacado;
-    // The fill of this reference raises an error.
+    // The fill of this reference raises an error (with Real, its pricing).
     std::string FalhaEm;
+    // The real fill, start and pricing of an item run.
+    bool Real = false;
 
     void Registra(const std::string& s) { Chamadas.push_back(s); }
     int LocalizaProduto(std::string& pCodigo, std::string&, bool, bool, const std::string&, const std::string&, int,
@@ -88,8 +91,11 @@ public:
     bool AtualizaGridItens(const std::string& pCodigo, const std::string&, const std::string&, int, int,
                            const std::string&, const std::string&, double pQuantidade, bool, double, double, double,
                            const std::string&, const std::string&, const std::string&, const std::string&,
-                           const std::string& pNumLot, const std::string&, const std::string&,
-                           const std::string&) override {
+                           const std::string& pNumLot, const std::string& pFilIli, const std::string& pSeqIli,
+                           const std::string& pNumIli) override {
+        if (Real)
+            return TfrmPedix::AtualizaGridItens(pCodigo, "", "", 0, 0, "001", "1", pQuantidade, false, 0, 0, 0, "", "",
+                                                "", "", pNumLot, pFilIli, pSeqIli, pNumIli);
         Registra("AtualizaGridItens " + pCodigo + " " + FloatToStr(pQuantidade) +
                  (pNumLot.empty() ? "" : " " + pNumLot));
         if (pCodigo == FalhaEm)
@@ -119,25 +125,46 @@ public:
     }
     void IniciaItem() override {
         Registra("IniciaItem");
-        Inicializa();
+        if (Real)
+            TfrmPedix::IniciaItem();
+        else
+            Inicializa();
     }
     void PreencheNumPed() override { Registra("PreencheNumPed"); }
-    double QuantidadeOutrosItens(const std::string&, const std::string&, const std::string&, const std::string&,
-                                 const std::string&, int, int, double QtdIte, const std::string&,
-                                 const std::string&) override {
-        return QtdIte;
-    }
     bool AbreComponentesItem(const std::string&, const std::string&, bool, const std::string&, const std::string&,
                              const std::string&, const std::string&) override {
         return false;
     }
     void db_NUMLOTCustomDlg() override { Registra("db_NUMLOTCustomDlg"); }
-    void AtualizaPreco(const std::string&, const std::string&, const std::string&, const std::string&,
-                       const std::string&, const std::string&, const std::string&, const std::string&,
-                       const std::string&, double, const std::string&, const std::string&, const std::string&, double,
-                       double, bool, const std::string&, const std::string&, bool, double) override {
+    void AtualizaPreco(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                       const std::string& CODTAM, const std::string& FILPRE, const std::string& CODPRE,
+                       const std::string& FILPGT, const std::string& CODPGT, const std::string& CODFIL,
+                       double ValorItem, const std::string& Promocao, const std::string& FILLOT,
+                       const std::string& SEQLOT, double DESIDE, double INDDES, bool AvisaLote,
+                       const std::string& FILTIN, const std::string& SEQTIN, bool MantemValorTinta,
+                       double Quantidade) override {
         Registra("AtualizaPreco");
+        if (!Real)
+            return;
+        if (dmPedix().qr_Item.FieldByName("REFPRO").AsString() == FalhaEm)
+            throw Exception("falha forçada");
+        TfrmPedix::AtualizaPreco(FILMAT, CODMAT, CODCOR, CODTAM, FILPRE, CODPRE, FILPGT, CODPGT, CODFIL, ValorItem,
+                                 Promocao, FILLOT, SEQLOT, DESIDE, INDDES, AvisaLote, FILTIN, SEQTIN, MantemValorTinta,
+                                 Quantidade);
     }
+    // The neighbours of the real fill.
+    std::pair<double, double> ObtemDespesaOperacional(const std::string&, const std::string&, const std::string&,
+                                                      const std::string&, const std::string&, const std::string&,
+                                                      const std::string&, const std::string&) override {
+        return {0, 0};
+    }
+    void CalculaCustoEmbalagem(TDataSet&, const std::string&, const std::string&, const std::string&,
+                               const std::string&, const std::string&, const std::string&,
+                               const std::string&) override {}
+    void CalculaMargemProjetada(TDataSet&, TDataSet*) override {}
+    void AplicaAcordoComercial(TDataSet&, TDataSet&) override {}
+    void CopiaDadosPrecoItem(TDataSet&, TDataSet&) override {}
+    bool SugereServicosAdicionaisItem() override { return false; }
     void CalculeTotal(const std::string&, bool&) override { Registra("CalculeTotal"); }
     void CalculeFrete(bool, bool) override { Registra("CalculeFrete"); }
     void CalculaPlano() override { Registra("CalculaPlano"); }
@@ -278,7 +305,7 @@ protected:
     std::map<std::string, int> Respostas;
 };
 
-const char* const NenhumProduto = "Informação: Nenhum produto foi encontrado com este código!";
+const char* const NenhumProduto = "Aviso: Nenhum produto foi encontrado com este código!";
 
 TEST_F(EntradaPedix, ReserveBranchOfADeliveryType) {
     NovoDav();
@@ -313,7 +340,8 @@ TEST_F(EntradaPedix, CodeCellExit) {
     itens().Append();
     tela->Chamadas.clear();
     Digita("7890000000017", nullptr);
-    EXPECT_EQ(tela->Chamadas[1], "AtualizaGridItens TA18-BR 0");
+    EXPECT_EQ(tela->Chamadas[1], "AtualizaGridItens " + TPedixEntrada::Referencia("7890000000017") + " 0");
+    EXPECT_NE(TPedixEntrada::Referencia("7890000000017"), "7890000000017");
 
     // Unknown code of another length, and any unknown code without lot codes: the row goes.
     for (int tamanho : {4, 0}) {
@@ -368,7 +396,7 @@ TEST_F(EntradaPedix, LotNumberEntry) {
     EXPECT_EQ(tela->Chamadas,
               (std::vector<std::string>{"LocalizaProduto L0001", "AtualizaGridItens RL23 0 L0001", "db_NUMLOTCustomDlg",
                                         "cb_IorTipentCloseUp", "DefineDataEntregaItem"}));
-    EXPECT_EQ(tela->LoteNumero, "L0001");
+    EXPECT_EQ(tela->LoteEntregue, "L0001");
     EXPECT_EQ(tela->LoteCodigoFornecedor, "000200");
     EXPECT_EQ(tela->ResultadoEntrada, 1);
 
@@ -574,6 +602,9 @@ TEST_F(EntradaPedix, CellColourRules) {
     EXPECT_EQ(cor("QTDITE"), intacto);
     // A loaded DAV-OS.
     tela->NovoPedido = false;
+    TStringList tipos;
+    tipos.Add("DAV-OS\tS");
+    tela->cbTipOrc->SetItems(tipos);
     tela->cbTipOrc->SetValue("S");
     EXPECT_EQ(cor("QTDITE"), clBtnFace);
     EXPECT_EQ(cor("NUMLOT"), clInfoBk);
@@ -621,10 +652,23 @@ TEST_F(EntradaPedix, ReplicateButtonOnlyInItsColumns) {
     NovoDav();
     tela->GradeEscolhida = {{"RL23", "1"}};
     tela->ConfirmaGra("", 1);
+    // Every column on screen, with the two discount columns the preferences add.
+    TDbGrid& g = *tela->gd_Item;
+    g.Selected().Clear();
+    for (const std::string& l : TfrmPedix::ColunasGradeItens())
+        g.Selected().Add(l);
+    for (const char* l : {"VLRDES_DESC\t8\tDesconto\tF", "VLRDES_ACRE\t8\tAcréscimo\tF"})
+        g.Selected().Add(l);
+    for (const char* c :
+         {"TOTDES", "VLRDES_DESC", "VLRDES_ACRE", "DESMUL", "TIPENT", "FILRES", "TAXDES", "DESMAT", "QTDITE", "VLRITE"})
+        itens().FieldByName(c).SetVisible(true);
+    g.ApplySelected();
     for (const char* c : {"TOTDES", "VLRDES_DESC", "VLRDES_ACRE", "DESMUL", "TIPENT", "FILRES", "TAXDES", "DESMAT",
                           "QTDITE", "VLRITE"}) {
         const bool coluna = std::string(c) != "DESMAT" && std::string(c) != "QTDITE" && std::string(c) != "VLRITE";
         tela->gd_Item->SetSelectedField(c);
+        ASSERT_TRUE(tela->gd_Item->SelectedField());
+        ASSERT_EQ(UpperCase(tela->gd_Item->SelectedField()->FieldName()), c);
         for (bool bonus : {false, true}) {
             tela->PedidoBonus = bonus;
             tela->gd_ItemCellChanged();
@@ -648,6 +692,8 @@ TEST_F(EntradaPedix, CancelButton) {
          " ('001', '1', 1, '001', 'O', '00000012', 6, 'P')");
     Abre("12");
     ASSERT_FALSE(itens().IsEmpty());
+    dmPedix().qr_CFG.Close();
+    dmPedix().qr_CFG.Open();
     tela->Editavel = true;
     auto vaiPara = [](int numite) { ASSERT_TRUE(itens().Locate("NUMITE", Variant(numite))); };
     const struct {
@@ -674,7 +720,9 @@ TEST_F(EntradaPedix, CancelButton) {
          },
          "Aviso: Não é permitido cancelar uma tinta quando as tintas do DAV já foram enviadas para Fila de Dispensa."},
         {"changed by another user", 5,
-         [this] { Exec("UPDATE kv_ior SET signat = 9 WHERE numped = '00000012' AND numite = 5"); },
+         [] {
+             DefineValores(itens(), {{"SIGNAT", Variant(7)}});
+         },
          "Aviso: Registro foi alterado por outro usuário, refaça a consulta e tente gravar novamente."},
     };
     for (const auto& c : casos) {
@@ -691,7 +739,6 @@ TEST_F(EntradaPedix, CancelButton) {
         EXPECT_EQ(mensagens, std::vector<std::string>{c.Mensagem});
         EXPECT_EQ(tela->Chamadas, std::vector<std::string>{});
     }
-    Exec("UPDATE kv_ior SET signat = 1");
     itens().Cancel();
     // The decision: 1 cancels with a notice, 2 deletes; a tint component asks first.
     vaiPara(5);

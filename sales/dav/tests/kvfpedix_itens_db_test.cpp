@@ -48,8 +48,8 @@ public:
         Chamadas.push_back("Obtem_FilRes " + pTipEnt);
         return "002";
     }
-    bool AbreComponentesItem(const std::string&, const std::string&, bool, const std::string&, const std::string&, int,
-                             int) override {
+    bool AbreComponentesItem(const std::string&, const std::string&, bool, const std::string&, const std::string&,
+                             const std::string&, const std::string&) override {
         return false;
     }
     bool SugereServicosAdicionaisItem() override {
