@@ -429,15 +429,12 @@ TEST_F(DescontosPedix, CommercialAgreementsByKind) {
     EXPECT_EQ(cab.FieldByName("EXPIROU").AsString(), "T");
     EXPECT_EQ(t->Chamadas.back(), "AtualizaPlano");
 
-    // Until the agreement search is wired in, the default search names it.
+    // The screen's own search is the agreement dialog's, which finds no agreement of this customer.
     std::string tipo, filpgt, codpgt;
     double valor = 0;
-    EXPECT_THAT(
-        [&] {
-            t->TfrmPedix::BuscaAcordoComercial("001", "000100", "R", "", "", 0, "001", "000020", "00", "UN", "", "", "",
-                                               "", "001", "", "", tipo, valor, filpgt, codpgt);
-        },
-        ::testing::ThrowsMessage<std::exception>(HasSubstr("BuscaAcordo")));
+    EXPECT_EQ(t->TfrmPedix::BuscaAcordoComercial("001", "000100", "R", "", "", 0, "001", "000020", "00", "UN", "", "",
+                                                 "", "", "001", "", "", tipo, valor, filpgt, codpgt),
+              5);
 }
 
 // The tax attributes of an item leave the package costs as CalculaCustoEmbalagem computes them.
