@@ -21,7 +21,7 @@
 namespace {
 
 // The grade reference typed is found by the finder's first look-up (KV_GRA.REFPRO, a bound parameter); the
-// delivery-date and delivery-type routines of their own area are left out.
+// delivery-date, delivery-type and manual-freight routines of their own area are left out.
 class TPedixEntradaBench : public TfrmPedix {
 public:
     int LocalizaProduto(std::string& pCodigo, std::string&, bool, bool, const std::string&, const std::string&, int,
@@ -34,6 +34,7 @@ public:
         return q.IsEmpty() ? 0 : 1;
     }
     void cb_IorTipentCloseUp() override {}
+    void ck_FreteManualClick() override {}
     void DefineDataEntregaItem() override {}
     void gd_ItemRowChanged() override {}
     void gd_ItemCellChanged() override {}
