@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/data/TDataSet.h"
+#include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/Variant.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "sales/dav/KVDPEDIX.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/KVFPRINC.h"
@@ -11,7 +13,9 @@
 
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 using TValores = std::map<std::string, Variant>;
 
@@ -41,4 +45,26 @@ inline void AbreBancosPedix(korvel::test::PgTestDatabase& db, TfrmMenu& frm) {
     dmGeral().Db.ExecSQL("SELECT carrega_demo_dav()");
     frm.DBGeral.SetProviderName("PostgreSQL");
     korvel::test::OpenTestConnection(frm.DBGeral, db);
+}
+
+// Answers every message box: "Caption: Text" goes to pMensagens, and the answer is that of the first key of
+// pRespostas found in the text, else OK.
+inline std::unique_ptr<TMessageAnswererScope> RespondeMensagens(std::vector<std::string>& pMensagens,
+                                                                const std::map<std::string, int>& pRespostas) {
+    return std::make_unique<TMessageAnswererScope>([&pMensagens, &pRespostas](const TMessageRequest& r) {
+        pMensagens.push_back(r.Caption + ": " + r.Text);
+        for (const auto& [trecho, resposta] : pRespostas)
+            if (r.Text.find(trecho) != std::string::npos)
+                return resposta;
+        return idOK;
+    });
+}
+
+// Closes the DAV screen's datasets and the general connection, undoing what a case left in a transaction.
+inline void FechaBancosPedix() {
+    for (TDataSet* d : dmPedix().DataSets())
+        d->Close();
+    if (dmGeral().Db.InTransaction())
+        dmGeral().Db.Rollback();
+    dmGeral().Db.Close();
 }

@@ -237,13 +237,7 @@ protected:
         Exec("UPDATE td_ent SET entfil = 1 WHERE tipent = '2'");
         Exec("UPDATE td_ent SET entfil = 2 WHERE tipent = '5'");
         Exec("DELETE FROM td_ent WHERE tipent IN ('3', '4')");
-        respostas = std::make_unique<TMessageAnswererScope>([this](const TMessageRequest& r) {
-            mensagens.push_back(r.Caption + ": " + r.Text);
-            for (const auto& [trecho, resposta] : Respostas)
-                if (r.Text.find(trecho) != std::string::npos)
-                    return resposta;
-            return idOK;
-        });
+        respostas = RespondeMensagens(mensagens, Respostas);
         tela = std::make_unique<TPedixEntrada>();
         tela->show();
         QApplication::processEvents();
@@ -253,11 +247,7 @@ protected:
     void TearDown() override {
         respostas.reset();
         tela.reset();
-        for (TDataSet* d : dmPedix().DataSets())
-            d->Close();
-        if (dmGeral().Db.InTransaction())
-            dmGeral().Db.Rollback();
-        dmGeral().Db.Close();
+        FechaBancosPedix();
     }
 
     void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }

@@ -124,13 +124,7 @@ protected:
         Exec("INSERT INTO kv_tpr (codfil, codpre, despre, signat) VALUES ('001', 4, 'Tabela Atacado', 2)");
         // Valid for a week unless a case says otherwise.
         Exec("UPDATE kv_orc SET datval = localtimestamp + interval '7 days'");
-        respostas = std::make_unique<TMessageAnswererScope>([this](const TMessageRequest& r) {
-            mensagens.push_back(r.Caption + ": " + r.Text);
-            for (const auto& [trecho, resposta] : Respostas)
-                if (r.Text.find(trecho) != std::string::npos)
-                    return resposta;
-            return idOK;
-        });
+        respostas = RespondeMensagens(mensagens, Respostas);
         tela = std::make_unique<TPedixInicio>();
         tela->show();
         QApplication::processEvents();
@@ -140,11 +134,7 @@ protected:
     void TearDown() override {
         respostas.reset();
         tela.reset();
-        for (TDataSet* d : dmPedix().DataSets())
-            d->Close();
-        if (dmGeral().Db.InTransaction())
-            dmGeral().Db.Rollback();
-        dmGeral().Db.Close();
+        FechaBancosPedix();
         DefineRelogioLogPedix({});
     }
 
