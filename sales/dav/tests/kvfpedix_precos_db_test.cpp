@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QComboBox>
 
 #include <memory>
@@ -39,7 +41,7 @@ public:
         return 0;
     }
     void CalculaMargemProjetada(TDataSet&, TDataSet*) override {}
-    void AplicaAcordoComercial(TDataSet&, TDataSet&) override {}
+    void AplicaAcordoComercial(TDataSet&, TDataSet&) override { Chamadas.push_back("AplicaAcordoComercial"); }
     std::pair<double, double> ObtemDespesaOperacional(const std::string&, const std::string&, const std::string&,
                                                       const std::string&, const std::string&, const std::string&,
                                                       const std::string&, const std::string&) override {
@@ -208,9 +210,13 @@ TEST_F(PrecosPedix, PriceRules) {
         SCOPED_TRACE(p.Codpgt);
         DefineValores(Cabecalho(), {{"CODPGT", Variant(std::string(p.Codpgt))}});
         Item(3, {{"PROMOC", Variant(std::string("N"))}});
+        tela->Chamadas.clear();
         Preco(50, 1);
         EXPECT_EQ(Texto("PROMOC"), p.Promoc);
         EXPECT_DOUBLE_EQ(Numero("VLRITE"), p.Vlrite);
+        // the customer's agreement is looked up for an item sold without promotion only
+        EXPECT_EQ(std::count(tela->Chamadas.begin(), tela->Chamadas.end(), "AplicaAcordoComercial"),
+                  std::string(p.Promoc) == "N" ? 1 : 0);
     }
     // A loaded DAV within its validity keeps the item's promotion code.
     DefineValores(Cabecalho(), {{"CODPGT", Variant(std::string("000001"))}, {"EXPIROU", Variant(std::string("F"))}});
