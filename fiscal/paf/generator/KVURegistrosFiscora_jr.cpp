@@ -127,6 +127,18 @@ std::unique_ptr<TDbQuery> ConsultaNaSessao(TDbQuery& pPai) {
     return q;
 }
 
+// The rows of one of a printer's views in the period, for the current printer row pImpressora, in pOrdem.
+std::unique_ptr<TDbQuery> MovimentoDaImpressora(TDbQuery& pImpressora, const char* pView, const std::string& pPeriodo,
+                                                const char* pOrdem) {
+    auto q = ConsultaNaSessao(pImpressora);
+    q->SQL().Add(std::string("SELECT * FROM ") + pView + " WHERE CODFIL = :CODFIL AND NUMECF = :NUMECF AND " +
+                 pPeriodo + " ORDER BY " + pOrdem);
+    q->ParamByName("CODFIL").SetAsString(pImpressora.FieldByName("FILECF").AsString());
+    q->ParamByName("NUMECF").SetAsString(pImpressora.FieldByName("NUMECF").AsString());
+    q->Open();
+    return q;
+}
+
 Currency Valor(const TDbField& f) {
     return Currency(f.AsFloat());
 }
@@ -328,12 +340,7 @@ std::unique_ptr<TRegistroR07List> TRegistrosFiscora::PAF_R07(TDbQuery& pQuery, T
 std::unique_ptr<TRegistroR06List> TRegistrosFiscora::PAF_R06(TDbQuery& pQuery, const std::string& pPeriodo) {
     return ComPrefixo("ERRO ao gerar relatório Registro R06:", [&] {
         auto lista = std::make_unique<TRegistroR06List>();
-        auto q = ConsultaNaSessao(pQuery);
-        q->SQL().Add("SELECT * FROM TV_MOVECF_R06 WHERE CODFIL = :CODFIL AND NUMECF = :NUMECF AND " + pPeriodo +
-                     " ORDER BY CODFIL, NUMECF, LID_CONCOO");
-        q->ParamByName("CODFIL").SetAsString(pQuery.FieldByName("FILECF").AsString());
-        q->ParamByName("NUMECF").SetAsString(pQuery.FieldByName("NUMECF").AsString());
-        q->Open();
+        auto q = MovimentoDaImpressora(pQuery, "TV_MOVECF_R06", pPeriodo, "CODFIL, NUMECF, LID_CONCOO");
         if (q->IsEmpty())
             return lista;
         const TCampos c(*q);
@@ -405,12 +412,7 @@ std::unique_ptr<TRegistroR04List> TRegistrosFiscora::PAF_R04(TDbQuery& pQuery, c
     return ComPrefixo(Prefixo, [&] {
         return ComPrefixo(Prefixo, [&] {
             auto lista = std::make_unique<TRegistroR04List>();
-            auto q = ConsultaNaSessao(pQuery);
-            q->SQL().Add("SELECT * FROM TV_MOVECF_R04 WHERE CODFIL = :CODFIL AND NUMECF = :NUMECF AND " + pPeriodo +
-                         " ORDER BY CODFIL, NUMECF, LID_CONCOO");
-            q->ParamByName("CODFIL").SetAsString(pQuery.FieldByName("FILECF").AsString());
-            q->ParamByName("NUMECF").SetAsString(pQuery.FieldByName("NUMECF").AsString());
-            q->Open();
+            auto q = MovimentoDaImpressora(pQuery, "TV_MOVECF_R04", pPeriodo, "CODFIL, NUMECF, LID_CONCOO");
             if (q->IsEmpty())
                 return lista;
             const TCampos c(*q);
@@ -472,12 +474,7 @@ std::unique_ptr<TRegistroR02List> TRegistrosFiscora::PAF_R02(TDbQuery& pQuery, c
     return ComPrefixo("ERRO ao gerar relatório Registro R02:", [&] {
         return ComPrefixo("ERRO ao ler dados para Registro R02:", [&] {
             auto lista = std::make_unique<TRegistroR02List>();
-            auto q = ConsultaNaSessao(pQuery);
-            q->SQL().Add("SELECT * FROM TV_MOVECF_R02 WHERE CODFIL = :CODFIL AND NUMECF = :NUMECF AND " + pPeriodo +
-                         " ORDER BY CODFIL, NUMECF, CNT_RZ");
-            q->ParamByName("CODFIL").SetAsString(pQuery.FieldByName("FILECF").AsString());
-            q->ParamByName("NUMECF").SetAsString(pQuery.FieldByName("NUMECF").AsString());
-            q->Open();
+            auto q = MovimentoDaImpressora(pQuery, "TV_MOVECF_R02", pPeriodo, "CODFIL, NUMECF, CNT_RZ");
             if (q->IsEmpty())
                 return lista;
             const TCampos c(*q);
