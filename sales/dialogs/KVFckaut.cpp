@@ -1,7 +1,10 @@
 #include "sales/dialogs/KVFckaut.h"
 
+#include "platform/db/TDbQuery.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
+#include "sales/foundation/FuncoesGerais.h"
+#include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUUsuarios.h"
 #include "sales/shell/KVFPRINC.h"
@@ -137,6 +140,34 @@ int TfrmAutoriza::IdentificaUsuario(std::string& pFilial, std::string& pCodigo, 
     pCodigo = codigo_;
     pPermissoes = permissoes_;
     return 0;
+}
+
+int TfrmAutoriza::SolicitaAutorizacao(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes,
+                                      int pPermissao, bool pSupervisor) {
+    if (IdentificaUsuario(pFilial, pCodigo, pPermissoes, pSupervisor) != 0)
+        return 2;
+    const std::string nome = UpperCase(Trim(S(edNome->text())));
+    const std::string dono = UpperCase(ObtemDonoBanco(Conexao(), true));
+    if (nome == dono)
+        return 0;
+    if (pPermissao >= 1 && pPermissao <= static_cast<int>(pPermissoes.size()) && pPermissoes[pPermissao - 1] == 'S')
+        return 0;
+    // An owner identified by his external code passes too.
+    TDbQuery q(&Conexao());
+    q.SQL().Add("SELECT APEUSU FROM KV_USU WHERE CODEXT = :CODEXT");
+    q.ParamByName("CODEXT").SetAsString(nome);
+    q.Open();
+    if (!q.Eof() && UpperCase(Trim(q.FieldByName("APEUSU").AsString())) == dono)
+        return 0;
+    ExibeMensagem("Você não possui privilégios suficientes para esta operação.\r\nPermissão: " +
+                      ZerosEsquerda(pPermissao, 3),
+                  "Mensagem", 1);
+    return 1;
+}
+
+int TfrmAutoriza::SolicitaAutorizacao(std::string& pFilial, std::string& pCodigo, int pPermissao, bool pSupervisor) {
+    std::string permissoes;
+    return SolicitaAutorizacao(pFilial, pCodigo, permissoes, pPermissao, pSupervisor);
 }
 
 void RegistraServicosDialogos() {

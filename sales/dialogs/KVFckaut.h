@@ -22,6 +22,11 @@ public:
     QPushButton* btnOk;
     QPushButton* btnSai;
 
+    // 0 allowed, 1 refused (the prompt showed why), 2 cancelled. The outputs are set only after OK.
+    int SolicitaAutorizacao(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes, int pPermissao,
+                            bool pSupervisor);
+    int SolicitaAutorizacao(std::string& pFilial, std::string& pCodigo, int pPermissao, bool pSupervisor);
+
     // 0 identified (the user's branch, code and permission string filled), 2 cancelled.
     int IdentificaUsuario(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes, bool pSupervisor);
 

@@ -101,4 +101,45 @@ TEST_F(Autoriza, TheDavMovementAsksWhoIsThereAndThenThePermission) {
     EXPECT_EQ(frm.Area->subWindowList().size(), 1);
 }
 
+TEST_F(Autoriza, APermissionIsGrantedByItsLetterOrToTheSchemaOwner) {
+    frm.DBGeral.ExecSQL("INSERT INTO KV_USU (FILUSU, CODUSU, APEUSU, CODEXT, CSENHA, NIVUSU, SIGNAT, PERMIS) "
+                        "VALUES ('001', '000092', 'JOAO', '0000000092', UPPER(MD5('Lima77')), 1, 2, "
+                        "RPAD('N', 30, 'N') || 'S' || RPAD('N', 969, 'N'))");
+    // the schema owner, by nickname or by external code, holds every permission
+    frm.DBGeral.ExecSQL("INSERT INTO KV_USU (FILUSU, CODUSU, APEUSU, CODEXT, CSENHA, NIVUSU, SIGNAT, PERMIS) "
+                        "VALUES ('001', '000093', QUALDONO(), '0000000093', UPPER(MD5('Dono1')), 1, 2, "
+                        "RPAD('N', 1000, 'N'))");
+    TfrmAutoriza autoriza(&frm.DBGeral);
+    struct Caso {
+        const char* nome;
+        const char* senha;
+        int permissao;
+        int esperado;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"JOAO", "Lima77", 31, 0, nullptr},
+        {"joao", "Lima77", 32, 1, "Você não possui privilégios suficientes para esta operação.\r\nPermissão: 032"},
+        {"92", "Lima77", 5, 1, "Você não possui privilégios suficientes para esta operação.\r\nPermissão: 005"},
+        {"93", "Dono1", 265, 0, nullptr},
+    };
+    for (const Caso& c : casos) {
+        ambiente.Mensagens.clear();
+        TVigiaModal<TfrmAutoriza> vigia({Digita(c.nome, c.senha)});
+        std::string filial, codigo, permissoes;
+        EXPECT_EQ(autoriza.SolicitaAutorizacao(filial, codigo, permissoes, c.permissao, true), c.esperado) << c.nome;
+        EXPECT_EQ(autoriza.Label1->text().toStdString(), "Supervisor");
+        EXPECT_EQ(filial, "001");
+        EXPECT_EQ(permissoes.size(), 1000u);
+        EXPECT_EQ(Textos(), c.mensagem ? std::vector<std::string>{c.mensagem} : std::vector<std::string>{}) << c.nome;
+    }
+    // cancelled: 2 and the outputs untouched
+    TVigiaModal<TfrmAutoriza> vigia({[](TfrmAutoriza& d) { d.btnSai->click(); }});
+    std::string filial = "x", codigo = "y";
+    EXPECT_EQ(autoriza.SolicitaAutorizacao(filial, codigo, 31, false), 2);
+    EXPECT_EQ(autoriza.Label1->text().toStdString(), "Usuário");
+    EXPECT_EQ(filial, "x");
+    EXPECT_EQ(codigo, "y");
+}
+
 } // namespace
