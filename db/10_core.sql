@@ -196,6 +196,8 @@ CREATE TABLE kv_cfg (
     tipfar   CHAR(1) DEFAULT 'F',       -- 'T': pharmacy branch
     valida_estoque_pedix CHAR(1) DEFAULT 'T',
     mult_vendedores CHAR(1) DEFAULT 'F',
+    sup_aprova_restricao CHAR(1) DEFAULT 'F', -- 'T': the supervisor is asked also for approved DAVs
+    reserva_ent_fut CHAR(1) DEFAULT 'F',      -- 'T': future deliveries are reserved
     tipsoft  CHAR(1) DEFAULT 'F',       -- 'T': DAV-OS allowed
     paphoto  CHAR(1) DEFAULT 'F',
     tamcodlote INTEGER DEFAULT 0,       -- size of the lot codes typed in the item entry
@@ -444,6 +446,7 @@ CREATE TABLE kv_usu (
     codcli   VARCHAR(6),
     permis   VARCHAR(1000),             -- permission n granted when character n is 'S'
     nivusu   INTEGER DEFAULT 0,
+    supmax   NUMERIC(15,4) DEFAULT 0,   -- the supervisor's maximum discount in percent; 0 no limit
     cfgini   CHAR(1) DEFAULT 'F',       -- 'T': settings kept in KV_INI
     filini   VARCHAR(3),                -- user whose settings this one takes
     codini   VARCHAR(6),

@@ -254,18 +254,21 @@ CREATE TABLE tl_orc (
 CREATE INDEX ix_lorc_orc ON tl_orc (codfil, tipped, numped);
 
 -- Sellers of a DAV (more than one share the commission): the seller FILVDD, CODVDD of kind TIPVDD, in the
--- rows of branch CODFIL.
+-- rows of branch CODFIL; SEQUEN is given on insert.
+CREATE SEQUENCE sqvdd;
 CREATE TABLE kv_vdd (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) DEFAULT CAST(nextval('sqvdd') AS VARCHAR(10)) NOT NULL,
     filped   VARCHAR(3) NOT NULL,
     tipped   CHAR(1) NOT NULL,
     numped   VARCHAR(10) NOT NULL,
     filusu   VARCHAR(3),
     codusu   VARCHAR(6),
     percom   NUMERIC(15,4),
-    codfil   VARCHAR(3),
     filvdd   VARCHAR(3),
     codvdd   VARCHAR(6),
     tipvdd   CHAR(1),
+    CONSTRAINT pk_vdd PRIMARY KEY (codfil, sequen),
     CONSTRAINT fk_vdd_usu FOREIGN KEY (filusu, codusu) REFERENCES kv_usu (filusu, codusu)
 );
 CREATE INDEX ix_vdd_orc ON kv_vdd (filped, tipped, numped);
@@ -392,6 +395,7 @@ CREATE TABLE td_arc (
 CREATE TABLE td_apr (
     codtab   INTEGER NOT NULL,
     desapr   VARCHAR(60),
+    aprova   CHAR(1),                   -- approval state the reason belongs to: 'A' approval, 'R' refusal
     apraati  CHAR(1) DEFAULT 'T',
     CONSTRAINT pk_dapr PRIMARY KEY (codtab)
 );

@@ -3,6 +3,9 @@
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/ui/ModalDialog.h"
+#include "sales/dialogs/KVFAUTRE.h"
+#include "sales/dialogs/kvfautor.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
@@ -11,10 +14,12 @@
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/ServicosTelas.h"
 #include "sales/shell/Sessao.h"
+#include "sales/ui/FuncoesTela.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,8 +40,11 @@ std::string S(const QString& pTexto) {
 } // namespace
 
 std::string& TfrmAutoriza::NomeLembrado() {
-    static std::string nome;
-    return nome;
+    return Sessao().UsuarioIdentificado;
+}
+
+std::string& TfrmAutoriza::VendedorLembrado() {
+    return Sessao().VendedorIdentificado;
 }
 
 TfrmAutoriza::TfrmAutoriza(TDbConnection* pConexao, QWidget* pParent) : QDialog(pParent), conexao_(pConexao) {
@@ -44,8 +52,18 @@ TfrmAutoriza::TfrmAutoriza(TDbConnection* pConexao, QWidget* pParent) : QDialog(
     setWindowTitle(QString::fromUtf8("Autorização"));
     setModal(true);
     auto* coluna = new QVBoxLayout(this);
+    coluna->setContentsMargins(6, 4, 6, 4);
+    coluna->setSpacing(2);
     auto* quadro = new QGroupBox("Korvel", this);
     auto* grade = new QGridLayout(quadro);
+    grade->setContentsMargins(6, 2, 6, 4);
+    grade->setVerticalSpacing(1);
+    lbVendedor = new QLabel("Vendedor", quadro);
+    lbVendedor->setObjectName("lbVendedor");
+    edVendedor = new QLineEdit(quadro);
+    edVendedor->setObjectName("edVendedor");
+    lbVendedor->hide();
+    edVendedor->hide();
     Label1 = new QLabel(QString::fromUtf8("Usuário"), quadro);
     Label1->setObjectName("Label1");
     edNome = new QLineEdit(quadro);
@@ -54,24 +72,42 @@ TfrmAutoriza::TfrmAutoriza(TDbConnection* pConexao, QWidget* pParent) : QDialog(
     edSenha = new QLineEdit(quadro);
     edSenha->setObjectName("edSenha");
     edSenha->setEchoMode(QLineEdit::Password);
-    grade->addWidget(Label1, 0, 0);
-    grade->addWidget(edNome, 1, 0);
-    grade->addWidget(rotuloSenha, 2, 0);
-    grade->addWidget(edSenha, 3, 0);
+    grade->addWidget(lbVendedor, 0, 0);
+    grade->addWidget(edVendedor, 1, 0);
+    grade->addWidget(Label1, 2, 0);
+    grade->addWidget(edNome, 3, 0);
+    grade->addWidget(rotuloSenha, 4, 0);
+    grade->addWidget(edSenha, 5, 0);
     coluna->addWidget(quadro);
-    auto* botoes = new QHBoxLayout();
-    btnOk = new QPushButton("O&K", this);
+    // The buttons stand at fixed places, as FormShow puts them.
+    auto* botoes = new QWidget(this);
+    botoes->setFixedHeight(30);
+    btnOk = new QPushButton("O&K", botoes);
     btnOk->setObjectName("btnOk");
     btnOk->setToolTip("Checar nome do supervisor e senha para prosseguir");
-    btnOk->setDefault(true);
-    btnSai = new QPushButton("Sair", this);
+    btnOk->setAutoDefault(false);
+    btnSai = new QPushButton("Sair", botoes);
     btnSai->setObjectName("btnSai");
-    botoes->addWidget(btnOk);
-    botoes->addWidget(btnSai);
-    coluna->addLayout(botoes);
+    btnSai->setAutoDefault(false);
+    btnOk->setGeometry(34, 2, 88, 26);
+    btnSai->setGeometry(127, 2, 88, 26);
+    coluna->addWidget(botoes);
+    CarregaGlifoBotao(btnOk, 50, 16);
+    CarregaGlifoBotao(btnSai, 71, 16);
+    for (QLineEdit* e : {edNome, edVendedor})
+        connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+            if (t != t.toUpper()) {
+                const int pos = e->cursorPosition();
+                e->setText(t.toUpper());
+                e->setCursorPosition(pos);
+            }
+        });
     connect(edNome, &QLineEdit::editingFinished, this, [this] { edNomeExit(); });
+    connect(edVendedor, &QLineEdit::editingFinished, this, [this] { edVendedorExit(); });
     connect(btnOk, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnSai, &QPushButton::clicked, this, [this] { btnSaiClick(); });
+    // The layout may squeeze the rows to the prompt's fixed size.
+    setMinimumSize(1, 1);
     resize(270, 158);
 }
 
@@ -84,21 +120,58 @@ void TfrmAutoriza::showEvent(QShowEvent* pEvento) {
     FormShow();
 }
 
+void TfrmAutoriza::keyPressEvent(QKeyEvent* pEvento) {
+    switch (pEvento->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        btnOKClick();
+        return;
+    case Qt::Key_Escape:
+        btnSaiClick();
+        return;
+    default:
+        QDialog::keyPressEvent(pEvento);
+    }
+}
+
 void TfrmAutoriza::FormShow() {
     edNome->clear();
     edSenha->clear();
     filial_.clear();
     codigo_.clear();
     permissoes_.clear();
+    if (edVendedor->isVisibleTo(this)) {
+        Label1->setText(QString::fromUtf8("Responsável"));
+        edVendedor->setFocus();
+    } else
+        edNome->setFocus();
+    btnOk->move(34, btnOk->y());
+    btnSai->move(127, btnSai->y());
+    // The salesman rows a caller shows make the prompt taller than its own 158 pixels.
+    resize(270, edVendedor->isVisibleTo(this) ? std::max(158, minimumSizeHint().height()) : 158);
+    if (!Trim(VendedorLembrado()).empty())
+        edVendedor->setText(Q(VendedorLembrado()));
     if (!Trim(NomeLembrado()).empty())
         edNome->setText(Q(NomeLembrado()));
-    edNome->setFocus();
 }
 
 void TfrmAutoriza::edNomeExit() {
     const std::string nome = S(edNome->text());
     if (!nome.empty() && std::all_of(nome.begin(), nome.end(), [](char c) { return c >= '0' && c <= '9'; }))
         edNome->setText(Q(std::string(nome.size() < 10 ? 10 - nome.size() : 0, '0') + nome));
+}
+
+void TfrmAutoriza::edVendedorExit() {
+    qrDinVendedor.Close();
+    qrDinVendedor.SetConnection(&Conexao());
+    qrDinVendedor.SQL().SetText("SELECT FILUSU, CODUSU, PERMISSOESUSUARIO(FILUSU, CODUSU) AS PERMIS FROM KV_USU "
+                                "WHERE APEUSU = :APEUSU");
+    qrDinVendedor.ParamByName("APEUSU").SetAsString(UpperCase(Trim(S(edVendedor->text()))));
+    qrDinVendedor.Open();
+    if (qrDinVendedor.IsEmpty()) {
+        ExibeMensagem("Vendedor não cadastrado!", "Mensagem", 1);
+        edVendedor->setFocus();
+    }
 }
 
 void TfrmAutoriza::btnOKClick() {
@@ -123,6 +196,7 @@ void TfrmAutoriza::btnOKClick() {
     filial_ = v.Filial;
     codigo_ = v.Codigo;
     permissoes_ = v.Permissoes;
+    VendedorLembrado() = UpperCase(Trim(S(edVendedor->text())));
     NomeLembrado() = nome;
     accept();
 }
@@ -134,7 +208,7 @@ void TfrmAutoriza::btnSaiClick() {
 int TfrmAutoriza::IdentificaUsuario(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes,
                                     bool pSupervisor) {
     Label1->setText(QString::fromUtf8(pSupervisor ? "Supervisor" : "Usuário"));
-    if (exec() != QDialog::Accepted)
+    if (ShowModalDialog(*this) != QDialog::Accepted)
         return 2;
     pFilial = filial_;
     pCodigo = codigo_;
@@ -172,14 +246,13 @@ int TfrmAutoriza::SolicitaAutorizacao(std::string& pFilial, std::string& pCodigo
 
 void RegistraServicosDialogos() {
     RegistraJanela<TfrmAutoriza>("TfrmAutoriza");
+    RegistraJanela<TfrmAutorizacao>("TfrmAutorizacao");
+    RegistraJanela<TfrmAutorizacaoRemota>("TfrmAutorizacaoRemota");
     ServicosTelas().IdentificaUsuario = [](std::string& pFilial, std::string& pCodigo, std::string& pPermissoes,
                                            bool pSupervisor) {
         auto* autoriza = dynamic_cast<TfrmAutoriza*>(CriaFormulario("TfrmAutoriza").Janela());
         if (!autoriza)
             throw Exception("Formulário não disponível: TfrmAutoriza");
-        const int resultado = autoriza->IdentificaUsuario(pFilial, pCodigo, pPermissoes, pSupervisor);
-        if (resultado == 0)
-            Sessao().UsuarioIdentificado = TfrmAutoriza::NomeLembrado();
-        return resultado;
+        return autoriza->IdentificaUsuario(pFilial, pCodigo, pPermissoes, pSupervisor);
     };
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/data/TDbDataSet.h"
+
 #include <QDialog>
 
 #include <string>
@@ -19,8 +21,14 @@ public:
     QLabel* Label1;
     QLineEdit* edNome;
     QLineEdit* edSenha;
+    // The optional salesman field; callers that want it show both and the prompt hides nothing itself.
+    QLabel* lbVendedor;
+    QLineEdit* edVendedor;
     QPushButton* btnOk;
     QPushButton* btnSai;
+
+    // The salesman of the last leaving of edVendedor (FILUSU, CODUSU, PERMIS); stays open after the prompt.
+    TDbDataSet qrDinVendedor;
 
     // 0 allowed, 1 refused (the prompt showed why), 2 cancelled. The outputs are set only after OK.
     int SolicitaAutorizacao(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes, int pPermissao,
@@ -32,14 +40,18 @@ public:
 
     void FormShow();
     void edNomeExit();
+    void edVendedorExit();
     void btnOKClick();
     void btnSaiClick();
 
-    // The name of the last accepted identification, proposed at the next showing.
+    // The name and the salesman of the last accepted identification, proposed at the next showing; the
+    // session keeps them and the shell clears both when the user is changed.
     static std::string& NomeLembrado();
+    static std::string& VendedorLembrado();
 
 protected:
     void showEvent(QShowEvent* pEvento) override;
+    void keyPressEvent(QKeyEvent* pEvento) override;
 
 private:
     TDbConnection& Conexao();
@@ -48,5 +60,5 @@ private:
     std::string filial_, codigo_, permissoes_;
 };
 
-// The class in the form registry and the shell's identification service.
+// The authorisation dialogs in the form registry and the shell's identification service.
 void RegistraServicosDialogos();

@@ -605,6 +605,7 @@ void TfrmMenu::TrocadeUsuarioClick() {
         GravaIniGeral();
     }
     s.UsuarioIdentificado.clear();
+    s.VendedorIdentificado.clear();
     QApplication::processEvents();
     if (!Area->subWindowList().isEmpty())
         return;

@@ -1,6 +1,11 @@
 // The identification prompt as the DAV movement command asks it, on the private cluster.
 #include "sales/dialogs/KVFckaut.h"
 
+#include "platform/db/TDbQuery.h"
+#include "platform/rtl/TDateTime.h"
+#include "sales/foundation/KVULogPedix.h"
+#include "shared/log/KVULogErro.h"
+
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "sales/foundation/KVUDialetoBanco.h"
@@ -13,12 +18,18 @@
 #include "sales/shell/tests/AmbienteShell.h"
 #include "sales/shell/tests/VigiaModal.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -122,6 +133,8 @@ TEST_F(Autoriza, APermissionIsGrantedByItsLetterOrToTheSchemaOwner) {
         {"joao", "Lima77", 32, 1, "Você não possui privilégios suficientes para esta operação.\r\nPermissão: 032"},
         {"92", "Lima77", 5, 1, "Você não possui privilégios suficientes para esta operação.\r\nPermissão: 005"},
         {"93", "Dono1", 265, 0, nullptr},
+        {"JOAO", "Lima77", 7, 1, "Você não possui privilégios suficientes para esta operação.\r\nPermissão: 007"},
+        {"JOAO", "Lima77", 431, 1, "Você não possui privilégios suficientes para esta operação.\r\nPermissão: 431"},
     };
     for (const Caso& c : casos) {
         ambiente.Mensagens.clear();
@@ -133,6 +146,21 @@ TEST_F(Autoriza, APermissionIsGrantedByItsLetterOrToTheSchemaOwner) {
         EXPECT_EQ(permissoes.size(), 1000u);
         EXPECT_EQ(Textos(), c.mensagem ? std::vector<std::string>{c.mensagem} : std::vector<std::string>{}) << c.nome;
     }
+    // the owner by his nickname
+    {
+        TDbQuery q(&frm.DBGeral);
+        q.SQL().SetText("SELECT QUALDONO() AS DONO FROM DUAL");
+        q.Open();
+        const std::string dono = q.FieldByName("DONO").AsString();
+        TVigiaModal<TfrmAutoriza> vigia({[&dono](TfrmAutoriza& d) {
+            d.edNome->setText(QString::fromStdString(dono));
+            d.edSenha->setText("Dono1");
+            d.btnOk->click();
+        }});
+        std::string filial, codigo, permissoes;
+        EXPECT_EQ(autoriza.SolicitaAutorizacao(filial, codigo, permissoes, 999, false), 0);
+        EXPECT_EQ(codigo, "000093");
+    }
     // cancelled: 2 and the outputs untouched
     TVigiaModal<TfrmAutoriza> vigia({[](TfrmAutoriza& d) { d.btnSai->click(); }});
     std::string filial = "x", codigo = "y";
@@ -140,6 +168,82 @@ TEST_F(Autoriza, APermissionIsGrantedByItsLetterOrToTheSchemaOwner) {
     EXPECT_EQ(autoriza.Label1->text().toStdString(), "Usuário");
     EXPECT_EQ(filial, "x");
     EXPECT_EQ(codigo, "y");
+}
+
+TEST_F(Autoriza, TheSalesmanFieldTheLayoutAndTheRememberedTexts) {
+    TfrmAutoriza autoriza(&frm.DBGeral);
+    // the plain prompt: its size, its buttons, a numeric name taken as an external code, Enter and Esc
+    struct {
+        int largura = 0, altura = 0, ok = 0, sai = 0;
+        std::string nome;
+    } visto;
+    {
+        TVigiaModal<TfrmAutoriza> vigia({[&visto](TfrmAutoriza& d) {
+            visto = {d.width(), d.height(), d.btnOk->x(), d.btnSai->x(), ""};
+            QDir().mkpath(QString(KORVEL_BINARY_DIR) + "/screenshots");
+            d.grab().save(QString(KORVEL_BINARY_DIR) + "/screenshots/autoriza.png");
+            d.edNome->setText("91");
+            d.edNomeExit();
+            visto.nome = d.edNome->text().toStdString();
+            d.edSenha->setText("errada");
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(&d, &enter);
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&d, &esc);
+        }});
+        std::string filial, codigo, permissoes;
+        EXPECT_EQ(autoriza.IdentificaUsuario(filial, codigo, permissoes, false), 2);
+    }
+    EXPECT_EQ(visto.largura, 270);
+    EXPECT_EQ(visto.altura, 158);
+    EXPECT_EQ(visto.ok, 34);
+    EXPECT_EQ(visto.sai, 127);
+    EXPECT_EQ(visto.nome, "0000000091");
+    EXPECT_EQ(Textos(), std::vector<std::string>{"Supervisor ou senha não conferem!"});
+    // the typed password is kept out of the error log and the DAV trace file
+    for (const std::string& arquivo : {ArquivoLogErro(), ArquivoLogPedix(Now())}) {
+        std::ifstream f(arquivo, std::ios::binary);
+        std::stringstream t;
+        t << f.rdbuf();
+        EXPECT_EQ(t.str().find("errada"), std::string::npos) << arquivo;
+    }
+
+    // with the salesman field shown by the caller
+    ambiente.Mensagens.clear();
+    autoriza.edVendedor->show();
+    autoriza.lbVendedor->show();
+    std::string rotulo, permis;
+    {
+        TVigiaModal<TfrmAutoriza> vigia({[&](TfrmAutoriza& d) {
+            rotulo = d.Label1->text().toStdString();
+            d.edVendedor->setText("NINGUEM");
+            d.edVendedorExit();
+            d.edVendedor->setText("maria");
+            d.edVendedorExit();
+            permis = d.qrDinVendedor.FieldByName("FILUSU").AsString() + d.qrDinVendedor.FieldByName("CODUSU").AsString() +
+                     d.qrDinVendedor.FieldByName("PERMIS").AsString().substr(0, 3);
+            Digita("MARIA", "Rosa3916")(d);
+        }});
+        std::string filial, codigo, permissoes;
+        EXPECT_EQ(autoriza.IdentificaUsuario(filial, codigo, permissoes, true), 0);
+    }
+    EXPECT_EQ(rotulo, "Responsável");
+    EXPECT_EQ(permis, "001000091SSS");
+    EXPECT_TRUE(autoriza.qrDinVendedor.Active());
+    EXPECT_EQ(Textos(), std::vector<std::string>{"Vendedor não cadastrado!"});
+    EXPECT_EQ(Sessao().VendedorIdentificado, "MARIA");
+    // the next showing proposes both
+    std::string propostos;
+    {
+        TVigiaModal<TfrmAutoriza> vigia({[&propostos](TfrmAutoriza& d) {
+            propostos = d.edVendedor->text().toStdString() + "/" + d.edNome->text().toStdString() + "/" +
+                        d.edSenha->text().toStdString();
+            d.btnSai->click();
+        }});
+        std::string filial, codigo, permissoes;
+        EXPECT_EQ(autoriza.IdentificaUsuario(filial, codigo, permissoes, true), 2);
+    }
+    EXPECT_EQ(propostos, "MARIA/MARIA/");
 }
 
 } // namespace
