@@ -907,6 +907,10 @@ void TfrmAutorizacao::FormShow() {
 
     qrAUT.First();
     const bool temSolicitacoes = !qrAUT.IsEmpty();
+    GridErros->ApplySelected();
+    gd_Vdd->ApplySelected();
+    if (temSolicitacoes)
+        GridErros->SetSelectedField("FLGEST_NOVO");
     if (PodeGravar) {
         if (temSolicitacoes && Campo("PREDAV") != "P") {
             if (Pedido && Pedido->State() == dsInsert)
