@@ -3,6 +3,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/TDbGrid.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/ui/FuncoesTela.h"
 #include "shared/db/KVUSQLAD.h"
 
 #include <QApplication>
@@ -59,13 +60,7 @@ TfrmPesquisaDescricao::TfrmPesquisaDescricao(TdmPesquisaDescricao& pDm, const ch
     for (QLineEdit* e : {edInicia, edContem}) {
         e->setMaxLength(30);
         if (dm_.Registro.FiltrosAjustados)
-            connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-                if (t != t.toUpper()) {
-                    const int p = e->cursorPosition();
-                    e->setText(t.toUpper());
-                    e->setCursorPosition(p);
-                }
-            });
+            CampoMaiusculo(e);
     }
     lp->addWidget(new QLabel(QStringLiteral("Inicia com"), painel), 0, 0);
     lp->addWidget(edInicia, 0, 1);

@@ -94,14 +94,8 @@ TfrmAutoriza::TfrmAutoriza(TDbConnection* pConexao, QWidget* pParent) : QDialog(
     coluna->addWidget(botoes);
     CarregaGlifoBotao(btnOk, 50, 16);
     CarregaGlifoBotao(btnSai, 71, 16);
-    for (QLineEdit* e : {edNome, edVendedor})
-        connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-            if (t != t.toUpper()) {
-                const int pos = e->cursorPosition();
-                e->setText(t.toUpper());
-                e->setCursorPosition(pos);
-            }
-        });
+    CampoMaiusculo(edNome);
+    CampoMaiusculo(edVendedor);
     connect(edNome, &QLineEdit::editingFinished, this, [this] { edNomeExit(); });
     connect(edVendedor, &QLineEdit::editingFinished, this, [this] { edVendedorExit(); });
     connect(btnOk, &QPushButton::clicked, this, [this] { btnOKClick(); });

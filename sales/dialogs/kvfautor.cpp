@@ -16,6 +16,7 @@
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/Sessao.h"
+#include "sales/ui/FuncoesTela.h"
 #include "sales/ui/ImagensCompartilhadas.h"
 #include "shared/base/KVUFuncoes.h"
 
@@ -157,13 +158,7 @@ TfrmAutorizacao::TfrmAutorizacao(TDbConnection* pConexao, QWidget* pParent) : QD
 
     const auto maiusculas = [](QLineEdit* e, int pTamanho) {
         e->setMaxLength(pTamanho);
-        QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-            if (t != t.toUpper()) {
-                const int pos = e->cursorPosition();
-                e->setText(t.toUpper());
-                e->setCursorPosition(pos);
-            }
-        });
+        CampoMaiusculo(e);
     };
     pnVendedor = new QFrame(this);
     pnVendedor->setObjectName("pnVendedor");

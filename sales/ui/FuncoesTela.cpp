@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSplitter>
 #include <QToolButton>
 
@@ -228,4 +229,14 @@ std::string RtfParaTexto(const std::string& pRtf, QWidget*) {
 
 void ExecutaPrograma(const std::string& pArquivo, QWidget*) {
     OpenDocument(pArquivo);
+}
+
+void CampoMaiusculo(QLineEdit* pCampo) {
+    QObject::connect(pCampo, &QLineEdit::textEdited, pCampo, [pCampo](const QString& t) {
+        if (t != t.toUpper()) {
+            const int p = pCampo->cursorPosition();
+            pCampo->setText(t.toUpper());
+            pCampo->setCursorPosition(p);
+        }
+    });
 }

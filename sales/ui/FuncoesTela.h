@@ -5,6 +5,7 @@
 class QAbstractButton;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QWidget;
 
 // Picture n (kept to 0-255) of the 16-pixel list (size 16) or of the 24-pixel list (any other size).
@@ -33,6 +34,8 @@ void FiltraTeclaNumerica(char32_t& pTecla, QWidget* pControle);
 // The filter's rule over a display format and the text typed so far.
 char32_t FiltraTeclaNumerica(char32_t pTecla, const std::string& pFormato, const std::string& pTexto);
 
+// What is typed into the box is turned into upper case at once, the cursor staying where it was.
+void CampoMaiusculo(QLineEdit* pCampo);
 // Enables or greys the close command of the form's window.
 void HabilitaBotaoFechar(QWidget* pForm, bool pHabilita);
 // Display text of the first "text<TAB>value" item of the combo whose value is pValor; empty when none.
