@@ -77,16 +77,36 @@ struct TRegraAprovacao {
 
 using C = TCondicaoAprovacao;
 constexpr TRegraAprovacao kRegrasAprovacao[] = {
-    {1, C::Permissao, 255},        {2, C::PermissaoENoLimite, 237}, {3, C::Permissao, 213},
-    {4, C::Permissao, 213},        {5, C::Permissao, 213},          {6, C::NoLimite, 0},
-    {7, C::PermissaoENoLimite, 151}, {8, C::Permissao, 169},        {9, C::Permissao, 213},
-    {10, C::Permissao, 213},       {11, C::Permissao, 213},         {12, C::ComboEPermissao, 168},
-    {13, C::Sempre, 0},            {14, C::Permissao, 213},         {15, C::ComboEPermissao, 168},
-    {16, C::Permissao, 124},       {17, C::Nivel, 0},               {18, C::Nivel, 1},
-    {31, C::Permissao, 265},       {67, C::Sempre, 0},              {69, C::Sempre, 0},
-    {70, C::Sempre, 0},            {71, C::Permissao, 251},         {72, C::Permissao, 333},
-    {73, C::Permissao, 213},       {78, C::PermissaoENoLimite, 424}, {93, C::Permissao, 391},
-    {101, C::Sempre, 0},           {102, C::Sempre, 0},             {103, C::Sempre, 0},
+    {1, C::Permissao, 255},
+    {2, C::PermissaoENoLimite, 237},
+    {3, C::Permissao, 213},
+    {4, C::Permissao, 213},
+    {5, C::Permissao, 213},
+    {6, C::NoLimite, 0},
+    {7, C::PermissaoENoLimite, 151},
+    {8, C::Permissao, 169},
+    {9, C::Permissao, 213},
+    {10, C::Permissao, 213},
+    {11, C::Permissao, 213},
+    {12, C::ComboEPermissao, 168},
+    {13, C::Sempre, 0},
+    {14, C::Permissao, 213},
+    {15, C::ComboEPermissao, 168},
+    {16, C::Permissao, 124},
+    {17, C::Nivel, 0},
+    {18, C::Nivel, 1},
+    {31, C::Permissao, 265},
+    {67, C::Sempre, 0},
+    {69, C::Sempre, 0},
+    {70, C::Sempre, 0},
+    {71, C::Permissao, 251},
+    {72, C::Permissao, 333},
+    {73, C::Permissao, 213},
+    {78, C::PermissaoENoLimite, 424},
+    {93, C::Permissao, 391},
+    {101, C::Sempre, 0},
+    {102, C::Sempre, 0},
+    {103, C::Sempre, 0},
     {104, C::Sempre, 0},
 };
 
@@ -553,8 +573,7 @@ void TfrmAutorizacao::ConfereSenha(bool pSomenteVendedor) {
     if (edSenha->text().isEmpty())
         return;
     const TIdentidadeAutorizacao* usuario = nullptr;
-    if (!pSomenteVendedor && SupervisorVisivel() &&
-        (Campo("APROVA") != "E" || !Trim(Texto(edSupervisor)).empty())) {
+    if (!pSomenteVendedor && SupervisorVisivel() && (Campo("APROVA") != "E" || !Trim(Texto(edSupervisor)).empty())) {
         if (Trim(Texto(edSupervisor)).empty()) {
             Mensagem("Informe o Supervisor!");
             edSenha->clear();
@@ -589,8 +608,7 @@ void TfrmAutorizacao::HabilitaSupervisor(const std::string& pEstado) {
     const std::string estado = CFG("SUP_APROVA_RESTRICAO") == "T" ? "T" : pEstado;
     bool visivel = true;
     if (qrAUT.IsEmpty() || estado == "E")
-        visivel = ckRes->isChecked() && !Permite(Estado().Vendedor.Permissoes, 75) &&
-                  !Trim(Texto(edVendedor)).empty();
+        visivel = ckRes->isChecked() && !Permite(Estado().Vendedor.Permissoes, 75) && !Trim(Texto(edVendedor)).empty();
     lbSupervisor->setVisible(visivel);
     edSupervisor->setVisible(visivel);
     lbNomSup->setVisible(visivel);
@@ -622,7 +640,8 @@ void TfrmAutorizacao::AprovaSolicitacoes() {
         if (!dono) {
             const TRegraAprovacao* r = RegraAprovacao(qrAUT.FieldByName("TIPAUT").AsInteger());
             const double taxa = qrAUT.FieldByName("TAXDES").AsFloat();
-            const bool noLimite = e.UltimoSupMax == 0 || std::round(-taxa * 10000) <= std::round(e.UltimoSupMax * 10000);
+            const bool noLimite =
+                e.UltimoSupMax == 0 || std::round(-taxa * 10000) <= std::round(e.UltimoSupMax * 10000);
             if (r && (r->Condicao == C::NoLimite || r->Condicao == C::PermissaoENoLimite))
                 DescontoDentroLimite = noLimite;
             if (r) {
@@ -704,8 +723,8 @@ void TfrmAutorizacao::ConfirmaAutorizacao(QObject* Sender) {
                         ? "DAV/Pré-venda não pode ser aprovado porque o supervisor não possui todas as permissões. "
                         : "DAV/Pré-venda não pode ser aprovado porque o % de desconto está acima do permitido para o "
                           "supervisor ou por não possuir todas as permissões";
-                resposta = ExibeMensagem(motivo + "\r\n" + "DAV/Pré-venda será gravado como \"Em Aprovação\", Continuar?",
-                                         "Aviso", 4);
+                resposta = ExibeMensagem(
+                    motivo + "\r\n" + "DAV/Pré-venda será gravado como \"Em Aprovação\", Continuar?", "Aviso", 4);
             } else
                 ExibeMensagem("Autorizações pendentes, DAV/Pré-venda será gravado como \"Em Aprovação\".", "Aviso", 1);
             if (resposta != idYes) {

@@ -116,8 +116,8 @@ protected:
 
 private:
     bool LeUsuario(const std::string& pTexto, std::string& pFilial, std::string& pCodigo, std::string& pPermissoes,
-                   std::string& pSenha1, std::string& pSenha2, std::string& pCSenha, int& pNivel,
-                   std::string& pApelido, double& pSupMax);
+                   std::string& pSenha1, std::string& pSenha2, std::string& pCSenha, int& pNivel, std::string& pApelido,
+                   double& pSupMax);
     bool LeIdentidade(const std::string& pTexto, TIdentidadeAutorizacao& pIdentidade);
     void ConfirmaAutorizacao(QObject* Sender);
     bool SolicitacoesSomenteDosTipos(const std::vector<int>& pTipos);

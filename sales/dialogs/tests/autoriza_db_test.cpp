@@ -220,7 +220,8 @@ TEST_F(Autoriza, TheSalesmanFieldTheLayoutAndTheRememberedTexts) {
             d.edVendedorExit();
             d.edVendedor->setText("maria");
             d.edVendedorExit();
-            permis = d.qrDinVendedor.FieldByName("FILUSU").AsString() + d.qrDinVendedor.FieldByName("CODUSU").AsString() +
+            permis = d.qrDinVendedor.FieldByName("FILUSU").AsString() +
+                     d.qrDinVendedor.FieldByName("CODUSU").AsString() +
                      d.qrDinVendedor.FieldByName("PERMIS").AsString().substr(0, 3);
             Digita("MARIA", "Rosa3916")(d);
         }});

@@ -7,11 +7,10 @@
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/StrUtils.h"
-#include "platform/ui/TMappedComboBox.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/ui/ModalDialog.h"
-#include "shared/log/KVULogErro.h"
+#include "platform/ui/TMappedComboBox.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/KVFDUMMY.h"
@@ -19,6 +18,7 @@
 #include "sales/shell/Sessao.h"
 #include "sales/shell/tests/AmbienteShell.h"
 #include "sales/shell/tests/VigiaModal.h"
+#include "shared/log/KVULogErro.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -37,10 +37,11 @@ using korvel::test::TAmbienteShell;
 using korvel::test::TVigiaModal;
 using TResposta = std::function<void(TfrmAutorizacao&)>;
 
-const char* const kCamposPedido[] = {"CODFIL", "TIPPED", "NUMPED", "FLGEST", "APROVA", "CHVAPR", "APRCLI",
-                                     "SEPARA", "PREDAV", "TIPENT", "TELEVE", "VEND_APEUSU", "FILVEN", "CODVEN",
-                                     "FILUSU", "CODUSU", "NUMBLO", "NUMRES", "ESTA_RESERVADO", "NOVO_ORCAMENTO",
-                                     "ADIANTAMENTO_PAGO", "FILCLI", "CODCLI"};
+const char* const kCamposPedido[] = {
+    "CODFIL", "TIPPED", "NUMPED", "FLGEST", "APROVA",         "CHVAPR",         "APRCLI",
+    "SEPARA", "PREDAV", "TIPENT", "TELEVE", "VEND_APEUSU",    "FILVEN",         "CODVEN",
+    "FILUSU", "CODUSU", "NUMBLO", "NUMRES", "ESTA_RESERVADO", "NOVO_ORCAMENTO", "ADIANTAMENTO_PAGO",
+    "FILCLI", "CODCLI"};
 
 std::string Ler(const std::string& pArquivo) {
     std::ifstream f(pArquivo, std::ios::binary);
@@ -72,10 +73,20 @@ protected:
         itens.AddField("OLD_FLGEST", ftString, 1);
         itens.Open();
         // A DAV made by the New command, sold by VENDE, nothing reserved.
-        Pedido({{"CODFIL", "001"},     {"TIPPED", "O"},         {"NUMPED", "0000000501"}, {"FLGEST", "A"},
-                {"APROVA", "A"},       {"CHVAPR", "1"},         {"APRCLI", "1"},          {"SEPARA", "F"},
-                {"TIPENT", "1"},       {"VEND_APEUSU", "VENDE"}, {"ESTA_RESERVADO", "F"},  {"NOVO_ORCAMENTO", "F"},
-                {"FILCLI", "001"},     {"CODCLI", "000100"}});
+        Pedido({{"CODFIL", "001"},
+                {"TIPPED", "O"},
+                {"NUMPED", "0000000501"},
+                {"FLGEST", "A"},
+                {"APROVA", "A"},
+                {"CHVAPR", "1"},
+                {"APRCLI", "1"},
+                {"SEPARA", "F"},
+                {"TIPENT", "1"},
+                {"VEND_APEUSU", "VENDE"},
+                {"ESTA_RESERVADO", "F"},
+                {"NOVO_ORCAMENTO", "F"},
+                {"FILCLI", "001"},
+                {"CODCLI", "000100"}});
         dialogo.Pedido = &pedido;
         dialogo.Itens = &itens;
         dialogo.NovoPedido = true;
@@ -102,8 +113,12 @@ protected:
     void Solicitacao(int pTipo, double pTaxa = 0) {
         TDataSet& q = dialogo.qrAUT;
         q.Append();
-        for (auto [campo, valor] : {std::pair{"CODFIL", "001"}, {"TIPPED", "O"}, {"NUMPED", "0000000501"},
-                                    {"MODULO", "OR"}, {"FLGEST", "P"}, {"FLGEST_NOVO", "P"}})
+        for (auto [campo, valor] : {std::pair{"CODFIL", "001"},
+                                    {"TIPPED", "O"},
+                                    {"NUMPED", "0000000501"},
+                                    {"MODULO", "OR"},
+                                    {"FLGEST", "P"},
+                                    {"FLGEST_NOVO", "P"}})
             q.FieldByName(campo).SetAsString(valor);
         q.FieldByName("TIPAUT").SetAsInteger(pTipo);
         q.FieldByName("COMPLE").SetAsString("Regra " + std::to_string(pTipo));
@@ -228,8 +243,9 @@ TEST_F(Autorizacao, PermissionsDecideWhoIsAcceptedAndWhatHeApproves) {
     frm.DBGeral.ExecSQL("INSERT INTO KV_USU (FILUSU, CODUSU, APEUSU, CODEXT, NOMUSU, CSENHA, PERMIS, SIGNAT, SUPMAX) "
                         "VALUES ('001', '000044', 'CHEFE', '0000000123', 'Chefe', UPPER(MD5('Chefe1')), "
                         "RPAD('N', 24, 'N') || 'S' || RPAD('N', 975, 'N'), 2, 0)");
-    frm.DBGeral.ExecSQL("INSERT INTO KV_USU (FILUSU, CODUSU, APEUSU, CODEXT, NOMUSU, SENHA1, SENHA2, PERMIS, SIGNAT) "
-                        "VALUES ('001', '000045', 'ANTIGO', '0000000045', 'Antigo', '1', '2', RPAD('S', 1000, 'S'), 2)");
+    frm.DBGeral.ExecSQL(
+        "INSERT INTO KV_USU (FILUSU, CODUSU, APEUSU, CODEXT, NOMUSU, SENHA1, SENHA2, PERMIS, SIGNAT) "
+        "VALUES ('001', '000045', 'ANTIGO', '0000000045', 'Antigo', '1', '2', RPAD('S', 1000, 'S'), 2)");
     const std::string dono = Dono();
     struct Caso {
         std::vector<int> tipos;
@@ -334,8 +350,12 @@ TEST_F(Autorizacao, ADavWithoutRequestsOpensSmallAndTheSalesmanIsEnough) {
         std::string parcial;
     } visto;
     const int resultado = Mostra({[&](TfrmAutorizacao& d) {
-        visto = {d.edSupervisor->isVisibleTo(&d), d.pnlInferior->isVisibleTo(&d), d.ch_Separa->isChecked(),
-                 d.ch_Separa->isEnabled(), d.ckRes->isChecked(), d.height(),
+        visto = {d.edSupervisor->isVisibleTo(&d),
+                 d.pnlInferior->isVisibleTo(&d),
+                 d.ch_Separa->isChecked(),
+                 d.ch_Separa->isEnabled(),
+                 d.ckRes->isChecked(),
+                 d.height(),
                  d.lb_AvisoReservaParcial->text().toStdString()};
         SalvaTela(d, "autorizacao_320");
         d.edBloco->setText("15");
@@ -421,11 +441,13 @@ TEST_F(Autorizacao, GivingUpNeedsOpenItemsAndTheSalesmansPassword) {
                                   "que estes produtos não fiquem mais reservados para o cliente.\n\rDeseja desistir "
                                   "do pedido?";
     const std::vector<Caso> casos = {
-        {"P", true, "Vende42y", 2,
+        {"P",
+         true,
+         "Vende42y",
+         2,
          {"Não se pode desistir de uma pré-venda. \r\nResgate a mesma no Checkout e cancele a venda.\r\n(PAF_ECF Req "
           "V item 5 - Teste 005)"}},
-        {"", false, "Vende42y", 2,
-         {"Este pedido não possui itens em aberto. Desistência não pode ser realizada."}},
+        {"", false, "Vende42y", 2, {"Este pedido não possui itens em aberto. Desistência não pode ser realizada."}},
         {"", true, "", 2, {recebidos, "Senha inválida."}},
         {"", true, "errada", 2, {recebidos, "Senha inválida"}},
         {"", true, "Vende42y", 3, {recebidos}},
@@ -459,9 +481,93 @@ TEST_F(Autorizacao, TheRemoteRequestNeedsAnApprovalInProgress) {
     EXPECT_EQ(antes, 0);
     EXPECT_EQ(resultado, 1);
     EXPECT_TRUE(dialogo.SolicitacaoRemota);
-    EXPECT_EQ(Textos(),
-              std::vector<std::string>{
-                  "Só é permitido solicitar autorização remota se o orçamento estiver \"Em Aprovação\"."});
+    EXPECT_EQ(Textos(), std::vector<std::string>{
+                            "Só é permitido solicitar autorização remota se o orçamento estiver \"Em Aprovação\"."});
+}
+
+TEST_F(Autorizacao, TheSellersListGetsTheSalesmanOnceAndWarnsOfDeactivatedOnes) {
+    frm.DBGeral.ExecSQL("INSERT INTO KV_CFG (MULT_VENDEDORES) VALUES ('T')");
+    frm.DBGeral.ExecSQL("INSERT INTO KV_VDD (CODFIL, FILPED, TIPPED, NUMPED, FILVDD, CODVDD) VALUES "
+                        "('001', '001', 'O', '0000000501', '001', '000043'), "
+                        "('001', '001', 'O', '0000000501', '001', '000043')");
+    dialogo.qr_Vdd.Close();
+    dialogo.qr_Vdd.Open();
+    // without permission 260 the list stays as it is
+    ambiente.Respostas = {idOK, idNo};
+    bool painel = false;
+    std::string combo;
+    EXPECT_EQ(Mostra({[&](TfrmAutorizacao& d) {
+                  painel = d.pn_Vdd->isVisibleTo(&d);
+                  combo = d.cb_Vdd->Items().Text();
+                  d.bt_IncluirVdd->click();
+                  d.edSenha->setText("Vende42y");
+                  d.BtnOk->click();
+                  d.BtnCancelar->click();
+              }}),
+              2);
+    EXPECT_TRUE(painel);
+    EXPECT_NE(combo.find("INATIVO --> Desativado\t001000043F"), std::string::npos);
+    EXPECT_EQ(Textos(), (std::vector<std::string>{
+                            "Vendedor sem permissão [260] Realizar Troca de Vendedor!",
+                            "Existem vendedores desativados vinculados a esta DAV/Pré-venda.\rDeseja continuar?"}));
+    EXPECT_EQ(dialogo.qr_Vdd.RecordCount(), 2);
+
+    // going on: the salesman joins the list once and the repeated seller goes
+    ambiente.Mensagens.clear();
+    ambiente.Respostas = {idYes, idYes};
+    EXPECT_EQ(Mostra({[&](TfrmAutorizacao& d) {
+                  d.edSenha->setText("Vende42y");
+                  d.BtnOk->click();
+              }}),
+              1);
+    std::vector<std::string> chaves;
+    for (dialogo.qr_Vdd.First(); !dialogo.qr_Vdd.Eof(); dialogo.qr_Vdd.Next())
+        chaves.push_back(dialogo.qr_Vdd.FieldByName("CHAVE").AsString());
+    EXPECT_EQ(chaves, (std::vector<std::string>{"001000043F", "001000042T"}));
+    dialogo.qr_Vdd.ApplyUpdates();
+    TDbQuery q(&frm.DBGeral);
+    q.SQL().SetText("SELECT COUNT(*) AS N, COUNT(DISTINCT SEQUEN) AS S, MIN(CODVDD) AS V FROM KV_VDD");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("N").AsInteger(), 2);
+    EXPECT_EQ(q.FieldByName("S").AsInteger(), 2);
+    EXPECT_EQ(q.FieldByName("V").AsString(), "000042");
+}
+
+TEST_F(Autorizacao, TheReservationFollowsTheDeliveryTypeAndTheTeleSale) {
+    struct Caso {
+        const char* tipent;
+        const char* televe;
+        const char* reservaFutura;
+        bool marcadoAoMostrar;
+        std::string aviso;
+        bool marcadoDepois; // after the user ticks the box
+        std::vector<std::string> mensagens;
+    };
+    const std::vector<Caso> casos = {
+        {"5", "F", "F", false, "", false, {"Não é permitido reserva de mercadorias para \"Entrega Futura\"."}},
+        {"5", "F", "T", true, "", true, {}},
+        {"1", "T", "F", true, "Só será reservado após ser aprovado.", true, {}},
+        {"7", "T", "F", false, "", false, {"Não é permitido reserva de mercadorias para \"Entrega Futura\"."}},
+    };
+    for (const Caso& c : casos) {
+        frm.DBGeral.ExecSQL("DELETE FROM KV_CFG");
+        frm.DBGeral.ExecSQL(std::string("INSERT INTO KV_CFG (RESERVA_ENT_FUT) VALUES ('") + c.reservaFutura + "')");
+        Pedido({{"TIPENT", c.tipent}, {"TELEVE", c.televe}, {"ESTA_RESERVADO", "F"}});
+        ambiente.Mensagens.clear();
+        bool antes = false, depois = false;
+        std::string aviso;
+        Mostra({[&](TfrmAutorizacao& d) {
+            antes = d.ckRes->isChecked();
+            aviso = d.lb_AvisoReserva->text().toStdString();
+            d.ckRes->setChecked(true);
+            depois = d.ckRes->isChecked();
+            d.BtnCancelar->click();
+        }});
+        EXPECT_EQ(antes, c.marcadoAoMostrar) << c.tipent << c.televe;
+        EXPECT_EQ(aviso, c.aviso) << c.tipent << c.televe;
+        EXPECT_EQ(depois, c.marcadoDepois) << c.tipent << c.televe;
+        EXPECT_EQ(Textos(), c.mensagens) << c.tipent << c.televe;
+    }
 }
 
 TEST_F(Autorizacao, TheRemoteWaitEndsWhenTheStoredStateLeavesE) {
