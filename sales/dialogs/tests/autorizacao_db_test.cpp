@@ -570,6 +570,35 @@ TEST_F(Autorizacao, TheReservationFollowsTheDeliveryTypeAndTheTeleSale) {
     }
 }
 
+TEST_F(Autorizacao, TheApprovalStateOffersItsReasons) {
+    Solicitacao(8);
+    Pedido({{"CHVAPR", ""}});
+    struct Visto {
+        std::string aprova, chvapr;
+        bool motivo;
+        int motivos;
+    };
+    std::vector<Visto> vistos;
+    Mostra({[&](TfrmAutorizacao& d) {
+        for (const char* estado : {"R", "A", "E"}) {
+            d.cbAprova->SetValue(estado);
+            emit d.cbAprova->activated(d.cbAprova->currentIndex());
+            vistos.push_back(
+                {Campo("APROVA"), Campo("CHVAPR"), d.lcDescAprov->isVisibleTo(&d), d.lcDescAprov->count()});
+        }
+        d.BtnCancelar->click();
+    }});
+    ASSERT_EQ(vistos.size(), 3u);
+    EXPECT_EQ(vistos[0].aprova + vistos[0].chvapr, "R");
+    EXPECT_EQ(vistos[0].motivos, 2);
+    EXPECT_TRUE(vistos[0].motivo);
+    // one reason only: it is taken
+    EXPECT_EQ(vistos[1].aprova + vistos[1].chvapr, "A1");
+    EXPECT_TRUE(vistos[1].motivo);
+    EXPECT_EQ(vistos[2].aprova, "E");
+    EXPECT_FALSE(vistos[2].motivo);
+}
+
 TEST_F(Autorizacao, TheRemoteWaitEndsWhenTheStoredStateLeavesE) {
     frm.DBGeral.ExecSQL("INSERT INTO KV_ORC (CODFIL, TIPPED, NUMPED, APROVA) VALUES ('001', 'O', '0000000777', 'E')");
     TDbConnection outra;
