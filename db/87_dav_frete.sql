@@ -17,9 +17,10 @@ BEGIN
     INSERT INTO td_pes (codtab, despes, pesati, pesini, pesfim) VALUES (3, 'Até uma tonelada', 'T', 0, 1000)
         ON CONFLICT DO NOTHING;
     INSERT INTO kv_frp (codreg, codfre, codpes, vlrfre) VALUES (1, 4, 3, 80) ON CONFLICT DO NOTHING;
-    -- vehicles: 3 per delivery (100 kg a load), 4 by region; 2 of the DAV area has no policy
+    -- vehicles: 3 per delivery (100 kg a load), 4 by region, 5 without policy
     INSERT INTO td_vei (codtab, placas, veiati, codfre, pesmax) VALUES (3, 'ENT3A45', 'T', 3, 100),
-                                                                     (4, 'REG4B56', 'T', 4, 1000)
+                                                                     (4, 'REG4B56', 'T', 4, 1000),
+                                                                     (5, 'SEM5C67', 'T', NULL, 0)
         ON CONFLICT DO NOTHING;
     INSERT INTO td_mul (codtab, desmul, mulati) VALUES (0, 'Loja', 'T'), (1, 'Depósito', 'T'), (3, 'Expedição', 'T')
         ON CONFLICT DO NOTHING;

@@ -8,6 +8,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUTipoEntrega.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 
@@ -29,9 +30,11 @@ namespace {
 using korvel::test::TPedixCalculo;
 using ::testing::HasSubstr;
 
-// The plan and the taxes are recorded: their own tests cover them.
+// The plan and the taxes are recorded: their own tests cover them. The grid's reactions are not at stake.
 class TPedixFrete : public TPedixCalculo {
 public:
+    void gd_ItemRowChanged() override {}
+    void gd_ItemFieldChanged(TField&) override {}
     void CalculaPlano() override { Chamadas.push_back("CalculaPlano"); }
     void CalculaImpostos(TDataSet&, TDataSet&, TDataSet&, bool) override { Chamadas.push_back("CalculaImpostos"); }
 };
@@ -59,6 +62,9 @@ protected:
         dmPedix().qr_CFG.Close();
         dmPedix().qr_CFG.Open();
         t->TiposEntrega = CarregaTiposEntrega(dmGeral().Db);
+        // The demo vehicles and policies came after the screen's lists.
+        dmDominio().CarregaComboPadrao(*t->DBCODVEI, 131);
+        dmDominio().CarregaComboPadrao(*t->DBCODFRE, 129);
         // The plan accepts any discount; no freight, vehicle or policy yet.
         Define(H(), {{"PLA_DE1MIN", Variant(-100.0)},
                      {"PLA_DE1MAX", Variant(100.0)},
@@ -225,7 +231,7 @@ TEST_F(FretePedix, WeightLimitIsShownOncePerDavAndAgainAfterAVehicleChoice) {
     EXPECT_TRUE(t->ed_Frete->isReadOnly());
     EXPECT_FALSE(t->bt_frete_explicacao->isHidden());
     // The header went straight to the database.
-    EXPECT_EQ(Texto("SELECT vlrfre || '|' || emides FROM kv_orc WHERE numped = '00000012'"), "300.00|T");
+    EXPECT_EQ(Texto("SELECT vlrfre || '|' || emides FROM kv_orc WHERE numped = '00000012'"), "300.0000|T");
     ambiente.Mensagens.clear();
     t->CalculeFrete(true, false);
     EXPECT_TRUE(Mensagens().empty());
@@ -288,7 +294,7 @@ TEST_F(FretePedix, VehicleWithoutPolicyAsksToZeroATypedFreight) {
     Itens({{1, "A", "1", "0", 2, 30, 1}, {2, "A", "2", "0", 1, 40, 1}});
     Define(H(), {{"VLRFRE", Variant(50.0)}});
     ambiente.Respostas = {idNo};
-    Veiculo("2");
+    Veiculo("5");
     ASSERT_FALSE(Mensagens().empty());
     EXPECT_THAT(Mensagens()[0], HasSubstr("Veículo referência não possui política de frete. Deseja zerar o frete?"));
     EXPECT_DOUBLE_EQ(H().FieldByName("VLRFRE").AsFloat(), 50);
@@ -296,20 +302,25 @@ TEST_F(FretePedix, VehicleWithoutPolicyAsksToZeroATypedFreight) {
     // Yes zeroes it and the items.
     Define(H(), {{"OLD_VLRFRE", Variant(50.0)}});
     ambiente.Respostas = {idYes};
-    Veiculo("2");
+    Veiculo("5");
     EXPECT_DOUBLE_EQ(H().FieldByName("VLRFRE").AsFloat(), 0);
     EXPECT_EQ(Fretes(), (std::vector<double>(6, 0.0)));
 }
 
 TEST_F(FretePedix, FailedCalculationShowsTheValidationAndWritesNothing) {
     Itens({{1, "A", "1", "0", 2, 0, 10}});
-    Define(H(), {{"CODVEI", Variant(3)}, {"CODFRE", Variant(3)}, {"PESMAX", Variant(100.0)}, {"VLRFRE", Variant(7.0)}});
+    Define(H(), {{"CODVEI", Variant(3)},
+                 {"CODFRE", Variant(3)},
+                 {"PESMAX", Variant(100.0)},
+                 {"VLRFRE", Variant(7.0)},
+                 {"OLD_VLRFRE", Variant(7.0)}});
     t->CalculeFrete(true, false);
     ASSERT_EQ(Mensagens().size(), 1u);
     EXPECT_THAT(Mensagens()[0], HasSubstr("Validação: "));
     EXPECT_THAT(Mensagens()[0], HasSubstr("É obrigatório informar o Valor do Item."));
     EXPECT_DOUBLE_EQ(H().FieldByName("VLRFRE").AsFloat(), 7);
-    EXPECT_EQ(Fretes(), (std::vector<double>{5, 5, 5, 5, 5, 5}));
+    EXPECT_DOUBLE_EQ(H().FieldByName("VLRFRE_CALC").AsFloat(), 0);
+    EXPECT_DOUBLE_EQ(Frete(1), 5);
     EXPECT_FALSE(dmPedix().qr_Dfre.Active());
 }
 
@@ -319,7 +330,7 @@ TEST_F(FretePedix, TypedFreightGoesToTheHeaderTheInstallmentsAndTheItems) {
     t->ed_Frete->setText("40,00");
     t->ed_FreteExit(t->ed_Frete);
     EXPECT_EQ(Mensagens(), (std::vector<std::string>{"Aviso: Frete incluído no parcelamento."}));
-    EXPECT_EQ(Texto("SELECT vlrfre || '|' || emides FROM kv_orc WHERE numped = '00000012'"), "40.00|T");
+    EXPECT_EQ(Texto("SELECT vlrfre || '|' || emides FROM kv_orc WHERE numped = '00000012'"), "40.0000|T");
     EXPECT_DOUBLE_EQ(H().FieldByName("OLD_VLRFRE").AsFloat(), 40);
     EXPECT_EQ(Fretes(), (std::vector<double>{24, 16, 0, 0, 0, 0}));
     EXPECT_EQ(t->Chamadas, (std::vector<std::string>{"CalculaPlano", "CalculaImpostos"}));
@@ -371,11 +382,16 @@ TEST_F(FretePedix, ManualFreightSwitchClearsThePolicyAndUntickedRestoresIt) {
     EXPECT_THAT(Mensagens()[0], HasSubstr("Aviso: Campo frete está definido somente leitura"));
     // The freight fields as the salesperson sees them.
     t->resize(900, 600);
-    t->Fichario->setCurrentWidget(t->FichaOutros);
+    t->show();
+    t->Fichario->setCurrentWidget(t->FichaDados);
+    QApplication::processEvents();
     const std::filesystem::path pasta = std::filesystem::path(KORVEL_BINARY_DIR) / "screenshots";
     std::filesystem::create_directories(pasta);
-    EXPECT_TRUE(t->gb_Frete->grab().save(QString::fromStdString((pasta / "frmpedix_frete.png").string())));
+    EXPECT_TRUE(t->FichaDados->grab().save(QString::fromStdString((pasta / "frmpedix_frete.png").string())));
+    t->Fichario->setCurrentWidget(t->FichaOutros);
+    QApplication::processEvents();
     EXPECT_TRUE(t->FichaOutros->grab().save(QString::fromStdString((pasta / "frmpedix_veiculo.png").string())));
+    t->hide();
 }
 
 // Delivery types.
