@@ -11,6 +11,7 @@
 #include "sales/dav/CabecalhoPedix.h"
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/TLinhaLembrada.h"
 #include "sales/dav/TSemEventoGrade.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUDadosServidor.h"
@@ -95,15 +96,7 @@ void TfrmPedix::cb_TransporCloseUp() {
     }
     // 2.
     CarregaTiposCombo(*cb_Transpor, kTiposTela);
-    const int linha = itens.Active() ? itens.RecNo() : 0;
-    struct TVolta {
-        TDataSet& itens;
-        int linha;
-        ~TVolta() {
-            if (linha > 0 && itens.Active() && linha <= itens.RecordCount())
-                itens.SetRecNo(linha);
-        }
-    } volta{itens, linha};
+    const TLinhaLembrada linha(itens);
     // 3.
     if (!PermiteTipoEntrega(*cb_Transpor, Tipo(cab)))
         return;
@@ -306,8 +299,7 @@ void TfrmPedix::DefineDataEntregaItem() {
     TdmPedix& dm = dmPedix();
     TDataSet& item = dm.qr_Item;
     const std::string tipo = Tipo(item);
-    if (!TemLinha(item) || Trim(Campo(item, "REFPRO")).empty() || !item.FieldByName("ENTREG").IsNull() ||
-        tipo.empty())
+    if (!TemLinha(item) || Trim(Campo(item, "REFPRO")).empty() || !item.FieldByName("ENTREG").IsNull() || tipo.empty())
         return;
     const TDateTime hoje = DateOf(ObtemDataHoraServidor(dm.Conexao()));
     const TDateTime previsao = DateOf(ChecaPrevisao(tipo, hoje));

@@ -7,12 +7,13 @@
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
-#include "platform/ui/TDbEdit.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/TDbEdit.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/CabecalhoPedix.h"
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/TLinhaLembrada.h"
 #include "sales/foundation/KVUCalculadorFrete.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
@@ -138,22 +139,18 @@ void TfrmPedix::CalculeFrete(bool pAplicaSaida, bool pPerguntaZerar) {
         TDbDataSet& politicas = dm.qr_Dfre;
         TDbDataSet& faixas = dm.qr_FRP;
         std::unique_ptr<TCalculadorFrete> calculador;
+        const TControlesDesligados desligados(itens);
+        const TLinhaLembrada linha(itens);
         struct TLimpeza {
             TfrmPedix& tela;
-            TDataSet& itens;
             TDbDataSet& politicas;
             std::unique_ptr<TCalculadorFrete>& calculador;
-            int linha;
             ~TLimpeza() {
                 tela.HabilitaEdicaoFrete();
                 calculador.reset();
-                if (linha > 0 && itens.Active() && linha <= itens.RecordCount())
-                    itens.SetRecNo(linha);
-                itens.EnableControls();
                 politicas.Close();
             }
-        } limpeza{*this, itens, politicas, calculador, itens.RecNo()};
-        itens.DisableControls();
+        } limpeza{*this, politicas, calculador};
         politicas.Close();
         politicas.ParamByName("CODTAB").SetAsInteger(StrToIntDef(codfre, 0));
         politicas.Open();
@@ -297,16 +294,8 @@ void TfrmPedix::RateiaFreteItens(bool pForca) {
         Grava(itens, "VLRFREORI", 0);
         itens.Post();
     };
-    struct TVolta {
-        TDataSet& itens;
-        int linha;
-        ~TVolta() {
-            if (linha > 0 && itens.Active() && linha <= itens.RecordCount())
-                itens.SetRecNo(linha);
-            itens.EnableControls();
-        }
-    } volta{itens, itens.RecNo()};
-    itens.DisableControls();
+    const TControlesDesligados desligados(itens);
+    const TLinhaLembrada linha(itens);
     double base = 0;
     bool algum = false;
     for (itens.First(); !itens.Eof(); itens.Next()) {
@@ -367,7 +356,9 @@ void TfrmPedix::ed_FreteExit(QObject* Sender) {
     if (!cab.Active() || !EmEdicao(cab))
         return;
     bool replaneja = false, rateia = false;
-    const auto diferem = [&] { return std::fabs(ArredondaValor(Real(cab, "OLD_VLRFRE") - Real(cab, "VLRFRE"), 4)) > 0.001; };
+    const auto diferem = [&] {
+        return std::fabs(ArredondaValor(Real(cab, "OLD_VLRFRE") - Real(cab, "VLRFRE"), 4)) > 0.001;
+    };
     // 2.
     const bool apenasOrcamento = ConfigLogico("Config", "FreteApenasOrcamento");
     if (EhClienteConsumidor() && !(EhApenasOrcamento() && apenasOrcamento)) {
@@ -388,9 +379,9 @@ void TfrmPedix::ed_FreteExit(QObject* Sender) {
     // 3.
     if (diferem()) {
         const double totite = Real(cab, "TOTITE"), priide = Real(cab, "PLA_PRIIDE");
-        const double entradaIdeal = Ligado(cab.FieldByName("PLA_JURTOT")) ? 0
+        const double entradaIdeal = Ligado(cab.FieldByName("PLA_JURTOT"))           ? 0
                                     : ArredondaValor(priide * totite / 100, 4) != 0 ? priide * totite / 100
-                                                                                     : 0;
+                                                                                    : 0;
         const double divisor = totite - Real(cab, "TOTPRM") - entradaIdeal;
         const double vlrdes = Real(cab, "VLRDES");
         const double taxa = ArredondaValor(vlrdes, 4) != 0 && divisor != 0 ? vlrdes * 100 / divisor : 0;
@@ -429,7 +420,8 @@ void TfrmPedix::ed_FreteExit(QObject* Sender) {
     // 4.
     AtualizaCamposOrc();
     // 5.
-    const double frete = ArredondaValor(Real(cab, "VLRFRE"), 2), calculado = ArredondaValor(Real(cab, "VLRFRE_CALC"), 2);
+    const double frete = ArredondaValor(Real(cab, "VLRFRE"), 2),
+                 calculado = ArredondaValor(Real(cab, "VLRFRE_CALC"), 2);
     if ((replaneja && frete != calculado) || calculado == 0 || rateia)
         RateiaFreteItens(true);
     // 6.

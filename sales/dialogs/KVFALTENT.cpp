@@ -116,7 +116,8 @@ void TfrmAlteraEntrega::BtnOkClick() {
         quantidadeErrada = disponivel < nova;
     }
     if (quantidadeErrada)
-        mensagem += "\n\rA nova quantidade de entrega deve ser maior que ZERO e, menor ou igual a quantidade disponível";
+        mensagem +=
+            "\n\rA nova quantidade de entrega deve ser maior que ZERO e, menor ou igual a quantidade disponível";
     // 4.
     if (!mensagem.empty()) {
         ExibeMensagem(mensagem, "Aviso", 1);

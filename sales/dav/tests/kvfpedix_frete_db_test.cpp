@@ -152,11 +152,15 @@ TEST_F(FretePedix, TypedFreightIsSpreadByValueWithTheRemainderOnTheFirstSharingI
          false,
          {{1, "A", "1", "0", 1, 10, 1}, {2, "A", "1", "0", 1, 10, 1}, {3, "A", "2", "0", 1, 10, 1}},
          {33.34, 33.33, 33.33, 0, 0, 0}},
-        {"a service shares nothing", false, {{1, "A", "1", "1", 1, 50, 0}, {2, "A", "1", "0", 1, 20, 1}},
+        {"a service shares nothing",
+         false,
+         {{1, "A", "1", "1", 1, 50, 0}, {2, "A", "1", "0", 1, 20, 1}},
          {0, 100, 0, 0, 0, 0}},
         {"customer carries, cancelled, collected without per-item delivery",
          false,
-         {{1, "A", "0", "0", 1, 50, 1}, {2, "C", "1", "0", 1, 50, 1}, {3, "A", "3", "0", 1, 25, 1},
+         {{1, "A", "0", "0", 1, 50, 1},
+          {2, "C", "1", "0", 1, 50, 1},
+          {3, "A", "3", "0", 1, 25, 1},
           {4, "A", "1", "0", 3, 25, 1}},
          {0, 0, 25, 75, 0, 0}},
         {"collected with per-item delivery",
@@ -183,12 +187,15 @@ TEST_F(FretePedix, ConsumerSaleCustomerCarriesFreightOnlyOnAQuoteWithTheSetting)
         double Frete;
         const char* Mensagem;
     } casos[] = {
-        {false, "1", 0, "Informação: Não é permitido informar frete para cliente Venda ao Consumidor.\r\nO valor será "
-                        "zerado."},
-        {false, "6", 0, "Informação: Não é permitido informar frete para cliente Venda ao Consumidor.\r\nO valor será "
-                        "zerado."},
-        {true, "1", 0, "Informação: É permitido informar frete para cliente Venda ao Consumidor apenas para o tipo de "
-                       "entrega \"Apenas Orçamento\".\r\nO valor será zerado."},
+        {false, "1", 0,
+         "Informação: Não é permitido informar frete para cliente Venda ao Consumidor.\r\nO valor será "
+         "zerado."},
+        {false, "6", 0,
+         "Informação: Não é permitido informar frete para cliente Venda ao Consumidor.\r\nO valor será "
+         "zerado."},
+        {true, "1", 0,
+         "Informação: É permitido informar frete para cliente Venda ao Consumidor apenas para o tipo de "
+         "entrega \"Apenas Orçamento\".\r\nO valor será zerado."},
         {true, "6", 50, "Aviso: Frete incluído no parcelamento."},
     };
     for (const Caso& c : casos) {
@@ -472,8 +479,11 @@ TEST_F(EntregaPedix, QuoteOnlyNeedsPermission399WhileTheWorkstationSellsOnReques
 }
 
 TEST_F(EntregaPedix, HeaderTypeGoesToTheItemsExceptSeparatedInvoicedAndCancelledOnes) {
-    Itens({{1, "A", "1", "0", 1, 30, 1}, {2, "A", "1", "0", 1, 30, 1}, {3, "E", "1", "0", 1, 30, 1},
-           {4, "A", "1", "0", 1, 30, 1}, {5, "C", "1", "0", 1, 30, 1}});
+    Itens({{1, "A", "1", "0", 1, 30, 1},
+           {2, "A", "1", "0", 1, 30, 1},
+           {3, "E", "1", "0", 1, 30, 1},
+           {4, "A", "1", "0", 1, 30, 1},
+           {5, "C", "1", "0", 1, 30, 1}});
     DefineItem(4, {{"VINCULO_COMPRA", Variant(std::string("T"))}});
     Exec("UPDATE kv_cfg SET altera_preco_orc_separado = 'F'");
     Exec("INSERT INTO kv_ivo (filrom, seqrom, numite, codfil, tipped, numped, iteped, qtdite, flgest) "
@@ -554,7 +564,8 @@ TEST_F(EntregaPedix, ForecastFromTheServerDateOrTheDavCreation) {
         SCOPED_TRACE(std::string(c.Novo ? "new " : "read ") + c.Tipo);
         t->NovoPedido = c.Novo;
         Define(H(), {{"PED_EM", Variant(c.Criacao)}});
-        DefineItem(1, {{"ENTREG", Variant::Null()}, {"TIPENT", Variant(std::string(c.Tipo))},
+        DefineItem(1, {{"ENTREG", Variant::Null()},
+                       {"TIPENT", Variant(std::string(c.Tipo))},
                        {"REFPRO", Variant(std::string("R1"))}});
         t->DefineDataEntregaItem();
         EXPECT_EQ(Item(1, "ENTREG").substr(0, 10), c.Previsao);
