@@ -564,10 +564,11 @@ void TfrmPedix::DBFILTRAExit() {
 }
 
 void TfrmPedix::DBCODTRAExit() {
-    const std::string filial = DBFILTRA->Value(), codigo = DBCODTRA->text().toStdString();
+    const std::string filial = DBFILTRA->Value(), digitado = Trim(DBCODTRA->text().toStdString());
+    const std::string codigo = digitado.empty() ? digitado : PadLeft(digitado, 6);
     if (filial + codigo == TraConfirmada && !ed_NOMTRA->text().isEmpty())
         return;
-    ConfirmaTra(filial, Trim(codigo).empty() ? codigo : PadLeft(Trim(codigo), 6));
+    ConfirmaTra(filial, codigo);
 }
 
 void TfrmPedix::DBCODTRACustomDlg() {

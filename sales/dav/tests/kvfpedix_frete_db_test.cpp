@@ -8,6 +8,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "sales/customers/BuscaParceiro.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUTipoEntrega.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
@@ -401,6 +402,31 @@ TEST_F(FretePedix, ManualFreightSwitchClearsThePolicyAndUntickedRestoresIt) {
     t->hide();
 }
 
+TEST_F(FretePedix, CarrierIsConfirmedWithItsCodePaddedAndOnlyOnceChanged) {
+    std::vector<std::string> buscas;
+    DefineBuscaParceiro([&buscas](TTipoBuscaParceiro, std::string& FilCli, std::string& CodCli, bool) {
+        buscas.push_back(FilCli + "|" + CodCli);
+        FilCli = "001";
+        CodCli = "000300";
+        return true;
+    });
+    t->Fichario->setCurrentWidget(t->FichaOutros);
+    t->DBFILTRA->SetValue("001");
+    t->DBFILTRAExit();
+    EXPECT_TRUE(buscas.empty());
+    t->DBCODTRA->setText("300");
+    t->DBFILTRAExit();
+    EXPECT_EQ(buscas, (std::vector<std::string>{"001|   300"}));
+    EXPECT_EQ(Cab("FILTRA") + Cab("CODTRA"), "001000300");
+    EXPECT_FALSE(t->ed_NOMTRA->text().isEmpty());
+    // The same carrier again: no new search.
+    t->DBCODTRAExit();
+    EXPECT_EQ(buscas.size(), 1u);
+    t->DBCODTRACustomDlg();
+    EXPECT_EQ(buscas.back(), "|");
+    DefineBuscaParceiro({});
+}
+
 // Delivery types.
 
 class EntregaPedix : public FretePedix {
@@ -540,6 +566,32 @@ TEST_F(EntregaPedix, TelevendasForcesStoreDeliveryButKeepsSaleOnRequest) {
     EXPECT_EQ(Mensagens(), (std::vector<std::string>{"Aviso: Este pedido possui separação, por isso não pode ter "
                                                      "\"Orçamento por Televendas\" alterado."}));
     EXPECT_TRUE(t->ck_Televendas->isChecked());
+    EXPECT_EQ(Item(1, "TIPENT"), "7");
+}
+
+TEST_F(EntregaPedix, TelevendasListsOnlyStoreDeliveryAndSaleOnRequest) {
+    Itens({{1, "A", "1", "0", 1, 30, 1}});
+    ASSERT_TRUE(I().Locate("NUMITE", Variant(1)));
+    const auto codigos = [](TMappedComboBox& c) {
+        std::vector<std::string> v;
+        for (int i = 0; i < c.Items().Count(); ++i)
+            v.push_back(c.Items()[i].substr(c.Items()[i].find('\t') + 1));
+        return v;
+    };
+    t->ck_Televendas->setChecked(false);
+    t->cb_IorTipentDropDown();
+    EXPECT_EQ(codigos(*t->cb_IorTipent).size(), 8u);
+    t->ck_Televendas->setChecked(true);
+    for (TMappedComboBox* c : {t->cb_IorTipent, t->cb_Transpor}) {
+        (c == t->cb_IorTipent ? t->cb_IorTipentDropDown() : t->cb_TransporDropDown());
+        // Sorted by description: "Loja Entrega", "Venda sob Encomenda".
+        EXPECT_EQ(codigos(*c), (std::vector<std::string>{"2", "7"}));
+    }
+    // The close-up brings the screen's seven types back, the chosen one kept.
+    t->cb_IorTipent->SetValue("7");
+    t->cb_IorTipentCloseUp();
+    EXPECT_EQ(codigos(*t->cb_IorTipent), (std::vector<std::string>{"6", "0", "1", "5", "2", "3", "7"}));
+    EXPECT_EQ(t->cb_IorTipent->Value(), "7");
     EXPECT_EQ(Item(1, "TIPENT"), "7");
 }
 
