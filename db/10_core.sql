@@ -61,6 +61,13 @@ CREATE TABLE td_fil (
     dddfil   VARCHAR(4),
     fonfil   VARCHAR(20),
     enviar_entrega CHAR(1),
+    mul_tipent0 INTEGER,                -- stock location (TD_MUL) of the items of delivery type 0
+    mul_tipent1 INTEGER,
+    mul_tipent2 INTEGER,
+    mul_tipent3 INTEGER,
+    mul_tipent4 INTEGER,
+    mul_tipent5 INTEGER,
+    mul_tipent7 INTEGER,                -- type 6 (quote only) has no location
     basicm_maj CHAR(1),
     red_cf   CHAR(1),
     substituta CHAR(1),

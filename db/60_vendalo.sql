@@ -509,19 +509,29 @@ CREATE TABLE td_rgc (
     CONSTRAINT pk_drgc PRIMARY KEY (codtab)
 );
 
--- Freight policies (the freight area adds the columns of the calculator).
+-- Freight policies of the vehicles; the DAV screen reads the columns as DFRE_<column>.
 CREATE TABLE td_fre (
     codtab   INTEGER NOT NULL,
     desfre   VARCHAR(60),
     freati   CHAR(1) DEFAULT 'T',
-    tipcob   CHAR(1),                   -- 'R': value by region
+    tipcob   CHAR(1),                   -- V sale value, E per delivery, P per weight, Q per quantity, R by region
+    valpes   NUMERIC(15,4),             -- value per weight unit
+    valent   NUMERIC(15,4),             -- value per delivery
+    valqtd   NUMERIC(15,4),             -- value per quantity unit
+    perven   NUMERIC(15,4),             -- percentage of the sale value
+    perdes   NUMERIC(15,4),             -- discount percentage
+    mindes   NUMERIC(15,4),             -- freight total from which the discount applies
+    fremin   NUMERIC(15,4),             -- minimum freight
     CONSTRAINT pk_dfre PRIMARY KEY (codtab)
 );
 
+-- Weight bands of the region freight.
 CREATE TABLE td_pes (
     codtab   INTEGER NOT NULL,
     despes   VARCHAR(60),
     pesati   CHAR(1) DEFAULT 'T',
+    pesini   NUMERIC(15,4),
+    pesfim   NUMERIC(15,4),
     CONSTRAINT pk_dpes PRIMARY KEY (codtab)
 );
 

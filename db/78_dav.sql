@@ -545,15 +545,13 @@ CREATE TABLE kv_vei (
 );
 CREATE INDEX ix_vei_cli ON kv_vei (filcli, codcli);
 
--- Freight prices by region, freight rule and weight band.
+-- Freight by region (TD_REG), freight policy (TD_FRE) and weight band (TD_PES).
 CREATE TABLE kv_frp (
-    regiao   INTEGER NOT NULL,
+    codreg   INTEGER NOT NULL,
     codfre   INTEGER NOT NULL,
     codpes   INTEGER NOT NULL,
-    pesini   NUMERIC(15,4),
-    pesfim   NUMERIC(15,4),
-    precov   NUMERIC(15,2),
-    CONSTRAINT pk_frp PRIMARY KEY (regiao, codfre, codpes)
+    vlrfre   NUMERIC(15,2),
+    CONSTRAINT pk_frp PRIMARY KEY (codreg, codfre, codpes)
 );
 
 -- Tax regime rows of a branch.

@@ -96,6 +96,7 @@ TfrmPedix::TfrmPedix(QWidget* pParent) : QWidget(pParent) {
     CriaComponentes();
     CriaCabecalho();
     CriaDescontos();
+    CriaFreteEntrega();
     CriaPlano();
     CriaInicio();
     RunGuarded([this] { FormCreate(); });

@@ -809,6 +809,36 @@ public:
     virtual void DoCancelaItem();
     virtual void DoExcluiItem();
 
+    // Freight and delivery types of the DAV and its items.
+    // A typed freight spread over the items that are delivered; without pForca only while no policy applies.
+    void RateiaFreteItens(bool pForca);
+    // The weight-limit warning, once per DAV.
+    void AvisaLimitePeso();
+    // With per-item delivery, a material item to be delivered has no weight.
+    bool PossuiItensSemPeso();
+    // The header's policy is by region and an item to be delivered has no weight: the warning, and true.
+    bool RecusaRegiaoSemPeso();
+    // The freight-field handling; the field's exit passes the field, code passes no sender.
+    void ed_FreteExit(QObject* Sender);
+    // The shown-once marks of the weight limit and of the freight in the installments, cleared per DAV.
+    void LimpaAvisosFrete();
+    bool AvisouLimitePeso = false, AvisouFreteParcelamento = false;
+    // Sets the current item's stock location from the type chosen in pCombo, when the branch has all seven.
+    void VerificaComboEstoque(TMappedComboBox& pCombo);
+    // The branch's location columns per delivery type, into dmPedix().qrGeral.
+    void ConsultaDescricaoEstoque();
+    void AplicaEstoqueItem(int CODMUL);
+    // The delivery forecast of a type from Base; sets TipoComPrazo when the type has a deadline.
+    TDateTime ChecaPrevisao(const std::string& TIPENT, TDateTime Base);
+    bool TipoComPrazo = false;
+    // The web-store and bonus locks (with their warnings), and the permission to change to type 6.
+    bool TipoEntregaBloqueado();
+    bool PermiteTipoEntrega(TMappedComboBox& pCombo, const std::string& pTipoAtual);
+    // The combos' type list, with pFiltro as condition; the chosen type is kept.
+    void CarregaTiposCombo(TMappedComboBox& pCombo, const std::string& pFiltro);
+    // Events of the freight, vehicle and delivery-type controls.
+    void CriaFreteEntrega();
+
 protected:
     void showEvent(QShowEvent* pEvento) override;
     void closeEvent(QCloseEvent* pEvento) override;

@@ -509,7 +509,3 @@ bool TfrmPedix::PesquisaProduto(std::string& pFilMat, std::string& pCodMat) {
 void TfrmPedix::InsereProducaoTinta(const TDadosTinta&) {
     Pendente("InsereProducaoTinta");
 }
-
-void TfrmPedix::DefineDataEntregaItem() {
-    Pendente("DefineDataEntregaItem");
-}

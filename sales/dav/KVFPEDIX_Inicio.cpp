@@ -341,6 +341,7 @@ bool TfrmPedix::LePedido(bool pNovo) {
     cb_FilCli->setEnabled(true);
     cb_CodCli->setEnabled(true);
     Desfazendo = false;
+    LimpaAvisosFrete();
     // Painting resumes and the number exits run again on every way out, errors included.
     struct TLeitura {
         TfrmPedix& t;

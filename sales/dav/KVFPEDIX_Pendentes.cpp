@@ -117,10 +117,6 @@ void TfrmPedix::BtnLucClick() {
     Pendente("BtnLucClick");
 }
 
-void TfrmPedix::ed_FreteExit() {
-    Pendente("ed_FreteExit");
-}
-
 void TfrmPedix::lc_ambienteCloseUp() {
     Pendente("lc_ambienteCloseUp");
 }
@@ -141,68 +137,8 @@ void TfrmPedix::dbDESFONCustomDlg() {
     Pendente("dbDESFONCustomDlg");
 }
 
-void TfrmPedix::cb_TransporDropDown() {
-    Pendente("cb_TransporDropDown");
-}
-
-void TfrmPedix::cb_TransporCloseUp() {
-    Pendente("cb_TransporCloseUp");
-}
-
-void TfrmPedix::cb_IorTipentDropDown() {
-    Pendente("cb_IorTipentDropDown");
-}
-
-void TfrmPedix::cb_IorTipentCloseUp() {
-    Pendente("cb_IorTipentCloseUp");
-}
-
-void TfrmPedix::cb_IorTipentExit() {
-    Pendente("cb_IorTipentExit");
-}
-
-void TfrmPedix::ck_TelevendasClick() {
-    Pendente("ck_TelevendasClick");
-}
-
-void TfrmPedix::DBCODVEICloseUp() {
-    Pendente("DBCODVEICloseUp");
-}
-
-void TfrmPedix::DBCODVEIExit() {
-    Pendente("DBCODVEIExit");
-}
-
-void TfrmPedix::DBCODVEIKeyUp() {
-    Pendente("DBCODVEIKeyUp");
-}
-
-void TfrmPedix::DBFILTRAExit() {
-    Pendente("DBFILTRAExit");
-}
-
-void TfrmPedix::DBCODTRACustomDlg() {
-    Pendente("DBCODTRACustomDlg");
-}
-
-void TfrmPedix::DBCODTRAExit() {
-    Pendente("DBCODTRAExit");
-}
-
 void TfrmPedix::re_ObservMenuSaveAndExitClick() {
     Pendente("re_ObservMenuSaveAndExitClick");
-}
-
-void TfrmPedix::bt_frete_explicacaoClick() {
-    Pendente("bt_frete_explicacaoClick");
-}
-
-void TfrmPedix::ck_FreteManualClick() {
-    Pendente("ck_FreteManualClick");
-}
-
-void TfrmPedix::CalculeFrete(bool, bool) {
-    Pendente("CalculeFrete");
 }
 
 void TfrmPedix::AtualizaPreco() {

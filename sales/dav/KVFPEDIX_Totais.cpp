@@ -335,7 +335,7 @@ void TfrmPedix::ExecutaPasso(TPassoCalculo pPasso, const std::string& pChamador)
     case TPassoCalculo::CalculeTotal:
         return CalculeTotal("", ReferenciaRepetida);
     case TPassoCalculo::CalculeFrete:
-        return CalculeFrete();
+        return CalculeFrete(true, false);
     case TPassoCalculo::CalculaPlano:
         return CalculaPlano();
     case TPassoCalculo::GravaDavPreVenda:

@@ -4,6 +4,7 @@
 #include "sales/dialogs/KVDLCEQP.h"
 #include "sales/dialogs/KVDLCLIS.h"
 #include "sales/dialogs/KVDLCVEI.h"
+#include "sales/dialogs/KVFALTENT.h"
 #include "sales/dialogs/KVFLCDXC.h"
 #include "sales/dialogs/KVFLCEQP.h"
 #include "sales/dialogs/KVFLCLIS.h"
@@ -35,4 +36,5 @@ void RegistraPesquisasDialogos() {
     RegistraDialogo<TfrmAchaAcordoComercial>("TfrmAchaAcordoComercial");
     RegistraDialogo<TfrmBusEqui>("TfrmBusEqui");
     RegistraDialogo<TfrmCNAE>("TfrmCNAE");
+    RegistraDialogo<TfrmAlteraEntrega>("TfrmAlteraEntrega");
 }

@@ -1,0 +1,588 @@
+// Freight of the DAV screen: the calculation by the reference vehicle's policy, the typed freight spread over the
+// items, the freight field's handling with the plan and the direct header update, the vehicle and carrier fields.
+#include "sales/dav/KVFPEDIX.h"
+
+#include "platform/data/TDbDataSet.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/MessageAnswerer.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/EventGuard.h"
+#include "platform/ui/TDbEdit.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "sales/dav/CabecalhoPedix.h"
+#include "sales/dav/EscreveCampo.h"
+#include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/TLinhaLembrada.h"
+#include "sales/foundation/KVUCalculadorFrete.h"
+#include "sales/foundation/KVUMensagem.h"
+#include "sales/shell/ConfiguracaoEstacao.h"
+#include "shared/base/KVUFuncoes.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include <cmath>
+#include <memory>
+
+using namespace cabecalho;
+
+namespace {
+
+double Real(TDataSet& d, const char* campo) {
+    return d.FieldByName(campo).AsFloat();
+}
+
+void Grava(TDataSet& d, const char* campo, double valor) {
+    EscreveCampo(d, campo, Variant(valor));
+}
+
+void GravaTexto(TDataSet& d, const char* campo, const std::string& valor) {
+    EscreveCampo(d, campo, valor.empty() ? Variant::Null() : Variant(valor));
+}
+
+bool Ligado(TField& f) {
+    return !f.IsNull() && (f.IsNumeric() ? f.AsFloat() != 0 : f.AsString() == "T");
+}
+
+// 'T' in EMIDES while the DAV carries freight.
+void GravaEmides(TDataSet& cab, bool comFrete) {
+    GravaTexto(cab, "EMIDES", comFrete ? "T" : "F");
+}
+
+bool PodeFocar(QWidget* w) {
+    return w->isVisible() && w->isEnabled();
+}
+
+const char* const kSemPesoRegiao =
+    "A política de frete \"Valor por Região\" usada por esse veículo só aceita itens com peso.\r\nCancele os itens sem "
+    "peso e informe o peso do produto no Korvel Lojane Backoffice\r\nem \"Principal >> Produto >> Cadastro >>> Grade "
+    ">>> Itens\".";
+
+// Runs an action when a control loses the focus to another control of the same window.
+class TSaidaFrete final : public QObject {
+public:
+    TSaidaFrete(QWidget* pControle, std::function<void()> pAcao) : QObject(pControle), acao_(std::move(pAcao)) {
+        pControle->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* pObjeto, QEvent* pEvento) override {
+        if (pEvento->type() == QEvent::FocusOut)
+            RunGuarded([&] {
+                // A data box writes its text into the field first.
+                if (auto* caixa = dynamic_cast<TDbEdit*>(pObjeto))
+                    caixa->UpdateRecord();
+                acao_();
+            });
+        else if (pEvento->type() == QEvent::KeyRelease && onKeyUp)
+            RunGuarded(onKeyUp);
+        return false;
+    }
+
+public:
+    std::function<void()> onKeyUp;
+
+private:
+    std::function<void()> acao_;
+};
+
+} // namespace
+
+void TfrmPedix::LimpaAvisosFrete() {
+    AvisouLimitePeso = AvisouFreteParcelamento = false;
+}
+
+void TfrmPedix::CalculeFrete(bool pAplicaSaida, bool pPerguntaZerar) {
+    EscreveLogPedido("CalculeFrete", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    TDataSet& itens = dm.qr_Item;
+    // 1.
+    if (!MenuMarcado("mnFrete") || !MenuMarcado("mnEntrega") || !TemLinha(cab) || !TemLinha(itens))
+        return;
+    const std::string flgest = Campo(cab, "FLGEST");
+    if (flgest == "E" || flgest == "C")
+        return;
+    // 2.
+    if (EhClienteConsumidor() && !EhApenasOrcamento()) {
+        PoeEmEdicao(cab);
+        Grava(cab, "VLRFRE", 0);
+        Grava(cab, "VLRFRE_CALC", 0);
+        ed_FreteExit(nullptr);
+        return;
+    }
+    // 3.
+    const std::string codfre = Trim(Campo(cab, "CODFRE"));
+    if (codfre.empty()) {
+        bool zera = false;
+        if (pPerguntaZerar && ArredondaValor(Real(cab, "VLRFRE"), 2) > 0) {
+            zera = ExibeMensagem("Veículo referência não possui política de frete. Deseja zerar o frete?",
+                                 windowTitle().toStdString(), 3) == idYes;
+            if (zera) {
+                PoeEmEdicao(cab);
+                Grava(cab, "VLRFRE", 0);
+                Grava(cab, "VLRFRE_CALC", 0);
+            }
+        }
+        RateiaFreteItens(zera);
+        if (zera)
+            ed_FreteExit(nullptr);
+        return;
+    }
+    // 4. to 10. The clean-up runs on every path once the policy is read.
+    bool calculou = false;
+    {
+        TDbDataSet& politicas = dm.qr_Dfre;
+        TDbDataSet& faixas = dm.qr_FRP;
+        std::unique_ptr<TCalculadorFrete> calculador;
+        const TControlesDesligados desligados(itens);
+        const TLinhaLembrada linha(itens);
+        struct TLimpeza {
+            TfrmPedix& tela;
+            TDbDataSet& politicas;
+            std::unique_ptr<TCalculadorFrete>& calculador;
+            ~TLimpeza() {
+                tela.HabilitaEdicaoFrete();
+                calculador.reset();
+                politicas.Close();
+            }
+        } limpeza{*this, politicas, calculador};
+        politicas.Close();
+        politicas.ParamByName("CODTAB").SetAsInteger(StrToIntDef(codfre, 0));
+        politicas.Open();
+        if (politicas.IsEmpty())
+            return;
+        // 5.
+        dm.CalculaPesoEntrega();
+        // 6.
+        auto politica = std::make_unique<vendalo::TPoliticaFrete>();
+        politica->ValorPorPeso = Real(politicas, "DFRE_VALPES");
+        politica->ValorPorEntrega = Real(politicas, "DFRE_VALENT");
+        politica->ValorPorQuantidade = Real(politicas, "DFRE_VALQTD");
+        politica->PercentualVenda = Real(politicas, "DFRE_PERVEN");
+        politica->PercentualDesconto = Real(politicas, "DFRE_PERDES");
+        politica->MinimoDesconto = Real(politicas, "DFRE_MINDES");
+        politica->FreteMinimo = Real(politicas, "DFRE_FREMIN");
+        politica->Codigo = politicas.FieldByName("CODTAB").AsInteger();
+        politica->Descricao = Campo(politicas, "DESFRE");
+        politica->TipoCobranca = vendalo::TPoliticaFrete::TipoPoliticaDeTexto(Campo(politicas, "DFRE_TIPCOB"));
+        politica->Ativo = Campo(politicas, "FREATI");
+        auto dados = std::make_unique<TDadosFrete>();
+        dados->QuantidadeTotalItens = Real(cab, "TOTQTDITE");
+        dados->PesoMaximoVeiculo = Real(cab, "PESMAX");
+        dados->QtdEntrega = Real(cab, "QTDENT");
+        dados->Regiao = cab.FieldByName("EENT_REGIAO").AsInteger();
+        dados->CodigoFrete = StrToIntDef(codfre, 0);
+        dados->TipoControle = 0;
+        for (itens.First(); !itens.Eof(); itens.Next())
+            if (Campo(itens, "FLGEST") != "C")
+                dados->AdicionaItem(Campo(itens, "NUMITE"), Trim(Campo(itens, "TIPENT")), Trim(Campo(itens, "TIPPRO")),
+                                    Real(itens, "QTDITE"), Real(itens, "SUBFRE"), Real(itens, "SUBTSF"),
+                                    Real(itens, "VLRITE"), Real(itens, "PESBRU"), Real(itens, "DESFRE"),
+                                    Real(itens, "QTDENT"), Real(itens, "ISEICM"));
+        // 7.
+        const double peso = Real(cab, "PESBRU_ENT");
+        const int regiao = dados->Regiao;
+        faixas.Close();
+        faixas.ParamByName("REGIAO").SetAsInteger(regiao);
+        faixas.ParamByName("CODFRE").SetAsInteger(dados->CodigoFrete);
+        faixas.ParamByName("PESO").SetAsFloat(peso);
+        faixas.Open();
+        EscreveLogPedido("qr_FPV", "PESO -> " + FloatToStr(peso) + " | " + "REGIAO -> " + IntToStr(regiao) + " | " +
+                                       "CODFRE -> " + codfre);
+        const bool temFaixa = !faixas.IsEmpty();
+        calculador = std::make_unique<TCalculadorFrete>();
+        calculador->PoliticaFrete = std::move(politica);
+        calculador->DadosFrete = std::move(dados);
+        calculador->ValorFreteRegiao = temFaixa ? Real(faixas, "VLRFRE") : 0;
+        faixas.Close();
+        // 8.
+        if (calculador->PoliticaFrete->TipoCobranca == vendalo::tcfPorRegiao) {
+            if (regiao == 0) {
+                if (!EhClienteConsumidor())
+                    ExibeMensagem("O veículo selecionado usa a política de frete \"Valor por Região\", e o cliente não "
+                                  "tem uma região cadastrada nesse endereço.\r\nFavor preencher a Região no Korvel "
+                                  "Lojane Backoffice, em \"Principal >> Parceiro >> Cadastro >>> Endereços\".\r\nPara "
+                                  "calcular o frete, será necessário selecionar o veículo na aba \"Outros Dados\"",
+                                  "Aviso", 1);
+                PoeEmEdicao(cab);
+                for (const char* c : {"CODVEI", "CODFRE", "PESMAX"})
+                    cab.FieldByName(c).Clear();
+                DBCODVEI->setCurrentIndex(-1);
+                DBCODFRE->setCurrentIndex(-1);
+                Grava(cab, "OLD_VLRFRE", Real(cab, "VLRFRE"));
+                Grava(cab, "VLRFRE", 0);
+                Grava(cab, "VLRFRE_CALC", 0);
+                ed_FreteExit(nullptr);
+                return;
+            }
+            if (!temFaixa) {
+                ExibeMensagem("O veículo selecionado usa política de frete de \"Valor por Região\", mas não foram "
+                              "encontradas faixas de frete para a região do cliente.\r\nFavor cadastrar no Korvel "
+                              "Lojaner Backoffice em \"Principal >> Tabelas >> Fretes por Região e Peso\".",
+                              "Aviso", 1);
+                if (PodeFocar(DBCODVEI))
+                    DBCODVEI->setFocus();
+                return;
+            }
+        }
+        // 9.
+        EscreveLogPedido("CalculeFrete do pedido -> ", "Pedido: " + Campo(cab, "CODFIL") + " | " +
+                                                           Campo(cab, "TIPPED") + " | " + Campo(cab, "NUMPED"));
+        EscreveLogPedido("CalculeFrete Chamada", FloatToStr(calculador->ValorFreteRegiao));
+        if (calculador->CalculeFrete(ConfigLogico("Config", "GravaLog"))) {
+            const TDadosFrete& resultado = *calculador->DadosFrete;
+            PoeEmEdicao(cab);
+            Grava(cab, "OLD_VLRFRE", Real(cab, "VLRFRE"));
+            Grava(cab, "VLRFRE", resultado.ValorTotalFrete);
+            GravaEmides(cab, ArredondaValor(Real(cab, "VLRFRE"), 4) > 0);
+            Grava(cab, "VLRFRE_CALC", resultado.ValorTotalFrete);
+            EscreveCampo(cab, "QTDENT", Variant(static_cast<int>(std::lround(resultado.QtdEntrega))));
+            AvisaLimitePeso();
+            for (itens.First(); !itens.Eof(); itens.Next()) {
+                const std::string chave = Campo(itens, "NUMITE");
+                PoeEmEdicao(itens);
+                Grava(itens, "VLRFRE", resultado.ValorFreteItem(chave));
+                Grava(itens, "VLRFREORI", resultado.ValorFreteSemSubsidioItem(chave));
+                itens.Post();
+            }
+        } else {
+            ExibeMensagem(calculador->Mensagens->GetAllMessages(10, false), "Validação", 1);
+        }
+        calculou = true;
+    }
+    if (calculou && pAplicaSaida)
+        ed_FreteExit(nullptr);
+    EscreveLogPedido("CalculeFrete", "2");
+}
+
+void TfrmPedix::AvisaLimitePeso() {
+    const int entregas = dmPedix().qr_Pedido.FieldByName("QTDENT").AsInteger();
+    if (AvisouLimitePeso || entregas <= 1)
+        return;
+    ExibeMensagem("Limite de peso para " + IntToStr(entregas) + " carga(s) atingido. Será necessário outro pedido.",
+                  "Aviso", 1);
+    AvisouLimitePeso = true;
+}
+
+void TfrmPedix::RateiaFreteItens(bool pForca) {
+    EscreveLogPedido("RateiaFreteItens", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    TDataSet& itens = dm.qr_Item;
+    // 1.
+    const std::string flgest = Campo(cab, "FLGEST");
+    if (!TemLinha(cab) || !TemLinha(itens) || flgest == "E" || flgest == "C" ||
+        (!pForca && !Trim(Campo(cab, "CODFRE")).empty()))
+        return;
+    // 2.
+    const bool consumidor = EhClienteConsumidor();
+    const bool porItem = EnviarEntrega == "T";
+    const auto cancelado = [&] { return Campo(itens, "FLGEST") == "C"; };
+    const auto compartilha = [&] {
+        const std::string tipent = Trim(Campo(itens, "TIPENT"));
+        return !cancelado() && !consumidor && Trim(Campo(itens, "TIPPRO")) == "0" && tipent != "0" &&
+               !(porItem && tipent == "3");
+    };
+    const auto zera = [&] {
+        PoeEmEdicao(itens);
+        Grava(itens, "VLRFRE", 0);
+        Grava(itens, "VLRFREORI", 0);
+        itens.Post();
+    };
+    const TControlesDesligados desligados(itens);
+    const TLinhaLembrada linha(itens);
+    double base = 0;
+    bool algum = false;
+    for (itens.First(); !itens.Eof(); itens.Next()) {
+        if (cancelado() || Trim(Campo(itens, "TIPENT")) == "0" || consumidor)
+            zera();
+        if (compartilha()) {
+            algum = true;
+            base += Real(itens, "VLRITE") * Real(itens, "QTDITE");
+        }
+    }
+    // 3.
+    if (!algum || ArredondaValor(base, 4) == 0)
+        return;
+    // 4.
+    const double frete = Real(cab, "VLRFRE");
+    double soma = 0;
+    std::string primeiro;
+    for (itens.First(); !itens.Eof(); itens.Next()) {
+        if (cancelado())
+            continue;
+        if (!compartilha()) {
+            zera();
+            continue;
+        }
+        const double parte =
+            ArredondaValor(frete, 4) == 0
+                ? 0
+                : TruncaValor(frete / base * (Real(itens, "VLRITE") * Real(itens, "QTDITE") - Real(itens, "ISEICM")),
+                              2);
+        PoeEmEdicao(itens);
+        Grava(itens, "VLRFRE", parte);
+        Grava(itens, "VLRFREORI", parte);
+        itens.Post();
+        soma += parte;
+        if (primeiro.empty())
+            primeiro = Campo(itens, "NUMITE");
+    }
+    // 5.
+    const double resto = ArredondaValor(frete - soma, 2);
+    if (resto != 0 && base > 0 && !primeiro.empty() && itens.Locate("NUMITE", Variant(StrToIntDef(primeiro, 0)))) {
+        PoeEmEdicao(itens);
+        Grava(itens, "VLRFRE", Real(itens, "VLRFRE") + resto);
+        Grava(itens, "VLRFREORI", Real(itens, "VLRFREORI") + resto);
+        itens.Post();
+    }
+    EscreveLogPedido("RateiaFreteItens", "2");
+}
+
+void TfrmPedix::ed_FreteExit() {
+    ed_FreteExit(nullptr);
+}
+
+void TfrmPedix::ed_FreteExit(QObject* Sender) {
+    EscreveLogPedido("ed_FreteExit", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    // 1.
+    if (!cab.Active() || !EmEdicao(cab))
+        return;
+    bool replaneja = false, rateia = false;
+    const auto diferem = [&] {
+        return std::fabs(ArredondaValor(Real(cab, "OLD_VLRFRE") - Real(cab, "VLRFRE"), 4)) > 0.001;
+    };
+    // 2.
+    const bool apenasOrcamento = ConfigLogico("Config", "FreteApenasOrcamento");
+    if (EhClienteConsumidor() && !(EhApenasOrcamento() && apenasOrcamento)) {
+        if (Sender && ArredondaValor(Real(cab, "VLRFRE"), 4) > 0)
+            ExibeMensagem(apenasOrcamento ? "É permitido informar frete para cliente Venda ao Consumidor apenas para o "
+                                            "tipo de entrega \"Apenas Orçamento\".\r\nO valor será zerado."
+                                          : "Não é permitido informar frete para cliente Venda ao Consumidor.\r\nO "
+                                            "valor será zerado.",
+                          "Informação", 2);
+        Grava(cab, "VLRFRE", 0);
+        Grava(cab, "VLRFRE_CALC", 0);
+        GravaEmides(cab, false);
+        if (diferem()) {
+            Grava(cab, "OLD_VLRFRE", 0);
+            replaneja = rateia = true;
+        }
+    }
+    // 3.
+    if (diferem()) {
+        const double totite = Real(cab, "TOTITE"), priide = Real(cab, "PLA_PRIIDE");
+        const double entradaIdeal = Ligado(cab.FieldByName("PLA_JURTOT"))           ? 0
+                                    : ArredondaValor(priide * totite / 100, 4) != 0 ? priide * totite / 100
+                                                                                    : 0;
+        const double divisor = totite - Real(cab, "TOTPRM") - entradaIdeal;
+        const double vlrdes = Real(cab, "VLRDES");
+        const double taxa = ArredondaValor(vlrdes, 4) != 0 && divisor != 0 ? vlrdes * 100 / divisor : 0;
+        const bool aceito =
+            ArredondaValor(Real(cab, "VLRFRE"), 4) >= 0 &&
+            (CheckDesconto(taxa) || ExibeMensagem("O valor do desconto/acréscimo (incluindo itens) \restá fora dos "
+                                                  "limites para este plano, Continuar?",
+                                                  "Confirmação", 3) == idYes);
+        if (aceito) {
+            replaneja = true;
+            CalculeTotaisPlano(cab, false, false, cab.FieldByName("PLA_PRAIDE").AsInteger(),
+                               cab.FieldByName("QTDPAR").AsInteger() + 1, priide, taxa,
+                               Ligado(cab.FieldByName("PLA_JURTOT")), Ligado(cab.FieldByName("PLA_ENTVLR")), "QTDPAR",
+                               "SINAL", "DATPRI", "VLRPAR", "VLRDES", "TAXDES", "VLRDES_DESC", "VLRDES_ACRE", "VLRSAD",
+                               FRecalcula, false, true, {});
+            PoeEmEdicao(cab);
+            for (const char* c : {"SINAL", "VLRPAR", "VLRDES", "TAXDES"})
+                EscreveCampo(cab, (std::string("OLD_") + c).c_str(), cab.FieldByName(c).Value());
+            TotalGeralPedido();
+            PoeEmEdicao(cab);
+            if (ArredondaValor(Real(cab, "VLRFRE"), 4) == 0 && ArredondaValor(Real(cab, "OLD_VLRFRE"), 4) > 0)
+                rateia = true;
+            Grava(cab, "OLD_VLRFRE", Real(cab, "VLRFRE"));
+            const bool comFrete = ArredondaValor(Real(cab, "VLRFRE"), 4) > 0;
+            if (comFrete && !AvisouFreteParcelamento) {
+                ExibeMensagem("Frete incluído no parcelamento.", "Aviso", 1);
+                AvisouFreteParcelamento = true;
+            }
+            GravaEmides(cab, comFrete);
+            GeraParcelas(true, false, false, false);
+        } else {
+            PoeEmEdicao(cab);
+            Grava(cab, "VLRFRE", Real(cab, "OLD_VLRFRE"));
+        }
+    }
+    // 4.
+    AtualizaCamposOrc();
+    // 5.
+    const double frete = ArredondaValor(Real(cab, "VLRFRE"), 2),
+                 calculado = ArredondaValor(Real(cab, "VLRFRE_CALC"), 2);
+    if ((replaneja && frete != calculado) || calculado == 0 || rateia)
+        RateiaFreteItens(true);
+    // 6.
+    CalculeTotal();
+    TotalGeralPedido();
+    if (replaneja) {
+        FPlanoPendente = true;
+        CalculaPlano();
+    }
+    CalculaImpostos(cab, dm.qr_Item, dm.qr_Plano, true);
+    EscreveLogPedido("ed_FreteExit", "2");
+}
+
+bool TfrmPedix::PossuiItensSemPeso() {
+    TDataSet& itens = dmPedix().qr_Item;
+    if (EnviarEntrega != "T" || !TemLinha(itens))
+        return false;
+    const TBookmark marca = itens.GetBookmark();
+    bool semPeso = false;
+    {
+        TControlesDesligados desligados(itens);
+        for (itens.First(); !itens.Eof() && !semPeso; itens.Next()) {
+            const std::string tipent = Trim(Campo(itens, "TIPENT"));
+            semPeso = Real(itens, "PESBRU") == 0 && Campo(itens, "FLGEST") != "C" && tipent != "0" && tipent != "3" &&
+                      Trim(Campo(itens, "TIPPRO")) == "0";
+        }
+        if (itens.BookmarkValid(marca))
+            itens.GotoBookmark(marca);
+    }
+    return semPeso;
+}
+
+bool TfrmPedix::RecusaRegiaoSemPeso() {
+    TDbDataSet& politicas = dmPedix().qr_Dfre;
+    politicas.Close();
+    politicas.ParamByName("CODTAB").SetAsInteger(StrToIntDef(Trim(Campo(dmPedix().qr_Pedido, "CODFRE")), -1));
+    politicas.Open();
+    const bool regiao = !politicas.IsEmpty() && Campo(politicas, "DFRE_TIPCOB") == "R";
+    politicas.Close();
+    if (!regiao || !PossuiItensSemPeso())
+        return false;
+    ExibeMensagem(kSemPesoRegiao, "Aviso", 1);
+    return true;
+}
+
+void TfrmPedix::bt_frete_explicacaoClick() {
+    ExibeMensagem("Campo frete está definido somente leitura, pois há política de frete definida em \"Outros Dados\" "
+                  "-> Veículos.\r\nPara digitar manualmente o valor do frete, clique em \"Frete Manual\" na aba "
+                  "\"Outros Dados\".",
+                  "Aviso", 1);
+}
+
+void TfrmPedix::ck_FreteManualClick() {
+    EscreveLogPedido("ck_FreteManualClick", "1");
+    TDataSet& cab = dmPedix().qr_Pedido;
+    if (ck_FreteManual->isChecked()) {
+        if (TemLinha(cab)) {
+            PoeEmEdicao(cab);
+            for (const char* c : {"PESMAX", "QTDENT", "PESBRU_ENT", "CODFRE"})
+                cab.FieldByName(c).Clear();
+            DBCODFRE->setCurrentIndex(-1);
+        }
+    } else {
+        // The vehicle combo stands for the header's vehicle.
+        DBCODVEI->SetValue(Campo(cab, "CODVEI"));
+        DBCODVEICloseUp();
+        ExecutaCadeia(TGatilhoCalculo::ck_FreteManualClick, "ck_FreteManualClick");
+    }
+    HabilitaEdicaoFrete();
+    EscreveLogPedido("ck_FreteManualClick", "2");
+}
+
+void TfrmPedix::DBCODVEICloseUp() {
+    EscreveLogPedido("DBCODVEICloseUp", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    if (!TemLinha(cab))
+        return;
+    const auto limpa = [&](bool pVeiculo) {
+        PoeEmEdicao(cab);
+        for (const char* c : {"CODVEI", "CODFRE", "PESMAX"})
+            if (pVeiculo || std::string_view(c) != "CODVEI")
+                cab.FieldByName(c).Clear();
+        DBCODFRE->setCurrentIndex(-1);
+        Grava(cab, "VLRFRE_CALC", 0);
+    };
+    // 1.
+    const std::string veiculo = DBCODVEI->Value();
+    if (veiculo.empty()) {
+        limpa(false);
+        return;
+    }
+    // 2.
+    TDbDataSet& q = dm.qr_UsoGeral;
+    q.Close();
+    q.SQL().SetText("SELECT CODFRE, PESMAX FROM TD_VEI WHERE CODTAB = :CODTAB");
+    q.ParamByName("CODTAB").SetAsInteger(StrToIntDef(veiculo, 0));
+    q.Open();
+    if (q.IsEmpty()) {
+        q.Close();
+        limpa(false);
+        return;
+    }
+    // 3.
+    PoeEmEdicao(cab);
+    EscreveCampo(cab, "CODVEI", Variant(StrToIntDef(veiculo, 0)));
+    EscreveCampo(cab, "CODFRE", q.FieldByName("CODFRE").Value());
+    EscreveCampo(cab, "PESMAX", Variant(q.FieldByName("PESMAX").AsFloat()));
+    q.Close();
+    DBCODFRE->SetValue(Campo(cab, "CODFRE"));
+    if (RecusaRegiaoSemPeso()) {
+        limpa(true);
+        DBCODVEI->setCurrentIndex(-1);
+        if (PodeFocar(DBCODVEI))
+            DBCODVEI->setFocus();
+        return;
+    }
+    AvisouLimitePeso = false;
+    CalculeFrete(true, true);
+    EscreveLogPedido("DBCODVEICloseUp", "2");
+}
+
+void TfrmPedix::DBCODVEIExit() {
+    TDataSet& cab = dmPedix().qr_Pedido;
+    if (!DBCODVEI->Value().empty() || !TemLinha(cab))
+        return;
+    PoeEmEdicao(cab);
+    cab.FieldByName("CODFRE").Clear();
+    cab.FieldByName("PESMAX").Clear();
+}
+
+void TfrmPedix::DBCODVEIKeyUp() {
+    if (!DBCODVEI->view()->isVisible())
+        DBCODVEI->showPopup();
+}
+
+void TfrmPedix::DBFILTRAExit() {
+    if (!Trim(DBCODTRA->text().toStdString()).empty())
+        DBCODTRAExit();
+}
+
+void TfrmPedix::DBCODTRAExit() {
+    const std::string filial = DBFILTRA->Value(), digitado = Trim(DBCODTRA->text().toStdString());
+    const std::string codigo = digitado.empty() ? digitado : PadLeft(digitado, 6);
+    if (filial + codigo == TraConfirmada && !ed_NOMTRA->text().isEmpty())
+        return;
+    ConfirmaTra(filial, codigo);
+}
+
+void TfrmPedix::DBCODTRACustomDlg() {
+    ConfirmaTra("", "");
+}
+
+void TfrmPedix::CriaFreteEntrega() {
+    new TSaidaFrete(ed_Frete, [this] { ed_FreteExit(ed_Frete); });
+    DBCODVEI->OnCloseUp = [this](TMappedComboBox&, bool) { RunGuarded([this] { DBCODVEICloseUp(); }); };
+    auto* veiculo = new TSaidaFrete(DBCODVEI, [this] { DBCODVEIExit(); });
+    veiculo->onKeyUp = [this] { DBCODVEIKeyUp(); };
+    new TSaidaFrete(DBFILTRA, [this] { DBFILTRAExit(); });
+    new TSaidaFrete(DBCODTRA, [this] { DBCODTRAExit(); });
+    cb_Transpor->OnDropDown = [this](TMappedComboBox&) { RunGuarded([this] { cb_TransporDropDown(); }); };
+    cb_Transpor->OnCloseUp = [this](TMappedComboBox&, bool) { RunGuarded([this] { cb_TransporCloseUp(); }); };
+    connect(ck_Televendas, &QCheckBox::clicked, this, [this] { RunGuarded([this] { ck_TelevendasClick(); }); });
+}
