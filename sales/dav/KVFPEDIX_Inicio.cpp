@@ -1136,14 +1136,23 @@ bool TfrmPedix::ContaRdvPedido(const std::string& CodFil, const std::string& Num
 
 bool TfrmPedix::TintasEnviadasFila(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed) {
     EscreveLogPedido("TintasEnviadasFila", "1");
-    TDbQuery q(&dmPedix().Conexao());
-    q.SQL().SetText("SELECT 1 FROM KV_BSC WHERE FILPED = :FILPED AND NUMPED = :NUMPED AND TIPPED = :TIPPED"
-                    " AND FLGORI = 'O' AND FLGEST = 'F'");
-    q.ParamByName("FILPED").SetAsString(CodFil);
-    q.ParamByName("NUMPED").SetAsString(NumPed);
-    q.ParamByName("TIPPED").SetAsString(TipPed);
-    q.Open();
-    return !q.IsEmpty();
+    TDbDataSet& q = dmPedix().qr_UsoGeral;
+    try {
+        q.Close();
+        q.SQL().SetText("SELECT 1 FROM KV_BSC WHERE FILPED = :FILPED AND NUMPED = :NUMPED AND TIPPED = :TIPPED"
+                        " AND FLGORI = 'O' AND FLGEST = 'F'");
+        q.ParamByName("FILPED").SetAsString(CodFil);
+        q.ParamByName("NUMPED").SetAsString(NumPed);
+        q.ParamByName("TIPPED").SetAsString(TipPed);
+        q.Open();
+        const bool enviadas = !q.IsEmpty();
+        q.Close();
+        return enviadas;
+    } catch (const std::exception&) {
+        // a failed look-up counts as no tint in the queue
+        q.Close();
+        return false;
+    }
 }
 
 bool TfrmPedix::ExisteSistemaTintometrico() {

@@ -2,8 +2,12 @@
 
 #include "sales/products/KVDLCCLA.h"
 #include "sales/products/KVFLCCLA.h"
+#include "sales/products/KVDLCTIN.h"
+#include "sales/products/KVFLCTIN.h"
 
 void RegistraPesquisasProdutos() {
     RegistraModuloLccla();
     RegistraJanelaLccla();
+    RegistraModuloAchaTinta();
+    RegistraJanelaAchaTinta();
 }
