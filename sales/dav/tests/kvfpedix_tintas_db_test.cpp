@@ -71,6 +71,20 @@ public:
     void gd_ItemFieldChanged(TField&) override {}
     void cb_IorTipentCloseUp() override {}
     void CalculeFrete(bool, bool) override {}
+    // Lines of the formula search given by the test instead of the dialog.
+    Linhas LinhasTinta;
+    bool SelecionaTintas(TStringList& pReferencias, TStringList& pLinhas, TEnumTintometrico& pSistema,
+                         const std::string& pQuantidade, const std::string& pFilPre,
+                         const std::string& pCodPre) override {
+        if (LinhasTinta.empty())
+            return TfrmPedix::SelecionaTintas(pReferencias, pLinhas, pSistema, pQuantidade, pFilPre, pCodPre);
+        for (const std::string& l : LinhasTinta) {
+            pReferencias.Add(ProdutoPadraoTinta.REFPRO);
+            pLinhas.Add(l);
+        }
+        pSistema = TEnumTintometrico::TEnumTintometrico_SelfColor;
+        return true;
+    }
 };
 
 class TintasPedix : public ::testing::Test {
@@ -276,6 +290,11 @@ TEST_F(TintasPedix, PrecoDaFormulaEProdutoPadrao) {
     EXPECT_EQ(p.FILMAT + p.CODMAT + p.CODCOR + p.CODTAM + p.REFPRO, "");
     tela->btnInserirTintaClick();
     EXPECT_EQ(mensagens, Linhas{"Aviso: O produto padrão para tinta não foi definido"});
+
+    EXPECT_TRUE(tela->ExisteSistemaTintometrico());
+    Exec("DELETE FROM kv_iti");
+    Exec("DELETE FROM kv_tin");
+    EXPECT_FALSE(tela->ExisteSistemaTintometrico());
 }
 
 // The formula search: ticks of two tint systems are refused as a whole, a formula without price is refused, one
@@ -309,7 +328,11 @@ TEST_F(TintasPedix, PesquisaDeTintas) {
         f.ed_DesMatContem->clear();
         f.btPesquisarClick();
         Marca(f, "1", 1);
-        Marca(f, "3", 1);
+        Marca(f, "3", 3);
+        f.resize(820, 300);
+        const fs::path pasta = fs::path(KORVEL_BINARY_DIR) / "screenshots";
+        fs::create_directories(pasta);
+        EXPECT_TRUE(f.grab().save(QString::fromStdString((pasta / "pesquisa_tintas.png").string())));
         f.btOKClick();
         EXPECT_EQ(refs.Count() + linhas.Count(), 0);
         EXPECT_EQ(f.result(), QDialog::Rejected);
@@ -339,10 +362,6 @@ TEST_F(TintasPedix, PesquisaDeTintas) {
         q.Edit();
         EXPECT_ANY_THROW(q.FieldByName("QTDITE").SetAsFloat(0));
         q.Cancel();
-        f.resize(820, 300);
-        const fs::path pasta = fs::path(KORVEL_BINARY_DIR) / "screenshots";
-        fs::create_directories(pasta);
-        EXPECT_TRUE(f.grab().save(QString::fromStdString((pasta / "pesquisa_tintas.png").string())));
         f.btOKClick();
     }));
     EXPECT_TRUE(mensagens.empty()) << mensagens.front();
@@ -395,6 +414,17 @@ TEST_F(TintasPedix, InsereFormulas) {
                                 "Deverá ser feito um novo orçamento para utilizá-las."});
     EXPECT_EQ(Consulta("SELECT COUNT(*) FROM kv_ior WHERE numped = '" + numped + "'"), Linhas{"1"});
     EXPECT_EQ(Consulta("SELECT COUNT(*) FROM kv_bsc WHERE numped = '" + numped + "'"), Linhas{"1"});
+
+    // A quantity of 0 counts as 1; the manufacturing of an item of a given-up DAV is born cancelled.
+    mensagens.clear();
+    tela->LinhasTinta = {"001;1;Verde Limão;Acrílico fosco;0;39,7;4;3,6"};
+    DefineValores(dmPedix().qr_Pedido, {{"FLGEST", Variant(std::string("X"))}});
+    tela->btnInserirTintaClick();
+    EXPECT_TRUE(mensagens.empty()) << mensagens.front();
+    EXPECT_EQ(Consulta("SELECT i.qtdite, b.qtdmov, b.flgest, b.seqtin FROM kv_ior i JOIN kv_bsc b ON b.filped = i.codfil"
+                       " AND b.tipped = i.tipped AND b.numped = i.numped AND b.iteped = i.numite"
+                       " WHERE i.numped = '" + numped + "' AND i.numite = 2"),
+              Linhas{"1|0,5|C|1"});
 }
 
 // A machine manufacturing of a base and three colourants becomes four items that its rows point to.
