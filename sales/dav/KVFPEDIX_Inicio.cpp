@@ -19,6 +19,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDadosServidor.h"
+#include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUNovoCodigo.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
@@ -141,9 +142,9 @@ bool ExisteLinha(TDbConnection& db, const std::string& pSql) {
     }
 }
 
-// The first row only, in the dialect of the session's database.
+// The first row only, in the dialect of the database.
 std::string UmaLinha() {
-    return Sessao().BancoPostgreSQL ? " LIMIT 1 " : " WHERE ROWNUM <= 1 ";
+    return " WHERE 1 = 1" + vendalo::LimiteLinhasSQL(1, "T");
 }
 
 // Runs the screen's exits of the number fields when they lose the focus.
