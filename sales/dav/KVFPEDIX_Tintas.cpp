@@ -378,10 +378,9 @@ std::string TfrmPedix::FaltaEstoqueItem() {
     const double qtdItem = Numero(itens, "QTDITE");
     const double demandada = QuantidadeOutrosItens(filMat, codMat, codCor, codTam, Texto(itens, "FILRES"), codMul,
                                                    static_cast<int>(Numero(itens, "NUMITE")), qtdItem, "", "");
-    const double disponivel =
-        ObtemSaldoKit(dmGeral().Db, filMat, codMat, false, Sessao().VLDESTEXT, Texto(itens, "TIPPED"),
-                      Texto(itens, "NUMPED"), Texto(itens, "CODFIL"), Texto(itens, "NUMFOR"), Texto(itens, "FILRES"),
-                      codTam, codMul, codCor);
+    const double disponivel = ObtemSaldoKit(dmGeral().Db, filMat, codMat, false, Sessao().VLDESTEXT,
+                                            Texto(itens, "TIPPED"), Texto(itens, "NUMPED"), Texto(itens, "CODFIL"),
+                                            Texto(itens, "NUMFOR"), Texto(itens, "FILRES"), codTam, codMul, codCor);
     if (ArredondaValor(disponivel - demandada, 4) >= 0 || !Sessao().VALIDA_ESTOQUE_PEDIX ||
         Texto(itens, "VALEST") != "T" || Texto(itens, "TIPENT") == "7" || Trim(Texto(itens, "FILRES")).empty())
         return {};
@@ -505,9 +504,9 @@ void TfrmPedix::btnInserirTintaClick() {
             quantidade = "1";
         auto numero = [](const std::string& t) { return Trim(t).empty() ? 0.0 : StrToFloat(Trim(t)); };
         const TProdutoPadraoTinta& p = ProdutoPadraoTinta;
-        if (!AtualizaGridItens(p.REFPRO, p.FILMAT, p.CODMAT, StrToIntDef(p.CODCOR, 0), StrToIntDef(p.CODTAM, 0),
-                               filPre, codPre, numero(quantidade), true, numero(preco), numero(pesBru),
-                               numero(pesLiq), desMat, espMat, codFil, sequen, "", "", "", ""))
+        if (!AtualizaGridItens(p.REFPRO, p.FILMAT, p.CODMAT, StrToIntDef(p.CODCOR, 0), StrToIntDef(p.CODTAM, 0), filPre,
+                               codPre, numero(quantidade), true, numero(preco), numero(pesBru), numero(pesLiq), desMat,
+                               espMat, codFil, sequen, "", "", "", ""))
             continue;
         CalculaCalcFields();
         CalculeTotal();
@@ -517,7 +516,8 @@ void TfrmPedix::btnInserirTintaClick() {
     if (!recusadas.empty())
         ExibeMensagem("As seguintes tintas selecionadas do " + TEnum::Tintometrico(sistema) +
                           " não foram inseridas pois já existem tintas do " + TEnum::Tintometrico(sistemaDav) +
-                          " adicionadas: \r\n\r\n" + recusadas + "\r\nDeverá ser feito um novo orçamento para utilizá-las.",
+                          " adicionadas: \r\n\r\n" + recusadas +
+                          "\r\nDeverá ser feito um novo orçamento para utilizá-las.",
                       "Aviso", 1);
     // 6.
     if (!itens.IsEmpty()) {

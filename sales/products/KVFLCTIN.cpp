@@ -7,10 +7,10 @@
 #include "platform/ui/GridCell.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbGrid.h"
+#include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/products/KVDLCTIN.h"
 #include "sales/shell/RegistroFormularios.h"
-#include "sales/foundation/FuncoesGerais.h"
 #include "sales/ui/FuncoesTela.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "sales/products/RegistroPesquisas.h"
 
 #include "sales/products/KVDLCCLA.h"
-#include "sales/products/KVFLCCLA.h"
 #include "sales/products/KVDLCTIN.h"
+#include "sales/products/KVFLCCLA.h"
 #include "sales/products/KVFLCTIN.h"
 
 void RegistraPesquisasProdutos() {

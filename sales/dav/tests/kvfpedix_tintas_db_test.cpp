@@ -421,10 +421,12 @@ TEST_F(TintasPedix, InsereFormulas) {
     DefineValores(dmPedix().qr_Pedido, {{"FLGEST", Variant(std::string("X"))}});
     tela->btnInserirTintaClick();
     EXPECT_TRUE(mensagens.empty()) << mensagens.front();
-    EXPECT_EQ(Consulta("SELECT i.qtdite, b.qtdmov, b.flgest, b.seqtin FROM kv_ior i JOIN kv_bsc b ON b.filped = i.codfil"
-                       " AND b.tipped = i.tipped AND b.numped = i.numped AND b.iteped = i.numite"
-                       " WHERE i.numped = '" + numped + "' AND i.numite = 2"),
-              Linhas{"1|0,5|C|1"});
+    EXPECT_EQ(
+        Consulta("SELECT i.qtdite, b.qtdmov, b.flgest, b.seqtin FROM kv_ior i JOIN kv_bsc b ON b.filped = i.codfil"
+                 " AND b.tipped = i.tipped AND b.numped = i.numped AND b.iteped = i.numite"
+                 " WHERE i.numped = '" +
+                 numped + "' AND i.numite = 2"),
+        Linhas{"1|0,5|C|1"});
 }
 
 // A machine manufacturing of a base and three colourants becomes four items that its rows point to.
@@ -445,8 +447,9 @@ TEST_F(TintasPedix, FabricacaoSelfColor) {
     }
     EXPECT_FALSE(dmGeral().Db.InTransaction());
     // the colourants without stock are warned of, and go in all the same
-    EXPECT_EQ(mensagens, (Linhas{"Aviso: Não existe estoque suficiente para Qtd. [0,25] no produto [Corante Azul].",
-                                 "Aviso: Não existe estoque suficiente para Qtd. [0,125] no produto [Corante Preto]."}));
+    EXPECT_EQ(mensagens,
+              (Linhas{"Aviso: Não existe estoque suficiente para Qtd. [0,25] no produto [Corante Azul].",
+                      "Aviso: Não existe estoque suficiente para Qtd. [0,125] no produto [Corante Preto]."}));
     EXPECT_TRUE(tela->edReferencia->text().isEmpty());
     const std::string numped = NumPed();
     EXPECT_EQ(Consulta("SELECT i.numite, g.refpro, i.qtdite FROM kv_ior i JOIN kv_gra g ON g.filmat = i.filmat AND"
@@ -454,9 +457,9 @@ TEST_F(TintasPedix, FabricacaoSelfColor) {
                        numped + "' ORDER BY i.numite"),
               (Linhas{"1|BASEA-36|1", "2|CORAM|0,77", "3|CORAZ|0,25", "4|CORPR|0,125"}));
     EXPECT_EQ(Consulta("SELECT numped, iteped FROM kv_bsc WHERE id = 500"), Linhas{numped + "|1"});
-    EXPECT_EQ(Consulta("SELECT numite, iteped FROM kv_csc WHERE id = 500 AND numped = '" + numped +
-                       "' ORDER BY numite"),
-              (Linhas{"1|2", "2|3", "3|4"}));
+    EXPECT_EQ(
+        Consulta("SELECT numite, iteped FROM kv_csc WHERE id = 500 AND numped = '" + numped + "' ORDER BY numite"),
+        (Linhas{"1|2", "2|3", "3|4"}));
     TStringList lista;
     const TRetChecaTinta t = tela->ChecaTinta("001", numped, "O", 3, lista);
     EXPECT_TRUE(t.Encontrou);
