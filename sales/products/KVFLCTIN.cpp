@@ -4,6 +4,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/EventGuard.h"
 #include "platform/ui/GridCell.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbGrid.h"
@@ -74,8 +75,9 @@ TfrmAchaTinta::TfrmAchaTinta(QWidget* pParent) : TDialogoPesquisa(pParent), dm_(
     botoes->addStretch();
     topo->addLayout(botoes);
     raiz->addLayout(topo);
-    connect(btPesquisar, &QPushButton::clicked, this, [this] { btPesquisarClick(); });
-    connect(btOK, &QPushButton::clicked, this, [this] { btOKClick(); });
+    // an error of the search or of OK (a tint system code out of range) is shown, the dialog stays
+    connect(btPesquisar, &QPushButton::clicked, this, [this] { RunGuarded([this] { btPesquisarClick(); }); });
+    connect(btOK, &QPushButton::clicked, this, [this] { RunGuarded([this] { btOKClick(); }); });
 
     gdTintas = new TDbGrid(this);
     gdTintas->setObjectName("gdTintas");
