@@ -477,6 +477,57 @@ TEST_F(TintasPedix, FabricacaoSelfColor) {
     EXPECT_FALSE(tela->SaidaCodigoDesligada);
 }
 
+// The refusals of the manufacturing search, in their sequence; nothing is shown and the code cell's exit stays.
+TEST_F(TintasPedix, RecusasDaFabricacaoSelfColor) {
+    NovoDav();
+    const struct {
+        bool ComRdv, Bonus, Editavel, Impresso;
+        const char* Estado;
+        Linhas Esperado;
+    } casos[] = {
+        {true,
+         true,
+         false,
+         true,
+         "C",
+         {"Aviso: Pedidos do e-commerce não podem ser alterados nesta tela.",
+          "Aviso: Pedidos de bônus não podem ser alterados."}},
+        {false,
+         false,
+         false,
+         true,
+         "C",
+         {"Aviso: Não é permitido alterar orçamento que contenha algum item Faturado/Vendido."}},
+        {false, false, true, true, "C", {"Aviso: Não é permitido alterar um item já impresso."}},
+        {false, false, true, false, "C", {"Aviso: Não é permitido alterar um item cancelado."}},
+    };
+    int mostrados = 0;
+    TModalDialogScope escopo([&](QDialog&) {
+        ++mostrados;
+        return static_cast<int>(QDialog::Rejected);
+    });
+    for (const auto& c : casos) {
+        mensagens.clear();
+        tela->PedidoComRdv = c.ComRdv;
+        tela->PedidoBonus = c.Bonus;
+        tela->Editavel = c.Editavel;
+        tela->DavImpresso = c.Impresso;
+        DefineValores(itens(), {{"FLGEST", Variant(std::string(c.Estado))}});
+        tela->BtnSelfColorClick();
+        EXPECT_EQ(mensagens, c.Esperado);
+    }
+    EXPECT_EQ(mostrados, 0);
+    // an e-commerce DAV without recorded payments may fetch a manufacturing
+    tela->PedidoEcommerce = true;
+    tela->PedidoComRdv = tela->PedidoBonus = tela->DavImpresso = false;
+    DefineValores(itens(), {{"FLGEST", Variant(std::string("A"))}});
+    mensagens.clear();
+    tela->BtnSelfColorClick();
+    EXPECT_EQ(mostrados, 1);
+    EXPECT_TRUE(mensagens.empty());
+    EXPECT_FALSE(tela->SaidaCodigoDesligada);
+}
+
 // A failing colourant line rolls the whole insertion back, shows the error and deletes the current item row.
 TEST_F(TintasPedix, FalhaNaFabricacaoSelfColor) {
     NovoDav();
