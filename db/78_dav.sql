@@ -127,6 +127,7 @@ CREATE TABLE kv_tin (
     precov   NUMERIC(15,4),
     tinati   CHAR(1) DEFAULT 'T',
     sistin   INTEGER,                   -- tint system: 0 SelfColor, 1 ShotColor
+    flgest   CHAR(1),                   -- 'A' available to the formula search
     CONSTRAINT pk_tin PRIMARY KEY (codfil, sequen)
 );
 

@@ -1,6 +1,7 @@
 -- Kit and tint items of the DAV: the sequence of the detail rows KV_IORXDET and demo function
 -- carrega_demo_dav_tintas() (called by the tests after carrega_demo_dav()): the default tint product, a tint formula
--- of three active lines and one inactive line, a kit of three components and one SelfColor manufacturing with three
+-- of three active lines and one inactive line, one of two base lines and three colourants (one inactive, one
+-- without a price), a ShotColor formula, a kit of three components and one SelfColor manufacturing with three
 -- colourants.
 --
 -- DespesaOperacional ('F' fixed, 'V' variable; price table, classes, department, branch) is in 79_dav_funcoes.sql:
@@ -9,6 +10,8 @@
 SET search_path = public, dialeto, oracle, pg_catalog;
 
 CREATE SEQUENCE IF NOT EXISTS sqiorxdet;
+-- Keys of the manufacturings the DAV screen creates (KV_BSC.ID), above the demo's.
+CREATE SEQUENCE IF NOT EXISTS sqbsc START 1000;
 
 CREATE FUNCTION carrega_demo_dav_tintas()
 RETURNS void
@@ -23,13 +26,15 @@ BEGIN
         ('001', '000044', 'Corante Preto', 'CORPR', 0, 0.1, 0.1, 1, 'F', 'F', 'T'),
         ('001', '000050', 'Kit Pintura', 'KITP', 0, 0, 0, 1, 'F', 'F', 'F'),
         ('001', '000051', 'Bandeja Plástica', 'BAND', 0, 0.2, 0.2, 1, 'F', 'F', 'T'),
-        ('001', '000052', 'Lixa d''Água', 'LIXA', 0, 0.01, 0.01, 1, 'F', 'F', 'T')
+        ('001', '000052', 'Lixa d''Água', 'LIXA', 0, 0.01, 0.01, 1, 'F', 'F', 'T'),
+        ('001', '000045', 'Corante Vermelho', 'CORVM', 0, 0.1, 0.1, 1, 'F', 'F', 'T')
         ON CONFLICT DO NOTHING;
     INSERT INTO kv_gra (filmat, codmat, codcor, codtam, refpro, pesbru, pesliq) VALUES
         ('001', '000040', '00', 'UN', 'TINTA', NULL, NULL), ('001', '000041', '01', '3,6L', 'BASEA-36', 4, 3.6),
         ('001', '000042', '00', 'ML', 'CORAM', NULL, NULL), ('001', '000043', '00', 'ML', 'CORAZ', NULL, NULL),
         ('001', '000044', '00', 'ML', 'CORPR', NULL, NULL), ('001', '000050', '00', 'UN', 'KITP', NULL, NULL),
-        ('001', '000051', '00', 'UN', 'BAND', NULL, NULL), ('001', '000052', '00', 'UN', 'LIXA', NULL, NULL)
+        ('001', '000051', '00', 'UN', 'BAND', NULL, NULL), ('001', '000052', '00', 'UN', 'LIXA', NULL, NULL),
+        ('001', '000045', '00', 'ML', 'CORVM', NULL, NULL)
         ON CONFLICT DO NOTHING;
     INSERT INTO kv_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov) VALUES
         ('001', 1, '001', '000040', '00', 'UN', 0), ('001', 1, '001', '000041', '01', '3,6L', 60),
@@ -47,14 +52,23 @@ BEGIN
     -- the formula: base 0.5 per unit, two colourants, a third one switched off
     INSERT INTO kv_graxsc (codfil, id, filmat, codmat, codcor, codtam, cod_base, preco_min) VALUES
         ('001', 1, '001', '000041', '01', '3,6L', 1, 35), ('001', 2, '001', '000042', '00', 'ML', 0, NULL),
-        ('001', 3, '001', '000043', '00', 'ML', 0, NULL), ('001', 4, '001', '000044', '00', 'ML', 0, NULL)
+        ('001', 3, '001', '000043', '00', 'ML', 0, NULL), ('001', 4, '001', '000044', '00', 'ML', 0, NULL),
+        ('001', 5, '001', '000045', '00', 'ML', 0, NULL)
         ON CONFLICT DO NOTHING;
-    INSERT INTO kv_tin (codfil, sequen, desmat, espmat, codext, sistin) VALUES
-        ('001', '1', 'Verde Limão', 'Acrílico fosco', 'VL-01', 0)
+    INSERT INTO kv_tin (codfil, sequen, desmat, espmat, codext, sistin, flgest) VALUES
+        ('001', '1', 'Verde Limão', 'Acrílico fosco', 'VL-01', 0, 'A'),
+        ('001', '2', 'Azul Profundo', 'Acrílico semibrilho', 'AP-02', 0, 'A'),
+        ('001', '3', 'Cinza Urbano', 'Esmalte', 'CU-03', 1, 'A')
         ON CONFLICT DO NOTHING;
     INSERT INTO kv_iti (codfil, sequen, numite, tipiti, flgati, filcxs, id_cxs, qtdite) VALUES
         ('001', '1', 1, 'C', 'T', '001', 2, 0.77), ('001', '1', 2, 'B', 'T', '001', 1, 0.5),
-        ('001', '1', 3, 'C', 'T', '001', 3, 0.25), ('001', '1', 4, 'C', 'F', '001', 4, 0.3)
+        ('001', '1', 3, 'C', 'T', '001', 3, 0.25), ('001', '1', 4, 'C', 'F', '001', 4, 0.3),
+        -- two base lines; of the three colourants one is switched off and red has no price in table 1
+        ('001', '2', 1, 'B', 'T', '001', 1, 1), ('001', '2', 2, 'B', 'T', '001', 1, 0.5),
+        ('001', '2', 3, 'C', 'T', '001', 2, 0.0125), ('001', '2', 4, 'C', 'F', '001', 3, 0.3),
+        ('001', '2', 5, 'C', 'T', '001', 5, 0.2),
+        -- a ShotColor formula
+        ('001', '3', 1, 'B', 'T', '001', 1, 1), ('001', '3', 2, 'C', 'T', '001', 4, 0.1)
         ON CONFLICT DO NOTHING;
 
     -- the kit: roller, sandpaper and tray

@@ -384,7 +384,8 @@ TdmPedix::TdmPedix(TDbConnection* pConexao)
     qr_ITIXGRAXSC.SQL().SetText(R"(SELECT ITI.*, GSC.FILMAT, GSC.CODMAT, GSC.CODCOR, GSC.CODTAM
   FROM KV_ITI ITI
   JOIN KV_GRAXSC GSC ON GSC.CODFIL = ITI.FILCXS AND GSC.ID = ITI.ID_CXS
- WHERE ITI.CODFIL = :CODFIL AND ITI.SEQUEN = :SEQUEN AND ITI.FLGATI = 'T')");
+ WHERE ITI.CODFIL = :CODFIL AND ITI.SEQUEN = :SEQUEN AND ITI.FLGATI = 'T'
+ ORDER BY ITI.NUMITE)");
     // One row per product: its lowest price in the table, with the promotions valid today for the plan or for any
     // plan, and "Ver Grade" in place of the price for a product of several cells.
     qr_PesquisaDes.SQL().SetText(R"(SELECT PRO.FILMAT, PRO.CODMAT, PRO.REFBAS, PRO.DESMAT,

@@ -839,6 +839,44 @@ public:
     // Events of the freight, vehicle and delivery-type controls.
     void CriaFreteEntrega();
 
+    // Tint formulas and manufacturings: the links of a manufacturing's rows to the DAV's items, their removal and
+    // quantity, the lines of the two tint searches and the cached rows of the manufacturings of formula items.
+    // One line of the manufacturing search: the manufacturing's key, the product, its price and quantity, the
+    // colourant's NUMITE (0 on the base line) and the price table.
+    struct TRegSelfColor {
+        std::string CODFIL, ID, REFPRO, FILPRE, CODPRE;
+        double PRECOV = 0, Quantidade = 0;
+        int NUMITE = 0;
+    };
+    // Reads a fixed-column line (positions 1-3, 4-13, 14-33, 34-51, 52-69, 70-72, 73-77, 78-82); a number that
+    // does not read raises.
+    static TRegSelfColor LeLinhaSelfColor(const std::string& pLinha);
+    // The text before the first ";" of pLinha, removed with the ";"; without one, the whole rest.
+    static std::string ProximoCampo(std::string& pLinha);
+    // Links the KV_BSC row (CodFil, Id), or with pColorante its KV_CSC row NumIte, to the DAV item.
+    virtual void GravaTinta(bool pColorante, const std::string& CodFil, int NumIte, int ItePed,
+                            const std::string& TipPed, const std::string& NumPed, const std::string& FilPed, int Id);
+    // Unlinks the KV_BSC row, or with pColorantes every KV_CSC row, of the manufacturing.
+    virtual void LimpaTinta(bool pColorantes, const std::string& CodFil, int Id);
+    // Deletes the manufacturing: its colourants, then its base.
+    virtual void ExcluirTinta(const std::string& CodFil, int Id);
+    // The base's quantity (4 decimals) and value; the colourants stay as they are.
+    virtual void ModificaTinta(const std::string& CodFil, int Id, double Quantidade);
+    // Writes the cached rows of qr_BSC and qr_CSC.
+    virtual void AplicaAtualizacoesTinta();
+    // The two searches the buttons show: true with a choice.
+    virtual bool SelecionaFabricacoesSelfColor(TStringList& pLinhas, const std::string& pFilial);
+    virtual bool SelecionaTintas(TStringList& pReferencias, TStringList& pLinhas, TEnumTintometrico& pSistema,
+                                 const std::string& pQuantidade, const std::string& pFilPre,
+                                 const std::string& pCodPre);
+    // The refusals of a search on the current item row (shown, true when refused); pEcommerce refuses a web-store
+    // DAV.
+    bool RecusaBuscaItem(bool pEcommerce);
+    // The warning of the current item's stock at its reserving branch; empty when it suffices or is not checked.
+    std::string FaltaEstoqueItem();
+    // The last formula item's manufacturing has formula lines (the save hands such tints to the dispensing queue).
+    bool LinhasFormula = false;
+
 protected:
     void showEvent(QShowEvent* pEvento) override;
     void closeEvent(QCloseEvent* pEvento) override;

@@ -13,6 +13,7 @@
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/TControlesDesligados.h"
+#include "sales/dav/TSaidaCodigoDesligada.h"
 #include "sales/dav/TSemEventoGrade.h"
 #include "sales/dialogs/TSequence.h"
 #include "sales/foundation/ArrayVariant.h"
@@ -43,19 +44,6 @@ void EmEdicao(TDataSet& pDados) {
 bool ItemAlterado(TDataSet& pItens) {
     return (pItens.State() == dsEdit || pItens.State() == dsInsert) && pItens.Modified();
 }
-
-// The code cell's exit detached for the life of the object; a nested run keeps it detached.
-class TSaidaCodigoDesligada {
-public:
-    explicit TSaidaCodigoDesligada(bool& pDesligada) : desligada_(pDesligada), antes_(pDesligada) { desligada_ = true; }
-    ~TSaidaCodigoDesligada() { desligada_ = antes_; }
-    TSaidaCodigoDesligada(const TSaidaCodigoDesligada&) = delete;
-    TSaidaCodigoDesligada& operator=(const TSaidaCodigoDesligada&) = delete;
-
-private:
-    bool& desligada_;
-    bool antes_;
-};
 
 // A line of the wholesale dialog: "reference;quantity;".
 std::pair<std::string, double> LinhaAtacado(const std::string& pLinha) {
@@ -296,35 +284,9 @@ void TfrmPedix::cb_PesDescricaoExit() {
 
 void TfrmPedix::ed_CodigoCustomDlg() {
     EscreveLogPedido("ed_CodigoCustomDlg", "1");
-    TDataSet& itens = dmPedix().qr_Item;
-    // 1.
-    bool bloqueado = false;
-    if (PedidoEcommerce) {
-        ExibeMensagem("Pedidos do e-commerce não podem ser alterados nesta tela.", "Aviso", 1);
-        bloqueado = true;
-    }
-    if (PedidoBonus) {
-        ExibeMensagem("Pedidos de bônus não podem ser alterados.", "Aviso", 1);
-        bloqueado = true;
-    }
-    if (bloqueado)
+    // 1. to 5.
+    if (RecusaBuscaItem(PedidoEcommerce))
         return;
-    // 2. to 5.
-    const struct {
-        bool Recusa;
-        const char* Mensagem;
-    } recusas[] = {
-        {!Editavel, "Não é permitido alterar orçamento que contenha algum item Faturado/Vendido."},
-        {DavImpresso, "Não é permitido alterar um item já impresso."},
-        {Campo(itens, "FLGEST") == "C", "Não é permitido alterar um item cancelado."},
-        {!Zero(Numero(itens, "QTDITE")), "Não é permitido alterar um item já inserido."},
-    };
-    for (const auto& r : recusas) {
-        if (r.Recusa) {
-            ExibeMensagem(r.Mensagem, "Aviso", 1);
-            return;
-        }
-    }
     // 6.
     ConfirmaGra("", 1);
     EscreveLogPedido("ed_CodigoCustomDlg", "2");
@@ -436,29 +398,9 @@ TfrmPedix::TRespostaConfirmaGra TfrmPedix::ConfirmaGra(const std::string& pCodig
                 // 5.5
                 if (itens.IsEmpty())
                     continue;
-                const std::string filMatItem = Campo(itens, "FILMAT"), codMatItem = Campo(itens, "CODMAT");
-                const std::string codCor = Campo(itens, "CODCOR"), codTam = Campo(itens, "CODTAM");
-                const bool componentes = AbreComponentesItem(filMatItem, codMatItem, true, Campo(itens, "SEQTIN"),
-                                                             Campo(itens, "FILTIN"), codTam, codCor);
-                const bool externoSemLote = Campo(itens, "NUMFOR").empty() && Sessao().VLDESTEXT;
-                if (componentes || externoSemLote || Campo(itens, "TIPPRO") == "1")
-                    continue;
-                const int codMul = StrToIntDef(Campo(itens, "CODMUL"), 0);
-                const double qtdItem = Numero(itens, "QTDITE");
-                const double demandada =
-                    QuantidadeOutrosItens(filMatItem, codMatItem, codCor, codTam, Campo(itens, "FILRES"), codMul,
-                                          static_cast<int>(Numero(itens, "NUMITE")), qtdItem, "", "");
-                const double disponivel =
-                    ObtemSaldoKit(dmGeral().Db, filMatItem, codMatItem, false, Sessao().VLDESTEXT,
-                                  Campo(itens, "TIPPED"), Campo(itens, "NUMPED"), Campo(itens, "CODFIL"),
-                                  Campo(itens, "NUMFOR"), Campo(itens, "FILRES"), codTam, codMul, codCor);
-                if (ArredondaValor(disponivel - demandada, 4) < 0 && Sessao().VALIDA_ESTOQUE_PEDIX &&
-                    Campo(itens, "VALEST") == "T" && Campo(itens, "TIPENT") != "7" &&
-                    !Trim(Campo(itens, "FILRES")).empty()) {
-                    mensagemEstoque += "\r\nNão existe estoque suficiente para Qtd. [" + FloatToStr(qtdItem) +
-                                       "] no produto [" + Campo(itens, "DESMAT") + "]";
-                    mensagemEstoque += codMul != 0 ? " em " + Campo(itens, "DESMUL") + "." : std::string(".");
-                }
+                const std::string falta = FaltaEstoqueItem();
+                if (!falta.empty())
+                    mensagemEstoque += "\r\n" + falta;
             }
             // 5.6
             if (!itens.IsEmpty()) {
@@ -506,6 +448,3 @@ bool TfrmPedix::PesquisaProduto(std::string& pFilMat, std::string& pCodMat) {
     return pesquisa.PesquisaProduto(pFilMat, pCodMat);
 }
 
-void TfrmPedix::InsereProducaoTinta(const TDadosTinta&) {
-    Pendente("InsereProducaoTinta");
-}

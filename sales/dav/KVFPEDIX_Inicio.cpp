@@ -19,6 +19,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDadosServidor.h"
+#include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUNovoCodigo.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
@@ -141,9 +142,9 @@ bool ExisteLinha(TDbConnection& db, const std::string& pSql) {
     }
 }
 
-// The first row only, in the dialect of the session's database.
+// The first row only, in the dialect of the database.
 std::string UmaLinha() {
-    return Sessao().BancoPostgreSQL ? " LIMIT 1 " : " WHERE ROWNUM <= 1 ";
+    return " WHERE 1 = 1" + vendalo::LimiteLinhasSQL(1, "T");
 }
 
 // Runs the screen's exits of the number fields when they lose the focus.
@@ -1137,14 +1138,23 @@ bool TfrmPedix::ContaRdvPedido(const std::string& CodFil, const std::string& Num
 
 bool TfrmPedix::TintasEnviadasFila(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed) {
     EscreveLogPedido("TintasEnviadasFila", "1");
-    TDbQuery q(&dmPedix().Conexao());
-    q.SQL().SetText("SELECT 1 FROM KV_BSC WHERE FILPED = :FILPED AND NUMPED = :NUMPED AND TIPPED = :TIPPED"
-                    " AND FLGORI = 'O' AND FLGEST = 'F'");
-    q.ParamByName("FILPED").SetAsString(CodFil);
-    q.ParamByName("NUMPED").SetAsString(NumPed);
-    q.ParamByName("TIPPED").SetAsString(TipPed);
-    q.Open();
-    return !q.IsEmpty();
+    TDbDataSet& q = dmPedix().qr_UsoGeral;
+    try {
+        q.Close();
+        q.SQL().SetText("SELECT 1 FROM KV_BSC WHERE FILPED = :FILPED AND NUMPED = :NUMPED AND TIPPED = :TIPPED"
+                        " AND FLGORI = 'O' AND FLGEST = 'F'");
+        q.ParamByName("FILPED").SetAsString(CodFil);
+        q.ParamByName("NUMPED").SetAsString(NumPed);
+        q.ParamByName("TIPPED").SetAsString(TipPed);
+        q.Open();
+        const bool enviadas = !q.IsEmpty();
+        q.Close();
+        return enviadas;
+    } catch (const std::exception&) {
+        // a failed look-up counts as no tint in the queue
+        q.Close();
+        return false;
+    }
 }
 
 bool TfrmPedix::ExisteSistemaTintometrico() {

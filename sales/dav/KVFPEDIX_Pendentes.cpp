@@ -153,14 +153,6 @@ void TfrmPedix::MenuItemAlterarFormatoDavClick() {
     Pendente("MenuItemAlterarFormatoDavClick");
 }
 
-void TfrmPedix::BtnSelfColorClick() {
-    Pendente("BtnSelfColorClick");
-}
-
-void TfrmPedix::btnInserirTintaClick() {
-    Pendente("btnInserirTintaClick");
-}
-
 void TfrmPedix::btnDETKITClick() {
     Pendente("btnDETKITClick");
 }

@@ -1,0 +1,531 @@
+// Tint formulas and manufacturings of the DAV screen: the rows of KV_BSC and KV_CSC linked to the DAV's items, the
+// manufacturing search of the tint machine and the formula search.
+#include "sales/dav/KVFPEDIX.h"
+
+#include "platform/data/TDbDataSet.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+#include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/TSaidaCodigoDesligada.h"
+#include "sales/dialogs/KVFSELFC.h"
+#include "sales/foundation/KVDDB.h"
+#include "sales/foundation/KVUDialetoBanco.h"
+#include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUPosicaoEstoque.h"
+#include "sales/products/KVFLCTIN.h"
+#include "sales/shell/ConfiguracaoEstacao.h"
+#include "shared/base/KVUFuncoes.h"
+
+#include <QLineEdit>
+
+namespace {
+
+std::string Texto(TDataSet& pDados, const char* pCampo) {
+    TField* f = pDados.Active() && !pDados.IsEmpty() ? pDados.FindField(pCampo) : nullptr;
+    return f ? f->AsString() : std::string();
+}
+
+double Numero(TDataSet& pDados, const char* pCampo) {
+    TField* f = pDados.Active() && !pDados.IsEmpty() ? pDados.FindField(pCampo) : nullptr;
+    return f && !f->IsNull() ? f->AsFloat() : 0;
+}
+
+// A field of the cached tint rows, written whatever its read-only flag.
+void Define(TDataSet& pDados, const char* pCampo, const Variant& pValor) {
+    TField& f = pDados.FieldByName(pCampo);
+    const bool somenteLeitura = f.ReadOnly();
+    f.SetReadOnly(false);
+    f.SetValue(pValor);
+    f.SetReadOnly(somenteLeitura);
+}
+
+// A statement on the general-purpose query with its values bound; the query is closed afterwards.
+void Executa(TDbDataSet& q, const std::string& pSql, const std::function<void(TDbDataSet&)>& pParametros) {
+    q.Close();
+    q.SQL().SetText(pSql);
+    pParametros(q);
+    q.ExecSQL();
+}
+
+} // namespace
+
+TfrmPedix::TRegSelfColor TfrmPedix::LeLinhaSelfColor(const std::string& pLinha) {
+    auto campo = [&](int pInicio, int pTamanho) { return Trim(Copy(pLinha, pInicio, pTamanho)); };
+    TRegSelfColor r;
+    r.CODFIL = campo(1, 3);
+    r.ID = campo(4, 10);
+    r.REFPRO = campo(14, 20);
+    r.PRECOV = StrToFloat(campo(34, 18));
+    r.Quantidade = StrToFloat(campo(52, 18));
+    r.FILPRE = campo(70, 3);
+    r.CODPRE = campo(73, 5);
+    const std::string numite = campo(78, 5);
+    r.NUMITE = numite.empty() ? 0 : StrToInt(numite);
+    return r;
+}
+
+std::string TfrmPedix::ProximoCampo(std::string& pLinha) {
+    const std::string::size_type p = pLinha.find(';');
+    std::string campo = pLinha.substr(0, p);
+    pLinha = p == std::string::npos ? std::string() : pLinha.substr(p + 1);
+    return campo;
+}
+
+void TfrmPedix::GravaTinta(bool pColorante, const std::string& CodFil, int NumIte, int ItePed,
+                           const std::string& TipPed, const std::string& NumPed, const std::string& FilPed, int Id) {
+    EscreveLogPedido("GravaTinta", "1");
+    Executa(dmPedix().qr_UsoGeral,
+            pColorante ? "UPDATE KV_CSC SET FILPED = :FILPED, NUMPED = :NUMPED, TIPPED = :TIPPED, ITEPED = :ITEPED"
+                         " WHERE CODFIL = :CODFIL AND ID = :ID AND NUMITE = :NUMITE"
+                       : "UPDATE KV_BSC SET FILPED = :FILPED, NUMPED = :NUMPED, TIPPED = :TIPPED, ITEPED = :ITEPED"
+                         " WHERE CODFIL = :CODFIL AND ID = :ID",
+            [&](TDbDataSet& q) {
+                q.ParamByName("FILPED").SetAsString(FilPed);
+                q.ParamByName("NUMPED").SetAsString(NumPed);
+                q.ParamByName("TIPPED").SetAsString(TipPed);
+                q.ParamByName("ITEPED").SetAsInteger(ItePed);
+                q.ParamByName("CODFIL").SetAsString(CodFil);
+                q.ParamByName("ID").SetAsInteger(Id);
+                if (pColorante)
+                    q.ParamByName("NUMITE").SetAsInteger(NumIte);
+            });
+}
+
+void TfrmPedix::LimpaTinta(bool pColorantes, const std::string& CodFil, int Id) {
+    EscreveLogPedido("LimpaTinta", "1");
+    Executa(dmPedix().qr_UsoGeral,
+            std::string("UPDATE ") + (pColorantes ? "KV_CSC" : "KV_BSC") +
+                " SET FILPED = NULL, NUMPED = NULL, TIPPED = NULL, ITEPED = NULL WHERE CODFIL = :CODFIL AND ID = :ID",
+            [&](TDbDataSet& q) {
+                q.ParamByName("CODFIL").SetAsString(CodFil);
+                q.ParamByName("ID").SetAsInteger(Id);
+            });
+}
+
+void TfrmPedix::CancelaTinta(const std::string& CodFil, int Id, const std::string& FlgOri) {
+    EscreveLogPedido("CancelaTinta", "1");
+    Executa(dmPedix().qr_UsoGeral,
+            "UPDATE KV_BSC SET FLGEST = 'C' WHERE CODFIL = :CODFIL AND ID = :ID AND FLGORI = :FLGORI",
+            [&](TDbDataSet& q) {
+                q.ParamByName("CODFIL").SetAsString(CodFil);
+                q.ParamByName("ID").SetAsInteger(Id);
+                q.ParamByName("FLGORI").SetAsString(FlgOri);
+            });
+}
+
+void TfrmPedix::ExcluirTinta(const std::string& CodFil, int Id) {
+    EscreveLogPedido("ExcluirTinta", "1");
+    for (const char* tabela : {"KV_CSC", "KV_BSC"})
+        Executa(dmPedix().qr_UsoGeral, std::string("DELETE FROM ") + tabela + " WHERE CODFIL = :CODFIL AND ID = :ID",
+                [&](TDbDataSet& q) {
+                    q.ParamByName("CODFIL").SetAsString(CodFil);
+                    q.ParamByName("ID").SetAsInteger(Id);
+                });
+}
+
+void TfrmPedix::ModificaTinta(const std::string& CodFil, int Id, double Quantidade) {
+    EscreveLogPedido("ModificaTinta", "1");
+    Executa(dmPedix().qr_UsoGeral,
+            "UPDATE KV_BSC SET QTDMOV = :QTDMOV, VLRMOV = :QTDMOV * PRECOV WHERE CODFIL = :CODFIL AND ID = :ID",
+            [&](TDbDataSet& q) {
+                q.ParamByName("QTDMOV").SetAsFloat(ArredondaValor(Quantidade, 4));
+                q.ParamByName("CODFIL").SetAsString(CodFil);
+                q.ParamByName("ID").SetAsInteger(Id);
+            });
+    EscreveLogPedido("ModificaTinta", "2");
+}
+
+TRetChecaTinta TfrmPedix::ChecaTinta(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
+                                     int NumIte, TStringList& pItens) {
+    EscreveLogPedido("ChecaTinta", "1");
+    TRetChecaTinta ret;
+    pItens.Clear();
+    TDbDataSet& q = dmPedix().qr_UsoGeral;
+    struct TFecha {
+        TDbDataSet& q;
+        ~TFecha() { q.Close(); }
+    } fecha{q};
+    // The colourant search wins: an item of a machine manufacturing may hold both.
+    const char* const buscas[] = {R"(SELECT BSC.CODFIL, BSC.ID, BSC.FLGORI, BSC.FILPED, BSC.NUMPED, BSC.TIPPED,
+       BSC.ITEPED, BSC.FLGEST
+  FROM KV_CSC CSC
+  JOIN KV_BSC BSC ON BSC.CODFIL = CSC.CODFIL AND BSC.ID = CSC.ID
+ WHERE CSC.FILPED = :FILPED AND CSC.NUMPED = :NUMPED AND CSC.TIPPED = :TIPPED AND CSC.ITEPED = :ITEPED
+   AND NVL(BSC.FLGEST, ' ') <> 'C'
+ ORDER BY BSC.CODFIL, BSC.ID)",
+                                  R"(SELECT BSC.CODFIL, BSC.ID, BSC.FLGORI, BSC.FILPED, BSC.NUMPED, BSC.TIPPED,
+       BSC.ITEPED, BSC.FLGEST
+  FROM KV_BSC BSC
+ WHERE BSC.FILPED = :FILPED AND BSC.NUMPED = :NUMPED AND BSC.TIPPED = :TIPPED AND BSC.ITEPED = :ITEPED
+   AND NVL(BSC.FLGEST, ' ') <> 'C'
+ ORDER BY BSC.CODFIL, BSC.ID)"};
+    bool achou = false;
+    for (const char* sql : buscas) {
+        q.Close();
+        q.SQL().SetText(sql);
+        q.ParamByName("FILPED").SetAsString(CodFil);
+        q.ParamByName("NUMPED").SetAsString(NumPed);
+        q.ParamByName("TIPPED").SetAsString(TipPed);
+        q.ParamByName("ITEPED").SetAsInteger(NumIte);
+        q.Open();
+        if ((achou = !q.IsEmpty()))
+            break;
+    }
+    if (!achou)
+        return ret;
+    TRetChecaTinta m;
+    m.CODFIL = Texto(q, "CODFIL");
+    m.ID = q.FieldByName("ID").AsInteger();
+    m.FLGORI = Texto(q, "FLGORI");
+    m.FILPED = Texto(q, "FILPED");
+    m.NUMPED = Texto(q, "NUMPED");
+    m.TIPPED = Texto(q, "TIPPED");
+    m.ITEPED = q.FieldByName("ITEPED").AsInteger();
+    m.FLGEST = Texto(q, "FLGEST");
+    q.Close();
+    q.SQL().SetText(R"(SELECT L.ITEPED, IPR.REFPRO, IPR.DESMAT
+  FROM (SELECT BSC.ITEPED, 0 AS NUMITE, BSC.FILMAT, BSC.CODMAT, BSC.CODCOR, BSC.CODTAM
+          FROM KV_BSC BSC
+         WHERE BSC.CODFIL = :CODFIL AND BSC.ID = :ID
+        UNION ALL
+        SELECT CSC.ITEPED, CSC.NUMITE, CSC.FILMAT, CSC.CODMAT, CSC.CODCOR, CSC.CODTAM
+          FROM KV_CSC CSC
+         WHERE CSC.CODFIL = :CODFIL AND CSC.ID = :ID AND CSC.QTDITE > 0) L
+  LEFT JOIN TV_IPR_FAST IPR ON IPR.FILMAT = L.FILMAT AND IPR.CODMAT = L.CODMAT AND IPR.CODCOR = L.CODCOR
+                           AND IPR.CODTAM = L.CODTAM
+ ORDER BY L.ITEPED, L.NUMITE)");
+    q.ParamByName("CODFIL").SetAsString(m.CODFIL);
+    q.ParamByName("ID").SetAsInteger(m.ID);
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+        const std::string itePed = Texto(q, "ITEPED");
+        pItens.Add(itePed);
+        m.Produtos += PadLeft(itePed, 4) + ": " + PadLeft(Texto(q, "REFPRO"), 15) + " - " +
+                      PadRight(Texto(q, "DESMAT"), 50) + "\r\n";
+    }
+    if (pItens.Count() == 0)
+        return ret;
+    m.Encontrou = true;
+    return m;
+}
+
+void TfrmPedix::InsereProducaoTinta(const TDadosTinta& pTinta) {
+    EscreveLogPedido("InsereProducaoTinta", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    TDataSet& cab = dm.qr_Pedido;
+    // 1.
+    LinhasFormula = false;
+    TDbDataSet& linhas = dm.qr_ITIXGRAXSC;
+    struct TFecha {
+        TDbDataSet& q;
+        ~TFecha() { q.Close(); }
+    } fecha{linhas};
+    linhas.Close();
+    linhas.ParamByName("CODFIL").SetAsString(Texto(itens, "FILTIN"));
+    linhas.ParamByName("SEQUEN").SetAsString(Texto(itens, "SEQTIN"));
+    linhas.Open();
+    if (linhas.IsEmpty()) {
+        EscreveLogPedido("InsereProducaoTinta", "3");
+        return;
+    }
+    // 2.
+    LinhasFormula = true;
+    std::string filPre, codPre;
+    TabelaUtilizada(filPre, codPre);
+    auto preco = [&]() {
+        TDbDataSet& p = dm.qr_PrecoVenda;
+        CarregaQueryPrecoVenda(Texto(linhas, "FILMAT"), Texto(linhas, "CODMAT"), Texto(linhas, "CODCOR"),
+                               Texto(linhas, "CODTAM"), filPre, codPre, Texto(cab, "FILPGT"), Texto(cab, "CODPGT"), "",
+                               "", p, Texto(cab, "CODFIL"), Numero(itens, "QTDITE"));
+        p.Open();
+        const double v = Numero(p, "PRECOV");
+        p.Close();
+        return v;
+    };
+    const double quantidade = Numero(itens, "QTDITE");
+    const bool cancelado = Texto(itens, "FLGEST") == "C" || Texto(cab, "FLGEST") == "C" || Texto(cab, "FLGEST") == "X";
+    const Variant filPed(Texto(itens, "CODFIL")), tipPed(Texto(itens, "TIPPED")), numPed(Texto(itens, "NUMPED"));
+    const Variant itePed(static_cast<int>(Numero(itens, "NUMITE")));
+    // 3. The first base line only.
+    if (!linhas.Locate("TIPITI", Variant(std::string("B"))))
+        throw Exception("A fórmula da tinta não possui base.");
+    TDbDataSet& g = dm.qr_UsoGeral;
+    g.Close();
+    g.SQL().SetText(vendalo::SQLProximoValorSequencia("sqbsc"));
+    g.Open();
+    const int id = g.FieldByName("SEQUEN").AsInteger();
+    g.Close();
+    const double precoBase = preco();
+    const double qtdBase = quantidade * Numero(linhas, "QTDITE");
+    const Variant codFil(Sessao().CodigoLoja);
+    TDbDataSet& bsc = dm.qr_BSC;
+    if (!bsc.Active())
+        AbreQueryBSC();
+    bsc.Append();
+    Define(bsc, "ID", Variant(id));
+    Define(bsc, "CODFIL", codFil);
+    Define(bsc, "FILUSU", Variant(Sessao().UsuarioFilial));
+    Define(bsc, "CODUSU", Variant(Sessao().UsuarioCodigo));
+    Define(bsc, "QTDMOV", Variant(qtdBase));
+    Define(bsc, "VLRMOV", Variant(qtdBase * precoBase));
+    for (const char* c : {"FILMAT", "CODMAT", "CODCOR", "CODTAM"})
+        Define(bsc, c, Variant(Texto(linhas, c)));
+    Define(bsc, "PRECOV", Variant(precoBase + pTinta.VLRDIF));
+    Define(bsc, "FILPED", filPed);
+    Define(bsc, "TIPPED", tipPed);
+    Define(bsc, "NUMPED", numPed);
+    Define(bsc, "ITEPED", itePed);
+    Define(bsc, "FLGEST", Variant(std::string(cancelado ? "C" : "A")));
+    Define(bsc, "TIP_FORMULA", Variant(std::string("P")));
+    Define(bsc, "FLGORI", Variant(std::string("O")));
+    Define(bsc, "FILTIN", Variant(Texto(itens, "FILTIN")));
+    Define(bsc, "SEQTIN", Variant(Texto(itens, "SEQTIN")));
+    bsc.Post();
+    // 4.
+    EscreveLogPedido("InsereProducaoTinta", "2");
+    TDbDataSet& csc = dm.qr_CSC;
+    if (!csc.Active())
+        AbreQueryCSC();
+    int numero = 0;
+    for (linhas.First(); !linhas.Eof(); linhas.Next()) {
+        if (Texto(linhas, "TIPITI") != "C")
+            continue;
+        const double precoCor = preco();
+        csc.Append();
+        Define(csc, "CODFIL", codFil);
+        Define(csc, "ID", Variant(id));
+        Define(csc, "NUMITE", Variant(++numero));
+        for (const char* c : {"FILMAT", "CODMAT", "CODCOR", "CODTAM"})
+            Define(csc, c, Variant(Texto(linhas, c)));
+        Define(csc, "FILPED", filPed);
+        Define(csc, "TIPPED", tipPed);
+        Define(csc, "NUMPED", numPed);
+        Define(csc, "ITEPED", itePed);
+        Define(csc, "PRECOV", Variant(precoCor));
+        Define(csc, "QTDITE", Variant(quantidade * Numero(linhas, "QTDITE")));
+        csc.Post();
+    }
+    EscreveLogPedido("InsereProducaoTinta", "3");
+}
+
+void TfrmPedix::AplicaAtualizacoesTinta() {
+    EscreveLogPedido("AplicaAtualizacoesTinta", "1");
+    TdmPedix& dm = dmPedix();
+    for (TDbDataSet* q : {&dm.qr_BSC, &dm.qr_CSC})
+        if (q->CachedUpdates() && q->Active() && q->UpdatesPending()) {
+            q->ApplyUpdates();
+            // written rows are not written again by the next call
+            q->CommitUpdates();
+        }
+    EscreveLogPedido("AplicaAtualizacoesTinta", "2");
+}
+
+bool TfrmPedix::SelecionaFabricacoesSelfColor(TStringList& pLinhas, const std::string& pFilial) {
+    TfrmSelfColor pesquisa(this, &dmPedix().Conexao());
+    return pesquisa.SelecionaFabricacoes(pLinhas, pFilial);
+}
+
+bool TfrmPedix::SelecionaTintas(TStringList& pReferencias, TStringList& pLinhas, TEnumTintometrico& pSistema,
+                                const std::string& pQuantidade, const std::string& pFilPre,
+                                const std::string& pCodPre) {
+    return frmAchaTinta().SelecionaTintas(pReferencias, pLinhas, pSistema, pQuantidade, pFilPre, pCodPre);
+}
+
+bool TfrmPedix::RecusaBuscaItem(bool pEcommerce) {
+    TDataSet& itens = dmPedix().qr_Item;
+    // a bonus DAV of the web store gets both warnings
+    bool recusado = false;
+    if (pEcommerce) {
+        ExibeMensagem("Pedidos do e-commerce não podem ser alterados nesta tela.", "Aviso", 1);
+        recusado = true;
+    }
+    if (PedidoBonus) {
+        ExibeMensagem("Pedidos de bônus não podem ser alterados.", "Aviso", 1);
+        recusado = true;
+    }
+    if (recusado)
+        return true;
+    const struct {
+        bool Recusa;
+        const char* Mensagem;
+    } recusas[] = {
+        {!Editavel, "Não é permitido alterar orçamento que contenha algum item Faturado/Vendido."},
+        {DavImpresso, "Não é permitido alterar um item já impresso."},
+        {Texto(itens, "FLGEST") == "C", "Não é permitido alterar um item cancelado."},
+        {ArredondaValor(Numero(itens, "QTDITE"), 4) != 0, "Não é permitido alterar um item já inserido."},
+    };
+    for (const auto& r : recusas) {
+        if (r.Recusa) {
+            ExibeMensagem(r.Mensagem, "Aviso", 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string TfrmPedix::FaltaEstoqueItem() {
+    TDataSet& itens = dmPedix().qr_Item;
+    const std::string filMat = Texto(itens, "FILMAT"), codMat = Texto(itens, "CODMAT");
+    const std::string codCor = Texto(itens, "CODCOR"), codTam = Texto(itens, "CODTAM");
+    const bool componentes =
+        AbreComponentesItem(filMat, codMat, true, Texto(itens, "SEQTIN"), Texto(itens, "FILTIN"), codTam, codCor);
+    const bool externoSemLote = Texto(itens, "NUMFOR").empty() && Sessao().VLDESTEXT;
+    if (componentes || externoSemLote || Texto(itens, "TIPPRO") == "1")
+        return {};
+    const int codMul = StrToIntDef(Texto(itens, "CODMUL"), 0);
+    const double qtdItem = Numero(itens, "QTDITE");
+    const double demandada = QuantidadeOutrosItens(filMat, codMat, codCor, codTam, Texto(itens, "FILRES"), codMul,
+                                                   static_cast<int>(Numero(itens, "NUMITE")), qtdItem, "", "");
+    const double disponivel = ObtemSaldoKit(dmGeral().Db, filMat, codMat, false, Sessao().VLDESTEXT,
+                                            Texto(itens, "TIPPED"), Texto(itens, "NUMPED"), Texto(itens, "CODFIL"),
+                                            Texto(itens, "NUMFOR"), Texto(itens, "FILRES"), codTam, codMul, codCor);
+    if (ArredondaValor(disponivel - demandada, 4) >= 0 || !Sessao().VALIDA_ESTOQUE_PEDIX ||
+        Texto(itens, "VALEST") != "T" || Texto(itens, "TIPENT") == "7" || Trim(Texto(itens, "FILRES")).empty())
+        return {};
+    return "Não existe estoque suficiente para Qtd. [" + FloatToStr(qtdItem) + "] no produto [" +
+           Texto(itens, "DESMAT") + "]" + (codMul != 0 ? " em " + Texto(itens, "DESMUL") + "." : std::string("."));
+}
+
+void TfrmPedix::BtnSelfColorClick() {
+    EscreveLogPedido("BtnSelfColorClick", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    TDataSet& cab = dm.qr_Pedido;
+    // 1.
+    if (RecusaBuscaItem(PedidoComRdv))
+        return;
+    // 2.
+    TSaidaCodigoDesligada desligada(SaidaCodigoDesligada);
+    TStringList linhas;
+    if (!SelecionaFabricacoesSelfColor(linhas, Obtem_FilRes(Texto(cab, "TIPENT"))) || linhas.Count() == 0)
+        return;
+    // 3.
+    std::string filPre, codPre;
+    TabelaUtilizada(filPre, codPre);
+    TDbConnection& db = dm.Conexao();
+    const bool transacao = !db.InTransaction();
+    if (transacao)
+        db.StartTransaction();
+    try {
+        // 4.
+        for (int i = 0; i < linhas.Count(); ++i) {
+            const TRegSelfColor reg = LeLinhaSelfColor(linhas[i]);
+            if (i > 0 || (itens.IsEmpty() && itens.State() != dsInsert))
+                itens.Append();
+            else if (itens.State() != dsEdit && itens.State() != dsInsert)
+                itens.Edit();
+            if (NumeroPendente) {
+                PreencheNumPed();
+                NumeroPendente = false;
+            }
+            IniciaItem();
+            if (!AtualizaGridItens(reg.REFPRO, "", "", 0, 0, filPre, codPre, reg.Quantidade, false, 0, 0, 0, "", "", "",
+                                   "", "", "", "", "")) {
+                if (i == 0)
+                    throw Exception("Falha ao incluir a base.");
+                continue;
+            }
+            const std::string falta = FaltaEstoqueItem();
+            if (!falta.empty())
+                ExibeMensagem(falta, "Aviso", 1);
+            GravaDavPreVenda("TfrmPedix.BtnSelfColorClick");
+            GravaTinta(i > 0, reg.CODFIL, reg.NUMITE, static_cast<int>(Numero(itens, "NUMITE")), Texto(itens, "TIPPED"),
+                       Texto(itens, "NUMPED"), Texto(itens, "CODFIL"), StrToInt(reg.ID));
+        }
+        // 5.
+        if (!itens.IsEmpty()) {
+            GravaDavPreVenda("TfrmPedix.BtnSelfColorClick");
+            CalculaPlano();
+        }
+        if (transacao && db.InTransaction())
+            db.Commit();
+        edReferencia->clear();
+    } catch (const std::exception& e) {
+        // 6.
+        if (transacao && db.InTransaction())
+            db.Rollback();
+        ExibeMensagem(std::string("Erro ao incluir a fabricação SELFCOLOR no orçamento.\r\nO item de orçamento será "
+                                  "excluído.\r\n") +
+                          e.what(),
+                      "Erro", 0);
+        if (itens.Active() && (itens.State() == dsInsert || !itens.IsEmpty()))
+            RemoveItemEntrada(static_cast<int>(Numero(itens, "NUMITE")));
+    }
+    EscreveLogPedido("BtnSelfColorClick", "2");
+}
+
+void TfrmPedix::btnInserirTintaClick() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    TDataSet& cab = dm.qr_Pedido;
+    // 1.
+    if (Trim(ProdutoPadraoTinta.REFPRO).empty()) {
+        ExibeMensagem("O produto padrão para tinta não foi definido", "Aviso", 1);
+        return;
+    }
+    // 2.
+    EscreveLogPedido("btnInserirTintaClick", "1");
+    TStringList referencias, linhas;
+    TEnumTintometrico sistema = TEnumTintometrico::TEnumTintometrico_Nenhum;
+    if (!SelecionaTintas(referencias, linhas, sistema, "1", ConfigTexto("Preco", "FilialPreco"),
+                         ConfigTexto("Preco", "CodigoPreco")) ||
+        linhas.Count() == 0) {
+        EscreveLogPedido("btnInserirTintaClick", "2");
+        return;
+    }
+    // 3.
+    const TEnumTintometrico sistemaDav =
+        ObtemSistemaTintometrico(Texto(cab, "CODFIL"), Texto(cab, "NUMPED"), Texto(cab, "TIPPED"));
+    std::string filPre, codPre;
+    TabelaUtilizada(filPre, codPre);
+    std::string recusadas;
+    // 4.
+    for (int i = 0; i < linhas.Count(); ++i) {
+        itens.Append();
+        std::string linha = linhas[i];
+        const std::string codFil = ProximoCampo(linha), sequen = ProximoCampo(linha);
+        const std::string desMat = ProximoCampo(linha), espMat = ProximoCampo(linha);
+        std::string quantidade = Trim(ProximoCampo(linha));
+        const std::string preco = ProximoCampo(linha), pesBru = ProximoCampo(linha), pesLiq = ProximoCampo(linha);
+        if (sistemaDav != TEnumTintometrico::TEnumTintometrico_Nenhum && sistemaDav != sistema) {
+            recusadas += "- " + desMat + " " + espMat + "\r\n";
+            // no empty row is left behind for a refused formula
+            RemoveItemEntrada(0);
+            continue;
+        }
+        if (NumeroPendente) {
+            PreencheNumPed();
+            NumeroPendente = false;
+        }
+        IniciaItem();
+        if (quantidade.empty() || quantidade == "0")
+            quantidade = "1";
+        auto numero = [](const std::string& t) { return Trim(t).empty() ? 0.0 : StrToFloat(Trim(t)); };
+        const TProdutoPadraoTinta& p = ProdutoPadraoTinta;
+        if (!AtualizaGridItens(p.REFPRO, p.FILMAT, p.CODMAT, StrToIntDef(p.CODCOR, 0), StrToIntDef(p.CODTAM, 0), filPre,
+                               codPre, numero(quantidade), true, numero(preco), numero(pesBru), numero(pesLiq), desMat,
+                               espMat, codFil, sequen, "", "", "", ""))
+            continue;
+        CalculaCalcFields();
+        CalculeTotal();
+        InsereProducaoTinta(ConsultaPrecoTinta(codFil, sequen, filPre, codPre));
+    }
+    // 5.
+    if (!recusadas.empty())
+        ExibeMensagem("As seguintes tintas selecionadas do " + TEnum::Tintometrico(sistema) +
+                          " não foram inseridas pois já existem tintas do " + TEnum::Tintometrico(sistemaDav) +
+                          " adicionadas: \r\n\r\n" + recusadas +
+                          "\r\nDeverá ser feito um novo orçamento para utilizá-las.",
+                      "Aviso", 1);
+    // 6.
+    if (!itens.IsEmpty()) {
+        CalculaPlano();
+        GravaDavPreVenda("TfrmPedix.btnInserirTintaClick");
+        CalculaImpostos();
+        AplicaAtualizacoesTinta();
+    }
+    edReferencia->clear();
+    EscreveLogPedido("btnInserirTintaClick", "2");
+}
