@@ -14,6 +14,7 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "platform/ui/WindowsColor.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/tests/PedixSemCustos.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dialogs/TSequence.h"
 #include "sales/foundation/KVDDB.h"
@@ -42,7 +43,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The grid-cell finders answer from KV_GRA and KV_EAN; the fill copies the cell into the row.
-class TPedixEntrada : public TfrmPedix {
+class TPedixEntrada : public TPedixSemCustos {
 public:
     std::vector<std::string> Chamadas;
     // Scripted answers of the grid search and of the wholesale dialog (per typed code; absent: cancelled).
@@ -153,17 +154,6 @@ public:
                                  Quantidade);
     }
     // The neighbours of the real fill.
-    std::pair<double, double> ObtemDespesaOperacional(const std::string&, const std::string&, const std::string&,
-                                                      const std::string&, const std::string&, const std::string&,
-                                                      const std::string&, const std::string&) override {
-        return {0, 0};
-    }
-    void CalculaCustoEmbalagem(TDataSet&, const std::string&, const std::string&, const std::string&,
-                               const std::string&, const std::string&, const std::string&,
-                               const std::string&) override {}
-    void CalculaMargemProjetada(TDataSet&, TDataSet*) override {}
-    void AplicaAcordoComercial(TDataSet&, TDataSet&) override {}
-    void CopiaDadosPrecoItem(TDataSet&, TDataSet&) override {}
     bool SugereServicosAdicionaisItem() override { return false; }
     void CalculeTotal(const std::string&, bool&) override { Registra("CalculeTotal"); }
     void CalculeFrete(bool, bool) override { Registra("CalculeFrete"); }

@@ -8,6 +8,7 @@
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/tests/PedixSemCustos.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dialogs/TSequence.h"
 #include "sales/foundation/KVDDB.h"
@@ -28,7 +29,7 @@ namespace {
 
 // The grid events' own routines and the neighbours' answers are given here, so that the item routines run
 // over the real queries.
-class TPedixItens : public TfrmPedix {
+class TPedixItens : public TPedixSemCustos {
 public:
     std::vector<std::string> Chamadas;
 
@@ -56,17 +57,7 @@ public:
         Chamadas.push_back("SugereServicosAdicionaisItem");
         return false;
     }
-    std::pair<double, double> ObtemDespesaOperacional(const std::string&, const std::string&, const std::string&,
-                                                      const std::string&, const std::string&, const std::string&,
-                                                      const std::string&, const std::string&) override {
-        return {1.5, 2.5};
-    }
-    void CalculaCustoEmbalagem(TDataSet&, const std::string&, const std::string&, const std::string&,
-                               const std::string&, const std::string&, const std::string&,
-                               const std::string&) override {}
-    void CalculaMargemProjetada(TDataSet&, TDataSet*) override {}
-    void AplicaAcordoComercial(TDataSet&, TDataSet&) override {}
-    void CopiaDadosPrecoItem(TDataSet&, TDataSet&) override {}
+    TPedixItens() { Despesa = {1.5, 2.5}; }
     void CalculaPlano() override {}
     void gd_ItemFieldChanged(TField&) override {}
     void gd_ItemRowChanged() override {}

@@ -10,6 +10,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/tests/PedixSemCustos.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dialogs/KVFSELFC.h"
 #include "sales/foundation/KVDDB.h"
@@ -39,7 +40,7 @@ namespace {
 using Linhas = std::vector<std::string>;
 
 // The neighbours of the item fill and of the saving that other areas build stand still; the rest runs.
-class TPedixTintas : public TfrmPedix {
+class TPedixTintas : public TPedixSemCustos {
 public:
     // GravaTinta fails on this colourant line.
     int FalhaColorante = 0;
@@ -49,17 +50,6 @@ public:
             throw Exception("falha no colorante");
         TfrmPedix::GravaTinta(pColorante, CodFil, NumIte, ItePed, TipPed, NumPed, FilPed, Id);
     }
-    std::pair<double, double> ObtemDespesaOperacional(const std::string&, const std::string&, const std::string&,
-                                                      const std::string&, const std::string&, const std::string&,
-                                                      const std::string&, const std::string&) override {
-        return {0, 0};
-    }
-    void CalculaCustoEmbalagem(TDataSet&, const std::string&, const std::string&, const std::string&,
-                               const std::string&, const std::string&, const std::string&,
-                               const std::string&) override {}
-    void CalculaMargemProjetada(TDataSet&, TDataSet*) override {}
-    void AplicaAcordoComercial(TDataSet&, TDataSet&) override {}
-    void CopiaDadosPrecoItem(TDataSet&, TDataSet&) override {}
     bool SugereServicosAdicionaisItem() override { return false; }
     void RecalculaServicosAdicionais(bool) override {}
     double SomaServicos() override { return 0; }
