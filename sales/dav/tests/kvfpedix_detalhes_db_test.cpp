@@ -9,8 +9,10 @@
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/PlanosProduto.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/foundation/KVDDB.h"
+#include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/tests/AmbienteShell.h"
@@ -431,6 +433,66 @@ TEST_F(DetalhesPedix, PlanoSemMudancaDePrecoComparaAFormula) {
     EXPECT_EQ(mensagem,
               "Este plano não aceita mudanças no preço, os valores foram alterados para seus preços originais.");
     EXPECT_EQ(tela->Reprecificacoes, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The plans-and-products window: the arguments of apresentaProduto, in their order.
+struct TJanelaPlanos : IJanelaPlanosProduto {
+    std::string& Argumentos;
+    explicit TJanelaPlanos(std::string& a) : Argumentos(a) {}
+    bool apresentaProduto(const std::string& RefPro, const std::string& FilPre, const std::string& CodPre,
+                          bool Atualiza, const std::string& C1, const std::string& C2, const std::string& C3,
+                          bool Tinta, const std::string& FilTin, const std::string& SeqTin) override {
+        Argumentos = RefPro + "|" + FilPre + "|" + CodPre + "|" + (Atualiza ? "T" : "F") + "|" + C1 + "|" + C2 + "|" +
+                     C3 + "|" + (Tinta ? "T" : "F") + "|" + FilTin + "|" + SeqTin;
+        return true;
+    }
+};
+
+struct TPlanosProduto : IPlanosProduto {
+    std::string Argumentos;
+    int Mostradas = 0;
+    std::unique_ptr<IJanelaPlanosProduto> CriaJanela() override { return std::make_unique<TJanelaPlanos>(Argumentos); }
+    void MostraJanela(std::unique_ptr<IJanelaPlanosProduto>) override { ++Mostradas; }
+    TValoresPlanosReferencia CalculeTotal(const std::string&, const std::string&, const std::string&,
+                                          const std::string&, const std::string&, const std::string&) override {
+        return {};
+    }
+};
+
+// A tint item hands its formula's key to the window; a kit item is a plain product there.
+TEST_F(DetalhesPedix, JanelaDePlanosRecebeAFormula) {
+    TPlanosProduto planos;
+    RegistraPlanosProduto(&planos);
+    DefineConfig("Preco", "FilialPreco", std::string("001"));
+    DefineConfig("Preco", "CodigoPreco", std::string("1"));
+    ASSERT_TRUE(Itens().Locate("NUMITE", Variant(1)));
+    tela->btPlanoClick();
+    EXPECT_EQ(planos.Argumentos, "TINTA|001|1|T|1|||T|001|1");
+    ASSERT_TRUE(Itens().Locate("NUMITE", Variant(2)));
+    tela->btPlanoClick();
+    EXPECT_EQ(planos.Argumentos, "KITP|001|1|T|1|||F||");
+    EXPECT_EQ(planos.Mostradas, 2);
+    RegistraPlanosProduto(nullptr);
+}
+
+// Repricing every item with a new price of the kit: its detail rows are apportioned again over the new total.
+TEST_F(DetalhesPedix, RepreciarOKitRateiaSeusDetalhes) {
+    Inclui(2);
+    Persiste();
+    EXPECT_NEAR(Soma(2, "VLRUNI"), 40, 1e-3);
+    Exec("UPDATE KV_PRE SET PRECOV = 55 WHERE FILPRE = '001' AND CODPRE = 1 AND CODMAT = '000050'");
+    ASSERT_TRUE(Itens().Locate("NUMITE", Variant(2)));
+    tela->AtualizaTodosPrecos("PRECOV", false, false);
+    ASSERT_TRUE(Itens().Locate("NUMITE", Variant(2)));
+    EXPECT_NEAR(Itens().FieldByName("VLRENT").AsFloat(), 55, 1e-9);
+    EXPECT_NEAR(Soma(2, "VLRUNI"), 55, 1e-3);
+    EXPECT_NEAR(Soma(2, "VLRTOT"), Itens().FieldByName("VLRCUS").AsFloat(), 1e-9);
+    EXPECT_FALSE(Detalhes().Filtered());
+    EXPECT_TRUE(Detalhes().UpdatesPending());
 }
 
 } // namespace
