@@ -848,6 +848,9 @@ private:
     bool lendo_ = false;
     // The plan drop-down's columns and events, and the suggestion button's blinking.
     void CriaPlano();
+    // Payment fields: the three edits bound to the header with their exits, the guard before a tab change and
+    // the screen's activation.
+    void LigaPagamento();
     // The drop-down on the plan, its list refreshed when the plan list changed.
     void MostraPlano(const std::string& pPlano);
     // The header's own components and their events.

@@ -14,7 +14,11 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -673,6 +677,69 @@ TEST_F(PagamentoPedix, PlanDropDownOverTheDemoPlans) {
     EXPECT_EQ(Texto("EXPIROU"), "F");
     EXPECT_TRUE(Rastreou("cb_PlanoCloseUp 1"));
     t->hide();
+}
+
+} // namespace
+
+namespace {
+
+// The three payment edits write their field and run their exit when left; a click on another tab asks
+// FicharioChanging first and is swallowed when refused; activating the window runs FormActivate.
+TEST_F(PagamentoPedix, PaymentEditsTabGuardAndActivationAreWired) {
+    TDataSet& h = H();
+    const auto digita = [](QLineEdit* caixa, const char* texto) {
+        caixa->setText(QString::fromUtf8(texto));
+        caixa->setModified(true);
+        QFocusEvent saida(QEvent::FocusOut);
+        QCoreApplication::sendEvent(caixa, &saida);
+    };
+    Pagamento(1000, 3, 0, 0);
+    digita(t->ed_Entrada, "100,01");
+    EXPECT_DOUBLE_EQ(h.FieldByName("VLRPAR").AsFloat(), 300.00);
+    EXPECT_DOUBLE_EQ(h.FieldByName("SINAL").AsFloat(), 100.00);
+    Pagamento(1000, 3, 100, 300);
+    digita(t->ed_Vezes, "4");
+    EXPECT_EQ(h.FieldByName("QTDPAR").AsInteger(), 4);
+    EXPECT_DOUBLE_EQ(h.FieldByName("VLRPAR").AsFloat(), 225.00);
+    EXPECT_DOUBLE_EQ(h.FieldByName("SINAL").AsFloat(), 100.00);
+    Pagamento(1000, 3, 100, 300);
+    digita(t->ed_Saldo, "250,00");
+    EXPECT_DOUBLE_EQ(h.FieldByName("VLRPAR").AsFloat(), 250.00);
+    EXPECT_DOUBLE_EQ(h.FieldByName("SINAL").AsFloat(), 250.00);
+    EXPECT_TRUE(ambiente.Mensagens.empty());
+
+    DefineConfig("Config", "TipoPagamento", true);
+    DefineItem(2, {{"FILEQP", Variant(std::string("001"))}, {"TIPPGT", Variant::Null()}});
+    QTabWidget& fichario = *t->Fichario;
+    {
+        const QSignalBlocker bloqueio(fichario);
+        fichario.setCurrentWidget(t->FichaItens);
+    }
+    QTabBar& barra = *fichario.tabBar();
+    const auto clica = [&](QWidget* pagina) {
+        const QSignalBlocker bloqueio(fichario);
+        const QPointF ponto = barra.tabRect(fichario.indexOf(pagina)).center();
+        QMouseEvent clique(QEvent::MouseButtonPress, ponto, barra.mapToGlobal(ponto), Qt::LeftButton, Qt::LeftButton,
+                           Qt::NoModifier);
+        QCoreApplication::sendEvent(&barra, &clique);
+        QMouseEvent solta(QEvent::MouseButtonRelease, ponto, barra.mapToGlobal(ponto), Qt::LeftButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(&barra, &solta);
+    };
+    ambiente.Mensagens.clear();
+    clica(t->FichaParcelas);
+    EXPECT_EQ(fichario.currentWidget(), t->FichaItens);
+    ASSERT_EQ(ambiente.Mensagens.size(), 1u);
+    EXPECT_EQ(ambiente.Mensagens[0].Text, "O Tipo de Pagamento não foi informado para o Item nro: 2");
+    DefineItem(2, {{"TIPPGT", Variant(std::string("1"))}});
+    clica(t->FichaParcelas);
+    EXPECT_EQ(fichario.currentWidget(), t->FichaParcelas);
+    EXPECT_EQ(ambiente.Mensagens.size(), 1u);
+
+    LimpaRastro();
+    QEvent ativa(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(t, &ativa);
+    EXPECT_TRUE(Rastreou("FormActivate  1"));
 }
 
 } // namespace
