@@ -9,8 +9,8 @@
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
-#include "sales/dav/PlanosProduto.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
+#include "sales/dav/tests/PlanosProdutoTeste.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/KVFDUMMY.h"
@@ -439,33 +439,11 @@ TEST_F(DetalhesPedix, PlanoSemMudancaDePrecoComparaAFormula) {
 
 namespace {
 
-// The plans-and-products window: the arguments of apresentaProduto, in their order.
-struct TJanelaPlanos : IJanelaPlanosProduto {
-    std::string& Argumentos;
-    explicit TJanelaPlanos(std::string& a) : Argumentos(a) {}
-    bool apresentaProduto(const std::string& RefPro, const std::string& FilPre, const std::string& CodPre,
-                          bool Atualiza, const std::string& C1, const std::string& C2, const std::string& C3,
-                          bool Tinta, const std::string& FilTin, const std::string& SeqTin) override {
-        Argumentos = RefPro + "|" + FilPre + "|" + CodPre + "|" + (Atualiza ? "T" : "F") + "|" + C1 + "|" + C2 + "|" +
-                     C3 + "|" + (Tinta ? "T" : "F") + "|" + FilTin + "|" + SeqTin;
-        return true;
-    }
-};
-
-struct TPlanosProduto : IPlanosProduto {
-    std::string Argumentos;
-    int Mostradas = 0;
-    std::unique_ptr<IJanelaPlanosProduto> CriaJanela() override { return std::make_unique<TJanelaPlanos>(Argumentos); }
-    void MostraJanela(std::unique_ptr<IJanelaPlanosProduto>) override { ++Mostradas; }
-    TValoresPlanosReferencia CalculeTotal(const std::string&, const std::string&, const std::string&,
-                                          const std::string&, const std::string&, const std::string&) override {
-        return {};
-    }
-};
+using korvel::test::TPlanosTeste;
 
 // A tint item hands its formula's key to the window; a kit item is a plain product there.
 TEST_F(DetalhesPedix, JanelaDePlanosRecebeAFormula) {
-    TPlanosProduto planos;
+    TPlanosTeste planos;
     RegistraPlanosProduto(&planos);
     DefineConfig("Preco", "FilialPreco", std::string("001"));
     DefineConfig("Preco", "CodigoPreco", std::string("1"));

@@ -7,7 +7,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
-#include "sales/dav/PlanosProduto.h"
+#include "sales/dav/tests/PlanosProdutoTeste.h"
 #include "sales/foundation/KVULogPedix.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "shared/enums/EEnumeradorInvalido.h"
@@ -55,33 +55,7 @@ public:
     }
 };
 
-// The window of a product's values under every plan: the arguments it was given, and whether it was shown.
-struct TJanelaTeste : IJanelaPlanosProduto {
-    std::string& Argumentos;
-    bool Acha;
-    TJanelaTeste(std::string& a, bool acha) : Argumentos(a), Acha(acha) {}
-    bool apresentaProduto(const std::string& RefPro, const std::string& FilPre, const std::string& CodPre,
-                          bool Atualiza, const std::string& C1, const std::string& C2, const std::string& C3,
-                          bool Tinta, const std::string& FilTin, const std::string& SeqTin) override {
-        Argumentos = RefPro + "|" + FilPre + "|" + CodPre + "|" + (Atualiza ? "T" : "F") + "|" + C1 + "|" + C2 + "|" +
-                     C3 + "|" + (Tinta ? "T" : "F") + "|" + FilTin + "|" + SeqTin;
-        return Acha;
-    }
-};
-
-struct TPlanosTeste : IPlanosProduto {
-    std::string Argumentos;
-    bool Acha = true;
-    int Mostradas = 0;
-    TValoresPlanosReferencia CalculeTotal(const std::string&, const std::string&, const std::string&,
-                                          const std::string&, const std::string&, const std::string&) override {
-        return {};
-    }
-    std::unique_ptr<IJanelaPlanosProduto> CriaJanela() override {
-        return std::make_unique<TJanelaTeste>(Argumentos, Acha);
-    }
-    void MostraJanela(std::unique_ptr<IJanelaPlanosProduto>) override { ++Mostradas; }
-};
+using korvel::test::TPlanosTeste;
 
 class PagamentoPedix : public korvel::test::TotaisPedix {
 protected:
