@@ -250,7 +250,8 @@ TdmPedix::TdmPedix(TDbConnection* pConexao)
             up->GetQuery(k).SetAutoPrepare(true);
     // The screen reopens these for every DAV and every change of price table or tax branch: their planning
     // outweighs reading the rows, so each text is planned once per session.
-    for (TDbDataSet* ds : {&qr_Pedido, &qr_Item, &qr_IORXDET, &qr_Detalhe, &qr_Tarefas})
+    for (TDbDataSet* ds :
+         {&qr_Pedido, &qr_Item, &qr_IORXDET, &qr_Detalhe, &qr_Tarefas, &qr_DetalheCelulas, &qr_KITXGRA})
         ds->SetAutoPrepare(true);
 
     // Selections opened as declared.
@@ -373,6 +374,7 @@ TdmPedix::TdmPedix(TDbConnection* pConexao)
   LEFT JOIN KV_USU USU ON USU.FILUSU = EQP.FILTEC AND USU.CODUSU = EQP.CODTEC
  WHERE EQP.CODFIL = :CODFIL AND EQP.SEQUEN = :SEQUEN)");
     qr_Detalhe.SQL().SetText(pedix_sql::Detalhe());
+    qr_DetalheCelulas.SQL().SetText(pedix_sql::DetalheCelulas());
     qr_IORXDET.SQL().SetText(pedix_sql::DetalheItem());
     qr_KITXGRA.SQL().SetText(
         R"(SELECT KIT.*, IPR.DESMAT, IPR.REFPRO, CAST(KIT.QTDITE * :QTDVEN AS NUMERIC(15,4)) AS QTDTOT
@@ -516,7 +518,8 @@ std::vector<TDataSet*> TdmPedix::DataSets() {
             &qrDuracao,
             &qr_Dfre,
             &qr_FRP,
-            &qrImagem};
+            &qrImagem,
+            &qr_DetalheCelulas};
 }
 
 void TdmPedix::Log(const std::string& pMetodo, const std::string& pPasso) {

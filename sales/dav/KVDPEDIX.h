@@ -34,6 +34,8 @@ public:
         Enderecos, qrContatos, qrParentes, qr_ValidaPlaca, qr_Log, qr_MultVendedor, qr_DocFis, qrEquip, qr_Detalhe,
         qr_PrecoVenda, qr_Promocao, qr_PesquisaDes, qr_KITXGRA, qr_ITIXGRAXSC, qr_TotVndCpm, qr_RXF, qr_IUF, qrNSU,
         qrDuracao, qr_Dfre, qr_FRP, qrImagem;
+    // The product detail of every cell of a kit's or a tint formula's components, read at once.
+    TDbDataSet qr_DetalheCelulas;
 
     // Every dataset of the module (the start-up binds their error events).
     std::vector<TDataSet*> DataSets();

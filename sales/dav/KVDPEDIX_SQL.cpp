@@ -775,7 +775,10 @@ std::string Itens(bool vazia) {
     return "SELECT IOR.*" + ColunasImpostos() + "\n  FROM (" + interna + ") IOR" + kJuncoesImpostos;
 }
 
-std::string Detalhe() {
+namespace {
+
+// The product detail of the cells pCelulas selects (alias IPR).
+std::string DetalheDeCelulas(const char* pCelulas) {
     std::string interna =
         std::string(R"(SELECT IPR.FILMAT, IPR.CODMAT, IPR.CODCOR, IPR.CODTAM, CAST(:CODMUL AS INTEGER) AS CODMUL,
        CAST(NULL AS INTEGER) AS CODAMB, CAST(NULL AS CHAR(1)) AS TIPENT,
@@ -797,8 +800,22 @@ std::string Detalhe() {
   LEFT JOIN TD_RGC RGC ON RGC.CODTAB = IPR.CODRGC
   JOIN TD_FIL DFIL ON DFIL.CODFIL = :DCODFIL
   CROSS JOIN KV_CFG CFG
- WHERE IPR.FILMAT = :FILMAT AND IPR.CODMAT = :CODMAT AND IPR.CODCOR = :CODCOR AND IPR.CODTAM = :CODTAM)";
+ WHERE )" +
+        std::string(pCelulas);
     return "SELECT IOR.*" + ColunasImpostos() + "\n  FROM (" + interna + ") IOR" + kJuncoesImpostos;
+}
+
+} // namespace
+
+std::string Detalhe() {
+    return DetalheDeCelulas("IPR.FILMAT = :FILMAT AND IPR.CODMAT = :CODMAT AND IPR.CODCOR = :CODCOR"
+                            " AND IPR.CODTAM = :CODTAM");
+}
+
+std::string DetalheCelulas() {
+    return DetalheDeCelulas(R"((IPR.FILMAT, IPR.CODMAT, IPR.CODCOR, IPR.CODTAM) IN
+       (SELECT * FROM UNNEST(CAST(:FILMAT AS VARCHAR[]), CAST(:CODMAT AS VARCHAR[]), CAST(:CODCOR AS VARCHAR[]),
+                             CAST(:CODTAM AS VARCHAR[]))))");
 }
 
 std::string DetalheItem() {

@@ -17,6 +17,9 @@ std::string Itens(bool vazia);
 // One product cell in the shape of an item row (:CODFIL, :FILPRE, :CODPRE, :CODMUL, :FILPGT, :CODPGT,
 // :FILMAT, :CODMAT, :CODCOR, :CODTAM, :DCODFIL, :UFCLIENTE).
 std::string Detalhe();
+// The same for several cells at once: :FILMAT, :CODMAT, :CODCOR and :CODTAM are array texts ("{a,b}"), one cell
+// per position.
+std::string DetalheCelulas();
 // Detail rows of the DAV's kit and tint items (:CODFIL, :TIPPED, :NUMPED, :FILPRE, :CODPRE, :DCODFIL, :UFCLIENTE).
 std::string DetalheItem();
 // Addresses of a customer (:FILCLI, :CODCLI): usaNF only those that may go on an invoice, cobranca billing.

@@ -446,7 +446,9 @@ void TfrmPedix::CriaComponentes() {
                                                                     {"ed_PriPar", "1ª parcela"},
                                                                     {"ed_SegPar", "2ª parcela"}}) {
         parcelas->addWidget(Rotulo(FichaParcelas, nullptr, titulo), 1, coluna);
-        parcelas->addWidget(Cria<QLineEdit>(FichaParcelas, nome), 2, coluna++);
+        // entry, installments and installment value edit header fields
+        QLineEdit* caixa = coluna < 3 ? Cria<TDbEdit>(FichaParcelas, nome) : Cria<QLineEdit>(FichaParcelas, nome);
+        parcelas->addWidget(caixa, 2, coluna++);
     }
     ed_Entrada = FichaParcelas->findChild<QLineEdit*>("ed_Entrada");
     ed_Vezes = FichaParcelas->findChild<QLineEdit*>("ed_Vezes");

@@ -889,11 +889,13 @@ protected:
     static std::string Campo(TDataSet& pDados, const char* pCampo);
 
 private:
-    // Detail rows: the component query's item parameters, the product detail of a row's grade cell and the
-    // row's weight (QTDITE × PRECOV, kept in PRE_PRECOV).
+    // Detail rows: the component query's item parameters, the product detail of the components' cells (read
+    // at once, positioned on a row's cell) and the row's weight (QTDITE × PRECOV, kept in PRE_PRECOV).
     void ParametrosComponentes();
-    void AbreDetalheComponente(TDataSet& pLinha);
-    double PrecoDetalheComponente(TDataSet& pLinha);
+    void ParametrosDetalhe(TDbDataSet& pDetalhe);
+    void AbreDetalhesComponentes(bool pTinta);
+    TDataSet& DetalheComponente(TDataSet& pLinha);
+    double PrecoDetalheComponente(TDataSet& pLinha, TDataSet& pDetalhe);
     // The two passes of GravaDavPreVenda over the items, and the loop of GravaItens.
     void GravaLinhasItens(bool pTransacaoPropria);
     void RegravaItens();
@@ -914,6 +916,9 @@ private:
     bool lendo_ = false;
     // The plan drop-down's columns and events, and the suggestion button's blinking.
     void CriaPlano();
+    // Payment fields: the three edits bound to the header with their exits, the guard before a tab change and
+    // the screen's activation.
+    void LigaPagamento();
     // The drop-down on the plan, its list refreshed when the plan list changed.
     void MostraPlano(const std::string& pPlano);
     // The header's own components and their events.

@@ -17,6 +17,7 @@
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX_Log.h"
 #include "sales/dav/TControlesDesligados.h"
+#include "sales/dav/TSaidaCaixa.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
@@ -79,27 +80,6 @@ std::optional<double> NumeroExibido(const QLineEdit* pCaixa) {
 
 const char* const kForaDosLimites =
     "O valor do desconto/acréscimo (incluindo itens) \r\nestá fora dos limites para este plano\r\nContinuar?";
-
-// Runs an exit handler when a box loses the focus, after the box wrote its text into the field.
-class TSaidaCaixa : public QObject {
-public:
-    TSaidaCaixa(QObject* pDono, std::function<void()> pSaida) : QObject(pDono), saida_(std::move(pSaida)) {}
-
-protected:
-    bool eventFilter(QObject* pObjeto, QEvent* pEvento) override {
-        if (pEvento->type() == QEvent::FocusOut) {
-            if (auto* caixa = dynamic_cast<TDbEdit*>(pObjeto))
-                RunGuarded([&] {
-                    caixa->UpdateRecord();
-                    saida_();
-                });
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> saida_;
-};
 
 } // namespace
 

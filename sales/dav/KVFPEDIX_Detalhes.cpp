@@ -50,6 +50,17 @@ std::string JuncaoSaldo(const char* pCelula) {
            ".CODTAM AND SAL.CODMUL = :CODMUL";
 }
 
+// One element of an array text ("{a,b}"), quoted so that commas, braces and quotes stay inside it.
+std::string ElementoVetorSql(const std::string& pValor) {
+    std::string e = "\"";
+    for (char c : pValor) {
+        if (c == '"' || c == '\\')
+            e += '\\';
+        e += c;
+    }
+    return e + "\"";
+}
+
 double Real(TDataSet& d, const char* c) {
     return d.FieldByName(c).AsFloat();
 }
@@ -186,29 +197,59 @@ bool TfrmPedix::AbreComponentesItem(const std::string& pFilMat, const std::strin
     }
 }
 
-void TfrmPedix::AbreDetalheComponente(TDataSet& pLinha) {
+void TfrmPedix::ParametrosDetalhe(TDbDataSet& pDetalhe) {
     TdmPedix& dm = dmPedix();
-    TDbDataSet& d = dm.qr_Detalhe;
     std::string filPre, codPre;
     TabelaUtilizada(filPre, codPre);
     const std::string filial = EditFilial->Value();
+    pDetalhe.ParamByName("FILPRE").SetAsString(filPre);
+    pDetalhe.ParamByName("CODPRE").SetAsInteger(StrToIntDef(Trim(codPre), 0));
+    pDetalhe.ParamByName("DCODFIL").SetAsString(filial);
+    pDetalhe.ParamByName("CODFIL").SetAsString(filial);
+    pDetalhe.ParamByName("CODMUL").SetAsInteger(0);
+    pDetalhe.ParamByName("UFCLIENTE").SetAsString(Campo(dm.qr_Pedido, "EENT_SIGEST"));
+    pDetalhe.ParamByName("FILPGT").SetAsString(Campo(dm.qr_Pedido, "FILPGT"));
+    pDetalhe.ParamByName("CODPGT").SetAsString(Campo(dm.qr_Pedido, "CODPGT"));
+}
+
+void TfrmPedix::AbreDetalhesComponentes(bool pTinta) {
+    TdmPedix& dm = dmPedix();
+    TDbDataSet& comp = dm.qr_KITXGRA;
+    TDbDataSet& d = dm.qr_DetalheCelulas;
+    const std::array<const char*, 4> colunas = pTinta
+                                                   ? std::array<const char*, 4>{"FILMAT", "CODMAT", "CODCOR", "CODTAM"}
+                                                   : std::array<const char*, 4>{"FILITE", "CODITE", "CORITE", "TAMITE"};
+    std::array<std::string, 4> listas;
+    for (comp.First(); !comp.Eof(); comp.Next())
+        for (size_t i = 0; i < colunas.size(); ++i)
+            listas[i] += (listas[i].empty() ? "" : ",") + ElementoVetorSql(comp.FieldByName(colunas[i]).AsString());
     d.Close();
-    for (const char* c : {"FILMAT", "CODMAT", "CODCOR", "CODTAM"})
-        d.ParamByName(c).SetAsString(pLinha.FieldByName(c).AsString());
-    d.ParamByName("FILPRE").SetAsString(filPre);
-    d.ParamByName("CODPRE").SetAsInteger(StrToIntDef(Trim(codPre), 0));
-    d.ParamByName("DCODFIL").SetAsString(filial);
-    d.ParamByName("CODFIL").SetAsString(filial);
-    d.ParamByName("CODMUL").SetAsInteger(0);
-    d.ParamByName("UFCLIENTE").SetAsString(Campo(dm.qr_Pedido, "EENT_SIGEST"));
-    d.ParamByName("FILPGT").SetAsString(Campo(dm.qr_Pedido, "FILPGT"));
-    d.ParamByName("CODPGT").SetAsString(Campo(dm.qr_Pedido, "CODPGT"));
+    const std::array<const char*, 4> parametros = {"FILMAT", "CODMAT", "CODCOR", "CODTAM"};
+    for (size_t i = 0; i < parametros.size(); ++i)
+        d.ParamByName(parametros[i]).SetAsString("{" + listas[i] + "}");
+    ParametrosDetalhe(d);
     d.Open();
 }
 
-double TfrmPedix::PrecoDetalheComponente(TDataSet& pLinha) {
-    TDbDataSet& d = dmPedix().qr_Detalhe;
-    const double preco = d.IsEmpty() ? 0.0 : d.FieldByName("PRECOV").AsFloat();
+TDataSet& TfrmPedix::DetalheComponente(TDataSet& pLinha) {
+    TdmPedix& dm = dmPedix();
+    TDbDataSet& celulas = dm.qr_DetalheCelulas;
+    const std::vector<Variant> chave = {pLinha.FieldByName("FILMAT").Value(), pLinha.FieldByName("CODMAT").Value(),
+                                        pLinha.FieldByName("CODCOR").Value(), pLinha.FieldByName("CODTAM").Value()};
+    if (celulas.Active() && celulas.Locate("FILMAT;CODMAT;CODCOR;CODTAM", chave))
+        return celulas;
+    // A cell the joint read did not bring: the product detail of that cell alone, which may well be empty.
+    TDbDataSet& d = dm.qr_Detalhe;
+    d.Close();
+    for (const char* c : {"FILMAT", "CODMAT", "CODCOR", "CODTAM"})
+        d.ParamByName(c).SetAsString(pLinha.FieldByName(c).AsString());
+    ParametrosDetalhe(d);
+    d.Open();
+    return d;
+}
+
+double TfrmPedix::PrecoDetalheComponente(TDataSet& pLinha, TDataSet& pDetalhe) {
+    const double preco = pDetalhe.IsEmpty() ? 0.0 : pDetalhe.FieldByName("PRECOV").AsFloat();
     // The row's weight in the apportioning is the price its base was built from.
     EscreveCampo(pLinha, "PRE_PRECOV", Variant(preco));
     return pLinha.FieldByName("QTDITE").AsFloat() * preco;
@@ -235,6 +276,7 @@ void TfrmPedix::IncluirDetalheItem(const std::string& CodFil, const std::string&
     TDbDataSet& seq = dm.qr_UsoGeral;
     const bool tinta = !Trim(FilTin).empty();
     const TSessao& sessao = Sessao();
+    AbreDetalhesComponentes(tinta);
     double base = 0;
     for (comp.First(); !comp.Eof(); comp.Next()) {
         seq.Close();
@@ -268,12 +310,11 @@ void TfrmPedix::IncluirDetalheItem(const std::string& CodFil, const std::string&
             EscreveCampo(det, "CODTAM", comp.FieldByName("TAMITE").Value());
         }
         EscreveCampo(det, "QTDITE", comp.FieldByName("QTDTOT").Value());
-        AbreDetalheComponente(det);
-        TDbDataSet& detalhe = dm.qr_Detalhe;
+        TDataSet& detalhe = DetalheComponente(det);
         EscreveCampo(det, "HEADER_KIT",
                      detalhe.IsEmpty() ? Variant(std::string("F")) : detalhe.FieldByName("HEADER_KIT").Value());
         EscreveCampo(det, "DESMAT", Variant(DesMat));
-        base += PrecoDetalheComponente(det);
+        base += PrecoDetalheComponente(det, detalhe);
         AtualizaAtributosFiscaisItem(det, detalhe);
         ImpostosSomenteLeitura(det, false);
         for (const char* c : {"VLRDES", "DESRAT", "VLRFRE"})
@@ -319,6 +360,7 @@ void TfrmPedix::ModificaDetalheItem(const std::string& CodFil, const std::string
             const TSessao& sessao = Sessao();
             const std::string chave = "FILPED = " + QuotedStr(CodFil) + " AND TIPPED = " + QuotedStr(TipPed) +
                                       " AND NUMPED = " + QuotedStr(NumPed) + " AND ITEPED = " + IntToStr(ItePed);
+            AbreDetalhesComponentes(tinta);
             double base = 0;
             for (comp.First(); !comp.Eof(); comp.Next()) {
                 std::string filtro = chave;
@@ -337,9 +379,9 @@ void TfrmPedix::ModificaDetalheItem(const std::string& CodFil, const std::string
                 EscreveCampo(det, "FILUSU", Variant(sessao.UsuarioFilial));
                 EscreveCampo(det, "CODUSU", Variant(sessao.UsuarioCodigo));
                 EscreveCampo(det, "QTDITE", comp.FieldByName("QTDTOT").Value());
-                AbreDetalheComponente(det);
-                base += PrecoDetalheComponente(det);
-                AtualizaAtributosFiscaisItem(det, dm.qr_Detalhe);
+                TDataSet& detalhe = DetalheComponente(det);
+                base += PrecoDetalheComponente(det, detalhe);
+                AtualizaAtributosFiscaisItem(det, detalhe);
                 CalculaValorDetalheItem();
                 det.Post();
             }

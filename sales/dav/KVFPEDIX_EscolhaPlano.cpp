@@ -75,6 +75,7 @@ void TfrmPedix::CriaPlano() {
     TmrPisca->setInterval(1000);
     connect(TmrPisca, &QTimer::timeout, this, [this] { RunGuarded([this] { TmrPiscaTimer(); }); });
     BtnSugPro->setCheckable(true);
+    LigaPagamento();
 }
 
 void TfrmPedix::MostraPlano(const std::string& pPlano) {

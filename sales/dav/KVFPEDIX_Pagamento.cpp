@@ -7,6 +7,8 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/ui/EventGuard.h"
+#include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -14,13 +16,17 @@
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/PercorreLinhas.h"
 #include "sales/dav/TControlesDesligados.h"
+#include "sales/dav/TSaidaCaixa.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "shared/base/KVUFuncoes.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <cmath>
@@ -106,7 +112,93 @@ double ParcelaDoRestante(double pTotal, double pEntrada, int pParcelas) {
     return ParcelaSemEntradaNegativa(pTotal, pTotal - pEntrada, pParcelas);
 }
 
+// An event filter of its own handler: true swallows the event.
+class TFiltroEventos : public QObject {
+public:
+    TFiltroEventos(QObject* pDono, std::function<bool(QObject*, QEvent*)> pFiltro)
+        : QObject(pDono), filtro_(std::move(pFiltro)) {}
+
+protected:
+    bool eventFilter(QObject* pObjeto, QEvent* pEvento) override { return filtro_(pObjeto, pEvento); }
+
+private:
+    std::function<bool(QObject*, QEvent*)> filtro_;
+};
+
+// The page a user action on the tab bar or the tab control would show; -1 for an event that changes none.
+int PaginaPedida(QTabWidget& pFichario, QObject* pObjeto, QEvent* pEvento) {
+    QTabBar& barra = *pFichario.tabBar();
+    const int atual = barra.currentIndex(), total = barra.count();
+    const auto valida = [&](int p) { return p >= 0 && p < total && p != atual ? p : -1; };
+    switch (pEvento->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        auto* m = static_cast<QMouseEvent*>(pEvento);
+        return pObjeto == &barra && m->button() == Qt::LeftButton ? valida(barra.tabAt(m->position().toPoint())) : -1;
+    }
+    case QEvent::Shortcut: // a tab's mnemonic
+        return pObjeto == &barra ? total : -1;
+    case QEvent::Wheel:
+        return pObjeto == &barra ? total : -1;
+    case QEvent::KeyPress: {
+        auto* k = static_cast<QKeyEvent*>(pEvento);
+        const bool ctrl = k->modifiers() & Qt::ControlModifier;
+        if (pObjeto == &pFichario || pObjeto == &barra) {
+            if (ctrl && (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab || k->key() == Qt::Key_PageUp ||
+                         k->key() == Qt::Key_PageDown))
+                return total > 1 ? total : -1;
+        }
+        if (pObjeto != &barra || ctrl)
+            return -1;
+        switch (k->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            return valida(atual - 1);
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            return valida(atual + 1);
+        case Qt::Key_Home:
+            return valida(0);
+        case Qt::Key_End:
+            return valida(total - 1);
+        default:
+            return -1;
+        }
+    }
+    default:
+        return -1;
+    }
+}
+
 } // namespace
+
+void TfrmPedix::LigaPagamento() {
+    TDataSet* cab = &dmPedix().qr_Pedido;
+    const std::pair<QLineEdit*, std::pair<const char*, void (TfrmPedix::*)()>> caixas[] = {
+        {ed_Entrada, {"SINAL", &TfrmPedix::ed_EntradaExit}},
+        {ed_Vezes, {"QTDPAR", &TfrmPedix::ed_VezesExit}},
+        {ed_Saldo, {"VLRPAR", &TfrmPedix::ed_SaldoExit}},
+    };
+    for (auto [caixa, ligacao] : caixas) {
+        static_cast<TDbEdit*>(caixa)->SetDataField(cab, ligacao.first);
+        caixa->installEventFilter(new TSaidaCaixa(caixa, [this, saida = ligacao.second] { (this->*saida)(); }));
+    }
+    // Before the tab changes: the change is refused (the event swallowed) when FicharioChanging clears its flag.
+    auto* guarda = new TFiltroEventos(Fichario, [this](QObject* pObjeto, QEvent* pEvento) {
+        if (PaginaPedida(*Fichario, pObjeto, pEvento) < 0)
+            return false;
+        bool permite = true;
+        RunGuarded([&] { FicharioChanging(permite); });
+        return !permite;
+    });
+    Fichario->installEventFilter(guarda);
+    Fichario->tabBar()->installEventFilter(guarda);
+    installEventFilter(new TFiltroEventos(this, [this](QObject* pObjeto, QEvent* pEvento) {
+        if (pObjeto == this && pEvento->type() == QEvent::WindowActivate)
+            RunGuarded([this] { FormActivate(); });
+        return false;
+    }));
+}
 
 void TfrmPedix::ed_EntradaExit() {
     EscreveLogPedido("ed_EntradaExit", "1");

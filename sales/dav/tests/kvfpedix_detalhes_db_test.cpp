@@ -10,7 +10,9 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
+#include "sales/dav/tests/PlanosProdutoTeste.h"
 #include "sales/foundation/KVDDB.h"
+#include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/tests/AmbienteShell.h"
@@ -431,6 +433,44 @@ TEST_F(DetalhesPedix, PlanoSemMudancaDePrecoComparaAFormula) {
     EXPECT_EQ(mensagem,
               "Este plano não aceita mudanças no preço, os valores foram alterados para seus preços originais.");
     EXPECT_EQ(tela->Reprecificacoes, 1);
+}
+
+} // namespace
+
+namespace {
+
+using korvel::test::TPlanosTeste;
+
+// A tint item hands its formula's key to the window; a kit item is a plain product there.
+TEST_F(DetalhesPedix, JanelaDePlanosRecebeAFormula) {
+    TPlanosTeste planos;
+    RegistraPlanosProduto(&planos);
+    DefineConfig("Preco", "FilialPreco", std::string("001"));
+    DefineConfig("Preco", "CodigoPreco", std::string("1"));
+    ASSERT_TRUE(Itens().Locate("NUMITE", Variant(1)));
+    tela->btPlanoClick();
+    EXPECT_EQ(planos.Argumentos, "TINTA|001|1|T|1|||T|001|1");
+    ASSERT_TRUE(Itens().Locate("NUMITE", Variant(2)));
+    tela->btPlanoClick();
+    EXPECT_EQ(planos.Argumentos, "KITP|001|1|T|1|||F||");
+    EXPECT_EQ(planos.Mostradas, 2);
+    RegistraPlanosProduto(nullptr);
+}
+
+// Repricing every item with a new price of the kit: its detail rows are apportioned again over the new total.
+TEST_F(DetalhesPedix, RepreciarOKitRateiaSeusDetalhes) {
+    Inclui(2);
+    Persiste();
+    EXPECT_NEAR(Soma(2, "VLRUNI"), 40, 1e-3);
+    Exec("UPDATE KV_PRE SET PRECOV = 55 WHERE FILPRE = '001' AND CODPRE = 1 AND CODMAT = '000050'");
+    ASSERT_TRUE(Itens().Locate("NUMITE", Variant(2)));
+    tela->AtualizaTodosPrecos("PRECOV", false, false);
+    ASSERT_TRUE(Itens().Locate("NUMITE", Variant(2)));
+    EXPECT_NEAR(Itens().FieldByName("VLRENT").AsFloat(), 55, 1e-9);
+    EXPECT_NEAR(Soma(2, "VLRUNI"), 55, 1e-3);
+    EXPECT_NEAR(Soma(2, "VLRTOT"), Itens().FieldByName("VLRCUS").AsFloat(), 1e-9);
+    EXPECT_FALSE(Detalhes().Filtered());
+    EXPECT_TRUE(Detalhes().UpdatesPending());
 }
 
 } // namespace

@@ -7,14 +7,18 @@
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
-#include "sales/dav/PlanosProduto.h"
+#include "sales/dav/tests/PlanosProdutoTeste.h"
 #include "sales/foundation/KVULogPedix.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "shared/enums/EEnumeradorInvalido.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -51,33 +55,7 @@ public:
     }
 };
 
-// The window of a product's values under every plan: the arguments it was given, and whether it was shown.
-struct TJanelaTeste : IJanelaPlanosProduto {
-    std::string& Argumentos;
-    bool Acha;
-    TJanelaTeste(std::string& a, bool acha) : Argumentos(a), Acha(acha) {}
-    bool apresentaProduto(const std::string& RefPro, const std::string& FilPre, const std::string& CodPre,
-                          bool Atualiza, const std::string& C1, const std::string& C2, const std::string& C3,
-                          bool Tinta, const std::string& FilTin, const std::string& SeqTin) override {
-        Argumentos = RefPro + "|" + FilPre + "|" + CodPre + "|" + (Atualiza ? "T" : "F") + "|" + C1 + "|" + C2 + "|" +
-                     C3 + "|" + (Tinta ? "T" : "F") + "|" + FilTin + "|" + SeqTin;
-        return Acha;
-    }
-};
-
-struct TPlanosTeste : IPlanosProduto {
-    std::string Argumentos;
-    bool Acha = true;
-    int Mostradas = 0;
-    TValoresPlanosReferencia CalculeTotal(const std::string&, const std::string&, const std::string&,
-                                          const std::string&, const std::string&, const std::string&) override {
-        return {};
-    }
-    std::unique_ptr<IJanelaPlanosProduto> CriaJanela() override {
-        return std::make_unique<TJanelaTeste>(Argumentos, Acha);
-    }
-    void MostraJanela(std::unique_ptr<IJanelaPlanosProduto>) override { ++Mostradas; }
-};
+using korvel::test::TPlanosTeste;
 
 class PagamentoPedix : public korvel::test::TotaisPedix {
 protected:
@@ -673,6 +651,69 @@ TEST_F(PagamentoPedix, PlanDropDownOverTheDemoPlans) {
     EXPECT_EQ(Texto("EXPIROU"), "F");
     EXPECT_TRUE(Rastreou("cb_PlanoCloseUp 1"));
     t->hide();
+}
+
+} // namespace
+
+namespace {
+
+// The three payment edits write their field and run their exit when left; a click on another tab asks
+// FicharioChanging first and is swallowed when refused; activating the window runs FormActivate.
+TEST_F(PagamentoPedix, PaymentEditsTabGuardAndActivationAreWired) {
+    TDataSet& h = H();
+    const auto digita = [](QLineEdit* caixa, const char* texto) {
+        caixa->setText(QString::fromUtf8(texto));
+        caixa->setModified(true);
+        QFocusEvent saida(QEvent::FocusOut);
+        QCoreApplication::sendEvent(caixa, &saida);
+    };
+    Pagamento(1000, 3, 0, 0);
+    digita(t->ed_Entrada, "100,01");
+    EXPECT_DOUBLE_EQ(h.FieldByName("VLRPAR").AsFloat(), 300.00);
+    EXPECT_DOUBLE_EQ(h.FieldByName("SINAL").AsFloat(), 100.00);
+    Pagamento(1000, 3, 100, 300);
+    digita(t->ed_Vezes, "4");
+    EXPECT_EQ(h.FieldByName("QTDPAR").AsInteger(), 4);
+    EXPECT_DOUBLE_EQ(h.FieldByName("VLRPAR").AsFloat(), 225.00);
+    EXPECT_DOUBLE_EQ(h.FieldByName("SINAL").AsFloat(), 100.00);
+    Pagamento(1000, 3, 100, 300);
+    digita(t->ed_Saldo, "250,00");
+    EXPECT_DOUBLE_EQ(h.FieldByName("VLRPAR").AsFloat(), 250.00);
+    EXPECT_DOUBLE_EQ(h.FieldByName("SINAL").AsFloat(), 250.00);
+    EXPECT_TRUE(ambiente.Mensagens.empty());
+
+    DefineConfig("Config", "TipoPagamento", true);
+    DefineItem(2, {{"FILEQP", Variant(std::string("001"))}, {"TIPPGT", Variant::Null()}});
+    QTabWidget& fichario = *t->Fichario;
+    {
+        const QSignalBlocker bloqueio(fichario);
+        fichario.setCurrentWidget(t->FichaItens);
+    }
+    QTabBar& barra = *fichario.tabBar();
+    const auto clica = [&](QWidget* pagina) {
+        const QSignalBlocker bloqueio(fichario);
+        const QPointF ponto = barra.tabRect(fichario.indexOf(pagina)).center();
+        QMouseEvent clique(QEvent::MouseButtonPress, ponto, barra.mapToGlobal(ponto), Qt::LeftButton, Qt::LeftButton,
+                           Qt::NoModifier);
+        QCoreApplication::sendEvent(&barra, &clique);
+        QMouseEvent solta(QEvent::MouseButtonRelease, ponto, barra.mapToGlobal(ponto), Qt::LeftButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(&barra, &solta);
+    };
+    ambiente.Mensagens.clear();
+    clica(t->FichaParcelas);
+    EXPECT_EQ(fichario.currentWidget(), t->FichaItens);
+    ASSERT_EQ(ambiente.Mensagens.size(), 1u);
+    EXPECT_EQ(ambiente.Mensagens[0].Text, "O Tipo de Pagamento não foi informado para o Item nro: 2");
+    DefineItem(2, {{"TIPPGT", Variant(std::string("1"))}});
+    clica(t->FichaParcelas);
+    EXPECT_EQ(fichario.currentWidget(), t->FichaParcelas);
+    EXPECT_EQ(ambiente.Mensagens.size(), 1u);
+
+    LimpaRastro();
+    QEvent ativa(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(t, &ativa);
+    EXPECT_TRUE(Rastreou("FormActivate  1"));
 }
 
 } // namespace
