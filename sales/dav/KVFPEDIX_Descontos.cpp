@@ -451,5 +451,5 @@ void TfrmPedix::CriaDescontos() {
         {ed_AcrescimoPer, &TfrmPedix::ed_AcrescimoPerExit}, {ed_AcrescimoPer2, &TfrmPedix::ed_AcrescimoPerExit},
     };
     for (auto [caixa, saida] : saidas)
-        caixa->installEventFilter(new TSaidaCaixa(caixa, [this, saida] { (this->*saida)(); }));
+        new TSaidaCaixa(caixa, [this, saida] { (this->*saida)(); });
 }

@@ -1,6 +1,7 @@
 // Freight of the DAV screen: the calculation by the reference vehicle's policy, the typed freight spread over the
 // items, the freight field's handling with the plan and the direct header update, the vehicle and carrier fields.
 #include "sales/dav/KVFPEDIX.h"
+#include "sales/dav/TSaidaCaixa.h"
 
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/Format.h"
@@ -61,34 +62,6 @@ const char* const kSemPesoRegiao =
     "A política de frete \"Valor por Região\" usada por esse veículo só aceita itens com peso.\r\nCancele os itens sem "
     "peso e informe o peso do produto no Korvel Lojane Backoffice\r\nem \"Principal >> Produto >> Cadastro >>> Grade "
     ">>> Itens\".";
-
-// Runs an action when a control loses the focus to another control of the same window.
-class TSaidaFrete final : public QObject {
-public:
-    TSaidaFrete(QWidget* pControle, std::function<void()> pAcao) : QObject(pControle), acao_(std::move(pAcao)) {
-        pControle->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* pObjeto, QEvent* pEvento) override {
-        if (pEvento->type() == QEvent::FocusOut)
-            RunGuarded([&] {
-                // A data box writes its text into the field first.
-                if (auto* caixa = dynamic_cast<TDbEdit*>(pObjeto))
-                    caixa->UpdateRecord();
-                acao_();
-            });
-        else if (pEvento->type() == QEvent::KeyRelease && onKeyUp)
-            RunGuarded(onKeyUp);
-        return false;
-    }
-
-public:
-    std::function<void()> onKeyUp;
-
-private:
-    std::function<void()> acao_;
-};
 
 } // namespace
 
@@ -576,12 +549,12 @@ void TfrmPedix::DBCODTRACustomDlg() {
 }
 
 void TfrmPedix::CriaFreteEntrega() {
-    new TSaidaFrete(ed_Frete, [this] { ed_FreteExit(ed_Frete); });
+    new TSaidaCaixa(ed_Frete, [this] { ed_FreteExit(ed_Frete); });
     DBCODVEI->OnCloseUp = [this](TMappedComboBox&, bool) { RunGuarded([this] { DBCODVEICloseUp(); }); };
-    auto* veiculo = new TSaidaFrete(DBCODVEI, [this] { DBCODVEIExit(); });
+    auto* veiculo = new TSaidaCaixa(DBCODVEI, [this] { DBCODVEIExit(); });
     veiculo->onKeyUp = [this] { DBCODVEIKeyUp(); };
-    new TSaidaFrete(DBFILTRA, [this] { DBFILTRAExit(); });
-    new TSaidaFrete(DBCODTRA, [this] { DBCODTRAExit(); });
+    new TSaidaCaixa(DBFILTRA, [this] { DBFILTRAExit(); });
+    new TSaidaCaixa(DBCODTRA, [this] { DBCODTRAExit(); });
     cb_Transpor->OnDropDown = [this](TMappedComboBox&) { RunGuarded([this] { cb_TransporDropDown(); }); };
     cb_Transpor->OnCloseUp = [this](TMappedComboBox&, bool) { RunGuarded([this] { cb_TransporCloseUp(); }); };
     connect(ck_Televendas, &QCheckBox::clicked, this, [this] { RunGuarded([this] { ck_TelevendasClick(); }); });

@@ -181,7 +181,7 @@ void TfrmPedix::LigaPagamento() {
     };
     for (auto [caixa, ligacao] : caixas) {
         static_cast<TDbEdit*>(caixa)->SetDataField(cab, ligacao.first);
-        caixa->installEventFilter(new TSaidaCaixa(caixa, [this, saida = ligacao.second] { (this->*saida)(); }));
+        new TSaidaCaixa(caixa, [this, saida = ligacao.second] { (this->*saida)(); });
     }
     // Before the tab changes: the change is refused (the event swallowed) when FicharioChanging clears its flag.
     auto* guarda = new TFiltroEventos(Fichario, [this](QObject* pObjeto, QEvent* pEvento) {

@@ -5,23 +5,30 @@
 
 #include <QEvent>
 #include <QObject>
+#include <QWidget>
 
 #include <functional>
 
-// Runs an exit handler when a box loses the focus, after the box wrote its text into the field.
-class TSaidaCaixa : public QObject {
+// Runs an exit handler when a control loses the focus; a data box first writes its text into the field.
+class TSaidaCaixa final : public QObject {
 public:
-    TSaidaCaixa(QObject* pDono, std::function<void()> pSaida) : QObject(pDono), saida_(std::move(pSaida)) {}
+    TSaidaCaixa(QWidget* pControle, std::function<void()> pSaida) : QObject(pControle), saida_(std::move(pSaida)) {
+        pControle->installEventFilter(this);
+    }
+
+    // Runs on every key released in the control.
+    std::function<void()> onKeyUp;
 
 protected:
     bool eventFilter(QObject* pObjeto, QEvent* pEvento) override {
-        if (pEvento->type() == QEvent::FocusOut) {
-            if (auto* caixa = dynamic_cast<TDbEdit*>(pObjeto))
-                RunGuarded([&] {
+        if (pEvento->type() == QEvent::FocusOut)
+            RunGuarded([&] {
+                if (auto* caixa = dynamic_cast<TDbEdit*>(pObjeto))
                     caixa->UpdateRecord();
-                    saida_();
-                });
-        }
+                saida_();
+            });
+        else if (pEvento->type() == QEvent::KeyRelease && onKeyUp)
+            RunGuarded(onKeyUp);
         return false;
     }
 
