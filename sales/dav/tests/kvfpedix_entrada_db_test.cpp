@@ -192,7 +192,7 @@ public:
     TRetChecaTinta ChecaTinta(const std::string&, const std::string&, const std::string&, int, TStringList&) override {
         return Tinta;
     }
-    void CancelaItensTinta(const TRetChecaTinta&, const TStringList&) override { Registra("CancelaItensTinta"); }
+    void RemoveItensTinta(const TStringList&, const TRetChecaTinta&) override { Registra("RemoveItensTinta"); }
 
     static std::string Referencia(const std::string& pCodigo) {
         TDbQuery q(&dmGeral().Db);
@@ -755,7 +755,7 @@ TEST_F(EntradaPedix, CancelButton) {
                                 "da tinta serão cancelados. \r\nProdutos envolvidos: \r\n   5:         TA18-BR - "
                                 "Tinta\r\nDeseja prosseguir?");
         EXPECT_EQ(tela->Chamadas,
-                  resposta == idYes ? std::vector<std::string>{"CancelaItensTinta"} : std::vector<std::string>{});
+                  resposta == idYes ? std::vector<std::string>{"RemoveItensTinta"} : std::vector<std::string>{});
     }
 }
 
