@@ -70,10 +70,13 @@ bool Entre(const std::string& nome, std::initializer_list<const char*> nomes) {
     return false;
 }
 
-// The pending change of the row is given up: the row goes back to its last posted values.
+// The pending change of the row is given up: the row goes back to its last posted values. The stock checks post
+// the row being changed, so a typed quantity also goes back to the last accepted one.
 void DesfazLinha(TDataSet& itens) {
     if (itens.State() == dsEdit)
         itens.Cancel();
+    if (R4(Numero(itens, "QTDITE")) != R4(Numero(itens, "AUX_QTDITE")) && R4(Numero(itens, "OLD_QTDITE")) != 0)
+        Escreve(itens, "QTDITE", Numero(itens, "AUX_QTDITE"));
 }
 
 // TAXDES from VLRITE and VLRENT.

@@ -4,6 +4,7 @@
 // the test screen; boxes and the supervisor prompt are answered by script.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -507,14 +509,18 @@ protected:
         AlteracoesPedix::SetUp();
         tela->GravaReal = true;
     }
-    // Items of a stored DAV, all open, of 1 unit at 25.00.
+    // Items of a stored DAV, all open, of 1 unit at 25.00, each of its own cell.
     void Itens(const std::string& tipo, const std::string& numero, int quantos) {
+        Exec("INSERT INTO kv_gra (filmat, codmat, codcor, codtam, refpro) SELECT '001', '000020', lpad(c::text, 2, '0'),"
+             " 'UN', 'RL23-' || c FROM generate_series(1, 3) c ON CONFLICT DO NOTHING");
+        Exec("INSERT INTO kv_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov) SELECT '001', 1, '001',"
+             " '000020', lpad(c::text, 2, '0'), 'UN', 25 FROM generate_series(1, 3) c ON CONFLICT DO NOTHING");
         Exec("DELETE FROM kv_ior WHERE codfil = '001' AND tipped = '" + tipo + "' AND numped = '" + numero + "'");
         for (int n = 1; n <= quantos; ++n)
             Exec("INSERT INTO kv_ior (codfil, tipped, numped, numite, ordite, filmat, codmat, codcor, codtam, qtdite,"
                  " vlrite, vlrent, vlrcus, flgest, promoc, flgenc, tipent, filres, codmul, signat) VALUES ('001', '" +
                  tipo + "', '" + numero + "', " + std::to_string(n) + ", " + std::to_string(n) +
-                 ", '001', '000020', '00', 'UN', 1, 25, 25, 25, 'A', 'N', 'F', '1', '001', 0, 1)");
+                 ", '001', '000020', '0" + std::to_string(n) + "', 'UN', 1, 25, 25, 25, 'A', 'N', 'F', '1', '001', 0, 1)");
     }
     std::string Estados(const std::string& tipo, const std::string& numero) {
         return Le("SELECT numite || ':' || flgest || ':' || ordite FROM kv_ior WHERE codfil = '001' AND tipped = '" +
@@ -541,12 +547,13 @@ TEST_F(RemocaoPedix, CancelOrDelete) {
     Abre("O", "16");
     Remove(1);
     EXPECT_EQ(mensagens, std::vector<std::string>{});
-    EXPECT_EQ(Estados("O", "00000016"), "2:A:1");
+    // The deleted row keeps its position until the save removes it, so the other keeps its own.
+    EXPECT_EQ(Estados("O", "00000016"), "2:A:2");
     EXPECT_EQ(Le("SELECT count(*) FROM kv_ivexipe WHERE numped = '00000016'"), "0");
     EXPECT_EQ(itens().RecordCount(), 1);
     // The only item left is cancelled and stays.
     Remove(2);
-    EXPECT_EQ(Estados("O", "00000016"), "2:C:1");
+    EXPECT_EQ(Estados("O", "00000016"), "2:C:2");
     EXPECT_EQ(itens().RecordCount(), 1);
     EXPECT_EQ(Texto("FLGEST"), "C");
 }
@@ -555,16 +562,16 @@ TEST_F(RemocaoPedix, SeparationStoredServiceAndQuantity) {
     Itens("O", "00000016", 3);
     Exec("INSERT INTO kv_ivo (filrom, seqrom, numite, codfil, tipped, numped, iteped, flgest) VALUES"
          " ('001', '9', 1, '001', 'O', '00000016', 1, 'P')");
-    Exec("INSERT INTO kv_sav (codfil, sequen, filped, numped, tipped, numite, flgest, valsad) VALUES"
-         " ('001', '1', '001', '00000016', 'O', 2, 'A', 10)");
+    Exec("INSERT INTO kv_sav (codfil, sequen, filped, numped, tipped, numite, flgest, valsad, somtot) VALUES"
+         " ('001', '1', '001', '00000016', 'O', 2, 'A', 10, 'T')");
     Abre("O", "16");
     Remove(1);
     EXPECT_EQ(mensagens,
               std::vector<std::string>{"Informação: Separação já criada para este item, por isso não será excluído."});
     VaiPara(2);
     EXPECT_EQ(tela->ModoRemocaoItem(), 0);
-    Item(3, {{"QTDITE", Variant(0.0)}});
-    Remove(3);
+    Item(2, {{"QTDITE", Variant(0.0)}});
+    Remove(2);
     EXPECT_EQ(mensagens, std::vector<std::string>{"Aviso: Informe a quantidade do item para cancelá-lo."});
     EXPECT_EQ(Estados("O", "00000016"), "1:C:1;2:A:2;3:A:3");
 
@@ -616,7 +623,12 @@ TEST_F(AlteracoesPedix, ItemServices) {
     Exec("INSERT INTO kv_gra (filmat, codmat, codcor, codtam, refpro) VALUES ('001', '000040', '0', '0', 'MONT')");
     Abre("O", "12");
     tela->UsaServicos = true;
-    TDataSet& servicos = dmPedix().qr_Servicos;
+    TDbDataSet& servicos = dmPedix().qr_Servicos;
+    servicos.Close();
+    servicos.ParamByName("CODFIL").SetAsString("001");
+    servicos.ParamByName("TIPPED").SetAsString("O");
+    servicos.ParamByName("NUMPED").SetAsString("00000012");
+    servicos.Open();
     auto servicosDe = [&](int numite) {
         Item(numite, {});
         tela->gd_ItemRowChanged();
@@ -753,6 +765,8 @@ TEST_F(AlteracoesPedix, ReferenceEntry) {
 
     // A grid reference of 16 with a quantity in hundredths; an unknown one is taken whole.
     digita("RL230000000000010250");
+    for (auto& m : mensagens) std::cerr << "MSG " << m << "\n";
+    for (auto& m : tela->Chamadas) std::cerr << "CH " << m << "\n";
     EXPECT_EQ(Texto("REFPRO"), "RL23000000000001");
     EXPECT_NEAR(Valor("QTDITE"), 2.5, 1e-9);
     EXPECT_EQ(itens().RecordCount(), antes + 2);
