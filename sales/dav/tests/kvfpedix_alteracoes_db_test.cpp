@@ -533,14 +533,16 @@ protected:
     }
 };
 
-TEST_F(RemocaoPedix, CancelOrDelete) {
+TEST_F(RemocaoPedix, PreSaleNeverLosesAnItem) {
     // A pre-sale never loses an item.
     Itens("P", "00000023", 2);
     Abre("P", "23");
     Remove(2);
     EXPECT_EQ(Estados("P", "00000023"), "1:A:1;2:C:2");
+}
 
-    // Of two items the deleted one goes with its purchase links; the other becomes the first.
+TEST_F(RemocaoPedix, DeleteOneOfTwoThenCancelTheLast) {
+    // Of two items the deleted one goes with its purchase links.
     Itens("O", "00000016", 2);
     Exec("INSERT INTO kv_ivexipe (codfil, tipped, numped, numite, sequen, filipe, numipe, iteipe, flgest)"
          " VALUES ('001', 'O', '00000016', 1, 1, '001', '00000001', 1, 'R')");
@@ -585,7 +587,7 @@ TEST_F(RemocaoPedix, SeparationStoredServiceAndQuantity) {
     EXPECT_EQ(itens().FieldByName("NUMITE").AsInteger(), 2);
 }
 
-TEST_F(RemocaoPedix, TintManufacturings) {
+TEST_F(RemocaoPedix, TintSystemManufacturing) {
     // A manufacturing of the tint system's search: every item goes and the manufacturing is unlinked.
     Itens("P", "00000023", 3);
     Abre("P", "23");
@@ -599,9 +601,13 @@ TEST_F(RemocaoPedix, TintManufacturings) {
     EXPECT_EQ(Estados("P", "00000023"), "1:C:1;2:C:2;3:C:3");
     EXPECT_TRUE(tela->Chamou("LimpaTinta F 001 7"));
     EXPECT_TRUE(tela->Chamou("LimpaTinta T 001 7"));
+}
 
+TEST_F(RemocaoPedix, TintManufacturingMadeOnTheDav) {
     // The tint item of a manufacturing made on the DAV: deleted with it, or cancelled when it is the only one.
     Itens("O", "00000016", 2);
+    tela->Tinta.CODFIL = "001";
+    Respostas = {{"Deseja prosseguir?", idYes}};
     Abre("O", "16");
     for (auto [numite, chamada, estados] :
          {std::tuple{2, "ExcluirTinta 001 8 O", "1:A:1"}, std::tuple{1, "CancelaTinta 001 8 O", "1:C:1"}}) {
@@ -636,9 +642,13 @@ TEST_F(AlteracoesPedix, ItemServices) {
     };
     Item(5, {{"VLRCUS", Variant(250.0)}, {"VLRITE", Variant(125.0)}, {"VLRPGT", Variant(250.0)}});
     tela->gd_ItemRowChanged();
-    TStringList escolha;
-    escolha.Add("001000040");
-    tela->AdicionaServicos(escolha);
+    auto escolha = [] {
+        TStringList l;
+        l.Add("001000040");
+        return l;
+    };
+    auto adiciona = [&](TStringList l) { tela->AdicionaServicos(l); };
+    adiciona(escolha());
     ASSERT_EQ(servicos.RecordCount(), 1);
     EXPECT_NEAR(servicos.FieldByName("VLRCUS").AsFloat(), 25, 1e-9);
     EXPECT_NEAR(servicos.FieldByName("VLRITE").AsFloat(), 12.5, 1e-9);
@@ -649,7 +659,7 @@ TEST_F(AlteracoesPedix, ItemServices) {
     // The same choice again neither adds nor deletes.
     tela->ServicosAnteriores = std::make_unique<TStringList>();
     tela->ServicosAnteriores->Add("001000040");
-    tela->AdicionaServicos(escolha);
+    adiciona(escolha());
     EXPECT_EQ(servicos.RecordCount(), 1);
 
     // The item's value changes: the service follows.
@@ -661,7 +671,7 @@ TEST_F(AlteracoesPedix, ItemServices) {
     // Services of two items are summed whatever the current item.
     Item(6, {{"VLRCUS", Variant(100.0)}, {"VLRITE", Variant(100.0)}, {"VLRPGT", Variant(100.0)}});
     tela->gd_ItemRowChanged();
-    tela->AdicionaServicos(escolha);
+    adiciona(escolha());
     EXPECT_NEAR(tela->SomaServicos(), 40, 1e-9);
     EXPECT_EQ(servicos.RecordCount(), 1);
     EXPECT_EQ(servicosDe(5), 1);
@@ -669,8 +679,7 @@ TEST_F(AlteracoesPedix, ItemServices) {
     // Nothing ticked: the item's services go.
     tela->ServicosAnteriores = std::make_unique<TStringList>();
     tela->ServicosAnteriores->Add("001000040");
-    TStringList nenhum;
-    tela->AdicionaServicos(nenhum);
+    adiciona(TStringList());
     EXPECT_EQ(servicos.RecordCount(), 0);
     EXPECT_EQ(servicosDe(6), 1);
     EXPECT_NEAR(tela->SomaServicos(), 10, 1e-9);
@@ -734,6 +743,8 @@ TEST_F(AlteracoesPedix, ReferenceEntry) {
          " ('001', '000020', '01', 'UN', 'RL23000000000001')");
     Exec("INSERT INTO kv_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov) VALUES"
          " ('001', 1, '001', '000020', '01', 'UN', 25)");
+    Exec("INSERT INTO kv_sal (codfil, filmat, codmat, codcor, codtam, codmul, qtdest, reserv) VALUES"
+         " ('001', '001', '000020', '01', 'UN', 0, 100, 0)");
     Abre("O", "12");
     auto digita = [&](const std::string& texto) {
         mensagens.clear();
@@ -765,8 +776,6 @@ TEST_F(AlteracoesPedix, ReferenceEntry) {
 
     // A grid reference of 16 with a quantity in hundredths; an unknown one is taken whole.
     digita("RL230000000000010250");
-    for (auto& m : mensagens) std::cerr << "MSG " << m << "\n";
-    for (auto& m : tela->Chamadas) std::cerr << "CH " << m << "\n";
     EXPECT_EQ(Texto("REFPRO"), "RL23000000000001");
     EXPECT_NEAR(Valor("QTDITE"), 2.5, 1e-9);
     EXPECT_EQ(itens().RecordCount(), antes + 2);
