@@ -12,6 +12,7 @@
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "sales/dav/CamposLinha.h"
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/TControlesDesligados.h"
@@ -27,41 +28,9 @@
 #include <cmath>
 #include <string>
 
+using namespace campos_linha;
+
 namespace {
-
-double R4(double v) {
-    return ArredondaValor(v, 4);
-}
-
-void EmEdicao(TDataSet& d) {
-    if (d.State() != dsEdit && d.State() != dsInsert)
-        d.Edit();
-}
-
-std::string Texto(TDataSet& d, const char* campo) {
-    return d.FieldByName(campo).AsString();
-}
-
-double Numero(TDataSet& d, const char* campo) {
-    return d.FieldByName(campo).AsFloat();
-}
-
-void Escreve(TDataSet& d, const char* campo, const Variant& valor) {
-    EmEdicao(d);
-    EscreveCampo(d, campo, valor);
-}
-
-void Escreve(TDataSet& d, const char* campo, double valor) {
-    Escreve(d, campo, Variant(valor));
-}
-
-void Escreve(TDataSet& d, const char* campo, const std::string& valor) {
-    Escreve(d, campo, valor.empty() ? Variant::Null() : Variant(valor));
-}
-
-void Escreve(TDataSet& d, const char* campo, const char* valor) {
-    Escreve(d, campo, std::string(valor));
-}
 
 bool Entre(const std::string& nome, std::initializer_list<const char*> nomes) {
     for (const char* n : nomes)

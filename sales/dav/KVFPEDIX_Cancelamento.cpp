@@ -9,6 +9,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TDateTime.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "sales/dav/CamposLinha.h"
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/PercorreLinhas.h"
@@ -20,29 +21,9 @@
 
 #include <string>
 
+using namespace campos_linha;
+
 namespace {
-
-double R4(double v) {
-    return ArredondaValor(v, 4);
-}
-
-void EmEdicao(TDataSet& d) {
-    if (d.State() != dsEdit && d.State() != dsInsert)
-        d.Edit();
-}
-
-std::string Texto(TDataSet& d, const char* campo) {
-    return d.FieldByName(campo).AsString();
-}
-
-double Numero(TDataSet& d, const char* campo) {
-    return d.FieldByName(campo).AsFloat();
-}
-
-void Escreve(TDataSet& d, const char* campo, const Variant& valor) {
-    EmEdicao(d);
-    EscreveCampo(d, campo, valor);
-}
 
 const char* const kErroTinta = "Erro ao cancelar a fabricação do Sistema Tintométrico no orçamento.\r\n";
 

@@ -9,6 +9,7 @@
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TLookupComboBox.h"
+#include "sales/dav/CamposLinha.h"
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/TControlesDesligados.h"
@@ -29,25 +30,9 @@
 #include <cmath>
 #include <string>
 
+using namespace campos_linha;
+
 namespace {
-
-void EmEdicao(TDataSet& d) {
-    if (d.State() != dsEdit && d.State() != dsInsert)
-        d.Edit();
-}
-
-std::string Texto(TDataSet& d, const char* campo) {
-    return d.FieldByName(campo).AsString();
-}
-
-void Escreve(TDataSet& d, const char* campo, const Variant& valor) {
-    EmEdicao(d);
-    EscreveCampo(d, campo, valor);
-}
-
-void Escreve(TDataSet& d, const char* campo, const std::string& valor) {
-    Escreve(d, campo, valor.empty() ? Variant::Null() : Variant(valor));
-}
 
 // A typed number with "." or "," as its decimal separator.
 double NumeroDigitado(const std::string& pTexto) {

@@ -192,30 +192,8 @@ class AlteracoesPedix : public ::testing::Test {
 protected:
     void SetUp() override {
         AbreBancosPedix(db, frm);
-        TSessao& s = Sessao();
-        s.FilialAtual = "001";
-        s.FilialDeposito = "002";
-        s.UsuarioFilial = "001";
-        s.UsuarioCodigo = "000010";
-        s.VendedorFilial = "001";
-        s.VendedorCodigo = "000010";
-        s.ConsumidorFilial = "001";
-        s.ConsumidorCodigo = "000001";
-        s.OperacoesDisponiveis = "O,S,P,";
-        s.BancoPostgreSQL = true;
-        s.TAMCODLOTE = 0;
-        s.VLDESTEXT = false;
-        s.VALIDA_ESTOQUE_PEDIX = true;
-        s.PAPHOTO = false;
-        s.SEMESTLOTE = 0;
-        s.Permissoes.assign(TSessao::QuantidadePermissoes, false);
-        frm.LeIniFile();
-        s.ConfiguracaoAlterada = false;
-        s.ValidadeOrcamento = 10;
-        DefineConfig("Preco", "FilialPreco", std::string("001"));
-        DefineConfig("Preco", "CodigoPreco", std::string("1"));
-        Exec("UPDATE kv_cli SET categ1 = NULL");
-        Exec("UPDATE kv_orc SET datval = localtimestamp + interval '7 days'");
+        SessaoVendedorPedix(frm);
+        Sessao().SEMESTLOTE = 0;
         Exec("UPDATE kv_cfg SET filmat_tin = NULL");
         respostas = RespondeMensagens(mensagens, Respostas);
         tela = std::make_unique<TPedixAlteracao>();

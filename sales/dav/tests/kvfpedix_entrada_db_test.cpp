@@ -210,29 +210,7 @@ class EntradaPedix : public ::testing::Test {
 protected:
     void SetUp() override {
         AbreBancosPedix(db, frm);
-        TSessao& s = Sessao();
-        s.FilialAtual = "001";
-        s.FilialDeposito = "002";
-        s.UsuarioFilial = "001";
-        s.UsuarioCodigo = "000010";
-        s.VendedorFilial = "001";
-        s.VendedorCodigo = "000010";
-        s.ConsumidorFilial = "001";
-        s.ConsumidorCodigo = "000001";
-        s.OperacoesDisponiveis = "O,S,P,";
-        s.BancoPostgreSQL = true;
-        s.TAMCODLOTE = 0;
-        s.VLDESTEXT = false;
-        s.VALIDA_ESTOQUE_PEDIX = true;
-        s.PAPHOTO = false;
-        s.Permissoes.assign(TSessao::QuantidadePermissoes, false);
-        frm.LeIniFile();
-        s.ConfiguracaoAlterada = false;
-        s.ValidadeOrcamento = 10;
-        DefineConfig("Preco", "FilialPreco", std::string("001"));
-        DefineConfig("Preco", "CodigoPreco", std::string("1"));
-        Exec("UPDATE kv_cli SET categ1 = NULL");
-        Exec("UPDATE kv_orc SET datval = localtimestamp + interval '7 days'");
+        SessaoVendedorPedix(frm);
         // Delivery types: 2 fixes the DAV's branch, 5 the deposit; 3 and 4 are not in the list.
         Exec("UPDATE td_ent SET entfil = 1 WHERE tipent = '2'");
         Exec("UPDATE td_ent SET entfil = 2 WHERE tipent = '5'");
