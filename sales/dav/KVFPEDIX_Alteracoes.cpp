@@ -342,8 +342,7 @@ bool TfrmPedix::AplicaQuantidade(bool& pAbreObservacao) {
         const bool tintaDoItem = tinta.Encontrou && tinta.ITEPED == numIte;
         if (tinta.Encontrou && !tintaDoItem)
             return recusa("Item vinculado a uma produção de tinta. Não é permitido modificar a quantidade.", 1);
-        ItemTinta = PossuiItemTinta(Texto(itens, "CODFIL"), Texto(itens, "NUMPED"), Texto(itens, "TIPPED"), numIte,
-                                    false);
+        // ItemTinta was read for this same row at 4.1 and nothing since has changed it.
         if (ItemTinta && TintasNaFila)
             return recusa("Não é permitido modificar a quantidade de uma tinta quando as tintas do DAV já foram "
                           "enviadas para Fila de Dispensa.",

@@ -651,11 +651,17 @@ TRetChecaTinta TfrmPedix::ChecaTinta(const std::string& CodFil, const std::strin
     TRetChecaTinta ret;
     pItens.Clear();
     TDbDataSet& q = dmPedix().qr_UsoGeral;
+    // asked for every item change: prepared once per session on this shared dataset, then as it was
     struct TFecha {
         TDbDataSet& q;
-        ~TFecha() { q.Close(); }
-    } fecha{q};
+        bool prepara;
+        ~TFecha() {
+            q.Close();
+            q.SetAutoPrepare(prepara);
+        }
+    } fecha{q, q.AutoPrepare()};
     q.Close();
+    q.SetAutoPrepare(true);
     q.SQL().SetText(R"(SELECT BSC.CODFIL, BSC.ID, BSC.FLGORI, BSC.FILPED, BSC.NUMPED, BSC.TIPPED, BSC.ITEPED,
        BSC.FLGEST
   FROM KV_BSC BSC
