@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/TDataSet.h"
+#include "platform/db/TDbQuery.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/Variant.h"
 #include "platform/testsupport/PgTestConnection.h"
@@ -47,6 +48,32 @@ inline void AbreBancosPedix(korvel::test::PgTestDatabase& db, TfrmMenu& frm) {
     dmGeral().Db.ExecSQL("SELECT carrega_demo_dav()");
     frm.DBGeral.SetProviderName("PostgreSQL");
     korvel::test::OpenTestConnection(frm.DBGeral, db);
+}
+
+// The stand-in of the grid's product fill: the catalogue product of reference pCodigo on the current item row,
+// with its quantity, reservable stock in branch 001 and the values of pMais; false when there is no such product.
+inline bool ProdutoDoCatalogoNaLinha(const std::string& pCodigo, double pQuantidade, const TValores& pMais = {}) {
+    TDbQuery q(&dmGeral().Db);
+    q.SQL().SetText("SELECT GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM, PRO.DESMAT, PRO.USALOT"
+                    "  FROM KV_GRA GRA JOIN KV_PRO PRO ON PRO.FILMAT = GRA.FILMAT AND PRO.CODMAT = GRA.CODMAT"
+                    " WHERE GRA.REFPRO = :REFPRO");
+    q.ParamByName("REFPRO").SetAsString(pCodigo);
+    q.Open();
+    if (q.IsEmpty())
+        return false;
+    TValores valores = {{"REFPRO", Variant(pCodigo)},
+                        {"QTDITE", Variant(pQuantidade)},
+                        {"VALEST", Variant(std::string("T"))},
+                        {"TIPENT", Variant(std::string("1"))},
+                        {"FILRES", Variant(std::string("001"))}};
+    for (const char* campo : {"FILMAT", "CODMAT", "CODCOR", "CODTAM", "DESMAT", "USALOT"})
+        valores[campo] = Variant(q.FieldByName(campo).AsString());
+    for (const auto& [campo, valor] : pMais)
+        valores[campo] = valor;
+    TDataSet& itens = dmPedix().qr_Item;
+    DefineValores(itens, valores);
+    itens.Post();
+    return true;
 }
 
 // The session of a salesperson of branch 001 without permissions, who may start DAVs, DAV-OSs and pre-sales,

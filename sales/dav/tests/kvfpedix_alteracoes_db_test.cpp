@@ -155,29 +155,7 @@ public:
                            const std::string&, const std::string&, const std::string&, const std::string&,
                            const std::string&, const std::string&, const std::string&, const std::string&) override {
         Registra("AtualizaGridItens " + pCodigo);
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().SetText("SELECT GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM, PRO.DESMAT"
-                        "  FROM KV_GRA GRA JOIN KV_PRO PRO ON PRO.FILMAT = GRA.FILMAT AND PRO.CODMAT = GRA.CODMAT"
-                        " WHERE GRA.REFPRO = :REFPRO");
-        q.ParamByName("REFPRO").SetAsString(pCodigo);
-        q.Open();
-        if (q.IsEmpty())
-            return false;
-        TDataSet& itens = dmPedix().qr_Item;
-        DefineValores(itens, {{"REFPRO", Variant(pCodigo)},
-                              {"FILMAT", Variant(q.FieldByName("FILMAT").AsString())},
-                              {"CODMAT", Variant(q.FieldByName("CODMAT").AsString())},
-                              {"CODCOR", Variant(q.FieldByName("CODCOR").AsString())},
-                              {"CODTAM", Variant(q.FieldByName("CODTAM").AsString())},
-                              {"DESMAT", Variant(q.FieldByName("DESMAT").AsString())},
-                              {"QTDITE", Variant(pQuantidade)},
-                              {"VLRITE", Variant(25.0)},
-                              {"VLRENT", Variant(25.0)},
-                              {"VALEST", Variant(std::string("T"))},
-                              {"TIPENT", Variant(std::string("1"))},
-                              {"FILRES", Variant(std::string("001"))}});
-        itens.Post();
-        return true;
+        return ProdutoDoCatalogoNaLinha(pCodigo, pQuantidade, {{"VLRITE", Variant(25.0)}, {"VLRENT", Variant(25.0)}});
     }
     static bool Referencia(const std::string& pCodigo) {
         TDbQuery q(&dmGeral().Db);

@@ -100,28 +100,7 @@ public:
                  (pNumLot.empty() ? "" : " " + pNumLot));
         if (pCodigo == FalhaEm)
             throw Exception("falha forçada");
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().SetText("SELECT GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM, PRO.DESMAT, PRO.USALOT"
-                        "  FROM KV_GRA GRA JOIN KV_PRO PRO ON PRO.FILMAT = GRA.FILMAT AND PRO.CODMAT = GRA.CODMAT"
-                        " WHERE GRA.REFPRO = :REFPRO");
-        q.ParamByName("REFPRO").SetAsString(pCodigo);
-        q.Open();
-        if (q.IsEmpty())
-            return false;
-        TDataSet& itens = dmPedix().qr_Item;
-        DefineValores(itens, {{"REFPRO", Variant(pCodigo)},
-                              {"FILMAT", Variant(q.FieldByName("FILMAT").AsString())},
-                              {"CODMAT", Variant(q.FieldByName("CODMAT").AsString())},
-                              {"CODCOR", Variant(q.FieldByName("CODCOR").AsString())},
-                              {"CODTAM", Variant(q.FieldByName("CODTAM").AsString())},
-                              {"DESMAT", Variant(q.FieldByName("DESMAT").AsString())},
-                              {"USALOT", Variant(q.FieldByName("USALOT").AsString())},
-                              {"QTDITE", Variant(pQuantidade)},
-                              {"VALEST", Variant(std::string("T"))},
-                              {"TIPENT", Variant(std::string("1"))},
-                              {"FILRES", Variant(std::string("001"))}});
-        itens.Post();
-        return true;
+        return ProdutoDoCatalogoNaLinha(pCodigo, pQuantidade);
     }
     void IniciaItem() override {
         Registra("IniciaItem");
