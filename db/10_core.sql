@@ -156,6 +156,7 @@ CREATE TABLE kv_cfg (
     vc_codpgt         VARCHAR(6),
     restricao_vinculo CHAR(1),           -- 'T': sales only to linked customers
     altera_preco_orc_separado CHAR(1),   -- 'F': items with goods separation are not changed
+    arredondam        CHAR(1),           -- 'T': a quantity off the sale multiple is raised to it on request
     nomemp            VARCHAR(60),       -- company name
     vldorc            INTEGER,           -- days a quote stays valid
     transpicm         CHAR(1),

@@ -251,7 +251,8 @@ TdmPedix::TdmPedix(TDbConnection* pConexao)
     // The screen reopens these for every DAV and every change of price table or tax branch: their planning
     // outweighs reading the rows, so each text is planned once per session.
     for (TDbDataSet* ds :
-         {&qr_Pedido, &qr_Item, &qr_IORXDET, &qr_Detalhe, &qr_Tarefas, &qr_DetalheCelulas, &qr_KITXGRA})
+         {&qr_Pedido, &qr_Item, &qr_IORXDET, &qr_Detalhe, &qr_Tarefas, &qr_DetalheCelulas, &qr_KITXGRA,
+          &qr_Promocao})
         ds->SetAutoPrepare(true);
 
     // Selections opened as declared.
@@ -301,7 +302,7 @@ TdmPedix::TdmPedix(TDbConnection* pConexao)
        CFG.PERPARICM, CFG.FPV_PRECO_SIMULADO, CFG.FILCMP, CFG.DEST_ST_INFFISCO, CFG.EXPIRAR_SENHA, CFG.RBPATH,
        CFG.PATH_ARQUIVOS, CFG.SINGULINT, CFG.PLURALINT, CFG.SINGULDEC, CFG.PLURALDEC, CFG.PERIR, CFG.CODSER,
        CFG.VEI_ORC, CFG.CARENCIAMEDICAMENTO, CFG.FILMAT_TIN, CFG.CODMAT_TIN, CFG.CODCOR_TIN, CFG.CODTAM_TIN,
-       CFG.VLDESTEXT, CFG.RESTRICAO_VINCULO, CFG.CUSTO_LUCRO_MARKUP, CFG.BASE_MARKUP, CFG.ALTERA_PRECO_ORC_SEPARADO,
+       CFG.VLDESTEXT, CFG.RESTRICAO_VINCULO, CFG.CUSTO_LUCRO_MARKUP, CFG.BASE_MARKUP, CFG.ALTERA_PRECO_ORC_SEPARADO, CFG.ARREDONDAM,
        CAST(CASE WHEN NVL(CFG.CKPAPREDEC, 0) > 0 THEN CFG.CKPAPREDEC ELSE 4 END AS INTEGER) AS CKPAPREDEC,
        TAMANHO_OBSERVACAO.OBSLIN, TAMANHO_OBSERVACAO.OBSCOL, VEI_ORC.CODFRE, VEI_ORC.PESMAX
   FROM KV_CFG CFG

@@ -389,7 +389,7 @@ public:
     virtual void BtnRefClick();
     virtual void BtnSugProClick();
     virtual void db_NUMLOTCustomDlg();
-    virtual void FormKeyUp();
+    virtual void FormKeyUp(int Key, Qt::KeyboardModifiers Shift);
     virtual void cb_CodCliEnter();
     virtual void cb_CodCliExit();
     virtual void cb_CodCliCustomDlg();
@@ -805,7 +805,7 @@ public:
     virtual void DefineDataEntregaItem();
     // 0 cancel, 1 cancel (the item has goods separation), 2 delete.
     virtual int ModoRemocaoItem();
-    virtual void CancelaItensTinta(const TRetChecaTinta& pTinta, const TStringList& pItens);
+    virtual void RemoveItensTinta(const TStringList& pItens, const TRetChecaTinta& pTinta);
     virtual void DoCancelaItem();
     virtual void DoExcluiItem();
 
@@ -876,6 +876,45 @@ public:
     std::string FaltaEstoqueItem();
     // The last formula item's manufacturing has formula lines (the save hands such tints to the dispensing queue).
     bool LinhasFormula = false;
+
+    // Item changes: the field rules of the items grid, the removal of items, the item services, the reference
+    // entry and the lot choice.
+    // The rule message of the items grid's field event; empty when no rule refused the change.
+    std::string MensagemRegra;
+    // Set while a new price table reprices the items: a typed unit value then keeps the item's rate.
+    bool TrocandoTabela = false;
+    // The services of the current item when the services dialog opened ("FILMAT" + "CODMAT" per entry).
+    std::unique_ptr<TStringList> ServicosAnteriores;
+    // The checks of a typed quantity; false when the event ends there.
+    bool ConfereQuantidade(TField& Field);
+    bool AplicaQuantidade(bool& pAbreObservacao);
+    // The price, plan and other rules of the field; false when the change was cancelled as a whole.
+    bool RegrasCampoItem(const std::string& pCampo);
+    bool RegraPrecoItem(const std::string& pCampo);
+    void RegraPlanoItem(bool pAcordo);
+    bool RegraFilialReserva();
+    void RegraHoraItem(const char* pCampo, const char* pMinutos, const char* pMensagem);
+    // Sets the current item's lot rebate (VLRABA, UNI_VLRABA) from the lot's percentage.
+    void AplicaAbatimentoLote();
+    // The stock check of the current item's lot; a short lot declined takes back the quantity and the lot.
+    virtual void VerificaEstoqueLote();
+    bool UnicoItem();
+    bool PossuiSeparacao();
+    bool PossuiServicoAdicionalGravado();
+    // Applies the services chosen in the services dialog to the current item.
+    void AdicionaServicos(TStringList& pServicos);
+    void AjustaServicos(int pNumIte, bool pAjusta);
+    void LimpaLote();
+    // The lot choice of db_NUMLOTCustomDlg for its sender: the lot control, the items grid or none.
+    void EscolheLote(QObject* Sender);
+    // The rich-text editor of the item observation.
+    virtual void AbreObservacaoItem();
+    // Operations of the additional-services and DAV-OS areas.
+    virtual void CancelaSrvAdicionalItem(int pNumIte, const std::string& pServico);
+    virtual void ReadOnlyTIPPGT(const std::string& TipPgt, const std::string& FlgEst);
+    // The typed entry of the reference field: quantity, value, discount and code; true when it ends with a code.
+    virtual bool InterpretaCodigoDigitado(const std::string& pTexto, std::string& Quantidade, std::string& Valor,
+                                          std::string& Desconto, std::string& Codigo);
 
 protected:
     void showEvent(QShowEvent* pEvento) override;

@@ -363,6 +363,7 @@ bool TfrmPedix::PossuiItemTinta(const std::string& CodFil, const std::string& Nu
                                 int pNumIte, bool pSemCancelados) {
     try {
         TDbQuery q(&dmPedix().Conexao());
+        q.SetAutoPrepare(true); // asked twice for every item change
         std::string sql = R"(SELECT COUNT(*) FROM KV_IOR IOR
   JOIN KV_CFG CFG ON CFG.FILMAT_TIN = IOR.FILMAT AND CFG.CODMAT_TIN = IOR.CODMAT AND CFG.CODCOR_TIN = IOR.CODCOR
                  AND CFG.CODTAM_TIN = IOR.CODTAM

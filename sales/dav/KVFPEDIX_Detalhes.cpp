@@ -95,7 +95,14 @@ template <typename F> void ComFiltro(TDataSet& d, const std::string& pFiltro, F&
 bool TfrmPedix::EhKit(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
                       const std::string& CODTAM) {
     TDbDataSet& q = dmGeral().qrGeral;
+    // asked for every item change: prepared once per session on this shared dataset, then as it was
+    struct TPreparo {
+        TDbDataSet& q;
+        bool antes;
+        ~TPreparo() { q.SetAutoPrepare(antes); }
+    } preparo{q, q.AutoPrepare()};
     q.Close();
+    q.SetAutoPrepare(true);
     q.SQL().SetText("SELECT COUNT(*) AS QTD FROM KV_KIT WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT"
                     " AND CODCOR = :CODCOR AND CODTAM = :CODTAM");
     q.ParamByName("FILMAT").SetAsString(FILMAT);

@@ -405,7 +405,7 @@ void TfrmPedix::BtnCancelaClick() {
         if (!db.InTransaction())
             db.StartTransaction();
         if (tinta.Encontrou) {
-            CancelaItensTinta(tinta, itensTinta);
+            RemoveItensTinta(itensTinta, tinta);
         } else {
             switch (ModoRemocaoItem()) {
             case 0:
@@ -435,22 +435,4 @@ void TfrmPedix::BtnCancelaClick() {
         return;
     }
     EscreveLogPedido("BtnCancelaClick", "2");
-}
-
-// The tint and item-removal operations of their own areas.
-
-int TfrmPedix::ModoRemocaoItem() {
-    Pendente("ModoRemocaoItem");
-}
-
-void TfrmPedix::CancelaItensTinta(const TRetChecaTinta&, const TStringList&) {
-    Pendente("CancelaItensTinta");
-}
-
-void TfrmPedix::DoCancelaItem() {
-    Pendente("DoCancelaItem");
-}
-
-void TfrmPedix::DoExcluiItem() {
-    Pendente("DoExcluiItem");
 }

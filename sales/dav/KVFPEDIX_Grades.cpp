@@ -219,7 +219,7 @@ void TfrmPedix::DesenhaGrades() {
     dialogo(cdEquipamento, &TfrmPedix::cdEquipamentoCustomDlg);
     dialogo(dbCODCRM, &TfrmPedix::dbCODCRMCustomDlg);
     dialogo(dbNUMRCT, &TfrmPedix::dbNUMRCTCustomDlg);
-    dialogo(db_NUMLOT, &TfrmPedix::db_NUMLOTCustomDlg);
+    db_NUMLOT->OnCustomDlg = [this](TComboDlg&) { RunGuarded([this] { EscolheLote(db_NUMLOT); }); };
     dialogo(dbDESFON, &TfrmPedix::dbDESFONCustomDlg);
     NaSaida(ed_Codigo, [this] {
         if (!SaidaCodigoDesligada)

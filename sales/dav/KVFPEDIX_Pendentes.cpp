@@ -9,58 +9,6 @@ void TfrmPedix::btnCopiaClick() {
     Pendente("btnCopiaClick");
 }
 
-void TfrmPedix::gd_ItemFieldChanged(TField&) {
-    Pendente("gd_ItemFieldChanged");
-}
-
-void TfrmPedix::bt_DelSrvClick() {
-    Pendente("bt_DelSrvClick");
-}
-
-void TfrmPedix::gd_ItemRowChanged() {
-    Pendente("gd_ItemRowChanged");
-}
-
-void TfrmPedix::gd_ItemColEnter() {
-    Pendente("gd_ItemColEnter");
-}
-
-void TfrmPedix::cb_PesDescricaoEnter() {
-    Pendente("cb_PesDescricaoEnter");
-}
-
-void TfrmPedix::ed_CodigoKeyDown(int&, Qt::KeyboardModifiers) {
-    Pendente("ed_CodigoKeyDown");
-}
-
-void TfrmPedix::edReferenciaExit() {
-    Pendente("edReferenciaExit");
-}
-
-void TfrmPedix::BtnInserirClick() {
-    Pendente("BtnInserirClick");
-}
-
-void TfrmPedix::BtnHistoricoClick() {
-    Pendente("BtnHistoricoClick");
-}
-
-void TfrmPedix::BtnRefClick() {
-    Pendente("BtnRefClick");
-}
-
-void TfrmPedix::BtnSugProClick() {
-    Pendente("BtnSugProClick");
-}
-
-void TfrmPedix::db_NUMLOTCustomDlg() {
-    Pendente("db_NUMLOTCustomDlg");
-}
-
-void TfrmPedix::FormKeyUp() {
-    Pendente("FormKeyUp");
-}
-
 void TfrmPedix::dbCODCRMCustomDlg() {
     Pendente("dbCODCRMCustomDlg");
 }
@@ -203,4 +151,20 @@ void TfrmPedix::PreencheObservacoesItens() {
 
 bool TfrmPedix::VerificacaoRestricoes(std::string&, std::string&) {
     Pendente("Tfrmres");
+}
+
+void TfrmPedix::AbreObservacaoItem() {
+    Pendente("AbreObservacaoItem");
+}
+
+void TfrmPedix::CancelaSrvAdicionalItem(int, const std::string&) {
+    Pendente("CancelaSrvAdicionalItem");
+}
+
+void TfrmPedix::ReadOnlyTIPPGT(const std::string&, const std::string&) {
+    Pendente("ReadOnlyTIPPGT");
+}
+
+bool TfrmPedix::InterpretaCodigoDigitado(const std::string&, std::string&, std::string&, std::string&, std::string&) {
+    Pendente("InterpretaCodigoDigitado");
 }

@@ -1044,10 +1044,15 @@ void TfrmPedix::CalculaQuantidadeTotal() {
 
 void TfrmPedix::SaldoEstoque() {
     EscreveLogPedido("SaldoEstoque", "1");
+    // Only the balance panel shows it.
+    if (!pnSaldo->isVisible())
+        return;
     TdmPedix& dm = dmPedix();
     TDbDataSet& saldos = dm.qr_UsoGeral2;
     saldos.Close();
-    saldos.SQL().SetText("SELECT SLE.* FROM TV_SLE SLE WHERE SLE.REFPRO = :REFPRO");
+    saldos.SQL().SetText("SELECT SLE.* FROM TV_SLE SLE JOIN KV_GRA GRA ON GRA.FILMAT = SLE.FILMAT"
+                         " AND GRA.CODMAT = SLE.CODMAT AND GRA.CODCOR = SLE.CODCOR AND GRA.CODTAM = SLE.TAMORI"
+                         " WHERE GRA.REFPRO = :REFPRO");
     saldos.ParamByName("REFPRO").SetAsString(Campo(dm.qr_Item, "REFPRO"));
     saldos.Open();
     if (gd_Saldo->DataSet() != &saldos)

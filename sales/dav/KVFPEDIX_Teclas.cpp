@@ -146,6 +146,13 @@ bool TfrmPedix::eventFilter(QObject* pObjeto, QEvent* pEvento) {
             RunGuarded([this] { meObsOrcExit(); });
         return false;
     }
+    if (pEvento->type() == QEvent::KeyRelease && pObjeto->isWidgetType() &&
+        isAncestorOf(static_cast<QWidget*>(pObjeto))) {
+        auto* solta = static_cast<QKeyEvent*>(pEvento);
+        if (!solta->isAutoRepeat())
+            RunGuarded([&] { FormKeyUp(solta->key(), solta->modifiers()); });
+        return false;
+    }
     if (pEvento->type() != QEvent::KeyPress || !pObjeto->isWidgetType() ||
         !isAncestorOf(static_cast<QWidget*>(pObjeto)))
         return false;

@@ -142,10 +142,16 @@ TRetChecaTinta TfrmPedix::ChecaTinta(const std::string& CodFil, const std::strin
     TRetChecaTinta ret;
     pItens.Clear();
     TDbDataSet& q = dmPedix().qr_UsoGeral;
+    // Asked on every item change: its statements are planned once per session, then the shared dataset is as it was.
     struct TFecha {
         TDbDataSet& q;
-        ~TFecha() { q.Close(); }
-    } fecha{q};
+        bool prepara;
+        ~TFecha() {
+            q.Close();
+            q.SetAutoPrepare(prepara);
+        }
+    } fecha{q, q.AutoPrepare()};
+    q.SetAutoPrepare(true);
     // The colourant search wins: an item of a machine manufacturing may hold both.
     const char* const buscas[] = {R"(SELECT BSC.CODFIL, BSC.ID, BSC.FLGORI, BSC.FILPED, BSC.NUMPED, BSC.TIPPED,
        BSC.ITEPED, BSC.FLGEST

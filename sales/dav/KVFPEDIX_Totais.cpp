@@ -357,6 +357,7 @@ void TfrmPedix::CalculaCalcFields() {
     EscreveLogPedido("CalculaCalcFields", "1");
     TDataSet& item = dmPedix().qr_Item;
     EmEdicao(item);
+    AplicaAbatimentoLote();
     const double vlrite = Valor(item, "VLRITE"), vlrent = Valor(item, "VLRENT"), qtdite = Valor(item, "QTDITE");
     const double r4ite = ArredondaValor(vlrite, 4), r4ent = ArredondaValor(vlrent, 4);
     const bool diferem = r4ite != 0 && r4ent != 0 && r4ite != r4ent;
@@ -381,6 +382,3 @@ void TfrmPedix::CalculaCalcFields() {
     EscreveLogPedido("CalculaCalcFields", "2");
 }
 
-double TfrmPedix::SomaServicos() {
-    Pendente("SomaServicos");
-}

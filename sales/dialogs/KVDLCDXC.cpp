@@ -8,6 +8,7 @@
 TdmAchaAcordoComercial::TdmAchaAcordoComercial() {
     qrDXC.Name = "qrDXC";
     qrDXC.SetConnection(&dmGeral().Db);
+    qrDXC.SetAutoPrepare(true); // the DAV's pricing reopens it for every item change
 }
 
 void TdmAchaAcordoComercial::MontaSQLAcordo(const TFiltroAcordo& f) {

@@ -267,6 +267,7 @@ double ObtemSaldoKit(TDbConnection& pConexao, const std::string& pFilMat, const 
     bool kit = false;
     {
         TDbQuery k(&pConexao);
+        k.SetAutoPrepare(true); // the DAV asks these three for every quantity change
         k.SQL().Add("SELECT COUNT(*) AS QTD FROM KV_KIT KIT");
         k.SQL().Add("  JOIN KV_GRA GRA ON GRA.FILMAT = KIT.FILMAT AND GRA.CODMAT = KIT.CODMAT");
         k.SQL().Add("   AND GRA.CODCOR = KIT.CODCOR AND GRA.CODTAM = KIT.CODTAM");
@@ -278,6 +279,7 @@ double ObtemSaldoKit(TDbConnection& pConexao, const std::string& pFilMat, const 
     }
 
     TDbQuery q(&pConexao);
+    q.SetAutoPrepare(true);
     q.SQL().Add(kit ? "SELECT SaldoKit(TRUNC(AGORA()), FILMAT, CODMAT, CODCOR, TAMORI, CODFIL, CODMUL) AS SALKIT"
                     : "SELECT SALREA");
     q.SQL().Add(std::string("  FROM ") + (pLote ? "TV_SLE_EXT" : "TV_SLE"));
@@ -295,6 +297,7 @@ double ObtemSaldoKit(TDbConnection& pConexao, const std::string& pFilMat, const 
 
     if (!pFilialPedido.empty() && !pNumPed.empty() && !pTipPed.empty() && !pSemReservaPropria) {
         TDbQuery r(&pConexao);
+        r.SetAutoPrepare(true);
         r.SQL().Add("SELECT COALESCE(SUM(QTDITE),0) AS RESERVA FROM KV_IOR");
         r.SQL().Add(" WHERE CODFIL = :FILPED AND TIPPED = :TIPPED AND NUMPED = :NUMPED");
         r.SQL().Add("   AND FILMAT = :FILMAT AND CODMAT = :CODMAT AND CODCOR = :CODCOR AND CODTAM = :CODTAM");

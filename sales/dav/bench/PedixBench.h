@@ -7,7 +7,9 @@
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/shell/KVFDUMMY.h"
+#include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/KVFPRINC.h"
+#include "sales/shell/Sessao.h"
 #include "sales/shell/tests/AmbienteShell.h"
 
 #include <benchmark/benchmark.h>
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace pedix_bench {
 
@@ -50,6 +53,34 @@ inline void PreparaDavCemItens(const char* pDepoisDosPlanos = nullptr) {
     dm.qr_Plano.Close();
     dm.qr_Plano.SetFiltered(false);
     dm.qr_Plano.Open();
+}
+
+// DAV 00000150 of branch 001 with 50 items of the generated catalogue, and a session of a salesperson with every
+// permission and the price table 001/1.
+inline void PreparaDavCinquentaItens() {
+    TDbConnection& db = dmGeral().Db;
+    db.ExecSQL("SELECT gera_catalogo_dav(10000)");
+    db.ExecSQL("INSERT INTO KV_ORC (CODFIL, TIPPED, NUMPED, FILCLI, CODCLI, FLGEST, VLRTOT, VLRFRE, VLRDES,"
+               " FILPGT, CODPGT, TIPENT, FILVEN, CODVEN, FILUSU, CODUSU, FILPRE, CODPRE, FILENT, NUMENT, SIGNAT,"
+               " DATVAL) VALUES ('001', 'O', '00000150', '001', '000100', 'A', 1000, 0, 0, '001', '000001', '1',"
+               " '001', '000010', '001', '000011', '001', 1, '001', 1, 1, localtimestamp + interval '7 days')");
+    db.ExecSQL("INSERT INTO KV_IOR (CODFIL, TIPPED, NUMPED, NUMITE, ORDITE, FILMAT, CODMAT, CODCOR, CODTAM, QTDITE,"
+               " VLRITE, VLRENT, FLGEST, PROMOC, FLGENC, TIPENT, FILRES, CODMUL, SIGNAT)"
+               " SELECT '001', 'O', '00000150', n, n, '002', lpad(n::text, 6, '0'), '01', '01', 1, 11, 11, 'A', 'N',"
+               " 'F', '1', '001', 0, 1 FROM generate_series(1, 50) n");
+    db.ExecSQL("UPDATE kv_cli SET categ1 = NULL");
+    db.ExecSQL("ANALYZE");
+    TSessao& s = Sessao();
+    s.UsuarioFilial = s.VendedorFilial = s.ConsumidorFilial = "001";
+    s.UsuarioCodigo = s.VendedorCodigo = "000010";
+    s.ConsumidorCodigo = "000001";
+    s.OperacoesDisponiveis = "O,S,P,";
+    s.BancoPostgreSQL = true;
+    s.Permissoes.assign(TSessao::QuantidadePermissoes, true);
+    s.ConfiguracaoAlterada = false;
+    s.ValidadeOrcamento = 10;
+    DefineConfig("Preco", "FilialPreco", std::string("001"));
+    DefineConfig("Preco", "CodigoPreco", std::string("1"));
 }
 
 // Logs in to the test database, opens a TTela as pTela, runs pPrepara and the registered benchmarks, and prints

@@ -46,29 +46,7 @@ std::unique_ptr<TMessageAnswererScope> gRespostas;
 
 // DAV 00000150 with 50 items of the catalogue, loaded on the screen as the salesperson opens it.
 void Prepara() {
-    TDbConnection& db = dmGeral().Db;
-    db.ExecSQL("SELECT gera_catalogo_dav(10000)");
-    db.ExecSQL("INSERT INTO KV_ORC (CODFIL, TIPPED, NUMPED, FILCLI, CODCLI, FLGEST, VLRTOT, VLRFRE, VLRDES,"
-               " FILPGT, CODPGT, TIPENT, FILVEN, CODVEN, FILUSU, CODUSU, FILPRE, CODPRE, FILENT, NUMENT, SIGNAT,"
-               " DATVAL) VALUES ('001', 'O', '00000150', '001', '000100', 'A', 1000, 0, 0, '001', '000001', '1',"
-               " '001', '000010', '001', '000011', '001', 1, '001', 1, 1, localtimestamp + interval '7 days')");
-    db.ExecSQL("INSERT INTO KV_IOR (CODFIL, TIPPED, NUMPED, NUMITE, ORDITE, FILMAT, CODMAT, CODCOR, CODTAM, QTDITE,"
-               " VLRITE, VLRENT, FLGEST, PROMOC, FLGENC, TIPENT, FILRES, CODMUL, SIGNAT)"
-               " SELECT '001', 'O', '00000150', n, n, '002', lpad(n::text, 6, '0'), '01', '01', 1, 11, 11, 'A', 'N',"
-               " 'F', '1', '001', 0, 1 FROM generate_series(1, 50) n");
-    db.ExecSQL("UPDATE kv_cli SET categ1 = NULL");
-    db.ExecSQL("ANALYZE");
-    TSessao& s = Sessao();
-    s.UsuarioFilial = s.VendedorFilial = s.ConsumidorFilial = "001";
-    s.UsuarioCodigo = s.VendedorCodigo = "000010";
-    s.ConsumidorCodigo = "000001";
-    s.OperacoesDisponiveis = "O,S,P,";
-    s.BancoPostgreSQL = true;
-    s.Permissoes.assign(TSessao::QuantidadePermissoes, true);
-    s.ConfiguracaoAlterada = false;
-    s.ValidadeOrcamento = 10;
-    DefineConfig("Preco", "FilialPreco", std::string("001"));
-    DefineConfig("Preco", "CodigoPreco", std::string("1"));
+    pedix_bench::PreparaDavCinquentaItens();
     gRespostas = std::make_unique<TMessageAnswererScope>([](const TMessageRequest& r) {
         std::fprintf(stderr, "%s: %s\n", r.Caption.c_str(), r.Text.c_str());
         return idOK;

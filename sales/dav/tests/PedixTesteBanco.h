@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/TDataSet.h"
+#include "platform/db/TDbQuery.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/Variant.h"
 #include "platform/testsupport/PgTestConnection.h"
@@ -8,7 +9,9 @@
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
+#include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/KVFPRINC.h"
+#include "sales/shell/Sessao.h"
 #include "signing/SigningSettings.h"
 
 #include <cstdlib>
@@ -45,6 +48,60 @@ inline void AbreBancosPedix(korvel::test::PgTestDatabase& db, TfrmMenu& frm) {
     dmGeral().Db.ExecSQL("SELECT carrega_demo_dav()");
     frm.DBGeral.SetProviderName("PostgreSQL");
     korvel::test::OpenTestConnection(frm.DBGeral, db);
+}
+
+// The stand-in of the grid's product fill: the catalogue product of reference pCodigo on the current item row,
+// with its quantity, reservable stock in branch 001 and the values of pMais; false when there is no such product.
+inline bool ProdutoDoCatalogoNaLinha(const std::string& pCodigo, double pQuantidade, const TValores& pMais = {}) {
+    TDbQuery q(&dmGeral().Db);
+    q.SQL().SetText("SELECT GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM, PRO.DESMAT, PRO.USALOT"
+                    "  FROM KV_GRA GRA JOIN KV_PRO PRO ON PRO.FILMAT = GRA.FILMAT AND PRO.CODMAT = GRA.CODMAT"
+                    " WHERE GRA.REFPRO = :REFPRO");
+    q.ParamByName("REFPRO").SetAsString(pCodigo);
+    q.Open();
+    if (q.IsEmpty())
+        return false;
+    TValores valores = {{"REFPRO", Variant(pCodigo)},
+                        {"QTDITE", Variant(pQuantidade)},
+                        {"VALEST", Variant(std::string("T"))},
+                        {"TIPENT", Variant(std::string("1"))},
+                        {"FILRES", Variant(std::string("001"))}};
+    for (const char* campo : {"FILMAT", "CODMAT", "CODCOR", "CODTAM", "DESMAT", "USALOT"})
+        valores[campo] = Variant(q.FieldByName(campo).AsString());
+    for (const auto& [campo, valor] : pMais)
+        valores[campo] = valor;
+    TDataSet& itens = dmPedix().qr_Item;
+    DefineValores(itens, valores);
+    itens.Post();
+    return true;
+}
+
+// The session of a salesperson of branch 001 without permissions, who may start DAVs, DAV-OSs and pre-sales,
+// with the workstation settings read, the price table 001/1 and the demo DAVs valid for a week.
+inline void SessaoVendedorPedix(TfrmMenu& frm) {
+    TSessao& s = Sessao();
+    s.FilialAtual = "001";
+    s.FilialDeposito = "002";
+    s.UsuarioFilial = "001";
+    s.UsuarioCodigo = "000010";
+    s.VendedorFilial = "001";
+    s.VendedorCodigo = "000010";
+    s.ConsumidorFilial = "001";
+    s.ConsumidorCodigo = "000001";
+    s.OperacoesDisponiveis = "O,S,P,";
+    s.BancoPostgreSQL = true;
+    s.TAMCODLOTE = 0;
+    s.VLDESTEXT = false;
+    s.VALIDA_ESTOQUE_PEDIX = true;
+    s.PAPHOTO = false;
+    s.Permissoes.assign(TSessao::QuantidadePermissoes, false);
+    frm.LeIniFile();
+    s.ConfiguracaoAlterada = false;
+    s.ValidadeOrcamento = 10;
+    DefineConfig("Preco", "FilialPreco", std::string("001"));
+    DefineConfig("Preco", "CodigoPreco", std::string("1"));
+    dmGeral().Db.ExecSQL("UPDATE kv_cli SET categ1 = NULL");
+    dmGeral().Db.ExecSQL("UPDATE kv_orc SET datval = localtimestamp + interval '7 days'");
 }
 
 // Answers every message box: "Caption: Text" goes to pMensagens, and the answer is that of the first key of

@@ -580,7 +580,7 @@ TEST_F(TelaPedix, ItemsGridColumnsEditorsAndEventsReachTheHandlers) {
          "SelecionaItensGrade"},
         // The equipment dialog is built: it goes on to the equipment area.
         {[&] { t.cdEquipamento->Button()->click(); }, "InsereEquipamento"},
-        {[&] { t.db_NUMLOT->Button()->click(); }, "db_NUMLOTCustomDlg"},
+        {[&] { t.dbNUMRCT->Button()->click(); }, "dbNUMRCTCustomDlg"},
         {[&] { t.dbCODCRM->Button()->click(); }, "dbCODCRMCustomDlg"},
         {[&] { QTest::keyClick(t.edHorPre, Qt::Key_1); }, "edHorCobKeyPress"},
         {[&] {

@@ -101,28 +101,7 @@ public:
                  (pNumLot.empty() ? "" : " " + pNumLot));
         if (pCodigo == FalhaEm)
             throw Exception("falha forçada");
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().SetText("SELECT GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM, PRO.DESMAT, PRO.USALOT"
-                        "  FROM KV_GRA GRA JOIN KV_PRO PRO ON PRO.FILMAT = GRA.FILMAT AND PRO.CODMAT = GRA.CODMAT"
-                        " WHERE GRA.REFPRO = :REFPRO");
-        q.ParamByName("REFPRO").SetAsString(pCodigo);
-        q.Open();
-        if (q.IsEmpty())
-            return false;
-        TDataSet& itens = dmPedix().qr_Item;
-        DefineValores(itens, {{"REFPRO", Variant(pCodigo)},
-                              {"FILMAT", Variant(q.FieldByName("FILMAT").AsString())},
-                              {"CODMAT", Variant(q.FieldByName("CODMAT").AsString())},
-                              {"CODCOR", Variant(q.FieldByName("CODCOR").AsString())},
-                              {"CODTAM", Variant(q.FieldByName("CODTAM").AsString())},
-                              {"DESMAT", Variant(q.FieldByName("DESMAT").AsString())},
-                              {"USALOT", Variant(q.FieldByName("USALOT").AsString())},
-                              {"QTDITE", Variant(pQuantidade)},
-                              {"VALEST", Variant(std::string("T"))},
-                              {"TIPENT", Variant(std::string("1"))},
-                              {"FILRES", Variant(std::string("001"))}});
-        itens.Post();
-        return true;
+        return ProdutoDoCatalogoNaLinha(pCodigo, pQuantidade);
     }
     void IniciaItem() override {
         Registra("IniciaItem");
@@ -182,7 +161,7 @@ public:
     TRetChecaTinta ChecaTinta(const std::string&, const std::string&, const std::string&, int, TStringList&) override {
         return Tinta;
     }
-    void CancelaItensTinta(const TRetChecaTinta&, const TStringList&) override { Registra("CancelaItensTinta"); }
+    void RemoveItensTinta(const TStringList&, const TRetChecaTinta&) override { Registra("RemoveItensTinta"); }
 
     static std::string Referencia(const std::string& pCodigo) {
         TDbQuery q(&dmGeral().Db);
@@ -200,29 +179,7 @@ class EntradaPedix : public ::testing::Test {
 protected:
     void SetUp() override {
         AbreBancosPedix(db, frm);
-        TSessao& s = Sessao();
-        s.FilialAtual = "001";
-        s.FilialDeposito = "002";
-        s.UsuarioFilial = "001";
-        s.UsuarioCodigo = "000010";
-        s.VendedorFilial = "001";
-        s.VendedorCodigo = "000010";
-        s.ConsumidorFilial = "001";
-        s.ConsumidorCodigo = "000001";
-        s.OperacoesDisponiveis = "O,S,P,";
-        s.BancoPostgreSQL = true;
-        s.TAMCODLOTE = 0;
-        s.VLDESTEXT = false;
-        s.VALIDA_ESTOQUE_PEDIX = true;
-        s.PAPHOTO = false;
-        s.Permissoes.assign(TSessao::QuantidadePermissoes, false);
-        frm.LeIniFile();
-        s.ConfiguracaoAlterada = false;
-        s.ValidadeOrcamento = 10;
-        DefineConfig("Preco", "FilialPreco", std::string("001"));
-        DefineConfig("Preco", "CodigoPreco", std::string("1"));
-        Exec("UPDATE kv_cli SET categ1 = NULL");
-        Exec("UPDATE kv_orc SET datval = localtimestamp + interval '7 days'");
+        SessaoVendedorPedix(frm);
         // Delivery types: 2 fixes the DAV's branch, 5 the deposit; 3 and 4 are not in the list.
         Exec("UPDATE td_ent SET entfil = 1 WHERE tipent = '2'");
         Exec("UPDATE td_ent SET entfil = 2 WHERE tipent = '5'");
@@ -745,7 +702,7 @@ TEST_F(EntradaPedix, CancelButton) {
                                 "da tinta serão cancelados. \r\nProdutos envolvidos: \r\n   5:         TA18-BR - "
                                 "Tinta\r\nDeseja prosseguir?");
         EXPECT_EQ(tela->Chamadas,
-                  resposta == idYes ? std::vector<std::string>{"CancelaItensTinta"} : std::vector<std::string>{});
+                  resposta == idYes ? std::vector<std::string>{"RemoveItensTinta"} : std::vector<std::string>{});
     }
 }
 

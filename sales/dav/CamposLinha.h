@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/data/TDataSet.h"
+#include "sales/dav/EscreveCampo.h"
+#include "shared/base/KVUFuncoes.h"
+
+#include <string>
+
+// Reading and writing the fields of a DAV row: values at 4 places, the row put in edit mode for a write, an
+// empty text written as null.
+namespace campos_linha {
+
+inline double R4(double v) {
+    return ArredondaValor(v, 4);
+}
+
+inline void EmEdicao(TDataSet& d) {
+    if (d.State() != dsEdit && d.State() != dsInsert)
+        d.Edit();
+}
+
+inline std::string Texto(TDataSet& d, const char* campo) {
+    return d.FieldByName(campo).AsString();
+}
+
+inline double Numero(TDataSet& d, const char* campo) {
+    return d.FieldByName(campo).AsFloat();
+}
+
+inline void Escreve(TDataSet& d, const char* campo, const Variant& valor) {
+    EmEdicao(d);
+    EscreveCampo(d, campo, valor);
+}
+
+inline void Escreve(TDataSet& d, const char* campo, double valor) {
+    Escreve(d, campo, Variant(valor));
+}
+
+inline void Escreve(TDataSet& d, const char* campo, const std::string& valor) {
+    Escreve(d, campo, valor.empty() ? Variant::Null() : Variant(valor));
+}
+
+inline void Escreve(TDataSet& d, const char* campo, const char* valor) {
+    Escreve(d, campo, std::string(valor));
+}
+
+} // namespace campos_linha

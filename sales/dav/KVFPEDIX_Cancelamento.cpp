@@ -1,0 +1,388 @@
+// Cancelling and deleting the items of the DAV screen, with the tint manufacturings they belong to, and the
+// services of an item (rows of KV_IOR whose SERITE is the item's number).
+#include "sales/dav/KVFPEDIX.h"
+
+#include "platform/data/TDbDataSet.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/MessageAnswerer.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TDateTime.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "sales/dav/CamposLinha.h"
+#include "sales/dav/EscreveCampo.h"
+#include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/PercorreLinhas.h"
+#include "sales/dav/TControlesDesligados.h"
+#include "sales/dialogs/TSequence.h"
+#include "sales/foundation/KVUMensagem.h"
+#include "shared/base/KVUFuncoes.h"
+#include "shared/base/KVUKorvelException.h"
+
+#include <string>
+
+using namespace campos_linha;
+
+namespace {
+
+const char* const kErroTinta = "Erro ao cancelar a fabricação do Sistema Tintométrico no orçamento.\r\n";
+
+// The service entry of a product: FILMAT followed by CODMAT.
+struct TServico {
+    std::string FILMAT, CODMAT;
+};
+
+TServico Servico(const std::string& pEntrada) {
+    return {Copy(pEntrada, 1, 3), PreencheEsquerda(Trim(Copy(pEntrada, 4, Length(pEntrada))), U' ', 5)};
+}
+
+bool LocalizaServico(TDataSet& servicos, const TServico& s) {
+    return servicos.Locate("FILMAT;CODMAT", {Variant(s.FILMAT), Variant(s.CODMAT)});
+}
+
+} // namespace
+
+int TfrmPedix::ModoRemocaoItem() {
+    if (cbTipOrc->Value() == "P" || UnicoItem() || PossuiServicoAdicionalGravado())
+        return 0;
+    return PossuiSeparacao() ? 1 : 2;
+}
+
+bool TfrmPedix::UnicoItem() {
+    EscreveLogPedido("UnicoItem", "1");
+    TDataSet& itens = dmPedix().qr_Item;
+    int restantes = 0;
+    {
+        TControlesDesligados congelado(itens);
+        const bool editando = itens.State() == dsEdit || itens.State() == dsInsert;
+        PercorreLinhas(itens, [&](int) {
+            if (restantes <= 1 && Texto(itens, "ITEM_EXCLUIR") != "T")
+                ++restantes;
+        });
+        if (editando)
+            EmEdicao(itens);
+    }
+    EscreveLogPedido("UnicoItem", "2");
+    return restantes == 1;
+}
+
+bool TfrmPedix::PossuiSeparacao() {
+    EscreveLogPedido("PossuiSeparacao", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    TDbDataSet& q = dm.qr_UsoGeral;
+    q.Close();
+    q.SQL().SetText("SELECT COUNT(*) AS QTD FROM KV_IVO WHERE CODFIL = :FILPED AND TIPPED = :TIPPED"
+                    " AND NUMPED = :NUMPED AND ITEPED = :NUMITE");
+    q.ParamByName("FILPED").SetAsString(Texto(itens, "CODFIL"));
+    q.ParamByName("TIPPED").SetAsString(Texto(itens, "TIPPED"));
+    q.ParamByName("NUMPED").SetAsString(Texto(itens, "NUMPED"));
+    q.ParamByName("NUMITE").SetAsInteger(itens.FieldByName("NUMITE").AsInteger());
+    q.Open();
+    const bool possui = q.FieldByName("QTD").AsInteger() > 0;
+    q.Close();
+    EscreveLogPedido("PossuiSeparacao", "2");
+    return possui;
+}
+
+bool TfrmPedix::PossuiServicoAdicionalGravado() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& adicionais = dm.qr_SrvAdicionais;
+    if (!adicionais.Active())
+        return false;
+    const std::string numIte = Texto(dm.qr_Item, "NUMITE");
+    const std::string filtro = adicionais.Filter();
+    const bool filtrado = adicionais.Filtered();
+    struct TRestaura {
+        TDataSet& d;
+        const std::string& f;
+        bool ligado;
+        ~TRestaura() {
+            d.SetFilter(f);
+            d.SetFiltered(ligado);
+        }
+    } restaura{adicionais, filtro, filtrado};
+    adicionais.SetFilter("NUMITE = '" + Trim(numIte) + "'");
+    adicionais.SetFiltered(true);
+    bool gravado = false;
+    PercorreLinhas(adicionais, [&](int) { gravado = gravado || !Trim(Texto(adicionais, "OLD_FLGEST")).empty(); });
+    return gravado;
+}
+
+void TfrmPedix::DoCancelaItem() {
+    EscreveLogPedido("DoCancelaItem", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    // 1.
+    if (!itens.Active() || itens.IsEmpty() || Trim(Texto(itens, "REFPRO")).empty() || Texto(itens, "FLGEST") == "C")
+        return;
+    // 2.
+    if (R4(Numero(itens, "QTDITE")) == 0)
+        throw TKorvelException("Informe a quantidade do item para cancelá-lo.");
+    const std::string codFil = Texto(itens, "CODFIL"), numPed = Texto(itens, "NUMPED"), tipPed = Texto(itens, "TIPPED");
+    const int numIte = itens.FieldByName("NUMITE").AsInteger();
+    // 3.
+    ItemTinta = PossuiItemTinta(codFil, numPed, tipPed, numIte, false);
+    if (ItemTinta && TintasNaFila)
+        throw TKorvelException("Não é permitido cancelar uma tinta quando as tintas do DAV já foram enviadas para "
+                               "Fila de Dispensa.");
+    bool cancelou = false;
+    auto cancela = [&] {
+        Escreve(itens, "FLGEST", Variant(std::string("C")));
+        VinculaItemListaPresente(false, "", "", "");
+        cancelou = true;
+    };
+    try {
+        // 4.
+        TStringList itensTinta;
+        const TRetChecaTinta tinta = ChecaTinta(codFil, numPed, tipPed, numIte, itensTinta);
+        if (tinta.Encontrou) {
+            try {
+                if (tinta.FLGORI == "S" &&
+                    ExibeMensagem("Produto pertence a uma fabricação de tinta. Ao cancelar o item toda a fabricação "
+                                  "será cancelada.\r\nProdutos envolvidos: \r\n" +
+                                      tinta.Produtos + "Deseja prosseguir?",
+                                  "Aviso.", 3) != idYes)
+                    throw Exception("");
+                {
+                    TControlesDesligados congelado(itens);
+                    for (int i = 0; i < itensTinta.Count(); ++i) {
+                        const int outro = StrToIntDef(itensTinta[i], 0);
+                        if (!itens.Locate("NUMITE", Variant(outro)))
+                            continue;
+                        cancela();
+                        GravaDavPreVenda("TfrmPedix.BtnCancelaClick");
+                        CancelaSrvAdicionalItem(outro, "");
+                        FPlanoPendente = true;
+                        CalculaPlano();
+                    }
+                    if (tinta.FLGORI == "S") {
+                        LimpaTinta(false, tinta.CODFIL, tinta.ID);
+                        LimpaTinta(true, tinta.CODFIL, tinta.ID);
+                    } else {
+                        CancelaTinta(tinta.CODFIL, tinta.ID, tinta.FLGORI);
+                    }
+                }
+                CalculaPlano();
+            } catch (const std::exception& e) {
+                throw Exception(std::string(kErroTinta) + e.what());
+            }
+            itens.Locate("NUMITE", Variant(numIte));
+        }
+        // 5.
+        cancela();
+        CancelaSrvAdicionalItem(numIte, "");
+        ApagaDetalheItem(itens);
+        FPlanoPendente = true;
+        CalculaPlano();
+        CalculaImpostos();
+        CalculeFrete();
+        GravaDavPreVenda("TfrmPedix.BtnCancelaClick");
+    } catch (...) {
+        // 6. The totals follow what was cancelled before the error.
+        if (cancelou) {
+            CalculeTotal();
+            TotalizaServicosAdicionais();
+            CalculeFrete();
+        }
+        throw;
+    }
+    CalculeTotal();
+    TotalizaServicosAdicionais();
+    CalculeFrete();
+    EscreveLogPedido("DoCancelaItem", "2");
+}
+
+void TfrmPedix::DoExcluiItem() {
+    EscreveLogPedido("DoExcluiItem", "1");
+    TDataSet& itens = dmPedix().qr_Item;
+    // 1.
+    if (!itens.Active() || itens.IsEmpty())
+        return;
+    const int numIte = itens.FieldByName("NUMITE").AsInteger();
+    // 2. The last remaining item stays as a cancelled item.
+    {
+        TControlesDesligados congelado(itens);
+        const bool unico = UnicoItem();
+        EmEdicao(itens);
+        Escreve(itens, "FLGEST", Variant(std::string("C")));
+        if (!unico)
+            Escreve(itens, "ITEM_EXCLUIR", Variant(std::string("T")));
+        itens.Post();
+    }
+    // 3.
+    CancelaSrvAdicionalItem(numIte, "");
+    ApagaDetalheItem(itens);
+    FPlanoPendente = true;
+    CalculaPlano();
+    Renumera();
+    CalculeTotal();
+    TotalizaServicosAdicionais();
+    CalculeFrete();
+    CalculaImpostos();
+    GravaDavPreVenda("TfrmPedix.BtnCancelaClick");
+    EscreveLogPedido("DoExcluiItem", "2");
+}
+
+void TfrmPedix::RemoveItensTinta(const TStringList& pItens, const TRetChecaTinta& pTinta) {
+    TDataSet& itens = dmPedix().qr_Item;
+    TControlesDesligados congelado(itens);
+    // 1.
+    try {
+        if (pTinta.FLGORI == "S") {
+            LimpaTinta(false, pTinta.CODFIL, pTinta.ID);
+            LimpaTinta(true, pTinta.CODFIL, pTinta.ID);
+        } else if (ModoRemocaoItem() == 2) {
+            ExcluirTinta(pTinta.CODFIL, pTinta.ID);
+        } else {
+            CancelaTinta(pTinta.CODFIL, pTinta.ID, pTinta.FLGORI);
+        }
+    } catch (const std::exception& e) {
+        throw Exception(std::string(kErroTinta) + e.what());
+    }
+    // 2.
+    auto remove = [this] {
+        if (ModoRemocaoItem() == 2)
+            DoExcluiItem();
+        else
+            DoCancelaItem();
+    };
+    if (pTinta.FLGORI == "S") {
+        for (int i = 0; i < pItens.Count(); ++i)
+            if (itens.Locate("NUMITE", Variant(StrToIntDef(pItens[i], 0))))
+                remove();
+    } else {
+        remove();
+    }
+}
+
+void TfrmPedix::AdicionaServicos(TStringList& pServicos) {
+    EscreveLogPedido("AdicionaServicos", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet &servicos = dm.qr_Servicos, &itens = dm.qr_Item, &cabecalho = dm.qr_Pedido;
+    TControlesDesligados congelado(servicos);
+    struct TLibera {
+        std::unique_ptr<TStringList>& lista;
+        ~TLibera() { lista.reset(); }
+    } libera{ServicosAnteriores};
+    // 1.
+    if (pServicos.Count() == 0) {
+        while (!servicos.IsEmpty()) {
+            servicos.First();
+            servicos.Delete();
+        }
+        return;
+    }
+    // 2. A service chosen again stays as it is; one left out goes.
+    if (ServicosAnteriores)
+        for (int i = 0; i < ServicosAnteriores->Count(); ++i) {
+            const std::string anterior = (*ServicosAnteriores)[i];
+            const int escolhido = pServicos.IndexOf(anterior);
+            if (escolhido >= 0)
+                pServicos.Delete(escolhido);
+            else if (LocalizaServico(servicos, Servico(anterior)))
+                servicos.Delete();
+        }
+    // 3.
+    std::string filPre, codPre;
+    TabelaUtilizada(filPre, codPre);
+    const std::string filial = EditFilial->Value();
+    for (int i = 0; i < pServicos.Count(); ++i) {
+        const TServico s = Servico(pServicos[i]);
+        if (LocalizaServico(servicos, s))
+            continue;
+        TDbDataSet& detalhe = dm.qr_Detalhe;
+        detalhe.Close();
+        detalhe.ParamByName("FILMAT").SetAsString(s.FILMAT);
+        detalhe.ParamByName("CODMAT").SetAsString(s.CODMAT);
+        detalhe.ParamByName("CODCOR").SetAsString("0");
+        detalhe.ParamByName("CODTAM").SetAsString("0");
+        detalhe.ParamByName("FILPRE").SetAsString(filPre);
+        detalhe.ParamByName("CODPRE").SetAsInteger(StrToIntDef(Trim(codPre), -1));
+        detalhe.ParamByName("DCODFIL").SetAsString(filial);
+        detalhe.ParamByName("CODFIL").SetAsString(filial);
+        detalhe.ParamByName("CODMUL").SetAsInteger(0);
+        detalhe.ParamByName("UFCLIENTE").SetAsString(Texto(cabecalho, "EENT_SIGEST"));
+        detalhe.ParamByName("FILPGT").SetAsString(Texto(cabecalho, "FILPGT"));
+        detalhe.ParamByName("CODPGT").SetAsString(Texto(cabecalho, "CODPGT"));
+        detalhe.Open();
+        if (detalhe.IsEmpty())
+            continue;
+        // The percentage of the service product.
+        TDbDataSet& q = dm.qr_UsoGeral;
+        q.Close();
+        q.SQL().SetText("SELECT PERSER FROM KV_PRO WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT");
+        q.ParamByName("FILMAT").SetAsString(s.FILMAT);
+        q.ParamByName("CODMAT").SetAsString(s.CODMAT);
+        q.Open();
+        const double perser = q.IsEmpty() ? 0 : q.FieldByName("PERSER").AsFloat();
+        q.Close();
+        servicos.Append();
+        auto escreve = [&servicos](const char* c, const Variant& v) { EscreveCampo(servicos, c, v); };
+        escreve("CODFIL", Variant(filial));
+        escreve("TIPPED", cabecalho.FieldByName("TIPPED").Value());
+        escreve("NUMPED", cabecalho.FieldByName("NUMPED").Value());
+        escreve("SERITE", itens.FieldByName("NUMITE").Value());
+        escreve("NUMITE", Variant(SequenciaItem().Proximo()));
+        escreve("ORDITE", Variant(SequenciaOrdem().Proximo()));
+        escreve("FLGEST", itens.FieldByName("FLGEST").Value());
+        escreve("PROMOC", itens.FieldByName("PROMOC").Value());
+        for (const char* c : {"FILMAT", "CODMAT", "CODCOR", "CODTAM", "DESMAT"})
+            escreve(c, detalhe.FieldByName(c).Value());
+        escreve("FILRES", Variant(Obtem_FilRes(Texto(itens, "TIPENT"))));
+        escreve("QTDENT", Variant(1.0));
+        escreve("QTDITE", Variant(1.0));
+        escreve("VLRCUS", Variant(Numero(itens, "VLRCUS") / 100 * perser));
+        escreve("VLRENT", Variant(Numero(itens, "VLRITE") / 100 * perser));
+        escreve("VLRITE", Variant(Numero(itens, "VLRITE") / 100 * perser));
+        escreve("VLRPGT", Variant(Numero(itens, "VLRPGT") / 100 * perser));
+        escreve("PERSER", Variant(perser));
+        escreve("CODMUL", Variant(0));
+        escreve("MONTAR", Variant(std::string("F")));
+        escreve("ATU_EM", Variant(Now()));
+        for (const char* c : {"ESTOQUE", "QTDEST", "RESERV"})
+            if (servicos.FindField(c))
+                escreve(c, detalhe.FieldByName(c).Value());
+        servicos.Post();
+    }
+}
+
+void TfrmPedix::bt_DelSrvClick() {
+    EscreveLogPedido("bt_DelSrvClick", "1");
+    TDataSet& servicos = dmPedix().qr_Servicos;
+    if (servicos.Active() && !servicos.IsEmpty() && ExibeMensagem("Excluir o serviço?", "Confirmação", 3) == idYes)
+        servicos.Delete();
+}
+
+void TfrmPedix::AjustaServicos(int pNumIte, bool pAjusta) {
+    EscreveLogPedido("AjustaServicos", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet &servicos = dm.qr_Servicos, &itens = dm.qr_Item;
+    TControlesDesligados congelado(itens);
+    if (!pAjusta || !servicos.Active())
+        return;
+    if (Texto(itens, "NUMITE") != std::to_string(pNumIte) && !itens.Locate("NUMITE", Variant(pNumIte)))
+        return;
+    const double vlrite = Numero(itens, "VLRITE"), vlrcus = Numero(itens, "VLRCUS");
+    for (servicos.First(); !servicos.Eof(); servicos.Next()) {
+        const double perser = Numero(servicos, "PERSER");
+        servicos.Edit();
+        servicos.FieldByName("VLRITE").SetAsFloat(vlrite / 100 * perser);
+        servicos.FieldByName("VLRCUS").SetAsFloat(vlrcus / 100 * perser);
+        servicos.Post();
+    }
+    servicos.First();
+}
+
+double TfrmPedix::SomaServicos() {
+    EscreveLogPedido("SomaServicos", "1");
+    TDataSet& servicos = dmPedix().qr_Servicos;
+    if (!servicos.Active())
+        return 0;
+    const bool filtrado = servicos.Filtered();
+    servicos.SetFiltered(false);
+    double soma = 0;
+    PercorreLinhas(servicos, [&](int) { soma += Numero(servicos, "VLRCUS"); });
+    servicos.SetFiltered(filtrado);
+    return soma;
+}

@@ -1,0 +1,91 @@
+// A quantity change of one item of a 50-item DAV, from the grid's field event to the committed save (limit 8),
+// against one single-row INSERT and its commit through raw PQexecParams, measured side by side in one run.
+// Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
+// env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true.
+#include "sales/dav/KVFPEDIX.h"
+
+#include "platform/rtl/MessageAnswerer.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "sales/dav/bench/PedixBench.h"
+#include "sales/shell/ConfiguracaoEstacao.h"
+
+#include <QLineEdit>
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The additional-services and delivery routines of their own areas are left out.
+class TPedixAlteracaoBench : public TfrmPedix {
+public:
+    void CancelaSrvAdicionalItem(int, const std::string&) override {}
+    bool SugereServicosAdicionaisItem() override { return false; }
+    void cb_IorTipentCloseUp() override {}
+    void ck_FreteManualClick() override {}
+    void DefineDataEntregaItem() override {}
+    void ReadOnlyTIPPGT(const std::string&, const std::string&) override {}
+};
+
+TPedixAlteracaoBench* gTela = nullptr;
+PGconn* gConexao = nullptr;
+std::unique_ptr<TMessageAnswererScope> gRespostas;
+
+// DAV 00000150 with 50 items of the catalogue, loaded on the screen as the salesperson opens it.
+void Prepara() {
+    gConexao = dmGeral().Db.Handle();
+    pedix_bench::PreparaDavCinquentaItens();
+    dmGeral().Db.ExecSQL("CREATE TABLE BENCH_LINHA (ID SERIAL PRIMARY KEY, QTD NUMERIC(15,4))");
+    Sessao().VALIDA_ESTOQUE_PEDIX = true;
+    gRespostas = std::make_unique<TMessageAnswererScope>([](const TMessageRequest&) { return idYes; });
+    gTela->show();
+    gTela->CarregaComboTipped();
+    gTela->cbTipOrc->SetValue("O");
+    gTela->EditCodigo->setText("150");
+    gTela->EditCodigoExit();
+}
+
+// The quantity of item 25 alternates between 2 and 3.
+void AlteracaoRun(benchmark::State& state) {
+    TDataSet& itens = dmPedix().qr_Item;
+    itens.Locate("NUMITE", Variant(25));
+    double quantidade = 2;
+    for (auto _ : state) {
+        DefineValores(itens, {{"QTDITE", Variant(quantidade)}});
+        gTela->gd_ItemFieldChanged(itens.FieldByName("QTDITE"));
+        quantidade = quantidade == 2 ? 3 : 2;
+    }
+    state.counters["itens"] = itens.RecordCount();
+}
+
+void Exec(const char* sql) {
+    PQclear(PQexec(gConexao, sql));
+}
+
+void AlteracaoFloor(benchmark::State& state) {
+    for (auto _ : state) {
+        const char* valores[1] = {"2"};
+        Exec("BEGIN");
+        PGresult* r = PQexecParams(gConexao, "INSERT INTO BENCH_LINHA (QTD) VALUES ($1::numeric)", 1, nullptr,
+                                   valores, nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            std::fprintf(stderr, "%s", PQresultErrorMessage(r));
+        PQclear(r);
+        Exec("COMMIT");
+    }
+}
+
+} // namespace
+
+BENCHMARK(AlteracaoFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(AlteracaoRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+
+int main(int argc, char** argv) {
+    const int r = pedix_bench::Roda(argc, argv, gTela, &Prepara, "AlteracaoRun", "AlteracaoFloor", 8.0);
+    gRespostas.reset();
+    return r;
+}
