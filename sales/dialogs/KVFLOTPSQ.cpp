@@ -11,11 +11,6 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-void TornaSomenteLeitura(TDataSet& pDados) {
-    for (int i = 0; i < pDados.FieldCount(); ++i)
-        pDados.Fields(i).SetReadOnly(true);
-}
-
 TfreLotes::TfreLotes(QWidget* pParent) : QWidget(pParent), qr_Lote(&dmGeral().Db), qr_SaldoLote(&dmGeral().Db) {
     setObjectName("freLotes");
     qr_Lote.Name = "qr_Lote";

@@ -32,6 +32,3 @@ public:
     QCheckBox* ck_SomenteSaldoPositivo;
     QSplitter* Splitter;
 };
-
-// Every field of the dataset read-only.
-void TornaSomenteLeitura(TDataSet& pDados);
