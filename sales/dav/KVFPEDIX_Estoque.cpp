@@ -148,13 +148,27 @@ void TfrmPedix::ValidaEstoqueItens(const TStringList& Autorizacoes, int Tipos, T
         return Material(Texto(itens, "TIPPRO")) && estado != "C" && estado != "E" && Texto(itens, "VALEST") == "T" &&
                tipEnt != "6" && tipEnt != "7" && sessao.VALIDA_ESTOQUE_PEDIX;
     };
-    // The common part of a new entry: the item's reserve branch and location.
-    const auto novaEntrada = [&](const std::string& pChave) {
+    // The common part of a new entry: the cell, the item's reserve branch and location.
+    const auto novaEntrada = [&](const std::string& pChave, const std::string& pFilMat, const std::string& pCodMat,
+                                 const std::string& pCodCor, const std::string& pCodTam) {
         auto e = std::make_unique<TValidacaoEstoque>(pChave);
+        e->FilMat = pFilMat;
+        e->CodMat = pCodMat;
+        e->CodCor = pCodCor;
+        e->CodTam = pCodTam;
         e->FilRes = Texto(itens, "FILRES");
         e->NomFil = NomeFilialReserva(e->FilRes);
         if (itens.FieldByName("CODMUL").AsInteger() != 0)
             e->DesMul = Texto(itens, "DESMUL");
+        return e;
+    };
+    // An item's own entry: its reference, description and sale unit.
+    const auto novaEntradaItem = [&](const std::string& pChave, const std::string& pFilMat, const std::string& pCodMat,
+                                     const std::string& pCodCor, const std::string& pCodTam) {
+        auto e = novaEntrada(pChave, pFilMat, pCodMat, pCodCor, pCodTam);
+        e->RefPro = Texto(itens, "REFPRO");
+        e->Descricao = Texto(itens, "DESCRI");
+        e->Unidade = Texto(itens, "UNIVEND");
         return e;
     };
     // Step 4 for one list: every entry short of stock, in list sequence.
@@ -205,14 +219,7 @@ void TfrmPedix::ValidaEstoqueItens(const TStringList& Autorizacoes, int Tipos, T
                 if (AbreComponentesItem(filMat, codMat, true, Texto(itens, "SEQTIN"), Texto(itens, "FILTIN"), codTam,
                                         codCor))
                     return;
-                auto nova = novaEntrada(chave);
-                nova->FilMat = filMat;
-                nova->CodMat = codMat;
-                nova->CodCor = codCor;
-                nova->CodTam = codTam;
-                nova->RefPro = Texto(itens, "REFPRO");
-                nova->Descricao = Texto(itens, "DESCRI");
-                nova->Unidade = Texto(itens, "UNIVEND");
+                auto nova = novaEntradaItem(chave, filMat, codMat, codCor, codTam);
                 nova->Saldo = ObtemSaldoKit(db, filMat, codMat, false, sessao.VLDESTEXT, tipPed, numPed, filPed,
                                             Texto(itens, "NUMFOR"), filRes, codTam, codMul, codCor);
                 e = nova.get();
@@ -238,14 +245,7 @@ void TfrmPedix::ValidaEstoqueItens(const TStringList& Autorizacoes, int Tipos, T
             const std::string chave = ChavePosicao(filMat, codMat, codCor, codTam, filRes, codMul, filLot, seqLot);
             TValidacaoEstoque* e = lista.Localiza(chave);
             if (!e) {
-                auto nova = novaEntrada(chave);
-                nova->FilMat = filMat;
-                nova->CodMat = codMat;
-                nova->CodCor = codCor;
-                nova->CodTam = codTam;
-                nova->RefPro = Texto(itens, "REFPRO");
-                nova->Descricao = Texto(itens, "DESCRI");
-                nova->Unidade = Texto(itens, "UNIVEND");
+                auto nova = novaEntradaItem(chave, filMat, codMat, codCor, codTam);
                 nova->FilLot = filLot;
                 nova->SeqLot = seqLot;
                 nova->NumLot = Texto(itens, "NUMLOT");
@@ -289,11 +289,7 @@ void TfrmPedix::ValidaEstoqueItens(const TStringList& Autorizacoes, int Tipos, T
                 const std::string chave = ChavePosicao(filMat, codMat, codCor, codTam, filRes, codMul);
                 TValidacaoEstoque* e = lista.Localiza(chave);
                 if (!e) {
-                    auto nova = novaEntrada(chave);
-                    nova->FilMat = filMat;
-                    nova->CodMat = codMat;
-                    nova->CodCor = codCor;
-                    nova->CodTam = codTam;
+                    auto nova = novaEntrada(chave, filMat, codMat, codCor, codTam);
                     nova->RefPro = Texto(comp, "REFPRO");
                     nova->Descricao = Texto(comp, "DESMAT") + " " + opcional("ESPMAT");
                     nova->Unidade = opcional("MEDUNI");
