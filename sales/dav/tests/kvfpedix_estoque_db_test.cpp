@@ -304,6 +304,23 @@ TEST_F(EstoquePedix, LotShortagesBecomeRequestsOrTheRefusalTextByTheLotMode) {
     EXPECT_EQ(Pedidos(), TTextos{"8 Falta(m) 12,5 UN para o produto CPL-50    (Cimento ) na Filial: Loja Centro"});
 }
 
+TEST_F(EstoquePedix, TintComponentsNeedTheirShareOfEveryItemOfTheFormula) {
+    Exec("SELECT carrega_demo_dav_tintas()");
+    tela->LeProdutoPadraoTinta();
+    // 0.5 of the base per unit: 10 of 10 free (its own reservations are not added back); 0.25 of the blue
+    // colourant, which has no stock; the yellow one has 500
+    const TValores tinta{{"CODMAT", T("000040")}, {"CODCOR", T("00")},  {"REFPRO", T("TINTA")},
+                         {"VALEST", T("F")},      {"FILTIN", T("001")}, {"SEQTIN", T("1")}};
+    Item(1, 12, tinta);
+    Item(2, 8, tinta);
+    EXPECT_FALSE(Valida(TfrmPedix::veComponentes).Valido);
+    EXPECT_EQ(Pedidos(), TTextos{"8 Falta(m) 5  para o item de tinta CORAZ (Corante Azul  ) na Filial: Loja Centro"});
+    // the items kind leaves the formula to its components
+    Autorizacoes().CancelUpdates();
+    EXPECT_TRUE(Valida(TfrmPedix::veItens).Valido);
+    EXPECT_TRUE(Pedidos().empty());
+}
+
 TEST_F(EstoquePedix, NoRequestForAnInvoicedOrReadOnlyDavNorForAKnownOrBlankText) {
     TStringList conhecidas;
     conhecidas.Add("8|Já decidido");
