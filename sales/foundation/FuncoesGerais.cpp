@@ -1,5 +1,6 @@
 #include "sales/foundation/FuncoesGerais.h"
 
+#include "platform/data/TDataSet.h"
 #include "platform/data/TField.h"
 #include "platform/rtl/DocumentValidator.h"
 #include "platform/rtl/Format.h"
@@ -171,4 +172,9 @@ void DefineFormatoCampo(TField& pCampo, int pDigitos, int pDecimais, bool pNegat
     pCampo.SetDisplayFormat(f.DisplayFormat);
     pCampo.SetMinValue(f.MinValue);
     pCampo.SetMaxValue(f.MaxValue);
+}
+
+void TornaSomenteLeitura(TDataSet& pDados) {
+    for (int i = 0; i < pDados.FieldCount(); ++i)
+        pDados.Fields(i).SetReadOnly(true);
 }

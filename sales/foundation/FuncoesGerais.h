@@ -57,3 +57,7 @@ struct TFormatoCampo {
 TFormatoCampo FormatoCampo(TFieldType pTipo, int pDigitos, int pDecimais, bool pNegativo, int pMaxDecimais);
 // Sets the display mask and value range of a numeric field; nothing happens when N is 0.
 void DefineFormatoCampo(TField& pCampo, int pDigitos, int pDecimais, bool pNegativo, int pMaxDecimais);
+
+class TDataSet;
+// Every field of the dataset read-only.
+void TornaSomenteLeitura(TDataSet& pDados);
