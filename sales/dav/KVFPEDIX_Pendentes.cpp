@@ -201,6 +201,3 @@ void TfrmPedix::PreencheObservacoesItens() {
     Pendente("PreencheObservacoesItens");
 }
 
-bool TfrmPedix::VerificacaoRestricoes(std::string&, std::string&) {
-    Pendente("Tfrmres");
-}
