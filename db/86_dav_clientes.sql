@@ -153,6 +153,7 @@ BEGIN
     INSERT INTO kv_cfg (cob_fil_gerente, cob_cod_gerente) SELECT '001', '000001' WHERE NOT EXISTS (SELECT 1 FROM kv_cfg);
     INSERT INTO kv_usu (filusu, codusu, apeusu) VALUES ('001', '000001', 'GERENTE') ON CONFLICT DO NOTHING;
     INSERT INTO kv_usu (filusu, codusu, apeusu) VALUES ('001', '000002', 'VENDE') ON CONFLICT DO NOTHING;
+    INSERT INTO td_fil (codfil, nomfil) VALUES ('001', 'Matriz'), ('002', 'Filial Norte') ON CONFLICT DO NOTHING;
     INSERT INTO td_end (codtab, desend) VALUES (91, 'Residencial') ON CONFLICT (codtab) DO NOTHING;
     INSERT INTO kv_cli (filcli, codcli, nomcli, ultnom, flgtip, codext)
     VALUES ('001', ' 41230', 'ANA', 'SOUZA', 0, 'LIVRE'),

@@ -189,10 +189,6 @@ void TfrmPedix::gd_SrvAdicionaisDrawDataCell(TGridCanvas&, TField&, TGridDrawSta
     Pendente("gd_SrvAdicionaisDrawDataCell");
 }
 
-void TfrmPedix::MostraHistorico(const std::string&, const std::string&, const std::string&) {
-    Pendente("MostraHistorico");
-}
-
 void TfrmPedix::InsereEquipamento(const std::string&, bool) {
     Pendente("InsereEquipamento");
 }

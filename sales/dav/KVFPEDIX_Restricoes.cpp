@@ -3,6 +3,7 @@
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/ui/ModalDialog.h"
+#include "sales/dialogs/KVFLCHIVENSIM.h"
 #include "sales/dialogs/kvfres.h"
 
 bool TfrmPedix::VerificacaoRestricoes(std::string& FilCli, std::string& CodCli) {
@@ -15,4 +16,9 @@ bool TfrmPedix::VerificacaoRestricoes(std::string& FilCli, std::string& CodCli) 
     FilCli = r.FilCli;
     CodCli = r.CodCli;
     return true;
+}
+
+void TfrmPedix::MostraHistorico(const std::string& pFilAtu, const std::string& pFilCli, const std::string& pCodCli) {
+    TfrmHistVenSim historico(nullptr, this);
+    historico.MostraHistorico(pFilAtu, pFilCli, pCodCli);
 }
