@@ -47,9 +47,11 @@ TFrmDatPro::TFrmDatPro(TDbConnection* pConexao, QWidget* pParent)
     edDatVen = Rotulo(grupo, "edDatVen", "");
     edVlrPar = Rotulo(grupo, "edVlrPar", "");
     int c = 0;
-    for (auto [titulo, valor] : std::initializer_list<std::pair<QLabel*, QLabel*>>{
-             {lb_Codfil, edCodfil}, {lb_Identificacao, edIdentificacao}, {lb_Parcela, edParcela},
-             {lb_DatVen, edDatVen}, {lb_VLRPAR, edVlrPar}}) {
+    for (auto [titulo, valor] : std::initializer_list<std::pair<QLabel*, QLabel*>>{{lb_Codfil, edCodfil},
+                                                                                   {lb_Identificacao, edIdentificacao},
+                                                                                   {lb_Parcela, edParcela},
+                                                                                   {lb_DatVen, edDatVen},
+                                                                                   {lb_VLRPAR, edVlrPar}}) {
         grade->addWidget(titulo, 0, c);
         grade->addWidget(valor, 1, c++);
     }
@@ -81,8 +83,8 @@ TFrmDatPro::TCliente& TFrmDatPro::Cliente() {
     return cliente;
 }
 
-int TFrmDatPro::InformaDataPromessa(const std::string& pCodFil, const std::string& pSequen,
-                                    const std::string& pNumPar, const std::string& pSubPar) {
+int TFrmDatPro::InformaDataPromessa(const std::string& pCodFil, const std::string& pSequen, const std::string& pNumPar,
+                                    const std::string& pSubPar) {
     promessa_ = {};
     promessa_.CodFil = pCodFil;
     promessa_.Sequen = pSequen;
@@ -104,7 +106,8 @@ int TFrmDatPro::InformaDataPromessa(const std::string& pCodFil, const std::strin
                                                         Trim(doc.FieldByName("NUMNOT").AsString())));
         promessa_.DatVen = doc.FieldByName("DATVEN").AsDateTime();
         edDatVen->setText(QString::fromStdString(DateToStr(promessa_.DatVen)));
-        edVlrPar->setText(QString::fromStdString(FormatFloat("###,###,###,##0.00", doc.FieldByName("VLRPAR").AsFloat())));
+        edVlrPar->setText(
+            QString::fromStdString(FormatFloat("###,###,###,##0.00", doc.FieldByName("VLRPAR").AsFloat())));
     }
     edParcela->setText(QString::fromStdString(Trim(promessa_.NumPar) + "/" + Trim(promessa_.SubPar)));
     dt_datapromessa->SetDate(Date());

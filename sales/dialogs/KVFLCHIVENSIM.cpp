@@ -144,27 +144,27 @@ TfrmHistVenSim::TfrmHistVenSim(TDbConnection* pConexao, QWidget* pParent)
     gdVenda->SetDataSet(&dm.qr_Venda);
     gdItem->SetDataSet(&dm.qr_Item);
     gdParcela->SetDataSet(&dm.qr_Parcela);
-    Colunas(gdVenda, {"CODFIL\t4\tFilial\tT\tNota Fiscal", "NUMECF\t4\tECF\tT\tNota Fiscal",
-                      "CODSER\t4\tSérie\tT\tNota Fiscal", "NUMNOT\t8\tNúmero\tT\tNota Fiscal",
-                      "CNT_RO\t4\tCRO\tT\tNota Fiscal", "DATHOR\t16\tData da Venda\tT\tNota Fiscal",
-                      "NATURE\t20\tNatureza da operação\tT\tNota Fiscal", "VLRLIQ\t10\tValor Líquido\tT\tNota Fiscal",
-                      "VLRNOT\t10\tValor Total\tT\tNota Fiscal", "DESPGT\t20\tPlano de Pagamento\tT\tNota Fiscal",
-                      "FILCLI\t4\tFilial\tT\tCliente", "CODCLI\t6\tCódigo\tT\tCliente",
-                      "NOMCLI\t24\tNome/Razão Social\tT\tCliente", "ULTNOM\t24\tSobrenome/Nome fantasia\tT\tCliente",
-                      "NUMDOC\t14\tCPF/CGC\tT\tCliente", "FILVEN\t4\tFilial\tT\tVendedor",
-                      "CODVEN\t6\tCódigo\tT\tVendedor", "APEUSU\t10\tApelido\tT\tVendedor"});
-    Colunas(gdItem, {"NUMITE\t4\tItem\tT", "FILMAT\t4\tFilial\tT\tProduto", "CODMAT\t6\tCódigo\tT\tProduto",
-                     "CODEAN\t13\tEAN\tT\tProduto", "REFPRO\t10\tReferência\tT\tProduto",
-                     "DESMAT\t24\tDescrição\tT\tProduto", "ESPMAT\t16\tEspecificação\tT\tProduto",
-                     "ITEDIV\t6\tDivisão\tT\tProduto", "ITESUB\t6\tSub-Divisão\tT\tProduto", "QTDMOV\t8\tQtde\tT",
-                     "QTDENT\t8\tQtde Entregue\tT", "QTDDEVOLVIDA\t8\tQtde Devolvida\tT",
-                     "VLRUNI\t10\tValor Unitário\tT", "VLRMOV\t10\tValor Item\tT", "QTDFUT\t8\tQtde Entrega~Futura\tT",
-                     "QTDPEN\t8\tQtde Pendente\tT", "ESTPEN\t8\tQtde Estorno~Pendente\tT",
-                     "EMBQTD\t8\tQtde Original\tT"});
+    Colunas(gdVenda,
+            {"CODFIL\t4\tFilial\tT\tNota Fiscal", "NUMECF\t4\tECF\tT\tNota Fiscal", "CODSER\t4\tSérie\tT\tNota Fiscal",
+             "NUMNOT\t8\tNúmero\tT\tNota Fiscal", "CNT_RO\t4\tCRO\tT\tNota Fiscal",
+             "DATHOR\t16\tData da Venda\tT\tNota Fiscal", "NATURE\t20\tNatureza da operação\tT\tNota Fiscal",
+             "VLRLIQ\t10\tValor Líquido\tT\tNota Fiscal", "VLRNOT\t10\tValor Total\tT\tNota Fiscal",
+             "DESPGT\t20\tPlano de Pagamento\tT\tNota Fiscal", "FILCLI\t4\tFilial\tT\tCliente",
+             "CODCLI\t6\tCódigo\tT\tCliente", "NOMCLI\t24\tNome/Razão Social\tT\tCliente",
+             "ULTNOM\t24\tSobrenome/Nome fantasia\tT\tCliente", "NUMDOC\t14\tCPF/CGC\tT\tCliente",
+             "FILVEN\t4\tFilial\tT\tVendedor", "CODVEN\t6\tCódigo\tT\tVendedor", "APEUSU\t10\tApelido\tT\tVendedor"});
+    Colunas(gdItem,
+            {"NUMITE\t4\tItem\tT", "FILMAT\t4\tFilial\tT\tProduto", "CODMAT\t6\tCódigo\tT\tProduto",
+             "CODEAN\t13\tEAN\tT\tProduto", "REFPRO\t10\tReferência\tT\tProduto", "DESMAT\t24\tDescrição\tT\tProduto",
+             "ESPMAT\t16\tEspecificação\tT\tProduto", "ITEDIV\t6\tDivisão\tT\tProduto",
+             "ITESUB\t6\tSub-Divisão\tT\tProduto", "QTDMOV\t8\tQtde\tT", "QTDENT\t8\tQtde Entregue\tT",
+             "QTDDEVOLVIDA\t8\tQtde Devolvida\tT", "VLRUNI\t10\tValor Unitário\tT", "VLRMOV\t10\tValor Item\tT",
+             "QTDFUT\t8\tQtde Entrega~Futura\tT", "QTDPEN\t8\tQtde Pendente\tT", "ESTPEN\t8\tQtde Estorno~Pendente\tT",
+             "EMBQTD\t8\tQtde Original\tT"});
     Colunas(gdParcela, {"NUMPAR\t6\tNúmero~Parcela\tT", "PARCELA\t8\tParcela\tT", "SUBPAR\t4\tSub-Parcela\tT",
                         "NUMSUBPAR\t6\tNúmero~Sub-Parcela\tT", "DATVEN\t10\tVencimento\tT",
-                        "PAGAME\t10\tData de Pagamento\tT", "VLRPAR\t10\tValor Parcela\tT",
-                        "VLRPGT\t10\tValor Pago\tT", "SITUACAO\t16\tSituação\tT", "PORTADOR\t16\tPortador\tT"});
+                        "PAGAME\t10\tData de Pagamento\tT", "VLRPAR\t10\tValor Parcela\tT", "VLRPGT\t10\tValor Pago\tT",
+                        "SITUACAO\t16\tSituação\tT", "PORTADOR\t16\tPortador\tT"});
     direita->addWidget(divisor, 1);
     auto* botoes = new QHBoxLayout();
     btPesquisar = Botao(this, "btPesquisar", "&Pesquisar");

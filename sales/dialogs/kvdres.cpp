@@ -7,17 +7,16 @@
 
 namespace {
 
-constexpr std::array kColunasCliente = {
-    "NOMCLI", "ULTNOM", "NUMDOC", "DOCCON", "DATNAS", "ESTCIV", "HOMPGE", "FLGTIP", "INSEST", "CODSEX",
-    "CATEG1", "CATEG2", "CATEG3", "DATA01", "DATA02", "DATA03", "DATOPE", "IMPRIM", "VALOR1", "TOTATR",
-    "TOTPAR", "MAIATR", "FILPLA", "CODPLA", "PORPAD", "ULTCOM", "SIGNAT", "CONJUG", "NASCON", "SEXCON",
-    "FILVEN", "CODVEN", "CODEXT", "FILVIN", "CODVIN", "TIPDOC", "NOMIMG", "ISENHA", "SALBON", "ICM_CF"};
+constexpr std::array kColunasCliente = {"NOMCLI", "ULTNOM", "NUMDOC", "DOCCON", "DATNAS", "ESTCIV", "HOMPGE", "FLGTIP",
+                                        "INSEST", "CODSEX", "CATEG1", "CATEG2", "CATEG3", "DATA01", "DATA02", "DATA03",
+                                        "DATOPE", "IMPRIM", "VALOR1", "TOTATR", "TOTPAR", "MAIATR", "FILPLA", "CODPLA",
+                                        "PORPAD", "ULTCOM", "SIGNAT", "CONJUG", "NASCON", "SEXCON", "FILVEN", "CODVEN",
+                                        "CODEXT", "FILVIN", "CODVIN", "TIPDOC", "NOMIMG", "ISENHA", "SALBON", "ICM_CF"};
 
 // CODFIL of the address key is the address branch FILEND of KV_END.
-constexpr std::array kColunasEndereco = {"TIPEND", "ENDCOB", "ENDCOR", "NUMDOC", "INSEST", "ENDERE",
-                                         "COMPLE", "CODCEP", "CODDDD", "NUMFON", "NUMFAX", "LOCTRA",
-                                         "REGIAO", "CODLOG", "FLGNAC", "ESTRAN", "CODCID", "CONTAT",
-                                         "NUMERO", "BAIRRO"};
+constexpr std::array kColunasEndereco = {"TIPEND", "ENDCOB", "ENDCOR", "NUMDOC", "INSEST", "ENDERE", "COMPLE",
+                                         "CODCEP", "CODDDD", "NUMFON", "NUMFAX", "LOCTRA", "REGIAO", "CODLOG",
+                                         "FLGNAC", "ESTRAN", "CODCID", "CONTAT", "NUMERO", "BAIRRO"};
 
 template <size_t N> std::string Lista(const std::array<const char*, N>& pColunas, const char* pPrefixo) {
     std::string s;
@@ -53,8 +52,8 @@ void CopiaCampo(TDbField& pCampo, TDbParam& pParam) {
 } // namespace
 
 Tdmres::Tdmres(TDbConnection* pConexao)
-    : qrres(pConexao), qrcli(pConexao), qrDinCliExt(pConexao), qrinscli(pConexao), qrinsend(pConexao),
-      qrend(pConexao), qrcep(pConexao), qrProximo(pConexao), conexao_(pConexao) {
+    : qrres(pConexao), qrcli(pConexao), qrDinCliExt(pConexao), qrinscli(pConexao), qrinsend(pConexao), qrend(pConexao),
+      qrcep(pConexao), qrProximo(pConexao), conexao_(pConexao) {
     qrres.SQL().SetText("SELECT * FROM TV_RES_EXT WHERE CODEXT = :CODEXT");
     qrcli.SQL().SetText("SELECT * FROM KV_CLI WHERE CODEXT = :CODEXT");
     qrDinCliExt.SQL().SetText("SELECT CAST(:FILCLI AS VARCHAR(3)) AS FILCLI, CAST(:CODCLI AS VARCHAR(6)) AS CODCLI,"

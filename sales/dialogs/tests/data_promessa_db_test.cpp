@@ -7,6 +7,7 @@
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/OptionalDateEdit.h"
+#include "sales/dialogs/tests/ConsultaTeste.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/KVFPRINC.h"
@@ -50,27 +51,9 @@ protected:
                             "VALUES ('001', ' 41230', '001', '0000090001', 1, ' 0', '001', '") +
                 pSequen + "')");
     }
-    std::string Valor(const std::string& pSql) {
-        TDbQuery q(&frm.DBGeral);
-        q.SQL().SetText(pSql);
-        q.Open();
-        return q.IsEmpty() ? "<nenhum>" : q.Fields(0).AsString();
-    }
-    std::vector<std::string> Linhas(const std::string& pSql) {
-        TDbQuery q(&frm.DBGeral);
-        q.SQL().SetText(pSql);
-        q.Open();
-        std::vector<std::string> v;
-        for (; !q.Eof(); q.Next())
-            v.push_back(q.Fields(0).AsString());
-        return v;
-    }
-    std::vector<std::string> Textos() const {
-        std::vector<std::string> t;
-        for (const TMessageRequest& m : ambiente.Mensagens)
-            t.push_back(m.Text);
-        return t;
-    }
+    std::string Valor(const std::string& pSql) { return korvel::test::Valor(frm.DBGeral, pSql); }
+    std::vector<std::string> Linhas(const std::string& pSql) { return korvel::test::Linhas(frm.DBGeral, pSql); }
+    std::vector<std::string> Textos() const { return korvel::test::Textos(ambiente); }
     // Shows the first installment of the sale and confirms the date.
     int Promete(TDateTime pData, std::function<void(TFrmDatPro&)> pDepois = {}) {
         TVigiaModal<TFrmDatPro> vigia({[&](TFrmDatPro& d) {
@@ -155,8 +138,8 @@ TEST_F(DataPromessa, APaidInstallmentOrAFailureWritesNothing) {
     Vincula("0000000001");
     Executa("UPDATE KV_REC SET FLGEST = 'P' WHERE SEQUEN = '0000090001' AND NUMPAR = 1");
     EXPECT_EQ(Promete(Date() + 3), -1);
-    EXPECT_EQ(Textos(), (std::vector<std::string>{
-                            "Esta parcela já esta paga. Não é possível atualizar data da promessa!"}));
+    EXPECT_EQ(Textos(),
+              (std::vector<std::string>{"Esta parcela já esta paga. Não é possível atualizar data da promessa!"}));
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM KV_SUP WHERE DATPRO IS NOT NULL"), "0");
     EXPECT_FALSE(frm.DBGeral.InTransaction());
     // the link refused by the database takes the new call back with it

@@ -7,6 +7,7 @@
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "sales/dialogs/tests/ConsultaTeste.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/KVFDUMMY.h"
@@ -45,12 +46,7 @@ protected:
         dmGeral().Db.Close();
         vendalo::SetTipoBancoSQL(vendalo::tbOracle);
     }
-    std::vector<std::string> Textos() const {
-        std::vector<std::string> t;
-        for (const TMessageRequest& m : ambiente.Mensagens)
-            t.push_back(m.Text);
-        return t;
-    }
+    std::vector<std::string> Textos() const { return korvel::test::Textos(ambiente); }
     std::vector<std::string> Coluna(TDataSet& pDados, const char* pCampo) {
         std::vector<std::string> v;
         if (!pDados.Active())

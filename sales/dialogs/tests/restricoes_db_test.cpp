@@ -7,6 +7,7 @@
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/ui/ModalDialog.h"
+#include "sales/dialogs/tests/ConsultaTeste.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/KVFPRINC.h"
@@ -43,18 +44,8 @@ protected:
         LiberaParceiro();
         vendalo::SetTipoBancoSQL(vendalo::tbOracle);
     }
-    std::string Valor(const std::string& pSql) {
-        TDbQuery q(&frm.DBGeral);
-        q.SQL().SetText(pSql);
-        q.Open();
-        return q.IsEmpty() ? "<nenhum>" : q.Fields(0).AsString();
-    }
-    std::vector<std::string> Textos() const {
-        std::vector<std::string> t;
-        for (const TMessageRequest& m : ambiente.Mensagens)
-            t.push_back(m.Text);
-        return t;
-    }
+    std::string Valor(const std::string& pSql) { return korvel::test::Valor(frm.DBGeral, pSql); }
+    std::vector<std::string> Textos() const { return korvel::test::Textos(ambiente); }
     // Types the code and clicks OK in the shown dialog; the dialog's result.
     int Confirma(const char* pCodigo) {
         int resultado = -1;
