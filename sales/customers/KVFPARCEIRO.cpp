@@ -8,12 +8,13 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include <memory>
+#include <QPointer>
 
 namespace {
 
-std::unique_ptr<TfrmParceiro>& Instancia() {
-    static std::unique_ptr<TfrmParceiro> frm;
+// Owned by the main window, which frees it with itself.
+QPointer<TfrmParceiro>& Instancia() {
+    static QPointer<TfrmParceiro> frm;
     return frm;
 }
 
@@ -67,15 +68,13 @@ void TfrmParceiro::MostraCliente(const std::string& pFilial, const std::string& 
 }
 
 TfrmParceiro& frmParceiro() {
-    if (!Instancia())
-        Instancia() = std::make_unique<TfrmParceiro>();
+    if (!Instancia()) {
+        Instancia() = new TfrmParceiro(nullptr, frmMenu());
+        Instancia()->setWindowFlag(Qt::Window);
+    }
     return *Instancia();
 }
 
 TfrmParceiro* frmParceiroExistente() {
-    return Instancia().get();
-}
-
-void LiberaParceiro() {
-    Instancia().reset();
+    return Instancia().data();
 }

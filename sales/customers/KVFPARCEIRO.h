@@ -28,9 +28,7 @@ public:
     void MostraCliente(const std::string& pFilial, const std::string& pCodigo);
 };
 
-// The one partner screen of the program, created on the first call.
+// The one partner screen of the program, created on the first call as a window of the main window.
 TfrmParceiro& frmParceiro();
 // Null while no partner screen was created.
 TfrmParceiro* frmParceiroExistente();
-// Frees the partner screen (at the end of the run, before the application goes).
-void LiberaParceiro();

@@ -360,9 +360,9 @@ void TfrmHistVenSim::btPesquisarClick() {
 
 void TfrmHistVenSim::gdVendaScroll() {
     TDbConnection& db = dm.Conexao();
-    AplicaLayoutCamposUni(db, dm.qr_Venda, "VEN", "");
-    AplicaLayoutCamposUni(db, dm.qr_Item, "IVE", "");
-    AplicaLayoutCamposUni(db, dm.qr_Parcela, "REC", "");
+    AplicaLayoutCamposUni(db, dm.qr_Venda, "VEN", "NOMCPO");
+    AplicaLayoutCamposUni(db, dm.qr_Item, "IVE", "NOMCPO");
+    AplicaLayoutCamposUni(db, dm.qr_Parcela, "REC", "NOMCPO");
     if (dm.qr_Venda.Active()) {
         if (!dm.qr_Item.Active())
             dm.qr_Item.Open();

@@ -40,10 +40,7 @@ protected:
         Tfrmres::Resultado() = {};
         Tfrmres::Captura().clear();
     }
-    void TearDown() override {
-        LiberaParceiro();
-        vendalo::SetTipoBancoSQL(vendalo::tbOracle);
-    }
+    void TearDown() override { vendalo::SetTipoBancoSQL(vendalo::tbOracle); }
     std::string Valor(const std::string& pSql) { return korvel::test::Valor(frm.DBGeral, pSql); }
     std::vector<std::string> Textos() const { return korvel::test::Textos(ambiente); }
     // Types the code and clicks OK in the shown dialog; the dialog's result.
