@@ -199,6 +199,8 @@ CREATE TABLE kv_cfg (
     natnfreci VARCHAR(10),              -- notes over receipts
     transfer_codcfo INTEGER,            -- entry nature of incoming transfers (TD_CFO)
     vldcliext CHAR(1),
+    cob_fil_gerente VARCHAR(3),         -- the charge manager (KV_USU), responsible for the charge calls
+    cob_cod_gerente VARCHAR(6),
     usadoc   CHAR(1),
     tippos   CHAR(1),
     tipfar   CHAR(1) DEFAULT 'F',       -- 'T': pharmacy branch
@@ -387,6 +389,21 @@ CREATE TABLE kv_cli (
     codnae   VARCHAR(10),               -- CNAE
     celcon   VARCHAR(20),               -- mobile
     codext   VARCHAR(20),               -- external code
+    doccon   VARCHAR(18),               -- spouse's document
+    hompge   VARCHAR(100),
+    data01   TIMESTAMP,
+    data02   TIMESTAMP,
+    data03   TIMESTAMP,
+    imprim   CHAR(1),
+    filpla   VARCHAR(3),                -- preferred payment plan (KV_PLA)
+    codpla   VARCHAR(6),
+    porpad   INTEGER,                   -- preferred bearer (TD_COB)
+    conjug   VARCHAR(60),               -- spouse
+    sexcon   INTEGER,
+    nomimg   VARCHAR(100),
+    isenha   VARCHAR(40),
+    salbon   NUMERIC(15,2),             -- bonus balance
+    icm_cf   CHAR(1),
     pp_flg   CHAR(1) DEFAULT 'F',       -- 'T': in prospection
     codpai   VARCHAR(10),               -- country (TD_PAI)
     observ   VARCHAR(254),

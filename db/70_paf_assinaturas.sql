@@ -389,6 +389,8 @@ CREATE TABLE kv_ive (
     mvaven   NUMERIC(7,4),
     redsub   NUMERIC(7,4),
     qtdpen   NUMERIC(15,4),
+    qtdfut   NUMERIC(15,4),             -- quantity of future delivery
+    estpen   NUMERIC(15,4),             -- reversal pending
     promoc   CHAR(1),                   -- 'N' sold without promotion, else sold under one
     ven_dathor TIMESTAMP,               -- the sale's moment, counted against promotion quotas
     codaba   VARCHAR(10),               -- the fuelling the item sold (KV_ABA of CODFIL)

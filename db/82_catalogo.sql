@@ -269,6 +269,7 @@ CREATE TABLE kv_rec (
     codmoe   INTEGER,
     datven   TIMESTAMP,
     pagame   TIMESTAMP,
+    portad   INTEGER,                   -- bearer (TD_COB)
     renego   VARCHAR(20),
     codext   VARCHAR(20),
     cupfis   VARCHAR(20),

@@ -137,20 +137,12 @@ void TfrmPedix::gd_SrvAdicionaisDrawDataCell(TGridCanvas&, TField&, TGridDrawSta
     Pendente("gd_SrvAdicionaisDrawDataCell");
 }
 
-void TfrmPedix::MostraHistorico(const std::string&, const std::string&, const std::string&) {
-    Pendente("MostraHistorico");
-}
-
 void TfrmPedix::InsereEquipamento(const std::string&, bool) {
     Pendente("InsereEquipamento");
 }
 
 void TfrmPedix::PreencheObservacoesItens() {
     Pendente("PreencheObservacoesItens");
-}
-
-bool TfrmPedix::VerificacaoRestricoes(std::string&, std::string&) {
-    Pendente("Tfrmres");
 }
 
 void TfrmPedix::AbreObservacaoItem() {

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/db/TDbQuery.h"
+#include "sales/shell/tests/AmbienteShell.h"
+
+#include <string>
+#include <vector>
+
+namespace korvel::test {
+
+// The texts of the message boxes shown so far.
+inline std::vector<std::string> Textos(const TAmbienteShell& pAmbiente) {
+    std::vector<std::string> t;
+    for (const TMessageRequest& m : pAmbiente.Mensagens)
+        t.push_back(m.Text);
+    return t;
+}
+
+// The first column of every row of a query.
+inline std::vector<std::string> Linhas(TDbConnection& pConexao, const std::string& pSql) {
+    TDbQuery q(&pConexao);
+    q.SQL().SetText(pSql);
+    q.Open();
+    std::vector<std::string> v;
+    for (; !q.Eof(); q.Next())
+        v.push_back(q.Fields(0).AsString());
+    return v;
+}
+
+// The first column of the first row; "<nenhum>" without rows.
+inline std::string Valor(TDbConnection& pConexao, const std::string& pSql) {
+    const std::vector<std::string> v = Linhas(pConexao, pSql);
+    return v.empty() ? "<nenhum>" : v.front();
+}
+
+} // namespace korvel::test
