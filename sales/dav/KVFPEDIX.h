@@ -47,6 +47,7 @@ class TRBPopupMenu;
 class TDbDataSet;
 class TSequence;
 class TdmPedix;
+struct TValidacaoEstoqueRetorno;
 
 // A tint formula's price in a price table, with its raise to the minimum price, weights and texts.
 struct TDadosTinta {
@@ -632,6 +633,19 @@ public:
     virtual TRetChecaTinta ChecaTinta(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
                                       int NumIte, TStringList& pItens);
     virtual void CancelaTinta(const std::string& CodFil, int Id, const std::string& FlgOri);
+    // Stock checks: the lot check on a change of quantity or lot, the validation before saving (Tipos: a sum of
+    // veItens, veLotes, veComponentes), the balance panel's query, the lot discount of the current item and the
+    // queuing of an authorisation request in the authorisation dialog's qrAUT.
+    enum TTipoValidacaoEstoque { veItens = 1, veLotes = 2, veComponentes = 4 };
+    virtual void VerificaEstoqueLote();
+    void ValidaEstoqueItens(const TStringList& Autorizacoes, int Tipos, TValidacaoEstoqueRetorno& Resultado);
+    void CalcEstoque(TDbDataSet& Query, TDbGrid& Grid, const std::string& REFPRO);
+    void AplicaAbatimentoLote();
+    void AdicionaErro(const std::string& pMensagem, const std::string& pFilMat, const std::string& pCodMat,
+                      const std::string& pCodCor, const std::string& pCodTam, int pTipAut,
+                      const TStringList& pAutorizacoes, double pTaxDes);
+    // The name of a branch as the reserve-branch box shows it; the code when the box lacks it.
+    std::string NomeFilialReserva(const std::string& pFilRes) const;
     // The counters of the item numbers (NUMITE) and of the display positions (ORDITE).
     TSequence& SequenciaItem();
     TSequence& SequenciaOrdem();

@@ -20,6 +20,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/products/KVDLCPRO.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "shared/base/KVUFuncoes.h"
 
@@ -1044,14 +1045,19 @@ void TfrmPedix::CalculaQuantidadeTotal() {
 
 void TfrmPedix::SaldoEstoque() {
     EscreveLogPedido("SaldoEstoque", "1");
+    if (pnSaldo->isHidden())
+        return;
+    gd_Saldo->setEnabled(true);
     TdmPedix& dm = dmPedix();
-    TDbDataSet& saldos = dm.qr_UsoGeral2;
-    saldos.Close();
-    saldos.SQL().SetText("SELECT SLE.* FROM TV_SLE SLE WHERE SLE.REFPRO = :REFPRO");
-    saldos.ParamByName("REFPRO").SetAsString(Campo(dm.qr_Item, "REFPRO"));
-    saldos.Open();
-    if (gd_Saldo->DataSet() != &saldos)
-        gd_Saldo->SetDataSet(&saldos);
+    TDbDataSet& q = dm.qr_UsoGeral2;
+    q.Close();
+    q.SQL().SetText("SELECT REFPRO FROM KV_GRA WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT ORDER BY CODCOR, CODTAM");
+    q.ParamByName("FILMAT").SetAsString(Campo(dm.qr_Item, "FILMAT"));
+    q.ParamByName("CODMAT").SetAsString(Campo(dm.qr_Item, "CODMAT"));
+    q.Open();
+    const std::string referencia = q.IsEmpty() ? std::string() : q.FieldByName("REFPRO").AsString();
+    q.Close();
+    CalcEstoque(dmAchaPro().qr_Saldo, *gd_Saldo, referencia);
     EscreveLogPedido("SaldoEstoque", "2");
 }
 

@@ -13,8 +13,8 @@ public:
 
     std::string FilMat;
     std::string CodMat;
-    int CodCor = 0;
-    int CodTam = 0;
+    std::string CodCor; // grade cell texts, as KV_GRA holds them
+    std::string CodTam;
     std::string RefPro;
     std::string Descricao;
     std::string Unidade;
@@ -22,7 +22,8 @@ public:
     std::string SeqLot;
     std::string NumLot;
     std::string FilRes;
-    std::string DesMul;
+    std::string NomFil;    // the reserve branch as the reserve-branch box shows it
+    std::string DesMul;    // blank for location 0
     double Quantidade = 0; // needed by the DAV over its lines and kit components
     double Saldo = 0;      // available balance
     std::string FilTin;

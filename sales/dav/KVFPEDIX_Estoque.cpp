@@ -1,0 +1,442 @@
+// Stock checks of the DAV screen: the lot check on a change of quantity or lot, the validation of the whole DAV
+// before saving, the balance panel's query, the lot discount of an item and the queuing of authorisation
+// requests.
+#include "sales/dav/KVFPEDIX.h"
+
+#include "platform/data/TDbDataSet.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/ui/TDbGrid.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "sales/dav/EscreveCampo.h"
+#include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/PercorreLinhas.h"
+#include "sales/dav/TControlesDesligados.h"
+#include "sales/dialogs/PadraoPesquisa.h"
+#include "sales/dialogs/kvfautor.h"
+#include "sales/foundation/FuncoesGerais.h"
+#include "sales/foundation/KVDDB.h"
+#include "sales/foundation/KVUDialetoBanco.h"
+#include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUPosicaoEstoque.h"
+#include "sales/foundation/KVUValidacaoEstoque.h"
+#include "sales/shell/Sessao.h"
+#include "shared/base/KVUFuncoes.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+double R4(double v) {
+    return ArredondaValor(v, 4);
+}
+
+std::string Texto(TDataSet& d, const char* campo) {
+    return d.FieldByName(campo).AsString();
+}
+
+double Numero(TDataSet& d, const char* campo) {
+    return d.FieldByName(campo).AsFloat();
+}
+
+void Escreve(TDataSet& d, const char* campo, const Variant& valor) {
+    if (d.State() != dsEdit && d.State() != dsInsert)
+        d.Edit();
+    EscreveCampo(d, campo, valor);
+}
+
+// TIPPRO 1 and 2 are not material.
+bool Material(const std::string& pTipPro) {
+    const std::string t = Trim(pTipPro);
+    return t != "1" && t != "2";
+}
+
+// The key of a stock position: cell, reserve branch and location, and for lot positions the lot.
+std::string ChavePosicao(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                         const std::string& CODTAM, const std::string& FILRES, int CODMUL,
+                         const std::string& FILLOT = {}, const std::string& SEQLOT = {}) {
+    std::string chave = fmt::format("{:0>3}{:0>5}{:>5}{:>5}{:0>3}{:>5}", Trim(FILMAT), Trim(CODMAT), Trim(CODCOR),
+                                    Trim(CODTAM), Trim(FILRES), CODMUL);
+    if (!SEQLOT.empty())
+        chave += fmt::format("{:0>3}{:>10}", Trim(FILLOT), Trim(SEQLOT));
+    return chave;
+}
+
+// A shortage as the requests write it: thousands separated, at most four decimals, no trailing zeros.
+std::string Falta(double pFalta) {
+    return FormatFloat(",0.####", std::fabs(pFalta));
+}
+
+} // namespace
+
+std::string TfrmPedix::NomeFilialReserva(const std::string& pFilRes) const {
+    const TStringList& itens = cb_Filres->Items();
+    for (int i = 0; i < itens.Count(); ++i) {
+        const std::string& linha = itens[i];
+        const size_t tab = linha.find('\t');
+        if (tab != std::string::npos && Trim(linha.substr(tab + 1)) == Trim(pFilRes))
+            return linha.substr(0, tab);
+    }
+    return pFilRes;
+}
+
+void TfrmPedix::VerificaEstoqueLote() {
+    EscreveLogPedido("VerificaEstoqueLote", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    const TSessao& sessao = Sessao();
+    double saldo = 0;
+    bool recusada = false;
+    // 1.
+    if (!Trim(Texto(itens, "NUMLOT")).empty() && Texto(itens, "VALEST") == "T" && !sessao.VLDESTEXT &&
+        sessao.VALIDA_ESTOQUE_PEDIX && Texto(itens, "TIPENT") != "7" && Material(Texto(itens, "TIPPRO")) &&
+        sessao.SEMESTLOTE != 1 && !Trim(Texto(itens, "FILLOT")).empty() && !Trim(Texto(itens, "SEQLOT")).empty()) {
+        const std::string filRes = Texto(itens, "FILRES");
+        if (Trim(filRes).empty()) {
+            ExibeMensagem("É necessário escolher a filial de reserva para realizar o cálculo do estoque.", "Aviso", 2);
+        } else {
+            const int codMul = itens.FieldByName("CODMUL").AsInteger();
+            const std::string filLot = Texto(itens, "FILLOT"), seqLot = Texto(itens, "SEQLOT");
+            saldo = ObtemSaldoLote(dmGeral().Db, filRes, filLot, seqLot, codMul);
+            const double necessario = QuantidadeOutrosItens(
+                Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"), Texto(itens, "CODTAM"), filRes,
+                codMul, itens.FieldByName("NUMITE").AsInteger(), Numero(itens, "QTDITE"), filLot, seqLot);
+            if (R4(saldo - necessario) < 0) {
+                const std::string pergunta =
+                    codMul != 0 ? "Não existe estoque suficiente para esta quantidade neste lote em " +
+                                      Texto(itens, "DESMUL") + ". Continuar?"
+                                : std::string("Não existe estoque suficiente para esta quantidade neste lote. "
+                                              "Continuar?");
+                recusada = ExibeMensagem(pergunta, "Confirmação", 3) != 6;
+            }
+        }
+    }
+    if (!recusada) {
+        // 2.
+        Escreve(itens, "LOT_QTDEST", Variant(saldo));
+    } else {
+        // 3.
+        Escreve(itens, "QTDITE", itens.FieldByName("AUX_QTDITE").Value());
+        for (const char* c : {"NUMLOT", "FLGPON", "FILLOT", "SEQLOT", "LOT_QTDEST", "LOT_FILFOR", "LOT_CODFOR",
+                              "LOT_NOMFOR", "LOT_ULTNOM", "LOT_PERABA"})
+            Escreve(itens, c, Variant::Null());
+    }
+    EscreveLogPedido("VerificaEstoqueLote", "2");
+}
+
+void TfrmPedix::ValidaEstoqueItens(const TStringList& Autorizacoes, int Tipos, TValidacaoEstoqueRetorno& Resultado) {
+    EscreveLogPedido("ValidaEstoqueItens", "1");
+    Resultado = {};
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    TDataSet& cabecalho = dm.qr_Pedido;
+    const TSessao& sessao = Sessao();
+    TDbConnection& db = dmGeral().Db;
+    const std::string tipPed = Texto(cabecalho, "TIPPED"), numPed = Texto(cabecalho, "NUMPED");
+    const std::string filPed = Texto(cabecalho, "CODFIL");
+    TControlesDesligados congelado(itens);
+
+    // The filter every kind shares: an open item of a material product that validates stock.
+    const auto valida = [&] {
+        const std::string estado = Texto(itens, "FLGEST"), tipEnt = Texto(itens, "TIPENT");
+        return Material(Texto(itens, "TIPPRO")) && estado != "C" && estado != "E" && Texto(itens, "VALEST") == "T" &&
+               tipEnt != "6" && tipEnt != "7" && sessao.VALIDA_ESTOQUE_PEDIX;
+    };
+    // The common part of a new entry: the item's reserve branch and location.
+    const auto novaEntrada = [&](const std::string& pChave) {
+        auto e = std::make_unique<TValidacaoEstoque>(pChave);
+        e->FilRes = Texto(itens, "FILRES");
+        e->NomFil = NomeFilialReserva(e->FilRes);
+        if (itens.FieldByName("CODMUL").AsInteger() != 0)
+            e->DesMul = Texto(itens, "DESMUL");
+        return e;
+    };
+    // Step 4 for one list: every entry short of stock, in list sequence.
+    const auto relata = [&](const TValidacaoEstoqueList& pLista, int pTipo) {
+        for (const auto& e : pLista) {
+            const double diferenca = R4(e->Saldo) - R4(e->Quantidade);
+            if (R4(diferenca) >= 0)
+                continue;
+            std::string local = " na Filial: " + e->NomFil;
+            if (!Trim(e->DesMul).empty())
+                local += " no Estoque: " + e->DesMul;
+            const std::string inicio = "Falta(m) " + Falta(diferenca) + " " + e->Unidade;
+            if (pTipo == veItens) {
+                Resultado.Valido = false;
+                AdicionaErro(inicio + " para o produto " + Trim(e->RefPro) + "    (" + e->Descricao + " )" + local,
+                             e->FilMat, e->CodMat, e->CodCor, e->CodTam, 8, Autorizacoes, 0);
+            } else if (pTipo == veLotes) {
+                if (sessao.Permitido(391))
+                    continue;
+                const std::string mensagem = inicio + " para o Lote: " + e->NumLot + " do produto " + Trim(e->RefPro) +
+                                             "    (" + e->Descricao + " )" + local;
+                if (sessao.SEMESTLOTE == 2)
+                    AdicionaErro(mensagem, e->FilMat, e->CodMat, e->CodCor, e->CodTam, 93, Autorizacoes, 0);
+                else
+                    Resultado.Mensagem += mensagem + "\r\n";
+                Resultado.Valido = false;
+            } else {
+                Resultado.Valido = false;
+                AdicionaErro(inicio + " para o item de tinta " + Trim(e->RefPro) + " (" + e->Descricao + " )" + local,
+                             e->FilMat, e->CodMat, e->CodCor, e->CodTam, 8, Autorizacoes, 0);
+            }
+        }
+    };
+
+    // 1. Items.
+    if (Tipos & veItens) {
+        TValidacaoEstoqueList lista;
+        PercorreLinhas(itens, [&](int) {
+            if (!valida())
+                return;
+            const std::string filMat = Texto(itens, "FILMAT"), codMat = Texto(itens, "CODMAT");
+            const std::string codCor = Texto(itens, "CODCOR"), codTam = Texto(itens, "CODTAM");
+            const std::string filRes = Texto(itens, "FILRES");
+            const int codMul = itens.FieldByName("CODMUL").AsInteger();
+            const std::string chave = ChavePosicao(filMat, codMat, codCor, codTam, filRes, codMul);
+            TValidacaoEstoque* e = lista.Localiza(chave);
+            if (!e) {
+                if (AbreComponentesItem(filMat, codMat, true, Texto(itens, "SEQTIN"), Texto(itens, "FILTIN"), codTam,
+                                        codCor))
+                    return;
+                auto nova = novaEntrada(chave);
+                nova->FilMat = filMat;
+                nova->CodMat = codMat;
+                nova->CodCor = codCor;
+                nova->CodTam = codTam;
+                nova->RefPro = Texto(itens, "REFPRO");
+                nova->Descricao = Texto(itens, "DESCRI");
+                nova->Unidade = Texto(itens, "UNIVEND");
+                nova->Saldo = ObtemSaldoKit(db, filMat, codMat, false, sessao.VLDESTEXT, tipPed, numPed, filPed,
+                                            Texto(itens, "NUMFOR"), filRes, codTam, codMul, codCor);
+                e = nova.get();
+                lista.Adiciona(std::move(nova), chave);
+            }
+            e->Quantidade += Numero(itens, "QTDITE");
+        });
+        relata(lista, veItens);
+    }
+
+    // 2. Lots.
+    if (Tipos & veLotes) {
+        TValidacaoEstoqueList lista;
+        PercorreLinhas(itens, [&](int) {
+            if (!valida() || sessao.VLDESTEXT || Trim(Texto(itens, "NUMLOT")).empty() ||
+                Trim(Texto(itens, "FILLOT")).empty() || Trim(Texto(itens, "SEQLOT")).empty())
+                return;
+            const std::string filMat = Texto(itens, "FILMAT"), codMat = Texto(itens, "CODMAT");
+            const std::string codCor = Texto(itens, "CODCOR"), codTam = Texto(itens, "CODTAM");
+            const std::string filRes = Texto(itens, "FILRES");
+            const std::string filLot = Texto(itens, "FILLOT"), seqLot = Texto(itens, "SEQLOT");
+            const int codMul = itens.FieldByName("CODMUL").AsInteger();
+            const std::string chave = ChavePosicao(filMat, codMat, codCor, codTam, filRes, codMul, filLot, seqLot);
+            TValidacaoEstoque* e = lista.Localiza(chave);
+            if (!e) {
+                auto nova = novaEntrada(chave);
+                nova->FilMat = filMat;
+                nova->CodMat = codMat;
+                nova->CodCor = codCor;
+                nova->CodTam = codTam;
+                nova->RefPro = Texto(itens, "REFPRO");
+                nova->Descricao = Texto(itens, "DESCRI");
+                nova->Unidade = Texto(itens, "UNIVEND");
+                nova->FilLot = filLot;
+                nova->SeqLot = seqLot;
+                nova->NumLot = Texto(itens, "NUMLOT");
+                nova->Saldo = ObtemSaldoLote(db, filRes, filLot, seqLot, codMul);
+                e = nova.get();
+                lista.Adiciona(std::move(nova), chave);
+            }
+            e->Quantidade += Numero(itens, "QTDITE");
+        });
+        relata(lista, veLotes);
+    }
+
+    // 3. Tint components.
+    if (Tipos & veComponentes) {
+        TValidacaoEstoqueList lista;
+        TDbDataSet& comp = dm.qr_KITXGRA;
+        // The kit query names the component's cell FILITE, CODITE, CORITE, TAMITE; the formula query FILMAT....
+        const auto celula = [&comp](const char* pKit, const char* pTinta) {
+            TField* f = comp.FindField(pKit);
+            return (f ? *f : comp.FieldByName(pTinta)).AsString();
+        };
+        const auto opcional = [&comp](const char* pCampo) {
+            TField* f = comp.FindField(pCampo);
+            return f ? f->AsString() : std::string();
+        };
+        PercorreLinhas(itens, [&](int) {
+            const std::string estado = Texto(itens, "FLGEST"), tipEnt = Texto(itens, "TIPENT");
+            if (estado == "C" || estado == "E" || tipEnt == "6" || tipEnt == "7" || !sessao.VALIDA_ESTOQUE_PEDIX)
+                return;
+            if (!AbreComponentesItem(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), false, Texto(itens, "SEQTIN"),
+                                     Texto(itens, "FILTIN"), Texto(itens, "CODTAM"), Texto(itens, "CODCOR")))
+                return;
+            const std::string filRes = Texto(itens, "FILRES");
+            const int codMul = itens.FieldByName("CODMUL").AsInteger();
+            const double qtdItem = Numero(itens, "QTDITE");
+            for (comp.First(); !comp.Eof(); comp.Next()) {
+                if (!Material(opcional("TIPPRO")) || opcional("VALEST") != "T")
+                    continue;
+                const std::string filMat = celula("FILITE", "FILMAT"), codMat = celula("CODITE", "CODMAT");
+                const std::string codCor = celula("CORITE", "CODCOR"), codTam = celula("TAMITE", "CODTAM");
+                const std::string chave = ChavePosicao(filMat, codMat, codCor, codTam, filRes, codMul);
+                TValidacaoEstoque* e = lista.Localiza(chave);
+                if (!e) {
+                    auto nova = novaEntrada(chave);
+                    nova->FilMat = filMat;
+                    nova->CodMat = codMat;
+                    nova->CodCor = codCor;
+                    nova->CodTam = codTam;
+                    nova->RefPro = Texto(comp, "REFPRO");
+                    nova->Descricao = Texto(comp, "DESMAT") + " " + opcional("ESPMAT");
+                    nova->Unidade = opcional("MEDUNI");
+                    nova->FilTin = Texto(itens, "FILTIN");
+                    nova->SeqTin = Texto(itens, "SEQTIN");
+                    nova->NumIte = StrToIntDef(opcional("NUMITE"), 0);
+                    nova->Saldo = ObtemSaldoKit(db, filMat, codMat, true, sessao.VLDESTEXT, tipPed, numPed, filPed,
+                                                Texto(itens, "NUMFOR"), filRes, codTam, codMul, codCor);
+                    e = nova.get();
+                    lista.Adiciona(std::move(nova), chave);
+                }
+                e->Quantidade += Numero(comp, "QTDITE") * qtdItem;
+            }
+        });
+        comp.Close();
+        relata(lista, veComponentes);
+    }
+    EscreveLogPedido("ValidaEstoqueItens", "2");
+}
+
+void TfrmPedix::AdicionaErro(const std::string& pMensagem, const std::string& pFilMat, const std::string& pCodMat,
+                             const std::string& pCodCor, const std::string& pCodTam, int pTipAut,
+                             const TStringList& pAutorizacoes, double pTaxDes) {
+    EscreveLogPedido("AdicionaErro", "1");
+    // 1.
+    if (Texto(dmPedix().qr_Pedido, "FLGEST") == "E" || !Editavel) {
+        EscreveLogPedido("AdicionaErro", "2");
+        return;
+    }
+    // 2. A request of the same kind and text was already decided for this DAV.
+    if (pAutorizacoes.IndexOf(IntToStr(pTipAut) + "|" + pMensagem) >= 0)
+        return;
+    // 3.
+    if (!Trim(pMensagem).empty()) {
+        TDataSet& aut = JanelaPesquisa<TfrmAutorizacao>("TfrmAutorizacao").qrAUT;
+        aut.Append();
+        EscreveCampo(aut, "COMPLE", Variant(pMensagem));
+        EscreveCampo(aut, "TIPAUT", Variant(pTipAut));
+        EscreveCampo(aut, "MODULO", Variant(std::string("OR")));
+        EscreveCampo(aut, "FLGEST", Variant(std::string("P")));
+        EscreveCampo(aut, "FLGEST_NOVO", Variant(std::string("P")));
+        // 4.
+        if (!Trim(pFilMat).empty()) {
+            EscreveCampo(aut, "FILMAT", Variant(pFilMat));
+            EscreveCampo(aut, "CODMAT", Variant(pCodMat));
+            EscreveCampo(aut, "CODCOR", Variant(pCodCor));
+            EscreveCampo(aut, "CODTAM", Variant(pCodTam));
+        }
+        // 5.
+        if (pTaxDes != 0)
+            EscreveCampo(aut, "TAXDES", Variant(pTaxDes));
+        aut.Post();
+    }
+    EscreveLogPedido("AdicionaErro", "2");
+}
+
+void TfrmPedix::CalcEstoque(TDbDataSet& Query, TDbGrid& Grid, const std::string& REFPRO) {
+    EscreveLogPedido("CalcEstoque", "1");
+    TDbConnection& db = dmGeral().Db;
+    const bool oracle = vendalo::GetTipoBancoSQL() == vendalo::tbOracle;
+    struct TFilial {
+        std::string Codigo, Nome;
+    };
+    std::vector<TFilial> filiais;
+    {
+        TDbDataSet fil(&db);
+        fil.SQL().SetText("SELECT CODFIL, NOMFIL, FILATI FROM TD_FIL ORDER BY CODFIL");
+        fil.Open();
+        for (fil.First(); !fil.Eof(); fil.Next())
+            if (Texto(fil, "FILATI") == "T")
+                filiais.push_back({Texto(fil, "CODFIL"), Texto(fil, "NOMFIL")});
+    }
+    bool kit = false;
+    {
+        TDbDataSet k(&db);
+        k.SQL().SetText(R"(SELECT COUNT(*) AS QTD
+  FROM KV_GRA GRA
+  JOIN KV_KIT KIT ON KIT.FILMAT = GRA.FILMAT AND KIT.CODMAT = GRA.CODMAT AND KIT.CODCOR = GRA.CODCOR
+                 AND KIT.CODTAM = GRA.CODTAM
+ WHERE GRA.REFPRO = :REFPRO)");
+        k.ParamByName("REFPRO").SetAsString(REFPRO);
+        k.Open();
+        kit = k.FieldByName("QTD").AsInteger() > 0;
+    }
+    // Branch names are the columns' names: quoted as identifiers, and refused where the database cannot quote
+    // them. A branch without a name is titled by its code.
+    std::string sql = "SELECT MUL.DESMUL";
+    for (size_t i = 0; i < filiais.size(); ++i) {
+        TFilial& f = filiais[i];
+        if (Trim(f.Nome).empty())
+            f.Nome = f.Codigo;
+        std::string coluna;
+        if (oracle) {
+            if (f.Nome.find('"') != std::string::npos)
+                throw Exception("O nome da filial " + f.Codigo + " (" + f.Nome +
+                                ") contém aspas duplas e não pode ser usado como coluna do saldo por filial.");
+            coluna = "\"" + f.Nome + "\"";
+        } else {
+            coluna = vendalo::AspasIdentificadorPg(f.Nome);
+        }
+        const std::string p = ":FIL" + std::to_string(i);
+        const std::string valor = kit ? "TRUNC(NVL(SALDOKIT(AGORA(), REF.FILMAT, REF.CODMAT, REF.CODCOR, REF.CODTAM, " +
+                                            p + ", SAL.CODMUL), 0))"
+                                      : "SAL.QTDEST";
+        sql += ",\n       SUM(CASE WHEN SAL.CODFIL = " + p + " THEN " + valor + " ELSE 0 END) AS " + coluna;
+    }
+    sql += R"(
+  FROM KV_GRA REF
+  JOIN KV_SAL SAL ON SAL.FILMAT = REF.FILMAT AND SAL.CODMAT = REF.CODMAT
+  JOIN TD_MUL MUL ON MUL.CODTAB = SAL.CODMUL
+ WHERE REF.REFPRO = :REFPRO
+ GROUP BY MUL.DESMUL)";
+    Query.Close();
+    Query.SQL().SetText(sql);
+    for (size_t i = 0; i < filiais.size(); ++i)
+        Query.ParamByName("FIL" + std::to_string(i)).SetAsString(filiais[i].Codigo);
+    Query.ParamByName("REFPRO").SetAsString(REFPRO);
+    Query.Open();
+
+    TStringList& colunas = Grid.Selected();
+    colunas.Clear();
+    colunas.Add("DESMUL\t10\tEstoque\tT");
+    for (size_t i = 0; i < filiais.size(); ++i) {
+        TField& campo = Query.Fields(static_cast<int>(i) + 1);
+        DefineFormatoCampo(campo, 12, 4, true, 0);
+        colunas.Add(campo.FieldName() + "\t15\t" + filiais[i].Nome + "\tT\tSaldo Filial");
+    }
+    if (Grid.DataSet() != &Query)
+        Grid.SetDataSet(&Query);
+    Grid.ApplySelected();
+    EscreveLogPedido("CalcEstoque", "2");
+}
+
+void TfrmPedix::AplicaAbatimentoLote() {
+    EscreveLogPedido("AplicaAbatimentoLote", "1");
+    TDataSet& itens = dmPedix().qr_Item;
+    const double vlrAba = Numero(itens, "VLRABA"), qtdAnterior = Numero(itens, "OLD_QTDITE");
+    const double atual = vlrAba > 0 && qtdAnterior > 0 ? R4(vlrAba / qtdAnterior) : 0;
+    const double perAba = Numero(itens, "LOT_PERABA");
+    const double nova = Texto(itens, "USALOT") == "T" && perAba > 0 ? R4(perAba * Numero(itens, "VLRENT") / 100) : 0;
+    if (R4(atual) != R4(nova)) {
+        Escreve(itens, "VLRABA", Variant(ArredondaValor(nova * Numero(itens, "QTDITE"), 2)));
+        Escreve(itens, "UNI_VLRABA", Variant(nova));
+    }
+    EscreveLogPedido("AplicaAbatimentoLote", "2");
+}
