@@ -59,15 +59,12 @@ TfrmAutorizacao& Autorizacao() {
     return JanelaPesquisa<TfrmAutorizacao>("TfrmAutorizacao");
 }
 
-// The authorisation dialog's datasets run on its own connection; the main window's when it was given none.
+// The program's authorisation dialog runs on the main window's connection, as its own queries do.
 TDbConnection& ConexaoAutorizacao(TfrmAutorizacao& pAut) {
-    TDbConnection* c = pAut.qrAUT.Connection();
-    if (!c) {
-        c = &frmMenu()->DBGeral;
-        pAut.qrAUT.SetConnection(c);
-        pAut.qr_Vdd.SetConnection(c);
-    }
-    return *c;
+    TDbConnection& c = frmMenu()->DBGeral;
+    pAut.qrAUT.SetConnection(&c);
+    pAut.qr_Vdd.SetConnection(&c);
+    return c;
 }
 
 [[noreturn]] void Recusa(const std::string& pMensagem) {
