@@ -464,3 +464,126 @@ INSTANTIATE_TEST_SUITE_P(Pedidos, CasosVerificacoes, ::testing::Range<std::size_
                          });
 
 } // namespace
+
+namespace {
+
+const char* const kLinhasAut =
+    "SELECT TIPAUT, FILUSU, CODUSU, FLGEST, CODFIL, TIPPED, NUMPED, FILCLI, CODCLI, TAXDES FROM KV_AUT"
+    " ORDER BY TIPAUT, SEQUEN";
+
+TEST_F(VerificacoesPedix, PedidoDecididoNaoVoltaEnquantoSeuTextoNaoMuda) {
+    const std::string taxa503 = "O valor do desconto/acréscimo(itens) (       5,03% ) está fora limites deste plano.";
+    const std::string serie = Mensagem(R::SerieNaoPermitida);
+    Define(H(), {{"TAXDES", Variant(5.03)}, {"VLRDES", Variant(1.0)}, {"CODSER", Variant(std::string("C1"))}});
+    H().Post();
+    ASSERT_EQ(Verifica(), std::nullopt);
+    ASSERT_EQ(Pedidos(), (TPedidos{{2, taxa503, 5.03}, {72, serie, 0}}));
+
+    // The supervisor approves the rate; the series request stays pending and gets the last user identified.
+    TDataSet& aut = Autorizacao().qrAUT;
+    ASSERT_TRUE(aut.Locate("TIPAUT", Variant(2)));
+    DefineValores(aut, {{"FLGEST", Variant(std::string("A"))},
+                        {"FILUSU", Variant(std::string("001"))},
+                        {"CODUSU", Variant(std::string("000041"))}});
+    aut.Post();
+    TEstadoAutorizacao& estado = TfrmAutorizacao::Estado();
+    estado.UltimoFilial = "001";
+    estado.UltimoCodigo = "000042";
+    t->ComplementaAutorizacao();
+    EXPECT_EQ(Consulta(kLinhasAut), "2|001|000041|A|001|O|00000012|001|000001|5,03\n"
+                                    "72|001|000042|P|001|O|00000012|001|000001|\n");
+
+    // The next run throws the pending row away and asks the series again, not the approved rate.
+    ASSERT_EQ(Verifica(), std::nullopt);
+    EXPECT_EQ(Consulta("SELECT COUNT(*) FROM KV_AUT WHERE FLGEST = 'P'"), "0\n");
+    EXPECT_EQ(aut.RecordCount(), 2);
+    EXPECT_EQ(Pedidos(), (TPedidos{{2, taxa503, 5.03}, {72, serie, 0}}));
+
+    // Another rate is another text: asked again.
+    Define(H(), {{"TAXDES", Variant(5.1)}});
+    H().Post();
+    ASSERT_EQ(Verifica(), std::nullopt);
+    EXPECT_EQ(Pedidos(),
+              (TPedidos{{2, taxa503, 5.03},
+                        {2, "O valor do desconto/acréscimo(itens) (       5,10% ) está fora limites deste plano.", 5.1},
+                        {72, serie, 0}}));
+}
+
+TEST_F(VerificacoesPedix, AdicionaErroFilaCadaFalhaDoPedidoEditavel) {
+    Define(H(), {{"CODSER", Variant(std::string("C1"))}});
+    H().Post();
+    ASSERT_EQ(Verifica(), std::nullopt);
+    ASSERT_EQ(Autorizacao().qrAUT.RecordCount(), 1);
+    TStringList decididos;
+    decididos.Add("7|decidido");
+    // Two identical failures in one run give two rows; a decided key, a blank text give none.
+    t->AdicionaErro("repetido", "001", "000020", "00", "UN", 8, decididos, 0);
+    t->AdicionaErro("repetido", "001", "000020", "00", "UN", 8, decididos, 0);
+    t->AdicionaErro("decidido", "", "", "", "", 7, decididos, 1.5);
+    t->AdicionaErro("   ", "", "", "", "", 9, decididos, 0);
+    t->AdicionaErro("desconto", "", "", "", "", 6, decididos, -2.5);
+    TDataSet& aut = Autorizacao().qrAUT;
+    EXPECT_EQ(aut.RecordCount(), 4);
+    ASSERT_TRUE(aut.Locate("TIPAUT", Variant(8)));
+    EXPECT_EQ(aut.FieldByName("CODMAT").AsString() + "|" + aut.FieldByName("CODTAM").AsString() + "|" +
+                  aut.FieldByName("FLGEST").AsString() + "|" + aut.FieldByName("FLGEST_NOVO").AsString() + "|" +
+                  aut.FieldByName("MODULO").AsString(),
+              "000020|UN|P|P|OR");
+    EXPECT_TRUE(aut.FieldByName("TAXDES").IsNull());
+    ASSERT_TRUE(aut.Locate("TIPAUT", Variant(6)));
+    EXPECT_DOUBLE_EQ(aut.FieldByName("TAXDES").AsFloat(), -2.5);
+
+    // An invoiced DAV, and one the screen does not let be edited, get nothing.
+    Define(H(), {{"FLGEST", Variant(std::string("E"))}});
+    H().Post();
+    ASSERT_EQ(Verifica(), std::nullopt);
+    EXPECT_EQ(aut.RecordCount(), 0);
+    Define(H(), {{"FLGEST", Variant(std::string("A"))}});
+    H().Post();
+    t->Editavel = false;
+    ASSERT_EQ(Verifica(), std::nullopt);
+    EXPECT_EQ(aut.RecordCount(), 0);
+}
+
+TEST_F(VerificacoesPedix, PlacaDeOutroDonoPerguntaComAviso) {
+    Placa("N", "F", "TRA1234")(*this, *t);
+    Resposta = idNo;
+    EXPECT_EQ(Verifica(), "");
+    EXPECT_EQ(Mensagens, std::vector<std::string>{"Aviso: " + kOutroDono + ". Deseja continuar mesmo assim?"});
+    Mensagens.clear();
+    Placa("N", "F", "ZZZ9Z99")(*this, *t);
+    EXPECT_EQ(Verifica(), "");
+    EXPECT_EQ(Mensagens, std::vector<std::string>{"Aviso: Placa não cadastrada. Continuar mesmo assim?"});
+}
+
+TEST_F(VerificacoesPedix, MarcasDoPlanoDeCartaoEDoSaldoFicamParaAsRegrasFinais) {
+    Autorizacao().lbRestricao->setText("restrição anterior");
+    Define(H(), {{"FILCODPLA", Variant(std::string("001000090"))},
+                 {"FILPGT", Variant(std::string("001"))},
+                 {"CODPGT", Variant(std::string("000090"))},
+                 {"CLI_NUMDOC", Variant(std::string("12345678909"))}});
+    H().Post();
+    Exec("UPDATE kv_cli SET valor1 = 50 WHERE numdoc = '12345678909'");
+    ASSERT_EQ(Verifica(), std::nullopt);
+    EXPECT_TRUE(t->PlanoCartao);
+    EXPECT_FALSE(t->ItensApenasOrcamento);
+    EXPECT_DOUBLE_EQ(t->SaldoAtualCliente, 50);
+    EXPECT_TRUE(Autorizacao().lbRestricao->text().isEmpty());
+}
+
+TEST_F(VerificacoesPedix, ComplementaVendedoresCompletaOsVendedoresNovos) {
+    Sessao().UsuarioFilial = "001";
+    ASSERT_EQ(Verifica(), std::nullopt);
+    TDataSet& vdd = Autorizacao().qr_Vdd;
+    vdd.Append();
+    DefineValores(vdd, {{"FILVDD", Variant(std::string("001"))},
+                        {"CODVDD", Variant(std::string("000010"))},
+                        {"CHAVE", Variant(std::string("001000010T"))}});
+    vdd.Post();
+    t->ComplementaVendedores();
+    EXPECT_EQ(Consulta("SELECT CODFIL, FILPED, TIPPED, NUMPED, FILVDD, CODVDD FROM KV_VDD"
+                       " WHERE NUMPED = '00000012'"),
+              "001|001|O|00000012|001|000010\n");
+}
+
+} // namespace
