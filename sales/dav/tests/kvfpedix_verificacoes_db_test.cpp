@@ -9,6 +9,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/SolicitacoesAutorizacao.h"
+#include "sales/foundation/KVUTipoEntrega.h"
 #include "sales/dialogs/PadraoPesquisa.h"
 #include "sales/dialogs/kvfautor.h"
 #include "sales/shell/Sessao.h"
@@ -316,6 +317,27 @@ const std::vector<TCaso>& Casos() {
          },
          "O produto Tinta Acrílica (TIN18) é uma tinta e não pode ser reservado em outra filial.",
          {}},
+        {"tinta com entrega não permitida",
+         {},
+         [](VerificacoesPedix&, TPedixVerificacoes& t) {
+             dmGeral().Db.ExecSQL("UPDATE kv_cfg SET enviar_entrega = 'T', filmat_tin = '001', codmat_tin = '000010',"
+                                  " codcor_tin = '01', codtam_tin = '18L'");
+             dmPedix().qr_CFG.Close();
+             dmPedix().qr_CFG.Open();
+             t.TiposEntrega = CarregaTiposEntrega(dmPedix().Conexao());
+             t.ProdutoPadraoTinta = {"001", "000010", "01", "18L", "TINTA"};
+         },
+         "Para tintas são permitidos apenas os seguintes tipos de entrega: \r\n- Cliente Leva\r\n- Apenas Orçamento",
+         {}},
+        {"tinta com entrega, sem envio de entrega",
+         {},
+         [](VerificacoesPedix&, TPedixVerificacoes& t) {
+             dmGeral().Db.ExecSQL("UPDATE kv_cfg SET filmat_tin = '001', codmat_tin = '000010', codcor_tin = '01',"
+                                  " codtam_tin = '18L'");
+             t.ProdutoPadraoTinta = {"001", "000010", "01", "18L", "TINTA"};
+         },
+         std::nullopt,
+         {}},
         {"item sem custo médio com transferência pelo custo médio",
          {},
          [](VerificacoesPedix&, TPedixVerificacoes&) {
@@ -368,6 +390,28 @@ const std::vector<TCaso>& Casos() {
          },
          std::nullopt,
          {{1, Mensagem(R::PlanoPadraoCliente), 0}}},
+        {"venda sob encomenda sem permissão",
+         {},
+         [](VerificacoesPedix&, TPedixVerificacoes& t) {
+             TStringList tipos;
+             tipos.Add("Entrega Direta\t1");
+             tipos.Add("Venda sob Encomenda\t7");
+             t.cb_Transpor->SetItems(tipos);
+             t.cb_Transpor->SetValue("7");
+         },
+         std::nullopt,
+         {{71, Mensagem(R::VendaEncomendaSemPermissao), 0}}},
+        {"venda sob encomenda com a permissão 251",
+         {},
+         [](VerificacoesPedix&, TPedixVerificacoes& t) {
+             TStringList tipos;
+             tipos.Add("Venda sob Encomenda\t7");
+             t.cb_Transpor->SetItems(tipos);
+             t.cb_Transpor->SetValue("7");
+             Sessao().Permissoes[250] = true;
+         },
+         std::nullopt,
+         {}},
         {"televendas com plano sem cobrança",
          {{"FILCODPLA", Variant(std::string("001000090"))},
           {"FILPGT", Variant(std::string("001"))},
