@@ -75,9 +75,19 @@ TDbConnection& ConexaoAutorizacao(TfrmAutorizacao& pAut) {
     throw TKorvelException("");
 }
 
-void CancelaEdicao(TDataSet& d) {
+// Any edit cancelled, reopened on the DAV's rows (pFilial names the branch parameter).
+void ReabreDoPedido(TDbDataSet& d, const char* pFilial, TDataSet& pCabecalho) {
     if (d.Active() && (d.State() == dsEdit || d.State() == dsInsert))
         d.Cancel();
+    d.Close();
+    const auto campo = [&pCabecalho](const char* c) {
+        TField* f = pCabecalho.Active() ? pCabecalho.FindField(c) : nullptr;
+        return f ? f->AsString() : std::string();
+    };
+    d.ParamByName(pFilial).SetAsString(campo("CODFIL"));
+    d.ParamByName("TIPPED").SetAsString(campo("TIPPED"));
+    d.ParamByName("NUMPED").SetAsString(campo("NUMPED"));
+    d.Open();
 }
 
 // The page of its page control brought forward (the page control's own page in its parent first).
@@ -225,22 +235,11 @@ void TfrmPedix::CheckPedido() {
         apaga.ExecSQL();
     }
     TDbDataSet& aut = autorizacao.qrAUT;
-    CancelaEdicao(aut);
-    aut.Close();
-    aut.ParamByName("CODFIL").SetAsString(Campo(cab, "CODFIL"));
-    aut.ParamByName("TIPPED").SetAsString(Campo(cab, "TIPPED"));
-    aut.ParamByName("NUMPED").SetAsString(Campo(cab, "NUMPED"));
-    aut.Open();
+    ReabreDoPedido(aut, "CODFIL", cab);
     EscreveLogPedido("CheckPedido", "2");
     PercorreLinhas(aut, [&](int) { lista.Add(aut.FieldByName("TIPAUT").AsString() + "|" + Campo(aut, "COMPLE")); });
     EscreveLogPedido("CheckPedido", "3");
-    TDbDataSet& vdd = autorizacao.qr_Vdd;
-    CancelaEdicao(vdd);
-    vdd.Close();
-    vdd.ParamByName("FILPED").SetAsString(Campo(cab, "CODFIL"));
-    vdd.ParamByName("TIPPED").SetAsString(Campo(cab, "TIPPED"));
-    vdd.ParamByName("NUMPED").SetAsString(Campo(cab, "NUMPED"));
-    vdd.Open();
+    ReabreDoPedido(autorizacao.qr_Vdd, "FILPED", cab);
 
     // Header.
     if (R4(Valor(cab, "TOTITE")) == 0)
@@ -335,7 +334,9 @@ void TfrmPedix::CheckPedido() {
         return EhProdutoPadraoTinta(Campo(itens, "FILMAT"), Campo(itens, "CODMAT"), Campo(itens, "CODCOR"),
                                     Campo(itens, "CODTAM"));
     };
-    const auto produto = [&] { return "O produto " + Trim(Campo(itens, "DESCRI")) + " (" + Campo(itens, "REFPRO") + ")"; };
+    const auto produto = [&] {
+        return "O produto " + Trim(Campo(itens, "DESCRI")) + " (" + Campo(itens, "REFPRO") + ")";
+    };
     if (ImprimeTinta) {
         TControlesDesligados desligados(itens);
         const bool enviaEntrega = Campo(cfg, "ENVIAR_ENTREGA") == "T";
@@ -366,9 +367,8 @@ void TfrmPedix::CheckPedido() {
                 const std::string tipEnt = Campo(itens, "TIPENT");
                 if (tipEnt == "6" || tipEnt == "7" || !Campo(itens, "TIPDET").empty())
                     continue;
-                if (VerificaCustoMedio(Campo(itens, "FILRES"), transferencia == "M" ? "3" : "5",
-                                       Campo(itens, "FILMAT"), Campo(itens, "CODMAT"), Campo(itens, "CODCOR"),
-                                       Campo(itens, "CODTAM")) == 0)
+                if (VerificaCustoMedio(Campo(itens, "FILRES"), transferencia == "M" ? "3" : "5", Campo(itens, "FILMAT"),
+                                       Campo(itens, "CODMAT"), Campo(itens, "CODCOR"), Campo(itens, "CODTAM")) == 0)
                     Recusa(produto() + " não possui custo médio unitário definido.");
             }
         }
@@ -390,8 +390,8 @@ void TfrmPedix::CheckPedido() {
         veiculo.ParamByName("PLACAS").SetAsString(placa);
         veiculo.Open();
         const bool achou = !veiculo.IsEmpty();
-        const bool doCliente =
-            achou && Campo(veiculo, "FILCLI") == Campo(cab, "FILCLI") && Campo(veiculo, "CODCLI") == Campo(cab, "CODCLI");
+        const bool doCliente = achou && Campo(veiculo, "FILCLI") == Campo(cab, "FILCLI") &&
+                               Campo(veiculo, "CODCLI") == Campo(cab, "CODCLI");
         const std::string dono = Campo(veiculo, "NOME");
         veiculo.Close();
         if (achou && !doCliente) {
@@ -425,8 +425,8 @@ void TfrmPedix::CheckPedido() {
         solicita(R::PrimeiraParcelaPassada);
     const double taxa = Valor(cab, "TAXDES");
     if (!CheckDesconto(taxa)) {
-        const double residuo = Valor(cab, "TOTITE") - Valor(cab, "TOTSUB") + Valor(cab, "VLRSAD") -
-                               Valor(cab, "TOTPRM") - EntradaIdeal();
+        const double residuo =
+            Valor(cab, "TOTITE") - Valor(cab, "TOTSUB") + Valor(cab, "VLRSAD") - Valor(cab, "TOTPRM") - EntradaIdeal();
         if (R4(Valor(cab, "VLRDES")) != 0 || R4(residuo) != 0)
             solicita(R::DescontoForaPlano, {Format("%10.2f", taxa)}, R2(taxa));
     }
@@ -440,8 +440,7 @@ void TfrmPedix::CheckPedido() {
         solicita(R::VendaEncomendaSemPermissao);
     TDataSet* plano = PlanoDoPedido();
     if (plano) {
-        if (ck_Televendas->isChecked() &&
-            !checaPagamento(Campo(*plano, "FILPGT"), Campo(*plano, "CODPGT"), true) &&
+        if (ck_Televendas->isChecked() && !checaPagamento(Campo(*plano, "FILPGT"), Campo(*plano, "CODPGT"), true) &&
             (Inteiro(*plano, "PRAIDE") == 0 || Inteiro(*plano, "CODCOB") == -1)) {
             MostraPagina(Fichario, FichaParcelas);
             Foca(cb_Plano);

@@ -9,9 +9,9 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/SolicitacoesAutorizacao.h"
-#include "sales/foundation/KVUTipoEntrega.h"
 #include "sales/dialogs/PadraoPesquisa.h"
 #include "sales/dialogs/kvfautor.h"
+#include "sales/foundation/KVUTipoEntrega.h"
 #include "sales/shell/Sessao.h"
 #include "shared/base/KVUKorvelException.h"
 
@@ -206,7 +206,7 @@ void EnderecoClassificado(VerificacoesPedix&, TPedixVerificacoes&) {
 }
 
 std::function<void(VerificacoesPedix&, TPedixVerificacoes&)> Placa(const char* usa, const char* vinculo,
-                                                                    const char* placa) {
+                                                                   const char* placa) {
     return [=](VerificacoesPedix&, TPedixVerificacoes& t) {
         dmGeral().Db.ExecSQL(std::string("UPDATE kv_cfg SET usa_placa_orcamento = '") + usa +
                              "', vinculo_placa_orcamento = '" + vinculo + "'");
@@ -260,7 +260,10 @@ const std::vector<TCaso>& Casos() {
          std::nullopt,
          {{67, Mensagem(R::EnderecoEntregaClassificado, {"ÁREA DE RISCO"}), 0},
           {67, Mensagem(R::EnderecoFaturaClassificado, {"ÁREA DE RISCO"}), 0}}},
-        {"cobrança ausente", Endereco("1", "", 2), EnderecoClassificado, "O endereço de cobrança não foi informado.",
+        {"cobrança ausente",
+         Endereco("1", "", 2),
+         EnderecoClassificado,
+         "O endereço de cobrança não foi informado.",
          {}},
         {"fatura desativada",
          Endereco("1", "0011", -2),
@@ -303,8 +306,11 @@ const std::vector<TCaso>& Casos() {
          {},
          std::nullopt,
          {}},
-        {"observação fora do limite", {}, [](VerificacoesPedix&, TPedixVerificacoes& t) { t.ObservacaoAceita = false; },
-         "", {}},
+        {"observação fora do limite",
+         {},
+         [](VerificacoesPedix&, TPedixVerificacoes& t) { t.ObservacaoAceita = false; },
+         "",
+         {}},
         {"tinta reservada em outra filial",
          {},
          [](VerificacoesPedix&, TPedixVerificacoes& t) {
@@ -426,7 +432,10 @@ const std::vector<TCaso>& Casos() {
          {},
          std::nullopt,
          {{18, Mensagem(R::NivelPlano, {"Operador"}), 0}}},
-        {"série C com produtos C e F", {{"CODSER", Variant(std::string("C1"))}}, {}, std::nullopt,
+        {"série C com produtos C e F",
+         {{"CODSER", Variant(std::string("C1"))}},
+         {},
+         std::nullopt,
          {{72, Mensagem(R::SerieNaoPermitida), 0}}},
         {"série A com produtos C e F", {{"CODSER", Variant(std::string("A1"))}}, {}, std::nullopt, {}},
         {"tabela vencida",
