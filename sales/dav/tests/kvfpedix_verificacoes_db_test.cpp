@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 
 #include <cctype>
 #include <functional>
@@ -637,6 +638,25 @@ TEST_F(VerificacoesPedix, ComplementaVendedoresCompletaOsVendedoresNovos) {
     EXPECT_EQ(Consulta("SELECT CODFIL, FILPED, TIPPED, NUMPED, FILVDD, CODVDD FROM KV_VDD"
                        " WHERE NUMPED = '00000012'"),
               "001|001|O|00000012|001|000010\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VerificacoesPedix, RecusaTrazAPaginaDoCampo) {
+    t->Fichario->setCurrentWidget(t->FichaItens);
+    t->pgEndereco->setCurrentWidget(t->FichaDestino);
+    Placa("O", "N", "")(*this, *t);
+    EXPECT_EQ(Verifica(), "Informe a placa do veículo");
+    EXPECT_EQ(t->Fichario->currentWidget(), t->FichaDados);
+    EXPECT_EQ(t->pgEndereco->currentWidget(), t->ts_Veiculo);
+
+    t->Fichario->setCurrentWidget(t->FichaDados);
+    Define(H(), {{"DATENT", Variant::Null()}});
+    H().Post();
+    EXPECT_EQ(Verifica(), "A data de entrega não foi informada");
+    EXPECT_EQ(t->Fichario->currentWidget(), t->FichaItens);
 }
 
 } // namespace
