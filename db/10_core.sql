@@ -242,6 +242,8 @@ CREATE TABLE kv_cfg (
     cknomatend VARCHAR(60),
     cfg_parceiro VARCHAR(20),
     usa_placa_orcamento CHAR(1),
+    vinculo_placa_orcamento CHAR(1),    -- 'F': a plate of another owner or not registered may be accepted
+    impede_orc_maior_limite CHAR(1),    -- 'T': a purchase above the customer's balance asks for authorisation
     ckbemvindo VARCHAR(254),
     ckpanumext CHAR(1),
     cknumextdp CHAR(1),

@@ -107,7 +107,7 @@ CREATE TABLE kv_pro (
     maxpar   INTEGER,
     qtdbon   NUMERIC(15,4),
     terass   VARCHAR(60),
-    tipdoc   INTEGER,
+    tipdoc   CHAR(1),                   -- document kind: 'A', 'C', 'F' or 'N'
     usabon   INTEGER,
     sitcof   VARCHAR(2),
     alicofvlr NUMERIC(15,4),

@@ -644,6 +644,19 @@ public:
     void AdicionaErro(const std::string& pMensagem, const std::string& pFilMat, const std::string& pCodMat,
                       const std::string& pCodCor, const std::string& pCodTam, int pTipAut,
                       const TStringList& pAutorizacoes, double pTaxDes);
+    // Pre-save checks: the run that refuses the DAV (business exception, empty text for a silent stop) or queues
+    // authorisation requests in the authorisation dialog's qrAUT; the series test of the products; the completion
+    // and writing of the request and seller rows before the save. The items pass follows the header rules.
+    void CheckPedido();
+    virtual void CheckPedidoItens();
+    bool PermiteSerie();
+    void ComplementaAutorizacao();
+    void ComplementaVendedores();
+    // Request keys (kind|message) of the DAV already decided, for one run; the card-plan and quote-only marks
+    // and the customer's balance of the run, for the closing rules.
+    TStringList AutorizacoesPedido;
+    bool PlanoCartao = false, ItensApenasOrcamento = false;
+    double SaldoAtualCliente = 0;
     // The name of a branch as the reserve-branch box shows it; the code when the box lacks it.
     std::string NomeFilialReserva(const std::string& pFilRes) const;
     // The counters of the item numbers (NUMITE) and of the display positions (ORDITE).

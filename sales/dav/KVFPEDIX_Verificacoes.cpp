@@ -1,0 +1,509 @@
+// The DAV screen's pre-save checks: the start of a run (pending requests thrown away, decided ones kept as keys),
+// the header, customer, address, value-limit, tint, transfer-cost, vehicle, carrier and observation rules, the
+// plan and commercial rules, the series test of the products, and the completion of the request and seller rows
+// just before they are written.
+#include "sales/dav/KVFPEDIX.h"
+
+#include "platform/data/TDbDataSet.h"
+#include "platform/db/TDbQuery.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/MessageAnswerer.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/ui/TLookupComboBox.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/PercorreLinhas.h"
+#include "sales/dav/SolicitacoesAutorizacao.h"
+#include "sales/dav/TControlesDesligados.h"
+#include "sales/dav/TLinhaLembrada.h"
+#include "sales/dialogs/PadraoPesquisa.h"
+#include "sales/dialogs/kvfautor.h"
+#include "sales/foundation/KVUDadosServidor.h"
+#include "sales/foundation/KVUMensagem.h"
+#include "sales/shell/KVFPRINC.h"
+#include "sales/shell/Sessao.h"
+#include "shared/base/KVUFuncoes.h"
+#include "shared/base/KVUKorvelException.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using R = TRegraAutorizacao;
+
+double R2(double v) {
+    return ArredondaValor(v, 2);
+}
+
+double R4(double v) {
+    return ArredondaValor(v, 4);
+}
+
+double Valor(TDataSet& d, const char* campo) {
+    return d.FieldByName(campo).AsFloat();
+}
+
+int Inteiro(TDataSet& d, const char* campo) {
+    return d.FieldByName(campo).AsInteger();
+}
+
+TfrmAutorizacao& Autorizacao() {
+    return JanelaPesquisa<TfrmAutorizacao>("TfrmAutorizacao");
+}
+
+// The program's authorisation dialog runs on the main window's connection, as its own queries do.
+TDbConnection& ConexaoAutorizacao(TfrmAutorizacao& pAut) {
+    TDbConnection& c = frmMenu()->DBGeral;
+    pAut.qrAUT.SetConnection(&c);
+    pAut.qr_Vdd.SetConnection(&c);
+    return c;
+}
+
+[[noreturn]] void Recusa(const std::string& pMensagem) {
+    throw TKorvelException(pMensagem);
+}
+
+[[noreturn]] void Para() {
+    throw TKorvelException("");
+}
+
+// Any edit cancelled, reopened on the DAV's rows (pFilial names the branch parameter).
+void ReabreDoPedido(TDbDataSet& d, const char* pFilial, TDataSet& pCabecalho) {
+    if (d.Active() && (d.State() == dsEdit || d.State() == dsInsert))
+        d.Cancel();
+    d.Close();
+    const auto campo = [&pCabecalho](const char* c) {
+        TField* f = pCabecalho.Active() ? pCabecalho.FindField(c) : nullptr;
+        return f ? f->AsString() : std::string();
+    };
+    d.ParamByName(pFilial).SetAsString(campo("CODFIL"));
+    d.ParamByName("TIPPED").SetAsString(campo("TIPPED"));
+    d.ParamByName("NUMPED").SetAsString(campo("NUMPED"));
+    d.Open();
+}
+
+// The page of its page control brought forward (the page control's own page in its parent first).
+void MostraPagina(QTabWidget* pPaginas, QWidget* pPagina) {
+    if (pPaginas && pPagina && pPaginas->indexOf(pPagina) >= 0)
+        pPaginas->setCurrentWidget(pPagina);
+}
+
+void Foca(QWidget* pControle) {
+    if (pControle && pControle->isEnabled() && pControle->isVisible())
+        pControle->setFocus();
+}
+
+// One value limit of the header: the largest value accepted, rounded to two decimals.
+struct TLimiteValor {
+    const char* Campo;
+    double Maximo;
+    const char* Mensagem;
+};
+
+constexpr TLimiteValor kLimites[] = {
+    {"TOTITE", 9999999999999.99, "Valor dos itens não suportado pelo sistema"},
+    {"VLRTOT", 99999999999.99, "Valor total não suportado pelo sistema"},
+    {"QTDPAR", 9999, "Número de parcelas não suportado pelo sistema"},
+    {"VLRFRE", 99999999999999.99, "Valor do frete não suportado pelo sistema"},
+    {"VLRPAR", 99999999999999.99, "Valor total não suportado pelo sistema"},
+    {"VLRDES", 99999999999999.99, "Valor do desconto não suportado pelo sistema"},
+    {"SINAL", 99999999999999.99, "Valor da Entrada não suportado pelo sistema"},
+};
+
+} // namespace
+
+void TfrmPedix::ComplementaAutorizacao() {
+    EscreveLogPedido("ComplementaAutorizacao", "1");
+    TDataSet& cab = dmPedix().qr_Pedido;
+    TDataSet& aut = Autorizacao().qrAUT;
+    const TEstadoAutorizacao& estado = TfrmAutorizacao::Estado();
+    aut.First();
+    while (!aut.Eof()) {
+        aut.Edit();
+        aut.FieldByName("DATOPE").SetAsDateTime(Now());
+        for (const char* c : {"CODFIL", "TIPPED", "NUMPED", "FILCLI", "CODCLI"})
+            aut.FieldByName(c).SetAsString(Campo(cab, c));
+        if (aut.FieldByName("FLGEST").AsString() == "P") {
+            aut.FieldByName("FILUSU").SetAsString(estado.UltimoFilial);
+            aut.FieldByName("CODUSU").SetAsString(estado.UltimoCodigo);
+        }
+        aut.Post();
+        aut.Next();
+    }
+    aut.ApplyUpdates();
+}
+
+void TfrmPedix::ComplementaVendedores() {
+    EscreveLogPedido("ComplementaVendedores", "1");
+    TDataSet& cab = dmPedix().qr_Pedido;
+    TDataSet& vdd = Autorizacao().qr_Vdd;
+    {
+        TControlesDesligados desligados(vdd);
+        vdd.First();
+        while (!vdd.Eof()) {
+            if (vdd.FieldByName("FILPED").AsString().empty()) {
+                vdd.Edit();
+                vdd.FieldByName("FILPED").SetAsString(Campo(cab, "CODFIL"));
+                vdd.FieldByName("TIPPED").SetAsString(Campo(cab, "TIPPED"));
+                vdd.FieldByName("NUMPED").SetAsString(Campo(cab, "NUMPED"));
+                vdd.Post();
+            }
+            vdd.Next();
+        }
+    }
+    vdd.ApplyUpdates();
+}
+
+bool TfrmPedix::PermiteSerie() {
+    EscreveLogPedido("PermiteSerie", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    bool a = false, c = false, f = false;
+    {
+        TLinhaLembrada linha(itens);
+        TControlesDesligados desligados(itens);
+        TDbQuery q(&dm.Conexao());
+        q.SQL().SetText("SELECT TIPDOC FROM KV_PRO WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT");
+        PercorreLinhas(itens, [&](int) {
+            q.Close();
+            q.ParamByName("FILMAT").SetAsString(Campo(itens, "FILMAT"));
+            q.ParamByName("CODMAT").SetAsString(Campo(itens, "CODMAT"));
+            q.Open();
+            if (q.Eof())
+                return;
+            const std::string tipo = Trim(q.Fields(0).AsString()).substr(0, 1);
+            a = a || tipo == "A";
+            c = c || tipo == "C";
+            f = f || tipo == "F";
+        });
+    }
+    TDataSet& series = dm.qu_Serie;
+    std::string serie;
+    if (series.Active() && series.Locate("CODSER", Variant(Campo(dm.qr_Pedido, "CODSER"))))
+        serie = Trim(series.FieldByName("SERDOC").AsString()).substr(0, 1);
+    const auto entre = [&serie](std::initializer_list<const char*> tipos) {
+        for (const char* t : tipos)
+            if (serie == t)
+                return true;
+        return false;
+    };
+    if (c)
+        return f ? serie == "A" : entre({"A", "C"});
+    if (f)
+        return entre({"A", "F"});
+    if (a)
+        return entre({"A", "C", "F"});
+    return true;
+}
+
+void TfrmPedix::CheckPedidoItens() {
+    Pendente("CheckPedidoItens");
+}
+
+void TfrmPedix::CheckPedido() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    TDataSet& itens = dm.qr_Item;
+    TDataSet& cfg = dm.qr_CFG;
+    TSessao& sessao = Sessao();
+    TfrmAutorizacao& autorizacao = Autorizacao();
+    TStringList& lista = AutorizacoesPedido;
+    const auto solicita = [&](R regra, const std::vector<std::string>& pecas = {}, double taxa = 0) {
+        AdicionaErro(MensagemAutorizacao(regra, pecas), "", "", "", "", SolicitacaoAutorizacao(regra).Tipo, lista,
+                     taxa);
+    };
+
+    // Preparation: the pending requests of the DAV go, the decided ones become keys.
+    EscreveLogPedido("CheckPedido", "1");
+    lista.Clear();
+    TDbConnection& conexaoAut = ConexaoAutorizacao(autorizacao);
+    {
+        TDbQuery apaga(&conexaoAut);
+        apaga.SQL().SetText("DELETE FROM KV_AUT WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED"
+                            " AND FLGEST = 'P'");
+        apaga.ParamByName("CODFIL").SetAsString(Campo(cab, "CODFIL"));
+        apaga.ParamByName("TIPPED").SetAsString(Campo(cab, "TIPPED"));
+        apaga.ParamByName("NUMPED").SetAsString(Campo(cab, "NUMPED"));
+        apaga.ExecSQL();
+    }
+    TDbDataSet& aut = autorizacao.qrAUT;
+    ReabreDoPedido(aut, "CODFIL", cab);
+    EscreveLogPedido("CheckPedido", "2");
+    PercorreLinhas(aut, [&](int) { lista.Add(aut.FieldByName("TIPAUT").AsString() + "|" + Campo(aut, "COMPLE")); });
+    EscreveLogPedido("CheckPedido", "3");
+    ReabreDoPedido(autorizacao.qr_Vdd, "FILPED", cab);
+
+    // Header.
+    if (R4(Valor(cab, "TOTITE")) == 0)
+        Para();
+    if (Campo(cab, "FILCLI").empty() || Campo(cab, "CODCLI").empty()) {
+        MostraPagina(Fichario, FichaDados);
+        Foca(cb_FilCli);
+        Recusa("Preencha os dados do cliente.");
+    }
+    if (Inteiro(cab, "CLI_SIGNAT") < 0) {
+        MostraPagina(Fichario, FichaDados);
+        Recusa("O cliente está desativado.");
+    }
+    if (R4(Valor(cab, "VLRDES_DESC")) != 0 && R4(Valor(cab, "VLRDES_ACRE")) != 0) {
+        MostraPagina(Fichario, FichaDados);
+        Recusa("Não é possível informar Desconto e Acréscimo ao mesmo tempo.");
+    }
+    if (R4(Valor(cab, "TAXDES_DESC")) != 0 && R4(Valor(cab, "TAXDES_ACRE")) != 0) {
+        MostraPagina(Fichario, FichaDados);
+        Recusa("Não é possível informar % de Desconto e Acréscimo ao mesmo tempo.");
+    }
+
+    // Addresses, except for the consumer-sale customer.
+    if (!(Campo(cab, "FILCLI") == Campo(cfg, "VC_FILCLI") && Campo(cab, "CODCLI") == Campo(cfg, "VC_CODCLI"))) {
+        struct TEndereco {
+            const char *Numero, *Signat;
+            QWidget *Pagina, *Caixa;
+            const char *Vazio, *Desativado;
+            TDataSet& Consulta;
+            R Regra;
+        };
+        const TEndereco enderecos[] = {
+            {"ENDENT", "EENT_SIGNAT", FichaDestino, cb_EndDestino, "O endereço de destino não foi informado.",
+             "Não é possível registrar um orçamento com o endereço de destino desativado.", dm.qr_Endereco,
+             R::EnderecoEntregaClassificado},
+            {"ENDCOB", "ECOB_SIGNAT", FichaCobranca, cb_EndCobranca, "O endereço de cobrança não foi informado.",
+             "Não é possível registrar um orçamento com o endereço de cobrança desativado.", dm.qr_endcob,
+             R::EnderecoCobrancaClassificado},
+            {"ENDFAT", "EFAT_SIGNAT", FichaFatura, cb_EndFatura, "O endereço de faturamento não foi informado.",
+             "Não é possível registrar um orçamento com o endereço de fatura desativado.", dm.qr_EndFat,
+             R::EnderecoFaturaClassificado},
+        };
+        const bool apenasOrcamento = Campo(cab, "TIPENT") == "6";
+        if (!apenasOrcamento) {
+            for (const TEndereco& e : enderecos)
+                if (Campo(cab, e.Numero).empty()) {
+                    if (e.Caixa && e.Caixa->isEnabled()) {
+                        MostraPagina(Fichario, FichaDados);
+                        MostraPagina(pgEndereco, e.Pagina);
+                        Foca(e.Caixa);
+                    }
+                    Recusa(e.Vazio);
+                }
+            for (const TEndereco& e : enderecos)
+                if (Inteiro(cab, e.Signat) < 0)
+                    Recusa(e.Desativado);
+        }
+        // The classification of the DAV's own address in each address query.
+        for (const TEndereco& e : enderecos) {
+            TDataSet& q = e.Consulta;
+            if (!q.Active() || Campo(cab, e.Numero).empty())
+                continue;
+            TLinhaLembrada linha(q);
+            if (q.Locate("FILCODEND", Variant(Campo(cab, e.Numero))) && !Campo(q, "TIPARC").empty())
+                solicita(e.Regra, {Campo(q, "DESARC")});
+        }
+    }
+
+    // Required header fields.
+    if (cab.FieldByName("DATENT").IsNull()) {
+        MostraPagina(Fichario, FichaItens);
+        Foca(ed_Entrega);
+        Recusa("A data de entrega não foi informada");
+    }
+    if (Campo(cab, "FILCODPLA").empty()) {
+        Foca(cb_Plano);
+        Recusa("O plano não foi informado");
+    }
+    if (cab.FieldByName("DATPRI").IsNull()) {
+        Foca(ed_PriPar);
+        Recusa("A data da primeira parcela não foi informada");
+    }
+    for (const TLimiteValor& l : kLimites)
+        if (R2(Valor(cab, l.Campo)) > l.Maximo)
+            Recusa(l.Mensagem);
+
+    // Tint and transfer cost.
+    EscreveLogPedido("CheckPedido", "4");
+    ImprimeTinta = PossuiItemTinta(Campo(cab, "CODFIL"), Campo(cab, "NUMPED"), Campo(cab, "TIPPED"), 0, true);
+    const std::string filial = EditFilial->Value();
+    const auto tinta = [&] {
+        return EhProdutoPadraoTinta(Campo(itens, "FILMAT"), Campo(itens, "CODMAT"), Campo(itens, "CODCOR"),
+                                    Campo(itens, "CODTAM"));
+    };
+    const auto produto = [&] {
+        return "O produto " + Trim(Campo(itens, "DESCRI")) + " (" + Campo(itens, "REFPRO") + ")";
+    };
+    if (ImprimeTinta) {
+        TControlesDesligados desligados(itens);
+        const bool enviaEntrega = Campo(cfg, "ENVIAR_ENTREGA") == "T";
+        for (itens.First(); !itens.Eof(); itens.Next()) {
+            const std::string filRes = Campo(itens, "FILRES"), tipEnt = Campo(itens, "TIPENT");
+            if (!filRes.empty() && filRes != filial && tinta())
+                Recusa(produto() + " é uma tinta e não pode ser reservado em outra filial.");
+            if (tipEnt != "0" && tipEnt != "6" && enviaEntrega && tinta()) {
+                const auto descricao = [this](const char* t) {
+                    const TTipoEntrega* tipo = TiposEntrega ? TiposEntrega->Localiza(t) : nullptr;
+                    return tipo ? tipo->Descricao : std::string();
+                };
+                Recusa("Para tintas são permitidos apenas os seguintes tipos de entrega: \r\n- " + descricao("0") +
+                       "\r\n- " + descricao("6"));
+            }
+        }
+    }
+    const std::string transferencia = Campo(cfg, "VALORTRANSFERENCIA");
+    if (transferencia == "M" || transferencia == "G") {
+        bool outraFilial = false;
+        PercorreLinhas(itens, [&](int) {
+            const std::string filRes = Campo(itens, "FILRES");
+            outraFilial = outraFilial || (!filRes.empty() && filRes != filial);
+        });
+        if (outraFilial) {
+            TControlesDesligados desligados(itens);
+            for (itens.First(); !itens.Eof(); itens.Next()) {
+                const std::string tipEnt = Campo(itens, "TIPENT");
+                if (tipEnt == "6" || tipEnt == "7" || !Campo(itens, "TIPDET").empty())
+                    continue;
+                if (VerificaCustoMedio(Campo(itens, "FILRES"), transferencia == "M" ? "3" : "5", Campo(itens, "FILMAT"),
+                                       Campo(itens, "CODMAT"), Campo(itens, "CODCOR"), Campo(itens, "CODTAM")) == 0)
+                    Recusa(produto() + " não possui custo médio unitário definido.");
+            }
+        }
+    }
+
+    // Vehicle plate, carrier and observations.
+    EscreveLogPedido("CheckPedido", "5");
+    const std::string usaPlaca = Campo(cfg, "USA_PLACA_ORCAMENTO"), vinculo = Campo(cfg, "VINCULO_PLACA_ORCAMENTO");
+    const std::string placa = Trim(ed_Placas->text().toStdString());
+    if (usaPlaca == "O" && placa.empty()) {
+        MostraPagina(Fichario, FichaDados);
+        MostraPagina(pgEndereco, ts_Veiculo);
+        Foca(ed_Placas);
+        Recusa("Informe a placa do veículo");
+    }
+    if (!placa.empty() && usaPlaca != "F") {
+        TDbDataSet& veiculo = dm.qr_ValidaPlaca;
+        veiculo.Close();
+        veiculo.ParamByName("PLACAS").SetAsString(placa);
+        veiculo.Open();
+        const bool achou = !veiculo.IsEmpty();
+        const bool doCliente = achou && Campo(veiculo, "FILCLI") == Campo(cab, "FILCLI") &&
+                               Campo(veiculo, "CODCLI") == Campo(cab, "CODCLI");
+        const std::string dono = Campo(veiculo, "NOME");
+        veiculo.Close();
+        if (achou && !doCliente) {
+            const std::string texto = "A placa não pertence ao cliente deste orçamento e sim ao cliente " + dono;
+            if (vinculo != "F")
+                Recusa(texto);
+            if (ExibeMensagem(texto + ". Deseja continuar mesmo assim?", "Aviso", 3) != idYes)
+                Para();
+        } else if (!achou) {
+            if (vinculo != "F") {
+                if (cab.State() != dsEdit && cab.State() != dsInsert)
+                    cab.Edit();
+                cab.FieldByName("PLACAS").Clear();
+                Recusa("Placa não cadastrada");
+            }
+            if (ExibeMensagem("Placa não cadastrada. Continuar mesmo assim?", "Aviso", 3) != idYes)
+                Para();
+        }
+    }
+    if (!Campo(cab, "PLACAT").empty() && !LeRntcTransportadora(Campo(cab, "FILTRA"), Campo(cab, "CODTRA")))
+        Recusa(" Transportadora não possui RNTC cadastrado!\r\n"
+               " Informe o RNTC da Transportadora no Korvel Lojane Backoffice \r\n"
+               " em \"Principal >> Parceiro >> Cadastro >>> Identificação\"");
+    if (!CheckTamanhoObs(meObs) || !CheckTamanhoObs(meObsOrc))
+        Para();
+
+    // Plan and commercial rules.
+    if (ValidadeRecusada)
+        solicita(R::ValidadeSemRecalculo);
+    if (R4(Valor(cab, "SINAL")) > 0 && Date() > DateOf(cab.FieldByName("DATPRI").AsDateTime()))
+        solicita(R::PrimeiraParcelaPassada);
+    const double taxa = Valor(cab, "TAXDES");
+    if (!CheckDesconto(taxa)) {
+        const double residuo =
+            Valor(cab, "TOTITE") - Valor(cab, "TOTSUB") + Valor(cab, "VLRSAD") - Valor(cab, "TOTPRM") - EntradaIdeal();
+        if (R4(Valor(cab, "VLRDES")) != 0 || R4(residuo) != 0)
+            solicita(R::DescontoForaPlano, {Format("%10.2f", taxa)}, R2(taxa));
+    }
+    if (!CheckEntrada(Valor(cab, "SINAL")))
+        solicita(R::EntradaForaPlano);
+    const int d = R4(Valor(cab, "PLA_PRIIDE")) > 0 ? 1 : 0;
+    const int parcelas = Inteiro(cab, "QTDPAR");
+    if (parcelas < Inteiro(cab, "PLA_PARMIN") - d || parcelas > Inteiro(cab, "PLA_PARMAX") - d)
+        solicita(R::ParcelasForaPlano);
+    if (cb_Transpor->Value() == "7" && !sessao.Permitido(251))
+        solicita(R::VendaEncomendaSemPermissao);
+    TDataSet* plano = PlanoDoPedido();
+    if (plano) {
+        if (ck_Televendas->isChecked() && !checaPagamento(Campo(*plano, "FILPGT"), Campo(*plano, "CODPGT"), true) &&
+            (Inteiro(*plano, "PRAIDE") == 0 || Inteiro(*plano, "CODCOB") == -1)) {
+            MostraPagina(Fichario, FichaParcelas);
+            Foca(cb_Plano);
+            Recusa("Não é permitido televendas com plano de pagamento que tenha valor à vista.");
+        }
+        const int nivel = Inteiro(*plano, "NIVUSU");
+        if (nivel < sessao.UsuarioNivel)
+            solicita(nivel != 0 ? R::NivelPlano : R::NivelPlanoAdministrador, {Campo(*plano, "DES_NIVUSU")});
+    }
+    EscreveLogPedido("CheckPedido", "6");
+    // The customer's default plan is compared by code only.
+    const std::string planoCliente = Campo(dm.qr_Cliente, "CODPGT");
+    if (dm.qr_Cliente.Active() && !Trim(planoCliente).empty() &&
+        Trim(planoCliente) != Trim(plano ? Campo(*plano, "CODPGT") : Campo(cab, "CODPGT")) && !sessao.Permitido(255))
+        solicita(R::PlanoPadraoCliente);
+    if (!Trim(Campo(cab, "CODSER")).empty() && !PermiteSerie())
+        solicita(R::SerieNaoPermitida);
+    {
+        std::string filPre, codPre;
+        TabelaUtilizada(filPre, codPre);
+        TDbQuery tabela(&dm.Conexao());
+        tabela.SQL().SetText("SELECT DATMIN, DATMAX FROM KV_TPR WHERE CODFIL = :CODFIL AND CODPRE = :CODPRE");
+        tabela.ParamByName("CODFIL").SetAsString(filPre);
+        tabela.ParamByName("CODPRE").SetAsInteger(StrToIntDef(Trim(codPre), -1));
+        tabela.Open();
+        if (!tabela.Eof() && !tabela.FieldByName("DATMAX").IsNull() &&
+            ObtemDataHoraServidor(dm.Conexao()) > tabela.FieldByName("DATMAX").AsDateTime())
+            solicita(R::TabelaForaVigencia,
+                     {tabela.FieldByName("DATMIN").AsString(), tabela.FieldByName("DATMAX").AsString()});
+    }
+    {
+        TDbQuery cartao(&dm.Conexao());
+        cartao.SQL().SetText(R"(SELECT COUNT(*) FROM KV_PLA
+ WHERE FILPGT = :FILPGT AND CODPGT = :CODPGT AND CODCOB = -1 AND (USATEF = 'T' OR USACRE = 'T')
+   AND USACAM = 'F' AND USAOUT = 'F' AND USACHE = 'F' AND USADIN = 'F' AND USAC_C = 'F')");
+        cartao.ParamByName("FILPGT").SetAsString(Campo(cab, "FILPGT"));
+        cartao.ParamByName("CODPGT").SetAsString(Campo(cab, "CODPGT"));
+        cartao.Open();
+        PlanoCartao = cartao.Fields(0).AsInteger() > 0;
+    }
+    SaldoAtualCliente = SaldoCliente(Campo(cab, "CLI_NUMDOC"));
+    ItensApenasOrcamento = false;
+    if (!sessao.PAPHOTO)
+        PercorreLinhas(itens, [&](int) {
+            ItensApenasOrcamento =
+                ItensApenasOrcamento || (Campo(itens, "FLGEST") != "C" && Campo(itens, "TIPENT") == "6");
+        });
+    autorizacao.lbRestricao->clear();
+    if (Campo(cfg, "IMPEDE_ORC_MAIOR_LIMITE") == "T" && !Trim(Campo(cab, "CLI_NUMDOC")).empty() && !PlanoCartao &&
+        !ItensApenasOrcamento) {
+        const double compra = Valor(cab, "VLRTOTPAR");
+        if (R4(SaldoAtualCliente) < R4(compra) && !checaPagamento(Campo(cab, "FILPGT"), Campo(cab, "CODPGT"), false))
+            solicita(R::CompraAcimaSaldo,
+                     {FormatFloat("#,###,##0.00", compra), FormatFloat("#,###,##0.00", SaldoAtualCliente)});
+    }
+    EscreveLogPedido("CheckPedido", "7");
+    if ((NovoPedido || TabelaAlterada) && ChecaTabelaPreco &&
+        !(Campo(cab, "FILPRE") == FilialPrecoComparar && Trim(Campo(cab, "CODPRE")) == Trim(CodigoPrecoComparar)))
+        solicita(R::TabelaDiferente);
+    const double freteCalculado = R2(Valor(cab, "VLRFRE_CALC"));
+    if (freteCalculado > 0 && R2(Valor(cab, "VLRFRE")) != freteCalculado)
+        solicita(R::FreteDivergente, {FormatFloat("#,###,##0.00", Valor(cab, "VLRFRE")),
+                                      FormatFloat("#,###,##0.00", Valor(cab, "VLRFRE_CALC"))});
+
+    CheckPedidoItens();
+}
