@@ -6,9 +6,13 @@
 
 #include <string>
 
-// Reading and writing the fields of a DAV row: values at 4 places, the row put in edit mode for a write, an
+// Reading and writing the fields of a DAV row: values at 2 or 4 places, the row put in edit mode for a write, an
 // empty text written as null.
 namespace campos_linha {
+
+inline double R2(double v) {
+    return ArredondaValor(v, 2);
+}
 
 inline double R4(double v) {
     return ArredondaValor(v, 4);

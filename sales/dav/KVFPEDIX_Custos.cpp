@@ -2,6 +2,8 @@
 // cost and markup base chosen by the company settings, the operating expenses, the price-formation figures, the
 // projected contribution margin and the customer's commercial agreement.
 #include "sales/dav/KVFPEDIX.h"
+
+#include "sales/dav/CamposLinha.h"
 #include "sales/dialogs/KVFLCDXC.h"
 
 #include "platform/data/TDataSet.h"
@@ -21,17 +23,9 @@
 
 namespace {
 
-double R4(double v) {
-    return ArredondaValor(v, 4);
-}
-
-std::string Texto(TDataSet& d, const char* campo) {
-    return d.FieldByName(campo).AsString();
-}
-
-double Numero(TDataSet& d, const char* campo) {
-    return d.FieldByName(campo).AsFloat();
-}
+using campos_linha::R4;
+using campos_linha::Texto;
+using campos_linha::Numero;
 
 void EmEdicao(TDataSet& d) {
     if (d.State() != dsEdit && d.State() != dsInsert)

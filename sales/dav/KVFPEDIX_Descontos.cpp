@@ -3,6 +3,8 @@
 // of the header totals in KV_ORC.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "sales/dav/CamposLinha.h"
+
 #include "platform/data/TDataSet.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/db/TDbQuery.h"
@@ -35,13 +37,8 @@
 
 namespace {
 
-double R2(double v) {
-    return ArredondaValor(v, 2);
-}
-
-double R4(double v) {
-    return ArredondaValor(v, 4);
-}
+using campos_linha::R2;
+using campos_linha::R4;
 
 double Valor(TDataSet& d, const char* campo) {
     return d.FieldByName(campo).AsFloat();

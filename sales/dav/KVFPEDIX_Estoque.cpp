@@ -3,6 +3,8 @@
 // requests.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "sales/dav/CamposLinha.h"
+
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
@@ -33,17 +35,9 @@
 
 namespace {
 
-double R4(double v) {
-    return ArredondaValor(v, 4);
-}
-
-std::string Texto(TDataSet& d, const char* campo) {
-    return d.FieldByName(campo).AsString();
-}
-
-double Numero(TDataSet& d, const char* campo) {
-    return d.FieldByName(campo).AsFloat();
-}
+using campos_linha::R4;
+using campos_linha::Texto;
+using campos_linha::Numero;
 
 void Escreve(TDataSet& d, const char* campo, const Variant& valor) {
     if (d.State() != dsEdit && d.State() != dsInsert)

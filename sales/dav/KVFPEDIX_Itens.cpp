@@ -3,6 +3,8 @@
 // entry, repeated lots and the tint manufacturing of an item.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "sales/dav/CamposLinha.h"
+
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
@@ -32,21 +34,13 @@
 
 namespace {
 
-double R4(double v) {
-    return ArredondaValor(v, 4);
-}
+using campos_linha::R4;
+using campos_linha::Texto;
+using campos_linha::Numero;
 
 void EmEdicao(TDataSet& d) {
     if (d.State() != dsEdit && d.State() != dsInsert)
         d.Edit();
-}
-
-std::string Texto(TDataSet& d, const char* campo) {
-    return d.FieldByName(campo).AsString();
-}
-
-double Numero(TDataSet& d, const char* campo) {
-    return d.FieldByName(campo).AsFloat();
 }
 
 void Escreve(TDataSet& d, const char* campo, const Variant& valor) {

@@ -3,6 +3,8 @@
 // item, the payment-type guard of the items page and the payment means a plan accepts.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "sales/dav/CamposLinha.h"
+
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
@@ -33,13 +35,8 @@
 
 namespace {
 
-double R2(double v) {
-    return ArredondaValor(v, 2);
-}
-
-double R4(double v) {
-    return ArredondaValor(v, 4);
-}
+using campos_linha::R2;
+using campos_linha::R4;
 
 double Valor(TDataSet& d, const char* campo) {
     return d.FieldByName(campo).AsFloat();

@@ -4,6 +4,8 @@
 // the default tint product.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "sales/dav/CamposLinha.h"
+
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
@@ -52,9 +54,9 @@ double SomaItens(TDataSet& pItens, const char* pCampo) {
 
 namespace {
 
-double R4(double v) {
-    return ArredondaValor(v, 4);
-}
+using campos_linha::R4;
+using campos_linha::Texto;
+using campos_linha::Numero;
 
 void EmEdicao(TDataSet& d) {
     if (d.State() != dsEdit && d.State() != dsInsert)
@@ -73,14 +75,6 @@ void Escreve(TDataSet& d, const char* campo, double valor) {
 
 void Escreve(TDataSet& d, const char* campo, const char* valor) {
     Escreve(d, campo, Variant(std::string(valor)));
-}
-
-double Numero(TDataSet& d, const char* campo) {
-    return d.FieldByName(campo).AsFloat();
-}
-
-std::string Texto(TDataSet& d, const char* campo) {
-    return d.FieldByName(campo).AsString();
 }
 
 void Parametro(TDbDataSet& q, const char* nome, const std::string& valor) {

@@ -4,6 +4,8 @@
 // just before they are written.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "sales/dav/CamposLinha.h"
+
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Format.h"
@@ -39,13 +41,8 @@ namespace {
 
 using R = TRegraAutorizacao;
 
-double R2(double v) {
-    return ArredondaValor(v, 2);
-}
-
-double R4(double v) {
-    return ArredondaValor(v, 4);
-}
+using campos_linha::R2;
+using campos_linha::R4;
 
 double Valor(TDataSet& d, const char* campo) {
     return d.FieldByName(campo).AsFloat();

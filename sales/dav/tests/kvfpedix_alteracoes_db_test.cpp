@@ -13,6 +13,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/tests/PedixSemCustos.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dialogs/KVFckaut.h"
 #include "sales/foundation/KVDDB.h"
@@ -43,7 +44,7 @@ using korvel::test::TVigiaModal;
 
 // The neighbours of the item changes are recorded; the finders answer from KV_GRA, the fill copies the cell into
 // the row, the tint manufacturing is the one the case sets up and is released by its unlinking or cancelling.
-class TPedixAlteracao : public TfrmPedix {
+class TPedixAlteracao : public TPedixSemCustos {
 public:
     std::vector<std::string> Chamadas;
     bool GravaReal = false;
@@ -70,17 +71,6 @@ public:
                        double, bool AvisaLote, const std::string&, const std::string&, bool, double) override {
         Registra(AvisaLote ? "AtualizaPreco lote" : "AtualizaPreco");
     }
-    std::pair<double, double> ObtemDespesaOperacional(const std::string&, const std::string&, const std::string&,
-                                                      const std::string&, const std::string&, const std::string&,
-                                                      const std::string&, const std::string&) override {
-        return {0, 0};
-    }
-    void CalculaCustoEmbalagem(TDataSet&, const std::string&, const std::string&, const std::string&,
-                               const std::string&, const std::string&, const std::string&,
-                               const std::string&) override {}
-    void CalculaMargemProjetada(TDataSet&, TDataSet*) override {}
-    void AplicaAcordoComercial(TDataSet&, TDataSet&) override {}
-    void CopiaDadosPrecoItem(TDataSet&, TDataSet&) override {}
     void AbreQueryConfigImpostos() override {}
     void AtualizaImpostosDestino() override {}
     void ck_FreteManualClick() override {}
