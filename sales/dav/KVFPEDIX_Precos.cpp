@@ -665,6 +665,12 @@ void TfrmPedix::TrocaTabela(const std::string& FILPRE, const std::string& CODPRE
     EscreveLogPedido("TrocaTabela", "1");
     if (PrecosCongelados())
         return;
+    // The items' field rules keep a typed rate while the table is being changed.
+    TrocandoTabela = true;
+    struct TTrocando {
+        bool& f;
+        ~TTrocando() { f = false; }
+    } trocando{TrocandoTabela};
     TdmPedix& dm = dmPedix();
     TDataSet &itens = dm.qr_Item, &cabecalho = dm.qr_Pedido;
     // 2.

@@ -47,7 +47,9 @@ public:
                                                       const std::string&, const std::string&) override {
         return {1.5, 2.5};
     }
-    void gd_ItemFieldChanged(TField& Field) override { Chamadas.push_back("gd_ItemFieldChanged " + Field.FieldName()); }
+    void gd_ItemFieldChanged(TField& Field) override {
+        Chamadas.push_back("gd_ItemFieldChanged " + Field.FieldName() + (TrocandoTabela ? " trocando" : ""));
+    }
     bool PlanoReal = false;
     void CalculaPlano() override {
         if (PlanoReal)
@@ -368,7 +370,9 @@ TEST_F(PrecosPedix, PriceTables) {
     }
     EXPECT_TRUE(tela->Chamou("CalculaPlano"));
     EXPECT_TRUE(tela->Chamou("CalculaImpostos"));
-    EXPECT_TRUE(tela->Chamou("gd_ItemFieldChanged " + vendalo::IdentificadorBanco("VLRENT")));
+    // the grid's reaction runs while the table is being changed, and the mark is gone afterwards
+    EXPECT_TRUE(tela->Chamou("gd_ItemFieldChanged " + vendalo::IdentificadorBanco("VLRENT") + " trocando"));
+    EXPECT_FALSE(tela->TrocandoTabela);
 
     // Yes: the two priced items stay at Obras' prices; the putty reserved under Varejo's quota is open again.
     Item(1, {{"FLGEST", Variant(std::string("R"))}, {"PROMOC", Variant(std::string("Q"))}});
