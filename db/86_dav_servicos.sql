@@ -18,6 +18,7 @@ BEGIN
     VALUES ('001', '901', '001', '000020', '00', 'UN', 901, NULL, 10, NULL),
            ('001', '902', '001', '000010', '01', '18L', 902, 100, NULL, 'SEG-01')
         ON CONFLICT DO NOTHING;
+    DELETE FROM kv_dom WHERE codarq = 'DSAD' AND nomcpo = 'FLGPES';
     INSERT INTO kv_dom (codarq, nomcpo, codchr, desdom, codtab)
     VALUES ('DSAD', 'FLGPES', 'A', 'Ambas', 1), ('DSAD', 'FLGPES', 'F', 'Física', 2),
            ('DSAD', 'FLGPES', 'J', 'Jurídica', 3)

@@ -108,7 +108,7 @@ std::string PreencheEsquerda(const std::string& s, size_t tamanho) {
     return s.size() >= tamanho ? s : std::string(tamanho - s.size(), ' ') + s;
 }
 
-// Writes a text of the suggestion into a column whatever its read-only state; empty is null.
+// Writes a text into a column whatever its read-only state; blank is null.
 void EscreveTexto(TDataSet& d, const char* coluna, const std::string& texto) {
     TField& f = CampoServico(d, coluna);
     const bool somenteLeitura = f.ReadOnly();
@@ -117,7 +117,7 @@ void EscreveTexto(TDataSet& d, const char* coluna, const std::string& texto) {
         if (Trim(texto).empty())
             f.Clear();
         else
-            f.SetAsString(Trim(texto));
+            f.SetAsString(texto);
     } catch (...) {
         f.SetReadOnly(somenteLeitura);
         throw;
@@ -470,7 +470,8 @@ void TfrmPedix::InsereServicosAdicionais(const std::vector<std::string>& pLista)
             for (int i = 0; i < linhas; ++i) {
                 q.Append();
                 for (const TCampoSugestao& c : kCamposSugestao)
-                    EscreveTexto(q, c.Coluna, c.Indice == 15 ? PreencheEsquerda(Trim(s[15]), 10) : s[c.Indice]);
+                    EscreveTexto(q, c.Coluna,
+                                 c.Indice == 15 ? PreencheEsquerda(Trim(s[15]), 10) : Trim(s[c.Indice]));
                 EscreveTexto(q, "VALIDADE", s[10] + " - " + s[9]);
                 EscreveTexto(q, "FLGEST", "A");
                 EscreveTexto(q, "CODFIL", Campo(cab, "CODFIL"));
