@@ -952,6 +952,8 @@ public:
     virtual bool SugestaoServicosAdicionais(const std::string& FILMAT, const std::string& CODMAT,
                                             const std::string& CODTAM, const std::string& CODCOR,
                                             const std::string& QTDITE, std::vector<std::string>& pLista);
+    // The observation of the current service in a multi-line dialog; written back when confirmed.
+    void EditaObservacaoServico();
     QToolButton* bt_ExcluirSrvAdicional = nullptr;
 
 protected:

@@ -8,6 +8,8 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/ModalDialog.h"
+#include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
 #include "sales/dav/CamposLinha.h"
 #include "sales/dav/EscreveCampo.h"
@@ -19,10 +21,14 @@
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/shell/Sessao.h"
+#include "sales/ui/FuncoesTela.h"
 #include "sales/ui/ImagensCompartilhadas.h"
 #include "shared/base/KVUFuncoes.h"
 
 #include <QBoxLayout>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPlainTextEdit>
 #include <QToolButton>
 
 #include <array>
@@ -178,7 +184,37 @@ void TfrmPedix::ConfiguraGradeServicos() {
             caixa->insertWidget(0, bt_ExcluirSrvAdicional, 0, Qt::AlignLeft);
         connect(bt_ExcluirSrvAdicional, &QToolButton::clicked, this,
                 [this] { RunGuarded([this] { bt_ExcluirSrvAdicionalClick(); }); });
+        auto* observacao = new TComboDlg(ts_SrvAdicionais);
+        observacao->setObjectName("cd_ObservacaoServico");
+        observacao->hide();
+        observacao->OnCustomDlg = [this](TComboDlg&) { RunGuarded([this] { EditaObservacaoServico(); }); };
+        gd_SrvAdicionais->AttachCellControl(vendalo::IdentificadorBanco("OBSERV"), observacao);
     }
+}
+
+void TfrmPedix::EditaObservacaoServico() {
+    TDataSet& q = dmPedix().qr_SrvAdicionais;
+    if (!q.Active() || q.IsEmpty())
+        return;
+    TField& observ = CampoServico(q, "OBSERV");
+    QDialog dialogo(this);
+    dialogo.setObjectName("dlgObservacaoServico");
+    dialogo.setWindowTitle("Observação do Serviço");
+    auto* layout = new QVBoxLayout(&dialogo);
+    auto* texto = new QPlainTextEdit(&dialogo);
+    texto->setObjectName("edObservacao");
+    texto->setPlainText(QString::fromStdString(RtfParaTexto(observ.AsString())));
+    texto->setReadOnly(observ.ReadOnly());
+    auto* botoes = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialogo);
+    connect(botoes, &QDialogButtonBox::accepted, &dialogo, &QDialog::accept);
+    connect(botoes, &QDialogButtonBox::rejected, &dialogo, &QDialog::reject);
+    layout->addWidget(texto);
+    layout->addWidget(botoes);
+    dialogo.resize(480, 260);
+    if (ShowModalDialog(dialogo) != QDialog::Accepted || observ.ReadOnly())
+        return;
+    EmEdicao(q);
+    observ.SetAsString(texto->toPlainText().toStdString());
 }
 
 void TfrmPedix::AbreQueryServicosAdicionais() {

@@ -6,6 +6,7 @@
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TImageList.h"
 #include "sales/dav/EscreveCampo.h"
@@ -14,6 +15,8 @@
 #include "sales/ui/ImagensCompartilhadas.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -207,6 +210,30 @@ TEST_F(ServicosPedix, EditableCellsAndColoursFollowStateAndPermission) {
     EXPECT_EQ(estado("S2"), "RbRbRbRbRb");
     tela->gd_SrvAdicionaisRowChanged();
     EXPECT_FALSE(tela->bt_ExcluirSrvAdicional->isEnabled());
+}
+
+TEST_F(ServicosPedix, ObservationIsEditedInItsDialog) {
+    ServicosGravados("C");
+    Exec("UPDATE kv_sav SET observ = '{\\rtf1\\ansi Antiga}' WHERE sequen = 'S1'");
+    tela->AbreQueryServicosAdicionais();
+    std::vector<std::string> vistos;
+    for (const auto& [sequen, resultado] : {std::pair{"S1", QDialog::Accepted}, std::pair{"S2", QDialog::Accepted}}) {
+        ASSERT_TRUE(S().Locate("SEQUEN", Variant(std::string(sequen))));
+        tela->gd_SrvAdicionaisCellChanged();
+        TModalDialogScope modal([&, r = resultado](QDialog& d) {
+            auto* texto = d.findChild<QPlainTextEdit*>("edObservacao");
+            vistos.push_back(d.windowTitle().toStdString() + ": " + texto->toPlainText().toStdString());
+            texto->setPlainText("Nova linha 1\nlinha 2");
+            return static_cast<int>(r);
+        });
+        tela->EditaObservacaoServico();
+    }
+    EXPECT_EQ(vistos, (std::vector<std::string>{"Observação do Serviço: Antiga\n", "Observação do Serviço: "}));
+    ASSERT_TRUE(S().Locate("SEQUEN", Variant(std::string("S1"))));
+    EXPECT_EQ(S().FieldByName("OBSERV").AsString(), "Nova linha 1\nlinha 2");
+    // A cancelled service keeps its observation.
+    ASSERT_TRUE(S().Locate("SEQUEN", Variant(std::string("S2"))));
+    EXPECT_TRUE(S().FieldByName("OBSERV").IsNull());
 }
 
 TEST_F(ServicosPedix, CancellingRemovesNewRowsAndMarksWrittenOnes) {
