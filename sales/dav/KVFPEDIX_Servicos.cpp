@@ -32,6 +32,7 @@
 #include <QToolButton>
 
 #include <array>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -146,6 +147,27 @@ private:
     TControlesDesligados desligados_;
     TField& valor_;
 };
+
+// The services of the current row's choice: those never written are removed, the others cancelled with the
+// given SOMTOT; back on the first row.
+void CancelaServicos(TDataSet& q, const char* pSomtot, const std::function<bool()>& pEscolhido) {
+    TControlesDesligados desligados(q);
+    if (q.State() == dsEdit || q.State() == dsInsert)
+        q.Post();
+    for (q.First(); !q.Eof();) {
+        if (pEscolhido() && Texto(q, "OLD_FLGEST").empty())
+            q.Delete();
+        else
+            q.Next();
+    }
+    for (q.First(); !q.Eof(); q.Next())
+        if (pEscolhido() && Texto(q, "FLGEST") != "C") {
+            Escreve(q, "FLGEST", "C");
+            Escreve(q, "SOMTOT", pSomtot);
+            q.Post();
+        }
+    q.First();
+}
 
 } // namespace
 
@@ -398,51 +420,18 @@ void TfrmPedix::CancelaSrvAdicionalItem(int pNumIte, const std::string& pServico
     TDataSet& q = dmPedix().qr_SrvAdicionais;
     if (!q.Active())
         return;
-    TControlesDesligados desligados(q);
-    if (q.State() == dsEdit || q.State() == dsInsert)
-        q.Post();
-    const auto doItem = [&] {
+    // Written ones are no longer counted.
+    CancelaServicos(q, "F", [&] {
         return static_cast<int>(Numero(q, "NUMITE")) == pNumIte &&
                (pServico.empty() || Trim(Texto(q, "CODSAD")) == Trim(pServico));
-    };
-    // Never written: removed.
-    for (q.First(); !q.Eof();) {
-        if (doItem() && Texto(q, "OLD_FLGEST").empty())
-            q.Delete();
-        else
-            q.Next();
-    }
-    // Written: cancelled and no longer counted.
-    for (q.First(); !q.Eof(); q.Next())
-        if (doItem() && Texto(q, "FLGEST") != "C") {
-            Escreve(q, "FLGEST", "C");
-            Escreve(q, "SOMTOT", "F");
-            q.Post();
-        }
-    q.First();
+    });
     EscreveLogPedido("CancelaSrvAdicionalItem", "2");
 }
 
 void TfrmPedix::CancelaTodosSrvAdicionais() {
     TDataSet& q = dmPedix().qr_SrvAdicionais;
-    if (!q.Active())
-        return;
-    TControlesDesligados desligados(q);
-    if (q.State() == dsEdit || q.State() == dsInsert)
-        q.Post();
-    for (q.First(); !q.Eof();) {
-        if (Texto(q, "OLD_FLGEST").empty())
-            q.Delete();
-        else
-            q.Next();
-    }
-    for (q.First(); !q.Eof(); q.Next())
-        if (Texto(q, "FLGEST") != "C") {
-            Escreve(q, "FLGEST", "C");
-            Escreve(q, "SOMTOT", "T");
-            q.Post();
-        }
-    q.First();
+    if (q.Active())
+        CancelaServicos(q, "T", [] { return true; });
 }
 
 void TfrmPedix::bt_ExcluirSrvAdicionalClick() {
