@@ -46,11 +46,23 @@ CREATE TABLE kv_sav (
     vlrcom     NUMERIC(15,4),
     cdimei     VARCHAR(20),
     codseg     VARCHAR(20),
-    somtot     CHAR(1),
+    somtot     CHAR(1) DEFAULT 'T',
     codavu     VARCHAR(20),
     CONSTRAINT pk_sav PRIMARY KEY (codfil, sequen)
 );
 CREATE INDEX ix_sav_orc ON kv_sav (filped, tipped, numped);
+
+-- The DAV screen inserts a new service with SEQUEN null: the sequence gives it.
+CREATE SEQUENCE sqsav;
+GRANT USAGE, SELECT, UPDATE ON SEQUENCE sqsav TO PUBLIC;
+CREATE FUNCTION kv_sav_sequen() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF NEW.sequen IS NULL OR btrim(NEW.sequen) = '' THEN
+        NEW.sequen := lpad(CAST(nextval('sqsav') AS VARCHAR(10)), 10, ' ');
+    END IF;
+    RETURN NEW;
+END $$;
+CREATE TRIGGER tg_sav_sequen BEFORE INSERT ON kv_sav FOR EACH ROW EXECUTE FUNCTION kv_sav_sequen();
 
 -- Detail rows of kit and tint items: one per component, with its share of the item's values and taxes.
 CREATE TABLE kv_iorxdet (

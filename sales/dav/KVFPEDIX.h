@@ -938,6 +938,23 @@ public:
     // The typed entry of the reference field: quantity, value, discount and code; true when it ends with a code.
     virtual bool InterpretaCodigoDigitado(const std::string& pTexto, std::string& Quantidade, std::string& Valor,
                                           std::string& Desconto, std::string& Codigo);
+    // Additional services of the DAV.
+    // Field, width, title ("~" breaks it) and read-only flag of each column of the services grid.
+    static const std::vector<std::string>& ColunasGradeServicos();
+    void ConfiguraGradeServicos();
+    void HabilitaCancelaSrvAdicional();
+    // Every service cancelled: never written ones removed, the others kept counted as cancelled.
+    virtual void CancelaTodosSrvAdicionais();
+    // Adds the services of the suggestion list (17 fields separated by ";" a text) to the current item.
+    virtual void InsereServicosAdicionais(const std::vector<std::string>& pLista);
+    // The suggestion dialog for a product and quantity: true when the product has linked services; the
+    // services the seller chose go into pLista (empty when none was confirmed).
+    virtual bool SugestaoServicosAdicionais(const std::string& FILMAT, const std::string& CODMAT,
+                                            const std::string& CODTAM, const std::string& CODCOR,
+                                            const std::string& QTDITE, std::vector<std::string>& pLista);
+    // The observation of the current service in a multi-line dialog; written back when confirmed.
+    void EditaObservacaoServico();
+    QToolButton* bt_ExcluirSrvAdicional = nullptr;
 
 protected:
     void showEvent(QShowEvent* pEvento) override;

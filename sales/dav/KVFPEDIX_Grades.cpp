@@ -276,6 +276,7 @@ void TfrmPedix::DesenhaGrades() {
     gd_Parcelas->OnFieldChanged = [this](TDbGrid&, TField& f) { gd_ParcelasFieldChanged(f); };
 
     // Additional services.
+    ConfiguraGradeServicos();
     gd_SrvAdicionais->OnRowChanged = [this](TDbGrid&) { RunGuarded([this] { gd_SrvAdicionaisRowChanged(); }); };
     gd_SrvAdicionais->OnCellChanged = [this](TDbGrid&) { RunGuarded([this] { gd_SrvAdicionaisCellChanged(); }); };
     gd_SrvAdicionais->OnFieldChanged = [this](TDbGrid&, TField& Field) { gd_SrvAdicionaisFieldChanged(Field); };

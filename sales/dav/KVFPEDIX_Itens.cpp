@@ -552,13 +552,6 @@ void TfrmPedix::VinculaItemListaPresente(bool pPresente, const std::string& pFil
     Escreve(itens, "NUMILI", pNumIli);
 }
 
-bool TfrmPedix::SugereServicosAdicionaisItem() {
-    TDataSet& itens = dmPedix().qr_Item;
-    if (Texto(itens, "FLGEST") == "C" || !(R4(Numero(itens, "QTDITE")) > 0) || DigitacaoAtacado == "T")
-        return true;
-    Pendente("SugereServicosAdicionaisItem");
-}
-
 double TfrmPedix::QuantidadeOutrosItens(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
                                         const std::string& CODTAM, const std::string& FILRES, int CODMUL, int NUMITE,
                                         double QTDITE, const std::string& FILLOT, const std::string& SEQLOT) {

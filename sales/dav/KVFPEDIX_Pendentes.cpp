@@ -109,34 +109,6 @@ void TfrmPedix::cb_PlanoBeforeDropDown() {
     Pendente("cb_PlanoBeforeDropDown");
 }
 
-void TfrmPedix::bt_SrvAdicionalClick() {
-    Pendente("bt_SrvAdicionalClick");
-}
-
-void TfrmPedix::bt_ExcluirSrvAdicionalClick() {
-    Pendente("bt_ExcluirSrvAdicionalClick");
-}
-
-void TfrmPedix::gd_SrvAdicionaisRowChanged() {
-    Pendente("gd_SrvAdicionaisRowChanged");
-}
-
-void TfrmPedix::gd_SrvAdicionaisCellChanged() {
-    Pendente("gd_SrvAdicionaisCellChanged");
-}
-
-void TfrmPedix::gd_SrvAdicionaisFieldChanged(TField&) {
-    Pendente("gd_SrvAdicionaisFieldChanged");
-}
-
-void TfrmPedix::gd_SrvAdicionaisCalcCellColors(TField&, TCellStyle&, bool, TGridDrawState) {
-    Pendente("gd_SrvAdicionaisCalcCellColors");
-}
-
-void TfrmPedix::gd_SrvAdicionaisDrawDataCell(TGridCanvas&, TField&, TGridDrawState) {
-    Pendente("gd_SrvAdicionaisDrawDataCell");
-}
-
 void TfrmPedix::InsereEquipamento(const std::string&, bool) {
     Pendente("InsereEquipamento");
 }
@@ -147,10 +119,6 @@ void TfrmPedix::PreencheObservacoesItens() {
 
 void TfrmPedix::AbreObservacaoItem() {
     Pendente("AbreObservacaoItem");
-}
-
-void TfrmPedix::CancelaSrvAdicionalItem(int, const std::string&) {
-    Pendente("CancelaSrvAdicionalItem");
 }
 
 void TfrmPedix::ReadOnlyTIPPGT(const std::string&, const std::string&) {

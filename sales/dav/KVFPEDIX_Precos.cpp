@@ -1009,14 +1009,6 @@ bool TfrmPedix::EhReferenciaPadraoTinta(const std::string& REFPRO) const {
     return !ProdutoPadraoTinta.REFPRO.empty() && REFPRO == ProdutoPadraoTinta.REFPRO;
 }
 
-void TfrmPedix::RecalculaServicosAdicionais(bool) {
-    // Nothing to recompute on a DAV without additional services.
-    TDataSet& servicos = dmPedix().qr_SrvAdicionais;
-    if (!servicos.Active() || servicos.IsEmpty())
-        return;
-    Pendente("RecalculaServicosAdicionais");
-}
-
 std::string TfrmPedix::pegaImagem(const std::string& pFilMat, const std::string& pCodMat) {
     if (Trim(pFilMat).empty() || Trim(pCodMat).empty())
         return {};
@@ -1089,27 +1081,6 @@ void TfrmPedix::AbreQueryCSC() {
     q.Close();
     q.Open();
     EscreveLogPedido("AbreQueryCSC", "2");
-}
-
-void TfrmPedix::AbreQueryServicosAdicionais() {
-    EscreveLogPedido("AbreQueryServicosAdicionais", "1");
-    TdmPedix& dm = dmPedix();
-    TDbDataSet& q = dm.qr_SrvAdicionais;
-    q.Close();
-    q.SQL().SetText(R"(SELECT SAV.*, SAV.VALSAD AS ULT_VALSAD, SAV.FLGEST AS OLD_FLGEST
-  FROM KV_SAV SAV
- WHERE SAV.FILPED = :FILPED AND SAV.NUMPED = :NUMPED AND SAV.TIPPED = :TIPPED AND SAV.SOMTOT = 'T'
- ORDER BY SAV.NUMITE)");
-    q.ParamByName("FILPED").SetAsString(Campo(dm.qr_Pedido, "CODFIL"));
-    q.ParamByName("NUMPED").SetAsString(Campo(dm.qr_Pedido, "NUMPED"));
-    q.ParamByName("TIPPED").SetAsString(Campo(dm.qr_Pedido, "TIPPED"));
-    q.Open();
-    // Only the value, the serial number and the observation are typed.
-    for (int i = 0; i < q.FieldCount(); ++i) {
-        const std::string nome = UpperCase(q.Fields(i).FieldName());
-        q.Fields(i).SetReadOnly(nome != "VALSAD" && nome != "NUMSER" && nome != "OBSERV");
-    }
-    EscreveLogPedido("AbreQueryServicosAdicionais", "2");
 }
 
 void TfrmPedix::InterpretaCodigoDigitado(const std::string&, std::string&, std::string&) {

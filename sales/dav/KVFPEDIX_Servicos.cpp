@@ -1,0 +1,525 @@
+// The DAV screen's additional services: the services grid, the value limits, IOF and commission of each
+// service, their cancellation and the services the seller picks from the suggestions of the item's product.
+#include "sales/dav/KVFPEDIX.h"
+
+#include "platform/data/TDataSet.h"
+#include "platform/data/TDbDataSet.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/EventGuard.h"
+#include "platform/ui/ModalDialog.h"
+#include "platform/ui/TComboDlg.h"
+#include "platform/ui/TDbGrid.h"
+#include "sales/dav/CamposLinha.h"
+#include "sales/dav/EscreveCampo.h"
+#include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/KVFPEDIX_Log.h"
+#include "sales/dav/TControlesDesligados.h"
+#include "sales/foundation/ArrayVariant.h"
+#include "sales/foundation/FuncoesGerais.h"
+#include "sales/foundation/KVUDialetoBanco.h"
+#include "sales/foundation/KVUMensagem.h"
+#include "sales/shell/Sessao.h"
+#include "sales/ui/FuncoesTela.h"
+#include "sales/ui/ImagensCompartilhadas.h"
+#include "shared/base/KVUFuncoes.h"
+
+#include <QBoxLayout>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+#include <array>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+using namespace campos_linha;
+
+namespace {
+
+constexpr int kPermissaoValorServico = 363;
+
+bool PodeAlterarValor() {
+    return Sessao().Permitido(kPermissaoValorServico);
+}
+
+double R2(double v) {
+    return ArredondaValor(v, 2);
+}
+
+bool EhCampo(const TField& f, const char* nome) {
+    return f.FieldName() == vendalo::IdentificadorBanco(nome);
+}
+
+bool EhUmDos(const TField& f, std::initializer_list<const char*> nomes) {
+    for (const char* n : nomes)
+        if (EhCampo(f, n))
+            return true;
+    return false;
+}
+
+TField& CampoServico(TDataSet& d, const char* nome) {
+    return d.FieldByName(vendalo::IdentificadorBanco(nome));
+}
+
+// IOF contained in a value that includes it.
+double IofContido(double valor, double periof) {
+    return R2(valor - valor / (periof / 100 + 1));
+}
+
+double Comissao(double percom, double valor) {
+    return R4(percom) != 0 ? R2(percom * valor / 100) : 0;
+}
+
+// Columns typed by the seller on an active service; the value also needs the permission.
+constexpr std::initializer_list<const char*> kCamposDigitados = {"NUMSER", "CDIMEI", "OBSERV"};
+
+// Columns the seller never edits.
+constexpr std::initializer_list<const char*> kCamposFixosGrade = {
+    "VALSAD", "VALIDADE", "VALSADORI", "PERSADORI", "NUMSEQ", "FLGEST",
+    "NUMITE", "PERIOF",   "FLGPES",    "DOM_FLGPES", "VLRIOF"};
+
+// A text of the suggestion list split into its 17 fields (1 to 17; 0 unused).
+struct TServicoSugerido {
+    std::array<std::string, 18> Campos;
+    const std::string& operator[](int i) const { return Campos[static_cast<size_t>(i)]; }
+};
+
+TServicoSugerido SeparaSugestao(const std::string& pTexto) {
+    TArrayVariant pecas;
+    TextoParaArrayVariant(pTexto, ";", pecas);
+    TServicoSugerido s;
+    for (size_t i = 0; i < pecas.size() && i + 1 < s.Campos.size(); ++i)
+        if (!pecas[i].empty() && !pecas[i][0].IsNull() && !pecas[i][0].IsClear())
+            s.Campos[i + 1] = pecas[i][0].AsString();
+    return s;
+}
+
+// Field of the suggestion text and the service column it fills.
+struct TCampoSugestao {
+    int Indice;
+    const char* Coluna;
+};
+
+constexpr TCampoSugestao kCamposSugestao[] = {
+    {2, "VALSADORI"}, {3, "PERSADORI"}, {4, "CODSAD"},  {5, "VALIDA"},  {6, "TIPVAL"},
+    {7, "DATINI"},    {8, "DATFIM"},    {11, "ACRMAX"}, {12, "DESMIN"}, {13, "PERIOF"},
+    {14, "FILSAD"},   {15, "SEQSAD"},   {16, "PERCOM_DSAD"}, {17, "CODSEG"},
+};
+
+std::string PreencheEsquerda(const std::string& s, size_t tamanho) {
+    return s.size() >= tamanho ? s : std::string(tamanho - s.size(), ' ') + s;
+}
+
+// Writes a text into a column whatever its read-only state; blank is null.
+void EscreveTexto(TDataSet& d, const char* coluna, const std::string& texto) {
+    TField& f = CampoServico(d, coluna);
+    const bool somenteLeitura = f.ReadOnly();
+    f.SetReadOnly(false);
+    try {
+        if (Trim(texto).empty())
+            f.Clear();
+        else
+            f.SetAsString(texto);
+    } catch (...) {
+        f.SetReadOnly(somenteLeitura);
+        throw;
+    }
+    f.SetReadOnly(somenteLeitura);
+}
+
+// Grid controls switched off, and VALSAD writable, for the life of the object; VALSAD read-only again
+// without the permission.
+class TValorServicoLiberado {
+public:
+    explicit TValorServicoLiberado(TDataSet& d) : desligados_(d), valor_(CampoServico(d, "VALSAD")) {
+        valor_.SetReadOnly(false);
+    }
+    ~TValorServicoLiberado() { valor_.SetReadOnly(!PodeAlterarValor()); }
+    TValorServicoLiberado(const TValorServicoLiberado&) = delete;
+    TValorServicoLiberado& operator=(const TValorServicoLiberado&) = delete;
+
+private:
+    TControlesDesligados desligados_;
+    TField& valor_;
+};
+
+// The services of the current row's choice: those never written are removed, the others cancelled with the
+// given SOMTOT; back on the first row.
+void CancelaServicos(TDataSet& q, const char* pSomtot, const std::function<bool()>& pEscolhido) {
+    TControlesDesligados desligados(q);
+    if (q.State() == dsEdit || q.State() == dsInsert)
+        q.Post();
+    for (q.First(); !q.Eof();) {
+        if (pEscolhido() && Texto(q, "OLD_FLGEST").empty())
+            q.Delete();
+        else
+            q.Next();
+    }
+    for (q.First(); !q.Eof(); q.Next())
+        if (pEscolhido() && Texto(q, "FLGEST") != "C") {
+            Escreve(q, "FLGEST", "C");
+            Escreve(q, "SOMTOT", pSomtot);
+            q.Post();
+        }
+    q.First();
+}
+
+} // namespace
+
+const std::vector<std::string>& TfrmPedix::ColunasGradeServicos() {
+    static const std::vector<std::string> colunas = {
+        "FLGEST\t2\tSit.\tF",
+        "VALIDADE\t30\tServiço - Validade\tF",
+        "VALSAD\t10\tValor~total\tF",
+        "VALSADORI\t10\tValor~do Serviço\tF",
+        "PERSADORI\t10\t%~do Serviço\tF",
+        "PERIOF\t10\t%~de IOF\tF",
+        "VLRIOF\t10\tValor~do IOF\tF",
+        "NUMSER\t10\tNúmero~de série\tF",
+        "CDIMEI\t20\tCódigo IMEI\tF",
+        "OBSERV\t20\tObservação\tF",
+        "NUMITE\t10\tItem a que~se refere\tF",
+        "NUMSEQ\t10\tNúmero~Seq. Contrato\tF",
+        "DOM_FLGPES\t10\tTipo de ~Pessoa\tF",
+    };
+    return colunas;
+}
+
+void TfrmPedix::ConfiguraGradeServicos() {
+    std::string linhas;
+    for (const std::string& c : ColunasGradeServicos())
+        linhas += c + "\r\n";
+    gd_SrvAdicionais->Selected().SetText(linhas);
+    gd_SrvAdicionais->SetShowFooter(true);
+    if (!bt_ExcluirSrvAdicional) {
+        bt_ExcluirSrvAdicional = new QToolButton(ts_SrvAdicionais);
+        bt_ExcluirSrvAdicional->setObjectName("bt_ExcluirSrvAdicional");
+        bt_ExcluirSrvAdicional->setText("Cancelar");
+        bt_ExcluirSrvAdicional->setToolTip("Cancela Serviço Adicional");
+        bt_ExcluirSrvAdicional->setEnabled(false);
+        if (auto* caixa = dynamic_cast<QBoxLayout*>(ts_SrvAdicionais->layout()))
+            caixa->insertWidget(0, bt_ExcluirSrvAdicional, 0, Qt::AlignLeft);
+        connect(bt_ExcluirSrvAdicional, &QToolButton::clicked, this,
+                [this] { RunGuarded([this] { bt_ExcluirSrvAdicionalClick(); }); });
+        auto* observacao = new TComboDlg(ts_SrvAdicionais);
+        observacao->setObjectName("cd_ObservacaoServico");
+        observacao->hide();
+        observacao->OnCustomDlg = [this](TComboDlg&) { RunGuarded([this] { EditaObservacaoServico(); }); };
+        gd_SrvAdicionais->AttachCellControl(vendalo::IdentificadorBanco("OBSERV"), observacao);
+    }
+}
+
+void TfrmPedix::EditaObservacaoServico() {
+    TDataSet& q = dmPedix().qr_SrvAdicionais;
+    if (!q.Active() || q.IsEmpty())
+        return;
+    TField& observ = CampoServico(q, "OBSERV");
+    QDialog dialogo(this);
+    dialogo.setObjectName("dlgObservacaoServico");
+    dialogo.setWindowTitle("Observação do Serviço");
+    auto* layout = new QVBoxLayout(&dialogo);
+    auto* texto = new QPlainTextEdit(&dialogo);
+    texto->setObjectName("edObservacao");
+    texto->setPlainText(QString::fromStdString(RtfParaTexto(observ.AsString())));
+    texto->setReadOnly(observ.ReadOnly());
+    auto* botoes = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialogo);
+    connect(botoes, &QDialogButtonBox::accepted, &dialogo, &QDialog::accept);
+    connect(botoes, &QDialogButtonBox::rejected, &dialogo, &QDialog::reject);
+    layout->addWidget(texto);
+    layout->addWidget(botoes);
+    dialogo.resize(480, 260);
+    if (ShowModalDialog(dialogo) != QDialog::Accepted || observ.ReadOnly())
+        return;
+    EmEdicao(q);
+    observ.SetAsString(texto->toPlainText().toStdString());
+}
+
+void TfrmPedix::AbreQueryServicosAdicionais() {
+    EscreveLogPedido("AbreQueryServicosAdicionais", "1");
+    TdmPedix& dm = dmPedix();
+    TDbDataSet& q = dm.qr_SrvAdicionais;
+    q.Close();
+    q.SetFiltered(false);
+    q.SQL().SetText(R"(SELECT SAV.FLGEST,
+       CAST(NVL(DSAD.DESSAD, '') || ' - ' || NVL(TO_CHAR(SAV.VALIDA), '') ||
+            CASE SAV.TIPVAL WHEN 0 THEN 'Sem Garantia' WHEN 1 THEN ' dia(s)' WHEN 2 THEN ' mês(es)' ELSE ' ano(s)' END
+            AS VARCHAR(254)) AS VALIDADE,
+       SAV.VALSAD, SAV.VALSADORI, SAV.PERSADORI, SAV.NUMSER, SAV.OBSERV, SAV.NUMITE, SAV.NUMSEQ,
+       DOM.DESDOM AS DOM_FLGPES, SAV.CODFIL, SAV.SEQUEN, DSAD.DESMIN, DSAD.ACRMAX, SAV.VALSAD AS ULT_VALSAD,
+       SAV.CODSAD, SAV.VALIDA, SAV.TIPVAL, SAV.FILPED, SAV.TIPPED, SAV.NUMPED, SAV.DATINI, SAV.DATFIM,
+       SAV.FLGEST AS OLD_FLGEST, SAV.SOMTOT, SAV.PERIOF, SAV.VLRIOF, SAV.FILSAD, SAV.SEQSAD, DSAD.FLGPES,
+       SAV.VLRCOM, DSAD.PERCOM_DSAD, SAV.CDIMEI, PRO.OBIMEI, SAD.CODSEG AS DSAD_CODSEG, SAV.CODSEG
+  FROM KV_SAV SAV
+  LEFT JOIN KV_SAD SAD ON SAD.CODFIL = SAV.FILSAD AND SAD.SEQUEN = SAV.SEQSAD
+  LEFT JOIN KV_PRO PRO ON PRO.FILMAT = SAD.FILMAT AND PRO.CODMAT = SAD.CODMAT
+  LEFT JOIN TD_SAD DSAD ON DSAD.CODTAB = SAV.CODSAD
+  LEFT JOIN KV_DOM DOM ON DOM.CODARQ = 'DSAD' AND DOM.NOMCPO = 'FLGPES' AND DOM.CODCHR = DSAD.FLGPES
+ WHERE SAV.FILPED = :FILPED AND SAV.NUMPED = :NUMPED AND SAV.TIPPED = :TIPPED AND SAV.SOMTOT = 'T'
+ ORDER BY SAV.NUMITE, SAV.CODFIL, SAV.SEQUEN)");
+    q.ParamByName("FILPED").SetAsString(Campo(dm.qr_Pedido, "CODFIL"));
+    q.ParamByName("NUMPED").SetAsString(Campo(dm.qr_Pedido, "NUMPED"));
+    q.ParamByName("TIPPED").SetAsString(Campo(dm.qr_Pedido, "TIPPED"));
+    q.Open();
+    for (const char* c : {"VALSAD", "VALSADORI", "VLRIOF"})
+        DefineFormatoCampo(CampoServico(q, c), 12, 2, false, 0);
+    for (const char* c : {"PERSADORI", "PERIOF"})
+        DefineFormatoCampo(CampoServico(q, c), 5, 2, false, 0);
+    // Only the grid's columns may be typed: the value with the permission, the others outside the fixed list.
+    std::vector<std::string> colunas;
+    for (const std::string& c : ColunasGradeServicos())
+        colunas.push_back(vendalo::IdentificadorBanco(c.substr(0, c.find('\t'))));
+    const bool valor = PodeAlterarValor();
+    for (int i = 0; i < q.FieldCount(); ++i) {
+        TField& f = q.Fields(i);
+        bool naGrade = false;
+        for (const std::string& c : colunas)
+            naGrade = naGrade || f.FieldName() == c;
+        const bool editavel = naGrade && (EhCampo(f, "VALSAD") ? valor : !EhUmDos(f, kCamposFixosGrade));
+        f.SetReadOnly(!editavel);
+    }
+    HabilitaCancelaSrvAdicional();
+    EscreveLogPedido("AbreQueryServicosAdicionais", "2");
+}
+
+void TfrmPedix::HabilitaCancelaSrvAdicional() {
+    TDataSet& q = dmPedix().qr_SrvAdicionais;
+    if (bt_ExcluirSrvAdicional)
+        bt_ExcluirSrvAdicional->setEnabled(q.Active() && !q.IsEmpty() && Texto(q, "FLGEST") == "A");
+}
+
+void TfrmPedix::gd_SrvAdicionaisRowChanged() {
+    HabilitaCancelaSrvAdicional();
+}
+
+void TfrmPedix::gd_SrvAdicionaisCellChanged() {
+    TDataSet& q = dmPedix().qr_SrvAdicionais;
+    if (!q.Active())
+        return;
+    const bool ativo = !q.IsEmpty() && Texto(q, "FLGEST") == "A";
+    for (const char* c : kCamposDigitados)
+        CampoServico(q, c).SetReadOnly(!ativo);
+    CampoServico(q, "VALSAD").SetReadOnly(!(ativo && PodeAlterarValor()));
+}
+
+void TfrmPedix::gd_SrvAdicionaisFieldChanged(TField& Field) {
+    TdmPedix& dm = dmPedix();
+    TDataSet& q = dm.qr_SrvAdicionais;
+    if (Texto(q, "FLGEST") == "F") {
+        ExibeMensagem("Não é permitido alterar um serviço adicional Faturado/Vendido.", "Aviso", 1);
+        q.Cancel();
+        return;
+    }
+    if (!EhCampo(Field, "VALSAD"))
+        return;
+    TValorServicoLiberado liberado(q);
+    const double valor = Numero(q, "VALSAD"), acrmax = Numero(q, "ACRMAX"), desmin = Numero(q, "DESMIN");
+    // The value must stay within the surcharge and discount limits of the base; out of them the last
+    // accepted value comes back.
+    const auto dentroDosLimites = [&](double base) {
+        if (R4(base + base * acrmax / 100) < R4(valor)) {
+            ExibeMensagem("Valor acima do Acréscimo Máximo de " + FormatFloat(",0.00", acrmax) +
+                              "% estipulado para o Serviço.",
+                          "Aviso", 1);
+        } else if (R4(base - base * desmin / 100) > R4(valor)) {
+            ExibeMensagem("Valor acima do Desconto Máximo de " + FormatFloat(",0.00", desmin) +
+                              "% estipulado para o Serviço.",
+                          "Aviso", 1);
+        } else {
+            return true;
+        }
+        EscreveCampo(q, "VALSAD", q.FieldByName("ULT_VALSAD").Value());
+        return false;
+    };
+    if (!CampoServico(q, "PERSADORI").IsNull()) {
+        TDataSet& itens = dm.qr_Item;
+        double base = 0;
+        if (itens.Locate("NUMITE", q.FieldByName("NUMITE").Value()))
+            base = Numero(itens, "VLRENT");
+        const double persad = Numero(q, "PERSADORI");
+        if (R4(base) != 0 && R4(persad) != 0)
+            base = base * persad / 100;
+        if (!dentroDosLimites(base))
+            return;
+    }
+    if (!CampoServico(q, "VALSADORI").IsNull() && !dentroDosLimites(Numero(q, "VALSADORI")))
+        return;
+    const double periof = Numero(q, "PERIOF"), percom = Numero(q, "PERCOM_DSAD");
+    if (R4(periof) > 0)
+        Escreve(q, "VLRIOF", IofContido(valor, periof));
+    if (R4(percom) > 0)
+        Escreve(q, "VLRCOM", R2(percom * valor / 100));
+    TotalizaServicosAdicionais();
+}
+
+void TfrmPedix::gd_SrvAdicionaisCalcCellColors(TField& Field, TCellStyle& Estilo, bool, TGridDrawState) {
+    TDataSet& q = dmPedix().qr_SrvAdicionais;
+    Estilo.FontColor = QColor(Qt::black);
+    if (!q.Active() || q.IsEmpty()) {
+        Estilo.Brush = clBtnFace;
+        return;
+    }
+    const bool ativo = Texto(q, "FLGEST") == "A";
+    bool editavel = !Field.ReadOnly();
+    if (EhCampo(Field, "VALSAD"))
+        editavel = ativo && PodeAlterarValor();
+    else if (EhUmDos(Field, kCamposDigitados))
+        editavel = ativo;
+    Estilo.Brush = editavel ? clWindow : clBtnFace;
+}
+
+void TfrmPedix::gd_SrvAdicionaisDrawDataCell(TGridCanvas& Canvas, TField& Field, TGridDrawState) {
+    if (!EhCampo(Field, "FLGEST"))
+        return;
+    Canvas.FillCell();
+    const std::string estado = Field.AsString();
+    const int figura = estado == "A" ? 24 : estado == "F" ? 55 : estado == "C" ? 9 : -1;
+    if (figura >= 0)
+        Canvas.DrawPicture(ImagensFormularios16().GetBitmap(figura), clOlive);
+}
+
+void TfrmPedix::RecalculaServicosAdicionais(bool pTodos) {
+    TdmPedix& dm = dmPedix();
+    TDataSet &q = dm.qr_SrvAdicionais, &itens = dm.qr_Item;
+    if (!q.Active() || q.IsEmpty() || !itens.Active())
+        return;
+    const int atual = static_cast<int>(Numero(itens, "NUMITE"));
+    try {
+        TControlesDesligados desligados(q);
+        for (q.First(); !q.Eof(); q.Next()) {
+            const int numite = static_cast<int>(Numero(q, "NUMITE"));
+            if (!pTodos && numite != atual)
+                continue;
+            if (CampoServico(q, "PERSADORI").IsNull() || !itens.Locate("NUMITE", Variant(numite)))
+                continue;
+            const double vlrent = R2(Numero(itens, "VLRENT")), persad = R2(Numero(q, "PERSADORI"));
+            const double valor = vlrent != 0 && persad != 0 ? R2(vlrent * persad / 100) : 0;
+            TValorServicoLiberado liberado(q);
+            EmEdicao(q);
+            Escreve(q, "VALSAD", valor);
+            Escreve(q, "ULT_VALSAD", valor);
+            const double periof = Numero(q, "PERIOF");
+            if (R4(periof) > 0)
+                Escreve(q, "VLRIOF", IofContido(valor, periof));
+            Escreve(q, "VLRCOM", Comissao(Numero(q, "PERCOM_DSAD"), valor));
+            q.Post();
+        }
+    } catch (...) {
+        TotalizaServicosAdicionais();
+        throw;
+    }
+    TotalizaServicosAdicionais();
+}
+
+void TfrmPedix::CancelaSrvAdicionalItem(int pNumIte, const std::string& pServico) {
+    EscreveLogPedido("CancelaSrvAdicionalItem", "1");
+    TDataSet& q = dmPedix().qr_SrvAdicionais;
+    if (!q.Active())
+        return;
+    // Written ones are no longer counted.
+    CancelaServicos(q, "F", [&] {
+        return static_cast<int>(Numero(q, "NUMITE")) == pNumIte &&
+               (pServico.empty() || Trim(Texto(q, "CODSAD")) == Trim(pServico));
+    });
+    EscreveLogPedido("CancelaSrvAdicionalItem", "2");
+}
+
+void TfrmPedix::CancelaTodosSrvAdicionais() {
+    TDataSet& q = dmPedix().qr_SrvAdicionais;
+    if (q.Active())
+        CancelaServicos(q, "T", [] { return true; });
+}
+
+void TfrmPedix::bt_ExcluirSrvAdicionalClick() {
+    TDataSet& q = dmPedix().qr_SrvAdicionais;
+    if (!q.Active() || q.IsEmpty())
+        return;
+    CancelaSrvAdicionalItem(static_cast<int>(Numero(q, "NUMITE")), Texto(q, "CODSAD"));
+    EscreveLogPedido("bt_ExcluirSrvAdicionalClick", "4");
+    TotalizaServicosAdicionais();
+    EscreveLogPedido("bt_ExcluirSrvAdicionalClick", "5");
+    GravaDavPreVenda("bt_ExcluirSrvAdicionalClick");
+}
+
+void TfrmPedix::bt_SrvAdicionalClick() {
+    if (!SugereServicosAdicionaisItem())
+        ExibeMensagem("Item não possui serviço adicional vinculado.", "Informação", 2);
+}
+
+bool TfrmPedix::SugestaoServicosAdicionais(const std::string&, const std::string&, const std::string&,
+                                           const std::string&, const std::string&, std::vector<std::string>&) {
+    Pendente("TfrmSugestaoServicosAdicionais");
+}
+
+bool TfrmPedix::SugereServicosAdicionaisItem() {
+    TDataSet& itens = dmPedix().qr_Item;
+    if (Texto(itens, "FLGEST") == "C" || !(R4(Numero(itens, "QTDITE")) > 0) || DigitacaoAtacado == "T")
+        return true;
+    std::vector<std::string> lista;
+    const bool vinculados =
+        SugestaoServicosAdicionais(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODTAM"),
+                                   Texto(itens, "CODCOR"), Texto(itens, "QTDITE"), lista);
+    if (vinculados && !lista.empty())
+        InsereServicosAdicionais(lista);
+    return vinculados;
+}
+
+void TfrmPedix::InsereServicosAdicionais(const std::vector<std::string>& pLista) {
+    EscreveLogPedido("InsereServicosAdicionais", "1");
+    if (!pLista.empty()) {
+        EscreveLogPedido("InsereServicosAdicionais", "2");
+        TdmPedix& dm = dmPedix();
+        TDataSet &q = dm.qr_SrvAdicionais, &itens = dm.qr_Item, &cab = dm.qr_Pedido;
+        const int numite = static_cast<int>(Numero(itens, "NUMITE"));
+        for (const std::string& texto : pLista) {
+            const TServicoSugerido s = SeparaSugestao(texto);
+            const int linhas = StrToIntDef(Trim(s[1]), 0);
+            const std::string codsad = Trim(s[4]);
+            bool existe = false;
+            {
+                TControlesDesligados desligados(q);
+                for (q.First(); !q.Eof() && !existe; q.Next())
+                    existe = static_cast<int>(Numero(q, "NUMITE")) == numite && Texto(q, "FLGEST") == "A" &&
+                             Trim(Texto(q, "CODSAD")) == codsad;
+            }
+            if (existe) {
+                if (ExibeMensagem("Item já possui " + Trim(s[10]) + ". Deseja sobrescrever?", "Aviso", 3) != 6)
+                    continue;
+                EscreveLogPedido("InsereServicosAdicionais", "3");
+                CancelaSrvAdicionalItem(numite, codsad);
+            }
+            for (int i = 0; i < linhas; ++i) {
+                q.Append();
+                for (const TCampoSugestao& c : kCamposSugestao)
+                    EscreveTexto(q, c.Coluna,
+                                 c.Indice == 15 ? PreencheEsquerda(Trim(s[15]), 10) : Trim(s[c.Indice]));
+                EscreveTexto(q, "VALIDADE", s[10] + " - " + s[9]);
+                EscreveTexto(q, "FLGEST", "A");
+                EscreveTexto(q, "CODFIL", Campo(cab, "CODFIL"));
+                EscreveTexto(q, "FILPED", Campo(cab, "CODFIL"));
+                EscreveTexto(q, "NUMPED", Campo(cab, "NUMPED"));
+                EscreveTexto(q, "TIPPED", Campo(cab, "TIPPED"));
+                EscreveTexto(q, "SOMTOT", "T");
+                EscreveCampo(q, "NUMITE", Variant(numite));
+                if (CampoServico(q, "PERSADORI").IsNull()) {
+                    const double valor = Numero(q, "VALSADORI"), periof = Numero(q, "PERIOF");
+                    EscreveCampo(q, "VALSAD", Variant(valor));
+                    if (R4(periof) > 0)
+                        EscreveCampo(q, "VLRIOF", Variant(IofContido(valor, periof)));
+                }
+                EscreveCampo(q, "VLRCOM", Variant(Comissao(Numero(q, "PERCOM_DSAD"), Numero(q, "VALSAD"))));
+                q.Post();
+            }
+        }
+        EscreveLogPedido("InsereServicosAdicionais", "4");
+        TotalizaServicosAdicionais();
+        RecalculaServicosAdicionais(false);
+        EscreveLogPedido("InsereServicosAdicionais", "5");
+        GravaDavPreVenda("InsereServicosAdicionais");
+    }
+    EscreveLogPedido("InsereServicosAdicionais", "6");
+}
