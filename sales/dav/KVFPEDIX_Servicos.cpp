@@ -47,10 +47,6 @@ bool PodeAlterarValor() {
     return Sessao().Permitido(kPermissaoValorServico);
 }
 
-double R2(double v) {
-    return ArredondaValor(v, 2);
-}
-
 bool EhCampo(const TField& f, const char* nome) {
     return f.FieldName() == vendalo::IdentificadorBanco(nome);
 }
