@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 
 #include <memory>

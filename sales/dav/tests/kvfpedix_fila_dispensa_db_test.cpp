@@ -234,18 +234,18 @@ TEST_F(FilaDispensa, InvalidConfigurationSendsNothingUntilFixedAndRetried) {
     const int porta = server.Port();
     const struct {
         const char* Nome;
-        std::function<void(FilaDispensa&)> Estraga;
+        std::function<void()> Estraga;
         unsigned char Sistema;
         std::string Marca, Alvo;
     } casos[] = {
-        {"port 0", [&](FilaDispensa& f) { f.Configura(host, 0, base); }, 1, "SelfColor", kSelf},
-        {"no base path", [&](FilaDispensa& f) { f.Configura(host, porta, "NULL"); }, 2, "ShotColor", kShot},
-        {"no host", [&](FilaDispensa& f) { f.Configura("NULL", porta, base); }, 1, "SelfColor", kSelf},
-        {"no row", [](FilaDispensa& f) { f.Exec("DELETE FROM gx_cfg"); }, 1, "SelfColor", kSelf},
+        {"port 0", [&] { Configura(host, 0, base); }, 1, "SelfColor", kSelf},
+        {"no base path", [&] { Configura(host, porta, "NULL"); }, 2, "ShotColor", kShot},
+        {"no host", [&] { Configura("NULL", porta, base); }, 1, "SelfColor", kSelf},
+        {"no row", [&] { Exec("DELETE FROM gx_cfg"); }, 1, "SelfColor", kSelf},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.Nome);
-        c.Estraga(*this);
+        c.Estraga();
         modais.clear();
         const size_t antes = server.Requests().size();
         escolhas = {TfrmConsultaLojaneWeb::mrRetry, QDialog::Rejected};
@@ -254,6 +254,7 @@ TEST_F(FilaDispensa, InvalidConfigurationSendsNothingUntilFixedAndRetried) {
             Exec("DELETE FROM gx_cfg");
             Exec("INSERT INTO gx_cfg VALUES (" + host + ", " + std::to_string(porta) + ", " + base + ")");
         }};
+        server.Then(Resposta("OK"));
         Envia(c.Sistema);
         ASSERT_EQ(modais.size(), 1u);
         EXPECT_EQ(modais[0].Mensagem, "Não foi possivel realizar o processo de Fabricação para " + c.Marca +
