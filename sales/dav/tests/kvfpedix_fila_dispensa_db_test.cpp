@@ -289,7 +289,6 @@ TEST_F(FilaDispensa, DatabaseErrorReachesTheCallerAndFreesTheDialog) {
     escolhas = {TfrmConsultaLojaneWeb::mrRetry};
     acoes = {[&](TfrmConsultaLojaneWeb& d) {
         d.layout()->activate();
-        d.adjustSize();
         const std::filesystem::path pasta = std::filesystem::path(KORVEL_BINARY_DIR) / "screenshots";
         std::filesystem::create_directories(pasta);
         EXPECT_TRUE(d.grab().save(QString::fromStdString((pasta / "frmconsultalojaneweb_erro.png").string())));
