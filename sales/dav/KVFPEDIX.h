@@ -904,6 +904,14 @@ public:
     // The last formula item's manufacturing has formula lines (the save hands such tints to the dispensing queue).
     bool LinhasFormula = false;
 
+    // Tint dispensing queue: the hand-over of a saved DAV's tints to the tint web application.
+    // Sends the DAV (branch, number) to the queue of tint system 1 or 2 when the origin is "O", with retries and
+    // the dialog of the sending; a failure is shown to the user, never returned.
+    void EnviaFilaDispensa(const std::string& CodFil, const std::string& NumPed, unsigned char Sistema,
+                           const std::string& Origem);
+    // The wait between two tries: a local event loop that keeps the dialogs painted and takes no input.
+    virtual void AguardaNovaTentativa(int pMilissegundos);
+
     // Item changes: the field rules of the items grid, the removal of items, the item services, the reference
     // entry and the lot choice.
     // The rule message of the items grid's field event; empty when no rule refused the change.
