@@ -124,6 +124,17 @@ private:
 
 // The page a user action on the tab bar or the tab control would show; -1 for an event that changes none.
 int PaginaPedida(QTabWidget& pFichario, QObject* pObjeto, QEvent* pEvento) {
+    // Only user actions are looked at: other events also come while the screen is being destroyed.
+    switch (pEvento->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Shortcut:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+        break;
+    default:
+        return -1;
+    }
     QTabBar& barra = *pFichario.tabBar();
     const int atual = barra.currentIndex(), total = barra.count();
     const auto valida = [&](int p) { return p >= 0 && p < total && p != atual ? p : -1; };
@@ -181,8 +192,8 @@ void TfrmPedix::LigaPagamento() {
         new TSaidaCaixa(caixa, [this, saida = ligacao.second] { (this->*saida)(); });
     }
     // Before the tab changes: the change is refused (the event swallowed) when FicharioChanging clears its flag.
-    auto* guarda = new TFiltroEventos(Fichario, [this](QObject* pObjeto, QEvent* pEvento) {
-        if (PaginaPedida(*Fichario, pObjeto, pEvento) < 0)
+    auto* guarda = new TFiltroEventos(Fichario, [this, fichario = Fichario](QObject* pObjeto, QEvent* pEvento) {
+        if (PaginaPedida(*fichario, pObjeto, pEvento) < 0)
             return false;
         bool permite = true;
         RunGuarded([&] { FicharioChanging(permite); });
