@@ -1,8 +1,10 @@
 #include "sales/products/RegistroPesquisas.h"
 
 #include "sales/products/KVDLCCLA.h"
+#include "sales/products/KVDLCREF.h"
 #include "sales/products/KVDLCTIN.h"
 #include "sales/products/KVFLCCLA.h"
+#include "sales/products/KVFLCREF.h"
 #include "sales/products/KVFLCTIN.h"
 
 void RegistraPesquisasProdutos() {
@@ -10,4 +12,6 @@ void RegistraPesquisasProdutos() {
     RegistraJanelaLccla();
     RegistraModuloAchaTinta();
     RegistraJanelaAchaTinta();
+    RegistraModuloAchaRef();
+    RegistraJanelaAchaRef();
 }
