@@ -278,6 +278,7 @@ void TfrmAchaRef::FormShow() {
     pLote->setVisible(lote);
     celulaValida_ = false;
     btOk->setEnabled(false);
+    lbEmbalagens->setVisible(false);
     MostraDetalhe(false);
     if (lote)
         gd_ReferenciaCellChanged(true);

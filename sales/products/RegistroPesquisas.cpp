@@ -4,6 +4,8 @@
 #include "sales/products/KVDLCREF.h"
 #include "sales/products/KVDLCTIN.h"
 #include "sales/products/KVFLCCLA.h"
+#include "sales/products/KVFDIGAT.h"
+#include "sales/products/KVFLCPROFON.h"
 #include "sales/products/KVFLCREF.h"
 #include "sales/products/KVFLCTIN.h"
 
@@ -14,4 +16,6 @@ void RegistraPesquisasProdutos() {
     RegistraJanelaAchaTinta();
     RegistraModuloAchaRef();
     RegistraJanelaAchaRef();
+    RegistraJanelaDigitacaoAtacado();
+    RegistraJanelaAchaProFon();
 }
