@@ -7,6 +7,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/products/PainelGrade.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/Sessao.h"
 
@@ -30,13 +31,7 @@ bool ColunaTamanhoDe(const TField* f) {
 
 } // namespace
 
-TdmDigitacaoAtacado::TdmDigitacaoAtacado(TDbConnection* pConexao)
-    : qrDin_Busca(pConexao ? pConexao : &dmGeral().Db), qrTitulo(pConexao ? pConexao : &dmGeral().Db),
-      qrDin_Consulta(pConexao ? pConexao : &dmGeral().Db), qrDin_Grid(pConexao ? pConexao : &dmGeral().Db) {
-    qrDin_Busca.Name = "qrDin_Busca";
-    qrTitulo.Name = "qrTitulo";
-    qrDin_Consulta.Name = "qrDin_Consulta";
-    qrDin_Grid.Name = "qrDin_Grid";
+TdmDigitacaoAtacado::TdmDigitacaoAtacado(TDbConnection* pConexao) : TdmAchaRef(pConexao) {
     // the typed quantities stay in the copy, never in the database
     qrDin_Grid.SetCachedUpdates(true);
 }
@@ -45,37 +40,18 @@ TfrmDigitacaoAtacado::TfrmDigitacaoAtacado(QWidget* pParent) : QDialog(pParent) 
     setObjectName("frmDigitacaoAtacado");
     setWindowTitle(QStringLiteral("Digitação Para Atacado"));
     auto* raiz = new QVBoxLayout(this);
-    auto* topo = new QFormLayout;
-    edDesMat = new QLineEdit(this);
-    edEspMat = new QLineEdit(this);
-    for (QLineEdit* e : {edDesMat, edEspMat})
-        e->setReadOnly(true);
-    topo->addRow(QStringLiteral("Descrição:"), edDesMat);
-    topo->addRow(QStringLiteral("Especificação:"), edEspMat);
-    raiz->addLayout(topo);
-
-    pn_Saldo = new QWidget(this);
-    auto* saldo = new QHBoxLayout(pn_Saldo);
-    auto* ref = new QFormLayout;
-    lbReferencia = new QLabel(pn_Saldo);
-    lbPromocional = new QLabel(pn_Saldo);
-    lbPreco = new QLabel(pn_Saldo);
-    ref->addRow(QStringLiteral("Referência:"), lbReferencia);
-    ref->addRow(QStringLiteral("Promocional:"), lbPromocional);
-    ref->addRow(QStringLiteral("Preço:"), lbPreco);
-    saldo->addLayout(ref);
-    auto* gbSaldo = new QGroupBox(QStringLiteral("Saldo"), pn_Saldo);
-    auto* fs = new QFormLayout(gbSaldo);
-    lbQtdEst = new QLabel(gbSaldo);
-    lbReserv = new QLabel(gbSaldo);
-    lbSalRea = new QLabel(gbSaldo);
-    fs->addRow(QStringLiteral("Saldo Estoque:"), lbQtdEst);
-    fs->addRow(QStringLiteral("Reservado:"), lbReserv);
-    fs->addRow(QStringLiteral("Saldo Real:"), lbSalRea);
-    lbEmbalagens = new QLabel(QStringLiteral("(Embalagens)"), gbSaldo);
-    fs->addRow(lbEmbalagens);
-    saldo->addWidget(gbSaldo);
-    raiz->addWidget(pn_Saldo);
+    TPainelGrade painel;
+    CriaTopoGrade(*this, *raiz, painel, true);
+    edDesMat = painel.edDesMat;
+    edEspMat = painel.edEspMat;
+    pn_Saldo = painel.pn_Saldo;
+    lbReferencia = painel.lbReferencia;
+    lbPromocional = painel.lbPromocional;
+    lbPreco = painel.lbPreco;
+    lbQtdEst = painel.lbQtdEst;
+    lbReserv = painel.lbReserv;
+    lbSalRea = painel.lbSalRea;
+    lbEmbalagens = painel.lbEmbalagens;
 
     gd_Referencia = new TDbGrid(this);
     gd_Referencia->setObjectName("gd_Referencia");
@@ -91,17 +67,9 @@ TfrmDigitacaoAtacado::TfrmDigitacaoAtacado(QWidget* pParent) : QDialog(pParent) 
     });
     raiz->addWidget(gd_Referencia, 1);
 
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch(1);
-    btCancela = new QPushButton(QStringLiteral("&Cancelar"), this);
-    btCancela->setToolTip(QStringLiteral("Cancela edição do registro. Via teclado use Esc"));
-    btOk = new QPushButton(QStringLiteral("  O&K"), this);
-    btOk->setToolTip(QStringLiteral("Grava o registro. Via teclado use F12"));
-    for (QPushButton* b : {btCancela, btOk}) {
-        b->setAutoDefault(false);
-        botoes->addWidget(b);
-    }
-    raiz->addLayout(botoes);
+    CriaBotoesGrade(*this, *raiz, painel, "  O&K");
+    btCancela = painel.btCancela;
+    btOk = painel.btOk;
     connect(btCancela, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(btOk, &QPushButton::clicked, this, [this] { btOkClick(); });
     connect(new QShortcut(QKeySequence(Qt::Key_F12), this), &QShortcut::activated, this, [this] { btOkClick(); });

@@ -22,14 +22,10 @@ struct TGrade {
     std::string NOMIMG;
 };
 
-// The data module of the wholesale entry.
-class TdmDigitacaoAtacado {
+// The data module of the wholesale entry: the finder's queries, its matrix an editable copy.
+class TdmDigitacaoAtacado : public TdmAchaRef {
 public:
     explicit TdmDigitacaoAtacado(TDbConnection* pConexao = nullptr);
-
-    TDbDataSet qrDin_Busca, qrTitulo, qrDin_Consulta, qrDin_Grid;
-
-    std::vector<TDataSet*> DataSets() { return {&qrDin_Busca, &qrTitulo, &qrDin_Consulta, &qrDin_Grid}; }
 };
 
 // Wholesale entry ("Digitação Para Atacado"): quantities typed in the colour-by-size matrix of one product go

@@ -6,6 +6,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/products/KVFLOTPSQ.h"
+#include "sales/products/PainelGrade.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/Sessao.h"
 
@@ -26,12 +27,6 @@ namespace {
 constexpr int mrOk = 1;
 constexpr int mrCancel = 2;
 
-QLabel* Valor(QWidget* pai, const char* nome) {
-    auto* l = new QLabel(pai);
-    l->setObjectName(nome);
-    return l;
-}
-
 } // namespace
 
 TfrmAchaRef::TfrmAchaRef(QWidget* pParent) : QDialog(pParent), dm(dmAchaRef()) {
@@ -39,39 +34,17 @@ TfrmAchaRef::TfrmAchaRef(QWidget* pParent) : QDialog(pParent), dm(dmAchaRef()) {
     setWindowTitle(QStringLiteral("Pesquisa Grades"));
     auto* raiz = new QVBoxLayout(this);
 
-    auto* topo = new QFormLayout;
-    edDesMat = new QLineEdit(this);
-    edDesMat->setObjectName("edDesMat");
-    edEspMat = new QLineEdit(this);
-    edEspMat->setObjectName("edEspMat");
-    for (QLineEdit* e : {edDesMat, edEspMat})
-        e->setReadOnly(true);
-    topo->addRow(QStringLiteral("Descrição:"), edDesMat);
-    topo->addRow(QStringLiteral("Especificação:"), edEspMat);
-    raiz->addLayout(topo);
-
-    pn_Saldo = new QWidget(this);
-    pn_Saldo->setObjectName("pn_Saldo");
-    auto* saldo = new QHBoxLayout(pn_Saldo);
-    auto* ref = new QFormLayout;
-    lbReferencia = Valor(pn_Saldo, "lbReferencia");
-    lbPromocional = Valor(pn_Saldo, "lbPromocional");
-    ref->addRow(QStringLiteral("Referência:"), lbReferencia);
-    ref->addRow(QStringLiteral("Promocional:"), lbPromocional);
-    saldo->addLayout(ref);
-    auto* gbSaldo = new QGroupBox(QStringLiteral("Saldo"), pn_Saldo);
-    auto* fs = new QFormLayout(gbSaldo);
-    lbQtdEst = Valor(gbSaldo, "lbQtdEst");
-    lbReserv = Valor(gbSaldo, "lbReserv");
-    lbSalRea = Valor(gbSaldo, "lbSalRea");
-    fs->addRow(QStringLiteral("Saldo Estoque:"), lbQtdEst);
-    fs->addRow(QStringLiteral("Reservado:"), lbReserv);
-    fs->addRow(QStringLiteral("Saldo Real:"), lbSalRea);
-    lbEmbalagens = new QLabel(QStringLiteral("(Embalagens)"), gbSaldo);
-    lbEmbalagens->setObjectName("lbEmbalagens");
-    fs->addRow(lbEmbalagens);
-    saldo->addWidget(gbSaldo);
-    raiz->addWidget(pn_Saldo);
+    TPainelGrade painel;
+    CriaTopoGrade(*this, *raiz, painel, false);
+    edDesMat = painel.edDesMat;
+    edEspMat = painel.edEspMat;
+    pn_Saldo = painel.pn_Saldo;
+    lbReferencia = painel.lbReferencia;
+    lbPromocional = painel.lbPromocional;
+    lbQtdEst = painel.lbQtdEst;
+    lbReserv = painel.lbReserv;
+    lbSalRea = painel.lbSalRea;
+    lbEmbalagens = painel.lbEmbalagens;
 
     auto* divisor = new QSplitter(Qt::Vertical, this);
     divisor->setObjectName("spLote");
@@ -91,17 +64,9 @@ TfrmAchaRef::TfrmAchaRef(QWidget* pParent) : QDialog(pParent), dm(dmAchaRef()) {
     divisor->addWidget(pLote);
     raiz->addWidget(divisor, 1);
 
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch(1);
-    btCancela = new QPushButton(QStringLiteral("&Cancelar"), this);
-    btCancela->setToolTip(QStringLiteral("Cancela edição do registro. Via teclado use Esc"));
-    btOk = new QPushButton(QStringLiteral("O&K"), this);
-    btOk->setToolTip(QStringLiteral("Grava o registro. Via teclado use F12"));
-    for (QPushButton* b : {btCancela, btOk}) {
-        b->setAutoDefault(false);
-        botoes->addWidget(b);
-    }
-    raiz->addLayout(botoes);
+    CriaBotoesGrade(*this, *raiz, painel, "O&K");
+    btCancela = painel.btCancela;
+    btOk = painel.btOk;
     connect(btCancela, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(btOk, &QPushButton::clicked, this, [this] { btOkClick(); });
     for (auto tecla : {Qt::Key_F12, Qt::Key_Return, Qt::Key_Enter})
