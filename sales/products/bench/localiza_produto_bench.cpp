@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
     gConn = &conn;
     vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
     Sessao().FilialAtual = "001";
+    conn.ExecSQL("INSERT INTO td_fil (codfil, nomfil, filati) VALUES ('001', 'Loja 1', 'T') ON CONFLICT DO NOTHING");
     // 1 000 products of 10 colours by 10 sizes, each cell priced and in stock
     conn.ExecSQL("INSERT INTO kv_pro (filmat, codmat, desmat, refbas, tippro, usalot, signat)"
                  " SELECT '001', 'B' || lpad(p::text, 5, '0'), 'Produto ' || p, 'RB' || p, 0, 'F', 1"
