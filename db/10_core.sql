@@ -84,6 +84,7 @@ CREATE TABLE td_fil (
     peropefix NUMERIC(15,4),
     persoc   NUMERIC(15,4),
     nomimg   VARCHAR(254),
+    imgfil   VARCHAR(254),              -- picture of the products that have none of their own
     limcof   NUMERIC(15,4),             -- withholding limit of service taxes
     retsoc   NUMERIC(15,4),             -- CSLL, PIS and COFINS withheld on services
     perpis   NUMERIC(15,4),

@@ -112,6 +112,7 @@ CREATE TABLE kv_pro (
     sitcof   VARCHAR(2),
     alicofvlr NUMERIC(15,4),
     alipisvlr NUMERIC(15,4),
+    codgra   INTEGER,                   -- grade list (TD_GRA): its colour and size groups
     CONSTRAINT pk_pro PRIMARY KEY (filmat, codmat)
 );
 CREATE INDEX ix_pro_refbas ON kv_pro (refbas);

@@ -99,10 +99,12 @@ TfrmPedix::TfrmPedix(QWidget* pParent) : QWidget(pParent) {
     CriaFreteEntrega();
     CriaPlano();
     CriaInicio();
+    LigaValoresProdutos(true);
     RunGuarded([this] { FormCreate(); });
 }
 
 TfrmPedix::~TfrmPedix() {
+    LigaValoresProdutos(false);
     DesligaGrades();
     if (Sessao().TelaPedix == this)
         Sessao().TelaPedix = nullptr;

@@ -826,6 +826,9 @@ public:
     virtual bool DigitaItensAtacado(std::string& pCodigo, std::string& pFigura, bool pTinta, const std::string& pCodPgt,
                                     const std::string& pFilPgt, int pCodPre, const std::string& pFilPre,
                                     const std::string& pFilRes, double pQuantidade, TStringList& pLinhas);
+    // Product dialogs: what they read of this screen (the phonetic field's text, the kit-items list), handed
+    // over while the screen exists.
+    void LigaValoresProdutos(bool pLiga);
     // The product search of the products area: true with the chosen product's keys.
     virtual bool PesquisaProduto(std::string& pFilMat, std::string& pCodMat);
     virtual void InsereProducaoTinta(const TDadosTinta& pTinta);

@@ -20,7 +20,9 @@
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUPosicaoEstoque.h"
+#include "sales/products/KVFDIGAT.h"
 #include "sales/products/KVFLCPRO.h"
+#include "sales/products/KVFLCREF.h"
 #include "shared/base/KVUFuncoes.h"
 
 #include <QToolButton>
@@ -428,19 +430,24 @@ TfrmPedix::TRespostaConfirmaGra TfrmPedix::ConfirmaGra(const std::string& pCodig
 
 // The operations of other areas the entry calls.
 
-int TfrmPedix::LocalizaProduto(std::string&, std::string&, bool, bool, const std::string&, const std::string&, int,
-                               const std::string&, const std::string&, double, std::string&, std::string&, std::string&,
-                               std::string&) {
-    Pendente("LocalizaProduto");
+int TfrmPedix::LocalizaProduto(std::string& pCodigo, std::string& pFigura, bool pMostraNaoEncontrado, bool pTinta,
+                               const std::string& pCodPgt, const std::string& pFilPgt, int pCodPre,
+                               const std::string& pFilPre, const std::string& pFilRes, double pQuantidade,
+                               std::string& pLoteFilRes, std::string& pLoteCodFor, std::string& pLoteFilFor,
+                               std::string& pNumLot) {
+    return frmAchaRef().LocalizaProduto(pCodigo, pFigura, pMostraNaoEncontrado, pTinta, pCodPgt, pFilPgt, pCodPre,
+                                        pFilPre, pFilRes, pQuantidade, pLoteFilRes, pLoteCodFor, pLoteFilFor, pNumLot);
 }
 
 bool TfrmPedix::LocalizaReferencia(const std::string&) {
     Pendente("LocalizaReferencia");
 }
 
-bool TfrmPedix::DigitaItensAtacado(std::string&, std::string&, bool, const std::string&, const std::string&, int,
-                                   const std::string&, const std::string&, double, TStringList&) {
-    Pendente("DigitaItensAtacado");
+bool TfrmPedix::DigitaItensAtacado(std::string& pCodigo, std::string& pFigura, bool pTinta, const std::string& pCodPgt,
+                                   const std::string& pFilPgt, int pCodPre, const std::string& pFilPre,
+                                   const std::string& pFilRes, double pQuantidade, TStringList& pLinhas) {
+    return frmDigitacaoAtacado().DigitaItensAtacado(pCodigo, pFigura, pQuantidade, pFilRes, pFilPre, pCodPre, pFilPgt,
+                                                    pCodPgt, pTinta, pLinhas);
 }
 
 bool TfrmPedix::PesquisaProduto(std::string& pFilMat, std::string& pCodMat) {

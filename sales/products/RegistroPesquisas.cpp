@@ -1,8 +1,12 @@
 #include "sales/products/RegistroPesquisas.h"
 
 #include "sales/products/KVDLCCLA.h"
+#include "sales/products/KVDLCREF.h"
 #include "sales/products/KVDLCTIN.h"
 #include "sales/products/KVFLCCLA.h"
+#include "sales/products/KVFDIGAT.h"
+#include "sales/products/KVFLCPROFON.h"
+#include "sales/products/KVFLCREF.h"
 #include "sales/products/KVFLCTIN.h"
 
 void RegistraPesquisasProdutos() {
@@ -10,4 +14,8 @@ void RegistraPesquisasProdutos() {
     RegistraJanelaLccla();
     RegistraModuloAchaTinta();
     RegistraJanelaAchaTinta();
+    RegistraModuloAchaRef();
+    RegistraJanelaAchaRef();
+    RegistraJanelaDigitacaoAtacado();
+    RegistraJanelaAchaProFon();
 }

@@ -7,7 +7,7 @@
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbGrid.h"
-#include "sales/dialogs/KVFLOTPSQ.h"
+#include "sales/products/KVFLOTPSQ.h"
 #include "sales/dialogs/kvdlcsim.h"
 #include "sales/dialogs/kvflcsim.h"
 #include "sales/foundation/KVDDB.h"

@@ -1,4 +1,4 @@
-#include "sales/dialogs/KVFLOTPSQ.h"
+#include "sales/products/KVFLOTPSQ.h"
 
 #include "platform/rtl/Exception.h"
 #include "platform/ui/TDbGrid.h"

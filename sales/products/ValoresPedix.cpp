@@ -1,0 +1,6 @@
+#include "sales/products/ValoresPedix.h"
+
+TValoresPedix& ValoresPedix() {
+    static TValoresPedix valores;
+    return valores;
+}
