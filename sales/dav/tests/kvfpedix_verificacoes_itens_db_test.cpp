@@ -1,6 +1,9 @@
 // The DAV screen's pre-save checks over the items and the closing rules on the private cluster.
 #include "sales/dav/tests/PedixVerificacoesTeste.h"
 
+#include "platform/db/DbError.h"
+#include "platform/rtl/Format.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -16,6 +19,9 @@ protected:
     void SetUp() override {
         VerificacoesPedix::SetUp();
         t->PassaItens = true;
+        Exec("UPDATE kv_cfg SET impede_orc_maior_limite = 'F'");
+        dmPedix().qr_CFG.Close();
+        dmPedix().qr_CFG.Open();
         // Three open items at 10.00, taken at the counter of the DAV's branch (the consumer-sale customer may buy
         // them); the others cancelled.
         TDataSet& itens = dmPedix().qr_Item;
@@ -217,5 +223,151 @@ INSTANTIATE_TEST_SUITE_P(Itens, CasosItens, ::testing::Range<std::size_t>(0, Tab
                                  nome += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                              return std::to_string(i.param) + "_" + nome;
                          });
+
+} // namespace
+
+namespace {
+
+using namespace korvel::test;
+
+// The installments replaced by one per (days from today, value).
+void Parcelas(const std::vector<std::pair<int, double>>& parcelas) {
+    TDataSet& p = dmPedix().qr_Parcelas;
+    while (!p.IsEmpty()) {
+        p.First();
+        p.Delete();
+    }
+    int n = 0;
+    for (const auto& [dias, valor] : parcelas) {
+        p.Append();
+        DefineValores(p, {{"CODFIL", Variant(std::string("001"))},
+                          {"TIPPED", Variant(std::string("O"))},
+                          {"NUMPED", Variant(std::string("00000012"))},
+                          {"NUMPAR", Variant(std::to_string(++n))},
+                          {"DATORI", Variant(Hoje(dias))},
+                          {"DATVEN", Variant(Hoje(dias))},
+                          {"VLRPAR", Variant(valor)},
+                          {"JURPAR", Variant(0.0)}});
+        p.Post();
+    }
+}
+
+void Configuracao(const std::string& atribuicoes) {
+    dmGeral().Db.ExecSQL("UPDATE kv_cfg SET " + atribuicoes);
+    dmPedix().qr_CFG.Close();
+    dmPedix().qr_CFG.Open();
+}
+
+// The plan paid by cheque, so the installments count for the credit rules.
+void PlanoComCheque() {
+    dmGeral().Db.ExecSQL("UPDATE kv_pla SET usache = 'T', usadin = 'F', usacam = 'F', usacre = 'F', usatef = 'F',"
+                         " usac_c = 'F', usaout = 'F' WHERE codpgt = '000010'");
+}
+
+TEST_F(VerificacoesItens, ItemSemTipoTomaODoPedidoEObservacaoRecebeNotasUmaVez) {
+    Configuracao("impprevent = 'T'");
+    // Without the delivery panel an item may be left without type.
+    t->pnEnt->hide();
+    NoItem(1, {{"TIPENT", Variant::Null()},
+               {"FILRES", Variant(std::string("999"))},
+               {"ENTREG", Variant(TDateTime(46400))},
+               {"OBSERV_ITEM", Variant(std::string("Frágil"))}});
+    NoItem(2, {{"ENTREG", Variant(TDateTime(46400))}, {"OBSERV_ITEM", Variant::Null()}});
+    ASSERT_EQ(Verifica(), std::nullopt);
+    TDataSet& itens = dmPedix().qr_Item;
+    itens.First();
+    EXPECT_EQ(itens.FieldByName("TIPENT").AsString(), "0");
+    EXPECT_EQ(itens.FieldByName("FILRES").AsString(), t->Obtem_FilRes("0"));
+    const std::string nota = "Previsão de entrega: " + FormatDateTime("dd/mm/yyyy", TDateTime(46400)) + ".";
+    EXPECT_EQ(itens.FieldByName("OBSERV_ITEM").AsString(), "Frágil " + nota);
+    ASSERT_EQ(Verifica(), std::nullopt);
+    itens.First();
+    EXPECT_EQ(itens.FieldByName("OBSERV_ITEM").AsString(), "Frágil " + nota);
+    itens.Next();
+    EXPECT_EQ(itens.FieldByName("OBSERV_ITEM").AsString(), nota);
+}
+
+TEST_F(VerificacoesItens, PrazoMedioArredondadoAoParMostraOValorSemArredondar) {
+    Cabecalho({{"PLA_PZOMIN", Variant(0)}, {"PLA_PZOMAX", Variant(30)}});
+    Parcelas({{30, 50}, {31, 50}});
+    ASSERT_EQ(Verifica(), std::nullopt);
+    EXPECT_EQ(Pedidos(), TPedidos{});
+    Parcelas({{31, 50}, {32, 50}});
+    ASSERT_EQ(Verifica(), std::nullopt);
+    EXPECT_EQ(Pedidos(),
+              (TPedidos{{73, "O prazo médio das datas de vencimento 31,5 está fora dos limites do plano (0 a 30)", 0}}));
+}
+
+TEST_F(VerificacoesItens, DocumentoInvalidoSoForaDoConsumidor) {
+    PlanoComCheque();
+    Parcelas({{30, 100}});
+    // The consumer-sale customer without document queues nothing.
+    ASSERT_EQ(Verifica(), std::nullopt);
+    EXPECT_EQ(Pedidos(), TPedidos{});
+    const TPedidos invalido{{13, Mensagem(R::DocumentoInvalido), 0}};
+    ClienteComEnderecos(*this);
+    Cabecalho({{"CLI_NUMDOC", Variant::Null()}});
+    ASSERT_EQ(Verifica(), std::nullopt);
+    EXPECT_EQ(Pedidos(), invalido);
+    Cabecalho({{"CLI_NUMDOC", Variant(std::string("1234567800019"))}, {"CLI_FLGTIP", Variant(std::string("1"))}});
+    ASSERT_EQ(Verifica(), std::nullopt);
+    EXPECT_EQ(Pedidos(), invalido);
+}
+
+TEST_F(VerificacoesItens, ToleranciaDoUsuarioCobreOExcessoDoLimite) {
+    PlanoComCheque();
+    ClienteComEnderecos(*this);
+    TSessao& s = Sessao();
+    s.UsuarioFilial = "001";
+    s.UsuarioCodigo = "000041";
+    Exec("INSERT INTO kv_usu (filusu, codusu, apeusu, limcre) VALUES ('001', '000041', 'CREDITO', 1000)"
+         " ON CONFLICT (filusu, codusu) DO UPDATE SET limcre = 1000");
+    Exec("UPDATE kv_cli SET valor1 = 1000 WHERE numdoc = '12345678909'");
+    Configuracao("lim_tiptol = 'P', lim_pertol = 10");
+    Parcelas({{30, 2100.00}});
+    ASSERT_EQ(Verifica(), std::nullopt);
+    EXPECT_EQ(Pedidos(), TPedidos{});
+    Parcelas({{30, 2100.01}});
+    ASSERT_EQ(Verifica(), std::nullopt);
+    EXPECT_EQ(Pedidos(), (TPedidos{{12, "Limite de crédito. Limite: 1,000.00. Dívida atual: 0.00. Novo valor: 2,100.01",
+                                    0}}));
+    // Paid by cash only, the DAV adds nothing to the debt.
+    Exec("UPDATE kv_pla SET usache = 'F', usadin = 'T' WHERE codpgt = '000010'");
+    ASSERT_EQ(Verifica(), std::nullopt);
+    EXPECT_EQ(Pedidos(), TPedidos{});
+}
+
+TEST_F(VerificacoesItens, VinculoCiclicoRecusa) {
+    PlanoComCheque();
+    ClienteComEnderecos(*this);
+    Parcelas({{30, 100}});
+    Configuracao("restricao_vinculo = 'T'");
+    Exec("UPDATE kv_cli SET filvin = '001', codvin = '000100' WHERE codcli = '000001'");
+    Exec("UPDATE kv_cli SET filvin = '001', codvin = '000001' WHERE codcli = '000100'");
+    EXPECT_EQ(Verifica(), "O cliente está com um vínculo financeiro cíclico\r\n"
+                          "Verificar em Principal->Parceiros->Cadastro->Financeiro->Vinculado a");
+    // Another failure of the routine reaches the caller as it is.
+    Exec("ALTER FUNCTION gravavinculos(varchar, varchar) RENAME TO gravavinculos_guardada");
+    EXPECT_THROW(Verifica(), EDbError);
+    Exec("ALTER FUNCTION gravavinculos_guardada(varchar, varchar) RENAME TO gravavinculos");
+}
+
+TEST_F(VerificacoesItens, PedidoFaturadoPedeUmaReimpressaoPorExecucao) {
+    Cabecalho({{"FLGEST", Variant(std::string("E"))}});
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(Verifica(), std::nullopt);
+        EXPECT_EQ(Pedidos(), (TPedidos{{53, "Orçamento somente para reimpressão.", 0}}));
+    }
+}
+
+TEST(ProdutosDuracao, ParametrosPorCelulaNasDuasFormas) {
+    EXPECT_EQ(TfrmPedix::SqlProdutosDuracao(2, false),
+              "AND (DUR.FILMAT, DUR.CODMAT, DUR.CODCOR, DUR.CODTAM) IN (VALUES (:FILMAT0, :CODMAT0, :CODCOR0, "
+              ":CODTAM0), (:FILMAT1, :CODMAT1, :CODCOR1, :CODTAM1))");
+    EXPECT_EQ(TfrmPedix::SqlProdutosDuracao(2, true),
+              "AND (DUR.FILMAT, DUR.CODMAT, DUR.CODCOR, DUR.CODTAM) IN (SELECT :FILMAT0, :CODMAT0, :CODCOR0, "
+              ":CODTAM0 FROM DUAL UNION ALL SELECT :FILMAT1, :CODMAT1, :CODCOR1, :CODTAM1 FROM DUAL)");
+    EXPECT_EQ(TfrmPedix::SqlProdutosDuracao(0, false), "AND 1 = 0");
+}
 
 } // namespace
