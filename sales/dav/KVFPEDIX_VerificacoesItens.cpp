@@ -485,11 +485,13 @@ void TfrmPedix::CheckPedidoFechamento() {
     if (sessao.TIPFAR && filCli + codCli != Campo(cfg, "VC_FILCLI") + Campo(cfg, "VC_CODCLI")) {
         TDbDataSet& duracao = dm.qrDuracao;
         duracao.Close();
+        // The products' condition follows the rows' own condition.
+        const std::string marca = "DUR.DIAS > 0";
         std::string texto = duracao.SQL().Text();
-        const std::size_t marca = texto.rfind("AND ");
-        if (marca != std::string::npos)
-            texto = texto.substr(0, marca);
-        duracao.SQL().SetText(texto + SqlProdutosDuracao(static_cast<int>(ProdutosDuracao.size()),
+        const std::size_t fim = texto.find(marca);
+        if (fim != std::string::npos)
+            texto = texto.substr(0, fim + marca.size());
+        duracao.SQL().SetText(texto + "\n   " + SqlProdutosDuracao(static_cast<int>(ProdutosDuracao.size()),
                                                          vendalo::GetTipoBancoSQL() == vendalo::tbOracle));
         duracao.ParamByName("FILIALCLI").SetAsString(filCli);
         duracao.ParamByName("CODIGOCLI").SetAsString(codCli);

@@ -360,6 +360,66 @@ TEST_F(VerificacoesItens, PedidoFaturadoPedeUmaReimpressaoPorExecucao) {
     }
 }
 
+TEST_F(VerificacoesItens, PrimeiraParcelaHojeContaTudoSoNoPlanoDeContaCorrente) {
+    ClienteComEnderecos(*this);
+    Exec("UPDATE kv_cli SET valor1 = 150 WHERE numdoc = '12345678909'");
+    Exec("UPDATE kv_pla SET usac_c = 'T', usache = 'F', usadin = 'F', usacam = 'F', usacre = 'F', usatef = 'F',"
+         " usaout = 'F' WHERE codpgt = '000010'");
+    Cabecalho({{"DATPRI", Variant(Hoje(0))}});
+    Parcelas({{0, 100}, {30, 100}});
+    ASSERT_EQ(Verifica(), std::nullopt);
+    EXPECT_EQ(Pedidos(),
+              (TPedidos{{12, "Limite de crédito. Limite: 150.00. Dívida atual: 0.00. Novo valor: 200.00", 0}}));
+    PlanoComCheque();
+    ASSERT_EQ(Verifica(), std::nullopt);
+    EXPECT_EQ(Pedidos(), TPedidos{});
+}
+
+TEST_F(VerificacoesItens, EmpresaTemAsRestricoesDaRaizDoCnpj) {
+    PlanoComCheque();
+    ClienteComEnderecos(*this);
+    Cabecalho({{"CLI_NUMDOC", Variant(std::string("12345678000199"))}, {"CLI_FLGTIP", Variant(std::string("1"))}});
+    Exec("INSERT INTO kv_cli (filcli, codcli, nomcli, numdoc, flgtip, valor1)"
+         " VALUES ('001', '000777', 'Filial Norte Ltda', '12345678000270', 1, 10)");
+    Parcelas({{30, 1234.5}});
+    ASSERT_EQ(Verifica(), std::nullopt);
+    EXPECT_EQ(Pedidos(),
+              (TPedidos{{12, "Limite de crédito. Limite: 10.00. Dívida atual: 0.00. Novo valor: 1,234.50", 0}}));
+}
+
+TEST_F(VerificacoesItens, MedicamentoAindaEmUsoDescontaACarencia) {
+    ClienteComEnderecos(*this);
+    Sessao().TIPFAR = true;
+    TDataSet& itens = dmPedix().qr_Item;
+    itens.First();
+    const std::string filmat = itens.FieldByName("FILMAT").AsString(), codmat = itens.FieldByName("CODMAT").AsString(),
+                      codcor = itens.FieldByName("CODCOR").AsString(), codtam = itens.FieldByName("CODTAM").AsString();
+    Exec("INSERT INTO kv_orc (codfil, tipped, numped, filcli, codcli, ped_em) VALUES ('001', 'O', '00000777', '001',"
+         " '000100', CURRENT_DATE - 10)");
+    Exec("INSERT INTO kv_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codtam, diadur, flgest)"
+         " VALUES ('001', 'O', '00000777', 1, '" + filmat + "', '" + codmat + "', '" + codcor + "', '" + codtam +
+         "', 30, 'A')");
+    const auto uma = [&](const std::string& dias) {
+        const TPedidos p = Pedidos();
+        ASSERT_EQ(p.size(), 1u);
+        const auto& [tipo, texto, taxa] = *p.begin();
+        EXPECT_EQ(tipo, 14);
+        EXPECT_EQ(texto.rfind("Este cliente possui o produto \"", 0), 0u) << texto;
+        const std::string fim = "\" para mais " + dias + " dias.";
+        EXPECT_TRUE(texto.size() > fim.size() && texto.substr(texto.size() - fim.size()) == fim) << texto;
+    };
+    Configuracao("carenciamedicamento = 0");
+    ASSERT_EQ(Verifica(), std::nullopt);
+    uma("20");
+    Configuracao("carenciamedicamento = 15");
+    ASSERT_EQ(Verifica(), std::nullopt);
+    uma("5");
+    // A cancelled item is not among the products asked.
+    NoItem(1, {{"FLGEST", Variant(std::string("C"))}});
+    ASSERT_EQ(Verifica(), std::nullopt);
+    EXPECT_EQ(Pedidos(), TPedidos{});
+}
+
 TEST(ProdutosDuracao, ParametrosPorCelulaNasDuasFormas) {
     EXPECT_EQ(TfrmPedix::SqlProdutosDuracao(2, false),
               "AND (DUR.FILMAT, DUR.CODMAT, DUR.CODCOR, DUR.CODTAM) IN (VALUES (:FILMAT0, :CODMAT0, :CODCOR0, "
