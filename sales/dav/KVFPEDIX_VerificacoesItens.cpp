@@ -210,8 +210,7 @@ void TfrmPedix::CheckPedidoItens() {
                 iuf.ParamByName("FILMAT").SetAsString(Campo(itens, "FILMAT"));
                 iuf.ParamByName("CODMAT").SetAsString(Campo(itens, "CODMAT"));
                 iuf.Open();
-                if (!iuf.Eof() && Trim(Campo(iuf, "SUBTRI")) == "0" && !iuf.FieldByName("RESICM").IsNull() &&
-                    iuf.FieldByName("RESICM").AsInteger() == 0)
+                if (!iuf.Eof() && Trim(Campo(iuf, "SUBTRI")) == "0" && iuf.FieldByName("RESICM").AsInteger() == 0)
                     aliquotaZero += linhaProduto;
                 iuf.Close();
             }

@@ -199,6 +199,33 @@ const std::vector<TCasoItens>& TabelaItens() {
          "posições):\r\n- Pintura, ref. item 1. Informado: 12345678901234"
          "\r\n- Pintura, ref. item 2. Informado: 12345678901234A\r\n\r\n",
          {}},
+        {"serviço de empresa para pessoa",
+         [](auto&, auto& t) {
+             dmGeral().Db.ExecSQL("UPDATE td_sad SET flgpes = 'J' WHERE codtab = 1");
+             dmGeral().Db.ExecSQL("DELETE FROM kv_dom WHERE codarq = 'DSAD' AND nomcpo = 'FLGPES' AND codchr = 'J'");
+             dmGeral().Db.ExecSQL("INSERT INTO kv_dom (codarq, nomcpo, codchr, desdom)"
+                                  " VALUES ('DSAD', 'FLGPES', 'J', 'Pessoa Jurídica')");
+             Servico(1, "S1", "", 1);
+             t.AbreQueryServicosAdicionais();
+         },
+         "Os serviços adicionais abaixo não são permitidos para este cliente:\r\n- Pintura no valor de " +
+             CurrToStrF(25, TFloatFormat::ffCurrency, 2) + ", ref. item 1, somente para Pessoa Jurídica\r\n\r\n",
+         {}},
+        {"produto tributado com alíquota zero",
+         [](auto&, auto&) {
+             TDataSet& itens = dmPedix().qr_Item;
+             itens.First();
+             dmGeral().Db.ExecSQL("DELETE FROM kv_iuf WHERE filmat = '" + itens.FieldByName("FILMAT").AsString() +
+                                  "' AND codmat = '" + itens.FieldByName("CODMAT").AsString() + "'");
+             dmGeral().Db.ExecSQL("INSERT INTO kv_iuf (filmat, codmat, estado, regesp, subtri, resicm)"
+                                  " SELECT '" + itens.FieldByName("FILMAT").AsString() + "', '" +
+                                  itens.FieldByName("CODMAT").AsString() +
+                                  "', fil.ufloja, coalesce(fil.regesp, 0), '0', 0 FROM td_fil fil"
+                                  " WHERE fil.codfil = '001'");
+         },
+         kAtencao + "Os produtos: \r\nProduto 1 - REF1\r\nsão tributados porém possuem alíquota 0 (ZERO) \r\n"
+                    "Este pedido não poderá ser resgatado pelo Checkout.",
+         {}},
     };
     return casos;
 }
