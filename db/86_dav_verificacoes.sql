@@ -62,7 +62,7 @@ END $$;
 -- Demo rows (called by 99_demo_dav_verificacoes.sql; the tests call it themselves after carrega_demo_vendalo()
 -- and carrega_demo_dav()): an address classification, DAV series of the document kinds "C", "A" and "F", the
 -- document kinds of two products, the validity of the retail price table, a card plan without billing reserved
--- to supervisors and the company settings of the checks.
+-- to supervisors, the company settings of the checks and a cycle of linked customers.
 CREATE FUNCTION carrega_demo_dav_verificacoes() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     INSERT INTO td_arc (codtab, desarc, arcati) VALUES (1, 'ÁREA DE RISCO', 'T') ON CONFLICT DO NOTHING;
@@ -82,5 +82,11 @@ BEGIN
             'F', 'F', 'T', 'F', 'T', 'F', 'F')
         ON CONFLICT DO NOTHING;
     UPDATE kv_cfg SET valortransferencia = 'V', usa_placa_orcamento = 'N', vinculo_placa_orcamento = 'F',
-                      enviar_entrega = 'F', impede_orc_maior_limite = 'T';
+                      enviar_entrega = 'F', impede_orc_maior_limite = 'T', impprevent = 'F', separar_entrega = 'F',
+                      lim_tiptol = 'V', lim_pertol = 0, lim_valtol = 0;
+    -- Two companies linked to each other: a cycle of linked customers.
+    INSERT INTO kv_cli (filcli, codcli, nomcli, numdoc, flgtip, filvin, codvin, signat) VALUES
+        ('001', '000911', 'Ciclo Um Ltda', '11222333000181', 1, '001', '000912', 1),
+        ('001', '000912', 'Ciclo Dois Ltda', '11222333000262', 1, '001', '000911', 1)
+        ON CONFLICT DO NOTHING;
 END $$;

@@ -373,6 +373,7 @@ TEST_F(VerificacoesItens, VinculoCiclicoRecusa) {
     Exec("UPDATE kv_cli SET filvin = '001', codvin = '000001' WHERE codcli = '000100'");
     EXPECT_EQ(Verifica(), "O cliente está com um vínculo financeiro cíclico\r\n"
                           "Verificar em Principal->Parceiros->Cadastro->Financeiro->Vinculado a");
+    EXPECT_THROW(Exec("SELECT gravavinculos('001', '000911')"), EDbError);
     // Another failure of the routine reaches the caller as it is.
     Exec("ALTER FUNCTION gravavinculos(varchar, varchar) RENAME TO gravavinculos_guardada");
     EXPECT_THROW(Verifica(), EDbError);
