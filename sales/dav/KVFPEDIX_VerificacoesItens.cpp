@@ -65,6 +65,15 @@ bool ImeiValido(const std::string& pCodigo) {
 
 const char* const kLinha = "\r\n";
 
+// Queues the rule's request, with the grade cell when the rule carries the product.
+void Solicita(TfrmPedix& pTela, R pRegra, const std::vector<std::string>& pPecas,
+              const TfrmPedix::TCelulaProduto& pCelula = {}, double pTaxa = 0) {
+    const TSolicitacaoAutorizacao& s = SolicitacaoAutorizacao(pRegra);
+    const TfrmPedix::TCelulaProduto celula = s.Produto ? pCelula : TfrmPedix::TCelulaProduto{};
+    pTela.AdicionaErro(MensagemAutorizacao(pRegra, pPecas), celula.FILMAT, celula.CODMAT, celula.CODCOR,
+                       celula.CODTAM, s.Tipo, pTela.AutorizacoesPedido, pTaxa);
+}
+
 } // namespace
 
 void TfrmPedix::CheckPedidoItens() {
@@ -75,10 +84,8 @@ void TfrmPedix::CheckPedidoItens() {
     const TSessao& sessao = Sessao();
     TStringList& lista = AutorizacoesPedido;
     const auto solicita = [&](R regra, const std::vector<std::string>& pecas, double taxa = 0) {
-        const bool produto = SolicitacaoAutorizacao(regra).Produto;
-        AdicionaErro(MensagemAutorizacao(regra, pecas), produto ? Campo(itens, "FILMAT") : "",
-                     produto ? Campo(itens, "CODMAT") : "", produto ? Campo(itens, "CODCOR") : "",
-                     produto ? Campo(itens, "CODTAM") : "", SolicitacaoAutorizacao(regra).Tipo, lista, taxa);
+        Solicita(*this, regra, pecas,
+                 {Campo(itens, "FILMAT"), Campo(itens, "CODMAT"), Campo(itens, "CODCOR"), Campo(itens, "CODTAM")}, taxa);
     };
     const auto paginaItens = [this] { MostraPagina(Fichario, FichaItens); };
     const auto recusaNaGrade = [&](const std::string& texto) {
@@ -434,12 +441,7 @@ void TfrmPedix::CheckPedidoFechamento() {
     TDataSet& itens = dm.qr_Item;
     const TSessao& sessao = Sessao();
     TStringList& lista = AutorizacoesPedido;
-    const auto solicita = [&](R regra, const std::vector<std::string>& pecas = {}, const std::string& filmat = "",
-                              const std::string& codmat = "", const std::string& codcor = "",
-                              const std::string& codtam = "") {
-        AdicionaErro(MensagemAutorizacao(regra, pecas), filmat, codmat, codcor, codtam,
-                     SolicitacaoAutorizacao(regra).Tipo, lista, 0);
-    };
+    const auto solicita = [&](R regra, const std::vector<std::string>& pecas = {}) { Solicita(*this, regra, pecas); };
     const TDateTime hoje = Date();
 
     // Plan limits.
@@ -504,8 +506,9 @@ void TfrmPedix::CheckPedidoFechamento() {
         }
         duracao.Open();
         for (duracao.First(); !duracao.Eof(); duracao.Next())
-            solicita(R::MedicamentoEmUso, {Campo(duracao, "MENSAGEM")}, Campo(duracao, "FILMAT"),
-                     Campo(duracao, "CODMAT"), Campo(duracao, "CODCOR"), Campo(duracao, "CODTAM"));
+            Solicita(*this, R::MedicamentoEmUso, {Campo(duracao, "MENSAGEM")},
+                     {Campo(duracao, "FILMAT"), Campo(duracao, "CODMAT"), Campo(duracao, "CODCOR"),
+                      Campo(duracao, "CODTAM")});
         duracao.Close();
     }
 
@@ -537,13 +540,11 @@ void TfrmPedix::CheckRestricoesCredito(double pValor, bool pConsumidor) {
     TdmPedix& dm = dmPedix();
     TDataSet& cab = dm.qr_Pedido;
     TDataSet& cfg = dm.qr_CFG;
-    TStringList& lista = AutorizacoesPedido;
     const std::string numDoc = Campo(cab, "CLI_NUMDOC");
     const bool pessoa = Campo(cab, "CLI_FLGTIP") == "0";
     if (numDoc.empty() || (!pessoa && Trim(numDoc).size() != 14)) {
         if (!pConsumidor)
-            AdicionaErro(MensagemAutorizacao(R::DocumentoInvalido), "", "", "", "",
-                         SolicitacaoAutorizacao(R::DocumentoInvalido).Tipo, lista, 0);
+            Solicita(*this, R::DocumentoInvalido, {});
         return;
     }
     const std::string filCli = Campo(cab, "FILCLI"), codCli = Campo(cab, "CODCLI");
@@ -643,6 +644,5 @@ void TfrmPedix::CheckRestricoesCredito(double pValor, bool pConsumidor) {
     if (coberto)
         return;
     for (const std::string& r : restricoes)
-        AdicionaErro(MensagemAutorizacao(R::RestricaoCredito, {r}), "", "", "", "",
-                     SolicitacaoAutorizacao(R::RestricaoCredito).Tipo, lista, 0);
+        Solicita(*this, R::RestricaoCredito, {r});
 }
