@@ -573,7 +573,7 @@ void TfrmPedix::CheckRestricoesCredito(double pValor, bool pConsumidor) {
                                   "'fm9G999G999G990D00') || '. Novo valor: ' || TO_CHAR(SUM(RES.DIVIDA) + :VALOR, "
                                   "'fm9G999G999G990D00')";
         const char* const fica = " HAVING (RES.TIPRES <> 1 OR MAX(COALESCE(RES.LIMITE, 0)) < SUM(RES.DIVIDA) + :VALOR)"
-                                 " AND MIN(RES.RESTRI) IS NOT NULL";
+                                 " AND LENGTH(TRIM(MIN(RES.RESTRI))) > 0";
         TDbQuery q(&dm.Conexao());
         if (pessoa) {
             q.SQL().SetText(std::string("SELECT ") + texto +
@@ -603,7 +603,7 @@ void TfrmPedix::CheckRestricoesCredito(double pValor, bool pConsumidor) {
                             " || '. Novo valor: ' || TO_CHAR(RES.DIVIDA + :VALOR, 'fm9G999G999G990D00')"
                             " FROM TV_RES_005 RES"
                             " WHERE (RES.TIPRES <> 1 OR COALESCE(RES.LIMITE, 0) < RES.DIVIDA + :VALOR)"
-                            " AND RES.RESTRI IS NOT NULL");
+                            " AND LENGTH(TRIM(RES.RESTRI)) > 0");
             v.ParamByName("VALOR").SetAsFloat(pValor);
             v.Open();
             for (; !v.Eof(); v.Next())

@@ -380,6 +380,19 @@ TEST_F(VerificacoesItens, VinculoCiclicoRecusa) {
     Exec("ALTER FUNCTION gravavinculos_guardada(varchar, varchar) RENAME TO gravavinculos");
 }
 
+TEST_F(VerificacoesItens, RestricoesDoVinculadoEntramUmaAUma) {
+    PlanoComCheque();
+    ClienteComEnderecos(*this);
+    Parcelas({{30, 100}});
+    Configuracao("restricao_vinculo = 'T'");
+    Exec("INSERT INTO kv_cli (filcli, codcli, nomcli, numdoc, flgtip, valor1)"
+         " VALUES ('001', '000777', 'Avalista', '98765432100', 0, 10)");
+    Exec("UPDATE kv_cli SET filvin = '001', codvin = '000777' WHERE codcli = '000100'");
+    ASSERT_EQ(Verifica(), std::nullopt);
+    EXPECT_EQ(Pedidos(),
+              (TPedidos{{12, "Limite de crédito. Limite: 10.00. Dívida atual: 0.00. Novo valor: 100.00", 0}}));
+}
+
 TEST_F(VerificacoesItens, PedidoFaturadoPedeUmaReimpressaoPorExecucao) {
     Cabecalho({{"FLGEST", Variant(std::string("E"))}});
     for (int i = 0; i < 2; ++i) {
