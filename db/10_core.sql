@@ -156,6 +156,11 @@ CREATE TABLE kv_cfg (
     vc_filpgt         VARCHAR(3),        -- payment plan of the consumer customer
     vc_codpgt         VARCHAR(6),
     restricao_vinculo CHAR(1),           -- 'T': sales only to linked customers
+    impprevent        CHAR(1),           -- 'T': delivery forecast and period required for types 2, 5 and 7
+    separar_entrega   CHAR(1),           -- 'T': kits only with delivery types 0 and 6
+    lim_tiptol        CHAR(1),           -- credit-limit tolerance: 'P' percentage, other values a value
+    lim_pertol        NUMERIC(15,4),
+    lim_valtol        NUMERIC(15,4),
     altera_preco_orc_separado CHAR(1),   -- 'F': items with goods separation are not changed
     arredondam        CHAR(1),           -- 'T': a quantity off the sale multiple is raised to it on request
     nomemp            VARCHAR(60),       -- company name
@@ -475,6 +480,7 @@ CREATE TABLE kv_usu (
     permis   VARCHAR(1000),             -- permission n granted when character n is 'S'
     nivusu   INTEGER DEFAULT 0,
     supmax   NUMERIC(15,4) DEFAULT 0,   -- the supervisor's maximum discount in percent; 0 no limit
+    limcre   NUMERIC(15,2),             -- credit the user may grant beyond a customer's limit
     cfgini   CHAR(1) DEFAULT 'F',       -- 'T': settings kept in KV_INI
     filini   VARCHAR(3),                -- user whose settings this one takes
     codini   VARCHAR(6),

@@ -657,6 +657,18 @@ public:
     TStringList AutorizacoesPedido;
     bool PlanoCartao = false, ItensApenasOrcamento = false;
     double SaldoAtualCliente = 0;
+    // Pre-save checks over the items and the closing rules: the additional-service rules, the plan, credit,
+    // medication, encomenda and reprint rules, the grade cells of the run's open items and the reprint mark.
+    virtual void CheckServicosAdicionais();
+    virtual void CheckPedidoFechamento();
+    void CheckRestricoesCredito(double pValor, bool pConsumidor);
+    // The condition of the medication-duration query over pProdutos grade cells, as bound parameters.
+    static std::string SqlProdutosDuracao(int pProdutos, bool pOracle);
+    struct TCelulaProduto {
+        std::string FILMAT, CODMAT, CODCOR, CODTAM;
+    };
+    std::vector<TCelulaProduto> ProdutosDuracao;
+    bool MarcaReimpressao = false;
     // The name of a branch as the reserve-branch box shows it; the code when the box lacks it.
     std::string NomeFilialReserva(const std::string& pFilRes) const;
     // The counters of the item numbers (NUMITE) and of the display positions (ORDITE).

@@ -18,6 +18,7 @@
 #include "sales/dav/SolicitacoesAutorizacao.h"
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/dav/TLinhaLembrada.h"
+#include "sales/dav/VerificacoesPedix.h"
 #include "sales/dialogs/PadraoPesquisa.h"
 #include "sales/dialogs/kvfautor.h"
 #include "sales/foundation/KVUDadosServidor.h"
@@ -40,9 +41,7 @@
 namespace {
 
 using R = TRegraAutorizacao;
-
-using campos_linha::R2;
-using campos_linha::R4;
+using namespace verificacoes_pedix;
 
 double Valor(TDataSet& d, const char* campo) {
     return d.FieldByName(campo).AsFloat();
@@ -52,20 +51,12 @@ int Inteiro(TDataSet& d, const char* campo) {
     return d.FieldByName(campo).AsInteger();
 }
 
-TfrmAutorizacao& Autorizacao() {
-    return JanelaPesquisa<TfrmAutorizacao>("TfrmAutorizacao");
-}
-
 // The program's authorisation dialog runs on the main window's connection, as its own queries do.
 TDbConnection& ConexaoAutorizacao(TfrmAutorizacao& pAut) {
     TDbConnection& c = frmMenu()->DBGeral;
     pAut.qrAUT.SetConnection(&c);
     pAut.qr_Vdd.SetConnection(&c);
     return c;
-}
-
-[[noreturn]] void Recusa(const std::string& pMensagem) {
-    throw TKorvelException(pMensagem);
 }
 
 [[noreturn]] void Para() {
@@ -85,17 +76,6 @@ void ReabreDoPedido(TDbDataSet& d, const char* pFilial, TDataSet& pCabecalho) {
     d.ParamByName("TIPPED").SetAsString(campo("TIPPED"));
     d.ParamByName("NUMPED").SetAsString(campo("NUMPED"));
     d.Open();
-}
-
-// The page of its page control brought forward (the page control's own page in its parent first).
-void MostraPagina(QTabWidget* pPaginas, QWidget* pPagina) {
-    if (pPaginas && pPagina && pPaginas->indexOf(pPagina) >= 0)
-        pPaginas->setCurrentWidget(pPagina);
-}
-
-void Foca(QWidget* pControle) {
-    if (pControle && pControle->isEnabled() && pControle->isVisible())
-        pControle->setFocus();
 }
 
 // One value limit of the header: the largest value accepted, rounded to two decimals.
@@ -199,10 +179,6 @@ bool TfrmPedix::PermiteSerie() {
     if (a)
         return entre({"A", "C", "F"});
     return true;
-}
-
-void TfrmPedix::CheckPedidoItens() {
-    Pendente("CheckPedidoItens");
 }
 
 void TfrmPedix::CheckPedido() {

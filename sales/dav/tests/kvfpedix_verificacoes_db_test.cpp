@@ -1,7 +1,7 @@
 // The DAV screen's pre-save checks on the private cluster: one table of DAV fixtures with the refusal, the silent
 // stop or the authorisation requests each leaves, the request list across runs and the completion of the request
 // and seller rows.
-#include "sales/dav/tests/PedixCalculoTeste.h"
+#include "sales/dav/tests/PedixVerificacoesTeste.h"
 
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbQuery.h"
@@ -30,150 +30,14 @@ namespace {
 
 using korvel::test::TPedixCalculo;
 using korvel::test::TValores;
-
-// The observation limits and the items pass belong to other areas: accepted and counted here.
-class TPedixVerificacoes : public TPedixCalculo {
-public:
-    bool ObservacaoAceita = true;
-    int PassesItens = 0;
-    bool CheckTamanhoObs(QPlainTextEdit*) override { return ObservacaoAceita; }
-    void CheckPedidoItens() override { ++PassesItens; }
-};
-
-using TPedido = std::tuple<int, std::string, double>;
-using TPedidos = std::set<TPedido>;
-
-TfrmAutorizacao& Autorizacao() {
-    return JanelaPesquisa<TfrmAutorizacao>("TfrmAutorizacao");
-}
-
-TDateTime Hoje(int dias) {
-    return TDateTime(Date().Val + dias);
-}
-
-std::string Mensagem(TRegraAutorizacao r, const std::vector<std::string>& pecas = {}) {
-    return MensagemAutorizacao(r, pecas);
-}
-
-class VerificacoesPedix : public korvel::test::TotaisPedix {
-public:
-    int Resposta = idOK;
-    std::vector<std::string> Mensagens;
-
-protected:
-    std::unique_ptr<TPedixCalculo> NovaTela() override { return std::make_unique<TPedixVerificacoes>(); }
-
-    void SetUp() override {
-        TotaisPedix::SetUp();
-        t = static_cast<TPedixVerificacoes*>(tela.get());
-        Exec("SELECT carrega_demo_dav_verificacoes()");
-        TSessao& s = Sessao();
-        s.UsuarioNivel = 2;
-        s.PAPHOTO = false;
-        s.Permissoes.assign(TSessao::QuantidadePermissoes, false);
-        TdmPedix& dm = dmPedix();
-        for (TDbDataSet* q : {&dm.qr_CFG, &dm.qu_Serie, &dm.qr_Plano}) {
-            q->Close();
-            q->Open();
-        }
-        t->Editavel = true;
-        t->ChecaTabelaPreco = true;
-        t->FilialPrecoTela = t->FilialPrecoComparar = "001";
-        t->CodigoPrecoTela = t->CodigoPrecoComparar = "1";
-        t->EditFilial->SetValue("001");
-        // A header that passes every rule: the consumer-sale customer, plan 000010 with wide limits.
-        Define(H(), {{"FLGEST", Variant(std::string("A"))},
-                     {"FILCLI", Variant(std::string("001"))},
-                     {"CODCLI", Variant(std::string("000001"))},
-                     {"CLI_SIGNAT", Variant(2)},
-                     {"CLI_NUMDOC", Variant::Null()},
-                     {"TIPENT", Variant(std::string("1"))},
-                     {"ENDENT", Variant::Null()},
-                     {"ENDCOB", Variant::Null()},
-                     {"ENDFAT", Variant::Null()},
-                     {"DATENT", Variant(Hoje(1))},
-                     {"DATPRI", Variant(Hoje(30))},
-                     {"FILCODPLA", Variant(std::string("001000010"))},
-                     {"FILPGT", Variant(std::string("001"))},
-                     {"CODPGT", Variant(std::string("000010"))},
-                     {"TOTITE", Variant(100.0)},
-                     {"VLRTOT", Variant(100.0)},
-                     {"VLRPAR", Variant(100.0)},
-                     {"QTDPAR", Variant(1)},
-                     {"SINAL", Variant(0.0)},
-                     {"VLRFRE", Variant(0.0)},
-                     {"VLRFRE_CALC", Variant(0.0)},
-                     {"VLRDES", Variant(0.0)},
-                     {"VLRDES_DESC", Variant(0.0)},
-                     {"VLRDES_ACRE", Variant(0.0)},
-                     {"TAXDES_DESC", Variant(0.0)},
-                     {"TAXDES_ACRE", Variant(0.0)},
-                     {"TAXDES", Variant(0.0)},
-                     {"TOTSUB", Variant(0.0)},
-                     {"VLRSAD", Variant(0.0)},
-                     {"TOTPRM", Variant(0.0)},
-                     {"PLA_PRIIDE", Variant(0)},
-                     {"PLA_PARMIN", Variant(0)},
-                     {"PLA_PARMAX", Variant(99)},
-                     {"PLA_DE1MIN", Variant(-5.0)},
-                     {"PLA_DE1MAX", Variant(5.0)},
-                     {"PLA_ENTVLR", Variant(std::string("T"))},
-                     {"PLA_PRIMIN", Variant(0)},
-                     {"PLA_PRIMAX", Variant(1000)},
-                     {"PLA_JURTOT", Variant(0.0)},
-                     {"PLACAT", Variant::Null()},
-                     {"CODSER", Variant::Null()},
-                     {"FILPRE", Variant(std::string("001"))},
-                     {"CODPRE", Variant(1)}});
-        H().Post();
-        respostas_ = std::make_unique<TMessageAnswererScope>([this](const TMessageRequest& r) {
-            Mensagens.push_back(r.Caption + ": " + r.Text);
-            return Resposta;
-        });
-    }
-    void TearDown() override {
-        respostas_.reset();
-        TotaisPedix::TearDown();
-    }
-
-    void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }
-    static TDataSet& H() { return dmPedix().qr_Pedido; }
-
-    // The run: the refusal's text (empty for a silent stop), nothing when it passed.
-    std::optional<std::string> Verifica() {
-        try {
-            t->CheckPedido();
-            return std::nullopt;
-        } catch (const TKorvelException& e) {
-            return std::string(e.what());
-        }
-    }
-
-    static TPedidos Pedidos() {
-        TPedidos p;
-        TDataSet& aut = Autorizacao().qrAUT;
-        for (aut.First(); !aut.Eof(); aut.Next())
-            p.insert({aut.FieldByName("TIPAUT").AsInteger(), aut.FieldByName("COMPLE").AsString(),
-                      aut.FieldByName("TAXDES").AsFloat()});
-        return p;
-    }
-
-    std::string Consulta(const std::string& sql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().SetText(sql);
-        q.Open();
-        std::string linhas;
-        for (; !q.Eof(); q.Next()) {
-            for (int i = 0; i < q.FieldCount(); ++i)
-                linhas += (i ? "|" : "") + q.Fields(i).AsString();
-            linhas += "\n";
-        }
-        return linhas;
-    }
-
-    TPedixVerificacoes* t = nullptr;
-    std::unique_ptr<TMessageAnswererScope> respostas_;
-};
+using korvel::test::TPedixVerificacoes;
+using korvel::test::TPedido;
+using korvel::test::TPedidos;
+using korvel::test::VerificacoesPedix;
+using korvel::test::Hoje;
+using korvel::test::Mensagem;
+using korvel::test::Item;
+using korvel::test::Autorizacao;
 
 struct TCaso {
     const char* Nome;
@@ -215,13 +79,6 @@ std::function<void(VerificacoesPedix&, TPedixVerificacoes&)> Placa(const char* u
         dmPedix().qr_CFG.Open();
         t.ed_Placas->setText(QString::fromUtf8(placa));
     };
-}
-
-void Item(int numite, const TValores& valores) {
-    TDataSet& itens = dmPedix().qr_Item;
-    ASSERT_TRUE(itens.Locate("NUMITE", Variant(numite)));
-    DefineValores(itens, valores);
-    itens.Post();
 }
 
 void AbreCliente() {

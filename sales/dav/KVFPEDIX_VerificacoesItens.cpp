@@ -1,0 +1,648 @@
+// The DAV screen's pre-save checks over the items (delivery types, prices, discounts, reserve branch, pharmacy,
+// lots), the stock, freight, tax-definition and additional-service rules after them, and the closing rules: the
+// plan's limits, the customer's credit, the medication duration, encomenda and the reprint request.
+#include "sales/dav/KVFPEDIX.h"
+
+#include "platform/data/TDbDataSet.h"
+#include "platform/db/DbError.h"
+#include "platform/db/TDbQuery.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/ui/TDbGrid.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "sales/dav/CalculoPlano.h"
+#include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/SolicitacoesAutorizacao.h"
+#include "sales/dav/TControlesDesligados.h"
+#include "sales/dav/VerificacoesPedix.h"
+#include "sales/foundation/KVUDadosServidor.h"
+#include "sales/foundation/KVUDialetoBanco.h"
+#include "sales/foundation/KVUPosicaoEstoque.h"
+#include "sales/foundation/KVUTipoEntrega.h"
+#include "sales/foundation/KVUValidacaoEstoque.h"
+#include "sales/shell/Sessao.h"
+#include "sales/ui/FuncoesTela.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using R = TRegraAutorizacao;
+using namespace verificacoes_pedix;
+
+double Valor(TDataSet& d, const char* campo) {
+    return d.FieldByName(campo).AsFloat();
+}
+
+bool Editando(TDataSet& d) {
+    return d.State() == dsEdit || d.State() == dsInsert;
+}
+
+void Edita(TDataSet& d) {
+    if (!Editando(d))
+        d.Edit();
+}
+
+std::string PreencheEsquerda(const std::string& pTexto, std::size_t pTamanho) {
+    const std::string t = Trim(pTexto);
+    return t.size() >= pTamanho ? t : std::string(pTamanho - t.size(), ' ') + t;
+}
+
+// Only digits, and 0, 15, 16 or 17 of them.
+bool ImeiValido(const std::string& pCodigo) {
+    for (char c : pCodigo)
+        if (c < '0' || c > '9')
+            return false;
+    const std::size_t n = pCodigo.size();
+    return n == 0 || n == 15 || n == 16 || n == 17;
+}
+
+const char* const kLinha = "\r\n";
+
+// Queues the rule's request, with the grade cell when the rule carries the product.
+void Solicita(TfrmPedix& pTela, R pRegra, const std::vector<std::string>& pPecas,
+              const TfrmPedix::TCelulaProduto& pCelula = {}, double pTaxa = 0) {
+    const TSolicitacaoAutorizacao& s = SolicitacaoAutorizacao(pRegra);
+    const TfrmPedix::TCelulaProduto celula = s.Produto ? pCelula : TfrmPedix::TCelulaProduto{};
+    pTela.AdicionaErro(MensagemAutorizacao(pRegra, pPecas), celula.FILMAT, celula.CODMAT, celula.CODCOR,
+                       celula.CODTAM, s.Tipo, pTela.AutorizacoesPedido, pTaxa);
+}
+
+} // namespace
+
+void TfrmPedix::CheckPedidoItens() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    TDataSet& itens = dm.qr_Item;
+    TDataSet& cfg = dm.qr_CFG;
+    const TSessao& sessao = Sessao();
+    TStringList& lista = AutorizacoesPedido;
+    const auto solicita = [&](R regra, const std::vector<std::string>& pecas, double taxa = 0) {
+        Solicita(*this, regra, pecas,
+                 {Campo(itens, "FILMAT"), Campo(itens, "CODMAT"), Campo(itens, "CODCOR"), Campo(itens, "CODTAM")}, taxa);
+    };
+    const auto paginaItens = [this] { MostraPagina(Fichario, FichaItens); };
+    const auto recusaNaGrade = [&](const std::string& texto) {
+        paginaItens();
+        if (gd_Item)
+            gd_Item->setFocus();
+        Recusa(texto);
+    };
+    const auto tipo = [this](const std::string& t) -> const TTipoEntrega* {
+        return TiposEntrega ? TiposEntrega->Localiza(t) : nullptr;
+    };
+    const auto descricao = [&](const char* t) {
+        const TTipoEntrega* e = tipo(t);
+        return e ? e->Descricao : std::string();
+    };
+    const auto ativo = [&](const std::string& t) {
+        const TTipoEntrega* e = tipo(t);
+        return e && e->Ativo;
+    };
+    const auto referencia = [&] { return Trim(Campo(itens, "REFPRO")) + "    (" + Campo(itens, "DESCRI") + " )"; };
+    const auto clienteConsumidor = [&] {
+        return Campo(cab, "CODCLI").empty() ||
+               (Campo(cab, "FILCLI") == Campo(cfg, "VC_FILCLI") && Campo(cab, "CODCLI") == Campo(cfg, "VC_CODCLI"));
+    };
+
+    std::string semImposto, aliquotaZero, linhasLote;
+    std::set<std::string> lotesVistos, lotesRelatados;
+    ProdutosDuracao.clear();
+    bool freteIsento = true;
+    const bool impPrevEnt = Campo(cfg, "IMPPREVENT") == "T";
+    const bool separaEntrega = Campo(cfg, "SEPARAR_ENTREGA") == "T";
+    const std::string tipoPedido = Trim(Campo(cab, "TIPENT"));
+    const TDateTime hoje = DateOf(ObtemDataHoraServidor(dm.Conexao()));
+    std::string filPre, codPre;
+    TabelaUtilizada(filPre, codPre);
+    {
+        TControlesDesligados desligados(itens);
+        for (itens.First(); !itens.Eof(); itens.Next()) {
+            // 1. and 2.
+            const bool acordo = Valor(itens, "PERDXC") > 0 || Valor(itens, "FIXDXC") > 0 || Valor(itens, "VLRDXC") > 0;
+            if (Campo(itens, "FLGEST") == "C")
+                continue;
+            const std::string mensagemTipo = "Informe o tipo de entrega para o item de referência: " +
+                                             Trim(Campo(itens, "REFPRO")) + kLinha +
+                                             "Ou informe o tipo de entrega do orçamento.";
+            // 3. to 5.
+            if (pnEnt && !pnEnt->isHidden()) {
+                if (!ativo(Campo(cab, "TIPENT"))) {
+                    paginaItens();
+                    Recusa("Informe o tipo de entrega do orçamento.");
+                }
+                if (!ativo(Campo(itens, "TIPENT")))
+                    recusaNaGrade(mensagemTipo);
+            }
+            if (tipoPedido.empty() && Trim(Campo(itens, "TIPENT")).empty())
+                recusaNaGrade(mensagemTipo);
+            if (Trim(Campo(itens, "TIPENT")).empty()) {
+                Edita(itens);
+                itens.FieldByName("TIPENT").SetAsString(Campo(cab, "TIPENT"));
+                itens.FieldByName("FILRES").SetAsString(Obtem_FilRes(Campo(cab, "TIPENT")));
+                itens.Post();
+            }
+            const std::string tipEnt = Campo(itens, "TIPENT");
+            // 6.
+            if (impPrevEnt) {
+                if (tipEnt == "2" || tipEnt == "5" || tipEnt == "7") {
+                    if (itens.FieldByName("ENTREG").IsNull())
+                        recusaNaGrade("Para " + descricao(tipEnt.c_str()) +
+                                      " é obrigatório informar a previsão de entrega.");
+                    if (Campo(itens, "PERENT").empty())
+                        recusaNaGrade("Para " + descricao(tipEnt.c_str()) +
+                                      " é obrigatório informar o período de entrega.");
+                }
+                std::string observacao = Campo(itens, "OBSERV_ITEM");
+                const auto anexa = [&observacao](const std::string& nota) {
+                    observacao += (observacao.empty() ? "" : " ") + nota;
+                };
+                if (!itens.FieldByName("ENTREG").IsNull() && observacao.find("Previsão de entrega") == std::string::npos)
+                    anexa("Previsão de entrega: " +
+                          FormatDateTime("dd/mm/yyyy", itens.FieldByName("ENTREG").AsDateTime()) + ".");
+                if (!Campo(itens, "PERENT").empty() && observacao.find("Período") == std::string::npos)
+                    anexa("Período: " + LocalizaItemCombo(Campo(itens, "PERENT"), cb_PERENT) + ".");
+                if (observacao != Campo(itens, "OBSERV_ITEM")) {
+                    Edita(itens);
+                    itens.FieldByName("OBSERV_ITEM").SetAsString(observacao);
+                    itens.Post();
+                }
+            }
+            // 7. and 8.
+            if ((tipEnt == "1" || tipEnt == "2" || tipEnt == "3" || tipEnt == "5" || tipEnt == "7") &&
+                Campo(itens, "HEADER_KIT") == "T" && separaEntrega)
+                recusaNaGrade(std::string("Para kits são permitidos apenas os seguintes tipos de entrega: ") + kLinha +
+                              "- " + descricao("0") + kLinha + "- " + descricao("6"));
+            const int numeroTipo = StrToIntDef(Trim(tipEnt), -1);
+            if (clienteConsumidor() && (numeroTipo == 1 || numeroTipo == 2 || numeroTipo == 5 || numeroTipo == 7)) {
+                std::string texto = "Para os seguintes tipos de entrega é necessário informar o cliente: ";
+                const bool televendas = ck_Televendas->isChecked();
+                for (const char* t : televendas ? std::vector<const char*>{"2", "7"}
+                                                : std::vector<const char*>{"1", "2", "5", "7"})
+                    texto += kLinha + std::string("- ") + descricao(t);
+                recusaNaGrade(texto);
+            }
+            // 9. to 11.
+            if (sessao.VLDESTEXT && Campo(itens, "NUMFOR").empty())
+                Recusa(itens.FieldByName("NUMFOR").DisplayLabel() +
+                       " não informado para o item de referência: " + Campo(itens, "REFPRO"));
+            TDbDataSet& promocao = dm.qr_Promocao;
+            promocao.Close();
+            CarregaQueryPromocao(Campo(itens, "FILMAT"), Campo(itens, "CODMAT"), Campo(itens, "CODCOR"),
+                                 Campo(itens, "CODTAM"), filPre, codPre, Campo(cab, "FILPGT"), Campo(cab, "CODPGT"),
+                                 Campo(itens, "FILLOT"), Campo(itens, "SEQLOT"), promocao, Campo(cab, "CODFIL"),
+                                 Valor(itens, "QTDITE"));
+            promocao.Open();
+            if (ck_Televendas->isChecked() && Trim(tipEnt).empty()) {
+                paginaItens();
+                Recusa("Informe o tipo de entrega para o item " + referencia());
+            }
+            // 12. and 13.
+            if (tipEnt != "0" && tipEnt != "3")
+                freteIsento = false;
+            const std::string linhaProduto = kLinha + Campo(itens, "DESMAT") + " - " + Campo(itens, "REFPRO");
+            if (Campo(itens, "SUBTRI").empty())
+                semImposto += linhaProduto;
+            {
+                TDbDataSet& iuf = dm.qr_IUF;
+                iuf.Close();
+                const std::string filial = Campo(itens, "CODFIL");
+                iuf.ParamByName("CODFIL").SetAsString(filial.empty() ? EditFilial->Value() : filial);
+                iuf.ParamByName("FILMAT").SetAsString(Campo(itens, "FILMAT"));
+                iuf.ParamByName("CODMAT").SetAsString(Campo(itens, "CODMAT"));
+                iuf.Open();
+                if (!iuf.Eof() && Trim(Campo(iuf, "SUBTRI")) == "0" && iuf.FieldByName("RESICM").AsInteger() == 0)
+                    aliquotaZero += linhaProduto;
+                iuf.Close();
+            }
+            // 14.
+            EscreveLogPedido("CheckPedido", "8");
+            const double vlrIte = Valor(itens, "VLRITE"), vlrEnt = Valor(itens, "VLRENT");
+            if (Campo(cab, "PLA_PREINF") == "F" && R4(vlrIte) != R4(vlrEnt) && !acordo) {
+                const bool acima = Campo(promocao, "PROMOC") != "N"
+                                       ? R4(vlrEnt) > R4(Valor(promocao, "PRECOP"))
+                                       : R2(vlrEnt - vlrIte - Valor(itens, "VLRABA")) > 0;
+                if (acima)
+                    solicita(R::PrecoNaoAceitoPlano,
+                             {Campo(itens, "REFPRO"), Campo(itens, "VLRENT"), Campo(itens, "VLRITE")});
+            }
+            // 15.
+            if (R4(vlrIte) <= 0) {
+                paginaItens();
+                Recusa("Valor deve ser maior que zero para o item " + referencia());
+            }
+            if (R4(Valor(itens, "QTDITE")) <= 0) {
+                paginaItens();
+                Recusa("Quantidade deve ser maior que zero para o item " + referencia());
+            }
+            // 16.
+            const double taxa = Valor(itens, "TAXDES");
+            if (R4(taxa) < 0) {
+                const std::string taxaTexto = Format("%10.4f", taxa);
+                if (Campo(itens, "PROMOC") == "E") {
+                    solicita(R::DescontoEmPromocao, {Campo(itens, "REFPRO"), taxaTexto}, R4(taxa));
+                } else {
+                    const double desconto = R2(-taxa);
+                    const double perdxc = Valor(itens, "PERDXC");
+                    const double maximo =
+                        R2(Valor(itens, "LOT_PERABA") + Valor(itens, "DESMAX") + (perdxc < 0 ? 0 : std::fabs(perdxc)));
+                    const double ideal = CalculaPercentual(R4(Valor(cab, "PLA_INDDES")), R4(Valor(itens, "DESIDE")));
+                    if (desconto > maximo)
+                        solicita(R::DescontoMaximoProduto, {taxaTexto, Campo(itens, "REFPRO")}, R4(taxa));
+                    else if (desconto < maximo && ideal > 0 && ideal < desconto)
+                        solicita(R::DescontoAcimaIdeal, {taxaTexto, Campo(itens, "REFPRO"), Format("%10.4f", ideal)},
+                                 R4(taxa));
+                }
+            }
+            // 17. and 18.
+            if (!sessao.Permitido(265) && Campo(itens, "FILRES") != Obtem_FilRes(tipEnt))
+                solicita(R::FilialReservaSemPermissao,
+                         {Campo(itens, "FILRES"), Campo(itens, "REFPRO"), Campo(itens, "DESMAT")});
+            {
+                const TDateTime previsao = DateOf(ChecaPrevisao(tipEnt, hoje));
+                if (TipoComPrazo) {
+                    const auto confere = [&](TDateTime esperada) {
+                        const bool vazia = itens.FieldByName("ENTREG").IsNull();
+                        if (vazia || DateOf(itens.FieldByName("ENTREG").AsDateTime()).Val != esperada.Val)
+                            solicita(R::PrevisaoForaPrazo, {Campo(itens, "ORDITE"), DateToStr(esperada)});
+                    };
+                    if (NovoPedido) {
+                        confere(previsao);
+                    } else if (!cab.FieldByName("PED_EM").IsNull()) {
+                        const TDateTime emissao = DateOf(cab.FieldByName("PED_EM").AsDateTime());
+                        if (hoje.Val <= emissao.Val)
+                            confere(DateOf(ChecaPrevisao(tipEnt, emissao)));
+                    }
+                }
+            }
+            // 19. and 20.
+            EscreveLogPedido("CheckPedido", "9");
+            const double qtd = Valor(itens, "QTDITE");
+            const double esperado = EntidadeIsenta ? R2(qtd * vlrIte - Valor(itens, "ISEICM")) : R2(vlrIte * qtd);
+            if (R2(Valor(itens, "VLRCUS")) != esperado) {
+                paginaItens();
+                Recusa("O valor total do item não confere para o produto " + referencia());
+            }
+            if (Campo(itens, "FILRES").empty()) {
+                paginaItens();
+                Recusa("Filial de reserva tem de ser informada para a referência " + referencia());
+            }
+            // 21. and 22.
+            const bool controlado = Campo(itens, "CONTRO") == "T";
+            if (sessao.TIPFAR && controlado) {
+                const auto exige = [&](std::initializer_list<const char*> campos, const char* texto) {
+                    for (const char* c : campos)
+                        if (Trim(Campo(itens, c)).empty()) {
+                            paginaItens();
+                            Recusa(texto + referencia());
+                        }
+                };
+                exige({"FILDOU", "SEQDOU"}, "Informe o médico para o produto ");
+                exige({"FILRCT", "SEQRCT"}, "Informe o número da receita para o produto ");
+                exige({"QTDPRE"}, "Informe a quantidade prescrita para o produto ");
+            }
+            if (controlado && clienteConsumidor()) {
+                MostraPagina(Fichario, FichaDados);
+                Recusa("É necessário informar o cliente para produtos controlados.");
+            }
+            // 23. to 25.
+            if (itens.FieldByName("CODMUL").IsNull()) {
+                Edita(itens);
+                itens.FieldByName("CODMUL").SetAsInteger(0);
+                itens.Post();
+            }
+            if (Campo(itens, "RGC_FLGENC") == "F" && tipEnt == "7" && !sessao.Permitido(372))
+                solicita(R::ProdutoNaoEncomenda, {Campo(itens, "ORDITE")});
+            if (Campo(itens, "FLGPON") == "T" && !sessao.Permitido(373)) {
+                const double saldo = ObtemSaldoLote(dm.Conexao(), Campo(itens, "FILRES"), Campo(itens, "FILLOT"),
+                                                    Campo(itens, "SEQLOT"), itens.FieldByName("CODMUL").AsInteger());
+                if (R4(saldo) > R4(qtd))
+                    solicita(R::PontaEstoque, {Campo(itens, "ORDITE")});
+            }
+            // 26. and 27.
+            if (Campo(itens, "USALOT") == "T" && Campo(itens, "PRO_LOTONL") == "T") {
+                const std::string chave = PreencheEsquerda(Campo(itens, "FILMAT"), 3) +
+                                          PreencheEsquerda(Campo(itens, "CODMAT"), 5) +
+                                          PreencheEsquerda(Campo(itens, "CODCOR"), 5) +
+                                          PreencheEsquerda(Campo(itens, "CODTAM"), 5) +
+                                          PreencheEsquerda(Campo(itens, "NUMLOT"), 40) + ";";
+                if (!lotesVistos.insert(chave).second && lotesRelatados.insert(chave).second)
+                    linhasLote += Trim(Campo(itens, "REFPRO")) + " - " + Campo(itens, "DESCRI") + " Lote: (" +
+                                  Campo(itens, "NUMLOT") + ")" + kLinha;
+            }
+            ProdutosDuracao.push_back(
+                {Campo(itens, "FILMAT"), Campo(itens, "CODMAT"), Campo(itens, "CODCOR"), Campo(itens, "CODTAM")});
+        }
+    }
+
+    // Duplicated lots and stock.
+    if (!Trim(linhasLote).empty())
+        Recusa("Produtos com \"Lote Individualizado (DNA)\" não pode ser duplicado." + std::string(kLinha) +
+               linhasLote);
+    TValidacaoEstoqueRetorno estoque;
+    ValidaEstoqueItens(lista, ImprimeTinta ? veItens + veComponentes : veItens, estoque);
+    if (sessao.SEMESTLOTE != 1) {
+        ValidaEstoqueItens(lista, veLotes, estoque);
+        if (sessao.SEMESTLOTE == 3 && !estoque.Valido)
+            Recusa(estoque.Mensagem);
+    }
+
+    // Freight.
+    if ((tipoPedido == "0" || tipoPedido == "3") && R4(Valor(cab, "VLRFRE")) != 0 && freteIsento) {
+        if (ed_Frete && ed_Frete->isEnabled()) {
+            MostraPagina(Fichario, FichaDados);
+            Foca(ed_Frete);
+        }
+        Recusa("O frete não é cobrado neste tipo de entrega.");
+    }
+
+    // Tax definitions.
+    const std::string atencao = std::string(28, ' ') + "ATENÇÃO:" + std::string(13, ' ') + kLinha;
+    if (!semImposto.empty())
+        Recusa(atencao + "Não há definição de impostos para o(s) produto(s):" + semImposto + kLinha + kLinha +
+               "Este pedido não poderá ser resgatado pelo Checkout.");
+    if (!aliquotaZero.empty())
+        Recusa(atencao + "Os produtos: " + aliquotaZero + kLinha + "são tributados porém possuem alíquota 0 (ZERO) " +
+               kLinha + "Este pedido não poderá ser resgatado pelo Checkout.");
+
+    CheckServicosAdicionais();
+    CheckPedidoFechamento();
+}
+
+void TfrmPedix::CheckServicosAdicionais() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& servicos = dm.qr_SrvAdicionais;
+    if (!servicos.Active())
+        return;
+    const int tipoCliente = dm.qr_Pedido.FieldByName("CLI_FLGTIP").AsInteger();
+    std::string naoPermitidos, semSerie, imeiInvalido, semImei;
+    {
+        TControlesDesligados desligados(servicos);
+        for (servicos.First(); !servicos.Eof(); servicos.Next()) {
+            const std::string base = std::string(kLinha) + "- " + Campo(servicos, "VALIDADE");
+            const std::string item = ", ref. item " + Campo(servicos, "NUMITE");
+            const std::string pessoa = Campo(servicos, "FLGPES");
+            if (Campo(servicos, "FLGEST") == "A" && pessoa != "A" &&
+                pessoa != (tipoCliente > 0 ? std::string("J") : std::string("F")))
+                naoPermitidos += base + " no valor de " +
+                                 CurrToStrF(servicos.FieldByName("VALSAD").AsFloat(), TFloatFormat::ffCurrency, 2) +
+                                 item + ", somente para " + Campo(servicos, "DOM_FLGPES");
+            if (Trim(Campo(servicos, "NUMSER")).empty())
+                semSerie += base + item;
+            const std::string imei = Campo(servicos, "CDIMEI");
+            if (!ImeiValido(imei))
+                imeiInvalido += base + item + ". " + "Informado: " + imei;
+            if (Campo(servicos, "OBIMEI") == "T" && Trim(imei).empty())
+                semImei += base + item;
+        }
+        servicos.First();
+    }
+    std::string texto;
+    const std::string fim = std::string(kLinha) + kLinha;
+    if (!naoPermitidos.empty())
+        texto += "Os serviços adicionais abaixo não são permitidos para este cliente:" + naoPermitidos + fim;
+    if (!semSerie.empty())
+        texto += "Os serviços adicionais abaixo estão sem Número de Série:" + semSerie + fim;
+    if (!imeiInvalido.empty())
+        texto += "Os serviços adicionais abaixo estão com Código IMEI inválido (informar apenas números com 15, 16 "
+                 "ou 17 posições):" +
+                 imeiInvalido + fim;
+    if (!semImei.empty())
+        texto += "Os serviços adicionais abaixo devem ter o Código IMEI informado:" + semImei;
+    if (!texto.empty())
+        Recusa(texto);
+}
+
+std::string TfrmPedix::SqlProdutosDuracao(int pProdutos, bool pOracle) {
+    std::string lista;
+    for (int i = 0; i < pProdutos; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string linha = ":FILMAT" + n + ", :CODMAT" + n + ", :CODCOR" + n + ", :CODTAM" + n;
+        if (pOracle)
+            lista += (i ? " UNION ALL " : "") + std::string("SELECT ") + linha + " FROM DUAL";
+        else
+            lista += (i ? ", " : "") + std::string("(") + linha + ")";
+    }
+    if (pProdutos == 0)
+        return "AND 1 = 0";
+    return "AND (DUR.FILMAT, DUR.CODMAT, DUR.CODCOR, DUR.CODTAM) IN (" + (pOracle ? lista : "VALUES " + lista) + ")";
+}
+
+void TfrmPedix::CheckPedidoFechamento() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    TDataSet& cfg = dm.qr_CFG;
+    TDataSet& itens = dm.qr_Item;
+    const TSessao& sessao = Sessao();
+    TStringList& lista = AutorizacoesPedido;
+    const auto solicita = [&](R regra, const std::vector<std::string>& pecas = {}) { Solicita(*this, regra, pecas); };
+    const TDateTime hoje = Date();
+
+    // Plan limits.
+    const double total = R4(Valor(cab, "VLRTOT"));
+    if (total < R4(Valor(cab, "PLA_VLRMIN")) || total > R4(Valor(cab, "PLA_VLRMAX")))
+        solicita(R::ValorForaPlano, {cbTipOrc->Value() == "S" ? "da O.S." : "do orçamento", Campo(cab, "PLA_VLRMIN"),
+                                     Campo(cab, "PLA_VLRMAX")});
+    const TField& datMin = cab.FieldByName("PLA_DATMIN");
+    const TField& datMax = cab.FieldByName("PLA_DATMAX");
+    if ((!datMin.IsNull() && hoje.Val < datMin.AsDateTime().Val) ||
+        (!datMax.IsNull() && hoje.Val > datMax.AsDateTime().Val))
+        solicita(R::PlanoExpirado, {Campo(cab, "PLA_DATMIN"), Campo(cab, "PLA_DATMAX")});
+    const TDateTime primeira = DateOf(cab.FieldByName("DATPRI").AsDateTime());
+    const int dias = static_cast<int>(std::lround(primeira.Val - DateOf(hoje).Val));
+    if (dias < cab.FieldByName("PLA_PRAMIN").AsInteger() || dias > cab.FieldByName("PLA_PRAMAX").AsInteger())
+        solicita(R::PrimeiraParcelaForaPlano, {Campo(cab, "DATPRI")});
+    const double prazo = PrazoMedio();
+    const double prazoInteiro = std::nearbyint(prazo);
+    if (prazoInteiro > Valor(cab, "PLA_PZOMAX") || prazoInteiro < Valor(cab, "PLA_PZOMIN"))
+        solicita(R::PrazoMedioForaPlano, {FormatFloat("0.0", prazo), Campo(cab, "PLA_PZOMIN"), Campo(cab, "PLA_PZOMAX")});
+
+    // The amount the DAV adds to the customer's debt.
+    TSomaParcelas somas;
+    SomaParcelas(somas);
+    const std::string filPgt = Campo(cab, "FILPGT"), codPgt = Campo(cab, "CODPGT");
+    double valor;
+    if (primeira.Val == DateOf(hoje).Val)
+        valor = checaPagamento(filPgt, codPgt, true)    ? somas.ValorParcelas
+                : checaPagamento(filPgt, codPgt, false) ? 0
+                                                        : somas.ValorSemPrimeira;
+    else
+        valor = checaPagamento(filPgt, codPgt, false) ? 0 : somas.ValorParcelas;
+
+    EscreveLogPedido("CheckPedido", "10");
+    const std::string filCli = Campo(cab, "FILCLI"), codCli = Campo(cab, "CODCLI");
+    const bool consumidor = filCli == Campo(cfg, "VC_FILCLI") && codCli == Campo(cfg, "VC_CODCLI");
+    if (!Trim(codCli).empty() && valor != 0 && !PlanoCartao)
+        CheckRestricoesCredito(valor, consumidor);
+
+    // Medication duration.
+    EscreveLogPedido("CheckPedido", "11");
+    if (sessao.TIPFAR && filCli + codCli != Campo(cfg, "VC_FILCLI") + Campo(cfg, "VC_CODCLI")) {
+        TDbDataSet& duracao = dm.qrDuracao;
+        duracao.Close();
+        // The products' condition follows the rows' own condition.
+        const std::string marca = "DUR.DIAS > 0";
+        std::string texto = duracao.SQL().Text();
+        const std::size_t fim = texto.find(marca);
+        if (fim != std::string::npos)
+            texto = texto.substr(0, fim + marca.size());
+        duracao.SQL().SetText(texto + "\n   " + SqlProdutosDuracao(static_cast<int>(ProdutosDuracao.size()),
+                                                         vendalo::GetTipoBancoSQL() == vendalo::tbOracle));
+        duracao.ParamByName("FILIALCLI").SetAsString(filCli);
+        duracao.ParamByName("CODIGOCLI").SetAsString(codCli);
+        for (std::size_t i = 0; i < ProdutosDuracao.size(); ++i) {
+            const std::string n = std::to_string(i);
+            const TCelulaProduto& c = ProdutosDuracao[i];
+            duracao.ParamByName("FILMAT" + n).SetAsString(c.FILMAT);
+            duracao.ParamByName("CODMAT" + n).SetAsString(c.CODMAT);
+            duracao.ParamByName("CODCOR" + n).SetAsString(c.CODCOR);
+            duracao.ParamByName("CODTAM" + n).SetAsString(c.CODTAM);
+        }
+        duracao.Open();
+        for (duracao.First(); !duracao.Eof(); duracao.Next())
+            Solicita(*this, R::MedicamentoEmUso, {Campo(duracao, "MENSAGEM")},
+                     {Campo(duracao, "FILMAT"), Campo(duracao, "CODMAT"), Campo(duracao, "CODCOR"),
+                      Campo(duracao, "CODTAM")});
+        duracao.Close();
+    }
+
+    // Encomenda with another delivery type: one request at most.
+    if (!sessao.Permitido(369)) {
+        TControlesDesligados desligados(itens);
+        for (itens.First(); !itens.Eof(); itens.Next())
+            if (Campo(itens, "TIPENT") != "7" && Campo(itens, "RGC_FLGENC") == "T") {
+                solicita(R::EncomendaOutraEntrega);
+                break;
+            }
+    }
+
+    // Reprint of an invoiced DAV, straight into the requests.
+    if (Campo(cab, "FLGEST") == "E" && !MarcaReimpressao) {
+        TDataSet& aut = Autorizacao().qrAUT;
+        aut.Append();
+        aut.FieldByName("COMPLE").SetAsString(MensagemAutorizacao(R::SomenteReimpressao));
+        aut.FieldByName("MODULO").SetAsString("OR");
+        aut.FieldByName("TIPAUT").SetAsInteger(SolicitacaoAutorizacao(R::SomenteReimpressao).Tipo);
+        aut.FieldByName("FLGEST").SetAsString("P");
+        aut.Post();
+    }
+    EscreveLogPedido("CheckPedido", "12");
+    lista.Clear();
+}
+
+void TfrmPedix::CheckRestricoesCredito(double pValor, bool pConsumidor) {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    TDataSet& cfg = dm.qr_CFG;
+    const std::string numDoc = Campo(cab, "CLI_NUMDOC");
+    const bool pessoa = Campo(cab, "CLI_FLGTIP") == "0";
+    if (numDoc.empty() || (!pessoa && Trim(numDoc).size() != 14)) {
+        if (!pConsumidor)
+            Solicita(*this, R::DocumentoInvalido, {});
+        return;
+    }
+    const std::string filCli = Campo(cab, "FILCLI"), codCli = Campo(cab, "CODCLI");
+    const bool vinculos = RestricaoCliente(filCli, codCli);
+    if (vinculos) {
+        TDbQuery grava(&dm.Conexao());
+        grava.SQL().SetText(vendalo::SqlExpressaoBanco("GravaVinculos(:FILCLI, :CODCLI)"));
+        grava.ParamByName("FILCLI").SetAsString(filCli);
+        grava.ParamByName("CODCLI").SetAsString(codCli);
+        try {
+            grava.ExecSQL();
+        } catch (const EDbError& e) {
+            if (UpperCase(e.what()).find("PK_WVRES") == std::string::npos)
+                throw;
+            Foca(cb_CodCli);
+            Recusa(std::string("O cliente está com um vínculo financeiro cíclico") + kLinha +
+                   "Verificar em Principal->Parceiros->Cadastro->Financeiro->Vinculado a");
+        }
+    }
+    if (ItensApenasOrcamento)
+        return;
+    std::vector<std::string> restricoes;
+    {
+        const char* const texto = "MIN(RES.RESTRI) || '. Limite: ' || TO_CHAR(MAX(COALESCE(RES.LIMITE, 0)), "
+                                  "'fm9G999G999G990D00') || '. Dívida atual: ' || TO_CHAR(SUM(RES.DIVIDA), "
+                                  "'fm9G999G999G990D00') || '. Novo valor: ' || TO_CHAR(SUM(RES.DIVIDA) + :VALOR, "
+                                  "'fm9G999G999G990D00')";
+        const char* const fica = " HAVING (RES.TIPRES <> 1 OR MAX(COALESCE(RES.LIMITE, 0)) < SUM(RES.DIVIDA) + :VALOR)"
+                                 " AND LENGTH(TRIM(MIN(RES.RESTRI))) > 0";
+        TDbQuery q(&dm.Conexao());
+        if (pessoa) {
+            q.SQL().SetText(std::string("SELECT ") + texto +
+                            " FROM TV_RES RES WHERE RES.NUMDOC = :NUMDOC AND RES.FLGTIP = '0'"
+                            " GROUP BY RES.TIPRES, RES.NUMDOC" +
+                            fica);
+            q.ParamByName("NUMDOC").SetAsString(numDoc);
+        } else {
+            const std::string raiz = Trim(numDoc).substr(0, 8);
+            q.SQL().SetText(std::string("SELECT ") + texto +
+                            " FROM TV_RES RES WHERE RES.FLGTIP <> '0' AND RES.NUMDOC BETWEEN :INICIO AND :FIM"
+                            " GROUP BY RES.TIPRES, SUBSTR(RES.NUMDOC, 1, 8)" +
+                            fica);
+            q.ParamByName("INICIO").SetAsString(raiz + std::string(14 - raiz.size(), '0'));
+            q.ParamByName("FIM").SetAsString(raiz + std::string(14 - raiz.size(), '9'));
+        }
+        q.ParamByName("VALOR").SetAsFloat(pValor);
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            if (!q.Fields(0).IsNull())
+                restricoes.push_back(q.Fields(0).AsString());
+        q.Close();
+        if (vinculos) {
+            TDbQuery v(&dm.Conexao());
+            v.SQL().SetText("SELECT RES.RESTRI || '. Limite: ' || TO_CHAR(COALESCE(RES.LIMITE, 0), "
+                            "'fm9G999G999G990D00') || '. Dívida atual: ' || TO_CHAR(RES.DIVIDA, 'fm9G999G999G990D00')"
+                            " || '. Novo valor: ' || TO_CHAR(RES.DIVIDA + :VALOR, 'fm9G999G999G990D00')"
+                            " FROM TV_RES_005 RES"
+                            " WHERE (RES.TIPRES <> 1 OR COALESCE(RES.LIMITE, 0) < RES.DIVIDA + :VALOR)"
+                            " AND LENGTH(TRIM(RES.RESTRI)) > 0");
+            v.ParamByName("VALOR").SetAsFloat(pValor);
+            v.Open();
+            for (; !v.Eof(); v.Next())
+                restricoes.push_back(v.Fields(0).AsString());
+            v.Close();
+        }
+    }
+    if (restricoes.empty())
+        return;
+    double limCre = 0, limite = 0, divida = 0;
+    {
+        TDbQuery u(&dm.Conexao());
+        u.SQL().SetText("SELECT LIMCRE FROM KV_USU WHERE FILUSU = :FILUSU AND CODUSU = :CODUSU");
+        u.ParamByName("FILUSU").SetAsString(Sessao().UsuarioFilial);
+        u.ParamByName("CODUSU").SetAsString(Sessao().UsuarioCodigo);
+        u.Open();
+        if (!u.Eof())
+            limCre = u.Fields(0).AsFloat();
+        u.Close();
+        TDbQuery s(&dm.Conexao());
+        s.SQL().SetText("SELECT MAX(COALESCE(LIMITE, 0)), SUM(DIVIDA) FROM TV_RES WHERE NUMDOC = :NUMDOC AND TIPRES = 1");
+        s.ParamByName("NUMDOC").SetAsString(numDoc);
+        s.Open();
+        if (!s.Eof()) {
+            limite = s.Fields(0).AsFloat();
+            divida = s.Fields(1).AsFloat();
+        }
+        s.Close();
+    }
+    const double excesso = R4(divida + pValor - limite);
+    const bool excedido = R4(limite) < R4(divida + pValor);
+    const double perTol = Valor(cfg, "LIM_PERTOL"), valTol = Valor(cfg, "LIM_VALTOL");
+    const bool percentual = Campo(cfg, "LIM_TIPTOL") == "P";
+    const bool coberto =
+        excedido && (R4(limCre) >= excesso ||
+                     (!percentual && R4(valTol) > 0 && R4(limCre + valTol) >= excesso) ||
+                     (percentual && R4(perTol) > 0 && R4(limCre + limCre * perTol / 100) >= excesso));
+    if (coberto)
+        return;
+    for (const std::string& r : restricoes)
+        Solicita(*this, R::RestricaoCredito, {r});
+}
