@@ -15,7 +15,7 @@ public:
     explicit TfrmDetKit(QWidget* pParent = nullptr, TDataSet* pItens = nullptr);
     ~TfrmDetKit() override;
 
-    // Shows the window modally over the list, with pTexto (description and specification) in the top panel.
+    // Shows the window modally over the list, with pTexto (description and material details) in the top panel.
     int Exibe(const std::string& pTexto);
     void FormShow();
 

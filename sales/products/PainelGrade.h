@@ -7,7 +7,7 @@ class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
-// The parts the grade dialogs share: the product's description and specification on top, the panel of the
+// The parts the grade dialogs share: the product's description and material details on top, the panel of the
 // current cell (reference, promotion, optionally the price, and the group "Saldo") and the buttons.
 struct TPainelGrade {
     QLineEdit *edDesMat = nullptr, *edEspMat = nullptr;
