@@ -106,6 +106,7 @@ TfrmPedix::TfrmPedix(QWidget* pParent) : QWidget(pParent) {
 TfrmPedix::~TfrmPedix() {
     LigaValoresProdutos(false);
     DesligaGrades();
+    saidaCodigo_ = nullptr;
     if (Sessao().TelaPedix == this)
         Sessao().TelaPedix = nullptr;
     TdmPedix& dm = Dm();

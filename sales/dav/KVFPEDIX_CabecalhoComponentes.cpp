@@ -1,6 +1,7 @@
 // The header components of the DAV screen that the customer, address and header-field routines work on, and
 // the events that run those routines.
 #include "sales/dav/KVFPEDIX.h"
+#include "sales/dav/TFiltroTela.h"
 
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/KeyPressFilter.h"
@@ -30,9 +31,9 @@ using namespace cabecalho;
 namespace {
 
 // Runs the screen's routines when one of its controls gets or loses the focus.
-class TFocoCabecalho : public QObject {
+class TFocoCabecalho : public TFiltroTela {
 public:
-    explicit TFocoCabecalho(QObject* pDono) : QObject(pDono) {}
+    explicit TFocoCabecalho(QObject* pDono) : TFiltroTela(pDono) {}
     void Liga(QWidget* pControle, std::function<void()> pEntrada, std::function<void()> pSaida) {
         entradas_[pControle] = std::move(pEntrada);
         saidas_[pControle] = std::move(pSaida);

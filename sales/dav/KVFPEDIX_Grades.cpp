@@ -1,6 +1,7 @@
 // The DAV screen's grids: the items grid's designed columns, the editors of its cells and the events of the
 // grids bound to the screen's handlers.
 #include "sales/dav/KVFPEDIX.h"
+#include "sales/dav/TFiltroTela.h"
 
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/KeyPressFilter.h"
@@ -21,10 +22,10 @@ namespace {
 
 // Runs an enter or exit handler when the control gains or loses the focus; a drop-down list opening or
 // another window becoming active is neither.
-class TFocoFiltro final : public QObject {
+class TFocoFiltro final : public TFiltroTela {
 public:
     TFocoFiltro(QWidget* pControle, QEvent::Type pTipo, std::function<void()> pAcao)
-        : QObject(pControle), tipo_(pTipo), acao_(std::move(pAcao)) {
+        : TFiltroTela(pControle), tipo_(pTipo), acao_(std::move(pAcao)) {
         pControle->installEventFilter(this);
     }
 
@@ -57,10 +58,10 @@ void NaSaida(QWidget* pControle, std::function<void()> pAcao) {
 }
 
 // The key-down event of a control: a key set to 0 is consumed.
-class TTeclaFiltro final : public QObject {
+class TTeclaFiltro final : public TFiltroTela {
 public:
     TTeclaFiltro(QWidget* pControle, std::function<void(int&, Qt::KeyboardModifiers)> pAcao)
-        : QObject(pControle), acao_(std::move(pAcao)) {
+        : TFiltroTela(pControle), acao_(std::move(pAcao)) {
         pControle->installEventFilter(this);
     }
 
@@ -297,10 +298,9 @@ void TfrmPedix::DesligaGrades() {
     for (QWidget* w : findChildren<QWidget*>())
         if (auto* g = dynamic_cast<TDbGrid*>(w))
             g->SetEventsEnabled(false);
-    delete FocoCabecalho;
+    // The screen's exit, key and tab filters, the header's focus filter among them.
     FocoCabecalho = nullptr;
-    for (QObject* filtro : findChildren<QObject*>()) {
-        if (dynamic_cast<TFocoFiltro*>(filtro) || dynamic_cast<TTeclaFiltro*>(filtro))
+    for (QObject* filtro : findChildren<QObject*>())
+        if (dynamic_cast<TFiltroTela*>(filtro))
             delete filtro;
-    }
 }

@@ -1,5 +1,6 @@
 // Starting, loading, numbering and undoing a DAV on the screen, and the small look-ups the load asks.
 #include "sales/dav/KVFPEDIX.h"
+#include "sales/dav/TFiltroTela.h"
 
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Exception.h"
@@ -148,9 +149,9 @@ std::string UmaLinha() {
 }
 
 // Runs the screen's exits of the number fields when they lose the focus.
-class TSaidaCodigo : public QObject {
+class TSaidaCodigo : public TFiltroTela {
 public:
-    explicit TSaidaCodigo(TfrmPedix& pTela) : QObject(&pTela), tela_(pTela) {}
+    explicit TSaidaCodigo(TfrmPedix& pTela) : TFiltroTela(&pTela), tela_(pTela) {}
 
 protected:
     bool eventFilter(QObject* pObjeto, QEvent* pEvento) override {

@@ -2,6 +2,7 @@
 // value, the plan's limits on them, the screen's reaction to a change of plan, the plan's price rule on an
 // item, the payment-type guard of the items page and the payment means a plan accepts.
 #include "sales/dav/KVFPEDIX.h"
+#include "sales/dav/TFiltroTela.h"
 
 #include "sales/dav/CamposLinha.h"
 
@@ -110,10 +111,10 @@ double ParcelaDoRestante(double pTotal, double pEntrada, int pParcelas) {
 }
 
 // An event filter of its own handler: true swallows the event.
-class TFiltroEventos : public QObject {
+class TFiltroEventos : public TFiltroTela {
 public:
     TFiltroEventos(QObject* pDono, std::function<bool(QObject*, QEvent*)> pFiltro)
-        : QObject(pDono), filtro_(std::move(pFiltro)) {}
+        : TFiltroTela(pDono), filtro_(std::move(pFiltro)) {}
 
 protected:
     bool eventFilter(QObject* pObjeto, QEvent* pEvento) override { return filtro_(pObjeto, pEvento); }

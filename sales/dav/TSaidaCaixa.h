@@ -2,6 +2,7 @@
 
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/TDbEdit.h"
+#include "sales/dav/TFiltroTela.h"
 
 #include <QEvent>
 #include <QObject>
@@ -10,9 +11,9 @@
 #include <functional>
 
 // Runs an exit handler when a control loses the focus; a data box first writes its text into the field.
-class TSaidaCaixa final : public QObject {
+class TSaidaCaixa final : public TFiltroTela {
 public:
-    TSaidaCaixa(QWidget* pControle, std::function<void()> pSaida) : QObject(pControle), saida_(std::move(pSaida)) {
+    TSaidaCaixa(QWidget* pControle, std::function<void()> pSaida) : TFiltroTela(pControle), saida_(std::move(pSaida)) {
         pControle->installEventFilter(this);
     }
 
