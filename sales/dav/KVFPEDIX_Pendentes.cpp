@@ -65,20 +65,8 @@ void TfrmPedix::BtnLucClick() {
     Pendente("BtnLucClick");
 }
 
-void TfrmPedix::lc_ambienteCloseUp() {
-    Pendente("lc_ambienteCloseUp");
-}
-
 void TfrmPedix::bt_InsSrvClick() {
     Pendente("bt_InsSrvClick");
-}
-
-void TfrmPedix::tsObsVendaShow() {
-    Pendente("tsObsVendaShow");
-}
-
-void TfrmPedix::atObsOrcShow() {
-    Pendente("atObsOrcShow");
 }
 
 void TfrmPedix::dbDESFONCustomDlg() {
@@ -123,8 +111,4 @@ void TfrmPedix::AbreObservacaoItem() {
 
 void TfrmPedix::ReadOnlyTIPPGT(const std::string&, const std::string&) {
     Pendente("ReadOnlyTIPPGT");
-}
-
-bool TfrmPedix::InterpretaCodigoDigitado(const std::string&, std::string&, std::string&, std::string&, std::string&) {
-    Pendente("InterpretaCodigoDigitado");
 }
