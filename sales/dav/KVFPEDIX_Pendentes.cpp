@@ -69,10 +69,6 @@ void TfrmPedix::bt_InsSrvClick() {
     Pendente("bt_InsSrvClick");
 }
 
-void TfrmPedix::dbDESFONCustomDlg() {
-    Pendente("dbDESFONCustomDlg");
-}
-
 void TfrmPedix::re_ObservMenuSaveAndExitClick() {
     Pendente("re_ObservMenuSaveAndExitClick");
 }

@@ -1,4 +1,5 @@
-// The typed entry of the reference field, the observation limits and the suggestion commands of the DAV screen.
+// The typed entry of the reference field, the observation limits, the item look-ups and the observation tabs of the
+// DAV screen.
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/data/TDataSet.h"
@@ -6,8 +7,11 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/TLookupComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/TControlesDesligados.h"
 #include "sales/dialogs/InterpretaCodigoDigitado.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/products/KVFLCPROFON.h"
+#include "sales/shell/KVSpliter.h"
 
 #include <QPlainTextEdit>
 #include <QStringList>
@@ -82,4 +86,20 @@ void TfrmPedix::atObsOrcShow() {
     EscreveLogPedido("atObsOrcShow", "1");
     if (meObsOrc->isEnabled() && meObsOrc->isVisible() && meObsOrc->focusPolicy() != Qt::NoFocus)
         meObsOrc->setFocus();
+}
+
+void TfrmPedix::dbDESFONCustomDlg() {
+    EscreveLogPedido("dbDESFONCustomDlg", "1");
+    TfrmAchaProFon& busca = frmAchaProFon();
+    busca.spFiltro->Expande();
+    std::string referencia;
+    busca.PesquisaFonetica(referencia);
+    if (referencia.empty())
+        return;
+    ConfirmaGra(referencia, 1);
+    TDataSet& itens = dmPedix().qr_Item;
+    TControlesDesligados desligados(itens);
+    if (itens.State() != dsEdit && itens.State() != dsInsert)
+        itens.Edit();
+    itens.FieldByName("DESFON").SetAsString(itens.FieldByName("DESMAT").AsString());
 }

@@ -8,10 +8,13 @@
 #include "sales/dav/tests/PedixSemCustos.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dialogs/InterpretaCodigoDigitado.h"
+#include "sales/products/KVFLCPROFON.h"
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/KVFPRINC.h"
+#include "sales/shell/KVSpliter.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/tests/AmbienteShell.h"
+#include "sales/shell/tests/VigiaModal.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -106,6 +109,16 @@ protected:
     }
 
     static void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }
+    // An empty DAV open on the screen's datasets.
+    static void AbreDav() {
+        Exec("INSERT INTO KV_ORC (CODFIL, TIPPED, NUMPED, FILCLI, CODCLI, FLGEST, VLRTOT, VLRFRE, VLRDES, FILPGT,"
+             " CODPGT, TIPENT, FILVEN, CODVEN, FILUSU, CODUSU, FILPRE, CODPRE, SIGNAT)"
+             " VALUES ('001', 'O', '00000460', '001', '000100', 'A', 0, 0, 0, '001', '000001', '1', '001', '000010',"
+             " '001', '000011', '001', 1, 1)");
+        TdmPedix& dm = dmPedix();
+        dm.AbreQueryPedido("001", "O", "00000460");
+        dm.AbreQueryItens("001", "O", "00000460", "001", "1", "001", "IOR.NUMITE", false);
+    }
     static void Limites(const char* pLinhas, const char* pColunas) {
         Exec(std::string("UPDATE TD_SER SET OBSLIN = ") + pLinhas + ", OBSCOL = " + pColunas + " WHERE CODSER = 'D1'");
         dmPedix().qr_CFG.Close();
@@ -175,14 +188,8 @@ TEST_F(ObservacoesPedix, ThePictureOfAProductComesFromItsRow) {
 
 TEST_F(ObservacoesPedix, TheEnvironmentOfTheItemComesFromTheDescriptionShown) {
     Exec("INSERT INTO TD_AMB (CODTAB, DESAMB, AMBATI) VALUES (7, 'Cozinha', 'T'), (8, 'Sala', 'T')");
-    Exec("INSERT INTO KV_ORC (CODFIL, TIPPED, NUMPED, FILCLI, CODCLI, FLGEST, VLRTOT, VLRFRE, VLRDES, FILPGT,"
-         " CODPGT, TIPENT, FILVEN, CODVEN, FILUSU, CODUSU, FILPRE, CODPRE, SIGNAT)"
-         " VALUES ('001', 'O', '00000460', '001', '000100', 'A', 0, 0, 0, '001', '000001', '1', '001', '000010',"
-         " '001', '000011', '001', 1, 1)");
-    TdmPedix& dm = dmPedix();
-    dm.AbreQueryPedido("001", "O", "00000460");
-    dm.AbreQueryItens("001", "O", "00000460", "001", "1", "001", "IOR.NUMITE", false);
-    TDataSet& itens = dm.qr_Item;
+    AbreDav();
+    TDataSet& itens = dmPedix().qr_Item;
     itens.Append();
     itens.FieldByName("CODAMB").SetAsInteger(3);
     TLookupComboBox& combo = *tela->lc_ambiente;
@@ -223,6 +230,24 @@ TEST_F(ObservacoesPedix, ShowingAnObservationTabFocusesItsMemo) {
     abas.setCurrentWidget(tela->atObsOrc);
     QApplication::processEvents();
     EXPECT_NE(QApplication::focusWidget(), tela->meObsOrc);
+}
+
+TEST_F(ObservacoesPedix, ACancelledPhoneticSearchLeavesTheItemAlone) {
+    AbreDav();
+    TDataSet& itens = dmPedix().qr_Item;
+    itens.Append();
+    itens.FieldByName("DESMAT").SetAsString("Rolo de Lã");
+    itens.Post();
+    bool expandido = false;
+    korvel::test::TVigiaModal<TfrmAchaProFon> vigia({[&](TfrmAchaProFon& d) {
+        expandido = !d.spFiltro->Recolhido();
+        d.reject();
+    }});
+    tela->dbDESFONCustomDlg();
+    EXPECT_EQ(vigia.Vistos, 1);
+    EXPECT_TRUE(expandido);
+    EXPECT_EQ(itens.State(), dsBrowse);
+    EXPECT_TRUE(itens.FieldByName("DESFON").IsNull());
 }
 
 } // namespace
