@@ -65,10 +65,6 @@ void TfrmPedix::BtnLucClick() {
     Pendente("BtnLucClick");
 }
 
-void TfrmPedix::bt_InsSrvClick() {
-    Pendente("bt_InsSrvClick");
-}
-
 void TfrmPedix::re_ObservMenuSaveAndExitClick() {
     Pendente("re_ObservMenuSaveAndExitClick");
 }

@@ -103,3 +103,13 @@ void TfrmPedix::dbDESFONCustomDlg() {
         itens.Edit();
     itens.FieldByName("DESFON").SetAsString(itens.FieldByName("DESMAT").AsString());
 }
+
+void TfrmPedix::bt_InsSrvClick() {
+    EscreveLogPedido("bt_InsSrvClick", "1");
+    if (Trim(Campo(dmPedix().qr_Item, "REFPRO")).empty()) {
+        ExibeMensagem("É necessário informar o produto antes dos serviços", "Aviso", 1);
+        return;
+    }
+    // The service list dialog of the item.
+    Pendente("TfrmServicos");
+}

@@ -250,4 +250,11 @@ TEST_F(ObservacoesPedix, ACancelledPhoneticSearchLeavesTheItemAlone) {
     EXPECT_TRUE(itens.FieldByName("DESFON").IsNull());
 }
 
+TEST_F(ObservacoesPedix, ServicesNeedTheProductOfTheItemFirst) {
+    AbreDav();
+    dmPedix().qr_Item.Append();
+    tela->bt_InsSrv->click();
+    EXPECT_EQ(Mensagens, std::vector<std::string>{"Aviso: É necessário informar o produto antes dos serviços"});
+}
+
 } // namespace
