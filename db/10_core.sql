@@ -188,6 +188,7 @@ CREATE TABLE kv_cfg (
     fiscora_assina    VARCHAR(4000),  -- the row signature the fiscal files check
     perir    NUMERIC(15,4),
     codser   VARCHAR(5),
+    tamanho_observacao VARCHAR(5),  -- series (TD_SER.CODSER) whose OBSLIN and OBSCOL limit the DAV observations
     vei_orc  INTEGER,
     carenciamedicamento INTEGER,
     filmat_tin VARCHAR(3),

@@ -237,8 +237,8 @@ BEGIN
     INSERT INTO td_vei (codtab, placas, veiati, codfre, pesmax) VALUES (1, 'ABC1D23', 'T', 1, 1000),
                                                                      (2, 'XYZ9K87', 'T', NULL, 0)
         ON CONFLICT DO NOTHING;
-    UPDATE kv_cfg SET natven = coalesce(natven, 1), vc_filcli = '001', vc_codcli = '000001', codser = 'D1', vei_orc = 1,
-                      perir = 1.5, ckpapredec = 2, carenciamedicamento = 5;
+    UPDATE kv_cfg SET natven = coalesce(natven, 1), vc_filcli = '001', vc_codcli = '000001', codser = 'D1',
+                      tamanho_observacao = 'D1', vei_orc = 1, perir = 1.5, ckpapredec = 2, carenciamedicamento = 5;
     INSERT INTO kv_usu (filusu, codusu, apeusu, nomusu, nivusu, signat, e_mail, percom)
         VALUES ('001', '000010', 'MARIA', 'Maria Vendedora', 2, 2, 'maria@loja.example', 2),
                ('001', '000011', 'JOAO', 'João Supervisor', 1, 2, NULL, NULL)

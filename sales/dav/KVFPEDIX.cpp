@@ -552,6 +552,14 @@ void TfrmPedix::CriaComponentes() {
     clique(bt_DelSrv, &TfrmPedix::bt_DelSrvClick);
     clique(bt_frete_explicacao, &TfrmPedix::bt_frete_explicacaoClick);
     connect(Fichario, &QTabWidget::currentChanged, this, [this] { RunGuarded([this] { FicharioChange(); }); });
+    connect(pcObservacoes, &QTabWidget::currentChanged, this, [this](int pAba) {
+        RunGuarded([this, pAba] {
+            if (pcObservacoes->widget(pAba) == tsObsVenda)
+                tsObsVendaShow();
+            else if (pcObservacoes->widget(pAba) == atObsOrc)
+                atObsOrcShow();
+        });
+    });
 }
 
 // The save menu's designed items; the report folders of the printing ones.

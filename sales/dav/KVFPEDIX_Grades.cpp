@@ -243,7 +243,10 @@ void TfrmPedix::DesenhaGrades() {
     lc_Estoque->OnCloseUp = [this](TLookupComboBox&, bool pModificado) {
         RunGuarded([&] { lc_EstoqueCloseUp(pModificado); });
     };
-    lc_ambiente->OnCloseUp = [this](TLookupComboBox&, bool) { RunGuarded([this] { lc_ambienteCloseUp(); }); };
+    lc_ambiente->OnCloseUp = [this](TLookupComboBox&, bool pModificado) {
+        if (pModificado)
+            RunGuarded([this] { lc_ambienteCloseUp(); });
+    };
     cb_IorTipent->OnDropDown = [this](TMappedComboBox&) { RunGuarded([this] { cb_IorTipentDropDown(); }); };
     cb_IorTipent->OnCloseUp = [this](TMappedComboBox&, bool) { RunGuarded([this] { cb_IorTipentCloseUp(); }); };
     NaSaida(cb_IorTipent, [this] { cb_IorTipentExit(); });

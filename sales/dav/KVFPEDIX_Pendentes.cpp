@@ -65,26 +65,6 @@ void TfrmPedix::BtnLucClick() {
     Pendente("BtnLucClick");
 }
 
-void TfrmPedix::lc_ambienteCloseUp() {
-    Pendente("lc_ambienteCloseUp");
-}
-
-void TfrmPedix::bt_InsSrvClick() {
-    Pendente("bt_InsSrvClick");
-}
-
-void TfrmPedix::tsObsVendaShow() {
-    Pendente("tsObsVendaShow");
-}
-
-void TfrmPedix::atObsOrcShow() {
-    Pendente("atObsOrcShow");
-}
-
-void TfrmPedix::dbDESFONCustomDlg() {
-    Pendente("dbDESFONCustomDlg");
-}
-
 void TfrmPedix::re_ObservMenuSaveAndExitClick() {
     Pendente("re_ObservMenuSaveAndExitClick");
 }
@@ -123,8 +103,4 @@ void TfrmPedix::AbreObservacaoItem() {
 
 void TfrmPedix::ReadOnlyTIPPGT(const std::string&, const std::string&) {
     Pendente("ReadOnlyTIPPGT");
-}
-
-bool TfrmPedix::InterpretaCodigoDigitado(const std::string&, std::string&, std::string&, std::string&, std::string&) {
-    Pendente("InterpretaCodigoDigitado");
 }

@@ -54,9 +54,9 @@ double SomaItens(TDataSet& pItens, const char* pCampo) {
 
 namespace {
 
+using campos_linha::Numero;
 using campos_linha::R4;
 using campos_linha::Texto;
-using campos_linha::Numero;
 
 void EmEdicao(TDataSet& d) {
     if (d.State() != dsEdit && d.State() != dsInsert)
@@ -1010,17 +1010,15 @@ bool TfrmPedix::EhReferenciaPadraoTinta(const std::string& REFPRO) const {
 }
 
 std::string TfrmPedix::pegaImagem(const std::string& pFilMat, const std::string& pCodMat) {
+    EscreveLogPedido("pegaImagem", "1");
     if (Trim(pFilMat).empty() || Trim(pCodMat).empty())
         return {};
-    TDbDataSet& q = dmPedix().qr_UsoGeral;
+    TDbDataSet& q = dmPedix().qrImagem;
     q.Close();
-    q.SQL().SetText("SELECT NOMIMG FROM KV_PRO WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT");
     q.ParamByName("FILMAT").SetAsString(pFilMat);
     q.ParamByName("CODMAT").SetAsString(pCodMat);
     q.Open();
-    const std::string nome = q.IsEmpty() ? std::string() : q.FieldByName("NOMIMG").AsString();
-    q.Close();
-    return nome;
+    return q.IsEmpty() ? std::string() : q.FieldByName("NOMIMG").AsString();
 }
 
 void TfrmPedix::CalculaValorTotalSemDesconto() {
@@ -1083,14 +1081,8 @@ void TfrmPedix::AbreQueryCSC() {
     EscreveLogPedido("AbreQueryCSC", "2");
 }
 
-void TfrmPedix::InterpretaCodigoDigitado(const std::string&, std::string&, std::string&) {
-    Pendente("InterpretaCodigoDigitado");
-}
 bool TfrmPedix::SelecionaItensGrade(TStringList&, TStringList&, const std::string&, const std::string&,
                                     const std::string&, int, const std::string&, const std::string&,
                                     const std::string&) {
     Pendente("SelecionaItensGrade");
-}
-bool TfrmPedix::CheckTamanhoObs(QPlainTextEdit*) {
-    Pendente("CheckTamanhoObs");
 }

@@ -124,15 +124,6 @@ public:
         Registra("ModificaTinta " + std::to_string(Id) + " " + FloatToStr(pQuantidade));
     }
 
-    // "quantity*code" or a code.
-    bool InterpretaCodigoDigitado(const std::string& pTexto, std::string& Quantidade, std::string&, std::string&,
-                                  std::string& Codigo) override {
-        const auto asterisco = pTexto.find('*');
-        if (asterisco != std::string::npos)
-            Quantidade = pTexto.substr(0, asterisco);
-        Codigo = asterisco == std::string::npos ? pTexto : pTexto.substr(asterisco + 1);
-        return !Codigo.empty();
-    }
     int LocalizaProduto(std::string& pCodigo, std::string&, bool, bool, const std::string&, const std::string&, int,
                         const std::string&, const std::string&, double, std::string&, std::string&, std::string&,
                         std::string&) override {
