@@ -213,7 +213,9 @@ void TfrmPedix::CriaEditorObservacaoItem() {
 void TfrmPedix::AbreObservacaoItem() {
     EscreveLogPedido("AbreObservacaoItem", "1");
     CriaEditorObservacaoItem();
-    re_Observ->setPlainText(QString::fromStdString(RtfParaTexto(Campo(dmPedix().qr_Item, "OBSERV_ITEM"), this)));
+    // The note is kept as plain text; an older note in rich text is shown as its text.
+    const std::string nota = Campo(dmPedix().qr_Item, "OBSERV_ITEM");
+    re_Observ->setPlainText(QString::fromStdString(nota.rfind("{\\rtf", 0) == 0 ? RtfParaTexto(nota, this) : nota));
     ShowModalDialog(*frmObservacaoItem);
 }
 

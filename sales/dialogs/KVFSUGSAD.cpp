@@ -133,6 +133,8 @@ TfrmSugestaoServicosAdicionais::SugereServicos(const std::string& FILMAT, const 
     {
         TSemControles sem(q);
         TField& qtd = q.FieldByName("QTDSAD");
+        // The limit is not known yet: the typed-quantity handler waits for the rows to be filled.
+        qtd.OnChange = nullptr;
         for (q.First(); !q.Eof(); q.Next()) {
             q.Edit();
             qtd.SetAsString(Quantidade);

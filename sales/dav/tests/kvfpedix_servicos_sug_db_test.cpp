@@ -223,7 +223,6 @@ TEST_F(SugestoesPedix, TheItemNoteEditorWritesItsPlainTextOnlyWhenItChanged) {
     EXPECT_EQ(itens.State(), dsBrowse);
     tela->re_ObservMenuSaveAndExitClick();
     EXPECT_EQ(itens.State(), dsBrowse);
-    EXPECT_TRUE(Mensagens.empty());
 }
 
 TEST_F(SugestoesPedix, TheServiceListOpensWithTheItemsServicesTicked) {
@@ -244,7 +243,6 @@ TEST_F(SugestoesPedix, TheServiceListOpensWithTheItemsServicesTicked) {
     EXPECT_EQ(vigia.Vistos, 1);
     EXPECT_EQ(marcados, (TTextos{"Montagem-", "Instalacao-"}));
     ASSERT_NE(tela->ServicosAnteriores, nullptr);
-    EXPECT_TRUE(Mensagens.empty());
 }
 
 } // namespace

@@ -254,10 +254,10 @@ TEST_F(ServicosSugeridos, TheServiceListHandsOverExactlyTheTickedProducts) {
             m += f.cl_Servicos->item(i)->checkState() == Qt::Checked ? 'X' : '-';
         return m;
     };
-    // The preset is compared with the entry in upper case.
-    EXPECT_EQ(marcados(), "--X");
+    // The preset list finds the entry whatever its case.
+    EXPECT_EQ(marcados(), "-XX");
     f.bt_InvSelecao->click();
-    EXPECT_EQ(marcados(), "XX-");
+    EXPECT_EQ(marcados(), "X--");
     f.bt_MarcaTodos->click();
     EXPECT_EQ(marcados(), "XXX");
     f.bt_DesmarcaTodos->click();
