@@ -233,7 +233,7 @@ void TfrmSugestao::cbPlanoCloseUp() {
         sug.SetRecNo(posicao);
     }
     if (existe) {
-        ExibeMensagem("Esta sugestão já existe!", "Aviso", 2);
+        ExibeMensagem("Esta sugestão já existe!", "Aviso", 1);
         sug.Delete();
         return;
     }

@@ -194,7 +194,7 @@ void TfrmSugestaoServicosAdicionais::QTDSADChange(TField& pCampo) {
     const int limite = q.FieldByName("QTDSADORI").AsInteger();
     if (pCampo.AsFloat() > limite) {
         ExibeMensagem("A quantidade do serviço adicional não pode ser maior que a quantidade do item de orçamento.",
-                      "Aviso", 2);
+                      "Aviso", 1);
         // Through this same handler again, which recomputes the total.
         pCampo.SetAsInteger(limite);
         return;
