@@ -318,7 +318,7 @@ void TfrmSugPro::AtualizaPrecoSugestao(const std::string& CODFIL, const std::str
 }
 
 void TfrmSugPro::gdsugproFieldChanged(TField& Field) {
-    if (Field.FieldName() != "QTDITE")
+    if (!SameText(Field.FieldName(), "QTDITE"))
         return;
     TDataSet& s = tela_.Sugestoes();
     const std::string chave = Texto(s, "FILMAT") + "|" + Texto(s, "CODMAT") + "|" + Texto(s, "CODCOR") + "|" +
