@@ -2,6 +2,7 @@
 
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDbDataSet.h"
+#include "platform/db/TDbQuery.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
@@ -28,6 +29,10 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <iterator>
+#include <set>
+#include <string_view>
+#include <vector>
 #include <string>
 
 namespace {
@@ -61,7 +66,50 @@ constexpr const char* kRegras = R"(SELECT CXG.FILCXG, CXG.CODCXG, CXG.CORCXG, CX
            WHERE IOR.CODFIL = :CODFIL AND IOR.TIPPED = :TIPPED AND IOR.NUMPED = :NUMPED AND IOR.FLGEST <> 'C')";
 
 constexpr const char* kColunasProduto = R"(IPR.FILMAT, IPR.CODMAT, IPR.CODCOR, IPR.CODTAM, IPR.REFPRO, IPR.DESMAT,
-         IPR.ESPMAT, IPR.ITEDIV, IPR.ITESUB, IPR.DECIMA, IPR.QTDMUL, IPR.RESIPI, REG.FILTIN, REG.SEQTIN)";
+         IPR.ESPMAT, IPR.ITEDIV, IPR.ITESUB, IPR.DECIMA, IPR.QTDMUL, IPR.RESIPI)";
+
+// The columns of a rule that searches by classes and producer: each one given must match.
+constexpr const char* kCamposRegra[] = {"CLASS1", "CLASS2", "CLASS3", "CLASS4", "DEPART", "TIPMAR", "FILMAR", "CODMAR"};
+
+// A rule of the search by classes and producer, with the tint formula of the item that raised it.
+struct TRegraClasse {
+    std::vector<std::string> Valores; // as kCamposRegra
+    std::string FILTIN, SEQTIN;
+};
+
+// The rules the DAV raises that search by classes and producer: those naming a whole producer, and those
+// naming neither a producer nor a product. Each one once.
+std::vector<TRegraClasse> RegrasPorClasse(TDbConnection& pConexao, const std::string& pRegras, TDataSet& pCab,
+                                          const std::string& pNumPed, int pNumIte) {
+    TDbQuery q(&pConexao);
+    q.SQL().SetText(pRegras);
+    q.ParamByName("CODFIL").SetAsString(pCab.FieldByName("CODFIL").AsString());
+    q.ParamByName("TIPPED").SetAsString(pCab.FieldByName("TIPPED").AsString());
+    q.ParamByName("NUMPED").SetAsString(pNumPed);
+    if (pNumIte > 0)
+        q.ParamByName("NUMITE").SetAsInteger(pNumIte);
+    q.Open();
+    std::vector<TRegraClasse> regras;
+    std::set<std::string> vistas;
+    for (; !q.Eof(); q.Next()) {
+        const auto vazio = [&](const char* c) { return q.FieldByName(c).IsNull(); };
+        const bool produtor = !vazio("TIPMAR") && !vazio("FILMAR") && !vazio("CODMAR");
+        const bool livre = vazio("TIPMAR") && vazio("FILMAR") && vazio("CODMAR") && vazio("CODCXG");
+        if (!produtor && !livre)
+            continue;
+        TRegraClasse r;
+        for (const char* c : kCamposRegra)
+            r.Valores.push_back(vazio(c) ? std::string() : q.FieldByName(c).AsString());
+        r.FILTIN = q.FieldByName("FILTIN").AsString();
+        r.SEQTIN = q.FieldByName("SEQTIN").AsString();
+        std::string chave;
+        for (const std::string& v : r.Valores)
+            chave += v + '\x1f';
+        if (vistas.insert(chave + r.FILTIN + '\x1f' + r.SEQTIN).second)
+            regras.push_back(std::move(r));
+    }
+    return regras;
+}
 
 // The found cell is not among the DAV's non-cancelled items.
 constexpr const char* kForaDoPedido = R"(
@@ -223,26 +271,28 @@ void TfrmSugPro::CarregaSugestoes(bool pAtualizaPreco) {
     sql.Add("       CAST(0 AS NUMERIC(15,4)) AS QTDITE,");
     sql.Add(std::string("       CAST(ROUND(") + kPreco + ", 4) AS NUMERIC(15,4)) AS VLRITE,");
     sql.Add("       CAST(0 AS NUMERIC(15,2)) AS VLRMOV");
-    // By product: the rule's product (or cell); by rule: its classes and producer, or any producer when the
-    // rule names neither a producer nor a product.
-    sql.Add(std::string("  FROM (SELECT ") + kColunasProduto);
+    // By product: the rule's product (or cell), joined to the rules. By classes and producer: one search per
+    // rule read beforehand, with only the values it gives, so that each one reaches the cells by their product.
+    const std::vector<TRegraClasse> porClasse = RegrasPorClasse(tela_.Conexao(), regras, cab, tela_.NumeroPedido(), Modo);
+    sql.Add(std::string("  FROM (SELECT DISTINCT ") + kColunasProduto + ", REG.FILTIN, REG.SEQTIN");
     sql.Add("          FROM (" + regras + ") REG");
     sql.Add("          JOIN TV_IPR_FAST IPR ON IPR.FILMAT = REG.FILCXG AND IPR.CODMAT = REG.CODCXG");
     sql.Add("           AND (IPR.CODCOR = REG.CORCXG OR REG.CORCXG IS NULL)");
     sql.Add("           AND (IPR.CODTAM = REG.TAMCXG OR REG.TAMCXG IS NULL)");
     sql.Add(std::string("         WHERE IPR.SIGNAT > 0") + kForaDoPedido);
-    sql.Add("        UNION");
-    sql.Add(std::string("        SELECT ") + kColunasProduto);
-    sql.Add("          FROM (" + regras + ") REG");
-    sql.Add("          JOIN TV_IPR_FAST IPR ON (IPR.CLASS1 = REG.CLASS1 OR REG.CLASS1 IS NULL)");
-    sql.Add("           AND (IPR.CLASS2 = REG.CLASS2 OR REG.CLASS2 IS NULL)");
-    sql.Add("           AND (IPR.CLASS3 = REG.CLASS3 OR REG.CLASS3 IS NULL)");
-    sql.Add("           AND (IPR.CLASS4 = REG.CLASS4 OR REG.CLASS4 IS NULL)");
-    sql.Add("           AND (IPR.DEPART = REG.DEPART OR REG.DEPART IS NULL)");
-    sql.Add("           AND ((IPR.TIPMAR = REG.TIPMAR AND IPR.FILMAR = REG.FILMAR AND IPR.CODMAR = REG.CODMAR)");
-    sql.Add("                OR (REG.TIPMAR IS NULL AND REG.FILMAR IS NULL AND REG.CODMAR IS NULL");
-    sql.Add("                    AND REG.CODCXG IS NULL))");
-    sql.Add(std::string("         WHERE IPR.SIGNAT > 0") + kForaDoPedido + ") SUG");
+    for (size_t i = 0; i < porClasse.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        sql.Add("        UNION");
+        sql.Add(std::string("        SELECT ") + kColunasProduto + ", CAST(:FILTIN_" + n +
+                " AS VARCHAR(3)) AS FILTIN, CAST(:SEQTIN_" + n + " AS VARCHAR(10)) AS SEQTIN");
+        sql.Add("          FROM TV_IPR_FAST IPR");
+        std::string condicoes = "         WHERE IPR.SIGNAT > 0";
+        for (size_t c = 0; c < std::size(kCamposRegra); ++c)
+            if (!porClasse[i].Valores[c].empty())
+                condicoes += std::string(" AND IPR.") + kCamposRegra[c] + " = :" + kCamposRegra[c] + "_" + n;
+        sql.Add(condicoes + kForaDoPedido);
+    }
+    sql.Add("       ) SUG");
     sql.Add("  JOIN KV_PRE PRE ON PRE.FILMAT = SUG.FILMAT AND PRE.CODMAT = SUG.CODMAT AND PRE.CODCOR = SUG.CODCOR");
     sql.Add("   AND PRE.CODTAM = SUG.CODTAM AND PRE.FILPRE = :FILPRE AND PRE.CODPRE = :CODPRE");
     sql.Add("  JOIN TD_FIL DFIL ON DFIL.CODFIL = :CODFIL");
@@ -254,6 +304,21 @@ void TfrmSugPro::CarregaSugestoes(bool pAtualizaPreco) {
     q.ParamByName("NUMPED").SetAsString(tela_.NumeroPedido());
     if (Modo > 0)
         q.ParamByName("NUMITE").SetAsInteger(Modo);
+    for (size_t i = 0; i < porClasse.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        q.ParamByName("FILTIN_" + n).SetAsString(porClasse[i].FILTIN);
+        q.ParamByName("SEQTIN_" + n).SetAsString(porClasse[i].SEQTIN);
+        for (size_t c = 0; c < std::size(kCamposRegra); ++c) {
+            const std::string& v = porClasse[i].Valores[c];
+            if (v.empty())
+                continue;
+            TDbParam& p = q.ParamByName(std::string(kCamposRegra[c]) + "_" + n);
+            if (std::string_view(kCamposRegra[c]) == "CODMAR")
+                p.SetAsInteger(StrToIntDef(v, 0));
+            else
+                p.SetAsString(v);
+        }
+    }
     q.ParamByName("FILPRE").SetAsString(Texto(cab, "FILPRE"));
     q.ParamByName("CODPRE").SetAsInteger(StrToIntDef(Texto(cab, "CODPRE"), 0));
     q.Open();
