@@ -4,6 +4,7 @@
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/data/TDbDataSet.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/ui/ModalDialog.h"
@@ -40,6 +41,8 @@ class TPedixSugPro : public TPedixSemCustos {
 public:
     std::vector<std::string> Chamadas;
     std::set<std::string> SemProduto;
+    // The entry of this reference fails.
+    std::string FalhaEm;
 
     void IniciaItem() override { Chamadas.push_back("IniciaItem"); }
     void ed_CodigoExit(QObject* Sender) override {
@@ -48,6 +51,8 @@ public:
         Chamadas.push_back("ed_CodigoExit " + ref + (Sender == static_cast<QObject*>(frmSugPro().BtnOk) ? " BtnOk" : "") +
                            (MarcaSugestao ? " sugestao" : ""));
         gd_Item->AllowInsert = false;
+        if (ref == FalhaEm)
+            throw Exception("falha forçada");
         ResultadoEntrada = SemProduto.count(ref) ? 0 : 1;
         if (ResultadoEntrada == 0)
             itens.Cancel();
@@ -314,6 +319,25 @@ TEST_F(SugestaoProdutos, OkInsertsTheRowsWithAQuantityThroughTheItemEntry) {
     EXPECT_FALSE(tela->MarcaSugestao);
     EXPECT_TRUE(tela->gd_Item->AllowInsert);
     EXPECT_TRUE(tela->SugestaoIncluida);
+}
+
+TEST_F(SugestaoProdutos, AFailedEntryStopsTheInsertionAndKeepsTheRowsBeforeIt) {
+    tela->FalhaEm = "PC2";
+    EXPECT_THROW(Sugere(0,
+                        [&](TfrmSugPro& f) {
+                            Digita("PC2", 2);
+                            Digita("FC-P", 3);
+                            f.BtnOkClick();
+                        }),
+                 Exception);
+    EXPECT_EQ(tela->Chamadas.back(), "ed_CodigoExit PC2 BtnOk sugestao");
+    EXPECT_TRUE(tela->gd_Item->AllowInsert);
+    EXPECT_FALSE(tela->MarcaSugestao);
+    EXPECT_FALSE(lista().ControlsDisabled());
+    TDataSet& itens = dmPedix().qr_Item;
+    if (itens.State() == dsInsert)
+        itens.Cancel();
+    EXPECT_TRUE(itens.Locate("REFPRO", Variant(std::string("FC-P"))));
 }
 
 TEST_F(SugestaoProdutos, OkWithoutQuantitiesOrCancelInsertNothing) {
