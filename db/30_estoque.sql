@@ -95,6 +95,7 @@ CREATE TABLE kv_pro (
     codsrv   VARCHAR(5),                -- service code
     codanp   VARCHAR(9),                -- fuel code
     filmar   VARCHAR(3),                -- brand (FILMAR, CODMAR)
+    tipmar   CHAR(1),                   -- kind of the producer partner (with FILMAR, CODMAR)
     natbcc   VARCHAR(2),                -- nature of the contribution credit base
     per_ii   NUMERIC(15,4),             -- import tax rate
     atu_em   TIMESTAMP,                 -- the checkout's product load

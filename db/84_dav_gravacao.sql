@@ -84,6 +84,6 @@ CREATE TABLE kv_cxg (
     depart   VARCHAR(30),
     tipmar   CHAR(1),
     filmar   VARCHAR(3),
-    codmar   VARCHAR(6)
+    codmar   INTEGER
 );
 CREATE INDEX ix_cxg_pro ON kv_cxg (filmat, codmat);

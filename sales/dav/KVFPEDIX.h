@@ -5,6 +5,7 @@
 #include "platform/ui/GridCell.h"
 #include "sales/dav/CadeiaCalculo.h"
 #include "sales/dav/CalculoPlano.h"
+#include "sales/dialogs/KVFSUGPRO.h"
 #include "sales/foundation/KVUItensVendidos.h"
 #include "sales/foundation/KVUTipoEntrega.h"
 #include "sales/shell/Sessao.h"
@@ -316,6 +317,12 @@ public:
     bool ModoRentabilidade = false, ItemAguardandoExclusao = false, SugestaoIncluida = false, DetalhesIncluidos = false;
     // The suggestion button blinks.
     bool PiscaSugestao = false;
+    // Product suggestions: the blinking of the suggestion button (stopped, it is unmarked), and the suggestion
+    // dialog over this screen, made on first use and kept.
+    void PiscaBotaoSugestao(bool pPisca);
+    TfrmSugPro& frmSugPro();
+    std::unique_ptr<TTelaSugestaoProdutos> telaSugestao_;
+    std::unique_ptr<TfrmSugPro> frmSugPro_;
     // True when the memo's text fits the series' limits.
     virtual bool CheckTamanhoObs(QPlainTextEdit* pMemo);
 

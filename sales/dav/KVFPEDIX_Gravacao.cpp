@@ -301,7 +301,7 @@ void TfrmPedix::GravaLinhasItens(bool pTransacaoPropria) {
                 itens.Locate("NUMITE", Variant(numite));
             }
             if (!(sugerido && !PiscaSugestao)) {
-                PiscaSugestao = ExisteSugestao(0);
+                PiscaBotaoSugestao(ExisteSugestao(0));
                 if (!PiscaSugestao)
                     MarcaSugestao = false;
             }
@@ -564,27 +564,13 @@ bool TfrmPedix::SugestaoProdutosAtiva() {
 }
 
 bool TfrmPedix::ExisteSugestao(int pNumIte) {
-    TdmPedix& dm = dmPedix();
-    if (!dm.qr_Item.Active() || dm.qr_Item.IsEmpty())
-        return false;
-    TDbDataSet& q = dm.qr_UsoGeral;
-    q.Close();
-    q.SQL().SetText(R"(SELECT COUNT(*) AS QTD FROM KV_IOR IOR
-  JOIN KV_CXG CXG ON CXG.FILMAT = IOR.FILMAT AND CXG.CODMAT = IOR.CODMAT
- WHERE IOR.CODFIL = :CODFIL AND IOR.TIPPED = :TIPPED AND IOR.NUMPED = :NUMPED AND IOR.FLGEST <> 'C'
-   AND (:NUMITE = 0 OR IOR.NUMITE = :NUMITE))");
-    q.ParamByName("CODFIL").SetAsString(Campo(dm.qr_Pedido, "CODFIL"));
-    q.ParamByName("TIPPED").SetAsString(Campo(dm.qr_Pedido, "TIPPED"));
-    q.ParamByName("NUMPED").SetAsString(FormataNumPed(Campo(dm.qr_Pedido, "NUMPED")));
-    q.ParamByName("NUMITE").SetAsInteger(pNumIte);
-    q.Open();
-    const bool existe = q.FieldByName("QTD").AsInteger() > 0;
-    q.Close();
-    return existe;
+    return frmSugPro().ExisteSugestao(pNumIte);
 }
 
-void TfrmPedix::SugereProdutos(int) {
-    Pendente("SugereProdutos");
+void TfrmPedix::SugereProdutos(int pNumIte) {
+    EscreveLogPedido("SugereProdutos", "1");
+    if (frmSugPro().SugereProdutos(pNumIte))
+        SugestaoIncluida = true;
 }
 
 void TfrmPedix::PersisteDetalheItem() {

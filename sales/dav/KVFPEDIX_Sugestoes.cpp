@@ -7,6 +7,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/ModalDialog.h"
+#include "platform/ui/TDbGrid.h"
 #include "platform/ui/TLookupComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/TControlesDesligados.h"
@@ -22,6 +23,8 @@
 #include <QAction>
 #include <QDialog>
 #include <QPlainTextEdit>
+#include <QTimer>
+#include <QToolButton>
 #include <QStringList>
 #include <QTextEdit>
 #include <QToolBar>
@@ -229,4 +232,84 @@ void TfrmPedix::re_ObservMenuSaveAndExitClick() {
     if (itens.State() != dsEdit && itens.State() != dsInsert)
         itens.Edit();
     itens.FieldByName("OBSERV_ITEM").SetAsString(texto);
+}
+
+// Product suggestions: the dialog's view of this screen and the blinking of the suggestion button.
+namespace {
+
+class TTelaSugestaoPedix : public TTelaSugestaoProdutos {
+public:
+    explicit TTelaSugestaoPedix(TfrmPedix& pTela) : tela_(pTela) {}
+
+    TDbConnection& Conexao() override { return dmPedix().Conexao(); }
+    std::string NumeroPedido() override {
+        return TfrmPedix::FormataNumPed(dmPedix().qr_Pedido.FieldByName("NUMPED").AsString());
+    }
+    TDataSet& Pedido() override { return dmPedix().qr_Pedido; }
+    TDataSet& Itens() override { return dmPedix().qr_Item; }
+    TDataSet& Configuracao() override { return dmPedix().qr_CFG; }
+    TDbDataSet& Sugestoes() override { return dmPedix().qrPro; }
+    TDbDataSet& SaldoSugestao() override { return dmPedix().qrSaldoSugestao; }
+    TDbDataSet& UsoGeral() override { return dmPedix().qr_UsoGeral; }
+    TDbDataSet& Promocao() override { return dmPedix().qr_Promocao; }
+    bool EhProdutoPadraoTinta(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                              const std::string& CODTAM) override {
+        return tela_.EhProdutoPadraoTinta(FILMAT, CODMAT, CODCOR, CODTAM);
+    }
+    double PrecoTinta(const std::string& FILTIN, const std::string& SEQTIN, const std::string& FILPRE,
+                      const std::string& CODPRE) override {
+        return tela_.ConsultaPrecoTinta(FILTIN, SEQTIN, FILPRE, CODPRE).PRECOV;
+    }
+    void CarregaQueryPromocao(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                              const std::string& CODTAM, const std::string& FILPRE, const std::string& CODPRE,
+                              const std::string& FILPGT, const std::string& CODPGT, TDbDataSet& Query,
+                              const std::string& CODFIL) override {
+        tela_.CarregaQueryPromocao(FILMAT, CODMAT, CODCOR, CODTAM, FILPRE, CODPRE, FILPGT, CODPGT, "", "", Query,
+                                   CODFIL, 0);
+    }
+    double QuantidadeVendidaPromocao(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                                     const std::string& CODTAM, TDateTime Desde,
+                                     const std::string& CODFIL) override {
+        return tela_.QuantidadeVendidaPromocao(FILMAT, CODMAT, CODCOR, CODTAM, Desde, CODFIL, "", "", 0, "", "",
+                                               false);
+    }
+    bool PromocaoDisponivel(double Cota, double Quantidade, double Vendida) override {
+        return TfrmPedix::PromocaoDisponivel(Cota, Quantidade, Vendida);
+    }
+    void DefineInserindoSugestao(bool pInserindo) override { tela_.MarcaSugestao = pInserindo; }
+    void IniciaItem() override { tela_.IniciaItem(); }
+    void EntradaCodigo(QObject* pOrigem) override { tela_.ed_CodigoExit(pOrigem); }
+    void PermiteInserirItens() override { tela_.gd_Item->AllowInsert = true; }
+    int ResultadoBuscaReferencia() override { return tela_.ResultadoEntrada; }
+    void AtualizaGridItens(const std::string& REFPRO, const std::string& FILMAT, const std::string& CODMAT,
+                           int CODCOR, int CODTAM, const std::string& FILPRE, const std::string& CODPRE,
+                           double QTDITE) override {
+        tela_.AtualizaGridItens(REFPRO, FILMAT, CODMAT, CODCOR, CODTAM, FILPRE, CODPRE, QTDITE, false, 0, 0, 0, "", "",
+                                "", "", "", "", "", "");
+    }
+
+private:
+    TfrmPedix& tela_;
+};
+
+} // namespace
+
+TfrmSugPro& TfrmPedix::frmSugPro() {
+    if (!frmSugPro_) {
+        telaSugestao_ = std::make_unique<TTelaSugestaoPedix>(*this);
+        frmSugPro_ = std::make_unique<TfrmSugPro>(*telaSugestao_);
+    }
+    return *frmSugPro_;
+}
+
+void TfrmPedix::PiscaBotaoSugestao(bool pPisca) {
+    PiscaSugestao = pPisca;
+    if (TmrPisca) {
+        if (pPisca)
+            TmrPisca->start();
+        else
+            TmrPisca->stop();
+    }
+    if (!pPisca)
+        BtnSugPro->setChecked(false);
 }

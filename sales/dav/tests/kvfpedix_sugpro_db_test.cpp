@@ -1,0 +1,417 @@
+// Product suggestions of the DAV screen on the private cluster with the suggestion demo rows: the list, its
+// prices and quota test, the quantity rules, the insertion through the screen's item entry (the entry and the
+// item fill stood in for), the filter and stock panel, and the blinking of the suggestion button.
+#include "sales/dav/KVFPEDIX.h"
+
+#include "platform/data/TDbDataSet.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/MessageAnswerer.h"
+#include "platform/ui/ModalDialog.h"
+#include "platform/ui/TDbGrid.h"
+#include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/tests/PedixSemCustos.h"
+#include "sales/dav/tests/PedixTesteBanco.h"
+#include "sales/dialogs/KVFSUGPRO.h"
+#include "sales/shell/KVFDUMMY.h"
+#include "sales/shell/KVFPRINC.h"
+#include "sales/shell/tests/AmbienteShell.h"
+#include "shared/base/KVUFuncoes.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The code entry finds every reference but those of SemProduto; the fill copies the catalogue cell into the row.
+class TPedixSugPro : public TPedixSemCustos {
+public:
+    std::vector<std::string> Chamadas;
+    std::set<std::string> SemProduto;
+    // The entry of this reference fails.
+    std::string FalhaEm;
+
+    void IniciaItem() override { Chamadas.push_back("IniciaItem"); }
+    void ed_CodigoExit(QObject* Sender) override {
+        TDataSet& itens = dmPedix().qr_Item;
+        const std::string ref = itens.FieldByName("REFPRO").AsString();
+        Chamadas.push_back("ed_CodigoExit " + ref + (Sender == static_cast<QObject*>(frmSugPro().BtnOk) ? " BtnOk" : "") +
+                           (MarcaSugestao ? " sugestao" : ""));
+        gd_Item->AllowInsert = false;
+        if (ref == FalhaEm)
+            throw Exception("falha forçada");
+        ResultadoEntrada = SemProduto.count(ref) ? 0 : 1;
+        if (ResultadoEntrada == 0)
+            itens.Cancel();
+    }
+    bool AtualizaGridItens(const std::string& pCodigo, const std::string& pFilMat, const std::string& pCodMat, int,
+                           int, const std::string& pFilPre, const std::string& pCodPre, double pQuantidade, bool,
+                           double, double, double, const std::string&, const std::string&, const std::string&,
+                           const std::string&, const std::string&, const std::string&, const std::string&,
+                           const std::string&) override {
+        Chamadas.push_back("AtualizaGridItens " + pCodigo + " " + pFilMat + "/" + pCodMat + " " + pFilPre + "/" +
+                           pCodPre + " " + FloatToStr(pQuantidade));
+        return ProdutoDoCatalogoNaLinha(pCodigo, pQuantidade);
+    }
+    TDadosTinta ConsultaPrecoTinta(const std::string& FILTIN, const std::string& SEQTIN, const std::string&,
+                                   const std::string&) override {
+        TDadosTinta t;
+        t.PRECOV = FILTIN == "001" && SEQTIN == "1" ? 77 : 0;
+        return t;
+    }
+};
+
+class SugestaoProdutos : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AbreBancosPedix(db, frm);
+        SessaoVendedorPedix(frm);
+        Exec("SELECT carrega_demo_planos()");
+        Exec("SELECT carrega_demo_precos()");
+        Exec("SELECT carrega_demo_sugestao_produtos()");
+        Exec("UPDATE td_fil SET desipi = 'F' WHERE codfil = '001'");
+        respostas = RespondeMensagens(Mensagens, Respostas);
+        tela = std::make_unique<TPedixSugPro>();
+        Abre("00000032");
+    }
+    void TearDown() override {
+        respostas.reset();
+        tela.reset();
+        FechaBancosPedix();
+    }
+
+    static void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }
+    static void Abre(const std::string& numped) {
+        TdmPedix& dm = dmPedix();
+        dm.AbreQueryPedido("001", "O", numped);
+        dm.AbreQueryItens("001", "O", numped, "001", "1", "001", "IOR.NUMITE", false);
+        dm.qr_CFG.Close();
+        dm.qr_CFG.Open();
+    }
+    TfrmSugPro& dialogo() { return tela->frmSugPro(); }
+    static TDataSet& lista() { return dmPedix().qrPro; }
+    // "REFPRO VLRITE" of each row of the list, in its order.
+    static std::vector<std::string> Linhas() {
+        std::vector<std::string> r;
+        TDataSet& s = lista();
+        for (s.First(); !s.Eof(); s.Next())
+            r.push_back(s.FieldByName("REFPRO").AsString() + " " + FloatToStr(s.FieldByName("VLRITE").AsFloat()));
+        return r;
+    }
+    // Shows the dialog through pAcao, which answers it; the list as it stood when it was shown.
+    bool Sugere(int pModo, const std::function<void(TfrmSugPro&)>& pAcao = {}) {
+        mostrado = false;
+        TModalDialogScope modal([&](QDialog& d) {
+            auto& f = dynamic_cast<TfrmSugPro&>(d);
+            mostrado = true;
+            mostradas = Linhas();
+            f.setResult(QDialog::Rejected);
+            if (pAcao)
+                pAcao(f);
+            return f.result();
+        });
+        return dialogo().SugereProdutos(pModo);
+    }
+    // Types a quantity into the row of the reference as the grid does: stored, then the grid's event.
+    void Digita(const std::string& pRef, double pQuantidade) {
+        TDataSet& s = lista();
+        ASSERT_TRUE(s.Locate("REFPRO", Variant(pRef))) << pRef;
+        s.Edit();
+        s.FieldByName("QTDITE").SetAsFloat(pQuantidade);
+        s.Post();
+        dialogo().gdsugproFieldChanged(s.FieldByName("QTDITE"));
+    }
+    static double Valor(const std::string& pRef, const char* pCampo) {
+        TDataSet& s = lista();
+        EXPECT_TRUE(s.Locate("REFPRO", Variant(pRef))) << pRef;
+        return s.FieldByName(pCampo).AsFloat();
+    }
+
+    korvel::test::TAmbienteShell ambiente;
+    TDUMMY dummy;
+    TfrmMenu frm;
+    korvel::test::PgTestDatabase db;
+    std::unique_ptr<TPedixSugPro> tela;
+    std::vector<std::string> Mensagens;
+    std::map<std::string, int> Respostas;
+    std::unique_ptr<TMessageAnswererScope> respostas;
+    bool mostrado = false;
+    std::vector<std::string> mostradas;
+};
+
+TEST_F(SugestaoProdutos, TheListLeavesOutTheDavsCellsAndProductsWithoutPrice) {
+    // The putty suggests the brush, the roller (no price) and every accessory; the tray is in the DAV.
+    EXPECT_FALSE(Sugere(0));
+    EXPECT_TRUE(mostrado);
+    EXPECT_EQ(mostradas, (std::vector<std::string>{"FC-G 9", "FC-P 6", "PC2 12,5"}));
+    EXPECT_FALSE(dialogo().rbItem->isChecked());
+
+    // A cancelled item leaves its cell free; the brush pays IPI where the branch adds it to prices.
+    Exec("UPDATE kv_ior SET flgest = 'C' WHERE numped = '00000032' AND numite = 2");
+    Exec("UPDATE kv_pro SET codipi = 10 WHERE codmat = '000070'");
+    Exec("UPDATE td_fil SET desipi = 'T' WHERE codfil = '001'");
+    Sugere(1);
+    EXPECT_EQ(mostradas, (std::vector<std::string>{"BJ 20", "FC-G 9", "FC-P 6", "PC2 13,75"}));
+    EXPECT_TRUE(dialogo().rbItem->isChecked());
+    EXPECT_EQ(dialogo().rbItem->text().toStdString(), "1 - Massa Corrida 25kg");
+
+    // A rule of one size only; a second rule naming the same product adds no row.
+    Exec("INSERT INTO kv_cxg (filmat, codmat, filcxg, codcxg) VALUES ('001', '000050', '001', '000070')");
+    Exec("INSERT INTO kv_cxg (filmat, codmat, filcxg, codcxg, corcxg) VALUES ('001', '000050', '001', '000070', '00')");
+    Abre("00000031");
+    Sugere(0);
+    EXPECT_EQ(mostradas, (std::vector<std::string>{"FC-G 9", "PC2 13,75"}));
+}
+
+TEST_F(SugestaoProdutos, NoSuggestionsForTheItemOfferTheWholeDav) {
+    // The tray has no rule of its own.
+    Respostas = {{"Deseja Abrir", idNo}};
+    EXPECT_FALSE(Sugere(2));
+    EXPECT_FALSE(mostrado);
+    EXPECT_EQ(Mensagens, (std::vector<std::string>{
+                             "Informação: Não há Sugestão de Produtos para o item selecionado!",
+                             "Confirmação: Deseja Abrir a Pesquisa de sugestão para todos os itens da DAV?"}));
+    Mensagens.clear();
+    Respostas = {{"Deseja Abrir", idYes}};
+    Sugere(2);
+    EXPECT_TRUE(mostrado);
+    EXPECT_EQ(dialogo().Modo, 0);
+    EXPECT_EQ(mostradas.size(), 3u);
+
+    // A DAV without items: nothing is asked of the database.
+    Exec("INSERT INTO kv_orc (codfil, tipped, numped, filcli, codcli, flgest, filpgt, codpgt, tipent, filven, codven,"
+         " filusu, codusu, filpre, codpre, signat) VALUES ('001', 'O', '00000033', '001', '000100', 'A', '001',"
+         " '000001', '1', '001', '000010', '001', '000011', '001', 1, 1)");
+    Abre("00000033");
+    Mensagens.clear();
+    EXPECT_FALSE(tela->ExisteSugestao(0));
+    EXPECT_FALSE(Sugere(0));
+    EXPECT_FALSE(mostrado);
+    EXPECT_EQ(Mensagens, (std::vector<std::string>{"Informação: Orçamento não possui itens!"}));
+}
+
+TEST_F(SugestaoProdutos, SuggestionsExistForTheProductsOfItemsNotCancelled) {
+    EXPECT_TRUE(tela->ExisteSugestao(0));
+    EXPECT_TRUE(tela->ExisteSugestao(1));
+    EXPECT_FALSE(tela->ExisteSugestao(2));
+    Exec("UPDATE kv_ior SET flgest = 'C' WHERE numped = '00000032' AND numite = 1");
+    EXPECT_FALSE(tela->ExisteSugestao(0));
+}
+
+TEST_F(SugestaoProdutos, QuantityRulesOfTheList) {
+    const struct {
+        const char* Arredonda;
+        const char* Ref;
+        double Quantidade;
+        int Resposta;
+        double Aceita;
+        const char* Mensagem;
+    } casos[] = {
+        {"T", "PC2", 5, idYes, 6, "Aviso: A quantidade inserida deve ser um número múltiplo do número: 2.\r\nO sistema "
+                                  "sugere 6. Deseja adicionar essa quantidade ao item?"},
+        {"T", "PC2", 1, idYes, 2, "O sistema sugere 2."},
+        {"T", "PC2", 5, idNo, 4, "O sistema sugere 6."},
+        {"T", "PC2", 8, idYes, 8, nullptr},
+        {"F", "PC2", 5, idYes, 4, "Aviso: A quantidade inserida deve ser um número múltiplo do número: 2."},
+        {"F", "PC2", 1, idYes, 4, "múltiplo do número: 2."},
+        {"F", "PC2", 6, idYes, 6, nullptr},
+        {"F", "FC-G", 10000, idYes, 3, "Aviso: Quantidade inválida para impressoras fiscais."},
+        {"F", "FC-G", 9999.99, idYes, 9999.99, nullptr},
+        {"F", "FC-G", 2.5, idYes, 2.5, nullptr},
+        {"F", "BJ", 2.5, idYes, 3, "Aviso: Quantidade não aceita decimais."},
+    };
+    Exec("UPDATE kv_ior SET flgest = 'C' WHERE numped = '00000032' AND numite = 2");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.Arredonda) + " " + c.Ref + " " + FloatToStr(c.Quantidade));
+        Exec(std::string("UPDATE kv_cfg SET arredondam = '") + c.Arredonda + "'");
+        Abre("00000032");
+        Respostas = {{"O sistema sugere", c.Resposta}};
+        Sugere(0, [&](TfrmSugPro&) {
+            // The quantity accepted before is what a refusal puts back.
+            Digita(c.Ref, c.Ref == std::string("PC2") ? 4 : 3);
+            Mensagens.clear();
+            Digita(c.Ref, c.Quantidade);
+        });
+        EXPECT_DOUBLE_EQ(Valor(c.Ref, "QTDITE"), c.Aceita);
+        EXPECT_DOUBLE_EQ(Valor(c.Ref, "VLRMOV"), ArredondaValor(c.Aceita * Valor(c.Ref, "VLRITE"), 2));
+        if (c.Mensagem) {
+            ASSERT_EQ(Mensagens.size(), 1u);
+            EXPECT_NE(Mensagens[0].find(c.Mensagem), std::string::npos) << Mensagens[0];
+        } else {
+            EXPECT_TRUE(Mensagens.empty());
+        }
+    }
+}
+
+TEST_F(SugestaoProdutos, TheQuotaOfAPromotionDecidesThePriceOfTheRow) {
+    // The sandpaper of DAV 00000031 suggests the putty: list price 100, 80 under a quota of 10.
+    Exec("INSERT INTO kv_cxg (filmat, codmat, filcxg, codcxg) VALUES ('001', '000050', '001', '000040')");
+    Exec("UPDATE kv_pro SET signat = 1 WHERE codmat = '000040'");
+    Exec("UPDATE kv_ior SET flgest = 'R', promoc = 'Q', qtdite = 8 WHERE numped = '00000030' AND codmat = '000040'");
+    Abre("00000031");
+    std::vector<std::pair<double, double>> precos;
+    Sugere(0, [&](TfrmSugPro&) {
+        precos.emplace_back(0, Valor("MC25", "VLRITE"));
+        for (double q : {2.0, 3.0, 2.0}) {
+            Digita("MC25", q);
+            precos.emplace_back(q, Valor("MC25", "VLRITE"));
+        }
+        EXPECT_DOUBLE_EQ(Valor("MC25", "VLRMOV"), 160);
+    });
+    EXPECT_EQ(precos, (std::vector<std::pair<double, double>>{{0, 80}, {2, 80}, {3, 100}, {2, 80}}));
+
+    // With the quota taken the list shows the list price at once.
+    Exec("UPDATE kv_ior SET qtdite = 10 WHERE numped = '00000030' AND codmat = '000040'");
+    Sugere(0);
+    EXPECT_EQ(mostradas, (std::vector<std::string>{"FC-G 9", "MC25 100"}));
+    ASSERT_TRUE(lista().Locate("REFPRO", Variant(std::string("MC25"))));
+    EXPECT_EQ(lista().FieldByName("PROMOC").AsString(), "N");
+}
+
+TEST_F(SugestaoProdutos, TheDefaultTintProductIsPricedByTheFormulaOfTheItem) {
+    tela->ProdutoPadraoTinta = {"001", "000071", "00", "G", "FC-G"};
+    Exec("INSERT INTO kv_bsc (codfil, id, filped, tipped, numped, iteped, filtin, seqtin)"
+         " VALUES ('001', 900, '001', 'O', '00000031', 1, '001', '1')");
+    // The second sandpaper has no formula: its row would be a second one of the cell.
+    Exec("UPDATE kv_ior SET flgest = 'C' WHERE numped = '00000031' AND numite = 2");
+    Abre("00000031");
+    Sugere(0);
+    EXPECT_EQ(mostradas, (std::vector<std::string>{"FC-G 77"}));
+    EXPECT_EQ(lista().FieldByName("PROMOC").AsString(), "N");
+    EXPECT_EQ(lista().FieldByName("FILTIN").AsString() + "/" + lista().FieldByName("SEQTIN").AsString(), "001/1");
+    EXPECT_DOUBLE_EQ(lista().FieldByName("PRECOV").AsFloat(), 9);
+}
+
+TEST_F(SugestaoProdutos, OkInsertsTheRowsWithAQuantityThroughTheItemEntry) {
+    tela->SemProduto = {"FC-G"};
+    TModalDialogScope modal([&](QDialog& d) {
+        auto& f = dynamic_cast<TfrmSugPro&>(d);
+        Digita("PC2", 2);
+        Digita("FC-P", 3);
+        Digita("FC-G", 1);
+        f.BtnOkClick();
+        return f.result();
+    });
+    tela->SugereProdutos(0);
+    EXPECT_EQ(tela->Chamadas, (std::vector<std::string>{
+                                  "IniciaItem", "ed_CodigoExit FC-G BtnOk sugestao", "IniciaItem",
+                                  "ed_CodigoExit FC-P BtnOk sugestao", "AtualizaGridItens FC-P 001/000071 001/1 3",
+                                  "IniciaItem", "ed_CodigoExit PC2 BtnOk sugestao",
+                                  "AtualizaGridItens PC2 001/000070 001/1 2"}));
+    TDataSet& itens = dmPedix().qr_Item;
+    std::vector<std::string> refs;
+    for (itens.First(); !itens.Eof(); itens.Next())
+        refs.push_back(itens.FieldByName("REFPRO").AsString() + " " + FloatToStr(itens.FieldByName("QTDITE").AsFloat()));
+    EXPECT_EQ(refs, (std::vector<std::string>{"MC25 1", "BJ 1", "FC-P 3", "PC2 2"}));
+    EXPECT_FALSE(tela->MarcaSugestao);
+    EXPECT_TRUE(tela->gd_Item->AllowInsert);
+    EXPECT_TRUE(tela->SugestaoIncluida);
+}
+
+TEST_F(SugestaoProdutos, AFailedEntryStopsTheInsertionAndKeepsTheRowsBeforeIt) {
+    tela->FalhaEm = "PC2";
+    EXPECT_THROW(Sugere(0,
+                        [&](TfrmSugPro& f) {
+                            Digita("PC2", 2);
+                            Digita("FC-P", 3);
+                            f.BtnOkClick();
+                        }),
+                 Exception);
+    EXPECT_EQ(tela->Chamadas.back(), "ed_CodigoExit PC2 BtnOk sugestao");
+    EXPECT_TRUE(tela->gd_Item->AllowInsert);
+    EXPECT_FALSE(tela->MarcaSugestao);
+    EXPECT_FALSE(lista().ControlsDisabled());
+    TDataSet& itens = dmPedix().qr_Item;
+    if (itens.State() == dsInsert)
+        itens.Cancel();
+    EXPECT_TRUE(itens.Locate("REFPRO", Variant(std::string("FC-P"))));
+}
+
+TEST_F(SugestaoProdutos, OkWithoutQuantitiesOrCancelInsertNothing) {
+    EXPECT_TRUE(Sugere(0, [](TfrmSugPro& f) { f.BtnOkClick(); }));
+    EXPECT_FALSE(Sugere(0, [&](TfrmSugPro& f) {
+        Digita("PC2", 2);
+        f.BtnCancelaClick();
+    }));
+    EXPECT_TRUE(tela->Chamadas.empty());
+    EXPECT_EQ(dmPedix().qr_Item.RecordCount(), 2);
+
+    // For the save the filter is hidden and the suggestion flag stays set for it; a deleted row is not inserted.
+    EXPECT_TRUE(Sugere(-1, [&](TfrmSugPro& f) {
+        EXPECT_TRUE(f.pnFiltro->isHidden());
+        EXPECT_FALSE(f.pnFiltro->isEnabled());
+        Digita("PC2", 2);
+        Digita("FC-P", 1);
+        f.BtnExcluirClick();
+        f.BtnOkClick();
+    }));
+    EXPECT_EQ(tela->Chamadas, (std::vector<std::string>{"IniciaItem", "ed_CodigoExit PC2 BtnOk sugestao",
+                                                        "AtualizaGridItens PC2 001/000070 001/1 2"}));
+    EXPECT_TRUE(tela->MarcaSugestao);
+}
+
+TEST_F(SugestaoProdutos, TheFilterReloadsOnlyWhileShownAndTheStockPanelFollowsTheRow) {
+    Exec("INSERT INTO kv_cxg (filmat, codmat, filcxg, codcxg) VALUES ('001', '000072', '001', '000070')");
+    ASSERT_TRUE(dmPedix().qr_Item.Locate("NUMITE", Variant(2)));
+    std::vector<std::vector<std::string>> listas;
+    Sugere(2, [&](TfrmSugPro& f) {
+        EXPECT_EQ(f.rbItem->text().toStdString(), "2 - Bandeja de Pintura");
+        f.rbTodos->click();
+        listas.push_back(Linhas());
+        f.rbItem->click();
+        listas.push_back(Linhas());
+        EXPECT_TRUE(f.pnSaldo->isHidden());
+        f.btMostraSaldoClick();
+        EXPECT_FALSE(f.pnSaldo->isHidden());
+        EXPECT_TRUE(dmPedix().qrSaldoSugestao.Active());
+        dmPedix().qrSaldoSugestao.Close();
+        f.gdsugproRowChanged();
+        EXPECT_TRUE(dmPedix().qrSaldoSugestao.Active());
+        f.show();
+        QApplication::processEvents();
+        const std::filesystem::path pasta = std::filesystem::path(KORVEL_BINARY_DIR) / "screenshots";
+        std::filesystem::create_directories(pasta);
+        EXPECT_TRUE(f.grab().save(QString::fromStdString((pasta / "frmsugpro.png").string())));
+        f.hide();
+        f.btMostraSaldoClick();
+        EXPECT_TRUE(f.pnSaldo->isHidden());
+        f.BtnCancelaClick();
+    });
+    EXPECT_EQ(mostradas, (std::vector<std::string>{"PC2 12,5"}));
+    EXPECT_EQ(listas, (std::vector<std::vector<std::string>>{{"FC-G 9", "FC-P 6", "PC2 12,5"}, {"PC2 12,5"}}));
+    // Closed, a click reloads nothing.
+    dialogo().rbTodos->click();
+    EXPECT_EQ(Linhas(), (std::vector<std::string>{"PC2 12,5"}));
+}
+
+TEST_F(SugestaoProdutos, TheSuggestionButtonBlinksEverySecondWhileSuggestionsRemain) {
+    ASSERT_NE(tela->TmrPisca, nullptr);
+    EXPECT_EQ(tela->TmrPisca->interval(), 1000);
+    EXPECT_FALSE(tela->TmrPisca->isActive());
+    tela->PiscaBotaoSugestao(true);
+    EXPECT_TRUE(tela->TmrPisca->isActive());
+    EXPECT_TRUE(tela->PiscaSugestao);
+    const bool antes = tela->BtnSugPro->isChecked();
+    QMetaObject::invokeMethod(tela->TmrPisca, "timeout");
+    EXPECT_NE(tela->BtnSugPro->isChecked(), antes);
+    tela->BtnSugPro->setChecked(true);
+    tela->PiscaBotaoSugestao(false);
+    EXPECT_FALSE(tela->TmrPisca->isActive());
+    EXPECT_FALSE(tela->BtnSugPro->isChecked());
+    EXPECT_FALSE(tela->PiscaSugestao);
+}
+
+} // namespace
