@@ -200,7 +200,9 @@ bool TfrmPedix::ConfereQuantidade(TField& Field) {
         // 4.3
         if (Trim(Texto(itens, "REFPRO")).empty())
             return recusa("Primeiro informe o produto.", 2);
-        if (Texto(itens, "DECIMA") == "F" && R4(q - std::trunc(q)) != 0)
+        // The catalogue gives DECIMA as a number (0 = no decimals); 'F' is the same flag as text.
+        const std::string decima = Trim(Texto(itens, "DECIMA"));
+        if ((decima == "F" || decima == "0") && R4(q - std::trunc(q)) != 0)
             return recusa("Quantidade não aceita decimais.", 2);
         if (!(q > 0))
             return recusa("Quantidade deve ser maior que zero.", 2);

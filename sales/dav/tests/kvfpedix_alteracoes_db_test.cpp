@@ -293,6 +293,22 @@ TEST_F(AlteracoesPedix, QuantityChecks) {
             EXPECT_FALSE(tela->Chamou("GravaDavPreVenda TfrmPedix.gd_ItemFieldChanged2(alt)"));
         }
     }
+    // The catalogue's DECIMA is a number: 0 refuses a fraction, any other value takes it.
+    for (const auto& [decima, fica] : {std::pair{0, 2.0}, std::pair{1, 2.5}}) {
+        SCOPED_TRACE(decima);
+        Item(5, {{"QTDMUL", Variant(0.0)},
+                 {"DECIMA", Variant(decima)},
+                 {"QTDITE", Variant(2.0)},
+                 {"AUX_QTDITE", Variant(2.0)},
+                 {"VLRITE", Variant(250.0)},
+                 {"OLD_VLRITE", Variant(250.0)},
+                 {"VALEST", Variant(std::string("F"))}});
+        mensagens.clear();
+        Muda("QTDITE", Variant(2.5));
+        EXPECT_NEAR(Valor("QTDITE"), fica, 1e-9);
+        EXPECT_EQ(mensagens, fica == 2.0 ? std::vector<std::string>{"Aviso: Quantidade não aceita decimais."}
+                                         : std::vector<std::string>{});
+    }
 }
 
 // A pre-sale's item is never edited: after the question it is cancelled and a new item takes the quantity.
