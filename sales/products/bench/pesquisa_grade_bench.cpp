@@ -132,6 +132,7 @@ int main(int argc, char** argv) {
     conn.ExecSQL("INSERT INTO td_fil (codfil, nomfil, filati) VALUES ('001', 'Loja 1', 'T'), ('002', 'Depósito', 'T')"
                  " ON CONFLICT DO NOTHING");
     conn.ExecSQL("UPDATE td_fil SET coddep = '002', desipi = 'T' WHERE codfil = '001'");
+    conn.ExecSQL("INSERT INTO kv_cfg (filpre, codpre) SELECT '001', 1 WHERE NOT EXISTS (SELECT 1 FROM kv_cfg)");
     conn.ExecSQL("UPDATE kv_cfg SET filpre = '001', codpre = 1");
     // 1 000 products of 10 colours by 10 sizes, each cell priced and in stock in the store and the deposit
     conn.ExecSQL("INSERT INTO kv_pro (filmat, codmat, desmat, refbas, tippro, usalot, signat)"
