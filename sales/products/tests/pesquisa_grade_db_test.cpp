@@ -336,6 +336,16 @@ TEST_F(GradeDb, TheSingleRowQuestionOffersTheSuggestionAndNothingMarkedIsOk) {
     EXPECT_TRUE(Seleciona(refs, qtds));
     EXPECT_EQ(refs.Count(), 0);
     EXPECT_EQ(qtds.Count(), 0);
+
+    // a double click marks the row under it before the OK step
+    auto duplo = Dialogo([&](TfrmAchaGra& d) {
+        PesquisaBasica(d, "CIM");
+        d.GridItensDblClick();
+        return d.result();
+    });
+    ambiente.Respostas = {6};
+    EXPECT_TRUE(Seleciona(refs, qtds));
+    EXPECT_EQ(refs.Text(), "CIM-20\r\n");
 }
 
 TEST_F(GradeDb, ModeSevenRowsShowPackagesDepositKitAndPromotionalPrices) {
