@@ -14,6 +14,8 @@
 #include "sales/dialogs/KVFSUGESTAO.h"
 #include "sales/dialogs/KVFSUGSAD.h"
 #include "sales/dialogs/PadraoPesquisa.h"
+#include "sales/dialogs/kvflcsim.h"
+#include "sales/products/KVFLCGRA.h"
 
 namespace {
 
@@ -43,4 +45,7 @@ void RegistraPesquisasDialogos() {
     RegistraModulo<TdmSugestaoServicosAdicionais>("TdmSugestaoServicosAdicionais");
     RegistraDialogo<TfrmSugestao>("TfrmSugestao");
     RegistraDialogo<TfrmSugestaoServicosAdicionais>("TfrmSugestaoServicosAdicionais");
+    RegistraBuscaSimilar([](const std::string& pReferencia, std::string& pEscolhida) {
+        return FrmAchaSimilar().BuscaSimilar(pReferencia, pEscolhida);
+    });
 }
