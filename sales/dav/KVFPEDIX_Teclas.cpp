@@ -296,7 +296,7 @@ void TfrmPedix::F4Referencia() {
     const std::string filRes = Obtem_FilRes(cb_Transpor->currentData().toString().toStdString());
     // 2.
     TStringList produtos, quantidades;
-    SelecionaItensGrade(produtos, quantidades, "", Campo(dm.qr_Pedido, "CODPGT"), Campo(dm.qr_Pedido, "FILPGT"),
+    SelecionaItensGrade(produtos, quantidades, "", Campo(dm.qr_Pedido, "FILPGT"), Campo(dm.qr_Pedido, "CODPGT"),
                         StrToIntDef(codPre, 0), filPre, filRes, quantidade);
     // 3.
     for (int i = 0; i < produtos.Count(); ++i) {

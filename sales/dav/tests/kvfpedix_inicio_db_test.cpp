@@ -67,9 +67,11 @@ public:
         pQtd = "1";
     }
     std::string Obtem_FilRes(const std::string&) override { return "001"; }
-    bool SelecionaItensGrade(TStringList& pProdutos, TStringList& pQuantidades, const std::string&, const std::string&,
-                             const std::string&, int, const std::string&, const std::string&,
-                             const std::string&) override {
+    std::string PlanoGrade;
+    bool SelecionaItensGrade(TStringList& pProdutos, TStringList& pQuantidades, const std::string&,
+                             const std::string& pFilPgt, const std::string& pCodPgt, int, const std::string&,
+                             const std::string&, const std::string&) override {
+        PlanoGrade = pFilPgt + "|" + pCodPgt;
         pProdutos.Add("RL23");
         pQuantidades.Add("1");
         return true;
@@ -534,8 +536,15 @@ TEST_F(InicioPedix, NumberingAtTheFirstItem) {
     for (int item = 1; item <= 2; ++item) {
         SCOPED_TRACE(item);
         tela->edReferencia->setText("RL23");
+        auto& cab = dmPedix().qr_Pedido;
+        if (cab.State() == dsBrowse)
+            cab.Edit();
+        cab.FieldByName("FILPGT").SetAsString("002");
+        cab.FieldByName("CODPGT").SetAsString("007");
         int tecla = Qt::Key_F4;
         tela->FormKeyDown(tecla, Qt::NoModifier);
+        // The search gets the header's plan as branch and code.
+        EXPECT_EQ(tela->PlanoGrade, "002|007");
         EXPECT_EQ(Cab("NUMPED"), "00000042");
         EXPECT_EQ(Cab("CODFIL"), "001");
         EXPECT_EQ(tela->EditCodigo->text().toStdString(), "42");
