@@ -118,6 +118,11 @@ std::string SemEComercial(std::string pTexto) {
     return pTexto;
 }
 
+// A flag column read as text: "T" or a true Boolean.
+bool Verdadeiro(const std::string& pValor) {
+    return pValor == "T" || SameText(pValor, "true") || pValor == "1";
+}
+
 // Runs f, then fim, also when f fails.
 template <class F, class G> void ComFim(F&& f, G&& fim) {
     try {
@@ -223,7 +228,7 @@ void TfrmPedix::GravaOrcamento() {
             cli.ParamByName("CODPAR").SetAsString(cabecalho("CODCLI"));
             cli.Open();
             const bool pessoa = Campo(cli, "FLGTIP") == "0";
-            const bool isento = !cli.IsEmpty() && cli.FindField("ISENTO") && cli.FieldByName("ISENTO").AsBoolean();
+            const bool isento = Verdadeiro(Campo(cli, "ISENTO"));
             std::string recusa;
             if (varejo == "1" && pessoa)
                 recusa = "Tabela de atacado não pode ser utilizada para pessoa física.";
@@ -539,7 +544,7 @@ void TfrmPedix::GravaOrcamento() {
 
         // 19.
         passo("19");
-        if (cab.FieldByName("COPIADO").AsBoolean()) {
+        if (Verdadeiro(cabecalho("COPIADO"))) {
             TDbQuery q(&db);
             q.SQL().SetText("UPDATE KV_RDV SET NUMPED = :NUMPED WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED"
                             " AND NUMPED = :ORIGEM");
