@@ -20,6 +20,7 @@
 #include "sales/shell/RBPOPMEN.h"
 #include "sales/shell/tests/VigiaModal.h"
 #include "signing/ReportSignature.h"
+#include "signing/SigningSession.h"
 
 #include <QApplication>
 #include <QTabWidget>
@@ -30,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 
 namespace {
 
@@ -76,6 +78,7 @@ protected:
         ses.UsuarioFilial = "001";
         ses.UsuarioCodigo = "000010";
         s->NsuPendente = true;
+        s->CarregaComboTipped();
         s->cbTipOrc->SetValue("O");
         Exec("UPDATE kv_cfg SET vldorc = 10, tipsugpro = NULL");
         // Kind 1 is the wholesale table, which persons may not buy from.
@@ -130,7 +133,13 @@ protected:
         const auto r = korvel::test::RunProgram({"pg_dump", "--data-only", "-h", db.Host(), "-p", db.Port(), "-U",
                                                  db.User(), db.Name()});
         EXPECT_EQ(r.ExitCode, 0) << r.Output;
-        return r.Output;
+        // Without the lines that differ on every run.
+        std::string dados;
+        std::istringstream linhas(r.Output);
+        for (std::string l; std::getline(linhas, l);)
+            if (l.rfind("\\restrict", 0) != 0 && l.rfind("\\unrestrict", 0) != 0)
+                dados += l + "\n";
+        return dados;
     }
 
     TPedixSalvar* s = nullptr;
@@ -247,7 +256,7 @@ TEST_F(SalvarPedix, AbandonedDialogOpenedServiceOrderAndRefusedItemWriteLeaveThe
         EXPECT_EQ(Dialogos, 1);
         EXPECT_TRUE(Mensagens.empty());
     }
-    EXPECT_EQ(DumpDados(), antes);
+    EXPECT_TRUE(DumpDados() == antes);
     {
         auto dialogo = Dialogo(1);
         s->cbTipOrc->SetValue("S");
@@ -256,7 +265,7 @@ TEST_F(SalvarPedix, AbandonedDialogOpenedServiceOrderAndRefusedItemWriteLeaveThe
         EXPECT_EQ(Dialogos, 1);
         s->cbTipOrc->SetValue("O");
     }
-    EXPECT_EQ(DumpDados(), antes);
+    EXPECT_TRUE(DumpDados() == antes);
     EXPECT_TRUE(s->Impressoes.empty());
 
     // Another workstation moved item 1 on: its write is refused, and so is the conclusion.
@@ -271,7 +280,7 @@ TEST_F(SalvarPedix, AbandonedDialogOpenedServiceOrderAndRefusedItemWriteLeaveThe
     auto dialogo = Dialogo(1);
     s->btnOkClick();
     EXPECT_TRUE(Mostrou("Erro ao persistir item:1.")) << Mensagens.front();
-    EXPECT_EQ(DumpDados(), depois);
+    EXPECT_TRUE(DumpDados() == depois);
     EXPECT_EQ(Orc("COALESCE(CODSEQ, '<vazio>')"), "<vazio>");
     EXPECT_TRUE(s->Impressoes.empty());
     EXPECT_FALSE(dmGeral().Db.InTransaction());
@@ -316,7 +325,10 @@ TEST_F(SalvarPedix, HeaderDeliveryTypeFollowsItemsWhenAllAgree) {
 
     // A wholesale table for a person.
     Mensagens.clear();
+    Define(H(), {{"CODSER", Variant::Null()}, {"CODCLI", T("000100")}});
+    H().Post();
     Exec("UPDATE kv_tpr SET varejo = 1 WHERE codfil = '001' AND codpre = 1");
+    Mensagens.clear();
     s->GravaOrcamento();
     EXPECT_EQ(Mensagens, std::vector<std::string>{"Aviso: Tabela de atacado não pode ser utilizada para pessoa física."});
 }
@@ -430,7 +442,7 @@ TEST_F(SalvarPedix, PersonalisedReportsNeedThePreferenceAndWhereTheRulesApplyThe
     // A signed report that was changed afterwards.
     Sessao().ExigePaf = true;
     const std::string assinatura = ChangeFileExt(relatorio, ".ass");
-    ASSERT_EQ(AdicionaRegistroASS(1, "", relatorio, assinatura), "");
+    ASSERT_EQ(AdicionaRegistroASS(1, HashConexao(1, 0), relatorio, assinatura), "");
     Mensagens.clear();
     s->btnOkClick(imprime);
     EXPECT_EQ(Dialogos, 3);
