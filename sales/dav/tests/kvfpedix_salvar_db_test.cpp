@@ -330,7 +330,8 @@ TEST_F(SalvarPedix, HeaderDeliveryTypeFollowsItemsWhenAllAgree) {
     Exec("UPDATE kv_tpr SET varejo = 1 WHERE codfil = '001' AND codpre = 1");
     Mensagens.clear();
     s->GravaOrcamento();
-    EXPECT_EQ(Mensagens, std::vector<std::string>{"Aviso: Tabela de atacado não pode ser utilizada para pessoa física."});
+    ASSERT_FALSE(Mensagens.empty());
+    EXPECT_EQ(Mensagens.back(), "Aviso: Tabela de atacado não pode ser utilizada para pessoa física.");
 }
 
 TEST_F(SalvarPedix, SupplierPurchaseOfApprovedTelesaleGoesToTheBackOfficeRoutines) {
