@@ -11,6 +11,7 @@
 #include "sales/dialogs/KVFLCNAE.h"
 #include "sales/dialogs/KVFLCVEI.h"
 #include "sales/dialogs/PadraoPesquisa.h"
+#include "sales/dialogs/kvfvpdorc.h"
 
 namespace {
 
@@ -37,4 +38,5 @@ void RegistraPesquisasDialogos() {
     RegistraDialogo<TfrmBusEqui>("TfrmBusEqui");
     RegistraDialogo<TfrmCNAE>("TfrmCNAE");
     RegistraDialogo<TfrmAlteraEntrega>("TfrmAlteraEntrega");
+    RegistraDialogo<TfrmVendasPerdidasOrc>("TfrmVendasPerdidasOrc");
 }
