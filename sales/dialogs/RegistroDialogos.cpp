@@ -4,12 +4,14 @@
 #include "sales/dialogs/KVDLCEQP.h"
 #include "sales/dialogs/KVDLCLIS.h"
 #include "sales/dialogs/KVDLCVEI.h"
+#include "sales/dialogs/KVDVENPE.h"
 #include "sales/dialogs/KVFALTENT.h"
 #include "sales/dialogs/KVFLCDXC.h"
 #include "sales/dialogs/KVFLCEQP.h"
 #include "sales/dialogs/KVFLCLIS.h"
 #include "sales/dialogs/KVFLCNAE.h"
 #include "sales/dialogs/KVFLCVEI.h"
+#include "sales/dialogs/KVFVENPE.h"
 #include "sales/dialogs/PadraoPesquisa.h"
 #include "sales/dialogs/kvfvpdorc.h"
 
@@ -38,5 +40,7 @@ void RegistraPesquisasDialogos() {
     RegistraDialogo<TfrmBusEqui>("TfrmBusEqui");
     RegistraDialogo<TfrmCNAE>("TfrmCNAE");
     RegistraDialogo<TfrmAlteraEntrega>("TfrmAlteraEntrega");
+    RegistraModulo<TdmVendPerd>("TdmVendPerd");
+    RegistraDialogo<TfrmVendasPerdidas>("TfrmVendasPerdidas");
     RegistraDialogo<TfrmVendasPerdidasOrc>("TfrmVendasPerdidasOrc");
 }
