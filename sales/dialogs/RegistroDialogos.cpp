@@ -1,11 +1,13 @@
 #include "sales/dialogs/RegistroDialogos.h"
 
+#include "sales/dialogs/KVDCDRCT.h"
 #include "sales/dialogs/KVDLCDXC.h"
 #include "sales/dialogs/KVDLCEQP.h"
 #include "sales/dialogs/KVDLCLIS.h"
 #include "sales/dialogs/KVDLCVEI.h"
 #include "sales/dialogs/KVDVENPE.h"
 #include "sales/dialogs/KVFALTENT.h"
+#include "sales/dialogs/KVFCDRCT.h"
 #include "sales/dialogs/KVFLCDXC.h"
 #include "sales/dialogs/KVFLCEQP.h"
 #include "sales/dialogs/KVFLCLIS.h"
@@ -43,4 +45,6 @@ void RegistraPesquisasDialogos() {
     RegistraModulo<TdmVendPerd>("TdmVendPerd");
     RegistraDialogo<TfrmVendasPerdidas>("TfrmVendasPerdidas");
     RegistraDialogo<TfrmVendasPerdidasOrc>("TfrmVendasPerdidasOrc");
+    RegistraModulo<TdmCadRct>("TdmCadRct");
+    RegistraDialogo<TfrmCadRct>("TfrmCadRct");
 }
