@@ -20,10 +20,11 @@ public:
     void bt_NovoClick();
     void bt_desfazClick();
     void FormClose();
+    // Esc and the window's close button: undo.
+    void reject() override;
 
 protected:
     void keyPressEvent(QKeyEvent* pEvento) override;
-    void reject() override;
 
 private:
     void MarcaEscolha(const char* pValor);

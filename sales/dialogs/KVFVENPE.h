@@ -52,12 +52,13 @@ public:
     void HabilitaVenda(bool pHabilita);
     void CarregaClientePadrao();
     static std::string NormalizaUsuario(const std::string& pUsuario);
+    // Closing by Esc or the window's button goes through FormCloseQuery.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* pEvento) override;
     void keyPressEvent(QKeyEvent* pEvento) override;
     void closeEvent(QCloseEvent* pEvento) override;
-    void reject() override;
 
 private:
     TDbConnection& Conexao();
