@@ -1,16 +1,21 @@
 #include "sales/dialogs/RegistroDialogos.h"
 
+#include "sales/dialogs/KVDCDRCT.h"
 #include "sales/dialogs/KVDLCDXC.h"
 #include "sales/dialogs/KVDLCEQP.h"
 #include "sales/dialogs/KVDLCLIS.h"
 #include "sales/dialogs/KVDLCVEI.h"
+#include "sales/dialogs/KVDVENPE.h"
 #include "sales/dialogs/KVFALTENT.h"
+#include "sales/dialogs/KVFCDRCT.h"
 #include "sales/dialogs/KVFLCDXC.h"
 #include "sales/dialogs/KVFLCEQP.h"
 #include "sales/dialogs/KVFLCLIS.h"
 #include "sales/dialogs/KVFLCNAE.h"
 #include "sales/dialogs/KVFLCVEI.h"
+#include "sales/dialogs/KVFVENPE.h"
 #include "sales/dialogs/PadraoPesquisa.h"
+#include "sales/dialogs/kvfvpdorc.h"
 
 namespace {
 
@@ -37,4 +42,9 @@ void RegistraPesquisasDialogos() {
     RegistraDialogo<TfrmBusEqui>("TfrmBusEqui");
     RegistraDialogo<TfrmCNAE>("TfrmCNAE");
     RegistraDialogo<TfrmAlteraEntrega>("TfrmAlteraEntrega");
+    RegistraModulo<TdmVendPerd>("TdmVendPerd");
+    RegistraDialogo<TfrmVendasPerdidas>("TfrmVendasPerdidas");
+    RegistraDialogo<TfrmVendasPerdidasOrc>("TfrmVendasPerdidasOrc");
+    RegistraModulo<TdmCadRct>("TdmCadRct");
+    RegistraDialogo<TfrmCadRct>("TfrmCadRct");
 }
