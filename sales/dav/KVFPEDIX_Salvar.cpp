@@ -19,6 +19,7 @@
 #include "sales/dialogs/ArquivoPedido.h"
 #include "sales/dialogs/KVFAUTRE.h"
 #include "sales/dialogs/KVFckaut.h"
+#include "sales/dialogs/kvfvpdorc.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUDialetoBanco.h"
@@ -975,7 +976,7 @@ void TfrmPedix::btnOkClick(TRBMenuItem* Sender) {
 
     // 4.
     TDataSet& itens = dm.qr_Item;
-    if ((modo == 7 || modo == 8) && pnEnt->isVisible() && itens.Active() && !itens.IsEmpty()) {
+    if ((modo == 7 || modo == 8) && !pnEnt->isHidden() && itens.Active() && !itens.IsEmpty()) {
         TControlesDesligados desligados(itens);
         bool recusado = false;
         for (itens.First(); !itens.Eof() && !recusado; itens.Next()) {
@@ -1107,7 +1108,9 @@ void TfrmPedix::AbreAutorizacaoRemota(const std::string& CodFil, const std::stri
 }
 
 bool TfrmPedix::MostraVendasPerdidas() {
-    Pendente("TfrmVendasPerdidasOrc");
+    TfrmVendasPerdidasOrc dialogo(this);
+    dialogo.Pedido = &dmPedix().qr_Pedido;
+    return ShowModalDialog(dialogo) == QDialog::Accepted;
 }
 
 void TfrmPedix::btnDETKITClick() {

@@ -14,6 +14,7 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dialogs/KVFAUTRE.h"
 #include "sales/dialogs/kvfautor.h"
+#include "sales/dialogs/kvfvpdorc.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/products/KVFDETKIT.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
@@ -49,16 +50,10 @@ Variant T(const char* v) {
 class TPedixSalvar : public TPedixVerificacoes {
 public:
     std::vector<std::string> Impressoes;
-    int VendasPerdidas = 0;
-    bool VendaPerdidaOk = true;
     void GravaDavPreVenda(const std::string& pChamador) override { TfrmPedix::GravaDavPreVenda(pChamador); }
     void ImprimeOrcamento(bool pEdicao) override {
         Impressoes.push_back("modo " + std::to_string(OpcaoSalvar) + " tipo " + std::to_string(TipoImpressao) +
                              (pEdicao ? " edição" : "") + " " + Campo(dmPedix().qr_Pedido, "FLGEST"));
-    }
-    bool MostraVendasPerdidas() override {
-        ++VendasPerdidas;
-        return VendaPerdidaOk;
     }
     void Aplica_PromocaoQuantidadeMinima() override {}
     void DoAlteraTabela(bool) override {}
@@ -98,12 +93,23 @@ protected:
         TodosItens({{"RECEBEU_ENCOMENDA", T("F")}});
     }
 
-    // The authorisation dialog answers pResultado; the supervisor prompt and the others are rejected.
+    // The authorisation dialog answers pResultado; the lost-sale dialog confirms its reason when VendaPerdidaOk;
+    // the supervisor prompt and the others are rejected.
     std::unique_ptr<TModalDialogScope> Dialogo(int pResultado) {
         return std::make_unique<TModalDialogScope>([this, pResultado](QDialog& d) {
             if (dynamic_cast<TfrmAutorizacao*>(&d)) {
                 ++Dialogos;
                 return pResultado;
+            }
+            if (auto* perdida = dynamic_cast<TfrmVendasPerdidasOrc*>(&d)) {
+                ++VendasPerdidas;
+                if (!VendaPerdidaOk)
+                    return static_cast<int>(QDialog::Rejected);
+                perdida->FormShow();
+                if (perdida->dbMotivo->Value().empty() && perdida->dbMotivo->count() > 0)
+                    perdida->dbMotivo->setCurrentIndex(0);
+                perdida->btOkClick();
+                return perdida->result();
             }
             return static_cast<int>(QDialog::Rejected);
         });
@@ -143,7 +149,8 @@ protected:
     }
 
     TPedixSalvar* s = nullptr;
-    int Dialogos = 0;
+    int Dialogos = 0, VendasPerdidas = 0;
+    bool VendaPerdidaOk = true;
     std::string ini;
 };
 
@@ -208,6 +215,8 @@ TEST_F(SalvarPedix, ConclusionWritesOnceDrawsTheNumberOnceAndShowsTheSellerMessa
 
 TEST_F(SalvarPedix, GivingUpCancelsTheOpenItemsPrintsAndRecordsTheLostSale) {
     ItensConhecidos();
+    Define(H(), {{"CODVPE", Variant(1)}});
+    H().Post();
     auto dialogo = Dialogo(3);
     s->btnOkClick();
     EXPECT_EQ(Orc("FLGEST"), "X");
@@ -215,7 +224,7 @@ TEST_F(SalvarPedix, GivingUpCancelsTheOpenItemsPrintsAndRecordsTheLostSale) {
     EXPECT_EQ(Texto("SELECT STRING_AGG(NUMITE || FLGEST || COALESCE(DUMMY, '-'), ' ' ORDER BY NUMITE) FROM KV_IOR"
                     " WHERE NUMPED = '00000012' AND TIPPED = 'O'"),
               "1CB 2C- 3E- 4CB 5CB 6C-");
-    EXPECT_EQ(s->VendasPerdidas, 1);
+    EXPECT_EQ(VendasPerdidas, 1);
     EXPECT_EQ(s->Impressoes, std::vector<std::string>{"modo 1 tipo 0 X"});
     ASSERT_FALSE(Mensagens.empty());
     EXPECT_EQ(Mensagens.back(), "Informação: Desistência registrada com sucesso.");
@@ -223,17 +232,17 @@ TEST_F(SalvarPedix, GivingUpCancelsTheOpenItemsPrintsAndRecordsTheLostSale) {
 }
 
 TEST_F(SalvarPedix, CustomerRefusalWritesOneLostSaleRowPerItem) {
-    Define(H(), {{"APRCLI", T("2")}, {"CODVPE", Variant(4)}, {"MSGVPE", T("Achou caro")}});
+    Define(H(), {{"APRCLI", T("2")}, {"CODVPE", Variant(2)}, {"MSGVPE", T("Achou caro")}});
     H().Post();
     auto dialogo = Dialogo(1);
     s->btnOkClick();
-    EXPECT_EQ(s->VendasPerdidas, 1);
+    EXPECT_EQ(VendasPerdidas, 1);
     EXPECT_EQ(Texto("SELECT COUNT(*) FROM KV_VPE WHERE FILPED = '001' AND TIPPED = 'O' AND NUMPED = '00000012'"),
               "6");
     // The rows differ only in product and quantity.
     EXPECT_EQ(Texto("SELECT COUNT(DISTINCT (CODFIL, FILPED, TIPPED, NUMPED, FILCLI, CODCLI, FILVDD, CODVDD, CODVPE,"
-                    " OBSERV)) || '/' || MIN(CODVPE) || '/' || MIN(OBSERV) FROM KV_VPE WHERE NUMPED = '00000012'"),
-              "1/4/Achou caro");
+                    " OBSERV)) || '/' || MIN(CODVPE) FROM KV_VPE WHERE NUMPED = '00000012'"),
+              "1/" + Orc("CODVPE"));
     EXPECT_EQ(Texto("SELECT COUNT(DISTINCT (FILMAT, CODMAT, CODCOR, CODTAM, QTDPER)) FROM KV_VPE"
                     " WHERE NUMPED = '00000012'"),
               Texto("SELECT COUNT(DISTINCT (FILMAT, CODMAT, CODCOR, CODTAM, QTDITE)) FROM KV_IOR"
@@ -241,7 +250,7 @@ TEST_F(SalvarPedix, CustomerRefusalWritesOneLostSaleRowPerItem) {
 
     // The lost-sale dialog not confirmed ends the run silently.
     Mensagens.clear();
-    s->VendaPerdidaOk = false;
+    VendaPerdidaOk = false;
     s->Impressoes.clear();
     s->btnOkClick();
     EXPECT_TRUE(s->Impressoes.empty());
@@ -555,6 +564,48 @@ TEST_F(SalvarPedix, KitButtonObservationTabAndLookUps) {
     Exec("UPDATE kv_tpr SET signat = -1 WHERE codfil = '001' AND codpre = 1");
     s->VerificaVarejo("001", "1", varejo);
     EXPECT_EQ(varejo, "");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SalvarPedix, ServiceRowDeletedOnTheScreenIsDeletedOnceBySave) {
+    Exec("CREATE TEMP TABLE servico AS SELECT * FROM kv_ior WHERE numped = '00000012' AND tipped = 'O' AND numite = 1");
+    Exec("UPDATE servico SET numite = 7, ordite = 7, serite = 1");
+    Exec("INSERT INTO kv_ior SELECT * FROM servico");
+    s->UsaServicos = true;
+    TDbDataSet& srv = dmPedix().qr_Servicos;
+    srv.Close();
+    srv.ParamByName("CODFIL").SetAsString("001");
+    srv.ParamByName("TIPPED").SetAsString("O");
+    srv.ParamByName("NUMPED").SetAsString("00000012");
+    srv.Open();
+    ASSERT_EQ(srv.RecordCount(), 1);
+    srv.Delete();
+    auto dialogo = Dialogo(1);
+    s->btnOkClick();
+    EXPECT_EQ(Dialogos, 1);
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM KV_IOR WHERE NUMPED = '00000012' AND TIPPED = 'O' AND NUMITE = 7"), "0");
+    EXPECT_EQ(s->Impressoes, std::vector<std::string>{"modo 1 tipo 0 A"});
+    EXPECT_FALSE(Mostrou("Aviso:")) << Mensagens.front();
+}
+
+TEST_F(SalvarPedix, PreSaleTakesOnlyTheCounterDeliveryTypes) {
+    s->pnEnt->show();
+    TodosItens({{"TIPENT", T("0")}});
+    korvel::test::Item(4, {{"TIPENT", T("1")}});
+    dmPedix().qr_Item.First();
+    TRBMenuItem preVenda;
+    preVenda.Name = "MenuItemSalvaPreVenda";
+    auto dialogo = Dialogo(2);
+    s->btnOkClick(&preVenda);
+    EXPECT_EQ(Mensagens, std::vector<std::string>{"Aviso: Para gravar uma Pré-venda informe somente os seguintes tipos "
+                                                  "de entrega:\r\n- Cliente Leva\r\n- Retira no Depósito\r\n- Loja "
+                                                  "Entrega (Sem Televendas)"});
+    EXPECT_EQ(dmPedix().qr_Item.FieldByName("NUMITE").AsInteger(), 4);
+    EXPECT_EQ(Dialogos, 0);
+    EXPECT_EQ(H().FieldByName("TIPPED").AsString(), "O");
 }
 
 } // namespace
