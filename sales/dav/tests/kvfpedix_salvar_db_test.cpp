@@ -121,8 +121,9 @@ protected:
         return q.IsEmpty() ? std::string("<nada>") : q.Fields(0).AsString();
     }
     std::string Orc(const char* coluna) {
-        return Texto(std::string("SELECT ") + coluna + " FROM KV_ORC WHERE CODFIL = '001' AND TIPPED = 'O'"
-                                                       " AND NUMPED = '00000012'");
+        return Texto(std::string("SELECT ") + coluna +
+                     " FROM KV_ORC WHERE CODFIL = '001' AND TIPPED = 'O'"
+                     " AND NUMPED = '00000012'");
     }
     std::string Nsu() { return Texto("SELECT ULTCOD FROM KV_COD WHERE FILCOD = '001' AND CODTAB = 'NSU'"); }
     bool Mostrou(const std::string& trecho) const {
@@ -135,9 +136,25 @@ protected:
             korvel::test::Item(n, v);
         itens.First();
     }
+    // A delivered DAV of customer 000100 whose delivery and billing addresses are classified: the checks queue
+    // two requests for it.
+    void EnderecosClassificados(const TValores& pMais) {
+        Exec("UPDATE kv_end SET codarc = 1, tiparc = 1 WHERE codcli = '000100' AND numend = 1");
+        TdmPedix& dm = dmPedix();
+        dm.AbreQueryEndereco("001", "000100");
+        dm.AbreQueryEndCob("001", "000100");
+        dm.AbreQueryEndFat("001", "000100");
+        TValores v = {{"FILCLI", T("001")},        {"CODCLI", T("000100")},     {"TIPENT", T("6")},
+                      {"ENDENT", T("0011")},       {"ENDCOB", Variant::Null()}, {"ENDFAT", T("0011")},
+                      {"EENT_SIGNAT", Variant(2)}, {"ECOB_SIGNAT", Variant(2)}, {"EFAT_SIGNAT", Variant(-2)}};
+        for (const auto& [c, valor] : pMais)
+            v[c] = valor;
+        Define(H(), v);
+        H().Post();
+    }
     std::string DumpDados() {
-        const auto r = korvel::test::RunProgram({"pg_dump", "--data-only", "-h", db.Host(), "-p", db.Port(), "-U",
-                                                 db.User(), db.Name()});
+        const auto r = korvel::test::RunProgram(
+            {"pg_dump", "--data-only", "-h", db.Host(), "-p", db.Port(), "-U", db.User(), db.Name()});
         EXPECT_EQ(r.ExitCode, 0) << r.Output;
         // Without the lines that differ on every run.
         std::string dados;
@@ -156,21 +173,8 @@ protected:
 
 TEST_F(SalvarPedix, ConclusionWritesOnceDrawsTheNumberOnceAndShowsTheSellerMessage) {
     // Two requests of the address rules are queued for the dialog.
-    Exec("UPDATE kv_end SET codarc = 1, tiparc = 1 WHERE codcli = '000100' AND numend = 1");
+    EnderecosClassificados({});
     TdmPedix& dm = dmPedix();
-    dm.AbreQueryEndereco("001", "000100");
-    dm.AbreQueryEndCob("001", "000100");
-    dm.AbreQueryEndFat("001", "000100");
-    Define(H(), {{"FILCLI", T("001")},
-                 {"CODCLI", T("000100")},
-                 {"TIPENT", T("6")},
-                 {"ENDENT", T("0011")},
-                 {"ENDCOB", Variant::Null()},
-                 {"ENDFAT", T("0011")},
-                 {"EENT_SIGNAT", Variant(2)},
-                 {"ECOB_SIGNAT", Variant(2)},
-                 {"EFAT_SIGNAT", Variant(-2)}});
-    H().Post();
     TodosItens({{"TIPENT", T("6")}});
     TIniFile(ini).WriteString("Mensagem", "MensagemVendedor", "Boas vendas!");
     const std::string nsu = Nsu();
@@ -237,8 +241,7 @@ TEST_F(SalvarPedix, CustomerRefusalWritesOneLostSaleRowPerItem) {
     auto dialogo = Dialogo(1);
     s->btnOkClick();
     EXPECT_EQ(VendasPerdidas, 1);
-    EXPECT_EQ(Texto("SELECT COUNT(*) FROM KV_VPE WHERE FILPED = '001' AND TIPPED = 'O' AND NUMPED = '00000012'"),
-              "6");
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM KV_VPE WHERE FILPED = '001' AND TIPPED = 'O' AND NUMPED = '00000012'"), "6");
     // The rows differ only in product and quantity.
     EXPECT_EQ(Texto("SELECT COUNT(DISTINCT (CODFIL, FILPED, TIPPED, NUMPED, FILCLI, CODCLI, FILVDD, CODVDD, CODVPE,"
                     " OBSERV)) || '/' || MIN(CODVPE) FROM KV_VPE WHERE NUMPED = '00000012'"),
@@ -481,23 +484,7 @@ TEST_F(SalvarPedix, PrintOnlyPathNeedsAValidApprovedDav) {
     // Pending requests: "Em aprovação" and no print.
     s->Impressoes.clear();
     Mensagens.clear();
-    Exec("UPDATE kv_end SET codarc = 1, tiparc = 1 WHERE codcli = '000100' AND numend = 1");
-    TdmPedix& dm = dmPedix();
-    dm.AbreQueryEndereco("001", "000100");
-    dm.AbreQueryEndCob("001", "000100");
-    dm.AbreQueryEndFat("001", "000100");
-    Define(H(), {{"FLGEST", T("A")},
-                 {"DATVAL", Variant(TDateTime(Hoje(3)))},
-                 {"FILCLI", T("001")},
-                 {"CODCLI", T("000100")},
-                 {"TIPENT", T("6")},
-                 {"ENDENT", T("0011")},
-                 {"ENDCOB", Variant::Null()},
-                 {"ENDFAT", T("0011")},
-                 {"EENT_SIGNAT", Variant(2)},
-                 {"ECOB_SIGNAT", Variant(2)},
-                 {"EFAT_SIGNAT", Variant(-2)}});
-    H().Post();
+    EnderecosClassificados({{"FLGEST", T("A")}, {"DATVAL", Variant(TDateTime(Hoje(3)))}});
     s->SomenteImpressao(false);
     EXPECT_EQ(H().FieldByName("APROVA").AsString(), "E");
     EXPECT_EQ(Mensagens, std::vector<std::string>{"Aviso: Necessário pedido estar \"Aprovado\" para utilizar a opção "
