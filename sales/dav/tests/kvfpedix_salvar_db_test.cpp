@@ -596,3 +596,97 @@ TEST_F(SalvarPedix, PreSaleTakesOnlyTheCounterDeliveryTypes) {
 }
 
 } // namespace
+
+namespace {
+
+// The demo DAV-OS 00000022, created on the screen, with its task of item 1 changed and a new task asked for.
+class SalvarOrdemServico : public SalvarPedix {
+protected:
+    void SetUp() override {
+        SalvarPedix::SetUp();
+        Exec("UPDATE kv_cfg SET filprj = '001', seqprj = '7'");
+        Exec("DELETE FROM kv_por WHERE numped = '00000022'");
+        Exec("CREATE TABLE escritas_wor (sequen VARCHAR(10))");
+        Exec("CREATE FUNCTION conta_wor() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+             " INSERT INTO escritas_wor VALUES (NEW.sequen); RETURN NEW; END $$");
+        Exec("CREATE TRIGGER tg_conta_wor AFTER UPDATE ON kv_wor FOR EACH ROW EXECUTE FUNCTION conta_wor()");
+        TdmPedix& dm = dmPedix();
+        dm.qr_CFG.Close();
+        dm.qr_CFG.Open();
+        dm.AbreQueryPedido("001", "S", "00000022");
+        // The header that passes the checks for the customer 000100.
+        Define(H(), {{"FILCLI", T("001")},
+                     {"CODCLI", T("000100")},
+                     {"APROVA", T("A")},
+                     {"APRCLI", T("1")},
+                     {"DATVAL", Variant(TDateTime(Hoje(5)))},
+                     {"DATPRI", Variant(TDateTime(Hoje(30)))},
+                     {"FILPRE", T("001")},
+                     {"CODPRE", Variant(1)},
+                     {"TIPENT", T("1")},
+                     {"ENDENT", T("0011")},
+                     {"ENDCOB", T("0011")},
+                     {"ENDFAT", T("0011")},
+                     {"EENT_SIGNAT", Variant(2)},
+                     {"ECOB_SIGNAT", Variant(2)},
+                     {"EFAT_SIGNAT", Variant(2)},
+                     {"DATENT", Variant(TDateTime(Hoje(1)))},
+                     {"FILCODPLA", T("001000010")},
+                     {"FILPGT", T("001")},
+                     {"CODPGT", T("000010")},
+                     {"QTDPAR", Variant(1)},
+                     {"SINAL", Variant(0.0)},
+                     {"PLA_PARMIN", Variant(0)},
+                     {"PLA_PARMAX", Variant(99)},
+                     {"PLA_DE1MIN", Variant(-5.0)},
+                     {"PLA_DE1MAX", Variant(5.0)},
+                     {"PLA_ENTVLR", T("T")},
+                     {"PLA_PRIMIN", Variant(0)},
+                     {"PLA_PRIMAX", Variant(1000)}});
+        H().Post();
+        dm.AbreQueryItens("001", "S", "00000022", "001", "1", "001", "IOR.NUMITE", false);
+        dm.AbreQueryTarefas("001", "S", "00000022");
+        ASSERT_EQ(dm.qr_Item.RecordCount(), 1);
+        korvel::test::Item(1, {{"FLGSER", T("E")},
+                               {"INSTAR", T("T")},
+                               {"TECEQP", T("3")},
+                               {"TARPRE", Variant(90)},
+                               {"COBRAR", Variant(60)},
+                               {"RECEBEU_ENCOMENDA", T("F")}});
+        Exec("INSERT INTO kv_por (codfil, tipped, numped, numpar, datori, datven, vlrpar, jurpar) VALUES"
+             " ('001', 'S', '00000022', ' 1', CURRENT_DATE + 30, CURRENT_DATE + 30, " +
+             FormatFloat("0.00", H().FieldByName("VLRTOT").AsFloat(), FormatoPontoTeste()) + ", 0)");
+        dm.qr_Parcelas.Close();
+        s->AbreQueryParcelas();
+        s->NovoPedido = true;
+        s->cbTipOrc->SetValue("S");
+    }
+    static TFormatSettings FormatoPontoTeste() {
+        TFormatSettings fs;
+        fs.DecimalSeparator = '.';
+        fs.ThousandSeparator = '\0';
+        return fs;
+    }
+};
+
+TEST_F(SalvarOrdemServico, TasksAreWrittenOnceInTheConclusion) {
+    TDataSet& tarefas = dmPedix().qr_Tarefas;
+    ASSERT_EQ(tarefas.RecordCount(), 1);
+    tarefas.Edit();
+    tarefas.FieldByName("DESTAR").SetAsString("Instalação revista");
+    tarefas.Post();
+    TRBMenuItem ordem;
+    ordem.Name = "MenuItemSalvaDAVOS";
+    auto dialogo = Dialogo(1);
+    s->btnOkClick(&ordem);
+    EXPECT_EQ(Dialogos, 1) << (Mensagens.empty() ? std::string() : Mensagens.back());
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM KV_WOR WHERE NUMPED = '00000022' AND TIPPED = 'S' AND ITEPED = 1"), "2")
+        << ::testing::PrintToString(Mensagens);
+    EXPECT_EQ(Texto("SELECT DESTAR FROM KV_WOR WHERE SEQUEN = '0000000001'"), "Instalação revista");
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM escritas_wor WHERE sequen = '0000000001'"), "1");
+    EXPECT_EQ(Texto("SELECT FLGEST || TIPPED || NVL2(CODSEQ, '+', '-') FROM KV_ORC WHERE NUMPED = '00000022'"
+                    " AND TIPPED = 'S'"),
+              "AS+");
+}
+
+} // namespace
