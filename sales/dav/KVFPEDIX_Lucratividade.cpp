@@ -1,4 +1,5 @@
 // The profitability view of the DAV screen.
+#include "platform/rtl/StrUtils.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/TControlesDesligados.h"
@@ -6,7 +7,6 @@
 #include "sales/dav/kvfluord.h"
 #include "sales/dialogs/KVFckaut.h"
 #include "sales/dialogs/PadraoPesquisa.h"
-#include "platform/rtl/StrUtils.h"
 
 #include <QLabel>
 #include <QLineEdit>

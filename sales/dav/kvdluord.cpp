@@ -9,17 +9,19 @@
 
 namespace {
 
-// Level 1 reads the item (IOR), the header (ORC), the product cell (IPR) and the settings (CFG); the helper
-// columns VLRTOT, VLRLIQ, TAXFIN, PRAFIN, FILTIN and SEQTIN are not shown.
+// A cell without division and subdivision is described as one that does not use them. Level 1 reads the item (IOR), the
+// header (ORC), the product cell (IPR) and the settings (CFG); the helper columns VLRTOT, VLRLIQ, TAXFIN, PRAFIN,
+// FILTIN and SEQTIN are not shown.
 const std::vector<TColunaLucratividade> kColunas = {
     {"ORDITE", "Item", 5, "IOR.ORDITE", 1},
     {"DESCRI", "Descrição", 40,
-     "SUBSTR(CASE WHEN NVL(IPR.ITEDIV, ' ') = 'NAO USA' AND NVL(IPR.ITESUB, ' ') = 'NAO USA' THEN IPR.DESMAT"
+     "SUBSTR(CASE WHEN NVL(TRIM(IPR.ITEDIV), 'NAO USA') = 'NAO USA' AND NVL(TRIM(IPR.ITESUB), 'NAO USA') = 'NAO USA'"
+     " THEN IPR.DESMAT"
      " ELSE IPR.DESMAT || ' ' || TRIM(NVL(IPR.ITEDIV, ' ')) || '-' || TRIM(NVL(IPR.ITESUB, ' ')) END, 1, 60)",
      1},
     {"PREUNI", "Preço~Unitário~(PU)", 12, "PRECO / NULLIF(QTDMOV, 0)", 2},
-    {"PRECO", "Preço~Total~(PT)", 12, "NVL(IOR.VLRCUS, 0) + NVL(IOR.DESRAT, 0) + NVL(IOR.VLRFRE, 0) + NVL(IOR.VLRSEG, 0)",
-     1},
+    {"PRECO", "Preço~Total~(PT)", 12,
+     "NVL(IOR.VLRCUS, 0) + NVL(IOR.DESRAT, 0) + NVL(IOR.VLRFRE, 0) + NVL(IOR.VLRSEG, 0)", 1},
     {"QTDMOV", "Quantidade~Vendida~(QV)", 10, "IOR.QTDITE", 1},
     {"IMPVEN", "Impostos~Venda~(IV)", 12, "NVL(IOR.VLRICM, 0) + NVL(IOR.VLRIPI, 0)", 1},
     {"CUSFIN", "Custo~Financeiro~(CF)", 12,
@@ -63,8 +65,8 @@ const std::vector<TColunaLucratividade>& ColunasLucratividade() {
     return kColunas;
 }
 
-double CalculaPrazoMedio(int pPeriodo, int pQtdPar, TDateTime pDatPri, double pSinal, TDateTime pDatSeg,
-                         double pVlrPar, double pVlrTot, TDateTime pAgora) {
+double CalculaPrazoMedio(int pPeriodo, int pQtdPar, TDateTime pDatPri, double pSinal, TDateTime pDatSeg, double pVlrPar,
+                         double pVlrTot, TDateTime pAgora) {
     if (pVlrTot == 0)
         return 0;
     double s = Arredonda(Dias(pDatPri, pAgora) * pSinal * 10000);

@@ -23,8 +23,8 @@ const std::vector<TColunaLucratividade>& ColunasLucratividade();
 
 // The average term in days of a DAV's payments, weighted by value, each step rounded (half to even) at
 // 4 decimals: the entry, the second due date and the further installments every pPeriodo days.
-double CalculaPrazoMedio(int pPeriodo, int pQtdPar, TDateTime pDatPri, double pSinal, TDateTime pDatSeg,
-                         double pVlrPar, double pVlrTot, TDateTime pAgora);
+double CalculaPrazoMedio(int pPeriodo, int pQtdPar, TDateTime pDatPri, double pSinal, TDateTime pDatSeg, double pVlrPar,
+                         double pVlrTot, TDateTime pAgora);
 
 // The queries of the profitability view, on the main window's DBGeral.
 class TdmLucratividade {

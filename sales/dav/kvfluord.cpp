@@ -26,8 +26,8 @@ struct TTextoConfig {
 };
 
 constexpr TTextoConfig kCustos[] = {
-    {'0', "(CP) Configurado como Custo de Reposição"},   {'1', "(CP) Configurado como Custo de Compra"},
-    {'2', "(CP) Configurado como Custo Médio Fiscal"},   {'3', "(CP) Configurado como Custo Médio Gerencial"},
+    {'0', "(CP) Configurado como Custo de Reposição"},         {'1', "(CP) Configurado como Custo de Compra"},
+    {'2', "(CP) Configurado como Custo Médio Fiscal"},         {'3', "(CP) Configurado como Custo Médio Gerencial"},
     {'4', "(CP) Configurado como Custo na Formação do Preço"},
 };
 
@@ -97,10 +97,10 @@ TfrmLucratividade::TfrmLucratividade(TDbConnection* pConexao, QWidget* pParent)
 
     auto* formulas = new QGroupBox("Fórmulas", this);
     auto* lf = new QVBoxLayout(formulas);
-    for (const char* f : {"IV = PT * (ICMS + IPI) / 100",
-                          "IF = PT * (PIS + COFINS + Contribuição Social + Imposto de Renda) / 100",
-                          "L = PT - (CP + CO + CF + C +  IV + IF)", "PL = L / PT * 100", "M = (PT - CB) / PT * 100",
-                          "VM = PT- CP", "CT = (CP + CO + CF + IV + IF) / QV"})
+    for (const char* f :
+         {"IV = PT * (ICMS + IPI) / 100", "IF = PT * (PIS + COFINS + Contribuição Social + Imposto de Renda) / 100",
+          "L = PT - (CP + CO + CF + C +  IV + IF)", "PL = L / PT * 100", "M = (PT - CB) / PT * 100", "VM = PT- CP",
+          "CT = (CP + CO + CF + IV + IF) / QV"})
         lf->addWidget(new QLabel(QString::fromUtf8(f), formulas));
     auto* variaveis = new QGroupBox("Variáveis", this);
     auto* lv = new QVBoxLayout(variaveis);
@@ -160,10 +160,12 @@ void TfrmLucratividade::FormShow() {
     MostraVariaveis();
     dm_.AbreLucratividade(filial, campo("CODFIL").AsString(), campo("TIPPED").AsString(), campo("NUMPED").AsString(),
                           PrazoMedio);
+    // the columns in the table's order, not the query's
+    gd_Luc->ApplySelected();
     TDataSet& luc = dm_.qrDinLuc;
     for (int i = 0; i < luc.FieldCount(); ++i) {
         TField& f = luc.Fields(i);
-        const std::string nome = f.FieldName();
+        const std::string nome = UpperCase(f.FieldName());
         if (nome == "LUCRO")
             DefineFormatoCampo(f, 12, 4, true, 4);
         else if (nome == "PLUCRO")
@@ -181,9 +183,10 @@ void TfrmLucratividade::MostraVariaveis() {
     b.Open();
     MostraConfig(lb_InfoCusto, kCustos, b.FieldByName("CUSTO_LUCRO_MARKUP").AsString());
     MostraConfig(lb_InfoBaseMarkup, kBasesMarkup, b.FieldByName("BASE_MARKUP").AsString());
-    lb_InfoCustoFin->setText(Q("(CF) Usando a taxa financeira de " + FormatFloat("#0.00", b.FieldByName("TAXFIN").AsFloat()) +
-                               "% para " + b.FieldByName("PRAFIN").AsString() + " dia(s)." +
-                               " Prazo Médio calculado de " + FormatFloat("0.00", PrazoMedio) + " dia(s)."));
+    lb_InfoCustoFin->setText(Q("(CF) Usando a taxa financeira de " +
+                               FormatFloat("#0.00", b.FieldByName("TAXFIN").AsFloat()) + "% para " +
+                               b.FieldByName("PRAFIN").AsString() + " dia(s)." + " Prazo Médio calculado de " +
+                               FormatFloat("0.00", PrazoMedio) + " dia(s)."));
     const double operacao =
         dm_.qr_dfil.FieldByName("PEROPE").AsFloat() + dm_.qr_dfil.FieldByName("PEROPEFIX").AsFloat();
     lb_InfoCustoOpe->setText(Q("(CO) Usando o custo de operação de " + FormatFloat("#0.00", operacao) +

@@ -28,8 +28,8 @@ public:
 
     // Footer totals of the last showing.
     struct TTotais {
-        double PRECO = 0, IMPVEN = 0, CUSFIN = 0, CUSMAR = 0, VLRMKP = 0, IMPFED = 0, CUSOPE = 0, CUSPRO = 0,
-               LUCRO = 0, COMISS = 0, MARKUP = 0, PLUCRO = 0;
+        double PRECO = 0, IMPVEN = 0, CUSFIN = 0, CUSMAR = 0, VLRMKP = 0, IMPFED = 0, CUSOPE = 0, CUSPRO = 0, LUCRO = 0,
+               COMISS = 0, MARKUP = 0, PLUCRO = 0;
     } Totais;
     double PrazoMedio = 0;
 

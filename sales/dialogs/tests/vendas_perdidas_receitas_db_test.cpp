@@ -275,8 +275,9 @@ TEST_F(VendasPerdidasReceitas, ANumberWithPrescriptionsOpensTheChooser) {
     EXPECT_EQ(filial + "|" + sequencia + "|" + paciente, "002|0000000002|Bento Alves");
     // New: false with empty key; undo: true with "xxx"
     {
-        TVigiaModal<TfrmAchaRCT> vigia({[](TfrmAchaRCT& c) { c.bt_Novo->click(); },
-                                        [](TfrmAchaRCT& c) { QTest::keyClick(static_cast<QWidget*>(c.gridReceitas->View()), Qt::Key_Escape); }});
+        TVigiaModal<TfrmAchaRCT> vigia(
+            {[](TfrmAchaRCT& c) { c.bt_Novo->click(); },
+             [](TfrmAchaRCT& c) { QTest::keyClick(static_cast<QWidget*>(c.gridReceitas->View()), Qt::Key_Escape); }});
         filial = sequencia = "?";
         EXPECT_FALSE(LocalizaReceita(false, "4455", filial, sequencia, paciente, &frm.DBGeral));
         EXPECT_EQ(filial + "|" + sequencia, "|");
