@@ -236,7 +236,12 @@ TEST_F(LucratividadePedix, TheButtonAsksForPermission112AndAlwaysLowersTheFlag) 
     std::string descricao;
     int linhas = 0;
     {
-        TVigiaModal<TfrmAutoriza> prompt({digita("GERENTE", "Lucro12")});
+        // plan 000001's formula 0 asks for the salesman
+        bool vendedor = false;
+        TVigiaModal<TfrmAutoriza> prompt({[&](TfrmAutoriza& d) {
+            vendedor = d.edVendedor->isVisible() && d.lbVendedor->isVisible();
+            digita("GERENTE", "Lucro12")(d);
+        }});
         TVigiaModal<TfrmLucratividade> vista({[&](TfrmLucratividade& v) {
             modo = tela.ModoRentabilidade;
             TDataSet& luc = dmLucratividade().qrDinLuc;
@@ -252,6 +257,7 @@ TEST_F(LucratividadePedix, TheButtonAsksForPermission112AndAlwaysLowersTheFlag) 
         EXPECT_EQ(linhas, 3);
         EXPECT_EQ(descricao, "Verde Limão Acrílico fosco");
         EXPECT_TRUE(tela.Chamadas.empty());
+        EXPECT_TRUE(vendedor);
     }
 
     // an editable DAV: taxes and totals first, the items written and committed before the view opens
