@@ -1,15 +1,14 @@
 #include "sales/dav/kvfluord.h"
 
 #include "platform/db/TDbQuery.h"
-#include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/TDbGrid.h"
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/kvdluord.h"
+#include "sales/dialogs/ConexaoGeral.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUDadosServidor.h"
-#include "sales/shell/KVFPRINC.h"
 #include "sales/shell/Sessao.h"
 
 #include <QGroupBox>
@@ -121,11 +120,7 @@ TfrmLucratividade::TfrmLucratividade(TDbConnection* pConexao, QWidget* pParent)
 }
 
 TDbConnection& TfrmLucratividade::Conexao() {
-    if (conexao_)
-        return *conexao_;
-    if (TfrmMenu* menu = frmMenu())
-        return menu->DBGeral;
-    throw Exception("Banco de dados Geral não disponível.");
+    return ConexaoGeral(conexao_);
 }
 
 void TfrmLucratividade::showEvent(QShowEvent* pEvento) {
