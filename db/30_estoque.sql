@@ -68,7 +68,6 @@ CREATE TABLE kv_pro (
     nomimg   VARCHAR(254),
     codsal   VARCHAR(10),
     percom   NUMERIC(15,4),
-    codlpc   INTEGER,                   -- controlled list (TD_LPC) the product is sold under
     perser   NUMERIC(15,4),
     sugser   CHAR(1),
     isepis   CHAR(1),
