@@ -212,9 +212,7 @@ std::vector<std::string> RtfToLines(std::string_view rtf) {
 
 std::string LinesToRtf(const std::vector<std::string>& lines) {
     std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1 ";
-    auto unicode = [&rtf](long cp) {
-        rtf += "\\u" + std::to_string(cp > 32767 ? cp - 65536 : cp) + "?";
-    };
+    auto unicode = [&rtf](long cp) { rtf += "\\u" + std::to_string(cp > 32767 ? cp - 65536 : cp) + "?"; };
     for (size_t l = 0; l < lines.size(); ++l) {
         if (l > 0)
             rtf += "\\par\n";

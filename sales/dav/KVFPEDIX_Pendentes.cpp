@@ -61,10 +61,6 @@ void TfrmPedix::bt_ReplicarClick() {
     Pendente("bt_ReplicarClick");
 }
 
-void TfrmPedix::BtnLucClick() {
-    Pendente("BtnLucClick");
-}
-
 void TfrmPedix::re_ObservMenuSaveAndExitClick() {
     Pendente("re_ObservMenuSaveAndExitClick");
 }

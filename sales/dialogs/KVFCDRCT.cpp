@@ -1,19 +1,18 @@
 #include "sales/dialogs/KVFCDRCT.h"
 
 #include "platform/db/TDbQuery.h"
-#include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/KeyPressFilter.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "sales/dialogs/ConexaoGeral.h"
 #include "sales/dialogs/KVDCDRCT.h"
 #include "sales/dialogs/KVFLRCT.h"
 #include "sales/dialogs/PadraoPesquisa.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUDialetoBanco.h"
-#include "sales/shell/KVFPRINC.h"
 #include "sales/shell/Sessao.h"
 
 #include <QCloseEvent>
@@ -36,14 +35,6 @@ std::string S(const QString& pTexto) {
 
 QString Q(const std::string& pTexto) {
     return QString::fromStdString(pTexto);
-}
-
-TDbConnection& ConexaoPrincipal(TDbConnection* pConexao) {
-    if (pConexao)
-        return *pConexao;
-    if (TfrmMenu* menu = frmMenu())
-        return menu->DBGeral;
-    throw Exception("Banco de dados Geral não disponível.");
 }
 
 } // namespace
@@ -100,7 +91,7 @@ TfrmCadRct::TfrmCadRct(TDbConnection* pConexao, QWidget* pParent)
 }
 
 TDbConnection& TfrmCadRct::Conexao() {
-    return ConexaoPrincipal(conexao_);
+    return ConexaoGeral(conexao_);
 }
 
 void TfrmCadRct::showEvent(QShowEvent* pEvento) {
@@ -261,7 +252,7 @@ void TfrmCadRct::closeEvent(QCloseEvent* pEvento) {
 
 bool LocalizaReceita(bool GeraNumero, const std::string& Numero, std::string& Filial, std::string& Sequencia,
                      std::string& Paciente, TDbConnection* pConexao) {
-    TDbConnection& db = ConexaoPrincipal(pConexao);
+    TDbConnection& db = ConexaoGeral(pConexao);
     const std::string numero = Trim(Numero);
     auto consulta = [&db, &numero](const char* pOrdem) {
         auto q = std::make_unique<TDbQuery>(&db);

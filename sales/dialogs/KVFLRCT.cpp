@@ -22,8 +22,8 @@ TfrmAchaRCT::TfrmAchaRCT(TDataSet& pReceitas, QWidget* pParent)
     for (QPushButton* b : {bt_Novo, bt_desfaz, btOK})
         b->setAutoDefault(false);
     gridReceitas->SetDataSet(&receitas_);
-    for (const char* c : {"NUMRCT\t12\tNº Receita\tT", "NOMPAC\t30\tPaciente\tT", "DATRCT\t10\tData\tT",
-                          "RG_PAC\t14\tRG Paciente\tT"})
+    for (const char* c :
+         {"NUMRCT\t12\tNº Receita\tT", "NOMPAC\t30\tPaciente\tT", "DATRCT\t10\tData\tT", "RG_PAC\t14\tRG Paciente\tT"})
         gridReceitas->Selected().Add(c);
     gridReceitas->SetReadOnly(true);
     gridReceitas->SetRowSelect(true);

@@ -1,6 +1,5 @@
 #include "sales/dialogs/KVFVENPE.h"
 
-#include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TDateTime.h"
 #include "platform/ui/Controls.h"
@@ -10,13 +9,13 @@
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/BuscaParceiro.h"
+#include "sales/dialogs/ConexaoGeral.h"
 #include "sales/dialogs/KVDVENPE.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUUsuarios.h"
 #include "sales/products/KVFLCGRA.h"
-#include "sales/shell/KVFPRINC.h"
 #include "sales/shell/Sessao.h"
 #include "sales/ui/FuncoesTela.h"
 #include "shared/base/KVUFuncoes.h"
@@ -122,11 +121,7 @@ TfrmVendasPerdidas::TfrmVendasPerdidas(TDbConnection* pConexao, QWidget* pParent
 }
 
 TDbConnection& TfrmVendasPerdidas::Conexao() {
-    if (conexao_)
-        return *conexao_;
-    if (TfrmMenu* menu = frmMenu())
-        return menu->DBGeral;
-    throw Exception("Banco de dados Geral não disponível.");
+    return ConexaoGeral(conexao_);
 }
 
 void TfrmVendasPerdidas::showEvent(QShowEvent* pEvento) {

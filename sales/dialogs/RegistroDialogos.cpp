@@ -15,7 +15,9 @@
 #include "sales/dialogs/KVFLCVEI.h"
 #include "sales/dialogs/KVFVENPE.h"
 #include "sales/dialogs/PadraoPesquisa.h"
+#include "sales/dialogs/kvflcsim.h"
 #include "sales/dialogs/kvfvpdorc.h"
+#include "sales/products/KVFLCGRA.h"
 
 namespace {
 
@@ -47,4 +49,7 @@ void RegistraPesquisasDialogos() {
     RegistraDialogo<TfrmVendasPerdidasOrc>("TfrmVendasPerdidasOrc");
     RegistraModulo<TdmCadRct>("TdmCadRct");
     RegistraDialogo<TfrmCadRct>("TfrmCadRct");
+    RegistraBuscaSimilar([](const std::string& pReferencia, std::string& pEscolhida) {
+        return FrmAchaSimilar().BuscaSimilar(pReferencia, pEscolhida);
+    });
 }

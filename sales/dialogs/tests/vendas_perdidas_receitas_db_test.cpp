@@ -13,6 +13,7 @@
 #include "sales/dialogs/KVFCDRCT.h"
 #include "sales/dialogs/KVFLRCT.h"
 #include "sales/dialogs/KVFVENPE.h"
+#include "sales/dialogs/RegistroDialogos.h"
 #include "sales/dialogs/kvfvpdorc.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
@@ -25,6 +26,8 @@
 #include <QGroupBox>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -275,8 +278,9 @@ TEST_F(VendasPerdidasReceitas, ANumberWithPrescriptionsOpensTheChooser) {
     EXPECT_EQ(filial + "|" + sequencia + "|" + paciente, "002|0000000002|Bento Alves");
     // New: false with empty key; undo: true with "xxx"
     {
-        TVigiaModal<TfrmAchaRCT> vigia({[](TfrmAchaRCT& c) { c.bt_Novo->click(); },
-                                        [](TfrmAchaRCT& c) { QTest::keyClick(static_cast<QWidget*>(c.gridReceitas->View()), Qt::Key_Escape); }});
+        TVigiaModal<TfrmAchaRCT> vigia(
+            {[](TfrmAchaRCT& c) { c.bt_Novo->click(); },
+             [](TfrmAchaRCT& c) { QTest::keyClick(static_cast<QWidget*>(c.gridReceitas->View()), Qt::Key_Escape); }});
         filial = sequencia = "?";
         EXPECT_FALSE(LocalizaReceita(false, "4455", filial, sequencia, paciente, &frm.DBGeral));
         EXPECT_EQ(filial + "|" + sequencia, "|");
@@ -390,6 +394,30 @@ TEST_F(VendasPerdidasReceitas, AFailedPrescriptionWriteKeepsTheRowTyped) {
     r.bt_okClick();
     EXPECT_TRUE(Textos().empty());
     EXPECT_EQ(Valor("SELECT NOMPAC FROM KV_RCT WHERE NUMRCT = '31'"), "Aceito");
+}
+
+TEST_F(VendasPerdidasReceitas, TheMenuOpensTheLostSalesBehind309AndTheDispatcherTheRegister) {
+    RegistraPesquisasDialogos();
+    {
+        TVigiaModal<TfrmVendasPerdidas> vigia({});
+        frm.ExecutaComando("acVenPer");
+        EXPECT_EQ(vigia.Vistos, 0);
+        EXPECT_EQ(Textos(), TTextos{"Usuário não tem permissão para acessar a tela de Vendas Perdidas!"});
+    }
+    Sessao().Permissoes[309 - 1] = true;
+    {
+        std::string cliente;
+        TVigiaModal<TfrmVendasPerdidas> vigia({[&cliente](TfrmVendasPerdidas& d) {
+            cliente = d.CodigoCliente->text().toStdString();
+            d.reject();
+        }});
+        frm.ExecutaComando("acVenPer");
+        EXPECT_EQ(vigia.Vistos, 1);
+        EXPECT_EQ(cliente, "000001");
+    }
+    frm.AbreTela("frmcadrct");
+    ASSERT_EQ(frm.Area->subWindowList().size(), 1);
+    EXPECT_NE(dynamic_cast<TfrmCadRct*>(frm.Area->subWindowList().front()->widget()), nullptr);
 }
 
 } // namespace
