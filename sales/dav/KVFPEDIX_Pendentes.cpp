@@ -61,10 +61,6 @@ void TfrmPedix::bt_ReplicarClick() {
     Pendente("bt_ReplicarClick");
 }
 
-void TfrmPedix::re_ObservMenuSaveAndExitClick() {
-    Pendente("re_ObservMenuSaveAndExitClick");
-}
-
 void TfrmPedix::AtualizaPreco() {
     Pendente("AtualizaPreco");
 }
@@ -91,10 +87,6 @@ void TfrmPedix::InsereEquipamento(const std::string&, bool) {
 
 void TfrmPedix::PreencheObservacoesItens() {
     Pendente("PreencheObservacoesItens");
-}
-
-void TfrmPedix::AbreObservacaoItem() {
-    Pendente("AbreObservacaoItem");
 }
 
 void TfrmPedix::ReadOnlyTIPPGT(const std::string&, const std::string&) {
