@@ -1048,4 +1048,5 @@ void RegistraTelaPedix() {
     RegistraJanela<TfrmPedix>("TfrmPedix");
     RegistraFormulario("TdmLucratividade", [] { return std::make_unique<TModuloDados<TdmLucratividade>>(); });
     RegistraJanela<TfrmLucratividade>("TfrmLucratividade");
+    TfrmPedix::RegistraSugestaoPlanos();
 }

@@ -61,10 +61,6 @@ void TfrmPedix::bt_ReplicarClick() {
     Pendente("bt_ReplicarClick");
 }
 
-void TfrmPedix::re_ObservMenuSaveAndExitClick() {
-    Pendente("re_ObservMenuSaveAndExitClick");
-}
-
 void TfrmPedix::AtualizaPreco() {
     Pendente("AtualizaPreco");
 }
@@ -79,10 +75,6 @@ void TfrmPedix::InsereEquipamento(const std::string&, bool) {
 
 void TfrmPedix::PreencheObservacoesItens() {
     Pendente("PreencheObservacoesItens");
-}
-
-void TfrmPedix::AbreObservacaoItem() {
-    Pendente("AbreObservacaoItem");
 }
 
 void TfrmPedix::ReadOnlyTIPPGT(const std::string&, const std::string&) {

@@ -5,6 +5,7 @@
 #include "sales/dialogs/KVDLCEQP.h"
 #include "sales/dialogs/KVDLCLIS.h"
 #include "sales/dialogs/KVDLCVEI.h"
+#include "sales/dialogs/KVDSUGSAD.h"
 #include "sales/dialogs/KVDVENPE.h"
 #include "sales/dialogs/KVFALTENT.h"
 #include "sales/dialogs/KVFCDRCT.h"
@@ -13,6 +14,8 @@
 #include "sales/dialogs/KVFLCLIS.h"
 #include "sales/dialogs/KVFLCNAE.h"
 #include "sales/dialogs/KVFLCVEI.h"
+#include "sales/dialogs/KVFSUGESTAO.h"
+#include "sales/dialogs/KVFSUGSAD.h"
 #include "sales/dialogs/KVFVENPE.h"
 #include "sales/dialogs/PadraoPesquisa.h"
 #include "sales/dialogs/kvflcsim.h"
@@ -49,6 +52,9 @@ void RegistraPesquisasDialogos() {
     RegistraDialogo<TfrmVendasPerdidasOrc>("TfrmVendasPerdidasOrc");
     RegistraModulo<TdmCadRct>("TdmCadRct");
     RegistraDialogo<TfrmCadRct>("TfrmCadRct");
+    RegistraModulo<TdmSugestaoServicosAdicionais>("TdmSugestaoServicosAdicionais");
+    RegistraDialogo<TfrmSugestao>("TfrmSugestao");
+    RegistraDialogo<TfrmSugestaoServicosAdicionais>("TfrmSugestaoServicosAdicionais");
     RegistraBuscaSimilar([](const std::string& pReferencia, std::string& pEscolhida) {
         return FrmAchaSimilar().BuscaSimilar(pReferencia, pEscolhida);
     });

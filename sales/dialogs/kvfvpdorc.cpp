@@ -21,6 +21,8 @@ TfrmVendasPerdidasOrc::TfrmVendasPerdidasOrc(QWidget* pParent)
     dbObs->setObjectName("dbObs");
     btOk->setObjectName("btOk");
     btOk->setToolTip("Grava as informações da venda não efetivada. Via teclado use F12.");
+    // the dialog handles no keys itself: Enter is no shortcut of OK
+    btOk->setAutoDefault(false);
     CarregaGlifoBotao(btOk, 50, 16);
     auto* campos = new QFormLayout;
     campos->addRow("Motivo:", dbMotivo);

@@ -25,6 +25,7 @@
 #include "sales/ui/ServicosPesquisa.h"
 #include "shared/base/KVUFuncoes.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -34,10 +35,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -215,9 +218,11 @@ TfrmAchaGra::TfrmAchaGra(QWidget* pParent) : TDialogoPesquisa(pParent), dm(dmAch
     teclas.Confirm = [this] { btOKClick(); };
     teclas.CanConfirm = [this] { return btOk->isEnabled(); };
     teclas.Close = [this] { reject(); };
-    teclas.ResultView = GridItens->View();
+    // Enter and the double click on the grid mark the row first in the multi-select (TrataTecla)
+    teclas.EnterMovesFocus = false;
     teclas.OtherKey = [this](int pTecla, Qt::KeyboardModifiers pMod) { return TrataTecla(pTecla, pMod); };
     InstalaTeclas(std::move(teclas));
+    connect(GridItens->View(), &QAbstractItemView::doubleClicked, this, [this] { GridItensDblClick(); });
     connect(btOkDireita, &QPushButton::clicked, this, [this] { btOKClick(); });
     connect(btCancelarDireita, &QPushButton::clicked, this, [this] { btCancelarClick(); });
     resize(1000, 600);
@@ -1173,6 +1178,18 @@ void TfrmAchaGra::MarcaLinhas(int pComo) {
     grade.EnableControls();
 }
 
+void TfrmAchaGra::GridItensDblClick() {
+    TDataSet& grade = dm.qrDin_Grade;
+    if (!grade.Active() || grade.IsEmpty())
+        return;
+    if (multiSelecao_) {
+        grade.Edit();
+        grade.FieldByName("VIRTUAL").SetAsString("T");
+        grade.Post();
+    }
+    btOKClick();
+}
+
 void TfrmAchaGra::AlternaMarca() {
     TDataSet& grade = dm.qrDin_Grade;
     if (!grade.Active() || grade.IsEmpty())
@@ -1268,6 +1285,17 @@ bool TfrmAchaGra::TrataTecla(int pTecla, Qt::KeyboardModifiers pMod) {
     const bool linhas = grade.Active() && !grade.IsEmpty();
     const bool naGrade = GridItens->View()->hasFocus();
     switch (pTecla) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        QWidget* foco = QApplication::focusWidget();
+        if (qobject_cast<QTextEdit*>(foco) || qobject_cast<QPlainTextEdit*>(foco))
+            return false;
+        if (btOk->isEnabled() && naGrade)
+            GridItensDblClick();
+        else
+            focusNextChild();
+        return true;
+    }
     case Qt::Key_F6:
         if (btSimilar->isEnabled())
             btSimilarClick();

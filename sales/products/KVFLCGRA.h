@@ -63,6 +63,8 @@ public:
     // Invert (0), mark all (1) or unmark all (2).
     void MarcaLinhas(int pComo);
     void AlternaMarca();
+    // Double click and Enter on the grid: in the multi-select the row is marked, then the OK step runs.
+    void GridItensDblClick();
     void LimpaFiltros(bool pCompleto);
     void CarregaIni(QWidget* pContainer);
     void SalvaIni(QWidget* pContainer);

@@ -209,18 +209,38 @@ TEST_F(LucratividadePedix, TheButtonAsksForPermission112AndAlwaysLowersTheFlag) 
     };
     // cancelled, then refused for lack of 112: the view never opens
     {
-        TVigiaModal<TfrmAutoriza> prompt({[](TfrmAutoriza& d) { d.btnSai->click(); }});
-        TVigiaModal<TfrmLucratividade> vista({});
-        tela.BtnLucClick();
-        EXPECT_EQ(prompt.Vistos, 1);
-        EXPECT_EQ(vista.Vistos, 0);
-        EXPECT_FALSE(tela.ModoRentabilidade);
-        tela.Editavel = true;
-        TVigiaModal<TfrmAutoriza> recusa({digita("CAIXA2", "Caixa12")});
-        tela.BtnLucClick();
-        EXPECT_EQ(vista.Vistos, 0);
-        EXPECT_FALSE(tela.ModoRentabilidade);
-        EXPECT_EQ(tela.Chamadas, (TTextos{"CalculaImpostos", "TotalGeralPedido"}));
+        TVigiaModal<TfrmLucratividade> nenhuma({});
+        {
+            // plan 000001's formula 0 asks for the salesman
+            bool vendedor = false;
+            TVigiaModal<TfrmAutoriza> prompt({[&vendedor](TfrmAutoriza& d) {
+                vendedor = d.edVendedor->isVisible() && d.lbVendedor->isVisible();
+                d.btnSai->click();
+            }});
+            tela.BtnLucClick();
+            EXPECT_EQ(prompt.Vistos, 1);
+            EXPECT_TRUE(vendedor);
+            EXPECT_FALSE(tela.ModoRentabilidade);
+        }
+        {
+            // a plan formula other than 0, 3, 4 and 6: no salesman field
+            dmGeral().Db.ExecSQL("UPDATE KV_PLA SET FORMUL = '2' WHERE FILPGT = '001' AND CODPGT = '000001'");
+            dmPedix().qr_Plano.Close();
+            tela.Editavel = true;
+            bool vendedor = true;
+            TVigiaModal<TfrmAutoriza> recusa({[&](TfrmAutoriza& d) {
+                vendedor = d.edVendedor->isVisible();
+                digita("CAIXA2", "Caixa12")(d);
+            }});
+            tela.BtnLucClick();
+            EXPECT_EQ(recusa.Vistos, 1);
+            EXPECT_FALSE(vendedor);
+            EXPECT_FALSE(tela.ModoRentabilidade);
+            EXPECT_EQ(tela.Chamadas, (TTextos{"CalculaImpostos", "TotalGeralPedido"}));
+            ASSERT_FALSE(Mensagens.empty());
+            EXPECT_NE(Mensagens.back().find("112"), std::string::npos) << Mensagens.back();
+        }
+        EXPECT_EQ(nenhuma.Vistos, 0);
     }
     // an error on the way: the flag is lowered all the same
     tela.Chamadas.clear();
@@ -236,12 +256,7 @@ TEST_F(LucratividadePedix, TheButtonAsksForPermission112AndAlwaysLowersTheFlag) 
     std::string descricao;
     int linhas = 0;
     {
-        // plan 000001's formula 0 asks for the salesman
-        bool vendedor = false;
-        TVigiaModal<TfrmAutoriza> prompt({[&](TfrmAutoriza& d) {
-            vendedor = d.edVendedor->isVisible() && d.lbVendedor->isVisible();
-            digita("GERENTE", "Lucro12")(d);
-        }});
+        TVigiaModal<TfrmAutoriza> prompt({digita("GERENTE", "Lucro12")});
         TVigiaModal<TfrmLucratividade> vista({[&](TfrmLucratividade& v) {
             modo = tela.ModoRentabilidade;
             TDataSet& luc = dmLucratividade().qrDinLuc;
@@ -257,7 +272,6 @@ TEST_F(LucratividadePedix, TheButtonAsksForPermission112AndAlwaysLowersTheFlag) 
         EXPECT_EQ(linhas, 3);
         EXPECT_EQ(descricao, "Verde Limão Acrílico fosco");
         EXPECT_TRUE(tela.Chamadas.empty());
-        EXPECT_TRUE(vendedor);
     }
 
     // an editable DAV: taxes and totals first, the items written and committed before the view opens

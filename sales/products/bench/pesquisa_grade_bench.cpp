@@ -100,8 +100,8 @@ void Floor(benchmark::State& state) {
     for (size_t i = 0; i < gTexto.Valores.size(); ++i)
         v.push_back(gTexto.Nulos[i] ? nullptr : gTexto.Valores[i].c_str());
     for (auto _ : state) {
-        PGresult* r = PQexecParams(c, gTexto.Sql.c_str(), static_cast<int>(v.size()), nullptr, v.data(), nullptr,
-                                   nullptr, 0);
+        PGresult* r =
+            PQexecParams(c, gTexto.Sql.c_str(), static_cast<int>(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
         if (PQresultStatus(r) != PGRES_TUPLES_OK)
             std::fprintf(stderr, "%s", PQresultErrorMessage(r));
         for (int i = 0; i < PQntuples(r); ++i)
