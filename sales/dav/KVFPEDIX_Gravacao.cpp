@@ -8,6 +8,7 @@
 #include "platform/rtl/TIniFile.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "sales/dav/ComFim.h"
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/TControlesDesligados.h"
@@ -118,17 +119,6 @@ private:
     TDbGrid* grade_;
     decltype(TDbGrid::OnFieldChanged) evento_;
 };
-
-// Runs f, then fim, also when f fails.
-template <class F, class G> void ComFim(F&& f, G&& fim) {
-    try {
-        f();
-    } catch (...) {
-        fim();
-        throw;
-    }
-    fim();
-}
 
 // Runs f with the cache of d showing some update kinds only, and as before afterwards.
 template <class F> void ComVisao(TDataSet& d, const TUpdateRecordTypes& tipos, F&& f) {
@@ -513,6 +503,9 @@ void TfrmPedix::RegravaItens() {
         std::string erro;
         if (!PersisteItem(itens, &erro))
             throw TKorvelException(erro);
+        // Written as it stands now: the pass of GravaDavPreVenda that may follow does not write it again.
+        for (const TValorVigiado& v : kVigiados)
+            EscreveCampo(itens, v.anterior, itens.FieldByName(v.campo).Value());
         if (!Campo(itens, "TIPDET").empty()) {
             itens.Post();
             const TArgumentosDetalhe a = ArgumentosDetalhe(itens);

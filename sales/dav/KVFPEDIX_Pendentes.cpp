@@ -61,28 +61,12 @@ void TfrmPedix::bt_ReplicarClick() {
     Pendente("bt_ReplicarClick");
 }
 
-void TfrmPedix::BtnLucClick() {
-    Pendente("BtnLucClick");
-}
-
 void TfrmPedix::AtualizaPreco() {
     Pendente("AtualizaPreco");
 }
 
-void TfrmPedix::btnOkClick() {
-    Pendente("btnOkClick");
-}
-
 void TfrmPedix::MenuItemAlterarFormatoDavClick() {
     Pendente("MenuItemAlterarFormatoDavClick");
-}
-
-void TfrmPedix::btnDETKITClick() {
-    Pendente("btnDETKITClick");
-}
-
-void TfrmPedix::cb_PlanoBeforeDropDown() {
-    Pendente("cb_PlanoBeforeDropDown");
 }
 
 void TfrmPedix::InsereEquipamento(const std::string&, bool) {
@@ -95,4 +79,8 @@ void TfrmPedix::PreencheObservacoesItens() {
 
 void TfrmPedix::ReadOnlyTIPPGT(const std::string&, const std::string&) {
     Pendente("ReadOnlyTIPPGT");
+}
+
+void TfrmPedix::ImprimeOrcamento(bool) {
+    Pendente("ImprimeOrcamento");
 }
