@@ -5,6 +5,7 @@
 // KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (1.5); on a
 // busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true (medians are compared).
 #include "platform/db/TDbConnection.h"
+#include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "sales/dialogs/KVDATUIFC.h"
@@ -136,11 +137,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     korvel::test::PgTestDatabase scratch;
     TDbConnection conn;
-    conn.SetServer(scratch.Host());
-    conn.SetPort(std::atoi(scratch.Port().c_str()));
-    conn.SetUsername(scratch.User());
-    conn.SetDatabase(scratch.Name());
-    conn.Open();
+    korvel::test::OpenTestConnection(conn, scratch);
     gConn = &conn;
     Exec("SELECT carrega_demo_simulacao_compra()");
     Exec("INSERT INTO td_fil (codfil, nomfil, ufloja, regtri, ie_fil, desipi, tipluc)"

@@ -7,6 +7,7 @@
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "sales/dialogs/KVFSUGPRO.h"
@@ -173,11 +174,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     korvel::test::PgTestDatabase scratch;
     TDbConnection conn;
-    conn.SetServer(scratch.Host());
-    conn.SetPort(std::atoi(scratch.Port().c_str()));
-    conn.SetUsername(scratch.User());
-    conn.SetDatabase(scratch.Name());
-    conn.Open();
+    korvel::test::OpenTestConnection(conn, scratch);
     gConn = &conn;
     Exec("SELECT carrega_demo_vendalo()");
     Exec("SELECT carrega_demo_dav()");

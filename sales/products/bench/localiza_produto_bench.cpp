@@ -3,6 +3,7 @@
 // Server: a fresh database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`;
 // KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (1.3).
 #include "platform/db/TDbConnection.h"
+#include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "sales/foundation/KVDDB.h"
@@ -94,11 +95,7 @@ int main(int argc, char** argv) {
     korvel::test::PgTestDatabase scratch;
     TDbConnection& conn = dmGeral().Db;
     conn.SetProviderName("PostgreSQL");
-    conn.SetServer(scratch.Host());
-    conn.SetPort(std::atoi(scratch.Port().c_str()));
-    conn.SetUsername(scratch.User());
-    conn.SetDatabase(scratch.Name());
-    conn.Open();
+    korvel::test::OpenTestConnection(conn, scratch);
     gConn = &conn;
     vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
     Sessao().FilialAtual = "001";
