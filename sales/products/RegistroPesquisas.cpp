@@ -2,6 +2,7 @@
 
 #include "sales/products/KVDLCCLA.h"
 #include "sales/products/KVDLCREF.h"
+#include "sales/products/KVDImpressaoOrdemTingimento.h"
 #include "sales/products/KVDLCTIN.h"
 #include "sales/products/KVFLCCLA.h"
 #include "sales/products/KVFDIGAT.h"
@@ -18,4 +19,5 @@ void RegistraPesquisasProdutos() {
     RegistraJanelaAchaRef();
     RegistraJanelaDigitacaoAtacado();
     RegistraJanelaAchaProFon();
+    RegistraModuloImpressaoOrdemTingimento();
 }
