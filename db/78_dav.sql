@@ -572,6 +572,7 @@ CREATE TABLE kv_rxf (
     codfil   VARCHAR(3) NOT NULL,
     codrgc   INTEGER NOT NULL,
     flgenc   CHAR(1),
+    reserv   CHAR(1),                   -- 'T': a concluded DAV's items of the region are reserved
     CONSTRAINT pk_rxf PRIMARY KEY (codfil, codrgc)
 );
 

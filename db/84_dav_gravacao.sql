@@ -87,3 +87,29 @@ CREATE TABLE kv_cxg (
     codmar   VARCHAR(6)
 );
 CREATE INDEX ix_cxg_pro ON kv_cxg (filmat, codmat);
+
+-- The supplier-purchase routines the DAV conclusion calls belong to the back office; these development forms
+-- only record each call with its arguments as received.
+CREATE TABLE dev_encomenda_chamada (
+    sequen   INTEGER GENERATED ALWAYS AS IDENTITY,
+    rotina   VARCHAR(30) NOT NULL,
+    codfil   VARCHAR(3),
+    filped   VARCHAR(3),
+    tipped   CHAR(1),
+    numped   VARCHAR(10),
+    numite   INTEGER,
+    qtdite   VARCHAR(30),
+    CONSTRAINT pk_dev_encomenda_chamada PRIMARY KEY (sequen)
+);
+
+CREATE OR REPLACE FUNCTION processa_encomenda(p_codfil TEXT, p_filped TEXT, p_tipped TEXT, p_numped TEXT,
+                                              p_numite INTEGER) RETURNS VOID LANGUAGE sql AS $$
+    INSERT INTO dev_encomenda_chamada (rotina, codfil, filped, tipped, numped, numite)
+    VALUES ('PROCESSA_ENCOMENDA', p_codfil, p_filped, p_tipped, p_numped, p_numite);
+$$;
+
+CREATE OR REPLACE FUNCTION altera_encomenda_pedido(p_codfil TEXT, p_filped TEXT, p_tipped TEXT, p_numped TEXT,
+                                                   p_numite INTEGER, p_qtdite NUMERIC) RETURNS VOID LANGUAGE sql AS $$
+    INSERT INTO dev_encomenda_chamada (rotina, codfil, filped, tipped, numped, numite, qtdite)
+    VALUES ('ALTERA_ENCOMENDA_PEDIDO', p_codfil, p_filped, p_tipped, p_numped, p_numite, p_qtdite::TEXT);
+$$;

@@ -572,36 +572,39 @@ void TfrmPedix::CriaSalvar() {
     static constexpr TItemSalvar kItens[] = {
         {"", "MenuItemSalvaDAV", "Salva DAV"},
         {"", "MenuItemSalvaDAVImprime", "Salva DAV e Imprime"},
-        {"MenuItemSalvaDAVImprime", "MenuItemSalvaDAVImprimeNaoFiscal", "Impressora Não-fiscal"},
+        {"MenuItemSalvaDAVImprime", "MenuItemDAVNaoFiscal", "Impressora Não-fiscal"},
         {"", "MenuItemSomenteImprimirDAV", "Somente Imprimir DAV"},
-        {"MenuItemSomenteImprimirDAV", "MenuItemSomenteImprimirDAVNaoFiscal", "Impressora Não-fiscal"},
+        {"MenuItemSomenteImprimirDAV", "MenuItemSomenteImprimirNaoFiscal", "Impressora Não-fiscal"},
         {"", "MenuItemSalvaDAVOS", "Salva DAV-OS"},
         {"", "MenuItemSalvaDAVOSImprime", "Salva DAV-OS e Imprime"},
-        {"MenuItemSalvaDAVOSImprime", "MenuItemSalvaDAVOSImprimeNaoFiscal", "Impressora Não-fiscal"},
+        {"MenuItemSalvaDAVOSImprime", "MenuItemDAVOSNaoFiscal", "Impressora Não-fiscal"},
         {"", "MenuItemSomenteImprimirDAVOS", "Somente Imprimir DAV-OS"},
         {"MenuItemSomenteImprimirDAVOS", "MenuItemSomenteImprimirDAVOSNaoFiscal", "Impressora Não-fiscal"},
         {"", "MenuItemSalvaPreVenda", "Salva Pré-Venda"},
         {"", "MenuItemSalvaPreVendaImprime", "Salva Pré-Venda e Imprime"},
-        {"", "MenuItemSalvarArquivo", "Salvar em Arquivo ou Enviar DAV"},
-        {"", "MenuItemSalvaImprimeTingimento", "Salva e Imprimir Ordem de Tingimento"},
-        {"", "MenuItemSomenteImprimirTingimento", "Somente Imprimir Ordem de Tingimento"},
-        {"", "MenuItemAlterarFormatoDav", "Alterar formato do DAV"},
+        {"", "MenuItemSalvareEnviarDAV", "Salvar em Arquivo ou Enviar DAV"},
+        {"MenuItemSalvareEnviarDAV", "MenuItemSalvareEnviarPadrao", "Salvar ou Enviar formato Padrão"},
+        {"", "MenuItemSalvaImprimeOrdemTingimento", "Salva e Imprimir Ordem de Tingimento"},
+        {"", "MenuItemImprimeOrdemTingimento", "Somente Imprimir Ordem de Tingimento"},
+        {"", "MenuItemAlterarFormatoDav", "Alterar Formato de DAV para Impressora Não Fiscal"},
     };
     for (const TItemSalvar& i : kItens) {
         TRBMenuItem& pai = *i.Pai ? *itensSalvar_.at(i.Pai) : PopupMenuPrincipal->Items();
         TRBMenuItem& item = pai.Add(i.Nome, i.Titulo);
-        item.OnClick = [this](TRBMenuItem&) { RunGuarded([this] { btnOkClick(); }); };
+        item.OnClick = [this](TRBMenuItem& pItem) { RunGuarded([this, &pItem] { btnOkClick(&pItem); }); };
         itensSalvar_[i.Nome] = &item;
     }
     itensSalvar_.at("MenuItemAlterarFormatoDav")->OnClick = [this](TRBMenuItem&) {
         RunGuarded([this] { MenuItemAlterarFormatoDavClick(); });
     };
-    for (const char* nome : {"MenuItemSalvaImprimeTingimento", "MenuItemSomenteImprimirTingimento"})
+    for (const char* nome : {"MenuItemSalvaImprimeOrdemTingimento", "MenuItemImprimeOrdemTingimento"})
         itensSalvar_.at(nome)->Visible = false;
-    PopupMenuPrincipal->OnRBEventItem = [this](TRBMenuItem&) { RunGuarded([this] { btnOkClick(); }); };
+    PopupMenuPrincipal->OnRBEventItem = [this](TRBMenuItem& pItem) {
+        RunGuarded([this, &pItem] { btnOkClick(&pItem); });
+    };
     PopupMenuPrincipal->OnPopup = [this] { RunGuarded([this] { PopupMenuPrincipalPopup(); }); };
     for (const char* nome : {"MenuItemSalvaDAVImprime", "MenuItemSomenteImprimirDAV", "MenuItemSalvaDAVOSImprime",
-                             "MenuItemSomenteImprimirDAVOS"})
+                             "MenuItemSomenteImprimirDAVOS", "MenuItemSalvareEnviarDAV"})
         PopupMenuPrincipal->RBList.Add(std::string(nome) + "=\\ORCAMENT");
 }
 

@@ -927,6 +927,29 @@ public:
     // The wait between two tries: a local event loop that keeps the dialogs painted and takes no input.
     virtual void AguardaNovaTentativa(int pMilissegundos);
 
+    // Conclusion of the DAV: the save sequence, the save command with its modes, the print-only path and the
+    // remote approval after a save. The save mode (0 to 16) is OpcaoSalvar, kept across DAVs; the print kind
+    // (0 none, 1 print, 2 pre-sale print) and the personalised report file (modes 10 to 14) are set anew by
+    // every btnOkClick.
+    void GravaOrcamento();
+    // The save command of a menu item or of a report entry under one; null is the OK button (F12).
+    void btnOkClick(TRBMenuItem* Sender);
+    // The print-only path; pEdicaoFormato comes from the format editing of the print.
+    void SomenteImpressao(bool pEdicaoFormato);
+    // Prints the DAV in the format of the save mode.
+    virtual void ImprimeOrcamento(bool pEdicaoFormato);
+    // The remote approval window for the DAV, with the screen disabled while it is shown.
+    virtual void AbreAutorizacaoRemota(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed);
+    // The lost-sale dialog of the DAV; true when it was closed with OK.
+    virtual bool MostraVendasPerdidas();
+    // The VAREJO kind of the price table; empty when either key is empty or the table is not found.
+    void VerificaVarejo(const std::string& CodFil, const std::string& CodPre, std::string& Varejo);
+    int TipoImpressao = 0;
+    std::string CaminhoRelatorioPersonalizado;
+    // Only the delivery of an invoiced DAV is changed (never set by the screen today); the reserve choice of
+    // the last authorisation dialog.
+    bool ModoAlteracaoEntrega = false, ReservaEscolhida = false;
+
     // Item changes: the field rules of the items grid, the removal of items, the item services, the reference
     // entry and the lot choice.
     // The rule message of the items grid's field event; empty when no rule refused the change.

@@ -79,16 +79,16 @@ bool TfrmPedix::HabilitaOpcoesMenuSalvar(bool) {
         if (auto it = itensSalvar_.find(pNome); it != itensSalvar_.end())
             it->second->Visible = pVisivel;
     };
-    for (const char* nome : {"MenuItemSalvaDAV", "MenuItemSalvaDAVImprime", "MenuItemSalvaDAVImprimeNaoFiscal",
-                             "MenuItemSomenteImprimirDAV", "MenuItemSomenteImprimirDAVNaoFiscal"})
+    for (const char* nome : {"MenuItemSalvaDAV", "MenuItemSalvaDAVImprime", "MenuItemDAVNaoFiscal",
+                             "MenuItemSomenteImprimirDAV", "MenuItemSomenteImprimirNaoFiscal"})
         visivel(nome, dav);
-    for (const char* nome : {"MenuItemSalvaDAVOS", "MenuItemSalvaDAVOSImprime", "MenuItemSalvaDAVOSImprimeNaoFiscal",
+    for (const char* nome : {"MenuItemSalvaDAVOS", "MenuItemSalvaDAVOSImprime", "MenuItemDAVOSNaoFiscal",
                              "MenuItemSomenteImprimirDAVOS", "MenuItemSomenteImprimirDAVOSNaoFiscal"})
         visivel(nome, os);
     visivel("MenuItemSalvaPreVenda", preVenda);
     visivel("MenuItemSalvaPreVendaImprime", preVenda && s.EmitePreVenda);
     if (preVenda)
-        visivel("MenuItemSalvarArquivo", s.EmitePreVenda);
+        visivel("MenuItemSalvareEnviarDAV", s.EmitePreVenda);
     EscreveLogPedido("HabilitaOpcoesMenuSalvar", "2");
     return dav || os || preVenda;
 }

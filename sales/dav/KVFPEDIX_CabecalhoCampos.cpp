@@ -354,7 +354,7 @@ void TfrmPedix::DBNUMVOLKeyPress(char32_t& Key) {
 void TfrmPedix::PopupMenuPrincipalPopup() {
     TDataSet& cab = dmPedix().qr_Pedido;
     ImprimeTinta = PossuiItemTinta(Campo(cab, "CODFIL"), Campo(cab, "NUMPED"), Campo(cab, "TIPPED"), 0, true);
-    for (const char* nome : {"MenuItemSalvaImprimeTingimento", "MenuItemSomenteImprimirTingimento"})
+    for (const char* nome : {"MenuItemSalvaImprimeOrdemTingimento", "MenuItemImprimeOrdemTingimento"})
         if (auto it = itensSalvar_.find(nome); it != itensSalvar_.end())
             it->second->Visible = ImprimeTinta;
 }

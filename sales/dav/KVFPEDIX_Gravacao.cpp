@@ -513,6 +513,9 @@ void TfrmPedix::RegravaItens() {
         std::string erro;
         if (!PersisteItem(itens, &erro))
             throw TKorvelException(erro);
+        // Written as it stands now: the pass of GravaDavPreVenda that may follow does not write it again.
+        for (const TValorVigiado& v : kVigiados)
+            EscreveCampo(itens, v.anterior, itens.FieldByName(v.campo).Value());
         if (!Campo(itens, "TIPDET").empty()) {
             itens.Post();
             const TArgumentosDetalhe a = ArgumentosDetalhe(itens);

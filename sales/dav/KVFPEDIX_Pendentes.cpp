@@ -73,20 +73,8 @@ void TfrmPedix::AtualizaPreco() {
     Pendente("AtualizaPreco");
 }
 
-void TfrmPedix::btnOkClick() {
-    Pendente("btnOkClick");
-}
-
 void TfrmPedix::MenuItemAlterarFormatoDavClick() {
     Pendente("MenuItemAlterarFormatoDavClick");
-}
-
-void TfrmPedix::btnDETKITClick() {
-    Pendente("btnDETKITClick");
-}
-
-void TfrmPedix::cb_PlanoBeforeDropDown() {
-    Pendente("cb_PlanoBeforeDropDown");
 }
 
 void TfrmPedix::InsereEquipamento(const std::string&, bool) {
@@ -103,4 +91,8 @@ void TfrmPedix::AbreObservacaoItem() {
 
 void TfrmPedix::ReadOnlyTIPPGT(const std::string&, const std::string&) {
     Pendente("ReadOnlyTIPPGT");
+}
+
+void TfrmPedix::ImprimeOrcamento(bool) {
+    Pendente("ImprimeOrcamento");
 }

@@ -569,11 +569,11 @@ TEST_F(CabecalhoPedix, SmallHeaderRoutines) {
     EXPECT_FALSE(t.PossuiItemTinta("001", "00000019", "O", 0, false));
     t.PopupMenuPrincipalPopup();
     EXPECT_FALSE(t.ImprimeTinta);
-    EXPECT_FALSE(MenuVisivel("MenuItemSalvaImprimeTingimento"));
+    EXPECT_FALSE(MenuVisivel("MenuItemSalvaImprimeOrdemTingimento"));
     cab.FieldByName("NUMPED").SetAsString("00000012");
     t.PopupMenuPrincipalPopup();
-    EXPECT_TRUE(MenuVisivel("MenuItemSalvaImprimeTingimento"));
-    EXPECT_TRUE(MenuVisivel("MenuItemSomenteImprimirTingimento"));
+    EXPECT_TRUE(MenuVisivel("MenuItemSalvaImprimeOrdemTingimento"));
+    EXPECT_TRUE(MenuVisivel("MenuItemImprimeOrdemTingimento"));
 
     // A comanda number leaves only the pre-sale entries.
     cab.FieldByName("TIPPED").Clear();

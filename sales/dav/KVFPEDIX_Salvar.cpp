@@ -1,0 +1,1149 @@
+// Conclusion of a DAV: the save sequence, the save command and its modes, the print-only path, the remote
+// approval after a save, the kit detail and the DAV look-ups the save asks.
+#include "sales/dav/KVFPEDIX.h"
+
+#include "platform/db/TDbQuery.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/MessageAnswerer.h"
+#include "platform/rtl/Paths.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TIniFile.h"
+#include "platform/ui/ModalDialog.h"
+#include "platform/ui/TDbGrid.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "sales/dav/CamposLinha.h"
+#include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/PercorreLinhas.h"
+#include "sales/dav/TControlesDesligados.h"
+#include "sales/dav/VerificacoesPedix.h"
+#include "sales/dialogs/ArquivoPedido.h"
+#include "sales/dialogs/KVFAUTRE.h"
+#include "sales/dialogs/KVFckaut.h"
+#include "sales/foundation/FuncoesGerais.h"
+#include "sales/foundation/KVUDadosServidor.h"
+#include "sales/foundation/KVUDialetoBanco.h"
+#include "sales/foundation/KVUMensagem.h"
+#include "sales/products/KVFDETKIT.h"
+#include "sales/shell/ConfiguracaoEstacao.h"
+#include "sales/shell/RBPOPMEN.h"
+#include "shared/base/KVUKorvelException.h"
+#include "shared/log/KVULogErro.h"
+#include "signing/ReportSignature.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+using campos_linha::EmEdicao;
+using campos_linha::Escreve;
+using campos_linha::R2;
+using campos_linha::R4;
+using verificacoes_pedix::Autorizacao;
+using verificacoes_pedix::Foca;
+using verificacoes_pedix::MostraPagina;
+using verificacoes_pedix::Recusa;
+
+// One save mode: the menu item that selects it (for modes 10 to 14 the item the report entries hang under),
+// the DAV type it writes (empty for the print-only modes) and its print kind.
+struct TModoSalvar {
+    int Modo;
+    const char* Item;
+    const char* Tipo;
+    int Impressao;
+};
+constexpr TModoSalvar kModos[] = {
+    {1, "MenuItemSalvaDAV", "O", 0},
+    {2, "MenuItemDAVNaoFiscal", "O", 1},
+    {3, "MenuItemSomenteImprimirNaoFiscal", "", 1},
+    {4, "MenuItemSalvaDAVOS", "S", 0},
+    {5, "MenuItemDAVOSNaoFiscal", "S", 1},
+    {6, "MenuItemSomenteImprimirDAVOSNaoFiscal", "", 1},
+    {7, "MenuItemSalvaPreVenda", "P", 0},
+    {8, "MenuItemSalvaPreVendaImprime", "P", 2},
+    {9, "MenuItemSalvareEnviarPadrao", "O", 1},
+    {10, "MenuItemSalvaDAVImprime", "O", 1},
+    {11, "MenuItemSomenteImprimirDAV", "", 1},
+    {12, "MenuItemSalvaDAVOSImprime", "S", 1},
+    {13, "MenuItemSomenteImprimirDAVOS", "", 1},
+    {14, "MenuItemSalvareEnviarDAV", "O", 1},
+    {15, "MenuItemSalvaImprimeOrdemTingimento", "O", 1},
+    {16, "MenuItemImprimeOrdemTingimento", "", 1},
+};
+
+const TModoSalvar* ModoSalvar(int pModo) {
+    for (const TModoSalvar& m : kModos)
+        if (m.Modo == pModo)
+            return &m;
+    return nullptr;
+}
+
+bool RelatorioPersonalizado(int pModo) {
+    return pModo >= 10 && pModo <= 14;
+}
+
+// Pictures of the shared 16-pixel list the OK button shows.
+constexpr int kFiguraGrava = 50;
+constexpr int kFiguraImprime = 51;
+
+// Quantities handed to the back office: a point as decimal separator.
+TFormatSettings FormatoPonto() {
+    TFormatSettings fs;
+    fs.DecimalSeparator = '.';
+    fs.ThousandSeparator = '\0';
+    return fs;
+}
+
+std::string Txt(const QLineEdit* pCampo) {
+    return pCampo ? pCampo->text().toStdString() : std::string();
+}
+
+// The report folder of the company settings with its trailing separator; a "\" stored there is a separator.
+std::string PastaRelatorios(TDataSet& pCfg) {
+    std::string pasta = pCfg.Active() && !pCfg.IsEmpty() ? pCfg.FieldByName("RBPATH").AsString() : std::string();
+    std::replace(pasta.begin(), pasta.end(), '\\', '/');
+    return IncluiBarraFinal(pasta);
+}
+
+std::string SemEComercial(std::string pTexto) {
+    pTexto.erase(std::remove(pTexto.begin(), pTexto.end(), '&'), pTexto.end());
+    return pTexto;
+}
+
+// A flag column read as text: "T" or a true Boolean.
+bool Verdadeiro(const std::string& pValor) {
+    return pValor == "T" || SameText(pValor, "true") || pValor == "1";
+}
+
+// Runs f, then fim, also when f fails.
+template <class F, class G> void ComFim(F&& f, G&& fim) {
+    try {
+        f();
+    } catch (...) {
+        fim();
+        throw;
+    }
+    fim();
+}
+
+// The procedure's arguments: the four texts bound as parameters, then the item number and, for a quantity
+// change, the quantity as written by the work list.
+struct TEncomenda {
+    std::string CodFil, FilPed, TipPed, NumPed, NumIte, Quantidade;
+};
+
+TEncomenda LeEncomenda(const std::string& pLinha) {
+    std::vector<std::string> v;
+    std::string resto = pLinha;
+    for (size_t p; (p = resto.find(';')) != std::string::npos; resto.erase(0, p + 1))
+        v.push_back(resto.substr(0, p));
+    v.push_back(resto);
+    v.resize(6);
+    return {v[0], v[1], v[2], v[3], v[4], v[5]};
+}
+
+void ChamaEncomenda(TDbConnection& pDb, const char* pProcedimento, const TEncomenda& e, bool pQuantidade) {
+    std::string argumentos = ":CODFIL, :FILPED, :TIPPED, :NUMPED, " + IntToStr(StrToInt(e.NumIte));
+    if (pQuantidade)
+        argumentos += ", " + FormatFloat("0.0000", StrToFloat(e.Quantidade, FormatoPonto()), FormatoPonto());
+    TDbQuery q(&pDb);
+    q.SQL().SetText(vendalo::BlocoProcedimentoSQL(vendalo::IdentificadorBanco(pProcedimento), argumentos));
+    q.ParamByName("CODFIL").SetAsString(e.CodFil);
+    q.ParamByName("FILPED").SetAsString(e.FilPed);
+    q.ParamByName("TIPPED").SetAsString(e.TipPed);
+    q.ParamByName("NUMPED").SetAsString(e.NumPed);
+    q.ExecSQL();
+}
+
+} // namespace
+
+void TfrmPedix::GravaOrcamento() {
+    TdmPedix& dm = dmPedix();
+    TDataSet &cab = dm.qr_Pedido, &itens = dm.qr_Item;
+    TDbConnection& db = dm.Conexao();
+    TSessao& s = Sessao();
+    const auto passo = [this](const char* pPasso) { EscreveLogPedido("GravaOrcamento", pPasso); };
+    const auto cfg = [&dm](const char* pCampo) { return Campo(dm.qr_CFG, pCampo); };
+    const auto item = [&itens](const char* pCampo) { return Campo(itens, pCampo); };
+    const auto cabecalho = [&cab](const char* pCampo) { return Campo(cab, pCampo); };
+
+    // 1.
+    passo("1");
+    ReservaEscolhida = false;
+    TIniFile ini(ObtemArquivoIni());
+    bool remota = false, enviaTintas = false, faturado = false;
+    int resultado = 0;
+    std::string codfil, tipped, numped;
+    try {
+        if (StrToIntDef(cfg("TIPSUGPRO"), 0) == 2 && ExisteSugestao(0)) {
+            const Variant atual = itens.IsEmpty() ? Variant::Null() : itens.FieldByName("NUMITE").Value();
+            TControlesDesligados congelada(itens);
+            ComFim(
+                [&] {
+                    SugereProdutos(0);
+                    if (SugestaoIncluida) {
+                        GravaDavPreVenda("GravaOrcamento");
+                        CalculeTotal();
+                        CalculeFrete(true);
+                        CalculaPlano();
+                        CalculaImpostos(cab, itens, dm.qr_Plano, true);
+                    }
+                },
+                [&] {
+                    if (!atual.IsClear() && itens.Active())
+                        itens.Locate("NUMITE", atual);
+                    SugestaoIncluida = false;
+                });
+        }
+        Aplica_PromocaoQuantidadeMinima();
+        if (TDataSet& sav = dm.qr_SrvAdicionais; sav.Active() && sav.UpdatesPending())
+            GravaDavPreVenda("GravaOrcamento");
+
+        // 2.
+        passo("2");
+        if (!db.InTransaction())
+            db.StartTransaction();
+        codfil = cabecalho("CODFIL");
+        tipped = cabecalho("TIPPED");
+        numped = cabecalho("NUMPED");
+        if (!NovoPedido && cbTipOrc->Value() == "S")
+            Recusa("Não é permitido editar uma Ordem de Serviço.");
+        if (!s.Permitido(218) && item("CONCLU") == "T")
+            Recusa("Para concluir uma ordem de serviço, deve-se ter a permissão 218 - Concluir item de OS.");
+        {
+            std::string filpre, codpre, varejo;
+            TabelaUtilizada(filpre, codpre);
+            VerificaVarejo(filpre, codpre, varejo);
+            TDbDataSet& cli = dm.qr_Cliente;
+            cli.Close();
+            cli.ParamByName("FILPAR").SetAsString(cabecalho("FILCLI"));
+            cli.ParamByName("CODPAR").SetAsString(cabecalho("CODCLI"));
+            cli.Open();
+            const bool pessoa = Campo(cli, "FLGTIP") == "0";
+            const bool isento = Verdadeiro(Campo(cli, "ISENTO"));
+            std::string recusa;
+            if (varejo == "1" && pessoa)
+                recusa = "Tabela de atacado não pode ser utilizada para pessoa física.";
+            else if (varejo == "3" && pessoa)
+                recusa = "Tabela de Revenda não pode ser utilizada para pessoa física.";
+            else if (varejo == "3" && isento)
+                recusa = "Tabela de Revenda só pode ser utilizada para pessoa jurídica contribuinte.\r\n"
+                         "(Cadastro de Parceiros -> Identificação -> Revenda - Contribuinte do ICMS)";
+            if (!recusa.empty()) {
+                MostraPagina(Fichario, FichaDados);
+                Foca(cb_FilCli);
+                Recusa(recusa);
+            }
+        }
+        MostraPagina(pgEndereco, FichaDestino);
+
+        // 3. and 4.
+        const auto todosItens = [&](const std::function<bool()>& f) {
+            bool todos = !itens.IsEmpty();
+            PercorreLinhas(itens, [&](int) { todos = todos && f(); });
+            return todos;
+        };
+        const auto algumItem = [&](const std::function<bool()>& f) {
+            bool algum = false;
+            PercorreLinhas(itens, [&](int) { algum = algum || f(); });
+            return algum;
+        };
+        const auto paraCadaItem = [&](const std::function<void()>& f) {
+            TControlesDesligados desligados(itens);
+            const Variant atual = itens.IsEmpty() ? Variant::Null() : itens.FieldByName("NUMITE").Value();
+            for (itens.First(); !itens.Eof(); itens.Next()) {
+                f();
+                if (itens.State() == dsEdit || itens.State() == dsInsert)
+                    itens.Post();
+            }
+            if (!atual.IsClear())
+                itens.Locate("NUMITE", atual);
+        };
+        const auto tipoItem = [&] { return item("TIPENT"); };
+        if (s.PAPHOTO) {
+            if (!itens.IsEmpty() && R4(itens.FieldByName("QTDORI").AsFloat()) == 0)
+                Escreve(itens, "QTDORI", itens.FieldByName("QTDITE").Value());
+            paraCadaItem([&] {
+                if (tipoItem() != "6" && item("TIPPRO") != "0" && item("CONCLU") == "F") {
+                    Escreve(itens, "TIPENT", "6");
+                    if (cabecalho("TIPENT") != "6")
+                        Escreve(cab, "TIPENT", "6");
+                }
+            });
+            const bool concluidos = !algumItem([&] { return item("CONCLU") == "F"; });
+            if (!concluidos && algumItem([&] { return tipoItem() == "6"; }))
+                Escreve(cab, "TIPENT", "6");
+            passo("3");
+            if (concluidos) {
+                const std::string padrao =
+                    IntToStr(StrToIntDef(Trim(ConfigTexto("Config", "Transportadora")), 0));
+                paraCadaItem([&] {
+                    if (tipoItem() == "6")
+                        Escreve(itens, "TIPENT", padrao);
+                });
+                if (cabecalho("TIPENT") == "6")
+                    Escreve(cab, "TIPENT", padrao);
+            }
+        } else {
+            passo("4");
+            if (todosItens([&] { return tipoItem() == "0"; }))
+                Escreve(cab, "TIPENT", "0");
+            else if (todosItens([&] { return tipoItem() == "3"; }))
+                Escreve(cab, "TIPENT", "3");
+        }
+
+        // 5. Over the items that are not cancelled.
+        bool apenasOrcamento = false;
+        {
+            const auto aberto = [&] { return item("FLGEST") != "C"; };
+            if (!s.PAPHOTO && algumItem([&] { return aberto() && tipoItem() == "6"; }) &&
+                algumItem([&] { return aberto() && tipoItem() != "6" && tipoItem() >= "0" && tipoItem() <= "7"; }))
+                Recusa("O tipo de entrega deve ser exclusivamente \"Não entrega (Apenas orçamento)\" ou demais "
+                       "tipos de entrega!");
+            apenasOrcamento = algumItem([&] { return aberto() && tipoItem() == "6"; });
+            if (!itens.IsEmpty())
+                EmEdicao(itens);
+            ProdutosDuracao.clear();
+            CalculaPlano();
+            CheckPedido();
+            TDataSet& tabelas = dm.qr_TabPre;
+            if (tabelas.Active() && !tabelas.IsEmpty() && Campo(tabelas, "CODFIL") == cabecalho("FILPRE") &&
+                Campo(tabelas, "CODPRE") == cabecalho("CODPRE")) {
+                for (int i = 1; i <= 3; ++i) {
+                    const std::string c = Campo(tabelas, ("CATEG" + IntToStr(i)).c_str());
+                    if (!c.empty() && c != cabecalho(("TPRCT" + IntToStr(i)).c_str()))
+                        Recusa("A tabela de preços " + Campo(tabelas, "DESPRE") +
+                               " selecionada, não pode ser usada para esta categoria de cliente. Verifique.");
+                }
+            }
+            if (TDataSet* plano = PlanoDoPedido())
+                for (int i = 1; i <= 3; ++i) {
+                    const std::string c = Campo(*plano, ("CATEG" + IntToStr(i)).c_str());
+                    if (!c.empty() && c != cabecalho(("PLACT" + IntToStr(i)).c_str()))
+                        Recusa("O plano de pagamento " + Campo(*plano, "DESPGT") +
+                               " selecionado, não pode ser usado para esta categoria de cliente. Verifique.");
+                }
+            if (cb_TabPre->isVisible() && cb_TabPre->currentText().isEmpty())
+                Recusa("Informe a Tabela de Preços.");
+            if (!UsaServicos && Editavel) {
+                TSomaParcelas somas;
+                SomaParcelas(somas);
+                if (R2(somas.ValorParcelas) != R2(cab.FieldByName("VLRTOT").AsFloat()))
+                    Recusa("Valor do Parcelamento difere do Total de Itens + Frete + Desconto/Acréscimo.");
+            }
+            const auto supervisor = [this](int pPermissao) {
+                TfrmAutoriza autoriza(nullptr, this);
+                std::string filial, codigo;
+                if (autoriza.SolicitaAutorizacao(filial, codigo, pPermissao, true) != 0)
+                    Recusa("");
+            };
+            if (cabecalho("FILPRE") + cabecalho("CODPRE") != FilialPrecoTela + CodigoPrecoTela && !s.Permitido(180))
+                supervisor(180);
+            if (algumItem([&] { return aberto() && item("CONTRO") == "T"; }) && !s.Permitido(208))
+                supervisor(208);
+        }
+        passo("5");
+
+        // 6. and 7.
+        if (ExigeQuantidadeGravacao) {
+            if (Trim(Txt(DBTOTQTDITE)).empty()) {
+                MostraPagina(Fichario, FichaOutros);
+                Foca(DBTOTQTDITE);
+                Recusa("Informe a quantidade total de itens do Orçamento.");
+            }
+            passo("6");
+            double soma = 0;
+            PercorreLinhas(itens, [&](int) {
+                if (item("FLGEST") != "C")
+                    soma += itens.FieldByName("QTDITE").AsFloat();
+            });
+            passo("7");
+            if (R4(StrToFloatDef(Txt(DBTOTQTDITE), -1)) != R4(soma)) {
+                MostraPagina(Fichario, FichaOutros);
+                Foca(DBTOTQTDITE);
+                Recusa("A quantidade total de itens do Orçamento não confere.");
+            }
+        }
+
+        // 8. and 9.
+        passo("8");
+        const bool entregaCF = cfg("ENTREGA_CF") == "F";
+        const bool televendas = cabecalho("TELEVE") == "T";
+        const auto exigeOutraSerie = [&](const std::string& t) {
+            return t == "5" || t == "7" || (t == "2" && (televendas || entregaCF));
+        };
+        bool marcaSerie = false, marcaDeposito = false;
+        for (int n = 1; n <= itens.RecordCount() && !marcaSerie && !marcaDeposito; ++n)
+            itens.ReadRecord(n, [&] {
+                marcaSerie = exigeOutraSerie(tipoItem());
+                marcaDeposito = !marcaSerie && tipoItem() == "3" && cfg("BLQ_CF_RETIRA_DEPOSITO") == "T";
+            });
+        passo("9");
+        if (exigeOutraSerie(cabecalho("TIPENT")))
+            marcaSerie = true;
+
+        // 10.
+        passo("10");
+        if (!s.PAPHOTO && apenasOrcamento) {
+            paraCadaItem([&] { Escreve(itens, "TIPENT", "6"); });
+            Escreve(cab, "TIPENT", "6");
+        }
+
+        // 11.
+        passo("11");
+        const std::string modelo = Trim(cabecalho("MODNOT"));
+        if ((marcaSerie || marcaDeposito) && (Trim(cabecalho("CODSER")) == "CF" || modelo == "65" || modelo == "59")) {
+            MostraPagina(Fichario, FichaOutros);
+            Foca(CB_SERIE);
+            if (marcaSerie)
+                Recusa("Série: \"CF/CF-e/SAT\" inválida para os seguintes tipos de entrega:\r\n"
+                       "- Loja Entrega com Televendas \r\n- Venda Sob Encomenda\r\n- Entrega Futura\r\n\r\n"
+                       "Loja Entrega sem Televendas pode ser habilitada mediante configuração \"Permite Entrega p/ "
+                       "CF, NFCe ou SAT?\", localizada no Korvel Config em:\r\nVenda >>> Checkout >>> Geral (guia "
+                       "Opções)");
+            const TTipoEntrega* deposito = TiposEntrega ? TiposEntrega->Localiza("3") : nullptr;
+            Recusa("Não é permitido utilizar a Série \"CF/CF-e/SAT\" em item com tipo de entrega: \r\n - " +
+                   (deposito ? deposito->Descricao : std::string()));
+        }
+
+        // 12.
+        passo("12");
+        if (modelo == "1") {
+            const std::string cliente = Trim(cabecalho("FILCLI") + cabecalho("CODCLI"));
+            const bool documento = !Campo(dm.qr_Cliente, "NUMDOC").empty() || !Campo(dm.qr_Cliente, "DOCVIN").empty();
+            if (cabecalho("FILCLI").empty() || cabecalho("CODCLI").empty() ||
+                cliente == Trim(cfg("VC_FILCLI") + cfg("VC_CODCLI")) || !documento) {
+                MostraPagina(Fichario, FichaDados);
+                Foca(cb_FilCli);
+                Recusa("Para notas com série de modelo \"1\" deve-se informar um cliente com CPF válido e diferente "
+                       "de venda ao consumidor.");
+            }
+        }
+
+        // 13.
+        passo("13");
+        if (s.PAPHOTO && R4(cab.FieldByName("VLRADI").AsFloat()) > R4(cab.FieldByName("SINAL").AsFloat())) {
+            MostraPagina(Fichario, FichaDados);
+            Foca(ed_Adiantamento);
+            Recusa("O valor do adiantamento não pode ser maior que o valor da entrada.");
+        }
+        {
+            std::string reservado = cabecalho("ESTA_RESERVADO");
+            if (!ConfigLogico("Config", "SempreReserva"))
+                reservado = "F";
+            else if (cabecalho("TIPENT") == "6" && ConfigLogico("Config", "SempreReservaExcetoApenasOrcamento"))
+                reservado = "F";
+            if (ck_Televendas->isChecked() && cabecalho("TIPENT") != "7")
+                reservado = "T";
+            Escreve(cab, "ESTA_RESERVADO", reservado);
+        }
+
+        // 14.
+        passo("14");
+        if (!ParcelasEmDia() && Editavel && cab.FieldByName("FLGECO").IsNull())
+            Recusa("Há parcelas com data de vencimento menor que a data atual. Verifique!");
+        ImprimeTinta = PossuiItemTinta(codfil, numped, tipped, 0, true);
+        if (ImprimeTinta) {
+            if (OpcaoSalvar != 15 && Editavel &&
+                ExibeMensagem("DAV/Pré-Venda possui produtos Tinta, deseja imprimir a Ordem de Tingimento?", "Aviso",
+                              3) == idYes) {
+                OpcaoSalvar = 15;
+                TipoImpressao = 1;
+            }
+        } else
+            ImprimeTinta = PossuiItemTinta(codfil, numped, tipped, 0, false);
+        {
+            TfrmAutorizacao& autorizacao = Autorizacao();
+            autorizacao.SolicitacaoRemota = false;
+            QCheckBox* tintas = autorizacao.ckFabricacaoTintaLojaneWeb;
+            if (ImprimeTinta && TintasNaFila) {
+                tintas->setText(QString::fromUtf8("Enviado para Fila de Dispensa"));
+                tintas->setChecked(true);
+                tintas->setEnabled(false);
+                tintas->setVisible(true);
+            } else {
+                tintas->setText(QString::fromUtf8("Enviar Tintas para Fila de Dispensa"));
+                tintas->setChecked(false);
+                tintas->setEnabled(ImprimeTinta);
+                tintas->setVisible(ImprimeTinta);
+            }
+            autorizacao.PodeGravar = Editavel;
+            autorizacao.Pedido = &cab;
+            autorizacao.Itens = &itens;
+            autorizacao.NovoPedido = NovoPedido;
+            autorizacao.TextoTipoEntrega = cb_Transpor->currentText().toStdString();
+            autorizacao.OnPossuiItensEmAberto = [this](const std::string& n, const std::string& t,
+                                                       const std::string& f) { return PossuiItensEmAberto(n, t, f); };
+            autorizacao.OnItemEmCargaFechada = [this](const std::string& n, const std::string& t,
+                                                      const std::string& f,
+                                                      int i) { return ItemEmCargaFechada(n, t, f, i); };
+            try {
+                resultado = autorizacao.isVisible() ? autorizacao.result() : ShowModalDialog(autorizacao);
+            } catch (...) {
+                Escreve(cab, "FLGEST", "A");
+                throw;
+            }
+            if (resultado == 1 && autorizacao.SolicitacaoRemota)
+                remota = true;
+            if (resultado == 1 && autorizacao.EnviarTintasFila)
+                enviaTintas = true;
+            ReservaEscolhida = autorizacao.ReservaSolicitada;
+            Escreve(cab, "FLGEST", resultado == 3 ? "X" : "A");
+        }
+
+        // 15. and 16.
+        passo("15");
+        if (resultado == 2)
+            Recusa("");
+        const bool desistencia = cabecalho("FLGEST") == "X";
+        if (ReservaEscolhida || desistencia) {
+            paraCadaItem([&] {
+                if (item("FLGEST") == "C" || item("FLGEST") == "E")
+                    return;
+                if (ReservaEscolhida && tipoItem() != "5" && tipoItem() != "7")
+                    Escreve(itens, "FLGEST", "R");
+                if (desistencia &&
+                    !ItemEmCargaFechada(numped, tipped, codfil, itens.FieldByName("NUMITE").AsInteger())) {
+                    Escreve(itens, "FLGEST", "C");
+                    Escreve(itens, "DUMMY", "B");
+                }
+                Escreve(itens, "NOVO_ITEM", "F");
+            });
+            passo("16");
+        }
+        if (!ReservaEscolhida) {
+            TDbDataSet& rxf = dm.qr_RXF;
+            paraCadaItem([&] {
+                const std::string estado = item("FLGEST");
+                if (estado == "C" || estado == "E" || (estado == "R" && item("PROMOC") != "N"))
+                    return;
+                rxf.Close();
+                rxf.ParamByName("CODFIL").SetAsString(EditFilial->Value());
+                rxf.ParamByName("CODRGC").SetAsInteger(StrToIntDef(item("CODRGC"), 0));
+                rxf.Open();
+                Escreve(itens, "FLGEST", Campo(rxf, "RESERV") == "T" ? "R" : "A");
+                rxf.Close();
+            });
+        }
+        if (desistencia)
+            CancelaTodosSrvAdicionais();
+
+        // 17. and 18.
+        passo("17");
+        if ((cabecalho("APRCLI") == "2" || resultado == 3) && !MostraVendasPerdidas())
+            Recusa("");
+        passo("18");
+
+        // 19.
+        passo("19");
+        if (Verdadeiro(cabecalho("COPIADO"))) {
+            TDbQuery q(&db);
+            q.SQL().SetText("UPDATE KV_RDV SET NUMPED = :NUMPED WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED"
+                            " AND NUMPED = :ORIGEM");
+            q.ParamByName("NUMPED").SetAsString(FormataNumPed(numped));
+            q.ParamByName("CODFIL").SetAsString(cabecalho("CODFIL_COPIADO"));
+            q.ParamByName("TIPPED").SetAsString(cabecalho("TIPPED_COPIADO"));
+            q.ParamByName("ORIGEM").SetAsString(cabecalho("NUMPED_COPIADO"));
+            q.ExecSQL();
+        }
+
+        // 20.
+        passo("20");
+        const bool filGui = !Trim(cabecalho("FILGUI")).empty(), codGui = !Trim(cabecalho("CODGUI")).empty();
+        if (filGui != codGui) {
+            MostraPagina(Fichario, FichaDados);
+            Foca(filGui ? static_cast<QWidget*>(DBCODGUI) : static_cast<QWidget*>(DBFILGUI));
+            Recusa(filGui ? "O orçamento não pode ser concluído porque o código do indicador não está preenchido."
+                          : "O orçamento não pode ser concluído porque a filial do indicador não está preenchida.");
+        }
+
+        // 21.
+        passo("21");
+        if (TDataSet& sav = dm.qr_SrvAdicionais; sav.Active()) {
+            bool semValor = false;
+            PercorreLinhas(sav, [&](int) { semValor = semValor || R4(sav.FieldByName("VALSAD").AsFloat()) <= 0; });
+            if (semValor)
+                Recusa("Há serviços adicionais sem valor total. Verifique!");
+        }
+
+        // 22.
+        passo("22");
+        for (TDbDataSet* q : {&dm.qrParentes, &dm.qrContatos}) {
+            q->Close();
+            q->ParamByName("FILCLI").SetAsString(cabecalho("FILCLI"));
+            q->ParamByName("CODCLI").SetAsString(cabecalho("CODCLI"));
+            q->Open();
+        }
+
+        // 23.
+        passo("23");
+        lbTotal->setText(lbTotalItens->text());
+        faturado = cabecalho("FLGEST") == "E" || ModoAlteracaoEntrega;
+        if (faturado) {
+            // Only the delivery changes: the changed and new items and the header, nothing else.
+            if (ModoAlteracaoEntrega)
+                passo("36");
+            if (itens.Active()) {
+                TControlesDesligados desligados(itens);
+                const TUpdateRecordTypes anteriores = itens.UpdateRecordTypes();
+                itens.SetUpdateRecordTypes({rtModified, rtInserted});
+                ComFim(
+                    [&] {
+                        for (itens.First(); !itens.Eof(); itens.Next())
+                            dm.upItem.Apply(itens, itens.UpdateStatus() == usInserted ? ukInsert : ukModify);
+                    },
+                    [&] { itens.SetUpdateRecordTypes(anteriores); });
+            }
+            if (cab.State() == dsEdit || cab.State() == dsInsert)
+                cab.Post();
+            if (cab.UpdatesPending())
+                dm.upPedido.Apply(cab, ukModify);
+        } else {
+            if (Trim(cabecalho("FILPGT")).empty())
+                Recusa("Plano de pagamento não informado.");
+
+            // 24.
+            passo("24");
+            std::vector<std::string> encomendas, alteracoes;
+            const bool aprovadoTelevendas = cabecalho("APROVA") == "A" && televendas;
+            const bool cabecalhoAtivo = cabecalho("FLGEST") != "C" && cabecalho("FLGEST") != "X";
+            const bool enviarEntrega = cfg("ENVIAR_ENTREGA") == "T";
+            paraCadaItem([&] {
+                const std::string ordite = Trim(item("ORDITE"));
+                if (item("FLGEST") != "O") {
+                    EmEdicao(itens);
+                    passo("25");
+                    const std::string chave = item("CODFIL") + ";" + item("CODFIL") + ";" + item("TIPPED") + ";" +
+                                              item("NUMPED") + ";" + item("NUMITE");
+                    if (aprovadoTelevendas && tipoItem() == "7" && cabecalhoAtivo) {
+                        Escreve(itens, "FLGENC", "T");
+                        encomendas.push_back(chave);
+                        if (item("OLD_FLGENC") == "T") {
+                            const double nova = R4(itens.FieldByName("QTDITE").AsFloat());
+                            const double antiga = R4(itens.FieldByName("OLD_QTDITE").AsFloat());
+                            if (nova > antiga && item("TEM_PEDIDO") == "T")
+                                Recusa("O item " + ordite +
+                                       " não pode ter a quantidade aumentada porque está vinculado a um pedido.");
+                            if (nova != antiga)
+                                alteracoes.push_back(chave + ";" + FormatFloat("0.0000", nova, FormatoPonto()));
+                        }
+                    } else {
+                        passo("26");
+                        if (item("RECEBEU_ENCOMENDA") == "T" && cabecalhoAtivo)
+                            Recusa("O item " + ordite +
+                                   " não pode ser alterado porque está vinculado a um pedido que já foi recebido.");
+                        if (item("FLGEST") != "E") {
+                            passo("27");
+                            if (!(item("FLGEST") == "R" && item("PROMOC") != "N" && cabecalhoAtivo)) {
+                                Escreve(itens, "FLGENC", "F");
+                                if (item("FLGEST") == "R" && (tipoItem() == "5" || tipoItem() == "7") &&
+                                    cabecalho("APROVA") != "A")
+                                    Escreve(itens, "FLGEST", "A");
+                                CancelaEncomendaItem(item("CODFIL"), item("TIPPED"), item("NUMPED"), item("NUMITE"));
+                            }
+                        }
+                    }
+                    if (itens.State() == dsEdit || itens.State() == dsInsert)
+                        itens.Post();
+                }
+                passo("28");
+                if ((tipoItem() == "5" || tipoItem() == "7") && item("FLGEST") == "R" && item("FLGENC") != "T" &&
+                    enviarEntrega)
+                    Recusa("Não é permitido reservar orçamento com entrega futura ou encomenda.");
+                if (R4(itens.FieldByName("VLRFREORI").AsFloat()) == 0 && R4(itens.FieldByName("VLRFRE").AsFloat()) != 0)
+                    Escreve(itens, "VLRFREORI", itens.FieldByName("VLRFRE").Value());
+                if (item("USALOT") == "T" && Trim(item("FILLOT")).empty() && item("FLGEST") != "C" &&
+                    tipoItem() != "6" && tipoItem() != "7")
+                    Recusa("Item: " + ordite + ". É obrigatório informar o número de lote, para produtos que usam lote.");
+            });
+
+            // 29.
+            passo("29");
+            if (UsaServicos && dm.qr_Servicos.Active()) {
+                TDbDataSet& srv = dm.qr_Servicos;
+                const bool filtrado = srv.Filtered();
+                srv.SetFiltered(false);
+                ComFim(
+                    [&] {
+                        TControlesDesligados desligados(srv);
+                        for (srv.First(); !srv.Eof(); srv.Next())
+                            if (Trim(Campo(srv, "NUMPED")).empty())
+                                Escreve(srv, "NUMPED", numped);
+                        if (srv.State() == dsEdit)
+                            srv.Post();
+                    },
+                    [&] { srv.SetFiltered(filtrado); });
+            }
+            EmEdicao(cab);
+            Escreve(cab, "DATVAL",
+                    Variant(TDateTime(Date().Val + (dm.qr_SrvAdicionais.Active() && !dm.qr_SrvAdicionais.IsEmpty()
+                                                        ? 0
+                                                        : s.ValidadeOrcamento))));
+            Escreve(cab, "ATU_EM", Variant(Now()));
+            const TDateTime agora = ObtemDataHoraServidor(db);
+            if (cabecalho("APROVA") == "A")
+                Escreve(cab, "DATAPR", Variant(agora));
+            Escreve(cab, "DAV_GRAVAR", "T");
+            if (rbNaoEnviar->isChecked())
+                Escreve(cab, "DOCNFP", "00000000000000");
+            else if (rbEnviar->isChecked() && !Trim(Txt(DBDOCNFP)).empty())
+                Escreve(cab, "DOCNFP", Txt(DBDOCNFP));
+            // The service rows removed on the screen are deleted once, by GravaServicosItens below.
+
+            // 30.
+            passo("30");
+            if (TDbDataSet& tarefas = dm.qr_Tarefas; tarefas.Active()) {
+                TControlesDesligados desligados(tarefas);
+                const TUpdateRecordTypes anteriores = tarefas.UpdateRecordTypes();
+                bool outros = false;
+                ComFim(
+                    [&] {
+                        tarefas.SetUpdateRecordTypes({rtModified});
+                        for (tarefas.First(); !tarefas.Eof(); tarefas.Next())
+                            dm.up_Tarefas.Apply(tarefas, ukModify);
+                        tarefas.SetUpdateRecordTypes({rtInserted, rtDeleted});
+                        outros = tarefas.RecordCount() > 0;
+                    },
+                    [&] { tarefas.SetUpdateRecordTypes(anteriores); });
+                // Written: the task changes applied at step 32 must not write them again.
+                if (!outros)
+                    tarefas.CommitUpdates();
+            }
+            PersisteServicosAdicionais();
+            if (TDbDataSet& parcelas = dm.qr_Parcelas; parcelas.Active() && parcelas.UpdatesPending()) {
+                if (parcelas.State() == dsEdit || parcelas.State() == dsInsert)
+                    parcelas.Post();
+                parcelas.ApplyUpdates();
+            }
+            GravaItens();
+            GravaServicosItens();
+            GravaDavPreVenda("GravaOrcamento");
+
+            // 31.
+            passo("31");
+            for (const std::string& e : encomendas)
+                ChamaEncomenda(db, "PROCESSA_ENCOMENDA", LeEncomenda(e), false);
+            for (const std::string& a : alteracoes)
+                ChamaEncomenda(db, "ALTERA_ENCOMENDA_PEDIDO", LeEncomenda(a), true);
+
+            // 32.
+            passo("32");
+            GeraTarefas();
+
+            // 33.
+            passo("33");
+            {
+                const std::string aprcli = cabecalho("APRCLI"), estado = cabecalho("FLGEST");
+                const auto chave = [&](TDbQuery& q) {
+                    q.ParamByName("CODFIL").SetAsString(codfil);
+                    q.ParamByName("TIPPED").SetAsString(tipped);
+                    q.ParamByName("NUMPED").SetAsString(FormataNumPed(numped));
+                };
+                if (aprcli == "1" && estado != "C") {
+                    TDbQuery q(&db);
+                    q.SQL().SetText("UPDATE KV_VPE SET STATUS = 'R' WHERE FILPED = :CODFIL AND TIPPED = :TIPPED"
+                                    " AND NUMPED = :NUMPED");
+                    chave(q);
+                    q.ExecSQL();
+                } else if (aprcli == "2" || estado == "C") {
+                    TDbQuery apaga(&db);
+                    apaga.SQL().SetText("DELETE FROM KV_VPE WHERE FILPED = :CODFIL AND TIPPED = :TIPPED"
+                                        " AND NUMPED = :NUMPED");
+                    chave(apaga);
+                    apaga.ExecSQL();
+                    TDbQuery insere(&db);
+                    insere.SQL().SetText(R"(INSERT INTO KV_VPE (CODFIL, FILPED, TIPPED, NUMPED, FILCLI, CODCLI, FILVDD,
+       CODVDD, CODVPE, OBSERV, FILMAT, CODMAT, CODCOR, CODTAM, QTDPER, DATVPE)
+SELECT ORC.CODFIL, ORC.CODFIL, ORC.TIPPED, ORC.NUMPED, ORC.FILCLI, ORC.CODCLI, ORC.FILVEN, ORC.CODVEN, ORC.CODVPE,
+       ORC.MSGVPE, IOR.FILMAT, IOR.CODMAT, IOR.CODCOR, IOR.CODTAM, IOR.QTDITE, AGORA()
+  FROM KV_ORC ORC
+  JOIN KV_IOR IOR ON IOR.CODFIL = ORC.CODFIL AND IOR.TIPPED = ORC.TIPPED AND IOR.NUMPED = ORC.NUMPED
+ WHERE ORC.CODFIL = :CODFIL AND ORC.TIPPED = :TIPPED AND ORC.NUMPED = :NUMPED)");
+                    chave(insere);
+                    insere.ExecSQL();
+                }
+            }
+
+            // 34.
+            passo("34");
+            ComplementaAutorizacao();
+            if (cfg("MULT_VENDEDORES") == "T")
+                ComplementaVendedores();
+
+            // 35.
+            passo("35");
+            GravaNSU();
+        }
+
+        // 37.
+        passo("37");
+        if (db.InTransaction())
+            db.Commit();
+        passo("38");
+    } catch (const TKorvelException& e) {
+        if (db.InTransaction())
+            db.Rollback();
+        if (!Trim(e.what()).empty())
+            ExibeMensagem(e.what(), "Aviso", 1);
+        AtualizaSignatPedido();
+        return;
+    } catch (...) {
+        if (db.InTransaction())
+            db.Rollback();
+        if (cab.Active() && !cab.IsEmpty())
+            EmEdicao(cab);
+        if (UsaServicos && dm.qr_Servicos.Active())
+            dm.qr_Servicos.SetFiltered(true);
+        lbTotal->clear();
+        AtualizaSignatPedido();
+        throw;
+    }
+
+    // After the commit.
+    passo("39");
+    if (!cab.Active())
+        dm.AbreQueryPedido(codfil, tipped, numped);
+    const auto remotaEReabre = [&] {
+        dm.qr_Pedido.Close();
+        AbreAutorizacaoRemota(codfil, tipped, numped);
+        dm.AbreQueryPedido(codfil, tipped, numped);
+    };
+    const auto marcas = [&] {
+        PedidoEcommerce = !cab.FieldByName("FLGECO").IsNull();
+        PedidoComRdv = PedidoEcommerce && ContaRdvPedido(codfil, numped, tipped);
+        PedidoBonus = cabecalho("FLGBON") == "T";
+        LimpaAvisosFrete();
+        CarregaComboTipped();
+    };
+    if (faturado) {
+        if (ModoAlteracaoEntrega) {
+            passo("43");
+            if (remota)
+                remotaEReabre();
+        }
+        if (cabecalho("FLGEST") != "C")
+            ImprimeOrcamento(false);
+        marcas();
+        if (ModoAlteracaoEntrega) {
+            passo("44");
+            HabilitaCor(true);
+            HabilitaDados(false, false);
+        } else {
+            passo("45");
+            if (UsaServicos)
+                dm.qr_Servicos.Close();
+        }
+    } else {
+        passo("40");
+        if (remota)
+            remotaEReabre();
+        passo("41");
+        const std::string estado = cabecalho("FLGEST");
+        if ((cabecalho("APROVA") == "A" && enviaTintas && !TintasNaFila) || estado == "C" || estado == "X") {
+            TDbQuery q(&db);
+            q.SQL().SetText("SELECT 1 FROM KV_BSC WHERE FLGORI = 'O' AND FLGEST = 'A' AND FILPED = :FILPED"
+                            " AND TIPPED = :TIPPED AND NUMPED = :NUMPED");
+            q.ParamByName("FILPED").SetAsString(codfil);
+            q.ParamByName("TIPPED").SetAsString(tipped);
+            q.ParamByName("NUMPED").SetAsString(FormataNumPed(numped));
+            q.Open();
+            if ((!q.IsEmpty() || resultado == 3) && ImprimeTinta) {
+                const TEnumTintometrico sistema = ObtemSistemaTintometrico(codfil, numped, tipped);
+                EnviaFilaDispensa(codfil, numped, static_cast<int>(sistema) == 1 ? 1 : 2, "O");
+            }
+        }
+        CarregaComboTipped();
+        {
+            TDbDataSet& vdd = dm.qr_MultVendedor;
+            vdd.Close();
+            vdd.ParamByName("FILPED").SetAsString(codfil);
+            vdd.ParamByName("TIPPED").SetAsString(tipped);
+            vdd.ParamByName("NUMPED").SetAsString(FormataNumPed(numped));
+            vdd.Open();
+        }
+        ApagaArquivoPedido(Campo(dm.qr_fil, "PATPED"), tipped, numped, Txt(edNumBlo));
+        passo("42");
+        if (cabecalho("FLGEST") != "C")
+            ImprimeOrcamento(false);
+        marcas();
+        if (UsaServicos)
+            dm.qr_Servicos.Close();
+        if (resultado == 3)
+            ExibeMensagem("Desistência registrada com sucesso.", "Informação", 2);
+        HabilitaCor(true);
+        HabilitaDados(false, false);
+        if (TmrPisca)
+            TmrPisca->stop();
+        PiscaSugestao = MarcaSugestao = false;
+        DoAlteraTabela(false);
+    }
+
+    // 46.
+    const std::string mensagem = ini.ReadString("Mensagem", "MensagemVendedor", "");
+    if (!Trim(mensagem).empty())
+        ExibeMensagem(mensagem, "Aviso", 2);
+    passo("46");
+}
+
+void TfrmPedix::btnOkClick() {
+    btnOkClick(nullptr);
+}
+
+void TfrmPedix::btnOkClick(TRBMenuItem* Sender) {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    TSessao& s = Sessao();
+    // 1.
+    EscreveLogPedido("btnOkClick",
+                     "Pedido: " + Campo(cab, "CODFIL") + " | " + Campo(cab, "TIPPED") + " | " + Campo(cab, "NUMPED"));
+    ed_PlacasExit();
+    btnOk->setFocus();
+    CaminhoRelatorioPersonalizado.clear();
+
+    // 2.
+    const auto disponivel = [&s](char t) { return s.OperacoesDisponiveis.find(t) != std::string::npos; };
+    const auto visivel = [this](const char* pNome) {
+        auto it = itensSalvar_.find(pNome);
+        return it != itensSalvar_.end() && it->second->Visible;
+    };
+    int modo = -1;
+    if (!Sender) {
+        modo = OpcaoSalvar;
+        if (modo == 0) {
+            if (disponivel('O') && visivel("MenuItemSalvaDAV"))
+                modo = 1;
+            else if (disponivel('S') && visivel("MenuItemSalvaDAVOS"))
+                modo = 4;
+            else if (disponivel('P') && visivel("MenuItemSalvaPreVenda"))
+                modo = 7;
+        }
+    } else {
+        const bool entrada = Sender->Gerado();
+        const std::string nome = entrada && Sender->Parent() ? Sender->Parent()->Name : Sender->Name;
+        for (const TModoSalvar& m : kModos)
+            if (RelatorioPersonalizado(m.Modo) == entrada && SameText(nome, m.Item))
+                modo = m.Modo;
+    }
+    if (modo < 0) {
+        ExibeMensagem("Opção de menu não encontrada.", "Erro", 0);
+        return;
+    }
+    OpcaoSalvar = modo;
+
+    // 3.
+    if (RelatorioPersonalizado(modo)) {
+        const std::string pasta = PastaRelatorios(dm.qr_CFG) + "ORCAMENT/";
+        const std::string relatorio = pasta + (Sender ? SemEComercial(Sender->Caption) + Sender->Extensao
+                                                      : PopupMenuPrincipal->NomeEscolhido());
+        const std::string assinatura = ChangeFileExt(relatorio, ".ass");
+        if (modo != 14) {
+            if (!ConfigLogico("Config", "DavConfiguravel")) {
+                ExibeMensagem("Personalização de DAV não fiscal está desativada.\r\n"
+                              "Preferências -> Pedidos -> Personalizar Formato de DAV em Impressora não Fiscal",
+                              "Informação", 2);
+                return;
+            }
+            if (s.ExigePaf) {
+                if (!FileExists(assinatura)) {
+                    ExibeMensagem("Para utilizar a impressão de DAV personalizado é necessário aprovação da Korvel "
+                                  "Sistemas.\r\nOs arquivos personalizados podem ser encontrados na pasta: \r\n" +
+                                      pasta +
+                                      "\r\nApós aprovação, será enviado o arquivo assinado que deve ser colocado no "
+                                      "mesmo diretório do relatório personalizado.",
+                                  "Aviso", 2);
+                    return;
+                }
+                if (!ConfereRegistroASS(relatorio, assinatura).empty()) {
+                    ExibeMensagem("Arquivo de assinatura não confere com o relatório selecionado.\r\n"
+                                  "Caso tenha sido realizada alguma alteração no layout do relatório\r\n"
+                                  "será necessário submetê-lo a nova aprovação da Korvel.",
+                                  "Informação", 2);
+                    return;
+                }
+            }
+        }
+        CaminhoRelatorioPersonalizado = relatorio;
+    }
+
+    // 4.
+    TDataSet& itens = dm.qr_Item;
+    if ((modo == 7 || modo == 8) && pnEnt->isVisible() && itens.Active() && !itens.IsEmpty()) {
+        TControlesDesligados desligados(itens);
+        bool recusado = false;
+        for (itens.First(); !itens.Eof() && !recusado; itens.Next()) {
+            const std::string tipo = Campo(itens, "TIPENT"), cabecalho = cb_Transpor->Value();
+            const auto aceito = [](const std::string& t) { return t == "0" || t == "2" || t == "3"; };
+            recusado = ck_Televendas->isChecked() || (!cabecalho.empty() && !aceito(cabecalho)) || !aceito(tipo);
+            if (recusado)
+                break;
+        }
+        if (recusado) {
+            ExibeMensagem("Para gravar uma Pré-venda informe somente os seguintes tipos de entrega:\r\n"
+                          "- Cliente Leva\r\n- Retira no Depósito\r\n- Loja Entrega (Sem Televendas)",
+                          "Aviso", 1);
+            return;
+        }
+        itens.First();
+    }
+
+    // 5.
+    const bool somenteImprime = modo == 0 || modo == 3 || modo == 6 || modo == 11 || modo == 13 || modo >= 16;
+    btnOk->setProperty("ImageIndex", somenteImprime ? kFiguraImprime : kFiguraGrava);
+    const TModoSalvar* m = ModoSalvar(modo);
+    TipoImpressao = m ? m->Impressao : 0;
+
+    // 6.
+    if (modo == 15 || modo == 16) {
+        ImprimeTinta =
+            PossuiItemTinta(Campo(cab, "CODFIL"), Campo(cab, "NUMPED"), Campo(cab, "TIPPED"), 0, true);
+        if (!ImprimeTinta) {
+            modo = OpcaoSalvar = 1;
+            m = ModoSalvar(1);
+            TipoImpressao = 0;
+            btnOk->setProperty("ImageIndex", kFiguraGrava);
+        }
+    }
+
+    if (m && *m->Tipo) {
+        // 7.
+        if (Campo(cab, "FLGEST") == "C") {
+            ExibeMensagem("Não é permitido gravar uma DAV/Pré-venda após sua desistência.", "Aviso", 1);
+            return;
+        }
+        std::string tipo = m->Tipo;
+        if (tipo == "S" && !disponivel('S'))
+            tipo = "O";
+        const char* descricao = tipo == "P" ? "PRE-VENDA" : tipo == "S" ? "ORDEM DE SERVICO" : "ORCAMENTO";
+        EmEdicao(cab);
+        Escreve(cab, "PREDAV", tipo == "P" ? "P" : "D");
+        Escreve(cab, "TIPPED", tipo);
+        Escreve(cab, "DES_TIPPED", descricao);
+        EscreveLogPedido("btnOkClick", "2");
+        GravaOrcamento();
+        EscreveLogPedido("btnOkClick", "3 - Gravou Pedido.");
+        EscreveLogPedido("BtnDesfaz", "****** FECHOU ******");
+    } else {
+        // 8.
+        EscreveLogPedido("btnOkClick", "4");
+        SomenteImpressao(false);
+        EscreveLogPedido("btnOkClick", "5");
+    }
+}
+
+void TfrmPedix::SomenteImpressao(bool pEdicaoFormato) {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    EscreveLogPedido("SomenteImpressao", "1");
+    if (Trim(Campo(cab, "NUMPED")).empty()) {
+        ExibeMensagem("Esse orçamento ainda não foi gravado. Impressão não permitida.", "Aviso", 1);
+        return;
+    }
+    const std::string opcao = SemEComercial(
+        pEdicaoFormato ? "Alterar Formato de DAV para Impressora Não Fiscal" : "Somente Imprimir DAV");
+    const std::string estado = Campo(cab, "FLGEST");
+    if (estado != "E" && estado != "C") {
+        if (!cab.FieldByName("DATVAL").IsNull() && cab.FieldByName("DATVAL").AsDateTime().Val < Date().Val) {
+            ExibeMensagem(Format("%s passou do prazo de validade.\r\nNão é permitido utilizar a opção \"" + opcao +
+                                     "\"",
+                                 std::string(cbTipOrc->Value() == "S" ? "Esta O.S." : "Este orçamento")),
+                          "Atenção", 1);
+            return;
+        }
+        try {
+            CheckPedido();
+            TDataSet& aut = Autorizacao().qrAUT;
+            bool pendente = false;
+            PercorreLinhas(aut, [&](int) { pendente = pendente || Campo(aut, "FLGEST") == "P"; });
+            if (pendente)
+                Escreve(cab, "APROVA", "E");
+        } catch (const TKorvelException& e) {
+            Escreve(cab, "APROVA", "E");
+            if (!Trim(e.what()).empty())
+                ExibeMensagem(e.what(), "Aviso", 1);
+        } catch (const std::exception& e) {
+            GravaLogErro(e.what(), "Erro", "SomenteImpressao");
+            Escreve(cab, "APROVA", "E");
+        }
+        if (Campo(cab, "APROVA") != "A") {
+            ExibeMensagem("Necessário pedido estar \"Aprovado\" para utilizar a opção \"" + opcao + "\".", "Aviso", 1);
+            return;
+        }
+        CalculaPlano();
+        Escreve(cab, "DAV_GRAVAR", "T");
+        GravaDavPreVenda("SomenteImpressao");
+    }
+    ImprimeOrcamento(pEdicaoFormato);
+    for (const auto& [plano, campos] :
+         {std::pair{"PlanoPagamento1", std::pair{"VLRPGT1", "DES_VLRPGT1"}},
+          std::pair{"PlanoPagamento2", std::pair{"VLRPGT2", "DES_VLRPGT2"}}}) {
+        const std::string valor = Trim(ConfigTexto("Config", plano));
+        const bool mostra = !valor.empty() && valor != "0";
+        for (const char* c : {campos.first, campos.second})
+            if (TField* f = dm.qr_Item.FindField(c))
+                f->SetVisible(mostra);
+    }
+    EscreveLogPedido("SomenteImpressao", "2");
+}
+
+void TfrmPedix::AbreAutorizacaoRemota(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed) {
+    setEnabled(false);
+    ComFim(
+        [&] {
+            TfrmAutorizacaoRemota janela(&dmPedix().Conexao(), this);
+            janela.CodFil = CodFil;
+            janela.TipPed = TipPed;
+            janela.NumPed = NumPed;
+            ShowModalDialog(janela);
+        },
+        [this] { setEnabled(true); });
+}
+
+bool TfrmPedix::MostraVendasPerdidas() {
+    Pendente("TfrmVendasPerdidasOrc");
+}
+
+void TfrmPedix::btnDETKITClick() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    const std::string filmat = Campo(itens, "FILMAT"), codmat = Campo(itens, "CODMAT");
+    if (filmat.empty() || codmat.empty())
+        return;
+    if (!AbreComponentesItem(filmat, codmat, false, Campo(itens, "SEQTIN"), Campo(itens, "FILTIN"),
+                             Campo(itens, "CODTAM"), Campo(itens, "CODCOR"))) {
+        ExibeMensagem("Produto não é um Kit!", "Aviso", 1);
+        dm.qr_KITXGRA.Close();
+        return;
+    }
+    // The window frees itself when it closes; one left open is freed here.
+    QPointer<TfrmDetKit> janela(new TfrmDetKit(this, &dm.qr_KITXGRA));
+    ComFim([&] { janela->Exibe(Campo(itens, "DESMAT") + " " + Campo(itens, "ESPMAT")); },
+           [&] { delete janela.data(); });
+}
+
+void TfrmPedix::VerificaVarejo(const std::string& CodFil, const std::string& CodPre, std::string& Varejo) {
+    EscreveLogPedido("VerificaVarejo: " + CodFil + "|" + CodPre, "1");
+    Varejo.clear();
+    if (CodFil.empty() || CodPre.empty())
+        return;
+    TDbDataSet& q = dmPedix().qr_UsoGeral;
+    q.Close();
+    q.SQL().SetText("SELECT VAREJO FROM KV_TPR WHERE CODFIL = :CODFIL AND CODPRE = :CODPRE AND SIGNAT >= 0");
+    q.ParamByName("CODFIL").SetAsString(CodFil);
+    q.ParamByName("CODPRE").SetAsInteger(StrToIntDef(CodPre, 0));
+    q.Open();
+    if (!q.IsEmpty())
+        Varejo = q.FieldByName("VAREJO").AsString();
+    q.Close();
+}
+
+void TfrmPedix::cb_PlanoBeforeDropDown() {
+    EscreveLogPedido("cb_PlanoBeforeDropDown", "1");
+}
