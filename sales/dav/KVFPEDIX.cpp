@@ -1043,4 +1043,5 @@ void TfrmPedix::meObsOrcExit() {
 
 void RegistraTelaPedix() {
     RegistraJanela<TfrmPedix>("TfrmPedix");
+    TfrmPedix::RegistraSugestaoPlanos();
 }
