@@ -69,10 +69,6 @@ void TfrmPedix::AtualizaPreco() {
     Pendente("AtualizaPreco");
 }
 
-void TfrmPedix::MenuItemAlterarFormatoDavClick() {
-    Pendente("MenuItemAlterarFormatoDavClick");
-}
-
 void TfrmPedix::InsereEquipamento(const std::string&, bool) {
     Pendente("InsereEquipamento");
 }
@@ -85,6 +81,3 @@ void TfrmPedix::ReadOnlyTIPPGT(const std::string&, const std::string&) {
     Pendente("ReadOnlyTIPPGT");
 }
 
-void TfrmPedix::ImprimeOrcamento(bool) {
-    Pendente("ImprimeOrcamento");
-}
