@@ -75,9 +75,9 @@ protected:
                                   {"5", "000020", "00', 'UN", "C"}};
         for (auto& i : itens)
             Exec(std::string("INSERT INTO KV_IOR (CODFIL, TIPPED, NUMPED, NUMITE, ORDITE, FILMAT, CODMAT, CODCOR, "
-                             "CODTAM, QTDITE, VLRITE, VLRENT, FLGEST, TIPENT, FILRES, CODMUL, SIGNAT) VALUES "
+                             "CODTAM, QTDITE, VLRITE, VLRENT, VLRCUS, FLGEST, TIPENT, FILRES, CODMUL, SIGNAT) VALUES "
                              "('001', 'O', '00000470', ") +
-                 i[0] + ", " + i[0] + ", '001', '" + i[1] + "', '" + i[2] + "', 1, 10, 10, '" + i[3] +
+                 i[0] + ", " + i[0] + ", '001', '" + i[1] + "', '" + i[2] + "', 1, 10, 10, 10, '" + i[3] +
                  "', '1', '001', 0, 1)");
         tela = std::make_unique<TPedixImpressao>();
         tela->Eventos = &eventos;
@@ -224,7 +224,8 @@ TEST_F(ImpressaoPedix, ModeNineSavesThePdfAndOffersNoPrinting) {
     EXPECT_THAT(pedidosSalvar, ElementsAre(HasSubstr("00000470001.pdf")));
     const std::string texto = korvel::test::RunProgram({"pdftotext", "-layout", pdf, "-"}).Output;
     EXPECT_THAT(texto, HasSubstr("00000470"));
-    EXPECT_THAT(texto, HasSubstr("Ana"));
+    EXPECT_THAT(texto, HasSubstr("Ana Souza"));
+    EXPECT_THAT(texto, testing::ContainsRegex("Fita Crepe +1,0000 +10,00"));
     EXPECT_EQ(korvel::test::RunProgram({"pdftoppm", "-png", "-f", "1", "-l", "1", "-singlefile", pdf,
                                         pasta + "/impressao_dav_modo9"})
                   .ExitCode,
@@ -293,7 +294,16 @@ TEST_F(ImpressaoPedix, FormatEditingNeedsPermission418) {
     EXPECT_TRUE(eventos.empty());
     EXPECT_EQ(tela->OpcaoSalvar, 0);
 
-    // With the permission the DAV template opens for editing, with nothing to save, print or send.
+    // With it the click takes mode 11 and the print kind into the print-only path, which wants a saved DAV.
+    Sessao().Permissoes[418 - 1] = true;
+    mensagens.clear();
+    dmPedix().qr_Pedido.Close();
+    tela->MenuItemAlterarFormatoDavClick();
+    EXPECT_EQ(tela->OpcaoSalvar, 11);
+    EXPECT_EQ(tela->TipoImpressao, 1);
+    EXPECT_THAT(mensagens, ElementsAre("Aviso: Esse orçamento ainda não foi gravado. Impressão não permitida."));
+
+    // The DAV template opens for editing, with nothing to save, print or send.
     bool algum = true;
     Imprime("00000470", 11, true, [&](TFRMRELATORIOS& j) {
         algum = j.SpdBtnSalvar->isEnabled() || j.SpdBtnImprimir->isEnabled() || j.SpdBtnEnviar->isEnabled();
