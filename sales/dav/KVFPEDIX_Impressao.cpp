@@ -7,6 +7,7 @@
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/TControlesDesligados.h"
 #include "sales/dialogs/KVFIMPGRA.h"
 #include "sales/dialogs/KVFSUGESTAO.h"
 #include "sales/foundation/FuncoesGerais.h"
@@ -38,7 +39,7 @@ struct TModoImpressao {
     TFormulario Formulario;
 };
 
-constexpr std::array<TModoImpressao, 14> kModos{{
+constexpr std::array<TModoImpressao, 12> kModos{{
     {2, "rpGraficoDAV", "dsGraficoDAV", true, true, false, false, TFormulario::Grafico},
     {3, "rpGraficoDAV", "dsGraficoDAV", true, true, false, false, TFormulario::Grafico},
     {5, "rpGraficoDAV", "dsGraficoDAV", true, true, false, false, TFormulario::Grafico},
@@ -60,40 +61,26 @@ const TModoImpressao* ModoImpressao(int pModo) {
     return nullptr;
 }
 
-// Enables a dataset's controls again however the copy or the print ends.
-class TControlesReligados {
-public:
-    explicit TControlesReligados(TDataSet& pDados) : dados_(pDados) { dados_.DisableControls(); }
-    ~TControlesReligados() { dados_.EnableControls(); }
-    TControlesReligados(const TControlesReligados&) = delete;
-    TControlesReligados& operator=(const TControlesReligados&) = delete;
-
-private:
-    TDataSet& dados_;
-};
-
 } // namespace
 
 TDataSet& TfrmPedix::CopiaParaTabelaVirtual(TDataSet& pOrigem, const std::string& pIndice) {
-    TControlesReligados controles(pOrigem);
+    TControlesDesligados controles(pOrigem);
     auto tabela = std::make_unique<TDataSet>();
     tabela->Name = "TabelaVirtual";
-    std::vector<int> dados;
+    // calculated and look-up fields of the source become plain fields holding the value they showed
     for (int i = 0; i < pOrigem.FieldCount(); ++i) {
         TField& f = pOrigem.Fields(i);
-        if (f.FieldKind() != fkData)
-            continue;
         tabela->AddField(f.FieldName(), f.DataType(), f.Size());
-        dados.push_back(i);
     }
     tabela->Open();
-    tabela->SetIndexFieldNames(pIndice);
     for (pOrigem.First(); !pOrigem.Eof(); pOrigem.Next()) {
         tabela->Append();
-        for (size_t k = 0; k < dados.size(); ++k)
-            tabela->Fields(static_cast<int>(k)).SetValue(pOrigem.Fields(dados[k]).Value());
+        for (int i = 0; i < pOrigem.FieldCount(); ++i)
+            tabela->Fields(i).SetValue(pOrigem.Fields(i).Value());
         tabela->Post();
     }
+    // sorted once the rows are in: equal keys keep the source's order either way
+    tabela->SetIndexFieldNames(pIndice);
     pOrigem.First();
     tabela->First();
     TabelaVirtual = std::move(tabela);

@@ -150,7 +150,7 @@ protected:
 };
 
 TEST_F(ImpressaoPedix, TheDavModesWriteImprimeTxtGroupedBySituationAndTheOthersPrintNothing) {
-    for (int modo : {1, 4, 7, 8}) {
+    for (int modo : {0, 1, 4, 7, 8}) {
         SCOPED_TRACE(modo);
         Imprime("00000470", modo);
         EXPECT_TRUE(eventos.empty());
