@@ -198,6 +198,8 @@ CREATE TABLE kv_cfg (
     vldestext CHAR(1),
     custo_lucro_markup CHAR(1),        -- cost of a DAV item: 0 replacement + freight, 1 purchase, 2/3 average, 4 price row
     base_markup CHAR(1),               -- markup base of a DAV item: R, I, B, C (1 to 4 the same plus freight)
+    taxfin   NUMERIC(15,4),             -- financial rate (%) of the profitability view, per PRAFIN days
+    prafin   INTEGER,
     transfer_ser VARCHAR(5),            -- series of transfers
     transfer_nat INTEGER,               -- default natures (TD_NAT): outgoing transfer, ICMS credit, coupon as note
     transfer_icm_nat INTEGER,
@@ -339,7 +341,8 @@ CREATE TABLE kv_cfg (
     blq_cf_retira_deposito CHAR(1),
     cod_ecb_tit INTEGER,
     int_inc_tit INTEGER,
-    datpaf   TIMESTAMP                  -- the day the PAF-ECF came into use; register files start there
+    datpaf   TIMESTAMP,                 -- the day the PAF-ECF came into use; register files start there
+    prezer   CHAR(1)                    -- 'T': products with price zero may be sold and searched
 );
 
 -- Customers (the columns the password rules and the settings read; the partner area adds the rest).

@@ -58,6 +58,8 @@ DECLARE
         'td_fin', ', cartao INTEGER',
         -- the active flag of a service-job module and the kind of a service-job situation
         'td_mod', ', modati CHAR(1)',
+        -- 'T': the controlled list numbers its prescriptions itself ("RCE" and sqNUMRCT)
+        'td_lpc', ', tiprce CHAR(1)',
         'td_sit', ', tipsit INTEGER');
 BEGIN
     FOR d IN

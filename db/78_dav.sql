@@ -521,12 +521,15 @@ CREATE TABLE kv_dou (
     CONSTRAINT pk_dou PRIMARY KEY (codfil, sequen)
 );
 
--- Prescriptions.
+-- Prescriptions; the register's insert sends no SEQUEN, and a later prescription has a higher one.
+CREATE SEQUENCE sq_rct AS integer START 1;
+GRANT USAGE, SELECT ON SEQUENCE sq_rct TO PUBLIC;
 CREATE TABLE kv_rct (
     codfil   VARCHAR(3) NOT NULL,
-    sequen   VARCHAR(10) NOT NULL,
+    sequen   VARCHAR(10) DEFAULT lpad(nextval('sq_rct')::text, 10, '0') NOT NULL,
     numrct   VARCHAR(20),
-    nompac   VARCHAR(60),               -- patient
+    nompac   VARCHAR(60),               -- patient (the buyer)
+    rg_pac   VARCHAR(20),               -- the buyer's identity card
     datrct   TIMESTAMP,
     fildou   VARCHAR(3),
     seqdou   VARCHAR(10),

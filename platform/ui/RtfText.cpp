@@ -71,6 +71,7 @@ std::vector<std::string> RtfToLines(std::string_view rtf) {
         any = false;
     };
     int skip = 0; // characters still to skip after \uN
+    long highSurrogate = 0;
     size_t i = 0;
     const size_t n = rtf.size();
     while (i < n) {
@@ -178,7 +179,14 @@ std::vector<std::string> RtfToLines(std::string_view rtf) {
         } else if (word == "u" && hasParam) {
             flush();
             long cp = param < 0 ? param + 65536 : param;
-            AppendUtf8(line, static_cast<char32_t>(cp));
+            if (cp >= 0xDC00 && cp <= 0xDFFF && highSurrogate != 0) {
+                AppendUtf8(line, static_cast<char32_t>(0x10000 + ((highSurrogate - 0xD800) << 10) + (cp - 0xDC00)));
+                highSurrogate = 0;
+            } else if (cp >= 0xD800 && cp <= 0xDBFF) {
+                highSurrogate = cp; // the low half follows in the next \u
+            } else {
+                AppendUtf8(line, static_cast<char32_t>(cp));
+            }
             any = true;
             skip = st.uc;
         } else if (word == "emdash") {
@@ -200,4 +208,43 @@ std::vector<std::string> RtfToLines(std::string_view rtf) {
     if (any || !line.empty())
         lines.push_back(line);
     return lines;
+}
+
+std::string LinesToRtf(const std::vector<std::string>& lines) {
+    std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1 ";
+    auto unicode = [&rtf](long cp) { rtf += "\\u" + std::to_string(cp > 32767 ? cp - 65536 : cp) + "?"; };
+    for (size_t l = 0; l < lines.size(); ++l) {
+        if (l > 0)
+            rtf += "\\par\n";
+        for (char32_t cp : Utf8ToCodePoints(lines[l])) {
+            if (cp == U'\\' || cp == U'{' || cp == U'}') {
+                rtf += '\\';
+                rtf += static_cast<char>(cp);
+            } else if (cp == U'\t') {
+                rtf += "\\tab ";
+            } else if (cp == U'\r' || cp == U'\n') {
+                continue;
+            } else if (cp < 0x80) {
+                rtf += static_cast<char>(cp);
+            } else {
+                std::string one;
+                AppendUtf8(one, cp);
+                const std::string cp1252 = Utf8ToWin1252(one);
+                if (cp < 0x10000 && cp1252 != "?") {
+                    static constexpr char kHex[] = "0123456789abcdef";
+                    const auto b = static_cast<unsigned char>(cp1252[0]);
+                    rtf += "\\'";
+                    rtf += kHex[b >> 4];
+                    rtf += kHex[b & 15];
+                } else if (cp < 0x10000) {
+                    unicode(static_cast<long>(cp));
+                } else {
+                    unicode(0xD800 + ((static_cast<long>(cp) - 0x10000) >> 10));
+                    unicode(0xDC00 + ((static_cast<long>(cp) - 0x10000) & 0x3FF));
+                }
+            }
+        }
+    }
+    rtf += "}";
+    return rtf;
 }

@@ -16,6 +16,9 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX_Log.h"
+#include "sales/dav/kvdluord.h"
+#include "sales/dav/kvfluord.h"
+#include "sales/dialogs/PadraoPesquisa.h"
 #include "sales/dialogs/TSequence.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
@@ -1044,5 +1047,7 @@ void TfrmPedix::meObsOrcExit() {
 
 void RegistraTelaPedix() {
     RegistraJanela<TfrmPedix>("TfrmPedix");
+    RegistraFormulario("TdmLucratividade", [] { return std::make_unique<TModuloDados<TdmLucratividade>>(); });
+    RegistraJanela<TfrmLucratividade>("TfrmLucratividade");
     TfrmPedix::RegistraSugestaoPlanos();
 }

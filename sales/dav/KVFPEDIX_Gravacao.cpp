@@ -8,6 +8,7 @@
 #include "platform/rtl/TIniFile.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "sales/dav/ComFim.h"
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/TControlesDesligados.h"
@@ -118,17 +119,6 @@ private:
     TDbGrid* grade_;
     decltype(TDbGrid::OnFieldChanged) evento_;
 };
-
-// Runs f, then fim, also when f fails.
-template <class F, class G> void ComFim(F&& f, G&& fim) {
-    try {
-        f();
-    } catch (...) {
-        fim();
-        throw;
-    }
-    fim();
-}
 
 // Runs f with the cache of d showing some update kinds only, and as before afterwards.
 template <class F> void ComVisao(TDataSet& d, const TUpdateRecordTypes& tipos, F&& f) {

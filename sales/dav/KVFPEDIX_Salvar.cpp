@@ -12,6 +12,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/CamposLinha.h"
+#include "sales/dav/ComFim.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/PercorreLinhas.h"
 #include "sales/dav/TControlesDesligados.h"
@@ -19,6 +20,7 @@
 #include "sales/dialogs/ArquivoPedido.h"
 #include "sales/dialogs/KVFAUTRE.h"
 #include "sales/dialogs/KVFckaut.h"
+#include "sales/dialogs/kvfvpdorc.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUDialetoBanco.h"
@@ -121,17 +123,6 @@ std::string SemEComercial(std::string pTexto) {
 // A flag column read as text: "T" or a true Boolean.
 bool Verdadeiro(const std::string& pValor) {
     return pValor == "T" || SameText(pValor, "true") || pValor == "1";
-}
-
-// Runs f, then fim, also when f fails.
-template <class F, class G> void ComFim(F&& f, G&& fim) {
-    try {
-        f();
-    } catch (...) {
-        fim();
-        throw;
-    }
-    fim();
 }
 
 // The procedure's arguments: the four texts bound as parameters, then the item number and, for a quantity
@@ -283,8 +274,7 @@ void TfrmPedix::GravaOrcamento() {
                 Escreve(cab, "TIPENT", "6");
             passo("3");
             if (concluidos) {
-                const std::string padrao =
-                    IntToStr(StrToIntDef(Trim(ConfigTexto("Config", "Transportadora")), 0));
+                const std::string padrao = IntToStr(StrToIntDef(Trim(ConfigTexto("Config", "Transportadora")), 0));
                 paraCadaItem([&] {
                     if (tipoItem() == "6")
                         Escreve(itens, "TIPENT", padrao);
@@ -482,8 +472,7 @@ void TfrmPedix::GravaOrcamento() {
             autorizacao.TextoTipoEntrega = cb_Transpor->currentText().toStdString();
             autorizacao.OnPossuiItensEmAberto = [this](const std::string& n, const std::string& t,
                                                        const std::string& f) { return PossuiItensEmAberto(n, t, f); };
-            autorizacao.OnItemEmCargaFechada = [this](const std::string& n, const std::string& t,
-                                                      const std::string& f,
+            autorizacao.OnItemEmCargaFechada = [this](const std::string& n, const std::string& t, const std::string& f,
                                                       int i) { return ItemEmCargaFechada(n, t, f, i); };
             try {
                 resultado = autorizacao.isVisible() ? autorizacao.result() : ShowModalDialog(autorizacao);
@@ -662,7 +651,8 @@ void TfrmPedix::GravaOrcamento() {
                     Escreve(itens, "VLRFREORI", itens.FieldByName("VLRFRE").Value());
                 if (item("USALOT") == "T" && Trim(item("FILLOT")).empty() && item("FLGEST") != "C" &&
                     tipoItem() != "6" && tipoItem() != "7")
-                    Recusa("Item: " + ordite + ". É obrigatório informar o número de lote, para produtos que usam lote.");
+                    Recusa("Item: " + ordite +
+                           ". É obrigatório informar o número de lote, para produtos que usam lote.");
             });
 
             // 29.
@@ -941,8 +931,8 @@ void TfrmPedix::btnOkClick(TRBMenuItem* Sender) {
     // 3.
     if (RelatorioPersonalizado(modo)) {
         const std::string pasta = PastaRelatorios(dm.qr_CFG) + "ORCAMENT/";
-        const std::string relatorio = pasta + (Sender ? SemEComercial(Sender->Caption) + Sender->Extensao
-                                                      : PopupMenuPrincipal->NomeEscolhido());
+        const std::string relatorio =
+            pasta + (Sender ? SemEComercial(Sender->Caption) + Sender->Extensao : PopupMenuPrincipal->NomeEscolhido());
         const std::string assinatura = ChangeFileExt(relatorio, ".ass");
         if (modo != 14) {
             if (!ConfigLogico("Config", "DavConfiguravel")) {
@@ -975,7 +965,7 @@ void TfrmPedix::btnOkClick(TRBMenuItem* Sender) {
 
     // 4.
     TDataSet& itens = dm.qr_Item;
-    if ((modo == 7 || modo == 8) && pnEnt->isVisible() && itens.Active() && !itens.IsEmpty()) {
+    if ((modo == 7 || modo == 8) && !pnEnt->isHidden() && itens.Active() && !itens.IsEmpty()) {
         TControlesDesligados desligados(itens);
         bool recusado = false;
         for (itens.First(); !itens.Eof() && !recusado; itens.Next()) {
@@ -1002,8 +992,7 @@ void TfrmPedix::btnOkClick(TRBMenuItem* Sender) {
 
     // 6.
     if (modo == 15 || modo == 16) {
-        ImprimeTinta =
-            PossuiItemTinta(Campo(cab, "CODFIL"), Campo(cab, "NUMPED"), Campo(cab, "TIPPED"), 0, true);
+        ImprimeTinta = PossuiItemTinta(Campo(cab, "CODFIL"), Campo(cab, "NUMPED"), Campo(cab, "TIPPED"), 0, true);
         if (!ImprimeTinta) {
             modo = OpcaoSalvar = 1;
             m = ModoSalvar(1);
@@ -1046,15 +1035,15 @@ void TfrmPedix::SomenteImpressao(bool pEdicaoFormato) {
         ExibeMensagem("Esse orçamento ainda não foi gravado. Impressão não permitida.", "Aviso", 1);
         return;
     }
-    const std::string opcao = SemEComercial(
-        pEdicaoFormato ? "Alterar Formato de DAV para Impressora Não Fiscal" : "Somente Imprimir DAV");
+    const std::string opcao =
+        SemEComercial(pEdicaoFormato ? "Alterar Formato de DAV para Impressora Não Fiscal" : "Somente Imprimir DAV");
     const std::string estado = Campo(cab, "FLGEST");
     if (estado != "E" && estado != "C") {
         if (!cab.FieldByName("DATVAL").IsNull() && cab.FieldByName("DATVAL").AsDateTime().Val < Date().Val) {
-            ExibeMensagem(Format("%s passou do prazo de validade.\r\nNão é permitido utilizar a opção \"" + opcao +
-                                     "\"",
-                                 std::string(cbTipOrc->Value() == "S" ? "Esta O.S." : "Este orçamento")),
-                          "Atenção", 1);
+            ExibeMensagem(
+                Format("%s passou do prazo de validade.\r\nNão é permitido utilizar a opção \"" + opcao + "\"",
+                       std::string(cbTipOrc->Value() == "S" ? "Esta O.S." : "Este orçamento")),
+                "Atenção", 1);
             return;
         }
         try {
@@ -1081,9 +1070,8 @@ void TfrmPedix::SomenteImpressao(bool pEdicaoFormato) {
         GravaDavPreVenda("SomenteImpressao");
     }
     ImprimeOrcamento(pEdicaoFormato);
-    for (const auto& [plano, campos] :
-         {std::pair{"PlanoPagamento1", std::pair{"VLRPGT1", "DES_VLRPGT1"}},
-          std::pair{"PlanoPagamento2", std::pair{"VLRPGT2", "DES_VLRPGT2"}}}) {
+    for (const auto& [plano, campos] : {std::pair{"PlanoPagamento1", std::pair{"VLRPGT1", "DES_VLRPGT1"}},
+                                        std::pair{"PlanoPagamento2", std::pair{"VLRPGT2", "DES_VLRPGT2"}}}) {
         const std::string valor = Trim(ConfigTexto("Config", plano));
         const bool mostra = !valor.empty() && valor != "0";
         for (const char* c : {campos.first, campos.second})
@@ -1107,7 +1095,9 @@ void TfrmPedix::AbreAutorizacaoRemota(const std::string& CodFil, const std::stri
 }
 
 bool TfrmPedix::MostraVendasPerdidas() {
-    Pendente("TfrmVendasPerdidasOrc");
+    TfrmVendasPerdidasOrc dialogo(this);
+    dialogo.Pedido = &dmPedix().qr_Pedido;
+    return ShowModalDialog(dialogo) == QDialog::Accepted;
 }
 
 void TfrmPedix::btnDETKITClick() {

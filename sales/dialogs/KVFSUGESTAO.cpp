@@ -10,6 +10,7 @@
 #include "sales/dialogs/PadraoPesquisa.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/TControlesDesligados.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -42,17 +43,6 @@ std::string Campo(TDataSet& pDados, const char* pNome) {
 bool Branca(TDataSet& pDados) {
     return Trim(Campo(pDados, "FILPGT")).empty() || Trim(Campo(pDados, "CODPGT")).empty();
 }
-
-class TSemControles {
-public:
-    explicit TSemControles(TDataSet& pDados) : dados_(pDados) { dados_.DisableControls(); }
-    ~TSemControles() { dados_.EnableControls(); }
-    TSemControles(const TSemControles&) = delete;
-    TSemControles& operator=(const TSemControles&) = delete;
-
-private:
-    TDataSet& dados_;
-};
 
 } // namespace
 
@@ -174,7 +164,7 @@ void TfrmSugestao::FormShow() {
     // The DAV screen's plan stays where it was.
     const int posicaoPlano = plano.RecNo();
     {
-        TSemControles sem(sug);
+        TControlesDesligados sem(sug);
         sug.SetFiltered(false);
         LeSugestoes();
         for (sug.First(); !sug.Eof(); sug.Next())
@@ -209,7 +199,7 @@ void TfrmSugestao::GravaSugestoes() {
     TDataSet& sug = Dav().qrSug();
     if (sug.State() == dsEdit || sug.State() == dsInsert)
         sug.Post();
-    TSemControles sem(sug);
+    TControlesDesligados sem(sug);
     sug.SetFiltered(false);
     TIniFile ini(ObtemArquivoIni());
     ini.EraseSection(kSecao);
@@ -237,13 +227,13 @@ void TfrmSugestao::cbPlanoCloseUp() {
     const int posicao = sug.RecNo();
     bool existe = false;
     {
-        TSemControles sem(sug);
+        TControlesDesligados sem(sug);
         for (sug.First(); !sug.Eof() && !existe; sug.Next())
             existe = Preenche(Campo(sug, "FILPGT")) == fil && Preenche(Campo(sug, "CODPGT")) == cod;
         sug.SetRecNo(posicao);
     }
     if (existe) {
-        ExibeMensagem("Esta sugestão já existe!", "Aviso", 2);
+        ExibeMensagem("Esta sugestão já existe!", "Aviso", 1);
         sug.Delete();
         return;
     }
@@ -266,7 +256,7 @@ void TfrmSugestao::FormCloseQuery() {
         return;
     if (sug.State() == dsEdit || sug.State() == dsInsert)
         sug.Post();
-    TSemControles sem(sug);
+    TControlesDesligados sem(sug);
     sug.First();
     while (!sug.Eof())
         if (Trim(Campo(sug, "APEPGT")).empty())

@@ -9,6 +9,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/TControlesDesligados.h"
 #include "shared/base/KVUFuncoes.h"
 
 #include <QApplication>
@@ -36,16 +37,14 @@ bool SomenteLeitura(const std::string& pCampo) {
                        [&](const char* c) { return vendalo::IdentificadorBanco(c) == pCampo; });
 }
 
-class TSemControles {
-public:
-    explicit TSemControles(TDataSet& pDados) : dados_(pDados) { dados_.DisableControls(); }
-    ~TSemControles() { dados_.EnableControls(); }
-    TSemControles(const TSemControles&) = delete;
-    TSemControles& operator=(const TSemControles&) = delete;
-
-private:
-    TDataSet& dados_;
-};
+// The cell keys are texts in this schema ('UN', '00'): bound as texts.
+void DefineCelula(TDbDataSet& q, const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                  const std::string& CODTAM) {
+    q.ParamByName("FILMAT").SetAsString(FILMAT);
+    q.ParamByName("CODMAT").SetAsString(CODMAT);
+    q.ParamByName("CODCOR").SetAsString(CODCOR);
+    q.ParamByName("CODTAM").SetAsString(CODTAM);
+}
 
 } // namespace
 
@@ -100,10 +99,7 @@ bool TfrmSugestaoServicosAdicionais::ExisteServicoSugerido(const std::string& FI
         return false;
     TDbDataSet& q = dm_.qrExisteSAD;
     q.Close();
-    q.ParamByName("FILMAT").SetAsString(FILMAT);
-    q.ParamByName("CODMAT").SetAsString(CODMAT);
-    q.ParamByName("CODCOR").SetAsString(CODCOR);
-    q.ParamByName("CODTAM").SetAsString(CODTAM);
+    DefineCelula(q, FILMAT, CODMAT, CODCOR, CODTAM);
     q.Open();
     const bool existe = q.FieldByName("QTD").AsInteger() > 0;
     q.Close();
@@ -117,13 +113,9 @@ TfrmSugestaoServicosAdicionais::SugereServicos(const std::string& FILMAT, const 
     Encontrou = false;
     if (!ExisteServicoSugerido(FILMAT, CODMAT, CODTAM, CODCOR))
         return nullptr;
-    // The cell keys are texts in this schema ('UN', '00'): bound as texts.
     TDbDataSet& q = dm_.qr_SugestaoSAV;
     q.Close();
-    q.ParamByName("FILMAT").SetAsString(FILMAT);
-    q.ParamByName("CODMAT").SetAsString(CODMAT);
-    q.ParamByName("CODCOR").SetAsString(CODCOR);
-    q.ParamByName("CODTAM").SetAsString(CODTAM);
+    DefineCelula(q, FILMAT, CODMAT, CODCOR, CODTAM);
     q.Open();
     if (q.IsEmpty()) {
         q.Close();
@@ -131,7 +123,7 @@ TfrmSugestaoServicosAdicionais::SugereServicos(const std::string& FILMAT, const 
     }
     Encontrou = true;
     {
-        TSemControles sem(q);
+        TControlesDesligados sem(q);
         TField& qtd = q.FieldByName("QTDSAD");
         // The limit is not known yet: the typed-quantity handler waits for the rows to be filled.
         qtd.OnChange = nullptr;
@@ -202,7 +194,7 @@ void TfrmSugestaoServicosAdicionais::QTDSADChange(TField& pCampo) {
     const int limite = q.FieldByName("QTDSADORI").AsInteger();
     if (pCampo.AsFloat() > limite) {
         ExibeMensagem("A quantidade do serviço adicional não pode ser maior que a quantidade do item de orçamento.",
-                      "Aviso", 2);
+                      "Aviso", 1);
         // Through this same handler again, which recomputes the total.
         pCampo.SetAsInteger(limite);
         return;
@@ -225,7 +217,7 @@ void TfrmSugestaoServicosAdicionais::bt_OKClick() {
         q.Post();
     Servicos = std::make_unique<std::vector<std::string>>();
     {
-        TSemControles sem(q);
+        TControlesDesligados sem(q);
         for (q.First(); !q.Eof(); q.Next())
             if (q.FieldByName("VIRTUAL").AsString() == "T" && q.FieldByName("QTDSAD").AsFloat() > 0)
                 Servicos->push_back(RegistroServico(q));

@@ -1,11 +1,14 @@
 #include "sales/dialogs/RegistroDialogos.h"
 
+#include "sales/dialogs/KVDCDRCT.h"
 #include "sales/dialogs/KVDLCDXC.h"
 #include "sales/dialogs/KVDLCEQP.h"
 #include "sales/dialogs/KVDLCLIS.h"
 #include "sales/dialogs/KVDLCVEI.h"
 #include "sales/dialogs/KVDSUGSAD.h"
+#include "sales/dialogs/KVDVENPE.h"
 #include "sales/dialogs/KVFALTENT.h"
+#include "sales/dialogs/KVFCDRCT.h"
 #include "sales/dialogs/KVFLCDXC.h"
 #include "sales/dialogs/KVFLCEQP.h"
 #include "sales/dialogs/KVFLCLIS.h"
@@ -13,7 +16,11 @@
 #include "sales/dialogs/KVFLCVEI.h"
 #include "sales/dialogs/KVFSUGESTAO.h"
 #include "sales/dialogs/KVFSUGSAD.h"
+#include "sales/dialogs/KVFVENPE.h"
 #include "sales/dialogs/PadraoPesquisa.h"
+#include "sales/dialogs/kvflcsim.h"
+#include "sales/dialogs/kvfvpdorc.h"
+#include "sales/products/KVFLCGRA.h"
 
 namespace {
 
@@ -40,7 +47,15 @@ void RegistraPesquisasDialogos() {
     RegistraDialogo<TfrmBusEqui>("TfrmBusEqui");
     RegistraDialogo<TfrmCNAE>("TfrmCNAE");
     RegistraDialogo<TfrmAlteraEntrega>("TfrmAlteraEntrega");
+    RegistraModulo<TdmVendPerd>("TdmVendPerd");
+    RegistraDialogo<TfrmVendasPerdidas>("TfrmVendasPerdidas");
+    RegistraDialogo<TfrmVendasPerdidasOrc>("TfrmVendasPerdidasOrc");
+    RegistraModulo<TdmCadRct>("TdmCadRct");
+    RegistraDialogo<TfrmCadRct>("TfrmCadRct");
     RegistraModulo<TdmSugestaoServicosAdicionais>("TdmSugestaoServicosAdicionais");
     RegistraDialogo<TfrmSugestao>("TfrmSugestao");
     RegistraDialogo<TfrmSugestaoServicosAdicionais>("TfrmSugestaoServicosAdicionais");
+    RegistraBuscaSimilar([](const std::string& pReferencia, std::string& pEscolhida) {
+        return FrmAchaSimilar().BuscaSimilar(pReferencia, pEscolhida);
+    });
 }

@@ -5,7 +5,9 @@
 #include "sales/products/KVDImpressaoOrdemTingimento.h"
 #include "sales/products/KVDLCTIN.h"
 #include "sales/products/KVFLCCLA.h"
+#include "sales/products/KVDPLAPR.h"
 #include "sales/products/KVFDIGAT.h"
+#include "sales/products/KVFLCGRA.h"
 #include "sales/products/KVFLCPROFON.h"
 #include "sales/products/KVFLCREF.h"
 #include "sales/products/KVFLCTIN.h"
@@ -20,4 +22,6 @@ void RegistraPesquisasProdutos() {
     RegistraJanelaDigitacaoAtacado();
     RegistraJanelaAchaProFon();
     RegistraModuloImpressaoOrdemTingimento();
+    RegistraModuloPlanoseProduto();
+    RegistraJanelaAchaGra();
 }

@@ -18,6 +18,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QToolButton>
 
@@ -239,4 +240,21 @@ void CampoMaiusculo(QLineEdit* pCampo) {
             pCampo->setCursorPosition(p);
         }
     });
+}
+
+void MostraTextoRtf(QPlainTextEdit* pCaixa, const std::string& pRtf) {
+    QStringList linhas;
+    for (const std::string& l : RtfToLines(pRtf))
+        linhas << QString::fromStdString(l);
+    pCaixa->setPlainText(linhas.join('\n'));
+}
+
+std::string TextoRtf(const QPlainTextEdit* pCaixa) {
+    const QString texto = pCaixa->toPlainText();
+    if (texto.isEmpty())
+        return {};
+    std::vector<std::string> linhas;
+    for (const QString& l : texto.split('\n'))
+        linhas.push_back(l.toStdString());
+    return LinesToRtf(linhas);
 }

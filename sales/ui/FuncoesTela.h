@@ -6,6 +6,7 @@ class QAbstractButton;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QWidget;
 
 // Picture n (kept to 0-255) of the 16-pixel list (size 16) or of the 24-pixel list (any other size).
@@ -42,5 +43,9 @@ void HabilitaBotaoFechar(QWidget* pForm, bool pHabilita);
 std::string LocalizaItemCombo(const std::string& pValor, QComboBox* pCombo);
 // Plain text of a rich text, as lines each ended by a line break; a blank text comes back unchanged.
 std::string RtfParaTexto(const std::string& pRtf, QWidget* pForm = nullptr);
+// A rich-text observation box: shows the paragraphs of the stored rich text, and gives its paragraphs back as
+// rich text (empty when the box is empty).
+void MostraTextoRtf(QPlainTextEdit* pCaixa, const std::string& pRtf);
+std::string TextoRtf(const QPlainTextEdit* pCaixa);
 // Opens a file, program or address with the program the desktop associates with it.
 void ExecutaPrograma(const std::string& pArquivo, QWidget* pJanela = nullptr);

@@ -26,4 +26,21 @@ TEST(RtfText, ExtractsTheBodyText) {
     }
 }
 
+TEST(RtfText, WritesPlainParagraphsThatReadBack) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"Cliente pediu a cor maçã", "Voltará com 50 €"},
+        {"chaves { } e barra \\", "", "\ttab"},
+        {"ideograma 漢 e rosto 😀"},
+        {},
+    };
+    for (const auto& linhas : cases) {
+        const std::string rtf = LinesToRtf(linhas);
+        SCOPED_TRACE(rtf);
+        EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
+        EXPECT_EQ(RtfToLines(rtf), linhas);
+    }
+    // 8-bit characters as \'hh, the rest as \uN with a stand-in
+    EXPECT_EQ(LinesToRtf({"ç€", "漢"}), "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1 \\'e7\\'80\\par\n\\u28450?}");
+}
+
 } // namespace

@@ -7,11 +7,13 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TIniFile.h"
 #include "platform/ui/ModalDialog.h"
+#include "platform/ui/TDbGrid.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/tests/PedixSemCustos.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dialogs/KVFSERVICOS.h"
 #include "sales/dialogs/KVFSUGESTAO.h"
+#include "sales/dialogs/KVFSUGSAD.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/KVFPRINC.h"
@@ -243,6 +245,26 @@ TEST_F(SugestoesPedix, TheServiceListOpensWithTheItemsServicesTicked) {
     EXPECT_EQ(vigia.Vistos, 1);
     EXPECT_EQ(marcados, (TTextos{"Montagem-", "Instalacao-"}));
     ASSERT_NE(tela->ServicosAnteriores, nullptr);
+}
+
+TEST_F(SugestoesPedix, TheItemsAdditionalServicesComeFromTheSuggestionDialog) {
+    dmGeral().Db.ExecSQL("SELECT carrega_demo_dav_servicos()");
+    std::vector<std::string> lista{"antes"};
+    TModalDialogScope escopo([](QDialog& d) {
+        auto& s = dynamic_cast<TfrmSugestaoServicosAdicionais&>(d);
+        TDataSet& q = *s.gd_SugestaoSAV->DataSet();
+        q.Edit();
+        q.FieldByName("VIRTUAL").SetAsString("T");
+        q.Post();
+        s.bt_OKClick();
+        return s.result();
+    });
+    EXPECT_TRUE(tela->SugestaoServicosAdicionais("001", "000020", "UN", "00", "2", lista));
+    ASSERT_EQ(lista.size(), 1u);
+    EXPECT_EQ(lista[0].substr(0, 9), "2;;10;901");
+    // A product without suggested services: no dialog, nothing chosen.
+    EXPECT_FALSE(tela->SugestaoServicosAdicionais("001", "000030", "UN", "00", "1", lista));
+    EXPECT_TRUE(lista.empty());
 }
 
 } // namespace
