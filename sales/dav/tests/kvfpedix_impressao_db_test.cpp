@@ -233,6 +233,28 @@ TEST_F(ImpressaoPedix, ModeNineSavesThePdfAndOffersNoPrinting) {
     EXPECT_TRUE(QImage(QString::fromStdString(pasta + "/impressao_dav_modo9.png")).width() > 0);
 }
 
+TEST_F(ImpressaoPedix, ModeFourteenSendsTheQuoteLayoutFromThePersonalisedTemplate) {
+    const std::string modelo = relatorios + "/ORCAMENT/Envio.rtm";
+    std::ofstream(modelo) << R"({"pipeline": "plPedixItens", "bands": [{"band": "detail", "height": 6,
+        "elements": [{"kind": "field", "field": "REFPRO", "x": 0, "y": 0, "width": 40, "height": 5}]}]})";
+    tela->CaminhoRelatorioPersonalizado = modelo;
+    bool imprimir = true, editar = false, enviar = false;
+    int linhas = 0;
+    Imprime("00000470", 14, false, [&](TFRMRELATORIOS& j) {
+        imprimir = j.SpdBtnImprimir->isEnabled();
+        editar = j.SpdBtnEditar->isEnabled();
+        enviar = j.SpdBtnEnviar->isEnabled();
+        linhas = static_cast<int>(j.Relatorio()->Pages().Pages.at(0).Ops.size());
+        EXPECT_TRUE(j.Relatorio()->Template().Bands.size() == 1);
+    });
+    EXPECT_THAT(eventos, ElementsAre("previa rpGrafico"));
+    EXPECT_FALSE(imprimir);
+    EXPECT_TRUE(editar);
+    EXPECT_TRUE(enviar);
+    EXPECT_EQ(linhas, 5);
+    EXPECT_FALSE(fs::exists(Imprime_txt()));
+}
+
 TEST_F(ImpressaoPedix, IndicationsPrintOnlyForARealCustomerAndQuotesShowTheSuggestionFirst) {
     struct TCaso {
         const char* NumPed;
