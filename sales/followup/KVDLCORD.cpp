@@ -47,7 +47,8 @@ constexpr TRegraFiltro kRegras[] = {
 static_assert(std::size(kRegras) == fdQuantidadeFiltros);
 
 // Columns of the result, the customer and seller joins and the delivery-type text.
-constexpr const char* kSelecao = R"(SELECT ORC.CODFIL, ORC.TIPPED, ORC.NUMPED, LPAD(ORC.NUMPED, 10, '0') AS LPNPED, ORC.PED_EM,
+constexpr const char* kSelecao =
+    R"(SELECT ORC.CODFIL, ORC.TIPPED, ORC.NUMPED, LPAD(ORC.NUMPED, 10, '0') AS LPNPED, ORC.PED_EM,
        ORC.DATENT, ORC.VLRTOT, ORC.PLACAS, ORC.QTD_KM, CLI.FILCLI || '/' || TRIM(CLI.CODCLI) AS CODCLI,
        CLI.NOMCLI || ' ' || COALESCE(CLI.ULTNOM, '') AS NOMCLI, DOM.DESDOM AS DESENT, ORC.FLGEST, USU.APEUSU,
        ORC.APRCLI, ORC.PREDAV,
@@ -107,9 +108,10 @@ TdmAchaOrd::TdmAchaOrd(TDbConnection* pConexao)
     qr_Produto.Name = "qr_Produto";
     qr_Item.SQL().SetText(kItens);
     qr_Cfg.SQL().SetText("SELECT USA_PLACA_ORCAMENTO FROM KV_CFG");
-    qr_Produto.SQL().SetText("SELECT IPR.REFPRO, IPR.DESMAT, IPR.ESPMAT, IPR.ITEDIV AS DIVISAO, IPR.ITESUB AS SUBDIVISAO,"
-                             " IPR.FILMAT, IPR.CODMAT, IPR.CODCOR, IPR.CODTAM FROM TV_IPR IPR"
-                             " WHERE IPR.REFPRO = :REFPRO");
+    qr_Produto.SQL().SetText(
+        "SELECT IPR.REFPRO, IPR.DESMAT, IPR.ESPMAT, IPR.ITEDIV AS DIVISAO, IPR.ITESUB AS SUBDIVISAO,"
+        " IPR.FILMAT, IPR.CODMAT, IPR.CODCOR, IPR.CODTAM FROM TV_IPR IPR"
+        " WHERE IPR.REFPRO = :REFPRO");
 }
 
 void TdmAchaOrd::MontaPesquisa(const TCriteriosDav& c, const TFiltrosDav& f) {

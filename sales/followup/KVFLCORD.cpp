@@ -25,9 +25,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSplitter>
@@ -60,13 +60,20 @@ struct TColuna {
     bool Veiculo;
 };
 constexpr TColuna kColunasPedido[] = {
-    {"FLGEST", 3, "Sit.", false},          {"CODFIL", 3, "Filial", false},
-    {"DES_TIPPED", 15, "Tipo", false},     {"LPNPED", 10, "Número", false},
-    {"APRCLI", 3, "Aprovação ~de Cliente", false}, {"PED_EM", 18, "Data", false},
-    {"DATENT", 10, "Entrega", false},      {"DESENT", 30, "Tipo de Entrega", false},
-    {"VLRTOT", 10, "Valor Total", false},  {"CODCLI", 10, "Código Cliente", false},
-    {"NOMCLI", 50, "Nome Cliente", false}, {"APEUSU", 50, "Vendedor", false},
-    {"PLACAS", 10, "Placas", true},        {"QTD_KM", 10, "Qtd. Km", true},
+    {"FLGEST", 3, "Sit.", false},
+    {"CODFIL", 3, "Filial", false},
+    {"DES_TIPPED", 15, "Tipo", false},
+    {"LPNPED", 10, "Número", false},
+    {"APRCLI", 3, "Aprovação ~de Cliente", false},
+    {"PED_EM", 18, "Data", false},
+    {"DATENT", 10, "Entrega", false},
+    {"DESENT", 30, "Tipo de Entrega", false},
+    {"VLRTOT", 10, "Valor Total", false},
+    {"CODCLI", 10, "Código Cliente", false},
+    {"NOMCLI", 50, "Nome Cliente", false},
+    {"APEUSU", 50, "Vendedor", false},
+    {"PLACAS", 10, "Placas", true},
+    {"QTD_KM", 10, "Qtd. Km", true},
     {"NUMBLO", 10, "Nº de Bloco", false},
 };
 constexpr TColuna kColunasItem[] = {
@@ -356,7 +363,6 @@ TfrmAchaOrd::TfrmAchaOrd(QWidget* pParent) : TDialogoPesquisa(pParent), dm_(dmAc
     gd_Itens->OnDrawDataCell = [this](TDbGrid&, TGridCanvas& c, TField& f, TGridDrawState) {
         DesenhaSituacao(c, f, true);
     };
-    gd_Itens->View()->installEventFilter(this);
     grades->setStretchFactor(0, 3);
     grades->setStretchFactor(1, 2);
     pcFiltros->setMaximumWidth(420);
@@ -386,6 +392,21 @@ TfrmAchaOrd::TfrmAchaOrd(QWidget* pParent) : TDialogoPesquisa(pParent), dm_(dmAc
     teclas.CanConfirm = [this] { return btOK->isEnabled(); };
     teclas.Close = [this] { reject(); };
     teclas.ResultView = gdPedido->View();
+    // Enter confirms on the items too, and moves on elsewhere
+    teclas.EnterMovesFocus = false;
+    teclas.OtherKey = [this](int pTecla, Qt::KeyboardModifiers pMod) {
+        if ((pTecla != Qt::Key_Return && pTecla != Qt::Key_Enter) || (pMod & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        QWidget* foco = QApplication::focusWidget();
+        if (foco && (foco == gd_Itens->View() || gd_Itens->View()->isAncestorOf(foco))) {
+            if (btOK->isEnabled())
+                Confirma();
+        } else if (foco) {
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QApplication::sendEvent(foco, &tab);
+        }
+        return true;
+    };
     InstalaTeclas(std::move(teclas));
 
     dtde->SetDate(Date());
@@ -436,7 +457,7 @@ void TfrmAchaOrd::Prepara() {
     setWindowTitle(QString::fromUtf8("Pesquisa DAV/Pré-Venda"));
     if (chAprov->isChecked())
         AtualizaMotivos();
-    const std::pair<TMappedComboBox*, int> listas[] = {{cbFilial, 31}, {cbfilcli, 31}, {cbvendedor, 55},
+    const std::pair<TMappedComboBox*, int> listas[] = {{cbFilial, 31}, {cbfilcli, 31},       {cbvendedor, 55},
                                                        {cbFlgSit, 77}, {CBSituacaoItem, 80}, {cb_ctr, 38}};
     for (const auto& [combo, numero] : listas) {
         const std::string valor = combo->Value();
@@ -724,14 +745,6 @@ void TfrmAchaOrd::done(int pResultado) {
 }
 
 bool TfrmAchaOrd::eventFilter(QObject* pObjeto, QEvent* pEvento) {
-    const bool grade = pObjeto == gdPedido->View() || pObjeto == gd_Itens->View();
-    if (grade && pEvento->type() == QEvent::KeyPress) {
-        const int tecla = static_cast<QKeyEvent*>(pEvento)->key();
-        if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter) && btOK->isEnabled()) {
-            Confirma();
-            return true;
-        }
-    }
     if (pObjeto == gdPedido->View() && pEvento->type() == QEvent::FocusIn && dm_.qrDin_Pes.Active())
         AtualizaItens();
     return TDialogoPesquisa::eventFilter(pObjeto, pEvento);

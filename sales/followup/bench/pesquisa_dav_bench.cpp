@@ -84,8 +84,8 @@ void PesquisaFloor(benchmark::State& state) {
     PGconn* con = gConn->Handle();
     int linhas = 0;
     for (auto _ : state) {
-        PGresult* r = PQexecParams(con, s.Text.c_str(), static_cast<int>(v.size()), tipos.data(), v.data(), nullptr,
-                                   nullptr, 0);
+        PGresult* r =
+            PQexecParams(con, s.Text.c_str(), static_cast<int>(v.size()), tipos.data(), v.data(), nullptr, nullptr, 0);
         if (PQresultStatus(r) != PGRES_TUPLES_OK)
             std::fprintf(stderr, "%s", PQresultErrorMessage(r));
         linhas = PQntuples(r);

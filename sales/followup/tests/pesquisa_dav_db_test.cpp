@@ -10,6 +10,7 @@
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "sales/customers/KVFLCPAR.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
@@ -23,6 +24,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -41,9 +43,8 @@ using korvel::test::TVigiaModal;
 using TNumeros = std::set<std::string>;
 
 // The colour each picture number of the shared list is painted in here.
-const std::map<int, QColor> kCores = {{9, Qt::red},       {23, Qt::darkCyan}, {24, Qt::green}, {50, Qt::blue},
-                                      {52, Qt::darkRed},  {55, Qt::magenta},  {91, Qt::yellow},
-                                      {106, Qt::darkGreen}};
+const std::map<int, QColor> kCores = {{9, Qt::red},      {23, Qt::darkCyan}, {24, Qt::green},  {50, Qt::blue},
+                                      {52, Qt::darkRed}, {55, Qt::magenta},  {91, Qt::yellow}, {106, Qt::darkGreen}};
 
 class PesquisaDavDb : public ::testing::Test {
 protected:
@@ -155,7 +156,9 @@ TEST_F(PesquisaDavDb, FiltersFindTheDavsTheyStandForWithEveryValueBound) {
              f.dtde->SetDate(TDateTime());
              f.dtate->SetDate(TDateTime());
          },
-         {}, "Selecione pelo menos uma condição!", false},
+         {},
+         "Selecione pelo menos uma condição!",
+         false},
         {"block number ignores the period",
          [](TfrmAchaOrd& f) {
              f.ed_NumBlo->setText("1234");
@@ -169,7 +172,9 @@ TEST_F(PesquisaDavDb, FiltersFindTheDavsTheyStandForWithEveryValueBound) {
              f.dtde->SetDate(EncodeDate(2026, 3, 20));
              f.dtate->SetDate(EncodeDate(2026, 3, 19));
          },
-         {}, "Data inicial maior que data final.", false},
+         {},
+         "Data inicial maior que data final.",
+         false},
         {"hidden comandas",
          [](TfrmAchaOrd&) { TIniFile(ObtemArquivoIni()).WriteString("Config", "OcultarComandas", "1"); },
          Faixa({901, 902, 905, 906, 907, 910, 911, 912}), nullptr, true},
@@ -221,8 +226,10 @@ TEST_F(PesquisaDavDb, FiltersFindTheDavsTheyStandForWithEveryValueBound) {
          Faixa({901}), nullptr, true},
         {"reserve number", [](TfrmAchaOrd& f) { f.ed_NumRes->setText("R77"); }, Faixa({905}), nullptr, true},
         {"nothing found",
-         [](TfrmAchaOrd& f) { f.ed_NumRes->setText("R00"); }, {},
-         "Nenhum Pedido satisfaz a condição de pesquisa!", true},
+         [](TfrmAchaOrd& f) { f.ed_NumRes->setText("R00"); },
+         {},
+         "Nenhum Pedido satisfaz a condição de pesquisa!",
+         true},
     };
     // texts typed into the filters that must reach the server as parameters only
     const char* const digitados[] = {"'001'", "001090", "'090'", "1234", "ABC1D23", "1500", "'E'", "R77", "2026"};
@@ -439,6 +446,45 @@ TEST_F(PesquisaDavDb, ScreenshotShowsTheResultWithItsSituationPictures) {
     // open (green), given up (red) and the bonus DAV (dark green)
     for (const QColor c : {QColor(Qt::green), QColor(Qt::red), QColor(Qt::darkGreen)})
         EXPECT_TRUE(cores.count(c.rgb())) << c.name().toStdString();
+}
+
+TEST_F(PesquisaDavDb, CustomerFilterTakesThePartnerOfTheTypedKey) {
+    TfrmAchaOrd f;
+    Inicia(f);
+    f.chCliente->setChecked(true);
+    f.cbfilcli->SetValue("001");
+    f.cdcliente->setText(" 900");
+    f.cdclienteExit();
+    EXPECT_EQ(f.cdcliente->text().toStdString(), "   900");
+    EXPECT_EQ(f.ednome->text().toStdString(), "Bruno");
+    EXPECT_EQ(f.edsobrenome->text().toStdString(), "Pesquisa");
+    ASSERT_TRUE(f.Pesquisa());
+    EXPECT_EQ(Numeros(), Faixa({901, 902, 906, 907, 910, 911}));
+
+    // an unknown code opens the partner search; its cancel clears the filter
+    TVigiaModal<TfrmAchaPar> vigia({});
+    f.cdcliente->setText("999");
+    f.cdclienteExit();
+    EXPECT_EQ(vigia.Vistos, 1);
+    EXPECT_TRUE(f.cdcliente->text().isEmpty());
+    EXPECT_TRUE(f.cbfilcli->Value().empty());
+    EXPECT_TRUE(f.ednome->text().isEmpty());
+}
+
+TEST_F(PesquisaDavDb, EnterOnTheItemsConfirmsAndF4Searches) {
+    TfrmAchaOrd& frm = frmAchaOrd();
+    TVigiaModal<TfrmAchaOrd> vigia({[](TfrmAchaOrd& d) {
+        d.chfilial->setChecked(true);
+        d.cbFilial->SetValue("001");
+        d.dtde->SetDate(EncodeDate(2026, 3, 15));
+        d.dtate->SetDate(EncodeDate(2026, 3, 15));
+        QTest::keyClick(d.ed_NumRes, Qt::Key_F4);
+        ASSERT_EQ(Numeros(), Faixa({905}));
+        d.gd_Itens->View()->setFocus();
+        QTest::keyClick(d.gd_Itens->View(), Qt::Key_Return);
+    }});
+    EXPECT_TRUE(frm.PesquisaDav("O,"));
+    EXPECT_EQ(dmAchaOrd().qrDin_Pes.FieldByName("NUMPED").AsString(), "00000905");
 }
 
 } // namespace
