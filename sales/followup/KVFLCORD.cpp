@@ -641,26 +641,20 @@ void TfrmAchaOrd::cdclienteExit() {
         LimpaCliente();
         return;
     }
-    std::string f = filial, c = PreencheEsquerda(codigo, U' ', 6);
-    if (!frmAchaPar().PesquisaParceiro(f, c, false)) {
-        LimpaCliente();
-        return;
-    }
-    cbfilcli->SetValue(f);
-    cdcliente->setText(QString::fromStdString(c));
-    TDataSet& q = dmAchaPar().qr_par;
-    ednome->setText(QString::fromStdString(Campo(q, "NOMCLI")));
-    edsobrenome->setText(QString::fromStdString(Campo(q, "ULTNOM")));
+    PesquisaCliente(filial, PreencheEsquerda(codigo, U' ', 6));
 }
 
 void TfrmAchaOrd::BuscaCliente() {
-    std::string f, c;
-    if (!frmAchaPar().PesquisaParceiro(f, c, false)) {
+    PesquisaCliente(std::string(), std::string());
+}
+
+void TfrmAchaOrd::PesquisaCliente(std::string pFilial, std::string pCodigo) {
+    if (!frmAchaPar().PesquisaParceiro(pFilial, pCodigo, false)) {
         LimpaCliente();
         return;
     }
-    cbfilcli->SetValue(f);
-    cdcliente->setText(QString::fromStdString(c));
+    cbfilcli->SetValue(pFilial);
+    cdcliente->setText(QString::fromStdString(pCodigo));
     TDataSet& q = dmAchaPar().qr_par;
     ednome->setText(QString::fromStdString(Campo(q, "NOMCLI")));
     edsobrenome->setText(QString::fromStdString(Campo(q, "ULTNOM")));

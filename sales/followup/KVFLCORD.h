@@ -115,6 +115,8 @@ private:
     void Habilita(QCheckBox* pCaixa, const std::vector<QWidget*>& pControles);
     void LimpaProduto();
     void LimpaCliente();
+    // The partner look-up of the key (the full search when both are empty); its choice fills the filter.
+    void PesquisaCliente(std::string pFilial, std::string pCodigo);
     void SaiDoControle();
 
     TdmAchaOrd& dm_;

@@ -3,21 +3,14 @@
 #include "sales/followup/KVFLCORD.h"
 
 #include "platform/db/StatementObserver.h"
-#include "platform/db/TDbQuery.h"
 #include "platform/rtl/TIniFile.h"
-#include "platform/testsupport/PgTestConnection.h"
-#include "platform/testsupport/PgTestDatabase.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVFLCPAR.h"
+#include "sales/customers/tests/PesquisaTesteBanco.h"
 #include "sales/foundation/FuncoesGerais.h"
-#include "sales/foundation/KVDDB.h"
-#include "sales/foundation/KVUDialetoBanco.h"
-#include "sales/shell/tests/AmbienteShell.h"
 #include "sales/shell/tests/VigiaModal.h"
-#include "sales/ui/ImagensCompartilhadas.h"
-#include "sales/ui/ServicosPesquisa.h"
 #include "shared/log/KVULogErro.h"
 
 #include <QCheckBox>
@@ -46,16 +39,13 @@ using TNumeros = std::set<std::string>;
 const std::map<int, QColor> kCores = {{9, Qt::red},      {23, Qt::darkCyan}, {24, Qt::green},  {50, Qt::blue},
                                       {52, Qt::darkRed}, {55, Qt::magenta},  {91, Qt::yellow}, {106, Qt::darkGreen}};
 
-class PesquisaDavDb : public ::testing::Test {
+// The search dialogs' set-up with the demo DAVs, every picture the grids use and the statements sent.
+class PesquisaDavDb : public korvel::test::PesquisaBanco {
 protected:
     void SetUp() override {
-        vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
-        dmGeral().Db.Close();
-        dmGeral().Db.SetProviderName("PostgreSQL");
-        OpenTestConnection(dmGeral().Db, db);
+        PesquisaBanco::SetUp();
         Exec("SELECT carrega_demo_pesquisa_dav()");
         Exec("INSERT INTO KV_CFG (USA_PLACA_ORCAMENTO) SELECT NULL WHERE NOT EXISTS (SELECT 1 FROM KV_CFG)");
-        ServicosPesquisa().ApelidoUsuario = [] { return std::string("TESTE"); };
         TImageList& imagens = ImagensFormularios16();
         imagens.Clear();
         for (int i = 0; i <= 110; ++i) {
@@ -68,23 +58,9 @@ protected:
     }
     void TearDown() override {
         SetStatementObserver(dmGeral().Db, {});
-        LimpaRegistroFormularios();
-        ServicosPesquisa() = {};
-        dmGeral().Db.Close();
-        vendalo::SetTipoBancoSQL(vendalo::tbOracle);
+        PesquisaBanco::TearDown();
     }
 
-    void Exec(const std::string& sql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().Add(sql);
-        q.ExecSQL();
-    }
-    std::vector<std::string> Textos() const {
-        std::vector<std::string> t;
-        for (const TMessageRequest& m : ambiente.Mensagens)
-            t.push_back(m.Text);
-        return t;
-    }
     // The numbers of the open result.
     static TNumeros Numeros() {
         TNumeros n;
@@ -106,8 +82,6 @@ protected:
         f.dtate->SetDate(EncodeDate(2026, 3, 31));
     }
 
-    korvel::test::TAmbienteShell ambiente;
-    korvel::test::PgTestDatabase db;
     std::vector<std::string> Enviados;
 };
 
