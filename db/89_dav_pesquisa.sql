@@ -20,7 +20,7 @@ BEGIN
         ON CONFLICT DO NOTHING;
     INSERT INTO kv_usu (filusu, codusu, apeusu, nomusu, signat, codctr) VALUES
         ('001', '090', 'PEDRO', 'Pedro Vendedor', 2, 1),
-        ('001', '091', 'LUIZA', 'Luiza Atacadista', 2, 2)
+        ('001', '000091', 'LUIZA', 'Luiza Atacadista', 2, 2)
         ON CONFLICT DO NOTHING;
     INSERT INTO kv_cli (filcli, codcli, nomcli, ultnom, flgtip, signat) VALUES
         ('001', '   900', 'Bruno', 'Pesquisa', 0, 2),
@@ -47,25 +47,25 @@ BEGIN
          NULL, NULL, 'F', 'ABC1D23', 1500::numeric, 'F'),
         ('O', '00000902', '   900', TIMESTAMP '2026-03-11 09:00:00', 'C', 80, '1', '090', NULL, NULL, 'A', NULL, NULL,
          'F', NULL, NULL, 'F'),
-        ('O', '00000903', '   901', TIMESTAMP '2026-03-12 11:00:00', 'E', 300, '1', '091', NULL, NULL, '1', NULL, NULL,
-         'F', NULL, NULL, 'F'),
-        ('O', '00000904', '   901', TIMESTAMP '2026-03-12 15:00:00', 'O', 45, '1', '091', NULL, NULL, '2', NULL, NULL,
-         'F', NULL, NULL, 'F'),
-        ('O', '00000905', '   901', TIMESTAMP '2026-03-15 23:59:59.5', 'A', 60, '1', '091', NULL, NULL, 'A', NULL, 'R77',
-         'F', NULL, NULL, 'F'),
+        ('O', '00000903', '   901', TIMESTAMP '2026-03-12 11:00:00', 'E', 300, '1', '000091',
+         NULL, NULL, '1', NULL, NULL, 'F', NULL, NULL, 'F'),
+        ('O', '00000904', '   901', TIMESTAMP '2026-03-12 15:00:00', 'O', 45, '1', '000091',
+         NULL, NULL, '2', NULL, NULL, 'F', NULL, NULL, 'F'),
+        ('O', '00000905', '   901', TIMESTAMP '2026-03-15 23:59:59.5', 'A', 60, '1', '000091',
+         NULL, NULL, 'A', NULL, 'R77', 'F', NULL, NULL, 'F'),
         ('O', '00000906', '   900', TIMESTAMP '2026-03-13 08:00:00', 'A', 500, '6', '090', 'E', NULL, 'A', NULL, NULL,
          'F', NULL, NULL, 'F'),
         ('O', '00000907', '   900', TIMESTAMP '2026-03-13 08:30:00', 'A', 700, '1', '090', 'E', NULL, 'A', NULL, NULL,
          'F', NULL, NULL, 'F'),
-        ('O', '00000908', '   901', TIMESTAMP '2026-03-14 10:00:00', 'A', 90, '1', '091', NULL, NULL, 'A', '00001234', NULL,
-         'F', NULL, NULL, 'F'),
-        ('P', '00000909', '   901', TIMESTAMP '2026-03-14 12:00:00', 'A', 35, '1', '091', NULL, NULL, 'A', NULL, NULL,
-         'T', NULL, NULL, 'F'),
+        ('O', '00000908', '   901', TIMESTAMP '2026-03-14 10:00:00', 'A', 90, '1', '000091',
+         NULL, NULL, 'A', '00001234', NULL, 'F', NULL, NULL, 'F'),
+        ('P', '00000909', '   901', TIMESTAMP '2026-03-14 12:00:00', 'A', 35, '1', '000091',
+         NULL, NULL, 'A', NULL, NULL, 'T', NULL, NULL, 'F'),
         ('S', '00000910', '   900', TIMESTAMP '2026-03-14 14:00:00', 'A', 250, '1', '090', NULL, NULL, 'A', NULL, NULL,
          'F', NULL, NULL, 'F'),
         ('S', '00000911', '   900', TIMESTAMP '2026-03-14 16:00:00', 'A', 120, '1', '090', NULL, NULL, 'A', NULL, NULL,
          'F', NULL, NULL, 'F'),
-        ('O', '00000912', '   901', TIMESTAMP '2026-03-09 17:00:00', 'A', 410, '1', '091', 'A', 1, 'A', NULL, NULL,
+        ('O', '00000912', '   901', TIMESTAMP '2026-03-09 17:00:00', 'A', 410, '1', '000091', 'A', 1, 'A', NULL, NULL,
          'F', NULL, NULL, 'T'))
         AS d (tipped, numped, codcli, ped_em, flgest, vlrtot, tipent, codven, aprova, chvapr, aprcli, numblo, numres,
               comand, placas, qtd_km, flgbon)

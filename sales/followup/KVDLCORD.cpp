@@ -166,7 +166,8 @@ void TdmAchaOrd::MontaPesquisa(const TCriteriosDav& c, const TFiltrosDav& f) {
     sql.SetParam("NUMBLO", PreencheEsquerda(Trim(c.Bloco), U'0', 8));
     sql.SetParam("NUMRES", Trim(c.Reserva));
     sql.SetParam("FILVEN", Copy(c.Vendedor, 1, 3));
-    sql.SetParam("CODVEN", Copy(c.Vendedor, 4, 3));
+    // the rest after the branch: sellers' codes here may be longer than three characters
+    sql.SetParam("CODVEN", Copy(c.Vendedor, 4));
     sql.SetParam("PLACAS", Trim(c.Placas));
     sql.SetParam("QTD_KM", Trim(c.Km));
     sql.SetParam("FILMAT", c.FILMAT);

@@ -352,7 +352,6 @@ TfrmAchaOrd::TfrmAchaOrd(QWidget* pParent) : TDialogoPesquisa(pParent), dm_(dmAc
                              QString::fromStdString(TextoMapeado(*DBAprCli, f.AsString())));
     };
     gdPedido->View()->installEventFilter(this);
-    connect(gdPedido->View(), &QAbstractItemView::doubleClicked, this, [this] { Confirma(); });
     gd_Itens = new TDbGrid(grades);
     gd_Itens->setObjectName("gd_Itens");
     gd_Itens->SetDataSet(&dm_.qr_Item);
@@ -699,6 +698,8 @@ void TfrmAchaOrd::Timer1Timer() {
     }
     dm_.qrDin_Pes.Close();
     dm_.qrDin_Pes.Open();
+    if (!dm_.qrDin_Pes.IsEmpty())
+        DefineFormatoCampo(dm_.qrDin_Pes.FieldByName("VLRTOT"), 12, 2, false, 0);
     QApplication::beep();
 }
 

@@ -186,6 +186,12 @@ TEST_F(PesquisaDavDb, FiltersFindTheDavsTheyStandForWithEveryValueBound) {
              f.cbvendedor->SetValue("001090");
          },
          Faixa({901, 902, 906, 907, 910, 911}), nullptr, true},
+        {"seller of a six-character code",
+         [](TfrmAchaOrd& f) {
+             f.chVendedor->setChecked(true);
+             f.cbvendedor->SetValue("001000091");
+         },
+         Faixa({905, 908, 909, 912}), nullptr, true},
         {"business unit of the seller",
          [](TfrmAchaOrd& f) {
              f.ck_ctr->setChecked(true);
@@ -206,7 +212,8 @@ TEST_F(PesquisaDavDb, FiltersFindTheDavsTheyStandForWithEveryValueBound) {
          true},
     };
     // texts typed into the filters that must reach the server as parameters only
-    const char* const digitados[] = {"'001'", "001090", "'090'", "1234", "ABC1D23", "1500", "'E'", "R77", "2026"};
+    const char* const digitados[] = {"'001'",   "001090", "'090'", "000091", "1234",
+                                     "ABC1D23", "1500",   "'E'",   "R77",    "2026"};
     for (const TCaso& c : casos) {
         SCOPED_TRACE(c.Nome);
         TIniFile(ObtemArquivoIni()).WriteString("Config", "OcultarComandas", "0");
