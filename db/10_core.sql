@@ -339,7 +339,8 @@ CREATE TABLE kv_cfg (
     blq_cf_retira_deposito CHAR(1),
     cod_ecb_tit INTEGER,
     int_inc_tit INTEGER,
-    datpaf   TIMESTAMP                  -- the day the PAF-ECF came into use; register files start there
+    datpaf   TIMESTAMP,                 -- the day the PAF-ECF came into use; register files start there
+    prezer   CHAR(1)                    -- 'T': products with price zero may be sold and searched
 );
 
 -- Customers (the columns the password rules and the settings read; the partner area adds the rest).

@@ -113,6 +113,9 @@ CREATE TABLE kv_pro (
     alicofvlr NUMERIC(15,4),
     alipisvlr NUMERIC(15,4),
     codgra   INTEGER,                   -- grade list (TD_GRA): its colour and size groups
+    codlpc   INTEGER,                   -- controlled-product list (TD_LPC)
+    filcla   VARCHAR(3),                -- classification (KV_CLA CODFIL, SEQUEN)
+    seqcla   VARCHAR(10),
     CONSTRAINT pk_pro PRIMARY KEY (filmat, codmat)
 );
 CREATE INDEX ix_pro_refbas ON kv_pro (refbas);
@@ -151,6 +154,8 @@ CREATE TABLE kv_gra (
     filres   VARCHAR(3),                -- the cell's own reserve branch
     locali   VARCHAR(40),
     atugra   TIMESTAMP,
+    usabon   CHAR(1),                   -- 'T': the cell may be redeemed with bonus credit
+    qtdbon   NUMERIC(15,4),             -- bonus credit one unit of the cell costs
     CONSTRAINT pk_gra PRIMARY KEY (filmat, codmat, codcor, codtam),
     CONSTRAINT fk_gra_pro FOREIGN KEY (filmat, codmat) REFERENCES kv_pro (filmat, codmat)
 );

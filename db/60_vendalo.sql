@@ -356,6 +356,7 @@ CREATE TABLE kv_pla (
     sobneg   CHAR(1),
     minpar   NUMERIC(15,2),
     atu_em   TIMESTAMP,
+    codext   VARCHAR(10),               -- external code; "0000000001" is the cash plan
     CONSTRAINT pk_pla PRIMARY KEY (filpgt, codpgt)
 );
 

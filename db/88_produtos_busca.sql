@@ -18,7 +18,7 @@ SELECT gra.filmat, gra.codmat, gra.codcor, gra.codtam, gra.refpro, gra.itediv, g
        CAST(CASE WHEN dsub.codsal <> gra.codtam AND coalesce(sub.fatcon, 1) <> 1 THEN dsub.codsal END AS VARCHAR(5))
            AS codsal,
        coalesce(div.nomite, gra.itediv) AS nomdiv, coalesce(sub.nomite, gra.itesub) AS nomsub,
-       pro.flgser, pro.usabon, pro.qtdbon, pro.qtdmul, pro.filmar, pro.codmar, pro.laboratorio,
+       pro.flgser, gra.usabon, gra.qtdbon, pro.qtdmul, pro.filmar, pro.codmar, pro.laboratorio,
        coalesce(gra.locali, pro.locali) AS locali, pro.usalot, pro.contra, pro.nomimg, gra.codext,
        gra.signat AS sigcel
   FROM kv_gra gra

@@ -21,6 +21,7 @@
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUPosicaoEstoque.h"
 #include "sales/products/KVFDIGAT.h"
+#include "sales/products/KVFLCGRA.h"
 #include "sales/products/KVFLCPRO.h"
 #include "sales/products/KVFLCREF.h"
 #include "shared/base/KVUFuncoes.h"
@@ -439,8 +440,8 @@ int TfrmPedix::LocalizaProduto(std::string& pCodigo, std::string& pFigura, bool 
                                         pFilPre, pFilRes, pQuantidade, pLoteFilRes, pLoteCodFor, pLoteFilFor, pNumLot);
 }
 
-bool TfrmPedix::LocalizaReferencia(const std::string&) {
-    Pendente("LocalizaReferencia");
+bool TfrmPedix::LocalizaReferencia(const std::string& pCodigo) {
+    return frmAchaGra().LocalizaReferencia(pCodigo, "", "", false);
 }
 
 bool TfrmPedix::DigitaItensAtacado(std::string& pCodigo, std::string& pFigura, bool pTinta, const std::string& pCodPgt,

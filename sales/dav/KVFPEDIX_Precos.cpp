@@ -23,6 +23,7 @@
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/products/KVDLCPRO.h"
+#include "sales/products/KVFLCGRA.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "shared/base/KVUFuncoes.h"
 
@@ -1081,8 +1082,10 @@ void TfrmPedix::AbreQueryCSC() {
     EscreveLogPedido("AbreQueryCSC", "2");
 }
 
-bool TfrmPedix::SelecionaItensGrade(TStringList&, TStringList&, const std::string&, const std::string&,
-                                    const std::string&, int, const std::string&, const std::string&,
-                                    const std::string&) {
-    Pendente("SelecionaItensGrade");
+bool TfrmPedix::SelecionaItensGrade(TStringList& pProdutos, TStringList& pQuantidades, const std::string& pNumLot,
+                                    const std::string& pFilPgt, const std::string& pCodPgt, int pCodPre,
+                                    const std::string& pFilPre, const std::string& pFilRes,
+                                    const std::string& pQuantidade) {
+    return frmAchaGra().SelecionaItensGrade(pProdutos, pQuantidades, pQuantidade, false, pFilRes, pFilPre, pCodPre,
+                                            pFilPgt, pCodPgt, false, false, false, "", "", pNumLot);
 }

@@ -39,3 +39,5 @@ public:
 // Null until the window registers; the registrant keeps ownership.
 void RegistraPlanosProduto(IPlanosProduto* pPlanos);
 IPlanosProduto* PlanosProduto();
+// Registers the plans-and-products window of the product searches.
+void RegistraJanelaPlanosProduto();

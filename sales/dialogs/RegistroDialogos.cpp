@@ -11,6 +11,8 @@
 #include "sales/dialogs/KVFLCNAE.h"
 #include "sales/dialogs/KVFLCVEI.h"
 #include "sales/dialogs/PadraoPesquisa.h"
+#include "sales/dialogs/kvflcsim.h"
+#include "sales/products/KVFLCGRA.h"
 
 namespace {
 
@@ -37,4 +39,7 @@ void RegistraPesquisasDialogos() {
     RegistraDialogo<TfrmBusEqui>("TfrmBusEqui");
     RegistraDialogo<TfrmCNAE>("TfrmCNAE");
     RegistraDialogo<TfrmAlteraEntrega>("TfrmAlteraEntrega");
+    RegistraBuscaSimilar([](const std::string& pReferencia, std::string& pEscolhida) {
+        return FrmAchaSimilar().BuscaSimilar(pReferencia, pEscolhida);
+    });
 }

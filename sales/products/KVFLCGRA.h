@@ -1,10 +1,23 @@
 #pragma once
 
+#include "sales/products/KVDLCGRA.h"
 #include "sales/ui/DialogoPesquisa.h"
 
+#include <functional>
 #include <string>
 
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+class TDbGrid;
+class TMappedComboBox;
 class TStringList;
+class TfreLotes;
+class TkvSplitter;
 
 // The grade search ("Pesquisa grade"): finds grade cells by their reference or by criteria and hands the chosen
 // ones to the caller, one reference in single choice or several with quantities in the DAV's multi-select.
@@ -31,11 +44,95 @@ public:
     // quantities, pQuantidades the quantity of each by index. Empty branches and plan keys and a negative pCodPre
     // keep the values of the previous call. pNumLot presets a batch: the search runs at once.
     bool SelecionaItensGrade(TStringList& pReferencias, TStringList& pQuantidades, const std::string& pQtdInicial,
-                             bool pProducaoPropria, const std::string& pCodFil, const std::string& pFilPre,
-                             int pCodPre, const std::string& pFilPgt, const std::string& pCodPgt,
-                             bool pSemQuantidades, bool pExcluiTipo1, bool pSomenteTipo1,
-                             const std::string& pFilFor, const std::string& pCodFor, const std::string& pNumLot);
+                             bool pProducaoPropria, const std::string& pCodFil, const std::string& pFilPre, int pCodPre,
+                             const std::string& pFilPgt, const std::string& pCodPgt, bool pSemQuantidades,
+                             bool pExcluiTipo1, bool pSomenteTipo1, const std::string& pFilFor,
+                             const std::string& pCodFor, const std::string& pNumLot);
+
+    // The dialog's steps (the tests drive them headless).
+    void FormShow();
+    void FormClose();
+    void btPesquisarClick();
+    void btOKClick();
+    void btCancelarClick();
+    void btSimilarClick();
+    void btPlanoClick();
+    void bt_MostraSaldoClick();
+    void bt_MostraLoteClick();
+    void GridItensChanged();
+    // Invert (0), mark all (1) or unmark all (2).
+    void MarcaLinhas(int pComo);
+    void AlternaMarca();
+    void LimpaFiltros(bool pCompleto);
+    void CarregaIni(QWidget* pContainer);
+    void SalvaIni(QWidget* pContainer);
+    // The key table; true when the key was handled (and swallowed).
+    bool TrataTecla(int pTecla, Qt::KeyboardModifiers pModificadores);
+    // The alias of the user whose grid layouts this user follows.
+    std::string ObtemUsuarioLayout();
+    int Modo() const { return modo_; }
+    bool MultiSelecao() const { return multiSelecao_; }
+    const std::string& ReferenciaEscolhida() const { return referencia_; }
+
+    TdmAchaGra& dm;
+    QTabWidget* Fichario;
+    QWidget *pgGeral, *pgOutros, *pnCriterios, *pnDireita, *pn_Saldo;
+    TkvSplitter* Splitter;
+    QCheckBox *CheckBoxRef, *ckREFBAS, *ckREFEAN, *ckREFFOR, *ckAtivos, *ckGrafia, *CheckBoxProdutor, *CheckBoxDepto,
+        *CheckBoxClasse1, *CheckBoxClasse2, *CheckBoxClasse3, *CheckBoxClasse4, *ck_cla, *ck_lpc, *ck_ProprioTerceiro,
+        *ckFornecedor, *ckPrecoVenda;
+    QLineEdit *edReferencia, *edREFBAS, *edREFEAN, *edREFFOR, *edGradeInicia, *edGradeCom, *edDivisao, *edSubdivisao,
+        *edMarIni, *edMarCon, *edEspeIni, *edEspeCom, *edFonetica, *ComboDlgMarca, *DBNOMMAR, *cb_seqcla, *ed_descla,
+        *edCodFor, *DBNOMCLI, *DBULTNOM, *edPrecoDe, *edPrecoAte;
+    TMappedComboBox *edMarcaFil, *ComboDepto, *ComboClasse1, *ComboClasse2, *ComboClasse3, *ComboClasse4, *cb_filcla,
+        *cb_lpc, *cb_ProprioTerceiro, *edFilFor;
+    QGroupBox *gbNome, *gbEspecificacao, *gbMarca, *gbGrade, *gbOutros, *gbFornecedor, *gbPalavras, *gbValor;
+    QComboBox* dbOrdenar;
+    TDbGrid *GridItens, *gd_Saldo;
+    TfreLotes* freLotes1;
+    QWidget* tbGrid;
+    QPushButton *btPesquisar, *btOk, *btOkDireita, *btCancelar, *btCancelarDireita, *btSimilar, *bt_InvSelecao,
+        *bt_MarcaTodos, *bt_DesmarcaTodos, *bt_MostraSaldo, *bt_MostraLote, *btPlano;
+
+protected:
+    void showEvent(QShowEvent* pEvento) override;
+    void closeEvent(QCloseEvent* pEvento) override;
+
+private:
+    void CriaCriterios();
+    void CriaResultado();
+    void LigaCaixaReferencia(QCheckBox* pCaixa, QLineEdit* pEdit);
+    void AtualizaGruposReferencia();
+    bool PreparaFiltros();
+    bool ExibePesquisa();
+    bool VerificaCriterios();
+    TCriteriosGrade LeCriterios() const;
+    bool OutroFiltro() const;
+    void DefineColunas();
+    void EscolheProdutor(const std::string& pFilial, const std::string& pCodigo);
+    void EscolheFornecedor(const std::string& pFilial, const std::string& pCodigo);
+    void EscolheClassificacao(const std::string& pFilial, const std::string& pSequencia);
+
+    std::string referencia_, tipo_, numLot_, qtdInicial_ = "1";
+    std::string CODFIL_, FILPRE_, FILPGT_, CODPGT_;
+    int CODPRE_ = 0;
+    int modo_ = 0;
+    bool multiSelecao_ = false, producaoPropria_ = false, excluiTipo1_ = false, somenteTipo1_ = false, bonus_ = false;
+    TStringList *referencias_ = nullptr, *quantidades_ = nullptr;
+    double qtdAnterior_ = 0;
 };
+
+// The multiple check of one marked row in hundredths: true when the quantity passes; otherwise the suggestion
+// (the smallest multiple at or above the quantity) and, with pArredonda, the line for the error list.
+struct TChecagemMultiplo {
+    bool Passa = true;
+    double Sugerida = 0;
+    std::string Erro;
+};
+TChecagemMultiplo ChecaMultiplo(const std::string& DESMAT, double QTDITE, double QTDMUL, bool pArredonda);
+
+// The similar-products search of the dialogs folder, set at start-up: true with the chosen reference.
+void RegistraBuscaSimilar(std::function<bool(const std::string&, std::string&)> pBusca);
 
 // The application's instance, created on first use.
 TfrmAchaGra& frmAchaGra();

@@ -4,7 +4,9 @@
 #include "sales/products/KVDLCREF.h"
 #include "sales/products/KVDLCTIN.h"
 #include "sales/products/KVFLCCLA.h"
+#include "sales/products/KVDPLAPR.h"
 #include "sales/products/KVFDIGAT.h"
+#include "sales/products/KVFLCGRA.h"
 #include "sales/products/KVFLCPROFON.h"
 #include "sales/products/KVFLCREF.h"
 #include "sales/products/KVFLCTIN.h"
@@ -18,4 +20,6 @@ void RegistraPesquisasProdutos() {
     RegistraJanelaAchaRef();
     RegistraJanelaDigitacaoAtacado();
     RegistraJanelaAchaProFon();
+    RegistraModuloPlanoseProduto();
+    RegistraJanelaAchaGra();
 }

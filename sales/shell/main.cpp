@@ -2,6 +2,7 @@
 #include "sales/customers/RegistroPesquisas.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX.h"
+#include "sales/dav/PlanosProduto.h"
 #include "sales/dialogs/KVFckaut.h"
 #include "sales/dialogs/RegistroDialogos.h"
 #include "sales/followup/RegistroPesquisas.h"
@@ -17,6 +18,7 @@ int main(int argc, char* argv[]) {
     QApplication aplicacao(argc, argv);
     RegistraModulosDav();
     RegistraTelaPedix();
+    RegistraJanelaPlanosProduto();
     RegistraServicosClientes();
     RegistraPesquisasClientes();
     RegistraPesquisasProdutos();

@@ -572,12 +572,6 @@ TEST_F(TelaPedix, ItemsGridColumnsEditorsAndEventsReachTheHandlers) {
         std::function<void()> Acao;
         const char* Operacao;
     } casos[] = {
-        // The code dialog is built: on an editable DAV it goes on to the grid-cell search.
-        {[&] {
-             t.Editavel = true;
-             t.ed_Codigo->Button()->click();
-         },
-         "SelecionaItensGrade"},
         // The equipment dialog is built: it goes on to the equipment area.
         {[&] { t.cdEquipamento->Button()->click(); }, "InsereEquipamento"},
         {[&] { t.dbNUMRCT->Button()->click(); }, "dbNUMRCTCustomDlg"},
