@@ -17,17 +17,10 @@ CREATE TABLE kv_ref (
     CONSTRAINT fk_ref_gra FOREIGN KEY (filmat, codmat, codcor, codtam) REFERENCES kv_gra (filmat, codmat, codcor, codtam)
 );
 
--- The stock places of a balance row, or the product's own location when the row has none.
-CREATE FUNCTION FormataLocalizacao(plocal1 varchar, plocal2 varchar, plocal3 varchar, plocali varchar)
-RETURNS varchar
-LANGUAGE sql IMMUTABLE AS $$
-    SELECT coalesce(FormataLocalizacao(plocal1, plocal2, plocal3), nullif(trim(plocali), ''))::varchar
-$$;
-
 -- Demo rows of the grade search over those of the finders (carrega_demo_produtos_busca runs first; the tests call
 -- both themselves): the company's default price table 001/1; branch 002 as the deposit of 001; the cement CIM-20
 -- redeemable with bonus, sold in multiples of 2, with 10 % IPI; the kit KIT-01 of two cement bags; a supplier
--- reference and a supplier of the shirt; and the plans of the values per plan: the cash plan (CODEXT
+-- reference of the shirt; and the plans of the values per plan: the cash plan (CODEXT
 -- "0000000001"), 1 + 4 with a 20 % entry and a 10 % increase, 3 x 33 and a plan of the customers of category 2.
 CREATE FUNCTION carrega_demo_pesquisa_grade() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
@@ -53,8 +46,6 @@ BEGIN
 
     INSERT INTO kv_ref (filmat, codmat, codcor, codtam, filfor, codfor, reffor)
     VALUES ('001', '000801', 'PR', 'P', '001', '000400', 'FOR-CAM-P');
-    INSERT INTO kv_pxf (filmat, codmat, codcor, codtam, filfor, codfor)
-    VALUES ('001', '000801', 'PR', 'P', '001', '000400') ON CONFLICT DO NOTHING;
 
     INSERT INTO kv_pla (filpgt, codpgt, despgt, apepgt, aplica, renego, signat, praide, paride, priide, de1ide,
                         jurtot, entvlr, categ1)

@@ -21,6 +21,13 @@ std::string Chaves(const std::string& pAlias, const std::string& pTamanho = "COD
     return s;
 }
 
+// KV_PXF keeps colour and size as numbers.
+std::string ChavesPxf(const std::string& pTamanho) {
+    return "PXF.FILMAT = IPR.FILMAT AND PXF.CODMAT = IPR.CODMAT AND CAST(PXF.CODCOR AS VARCHAR(5)) = IPR.CODCOR "
+           "AND CAST(PXF.CODTAM AS VARCHAR(5)) = IPR." +
+           pTamanho;
+}
+
 // The producer is the partner whose code is the brand code (codes are kept padded with blanks or zeros).
 std::string ProdutorIgual(const std::string& pFil, const std::string& pCod) {
     return "CLI.FILCLI = " + pFil + " AND LTRIM(CLI.CODCLI, ' 0') = CAST(" + pCod + " AS VARCHAR(6))";
@@ -53,7 +60,7 @@ void ModoZero(TSqlAdd& sql, const TCriteriosGrade& c, const TContextoGrade& x) {
     sql.Add(" INNER JOIN KV_PRE PRE ON " + Chaves("PRE"));
     sql.Add("  LEFT OUTER JOIN KV_CLI CLI ON " + ProdutorIgual("IPR.FILMAR", "IPR.CODMAR"));
     sql.Add("  LEFT OUTER JOIN KV_MAR MAR ON MAR.CODMAR = IPR.CODMAR");
-    sql.Add(" INNER JOIN KV_PXF PXF ON " + Chaves("PXF"), c.Fornecedor);
+    sql.Add(" INNER JOIN KV_PXF PXF ON " + ChavesPxf("CODTAM"), c.Fornecedor);
     sql.Add("  LEFT OUTER JOIN KV_PRO PRO ON PRO.FILMAT = IPR.FILMAT AND PRO.CODMAT = IPR.CODMAT",
             !c.EspInicia.empty() || !c.EspContem.empty() || c.Controlado || c.Classificacao);
     sql.Add(" INNER JOIN KV_EAN EAN ON " + Chaves("EAN"), c.ReferenciaVenda);
@@ -140,7 +147,7 @@ void ModoSete(TSqlAdd& sql, const TCriteriosGrade& c, const TContextoGrade& x) {
     sql.Add(" INNER JOIN KV_PRO PRO ON IPR.FILMAT = PRO.FILMAT AND IPR.CODMAT = PRO.CODMAT");
     sql.Add("  LEFT JOIN TD_IPI IPI ON IPI.CODTAB = PRO.RESIPI");
     sql.Add("  LEFT OUTER JOIN KV_CLI CLI ON " + ProdutorIgual("PRO.FILMAR", "PRO.CODMAR"));
-    sql.Add("  LEFT OUTER JOIN KV_PXF PXF ON " + Chaves("PXF", "CODTAM_ORI"), c.Fornecedor);
+    sql.Add("  LEFT OUTER JOIN KV_PXF PXF ON " + ChavesPxf("CODTAM_ORI"), c.Fornecedor);
     sql.Add(" INNER JOIN KV_LOT LOT ON LOT.FILMAT = IPR.FILMAT AND LOT.CODMAT = IPR.CODMAT AND LOT.CODCOR = IPR.CODCOR"
             " AND LOT.CODTAM = IPR.CODTAM_ORI",
             !x.NumLot.empty());
