@@ -89,6 +89,8 @@ CREATE TABLE kv_pro (
     codces   VARCHAR(7),
     obimei   CHAR(1),
     observ   VARCHAR(254),
+    tipval   CHAR(1),                   -- the product's own warranty: 0 none, 1 days, 2 months, else years
+    valida   INTEGER,                   -- its length in those units
     codfps   VARCHAR(2),                -- kind of item of the tax bookkeeping
     codsrv   VARCHAR(5),                -- service code
     codanp   VARCHAR(9),                -- fuel code

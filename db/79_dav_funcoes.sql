@@ -173,30 +173,42 @@ RETURNS numeric
 LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN coalesce(pvalor, 0) <> 0 THEN pvalor ELSE coalesce(palternativo, 0) END $$;
 
 -- The stock places of a balance row joined by ", " (missing ones skipped); NULL when none.
+-- STABLE like concat_ws, so that queries inline it instead of calling it per row.
 CREATE FUNCTION FormataLocalizacao(plocal1 varchar, plocal2 varchar, plocal3 varchar)
 RETURNS varchar
-LANGUAGE sql IMMUTABLE AS $$
+LANGUAGE sql STABLE AS $$
     SELECT nullif(concat_ws(', ', nullif(trim(plocal1), ''), nullif(trim(plocal2), ''), nullif(trim(plocal3), '')), '')::varchar
 $$;
 
--- Operating-expense rates of a price table for a product's classes, department and a branch: 'F' the fixed
--- rate, 'V' the variable one. The most specific row wins: a row naming the branch before one for every
--- branch, then the one naming more of the classes and department; 0 when none applies.
+-- Operating-expense rates of a price table for a product's classes, department and a branch: the fixed rate
+-- PERFIX and the variable one PERVAR of the most specific row (a row naming the branch before one for every
+-- branch, then the one naming more of the classes and department); no row when none applies. A query joins it
+-- LATERAL, which the planner inlines.
+CREATE FUNCTION DespesasOperacionais(pfilpre varchar, pcodpre integer, pclass1 varchar, pclass2 varchar,
+                                     pclass3 varchar, pclass4 varchar, pdepart varchar, pcodfil varchar)
+RETURNS TABLE (perfix numeric, pervar numeric)
+LANGUAGE sql STABLE AS $$
+    SELECT d.perfix, d.pervar
+      FROM kv_dop d
+     WHERE (d.filpre IS NULL OR (d.filpre = pfilpre AND d.codpre = pcodpre))
+       AND (d.codfil IS NULL OR d.codfil = pcodfil)
+       AND (d.class1 IS NULL OR d.class1 = pclass1) AND (d.class2 IS NULL OR d.class2 = pclass2)
+       AND (d.class3 IS NULL OR d.class3 = pclass3) AND (d.class4 IS NULL OR d.class4 = pclass4)
+       AND (d.depart IS NULL OR d.depart = pdepart)
+     ORDER BY (d.codfil IS NOT NULL) DESC, (d.filpre IS NOT NULL) DESC,
+              (d.class1 IS NOT NULL)::int + (d.class2 IS NOT NULL)::int + (d.class3 IS NOT NULL)::int
+              + (d.class4 IS NOT NULL)::int + (d.depart IS NOT NULL)::int DESC, d.sequen
+     LIMIT 1
+$$;
+
+-- One of the two rates above: 'F' the fixed one, 'V' the variable one; 0 when none applies.
 CREATE FUNCTION DespesaOperacional(ptipo varchar, pfilpre varchar, pcodpre integer, pclass1 varchar, pclass2 varchar,
                                    pclass3 varchar, pclass4 varchar, pdepart varchar, pcodfil varchar)
 RETURNS numeric
 LANGUAGE sql STABLE AS $$
     SELECT coalesce((SELECT CASE WHEN upper(ptipo) = 'F' THEN d.perfix ELSE d.pervar END
-                       FROM kv_dop d
-                      WHERE (d.filpre IS NULL OR (d.filpre = pfilpre AND d.codpre = pcodpre))
-                        AND (d.codfil IS NULL OR d.codfil = pcodfil)
-                        AND (d.class1 IS NULL OR d.class1 = pclass1) AND (d.class2 IS NULL OR d.class2 = pclass2)
-                        AND (d.class3 IS NULL OR d.class3 = pclass3) AND (d.class4 IS NULL OR d.class4 = pclass4)
-                        AND (d.depart IS NULL OR d.depart = pdepart)
-                      ORDER BY (d.codfil IS NOT NULL) DESC, (d.filpre IS NOT NULL) DESC,
-                               (d.class1 IS NOT NULL)::int + (d.class2 IS NOT NULL)::int + (d.class3 IS NOT NULL)::int
-                               + (d.class4 IS NOT NULL)::int + (d.depart IS NOT NULL)::int DESC, d.sequen
-                      LIMIT 1), 0)
+                       FROM DespesasOperacionais(pfilpre, pcodpre, pclass1, pclass2, pclass3, pclass4, pdepart,
+                                                 pcodfil) d), 0)
 $$;
 
 -- Demo rows of the DAV area: branch 001 (SP) and its settings, a seller and a supervisor, a customer with a

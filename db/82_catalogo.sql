@@ -432,7 +432,7 @@ CREATE AGGREGATE AgregaTxt(text) (
 -- A stock location from the parts of a balance row, else the cell's own location.
 CREATE FUNCTION FormataLocalizacao(plocal1 varchar, plocal2 varchar, plocal3 varchar, plocali varchar)
 RETURNS varchar
-LANGUAGE sql IMMUTABLE AS $$
+LANGUAGE sql STABLE AS $$
     SELECT coalesce(FormataLocalizacao(plocal1, plocal2, plocal3), nullif(trim(plocali), ''))::varchar
 $$;
 

@@ -1040,4 +1040,5 @@ void TfrmPedix::meObsOrcExit() {
 
 void RegistraTelaPedix() {
     RegistraJanela<TfrmPedix>("TfrmPedix");
+    TfrmPedix::RegistraSugestaoPlanos();
 }

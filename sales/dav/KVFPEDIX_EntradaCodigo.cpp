@@ -455,4 +455,3 @@ bool TfrmPedix::PesquisaProduto(std::string& pFilMat, std::string& pCodMat) {
     TfrmAchaPro pesquisa(this);
     return pesquisa.PesquisaProduto(pFilMat, pCodMat);
 }
-

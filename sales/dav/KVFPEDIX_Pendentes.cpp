@@ -65,10 +65,6 @@ void TfrmPedix::BtnLucClick() {
     Pendente("BtnLucClick");
 }
 
-void TfrmPedix::re_ObservMenuSaveAndExitClick() {
-    Pendente("re_ObservMenuSaveAndExitClick");
-}
-
 void TfrmPedix::AtualizaPreco() {
     Pendente("AtualizaPreco");
 }
@@ -95,10 +91,6 @@ void TfrmPedix::InsereEquipamento(const std::string&, bool) {
 
 void TfrmPedix::PreencheObservacoesItens() {
     Pendente("PreencheObservacoesItens");
-}
-
-void TfrmPedix::AbreObservacaoItem() {
-    Pendente("AbreObservacaoItem");
 }
 
 void TfrmPedix::ReadOnlyTIPPGT(const std::string&, const std::string&) {

@@ -16,6 +16,7 @@
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX_Log.h"
 #include "sales/dav/TControlesDesligados.h"
+#include "sales/dialogs/KVFSUGSAD.h"
 #include "sales/foundation/ArrayVariant.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUDialetoBanco.h"
@@ -446,9 +447,14 @@ void TfrmPedix::bt_SrvAdicionalClick() {
         ExibeMensagem("Item não possui serviço adicional vinculado.", "Informação", 2);
 }
 
-bool TfrmPedix::SugestaoServicosAdicionais(const std::string&, const std::string&, const std::string&,
-                                           const std::string&, const std::string&, std::vector<std::string>&) {
-    Pendente("TfrmSugestaoServicosAdicionais");
+bool TfrmPedix::SugestaoServicosAdicionais(const std::string& FILMAT, const std::string& CODMAT,
+                                           const std::string& CODTAM, const std::string& CODCOR,
+                                           const std::string& QTDITE, std::vector<std::string>& pLista) {
+    bool encontrou = false;
+    const std::unique_ptr<std::vector<std::string>> escolhidos =
+        frmSugestaoServicosAdicionais().SugereServicos(FILMAT, CODMAT, CODTAM, CODCOR, QTDITE, encontrou);
+    pLista = escolhidos ? *escolhidos : std::vector<std::string>();
+    return encontrou;
 }
 
 bool TfrmPedix::SugereServicosAdicionaisItem() {

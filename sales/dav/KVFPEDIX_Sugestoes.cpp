@@ -1,20 +1,31 @@
-// The typed entry of the reference field, the observation limits, the item look-ups and the observation tabs of the
-// DAV screen.
+// The typed entry of the reference field, the observation limits, the item look-ups, the observation tabs, the
+// plan suggestion, the service list and the item note of the DAV screen.
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/ui/EventGuard.h"
+#include "platform/ui/ModalDialog.h"
 #include "platform/ui/TLookupComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/dialogs/InterpretaCodigoDigitado.h"
+#include "sales/dialogs/KVFSERVICOS.h"
+#include "sales/dialogs/KVFSUGESTAO.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/products/KVFLCPROFON.h"
 #include "sales/shell/KVSpliter.h"
+#include "sales/shell/RegistroFormularios.h"
+#include "sales/ui/FuncoesTela.h"
 
+#include <QAction>
+#include <QDialog>
 #include <QPlainTextEdit>
 #include <QStringList>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QVBoxLayout>
 
 bool TfrmPedix::InterpretaCodigoDigitado(const std::string& pTexto, std::string& Quantidade, std::string& Valor,
                                          std::string& Desconto, std::string& Codigo) {
@@ -110,6 +121,112 @@ void TfrmPedix::bt_InsSrvClick() {
         ExibeMensagem("É necessário informar o produto antes dos serviços", "Aviso", 1);
         return;
     }
-    // The service list dialog of the item.
-    Pendente("TfrmServicos");
+    // The service list dialog of the item, with the services the item already has ticked.
+    TDataSet& servicos = dmPedix().qr_Servicos;
+    TfrmServicos dialogo([this](TStringList& pServicos) { AdicionaServicos(pServicos); }, window());
+    dialogo.ServicosMarcados = std::make_unique<TStringList>();
+    ServicosAnteriores = std::make_unique<TStringList>();
+    if (servicos.Active()) {
+        TControlesDesligados desligados(servicos);
+        for (servicos.First(); !servicos.Eof(); servicos.Next()) {
+            dialogo.ServicosMarcados->Add(servicos.FieldByName("DESMAT").AsString());
+            ServicosAnteriores->Add(servicos.FieldByName("FILMAT").AsString() +
+                                    servicos.FieldByName("CODMAT").AsString());
+        }
+    }
+    ShowModalDialog(dialogo);
+}
+
+// Plan suggestions, service dialogs and the item note editor.
+
+namespace {
+
+class TDavSugestaoPedix final : public TDavSugestao {
+public:
+    explicit TDavSugestaoPedix(TfrmPedix& pTela) : tela_(pTela) {}
+    TDataSet& qrSug() override { return dmPedix().qrSug; }
+    TDataSet& qr_Plano() override { return dmPedix().qr_Plano; }
+    TDataSet& qr_Pedido() override { return dmPedix().qr_Pedido; }
+    bool CalculeTotaisPlano(TDataSet& Destino, bool Desconto, bool UsaPromocao, int PrazoIdeal, int ParcelasIdeal,
+                            double PercEntrada, double PercDescAcr, bool JurosTotal, bool EntradaValor,
+                            const std::string& CampoQtdParcelas, const std::string& CampoEntrada,
+                            const std::string& CampoPrimeiroVencimento, const std::string& CampoValorParcela,
+                            const std::string& CampoDescAcr, const std::string& CampoTaxa,
+                            const std::string& CampoDesconto, const std::string& CampoAcrescimo,
+                            const std::string& CampoServicos, bool Ideal, bool EntradaArredondada,
+                            bool CalculaTotais) override {
+        return tela_.CalculeTotaisPlano(Destino, Desconto, UsaPromocao, PrazoIdeal, ParcelasIdeal, PercEntrada,
+                                        PercDescAcr, JurosTotal, EntradaValor, CampoQtdParcelas, CampoEntrada,
+                                        CampoPrimeiroVencimento, CampoValorParcela, CampoDescAcr, CampoTaxa,
+                                        CampoDesconto, CampoAcrescimo, CampoServicos, Ideal, EntradaArredondada,
+                                        CalculaTotais, TSomasPlano{});
+    }
+    TfrmPedix& Tela() { return tela_; }
+
+private:
+    TfrmPedix& tela_;
+};
+
+} // namespace
+
+std::unique_ptr<TDavSugestao> TfrmPedix::DavSugestao() {
+    return std::make_unique<TDavSugestaoPedix>(*this);
+}
+
+void TfrmPedix::RegistraSugestaoPlanos() {
+    DefineDavSugestao([]() -> TDavSugestao* {
+        static std::unique_ptr<TDavSugestaoPedix> dav;
+        TModuloAplicacao* modulo = LocalizaFormulario("frmPedix");
+        auto* tela = modulo ? dynamic_cast<TfrmPedix*>(modulo->Janela()) : nullptr;
+        if (!tela)
+            return nullptr;
+        if (!dav || &dav->Tela() != tela)
+            dav = std::make_unique<TDavSugestaoPedix>(*tela);
+        return dav.get();
+    });
+}
+
+void TfrmPedix::CriaEditorObservacaoItem() {
+    if (frmObservacaoItem)
+        return;
+    frmObservacaoItem = new QDialog(this);
+    frmObservacaoItem->setObjectName("frmObservacaoItem");
+    frmObservacaoItem->setWindowTitle(QString::fromUtf8("Observação do Item"));
+    frmObservacaoItem->resize(520, 300);
+    auto* caixa = new QVBoxLayout(frmObservacaoItem);
+    auto* barra = new QToolBar(frmObservacaoItem);
+    QAction* salvar = barra->addAction(QString::fromUtf8("&Salvar e Sair"));
+    salvar->setObjectName("MenuSaveAndExit");
+    caixa->addWidget(barra);
+    re_Observ = new QTextEdit(frmObservacaoItem);
+    re_Observ->setObjectName("re_Observ");
+    caixa->addWidget(re_Observ, 1);
+    // Escape closes the editor without asking (QDialog's own reject).
+    QObject::connect(salvar, &QAction::triggered, frmObservacaoItem, [this] {
+        RunGuarded([this] {
+            re_ObservMenuSaveAndExitClick();
+            frmObservacaoItem->accept();
+        });
+    });
+}
+
+void TfrmPedix::AbreObservacaoItem() {
+    EscreveLogPedido("AbreObservacaoItem", "1");
+    CriaEditorObservacaoItem();
+    // The note is kept as plain text; an older note in rich text is shown as its text.
+    const std::string nota = Campo(dmPedix().qr_Item, "OBSERV_ITEM");
+    re_Observ->setPlainText(QString::fromStdString(nota.rfind("{\\rtf", 0) == 0 ? RtfParaTexto(nota, this) : nota));
+    ShowModalDialog(*frmObservacaoItem);
+}
+
+void TfrmPedix::re_ObservMenuSaveAndExitClick() {
+    if (!re_Observ)
+        return;
+    TDataSet& itens = dmPedix().qr_Item;
+    const std::string texto = re_Observ->toPlainText().toStdString();
+    if (texto == itens.FieldByName("OBSERV_ITEM").AsString())
+        return;
+    if (itens.State() != dsEdit && itens.State() != dsInsert)
+        itens.Edit();
+    itens.FieldByName("OBSERV_ITEM").SetAsString(texto);
 }

@@ -4,12 +4,15 @@
 #include "sales/dialogs/KVDLCEQP.h"
 #include "sales/dialogs/KVDLCLIS.h"
 #include "sales/dialogs/KVDLCVEI.h"
+#include "sales/dialogs/KVDSUGSAD.h"
 #include "sales/dialogs/KVFALTENT.h"
 #include "sales/dialogs/KVFLCDXC.h"
 #include "sales/dialogs/KVFLCEQP.h"
 #include "sales/dialogs/KVFLCLIS.h"
 #include "sales/dialogs/KVFLCNAE.h"
 #include "sales/dialogs/KVFLCVEI.h"
+#include "sales/dialogs/KVFSUGESTAO.h"
+#include "sales/dialogs/KVFSUGSAD.h"
 #include "sales/dialogs/PadraoPesquisa.h"
 #include "sales/dialogs/kvflcsim.h"
 #include "sales/products/KVFLCGRA.h"
@@ -39,6 +42,9 @@ void RegistraPesquisasDialogos() {
     RegistraDialogo<TfrmBusEqui>("TfrmBusEqui");
     RegistraDialogo<TfrmCNAE>("TfrmCNAE");
     RegistraDialogo<TfrmAlteraEntrega>("TfrmAlteraEntrega");
+    RegistraModulo<TdmSugestaoServicosAdicionais>("TdmSugestaoServicosAdicionais");
+    RegistraDialogo<TfrmSugestao>("TfrmSugestao");
+    RegistraDialogo<TfrmSugestaoServicosAdicionais>("TfrmSugestaoServicosAdicionais");
     RegistraBuscaSimilar([](const std::string& pReferencia, std::string& pEscolhida) {
         return FrmAchaSimilar().BuscaSimilar(pReferencia, pEscolhida);
     });

@@ -25,6 +25,7 @@
 #include "sales/ui/ServicosPesquisa.h"
 #include "shared/base/KVUFuncoes.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -34,10 +35,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -190,15 +193,6 @@ TfrmAchaGra::TfrmAchaGra(QWidget* pParent) : TDialogoPesquisa(pParent), dm(dmAch
 
     GridItens->OnRowChanged = [this](TDbGrid&) { GridItensChanged(); };
     GridItens->OnCellChanged = [this](TDbGrid&) { GridItensChanged(); };
-    GridItens->OnFieldChanged = [this](TDbGrid&, TField& f) {
-        // a quantity changed to 0 keeps the one it had
-        if (f.FieldName() == vendalo::IdentificadorBanco("QTDITE") && f.AsFloat() == 0)
-            f.SetAsFloat(qtdAnterior_);
-    };
-    GridItens->OnColEnter = [this](TDbGrid&) {
-        if (dm.qrDin_Grade.Active() && dm.qrDin_Grade.FindField("QTDITE"))
-            qtdAnterior_ = Campo(dm.qrDin_Grade, "QTDITE");
-    };
     GridItens->OnCalcCellColors = [this](TDbGrid&, TField& f, TCellStyle& s, bool, TGridDrawState) {
         if (modo_ != 7)
             return;
@@ -215,9 +209,11 @@ TfrmAchaGra::TfrmAchaGra(QWidget* pParent) : TDialogoPesquisa(pParent), dm(dmAch
     teclas.Confirm = [this] { btOKClick(); };
     teclas.CanConfirm = [this] { return btOk->isEnabled(); };
     teclas.Close = [this] { reject(); };
-    teclas.ResultView = GridItens->View();
+    // Enter and the double click on the grid mark the row first in the multi-select (TrataTecla)
+    teclas.EnterMovesFocus = false;
     teclas.OtherKey = [this](int pTecla, Qt::KeyboardModifiers pMod) { return TrataTecla(pTecla, pMod); };
     InstalaTeclas(std::move(teclas));
+    connect(GridItens->View(), &QAbstractItemView::doubleClicked, this, [this] { GridItensDblClick(); });
     connect(btOkDireita, &QPushButton::clicked, this, [this] { btOKClick(); });
     connect(btCancelarDireita, &QPushButton::clicked, this, [this] { btCancelarClick(); });
     resize(1000, 600);
@@ -695,9 +691,9 @@ void TfrmAchaGra::showEvent(QShowEvent* pEvento) {
     FormShow();
 }
 
-void TfrmAchaGra::closeEvent(QCloseEvent* pEvento) {
+void TfrmAchaGra::done(int pResultado) {
     FormClose();
-    TDialogoPesquisa::closeEvent(pEvento);
+    TDialogoPesquisa::done(pResultado);
 }
 
 void TfrmAchaGra::FormShow() {
@@ -764,6 +760,9 @@ void TfrmAchaGra::FormClose() {
     bt_MostraLote->setChecked(false);
     if (QWidget* f = focusWidget())
         f->clearFocus();
+    for (TDataSet* q : {static_cast<TDataSet*>(&dm.CFG), static_cast<TDataSet*>(&dm.Marca),
+                        static_cast<TDataSet*>(&dm.Fornecedor), static_cast<TDataSet*>(&dm.qrVarPreco)})
+        q->Close();
 }
 
 void TfrmAchaGra::CarregaIni(QWidget* pContainer) {
@@ -1003,9 +1002,15 @@ void TfrmAchaGra::btPesquisarClick() {
         GridItens->SetEditing(false);
     }
     DefineFormatoCampo(grade.FieldByName("PRECOV"), 12, 2, false, 0);
-    if (modo_ == 7)
+    if (modo_ == 7) {
         for (const char* c : {"SALREA", "SALDEP", "QTDITE"})
             DefineFormatoCampo(grade.FieldByName(c), 12, 4, false, 0);
+        // a quantity changed to 0 is refused: the one it had stays
+        grade.FieldByName("QTDITE").OnValidate = [](TField& f) {
+            if (f.AsFloat() == 0)
+                throw EAbort("");
+        };
+    }
     referencia_.clear();
     GridItens->ApplySelected();
     if (grade.IsEmpty()) {
@@ -1173,6 +1178,18 @@ void TfrmAchaGra::MarcaLinhas(int pComo) {
     grade.EnableControls();
 }
 
+void TfrmAchaGra::GridItensDblClick() {
+    TDataSet& grade = dm.qrDin_Grade;
+    if (!grade.Active() || grade.IsEmpty())
+        return;
+    if (multiSelecao_) {
+        grade.Edit();
+        grade.FieldByName("VIRTUAL").SetAsString("T");
+        grade.Post();
+    }
+    btOKClick();
+}
+
 void TfrmAchaGra::AlternaMarca() {
     TDataSet& grade = dm.qrDin_Grade;
     if (!grade.Active() || grade.IsEmpty())
@@ -1268,6 +1285,17 @@ bool TfrmAchaGra::TrataTecla(int pTecla, Qt::KeyboardModifiers pMod) {
     const bool linhas = grade.Active() && !grade.IsEmpty();
     const bool naGrade = GridItens->View()->hasFocus();
     switch (pTecla) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        QWidget* foco = QApplication::focusWidget();
+        if (qobject_cast<QTextEdit*>(foco) || qobject_cast<QPlainTextEdit*>(foco))
+            return false;
+        if (btOk->isEnabled() && naGrade)
+            GridItensDblClick();
+        else
+            focusNextChild();
+        return true;
+    }
     case Qt::Key_F6:
         if (btSimilar->isEnabled())
             btSimilarClick();

@@ -63,6 +63,8 @@ public:
     // Invert (0), mark all (1) or unmark all (2).
     void MarcaLinhas(int pComo);
     void AlternaMarca();
+    // Double click and Enter on the grid: in the multi-select the row is marked, then the OK step runs.
+    void GridItensDblClick();
     void LimpaFiltros(bool pCompleto);
     void CarregaIni(QWidget* pContainer);
     void SalvaIni(QWidget* pContainer);
@@ -96,7 +98,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* pEvento) override;
-    void closeEvent(QCloseEvent* pEvento) override;
+    // Every way of closing the dialog ends here (OK, cancel, Esc, the window's button).
+    void done(int pResultado) override;
 
 private:
     void CriaCriterios();
@@ -119,7 +122,6 @@ private:
     int modo_ = 0;
     bool multiSelecao_ = false, producaoPropria_ = false, excluiTipo1_ = false, somenteTipo1_ = false, bonus_ = false;
     TStringList *referencias_ = nullptr, *quantidades_ = nullptr;
-    double qtdAnterior_ = 0;
 };
 
 // The multiple check of one marked row in hundredths: true when the quantity passes; otherwise the suggestion

@@ -474,3 +474,21 @@ TEST_F(DetalhesPedix, RepreciarOKitRateiaSeusDetalhes) {
 }
 
 } // namespace
+
+TEST_F(DetalhesPedix, DespesaOperacionalDaLinhaMaisEspecifica) {
+    // base: its table and class, and one row more for the branch, which wins; yellow: a row for every table;
+    // blue names no class, and no row applies to it
+    Exec("UPDATE KV_PRO SET CLASS1 = CASE CODMAT WHEN '000041' THEN 'B' ELSE 'C' END"
+         " WHERE CODMAT IN ('000041', '000042')");
+    Exec("INSERT INTO KV_DOP (FILPRE, CODPRE, CODFIL, CLASS1, PERFIX, PERVAR) VALUES ('001', 1, NULL, 'B', 3, 4),"
+         " ('001', 1, '001', 'B', 5, 6), (NULL, NULL, NULL, 'C', 7, 8), ('001', 2, NULL, NULL, 9, 9)");
+    Inclui(1);
+    EXPECT_EQ(Coluna(1, "CODMAT"), (Linhas{"000041", "000042", "000043"}));
+    EXPECT_EQ(Coluna(1, "PEROPEFIX"), (Linhas{"5", "7", "0"}));
+    EXPECT_EQ(Coluna(1, "PERVAR"), (Linhas{"6", "8", "0"}));
+    // read again after the store, by the detail rows' own query
+    Persiste();
+    EXPECT_EQ(Coluna(1, "PERFIX"), (Linhas{"5", "7", "0"}));
+    EXPECT_EQ(Coluna(1, "PERVAR"), (Linhas{"6", "8", "0"}));
+    EXPECT_EQ(Coluna(1, "PEROPEFIX"), (Linhas{"5", "7", "0"}));
+}

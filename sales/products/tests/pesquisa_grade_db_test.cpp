@@ -8,6 +8,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/products/KVDPLAPR.h"
+#include "sales/products/KVFLOTPSQ.h"
 #include "sales/products/KVFPLAPR.h"
 #include "sales/products/ValoresPedix.h"
 #include "sales/products/tests/ProdutosTesteBanco.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 
 #include <filesystem>
@@ -38,8 +40,15 @@ TEST(PlanosProduto, ThePerPlanCalculationFollowsItsRoundingSteps) {
         {"3 x 33: the difference in the entry", {3, 33, 0, false, false, 30}, 100, 0, true, 2, 33.33, 33.34, 100},
         {"-1 over 4 instalments divides by 4", {4, -1, 0, false, false, 30}, 100, 0, true, 4, 18.75, 25, 100},
         {"an entry amount above the total shows zeros", {4, 50, 0, false, true, 30}, 40, 0, false, 0, 0, 0, 0},
-        {"a plan price under JURTOT replaces base and increase", {3, 0, 10, true, false, 30}, 100, 80, true, 3, 26.67,
-         0, 80.01},
+        {"a plan price under JURTOT replaces base and increase",
+         {3, 0, 10, true, false, 30},
+         100,
+         80,
+         true,
+         3,
+         26.67,
+         0,
+         80.01},
         {"a plan price without JURTOT divides nothing", {3, 0, 10, false, false, 30}, 100, 80, true, 3, 0, 0, 0},
         {"the cash plan", {0, 0, 0, false, false, 0}, 57.5, 0, true, 0, 0, 57.5, 57.5},
     };
@@ -74,8 +83,8 @@ TEST(PesquisaGrade, TheMultipleIsCheckedInHundredths) {
         bool Arredonda, Passa;
         double Sugerida;
     } casos[] = {
-        {5, 2, true, false, 6}, {0.3, 0.25, true, false, 0.5}, {1, 0.5, true, true, 1},
-        {1, 0.5, false, true, 1}, {1, 3, false, false, 3},   {6, 2, false, true, 6},
+        {5, 2, true, false, 6},   {0.3, 0.25, true, false, 0.5}, {1, 0.5, true, true, 1},
+        {1, 0.5, false, true, 1}, {1, 3, false, false, 3},       {6, 2, false, true, 6},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::to_string(c.Qtd) + " / " + std::to_string(c.Multiplo));
@@ -261,7 +270,8 @@ TEST_F(GradeDb, TheSearchChecksComeInOrderAndStopTheSearch) {
          },
          "O preço do venda inicial não pode ser maior que o final."},
         {[](TfrmAchaGra&) {}, "Preencha pelo menos uma das condições ao lado antes de iniciar a pesquisa"},
-        {[](TfrmAchaGra& d) { d.edGradeInicia->setText("CA"); }, "Esta pesquisa fará uma busca demorada. Confirma mesmo assim?"},
+        {[](TfrmAchaGra& d) { d.edGradeInicia->setText("CA"); },
+         "Esta pesquisa fará uma busca demorada. Confirma mesmo assim?"},
     };
     auto escopo = Dialogo([&](TfrmAchaGra& d) {
         for (const Caso& c : casos) {
@@ -336,6 +346,31 @@ TEST_F(GradeDb, TheSingleRowQuestionOffersTheSuggestionAndNothingMarkedIsOk) {
     EXPECT_TRUE(Seleciona(refs, qtds));
     EXPECT_EQ(refs.Count(), 0);
     EXPECT_EQ(qtds.Count(), 0);
+
+    // a quantity typed as 0 keeps the one the row had
+    auto zero = Dialogo([&](TfrmAchaGra& d) {
+        PesquisaBasica(d, "CIM");
+        Marca(d, "CIM-20", 6);
+        TDataSet& g = d.dm.qrDin_Grade;
+        g.Edit();
+        EXPECT_THROW(g.FieldByName("QTDITE").SetAsFloat(0), EAbort);
+        g.Post();
+        EXPECT_EQ(g.FieldByName("QTDITE").AsFloat(), 6);
+        d.btOKClick();
+        return d.result();
+    });
+    EXPECT_TRUE(Seleciona(refs, qtds));
+    EXPECT_EQ(qtds.Text(), "6\r\n");
+
+    // a double click marks the row under it before the OK step
+    auto duplo = Dialogo([&](TfrmAchaGra& d) {
+        PesquisaBasica(d, "CIM");
+        d.GridItensDblClick();
+        return d.result();
+    });
+    ambiente.Respostas = {6};
+    EXPECT_TRUE(Seleciona(refs, qtds));
+    EXPECT_EQ(refs.Text(), "CIM-20\r\n");
 }
 
 TEST_F(GradeDb, ModeSevenRowsShowPackagesDepositKitAndPromotionalPrices) {
@@ -393,8 +428,8 @@ TEST_F(GradeDb, ModeZeroListsTheDefaultTableAndABonusSearchDoesNotStayInTheMulti
     EXPECT_EQ(bonus.size(), 1u);
     EXPECT_EQ(bonus.count("CIM-20"), 1u);
     TStringList refs, qtds;
-    EXPECT_FALSE(frmAchaGra().SelecionaItensGrade(refs, qtds, "1", false, "001", "001", 2, "001", "000001", true,
-                                                  false, false, "", "", ""));
+    EXPECT_FALSE(frmAchaGra().SelecionaItensGrade(refs, qtds, "1", false, "001", "001", 2, "001", "000001", true, false,
+                                                  false, "", "", ""));
     EXPECT_GT(dav.size(), 3u) << "every cell again";
     EXPECT_EQ(dav.count("CAM-BR-M"), 1u) << "mode 0 lists the unavailable price rows";
     EXPECT_EQ(dav.count("CAM-PR-CX"), 0u) << "and only the cells priced in the company's table";
@@ -451,9 +486,9 @@ TEST_F(GradeDb, CriteriaCombinationsRunWithEveryValueBound) {
                 x.FilialLogin = "001";
                 MontaPesquisaGrade(q, usado, x);
                 const std::string texto = q.SQL().Text();
-                for (const char* v : {"XREF", "XBAS", "XEAN", "XFOR", "XNI", "XNC", "XEI", "XEC", "XDIV", "XSUB",
-                                      "XMI", "XMC", "XPAL", "XFM", "XCM", "XFF", "XCF", "XDEP", "XC1", "XFC", "XSC",
-                                      "XTIPO", "XLOTE", "1.25", "9.75"})
+                for (const char* v : {"XREF", "XBAS", "XEAN", "XFOR",  "XNI",   "XNC",  "XEI", "XEC", "XDIV",
+                                      "XSUB", "XMI",  "XMC",  "XPAL",  "XFM",   "XCM",  "XFF", "XCF", "XDEP",
+                                      "XC1",  "XFC",  "XSC",  "XTIPO", "XLOTE", "1.25", "9.75"})
                     EXPECT_EQ(texto.find(v), std::string::npos) << v;
                 EXPECT_NO_THROW(q.Open());
                 EXPECT_EQ(q.RecordCount(), tudo ? 0 : q.RecordCount());
@@ -494,6 +529,31 @@ TEST_F(GradeDb, TheSettingsAndTheGridLayoutLandInTheirSections) {
     EXPECT_TRUE(ini.SectionExists("_frmAchaGraGridItensTESTETrue"));
     frmAchaGra().CarregaIni(frmAchaGra().ckGrafia);
     EXPECT_FALSE(frmAchaGra().ckGrafia->isChecked());
+}
+
+TEST_F(GradeDb, TheResultButtonsOpenTheirPanelsAndCheckTheirConditions) {
+    Exec("UPDATE kv_pre SET precov = 0 WHERE sequen = 'B5'");
+    auto escopo = Dialogo([&](TfrmAchaGra& d) {
+        PesquisaBasica(d, "CIM");
+        EXPECT_TRUE(d.btPlano->isEnabled());
+        d.bt_MostraSaldoClick();
+        EXPECT_TRUE(d.pn_Saldo->isVisibleTo(&d));
+        EXPECT_TRUE(d.dm.qr_SaldoEstoque.Active());
+        d.bt_MostraLoteClick();
+        EXPECT_TRUE(d.freLotes1->isVisibleTo(&d));
+        d.btSimilarClick();
+        d.btPlanoClick();
+        d.btCancelarClick();
+        EXPECT_FALSE(d.dm.qrDin_Grade.Active());
+        EXPECT_FALSE(d.pn_Saldo->isVisibleTo(&d));
+        EXPECT_FALSE(d.btPlano->isEnabled());
+        EXPECT_FALSE(d.bt_MostraSaldo->isEnabled());
+        return int(QDialog::Rejected);
+    });
+    std::string ref;
+    EXPECT_FALSE(frmAchaGra().PesquisaGrade(ref));
+    EXPECT_EQ(Textos(), (std::vector<std::string>{"Usuário sem permissão \"312 - Acessar produtos similares\"",
+                                                  "Este produto está com preço zerado ou não informado."}));
 }
 
 TEST_F(GradeDb, ThePlanValuesFormIsShownOffscreen) {

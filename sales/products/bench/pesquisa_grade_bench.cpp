@@ -1,0 +1,164 @@
+// The grade search's mode-7 statement (prices, promotions, store and deposit balances) for one basic reference
+// over 100 000 grade cells, against its floor: the same statement text and values through raw libpq
+// PQexecParams, every row read, in the same run.
+// Server: a fresh database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`;
+// KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (1.3).
+#include "platform/db/TDbConnection.h"
+#include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/RatioReporter.h"
+#include "sales/foundation/KVDDB.h"
+#include "sales/foundation/KVUDialetoBanco.h"
+#include "sales/products/KVDLCGRA.h"
+#include "sales/shell/Sessao.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+TDbConnection* gConn = nullptr;
+
+TCriteriosGrade Criterios() {
+    TCriteriosGrade c;
+    c.Ativos = c.ReferenciaBasica = true;
+    c.RefBas = "RB500";
+    return c;
+}
+
+TContextoGrade Contexto() {
+    TContextoGrade x;
+    x.Modo = 7;
+    x.CODFIL = "001";
+    x.FILDEP = "002";
+    x.FILPRE = "001";
+    x.CODPRE = 1;
+    x.FILPGT = "001";
+    x.CODPGT = "000001";
+    x.FilialLogin = "001";
+    return x;
+}
+
+// The text with each :NAME (outside quotes) as $n, and the bound values of the query in that order.
+struct TPosicional {
+    std::string Sql;
+    std::vector<std::string> Valores;
+    std::vector<bool> Nulos;
+};
+
+TPosicional Posicional(TDbDataSet& q) {
+    TPosicional p;
+    std::map<std::string, int> numeros;
+    const std::string texto = q.SQL().Text();
+    bool aspas = false;
+    for (size_t i = 0; i < texto.size(); ++i) {
+        const char ch = texto[i];
+        if (ch == '\'')
+            aspas = !aspas;
+        if (aspas || ch != ':' || i + 1 >= texto.size() || !(std::isalpha(static_cast<unsigned char>(texto[i + 1])))) {
+            p.Sql += ch;
+            continue;
+        }
+        size_t fim = i + 1;
+        while (fim < texto.size() && (std::isalnum(static_cast<unsigned char>(texto[fim])) || texto[fim] == '_'))
+            ++fim;
+        const std::string nome = texto.substr(i + 1, fim - i - 1);
+        auto [it, novo] = numeros.emplace(nome, static_cast<int>(numeros.size()) + 1);
+        if (novo) {
+            const TDbParam& par = q.ParamByName(nome);
+            p.Valores.push_back(par.IsNull() ? std::string() : par.AsString());
+            p.Nulos.push_back(par.IsNull());
+        }
+        p.Sql += "$" + std::to_string(it->second);
+        i = fim - 1;
+    }
+    return p;
+}
+
+TPosicional gTexto;
+
+void Run(benchmark::State& state) {
+    TDbDataSet q(gConn);
+    for (auto _ : state) {
+        MontaPesquisaGrade(q, Criterios(), Contexto());
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            benchmark::DoNotOptimize(q.FieldByName("SALREA").AsFloat());
+        state.counters["linhas"] = q.RecordCount();
+        q.Close();
+    }
+}
+
+void Floor(benchmark::State& state) {
+    PGconn* c = gConn->Handle();
+    std::vector<const char*> v;
+    for (size_t i = 0; i < gTexto.Valores.size(); ++i)
+        v.push_back(gTexto.Nulos[i] ? nullptr : gTexto.Valores[i].c_str());
+    for (auto _ : state) {
+        PGresult* r =
+            PQexecParams(c, gTexto.Sql.c_str(), static_cast<int>(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK)
+            std::fprintf(stderr, "%s", PQresultErrorMessage(r));
+        for (int i = 0; i < PQntuples(r); ++i)
+            for (int j = 0; j < PQnfields(r); ++j)
+                benchmark::DoNotOptimize(PQgetvalue(r, i, j));
+        PQclear(r);
+    }
+}
+
+} // namespace
+
+BENCHMARK(Floor)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(Run)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    korvel::test::PgTestDatabase scratch;
+    TDbConnection& conn = dmGeral().Db;
+    conn.SetProviderName("PostgreSQL");
+    conn.SetServer(scratch.Host());
+    conn.SetPort(std::atoi(scratch.Port().c_str()));
+    conn.SetUsername(scratch.User());
+    conn.SetDatabase(scratch.Name());
+    conn.Open();
+    gConn = &conn;
+    vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
+    Sessao().FilialAtual = "001";
+    conn.ExecSQL("INSERT INTO td_fil (codfil, nomfil, filati) VALUES ('001', 'Loja 1', 'T'), ('002', 'Depósito', 'T')"
+                 " ON CONFLICT DO NOTHING");
+    conn.ExecSQL("UPDATE td_fil SET coddep = '002', desipi = 'T' WHERE codfil = '001'");
+    conn.ExecSQL("INSERT INTO kv_cfg (filpre, codpre) SELECT '001', 1 WHERE NOT EXISTS (SELECT 1 FROM kv_cfg)");
+    conn.ExecSQL("UPDATE kv_cfg SET filpre = '001', codpre = 1");
+    // 1 000 products of 10 colours by 10 sizes, each cell priced and in stock in the store and the deposit
+    conn.ExecSQL("INSERT INTO kv_pro (filmat, codmat, desmat, refbas, tippro, usalot, signat)"
+                 " SELECT '001', 'G' || lpad(p::text, 5, '0'), 'Produto ' || p, 'RB' || p, 0, 'F', 1"
+                 " FROM generate_series(1, 1000) p");
+    conn.ExecSQL("INSERT INTO kv_gra (filmat, codmat, codcor, codtam, refpro, itediv, itesub)"
+                 " SELECT '001', 'G' || lpad(p::text, 5, '0'), lpad(c::text, 2, '0'), lpad(t::text, 2, '0'),"
+                 " 'GR-' || p || '-' || c || '-' || t, 'Cor ' || c, 'Tam ' || t"
+                 " FROM generate_series(1, 1000) p, generate_series(1, 10) c, generate_series(1, 10) t");
+    conn.ExecSQL("INSERT INTO kv_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov, flgest, sequen)"
+                 " SELECT '001', 1, filmat, codmat, codcor, codtam, 10, 'T', codmat || codcor || codtam FROM kv_gra"
+                 " WHERE codmat LIKE 'G%'");
+    conn.ExecSQL("INSERT INTO kv_sal (codfil, filmat, codmat, codcor, codtam, codmul, qtdest, reserv)"
+                 " SELECT f, filmat, codmat, codcor, codtam, 0, 5, 1 FROM kv_gra, (VALUES ('001'), ('002')) v(f)"
+                 " WHERE codmat LIKE 'G%'");
+    conn.ExecSQL("ANALYZE");
+
+    TDbDataSet q(gConn);
+    MontaPesquisaGrade(q, Criterios(), Contexto());
+    gTexto = Posicional(q);
+    q.Close();
+
+    korvel::test::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (const double r = reporter.Ratio("Run", "Floor"); r >= 0)
+        std::printf("Grade search mode 7 %.3f x floor (limit 1.30) %s\n", r, r <= 1.3 ? "ok" : "OVER");
+    benchmark::Shutdown();
+    return 0;
+}
