@@ -7,6 +7,7 @@
 #include "platform/db/TDbConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
+#include "platform/testsupport/RawQueryFloor.h"
 #include "sales/customers/KVDLCPAR.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 
@@ -71,18 +72,7 @@ void PesquisaFloor(benchmark::State& state) {
     PGconn* c = gConn->Handle();
     int linhas = 0;
     for (auto _ : state) {
-        PGresult* r =
-            PQexecParams(c, s.Text.c_str(), static_cast<int>(v.size()), tipos.data(), v.data(), nullptr, nullptr, 0);
-        if (PQresultStatus(r) != PGRES_TUPLES_OK)
-            std::fprintf(stderr, "%s", PQresultErrorMessage(r));
-        linhas = PQntuples(r);
-        const int colunas = PQnfields(r);
-        size_t total = 0;
-        for (int i = 0; i < linhas; ++i)
-            for (int j = 0; j < colunas; ++j)
-                total += static_cast<size_t>(PQgetlength(r, i, j)) + (PQgetisnull(r, i, j) ? 0 : 1);
-        benchmark::DoNotOptimize(total);
-        PQclear(r);
+        linhas = korvel::test::RunRawQuery(c, s.Text, v, tipos);
     }
     state.counters["linhas"] = linhas;
 }

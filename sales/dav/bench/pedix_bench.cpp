@@ -11,6 +11,7 @@
 #include "platform/db/TDbConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
+#include "platform/testsupport/RawQueryFloor.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVDPEDIX_SQL.h"
 #include "sales/foundation/KVUDialetoBanco.h"
@@ -164,18 +165,7 @@ void ItensFloor(benchmark::State& state) {
     PGconn* c = gPequena.conn->Handle();
     int linhas = 0;
     for (auto _ : state) {
-        PGresult* r =
-            PQexecParams(c, s.sql.c_str(), static_cast<int>(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
-        if (PQresultStatus(r) != PGRES_TUPLES_OK)
-            std::fprintf(stderr, "%s", PQresultErrorMessage(r));
-        linhas = PQntuples(r);
-        const int colunas = PQnfields(r);
-        size_t total = 0;
-        for (int i = 0; i < linhas; ++i)
-            for (int j = 0; j < colunas; ++j)
-                total += static_cast<size_t>(PQgetlength(r, i, j)) + (PQgetisnull(r, i, j) ? 0 : 1);
-        benchmark::DoNotOptimize(total);
-        PQclear(r);
+        linhas = korvel::test::RunRawQuery(c, s.sql, v);
     }
     state.counters["linhas"] = linhas;
 }

@@ -6,6 +6,7 @@
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
+#include "platform/testsupport/RawQueryFloor.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/products/KVDLCREF.h"
@@ -68,13 +69,7 @@ void LeTudo(PGconn* c, const TTexto& t) {
     std::vector<const char*> v;
     for (const std::string& s : t.Valores)
         v.push_back(s.c_str());
-    PGresult* r = PQexecParams(c, t.Sql.c_str(), static_cast<int>(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
-    if (PQresultStatus(r) != PGRES_TUPLES_OK)
-        std::fprintf(stderr, "%s", PQresultErrorMessage(r));
-    for (int i = 0; i < PQntuples(r); ++i)
-        for (int j = 0; j < PQnfields(r); ++j)
-            benchmark::DoNotOptimize(PQgetvalue(r, i, j));
-    PQclear(r);
+    korvel::test::RunRawQuery(c, t.Sql, v);
 }
 
 void Floor(benchmark::State& state) {

@@ -7,6 +7,7 @@
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
+#include "platform/testsupport/RawQueryFloor.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/products/KVDLCGRA.h"
@@ -101,14 +102,7 @@ void Floor(benchmark::State& state) {
     for (size_t i = 0; i < gTexto.Valores.size(); ++i)
         v.push_back(gTexto.Nulos[i] ? nullptr : gTexto.Valores[i].c_str());
     for (auto _ : state) {
-        PGresult* r =
-            PQexecParams(c, gTexto.Sql.c_str(), static_cast<int>(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
-        if (PQresultStatus(r) != PGRES_TUPLES_OK)
-            std::fprintf(stderr, "%s", PQresultErrorMessage(r));
-        for (int i = 0; i < PQntuples(r); ++i)
-            for (int j = 0; j < PQnfields(r); ++j)
-                benchmark::DoNotOptimize(PQgetvalue(r, i, j));
-        PQclear(r);
+        korvel::test::RunRawQuery(c, gTexto.Sql, v);
     }
 }
 
