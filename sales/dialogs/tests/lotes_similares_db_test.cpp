@@ -7,11 +7,12 @@
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbGrid.h"
-#include "sales/products/KVFLOTPSQ.h"
 #include "sales/dialogs/kvdlcsim.h"
 #include "sales/dialogs/kvflcsim.h"
+#include "sales/dialogs/tests/DialogosTesteBanco.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
+#include "sales/products/KVFLOTPSQ.h"
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/RegistroFormularios.h"
@@ -44,14 +45,8 @@ TTextos Coluna(TDataSet& d, const char* pCampo) {
 class LotesSimilares : public ::testing::Test {
 protected:
     void SetUp() override {
-        vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
-        dmGeral().Db.Close();
-        dmGeral().Db.SetProviderName("PostgreSQL");
-        korvel::test::OpenTestConnection(dmGeral().Db, db);
-        frm.DBGeral.SetProviderName("PostgreSQL");
-        korvel::test::OpenTestConnection(frm.DBGeral, db);
-        for (const char* f : {"carrega_demo_vendalo", "carrega_demo_dav", "carrega_demo_dav_estoque"})
-            dmGeral().Db.ExecSQL(std::string("SELECT ") + f + "()");
+        korvel::test::AbreBancosDialogos(db, frm,
+                                         {"carrega_demo_vendalo", "carrega_demo_dav", "carrega_demo_dav_estoque"});
         respostas = std::make_unique<TMessageAnswererScope>([this](const TMessageRequest& r) {
             Mensagens.push_back(r.Caption + ": " + r.Text);
             return idOK;

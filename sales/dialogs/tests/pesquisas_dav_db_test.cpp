@@ -17,6 +17,7 @@
 #include "sales/dialogs/KVFLCLIS.h"
 #include "sales/dialogs/KVFLCNAE.h"
 #include "sales/dialogs/KVFLCVEI.h"
+#include "sales/dialogs/tests/DialogosTesteBanco.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
@@ -71,15 +72,8 @@ std::vector<std::string> Coluna(TDataSet& d, const char* pCampo) {
 class PesquisasDav : public ::testing::Test {
 protected:
     void SetUp() override {
-        vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
-        dmGeral().Db.Close();
-        dmGeral().Db.SetProviderName("PostgreSQL");
-        korvel::test::OpenTestConnection(dmGeral().Db, db);
-        frm.DBGeral.SetProviderName("PostgreSQL");
-        korvel::test::OpenTestConnection(frm.DBGeral, db);
-        Exec("SELECT carrega_demo_vendalo()");
-        Exec("SELECT carrega_demo_dav()");
-        Exec("SELECT carrega_demo_dav_dialogos()");
+        korvel::test::AbreBancosDialogos(db, frm,
+                                         {"carrega_demo_vendalo", "carrega_demo_dav", "carrega_demo_dav_dialogos"});
         Sessao().UsuarioApelido = "TESTE";
         ServicosPesquisa().ApelidoUsuario = [] { return std::string("TESTE"); };
         TImageList& imagens = ImagensFormularios16();

@@ -11,6 +11,7 @@
 #include "sales/dialogs/KVDSUGSAD.h"
 #include "sales/dialogs/KVFSERVICOS.h"
 #include "sales/dialogs/KVFSUGSAD.h"
+#include "sales/dialogs/tests/DialogosTesteBanco.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/KVFDUMMY.h"
@@ -46,14 +47,8 @@ void Captura(QWidget& w, const char* pNome) {
 class ServicosSugeridos : public ::testing::Test {
 protected:
     void SetUp() override {
-        vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
-        dmGeral().Db.Close();
-        dmGeral().Db.SetProviderName("PostgreSQL");
-        korvel::test::OpenTestConnection(dmGeral().Db, db);
-        frm.DBGeral.SetProviderName("PostgreSQL");
-        korvel::test::OpenTestConnection(frm.DBGeral, db);
-        for (const char* f : {"carrega_demo_vendalo", "carrega_demo_dav", "carrega_demo_dav_servicos"})
-            Exec(std::string("SELECT ") + f + "()");
+        korvel::test::AbreBancosDialogos(db, frm,
+                                         {"carrega_demo_vendalo", "carrega_demo_dav", "carrega_demo_dav_servicos"});
         // The roller of 200.00 with a 3-month warranty of its own.
         Exec("UPDATE KV_GRA SET PRECOV = 200 WHERE FILMAT = '001' AND CODMAT = '000020'");
         Exec("UPDATE KV_PRO SET TIPVAL = '2', VALIDA = 3 WHERE FILMAT = '001' AND CODMAT = '000020'");
