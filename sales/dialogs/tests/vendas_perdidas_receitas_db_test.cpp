@@ -15,6 +15,7 @@
 #include "sales/dialogs/KVFVENPE.h"
 #include "sales/dialogs/RegistroDialogos.h"
 #include "sales/dialogs/kvfvpdorc.h"
+#include "sales/dialogs/tests/ConsultaTeste.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/KVFDUMMY.h"
@@ -85,12 +86,7 @@ protected:
         q.SQL().Add(sql);
         q.ExecSQL();
     }
-    std::string Valor(const std::string& sql) {
-        TDbQuery q(&frm.DBGeral);
-        q.SQL().Add(sql);
-        q.Open();
-        return q.Eof() ? std::string("<nada>") : q.Fields(0).AsString();
-    }
+    std::string Valor(const std::string& sql) { return korvel::test::Valor(frm.DBGeral, sql); }
     TTextos Textos() {
         TTextos t;
         for (const TMessageRequest& m : ambiente.Mensagens)
