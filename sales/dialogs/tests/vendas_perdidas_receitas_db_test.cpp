@@ -330,11 +330,11 @@ TEST_F(VendasPerdidasReceitas, TheRegisterNumbersControlledListsAndTheLookUpFind
         r.bt_okClick();
         EXPECT_EQ(Textos(), TTextos{"Informe a Data da Receita\r"});
         r.cb_datrct->SetDate(EncodeDate(2026, 12, 1));
+        SalvaTela(r, "cadastro_receitas.png");
         r.bt_okClick();
         EXPECT_TRUE(Textos().empty());
         EXPECT_TRUE(r.bt_novo->isEnabled());
         EXPECT_EQ(TfrmCadRct::NumeroGravado, "RCE" + std::to_string(proximo));
-        SalvaTela(r, "cadastro_receitas.png");
     }
     EXPECT_EQ(Valor("SELECT CODFIL || '|' || NOMPAC || '|' || RG_PAC || '|' || TO_CHAR(DATRCT, 'DD/MM/YYYY HH24:MI')"
                     " FROM KV_RCT WHERE NUMRCT = 'RCE" +
