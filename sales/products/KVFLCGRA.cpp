@@ -193,15 +193,6 @@ TfrmAchaGra::TfrmAchaGra(QWidget* pParent) : TDialogoPesquisa(pParent), dm(dmAch
 
     GridItens->OnRowChanged = [this](TDbGrid&) { GridItensChanged(); };
     GridItens->OnCellChanged = [this](TDbGrid&) { GridItensChanged(); };
-    GridItens->OnFieldChanged = [this](TDbGrid&, TField& f) {
-        // a quantity changed to 0 keeps the one it had
-        if (f.FieldName() == vendalo::IdentificadorBanco("QTDITE") && f.AsFloat() == 0)
-            f.SetAsFloat(qtdAnterior_);
-    };
-    GridItens->OnColEnter = [this](TDbGrid&) {
-        if (dm.qrDin_Grade.Active() && dm.qrDin_Grade.FindField("QTDITE"))
-            qtdAnterior_ = Campo(dm.qrDin_Grade, "QTDITE");
-    };
     GridItens->OnCalcCellColors = [this](TDbGrid&, TField& f, TCellStyle& s, bool, TGridDrawState) {
         if (modo_ != 7)
             return;
@@ -700,9 +691,9 @@ void TfrmAchaGra::showEvent(QShowEvent* pEvento) {
     FormShow();
 }
 
-void TfrmAchaGra::closeEvent(QCloseEvent* pEvento) {
+void TfrmAchaGra::done(int pResultado) {
     FormClose();
-    TDialogoPesquisa::closeEvent(pEvento);
+    TDialogoPesquisa::done(pResultado);
 }
 
 void TfrmAchaGra::FormShow() {
@@ -769,6 +760,9 @@ void TfrmAchaGra::FormClose() {
     bt_MostraLote->setChecked(false);
     if (QWidget* f = focusWidget())
         f->clearFocus();
+    for (TDataSet* q : {static_cast<TDataSet*>(&dm.CFG), static_cast<TDataSet*>(&dm.Marca),
+                        static_cast<TDataSet*>(&dm.Fornecedor), static_cast<TDataSet*>(&dm.qrVarPreco)})
+        q->Close();
 }
 
 void TfrmAchaGra::CarregaIni(QWidget* pContainer) {
@@ -1008,9 +1002,15 @@ void TfrmAchaGra::btPesquisarClick() {
         GridItens->SetEditing(false);
     }
     DefineFormatoCampo(grade.FieldByName("PRECOV"), 12, 2, false, 0);
-    if (modo_ == 7)
+    if (modo_ == 7) {
         for (const char* c : {"SALREA", "SALDEP", "QTDITE"})
             DefineFormatoCampo(grade.FieldByName(c), 12, 4, false, 0);
+        // a quantity changed to 0 is refused: the one it had stays
+        grade.FieldByName("QTDITE").OnValidate = [](TField& f) {
+            if (f.AsFloat() == 0)
+                throw EAbort("");
+        };
+    }
     referencia_.clear();
     GridItens->ApplySelected();
     if (grade.IsEmpty()) {

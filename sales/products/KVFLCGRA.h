@@ -98,7 +98,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* pEvento) override;
-    void closeEvent(QCloseEvent* pEvento) override;
+    // Every way of closing the dialog ends here (OK, cancel, Esc, the window's button).
+    void done(int pResultado) override;
 
 private:
     void CriaCriterios();
@@ -121,7 +122,6 @@ private:
     int modo_ = 0;
     bool multiSelecao_ = false, producaoPropria_ = false, excluiTipo1_ = false, somenteTipo1_ = false, bonus_ = false;
     TStringList *referencias_ = nullptr, *quantidades_ = nullptr;
-    double qtdAnterior_ = 0;
 };
 
 // The multiple check of one marked row in hundredths: true when the quantity passes; otherwise the suggestion

@@ -347,6 +347,21 @@ TEST_F(GradeDb, TheSingleRowQuestionOffersTheSuggestionAndNothingMarkedIsOk) {
     EXPECT_EQ(refs.Count(), 0);
     EXPECT_EQ(qtds.Count(), 0);
 
+    // a quantity typed as 0 keeps the one the row had
+    auto zero = Dialogo([&](TfrmAchaGra& d) {
+        PesquisaBasica(d, "CIM");
+        Marca(d, "CIM-20", 6);
+        TDataSet& g = d.dm.qrDin_Grade;
+        g.Edit();
+        EXPECT_THROW(g.FieldByName("QTDITE").SetAsFloat(0), EAbort);
+        g.Post();
+        EXPECT_EQ(g.FieldByName("QTDITE").AsFloat(), 6);
+        d.btOKClick();
+        return d.result();
+    });
+    EXPECT_TRUE(Seleciona(refs, qtds));
+    EXPECT_EQ(qtds.Text(), "6\r\n");
+
     // a double click marks the row under it before the OK step
     auto duplo = Dialogo([&](TfrmAchaGra& d) {
         PesquisaBasica(d, "CIM");
