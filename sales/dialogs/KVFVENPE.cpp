@@ -414,17 +414,18 @@ void TfrmVendasPerdidas::FormClose() {
 }
 
 void TfrmVendasPerdidas::closeEvent(QCloseEvent* pEvento) {
-    if (!FormCloseQuery()) {
+    reject();
+    if (isVisible())
         pEvento->ignore();
-        return;
-    }
-    FormClose();
-    QDialog::closeEvent(pEvento);
+    else
+        pEvento->accept();
 }
 
 void TfrmVendasPerdidas::reject() {
     if (!FormCloseQuery())
         return;
     FormClose();
-    QDialog::reject();
+    // a Yes that wrote the row has closed the dialog with OK already
+    if (isVisible())
+        QDialog::reject();
 }

@@ -226,10 +226,17 @@ TEST_F(VendasPerdidasReceitas, AFailedWriteRollsBackAndKeepsTheDialogTyping) {
     QTest::keyClick(&d, Qt::Key_Escape);
     EXPECT_EQ(Textos(), TTextos{"Foi informado dados para venda não efetivada. Deseja abandonar estas informações?"});
     EXPECT_TRUE(d.btDesfaz->isEnabled());
-    // closing: No closes without writing
+    // closing: Yes tries the write, which fails again, and the dialog stays; No closes without writing
+    ambiente.Respostas = {idYes};
+    EXPECT_FALSE(d.FormCloseQuery());
+    const TTextos fechar = Textos();
+    ASSERT_EQ(fechar.size(), 2u);
+    EXPECT_EQ(fechar[0], "Dados informados. Salvar informações antes de fechar?");
+    EXPECT_NE(fechar[1].find("venda recusada"), std::string::npos);
     ambiente.Respostas = {idNo};
     EXPECT_TRUE(d.FormCloseQuery());
     EXPECT_EQ(Textos(), TTextos{"Dados informados. Salvar informações antes de fechar?"});
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM KV_VPE"), "0");
 }
 
 TEST_F(VendasPerdidasReceitas, ALostDavNeedsAReason) {
