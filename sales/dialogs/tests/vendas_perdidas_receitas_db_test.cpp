@@ -17,6 +17,7 @@
 #include "sales/dialogs/kvfvpdorc.h"
 #include "sales/dialogs/tests/ConsultaTeste.h"
 #include "sales/foundation/KVDDB.h"
+#include "sales/products/KVFLCGRA.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/KVFPRINC.h"
@@ -184,6 +185,13 @@ TEST_F(VendasPerdidasReceitas, MissingDataIsListedAndTheUserIsTypedByHisCode) {
     d.btDesfazClick();
     EXPECT_EQ(Textos(), TTextos{"Foi informado dados para venda não efetivada. Deseja abandonar estas informações?"});
     EXPECT_FALSE(d.GroupVendas->isEnabled());
+    // the reference button opens the grade search; no choice, nothing more
+    {
+        TVigiaModal<TfrmAchaGra> grade({});
+        d.RefProCustomDlg();
+        EXPECT_EQ(grade.Vistos, 1);
+        EXPECT_FALSE(d.GroupVendas->isEnabled());
+    }
     d.CodigoCliente->setText("12");
     d.CodigoClienteExit();
     d.ConfirmaProduto(" ROLO ");
