@@ -4,7 +4,6 @@
 #include "platform/rtl/TDateTime.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/EventGuard.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -25,7 +24,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
