@@ -247,12 +247,42 @@ bool TDataSet::RowVisible(const TRow& row) {
     return ok;
 }
 
-void TDataSet::Resync() {
-    const TRow* current = CurrentRow();
+void TDataSet::BuildVisible() {
     visible_.clear();
     for (size_t i = 0; i < rows_.size(); ++i)
         if (RowVisible(*rows_[i]))
             visible_.push_back(static_cast<int>(i));
+    if (indexFieldNames_.empty())
+        return;
+    std::vector<int> idx;
+    for (const auto& n : SplitFields(indexFieldNames_))
+        idx.push_back(FieldByName(n).Index());
+    std::stable_sort(visible_.begin(), visible_.end(), [this, &idx](int a, int b) {
+        for (int k : idx)
+            if (int c = rows_[a]->values[k].Compare(rows_[b]->values[k]); c != 0)
+                return c < 0;
+        return false;
+    });
+}
+
+void TDataSet::SetIndexFieldNames(const std::string& names) {
+    if (names == indexFieldNames_)
+        return;
+    if (Active())
+        CheckBrowse();
+    for (const auto& n : SplitFields(names))
+        if (FieldByName(n).FieldKind() != fkData)
+            throw EDatabaseError("Campo \"" + n + "\" não pode ser usado num índice");
+    indexFieldNames_ = names;
+    if (Active()) {
+        Resync();
+        Notify(deDataSetChange);
+    }
+}
+
+void TDataSet::Resync() {
+    const TRow* current = CurrentRow();
+    BuildVisible();
     int pos = 0;
     for (size_t i = 0; i < visible_.size(); ++i)
         if (rows_[visible_[i]].get() == current)
@@ -513,7 +543,8 @@ void TDataSet::Post() {
     modified_ = false;
     eof_ = bof_ = false;
     // Without a filter only an edited row's own status can hide it; while it shows, the other rows stay as they are.
-    if (const TRow* row = CurrentRow(); edited && !filtered_ && row && RowVisible(*row))
+    if (const TRow* row = CurrentRow();
+        edited && !filtered_ && indexFieldNames_.empty() && row && RowVisible(*row))
         calcValid_ = false;
     else
         Resync();
@@ -576,10 +607,7 @@ void TDataSet::Delete() {
     int pos = cursor_;
     RunWithErrorEvent(OnDeleteError, [this] { DoDelete(); });
     // The next row takes the deleted one's place.
-    visible_.clear();
-    for (size_t i = 0; i < rows_.size(); ++i)
-        if (RowVisible(*rows_[i]))
-            visible_.push_back(static_cast<int>(i));
+    BuildVisible();
     cursor_ = visible_.empty() ? 0 : std::min<int>(pos, static_cast<int>(visible_.size()) - 1);
     eof_ = bof_ = visible_.empty();
     calcValid_ = false;

@@ -143,6 +143,11 @@ public:
     bool FilterCaseInsensitive = false;
     std::function<bool(TDataSet&)> OnFilterRecord;
 
+    // Fields (";"-separated) the rows show sorted by; rows with equal keys keep their natural order, also
+    // through inserts and edits. Empty: the natural order.
+    const std::string& IndexFieldNames() const { return indexFieldNames_; }
+    void SetIndexFieldNames(const std::string& names);
+
     // Cached updates.
     bool CachedUpdates() const { return cachedUpdates_; }
     void SetCachedUpdates(bool v);
@@ -190,6 +195,8 @@ protected:
 
 private:
     bool RowVisible(const TRow& row);
+    // visible_ from the rows: filtered, then in the index order.
+    void BuildVisible();
     void MoveTo(int pos);
     // Moves with the scroll events.
     void ScrollTo(int pos, bool bof, bool eof);
@@ -236,6 +243,7 @@ private:
     std::string filterText_;
     std::unique_ptr<TFilterExpression> filter_;
     bool filtered_ = false;
+    std::string indexFieldNames_;
     bool cachedUpdates_ = false;
     TDataSetUpdateObject* updateObject_ = nullptr;
     TUpdateRecordTypes recordTypes_{rtModified, rtInserted, rtUnmodified};

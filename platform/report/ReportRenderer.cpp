@@ -126,6 +126,7 @@ struct PendingOp {
     TDrawOp Op;
     int System = -1; // page number or page count, filled when placed
     std::string Label;
+    std::string Format; // number mask of the page number
 };
 
 struct Accumulator {
@@ -291,22 +292,23 @@ private:
             case TElementKind::SubReport:
                 break;
             case TElementKind::Text:
-                ops.push_back({BaseOp(e, TDrawKind::Text), -1, {}});
+                ops.push_back({BaseOp(e, TDrawKind::Text), -1, {}, {}});
                 ops.back().Op.Text = e.Text;
                 break;
             case TElementKind::Field:
-                ops.push_back({BaseOp(e, TDrawKind::Text), -1, {}});
+                ops.push_back({BaseOp(e, TDrawKind::Text), -1, {}, {}});
                 ops.back().Op.Text = ValueText(p, e.Field, e.Format);
                 break;
             case TElementKind::Sum:
-                ops.push_back({BaseOp(e, TDrawKind::Text), -1, {}});
+                ops.push_back({BaseOp(e, TDrawKind::Text), -1, {}, {}});
                 ops.back().Op.Text = sums_[&e].Text(e.Format);
                 break;
             case TElementKind::System: {
-                ops.push_back({BaseOp(e, TDrawKind::Text), -1, {}});
+                ops.push_back({BaseOp(e, TDrawKind::Text), -1, {}, {}});
                 if (e.System == TSystemValue::PageNumber || e.System == TSystemValue::PageCount) {
                     ops.back().System = static_cast<int>(e.System);
                     ops.back().Label = e.Text;
+                    ops.back().Format = e.Format;
                 } else {
                     ops.back().Op.Text = SystemText(e);
                 }
@@ -317,7 +319,7 @@ private:
                 const double lh = measure_.LineHeight(e);
                 const auto lines = WrapText(text, e.Width, e, measure_);
                 for (size_t i = 0; i < lines.size(); ++i) {
-                    PendingOp op{BaseOp(e, TDrawKind::Text), -1, {}};
+                    PendingOp op{BaseOp(e, TDrawKind::Text), -1, {}, {}};
                     op.Op.Y = e.Y + static_cast<double>(i) * lh;
                     op.Op.Height = lh;
                     op.Op.Text = lines[i];
@@ -329,16 +331,16 @@ private:
             case TElementKind::Picture: {
                 auto bytes = PictureOf(e, p);
                 if (bytes) {
-                    ops.push_back({BaseOp(e, TDrawKind::Picture), -1, {}});
+                    ops.push_back({BaseOp(e, TDrawKind::Picture), -1, {}, {}});
                     ops.back().Op.Picture = std::move(bytes);
                 }
                 break;
             }
             case TElementKind::Line:
-                ops.push_back({BaseOp(e, TDrawKind::Line), -1, {}});
+                ops.push_back({BaseOp(e, TDrawKind::Line), -1, {}, {}});
                 break;
             case TElementKind::Rectangle:
-                ops.push_back({BaseOp(e, TDrawKind::Rectangle), -1, {}});
+                ops.push_back({BaseOp(e, TDrawKind::Rectangle), -1, {}, {}});
                 break;
             }
         }
@@ -354,7 +356,7 @@ private:
             p.Op.Y += top;
             p.Op.Line = line_;
             if (p.System == static_cast<int>(TSystemValue::PageNumber))
-                p.Op.Text = p.Label + std::to_string(page + 1);
+                p.Op.Text = p.Label + (p.Format.empty() ? std::to_string(page + 1) : FormatFloat(p.Format, page + 1));
             else if (p.System == static_cast<int>(TSystemValue::PageCount))
                 pageCountOps_.push_back({page, static_cast<int>(Page().Ops.size()), p.Label});
             Page().Ops.push_back(std::move(p.Op));
@@ -544,9 +546,19 @@ private:
                     for (const auto& [e, l] : sums)
                         if (l >= static_cast<int>(level))
                             sums_[e] = Accumulator{};
-                    for (size_t g = previous < 0 ? 0 : level; g < groups.size(); ++g)
+                    const size_t from = previous < 0 ? 0 : level;
+                    bool newPage = false;
+                    for (size_t g = from; g < groups.size(); ++g)
                         for (const TReportBand* b : bandsOf(TBandKind::GroupHeader, groups[g]))
+                            newPage = newPage || b->NewPage;
+                    if (newPage && pageHasBody_)
+                        NewPage();
+                    for (size_t g = from; g < groups.size(); ++g)
+                        for (const TReportBand* b : bandsOf(TBandKind::GroupHeader, groups[g])) {
+                            if (b->KeepSpace > 0 && pageHasBody_ && bodyBottom_ - y_ < b->KeepSpace - kEps)
+                                NewPage();
                             PrintBand(*b, pipe);
+                        }
                 }
                 keys = std::move(now);
                 for (const auto& [e, l] : sums)

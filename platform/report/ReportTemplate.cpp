@@ -190,7 +190,7 @@ std::vector<TReportBand> ReadBands(const std::string& file, const Json& bands, c
     for (size_t i = 0; i < bands.size(); ++i) {
         const std::string at = where + "[" + std::to_string(i) + "]";
         Reader r(file, bands[i], at);
-        r.Allow({"band", "height", "group", "elements"});
+        r.Allow({"band", "height", "group", "newPage", "keepSpace", "elements"});
         if (!r.Has("band"))
             r.Fail("falta 'band'");
         TReportBand b;
@@ -202,6 +202,12 @@ std::vector<TReportBand> ReadBands(const std::string& file, const Json& bands, c
             r.Fail("falta 'group'");
         if (!group && !b.GroupField.empty())
             r.Fail("somente grupos têm 'group'");
+        b.NewPage = r.Flag("newPage", false);
+        b.KeepSpace = r.Number("keepSpace", 0);
+        if ((b.NewPage || b.KeepSpace != 0) && b.Kind != TBandKind::GroupHeader)
+            r.Fail("somente cabeçalhos de grupo têm 'newPage' e 'keepSpace'");
+        if (b.KeepSpace < 0)
+            r.Fail("'keepSpace' não pode ser negativo");
         if (sub && (b.Kind == TBandKind::PageHeader || b.Kind == TBandKind::PageFooter))
             r.Fail("um sub-relatório não tem cabeçalho nem rodapé de página");
         if (r.Has("elements")) {
@@ -296,6 +302,10 @@ Json WriteBands(const std::vector<TReportBand>& bands) {
         j["band"] = NameOf(kBandKinds, b.Kind);
         if (!b.GroupField.empty())
             j["group"] = b.GroupField;
+        if (b.NewPage)
+            j["newPage"] = true;
+        if (b.KeepSpace > 0)
+            j["keepSpace"] = b.KeepSpace;
         j["height"] = b.Height;
         Json els = Json::array();
         for (const TReportElement& e : b.Elements)

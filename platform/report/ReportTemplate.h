@@ -40,6 +40,10 @@ struct TReportBand {
     TBandKind Kind = TBandKind::Detail;
     double Height = 0;
     std::string GroupField; // group header and footer: the field whose change starts a group
+    // Group headers: the group starts on a new page, or on one when less than KeepSpace (mm, lines in text
+    // templates) remains of the page.
+    bool NewPage = false;
+    double KeepSpace = 0;
     std::vector<TReportElement> Elements;
 };
 

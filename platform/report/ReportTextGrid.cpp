@@ -50,6 +50,7 @@ void PlaceBand(TReportBand& band) {
         e.Height = e.Height > 0 ? std::max(1.0, Lines(e.Height)) : 0;
     }
     band.Height = std::max(Lines(band.Height), line + 1);
+    band.KeepSpace = band.KeepSpace > 0 ? Lines(band.KeepSpace) : 0;
 }
 
 void PlaceBands(std::vector<TReportBand>& bands) {

@@ -28,6 +28,7 @@
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/RBPOPMEN.h"
+#include "sales/shell/FormularioRelatorio.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/ui/ExportaGrade.h"
 #include "sales/ui/TravaControles.h"

@@ -36,6 +36,7 @@ class QTimeEdit;
 class QTimer;
 class QToolButton;
 class TDataSet;
+class TFormularioRelatorio;
 class TImpostos;
 class TComboDlg;
 class TDbEdit;
@@ -1017,6 +1018,20 @@ public:
     // The observation of the current service in a multi-line dialog; written back when confirmed.
     void EditaObservacaoServico();
     QToolButton* bt_ExcluirSrvAdicional = nullptr;
+
+    // DAV printing: the report of the save mode over the print copy of the items.
+    // The report, its preview and the print lock afterwards, for a printing save mode (ImprimeOrcamento).
+    void ImprimeRelatorio(int pModo, bool pEdicaoFormato);
+    // A memory copy of the source's data fields and rows, sorted by pIndice, owned by the screen (TabelaVirtual)
+    // until the print ends; the source is left on its first row.
+    TDataSet& CopiaParaTabelaVirtual(TDataSet& pOrigem, const std::string& pIndice);
+    // The payment suggestion dialog, shown modally before the preview of a quote or an order sale.
+    virtual void MostraSugestaoPagamento();
+    // The data set of the items' print source; set only while a print runs.
+    TDataSet* ds_ImpItem = nullptr;
+    std::unique_ptr<TDataSet> TabelaVirtual;
+    // The report form of the preview window being shown.
+    std::unique_ptr<TFormularioRelatorio> FormularioImpressao;
 
 protected:
     void showEvent(QShowEvent* pEvento) override;

@@ -65,10 +65,6 @@ void TfrmPedix::AtualizaPreco() {
     Pendente("AtualizaPreco");
 }
 
-void TfrmPedix::MenuItemAlterarFormatoDavClick() {
-    Pendente("MenuItemAlterarFormatoDavClick");
-}
-
 void TfrmPedix::InsereEquipamento(const std::string&, bool) {
     Pendente("InsereEquipamento");
 }
@@ -81,6 +77,3 @@ void TfrmPedix::ReadOnlyTIPPGT(const std::string&, const std::string&) {
     Pendente("ReadOnlyTIPPGT");
 }
 
-void TfrmPedix::ImprimeOrcamento(bool) {
-    Pendente("ImprimeOrcamento");
-}

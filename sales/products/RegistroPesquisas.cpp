@@ -2,6 +2,7 @@
 
 #include "sales/products/KVDLCCLA.h"
 #include "sales/products/KVDLCREF.h"
+#include "sales/products/KVDImpressaoOrdemTingimento.h"
 #include "sales/products/KVDLCTIN.h"
 #include "sales/products/KVFLCCLA.h"
 #include "sales/products/KVDPLAPR.h"
@@ -20,6 +21,7 @@ void RegistraPesquisasProdutos() {
     RegistraJanelaAchaRef();
     RegistraJanelaDigitacaoAtacado();
     RegistraJanelaAchaProFon();
+    RegistraModuloImpressaoOrdemTingimento();
     RegistraModuloPlanoseProduto();
     RegistraJanelaAchaGra();
 }

@@ -277,3 +277,38 @@ TEST_F(Clientes, DisplayFormatsAndBounds) {
 }
 
 } // namespace
+
+TEST_F(Clientes, IndexFieldNamesSortsStablyThroughInsertsAndEdits) {
+    ds.SetIndexFieldNames("ATIVO");
+    // Equal keys keep their natural order.
+    EXPECT_EQ(Nomes(), (std::vector<std::string>{"Bruno", "Ana", "carla"}));
+    ds.Append();
+    ds.FieldByName("CODCLI").SetAsInteger(4);
+    ds.FieldByName("NOMCLI").SetAsString("Davi");
+    ds.FieldByName("ATIVO").SetAsString("F");
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName("NOMCLI").AsString(), "Davi"); // the new row stays current
+    EXPECT_EQ(Nomes(), (std::vector<std::string>{"Bruno", "Davi", "Ana", "carla"}));
+    // An edit that keeps the key keeps the place; one that changes it moves the row, which stays current.
+    ASSERT_TRUE(ds.Locate("NOMCLI", Variant("Ana")));
+    ds.Edit();
+    ds.FieldByName("NOMCLI").SetAsString("Ana Maria");
+    ds.Post();
+    EXPECT_EQ(Nomes(), (std::vector<std::string>{"Bruno", "Davi", "Ana Maria", "carla"}));
+    ASSERT_TRUE(ds.Locate("NOMCLI", Variant("carla")));
+    ds.Edit();
+    ds.FieldByName("ATIVO").SetAsString("A");
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName("NOMCLI").AsString(), "carla");
+    EXPECT_EQ(ds.RecNo(), 1);
+    EXPECT_EQ(Nomes(), (std::vector<std::string>{"carla", "Bruno", "Davi", "Ana Maria"}));
+    // Two keys, then back to the natural order.
+    ds.SetIndexFieldNames("ATIVO;CODCLI");
+    ds.SetFilter("CODCLI > 1");
+    ds.SetFiltered(true);
+    EXPECT_EQ(Nomes(), (std::vector<std::string>{"carla", "Bruno", "Davi"}));
+    ds.SetFiltered(false);
+    ds.SetIndexFieldNames("");
+    EXPECT_EQ(Nomes(), (std::vector<std::string>{"Ana Maria", "Bruno", "carla", "Davi"}));
+    EXPECT_THROW(ds.SetIndexFieldNames("NADA"), EDatabaseError);
+}

@@ -76,6 +76,33 @@ TEST_F(Render, GroupFootersSumTheirGroupAndShowItsLastRow) {
     EXPECT_DOUBLE_EQ(r.Pages[0].Ops.back().Y, 55);
 }
 
+TEST_F(Render, GroupHeadersStartNewPagesWhenAskedOrWhenTooLittleRemains) {
+    TDataSet itens;
+    FillDataSet(itens, {{"PEDIDO", ftString}, {"ITEM", ftString}},
+                {{"1", "a"}, {"1", "b"}, {"1", "c"}, {"2", "d"}});
+    TReport report;
+    // 100 mm of body a page: two 40 mm items fit, the third has less than its 30 mm left.
+    report.SetTemplate(Parse(R"({"pipeline": "ITENS",
+        "page": {"height": 120, "margins": {"left": 0, "top": 10, "bottom": 10}}, "bands": [
+        {"band": "pageHeader", "height": 5, "elements": [{"kind": "text", "text": "Topo", "x": 0, "y": 0},
+          {"kind": "system", "value": "page", "text": "Página: ", "format": "###00000", "x": 50, "y": 0}]},
+        {"band": "groupHeader", "group": "PEDIDO", "newPage": true, "height": 0},
+        {"band": "groupHeader", "group": "ITEM", "keepSpace": 30, "height": 5,
+         "elements": [{"kind": "field", "field": "ITEM", "x": 0, "y": 0}]},
+        {"band": "detail", "height": 35}]})"));
+    report.AddDataSet("itens", itens);
+    const TRenderedReport& r = report.Render();
+    ASSERT_EQ(r.PageCount(), 3);
+    EXPECT_THAT(Texts(r.Pages[0]), ElementsAre("Topo", "Página: 00001", "a", "b"));
+    EXPECT_THAT(Texts(r.Pages[1]), ElementsAre("Topo", "Página: 00002", "c"));
+    // The first group of a page does not ask for another one.
+    EXPECT_THAT(Texts(r.Pages[2]), ElementsAre("Topo", "Página: 00003", "d"));
+    const TReportTemplate back = Parse(ReportTemplateText(report.Template()));
+    EXPECT_TRUE(back.Bands[1].NewPage);
+    EXPECT_DOUBLE_EQ(back.Bands[2].KeepSpace, 30);
+    EXPECT_THROW(Parse(R"({"bands": [{"band": "detail", "newPage": true}]})"), EReportError);
+}
+
 TEST_F(Render, DrillDownsExpandAndCollapseTheSubReports) {
     TDataSet dav, itens;
     FillDataSet(dav, {{"NUMPED", ftInteger}}, {{1}, {2}, {3}, {4}});
