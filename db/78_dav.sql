@@ -58,6 +58,8 @@ CREATE TABLE kv_sav (
     seqrtt     VARCHAR(10),
     vlrcan     NUMERIC(15,4),
     datcan     TIMESTAMP,
+    filcli     VARCHAR(3),
+    codcli     VARCHAR(6),
     CONSTRAINT pk_sav PRIMARY KEY (codfil, sequen)
 );
 CREATE INDEX ix_sav_orc ON kv_sav (filped, tipped, numped);
