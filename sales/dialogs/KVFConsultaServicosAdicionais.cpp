@@ -38,6 +38,7 @@
 
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -231,7 +232,7 @@ void TConsultaServicosAdicionaisBase::FormShow() {
 }
 
 void TConsultaServicosAdicionaisBase::AtualizaCriterios() {
-    const std::pair<QCheckBox*, std::initializer_list<QWidget*>> criterios[] = {
+    const std::pair<QCheckBox*, std::vector<QWidget*>> criterios[] = {
         {ck_Parceiro, {cb_FilPar, ed_CodPar}},
         {ck_Venda, {cb_FilVen, ed_CodSer, ed_NumEcf, ed_NumNot}},
         {ck_DAV, {cb_FilDav, ed_NumDav}},

@@ -30,6 +30,7 @@
 #include <QGroupBox>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTextDocument>
 #include <QToolButton>
 
@@ -302,6 +303,171 @@ TEST_F(ServicosAvulsos, SaveAndPrintShowsTheBoletoWithTheTypedLine) {
     EXPECT_THAT(texto, HasSubstr(linha));
     EXPECT_THAT(texto, HasSubstr(codigo));
     EXPECT_FALSE(t.bt_OK->isEnabled());
+}
+
+// Services of every origin: a DAV's (value 0, with rich-text notes and a log), a sale's, a receipt's of code
+// "12", a standalone sale of code "12" and one whose key holds an apostrophe.
+class ConsultasServicos : public ServicosAvulsos {
+protected:
+    void SetUp() override {
+        ServicosAvulsos::SetUp();
+        Exec("INSERT INTO KV_ORC (CODFIL, TIPPED, NUMPED, FILCLI, CODCLI) VALUES ('001', 'O', '00000123', '002', "
+             "'     2')");
+        Exec("INSERT INTO KV_VEN (CODFIL, SEQUEN, CODSER, NUMECF, NUMNOT, FILCLI, CODCLI) VALUES ('001', '700', 'D1', "
+             "'001', '   456', '001', '     1')");
+        Exec("INSERT INTO KV_RTT (CODFIL, SEQUEN, CODAVU) VALUES ('001', '900', '12')");
+        Exec("INSERT INTO KV_SAV (CODFIL, SEQUEN, FILPED, TIPPED, NUMPED, NUMITE, CODSAD, VALSAD, FLGEST, NUMSER, "
+             "OBSERV, DATINC, ATU_EM) VALUES ('001', 'S1', '001', 'O', '00000123', 1, 801, 0, 'A', 'SN-1', "
+             "'{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Troca\\par em casa}', TIMESTAMP '2026-03-10 10:00', TIMESTAMP '2026-03-10 10:00')");
+        Exec("INSERT INTO KV_SAV (CODFIL, SEQUEN, FILVEN, SEQVEN, NUMIVE, CODSAD, VALSAD, FLGEST, DATINC, ATU_EM) "
+             "VALUES ('001', 'S2', '001', '700', 2, 802, 50, 'F', TIMESTAMP '2026-03-11 10:00', TIMESTAMP '2026-03-11 10:00')");
+        Exec("INSERT INTO KV_SAV (CODFIL, SEQUEN, FILRTT, SEQRTT, CODSAD, VALSAD, FLGEST, DATINC, ATU_EM) "
+             "VALUES ('001', 'S3', '001', '900', 801, 30, 'A', TIMESTAMP '2026-03-12 10:00', TIMESTAMP '2026-03-12 10:00')");
+        Exec("INSERT INTO KV_SAV (CODFIL, SEQUEN, CODAVU, FILCLI, CODCLI, FILPED, TIPPED, NUMPED, NUMITE, CODSAD, "
+             "VALSAD, FLGEST, NUMSEQ, DATINC) VALUES ('001', 'S4', '12', '002', '     2', NULL, NULL, NULL, NULL, 801, "
+             "100, 'A', 55, TIMESTAMP '2026-03-13 10:00'), ('001', 'O''4', NULL, NULL, NULL, '001', 'O', '00000123', 2, 802, "
+             "20, 'A', NULL, TIMESTAMP '2026-03-14 10:00')");
+        Exec("INSERT INTO TL_SAV (FILSAV, SEQSAV, DATOPE, MSGLOG) VALUES ('001', 'S1', TIMESTAMP '2026-03-10 11:00', 'Valor "
+             "alterado'), ('001', 'O''4', TIMESTAMP '2026-03-14 11:00', 'Série trocada'), ('001', 'O''4', "
+             "TIMESTAMP '2026-03-14 12:00', 'Cancelamento desfeito'), ('001', 'O', TIMESTAMP '2026-03-14 13:00', 'Outra')");
+    }
+    std::vector<std::string> Coluna(TDataSet& pDados, const char* pCampo) {
+        std::vector<std::string> v;
+        for (pDados.First(); !pDados.Eof(); pDados.Next())
+            v.push_back(pDados.FieldByName(pCampo).AsString());
+        return v;
+    }
+};
+
+TEST_F(ConsultasServicos, TheChecksRefuseASearchWithoutFiltersAndEachScreenSpeaksItsWording) {
+    TfrmConsultaServicosAdicionais t(&frm.DBGeral);
+    t.FormShow();
+    t.rg_Ordenacao->setCurrentIndex(2);
+    EXPECT_FALSE(t.bt_PesquisarClick());
+    EXPECT_EQ(Textos(), TTextos{"É necessário pelo menos um filtro para a pesquisa."});
+    EXPECT_FALSE(t.ed_NumDav->isEnabled());
+    t.ck_DAV->setChecked(true);
+    EXPECT_TRUE(t.ed_NumDav->isEnabled());
+    t.cb_FilDav->SetValue("001");
+    t.ed_NumDav->setText("123");
+    t.ed_NumDavExit();
+    EXPECT_EQ(t.ed_NumDav->text().toStdString(), "00000123");
+    // a DAV's and a sale's criteria together find nothing
+    t.ck_Venda->setChecked(true);
+    EXPECT_FALSE(t.bt_PesquisarClick());
+    EXPECT_EQ(Textos(), TTextos{"Nenhum registro satisfaz a condição."});
+    EXPECT_TRUE(t.bt_Pesquisar->isEnabled());
+    t.ck_Venda->setChecked(false);
+    t.ck_DataInclusao->setChecked(true);
+    EXPECT_FALSE(t.bt_PesquisarClick());
+    EXPECT_EQ(Textos(), TTextos{"Selecione a data inicial do campo \"Data de Inclusão\"!"});
+    EXPECT_TRUE(t.dt_Ate->HasDate()); // an empty end became today
+
+    TfrmConsultaServicosAdicionaisAvulsos a(&frm.DBGeral);
+    a.FormShow();
+    EXPECT_FALSE(a.ck_DAV->isVisibleTo(&a));
+    const struct {
+        QCheckBox* Principal;
+        QCheckBox* Avulso;
+        std::string TextoPrincipal, TextoAvulso;
+    } casos[] = {
+        {t.ck_Parceiro, a.ck_Parceiro, "Selecione a filial do parceiro.", "Selecione a Filial do Parceiro."},
+        {t.ck_CodigoAvulso, a.ck_CodigoAvulso, "Informe o código avulso.", "Informe o Código Avulso."},
+        {t.ck_TipoServico, a.ck_TipoServico, "Informe o tipo do serviço adicional.",
+         "Informe o tipo do Serviço Adicional."},
+        {t.ck_NumSeq, a.ck_NumSeq, "Informe o número sequencial do contrato.",
+         "Informe o Número Sequencial do Contrato."},
+    };
+    t.ck_DAV->setChecked(false);
+    t.ck_DataInclusao->setChecked(false);
+    for (const auto& c : casos) {
+        c.Principal->setChecked(true);
+        c.Avulso->setChecked(true);
+        EXPECT_FALSE(t.bt_PesquisarClick());
+        EXPECT_FALSE(a.bt_PesquisarClick());
+        EXPECT_EQ(Textos(), (TTextos{c.TextoPrincipal, c.TextoAvulso}));
+        c.Principal->setChecked(false);
+        c.Avulso->setChecked(false);
+    }
+    t.ck_Valor->setChecked(true);
+    dmConsultaServicosAdicionais().qr_ValorSeguro.Edit();
+    dmConsultaServicosAdicionais().qr_ValorSeguro.FieldByName("VALOR1").SetAsFloat(10);
+    dmConsultaServicosAdicionais().qr_ValorSeguro.Post();
+    EXPECT_FALSE(t.bt_PesquisarClick());
+    EXPECT_EQ(Textos(), TTextos{"O valor do seguro inicial não pode ser maior que o final."});
+}
+
+TEST_F(ConsultasServicos, TheMainQueryUnitesTheOriginsWithTheirKeysStatesAndNotes) {
+    TfrmConsultaServicosAdicionais t(&frm.DBGeral);
+    t.FormShow();
+    t.ck_Valor->setChecked(true); // from 0 to 0
+    ASSERT_TRUE(t.bt_PesquisarClick()) << testing::PrintToString(Textos());
+    TDataSet& r = dmConsultaServicosAdicionais().qrDin_ConsultaSAV;
+    ASSERT_EQ(r.RecordCount(), 1);
+    EXPECT_EQ(r.FieldByName("ORIGEM").AsString(), "Orçamento");
+    EXPECT_EQ(r.FieldByName("CHAVE").AsString(), "001/00000123-1");
+    EXPECT_EQ(r.FieldByName("SITUACAO").AsString(), "Aberto");
+    EXPECT_EQ(r.FieldByName("NOMCLI").AsString(), "Bruno Lima");
+    EXPECT_EQ(r.FieldByName("OBSERV").AsString(), "Troca  em casa");
+    EXPECT_EQ(Coluna(dmConsultaServicosAdicionais().qr_LogSAV, "MSGLOG"), TTextos{"Valor alterado"});
+    EXPECT_FALSE(t.pn_Criterios->isEnabled());
+    EXPECT_FALSE(t.bt_Pesquisar->isEnabled());
+    SalvaTela(t, "consulta_servicos_adicionais.png");
+    t.bt_DesfazClick();
+    EXPECT_TRUE(t.pn_Criterios->isEnabled());
+    EXPECT_FALSE(r.Active());
+
+    // every origin, newest first; the sale's key and the receipt's
+    t.ck_Valor->setChecked(false);
+    t.ck_DataInclusao->setChecked(true);
+    t.dt_De->SetDate(EncodeDate(2026, 3, 1));
+    t.dt_Ate->SetDate(EncodeDate(2026, 3, 14));
+    ASSERT_TRUE(t.bt_PesquisarClick());
+    EXPECT_EQ(Coluna(r, "CHAVE"), (TTextos{"001/00000123-2", "001/12", "001/   456-2", "001/00000123-1"}));
+    EXPECT_EQ(Coluna(r, "SITUACAO"), (TTextos{"Aberto", "Aberto", "Fechado", "Aberto"}));
+    // the change log of the row whose key holds an apostrophe: its own rows only
+    r.First();
+    EXPECT_EQ(Coluna(dmConsultaServicosAdicionais().qr_LogSAV, "MSGLOG"),
+              (TTextos{"Cancelamento desfeito", "Série trocada"}));
+    t.bt_DesfazClick();
+
+    // the standalone code on the main screen finds only the receipt of that code
+    t.ck_DataInclusao->setChecked(false);
+    t.ck_CodigoAvulso->setChecked(true);
+    t.ed_CodigoAvulso->setText("12");
+    ASSERT_TRUE(t.bt_PesquisarClick());
+    EXPECT_EQ(Coluna(r, "ORIGEM"), TTextos{"Recebimento de Terceiros"});
+    EXPECT_EQ(Coluna(r, "SEQUEN"), TTextos{"S3"});
+}
+
+TEST_F(ConsultasServicos, TheStandaloneQueryHandsTheChosenCodeToTheSale) {
+    TfrmConsultaServicosAdicionaisAvulsos& a = FrmConsultaServicosAdicionaisAvulsos();
+    a.FormShow();
+    a.bt_OKClick();
+    EXPECT_EQ(Textos(), TTextos{"Nenhum Serviço Avulso foi selecionado."});
+    a.ck_CodigoAvulso->setChecked(true);
+    a.ed_CodigoAvulso->setText("12");
+    ASSERT_TRUE(a.bt_PesquisarClick());
+    TDataSet& r = dmConsultaServicosAdicionaisAvulsos().qrDin_ConsultaSERAVU;
+    EXPECT_EQ(Coluna(r, "SEQUEN"), TTextos{"S4"});
+    EXPECT_EQ(r.FieldByName("NOMCLI").AsString(), "Bruno Lima");
+    EXPECT_TRUE(a.bt_OK->isEnabled());
+
+    // the sale screen's search opens it modally and reopens the chosen sale
+    TfrmSERAVU t(&frm.DBGeral);
+    TModalDialogScope modal([](QDialog& d) {
+        auto& consulta = dynamic_cast<TfrmConsultaServicosAdicionaisAvulsos&>(d);
+        consulta.ck_CodigoAvulso->setChecked(true);
+        consulta.ed_CodigoAvulso->setText("12");
+        if (consulta.bt_PesquisarClick())
+            consulta.bt_OKClick();
+        return consulta.result();
+    });
+    t.bt_BuscaClick();
+    EXPECT_EQ(a.CodigoAvulsoSelecionado, "12");
+    EXPECT_EQ(t.ed_CodigoAvulso->text().toStdString(), "12");
+    EXPECT_EQ(Venda().FieldByName("SEQUEN").AsString(), "S4");
+    EXPECT_EQ(Venda().State(), dsEdit);
 }
 
 } // namespace
