@@ -428,6 +428,7 @@ bool TConsultaServicosAdicionaisBase::bt_PesquisarClick() {
         return false;
     }
     DefineFormatoCampo(consulta.FieldByName("VALSAD"), 12, 2, false, 2);
+    gd_Resultado->ApplySelected();
     ModoResultado(true);
     gd_Resultado->setFocus();
     return true;
@@ -551,9 +552,10 @@ TDbDataSet& TfrmConsultaServicosAdicionais::Resultado() {
 }
 
 void TfrmConsultaServicosAdicionais::ModoResultado(bool pResultado) {
-    if (pResultado)
+    if (pResultado) {
         dm_.AbreLog();
-    else
+        gd_LogSAV->ApplySelected();
+    } else
         dm_.qr_LogSAV.Close();
     TConsultaServicosAdicionaisBase::ModoResultado(pResultado);
     FiltraLog();
