@@ -297,6 +297,23 @@ TEST_F(ImpressaoPedix, APrintedDavLocksTheScreenAndAnInvoicedOneEndsReadOnlyWith
     EXPECT_FALSE(tela->btnOk->isEnabled());
 }
 
+TEST_F(ImpressaoPedix, ADavJustCreatedOnTheScreenIsReadAgainBeforeItPrints) {
+    TdmPedix& dm = dmPedix();
+    Imprime("00000470", 1);
+    TDataSet& cab = dm.qr_Pedido;
+    DefineValores(cab, {{"NOVO_ORCAMENTO", Variant(std::string("T"))}, {"VLRTOT", Variant(999.0)}});
+    cab.Post();
+    tela->OpcaoSalvar = 3;
+    double impresso = 0;
+    TModalDialogScope previa([&](QDialog&) {
+        impresso = dm.qr_Pedido.FieldByName("VLRTOT").AsFloat();
+        return static_cast<int>(QDialog::Rejected);
+    });
+    tela->ImprimeOrcamento(false);
+    EXPECT_EQ(impresso, 50);
+    EXPECT_EQ(dm.qr_Pedido.FieldByName("NOVO_ORCAMENTO").AsString(), "F");
+}
+
 TEST_F(ImpressaoPedix, AnErrorInsideThePreviewStillRestoresTheScreen) {
     EXPECT_THROW(Imprime("00000470", 2, false, [](TFRMRELATORIOS&) { throw std::runtime_error("falhou"); }),
                  std::runtime_error);
