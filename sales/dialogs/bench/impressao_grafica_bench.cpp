@@ -1,10 +1,10 @@
 // Rendering the DAV layout to PDF for a DAV of 200 items with one service each, against its floor: the same
 // template and data with the event handlers detached. The ratio run / floor is printed at the end with its limit
 // (1.3). Detached, every item prints every service, so the floor does more drawing than the run.
-#include "platform/data/TDataSet.h"
 #include "platform/report/TReport.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "sales/dialogs/KVFIMPGRA.h"
+#include "sales/dialogs/tests/DadosImpressaoGraficaTeste.h"
 
 #include <QApplication>
 
@@ -18,50 +18,16 @@
 
 namespace {
 
-TDataSet gPedido, gItens, gServicos, gAdicionais, gVazio;
+korvel::test::TDadosImpressaoGraficaTeste* gDados = nullptr;
 std::unique_ptr<TfrmImpGra> gComEventos, gSemEventos;
 std::string gPdf;
 
 void Prepara() {
-    for (const char* c : {"CODFIL", "NUMPED", "FILCLI", "CODCLI", "NOME_COMPLETO", "APROVA"})
-        gPedido.AddField(c, ftString, 60);
-    gPedido.AddField("PED_EM", ftDateTime);
-    gPedido.AddField("VLRTOT", ftFloat);
-    gPedido.Open();
-    gPedido.Append();
-    gPedido.FieldByName("NUMPED").SetAsString("00000200");
-    gPedido.FieldByName("APROVA").SetAsString("A");
-    gPedido.Post();
-    for (const char* c : {"NUMITE", "FLGEST", "SITITE", "REFPRO", "DESMAT", "DESTIPENT"})
-        gItens.AddField(c, ftString, 40);
-    gItens.AddField("QTDITE", ftFloat);
-    gItens.AddField("VLRCUS", ftFloat);
-    gServicos.AddField("SERITE", ftString, 10);
-    gServicos.AddField("TOTAL", ftFloat);
-    gAdicionais.AddField("NUMITE", ftInteger);
-    gAdicionais.AddField("VALSAD", ftFloat);
-    for (TDataSet* d : {&gItens, &gServicos, &gAdicionais, &gVazio})
-        d->Open();
     for (int i = 1; i <= 200; ++i) {
-        gItens.Append();
-        gItens.FieldByName("NUMITE").SetAsString(std::to_string(i));
-        gItens.FieldByName("FLGEST").SetAsString(i % 10 ? "A" : "C");
-        gItens.FieldByName("SITITE").SetAsString("Em aberto");
-        gItens.FieldByName("DESMAT").SetAsString("Produto " + std::to_string(i));
-        gItens.FieldByName("QTDITE").SetAsFloat(1);
-        gItens.FieldByName("VLRCUS").SetAsFloat(10 + i);
-        gItens.Post();
-        gServicos.Append();
-        gServicos.FieldByName("SERITE").SetAsString(std::to_string(i));
-        gServicos.FieldByName("TOTAL").SetAsFloat(2);
-        gServicos.Post();
+        gDados->Item(std::to_string(i), i % 10 ? "A" : "C", 10 + i);
+        gDados->Servico(std::to_string(i), 2);
     }
-    TDadosImpressaoGrafica d;
-    d.Pedido = &gPedido;
-    d.Itens = &gItens;
-    d.Servicos = &gServicos;
-    d.ServicoAdicional = &gAdicionais;
-    d.IndicadoresCliente = d.DocumentosFiscais = d.Sugestao = &gVazio;
+    const TDadosImpressaoGrafica d = gDados->Dados();
     gComEventos = std::make_unique<TfrmImpGra>(d);
     gSemEventos = std::make_unique<TfrmImpGra>(d);
     gSemEventos->DesligaEventos();
@@ -74,8 +40,8 @@ void Prepara() {
 
 void Imprime(benchmark::State& state, TfrmImpGra& pForm) {
     for (auto _ : state) {
-        gServicos.SetFiltered(false);
-        gAdicionais.SetFiltered(false);
+        gDados->Servicos.SetFiltered(false);
+        gDados->Adicionais.SetFiltered(false);
         pForm.rpGraficoDAV.Print();
     }
     state.counters["paginas"] = pForm.rpGraficoDAV.PageCount();
@@ -100,6 +66,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     const char* tmp = std::getenv("TMPDIR");
     gPdf = (std::filesystem::path(tmp ? tmp : "/tmp") / "impressao_grafica_bench.pdf").string();
+    korvel::test::TDadosImpressaoGraficaTeste dados;
+    gDados = &dados;
     Prepara();
     korvel::test::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

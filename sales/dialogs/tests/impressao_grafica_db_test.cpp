@@ -4,6 +4,7 @@
 #include "platform/testsupport/RunProgram.h"
 #include "platform/ui/tests/UiTestApp.h"
 #include "sales/dialogs/KVFIMPGRA.h"
+#include "sales/dialogs/tests/DadosImpressaoGraficaTeste.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -30,58 +31,17 @@ protected:
         char modelo[] = "/tmp/impgraXXXXXX";
         ASSERT_NE(mkdtemp(modelo), nullptr);
         pasta_ = modelo;
-        for (const char* c : {"CODFIL", "NUMPED", "FILCLI", "CODCLI", "NOME_COMPLETO", "APROVA"})
-            pedido.AddField(c, ftString, 60);
-        pedido.AddField("PED_EM", ftDateTime);
-        pedido.AddField("VLRTOT", ftFloat);
-        pedido.Open();
-        pedido.Append();
-        pedido.FieldByName("CODFIL").SetAsString("001");
-        pedido.FieldByName("NUMPED").SetAsString("00000777");
-        pedido.FieldByName("NOME_COMPLETO").SetAsString("Ana Souza");
-        pedido.Post();
-        for (const char* c : {"NUMITE", "FLGEST", "SITITE", "REFPRO", "DESMAT", "DESTIPENT"})
-            itens.AddField(c, ftString, 40);
-        itens.AddField("QTDITE", ftFloat);
-        itens.AddField("VLRCUS", ftFloat);
-        servicos.AddField("SERITE", ftString, 10);
-        servicos.AddField("TOTAL", ftFloat);
-        adicionais.AddField("NUMITE", ftInteger);
-        adicionais.AddField("VALSAD", ftFloat);
-        for (TDataSet* d : {&itens, &servicos, &adicionais, &vazio})
-            d->Open();
     }
     void TearDown() override {
         std::error_code ec;
         std::filesystem::remove_all(pasta_, ec);
     }
     void Itens(std::initializer_list<TItem> pItens) {
-        for (const TItem& i : pItens) {
-            itens.Append();
-            itens.FieldByName("NUMITE").SetAsString(i.Numero);
-            itens.FieldByName("FLGEST").SetAsString(i.Estado);
-            itens.FieldByName("SITITE").SetAsString("Em aberto");
-            itens.FieldByName("DESMAT").SetAsString(std::string("Produto ") + i.Numero);
-            itens.FieldByName("QTDITE").SetAsFloat(1);
-            itens.FieldByName("VLRCUS").SetAsFloat(i.Valor);
-            itens.Post();
-        }
+        for (const TItem& i : pItens)
+            dados.Item(i.Numero, i.Estado, i.Valor);
     }
-    void Servico(const char* pItem, double pTotal) {
-        servicos.Append();
-        servicos.FieldByName("SERITE").SetAsString(pItem);
-        servicos.FieldByName("TOTAL").SetAsFloat(pTotal);
-        servicos.Post();
-    }
-    TDadosImpressaoGrafica Dados() {
-        TDadosImpressaoGrafica d;
-        d.Pedido = &pedido;
-        d.Itens = &itens;
-        d.Servicos = &servicos;
-        d.ServicoAdicional = &adicionais;
-        d.IndicadoresCliente = d.DocumentosFiscais = d.Sugestao = &vazio;
-        return d;
-    }
+    void Servico(const char* pItem, double pTotal) { dados.Servico(pItem, pTotal); }
+    TDadosImpressaoGrafica Dados() { return dados.Dados(); }
     std::string Texto(TReport& pRelatorio) {
         const std::string pdf = pasta_ + "/" + pRelatorio.Name + ".pdf";
         pRelatorio.DeviceType = "PDFFile";
@@ -91,7 +51,8 @@ protected:
         return korvel::test::RunProgram({"pdftotext", "-layout", pdf, "-"}).Output;
     }
 
-    TDataSet pedido, itens, servicos, adicionais, vazio;
+    korvel::test::TDadosImpressaoGraficaTeste dados;
+    TDataSet &pedido = dados.Pedido, &itens = dados.Itens, &servicos = dados.Servicos, &adicionais = dados.Adicionais;
     std::string pasta_;
 };
 
