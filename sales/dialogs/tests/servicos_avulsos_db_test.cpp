@@ -45,13 +45,7 @@ using korvel::test::TAmbienteShell;
 using testing::HasSubstr;
 using TTextos = std::vector<std::string>;
 
-void SalvaTela(QWidget& pTela, const char* pNome) {
-    const std::filesystem::path pasta = std::filesystem::path(KORVEL_BINARY_DIR) / "screenshots";
-    std::filesystem::create_directories(pasta);
-    if (pTela.layout())
-        pTela.layout()->activate();
-    EXPECT_TRUE(pTela.grab().toImage().save(QString::fromStdString((pasta / pNome).string())));
-}
+using korvel::test::SalvaTela;
 
 class ServicosAvulsos : public ::testing::Test {
 protected:
