@@ -19,7 +19,8 @@ CREATE TABLE kv_por (
     CONSTRAINT fk_por_orc FOREIGN KEY (codfil, tipped, numped) REFERENCES kv_orc (codfil, tipped, numped)
 );
 
--- Additional services (warranty, insurance) sold with a DAV; SOMTOT 'T' adds them to the total.
+-- Additional services (warranty, insurance) sold with a DAV, with a sale (FILVEN, SEQVEN) or on their own
+-- (CODAVU, received at the checkout in KV_RTT); SOMTOT 'T' adds them to the total.
 CREATE TABLE kv_sav (
     codfil     VARCHAR(3) NOT NULL,
     sequen     VARCHAR(10) NOT NULL,
@@ -48,6 +49,17 @@ CREATE TABLE kv_sav (
     codseg     VARCHAR(20),
     somtot     CHAR(1) DEFAULT 'T',
     codavu     VARCHAR(20),
+    datinc     TIMESTAMP DEFAULT LOCALTIMESTAMP(0),
+    atu_em     TIMESTAMP DEFAULT LOCALTIMESTAMP(0),
+    filven     VARCHAR(3),
+    seqven     VARCHAR(10),
+    numive     INTEGER,
+    filrtt     VARCHAR(3),
+    seqrtt     VARCHAR(10),
+    vlrcan     NUMERIC(15,4),
+    datcan     TIMESTAMP,
+    filcli     VARCHAR(3),
+    codcli     VARCHAR(6),
     CONSTRAINT pk_sav PRIMARY KEY (codfil, sequen)
 );
 CREATE INDEX ix_sav_orc ON kv_sav (filped, tipped, numped);

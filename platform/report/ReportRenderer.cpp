@@ -165,8 +165,9 @@ std::vector<std::string> SplitFields(const std::string& s) {
 
 class Renderer {
 public:
-    Renderer(const TReportTemplate& t, const std::vector<TReportPipeline*>& pipelines, TDateTime now)
-        : t_(t), now_(now), measure_(t.IsText) {
+    Renderer(const TReportTemplate& t, const std::vector<TReportPipeline*>& pipelines, TDateTime now,
+             TReportEvents* events)
+        : t_(t), now_(now), measure_(t.IsText), events_(events) {
         for (TReportPipeline* p : pipelines)
             pipes_[UpperCase(p->Name())] = p;
         out_.IsText = t.IsText;
@@ -184,6 +185,17 @@ public:
     }
 
     TRenderedReport Run() {
+        CollectNames(t_.Bands);
+        // the handlers reach the values only while this rendering runs
+        struct TValores {
+            TReportEvents* events;
+            ~TValores() {
+                if (events)
+                    events->Value = nullptr;
+            }
+        } valores{events_};
+        if (events_)
+            events_->Value = [this](const std::string& pNome) { return ValueByName(pNome); };
         main_ = t_.Pipeline.empty() ? nullptr : Pipe(t_.Pipeline);
         if (main_)
             main_->First();
@@ -197,6 +209,56 @@ public:
     }
 
 private:
+    // Variables start empty at every rendering; sums are found by name too.
+    void CollectNames(const std::vector<TReportBand>& bands) {
+        for (const TReportBand& b : bands)
+            for (const TReportElement& e : b.Elements) {
+                if (e.Kind == TElementKind::Variable)
+                    variables_[e.Name] = Variant();
+                else if (e.Kind == TElementKind::Sum && !e.Name.empty())
+                    namedSums_[e.Name] = &e;
+                if (e.Kind == TElementKind::SubReport)
+                    CollectNames(e.Bands);
+            }
+    }
+
+    Variant* ValueByName(const std::string& name) {
+        if (auto it = variables_.find(name); it != variables_.end())
+            return &it->second;
+        auto it = namedSums_.find(name);
+        if (it == namedSums_.end())
+            return nullptr;
+        const Accumulator& a = sums_[it->second];
+        Variant& v = sumValues_[name];
+        v = a.AllMoney ? Variant(a.Money) : Variant(a.Number + a.Money.ToDouble());
+        return &v;
+    }
+
+    template <class F> void Fire(const std::map<std::string, F>* handlers, const std::string& name) {
+        if (!handlers || name.empty())
+            return;
+        if (auto it = handlers->find(name); it != handlers->end() && it->second)
+            it->second();
+    }
+
+    std::string VariableText(const TReportElement& e) {
+        Fire(events_ ? &events_->Print : nullptr, e.Name);
+        const Variant& v = variables_[e.Name];
+        std::string text;
+        if (v.IsClear())
+            text = e.Text;
+        else if (v.VarType() == varCurrency)
+            text = e.Format.empty() ? CurrToStr(v.AsCurrency()) : FormatCurr(e.Format, v.AsCurrency());
+        else if (v.VarType() == varString)
+            text = v.AsString();
+        else
+            text = e.Format.empty() ? FloatToStr(v.AsDouble()) : FormatFloat(e.Format, v.AsDouble());
+        if (events_)
+            if (auto it = events_->GetText.find(e.Name); it != events_->GetText.end() && it->second)
+                it->second(text);
+        return text;
+    }
+
     TReportPipeline* Pipe(const std::string& name) {
         auto it = pipes_.find(UpperCase(name));
         if (it == pipes_.end())
@@ -286,10 +348,21 @@ private:
         std::vector<PendingOp> ops;
         height = band.Height;
         for (const TReportElement& e : band.Elements) {
+            if (e.Kind == TElementKind::Variable) {
+                std::string text = VariableText(e);
+                if (e.Visible) {
+                    ops.push_back({BaseOp(e, TDrawKind::Text), -1, {}, {}});
+                    ops.back().Op.Text = std::move(text);
+                }
+                continue;
+            }
+            if (!e.Visible)
+                continue;
             TReportPipeline* p =
                 e.Pipeline.empty() ? pipe : (e.Kind == TElementKind::SubReport ? nullptr : Pipe(e.Pipeline));
             switch (e.Kind) {
             case TElementKind::SubReport:
+            case TElementKind::Variable:
                 break;
             case TElementKind::Text:
                 ops.push_back({BaseOp(e, TDrawKind::Text), -1, {}, {}});
@@ -457,8 +530,9 @@ private:
         auto ops = BuildBand(band, pipe, h);
         Place(std::move(ops), h);
         for (const TReportElement& e : band.Elements) {
-            if (e.Kind != TElementKind::SubReport || (e.DrillDown && !e.Expanded))
+            if (e.Kind != TElementKind::SubReport || !e.Visible || (e.DrillDown && !e.Expanded))
                 continue;
+            Fire(events_ ? &events_->BeforePrint : nullptr, e.Name);
             RunSection(e.Bands, Pipe(e.Pipeline), &e, pipe);
         }
     }
@@ -495,6 +569,14 @@ private:
         CollectSums(bands, groups, sums);
         for (const auto& [e, level] : sums)
             sums_[e] = Accumulator{};
+        std::vector<const TReportElement*> variables;
+        for (const TReportBand& b : bands)
+            for (const TReportElement& e : b.Elements)
+                if (e.Kind == TElementKind::Variable) {
+                    variables.push_back(&e);
+                    if (e.Calc == "sum")
+                        variables_[e.Name] = Variant();
+                }
 
         for (const TReportBand* b : bandsOf(TBandKind::Title, {}))
             PrintBand(*b, pipe);
@@ -563,6 +645,15 @@ private:
                 keys = std::move(now);
                 for (const auto& [e, l] : sums)
                     sums_[e].Add(ValueOf(e, pipe));
+                for (const TReportElement* e : variables) {
+                    if (e->Calc == "sum") {
+                        Variant& v = variables_[e->Name];
+                        const Variant x = ValueOf(e, pipe);
+                        if (!x.IsClear())
+                            v = Variant((v.IsClear() ? 0.0 : v.AsDouble()) + x.AsDouble());
+                    }
+                    Fire(events_ ? &events_->Calc : nullptr, e->Name);
+                }
                 for (const TReportBand* b : bandsOf(TBandKind::Detail, {}))
                     PrintBand(*b, pipe);
                 previous = index;
@@ -589,6 +680,9 @@ private:
     std::map<std::string, TReportPipeline*> pipes_;
     std::map<std::string, std::shared_ptr<const std::string>> pictures_;
     std::map<const TReportElement*, Accumulator> sums_;
+    TReportEvents* events_;
+    std::map<std::string, Variant> variables_, sumValues_;
+    std::map<std::string, const TReportElement*> namedSums_;
     std::vector<std::tuple<int, int, std::string>> pageCountOps_;
     TRenderedReport out_;
     TReportPipeline* main_ = nullptr;
@@ -603,8 +697,8 @@ private:
 } // namespace
 
 TRenderedReport RenderReport(const TReportTemplate& t, const std::vector<TReportPipeline*>& pipelines,
-                             TDateTime printTime) {
-    return Renderer(t, pipelines, printTime).Run();
+                             TDateTime printTime, TReportEvents* events) {
+    return Renderer(t, pipelines, printTime, events).Run();
 }
 
 double ReportUnitWidthMm(const TRenderedReport& r) {

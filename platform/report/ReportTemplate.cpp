@@ -22,7 +22,7 @@ template <class E> struct NamedValue {
     E Value;
 };
 
-constexpr std::array<NamedValue<TElementKind>, 9> kElementKinds{{
+constexpr std::array<NamedValue<TElementKind>, 10> kElementKinds{{
     {"text", TElementKind::Text},
     {"field", TElementKind::Field},
     {"memo", TElementKind::Memo},
@@ -32,6 +32,7 @@ constexpr std::array<NamedValue<TElementKind>, 9> kElementKinds{{
     {"rectangle", TElementKind::Rectangle},
     {"sum", TElementKind::Sum},
     {"subreport", TElementKind::SubReport},
+    {"variable", TElementKind::Variable},
 }};
 constexpr std::array<NamedValue<TBandKind>, 7> kBandKinds{{
     {"title", TBandKind::Title},
@@ -131,7 +132,7 @@ TReportElement ReadElement(const std::string& file, const Json& j, const std::st
     Reader r(file, j, where);
     r.Allow({"kind",         "name",      "x",        "y",     "width", "height", "text", "pipeline",
              "field",        "format",    "file",     "value", "align", "font",   "pen",  "masterFields",
-             "detailFields", "drillDown", "expanded", "bands"});
+             "detailFields", "drillDown", "expanded", "bands",  "visible", "calc"});
     if (!r.Has("kind"))
         r.Fail("falta 'kind'");
     TReportElement e;
@@ -149,6 +150,14 @@ TReportElement ReadElement(const std::string& file, const Json& j, const std::st
     e.System = r.Choice("value", kSystemValues, TSystemValue::PageNumber);
     e.Align = r.Choice("align", kAligns, TTextAlign::Left);
     e.PenWidth = r.Number("pen", 0.2);
+    e.Visible = r.Flag("visible", true);
+    e.Calc = r.Text("calc");
+    if (e.Kind == TElementKind::Variable && e.Name.empty())
+        r.Fail("falta 'name'");
+    if (!e.Calc.empty() && (e.Kind != TElementKind::Variable || e.Calc != "sum"))
+        r.Fail("somente uma variável tem 'calc', e ele é \"sum\"");
+    if (e.Calc == "sum" && e.Field.empty())
+        r.Fail("falta 'field'");
     if (r.Has("font")) {
         Reader f(file, r.Get("font"), where + ".font");
         f.Allow({"name", "size", "bold", "italic"});
@@ -281,6 +290,10 @@ Json WriteElement(const TReportElement& e) {
     }
     if ((e.Kind == TElementKind::Line || e.Kind == TElementKind::Rectangle) && e.PenWidth != d.PenWidth)
         j["pen"] = e.PenWidth;
+    if (!e.Visible)
+        j["visible"] = false;
+    if (!e.Calc.empty())
+        j["calc"] = e.Calc;
     if (e.Kind == TElementKind::SubReport) {
         if (!e.MasterFields.empty())
             j["masterFields"] = e.MasterFields;

@@ -7,7 +7,7 @@
 // What a template is made of. Positions and sizes are millimetres in graphic templates and
 // columns (x, width) and lines (y, height) in text templates.
 
-enum class TElementKind { Text, Field, Memo, System, Picture, Line, Rectangle, Sum, SubReport };
+enum class TElementKind { Text, Field, Memo, System, Picture, Line, Rectangle, Sum, SubReport, Variable };
 enum class TBandKind { Title, PageHeader, GroupHeader, Detail, GroupFooter, Summary, PageFooter };
 enum class TTextAlign { Left, Center, Right };
 enum class TSystemValue { PageNumber, PageCount, Date, Time, DateTime };
@@ -29,6 +29,10 @@ struct TReportElement {
     double FontSize = 10;
     bool Bold = false, Italic = false;
     double PenWidth = 0.2; // lines and rectangles, millimetres
+    bool Visible = true;   // a hidden element prints nothing, but a hidden variable still runs its events
+    // Variables: "sum" adds Field of every row of the variable's section (reset when the section starts);
+    // empty leaves the value to the events. Text is printed while the value is empty.
+    std::string Calc;
     // Sub-report over a detail pipeline, rows linked by key fields ("CODFIL;NUMPED").
     std::string MasterFields, DetailFields;
     bool DrillDown = false; // the sub-report can be expanded and collapsed

@@ -83,7 +83,7 @@ std::vector<TReportPipeline*> TReport::Pipelines() const {
 
 const TRenderedReport& TReport::Render() {
     const TDateTime when = PrintDateTime.Val != 0 ? PrintDateTime : Now();
-    pages_ = std::make_unique<TRenderedReport>(RenderReport(template_, Pipelines(), when));
+    pages_ = std::make_unique<TRenderedReport>(RenderReport(template_, Pipelines(), when, &Events));
     return *pages_;
 }
 
@@ -115,7 +115,7 @@ bool TReport::Print() {
     if (DeviceType == "ReportTextFile" && !template_.IsText) {
         // A graphic template is laid out again on the character grid, so that memos wrap at its columns.
         const TDateTime when = PrintDateTime.Val != 0 ? PrintDateTime : Now();
-        ExportText(RenderReport(TextGridTemplate(template_), Pipelines(), when), TextFileName);
+        ExportText(RenderReport(TextGridTemplate(template_), Pipelines(), when, &Events), TextFileName);
         return true;
     }
     const TRenderedReport& r = Render();
@@ -147,4 +147,23 @@ bool TReport::Print() {
         ExportText(r, TextFileName);
     }
     return true;
+}
+
+namespace {
+
+const TReportElement* FindIn(const std::vector<TReportBand>& bands, const std::string& name) {
+    for (const TReportBand& b : bands)
+        for (const TReportElement& e : b.Elements) {
+            if (e.Name == name)
+                return &e;
+            if (const TReportElement* d = FindIn(e.Bands, name))
+                return d;
+        }
+    return nullptr;
+}
+
+} // namespace
+
+const TReportElement* TReport::FindComponent(const std::string& name) const {
+    return name.empty() ? nullptr : FindIn(template_.Bands, name);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report/ReportPages.h"
+#include "platform/report/ReportRenderer.h"
 #include "platform/report/ReportTemplate.h"
 #include "platform/rtl/TDateTime.h"
 
@@ -43,6 +44,12 @@ public:
     // The last rendering, rendering first when there is none.
     const TRenderedReport& Pages();
     int PageCount() { return Pages().PageCount(); }
+    // Handlers bound by component name; Value works inside them only.
+    TReportEvents Events;
+    Variant* Value(const std::string& name) { return Events.Value ? Events.Value(name) : nullptr; }
+    // A component of that name anywhere in the template; null when there is none.
+    const TReportElement* FindComponent(const std::string& name) const;
+
     // Time printed by the date and time values; zero takes the time of rendering.
     TDateTime PrintDateTime;
 

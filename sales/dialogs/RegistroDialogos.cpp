@@ -4,16 +4,20 @@
 #include "sales/dialogs/KVDLCDXC.h"
 #include "sales/dialogs/KVDLCEQP.h"
 #include "sales/dialogs/KVDLCLIS.h"
+#include "sales/dialogs/KVDConsultaServicosAdicionais.h"
 #include "sales/dialogs/KVDLCVEI.h"
+#include "sales/dialogs/KVDSERAVU.h"
 #include "sales/dialogs/KVDSUGSAD.h"
 #include "sales/dialogs/KVDVENPE.h"
 #include "sales/dialogs/KVFALTENT.h"
 #include "sales/dialogs/KVFCDRCT.h"
+#include "sales/dialogs/KVFConsultaServicosAdicionaisAvulsos.h"
 #include "sales/dialogs/KVFLCDXC.h"
 #include "sales/dialogs/KVFLCEQP.h"
 #include "sales/dialogs/KVFLCLIS.h"
 #include "sales/dialogs/KVFLCNAE.h"
 #include "sales/dialogs/KVFLCVEI.h"
+#include "sales/dialogs/KVFSERAVU.h"
 #include "sales/dialogs/KVFSUGESTAO.h"
 #include "sales/dialogs/KVFSUGSAD.h"
 #include "sales/dialogs/KVFVENPE.h"
@@ -55,6 +59,12 @@ void RegistraPesquisasDialogos() {
     RegistraModulo<TdmSugestaoServicosAdicionais>("TdmSugestaoServicosAdicionais");
     RegistraDialogo<TfrmSugestao>("TfrmSugestao");
     RegistraDialogo<TfrmSugestaoServicosAdicionais>("TfrmSugestaoServicosAdicionais");
+    RegistraModulo<TdmSERAVU>("TdmSERAVU");
+    RegistraModulo<TdmConsultaServicosAdicionais>("TdmConsultaServicosAdicionais");
+    RegistraModulo<TdmConsultaServicosAdicionaisAvulsos>("TdmConsultaServicosAdicionaisAvulsos");
+    RegistraDialogo<TfrmSERAVU>("TfrmSERAVU");
+    RegistraDialogo<TfrmConsultaServicosAdicionais>("TfrmConsultaServicosAdicionais");
+    RegistraDialogo<TfrmConsultaServicosAdicionaisAvulsos>("TfrmConsultaServicosAdicionaisAvulsos");
     RegistraBuscaSimilar([](const std::string& pReferencia, std::string& pEscolhida) {
         return FrmAchaSimilar().BuscaSimilar(pReferencia, pEscolhida);
     });

@@ -78,9 +78,30 @@ TEST(ReportTemplate, RefusesWhatIsNotATemplateNamingFileAndLine) {
              "masterFields": "A;B", "detailFields": "A"}]}]})",
          "mesmo número de campos"},
         {R"([1, 2])", "um objeto era esperado"},
+        {R"({"bands": [{"band": "detail", "elements": [{"kind": "variable"}]}]})", "falta 'name'"},
+        {R"({"bands": [{"band": "detail", "elements": [{"kind": "variable", "name": "V", "calc": "media",
+             "field": "A"}]}]})",
+         "somente uma variável tem 'calc'"},
+        {R"({"bands": [{"band": "detail", "elements": [{"kind": "variable", "name": "V", "calc": "sum"}]}]})",
+         "falta 'field'"},
     };
     for (const Case& c : cases)
         EXPECT_THAT(RefusalOf(c.text, "Modelo.rtm"), AllOf(HasSubstr("Modelo.rtm"), HasSubstr(c.message))) << c.text;
+}
+
+TEST(ReportTemplate, VariablesKeepTheirCalculationAndVisibility) {
+    const std::string body = R"({"bands": [{"band": "summary", "elements": [
+        {"kind": "variable", "name": "ppVarServico", "visible": false, "calc": "sum", "field": "TOTAL"},
+        {"kind": "variable", "name": "ppVarAprova", "text": "Aprovação"}]}]})";
+    const TReportTemplate t = ParseReportTemplate(body, "Modelo.rtm");
+    const TReportElement& soma = t.Bands[0].Elements[0];
+    EXPECT_EQ(soma.Kind, TElementKind::Variable);
+    EXPECT_FALSE(soma.Visible);
+    EXPECT_EQ(soma.Calc, "sum");
+    EXPECT_TRUE(t.Bands[0].Elements[1].Visible);
+    const std::string text = ReportTemplateText(t);
+    EXPECT_EQ(ReportTemplateText(ParseReportTemplate(text, "Modelo.rtm")), text);
+    EXPECT_THAT(text, AllOf(HasSubstr("\"visible\": false"), HasSubstr("\"calc\": \"sum\"")));
 }
 
 TEST(ReportTemplate, AReportKeepsItsTemplateWhenAFileIsRefused) {

@@ -3,6 +3,13 @@
 #include "platform/db/TDbQuery.h"
 #include "sales/shell/tests/AmbienteShell.h"
 
+#include <QImage>
+#include <QLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,6 +38,16 @@ inline std::vector<std::string> Linhas(TDbConnection& pConexao, const std::strin
 inline std::string Valor(TDbConnection& pConexao, const std::string& pSql) {
     const std::vector<std::string> v = Linhas(pConexao, pSql);
     return v.empty() ? "<nenhum>" : v.front();
+}
+
+// A PNG of the screen under screenshots/ in the build folder, drawn without showing it (which would run the
+// form's showing again).
+inline void SalvaTela(QWidget& pTela, const char* pNome) {
+    const std::filesystem::path pasta = std::filesystem::path(KORVEL_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(pasta);
+    if (pTela.layout())
+        pTela.layout()->activate();
+    EXPECT_TRUE(pTela.grab().toImage().save(QString::fromStdString((pasta / pNome).string())));
 }
 
 } // namespace korvel::test
