@@ -176,17 +176,24 @@ void TfrmPedix::ImprimeRelatorio(int pModo, bool pEdicaoFormato) {
     docFis.ParamByName("NUMPED").SetAsString(numPed);
     docFis.Open();
     {
-        // The window goes, and qr_DocFis is closed with its parameters reset, also on failure.
+        // The window goes, qr_DocFis is closed with its parameters reset and the items' services get back the
+        // filter the per-item sub-report changed, also on failure.
         struct TFimJanela {
             TDbDataSet& docFis;
+            TDbDataSet& servicos;
+            std::string filtro;
+            bool filtrado;
             std::unique_ptr<TFRMRELATORIOS> janela;
             ~TFimJanela() {
                 janela.reset();
                 docFis.Close();
                 for (const char* p : {"CODFIL", "TIPPED", "NUMPED"})
                     docFis.ParamByName(p).Clear();
+                servicos.SetFiltered(false);
+                servicos.SetFilter(filtro);
+                servicos.SetFiltered(filtrado);
             }
-        } fim{docFis, nullptr};
+        } fim{docFis, dm.qr_Servicos, dm.qr_Servicos.Filter(), dm.qr_Servicos.Filtered(), nullptr};
 
         std::unique_ptr<TFormularioRelatorio>& formulario = FormularioImpressao;
         if (modo.Formulario == TFormulario::OrdemTingimento) {
@@ -200,6 +207,7 @@ void TfrmPedix::ImprimeRelatorio(int pModo, bool pEdicaoFormato) {
             dados.IndicadoresCliente = &indicadores;
             dados.DocumentosFiscais = &docFis;
             dados.ServicoAdicional = &dm.qr_SrvAdicionais;
+            dados.Servicos = &dm.qr_Servicos;
             dados.Planos = &dm.qr_Plano;
             dados.Sugestao = &dm.qrSug;
             formulario = std::make_unique<TfrmImpGra>(dados);

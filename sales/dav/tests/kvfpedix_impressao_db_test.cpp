@@ -106,9 +106,8 @@ protected:
                     const std::string& pTipEnt, const std::string& pFlgEst = "A") {
         Exec("INSERT INTO KV_ORC (CODFIL, TIPPED, NUMPED, FILCLI, CODCLI, FLGEST, VLRTOT, VLRFRE, VLRDES, FILPGT,"
              " CODPGT, TIPENT, FILVEN, CODVEN, FILUSU, CODUSU, FILPRE, CODPRE, SIGNAT, PED_EM) VALUES ('001', 'O', '" +
-             pNumPed + "', '" + pFilCli + "', '" + pCodCli + "', '" + pFlgEst +
-             "', 50, 0, 0, '001', '000001', '" + pTipEnt +
-             "', '001', '000010', '001', '000011', '001', 1, 1, localtimestamp(0))");
+             pNumPed + "', '" + pFilCli + "', '" + pCodCli + "', '" + pFlgEst + "', 50, 0, 0, '001', '000001', '" +
+             pTipEnt + "', '001', '000010', '001', '000011', '001', 1, 1, localtimestamp(0))");
     }
     // Opens the DAV as the screen holds it and prints it in the mode; pPrevia answers the preview.
     void Imprime(const std::string& pNumPed, int pModo, bool pEdicao = false,
@@ -163,8 +162,8 @@ TEST_F(ImpressaoPedix, TheDavModesWriteImprimeTxtGroupedBySituationAndTheOthersP
     const auto utf8 = korvel::test::RunProgram({"iconv", "-f", "WINDOWS-1252", "-t", "UTF-8", Imprime_txt()});
     ASSERT_EQ(utf8.ExitCode, 0);
     EXPECT_THAT(utf8.Output, HasSubstr("00000470"));
-    EXPECT_THAT(Sequencia(utf8.Output), ElementsAre("Cancelado", "FC48", "RL23", "Concluído", "TA18-BR", "Em aberto",
-                                                    "RL23", "TA18-BR"));
+    EXPECT_THAT(Sequencia(utf8.Output),
+                ElementsAre("Cancelado", "FC48", "RL23", "Concluído", "TA18-BR", "Em aberto", "RL23", "TA18-BR"));
     // the screen's state after the print: the copy and the print source are gone, the items' controls are back
     EXPECT_EQ(tela->ds_ImpItem, nullptr);
     EXPECT_EQ(tela->TabelaVirtual, nullptr);
@@ -226,11 +225,34 @@ TEST_F(ImpressaoPedix, ModeNineSavesThePdfAndOffersNoPrinting) {
     EXPECT_THAT(texto, HasSubstr("00000470"));
     EXPECT_THAT(texto, HasSubstr("Ana Souza"));
     EXPECT_THAT(texto, testing::ContainsRegex("Fita Crepe +1,0000 +10,00"));
-    EXPECT_EQ(korvel::test::RunProgram({"pdftoppm", "-png", "-f", "1", "-l", "1", "-singlefile", pdf,
-                                        pasta + "/impressao_dav_modo9"})
+    EXPECT_EQ(korvel::test::RunProgram(
+                  {"pdftoppm", "-png", "-f", "1", "-l", "1", "-singlefile", pdf, pasta + "/impressao_dav_modo9"})
                   .ExitCode,
               0);
     EXPECT_TRUE(QImage(QString::fromStdString(pasta + "/impressao_dav_modo9.png")).width() > 0);
+}
+
+// The items' services print under their item, and the screen's services come back as they were.
+TEST_F(ImpressaoPedix, TheItemsServicesPrintUnderTheirItemAndStayUnfiltered) {
+    Exec("INSERT INTO KV_IOR (CODFIL, TIPPED, NUMPED, NUMITE, ORDITE, FILMAT, CODMAT, CODCOR, CODTAM, QTDITE, VLRITE,"
+         " VLRENT, VLRCUS, FLGEST, TIPENT, FILRES, CODMUL, SIGNAT, SERITE) VALUES ('001', 'O', '00000470', 6, 6,"
+         " '001', '000030', '00', 'UN', 1, 7, 7, 7, 'A', '1', '001', 0, 1, 1)");
+    const std::string pdf = ambiente.Pasta() + "/servicos.pdf";
+    arquivoSalvar = pdf;
+    TDbDataSet& servicos = dmPedix().qr_Servicos;
+    servicos.Close();
+    for (auto [p, v] : {std::pair{"CODFIL", "001"}, std::pair{"TIPPED", "O"}, std::pair{"NUMPED", "00000470"}})
+        servicos.ParamByName(p).SetAsString(v);
+    servicos.Open();
+    ASSERT_EQ(servicos.RecordCount(), 1);
+    Imprime("00000470", 9, false, [&](TFRMRELATORIOS& j) { j.ItemClick(j.ItemExportacao("ItemPDF")); });
+    ASSERT_TRUE(fs::exists(pdf));
+    // item 1's service of 7,00 right under it, and only there
+    const std::string texto = korvel::test::RunProgram({"pdftotext", "-layout", pdf, "-"}).Output;
+    EXPECT_THAT(texto, testing::ContainsRegex("1 +RL23 +Entrega Direta +Rolo de Lã +1,0000 +10,00\n +Serviço +7,00"));
+    EXPECT_EQ(texto.find("7,00"), texto.rfind("7,00"));
+    EXPECT_FALSE(servicos.Filtered());
+    EXPECT_EQ(servicos.RecordCount(), 1);
 }
 
 TEST_F(ImpressaoPedix, ModeFourteenSendsTheQuoteLayoutFromThePersonalisedTemplate) {
@@ -354,10 +376,9 @@ TEST_F(ImpressaoPedix, FormatEditingNeedsPermission418) {
 
 TEST_F(ImpressaoPedix, ThePrintCopyKeepsTheFieldsAndSortsStablyBySituation) {
     TDbDataSet origem(&dmGeral().Db);
-    origem.SQL().SetText(
-        "SELECT * FROM (VALUES (CAST('Reservado' AS VARCHAR(20)), 1, CAST(1.5 AS NUMERIC(15,4)), "
-        "TIMESTAMP '2026-12-01 10:30:00'), ('Cancelado', 2, 2.25, TIMESTAMP '2026-12-02 11:00:00'), "
-        "('Reservado', 3, 3, NULL), ('Cancelado', 4, 4, NULL)) AS T (SITITE, NUMITE, VLRITE, PED_EM)");
+    origem.SQL().SetText("SELECT * FROM (VALUES (CAST('Reservado' AS VARCHAR(20)), 1, CAST(1.5 AS NUMERIC(15,4)), "
+                         "TIMESTAMP '2026-12-01 10:30:00'), ('Cancelado', 2, 2.25, TIMESTAMP '2026-12-02 11:00:00'), "
+                         "('Reservado', 3, 3, NULL), ('Cancelado', 4, 4, NULL)) AS T (SITITE, NUMITE, VLRITE, PED_EM)");
     origem.Open();
     origem.Last();
     TDataSet& copia = tela->CopiaParaTabelaVirtual(origem, "SITITE");
