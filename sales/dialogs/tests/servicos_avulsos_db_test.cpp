@@ -34,7 +34,9 @@
 #include <QTextDocument>
 #include <QToolButton>
 
+#include "sales/dialogs/tests/DialogosTesteBanco.h"
 #include <gmock/gmock.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -50,13 +52,7 @@ using korvel::test::SalvaTela;
 class ServicosAvulsos : public ::testing::Test {
 protected:
     void SetUp() override {
-        vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
-        dmGeral().Db.Close();
-        dmGeral().Db.SetProviderName("PostgreSQL");
-        korvel::test::OpenTestConnection(dmGeral().Db, db);
-        frm.DBGeral.SetProviderName("PostgreSQL");
-        korvel::test::OpenTestConnection(frm.DBGeral, db);
-        Exec("SELECT carrega_demo_vendalo()");
+        korvel::test::AbreBancosDialogos(db, frm, {"carrega_demo_vendalo"});
         // Ana Souza is the consumer-sale customer
         Exec("UPDATE KV_CFG SET VC_FILCLI = '001', VC_CODCLI = '     1'");
         Exec("INSERT INTO TD_SAD (CODTAB, DESSAD, SADATI, VENAVU, VALSAD, DESMIN, ACRMAX, TIPVAL, VALIDA, PERIOF, "
@@ -206,7 +202,8 @@ TEST_F(ServicosAvulsos, ASavedSaleHasItsCodeFromTheSequenceAndAnUndoneOneLosesIt
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM KV_SAV WHERE CODAVU = '" + desfeito + "'"), "0");
     EXPECT_EQ(Valor("SELECT CODFIL || '|' || FLGEST || '|' || SOMTOT || '|' || FILCLI || CODCLI || '|' || CODSAD || "
                     "'|' || VALSAD || '|' || NUMSER || '|' || OBSERV || '|' || (DATINC IS NOT NULL) FROM KV_SAV "
-                    "WHERE CODAVU = '" + codigo + "'"),
+                    "WHERE CODAVU = '" +
+                    codigo + "'"),
               "001|A|T|002     2|801|100.0000|SN-778|Cliente levou o manual|true");
     EXPECT_TRUE(t.ed_CodigoAvulso->isEnabled());
     EXPECT_FALSE(t.bt_OK->isEnabled());
@@ -312,18 +309,24 @@ protected:
         Exec("INSERT INTO KV_RTT (CODFIL, SEQUEN, CODAVU) VALUES ('001', '900', '12')");
         Exec("INSERT INTO KV_SAV (CODFIL, SEQUEN, FILPED, TIPPED, NUMPED, NUMITE, CODSAD, VALSAD, FLGEST, NUMSER, "
              "OBSERV, DATINC, ATU_EM) VALUES ('001', 'S1', '001', 'O', '00000123', 1, 801, 0, 'A', 'SN-1', "
-             "'{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Troca\\par em casa}', TIMESTAMP '2026-03-10 10:00', TIMESTAMP '2026-03-10 10:00')");
+             "'{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Troca\\par em casa}', TIMESTAMP '2026-03-10 10:00', TIMESTAMP "
+             "'2026-03-10 10:00')");
         Exec("INSERT INTO KV_SAV (CODFIL, SEQUEN, FILVEN, SEQVEN, NUMIVE, CODSAD, VALSAD, FLGEST, DATINC, ATU_EM) "
-             "VALUES ('001', 'S2', '001', '700', 2, 802, 50, 'F', TIMESTAMP '2026-03-11 10:00', TIMESTAMP '2026-03-11 10:00')");
+             "VALUES ('001', 'S2', '001', '700', 2, 802, 50, 'F', TIMESTAMP '2026-03-11 10:00', TIMESTAMP '2026-03-11 "
+             "10:00')");
         Exec("INSERT INTO KV_SAV (CODFIL, SEQUEN, FILRTT, SEQRTT, CODSAD, VALSAD, FLGEST, DATINC, ATU_EM) "
-             "VALUES ('001', 'S3', '001', '900', 801, 30, 'A', TIMESTAMP '2026-03-12 10:00', TIMESTAMP '2026-03-12 10:00')");
+             "VALUES ('001', 'S3', '001', '900', 801, 30, 'A', TIMESTAMP '2026-03-12 10:00', TIMESTAMP '2026-03-12 "
+             "10:00')");
         Exec("INSERT INTO KV_SAV (CODFIL, SEQUEN, CODAVU, FILCLI, CODCLI, FILPED, TIPPED, NUMPED, NUMITE, CODSAD, "
              "VALSAD, FLGEST, NUMSEQ, DATINC) VALUES ('001', 'S4', '12', '002', '     2', NULL, NULL, NULL, NULL, 801, "
-             "100, 'A', 55, TIMESTAMP '2026-03-13 10:00'), ('001', 'O''4', NULL, NULL, NULL, '001', 'O', '00000123', 2, 802, "
+             "100, 'A', 55, TIMESTAMP '2026-03-13 10:00'), ('001', 'O''4', NULL, NULL, NULL, '001', 'O', '00000123', "
+             "2, 802, "
              "20, 'A', NULL, TIMESTAMP '2026-03-14 10:00')");
-        Exec("INSERT INTO TL_SAV (FILSAV, SEQSAV, DATOPE, MSGLOG) VALUES ('001', 'S1', TIMESTAMP '2026-03-10 11:00', 'Valor "
+        Exec("INSERT INTO TL_SAV (FILSAV, SEQSAV, DATOPE, MSGLOG) VALUES ('001', 'S1', TIMESTAMP '2026-03-10 11:00', "
+             "'Valor "
              "alterado'), ('001', 'O''4', TIMESTAMP '2026-03-14 11:00', 'Série trocada'), ('001', 'O''4', "
-             "TIMESTAMP '2026-03-14 12:00', 'Cancelamento desfeito'), ('001', 'O', TIMESTAMP '2026-03-14 13:00', 'Outra')");
+             "TIMESTAMP '2026-03-14 12:00', 'Cancelamento desfeito'), ('001', 'O', TIMESTAMP '2026-03-14 13:00', "
+             "'Outra')");
     }
     std::vector<std::string> Coluna(TDataSet& pDados, const char* pCampo) {
         std::vector<std::string> v;

@@ -17,8 +17,8 @@
 #include "sales/dialogs/kvfvpdorc.h"
 #include "sales/dialogs/tests/ConsultaTeste.h"
 #include "sales/foundation/KVDDB.h"
-#include "sales/products/KVFLCGRA.h"
 #include "sales/foundation/KVUDialetoBanco.h"
+#include "sales/products/KVFLCGRA.h"
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/Sessao.h"
@@ -34,6 +34,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+
+#include "sales/dialogs/tests/DialogosTesteBanco.h"
 
 #include <gtest/gtest.h>
 
@@ -57,15 +59,9 @@ void SalvaTela(QWidget& pTela, const char* pNome) {
 class VendasPerdidasReceitas : public ::testing::Test {
 protected:
     void SetUp() override {
-        vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
-        dmGeral().Db.Close();
-        dmGeral().Db.SetProviderName("PostgreSQL");
-        korvel::test::OpenTestConnection(dmGeral().Db, db);
-        frm.DBGeral.SetProviderName("PostgreSQL");
-        korvel::test::OpenTestConnection(frm.DBGeral, db);
-        for (const char* f :
-             {"carrega_demo_vendalo", "carrega_demo_dav", "carrega_demo_dav_tintas", "carrega_demo_dav_receitas"})
-            Exec(std::string("SELECT ") + f + "()");
+        korvel::test::AbreBancosDialogos(
+            db, frm,
+            {"carrega_demo_vendalo", "carrega_demo_dav", "carrega_demo_dav_tintas", "carrega_demo_dav_receitas"});
         // a password with lower-case letters, and a user known by his external code 15
         Exec("INSERT INTO KV_USU (FILUSU, CODUSU, APEUSU, CODEXT, CSENHA, NIVUSU, SIGNAT, PERMIS) VALUES "
              "('002', '000091', 'LUCIA', '0000000091', UPPER(MD5('Rosa3916')), 1, 2, RPAD('S', 1000, 'S')), "
