@@ -723,9 +723,10 @@ BEGIN
     INSERT INTO td_vei (codtab, placas, veiati) VALUES (1, 'ABC1D23', 'T'), (2, 'XYZ9K87', 'F');
     INSERT INTO td_niv (codtab, desniv, nivati) VALUES (1, 'Básico', 'T'), (2, 'Avançado', 'F');
     -- Atacado is deactivated; Revenda is kept for customers of category 1.
-    INSERT INTO kv_tpr (codfil, codpre, despre, varejo, categ1, signat) VALUES ('001', 1, 'Varejo', 1, NULL, 2),
-                                                                              ('001', 2, 'Atacado', 2, NULL, -2),
-                                                                              ('001', 3, 'Revenda', 2, 1, 2);
+    -- VAREJO: 1 wholesale, 3 resale; the save refuses both to a person customer.
+    INSERT INTO kv_tpr (codfil, codpre, despre, varejo, categ1, signat) VALUES ('001', 1, 'Varejo', 2, NULL, 2),
+                                                                              ('001', 2, 'Atacado', 1, NULL, -2),
+                                                                              ('001', 3, 'Revenda', 3, 1, 2);
     INSERT INTO kv_enq (codenq, desenq) VALUES ('999', 'Tributação normal');
     INSERT INTO kv_ces (codces, desces, cesati) VALUES ('2400100', 'Tintas e vernizes', 'T');
     INSERT INTO kv_cesxncm (codces, codncm) VALUES ('2400100', '32091000');

@@ -11,7 +11,7 @@ AS $$
 DECLARE
     hoje timestamp := date_trunc('day', localtimestamp);
 BEGIN
-    INSERT INTO kv_tpr (codfil, codpre, despre, varejo, signat) VALUES ('001', 1, 'Varejo', 1, 2)
+    INSERT INTO kv_tpr (codfil, codpre, despre, varejo, signat) VALUES ('001', 1, 'Varejo', 2, 2)
         ON CONFLICT DO NOTHING;
     INSERT INTO kv_tpr (codfil, codpre, despre, varejo, categ2, signat, totqtd)
         VALUES ('001', 4, 'Obras', 2, 3, 2, 'T') ON CONFLICT DO NOTHING;
