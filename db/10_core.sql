@@ -499,6 +499,7 @@ CREATE TABLE kv_usu (
     seqdif   VARCHAR(10),
     tipdif   CHAR(1),
     atu_em   TIMESTAMP,
+    codctr   INTEGER,                   -- business unit of the seller (TD_CTR)
     CONSTRAINT pk_usu PRIMARY KEY (filusu, codusu)
 );
 CREATE INDEX ix_usu_apeusu ON kv_usu (apeusu);

@@ -747,6 +747,12 @@ CREATE TABLE kv_ior (
     CONSTRAINT pk_ior PRIMARY KEY (codfil, tipped, numped, numite),
     CONSTRAINT fk_ior_orc FOREIGN KEY (codfil, tipped, numped) REFERENCES kv_orc (codfil, tipped, numped)
 );
+-- The DAV search looks DAVs up by branch and number, by situation and date, by customer, block number and approval.
+CREATE INDEX ix_orc_numped ON kv_orc (codfil, numped);
+CREATE INDEX ix_orc_flgest_ped_em ON kv_orc (flgest, ped_em);
+CREATE INDEX ix_orc_cliente ON kv_orc (filcli, codcli);
+CREATE INDEX ix_orc_numblo ON kv_orc (numblo);
+CREATE INDEX ix_orc_aprova ON kv_orc (aprova, chvapr);
 CREATE INDEX ix_ior_celula ON kv_ior (filmat, codmat, codcor, codtam);
 -- The external-request counter checks whether a drawn number is taken in its branch.
 CREATE INDEX ix_ior_numcre ON kv_ior (numcre, codfil);

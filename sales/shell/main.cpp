@@ -5,6 +5,7 @@
 #include "sales/dav/PlanosProduto.h"
 #include "sales/dialogs/KVFckaut.h"
 #include "sales/dialogs/RegistroDialogos.h"
+#include "sales/followup/RegistroPesquisas.h"
 #include "sales/products/RegistroPesquisas.h"
 #include "sales/shell/Inicializacao.h"
 #include "sales/shell/ParametrosPrograma.h"
@@ -21,6 +22,7 @@ int main(int argc, char* argv[]) {
     RegistraServicosClientes();
     RegistraPesquisasClientes();
     RegistraPesquisasProdutos();
+    RegistraPesquisasAcompanhamento();
     RegistraServicosDialogos();
     RegistraPesquisasDialogos();
     return ExecutaVendalo(aplicacao);

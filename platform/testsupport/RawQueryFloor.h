@@ -1,0 +1,32 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace korvel::test {
+
+// The floor of a query benchmark: the statement once through raw PQexecParams with text values (types may be
+// empty to let the server infer them), every value of every row touched. The row count; errors go to stderr.
+inline int RunRawQuery(PGconn* conn, const std::string& sql, const std::vector<const char*>& values,
+                       const std::vector<Oid>& types = {}) {
+    PGresult* r = PQexecParams(conn, sql.c_str(), static_cast<int>(values.size()),
+                               types.empty() ? nullptr : types.data(), values.data(), nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK)
+        std::fprintf(stderr, "%s", PQresultErrorMessage(r));
+    const int rows = PQntuples(r);
+    const int columns = PQnfields(r);
+    size_t total = 0;
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j)
+            total += static_cast<size_t>(PQgetlength(r, i, j)) + (PQgetisnull(r, i, j) ? 0 : 1);
+    benchmark::DoNotOptimize(total);
+    PQclear(r);
+    return rows;
+}
+
+} // namespace korvel::test

@@ -1,0 +1,9 @@
+#include "sales/followup/RegistroPesquisas.h"
+
+#include "sales/followup/KVDLCORD.h"
+#include "sales/followup/KVFLCORD.h"
+
+void RegistraPesquisasAcompanhamento() {
+    RegistraModuloAchaOrd();
+    RegistraJanelaAchaOrd();
+}
