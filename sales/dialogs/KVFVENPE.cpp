@@ -4,7 +4,6 @@
 #include "platform/rtl/TDateTime.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/EventGuard.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -25,7 +24,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -414,17 +412,18 @@ void TfrmVendasPerdidas::FormClose() {
 }
 
 void TfrmVendasPerdidas::closeEvent(QCloseEvent* pEvento) {
-    if (!FormCloseQuery()) {
+    reject();
+    if (isVisible())
         pEvento->ignore();
-        return;
-    }
-    FormClose();
-    QDialog::closeEvent(pEvento);
+    else
+        pEvento->accept();
 }
 
 void TfrmVendasPerdidas::reject() {
     if (!FormCloseQuery())
         return;
     FormClose();
-    QDialog::reject();
+    // a Yes that wrote the row has closed the dialog with OK already
+    if (isVisible())
+        QDialog::reject();
 }

@@ -15,7 +15,9 @@
 #include "sales/dialogs/KVFVENPE.h"
 #include "sales/dialogs/RegistroDialogos.h"
 #include "sales/dialogs/kvfvpdorc.h"
+#include "sales/dialogs/tests/ConsultaTeste.h"
 #include "sales/foundation/KVDDB.h"
+#include "sales/products/KVFLCGRA.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/KVFPRINC.h"
@@ -85,12 +87,7 @@ protected:
         q.SQL().Add(sql);
         q.ExecSQL();
     }
-    std::string Valor(const std::string& sql) {
-        TDbQuery q(&frm.DBGeral);
-        q.SQL().Add(sql);
-        q.Open();
-        return q.Eof() ? std::string("<nada>") : q.Fields(0).AsString();
-    }
+    std::string Valor(const std::string& sql) { return korvel::test::Valor(frm.DBGeral, sql); }
     TTextos Textos() {
         TTextos t;
         for (const TMessageRequest& m : ambiente.Mensagens)
@@ -188,6 +185,13 @@ TEST_F(VendasPerdidasReceitas, MissingDataIsListedAndTheUserIsTypedByHisCode) {
     d.btDesfazClick();
     EXPECT_EQ(Textos(), TTextos{"Foi informado dados para venda não efetivada. Deseja abandonar estas informações?"});
     EXPECT_FALSE(d.GroupVendas->isEnabled());
+    // the reference button opens the grade search; no choice, nothing more
+    {
+        TVigiaModal<TfrmAchaGra> grade({});
+        d.RefProCustomDlg();
+        EXPECT_EQ(grade.Vistos, 1);
+        EXPECT_FALSE(d.GroupVendas->isEnabled());
+    }
     d.CodigoCliente->setText("12");
     d.CodigoClienteExit();
     d.ConfirmaProduto(" ROLO ");
@@ -230,10 +234,17 @@ TEST_F(VendasPerdidasReceitas, AFailedWriteRollsBackAndKeepsTheDialogTyping) {
     QTest::keyClick(&d, Qt::Key_Escape);
     EXPECT_EQ(Textos(), TTextos{"Foi informado dados para venda não efetivada. Deseja abandonar estas informações?"});
     EXPECT_TRUE(d.btDesfaz->isEnabled());
-    // closing: No closes without writing
+    // closing: Yes tries the write, which fails again, and the dialog stays; No closes without writing
+    ambiente.Respostas = {idYes};
+    EXPECT_FALSE(d.FormCloseQuery());
+    const TTextos fechar = Textos();
+    ASSERT_EQ(fechar.size(), 2u);
+    EXPECT_EQ(fechar[0], "Dados informados. Salvar informações antes de fechar?");
+    EXPECT_NE(fechar[1].find("venda recusada"), std::string::npos);
     ambiente.Respostas = {idNo};
     EXPECT_TRUE(d.FormCloseQuery());
     EXPECT_EQ(Textos(), TTextos{"Dados informados. Salvar informações antes de fechar?"});
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM KV_VPE"), "0");
 }
 
 TEST_F(VendasPerdidasReceitas, ALostDavNeedsAReason) {
@@ -334,11 +345,11 @@ TEST_F(VendasPerdidasReceitas, TheRegisterNumbersControlledListsAndTheLookUpFind
         r.bt_okClick();
         EXPECT_EQ(Textos(), TTextos{"Informe a Data da Receita\r"});
         r.cb_datrct->SetDate(EncodeDate(2026, 12, 1));
+        SalvaTela(r, "cadastro_receitas.png");
         r.bt_okClick();
         EXPECT_TRUE(Textos().empty());
         EXPECT_TRUE(r.bt_novo->isEnabled());
         EXPECT_EQ(TfrmCadRct::NumeroGravado, "RCE" + std::to_string(proximo));
-        SalvaTela(r, "cadastro_receitas.png");
     }
     EXPECT_EQ(Valor("SELECT CODFIL || '|' || NOMPAC || '|' || RG_PAC || '|' || TO_CHAR(DATRCT, 'DD/MM/YYYY HH24:MI')"
                     " FROM KV_RCT WHERE NUMRCT = 'RCE" +
