@@ -994,6 +994,8 @@ public:
     QDialog* frmObservacaoItem = nullptr;
     class QTextEdit* re_Observ = nullptr;
     void CriaEditorObservacaoItem();
+    // Items periphery: the read-only summary of the items' observations on "12 - Observações dos Itens".
+    QPlainTextEdit* re_ObservacoesItensGeral = nullptr;
     // Operations of the additional-services and DAV-OS areas.
     virtual void CancelaSrvAdicionalItem(int pNumIte, const std::string& pServico);
     virtual void ReadOnlyTIPPGT(const std::string& TipPgt, const std::string& FlgEst);

@@ -17,48 +17,8 @@ void TfrmPedix::dbNUMRCTCustomDlg() {
     Pendente("dbNUMRCTCustomDlg");
 }
 
-void TfrmPedix::gd_ItemColExit() {
-    Pendente("gd_ItemColExit");
-}
-
-void TfrmPedix::CalculaDuracaoDoRemedio() {
-    Pendente("CalculaDuracaoDoRemedio");
-}
-
-void TfrmPedix::cbTipPgtCloseUp() {
-    Pendente("cbTipPgtCloseUp");
-}
-
-void TfrmPedix::cbTipPgtExit() {
-    Pendente("cbTipPgtExit");
-}
-
-void TfrmPedix::cdEquipamentoExit() {
-    Pendente("cdEquipamentoExit");
-}
-
-void TfrmPedix::edHorCobKeyPress(char32_t&) {
-    Pendente("edHorCobKeyPress");
-}
-
 void TfrmPedix::btnInserirItemListaPresenteClick() {
     Pendente("btnInserirItemListaPresenteClick");
-}
-
-void TfrmPedix::bt_MarcarTodosClick() {
-    Pendente("bt_MarcarTodosClick");
-}
-
-void TfrmPedix::bt_DesmarcarTodosClick() {
-    Pendente("bt_DesmarcarTodosClick");
-}
-
-void TfrmPedix::bt_InverteSelecaoClick() {
-    Pendente("bt_InverteSelecaoClick");
-}
-
-void TfrmPedix::bt_ReplicarClick() {
-    Pendente("bt_ReplicarClick");
 }
 
 void TfrmPedix::AtualizaPreco() {
@@ -67,18 +27,6 @@ void TfrmPedix::AtualizaPreco() {
 
 void TfrmPedix::MenuItemAlterarFormatoDavClick() {
     Pendente("MenuItemAlterarFormatoDavClick");
-}
-
-void TfrmPedix::InsereEquipamento(const std::string&, bool) {
-    Pendente("InsereEquipamento");
-}
-
-void TfrmPedix::PreencheObservacoesItens() {
-    Pendente("PreencheObservacoesItens");
-}
-
-void TfrmPedix::ReadOnlyTIPPGT(const std::string&, const std::string&) {
-    Pendente("ReadOnlyTIPPGT");
 }
 
 void TfrmPedix::ImprimeOrcamento(bool) {

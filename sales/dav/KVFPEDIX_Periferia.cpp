@@ -1,0 +1,367 @@
+// The periphery of the DAV screen's items: marking and replicating items, the observations summary, and the DAV-OS
+// payment type, equipment and hour editors.
+#include "sales/dav/KVFPEDIX.h"
+
+#include "platform/data/TDbDataSet.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/ui/TComboDlg.h"
+#include "platform/ui/TDbGrid.h"
+#include "platform/ui/TLookupComboBox.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "sales/dav/CamposLinha.h"
+#include "sales/dav/EscreveCampo.h"
+#include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/PercorreLinhas.h"
+#include "sales/dav/TControlesDesligados.h"
+#include "sales/dialogs/KVFLCEQP.h"
+#include "sales/foundation/KVUDialetoBanco.h"
+#include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoEntrega.h"
+#include "sales/foundation/ValoresAtuais.h"
+#include "sales/shell/ConfiguracaoEstacao.h"
+#include "sales/shell/Sessao.h"
+#include "sales/ui/FuncoesTela.h"
+#include "shared/base/KVUFuncoes.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+
+#include <algorithm>
+#include <cmath>
+#include <array>
+#include <string>
+
+using namespace campos_linha;
+
+namespace {
+
+// Columns of an item without payment type that the user never edits.
+constexpr std::array<const char*, 42> kColunasFixasItem = {
+    "DESCRI",  "NOMITDIV", "NOMITSUB", "QTDENT",    "QTDMUL",    "ESPMAT",  "VLRENT", "VLRPGT", "PROMOC",
+    "NOMDOU",  "DIADUR",   "QTDEMB",   "SEREQP",    "DESEQP",    "PERIPI",  "FLGSIT", "APLICACAO", "DESMAR",
+    "EMBALAGEM", "LOCALI", "VLRFRE",   "PESBRU",    "ICMTIP",    "BASICM",  "VLRICM", "BASIPI", "VLRIPI",
+    "BASSUB",  "VLRSUB",   "VLRIPIFRE", "BASSTC",   "VLRSTC",    "MVAVEN",  "DESRAT", "VLRSEG", "TAXICM",
+    "TAXSUB",  "REDICM",   "REDSUB",   "IPI_RESIPI", "VLRFREORI", "SUBTSF"};
+
+bool ColunaFixa(const std::string& pCampo) {
+    return std::any_of(kColunasFixasItem.begin(), kColunasFixasItem.end(),
+                       [&](const char* c) { return vendalo::IdentificadorBanco(c) == pCampo; });
+}
+
+// Runs f on every item that is not cancelled, first to last, each posted after it; the last item ends current.
+template <class F> void PercorreItensAbertos(TDataSet& itens, F&& f) {
+    TControlesDesligados desligados(itens);
+    itens.First();
+    while (!itens.Eof()) {
+        if (Texto(itens, "FLGEST") != "C") {
+            EmEdicao(itens);
+            f();
+            itens.Post();
+        }
+        itens.Next();
+    }
+    itens.Last();
+}
+
+} // namespace
+
+// ---- Marking and replicating items
+
+void TfrmPedix::bt_MarcarTodosClick() {
+    EscreveLogPedido("bt_MarcarTodosClick", "1");
+    TDataSet& itens = dmPedix().qr_Item;
+    PercorreItensAbertos(itens, [&] { EscreveCampo(itens, "REPLICAR", "T"); });
+}
+
+void TfrmPedix::bt_DesmarcarTodosClick() {
+    EscreveLogPedido("bt_DesmarcarTodosClick", "1");
+    TDataSet& itens = dmPedix().qr_Item;
+    PercorreItensAbertos(itens, [&] { EscreveCampo(itens, "REPLICAR", "F"); });
+}
+
+void TfrmPedix::bt_InverteSelecaoClick() {
+    EscreveLogPedido("bt_InverteSelecaoClick", "1");
+    TDataSet& itens = dmPedix().qr_Item;
+    PercorreItensAbertos(itens,
+                         [&] { EscreveCampo(itens, "REPLICAR", Texto(itens, "REPLICAR") == "F" ? "T" : "F"); });
+}
+
+void TfrmPedix::bt_ReplicarClick() {
+    EscreveLogPedido("bt_ReplicarClick", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    TField* campo = gd_Item->SelectedField();
+    if (!campo || !itens.Active() || itens.IsEmpty())
+        return;
+    // 1. and 2.
+    const std::string coluna = UpperCase(campo->FieldName());
+    const bool numero = coluna == "VLRDES_DESC" || coluna == "VLRDES_ACRE" || coluna == "TAXDES" || coluna == "TOTDES";
+    const bool texto = coluna == "DESMUL" || coluna == "FILRES" || coluna == "TIPENT";
+    const double valorNumero = numero ? campo->AsFloat() : 0.0;
+    const std::string valorTexto = texto ? campo->AsString() : std::string();
+    // 3.
+    const bool todos = coluna == "VLRDES_DESC";
+    if (ExibeMensagem(todos ? "Replicar o valor do campo selecionado?"
+                            : "Replicar o valor do campo selecionado para os itens marcados?",
+                      "Confirmação", 5) != 1)
+        return;
+    // 4.
+    const bool eventos = gd_Item->EventsEnabled();
+    itens.DisableControls();
+    const int marca = itens.RecNo();
+    struct TRetorno {
+        TfrmPedix& tela;
+        TDataSet& itens;
+        int marca;
+        bool eventos;
+        ~TRetorno() {
+            // 7.
+            if (itens.State() == dsEdit || itens.State() == dsInsert)
+                itens.Post();
+            itens.EnableControls();
+            if (marca >= 1 && marca <= itens.RecordCount())
+                itens.SetRecNo(marca);
+            tela.gd_Item->SetEventsEnabled(eventos);
+            tela.gd_Item->update();
+            if (tela.gd_Item->isVisible() && tela.gd_Item->isEnabled())
+                tela.gd_Item->setFocus();
+        }
+    } retorno{*this, itens, marca, eventos};
+    itens.First();
+    const std::string padrao = Trim(ConfigTexto("Config", "Transportadora"));
+    // 5. and 6.
+    while (!itens.Eof()) {
+        if (todos || (Texto(itens, "FLGEST") != "C" && Texto(itens, "REPLICAR") == "T")) {
+            EmEdicao(itens);
+            if (numero) {
+                EscreveCampo(itens, coluna.c_str(), valorNumero);
+            } else if (coluna == "FILRES") {
+                const TTipoEntrega* tipo = TiposEntrega ? TiposEntrega->Localiza(Texto(itens, "TIPENT")) : nullptr;
+                if (tipo && tipo->EntregaFilial == 0)
+                    EscreveCampo(itens, "FILRES", valorTexto.empty() ? Variant::Null() : Variant(valorTexto));
+            } else if (coluna == "TIPENT") {
+                const bool encomenda = valorTexto == "6" && padrao == "7" && !Sessao().Permitido(399);
+                const std::string tipo = encomenda ? padrao : valorTexto;
+                EscreveCampo(itens, "TIPENT", tipo.empty() ? Variant::Null() : Variant(tipo));
+                if (cb_IorTipent->Value() != tipo) {
+                    cb_IorTipent->SetValue(tipo);
+                    cb_IorTipentCloseUp();
+                    EmEdicao(itens);
+                }
+            } else if (coluna == "DESMUL") {
+                EscreveCampo(itens, "DESMUL", valorTexto.empty() ? Variant::Null() : Variant(valorTexto));
+                lc_Estoque->setCurrentText(QString::fromStdString(valorTexto));
+                lc_EstoqueCloseUp(true);
+                EmEdicao(itens);
+                TCellStyle estilo;
+                gd_ItemCalcCellColors(*campo, estilo, true, TGridDrawState{gdSelected});
+                gd_Item->update();
+            }
+            if (TField* f = itens.FindField(coluna))
+                gd_ItemFieldChanged(*f);
+        }
+        itens.Next();
+    }
+}
+
+// ---- Observations summary
+
+void TfrmPedix::PreencheObservacoesItens() {
+    EscreveLogPedido("PreencheObservacoesItens", "1");
+    TDataSet& itens = dmPedix().qr_Item;
+    if (QWidget* ativo = focusWidget())
+        ativo->clearFocus();
+    re_ObservacoesItensGeral->clear();
+    if (!itens.Active())
+        return;
+    EscreveLogPedido("PreencheObservacoesItens", "2");
+    std::string resumo;
+    PercorreLinhas(itens, [&](int) {
+        if (Texto(itens, "FLGEST") == "C")
+            return;
+        const std::string texto = RtfParaTexto(Texto(itens, "OBSERV_ITEM"), this);
+        if (Trim(texto).empty())
+            return;
+        resumo += "Item " + Texto(itens, "ORDITE") + " (ref. " + Texto(itens, "REFPRO") + " - " +
+                  Texto(itens, "DESMAT") + "):\n" + texto + "\n";
+    });
+    EscreveLogPedido("PreencheObservacoesItens", "3");
+    re_ObservacoesItensGeral->setPlainText(QString::fromStdString(resumo));
+    EscreveLogPedido("PreencheObservacoesItens", "4");
+}
+
+// ---- DAV-OS data
+
+void TfrmPedix::ReadOnlyTIPPGT(const std::string& TipPgt, const std::string& FlgEst) {
+    const std::string tipPgt = vendalo::IdentificadorBanco("TIPPGT");
+    const bool comTipo = !Trim(TipPgt).empty();
+    for (const TColumnLine& l : gd_Item->CurrentLines()) {
+        const std::string nome = vendalo::IdentificadorBanco(l.FieldName);
+        const bool somenteLeitura = comTipo ? nome != tipPgt : ColunaFixa(nome);
+        gd_Item->SetColumnReadOnly(l.FieldName, somenteLeitura || (nome == tipPgt && FlgEst == "E"));
+    }
+}
+
+void TfrmPedix::cbTipPgtCloseUp() {
+    EscreveLogPedido("cbTipPgtCloseUp", "1");
+    TDataSet& itens = dmPedix().qr_Item;
+    if (!itens.Active() || itens.IsEmpty() || gd_Item->ReadOnly())
+        return;
+    TField& tipo = itens.FieldByName("TIPPGT");
+    if (tipo.ReadOnly())
+        return;
+    TControlesDesligados desligados(itens);
+    EmEdicao(itens);
+    const std::string valor = cbTipPgt->Value();
+    if (!Trim(cbTipPgt->currentText().toStdString()).empty() && !valor.empty()) {
+        EscreveCampo(itens, "TIPPGT", valor);
+        EscreveCampo(itens, "QTDENT", Numero(itens, "QTDITE"));
+        EscreveCampo(itens, "FLGEST", "E");
+    } else {
+        EscreveCampo(itens, "TIPPGT", Variant::Null());
+        EscreveCampo(itens, "QTDENT", 0.0);
+        EscreveCampo(itens, "FLGEST", "A");
+    }
+    itens.Post();
+    ReadOnlyTIPPGT(Texto(itens, "TIPPGT"), Texto(itens, "FLGEST"));
+}
+
+void TfrmPedix::cbTipPgtExit() {
+    EscreveLogPedido("cbTipPgtExit", "1");
+    cbTipPgtCloseUp();
+}
+
+void TfrmPedix::InsereEquipamento(const std::string& pCodigo, bool pLimpa) {
+    EscreveLogPedido("InsereEquipamento: " + pCodigo, "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    TDbDataSet& equip = dm.qrEquip;
+    // 1.
+    if (pLimpa) {
+        for (const char* c : {"FILEQP", "SEQEQP", "SEREQP", "CODEQP", "DESEQP", "TECEQP", "FLGSIT"})
+            Escreve(itens, c, Variant::Null());
+        return;
+    }
+    auto abre = [&](const std::string& pFilial, const std::string& pSequencia) {
+        equip.Close();
+        equip.ParamByName("CODFIL").SetAsString(pFilial);
+        equip.ParamByName("SEQUEN").SetAsString(pSequencia);
+        equip.Open();
+    };
+    // 2.
+    const std::string codigo = Trim(pCodigo);
+    if (!codigo.empty()) {
+        const std::string sequencia = Trim(codigo.size() > 4 ? codigo.substr(4) : std::string());
+        abre(codigo.substr(0, 3), PreencheEsquerda(sequencia, U' ', 10));
+    }
+    // 3.
+    TDataSet& cab = dm.qr_Pedido;
+    const std::string filCli = Trim(Texto(cab, "FILCLI")), codCli = Trim(Texto(cab, "CODCLI"));
+    if (codigo.empty() || !equip.Active() || equip.IsEmpty()) {
+        equip.Close();
+        DefineParceiroAtual(filCli, codCli);
+        struct TLimpaParceiro {
+            ~TLimpaParceiro() { DefineParceiroAtual("", ""); }
+        } limpa;
+        TfrmBusEqui busca(this);
+        std::string filial, sequencia;
+        if (busca.LeEquipamento(filial, sequencia))
+            abre(filial, sequencia);
+    }
+    // 4.
+    if (equip.Active() && !equip.IsEmpty()) {
+        EmEdicao(itens);
+        const std::string dono = Trim(equip.FieldByName("FILCLI").AsString() + equip.FieldByName("CODCLI").AsString());
+        if (!Trim(filCli + codCli).empty() && filCli + codCli != dono) {
+            ExibeMensagem("O equipamento informado não pertence ao cliente da Ordem de Serviço.", "Aviso", 1);
+            equip.Close();
+            InsereEquipamento("", true);
+            return;
+        }
+        // 5.
+        auto copia = [&](const char* pItem, const char* pEquip) {
+            EscreveCampo(itens, pItem, equip.FieldByName(pEquip).Value());
+        };
+        copia("FILEQP", "CODFIL");
+        copia("SEQEQP", "SEQUEN");
+        copia("SEREQP", "SEREQP");
+        copia("CODEQP", "CODEQP");
+        copia("DESEQP", "DESEQP");
+        const std::string tecnico = Trim(equip.FieldByName("APEUSU").AsString());
+        EscreveCampo(itens, "TECEQP", tecnico.empty() ? Sessao().UsuarioApelido : tecnico);
+        // the task status is a TD_SIT code: a flag that is no number leaves it empty
+        const std::string aberta = Trim(equip.FieldByName("FLGABE").AsString());
+        const bool numerica = !aberta.empty() && std::all_of(aberta.begin(), aberta.end(), [](char c) {
+            return c >= '0' && c <= '9';
+        });
+        EscreveCampo(itens, "FLGSIT", numerica ? Variant(std::stoi(aberta)) : Variant::Null());
+        const std::string filDono = equip.FieldByName("FILCLI").AsString();
+        const std::string codDono = equip.FieldByName("CODCLI").AsString();
+        equip.Close();
+        AtualizaParceiro(filDono, codDono);
+        cb_FilCli->setEnabled(false);
+        cb_CodCli->setEnabled(false);
+    }
+    // 6.
+    equip.Close();
+}
+
+void TfrmPedix::cdEquipamentoExit() {
+    EscreveLogPedido("cdEquipamentoExit", "1");
+    if (cdEquipamento->isReadOnly())
+        return;
+    const std::string texto = cdEquipamento->text().toStdString();
+    InsereEquipamento(texto, Trim(texto).empty());
+}
+
+void TfrmPedix::edHorCobKeyPress(char32_t& Key) {
+    EscreveLogPedido("edHorCobKeyPress: " + QString::fromUcs4(&Key, 1).toStdString(), "1");
+    if (Key != 0 && Key != U'\b' && !(Key >= U'0' && Key <= U'9') && Key != U':')
+        Key = 7;
+}
+
+// ---- Pharmacy data
+
+void TfrmPedix::CalculaDuracaoDoRemedio() {
+    EscreveLogPedido("CalculaDuracaoDoRemedio", "1");
+    TDataSet& itens = dmPedix().qr_Item;
+    try {
+        const double total = Numero(itens, "QTDITE") * Numero(itens, "QTDEMB");
+        const double conapl = ArredondaValor(Numero(itens, "CONAPL"), 4);
+        double duracao = 0;
+        if (conapl > 0) {
+            const std::string periodo = Trim(Texto(itens, "PERIOD"));
+            const double diario = Numero(itens, "APLICA") / conapl * Numero(itens, "REPETE");
+            double consumo = 0;
+            if (periodo == "D")
+                consumo = diario;
+            else if (periodo == "S")
+                consumo = diario / 7;
+            else if (periodo == "M")
+                consumo = diario / 30;
+            if (consumo == 0)
+                return; // no consumption to divide by: the duration stays
+            duracao = std::trunc(total / consumo);
+        }
+        Escreve(itens, "DIADUR", std::min(duracao, 999.0));
+    } catch (const std::exception&) {
+        // the duration stays as it was
+    }
+}
+
+void TfrmPedix::gd_ItemColExit() {
+    EscreveLogPedido("gd_ItemColExit", "1");
+    TDataSet& itens = dmPedix().qr_Item;
+    if (!itens.Active() || Trim(Texto(itens, "REFPRO")).empty())
+        return;
+    if (Sessao().TIPFAR && !itens.IsEmpty()) {
+        auto evento = std::move(gd_Item->OnCellChanged);
+        gd_Item->OnCellChanged = {};
+        try {
+            CalculaDuracaoDoRemedio();
+        } catch (const std::exception&) {
+        }
+        gd_Item->OnCellChanged = std::move(evento);
+    }
+    EscreveLogPedido("gd_ItemColExit", "2");
+}

@@ -1,0 +1,330 @@
+// The items periphery of the DAV screen on the private cluster: marking and replicating items, the observations
+// summary, the DAV-OS payment type, equipment and hour keys, and the medicine's duration.
+#include "sales/dav/KVFPEDIX.h"
+
+#include "platform/data/TDataSet.h"
+#include "platform/data/TDbDataSet.h"
+#include "platform/rtl/MessageAnswerer.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/testsupport/PgTestDatabase.h"
+#include "platform/ui/TDbGrid.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/tests/PedixTesteBanco.h"
+#include "sales/foundation/KVDDB.h"
+#include "sales/foundation/KVUTipoEntrega.h"
+#include "sales/shell/ConfiguracaoEstacao.h"
+#include "sales/shell/KVFDUMMY.h"
+#include "sales/shell/KVFPRINC.h"
+#include "sales/shell/RegistroFormularios.h"
+#include "sales/shell/Sessao.h"
+#include "sales/shell/tests/AmbienteShell.h"
+
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TTextos = std::vector<std::string>;
+
+Variant T(const std::string& v) {
+    return Variant(v);
+}
+
+// The field handling, the delivery-type choice and the customer change are recorded instead of run.
+class TPedixPeriferia : public TfrmPedix {
+public:
+    void gd_ItemFieldChanged(TField& f) override {
+        Chamadas.push_back(UpperCase(f.FieldName()) + "@" + dmPedix().qr_Item.FieldByName("NUMITE").AsString());
+    }
+    void gd_ItemRowChanged() override {}
+    void gd_ItemCellChanged() override {}
+    void cb_IorTipentCloseUp() override { Chamadas.push_back("tipo " + cb_IorTipent->Value()); }
+    void AtualizaParceiro(const std::string& FilCli, const std::string& CodCli) override {
+        Chamadas.push_back("cliente " + FilCli + "/" + CodCli);
+    }
+    TTextos Chamadas;
+};
+
+class PeriferiaPedix : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AbreBancosPedix(db, frm);
+        Exec("INSERT INTO KV_ORC (CODFIL, TIPPED, NUMPED, FILCLI, CODCLI, FLGEST, VLRTOT, VLRFRE, VLRDES, FILPGT,"
+             " CODPGT, TIPENT, FILVEN, CODVEN, FILUSU, CODUSU, FILPRE, CODPRE, SIGNAT)"
+             " VALUES ('001', 'S', '00000470', NULL, NULL, 'A', 0, 0, 0, '001', '000001', '1', '001', '000010',"
+             " '001', '000011', '001', 1, 1)");
+        TSessao& s = Sessao();
+        s.FilialAtual = "001";
+        s.UsuarioApelido = "CAIXA1";
+        s.Permissoes.assign(TSessao::QuantidadePermissoes, false);
+        tela = std::make_unique<TPedixPeriferia>();
+        tela->Editavel = true;
+        TdmPedix& dm = dmPedix();
+        dm.AbreQueryPedido("001", "S", "00000470");
+        dm.AbreQueryItens("001", "S", "00000470", "001", "1", "001", "IOR.NUMITE", false);
+        TDbGrid& g = *tela->gd_Item;
+        g.SetDataSet(&Itens());
+        g.Selected().Clear();
+        for (const char* l : {"REPLICAR\t3\tSel.\tF", "REFPRO\t10\tReferência\tF", "QTDITE\t8\tQtd.\tF",
+                              "TIPPGT\t8\tTipo de Pagamento\tF", "VLRDES_DESC\t8\tDesconto\tF", "FILRES\t5\tReserva\tF",
+                              "TIPENT\t5\tEntrega\tF", "DESCRI\t30\tDescrição\tF", "DIADUR\t5\tDias\tF",
+                              "VLRICM\t8\tICMS\tF"})
+            g.Selected().Add(l);
+        for (const char* c : {"REPLICAR", "TIPPGT", "VLRDES_DESC", "FILRES", "TIPENT", "DIADUR", "VLRICM"})
+            Itens().FieldByName(c).SetVisible(true);
+        g.ApplySelected();
+        respostas = RespondeMensagens(Mensagens, Respostas);
+    }
+    void TearDown() override {
+        respostas.reset();
+        tela.reset();
+        LimpaRegistroFormularios();
+        FechaBancosPedix();
+        Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
+        Sessao().TIPFAR = false;
+        DefineConfig("Config", "Transportadora", std::string());
+    }
+
+    static void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }
+    static TDataSet& Itens() { return dmPedix().qr_Item; }
+
+    void Item(int pNumIte, TValores pOutros = {}) {
+        TValores v{{"CODFIL", T("001")},      {"TIPPED", T("S")},         {"NUMPED", T("00000470")},
+                   {"NUMITE", Variant(pNumIte)}, {"ORDITE", Variant(pNumIte)}, {"FILMAT", T("001")},
+                   {"CODMAT", T("000700")},   {"CODCOR", T("VM")},        {"CODTAM", T("UN")},
+                   {"REFPRO", T("ESM-VM")},   {"DESCRI", T("Esmalte")},   {"DESMAT", T("Esmalte Vermelho")},
+                   {"QTDITE", Variant(3.0)},  {"FLGEST", T("A")},         {"TIPENT", T("1")},
+                   {"FILRES", T("001")},      {"REPLICAR", T("F")}};
+        for (auto& [campo, valor] : pOutros)
+            v[campo] = valor;
+        Itens().Append();
+        DefineValores(Itens(), v);
+        Itens().Post();
+    }
+    static std::string Coluna(const char* c) {
+        TTextos t;
+        TDataSet& i = Itens();
+        for (i.First(); !i.Eof(); i.Next())
+            t.push_back(i.FieldByName(c).AsString());
+        return Join(t);
+    }
+    static std::string Join(const TTextos& t) {
+        std::string s;
+        for (const auto& x : t)
+            s += (s.empty() ? "" : ",") + x;
+        return s;
+    }
+    void Atual(int pNumIte) { ASSERT_TRUE(Itens().Locate("NUMITE", Variant(pNumIte))); }
+
+    korvel::test::TAmbienteShell ambiente;
+    TDUMMY dummy;
+    TfrmMenu frm;
+    korvel::test::PgTestDatabase db;
+    std::unique_ptr<TPedixPeriferia> tela;
+    TTextos Mensagens;
+    std::map<std::string, int> Respostas;
+    std::unique_ptr<TMessageAnswererScope> respostas;
+};
+
+TEST_F(PeriferiaPedix, MarkingLeavesCancelledItemsAsTheyWere) {
+    Item(1);
+    Item(2, {{"FLGEST", T("C")}});
+    Item(3, {{"REPLICAR", T("T")}});
+    tela->bt_MarcarTodosClick();
+    EXPECT_EQ(Coluna("REPLICAR"), "T,F,T");
+    EXPECT_EQ(Itens().FieldByName("NUMITE").AsInteger(), 3);
+    tela->bt_InverteSelecaoClick();
+    EXPECT_EQ(Coluna("REPLICAR"), "F,F,F");
+    tela->bt_InverteSelecaoClick();
+    tela->bt_DesmarcarTodosClick();
+    EXPECT_EQ(Coluna("REPLICAR"), "F,F,F");
+    EXPECT_EQ(Itens().State(), dsBrowse);
+}
+
+TEST_F(PeriferiaPedix, ReplicatingGoesToMarkedOpenItemsByColumn) {
+    Item(1, {{"FILRES", T("002")}, {"TIPENT", T("6")}, {"VLRDES_DESC", Variant(1.5)}});
+    Item(2, {{"REPLICAR", T("T")}});
+    Item(3, {{"REPLICAR", T("T")}, {"TIPENT", T("4")}});
+    Item(4, {{"REPLICAR", T("T")}, {"FLGEST", T("C")}});
+    Item(5);
+    // a branch rule on delivery type 4 keeps its item's reserve branch
+    Exec("UPDATE TD_ENT SET ENTFIL = 1 WHERE TIPENT = '4'");
+    tela->TiposEntrega = CarregaTiposEntrega(dmGeral().Db);
+    Atual(1);
+    tela->gd_Item->SetSelectedField("FILRES");
+    tela->bt_ReplicarClick();
+    EXPECT_EQ(Itens().RecNo(), 1);
+    EXPECT_EQ(Coluna("FILRES"), "002,002,001,001,001");
+    EXPECT_EQ(Mensagens, TTextos{"Confirmação: Replicar o valor do campo selecionado para os itens marcados?"});
+    EXPECT_EQ(Join(tela->Chamadas), "FILRES@2,FILRES@3");
+
+    // "Apenas Orçamento" without permission 399 where the station sells to order
+    DefineConfig("Config", "Transportadora", std::string("7"));
+    tela->Chamadas.clear();
+    Atual(1);
+    tela->gd_Item->SetSelectedField("TIPENT");
+    tela->bt_ReplicarClick();
+    EXPECT_EQ(Coluna("TIPENT"), "6,7,7,1,1");
+    Sessao().Permissoes[398] = true;
+    Atual(1);
+    tela->bt_ReplicarClick();
+    EXPECT_EQ(Coluna("TIPENT"), "6,6,6,1,1");
+
+    // the unit discount reaches every item, marked or not, cancelled included
+    Mensagens.clear();
+    tela->bt_DesmarcarTodosClick();
+    Atual(1);
+    tela->gd_Item->SetSelectedField("VLRDES_DESC");
+    tela->bt_ReplicarClick();
+    for (Itens().First(); !Itens().Eof(); Itens().Next())
+        EXPECT_DOUBLE_EQ(Itens().FieldByName("VLRDES_DESC").AsFloat(), 1.5);
+    EXPECT_EQ(Mensagens, TTextos{"Confirmação: Replicar o valor do campo selecionado?"});
+
+    // another column copies nothing but runs the field handling of each marked item
+    tela->bt_MarcarTodosClick();
+    tela->Chamadas.clear();
+    Atual(1);
+    tela->gd_Item->SetSelectedField("DESCRI");
+    DefineValores(Itens(), {{"DESCRI", T("Outra")}});
+    Itens().Post();
+    tela->bt_ReplicarClick();
+    EXPECT_EQ(Coluna("DESCRI"), "Outra,Esmalte,Esmalte,Esmalte,Esmalte");
+    EXPECT_EQ(Join(tela->Chamadas), "DESCRI@1,DESCRI@2,DESCRI@3,DESCRI@5");
+
+    // a cancelled confirmation changes nothing
+    Respostas["Replicar"] = idCancel;
+    tela->Chamadas.clear();
+    tela->gd_Item->SetSelectedField("FILRES");
+    tela->bt_ReplicarClick();
+    EXPECT_TRUE(tela->Chamadas.empty());
+}
+
+TEST_F(PeriferiaPedix, TheObservationsSummaryLeavesBlankAndCancelledItemsOut) {
+    tela->PreencheObservacoesItens();
+    EXPECT_TRUE(tela->re_ObservacoesItensGeral->toPlainText().isEmpty());
+    Item(1, {{"OBSERV_ITEM", T("Entregar pela manhã")}, {"REFPRO", T("ESM-VM")}});
+    Item(2, {{"OBSERV_ITEM", T("   ")}});
+    Item(3, {{"OBSERV_ITEM", T("Cancelado")}, {"FLGEST", T("C")}});
+    Item(4, {{"OBSERV_ITEM", T("Cor clara")}, {"REFPRO", T("ESM-BR")}, {"DESMAT", T("Esmalte Branco")}});
+    Atual(2);
+    tela->PreencheObservacoesItens();
+    EXPECT_EQ(tela->re_ObservacoesItensGeral->toPlainText().toStdString(),
+              "Item 1 (ref. ESM-VM - Esmalte Vermelho):\nEntregar pela manhã\n\n"
+              "Item 4 (ref. ESM-BR - Esmalte Branco):\nCor clara\n\n");
+    EXPECT_EQ(Itens().FieldByName("NUMITE").AsInteger(), 2);
+}
+
+TEST_F(PeriferiaPedix, ThePaymentTypeSettlesTheItemAndLocksItsColumns) {
+    Item(1);
+    TDbGrid& g = *tela->gd_Item;
+    tela->ReadOnlyTIPPGT("", "A");
+    EXPECT_TRUE(g.ColumnReadOnly("DESCRI"));
+    EXPECT_TRUE(g.ColumnReadOnly("VLRICM"));
+    EXPECT_TRUE(g.ColumnReadOnly("DIADUR"));
+    EXPECT_FALSE(g.ColumnReadOnly("QTDITE"));
+    EXPECT_FALSE(g.ColumnReadOnly("TIPPGT"));
+
+    tela->cbTipPgt->SetValue("F");
+    tela->cbTipPgtCloseUp();
+    EXPECT_EQ(Itens().FieldByName("TIPPGT").AsString(), "F");
+    EXPECT_EQ(Itens().FieldByName("QTDENT").AsFloat(), 3);
+    EXPECT_EQ(Itens().FieldByName("FLGEST").AsString(), "E");
+    EXPECT_EQ(Itens().State(), dsBrowse);
+    EXPECT_TRUE(g.ColumnReadOnly("QTDITE"));
+    EXPECT_TRUE(g.ColumnReadOnly("TIPPGT"));
+    tela->ReadOnlyTIPPGT("C", "A");
+    EXPECT_FALSE(g.ColumnReadOnly("TIPPGT"));
+    EXPECT_TRUE(g.ColumnReadOnly("REFPRO"));
+
+    tela->cbTipPgt->setCurrentIndex(-1);
+    tela->cbTipPgtCloseUp();
+    EXPECT_TRUE(Itens().FieldByName("TIPPGT").IsNull());
+    EXPECT_EQ(Itens().FieldByName("QTDENT").AsFloat(), 0);
+    EXPECT_EQ(Itens().FieldByName("FLGEST").AsString(), "A");
+    EXPECT_FALSE(g.ColumnReadOnly("QTDITE"));
+
+    // an invoiced item without payment type keeps the payment type too
+    tela->ReadOnlyTIPPGT(" ", "E");
+    EXPECT_TRUE(g.ColumnReadOnly("TIPPGT"));
+    EXPECT_FALSE(g.ColumnReadOnly("QTDITE"));
+}
+
+TEST_F(PeriferiaPedix, TheHourEditorsTakeDigitsAndTheColonOnly) {
+    for (char32_t c : {U'1', U':', U'3', U'0', U'\b', char32_t(0)}) {
+        char32_t k = c;
+        tela->edHorCobKeyPress(k);
+        EXPECT_EQ(k, c);
+    }
+    for (char32_t c : {U'a', U'h', U' ', U'.'}) {
+        char32_t k = c;
+        tela->edHorCobKeyPress(k);
+        EXPECT_EQ(k, char32_t(7));
+    }
+}
+
+TEST_F(PeriferiaPedix, TheEquipmentIsLookedUpByBranchAndPaddedSequence) {
+    Exec("INSERT INTO KV_EQP (CODFIL, SEQUEN, NUMSER, DESEQP, FILCLI, CODCLI, SIGNAT) VALUES"
+         " ('001', '        25', 'SN-25', 'Balança', '001', '000100', 1),"
+         " ('001', '        26', 'SN-26', 'Furadeira', '001', '000300', 1)");
+    Item(1);
+    tela->InsereEquipamento("001/25", false);
+    TDataSet& i = Itens();
+    EXPECT_EQ(i.FieldByName("FILEQP").AsString(), "001");
+    EXPECT_EQ(i.FieldByName("SEQEQP").AsString(), "        25");
+    EXPECT_EQ(i.FieldByName("SEREQP").AsString(), "SN-25");
+    EXPECT_EQ(i.FieldByName("DESEQP").AsString(), "Balança");
+    EXPECT_EQ(i.FieldByName("TECEQP").AsString(), "CAIXA1");
+    EXPECT_TRUE(i.FieldByName("FLGSIT").IsNull());
+    EXPECT_EQ(i.FieldByName("CODEQP").AsString(), "001/25");
+    EXPECT_EQ(tela->Chamadas, TTextos{"cliente 001/000100"});
+    EXPECT_FALSE(tela->cb_FilCli->isEnabled());
+    EXPECT_FALSE(dmPedix().qrEquip.Active());
+
+    // another customer's equipment on a DAV-OS with a customer clears the item's equipment
+    TDataSet& cab = dmPedix().qr_Pedido;
+    DefineValores(cab, {{"FILCLI", T("001")}, {"CODCLI", T("000100")}});
+    tela->InsereEquipamento("001/26", false);
+    EXPECT_EQ(Mensagens, TTextos{"Aviso: O equipamento informado não pertence ao cliente da Ordem de Serviço."});
+    for (const char* c : {"FILEQP", "SEQEQP", "SEREQP", "CODEQP", "DESEQP", "TECEQP", "FLGSIT"})
+        EXPECT_TRUE(i.FieldByName(c).IsNull()) << c;
+}
+
+TEST_F(PeriferiaPedix, TheMedicineDurationFollowsThePrescribedUse) {
+    struct TCaso {
+        double Qtd, Emb, Conapl, Aplica, Repete;
+        const char* Periodo;
+        int Esperado;
+    };
+    const TCaso casos[] = {
+        {2, 30, 1, 1, 3, "D", 20}, {2, 30, 1, 1, 3, "S", 140}, {1, 30, 1, 2, 1, "M", 450},
+        {2, 30, 0, 1, 3, "D", 0},  {50, 30, 1, 1, 1, "D", 999}, {2, 30, 1, 1, 3, "X", 77},
+    };
+    Item(1);
+    for (const TCaso& c : casos) {
+        DefineValores(Itens(), {{"QTDITE", Variant(c.Qtd)},
+                                {"QTDEMB", Variant(c.Emb)},
+                                {"CONAPL", Variant(c.Conapl)},
+                                {"APLICA", Variant(c.Aplica)},
+                                {"REPETE", Variant(c.Repete)},
+                                {"PERIOD", T(c.Periodo)},
+                                {"DIADUR", Variant(77)}});
+        tela->CalculaDuracaoDoRemedio();
+        EXPECT_EQ(Itens().FieldByName("DIADUR").AsInteger(), c.Esperado) << c.Periodo << " " << c.Conapl;
+    }
+    // outside pharmacy mode leaving a column recomputes nothing
+    DefineValores(Itens(), {{"PERIOD", T("D")}, {"CONAPL", Variant(1.0)}, {"DIADUR", Variant(5)}});
+    tela->gd_ItemColExit();
+    EXPECT_EQ(Itens().FieldByName("DIADUR").AsInteger(), 5);
+    Sessao().TIPFAR = true;
+    tela->gd_ItemColExit();
+    EXPECT_EQ(Itens().FieldByName("DIADUR").AsInteger(), 20);
+}
+
+} // namespace
