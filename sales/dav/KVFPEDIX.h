@@ -996,6 +996,10 @@ public:
     void CriaEditorObservacaoItem();
     // Items periphery: the read-only summary of the items' observations on "12 - Observações dos Itens".
     QPlainTextEdit* re_ObservacoesItensGeral = nullptr;
+    // The DAV search of the search and copy buttons; false without a choice.
+    virtual bool EscolheDav(std::string& CodFil, std::string& TipPed, std::string& NumPed);
+    // Copies the items of a DAV (and its header into a new DAV) and saves; true when the items hold rows then.
+    virtual bool CopiePedido(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed);
     // Operations of the additional-services and DAV-OS areas.
     virtual void CancelaSrvAdicionalItem(int pNumIte, const std::string& pServico);
     virtual void ReadOnlyTIPPGT(const std::string& TipPgt, const std::string& FlgEst);

@@ -1,14 +1,6 @@
 // Operations of the DAV screen that the areas completing them fill in.
 #include "sales/dav/KVFPEDIX.h"
 
-void TfrmPedix::btnBuscaClick() {
-    Pendente("btnBuscaClick");
-}
-
-void TfrmPedix::btnCopiaClick() {
-    Pendente("btnCopiaClick");
-}
-
 void TfrmPedix::dbCODCRMCustomDlg() {
     Pendente("dbCODCRMCustomDlg");
 }

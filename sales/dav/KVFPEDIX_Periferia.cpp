@@ -3,6 +3,7 @@
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/data/TDbDataSet.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
@@ -14,21 +15,27 @@
 #include "sales/dav/PercorreLinhas.h"
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/dialogs/KVFLCEQP.h"
+#include "sales/followup/KVDLCORD.h"
+#include "sales/followup/KVFLCORD.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUTipoEntrega.h"
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
+#include "sales/shell/KVFPRINC.h"
 #include "sales/shell/Sessao.h"
 #include "sales/ui/FuncoesTela.h"
 #include "shared/base/KVUFuncoes.h"
 
 #include <QApplication>
+#include <QFrame>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QToolButton>
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <string>
 
 using namespace campos_linha;
@@ -37,11 +44,11 @@ namespace {
 
 // Columns of an item without payment type that the user never edits.
 constexpr std::array<const char*, 42> kColunasFixasItem = {
-    "DESCRI",  "NOMITDIV", "NOMITSUB", "QTDENT",    "QTDMUL",    "ESPMAT",  "VLRENT", "VLRPGT", "PROMOC",
-    "NOMDOU",  "DIADUR",   "QTDEMB",   "SEREQP",    "DESEQP",    "PERIPI",  "FLGSIT", "APLICACAO", "DESMAR",
-    "EMBALAGEM", "LOCALI", "VLRFRE",   "PESBRU",    "ICMTIP",    "BASICM",  "VLRICM", "BASIPI", "VLRIPI",
-    "BASSUB",  "VLRSUB",   "VLRIPIFRE", "BASSTC",   "VLRSTC",    "MVAVEN",  "DESRAT", "VLRSEG", "TAXICM",
-    "TAXSUB",  "REDICM",   "REDSUB",   "IPI_RESIPI", "VLRFREORI", "SUBTSF"};
+    "DESCRI",    "NOMITDIV", "NOMITSUB",  "QTDENT",     "QTDMUL",    "ESPMAT", "VLRENT", "VLRPGT",    "PROMOC",
+    "NOMDOU",    "DIADUR",   "QTDEMB",    "SEREQP",     "DESEQP",    "PERIPI", "FLGSIT", "APLICACAO", "DESMAR",
+    "EMBALAGEM", "LOCALI",   "VLRFRE",    "PESBRU",     "ICMTIP",    "BASICM", "VLRICM", "BASIPI",    "VLRIPI",
+    "BASSUB",    "VLRSUB",   "VLRIPIFRE", "BASSTC",     "VLRSTC",    "MVAVEN", "DESRAT", "VLRSEG",    "TAXICM",
+    "TAXSUB",    "REDICM",   "REDSUB",    "IPI_RESIPI", "VLRFREORI", "SUBTSF"};
 
 bool ColunaFixa(const std::string& pCampo) {
     return std::any_of(kColunasFixasItem.begin(), kColunasFixasItem.end(),
@@ -82,8 +89,7 @@ void TfrmPedix::bt_DesmarcarTodosClick() {
 void TfrmPedix::bt_InverteSelecaoClick() {
     EscreveLogPedido("bt_InverteSelecaoClick", "1");
     TDataSet& itens = dmPedix().qr_Item;
-    PercorreItensAbertos(itens,
-                         [&] { EscreveCampo(itens, "REPLICAR", Texto(itens, "REPLICAR") == "F" ? "T" : "F"); });
+    PercorreItensAbertos(itens, [&] { EscreveCampo(itens, "REPLICAR", Texto(itens, "REPLICAR") == "F" ? "T" : "F"); });
 }
 
 void TfrmPedix::bt_ReplicarClick() {
@@ -291,9 +297,8 @@ void TfrmPedix::InsereEquipamento(const std::string& pCodigo, bool pLimpa) {
         EscreveCampo(itens, "TECEQP", tecnico.empty() ? Sessao().UsuarioApelido : tecnico);
         // the task status is a TD_SIT code: a flag that is no number leaves it empty
         const std::string aberta = Trim(equip.FieldByName("FLGABE").AsString());
-        const bool numerica = !aberta.empty() && std::all_of(aberta.begin(), aberta.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        });
+        const bool numerica =
+            !aberta.empty() && std::all_of(aberta.begin(), aberta.end(), [](char c) { return c >= '0' && c <= '9'; });
         EscreveCampo(itens, "FLGSIT", numerica ? Variant(std::stoi(aberta)) : Variant::Null());
         const std::string filDono = equip.FieldByName("FILCLI").AsString();
         const std::string codDono = equip.FieldByName("CODCLI").AsString();
@@ -364,4 +369,178 @@ void TfrmPedix::gd_ItemColExit() {
         gd_Item->OnCellChanged = std::move(evento);
     }
     EscreveLogPedido("gd_ItemColExit", "2");
+}
+
+// ---- Searching and copying a DAV
+
+bool TfrmPedix::EscolheDav(std::string& CodFil, std::string& TipPed, std::string& NumPed) {
+    if (!frmAchaOrd().PesquisaDav(Sessao().OperacoesDisponiveis))
+        return false;
+    TDataSet& r = dmAchaOrd().qrDin_Pes;
+    CodFil = r.FieldByName("CODFIL").AsString();
+    TipPed = r.FieldByName("TIPPED").AsString();
+    NumPed = r.FieldByName("NUMPED").AsString();
+    return true;
+}
+
+void TfrmPedix::btnBuscaClick() {
+    EscreveLogPedido("btnBuscaClick", "1");
+    // 1. leaving the number field loads nothing
+    EditCodigo->removeEventFilter(saidaCodigo_);
+    focusNextChild();
+    LigaSaidaCodigo();
+    // 2.
+    std::string filial, tipo, numero;
+    if (!EscolheDav(filial, tipo, numero))
+        return;
+    EditFilial->SetValue(filial);
+    // "00" in front only where the field holds ten characters; the load reads the last eight either way
+    EditCodigo->setText(QString::fromStdString(EditCodigo->maxLength() >= 10 ? "00" + numero : numero));
+    cbTipOrc->SetValue(tipo);
+    if (LePedido(false) && Sessao().TIPFAR)
+        pnlFarmacia->setVisible(true);
+    EscreveLogPedido("btnBuscaClick", "2");
+}
+
+void TfrmPedix::btnCopiaClick() {
+    EscreveLogPedido("btnCopiaClick", "1");
+    // 1.
+    if (!ItemSemQuantidade.empty()) {
+        ExibeMensagem("Obrigatório informar a quantidade do item: " + ItemSemQuantidade, "Aviso", 1);
+        return;
+    }
+    // 2.
+    std::string filial, tipo, numero;
+    if (!EscolheDav(filial, tipo, numero) || !CopiePedido(filial, tipo, numero))
+        return;
+    // 3.
+    TdmPedix& dm = dmPedix();
+    PedidoCopiavel = true;
+    CalculeTotal();
+    TotalGeralPedido();
+    CalculaPlano();
+    Renumera();
+    CalculaImpostos(dm.qr_Pedido, dm.qr_Item, dm.qr_Plano, true);
+    EscreveLogPedido("btnCopiaClick", "2");
+}
+
+bool TfrmPedix::CopiePedido(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed) {
+    EscreveLogPedido("CopiePedido", "1");
+    TfrmMenu* menu = frmMenu();
+    if (!menu)
+        throw Exception("A janela principal não está aberta");
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    TDataSet& itens = dm.qr_Item;
+    // 1.
+    gd_Item->AllowInsert = true;
+    // 2. both queries are freed with the scope
+    TDbDataSet origemItens(&menu->DBGeral);
+    origemItens.SQL().SetText(R"(SELECT GRA.REFPRO, IOR.QTDITE, IOR.QTDENT, IOR.NUMFOR, IOR.MONTAR, IOR.FLGEST,
+       BSC.FILTIN, BSC.SEQTIN, IOR.TIPENT
+  FROM KV_IOR IOR
+  JOIN KV_GRA GRA ON GRA.FILMAT = IOR.FILMAT AND GRA.CODMAT = IOR.CODMAT AND GRA.CODCOR = IOR.CODCOR
+                 AND GRA.CODTAM = IOR.CODTAM
+  LEFT JOIN KV_BSC BSC ON BSC.FILPED = IOR.CODFIL AND BSC.TIPPED = IOR.TIPPED AND BSC.NUMPED = IOR.NUMPED
+                      AND BSC.ITEPED = IOR.NUMITE
+ WHERE IOR.CODFIL = :CODFIL AND IOR.TIPPED = :TIPPED AND IOR.NUMPED = :NUMPED
+   AND IOR.QTDITE > 0 AND IOR.FLGEST <> 'C'
+ ORDER BY IOR.NUMITE)");
+    origemItens.ParamByName("CODFIL").SetAsString(CodFil);
+    origemItens.ParamByName("TIPPED").SetAsString(TipPed);
+    origemItens.ParamByName("NUMPED").SetAsString(NumPed);
+    origemItens.Open();
+    // 3.
+    if (origemItens.IsEmpty()) {
+        ExibeMensagem("O DAV possui apenas itens cancelados, não poderá ser copiado.", "Aviso", 1);
+        return false;
+    }
+    // 4. to 7.
+    if (!PedidoCopiavel) {
+        TDbDataSet origem(&menu->DBGeral);
+        origem.SQL().SetText(R"(SELECT FILCLI, CODCLI, DATENT, NUMBLO, VLRFRE, FILPGT, CODPGT, TIPENT, VLRDES, DATPRI,
+       CODFIN, OBSERV, NUMRES, FILENT, NUMENT, NUMFAT, NUMCOB, FILFAT, FILCOB, ABATIM, FILGUI, CODGUI, FLGECO,
+       CODFIL, TIPPED, NUMPED, FLGEST, CODVEI, FILTRA, CODTRA, CODFRE
+  FROM KV_ORC
+ WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED)");
+        origem.ParamByName("CODFIL").SetAsString(CodFil);
+        origem.ParamByName("TIPPED").SetAsString(TipPed);
+        origem.ParamByName("NUMPED").SetAsString(NumPed);
+        origem.Open();
+        // 6.
+        const bool ecommerce = !Trim(origem.FieldByName("FLGECO").AsString()).empty();
+        const bool cancelado = origem.FieldByName("FLGEST").AsString() == "C";
+        const char* recusa = nullptr;
+        if (ecommerce && origem.FieldByName("CODFIL").AsString() != EditFilial->Value())
+            recusa = "Não é possível copiar uma DAV de e-commerce de outra filial.";
+        else if (ecommerce && !cancelado)
+            recusa = "Só é possível copiar uma DAV de e-commerce após sua desistência.";
+        else if (!ecommerce && cancelado)
+            recusa = "Não é possível copiar uma DAV/Pré-Venda que teve desistência.";
+        if (recusa) {
+            ExibeMensagem(recusa, "Aviso", 1);
+            return false;
+        }
+        // 7.
+        auto copia = [&](std::initializer_list<const char*> pCampos) {
+            for (const char* c : pCampos)
+                Escreve(cab, c, origem.FieldByName(c).Value());
+        };
+        Escreve(cab, "DAV_GRAVAR", "T");
+        copia({"FILCLI", "CODCLI", "DATENT", "NUMBLO", "VLRFRE"});
+        Escreve(cab, "VLRFRE_CALC", 0.0);
+        Escreve(cab, "EMIDES", ArredondaValor(origem.FieldByName("VLRFRE").AsFloat(), 4) > 0 ? "T" : "F");
+        copia({"FILPGT", "CODPGT", "TIPENT", "VLRDES", "DATPRI", "CODFIN", "OBSERV", "NUMRES", "ABATIM", "FLGECO"});
+        Escreve(cab, "COPIADO", "T");
+        Escreve(cab, "CODFIL_COPIADO", CodFil);
+        Escreve(cab, "TIPPED_COPIADO", TipPed);
+        Escreve(cab, "NUMPED_COPIADO", NumPed);
+        AbreQueryConfigImpostos();
+        cb_CodCliExit();
+        copia({"FILENT", "NUMENT", "NUMFAT", "NUMCOB", "FILFAT", "FILCOB", "FILGUI", "CODGUI", "CODVEI", "FILTRA",
+               "CODTRA", "CODFRE"});
+    }
+    // 8.
+    {
+        TControlesDesligados desligados(itens);
+        itens.Last();
+        for (origemItens.First(); !origemItens.Eof(); origemItens.Next()) {
+            itens.Append();
+            if (NumeroPendente) {
+                PreencheNumPed();
+                NumeroPendente = false;
+            }
+            Inicializa();
+            IniciaItem();
+            const double qtd = origemItens.FieldByName("QTDITE").AsFloat();
+            Escreve(itens, "ITEM_INSERIR", "T");
+            Escreve(itens, "NOVO_ITEM", "T");
+            for (const char* c : {"REFPRO", "NUMFOR", "QTDITE", "MONTAR"})
+                Escreve(itens, c, origemItens.FieldByName(c).Value());
+            Escreve(itens, "OLD_QTDITE", qtd);
+            Escreve(itens, "AUX_QTDITE", qtd);
+            Escreve(itens, "FILTIN", origemItens.FieldByName("FILTIN").AsString());
+            Escreve(itens, "SEQTIN", origemItens.FieldByName("SEQTIN").AsString());
+            ResultadoEntrada = 0;
+            ed_CodigoExit(btnCopia);
+            // a refused entry removed its row: the current row is another item, left alone
+            if (ResultadoEntrada != 1)
+                continue;
+            const std::string tipo = origemItens.FieldByName("TIPENT").AsString();
+            Escreve(itens, "TIPENT", tipo);
+            Escreve(itens, "FILRES", Obtem_FilRes(tipo));
+            itens.Post();
+        }
+    }
+    // 9.
+    const bool copiou = itens.Active() && !itens.IsEmpty();
+    if (copiou) {
+        AtualizaPlano(false);
+        GravaDavPreVenda("TfrmPedix.CopiePedido");
+        AplicaAtualizacoesTinta();
+        ItemSemQuantidade.clear();
+        gd_Item->AllowInsert = true;
+    }
+    EscreveLogPedido("CopiePedido", "2");
+    return copiou;
 }

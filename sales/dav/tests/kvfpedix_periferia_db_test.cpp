@@ -20,12 +20,14 @@
 #include "sales/shell/Sessao.h"
 #include "sales/shell/tests/AmbienteShell.h"
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,10 +74,10 @@ protected:
         TDbGrid& g = *tela->gd_Item;
         g.SetDataSet(&Itens());
         g.Selected().Clear();
-        for (const char* l : {"REPLICAR\t3\tSel.\tF", "REFPRO\t10\tReferência\tF", "QTDITE\t8\tQtd.\tF",
-                              "TIPPGT\t8\tTipo de Pagamento\tF", "VLRDES_DESC\t8\tDesconto\tF", "FILRES\t5\tReserva\tF",
-                              "TIPENT\t5\tEntrega\tF", "DESCRI\t30\tDescrição\tF", "DIADUR\t5\tDias\tF",
-                              "VLRICM\t8\tICMS\tF"})
+        for (const char* l :
+             {"REPLICAR\t3\tSel.\tF", "REFPRO\t10\tReferência\tF", "QTDITE\t8\tQtd.\tF",
+              "TIPPGT\t8\tTipo de Pagamento\tF", "VLRDES_DESC\t8\tDesconto\tF", "FILRES\t5\tReserva\tF",
+              "TIPENT\t5\tEntrega\tF", "DESCRI\t30\tDescrição\tF", "DIADUR\t5\tDias\tF", "VLRICM\t8\tICMS\tF"})
             g.Selected().Add(l);
         for (const char* c : {"REPLICAR", "TIPPGT", "VLRDES_DESC", "FILRES", "TIPENT", "DIADUR", "VLRICM"})
             Itens().FieldByName(c).SetVisible(true);
@@ -96,12 +98,12 @@ protected:
     static TDataSet& Itens() { return dmPedix().qr_Item; }
 
     void Item(int pNumIte, TValores pOutros = {}) {
-        TValores v{{"CODFIL", T("001")},      {"TIPPED", T("S")},         {"NUMPED", T("00000470")},
+        TValores v{{"CODFIL", T("001")},         {"TIPPED", T("S")},           {"NUMPED", T("00000470")},
                    {"NUMITE", Variant(pNumIte)}, {"ORDITE", Variant(pNumIte)}, {"FILMAT", T("001")},
-                   {"CODMAT", T("000700")},   {"CODCOR", T("VM")},        {"CODTAM", T("UN")},
-                   {"REFPRO", T("ESM-VM")},   {"DESCRI", T("Esmalte")},   {"DESMAT", T("Esmalte Vermelho")},
-                   {"QTDITE", Variant(3.0)},  {"FLGEST", T("A")},         {"TIPENT", T("1")},
-                   {"FILRES", T("001")},      {"REPLICAR", T("F")}};
+                   {"CODMAT", T("000700")},      {"CODCOR", T("VM")},          {"CODTAM", T("UN")},
+                   {"REFPRO", T("ESM-VM")},      {"DESCRI", T("Esmalte")},     {"DESMAT", T("Esmalte Vermelho")},
+                   {"QTDITE", Variant(3.0)},     {"FLGEST", T("A")},           {"TIPENT", T("1")},
+                   {"FILRES", T("001")},         {"REPLICAR", T("F")}};
         for (auto& [campo, valor] : pOutros)
             v[campo] = valor;
         Itens().Append();
@@ -303,7 +305,7 @@ TEST_F(PeriferiaPedix, TheMedicineDurationFollowsThePrescribedUse) {
         int Esperado;
     };
     const TCaso casos[] = {
-        {2, 30, 1, 1, 3, "D", 20}, {2, 30, 1, 1, 3, "S", 140}, {1, 30, 1, 2, 1, "M", 450},
+        {2, 30, 1, 1, 3, "D", 20}, {2, 30, 1, 1, 3, "S", 140},  {1, 30, 1, 2, 1, "M", 450},
         {2, 30, 0, 1, 3, "D", 0},  {50, 30, 1, 1, 1, "D", 999}, {2, 30, 1, 1, 3, "X", 77},
     };
     Item(1);
@@ -325,6 +327,192 @@ TEST_F(PeriferiaPedix, TheMedicineDurationFollowsThePrescribedUse) {
     Sessao().TIPFAR = true;
     tela->gd_ItemColExit();
     EXPECT_EQ(Itens().FieldByName("DIADUR").AsInteger(), 20);
+}
+
+} // namespace
+
+namespace {
+
+// The copy's neighbours recorded: the search, the load, the save and the customer confirmation; the product
+// entry fills the row from the catalogue and refuses the references of Recusadas, removing their row.
+class TPedixCopia : public TPedixPeriferia {
+public:
+    bool EscolheDav(std::string& CodFil, std::string& TipPed, std::string& NumPed) override {
+        Chamadas.push_back("busca");
+        if (Escolha.empty())
+            return false;
+        CodFil = "001";
+        TipPed = "O";
+        NumPed = Escolha;
+        return true;
+    }
+    bool LePedido(bool) override {
+        Chamadas.push_back("carrega " + EditCodigo->text().toStdString());
+        return true;
+    }
+    void ed_CodigoExit(QObject*) override {
+        TDataSet& i = dmPedix().qr_Item;
+        const std::string ref = i.FieldByName("REFPRO").AsString();
+        if (Recusadas.count(ref)) {
+            RemoveItemEntrada(i.FieldByName("NUMITE").AsInteger());
+            ResultadoEntrada = 0;
+            return;
+        }
+        ProdutoDoCatalogoNaLinha(ref, i.FieldByName("QTDITE").AsFloat(),
+                                 {{"VLRITE", Variant(10.0)}, {"FLGEST", T("A")}, {"TIPENT", T("0")}});
+        ResultadoEntrada = 1;
+    }
+    void GravaDavPreVenda(const std::string& pChamador) override { Chamadas.push_back("grava " + pChamador); }
+    bool AtualizaPlano(bool) override { return true; }
+    void AplicaAtualizacoesTinta() override {}
+    void AbreQueryConfigImpostos() override {}
+    void cb_CodCliExit() override { Chamadas.push_back("cliente"); }
+    std::string Obtem_FilRes(const std::string& pTipEnt) override { return pTipEnt == "4" ? "002" : "001"; }
+    std::string Escolha;
+    std::set<std::string> Recusadas;
+};
+
+class CopiaPedix : public PeriferiaPedix {
+protected:
+    void SetUp() override {
+        PeriferiaPedix::SetUp();
+        copia = new TPedixCopia;
+        tela.reset(copia);
+        copia->Editavel = true;
+        copia->gd_Item->SetDataSet(&Itens());
+        copia->EditFilial->SetItems(Filiais());
+        Sessao().OperacoesDisponiveis = "O,S,P,";
+    }
+    static TStringList Filiais() {
+        TStringList l;
+        l.Add("Loja Centro\t001");
+        return l;
+    }
+    // A source DAV of branch 001 with the given header state, online-store flag and freight.
+    static void Origem(const std::string& pNumero, const std::string& pFlgEst, const std::string& pFlgEco,
+                       const std::string& pFrete = "0", const std::string& pFilial = "001") {
+        Exec("INSERT INTO KV_ORC (CODFIL, TIPPED, NUMPED, FILCLI, CODCLI, FLGEST, VLRTOT, VLRFRE, VLRDES, FILPGT,"
+             " CODPGT, TIPENT, FILVEN, CODVEN, FILUSU, CODUSU, FILPRE, CODPRE, SIGNAT, FLGECO, OBSERV)"
+             " VALUES ('" +
+             pFilial + "', 'O', '" + pNumero + "', '001', '000100', '" + pFlgEst + "', 0, " + pFrete +
+             ", 0, '001', '000001', '1', '001', '000010', '001', '000011', '001', 1, 1, " +
+             (pFlgEco.empty() ? "NULL" : "'" + pFlgEco + "'") + ", 'Da origem')");
+    }
+    static void ItemOrigem(const std::string& pNumero, int pNumIte, const std::string& pCodMat, double pQtd,
+                           const std::string& pFlgEst, const std::string& pTipEnt, const std::string& pFilial = "001") {
+        Exec("INSERT INTO KV_IOR (CODFIL, TIPPED, NUMPED, NUMITE, ORDITE, FILMAT, CODMAT, CODCOR, CODTAM, QTDITE,"
+             " QTDENT, VLRITE, DESCON, FLGEST, TIPENT, FILRES, SIGNAT) VALUES ('" +
+             pFilial + "', 'O', '" + pNumero + "', " + std::to_string(pNumIte) + ", " + std::to_string(pNumIte) +
+             ", '001', '" + pCodMat + "', '00', 'UN', " + std::to_string(pQtd) + ", 0, 99, 5, '" + pFlgEst + "', '" +
+             pTipEnt + "', '001', 1)");
+    }
+    // A new DAV on the screen with its own customer, not yet numbered.
+    void NovoDestino() {
+        TdmPedix& dm = dmPedix();
+        dm.AbreQueryPedido("001", "O", "");
+        dm.AbreQueryItens("001", "O", "", "001", "1", "001", "IOR.NUMITE", false);
+        Itens().Close();
+        dm.AbreQueryItens("001", "O", "", "001", "1", "001", "IOR.NUMITE", false);
+        TDataSet& cab = dm.qr_Pedido;
+        cab.Append();
+        DefineValores(cab, {{"CODFIL", T("001")}, {"TIPPED", T("O")}, {"FILCLI", T("001")}, {"CODCLI", T("000001")}});
+        copia->PedidoCopiavel = false;
+        copia->EditFilial->SetValue("001");
+    }
+    TPedixCopia* copia = nullptr;
+};
+
+TEST_F(CopiaPedix, RefusalsComeBeforeAnythingChanges) {
+    Origem("00000481", "A", "");
+    ItemOrigem("00000481", 1, "000002", 0, "A", "1");
+    ItemOrigem("00000481", 2, "000003", 2, "C", "1");
+    Origem("00000482", "A", "T");
+    ItemOrigem("00000482", 1, "000002", 1, "A", "1");
+    Origem("00000483", "C", "");
+    ItemOrigem("00000483", 1, "000002", 1, "A", "1");
+    Origem("00000484", "C", "T", "0", "002");
+    ItemOrigem("00000484", 1, "000002", 1, "A", "1", "002");
+    const std::pair<const char*, const char*> casos[] = {
+        {"00000481", "O DAV possui apenas itens cancelados, não poderá ser copiado."},
+        {"00000482", "Só é possível copiar uma DAV de e-commerce após sua desistência."},
+        {"00000483", "Não é possível copiar uma DAV/Pré-Venda que teve desistência."},
+    };
+    NovoDestino();
+    for (const auto& [numero, mensagem] : casos) {
+        Mensagens.clear();
+        EXPECT_FALSE(copia->CopiePedido("001", "O", numero)) << numero;
+        EXPECT_EQ(Mensagens, TTextos{std::string("Aviso: ") + mensagem}) << numero;
+        EXPECT_EQ(dmPedix().qr_Pedido.FieldByName("CODCLI").AsString(), "000001");
+        EXPECT_TRUE(Itens().IsEmpty());
+    }
+    Mensagens.clear();
+    EXPECT_FALSE(copia->CopiePedido("002", "O", "00000484"));
+    EXPECT_EQ(Mensagens, TTextos{"Aviso: Não é possível copiar uma DAV de e-commerce de outra filial."});
+    // the online-store DAV of the screen's branch once cancelled is copied
+    Exec("UPDATE KV_ORC SET FLGEST = 'C' WHERE NUMPED = '00000482'");
+    EXPECT_TRUE(copia->CopiePedido("001", "O", "00000482"));
+}
+
+TEST_F(CopiaPedix, ANewDavTakesTheHeaderAndTheItemsAtTodaysPrices) {
+    Origem("00000485", "A", "", "0.00004");
+    ItemOrigem("00000485", 1, "000002", 2, "A", "4");
+    ItemOrigem("00000485", 2, "000003", 1, "A", "1");
+    ItemOrigem("00000485", 3, "000002", 3, "A", "4");
+    ItemOrigem("00000485", 4, "000003", 5, "C", "1");
+    // the second item's product was deactivated meanwhile: the entry refuses it
+    copia->Recusadas = {"KITP"};
+    NovoDestino();
+    ASSERT_TRUE(copia->CopiePedido("001", "O", "00000485"));
+    TDataSet& cab = dmPedix().qr_Pedido;
+    EXPECT_EQ(cab.FieldByName("CODCLI").AsString(), "000100");
+    EXPECT_EQ(cab.FieldByName("EMIDES").AsString(), "F");
+    EXPECT_EQ(cab.FieldByName("OBSERV").AsString(), "Da origem");
+    EXPECT_EQ(cab.FieldByName("COPIADO").AsString(), "T");
+    EXPECT_EQ(cab.FieldByName("NUMPED_COPIADO").AsString(), "00000485");
+    EXPECT_EQ(cab.FieldByName("DAV_GRAVAR").AsString(), "T");
+    EXPECT_EQ(Coluna("REFPRO"), "ROLO,ROLO");
+    EXPECT_EQ(Coluna("TIPENT"), "4,4");
+    EXPECT_EQ(Coluna("FILRES"), "002,002");
+    EXPECT_EQ(Coluna("FLGEST"), "A,A");
+    for (Itens().First(); !Itens().Eof(); Itens().Next()) {
+        EXPECT_DOUBLE_EQ(Itens().FieldByName("VLRITE").AsFloat(), 10);
+        EXPECT_TRUE(Itens().FieldByName("VLRDES").IsNull() || Itens().FieldByName("VLRDES").AsFloat() == 0);
+    }
+    EXPECT_EQ(Join(copia->Chamadas), "cliente,grava TfrmPedix.CopiePedido");
+
+    // a freight of 0.0001 marks the freight as charged
+    Exec("UPDATE KV_ORC SET VLRFRE = 0.0001 WHERE NUMPED = '00000485'");
+    NovoDestino();
+    ASSERT_TRUE(copia->CopiePedido("001", "O", "00000485"));
+    EXPECT_EQ(dmPedix().qr_Pedido.FieldByName("EMIDES").AsString(), "T");
+}
+
+TEST_F(CopiaPedix, ADavLoadedByNumberKeepsItsHeaderAndGetsTheItems) {
+    Origem("00000486", "A", "");
+    ItemOrigem("00000486", 1, "000002", 2, "A", "1");
+    Item(1, {{"REFPRO", T("TA18")}});
+    copia->PedidoCopiavel = true;
+    ASSERT_TRUE(copia->CopiePedido("001", "O", "00000486"));
+    EXPECT_TRUE(dmPedix().qr_Pedido.FieldByName("CODCLI").IsNull());
+    EXPECT_TRUE(dmPedix().qr_Pedido.FieldByName("COPIADO").IsNull());
+    EXPECT_EQ(Coluna("REFPRO"), "TA18,ROLO");
+}
+
+TEST_F(CopiaPedix, TheButtonsSearchAndLoadOnce) {
+    // an item waiting for its quantity stops the copy before the search
+    copia->ItemSemQuantidade = "3";
+    copia->btnCopiaClick();
+    EXPECT_EQ(Mensagens, TTextos{"Aviso: Obrigatório informar a quantidade do item: 3"});
+    EXPECT_TRUE(copia->Chamadas.empty());
+
+    copia->Escolha = "00000022";
+    copia->btnBuscaClick();
+    EXPECT_EQ(Join(copia->Chamadas), "busca,carrega 00000022");
+    copia->Chamadas.clear();
+    copia->EditCodigo->setMaxLength(10);
+    copia->btnBuscaClick();
+    EXPECT_EQ(Join(copia->Chamadas), "busca,carrega 0000000022");
+    EXPECT_EQ(copia->EditFilial->Value(), "001");
 }
 
 } // namespace
