@@ -1000,6 +1000,8 @@ public:
     virtual bool EscolheDav(std::string& CodFil, std::string& TipPed, std::string& NumPed);
     // Copies the items of a DAV (and its header into a new DAV) and saves; true when the items hold rows then.
     virtual bool CopiePedido(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed);
+    // The last valid day of a prescription: its date plus the configured MAXDIAREC days.
+    TDateTime DataMaximaReceita(const std::string& Fil, const std::string& Seq);
     // Operations of the additional-services and DAV-OS areas.
     virtual void CancelaSrvAdicionalItem(int pNumIte, const std::string& pServico);
     virtual void ReadOnlyTIPPGT(const std::string& TipPgt, const std::string& FlgEst);

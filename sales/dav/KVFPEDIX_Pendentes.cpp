@@ -5,10 +5,6 @@ void TfrmPedix::dbCODCRMCustomDlg() {
     Pendente("dbCODCRMCustomDlg");
 }
 
-void TfrmPedix::dbNUMRCTCustomDlg() {
-    Pendente("dbNUMRCTCustomDlg");
-}
-
 void TfrmPedix::btnInserirItemListaPresenteClick() {
     Pendente("btnInserirItemListaPresenteClick");
 }

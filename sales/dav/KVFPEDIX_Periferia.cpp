@@ -5,6 +5,7 @@
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/ui/ModalDialog.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TLookupComboBox.h"
@@ -14,9 +15,12 @@
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/PercorreLinhas.h"
 #include "sales/dav/TControlesDesligados.h"
+#include "sales/dav/TSemEventoGrade.h"
+#include "sales/dialogs/KVFCDRCT.h"
 #include "sales/dialogs/KVFLCEQP.h"
 #include "sales/followup/KVDLCORD.h"
 #include "sales/followup/KVFLCORD.h"
+#include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUTipoEntrega.h"
@@ -543,4 +547,95 @@ bool TfrmPedix::CopiePedido(const std::string& CodFil, const std::string& TipPed
     }
     EscreveLogPedido("CopiePedido", "2");
     return copiou;
+}
+
+// ---- Prescriptions
+
+TDateTime TfrmPedix::DataMaximaReceita(const std::string& Fil, const std::string& Seq) {
+    TdmPedix& dm = dmPedix();
+    if (!dm.qr_CFG.Active())
+        dm.qr_CFG.Open();
+    const int dias = dm.qr_CFG.IsEmpty() ? 0 : dm.qr_CFG.FieldByName("MAXDIAREC").AsInteger();
+    TDbDataSet& q = dm.qr_UsoGeral;
+    q.Close();
+    q.SQL().SetText("SELECT ADD_DAY(DATRCT, :DIAS) AS DIAMAX FROM KV_RCT WHERE CODFIL = :CODFIL AND SEQUEN = :SEQUEN");
+    q.ParamByName("DIAS").SetAsInteger(dias);
+    q.ParamByName("CODFIL").SetAsString(Fil);
+    q.ParamByName("SEQUEN").SetAsString(Seq);
+    q.Open();
+    const TDateTime maxima = q.FieldByName("DIAMAX").AsDateTime();
+    q.Close();
+    return maxima;
+}
+
+void TfrmPedix::dbNUMRCTCustomDlg() {
+    EscreveLogPedido("dbNUMRCTCustomDlg", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    if (!itens.Active() || itens.IsEmpty())
+        return;
+    const std::string digitado = dbNUMRCT->text().toStdString();
+    auto define = [&](const Variant& pNumero, const std::string& pFil, const std::string& pSeq,
+                      const std::string& pPaciente) {
+        Escreve(itens, "NUMRCT", pNumero);
+        Escreve(itens, "FILRCT", pFil);
+        Escreve(itens, "SEQRCT", pSeq);
+        Escreve(itens, "NOMPAC", pPaciente);
+    };
+    // 1. another item of the same prescription
+    const int numite = itens.FieldByName("NUMITE").AsInteger();
+    bool achou = false;
+    std::string fil, seq, paciente;
+    Variant numero;
+    PercorreLinhas(itens, [&](int) {
+        if (achou || itens.FieldByName("NUMITE").AsInteger() == numite ||
+            itens.FieldByName("NUMRCT").AsString() != digitado)
+            return;
+        achou = true;
+        numero = itens.FieldByName("NUMRCT").Value();
+        fil = itens.FieldByName("FILRCT").AsString();
+        seq = itens.FieldByName("SEQRCT").AsString();
+        paciente = itens.FieldByName("NOMPAC").AsString();
+    });
+    // 2.
+    if (achou) {
+        define(numero, fil, seq, paciente);
+        return;
+    }
+    // 3.
+    TDbDataSet& rct = dm.qr_rct;
+    rct.Close();
+    rct.ParamByName("FILMAT").SetAsString(itens.FieldByName("FILMAT").AsString());
+    rct.ParamByName("CODMAT").SetAsString(itens.FieldByName("CODMAT").AsString());
+    rct.Open();
+    const bool geraNumero = !rct.IsEmpty() && rct.FieldByName("TIPRCE").AsString() == "T";
+    rct.Close();
+    {
+        TSemEventoGrade semEvento(*gd_Item);
+        EmEdicao(itens);
+        TfrmCadRct cadastro(nullptr, this);
+        cadastro.NumeroDigitado = digitado;
+        cadastro.Pedido = &dm.qr_Pedido;
+        if (!LocalizaReceita(geraNumero, digitado, fil, seq, paciente)) {
+            TfrmCadRct::NovaReceita = true;
+            ShowModalDialog(cadastro);
+            TfrmCadRct::NovaReceita = false;
+            const std::string gravado = TfrmCadRct::NumeroGravado;
+            if (LocalizaReceita(geraNumero, gravado, fil, seq, paciente))
+                define(Variant(gravado), fil, seq, paciente);
+        } else if (fil != "xxx" && seq != "xxx") {
+            define(Variant(digitado), fil, seq, paciente);
+        } else {
+            define(Variant::Null(), "", "", "");
+        }
+    }
+    // 4.
+    fil = Trim(itens.FieldByName("FILRCT").AsString());
+    seq = Trim(itens.FieldByName("SEQRCT").AsString());
+    if (!fil.empty() && !seq.empty() &&
+        ObtemDataHoraServidor(dm.Conexao()) >
+            DataMaximaReceita(itens.FieldByName("FILRCT").AsString(), itens.FieldByName("SEQRCT").AsString())) {
+        ExibeMensagem("A receita informada já passou da data máxima válida.", "Aviso", 1);
+        define(Variant::Null(), "", "", "");
+    }
 }

@@ -7,6 +7,8 @@
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/ui/ModalDialog.h"
+#include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
@@ -20,6 +22,7 @@
 #include "sales/shell/Sessao.h"
 #include "sales/shell/tests/AmbienteShell.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -100,7 +103,7 @@ protected:
     void Item(int pNumIte, TValores pOutros = {}) {
         TValores v{{"CODFIL", T("001")},         {"TIPPED", T("S")},           {"NUMPED", T("00000470")},
                    {"NUMITE", Variant(pNumIte)}, {"ORDITE", Variant(pNumIte)}, {"FILMAT", T("001")},
-                   {"CODMAT", T("000700")},      {"CODCOR", T("VM")},          {"CODTAM", T("UN")},
+                   {"CODMAT", T("000002")},      {"CODCOR", T("VM")},          {"CODTAM", T("UN")},
                    {"REFPRO", T("ESM-VM")},      {"DESCRI", T("Esmalte")},     {"DESMAT", T("Esmalte Vermelho")},
                    {"QTDITE", Variant(3.0)},     {"FLGEST", T("A")},           {"TIPENT", T("1")},
                    {"FILRES", T("001")},         {"REPLICAR", T("F")}};
@@ -327,6 +330,34 @@ TEST_F(PeriferiaPedix, TheMedicineDurationFollowsThePrescribedUse) {
     Sessao().TIPFAR = true;
     tela->gd_ItemColExit();
     EXPECT_EQ(Itens().FieldByName("DIADUR").AsInteger(), 20);
+}
+
+TEST_F(PeriferiaPedix, APrescriptionIsSharedByItemsAndRefusedPastItsLastDay) {
+    Exec("UPDATE KV_CFG SET MAXDIAREC = 30");
+    dmPedix().qr_CFG.Close();
+    Exec("INSERT INTO KV_RCT (CODFIL, SEQUEN, NUMRCT, NOMPAC, DATRCT) VALUES"
+         " ('001', '0000000901', '7781', 'Ana Souza', localtimestamp - interval '31 days'),"
+         " ('001', '0000000902', '7782', 'Rui Lima', localtimestamp - interval '29 days')");
+    Item(1, {{"NUMRCT", T("5500")}, {"FILRCT", T("001")}, {"SEQRCT", T("0000000777")}, {"NOMPAC", T("Eva")}});
+    Item(2);
+    TModalDialogScope escolhe([](QDialog&) { return int(QDialog::Accepted); });
+    // another item of the number gives its patient and keys, without a date check
+    tela->dbNUMRCT->setText("5500");
+    tela->dbNUMRCTCustomDlg();
+    EXPECT_EQ(Itens().FieldByName("NUMITE").AsInteger(), 2);
+    EXPECT_EQ(Itens().FieldByName("SEQRCT").AsString(), "0000000777");
+    EXPECT_EQ(Itens().FieldByName("NOMPAC").AsString(), "Eva");
+    EXPECT_TRUE(Mensagens.empty());
+    // a prescription within its days is taken; one a day past them is refused
+    tela->dbNUMRCT->setText("7782");
+    tela->dbNUMRCTCustomDlg();
+    EXPECT_EQ(Itens().FieldByName("SEQRCT").AsString(), "0000000902");
+    EXPECT_EQ(Itens().FieldByName("NOMPAC").AsString(), "Rui Lima");
+    tela->dbNUMRCT->setText("7781");
+    tela->dbNUMRCTCustomDlg();
+    EXPECT_EQ(Mensagens, TTextos{"Aviso: A receita informada já passou da data máxima válida."});
+    for (const char* c : {"NUMRCT", "FILRCT", "SEQRCT", "NOMPAC"})
+        EXPECT_TRUE(Itens().FieldByName(c).IsNull()) << c;
 }
 
 } // namespace
