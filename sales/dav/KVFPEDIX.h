@@ -1002,6 +1002,10 @@ public:
     virtual bool CopiePedido(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed);
     // The last valid day of a prescription: its date plus the configured MAXDIAREC days.
     TDateTime DataMaximaReceita(const std::string& Fil, const std::string& Seq);
+    // True when an open item of the reference has no gift-list link; the items then stand on the first of them.
+    bool LocalizaItemSemLista(const std::string& Ref);
+    // The gift-list search of the gift-list button; false without a choice.
+    virtual bool SelecionaItensListaPresente(TStringList& Lista);
     // Operations of the additional-services and DAV-OS areas.
     virtual void CancelaSrvAdicionalItem(int pNumIte, const std::string& pServico);
     virtual void ReadOnlyTIPPGT(const std::string& TipPgt, const std::string& FlgEst);

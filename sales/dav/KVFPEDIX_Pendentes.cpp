@@ -5,10 +5,6 @@ void TfrmPedix::dbCODCRMCustomDlg() {
     Pendente("dbCODCRMCustomDlg");
 }
 
-void TfrmPedix::btnInserirItemListaPresenteClick() {
-    Pendente("btnInserirItemListaPresenteClick");
-}
-
 void TfrmPedix::AtualizaPreco() {
     Pendente("AtualizaPreco");
 }

@@ -4,6 +4,7 @@
 
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TComboDlg.h"
@@ -18,8 +19,10 @@
 #include "sales/dav/TSemEventoGrade.h"
 #include "sales/dialogs/KVFCDRCT.h"
 #include "sales/dialogs/KVFLCEQP.h"
+#include "sales/dialogs/KVFLCLIS.h"
 #include "sales/followup/KVDLCORD.h"
 #include "sales/followup/KVFLCORD.h"
+#include "sales/foundation/ArrayVariant.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
@@ -638,4 +641,99 @@ void TfrmPedix::dbNUMRCTCustomDlg() {
         ExibeMensagem("A receita informada já passou da data máxima válida.", "Aviso", 1);
         define(Variant::Null(), "", "", "");
     }
+}
+
+// ---- Gift-list items
+
+bool TfrmPedix::LocalizaItemSemLista(const std::string& Ref) {
+    EscreveLogPedido("LocalizaItemSemLista", "1");
+    TDataSet& itens = dmPedix().qr_Item;
+    int achado = 0;
+    PercorreLinhas(itens, [&](int pLinha) {
+        if (achado == 0 && Texto(itens, "FLGEST") != "C" && Texto(itens, "REFPRO") == Ref &&
+            Trim(Texto(itens, "FILILI")).empty())
+            achado = pLinha;
+    });
+    if (achado == 0)
+        return false;
+    TControlesDesligados desligados(itens);
+    itens.SetRecNo(achado);
+    return true;
+}
+
+bool TfrmPedix::SelecionaItensListaPresente(TStringList& Lista) {
+    return frmAchaLis().SelecionaItensLista(Lista, "1");
+}
+
+void TfrmPedix::btnInserirItemListaPresenteClick() {
+    EscreveLogPedido("btnInserirItemListaPresenteClick", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    TDataSet& itens = dm.qr_Item;
+    // 1.
+    if (QWidget* ativo = focusWidget())
+        ativo->clearFocus();
+    std::string filPre, codPre;
+    TabelaUtilizada(filPre, codPre);
+    // 2.
+    TStringList lista;
+    if (!SelecionaItensListaPresente(lista) || lista.Count() == 0)
+        return;
+    // 3.
+    for (int i = 0; i < lista.Count(); ++i) {
+        TArrayVariant partes;
+        TextoParaArrayVariant(lista[i], ";", partes);
+        auto parte = [&](size_t n) {
+            return n < partes.size() && !partes[n].empty() ? partes[n][0].AsString() : std::string();
+        };
+        const std::string ref = Trim(parte(0));
+        const std::string filIli = parte(1);
+        const std::string seqIli = PreencheEsquerda(Trim(parte(2)), U' ', 10);
+        const std::string numIli = std::to_string(StrToIntDef(Trim(parte(3)), 0));
+        std::string qtd = Trim(parte(4));
+        // 4.
+        if (LocalizaItemSemLista(ref) &&
+            ExibeMensagem("Produto " + ref + " - " + Texto(itens, "DESMAT") + " " + Texto(itens, "ESPMAT") +
+                              "\r\n já foi adicionado anteriormente. Deseja vincular ao item da lista de presente "
+                              "selecionado?\r\n\r\nATENÇÃO: Caso opte por não vincular será criado um novo item.",
+                          "Aviso", 3) == 6) {
+            EmEdicao(itens);
+            VinculaItemListaPresente(true, filIli, seqIli, numIli);
+            itens.Post();
+            continue;
+        }
+        // 5.
+        itens.Append();
+        if (qtd.empty() || qtd == "0")
+            qtd = "1";
+        if (NumeroPendente) {
+            PreencheNumPed();
+            NumeroPendente = false;
+        }
+        IniciaItem();
+        if (!AtualizaGridItens(ref, "", "", 0, 0, filPre, codPre, StrToFloatDef(qtd, 1), false, 0, 0, 0, "", "", "", "",
+                               "", filIli, seqIli, numIli))
+            continue;
+        if (Texto(itens, "USALOT") == "T" && Texto(itens, "TIPENT") != "7") {
+            db_NUMLOTCustomDlg();
+            TSemEventoGrade semEvento(*gd_Item);
+            AtualizaPreco(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"),
+                          Texto(itens, "CODTAM"), Texto(cab, "FILPRE"), Texto(cab, "CODPRE"), Texto(cab, "FILPGT"),
+                          Texto(cab, "CODPGT"), Texto(cab, "CODFIL"), Numero(itens, "PRECOV"), Texto(itens, "PROMOC"),
+                          Texto(itens, "FILLOT"), Texto(itens, "SEQLOT"), Numero(itens, "DESIDE"),
+                          Numero(cab, "PLA_INDDES"), true, Texto(itens, "FILTIN"), Texto(itens, "SEQTIN"), false,
+                          Numero(itens, "QTDITE"));
+            CalculeTotal();
+            CalculeFrete();
+        }
+        DefineDataEntregaItem();
+    }
+    // 6.
+    if (itens.Active() && !itens.IsEmpty()) {
+        CalculaPlano();
+        CalculaImpostos(cab, itens, dm.qr_Plano, true);
+        GravaDavPreVenda("TfrmPedix.btnInserirItemListaPresenteClick");
+    }
+    edReferencia->clear();
+    EscreveLogPedido("btnInserirItemListaPresenteClick", "2");
 }

@@ -399,8 +399,27 @@ public:
     void AbreQueryConfigImpostos() override {}
     void cb_CodCliExit() override { Chamadas.push_back("cliente"); }
     std::string Obtem_FilRes(const std::string& pTipEnt) override { return pTipEnt == "4" ? "002" : "001"; }
+    bool SelecionaItensListaPresente(TStringList& Lista) override {
+        for (const auto& l : Lista_)
+            Lista.Add(l);
+        return !Lista_.empty();
+    }
+    bool AtualizaGridItens(const std::string& pCodigo, const std::string&, const std::string&, int, int,
+                           const std::string&, const std::string&, double pQuantidade, bool, double, double, double,
+                           const std::string&, const std::string&, const std::string&, const std::string&,
+                           const std::string&, const std::string& pFilIli, const std::string& pSeqIli,
+                           const std::string& pNumIli) override {
+        TDataSet& i = dmPedix().qr_Item;
+        DefineValores(i, {{"NUMITE", Variant(i.RecordCount() + 1)}, {"FLGEST", T("A")}});
+        VinculaItemListaPresente(true, pFilIli, pSeqIli, pNumIli);
+        return ProdutoDoCatalogoNaLinha(pCodigo, pQuantidade);
+    }
+    void CalculaPlano() override {}
+    void CalculaImpostos(TDataSet&, TDataSet&, TDataSet&, bool) override {}
+    void DefineDataEntregaItem() override {}
     std::string Escolha;
     std::set<std::string> Recusadas;
+    TTextos Lista_;
 };
 
 class CopiaPedix : public PeriferiaPedix {
@@ -544,6 +563,36 @@ TEST_F(CopiaPedix, TheButtonsSearchAndLoadOnce) {
     copia->btnBuscaClick();
     EXPECT_EQ(Join(copia->Chamadas), "busca,carrega 0000000022");
     EXPECT_EQ(copia->EditFilial->Value(), "001");
+}
+
+TEST_F(CopiaPedix, GiftListItemsAreLinkedOrAdded) {
+    Item(1, {{"REFPRO", T("ROLO")}, {"QTDITE", Variant(4.0)}, {"DESMAT", T("Rolo")}, {"ESPMAT", T("de lã")}});
+    Item(2, {{"REFPRO", T("KITP")}, {"FILILI", T("001")}, {"SEQILI", T("         8")}, {"NUMILI", T("1")}});
+    Item(3, {{"REFPRO", T("TA18")}, {"FLGEST", T("C")}});
+    Respostas["já foi adicionado"] = idYes;
+    copia->Lista_ = {"ROLO;001;5;2;3;", "KITP;001;5;3;0;", "TA18;001;5;4;2;"};
+    copia->btnInserirItemListaPresenteClick();
+    // the open unlinked ROLO is linked and keeps its quantity; KITP (linked elsewhere) and TA18 (cancelled) are new
+    ASSERT_EQ(Mensagens.size(), 1u);
+    EXPECT_EQ(Mensagens[0], "Aviso: Produto ROLO - Rolo de lã\r\n já foi adicionado anteriormente. Deseja vincular ao "
+                            "item da lista de presente selecionado?\r\n\r\nATENÇÃO: Caso opte por não vincular será "
+                            "criado um novo item.");
+    EXPECT_EQ(Coluna("REFPRO"), "ROLO,KITP,TA18,KITP,TA18");
+    EXPECT_EQ(Coluna("NUMILI"), "2,1,,3,4");
+    EXPECT_EQ(Coluna("SEQILI"), "         5,         8,,         5,         5");
+    EXPECT_EQ(Coluna("QTDITE"), "4,3,3,1,2");
+    EXPECT_EQ(Coluna("ITEM_PRESENTE"), "T,,,T,T");
+    EXPECT_EQ(Join(copia->Chamadas), "grava TfrmPedix.btnInserirItemListaPresenteClick");
+
+    // answering no adds a second item of the product
+    Mensagens.clear();
+    Respostas["já foi adicionado"] = idNo;
+    copia->Lista_ = {"ROLO;001;6;1;2;"};
+    Item(9, {{"REFPRO", T("ROLO")}});
+    copia->btnInserirItemListaPresenteClick();
+    EXPECT_EQ(Mensagens.size(), 1u);
+    EXPECT_EQ(Coluna("REFPRO"), "ROLO,KITP,TA18,KITP,TA18,ROLO,ROLO");
+    EXPECT_EQ(Coluna("NUMILI"), "2,1,,3,4,,1");
 }
 
 } // namespace
