@@ -1006,6 +1006,11 @@ public:
     bool LocalizaItemSemLista(const std::string& Ref);
     // The gift-list search of the gift-list button; false without a choice.
     virtual bool SelecionaItensListaPresente(TStringList& Lista);
+    // A new item of a reference and a quantity text ("1" when empty or "0"), the DAV numbered first when pending,
+    // filled by AtualizaGridItens with the gift-list link; true when the product was accepted.
+    bool NovoItemReferencia(const std::string& pRef, std::string pQtd, const std::string& pFilPre,
+                            const std::string& pCodPre, const std::string& pFilIli = "",
+                            const std::string& pSeqIli = "", const std::string& pNumIli = "");
     // Operations of the additional-services and DAV-OS areas.
     virtual void CancelaSrvAdicionalItem(int pNumIte, const std::string& pServico);
     virtual void ReadOnlyTIPPGT(const std::string& TipPgt, const std::string& FlgEst);

@@ -661,6 +661,21 @@ bool TfrmPedix::LocalizaItemSemLista(const std::string& Ref) {
     return true;
 }
 
+bool TfrmPedix::NovoItemReferencia(const std::string& pRef, std::string pQtd, const std::string& pFilPre,
+                                   const std::string& pCodPre, const std::string& pFilIli, const std::string& pSeqIli,
+                                   const std::string& pNumIli) {
+    dmPedix().qr_Item.Append();
+    if (pQtd.empty() || pQtd == "0")
+        pQtd = "1";
+    if (NumeroPendente) {
+        PreencheNumPed();
+        NumeroPendente = false;
+    }
+    IniciaItem();
+    return AtualizaGridItens(pRef, "", "", 0, 0, pFilPre, pCodPre, StrToFloatDef(pQtd, 1), false, 0, 0, 0, "", "", "",
+                             "", "", pFilIli, pSeqIli, pNumIli);
+}
+
 bool TfrmPedix::SelecionaItensListaPresente(TStringList& Lista) {
     return frmAchaLis().SelecionaItensLista(Lista, "1");
 }
@@ -690,7 +705,7 @@ void TfrmPedix::btnInserirItemListaPresenteClick() {
         const std::string filIli = parte(1);
         const std::string seqIli = PreencheEsquerda(Trim(parte(2)), U' ', 10);
         const std::string numIli = std::to_string(StrToIntDef(Trim(parte(3)), 0));
-        std::string qtd = Trim(parte(4));
+        const std::string qtd = Trim(parte(4));
         // 4.
         if (LocalizaItemSemLista(ref) &&
             ExibeMensagem("Produto " + ref + " - " + Texto(itens, "DESMAT") + " " + Texto(itens, "ESPMAT") +
@@ -703,16 +718,7 @@ void TfrmPedix::btnInserirItemListaPresenteClick() {
             continue;
         }
         // 5.
-        itens.Append();
-        if (qtd.empty() || qtd == "0")
-            qtd = "1";
-        if (NumeroPendente) {
-            PreencheNumPed();
-            NumeroPendente = false;
-        }
-        IniciaItem();
-        if (!AtualizaGridItens(ref, "", "", 0, 0, filPre, codPre, StrToFloatDef(qtd, 1), false, 0, 0, 0, "", "", "", "",
-                               "", filIli, seqIli, numIli))
+        if (!NovoItemReferencia(ref, qtd, filPre, codPre, filIli, seqIli, numIli))
             continue;
         if (Texto(itens, "USALOT") == "T" && Texto(itens, "TIPENT") != "7") {
             db_NUMLOTCustomDlg();

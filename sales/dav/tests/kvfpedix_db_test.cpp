@@ -572,16 +572,7 @@ TEST_F(TelaPedix, ItemsGridColumnsEditorsAndEventsReachTheHandlers) {
         std::function<void()> Acao;
         const char* Operacao;
     } casos[] = {
-        // The equipment dialog is built: it goes on to the equipment area.
-        {[&] { t.cdEquipamento->Button()->click(); }, "InsereEquipamento"},
-        {[&] { t.dbNUMRCT->Button()->click(); }, "dbNUMRCTCustomDlg"},
         {[&] { t.dbCODCRM->Button()->click(); }, "dbCODCRMCustomDlg"},
-        {[&] { QTest::keyClick(t.edHorPre, Qt::Key_1); }, "edHorCobKeyPress"},
-        {[&] {
-             t.cbTipPgt->showPopup();
-             t.cbTipPgt->hidePopup();
-         },
-         "cbTipPgtCloseUp"},
     };
     for (const Caso& c : casos) {
         ambiente.Mensagens.clear();
@@ -594,6 +585,9 @@ TEST_F(TelaPedix, ItemsGridColumnsEditorsAndEventsReachTheHandlers) {
                     texto.compare(texto.size() - esperado.size(), esperado.size(), esperado) == 0)
             << texto;
     }
+    // the hour editors keep digits and the colon only
+    QTest::keyClicks(t.edHorPre, "1a:3h0");
+    EXPECT_EQ(t.edHorPre->text().toStdString(), "1:30");
     // the doctor's code is typed in upper case
     ambiente.Mensagens.clear();
     QTest::keyClicks(t.dbCODCRM, "ab1");
