@@ -621,10 +621,13 @@ bool TfrmAchaOrd::ConfirmaGra(const std::string& pReferencia) {
 }
 
 void TfrmAchaOrd::cdprodutoExit() {
-    if (Trim(Texto(cdproduto)).empty()) {
-        eddesmat->clear();
-        edespmat->clear();
+    const std::string referencia = Trim(Texto(cdproduto));
+    if (!referencia.empty()) {
+        ConfirmaGra(referencia);
+        return;
     }
+    eddesmat->clear();
+    edespmat->clear();
 }
 
 void TfrmAchaOrd::LimpaCliente() {

@@ -48,6 +48,7 @@ public:
     void Confirma();
     // The product filter: the grade search with the reference (empty from the combo's button).
     bool ConfirmaGra(const std::string& pReferencia);
+    // Leaving the product field runs the grade search with its reference; blank, it clears the descriptions.
     void cdprodutoExit();
     // The customer filter: the partner look-up of the typed key; the button searches with both empty.
     void cdclienteExit();

@@ -10,6 +10,7 @@
 #include "sales/customers/KVFLCPAR.h"
 #include "sales/customers/tests/PesquisaTesteBanco.h"
 #include "sales/foundation/FuncoesGerais.h"
+#include "sales/products/KVFLCGRA.h"
 #include "sales/shell/tests/VigiaModal.h"
 #include "shared/log/KVULogErro.h"
 
@@ -466,6 +467,36 @@ TEST_F(PesquisaDavDb, EnterOnTheItemsConfirmsAndF4Searches) {
     }});
     EXPECT_TRUE(frm.PesquisaDav("O,"));
     EXPECT_EQ(dmAchaOrd().qrDin_Pes.FieldByName("NUMPED").AsString(), "00000905");
+}
+
+TEST_F(PesquisaDavDb, ProductFilterTakesTheGradeCellOfTheReference) {
+    TVigiaModal<TfrmAchaGra> vigia({});
+    TfrmAchaOrd f;
+    Inicia(f);
+    f.chProduto->setChecked(true);
+    ASSERT_TRUE(f.ConfirmaGra("LX900"));
+    EXPECT_EQ(vigia.Vistos, 0);
+    EXPECT_EQ(f.cdproduto->text().toStdString(), "LX900");
+    EXPECT_EQ(f.eddesmat->text().toStdString(), "Lixa Pesquisa");
+    EXPECT_EQ(f.edespmat->text().toStdString(), "GRAO - FINO");
+    ASSERT_TRUE(f.Pesquisa());
+    EXPECT_EQ(Numeros(), Faixa({901, 905, 906, 908, 910, 911}));
+
+    // a cell without colour and size names, or with the unused ones, keeps the division text
+    Exec("UPDATE KV_GRA SET ITEDIV = 'NAO USA', ITESUB = 'NAO USA' WHERE REFPRO = 'MC901'");
+    f.cdproduto->setText("MC901");
+    f.cdprodutoExit();
+    EXPECT_EQ(f.eddesmat->text().toStdString(), "Massa Corrida");
+    EXPECT_EQ(f.edespmat->text().toStdString(), "GRAO - FINO");
+    ASSERT_TRUE(f.Pesquisa());
+    EXPECT_EQ(Numeros(), Faixa({901, 902, 907, 909, 912}));
+
+    // the grade search cancelled: the filter is emptied
+    EXPECT_FALSE(f.ConfirmaGra("SEM-GRADE"));
+    EXPECT_EQ(vigia.Vistos, 1);
+    EXPECT_TRUE(f.cdproduto->text().isEmpty());
+    EXPECT_TRUE(f.eddesmat->text().isEmpty());
+    EXPECT_TRUE(f.edespmat->text().isEmpty());
 }
 
 } // namespace
