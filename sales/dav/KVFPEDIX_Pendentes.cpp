@@ -1,10 +1,6 @@
 // Operations of the DAV screen that the areas completing them fill in.
 #include "sales/dav/KVFPEDIX.h"
 
-void TfrmPedix::dbCODCRMCustomDlg() {
-    Pendente("dbCODCRMCustomDlg");
-}
-
 void TfrmPedix::AtualizaPreco() {
     Pendente("AtualizaPreco");
 }

@@ -17,6 +17,7 @@
 #include "sales/dav/PercorreLinhas.h"
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/dav/TSemEventoGrade.h"
+#include "sales/dav/kvflcdou.h"
 #include "sales/dialogs/KVFCDRCT.h"
 #include "sales/dialogs/KVFLCEQP.h"
 #include "sales/dialogs/KVFLCLIS.h"
@@ -553,6 +554,22 @@ bool TfrmPedix::CopiePedido(const std::string& CodFil, const std::string& TipPed
 }
 
 // ---- Prescriptions
+
+void TfrmPedix::dbCODCRMCustomDlg() {
+    EscreveLogPedido("dbCODCRMCustomDlg", "1");
+    TDataSet& itens = dmPedix().qr_Item;
+    if (!itens.Active() || itens.IsEmpty())
+        return;
+    EmEdicao(itens);
+    std::string crm, nome, fil, seq;
+    frmlcdou().PesquisaMedico(crm, nome, fil, seq);
+    if (crm.empty() || crm == " ")
+        return;
+    Escreve(itens, "CODCRM", crm);
+    Escreve(itens, "NOMDOU", nome);
+    Escreve(itens, "FILDOU", fil);
+    Escreve(itens, "SEQDOU", seq);
+}
 
 TDateTime TfrmPedix::DataMaximaReceita(const std::string& Fil, const std::string& Seq) {
     TdmPedix& dm = dmPedix();

@@ -12,6 +12,8 @@
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/KVFCDDOU.h"
+#include "sales/dav/kvflcdou.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUTipoEntrega.h"
@@ -22,12 +24,15 @@
 #include "sales/shell/Sessao.h"
 #include "sales/shell/tests/AmbienteShell.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -593,6 +598,97 @@ TEST_F(CopiaPedix, GiftListItemsAreLinkedOrAdded) {
     EXPECT_EQ(Mensagens.size(), 1u);
     EXPECT_EQ(Coluna("REFPRO"), "ROLO,KITP,TA18,KITP,TA18,ROLO,ROLO");
     EXPECT_EQ(Coluna("NUMILI"), "2,1,,3,4,,1");
+}
+
+} // namespace
+
+namespace {
+
+class MedicosPedix : public PeriferiaPedix {
+protected:
+    void SetUp() override {
+        PeriferiaPedix::SetUp();
+        Exec("INSERT INTO KV_DOU (CODFIL, NOMDOU, NUMCRM, SIGEST) VALUES"
+             " ('001', 'SILVA JOSE', '1001', 'SP'), ('001', 'SILVA MARIA', '1002', 'RJ'),"
+             " ('001', 'JOSE SILVA', '1003', 'SP'), ('001', 'SILVANO JOSEFA', '1004', 'MG'),"
+             " ('001', 'D''AVILA SILVA', '1005', 'SP')");
+    }
+    TTextos Nomes() {
+        TTextos t;
+        TDataSet& r = busca.dm.qrDimPes;
+        if (r.Active())
+            for (r.First(); !r.Eof(); r.Next())
+                t.push_back(r.FieldByName("NOMDOU").AsString());
+        return t;
+    }
+    void Pesquisa(const std::string& pInicia, const std::string& pContem) {
+        busca.edInicia->setText(QString::fromStdString(pInicia));
+        busca.edContem->setText(QString::fromStdString(pContem));
+        busca.btPesquisarClick();
+    }
+    Tfrmlcdou busca;
+};
+
+TEST_F(MedicosPedix, TheSearchTakesTheStartAndAPartOfTheName) {
+    Pesquisa("SILVA", "JOSE");
+    EXPECT_EQ(busca.dm.qrDimPes.FieldByName("CODCRM").AsString(), "1001-SP");
+    EXPECT_EQ(Nomes(), (TTextos{"SILVA JOSE", "SILVANO JOSEFA"}));
+    Pesquisa("D'AVILA", "");
+    EXPECT_EQ(Nomes(), TTextos{"D'AVILA SILVA"});
+    Pesquisa("", "");
+    EXPECT_EQ(Mensagens, TTextos{"Aviso: Selecione pelo menos uma condição!"});
+
+    const std::filesystem::path pasta = std::filesystem::path(KORVEL_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(pasta);
+    Pesquisa("SILVA", "");
+    busca.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(busca.grab().save(QString::fromStdString((pasta / "frmlcdou.png").string())));
+    busca.hide();
+}
+
+TEST_F(MedicosPedix, ADoctorRegisteredFromTheSearchIsFoundAtOnce) {
+    Respostas["Nenhum médico"] = idYes;
+    int cadastros = 0;
+    TModalDialogScope cadastro([&](QDialog& d) {
+        auto& c = dynamic_cast<Tfrmcaddou&>(d);
+        ++cadastros;
+        c.FormShow();
+        c.cb_codfil->SetValue("001");
+        c.ed_nomdou->setText("O'HARA PEDRO");
+        c.cb_uf_crm->SetValue("SP");
+        // the CRM is missing: a warning, and the form goes on editing
+        c.FormKeyDown(Qt::Key_F12);
+        EXPECT_TRUE(c.bt_desfaz->isEnabled());
+        c.ed_codcrm->setText("2002");
+        c.FormKeyDown(Qt::Key_F12);
+        EXPECT_FALSE(c.bt_desfaz->isEnabled());
+        return int(QDialog::Accepted);
+    });
+    Pesquisa("O'HARA", "");
+    EXPECT_EQ(cadastros, 1);
+    EXPECT_EQ(Mensagens, (TTextos{"Aviso: Nenhum médico satisfaz a condição de pesquisa!\rDeseja incluir um novo "
+                                  "registro?",
+                                  "Aviso: Informe o CRM\r"}));
+    EXPECT_EQ(busca.dm.qrDimPes.FieldByName("CODCRM").AsString(), "2002-SP");
+    EXPECT_FALSE(Trim(busca.dm.qrDimPes.FieldByName("SEQUEN").AsString()).empty());
+    EXPECT_EQ(Nomes(), TTextos{"O'HARA PEDRO"});
+}
+
+TEST_F(MedicosPedix, EscAfterASearchStillHandsTheDoctorToTheItem) {
+    Item(1);
+    TModalDialogScope esc([](QDialog& d) {
+        auto& b = dynamic_cast<Tfrmlcdou&>(d);
+        b.edInicia->setText("JOSE");
+        b.btPesquisarClick();
+        b.FormKeyDown(Qt::Key_Escape);
+        return int(QDialog::Rejected);
+    });
+    tela->dbCODCRMCustomDlg();
+    EXPECT_EQ(Itens().FieldByName("CODCRM").AsString(), "1003-SP");
+    EXPECT_EQ(Itens().FieldByName("NOMDOU").AsString(), "JOSE SILVA");
+    EXPECT_EQ(Itens().FieldByName("FILDOU").AsString(), "001");
+    EXPECT_FALSE(Itens().FieldByName("SEQDOU").AsString().empty());
 }
 
 } // namespace
