@@ -662,8 +662,8 @@ CREATE TABLE kv_ior (
     promoc     CHAR(1),
     ordite     INTEGER,
     aplica     INTEGER,
-    repete     CHAR(1),
-    period     INTEGER,
+    repete     INTEGER,                -- applications per period
+    period     CHAR(1),                -- D daily, S weekly, M monthly
     diadur     INTEGER,
     codmul     INTEGER,
     codamb     INTEGER,

@@ -695,6 +695,21 @@ int TDbGrid::CharsOf(int pixels) const {
     return std::max(1, (pixels - 8 + cw / 2) / cw);
 }
 
+bool TDbGrid::ColumnReadOnly(const std::string& fieldName) const {
+    if (!model_)
+        return false;
+    auto it = model_->lines.find(UpperCase(fieldName));
+    return it != model_->lines.end() && it->second.ReadOnly;
+}
+
+void TDbGrid::SetColumnReadOnly(const std::string& fieldName, bool v) {
+    if (!model_)
+        return;
+    auto it = model_->lines.find(UpperCase(fieldName));
+    if (it != model_->lines.end())
+        it->second.ReadOnly = v;
+}
+
 void TDbGrid::SetReadOnly(bool v) {
     readOnly_ = v;
     ApplyOptions();

@@ -49,6 +49,9 @@ public:
 
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool v);
+    // The read-only flag of a shown column line, until the lines are applied again; false for a column not shown.
+    bool ColumnReadOnly(const std::string& fieldName) const;
+    void SetColumnReadOnly(const std::string& fieldName, bool v);
     bool RowSelect() const { return rowSelect_; }
     void SetRowSelect(bool v);
     bool Editing() const { return editing_; }

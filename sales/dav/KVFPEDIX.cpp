@@ -430,6 +430,9 @@ void TfrmPedix::CriaComponentes() {
     tsObsItens = Pagina(pcObservacoes, "tsObsItens", "12 - Observações dos Itens");
     meObs = Cria<QPlainTextEdit>(tsObsVenda, "meObs");
     (new QVBoxLayout(tsObsVenda))->addWidget(meObs);
+    re_ObservacoesItensGeral = Cria<QPlainTextEdit>(tsObsItens, "re_ObservacoesItensGeral");
+    re_ObservacoesItensGeral->setReadOnly(true);
+    (new QVBoxLayout(tsObsItens))->addWidget(re_ObservacoesItensGeral);
     meObsOrc = Cria<QPlainTextEdit>(atObsOrc, "meObsOrc");
     (new QVBoxLayout(atObsOrc))->addWidget(meObsOrc);
     geral->addWidget(pcObservacoes, 4, 0, 1, 2);

@@ -995,6 +995,23 @@ public:
     QDialog* frmObservacaoItem = nullptr;
     class QTextEdit* re_Observ = nullptr;
     void CriaEditorObservacaoItem();
+    // Items periphery: the read-only summary of the items' observations on "12 - Observações dos Itens".
+    QPlainTextEdit* re_ObservacoesItensGeral = nullptr;
+    // The DAV search of the search and copy buttons; false without a choice.
+    virtual bool EscolheDav(std::string& CodFil, std::string& TipPed, std::string& NumPed);
+    // Copies the items of a DAV (and its header into a new DAV) and saves; true when the items hold rows then.
+    virtual bool CopiePedido(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed);
+    // The last valid day of a prescription: its date plus the configured MAXDIAREC days.
+    TDateTime DataMaximaReceita(const std::string& Fil, const std::string& Seq);
+    // True when an open item of the reference has no gift-list link; the items then stand on the first of them.
+    bool LocalizaItemSemLista(const std::string& Ref);
+    // The gift-list search of the gift-list button; false without a choice.
+    virtual bool SelecionaItensListaPresente(TStringList& Lista);
+    // A new item of a reference and a quantity text ("1" when empty or "0"), the DAV numbered first when pending,
+    // filled by AtualizaGridItens with the gift-list link; true when the product was accepted.
+    bool NovoItemReferencia(const std::string& pRef, std::string pQtd, const std::string& pFilPre,
+                            const std::string& pCodPre, const std::string& pFilIli = "",
+                            const std::string& pSeqIli = "", const std::string& pNumIli = "");
     // Operations of the additional-services and DAV-OS areas.
     virtual void CancelaSrvAdicionalItem(int pNumIte, const std::string& pServico);
     virtual void ReadOnlyTIPPGT(const std::string& TipPgt, const std::string& FlgEst);

@@ -300,17 +300,8 @@ void TfrmPedix::F4Referencia() {
                         StrToIntDef(codPre, 0), filPre, filRes, quantidade);
     // 3.
     for (int i = 0; i < produtos.Count(); ++i) {
-        dm.qr_Item.Append();
-        std::string qtd = i < quantidades.Count() ? Trim(quantidades[i]) : std::string();
-        if (qtd.empty() || qtd == "0")
-            qtd = "1";
-        if (NumeroPendente) {
-            PreencheNumPed();
-            NumeroPendente = false;
-        }
-        IniciaItem();
-        if (AtualizaGridItens(produtos[i], "", "", 0, 0, filPre, codPre, StrToFloatDef(qtd, 1), false, 0, 0, 0, "", "",
-                              "", "", "", "", "", "") &&
+        if (NovoItemReferencia(produtos[i], i < quantidades.Count() ? Trim(quantidades[i]) : std::string(), filPre,
+                               codPre) &&
             Campo(dm.qr_Item, "USALOT") == "T" && Campo(dm.qr_Item, "TIPENT") != "7") {
             db_NUMLOTCustomDlg();
             gd_Item->SetEventsEnabled(false);

@@ -566,34 +566,11 @@ TEST_F(TelaPedix, ItemsGridColumnsEditorsAndEventsReachTheHandlers) {
         EXPECT_EQ(t.gd_Item->CellControl(campo), editor) << campo;
     EXPECT_EQ(t.cbTipPgt->Items().Text(), "Contrato\tC\r\nFaturamento\tF\r\n");
 
-    // an editor's handler of another area names itself when reached
     t.HabilitaDados(true, false);
-    struct Caso {
-        std::function<void()> Acao;
-        const char* Operacao;
-    } casos[] = {
-        // The equipment dialog is built: it goes on to the equipment area.
-        {[&] { t.cdEquipamento->Button()->click(); }, "InsereEquipamento"},
-        {[&] { t.dbNUMRCT->Button()->click(); }, "dbNUMRCTCustomDlg"},
-        {[&] { t.dbCODCRM->Button()->click(); }, "dbCODCRMCustomDlg"},
-        {[&] { QTest::keyClick(t.edHorPre, Qt::Key_1); }, "edHorCobKeyPress"},
-        {[&] {
-             t.cbTipPgt->showPopup();
-             t.cbTipPgt->hidePopup();
-         },
-         "cbTipPgtCloseUp"},
-    };
-    for (const Caso& c : casos) {
-        ambiente.Mensagens.clear();
-        c.Acao();
-        ASSERT_EQ(ambiente.Mensagens.size(), 1u) << c.Operacao;
-        // the grid-cell search's error comes inside the code entry's own message
-        const std::string esperado = std::string("Operação não disponível nesta versão: TfrmPedix.") + c.Operacao;
-        const std::string& texto = ambiente.Mensagens[0].Text;
-        EXPECT_TRUE(texto.size() >= esperado.size() &&
-                    texto.compare(texto.size() - esperado.size(), esperado.size(), esperado) == 0)
-            << texto;
-    }
+    ambiente.Mensagens.clear();
+    // the hour editors keep digits and the colon only
+    QTest::keyClicks(t.edHorPre, "1a:3h0");
+    EXPECT_EQ(t.edHorPre->text().toStdString(), "1:30");
     // the doctor's code is typed in upper case
     ambiente.Mensagens.clear();
     QTest::keyClicks(t.dbCODCRM, "ab1");

@@ -1,0 +1,762 @@
+// The periphery of the DAV screen's items: marking and replicating items, the observations summary, and the DAV-OS
+// payment type, equipment and hour editors.
+#include "sales/dav/KVFPEDIX.h"
+
+#include "platform/data/TDbDataSet.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/ui/ModalDialog.h"
+#include "platform/ui/TComboDlg.h"
+#include "platform/ui/TDbGrid.h"
+#include "platform/ui/TLookupComboBox.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "sales/dav/CamposLinha.h"
+#include "sales/dav/EscreveCampo.h"
+#include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/PercorreLinhas.h"
+#include "sales/dav/TControlesDesligados.h"
+#include "sales/dav/TSemEventoGrade.h"
+#include "sales/dav/kvflcdou.h"
+#include "sales/dialogs/KVFCDRCT.h"
+#include "sales/dialogs/KVFLCEQP.h"
+#include "sales/dialogs/KVFLCLIS.h"
+#include "sales/followup/KVDLCORD.h"
+#include "sales/followup/KVFLCORD.h"
+#include "sales/foundation/ArrayVariant.h"
+#include "sales/foundation/KVUDadosServidor.h"
+#include "sales/foundation/KVUDialetoBanco.h"
+#include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoEntrega.h"
+#include "sales/foundation/ValoresAtuais.h"
+#include "sales/shell/ConfiguracaoEstacao.h"
+#include "sales/shell/KVFPRINC.h"
+#include "sales/shell/Sessao.h"
+#include "sales/ui/FuncoesTela.h"
+#include "shared/base/KVUFuncoes.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+using namespace campos_linha;
+
+namespace {
+
+// Columns of an item without payment type that the user never edits.
+constexpr std::array<const char*, 42> kColunasFixasItem = {
+    "DESCRI",    "NOMITDIV", "NOMITSUB",  "QTDENT",     "QTDMUL",    "ESPMAT", "VLRENT", "VLRPGT",    "PROMOC",
+    "NOMDOU",    "DIADUR",   "QTDEMB",    "SEREQP",     "DESEQP",    "PERIPI", "FLGSIT", "APLICACAO", "DESMAR",
+    "EMBALAGEM", "LOCALI",   "VLRFRE",    "PESBRU",     "ICMTIP",    "BASICM", "VLRICM", "BASIPI",    "VLRIPI",
+    "BASSUB",    "VLRSUB",   "VLRIPIFRE", "BASSTC",     "VLRSTC",    "MVAVEN", "DESRAT", "VLRSEG",    "TAXICM",
+    "TAXSUB",    "REDICM",   "REDSUB",    "IPI_RESIPI", "VLRFREORI", "SUBTSF"};
+
+bool ColunaFixa(const std::string& pCampo) {
+    return std::any_of(kColunasFixasItem.begin(), kColunasFixasItem.end(),
+                       [&](const char* c) { return vendalo::IdentificadorBanco(c) == pCampo; });
+}
+
+// Runs f on every item that is not cancelled, first to last, each posted after it; the last item ends current.
+template <class F> void PercorreItensAbertos(TDataSet& itens, F&& f) {
+    TControlesDesligados desligados(itens);
+    itens.First();
+    while (!itens.Eof()) {
+        if (Texto(itens, "FLGEST") != "C") {
+            EmEdicao(itens);
+            f();
+            itens.Post();
+        }
+        itens.Next();
+    }
+    itens.Last();
+}
+
+} // namespace
+
+// ---- Marking and replicating items
+
+void TfrmPedix::bt_MarcarTodosClick() {
+    EscreveLogPedido("bt_MarcarTodosClick", "1");
+    TDataSet& itens = dmPedix().qr_Item;
+    PercorreItensAbertos(itens, [&] { EscreveCampo(itens, "REPLICAR", "T"); });
+}
+
+void TfrmPedix::bt_DesmarcarTodosClick() {
+    EscreveLogPedido("bt_DesmarcarTodosClick", "1");
+    TDataSet& itens = dmPedix().qr_Item;
+    PercorreItensAbertos(itens, [&] { EscreveCampo(itens, "REPLICAR", "F"); });
+}
+
+void TfrmPedix::bt_InverteSelecaoClick() {
+    EscreveLogPedido("bt_InverteSelecaoClick", "1");
+    TDataSet& itens = dmPedix().qr_Item;
+    PercorreItensAbertos(itens, [&] { EscreveCampo(itens, "REPLICAR", Texto(itens, "REPLICAR") == "F" ? "T" : "F"); });
+}
+
+void TfrmPedix::bt_ReplicarClick() {
+    EscreveLogPedido("bt_ReplicarClick", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    TField* campo = gd_Item->SelectedField();
+    if (!campo || !itens.Active() || itens.IsEmpty())
+        return;
+    // 1. and 2.
+    const std::string coluna = UpperCase(campo->FieldName());
+    const bool numero = coluna == "VLRDES_DESC" || coluna == "VLRDES_ACRE" || coluna == "TAXDES" || coluna == "TOTDES";
+    const bool texto = coluna == "DESMUL" || coluna == "FILRES" || coluna == "TIPENT";
+    const double valorNumero = numero ? campo->AsFloat() : 0.0;
+    const std::string valorTexto = texto ? campo->AsString() : std::string();
+    // 3.
+    const bool todos = coluna == "VLRDES_DESC";
+    if (ExibeMensagem(todos ? "Replicar o valor do campo selecionado?"
+                            : "Replicar o valor do campo selecionado para os itens marcados?",
+                      "Confirmação", 5) != 1)
+        return;
+    // 4.
+    const bool eventos = gd_Item->EventsEnabled();
+    itens.DisableControls();
+    const int marca = itens.RecNo();
+    struct TRetorno {
+        TfrmPedix& tela;
+        TDataSet& itens;
+        int marca;
+        bool eventos;
+        ~TRetorno() {
+            // 7.
+            if (itens.State() == dsEdit || itens.State() == dsInsert)
+                itens.Post();
+            itens.EnableControls();
+            if (marca >= 1 && marca <= itens.RecordCount())
+                itens.SetRecNo(marca);
+            tela.gd_Item->SetEventsEnabled(eventos);
+            tela.gd_Item->update();
+            if (tela.gd_Item->isVisible() && tela.gd_Item->isEnabled())
+                tela.gd_Item->setFocus();
+        }
+    } retorno{*this, itens, marca, eventos};
+    itens.First();
+    const std::string padrao = Trim(ConfigTexto("Config", "Transportadora"));
+    // 5. and 6.
+    while (!itens.Eof()) {
+        if (todos || (Texto(itens, "FLGEST") != "C" && Texto(itens, "REPLICAR") == "T")) {
+            EmEdicao(itens);
+            if (numero) {
+                EscreveCampo(itens, coluna.c_str(), valorNumero);
+            } else if (coluna == "FILRES") {
+                const TTipoEntrega* tipo = TiposEntrega ? TiposEntrega->Localiza(Texto(itens, "TIPENT")) : nullptr;
+                if (tipo && tipo->EntregaFilial == 0)
+                    EscreveCampo(itens, "FILRES", valorTexto.empty() ? Variant::Null() : Variant(valorTexto));
+            } else if (coluna == "TIPENT") {
+                const bool encomenda = valorTexto == "6" && padrao == "7" && !Sessao().Permitido(399);
+                const std::string tipo = encomenda ? padrao : valorTexto;
+                EscreveCampo(itens, "TIPENT", tipo.empty() ? Variant::Null() : Variant(tipo));
+                if (cb_IorTipent->Value() != tipo) {
+                    cb_IorTipent->SetValue(tipo);
+                    cb_IorTipentCloseUp();
+                    EmEdicao(itens);
+                }
+            } else if (coluna == "DESMUL") {
+                EscreveCampo(itens, "DESMUL", valorTexto.empty() ? Variant::Null() : Variant(valorTexto));
+                lc_Estoque->setCurrentText(QString::fromStdString(valorTexto));
+                lc_EstoqueCloseUp(true);
+                EmEdicao(itens);
+                TCellStyle estilo;
+                gd_ItemCalcCellColors(*campo, estilo, true, TGridDrawState{gdSelected});
+                gd_Item->update();
+            }
+            if (TField* f = itens.FindField(coluna))
+                gd_ItemFieldChanged(*f);
+        }
+        itens.Next();
+    }
+}
+
+// ---- Observations summary
+
+void TfrmPedix::PreencheObservacoesItens() {
+    EscreveLogPedido("PreencheObservacoesItens", "1");
+    TDataSet& itens = dmPedix().qr_Item;
+    if (QWidget* ativo = focusWidget())
+        ativo->clearFocus();
+    re_ObservacoesItensGeral->clear();
+    if (!itens.Active())
+        return;
+    EscreveLogPedido("PreencheObservacoesItens", "2");
+    std::string resumo;
+    PercorreLinhas(itens, [&](int) {
+        if (Texto(itens, "FLGEST") == "C")
+            return;
+        const std::string texto = RtfParaTexto(Texto(itens, "OBSERV_ITEM"), this);
+        if (Trim(texto).empty())
+            return;
+        resumo += "Item " + Texto(itens, "ORDITE") + " (ref. " + Texto(itens, "REFPRO") + " - " +
+                  Texto(itens, "DESMAT") + "):\n" + texto + "\n";
+    });
+    EscreveLogPedido("PreencheObservacoesItens", "3");
+    re_ObservacoesItensGeral->setPlainText(QString::fromStdString(resumo));
+    EscreveLogPedido("PreencheObservacoesItens", "4");
+}
+
+// ---- DAV-OS data
+
+void TfrmPedix::ReadOnlyTIPPGT(const std::string& TipPgt, const std::string& FlgEst) {
+    const std::string tipPgt = vendalo::IdentificadorBanco("TIPPGT");
+    const bool comTipo = !Trim(TipPgt).empty();
+    for (const TColumnLine& l : gd_Item->CurrentLines()) {
+        const std::string nome = vendalo::IdentificadorBanco(l.FieldName);
+        const bool somenteLeitura = comTipo ? nome != tipPgt : ColunaFixa(nome);
+        gd_Item->SetColumnReadOnly(l.FieldName, somenteLeitura || (nome == tipPgt && FlgEst == "E"));
+    }
+}
+
+void TfrmPedix::cbTipPgtCloseUp() {
+    EscreveLogPedido("cbTipPgtCloseUp", "1");
+    TDataSet& itens = dmPedix().qr_Item;
+    if (!itens.Active() || itens.IsEmpty() || gd_Item->ReadOnly())
+        return;
+    TField& tipo = itens.FieldByName("TIPPGT");
+    if (tipo.ReadOnly())
+        return;
+    TControlesDesligados desligados(itens);
+    EmEdicao(itens);
+    const std::string valor = cbTipPgt->Value();
+    if (!Trim(cbTipPgt->currentText().toStdString()).empty() && !valor.empty()) {
+        EscreveCampo(itens, "TIPPGT", valor);
+        EscreveCampo(itens, "QTDENT", Numero(itens, "QTDITE"));
+        EscreveCampo(itens, "FLGEST", "E");
+    } else {
+        EscreveCampo(itens, "TIPPGT", Variant::Null());
+        EscreveCampo(itens, "QTDENT", 0.0);
+        EscreveCampo(itens, "FLGEST", "A");
+    }
+    itens.Post();
+    ReadOnlyTIPPGT(Texto(itens, "TIPPGT"), Texto(itens, "FLGEST"));
+}
+
+void TfrmPedix::cbTipPgtExit() {
+    EscreveLogPedido("cbTipPgtExit", "1");
+    cbTipPgtCloseUp();
+}
+
+void TfrmPedix::InsereEquipamento(const std::string& pCodigo, bool pLimpa) {
+    EscreveLogPedido("InsereEquipamento: " + pCodigo, "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    TDbDataSet& equip = dm.qrEquip;
+    // 1.
+    if (pLimpa) {
+        for (const char* c : {"FILEQP", "SEQEQP", "SEREQP", "CODEQP", "DESEQP", "TECEQP", "FLGSIT"})
+            Escreve(itens, c, Variant::Null());
+        return;
+    }
+    auto abre = [&](const std::string& pFilial, const std::string& pSequencia) {
+        equip.Close();
+        equip.ParamByName("CODFIL").SetAsString(pFilial);
+        equip.ParamByName("SEQUEN").SetAsString(pSequencia);
+        equip.Open();
+    };
+    // 2.
+    const std::string codigo = Trim(pCodigo);
+    if (!codigo.empty()) {
+        const std::string sequencia = Trim(codigo.size() > 4 ? codigo.substr(4) : std::string());
+        abre(codigo.substr(0, 3), PreencheEsquerda(sequencia, U' ', 10));
+    }
+    // 3.
+    TDataSet& cab = dm.qr_Pedido;
+    const std::string filCli = Trim(Texto(cab, "FILCLI")), codCli = Trim(Texto(cab, "CODCLI"));
+    if (codigo.empty() || !equip.Active() || equip.IsEmpty()) {
+        equip.Close();
+        DefineParceiroAtual(filCli, codCli);
+        struct TLimpaParceiro {
+            ~TLimpaParceiro() { DefineParceiroAtual("", ""); }
+        } limpa;
+        TfrmBusEqui busca(this);
+        std::string filial, sequencia;
+        if (busca.LeEquipamento(filial, sequencia))
+            abre(filial, sequencia);
+    }
+    // 4.
+    if (equip.Active() && !equip.IsEmpty()) {
+        EmEdicao(itens);
+        const std::string dono = Trim(equip.FieldByName("FILCLI").AsString() + equip.FieldByName("CODCLI").AsString());
+        if (!Trim(filCli + codCli).empty() && filCli + codCli != dono) {
+            ExibeMensagem("O equipamento informado não pertence ao cliente da Ordem de Serviço.", "Aviso", 1);
+            equip.Close();
+            InsereEquipamento("", true);
+            return;
+        }
+        // 5.
+        auto copia = [&](const char* pItem, const char* pEquip) {
+            EscreveCampo(itens, pItem, equip.FieldByName(pEquip).Value());
+        };
+        copia("FILEQP", "CODFIL");
+        copia("SEQEQP", "SEQUEN");
+        copia("SEREQP", "SEREQP");
+        copia("CODEQP", "CODEQP");
+        copia("DESEQP", "DESEQP");
+        const std::string tecnico = Trim(equip.FieldByName("APEUSU").AsString());
+        EscreveCampo(itens, "TECEQP", tecnico.empty() ? Sessao().UsuarioApelido : tecnico);
+        // the task status is a TD_SIT code: a flag that is no number leaves it empty
+        const std::string aberta = Trim(equip.FieldByName("FLGABE").AsString());
+        const bool numerica =
+            !aberta.empty() && std::all_of(aberta.begin(), aberta.end(), [](char c) { return c >= '0' && c <= '9'; });
+        EscreveCampo(itens, "FLGSIT", numerica ? Variant(std::stoi(aberta)) : Variant::Null());
+        const std::string filDono = equip.FieldByName("FILCLI").AsString();
+        const std::string codDono = equip.FieldByName("CODCLI").AsString();
+        equip.Close();
+        AtualizaParceiro(filDono, codDono);
+        cb_FilCli->setEnabled(false);
+        cb_CodCli->setEnabled(false);
+    }
+    // 6.
+    equip.Close();
+}
+
+void TfrmPedix::cdEquipamentoExit() {
+    EscreveLogPedido("cdEquipamentoExit", "1");
+    if (cdEquipamento->isReadOnly())
+        return;
+    const std::string texto = cdEquipamento->text().toStdString();
+    InsereEquipamento(texto, Trim(texto).empty());
+}
+
+void TfrmPedix::edHorCobKeyPress(char32_t& Key) {
+    EscreveLogPedido("edHorCobKeyPress: " + QString::fromUcs4(&Key, 1).toStdString(), "1");
+    if (Key != 0 && Key != U'\b' && !(Key >= U'0' && Key <= U'9') && Key != U':')
+        Key = 7;
+}
+
+// ---- Pharmacy data
+
+void TfrmPedix::CalculaDuracaoDoRemedio() {
+    EscreveLogPedido("CalculaDuracaoDoRemedio", "1");
+    TDataSet& itens = dmPedix().qr_Item;
+    try {
+        const double total = Numero(itens, "QTDITE") * Numero(itens, "QTDEMB");
+        const double conapl = ArredondaValor(Numero(itens, "CONAPL"), 4);
+        double duracao = 0;
+        if (conapl > 0) {
+            const std::string periodo = Trim(Texto(itens, "PERIOD"));
+            const double diario = Numero(itens, "APLICA") / conapl * Numero(itens, "REPETE");
+            double consumo = 0;
+            if (periodo == "D")
+                consumo = diario;
+            else if (periodo == "S")
+                consumo = diario / 7;
+            else if (periodo == "M")
+                consumo = diario / 30;
+            if (consumo == 0)
+                return; // no consumption to divide by: the duration stays
+            duracao = std::trunc(total / consumo);
+        }
+        Escreve(itens, "DIADUR", std::min(duracao, 999.0));
+    } catch (const std::exception&) {
+        // the duration stays as it was
+    }
+}
+
+void TfrmPedix::gd_ItemColExit() {
+    EscreveLogPedido("gd_ItemColExit", "1");
+    TDataSet& itens = dmPedix().qr_Item;
+    if (!itens.Active() || Trim(Texto(itens, "REFPRO")).empty())
+        return;
+    if (Sessao().TIPFAR && !itens.IsEmpty()) {
+        auto evento = std::move(gd_Item->OnCellChanged);
+        gd_Item->OnCellChanged = {};
+        try {
+            CalculaDuracaoDoRemedio();
+        } catch (const std::exception&) {
+        }
+        gd_Item->OnCellChanged = std::move(evento);
+    }
+    EscreveLogPedido("gd_ItemColExit", "2");
+}
+
+// ---- Searching and copying a DAV
+
+bool TfrmPedix::EscolheDav(std::string& CodFil, std::string& TipPed, std::string& NumPed) {
+    if (!frmAchaOrd().PesquisaDav(Sessao().OperacoesDisponiveis))
+        return false;
+    TDataSet& r = dmAchaOrd().qrDin_Pes;
+    CodFil = r.FieldByName("CODFIL").AsString();
+    TipPed = r.FieldByName("TIPPED").AsString();
+    NumPed = r.FieldByName("NUMPED").AsString();
+    return true;
+}
+
+void TfrmPedix::btnBuscaClick() {
+    EscreveLogPedido("btnBuscaClick", "1");
+    // 1. leaving the number field loads nothing
+    EditCodigo->removeEventFilter(saidaCodigo_);
+    focusNextChild();
+    LigaSaidaCodigo();
+    // 2.
+    std::string filial, tipo, numero;
+    if (!EscolheDav(filial, tipo, numero))
+        return;
+    EditFilial->SetValue(filial);
+    // "00" in front only where the field holds ten characters; the load reads the last eight either way
+    EditCodigo->setText(QString::fromStdString(EditCodigo->maxLength() >= 10 ? "00" + numero : numero));
+    cbTipOrc->SetValue(tipo);
+    if (LePedido(false) && Sessao().TIPFAR)
+        pnlFarmacia->setVisible(true);
+    EscreveLogPedido("btnBuscaClick", "2");
+}
+
+void TfrmPedix::btnCopiaClick() {
+    EscreveLogPedido("btnCopiaClick", "1");
+    // 1.
+    if (!ItemSemQuantidade.empty()) {
+        ExibeMensagem("Obrigatório informar a quantidade do item: " + ItemSemQuantidade, "Aviso", 1);
+        return;
+    }
+    // 2.
+    std::string filial, tipo, numero;
+    if (!EscolheDav(filial, tipo, numero) || !CopiePedido(filial, tipo, numero))
+        return;
+    // 3.
+    TdmPedix& dm = dmPedix();
+    PedidoCopiavel = true;
+    CalculeTotal();
+    TotalGeralPedido();
+    CalculaPlano();
+    Renumera();
+    CalculaImpostos(dm.qr_Pedido, dm.qr_Item, dm.qr_Plano, true);
+    EscreveLogPedido("btnCopiaClick", "2");
+}
+
+bool TfrmPedix::CopiePedido(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed) {
+    EscreveLogPedido("CopiePedido", "1");
+    TfrmMenu* menu = frmMenu();
+    if (!menu)
+        throw Exception("A janela principal não está aberta");
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    TDataSet& itens = dm.qr_Item;
+    // 1.
+    gd_Item->AllowInsert = true;
+    // 2. both queries are freed with the scope
+    TDbDataSet origemItens(&menu->DBGeral);
+    origemItens.SQL().SetText(R"(SELECT GRA.REFPRO, IOR.QTDITE, IOR.QTDENT, IOR.NUMFOR, IOR.MONTAR, IOR.FLGEST,
+       BSC.FILTIN, BSC.SEQTIN, IOR.TIPENT
+  FROM KV_IOR IOR
+  JOIN KV_GRA GRA ON GRA.FILMAT = IOR.FILMAT AND GRA.CODMAT = IOR.CODMAT AND GRA.CODCOR = IOR.CODCOR
+                 AND GRA.CODTAM = IOR.CODTAM
+  LEFT JOIN KV_BSC BSC ON BSC.FILPED = IOR.CODFIL AND BSC.TIPPED = IOR.TIPPED AND BSC.NUMPED = IOR.NUMPED
+                      AND BSC.ITEPED = IOR.NUMITE
+ WHERE IOR.CODFIL = :CODFIL AND IOR.TIPPED = :TIPPED AND IOR.NUMPED = :NUMPED
+   AND IOR.QTDITE > 0 AND IOR.FLGEST <> 'C'
+ ORDER BY IOR.NUMITE)");
+    origemItens.ParamByName("CODFIL").SetAsString(CodFil);
+    origemItens.ParamByName("TIPPED").SetAsString(TipPed);
+    origemItens.ParamByName("NUMPED").SetAsString(NumPed);
+    origemItens.Open();
+    // 3.
+    if (origemItens.IsEmpty()) {
+        ExibeMensagem("O DAV possui apenas itens cancelados, não poderá ser copiado.", "Aviso", 1);
+        return false;
+    }
+    // 4. to 7.
+    if (!PedidoCopiavel) {
+        TDbDataSet origem(&menu->DBGeral);
+        origem.SQL().SetText(R"(SELECT FILCLI, CODCLI, DATENT, NUMBLO, VLRFRE, FILPGT, CODPGT, TIPENT, VLRDES, DATPRI,
+       CODFIN, OBSERV, NUMRES, FILENT, NUMENT, NUMFAT, NUMCOB, FILFAT, FILCOB, ABATIM, FILGUI, CODGUI, FLGECO,
+       CODFIL, TIPPED, NUMPED, FLGEST, CODVEI, FILTRA, CODTRA, CODFRE
+  FROM KV_ORC
+ WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED)");
+        origem.ParamByName("CODFIL").SetAsString(CodFil);
+        origem.ParamByName("TIPPED").SetAsString(TipPed);
+        origem.ParamByName("NUMPED").SetAsString(NumPed);
+        origem.Open();
+        // 6.
+        const bool ecommerce = !Trim(origem.FieldByName("FLGECO").AsString()).empty();
+        const bool cancelado = origem.FieldByName("FLGEST").AsString() == "C";
+        const char* recusa = nullptr;
+        if (ecommerce && origem.FieldByName("CODFIL").AsString() != EditFilial->Value())
+            recusa = "Não é possível copiar uma DAV de e-commerce de outra filial.";
+        else if (ecommerce && !cancelado)
+            recusa = "Só é possível copiar uma DAV de e-commerce após sua desistência.";
+        else if (!ecommerce && cancelado)
+            recusa = "Não é possível copiar uma DAV/Pré-Venda que teve desistência.";
+        if (recusa) {
+            ExibeMensagem(recusa, "Aviso", 1);
+            return false;
+        }
+        // 7.
+        auto copia = [&](std::initializer_list<const char*> pCampos) {
+            for (const char* c : pCampos)
+                Escreve(cab, c, origem.FieldByName(c).Value());
+        };
+        Escreve(cab, "DAV_GRAVAR", "T");
+        copia({"FILCLI", "CODCLI", "DATENT", "NUMBLO", "VLRFRE"});
+        Escreve(cab, "VLRFRE_CALC", 0.0);
+        Escreve(cab, "EMIDES", ArredondaValor(origem.FieldByName("VLRFRE").AsFloat(), 4) > 0 ? "T" : "F");
+        copia({"FILPGT", "CODPGT", "TIPENT", "VLRDES", "DATPRI", "CODFIN", "OBSERV", "NUMRES", "ABATIM", "FLGECO"});
+        Escreve(cab, "COPIADO", "T");
+        Escreve(cab, "CODFIL_COPIADO", CodFil);
+        Escreve(cab, "TIPPED_COPIADO", TipPed);
+        Escreve(cab, "NUMPED_COPIADO", NumPed);
+        AbreQueryConfigImpostos();
+        cb_CodCliExit();
+        copia({"FILENT", "NUMENT", "NUMFAT", "NUMCOB", "FILFAT", "FILCOB", "FILGUI", "CODGUI", "CODVEI", "FILTRA",
+               "CODTRA", "CODFRE"});
+    }
+    // 8.
+    {
+        TControlesDesligados desligados(itens);
+        itens.Last();
+        for (origemItens.First(); !origemItens.Eof(); origemItens.Next()) {
+            itens.Append();
+            if (NumeroPendente) {
+                PreencheNumPed();
+                NumeroPendente = false;
+            }
+            Inicializa();
+            IniciaItem();
+            const double qtd = origemItens.FieldByName("QTDITE").AsFloat();
+            Escreve(itens, "ITEM_INSERIR", "T");
+            Escreve(itens, "NOVO_ITEM", "T");
+            for (const char* c : {"REFPRO", "NUMFOR", "QTDITE", "MONTAR"})
+                Escreve(itens, c, origemItens.FieldByName(c).Value());
+            Escreve(itens, "OLD_QTDITE", qtd);
+            Escreve(itens, "AUX_QTDITE", qtd);
+            Escreve(itens, "FILTIN", origemItens.FieldByName("FILTIN").AsString());
+            Escreve(itens, "SEQTIN", origemItens.FieldByName("SEQTIN").AsString());
+            ResultadoEntrada = 0;
+            ed_CodigoExit(btnCopia);
+            // a refused entry removed its row: the current row is another item, left alone
+            if (ResultadoEntrada != 1)
+                continue;
+            const std::string tipo = origemItens.FieldByName("TIPENT").AsString();
+            Escreve(itens, "TIPENT", tipo);
+            Escreve(itens, "FILRES", Obtem_FilRes(tipo));
+            itens.Post();
+        }
+    }
+    // 9.
+    const bool copiou = itens.Active() && !itens.IsEmpty();
+    if (copiou) {
+        AtualizaPlano(false);
+        GravaDavPreVenda("TfrmPedix.CopiePedido");
+        AplicaAtualizacoesTinta();
+        ItemSemQuantidade.clear();
+        gd_Item->AllowInsert = true;
+    }
+    EscreveLogPedido("CopiePedido", "2");
+    return copiou;
+}
+
+// ---- Prescriptions
+
+void TfrmPedix::dbCODCRMCustomDlg() {
+    EscreveLogPedido("dbCODCRMCustomDlg", "1");
+    TDataSet& itens = dmPedix().qr_Item;
+    if (!itens.Active() || itens.IsEmpty())
+        return;
+    EmEdicao(itens);
+    std::string crm, nome, fil, seq;
+    frmlcdou().PesquisaMedico(crm, nome, fil, seq);
+    if (crm.empty() || crm == " ")
+        return;
+    Escreve(itens, "CODCRM", crm);
+    Escreve(itens, "NOMDOU", nome);
+    Escreve(itens, "FILDOU", fil);
+    Escreve(itens, "SEQDOU", seq);
+}
+
+TDateTime TfrmPedix::DataMaximaReceita(const std::string& Fil, const std::string& Seq) {
+    TdmPedix& dm = dmPedix();
+    if (!dm.qr_CFG.Active())
+        dm.qr_CFG.Open();
+    const int dias = dm.qr_CFG.IsEmpty() ? 0 : dm.qr_CFG.FieldByName("MAXDIAREC").AsInteger();
+    TDbDataSet& q = dm.qr_UsoGeral;
+    q.Close();
+    q.SQL().SetText("SELECT ADD_DAY(DATRCT, :DIAS) AS DIAMAX FROM KV_RCT WHERE CODFIL = :CODFIL AND SEQUEN = :SEQUEN");
+    q.ParamByName("DIAS").SetAsInteger(dias);
+    q.ParamByName("CODFIL").SetAsString(Fil);
+    q.ParamByName("SEQUEN").SetAsString(Seq);
+    q.Open();
+    const TDateTime maxima = q.FieldByName("DIAMAX").AsDateTime();
+    q.Close();
+    return maxima;
+}
+
+void TfrmPedix::dbNUMRCTCustomDlg() {
+    EscreveLogPedido("dbNUMRCTCustomDlg", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    if (!itens.Active() || itens.IsEmpty())
+        return;
+    const std::string digitado = dbNUMRCT->text().toStdString();
+    auto define = [&](const Variant& pNumero, const std::string& pFil, const std::string& pSeq,
+                      const std::string& pPaciente) {
+        Escreve(itens, "NUMRCT", pNumero);
+        Escreve(itens, "FILRCT", pFil);
+        Escreve(itens, "SEQRCT", pSeq);
+        Escreve(itens, "NOMPAC", pPaciente);
+    };
+    // 1. another item of the same prescription
+    const int numite = itens.FieldByName("NUMITE").AsInteger();
+    bool achou = false;
+    std::string fil, seq, paciente;
+    Variant numero;
+    PercorreLinhas(itens, [&](int) {
+        if (achou || itens.FieldByName("NUMITE").AsInteger() == numite ||
+            itens.FieldByName("NUMRCT").AsString() != digitado)
+            return;
+        achou = true;
+        numero = itens.FieldByName("NUMRCT").Value();
+        fil = itens.FieldByName("FILRCT").AsString();
+        seq = itens.FieldByName("SEQRCT").AsString();
+        paciente = itens.FieldByName("NOMPAC").AsString();
+    });
+    // 2.
+    if (achou) {
+        define(numero, fil, seq, paciente);
+        return;
+    }
+    // 3.
+    TDbDataSet& rct = dm.qr_rct;
+    rct.Close();
+    rct.ParamByName("FILMAT").SetAsString(itens.FieldByName("FILMAT").AsString());
+    rct.ParamByName("CODMAT").SetAsString(itens.FieldByName("CODMAT").AsString());
+    rct.Open();
+    const bool geraNumero = !rct.IsEmpty() && rct.FieldByName("TIPRCE").AsString() == "T";
+    rct.Close();
+    {
+        TSemEventoGrade semEvento(*gd_Item);
+        EmEdicao(itens);
+        TfrmCadRct cadastro(nullptr, this);
+        cadastro.NumeroDigitado = digitado;
+        cadastro.Pedido = &dm.qr_Pedido;
+        if (!LocalizaReceita(geraNumero, digitado, fil, seq, paciente)) {
+            TfrmCadRct::NovaReceita = true;
+            ShowModalDialog(cadastro);
+            TfrmCadRct::NovaReceita = false;
+            const std::string gravado = TfrmCadRct::NumeroGravado;
+            if (LocalizaReceita(geraNumero, gravado, fil, seq, paciente))
+                define(Variant(gravado), fil, seq, paciente);
+        } else if (fil != "xxx" && seq != "xxx") {
+            define(Variant(digitado), fil, seq, paciente);
+        } else {
+            define(Variant::Null(), "", "", "");
+        }
+    }
+    // 4.
+    fil = Trim(itens.FieldByName("FILRCT").AsString());
+    seq = Trim(itens.FieldByName("SEQRCT").AsString());
+    if (!fil.empty() && !seq.empty() &&
+        ObtemDataHoraServidor(dm.Conexao()) >
+            DataMaximaReceita(itens.FieldByName("FILRCT").AsString(), itens.FieldByName("SEQRCT").AsString())) {
+        ExibeMensagem("A receita informada já passou da data máxima válida.", "Aviso", 1);
+        define(Variant::Null(), "", "", "");
+    }
+}
+
+// ---- Gift-list items
+
+bool TfrmPedix::LocalizaItemSemLista(const std::string& Ref) {
+    EscreveLogPedido("LocalizaItemSemLista", "1");
+    TDataSet& itens = dmPedix().qr_Item;
+    int achado = 0;
+    PercorreLinhas(itens, [&](int pLinha) {
+        if (achado == 0 && Texto(itens, "FLGEST") != "C" && Texto(itens, "REFPRO") == Ref &&
+            Trim(Texto(itens, "FILILI")).empty())
+            achado = pLinha;
+    });
+    if (achado == 0)
+        return false;
+    TControlesDesligados desligados(itens);
+    itens.SetRecNo(achado);
+    return true;
+}
+
+bool TfrmPedix::NovoItemReferencia(const std::string& pRef, std::string pQtd, const std::string& pFilPre,
+                                   const std::string& pCodPre, const std::string& pFilIli, const std::string& pSeqIli,
+                                   const std::string& pNumIli) {
+    dmPedix().qr_Item.Append();
+    if (pQtd.empty() || pQtd == "0")
+        pQtd = "1";
+    if (NumeroPendente) {
+        PreencheNumPed();
+        NumeroPendente = false;
+    }
+    IniciaItem();
+    return AtualizaGridItens(pRef, "", "", 0, 0, pFilPre, pCodPre, StrToFloatDef(pQtd, 1), false, 0, 0, 0, "", "", "",
+                             "", "", pFilIli, pSeqIli, pNumIli);
+}
+
+bool TfrmPedix::SelecionaItensListaPresente(TStringList& Lista) {
+    return frmAchaLis().SelecionaItensLista(Lista, "1");
+}
+
+void TfrmPedix::btnInserirItemListaPresenteClick() {
+    EscreveLogPedido("btnInserirItemListaPresenteClick", "1");
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    TDataSet& itens = dm.qr_Item;
+    // 1.
+    if (QWidget* ativo = focusWidget())
+        ativo->clearFocus();
+    std::string filPre, codPre;
+    TabelaUtilizada(filPre, codPre);
+    // 2.
+    TStringList lista;
+    if (!SelecionaItensListaPresente(lista) || lista.Count() == 0)
+        return;
+    // 3.
+    for (int i = 0; i < lista.Count(); ++i) {
+        TArrayVariant partes;
+        TextoParaArrayVariant(lista[i], ";", partes);
+        auto parte = [&](size_t n) {
+            return n < partes.size() && !partes[n].empty() ? partes[n][0].AsString() : std::string();
+        };
+        const std::string ref = Trim(parte(0));
+        const std::string filIli = parte(1);
+        const std::string seqIli = PreencheEsquerda(Trim(parte(2)), U' ', 10);
+        const std::string numIli = std::to_string(StrToIntDef(Trim(parte(3)), 0));
+        const std::string qtd = Trim(parte(4));
+        // 4.
+        if (LocalizaItemSemLista(ref) &&
+            ExibeMensagem("Produto " + ref + " - " + Texto(itens, "DESMAT") + " " + Texto(itens, "ESPMAT") +
+                              "\r\n já foi adicionado anteriormente. Deseja vincular ao item da lista de presente "
+                              "selecionado?\r\n\r\nATENÇÃO: Caso opte por não vincular será criado um novo item.",
+                          "Aviso", 3) == 6) {
+            EmEdicao(itens);
+            VinculaItemListaPresente(true, filIli, seqIli, numIli);
+            itens.Post();
+            continue;
+        }
+        // 5.
+        if (!NovoItemReferencia(ref, qtd, filPre, codPre, filIli, seqIli, numIli))
+            continue;
+        if (Texto(itens, "USALOT") == "T" && Texto(itens, "TIPENT") != "7") {
+            db_NUMLOTCustomDlg();
+            TSemEventoGrade semEvento(*gd_Item);
+            AtualizaPreco(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"),
+                          Texto(itens, "CODTAM"), Texto(cab, "FILPRE"), Texto(cab, "CODPRE"), Texto(cab, "FILPGT"),
+                          Texto(cab, "CODPGT"), Texto(cab, "CODFIL"), Numero(itens, "PRECOV"), Texto(itens, "PROMOC"),
+                          Texto(itens, "FILLOT"), Texto(itens, "SEQLOT"), Numero(itens, "DESIDE"),
+                          Numero(cab, "PLA_INDDES"), true, Texto(itens, "FILTIN"), Texto(itens, "SEQTIN"), false,
+                          Numero(itens, "QTDITE"));
+            CalculeTotal();
+            CalculeFrete();
+        }
+        DefineDataEntregaItem();
+    }
+    // 6.
+    if (itens.Active() && !itens.IsEmpty()) {
+        CalculaPlano();
+        CalculaImpostos(cab, itens, dm.qr_Plano, true);
+        GravaDavPreVenda("TfrmPedix.btnInserirItemListaPresenteClick");
+    }
+    edReferencia->clear();
+    EscreveLogPedido("btnInserirItemListaPresenteClick", "2");
+}
