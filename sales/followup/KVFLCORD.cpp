@@ -396,7 +396,8 @@ TfrmAchaOrd::TfrmAchaOrd(QWidget* pParent) : TDialogoPesquisa(pParent), dm_(dmAc
     teclas.OtherKey = [this](int pTecla, Qt::KeyboardModifiers pMod) {
         if ((pTecla != Qt::Key_Return && pTecla != Qt::Key_Enter) || (pMod & ~Qt::KeypadModifier) != Qt::NoModifier)
             return false;
-        QWidget* foco = QApplication::focusWidget();
+        // the form's own focus child: the application's is empty while the window is not yet active
+        QWidget* foco = focusWidget();
         if (foco && (foco == gd_Itens->View() || gd_Itens->View()->isAncestorOf(foco))) {
             if (btOK->isEnabled())
                 Confirma();
