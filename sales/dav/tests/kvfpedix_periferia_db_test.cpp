@@ -647,6 +647,18 @@ TEST_F(MedicosPedix, TheSearchTakesTheStartAndAPartOfTheName) {
     busca.hide();
 }
 
+// The demo's pharmacy side: its doctors are found by the search and the company works as a pharmacy.
+TEST_F(MedicosPedix, TheDemoPharmacyDoctorsAreFound) {
+    Exec("SELECT carrega_demo_dav_periferia()");
+    Pesquisa("", "MARQUES");
+    EXPECT_EQ(Nomes(), TTextos{"HELENA MARQUES"});
+    EXPECT_EQ(busca.dm.qrDimPes.FieldByName("CODCRM").AsString(), "52310-SP");
+    TDbQuery q(&dmGeral().Db);
+    q.SQL().SetText("SELECT TIPFAR FROM KV_CFG");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsString(), "T");
+}
+
 TEST_F(MedicosPedix, ADoctorRegisteredFromTheSearchIsFoundAtOnce) {
     Respostas["Nenhum médico"] = idYes;
     int cadastros = 0;
