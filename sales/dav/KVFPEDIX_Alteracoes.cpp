@@ -268,6 +268,11 @@ bool PrecosLivres(TDataSet& itens, TDataSet& cabecalho) {
 
 } // namespace
 
+// The current item priced again from its own cell, price, lot and tint with the header's table, plan and branch.
+void TfrmPedix::AtualizaPreco() {
+    PrecificaItem(*this, false);
+}
+
 bool TfrmPedix::AplicaQuantidade(bool& pAbreObservacao) {
     TdmPedix& dm = dmPedix();
     TDataSet &itens = dm.qr_Item, &cabecalho = dm.qr_Pedido;
