@@ -576,7 +576,10 @@ public:
     bool FPlanoPendente = false, FJurosFlexRecusado = false, ReferenciaRepetida = false;
     double FTotalRodape = 0;
     virtual void CalculeFrete(bool pAplicaSaida = false, bool pPerguntaZerar = false);
+    // The current item priced again from its own cell, price, lot and tint with the header's table, plan and
+    // branch; pAvisaLote shows the lot-promotion notice.
     virtual void AtualizaPreco();
+    void PrecificaItemAtual(bool pAvisaLote);
     virtual void BloqueiaOrcamento();
     virtual void btnOkClick();
     virtual void MenuItemAlterarFormatoDavClick();

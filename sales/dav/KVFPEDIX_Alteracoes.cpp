@@ -249,18 +249,6 @@ bool TfrmPedix::ConfereQuantidade(TField& Field) {
 
 namespace {
 
-// The pricing of the current item with the header's table, plan and branch.
-void PrecificaItem(TfrmPedix& tela, bool pAvisaLote) {
-    TdmPedix& dm = dmPedix();
-    TDataSet &itens = dm.qr_Item, &cabecalho = dm.qr_Pedido;
-    tela.AtualizaPreco(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"), Texto(itens, "CODTAM"),
-                       Texto(cabecalho, "FILPRE"), Texto(cabecalho, "CODPRE"), Texto(cabecalho, "FILPGT"),
-                       Texto(cabecalho, "CODPGT"), Texto(cabecalho, "CODFIL"), Numero(itens, "PRECOV"),
-                       Texto(itens, "PROMOC"), Texto(itens, "FILLOT"), Texto(itens, "SEQLOT"),
-                       ArredondaValor(Numero(itens, "DESIDE"), 4), ArredondaValor(Numero(cabecalho, "PLA_INDDES"), 4),
-                       pAvisaLote, Texto(itens, "FILTIN"), Texto(itens, "SEQTIN"), false, Numero(itens, "QTDITE"));
-}
-
 bool PrecosLivres(TDataSet& itens, TDataSet& cabecalho) {
     const std::string estado = Texto(cabecalho, "FLGEST");
     return estado != "C" && estado != "X" && Texto(itens, "FLGEST") != "C";
@@ -268,9 +256,19 @@ bool PrecosLivres(TDataSet& itens, TDataSet& cabecalho) {
 
 } // namespace
 
-// The current item priced again from its own cell, price, lot and tint with the header's table, plan and branch.
+void TfrmPedix::PrecificaItemAtual(bool pAvisaLote) {
+    TdmPedix& dm = dmPedix();
+    TDataSet &itens = dm.qr_Item, &cabecalho = dm.qr_Pedido;
+    AtualizaPreco(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"), Texto(itens, "CODTAM"),
+                  Texto(cabecalho, "FILPRE"), Texto(cabecalho, "CODPRE"), Texto(cabecalho, "FILPGT"),
+                  Texto(cabecalho, "CODPGT"), Texto(cabecalho, "CODFIL"), Numero(itens, "PRECOV"),
+                  Texto(itens, "PROMOC"), Texto(itens, "FILLOT"), Texto(itens, "SEQLOT"),
+                  ArredondaValor(Numero(itens, "DESIDE"), 4), ArredondaValor(Numero(cabecalho, "PLA_INDDES"), 4),
+                  pAvisaLote, Texto(itens, "FILTIN"), Texto(itens, "SEQTIN"), false, Numero(itens, "QTDITE"));
+}
+
 void TfrmPedix::AtualizaPreco() {
-    PrecificaItem(*this, false);
+    PrecificaItemAtual(false);
 }
 
 bool TfrmPedix::AplicaQuantidade(bool& pAbreObservacao) {
@@ -283,10 +281,10 @@ bool TfrmPedix::AplicaQuantidade(bool& pAbreObservacao) {
         if (Texto(itens, "USALOT") == "T" && Texto(itens, "TIPENT") != "7") {
             if (!pLoteEntregue)
                 EscolheLote(db_NUMLOT);
-            PrecificaItem(*this, true);
+            PrecificaItemAtual(true);
             CalculeTotal();
         } else if (PrecosLivres(itens, cabecalho)) {
-            PrecificaItem(*this, false);
+            PrecificaItemAtual(false);
             CalculeTotal();
         }
     };
@@ -392,10 +390,10 @@ bool TfrmPedix::AplicaQuantidade(bool& pAbreObservacao) {
                 ModificaTinta(tinta.CODFIL, tinta.ID, Numero(itens, "QTDITE"));
             if (Texto(itens, "USALOT") == "T" && Texto(itens, "TIPENT") != "7") {
                 VerificaEstoqueLote();
-                PrecificaItem(*this, true);
+                PrecificaItemAtual(true);
                 CalculeTotal();
             } else if (PrecosLivres(itens, cabecalho)) {
-                PrecificaItem(*this, false);
+                PrecificaItemAtual(false);
                 CalculeTotal();
             }
         }
@@ -540,7 +538,7 @@ bool TfrmPedix::RegraPrecoItem(const std::string& pCampo) {
         EscolheLote(gd_Item);
         {
             TSemEventoGrade semEvento(*gd_Item);
-            PrecificaItem(*this, true);
+            PrecificaItemAtual(true);
             CalculeTotal();
         }
         FPlanoPendente = true;

@@ -389,12 +389,7 @@ TfrmPedix::TRespostaConfirmaGra TfrmPedix::ConfirmaGra(const std::string& pCodig
                         db_NUMLOTCustomDlg();
                     }
                     TSemEventoGrade semEvento(*gd_Item);
-                    AtualizaPreco(Campo(itens, "FILMAT"), Campo(itens, "CODMAT"), Campo(itens, "CODCOR"),
-                                  Campo(itens, "CODTAM"), Campo(cab, "FILPRE"), Campo(cab, "CODPRE"),
-                                  Campo(cab, "FILPGT"), Campo(cab, "CODPGT"), Campo(cab, "CODFIL"),
-                                  Numero(itens, "PRECOV"), Campo(itens, "PROMOC"), Campo(itens, "FILLOT"),
-                                  Campo(itens, "SEQLOT"), Numero(itens, "DESIDE"), Numero(cab, "PLA_INDDES"), true,
-                                  Campo(itens, "FILTIN"), Campo(itens, "SEQTIN"), false, Numero(itens, "QTDITE"));
+                    PrecificaItemAtual(true);
                     CalculeTotal();
                     CalculeFrete(true);
                 }

@@ -740,12 +740,7 @@ void TfrmPedix::btnInserirItemListaPresenteClick() {
         if (Texto(itens, "USALOT") == "T" && Texto(itens, "TIPENT") != "7") {
             db_NUMLOTCustomDlg();
             TSemEventoGrade semEvento(*gd_Item);
-            AtualizaPreco(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"),
-                          Texto(itens, "CODTAM"), Texto(cab, "FILPRE"), Texto(cab, "CODPRE"), Texto(cab, "FILPGT"),
-                          Texto(cab, "CODPGT"), Texto(cab, "CODFIL"), Numero(itens, "PRECOV"), Texto(itens, "PROMOC"),
-                          Texto(itens, "FILLOT"), Texto(itens, "SEQLOT"), Numero(itens, "DESIDE"),
-                          Numero(cab, "PLA_INDDES"), true, Texto(itens, "FILTIN"), Texto(itens, "SEQTIN"), false,
-                          Numero(itens, "QTDITE"));
+            PrecificaItemAtual(true);
             CalculeTotal();
             CalculeFrete();
         }
