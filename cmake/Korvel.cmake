@@ -71,9 +71,10 @@ function(korvel_add_shared_library name)
     endif()
 endfunction()
 
-# A GoogleTest program; DATABASE makes its tests need the private PostgreSQL cluster.
+# A GoogleTest program; DATABASE makes its tests need the private PostgreSQL cluster, CUPS the private print
+# schedulers.
 function(korvel_add_tests name)
-    cmake_parse_arguments(ARG "DATABASE;QT" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "DATABASE;QT;CUPS" "" "SOURCES;DEPS" ${ARGN})
     if(NOT ARG_SOURCES)
         return() # a folder whose tests are still to come
     endif()
@@ -86,6 +87,10 @@ function(korvel_add_tests name)
     set(props ENVIRONMENT QT_QPA_PLATFORM=offscreen)
     if(ARG_DATABASE)
         list(APPEND props FIXTURES_REQUIRED korvel_pg)
+    endif()
+    # the private CUPS schedulers hold state (queues, jobs): one such test at a time
+    if(ARG_CUPS)
+        list(APPEND props FIXTURES_REQUIRED korvel_cups RESOURCE_LOCK korvel_cups)
     endif()
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

@@ -7,6 +7,11 @@
 // Where a state's web service runs.
 enum class TDFeEnvironment { Production, Homologation };
 
+// The code a document writes for the environment (tag tpAmb).
+inline std::string TDFeEnvironmentToCodigo(TDFeEnvironment pValor) {
+    return pValor == TDFeEnvironment::Production ? "1" : "2";
+}
+
 // The setting groups every fiscal-document component offers; members carry the names its callers set.
 struct TDFeGeneralSettings {
     bool Salvar = false; // keep the messages sent and received
