@@ -45,12 +45,18 @@ struct TDFeWebServiceSettings {
     TSSLType SSLType = TSSLType::LT_all;
 };
 
-class TDFeConfiguration {
+// The groups of one component; a component with settings of its own passes groups derived from the common
+// ones, so that its callers set them under the same names.
+template <class TGeral = TDFeGeneralSettings, class TArquivos = TDFeFileSettings,
+          class TWebServices = TDFeWebServiceSettings>
+class TDFeConfigurationOf {
 public:
-    virtual ~TDFeConfiguration() = default;
+    virtual ~TDFeConfigurationOf() = default;
 
-    TDFeGeneralSettings Geral;
-    TDFeFileSettings Arquivos;
+    TGeral Geral;
+    TArquivos Arquivos;
     TDFeCertificateSettings Certificados;
-    TDFeWebServiceSettings WebServices;
+    TWebServices WebServices;
 };
+
+using TDFeConfiguration = TDFeConfigurationOf<>;
