@@ -1,8 +1,7 @@
 #pragma once
 
 #include "platform/dfe/DFeConfiguration.h"
-#include "platform/dfe/TpcnModeloDF.h"
-#include "platform/dfe/TpcnTipoEmissao.h"
+#include "platform/dfe/NFeKinds.h"
 
 #include <string>
 
