@@ -154,14 +154,6 @@ void TXMLNodeCollection::RegisterItem(const std::string& itemName, TXMLNodeFacto
     FItemFactory = itemFactory;
 }
 
-std::unique_ptr<TXMLNodeCollection> TXMLNodeCollection::OnElement(TXMLNode& host, const std::string& itemName,
-                                                                  TXMLNodeFactory itemFactory) {
-    auto list = std::make_unique<TXMLNodeCollection>();
-    list->RegisterItem(itemName, itemFactory);
-    list->BindTo(host.OwnerDocument(), host.Element().Handle());
-    return list;
-}
-
 std::vector<_xmlNode*> TXMLNodeCollection::ItemElements() {
     std::vector<_xmlNode*> r;
     if (FElement.IsNull())

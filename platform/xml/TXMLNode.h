@@ -36,6 +36,8 @@ public:
     // Element and list members: the object of the registered type (a plain TXMLNode when none is
     // registered), the same object on every access.
     TXMLNode* ChildNode(const std::string& name);
+    // Whether the element holds a child element of that name; creates nothing.
+    bool HasChild(const std::string& name) { return FindChild(name, false) != nullptr; }
     template <class T> T* Child(const std::string& name) { return CastNode<T>(ChildNode(name), name); }
 
     // Re-points this node and its children at a moved document.
@@ -88,9 +90,15 @@ public:
     void RebindDocument(TXMLDocument* document) override;
     const std::string& ItemName() const { return FItemName; }
 
-    // A list whose items are children of the host element itself (no wrapper element).
-    static std::unique_ptr<TXMLNodeCollection> OnElement(TXMLNode& host, const std::string& itemName,
-                                                         TXMLNodeFactory itemFactory);
+    // A list whose items are children of the host element itself (no wrapper element); L is the list's
+    // own class, one that registers nothing after construction.
+    template <class L = TXMLNodeCollection>
+    static std::unique_ptr<L> OnElement(TXMLNode& host, const std::string& itemName, TXMLNodeFactory itemFactory) {
+        auto list = std::make_unique<L>();
+        list->RegisterItem(itemName, itemFactory);
+        list->BindTo(host.OwnerDocument(), host.Element().Handle());
+        return list;
+    }
 
 protected:
     void RegisterItem(const std::string& itemName, TXMLNodeFactory itemFactory);
