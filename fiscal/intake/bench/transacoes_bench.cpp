@@ -86,7 +86,7 @@ void BM_Binding(benchmark::State& state) {
     }
     state.counters["valores"] = static_cast<double>(values);
 }
-BENCHMARK(BM_Binding)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Binding)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 
 size_t Walk(xmlNode* n) {
     size_t bytes = 0;
@@ -112,12 +112,14 @@ void BM_Floor(benchmark::State& state) {
     }
     state.counters["bytes"] = static_cast<double>(text.size());
 }
-BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    // Made before any run, so that its work leaves no mark on the heap that one run meets and the other not.
+    Texto();
     korvel::test::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (const double x = reporter.Ratio("BM_Binding", "BM_Floor"); x > 0)

@@ -264,10 +264,11 @@ def source(order, types):
         if refs or hosted:
             out.append(f'void {c}::AfterConstruction() {{')
             if refs:
-                out.append('    RegisterChildNodes({')
+                out.append('    static const TChildType Children[] = {')
                 for m in refs:
                     out.append(f'        {{{cstr(m.name)}, MakeXMLNode<{types[m.ref].cls}>}},')
-                out.append('    });')
+                out.append('    };')
+                out.append('    RegisterChildNodes(Children);')
             for m in hosted:
                 lc = items_list_class(m, types)
                 out.append(f'    F{m.name} = TXMLNodeCollection::OnElement<{lc}>(*this, {cstr(m.name)}, '
