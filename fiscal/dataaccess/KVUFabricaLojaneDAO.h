@@ -61,7 +61,7 @@ public:
     // The writer of an electronic document's model: the NFC-e writer for mdNFCe, the general one for mdNFe,
     // mdCFeSAT and mdVazio; any other model raises "Modelo não é um documento eletrônico.".
     static std::unique_ptr<TDocEmitidoSaveDAO> GetDocEmitidoEletronicoSaveDAO(TConexaoLojaneBancoDAO* pDB,
-                                                                             TEnumModeloDocumento pModeloDocumento);
+                                                                              TEnumModeloDocumento pModeloDocumento);
     // Loaded: the checkout's version control and mail addresses of KV_CFG.
     static std::unique_ptr<TConfiguracoesLoadQueryDAO> GetConfiguracoesLoadDAO(TTransacaoBancoDAO* pTransacao);
 };

@@ -302,7 +302,7 @@ bool Vazio(const TProdutoServico* p) {
 
 std::span<const TColunaSQL<TContextoItem>> ColunasItem(bool pICMSEfetivo) {
     return std::span<const TColunaSQL<TContextoItem>>(Colunas).first(Colunas.size() -
-                                                                      (pICMSEfetivo ? 0 : ColunasICMSEfetivo));
+                                                                     (pICMSEfetivo ? 0 : ColunasICMSEfetivo));
 }
 
 std::string InsertItem(bool pICMSEfetivo) {

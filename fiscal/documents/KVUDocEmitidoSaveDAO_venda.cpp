@@ -252,9 +252,8 @@ const auto Colunas = std::to_array<TColunaSQL<C>>({
     {"CHVIBP", [](const C& c) -> V { return c.Doc.ChaveIBPT; }},
     {"FONIBP", [](const C& c) -> V { return c.Doc.FonteIBPT; }},
     {"TRN_ID",
-     [](const C& c) -> V {
-         return c.Transacao ? V(static_cast<long long>(c.Transacao->IdNoServidor)) : V::Nulo<long long>();
-     }},
+     [](const C& c)
+         -> V { return c.Transacao ? V(static_cast<long long>(c.Transacao->IdNoServidor)) : V::Nulo<long long>(); }},
     {"VLRADU", [](const C& c) -> V { return c.Doc.ValorDespesasAduaneiras; }},
     {"DOCIMP", [](const C& c) -> V { return c.Doc.NumeroDocumentoImportacao; }},
     {"TIPIMP", [](const C& c) -> V { return TEnum::TipoDocumentoImportacaoToStr(c.Doc.TipoDocumentoImportacao); }},

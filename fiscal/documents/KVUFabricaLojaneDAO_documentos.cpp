@@ -22,8 +22,8 @@ std::unique_ptr<TCupomFiscalSaveDAO> TFabricaLojaneDAO::GetCupomFiscalSaveDAO(TC
     return SaveDAODaConexao<TCupomFiscalSaveDAO>(pDB);
 }
 
-std::unique_ptr<TDocEmitidoSaveDAO> TFabricaLojaneDAO::GetDocEmitidoEletronicoSaveDAO(
-    TConexaoLojaneBancoDAO* pDB, TEnumModeloDocumento pModeloDocumento) {
+std::unique_ptr<TDocEmitidoSaveDAO>
+TFabricaLojaneDAO::GetDocEmitidoEletronicoSaveDAO(TConexaoLojaneBancoDAO* pDB, TEnumModeloDocumento pModeloDocumento) {
     switch (pModeloDocumento) {
     case TEnumModeloDocumento::mdNFCe:
         return SaveDAODaConexao<TNFCeSaveDAO>(pDB);

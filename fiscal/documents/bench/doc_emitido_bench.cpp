@@ -70,8 +70,8 @@ bool Insere(benchmark::State& state, const char* nome, const TLinha& linha, cons
     std::vector<const char*> valores;
     for (size_t i = 0; i < linha.size(); ++i)
         valores.push_back(nulo[i] ? nullptr : linha[i].c_str());
-    return Executa(state, PQexecPrepared(gRaw, nome, static_cast<int>(valores.size()), valores.data(), nullptr,
-                                         nullptr, 0));
+    return Executa(state,
+                   PQexecPrepared(gRaw, nome, static_cast<int>(valores.size()), valores.data(), nullptr, nullptr, 0));
 }
 
 void PreparaRaw() {
@@ -88,8 +88,8 @@ void PreparaRaw() {
     PQclear(PQprepare(gRaw, "item", Posicional("KV_IVE", ive, static_cast<int>(ColunasItem(false).size())).c_str(), 0,
                       nullptr));
     PQclear(PQprepare(gRaw, "vendedor", Posicional("KV_VDD", vdd, 7).c_str(), 0, nullptr));
-    PQclear(PQprepare(gRaw, "cliente", "UPDATE KV_CLI SET ULTCOM = Agora() WHERE FILCLI = $1 AND CODCLI = $2", 2,
-                      nullptr));
+    PQclear(
+        PQprepare(gRaw, "cliente", "UPDATE KV_CLI SET ULTCOM = Agora() WHERE FILCLI = $1 AND CODCLI = $2", 2, nullptr));
 
     // The rows of a first run, then removed.
     std::vector<TLinha> linhas;

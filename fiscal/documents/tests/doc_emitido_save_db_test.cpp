@@ -1,9 +1,9 @@
 // The issued-document writer against the test cluster: documents saved through the DAOs the factory hands out,
 // their rows read back.
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
+#include "fiscal/documents/KVUCupomFiscalSaveDAO.h"
 #include "fiscal/documents/KVUDocEmitidoSaveDAO.h"
 #include "fiscal/documents/KVUDocEmitidoSaveDAO_colunas.h"
-#include "fiscal/documents/KVUCupomFiscalSaveDAO.h"
 #include "fiscal/documents/tests/support/DocumentosTeste.h"
 #include "platform/rtl/Streams.h"
 #include "platform/testsupport/RunProgram.h"
@@ -32,8 +32,7 @@ protected:
     }
 
     // In a transaction of its own, committed.
-    TRetorno Grava(TDocEmitidoSaveDAO& dao, TDocumentoTeste& t, const TTransacao* tr = nullptr,
-                   bool redefine = false) {
+    TRetorno Grava(TDocEmitidoSaveDAO& dao, TDocumentoTeste& t, const TTransacao* tr = nullptr, bool redefine = false) {
         con->StartTransaction();
         TRetorno r = dao.PersisteDocumentoEmitido(*t.Doc, &t.Configuracoes, tr, redefine);
         con->Commit();
@@ -46,12 +45,27 @@ protected:
     // The document's rows in the order the writer sends them, every column, as psql writes them.
     std::string Despejo(const TDocEmitido& doc) {
         const std::string chave = "codfil = '001' AND sequen = '" + doc.Sequen.Texto() + "'";
-        const auto r = RunProgram({"psql", "-X", "-q", "--csv", "-v", "ON_ERROR_STOP=1", "-h", d.db.Host(), "-p",
-                                   d.db.Port(), "-U", d.db.User(), "-d", d.db.Name(), "-c",
-                                   "SELECT * FROM kv_ven WHERE " + chave, "-c",
-                                   "SELECT * FROM kv_ive WHERE " + chave + " ORDER BY numite", "-c",
-                                   "SELECT * FROM kv_vdd WHERE filven = '001' AND seqven = '" + doc.Sequen.Texto() +
-                                       "' ORDER BY sequen"});
+        const auto r = RunProgram(
+            {"psql",
+             "-X",
+             "-q",
+             "--csv",
+             "-v",
+             "ON_ERROR_STOP=1",
+             "-h",
+             d.db.Host(),
+             "-p",
+             d.db.Port(),
+             "-U",
+             d.db.User(),
+             "-d",
+             d.db.Name(),
+             "-c",
+             "SELECT * FROM kv_ven WHERE " + chave,
+             "-c",
+             "SELECT * FROM kv_ive WHERE " + chave + " ORDER BY numite",
+             "-c",
+             "SELECT * FROM kv_vdd WHERE filven = '001' AND seqven = '" + doc.Sequen.Texto() + "' ORDER BY sequen"});
         EXPECT_EQ(r.ExitCode, 0) << r.Output;
         return r.Output;
     }
@@ -156,8 +170,7 @@ TEST_F(DocEmitidoSaveCasos, RedefinedNumberingGivesOneTwoThreeWrittenBack) {
     ASSERT_EQ(Grava(*NFe(), *t, nullptr, true).Tipo, tfOk);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ((*t->Doc->Itens())[i]->NumeroItem, i + 1);
-    EXPECT_EQ(d.Texto("SELECT string_agg(numite || '/' || itefis, ',' ORDER BY numite) FROM kv_ive"),
-              "1/1,2/2,3/3");
+    EXPECT_EQ(d.Texto("SELECT string_agg(numite || '/' || itefis, ',' ORDER BY numite) FROM kv_ive"), "1/1,2/2,3/3");
 }
 
 TEST_F(DocEmitidoSaveCasos, EffectiveIcmsColumnsOnlyWithTheFeature) {
@@ -207,7 +220,7 @@ TEST_F(DocEmitidoSaveCasos, ParticipantWithoutCodeMovesTheConsumerPartner) {
     ASSERT_EQ(Grava(*NFe(), *t).Tipo, tfOk);
     EXPECT_EQ(Coluna("filcli || '|' || codcli", "kv_ven", *t->Doc), "001|     1");
     EXPECT_EQ(d.Texto("SELECT string_agg(trim(codcli) || ':' || (ultcom IS NOT NULL), ',' ORDER BY codcli) "
-                        "FROM kv_cli"),
+                      "FROM kv_cli"),
               "1:true,42:false,77:false");
 }
 
