@@ -9,7 +9,7 @@ set(KORVEL_PG_DIR ${CMAKE_BINARY_DIR}/pg)
 # that use Qt, GoogleTest for the test programs. Each set is compiled once, in a host target, and reused
 # by the others (korvel_apply_pch, at the end of the configuration), so the flags of all of them must
 # agree: executables compile as position-independent code like the libraries.
-option(KORVEL_PCH "Precompiled headers" ON)
+option(KORVEL_PCH "Precompiled headers" OFF)
 if(KORVEL_FUZZ)
     set(KORVEL_PCH OFF)
 endif()
