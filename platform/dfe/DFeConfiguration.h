@@ -42,6 +42,7 @@ struct TDFeCertificateSettings {
 };
 
 struct TDFeWebServiceSettings {
+    bool Salvar = false; // keep the SOAP envelopes sent and received
     std::string UF;
     TDFeEnvironment Ambiente = TDFeEnvironment::Homologation;
     bool Visualizar = false;
