@@ -36,7 +36,7 @@ struct TDFeFileSettings {
 
 struct TDFeCertificateSettings {
     std::string ArquivoPFX;
-    std::string Senha; // held in memory only: never logged, saved or put into a message
+    std::string Senha;              // held in memory only: never logged, saved or put into a message
     std::string NumeroSerie;        // of the certificate chosen by serial number
     bool VerificarValidade = false; // an expired certificate is refused
 };

@@ -13,8 +13,9 @@ void TACBrNFSe::SetDANFSE(std::unique_ptr<TACBrNFSeDANFSeClass> pDANFSE) {
 
 void TACBrNFSe::SetConfigMunicipio() {
     TGeralConfNFSe& geral = FConfiguracoes.Geral;
-    const std::string arquivo =
-        geral.PathIniCidades.empty() ? std::string() : IncludeTrailingPathDelimiter(geral.PathIniCidades) + "Cidades.ini";
+    const std::string arquivo = geral.PathIniCidades.empty()
+                                    ? std::string()
+                                    : IncludeTrailingPathDelimiter(geral.PathIniCidades) + "Cidades.ini";
     const bool proprio = !arquivo.empty() && FileExists(arquivo);
     const TIniFile cidades = proprio ? TIniFile(arquivo) : TIniFile::FromText(CidadesNFSeInstaladas());
     const std::string secao = std::to_string(geral.CodigoMunicipio);

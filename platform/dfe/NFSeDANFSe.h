@@ -13,7 +13,7 @@ public:
     virtual ~TACBrNFSeDANFSeClass() = default;
 
     std::string Logo;
-    std::string PrestLogo; // the provider's logo
+    std::string PrestLogo;  // the provider's logo
     std::string Prefeitura; // the city hall's logo
     std::string PathPDF;
     TTipoDANFSE TipoDANFSE = TTipoDANFSE::tpPadrao;

@@ -50,7 +50,6 @@ template <class E> E LeTipoLocal(const char* pChave, E pPadrao, E pUltimo) {
     return valor < 0 || valor > static_cast<int>(pUltimo) ? pPadrao : static_cast<E>(valor);
 }
 
-
 TpcnVersaoQrCode VersaoQRCode(const std::string& pTexto) {
     if (pTexto == "0")
         return TpcnVersaoQrCode::veqr000;
@@ -71,11 +70,12 @@ std::unique_ptr<TACBrNFe> TKorvelACBrHelper::CreateTACBrNFePadrao(TEnumModeloDoc
     return CreateTACBrNFeParans(pModelo, "", "", "", "", "", 0, "");
 }
 
-std::unique_ptr<TACBrNFe>
-TKorvelACBrHelper::CreateTACBrNFeParans(TEnumModeloDocumento pModelo, const std::string& pPathCertificado,
-                                        const std::string& pSenhaCertificado,
-                                        const std::string& pNumeroSerieCertificado, const std::string& pCSC,
-                                        const std::string& pIdCSC, int pIdCSRT, const std::string& pCSRT) {
+std::unique_ptr<TACBrNFe> TKorvelACBrHelper::CreateTACBrNFeParans(TEnumModeloDocumento pModelo,
+                                                                  const std::string& pPathCertificado,
+                                                                  const std::string& pSenhaCertificado,
+                                                                  const std::string& pNumeroSerieCertificado,
+                                                                  const std::string& pCSC, const std::string& pIdCSC,
+                                                                  int pIdCSRT, const std::string& pCSRT) {
     TCfgEmpresa cfg;
     cfg.WebService->UF = "RS";
     cfg.Certificado->Caminho = pPathCertificado;
@@ -96,9 +96,9 @@ std::unique_ptr<TACBrNFe> TKorvelACBrHelper::CreateTACBrNFeCfgEmpresa(TEnumModel
     TEnum::AmbienteSEFAZFromInt(pCfgEmpresa->WebService->Ambiente);
     GetMiddleware().Config();
 
-    auto nfe = CreateTACBrNFe(pCfgEmpresa->Certificado->Caminho, pCfgEmpresa->Certificado->Senha,
-                              pCfgEmpresa->Certificado->NumSerie(), pCfgEmpresa->Token, pCfgEmpresa->IdToken, pIdCSRT,
-                              pCSRT);
+    auto nfe =
+        CreateTACBrNFe(pCfgEmpresa->Certificado->Caminho, pCfgEmpresa->Certificado->Senha,
+                       pCfgEmpresa->Certificado->NumSerie(), pCfgEmpresa->Token, pCfgEmpresa->IdToken, pIdCSRT, pCSRT);
     ConfiguracaoTACBrNFeCfgEmpresa(nfe.get(), pModelo, pCfgEmpresa, pIdCSRT, pCSRT);
     return nfe;
 }
@@ -219,8 +219,7 @@ bool TKorvelACBrHelper::ConfiguracaoNT2018_005(TGeralConfNFe* pGeral) {
     pGeral->VersaoQRCode = VersaoQRCode(GetVersaoQRCode());
     pGeral->ForcarGerarTagRejeicao938 =
         DataEmVigor(GetDataNT2018_005_vICMSSubstituto()) ? TForcarGeracaoTag::fgtSempre : TForcarGeracaoTag::fgtNunca;
-    return pGeral->ForcarGerarTagRejeicao938 == TForcarGeracaoTag::fgtSempre ||
-           DataEmVigor(GetDataNT2018_005_CSRT());
+    return pGeral->ForcarGerarTagRejeicao938 == TForcarGeracaoTag::fgtSempre || DataEmVigor(GetDataNT2018_005_CSRT());
 }
 
 // Algorithms 3.
@@ -248,8 +247,7 @@ TRetorno TKorvelACBrHelper::ValidarInscEst(const std::string& pIE, const std::st
     }
     const std::string normalizada = NormalizeStateRegistration(pIE, pUF);
     // "ISENTO" is what a contributor without a registration writes
-    const StateRegistrationAnswer resposta =
-        normalizada == "ISENTO" ? srValid : CheckStateRegistration(pIE, pUF);
+    const StateRegistrationAnswer resposta = normalizada == "ISENTO" ? srValid : CheckStateRegistration(pIE, pUF);
     if (resposta == srValid) {
         r.Tipo = tfOk;
         r.Mensagem = normalizada;

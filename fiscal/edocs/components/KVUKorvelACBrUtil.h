@@ -3,9 +3,9 @@
 #include "platform/dfe/DFeConfiguration.h"
 #include "platform/dfe/NFeSettings.h"
 #include "platform/dfe/SslKinds.h"
+#include "platform/rtl/TDateTime.h"
 #include "shared/base/KVURetorno.h"
 #include "shared/enums/KVUEnumeradores.h"
-#include "platform/rtl/TDateTime.h"
 
 #include <memory>
 #include <optional>
@@ -41,8 +41,7 @@ public:
                                                               const std::string& pCSRT);
     // Reconfigures a component for a company and model.
     static void ConfiguracaoTACBrNFeCfgEmpresa(TACBrNFe* ACBrNFe, TEnumModeloDocumento pModelo,
-                                               const TCfgEmpresa* pCfgEmpresa, int pIdCSRT,
-                                               const std::string& pCSRT);
+                                               const TCfgEmpresa* pCfgEmpresa, int pIdCSRT, const std::string& pCSRT);
     // Schemas/ve<version>, with "_nt_2018_005" and "_homologacao" when those folders exist and apply.
     static std::string PathSchemasTACBrNFeVersaoDF(TDFeEnvironment pAmbiente, bool pUsaNT_2018_005,
                                                    TpcnVersaoDF pVersao);
@@ -54,8 +53,7 @@ public:
                                                               const std::string& pImpressora, bool pSetImpressora);
     static void ConfiguracaoTACBrNFeDANFEFR(TACBrNFeDANFEFR* ACBrNFeDANFEFR, const TCfgEmpresa* pCfgEmpresa,
                                             const std::string& pImpressora, bool pSetImpressora);
-    static std::unique_ptr<TACBrNFeDANFEFR> ACBrNFeDANFEFREventoNew(TACBrNFe* ACBrNFe,
-                                                                    const TCfgEmpresa* pCfgEmpresa,
+    static std::unique_ptr<TACBrNFeDANFEFR> ACBrNFeDANFEFREventoNew(TACBrNFe* ACBrNFe, const TCfgEmpresa* pCfgEmpresa,
                                                                     const std::string& pImpressora,
                                                                     bool pSetImpressora);
     static void ConfiguracaoTACBrNFeDANFEFREvento(TACBrNFeDANFEFR* ACBrNFeDANFEFR, const TCfgEmpresa* pCfgEmpresa,
@@ -121,9 +119,8 @@ private:
                                         std::optional<TEnumModeloDocumento> pModelo);
     static std::unique_ptr<TACBrNFe> CreateTACBrNFe(const std::string& pPathCertificado,
                                                     const std::string& pSenhaCertificado,
-                                                    const std::string& pNumeroSerieCertificado,
-                                                    const std::string& pCSC, const std::string& pIdCSC, int pIdCSRT,
-                                                    const std::string& pCSRT);
+                                                    const std::string& pNumeroSerieCertificado, const std::string& pCSC,
+                                                    const std::string& pIdCSC, int pIdCSRT, const std::string& pCSRT);
     // CamposFatObrigatorios, the QR-code version and the rejection-938 tag; answers whether the schemas of
     // NT 2018.005 apply.
     static bool ConfiguracaoNT2018_005(TGeralConfNFe* pGeral);

@@ -52,8 +52,8 @@ std::string ArquivoCertificadoPorSerie(const std::string& pSerie, const std::str
 } // namespace
 
 // Algorithms 7.
-std::unique_ptr<TACBrNFSe> TKorvelACBrHelper::GetNewACBrNFSe(const TCfgEmpresa* pCfgEmpresa,
-                                                             const TCfgProxy* pCfgProxy, bool pDANFE) {
+std::unique_ptr<TACBrNFSe> TKorvelACBrHelper::GetNewACBrNFSe(const TCfgEmpresa* pCfgEmpresa, const TCfgProxy* pCfgProxy,
+                                                             bool pDANFE) {
     // 1
     if (!pCfgEmpresa)
         throw Exception("Objeto pCfgEmpresa não instanciado.");
@@ -71,8 +71,7 @@ std::unique_ptr<TACBrNFSe> TKorvelACBrHelper::GetNewACBrNFSe(const TCfgEmpresa* 
         throw Exception("Razão Social (Nome) não informado no Servanta para o CNPJ " + emp.CNPJ + ".");
     if (!pCfgProxy)
         throw Exception("Objeto pCfgProxy não instanciado.");
-    const std::string certificado =
-        ArquivoCertificadoPorSerie(dados.NumeroSerieDoCertificado, emp.Certificado->Senha);
+    const std::string certificado = ArquivoCertificadoPorSerie(dados.NumeroSerieDoCertificado, emp.Certificado->Senha);
 
     // 2
     CriaDiretoriosPadrao();

@@ -19,8 +19,7 @@ void Margem(const std::string& pTexto, double& pMargem) {
 
 } // namespace
 
-std::unique_ptr<TACBrNFeDANFEFR> TKorvelACBrHelper::ACBrNFeDANFEFRNew(TACBrNFe* ACBrNFe,
-                                                                      const TCfgEmpresa* pCfgEmpresa,
+std::unique_ptr<TACBrNFeDANFEFR> TKorvelACBrHelper::ACBrNFeDANFEFRNew(TACBrNFe* ACBrNFe, const TCfgEmpresa* pCfgEmpresa,
                                                                       const std::string& pImpressora,
                                                                       bool pSetImpressora) {
     CriaDiretoriosPadrao();

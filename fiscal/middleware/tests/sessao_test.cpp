@@ -1,7 +1,7 @@
 #include "fiscal/middleware/tests/LojaTeste.h"
 
-#include "fiscal/middleware/KVURegistroConsultaCadastro.h"
 #include "fiscal/middleware/KVUMiddlewareDAO.h"
+#include "fiscal/middleware/KVURegistroConsultaCadastro.h"
 #include "fiscal/middleware/KVUSessaoMiddleware.h"
 #include "shared/base/KVUKorvelException.h"
 
@@ -108,8 +108,10 @@ protected:
         TRegistroConsultaCadastro::RegistraFabricaConsultaCPF(nullptr);
     }
     static void Registra() {
-        TRegistroConsultaCadastro::RegistraFabricaConsultaCNPJ([] { return std::make_unique<Componente<TConsultaCNPJ>>(); });
-        TRegistroConsultaCadastro::RegistraFabricaConsultaCPF([] { return std::make_unique<Componente<TConsultaCPF>>(); });
+        TRegistroConsultaCadastro::RegistraFabricaConsultaCNPJ(
+            [] { return std::make_unique<Componente<TConsultaCNPJ>>(); });
+        TRegistroConsultaCadastro::RegistraFabricaConsultaCPF(
+            [] { return std::make_unique<Componente<TConsultaCPF>>(); });
     }
 };
 

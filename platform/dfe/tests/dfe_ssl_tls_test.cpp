@@ -16,7 +16,8 @@ namespace {
 // OpenSSL reads its configuration once, on first use: this runs before main, so every TLS context of this
 // process admits TLS 1.0 unless its owner asks for more.
 const bool ConfiguracaoDeTeste = [] {
-    const auto arquivo = std::filesystem::temp_directory_path() / ("korvel_tls10_" + std::to_string(::getpid()) + ".cnf");
+    const auto arquivo =
+        std::filesystem::temp_directory_path() / ("korvel_tls10_" + std::to_string(::getpid()) + ".cnf");
     std::ofstream(arquivo) << "openssl_conf = openssl_init\n"
                               "[openssl_init]\nssl_conf = ssl_sect\n"
                               "[ssl_sect]\nsystem_default = system_default_sect\n"

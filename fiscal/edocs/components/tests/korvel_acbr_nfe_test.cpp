@@ -234,10 +234,9 @@ TEST_F(NFeFabrica, Erros) {
               "Configurações da empresa não definidas!");
     EXPECT_EQ(Erro([&] { H::ConfiguracaoTACBrNFeCfgEmpresa(&nfe, TEnumModeloDocumento::mdNFe, nullptr, 0, ""); }),
               "Configurações da empresa não definidas!");
-    EXPECT_EQ(Erro([&] {
-                  H::ConfiguracaoTACBrNFeCfgEmpresa(nullptr, TEnumModeloDocumento::mdNFe, empresa.get(), 0, "");
-              }),
-              "ACBrNFe não informado!");
+    EXPECT_EQ(
+        Erro([&] { H::ConfiguracaoTACBrNFeCfgEmpresa(nullptr, TEnumModeloDocumento::mdNFe, empresa.get(), 0, ""); }),
+        "ACBrNFe não informado!");
 
     empresa->WebService->Ambiente = 2;
     EXPECT_EQ(Erro([&] { H::ConfiguracaoTACBrNFeCfgEmpresa(&nfe, TEnumModeloDocumento::mdNFe, empresa.get(), 0, ""); }),

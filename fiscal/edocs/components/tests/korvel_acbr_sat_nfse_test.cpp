@@ -163,8 +163,9 @@ TEST_F(SATeNFSe, NFSeVerificacoesAntesDeCriar) {
     EXPECT_EQ(Erro([&] { TKorvelACBrHelper::GetNewACBrNFSe(empresa.get(), &proxy, true); }),
               "Certificado de número de série 5A5A01 não encontrado em " + certs + ".");
     korvel::test::WriteTestPkcs12(certs + "vencido.pfx", "Senha-NFSe", "5A5A01", "LOJA", -30, -1);
-    EXPECT_NE(Erro([&] { TKorvelACBrHelper::GetNewACBrNFSe(empresa.get(), &proxy, true); })
-                  .find("Certificado de número de série 5A5A01 fora da validade"),
+    EXPECT_NE(Erro([&] {
+                  TKorvelACBrHelper::GetNewACBrNFSe(empresa.get(), &proxy, true);
+              }).find("Certificado de número de série 5A5A01 fora da validade"),
               std::string::npos);
     EXPECT_FALSE(DirectoryExists(Pasta() + "Arquivos"));
 }
