@@ -18,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string sentinela = "protocolo anterior";
     std::string protocolo = sentinela;
-    TDateTime data = TDateTime(1.5);
+    TDateTime registro = TDateTime(1.5);
     const bool ok = OwnErrorsOnly("GetProtocolo_DataEvento",
-                                  [&] { TCancelaNFE::GetProtocolo_DataEvento(resposta, protocolo, data); });
+                                  [&] { TCancelaNFE::GetProtocolo_DataEvento(resposta, protocolo, registro); });
     if (ok && protocolo != sentinela) {
         Check(protocolo.size() <= resposta.size(), "a protocol longer than the answer");
         Check(IsValidUtf8(protocolo), "a protocol that is no UTF-8");
