@@ -16,11 +16,15 @@
 #include "shared/json/KVUJSON.h"
 #include "shared/json/KVUJSONUtil.h"
 
+#include <algorithm>
+
 namespace {
 
-// Status codes of the emitter's answers.
+// Status codes of the emitter's answers: step 5 compares the texts, step 6 the numbers.
+constexpr const char* CStatTextoNaoAutorizada = "2";
 constexpr const char* CStatCancelada = "3";
 constexpr const char* CStatInutilizada = "4";
+constexpr const char* CStatDenegada = "6";
 constexpr int CStatAutorizada = 1;
 constexpr int CStatNaoAutorizada = 2;
 constexpr int CStatNaoEncontrada = 12;
@@ -141,8 +145,8 @@ void TCancelaNFE::CancelaDidizAZu(const std::string& pCodfilEmitente, const std:
                                FRetorno.NomeArquivoConsulta(filial.CGCFIL, pSerext, pNumnot) + " não encontrado!");
 
     // 5.
-    if ((consulta->CStat == "2" && consulta->GetCodigoSEFAZ() == SefazInutilizada) || consulta->CStat == "6" ||
-        consulta->CStat == "3")
+    if ((consulta->CStat == CStatTextoNaoAutorizada && consulta->GetCodigoSEFAZ() == SefazInutilizada) ||
+        consulta->CStat == CStatDenegada || consulta->CStat == CStatCancelada)
         return;
 
     // 6.
