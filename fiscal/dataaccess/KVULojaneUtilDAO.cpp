@@ -19,8 +19,8 @@ namespace {
 
 constexpr int kCodigoPaisBrasil = 1058;
 
-// The software house's own company record, which beta mode puts in place of the issuer: the settings
-// "EmpresaBeta.<name>" of the fiscal library's settings file; each one but the complement must be present.
+// The software house's own company record, which beta mode puts in place of the issuer: section
+// [EmpresaBeta] of the fiscal library's settings file; each key but the complement must be present.
 struct TEmpresaBeta {
     std::string CNPJ, InscricaoEstadual, RazaoSocial, NomeFantasia, InscricaoMunicipal, UF, CodigoIBGE, Cidade,
         Telefone, CEP, Logradouro, Numero, Complemento, Bairro;
@@ -29,13 +29,7 @@ struct TEmpresaBeta {
 TEmpresaBeta LeEmpresaBeta() {
     const TConfiguracaoFiscora& cfg = TConfiguracaoFiscora::Atual();
     const auto le = [&](const char* pNome, bool pObrigatorio = true) {
-        const std::string nome = std::string("EmpresaBeta.") + pNome;
-        auto valor = cfg.Valor(nome);
-        if (!valor && !pObrigatorio)
-            return std::string();
-        if (!valor)
-            throw EConfiguracaoFiscora("Configuração " + nome + " ausente em " + cfg.Arquivo());
-        return Trim(*valor);
+        return Trim(pObrigatorio ? cfg.Texto("EmpresaBeta", pNome) : cfg.Texto("EmpresaBeta", pNome, ""));
     };
     TEmpresaBeta e;
     e.CNPJ = le("CNPJ");

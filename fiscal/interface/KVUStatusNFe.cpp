@@ -1,7 +1,7 @@
 #include "fiscal/interface/KVUStatusNFe.h"
 
 #include "fiscal/edocs/exchange/KVURetornoNFE.h"
-#include "fiscal/interface/KVUConfiguracaoFiscora.h"
+#include "fiscal/middleware/KVUConfiguracaoFiscora.h"
 
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Exception.h"
@@ -33,12 +33,6 @@ TRespostaStatusNFe Ok(int pStatus, const std::string& pMensagem) {
     return {"OK", pStatus, pMensagem};
 }
 
-// The parts of the exchange file names come from the caller: only digits may reach the folder.
-bool SoDigitos(const std::string& pValor) {
-    const std::string t = Trim(pValor);
-    return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 bool CodigoEm(const std::string& pCStat, std::initializer_list<int> pAceitos, int& pCodigo) {
     return TryStrToInt(Trim(pCStat), pCodigo) && std::find(pAceitos.begin(), pAceitos.end(), pCodigo) != pAceitos.end();
 }
@@ -57,7 +51,8 @@ TRespostaStatusNFe ConsultaStatusNFe(const std::string& pPasta, const std::strin
         return Falha(PrefixoStatus + ": CNPJ, série ou número da NF-e inválido.");
 
     const std::string pasta = IncluiBarraDiretorio(pPasta);
-    const TRetornoNFE retorno(TentativasRetornoNFe(), PausaRetornoNFeMs());
+    const TConfiguracaoFiscora& cfg = TConfiguracaoFiscora::Atual();
+    const TRetornoNFE retorno(cfg.TentativasRetornoNFe(), cfg.PausaRetornoNFeMs());
 
     try {
         if (FileExists(pasta + retorno.NomeArquivoERP(pCnpj, pSerie, pNumero) + ".erp"))

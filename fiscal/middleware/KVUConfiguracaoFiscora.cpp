@@ -1,8 +1,8 @@
 #include "fiscal/middleware/KVUConfiguracaoFiscora.h"
 
-#include "platform/rtl/Paths.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
 
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -21,13 +21,6 @@ TAtual& Atual() {
 
 } // namespace
 
-std::string TConfiguracaoFiscora::Caminho() {
-    const char* env = std::getenv(EnvironmentVariable);
-    if (env != nullptr && *env != '\0')
-        return env;
-    return ModuleDirectory() + FileName;
-}
-
 const TConfiguracaoFiscora& TConfiguracaoFiscora::Atual() {
     auto& atual = ::Atual();
     std::lock_guard<std::mutex> trava(atual.Trava);
@@ -45,42 +38,75 @@ void TConfiguracaoFiscora::Recarrega() {
         antigas.push_back(std::move(atual.Configuracao));
 }
 
-TConfiguracaoFiscora::TConfiguracaoFiscora(const std::string& pCaminho) : FCaminho(pCaminho) {
-    switch (FArquivo.Read(pCaminho)) {
-    case TNameValueFile::TResult::Ok:
-        return;
-    case TNameValueFile::TResult::Missing:
-        throw EConfiguracaoFiscora("Arquivo de configuração da biblioteca fiscal não encontrado: " + pCaminho);
-    case TNameValueFile::TResult::BadLine:
-        throw EConfiguracaoFiscora("Linha inválida no arquivo de configuração " + pCaminho + ": " +
-                                   FArquivo.BadLineText);
-    case TNameValueFile::TResult::ReadError:
-        break;
-    }
-    throw EConfiguracaoFiscora("Erro ao ler o arquivo de configuração " + pCaminho);
+TConfiguracaoFiscora::TConfiguracaoFiscora(const std::string& pCaminho) : FCaminho(pCaminho), FArquivo(pCaminho) {}
+
+bool TConfiguracaoFiscora::Existe(const std::string& pSecao, const std::string& pChave) const {
+    return FArquivo.ValueExists(pSecao, pChave);
+}
+
+void TConfiguracaoFiscora::Ausente(const std::string& pSecao, const std::string& pChave) const {
+    throw EConfiguracaoFiscora("Configuração [" + pSecao + "] " + pChave + " ausente em " + FCaminho);
+}
+
+void TConfiguracaoFiscora::Invalida(const std::string& pSecao, const std::string& pChave,
+                                    const std::string& pValor) const {
+    throw EConfiguracaoFiscora("Configuração [" + pSecao + "] " + pChave + " inválida em " + FCaminho + ": " + pValor);
+}
+
+std::string TConfiguracaoFiscora::Texto(const std::string& pSecao, const std::string& pChave) const {
+    if (!Existe(pSecao, pChave))
+        Ausente(pSecao, pChave);
+    return FArquivo.ReadString(pSecao, pChave, "");
+}
+
+std::string TConfiguracaoFiscora::Texto(const std::string& pSecao, const std::string& pChave,
+                                        const std::string& pPadrao) const {
+    return Existe(pSecao, pChave) ? FArquivo.ReadString(pSecao, pChave, "") : pPadrao;
+}
+
+int TConfiguracaoFiscora::Inteiro(const std::string& pSecao, const std::string& pChave) const {
+    const std::string valor = Trim(Texto(pSecao, pChave));
+    int numero = 0;
+    if (!TryStrToInt(valor, numero))
+        Invalida(pSecao, pChave, valor);
+    return numero;
+}
+
+int TConfiguracaoFiscora::Inteiro(const std::string& pSecao, const std::string& pChave, int pPadrao) const {
+    return Existe(pSecao, pChave) ? Inteiro(pSecao, pChave) : pPadrao;
+}
+
+bool TConfiguracaoFiscora::Logico(const std::string& pSecao, const std::string& pChave) const {
+    const std::string valor = Trim(Texto(pSecao, pChave));
+    bool logico = false;
+    if (!TryStrToBool(valor, logico))
+        Invalida(pSecao, pChave, valor);
+    return logico;
+}
+
+bool TConfiguracaoFiscora::Logico(const std::string& pSecao, const std::string& pChave, bool pPadrao) const {
+    return Existe(pSecao, pChave) ? Logico(pSecao, pChave) : pPadrao;
 }
 
 std::string TConfiguracaoFiscora::MonitorReplicacaoHost() const {
-    auto valor = FArquivo.Find("MonitorReplicacaoHost");
-    if (!valor)
-        throw EConfiguracaoFiscora("Configuração MonitorReplicacaoHost ausente em " + FCaminho);
-    return *valor;
+    return Texto("Replicacao", "MonitorHost");
 }
 
 int TConfiguracaoFiscora::MonitorReplicacaoPorta() const {
-    auto valor = FArquivo.Find("MonitorReplicacaoPorta");
-    if (!valor)
-        return 8080;
-    try {
-        size_t fim = 0;
-        const int porta = std::stoi(*valor, &fim);
-        if (fim == valor->size() && porta > 0 && porta <= 65535)
-            return porta;
-    } catch (const std::exception&) {
-    }
-    throw EConfiguracaoFiscora("Configuração MonitorReplicacaoPorta inválida em " + FCaminho + ": " + *valor);
+    const int porta = Inteiro("Replicacao", "MonitorPorta", 8080);
+    if (porta <= 0 || porta > 65535)
+        Invalida("Replicacao", "MonitorPorta", std::to_string(porta));
+    return porta;
 }
 
 std::string TConfiguracaoFiscora::MiddlewareSenha() const {
-    return FArquivo.Find("MiddlewareSenha").value_or("590847");
+    return Texto("Middleware", "Senha", "590847");
+}
+
+int TConfiguracaoFiscora::TentativasRetornoNFe() const {
+    return Inteiro("NFe", "TentativasRetorno", 30);
+}
+
+int TConfiguracaoFiscora::PausaRetornoNFeMs() const {
+    return Inteiro("NFe", "PausaRetornoMs", 3000);
 }

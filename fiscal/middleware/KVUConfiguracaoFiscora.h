@@ -1,38 +1,53 @@
 #pragma once
 
+#include "fiscal/middleware/KVUArquivoConfiguracaoFiscora.h"
 #include "platform/rtl/Exception.h"
-#include "platform/rtl/NameValueFile.h"
+#include "platform/rtl/TIniFile.h"
 
-#include <optional>
 #include <string>
 
 KORVEL_EXCEPTION_CLASS(EConfiguracaoFiscora, Exception);
 
-// The deployment settings of the fiscal library: "fiscora.settings" beside the library, or the file that
-// KORVEL_FISCORA_SETTINGS names, in "NAME=value" lines. Read on first use.
+// The settings of the fiscal library: the fiscora.ini that CaminhoConfiguracaoFiscora() finds, in sections,
+// read on first use, never at load. A missing file reads as empty: every setting with a default takes it,
+// a setting without one is an error that names it.
 class TConfiguracaoFiscora {
 public:
-    static constexpr const char* EnvironmentVariable = "KORVEL_FISCORA_SETTINGS";
-    static constexpr const char* FileName = "fiscora.settings";
+    static constexpr const char* EnvironmentVariable = VariavelConfiguracaoFiscora;
 
-    // Raises EConfiguracaoFiscora when the file is missing or unreadable (and tries again next time).
     static const TConfiguracaoFiscora& Atual();
     // Forgets the loaded file (tests switch files).
     static void Recarrega();
-    static std::string Caminho();
+    static std::string Caminho() { return CaminhoConfiguracaoFiscora(); }
 
     explicit TConfiguracaoFiscora(const std::string& pCaminho);
 
-    // The replication monitoring service; the host has no default.
+    // Without a default, an absent key raises "Configuração [section] key ausente em <file>"; a value that is
+    // no integer (or no boolean: true, false or a number) raises naming it.
+    std::string Texto(const std::string& pSecao, const std::string& pChave) const;
+    std::string Texto(const std::string& pSecao, const std::string& pChave, const std::string& pPadrao) const;
+    int Inteiro(const std::string& pSecao, const std::string& pChave) const;
+    int Inteiro(const std::string& pSecao, const std::string& pChave, int pPadrao) const;
+    bool Logico(const std::string& pSecao, const std::string& pChave) const;
+    bool Logico(const std::string& pSecao, const std::string& pChave, bool pPadrao) const;
+
+    // [Replicacao] MonitorHost (no default) and MonitorPorta (8080): the replication monitoring service.
     std::string MonitorReplicacaoHost() const;
     int MonitorReplicacaoPorta() const;
-    // Password of the middleware REST service's basic authentication; "590847" when not set.
+    // [Middleware] Senha: password of the middleware REST service's basic authentication ("590847").
     std::string MiddlewareSenha() const;
-    // A setting that has no accessor of its own; none when the file lacks it.
-    std::optional<std::string> Valor(const std::string& pNome) const { return FArquivo.Find(pNome); }
+    // [NFe] TentativasRetorno (30) and PausaRetornoMs (3000): how often and how far apart the external
+    // emitter's answer files are looked for.
+    int TentativasRetornoNFe() const;
+    int PausaRetornoNFeMs() const;
+
     const std::string& Arquivo() const noexcept { return FCaminho; }
 
 private:
+    bool Existe(const std::string& pSecao, const std::string& pChave) const;
+    [[noreturn]] void Ausente(const std::string& pSecao, const std::string& pChave) const;
+    [[noreturn]] void Invalida(const std::string& pSecao, const std::string& pChave, const std::string& pValor) const;
+
     std::string FCaminho;
-    TNameValueFile FArquivo;
+    TIniFile FArquivo;
 };

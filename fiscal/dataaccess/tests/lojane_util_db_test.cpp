@@ -91,15 +91,15 @@ TEST_F(LojaneUtil, IssuerTelephoneAndRegime) {
 }
 
 TEST_F(LojaneUtil, BetaIssuerIsTheSettingsRecordUnderTheBranchKey) {
-    const std::string arquivo = TempDirectory() + "fiscora_beta_" + std::to_string(::getpid()) + ".settings";
+    const std::string arquivo = TempDirectory() + "fiscora_beta_" + std::to_string(::getpid()) + ".ini";
     {
         std::ofstream f(arquivo);
-        f << "EmpresaBeta.CNPJ=99888777000166\nEmpresaBeta.InscricaoEstadual=ISENTO\n"
-             "EmpresaBeta.RazaoSocial=Casa de Software Ltda\nEmpresaBeta.NomeFantasia=Casa\n"
-             "EmpresaBeta.InscricaoMunicipal=777\nEmpresaBeta.UF=PR\nEmpresaBeta.CodigoIBGE=4106902\n"
-             "EmpresaBeta.Cidade=Curitiba\nEmpresaBeta.Telefone=4133334444\nEmpresaBeta.CEP=80010-000\n"
-             "EmpresaBeta.Logradouro=Rua XV\nEmpresaBeta.Numero=15\nEmpresaBeta.Complemento=\n"
-             "EmpresaBeta.Bairro=Centro\n";
+        f << "[EmpresaBeta]\nCNPJ=99888777000166\nInscricaoEstadual=ISENTO\n"
+             "RazaoSocial=Casa de Software Ltda\nNomeFantasia=Casa\n"
+             "InscricaoMunicipal=777\nUF=PR\nCodigoIBGE=4106902\n"
+             "Cidade=Curitiba\nTelefone=4133334444\nCEP=80010-000\n"
+             "Logradouro=Rua XV\nNumero=15\nComplemento=\n"
+             "Bairro=Centro\n";
     }
     ::setenv(TConfiguracaoFiscora::EnvironmentVariable, arquivo.c_str(), 1);
     TConfiguracaoFiscora::Recarrega();

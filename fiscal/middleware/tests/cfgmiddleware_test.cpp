@@ -21,7 +21,7 @@ protected:
         ::setenv(TSigningSettings::EnvironmentVariable, KORVEL_SOURCE_DIR "/signing/tests/data/guardela.keys", 1);
         TSigningSettings::Reload();
         ::setenv(TConfiguracaoFiscora::EnvironmentVariable,
-                 KORVEL_SOURCE_DIR "/fiscal/middleware/tests/data/fiscora.settings", 1);
+                 KORVEL_SOURCE_DIR "/fiscal/middleware/tests/data/fiscora.ini", 1);
         TConfiguracaoFiscora::Recarrega();
     }
     static std::unique_ptr<TCfgMiddleware> Le(const std::string& texto) {

@@ -46,11 +46,9 @@ protected:
     static void SetUpTestSuite() {
         ::setenv(TSigningSettings::EnvironmentVariable, KORVEL_SOURCE_DIR "/signing/tests/data/guardela.keys", 1);
         TSigningSettings::Reload();
-        UsaConfiguracao(KORVEL_SOURCE_DIR "/fiscal/middleware/tests/data/fiscora.settings");
+        UsaConfiguracao(KORVEL_SOURCE_DIR "/fiscal/middleware/tests/data/fiscora.ini");
     }
-    static void TearDownTestSuite() {
-        UsaConfiguracao(KORVEL_SOURCE_DIR "/fiscal/middleware/tests/data/fiscora.settings");
-    }
+    static void TearDownTestSuite() { UsaConfiguracao(KORVEL_SOURCE_DIR "/fiscal/middleware/tests/data/fiscora.ini"); }
     static void UsaConfiguracao(const std::string& caminho) {
         ::setenv(TConfiguracaoFiscora::EnvironmentVariable, caminho.c_str(), 1);
         TConfiguracaoFiscora::Recarrega();
@@ -278,8 +276,8 @@ TEST_F(ClientWS, AnswersAreReadIntoTheResultEnvelope) {
 }
 
 TEST_F(ClientWS, FailuresNameTheStepAndNeverShowThePassword) {
-    TTempFile configuracao("fiscora", ".settings");
-    WriteFileBytes(configuracao.Path(), "MonitorReplicacaoHost=x\nMiddlewareSenha=Segr3do:Loja-77\n");
+    TTempFile configuracao("fiscora", ".ini");
+    WriteFileBytes(configuracao.Path(), "[Replicacao]\r\nMonitorHost=x\r\n[Middleware]\r\nSenha=Segr3do:Loja-77\r\n");
     UsaConfiguracao(configuracao.Path());
     const std::string credencial = EncodeBase64("korvel:Segr3do:Loja-77");
 
@@ -336,7 +334,7 @@ TEST_F(ClientWS, FailuresNameTheStepAndNeverShowThePassword) {
         EXPECT_EQ(t.find(credencial), std::string::npos) << t;
         EXPECT_EQ(t.find("Authorization"), std::string::npos) << t;
     }
-    UsaConfiguracao(KORVEL_SOURCE_DIR "/fiscal/middleware/tests/data/fiscora.settings");
+    UsaConfiguracao(KORVEL_SOURCE_DIR "/fiscal/middleware/tests/data/fiscora.ini");
 }
 
 } // namespace
