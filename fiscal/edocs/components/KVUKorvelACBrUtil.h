@@ -7,7 +7,9 @@
 
 class TACBrBlocoX;
 class TACBrPAF;
+class TACBrSAT;
 class TCfgEmpresa;
+class TCfgSAT;
 
 // Creates and configures the fiscal components; every operation belongs to the class, the caller owns
 // what it gets.
@@ -34,6 +36,19 @@ public:
     // The company's certificate, its web services (5000 ms, the middleware's proxy, the configured SSL
     // kind), saved messages and the file folders under its save path.
     static void ConfiguracaoTACBrBlocoXCfgEmpresa(TACBrBlocoX* ACBrBlocoX, const TCfgEmpresa* pCfgEmpresa);
+
+    // A SAT component for the device and the company; either may be null, and its part is then left out.
+    // Files are not kept until a company gives its folder; the log goes to ACBrSAT.log in the log folder.
+    static std::unique_ptr<TACBrSAT> ACBrSATNew(const TCfgSAT* pCfgSAT, const TCfgEmpresa* pCfgEmpresa);
+    // The device part: access model, library, environment, code page, UTF-8 and input layout version (0.07 at
+    // least). Without settings raises "Configurações do SAT não definidas!".
+    static void ConfiguracaoTACBrSATCfgSAT(TACBrSAT* ACBrSAT, const TCfgSAT* pCfgSAT);
+    // The company part: the emitter's CNPJ and the folders under its save path, files kept. Without settings
+    // raises "Configurações da empresa não definidas!".
+    static void ConfiguracaoTACBrSATCfgEmpresa(TACBrSAT* ACBrSAT, const TCfgEmpresa* pCfgEmpresa);
+    // Both parts, both settings checked first.
+    static void ConfiguracaoTACBrSATCfgSATCfgEmpresa(TACBrSAT* ACBrSAT, const TCfgSAT* pCfgSAT,
+                                                     const TCfgEmpresa* pCfgEmpresa);
 
 private:
     // The middleware host's setting, else key "ssltype" of [Sefaz] in MiddlewareLocal.ini of the current
