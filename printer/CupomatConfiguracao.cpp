@@ -6,7 +6,6 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TIniFile.h"
 
-#include <cctype>
 #include <cstdlib>
 
 namespace {
@@ -63,14 +62,5 @@ TConfiguracaoCupomat LeConfiguracaoCupomat(const std::string& pArquivo) {
 }
 
 std::string CaminhoLocal(const TConfiguracaoCupomat& pConfiguracao, const std::string& pCaminho) {
-    std::string caminho = StringReplace(pCaminho, "\\", "/", rfReplaceAll);
-    const bool comUnidade =
-        caminho.size() >= 2 && std::isalpha(static_cast<unsigned char>(caminho[0])) && caminho[1] == ':';
-    if (!comUnidade)
-        return caminho;
-    std::string resto = caminho.substr(2);
-    while (!resto.empty() && resto[0] == '/')
-        resto.erase(0, 1);
-    const std::string raiz = pConfiguracao.RaizUnidade.empty() ? GetCurrentDir() : pConfiguracao.RaizUnidade;
-    return IncludeTrailingPathDelimiter(raiz) + resto;
+    return MapWindowsPath(pCaminho, pConfiguracao.RaizUnidade);
 }

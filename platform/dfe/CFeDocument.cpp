@@ -72,6 +72,14 @@ private:
 } // namespace
 
 void TCFeDocument::LoadFromString(std::string text) {
+    Load(std::move(text), false);
+}
+
+void TCFeDocument::LoadInputFromString(std::string text) {
+    Load(std::move(text), true);
+}
+
+void TCFeDocument::Load(std::string text, bool entrada) {
     TXMLDocument document;
     try {
         document = TXMLDocument::Parse(text, true);
@@ -89,7 +97,7 @@ void TCFeDocument::LoadFromString(std::string text) {
 
     TCFeFields c;
     c.ID = inf.Attribute("Id");
-    if (c.ID.empty())
+    if (c.ID.empty() && !entrada)
         throw EDFeError(std::string(FRaiz) + " sem o atributo <infCFe Id>.");
     std::string chCanc;
     if (std::string(FRaiz) == "CFeCanc") {
@@ -97,19 +105,27 @@ void TCFeDocument::LoadFromString(std::string text) {
         if (chCanc.empty())
             throw EDFeError(std::string(FRaiz) + " sem o atributo <infCFe chCanc>.");
     }
-    c.Ide.cNF = l.Texto({"ide", "cNF"});
-    c.Ide.nserieSAT = l.Inteiro({"ide", "nserieSAT"}, "nserieSAT");
-    c.Ide.nCFe = l.Inteiro({"ide", "nCFe"}, "nCFe");
-    c.Ide.dEmi = l.Data({"ide", "dEmi"});
-    c.Ide.hEmi = l.Hora({"ide", "hEmi"});
-    c.EmitCNPJ = l.Texto({"emit", "CNPJ"});
+    if (TXMLElement cnpj = l.Elemento({"ide", "CNPJ"}, false))
+        c.Ide.CNPJ = cnpj.Text();
+    if (!l.Elemento({"ide", "numeroCaixa"}, false).IsNull())
+        c.Ide.numeroCaixa = l.Inteiro({"ide", "numeroCaixa"}, "numeroCaixa");
+    if (!entrada) {
+        c.Ide.cNF = l.Texto({"ide", "cNF"});
+        c.Ide.nserieSAT = l.Inteiro({"ide", "nserieSAT"}, "nserieSAT");
+        c.Ide.nCFe = l.Inteiro({"ide", "nCFe"}, "nCFe");
+        c.Ide.dEmi = l.Data({"ide", "dEmi"});
+        c.Ide.hEmi = l.Hora({"ide", "hEmi"});
+    }
+    // The cancellation's input leaves emit empty.
+    if (!entrada || std::string(FRaiz) != "CFeCanc")
+        c.EmitCNPJ = l.Texto({"emit", "CNPJ"});
     if (TXMLElement dest = l.Elemento({"dest"}, false)) {
         TXMLElement doc = dest.FirstElementNS("CNPJ", "");
         if (doc.IsNull())
             doc = dest.FirstElementNS("CPF", "");
         c.DestCNPJCPF = doc.IsNull() ? std::string() : doc.Text();
     }
-    if (!TryStrToCurr(l.Texto({"total", "vCFe"}), c.vCFe, PointSettings))
+    if (!entrada && !TryStrToCurr(l.Texto({"total", "vCFe"}), c.vCFe, PointSettings))
         throw EDFeError(std::string(FRaiz) + " com vCFe inválido.");
 
     FXML = std::move(text);
@@ -132,4 +148,31 @@ void TCFeDocument::Clear() {
     FXML.clear();
     FCampos = TCFeFields();
     FchCanc.clear();
+}
+
+void TCFe::LoadAny(std::string text) {
+    // Only the device's CF-e carries the Id; a text that is no XML is refused by the input's reading.
+    bool assinado = false;
+    try {
+        const TXMLDocument d = TXMLDocument::Parse(text, true);
+        const TXMLElement root = d.DocumentElement();
+        const TXMLElement inf = root ? root.FirstElementNS("infCFe", "") : TXMLElement();
+        assinado = inf && inf.HasAttribute("Id");
+    } catch (const EXMLError&) {
+        assinado = false;
+    }
+    if (assinado)
+        LoadFromString(std::move(text));
+    else
+        LoadInputFromString(std::move(text));
+}
+
+void TCFe::Clear() {
+    TCFeDocument::Clear();
+    static_cast<TCFeVenda&>(*this) = TCFeVenda();
+}
+
+void TCFeCanc::Clear() {
+    TCFeDocument::Clear();
+    static_cast<TCFeCancelamento&>(*this) = TCFeCancelamento();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dfe/CFeModel.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/TDateTime.h"
 
@@ -7,6 +8,8 @@
 
 // What the services read of a CF-e SAT of sale (CFe) or of cancellation (CFeCanc), as the device returned it.
 struct TCFeIde {
+    std::string CNPJ; // the software house's
+    int numeroCaixa = 0;
     std::string cNF;
     int nserieSAT = 0;
     int nCFe = 0;
@@ -29,7 +32,7 @@ public:
     // raises EDFeError naming it, and the document stays as it was.
     void LoadFromString(std::string text);
     void LoadFromFile(const std::string& path);
-    void Clear();
+    virtual void Clear();
 
     bool Carregado() const { return !FXML.empty(); }
     const std::string& XMLOriginal() const { return FXML; }
@@ -39,20 +42,36 @@ public:
 
 protected:
     explicit TCFeDocument(const char* raiz) : FRaiz(raiz) {}
+    virtual ~TCFeDocument() = default;
+    TCFeDocument(const TCFeDocument&) = default;
+    TCFeDocument& operator=(const TCFeDocument&) = default;
+    // The application's input (no infCFe Id, none of what the device adds): kept as loaded, with ide, emit/CNPJ
+    // and dest read; a missing emit/CNPJ raises as above.
+    void LoadInputFromString(std::string text);
 
 private:
+    void Load(std::string text, bool entrada);
     const char* FRaiz;
     std::string FXML;
     TCFeFields FCampos;
     std::string FchCanc;
 };
 
-class TCFe : public TCFeDocument {
+// A sale: the document as loaded, and the groups the application fills to write one.
+class TCFe : public TCFeDocument, public TCFeVenda {
 public:
     TCFe() : TCFeDocument("CFe") {}
+    // Loads a CF-e returned by the device (infCFe with Id) as LoadFromString, or else the application's input.
+    void LoadAny(std::string text);
+    using TCFeDocument::LoadInputFromString;
+    // Both the loaded document and the filled groups.
+    void Clear() override;
 };
 
-class TCFeCanc : public TCFeDocument {
+// A cancellation: the document as loaded, and what the application fills to write one.
+class TCFeCanc : public TCFeDocument, public TCFeCancelamento {
 public:
     TCFeCanc() : TCFeDocument("CFeCanc") {}
+    using TCFeDocument::LoadInputFromString;
+    void Clear() override;
 };

@@ -19,3 +19,27 @@ std::string TpcnCodigoMPToCodigo(TpcnCodigoMP pValor) {
 std::string TpcnRegTribToCodigo(TpcnRegTrib pValor) {
     return CodigosTpcnRegTrib(pValor);
 }
+
+namespace {
+
+constexpr TKindCodes<TpcnRegTribISSQN, 7> CodigosTpcnRegTribISSQN{{"1", "2", "3", "4", "5", "6", ""},
+                                                                  "TpcnRegTribISSQN"};
+static_assert(CodigosTpcnRegTribISSQN.Cobre(TpcnRegTribISSQN::RTISSNenhum));
+
+constexpr TKindCodes<TpcnindRatISSQN, 2> CodigosTpcnindRatISSQN{{"S", "N"}, "TpcnindRatISSQN"};
+static_assert(CodigosTpcnindRatISSQN.Cobre(TpcnindRatISSQN::irNao));
+
+constexpr TKindCodes<TpcnindRegra, 2> CodigosTpcnindRegra{{"A", "T"}, "TpcnindRegra"};
+static_assert(CodigosTpcnindRegra.Cobre(TpcnindRegra::irTruncamento));
+
+} // namespace
+
+std::string TpcnRegTribISSQNToCodigo(TpcnRegTribISSQN pValor) {
+    return CodigosTpcnRegTribISSQN(pValor);
+}
+std::string TpcnindRatISSQNToCodigo(TpcnindRatISSQN pValor) {
+    return CodigosTpcnindRatISSQN(pValor);
+}
+std::string TpcnindRegraToCodigo(TpcnindRegra pValor) {
+    return CodigosTpcnindRegra(pValor);
+}

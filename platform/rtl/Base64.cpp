@@ -2,22 +2,23 @@
 
 #include "platform/rtl/Exception.h"
 
+#include <array>
+
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
+// -1 outside the alphabet.
+constexpr std::array<signed char, 256> kValues = [] {
+    std::array<signed char, 256> v{};
+    v.fill(-1);
+    for (int i = 0; i < 64; ++i)
+        v[static_cast<unsigned char>(kAlphabet[i])] = static_cast<signed char>(i);
+    return v;
+}();
+
 int Value(char c) {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
+    return kValues[static_cast<unsigned char>(c)];
 }
 
 } // namespace
@@ -48,8 +49,8 @@ std::string EncodeBase64(std::string_view bytes) {
 }
 
 std::string DecodeBase64(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
+    std::string out(text.size() / 4 * 3 + 3, '\0');
+    size_t n = 0;
     uint32_t acc = 0;
     int bits = 0;
     bool padding = false;
@@ -67,8 +68,9 @@ std::string DecodeBase64(std::string_view text) {
         bits += 6;
         if (bits >= 8) {
             bits -= 8;
-            out += static_cast<char>((acc >> bits) & 0xFF);
+            out[n++] = static_cast<char>((acc >> bits) & 0xFF);
         }
     }
+    out.resize(n);
     return out;
 }

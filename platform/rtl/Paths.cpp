@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -191,4 +192,17 @@ std::string ExcludeTrailingPathDelimiter(std::string_view path) {
     if (path.size() > 1 && IsPathDelimiter(path.back()))
         return std::string(path.substr(0, path.size() - 1));
     return std::string(path);
+}
+
+std::string MapWindowsPath(std::string_view path, const std::string& driveRoot) {
+    std::string mapped(path);
+    std::replace(mapped.begin(), mapped.end(), '\\', '/');
+    const bool withDrive =
+        mapped.size() >= 2 && std::isalpha(static_cast<unsigned char>(mapped[0])) && mapped[1] == ':';
+    if (!withDrive)
+        return mapped;
+    std::string rest = mapped.substr(2);
+    while (!rest.empty() && rest[0] == '/')
+        rest.erase(0, 1);
+    return IncludeTrailingPathDelimiter(driveRoot.empty() ? GetCurrentDir() : driveRoot) + rest;
 }

@@ -46,3 +46,7 @@ std::string ExtractFileExt(std::string_view path);
 std::string ChangeFileExt(std::string_view path, std::string_view ext);
 std::string IncludeTrailingPathDelimiter(std::string_view path);
 std::string ExcludeTrailingPathDelimiter(std::string_view path);
+
+// A path in the Windows form ("C:\RETORNO.TXT") as a path of this system: "\" reads as "/" and a drive
+// root becomes driveRoot (empty: the current folder). Paths without a drive keep their place.
+std::string MapWindowsPath(std::string_view path, const std::string& driveRoot);

@@ -59,10 +59,15 @@ public:
     static void ConfiguracaoTACBrNFeDANFEFREvento(TACBrNFeDANFEFR* ACBrNFeDANFEFR, const TCfgEmpresa* pCfgEmpresa,
                                                   const std::string& pImpressora, bool pSetImpressora);
 
-    // CF-e SAT; either argument may be null.
+    // CF-e SAT. A component for the device and the company; either may be null, and its part is then left
+    // out. Files are not kept until a company gives its folder; the log goes to ACBrSAT.log in the log folder.
     static std::unique_ptr<TACBrSAT> ACBrSATNew(const TCfgSAT* pCfgSAT, const TCfgEmpresa* pCfgEmpresa);
+    // The device part: access model, library, code page and UTF-8 on the device; environment and input layout
+    // version (0.07 at least) on the CF-e settings.
     static void ConfiguracaoTACBrSATCfgSAT(TACBrSAT* ACBrSAT, const TCfgSAT* pCfgSAT);
+    // The company part: the emitter's CNPJ and the folders under its save path, files kept.
     static void ConfiguracaoTACBrSATCfgEmpresa(TACBrSAT* ACBrSAT, const TCfgEmpresa* pCfgEmpresa);
+    // Both parts, both settings checked first.
     static void ConfiguracaoTACBrSATCfgSATCfgEmpresa(TACBrSAT* ACBrSAT, const TCfgSAT* pCfgSAT,
                                                      const TCfgEmpresa* pCfgEmpresa);
 

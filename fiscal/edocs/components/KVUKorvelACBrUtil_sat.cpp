@@ -23,7 +23,7 @@ std::unique_ptr<TACBrSAT> TKorvelACBrHelper::ACBrSATNew(const TCfgSAT* pCfgSAT, 
     auto sat = std::make_unique<TACBrSAT>();
 
     // 2
-    TSATConfigArquivos& arq = sat->ConfigArquivos();
+    TACBrSATConfigArquivos& arq = sat->ConfigArquivos();
     arq.SalvarCFe = false;
     arq.SalvarCFeCanc = false;
     arq.SalvarEnvio = false;
@@ -54,16 +54,17 @@ void TKorvelACBrHelper::ConfiguracaoTACBrSATCfgSAT(TACBrSAT* ACBrSAT, const TCfg
         throw Exception("Configurações do SAT não definidas!");
     if (!ACBrSAT)
         throw Exception("ACBrSAT não informado!");
-    ACBrSAT->Modelo = TConvACBr::ConverteAcessoDLL(pCfgSAT->AcessoDLL);
-    ACBrSAT->NomeDLL = pCfgSAT->LocalDLL;
+    TSATDevice& device = ACBrSAT->Device();
+    device.Modelo = TConvACBr::ConverteAcessoDLL(pCfgSAT->AcessoDLL);
+    device.NomeDLL = pCfgSAT->LocalDLL;
     const TIniMiddleware* local = GetMiddleware().Ini();
     const bool homologacao = pCfgSAT->TipoSAT == TEnumTipoSAT::tsEmuladorOffline || (local && local->VersaoBeta);
-    TSATConfig& cfg = ACBrSAT->Config();
-    cfg.Ambiente = TConvACBr::ConverteAmbienteSEFAZ(homologacao ? TEnumAmbienteSEFAZ::amHomologacao
-                                                                : TEnumAmbienteSEFAZ::amProducao);
-    cfg.PaginaDeCodigo = pCfgSAT->PaginaCodigoUTF8;
-    cfg.EhUTF8 = pCfgSAT->UsaUTF8;
-    cfg.VersaoDadosEnt = pCfgSAT->VersaoLayout < VersaoLayoutMinima ? VersaoLayoutMinima : pCfgSAT->VersaoLayout;
+    TACBrSATConfig& cfg = ACBrSAT->Config();
+    cfg.ide_tpAmb = TConvACBr::ConverteAmbienteSEFAZ(homologacao ? TEnumAmbienteSEFAZ::amHomologacao
+                                                                 : TEnumAmbienteSEFAZ::amProducao);
+    device.PaginaDeCodigo = pCfgSAT->PaginaCodigoUTF8;
+    device.EhUTF8 = pCfgSAT->UsaUTF8;
+    cfg.infCFe_versaoDadosEnt = pCfgSAT->VersaoLayout < VersaoLayoutMinima ? VersaoLayoutMinima : pCfgSAT->VersaoLayout;
 }
 
 void TKorvelACBrHelper::ConfiguracaoTACBrSATCfgEmpresa(TACBrSAT* ACBrSAT, const TCfgEmpresa* pCfgEmpresa) {
@@ -71,8 +72,8 @@ void TKorvelACBrHelper::ConfiguracaoTACBrSATCfgEmpresa(TACBrSAT* ACBrSAT, const 
         throw Exception("Configurações da empresa não definidas!");
     if (!ACBrSAT)
         throw Exception("ACBrSAT não informado!");
-    ACBrSAT->Config().EmitenteCNPJ = pCfgEmpresa->CNPJ;
-    TSATConfigArquivos& arq = ACBrSAT->ConfigArquivos();
+    ACBrSAT->Config().emit_CNPJ = pCfgEmpresa->CNPJ;
+    TACBrSATConfigArquivos& arq = ACBrSAT->ConfigArquivos();
     arq.SalvarCFe = true;
     arq.SalvarCFeCanc = true;
     arq.SalvarEnvio = true;

@@ -88,13 +88,13 @@ TEST_F(SATeNFSe, SAT) {
     auto empresa = EmpresaNFSe();
 
     auto s = TKorvelACBrHelper::ACBrSATNew(&sat, empresa.get());
-    EXPECT_EQ(s->Modelo, TACBrSATModelo::satDinamico_cdecl);
-    EXPECT_EQ(s->NomeDLL, "/opt/sat/libsat.so");
-    EXPECT_EQ(s->Config().Ambiente, TDFeEnvironment::Production);
-    EXPECT_EQ(s->Config().PaginaDeCodigo, 1252);
-    EXPECT_FALSE(s->Config().EhUTF8);
-    EXPECT_EQ(s->Config().VersaoDadosEnt, Currency::FromRaw(700));
-    EXPECT_EQ(s->Config().EmitenteCNPJ, "12345678000195");
+    EXPECT_EQ(s->Device().Modelo, TACBrSATModelo::satDinamico_cdecl);
+    EXPECT_EQ(s->Device().NomeDLL, "/opt/sat/libsat.so");
+    EXPECT_EQ(s->Config().ide_tpAmb, TDFeEnvironment::Production);
+    EXPECT_EQ(s->Device().PaginaDeCodigo, 1252);
+    EXPECT_FALSE(s->Device().EhUTF8);
+    EXPECT_EQ(s->Config().infCFe_versaoDadosEnt, Currency::FromRaw(700));
+    EXPECT_EQ(s->Config().emit_CNPJ, "12345678000195");
     EXPECT_TRUE(s->ConfigArquivos().SalvarCFe && s->ConfigArquivos().SalvarCFeCanc && s->ConfigArquivos().SalvarEnvio);
     EXPECT_EQ(s->ConfigArquivos().PastaCFeVenda, "/var/nfse/");
     EXPECT_EQ(s->ArqLOG, DiretorioLog("") + "ACBrSAT.log");
@@ -104,14 +104,14 @@ TEST_F(SATeNFSe, SAT) {
     sat.VersaoLayout = Currency::FromRaw(800);
     sat.TipoSAT = TEnumTipoSAT::tsEmuladorOffline;
     TKorvelACBrHelper::ConfiguracaoTACBrSATCfgSAT(s.get(), &sat);
-    EXPECT_EQ(s->Config().VersaoDadosEnt, Currency::FromRaw(800));
-    EXPECT_EQ(s->Config().Ambiente, TDFeEnvironment::Homologation);
+    EXPECT_EQ(s->Config().infCFe_versaoDadosEnt, Currency::FromRaw(800));
+    EXPECT_EQ(s->Config().ide_tpAmb, TDFeEnvironment::Homologation);
     sat.TipoSAT = TEnumTipoSAT::tsAparelhoSAT;
     auto local = std::make_unique<TIniMiddleware>();
     local->VersaoBeta = true;
     GetMiddleware().SetIni(std::move(local));
     TKorvelACBrHelper::ConfiguracaoTACBrSATCfgSAT(s.get(), &sat);
-    EXPECT_EQ(s->Config().Ambiente, TDFeEnvironment::Homologation);
+    EXPECT_EQ(s->Config().ide_tpAmb, TDFeEnvironment::Homologation);
 
     // without a company: nothing saved, the files folder
     auto semEmpresa = TKorvelACBrHelper::ACBrSATNew(&sat, nullptr);

@@ -1,0 +1,130 @@
+// EnviaVenda of a 20-item CF-e through the controller, against the floor of the same conversation done by
+// hand: dlopen, dlsym, the same call, the answer's fields, the CF-e base64-decoded and parsed by libxml2,
+// dlclose. Both talk to the same stand-in library with the same scenario.
+
+#include "fiscal/edocs/sat/KVUControladorSAT.h"
+#include "fiscal/middleware/KVUArquivoConfiguracaoFiscora.h"
+#include "fiscal/middleware/KVUCfgMiddleware.h"
+#include "fiscal/middleware/KVUMiddleware.h"
+#include "platform/devices/tests/support/SATStandInTest.h"
+#include "platform/rtl/Paths.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Streams.h"
+#include "platform/testsupport/RatioReporter.h"
+#include "platform/testsupport/TestCertificates.h"
+#include "platform/xml/TXMLSigner.h"
+
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <libxml/parser.h>
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const char* const Emitente = "11222333000181";
+std::unique_ptr<korvel::test::TSATStandIn> StandIn;
+std::string Biblioteca;
+std::string Venda; // the signed 20-item CF-e: what is sent and what comes back
+TCfgSAT Sat;
+
+std::string Venda20Itens() {
+    std::string xml = ReadFileBytes(std::string(KORVEL_SOURCE_DIR) + "/fiscal/edocs/sat/tests/data/cfe_sat_venda.xml");
+    const std::size_t inicio = xml.find("<det nItem=\"1\">");
+    const std::size_t fim = xml.find("</det>") + 6;
+    const std::string item = xml.substr(inicio, fim - inicio);
+    std::string itens;
+    for (int i = 1; i <= 20; ++i)
+        itens += StringReplace(item, "nItem=\"1\"", "nItem=\"" + std::to_string(i) + "\"");
+    xml.replace(inicio, fim - inicio, itens);
+    TXMLDocument doc = TXMLDocument::Parse(xml);
+    const auto& c = korvel::test::TestCertificates::Get();
+    TXMLSigner::FromPkcs12File(c.CompanyPkcs12, c.CompanyPkcs12Password)
+        .SignElement(doc, doc.DocumentElement().FirstElementNS("infCFe", ""));
+    return doc.SaveToText();
+}
+
+void Prepara() {
+    StandIn = std::make_unique<korvel::test::TSATStandIn>();
+    if (::chdir(StandIn->Folder().c_str()) != 0)
+        std::abort();
+    Biblioteca = StandIn->Install("SAT/SAT.dll");
+    Venda = Venda20Itens();
+    WriteFileBytes(StandIn->Folder() + "venda.xml", Venda);
+    StandIn->Scenario("venda=06000\ncfe=" + StandIn->Folder() + "venda.xml");
+    WriteFileBytes(StandIn->Folder() + "fiscora.ini", "[Caminhos]\nRaizUnidade=" + StandIn->Folder() + "\n");
+    ::setenv(VariavelConfiguracaoFiscora, (StandIn->Folder() + "fiscora.ini").c_str(), 1);
+    // The record file would grow with every call.
+    ::unsetenv("KORVEL_SAT_REGISTRO");
+    auto cfg = std::make_unique<TCfgMiddleware>();
+    auto e = std::make_unique<TCfgEmpresa>();
+    e->CNPJ = Emitente;
+    e->PathSalvar = StandIn->Folder();
+    cfg->ListaCfgEmpresa.push_back(std::move(e));
+    GetMiddleware().SetConfig(std::move(cfg));
+    Sat.CodigoAtivacao = "12345678";
+    Sat.NumeroSerie = 900004019;
+}
+
+void BM_EnviaVenda(benchmark::State& state) {
+    TControladorSAT c(&Sat, Emitente);
+    c.AddCFe(Venda);
+    for (auto _ : state) {
+        const TRetornoEnviaVenda r = c.EnviaVenda();
+        if (!r.EnviadoComSucesso || r.NumeroCFe != 123)
+            state.SkipWithError("venda não enviada");
+        benchmark::DoNotOptimize(r.XMLRetorno.data());
+    }
+}
+BENCHMARK(BM_EnviaVenda)->Unit(benchmark::kMicrosecond);
+
+using TEnviarDadosVenda = const char* (*)(int, const char*, const char*);
+
+void BM_EnviaVendaFloor(benchmark::State& state) {
+    for (auto _ : state) {
+        void* h = dlopen(Biblioteca.c_str(), RTLD_NOW | RTLD_LOCAL);
+        const auto f = reinterpret_cast<TEnviarDadosVenda>(dlsym(h, "EnviarDadosVenda"));
+        const std::string resposta = f(123456, "12345678", Venda.c_str());
+        std::vector<std::string> campos;
+        std::size_t inicio = 0, fim;
+        while ((fim = resposta.find('|', inicio)) != std::string::npos) {
+            campos.push_back(resposta.substr(inicio, fim - inicio));
+            inicio = fim + 1;
+        }
+        campos.push_back(resposta.substr(inicio));
+        const std::string& b64 = campos.at(6);
+        std::string xml(b64.size() / 4 * 3, '\0');
+        const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(xml.data()),
+                                      reinterpret_cast<const unsigned char*>(b64.data()), static_cast<int>(b64.size()));
+        xmlDocPtr doc = xmlReadMemory(xml.data(), n, nullptr, nullptr, XML_PARSE_NONET);
+        if (doc == nullptr || std::atoi(campos[1].c_str()) != 6000)
+            state.SkipWithError("resposta inválida");
+        xmlFreeDoc(doc);
+        dlclose(h);
+    }
+}
+BENCHMARK(BM_EnviaVendaFloor)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The two take turns, so that the machine's drift between them does not read as a ratio.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
+    Prepara();
+    korvel::test::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (const double x = reporter.Ratio("BM_EnviaVenda", "BM_EnviaVendaFloor"); x > 0)
+        std::printf("BM_EnviaVenda %.3f x BM_EnviaVendaFloor (limit 1.30) %s\n", x, x <= 1.3 ? "ok" : "OVER");
+    GetMiddleware().SetConfig(nullptr);
+    StandIn.reset();
+    benchmark::Shutdown();
+    return 0;
+}
