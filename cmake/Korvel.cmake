@@ -25,6 +25,13 @@ function(korvel_pch_host name)
     endif()
 endfunction()
 
+if(KORVEL_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC loses the system-header status of precompiled standard headers, so its flow-based warnings
+    # about the standard library's own inlined code (false positives there) would reach every file;
+    # builds without precompiled headers keep them.
+    add_compile_options(-Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict
+                        -Wno-maybe-uninitialized)
+endif()
 if(KORVEL_PCH)
     korvel_pch_host(korvel_pch_std HEADERS std.h)
     korvel_pch_host(korvel_pch_qt HEADERS std.h qt.h DEPS Qt6::Widgets)

@@ -94,7 +94,7 @@ int Roda(int argc, char** argv, TTela*& pTela, void (*pPrepara)(), const char* p
         korvel::test::TAmbienteShell ambiente;
         TDUMMY dummy;
         TfrmMenu frm;
-        korvel::test::PgTestDatabase db;
+        korvel::test::PgTestDatabase db{DemoPedix()};
         AbreBancosPedix(db, frm);
         Sessao().FilialAtual = "001";
         auto tela = std::make_unique<TTela>();

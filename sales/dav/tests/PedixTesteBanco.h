@@ -35,6 +35,10 @@ inline void DefineValores(TDataSet& d, const TValores& valores) {
     }
 }
 
+// The demo rows of the sales program and of the DAVs; a test database made with them is cloned from a
+// template that holds them (PgTestDatabase db{DemoPedix()}).
+inline std::vector<std::string> DemoPedix() { return {"carrega_demo_vendalo", "carrega_demo_dav"}; }
+
 // The general connection and the main window's DBGeral on a test database holding the demo rows of the
 // sales program and of the DAVs, with the tests' signing keys.
 inline void AbreBancosPedix(korvel::test::PgTestDatabase& db, TfrmMenu& frm) {
@@ -44,8 +48,9 @@ inline void AbreBancosPedix(korvel::test::PgTestDatabase& db, TfrmMenu& frm) {
     dmGeral().Db.Close();
     dmGeral().Db.SetProviderName("PostgreSQL");
     korvel::test::OpenTestConnection(dmGeral().Db, db);
-    dmGeral().Db.ExecSQL("SELECT carrega_demo_vendalo()");
-    dmGeral().Db.ExecSQL("SELECT carrega_demo_dav()");
+    for (const std::string& carga : DemoPedix())
+        if (!db.HasDemo(carga))
+            dmGeral().Db.ExecSQL("SELECT " + carga + "()");
     frm.DBGeral.SetProviderName("PostgreSQL");
     korvel::test::OpenTestConnection(frm.DBGeral, db);
 }

@@ -155,7 +155,7 @@ protected:
     korvel::test::TAmbienteShell ambiente;
     TDUMMY dummy;
     TfrmMenu frm;
-    korvel::test::PgTestDatabase db;
+    korvel::test::PgTestDatabase db{DemoPedix()};
     std::unique_ptr<TPedixCabecalho> tela;
     TBuscaParceiro anterior;
     std::vector<std::string> buscas, mensagens;

@@ -136,7 +136,7 @@ protected:
     TAmbienteShell ambiente;
     TDUMMY dummy;
     TfrmMenu frm;
-    korvel::test::PgTestDatabase db;
+    korvel::test::PgTestDatabase db{DemoPedix()};
     std::unique_ptr<TPedixTeste> tela;
 };
 

@@ -157,7 +157,7 @@ protected:
     korvel::test::TAmbienteShell ambiente;
     TDUMMY dummy;
     TfrmMenu frm;
-    korvel::test::PgTestDatabase db;
+    korvel::test::PgTestDatabase db{DemoPedix()};
     std::unique_ptr<TPedixDetalhes> tela;
     std::vector<std::string> mensagens;
     std::unique_ptr<TMessageAnswererScope> respostas;

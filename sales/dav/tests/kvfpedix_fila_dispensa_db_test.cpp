@@ -130,7 +130,7 @@ protected:
     korvel::test::TAmbienteShell ambiente;
     TDUMMY dummy;
     TfrmMenu frm;
-    korvel::test::PgTestDatabase db;
+    korvel::test::PgTestDatabase db{DemoPedix()};
     TestHttpServer server;
     std::unique_ptr<TPedixFila> tela;
     std::unique_ptr<TMessageAnswererScope> respostas;

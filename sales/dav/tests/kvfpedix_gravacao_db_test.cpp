@@ -159,7 +159,7 @@ protected:
     korvel::test::TAmbienteShell ambiente;
     TDUMMY dummy;
     TfrmMenu frm;
-    korvel::test::PgTestDatabase db;
+    korvel::test::PgTestDatabase db{DemoPedix()};
     std::unique_ptr<TPedixGravacao> tela;
     std::vector<std::string> mensagens;
     std::unique_ptr<TMessageAnswererScope> respostas;

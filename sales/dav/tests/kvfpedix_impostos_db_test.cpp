@@ -128,7 +128,7 @@ protected:
     TAmbienteShell ambiente;
     TDUMMY dummy;
     TfrmMenu frm;
-    PgTestDatabase db;
+    PgTestDatabase db{DemoPedix()};
     std::unique_ptr<TPedixImpostos> tela;
 };
 

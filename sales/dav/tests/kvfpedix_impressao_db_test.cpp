@@ -139,7 +139,7 @@ protected:
 
     korvel::test::TAmbienteShell ambiente;
     TfrmMenu frm;
-    korvel::test::PgTestDatabase db;
+    korvel::test::PgTestDatabase db{DemoPedix()};
     std::unique_ptr<TPedixImpressao> tela;
     std::vector<std::string> mensagens, eventos, pedidosSalvar;
     std::map<std::string, int> respostasMensagens;

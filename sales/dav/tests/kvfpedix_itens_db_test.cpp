@@ -152,7 +152,7 @@ UPDATE td_fre SET tipcob = 'R' WHERE codtab = 1;
     korvel::test::TAmbienteShell ambiente;
     TDUMMY dummy;
     TfrmMenu frm;
-    korvel::test::PgTestDatabase db;
+    korvel::test::PgTestDatabase db{DemoPedix()};
     std::unique_ptr<TPedixItens> tela;
     std::vector<std::string> Mensagens;
     int Resposta = idYes;

@@ -99,7 +99,7 @@ protected:
     korvel::test::TAmbienteShell ambiente;
     TDUMMY dummy;
     TfrmMenu frm;
-    korvel::test::PgTestDatabase db;
+    korvel::test::PgTestDatabase db{DemoPedix()};
     std::vector<std::string> Mensagens;
     std::map<std::string, int> Respostas;
     std::unique_ptr<TMessageAnswererScope> respostas;

@@ -136,7 +136,7 @@ protected:
     korvel::test::TAmbienteShell ambiente;
     TDUMMY dummy;
     TfrmMenu frm;
-    korvel::test::PgTestDatabase db;
+    korvel::test::PgTestDatabase db{DemoPedix()};
     std::unique_ptr<TPedixPeriferia> tela;
     TTextos Mensagens;
     std::map<std::string, int> Respostas;

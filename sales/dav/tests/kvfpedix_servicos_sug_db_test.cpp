@@ -102,7 +102,7 @@ protected:
     korvel::test::TAmbienteShell ambiente;
     TDUMMY dummy;
     TfrmMenu frm;
-    korvel::test::PgTestDatabase db;
+    korvel::test::PgTestDatabase db{DemoPedix()};
     std::unique_ptr<TPedixSemCustos> tela;
     std::unique_ptr<TDavSugestao> dav;
     std::vector<std::string> Mensagens;

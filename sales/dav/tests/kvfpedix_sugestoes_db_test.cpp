@@ -128,7 +128,7 @@ protected:
     korvel::test::TAmbienteShell ambiente;
     TDUMMY dummy;
     TfrmMenu frm;
-    korvel::test::PgTestDatabase db;
+    korvel::test::PgTestDatabase db{DemoPedix()};
     std::unique_ptr<TPedixSemCustos> tela;
     std::vector<std::string> Mensagens;
     std::map<std::string, int> Respostas;

@@ -174,7 +174,7 @@ protected:
     korvel::test::TAmbienteShell ambiente;
     TDUMMY dummy;
     TfrmMenu frm;
-    korvel::test::PgTestDatabase db;
+    korvel::test::PgTestDatabase db{DemoPedix()};
     std::unique_ptr<TPedixTintas> tela;
     std::unique_ptr<TMessageAnswererScope> respostas;
     std::vector<std::string> mensagens;

@@ -24,7 +24,7 @@ TEST(TeclasPedix, ThePharmacyTabFollowsTheDavScreensPanel) {
     korvel::test::TAmbienteShell ambiente;
     TDUMMY dummy;
     TfrmMenu frm;
-    korvel::test::PgTestDatabase db;
+    korvel::test::PgTestDatabase db{DemoPedix()};
     AbreBancosPedix(db, frm);
     TSessao& s = Sessao();
     s.FilialAtual = "001";
