@@ -58,14 +58,26 @@ protected:
         WriteFileBytes(ini.Path(), texto);
         ::setenv(VariavelConfiguracaoFiscora, ini.Path().c_str(), 1);
     }
+    // The vault DAO leaves a transaction open on the fixture's connection; it would hold off the table
+    // lock of the services on their own connections.
+    void Confirma() {
+        if (con->InTransaction())
+            con->Commit();
+    }
+    void Executa(const std::string& sql) {
+        Exec(sql);
+        Confirma();
+    }
     // A service on a connection of its own.
     std::unique_ptr<TServicoConsultaProximoCodigoGuarda> Servico() {
         return std::make_unique<TServicoConsultaProximoCodigoGuarda>(nullptr, &local);
     }
     // The counter as stored: "<ultcod>/<confirmado>", or "" without a row.
     std::string Contador(const std::string& codfil, const std::string& codser) {
-        return Texto("SELECT numnot_ultcod || '/' || numnot_confirmado FROM numeronota WHERE numnot_codfil = '" +
-                     codfil + "' AND numnot_codser = '" + codser + "'");
+        const std::string t = Texto("SELECT numnot_ultcod || '/' || numnot_confirmado FROM numeronota WHERE "
+                                    "numnot_codfil = '" + codfil + "' AND numnot_codser = '" + codser + "'");
+        Confirma();
+        return t;
     }
 
     TIniGuardaLocal local;
@@ -101,6 +113,7 @@ TEST_F(NumeracaoGuarda, ConfirmedCountersHandOutConsecutiveBlocksAndNeverMoveBac
 
 TEST_F(NumeracaoGuarda, ACounterBelowTheVaultsHighestNoteIsRefusedUnlessBetaOrTheReleaseCodeAllowIt) {
     Guardada(200); // branch 001, series 1
+    Confirma();
     const struct {
         const char* caso;
         bool beta;
@@ -117,7 +130,7 @@ TEST_F(NumeracaoGuarda, ACounterBelowTheVaultsHighestNoteIsRefusedUnlessBetaOrTh
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        Exec("DELETE FROM numeronota");
+        Executa("DELETE FROM numeronota");
         GetMiddleware().Ini()->VersaoBeta = c.beta;
         GetMiddleware().Ini()->Chave = c.chave;
         ConfiguraLiberacao(c.liberacao);
@@ -135,7 +148,7 @@ TEST_F(NumeracaoGuarda, ACounterBelowTheVaultsHighestNoteIsRefusedUnlessBetaOrTh
     // The highest note itself and other series pass.
     GetMiddleware().Ini()->VersaoBeta = false;
     ConfiguraLiberacao("");
-    Exec("DELETE FROM numeronota");
+    Executa("DELETE FROM numeronota");
     EXPECT_EQ(Servico()->SetProximaNota("1", "1", 200).Tipo, tfOk);
     EXPECT_EQ(Servico()->SetProximaNota("1", "2", 5).Tipo, tfOk);
     // Without local settings the check runs.
@@ -206,8 +219,7 @@ TEST_F(NumeracaoGuarda, OnALentConnectionTheTransactionIsTheLenders) {
     EXPECT_EQ(s.SetProximaNota("1", "1", 40).Tipo, tfOk);
     EXPECT_EQ(s.GetProximaNota("1", "1", 1), 41);
     EXPECT_TRUE(con->InTransaction());
-    EXPECT_EQ(Servico()->GetUltimaNota("1", "1"), 0); // nothing committed yet
-    con->Rollback();
+    con->Rollback(); // nothing was committed by the service
     EXPECT_EQ(Contador("001", "1"), "");
 }
 
@@ -290,7 +302,7 @@ TEST_F(NumeracaoGuarda, TheBatchServiceRefusesALentConnectionAndMissingVaultData
 
 TEST_F(NumeracaoGuarda, AFailedBatchReservationIsLoggedAndRaised) {
     TServicoProximoLote s(&local);
-    Exec("DROP TABLE numerolote CASCADE");
+    Executa("DROP TABLE numerolote CASCADE");
     const std::string erro = Mensagem([&] { s.GetNumeroLote(TEnumModeloDocumento::mdNFSe, "001", "1"); });
     EXPECT_NE(erro.find("numerolote"), std::string::npos) << erro;
     EXPECT_NE(LogAplicacao().find("TServicoProximoLote.GetNumeroLote - Erro ao gerar próximo lote: " + erro),
