@@ -18,7 +18,7 @@ namespace {
 
 // Answers of the state's service to a voiding that leave the range voided or never in use.
 constexpr std::array<const char*, 7> InutilizacoesToleradas = {"cStat: 0",   "cStat: 108", "cStat: 109", "cStat: 102",
-                                                                "cStat: 206", "cStat: 256", "cStat: 563"};
+                                                               "cStat: 206", "cStat: 256", "cStat: 563"};
 
 bool InutilizacaoTolerada(const TControle& pControle) {
     if (pControle.Cod == TEnumAPIResultCod::TEnumAPIResultCodNotaJaInutilizada)
@@ -75,8 +75,7 @@ std::unique_ptr<TAPIResult> TClientKorvelMiddlewareService::ConsultaMiddleware(c
     return resultado;
 }
 
-std::string TClientKorvelMiddlewareService::ConsultaNFMiddleware(const std::string& pCodFil,
-                                                                 const std::string& pNumEcf,
+std::string TClientKorvelMiddlewareService::ConsultaNFMiddleware(const std::string& pCodFil, const std::string& pNumEcf,
                                                                  const std::string& pCodSer, int pNumNot) {
     return Simples([&] {
         const auto r = ConsultaMiddleware(pCodFil, "TNFeAPI/ConsultaNF", ChaveNota(pCodFil, pNumEcf, pCodSer, pNumNot));
@@ -88,8 +87,7 @@ std::string TClientKorvelMiddlewareService::ConsultaNFMiddleware(const std::stri
 
 std::unique_ptr<TGuarda> TClientKorvelMiddlewareService::GetGuardaMiddleware(const std::string& pCodFil,
                                                                              const std::string& pNumEcf,
-                                                                             const std::string& pCodSer,
-                                                                             int pNumNot) {
+                                                                             const std::string& pCodSer, int pNumNot) {
     return Simples([&]() -> std::unique_ptr<TGuarda> {
         const auto r = ConsultaMiddleware(pCodFil, "TNFeAPI/GetGuarda", ChaveNota(pCodFil, pNumEcf, pCodSer, pNumNot));
         if (r->Controle().Cod == TEnumAPIResultCod::TEnumAPIResultCodGuardaNaoLocalizada)
@@ -156,8 +154,7 @@ std::unique_ptr<TInutilizacao> TClientKorvelMiddlewareService::InutilizarSefazMi
 }
 
 std::unique_ptr<TAPIResult> TClientKorvelMiddlewareService::GetProximaNota(const std::string& pCodFil,
-                                                                           const std::string& pSerie,
-                                                                           int pQuantidade) {
+                                                                           const std::string& pSerie, int pQuantidade) {
     return Simples([&] {
         TJSONValue dados = TJSONValue::object();
         dados["Filial"] = TJSONUtil::SetStr(pCodFil);
@@ -165,8 +162,7 @@ std::unique_ptr<TAPIResult> TClientKorvelMiddlewareService::GetProximaNota(const
         dados["Quantidade"] = TJSONUtil::SetInt(pQuantidade);
         auto r = ConsultaMiddleware(pCodFil, "TNFeAPI/GetProximaNota", dados);
         if (r->Controle().Err)
-            throw Exception("Não foi possível buscar numeração de nota do Middleware da Filial: " +
-                            r->Controle().Msg);
+            throw Exception("Não foi possível buscar numeração de nota do Middleware da Filial: " + r->Controle().Msg);
         return r;
     });
 }
@@ -180,8 +176,7 @@ std::unique_ptr<TAPIResult> TClientKorvelMiddlewareService::SetProximaNota(const
         dados["Proxima"] = TJSONUtil::SetInt(pProxima);
         auto r = ConsultaMiddleware(pCodFil, "TNFeAPI/SetProximaNota", dados);
         if (r->Controle().Err)
-            throw Exception("Não foi possível definir numeração de nota do Middleware da Filial: " +
-                            r->Controle().Msg);
+            throw Exception("Não foi possível definir numeração de nota do Middleware da Filial: " + r->Controle().Msg);
         return r;
     });
 }

@@ -28,8 +28,8 @@ public:
                                                    const TJSONValue& pJSONObj);
 
     // The note's XML.
-    std::string ConsultaNFMiddleware(const std::string& pCodFil, const std::string& pNumEcf,
-                                     const std::string& pCodSer, int pNumNot);
+    std::string ConsultaNFMiddleware(const std::string& pCodFil, const std::string& pNumEcf, const std::string& pCodSer,
+                                     int pNumNot);
     // Null when the middleware has no such vault row.
     std::unique_ptr<TGuarda> GetGuardaMiddleware(const std::string& pCodFil, const std::string& pNumEcf,
                                                  const std::string& pCodSer, int pNumNot);
@@ -43,12 +43,11 @@ public:
     std::unique_ptr<TInutilizacao> InutilizarSefazMiddleware(const std::string& pCodFil, const std::string& pCnpj,
                                                              const std::string& pJustificativa, int pSerie,
                                                              int pNumeroInicial, int pNumeroFinal,
-                                                             TEnumModeloDocumento pModeloFiscal,
-                                                             TGuarda* pGuarda, int& pcStat);
+                                                             TEnumModeloDocumento pModeloFiscal, TGuarda* pGuarda,
+                                                             int& pcStat);
 
     // The content's integer is the next note number (0 while the middleware has no counter).
-    std::unique_ptr<TAPIResult> GetProximaNota(const std::string& pCodFil, const std::string& pSerie,
-                                               int pQuantidade);
+    std::unique_ptr<TAPIResult> GetProximaNota(const std::string& pCodFil, const std::string& pSerie, int pQuantidade);
     std::unique_ptr<TAPIResult> SetProximaNota(const std::string& pCodFil, const std::string& pSerie, int pProxima);
 
 private:

@@ -25,7 +25,9 @@ TestHttpServer::TestHttpServer(Tls tls, bool askClientCert) : tls_(tls) {
     server_ = std::make_unique<LoopbackServer>([this](LoopbackConnection& c) { Serve(c); });
 }
 
-TestHttpServer::~TestHttpServer() { server_->Stop(); }
+TestHttpServer::~TestHttpServer() {
+    server_->Stop();
+}
 
 std::string TestHttpServer::Url(const std::string& path) const {
     return std::string(tls_ == Tls::None ? "http" : "https") + "://127.0.0.1:" + std::to_string(Port()) + path;

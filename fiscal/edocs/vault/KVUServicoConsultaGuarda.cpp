@@ -15,9 +15,9 @@ std::unique_ptr<TGuarda> TServicoConsultaGuarda::Guarda() {
 std::unique_ptr<TGuarda> TServicoConsultaGuarda::GuardaExistente() {
     auto guarda = Guarda();
     if (!guarda)
-        throw Exception("Registro não encontrado na guarda. " +
-                        Format("pCodfil=%s pNumecf=%s pCodser=%s pNumNot=%s", Filial, NumeroECF, SerieInterna,
-                               std::to_string(NumeroNota)));
+        throw Exception("Registro não encontrado na guarda. " + Format("pCodfil=%s pNumecf=%s pCodser=%s pNumNot=%s",
+                                                                       Filial, NumeroECF, SerieInterna,
+                                                                       std::to_string(NumeroNota)));
     return guarda;
 }
 

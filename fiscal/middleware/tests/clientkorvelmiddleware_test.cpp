@@ -176,8 +176,8 @@ TEST_F(ClientMiddleware, AVoidingToleratesTheAnswersOfAnAlreadyVoidedRangeAndOnl
     EXPECT_EQ(cstat, 206);
     EXPECT_FALSE(mw.Chamadas("InutilizaSEFAZ")[1].Dados.contains("Guarda"));
     n = 2;
-    cliente.InutilizarSefazMiddleware("001", "11222333000181", "Falha", 1, 40, 45, TEnumModeloDocumento::mdNFe,
-                                      nullptr, cstat);
+    cliente.InutilizarSefazMiddleware("001", "11222333000181", "Falha", 1, 40, 45, TEnumModeloDocumento::mdNFe, nullptr,
+                                      cstat);
     EXPECT_EQ(cstat, 241);
     EXPECT_EQ(LogAplicacao(), logAntes);
 

@@ -54,7 +54,8 @@ protected:
 
     // The library's settings with the release code given ("" leaves the key out).
     void ConfiguraLiberacao(const std::string& codigo) {
-        const std::string texto = codigo.empty() ? "[Middleware]\n" : "[Middleware]\nChaveLiberacaoNumeracao=" + codigo + "\n";
+        const std::string texto =
+            codigo.empty() ? "[Middleware]\n" : "[Middleware]\nChaveLiberacaoNumeracao=" + codigo + "\n";
         WriteFileBytes(ini.Path(), texto);
         ::setenv(VariavelConfiguracaoFiscora, ini.Path().c_str(), 1);
     }
@@ -75,7 +76,8 @@ protected:
     // The counter as stored: "<ultcod>/<confirmado>", or "" without a row.
     std::string Contador(const std::string& codfil, const std::string& codser) {
         const std::string t = Texto("SELECT numnot_ultcod || '/' || numnot_confirmado FROM numeronota WHERE "
-                                    "numnot_codfil = '" + codfil + "' AND numnot_codser = '" + codser + "'");
+                                    "numnot_codfil = '" +
+                                    codfil + "' AND numnot_codser = '" + codser + "'");
         Confirma();
         return t;
     }

@@ -44,8 +44,8 @@ MiddlewareTeste::MiddlewareTeste() {
 void MiddlewareTeste::UsaConfiguracaoDeTeste() {
     ::setenv(TSigningSettings::EnvironmentVariable, KORVEL_SOURCE_DIR "/signing/tests/data/guardela.keys", 1);
     TSigningSettings::Reload();
-    ::setenv(TConfiguracaoFiscora::EnvironmentVariable, KORVEL_SOURCE_DIR "/fiscal/middleware/tests/data/fiscora.settings",
-             1);
+    ::setenv(TConfiguracaoFiscora::EnvironmentVariable,
+             KORVEL_SOURCE_DIR "/fiscal/middleware/tests/data/fiscora.settings", 1);
     TConfiguracaoFiscora::Recarrega();
 }
 
@@ -83,7 +83,9 @@ TDadosConexaoMiddleware MiddlewareTeste::Dados() const {
     return d;
 }
 
-std::string MiddlewareTeste::Endereco() const { return FServidor.Url(Raiz); }
+std::string MiddlewareTeste::Endereco() const {
+    return FServidor.Url(Raiz);
+}
 
 std::vector<MiddlewareTeste::Chamada> MiddlewareTeste::Chamadas() const {
     std::lock_guard<std::mutex> trava(FTrava);

@@ -29,7 +29,8 @@ public:
     // Takes the data of the call (Parametros.Dados) and gives the answer's body.
     using Servico = std::function<std::string(const TJSONValue& pDados)>;
     // The replication's receiving side; each list is null when the call did not carry it.
-    using Replicacao = std::function<TRetorno(TListaGuarda*, TListaInutilizacao*, TListaEmailGuarda*, TListaEventoNfe*)>;
+    using Replicacao =
+        std::function<TRetorno(TListaGuarda*, TListaInutilizacao*, TListaEmailGuarda*, TListaEventoNfe*)>;
 
     struct Chamada {
         std::string Servico; // after "TNFeAPI/"
