@@ -137,12 +137,12 @@ TEST_F(ClientMiddleware, ACancellationReturnsItsTextsAndSetsTheCodeEvenWhenItFai
 }
 
 TEST_F(ClientMiddleware, AVoidingToleratesTheAnswersOfAnAlreadyVoidedRangeAndOnlyLogsOthers) {
-    const TJSONValue r102 = Inutilizacao(102);
+    const TJSONValue r102 = Inutilizacao(102), r206 = Inutilizacao(206), r241 = Inutilizacao(241);
     const std::string respostas[] = {
         MiddlewareTeste::Ok(102, "", &r102),
-        MiddlewareTeste::Erro("Rejeição - cStat: 206 - NF-e já inutilizada", {}, 206),
+        MiddlewareTeste::Erro("Rejeição - cStat: 206 - NF-e já inutilizada", {}, 206, &r206),
         MiddlewareTeste::Erro("Numeração já inutilizada", TEnumAPIResultCod::TEnumAPIResultCodNotaJaInutilizada, 241),
-        MiddlewareTeste::Erro("Rejeição - cStat: 241 - Um número da faixa já foi utilizado", {}, 241),
+        MiddlewareTeste::Erro("Rejeição - cStat: 241 - Um número da faixa já foi utilizado", {}, 241, &r241),
     };
     int n = 0;
     mw.Responde("InutilizaSEFAZ", [&](const TJSONValue&) { return respostas[n]; });
@@ -168,24 +168,37 @@ TEST_F(ClientMiddleware, AVoidingToleratesTheAnswersOfAnAlreadyVoidedRangeAndOnl
     EXPECT_EQ(dados["Guarda"]["gua_numnot"], 40);
 
     // Tolerated errors return what was read and log nothing.
-    const std::string logAntes = LogAplicacao();
+    // Other tests of this folder may write to the same log meanwhile: only this operation's line counts.
+    const auto registros = [] {
+        const std::string log = LogAplicacao();
+        int n = 0;
+        for (size_t p = log.find("inutilizar a numeração"); p != std::string::npos;
+             p = log.find("inutilizar a numeração", p + 1))
+            ++n;
+        return n;
+    };
+    const int antes = registros();
     n = 1;
     inu = cliente.InutilizarSefazMiddleware("001", "11222333000181", "Falha", 1, 40, 45, TEnumModeloDocumento::mdNFe,
                                             nullptr, cstat);
-    EXPECT_EQ(inu, nullptr); // that answer carried no record
+    ASSERT_NE(inu, nullptr);
+    EXPECT_EQ(inu->CStat, 206);
     EXPECT_EQ(cstat, 206);
     EXPECT_FALSE(mw.Chamadas("InutilizaSEFAZ")[1].Dados.contains("Guarda"));
     n = 2;
     cliente.InutilizarSefazMiddleware("001", "11222333000181", "Falha", 1, 40, 45, TEnumModeloDocumento::mdNFe, nullptr,
                                       cstat);
     EXPECT_EQ(cstat, 241);
-    EXPECT_EQ(LogAplicacao(), logAntes);
+    EXPECT_EQ(registros(), antes);
 
-    // Others are logged, never raised.
+    // Others are logged, never raised; the record read so far is returned.
     n = 3;
     inu = cliente.InutilizarSefazMiddleware("001", "11222333000181", "Falha", 1, 40, 45, TEnumModeloDocumento::mdNFe,
                                             nullptr, cstat);
     EXPECT_EQ(cstat, 241);
+    ASSERT_NE(inu, nullptr);
+    EXPECT_EQ(inu->CStat, 241);
+    EXPECT_EQ(registros(), antes + 1);
     EXPECT_NE(LogAplicacao().find("Não foi possível inutilizar a numeração na Sefaz do Middleware da Filial: "
                                   "Rejeição - cStat: 241 - Um número da faixa já foi utilizado"),
               std::string::npos);

@@ -106,12 +106,15 @@ std::string MiddlewareTeste::Envelope(const TAPIResult& pResultado) {
     return o.dump();
 }
 
-std::string MiddlewareTeste::Erro(const std::string& pMensagem, TEnumAPIResultCod pCod, int64_t pInt) {
+std::string MiddlewareTeste::Erro(const std::string& pMensagem, TEnumAPIResultCod pCod, int64_t pInt,
+                                  const TJSONValue* pLivre) {
     TAPIResult r;
     r.Controle().Err = true;
     r.Controle().Cod = pCod;
     r.Controle().Msg = pMensagem;
     r.Conteudo().Int = pInt;
+    if (pLivre)
+        r.Conteudo().Livre = std::make_shared<TJSONValue>(*pLivre);
     return Envelope(r);
 }
 

@@ -59,7 +59,8 @@ public:
     // Answer bodies: {"result": {"controle", "conteudo"}}.
     static std::string Envelope(const TAPIResult& pResultado);
     static std::string Erro(const std::string& pMensagem,
-                            TEnumAPIResultCod pCod = TEnumAPIResultCod::TEnumAPIResultCodNaoDefinido, int64_t pInt = 0);
+                            TEnumAPIResultCod pCod = TEnumAPIResultCod::TEnumAPIResultCodNaoDefinido, int64_t pInt = 0,
+                            const TJSONValue* pLivre = nullptr);
     static std::string Ok(int64_t pInt = 0, const std::string& pStr = "", const TJSONValue* pLivre = nullptr);
 
 private:
