@@ -1,6 +1,6 @@
 #include "fiscal/middleware/KVUSessaoMiddleware.h"
 
-#include "fiscal/middleware/KVUKorvelACBrHelper.h"
+#include "fiscal/middleware/KVURegistroConsultaCadastro.h"
 
 TSessaoMiddleware::TSessaoMiddleware(const std::string& pChave) : TKorvelObject(pChave) {}
 
@@ -8,13 +8,13 @@ TSessaoMiddleware::~TSessaoMiddleware() = default;
 
 TConsultaCNPJ& TSessaoMiddleware::ACBrConsultaCNPJ() {
     if (!FACBrConsultaCNPJ)
-        FACBrConsultaCNPJ = TKorvelACBrHelper::ACBrConsultaCNPJNew();
+        FACBrConsultaCNPJ = TRegistroConsultaCadastro::ACBrConsultaCNPJNew();
     return *FACBrConsultaCNPJ;
 }
 
 TConsultaCPF& TSessaoMiddleware::ACBrConsultaCPF() {
     if (!FACBrConsultaCPF)
-        FACBrConsultaCPF = TKorvelACBrHelper::ACBrConsultaCPFNew();
+        FACBrConsultaCPF = TRegistroConsultaCadastro::ACBrConsultaCPFNew();
     return *FACBrConsultaCPF;
 }
 

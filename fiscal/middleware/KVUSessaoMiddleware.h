@@ -29,7 +29,7 @@ public:
     std::string UserOS;
     int VersaoBase = 0;
 
-    // Made through TKorvelACBrHelper on first read and kept; raises when nobody registered a maker.
+    // Made through TRegistroConsultaCadastro on first read and kept; raises when nobody registered a maker.
     TConsultaCNPJ& ACBrConsultaCNPJ();
     TConsultaCPF& ACBrConsultaCPF();
     // Free the component, so that the next read makes a new one.

@@ -1,5 +1,7 @@
 #include "platform/crypto/Rsa.h"
 
+#include "platform/crypto/LegacyProviders.h"
+
 #include <openssl/bio.h>
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
@@ -9,7 +11,6 @@
 #include <openssl/param_build.h>
 #include <openssl/pem.h>
 #include <openssl/pkcs12.h>
-#include <openssl/provider.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
@@ -71,33 +72,6 @@ std::string KeyNumber(EVP_PKEY* key, const char* name) {
         ThrowOpenSslError("Erro ao ler chave RSA");
     TBn owned(bn);
     return BnBytes(bn);
-}
-
-// Older PKCS #12 files use ciphers that OpenSSL 3 keeps in its legacy provider. Loaded on the
-// first PKCS #12 read and unloaded when the program or library goes away.
-class TLegacyProviders {
-public:
-    TLegacyProviders() {
-        FLegacy = OSSL_PROVIDER_load(nullptr, "legacy");
-        FDefault = OSSL_PROVIDER_load(nullptr, "default");
-        ERR_clear_error();
-    }
-    ~TLegacyProviders() {
-        if (FLegacy != nullptr)
-            OSSL_PROVIDER_unload(FLegacy);
-        if (FDefault != nullptr)
-            OSSL_PROVIDER_unload(FDefault);
-    }
-    TLegacyProviders(const TLegacyProviders&) = delete;
-    TLegacyProviders& operator=(const TLegacyProviders&) = delete;
-
-private:
-    OSSL_PROVIDER* FLegacy = nullptr;
-    OSSL_PROVIDER* FDefault = nullptr;
-};
-
-void LoadLegacyProviderOnce() {
-    static TLegacyProviders providers;
 }
 
 } // namespace

@@ -15,6 +15,12 @@ inline std::string TDFeEnvironmentToCodigo(TDFeEnvironment pValor) {
 // The setting groups every fiscal-document component offers; members carry the names its callers set.
 struct TDFeGeneralSettings {
     bool Salvar = false; // keep the messages sent and received
+    // The libraries a settings file names; kept as read. Signing is always TXMLSigner and transport
+    // always platform/net, whatever they say.
+    TSSLLib SSLLib = TSSLLib::libNone;
+    TSSLCryptLib SSLCryptLib = TSSLCryptLib::cryNone;
+    TSSLHttpLib SSLHttpLib = TSSLHttpLib::httpNone;
+    TSSLXmlSignLib SSLXmlSignLib = TSSLXmlSignLib::xsNone;
 };
 
 struct TDFeFileSettings {
@@ -30,10 +36,13 @@ struct TDFeFileSettings {
 
 struct TDFeCertificateSettings {
     std::string ArquivoPFX;
-    std::string Senha; // held in memory only: never logged, saved or put into a message
+    std::string Senha;              // held in memory only: never logged, saved or put into a message
+    std::string NumeroSerie;        // of the certificate chosen by serial number
+    bool VerificarValidade = false; // an expired certificate is refused
 };
 
 struct TDFeWebServiceSettings {
+    bool Salvar = false; // keep the SOAP envelopes sent and received
     std::string UF;
     TDFeEnvironment Ambiente = TDFeEnvironment::Homologation;
     bool Visualizar = false;

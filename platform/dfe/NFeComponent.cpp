@@ -1,6 +1,7 @@
 #include "platform/dfe/NFeComponent.h"
 
 #include "platform/dfe/DFeError.h"
+#include "platform/dfe/NFeDANFE.h"
 #include "platform/xml/TXMLSigner.h"
 
 #include <filesystem>
@@ -14,7 +15,10 @@ struct TACBrNFe::TSignerCache {
 };
 
 TACBrNFe::TACBrNFe() = default;
-TACBrNFe::~TACBrNFe() = default;
+TACBrNFe::~TACBrNFe() {
+    if (DANFE)
+        DANFE->SetACBrNFe(nullptr);
+}
 
 const TXMLSigner& TACBrNFe::Signer() const {
     const TDFeCertificateSettings& cert = FConfiguracoes.Certificados;

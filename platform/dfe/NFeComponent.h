@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+class TACBrNFeDANFEClass;
 class TXMLSigner;
 
 // The NF-e and NFC-e component: its settings, its notes and its events. One component is used by one thread
@@ -23,6 +24,8 @@ public:
 
     TNotasFiscais NotasFiscais{*this};
     TEventosNFe EventoNFe;
+    // The report bound with TACBrNFeDANFEClass::SetACBrNFe; not owned, cleared when the report goes.
+    TACBrNFeDANFEClass* DANFE = nullptr;
 
     // The signer of Configuracoes.Certificados, read again when the file or the password changes. A missing
     // file name or a certificate that does not open raises EDFeError; the password never reaches a message.

@@ -24,6 +24,22 @@ size_t RecebeCabecalho(char* data, size_t size, size_t n, void* destino) {
     return size * n;
 }
 
+long CurlTlsVersion(TTlsVersion v) {
+    switch (v) {
+    case TTlsVersion::Tls1_0:
+        return CURL_SSLVERSION_TLSv1_0;
+    case TTlsVersion::Tls1_1:
+        return CURL_SSLVERSION_TLSv1_1;
+    case TTlsVersion::Tls1_2:
+        return CURL_SSLVERSION_TLSv1_2;
+    case TTlsVersion::Tls1_3:
+        return CURL_SSLVERSION_TLSv1_3;
+    case TTlsVersion::Default:
+        break;
+    }
+    return CURL_SSLVERSION_DEFAULT;
+}
+
 } // namespace
 
 std::string THttpResponse::Header(const std::string& name) const {
@@ -74,6 +90,8 @@ THttpResponse THttpClient::Send(const THttpRequest& request) const {
     } else {
         h.Set(CURLOPT_NOPROXY, "*"); // no proxy from the environment either
     }
+    if (o.MinTlsVersion != TTlsVersion::Default)
+        h.Set(CURLOPT_SSLVERSION, CurlTlsVersion(o.MinTlsVersion));
     if (!o.CaFile.empty())
         h.Set(CURLOPT_CAINFO, o.CaFile.c_str());
     if (!o.ClientPkcs12File.empty()) {

@@ -6,6 +6,9 @@
 
 using THttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
+// The oldest TLS version a client accepts; Default leaves it to the TLS library's configuration.
+enum class TTlsVersion { Default, Tls1_0, Tls1_1, Tls1_2, Tls1_3 };
+
 // Settings of a client, the same for every request it sends. TLS peers and host names are always verified.
 struct THttpOptions {
     // Basic authentication, sent with the first request (no 401 round trip); empty user: none.
@@ -18,6 +21,7 @@ struct THttpOptions {
     std::string Proxy;
     std::string ProxyUser;
     std::string ProxyPassword;
+    TTlsVersion MinTlsVersion = TTlsVersion::Default;
     // CA certificates to trust in place of the system's store.
     std::string CaFile;
     // Client certificate: a PKCS #12 file with its password, or PEM certificate and key files.

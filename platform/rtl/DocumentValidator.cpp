@@ -414,6 +414,24 @@ StateRegistrationAnswer CheckStateRegistration(std::string_view registration, st
     return regra->regra(d, texto);
 }
 
+std::string NormalizeStateRegistration(std::string_view registration, std::string_view state) {
+    std::string semBrancos;
+    for (char c : registration)
+        if (c != ' ')
+            semBrancos += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (semBrancos == "ISENTO")
+        return semBrancos;
+    std::string uf;
+    for (char c : state)
+        if (c != ' ')
+            uf += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string texto;
+    for (char c : semBrancos)
+        if ((c >= '0' && c <= '9') || (c == 'P' && uf == "SP" && texto.empty()))
+            texto += c;
+    return texto;
+}
+
 std::string StateRegistrationMessage(StateRegistrationAnswer answer) {
     if (answer == srValid)
         return "Inscrição válida.";

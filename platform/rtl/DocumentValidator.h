@@ -25,6 +25,9 @@ enum StateRegistrationAnswer : unsigned char {
 StateRegistrationAnswer CheckStateRegistration(std::string_view registration, std::string_view state);
 // The checker's text for an answer: "Inscrição válida.", "Inscrição inválida." or "Parâmetros inválidos.".
 std::string StateRegistrationMessage(StateRegistrationAnswer answer);
+// The registration as documents carry it: digits only, with SP's rural "P" kept in front; "ISENTO" (any case,
+// blanks around it) is written "ISENTO".
+std::string NormalizeStateRegistration(std::string_view registration, std::string_view state);
 // Empty when the registration is valid for the state, else the checker's text for the answer.
 std::string ValidateStateRegistration(std::string_view registration, std::string_view state);
 

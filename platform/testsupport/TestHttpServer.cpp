@@ -16,11 +16,19 @@ std::string TestHttpServer::Request::Header(const std::string& name) const {
     return {};
 }
 
-TestHttpServer::TestHttpServer(Tls tls, bool askClientCert) : tls_(tls) {
+TestHttpServer::TestHttpServer(Tls tls, bool askClientCert, int maxTlsVersion) : tls_(tls) {
     if (tls != Tls::None) {
         const auto& c = TestCertificates::Get();
         ctx_ = tls == Tls::Server ? ServerTlsContext(c.ServerCert, c.ServerKey, askClientCert ? c.CaCert : "")
                                   : ServerTlsContext(c.OtherNameCert, c.OtherNameKey);
+        if (maxTlsVersion != 0) {
+            // OpenSSL refuses the versions before 1.2 above security level 0
+            if (maxTlsVersion < TLS1_2_VERSION) {
+                SSL_CTX_set_security_level(ctx_.get(), 0);
+                SSL_CTX_set_min_proto_version(ctx_.get(), TLS1_VERSION);
+            }
+            SSL_CTX_set_max_proto_version(ctx_.get(), maxTlsVersion);
+        }
     }
     server_ = std::make_unique<LoopbackServer>([this](LoopbackConnection& c) { Serve(c); });
 }

@@ -39,7 +39,8 @@ public:
     enum class Tls { None, Server, OtherName };
 
     // With askClientCert (TLS only) client certificates of the test CA are asked for and recorded.
-    explicit TestHttpServer(Tls tls = Tls::None, bool askClientCert = false);
+    // maxTlsVersion (TLS1_VERSION ...; 0: the library's newest) caps what the server offers.
+    explicit TestHttpServer(Tls tls = Tls::None, bool askClientCert = false, int maxTlsVersion = 0);
     ~TestHttpServer();
 
     int Port() const noexcept { return server_->Port(); }

@@ -1,7 +1,7 @@
 #include "fiscal/middleware/tests/LojaTeste.h"
 
-#include "fiscal/middleware/KVUKorvelACBrHelper.h"
 #include "fiscal/middleware/KVUMiddlewareDAO.h"
+#include "fiscal/middleware/KVURegistroConsultaCadastro.h"
 #include "fiscal/middleware/KVUSessaoMiddleware.h"
 #include "shared/base/KVUKorvelException.h"
 
@@ -104,12 +104,14 @@ public:
 class SessaoComponentes : public ::testing::Test {
 protected:
     void TearDown() override {
-        TKorvelACBrHelper::RegistraFabricaConsultaCNPJ(nullptr);
-        TKorvelACBrHelper::RegistraFabricaConsultaCPF(nullptr);
+        TRegistroConsultaCadastro::RegistraFabricaConsultaCNPJ(nullptr);
+        TRegistroConsultaCadastro::RegistraFabricaConsultaCPF(nullptr);
     }
     static void Registra() {
-        TKorvelACBrHelper::RegistraFabricaConsultaCNPJ([] { return std::make_unique<Componente<TConsultaCNPJ>>(); });
-        TKorvelACBrHelper::RegistraFabricaConsultaCPF([] { return std::make_unique<Componente<TConsultaCPF>>(); });
+        TRegistroConsultaCadastro::RegistraFabricaConsultaCNPJ(
+            [] { return std::make_unique<Componente<TConsultaCNPJ>>(); });
+        TRegistroConsultaCadastro::RegistraFabricaConsultaCPF(
+            [] { return std::make_unique<Componente<TConsultaCPF>>(); });
     }
 };
 

@@ -69,6 +69,23 @@ TEST(DocumentValidator, StateRegistrationOfEveryState) {
     EXPECT_EQ(StateRegistrationMessage(srValid), "Inscrição válida.");
 }
 
+TEST(DocumentValidator, StateRegistrationNormalised) {
+    const struct {
+        const char* registration;
+        const char* uf;
+        const char* normalised;
+    } cases[] = {
+        {"99.999.99-3", "RJ", "99999993"},
+        {" 224/3658792 ", "rs", "2243658792"},
+        {"P-01100424.3/002", "SP", "P011004243002"},
+        {"P-01100424.3/002", "MG", "011004243002"}, // the rural letter belongs to SP alone
+        {" isento ", "SP", "ISENTO"},
+        {"", "SP", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NormalizeStateRegistration(c.registration, c.uf), c.normalised) << c.registration;
+}
+
 TEST(DocumentValidator, GtinOfEachLengthAndEan13) {
     struct Case {
         const char* code;

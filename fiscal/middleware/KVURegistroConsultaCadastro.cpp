@@ -1,4 +1,4 @@
-#include "fiscal/middleware/KVUKorvelACBrHelper.h"
+#include "fiscal/middleware/KVURegistroConsultaCadastro.h"
 
 #include <mutex>
 
@@ -6,8 +6,8 @@ namespace {
 
 struct TFabricas {
     std::mutex Trava;
-    TKorvelACBrHelper::TFabricaConsultaCNPJ ConsultaCNPJ;
-    TKorvelACBrHelper::TFabricaConsultaCPF ConsultaCPF;
+    TRegistroConsultaCadastro::TFabricaConsultaCNPJ ConsultaCNPJ;
+    TRegistroConsultaCadastro::TFabricaConsultaCPF ConsultaCPF;
 };
 
 TFabricas& Fabricas() {
@@ -31,20 +31,20 @@ std::unique_ptr<TComponente> Cria(TFabrica TFabricas::*pFabrica, const char* pMe
 
 } // namespace
 
-std::unique_ptr<TConsultaCNPJ> TKorvelACBrHelper::ACBrConsultaCNPJNew() {
+std::unique_ptr<TConsultaCNPJ> TRegistroConsultaCadastro::ACBrConsultaCNPJNew() {
     return Cria<TConsultaCNPJ>(&TFabricas::ConsultaCNPJ, "Componente de consulta de CNPJ não disponível.");
 }
 
-std::unique_ptr<TConsultaCPF> TKorvelACBrHelper::ACBrConsultaCPFNew() {
+std::unique_ptr<TConsultaCPF> TRegistroConsultaCadastro::ACBrConsultaCPFNew() {
     return Cria<TConsultaCPF>(&TFabricas::ConsultaCPF, "Componente de consulta de CPF não disponível.");
 }
 
-void TKorvelACBrHelper::RegistraFabricaConsultaCNPJ(TFabricaConsultaCNPJ pFabrica) {
+void TRegistroConsultaCadastro::RegistraFabricaConsultaCNPJ(TFabricaConsultaCNPJ pFabrica) {
     std::lock_guard<std::mutex> trava(Fabricas().Trava);
     Fabricas().ConsultaCNPJ = std::move(pFabrica);
 }
 
-void TKorvelACBrHelper::RegistraFabricaConsultaCPF(TFabricaConsultaCPF pFabrica) {
+void TRegistroConsultaCadastro::RegistraFabricaConsultaCPF(TFabricaConsultaCPF pFabrica) {
     std::lock_guard<std::mutex> trava(Fabricas().Trava);
     Fabricas().ConsultaCPF = std::move(pFabrica);
 }

@@ -20,9 +20,9 @@ public:
 // Raised when a look-up component is asked for and nobody registered a maker of it.
 KORVEL_EXCEPTION_CLASS(EComponenteIndisponivel, Exception);
 
-// Makers of the fiscal components. The electronic documents layer, above this one, registers the makers of the
-// look-up components at start-up.
-class TKorvelACBrHelper {
+// The registry of the CNPJ and CPF look-up makers. The electronic documents layer, above this one, registers the makers
+// of the look-up components at start-up.
+class TRegistroConsultaCadastro {
 public:
     using TFabricaConsultaCNPJ = std::function<std::unique_ptr<TConsultaCNPJ>()>;
     using TFabricaConsultaCPF = std::function<std::unique_ptr<TConsultaCPF>()>;

@@ -1,0 +1,29 @@
+#include "platform/dfe/NFSeComponent.h"
+
+#include "platform/dfe/DFeError.h"
+#include "platform/rtl/Paths.h"
+#include "platform/rtl/TIniFile.h"
+
+TACBrNFSe::TACBrNFSe() = default;
+TACBrNFSe::~TACBrNFSe() = default;
+
+void TACBrNFSe::SetDANFSE(std::unique_ptr<TACBrNFSeDANFSeClass> pDANFSE) {
+    FDANFSE = std::move(pDANFSE);
+}
+
+void TACBrNFSe::SetConfigMunicipio() {
+    TGeralConfNFSe& geral = FConfiguracoes.Geral;
+    const std::string arquivo = geral.PathIniCidades.empty()
+                                    ? std::string()
+                                    : IncludeTrailingPathDelimiter(geral.PathIniCidades) + "Cidades.ini";
+    const bool proprio = !arquivo.empty() && FileExists(arquivo);
+    const TIniFile cidades = proprio ? TIniFile(arquivo) : TIniFile::FromText(CidadesNFSeInstaladas());
+    const std::string secao = std::to_string(geral.CodigoMunicipio);
+    const std::string provedor = cidades.ReadString(secao, "Provedor", "");
+    if (geral.CodigoMunicipio <= 0 || provedor.empty())
+        throw EDFeError("Município " + secao + " não encontrado no arquivo de cidades " +
+                        (proprio ? arquivo : std::string("instalado")) + ".");
+    geral.xMunicipio = cidades.ReadString(secao, "Nome", "");
+    geral.xUF = cidades.ReadString(secao, "UF", "");
+    geral.xProvedor = provedor;
+}
