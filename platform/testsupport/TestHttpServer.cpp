@@ -46,6 +46,11 @@ void TestHttpServer::Then(Answer a) {
     script_.push_back(std::move(a));
 }
 
+void TestHttpServer::Otherwise(Responder r) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    responder_ = std::move(r);
+}
+
 std::vector<TestHttpServer::Request> TestHttpServer::Requests() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return requests_;
@@ -77,14 +82,19 @@ void TestHttpServer::Serve(LoopbackConnection& c) {
     q.ClientSubject = c.PeerSubject();
 
     Answer ans;
+    Responder responder;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         requests_.push_back(q);
         if (!script_.empty()) {
             ans = script_.front();
             script_.pop_front();
+        } else {
+            responder = responder_;
         }
     }
+    if (responder)
+        ans = responder(q);
     if (ans.Never) {
         c.WaitForStop();
         return;

@@ -3,6 +3,7 @@
 #include "platform/testsupport/LoopbackServer.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,8 +46,13 @@ public:
     int Port() const noexcept { return server_->Port(); }
     std::string Url(const std::string& path = "/") const;
 
-    // Answers for the next requests, in order; once used up, every request gets a 200 with an empty body.
+    using Responder = std::function<Answer(const Request&)>;
+
+    // Answers for the next requests, in order; once used up, every request gets the responder's answer,
+    // or a 200 with an empty body without one.
     void Then(Answer a);
+    // Called on the server's threads, one call per request; it may run for several requests at a time.
+    void Otherwise(Responder r);
     std::vector<Request> Requests() const;
 
 private:
@@ -56,6 +62,7 @@ private:
     SslCtxPtr ctx_;
     mutable std::mutex mutex_;
     std::deque<Answer> script_;
+    Responder responder_;
     std::vector<Request> requests_;
     std::unique_ptr<LoopbackServer> server_;
 };

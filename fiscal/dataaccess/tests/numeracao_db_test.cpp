@@ -18,8 +18,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <set>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -311,7 +314,29 @@ protected:
         d.Exec("UPDATE td_fil SET ip_middle = '127.0.0.1', porta_middle = " + std::to_string(server.Port()) +
                ";INSERT INTO kv_fun (nomfun) VALUES ('NUMNOT_GUA');"
                "INSERT INTO kv_ven (codfil, sequen, codser, numnot) VALUES ('001', '1', '1 ', '    41')");
-        server.Then(Resposta(R"({"result":{"SessaoID":7}})"));
+        // Every call opens its own session; the service calls take the answers given, in order.
+        server.Otherwise([this](const TestHttpServer::Request& q) {
+            if (EndsStr("/TConexaoAPI/ConectaMiddleware", q.Target))
+                return Resposta(R"({"result":{"SessaoID":7}})");
+            std::lock_guard<std::mutex> trava(mutex);
+            if (respostas.empty())
+                return Resposta("");
+            TestHttpServer::Answer a = respostas.front();
+            respostas.pop_front();
+            return a;
+        });
+    }
+    void Then(TestHttpServer::Answer a) {
+        std::lock_guard<std::mutex> trava(mutex);
+        respostas.push_back(std::move(a));
+    }
+    // The requests other than the sessions'.
+    std::vector<TestHttpServer::Request> Servicos() const {
+        std::vector<TestHttpServer::Request> r;
+        for (auto& q : server.Requests())
+            if (!EndsStr("/TConexaoAPI/ConectaMiddleware", q.Target))
+                r.push_back(std::move(q));
+        return r;
     }
 
     static TestHttpServer::Answer Resposta(const std::string& corpo) {
@@ -323,30 +348,33 @@ protected:
         return Resposta(R"({"result":{"controle":{"err":false,"msg":""},"conteudo":{"int":)" + std::to_string(n) +
                         "}}}");
     }
-    TJSONValue Dados(size_t i) const { return TJSONValue::parse(server.Requests().at(i).Body)["Parametros"]["Dados"]; }
+    TJSONValue Dados(size_t i) const { return TJSONValue::parse(Servicos().at(i).Body)["Parametros"]["Dados"]; }
 
+    std::mutex mutex;
+    std::deque<TestHttpServer::Answer> respostas;
     TestHttpServer server;
 };
 
 TEST_F(NumeracaoMiddleware, AMiddlewareWithoutCounterIsSeededWithTheLastNoteNumber) {
-    server.Then(Numero(0));
-    server.Then(Numero(0));
-    server.Then(Numero(42));
+    Then(Numero(0));
+    Then(Numero(0));
+    Then(Numero(42));
     auto g = util->GetNumNot(Cnpj, "001", "1", "001");
     EXPECT_EQ(g->Numnot, 42);
     EXPECT_EQ(g->CNPJ, Cnpj);
-    const auto pedidos = server.Requests();
-    ASSERT_EQ(pedidos.size(), 4u);
-    EXPECT_EQ(pedidos[1].Target, "/middleware/rest/TNFeAPI/GetProximaNota");
-    EXPECT_EQ(Dados(1), TJSONValue::parse(R"({"Filial":"001","Serie":"1","Quantidade":1})"));
-    EXPECT_EQ(pedidos[2].Target, "/middleware/rest/TNFeAPI/SetProximaNota");
-    EXPECT_EQ(Dados(2), TJSONValue::parse(R"({"Filial":"001","Serie":"1","Proxima":41})"));
-    EXPECT_EQ(pedidos[3].Target, "/middleware/rest/TNFeAPI/GetProximaNota");
+    const auto pedidos = Servicos();
+    ASSERT_EQ(pedidos.size(), 3u);
+    EXPECT_EQ(pedidos[0].Target, "/middleware/rest/TNFeAPI/GetProximaNota");
+    EXPECT_EQ(Dados(0), TJSONValue::parse(R"({"Filial":"001","Serie":"1","Quantidade":1})"));
+    EXPECT_EQ(pedidos[1].Target, "/middleware/rest/TNFeAPI/SetProximaNota");
+    EXPECT_EQ(Dados(1), TJSONValue::parse(R"({"Filial":"001","Serie":"1","Proxima":41})"));
+    EXPECT_EQ(pedidos[2].Target, "/middleware/rest/TNFeAPI/GetProximaNota");
+    EXPECT_EQ(server.Requests().size(), 6u); // a session per call
 }
 
 TEST_F(NumeracaoMiddleware, AMiddlewareThatKeepsAnsweringZeroIsGivenUpAfterFiveRequests) {
     for (int i = 0; i < 10; ++i)
-        server.Then(Numero(0));
+        Then(Numero(0));
     EXPECT_EQ(Mensagem([&] { util->GetNumNotMiddleware(Cnpj, "001", "1", "001"); }),
               "Não foi possível buscar a numeração da nota. Verifique se a comunicação com o Middleware da Filial "
               "(127.0.0.1:" +
@@ -358,7 +386,7 @@ TEST_F(NumeracaoMiddleware, AMiddlewareThatKeepsAnsweringZeroIsGivenUpAfterFiveR
 }
 
 TEST_F(NumeracaoMiddleware, ErrorAnswersAndAMissingAddressAreRefused) {
-    server.Then(Resposta(R"({"result":{"controle":{"err":true,"msg":"Série bloqueada"}}})"));
+    Then(Resposta(R"({"result":{"controle":{"err":true,"msg":"Série bloqueada"}}})"));
     EXPECT_EQ(Mensagem([&] { util->GetNumNotMiddleware(Cnpj, "001", "1", "001"); }),
               "Não foi possível buscar numeração de nota do Middleware da Filial: Série bloqueada");
     d.Exec("UPDATE td_fil SET ip_middle = NULL");
