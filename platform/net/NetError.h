@@ -30,5 +30,12 @@ public:
     std::string ClassName() const override { return "ENetTimeout"; }
 };
 
+// The server refused a recipient (RCPT); the message and Body() hold the server's reply.
+class ENetRecipientRefused final : public ENetError {
+public:
+    using ENetError::ENetError;
+    std::string ClassName() const override { return "ENetRecipientRefused"; }
+};
+
 // The address with any "user:password@" taken out, for messages.
 std::string UrlSemCredenciais(const std::string& url);

@@ -7,6 +7,7 @@
 
 #include <ctime>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -78,15 +79,32 @@ std::string Data() {
     return buf;
 }
 
-// The server's last refusal (a reply of class 4 or 5), for messages: libcurl's own text names only the command.
+// The server's last refusal (a reply of class 4 or 5), for messages: libcurl's own text names only the
+// command. A refusal that answers a RCPT marks the recipient as the cause.
+struct TRespostaSmtp {
+    std::string Linha;
+    bool UltimoRcpt = false;
+    bool RcptRecusado = false;
+};
+
 int GuardaResposta(CURL*, curl_infotype type, char* data, size_t size, void* destino) {
+    auto* r = static_cast<TRespostaSmtp*>(destino);
+    if (type == CURLINFO_HEADER_OUT && size > 0)
+        r->UltimoRcpt = std::string_view(data, size).substr(0, 5) == "RCPT ";
     if (type == CURLINFO_HEADER_IN && size > 0 && (data[0] == '4' || data[0] == '5')) {
         std::string linha(data, size);
         while (!linha.empty() && (linha.back() == '\n' || linha.back() == '\r'))
             linha.pop_back();
-        *static_cast<std::string*>(destino) = linha;
+        r->Linha = linha;
+        r->RcptRecusado = r->UltimoRcpt;
     }
     return 0;
+}
+
+void Texto(curl_mimepart* p, const std::string& texto, bool html) {
+    curl_mime_data(p, texto.data(), texto.size());
+    curl_mime_type(p, html ? "text/html; charset=UTF-8" : "text/plain; charset=UTF-8");
+    curl_mime_encoder(p, "quoted-printable");
 }
 
 } // namespace
@@ -136,13 +154,26 @@ void TSmtpClient::Send(const TMailMessage& m) const {
     if (!m.Cc.empty())
         headers.Add("Cc: " + Lista(m.Cc));
     headers.Add("Subject: " + MailHeaderText(m.Subject));
-    h.Set(CURLOPT_HTTPHEADER, headers.get());
 
     std::unique_ptr<curl_mime, TMimeDeleter> mime(curl_mime_init(h.get()));
-    curl_mimepart* corpo = curl_mime_addpart(mime.get());
-    curl_mime_data(corpo, m.Body.data(), m.Body.size());
-    curl_mime_type(corpo, m.Html ? "text/html; charset=UTF-8" : "text/plain; charset=UTF-8");
-    curl_mime_encoder(corpo, "quoted-printable");
+    if (m.Html && !m.PlainBody.empty()) {
+        // plain first, then HTML; the top level itself when there is nothing else to carry
+        curl_mime* alternativa = mime.get();
+        std::unique_ptr<curl_mime, TMimeDeleter> sub;
+        if (!m.Attachments.empty()) {
+            sub.reset(curl_mime_init(h.get()));
+            alternativa = sub.get();
+        } else
+            headers.Add("Content-Type: multipart/alternative");
+        Texto(curl_mime_addpart(alternativa), m.PlainBody, false);
+        Texto(curl_mime_addpart(alternativa), m.Body, true);
+        if (sub) {
+            curl_mimepart* p = curl_mime_addpart(mime.get());
+            curl_mime_subparts(p, sub.release()); // owned by the part from here
+            curl_mime_type(p, "multipart/alternative");
+        }
+    } else
+        Texto(curl_mime_addpart(mime.get()), m.Body, m.Html);
     std::vector<std::unique_ptr<TCurlList>> cabecalhosAnexos;
     for (const auto& a : m.Attachments) {
         SemQuebra(a.FileName, "nome de anexo");
@@ -156,11 +187,18 @@ void TSmtpClient::Send(const TMailMessage& m) const {
         curl_mime_headers(p, disposicao->get(), 0);
         cabecalhosAnexos.push_back(std::move(disposicao));
     }
+    h.Set(CURLOPT_HTTPHEADER, headers.get());
     h.Set(CURLOPT_MIMEPOST, mime.get());
 
-    std::string resposta;
+    TRespostaSmtp resposta;
     h.Set(CURLOPT_DEBUGFUNCTION, &GuardaResposta);
     h.Set(CURLOPT_DEBUGDATA, &resposta);
     h.Set(CURLOPT_VERBOSE, 1L); // feeds the reply keeper only; nothing is printed
-    h.Perform(url, resposta);
+    try {
+        h.Perform(url, resposta.Linha);
+    } catch (const ENetError& x) {
+        if (resposta.RcptRecusado)
+            throw ENetRecipientRefused(x.Reason(), x.Url(), 0, resposta.Linha);
+        throw;
+    }
 }

@@ -24,11 +24,13 @@ struct TMailMessage {
     std::string Subject;
     std::string Body; // UTF-8
     bool Html = false;
+    std::string PlainBody; // with Html: the plain alternative (multipart/alternative, plain first)
     std::vector<TMailAttachment> Attachments;
 };
 
-// Sends over SMTP; a refused login, sender or recipient, or a dropped connection, raises ENetError
-// with the server's reply. Peers and host names of TLS connections are always verified.
+// Sends over SMTP; a refused login or sender, or a dropped connection, raises ENetError with the
+// server's reply, a refused recipient ENetRecipientRefused. Peers and host names of TLS connections are always
+// verified.
 class TSmtpClient {
 public:
     std::string Host;

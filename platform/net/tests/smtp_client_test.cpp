@@ -50,8 +50,8 @@ struct Envio {
     nlohmann::json Analisa(const std::string& data) {
         const std::string arquivo = pasta.Path() + "recebida.eml";
         WriteFileBytes(arquivo, data);
-        const auto r = RunProgram({"python3", KORVEL_SOURCE_DIR "/platform/net/tests/data/parse_mail.py", arquivo,
-                                   pasta.Path()});
+        const auto r =
+            RunProgram({"python3", KORVEL_SOURCE_DIR "/platform/net/tests/data/parse_mail.py", arquivo, pasta.Path()});
         EXPECT_EQ(r.ExitCode, 0) << r.Output;
         return nlohmann::json::parse(r.Output);
     }
@@ -126,6 +126,75 @@ TEST(SmtpClient, ImplicitTlsAndPlainDeliverTheSameMessage) {
         EXPECT_NE(j["body"].get<std::string>().find("Olá, segue a nota de serviço."), std::string::npos);
         EXPECT_EQ(j["attachments"].size(), 2u);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A plain alternative: multipart/alternative (plain first), inside multipart/mixed with attachments.
+TEST(SmtpClient, PlainAlternativeComesBeforeTheHtml) {
+    for (bool anexos : {true, false}) {
+        SCOPED_TRACE(anexos);
+        TestSmtpServer server(TestSmtpServer::Mode::StartTls);
+        server.AcceptLogin("loja", "Senha-Mail-48");
+        Envio e;
+        e.m.PlainBody = "Olá, segue a nota de serviço.";
+        if (!anexos)
+            e.m.Attachments.clear();
+        e.Cliente(server, TSmtpSecurity::StartTls).Send(e.m);
+        const auto msgs = server.Messages();
+        ASSERT_EQ(msgs.size(), 1u);
+        const nlohmann::json j = e.Analisa(msgs[0].Data);
+        const nlohmann::json esperada =
+            anexos ? nlohmann::json{"multipart/mixed", "multipart/alternative",    "text/plain",
+                                    "text/html",       "application/octet-stream", "application/octet-stream"}
+                   : nlohmann::json{"multipart/alternative", "text/plain", "text/html"};
+        EXPECT_EQ(j["structure"], esperada) << msgs[0].Data.substr(0, 2000);
+        EXPECT_EQ(j["plain"], "Olá, segue a nota de serviço.");
+        EXPECT_NE(j["body"].get<std::string>().find("<p>Olá"), std::string::npos);
+        EXPECT_EQ(j["attachments"].size(), anexos ? 2u : 0u);
+    }
+}
+
+// A refused recipient is told apart from a refused connection or login.
+TEST(SmtpClient, RefusedRecipientHasItsOwnError) {
+    Envio e;
+    TestSmtpServer server(TestSmtpServer::Mode::StartTls);
+    server.AcceptLogin("loja", "Senha-Mail-48");
+    server.RefuseRecipient("bruno@exemplo.com.br", "550 5.1.1 Caixa postal inexistente");
+    try {
+        e.Cliente(server, TSmtpSecurity::StartTls).Send(e.m);
+        ADD_FAILURE() << "no error";
+    } catch (const ENetRecipientRefused& x) {
+        EXPECT_EQ(x.Body(), "550 5.1.1 Caixa postal inexistente");
+        EXPECT_NE(std::string(x.what()).find("550 5.1.1"), std::string::npos);
+    }
+    const auto outros = [&](TestSmtpServer& s, int porta) {
+        TSmtpClient c = e.Cliente(s, TSmtpSecurity::StartTls);
+        if (porta != 0)
+            c.Port = porta;
+        try {
+            c.Send(e.m);
+            ADD_FAILURE() << "no error";
+        } catch (const ENetRecipientRefused& x) {
+            ADD_FAILURE() << "taken for a refused recipient: " << x.what();
+        } catch (const ENetError&) {
+        }
+    };
+    TestSmtpServer login(TestSmtpServer::Mode::StartTls);
+    login.AcceptLogin("loja", "outra");
+    outros(login, 0);
+    TestSmtpServer remetente(TestSmtpServer::Mode::StartTls);
+    remetente.AcceptLogin("loja", "Senha-Mail-48");
+    remetente.RefuseMail("550 Remetente recusado");
+    outros(remetente, 0);
+    int livre = 0;
+    {
+        TestSmtpServer fechado;
+        livre = fechado.Port();
+    }
+    outros(server, livre);
 }
 
 } // namespace
