@@ -163,6 +163,8 @@ void TOperacaoSaveDAO::PersisteInsertOpe(const TKorvelList<TOperacaoCaixa>& pLis
 }
 
 void TOperacaoSaveDAO::PreencheParametrosOperacao(TDbQuery& pQuery, const TOperacaoCaixa& pOperacao) {
-    for (const TColunaOpe& c : ColunasOpe)
-        c.Preenche(pQuery.ParamByName(c.Nome), pOperacao);
+    // The parameters follow the statement's text, one per column in the table's order.
+    TDbParams& params = pQuery.Params();
+    for (size_t i = 0; i < ColunasOpe.size(); ++i)
+        ColunasOpe[i].Preenche(params[static_cast<int>(i)], pOperacao);
 }
