@@ -187,6 +187,22 @@ CREATE TABLE kv_lid (
     instal   INTEGER,                   -- installation number of the terminal
     tipope   VARCHAR(20),
     vq7_id   BIGINT,                    -- the checkout's own transaction identifier
+    codser   VARCHAR(5),                -- series of the transaction's document, "--" without one
+    cupfis   VARCHAR(10),               -- its number blank-padded to 6, "------" without one
+    vlrope   NUMERIC(15,4),
+    datexe   TIMESTAMP,
+    filori   VARCHAR(3),                -- the transaction this one refers to: branch, ECF, checkout id
+    ecfori   VARCHAR(3),
+    id_ori   BIGINT,
+    lidpos   CHAR(1),
+    versao   VARCHAR(20),               -- the checkout program's version
+    releas   INTEGER,
+    verbas   INTEGER,
+    filped   VARCHAR(3),
+    tipped   CHAR(1),
+    numped   VARCHAR(10),
+    build    INTEGER,
+    cai_id   INTEGER,                   -- the checkout's cashier
     CONSTRAINT pk_lid PRIMARY KEY (codfil, numecf, trn_id)
 );
 
@@ -623,7 +639,12 @@ CREATE TABLE kv_ope (
     subpar   VARCHAR(2),
     codcai   INTEGER,
     indest   CHAR(1),                   -- S: the payment was reversed
-    vlrest   NUMERIC(15,4)              -- reversed value
+    vlrest   NUMERIC(15,4),             -- reversed value
+    numite   INTEGER,                   -- the operation's sequence within the transaction
+    cupfis   VARCHAR(10),
+    tipcar   CHAR(1),                   -- kind of the card operation: C credit, D debit, P gift card
+    filrtt   VARCHAR(3),                -- receipt collected for another company (KV_RTT)
+    seqrtt   VARCHAR(10)
 );
 CREATE INDEX ix_ope_trn ON kv_ope (codfil, numecf, trn_id);
 

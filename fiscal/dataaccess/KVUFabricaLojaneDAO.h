@@ -21,6 +21,9 @@
 class TConfiguracoesLoadQueryDAO;
 class TCupomFiscalSaveDAO;
 class TDocEmitidoSaveDAO;
+class TOperacaoSaveDAO;
+class TTransacaoSaveDAO;
+class TTrnPendenteSaveDAO;
 
 // Where the DAOs of the back-office database are made and wired: every call makes a new object, which the
 // caller owns; a DAO bound to a connection receives that connection's controller.
@@ -64,4 +67,9 @@ public:
                                                                               TEnumModeloDocumento pModeloDocumento);
     // Loaded: the checkout's version control and mail addresses of KV_CFG.
     static std::unique_ptr<TConfiguracoesLoadQueryDAO> GetConfiguracoesLoadDAO(TTransacaoBancoDAO* pTransacao);
+    // The checkout-transaction and cashier-operation writers on the transaction, without a controller.
+    static std::unique_ptr<TTransacaoSaveDAO> GetTransacaoSaveDAO(TTransacaoBancoDAO* pTransacao);
+    static std::unique_ptr<TOperacaoSaveDAO> GetOperacaoSaveDAO(TTransacaoBancoDAO* pTransacao);
+    // The pending-transaction writer, with the connection's controller.
+    static std::unique_ptr<TTrnPendenteSaveDAO> GetTrnPendenteSaveDAO(TConexaoLojaneBancoDAO* pDB);
 };

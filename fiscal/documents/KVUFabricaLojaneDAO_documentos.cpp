@@ -5,6 +5,9 @@
 #include "fiscal/documents/KVUCupomFiscalSaveDAO.h"
 #include "fiscal/documents/KVUDocEmitidoSaveDAO.h"
 #include "fiscal/documents/KVUNFCeSaveDAO.h"
+#include "fiscal/documents/KVUOperacaoSaveDAO.h"
+#include "fiscal/documents/KVUTransacaoSaveDAO.h"
+#include "fiscal/documents/KVUTrnPendenteSaveDAO.h"
 #include "shared/base/KVUKorvelException.h"
 
 namespace {
@@ -38,4 +41,16 @@ TFabricaLojaneDAO::GetDocEmitidoEletronicoSaveDAO(TConexaoLojaneBancoDAO* pDB, T
 
 std::unique_ptr<TConfiguracoesLoadQueryDAO> TFabricaLojaneDAO::GetConfiguracoesLoadDAO(TTransacaoBancoDAO* pTransacao) {
     return std::make_unique<TConfiguracoesLoadQueryDAO>(pTransacao);
+}
+
+std::unique_ptr<TTransacaoSaveDAO> TFabricaLojaneDAO::GetTransacaoSaveDAO(TTransacaoBancoDAO* pTransacao) {
+    return std::make_unique<TTransacaoSaveDAO>(pTransacao);
+}
+
+std::unique_ptr<TOperacaoSaveDAO> TFabricaLojaneDAO::GetOperacaoSaveDAO(TTransacaoBancoDAO* pTransacao) {
+    return std::make_unique<TOperacaoSaveDAO>(pTransacao);
+}
+
+std::unique_ptr<TTrnPendenteSaveDAO> TFabricaLojaneDAO::GetTrnPendenteSaveDAO(TConexaoLojaneBancoDAO* pDB) {
+    return SaveDAODaConexao<TTrnPendenteSaveDAO>(pDB);
 }

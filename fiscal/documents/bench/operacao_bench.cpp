@@ -1,0 +1,196 @@
+// PersisteInsertOpe of 1 000 cashier operations (withdrawals, card operations, cheques and cash in turn), each run in
+// a transaction rolled back, against its floor: the same insert through raw libpq, prepared once (PQprepare) and run
+// 1 000 times (PQexecPrepared) with the values the writer stored in a first run. Server: a fresh database of the test
+// cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its env file). The ratio
+// run / floor is printed at the end with its limit (1.2); on a busy machine use --benchmark_repetitions=9
+// --benchmark_enable_random_interleaving=true, so that both meet the same load.
+#include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
+#include "fiscal/documents/KVUOperacaoSaveDAO.h"
+#include "fiscal/documents/tests/support/DocumentosTeste.h"
+#include "platform/testsupport/RatioReporter.h"
+#include "shared/domain/KVUCheque.h"
+#include "shared/domain/KVUFinanceiro.h"
+#include "shared/domain/KVUSangriaOuReforco.h"
+#include "shared/domain/KVUTEF.h"
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Operacoes = 1000;
+constexpr const char* Colunas = "CODFIL, NUMECF, TRN_ID, NUMITE, VLROPE, DATOPE, FILUSU, CODUSU, CUPFIS, MEIPGT, "
+                                "FILREC, SEQREC, NUMPAR, SUBPAR, CAMBIO, FILFIN, SEQFIN, CODCAI, FILCCC, SEQCCC, "
+                                "FILTEF, SEQTEF, CARTAO, FILCHR, SEQCHR, OUTROS, TIPCAR, FILRTT, SEQRTT";
+constexpr int NumeroColunas = 29;
+
+TConexaoLojaneBancoDAO* gCon = nullptr;
+TOperacaoSaveDAO* gDAO = nullptr;
+PGconn* gRaw = nullptr;
+
+// What the operations point to.
+struct TReferencias {
+    TUsuario Usuario{"001000001"};
+    TFinanceiro Financeiro;
+    TSangriaOuReforco Sangria;
+    TTEF TEF;
+    TCheque Cheque;
+};
+TReferencias* gRef = nullptr;
+TKorvelList<TOperacaoCaixa>* gLista = nullptr;
+
+std::vector<std::vector<std::string>> gLinhas;
+std::vector<std::vector<bool>> gNulos;
+
+void MontaOperacoes(TKorvelList<TOperacaoCaixa>& pLista, TReferencias& r) {
+    r.Financeiro.Filial = "001";
+    r.Financeiro.Sequen = "      0071";
+    r.Sangria.Financeiro = &r.Financeiro;
+    r.TEF.Filial = "001";
+    r.TEF.Sequen = "      0033";
+    r.TEF.CartaoChave = 17;
+    r.TEF.TipoOperacao = TEnumTipoOperacaoTEF::toCredito;
+    r.Cheque.Filial = "001";
+    r.Cheque.Sequen = "      0012";
+    for (int i = 1; i <= Operacoes; ++i) {
+        auto o = std::make_unique<TOperacaoCaixa>();
+        o->Filial = "001";
+        o->Numecf = "001";
+        o->Trn_id = 5001;
+        o->Numite = i;
+        o->Vlrope = Currency(i * 0.25);
+        o->Datope = EncodeDateTime(2026, 3, 15, 10, 20, 30, 0);
+        o->Usuario = &r.Usuario;
+        o->Cupfis = "   123";
+        o->Meipgt = true;
+        switch (i % 4) {
+        case 0:
+            o->SangriaOuReforco = &r.Sangria;
+            o->CodigoCaixa = "4";
+            break;
+        case 1:
+            o->TEF = &r.TEF;
+            break;
+        case 2:
+            o->cheque = &r.Cheque;
+            break;
+        default:
+            o->CodigoMoeda = "2";
+        }
+        pLista.Add(std::move(o));
+    }
+}
+
+bool Executa(benchmark::State& state, PGresult* r) {
+    const ExecStatusType s = PQresultStatus(r);
+    const bool ok = s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
+    if (!ok)
+        state.SkipWithError(PQresultErrorMessage(r));
+    PQclear(r);
+    return ok;
+}
+
+// The rows of a first run read back as text, NULLs kept, then removed; the floor's statement prepared.
+void PreparaRaw() {
+    std::string valores;
+    for (int i = 1; i <= NumeroColunas; ++i)
+        valores += (i > 1 ? ", $" : "$") + std::to_string(i);
+    PQclear(PQprepare(gRaw, "ope",
+                      (std::string("INSERT INTO KV_OPE (") + Colunas + ") VALUES (" + valores + ")").c_str(), 0,
+                      nullptr));
+    PGresult* r = PQexec(gRaw, (std::string("SELECT ") + Colunas + " FROM KV_OPE ORDER BY NUMITE").c_str());
+    for (int i = 0; i < PQntuples(r); ++i) {
+        std::vector<std::string> linha;
+        std::vector<bool> nulo;
+        for (int j = 0; j < PQnfields(r); ++j) {
+            linha.emplace_back(PQgetvalue(r, i, j));
+            nulo.push_back(PQgetisnull(r, i, j));
+        }
+        gLinhas.push_back(std::move(linha));
+        gNulos.push_back(std::move(nulo));
+    }
+    PQclear(r);
+    PQclear(PQexec(gRaw, "DELETE FROM KV_OPE"));
+}
+
+void InsereRaw(benchmark::State& state) {
+    std::vector<const char*> valores(NumeroColunas);
+    for (auto _ : state) {
+        PQclear(PQexec(gRaw, "BEGIN"));
+        bool ok = true;
+        for (size_t i = 0; ok && i < gLinhas.size(); ++i) {
+            for (int j = 0; j < NumeroColunas; ++j)
+                valores[j] = gNulos[i][j] ? nullptr : gLinhas[i][j].c_str();
+            ok = Executa(state, PQexecPrepared(gRaw, "ope", NumeroColunas, valores.data(), nullptr, nullptr, 0));
+        }
+        PQclear(PQexec(gRaw, "ROLLBACK"));
+        if (!ok)
+            break;
+    }
+}
+
+void PersisteInsertOpe(benchmark::State& state) {
+    for (auto _ : state) {
+        gCon->StartTransaction();
+        try {
+            gDAO->PersisteInsertOpe(*gLista);
+        } catch (const std::exception& e) {
+            gCon->Rollback();
+            state.SkipWithError(e.what());
+            break;
+        }
+        gCon->Rollback();
+    }
+}
+
+} // namespace
+
+BENCHMARK(InsereRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(PersisteInsertOpe)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    korvel::test::PreparaAmbienteDocumentos();
+    korvel::test::DaoTestDatabase d;
+    korvel::test::CadastroDocumentos(d);
+    auto con = TFabricaLojaneDAO::NewConexao(bdPostGreSQL, d.Servidor(), d.db.Name(), d.db.User(), "");
+    auto dao = TFabricaLojaneDAO::GetOperacaoSaveDAO(con->TransacaoBancoDAO());
+    auto referencias = std::make_unique<TReferencias>();
+    TKorvelList<TOperacaoCaixa> lista;
+    MontaOperacoes(lista, *referencias);
+    gCon = con.get();
+    gDAO = dao.get();
+    gRef = referencias.get();
+    gLista = &lista;
+    gRaw = PQconnectdb(d.db.ConnInfo().c_str());
+    if (PQstatus(gRaw) != CONNECTION_OK) {
+        std::fprintf(stderr, "%s", PQerrorMessage(gRaw));
+        return 1;
+    }
+    PQclear(PQexec(gRaw, "SET search_path = public, dialeto, oracle, pg_catalog"));
+    // A first run stores the rows whose values the floor sends.
+    try {
+        dao->PersisteInsertOpe(lista);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    PreparaRaw();
+    d.Exec("ANALYZE");
+
+    korvel::test::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (const double r = reporter.Ratio("PersisteInsertOpe", "InsereRaw"); r >= 0)
+        std::printf("PersisteInsertOpe %.3f x floor (limit 1.20) %s\n", r, r <= 1.2 ? "ok" : "OVER");
+    PQfinish(gRaw);
+    dao.reset();
+    con.reset();
+    korvel::test::LiberaAmbienteDocumentos();
+    benchmark::Shutdown();
+    return 0;
+}
