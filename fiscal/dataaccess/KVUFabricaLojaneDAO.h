@@ -21,6 +21,8 @@
 class TConfiguracoesLoadQueryDAO;
 class TCupomFiscalSaveDAO;
 class TDocEmitidoSaveDAO;
+class TFechaCaixaSaveDAO;
+class TReducaoZSaveDAO;
 
 // Where the DAOs of the back-office database are made and wired: every call makes a new object, which the
 // caller owns; a DAO bound to a connection receives that connection's controller.
@@ -64,4 +66,7 @@ public:
                                                                               TEnumModeloDocumento pModeloDocumento);
     // Loaded: the checkout's version control and mail addresses of KV_CFG.
     static std::unique_ptr<TConfiguracoesLoadQueryDAO> GetConfiguracoesLoadDAO(TTransacaoBancoDAO* pTransacao);
+    // The cash-closing, reduction Z and cash-movement writers, with the connection's controller.
+    static std::unique_ptr<TFechaCaixaSaveDAO> GetFechaCaixaSaveDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TReducaoZSaveDAO> GetReducaoZSaveDAO(TConexaoLojaneBancoDAO* pDB);
 };

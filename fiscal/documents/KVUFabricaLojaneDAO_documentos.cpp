@@ -4,7 +4,9 @@
 #include "fiscal/documents/KVUConfiguracoesLoadDAO.h"
 #include "fiscal/documents/KVUCupomFiscalSaveDAO.h"
 #include "fiscal/documents/KVUDocEmitidoSaveDAO.h"
+#include "fiscal/documents/KVUFechaCaixaSaveDAO.h"
 #include "fiscal/documents/KVUNFCeSaveDAO.h"
+#include "fiscal/documents/KVUReducaoZSaveDAO.h"
 #include "shared/base/KVUKorvelException.h"
 
 namespace {
@@ -38,4 +40,12 @@ TFabricaLojaneDAO::GetDocEmitidoEletronicoSaveDAO(TConexaoLojaneBancoDAO* pDB, T
 
 std::unique_ptr<TConfiguracoesLoadQueryDAO> TFabricaLojaneDAO::GetConfiguracoesLoadDAO(TTransacaoBancoDAO* pTransacao) {
     return std::make_unique<TConfiguracoesLoadQueryDAO>(pTransacao);
+}
+
+std::unique_ptr<TFechaCaixaSaveDAO> TFabricaLojaneDAO::GetFechaCaixaSaveDAO(TConexaoLojaneBancoDAO* pDB) {
+    return SaveDAODaConexao<TFechaCaixaSaveDAO>(pDB);
+}
+
+std::unique_ptr<TReducaoZSaveDAO> TFabricaLojaneDAO::GetReducaoZSaveDAO(TConexaoLojaneBancoDAO* pDB) {
+    return SaveDAODaConexao<TReducaoZSaveDAO>(pDB);
 }
