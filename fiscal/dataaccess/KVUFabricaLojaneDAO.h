@@ -22,6 +22,7 @@ class TConfiguracoesLoadQueryDAO;
 class TCupomFiscalSaveDAO;
 class TDocEmitidoSaveDAO;
 class TFechaCaixaSaveDAO;
+class TFinanceiroSaveDAO;
 class TReducaoZSaveDAO;
 
 // Where the DAOs of the back-office database are made and wired: every call makes a new object, which the
@@ -69,4 +70,5 @@ public:
     // The cash-closing, reduction Z and cash-movement writers, with the connection's controller.
     static std::unique_ptr<TFechaCaixaSaveDAO> GetFechaCaixaSaveDAO(TConexaoLojaneBancoDAO* pDB);
     static std::unique_ptr<TReducaoZSaveDAO> GetReducaoZSaveDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TFinanceiroSaveDAO> GetFinanceiroSaveDAO(TConexaoLojaneBancoDAO* pDB);
 };

@@ -5,6 +5,7 @@
 #include "fiscal/documents/KVUCupomFiscalSaveDAO.h"
 #include "fiscal/documents/KVUDocEmitidoSaveDAO.h"
 #include "fiscal/documents/KVUFechaCaixaSaveDAO.h"
+#include "fiscal/documents/KVUFinanceiroSaveDAO.h"
 #include "fiscal/documents/KVUNFCeSaveDAO.h"
 #include "fiscal/documents/KVUReducaoZSaveDAO.h"
 #include "shared/base/KVUKorvelException.h"
@@ -48,4 +49,8 @@ std::unique_ptr<TFechaCaixaSaveDAO> TFabricaLojaneDAO::GetFechaCaixaSaveDAO(TCon
 
 std::unique_ptr<TReducaoZSaveDAO> TFabricaLojaneDAO::GetReducaoZSaveDAO(TConexaoLojaneBancoDAO* pDB) {
     return SaveDAODaConexao<TReducaoZSaveDAO>(pDB);
+}
+
+std::unique_ptr<TFinanceiroSaveDAO> TFabricaLojaneDAO::GetFinanceiroSaveDAO(TConexaoLojaneBancoDAO* pDB) {
+    return SaveDAODaConexao<TFinanceiroSaveDAO>(pDB);
 }
