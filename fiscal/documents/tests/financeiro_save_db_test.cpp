@@ -267,3 +267,61 @@ TEST_F(FinanceiroSave, BonusRedemption) {
 }
 
 } // namespace
+
+// The back office's demo accounts are enough for the checkout's closings, withdrawals and bonus redemptions.
+class FinanceiroDemo : public ::testing::Test {
+protected:
+    DaoTestDatabase d;
+};
+
+TEST_F(FinanceiroDemo, DemoAccountsTakeTheCheckoutsPostings) {
+    PreparaAmbienteDocumentos();
+    d.Exec("INSERT INTO td_ecf (codtab, numecf, ecfati) VALUES (1, '001', 'T');"
+           "INSERT INTO kv_usu (filusu, codusu, apeusu) VALUES ('001', '000001', 'GERENTE');"
+           "SELECT carrega_demo_retaguarda()");
+    auto con = TFabricaLojaneDAO::NewConexao(bdPostGreSQL, d.Servidor(), d.db.Name(), d.db.User(), "");
+    auto dao = TFabricaLojaneDAO::GetFinanceiroSaveDAO(con.get());
+    TUsuario usuario("001000001");
+    TConfiguracoes cfg;
+    cfg.contaTrn->Filial = "001";
+    cfg.contaTrn->Sequencia = "2";
+    cfg.contaTrn->Tipo = TEnumTipoConta::ttfGerencial;
+    TTransacao t;
+    t.Filial = "001";
+    t.NumeroECF = "001";
+    t.Usuario = &usuario;
+    t.Fim = EncodeDateTime(2026, 3, 15, 18, 0, 0, 0);
+
+    TFechaCaixa f;
+    f.Filial = "001";
+    f.NumeroECF = "001";
+    f.DataFechamento = t.Fim;
+    f.Usuario = &usuario;
+    auto c = std::make_unique<TContagem>(Variant(), &f);
+    c->TipoMeio = TEnumTipoMeio::tmMoedaCorrente;
+    c->ValorContado = Currency(90);
+    c->ValorApurado = Currency(100);
+    f.CaixaContagens.Add(std::move(c));
+    TSangriaOuReforco m;
+    m.Filial = "001";
+    m.NumeroECF = "001";
+    m.CodigoCaixa = 90;
+    m.Uso = TEnumUsoCaixa::ucSangria;
+    m.Identificada = true;
+    m.Documento = "S1";
+    m.Valor = Currency(25);
+    m.Usuario = &usuario;
+    TContaCorrente bonus;
+    bonus.Valor = Currency(5);
+
+    con->StartTransaction();
+    TRetorno r = dao->PersisteFechamentoCaixa(&f, &cfg, &t);
+    EXPECT_EQ(r.Tipo, tfOk) << r.Mensagem;
+    r = dao->PersisteSangriaOuReforco(m, &cfg, &t);
+    EXPECT_EQ(r.Tipo, tfOk) << r.Mensagem;
+    r = dao->PersisteResgateBonus(bonus, t);
+    EXPECT_EQ(r.Tipo, tfOk) << r.Mensagem;
+    con->Commit();
+    EXPECT_EQ(d.Inteiro("SELECT count(*) FROM kv_fin WHERE filnum IS NOT NULL AND seqnum IS NOT NULL"), 7);
+    LiberaAmbienteDocumentos();
+}
