@@ -144,6 +144,7 @@ CREATE TABLE kv_ecf (
     cntope   INTEGER,                   -- last COO of the reduction
     vlr_gt   NUMERIC(17,4),             -- grand total at the end of the day
     ordali   INTEGER,                   -- position of the rate in the printer
+    codser   VARCHAR(2),
     coduid   INTEGER,
     assina   VARCHAR(4000),
     CONSTRAINT pk_ecf PRIMARY KEY (codfil, numecf, cnt_rz, totpar)
@@ -166,6 +167,8 @@ CREATE TABLE tr_ecf (
     assina   VARCHAR(4000),
     datope_paf TIMESTAMP,               -- fiscal day the reduction belongs to
     dissqn   CHAR(1),                   -- ECF parameter: ISSQN discounts allowed (S/N)
+    qtd_nf   INTEGER,                   -- documents of the day
+    diafec   CHAR(1),                   -- 'X' once a reduction closed the day
     CONSTRAINT pk_recf PRIMARY KEY (codfil, numecf, cnt_rz)
 );
 
@@ -661,6 +664,15 @@ CREATE TABLE tr_cai (
     id_fim   BIGINT,
     databe   TIMESTAMP,
     datope   TIMESTAMP,                 -- operation day of the closing
+    datfec   TIMESTAMP,                 -- moment of the closing
+    vlrfec   NUMERIC(15,4),             -- recorded less cancelled
+    vlrdif   NUMERIC(15,4),             -- counted less that
+    arqcai   VARCHAR(255),
+    arqxls   VARCHAR(255),
+    cupini   INTEGER,                   -- COO of the opening
+    cupfim   INTEGER,                   -- COO of the closing
+    cai_id   INTEGER,                   -- the checkout's id of the drawer
+    cnt_ro   INTEGER,
     CONSTRAINT pk_rcai PRIMARY KEY (codfil, sequen)
 );
 

@@ -1,7 +1,8 @@
 -- Back-office data access of the fiscal library: street kinds by postal code KV_LOG, return reasons
 -- TD_DEV, colour and size groups TD_DIV and TD_SUB, the grade-merge log TM_GRA, loyalty classes TD_FID, bank
 -- return headers KV_HTB, the sequences SQAQV and SQFAT, NomeProduto and ValoresProduto; demo function carrega_demo_retaguarda() (called by 98_demo_retaguarda.sql), the issuer data of
--- branch 001 with its own partner row, its city, series, natures and default natures; cities
+-- branch 001 with its own partner row, its city, series, natures and default natures, and the accounts its
+-- checkout's cash postings go to; cities
 -- by IBGE code KV_IBG, bonus credits KV_BON, IBPT rates KV_IBP, named queries KV_QRY, TiraAcento, the
 -- separation view TV_IVO and the demo functions carrega_demo_dav_retaguarda() and carrega_demo_parceiros().
 
@@ -241,6 +242,30 @@ BEGIN
         INSERT INTO kv_cfg (natven) VALUES (51);
     END IF;
     UPDATE kv_cfg SET transfer_ser = '1 ', transfer_nat = 52, transfer_codcfo = 1152;
+
+    -- What the checkout's closings, withdrawals and bonus redemptions post to: the branch's treasury, other-means
+    -- and transit accounts, the cash account of ECF 001 through its bearer, the safe of withdrawal code 90, the
+    -- users' difference account and the bonus redemption account.
+    INSERT INTO kv_cta (codfil, sequen, tipcta, titcta, usocta)
+    VALUES ('001', '90', 'N', 'Tesouraria', 'A'), ('001', '91', 'N', 'Outros meios', 'A'),
+           ('001', '92', 'N', 'Trânsito', 'A'), ('001', '93', 'N', 'Caixa do ECF 001', 'A'),
+           ('001', '94', 'N', 'Cofre', 'A'), ('001', '95', 'N', 'Diferenças de caixa', 'A'),
+           ('001', '96', 'G', 'Resgate de bônus', 'B')
+    ON CONFLICT DO NOTHING;
+    UPDATE td_fil
+       SET tesfil = coalesce(tesfil, '001'), tesseq = coalesce(tesseq, '90'), testip = coalesce(testip, 'N'),
+           filout = coalesce(filout, '001'), seqout = coalesce(seqout, '91'), tipout = coalesce(tipout, 'N'),
+           filtrn = coalesce(filtrn, '001'), seqtrn = coalesce(seqtrn, '92'), tiptrn = coalesce(tiptrn, 'N')
+     WHERE codfil = '001';
+    INSERT INTO td_cob (codtab, descob, cobati, tipcob, gertit, filcta, seqcta, tipcta)
+    VALUES (90, 'Caixa do ECF 001', 'T', 'E', 'F', '001', '93', 'N') ON CONFLICT DO NOTHING;
+    UPDATE td_ecf SET filecf = coalesce(filecf, '001'), porecf = coalesce(porecf, 90)
+     WHERE numecf = '001' AND coalesce(filecf, '001') = '001';
+    INSERT INTO td_cai (codtab, cx_des, filcai, seqcai, tipcai) VALUES (90, 'Sangria para o cofre', '001', '94', 'N')
+    ON CONFLICT DO NOTHING;
+    UPDATE kv_usu SET fildif = '001', seqdif = '95', tipdif = 'N' WHERE filusu = '001' AND fildif IS NULL;
+    INSERT INTO td_cta (cfgcol, filcta, seqcta, tipcta) VALUES ('RESGATE_BONUS', '001', '96', 'G')
+    ON CONFLICT DO NOTHING;
 END
 $$;
 

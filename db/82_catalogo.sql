@@ -340,8 +340,42 @@ CREATE TABLE kv_fin (
     filusu   VARCHAR(3),
     codusu   VARCHAR(6),
     numfin   VARCHAR(13),
+    tipger   CHAR(1),                   -- management account of the posting (KV_CTA)
+    filger   VARCHAR(3),
+    seqger   VARCHAR(10),
+    seqtrn   VARCHAR(10),               -- first leg of a two-leg posting
+    codctr   INTEGER,                   -- business unit
+    codcus   INTEGER,                   -- cost centre
+    numdoc   VARCHAR(20),
+    observ   VARCHAR(4000),
+    chvtrn   VARCHAR(60),
+    codmoe   INTEGER,
+    datfis   TIMESTAMP,
+    signat   INTEGER,
+    filchr   VARCHAR(3),                -- cheque (KV_CHR)
+    seqchr   VARCHAR(10),
+    filccc   VARCHAR(3),                -- current-account entry (KV_CCC)
+    seqccc   VARCHAR(10),
+    orilan   CHAR(1),                   -- origin: C checkout, B back office, I scripts
+    filrec   VARCHAR(3),
+    numecf   VARCHAR(3),
+    trn_id   BIGINT,
+    filusu_rec VARCHAR(3),              -- who received a confirmed reinforcement, and when
+    codusu_rec VARCHAR(6),
+    datrec   TIMESTAMP,
     CONSTRAINT pk_fin PRIMARY KEY (codfil, sequen)
 );
+
+-- The second leg of a two-leg posting comes without SEQUEN: it takes the branch's next code.
+CREATE FUNCTION kv_fin_sequen() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF NEW.sequen IS NULL OR btrim(NEW.sequen) = '' THEN
+        NEW.sequen := proximocodigo('KV_FIN', NEW.codfil);
+    END IF;
+    RETURN NEW;
+END $$;
+
+CREATE TRIGGER tg_fin_sequen BEFORE INSERT ON kv_fin FOR EACH ROW EXECUTE FUNCTION kv_fin_sequen();
 
 -- Sales goals of a salesperson for a month.
 CREATE TABLE kv_met (

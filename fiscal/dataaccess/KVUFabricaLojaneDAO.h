@@ -24,6 +24,9 @@ class TDocEmitidoSaveDAO;
 class TOperacaoSaveDAO;
 class TTransacaoSaveDAO;
 class TTrnPendenteSaveDAO;
+class TFechaCaixaSaveDAO;
+class TFinanceiroSaveDAO;
+class TReducaoZSaveDAO;
 
 // Where the DAOs of the back-office database are made and wired: every call makes a new object, which the
 // caller owns; a DAO bound to a connection receives that connection's controller.
@@ -72,4 +75,8 @@ public:
     static std::unique_ptr<TOperacaoSaveDAO> GetOperacaoSaveDAO(TTransacaoBancoDAO* pTransacao);
     // The pending-transaction writer, with the connection's controller.
     static std::unique_ptr<TTrnPendenteSaveDAO> GetTrnPendenteSaveDAO(TConexaoLojaneBancoDAO* pDB);
+    // The cash-closing, reduction Z and cash-movement writers, with the connection's controller.
+    static std::unique_ptr<TFechaCaixaSaveDAO> GetFechaCaixaSaveDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TReducaoZSaveDAO> GetReducaoZSaveDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TFinanceiroSaveDAO> GetFinanceiroSaveDAO(TConexaoLojaneBancoDAO* pDB);
 };

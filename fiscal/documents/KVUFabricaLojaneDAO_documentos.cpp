@@ -4,8 +4,11 @@
 #include "fiscal/documents/KVUConfiguracoesLoadDAO.h"
 #include "fiscal/documents/KVUCupomFiscalSaveDAO.h"
 #include "fiscal/documents/KVUDocEmitidoSaveDAO.h"
+#include "fiscal/documents/KVUFechaCaixaSaveDAO.h"
+#include "fiscal/documents/KVUFinanceiroSaveDAO.h"
 #include "fiscal/documents/KVUNFCeSaveDAO.h"
 #include "fiscal/documents/KVUOperacaoSaveDAO.h"
+#include "fiscal/documents/KVUReducaoZSaveDAO.h"
 #include "fiscal/documents/KVUTransacaoSaveDAO.h"
 #include "fiscal/documents/KVUTrnPendenteSaveDAO.h"
 #include "shared/base/KVUKorvelException.h"
@@ -53,4 +56,16 @@ std::unique_ptr<TOperacaoSaveDAO> TFabricaLojaneDAO::GetOperacaoSaveDAO(TTransac
 
 std::unique_ptr<TTrnPendenteSaveDAO> TFabricaLojaneDAO::GetTrnPendenteSaveDAO(TConexaoLojaneBancoDAO* pDB) {
     return SaveDAODaConexao<TTrnPendenteSaveDAO>(pDB);
+}
+
+std::unique_ptr<TFechaCaixaSaveDAO> TFabricaLojaneDAO::GetFechaCaixaSaveDAO(TConexaoLojaneBancoDAO* pDB) {
+    return SaveDAODaConexao<TFechaCaixaSaveDAO>(pDB);
+}
+
+std::unique_ptr<TReducaoZSaveDAO> TFabricaLojaneDAO::GetReducaoZSaveDAO(TConexaoLojaneBancoDAO* pDB) {
+    return SaveDAODaConexao<TReducaoZSaveDAO>(pDB);
+}
+
+std::unique_ptr<TFinanceiroSaveDAO> TFabricaLojaneDAO::GetFinanceiroSaveDAO(TConexaoLojaneBancoDAO* pDB) {
+    return SaveDAODaConexao<TFinanceiroSaveDAO>(pDB);
 }

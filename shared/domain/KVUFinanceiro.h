@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // A cost centre, known by its key only.
 class TCentroCusto : public TKorvelObject {
@@ -49,4 +50,15 @@ public:
     std::string DocumentoID;
     // The row exists and is to be updated.
     bool Update = false;
+
+    // Keeps a part the posting made for itself (its accounts, unit, cost centre); the pointers above may
+    // point to it.
+    template <class T> T* Assume(std::unique_ptr<T> pParte) {
+        T* parte = pParte.get();
+        FPartes.push_back(std::move(pParte));
+        return parte;
+    }
+
+private:
+    std::vector<std::unique_ptr<TKorvelObject>> FPartes;
 };

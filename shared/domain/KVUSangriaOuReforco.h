@@ -3,14 +3,14 @@
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/TDateTime.h"
 #include "shared/base/KVUKorvelObject.h"
+#include "shared/domain/KVUFinanceiro.h"
 #include "shared/domain/KVUUsuario.h"
 #include "shared/enums/KVUEnumeradores.h"
 
+#include <memory>
 #include <string>
 
-class TFinanceiro;
-
-// A cash withdrawal or reinforcement of the drawer; it owns nothing.
+// A cash withdrawal or reinforcement of the drawer; it owns only the posting a writer built for it.
 class TSangriaOuReforco : public TKorvelObject {
 public:
     using TKorvelObject::TKorvelObject;
@@ -33,6 +33,8 @@ public:
     TDateTime DataFiscal;
     TDateTime DataRecebimento;
     TFinanceiro* Financeiro = nullptr;
+    // The posting a writer built for the movement; Financeiro points to it.
+    std::unique_ptr<TFinanceiro> FinanceiroGerado;
     int UnidadeDeNegociosChave = 0;
     bool Identificada = false;
 };

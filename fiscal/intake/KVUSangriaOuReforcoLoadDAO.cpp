@@ -1,0 +1,3 @@
+#include "fiscal/intake/KVUSangriaOuReforcoLoadDAO.h"
+
+TSangriaOuReforcoLoadDAO::TSangriaOuReforcoLoadDAO() = default;
