@@ -20,7 +20,10 @@
 // Made by the issued-documents layer (fiscal/documents), which defines the operations that hand them out.
 class TConfiguracoesLoadQueryDAO;
 class TCupomFiscalSaveDAO;
+class TDeclaracaoImportacaoDAO;
 class TDocEmitidoSaveDAO;
+class TFreteDAO;
+class TRecebimentoDAO;
 
 // Where the DAOs of the back-office database are made and wired: every call makes a new object, which the
 // caller owns; a DAO bound to a connection receives that connection's controller.
@@ -64,4 +67,9 @@ public:
                                                                               TEnumModeloDocumento pModeloDocumento);
     // Loaded: the checkout's version control and mail addresses of KV_CFG.
     static std::unique_ptr<TConfiguracoesLoadQueryDAO> GetConfiguracoesLoadDAO(TTransacaoBancoDAO* pTransacao);
+    // The import-declaration store with its FreteDAO; the volumes' store; the instalment reader. Each with the
+    // connection's controller.
+    static std::unique_ptr<TDeclaracaoImportacaoDAO> GetDeclaracaoImportacaoDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TFreteDAO> GetFreteDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TRecebimentoDAO> NewRecebimentoDAO(TConexaoLojaneBancoDAO* pDB);
 };

@@ -3,8 +3,11 @@
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/documents/KVUConfiguracoesLoadDAO.h"
 #include "fiscal/documents/KVUCupomFiscalSaveDAO.h"
+#include "fiscal/documents/KVUDeclaracaoImportacaoDAO.h"
 #include "fiscal/documents/KVUDocEmitidoSaveDAO.h"
+#include "fiscal/documents/KVUFreteDAO.h"
 #include "fiscal/documents/KVUNFCeSaveDAO.h"
+#include "fiscal/documents/KVURecebimentoDAO.h"
 #include "shared/base/KVUKorvelException.h"
 
 namespace {
@@ -13,6 +16,13 @@ namespace {
 template <class T> std::unique_ptr<T> SaveDAODaConexao(TConexaoLojaneBancoDAO* pDB) {
     auto dao = std::make_unique<T>(pDB);
     dao->SetControlador(pDB->Controlador());
+    return dao;
+}
+
+// A reading DAO of the connection, with its controller.
+template <class T> std::unique_ptr<T> LojaneDAODaConexao(TConexaoLojaneBancoDAO* pDB) {
+    auto dao = std::make_unique<T>(pDB);
+    dao->Controlador = pDB->Controlador();
     return dao;
 }
 
@@ -38,4 +48,18 @@ TFabricaLojaneDAO::GetDocEmitidoEletronicoSaveDAO(TConexaoLojaneBancoDAO* pDB, T
 
 std::unique_ptr<TConfiguracoesLoadQueryDAO> TFabricaLojaneDAO::GetConfiguracoesLoadDAO(TTransacaoBancoDAO* pTransacao) {
     return std::make_unique<TConfiguracoesLoadQueryDAO>(pTransacao);
+}
+
+std::unique_ptr<TDeclaracaoImportacaoDAO> TFabricaLojaneDAO::GetDeclaracaoImportacaoDAO(TConexaoLojaneBancoDAO* pDB) {
+    auto dao = LojaneDAODaConexao<TDeclaracaoImportacaoDAO>(pDB);
+    dao->SetFreteDAO(GetFreteDAO(pDB));
+    return dao;
+}
+
+std::unique_ptr<TFreteDAO> TFabricaLojaneDAO::GetFreteDAO(TConexaoLojaneBancoDAO* pDB) {
+    return LojaneDAODaConexao<TFreteDAO>(pDB);
+}
+
+std::unique_ptr<TRecebimentoDAO> TFabricaLojaneDAO::NewRecebimentoDAO(TConexaoLojaneBancoDAO* pDB) {
+    return LojaneDAODaConexao<TRecebimentoDAO>(pDB);
 }
