@@ -278,8 +278,8 @@ CREATE TABLE kv_rec (
     seqche   VARCHAR(10),
     cartao   INTEGER,
     codout   INTEGER,
-    filpgt   VARCHAR(3),
-    codpgt   VARCHAR(3),
+    filpgt   VARCHAR(3),                -- the plan (KV_PLA)
+    codpgt   VARCHAR(6),
     filusu   VARCHAR(3),                -- the operator
     codusu   VARCHAR(6),
     vlrdes   NUMERIC(15,2),
