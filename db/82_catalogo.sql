@@ -278,8 +278,17 @@ CREATE TABLE kv_rec (
     seqche   VARCHAR(10),
     cartao   INTEGER,
     codout   INTEGER,
-    filpgt   VARCHAR(3),
-    codpgt   VARCHAR(3),
+    filpgt   VARCHAR(3),                -- the plan (KV_PLA)
+    codpgt   VARCHAR(6),
+    filusu   VARCHAR(3),                -- the operator
+    codusu   VARCHAR(6),
+    vlrdes   NUMERIC(15,2),
+    vlrtax   NUMERIC(15,2),
+    signat   INTEGER,                   -- row version
+    filitf   VARCHAR(3),                -- the card instalment that pays it (KV_TEF, item ITEITF)
+    seqitf   VARCHAR(10),
+    iteitf   INTEGER,
+    subori   VARCHAR(2),                -- the sub-instalment it was split from
     CONSTRAINT pk_rec PRIMARY KEY (codfil, sequen, numpar, subpar)
 );
 

@@ -20,13 +20,16 @@
 // Made by the issued-documents layer (fiscal/documents), which defines the operations that hand them out.
 class TConfiguracoesLoadQueryDAO;
 class TCupomFiscalSaveDAO;
+class TDeclaracaoImportacaoDAO;
 class TDocEmitidoSaveDAO;
-class TOperacaoSaveDAO;
-class TTransacaoSaveDAO;
-class TTrnPendenteSaveDAO;
 class TFechaCaixaSaveDAO;
 class TFinanceiroSaveDAO;
+class TFreteDAO;
+class TOperacaoSaveDAO;
+class TRecebimentoDAO;
 class TReducaoZSaveDAO;
+class TTransacaoSaveDAO;
+class TTrnPendenteSaveDAO;
 
 // Where the DAOs of the back-office database are made and wired: every call makes a new object, which the
 // caller owns; a DAO bound to a connection receives that connection's controller.
@@ -79,4 +82,9 @@ public:
     static std::unique_ptr<TFechaCaixaSaveDAO> GetFechaCaixaSaveDAO(TConexaoLojaneBancoDAO* pDB);
     static std::unique_ptr<TReducaoZSaveDAO> GetReducaoZSaveDAO(TConexaoLojaneBancoDAO* pDB);
     static std::unique_ptr<TFinanceiroSaveDAO> GetFinanceiroSaveDAO(TConexaoLojaneBancoDAO* pDB);
+    // The import-declaration store with its FreteDAO; the volumes' store; the instalment reader. Each with the
+    // connection's controller.
+    static std::unique_ptr<TDeclaracaoImportacaoDAO> GetDeclaracaoImportacaoDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TFreteDAO> GetFreteDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TRecebimentoDAO> NewRecebimentoDAO(TConexaoLojaneBancoDAO* pDB);
 };

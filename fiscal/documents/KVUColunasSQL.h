@@ -58,10 +58,12 @@ template <class C> struct TColunaSQL {
 void SetParamColuna(TSqlAdd& pSqlAdd, const std::string& pNome, const TValorColuna& pValor,
                     TNuloColuna pNulo = TNuloColuna::Nunca);
 
-// Every column of the table from the context, in table order.
-template <class C> void PreencheColunas(TSqlAdd& pSqlAdd, std::span<const TColunaSQL<C>> pColunas, const C& pContexto) {
+// Every column of the table from the context, in table order; the parameters named pPrefixo + column.
+template <class C>
+void PreencheColunas(TSqlAdd& pSqlAdd, std::span<const TColunaSQL<C>> pColunas, const C& pContexto,
+                     const char* pPrefixo = "") {
     for (const TColunaSQL<C>& coluna : pColunas)
-        SetParamColuna(pSqlAdd, coluna.Nome, coluna.Valor(pContexto), coluna.Nulo);
+        SetParamColuna(pSqlAdd, std::string(pPrefixo) + coluna.Nome, coluna.Valor(pContexto), coluna.Nulo);
 }
 
 // "A, B, C" and ":A, :B, :C" of the table's columns, for the column and values lists of an insert.
@@ -72,6 +74,17 @@ template <class C> std::string ListaColunas(std::span<const TColunaSQL<C>> pColu
             lista += ", ";
         lista += pPrefixo;
         lista += coluna.Nome;
+    }
+    return lista;
+}
+
+// "A = :A, B = :B" of the table's columns, for the set list of an update.
+template <class C> std::string ListaAtribuicoes(std::span<const TColunaSQL<C>> pColunas) {
+    std::string lista;
+    for (const TColunaSQL<C>& coluna : pColunas) {
+        if (!lista.empty())
+            lista += ", ";
+        lista += std::string(coluna.Nome) + " = :" + coluna.Nome;
     }
     return lista;
 }

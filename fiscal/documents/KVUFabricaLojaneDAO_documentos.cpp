@@ -3,11 +3,14 @@
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/documents/KVUConfiguracoesLoadDAO.h"
 #include "fiscal/documents/KVUCupomFiscalSaveDAO.h"
+#include "fiscal/documents/KVUDeclaracaoImportacaoDAO.h"
 #include "fiscal/documents/KVUDocEmitidoSaveDAO.h"
 #include "fiscal/documents/KVUFechaCaixaSaveDAO.h"
 #include "fiscal/documents/KVUFinanceiroSaveDAO.h"
+#include "fiscal/documents/KVUFreteDAO.h"
 #include "fiscal/documents/KVUNFCeSaveDAO.h"
 #include "fiscal/documents/KVUOperacaoSaveDAO.h"
+#include "fiscal/documents/KVURecebimentoDAO.h"
 #include "fiscal/documents/KVUReducaoZSaveDAO.h"
 #include "fiscal/documents/KVUTransacaoSaveDAO.h"
 #include "fiscal/documents/KVUTrnPendenteSaveDAO.h"
@@ -19,6 +22,13 @@ namespace {
 template <class T> std::unique_ptr<T> SaveDAODaConexao(TConexaoLojaneBancoDAO* pDB) {
     auto dao = std::make_unique<T>(pDB);
     dao->SetControlador(pDB->Controlador());
+    return dao;
+}
+
+// A reading DAO of the connection, with its controller.
+template <class T> std::unique_ptr<T> LojaneDAODaConexao(TConexaoLojaneBancoDAO* pDB) {
+    auto dao = std::make_unique<T>(pDB);
+    dao->Controlador = pDB->Controlador();
     return dao;
 }
 
@@ -68,4 +78,18 @@ std::unique_ptr<TReducaoZSaveDAO> TFabricaLojaneDAO::GetReducaoZSaveDAO(TConexao
 
 std::unique_ptr<TFinanceiroSaveDAO> TFabricaLojaneDAO::GetFinanceiroSaveDAO(TConexaoLojaneBancoDAO* pDB) {
     return SaveDAODaConexao<TFinanceiroSaveDAO>(pDB);
+}
+
+std::unique_ptr<TDeclaracaoImportacaoDAO> TFabricaLojaneDAO::GetDeclaracaoImportacaoDAO(TConexaoLojaneBancoDAO* pDB) {
+    auto dao = LojaneDAODaConexao<TDeclaracaoImportacaoDAO>(pDB);
+    dao->SetFreteDAO(GetFreteDAO(pDB));
+    return dao;
+}
+
+std::unique_ptr<TFreteDAO> TFabricaLojaneDAO::GetFreteDAO(TConexaoLojaneBancoDAO* pDB) {
+    return LojaneDAODaConexao<TFreteDAO>(pDB);
+}
+
+std::unique_ptr<TRecebimentoDAO> TFabricaLojaneDAO::NewRecebimentoDAO(TConexaoLojaneBancoDAO* pDB) {
+    return LojaneDAODaConexao<TRecebimentoDAO>(pDB);
 }

@@ -34,3 +34,10 @@ TRetorno GravaSobPontoDeSalvamento(TDbConnection* pConn, const std::function<TRe
     Encerra(pConn, nome);
     return r;
 }
+
+void ExecutaSobPontoDeSalvamento(TDbConnection* pConn, TDbQuery& pQuery) {
+    GravaSobPontoDeSalvamento(pConn, [&] {
+        pQuery.ExecSQL();
+        return TRetorno{tfOk, {}};
+    });
+}

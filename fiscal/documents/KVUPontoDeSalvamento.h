@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/TDbConnection.h"
+#include "platform/db/TDbQuery.h"
 #include "shared/base/KVURetorno.h"
 
 #include <functional>
@@ -12,3 +13,8 @@
 // not. Without an open transaction each statement stands alone and the write runs as it is. An exception of
 // the write is raised again after the savepoint is settled.
 TRetorno GravaSobPontoDeSalvamento(TDbConnection* pConn, const std::function<TRetorno()>& pGravacao);
+
+// Runs one statement under a savepoint of the caller's open transaction: a failed statement is undone alone, as
+// the back office's other database does, so that the rows written before it stay and the caller may commit them.
+// The statement's error is raised again.
+void ExecutaSobPontoDeSalvamento(TDbConnection* pConn, TDbQuery& pQuery);

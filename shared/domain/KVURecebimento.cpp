@@ -3,6 +3,8 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
 #include "shared/base/KVUFuncoes.h"
+#include "shared/domain/KVUCheque.h"
+#include "shared/domain/KVUTEF.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +17,36 @@ std::string ParcelaDuasPosicoes(const std::string& pValor) {
 }
 
 } // namespace
+
+TRecebimento::TRecebimento(std::string pChave) : TKorvelObject(std::move(pChave)) {}
+
+TRecebimento::~TRecebimento() = default;
+
+void TRecebimento::Guarda(std::unique_ptr<TKorvelObject> pObjeto) {
+    if (pObjeto)
+        FProprios.push_back(std::move(pObjeto));
+}
+
+void TRecebimento::AssumeDocEmitido(std::unique_ptr<TKorvelObject> Value) {
+    DocEmitido = Value.get();
+    Guarda(std::move(Value));
+}
+
+void TRecebimento::AssumeUsuario(std::unique_ptr<TUsuario> Value) {
+    Usuario = Value.get();
+    Guarda(std::move(Value));
+}
+
+void TRecebimento::AssumeItemTEF(std::unique_ptr<TItemTEF> Value, std::unique_ptr<TKorvelObject> pTEF) {
+    ItemTEF = Value.get();
+    Guarda(std::move(Value));
+    Guarda(std::move(pTEF));
+}
+
+void TRecebimento::AssumeCheque(std::unique_ptr<TCheque> Value) {
+    Cheque = Value.get();
+    Guarda(std::move(Value));
+}
 
 void TRecebimento::SetNumeroParcela(const std::string& Value) {
     FNumeroParcela = Trim(Value).empty() ? std::string() : ParcelaDuasPosicoes(Value);

@@ -10,15 +10,27 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class TItemTEF;
 class TCheque;
 class TPendencia;
 
-// One instalment receivable of a document. Owns its linked return and its plan only.
+// One instalment receivable of a document. Owns its linked return and its plan, and what was handed over with
+// the Assume operations; its other links are references.
 class TRecebimento : public TKorvelObject {
 public:
-    using TKorvelObject::TKorvelObject;
+    explicit TRecebimento(std::string pChave = std::string());
+    ~TRecebimento() override;
+    TRecebimento(const TRecebimento&) = delete;
+    TRecebimento& operator=(const TRecebimento&) = delete;
+
+    // Link a record made for this receivable alone (a reader's) and keep it until the receivable goes.
+    void AssumeDocEmitido(std::unique_ptr<TKorvelObject> Value);
+    void AssumeUsuario(std::unique_ptr<TUsuario> Value);
+    // The card instalment with the card operation it points to.
+    void AssumeItemTEF(std::unique_ptr<TItemTEF> Value, std::unique_ptr<TKorvelObject> pTEF);
+    void AssumeCheque(std::unique_ptr<TCheque> Value);
 
     TKorvelObject* DocEmitido = nullptr;
     // Trimmed, cut to 2 and left-padded with blanks to 2; a blank value stays empty.
@@ -57,6 +69,9 @@ public:
     bool Update = false;
 
 private:
+    void Guarda(std::unique_ptr<TKorvelObject> pObjeto);
+
+    std::vector<std::unique_ptr<TKorvelObject>> FProprios;
     std::string FNumeroParcela;
     std::string FNumeroSubParcela;
     std::string FCupomFiscal;
