@@ -1165,6 +1165,7 @@ private:
     std::unique_ptr<TDbDataSet> planoAvulso_;
     std::map<std::string, TRBMenuItem*> itensSalvar_;
     bool mostrado_ = false;
+    bool areaLigada_ = false; // activation followed through the main window's area
 };
 
 // Registers the DAV screen with the application's form registry.

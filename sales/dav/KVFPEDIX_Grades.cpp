@@ -227,6 +227,7 @@ void TfrmPedix::DesenhaGrades() {
             ed_CodigoExit(ed_Codigo);
     });
     new TTeclaFiltro(ed_Codigo, [this](int& Key, Qt::KeyboardModifiers Shift) { ed_CodigoKeyDown(Key, Shift); });
+    NaSaida(edReferencia, [this] { edReferenciaExit(); });
     NaEntrada(cb_PesDescricao, [this] { cb_PesDescricaoEnter(); });
     NaSaida(cb_PesDescricao, [this] { cb_PesDescricaoExit(); });
     NaSaida(cdEquipamento, [this] { cdEquipamentoExit(); });
