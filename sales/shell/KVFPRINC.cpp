@@ -858,17 +858,16 @@ void TfrmMenu::FechaBarra(QToolBar* pBarra) {
     AtualizaBarras();
 }
 
+void TfrmMenu::PrimeiraAtivacaoSemGerenciador() {
+    if (ativado_)
+        return;
+    ativado_ = true;
+    activateWindow();
+    PrimeiraAtivacao();
+}
+
 void TfrmMenu::showEvent(QShowEvent* pEvento) {
     QMainWindow::showEvent(pEvento);
-    // Without a window manager no activation may ever come: the first showing then starts the login itself.
-    if (!ativado_)
-        QTimer::singleShot(0, this, [this] {
-            if (ativado_)
-                return;
-            ativado_ = true;
-            activateWindow();
-            RunGuarded([this] { PrimeiraAtivacao(); });
-        });
     MontaMenuColunas();
     PosicionaControles();
     AplicaLayoutMenu();

@@ -158,8 +158,6 @@ protected:
         setenv(TSigningSettings::EnvironmentVariable, KORVEL_SOURCE_DIR "/signing/tests/data/guardela.keys", 1);
         TSigningSettings::Reload();
         ambiente_ = std::make_unique<korvel::test::TAmbienteShell>();
-        cache_ = ambiente_->Pasta() + "/cache";
-        setenv("XDG_CACHE_HOME", cache_.c_str(), 1);
         CarregaDemo(banco_);
         // the connection profile and the workstation settings, as the run script writes them
         const auto perfil = korvel::test::RunProgram({KORVEL_SOURCE_DIR "/scripts/demo-profile", ambiente_->Pasta(),
@@ -175,10 +173,7 @@ protected:
         pdfs_ = ambiente_->Pasta() + "/pdf";
         fs::create_directories(pdfs_);
     }
-    void TearDown() override {
-        unsetenv("XDG_CACHE_HOME");
-        ambiente_.reset();
-    }
+    void TearDown() override { ambiente_.reset(); }
 
     static std::string ArquivoPrograma() { return fs::read_symlink("/proc/self/exe").string(); }
 
@@ -240,7 +235,7 @@ protected:
 
     std::unique_ptr<korvel::test::TAmbienteShell> ambiente_;
     korvel::test::PgTestDatabase banco_;
-    std::string cache_, pasta_, pdfs_;
+    std::string pasta_, pdfs_;
     int numeroFoto_ = 1;
 };
 
