@@ -342,7 +342,19 @@ CREATE TABLE kv_cfg (
     cod_ecb_tit INTEGER,
     int_inc_tit INTEGER,
     datpaf   TIMESTAMP,                 -- the day the PAF-ECF came into use; register files start there
-    prezer   CHAR(1)                    -- 'T': products with price zero may be sold and searched
+    prezer   CHAR(1),                   -- 'T': products with price zero may be sold and searched
+    codtab   INTEGER,
+    -- Version control of the checkout program: production and certification versions, their detail letter and
+    -- release, and the rule of updating.
+    vq7t_versao_produ NUMERIC(15,4),
+    vq7t_detver_produ VARCHAR(10),
+    vq7t_releas_produ INTEGER,
+    vq7t_versao_homol NUMERIC(15,4),
+    vq7t_detver_homol VARCHAR(10),
+    vq7t_releas_homol INTEGER,
+    vq7t_regra_atualizacao VARCHAR(10),
+    mai_fr   VARCHAR(254),              -- sender and recipient of the checkout's mail
+    mai_to   VARCHAR(254)
 );
 
 -- Customers (the columns the password rules and the settings read; the partner area adds the rest).

@@ -196,7 +196,7 @@ CREATE TABLE td_ecf (
     serecf   VARCHAR(20),               -- serial number
     ecfmfa   VARCHAR(1),                -- additional memory letter
     ecftip   VARCHAR(20),
-    marecf   VARCHAR(20),
+    marecf   VARCHAR(40),               -- the printer record keeps the first 20 characters
     modecf   VARCHAR(20),
     vswecf   VARCHAR(10),               -- basic software version
     dswecf   TIMESTAMP,                 -- and its installation

@@ -146,7 +146,7 @@ CREATE TABLE tw_ven_fis (
     signat   INTEGER,
     seqfat   VARCHAR(10),
     retido   NUMERIC(15,4),
-    propgt   CHAR(1),
+    propgt   TIMESTAMP,
     pramed   NUMERIC(15,4),
     pesliq   NUMERIC(15,4),
     pesbru   NUMERIC(15,4),

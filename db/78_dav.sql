@@ -284,15 +284,18 @@ CREATE SEQUENCE sqvdd;
 CREATE TABLE kv_vdd (
     codfil   VARCHAR(3) NOT NULL,
     sequen   VARCHAR(10) DEFAULT CAST(nextval('sqvdd') AS VARCHAR(10)) NOT NULL,
-    filped   VARCHAR(3) NOT NULL,
-    tipped   CHAR(1) NOT NULL,
-    numped   VARCHAR(10) NOT NULL,
+    filped   VARCHAR(3),                -- the DAV of a DAV's salesman; a sale's salesman has FILVEN, SEQVEN
+    tipped   CHAR(1),
+    numped   VARCHAR(10),
     filusu   VARCHAR(3),
     codusu   VARCHAR(6),
     percom   NUMERIC(15,4),
     filvdd   VARCHAR(3),
     codvdd   VARCHAR(6),
     tipvdd   CHAR(1),
+    filven   VARCHAR(3),
+    seqven   VARCHAR(10),
+    vlrbas   NUMERIC(15,4),             -- the salesman's commission base in the sale
     CONSTRAINT pk_vdd PRIMARY KEY (codfil, sequen),
     CONSTRAINT fk_vdd_usu FOREIGN KEY (filusu, codusu) REFERENCES kv_usu (filusu, codusu)
 );

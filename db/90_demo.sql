@@ -13,8 +13,11 @@ INSERT INTO kv_fun (nomfun) VALUES ('ASSINS');
 INSERT INTO td_fil (codfil, nomfil, filati, ufloja) VALUES ('001', 'Loja Centro', 'T', 'SP');
 
 INSERT INTO kv_cfg (natven, transpicm, recpar_devolucao, ckpaconsfi, clirevsemie, peripiata, peripitra, perparicm,
-                    dest_st_inffisco, expirar_senha, singulint, pluralint, singuldec, pluraldec)
-VALUES (1, 'F', 'F', 'F', 'F', 0, 0, 0, 'T', NULL, 'Real', 'Reais', 'Centavo', 'Centavos');
+                    dest_st_inffisco, expirar_senha, singulint, pluralint, singuldec, pluraldec, codtab,
+                    vq7t_versao_produ, vq7t_detver_produ, vq7t_releas_produ, vq7t_versao_homol, vq7t_detver_homol,
+                    vq7t_releas_homol, vq7t_regra_atualizacao, mai_fr, mai_to)
+VALUES (1, 'F', 'F', 'F', 'F', 0, 0, 0, 'T', NULL, 'Real', 'Reais', 'Centavo', 'Centavos', 1,
+        5.11, 'a', 3, 5.12, 'b', 1, 'A', 'caixa@lojacentro.example', 'fiscal@lojacentro.example');
 
 -- Passwords are kept as the upper-case hexadecimal MD5 (CSENHA); the older codes stay empty.
 -- GERENTE holds every permission; VENDEDOR every one but 258 (enter a deactivated branch).

@@ -17,6 +17,11 @@
 #include <memory>
 #include <string>
 
+// Made by the issued-documents layer (fiscal/documents), which defines the operations that hand them out.
+class TConfiguracoesLoadQueryDAO;
+class TCupomFiscalSaveDAO;
+class TDocEmitidoSaveDAO;
+
 // Where the DAOs of the back-office database are made and wired: every call makes a new object, which the
 // caller owns; a DAO bound to a connection receives that connection's controller.
 class TFabricaLojaneDAO : public TFabricaDAO {
@@ -45,7 +50,18 @@ public:
 
     // Loaded: the fiscal printer of a branch and number, or with a blank branch every printer of TD_ECF whose
     // serial holds none of "-", "/", ":".
-
     static std::unique_ptr<TECFLoadQueryDAO> GetECFLoadDAO(TTransacaoBancoDAO* pTransacao, const std::string& pFilial,
                                                            const std::string& pNumecf);
+
+    // Issued documents and back-office records. Defined in fiscal/documents (KVUFabricaLojaneDAO_documentos.cpp),
+    // which a caller of these links; nothing in this layer calls them.
+
+    // The coupon writer, with the connection's controller.
+    static std::unique_ptr<TCupomFiscalSaveDAO> GetCupomFiscalSaveDAO(TConexaoLojaneBancoDAO* pDB);
+    // The writer of an electronic document's model: the NFC-e writer for mdNFCe, the general one for mdNFe,
+    // mdCFeSAT and mdVazio; any other model raises "Modelo não é um documento eletrônico.".
+    static std::unique_ptr<TDocEmitidoSaveDAO> GetDocEmitidoEletronicoSaveDAO(TConexaoLojaneBancoDAO* pDB,
+                                                                              TEnumModeloDocumento pModeloDocumento);
+    // Loaded: the checkout's version control and mail addresses of KV_CFG.
+    static std::unique_ptr<TConfiguracoesLoadQueryDAO> GetConfiguracoesLoadDAO(TTransacaoBancoDAO* pTransacao);
 };

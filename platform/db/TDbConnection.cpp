@@ -267,6 +267,10 @@ void TDbConnection::ExecSQL(const std::string& sql) {
     Checked(PQexec(conn_, sql.c_str()));
 }
 
+bool TDbConnection::TransactionFailed() const noexcept {
+    return conn_ && PQtransactionStatus(conn_) == PQTRANS_INERROR;
+}
+
 bool TDbConnection::InTransaction() const noexcept {
     if (!conn_)
         return false;

@@ -66,6 +66,9 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const noexcept;
+    // A statement of the open transaction failed: the server refuses every other until it is rolled back
+    // (to a savepoint or wholly).
+    bool TransactionFailed() const noexcept;
     // Savepoints inside the open transaction; the name must be a plain identifier.
     void Savepoint(const std::string& name);
     void RollbackToSavepoint(const std::string& name);

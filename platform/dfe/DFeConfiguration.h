@@ -7,6 +7,11 @@
 // Where a state's web service runs.
 enum class TDFeEnvironment { Production, Homologation };
 
+// The code a document writes for the environment (tag tpAmb).
+inline std::string TDFeEnvironmentToCodigo(TDFeEnvironment pValor) {
+    return pValor == TDFeEnvironment::Production ? "1" : "2";
+}
+
 // The setting groups every fiscal-document component offers; members carry the names its callers set.
 struct TDFeGeneralSettings {
     bool Salvar = false; // keep the messages sent and received
@@ -40,12 +45,18 @@ struct TDFeWebServiceSettings {
     TSSLType SSLType = TSSLType::LT_all;
 };
 
-class TDFeConfiguration {
+// The groups of one component; a component with settings of its own passes groups derived from the common
+// ones, so that its callers set them under the same names.
+template <class TGeral = TDFeGeneralSettings, class TArquivos = TDFeFileSettings,
+          class TWebServices = TDFeWebServiceSettings>
+class TDFeConfigurationOf {
 public:
-    virtual ~TDFeConfiguration() = default;
+    virtual ~TDFeConfigurationOf() = default;
 
-    TDFeGeneralSettings Geral;
-    TDFeFileSettings Arquivos;
+    TGeral Geral;
+    TArquivos Arquivos;
     TDFeCertificateSettings Certificados;
-    TDFeWebServiceSettings WebServices;
+    TWebServices WebServices;
 };
+
+using TDFeConfiguration = TDFeConfigurationOf<>;

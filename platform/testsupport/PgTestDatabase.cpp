@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -83,22 +85,121 @@ void PgAdminExec(const std::string& sql) {
         throw std::runtime_error(sql + ": " + msg);
 }
 
-PgTestDatabase::PgTestDatabase(PgTestTemplate from) {
+namespace {
+
+std::string NewDatabaseName() {
     static std::atomic<int> counter{0};
     std::random_device rd;
-    name_ = "t_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + "_" + std::to_string(rd() % 100000);
+    return "t_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + "_" + std::to_string(rd() % 100000);
+}
+
+// One connection to a database of the cluster, closed at scope exit.
+class AdminConnection {
+public:
+    explicit AdminConnection(const std::string& db)
+        : conn_(PQconnectdb((ConnInfoFor(db) + " options='-c datestyle=ISO "
+                                                "-c search_path=public,dialeto,oracle,pg_catalog'")
+                                .c_str())) {
+        if (PQstatus(conn_) != CONNECTION_OK)
+            throw std::runtime_error("cannot reach the private cluster: " + std::string(PQerrorMessage(conn_)));
+    }
+    ~AdminConnection() { PQfinish(conn_); }
+    AdminConnection(const AdminConnection&) = delete;
+    AdminConnection& operator=(const AdminConnection&) = delete;
+
+    // Runs a statement; throws with the server's message. Returns the first value of the result, if any.
+    std::string Exec(const std::string& sql, const char* param = nullptr) {
+        PGresult* res = PQexecParams(conn_, sql.c_str(), param ? 1 : 0, nullptr, &param, nullptr, nullptr, 0);
+        const auto status = PQresultStatus(res);
+        const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+        std::string value = ok && PQntuples(res) > 0 ? PQgetvalue(res, 0, 0) : "";
+        std::string msg = ok ? "" : PQresultErrorMessage(res);
+        PQclear(res);
+        if (!ok)
+            throw std::runtime_error(sql + ": " + msg);
+        return value;
+    }
+
+private:
+    PGconn* conn_;
+};
+
+bool IsLoaderName(const std::string& s) {
+    if (s.empty() || s.size() > 60)
+        return false;
+    for (char c : s)
+        if (!(std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) || c == '_'))
+            return false;
+    return true;
+}
+
+// FNV-1a: the same name in every test process.
+std::uint64_t StableHash(const std::string& s) {
+    std::uint64_t h = 1469598103934665603ULL;
+    for (unsigned char c : s)
+        h = (h ^ c) * 1099511628211ULL;
+    return h;
+}
+
+// The template holding the schema and the rows of the loaders, made by the first process that asks
+// (under an advisory lock, so that concurrent tests wait for it instead of making it twice).
+std::string DemoTemplate(const std::vector<std::string>& loaders) {
+    std::string key;
+    for (const auto& l : loaders) {
+        if (!IsLoaderName(l))
+            throw std::invalid_argument("not a demo loader name: " + l);
+        key += l + ",";
+    }
+    const std::uint64_t hash = StableHash(key);
+    const std::string name = "tpl_" + std::to_string(hash % 1000000000000ULL);
+    AdminConnection admin("postgres"); // its advisory lock goes with it
+    admin.Exec("SELECT pg_advisory_lock(" + std::to_string(static_cast<std::int64_t>(hash >> 1)) + ")");
+    if (admin.Exec("SELECT COUNT(*) FROM pg_database WHERE datname = $1", name.c_str()) == "0") {
+        const std::string building = NewDatabaseName();
+        admin.Exec("CREATE DATABASE " + building + " TEMPLATE " + PgCluster::Get().templateName +
+                   " STRATEGY FILE_COPY");
+        {
+            AdminConnection db(building);
+            for (const auto& l : loaders)
+                db.Exec("SELECT " + l + "()");
+        }
+        // renamed only when complete: a failed load leaves nothing under the kept name
+        admin.Exec("ALTER DATABASE " + building + " RENAME TO " + name);
+    }
+    return name;
+}
+
+} // namespace
+
+PgTestDatabase::PgTestDatabase(std::vector<std::string> demoLoaders) : name_(NewDatabaseName()) {
+    const std::string from = DemoTemplate(demoLoaders);
+    PgAdminExec("CREATE DATABASE " + name_ + " TEMPLATE " + from + " STRATEGY FILE_COPY");
+    demoLoaders_ = std::move(demoLoaders);
+}
+
+bool PgTestDatabase::HasDemo(const std::string& loader) const {
+    for (const auto& l : demoLoaders_)
+        if (l == loader)
+            return true;
+    return false;
+}
+
+PgTestDatabase::PgTestDatabase(PgTestTemplate from) {
+    name_ = NewDatabaseName();
     if (from == PgTestTemplate::Empty)
         PgAdminExec("CREATE DATABASE " + name_ + " TEMPLATE template0 ENCODING 'UTF8'");
     else
-        PgAdminExec("CREATE DATABASE " + name_ + " TEMPLATE " + PgCluster::Get().templateName);
+        PgAdminExec("CREATE DATABASE " + name_ + " TEMPLATE " + PgCluster::Get().templateName +
+                    " STRATEGY FILE_COPY"); // a plain file copy: the test cluster runs without fsync
 }
 
+// The drop is sent and left to the server: a test does not wait for its database to go, and the cluster
+// is removed with the fixture anyway.
 PgTestDatabase::~PgTestDatabase() {
-    try {
-        PgAdminExec("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
-    } catch (const std::exception&) {
-        // the cluster is removed with the fixture anyway
-    }
+    PGconn* conn = PQconnectdb(ConnInfoFor("postgres").c_str());
+    if (PQstatus(conn) == CONNECTION_OK)
+        PQsendQuery(conn, ("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)").c_str());
+    PQfinish(conn);
 }
 
 std::string PgTestDatabase::ConnInfo() const { return ConnInfoFor(name_); }

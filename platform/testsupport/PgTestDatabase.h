@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace korvel::test {
 
@@ -26,6 +27,10 @@ enum class PgTestTemplate {
 class PgTestDatabase {
 public:
     explicit PgTestDatabase(PgTestTemplate from = PgTestTemplate::BackOffice);
+    // The back-office schema with the rows of the demo loaders (server functions such as
+    // "carrega_demo_vendalo", called in this order). The first database of a list of loaders is kept in
+    // the cluster as the template of the next ones, so each list runs once per cluster.
+    explicit PgTestDatabase(std::vector<std::string> demoLoaders);
     ~PgTestDatabase();
     PgTestDatabase(const PgTestDatabase&) = delete;
     PgTestDatabase& operator=(const PgTestDatabase&) = delete;
@@ -36,9 +41,12 @@ public:
     const std::string& User() const { return PgCluster::Get().user; }
     // libpq connection string for this database.
     std::string ConnInfo() const;
+    // Whether the demo loader ran when the database was made.
+    bool HasDemo(const std::string& loader) const;
 
 private:
     std::string name_;
+    std::vector<std::string> demoLoaders_;
 };
 
 // Runs one statement on the cluster's maintenance database; throws on error.

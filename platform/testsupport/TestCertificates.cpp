@@ -18,13 +18,21 @@ void Run(const std::vector<std::string>& argv) {
 }
 
 // A key and a certificate signed by the CA, with the given subject alternative names.
-void Signed(const std::string& dir, const std::string& name, const std::string& subject, const std::string& san) {
+// An RSA key where the peer needs one (the fiscal XML signatures are RSA-SHA1), else an EC key.
+void Signed(const std::string& dir, const std::string& name, const std::string& subject, const std::string& san,
+            bool rsa = false) {
     const std::string ext = dir + "/" + name + ".ext";
     std::ofstream(ext) << (san.empty() ? "basicConstraints=CA:FALSE\n" : "subjectAltName=" + san + "\n");
-    Run({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-         dir + "/" + name + ".key", "-out", dir + "/" + name + ".csr", "-subj", subject});
-    Run({"openssl", "x509", "-req", "-in", dir + "/" + name + ".csr", "-CA", dir + "/ca.pem", "-CAkey",
-         dir + "/ca.key", "-CAcreateserial", "-out", dir + "/" + name + ".pem", "-days", "2", "-extfile", ext});
+    std::vector<std::string> key = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1"};
+    if (rsa)
+        key = {"-newkey", "rsa:2048"};
+    std::vector<std::string> req = {"openssl", "req"};
+    req.insert(req.end(), key.begin(), key.end());
+    req.insert(req.end(),
+               {"-nodes", "-keyout", dir + "/" + name + ".key", "-out", dir + "/" + name + ".csr", "-subj", subject});
+    Run(req);
+    Run({"openssl", "x509", "-req", "-in", dir + "/" + name + ".csr", "-CA", dir + "/ca.pem", "-CAkey", dir + "/ca.key",
+         "-CAcreateserial", "-out", dir + "/" + name + ".pem", "-days", "2", "-extfile", ext});
 }
 
 struct CertFolder {
@@ -41,7 +49,8 @@ struct CertFolder {
 const TestCertificates& TestCertificates::Get() {
     static CertFolder folder;
     static const TestCertificates certs = [] {
-        std::string base = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + std::string("/korvel-certs-XXXXXX");
+        std::string base =
+            (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + std::string("/korvel-certs-XXXXXX");
         if (mkdtemp(base.data()) == nullptr)
             throw std::runtime_error("cannot make a folder for the test certificates");
         folder.path = base;
@@ -51,6 +60,7 @@ const TestCertificates& TestCertificates::Get() {
         Signed(d, "server", "/CN=127.0.0.1", "IP:127.0.0.1,DNS:localhost");
         Signed(d, "other", "/CN=outro.exemplo", "DNS:outro.exemplo");
         Signed(d, "client", "/CN=Cliente de Teste", "");
+        Signed(d, "company", "/CN=EMPRESA DE TESTE LTDA:11222333000181", "", true);
         TestCertificates c;
         c.Folder = d;
         c.CaCert = d + "/ca.pem";
@@ -64,6 +74,13 @@ const TestCertificates& TestCertificates::Get() {
         c.ClientPkcs12Password = "Pkcs12-Teste-93";
         Run({"openssl", "pkcs12", "-export", "-in", c.ClientCert, "-inkey", c.ClientKey, "-out", c.ClientPkcs12,
              "-passout", "pass:" + c.ClientPkcs12Password});
+        c.CompanyCnpj = "11222333000181";
+        c.CompanyCert = d + "/company.pem";
+        c.CompanyKey = d + "/company.key";
+        c.CompanyPkcs12 = d + "/company.p12";
+        c.CompanyPkcs12Password = "Empresa-Teste-58";
+        Run({"openssl", "pkcs12", "-export", "-in", c.CompanyCert, "-inkey", c.CompanyKey, "-out", c.CompanyPkcs12,
+             "-passout", "pass:" + c.CompanyPkcs12Password});
         return c;
     }();
     return certs;

@@ -17,6 +17,12 @@ struct TestCertificates {
     std::string ClientKey;
     std::string ClientPkcs12;
     std::string ClientPkcs12Password;
+    // A company's signing certificate (RSA) signed by the CA: subject CN "EMPRESA DE TESTE LTDA:" and its CNPJ.
+    std::string CompanyCnpj;
+    std::string CompanyCert;
+    std::string CompanyKey;
+    std::string CompanyPkcs12;
+    std::string CompanyPkcs12Password;
 
     static const TestCertificates& Get();
 };

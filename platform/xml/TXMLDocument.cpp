@@ -407,7 +407,7 @@ TXMLDocument::~TXMLDocument() {
 }
 
 TXMLDocument::TXMLDocument(TXMLDocument&& other) noexcept
-    : FDoc(other.FDoc), FReadOnly(other.FReadOnly), FRoot(std::move(other.FRoot)) {
+    : FDoc(other.FDoc), FReadOnly(other.FReadOnly), FGeneration(other.FGeneration), FRoot(std::move(other.FRoot)) {
     other.FDoc = nullptr;
     if (FDoc != nullptr)
         FDoc->_private = this;
@@ -422,6 +422,7 @@ TXMLDocument& TXMLDocument::operator=(TXMLDocument&& other) noexcept {
             xmlFreeDoc(FDoc);
         FDoc = other.FDoc;
         FReadOnly = other.FReadOnly;
+        FGeneration = other.FGeneration;
         FRoot = std::move(other.FRoot);
         other.FDoc = nullptr;
         if (FDoc != nullptr)
@@ -539,6 +540,7 @@ TXMLNode* TXMLDocument::DocumentNode(const std::string& name, TXMLNodeFactory fa
 }
 
 void TXMLDocument::CheckWritable() const {
+    ++FGeneration;
     if (FReadOnly)
         throw EXMLError("O documento XML foi aberto somente para leitura");
 }

@@ -107,12 +107,16 @@ public:
     TXMLNode* DocumentNode(const std::string& name, TXMLNodeFactory factory);
 
     _xmlDoc* Handle() const { return FDoc; }
-    // Throws EXMLError when the document is read-only.
+    // Throws EXMLError when the document is read-only. Every change made through this layer passes here and
+    // moves the generation on, so that bindings know when to look their children up again; a change made
+    // straight through libxml2 on a bound document is not seen.
     void CheckWritable() const;
+    unsigned long Generation() const { return FGeneration; }
 
 private:
     explicit TXMLDocument(_xmlDoc* doc, bool readOnly);
     _xmlDoc* FDoc = nullptr;
     bool FReadOnly = false;
+    mutable unsigned long FGeneration = 1;
     std::unique_ptr<TXMLNode> FRoot;
 };

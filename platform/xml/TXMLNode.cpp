@@ -2,6 +2,7 @@
 
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -12,33 +13,37 @@ bool SameNamespace(const xmlNode* parent, const xmlNode* child) {
     return child->ns != nullptr && child->ns->href != nullptr && xmlStrEqual(parent->ns->href, child->ns->href);
 }
 
-bool NameIs(const xmlNode* n, const std::string& name) {
-    if (n->ns != nullptr && n->ns->prefix != nullptr) {
-        size_t plen = std::strlen(reinterpret_cast<const char*>(n->ns->prefix));
-        if (name.size() > plen && name.compare(0, plen, reinterpret_cast<const char*>(n->ns->prefix)) == 0 &&
-            name[plen] == ':' && name.compare(plen + 1, std::string::npos, reinterpret_cast<const char*>(n->name)) == 0)
-            return true;
-    }
-    return name == reinterpret_cast<const char*>(n->name);
+bool NameIs(const xmlNode* n, std::string_view name) {
+    const char* local = reinterpret_cast<const char*>(n->name);
+    // Most children differ from the name in its first character.
+    if (!name.empty() && local[0] == name[0] && std::strncmp(local, name.data(), name.size()) == 0 &&
+        local[name.size()] == '\0')
+        return true;
+    if (n->ns == nullptr || n->ns->prefix == nullptr)
+        return false;
+    std::string_view prefix(reinterpret_cast<const char*>(n->ns->prefix));
+    return name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix && name[prefix.size()] == ':' &&
+           name.substr(prefix.size() + 1) == local;
 }
 
 // Matching child elements of a parent, in document order.
-template <class F> void ForEachMatch(xmlNode* parent, const std::string& name, F f) {
+template <class F> void ForEachMatch(xmlNode* parent, std::string_view name, F f) {
     for (xmlNode* c = parent->children; c != nullptr; c = c->next)
         if (c->type == XML_ELEMENT_NODE && NameIs(c, name) && SameNamespace(parent, c))
             if (!f(c))
                 return;
 }
 
-xmlNode* NewChild(xmlNode* parent, const std::string& name, xmlNode* before) {
+xmlNode* NewChild(xmlNode* parent, std::string_view name, xmlNode* before) {
     xmlNode* n;
+    const std::string text(name);
     if (name.find(':') != std::string::npos) {
         TXMLElement p(parent);
-        return p.InsertElement(name, TXMLElement(before)).Handle();
+        return p.InsertElement(text, TXMLElement(before)).Handle();
     }
-    n = xmlNewDocNode(parent->doc, parent->ns, reinterpret_cast<const xmlChar*>(name.c_str()), nullptr);
+    n = xmlNewDocNode(parent->doc, parent->ns, reinterpret_cast<const xmlChar*>(text.c_str()), nullptr);
     if (n == nullptr)
-        throw EXMLError("Erro ao criar o elemento \"" + name + "\"");
+        throw EXMLError("Erro ao criar o elemento \"" + text + "\"");
     if (before != nullptr)
         xmlAddPrevSibling(before, n);
     else
@@ -76,51 +81,97 @@ void TXMLNode::RegisterChildNodes(std::initializer_list<TChildType> types) {
         FChildTypes[t.Name] = t.Factory;
 }
 
-_xmlNode* TXMLNode::FindChild(const std::string& name, bool create) {
+void TXMLNode::IndexChildren() {
+    FIndex.clear();
+    std::size_t count = 0;
+    for (xmlNode* c = FElement.Handle()->children; c != nullptr; c = c->next)
+        count += c->type == XML_ELEMENT_NODE ? 1 : 0;
+    FIndex.reserve(count);
+    for (xmlNode* c = FElement.Handle()->children; c != nullptr; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && SameNamespace(FElement.Handle(), c))
+            FIndex.emplace_back(reinterpret_cast<const char*>(c->name), c);
+    // Stable, so that of several children of one name the first in the document leads.
+    std::stable_sort(FIndex.begin(), FIndex.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    FIndexGeneration = FDocument->Generation();
+}
+
+TXMLNodeFactory TXMLNode::ChildFactory(std::string_view name) const {
+    for (std::size_t i = 0; i < FChildTableSize; ++i)
+        if (name == FChildTable[i].Name)
+            return FChildTable[i].Factory;
+    auto type = FChildTypes.find(name);
+    return type != FChildTypes.end() ? type->second : nullptr;
+}
+
+_xmlNode* TXMLNode::FindChild(std::string_view name, bool create) {
     if (FElement.IsNull())
         return nullptr;
     xmlNode* found = nullptr;
-    ForEachMatch(FElement.Handle(), name, [&](xmlNode* c) {
-        found = c;
-        return false;
-    });
-    if (found == nullptr && create && !FDocument->ReadOnly())
+    if (name.find(':') != std::string_view::npos) {
+        ForEachMatch(FElement.Handle(), name, [&](xmlNode* c) {
+            found = c;
+            return false;
+        });
+    } else {
+        // A name without prefix matches a child's local name only.
+        if (FIndexGeneration != FDocument->Generation())
+            IndexChildren();
+        auto it = std::lower_bound(FIndex.begin(), FIndex.end(), name,
+                                   [](const auto& entry, std::string_view n) { return entry.first < n; });
+        if (it != FIndex.end() && it->first == name)
+            found = it->second;
+    }
+    if (found == nullptr && create && !FDocument->ReadOnly()) {
+        const bool indexed = FIndexGeneration == FDocument->Generation();
+        FDocument->CheckWritable();
         found = NewChild(FElement.Handle(), name, nullptr);
+        if (indexed && name.find(':') == std::string_view::npos) {
+            std::string_view local(reinterpret_cast<const char*>(found->name));
+            auto at = std::lower_bound(FIndex.begin(), FIndex.end(), local,
+                                       [](const auto& entry, std::string_view n) { return entry.first < n; });
+            FIndex.emplace(at, local, found);
+            FIndexGeneration = FDocument->Generation();
+        }
+    }
     return found;
 }
 
-void TXMLNode::ThrowWrongType(const std::string& name) {
-    throw EXMLError("O nó \"" + name + "\" não tem o tipo pedido");
+void TXMLNode::ThrowWrongType(std::string_view name) {
+    throw EXMLError("O nó \"" + std::string(name) + "\" não tem o tipo pedido");
 }
 
-std::string TXMLNode::GetAttribute(const std::string& name) {
+std::string TXMLNode::GetAttribute(std::string_view name) {
     if (FElement.IsNull())
         return "";
-    if (!FElement.HasAttribute(name)) {
+    const std::string text(name);
+    if (!FElement.HasAttribute(text)) {
         if (!FDocument->ReadOnly())
-            FElement.SetAttribute(name, "");
+            FElement.SetAttribute(text, "");
         return "";
     }
-    return FElement.Attribute(name);
+    return FElement.Attribute(text);
 }
 
-void TXMLNode::SetAttribute(const std::string& name, const std::string& value) {
+void TXMLNode::SetAttribute(std::string_view name, const std::string& value) {
     FDocument->CheckWritable();
     if (FElement.IsNull())
         throw EXMLError("Elemento XML inexistente");
-    FElement.SetAttribute(name, value);
+    FElement.SetAttribute(std::string(name), value);
 }
 
-std::string TXMLNode::GetChildValue(const std::string& name) {
+std::string TXMLNode::GetChildValue(std::string_view name) {
     TXMLElement child(FindChild(name, true));
     if (child.IsNull())
         return "";
     if (!child.HoldsSingleText())
         throw EXMLError("O elemento \"" + child.Name() + "\" não contém um único nó de texto (" + child.Path() + ")");
-    return child.Text();
+    // One text or CDATA node, or none.
+    const xmlNode* text = child.Handle()->children;
+    return text != nullptr && text->content != nullptr ? std::string(reinterpret_cast<const char*>(text->content))
+                                                       : std::string();
 }
 
-void TXMLNode::SetChildValue(const std::string& name, const std::string& value) {
+void TXMLNode::SetChildValue(std::string_view name, const std::string& value) {
     FDocument->CheckWritable();
     TXMLElement child(FindChild(name, true));
     if (child.IsNull())
@@ -130,7 +181,7 @@ void TXMLNode::SetChildValue(const std::string& name, const std::string& value) 
     child.SetText(value);
 }
 
-TXMLNode* TXMLNode::ChildNode(const std::string& name) {
+TXMLNode* TXMLNode::ChildNode(std::string_view name) {
     auto it = FChildren.find(name);
     xmlNode* element = FindChild(name, true);
     if (it != FChildren.end()) {
@@ -139,11 +190,11 @@ TXMLNode* TXMLNode::ChildNode(const std::string& name) {
             return it->second.get();
         FChildren.erase(it);
     }
-    auto type = FChildTypes.find(name);
-    std::unique_ptr<TXMLNode> node = type != FChildTypes.end() ? type->second() : std::make_unique<TXMLNode>();
+    TXMLNodeFactory factory = ChildFactory(name);
+    std::unique_ptr<TXMLNode> node = factory != nullptr ? factory() : std::make_unique<TXMLNode>();
     node->BindTo(FDocument, element);
     TXMLNode* r = node.get();
-    FChildren.emplace(name, std::move(node));
+    FChildren.emplace(std::string(name), std::move(node));
     return r;
 }
 
@@ -154,20 +205,16 @@ void TXMLNodeCollection::RegisterItem(const std::string& itemName, TXMLNodeFacto
     FItemFactory = itemFactory;
 }
 
-std::unique_ptr<TXMLNodeCollection> TXMLNodeCollection::OnElement(TXMLNode& host, const std::string& itemName,
-                                                                  TXMLNodeFactory itemFactory) {
-    auto list = std::make_unique<TXMLNodeCollection>();
-    list->RegisterItem(itemName, itemFactory);
-    list->BindTo(host.OwnerDocument(), host.Element().Handle());
-    return list;
+void TXMLNodeCollection::CheckItemName() const {
+    if (FItemName.empty())
+        throw EXMLError("Lista XML \"" + NodeName() + "\" sem nome de item registrado");
 }
 
 std::vector<_xmlNode*> TXMLNodeCollection::ItemElements() {
     std::vector<_xmlNode*> r;
     if (FElement.IsNull())
         return r;
-    if (FItemName.empty())
-        throw EXMLError("Lista XML \"" + NodeName() + "\" sem nome de item registrado");
+    CheckItemName();
     ForEachMatch(FElement.Handle(), FItemName, [&](xmlNode* c) {
         r.push_back(c);
         return true;
@@ -193,14 +240,31 @@ void TXMLNodeCollection::RebindDocument(TXMLDocument* document) {
 }
 
 int TXMLNodeCollection::Count() {
-    return static_cast<int>(ItemElements().size());
+    int count = 0;
+    if (!FElement.IsNull()) {
+        CheckItemName();
+        ForEachMatch(FElement.Handle(), FItemName, [&](xmlNode*) {
+            ++count;
+            return true;
+        });
+    }
+    return count;
 }
 
 TXMLNode* TXMLNodeCollection::Node(int index) {
-    std::vector<_xmlNode*> items = ItemElements();
-    if (index < 0 || index >= static_cast<int>(items.size()))
+    xmlNode* found = nullptr;
+    if (!FElement.IsNull() && index >= 0) {
+        CheckItemName();
+        int i = 0;
+        ForEachMatch(FElement.Handle(), FItemName, [&](xmlNode* c) {
+            if (i++ == index)
+                found = c;
+            return found == nullptr;
+        });
+    }
+    if (found == nullptr)
         throw EListError("Índice fora dos limites da lista \"" + FItemName + "\" (" + std::to_string(index) + ")");
-    return NodeFor(items[static_cast<size_t>(index)]);
+    return NodeFor(found);
 }
 
 TXMLNode* TXMLNodeCollection::Add() {

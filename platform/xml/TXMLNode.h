@@ -2,10 +2,14 @@
 
 #include "platform/xml/TXMLDocument.h"
 
+#include <cstddef>
 #include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 // Base of the typed bindings of an element. Members are found by qualified name, then local name,
 // letter case counting; child elements in the element's namespace (any when it has none),
@@ -27,23 +31,25 @@ public:
     std::string NodeName() const;
 
     // Attribute values.
-    std::string GetAttribute(const std::string& name);
-    void SetAttribute(const std::string& name, const std::string& value);
+    std::string GetAttribute(std::string_view name);
+    void SetAttribute(std::string_view name, const std::string& value);
     // Text elements: a child holding one text or CDATA node, or nothing; anything else fails
     // with EXMLError naming the element.
-    std::string GetChildValue(const std::string& name);
-    void SetChildValue(const std::string& name, const std::string& value);
+    std::string GetChildValue(std::string_view name);
+    void SetChildValue(std::string_view name, const std::string& value);
     // Element and list members: the object of the registered type (a plain TXMLNode when none is
     // registered), the same object on every access.
-    TXMLNode* ChildNode(const std::string& name);
-    template <class T> T* Child(const std::string& name) { return CastNode<T>(ChildNode(name), name); }
+    TXMLNode* ChildNode(std::string_view name);
+    // Whether the element holds a child element of that name; creates nothing.
+    bool HasChild(std::string_view name) { return FindChild(name, false) != nullptr; }
+    template <class T> T* Child(std::string_view name) { return CastNode<T>(ChildNode(name), name); }
 
     // Re-points this node and its children at a moved document.
     virtual void RebindDocument(TXMLDocument* document);
     // Binds to an element of the document (null for an absent member); used by documents and lists.
     void BindTo(TXMLDocument* document, _xmlNode* element);
 
-    template <class T> static T* CastNode(TXMLNode* node, const std::string& name) {
+    template <class T> static T* CastNode(TXMLNode* node, std::string_view name) {
         T* typed = dynamic_cast<T*>(node);
         if (typed == nullptr)
             ThrowWrongType(name);
@@ -57,17 +63,30 @@ protected:
     };
     void RegisterChildNode(const std::string& name, TXMLNodeFactory factory);
     void RegisterChildNodes(std::initializer_list<TChildType> types);
+    // A table that lives as long as the program (a generated binding's), used in place without a copy.
+    template <std::size_t N> void RegisterChildNodes(const TChildType (&types)[N]) {
+        FChildTable = types;
+        FChildTableSize = N;
+    }
 
     // The child element of that name: found, created (writable documents) or null.
-    _xmlNode* FindChild(const std::string& name, bool create);
-    [[noreturn]] static void ThrowWrongType(const std::string& name);
+    _xmlNode* FindChild(std::string_view name, bool create);
+    [[noreturn]] static void ThrowWrongType(std::string_view name);
 
     TXMLElement FElement;
     TXMLDocument* FDocument = nullptr;
 
 private:
-    std::map<std::string, TXMLNodeFactory> FChildTypes;
-    std::map<std::string, std::unique_ptr<TXMLNode>> FChildren;
+    void IndexChildren();
+    // The first child element of each local name (in the element's namespace), sorted by name; built on
+    // the first look-up and again after the document changed.
+    std::vector<std::pair<std::string_view, _xmlNode*>> FIndex;
+    unsigned long FIndexGeneration = 0;
+    TXMLNodeFactory ChildFactory(std::string_view name) const;
+    std::map<std::string, TXMLNodeFactory, std::less<>> FChildTypes;
+    const TChildType* FChildTable = nullptr;
+    std::size_t FChildTableSize = 0;
+    std::map<std::string, std::unique_ptr<TXMLNode>, std::less<>> FChildren;
 };
 
 template <class T> std::unique_ptr<TXMLNode> MakeXMLNode() {
@@ -88,14 +107,21 @@ public:
     void RebindDocument(TXMLDocument* document) override;
     const std::string& ItemName() const { return FItemName; }
 
-    // A list whose items are children of the host element itself (no wrapper element).
-    static std::unique_ptr<TXMLNodeCollection> OnElement(TXMLNode& host, const std::string& itemName,
-                                                         TXMLNodeFactory itemFactory);
+    // A list whose items are children of the host element itself (no wrapper element); L is the list's
+    // own class, one that registers nothing after construction.
+    template <class L = TXMLNodeCollection>
+    static std::unique_ptr<L> OnElement(TXMLNode& host, const std::string& itemName, TXMLNodeFactory itemFactory) {
+        auto list = std::make_unique<L>();
+        list->RegisterItem(itemName, itemFactory);
+        list->BindTo(host.OwnerDocument(), host.Element().Handle());
+        return list;
+    }
 
 protected:
     void RegisterItem(const std::string& itemName, TXMLNodeFactory itemFactory);
 
 private:
+    void CheckItemName() const;
     std::vector<_xmlNode*> ItemElements();
     TXMLNode* NodeFor(_xmlNode* element);
     std::string FItemName;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/rtl/Currency.h"
+#include "shared/base/KVUKorvelObject.h"
 #include "shared/domain/KVUConta.h"
 #include "shared/enums/KVUEnumeradores.h"
 
@@ -8,7 +9,7 @@
 #include <string>
 
 // The back-office settings (KV_CFG) that the tax engine and the document writers read.
-class TConfiguracoes {
+class TConfiguracoes : public TKorvelObject {
 public:
     TConfiguracoes() : contaTrn(std::make_unique<TConta>()) { contaTrn->Tipo = TEnumTipoConta::ttfNulo; }
 

@@ -151,6 +151,14 @@ public:
     using TLancamentoFinanceiro::TLancamentoFinanceiro;
 
     TListaObjetos<TLancamentoFinanceiroChequesCheque> Cheques;
+
+    // The cheques' values summed in list order; 0 without cheques.
+    Currency GetValorTotalCheques() const {
+        Currency total;
+        for (const auto& cheque : Cheques)
+            total += cheque->Valor;
+        return total;
+    }
 };
 
 class TLancamentoFinanceiroOutrosMeios : public TLancamentoFinanceiro {

@@ -243,3 +243,36 @@ std::string TFuncoesWindows::PortaUtilizadaImpressora(const std::string& pNomeIm
         throw Exception("Porta da Impressora " + Aspas(pNomeImpressora) + " não localizada!");
     return porta;
 }
+
+std::vector<std::string> TFuncoesWindows::ImpressorasInstaladas() {
+    cups_dest_t* destinos = nullptr;
+    const int total = cupsGetDests2(CUPS_HTTP_DEFAULT, &destinos);
+    if (total == 0 && cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
+        throw Exception(cupsLastErrorString());
+    }
+    std::vector<std::string> nomes;
+    for (int i = 0; i < total; ++i) {
+        if (destinos[i].instance == nullptr) // instances are option sets of a queue, not queues
+            nomes.emplace_back(destinos[i].name);
+    }
+    cupsFreeDests(total, destinos);
+    return nomes;
+}
+
+void TFuncoesWindows::AdicionaFilaImpressora(const std::string& pNomeImpressora, const std::string& pDispositivo) {
+    char uri[HTTP_MAX_URI];
+    if (httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", 0, "/printers/%s",
+                         pNomeImpressora.c_str()) < HTTP_URI_STATUS_OK)
+        throw Exception("Nome de impressora inválido.");
+    ipp_t* pedido = ippNewRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER);
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(pedido, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr, pDispositivo.c_str());
+    ippAddInteger(pedido, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
+    ippAddBoolean(pedido, IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
+    ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, pedido, "/admin/")); // the request is freed by cupsDoRequest
+    const ipp_status_t estado = cupsLastError();
+    if (estado > IPP_STATUS_OK_CONFLICTING)
+        throw Exception("Erro desconhecido ao executar processo de instalação, código do erro:" +
+                        std::to_string(static_cast<int>(estado)) + ".\r\n" + cupsLastErrorString());
+}

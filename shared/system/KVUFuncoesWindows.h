@@ -28,4 +28,9 @@ public:
                                            const std::string& pServiceName);
     // The device a print queue sends to (its device URI).
     static std::string PortaUtilizadaImpressora(const std::string& pNomeImpressora);
+    // The names of the installed print queues, in the order the print system gives them.
+    static std::vector<std::string> ImpressorasInstaladas();
+    // Adds (or changes) the local raw queue pNomeImpressora that forwards its jobs to pDispositivo (a device
+    // URI), enabled and accepting jobs. The name reaches the print system as a value only.
+    static void AdicionaFilaImpressora(const std::string& pNomeImpressora, const std::string& pDispositivo);
 };

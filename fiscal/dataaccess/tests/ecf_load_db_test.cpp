@@ -85,3 +85,10 @@ TEST_F(EcfLoad, UnknownRoundingCodeFailsTheLoad) {
 }
 
 } // namespace
+
+TEST_F(EcfLoad, BrandIsCutToTwentyCharacters) {
+    conn.ExecSQL("UPDATE TD_ECF SET MARECF = 'FABRICANTE DE IMPRESSORA' || 'S' WHERE CODTAB = 1");
+    TECFLoadQueryDAO dao("001", &transacao, "002");
+    ASSERT_EQ(dao.List->Count(), 1);
+    EXPECT_EQ(dao.List->Items(0)->Marca(), "FABRICANTE DE IMPRES");
+}

@@ -1,5 +1,6 @@
 #include "fiscal/edocs/components/KVUKorvelACBrUtil.h"
 
+#include "fiscal/edocs/components/KVUConversoesACBr.h"
 #include "fiscal/middleware/KVUCfgMiddleware.h"
 #include "fiscal/middleware/KVUIniMiddleware.h"
 #include "fiscal/middleware/KVUMiddleware.h"
@@ -52,7 +53,7 @@ private:
 };
 
 TDFeEnvironment ConverteAmbiente(TEnumAmbienteSEFAZ pAmbiente) {
-    return pAmbiente == TEnumAmbienteSEFAZ::amProducao ? TDFeEnvironment::Production : TDFeEnvironment::Homologation;
+    return TConvACBr::ConverteAmbienteSEFAZ(pAmbiente);
 }
 
 } // namespace

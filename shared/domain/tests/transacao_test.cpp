@@ -379,3 +379,14 @@ TEST(Financeiro, TransferOwnsItsEntryAndCheque) {
 }
 
 } // namespace
+
+TEST(Transacao, ChequesPostingTotal) {
+    TLancamentoFinanceiroCheques cheques("1");
+    EXPECT_EQ(cheques.GetValorTotalCheques(), Currency());
+    for (double v : {10.50, 20.25}) {
+        auto cheque = std::make_unique<TLancamentoFinanceiroChequesCheque>();
+        cheque->Valor = C(v);
+        cheques.Cheques.push_back(std::move(cheque));
+    }
+    EXPECT_EQ(cheques.GetValorTotalCheques(), C(30.75));
+}

@@ -388,7 +388,9 @@ TEST(EnumCases, SelectionLists) {
                                                                        {"SHRFAX:", "Microsoft Shared Fax"},
                                                                        {"PDF_REDIRECT_PORT:", "PDF reDirect Pro"},
                                                                        {"FOXIT_Reader:", "Foxit Reader PDF Printer"},
-                                                                       {"nul:", "Send to Microsoft OneNote 16"}}));
+                                                                       {"nul:", "Send to Microsoft OneNote 16"},
+                                                                       {"file:", "Impressão em arquivo"},
+                                                                       {"cups-pdf:", "Impressora PDF virtual"}}));
     const auto funcionalidades = Pairs(TEnum::FuncionalidadeFiscoraGetList());
     ASSERT_EQ(funcionalidades.size(), 15u);
     EXPECT_EQ(funcionalidades.front(), (std::pair<std::string, std::string>{"", "Requisito Inválido/Não Definido"}));

@@ -22,7 +22,7 @@ std::string gSql;
 
 // One product of goods under ICMS with 20 000 colours, each priced in table 1, and a service.
 constexpr const char* Cadastro = R"(
-INSERT INTO td_med (codtab, unimed, medati) VALUES (1, 'UN', 'T');
+INSERT INTO td_med (codtab, unimed, medati) VALUES (1, 'UN', 'T') ON CONFLICT DO NOTHING; -- block R's unit when run beside it
 INSERT INTO td_icm (codtab, resicm) VALUES (1, 18);
 INSERT INTO td_ipi (codtab, resipi) VALUES (1, 10);
 INSERT INTO kv_tpr (codfil, codpre, despre) VALUES ('001', 1, 'VAREJO');

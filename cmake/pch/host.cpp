@@ -1,0 +1,1 @@
+int korvel_pch_host;

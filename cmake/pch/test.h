@@ -1,0 +1,3 @@
+// GoogleTest and GoogleMock, for the test programs.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/TDateTime.h"
+#include "shared/db/KVUSQLAD.h"
+#include "shared/domain/KVUTextoCortado.h"
+#include "shared/domain/KVUValorArredondado.h"
+
+#include <span>
+#include <string>
+#include <variant>
+
+// The value a column rule gives one parameter. Each rule keeps one type for its column, NULL included, so that
+// a statement prepared once stays valid for every row.
+class TValorColuna {
+public:
+    using TValor = std::variant<std::string, int, long long, Currency, double, TDateTime>;
+
+    TValorColuna(std::string v) : FValor(std::move(v)) {}
+    TValorColuna(const char* v) : FValor(std::string(v)) {}
+    TValorColuna(int v) : FValor(v) {}
+    TValorColuna(long v) : FValor(static_cast<long long>(v)) {}
+    TValorColuna(long long v) : FValor(v) {}
+    TValorColuna(Currency v) : FValor(v) {}
+    TValorColuna(double v) : FValor(v) {}
+    TValorColuna(TDateTime v) : FValor(v) {}
+    template <int N> TValorColuna(const TTextoCortado<N>& v) : FValor(v.Texto()) {}
+    template <int N> TValorColuna(TValorArredondado<N> v) : FValor(v.Valor()) {}
+    // Flags are written as "T" or "F" texts.
+    TValorColuna(bool) = delete;
+
+    // NULL of the column's type.
+    template <class T> static TValorColuna Nulo() {
+        TValorColuna v{T{}};
+        v.FNulo = true;
+        return v;
+    }
+
+    const TValor& Valor() const noexcept { return FValor; }
+    bool EhNulo() const noexcept { return FNulo; }
+
+private:
+    TValor FValor;
+    bool FNulo = false;
+};
+
+// How a column's value turns into NULL besides an empty text, which always does.
+enum class TNuloColuna { Nunca, QuandoZero };
+
+// One column of an insert: its name, the rule that gives its value from the row's context, its NULL rule.
+template <class C> struct TColunaSQL {
+    const char* Nome;
+    TValorColuna (*Valor)(const C&);
+    TNuloColuna Nulo = TNuloColuna::Nunca;
+};
+
+// Sets one parameter through the builder: an empty text, a value marked NULL, or a zero under QuandoZero is NULL.
+void SetParamColuna(TSqlAdd& pSqlAdd, const std::string& pNome, const TValorColuna& pValor,
+                    TNuloColuna pNulo = TNuloColuna::Nunca);
+
+// Every column of the table from the context, in table order.
+template <class C> void PreencheColunas(TSqlAdd& pSqlAdd, std::span<const TColunaSQL<C>> pColunas, const C& pContexto) {
+    for (const TColunaSQL<C>& coluna : pColunas)
+        SetParamColuna(pSqlAdd, coluna.Nome, coluna.Valor(pContexto), coluna.Nulo);
+}
+
+// "A, B, C" and ":A, :B, :C" of the table's columns, for the column and values lists of an insert.
+template <class C> std::string ListaColunas(std::span<const TColunaSQL<C>> pColunas, const char* pPrefixo = "") {
+    std::string lista;
+    for (const TColunaSQL<C>& coluna : pColunas) {
+        if (!lista.empty())
+            lista += ", ";
+        lista += pPrefixo;
+        lista += coluna.Nome;
+    }
+    return lista;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "shared/base/KVURetorno.h"
+#include "shared/dao/KVUSaveDAO.h"
+
+#include <memory>
+#include <string>
+
+class TBonusDAO;
+class TComissaoVenda;
+class TConexaoLojaneBancoDAO;
+class TConfiguracoes;
+class TDocEmitido;
+class TDocEmitidoItem;
+class TLojaneUtilDAO;
+class TSqlAdd;
+class TTransacao;
+class TTransacaoBancoDAO;
+
+// Writes one issued sale document into the back office: the KV_VEN header, a KV_IVE row per item, a KV_VDD row
+// per commission line, the DAV link of each item, the customer's last purchase and the sale's bonus. Runs in the
+// caller's transaction, which it never commits or rolls back.
+class TDocEmitidoSaveDAO : public TSaveDAO {
+public:
+    explicit TDocEmitidoSaveDAO(TConexaoLojaneBancoDAO* pDB);
+    ~TDocEmitidoSaveDAO() override;
+
+    TConexaoLojaneBancoDAO* DB = nullptr;
+    TTransacaoBancoDAO* TransacaoBanco = nullptr;
+    std::unique_ptr<TBonusDAO> BonusDAO;
+
+    // The parameters of the KV_VEN, KV_IVE and KV_VDD inserts; the subclasses of a model set theirs over these.
+    virtual void PreencheParametrosVenda(TTransacaoBancoDAO* TransacaoBanco, TSqlAdd& SqlAdd, TDocEmitido& Documento,
+                                         const TConfiguracoes* Configuracoes, const TTransacao* Transacao);
+    virtual void PreencheParametrosItem(int NumeroItem, TTransacaoBancoDAO* TransacaoBanco, TSqlAdd& SqlAdd,
+                                        TDocEmitidoItem& Item, const TConfiguracoes* Configuracoes);
+    virtual void PreencheParametrosVendedor(TTransacaoBancoDAO* TransacaoBanco, TSqlAdd& SqlAdd,
+                                            const TDocEmitido& Documento, const TComissaoVenda& Comissao);
+
+    // KV_VEN holds the document under its branch, printer, series, number and restart counter.
+    virtual bool ExisteDocumentoEmitido(const TDocEmitido& documento);
+
+    // tfOk, tfJaExiste (nothing written, empty message) or tfErro ("Erro ao gravar a venda " + key + ": " +
+    // message, logged); nothing escapes. Sequen, Documento, Observacao, the item numbers and an item's product
+    // may be filled in the document. pTransacao may be null.
+    TRetorno PersisteDocumentoEmitido(TDocEmitido& documento, const TConfiguracoes* configuracoes,
+                                      const TTransacao* pTransacao, bool pRedefineNumeracaoItens);
+
+protected:
+    // The connection's shared-query DAO.
+    TLojaneUtilDAO* Util() const;
+    // A KV_VEN row of the branch, printer, series, number and restart counter exists.
+    bool ExisteVenda(const std::string& pFilial, const std::string& pSerie, const std::string& pNumeroECF,
+                     const std::string& pNumero, int pCro);
+
+private:
+    TRetorno Grava(TDocEmitido& documento, const TConfiguracoes* configuracoes, const TTransacao* pTransacao,
+                   bool pRedefineNumeracaoItens);
+    // Steps 4 and 5: the pending-receipt number, the postings' observations and the sequence.
+    void NumeraDocumento(TDocEmitido& documento, const TTransacao* pTransacao);
+    void InsereCabecalho(TDbQuery& q, TDocEmitido& documento, const TConfiguracoes* configuracoes,
+                         const TTransacao* pTransacao);
+    // Step 7; tfErro with the link's message when a DAV link fails, which ends the write.
+    TRetorno InsereItens(TDbQuery& q, TDocEmitido& documento, const TConfiguracoes* configuracoes,
+                         bool pRedefineNumeracaoItens);
+    void InsereVendedores(TDbQuery& q, TDocEmitido& documento);
+    void AtualizaUltimaCompra(TDbQuery& q, const TDocEmitido& documento);
+
+    // The document being written, for items that do not name theirs.
+    TDocEmitido* FDocumento = nullptr;
+};

@@ -1,0 +1,3 @@
+#include "fiscal/intake/KVUTransacaoLoadDAO.h"
+
+TTransacaoLoadDAO::TTransacaoLoadDAO() = default;

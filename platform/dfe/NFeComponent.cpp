@@ -1,0 +1,40 @@
+#include "platform/dfe/NFeComponent.h"
+
+#include "platform/dfe/DFeError.h"
+#include "platform/xml/TXMLSigner.h"
+
+#include <filesystem>
+#include <optional>
+
+struct TACBrNFe::TSignerCache {
+    std::string Arquivo;
+    std::string Senha;
+    std::filesystem::file_time_type Modificado;
+    std::optional<TXMLSigner> Signer;
+};
+
+TACBrNFe::TACBrNFe() = default;
+TACBrNFe::~TACBrNFe() = default;
+
+const TXMLSigner& TACBrNFe::Signer() const {
+    const TDFeCertificateSettings& cert = FConfiguracoes.Certificados;
+    if (cert.ArquivoPFX.empty())
+        throw EDFeError("Certificado digital não informado (Configuracoes.Certificados.ArquivoPFX).");
+    std::error_code ec;
+    const auto modificado = std::filesystem::last_write_time(cert.ArquivoPFX, ec);
+    if (FSigner && FSigner->Signer && FSigner->Arquivo == cert.ArquivoPFX && FSigner->Senha == cert.Senha &&
+        FSigner->Modificado == modificado)
+        return *FSigner->Signer;
+    FSigner.reset();
+    auto cache = std::make_unique<TSignerCache>();
+    try {
+        cache->Signer.emplace(TXMLSigner::FromPkcs12File(cert.ArquivoPFX, cert.Senha));
+    } catch (const EXMLError& e) {
+        throw EDFeError("Erro ao carregar o certificado \"" + cert.ArquivoPFX + "\": " + e.Message());
+    }
+    cache->Arquivo = cert.ArquivoPFX;
+    cache->Senha = cert.Senha;
+    cache->Modificado = modificado;
+    FSigner = std::move(cache);
+    return *FSigner->Signer;
+}

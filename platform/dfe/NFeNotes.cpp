@@ -1,0 +1,100 @@
+#include "platform/dfe/NFeNotes.h"
+
+#include "platform/dfe/DFeError.h"
+#include "platform/dfe/NFeComponent.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Streams.h"
+#include "platform/xml/TXMLSchemaSet.h"
+
+#include <filesystem>
+
+namespace {
+
+std::string Alerta(const std::string& formato, const TXMLValidationError& e) {
+    std::string s = StringReplace(formato, "%TAGNIVEL%", e.Path, rfReplaceAll);
+    s = StringReplace(s, "%TAG%", e.Element, rfReplaceAll);
+    s = StringReplace(s, "%ID%", "", rfReplaceAll);
+    s = StringReplace(s, "%DESCRICAO%", "", rfReplaceAll);
+    return StringReplace(s, "%MSG%", e.Message, rfReplaceAll);
+}
+
+std::string NomeNota(const TNotaFiscal& nota) {
+    return std::to_string(nota.NFe().Ide.nNF) + " (" + nota.NFe().infNFe.ID + ")";
+}
+
+} // namespace
+
+TNotaFiscal& TNotasFiscais::Items(int index) const {
+    if (index < 0 || index >= Count())
+        throw EListError("Índice de nota fora dos limites: " + std::to_string(index));
+    return *FItems[static_cast<size_t>(index)];
+}
+
+TNotaFiscal& TNotasFiscais::LoadFromString(std::string text) {
+    FItems.push_back(TNotaFiscal::FromText(std::move(text)));
+    return *FItems.back();
+}
+
+TNotaFiscal& TNotasFiscais::LoadFromFile(const std::string& path) {
+    std::string text;
+    try {
+        text = ReadFileBytes(path);
+    } catch (const Exception& e) {
+        throw EDFeError("Não foi possível ler o arquivo da NF-e \"" + path + "\": " + e.Message());
+    }
+    return LoadFromString(std::move(text));
+}
+
+void TNotasFiscais::Assinar() {
+    const TXMLSigner* signer = nullptr;
+    for (auto& nota : FItems) {
+        std::string erro;
+        if (nota->VerificarAssinatura(erro))
+            continue;
+        if (signer == nullptr)
+            signer = &FOwner.Signer();
+        try {
+            nota->Assinar(*signer);
+        } catch (const EXMLError& e) {
+            throw EDFeError("Erro ao assinar a nota " + NomeNota(*nota) + ": " + e.Message());
+        }
+    }
+}
+
+bool TNotasFiscais::VerificarAssinatura(std::string& erros) const {
+    erros.clear();
+    for (const auto& nota : FItems) {
+        std::string erro;
+        if (!nota->VerificarAssinatura(erro))
+            erros += (erros.empty() ? "" : "\n") + std::string("Nota ") + NomeNota(*nota) + ": " + erro;
+    }
+    return erros.empty();
+}
+
+void TNotasFiscais::Validar() const {
+    const auto& cfg = FOwner.Configuracoes();
+    if (Trim(cfg.Arquivos.PathSchemas).empty())
+        throw EDFeError("Pasta dos schemas da NF-e não informada (Configuracoes.Arquivos.PathSchemas).");
+    const std::string path =
+        (std::filesystem::path(cfg.Arquivos.PathSchemas) / ("nfe_v" + VersaoDFToStr(cfg.Geral.VersaoDF) + ".xsd"))
+            .string();
+    std::shared_ptr<const TXMLSchemaSet> schema;
+    try {
+        schema = TXMLSchemaSet::Load(path);
+    } catch (const EXMLError& e) {
+        throw EDFeError("Schema da NF-e indisponível \"" + path + "\": " + e.Message());
+    }
+
+    std::string falhas;
+    for (const auto& nota : FItems) {
+        std::vector<TXMLValidationError> erros = nota->ValidarSchema(*schema);
+        if (erros.empty())
+            continue;
+        falhas += (falhas.empty() ? "" : "\n") + std::string("Falha na validação dos dados da nota ") + NomeNota(*nota);
+        if (cfg.Geral.ExibirErroSchema)
+            for (const TXMLValidationError& e : erros)
+                falhas += "\n" + Alerta(cfg.Geral.FormatoAlerta, e);
+    }
+    if (!falhas.empty())
+        throw EDFeError(falhas);
+}

@@ -1,0 +1,165 @@
+#include "platform/dfe/NFeComponent.h"
+#include "platform/rtl/Streams.h"
+#include "platform/testsupport/TestCertificates.h"
+#include "platform/xml/XmlLibrary.h"
+
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/valid.h>
+#include <libxml/xmlschemas.h>
+#include <xmlsec/app.h>
+#include <xmlsec/crypto.h>
+#include <xmlsec/templates.h>
+#include <xmlsec/xmldsig.h>
+#include <xmlsec/xmltree.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+
+// Signing and validating a 100-item NF-e through the component against the same work done by calling xmlsec1
+// and libxml2 directly on the same document and certificate, side by side in one run: the counter "ratio" is
+// ours over the floor; the limit is 1.5 for both.
+
+namespace {
+
+const std::string Schemas = std::string(KORVEL_SOURCE_DIR) + "/var/schemas/PL_010b_V1.30/";
+
+// The 3-item test note with its first item repeated to 100 items.
+std::string Note100() {
+    const std::string base = ReadFileBytes(std::string(KORVEL_SOURCE_DIR) + "/platform/dfe/tests/data/nfe_3itens.xml");
+    const size_t first = base.find("<det nItem=\"1\">");
+    const size_t end = base.find("<total>");
+    const std::string item = base.substr(first, base.find("<det nItem=\"2\">") - first);
+    std::string items;
+    for (int i = 1; i <= 100; ++i) {
+        std::string one = item;
+        one.replace(0, 15, "<det nItem=\"" + std::to_string(i) + "\">");
+        items += one;
+    }
+    return base.substr(0, first) + items + base.substr(end);
+}
+
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+void Report(benchmark::State& state, double ours, double floor, double limit) {
+    state.counters["ours_s"] = benchmark::Counter(ours, benchmark::Counter::kAvgIterations);
+    state.counters["floor_s"] = benchmark::Counter(floor, benchmark::Counter::kAvgIterations);
+    const double ratio = floor > 0 ? ours / floor : 0;
+    state.counters["ratio"] = ratio;
+    state.counters["limit"] = limit;
+    if (ratio > limit)
+        state.SkipWithError("ratio above its limit");
+}
+
+void Configure(TACBrNFe& nfe) {
+    const auto& certs = korvel::test::TestCertificates::Get();
+    nfe.Configuracoes().Certificados.ArquivoPFX = certs.CompanyPkcs12;
+    nfe.Configuracoes().Certificados.Senha = certs.CompanyPkcs12Password;
+    nfe.Configuracoes().Arquivos.PathSchemas = Schemas;
+}
+
+// infNFe signed by its Id with RSA-SHA1, C14N and the certificate in KeyInfo, as the layout asks.
+void SignDirectly(xmlDocPtr doc, xmlSecKeyPtr key) {
+    xmlNodePtr nfe = xmlDocGetRootElement(doc);
+    xmlNodePtr inf = xmlFirstElementChild(nfe);
+    xmlAttrPtr id = xmlHasProp(inf, BAD_CAST "Id");
+    xmlChar* value = xmlNodeListGetString(doc, id->children, 1);
+    xmlAddID(nullptr, doc, value, id);
+    const std::string uri = "#" + std::string(reinterpret_cast<const char*>(value));
+    xmlFree(value);
+    xmlNodePtr sig = xmlSecTmplSignatureCreate(doc, xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, nullptr);
+    xmlAddChild(nfe, sig);
+    xmlNodePtr ref =
+        xmlSecTmplSignatureAddReference(sig, xmlSecTransformSha1Id, nullptr, BAD_CAST uri.c_str(), nullptr);
+    xmlSecTmplReferenceAddTransform(ref, xmlSecTransformEnvelopedId);
+    xmlSecTmplReferenceAddTransform(ref, xmlSecTransformInclC14NId);
+    xmlSecTmplX509DataAddCertificate(xmlSecTmplKeyInfoAddX509Data(xmlSecTmplSignatureEnsureKeyInfo(sig, nullptr)));
+    xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(nullptr);
+    ctx->signKey = xmlSecKeyDuplicate(key);
+    if (xmlSecDSigCtxSign(ctx, sig) < 0)
+        throw std::runtime_error("xmlsec1 signing failed");
+    xmlSecDSigCtxDestroy(ctx);
+}
+
+void BM_Assinar_versus_xmlsec1(benchmark::State& state) {
+    EnsureXmlLibrary();
+    const std::string text = Note100();
+    const auto& certs = korvel::test::TestCertificates::Get();
+    xmlSecKeyPtr key = xmlSecCryptoAppKeyLoad(certs.CompanyPkcs12.c_str(), xmlSecKeyDataFormatPkcs12,
+                                              certs.CompanyPkcs12Password.c_str(), nullptr, nullptr);
+    TACBrNFe nfe;
+    Configure(nfe);
+    nfe.NotasFiscais.LoadFromString(text);
+    nfe.NotasFiscais.Assinar(); // the certificate is read once, as a running component keeps it
+    double ours = 0, floor = 0;
+    for (auto _ : state) {
+        nfe.NotasFiscais.Clear();
+        nfe.NotasFiscais.LoadFromString(text);
+        xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, XML_PARSE_NONET);
+
+        auto t0 = std::chrono::steady_clock::now();
+        nfe.NotasFiscais.Assinar();
+        benchmark::DoNotOptimize(nfe.NotasFiscais[0].XMLOriginal());
+        auto t1 = std::chrono::steady_clock::now();
+        SignDirectly(doc, key);
+        xmlChar* out = nullptr;
+        int size = 0;
+        xmlDocDumpMemoryEnc(doc, &out, &size, "UTF-8");
+        benchmark::DoNotOptimize(out);
+        auto t2 = std::chrono::steady_clock::now();
+        xmlFree(out);
+        xmlFreeDoc(doc);
+        ours += Seconds(t1 - t0);
+        floor += Seconds(t2 - t1);
+    }
+    xmlSecKeyDestroy(key);
+    Report(state, ours, floor, 1.5);
+}
+BENCHMARK(BM_Assinar_versus_xmlsec1)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void BM_Validar_versus_libxml2(benchmark::State& state) {
+    EnsureXmlLibrary();
+    TACBrNFe nfe;
+    Configure(nfe);
+    nfe.NotasFiscais.LoadFromString(Note100());
+    nfe.NotasFiscais.Assinar();
+    const std::string text = nfe.NotasFiscais[0].XMLOriginal();
+    nfe.NotasFiscais.Clear();
+    nfe.NotasFiscais.LoadFromString(text);
+    nfe.NotasFiscais.Validar(); // the schema is compiled once per process
+
+    xmlSchemaPtr schema = nullptr;
+    {
+        TLocalFilesAllowed files;
+        xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt((Schemas + "nfe_v4.00.xsd").c_str());
+        schema = xmlSchemaParse(parser);
+        xmlSchemaFreeParserCtxt(parser);
+    }
+    xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, XML_PARSE_NONET);
+    double ours = 0, floor = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        nfe.NotasFiscais.Validar();
+        auto t1 = std::chrono::steady_clock::now();
+        xmlSchemaValidCtxtPtr ctxt = xmlSchemaNewValidCtxt(schema);
+        int rc = xmlSchemaValidateDoc(ctxt, doc);
+        xmlSchemaFreeValidCtxt(ctxt);
+        auto t2 = std::chrono::steady_clock::now();
+        if (rc != 0)
+            state.SkipWithError("the note is not valid");
+        ours += Seconds(t1 - t0);
+        floor += Seconds(t2 - t1);
+    }
+    xmlFreeDoc(doc);
+    xmlSchemaFree(schema);
+    Report(state, ours, floor, 1.5);
+}
+BENCHMARK(BM_Validar_versus_libxml2)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+} // namespace
+
+BENCHMARK_MAIN();
