@@ -19,6 +19,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -204,10 +205,12 @@ protected:
         ASSERT_NE(pControle, nullptr) << pNome;
         EXPECT_TRUE(pControle->isVisible()) << pNome;
         EXPECT_TRUE(pControle->isEnabled()) << pNome;
-        // a click on a window that is not active activates it first, as a window manager does
-        if (QWidget* janela = pControle->window(); !janela->isActiveWindow()) {
+        // a click on a window that does not hold the keyboard activates it first, as a window manager does (a
+        // closed drop-down list may keep it on a platform without one)
+        if (QWidget* janela = pControle->window(); QGuiApplication::focusWindow() != janela->windowHandle()) {
             janela->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(janela)) << pNome;
+            EXPECT_TRUE(QTest::qWaitFor([janela] { return QGuiApplication::focusWindow() == janela->windowHandle(); }))
+                << pNome;
         }
         QTest::mouseClick(pControle, Qt::LeftButton, Qt::NoModifier, pControle->rect().center());
     }
