@@ -456,6 +456,9 @@ public:
     virtual void dbDESFONCustomDlg();
     virtual void cb_TransporDropDown();
     virtual void cb_TransporCloseUp();
+    // The delivery group shows the header's type, forecast and televendas mark; a typed forecast goes back to it.
+    void MostraEntrega();
+    void ed_EntregaChange();
     virtual void cb_IorTipentDropDown();
     virtual void cb_IorTipentCloseUp();
     virtual void cb_IorTipentExit();

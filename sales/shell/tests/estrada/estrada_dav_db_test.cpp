@@ -1,6 +1,7 @@
 // The salesperson's road through the real program: the main window of the sales program over a database
 // holding the demo rows, driven only by keys and clicks on the widgets a user sees. A DAV is typed with three
 // items, saved, printed and reopened; every step leaves a picture under screenshots/road.
+#include "platform/data/TDataSet.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/testsupport/PgTestConnection.h"
@@ -325,7 +326,18 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
              auto* grade = Acha<TDbGrid>(pedix, "gd_Item");
              ASSERT_NE(grade, nullptr);
              ASSERT_NE(grade->DataSet(), nullptr);
-             EXPECT_EQ(grade->DataSet()->RecordCount(), 1);
+             TDataSet& itens = *grade->DataSet();
+             ASSERT_EQ(itens.RecordCount(), 1);
+             itens.First();
+             EXPECT_EQ(itens.FieldByName("REFPRO").AsString(), "MC25");
+             EXPECT_EQ(itens.FieldByName("DESMAT").AsString(), "Massa Corrida 25kg");
+             EXPECT_EQ(itens.FieldByName("ORDITE").AsInteger(), 1);
+             EXPECT_DOUBLE_EQ(itens.FieldByName("QTDITE").AsFloat(), 1);
+             // the item takes the DAV's delivery type, which the delivery group shows
+             EXPECT_FALSE(itens.FieldByName("TIPENT").AsString().empty());
+             EXPECT_FALSE(Texto(Acha<QComboBox>(pedix, "cb_Transpor")->currentText()).empty());
+             // the reference field is emptied for the next entry
+             EXPECT_TRUE(Acha<QLineEdit>(pedix, "edReferencia")->text().isEmpty());
          }},
     };
     TRoteiro roteiro(std::move(passos));
