@@ -1,6 +1,6 @@
 -- The DAV's taxes: the freight-subsidy percentages KV_TSF and demo function carrega_demo_dav_impostos() (called by
--- the tests after carrega_demo_dav()): two states, a normal and a Simples branch, the consumer-sale customer and
--- nature, the feature PIS_S_ICMS, the products' state rows and freight-subsidy rows.
+-- 99_demo_dav_impostos.sql and by the tests after carrega_demo_dav()): two states, a normal and a Simples branch,
+-- the consumer-sale customer and nature, the feature PIS_S_ICMS, the products' state rows and freight-subsidy rows.
 
 SET search_path = public, dialeto, oracle, pg_catalog;
 

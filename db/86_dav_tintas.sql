@@ -19,41 +19,41 @@ LANGUAGE plpgsql
 AS $$
 BEGIN
     INSERT INTO kv_pro (filmat, codmat, desmat, refbas, tippro, pesbru, pesliq, fatcon, usalot, montar, valest) VALUES
-        ('001', '000040', 'Tinta Personalizada', 'TINTA', 0, 0, 0, 1, 'F', 'F', 'F'),
-        ('001', '000041', 'Base Acrílica A', 'BASEA', 0, 4, 3.6, 1, 'F', 'F', 'T'),
-        ('001', '000042', 'Corante Amarelo', 'CORAM', 0, 0.1, 0.1, 1, 'F', 'F', 'T'),
-        ('001', '000043', 'Corante Azul', 'CORAZ', 0, 0.1, 0.1, 1, 'F', 'F', 'T'),
-        ('001', '000044', 'Corante Preto', 'CORPR', 0, 0.1, 0.1, 1, 'F', 'F', 'T'),
-        ('001', '000050', 'Kit Pintura', 'KITP', 0, 0, 0, 1, 'F', 'F', 'F'),
-        ('001', '000051', 'Bandeja Plástica', 'BAND', 0, 0.2, 0.2, 1, 'F', 'F', 'T'),
-        ('001', '000052', 'Lixa d''Água', 'LIXA', 0, 0.01, 0.01, 1, 'F', 'F', 'T'),
-        ('001', '000045', 'Corante Vermelho', 'CORVM', 0, 0.1, 0.1, 1, 'F', 'F', 'T')
+        ('001', '000140', 'Tinta Personalizada', 'TINTA', 0, 0, 0, 1, 'F', 'F', 'F'),
+        ('001', '000141', 'Base Acrílica A', 'BASEA', 0, 4, 3.6, 1, 'F', 'F', 'T'),
+        ('001', '000142', 'Corante Amarelo', 'CORAM', 0, 0.1, 0.1, 1, 'F', 'F', 'T'),
+        ('001', '000143', 'Corante Azul', 'CORAZ', 0, 0.1, 0.1, 1, 'F', 'F', 'T'),
+        ('001', '000144', 'Corante Preto', 'CORPR', 0, 0.1, 0.1, 1, 'F', 'F', 'T'),
+        ('001', '000150', 'Kit Pintura', 'KITP', 0, 0, 0, 1, 'F', 'F', 'F'),
+        ('001', '000151', 'Bandeja Plástica', 'BAND', 0, 0.2, 0.2, 1, 'F', 'F', 'T'),
+        ('001', '000152', 'Lixa d''Água', 'LIXA', 0, 0.01, 0.01, 1, 'F', 'F', 'T'),
+        ('001', '000145', 'Corante Vermelho', 'CORVM', 0, 0.1, 0.1, 1, 'F', 'F', 'T')
         ON CONFLICT DO NOTHING;
     INSERT INTO kv_gra (filmat, codmat, codcor, codtam, refpro, pesbru, pesliq) VALUES
-        ('001', '000040', '00', 'UN', 'TINTA', NULL, NULL), ('001', '000041', '01', '3,6L', 'BASEA-36', 4, 3.6),
-        ('001', '000042', '00', 'ML', 'CORAM', NULL, NULL), ('001', '000043', '00', 'ML', 'CORAZ', NULL, NULL),
-        ('001', '000044', '00', 'ML', 'CORPR', NULL, NULL), ('001', '000050', '00', 'UN', 'KITP', NULL, NULL),
-        ('001', '000051', '00', 'UN', 'BAND', NULL, NULL), ('001', '000052', '00', 'UN', 'LIXA', NULL, NULL),
-        ('001', '000045', '00', 'ML', 'CORVM', NULL, NULL)
+        ('001', '000140', '00', 'UN', 'TINTA', NULL, NULL), ('001', '000141', '01', '3,6L', 'BASEA-36', 4, 3.6),
+        ('001', '000142', '00', 'ML', 'CORAM', NULL, NULL), ('001', '000143', '00', 'ML', 'CORAZ', NULL, NULL),
+        ('001', '000144', '00', 'ML', 'CORPR', NULL, NULL), ('001', '000150', '00', 'UN', 'KITP', NULL, NULL),
+        ('001', '000151', '00', 'UN', 'BAND', NULL, NULL), ('001', '000152', '00', 'UN', 'LIXA', NULL, NULL),
+        ('001', '000145', '00', 'ML', 'CORVM', NULL, NULL)
         ON CONFLICT DO NOTHING;
     INSERT INTO kv_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov) VALUES
-        ('001', 1, '001', '000040', '00', 'UN', 0), ('001', 1, '001', '000041', '01', '3,6L', 60),
-        ('001', 1, '001', '000042', '00', 'ML', 10),
-        ('001', 1, '001', '000043', '00', 'ML', 8), ('001', 1, '001', '000044', '00', 'ML', 12),
-        ('001', 1, '001', '000050', '00', 'UN', 40), ('001', 1, '001', '000051', '00', 'UN', 15),
-        ('001', 1, '001', '000052', '00', 'UN', 2.5)
+        ('001', 1, '001', '000140', '00', 'UN', 0), ('001', 1, '001', '000141', '01', '3,6L', 60),
+        ('001', 1, '001', '000142', '00', 'ML', 10),
+        ('001', 1, '001', '000143', '00', 'ML', 8), ('001', 1, '001', '000144', '00', 'ML', 12),
+        ('001', 1, '001', '000150', '00', 'UN', 40), ('001', 1, '001', '000151', '00', 'UN', 15),
+        ('001', 1, '001', '000152', '00', 'UN', 2.5)
         ON CONFLICT DO NOTHING;
     INSERT INTO kv_sal (codfil, filmat, codmat, codcor, codtam, codmul, qtdest, reserv) VALUES
-        ('001', '001', '000041', '01', '3,6L', 0, 12, 2), ('001', '001', '000042', '00', 'ML', 0, 500, 0),
-        ('001', '001', '000051', '00', 'UN', 0, 30, 0)
+        ('001', '001', '000141', '01', '3,6L', 0, 12, 2), ('001', '001', '000142', '00', 'ML', 0, 500, 0),
+        ('001', '001', '000151', '00', 'UN', 0, 30, 0)
         ON CONFLICT DO NOTHING;
-    UPDATE kv_cfg SET filmat_tin = '001', codmat_tin = '000040', codcor_tin = '00', codtam_tin = 'UN';
+    UPDATE kv_cfg SET filmat_tin = '001', codmat_tin = '000140', codcor_tin = '00', codtam_tin = 'UN';
 
     -- the formula: base 0.5 per unit, two colourants, a third one switched off
     INSERT INTO kv_graxsc (codfil, id, filmat, codmat, codcor, codtam, cod_base, preco_min) VALUES
-        ('001', 1, '001', '000041', '01', '3,6L', 1, 35), ('001', 2, '001', '000042', '00', 'ML', 0, NULL),
-        ('001', 3, '001', '000043', '00', 'ML', 0, NULL), ('001', 4, '001', '000044', '00', 'ML', 0, NULL),
-        ('001', 5, '001', '000045', '00', 'ML', 0, NULL)
+        ('001', 1, '001', '000141', '01', '3,6L', 1, 35), ('001', 2, '001', '000142', '00', 'ML', 0, NULL),
+        ('001', 3, '001', '000143', '00', 'ML', 0, NULL), ('001', 4, '001', '000144', '00', 'ML', 0, NULL),
+        ('001', 5, '001', '000145', '00', 'ML', 0, NULL)
         ON CONFLICT DO NOTHING;
     INSERT INTO kv_tin (codfil, sequen, desmat, espmat, codext, sistin, flgest) VALUES
         ('001', '1', 'Verde Limão', 'Acrílico fosco', 'VL-01', 0, 'A'),
@@ -73,22 +73,22 @@ BEGIN
 
     -- the kit: roller, sandpaper and tray
     INSERT INTO kv_kit (filmat, codmat, codcor, codtam, sequen, filite, codite, corite, tamite, qtdite) VALUES
-        ('001', '000050', '00', 'UN', 1, '001', '000020', '00', 'UN', 1),
-        ('001', '000050', '00', 'UN', 2, '001', '000052', '00', 'UN', 2),
-        ('001', '000050', '00', 'UN', 3, '001', '000051', '00', 'UN', 1)
+        ('001', '000150', '00', 'UN', 1, '001', '000020', '00', 'UN', 1),
+        ('001', '000150', '00', 'UN', 2, '001', '000152', '00', 'UN', 2),
+        ('001', '000150', '00', 'UN', 3, '001', '000151', '00', 'UN', 1)
         ON CONFLICT DO NOTHING;
 
     -- a manufacturing of the SelfColor machine, not yet tied to a DAV item
     INSERT INTO kv_bsc (codfil, id, filusu, codusu, datinc, vlrmov, qtdmov, flgest, filpre, codpre, filmat, codmat,
                         codcor, codtam, precov, flgori, cod_embalagem, cod_base, cod_grupo, cod_produto, tip_formula,
                         cod_formula) VALUES
-        ('001', 500, '001', '000010', localtimestamp, 60, 1, 'A', '001', 1, '001', '000041', '01', '3,6L', 60, 'S',
+        ('001', 500, '001', '000010', localtimestamp, 60, 1, 'A', '001', 1, '001', '000141', '01', '3,6L', 60, 'S',
          'E36', 'BA', 'ACR', 'P01', 'S', 'F-500')
         ON CONFLICT DO NOTHING;
     INSERT INTO kv_csc (codfil, id, numite, cod_color, qtdite, filmat, codmat, codcor, codtam, precov) VALUES
-        ('001', 500, 1, 'AM', 0.77, '001', '000042', '00', 'ML', 10),
-        ('001', 500, 2, 'AZ', 0.25, '001', '000043', '00', 'ML', 8),
-        ('001', 500, 3, 'PR', 0.125, '001', '000044', '00', 'ML', 12)
+        ('001', 500, 1, 'AM', 0.77, '001', '000142', '00', 'ML', 10),
+        ('001', 500, 2, 'AZ', 0.25, '001', '000143', '00', 'ML', 8),
+        ('001', 500, 3, 'PR', 0.125, '001', '000144', '00', 'ML', 12)
         ON CONFLICT DO NOTHING;
 END;
 $$;

@@ -60,6 +60,16 @@ std::string ConfigDirectory() {
     return WithDelimiter(std::string(home && *home ? home : "/tmp") + "/.config");
 }
 
+std::string CacheDirectory() {
+    const char* x = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    const std::string pasta =
+        x && *x ? WithDelimiter(x) : WithDelimiter(std::string(home && *home ? home : "/tmp") + "/.cache");
+    std::error_code ec;
+    fs::create_directories(pasta, ec);
+    return pasta;
+}
+
 std::string GetCurrentDir() {
     std::error_code ec;
     auto p = fs::current_path(ec);

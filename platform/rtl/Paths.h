@@ -17,6 +17,8 @@ std::string ExecutableName();
 std::string ModuleDirectory();
 // $XDG_CONFIG_HOME, else ~/.config, with a trailing delimiter.
 std::string ConfigDirectory();
+// The user's cache folder ($XDG_CACHE_HOME, or ~/.cache), with a trailing delimiter; made when missing.
+std::string CacheDirectory();
 std::string GetCurrentDir();
 
 bool FileExists(const std::string& path);

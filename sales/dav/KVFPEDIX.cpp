@@ -26,9 +26,9 @@
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
+#include "sales/shell/FormularioRelatorio.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/RBPOPMEN.h"
-#include "sales/shell/FormularioRelatorio.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/ui/ExportaGrade.h"
 #include "sales/ui/TravaControles.h"
@@ -309,8 +309,11 @@ void TfrmPedix::CriaComponentes() {
     auto* ref = new QVBoxLayout(pnRef);
     pnReferencia = Painel(pnRef, "pnReferencia");
     auto* referencia = new QGridLayout(pnReferencia);
-    referencia->addWidget(Rotulo(pnReferencia, nullptr, "Re&ferência:"), 0, 0);
+    auto* rotuloReferencia = Rotulo(pnReferencia, nullptr, "Re&ferência:");
+    referencia->addWidget(rotuloReferencia, 0, 0);
     edReferencia = Cria<QLineEdit>(pnReferencia, "edReferencia");
+    // the "&" marks Alt+F, which takes the focus to the field
+    rotuloReferencia->setBuddy(edReferencia);
     referencia->addWidget(edReferencia, 1, 0);
     referencia->addWidget(Rotulo(pnReferencia, nullptr, "Total:"), 2, 0);
     lbTotalItens = Rotulo(pnReferencia, nullptr, "", "lbTotalItens");

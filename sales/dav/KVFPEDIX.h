@@ -456,6 +456,9 @@ public:
     virtual void dbDESFONCustomDlg();
     virtual void cb_TransporDropDown();
     virtual void cb_TransporCloseUp();
+    // The delivery group shows the header's type, forecast and televendas mark; a typed forecast goes back to it.
+    void MostraEntrega();
+    void ed_EntregaChange();
     virtual void cb_IorTipentDropDown();
     virtual void cb_IorTipentCloseUp();
     virtual void cb_IorTipentExit();
@@ -1165,6 +1168,7 @@ private:
     std::unique_ptr<TDbDataSet> planoAvulso_;
     std::map<std::string, TRBMenuItem*> itensSalvar_;
     bool mostrado_ = false;
+    bool areaLigada_ = false; // activation followed through the main window's area
 };
 
 // Registers the DAV screen with the application's form registry.

@@ -269,6 +269,8 @@ void TfrmPedix::ed_CodigoExit(QObject* Sender) {
     if (!itens.IsEmpty()) {
         if (Numero(itens, "QTDITE") > 0)
             CalculaCalcFields();
+        // the grid's delivery-type editor shows the row's type, as a data-aware combo does
+        cb_IorTipent->SetValue(Campo(itens, "TIPENT"));
         cb_IorTipentCloseUp();
     }
     DefineDataEntregaItem();

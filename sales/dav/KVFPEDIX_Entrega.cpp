@@ -20,6 +20,8 @@
 #include "shared/base/KVUFuncoes.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
+#include <QSignalBlocker>
 
 using namespace cabecalho;
 
@@ -316,4 +318,31 @@ void TfrmPedix::DefineDataEntregaItem() {
         PoeEmEdicao(item);
         EscreveCampo(item, "ENTREG", Variant(DateOf(ChecaPrevisao(tipo, criacao))));
     }
+}
+
+void TfrmPedix::MostraEntrega() {
+    TDataSet& cab = dmPedix().qr_Pedido;
+    const bool linha = TemLinha(cab);
+    cb_Transpor->SetValue(linha ? Tipo(cab) : std::string());
+    const QSignalBlocker bloqueio(ed_Entrega);
+    const TField* data = linha ? cab.FindField("DATENT") : nullptr;
+    if (data && !data->IsNull()) {
+        int ano = 0, mes = 0, dia = 0;
+        DecodeDate(data->AsDateTime(), ano, mes, dia);
+        ed_Entrega->setDate(QDate(ano, mes, dia));
+    } else {
+        ed_Entrega->setDate(ed_Entrega->minimumDate());
+    }
+    const QSignalBlocker televendas(ck_Televendas);
+    ck_Televendas->setChecked(linha && Campo(cab, "TELEVE") == "T");
+}
+
+void TfrmPedix::ed_EntregaChange() {
+    TDataSet& cab = dmPedix().qr_Pedido;
+    if (!TemLinha(cab) || !ed_Entrega->isEnabled())
+        return;
+    const QDate d = ed_Entrega->date();
+    PoeEmEdicao(cab);
+    EscreveCampo(cab, "DATENT",
+                 d == ed_Entrega->minimumDate() ? Variant::Null() : Variant(EncodeDate(d.year(), d.month(), d.day())));
 }

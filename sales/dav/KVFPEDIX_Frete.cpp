@@ -22,6 +22,7 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QEvent>
 #include <QLineEdit>
 #include <QToolButton>
@@ -558,4 +559,5 @@ void TfrmPedix::CriaFreteEntrega() {
     cb_Transpor->OnDropDown = [this](TMappedComboBox&) { RunGuarded([this] { cb_TransporDropDown(); }); };
     cb_Transpor->OnCloseUp = [this](TMappedComboBox&, bool) { RunGuarded([this] { cb_TransporCloseUp(); }); };
     connect(ck_Televendas, &QCheckBox::clicked, this, [this] { RunGuarded([this] { ck_TelevendasClick(); }); });
+    connect(ed_Entrega, &QDateEdit::dateChanged, this, [this] { RunGuarded([this] { ed_EntregaChange(); }); });
 }

@@ -121,13 +121,13 @@ const std::vector<std::string>& TfrmPedix::ColunasGradeItens() {
         "VLRENT\t10\tPreço~Tabela\tF",
         "TAXDES\t7\tDesc.~(%)\tF",
         "VLRITE\t10\tPreço~Unitário\tF",
-        "TOTDES\t10\tTotal\tF",
-        "VLRPGT\t10\tTotal~a Pagar\tF",
+        "TOTDES\t10\tTotal~Desc./Acrés.\tF",
+        "VLRPGT\t10\tTotal sem~Desconto\tF",
         "VLRPGT1\t10\tPlano 1\tF",
         "DES_VLRPGT1\t8\tDesconto(%)~Plano 1\tF",
         "VLRPGT2\t10\tPlano 2\tF",
         "DES_VLRPGT2\t8\tDesconto(%)~Plano 2\tF",
-        "VLRCUS\t10\tCusto\tF",
+        "VLRCUS\t10\tTotal\tF",
         "TIPENT\t14\tEntrega\tF",
         "PERENT\t10\tPeríodo~Entrega\tF",
         "FILRES\t4\tFil.~Res.\tF",
@@ -227,6 +227,7 @@ void TfrmPedix::DesenhaGrades() {
             ed_CodigoExit(ed_Codigo);
     });
     new TTeclaFiltro(ed_Codigo, [this](int& Key, Qt::KeyboardModifiers Shift) { ed_CodigoKeyDown(Key, Shift); });
+    NaSaida(edReferencia, [this] { edReferenciaExit(); });
     NaEntrada(cb_PesDescricao, [this] { cb_PesDescricaoEnter(); });
     NaSaida(cb_PesDescricao, [this] { cb_PesDescricaoExit(); });
     NaSaida(cdEquipamento, [this] { cdEquipamentoExit(); });

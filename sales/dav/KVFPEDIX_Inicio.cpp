@@ -404,6 +404,7 @@ bool TfrmPedix::LePedido(bool pNovo) {
     } else if (!CarregaPedido(numero, filPre, codPre, falha)) {
         return true;
     }
+    MostraEntrega();
     FimLePedido(falha);
     return true;
 }

@@ -28,6 +28,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTabWidget>
@@ -202,9 +204,25 @@ void TfrmPedix::LigaPagamento() {
     });
     Fichario->installEventFilter(guarda);
     Fichario->tabBar()->installEventFilter(guarda);
+    // A child of the main window's area is activated when it becomes the area's active window, whether or not
+    // the main window itself holds the focus (no window manager may be there to give it); a window of its own
+    // when it is activated.
     installEventFilter(new TFiltroEventos(this, [this](QObject* pObjeto, QEvent* pEvento) {
-        if (pObjeto == this && pEvento->type() == QEvent::WindowActivate)
+        if (pObjeto != this)
+            return false;
+        auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+        QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+        if (pEvento->type() == QEvent::Show && area && !areaLigada_) {
+            areaLigada_ = true;
+            connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* pAtiva) {
+                if (pAtiva && pAtiva->widget() == this)
+                    RunGuarded([this] { FormActivate(); });
+            });
+            if (area->activeSubWindow() == sub)
+                RunGuarded([this] { FormActivate(); });
+        } else if (pEvento->type() == QEvent::WindowActivate && !area) {
             RunGuarded([this] { FormActivate(); });
+        }
         return false;
     }));
 }

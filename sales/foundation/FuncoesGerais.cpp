@@ -93,7 +93,8 @@ int PosTexto(const std::string& pTexto, const std::string& pSubTexto) {
 }
 
 std::string ObtemArquivoIni() {
-    std::string temp = TempDirectory();
+    // the workstation's settings outlive a restart: the user's configuration folder, not the temporary one
+    std::string temp = ConfigDirectory();
     std::string nome = ChangeFileExt(ExecutableName(), ".INI");
     std::string origem = ExecutableDirectory() + nome;
     std::string destino = temp + nome;

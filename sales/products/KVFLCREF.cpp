@@ -27,6 +27,24 @@ namespace {
 constexpr int mrOk = 1;
 constexpr int mrCancel = 2;
 
+// Every row of the find names the first row's grade cell: a grade reference that is also its product's basic
+// reference (or its EAN) is found once per branch, and is still one cell.
+bool UmaCelula(TDataSet& pBusca) {
+    pBusca.First();
+    const auto chave = [&pBusca] {
+        std::string c;
+        for (const char* f : {"FILMAT", "CODMAT", "CODCOR", "CODTAM", "REFPRO"})
+            c += pBusca.FieldByName(f).AsString() + '\t';
+        return c;
+    };
+    const std::string primeira = chave();
+    bool uma = true;
+    for (pBusca.Next(); uma && !pBusca.Eof(); pBusca.Next())
+        uma = chave() == primeira;
+    pBusca.First();
+    return uma;
+}
+
 } // namespace
 
 TfrmAchaRef::TfrmAchaRef(QWidget* pParent) : QDialog(pParent), dm(dmAchaRef()) {
@@ -153,7 +171,7 @@ int TfrmAchaRef::LocalizaProduto(std::string& pCodigo, std::string& pFigura, boo
         USALOT = busca.FieldByName("USALOT").AsString();
         bool direto = false;
         std::string codCor, codTam;
-        if (busca.RecordCount() == 1 && busca.FieldByName("REFPRO").AsString() != "<...>") {
+        if (UmaCelula(busca) && busca.FieldByName("REFPRO").AsString() != "<...>") {
             pCodigo = busca.FieldByName("REFPRO").AsString();
             codCor = busca.FieldByName("CODCOR").AsString();
             codTam = busca.FieldByName("CODTAM").AsString();
@@ -185,10 +203,10 @@ int TfrmAchaRef::LocalizaProduto(std::string& pCodigo, std::string& pFigura, boo
                 resultado = 0;
             } else if (c.FieldByName("TIPPRO").AsInteger() != 1 && c.FieldByName("SALREA").AsFloat() < pQuantidade &&
                        Sessao().VALIDA_ESTOQUE_PEDIX) {
-                resultado = ExibeMensagem("Não existe estoque suficiente para o produto! Continuar?", "Confirmação",
-                                          3) == 6
-                                ? mrOk
-                                : 0;
+                resultado =
+                    ExibeMensagem("Não existe estoque suficiente para o produto! Continuar?", "Confirmação", 3) == 6
+                        ? mrOk
+                        : 0;
             }
         }
         if (resultado == mrOk) {
@@ -283,7 +301,8 @@ void TfrmAchaRef::gd_ReferenciaCellChanged(bool pDaGrade) {
 }
 
 void TfrmAchaRef::AjustaMarcasLote() {
-    for (TDataSet* q : {static_cast<TDataSet*>(&freLotes1->qr_Lote), static_cast<TDataSet*>(&freLotes1->qr_SaldoLote)}) {
+    for (TDataSet* q :
+         {static_cast<TDataSet*>(&freLotes1->qr_Lote), static_cast<TDataSet*>(&freLotes1->qr_SaldoLote)}) {
         if (!q->Active())
             continue;
         TField& v = q->FieldByName("VIRTUAL");

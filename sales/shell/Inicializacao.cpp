@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/TIniFile.h"
+#include "platform/ui/EventGuard.h"
 #include "platform/ui/MessageBox.h"
 #include "sales/foundation/ImpressoraPadrao.h"
 #include "sales/shell/FormulariosAjuda.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 
 #include <memory>
@@ -106,6 +108,8 @@ int ExecutaVendalo(QApplication& pAplicacao) {
     espera.reset();
 
     menu->show();
+    // without a window manager no activation may ever come: the login then starts once the loop runs
+    QTimer::singleShot(0, menu.get(), [m = menu.get()] { RunGuarded([m] { m->PrimeiraAtivacaoSemGerenciador(); }); });
     const int codigo = pAplicacao.exec();
     menu.reset();
     LiberaFormularios();

@@ -543,8 +543,8 @@ void TfrmMenu::PrimeiraAtivacao() {
 
 bool TfrmMenu::IniciaSessao() {
     TSessao& s = Sessao();
-    if (IniPrograma().ReadBool("GERAL", "MenuClaro", false))
-        AplicaTemaMenu(true);
+    // the pictures of the frame and of the menu button, in the theme last chosen
+    AplicaTemaMenu(IniPrograma().ReadBool("GERAL", "MenuClaro", false));
     while (s.LoginPendente) {
         QApplication::restoreOverrideCursor();
         MostraModal("TfrmSenha");
@@ -815,7 +815,7 @@ void TfrmMenu::AplicaLayoutMenu() {
     for (auto [barra, item] : Barras())
         barra->setVisible(true);
     LeIniBarras();
-    const std::string guardada = TempDirectory() + "img1.jpg";
+    const std::string guardada = CacheDirectory() + "img1.jpg";
     if (FileExists(guardada)) {
         QPixmap figura(Q(guardada));
         if (!figura.isNull()) {
@@ -832,7 +832,7 @@ void TfrmMenu::GuardaImagemFundo() {
         return;
     // errors are ignored: the picture only decorates the background
     if (!ImagemFundo.isNull())
-        ImagemFundo.save(Q(TempDirectory() + "img1.jpg"), "JPG");
+        ImagemFundo.save(Q(CacheDirectory() + "img1.jpg"), "JPG");
     ImagemFundo = QPixmap();
     Area->Imagem = QPixmap();
     Area->viewport()->update();
@@ -856,6 +856,14 @@ void TfrmMenu::FechaBarra(QToolBar* pBarra) {
     if (auto it = itemBarra_.find(pBarra); it != itemBarra_.end())
         it->second->setChecked(false);
     AtualizaBarras();
+}
+
+void TfrmMenu::PrimeiraAtivacaoSemGerenciador() {
+    if (ativado_)
+        return;
+    ativado_ = true;
+    activateWindow();
+    PrimeiraAtivacao();
 }
 
 void TfrmMenu::showEvent(QShowEvent* pEvento) {

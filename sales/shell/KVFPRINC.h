@@ -98,6 +98,8 @@ public:
 
     bool PrimeiraAtivacaoFeita() const { return ativado_; }
     void PrimeiraAtivacao();
+    // The first activation when none came since the window was shown (no window manager gives one).
+    void PrimeiraAtivacaoSemGerenciador();
     bool IniciaSessao();
     void TrocadeUsuarioClick();
     void MenuParceirosCadastroClick() {}

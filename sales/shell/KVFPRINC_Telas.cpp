@@ -233,7 +233,11 @@ void TfrmMenu::AbreTela(const std::string& pNome) {
                 d->OnDeleteError = t.ErroDataSet;
                 d->OnUpdateError = t.ErroAtualizacao;
             }
-            sub->show();
+            // a screen larger than the area would be cut: it takes the whole area instead
+            if (sub->width() > fundo.width() || sub->height() > fundo.height())
+                sub->showMaximized();
+            else
+                sub->show();
             Area->setActiveSubWindow(sub);
         }
     }

@@ -48,7 +48,7 @@ void Prepara() {
                " CASE WHEN n = 1 THEN 1 ELSE 2 + n % 3 END, 0.1 * n FROM generate_series(1, 10) n");
     db.ExecSQL("INSERT INTO KV_IOR (CODFIL, TIPPED, NUMPED, NUMITE, ORDITE, FILMAT, CODMAT, CODCOR, CODTAM, QTDITE,"
                " VLRITE, VLRENT, VLRCUS, FLGEST, PROMOC, TIPENT, FILRES, CODMUL, TIPDET, SIGNAT) VALUES"
-               " ('001', 'O', '00000018', 1, 1, '001', '000040', '00', 'UN', 2, 50, 50, 100, 'A', 'N', '1', '001', 0,"
+               " ('001', 'O', '00000018', 1, 1, '001', '000140', '00', 'UN', 2, 50, 50, 100, 'A', 'N', '1', '001', 0,"
                " 'T', 0)");
     db.ExecSQL("INSERT INTO KV_BSC (CODFIL, ID, FILPED, TIPPED, NUMPED, ITEPED, FLGEST, FLGORI, TIP_FORMULA, FILTIN,"
                " SEQTIN) VALUES ('001', 900, '001', 'O', '00000018', 1, 'A', 'O', 'P', '001', 'B10')");
@@ -64,7 +64,7 @@ void Prepara() {
     dm.AbreQueryItens("001", "O", "00000018", "001", "1", "001", "IOR.NUMITE", false);
     TDataSet& i = dm.qr_Item;
     i.First();
-    gTela->IncluirDetalheItem("001", "00000018", "O", 1, "001", "000040", "00", "UN", "001", "B10", "Dez linhas", 0, 0,
+    gTela->IncluirDetalheItem("001", "00000018", "O", 1, "001", "000140", "00", "UN", "001", "B10", "Dez linhas", 0, 0,
                               0, 0, 100, 50);
     db.StartTransaction();
     gTela->PersisteDetalheItem();
@@ -93,7 +93,7 @@ void DetalhesRun(benchmark::State& state) {
         qtd.SetReadOnly(false);
         qtd.SetAsFloat(quantidade);
         item.Post();
-        gTela->ModificaDetalheItem("001", "00000018", "O", 1, "001", "000040", "00", "UN", "001", "B10", 0, 0, 0, 0,
+        gTela->ModificaDetalheItem("001", "00000018", "O", 1, "001", "000140", "00", "UN", "001", "B10", 0, 0, 0, 0,
                                    100, 50);
         db.StartTransaction();
         gTela->PersisteDetalheItem();

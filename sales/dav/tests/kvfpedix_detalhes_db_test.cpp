@@ -72,9 +72,9 @@ protected:
         // DAV 00000018 of the demo with a tint item of quantity 2 (formula 001/1) and a kit item.
         Exec("INSERT INTO KV_IOR (CODFIL, TIPPED, NUMPED, NUMITE, ORDITE, FILMAT, CODMAT, CODCOR, CODTAM, QTDITE,"
              " VLRITE, VLRENT, VLRCUS, FLGEST, PROMOC, TIPENT, FILRES, CODMUL, TIPDET, SIGNAT)"
-             " VALUES ('001', 'O', '00000018', 1, 1, '001', '000040', '00', 'UN', 2, 50, 50, 100, 'A', 'N', '1',"
+             " VALUES ('001', 'O', '00000018', 1, 1, '001', '000140', '00', 'UN', 2, 50, 50, 100, 'A', 'N', '1',"
              " '001', 0, 'T', 0),"
-             " ('001', 'O', '00000018', 2, 2, '001', '000050', '00', 'UN', 1, 40, 40, 40, 'A', 'N', '1', '001', 0,"
+             " ('001', 'O', '00000018', 2, 2, '001', '000150', '00', 'UN', 1, 40, 40, 40, 'A', 'N', '1', '001', 0,"
              " 'K', 0)");
         // the formula of the tint item comes with its manufacturing
         Exec("INSERT INTO KV_BSC (CODFIL, ID, FILPED, TIPPED, NUMPED, ITEPED, FLGEST, FLGORI, TIP_FORMULA, FILTIN,"
@@ -214,7 +214,7 @@ TEST_F(DetalhesPedix, TintaGravaUmaLinhaPorLinhaAtivaDaFormula) {
 
 TEST_F(DetalhesPedix, KitPorDescricaoERemocaoNaProximaGravacao) {
     Inclui(2);
-    EXPECT_EQ(Coluna(2, "CODMAT"), (Linhas{"000051", "000052", "000020"}));
+    EXPECT_EQ(Coluna(2, "CODMAT"), (Linhas{"000151", "000152", "000020"}));
     EXPECT_EQ(Coluna(2, "SEQKIT"), (Linhas{"3", "2", "1"}));
     EXPECT_EQ(Coluna(2, "FILKIT"), (Linhas{"001", "001", "001"}));
     EXPECT_EQ(Coluna(2, "FILTIN"), (Linhas{"", "", ""}));
@@ -334,15 +334,15 @@ TEST_F(DetalhesPedix, ComponentesDaFormulaEDoKit) {
     // A plain cell has none; check-only leaves the query closed.
     EXPECT_FALSE(tela->AbreComponentesItem("001", "000020", false, "", "", "UN", "00"));
     EXPECT_FALSE(dmPedix().qr_KITXGRA.Active());
-    EXPECT_TRUE(tela->AbreComponentesItem("001", "000040", true, "1", "001", "UN", "00"));
+    EXPECT_TRUE(tela->AbreComponentesItem("001", "000140", true, "1", "001", "UN", "00"));
     EXPECT_FALSE(dmPedix().qr_KITXGRA.Active());
-    EXPECT_TRUE(tela->AbreComponentesItem("001", "000050", true, "", "", "UN", "00"));
+    EXPECT_TRUE(tela->AbreComponentesItem("001", "000150", true, "", "", "UN", "00"));
     EXPECT_FALSE(dmPedix().qr_KITXGRA.Active());
 
     // Dispensing units: a base 1, a colourant of 0.77 five under SelfColor and 2.5 under ShotColor.
     auto dispensa = [&]() -> std::string {
         EXPECT_TRUE(Itens().Locate("NUMITE", Variant(1)));
-        EXPECT_TRUE(tela->AbreComponentesItem("001", "000040", false, "1", "001", "UN", "00"));
+        EXPECT_TRUE(tela->AbreComponentesItem("001", "000140", false, "1", "001", "UN", "00"));
         TDataSet& q = dmPedix().qr_KITXGRA;
         std::string s;
         for (q.First(); !q.Eof(); q.Next())
@@ -367,7 +367,7 @@ TEST_F(DetalhesPedix, ComponentesDaFormulaEDoKit) {
 
 TEST_F(DetalhesPedix, PrecoDaFormula) {
     Exec("INSERT INTO KV_GRAXSC (CODFIL, ID, FILMAT, CODMAT, CODCOR, CODTAM, COD_BASE, PRECO_MIN) VALUES"
-         " ('001', 6, '001', '000041', '01', '3,6L', 1, 95)");
+         " ('001', 6, '001', '000141', '01', '3,6L', 1, 95)");
     Exec("INSERT INTO KV_TIN (CODFIL, SEQUEN, DESMAT, ESPMAT, SISTIN) VALUES ('001', '9', 'Arredonda', 'A', 0),"
          " ('001', '8', 'Mínimo', 'M', 0), ('001', '7', 'Sem mínimo', NULL, 0)");
     // 10.004 and 5.006 price at 10.00 + 5.01; the inactive line neither prices nor weighs
@@ -403,13 +403,13 @@ namespace {
 // minimum of 35.
 TEST_F(DetalhesPedix, PrecoDoItemDeTintaPelaFormula) {
     ASSERT_TRUE(Itens().Locate("NUMITE", Variant(1)));
-    tela->AtualizaPreco("001", "000040", "00", "UN", "001", "1", "001", "000001", "001", 50, "N", "", "", 0, 0, false,
+    tela->AtualizaPreco("001", "000140", "00", "UN", "001", "1", "001", "000001", "001", 50, "N", "", "", 0, 0, false,
                         "001", "1", false, 2);
     EXPECT_NEAR(Itens().FieldByName("VLRENT").AsFloat(), 39.7, 1e-9);
     EXPECT_NEAR(Itens().FieldByName("VLRITE").AsFloat(), 39.7, 1e-9);
     EXPECT_EQ(Itens().FieldByName("PROMOC").AsString(), "N");
     // the typed value is kept when asked
-    tela->AtualizaPreco("001", "000040", "00", "UN", "001", "1", "001", "000001", "001", 45, "N", "", "", 0, 0, false,
+    tela->AtualizaPreco("001", "000140", "00", "UN", "001", "1", "001", "000001", "001", 45, "N", "", "", 0, 0, false,
                         "001", "1", true, 2);
     EXPECT_NEAR(Itens().FieldByName("VLRENT").AsFloat(), 39.7, 1e-9);
     EXPECT_NEAR(Itens().FieldByName("VLRITE").AsFloat(), 45, 1e-9);
@@ -462,7 +462,7 @@ TEST_F(DetalhesPedix, RepreciarOKitRateiaSeusDetalhes) {
     Inclui(2);
     Persiste();
     EXPECT_NEAR(Soma(2, "VLRUNI"), 40, 1e-3);
-    Exec("UPDATE KV_PRE SET PRECOV = 55 WHERE FILPRE = '001' AND CODPRE = 1 AND CODMAT = '000050'");
+    Exec("UPDATE KV_PRE SET PRECOV = 55 WHERE FILPRE = '001' AND CODPRE = 1 AND CODMAT = '000150'");
     ASSERT_TRUE(Itens().Locate("NUMITE", Variant(2)));
     tela->AtualizaTodosPrecos("PRECOV", false, false);
     ASSERT_TRUE(Itens().Locate("NUMITE", Variant(2)));
@@ -478,12 +478,12 @@ TEST_F(DetalhesPedix, RepreciarOKitRateiaSeusDetalhes) {
 TEST_F(DetalhesPedix, DespesaOperacionalDaLinhaMaisEspecifica) {
     // base: its table and class, and one row more for the branch, which wins; yellow: a row for every table;
     // blue names no class, and no row applies to it
-    Exec("UPDATE KV_PRO SET CLASS1 = CASE CODMAT WHEN '000041' THEN 'B' ELSE 'C' END"
-         " WHERE CODMAT IN ('000041', '000042')");
+    Exec("UPDATE KV_PRO SET CLASS1 = CASE CODMAT WHEN '000141' THEN 'B' ELSE 'C' END"
+         " WHERE CODMAT IN ('000141', '000142')");
     Exec("INSERT INTO KV_DOP (FILPRE, CODPRE, CODFIL, CLASS1, PERFIX, PERVAR) VALUES ('001', 1, NULL, 'B', 3, 4),"
          " ('001', 1, '001', 'B', 5, 6), (NULL, NULL, NULL, 'C', 7, 8), ('001', 2, NULL, NULL, 9, 9)");
     Inclui(1);
-    EXPECT_EQ(Coluna(1, "CODMAT"), (Linhas{"000041", "000042", "000043"}));
+    EXPECT_EQ(Coluna(1, "CODMAT"), (Linhas{"000141", "000142", "000143"}));
     EXPECT_EQ(Coluna(1, "PEROPEFIX"), (Linhas{"5", "7", "0"}));
     EXPECT_EQ(Coluna(1, "PERVAR"), (Linhas{"6", "8", "0"}));
     // read again after the store, by the detail rows' own query

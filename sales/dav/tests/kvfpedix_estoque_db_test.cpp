@@ -309,7 +309,7 @@ TEST_F(EstoquePedix, TintComponentsNeedTheirShareOfEveryItemOfTheFormula) {
     tela->LeProdutoPadraoTinta();
     // 0.5 of the base per unit: 10 of 10 free (its own reservations are not added back); 0.25 of the blue
     // colourant, which has no stock; the yellow one has 500
-    const TValores tinta{{"CODMAT", T("000040")}, {"CODCOR", T("00")},  {"REFPRO", T("TINTA")},
+    const TValores tinta{{"CODMAT", T("000140")}, {"CODCOR", T("00")},  {"REFPRO", T("TINTA")},
                          {"VALEST", T("F")},      {"FILTIN", T("001")}, {"SEQTIN", T("1")}};
     Item(1, 12, tinta);
     Item(2, 8, tinta);

@@ -386,11 +386,11 @@ TEST_F(TintasPedix, InsereFormulas) {
     EXPECT_EQ(Consulta("SELECT codfil, filusu, codusu, filmat, codmat, qtdmov, precov, vlrmov, iteped, flgest,"
                        " tip_formula, flgori, filtin, seqtin FROM kv_bsc WHERE numped = '" +
                        numped + "'"),
-              Linhas{"001|001|000010|001|000041|3|60|180|1|A|P|O|001|2"});
+              Linhas{"001|001|000010|001|000141|3|60|180|1|A|P|O|001|2"});
     EXPECT_EQ(Consulta("SELECT c.numite, c.codmat, c.qtdite, c.precov, c.iteped FROM kv_csc c JOIN kv_bsc b"
                        " ON b.codfil = c.codfil AND b.id = c.id WHERE b.numped = '" +
                        numped + "' ORDER BY c.numite"),
-              (Linhas{"1|000042|0,0375|10|1", "2|000045|0,6|0|1"}));
+              (Linhas{"1|000142|0,0375|10|1", "2|000145|0,6|0|1"}));
     EXPECT_TRUE(tela->LinhasFormula);
 
     // The DAV now holds SelfColor tints: a ShotColor formula is not inserted.

@@ -53,18 +53,18 @@ protected:
         // Never listed: cancelled, of a DAV formula, tied to a DAV item; listed, but without colourants to sell.
         Exec("INSERT INTO KV_BSC (CODFIL, ID, FILUSU, CODUSU, DATINC, QTDMOV, PRECOV, VLRMOV, FLGEST, FLGORI, FILPRE,"
              " CODPRE, FILMAT, CODMAT, CODCOR, CODTAM, FILPED, TIPPED, NUMPED, ITEPED) VALUES"
-             " ('001', 501, '001', '000010', LOCALTIMESTAMP, 1, 60, 60, 'C', 'S', '001', 1, '001', '000041', '01',"
+             " ('001', 501, '001', '000010', LOCALTIMESTAMP, 1, 60, 60, 'C', 'S', '001', 1, '001', '000141', '01',"
              " '3,6L', NULL, NULL, NULL, NULL),"
-             " ('001', 502, '001', '000010', LOCALTIMESTAMP, 1, 60, 60, 'A', 'O', '001', 1, '001', '000041', '01',"
+             " ('001', 502, '001', '000010', LOCALTIMESTAMP, 1, 60, 60, 'A', 'O', '001', 1, '001', '000141', '01',"
              " '3,6L', NULL, NULL, NULL, NULL),"
-             " ('001', 503, '001', '000010', LOCALTIMESTAMP, 1, 60, 60, 'A', 'S', '001', 1, '001', '000041', '01',"
+             " ('001', 503, '001', '000010', LOCALTIMESTAMP, 1, 60, 60, 'A', 'S', '001', 1, '001', '000141', '01',"
              " '3,6L', '001', 'O', '00000012', 1),"
-             " ('001', 504, '001', '000011', LOCALTIMESTAMP, 2, 60, 120, 'A', 'S', '001', 1, '001', '000041', '01',"
+             " ('001', 504, '001', '000011', LOCALTIMESTAMP, 2, 60, 120, 'A', 'S', '001', 1, '001', '000141', '01',"
              " '3,6L', NULL, NULL, NULL, NULL),"
-             " ('002', 505, '001', '000010', LOCALTIMESTAMP, 1, 60, 60, 'A', 'S', '001', 1, '001', '000041', '01',"
+             " ('002', 505, '001', '000010', LOCALTIMESTAMP, 1, 60, 60, 'A', 'S', '001', 1, '001', '000141', '01',"
              " '3,6L', NULL, NULL, NULL, NULL)");
         Exec("INSERT INTO KV_CSC (CODFIL, ID, NUMITE, QTDITE, FILMAT, CODMAT, CODCOR, CODTAM, PRECOV) VALUES"
-             " ('001', 504, 1, 0, '001', '000042', '00', 'ML', 10), ('001', 504, 2, NULL, '001', '000043', '00', 'ML', "
+             " ('001', 504, 1, 0, '001', '000142', '00', 'ML', 10), ('001', 504, 2, NULL, '001', '000143', '00', 'ML', "
              "8)");
     }
     void TearDown() override {

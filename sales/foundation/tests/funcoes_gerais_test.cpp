@@ -116,12 +116,17 @@ protected:
     bool had_ = false;
 };
 
-TEST_F(TempFolderTest, IniCopiedOnceToTheTemporaryFolder) {
+TEST_F(TempFolderTest, IniCopiedOnceToTheConfigurationFolder) {
+    // the settings outlive a restart: the user's configuration folder, never the temporary one
+    const char* antes = std::getenv("XDG_CONFIG_HOME");
+    const std::string configAntes = antes ? antes : "";
+    const TTempDirectory config{"kvfoundcfg"};
+    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
     std::string nome = ChangeFileExt(ExecutableName(), ".INI");
     std::string beside = ExecutableDirectory() + nome;
-    std::string temp = dir_.Path() + nome;
+    std::string temp = config.Path() + nome;
     EXPECT_EQ(ObtemDiretorioTemp(), dir_.Path());
-    // without an INI beside the program: the temporary path, nothing copied
+    // without an INI beside the program: the configuration path, nothing copied
     ASSERT_FALSE(FileExists(beside));
     EXPECT_EQ(ObtemArquivoIni(), temp);
     EXPECT_FALSE(FileExists(temp));
@@ -132,7 +137,12 @@ TEST_F(TempFolderTest, IniCopiedOnceToTheTemporaryFolder) {
     WriteFileBytes(temp, "local");
     EXPECT_EQ(ObtemArquivoIni(), temp);
     EXPECT_EQ(ReadFileBytes(temp), "local");
+    EXPECT_FALSE(FileExists(dir_.Path() + nome));
     DeleteFile(beside);
+    if (configAntes.empty())
+        unsetenv("XDG_CONFIG_HOME");
+    else
+        setenv("XDG_CONFIG_HOME", configAntes.c_str(), 1);
 }
 
 TEST_F(TempFolderTest, CriaDiretorios) {

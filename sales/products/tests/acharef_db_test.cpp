@@ -26,8 +26,8 @@ protected:
         TSaida s;
         s.Codigo = pCodigo;
         s.FilRes = s.CodFor = s.FilFor = s.NumLot = "x";
-        s.Resultado = frmAchaRef().LocalizaProduto(s.Codigo, s.Figura, pMostra, pPula, "000001", "001", pCodPre,
-                                                   "001", "001", pQtd, s.FilRes, s.CodFor, s.FilFor, s.NumLot);
+        s.Resultado = frmAchaRef().LocalizaProduto(s.Codigo, s.Figura, pMostra, pPula, "000001", "001", pCodPre, "001",
+                                                   "001", pQtd, s.FilRes, s.CodFor, s.FilFor, s.NumLot);
         return s;
     }
     // Moves the matrix to the colour row and the size column.
@@ -50,6 +50,11 @@ TEST_F(AchaRefDb, SingleCellsAreTakenWithoutTheDialog) {
     EXPECT_EQ(s.Resultado, 1);
     EXPECT_EQ(s.Codigo, "CIM-20");
     EXPECT_EQ(s.Figura, "filial.png");
+    // a code that is both the basic reference and the EAN of that one cell finds it twice: still one cell
+    Exec("UPDATE kv_pro SET refbas = '7891000000019' WHERE filmat = '001' AND codmat = '000802'");
+    s = Localiza("7891000000019");
+    EXPECT_EQ(s.Resultado, 1);
+    EXPECT_EQ(s.Codigo, "CIM-20");
     EXPECT_EQ(vigia.Vistos, 0);
     EXPECT_TRUE(ambiente.Mensagens.empty());
 }
@@ -183,8 +188,9 @@ TEST_F(AchaRefDb, AReserveBranchWithoutABatchIsAskedFor) {
     TSaida s = Localiza("LOT-20");
     EXPECT_EQ(s.Resultado, 1);
     EXPECT_EQ(s.NumLot + s.FilRes, "");
-    EXPECT_EQ(Textos(), std::vector<std::string>(
-                            2, "Não existe Lote selecionado Filial de Reserva selecionada será desconsiderada! Continuar?"));
+    EXPECT_EQ(Textos(),
+              std::vector<std::string>(
+                  2, "Não existe Lote selecionado Filial de Reserva selecionada será desconsiderada! Continuar?"));
 }
 
 } // namespace

@@ -45,7 +45,7 @@ protected:
             const std::string n = std::to_string(item);
             Exec("INSERT INTO kv_ior (codfil, tipped, numped, numite, ordite, filmat, codmat, codcor, codtam, qtdite, "
                  "vlrite, flgest) VALUES ('001', 'O', '00000013', " +
-                 n + ", " + n + ", '001', '000040', '00', 'UN', " + quantidade + ", 50, '" + estado + "')");
+                 n + ", " + n + ", '001', '000140', '00', 'UN', " + quantidade + ", 50, '" + estado + "')");
             Exec("INSERT INTO kv_bsc (codfil, id, filped, tipped, numped, iteped, filtin, seqtin) VALUES ('001', " +
                  std::to_string(900 + item) + ", '001', 'O', '00000013', " + n + ", '001', '" + formula + "')");
         }

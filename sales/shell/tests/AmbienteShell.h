@@ -15,7 +15,7 @@
 
 namespace korvel::test {
 
-// A private folder used as the temporary and the configuration folder, the answers of the message boxes,
+// A private folder used as the temporary, the configuration and the cache folder, the answers of the message boxes,
 // a clean session and an empty form registry for one test.
 class TAmbienteShell {
 public:
@@ -32,7 +32,7 @@ public:
             std::filesystem::remove_all(pasta_);
             std::filesystem::create_directories(pasta_);
         }
-        for (const char* v : {"TMPDIR", "XDG_CONFIG_HOME"}) {
+        for (const char* v : {"TMPDIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
             const char* antes = std::getenv(v);
             antes_.push_back(antes ? antes : "");
             setenv(v, pasta_.c_str(), 1);
@@ -52,8 +52,8 @@ public:
         SetMessageAnswerer(std::move(previous_));
         LimpaRegistroFormularios();
         ReiniciaSessao();
-        const char* nomes[] = {"TMPDIR", "XDG_CONFIG_HOME"};
-        for (size_t i = 0; i < 2; ++i) {
+        const char* nomes[] = {"TMPDIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"};
+        for (size_t i = 0; i < 3; ++i) {
             if (antes_[i].empty())
                 unsetenv(nomes[i]);
             else

@@ -1,0 +1,23 @@
+#include "sales/shell/ModulosVendalo.h"
+
+#include "sales/customers/KVFBLOQUEIO.h"
+#include "sales/customers/RegistroPesquisas.h"
+#include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/KVFPEDIX.h"
+#include "sales/dav/PlanosProduto.h"
+#include "sales/dialogs/KVFckaut.h"
+#include "sales/dialogs/RegistroDialogos.h"
+#include "sales/followup/RegistroPesquisas.h"
+#include "sales/products/RegistroPesquisas.h"
+
+void RegistraModulosVendalo() {
+    RegistraModulosDav();
+    RegistraTelaPedix();
+    RegistraJanelaPlanosProduto();
+    RegistraServicosClientes();
+    RegistraPesquisasClientes();
+    RegistraPesquisasProdutos();
+    RegistraPesquisasAcompanhamento();
+    RegistraServicosDialogos();
+    RegistraPesquisasDialogos();
+}
