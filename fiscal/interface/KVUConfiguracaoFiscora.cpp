@@ -25,6 +25,11 @@ int LeInteiro(const char* pSecao, const char* pChave, int pPadrao) {
     return c.Arquivo->ReadInteger(pSecao, pChave, pPadrao);
 }
 
+int LeNaoNegativo(const char* pSecao, const char* pChave, int pPadrao) {
+    const int valor = LeInteiro(pSecao, pChave, pPadrao);
+    return valor < 0 ? pPadrao : valor;
+}
+
 } // namespace
 
 int TentativasRetornoNFe() {
@@ -33,6 +38,17 @@ int TentativasRetornoNFe() {
 
 int PausaRetornoNFeMs() {
     return LeInteiro("NFe", "PausaRetornoMs", 3000);
+}
+
+TDbWaits EsperasBancoFiscora() {
+    TDbWaits e;
+    e.ConnectTimeout = LeNaoNegativo("BancoDados", "TempoConexao", 10);
+    e.KeepAlives = LeNaoNegativo("BancoDados", "KeepAlive", 1) != 0;
+    e.KeepAliveIdle = LeNaoNegativo("BancoDados", "KeepAliveOcioso", 30);
+    e.KeepAliveInterval = LeNaoNegativo("BancoDados", "KeepAliveIntervalo", 10);
+    e.KeepAliveCount = LeNaoNegativo("BancoDados", "KeepAliveTentativas", 3);
+    e.StatementTimeout = LeNaoNegativo("BancoDados", "TempoComando", 120);
+    return e;
 }
 
 void RecarregaConfiguracaoFiscora() {

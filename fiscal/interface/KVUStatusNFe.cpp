@@ -142,7 +142,7 @@ void DecodificaBase64ParaArquivo(const std::string& pBase64, const std::string& 
     std::string bytes;
     if (SameText(Trim(pDescompacta), "T")) {
         std::string extraido;
-        bytes = DecodificaArquivoBase64(pBase64, "", extraido);
+        bytes = DecodificaArquivoBase64(pBase64, "", extraido, LimitesDescompactacaoFiscora());
     } else {
         bytes = DecodeBase64(pBase64);
     }

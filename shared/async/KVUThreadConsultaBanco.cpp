@@ -11,8 +11,14 @@
 #include "shared/db/KVUSQLAD.h"
 #include "shared/log/KVUKorvelLog.h"
 
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -22,6 +28,61 @@ namespace {
 // What the database answers when a statement needs a registered session.
 const char* const SessaoExigida = "Não é permitido deletar esse registro sem uma sessão de banco de dados válida";
 const char* const NomeSistema = "Fiscora.DLL";
+
+// The connections of the workers still running. When the library is unloaded (the process's exit) their
+// statements are cancelled and their sockets shut, so that nobody waits on the network; the workers then
+// write their error answers and end. Never destroyed: a worker may still leave it after the unload began.
+struct TTrabalhadores {
+    std::mutex Trava;
+    std::condition_variable Fim;
+    std::set<TDbConnection*> Conexoes;
+};
+
+TTrabalhadores& Trabalhadores() {
+    static auto* t = new TTrabalhadores;
+    return *t;
+}
+
+void Registra(TDbConnection* pConexao) {
+    TTrabalhadores& t = Trabalhadores();
+    std::lock_guard<std::mutex> g(t.Trava);
+    t.Conexoes.insert(pConexao);
+}
+
+void Retira(TDbConnection* pConexao) {
+    TTrabalhadores& t = Trabalhadores();
+    {
+        std::lock_guard<std::mutex> g(t.Trava);
+        t.Conexoes.erase(pConexao);
+    }
+    t.Fim.notify_all();
+}
+
+void CancelaTrabalhadores() noexcept {
+    TTrabalhadores& t = Trabalhadores();
+    std::unique_lock<std::mutex> g(t.Trava);
+    for (TDbConnection* c : t.Conexoes) {
+        PGconn* h = c->Handle();
+        if (h == nullptr)
+            continue;
+        // the cancel request opens a connection of its own, which a dead server may never answer
+        if (PGcancel* cancela = PQgetCancel(h))
+            std::thread([cancela] {
+                char erro[256];
+                PQcancel(cancela, erro, sizeof erro);
+                PQfreeCancel(cancela);
+            }).detach();
+    }
+    t.Fim.wait_for(g, std::chrono::milliseconds(500), [&] { return t.Conexoes.empty(); });
+    for (TDbConnection* c : t.Conexoes)
+        if (PGconn* h = c->Handle(); h != nullptr && PQsocket(h) >= 0)
+            ::shutdown(PQsocket(h), SHUT_RDWR);
+    t.Fim.wait_for(g, std::chrono::milliseconds(500), [&] { return t.Conexoes.empty(); });
+}
+
+struct TCancelaAoDescarregar {
+    ~TCancelaAoDescarregar() { CancelaTrabalhadores(); }
+} cancelaAoDescarregar;
 
 std::string SemPontoVirgulaFinal(std::string s) {
     if (!s.empty() && s.back() == ';')
@@ -49,13 +110,16 @@ void TThreadConsultaBanco::Create(const std::string& pArqSQL, const std::string&
     THelperConexaoUni::Conecta(*t->FDB);
 
     // The thread owns the object and frees it when Execute ends; nobody else holds it.
-    std::thread([t = std::move(t), aoTerminar = std::move(pAoTerminar)]() mutable {
+    TDbConnection* conexao = t->FDB.get();
+    Registra(conexao);
+    std::thread([t = std::move(t), conexao, aoTerminar = std::move(pAoTerminar)]() mutable {
         std::exception_ptr fim;
         try {
             t->Execute();
         } catch (...) {
             fim = std::current_exception(); // the thread's fatal error, handed to the end notice
         }
+        Retira(conexao);
         t.reset();
         if (aoTerminar)
             aoTerminar(fim);
