@@ -153,7 +153,7 @@ int VirtualCounterLimit(std::string_view name) {
     static constexpr struct {
         std::string_view Name;
         int Limit;
-    } kLimits[] = {{"COO", 999999}, {"CCF", 999999}, {"CRZ", 999999}, {"CRO", 999999},
+    } kLimits[] = {{"COO", 999999}, {"CCF", 999999}, {"CRZ", 9999}, {"CRO", 999999},
                    {"GNF", 999999}, {"GRG", 999999}, {"CDC", 9999}};
     for (const auto& l : kLimits)
         if (l.Name == name)

@@ -79,8 +79,8 @@ std::string VirtualNonFiscalCode(const std::vector<TVirtualNonFiscal>& items, si
 // The place of the totaliser of that code ("5" finds "05"); npos for none.
 size_t FindVirtualNonFiscal(const std::vector<TVirtualNonFiscal>& items, const std::string& code);
 
-// The largest value of a counter of the state file: COO, CCF, CRZ, CRO, GNF and GRG are fields of 6 digits,
-// CDC one of 4; 0 for a name that is no counter.
+// The largest value of a counter of the state file, as wide as the printer's answer of it: COO, CCF, CRO,
+// GNF and GRG are fields of 6 digits, CRZ and CDC of 4; 0 for a name that is no counter.
 int VirtualCounterLimit(std::string_view name);
 // The counter's next value; a full counter is refused (EOverflow naming it) rather than wrapped.
 int NextVirtualCounter(int value, std::string_view name);

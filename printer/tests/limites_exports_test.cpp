@@ -2,6 +2,8 @@
 
 #include "printer/tests/CupomatPrinterFixture.h"
 
+#include "platform/rtl/Exception.h"
+
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -126,8 +128,9 @@ TEST_F(LimitesTest, LongPrinterTextsAreCutToTheDocumentedWidth) {
     const std::string longo(40, 'A');
     std::string estado = "NUMSERIE=" + longo + "\nCNPJ=" + longo + "\nIE=" + longo + "\nNUMVERSAO=" + longo +
                          "\nSUBMODELO=" + longo +
-                         "\nCCF=1234567\nNUMECF=12345\nCRZ=12345\nGRG=1234567\n"
-                         "GNF=1234567\nCDC=12345\n";
+                         // counters at the limits the state file allows, which are the answers' widths
+                         "\nCCF=999999\nNUMECF=12345\nCRZ=9999\nGRG=999999\n"
+                         "GNF=999999\nCDC=9999\n";
     for (int i = 0; i < 20; ++i)
         estado += "ALIQUOTA=S|1,00\n";
     for (int i = 0; i < 21; ++i)
@@ -181,8 +184,8 @@ TEST_F(LimitesTest, LongPrinterTextsAreCutToTheDocumentedWidth) {
 
 TEST_F(LimitesTest, StateFileCountersKeepToTheirFieldsAndAFullCounterRefusesToAdvance) {
     // Past a field's width the state file is refused, naming the file, the key and the value.
-    for (const char* linha : {"COO=2147483647", "CCF=1000000", "CRZ=1000000", "GNF=1000000", "GRG=1000000",
-                              "CRO=1000000", "CDC=10000", "COO=99999999999"}) {
+    for (const char* linha : {"COO=2147483647", "CCF=1000000", "CRZ=10000", "GNF=1000000", "GRG=1000000", "CRO=1000000",
+                              "CDC=10000", "COO=99999999999"}) {
         SCOPED_TRACE(linha);
         const std::string arquivo = Folder.Path(std::string(VirtualStateFile));
         std::ofstream(arquivo, std::ios::trunc) << linha << "\n";
