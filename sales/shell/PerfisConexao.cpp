@@ -21,8 +21,12 @@ std::vector<TPerfilConexao> PerfisConexao() {
         TStringList secoes;
         ini.ReadSections(secoes);
         for (const std::string& secao : secoes) {
-            TPerfilConexao p{secao, Trim(ini.ReadString(secao, "driver", "")), Trim(ini.ReadString(secao, "host", "")),
-                             ini.ReadInteger(secao, "port", 0), Trim(ini.ReadString(secao, "database", ""))};
+            TPerfilConexao p;
+            p.Nome = secao;
+            p.Driver = Trim(ini.ReadString(secao, "driver", ""));
+            p.Host = Trim(ini.ReadString(secao, "host", ""));
+            p.Porta = ini.ReadInteger(secao, "port", 0);
+            p.Banco = Trim(ini.ReadString(secao, "database", ""));
             auto espera = [&](const char* chave, int& valor) {
                 const int lido = ini.ReadInteger(secao, chave, valor);
                 if (lido >= 0)
