@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -31,58 +32,55 @@ const char* const NomeSistema = "Fiscora.DLL";
 
 // The connections of the workers still running. When the library is unloaded (the process's exit) their
 // statements are cancelled and their sockets shut, so that nobody waits on the network; the workers then
-// write their error answers and end. Never destroyed: a worker may still leave it after the unload began.
-struct TTrabalhadores {
-    std::mutex Trava;
-    std::condition_variable Fim;
-    std::set<TDbConnection*> Conexoes;
+// write their error answers and end.
+class TTrabalhadores;
+extern TTrabalhadores trabalhadores;
+
+class TTrabalhadores {
+public:
+    void Registra(TDbConnection* pConexao) {
+        // runs ahead of the destructors of what existed when the first worker started, which the workers use
+        static std::once_flag uma;
+        std::call_once(uma, [] { std::atexit([] { trabalhadores.Cancela(); }); });
+        std::lock_guard<std::mutex> g(FTrava);
+        FConexoes.insert(pConexao);
+    }
+    void Retira(TDbConnection* pConexao) {
+        {
+            std::lock_guard<std::mutex> g(FTrava);
+            FConexoes.erase(pConexao);
+        }
+        FFim.notify_all();
+    }
+
+    void Cancela() noexcept {
+        std::unique_lock<std::mutex> g(FTrava);
+        for (TDbConnection* c : FConexoes) {
+            PGconn* h = c->Handle();
+            if (h == nullptr)
+                continue;
+            // the cancel request opens a connection of its own, which a dead server may never answer
+            if (PGcancel* cancela = PQgetCancel(h))
+                std::thread([cancela] {
+                    char erro[256];
+                    PQcancel(cancela, erro, sizeof erro);
+                    PQfreeCancel(cancela);
+                }).detach();
+        }
+        FFim.wait_for(g, std::chrono::milliseconds(500), [&] { return FConexoes.empty(); });
+        for (TDbConnection* c : FConexoes)
+            if (PGconn* h = c->Handle(); h != nullptr && PQsocket(h) >= 0)
+                ::shutdown(PQsocket(h), SHUT_RDWR);
+        FFim.wait_for(g, std::chrono::milliseconds(500), [&] { return FConexoes.empty(); });
+    }
+
+private:
+    std::mutex FTrava;
+    std::condition_variable FFim;
+    std::set<TDbConnection*> FConexoes;
 };
 
-TTrabalhadores& Trabalhadores() {
-    static auto* t = new TTrabalhadores;
-    return *t;
-}
-
-void Registra(TDbConnection* pConexao) {
-    TTrabalhadores& t = Trabalhadores();
-    std::lock_guard<std::mutex> g(t.Trava);
-    t.Conexoes.insert(pConexao);
-}
-
-void Retira(TDbConnection* pConexao) {
-    TTrabalhadores& t = Trabalhadores();
-    {
-        std::lock_guard<std::mutex> g(t.Trava);
-        t.Conexoes.erase(pConexao);
-    }
-    t.Fim.notify_all();
-}
-
-void CancelaTrabalhadores() noexcept {
-    TTrabalhadores& t = Trabalhadores();
-    std::unique_lock<std::mutex> g(t.Trava);
-    for (TDbConnection* c : t.Conexoes) {
-        PGconn* h = c->Handle();
-        if (h == nullptr)
-            continue;
-        // the cancel request opens a connection of its own, which a dead server may never answer
-        if (PGcancel* cancela = PQgetCancel(h))
-            std::thread([cancela] {
-                char erro[256];
-                PQcancel(cancela, erro, sizeof erro);
-                PQfreeCancel(cancela);
-            }).detach();
-    }
-    t.Fim.wait_for(g, std::chrono::milliseconds(500), [&] { return t.Conexoes.empty(); });
-    for (TDbConnection* c : t.Conexoes)
-        if (PGconn* h = c->Handle(); h != nullptr && PQsocket(h) >= 0)
-            ::shutdown(PQsocket(h), SHUT_RDWR);
-    t.Fim.wait_for(g, std::chrono::milliseconds(500), [&] { return t.Conexoes.empty(); });
-}
-
-struct TCancelaAoDescarregar {
-    ~TCancelaAoDescarregar() { CancelaTrabalhadores(); }
-} cancelaAoDescarregar;
+TTrabalhadores trabalhadores;
 
 std::string SemPontoVirgulaFinal(std::string s) {
     if (!s.empty() && s.back() == ';')
@@ -111,7 +109,7 @@ void TThreadConsultaBanco::Create(const std::string& pArqSQL, const std::string&
 
     // The thread owns the object and frees it when Execute ends; nobody else holds it.
     TDbConnection* conexao = t->FDB.get();
-    Registra(conexao);
+    trabalhadores.Registra(conexao);
     std::thread([t = std::move(t), conexao, aoTerminar = std::move(pAoTerminar)]() mutable {
         std::exception_ptr fim;
         try {
@@ -119,7 +117,7 @@ void TThreadConsultaBanco::Create(const std::string& pArqSQL, const std::string&
         } catch (...) {
             fim = std::current_exception(); // the thread's fatal error, handed to the end notice
         }
-        Retira(conexao);
+        trabalhadores.Retira(conexao);
         t.reset();
         if (aoTerminar)
             aoTerminar(fim);

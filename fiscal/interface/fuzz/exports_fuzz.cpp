@@ -43,9 +43,11 @@ struct TBibliotecas {
     }
 };
 
+// Loaded once and kept to the end, as a checkout program keeps them: the process-wide objects the libraries
+// make for their whole life are not taken for leaks of a call.
 TBibliotecas& Bibliotecas() {
-    static TBibliotecas b;
-    return b;
+    static TBibliotecas* b = new TBibliotecas;
+    return *b;
 }
 
 int Numero(const std::string& texto) {
