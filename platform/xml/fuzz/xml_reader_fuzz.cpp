@@ -49,6 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TXMLGroupReader leitor(texto);
     for (size_t i = 1; i < partes.size(); ++i) {
         const std::string& nome = partes[i];
+        // callers name their fields; an empty name is no outside input
+        if (nome.empty())
+            continue;
         leitor.HasField(nome);
         OwnErrorsOnly("TXMLGroupReader", [&] {
             leitor.ReadText(nome);
