@@ -108,8 +108,8 @@ int Korvel_FI_PathDll(const std::string& pPasta) {
 
 int Korvel_RetornoImpressora(int* pCodigo, char* pMensagem) {
     const auto& retorno = EstadoCupomat().Retorno;
-    if (!retorno.MensagemACBr.empty())
-        CopiaResposta(pMensagem, retorno.MensagemACBr, "Korvel_RetornoImpressora", "mensagem");
+    // an empty record (the first call of a process) still leaves the caller a terminated text
+    CopiaResposta(pMensagem, retorno.MensagemACBr, "Korvel_RetornoImpressora", "mensagem");
     if (pCodigo != nullptr)
         *pCodigo = retorno.Codigo;
     return 1;

@@ -1,6 +1,7 @@
 #include "fiscal/interface/KVUResultadoFiscora.h"
 
 #include "fiscal/interface/KVUConexaoFiscora.h"
+#include "fiscal/middleware/KVUConfiguracaoFiscora.h"
 #include "platform/rtl/ExportText.h"
 #include "shared/log/KVUKorvelLog.h"
 
@@ -47,6 +48,8 @@ std::string ExecutaPassos(const std::string& pTitulo, const std::string& pFalha,
                           const TPassosExportacao& pPassos) noexcept {
     try {
         RegistraLog(pTitulo + " - Início", nlDepurar);
+        // every connection of the call, and of a worker it starts, waits no longer than the settings say
+        SetDefaultDbWaits(TConfiguracaoFiscora::Atual().EsperasBanco());
         std::string resultado;
         bool falhou = false;
         {

@@ -137,7 +137,7 @@ void DecodificaBase64ParaArquivo(const std::string& pBase64, const std::string& 
     std::string bytes;
     if (SameText(Trim(pDescompacta), "T")) {
         std::string extraido;
-        bytes = DecodificaArquivoBase64(pBase64, "", extraido);
+        bytes = DecodificaArquivoBase64(pBase64, "", extraido, TConfiguracaoFiscora::Atual().LimitesDescompactacao());
     } else {
         bytes = DecodeBase64(pBase64);
     }

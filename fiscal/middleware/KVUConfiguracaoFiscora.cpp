@@ -110,3 +110,31 @@ int TConfiguracaoFiscora::TentativasRetornoNFe() const {
 int TConfiguracaoFiscora::PausaRetornoNFeMs() const {
     return Inteiro("NFe", "PausaRetornoMs", 3000);
 }
+
+TDbWaits TConfiguracaoFiscora::EsperasBanco() const {
+    const auto naoNegativo = [this](const char* pChave, int pPadrao) {
+        const int valor = Inteiro("BancoDados", pChave, pPadrao);
+        return valor < 0 ? pPadrao : valor;
+    };
+    TDbWaits e;
+    e.ConnectTimeout = naoNegativo("TempoConexao", 10);
+    e.KeepAlives = Logico("BancoDados", "KeepAlive", true);
+    e.KeepAliveIdle = naoNegativo("KeepAliveOcioso", 30);
+    e.KeepAliveInterval = naoNegativo("KeepAliveIntervalo", 10);
+    e.KeepAliveCount = naoNegativo("KeepAliveTentativas", 3);
+    e.StatementTimeout = naoNegativo("TempoComando", 120);
+    return e;
+}
+
+TZipLimits TConfiguracaoFiscora::LimitesDescompactacao() const {
+    TZipLimits limites;
+    const auto le = [this](const char* pChave, size_t& pValor) {
+        const int lido = Inteiro("Descompactacao", pChave, 0);
+        if (lido > 0)
+            pValor = static_cast<size_t>(lido);
+    };
+    le("LimiteTotal", limites.MaxTotalSize);
+    le("LimiteEntradas", limites.MaxEntries);
+    le("LimiteTaxa", limites.MaxRatio);
+    return limites;
+}

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "fiscal/middleware/KVUArquivoConfiguracaoFiscora.h"
+#include "platform/db/TDbConnection.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/TIniFile.h"
+#include "platform/rtl/Zip.h"
 
 #include <string>
 
@@ -40,6 +42,14 @@ public:
     // emitter's answer files are looked for.
     int TentativasRetornoNFe() const;
     int PausaRetornoNFeMs() const;
+    // [BancoDados]: the waits of every connection the library opens. TempoConexao (seconds to connect, 10),
+    // KeepAlive (on), KeepAliveOcioso (30), KeepAliveIntervalo (10), KeepAliveTentativas (3) and TempoComando
+    // (the server's statement time-out in seconds, 120; 0 leaves the server's own). A negative value keeps
+    // the default.
+    TDbWaits EsperasBanco() const;
+    // [Descompactacao]: the limits on unpacking what came from outside. LimiteTotal (bytes, 268435456),
+    // LimiteEntradas (1000) and LimiteTaxa (200 times the packed size); a value not above 0 keeps the default.
+    TZipLimits LimitesDescompactacao() const;
 
     const std::string& Arquivo() const noexcept { return FCaminho; }
 

@@ -72,7 +72,9 @@ FISCORA_API const char* FechamentoCaixaOnline(const char* pServidor, const char*
                                               const char* pFilial, const char* pNumEcf, const char* pFilUsu,
                                               const char* pCodUsu, const char* pDataAbertura, char* pResultado);
 
-/* Whether a PAF-ECF functionality applies in a state: "T" or "F" (no database arguments). */
+/* Whether a PAF-ECF functionality applies in a state: "T" or "F" (no database arguments). A functionality
+ * that the profile table does not know, or a state outside it, answers the failure text
+ * ("ERRO [ConsultarPerfilEstado]: " and the reason) in every state. */
 FISCORA_API const char* ConsultarPerfilEstado(const char* pFuncionalidade, const char* pEstado);
 
 /* MP-Bem kits of an input file; the database arguments come after the two files. */

@@ -55,6 +55,16 @@ std::string Field(const PGresult* res, int code) {
 
 void IgnoreNotice(void*, const char*) {}
 
+struct TEsperasPadrao {
+    std::mutex lock;
+    TDbWaits waits;
+};
+
+TEsperasPadrao& EsperasPadrao() {
+    static TEsperasPadrao e;
+    return e;
+}
+
 // The states a connection passes only after a server took the connection.
 bool ServerReached(ConnStatusType s) {
     return s != CONNECTION_STARTED && s != CONNECTION_BAD && s != CONNECTION_NEEDED;
@@ -62,7 +72,19 @@ bool ServerReached(ConnStatusType s) {
 
 } // namespace
 
-TDbConnection::TDbConnection() = default;
+void SetDefaultDbWaits(const TDbWaits& waits) {
+    TEsperasPadrao& e = EsperasPadrao();
+    std::lock_guard<std::mutex> guard(e.lock);
+    e.waits = waits;
+}
+
+TDbWaits DefaultDbWaits() {
+    TEsperasPadrao& e = EsperasPadrao();
+    std::lock_guard<std::mutex> guard(e.lock);
+    return e.waits;
+}
+
+TDbConnection::TDbConnection() : waits_(DefaultDbWaits()) {}
 
 TDbConnection::~TDbConnection() {
     Close();
@@ -126,9 +148,26 @@ void TDbConnection::OpenPostgreSQL() {
     add("password", password_);
     static const std::string utf8 = "UTF8";
     // The back office's Oracle-style functions stand ahead of the server's own (db/README.md).
-    static const std::string options = "-c datestyle=ISO -c search_path=public,dialeto,oracle,pg_catalog";
+    std::string options = "-c datestyle=ISO -c search_path=public,dialeto,oracle,pg_catalog";
+    if (waits_.StatementTimeout > 0)
+        options += " -c statement_timeout=" + std::to_string(static_cast<long long>(waits_.StatementTimeout) * 1000);
     add("client_encoding", utf8);
     add("options", options);
+    const std::string connectTimeout = waits_.ConnectTimeout > 0 ? std::to_string(waits_.ConnectTimeout) : "";
+    add("connect_timeout", connectTimeout);
+    static const std::string on = "1", off = "0";
+    const std::string idle = std::to_string(waits_.KeepAliveIdle);
+    const std::string interval = std::to_string(waits_.KeepAliveInterval);
+    const std::string count = std::to_string(waits_.KeepAliveCount);
+    add("keepalives", waits_.KeepAlives ? on : off);
+    if (waits_.KeepAlives) {
+        if (waits_.KeepAliveIdle > 0)
+            add("keepalives_idle", idle);
+        if (waits_.KeepAliveInterval > 0)
+            add("keepalives_interval", interval);
+        if (waits_.KeepAliveCount > 0)
+            add("keepalives_count", count);
+    }
     keys.push_back(nullptr);
     values.push_back(nullptr);
 
@@ -137,12 +176,13 @@ void TDbConnection::OpenPostgreSQL() {
         throw EDbConnectionError(TDbConnectFailure::Other, "Memória insuficiente para abrir a conexão.");
     bool reached = ServerReached(PQstatus(c));
     bool timedOut = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(connectTimeout_);
+    const int segundos = waits_.ConnectTimeout;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(segundos);
     PostgresPollingStatusType st = PQstatus(c) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
     while (st != PGRES_POLLING_OK && st != PGRES_POLLING_FAILED) {
         pollfd pfd{PQsocket(c), static_cast<short>(st == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
         int wait = -1;
-        if (connectTimeout_ > 0) {
+        if (segundos > 0) {
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
@@ -162,8 +202,8 @@ void TDbConnection::OpenPostgreSQL() {
         conn_ = c;
         return;
     }
-    std::string msg = timedOut ? "Tempo de conexão esgotado (" + std::to_string(connectTimeout_) + " s)."
-                               : Trimmed(PQerrorMessage(c));
+    std::string msg =
+        timedOut ? "Tempo de conexão esgotado (" + std::to_string(segundos) + " s)." : Trimmed(PQerrorMessage(c));
     PQfinish(c);
     TDbConnectFailure kind = TDbConnectFailure::Other;
     if (!reached || timedOut)

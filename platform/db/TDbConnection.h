@@ -16,6 +16,23 @@ struct TPgResultDeleter {
 };
 using TPgResult = std::unique_ptr<PGresult, TPgResultDeleter>;
 
+// How long a connection waits on the network and the server. Every new connection takes the process's
+// defaults (SetDefaultDbWaits), which a deliverable sets from its settings file.
+struct TDbWaits {
+    // Seconds to wait for the server while opening; 0 waits as long as the network does.
+    int ConnectTimeout = 10;
+    // TCP keepalives: seconds idle before the first probe, seconds between probes, probes before giving up.
+    bool KeepAlives = true;
+    int KeepAliveIdle = 30;
+    int KeepAliveInterval = 10;
+    int KeepAliveCount = 3;
+    // The server's statement_timeout in seconds; 0 leaves the server's own.
+    int StatementTimeout = 0;
+};
+
+void SetDefaultDbWaits(const TDbWaits& waits);
+TDbWaits DefaultDbWaits();
+
 // A database connection. Provider "PostgreSQL" is reached through libpq with client encoding UTF-8;
 // provider "Oracle" is known but its driver is not part of this build, so opening it fails.
 class TDbConnection {
@@ -46,9 +63,10 @@ public:
     // Driver options as Name=Value lines; the PostgreSQL driver always speaks UTF-8 and reads none of them.
     TStringList& SpecificOptions() noexcept { return specificOptions_; }
     const TStringList& SpecificOptions() const noexcept { return specificOptions_; }
-    // Seconds to wait for the server while opening; 0 waits as long as the network does.
-    int ConnectTimeout() const noexcept { return connectTimeout_; }
-    void SetConnectTimeout(int v) noexcept { connectTimeout_ = v; }
+    const TDbWaits& Waits() const noexcept { return waits_; }
+    void SetWaits(const TDbWaits& v) noexcept { waits_ = v; }
+    int ConnectTimeout() const noexcept { return waits_.ConnectTimeout; }
+    void SetConnectTimeout(int v) noexcept { waits_.ConnectTimeout = v; }
 
     // Runs inside Open, after the session is up; an error it raises fails the opening and closes the session.
     void SetAfterConnect(std::function<void(TDbConnection&)> handler) { afterConnect_ = std::move(handler); }
@@ -106,7 +124,7 @@ private:
     std::string user_;
     std::string password_;
     bool loginPrompt_ = false;
-    int connectTimeout_ = 0;
+    TDbWaits waits_;
     TStringList specificOptions_;
     std::function<void(TDbConnection&)> afterConnect_;
     PGconn* conn_ = nullptr;

@@ -7,6 +7,7 @@
 #include "platform/rtl/StrUtils.h"
 
 #include <fstream>
+#include <limits>
 
 namespace {
 
@@ -243,7 +244,7 @@ void TVirtualFiscalPrinter::GeraArquivo(TFiscalPrinterFileKind tipo, const TFisc
                 const int crz = StrToIntDef(VirtualField(z, "CRZ"), 0);
                 const int coo = StrToIntDef(VirtualField(z, "COO"), 0);
                 if (crz == r.Inicial)
-                    firstCOO = previous + 1;
+                    firstCOO = previous < std::numeric_limits<int>::max() ? previous + 1 : previous;
                 if (crz >= r.Inicial && crz <= r.Final)
                     lastCOO = coo;
                 previous = coo;

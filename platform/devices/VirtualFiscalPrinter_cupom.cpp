@@ -159,8 +159,8 @@ void TVirtualFiscalPrinter::AbreCupom(const std::string& cpfCnpj, const std::str
             throw Exception("ECF não inicializado");
         }
         TVirtualCoupon c;
-        c.COO = state_.COO + 1;
-        c.CCF = state_.CCF + 1;
+        c.COO = NextVirtualCounter(state_.COO, "COO");
+        c.CCF = NextVirtualCounter(state_.CCF, "CCF");
         c.CPFCNPJ = cpfCnpj;
         c.Nome = nome;
         c.Endereco = endereco;
@@ -559,7 +559,7 @@ void TVirtualFiscalPrinter::CancelaCupom(int numCOO) {
             for (const auto& [code, amount] : c.TotalPorAliquota())
                 (IsIss(code) ? state_.Totais.CancelamentosISSQN : state_.Totais.Cancelamentos) += amount;
             PostCouponTotals(c, -1);
-            state_.COO += 1; // the cancellation is a document of its own
+            state_.COO = NextVirtualCounter(state_.COO, "COO"); // the cancellation is a document of its own
             state_.UltimoDocumento = "CAN";
         }
         const int cancelledCOO = c.COO;

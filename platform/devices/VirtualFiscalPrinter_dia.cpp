@@ -61,9 +61,11 @@ void TVirtualFiscalPrinter::ChecaDia() {
 }
 
 int TVirtualFiscalPrinter::NovoDocumento(const std::string& tipo, bool naoFiscal) {
-    state_.COO += 1;
-    if (naoFiscal)
-        state_.GNF += 1;
+    // both counters are checked before either moves
+    const int coo = NextVirtualCounter(state_.COO, "COO");
+    const int gnf = naoFiscal ? NextVirtualCounter(state_.GNF, "GNF") : state_.GNF;
+    state_.COO = coo;
+    state_.GNF = gnf;
     state_.UltimoDocumento = tipo;
     if (state_.DataMovimento.Val == 0)
         state_.DataMovimento = DateOf(Agora());
@@ -106,7 +108,7 @@ void TVirtualFiscalPrinter::AbreCupomVinculado(const std::string& coo, const std
         if (valor <= Currency() || valor > pago)
             throw Exception("Valor do comprovante vinculado maior que o pago na forma " + forma.Descricao);
         const int documento = NovoDocumento("CCD", true);
-        state_.CDC += 1;
+        state_.CDC = NextVirtualCounter(state_.CDC, "CDC");
         state_.Estado = estRelatorio;
         state_.DocumentoAberto = "CCD";
         const std::string consumidor = state_.ConsumidorPendente;
@@ -200,7 +202,7 @@ void TVirtualFiscalPrinter::AbreRelatorioGerencial(int indice) {
         const std::string nome = indice == 0 ? std::string("RELATÓRIO GERENCIAL")
                                              : state_.RelatoriosGerenciais[static_cast<size_t>(indice - 1)];
         const int documento = NovoDocumento("RG", true);
-        state_.GRG += 1;
+        state_.GRG = NextVirtualCounter(state_.GRG, "GRG");
         state_.Estado = estRelatorio;
         state_.DocumentoAberto = "RG";
         SaveState();
@@ -338,7 +340,7 @@ void TVirtualFiscalPrinter::ReducaoZ(TDateTime dataHora) {
         AppendVirtualRecord(File(VirtualFiscalMemoryFile), record);
 
         const int documento = NovoDocumento("RZ", false);
-        state_.CRZ += 1;
+        state_.CRZ = NextVirtualCounter(state_.CRZ, "CRZ");
         for (auto& a : state_.Aliquotas)
             a.Total = Currency();
         for (auto& f : state_.FormasPagamento)

@@ -149,6 +149,26 @@ void AppendVirtualRecord(const std::string& path, const TVirtualRecord& record) 
         throw EInOutError("Não foi possível gravar " + path);
 }
 
+int VirtualCounterLimit(std::string_view name) {
+    static constexpr struct {
+        std::string_view Name;
+        int Limit;
+    } kLimits[] = {{"COO", 999999}, {"CCF", 999999}, {"CRZ", 9999}, {"CRO", 999999},
+                   {"GNF", 999999}, {"GRG", 999999}, {"CDC", 9999}};
+    for (const auto& l : kLimits)
+        if (l.Name == name)
+            return l.Limit;
+    return 0;
+}
+
+int NextVirtualCounter(int value, std::string_view name) {
+    const long long next = static_cast<long long>(value) + 1;
+    const int limit = VirtualCounterLimit(name);
+    if (limit > 0 && next > limit)
+        throw EOverflow(Format("Contador %s esgotado: %d", std::string(name), value));
+    return static_cast<int>(next);
+}
+
 TVirtualPrinterState ReadVirtualState(const std::string& path) {
     TVirtualPrinterState s;
     int* const counters[] = {&s.COO, &s.CCF, &s.CRZ, &s.CRO, &s.GNF, &s.GRG, &s.CDC, &s.NumECF, &s.Colunas};
@@ -234,6 +254,9 @@ TVirtualPrinterState ReadVirtualState(const std::string& path) {
             for (size_t i = 0; i < std::size(counters); ++i)
                 if (name == counterNames[i]) {
                     *counters[i] = ReadInt(path, name, value);
+                    const int limit = VirtualCounterLimit(name);
+                    if (limit > 0 && *counters[i] > limit)
+                        throw BadValue(path, name, value);
                     known = true;
                 }
             for (const auto& total : TotalNames)

@@ -79,6 +79,12 @@ std::string VirtualNonFiscalCode(const std::vector<TVirtualNonFiscal>& items, si
 // The place of the totaliser of that code ("5" finds "05"); npos for none.
 size_t FindVirtualNonFiscal(const std::vector<TVirtualNonFiscal>& items, const std::string& code);
 
+// The largest value of a counter of the state file, as wide as the printer's answer of it: COO, CCF, CRO,
+// GNF and GRG are fields of 6 digits, CRZ and CDC of 4; 0 for a name that is no counter.
+int VirtualCounterLimit(std::string_view name);
+// The counter's next value; a full counter is refused (EOverflow naming it) rather than wrapped.
+int NextVirtualCounter(int value, std::string_view name);
+
 // What the printer keeps between power cycles.
 struct TVirtualPrinterState {
     bool Ativa = false;
@@ -117,7 +123,8 @@ struct TVirtualPrinterState {
     std::string IdAplicativo;
 };
 
-// NAME=value lines ("#" starts a comment); list items repeat their name in order. A missing file
+// NAME=value lines ("#" starts a comment); a counter past its field's width is refused with the file,
+// the name and the value; list items repeat their name in order. A missing file
 // is a new printer; an unknown name or an unreadable value raises an error naming it.
 TVirtualPrinterState ReadVirtualState(const std::string& path);
 // Written to a temporary file and renamed over the old one.

@@ -37,6 +37,9 @@ KORVEL_EXCEPTION_CLASS(EInOutError, Exception);
 KORVEL_EXCEPTION_CLASS(EStreamError, Exception);
 KORVEL_EXCEPTION_CLASS(EFCreateError, EStreamError);
 KORVEL_EXCEPTION_CLASS(EFOpenError, EStreamError);
+// A read or write that the system refused part-way (the message names the file and the system's reason).
+KORVEL_EXCEPTION_CLASS(EReadError, EStreamError);
+KORVEL_EXCEPTION_CLASS(EWriteError, EStreamError);
 // Index out of range in a list.
 KORVEL_EXCEPTION_CLASS(EListError, Exception);
 // Arithmetic faults.

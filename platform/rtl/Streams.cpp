@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+
+#include <sys/stat.h>
 
 int64_t TStream::Size() {
     int64_t pos = Seek(0, soCurrent);
@@ -65,15 +68,30 @@ TFileStream::~TFileStream() {
 }
 
 int64_t TFileStream::Read(void* buffer, int64_t count) {
-    return count <= 0 ? 0 : static_cast<int64_t>(std::fread(buffer, 1, static_cast<size_t>(count), f_));
+    if (count <= 0)
+        return 0;
+    errno = 0;
+    const size_t n = std::fread(buffer, 1, static_cast<size_t>(count), f_);
+    // a short read is the end of the file only when the stream says so
+    if (n < static_cast<size_t>(count) && std::ferror(f_)) {
+        const std::string why = std::strerror(errno != 0 ? errno : EIO);
+        std::clearerr(f_);
+        throw EReadError("Erro ao ler o arquivo \"" + path_ + "\": " + why);
+    }
+    return static_cast<int64_t>(n);
 }
 
 int64_t TFileStream::Write(const void* buffer, int64_t count) {
     if (count <= 0)
         return 0;
-    int64_t n = static_cast<int64_t>(std::fwrite(buffer, 1, static_cast<size_t>(count), f_));
-    std::fflush(f_);
-    return n;
+    errno = 0;
+    const size_t n = std::fwrite(buffer, 1, static_cast<size_t>(count), f_);
+    if (n < static_cast<size_t>(count) || std::fflush(f_) != 0) {
+        const std::string why = std::strerror(errno != 0 ? errno : EIO);
+        std::clearerr(f_);
+        throw EWriteError("Erro ao gravar o arquivo \"" + path_ + "\": " + why);
+    }
+    return static_cast<int64_t>(n);
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
@@ -146,6 +164,14 @@ std::string ReadFileBytes(const std::string& path) {
 }
 
 void WriteFileBytes(const std::string& path, std::string_view bytes) {
-    TFileStream f(path, fmCreate);
-    f.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    try {
+        TFileStream f(path, fmCreate);
+        f.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    } catch (const EWriteError&) {
+        // no half-written file stays behind (a device or a pipe is no file of ours)
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            std::remove(path.c_str());
+        throw;
+    }
 }

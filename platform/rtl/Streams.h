@@ -31,6 +31,8 @@ public:
 
 enum TFileMode { fmCreate, fmOpenRead, fmOpenWrite, fmOpenReadWrite };
 
+// Read and Write raise EReadError and EWriteError when the system refuses, naming the file and the reason;
+// a short read without an error is the end of the file.
 class TFileStream : public TStream {
 public:
     // Fails with EFCreateError or EFOpenError.
@@ -79,6 +81,6 @@ public:
     const std::string& DataString() const { return Bytes(); }
 };
 
-// Whole-file helpers.
+// Whole-file helpers; a failed write removes the file it began.
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, std::string_view bytes);

@@ -2,13 +2,16 @@
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Paths.h"
+#include "platform/rtl/Streams.h"
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 namespace {
@@ -59,11 +62,7 @@ void TZipFile::Close() {
 }
 
 void TZipFile::AddFile(const std::string& file, const std::string& entryName) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw EFOpenError("Cannot open file \"" + file + "\"");
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    AddBytes(entryName, bytes);
+    AddBytes(entryName, ReadFileBytes(file));
 }
 
 void TZipFile::AddBytes(const std::string& entryName, const std::string& bytes) {
@@ -98,43 +97,99 @@ std::vector<std::string> TZipFile::EntryNames() const {
     return out;
 }
 
-std::string TZipFile::ReadEntry(const std::string& entryName) const {
+namespace {
+
+std::string Limite(size_t v) {
+    return std::to_string(v);
+}
+
+void ConfereEntradas(zip_t* z, const TZipLimits& limits) {
+    const zip_int64_t n = zip_get_num_entries(z, 0);
+    if (n > 0 && static_cast<zip_uint64_t>(n) > limits.MaxEntries)
+        throw EInOutError("Arquivo compactado recusado: " + std::to_string(n) + " entradas passam do limite de " +
+                          Limite(limits.MaxEntries) + " entradas.");
+}
+
+// The one routine that inflates an entry that came from outside: counts what it writes against the total
+// (already holding what earlier entries gave) and the entry's packed size, whatever the headers claim.
+std::string LeEntrada(zip_t* z, zip_uint64_t index, const TZipLimits& limits, size_t& total) {
     zip_stat_t st;
-    if (zip_stat(zip_, entryName.c_str(), 0, &st) != 0)
-        throw EInOutError("zip: entrada não encontrada: " + entryName);
-    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> f(zip_fopen(zip_, entryName.c_str(), 0), &zip_fclose);
+    if (zip_stat_index(z, index, 0, &st) != 0)
+        throw EInOutError("zip: " + ZipError(z));
+    const std::string nome = (st.valid & ZIP_STAT_NAME) && st.name ? st.name : std::to_string(index);
+    auto passouTotal = [&] {
+        return EInOutError("Arquivo compactado recusado: a entrada " + nome + " passa do limite total de " +
+                           Limite(limits.MaxTotalSize) + " bytes descompactados.");
+    };
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > limits.MaxTotalSize - std::min(total, limits.MaxTotalSize))
+        throw passouTotal();
+    constexpr size_t kLivreDaTaxa = 1024 * 1024;
+    const size_t compactado = (st.valid & ZIP_STAT_COMP_SIZE) ? static_cast<size_t>(st.comp_size) : 0;
+    const size_t maxPelaTaxa = compactado > SIZE_MAX / std::max<size_t>(limits.MaxRatio, 1)
+                                   ? SIZE_MAX
+                                   : std::max(kLivreDaTaxa, compactado * limits.MaxRatio);
+    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> f(zip_fopen_index(z, index, 0), &zip_fclose);
     if (!f)
-        throw EInOutError("zip: " + ZipError(zip_));
+        throw EInOutError("zip: " + ZipError(z));
     std::string out;
     char buf[65536];
     zip_int64_t r;
-    while ((r = zip_fread(f.get(), buf, sizeof buf)) > 0)
-        out.append(buf, static_cast<size_t>(r));
+    while ((r = zip_fread(f.get(), buf, sizeof buf)) > 0) {
+        const size_t n = static_cast<size_t>(r);
+        if (n > limits.MaxTotalSize - std::min(total, limits.MaxTotalSize))
+            throw passouTotal();
+        if (out.size() + n > maxPelaTaxa)
+            throw EInOutError("Arquivo compactado recusado: a entrada " + nome + " cresce mais que o limite de " +
+                              Limite(limits.MaxRatio) + " vezes o seu tamanho compactado.");
+        out.append(buf, n);
+        total += n;
+    }
     if (r < 0)
-        throw EInOutError("zip: erro ao ler " + entryName);
+        throw EInOutError("zip: erro ao ler " + nome);
     return out;
 }
 
-std::vector<std::string> TZipFile::ExtractAll(const std::string& folder) const {
+} // namespace
+
+std::string TZipFile::ReadEntry(const std::string& entryName, const TZipLimits& limits) const {
+    const zip_int64_t index = zip_name_locate(zip_, entryName.c_str(), 0);
+    if (index < 0)
+        throw EInOutError("zip: entrada não encontrada: " + entryName);
+    size_t total = 0;
+    return LeEntrada(zip_, static_cast<zip_uint64_t>(index), limits, total);
+}
+
+std::vector<std::string> TZipFile::ExtractAll(const std::string& folder, const TZipLimits& limits) const {
     std::vector<std::string> written;
     std::string base = IncludeTrailingPathDelimiter(folder);
-    const std::vector<std::string> names = EntryNames();
+    ConfereEntradas(zip_, limits);
+    const zip_int64_t n = zip_get_num_entries(zip_, 0);
     // every name is checked before anything is written, so a refused archive writes nothing
-    for (const std::string& name : names)
-        if (!SafeEntryName(name))
-            throw EInOutError("Entrada de arquivo zip inválida: " + name);
-    for (const std::string& name : names) {
-        if (name.back() == '/') {
-            ForceDirectories(base + name);
-            continue;
+    std::vector<std::string> names;
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const char* name = zip_get_name(zip_, static_cast<zip_uint64_t>(i), 0);
+        if (!name || !SafeEntryName(name))
+            throw EInOutError("Entrada de arquivo zip inválida: " + std::string(name ? name : ""));
+        names.emplace_back(name);
+    }
+    size_t total = 0;
+    try {
+        for (size_t i = 0; i < names.size(); ++i) {
+            const std::string& name = names[i];
+            if (name.back() == '/') {
+                ForceDirectories(base + name);
+                continue;
+            }
+            std::string target = base + name;
+            ForceDirectories(ExtractFilePath(target));
+            const std::string bytes = LeEntrada(zip_, i, limits, total);
+            written.push_back(target);
+            WriteFileBytes(target, bytes);
         }
-        std::string target = base + name;
-        ForceDirectories(ExtractFilePath(target));
-        std::string bytes = ReadEntry(name);
-        std::ofstream out(target, std::ios::binary | std::ios::trunc);
-        if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())))
-            throw EInOutError("Não foi possível gravar " + target);
-        written.push_back(target);
+    } catch (...) {
+        for (const std::string& w : written)
+            std::remove(w.c_str());
+        throw;
     }
     return written;
 }
@@ -188,7 +243,7 @@ std::string ZipBytesOneEntry(const std::string& entryName, const std::string& by
     return out;
 }
 
-std::string ZipBytesFirstEntry(const std::string& archive, size_t maxEntrySize) {
+std::string ZipBytesFirstEntry(const std::string& archive, const TZipLimits& limits) {
     zip_error_t e;
     zip_error_init(&e);
     zip_source_t* origem = zip_source_buffer_create(archive.data(), archive.size(), 0, &e);
@@ -203,24 +258,7 @@ std::string ZipBytesFirstEntry(const std::string& archive, size_t maxEntrySize) 
     std::unique_ptr<zip_t, decltype(&zip_discard)> dono(z, &zip_discard); // frees the source too
     if (zip_get_num_entries(z, 0) <= 0)
         return std::string();
-    zip_stat_t st;
-    if (zip_stat_index(z, 0, 0, &st) != 0)
-        throw EInOutError("zip: " + ZipError(z));
-    if ((st.valid & ZIP_STAT_SIZE) && st.size > maxEntrySize)
-        throw EInOutError("zip: entrada maior que o limite de " + std::to_string(maxEntrySize) + " bytes");
-    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> f(zip_fopen_index(z, 0, 0), &zip_fclose);
-    if (!f)
-        throw EInOutError("zip: " + ZipError(z));
-    std::string out;
-    char buf[65536];
-    zip_int64_t r;
-    while ((r = zip_fread(f.get(), buf, sizeof buf)) > 0) {
-        // the header may lie about the size: the inflated bytes are counted too
-        if (out.size() + static_cast<size_t>(r) > maxEntrySize)
-            throw EInOutError("zip: entrada maior que o limite de " + std::to_string(maxEntrySize) + " bytes");
-        out.append(buf, static_cast<size_t>(r));
-    }
-    if (r < 0)
-        throw EInOutError("zip: erro ao ler a entrada");
-    return out;
+    ConfereEntradas(z, limits);
+    size_t total = 0;
+    return LeEntrada(z, 0, limits, total);
 }

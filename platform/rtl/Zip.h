@@ -4,6 +4,15 @@
 #include <string>
 #include <vector>
 
+// Limits on unpacking an archive that came from outside; a refusal raises EInOutError naming the limit.
+struct TZipLimits {
+    // Bytes unpacked over all entries read.
+    size_t MaxTotalSize = 256u * 1024 * 1024;
+    size_t MaxEntries = 1000;
+    // An entry may unpack to at most this many times its packed size (checked past its first MiB).
+    size_t MaxRatio = 200;
+};
+
 // A zip archive (libzip). Entries are deflate-compressed.
 class TZipFile {
 public:
@@ -19,10 +28,11 @@ public:
     void AddFile(const std::string& file, const std::string& entryName);
     void AddBytes(const std::string& entryName, const std::string& bytes);
     std::vector<std::string> EntryNames() const;
-    std::string ReadEntry(const std::string& entryName) const;
+    std::string ReadEntry(const std::string& entryName, const TZipLimits& limits = {}) const;
     // Extracts every entry into the folder and returns the written paths. Entries whose names
-    // would leave the folder (absolute, "..") are refused with EInOutError.
-    std::vector<std::string> ExtractAll(const std::string& folder) const;
+    // would leave the folder (absolute, "..") are refused with EInOutError, as is an archive past the
+    // limits; a refused archive leaves nothing it wrote.
+    std::vector<std::string> ExtractAll(const std::string& folder, const TZipLimits& limits = {}) const;
     // Writes the archive; the destructor closes without raising.
     void Close();
 
@@ -35,6 +45,6 @@ private:
 std::string ZipBytesOneEntry(const std::string& entryName, const std::string& bytes);
 
 // In memory: the first entry of an archive given as bytes; an empty text when the archive has no entry.
-// An entry larger than maxEntrySize (by its header or by what it inflates to) is refused with EInOutError,
+// An archive past the limits (by its headers or by what it inflates to) is refused with EInOutError,
 // as is an archive that cannot be read.
-std::string ZipBytesFirstEntry(const std::string& archive, size_t maxEntrySize);
+std::string ZipBytesFirstEntry(const std::string& archive, const TZipLimits& limits);

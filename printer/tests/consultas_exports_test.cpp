@@ -76,8 +76,10 @@ TEST_F(ConsultasTest, LongCountersFirmwareAndModelForms) {
         const char* nome;
         const char* esperado;
     } casos[] = {
-        {"COO=1234567\n", "Bematech", "Korvel_FI_NumeroCupom", "1234567"},
-        {"CRO=1234567\n", "Bematech", "Korvel_FI_NumeroIntervencoes", "123456"},
+        // the state file holds no counter past its six digits, so the largest ones answer whole
+        {"COO=999999\n", "Bematech", "Korvel_FI_NumeroCupom", "999999"},
+        {"COO=1234\n", "Bematech", "Korvel_FI_NumeroCupom", "001234"},
+        {"CRO=999999\n", "Bematech", "Korvel_FI_NumeroIntervencoes", "999999"},
         {"NUMVERSAO=01.03 02\n", "Sweda", "Korvel_FI_VersaoFirmwareMFD", "010302"},
         {"NUMVERSAO=01.03 02\n", "Epson", "Korvel_FI_VersaoFirmwareMFD", "0103 02"},
         {"NUMVERSAO=1.2\n", "Epson", "Korvel_FI_VersaoFirmware", "12"},

@@ -86,7 +86,8 @@ TStringList FiliaisComCodigo(const std::string& pCodigo) {
 // The connection error's text as the user is told it.
 std::string MensagemErroConexao(const std::string& pErro) {
     if (Pos("ORA-06413", pErro) > 0)
-        return "Conexão não aberta. Conexão cancelada.\r\nUma das causas deste problema é a existência de caracteres\r\n"
+        return "Conexão não aberta. Conexão cancelada.\r\nUma das causas deste problema é a existência de "
+               "caracteres\r\n"
                "especiais no caminho (path) deste programa. Para tentar corrigir\r\nelimine do caminho todos os "
                "caracteres que não são letras e números\r\nSe o problema persistir contate o seu revendedor.";
     if (Pos("ORA-01017", pErro) > 0 || Pos("unknown user name or password", LowerCase(pErro)) > 0)
@@ -403,8 +404,8 @@ void TfrmSenha::Tentativa() {
         try {
             if (!bde.InTransaction())
                 bde.StartTransaction();
-            RegistraAcesso(ObtemUsuarioWindows(), ObtemNomeComputador(), ObtemVersaoSistema(), IdentificadorSistema(), bde,
-                           5, "T", OpcoesRegistroVendalo(tipo));
+            RegistraAcesso(ObtemUsuarioWindows(), ObtemNomeComputador(), ObtemVersaoSistema(), IdentificadorSistema(),
+                           bde, 5, "T", OpcoesRegistroVendalo(tipo));
             bde.Commit();
         } catch (const EDLLError& e) {
             if (bde.InTransaction())
@@ -569,9 +570,9 @@ bool TfrmSenha::ConectaSessao(int pTipo) {
         const bool temPerfil = LocalizaPerfilConexao(s.AliasBanco, perfil);
         std::string servidor;
         if (temPerfil)
-            servidor = pTipo == 0 ? perfil.Host + ":" + std::to_string(perfil.Porta ? perfil.Porta : 1521) + ":" +
-                                        perfil.Banco
-                                  : perfil.Host + (perfil.Porta ? ":" + std::to_string(perfil.Porta) : std::string());
+            servidor = pTipo == 0
+                           ? perfil.Host + ":" + std::to_string(perfil.Porta ? perfil.Porta : 1521) + ":" + perfil.Banco
+                           : perfil.Host + (perfil.Porta ? ":" + std::to_string(perfil.Porta) : std::string());
         if (!edtServidor->text().isEmpty()) {
             s.ServidorBanco = S(edtServidor->text());
             servidor = s.ServidorBanco;
@@ -584,6 +585,11 @@ bool TfrmSenha::ConectaSessao(int pTipo) {
         bde.SetUsername(S(edtUsuario->text()));
         bde.SetPassword(S(edtSenha->text()));
         bde.SetLoginPrompt(false);
+        if (temPerfil) {
+            // this connection and every later one of the program wait as the profile says
+            SetDefaultDbWaits(perfil.Esperas);
+            bde.SetWaits(perfil.Esperas);
+        }
         bde.Open();
     } catch (const std::exception& e) {
         const std::string mensagem = MensagemErroConexao(e.what());
@@ -895,7 +901,8 @@ void TfrmSenha::RegraImpressoraFiscal() {
     fil.SQL().Add("SELECT UFLOJA, DAVNFS FROM TD_FIL WHERE CODFIL = :CODFIL");
     fil.ParamByName("CODFIL").SetAsString(Sessao().FilialAtual);
     fil.Open();
-    if (fil.IsEmpty() || Trim(fil.FieldByName("UFLOJA").AsString()) != "ES" || fil.FieldByName("DAVNFS").AsString() != "T")
+    if (fil.IsEmpty() || Trim(fil.FieldByName("UFLOJA").AsString()) != "ES" ||
+        fil.FieldByName("DAVNFS").AsString() != "T")
         return;
     try {
         if (!bde.InTransaction())
@@ -908,7 +915,8 @@ void TfrmSenha::RegraImpressoraFiscal() {
     } catch (const std::exception&) {
         if (bde.InTransaction())
             bde.Rollback();
-        ShowMessageBox({"Falha ao alterar dados para a Obrigatoriedade de Impressora Fiscal.", Titulo(), miError, mbOK});
+        ShowMessageBox(
+            {"Falha ao alterar dados para a Obrigatoriedade de Impressora Fiscal.", Titulo(), miError, mbOK});
         Sessao().ConfiguracaoLida = false;
         Abandona();
     }

@@ -5,6 +5,7 @@
 #include "platform/rtl/TIniFile.h"
 
 #include <exception>
+#include <utility>
 
 std::string ArquivoPerfisConexao() {
     return ConfigDirectory() + "aliases.ini";
@@ -19,9 +20,27 @@ std::vector<TPerfilConexao> PerfisConexao() {
         const TIniFile ini(arquivo);
         TStringList secoes;
         ini.ReadSections(secoes);
-        for (const std::string& secao : secoes)
-            perfis.push_back({secao, Trim(ini.ReadString(secao, "driver", "")), Trim(ini.ReadString(secao, "host", "")),
-                              ini.ReadInteger(secao, "port", 0), Trim(ini.ReadString(secao, "database", ""))});
+        for (const std::string& secao : secoes) {
+            TPerfilConexao p;
+            p.Nome = secao;
+            p.Driver = Trim(ini.ReadString(secao, "driver", ""));
+            p.Host = Trim(ini.ReadString(secao, "host", ""));
+            p.Porta = ini.ReadInteger(secao, "port", 0);
+            p.Banco = Trim(ini.ReadString(secao, "database", ""));
+            auto espera = [&](const char* chave, int& valor) {
+                const int lido = ini.ReadInteger(secao, chave, valor);
+                if (lido >= 0)
+                    valor = lido;
+            };
+            int keepalives = p.Esperas.KeepAlives ? 1 : 0;
+            espera("connect_timeout", p.Esperas.ConnectTimeout);
+            espera("keepalives", keepalives);
+            espera("keepalives_idle", p.Esperas.KeepAliveIdle);
+            espera("keepalives_interval", p.Esperas.KeepAliveInterval);
+            espera("keepalives_count", p.Esperas.KeepAliveCount);
+            p.Esperas.KeepAlives = keepalives != 0;
+            perfis.push_back(std::move(p));
+        }
     } catch (const std::exception&) {
         // an unreadable file lists no alias, as a missing one does
         perfis.clear();

@@ -1,16 +1,21 @@
 #pragma once
 
+#include "platform/db/TDbConnection.h"
+
 #include <string>
 #include <vector>
 
 // The workstation's named database connections: "aliases.ini" in the configuration folder, one section per
-// alias with the keys driver ("PostgreSQL" or "Oracle"), host, port and database.
+// alias with the keys driver ("PostgreSQL" or "Oracle"), host, port and database, and the waits of its
+// connections: connect_timeout (seconds, 10), keepalives (1 on, 0 off; 1), keepalives_idle (30),
+// keepalives_interval (10) and keepalives_count (3). A negative wait keeps the default.
 struct TPerfilConexao {
     std::string Nome;
     std::string Driver;
     std::string Host;
     int Porta = 0;
     std::string Banco;
+    TDbWaits Esperas;
 };
 
 std::string ArquivoPerfisConexao();

@@ -11,8 +11,15 @@
 #include "shared/db/KVUSQLAD.h"
 #include "shared/log/KVUKorvelLog.h"
 
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -22,6 +29,58 @@ namespace {
 // What the database answers when a statement needs a registered session.
 const char* const SessaoExigida = "Não é permitido deletar esse registro sem uma sessão de banco de dados válida";
 const char* const NomeSistema = "Fiscora.DLL";
+
+// The connections of the workers still running. When the library is unloaded (the process's exit) their
+// statements are cancelled and their sockets shut, so that nobody waits on the network; the workers then
+// write their error answers and end.
+class TTrabalhadores;
+extern TTrabalhadores trabalhadores;
+
+class TTrabalhadores {
+public:
+    void Registra(TDbConnection* pConexao) {
+        // runs ahead of the destructors of what existed when the first worker started, which the workers use
+        static std::once_flag uma;
+        std::call_once(uma, [] { std::atexit([] { trabalhadores.Cancela(); }); });
+        std::lock_guard<std::mutex> g(FTrava);
+        FConexoes.insert(pConexao);
+    }
+    void Retira(TDbConnection* pConexao) {
+        {
+            std::lock_guard<std::mutex> g(FTrava);
+            FConexoes.erase(pConexao);
+        }
+        FFim.notify_all();
+    }
+
+    void Cancela() noexcept {
+        std::unique_lock<std::mutex> g(FTrava);
+        for (TDbConnection* c : FConexoes) {
+            PGconn* h = c->Handle();
+            if (h == nullptr)
+                continue;
+            // the cancel request opens a connection of its own, which a dead server may never answer
+            if (PGcancel* cancela = PQgetCancel(h))
+                std::thread([cancela] {
+                    char erro[256];
+                    PQcancel(cancela, erro, sizeof erro);
+                    PQfreeCancel(cancela);
+                }).detach();
+        }
+        FFim.wait_for(g, std::chrono::milliseconds(500), [&] { return FConexoes.empty(); });
+        for (TDbConnection* c : FConexoes)
+            if (PGconn* h = c->Handle(); h != nullptr && PQsocket(h) >= 0)
+                ::shutdown(PQsocket(h), SHUT_RDWR);
+        FFim.wait_for(g, std::chrono::milliseconds(500), [&] { return FConexoes.empty(); });
+    }
+
+private:
+    std::mutex FTrava;
+    std::condition_variable FFim;
+    std::set<TDbConnection*> FConexoes;
+};
+
+TTrabalhadores trabalhadores;
 
 std::string SemPontoVirgulaFinal(std::string s) {
     if (!s.empty() && s.back() == ';')
@@ -49,13 +108,16 @@ void TThreadConsultaBanco::Create(const std::string& pArqSQL, const std::string&
     THelperConexaoUni::Conecta(*t->FDB);
 
     // The thread owns the object and frees it when Execute ends; nobody else holds it.
-    std::thread([t = std::move(t), aoTerminar = std::move(pAoTerminar)]() mutable {
+    TDbConnection* conexao = t->FDB.get();
+    trabalhadores.Registra(conexao);
+    std::thread([t = std::move(t), conexao, aoTerminar = std::move(pAoTerminar)]() mutable {
         std::exception_ptr fim;
         try {
             t->Execute();
         } catch (...) {
             fim = std::current_exception(); // the thread's fatal error, handed to the end notice
         }
+        trabalhadores.Retira(conexao);
         t.reset();
         if (aoTerminar)
             aoTerminar(fim);

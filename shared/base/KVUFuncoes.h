@@ -5,6 +5,7 @@
 #include "platform/rtl/TDateTime.h"
 #include "platform/rtl/TStringList.h"
 #include "platform/rtl/Variant.h"
+#include "platform/rtl/Zip.h"
 
 #include <cstdint>
 #include <memory>
@@ -73,10 +74,11 @@ void GravaLog(const std::string& pMensagem, bool pGrava);
 // Creates the folder when missing and checks that a file can be written there; never raises.
 bool ValidaPath(const std::string& pDiretorio);
 
-// Zip and Base64 files.
+// Zip and Base64 files. Unpacking keeps to pLimites; a refused archive leaves nothing unpacked.
 int CompactaArquivo(const std::string& pArquivoZip, const std::string& pArquivo);
-int DescompactaArquivo(const std::string& pArquivoZip, const std::string& pDiretorio, TStringList& pLista);
+int DescompactaArquivo(const std::string& pArquivoZip, const std::string& pDiretorio, TStringList& pLista,
+                       const TZipLimits& pLimites = {});
 std::string CodificaArquivoBase64(const std::string& pArquivo, bool pCompacta);
 // Returns the chosen file's content; pNomeArquivo receives its full path (deleted on return).
-std::string DecodificaArquivoBase64(const std::string& pBase64, const std::string& pExtensao,
-                                    std::string& pNomeArquivo);
+std::string DecodificaArquivoBase64(const std::string& pBase64, const std::string& pExtensao, std::string& pNomeArquivo,
+                                    const TZipLimits& pLimites = {});

@@ -101,11 +101,12 @@ int CompactaArquivo(const std::string& pArquivoZip, const std::string& pArquivo)
     return 1;
 }
 
-int DescompactaArquivo(const std::string& pArquivoZip, const std::string& pDiretorio, TStringList& pLista) {
+int DescompactaArquivo(const std::string& pArquivoZip, const std::string& pDiretorio, TStringList& pLista,
+                       const TZipLimits& pLimites) {
     if (!FileExists(pArquivoZip))
         throw Exception("Não encontrei: " + pArquivoZip);
     TZipFile zip(pArquivoZip, TZipFile::Mode::Read);
-    for (const std::string& arquivo : zip.ExtractAll(pDiretorio))
+    for (const std::string& arquivo : zip.ExtractAll(pDiretorio, pLimites))
         if (FileExists(arquivo))
             pLista.Add(arquivo);
     return 1;
@@ -124,14 +125,14 @@ std::string CodificaArquivoBase64(const std::string& pArquivo, bool pCompacta) {
     return CodificaArquivoBase64(zip, false);
 }
 
-std::string DecodificaArquivoBase64(const std::string& pBase64, const std::string& pExtensao,
-                                    std::string& pNomeArquivo) {
+std::string DecodificaArquivoBase64(const std::string& pBase64, const std::string& pExtensao, std::string& pNomeArquivo,
+                                    const TZipLimits& pLimites) {
     TTempFile temporario("kvb64", ".zip");
     // a private folder: entry names come from outside and must not land on shared names
     TTempDirectory pasta("kvb64");
     WriteFileBytes(temporario.Path(), DecodeBase64(pBase64));
     TStringList extraidos;
-    if (DescompactaArquivo(temporario.Path(), pasta.Path(), extraidos) != 1)
+    if (DescompactaArquivo(temporario.Path(), pasta.Path(), extraidos, pLimites) != 1)
         throw Exception("Erro ao descompactar arquivo!");
     if (extraidos.Count() == 0)
         throw Exception("Arquivo descompactado não retornou nenhum arquivo!");

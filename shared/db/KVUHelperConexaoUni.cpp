@@ -2,6 +2,10 @@
 
 #include "shared/base/KVUKorvelException.h"
 
+TQualBanco QualBancoDoTipo(int pTipo) noexcept {
+    return pTipo >= bdOracle && pTipo <= bdNenhum ? static_cast<TQualBanco>(pTipo) : bdNenhum;
+}
+
 void THelperConexaoUni::Conecta(TDbConnection& pDB) {
     try {
         pDB.Open();

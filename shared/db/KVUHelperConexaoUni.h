@@ -5,7 +5,11 @@
 #include <string>
 
 // Database kind of the connection helpers; only the first two connect.
-enum TQualBanco { bdOracle = 0, bdPostGreSQL = 1, bdInterBase = 2, bdSQLServer = 3, bdMySQL = 4, bdNenhum = 5 };
+enum TQualBanco : int { bdOracle = 0, bdPostGreSQL = 1, bdInterBase = 2, bdSQLServer = 3, bdMySQL = 4, bdNenhum = 5 };
+
+// A kind number that came from outside (a settings record, a column, an export's server kind, where 255
+// means none) as a TQualBanco: 0 to 5 are themselves, any other number is bdNenhum.
+TQualBanco QualBancoDoTipo(int pTipo) noexcept;
 
 // Configures and opens connections, turning their failures into business errors (TKorvelException).
 class THelperConexaoUni {

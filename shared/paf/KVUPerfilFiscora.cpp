@@ -206,7 +206,10 @@ void TPerfilFiscora::FuncionalidadeParaStr(TEnumFuncionalidadeFiscora pFuncional
         return;
     }
     TEnumRequisitoPerfil situacao = rpNulo;
-    if (pPerfil == pPerfil_NaoDefinido)
+    // A functionality outside the table fails alike in every state, with a profile or without one.
+    if (linha == nullptr || linha->Regra == TRegra::Nenhuma)
+        situacao = rpNulo;
+    else if (pPerfil == pPerfil_NaoDefinido)
         situacao = rpNaoDefinido;
     else if (linha != nullptr && linha->Tabela != nullptr)
         situacao = (this->*(linha->Tabela))(std::string(linha->Item), pPerfil);

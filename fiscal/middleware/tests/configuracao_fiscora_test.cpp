@@ -62,6 +62,42 @@ TEST(ConfiguracaoFiscora, TypedReadsTakeTheFileValuesAndRefuseWhatIsNoneOfTheirK
               "Configuração [Teste] Logico inválida em " + arquivo + ": talvez");
 }
 
+TEST(ConfiguracaoFiscora, ConnectionWaitsAndUnpackLimitsKeepTheirDefaultsForMissingOrOutOfRangeValues) {
+    TTempDirectory pasta;
+    const std::string arquivo = pasta.Path() + "fiscora.ini";
+    const TConfiguracaoFiscora vazia(arquivo);
+    const TDbWaits padrao = vazia.EsperasBanco();
+    EXPECT_EQ(padrao.ConnectTimeout, 10);
+    EXPECT_TRUE(padrao.KeepAlives);
+    EXPECT_EQ(padrao.KeepAliveIdle, 30);
+    EXPECT_EQ(padrao.KeepAliveInterval, 10);
+    EXPECT_EQ(padrao.KeepAliveCount, 3);
+    EXPECT_EQ(padrao.StatementTimeout, 120);
+    const TZipLimits limites = vazia.LimitesDescompactacao();
+    EXPECT_EQ(limites.MaxTotalSize, TZipLimits{}.MaxTotalSize);
+    EXPECT_EQ(limites.MaxEntries, TZipLimits{}.MaxEntries);
+    EXPECT_EQ(limites.MaxRatio, TZipLimits{}.MaxRatio);
+
+    WriteFileBytes(arquivo, "[BancoDados]\r\nTempoConexao=-5\r\nKeepAlive=0\r\nKeepAliveOcioso=7\r\n"
+                            "TempoComando=0\r\n[Descompactacao]\r\nLimiteTotal=4096\r\nLimiteEntradas=0\r\n"
+                            "LimiteTaxa=-1\r\n");
+    const TConfiguracaoFiscora c(arquivo);
+    const TDbWaits e = c.EsperasBanco();
+    EXPECT_EQ(e.ConnectTimeout, 10);
+    EXPECT_FALSE(e.KeepAlives);
+    EXPECT_EQ(e.KeepAliveIdle, 7);
+    EXPECT_EQ(e.StatementTimeout, 0);
+    const TZipLimits l = c.LimitesDescompactacao();
+    EXPECT_EQ(l.MaxTotalSize, 4096u);
+    EXPECT_EQ(l.MaxEntries, TZipLimits{}.MaxEntries);
+    EXPECT_EQ(l.MaxRatio, TZipLimits{}.MaxRatio);
+
+    WriteFileBytes(arquivo, "[BancoDados]\r\nTempoComando=muito\r\n");
+    const TConfiguracaoFiscora invalida(arquivo);
+    EXPECT_EQ(Erro([&] { invalida.EsperasBanco(); }),
+              "Configuração [BancoDados] TempoComando inválida em " + arquivo + ": muito");
+}
+
 TEST(ConfiguracaoFiscora, TheProcessWideSettingsAreReadOnFirstUseAfterASwitch) {
     TTempDirectory pasta;
     const std::string arquivo = pasta.Path() + "fiscora.ini";

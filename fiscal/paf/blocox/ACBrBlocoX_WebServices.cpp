@@ -1,6 +1,7 @@
 #include "fiscal/paf/blocox/ACBrBlocoX_WebServices.h"
 
 #include "fiscal/middleware/KVUArquivoConfiguracaoFiscora.h"
+#include "fiscal/middleware/KVUConfiguracaoFiscora.h"
 #include "fiscal/paf/blocox/ACBrBlocoX.h"
 #include "fiscal/paf/blocox/ACBrBlocoXException.h"
 #include "platform/crypto/Base64Bytes.h"
@@ -139,6 +140,7 @@ TEnderecosBlocoX TEnderecosBlocoX::DoArquivoConfiguracao() {
     const std::string arquivo = CaminhoConfiguracaoFiscora();
     if (!std::ifstream(arquivo).good())
         return e;
+    e.Descompactacao = TConfiguracaoFiscora(arquivo).LimitesDescompactacao();
     TIniFile ini(arquivo);
     e.HostProducao = ini.ReadString("BlocoX", "HostProducao", e.HostProducao);
     e.HostHomologacao = ini.ReadString("BlocoX", "HostHomologacao", e.HostHomologacao);
@@ -356,8 +358,11 @@ std::string TDownloadArquivoBlocoX::ExtrairArquivo(const std::string& FileName) 
     std::string conteudo;
     try {
         const auto zip = DecodeBase64Bytes(Trim(Arquivo));
-        if (zip)
-            conteudo = ZipBytesFirstEntry(*zip, Enderecos(FOwner).LimiteArquivoExtraido);
+        if (zip) {
+            TZipLimits limites = Enderecos(FOwner).Descompactacao;
+            limites.MaxTotalSize = Enderecos(FOwner).LimiteArquivoExtraido;
+            conteudo = ZipBytesFirstEntry(*zip, limites);
+        }
         WriteFileBytes(FileName, conteudo);
     } catch (const std::exception& e) {
         return std::string("Não foi possível extrair os dados retornados.\r\nErro: ") + e.what();

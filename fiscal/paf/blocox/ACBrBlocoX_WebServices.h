@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fiscal/middleware/pcnRetEnvBlocoX.h"
+#include "platform/rtl/Zip.h"
 
 #include <cstddef>
 #include <memory>
@@ -20,6 +21,8 @@ struct TEnderecosBlocoX {
     std::string NamespaceGenerico = "http://tempuri.org/";
     std::string CAFile; // CA certificates to trust in place of the system's store; empty: the store
     size_t LimiteArquivoExtraido = 64u * 1024 * 1024;
+    // Entry count and growth ratio of a download ([Descompactacao]); its total is LimiteArquivoExtraido.
+    TZipLimits Descompactacao;
 
     // Section [BlocoX] of the library's settings file, each missing key keeping its default.
     static TEnderecosBlocoX DoArquivoConfiguracao();

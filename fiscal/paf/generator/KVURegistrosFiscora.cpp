@@ -81,7 +81,7 @@ std::unique_ptr<TDbConnection> TRegistrosFiscora::cloneConn(TConexaoLojaneBancoD
     conn->SetPassword(origem.Password());
     conn->SpecificOptions().Clear();
     conn->SpecificOptions().AddStrings(origem.SpecificOptions());
-    conn->SetConnectTimeout(origem.ConnectTimeout());
+    conn->SetWaits(origem.Waits());
     conn->SetLoginPrompt(false);
     THelperConexaoUni::Conecta(*conn);
     return conn;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <span>
 
 namespace paf {
 
@@ -293,14 +294,17 @@ void VerificaIdentificacao(const TACBrTXTClass& Txt, std::string_view Registro, 
 
 std::string LinhaIdentificacao(const TACBrTXTClass& Txt, std::string_view Tipo, const TRegistroX1& Registro,
                                bool Maiuscula) {
-    return MontaLinha<TRegistroX1, TSemContexto>(Txt, Tipo, Maiuscula ? kIdentificacao<true> : kIdentificacao<false>,
-                                                 Registro, {}, true);
+    // each array becomes a span of its own: an array template's type is complete only once it is used
+    using TCampos = std::span<const LX1::TCampo>;
+    const TCampos campos = Maiuscula ? TCampos(kIdentificacao<true>) : TCampos(kIdentificacao<false>);
+    return MontaLinha<TRegistroX1, TSemContexto>(Txt, Tipo, campos, Registro, {}, true);
 }
 
 std::string LinhaPrograma(const TACBrTXTClass& Txt, std::string_view Tipo, const TRegistroX3& Registro,
                           bool Maiuscula) {
-    return MontaLinha<TRegistroX3, TSemContexto>(Txt, Tipo, Maiuscula ? kPrograma<true> : kPrograma<false>, Registro,
-                                                 {}, true);
+    using TCampos = std::span<const LX3::TCampo>;
+    const TCampos campos = Maiuscula ? TCampos(kPrograma<true>) : TCampos(kPrograma<false>);
+    return MontaLinha<TRegistroX3, TSemContexto>(Txt, Tipo, campos, Registro, {}, true);
 }
 
 std::string LinhaTotalizacao(const TACBrTXTClass& Txt, std::string_view Tipo, const TRegistroX1& SoftHouse,

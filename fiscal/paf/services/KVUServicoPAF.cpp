@@ -21,9 +21,9 @@ TServicoPAF::TServicoPAF(TConexaoMiddlewareBancoDAO* In_DBMiddleware, const TIni
     if (In_DBLojane != nullptr) {
         FDBLojane = In_DBLojane;
     } else if (In_CfgDBLojane != nullptr) {
-        FDonoLojane = TFabricaLojaneDAO::NewConexao(static_cast<TQualBanco>(In_CfgDBLojane->FTipo),
-                                                    In_CfgDBLojane->FHost, In_CfgDBLojane->FDatabase,
-                                                    In_CfgDBLojane->FUsuario, In_CfgDBLojane->FSenha);
+        FDonoLojane =
+            TFabricaLojaneDAO::NewConexao(QualBancoDoTipo(In_CfgDBLojane->FTipo), In_CfgDBLojane->FHost,
+                                          In_CfgDBLojane->FDatabase, In_CfgDBLojane->FUsuario, In_CfgDBLojane->FSenha);
         FDBLojane = FDonoLojane.get();
         FConexaoInternaLojane = true;
     }

@@ -9,6 +9,7 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -100,6 +101,53 @@ TEST_F(PlatformDb, ASilentServerTimesOut) {
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     close(fd);
+}
+
+TEST_F(PlatformDb, NewConnectionsTakeTheProcessWaits) {
+    // Without settings a connection waits at most 10 s for a server that never answers.
+    TDbConnection semAjuste;
+    EXPECT_EQ(semAjuste.ConnectTimeout(), 10);
+    EXPECT_TRUE(semAjuste.Waits().KeepAlives);
+    EXPECT_EQ(semAjuste.Waits().StatementTimeout, 0);
+
+    const TDbWaits antes = DefaultDbWaits();
+    TDbWaits w;
+    w.ConnectTimeout = 4;
+    w.KeepAliveIdle = 31;
+    w.KeepAliveInterval = 11;
+    w.KeepAliveCount = 4;
+    w.StatementTimeout = 1;
+    SetDefaultDbWaits(w);
+    TDbConnection c;
+    SetDefaultDbWaits(antes);
+    Configure(c, db.Name());
+    c.Open();
+    // what libpq was given, and what the server took
+    std::map<std::string, std::string> dados;
+    PQconninfoOption* opcoes = PQconninfo(c.Handle());
+    for (PQconninfoOption* o = opcoes; o && o->keyword; ++o)
+        if (o->val)
+            dados[o->keyword] = o->val;
+    PQconninfoFree(opcoes);
+    EXPECT_EQ(dados["connect_timeout"], "4");
+    EXPECT_EQ(dados["keepalives"], "1");
+    EXPECT_EQ(dados["keepalives_idle"], "31");
+    EXPECT_EQ(dados["keepalives_interval"], "11");
+    EXPECT_EQ(dados["keepalives_count"], "4");
+    TDbQuery q(&c);
+    q.SQL().Add("SELECT current_setting('statement_timeout') AS T");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("T").AsString(), "1s");
+    q.Close();
+    try {
+        c.ExecSQL("SELECT pg_sleep(3)");
+        ADD_FAILURE() << "the statement outlived its time-out";
+    } catch (const EDbError& e) {
+        EXPECT_EQ(e.SqlState(), "57014") << e.what(); // query_canceled
+    }
+    // the session is still usable afterwards
+    q.Open();
+    EXPECT_EQ(q.FieldByName("T").AsString(), "1s");
 }
 
 TEST_F(PlatformDb, AfterConnectRunsInsideOpenAndItsFailureClosesTheSession) {

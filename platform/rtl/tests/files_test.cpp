@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/stat.h>
 
 class RtlFilesTest : public ::testing::Test {
@@ -182,14 +185,88 @@ TEST_F(RtlFilesTest, InMemoryArchiveOfOneEntryAndItsSizeLimit) {
     const std::string texto(5000, 'a');
     const std::string zip = ZipBytesOneEntry("Enviar.xml", texto);
     EXPECT_LT(zip.size(), texto.size()); // deflated
-    EXPECT_EQ(ZipBytesFirstEntry(zip, 5000), texto);
-    EXPECT_THROW(ZipBytesFirstEntry(zip, 4999), EInOutError);
+    EXPECT_EQ(ZipBytesFirstEntry(zip, {.MaxTotalSize = 5000}), texto);
+    EXPECT_THROW(ZipBytesFirstEntry(zip, {.MaxTotalSize = 4999}), EInOutError);
     // The same bytes read from disk show the one entry.
     WriteFileBytes(dir.Path() + "m.zip", zip);
     TZipFile r(dir.Path() + "m.zip", TZipFile::Mode::Read);
     EXPECT_EQ(r.EntryNames(), std::vector<std::string>{"Enviar.xml"});
-    EXPECT_THROW(ZipBytesFirstEntry("não é zip", 100), EInOutError);
-    EXPECT_EQ(ZipBytesFirstEntry(ZipBytesOneEntry("vazio.xml", ""), 0), "");
+    EXPECT_THROW(ZipBytesFirstEntry("não é zip", {.MaxTotalSize = 100}), EInOutError);
+    EXPECT_EQ(ZipBytesFirstEntry(ZipBytesOneEntry("vazio.xml", ""), {.MaxTotalSize = 0}), "");
+}
+
+TEST_F(RtlFilesTest, UnpackingKeepsToItsLimitsAndLeavesNothingWhenRefused) {
+    // 20 MiB of zeros deflate to about 20 KB: far more than 200 times their packed size.
+    const std::string bomba = ZipBytesOneEntry("zeros.bin", std::string(20u << 20, '\0'));
+    ASSERT_LT(bomba.size(), 100000u);
+    WriteFileBytes(dir.Path() + "bomba.zip", bomba);
+    const struct {
+        const char* Caso;
+        std::string Arquivo;
+        TZipLimits Limites;
+        const char* Limite; // words of the refusal
+    } casos[] = {
+        {"growth ratio", bomba, {}, "200 vezes"},
+        {"total size", bomba, {.MaxTotalSize = 1u << 20, .MaxRatio = 100000}, "limite total de 1048576 bytes"},
+        {"entry count", ZipBytesOneEntry("a.txt", "a"), {.MaxEntries = 0}, "limite de 0 entradas"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Caso);
+        try {
+            ZipBytesFirstEntry(c.Arquivo, c.Limites);
+            ADD_FAILURE() << "unpacked";
+        } catch (const EInOutError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Limite), std::string::npos) << e.what();
+        }
+        WriteFileBytes(dir.Path() + "caso.zip", c.Arquivo);
+        TZipFile r(dir.Path() + "caso.zip", TZipFile::Mode::Read);
+        ForceDirectories(dir.Path() + "caso");
+        EXPECT_THROW(r.ExtractAll(dir.Path() + "caso", c.Limites), EInOutError);
+        EXPECT_FALSE(FileExists(dir.Path() + "caso/zeros.bin"));
+        EXPECT_FALSE(FileExists(dir.Path() + "caso/a.txt"));
+    }
+    // Text of ordinary compressibility, and small files of any ratio, unpack under the defaults.
+    const std::string espacos(512u * 1024, ' ');
+    EXPECT_EQ(ZipBytesFirstEntry(ZipBytesOneEntry("b.xml", espacos), {}), espacos);
+    // The second entry passes the total that the first one began.
+    {
+        TZipFile z(dir.Path() + "duas.zip", TZipFile::Mode::Update);
+        z.AddBytes("um.txt", std::string(600, 'x'));
+        z.AddBytes("dois.txt", std::string(600, 'y'));
+        z.Close();
+    }
+    TZipFile duas(dir.Path() + "duas.zip", TZipFile::Mode::Read);
+    ForceDirectories(dir.Path() + "duas");
+    EXPECT_THROW(duas.ExtractAll(dir.Path() + "duas", {.MaxTotalSize = 1000}), EInOutError);
+    EXPECT_FALSE(FileExists(dir.Path() + "duas/um.txt"));
+    EXPECT_EQ(duas.ExtractAll(dir.Path() + "duas", {.MaxTotalSize = 1200}).size(), 2u);
+}
+
+TEST_F(RtlFilesTest, ReadAndWriteErrorsNameTheFileAndLeaveNoHalfFile) {
+    // /proc/self/mem opens but refuses the read at offset 0 with EIO.
+    try {
+        ReadFileBytes("/proc/self/mem");
+        ADD_FAILURE() << "read";
+    } catch (const EReadError& e) {
+        EXPECT_NE(std::string(e.what()).find("/proc/self/mem"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(std::strerror(EIO)), std::string::npos) << e.what();
+    }
+    TFileStream mem("/proc/self/mem", fmOpenRead);
+    EXPECT_THROW(mem.ReadAll(), EReadError);
+    // /dev/full takes the file open and refuses every write with ENOSPC.
+    try {
+        WriteFileBytes("/dev/full", std::string(10, 'x'));
+        ADD_FAILURE() << "written";
+    } catch (const EWriteError& e) {
+        EXPECT_NE(std::string(e.what()).find("/dev/full"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(std::strerror(ENOSPC)), std::string::npos) << e.what();
+    }
+    // A short read at the end of a file is no error.
+    WriteFileBytes(dir.Path() + "curto.txt", "abc");
+    TFileStream f(dir.Path() + "curto.txt", fmOpenRead);
+    char buf[10];
+    EXPECT_EQ(f.Read(buf, sizeof buf), 3);
+    EXPECT_EQ(f.Read(buf, sizeof buf), 0);
 }
 
 TEST_F(RtlFilesTest, RefusedArchiveWritesNothingAndEmptyEntriesRoundTrip) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 TEST(TFabricaConexaoUni, ServerTypesAreCaseSensitive) {
@@ -32,6 +34,24 @@ TEST(TFabricaConexaoUni, ServerTypesAreCaseSensitive) {
     EXPECT_EQ(TFabricaConexaoUni::BancoPeloIndice(0), "ORA");
     EXPECT_EQ(TFabricaConexaoUni::BancoPeloIndice(1), "PG");
     EXPECT_EQ(TFabricaConexaoUni::BancoPeloIndice(2), "");
+}
+
+TEST(THelperConexaoUni, KindNumbersFromOutsideBecomeAKindOfTheEnumeration) {
+    // 255 is the settings record's "none"; a kind that does not connect is refused, never undefined
+    const struct {
+        int Numero;
+        TQualBanco Tipo;
+    } casos[] = {{0, bdOracle}, {1, bdPostGreSQL}, {2, bdInterBase}, {3, bdSQLServer}, {4, bdMySQL},
+                 {5, bdNenhum}, {6, bdNenhum},     {255, bdNenhum},  {-1, bdNenhum},   {INT_MIN, bdNenhum}};
+    for (const auto& c : casos)
+        EXPECT_EQ(QualBancoDoTipo(c.Numero), c.Tipo) << c.Numero;
+    TDbConnection conn;
+    try {
+        THelperConexaoUni::ConectaPassandoDados(conn, QualBancoDoTipo(255), "h", "d", "u", "p");
+        ADD_FAILURE() << "connected";
+    } catch (const TKorvelException& e) {
+        EXPECT_EQ(e.Message(), "Tipo de banco de dados inválido!");
+    }
 }
 
 TEST(THelperConexaoUni, ConexaoMudouComparesServerDatabaseAndLogin) {

@@ -74,11 +74,20 @@ TEST(PerfilFiscora, FunctionalityTextsAndUnknownOnes) {
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), "Requisito/Funcionalidade não definido.");
     }
-    // Without a profile no rule applies: the caller's value stays.
-    EXPECT_EQ(perfil.FuncionalidadeEstado("NAO_EXISTE", "RJ"), "");
+    // A state without a profile answers the same failure, never an empty text.
+    for (const std::string& nome : {std::string("NAO_EXISTE"), std::string(100000, '9'), std::string()})
+        for (const char* uf : {"RJ", "SP", "MG", "SC"}) {
+            try {
+                perfil.FuncionalidadeEstado(nome, uf);
+                ADD_FAILURE() << uf << " aceitou funcionalidade desconhecida";
+            } catch (const Exception& e) {
+                EXPECT_EQ(e.Message(), "Requisito/Funcionalidade não definido.") << uf;
+            }
+        }
     std::string anterior = "X";
-    perfil.FuncionalidadeParaStr(TEnumFuncionalidadeFiscora::fpNaoDefinida, TEnumPerfil::pPerfil_NaoDefinido, anterior,
-                                 "RJ");
+    EXPECT_THROW(perfil.FuncionalidadeParaStr(TEnumFuncionalidadeFiscora::fpNaoDefinida,
+                                              TEnumPerfil::pPerfil_NaoDefinido, anterior, "RJ"),
+                 Exception);
     EXPECT_EQ(anterior, "X");
 }
 

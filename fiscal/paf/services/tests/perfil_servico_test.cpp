@@ -33,7 +33,8 @@ TEST(ServicoPerfilFiscora, AnswersAndBlankArguments) {
     EXPECT_EQ(s.ConsultaPerfilEstado("PI"), "W");
     EXPECT_EQ(s.ConsultarFuncionalidadeEstado("gerar_fisco_estoque", "SC"), "T");
     EXPECT_EQ(s.ConsultarFuncionalidadeEstado("EXIGEPAF", "RJ"), "F");
-    EXPECT_EQ(s.ConsultarFuncionalidadeEstado("NAO_EXISTE", "RJ"), "");
+    EXPECT_EQ(Erro([&] { s.ConsultarFuncionalidadeEstado("NAO_EXISTE", "RJ"); }),
+              "Requisito/Funcionalidade não definido.");
     EXPECT_EQ(Erro([&] { s.ConsultaPerfilEstado("  "); }), "parâmetros inválidos.");
     EXPECT_EQ(Erro([&] { s.ConsultarFuncionalidadeEstado("EXIGEPAF", ""); }), "parâmetros inválidos.");
     EXPECT_EQ(Erro([&] { s.ConsultarFuncionalidadeEstado(" ", "SC"); }), "parâmetros inválidos.");

@@ -1,0 +1,3 @@
+#include "platform/testsupport/ExportTable.h"
+
+#include "platform/testsupport/ExportTable_gen.inc"

@@ -1,0 +1,37 @@
+#include "sales/shell/PerfisConexao.h"
+
+#include "platform/rtl/TempFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+// The waits of a profile's connections: what the file says, the defaults where it is silent or negative.
+TEST(PerfisConexao, WaitsOfEachAliasWithTheirDefaults) {
+    TTempDirectory pasta("perfis");
+    const char* antes = std::getenv("XDG_CONFIG_HOME");
+    const std::string anterior = antes ? antes : "";
+    ::setenv("XDG_CONFIG_HOME", pasta.Path().c_str(), 1);
+    std::ofstream(ArquivoPerfisConexao()) << "[LOJA]\ndriver=PostgreSQL\nhost=/tmp\nport=5433\ndatabase=korvel\n"
+                                             "connect_timeout=3\nkeepalives=0\nkeepalives_idle=-4\n"
+                                             "[PADRAO]\ndriver=PostgreSQL\nhost=servidor\ndatabase=korvel\n";
+    TPerfilConexao loja, padrao;
+    ASSERT_TRUE(LocalizaPerfilConexao("loja", loja));
+    ASSERT_TRUE(LocalizaPerfilConexao("PADRAO", padrao));
+    if (anterior.empty())
+        ::unsetenv("XDG_CONFIG_HOME");
+    else
+        ::setenv("XDG_CONFIG_HOME", anterior.c_str(), 1);
+
+    EXPECT_EQ(loja.Porta, 5433);
+    EXPECT_EQ(loja.Esperas.ConnectTimeout, 3);
+    EXPECT_FALSE(loja.Esperas.KeepAlives);
+    EXPECT_EQ(loja.Esperas.KeepAliveIdle, 30);
+    EXPECT_EQ(padrao.Esperas.ConnectTimeout, 10);
+    EXPECT_TRUE(padrao.Esperas.KeepAlives);
+    EXPECT_EQ(padrao.Esperas.KeepAliveIdle, 30);
+    EXPECT_EQ(padrao.Esperas.KeepAliveInterval, 10);
+    EXPECT_EQ(padrao.Esperas.KeepAliveCount, 3);
+    EXPECT_EQ(padrao.Esperas.StatementTimeout, 0);
+}
