@@ -37,7 +37,7 @@ template <bool ComErro, class T> V Se(const C& t, T pValor) {
     return V::Nulo<T>();
 }
 
-// The parameters in the order of the table of the writer's specification; the rows under "with Erro" give NULL
+// The parameters in the order of the KV_LID columns; the rows under "with Erro" give NULL
 // while Erro is clear and those under "without Erro" while it is set.
 const auto ColunasTransacao = std::to_array<TColunaSQL<C>>({
     {"CODFIL", [](const C& t) -> V { return t.Filial; }},

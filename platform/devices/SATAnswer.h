@@ -10,7 +10,7 @@
 enum class TSATFuncao { EnviarDadosVenda, CancelarUltimaVenda, ConsultarSAT, ConsultarStatusOperacional };
 const char* SATFuncaoNome(TSATFuncao pFuncao);
 
-// One answer of the device: the pipe-separated fields of the published SAT specification.
+// One answer of the device: the pipe-separated fields of the device library.
 //   sale, cancellation: numeroSessao|EEEEE|CCCC|mensagem|cod|mensagemSEFAZ[|arquivoCFeBase64|timeStamp|
 //                       chaveConsulta|valorTotalCFe|CPFCNPJValue|assinaturaQRCODE]
 //   query, status:      numeroSessao|EEEEE|mensagem|cod|mensagemSEFAZ[|the status fields]

@@ -12,7 +12,7 @@
 
 namespace {
 
-// The functions of the published SAT specification.
+// The functions every SAT device library exports.
 using TEnviarDadosVenda = const char* (*)(int, const char*, const char*);
 using TCancelarUltimaVenda = const char* (*)(int, const char*, const char*, const char*);
 using TConsultarSAT = const char* (*)(int);

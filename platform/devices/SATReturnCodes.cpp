@@ -9,7 +9,7 @@ struct TCodigoSAT {
     std::string_view Texto;
 };
 
-// In the specification's order: EnviarDadosVenda, CancelarUltimaVenda, ConsultarSAT, ConsultarStatusOperacional.
+// In the device's call order: EnviarDadosVenda, CancelarUltimaVenda, ConsultarSAT, ConsultarStatusOperacional.
 constexpr TCodigoSAT CodigosSAT[] = {
     {6000, "Emitido com sucesso + conteúdo notas."},
     {6001, "Código de ativação inválido."},

@@ -1,4 +1,4 @@
-// A stand-in for a SAT device's library, exporting the functions of the published SAT specification.
+// A stand-in for a SAT device's library, exporting the functions every SAT device library exports.
 // It keeps nothing between loads: every call reads its scenario from the file KORVEL_SAT_CENARIO names
 // (key=value lines) and appends its start and end to the file KORVEL_SAT_REGISTRO names.
 //   venda, cancelamento, consulta, status       the return code (EEEEE) of each function
