@@ -45,7 +45,7 @@ const char* NovoResultado(const std::string& pTexto) noexcept {
 }
 
 std::string ExecutaPassos(const std::string& pTitulo, const std::string& pFalha, bool pUsaConexao,
-                          const TPassosExportacao& pPassos) noexcept {
+                          const TPassosExportacao& pPassos, TLogFalha pLog) noexcept {
     try {
         RegistraLog(pTitulo + " - Início", nlDepurar);
         // every connection of the call, and of a worker it starts, waits no longer than the settings say
@@ -77,7 +77,7 @@ std::string ExecutaPassos(const std::string& pTitulo, const std::string& pFalha,
                 }
             }
         }
-        if (falhou)
+        if (falhou && pLog == TLogFalha::Registra)
             RegistraLog(resultado, nlErro);
         RegistraLog(pTitulo + " - Fim", nlDepurar);
         return resultado;
@@ -92,6 +92,6 @@ std::string ExecutaPassos(const std::string& pTitulo, const std::string& pFalha,
 }
 
 const char* ExecutaExportacao(const std::string& pTitulo, const std::string& pFalha, bool pUsaConexao,
-                              const TPassosExportacao& pPassos) noexcept {
-    return NovoResultado(ExecutaPassos(pTitulo, pFalha, pUsaConexao, pPassos));
+                              const TPassosExportacao& pPassos, TLogFalha pLog) noexcept {
+    return NovoResultado(ExecutaPassos(pTitulo, pFalha, pUsaConexao, pPassos, pLog));
 }

@@ -87,6 +87,18 @@ FISCORA_API const char* CarregaMPBem(const char* pArquivo, const char* pPastaRet
 FISCORA_API const char* ConsultarStatusNFe(const char* pPasta, const char* pCnpj, const char* pSerie,
                                            const char* pNumero, int* pStatus, char* pMensagem);
 
+/* NF-e cancellation through the emitter's exchange folder of the issuing branch (its TD_FIL row): the five
+ * database arguments, then the issuing branch, the external series, the note number, the issue date
+ * ("DD/MM/YYYY") and the justification (15 characters at least). The note is cancelled, or its number
+ * voided, as the emitter's status answer says. Answers "" or "ERRO: [Gera Arquivo Cancelamento Nfe]" CR LF
+ * and the reason; the failure is not logged. May block while the emitter answers, for as long as the
+ * [NFe] waits of the settings allow (each answer is awaited on its own). */
+FISCORA_API const char* GeraArquivoCancelamentoNfe(const char* pServidor, const char* pBanco, const char* pTipo,
+                                                   const char* pUsuario, const char* pSenha,
+                                                   const char* pCodfilEmitente, const char* pSerieExterna,
+                                                   const char* pNumeroNota, const char* pDataEmissao,
+                                                   const char* pJustificativa);
+
 /* Base64: a file to a file of its Base64 text (zipped first when pCompacta is "T"), and a Base64 text
  * back to a file. */
 FISCORA_API const char* EncodeFileBase64(const char* pEntrada, const char* pCompacta, const char* pSaida);

@@ -1,11 +1,13 @@
-// Exports of the fiscal library over files: MP-Bem kits, NF-e status through the emitter's exchange
-// folder, and Base64 files. None of them uses the library connection.
+// Exports of the fiscal library over files: MP-Bem kits, NF-e status and cancellation through the
+// emitter's exchange folder, and Base64 files. None of them uses the library connection.
 
 #include "korvel/fiscora.h"
 
 #include "fiscal/interface/KVUCarregaMPBem.h"
 #include "fiscal/interface/KVUResultadoFiscora.h"
 #include "fiscal/interface/KVUStatusNFe.h"
+
+#include "fiscal/edocs/exchange/KVUCancelaNFE.h"
 
 #include "platform/rtl/ExportText.h"
 
@@ -46,6 +48,23 @@ const char* ConsultarStatusNFe(const char* pPasta, const char* pCnpj, const char
         }
         return r.Resultado;
     });
+}
+
+const char* GeraArquivoCancelamentoNfe(const char* pServidor, const char* pBanco, const char* pTipo,
+                                       const char* pUsuario, const char* pSenha, const char* pCodfilEmitente,
+                                       const char* pSerieExterna, const char* pNumeroNota, const char* pDataEmissao,
+                                       const char* pJustificativa) {
+    // the failure text may carry the note's data or the justification: it is answered, never logged
+    return ExecutaExportacao(
+        "GeraArquivoCancelamentoNfe", "ERRO: [Gera Arquivo Cancelamento Nfe]", false,
+        [&] {
+            TCancelaNFE cancela(ExportArg(pServidor), ExportArg(pBanco), ExportArg(pTipo), ExportArg(pUsuario),
+                                ExportArg(pSenha));
+            cancela.CancelaDidizAZu(ExportArg(pCodfilEmitente), ExportArg(pSerieExterna), ExportArg(pNumeroNota),
+                                    ExportArg(pDataEmissao), ExportArg(pJustificativa));
+            return std::string();
+        },
+        TLogFalha::Omite);
 }
 
 const char* EncodeFileBase64(const char* pEntrada, const char* pCompacta, const char* pSaida) {
