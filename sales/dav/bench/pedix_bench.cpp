@@ -98,6 +98,13 @@ void GravaRun(benchmark::State& state) {
         gPequena.conn->Commit();
         dm.qr_Pedido.CommitUpdates();
         dm.qr_Item.CommitUpdates();
+        // the server moved both row versions on; the screen's writer moves its copies likewise
+        for (TDbDataSet* d : {&dm.qr_Pedido, &dm.qr_Item}) {
+            d->Edit();
+            d->FieldByName("SIGNAT").SetAsInteger((d->FieldByName("SIGNAT").AsInteger() + 1) % 100000);
+            d->Post();
+            d->CommitUpdates();
+        }
     }
 }
 
