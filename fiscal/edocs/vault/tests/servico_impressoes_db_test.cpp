@@ -48,6 +48,15 @@ template <class F> std::string Mensagem(F&& f) {
     return "(nada)";
 }
 
+// The first page of a PDF as a PNG under the build folder's screenshots/, for a reader to look at.
+void Screenshot(const std::string& pdf, const std::string& nome) {
+    fs::create_directories(KORVEL_BINARY_DIR "/screenshots");
+    EXPECT_EQ(RunProgram({"pdftoppm", "-r", "100", "-png", "-singlefile", "-f", "1", pdf,
+                          KORVEL_BINARY_DIR "/screenshots/" + nome})
+                  .ExitCode,
+              0);
+}
+
 // The text of a PDF, read by an independent tool.
 std::string TextoPDF(const std::string& arquivo) {
     return RunProgram({"pdftotext", "-layout", arquivo, "-"}).Output;
@@ -154,6 +163,7 @@ TEST_F(ServicoImpressoes, GeraPDFPeloXMLGivesTheDANFEWithKeyProtocolStubItemsAnd
     empresa->ImpressaoNFe->TipoImpressao = TEnumTipoImpressao::TEnumTipoImpressao_Paisagem;
     WriteFileBytes(pdf, DecodeBase64(servico.GeraPDFPeloXML(Dados("nfeproc_autorizada.xml"), "")));
     EXPECT_NE(TextoPDF(pdf).find(kChaveEmGrupos), std::string::npos);
+    Screenshot(pdf, "danfe_paisagem");
 
     // a missing template fails with the report's error, and leaves no PDF to encode
     fs::remove(Pasta() + "Report/DANFePaisagem_Korvel.fr3");
@@ -308,6 +318,7 @@ TEST_F(ServicoImpressoes, ACorrectionLetterPrintsAndItsPDFHoldsTheCorrection) {
     EXPECT_NE(TextoPDF(Pasta() + "evento.pdf").find("CARTA DE CORREÇÃO"), std::string::npos);
     TTaskPool::Default().WaitIdle();
     const std::string texto = TextoPDF(Pasta() + "PDF/" + kChave + "-11011001-evento.pdf");
+    Screenshot(Pasta() + "PDF/" + kChave + "-11011001-evento.pdf", "evento_cce");
     for (const char* esperado : {"O volume correto e de tres caixas de papelao", "135240000077777", "3524 0311 2223"})
         EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
 
