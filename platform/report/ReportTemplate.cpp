@@ -131,9 +131,9 @@ std::vector<TReportBand> ReadBands(const std::string& file, const Json& bands, c
 
 TReportElement ReadElement(const std::string& file, const Json& j, const std::string& where) {
     Reader r(file, j, where);
-    r.Allow({"kind",         "name",      "x",        "y",     "width", "height", "text", "pipeline",
-             "field",        "format",    "file",     "value", "align", "font",   "pen",  "masterFields",
-             "detailFields", "drillDown", "expanded", "bands",  "visible", "calc"});
+    r.Allow({"kind",         "name",      "x",        "y",     "width",   "height", "text", "pipeline",
+             "field",        "format",    "file",     "value", "align",   "font",   "pen",  "masterFields",
+             "detailFields", "drillDown", "expanded", "bands", "visible", "calc"});
     if (!r.Has("kind"))
         r.Fail("falta 'kind'");
     TReportElement e;

@@ -68,7 +68,7 @@ std::string ChaveXML(const TNFe& pNota) {
 
 TServicoImpressoesNFe::TParametrosDANFE ParametrosXML(const TNFe& pNota, const std::string& pXML,
                                                       const std::string& pImpressora, const std::string& pCanhoto) {
-    return {pNota.Emit.CNPJCPF, pXML,     pNota.procNFe.dhRecbto,  ChaveXML(pNota),
+    return {pNota.Emit.CNPJCPF, pXML,     pNota.procNFe.dhRecbto, ChaveXML(pNota),
             pImpressora,        pCanhoto, pNota.procNFe.nProt};
 }
 

@@ -6,8 +6,8 @@
 #include "platform/report/ReportError.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Paths.h"
-#include "platform/rtl/Streams.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Streams.h"
 #include "platform/xml/TXMLDocument.h"
 
 #include <array>
@@ -100,8 +100,8 @@ std::string NumeroNota(const std::string& n) {
 }
 
 constexpr std::array<std::string_view, 6> kModalidadeFrete{
-    "0 - EMITENTE", "1 - DESTINATÁRIO", "2 - TERCEIROS", "3 - PRÓPRIO REMETENTE", "4 - PRÓPRIO DESTINATÁRIO",
-    "9 - SEM FRETE"};
+    "0 - EMITENTE",          "1 - DESTINATÁRIO",         "2 - TERCEIROS",
+    "3 - PRÓPRIO REMETENTE", "4 - PRÓPRIO DESTINATÁRIO", "9 - SEM FRETE"};
 
 std::string ModalidadeFrete(const std::string& codigo) {
     for (std::string_view m : kModalidadeFrete)
@@ -140,10 +140,11 @@ TLinhaRelatorio DadosNotaDANFE(const TNotaFiscal& pNota, const TOpcoesDANFE& pOp
     const std::string chave = pNota.Chave();
     r["CHAVE"] = chave;
     r["CHAVE_FORMATADA"] = ChaveEmGrupos(chave);
-    r["PROTOCOLO"] = !pOpcoes.Protocolo.empty()
-                         ? pOpcoes.Protocolo
-                         : (prot.nProt.empty() ? std::string()
-                                               : prot.nProt + " " + FormatDateTime("dd/mm/yyyy hh:nn:ss", prot.dhRecbto));
+    r["PROTOCOLO"] =
+        !pOpcoes.Protocolo.empty()
+            ? pOpcoes.Protocolo
+            : (prot.nProt.empty() ? std::string()
+                                  : prot.nProt + " " + FormatDateTime("dd/mm/yyyy hh:nn:ss", prot.dhRecbto));
     r["NATOP"] = Valor(ide, "natOp");
     r["NUMERO"] = NumeroNota(Valor(ide, "nNF"));
     r["SERIE"] = Valor(ide, "serie");
@@ -175,8 +176,8 @@ TLinhaRelatorio DadosNotaDANFE(const TNotaFiscal& pNota, const TOpcoesDANFE& pOp
     r["DEST_FONE"] = Valor(enderDest, "fone");
     r["DEST_IE"] = Valor(dest, "IE");
 
-    for (const char* campo : {"vBC", "vICMS", "vBCST", "vST", "vProd", "vFrete", "vSeg", "vDesc", "vOutro", "vIPI",
-                              "vNF", "vTotTrib"})
+    for (const char* campo :
+         {"vBC", "vICMS", "vBCST", "vST", "vProd", "vFrete", "vSeg", "vDesc", "vOutro", "vIPI", "vNF", "vTotTrib"})
         r[std::string("TOT_") + campo] = Dinheiro(Valor(tot, campo));
 
     r["MODFRETE"] = ModalidadeFrete(Valor(transp, "modFrete"));
@@ -201,8 +202,9 @@ TLinhaRelatorio DadosNotaDANFE(const TNotaFiscal& pNota, const TOpcoesDANFE& pOp
         adic = "NF-E EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL" + (adic.empty() ? "" : "\n" + adic);
     r["INF_CPL"] = adic;
     r["INF_FISCO"] = Valor(Filho(inf, "infAdic"), "infAdFisco");
-    r["CANHOTO"] = "RECEBEMOS DE " + r["EMIT_NOME"] + " OS PRODUTOS E/OU SERVIÇOS CONSTANTES DA NOTA FISCAL "
-                                                     "ELETRÔNICA INDICADA AO LADO";
+    r["CANHOTO"] = "RECEBEMOS DE " + r["EMIT_NOME"] +
+                   " OS PRODUTOS E/OU SERVIÇOS CONSTANTES DA NOTA FISCAL "
+                   "ELETRÔNICA INDICADA AO LADO";
     r["RESUMO_CANHOTO"] = pOpcoes.ExibeResumoCanhoto ? pOpcoes.TextoResumoCanhoto : std::string();
     r["SISTEMA"] = pOpcoes.Sistema;
     r["SITE"] = pOpcoes.Site;
@@ -241,8 +243,7 @@ std::vector<TLinhaRelatorio> DadosItensDANFE(const TNotaFiscal& pNota, bool pCod
     return itens;
 }
 
-TLinhaRelatorio DadosEventoDANFE(const TNotaFiscal& pNota, const TProcEventoNFe& pEvento,
-                                 const TOpcoesDANFE& pOpcoes) {
+TLinhaRelatorio DadosEventoDANFE(const TNotaFiscal& pNota, const TProcEventoNFe& pEvento, const TOpcoesDANFE& pOpcoes) {
     TLinhaRelatorio r = DadosNotaDANFE(pNota, pOpcoes);
     TXMLDocument doc = TXMLDocument::Parse(pEvento.XMLOriginal, true);
     const TXMLElement inf = Filho(Filho(doc.DocumentElement(), "evento"), "infEvento");
@@ -251,7 +252,7 @@ TLinhaRelatorio DadosEventoDANFE(const TNotaFiscal& pNota, const TProcEventoNFe&
     r["EVENTO_CHAVE_FORMATADA"] = ChaveEmGrupos(r["EVENTO_CHAVE"]);
     r["EVENTO_TIPO"] = pEvento.tpEvento;
     r["EVENTO_DESCRICAO"] = Valor(det, "descEvento");
-    r["EVENTO_TITULO"] = pEvento.tpEvento == "110111" ? "CANCELAMENTO"
+    r["EVENTO_TITULO"] = pEvento.tpEvento == "110111"   ? "CANCELAMENTO"
                          : pEvento.tpEvento == "110110" ? "CARTA DE CORREÇÃO ELETRÔNICA"
                                                         : AnsiUpperCase(Valor(det, "descEvento"));
     r["EVENTO_ORGAO"] = Valor(inf, "cOrgao");

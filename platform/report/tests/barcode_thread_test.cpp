@@ -21,8 +21,10 @@ namespace {
 TReportTemplate Modelo(const std::string& codigo) {
     return ParseReportTemplate(R"({"report": "Etiqueta", "page": {"width": 150, "height": 60},
       "bands": [{"band": "title", "height": 40, "elements": [
-        {"kind": "text", "x": 0, "y": 0, "width": 130, "height": 6, "text": "CODIGO )" + codigo + R"("},
-        {"kind": "barcode", "x": 0, "y": 10, "width": 100, "height": 15, "text": ")" + codigo + R"("}]}]})",
+        {"kind": "text", "x": 0, "y": 0, "width": 130, "height": 6, "text": "CODIGO )" +
+                                   codigo + R"("},
+        {"kind": "barcode", "x": 0, "y": 10, "width": 100, "height": 15, "text": ")" +
+                                   codigo + R"("}]}]})",
                                "etiqueta.rtm");
 }
 

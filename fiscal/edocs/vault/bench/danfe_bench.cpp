@@ -37,7 +37,8 @@ std::string gPasta;
 
 // The checked-in note with its items repeated up to 50.
 std::string Nota50Itens() {
-    std::string xml = ReadFileBytes(std::string(KORVEL_SOURCE_DIR) + "/fiscal/edocs/vault/tests/data/nfeproc_autorizada.xml");
+    std::string xml =
+        ReadFileBytes(std::string(KORVEL_SOURCE_DIR) + "/fiscal/edocs/vault/tests/data/nfeproc_autorizada.xml");
     const auto inicio = xml.find("<det nItem=\"1\">");
     const auto fim = xml.find("<total>");
     const std::string item = xml.substr(inicio, xml.find("</det>", inicio) + 6 - inicio);

@@ -152,8 +152,7 @@ TEST_F(ServicoImpressoes, GeraPDFPeloXMLGivesTheDANFEWithKeyProtocolStubItemsAnd
 
     ASSERT_EQ(RunProgram({"pdftoppm", "-r", "200", "-png", "-singlefile", "-f", "1", pdf, Pasta() + "pagina"}).ExitCode,
               0);
-    const auto lido =
-        RunProgram({"zbarimg", "--raw", "-q", "-Sdisable", "-Scode128.enable", Pasta() + "pagina.png"});
+    const auto lido = RunProgram({"zbarimg", "--raw", "-q", "-Sdisable", "-Scode128.enable", Pasta() + "pagina.png"});
     EXPECT_NE(lido.Output.find("\n" + kChave + "\n"), std::string::npos) << lido.Output;
     fs::create_directories(KORVEL_BINARY_DIR "/screenshots");
     fs::copy_file(Pasta() + "pagina.png", KORVEL_BINARY_DIR "/screenshots/danfe_retrato.png",
@@ -167,8 +166,9 @@ TEST_F(ServicoImpressoes, GeraPDFPeloXMLGivesTheDANFEWithKeyProtocolStubItemsAnd
 
     // a missing template fails with the report's error, and leaves no PDF to encode
     fs::remove(Pasta() + "Report/DANFePaisagem_Korvel.fr3");
-    EXPECT_NE(Mensagem([&] { servico.GeraPDFPeloXML(Dados("nfeproc_autorizada.xml"), ""); })
-                  .find("Modelo de impressão não encontrado"),
+    EXPECT_NE(Mensagem([&] {
+                  servico.GeraPDFPeloXML(Dados("nfeproc_autorizada.xml"), "");
+              }).find("Modelo de impressão não encontrado"),
               std::string::npos);
 }
 
@@ -217,10 +217,11 @@ TEST_F(ServicoImpressoes, ARowWithoutProtocolIsRefusedOrOnlyLoggedAndMarked) {
     EXPECT_EQ(Imprimiu(20), "F");
     auto semXML = Autorizada(21);
     semXML->XMLSefaz.clear();
-    EXPECT_NE(Mensagem([&] { servico.ImprimeNFeDaGuarda(semXML.get(), true); })
-                  .find("Registro da guarda não possui XML da Sefaz.\r\nCNPJ 11222333000181, Filial 001, ECF 5, Série 1 "
-                        "e Número 21."),
-              std::string::npos);
+    EXPECT_NE(
+        Mensagem([&] { servico.ImprimeNFeDaGuarda(semXML.get(), true); })
+            .find("Registro da guarda não possui XML da Sefaz.\r\nCNPJ 11222333000181, Filial 001, ECF 5, Série 1 "
+                  "e Número 21."),
+        std::string::npos);
 
     servico.ExecutaImpressoesPendentes(); // row 21 on the store is whole: only 20 is refused
     TTaskPool::Default().WaitIdle();
@@ -298,9 +299,9 @@ TEST_F(ServicoImpressoes, NoPDFPathNoPrinterAndNoPasswordBehaveAsSet) {
     const std::string log = LogAplicacao();
     for (const char* tarefa : {"TServicoImpressoesNFe.NewTaskImpressao - Erro na impressão da nota [001-5-1-31]",
                                "TServicoImpressoesNFe.NewTaskPDF - Erro na geração do PDF da nota [001-5-1-31]"})
-        EXPECT_NE(log.find(std::string(tarefa) +
-                           "\r\nErro: Senha do certificado não configurada para CNPJ 11222333000181."),
-                  std::string::npos)
+        EXPECT_NE(
+            log.find(std::string(tarefa) + "\r\nErro: Senha do certificado não configurada para CNPJ 11222333000181."),
+            std::string::npos)
             << tarefa << "\n"
             << log;
     EXPECT_EQ(Imprimiu(31), "T");
