@@ -172,6 +172,26 @@ TEST_F(ServicoImpressoes, GeraPDFPeloXMLGivesTheDANFEWithKeyProtocolStubItemsAnd
               std::string::npos);
 }
 
+TEST_F(ServicoImpressoes, TheLogoAndTheEANOptionComeFromTheCompany) {
+    // a 1x1 PNG
+    WriteFileBytes(Pasta() + "logo.png",
+                   DecodeBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChw"
+                                "GA60e6kgAAAABJRU5ErkJggg=="));
+    empresa->ImpressaoNFe->LogoMarca = Pasta() + "logo.png";
+    const std::string xml =
+        Substitui(Dados("nfeproc_autorizada.xml"), "<cEAN>SEM GTIN</cEAN>", "<cEAN>7891000315507</cEAN>");
+    const std::string pdf = Pasta() + "ean.pdf";
+    WriteFileBytes(pdf, DecodeBase64(servico.GeraPDFPeloXML(xml, "")));
+    EXPECT_NE(TextoPDF(pdf).find("1001 "), std::string::npos); // the code without the option
+    EXPECT_NE(RunProgram({"pdfimages", "-list", pdf}).Output.find("image"), std::string::npos);
+
+    empresa->ImpressaoNFe->UsaCodigoEan = true;
+    WriteFileBytes(pdf, DecodeBase64(servico.GeraPDFPeloXML(xml, "")));
+    const std::string texto = TextoPDF(pdf);
+    EXPECT_NE(texto.find("7891000315507"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("1002 "), std::string::npos) << texto; // an item without GTIN keeps its code
+}
+
 TEST_F(ServicoImpressoes, XMLsThatCannotPrintAreRefusedBeforeAnyTask) {
     const std::string xml = Dados("nfeproc_autorizada.xml");
     const struct {
@@ -322,6 +342,17 @@ TEST_F(ServicoImpressoes, ACorrectionLetterPrintsAndItsPDFHoldsTheCorrection) {
     Screenshot(Pasta() + "PDF/" + kChave + "-11011001-evento.pdf", "evento_cce");
     for (const char* esperado : {"O volume correto e de tres caixas de papelao", "135240000077777", "3524 0311 2223"})
         EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+
+    // a cancellation prints its justification
+    TEventoNfe cancelamento;
+    cancelamento.XMLEvento =
+        ReadFileBytes(std::string(KORVEL_SOURCE_DIR) + "/platform/dfe/tests/data/proc_evento_cancelamento.xml");
+    empresa->ImpressaoNFe->Impressora.clear();
+    servico.ImprimeEventoDaGuarda(g.get(), &cancelamento, "");
+    TTaskPool::Default().WaitIdle();
+    const std::string cancelado = TextoPDF(Pasta() + "PDF/" + kChave + "-11011101-evento.pdf");
+    for (const char* esperado : {"CANCELAMENTO", "JUSTIFICATIVA", "Venda desfeita a pedido do cliente"})
+        EXPECT_NE(cancelado.find(esperado), std::string::npos) << esperado << "\n" << cancelado;
 
     TEventoNfe vazio;
     vazio.Id = 8;
