@@ -326,6 +326,19 @@ TEST_F(ServicoImpressoes, NoPDFPathNoPrinterAndNoPasswordBehaveAsSet) {
             << log;
     EXPECT_EQ(Imprimiu(31), "T");
     EXPECT_EQ(CupsJobs(CupsSchedulers::Get().Local, "BOBINA").size(), antes);
+
+    // a missing template fails the tasks with the report's error line, and no job is sent
+    empresa->Certificado->Senha = "senha-do-certificado";
+    fs::remove(Pasta() + "Report/DANFeRetrato_Korvel.fr3");
+    auto k = Autorizada(32);
+    servico.ImprimeNFeDaGuarda(k.get(), "BOBINA", true);
+    TTaskPool::Default().WaitIdle();
+    EXPECT_NE(LogAplicacao().find("TServicoImpressoesNFe.NewTaskImpressao - Erro na impressão da nota [001-5-1-32]\r\n"
+                                  "Erro: Modelo de impressão não encontrado: " +
+                                  Pasta() + "Report/DANFeRetrato_Korvel.fr3"),
+              std::string::npos)
+        << LogAplicacao();
+    EXPECT_EQ(CupsJobs(CupsSchedulers::Get().Local, "BOBINA").size(), antes);
 }
 
 TEST_F(ServicoImpressoes, ACorrectionLetterPrintsAndItsPDFHoldsTheCorrection) {
