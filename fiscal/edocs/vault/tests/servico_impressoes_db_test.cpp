@@ -158,6 +158,20 @@ TEST_F(ServicoImpressoes, GeraPDFPeloXMLGivesTheDANFEWithKeyProtocolStubItemsAnd
     fs::copy_file(Pasta() + "pagina.png", KORVEL_BINARY_DIR "/screenshots/danfe_retrato.png",
                   fs::copy_options::overwrite_existing);
 
+    // a note of many items: every page carries the issuer, the key and the page count
+    std::string muitos = Dados("nfeproc_autorizada.xml");
+    const auto inicio = muitos.find("<det nItem=\"1\">");
+    const std::string item = muitos.substr(inicio, muitos.find("</det>", inicio) + 6 - inicio);
+    std::string itens;
+    for (int i = 0; i < 60; ++i)
+        itens += item;
+    muitos.insert(inicio, itens);
+    WriteFileBytes(pdf, DecodeBase64(servico.GeraPDFPeloXML(muitos, "")));
+    const std::string pagina2 = RunProgram({"pdftotext", "-f", "2", "-l", "2", pdf, "-"}).Output;
+    for (const std::string& esperado : {kChaveEmGrupos, std::string("EMPRESA DE TESTE LTDA"), std::string("FOLHA 2")})
+        EXPECT_NE(pagina2.find(esperado), std::string::npos) << esperado << "\n" << pagina2;
+    EXPECT_NE(pagina2.find("PRODUTO DE TESTE 1"), std::string::npos);
+
     // landscape from the company's layout
     empresa->ImpressaoNFe->TipoImpressao = TEnumTipoImpressao::TEnumTipoImpressao_Paisagem;
     WriteFileBytes(pdf, DecodeBase64(servico.GeraPDFPeloXML(Dados("nfeproc_autorizada.xml"), "")));
