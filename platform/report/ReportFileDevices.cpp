@@ -184,6 +184,10 @@ void ExportHtmlLayer(const TRenderedReport& r, const std::string& path, const st
                 html += "<div style=\"" + place + "width:" + Mm(op.Width * ux) + ";height:" + Mm(op.Height * uy) +
                         ";border:" + Mm(op.PenWidth) + " solid black;\"></div>\n";
                 break;
+            case TDrawKind::Barcode:
+                html += "<div style=\"" + place + "width:" + Mm(op.Width * ux) + ";height:" + Mm(op.Height * uy) +
+                        ";background:repeating-linear-gradient(90deg,black 0 1px,white 1px 3px);\"></div>\n";
+                break;
             case TDrawKind::Picture:
                 if (op.Picture)
                     html += "<div style=\"" + place + "\"><img alt=\"\" style=\"width:" + Mm(op.Width * ux) +

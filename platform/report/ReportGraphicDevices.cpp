@@ -2,6 +2,7 @@
 
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportRenderer.h"
+#include "platform/report/ReportThread.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -14,12 +15,6 @@
 #include <filesystem>
 
 namespace {
-
-// Qt draws texts only with its application object; a library without one gets an error, not a crash.
-void NeedApplication(const std::string& device) {
-    if (!QGuiApplication::instance())
-        throw EReportError("O dispositivo de relatório " + device + " precisa de uma aplicação gráfica");
-}
 
 Qt::Alignment AlignOf(const TDrawOp& op) {
     Qt::Alignment a = Qt::AlignTop;
@@ -101,6 +96,20 @@ void PaintReportPage(QPainter& p, const TRenderedReport& r, int page, double pxP
             p.drawRect(rect);
             p.setPen(Qt::black);
             break;
+        case TDrawKind::Barcode: {
+            const double module = rect.width() / static_cast<double>(std::max<size_t>(1, op.Text.size()));
+            for (size_t i = 0; i < op.Text.size();) {
+                size_t end = i;
+                while (end < op.Text.size() && op.Text[end] == op.Text[i])
+                    ++end;
+                if (op.Text[i] == '1')
+                    p.fillRect(QRectF(rect.x() + static_cast<double>(i) * module, rect.y(),
+                                      static_cast<double>(end - i) * module, rect.height()),
+                               Qt::black);
+                i = end;
+            }
+            break;
+        }
         case TDrawKind::Picture: {
             QImage img;
             if (op.Picture && img.loadFromData(reinterpret_cast<const uchar*>(op.Picture->data()),
@@ -112,8 +121,10 @@ void PaintReportPage(QPainter& p, const TRenderedReport& r, int page, double pxP
     }
 }
 
-void ExportPdf(const TRenderedReport& r, const std::string& path, const std::string& title) {
-    NeedApplication("PDFFile");
+namespace {
+
+// Fonts are embedded as subsets by Qt's PDF writer; there is no page background.
+void WritePdf(const TRenderedReport& r, const std::string& path, const std::string& title) {
     QPdfWriter writer(QString::fromStdString(path));
     constexpr int dpi = 600;
     writer.setResolution(dpi);
@@ -139,21 +150,7 @@ void ExportPdf(const TRenderedReport& r, const std::string& path, const std::str
         throw EReportError("Não foi possível gravar o arquivo " + path);
 }
 
-std::string GraphicFileName(const std::string& path, int page) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%05d", page);
-    std::string name = path;
-    for (const char* mark : {"xxxxx", "XXXXX"}) {
-        const auto at = name.rfind(mark);
-        if (at != std::string::npos)
-            return name.replace(at, 5, number);
-    }
-    std::filesystem::path p(path);
-    return (p.parent_path() / (p.stem().string() + number + p.extension().string())).string();
-}
-
-std::vector<std::string> ExportGraphicFiles(const TRenderedReport& r, const std::string& path, int dpi) {
-    NeedApplication("GraphicFile");
+std::vector<std::string> WriteGraphicFiles(const TRenderedReport& r, const std::string& path, int dpi) {
     std::vector<std::string> files;
     const double pxPerMm = dpi / 25.4;
     for (int i = 0; i < r.PageCount(); ++i) {
@@ -175,4 +172,29 @@ std::vector<std::string> ExportGraphicFiles(const TRenderedReport& r, const std:
         files.push_back(name);
     }
     return files;
+}
+
+} // namespace
+
+void ExportPdf(const TRenderedReport& r, const std::string& path, const std::string& title) {
+    RunGraphicJob([&] { WritePdf(r, path, title); });
+}
+
+std::vector<std::string> ExportGraphicFiles(const TRenderedReport& r, const std::string& path, int dpi) {
+    std::vector<std::string> files;
+    RunGraphicJob([&] { files = WriteGraphicFiles(r, path, dpi); });
+    return files;
+}
+
+std::string GraphicFileName(const std::string& path, int page) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%05d", page);
+    std::string name = path;
+    for (const char* mark : {"xxxxx", "XXXXX"}) {
+        const auto at = name.rfind(mark);
+        if (at != std::string::npos)
+            return name.replace(at, 5, number);
+    }
+    std::filesystem::path p(path);
+    return (p.parent_path() / (p.stem().string() + number + p.extension().string())).string();
 }

@@ -7,12 +7,12 @@
 #include <vector>
 
 // A rendered report: per page the drawing operations, in the template's units.
-enum class TDrawKind { Text, Line, Rectangle, Picture };
+enum class TDrawKind { Text, Line, Rectangle, Picture, Barcode };
 
 struct TDrawOp {
     TDrawKind Kind = TDrawKind::Text;
     double X = 0, Y = 0, Width = 0, Height = 0; // on the page, margins included
-    std::string Text;
+    std::string Text; // a barcode: its modules ('1' a bar, '0' a space), drawn across the width
     TTextAlign Align = TTextAlign::Left;
     std::string FontName;
     double FontSize = 10;

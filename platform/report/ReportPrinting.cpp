@@ -4,6 +4,7 @@
 #include "platform/report/ReportFileDevices.h"
 #include "platform/report/ReportGraphicDevices.h"
 #include "platform/report/ReportRenderer.h"
+#include "platform/report/ReportThread.h"
 #include "platform/rtl/TempFile.h"
 
 #include <QGuiApplication>
@@ -42,21 +43,38 @@ bool AskDialog(QPrinter& printer, bool allowFile) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-// Sends Windows-1252 text to a queue as it is.
-void PrintRawText(const TRenderedReport& r, const std::string& queue, const std::string& title) {
+// Sends a file to a queue; raw sends it as it is.
+void PrintFile(const std::string& path, const std::string& queue, const std::string& title, bool raw, int copies) {
     const char* dest = queue.empty() ? cupsGetDefault() : queue.c_str();
     if (!dest)
         throw EReportError("Nenhuma impressora padrão configurada");
-    TTempFile file("relatorio", ".txt");
-    const std::string& path = file.Path();
-    ExportText(r, path);
     cups_option_t* options = nullptr;
-    int count = cupsAddOption("raw", "true", 0, &options);
+    int count = 0;
+    if (raw)
+        count = cupsAddOption("raw", "true", count, &options);
+    if (copies > 1)
+        count = cupsAddOption("copies", std::to_string(copies).c_str(), count, &options);
     const int id = cupsPrintFile(dest, path.c_str(), title.empty() ? "Relatorio" : title.c_str(), count, options);
     cupsFreeOptions(count, options);
     if (id == 0)
         throw EReportError("Não foi possível imprimir em " + std::string(dest) + ": " + cupsLastErrorString());
 }
+
+// Sends Windows-1252 text to a queue as it is.
+void PrintRawText(const TRenderedReport& r, const std::string& queue, const std::string& title, int copies = 1) {
+    TTempFile file("relatorio", ".txt");
+    ExportText(r, file.Path());
+    PrintFile(file.Path(), queue, title, true, copies);
+}
+
+// A graphic report without a dialog: its PDF, which the print system converts for the printer.
+void PrintPdf(const TRenderedReport& r, const std::string& queue, const std::string& title, int copies) {
+    TTempFile file("relatorio", ".pdf");
+    ExportPdf(r, file.Path(), title);
+    PrintFile(file.Path(), queue, title, false, copies);
+}
+
+bool PrintWithDialog(const TRenderedReport& r, const TPrintJob& job);
 
 } // namespace
 
@@ -67,13 +85,22 @@ TPrintDialogAnswerer SetPrintDialogAnswerer(TPrintDialogAnswerer answerer) {
 }
 
 bool PrintReportPages(const TRenderedReport& r, const TPrintJob& job) {
-    // Text straight to a queue needs no dialog and no graphic application (the fiscal library has none).
-    if (r.IsText && !job.ShowDialog && job.OutputFile.empty()) {
-        PrintRawText(r, job.PrinterName, job.Title);
+    // Straight to a queue needs no dialog and no printer object of Qt (the fiscal library has no application).
+    if (!job.ShowDialog && job.OutputFile.empty()) {
+        if (r.IsText)
+            PrintRawText(r, job.PrinterName, job.Title, job.Copies);
+        else
+            PrintPdf(r, job.PrinterName, job.Title, job.Copies);
         return true;
     }
-    if (!QGuiApplication::instance())
-        throw EReportError("A impressão gráfica de relatórios precisa de uma aplicação gráfica");
+    bool printed = false;
+    RunGraphicJob([&] { printed = PrintWithDialog(r, job); });
+    return printed;
+}
+
+namespace {
+
+bool PrintWithDialog(const TRenderedReport& r, const TPrintJob& job) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QString::fromStdString(job.Title));
     if (!job.PrinterName.empty())
@@ -106,3 +133,5 @@ bool PrintReportPages(const TRenderedReport& r, const TPrintJob& job) {
     painter.end();
     return true;
 }
+
+} // namespace

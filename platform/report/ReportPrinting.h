@@ -32,8 +32,10 @@ struct TPrintJob {
     bool ShowDialog = true;
     bool AllowPrintToFile = false; // the dialog offers printing into a file
     std::string OutputFile;        // print into a PDF file instead of a queue
+    int Copies = 1;                // printing straight to a queue
 };
 
 // Prints the pages; false when the dialog was cancelled. A text report sent to a queue goes as its
-// Windows-1252 text, for the plain-text printers; a missing queue raises EReportError.
+// Windows-1252 text, for the plain-text printers; a graphic one sent without a dialog goes as a PDF. A missing
+// queue raises EReportError.
 bool PrintReportPages(const TRenderedReport& r, const TPrintJob& job);

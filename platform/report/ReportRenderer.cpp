@@ -1,5 +1,7 @@
 #include "platform/report/ReportRenderer.h"
 
+#include "platform/report/Code128.h"
+
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportPipeline.h"
 #include "platform/rtl/Format.h"
@@ -406,6 +408,14 @@ private:
                 if (bytes) {
                     ops.push_back({BaseOp(e, TDrawKind::Picture), -1, {}, {}});
                     ops.back().Op.Picture = std::move(bytes);
+                }
+                break;
+            }
+            case TElementKind::Barcode: {
+                const std::string text = e.Field.empty() ? e.Text : ValueText(p, e.Field, e.Format);
+                if (!text.empty()) {
+                    ops.push_back({BaseOp(e, TDrawKind::Barcode), -1, {}, {}});
+                    ops.back().Op.Text = Code128Modules(text);
                 }
                 break;
             }

@@ -22,7 +22,7 @@ template <class E> struct NamedValue {
     E Value;
 };
 
-constexpr std::array<NamedValue<TElementKind>, 10> kElementKinds{{
+constexpr std::array<NamedValue<TElementKind>, 11> kElementKinds{{
     {"text", TElementKind::Text},
     {"field", TElementKind::Field},
     {"memo", TElementKind::Memo},
@@ -33,6 +33,7 @@ constexpr std::array<NamedValue<TElementKind>, 10> kElementKinds{{
     {"sum", TElementKind::Sum},
     {"subreport", TElementKind::SubReport},
     {"variable", TElementKind::Variable},
+    {"barcode", TElementKind::Barcode},
 }};
 constexpr std::array<NamedValue<TBandKind>, 7> kBandKinds{{
     {"title", TBandKind::Title},
@@ -130,9 +131,9 @@ std::vector<TReportBand> ReadBands(const std::string& file, const Json& bands, c
 
 TReportElement ReadElement(const std::string& file, const Json& j, const std::string& where) {
     Reader r(file, j, where);
-    r.Allow({"kind",         "name",      "x",        "y",     "width", "height", "text", "pipeline",
-             "field",        "format",    "file",     "value", "align", "font",   "pen",  "masterFields",
-             "detailFields", "drillDown", "expanded", "bands",  "visible", "calc"});
+    r.Allow({"kind",         "name",      "x",        "y",     "width",   "height", "text", "pipeline",
+             "field",        "format",    "file",     "value", "align",   "font",   "pen",  "masterFields",
+             "detailFields", "drillDown", "expanded", "bands", "visible", "calc"});
     if (!r.Has("kind"))
         r.Fail("falta 'kind'");
     TReportElement e;
@@ -173,6 +174,8 @@ TReportElement ReadElement(const std::string& file, const Json& j, const std::st
         r.Fail("falta 'field'");
     if (e.Kind == TElementKind::Picture && e.Field.empty() && e.File.empty())
         r.Fail("falta 'file' ou 'field'");
+    if (e.Kind == TElementKind::Barcode && e.Field.empty() && e.Text.empty())
+        r.Fail("falta 'field' ou 'text'");
     if (e.Kind == TElementKind::SubReport) {
         if (e.Pipeline.empty())
             r.Fail("falta 'pipeline'");

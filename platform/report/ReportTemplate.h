@@ -7,7 +7,7 @@
 // What a template is made of. Positions and sizes are millimetres in graphic templates and
 // columns (x, width) and lines (y, height) in text templates.
 
-enum class TElementKind { Text, Field, Memo, System, Picture, Line, Rectangle, Sum, SubReport, Variable };
+enum class TElementKind { Text, Field, Memo, System, Picture, Line, Rectangle, Sum, SubReport, Variable, Barcode };
 enum class TBandKind { Title, PageHeader, GroupHeader, Detail, GroupFooter, Summary, PageFooter };
 enum class TTextAlign { Left, Center, Right };
 enum class TSystemValue { PageNumber, PageCount, Date, Time, DateTime };
@@ -20,7 +20,7 @@ struct TReportElement {
     double X = 0, Y = 0, Width = 0, Height = 0;
     std::string Text;     // text; label before a system value
     std::string Pipeline; // field, memo, picture from a field, sum: empty means the band's pipeline
-    std::string Field;    // field, memo, picture, sum
+    std::string Field;    // field, memo, picture, sum, barcode
     std::string Format;   // display format of a number or a date
     std::string File;     // picture from a file (relative names are taken beside the template)
     TSystemValue System = TSystemValue::PageNumber;

@@ -1,4 +1,5 @@
 #include "platform/report/ReportPrinting.h"
+#include "platform/report/ReportThread.h"
 #include "platform/report/TReport.h"
 #include "platform/report/TReportTemplateEditor.h"
 #include "platform/report/TReportViewer.h"
@@ -7,13 +8,17 @@
 #include "platform/testsupport/RunProgram.h"
 #include "platform/ui/tests/UiTestApp.h"
 
+#include <QCoreApplication>
 #include <QPrinter>
+#include <QThread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 using korvel::test::FillDataSet;
 using ::testing::HasSubstr;
@@ -150,3 +155,17 @@ TEST_F(ViewerFixture, EditorChecksPreviewsAndSavesTheTemplate) {
 }
 
 } // namespace
+
+// In a Qt program the graphic work handed over from another thread runs on the application's thread.
+TEST_F(ViewerFixture, GraphicJobsOfOtherThreadsRunOnTheApplicationsThread) {
+    std::atomic<bool> pronto{false};
+    QThread* onde = nullptr;
+    std::thread outro([&] {
+        RunGraphicJob([&] { onde = QThread::currentThread(); });
+        pronto = true;
+    });
+    while (!pronto)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    outro.join();
+    EXPECT_EQ(onde, QCoreApplication::instance()->thread());
+}
