@@ -83,8 +83,7 @@ TLancamentosFinanceirosLoadXMLDAO::newLancamento(IXMLLancamentoFinanceiroType* p
     return lancamento;
 }
 
-void TLancamentosFinanceirosLoadXMLDAO::PreencheLancamento(TLancamentoFinanceiro& l,
-                                                           IXMLLancamentoFinanceiroType* x) {
+void TLancamentosFinanceirosLoadXMLDAO::PreencheLancamento(TLancamentoFinanceiro& l, IXMLLancamentoFinanceiroType* x) {
     l.TipoMeio = TEnum::TipoMeioFromStr(x->TipoMeio());
     l.PlanoChave = x->PlanoChave();
     l.MotivoPrecoChave = x->MotivoPrecoChave();

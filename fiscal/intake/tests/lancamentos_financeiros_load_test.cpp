@@ -24,8 +24,8 @@ struct TLeitura {
                                   "</LancamentosFinanceiros></Transacao></Transacoes>")) {}
 
     std::unique_ptr<TKorvelList<TLancamentoFinanceiro>> Carrega() {
-        TLancamentosFinanceirosLoadXMLDAO dao(
-            &Transacao, GetTransacoes(Doc)->Transacao()->Items(0)->LancamentosFinanceiros());
+        TLancamentosFinanceirosLoadXMLDAO dao(&Transacao,
+                                              GetTransacoes(Doc)->Transacao()->Items(0)->LancamentosFinanceiros());
         return dao.newLancamentosFinanceiros();
     }
 };
@@ -98,8 +98,8 @@ TEST(LancamentosFinanceirosLoadXMLDAO, KindOfEachPostingAndTheLastOne) {
          "CartaoManual0*"},
         {"N with a TEF card key is a TEF posting", Lanc("N", TEF12), "TEF0*"},
         {"N alone is a carnê, its instalment list empty", Lanc("N"), "Carne0*"},
-        {"a current-account key", Lanc("F", Det("<ContaCorrente><ContaCorrenteChave>7</ContaCorrenteChave></ContaCorrente>")),
-         "ContaCorrente*"},
+        {"a current-account key",
+         Lanc("F", Det("<ContaCorrente><ContaCorrenteChave>7</ContaCorrenteChave></ContaCorrente>")), "ContaCorrente*"},
         {"H with two cheques", Lanc("H", Det("<Cheques><Cheque/><Cheque/></Cheques>")), "Cheques2*"},
         {"H with a TEF card key is a TEF posting", Lanc("H", TEF12), "TEF0*"},
         {"another means key", Lanc("O", Det("<OutrosMeios><OutrosMeiosChave>5</OutrosMeiosChave></OutrosMeios>")),
@@ -117,10 +117,12 @@ TEST(LancamentosFinanceirosLoadXMLDAO, KindOfEachPostingAndTheLastOne) {
         {"change false, false, true marks the second",
          Lanc("R", "<Troco>False</Troco>") + Lanc("R", "<Troco>false</Troco>") + Lanc("R", "<Troco>True</Troco>"),
          "Dinheiro Dinheiro* Dinheiro"},
-        {"all change marks none", Lanc("R", "<Troco>True</Troco>") + Lanc("R", "<Troco>1</Troco>"), "Dinheiro Dinheiro"},
+        {"all change marks none", Lanc("R", "<Troco>True</Troco>") + Lanc("R", "<Troco>1</Troco>"),
+         "Dinheiro Dinheiro"},
         {"a boolean that does not convert", Lanc("R", "<Troco>talvez</Troco>"),
          "!'talvez' is not a valid boolean value"},
-        {"a value that does not convert", "<LancamentoFinanceiro Valor=\"1,2x\"><TipoMeio>R</TipoMeio></LancamentoFinanceiro>",
+        {"a value that does not convert",
+         "<LancamentoFinanceiro Valor=\"1,2x\"><TipoMeio>R</TipoMeio></LancamentoFinanceiro>",
          "!'12x' is not a valid floating point value"},
     };
     for (const TCaso& c : casos)
@@ -129,8 +131,10 @@ TEST(LancamentosFinanceirosLoadXMLDAO, KindOfEachPostingAndTheLastOne) {
 
 TEST(LancamentosFinanceirosLoadXMLDAO, CommonFields) {
     TLeitura leitura(
-        "<LancamentoFinanceiro Id=\"9\" Meio=\"R\" Valor=\"1,234.56\"><TipoMeio>R</TipoMeio><PlanoChave>001007</PlanoChave>"
-        "<MotivoPrecoChave>3</MotivoPrecoChave><ConcorrenteChave>4</ConcorrenteChave><ValorDesconto>0.50</ValorDesconto>"
+        "<LancamentoFinanceiro Id=\"9\" Meio=\"R\" "
+        "Valor=\"1,234.56\"><TipoMeio>R</TipoMeio><PlanoChave>001007</PlanoChave>"
+        "<MotivoPrecoChave>3</MotivoPrecoChave><ConcorrenteChave>4</ConcorrenteChave><ValorDesconto>0.50</"
+        "ValorDesconto>"
         "<ValorAcrescimo>2.00</ValorAcrescimo><ValorTroco>0.44</ValorTroco><ValorSaque>9</ValorSaque>"
         "<DescontoPromocao>8</DescontoPromocao><Troco>False</Troco><AVista>True</AVista><CRO>1</CRO><COO>2</COO>"
         "<GNF>3</GNF><CCF>4</CCF><GRG>5</GRG><CDC>6</CDC><Observacao>obs</Observacao><AssinaturaOk>True</AssinaturaOk>"
@@ -178,18 +182,21 @@ TEST(LancamentosFinanceirosLoadXMLDAO, DetailOfEachKind) {
                       "<CartaoChave>3</CartaoChave><PortadorChave>41</PortadorChave>"
                       "<AssinaturaOk>True</AssinaturaOk>" +
                       parcelas + "</CartaoManual>")) +
-        Lanc("N", Det("<Carne><ParcelaCarne Id=\"1\" Parcela=\"1\"><Vencimento>2024-04-10</Vencimento><Valor>30.00</Valor>"
-                      "<PortadorChave>90</PortadorChave><AssinaturaOk>True</AssinaturaOk></ParcelaCarne><Outra/>"
-                      "<ParcelaCarne><Valor>31.00</Valor></ParcelaCarne></Carne>")) +
-        Lanc("F", Det("<ContaCorrente ContaCorrente=\"1\"><Tipo>V</Tipo><ContaCorrenteChave>0017</ContaCorrenteChave>"
-                      "<Valor>12.00</Valor><Bonus><Quantidade>5</Quantidade></Bonus><Complemento>c</Complemento>"
-                      "<ParticipanteChave>001000123</ParticipanteChave><ParticipanteDocumento>123</ParticipanteDocumento>"
-                      "<AssinaturaOk>True</AssinaturaOk></ContaCorrente>")) +
-        Lanc("H", Det("<Cheques><Cheque Numero=\"4567\"><Valor>80.00</Valor><Vencimento>2024-04-01</Vencimento>"
-                      "<Compensacao>2</Compensacao><Banco> 1 </Banco><Agencia>123</Agencia><C1>4</C1><Conta>12345</Conta>"
-                      "<DigitoConta>6</DigitoConta><C3>7</C3><Documento>D</Documento><Autorizacao>Z</Autorizacao>"
-                      "<CMC7>&lt;1&gt;</CMC7><AssinaturaOk>True</AssinaturaOk></Cheque>"
-                      "<Cheque><Banco>1234</Banco></Cheque></Cheques>")) +
+        Lanc("N",
+             Det("<Carne><ParcelaCarne Id=\"1\" Parcela=\"1\"><Vencimento>2024-04-10</Vencimento><Valor>30.00</Valor>"
+                 "<PortadorChave>90</PortadorChave><AssinaturaOk>True</AssinaturaOk></ParcelaCarne><Outra/>"
+                 "<ParcelaCarne><Valor>31.00</Valor></ParcelaCarne></Carne>")) +
+        Lanc("F",
+             Det("<ContaCorrente ContaCorrente=\"1\"><Tipo>V</Tipo><ContaCorrenteChave>0017</ContaCorrenteChave>"
+                 "<Valor>12.00</Valor><Bonus><Quantidade>5</Quantidade></Bonus><Complemento>c</Complemento>"
+                 "<ParticipanteChave>001000123</ParticipanteChave><ParticipanteDocumento>123</ParticipanteDocumento>"
+                 "<AssinaturaOk>True</AssinaturaOk></ContaCorrente>")) +
+        Lanc("H",
+             Det("<Cheques><Cheque Numero=\"4567\"><Valor>80.00</Valor><Vencimento>2024-04-01</Vencimento>"
+                 "<Compensacao>2</Compensacao><Banco> 1 </Banco><Agencia>123</Agencia><C1>4</C1><Conta>12345</Conta>"
+                 "<DigitoConta>6</DigitoConta><C3>7</C3><Documento>D</Documento><Autorizacao>Z</Autorizacao>"
+                 "<CMC7>&lt;1&gt;</CMC7><AssinaturaOk>True</AssinaturaOk></Cheque>"
+                 "<Cheque><Banco>1234</Banco></Cheque></Cheques>")) +
         Lanc("O", Det("<OutrosMeios Meio=\"O\"><OutrosMeiosChave>5</OutrosMeiosChave><Valor>7.00</Valor>"
                       "<Documento>V-1</Documento><AssinaturaOk>True</AssinaturaOk></OutrosMeios>")) +
         Lanc("T", Det("<TEF Bandeira=\"visa\"><Autorizacao>123456</Autorizacao><DataHora>2024-03-05 18:40:00</DataHora>"

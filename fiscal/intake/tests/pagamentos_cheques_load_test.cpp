@@ -88,13 +88,13 @@ TEST(PagamentosLoadXMLDAO, PaymentTypeOfEachMeansLetter) {
         const char* Letra;
         TEnumTipoPagamento Tipo;
     } casos[] = {
-        {"R", TEnumTipoPagamento::tfDinheiro},       {"E", TEnumTipoPagamento::tfDinheiro},
-        {"T", TEnumTipoPagamento::tfCartaoCredito},  {"C", TEnumTipoPagamento::tfCartaoCredito},
-        {"2", TEnumTipoPagamento::tfCartaoCredito},  {"D", TEnumTipoPagamento::tfCartaoDebito},
-        {"1", TEnumTipoPagamento::tfCartaoDebito},   {"N", TEnumTipoPagamento::tfCreditoLoja},
-        {"F", TEnumTipoPagamento::tfCreditoLoja},    {"B", TEnumTipoPagamento::tfBoletoBancario},
-        {"H", TEnumTipoPagamento::tfCheque},         {"V", TEnumTipoPagamento::tfValepresente},
-        {"Q", TEnumTipoPagamento::tfOutros},         {"9", TEnumTipoPagamento::tfOutros},
+        {"R", TEnumTipoPagamento::tfDinheiro},      {"E", TEnumTipoPagamento::tfDinheiro},
+        {"T", TEnumTipoPagamento::tfCartaoCredito}, {"C", TEnumTipoPagamento::tfCartaoCredito},
+        {"2", TEnumTipoPagamento::tfCartaoCredito}, {"D", TEnumTipoPagamento::tfCartaoDebito},
+        {"1", TEnumTipoPagamento::tfCartaoDebito},  {"N", TEnumTipoPagamento::tfCreditoLoja},
+        {"F", TEnumTipoPagamento::tfCreditoLoja},   {"B", TEnumTipoPagamento::tfBoletoBancario},
+        {"H", TEnumTipoPagamento::tfCheque},        {"V", TEnumTipoPagamento::tfValepresente},
+        {"Q", TEnumTipoPagamento::tfOutros},        {"9", TEnumTipoPagamento::tfOutros},
     };
     std::string elementos;
     for (const auto& c : casos)
@@ -206,7 +206,8 @@ TEST(ChequeLoadXMLDAO, WithdrawnChequesFromTheElementAndTheTransaction) {
     EXPECT_NE(c.Portador, c.PortadorOriginal);
     EXPECT_EQ(c.Portador->Codigo, 41);
     EXPECT_EQ(c.PortadorOriginal->Codigo, 41);
-    EXPECT_EQ(c.CodigoBancario + "|" + c.Agencia + "|" + c.NumeroCheque + "|" + c.NumeroConta, "001|00123|004567|0000123456");
+    EXPECT_EQ(c.CodigoBancario + "|" + c.Agencia + "|" + c.NumeroCheque + "|" + c.NumeroConta,
+              "001|00123|004567|0000123456");
     EXPECT_EQ(c.Documento, "12345678909");
     EXPECT_EQ(c.AtualizadoEm, t.Fim);
     EXPECT_EQ(c.Vencimento, EncodeDateTime(2024, 4, 10, 0, 0, 0, 0));
@@ -247,8 +248,10 @@ TEST(ChequeLoadXMLDAO, EmptyWithdrawalAndBadValues) {
         const char* Expected;
     } casos[] = {
         {"x1", Retirada, "'x1' is not a valid integer value"},
-        {"", "<Operacao><RetiradaDeCheques><Cheque/><Cheque><Vencimento>2024-02-30</Vencimento></Cheque>"
-             "</RetiradaDeCheques></Operacao>", nullptr},
+        {"",
+         "<Operacao><RetiradaDeCheques><Cheque/><Cheque><Vencimento>2024-02-30</Vencimento></Cheque>"
+         "</RetiradaDeCheques></Operacao>",
+         nullptr},
         {"", "<Operacao><RetiradaDeCheques><Cheque><Valor>x</Valor></Cheque></RetiradaDeCheques></Operacao>",
          "'x' is not a valid floating point value"},
     };
