@@ -1,8 +1,11 @@
-// The "Transacoes" document from outside: parsed, bound and read through every generated read, and its
-// masked copy. Only the project's errors may come out, and a masked copy shows no more of a typed-in
-// card than its last four characters and no password.
+// The "Transacoes" document from outside: parsed, bound and read through every generated read, each
+// transaction's postings, payments and withdrawn cheques loaded, and its masked copy. Only the project's errors may
+// come out, and a masked copy shows no more of a typed-in card than its last four characters and no password.
 
+#include "fiscal/intake/KVUChequeLoadXMLDAO.h"
 #include "fiscal/intake/KVUCopiaTransacao.h"
+#include "fiscal/intake/KVULancamentosFinanceirosLoadXMLDAO.h"
+#include "fiscal/intake/KVUPagamentosLoadXMLDAO.h"
 #include "fiscal/intake/TransacoesDump.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/testsupport/FuzzChecks.h"
@@ -20,6 +23,31 @@ void ReadAll(const std::string& input, bool readOnly) {
     TTransacoesDump dump;
     dump.Lines = false;
     DumpTransacoes(GetTransacoes(doc), dump);
+}
+
+// The loaders of each transaction; one that raises hands nothing back.
+void LoadAll(const std::string& input, bool readOnly) {
+    TXMLDocument doc = TXMLDocument::Parse(input, readOnly);
+    if (!readOnly && doc.DocumentElement().Elements("Transacao").size() > 4)
+        return;
+    IXMLTransacaoTypeList* transacoes = GetTransacoes(doc)->Transacao();
+    for (int i = 0, n = transacoes->Count(); i < n; ++i) {
+        IXMLTransacaoType* x = transacoes->Items(i);
+        TTransacao transacao;
+        OwnErrorsOnly("newLancamentosFinanceiros", [&] {
+            TLancamentosFinanceirosLoadXMLDAO dao(&transacao, x->LancamentosFinanceiros());
+            const auto lista = dao.newLancamentosFinanceiros();
+            Check(lista->Count() == x->LancamentosFinanceiros()->Count(), "a posting per element");
+        });
+        OwnErrorsOnly("newPagamentos", [&] {
+            TPagamentosLoadXMLDAO dao(&transacao, x->LancamentosFinanceiros());
+            dao.newPagamentos();
+        });
+        OwnErrorsOnly("NewCheques", [&] {
+            TChequeLoadXMLDAO dao(&transacao, x->Operacao()->RetiradaDeCheques());
+            dao.NewCheques();
+        });
+    }
 }
 
 void CheckMasked(const TXMLElement& e) {
@@ -57,6 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string input(AsText(data, size));
     OwnErrorsOnly("GetTransacoes (read-only)", [&] { ReadAll(input, true); });
     OwnErrorsOnly("GetTransacoes", [&] { ReadAll(input, false); });
+    OwnErrorsOnly("loaders (read-only)", [&] { LoadAll(input, true); });
+    OwnErrorsOnly("loaders", [&] { LoadAll(input, false); });
     OwnErrorsOnly("MascaraXMLTransacao", [&] { Masked(input); });
     return 0;
 }

@@ -246,6 +246,7 @@ TEST(LancamentosFinanceirosLoadXMLDAO, DetailOfEachKind) {
               "V|0017|c|001000123|123");
     EXPECT_EQ(cc.ValorContaCorrente, C("12.00"));
     EXPECT_TRUE(cc.AssinaturaOKContaCorrente);
+    EXPECT_EQ(cc.BonusContaCorrente, Currency());
 
     auto& cheques = dynamic_cast<TLancamentoFinanceiroCheques&>(*lista->Items(4));
     ASSERT_EQ(cheques.Cheques.size(), 2u);
