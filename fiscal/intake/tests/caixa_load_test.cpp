@@ -90,7 +90,8 @@ TEST(FechaCaixaLoadXMLDAO, ClosingWithCountsAndSummaryLines) {
 
 TEST(FechaCaixaLoadXMLDAO, SituationEmptyOpeningAndBadCodes) {
     for (const char* situacao : {"F", "f", "FECHADO", ""}) {
-        TLeituraTransacao l(std::string("<Operacao><FechaCaixa><Situacao>") + situacao + "</Situacao></FechaCaixa></Operacao>");
+        TLeituraTransacao l(std::string("<Operacao><FechaCaixa><Situacao>") + situacao +
+                            "</Situacao></FechaCaixa></Operacao>");
         EXPECT_EQ(FechaCaixa(l)->Situacao == TEnumSituacaoFechaCaixa::fcFechado, std::string(situacao) == "F")
             << situacao;
     }
@@ -112,7 +113,8 @@ TEST(FechaCaixaLoadXMLDAO, SituationEmptyOpeningAndBadCodes) {
     } erros[] = {
         {"<CaixaContagens><Contagem Meio=\"X\"><MeioTipo>X</MeioTipo></Contagem></CaixaContagens>",
          "Valor de enumerador \"X\" inválido para TEnumTipoMeio."},
-        {"<Resumos><Resumo><Meio>Z</Meio></Resumo></Resumos>", "Valor de enumerador \"Z\" inválido para TEnumTipoMeio."},
+        {"<Resumos><Resumo><Meio>Z</Meio></Resumo></Resumos>",
+         "Valor de enumerador \"Z\" inválido para TEnumTipoMeio."},
         {"<Abertura><CRO>1a</CRO></Abertura>", "'1a' is not a valid integer value"},
     };
     for (const auto& e : erros) {
@@ -124,10 +126,11 @@ TEST(FechaCaixaLoadXMLDAO, SituationEmptyOpeningAndBadCodes) {
 }
 
 TEST(ReducaoZLoadXMLDAO, KeyValuesAndFixedTotalisers) {
-    TLeituraTransacao l("<Operacao><LeituraZ Data=\"2020-01-31\"><CRO>1</CRO><CRZ>245</CRZ><CupomInicial>1001</CupomInicial>"
-                        "<CupomFinal>1520</CupomFinal><GTInicial>1,000.00</GTInicial><GTFinal>2000.50</GTFinal>"
-                        "<Descontos>3.00</Descontos><Cancelamentos>4.00</Cancelamentos><Acrescimos>5.00</Acrescimos>"
-                        "<NotasFiscais>2</NotasFiscais><Observacao>z</Observacao></LeituraZ></Operacao>");
+    TLeituraTransacao l(
+        "<Operacao><LeituraZ Data=\"2020-01-31\"><CRO>1</CRO><CRZ>245</CRZ><CupomInicial>1001</CupomInicial>"
+        "<CupomFinal>1520</CupomFinal><GTInicial>1,000.00</GTInicial><GTFinal>2000.50</GTFinal>"
+        "<Descontos>3.00</Descontos><Cancelamentos>4.00</Cancelamentos><Acrescimos>5.00</Acrescimos>"
+        "<NotasFiscais>2</NotasFiscais><Observacao>z</Observacao></LeituraZ></Operacao>");
     Transacao(l.Transacao);
     TReducaoZLoadXMLDAO dao(&l.Transacao, l.Operacao()->LeituraZ());
     EXPECT_EQ(dao.GetChaveAtual(), "0010022020-01-311");
@@ -166,17 +169,23 @@ TEST(ReducaoZLoadXMLDAO, DayTotalisers) {
         const char* Base;
         const char* Total;
     } casos[] = {
-        {"T", "7.00", "10.55", "10.55", "0.73"},     {"T", "18.00", "100.00", "100.00", "18.00"},
-        {"T", "1.00", "29.00", "29.00", "0.29"},     {"T", "1.00", "57.00", "57.00", "0.57"},
-        {"T", "33.3333", "0.87", "0.87", "0.28"},    {"T", "12.00", "2.4166", "2.4166", "0.28"},
-        {"T", "25.00", "-10.55", "-10.55", "-2.63"}, {"T", "17.00", "", "0", "0"},
-        {"S", "5.00", "12.34", "0", "12.34"},        {"t", "7.00", "10.55", "0", "10.55"},
+        {"T", "7.00", "10.55", "10.55", "0.73"},
+        {"T", "18.00", "100.00", "100.00", "18.00"},
+        {"T", "1.00", "29.00", "29.00", "0.29"},
+        {"T", "1.00", "57.00", "57.00", "0.57"},
+        {"T", "33.3333", "0.87", "0.87", "0.28"},
+        {"T", "12.00", "2.4166", "2.4166", "0.28"},
+        {"T", "25.00", "-10.55", "-10.55", "-2.63"},
+        {"T", "17.00", "", "0", "0"},
+        {"S", "5.00", "12.34", "0", "12.34"},
+        {"t", "7.00", "10.55", "0", "10.55"},
         {"F", "", "8.00", "0", "8.00"},
     };
     std::string itens;
     for (const auto& c : casos)
-        itens += std::string("<Totalizador><Tipo>") + c.Tipo + "</Tipo><Aliquota>" + c.Aliquota + "</Aliquota><Posicao>" +
-                 std::to_string(&c - casos + 1) + "</Posicao><Valor>" + c.Valor + "</Valor></Totalizador>";
+        itens += std::string("<Totalizador><Tipo>") + c.Tipo + "</Tipo><Aliquota>" + c.Aliquota +
+                 "</Aliquota><Posicao>" + std::to_string(&c - casos + 1) + "</Posicao><Valor>" + c.Valor +
+                 "</Valor></Totalizador>";
     TLeituraTransacao l("<Operacao><LeituraZ><DiaTotalizadores>" + itens + "</DiaTotalizadores></LeituraZ></Operacao>");
     auto r = ReducaoZ(l);
     const TListaReducaoZTotalizador& z = *r->Totalizadores();
@@ -203,10 +212,11 @@ TEST(ReducaoZLoadXMLDAO, DayTotalisers) {
 }
 
 TEST(SangriaOuReforcoLoadXMLDAO, MovementOfTheTransactionsUser) {
-    TLeituraTransacao l("<Operacao><SangriaOuReforco Id=\"S7\" Documento=\"D9\"><SangriaReforcoChave>90</SangriaReforcoChave>"
-                        "<Uso>1</Uso><Valor>50.00</Valor><ValorOriginal>55.00</ValorOriginal>"
-                        "<Identificacao>cofre</Identificacao><Historico>h</Historico><OffLine>True</OffLine>"
-                        "<MoedaChave>2</MoedaChave><Identificada>1</Identificada></SangriaOuReforco></Operacao>");
+    TLeituraTransacao l(
+        "<Operacao><SangriaOuReforco Id=\"S7\" Documento=\"D9\"><SangriaReforcoChave>90</SangriaReforcoChave>"
+        "<Uso>1</Uso><Valor>50.00</Valor><ValorOriginal>55.00</ValorOriginal>"
+        "<Identificacao>cofre</Identificacao><Historico>h</Historico><OffLine>True</OffLine>"
+        "<MoedaChave>2</MoedaChave><Identificada>1</Identificada></SangriaOuReforco></Operacao>");
     Transacao(l.Transacao);
     TUsuario usuario("001JOAO");
     l.Transacao.Usuario = &usuario;
@@ -237,12 +247,14 @@ TEST(SangriaOuReforcoLoadXMLDAO, MovementOfTheTransactionsUser) {
         const char* Expected;
     } usos[] = {{"", ""}, {"0", ""}, {"2", ""}, {"3", "Valor de enumerador \"3\" inválido para TEnumUsoCaixa."}};
     for (const auto& u : usos) {
-        TLeituraTransacao x(std::string("<Operacao><SangriaOuReforco><Uso>") + u.Uso + "</Uso></SangriaOuReforco></Operacao>");
+        TLeituraTransacao x(std::string("<Operacao><SangriaOuReforco><Uso>") + u.Uso +
+                            "</Uso></SangriaOuReforco></Operacao>");
         TSangriaOuReforcoLoadXMLDAO d(&x.Transacao, x.Operacao()->SangriaOuReforco());
         std::unique_ptr<TSangriaOuReforco> r;
         EXPECT_EQ(Erro([&] { r = d.newSangriaOuReforco(); }), u.Expected) << u.Uso;
         if (r) {
-            EXPECT_EQ(r->Uso, std::string(u.Uso) == "2" ? TEnumUsoCaixa::ucRessarcimentoValeCompra : TEnumUsoCaixa::ucSangria);
+            EXPECT_EQ(r->Uso,
+                      std::string(u.Uso) == "2" ? TEnumUsoCaixa::ucRessarcimentoValeCompra : TEnumUsoCaixa::ucSangria);
         }
     }
 }

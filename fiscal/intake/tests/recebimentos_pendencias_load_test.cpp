@@ -66,11 +66,12 @@ TEST(RecebimentosDeClientesLoadXMLDAO, ClassAndKeyPartsOfEachKind) {
 TEST(RecebimentosDeClientesLoadXMLDAO, AmountsAndRefusedKinds) {
     TLeituraTransacao l(Operacao(
         "RecebimentosDeClientes",
-        Recebimento("1", "001000012345601",
-                    "<ParcelaOriginal>09</ParcelaOriginal><ValorOriginal>150.00</ValorOriginal><Desconto>1.00</Desconto>"
-                    "<Multa>2.00</Multa><Juros>3.00</Juros><Abatimento>4.00</Abatimento><Acrescimos>5.00</Acrescimos>"
-                    "<ValorRecebido>50.00</ValorRecebido><SaldoDevedor>100.00</SaldoDevedor>"
-                    "<Observacao>obs</Observacao>") +
+        Recebimento(
+            "1", "001000012345601",
+            "<ParcelaOriginal>09</ParcelaOriginal><ValorOriginal>150.00</ValorOriginal><Desconto>1.00</Desconto>"
+            "<Multa>2.00</Multa><Juros>3.00</Juros><Abatimento>4.00</Abatimento><Acrescimos>5.00</Acrescimos>"
+            "<ValorRecebido>50.00</ValorRecebido><SaldoDevedor>100.00</SaldoDevedor>"
+            "<Observacao>obs</Observacao>") +
             "<Outro/>" + Recebimento("2", "0010000123456")));
     auto lista = Recebimentos(l);
     ASSERT_EQ(lista->size(), 2u);
