@@ -37,8 +37,12 @@ double TruncaValor(double pValor, int pCasas) {
     return inteiro + std::trunc(escalado) / fator;
 }
 
+// On the ten-thousandths themselves: through a double, 0.29 would be cut to 0.28.
 Currency TruncaValor(Currency pValor, int pCasas) {
-    return Currency(TruncaValor(pValor.ToDouble(), pCasas));
+    int64_t fator = 1;
+    for (int i = pCasas; i < 4; ++i)
+        fator *= 10;
+    return Currency::FromRaw(pValor.Raw() / fator * fator);
 }
 
 std::string PreencheEsquerda(const std::string& pTexto, char32_t pCaractere, int pTamanho) {

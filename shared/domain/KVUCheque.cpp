@@ -41,3 +41,13 @@ void TCheque::SetSituacaoChequeStr(const std::string& Value) {
             return;
         }
 }
+
+void TCheque::AssumePortador(std::unique_ptr<TPortador> Value) {
+    FPortadorProprio = std::move(Value);
+    Portador = FPortadorProprio.get();
+}
+
+void TCheque::AssumePortadorOriginal(std::unique_ptr<TPortador> Value) {
+    FPortadorOriginalProprio = std::move(Value);
+    PortadorOriginal = FPortadorOriginalProprio.get();
+}

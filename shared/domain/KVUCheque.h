@@ -8,6 +8,7 @@
 #include "shared/domain/KVUUsuario.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 enum class TEnumSituacaoCheque : uint8_t {
@@ -25,7 +26,8 @@ enum class TEnumSituacaoCheque : uint8_t {
     scSubstituido
 };
 
-// A cheque received; it owns nothing.
+// A cheque received. Usuario and Cliente are the transaction's objects, never the cheque's; Portador and
+// PortadorOriginal are its own only when handed over through AssumePortador and AssumePortadorOriginal.
 class TCheque : public TKorvelObject {
 public:
     using TKorvelObject::TKorvelObject;
@@ -65,4 +67,12 @@ public:
     TPortador* PortadorOriginal = nullptr;
     Currency ValorTroco;
     bool Update = false;
+
+    // The cheque keeps what is handed over until it goes; the plain pointer is set to it.
+    void AssumePortador(std::unique_ptr<TPortador> Value);
+    void AssumePortadorOriginal(std::unique_ptr<TPortador> Value);
+
+private:
+    std::unique_ptr<TPortador> FPortadorProprio;
+    std::unique_ptr<TPortador> FPortadorOriginalProprio;
 };

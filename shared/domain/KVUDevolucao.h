@@ -32,13 +32,18 @@ public:
     Currency QtdRemessa;
 };
 
-// A return of goods of one sale; owns its partner and its lines, never the note or the
-// transaction.
+// A return of goods of one sale; owns its partner, its lines and the trading partner handed over to it,
+// never the note or the transaction.
 class TDevolucao : public TKorvelObject {
 public:
     using TKorvelObject::TKorvelObject;
 
+    // The return's own only when handed over through AssumeParceiroTrn.
     TParceiro* ParceiroTrn = nullptr;
+    void AssumeParceiroTrn(std::unique_ptr<TParceiro> Value) {
+        FParceiroTrnProprio = std::move(Value);
+        ParceiroTrn = FParceiroTrnProprio.get();
+    }
     std::unique_ptr<TParceiro> Parceiro;
     TEnumDevolucaoTipoOperacao TipoOperacao = TEnumDevolucaoTipoOperacao::dtoDevolucao;
     // A return reason is required.
@@ -49,4 +54,7 @@ public:
     Currency PerComissaoEntrada;
     TDocEmitido* NotaDevolucao = nullptr;
     TKorvelObject* Transacao = nullptr;
+
+private:
+    std::unique_ptr<TParceiro> FParceiroTrnProprio;
 };

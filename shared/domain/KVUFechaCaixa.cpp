@@ -14,6 +14,11 @@ TKorvelObject* TContagem::FechaCaixa() const {
 
 TFechaCaixa::TFechaCaixa(const Variant&) {}
 
+void TFechaCaixa::AssumeUsuario(std::unique_ptr<TUsuario> Value) {
+    FUsuarioProprio = std::move(Value);
+    Usuario = FUsuarioProprio.get();
+}
+
 Currency TFechaCaixa::TotalValorApurado() const {
     Currency total;
     for (const auto& c : CaixaContagens)

@@ -9,6 +9,7 @@
 #include "shared/enums/KVUEnumeradores.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 enum class TEnumSituacaoFechaCaixa : uint8_t { fcAberto, fcFechado };
@@ -50,7 +51,8 @@ public:
     Currency Valor;
 };
 
-// A cash closing with the operator's counts; owns its counts and summary lines.
+// A cash closing with the operator's counts; owns its counts and summary lines, and the user handed over
+// to it.
 class TFechaCaixa : public TKorvelObject {
 public:
     // The key given is ignored: a closing's key stays empty.
@@ -62,7 +64,9 @@ public:
     TDateTime DataAbertura;
     TDateTime DataFechamento;
     TDateTime DataOperacao;
+    // The closing's own user only when handed over through AssumeUsuario.
     TUsuario* Usuario = nullptr;
+    void AssumeUsuario(std::unique_ptr<TUsuario> Value);
     TEnumSituacaoFechaCaixa Situacao = TEnumSituacaoFechaCaixa::fcAberto;
     TKorvelList<TContagem> CaixaContagens;
     TKorvelList<TResumoCaixa> Resumo;
@@ -78,4 +82,7 @@ public:
     int64_t IdFim = 0;
     int CaixaId = 0;
     int CRO = 0;
+
+private:
+    std::unique_ptr<TUsuario> FUsuarioProprio;
 };

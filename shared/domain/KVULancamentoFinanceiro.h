@@ -144,6 +144,7 @@ public:
     std::string ParticipanteChave;
     std::string ParticipanteDocumento;
     bool AssinaturaOKContaCorrente = false;
+    Currency BonusContaCorrente;
 };
 
 class TLancamentoFinanceiroCheques : public TLancamentoFinanceiro {

@@ -234,3 +234,82 @@ TEST(XMLTransacoes, AbsentMembersAreCreatedEmptyOnRead) {
     EXPECT_EQ(r->Operacao()->DocEmitido()->DocEmitidoItens()->Count(), 0);
     EXPECT_EQ(ro.SaveToText(false), std::string(xml) + "\n");
 }
+
+namespace {
+
+// The dump of the elements the document holds.
+std::string DumpPresentes(IXMLTransacoesType* root) {
+    TTransacoesDump dump;
+    dump.PresentOnly = true;
+    DumpTransacoes(root, dump);
+    return dump.Text;
+}
+
+} // namespace
+
+// Postings with every detail, authorisations, logs and one transaction per other operation, each member
+// holding a value that names it.
+TEST(XMLTransacoes, OperationsFixtureReadsThroughEveryMember) {
+    const std::string text = ReadFile(DataPath("operacoes.xml"));
+    EXPECT_EQ(Lint(text), "");
+    TXMLDocument doc = TXMLDocument::Parse(text);
+    IXMLTransacoesType* root = GetTransacoes(doc);
+    ASSERT_EQ(root->Transacao()->Count(), 15);
+
+    IXMLLancamentoFinanceiroType* l = root->Transacao()->Items(0)->LancamentosFinanceiros()->Items(0);
+    EXPECT_EQ(l->Valor(), "LancamentoFinanceiro@Valor/4");
+    EXPECT_EQ(l->Detalhamento()->Cambio()->MoedaChave(), "Cambio.MoedaChave/28");
+    EXPECT_EQ(l->Detalhamento()->Carne()->Items(1)->Parcela(), "ParcelaCarne@Parcela/58");
+    IXMLLOGType* log = root->Transacao()->Items(0)->LOGs()->Items(0);
+    EXPECT_EQ(log->Operacao()->Reimpressao()->Acao(), "Reimpressao.Acao/145");
+    IXMLOperacaoType* fecha = root->Transacao()->Items(1)->Operacao();
+    EXPECT_EQ(fecha->FechaCaixa()->CaixaContagens()->Items(1)->Meio(), "Contagem@Meio/187");
+    EXPECT_EQ(fecha->LeituraZ()->DiaTotalizadores()->Count(), 2);
+    EXPECT_EQ(root->Transacao()->Items(3)->Operacao()->RetiradaDeCheques()->Items(0)->Numero(), "Cheque@Numero/294");
+
+    const std::string dump = DumpPresentes(root);
+    const std::string expected = ReadFile(DataPath("operacoes.dump"));
+    if (dump != expected)
+        std::ofstream(std::string(KORVEL_BINARY_DIR) + "/operacoes.dump", std::ios::binary) << dump;
+    EXPECT_TRUE(dump == expected) << "the dump differs; it was written to " << KORVEL_BINARY_DIR << "/operacoes.dump";
+}
+
+// The same tree with every attribute written as a child element and every element value as an attribute:
+// the same members are read, each empty.
+TEST(XMLTransacoes, MembersWrittenInTheOtherKindReadEmpty) {
+    const std::string text = ReadFile(DataPath("operacoes-invertidas.xml"));
+    EXPECT_EQ(Lint(text), "");
+    TXMLDocument doc = TXMLDocument::Parse(text);
+    std::istringstream expected(ReadFile(DataPath("operacoes.dump")));
+    std::istringstream dump(DumpPresentes(GetTransacoes(doc)));
+    std::string e, d;
+    int lines = 0;
+    while (std::getline(expected, e)) {
+        ASSERT_TRUE(std::getline(dump, d)) << "missing " << e;
+        EXPECT_EQ(d, e.substr(0, e.find(" = ") + 3));
+        ++lines;
+    }
+    EXPECT_FALSE(std::getline(dump, d)) << "extra " << d;
+    EXPECT_GT(lines, 500);
+}
+
+// Reading absent members of the operation and posting types makes them, empty.
+TEST(XMLTransacoes, AbsentOperationMembersAreCreatedEmptyOnRead) {
+    TXMLDocument doc = TXMLDocument::Parse("<Transacoes><Transacao Id=\"1\"/></Transacoes>");
+    IXMLTransacaoType* t = GetTransacoes(doc)->Transacao()->Items(0);
+    EXPECT_EQ(t->LancamentosFinanceiros()->Count(), 0);
+    EXPECT_EQ(t->Autorizacoes()->Qtd(), "");
+    IXMLOperacaoType* o = t->Operacao();
+    EXPECT_EQ(o->FechaCaixa()->Abertura()->COO(), "");
+    EXPECT_EQ(o->LeituraZ()->DiaTotalizadores()->Count(), 0);
+    EXPECT_EQ(o->RecargaTelefone()->TEFs()->TEF()->Parcelas()->Count(), 0);
+    EXPECT_EQ(o->ContaCorrente()->Bonus()->Tipo(), "");
+    EXPECT_EQ(o->RetiradaDeCheques()->Count(), 0);
+    EXPECT_EQ(o->SangriaOuReforco()->Documento(), "");
+    EXPECT_EQ(doc.SaveToText(false),
+              "<Transacoes><Transacao Id=\"1\"><LancamentosFinanceiros/><Autorizacoes Qtd=\"\"/><Operacao>"
+              "<FechaCaixa><Abertura COO=\"\"/></FechaCaixa><LeituraZ><DiaTotalizadores/></LeituraZ>"
+              "<RecargaTelefone><TEFs><TEF><Parcelas/></TEF></TEFs></RecargaTelefone>"
+              "<ContaCorrente><Bonus><Tipo/></Bonus></ContaCorrente><RetiradaDeCheques/>"
+              "<SangriaOuReforco Documento=\"\"/></Operacao></Transacao></Transacoes>\n");
+}

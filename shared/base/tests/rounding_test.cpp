@@ -48,4 +48,11 @@ TEST(ArredondaValor, CurrencyOverloads) {
     EXPECT_EQ(ArredondaValor(Currency(2.345), 2), Currency(2.35));
     EXPECT_EQ(ArredondaValor(Currency(-2.345), 2), Currency(-2.34));
     EXPECT_EQ(TruncaValor(Currency(2.9999), 2), Currency(2.99));
+    // Exact on the stored decimals: amounts on a cent boundary stay on it, whatever their double looks like.
+    for (const int64_t centavos : {29, 57, 58, 115, 1013, 100000001})
+        EXPECT_EQ(TruncaValor(Currency::FromRaw(centavos * 100), 2), Currency::FromRaw(centavos * 100)) << centavos;
+    EXPECT_EQ(TruncaValor(Currency::FromRaw(2899), 2), Currency::FromRaw(2800));
+    EXPECT_EQ(TruncaValor(Currency::FromRaw(-2899), 2), Currency::FromRaw(-2800));
+    EXPECT_EQ(TruncaValor(Currency::FromRaw(12345), 4), Currency::FromRaw(12345));
+    EXPECT_EQ(TruncaValor(Currency::FromRaw(12345), 0), Currency(1));
 }

@@ -1,0 +1,3 @@
+#include "fiscal/intake/KVUBonusLoadDAO.h"
+
+TBonusLoadDAO::TBonusLoadDAO() = default;

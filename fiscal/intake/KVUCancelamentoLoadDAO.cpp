@@ -1,0 +1,3 @@
+#include "fiscal/intake/KVUCancelamentoLoadDAO.h"
+
+TCancelamentoLoadDAO::TCancelamentoLoadDAO() = default;

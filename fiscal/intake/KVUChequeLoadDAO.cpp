@@ -1,0 +1,3 @@
+#include "fiscal/intake/KVUChequeLoadDAO.h"
+
+TChequeLoadDAO::TChequeLoadDAO() = default;

@@ -1,0 +1,3 @@
+#include "fiscal/intake/KVUContaCorrenteLoadDAO.h"
+
+TContaCorrenteLoadDAO::TContaCorrenteLoadDAO() = default;

@@ -1,0 +1,3 @@
+#include "fiscal/intake/KVUDevolucaoLoadDAO.h"
+
+TDevolucaoLoadDAO::TDevolucaoLoadDAO() = default;

@@ -1,0 +1,3 @@
+#include "fiscal/intake/KVUFechaCaixaLoadDAO.h"
+
+TFechaCaixaLoadDAO::TFechaCaixaLoadDAO() = default;

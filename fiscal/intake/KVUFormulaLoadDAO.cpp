@@ -1,0 +1,3 @@
+#include "fiscal/intake/KVUFormulaLoadDAO.h"
+
+TFormulaLoadDAO::TFormulaLoadDAO() = default;

@@ -1,0 +1,3 @@
+#include "fiscal/intake/KVULancamentosFinanceirosLoadDAO.h"
+
+TLancamentosFinanceirosLoadDAO::TLancamentosFinanceirosLoadDAO() = default;

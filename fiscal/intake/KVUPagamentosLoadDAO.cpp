@@ -1,0 +1,3 @@
+#include "fiscal/intake/KVUPagamentosLoadDAO.h"
+
+TPagamentosLoadDAO::TPagamentosLoadDAO() = default;

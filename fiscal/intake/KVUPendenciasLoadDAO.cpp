@@ -1,0 +1,3 @@
+#include "fiscal/intake/KVUPendenciasLoadDAO.h"
+
+TPendenciasLoadDAO::TPendenciasLoadDAO() = default;

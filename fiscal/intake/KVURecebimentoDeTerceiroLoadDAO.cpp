@@ -1,0 +1,3 @@
+#include "fiscal/intake/KVURecebimentoDeTerceiroLoadDAO.h"
+
+TRecebimentoDeTerceiroLoadDAO::TRecebimentoDeTerceiroLoadDAO() = default;

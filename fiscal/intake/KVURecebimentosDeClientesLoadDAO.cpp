@@ -1,0 +1,3 @@
+#include "fiscal/intake/KVURecebimentosDeClientesLoadDAO.h"
+
+TRecebimentosDeClientesLoadDAO::TRecebimentosDeClientesLoadDAO() = default;

@@ -1,0 +1,3 @@
+#include "fiscal/intake/KVUSolicitaCreditoLoadDAO.h"
+
+TSolicitaCreditoLoadDAO::TSolicitaCreditoLoadDAO() = default;
