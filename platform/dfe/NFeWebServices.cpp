@@ -313,7 +313,7 @@ void TNFeRecepcao::Executar() {
 
 bool TNFeRetRecepcao::Executar() {
     Limpar();
-    FProcessado = false;
+    NotasAceitas = false;
     if (Trim(Recibo).empty())
         throw EDFeError("Recibo não informado.");
     const std::string msg = std::string("<consReciNFe xmlns=\"") + NFeNamespace + "\" versao=\"4.00\"><tpAmb>" +
@@ -322,8 +322,8 @@ bool TNFeRetRecepcao::Executar() {
     TMed = r.CampoInteiro("tMed");
     if (cStat != 104)
         return false;
-    FProcessado = true;
-    return ProcessaProtocolos(FOwner, r, *this);
+    NotasAceitas = ProcessaProtocolos(FOwner, r, *this);
+    return true;
 }
 
 bool TNFeRetRecepcao::ConsultarComTentativas(int pTMedEnvio) {
@@ -332,9 +332,10 @@ bool TNFeRetRecepcao::ConsultarComTentativas(int pTMedEnvio) {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::max(0, espera)));
     const int tentativas = std::max(1, ws.Tentativas);
     for (int i = 1;; ++i) {
-        const bool ok = Executar();
-        if (FProcessado || cStat != 105 || i >= tentativas)
-            return ok;
+        if (Executar())
+            return true;
+        if (cStat != 105 || i >= tentativas)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(std::max(0, ws.IntervaloTentativas)));
     }
 }
@@ -347,7 +348,7 @@ void TWebServicesNFe::Envia(const std::string& pLote, bool pSincrono) {
     if (pSincrono)
         return;
     Retorno.Recibo = Enviar.Recibo;
-    if (!Retorno.ConsultarComTentativas(Enviar.TMed))
+    if (!Retorno.ConsultarComTentativas(Enviar.TMed) || !Retorno.NotasAceitas)
         throw EDFeError(Retorno.xMotivo, Retorno.cStat);
 }
 

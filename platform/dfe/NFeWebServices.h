@@ -83,15 +83,13 @@ public:
     using TNFeWebService::TNFeWebService;
     std::string Recibo;
     int TMed = 0;
-    // One query: false when the batch is not processed or a note was neither authorised nor denied. A
-    // processed batch leaves the first protocol's cStat in cStat and the authorised notes become their nfeProc.
+    // One query: true when the batch was processed (104); its first protocol's cStat is then in cStat, the
+    // authorised and denied notes become their nfeProc, and NotasAceitas says whether every note was one of those.
     bool Executar();
+    bool NotasAceitas = false;
     // The queries of a sending: waits AguardarConsultaRet (or the mean time), then at most Tentativas queries
-    // IntervaloTentativas apart while the batch is in processing.
+    // IntervaloTentativas apart while the batch is in processing. True once the batch was processed.
     bool ConsultarComTentativas(int pTMedEnvio);
-
-private:
-    bool FProcessado = false;
 };
 
 // The query of a note by its key (consSitNFe).

@@ -151,7 +151,7 @@ TSefazStandIn::TSefazStandIn() : FServidor(TestHttpServer::Tls::Server, true) {
             for (const char* emissao : {"1", "6", "7"}) {
                 for (const char* servico : Servicos)
                     linhas += std::string("*;") + modelo + ";" + ambiente + ";" + emissao + ";" + servico + ";" +
-                              Url(servico) + "\n";
+                              Url(servico, std::string(ambiente) == "1") + "\n";
                 linhas += std::string("*;") + modelo + ";" + ambiente + ";" + emissao + ";ConsultaNFCe;" +
                           "https://nfce.teste.invalid/consulta/" + ambiente + "\n";
             }
@@ -160,8 +160,8 @@ TSefazStandIn::TSefazStandIn() : FServidor(TestHttpServer::Tls::Server, true) {
     Grava(FArquivoServicos, linhas);
 }
 
-std::string TSefazStandIn::Url(const std::string& pServico) const {
-    return FServidor.Url("/ws/" + pServico + "4");
+std::string TSefazStandIn::Url(const std::string& pServico, bool pProducao) const {
+    return FServidor.Url(std::string(pProducao ? "/prod" : "") + "/ws/" + pServico + "4");
 }
 
 void TSefazStandIn::Cenario(const std::string& pServico, TSefazCenario pCenario) {
@@ -202,6 +202,9 @@ void TSefazStandIn::LimpaPedidos() {
 TestHttpServer::Answer TSefazStandIn::Responde(const TestHttpServer::Request& q) {
     TSefazPedido p;
     p.Servico = q.Target;
+    p.Producao = p.Servico.rfind("/prod/", 0) == 0;
+    if (p.Producao)
+        p.Servico = p.Servico.substr(5);
     if (p.Servico.rfind("/ws/", 0) == 0)
         p.Servico = p.Servico.substr(4);
     if (!p.Servico.empty() && p.Servico.back() == '4')
