@@ -211,7 +211,8 @@ TestHttpServer::Answer TSefazStandIn::Responde(const TestHttpServer::Request& q)
         p.Servico.pop_back();
     p.Mensagem = Mensagem(q.Body);
     p.ClientSubject = q.ClientSubject;
-    Verifica(p);
+    if (Verificar)
+        Verifica(p);
 
     TSefazCenario c;
     int seq = 0;

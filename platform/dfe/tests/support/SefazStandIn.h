@@ -2,6 +2,7 @@
 
 #include "platform/testsupport/TestHttpServer.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -53,6 +54,8 @@ public:
     void LimpaPedidos();
 
     TestHttpServer& Servidor() { return FServidor; }
+    // Off: the signed messages are not checked (benchmarks measure the transport, not the tools).
+    std::atomic<bool> Verificar{true};
 
 private:
     TestHttpServer::Answer Responde(const TestHttpServer::Request& pPedido);
