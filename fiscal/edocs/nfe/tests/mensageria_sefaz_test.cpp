@@ -86,6 +86,25 @@ TEST_F(Sefaz, StatusOnlineSoCom107EOsOnzeRegistrosNaOrdem) {
     EXPECT_EQ(log.find("Sefaz Indisponível"), log.rfind("Sefaz Indisponível")) << "only the 108 answer logs";
 }
 
+TEST_F(Sefaz, StatusSemRespostaNoTempo) {
+    Empresa();
+    FStandIn.Cenario("NFeStatusServico", {.DelayMs = 1500});
+    std::string retorno;
+    EXPECT_FALSE(Rota()->ServicoOnLine(CNPJ, TEnumTipoEmissao::TEnumTipoEmissao_Normal, TEnumModeloDocumento::mdNFe,
+                                       retorno, 300));
+    EXPECT_NE(Log().find("Erro em TMensageriaDFeSefaz.ServicoOnLine: Erro ao acessar o web service NFeStatusServico"),
+              std::string::npos);
+}
+
+TEST_F(Sefaz, EnderecoDeConsultaNFCe) {
+    Empresa();
+    auto m = Rota();
+    std::string retorno;
+    m->ServicoOnLine(CNPJ, TEnumTipoEmissao::TEnumTipoEmissao_Normal, TEnumModeloDocumento::mdNFCe, retorno, -1);
+    EXPECT_EQ(m->GetURLConsultaNFCe(35, TDFeEnvironment::Homologation), "https://nfce.teste.invalid/consulta/2");
+    EXPECT_EQ(m->GetURLConsultaNFCe(43, TDFeEnvironment::Production), "https://nfce.teste.invalid/consulta/1");
+}
+
 TEST_F(Sefaz, HoraServicoOnlineEmHoraLocal) {
     Empresa();
     FStandIn.Cenario("NFeStatusServico", {.dhRecbto = "2024-03-05T10:00:00-03:00"});
@@ -361,6 +380,15 @@ TEST_F(Sefaz, TransporteExigeCAFileECertificadoDoCliente) {
     cliente.Options.TimeoutMs = 5000;
     EXPECT_THROW(cliente.Post(FStandIn.Url("NFeStatusServico"), "<x/>", "application/soap+xml"), ENetError);
     EXPECT_TRUE(FStandIn.Pedidos().empty());
+
+    // a wrong certificate password reaches no message or log
+    Configura(TestCertificates::Get().CaCert, FStandIn.ArquivoServicos());
+    auto assinada = ComNota();
+    assinada->ACBrNFe().Configuracoes().Certificados.Senha = "senha-errada-4711";
+    const std::string falha = assinada->EnviarNF(1, false, cStat);
+    EXPECT_EQ(falha.rfind("ERRO ENVIO SEFAZ:0-", 0), 0u) << falha;
+    EXPECT_EQ(falha.find("senha-errada-4711"), std::string::npos);
+    EXPECT_EQ(Log().find("senha-errada-4711"), std::string::npos);
 
     // a server certificate outside the CA file is refused
     Configura(TestCertificates::Get().CompanyCert, FStandIn.ArquivoServicos());
