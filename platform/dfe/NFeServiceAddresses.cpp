@@ -92,8 +92,8 @@ const TNFeServiceAddresses& TNFeServiceAddresses::Padrao() {
     return padrao;
 }
 
-std::string TNFeServiceAddresses::Endereco(const std::string& pUF, int pModelo, TDFeEnvironment pAmbiente,
-                                           int pTpEmis, TNFeServico pServico) const {
+std::string TNFeServiceAddresses::Endereco(const std::string& pUF, int pModelo, TDFeEnvironment pAmbiente, int pTpEmis,
+                                           TNFeServico pServico) const {
     const std::string uf = UpperCase(Trim(pUF));
     const std::string servico = NFeServicoNome(pServico);
     for (const int emissao : {pTpEmis, 1})

@@ -7,8 +7,15 @@
 #include <tuple>
 
 // The NF-e 4.00 services a state publishes, and the NFC-e public query page.
-enum class TNFeServico { StatusServico, Autorizacao, RetAutorizacao, ConsultaProtocolo, Inutilizacao, RecepcaoEvento,
-                         ConsultaNFCe };
+enum class TNFeServico {
+    StatusServico,
+    Autorizacao,
+    RetAutorizacao,
+    ConsultaProtocolo,
+    Inutilizacao,
+    RecepcaoEvento,
+    ConsultaNFCe
+};
 // The name the address file uses ("NFeStatusServico", ...).
 std::string NFeServicoNome(TNFeServico pServico);
 

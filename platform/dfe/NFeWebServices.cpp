@@ -164,8 +164,7 @@ int TNFeRespostaSOAP::CampoInteiro(const std::string& pNome) const {
     return StrToIntDef(Trim(Campo(pNome)), 0);
 }
 
-TNFeRespostaSOAP LerRespostaNFe(const std::string& pTexto, const std::string& pServico,
-                                const std::string& pElemento) {
+TNFeRespostaSOAP LerRespostaNFe(const std::string& pTexto, const std::string& pServico, const std::string& pElemento) {
     TNFeRespostaSOAP r;
     try {
         r.Documento = TXMLDocument::Parse(pTexto, true);
@@ -505,8 +504,8 @@ void TNFeEnvEvento::Executar() {
         item.dhRegEvento = DataHoraFilho(inf, "dhRegEvento");
         item.nProt = Trim(TextoFilho(inf, "nProt"));
         if (i < eventos.size())
-            item.XML = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoNFe xmlns=\"") +
-                       NFeNamespace + "\" versao=\"1.00\">" + eventos[i] + ElementXml(ret) + "</procEventoNFe>";
+            item.XML = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoNFe xmlns=\"") + NFeNamespace +
+                       "\" versao=\"1.00\">" + eventos[i] + ElementXml(ret) + "</procEventoNFe>";
         RetEvento.push_back(std::move(item));
         ++i;
     }

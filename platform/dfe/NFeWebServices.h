@@ -19,8 +19,7 @@ struct TNFeRespostaSOAP {
     std::string Campo(const std::string& pNome) const;
     int CampoInteiro(const std::string& pNome) const;
 };
-TNFeRespostaSOAP LerRespostaNFe(const std::string& pTexto, const std::string& pServico,
-                                const std::string& pElemento);
+TNFeRespostaSOAP LerRespostaNFe(const std::string& pTexto, const std::string& pServico, const std::string& pElemento);
 // The text of a child element, "" when absent; a date-time child read with its zone as local time (0 when
 // absent or malformed).
 std::string TextoFilho(const TXMLElement& pPai, const std::string& pNome);

@@ -86,14 +86,12 @@ bool TMensageriaDFe::addNFe(const std::string& pXML) {
     }
     // 3, 4
     const TNotaFiscal& nota = *NFe();
-    ConfiguraEmpresa(nota.NFe().Emit.CNPJCPF,
-                     TEnum::ModeloDocumentoFromCodigo(std::to_string(nota.NFe().Ide.mod)),
+    ConfiguraEmpresa(nota.NFe().Emit.CNPJCPF, TEnum::ModeloDocumentoFromCodigo(std::to_string(nota.NFe().Ide.mod)),
                      nota.NFe().Emit.EnderEmit.UF);
     return true;
 }
 
-void TMensageriaDFe::ConfiguraEmpresa(const std::string& pCNPJ, TEnumModeloDocumento pModelo,
-                                      const std::string& pUF) {
+void TMensageriaDFe::ConfiguraEmpresa(const std::string& pCNPJ, TEnumModeloDocumento pModelo, const std::string& pUF) {
     // 1.
     CfgEmpresa = GetMiddleware().Config()->getCfgEmpresa(pCNPJ);
     if (CfgEmpresa == nullptr)
@@ -130,13 +128,12 @@ std::string TMensageriaDFe::AssinarValidarNF() {
 std::string TMensageriaDFe::EnviarNF(int, bool, int&) {
     NaoImplementada("EnviarNF");
 }
-std::string TMensageriaDFe::CancelarNFe(const std::string&, const std::string&, const std::string&,
-                                        const std::string&, TEnumModeloDocumento, int, TDateTime, std::string&) {
+std::string TMensageriaDFe::CancelarNFe(const std::string&, const std::string&, const std::string&, const std::string&,
+                                        TEnumModeloDocumento, int, TDateTime, std::string&) {
     NaoImplementada("CancelarNFe");
 }
 std::string TMensageriaDFe::CartaCorrecao(const std::string&, const std::string&, TEnumModeloDocumento, int, int,
-                                          TDateTime, const std::string&, std::string&, int&, std::string&,
-                                          TDateTime&) {
+                                          TDateTime, const std::string&, std::string&, int&, std::string&, TDateTime&) {
     NaoImplementada("CartaCorrecao");
 }
 TRetorno TMensageriaDFe::Inutilizar(const std::string&, const std::string&, int, int, int, TEnumModeloDocumento) {

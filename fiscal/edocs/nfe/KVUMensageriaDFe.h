@@ -53,8 +53,8 @@ public:
 
     // Loads the XML as it is and configures the component for its issuer; false when it does not load.
     virtual bool addNFe(const std::string& pXML);
-    virtual bool ServicoOnLine(const std::string& pCNPJ, TEnumTipoEmissao pTipoEmissao,
-                               TEnumModeloDocumento pModeloDoc, std::string& pRetornoWS, int pTimeOut);
+    virtual bool ServicoOnLine(const std::string& pCNPJ, TEnumTipoEmissao pTipoEmissao, TEnumModeloDocumento pModeloDoc,
+                               std::string& pRetornoWS, int pTimeOut);
     virtual TDateTime HoraServicoOnline(const std::string& pCNPJ);
     virtual std::string AssinarValidarNF();
     virtual std::string EnviarNF(int pLote, bool pForcaSEFAZOffline, int& pcStat);

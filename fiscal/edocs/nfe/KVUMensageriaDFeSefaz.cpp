@@ -175,9 +175,9 @@ std::string TMensageriaDFeSefaz::Envia(int pLote, int& pcStat) {
     std::string r = "OK";
     try {
         const TNotaFiscal* nota = NFe();
-        const TEnumModeloDocumento modelo =
-            nota != nullptr ? TEnum::ModeloDocumentoFromCodigo(std::to_string(nota->NFe().Ide.mod))
-                            : TEnumModeloDocumento::mdNFe;
+        const TEnumModeloDocumento modelo = nota != nullptr
+                                                ? TEnum::ModeloDocumentoFromCodigo(std::to_string(nota->NFe().Ide.mod))
+                                                : TEnumModeloDocumento::mdNFe;
         if (nota != nullptr && EmpresaTeste(nota->NFe().Emit.CNPJCPF))
             SetWebServiceLaboratorio(modelo);
         // 5.
@@ -264,8 +264,8 @@ std::string TMensageriaDFeSefaz::CancelarNFe(const std::string& pChave, const st
 std::string TMensageriaDFeSefaz::CartaCorrecao(const std::string& pCNPJ, const std::string& pChNFe,
                                                TEnumModeloDocumento pModeloDoc, int pNumEvento, int pLote,
                                                TDateTime pData, const std::string& pTextoCarta,
-                                               std::string& XMLCartaCorrecao, int& Status,
-                                               std::string& NumeroProtocolo, TDateTime& DataRegistro) {
+                                               std::string& XMLCartaCorrecao, int& Status, std::string& NumeroProtocolo,
+                                               TDateTime& DataRegistro) {
     ConfiguraEmpresa(pCNPJ, pModeloDoc);
     std::string r = "OK";
     try {
@@ -363,12 +363,12 @@ TRetorno TMensageriaDFeSefaz::ConsultaNota(const std::string& pCNPJ, TEnumModelo
         if (consulta.Executar())
             r = {tfOk, Texto(consulta.cStat) + " - " + consulta.xMotivo};
         else
-            r = {tfErro, "Erro ao executar consulta de nota na SEFAZ: " + consulta.Msg + " (cStat = " +
-                             Texto(consulta.cStat) + ")"};
+            r = {tfErro, "Erro ao executar consulta de nota na SEFAZ: " + consulta.Msg +
+                             " (cStat = " + Texto(consulta.cStat) + ")"};
     } catch (const std::exception& e) {
         // 6.
-        r = {tfErro, std::string("Erro ao consultar nota na SEFAZ: ") + e.what() + " (cStat = " +
-                         Texto(consulta.cStat) + ")"};
+        r = {tfErro,
+             std::string("Erro ao consultar nota na SEFAZ: ") + e.what() + " (cStat = " + Texto(consulta.cStat) + ")"};
     }
     return r;
 }
@@ -388,11 +388,11 @@ TRetorno TMensageriaDFeSefaz::ConsultaReciboLote(const std::string& pCNPJ, TEnum
         if (recibo.Executar())
             r = {tfOk, Texto(recibo.cStat) + " - " + recibo.xMotivo};
         else
-            r = {tfErro, "Erro ao executar consulta de lote pelo recibo na SEFAZ: " + recibo.Msg + " (cStat = " +
-                             Texto(recibo.cStat) + ")"};
+            r = {tfErro, "Erro ao executar consulta de lote pelo recibo na SEFAZ: " + recibo.Msg +
+                             " (cStat = " + Texto(recibo.cStat) + ")"};
     } catch (const std::exception& e) {
-        r = {tfErro, std::string("Erro ao consultar lote pelo recibo na SEFAZ: ") + e.what() + " (cStat = " +
-                         Texto(recibo.cStat) + ")"};
+        r = {tfErro, std::string("Erro ao consultar lote pelo recibo na SEFAZ: ") + e.what() +
+                         " (cStat = " + Texto(recibo.cStat) + ")"};
     }
     return r;
 }

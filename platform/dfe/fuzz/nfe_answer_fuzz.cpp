@@ -13,8 +13,8 @@ using namespace korvel::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string texto(AsText(data, size));
-    for (const char* elemento : {"retConsStatServ", "retEnviNFe", "retConsReciNFe", "retConsSitNFe", "retInutNFe",
-                                 "retEnvEvento"}) {
+    for (const char* elemento :
+         {"retConsStatServ", "retEnviNFe", "retConsReciNFe", "retConsSitNFe", "retInutNFe", "retEnvEvento"}) {
         OwnErrorsOnly("LerRespostaNFe", [&] {
             const TNFeRespostaSOAP r = LerRespostaNFe(texto, "NFeFuzz", elemento);
             Check(!r.Elemento.IsNull(), "an answer without its element was accepted");

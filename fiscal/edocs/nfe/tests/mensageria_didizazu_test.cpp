@@ -14,8 +14,8 @@ namespace {
 class Mensageria : public TAmbiente {
 protected:
     std::unique_ptr<TMensageriaDFe> Emissor(const std::string& pasta) {
-        return TFabricaMensageriaDFe::ObterInstancia().GetMensageriaDfe(
-            TEnumMensageriaDfe::TEnumMensageriaDfe_DidizAzu, pasta);
+        return TFabricaMensageriaDFe::ObterInstancia().GetMensageriaDfe(TEnumMensageriaDfe::TEnumMensageriaDfe_DidizAzu,
+                                                                        pasta);
     }
     // The test note issued by CNPJ 123, series 1, number 45.
     static std::string Nota123() {
@@ -51,9 +51,8 @@ TEST_F(Mensageria, FabricaETiposDeEmissao) {
 
 TEST_F(Mensageria, AddNFe) {
     Empresa();
-    auto m = std::unique_ptr<TMensageriaDFe>(
-        TFabricaMensageriaDFe::ObterInstancia().GetMensageriaDfe(TEnumMensageriaDfe::TEnumMensageriaDfe_KorvelMiddleware,
-                                                                 ""));
+    auto m = std::unique_ptr<TMensageriaDFe>(TFabricaMensageriaDFe::ObterInstancia().GetMensageriaDfe(
+        TEnumMensageriaDfe::TEnumMensageriaDfe_KorvelMiddleware, ""));
     EXPECT_FALSE(m->addNFe("<isto não é XML"));
     EXPECT_EQ(m->NFe(), nullptr);
     EXPECT_EQ(m->XMLNota(), "");

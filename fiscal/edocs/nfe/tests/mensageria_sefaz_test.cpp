@@ -72,7 +72,7 @@ TEST_F(Sefaz, StatusOnlineSoCom107EOsOnzeRegistrosNaOrdem) {
                             "cStat: 108",
                             "xMotivo: Servico Paralisado Momentaneamente (curto prazo)",
                             "cUF: 35",
-                            "dhRecbto: " ,
+                            "dhRecbto: ",
                             "tMed: 1",
                             "dhRetorno: ",
                             "xObs: Parada do teste",
@@ -131,16 +131,22 @@ TEST_F(Sefaz, EnviarNFPorCStat) {
         int cStat;
     } casos[] = {
         {"autorizada", {.cStat = 100}, "OK", 100},
-        {"rejeição", {.cStat = 539, .xMotivo = "Rejeicao: Duplicidade de NF-e"},
-         "**ABORTE**ERRO ENVIO SEFAZ:539-Rejeicao: Duplicidade de NF-e", 539},
+        {"rejeição",
+         {.cStat = 539, .xMotivo = "Rejeicao: Duplicidade de NF-e"},
+         "**ABORTE**ERRO ENVIO SEFAZ:539-Rejeicao: Duplicidade de NF-e",
+         539},
         {"sem resposta", {.Derruba = true}, "ERRO ENVIO SEFAZ:0-Erro ao acessar o web service NFeAutorizacao*", 0},
-        {"não é SOAP", {.Corpo = "<html>manutenção</html>"},
-         "ERRO ENVIO SEFAZ:0-Resposta do web service NFeAutorizacao não é um envelope SOAP.", 0},
+        {"não é SOAP",
+         {.Corpo = "<html>manutenção</html>"},
+         "ERRO ENVIO SEFAZ:0-Resposta do web service NFeAutorizacao não é um envelope SOAP.",
+         0},
         {"sem cStat",
          {.Corpo = "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><retEnviNFe "
                    "xmlns=\"http://www.portalfiscal.inf.br/nfe\"/></soap:Body></soap:Envelope>"},
-         "ERRO ENVIO SEFAZ:0-Resposta do web service NFeAutorizacao sem cStat válido.", 0},
-        {"síncrono recebido para consulta", {.cStatLote = 103},
+         "ERRO ENVIO SEFAZ:0-Resposta do web service NFeAutorizacao sem cStat válido.",
+         0},
+        {"síncrono recebido para consulta",
+         {.cStatLote = 103},
          "ERRO ENVIO SEFAZ:103-Sefaz não tem suporte ao envio de forma Síncrono.\r\nHabilite o \"Processamento "
          "Assíncrono na transmissão de NF-e\" no Servanta em: \"Configurações por Empresa >>> 3 - WebService\".",
          103},
@@ -278,8 +284,8 @@ TEST_F(Sefaz, CartaCorrecaoPreencheStatusProtocoloEData) {
 
 TEST_F(Sefaz, InutilizarComOAnoCorrente) {
     Empresa();
-    const TRetorno r = Rota()->Inutilizar(CNPJ, "Numeracao pulada por falha do sistema", 1, 10, 12,
-                                          TEnumModeloDocumento::mdNFe);
+    const TRetorno r =
+        Rota()->Inutilizar(CNPJ, "Numeracao pulada por falha do sistema", 1, 10, 12, TEnumModeloDocumento::mdNFe);
     EXPECT_EQ(r.Tipo, tfOk) << r.Mensagem;
     const auto pedidos = FStandIn.Pedidos("NFeInutilizacao");
     ASSERT_EQ(pedidos.size(), 1u);
@@ -288,8 +294,8 @@ TEST_F(Sefaz, InutilizarComOAnoCorrente) {
 
     FStandIn.Cenario("NFeInutilizacao", {.cStat = 241, .xMotivo = "Rejeicao: Um numero da faixa ja foi utilizado"});
     auto m = Rota();
-    const TRetorno rejeitada = m->Inutilizar(CNPJ, "Numeracao pulada por falha do sistema", 1, 10, 12,
-                                             TEnumModeloDocumento::mdNFe);
+    const TRetorno rejeitada =
+        m->Inutilizar(CNPJ, "Numeracao pulada por falha do sistema", 1, 10, 12, TEnumModeloDocumento::mdNFe);
     EXPECT_EQ(rejeitada.Tipo, tfErro);
     EXPECT_EQ(rejeitada.Mensagem, "Não foi possível realizar a inutilização na SEFAZ. Série: 1 - Numeração: 10 até "
                                   "12. Mensagem: Rejeicao: Um numero da faixa ja foi utilizado - cStat: 241");
@@ -340,18 +346,19 @@ TEST_F(Sefaz, ConsultaNota) {
     r = m->ConsultaNota(CNPJ, TEnumModeloDocumento::mdNFe, Chave, -1);
     EXPECT_EQ(r.Mensagem,
               "Erro ao executar consulta de nota na SEFAZ: Rejeicao: NF-e nao consta na base (cStat = 217)");
-    EXPECT_EQ(Rota()->ConsultaReciboLote(CNPJ, TEnumTipoEmissao::TEnumTipoEmissao_Normal,
-                                         TEnumModeloDocumento::mdNFe, " ")
-                  .Mensagem,
-              "Erro ao consultar lote pelo recibo na SEFAZ: Recibo não informado (cStat = 0)");
+    EXPECT_EQ(
+        Rota()
+            ->ConsultaReciboLote(CNPJ, TEnumTipoEmissao::TEnumTipoEmissao_Normal, TEnumModeloDocumento::mdNFe, " ")
+            .Mensagem,
+        "Erro ao consultar lote pelo recibo na SEFAZ: Recibo não informado (cStat = 0)");
 }
 
 TEST_F(Sefaz, ConfiguracaoDaEmpresaChegaAoChamador) {
     // no company configured
     std::string xml;
     EXPECT_EQ(Erro([&] {
-                  Rota()->CancelarNFe(Chave, CNPJ, "Justificativa de teste", "1", TEnumModeloDocumento::mdNFe, 1,
-                                      Now(), xml);
+                  Rota()->CancelarNFe(Chave, CNPJ, "Justificativa de teste", "1", TEnumModeloDocumento::mdNFe, 1, Now(),
+                                      xml);
               }),
               "CNPJ não encontrado!");
     EXPECT_EQ(Erro([&] { Rota()->HoraServicoOnline(CNPJ); }), "CNPJ não encontrado!");

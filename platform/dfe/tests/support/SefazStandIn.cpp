@@ -96,7 +96,7 @@ TVerificacao VerificacaoDe(const std::string& servico, const std::string& mensag
         return {"inutNFe_v4.00.xsd", "infInut"};
     if (servico == "NFeRecepcaoEvento")
         return {mensagem.find("<tpEvento>110110</tpEvento>") != std::string::npos ? "envCCe_v1.00.xsd"
-                                                                                    : "envEventoCancNFe_v1.00.xsd",
+                                                                                  : "envEventoCancNFe_v1.00.xsd",
                 "infEvento"};
     return {};
 }
@@ -109,9 +109,8 @@ void Verifica(TSefazPedido& p) {
     static int contador = 0;
     const std::string arquivo = Temporario("msg" + std::to_string(++contador) + ".xml");
     Grava(arquivo, p.Mensagem);
-    const ProgramResult assinatura =
-        RunProgram({"xmlsec1", "--verify", "--trusted-pem", TestCertificates::Get().CaCert, "--id-attr:Id",
-                    std::string(Nfe) + ":" + v.Elemento, arquivo});
+    const ProgramResult assinatura = RunProgram({"xmlsec1", "--verify", "--trusted-pem", TestCertificates::Get().CaCert,
+                                                 "--id-attr:Id", std::string(Nfe) + ":" + v.Elemento, arquivo});
     p.AssinaturaVerificada = assinatura.ExitCode == 0;
     p.Verificacao = assinatura.Output;
     const std::string schema = std::string(KORVEL_SOURCE_DIR) + "/var/schemas/PL_010b_V1.30/" + v.Schema;

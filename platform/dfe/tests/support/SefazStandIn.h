@@ -12,13 +12,13 @@ namespace korvel::test {
 
 // How the stand-in answers one service until the test says otherwise.
 struct TSefazCenario {
-    int cStat = 0;         // the note's, the event's or the service's code; 0: the service's success code
-    std::string xMotivo{}; // empty: a text of the code
-    int cStatLote = 0;     // the batch's code (sending, receipt query, events); 0: the usual one
+    int cStat = 0;          // the note's, the event's or the service's code; 0: the service's success code
+    std::string xMotivo{};  // empty: a text of the code
+    int cStatLote = 0;      // the batch's code (sending, receipt query, events); 0: the usual one
     std::string dhRecbto{}; // empty: "2024-03-05T10:00:00-03:00"
     int DelayMs = 0;
-    bool Derruba = false;  // close the connection without answering
-    std::string Corpo{};    // non-empty: answer this text as it is
+    bool Derruba = false; // close the connection without answering
+    std::string Corpo{};  // non-empty: answer this text as it is
 };
 
 // One request the stand-in received: the service (NFeStatusServico, ...), the message inside nfeDadosMsg, and
@@ -27,11 +27,11 @@ struct TSefazPedido {
     std::string Servico;
     std::string Mensagem;
     std::string ClientSubject;
-    bool Producao = false;           // reached through a production address
-    bool Assinada = false;           // a message the services require signed
+    bool Producao = false; // reached through a production address
+    bool Assinada = false; // a message the services require signed
     bool AssinaturaVerificada = false;
-    bool SchemaVerificado = false;   // true also when no schema for it is installed
-    std::string Verificacao;         // the tools' output
+    bool SchemaVerificado = false; // true also when no schema for it is installed
+    std::string Verificacao;       // the tools' output
 };
 
 // The state services of the tests: NF-e 4.00 over SOAP 1.2 on a loopback TLS server that requires a client
