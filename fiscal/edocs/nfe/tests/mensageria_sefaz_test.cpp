@@ -186,15 +186,26 @@ TEST_F(Sefaz, EnviarNFAutorizadaViraNfeProc) {
     EXPECT_NE(pedidos[0].ClientSubject.find("EMPRESA DE TESTE LTDA"), std::string::npos) << pedidos[0].ClientSubject;
 }
 
-TEST_F(Sefaz, EnviarNFAssincronaRejeitadaNaConsultaDoRecibo) {
+TEST_F(Sefaz, EnviarNFAssincronaPeloRecibo) {
     Empresa().WebService->ProcessamentoAssincronoNFe = true;
-    FStandIn.Cenario("NFeRetAutorizacao", {.cStat = 225, .xMotivo = "Rejeicao: Falha no Schema XML"});
-    auto m = ComNota();
-    int cStat = 0;
-    EXPECT_EQ(m->EnviarNF(8, false, cStat), "**ABORTE**ERRO ENVIO SEFAZ:225-Rejeicao: Falha no Schema XML");
-    EXPECT_EQ(cStat, 225);
-    ASSERT_EQ(FStandIn.Pedidos("NFeRetAutorizacao").size(), 1u);
-    EXPECT_NE(FStandIn.Pedidos("NFeAutorizacao")[0].Mensagem.find("<indSinc>0</indSinc>"), std::string::npos);
+    struct Caso {
+        int cStat;
+        std::string resposta;
+    } casos[] = {{100, "OK"}, {225, "**ABORTE**ERRO ENVIO SEFAZ:225-Rejeicao: Falha no Schema XML"}};
+    for (const Caso& c : casos) {
+        FStandIn.LimpaPedidos();
+        FStandIn.Cenario("NFeRetAutorizacao",
+                         {.cStat = c.cStat, .xMotivo = c.cStat == 100 ? "" : "Rejeicao: Falha no Schema XML"});
+        auto m = ComNota();
+        int cStat = 0;
+        EXPECT_EQ(m->EnviarNF(8, false, cStat), c.resposta);
+        EXPECT_EQ(cStat, c.cStat);
+        EXPECT_EQ(m->GetStatusRecepcao(), c.cStat);
+        EXPECT_EQ(m->GetReciboRecepcao().size(), 15u);
+        EXPECT_EQ(m->XMLNota().find("<nfeProc") != std::string::npos, c.cStat == 100);
+        ASSERT_EQ(FStandIn.Pedidos("NFeRetAutorizacao").size(), 1u);
+        EXPECT_NE(FStandIn.Pedidos("NFeAutorizacao")[0].Mensagem.find("<indSinc>0</indSinc>"), std::string::npos);
+    }
 }
 
 TEST_F(Sefaz, EnviarNFPelaValidadeDoCertificado) {
