@@ -416,7 +416,11 @@ TEST_F(Sefaz, TransporteExigeCAFileECertificadoDoCliente) {
 }
 
 TEST_F(Sefaz, NenhumArquivoComChaveNoTemporarioESenhaEmLugarNenhum) {
-    const auto inicio = std::filesystem::file_time_type::clock::now();
+    // A temporary folder of this test alone: whatever the run writes there is the component's or the stand-in's.
+    TTempDirectory temporario{"chaves"};
+    const char* antes = std::getenv("TMPDIR");
+    const std::string tmpAntes = antes ? antes : "";
+    setenv("TMPDIR", temporario.Path().c_str(), 1);
     Empresa();
     auto m = ComNota();
     int cStat = 0;
@@ -424,28 +428,17 @@ TEST_F(Sefaz, NenhumArquivoComChaveNoTemporarioESenhaEmLugarNenhum) {
     std::string xml;
     FStandIn.Cenario("NFeRecepcaoEvento", {.cStat = 999});
     Rota()->CancelarNFe(Chave, CNPJ, "Cancelamento de teste da nota", "1", TEnumModeloDocumento::mdNFe, 1, Now(), xml);
-    const char* tmp = std::getenv("TMPDIR");
-    const std::filesystem::path pasta = tmp != nullptr && *tmp ? tmp : "/tmp";
-    const std::filesystem::path certificados = TestCertificates::Get().Folder;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(
-             pasta, std::filesystem::directory_options::skip_permission_denied, ec);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (ec)
-            break;
-        if (it->path() == certificados) {
-            it.disable_recursion_pending();
+    EXPECT_EQ(
+        Rota()->Inutilizar(CNPJ, "Numeracao pulada por falha do sistema", 1, 10, 12, TEnumModeloDocumento::mdNFe).Tipo,
+        tfOk);
+    if (antes)
+        setenv("TMPDIR", tmpAntes.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    for (const auto& f : std::filesystem::recursive_directory_iterator(temporario.Path())) {
+        if (!f.is_regular_file())
             continue;
-        }
-        if (!it->is_regular_file(ec) || it->last_write_time(ec) < inicio || it->file_size(ec) > 1 << 20)
-            continue;
-        std::string conteudo;
-        try {
-            conteudo = ReadFileBytes(it->path().string());
-        } catch (const std::exception&) {
-            continue; // another test's file, gone or unreadable
-        }
-        EXPECT_EQ(conteudo.find("PRIVATE KEY"), std::string::npos) << it->path();
+        EXPECT_EQ(ReadFileBytes(f.path().string()).find("PRIVATE KEY"), std::string::npos) << f.path();
     }
     const std::string senha = TestCertificates::Get().CompanyPkcs12Password;
     EXPECT_EQ(Log().find(senha), std::string::npos);
