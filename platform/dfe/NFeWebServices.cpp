@@ -9,7 +9,6 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/xml/ElementXml.h"
-#include "platform/xml/TXMLGroupReader.h"
 #include "platform/xml/TXMLSigner.h"
 
 #include <fmt/format.h>
@@ -146,14 +145,7 @@ std::string TextoFilho(const TXMLElement& pPai, const std::string& pNome) {
 }
 
 TDateTime DataHoraFilho(const TXMLElement& pPai, const std::string& pNome) {
-    const std::string texto = Trim(TextoFilho(pPai, pNome));
-    if (texto.empty())
-        return TDateTime();
-    try {
-        return TXMLGroupReader::ParseDateTimeLocal(texto);
-    } catch (const EConvertError&) {
-        return TDateTime();
-    }
+    return XmlToDateTimeDef(Trim(TextoFilho(pPai, pNome)));
 }
 
 std::string TNFeRespostaSOAP::Campo(const std::string& pNome) const {

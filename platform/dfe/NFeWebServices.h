@@ -20,8 +20,8 @@ struct TNFeRespostaSOAP {
     int CampoInteiro(const std::string& pNome) const;
 };
 TNFeRespostaSOAP LerRespostaNFe(const std::string& pTexto, const std::string& pServico, const std::string& pElemento);
-// The text of a child element, "" when absent; a date-time child read with its zone as local time (0 when
-// absent or malformed).
+// The text of a child element, "" when absent; a date-time child as the clock time written, like the dates of
+// the notes (0 when absent or malformed).
 std::string TextoFilho(const TXMLElement& pPai, const std::string& pNome);
 TDateTime DataHoraFilho(const TXMLElement& pPai, const std::string& pNome);
 

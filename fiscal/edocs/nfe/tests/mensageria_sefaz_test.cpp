@@ -42,11 +42,6 @@ protected:
     TSefazStandIn FStandIn;
 };
 
-// The local clock of 2024-03-05T13:00:00Z.
-std::string Instante() {
-    return DateTimeToStr(UnixToDateTime(1709643600));
-}
-
 } // namespace
 
 TEST_F(Sefaz, StatusOnlineSoCom107EOsOnzeRegistrosNaOrdem) {
@@ -288,7 +283,7 @@ TEST_F(Sefaz, CartaCorrecaoPreencheStatusProtocoloEData) {
               "OK");
     EXPECT_EQ(status, 136);
     EXPECT_EQ(protocolo.size(), 15u);
-    EXPECT_EQ(DateTimeToStr(registro), Instante());
+    EXPECT_EQ(DateTimeToStr(registro), "05/03/2024 10:00:00"); // as the services wrote it
     EXPECT_NE(xml.find("<xCorrecao>Endereco do destinatario corrigido</xCorrecao>"), std::string::npos);
     EXPECT_TRUE(FStandIn.AssinadasVerificadas());
 }
