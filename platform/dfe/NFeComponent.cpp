@@ -2,6 +2,7 @@
 
 #include "platform/dfe/DFeError.h"
 #include "platform/dfe/NFeDANFE.h"
+#include "platform/dfe/NFeWebServices.h"
 #include "platform/xml/TXMLSigner.h"
 
 #include <filesystem>
@@ -18,6 +19,18 @@ TACBrNFe::TACBrNFe() = default;
 TACBrNFe::~TACBrNFe() {
     if (DANFE)
         DANFE->SetACBrNFe(nullptr);
+}
+
+TWebServicesNFe& TACBrNFe::WebServices() {
+    if (!FWebServices)
+        FWebServices = std::make_unique<TWebServicesNFe>(*this);
+    return *FWebServices;
+}
+
+void TACBrNFe::Enviar(int pLote, bool /*pImprimir*/, bool pSincrono, bool pZipado) {
+    if (pZipado)
+        throw EDFeError("Envio compactado não disponível.");
+    WebServices().Envia(std::to_string(pLote), pSincrono);
 }
 
 const TXMLSigner& TACBrNFe::Signer() const {

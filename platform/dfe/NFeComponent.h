@@ -8,6 +8,7 @@
 #include <string>
 
 class TACBrNFeDANFEClass;
+class TWebServicesNFe;
 class TXMLSigner;
 
 // The NF-e and NFC-e component: its settings, its notes and its events. One component is used by one thread
@@ -31,8 +32,15 @@ public:
     // file name or a certificate that does not open raises EDFeError; the password never reaches a message.
     const TXMLSigner& Signer() const;
 
+    // The web services of the state of Configuracoes.WebServices (NF-e 4.00 over SOAP 1.2).
+    TWebServicesNFe& WebServices();
+    // Sends the notes (batch pLote); printing and zipping are not offered here: pImprimir is ignored and a
+    // zipped sending raises. Raises EDFeError as the sending does.
+    void Enviar(int pLote, bool pImprimir, bool pSincrono, bool pZipado = false);
+
 private:
     TConfiguracoesNFe FConfiguracoes;
     struct TSignerCache;
     mutable std::unique_ptr<TSignerCache> FSigner;
+    std::unique_ptr<TWebServicesNFe> FWebServices;
 };

@@ -35,6 +35,13 @@ TNotaFiscal& TNotasFiscais::LoadFromString(std::string text) {
     return *FItems.back();
 }
 
+TNotaFiscal& TNotasFiscais::Replace(int index, std::string text) {
+    Items(index);
+    auto nota = TNotaFiscal::FromText(std::move(text));
+    FItems[static_cast<size_t>(index)] = std::move(nota);
+    return *FItems[static_cast<size_t>(index)];
+}
+
 TNotaFiscal& TNotasFiscais::LoadFromFile(const std::string& path) {
     std::string text;
     try {

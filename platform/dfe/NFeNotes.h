@@ -23,6 +23,9 @@ public:
     // leaves the collection as it was.
     TNotaFiscal& LoadFromString(std::string text);
     TNotaFiscal& LoadFromFile(const std::string& path);
+    // The note at index becomes the one of the text (its nfeProc after authorisation); a text that does not
+    // load raises EDFeError and keeps the note.
+    TNotaFiscal& Replace(int index, std::string text);
 
     // Each note whose own signature does not verify is signed with the component's certificate.
     void Assinar();

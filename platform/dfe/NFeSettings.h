@@ -58,6 +58,10 @@ struct TWebServicesConfNFe : TDFeWebServiceSettings {
     int Tentativas = 5;
     bool AjustaAguardaConsultaRet = false;
     bool TimeOutPorThread = false;
+    // CA certificates (PEM) the state services' certificates are verified against; required by every call.
+    std::string ArquivoCA;
+    // A file of service addresses in place of the built-in one (NFeServicos.txt); empty: the built-in.
+    std::string ArquivoServicos;
 };
 
 // The technical-responsible code (CSRT) of the software house.

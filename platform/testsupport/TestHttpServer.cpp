@@ -37,6 +37,11 @@ TestHttpServer::~TestHttpServer() {
     server_->Stop();
 }
 
+void TestHttpServer::RequireClientCert() {
+    if (ctx_)
+        SSL_CTX_set_verify(ctx_.get(), SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+}
+
 std::string TestHttpServer::Url(const std::string& path) const {
     return std::string(tls_ == Tls::None ? "http" : "https") + "://127.0.0.1:" + std::to_string(Port()) + path;
 }
@@ -95,6 +100,8 @@ void TestHttpServer::Serve(LoopbackConnection& c) {
     }
     if (responder)
         ans = responder(q);
+    if (ans.Drop)
+        return;
     if (ans.Never) {
         c.WaitForStop();
         return;

@@ -25,6 +25,7 @@ public:
         bool EchoBody = false; // answer with the request's body
         int DelayMs = 0;
         bool Never = false; // read the request and never answer
+        bool Drop = false;  // read the request and close the connection without answering
     };
 
     struct Request {
@@ -42,6 +43,10 @@ public:
     // maxTlsVersion (TLS1_VERSION ...; 0: the library's newest) caps what the server offers.
     explicit TestHttpServer(Tls tls = Tls::None, bool askClientCert = false, int maxTlsVersion = 0);
     ~TestHttpServer();
+
+    // Over TLS with askClientCert: a client without a certificate of the test CA is refused in the handshake.
+    // Call before the first request.
+    void RequireClientCert();
 
     int Port() const noexcept { return server_->Port(); }
     std::string Url(const std::string& path = "/") const;

@@ -4,6 +4,8 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 
+#include <cmath>
+
 #include <cstring>
 
 namespace {
@@ -308,6 +310,25 @@ TDateTime TXMLGroupReader::ParseDateTime(const std::string& text) {
     if (!ok || !TryEncodeTime(h, mi, s, 0, t))
         throw EConvertError("'" + text + "' não é uma data e hora válida");
     return TDateTime(date.Val + t.Val);
+}
+
+TDateTime TXMLGroupReader::ParseDateTimeLocal(const std::string& text) {
+    const TDateTime clock = ParseDateTime(text);
+    if (text.size() <= 19)
+        return clock;
+    int offsetMinutes = 0;
+    if (text.back() != 'Z') {
+        const size_t z = text.size() - 6;
+        if (text[z] != '+' && text[z] != '-')
+            return clock; // a fraction only: no zone
+        bool ok = true;
+        offsetMinutes = Digits(text, z + 1, 2, ok) * 60 + Digits(text, z + 4, 2, ok);
+        if (text[z] == '-')
+            offsetMinutes = -offsetMinutes;
+    }
+    // The clock time read as UTC, moved by the zone, then to the local clock.
+    const double secondsAsUtc = std::round((clock.Val - 25569.0) * 86400.0);
+    return UnixToDateTime(static_cast<int64_t>(secondsAsUtc) - int64_t{offsetMinutes} * 60);
 }
 
 TDateTime TXMLGroupReader::ReadDate(const std::string& name) const {

@@ -43,6 +43,9 @@ public:
     // The text forms alone, for values read elsewhere.
     static TDateTime ParseDate(const std::string& text);
     static TDateTime ParseDateTime(const std::string& text);
+    // An xs:dateTime with its zone ("Z", ±hh:mm) answered as the local time of that instant; without a zone
+    // the clock time as written. A malformed text raises EConvertError.
+    static TDateTime ParseDateTimeLocal(const std::string& text);
     static std::string DecodeContent(const std::string& raw);
 
 private:

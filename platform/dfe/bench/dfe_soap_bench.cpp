@@ -1,0 +1,118 @@
+#include "platform/dfe/NFeComponent.h"
+#include "platform/dfe/NFeWebServices.h"
+#include "platform/dfe/tests/support/SefazStandIn.h"
+#include "platform/rtl/Streams.h"
+#include "platform/testsupport/RatioReporter.h"
+#include "platform/testsupport/TestCertificates.h"
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A synchronous sending of a signed note through the component against raw libcurl posting the same envelope
+// with the same client certificate to the same stand-in, a new handle per call as the component makes. The
+// stand-in's own checks are off: both sides measure the transport and the component's work around it.
+
+namespace {
+
+std::unique_ptr<korvel::test::TSefazStandIn> StandIn;
+std::string NotaAssinada;
+std::string Envelope;
+
+void Configura(TACBrNFe& nfe) {
+    const auto& certs = korvel::test::TestCertificates::Get();
+    auto& c = nfe.Configuracoes();
+    c.Certificados.ArquivoPFX = certs.CompanyPkcs12;
+    c.Certificados.Senha = certs.CompanyPkcs12Password;
+    c.WebServices.UF = "SP";
+    c.WebServices.Ambiente = TDFeEnvironment::Homologation;
+    c.WebServices.ArquivoCA = certs.CaCert;
+    c.WebServices.ArquivoServicos = StandIn->ArquivoServicos();
+    c.WebServices.TimeOut = 10000;
+}
+
+void Prepara() {
+    StandIn = std::make_unique<korvel::test::TSefazStandIn>();
+    StandIn->Verificar = false;
+    TACBrNFe nfe;
+    Configura(nfe);
+    nfe.NotasFiscais.LoadFromString(
+        ReadFileBytes(std::string(KORVEL_SOURCE_DIR) + "/platform/dfe/tests/data/nfe_3itens.xml"));
+    nfe.NotasFiscais.Assinar();
+    NotaAssinada = nfe.NotasFiscais[0].XMLOriginal();
+    nfe.Enviar(1, false, true);
+    Envelope = StandIn->Servidor().Requests().back().Body;
+}
+
+void BM_EnviarSincrono(benchmark::State& state) {
+    TACBrNFe nfe;
+    Configura(nfe);
+    for (auto _ : state) {
+        state.PauseTiming();
+        nfe.NotasFiscais.Clear();
+        nfe.NotasFiscais.LoadFromString(NotaAssinada);
+        state.ResumeTiming();
+        nfe.Enviar(1, false, true);
+        if (nfe.WebServices().Enviar.cStat != 100)
+            state.SkipWithError("nota não autorizada");
+    }
+}
+BENCHMARK(BM_EnviarSincrono)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+size_t Acumula(char* dados, size_t tamanho, size_t n, void* destino) {
+    static_cast<std::string*>(destino)->append(dados, tamanho * n);
+    return tamanho * n;
+}
+
+void BM_EnviarSincronoFloor(benchmark::State& state) {
+    const auto& certs = korvel::test::TestCertificates::Get();
+    const std::string url = StandIn->Url("NFeAutorizacao");
+    for (auto _ : state) {
+        CURL* h = curl_easy_init();
+        std::string resposta;
+        curl_slist* cabecalhos = curl_slist_append(
+            nullptr, "Content-Type: application/soap+xml; charset=utf-8; "
+                     "action=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4/nfeAutorizacaoLote\"");
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, Envelope.data());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(Envelope.size()));
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, cabecalhos);
+        curl_easy_setopt(h, CURLOPT_SSLCERT, certs.CompanyPkcs12.c_str());
+        curl_easy_setopt(h, CURLOPT_SSLCERTTYPE, "P12");
+        curl_easy_setopt(h, CURLOPT_KEYPASSWD, certs.CompanyPkcs12Password.c_str());
+        curl_easy_setopt(h, CURLOPT_CAINFO, certs.CaCert.c_str());
+        curl_easy_setopt(h, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, 10000L);
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Acumula);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &resposta);
+        if (curl_easy_perform(h) != CURLE_OK || resposta.find("<cStat>100</cStat>") == std::string::npos)
+            state.SkipWithError("envio cru falhou");
+        curl_slist_free_all(cabecalhos);
+        curl_easy_cleanup(h);
+    }
+}
+BENCHMARK(BM_EnviarSincronoFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The two take turns, so that the machine's drift between them does not read as a ratio.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
+    Prepara();
+    korvel::test::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (const double x = reporter.Ratio("BM_EnviarSincrono", "BM_EnviarSincronoFloor"); x > 0)
+        std::printf("BM_EnviarSincrono %.3f x BM_EnviarSincronoFloor (limit 1.30) %s\n", x, x <= 1.3 ? "ok" : "OVER");
+    StandIn.reset();
+    benchmark::Shutdown();
+    return 0;
+}
