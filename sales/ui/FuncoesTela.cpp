@@ -113,7 +113,7 @@ void HabilitaControles(QWidget* pContainer, bool pHabilita) {
         return;
     ParaCada(pContainer, [](QWidget* w) {
         if (auto* check = qobject_cast<QCheckBox*>(w))
-            emit check->clicked(check->isChecked());
+            Q_EMIT check->clicked(check->isChecked());
     });
 }
 

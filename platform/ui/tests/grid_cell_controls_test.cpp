@@ -63,8 +63,8 @@ protected:
         EXPECT_TRUE(grid.View()->visualRect(cell).intersects(editor->geometry()));
         change(editor);
         QAbstractItemDelegate* d = grid.View()->itemDelegate();
-        emit d->commitData(editor);
-        emit d->closeEditor(editor);
+        Q_EMIT d->commitData(editor);
+        Q_EMIT d->closeEditor(editor);
         return editor;
     }
 

@@ -582,7 +582,7 @@ TEST_F(Autorizacao, TheApprovalStateOffersItsReasons) {
     Mostra({[&](TfrmAutorizacao& d) {
         for (const char* estado : {"R", "A", "E"}) {
             d.cbAprova->SetValue(estado);
-            emit d.cbAprova->activated(d.cbAprova->currentIndex());
+            Q_EMIT d.cbAprova->activated(d.cbAprova->currentIndex());
             vistos.push_back(
                 {Campo("APROVA"), Campo("CHVAPR"), d.lcDescAprov->isVisibleTo(&d), d.lcDescAprov->count()});
         }

@@ -135,7 +135,7 @@ TEST_F(LotesSimilares, TheSimilarSearchHandsBackTheChosenSimilarAndNeverAnEarlie
         const std::filesystem::path pasta = std::filesystem::path(KORVEL_BINARY_DIR) / "screenshots";
         std::filesystem::create_directories(pasta);
         EXPECT_TRUE(d.grab().toImage().save(QString::fromStdString((pasta / "similares.png").string())));
-        emit d.gdSimilares->View()->doubleClicked(QModelIndex());
+        Q_EMIT d.gdSimilares->View()->doubleClicked(QModelIndex());
         return d.result();
     };
     EXPECT_TRUE(f.BuscaSimilar("ESM-AZ", escolha));
