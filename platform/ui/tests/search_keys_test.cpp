@@ -58,7 +58,7 @@ TEST(SearchKeys, FunctionKeysEnterAndDoubleClickFollowTheScheme) {
 
     podeConfirmar = true;
     QTest::keyClick(view, Qt::Key_Return);
-    emit view->doubleClicked(model.index(0, 0));
+    Q_EMIT view->doubleClicked(model.index(0, 0));
     QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_EQ(confirmacoes, 2);
     EXPECT_EQ(fechamentos, 1);
