@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fiscal/middleware/KVUClientWS.h"
+#include "shared/json/KVUClientWS.h"
 #include "platform/rtl/TDateTime.h"
 #include "shared/enums/KVUEnumeradores.h"
 #include "shared/json/KVUJSONFwd.h"

@@ -9,8 +9,10 @@
 #include "sales/dialogs/RegistroDialogos.h"
 #include "sales/followup/RegistroPesquisas.h"
 #include "sales/products/RegistroPesquisas.h"
+#include "sales/shell/ConfiguracaoEstacao.h"
 
 void RegistraModulosVendalo() {
+    UsaSenhaMiddlewareEstacao();
     RegistraModulosDav();
     RegistraTelaPedix();
     RegistraJanelaPlanosProduto();

@@ -1,6 +1,6 @@
 #include "fiscal/edocs/exchange/KVUCancelaNFE.h"
 
-#include "fiscal/middleware/KVUClientWS.h"
+#include "shared/json/KVUClientWS.h"
 #include "fiscal/middleware/KVUConfiguracaoFiscora.h"
 #include "platform/db/DbError.h"
 #include "platform/db/TDbQuery.h"

@@ -1,7 +1,7 @@
 #include "fiscal/edocs/vault/KVUServicoReplicacaoGuarda.h"
 
 #include "fiscal/middleware/KVUCfgMiddleware.h"
-#include "fiscal/middleware/KVUClientWS.h"
+#include "shared/json/KVUClientWS.h"
 #include "fiscal/middleware/KVUEmailGuardaHelper.h"
 #include "fiscal/middleware/KVUEventoNfeHelper.h"
 #include "fiscal/middleware/KVUGuardaHelper.h"

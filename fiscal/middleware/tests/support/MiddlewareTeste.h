@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fiscal/middleware/KVUClientWS.h"
+#include "shared/json/KVUClientWS.h"
 #include "fiscal/middleware/KVUEmailGuarda.h"
 #include "fiscal/middleware/KVUEventoNfe.h"
 #include "fiscal/middleware/KVUGuarda.h"
