@@ -1,6 +1,7 @@
 #include "sales/shell/ModulosVendalo.h"
 
 #include "sales/customers/KVFBLOQUEIO.h"
+#include "sales/customers/RegistroCadastro.h"
 #include "sales/customers/RegistroPesquisas.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX.h"
@@ -18,6 +19,7 @@ void RegistraModulosVendalo() {
     RegistraJanelaPlanosProduto();
     RegistraServicosClientes();
     RegistraPesquisasClientes();
+    RegistraCadastroClientes();
     RegistraPesquisasProdutos();
     RegistraPesquisasAcompanhamento();
     RegistraServicosDialogos();
