@@ -214,4 +214,29 @@ TEST_F(DadosParceiroDb, TheReadOnlyQueriesOpen) {
     EXPECT_EQ(dm->qrAR.RecordCount(), 3);
 }
 
+TEST_F(DadosParceiroDb, TheSaleBoxFollowsTheSalesAndDueDatesAreNotRepeated) {
+    std::vector<bool> marcas;
+    dm->Tela.MarcaCliente = [&marcas](bool v) { marcas.push_back(v); };
+    Abre(dm->Clientes, "001", "  7001");
+    dm->Clientes.Edit();
+    dm->Clientes.Cancel();
+    Exec("INSERT INTO KV_VEN (CODFIL, SEQUEN, FILCLI, CODCLI, FLGEST) VALUES ('001', '99001', '001', '  7001', 'C')");
+    dm->Clientes.Edit();
+    dm->Clientes.Cancel();
+    Exec("INSERT INTO KV_VEN (CODFIL, SEQUEN, FILCLI, CODCLI, FLGEST) VALUES ('001', '99002', '001', '  7001', 'F')");
+    dm->Clientes.Edit();
+    EXPECT_EQ(marcas, (std::vector<bool>{false, false, true}));
+
+    Abre(dm->qrdxc, "001", "  7001");
+    for (int i = 0; i < 2; ++i) {
+        dm->qrdxc.Append();
+        EXPECT_EQ(dm->qrdxc.FieldByName("CODCLI").AsString(), "  7001");
+        EXPECT_EQ(dm->qrdxc.FieldByName("CODFIL").AsString(), "001");
+        dm->qrdxc.FieldByName("CODCCC").SetAsInteger(1);
+        dm->qrdxc.Post();
+    }
+    EXPECT_EQ(dm->qrdxc.RecordCount(), 1);
+    EXPECT_EQ(Textos(), std::vector<std::string>{"Data de vencimento de faturamento já existe! Será apagado."});
+}
+
 } // namespace

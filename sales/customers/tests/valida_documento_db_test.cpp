@@ -5,7 +5,10 @@
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVFConsultaDocumento.h"
+#include "platform/testsupport/TestHttpServer.h"
 #include "sales/customers/tests/PesquisaTesteBanco.h"
+#include "shared/json/KVUClientWS.h"
+#include "signing/SigningSettings.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -105,6 +108,44 @@ TEST_F(ValidaDocumentoDb, TheConsultIsOnlyForBrazilAndPasteTakesTheWholeClipboar
                             "Não foi possível realizar a consulta do documento!\nErro: Não foram encontradas as "
                             "configurações de IP e Porta do Middleware da Filial. Informe em KVConfig >> Outros >> "
                             "Filiais >> Middleware"}));
+    frm.hide();
+}
+
+TEST_F(ValidaDocumentoDb, AConsultedDocumentReplacesTheTypedOneAndItsAnswerIsCopied) {
+    korvel::test::TestHttpServer server;
+    ::setenv(TSigningSettings::EnvironmentVariable, KORVEL_SOURCE_DIR "/signing/tests/data/guardela.keys", 1);
+    TSigningSettings::Reload();
+    TClientWS::DefineFonteSenha([] { return std::string("590847"); });
+    Exec("UPDATE TD_FIL SET IP_MIDDLE = '127.0.0.1', PORTA_MIDDLE = " + std::to_string(server.Port()) +
+         " WHERE CODFIL = '001'");
+    const auto resposta = [](const std::string& corpo) {
+        korvel::test::TestHttpServer::Answer a;
+        a.Status = 200;
+        a.Body = corpo;
+        return a;
+    };
+    server.Then(resposta(R"({"result":{"SessaoID":3}})"));
+    server.Then(resposta(R"({"result":{"controle":{"err":false},"conteudo":{"str":"Qk0="}}})"));
+    server.Then(resposta(R"({"result":{"controle":{"err":false},"conteudo":{"livre":{"Chave":"K","RazaoSocial":)"
+                         R"("PAPELARIA CAPIXABA LTDA","Documento":"11444777000161","DataAbertura":"15/06/2021 10:30:00",)"
+                         R"("Situacao":"ATIVA"}}}})"));
+    TfrmValidaDocumento& frm = frmValidaDocumento();
+    frm.show();
+    QApplication::processEvents();
+    frm.edNUMDOC->setText("11.444.777/0001-61");
+    TModalDialogScope dialogo([](QDialog& d) {
+        auto& consulta = dynamic_cast<TfrmConsultaDocumento&>(d);
+        consulta.ed_TextoCaptcha->setText("k7Q2");
+        return consulta.Consulta() ? QDialog::Accepted : QDialog::Rejected;
+    });
+    frm.ConsultaDocumento();
+    EXPECT_TRUE(Textos().empty()) << ::testing::PrintToString(Textos());
+    EXPECT_EQ(frm.edNUMDOC->text(), "11444777000161");
+    ASSERT_TRUE(frm.ConsultaCNPJ);
+    EXPECT_EQ(frm.ConsultaCNPJ->RazaoSocial, "PAPELARIA CAPIXABA LTDA");
+    EXPECT_EQ(frm.ConsultaCNPJ->Chave, "");
+    EXPECT_EQ(frm.ConsultaCNPJ->DataAbertura.Val, EncodeDate(2021, 6, 15).Val);
+    EXPECT_FALSE(frm.ConsultaCPF);
     frm.hide();
 }
 
