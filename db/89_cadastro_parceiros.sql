@@ -382,6 +382,11 @@ BEGIN
     VALUES ('001', '     70021', '001', '  7002', 1, 1800, 'A', TIMESTAMP '2026-02-10') ON CONFLICT DO NOTHING;
     INSERT INTO kv_limxfil (codfil, sequen, filcli, codcli, tipccc, codcob)
     VALUES ('001', NULL, '001', '  7002', 1, 32);
+    -- the customer screen's counter of new codes and the integration flags of customers
+    INSERT INTO kv_cod (filcod, codtab, codser, ultcod) VALUES ('001', 'CLI', NULL, 7100) ON CONFLICT DO NOTHING;
+    INSERT INTO kv_ied (tabela, inclui, altera, exclui) VALUES ('CLI', 'T', 'T', 'F') ON CONFLICT DO NOTHING;
+    INSERT INTO td_reg (codtab, regiao, regati, cepini, cepfim) VALUES (31, 'Grande Vitória', 'T', '29000', '29184')
+        ON CONFLICT DO NOTHING;
     INSERT INTO kv_rfc (filcli, codcli, numrfc, nomrfc, dddfon, numfon, datinc)
     VALUES ('001', '  7001', 1, 'LOJA DO BAIRRO', '27', '33250000', TIMESTAMP '2019-02-01') ON CONFLICT DO NOTHING;
 END
