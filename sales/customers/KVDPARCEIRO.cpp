@@ -78,7 +78,8 @@ const std::vector<TAtualizacaoParceiro> kAtualizacoes = {
      "CONJUN",
      "CODFIL, FILCLI, CODCLI, FILEND, NUMEND, CODBCO, NUMAGE, CTACRR, DIGAGE, DIGA_C, DIGCRR, TIPCON, CONJUN",
      "CODFIL, SEQUEN", "OLD_CODFIL, OLD_SEQUEN"},
-    {"qr_RFC", "up_RFC", "KV_RFC", "FILCLI, CODCLI, NUMRFC, DATINC, ATU_EM, NOMRFC, ENDERE, DDDFON, NUMFON, E_MAIL, OBSERV",
+    {"qr_RFC", "up_RFC", "KV_RFC",
+     "FILCLI, CODCLI, NUMRFC, DATINC, ATU_EM, NOMRFC, ENDERE, DDDFON, NUMFON, E_MAIL, OBSERV",
      "NOMRFC, ENDERE, DDDFON, NUMFON, E_MAIL, OBSERV", "FILCLI, CODCLI, NUMRFC", "OLD_FILCLI, OLD_CODCLI, OLD_NUMRFC"},
     {"Rel", "UpdateRel", "KV_REL", "FILPAR, CODPAR, TIPPAR", nullptr, "OLD_FILPAR, OLD_CODPAR, OLD_TIPPAR",
      "OLD_FILPAR, OLD_CODPAR, OLD_TIPPAR"},
@@ -237,17 +238,39 @@ TDbDataSet* TdmParceiro::DataSet(const std::string& pNome) {
 }
 
 std::vector<TDataSet*> TdmParceiro::DataSets() {
-    return {&Clientes,     &SPC,           &Enderecos,      &Parentes,        &Veiculo,     &qrlim,
-            &qr_limxfil,   &qrdxc,         &qrdoe,          &qrdru,           &qrBonus,     &qrDesCon,
-            &qrEndPref,    &qr_clixfil,    &qr_cbp,         &qr_RFC,          &Rel,         &ClienteTP,
-            &EnderecoTP,   &qr_hre,        &EnderecoLim,    &qrDinVei,        &Municipios,  &Planos,
-            &qrPlanoVenda, &qr_pgt,        &TabParCli,      &Vendedor,        &Cfg,         &Portador,
-            &qrCOB,        &Categ1,        &Categ2,         &Categ3,          &Regiao,      &Usuario,
-            &Parceiros,    &qrIndica,      &qrFiador,       &qrdccc,          &qrccc,       &qrfxc,
-            &qrcid,        &qrdro,         &Fidelizacao,    &qrClienteVendas, &qrSugestoes, &Ocupacoes,
-            &Permissao,    &qrAtuValor1,   &Desativa,       &qr_Dev,          &qrAR,        &Tipo_Endereco,
-            &qr_VerCon,    &qr_DadosCon,   &BuscaEnd,       &qr_IED,          &qrEstrangeiro, &qr_end,
-            &qrLEndPref,   &QryApagaLimite, &QrApagaItem,   &QrApagaItemChv,  &qr_IBG,      &qrDin_Pontos,
+    return {&Clientes,      &SPC,
+            &Enderecos,     &Parentes,
+            &Veiculo,       &qrlim,
+            &qr_limxfil,    &qrdxc,
+            &qrdoe,         &qrdru,
+            &qrBonus,       &qrDesCon,
+            &qrEndPref,     &qr_clixfil,
+            &qr_cbp,        &qr_RFC,
+            &Rel,           &ClienteTP,
+            &EnderecoTP,    &qr_hre,
+            &EnderecoLim,   &qrDinVei,
+            &Municipios,    &Planos,
+            &qrPlanoVenda,  &qr_pgt,
+            &TabParCli,     &Vendedor,
+            &Cfg,           &Portador,
+            &qrCOB,         &Categ1,
+            &Categ2,        &Categ3,
+            &Regiao,        &Usuario,
+            &Parceiros,     &qrIndica,
+            &qrFiador,      &qrdccc,
+            &qrccc,         &qrfxc,
+            &qrcid,         &qrdro,
+            &Fidelizacao,   &qrClienteVendas,
+            &qrSugestoes,   &Ocupacoes,
+            &Permissao,     &qrAtuValor1,
+            &Desativa,      &qr_Dev,
+            &qrAR,          &Tipo_Endereco,
+            &qr_VerCon,     &qr_DadosCon,
+            &BuscaEnd,      &qr_IED,
+            &qrEstrangeiro, &qr_end,
+            &qrLEndPref,    &QryApagaLimite,
+            &QrApagaItem,   &QrApagaItemChv,
+            &qr_IBG,        &qrDin_Pontos,
             &qrDin_Funcoes, &vtEnderecoPrincipal};
 }
 
@@ -281,7 +304,8 @@ bool TdmParceiro::ChecaDuplicidade(TDataSet& pDataSet, const std::vector<std::st
             pDataSet.RevertRecord();
             return false;
         }
-        filtro += (filtro.empty() ? "" : " and ") + chave + " = '" + StringReplace(valor, "'", "''", rfReplaceAll) + "'";
+        filtro +=
+            (filtro.empty() ? "" : " and ") + chave + " = '" + StringReplace(valor, "'", "''", rfReplaceAll) + "'";
     }
     // 2. required columns
     for (const std::string& obrigatorio : pObrigatorios) {
@@ -336,7 +360,8 @@ void TdmParceiro::AbandonaEmailInvalido(TDataSet& pDataSet) {
 
 int TdmParceiro::MaiorNumero(const char* pTabela, const char* pCampo, TDataSet& pDataSet) {
     TDbQuery q(FConexao);
-    q.SQL().Add(std::string("SELECT MAX(") + pCampo + ") FROM " + pTabela + " WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI");
+    q.SQL().Add(std::string("SELECT MAX(") + pCampo + ") FROM " + pTabela +
+                " WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI");
     q.ParamByName("FILCLI").SetAsString(Texto(pDataSet, "FILCLI"));
     q.ParamByName("CODCLI").SetAsString(Texto(pDataSet, "CODCLI"));
     q.Open();
@@ -440,8 +465,8 @@ void TdmParceiro::LigaEventos() {
         return TodosVazios(d, {"FILVEN", "CLASS1", "CLASS2", "CLASS3", "CLASS4", "QTDVEN", "QTDBON"});
     });
     guardaVazia(qrDesCon, [](TDataSet& d) {
-        return TodosVazios(d, {"FILVEN", "REFPRO", "DESMAT", "CLASS1", "CLASS2", "CLASS3", "CLASS4", "VLRVEN",
-                               "ACORDO", "TIPACO"});
+        return TodosVazios(
+            d, {"FILVEN", "REFPRO", "DESMAT", "CLASS1", "CLASS2", "CLASS3", "CLASS4", "VLRVEN", "ACORDO", "TIPACO"});
     });
     for (TDataSet* q : {&qrBonus, &qrDesCon})
         q->AfterInsert = [this](TDataSet& d) {

@@ -61,8 +61,8 @@ public:
     ~TdmParceiro();
 
     // Editable datasets (cached updates).
-    TDbDataSet Clientes, SPC, Enderecos, Parentes, Veiculo, qrlim, qr_limxfil, qrdxc, qrdoe, qrdru, qrBonus,
-        qrDesCon, qrEndPref, qr_clixfil, qr_cbp, qr_RFC, Rel, ClienteTP, EnderecoTP, qr_hre, EnderecoLim, qrDinVei;
+    TDbDataSet Clientes, SPC, Enderecos, Parentes, Veiculo, qrlim, qr_limxfil, qrdxc, qrdoe, qrdru, qrBonus, qrDesCon,
+        qrEndPref, qr_clixfil, qr_cbp, qr_RFC, Rel, ClienteTP, EnderecoTP, qr_hre, EnderecoLim, qrDinVei;
     // Read-only queries and statements.
     TDbDataSet Municipios, Planos, qrPlanoVenda, qr_pgt, TabParCli, Vendedor, Cfg, Portador, qrCOB, Categ1, Categ2,
         Categ3, Regiao, Usuario, Parceiros, qrIndica, qrFiador, qrdccc, qrccc, qrfxc, qrcid, qrdro, Fidelizacao,

@@ -92,8 +92,8 @@ void TdmParceiro::MontaConsultas() {
              kClassificacao +
              " AS CLASSIFICACAO FROM KV_CON C LEFT JOIN TD_CON T ON T.CODTAB = C.CODREL"
              " WHERE C.FILCLI = :FILCLI AND C.CODCLI = :CODCLI ORDER BY C.CONTAT"},
-        {&Veiculo, "Veiculo", std::string("SELECT V.*, V.PLACAS AS OLD_PLACAS FROM KV_VEI V") + kDoCliente +
-                                  " ORDER BY PLACAS"},
+        {&Veiculo, "Veiculo",
+         std::string("SELECT V.*, V.PLACAS AS OLD_PLACAS FROM KV_VEI V") + kDoCliente + " ORDER BY PLACAS"},
         {&qrlim, "qrlim",
          "SELECT L.*, COB.DESCOB, CCC.DESCCC, PLA.APEPGT, CASE WHEN E.SIGNAT < 0 THEN D.DESEND || ' --> Desativado' "
          "ELSE D.DESEND END AS DESEND, E.TIPEND, 'N' AS EDITAR FROM KV_LIM L"
@@ -199,8 +199,7 @@ void TdmParceiro::MontaConsultas() {
         {&qrSugestoes, "qrSugestoes", "SELECT CreditScoreCadastro(:FILCLI, :CODCLI) AS VALORES FROM DUAL"},
         {&Ocupacoes, "Ocupacoes", "SELECT * FROM TD_OCU ORDER BY DESOCU"},
         {&Permissao, "Permissao", "SELECT PERMIS FROM KV_USU WHERE FILUSU = :FILUSU AND CODUSU = :CODUSU"},
-        {&qrAtuValor1, "qrAtuValor1",
-         std::string("UPDATE KV_CLI SET VALOR1 = :VALOR1, LIMPAR = :VALOR2") + kDoCliente},
+        {&qrAtuValor1, "qrAtuValor1", std::string("UPDATE KV_CLI SET VALOR1 = :VALOR1, LIMPAR = :VALOR2") + kDoCliente},
         {&Desativa, "Desativa",
          "SELECT CODTAB, DESINA FROM TD_INA WHERE INAATI = 'T' AND USOINA IN ('Q', 'C') ORDER BY DESINA"},
         {&qr_Dev, "qr_Dev", "SELECT COUNT(*) AS CONTAR FROM KV_DEV WHERE REGEXC IS NULL"},

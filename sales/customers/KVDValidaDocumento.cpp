@@ -7,8 +7,7 @@ TdmValidaDocumento::TdmValidaDocumento(TDbConnection* pConexao) : qr_docume(pCon
     qr_docume.Name = "qr_docume";
 }
 
-bool TdmValidaDocumento::LocalizaDocumento(const std::string& pDocumento, std::string& pFilial,
-                                           std::string& pCodigo) {
+bool TdmValidaDocumento::LocalizaDocumento(const std::string& pDocumento, std::string& pFilial, std::string& pCodigo) {
     for (const char* tabela : {"KV_CLI", "KV_END"}) {
         qr_docume.Close();
         qr_docume.SQL().SetText(std::string("SELECT FILCLI, CODCLI FROM ") + tabela +

@@ -29,12 +29,12 @@ namespace {
 
 // The accented letters and their plain ones.
 constexpr std::array<std::pair<std::string_view, char>, 46> kAcentos = {{
-    {"á", 'a'}, {"à", 'a'}, {"ã", 'a'}, {"â", 'a'}, {"ä", 'a'}, {"Á", 'A'}, {"À", 'A'}, {"Ã", 'A'}, {"Â", 'A'},
-    {"Ä", 'A'}, {"é", 'e'}, {"è", 'e'}, {"ê", 'e'}, {"ë", 'e'}, {"É", 'E'}, {"È", 'E'}, {"Ê", 'E'}, {"Ë", 'E'},
-    {"í", 'i'}, {"ì", 'i'}, {"î", 'i'}, {"ï", 'i'}, {"Í", 'I'}, {"Ì", 'I'}, {"Î", 'I'}, {"Ï", 'I'}, {"ó", 'o'},
-    {"ò", 'o'}, {"ô", 'o'}, {"õ", 'o'}, {"ö", 'o'}, {"Ó", 'O'}, {"Ò", 'O'}, {"Ô", 'O'}, {"Õ", 'O'}, {"Ö", 'O'},
-    {"ú", 'u'}, {"ù", 'u'}, {"û", 'u'}, {"ü", 'u'}, {"Ú", 'U'}, {"Ù", 'U'}, {"Û", 'U'}, {"Ü", 'U'}, {"ç", 'c'},
-    {"Ç", 'C'},
+    {"á", 'a'}, {"à", 'a'}, {"ã", 'a'}, {"â", 'a'}, {"ä", 'a'}, {"Á", 'A'}, {"À", 'A'}, {"Ã", 'A'},
+    {"Â", 'A'}, {"Ä", 'A'}, {"é", 'e'}, {"è", 'e'}, {"ê", 'e'}, {"ë", 'e'}, {"É", 'E'}, {"È", 'E'},
+    {"Ê", 'E'}, {"Ë", 'E'}, {"í", 'i'}, {"ì", 'i'}, {"î", 'i'}, {"ï", 'i'}, {"Í", 'I'}, {"Ì", 'I'},
+    {"Î", 'I'}, {"Ï", 'I'}, {"ó", 'o'}, {"ò", 'o'}, {"ô", 'o'}, {"õ", 'o'}, {"ö", 'o'}, {"Ó", 'O'},
+    {"Ò", 'O'}, {"Ô", 'O'}, {"Õ", 'O'}, {"Ö", 'O'}, {"ú", 'u'}, {"ù", 'u'}, {"û", 'u'}, {"ü", 'u'},
+    {"Ú", 'U'}, {"Ù", 'U'}, {"Û", 'U'}, {"Ü", 'U'}, {"ç", 'c'}, {"Ç", 'C'},
 }};
 
 constexpr const char* kPaginaEndereco = "Busca Cep por Endereço";
@@ -166,7 +166,8 @@ TfrmBuscaEndereco::TfrmBuscaEndereco(TDbConnection* pConexao, QWidget* pParent)
 
     connect(Paginas, &QTabWidget::currentChanged, this,
             [this](int i) { setWindowTitle(Paginas->tabText(i).remove('&')); });
-    connect(cbEstado, qOverload<int>(&QComboBox::activated), this, [this](int) { RunGuarded([this] { CarregaCidades(); }); });
+    connect(cbEstado, qOverload<int>(&QComboBox::activated), this,
+            [this](int) { RunGuarded([this] { CarregaCidades(); }); });
     connect(btBusca, &QPushButton::clicked, this, [this] { RunGuarded([this] { Pesquisa(); }); });
     // OK and Cancel move the focus on first, so that a pending edit is taken.
     connect(btOK, &QPushButton::clicked, this, [this] {

@@ -48,8 +48,7 @@ private:
     bool PesquisaCep();
     void CarregaCidades();
     void MostraComplemento();
-    void EscreveResultado(TDbEdit* pCep, TDbEdit* pCodLog, TDbEdit* pEndereco, TDbEdit* pComplemento,
-                          TDbEdit* pBairro);
+    void EscreveResultado(TDbEdit* pCep, TDbEdit* pCodLog, TDbEdit* pEndereco, TDbEdit* pComplemento, TDbEdit* pBairro);
 
     TDataSetModel* FModelo;
 };

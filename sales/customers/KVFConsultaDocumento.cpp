@@ -28,13 +28,23 @@ namespace {
 
 constexpr const char* kCamposCPF[][2] = {
     {"Nome", "Nome"}, {"DataInscricao", "Data Inscrição"}, {"Emissao", "Emissão"}, {"Situacao", "Situação"}};
-constexpr const char* kCamposCNPJ[][2] = {
-    {"RazaoSocial", "Razão Social"}, {"NomeFantasia", "Nome Fantasia"}, {"DataAbertura", "Data Abertura"},
-    {"eMail", "E-mail"},            {"Logradouro", "Logradouro"},      {"Numero", "Número"},
-    {"Comple", "Complemento"},      {"Bairro", "Bairro"},              {"CEP", "CEP"},
-    {"Cidade", "Cidade"},           {"SiglaUF", "UF"},                 {"DDD", "DDD"},
-    {"Telefone", "Telefone"},       {"NaturezaJuridica", "Natureza Jurídica"},
-    {"CNAE1", "CNAE Principal"},    {"CNAE2", "CNAE Secundário"},      {"Situacao", "Situação"}};
+constexpr const char* kCamposCNPJ[][2] = {{"RazaoSocial", "Razão Social"},
+                                          {"NomeFantasia", "Nome Fantasia"},
+                                          {"DataAbertura", "Data Abertura"},
+                                          {"eMail", "E-mail"},
+                                          {"Logradouro", "Logradouro"},
+                                          {"Numero", "Número"},
+                                          {"Comple", "Complemento"},
+                                          {"Bairro", "Bairro"},
+                                          {"CEP", "CEP"},
+                                          {"Cidade", "Cidade"},
+                                          {"SiglaUF", "UF"},
+                                          {"DDD", "DDD"},
+                                          {"Telefone", "Telefone"},
+                                          {"NaturezaJuridica", "Natureza Jurídica"},
+                                          {"CNAE1", "CNAE Principal"},
+                                          {"CNAE2", "CNAE Secundário"},
+                                          {"Situacao", "Situação"}};
 
 std::string Data(TDateTime d) {
     return d.Val > 0 ? FormatDateTime("DD/MM/YYYY", d) : std::string();
@@ -173,9 +183,9 @@ void TfrmConsultaDocumento::CarregaCaptcha() {
     dados["ArquivoCompactado"] = false;
     dados["FormatoBitmap"] = true;
     // a new session each time, kept for the consult that reads this captcha
-    auto r = TClientWS::ExecutaServico(Endereco(),
-                                       CPF() ? "TLojaneLocalAPI/ConsultaCPFCaptcha" : "TLojaneLocalAPI/ConsultaCNPJCaptcha",
-                                       FIdSessao, &dados, true);
+    auto r = TClientWS::ExecutaServico(
+        Endereco(), CPF() ? "TLojaneLocalAPI/ConsultaCPFCaptcha" : "TLojaneLocalAPI/ConsultaCNPJCaptcha", FIdSessao,
+        &dados, true);
     if (r->Controle().Err)
         throw Exception(r->Controle().Msg);
     const std::string bytes = DecodeBase64(r->Conteudo().Str);
@@ -223,8 +233,8 @@ bool TfrmConsultaDocumento::Consulta() {
         if (resultado->Controle().Err)
             throw Exception(resultado->Controle().Msg);
         const TJSONValue json = TJSONUtil::Analisa(retorno);
-        const TJSONValue* livre = TJSONUtil::GetObj(TJSONUtil::GetObj(TJSONUtil::GetObj(&json, "result"), "conteudo"),
-                                                    "livre");
+        const TJSONValue* livre =
+            TJSONUtil::GetObj(TJSONUtil::GetObj(TJSONUtil::GetObj(&json, "result"), "conteudo"), "livre");
         if (!livre || !livre->is_object())
             throw Exception("Erro na leitura do Retorno!");
         if (CPF())
@@ -258,12 +268,24 @@ void TfrmConsultaDocumento::MostraRetorno() {
     }
     const TConsultaCNPJ vazio;
     const TConsultaCNPJ& c = ConsultaCNPJ ? *ConsultaCNPJ : vazio;
-    for (const auto& [membro, texto] : std::initializer_list<std::pair<const char*, std::string>>{
-             {"RazaoSocial", c.RazaoSocial}, {"NomeFantasia", c.NomeFantasia}, {"DataAbertura", Data(c.DataAbertura)},
-             {"eMail", c.eMail}, {"Logradouro", c.Logradouro}, {"Numero", c.Numero}, {"Comple", c.Comple},
-             {"Bairro", c.Bairro}, {"CEP", std::to_string(c.CEP)}, {"Cidade", c.Cidade}, {"SiglaUF", c.SiglaUF},
-             {"DDD", c.DDD}, {"Telefone", c.Telefone}, {"NaturezaJuridica", c.NaturezaJuridica}, {"CNAE1", c.CNAE1},
-             {"CNAE2", c.CNAE2}, {"Situacao", c.Situacao}})
+    for (const auto& [membro, texto] :
+         std::initializer_list<std::pair<const char*, std::string>>{{"RazaoSocial", c.RazaoSocial},
+                                                                    {"NomeFantasia", c.NomeFantasia},
+                                                                    {"DataAbertura", Data(c.DataAbertura)},
+                                                                    {"eMail", c.eMail},
+                                                                    {"Logradouro", c.Logradouro},
+                                                                    {"Numero", c.Numero},
+                                                                    {"Comple", c.Comple},
+                                                                    {"Bairro", c.Bairro},
+                                                                    {"CEP", std::to_string(c.CEP)},
+                                                                    {"Cidade", c.Cidade},
+                                                                    {"SiglaUF", c.SiglaUF},
+                                                                    {"DDD", c.DDD},
+                                                                    {"Telefone", c.Telefone},
+                                                                    {"NaturezaJuridica", c.NaturezaJuridica},
+                                                                    {"CNAE1", c.CNAE1},
+                                                                    {"CNAE2", c.CNAE2},
+                                                                    {"Situacao", c.Situacao}})
         mostra(membro, texto);
 }
 

@@ -92,8 +92,8 @@ bool TfrmValidaDocumento::eventFilter(QObject* pObjeto, QEvent* pEvento) {
             return true;
         }
         const QString t = k->text();
-        const bool controle = k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Tab ||
-                              k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || t.isEmpty();
+        const bool controle = k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Tab || k->key() == Qt::Key_Return ||
+                              k->key() == Qt::Key_Enter || t.isEmpty();
         if (!controle && !(t.size() == 1 && t[0].isDigit()))
             return true;
     }

@@ -121,9 +121,9 @@ TEST_F(BuscaCepDb, SearchesByCepRangeAndByAddressWithThePlainLetters) {
     ASSERT_TRUE(frm.Pesquisa());
     ASSERT_EQ(frm.Endereco.RecordCount(), 1);
     EXPECT_EQ(frm.Endereco.FieldByName("NOMBAI").AsString(), "PRAIA DO CANTO");
-    EXPECT_EQ(Textos(), (std::vector<std::string>{"Informe três dígitos para o Logradouro!",
-                                                  "Informe cinco dígitos para o Cep!", "É necessário informar o Estado!",
-                                                  "É necessário informar a Cidade!"}));
+    EXPECT_EQ(Textos(),
+              (std::vector<std::string>{"Informe três dígitos para o Logradouro!", "Informe cinco dígitos para o Cep!",
+                                        "É necessário informar o Estado!", "É necessário informar a Cidade!"}));
 
     frm.edEndereco->clear();
     frm.edBairro->setText("CENTRO");

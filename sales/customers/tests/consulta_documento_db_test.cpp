@@ -11,8 +11,8 @@
 #include "shared/json/KVUJSON.h"
 #include "signing/SigningSettings.h"
 
-#include <QBuffer>
 #include <QApplication>
+#include <QBuffer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,10 +97,12 @@ TEST_F(ConsultaDocumentoDb, ACaptchaAndTheConsultRunInOneSession) {
     ASSERT_EQ(pedidos.size(), 5u);
     EXPECT_EQ(pedidos[1].Target, "/middleware/rest/TLojaneLocalAPI/ConsultaCPFCaptcha");
     EXPECT_EQ(pedidos[1].Header("Authorization"), "Basic a29ydmVsOjU5MDg0Nw==");
-    EXPECT_EQ(Corpo(1)["Parametros"]["Dados"].dump(), R"({"CNPJFilial":"11222333000181","ArquivoCompactado":false,"FormatoBitmap":true})");
+    EXPECT_EQ(Corpo(1)["Parametros"]["Dados"].dump(),
+              R"({"CNPJFilial":"11222333000181","ArquivoCompactado":false,"FormatoBitmap":true})");
     EXPECT_EQ(Corpo(4)["Parametros"]["Id"].get<int>(), 42);
-    EXPECT_EQ(Corpo(4)["Parametros"]["Dados"].dump(),
-              R"({"CNPJFilial":"11222333000181","CPF":"52998224725","DataNascimento":"12/04/1988 00:00:00","Captcha":"k7Q2"})");
+    EXPECT_EQ(
+        Corpo(4)["Parametros"]["Dados"].dump(),
+        R"({"CNPJFilial":"11222333000181","CPF":"52998224725","DataNascimento":"12/04/1988 00:00:00","Captcha":"k7Q2"})");
 
     // the answer written back, byte for byte
     const std::string esperado = ReadFileBytes(KORVEL_SOURCE_DIR "/sales/customers/tests/data/consulta_cpf.json");

@@ -161,7 +161,7 @@ TEST_F(DadosParceiroDb, UpdateObjectsWriteThePartsColumnsKeyedOnTheOldValues) {
         const auto a = t.find('('), b = t.find(')');
         return static_cast<int>(::SplitString(t.substr(a + 1, b - a - 1), ",").size());
     };
-    const std::pair<const char*, int> contagens[] = {{"UpdateCliente", 113}, {"updspc", 50}, {"upEnderecos", 35},
+    const std::pair<const char*, int> contagens[] = {{"UpdateCliente", 113}, {"updspc", 50},    {"upEnderecos", 35},
                                                      {"upparentes", 20},     {"upVeiculo", 16}, {"uplim", 16},
                                                      {"updxc", 9},           {"updoe", 8},      {"updru", 8}};
     for (const auto& [nome, n] : contagens)

@@ -2,10 +2,10 @@
 // by document, the consult button.
 #include "sales/customers/KVFValidaDocumento.h"
 
+#include "platform/testsupport/TestHttpServer.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVFConsultaDocumento.h"
-#include "platform/testsupport/TestHttpServer.h"
 #include "sales/customers/tests/PesquisaTesteBanco.h"
 #include "shared/json/KVUClientWS.h"
 #include "signing/SigningSettings.h"
@@ -52,16 +52,17 @@ TEST_F(ValidaDocumentoDb, NumbersAreJudgedByCountryAndLength) {
         const char* numero;
         const char* pais;
         bool aceito;
-    } casos[] = {{"12345678900", "1058", false}, {"12345678900", "2496", true}, {"1234", "2496", false},
-                 {"123456789012345678901", "2496", false}, {"12345", "2496", true},
-                 {"12345678901234567890", "2496", true},   {"529982247250", "1058", false},
-                 {"52998224725", "1058", true}};
+    } casos[] = {{"12345678900", "1058", false},  {"12345678900", "2496", true},
+                 {"1234", "2496", false},         {"123456789012345678901", "2496", false},
+                 {"12345", "2496", true},         {"12345678901234567890", "2496", true},
+                 {"529982247250", "1058", false}, {"52998224725", "1058", true}};
     for (const auto& c : casos) {
         ambiente.Mensagens.clear();
         std::string filial = "x", codigo = "y";
         const std::string documento = Valida(c.numero, c.pais, filial, codigo);
         EXPECT_EQ(documento, c.aceito ? c.numero : "") << c.numero << " " << c.pais;
-        EXPECT_EQ(Textos(), c.aceito ? std::vector<std::string>{} : std::vector<std::string>{"Número de documento inválido."})
+        EXPECT_EQ(Textos(),
+                  c.aceito ? std::vector<std::string>{} : std::vector<std::string>{"Número de documento inválido."})
             << c.numero;
     }
 }
@@ -126,9 +127,10 @@ TEST_F(ValidaDocumentoDb, AConsultedDocumentReplacesTheTypedOneAndItsAnswerIsCop
     };
     server.Then(resposta(R"({"result":{"SessaoID":3}})"));
     server.Then(resposta(R"({"result":{"controle":{"err":false},"conteudo":{"str":"Qk0="}}})"));
-    server.Then(resposta(R"({"result":{"controle":{"err":false},"conteudo":{"livre":{"Chave":"K","RazaoSocial":)"
-                         R"("PAPELARIA CAPIXABA LTDA","Documento":"11444777000161","DataAbertura":"15/06/2021 10:30:00",)"
-                         R"("Situacao":"ATIVA"}}}})"));
+    server.Then(
+        resposta(R"({"result":{"controle":{"err":false},"conteudo":{"livre":{"Chave":"K","RazaoSocial":)"
+                 R"("PAPELARIA CAPIXABA LTDA","Documento":"11444777000161","DataAbertura":"15/06/2021 10:30:00",)"
+                 R"("Situacao":"ATIVA"}}}})"));
     TfrmValidaDocumento& frm = frmValidaDocumento();
     frm.show();
     QApplication::processEvents();

@@ -1,4 +1,3 @@
-#include "shared/json/KVUClientWS.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Paths.h"
@@ -9,6 +8,7 @@
 #include "platform/testsupport/TestHttpServer.h"
 #include "shared/base/KVUFuncoes.h"
 #include "shared/json/KVUAPIResult.h"
+#include "shared/json/KVUClientWS.h"
 #include "shared/json/KVUJSON.h"
 #include "shared/system/KVUFuncoesWindows.h"
 #include "shared/system/KVUSobreLojane.h"
