@@ -166,6 +166,23 @@ TEST_F(DadosParceiroDb, UpdateObjectsWriteThePartsColumnsKeyedOnTheOldValues) {
                                                      {"updxc", 9},           {"updoe", 8},      {"updru", 8}};
     for (const auto& [nome, n] : contagens)
         EXPECT_EQ(colunas(dm->Atualizacao(nome).InsertSQL()), n) << nome;
+    // the update writes the table's update columns (the insert's when it names none), keyed as the table says
+    for (const TAtualizacaoParceiro& a : TabelaAtualizacoesParceiro()) {
+        const std::string texto = dm->Atualizacao(a.Objeto).ModifySQL().Text();
+        if (!a.ChaveAltera) {
+            EXPECT_TRUE(texto.empty()) << a.Objeto;
+            continue;
+        }
+        const auto set = texto.find(" SET "), where = texto.find(" WHERE ");
+        std::vector<std::string> escritas, esperadas;
+        for (const std::string& par : ::SplitString(texto.substr(set + 5, texto.find('\n') - set - 5), ","))
+            escritas.push_back(Trim(par.substr(0, par.find('='))));
+        for (const std::string& c : ::SplitString(a.Altera ? a.Altera : a.Insere, ","))
+            esperadas.push_back(Trim(c.substr(0, c.find('='))));
+        EXPECT_EQ(escritas, esperadas) << a.Objeto;
+        EXPECT_NE(where, std::string::npos) << a.Objeto;
+    }
+    EXPECT_NE(dm->Atualizacao("upEnderecos").ModifySQL().Text().find("FILEND = :OLD_CODFIL"), std::string::npos);
     EXPECT_TRUE(dm->Atualizacao("uplim").DeleteSQL().Text().empty());
     EXPECT_TRUE(dm->Atualizacao("updvei").InsertSQL().Text().empty());
 
