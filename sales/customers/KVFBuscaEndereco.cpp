@@ -138,9 +138,15 @@ TfrmBuscaEndereco::TfrmBuscaEndereco(TDbConnection* pConexao, QWidget* pParent)
     FModelo = new TDataSetModel(Endereco, this);
     FModelo->SetColumns({"TIPLOG", "CODCEP", "NOMCID", "NOMLOG", "NOMBAI"});
     Grade->setModel(FModelo);
-    const char* titulos[] = {"Tipo", "Cep", "Cidade", "Endereço", "Bairro"};
-    for (int i = 0; i < 5; ++i)
-        FModelo->setHeaderData(i, Qt::Horizontal, QString::fromUtf8(titulos[i]));
+    Endereco.AfterOpen = [](TDataSet& q) {
+        const std::pair<const char*, const char*> titulos[] = {
+            {"TIPLOG", "Tipo"}, {"CODCEP", "Cep"}, {"NOMCID", "Cidade"}, {"NOMLOG", "Endereço"}, {"NOMBAI", "Bairro"}};
+        for (const auto& [campo, titulo] : titulos)
+            if (TField* f = q.FindField(campo)) {
+                f->SetDisplayLabel(titulo);
+                f->SetReadOnly(true);
+            }
+    };
     mmComple = new QPlainTextEdit(this);
     mmComple->setObjectName("mmComple");
     mmComple->setReadOnly(true);
@@ -214,8 +220,10 @@ void TfrmBuscaEndereco::MostraComplemento() {
 
 bool TfrmBuscaEndereco::Pesquisa() {
     const bool achou = Paginas->currentIndex() == 0 ? PesquisaEndereco() : PesquisaCep();
-    if (Endereco.Active())
+    if (Endereco.Active() && !Endereco.IsEmpty()) {
         Endereco.First();
+        Grade->selectRow(0);
+    }
     MostraComplemento();
     return achou;
 }

@@ -161,8 +161,14 @@ bool TfrmConsultaDocumento::Executa(const std::string& pFilial, const std::strin
     FFilial = pFilial;
     FIdSessao = pIdSessao;
     FTipoPessoa = pTipoPessoa == "0" ? "0" : "1";
-    nb_Consulta->setCurrentIndex(CPF() ? 0 : 1);
-    nb_RetornoConsulta->setCurrentIndex(CPF() ? 0 : 1);
+    // only the shown pages count for the dialog's size
+    for (QStackedWidget* paginas : {nb_Consulta, nb_RetornoConsulta}) {
+        paginas->setCurrentIndex(CPF() ? 0 : 1);
+        for (int i = 0; i < paginas->count(); ++i)
+            paginas->widget(i)->setSizePolicy(
+                i == paginas->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                i == paginas->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    }
     if (CPF()) {
         ed_CPF->setText(QString::fromStdString(pDocumento));
         if (pDataNascimento.Val > 0)

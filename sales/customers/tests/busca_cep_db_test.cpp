@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTableView>
 
 #include <filesystem>
 #include <memory>
@@ -128,6 +130,10 @@ TEST_F(BuscaCepDb, SearchesByCepRangeAndByAddressWithThePlainLetters) {
     frm.edEndereco->clear();
     frm.edBairro->setText("CENTRO");
     ASSERT_TRUE(frm.Pesquisa());
+    ASSERT_EQ(frm.Endereco.RecordCount(), 3);
+    frm.Grade->selectRow(1);
+    EXPECT_EQ(frm.mmComple->toPlainText(), QString::fromUtf8("ATÉ 699 - LADO ÍMPAR"));
+    EXPECT_EQ(frm.Grade->model()->headerData(3, Qt::Horizontal).toString(), QString::fromUtf8("Endereço"));
     frm.show();
     QApplication::processEvents();
     const std::filesystem::path pasta = std::filesystem::path(KORVEL_BINARY_DIR) / "screenshots";
