@@ -354,7 +354,34 @@ CREATE TABLE kv_cfg (
     vq7t_releas_homol INTEGER,
     vq7t_regra_atualizacao VARCHAR(10),
     mai_fr   VARCHAR(254),              -- sender and recipient of the checkout's mail
-    mai_to   VARCHAR(254)
+    mai_to   VARCHAR(254),
+    clicodext CHAR(1),                  -- required customer fields: 'T' required, 'D' desired
+    valida_numdoc CHAR(1),
+    data1    CHAR(1),
+    data2    CHAR(1),
+    data3    CHAR(1),
+    cli_codsex CHAR(1),
+    cli_estciv CHAR(1),
+    cli_categ1 CHAR(1),
+    cli_categ2 CHAR(1),
+    cli_categ3 CHAR(1),
+    cli_doccon CHAR(1),
+    cli_nascon CHAR(1),
+    cli_conjug CHAR(1),
+    cli_insest CHAR(1),
+    cli_numfon CHAR(1),
+    cli_endere CHAR(1),
+    cli_codcep CHAR(1),
+    cli_call_c CHAR(1),
+    cli_nomcid CHAR(1),
+    cli_bairro CHAR(1),
+    cli_regiao CHAR(1),
+    cli_contat CHAR(1),
+    credit_score CHAR(1),               -- 'T': credit score on
+    cliente_por_doc CHAR(1),
+    limcredito_somalim CHAR(1),
+    imp_cf_nf CHAR(1),
+    limdia   INTEGER
 );
 
 -- Customers (the columns the password rules and the settings read; the partner area adds the rest).
@@ -430,7 +457,7 @@ CREATE TABLE kv_cli (
     icm_cf   CHAR(1),
     pp_flg   CHAR(1) DEFAULT 'F',       -- 'T': in prospection
     codpai   VARCHAR(10),               -- country (TD_PAI)
-    observ   VARCHAR(254),
+    observ   VARCHAR(4000),             -- notes, rich text
     filend   VARCHAR(3),                -- main address (KV_END)
     numend   INTEGER,
     cod_rntc VARCHAR(20),               -- carrier's road-freight registration
@@ -452,6 +479,47 @@ CREATE TABLE kv_cli (
     global   CHAR(1),                   -- 'T': billed by the whole company
     laboratorio INTEGER,                -- laboratory whose checkouts load the partner
     cmsind   NUMERIC(15,4),             -- commission of an indicator
+    call_c   CHAR(1),
+    tipcob   CHAR(1),                   -- collection kind
+    conbol   CHAR(1),
+    ddccon   VARCHAR(4),                -- spouse's mobile
+    edicre   CHAR(1),                   -- 'T': credit limit set by hand
+    pp_ini   TIMESTAMP,                 -- prospection period
+    pp_fim   TIMESTAMP,
+    pp_fil   VARCHAR(3),                -- prospection user
+    pp_cod   VARCHAR(6),
+    codina   INTEGER,                   -- deactivation reason (TD_INA)
+    naospc   CHAR(1),                   -- 'T': not subject to collection (SPC)
+    atucus   CHAR(1),
+    filcon   VARCHAR(3),                -- spouse's own customer
+    codcon   VARCHAR(6),
+    pedele   CHAR(1),                   -- electronic orders
+    usaref   CHAR(1),
+    repase   NUMERIC(7,4),
+    poremp   CHAR(1),
+    tipemp   INTEGER,
+    filgui   VARCHAR(3),
+    codgui   VARCHAR(6),
+    codcus   INTEGER,
+    pervdd   NUMERIC(7,4),
+    codcrc   VARCHAR(20),               -- accountant registration
+    e_mfin   VARCHAR(100),              -- finance e-mail
+    depart   VARCHAR(60),
+    class1   VARCHAR(30),
+    class2   VARCHAR(30),
+    class3   VARCHAR(30),
+    class4   VARCHAR(30),
+    parped   INTEGER,
+    preent   INTEGER,
+    pripar   INTEGER,
+    period   INTEGER,
+    tipdes   CHAR(1),
+    obsfor   VARCHAR(4000),             -- supplier notes
+    filfia   VARCHAR(3),                -- guarantor
+    codfia   VARCHAR(6),
+    maxbon   NUMERIC(15,2),
+    regesp   CHAR(1),                   -- special regime
+    venbon   TIMESTAMP,                 -- bonus expiry
     CONSTRAINT pk_cli PRIMARY KEY (filcli, codcli)
 );
 -- the partner search's name start (BUSCA1 of TV_PES)
@@ -464,7 +532,7 @@ CREATE INDEX ix_cli_codext ON kv_cli (codext);
 CREATE TABLE kv_con (
     filcli   VARCHAR(3) NOT NULL,
     codcli   VARCHAR(6) NOT NULL,
-    seqcon   INTEGER NOT NULL,
+    numcon   INTEGER NOT NULL,
     contat   VARCHAR(60),
     datnas   TIMESTAMP,                 -- contact's birth date
     telcon   VARCHAR(20),
@@ -475,7 +543,14 @@ CREATE TABLE kv_con (
     e_mail   VARCHAR(100),
     doccon   VARCHAR(20),               -- contact's document
     retpro   CHAR(1),                   -- 'T': may collect the partner's goods
-    CONSTRAINT pk_con PRIMARY KEY (filcli, codcli, seqcon),
+    dddfax   VARCHAR(4),
+    sexcon   INTEGER,
+    dddcon   VARCHAR(4),
+    dddcel   VARCHAR(4),
+    numend   INTEGER,                   -- address of the contact (KV_END)
+    filend   VARCHAR(3),
+    codddi   VARCHAR(4),
+    CONSTRAINT pk_con PRIMARY KEY (filcli, codcli, numcon),
     CONSTRAINT fk_con_cli FOREIGN KEY (filcli, codcli) REFERENCES kv_cli (filcli, codcli)
 );
 CREATE INDEX ix_con_contat ON kv_con (upper(contat) text_pattern_ops);

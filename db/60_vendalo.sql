@@ -128,6 +128,7 @@ CREATE TABLE td_con (
     descon   VARCHAR(60),
     conati   CHAR(1) DEFAULT 'T',
     tipcon   CHAR(1),                   -- J legal and financial degree
+    clacon   CHAR(1),                   -- P personal, F family reference, D dependent
     CONSTRAINT pk_dcon PRIMARY KEY (codtab)
 );
 
@@ -148,6 +149,7 @@ CREATE TABLE td_est (
     max_cf   NUMERIC(15,4),
     perfcp   NUMERIC(15,4),
     sublim   NUMERIC(15,4),
+    estibg   VARCHAR(2),                -- IBGE code of the state
     CONSTRAINT pk_dest PRIMARY KEY (estado)
 );
 

@@ -57,7 +57,7 @@ CREATE TABLE kv_end (
     numero   VARCHAR(10),
     signat   INTEGER,
     codarc   INTEGER,
-    tiparc   INTEGER,
+    tiparc   CHAR(1),                   -- 'F': mail to the address came back (TD_ARC CODARC)
     usa_nf   CHAR(1) DEFAULT 'T',
     codpai   VARCHAR(10),               -- country (TD_PAI)
     codibg   INTEGER,                   -- IBGE city code, when it differs from the city's
@@ -67,6 +67,9 @@ CREATE TABLE kv_end (
     cod_ck   INTEGER,
     codext   VARCHAR(20),
     nomrec   VARCHAR(60),               -- receiver's name
+    nomcid   VARCHAR(60),
+    dddfax   VARCHAR(4),
+    codddi   VARCHAR(4),
     CONSTRAINT pk_end PRIMARY KEY (filcli, codcli, filend, numend),
     CONSTRAINT fk_end_cli FOREIGN KEY (filcli, codcli) REFERENCES kv_cli (filcli, codcli)
 );

@@ -390,6 +390,31 @@ CREATE TABLE kv_spc (
     temaut   CHAR(1),
     e_mail   VARCHAR(100),
     dddcel   VARCHAR(4),
+    nacion   VARCHAR(30),
+    cidnas   VARCHAR(60),
+    canmes   INTEGER,
+    carprc   VARCHAR(60),
+    sercac   VARCHAR(60),
+    rgconj   VARCHAR(20),
+    nomsup   VARCHAR(60),
+    firant   VARCHAR(60),
+    atumes   INTEGER,                   -- months in the current job
+    antmes   INTEGER,
+    carpro   VARCHAR(60),
+    sercar   VARCHAR(60),
+    nomlo1   VARCHAR(60),
+    endlo1   VARCHAR(60),
+    nomlo2   VARCHAR(60),
+    endlo2   VARCHAR(60),
+    con_tc   CHAR(1),
+    conspc   CHAR(1),
+    con_lt   CHAR(1),
+    con_lr   CHAR(1),
+    alufin   NUMERIC(15,2),
+    vlrred   NUMERIC(15,2),
+    numdep   INTEGER,
+    orired   VARCHAR(60),
+    casmes   INTEGER,
     CONSTRAINT pk_spc PRIMARY KEY (filcli, codcli),
     CONSTRAINT fk_spc_cli FOREIGN KEY (filcli, codcli) REFERENCES kv_cli (filcli, codcli)
 );
@@ -406,9 +431,9 @@ CREATE TABLE td_ocu (
 CREATE TABLE td_end (
     codtab   INTEGER NOT NULL,
     desend   VARCHAR(60),
-    endati   CHAR(1) DEFAULT 'T',
+    endatv   CHAR(1) DEFAULT 'T',
     dupend   CHAR(1),                   -- 'T': a partner may have several of the kind
-    usoend   INTEGER,
+    usoend   CHAR(1),                   -- J legal, F physical person
     CONSTRAINT pk_dend PRIMARY KEY (codtab)
 );
 
@@ -416,6 +441,7 @@ CREATE TABLE td_arc (
     codtab   INTEGER NOT NULL,
     desarc   VARCHAR(60),
     arcati   CHAR(1) DEFAULT 'T',
+    tiparc   CHAR(1),                   -- 'F': the mail came back
     CONSTRAINT pk_darc PRIMARY KEY (codtab)
 );
 
@@ -572,6 +598,12 @@ CREATE TABLE kv_vei (
     marvei   VARCHAR(30),               -- brand
     modvei   VARCHAR(30),               -- model
     anovei   INTEGER,
+    trafeg   CHAR(1),
+    nacion   CHAR(1),
+    filccc   VARCHAR(3),
+    seqccc   VARCHAR(10),
+    vlrccc   NUMERIC(15,2),
+    cccpre   INTEGER,
     CONSTRAINT pk_vei PRIMARY KEY (placas)
 );
 CREATE INDEX ix_vei_cli ON kv_vei (filcli, codcli);

@@ -604,6 +604,15 @@ CREATE TABLE kv_lim (
     vsaldo   NUMERIC(15,2),
     atu_em   TIMESTAMP,
     filcob   VARCHAR(3),                -- branch that collects it
+    filpgt   VARCHAR(3),                -- plan
+    codpgt   VARCHAR(6),
+    endcob   INTEGER,                   -- billing address (FILCOB, ENDCOB of KV_END)
+    codcob   INTEGER,                   -- collector (TD_COB)
+    tipcob   CHAR(1),
+    carenc   INTEGER,
+    descon   NUMERIC(7,4),
+    diafix   INTEGER,
+    fatend   CHAR(1),
     CONSTRAINT pk_lim PRIMARY KEY (filcli, codcli, tipccc),
     CONSTRAINT fk_lim_cli FOREIGN KEY (filcli, codcli) REFERENCES kv_cli (filcli, codcli)
 );

@@ -85,7 +85,7 @@ BEGIN
     -- the spouse of JOAO and a contact of MARIA whose name also starts with MARIA SILVA
     INSERT INTO kv_spc (filcli, codcli, conjug, telcon, numcel, numtel) VALUES
         ('001', '000203', 'ANA PEREIRA', NULL, '21977776666', '2133332222') ON CONFLICT DO NOTHING;
-    INSERT INTO kv_con (filcli, codcli, seqcon, contat, telcon, celcon, numfax) VALUES
+    INSERT INTO kv_con (filcli, codcli, numcon, contat, telcon, celcon, numfax) VALUES
         ('001', '000201', 1, 'MARIA SILVA JUNIOR', '1155556666', NULL, NULL) ON CONFLICT DO NOTHING;
     INSERT INTO kv_end (filcli, codcli, filend, numend, tipend, endere, numdoc, numfon, numfax, signat) VALUES
         ('001', '000301', '001', 1, 1, 'Rua do Comércio', '11222333000262', '1140401010', '1140401011', 2)

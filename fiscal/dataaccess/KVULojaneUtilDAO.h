@@ -1,10 +1,10 @@
 #pragma once
 
-#include "fiscal/middleware/KVUClientWS.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/TDateTime.h"
 #include "shared/dao/KVULojaneDAO.h"
 #include "shared/enums/KVUEnumeradores.h"
+#include "shared/json/KVUClientWS.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fiscal/middleware/KVUClientWS.h"
 #include "platform/rtl/TDateTime.h"
 #include "shared/enums/KVUEnumeradores.h"
+#include "shared/json/KVUClientWS.h"
 #include "shared/json/KVUJSONFwd.h"
 
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
+#include "shared/json/KVUClientWS.h"
 
 #include <memory>
 #include <mutex>
@@ -19,7 +20,15 @@ TAtual& Atual() {
     return atual;
 }
 
+// Every program that links the fiscal library's settings authenticates its middleware client with them,
+// also before the library's start-up has run (the tests).
+[[maybe_unused]] const bool gSenhaMiddleware = (UsaSenhaMiddlewareFiscora(), true);
+
 } // namespace
+
+void UsaSenhaMiddlewareFiscora() {
+    TClientWS::DefineFonteSenha([] { return TConfiguracaoFiscora::Atual().MiddlewareSenha(); });
+}
 
 const TConfiguracaoFiscora& TConfiguracaoFiscora::Atual() {
     auto& atual = ::Atual();

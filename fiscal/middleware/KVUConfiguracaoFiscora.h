@@ -61,3 +61,6 @@ private:
     std::string FCaminho;
     TIniFile FArquivo;
 };
+
+// The middleware client's password is [Middleware] Senha of these settings.
+void UsaSenhaMiddlewareFiscora();

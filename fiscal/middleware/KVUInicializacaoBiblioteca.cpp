@@ -1,5 +1,6 @@
 #include "fiscal/middleware/KVUInicializacaoBiblioteca.h"
 
+#include "fiscal/middleware/KVUConfiguracaoFiscora.h"
 #include "fiscal/middleware/KVUMiddleware.h"
 #include "platform/rtl/Paths.h"
 #include "shared/log/KVUKorvelLog.h"
@@ -12,6 +13,7 @@ void IniciaBibliotecaFiscora() {
     DefineArquivosChave(ExecutableDirectory());
     TSobreLojane::GetSobreLojane();
     GetMiddleware();
+    UsaSenhaMiddlewareFiscora();
     TravaImpressaoDocumentos();
     TravaImpressaoPDF();
     SetNivelLog(nlNenhum);

@@ -320,7 +320,7 @@ constexpr TColunaEndereco kColunasEndereco[] = {
     {"SIGEST", "CAST(%E.SIGEST AS VARCHAR(2))", "CAST('' AS VARCHAR(2))"},
     {"SIGNAT", "%E.SIGNAT", kInteiro},
     {"CODARC", "%E.CODARC", kInteiro},
-    {"TIPARC", "%E.TIPARC", kInteiro},
+    {"TIPARC", "%E.TIPARC", kFlag},
     {"DESREG", "CAST(%R.REGIAO AS VARCHAR(60))", "CAST('' AS VARCHAR(15))"},
     {"CEPLOG", "CAST(%E.CODCEP || '-' || %E.CODLOG AS VARCHAR(30))", kTexto},
     {"FONFAX", "CAST('Fone: ' || %E.CODDDD || ' ' || %E.NUMFON || ' / Fax: ' || %E.NUMFAX AS VARCHAR(100))", kTexto},

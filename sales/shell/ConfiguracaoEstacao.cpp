@@ -5,7 +5,9 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TIniFile.h"
+#include "sales/foundation/FuncoesGerais.h"
 #include "sales/shell/Sessao.h"
+#include "shared/json/KVUClientWS.h"
 #include "signing/SigningSettings.h"
 
 #include <cmath>
@@ -107,6 +109,8 @@ const std::vector<TChaveConfig> kTabela = {
     {"_ConfigBigMessage", "Sublinhado", T::Logico, "0", "", E::Outra},
     {"_ConfigBigMessage", "Riscado", T::Logico, "0", "", E::Outra},
     {"_ConfigBigMessage", "Cor", T::Texto, "", "", E::Outra},
+    // password of the branch middleware's basic authentication, the fiscal library's key and default
+    {"Middleware", "Senha", T::Texto, "590847", "", E::Outra},
 };
 
 using C = TCondicaoColuna;
@@ -307,4 +311,11 @@ void CalculaOperacoesDisponiveis(const std::string& pOperacoesDisp) {
     for (char letra : {'O', 'S', 'P'})
         if (pOperacoesDisp.empty() || pOperacoesDisp.find(letra) != std::string::npos)
             AdicionaOperacaoDisponivel(letra);
+}
+
+void UsaSenhaMiddlewareEstacao() {
+    TClientWS::DefineFonteSenha([] {
+        const TIniFile ini(ObtemArquivoIni());
+        return ini.ReadString("Middleware", "Senha", PadraoConfig("Middleware", "Senha"));
+    });
 }

@@ -58,3 +58,6 @@ std::string TextoControlePreco();
 void CalculaOperacoesDisponiveis(const std::string& pOperacoesDisp);
 void AdicionaOperacaoDisponivel(char pOperacao);
 void VerificaConfiguracaoAlterada();
+
+// The middleware client authenticates with [Middleware] Senha of the workstation INI, read on every request.
+void UsaSenhaMiddlewareEstacao();

@@ -1,6 +1,7 @@
 #include "sales/shell/ModulosVendalo.h"
 
 #include "sales/customers/KVFBLOQUEIO.h"
+#include "sales/customers/RegistroCadastro.h"
 #include "sales/customers/RegistroPesquisas.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX.h"
@@ -9,13 +10,16 @@
 #include "sales/dialogs/RegistroDialogos.h"
 #include "sales/followup/RegistroPesquisas.h"
 #include "sales/products/RegistroPesquisas.h"
+#include "sales/shell/ConfiguracaoEstacao.h"
 
 void RegistraModulosVendalo() {
+    UsaSenhaMiddlewareEstacao();
     RegistraModulosDav();
     RegistraTelaPedix();
     RegistraJanelaPlanosProduto();
     RegistraServicosClientes();
     RegistraPesquisasClientes();
+    RegistraCadastroClientes();
     RegistraPesquisasProdutos();
     RegistraPesquisasAcompanhamento();
     RegistraServicosDialogos();

@@ -1,6 +1,5 @@
 #include "fiscal/edocs/exchange/KVUCancelaNFE.h"
 
-#include "fiscal/middleware/KVUClientWS.h"
 #include "fiscal/middleware/KVUConfiguracaoFiscora.h"
 #include "platform/db/DbError.h"
 #include "platform/db/TDbQuery.h"
@@ -13,6 +12,7 @@
 #include "shared/db/KVUFabricaConexaoUni.h"
 #include "shared/db/KVUHelperConexaoUni.h"
 #include "shared/json/KVUAPIResult.h"
+#include "shared/json/KVUClientWS.h"
 #include "shared/json/KVUJSON.h"
 #include "shared/json/KVUJSONUtil.h"
 

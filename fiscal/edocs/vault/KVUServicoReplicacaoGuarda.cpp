@@ -1,7 +1,6 @@
 #include "fiscal/edocs/vault/KVUServicoReplicacaoGuarda.h"
 
 #include "fiscal/middleware/KVUCfgMiddleware.h"
-#include "fiscal/middleware/KVUClientWS.h"
 #include "fiscal/middleware/KVUEmailGuardaHelper.h"
 #include "fiscal/middleware/KVUEventoNfeHelper.h"
 #include "fiscal/middleware/KVUGuardaHelper.h"
@@ -10,6 +9,7 @@
 #include "platform/rtl/Exception.h"
 #include "shared/base/KVUFuncoes.h"
 #include "shared/json/KVUAPIResult.h"
+#include "shared/json/KVUClientWS.h"
 #include "shared/json/KVUJSON.h"
 
 #include <algorithm>

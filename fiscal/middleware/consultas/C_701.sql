@@ -1,6 +1,6 @@
 -- C 701 Contato
 select cast(KV_CON.FILCLI || KV_CON.CODCLI as varchar(9)) as "Par_Chave",
-       KV_CON.SEQCON as "ConPar_Chave",
+       KV_CON.NUMCON as "ConPar_Chave",
        KV_CON.CONTAT as "ConPar_Nome",
        KV_CON.DOCCON as "ConPar_Documento",
        cast(case when KV_CON.RETPRO = 'F' then 'false' else 'true' end as varchar(5)) as "B_ConPar_RetiraProduto"
@@ -15,4 +15,4 @@ select cast(KV_CON.FILCLI || KV_CON.CODCLI as varchar(9)) as "Par_Chave",
    and KV_CLI.SIGNAT >= 0
    and KV_CON.DOCCON is not null
    and KV_CON.RETPRO = 'T'
- order by KV_CON.FILCLI, KV_CON.CODCLI, KV_CON.SEQCON
+ order by KV_CON.FILCLI, KV_CON.CODCLI, KV_CON.NUMCON

@@ -139,7 +139,7 @@ protected:
     // A delivered DAV of customer 000100 whose delivery and billing addresses are classified: the checks queue
     // two requests for it.
     void EnderecosClassificados(const TValores& pMais) {
-        Exec("UPDATE kv_end SET codarc = 1, tiparc = 1 WHERE codcli = '000100' AND numend = 1");
+        Exec("UPDATE kv_end SET codarc = 1, tiparc = 'F' WHERE codcli = '000100' AND numend = 1");
         TdmPedix& dm = dmPedix();
         dm.AbreQueryEndereco("001", "000100");
         dm.AbreQueryEndCob("001", "000100");

@@ -63,7 +63,7 @@ TValores Endereco(const char* tipent, const char* cobranca, int signatFatura) {
 }
 
 void EnderecoClassificado(VerificacoesPedix&, TPedixVerificacoes&) {
-    dmGeral().Db.ExecSQL("UPDATE kv_end SET codarc = 1, tiparc = 1 WHERE codcli = '000100' AND numend = 1");
+    dmGeral().Db.ExecSQL("UPDATE kv_end SET codarc = 1, tiparc = 'F' WHERE codcli = '000100' AND numend = 1");
     TdmPedix& dm = dmPedix();
     dm.AbreQueryEndereco("001", "000100");
     dm.AbreQueryEndCob("001", "000100");

@@ -103,7 +103,7 @@ TEST_F(UsuariosBanco, PasswordsAreCheckedAgainstDigestOrCodes) {
 TEST_F(UsuariosBanco, PasswordRulesInTheirSequence) {
     Exec("INSERT INTO KV_CLI (FILCLI, CODCLI, NOMCLI, NUMDOC, DATNAS) VALUES ('001', '    77', 'Rosa', '12345678909', "
          "TO_DATE('17/08/1980','DD/MM/YYYY'))");
-    Exec("INSERT INTO KV_CON (FILCLI, CODCLI, SEQCON, CONTAT, TELCON, DATNAS) VALUES ('001', '    77', 1, 'Beto', "
+    Exec("INSERT INTO KV_CON (FILCLI, CODCLI, NUMCON, CONTAT, TELCON, DATNAS) VALUES ('001', '    77', 1, 'Beto', "
          "'33445566', TO_DATE('05/11/1975','DD/MM/YYYY'))");
     Exec("UPDATE KV_USU SET FILCLI = '001', CODCLI = '    77' WHERE APEUSU = 'CAIXA'");
     const struct {

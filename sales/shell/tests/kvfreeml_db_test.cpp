@@ -52,7 +52,7 @@ protected:
                     "('001', '000007', 'ANA', 1, 1, 'ana@loja.com.br'), ('001', '000008', 'RUI', 1, 1, NULL)");
         adm.ExecSQL("INSERT INTO KV_CLI (FILCLI, CODCLI, NOMCLI, E_MCON) VALUES ('001', '    42', 'CLIENTE', "
                     "'cliente@casa.com')");
-        adm.ExecSQL("INSERT INTO KV_CON (FILCLI, CODCLI, SEQCON, CONTAT, E_MAIL) VALUES ('001', '    42', 1, 'A', "
+        adm.ExecSQL("INSERT INTO KV_CON (FILCLI, CODCLI, NUMCON, CONTAT, E_MAIL) VALUES ('001', '    42', 1, 'A', "
                     "'contato@casa.com'), ('001', '    42', 2, 'B', NULL)");
         adm.ExecSQL("INSERT INTO KV_SPC (FILCLI, CODCLI, E_MAIL) VALUES ('001', '    42', 'pessoal@casa.com')");
         TSessao& s = Sessao();

@@ -64,7 +64,7 @@ INSERT INTO kv_lim (filcli, codcli, tipccc, observ, limccc, vsaldo, atu_em) VALU
     ('001', '   701', 1, 'Conta da loja', 50, 20, '2020-05-01'),
     ('001', '   704', 1, NULL, 10, 0, '2019-01-01'),
     ('001', '   705', 1, NULL, 10, 0, '2020-06-01');
-INSERT INTO kv_con (filcli, codcli, seqcon, contat, doccon, retpro) VALUES
+INSERT INTO kv_con (filcli, codcli, numcon, contat, doccon, retpro) VALUES
     ('001', '   702', 1, 'João', '11122233344', 'T'),
     ('001', '   702', 2, 'Ana', NULL, 'T'),
     ('001', '   702', 3, 'Rui', '22233344455', 'F'),
@@ -83,7 +83,7 @@ UPDATE kv_log SET codbai = 1, comple = 'lado par' WHERE codcep = '29000000';
 INSERT INTO kv_end (filcli, codcli, filend, numend, endere, numero, bairro, codcid, sigest, codcep, codlog, tipend,
                     signat, nomrec)
 VALUES ('001', '   702', '001', 2, ' Rua Sete ', '7', 'Centro', '1', 'ES', '29000', '000', 1, 1, 'Portaria');
-INSERT INTO td_end (codtab, desend, endati, dupend, usoend) VALUES (1, 'Residencial', 'T', 'F', 1);
+INSERT INTO td_end (codtab, desend, endatv, dupend, usoend) VALUES (1, 'Residencial', 'T', 'F', 'F');
 
 -- Contracts, doctors, users, categories and loyalty classes.
 INSERT INTO kv_sav (codfil, sequen, filped, numped, tipped, valsad, tipval, valida, flgest, datini, datfim, numite, numseq,

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "fiscal/middleware/KVUClientWS.h"
 #include "fiscal/middleware/KVUEmailGuarda.h"
 #include "fiscal/middleware/KVUEventoNfe.h"
 #include "fiscal/middleware/KVUGuarda.h"
 #include "fiscal/middleware/KVUInutilizacao.h"
 #include "platform/testsupport/TestHttpServer.h"
 #include "shared/base/KVURetorno.h"
+#include "shared/json/KVUClientWS.h"
 #include "shared/json/KVUJSON.h"
 
 #include <atomic>

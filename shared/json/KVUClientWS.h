@@ -4,6 +4,7 @@
 #include "shared/json/KVUJSONFwd.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,11 @@ public:
     // Text by which the service marks an expired session.
     static constexpr const char* MensagemSessaoExpirada = "ID de acesso expirado [Korvel Middleware].";
 
+    // Where the password of the basic authentication comes from, asked on every request: each program sets
+    // its own at start-up (Fiscora its settings file, Vendalo the workstation settings).
+    using TFonteSenha = std::function<std::string()>;
+    static void DefineFonteSenha(TFonteSenha pFonte);
+
     // Opens a new session and returns its id; -1 when the service answered with a status other than 200
     // without failing. The flag is accepted for the callers' sake: every call opens a new session.
     static int64_t Conecta(const std::string& pEnderecoWS, bool pForcaConexao);
@@ -44,7 +50,8 @@ public:
 
     // {"Parametros": {"Id", "Dados"}, "Assinatura"}, signed for company code 0.
     static std::unique_ptr<TJSONValue> MontaRequisicao(const TJSONValue* pDados, int64_t pIdConexao);
-    // A client for one request, authenticating from the first request on.
+    // A client for one request, authenticating from the first request on; without a password source it
+    // raises "Senha do Middleware não definida".
     static std::unique_ptr<THttpClient> CriaHTTP();
     // Error true, code not defined and the message.
     static std::unique_ptr<TAPIResult> CriaResultadoErro(const std::string& pMensagem);

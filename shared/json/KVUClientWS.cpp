@@ -1,6 +1,5 @@
-#include "fiscal/middleware/KVUClientWS.h"
+#include "shared/json/KVUClientWS.h"
 
-#include "fiscal/middleware/KVUConfiguracaoFiscora.h"
 #include "platform/net/HttpClient.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -13,6 +12,8 @@
 #include "shared/system/KVUFuncoesWindows.h"
 #include "shared/system/KVUSobreLojane.h"
 #include "signing/SigningSession.h"
+
+#include <mutex>
 
 namespace {
 
@@ -60,12 +61,38 @@ std::string TextoErro(const TJSONValue& pValor) {
     return Texto(pValor);
 }
 
+struct TFonteSenhaAtual {
+    std::mutex Trava;
+    TClientWS::TFonteSenha Fonte;
+};
+
+TFonteSenhaAtual& FonteSenha() {
+    static TFonteSenhaAtual f;
+    return f;
+}
+
+std::string SenhaMiddleware() {
+    TClientWS::TFonteSenha fonte;
+    {
+        std::lock_guard<std::mutex> trava(FonteSenha().Trava);
+        fonte = FonteSenha().Fonte;
+    }
+    if (!fonte)
+        throw EClientWS("Senha do Middleware não definida [TClientWS.CriaHTTP].");
+    return fonte();
+}
+
 } // namespace
+
+void TClientWS::DefineFonteSenha(TFonteSenha pFonte) {
+    std::lock_guard<std::mutex> trava(FonteSenha().Trava);
+    FonteSenha().Fonte = std::move(pFonte);
+}
 
 std::unique_ptr<THttpClient> TClientWS::CriaHTTP() {
     auto http = std::make_unique<THttpClient>();
     http->Options.User = UsuarioMiddleware;
-    http->Options.Password = TConfiguracaoFiscora::Atual().MiddlewareSenha();
+    http->Options.Password = SenhaMiddleware();
     return http;
 }
 

@@ -1,5 +1,3 @@
-#include "fiscal/middleware/KVUClientWS.h"
-#include "fiscal/middleware/KVUConfiguracaoFiscora.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Paths.h"
@@ -10,6 +8,7 @@
 #include "platform/testsupport/TestHttpServer.h"
 #include "shared/base/KVUFuncoes.h"
 #include "shared/json/KVUAPIResult.h"
+#include "shared/json/KVUClientWS.h"
 #include "shared/json/KVUJSON.h"
 #include "shared/system/KVUFuncoesWindows.h"
 #include "shared/system/KVUSobreLojane.h"
@@ -46,12 +45,11 @@ protected:
     static void SetUpTestSuite() {
         ::setenv(TSigningSettings::EnvironmentVariable, KORVEL_SOURCE_DIR "/signing/tests/data/guardela.keys", 1);
         TSigningSettings::Reload();
-        UsaConfiguracao(KORVEL_SOURCE_DIR "/fiscal/middleware/tests/data/fiscora.ini");
+        UsaSenha("590847");
     }
-    static void TearDownTestSuite() { UsaConfiguracao(KORVEL_SOURCE_DIR "/fiscal/middleware/tests/data/fiscora.ini"); }
-    static void UsaConfiguracao(const std::string& caminho) {
-        ::setenv(TConfiguracaoFiscora::EnvironmentVariable, caminho.c_str(), 1);
-        TConfiguracaoFiscora::Recarrega();
+    static void TearDownTestSuite() { UsaSenha("590847"); }
+    static void UsaSenha(const std::string& senha) {
+        TClientWS::DefineFonteSenha([senha] { return senha; });
     }
 
     std::string Endereco() const { return server.Url("/middleware/rest/"); }
@@ -276,9 +274,7 @@ TEST_F(ClientWS, AnswersAreReadIntoTheResultEnvelope) {
 }
 
 TEST_F(ClientWS, FailuresNameTheStepAndNeverShowThePassword) {
-    TTempFile configuracao("fiscora", ".ini");
-    WriteFileBytes(configuracao.Path(), "[Replicacao]\r\nMonitorHost=x\r\n[Middleware]\r\nSenha=Segr3do:Loja-77\r\n");
-    UsaConfiguracao(configuracao.Path());
+    UsaSenha("Segr3do:Loja-77");
     const std::string credencial = EncodeBase64("korvel:Segr3do:Loja-77");
 
     server.Then(Resposta("falhou", 500));
@@ -334,7 +330,23 @@ TEST_F(ClientWS, FailuresNameTheStepAndNeverShowThePassword) {
         EXPECT_EQ(t.find(credencial), std::string::npos) << t;
         EXPECT_EQ(t.find("Authorization"), std::string::npos) << t;
     }
-    UsaConfiguracao(KORVEL_SOURCE_DIR "/fiscal/middleware/tests/data/fiscora.ini");
+    UsaSenha("590847");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ClientWS, WithoutAPasswordSourceNothingIsSent) {
+    TClientWS::DefineFonteSenha(nullptr);
+    try {
+        TClientWS::Conecta(Endereco(), false);
+        ADD_FAILURE() << "a session was opened without a password";
+    } catch (const EClientWS& e) {
+        EXPECT_NE(e.Message().find("Senha do Middleware não definida"), std::string::npos) << e.Message();
+    }
+    EXPECT_TRUE(server.Requests().empty());
+    UsaSenha("590847");
 }
 
 } // namespace

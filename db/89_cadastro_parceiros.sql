@@ -1,0 +1,393 @@
+-- The customer registration: the partner's satellite tables the customer data module edits, its look-up lists,
+-- the rows the customer screen numbers through the database, the credit-score functions and the demo customers.
+
+SET search_path = public, dialeto, oracle, pg_catalog;
+
+-- Notices for a driver's plate and the vehicles' traffic rows (a plate with either may not leave its partner).
+CREATE TABLE kv_avi (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    placas   VARCHAR(10) NOT NULL,
+    datavi   TIMESTAMP,
+    texavi   VARCHAR(254),
+    CONSTRAINT pk_avi PRIMARY KEY (codfil, sequen)
+);
+CREATE INDEX ix_avi_placas ON kv_avi (placas);
+CREATE TABLE kv_vxp (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    placas   VARCHAR(10) NOT NULL,
+    dathor   TIMESTAMP,
+    tipmov   CHAR(1),                   -- E entry, S exit
+    CONSTRAINT pk_vxp PRIMARY KEY (codfil, sequen)
+);
+CREATE INDEX ix_vxp_placas ON kv_vxp (placas);
+
+-- A credit limit's collector per branch (KV_LIM by FILCLI, CODCLI, TIPCCC).
+CREATE TABLE kv_limxfil (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    filcli   VARCHAR(3) NOT NULL,
+    codcli   VARCHAR(6) NOT NULL,
+    tipccc   INTEGER NOT NULL,
+    codcob   INTEGER,                   -- collector (TD_COB)
+    CONSTRAINT pk_limxfil PRIMARY KEY (codfil, sequen)
+);
+CREATE INDEX ix_limxfil_lim ON kv_limxfil (filcli, codcli, tipccc);
+
+-- The last billing of a partner per limit kind, and its billing due dates.
+CREATE TABLE kv_fxc (
+    filcli   VARCHAR(3) NOT NULL,
+    codcli   VARCHAR(6) NOT NULL,
+    codccc   INTEGER NOT NULL,          -- limit kind (TD_CCC)
+    ultfat   TIMESTAMP,
+    CONSTRAINT pk_fxc PRIMARY KEY (filcli, codcli, codccc)
+);
+CREATE TABLE kv_dxc (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    filcli   VARCHAR(3) NOT NULL,
+    codcli   VARCHAR(6) NOT NULL,
+    diasem   VARCHAR(1),                -- week day, "0" none
+    diames   VARCHAR(2),                -- month day, "0" none
+    codccc   INTEGER,
+    diaven   INTEGER,
+    diafix   INTEGER,
+    CONSTRAINT pk_dxc PRIMARY KEY (codfil, sequen)
+);
+CREATE INDEX ix_dxc_cli ON kv_dxc (filcli, codcli);
+
+-- Chronic diseases (KV_CID) and medicines in use (KV_DRO) of a customer.
+CREATE TABLE kv_doe (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    filcli   VARCHAR(3) NOT NULL,
+    codcli   VARCHAR(6) NOT NULL,
+    codcid   VARCHAR(10),
+    filusu   VARCHAR(3),
+    codusu   VARCHAR(6),
+    atu_em   TIMESTAMP,
+    CONSTRAINT pk_doe PRIMARY KEY (codfil, sequen)
+);
+CREATE INDEX ix_doe_cli ON kv_doe (filcli, codcli);
+CREATE TABLE kv_dru (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    filcli   VARCHAR(3) NOT NULL,
+    codcli   VARCHAR(6) NOT NULL,
+    coddro   INTEGER,
+    filusu   VARCHAR(3),
+    codusu   VARCHAR(6),
+    atu_em   TIMESTAMP,
+    CONSTRAINT pk_dru PRIMARY KEY (codfil, sequen)
+);
+CREATE INDEX ix_dru_cli ON kv_dru (filcli, codcli);
+
+-- Bonus rules of a customer: so many sold of a classification give so many free.
+CREATE TABLE kv_bonxcli (
+    sequen   VARCHAR(10) NOT NULL,
+    filcli   VARCHAR(3) NOT NULL,
+    codcli   VARCHAR(6) NOT NULL,
+    filven   VARCHAR(3),
+    class1   VARCHAR(30),
+    class2   VARCHAR(30),
+    class3   VARCHAR(30),
+    class4   VARCHAR(30),
+    qtdven   NUMERIC(15,4),
+    qtdbon   NUMERIC(15,4),
+    tippar   CHAR(1),
+    CONSTRAINT pk_bonxcli PRIMARY KEY (sequen)
+);
+CREATE INDEX ix_bonxcli_cli ON kv_bonxcli (filcli, codcli);
+
+-- The customer's preferred address per branch.
+CREATE TABLE kv_enp (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    filcli   VARCHAR(3) NOT NULL,
+    codcli   VARCHAR(6) NOT NULL,
+    numend   INTEGER,
+    filend   VARCHAR(3),
+    filpre   VARCHAR(3),                -- the branch that prefers it
+    CONSTRAINT pk_enp PRIMARY KEY (codfil, sequen)
+);
+CREATE INDEX ix_enp_cli ON kv_enp (filcli, codcli);
+
+-- A supplier's settings per branch: its code for the branch and the exchange of electronic orders.
+CREATE TABLE kv_clixfil (
+    filcli   VARCHAR(3) NOT NULL,
+    codcli   VARCHAR(6) NOT NULL,
+    codfil   VARCHAR(3) NOT NULL,
+    meucod   VARCHAR(20),
+    endftp   VARCHAR(254),
+    usuftp   VARCHAR(60),
+    senftp   VARCHAR(60),
+    masnot   VARCHAR(254),
+    masped   VARCHAR(254),
+    masret   VARCHAR(254),
+    CONSTRAINT pk_clixfil PRIMARY KEY (filcli, codcli, codfil)
+);
+
+-- Bank accounts of a partner, each at one of its addresses.
+CREATE TABLE kv_cbp (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    filcli   VARCHAR(3) NOT NULL,
+    codcli   VARCHAR(6) NOT NULL,
+    filend   VARCHAR(3),
+    numend   INTEGER,
+    datinc   TIMESTAMP,
+    atu_em   TIMESTAMP,
+    codbco   VARCHAR(5),
+    numage   VARCHAR(10),
+    digage   VARCHAR(2),
+    ctacrr   VARCHAR(20),
+    digcrr   VARCHAR(2),
+    diga_c   VARCHAR(2),
+    tipcon   CHAR(1),                   -- C current, P savings
+    conjun   CHAR(1),                   -- 'T': a joint account
+    CONSTRAINT pk_cbp PRIMARY KEY (codfil, sequen)
+);
+CREATE INDEX ix_cbp_cli ON kv_cbp (filcli, codcli);
+
+-- Credit references of a customer, numbered per customer.
+CREATE TABLE kv_rfc (
+    filcli   VARCHAR(3) NOT NULL,
+    codcli   VARCHAR(6) NOT NULL,
+    numrfc   INTEGER NOT NULL,
+    nomrfc   VARCHAR(60),
+    endere   VARCHAR(100),
+    dddfon   VARCHAR(4),
+    numfon   VARCHAR(20),
+    e_mail   VARCHAR(100),
+    observ   VARCHAR(254),
+    datinc   TIMESTAMP,
+    atu_em   TIMESTAMP,
+    CONSTRAINT pk_rfc PRIMARY KEY (filcli, codcli, numrfc)
+);
+
+-- Free fields of a customer and of its addresses, one row per field.
+CREATE TABLE tp_cli (
+    filcli   VARCHAR(3) NOT NULL,
+    codcli   VARCHAR(6) NOT NULL,
+    nomcpo   VARCHAR(30) NOT NULL,
+    conteu   VARCHAR(254),
+    CONSTRAINT pk_pcli PRIMARY KEY (filcli, codcli, nomcpo)
+);
+CREATE TABLE tp_end (
+    filcli   VARCHAR(3) NOT NULL,
+    codcli   VARCHAR(6) NOT NULL,
+    codfil   VARCHAR(3) NOT NULL,       -- the address's FILEND
+    numend   INTEGER NOT NULL,
+    nomcpo   VARCHAR(30) NOT NULL,
+    conteu   VARCHAR(254),
+    CONSTRAINT pk_pend PRIMARY KEY (filcli, codcli, codfil, numend, nomcpo)
+);
+
+-- Delivery hours of an address per week day.
+CREATE TABLE kv_hre (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    filcli   VARCHAR(3) NOT NULL,
+    codcli   VARCHAR(6) NOT NULL,
+    filend   VARCHAR(3),
+    numend   INTEGER,
+    diasem   INTEGER,
+    horini   VARCHAR(5),
+    horfim   VARCHAR(5),
+    CONSTRAINT pk_hre PRIMARY KEY (codfil, sequen)
+);
+
+-- Deactivation reasons: USOINA Q for any partner, C for customers.
+CREATE TABLE td_ina (
+    codtab   INTEGER NOT NULL,
+    desina   VARCHAR(60),
+    inaati   CHAR(1) DEFAULT 'T',
+    usoina   CHAR(1),
+    CONSTRAINT pk_dina PRIMARY KEY (codtab)
+);
+
+-- Which changes of a table the integration with outside systems sends ('T').
+CREATE TABLE kv_ied (
+    tabela   VARCHAR(10) NOT NULL,
+    inclui   CHAR(1),
+    altera   CHAR(1),
+    exclui   CHAR(1),
+    CONSTRAINT pk_ied PRIMARY KEY (tabela)
+);
+
+-- The SEQUEN of a row the customer screen inserts empty: the next value of the table's sequence (first
+-- argument), blank-padded to the column's width (second), so that the greatest key read as text is the last.
+CREATE FUNCTION kv_sequen_cadastro() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF NEW.sequen IS NULL OR btrim(NEW.sequen) = '' THEN
+        NEW.sequen := lpad(nextval(TG_ARGV[0]::regclass)::text, TG_ARGV[1]::integer, ' ');
+    END IF;
+    RETURN NEW;
+END $$;
+
+DO $$
+DECLARE
+    t text;
+BEGIN
+    FOREACH t IN ARRAY ARRAY['bonxcli', 'cbp', 'enp', 'dxc', 'doe', 'dru', 'limxfil'] LOOP
+        EXECUTE format('CREATE SEQUENCE %I', 'sq' || t);
+        EXECUTE format('CREATE TRIGGER %I BEFORE INSERT ON %I FOR EACH ROW EXECUTE FUNCTION kv_sequen_cadastro(%L, 10)',
+                       'tg_' || t || '_sequen', 'kv_' || t, 'sq' || t);
+    END LOOP;
+END
+$$;
+
+-- The path separator the server's file names use, given the one the caller expects: '/' here.
+CREATE FUNCTION TO_PATH(pseparador varchar) RETURNS varchar LANGUAGE sql IMMUTABLE AS $$
+    SELECT COALESCE(pseparador, '/')::varchar
+$$;
+
+-- The credit score of a customer, a small scoring of this schema (the back office has its own), one row per item:
+--   Tempo de cadastro  5 points a year since DATOPE, at most 25;
+--   Compras            2 points a sale of KV_VEN not cancelled (FLGEST 'C'), at most 30;
+--   Pontualidade       30 points without delays (MAIATR null or 0), 15 up to 30 days, 0 beyond;
+--   Renda              5 points a thousand of KV_SPC.SALBAS, at most 15.
+CREATE VIEW tv_cre_pon AS
+SELECT cli.filcli, cli.codcli, 1 AS seqpon, CAST('Tempo de cadastro' AS VARCHAR(60)) AS itepon,
+       LEAST(25, 5 * COALESCE(FLOOR(EXTRACT(EPOCH FROM (LOCALTIMESTAMP - cli.datope)) / 31557600), 0))::numeric AS pontos
+  FROM kv_cli cli
+UNION ALL
+SELECT cli.filcli, cli.codcli, 2, 'Compras',
+       LEAST(30, 2 * (SELECT COUNT(*) FROM kv_ven ven
+                       WHERE ven.filcli = cli.filcli AND ven.codcli = cli.codcli AND COALESCE(ven.flgest, ' ') <> 'C'))::numeric
+  FROM kv_cli cli
+UNION ALL
+SELECT cli.filcli, cli.codcli, 3, 'Pontualidade',
+       (CASE WHEN COALESCE(cli.maiatr, 0) = 0 THEN 30 WHEN cli.maiatr <= 30 THEN 15 ELSE 0 END)::numeric
+  FROM kv_cli cli
+UNION ALL
+SELECT cli.filcli, cli.codcli, 4, 'Renda', LEAST(15, 5 * FLOOR(COALESCE(spc.salbas, 0) / 1000))::numeric
+  FROM kv_cli cli LEFT JOIN kv_spc spc ON spc.filcli = cli.filcli AND spc.codcli = cli.codcli;
+
+-- An item of the score: 'PONTOS' the points (0 to 100), 'LIMMAX' and 'LIMITE' the credit limit they allow
+-- (30 a point), 'PREMAX' the largest instalment (a fifth of the limit); NULL for a customer not registered.
+CREATE FUNCTION CreditScore_Pontos(pfilcli varchar, pcodcli varchar, pitem varchar) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    total numeric;
+BEGIN
+    SELECT SUM(pontos) INTO total FROM tv_cre_pon WHERE filcli = pfilcli AND codcli = pcodcli;
+    IF total IS NULL THEN
+        RETURN NULL;
+    END IF;
+    RETURN CASE upper(pitem)
+        WHEN 'PONTOS' THEN total
+        WHEN 'LIMMAX' THEN total * 30
+        WHEN 'LIMITE' THEN total * 30
+        WHEN 'PREMAX' THEN round(total * 30 / 5, 2)
+        ELSE NULL END;
+END $$;
+
+-- The suggestion the customer screen shows beside the score.
+CREATE FUNCTION CreditScoreCadastro(pfilcli varchar, pcodcli varchar) RETURNS varchar
+LANGUAGE sql STABLE AS $$
+    SELECT CASE WHEN CreditScore_Pontos(pfilcli, pcodcli, 'PONTOS') IS NULL THEN NULL ELSE
+           ('Pontos: ' || CreditScore_Pontos(pfilcli, pcodcli, 'PONTOS')
+            || '; Limite sugerido: ' || to_char(CreditScore_Pontos(pfilcli, pcodcli, 'LIMMAX'), 'FM999999990.00')
+            || '; Parcela máxima: ' || to_char(CreditScore_Pontos(pfilcli, pcodcli, 'PREMAX'), 'FM999999990.00'))
+           END::varchar
+$$;
+
+-- Demo customers of the registration: a physical person and a company with addresses, relatives and contacts,
+-- a vehicle and credit limits; a small street register of Vitória (ES) for the postal-code search.
+CREATE FUNCTION carrega_demo_cadastro_parceiros() RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
+    INSERT INTO td_fil (codfil, nomfil, filati, ufloja) VALUES ('001', 'Loja Centro', 'T', 'SP') ON CONFLICT DO NOTHING;
+    INSERT INTO td_pai (codpai, despai) VALUES ('1058', 'Brasil'), ('2496', 'Estados Unidos'), ('0639', 'Argentina')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO td_est (estado, nomest, estibg) VALUES ('ES', 'Espírito Santo', '32'), ('SP', 'São Paulo', '35')
+        ON CONFLICT (estado) DO UPDATE SET estibg = EXCLUDED.estibg;
+    INSERT INTO kv_mun (codigo, nomcid, sigest, codibg, cepini, codcep)
+    VALUES ('3205309', 'Vitória', 'ES', 3205309, '29000', '29099'),
+           ('3205002', 'Serra', 'ES', 3205002, '29160', '29184')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_ibg (codibg, nommun, sigest) VALUES (3205309, 'Vitória', 'ES'), (3205002, 'Serra', 'ES')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_bai (codbai, nombai, codmun)
+    VALUES (9001, 'CENTRO', '3205309'), (9002, 'PRAIA DO CANTO', '3205309'), (9003, 'JARDIM CAMBURI', '3205309'),
+           (9004, 'LARANJEIRAS', '3205002')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_log (codcep, seqlog, tiplog, nomlog, comple, codbai)
+    VALUES ('29010120', 1, 'Avenida', 'JERONIMO MONTEIRO', 'ATÉ 699 - LADO ÍMPAR', 9001),
+           ('29010130', 1, 'Rua', 'SETE DE SETEMBRO', NULL, 9001),
+           ('29010210', 1, 'Rua', 'GAMA ROSA', NULL, 9001),
+           ('29055130', 1, 'Rua', 'JOAQUIM LIRIO', 'DE 501 AO FIM', 9002),
+           ('29055220', 1, 'Avenida', 'SAO PAULO', NULL, 9002),
+           ('29090010', 1, 'Avenida', 'DANTE MICHELINI', NULL, 9003),
+           ('29165130', 1, 'Avenida', 'CENTRAL', NULL, 9004)
+        ON CONFLICT DO NOTHING;
+
+    INSERT INTO td_end (codtab, desend, endatv, dupend, usoend)
+    VALUES (11, 'RESIDÊNCIA', 'T', 'F', 'F'), (12, 'SEDE', 'T', 'F', 'J'), (13, 'COBRANÇA', 'T', 'T', 'J'),
+           (14, 'ENTREGA', 'F', 'T', 'F')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO td_arc (codtab, desarc, arcati, tiparc)
+    VALUES (1, 'Mudou-se', 'T', 'F'), (2, 'Endereço insuficiente', 'T', 'F'), (3, 'Conferido', 'T', 'T')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO td_con (codtab, descon, conati, tipcon, clacon)
+    VALUES (21, 'Mãe', 'T', 'F', 'F'), (22, 'Filho(a)', 'T', 'F', 'D'), (23, 'Amigo(a)', 'T', 'F', 'P'),
+           (24, 'Comprador', 'T', 'J', NULL), (25, 'Avô/Avó', 'F', 'F', 'F')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO td_ina (codtab, desina, inaati, usoina)
+    VALUES (1, 'Falecimento', 'T', 'C'), (2, 'Mudou de cidade', 'T', 'Q'), (3, 'Cadastro duplicado', 'F', 'C')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO td_ccc (codtab, desccc, cccati) VALUES (1, 'Crediário', 'T'), (2, 'Convênio', 'T') ON CONFLICT DO NOTHING;
+    INSERT INTO td_cob (codtab, descob, cobati, tipcob) VALUES (31, 'Carteira', 'T', 'P'), (32, 'Banco Capixaba', 'T', 'B')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO td_ocu (codtab, desocu) VALUES (41, 'Professora'), (42, 'Comerciante') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_pla (filpgt, codpgt, despgt, apepgt, aplica, propor, renego, signat)
+    VALUES ('001', '   901', 'A vista no cadastro', 'AVISTA CAD', 0, 'F', 'F', 2),
+           ('001', '   902', '3 vezes no cadastro', '3X CAD', 0, 'F', 'F', 2)
+        ON CONFLICT DO NOTHING;
+
+    INSERT INTO kv_cli (filcli, codcli, nomcli, ultnom, numdoc, flgtip, codpai, codsex, estciv, datnas, datope,
+                        filend, numend, valor1, edicre, estran, signat, observ)
+    VALUES ('001', '  7001', 'MARIANA', 'D''ÁVILA COSTA', '52998224725', 0, '1058', 1, 2, TIMESTAMP '1988-04-12',
+            TIMESTAMP '2019-02-01', '001', 1, 1200, 'T', 'F', 2, 'Cliente desde a inauguração'),
+           ('001', '  7002', 'PAPELARIA CAPIXABA LTDA', NULL, '11444777000161', 1, '1058', NULL, NULL, NULL,
+            TIMESTAMP '2021-06-15', '001', 1, 8000, 'T', 'F', 2, NULL)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_spc (filcli, codcli, firatu, salbas, atumes, mormes, codocu)
+    VALUES ('001', '  7001', 'Escola Estadual Centro', 3500, 50, 130, 41) ON CONFLICT DO NOTHING;
+    INSERT INTO kv_end (filcli, codcli, filend, numend, tipend, endere, numero, comple, bairro, codcep, codlog,
+                        nomcid, sigest, codcid, codibg, codpai, codddd, numfon, endcob, endcor, usa_nf, tiparc, signat,
+                        numdoc)
+    VALUES ('001', '  7001', '001', 1, 11, 'SETE DE SETEMBRO', '210', 'APTO 302', 'CENTRO', '29010', '130',
+            'Vitória', 'ES', '3205309', 3205309, '1058', '27', '33224455', 'T', 'T', 'T', 'T', 2, '52998224725'),
+           ('001', '  7002', '001', 1, 12, 'JERONIMO MONTEIRO', '455', 'LOJA 2', 'CENTRO', '29010', '120',
+            'Vitória', 'ES', '3205309', 3205309, '1058', '27', '32213300', 'T', 'T', 'T', 'T', 2, '11444777000161'),
+           ('001', '  7002', '001', 2, 13, 'CENTRAL', '1200', NULL, 'LARANJEIRAS', '29165', '130',
+            'Serra', 'ES', '3205002', 3205002, '1058', '27', '33381000', 'F', 'F', 'F', 'F', -2, '11444777000242')
+        ON CONFLICT DO NOTHING;
+    UPDATE kv_end SET codarc = 1 WHERE filcli = '001' AND codcli = '  7002' AND numend = 2;
+    INSERT INTO kv_con (filcli, codcli, numcon, contat, codrel, sexcon, datnas, dddcel, celcon)
+    VALUES ('001', '  7001', 1, 'HELENA D''ÁVILA', 21, 1, TIMESTAMP '1960-09-03', '27', '999001122'),
+           ('001', '  7001', 2, 'PEDRO D''ÁVILA COSTA', 22, 0, TIMESTAMP '2012-01-20', NULL, NULL),
+           ('001', '  7002', 1, 'RENATO LIMA', 24, 0, NULL, '27', '998887766')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_vei (placas, filcli, codcli, veiati, codtip, codcor, marvei, modvei, anovei, trafeg, nacion, sigest)
+    VALUES ('MTZ4A21', '001', '  7002', 'T', 1, 1, 'FIAT', 'FIORINO', 2020, 'F', 'T', 'ES') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_lim (filcli, codcli, tipccc, limccc, vsaldo, filpgt, codpgt, filcob, endcob, codcob, tipcob, fatend)
+    VALUES ('001', '  7001', 1, 1500, 1500, '001', '   902', '001', 1, 31, 'P', 'F'),
+           ('001', '  7002', 1, 6000, 4200, '001', '   902', '001', 1, 32, 'B', 'T'),
+           ('001', '  7002', 2, 2000, 2000, '001', '   901', '001', 1, 31, 'P', 'F')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_ccc (codfil, sequen, filcli, codcli, tipccc, vlrlan, status, datope)
+    VALUES ('001', '     70021', '001', '  7002', 1, 1800, 'A', TIMESTAMP '2026-02-10') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_limxfil (codfil, sequen, filcli, codcli, tipccc, codcob)
+    VALUES ('001', NULL, '001', '  7002', 1, 32);
+    -- the customer screen's counter of new codes and the integration flags of customers
+    INSERT INTO kv_cod (filcod, codtab, codser, ultcod) VALUES ('001', 'CLI', NULL, 7100) ON CONFLICT DO NOTHING;
+    INSERT INTO kv_ied (tabela, inclui, altera, exclui) VALUES ('CLI', 'T', 'T', 'F') ON CONFLICT DO NOTHING;
+    INSERT INTO td_reg (codtab, regiao, regati, cepini, cepfim) VALUES (31, 'Grande Vitória', 'T', '29000', '29184')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_rfc (filcli, codcli, numrfc, nomrfc, dddfon, numfon, datinc)
+    VALUES ('001', '  7001', 1, 'LOJA DO BAIRRO', '27', '33250000', TIMESTAMP '2019-02-01') ON CONFLICT DO NOTHING;
+END
+$$;

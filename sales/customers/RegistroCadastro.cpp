@@ -1,0 +1,9 @@
+#include "sales/customers/RegistroCadastro.h"
+
+#include "sales/customers/KVDPARCEIRO.h"
+#include "sales/customers/KVFValidaDocumento.h"
+
+void RegistraCadastroClientes() {
+    RegistraModuloParceiro();
+    RegistraJanelaValidaDocumento();
+}
