@@ -79,8 +79,8 @@ void TACBrDevice::Desativar() {
 }
 
 void TACBrDevice::Configura() {
-    const auto velocidade =
-        std::find_if(std::begin(Velocidades), std::end(Velocidades), [&](const TVelocidade& v) { return v.Baud == Baud; });
+    const auto velocidade = std::find_if(std::begin(Velocidades), std::end(Velocidades),
+                                         [&](const TVelocidade& v) { return v.Baud == Baud; });
     if (velocidade == std::end(Velocidades))
         throw Exception(fmt::format("Velocidade {} não suportada pela porta {}", Baud, Porta));
 

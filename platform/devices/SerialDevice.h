@@ -21,11 +21,11 @@ public:
     TACBrHandShake HandShake = TACBrHandShake::hsNenhum;
     bool SoftFlow = false;
     bool HardFlow = false;
-    int MaxBandwidth = 0;       // bytes per second; 0: no limit
-    int SendBytesCount = 0;     // bytes per block; 0: all at once
-    int SendBytesInterval = 0;  // milliseconds between blocks
-    int TimeOut = 3;            // seconds a read waits
-    std::string ArqLOG;         // empty: no log
+    int MaxBandwidth = 0;      // bytes per second; 0: no limit
+    int SendBytesCount = 0;    // bytes per block; 0: all at once
+    int SendBytesInterval = 0; // milliseconds between blocks
+    int TimeOut = 3;           // seconds a read waits
+    std::string ArqLOG;        // empty: no log
 
     // Opens and sets the port; a blank port raises "Porta não informado!".
     void Ativar();

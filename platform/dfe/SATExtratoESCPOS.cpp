@@ -7,6 +7,6 @@ void TACBrSATExtratoESCPOS::ImprimirExtrato(const std::string& /*pXmlCFe*/) {
 }
 
 void TACBrSATExtratoESCPOS::ImprimirExtratoCancelamento(const std::string& /*pXmlCFe*/,
-                                                         const std::string& /*pXmlCancelamento*/) {
+                                                        const std::string& /*pXmlCancelamento*/) {
     OperacaoNaoDisponivel("TACBrSATExtratoESCPOS.ImprimirExtratoCancelamento");
 }
