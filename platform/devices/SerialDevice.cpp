@@ -79,14 +79,20 @@ void TACBrDevice::Desativar() {
 }
 
 void TACBrDevice::Configura() {
+    termios t{};
+    if (::tcgetattr(FHandle, &t) != 0)
+        Falha("configurar", errno);
+    Atributos(t);
+    if (::tcsetattr(FHandle, TCSANOW, &t) != 0)
+        Falha("configurar", errno);
+}
+
+void TACBrDevice::Atributos(termios& t) const {
     const auto velocidade = std::find_if(std::begin(Velocidades), std::end(Velocidades),
                                          [&](const TVelocidade& v) { return v.Baud == Baud; });
     if (velocidade == std::end(Velocidades))
         throw Exception(fmt::format("Velocidade {} não suportada pela porta {}", Baud, Porta));
 
-    termios t{};
-    if (::tcgetattr(FHandle, &t) != 0)
-        Falha("configurar", errno);
     ::cfmakeraw(&t);
     t.c_cflag |= CLOCAL | CREAD;
     t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
@@ -120,8 +126,6 @@ void TACBrDevice::Configura() {
     t.c_cc[VTIME] = 0;
     ::cfsetispeed(&t, velocidade->Codigo);
     ::cfsetospeed(&t, velocidade->Codigo);
-    if (::tcsetattr(FHandle, TCSANOW, &t) != 0)
-        Falha("configurar", errno);
 }
 
 void TACBrDevice::EnviaString(const std::string& pDados) {

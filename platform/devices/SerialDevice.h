@@ -3,6 +3,7 @@
 #include "platform/devices/SerialKinds.h"
 
 #include <string>
+#include <termios.h>
 
 // A serial port driven through termios. The settings take effect when the port is opened (Ativar); a
 // port that cannot be opened or set raises an error naming it.
@@ -38,6 +39,10 @@ public:
     void EnviaString(const std::string& pDados);
     // Up to pMaximo bytes, waiting at most TimeOut seconds for the first; empty when none came.
     std::string LeString(int pMaximo);
+
+    // The line settings written into t (speed, data bits, parity, stop bits, flow), raw mode; a speed termios
+    // does not know raises. A pseudo-terminal keeps only some of them.
+    void Atributos(termios& t) const;
 
 private:
     void Configura();
