@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/devices/ChequePrinterKinds.h"
+#include "platform/devices/ScaleKinds.h"
 #include "platform/dfe/DFeConfiguration.h"
 #include "platform/dfe/NFeSettings.h"
 #include "platform/dfe/SslKinds.h"
@@ -11,16 +13,31 @@
 #include <optional>
 #include <string>
 
+class TACBrBAL;
 class TACBrBlocoX;
+class TACBrBoleto;
+class TACBrBoletoFCFR;
+class TACBrCHQ;
+class TACBrConsultaCNPJ;
+class TACBrConsultaCPF;
+class TACBrDevice;
+class TACBrETQ;
 class TACBrNFe;
 class TACBrNFeDANFEFR;
+class TACBrNFeDANFeESCPOS;
 class TACBrNFSe;
 class TACBrPAF;
+class TACBrPosPrinter;
 class TACBrSAT;
+class TACBrSATExtratoESCPOS;
+class TCfgDevice;
 class TCfgEmpresa;
 class TCfgProxy;
 class TCfgSAT;
+class TContaBancaria;
 class TDFeSSL;
+class TImpressora;
+class TKorvelACBrHTTP;
 
 // Creates and configures the fiscal components; every operation belongs to the class, the caller owns
 // what it gets. Folders are built under the current directory.
@@ -104,6 +121,49 @@ public:
     // kind), saved messages and the file folders under its save path.
     static void ConfiguracaoTACBrBlocoXCfgEmpresa(TACBrBlocoX* ACBrBlocoX, const TCfgEmpresa* pCfgEmpresa);
 
+    // A PAF-ECF file writer with no settings (defined in the paf library of this folder).
+    static std::unique_ptr<TACBrPAF> ACBrPAFNew2();
+
+    // Bank slips, POS printing, devices, look-ups and HTTP (KVUKorvelACBrUtil_dispositivos.cpp).
+
+    // The component with its folders and, with an account (may be null), the account's settings.
+    static std::unique_ptr<TACBrBoleto> ACBrBoletoNew(const TContaBancaria* pContaBancaria);
+    // The assignor, bank, agency, account and wallet of the account; the holder's first address.
+    static void ConfiguracaoTACBrBoletoContaBancaria(TACBrBoleto* ACBrBoleto, const TContaBancaria* pContaBancaria);
+    // The report: logos by the company's colour setting, printer, layout and the template of the account.
+    static std::unique_ptr<TACBrBoletoFCFR> ACBrBoletoFCFRNew(const TContaBancaria* pContaBancaria,
+                                                              const TCfgEmpresa* pCfgEmpresa,
+                                                              const std::string& pNomeImpressora);
+
+    static std::unique_ptr<TACBrPosPrinter> ACBrPosPrinterNew(TEnumModeloImpressora pModelo);
+    // Model, code page and QR-code module width; miNenhuma leaves the printer as it is.
+    static void SetModeloACBrPosPrinter(TACBrPosPrinter* ACBrPosPrinter, TEnumModeloImpressora pModelo);
+    // The NFC-e DANFE on the POS printer, made the component's DANFE.
+    static std::unique_ptr<TACBrNFeDANFeESCPOS> ACBrNFeDANFeESCPOSNew(TACBrNFe* ACBrNFe,
+                                                                      TACBrPosPrinter* ACBrPosPrinter);
+    static std::unique_ptr<TACBrSATExtratoESCPOS> ACBrSATExtratoESCPOSNew(TACBrPosPrinter* ACBrPosPrinter);
+
+    // Scale and cheque printer on the serial device of the settings.
+    static std::unique_ptr<TACBrBAL> ACBrBALNew(TACBrBALModelo pModelo, const TCfgDevice* pCfgDevice);
+    static void ConfiguracaoTACBrBALCfgDevice(TACBrBAL* ACBrBAL, TACBrBALModelo pModelo, const TCfgDevice* pCfgDevice);
+    static std::unique_ptr<TACBrCHQ> ACBrCHQNew(TACBrCHQModelo pModelo, const TCfgDevice* pCfgDevice,
+                                                const std::string& pArquivoBemaFiINI);
+    static void ConfiguracaoTACBrCHQCfgDevice(TACBrCHQ* ACBrCHQ, TACBrCHQModelo pModelo, const TCfgDevice* pCfgDevice,
+                                              const std::string& pArquivoBemaFiINI);
+    // The label printer of the printer record.
+    static std::unique_ptr<TACBrETQ> ACBrETQNew(const TImpressora* pImpressora);
+    static void ConfiguracaoACBrETQImpressora(TACBrETQ* ACBrETQ, const TImpressora* pImpressora);
+
+    // The look-ups with the middleware's proxy, the IBGE search off.
+    static std::unique_ptr<TACBrConsultaCNPJ> ACBrConsultaCNPJNew();
+    static void ConfiguracaoTACBrConsultaCNPJCfgEmpresa(TACBrConsultaCNPJ* ACBrConsultaCNPJ);
+    static std::unique_ptr<TACBrConsultaCPF> ACBrConsultaCPFNew();
+    static void ConfiguracaoTACBrConsultaCPFCfgEmpresa(TACBrConsultaCPF* ACBrConsultaCPF);
+
+    // An HTTP client through the middleware's proxy; both settings must be given.
+    static std::unique_ptr<TKorvelACBrHTTP> KorvelACBrHTTPNew(const TCfgEmpresa* pCfgEmpresa,
+                                                              const TCfgProxy* pCfgProxy);
+
     // Folders.
 
     // <current>/Arquivos/
@@ -114,6 +174,11 @@ public:
     static void CriaDiretoriosPadrao();
 
 private:
+    // The port, speed, line, flow, block and log settings of a scale's or cheque printer's device.
+    static void ConfiguracaoACBrDevice(TACBrDevice* pACBrDevice, const TCfgDevice* pCfgDevice);
+    // <current>/Report/ + the layout's template, the bank's own variant when present.
+    static std::string GetArquivoBoletoFR(TEnumLayoutBoleto pLayout, const std::string& pNomeArquivoPersonalizado,
+                                          const std::string& pCodigoBanco);
     static void ConfiguracaoCertificado(TDFeGeneralSettings* pGeral, TDFeCertificateSettings* pCertificados,
                                         const std::string& pPathCertificado, const std::string& pSenhaCertificado);
     static void ConfiguracaoSSLLib(TDFeGeneralSettings* pGeral);

@@ -144,3 +144,7 @@ void TKorvelACBrHelper::ConfiguracaoTACBrBlocoXCfgEmpresa(TACBrBlocoX* ACBrBloco
     cfg.Arquivos.PathSalvar =
         pCfgEmpresa->PathSalvar.empty() ? std::string() : IncludeTrailingPathDelimiter(pCfgEmpresa->PathSalvar);
 }
+
+std::unique_ptr<TACBrPAF> TKorvelACBrHelper::ACBrPAFNew2() {
+    return std::make_unique<TACBrPAF>();
+}

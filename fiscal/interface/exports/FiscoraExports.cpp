@@ -3,6 +3,7 @@
 
 #include "korvel/fiscora.h"
 
+#include "fiscal/interface/KVUComponentesFiscora.h"
 #include "fiscal/interface/KVUConexaoFiscora.h"
 #include "fiscal/interface/KVUConsultaBanco.h"
 #include "fiscal/interface/KVUResultadoFiscora.h"
@@ -24,6 +25,7 @@ constexpr std::size_t TamanhoVersao = 23;
 
 __attribute__((constructor)) void CarregaFiscora() {
     try {
+        RegistraComponentesFiscora();
         IniciaBibliotecaFiscora();
     } catch (const std::exception& e) {
         // nothing may leave the loader; the exports still answer their own failures

@@ -1,0 +1,5 @@
+#include "fiscal/edocs/components/KVUKorvelACBrHTTP.h"
+
+void TKorvelACBrHTTP::HTTPGet(const std::string& AURL) {
+    HTTPMethod("GET", AURL);
+}

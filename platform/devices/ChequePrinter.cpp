@@ -1,0 +1,7 @@
+#include "platform/devices/ChequePrinter.h"
+
+#include "platform/devices/NotAvailable.h"
+
+void TACBrCHQ::ImprimirCheque() {
+    OperacaoNaoDisponivel("TACBrCHQ.ImprimirCheque");
+}
