@@ -7,7 +7,7 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 -- The shirt CAM of grade 5 (colours PR and BR; sizes P and M, and the box CX whose balance M holds): the long
 -- names of its colours and sizes; movements on the third and on the last day before today in branches 001 and 002
 -- (also one of the box, which has no column); today's balances with reservations; the retail table 001/1 and the
--- wholesale table 001/4 "Atacado Depósito" (VAREJO 1) meant for branch 002 (FILDES), with the shirt's prices.
+-- wholesale table 001/9 "Atacado Depósito" (VAREJO 1) meant for branch 002 (FILDES), with the shirt's prices.
 CREATE FUNCTION carrega_demo_saldo_grade() RETURNS void LANGUAGE plpgsql AS $$
 DECLARE
     dia3 timestamp := trunc(agora()) - 3 + interval '10 hours';
@@ -37,10 +37,10 @@ BEGIN
 
     INSERT INTO kv_tpr (codfil, codpre, despre, varejo, signat) VALUES ('001', 1, 'Varejo', 2, 2) ON CONFLICT DO NOTHING;
     INSERT INTO kv_tpr (codfil, codpre, despre, varejo, signat, fildes)
-    VALUES ('001', 4, 'Atacado Depósito', 1, 2, '002');
+    VALUES ('001', 9, 'Atacado Depósito', 1, 2, '002') ON CONFLICT DO NOTHING;
     INSERT INTO kv_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov, flgest, sequen) VALUES
-        ('001', 4, '001', '000801', 'PR', 'P', 10, 'T', 'SG1'), ('001', 4, '001', '000801', 'PR', 'M', 11, 'T', 'SG2'),
-        ('001', 4, '001', '000801', 'BR', 'P', 10, 'T', 'SG3'), ('001', 4, '001', '000801', 'BR', 'M', 11, 'T', 'SG4');
+        ('001', 9, '001', '000801', 'PR', 'P', 10, 'T', 'SG1'), ('001', 9, '001', '000801', 'PR', 'M', 11, 'T', 'SG2'),
+        ('001', 9, '001', '000801', 'BR', 'P', 10, 'T', 'SG3'), ('001', 9, '001', '000801', 'BR', 'M', 11, 'T', 'SG4');
     UPDATE kv_pre SET precov = 14 WHERE filpre = '001' AND codpre = 1 AND filmat = '001' AND codmat = '000801'
                                     AND codcor = 'BR' AND codtam = 'M';
 END

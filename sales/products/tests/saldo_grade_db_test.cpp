@@ -31,7 +31,7 @@ protected:
         return TDateTime(std::floor(ObtemDataHoraServidor(dmGeral().Db).Val));
     }
     // The search of the shirt at a day (days before the server's today) with the wholesale table.
-    static bool Pesquisa(TfrmSaldoGrade& f, int pDiasAntes, const std::string& pAtacado = "0014") {
+    static bool Pesquisa(TfrmSaldoGrade& f, int pDiasAntes, const std::string& pAtacado = "0019") {
         f.btCancelarClick();
         f.edREFBAS->setText("CAM");
         f.LocalizaProdutoBasico("CAM");
