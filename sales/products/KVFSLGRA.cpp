@@ -79,6 +79,7 @@ TfrmSaldoGrade::TfrmSaldoGrade(QWidget* pParent) : QWidget(pParent), dm(dmSaldoG
     g->addWidget(new QLabel(QStringLiteral("Saldo até Dia:"), pnEntrada), 1, 2);
     edData = new TOptionalDateEdit(pnEntrada);
     edData->setObjectName("edData");
+    edData->setMinimumWidth(edData->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 12);
     g->addWidget(edData, 1, 3);
     g->addWidget(new QLabel(QStringLiteral("Estoque:"), pnEntrada), 2, 0);
     cbEstoque = NovaLista(pnEntrada, "cbEstoque");
@@ -139,7 +140,7 @@ TfrmSaldoGrade::TfrmSaldoGrade(QWidget* pParent) : QWidget(pParent), dm(dmSaldoG
     edREFBAS->OnCustomDlg = [this](TComboDlg&) { edREFBASCustomDlg(); };
     connect(edFiltroColunas, &QComboBox::currentIndexChanged, this, [this] { edFiltroColunasChange(); });
     qApp->installEventFilter(this);
-    resize(900, 560);
+    setMinimumSize(720, 460);
 }
 
 TfrmSaldoGrade::~TfrmSaldoGrade() {

@@ -118,7 +118,8 @@ private:
         ++atual_;
         inicio_.start();
         const size_t indice = feitos_++;
-        passos_[indice].Acao();
+        // run from a timer of its own: a modal loop the step opens keeps this timer ticking
+        QTimer::singleShot(0, [this, indice] { passos_[indice].Acao(); });
     }
     // What is left open goes away, so that the program's loop can end.
     void Aborta() {

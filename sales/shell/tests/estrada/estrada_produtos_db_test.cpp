@@ -177,6 +177,7 @@ TEST_F(EstradaProdutos, TheBalanceByGradeOfAProductPickedInTheProductSearch) {
              EXPECT_TRUE(varejo);
              EXPECT_FALSE(saldoReal);
              // 7. Esc leaves the result, the inputs as they were
+             Clica(matriz->View()->viewport(), "grdPesquisa");
              Tecla(Qt::Key_Escape);
          }},
         {"de volta à entrada", [&] { return Acha(saldo, "btPesquisar")->isEnabled(); },
