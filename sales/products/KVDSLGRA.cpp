@@ -34,8 +34,8 @@ std::string SaldoMovimentos(const std::string& t) {
 
 // Today's balance: stock less reservations in the sold size, or the kits the components make up.
 std::string SaldoAtual(const std::string& t) {
-    const std::string reserva = "(SELECT SAL.RESERV FROM KV_SAL SAL WHERE " + CelulaDaLinha("SAL", t) +
-                                " AND SAL.CODMUL = :CODMUL)";
+    const std::string reserva =
+        "(SELECT SAL.RESERV FROM KV_SAL SAL WHERE " + CelulaDaLinha("SAL", t) + " AND SAL.CODMUL = :CODMUL)";
     return "CASE WHEN GRA.PROKIT = 'T' THEN TRUNC(COALESCE(SALDOKIT(CAST(:DATSAL AS DATE), GRA.FILMAT, GRA.CODMAT, "
            "GRA.CODCOR, " +
            t + ", GRA.CODFIL, :CODMUL),0)) - COALESCE(" + reserva +

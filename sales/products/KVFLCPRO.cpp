@@ -354,10 +354,10 @@ void TfrmAchaPro::CriaResultado() {
     GridProdutos = new TDbGrid(this);
     GridProdutos->setObjectName("GridProdutos");
     GridProdutos->SetDataSet(&dm.qrDin_Produto);
-    for (const char* c : {"FILMAT\t3\tFilial\tT", "CODMAT\t5\tCódigo\tT", "SIGNAT\t2\t \tT", "DESMAT\t30\tDescrição\tT",
-                          "MARCA\t30\tMarca\tT", "ESPMAT\t30\tEspecificação\tT", "NOMGRA\t20\tGrade\tT",
-                          "NOMCLI\t64\tProdutor\tT", "ULTNOM\t30\tNome Fantasia\tT",
-                          "CODEAN\t30\tReferência da venda\tT"})
+    for (const char* c :
+         {"FILMAT\t3\tFilial\tT", "CODMAT\t5\tCódigo\tT", "SIGNAT\t2\t \tT", "DESMAT\t30\tDescrição\tT",
+          "MARCA\t30\tMarca\tT", "ESPMAT\t30\tEspecificação\tT", "NOMGRA\t20\tGrade\tT", "NOMCLI\t64\tProdutor\tT",
+          "ULTNOM\t30\tNome Fantasia\tT", "CODEAN\t30\tReferência da venda\tT"})
         GridProdutos->Selected().Add(c);
     GridProdutos->SetReadOnly(true);
     GridProdutos->SetRowSelect(true);
@@ -398,8 +398,8 @@ void TfrmAchaPro::LigaCaixaReferencia(QCheckBox* pCaixa, QLineEdit* pEdit, QChec
 
 void TfrmAchaPro::AtualizaGruposReferencia() {
     const bool referencia = CheckBoxRef->isChecked() || ckREFEAN->isChecked();
-    for (QWidget* g : {gbSituacao, gbMarca, gbEspecificacao, gbNome, gbREFBAS, gbOutros, gbFornecedor, gbGrade,
-                       gbPalavras})
+    for (QWidget* g :
+         {gbSituacao, gbMarca, gbEspecificacao, gbNome, gbREFBAS, gbOutros, gbFornecedor, gbGrade, gbPalavras})
         g->setVisible(!referencia);
 }
 
@@ -549,9 +549,9 @@ void TfrmAchaPro::FormClose() {
     if (GridProdutos->IniAttributes().Enabled && !GridProdutos->IniAttributes().SectionName.empty() &&
         dm.qrDin_Produto.Active())
         GridProdutos->SaveToIniFile();
-    for (TDataSet* q : {static_cast<TDataSet*>(&dm.CFG), static_cast<TDataSet*>(&dm.Marca),
-                        static_cast<TDataSet*>(&dm.Fornecedor), static_cast<TDataSet*>(&dm.qr_SaldoEstoque),
-                        static_cast<TDataSet*>(&dm.qrDin_Produto)})
+    for (TDataSet* q :
+         {static_cast<TDataSet*>(&dm.CFG), static_cast<TDataSet*>(&dm.Marca), static_cast<TDataSet*>(&dm.Fornecedor),
+          static_cast<TDataSet*>(&dm.qr_SaldoEstoque), static_cast<TDataSet*>(&dm.qrDin_Produto)})
         q->Close();
     GridProdutos->setEnabled(false);
     pn_Saldo->hide();
@@ -571,8 +571,8 @@ bool TfrmAchaPro::VerificaCriterios(bool pReferencia) {
         if (ckREFBAS->isChecked() && Aparado(edREFBAS).empty())
             return aviso("Entre com o código da referência básica do Produto.", pgGeral, edREFBAS);
         if (CheckBoxMarca->isChecked() && (edMarcaFil->Value().empty() || Aparado(ComboDlgMarca).empty()))
-            return aviso("Entre com o produtor.", pgOutros, edMarcaFil->Value().empty() ? static_cast<QWidget*>(edMarcaFil)
-                                                                                        : ComboDlgMarca);
+            return aviso("Entre com o produtor.", pgOutros,
+                         edMarcaFil->Value().empty() ? static_cast<QWidget*>(edMarcaFil) : ComboDlgMarca);
         if (ck_cla->isChecked() && (cb_filcla->Value().empty() || Aparado(cb_seqcla).empty()))
             return aviso("Entre com a classe.", pgOutros,
                          cb_filcla->Value().empty() ? static_cast<QWidget*>(cb_filcla) : cb_seqcla);
@@ -615,8 +615,8 @@ bool TfrmAchaPro::VerificaCriterios(bool pReferencia) {
     }
     // 6.
     const bool semContem = Aparado(edProdutoCom).empty() && Aparado(ed_EspCon).empty() && Aparado(edMarCon).empty();
-    const bool iniciosLongos = Length(Aparado(edProdutoInicia)) >= 3 && Length(Aparado(ed_EspIni)) >= 3 &&
-                               Length(Aparado(edMarIni)) >= 3;
+    const bool iniciosLongos =
+        Length(Aparado(edProdutoInicia)) >= 3 && Length(Aparado(ed_EspIni)) >= 3 && Length(Aparado(edMarIni)) >= 3;
     if (!(semContem && iniciosLongos && Aparado(edFonetica).empty()) &&
         ExibeMensagem("Esta pesquisa fará uma busca demorada. Confirma mesmo assim?", "Pesquisa de produto", 3) !=
             mrYes)

@@ -27,8 +27,7 @@ public:
 
     // True when the typed key names a product (the dialog is not shown) or a product was chosen: the arguments
     // then hold its key (untouched otherwise).
-    bool PesquisaProduto(std::string& FILMAT, std::string& CODMAT, bool excluiTipo1 = false,
-                         bool somenteTipo1 = false);
+    bool PesquisaProduto(std::string& FILMAT, std::string& CODMAT, bool excluiTipo1 = false, bool somenteTipo1 = false);
     // True when both trimmed texts are not empty and name a product other than the configured auxiliary one.
     bool LocalizaCodigo(const std::string& FILMAT, const std::string& CODMAT);
 

@@ -4,11 +4,11 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TStringList.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
-#include "platform/ui/Controls.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVDDOMIN.h"
@@ -344,9 +344,8 @@ void TfrmSaldoGrade::HabilitaPesquisaGrade(bool pEntrada) {
     btCancelar->setEnabled(!pEntrada);
     btPesquisar->setEnabled(pEntrada);
     for (QWidget* w : {static_cast<QWidget*>(chFilial), static_cast<QWidget*>(cbFilial),
-                       static_cast<QWidget*>(edREFBAS), static_cast<QWidget*>(edData),
-                       static_cast<QWidget*>(cbVarejo), static_cast<QWidget*>(cbAtacado),
-                       static_cast<QWidget*>(cbEstoque)})
+                       static_cast<QWidget*>(edREFBAS), static_cast<QWidget*>(edData), static_cast<QWidget*>(cbVarejo),
+                       static_cast<QWidget*>(cbAtacado), static_cast<QWidget*>(cbEstoque)})
         w->setEnabled(pEntrada);
     if (pEntrada)
         chFilialClick();

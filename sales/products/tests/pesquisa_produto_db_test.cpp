@@ -211,7 +211,8 @@ TEST_F(PesquisaProdutoDb, TheStateStockAndTextConditionsRestrictTheResult) {
     // stock only in sub-stock 1 (000805), only in branch 002 (000809), in the login branch (000810)
     Exec("INSERT INTO kv_pro (filmat, codmat, desmat, refbas, tippro, signat, codgra) VALUES "
          "('001', '000809', 'ESTOQUE OUTRA FILIAL', 'EOF', 0, 1, 5), ('001', '000810', 'ESTOQUE LOJA', 'EL', 0, 1, 5),"
-         "('001', '000811', 'CAMISA 100% D''AGUA', 'CDA', 0, 1, 5), ('001', '000812', 'CAMISA 100 DAGUA', 'CD2', 0, 1, 5)");
+         "('001', '000811', 'CAMISA 100% D''AGUA', 'CDA', 0, 1, 5), ('001', '000812', 'CAMISA 100 DAGUA', 'CD2', 0, 1, "
+         "5)");
     Exec("INSERT INTO kv_gra (filmat, codmat, codcor, codtam, refpro) VALUES ('001', '000809', 'PR', 'P', 'EOF-1'),"
          "('001', '000810', 'PR', 'P', 'EL-1')");
     Exec("UPDATE kv_sal SET codmul = 1 WHERE codfil = '001' AND codmat = '000805'");

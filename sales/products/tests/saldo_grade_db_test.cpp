@@ -27,9 +27,7 @@ protected:
         Exec("SELECT carrega_demo_pesquisa_grade()");
         Exec("SELECT carrega_demo_saldo_grade()");
     }
-    static TDateTime HojeServidor() {
-        return TDateTime(std::floor(ObtemDataHoraServidor(dmGeral().Db).Val));
-    }
+    static TDateTime HojeServidor() { return TDateTime(std::floor(ObtemDataHoraServidor(dmGeral().Db).Val)); }
     // The search of the shirt at a day (days before the server's today) with the wholesale table.
     static bool Pesquisa(TfrmSaldoGrade& f, int pDiasAntes, const std::string& pAtacado = "0019") {
         f.btCancelarClick();
