@@ -7,6 +7,7 @@
 #include "sales/products/KVFLCCLA.h"
 #include "sales/products/KVDPLAPR.h"
 #include "sales/products/KVFDIGAT.h"
+#include "sales/products/KVFHISMOV.h"
 #include "sales/products/KVFLCGRA.h"
 #include "sales/products/KVFLCPRO.h"
 #include "sales/products/KVFLCPROFON.h"
@@ -28,4 +29,5 @@ void RegistraPesquisasProdutos() {
     RegistraJanelaAchaGra();
     RegistraJanelaAchaPro();
     RegistraJanelaSaldoGrade();
+    RegistraJanelaHisMov();
 }
