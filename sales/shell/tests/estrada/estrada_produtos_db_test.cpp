@@ -1,6 +1,7 @@
-// The stock clerk's road through the real program: "Saldo Por Grade" from the main menu, the product picked in the
+// The stock clerk's roads through the real program: "Saldo Por Grade" from the main menu, the product picked in the
 // product search by its grade reference, the matrix of the shirt shown per branch and colour by its sizes and
-// switched to the retail prices; every step leaves a picture under screenshots/produtos.
+// switched to the retail prices (pictures under screenshots/produtos); "Movimentação" with the running balance of
+// one cell (pictures under screenshots/movimentos).
 #include "platform/data/TDataSet.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
@@ -11,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTabBar>
@@ -29,7 +31,7 @@ std::string Texto(const QString& pTexto) {
 
 class EstradaProdutos : public TEstrada {
 protected:
-    EstradaProdutos() : TEstrada("produtos") {}
+    explicit EstradaProdutos(std::string pEstrada = "produtos") : TEstrada(std::move(pEstrada)) {}
 
     QWidget* Tela(const char* pNome) const {
         TfrmMenu* menu = frmMenu();
@@ -47,6 +49,12 @@ protected:
         ASSERT_TRUE(pCaixa->isVisible()) << pNome;
         QTest::mouseClick(pCaixa, Qt::LeftButton, Qt::NoModifier, QPoint(8, pCaixa->height() / 2));
     }
+};
+
+// The stock clerk's second road: the movements of a cell, with pictures under screenshots/movimentos.
+class EstradaMovimentos : public EstradaProdutos {
+protected:
+    EstradaMovimentos() : EstradaProdutos("movimentos") {}
 };
 
 TEST_F(EstradaProdutos, TheBalanceByGradeOfAProductPickedInTheProductSearch) {
@@ -190,6 +198,100 @@ TEST_F(EstradaProdutos, TheBalanceByGradeOfAProductPickedInTheProductSearch) {
     TRoteiro roteiro(std::move(passos));
     roteiro.Inicia();
     // the end of the road closes the program
+    const int codigo = ExecutaVendalo(app);
+    (void)codigo;
+    EXPECT_TRUE(roteiro.Falha.empty()) << roteiro.Falha;
+    EXPECT_TRUE(roteiro.Completo());
+    for (const std::string& m : Mensagens())
+        ADD_FAILURE() << "message: " << m;
+}
+
+TEST_F(EstradaMovimentos, TheMovementsOfAGradeCellWithTheirRunningBalance) {
+    QApplication& app = korvel::test::UiApp();
+    app.setQuitOnLastWindowClosed(true);
+    RegistraModulosVendalo();
+
+    auto semModal = [] { return QApplication::activeModalWidget() == nullptr; };
+    QWidget* tela = nullptr;
+    TDbGrid* lista = nullptr;
+    const QDate hoje = QDate::currentDate();
+    // one choice of a list typed in its box, as a user picks it
+    auto escolhe = [&](const char* pNome, const char* pTexto) {
+        auto* lista = Acha<QComboBox>(tela, pNome);
+        Clica(lista, pNome);
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(pTexto));
+        Tecla(Qt::Key_Return);
+    };
+    std::vector<TPasso> passos = {
+        {"login", [] { return ModalDe("frmSenha"); },
+         [&] {
+             QWidget* login = QApplication::activeModalWidget();
+             Digita(Acha(login, "edtUsuario"), "edtUsuario", "GERENTE");
+             Digita(Acha(login, "edtSenha"), "edtSenha", "Balcao48");
+             Tecla(Qt::Key_Tab);
+             auto* filial = Acha<QComboBox>(login, "EditFilial");
+             ASSERT_NE(filial, nullptr);
+             if (filial->currentText().isEmpty())
+                 Digita(filial, "EditFilial", "001");
+             Clica(Acha(login, "btnOK"), "btnOK");
+         }},
+        {"janela principal", [&] { return semModal() && frmMenu() && Sessao().Conectado; },
+         [&] { Clica(Acha(frmMenu(), "ImgMenuCom"), "ImgMenuCom"); }},
+        // 1. "Movimentação" from the menu
+        {"menu aberto", [&] { return Acha(frmMenu(), "pn_menu") && Acha(frmMenu(), "pn_menu")->isVisible(); },
+         [&] {
+             auto* arvore = Acha<QTreeWidget>(frmMenu(), "TreeMenu");
+             ASSERT_NE(arvore, nullptr);
+             const auto achados =
+                 arvore->findItems(QString::fromUtf8("Movimentação"), Qt::MatchExactly | Qt::MatchRecursive);
+             ASSERT_EQ(achados.size(), 1);
+             arvore->scrollToItem(achados.front());
+             QTest::mouseClick(arvore->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               arvore->visualItemRect(achados.front()).center());
+         }},
+        // 2. branch, reference, stock type and period typed
+        {"tela de movimentação", [&] { return semModal() && (tela = Tela("frmHisMov")) != nullptr; },
+         [&] {
+             Foto("movimentacao-aberta");
+             EXPECT_FALSE(Acha(tela, "btPesquisar")->isEnabled());
+             escolhe("Edfilial", "001");
+             Digita(Acha(tela, "Edrefpro"), "Edrefpro", "cam-pr-m");
+             Tecla(Qt::Key_Return);
+         }},
+        {"produto achado", [&] { return Acha(tela, "btPesquisar")->isEnabled(); },
+         [&] {
+             EXPECT_EQ(Texto(Acha<QLabel>(tela, "lbDesmat")->text()), "Camisa Polo");
+             escolhe("Edestoque", "Loja");
+             Digita(Acha(tela, "EdDataIni"), "EdDataIni", hoje.addDays(-3).toString(QStringLiteral("dd/MM/yyyy")));
+             Digita(Acha(tela, "EdDataFim"), "EdDataFim", hoje.toString(QStringLiteral("dd/MM/yyyy")));
+             Foto("movimentacao-entradas");
+             // 3. F4 lists the movements (pressed in the end date, where the typing stopped)
+             QTest::keyClick(Acha(tela, "EdDataFim"), Qt::Key_F4);
+         }},
+        {"movimentos",
+         [&] {
+             lista = Acha<TDbGrid>(tela, "GrdEstoque");
+             return semModal() && lista && lista->DataSet()->Active();
+         },
+         [&] {
+             Foto("movimentacao-lista");
+             lista->grab().save(QString::fromStdString(pasta_ + "/movimentacao-lista-grade.png"));
+             TDataSet& m = *lista->DataSet();
+             EXPECT_EQ(m.RecordCount(), 4);
+             m.Last();
+             EXPECT_DOUBLE_EQ(m.FieldByName("SALATU").AsFloat(), 10);
+             m.First();
+             EXPECT_DOUBLE_EQ(m.FieldByName("SALATU").AsFloat(), 12);
+             EXPECT_FALSE(Acha(tela, "Edrefpro")->isEnabled());
+             // 4. Esc returns to the inputs
+             Clica(lista->View()->viewport(), "GrdEstoque");
+             Tecla(Qt::Key_Escape);
+         }},
+        {"de volta à entrada", [&] { return Acha(tela, "Edrefpro")->isEnabled(); },
+         [&] { EXPECT_FALSE(lista->DataSet()->Active()); }},
+    };
+    TRoteiro roteiro(std::move(passos));
+    roteiro.Inicia();
     const int codigo = ExecutaVendalo(app);
     (void)codigo;
     EXPECT_TRUE(roteiro.Falha.empty()) << roteiro.Falha;
