@@ -1,6 +1,5 @@
 #include "sales/products/KVFHISMOV.h"
 
-#include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
@@ -13,6 +12,7 @@
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/products/KVFLCGRA.h"
+#include "sales/products/KVRHISMOV.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/ui/FuncoesTela.h"
 
@@ -137,16 +137,7 @@ TFrmhismov::TFrmhismov(QWidget* pParent) : QWidget(pParent), dm(DmHisMov()) {
 
     connect(btPesquisar, &QPushButton::clicked, this, [this] { btPesquisarClick(); });
     connect(btCancelar, &QPushButton::clicked, this, [this] { btCancelarClick(); });
-    connect(Btimprimir, &QPushButton::clicked, this, [] {
-        // BtimprimirClick
-        if (!ExisteImpressoraPadrao()) {
-            ExibeMensagem("Não é possível utilizar esta opção de impressão sem uma impressora padrão configurada no "
-                          "Windows.",
-                          "Aviso", 1);
-            return;
-        }
-        throw Exception("Operação ainda não disponível: TrelHisMov");
-    });
+    connect(Btimprimir, &QPushButton::clicked, this, [this] { BtimprimirClick(); });
     connect(Edrefpro, &QLineEdit::editingFinished, this, [this] { EdrefproExit(); });
     Edrefpro->OnCustomDlg = [this](TComboDlg&) { EdrefproCustomDlg(); };
     connect(Edrefpro, &QLineEdit::textEdited, this, [this] { EdfilialChange(); });
@@ -350,6 +341,24 @@ void TFrmhismov::DefineColunas() {
         c.Add(l);
 }
 
+void TFrmhismov::BtimprimirClick() {
+    if (!ExisteImpressoraPadrao()) {
+        ExibeMensagem(
+            "Não é possível utilizar esta opção de impressão sem uma impressora padrão configurada no Windows.",
+            "Aviso", 1);
+        return;
+    }
+    TDataSet& m = dm.qrDin_Estoque;
+    if (!m.Active() || m.IsEmpty())
+        return;
+    TrelHisMov relatorio(dm);
+    relatorio.Prepara(EdDataIni->text().toStdString(), EdDataFim->text().toStdString(), Edfilial->Value());
+    relatorio.rpHisMov.DeviceType = "Printer";
+    relatorio.rpHisMov.ShowPrintDialog = true;
+    relatorio.rpHisMov.Print();
+    m.First();
+}
+
 void TFrmhismov::btCancelarClick() {
     dm.qrDin_Estoque.Close();
     dm.TRMOV.Close();
@@ -387,7 +396,7 @@ bool TFrmhismov::TrataTecla(QWidget* pAlvo, int pTecla) {
         return true;
     case Qt::Key_F8:
         if (Btimprimir->isEnabled())
-            Btimprimir->click();
+            BtimprimirClick();
         return true;
     case Qt::Key_Escape:
         if (btCancelar->isEnabled())

@@ -24,6 +24,8 @@ public:
     void FormClose();
     void btPesquisarClick();
     void btCancelarClick();
+    // The print of the list, on a printer chosen in the print dialog.
+    void BtimprimirClick();
     void EdrefproExit();
     void EdrefproCustomDlg();
     void EdfilialChange();

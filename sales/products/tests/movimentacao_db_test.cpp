@@ -2,17 +2,21 @@
 // shaded rows, the empty period, the checks and the period kept between openings.
 #include "sales/products/KVFHISMOV.h"
 
+#include "platform/testsupport/RunProgram.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/foundation/KVUDadosServidor.h"
+#include "sales/products/KVRHISMOV.h"
 #include "sales/products/tests/ProdutosTesteBanco.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -161,6 +165,54 @@ TEST_F(MovimentacaoDb, ThePeriodOfTheLastUseComesBackOnTheNextOpening) {
     EXPECT_DOUBLE_EQ(g.EdDataFim->Date().Val, Hoje() - 1);
     EXPECT_EQ(g.cbOrdenacao->currentIndex(), 0);
     EXPECT_FALSE(g.btPesquisar->isEnabled());
+}
+
+TEST_F(MovimentacaoDb, TheListPrintsWithThePeriodTheBranchAndTheVersion) {
+    Exec("UPDATE kv_cfg SET nomemp = 'Korvel Demonstração'");
+    TFrmhismov f;
+    f.FormShow();
+    Prepara(f, 3, 0);
+    f.btPesquisarClick();
+    ASSERT_TRUE(f.ModoResultado());
+    TrelHisMov relatorio(f.dm);
+    const std::string de = f.EdDataIni->text().toStdString(), ate = f.EdDataFim->text().toStdString();
+    relatorio.Prepara(de, ate, "001");
+    TReport& r = relatorio.rpHisMov;
+    const std::string pdf = ambiente.Pasta() + "/movimentos.pdf";
+    r.DeviceType = "PDFFile";
+    r.TextFileName = pdf;
+    r.ShowPrintDialog = false;
+    r.AllowPrintToFile = true;
+    ASSERT_TRUE(r.Print());
+    // the text's runs of blanks come out of the PDF as the layout places them: compared as one blank
+    auto compacta = [](const std::string& t) {
+        std::string r;
+        for (char c : t)
+            if (c != ' ' || r.empty() || r.back() != ' ')
+                r += c;
+        return r;
+    };
+    const std::string texto = compacta(korvel::test::RunProgram({"pdftotext", "-layout", pdf, "-"}).Output);
+    EXPECT_NE(texto.find(compacta("Histórico de Movimentação do Produto   -   De: " + de + "   Até " + ate)),
+              std::string::npos)
+        << texto;
+    EXPECT_NE(texto.find("Filial: 001"), std::string::npos);
+    EXPECT_NE(texto.find(compacta("Korvel Demonstração    -    Estoques")), std::string::npos);
+    EXPECT_NE(texto.find("Versão 2.20"), std::string::npos);
+    EXPECT_NE(texto.find("CAM-PR-M"), std::string::npos);
+    EXPECT_NE(texto.find("12,0000"), std::string::npos);
+    // without a printer queue (a print server that does not answer) the print button only warns
+    const char* antes = std::getenv("CUPS_SERVER");
+    const std::string servidor = antes ? antes : "";
+    setenv("CUPS_SERVER", "127.0.0.1:1", 1);
+    ambiente.Mensagens.clear();
+    f.BtimprimirClick();
+    if (servidor.empty())
+        unsetenv("CUPS_SERVER");
+    else
+        setenv("CUPS_SERVER", servidor.c_str(), 1);
+    EXPECT_EQ(Textos(), std::vector<std::string>{"Não é possível utilizar esta opção de impressão sem uma impressora "
+                                                 "padrão configurada no Windows."});
 }
 
 } // namespace
