@@ -106,6 +106,25 @@ double TDmHisMov::SaldoAnterior(const TFiltroHisMov& f, TDateTime pData) {
     return TRMOV.FieldByName("SALANT").AsFloat();
 }
 
+void TDmHisMov::CalculaSaldos(const TFiltroHisMov& pFiltro) {
+    TDataSet& m = qrDin_Estoque;
+    m.First();
+    double saldo = SaldoAnterior(pFiltro, m.FieldByName("DATMOV").AsDateTime());
+    m.DisableControls();
+    TField &salant = m.FieldByName("SALANT"), &salatu = m.FieldByName("SALATU"), &sitmov = m.FieldByName("SITMOV"),
+           &qtdmov = m.FieldByName("QTDMOV");
+    for (; !m.Eof(); m.Next()) {
+        m.Edit();
+        salant.SetAsFloat(saldo);
+        if (sitmov.AsString() != "C")
+            saldo += qtdmov.AsFloat();
+        salatu.SetAsFloat(saldo);
+        m.Post();
+    }
+    m.First();
+    m.EnableControls();
+}
+
 namespace {
 
 class TModuloHisMov final : public TModuloAplicacao {

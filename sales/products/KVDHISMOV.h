@@ -28,6 +28,9 @@ public:
     bool EhKit(const std::string& pReferencia);
     // Composes and opens the movements with every value bound.
     void AbreMovimentos(const TFiltroHisMov& pFiltro);
+    // The running balance over the open movements in their sequence, from the balance before the first row's day:
+    // SALANT the balance before the row, SALATU after it (a row with SITMOV 'C' moves nothing).
+    void CalculaSaldos(const TFiltroHisMov& pFiltro);
     // The balance of the cell at the end of the day before pData.
     double SaldoAnterior(const TFiltroHisMov& pFiltro, TDateTime pData);
 

@@ -302,7 +302,7 @@ void TFrmhismov::btPesquisarClick() {
     DefineFormatoCampo(m.FieldByName("SALANT"), 12, 4, true, 0);
     DefineFormatoCampo(m.FieldByName("SALATU"), 12, 4, true, 0);
     DefineFormatoCampo(m.FieldByName("CUSREP"), 10, 4, true, 0);
-    SaldoCorrente(f);
+    dm.CalculaSaldos(f);
     GrdEstoque->ApplySelected();
     // 9.
     btCancelar->setEnabled(true);
@@ -310,23 +310,6 @@ void TFrmhismov::btPesquisarClick() {
     Btimprimir->setEnabled(m.Active());
     HabilitaEntradas(true);
     GrdEstoque->View()->setFocus();
-}
-
-void TFrmhismov::SaldoCorrente(const TFiltroHisMov& pFiltro) {
-    TDataSet& m = dm.qrDin_Estoque;
-    m.First();
-    double saldo = dm.SaldoAnterior(pFiltro, m.FieldByName("DATMOV").AsDateTime());
-    m.DisableControls();
-    for (; !m.Eof(); m.Next()) {
-        m.Edit();
-        m.FieldByName("SALANT").SetAsFloat(saldo);
-        if (m.FieldByName("SITMOV").AsString() != "C")
-            saldo += m.FieldByName("QTDMOV").AsFloat();
-        m.FieldByName("SALATU").SetAsFloat(saldo);
-        m.Post();
-    }
-    m.First();
-    m.EnableControls();
 }
 
 void TFrmhismov::DefineColunas() {

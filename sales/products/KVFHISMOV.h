@@ -51,7 +51,6 @@ private:
     bool MostraProduto();
     void LimpaProduto();
     void DefineColunas();
-    void SaldoCorrente(const TFiltroHisMov& pFiltro);
     bool TrataTecla(QWidget* pAlvo, int pTecla);
 
     bool resultado_ = false, mostrado_ = false, abrindo_ = false;
