@@ -177,6 +177,8 @@ CREATE TABLE kv_ean (
     CONSTRAINT pk_ean PRIMARY KEY (codean),
     CONSTRAINT fk_ean_gra FOREIGN KEY (filmat, codmat, codcor, codtam) REFERENCES kv_gra (filmat, codmat, codcor, codtam)
 );
+-- the sale references of a product or cell (the searches show the smallest one of each row)
+CREATE INDEX ix_ean_gra ON kv_ean (filmat, codmat, codcor, codtam);
 
 -- Components of a kit cell: QTDITE units of the component cell (FILITE, CODITE, CORITE, TAMITE) per kit.
 CREATE TABLE kv_kit (

@@ -80,6 +80,73 @@ private:
     TDbGrid& grid_;
 };
 
+// The title row of a grid whose column lines name groups: a band over each run of adjacent shown columns of one
+// group holds the group's title; a column without a group takes the whole height for its own title.
+class TGridHeader : public QHeaderView {
+public:
+    TGridHeader(TDbGrid& grid, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), grid_(grid) {}
+
+    std::string GroupOf(int logical) const {
+        auto* m = static_cast<TGridModel*>(model());
+        if (!m || m != grid_.model_.get())
+            return {};
+        const TColumnLine* l = m->LineOf(logical);
+        return l && l->HasGroup ? Trim(l->Group) : std::string();
+    }
+    bool HasGroups() const {
+        for (int c = 0; c < count(); ++c)
+            if (!isSectionHidden(c) && !GroupOf(c).empty())
+                return true;
+        return false;
+    }
+    int BandHeight() const { return fontMetrics().height() + 6; }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logical) const override {
+        if (GroupOf(logical).empty()) {
+            QHeaderView::paintSection(painter, rect, logical);
+            return;
+        }
+        QHeaderView::paintSection(painter, rect.adjusted(0, BandHeight(), 0, 0), logical);
+    }
+    void paintEvent(QPaintEvent* e) override {
+        QHeaderView::paintEvent(e);
+        if (!HasGroups())
+            return;
+        QPainter p(viewport());
+        const int band = BandHeight();
+        for (int v = 0; v < count();) {
+            const int c = logicalIndex(v);
+            const std::string group = isSectionHidden(c) ? std::string() : GroupOf(c);
+            if (group.empty()) {
+                ++v;
+                continue;
+            }
+            // the run of shown columns of the same group
+            int left = sectionViewportPosition(c), right = left + sectionSize(c);
+            int w = v + 1;
+            for (; w < count(); ++w) {
+                const int d = logicalIndex(w);
+                if (isSectionHidden(d))
+                    continue;
+                if (GroupOf(d) != group)
+                    break;
+                right = sectionViewportPosition(d) + sectionSize(d);
+            }
+            const QRect r(left, 0, right - left, band);
+            p.fillRect(r, clBtnFace);
+            p.setPen(Qt::gray);
+            p.drawRect(r.adjusted(0, 0, -1, -1));
+            p.setPen(Qt::black);
+            p.drawText(r.adjusted(2, 0, -2, 0), Qt::AlignCenter, QString::fromStdString(group));
+            v = w;
+        }
+    }
+
+private:
+    TDbGrid& grid_;
+};
+
 // The row of texts under the columns.
 class TGridFooter : public QWidget {
 public:
@@ -365,6 +432,8 @@ TDbGrid::TDbGrid(QWidget* parent)
     layout->addWidget(view_);
     layout->addWidget(footer_);
     footer_->hide();
+    view_->setHorizontalHeader(new TGridHeader(*this, view_));
+    frozen_->setHorizontalHeader(new TGridHeader(*this, frozen_));
     view_->setObjectName("qt_grid_view");
     view_->verticalHeader()->setFixedWidth(22);
     view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
@@ -638,6 +707,9 @@ void TDbGrid::ApplyLayout(const std::vector<TColumnLine>& lines) {
         }
     }
     int height = std::max(13 * TitleLines() + 9, (fontMetrics().height()) * TitleLines() + 8);
+    // the group titles take a band above the column titles
+    if (static_cast<TGridHeader*>(h)->HasGroups())
+        height += static_cast<TGridHeader*>(h)->BandHeight();
     h->setFixedHeight(height);
     applying_ = false;
     UpdateFixed();

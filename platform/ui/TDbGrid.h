@@ -178,5 +178,6 @@ private:
     friend class TGridDelegate;
     friend class TGridView;
     friend class TGridFooter;
+    friend class TGridHeader;
     bool eventFilter(QObject* object, QEvent* event) override;
 };

@@ -449,6 +449,5 @@ bool TfrmPedix::DigitaItensAtacado(std::string& pCodigo, std::string& pFigura, b
 }
 
 bool TfrmPedix::PesquisaProduto(std::string& pFilMat, std::string& pCodMat) {
-    TfrmAchaPro pesquisa(this);
-    return pesquisa.PesquisaProduto(pFilMat, pCodMat);
+    return frmAchaPro().PesquisaProduto(pFilMat, pCodMat);
 }

@@ -1048,7 +1048,7 @@ void TfrmPedix::SaldoEstoque() {
     q.Open();
     const std::string referencia = q.IsEmpty() ? std::string() : q.FieldByName("REFPRO").AsString();
     q.Close();
-    CalcEstoque(dmAchaPro().qr_Saldo, *gd_Saldo, referencia);
+    CalcEstoque(dmAchaPro().qr_SaldoPedix, *gd_Saldo, referencia);
     EscreveLogPedido("SaldoEstoque", "2");
 }
 

@@ -1027,7 +1027,7 @@ void TfrmAchaGra::btPesquisarClick() {
         GridItens->IniAttributes().Enabled = true;
         GridItens->IniAttributes().FileName = ObtemArquivoIni();
         GridItens->IniAttributes().SectionName =
-            "_frmAchaGraGridItens" + ObtemUsuarioLayout() + (multiSelecao_ ? "True" : "False");
+            "_frmAchaGraGridItens" + ObtemUsuarioLayout(dm.qrLayout) + (multiSelecao_ ? "True" : "False");
         GridItens->LoadFromIniFile();
         GridItens->View()->setFocus();
         bt_MostraSaldo->setEnabled(true);
@@ -1040,10 +1040,9 @@ void TfrmAchaGra::btPesquisarClick() {
         btPlano->setEnabled(grade.Active() && !grade.IsEmpty());
 }
 
-std::string TfrmAchaGra::ObtemUsuarioLayout() {
+std::string ObtemUsuarioLayout(TDbDataSet& q) {
     const std::string proprio = servicos::ApelidoUsuario();
     try {
-        TDbDataSet& q = dm.qrLayout;
         q.Close();
         q.SQL().SetText("SELECT INT.APEUSU\n"
                         "FROM KV_USU USU\n"

@@ -70,8 +70,6 @@ public:
     void SalvaIni(QWidget* pContainer);
     // The key table; true when the key was handled (and swallowed).
     bool TrataTecla(int pTecla, Qt::KeyboardModifiers pModificadores);
-    // The alias of the user whose grid layouts this user follows.
-    std::string ObtemUsuarioLayout();
     int Modo() const { return modo_; }
     bool MultiSelecao() const { return multiSelecao_; }
     const std::string& ReferenciaEscolhida() const { return referencia_; }
@@ -123,6 +121,10 @@ private:
     bool multiSelecao_ = false, producaoPropria_ = false, excluiTipo1_ = false, somenteTipo1_ = false, bonus_ = false;
     TStringList *referencias_ = nullptr, *quantidades_ = nullptr;
 };
+
+// The alias of the user whose grid layouts the logged-in user follows (KV_USU.FILINI, CODINI), read through
+// pQuery; the user's own alias when there is none or the look-up fails.
+std::string ObtemUsuarioLayout(TDbDataSet& pQuery);
 
 // The multiple check of one marked row in hundredths: true when the quantity passes; otherwise the suggestion
 // (the smallest multiple at or above the quantity) and, with pArredonda, the line for the error list.

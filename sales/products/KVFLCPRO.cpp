@@ -1,92 +1,759 @@
 #include "sales/products/KVFLCPRO.h"
 
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbGrid.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "sales/customers/KVFLCPAR.h"
+#include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
+#include "sales/foundation/KVDDOMIN.h"
+#include "sales/foundation/KVUDialetoBanco.h"
+#include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUPosicaoEstoque.h"
+#include "sales/products/KVFLCCLA.h"
+#include "sales/products/KVFLCGRA.h"
+#include "sales/shell/ConfiguracaoEstacao.h"
+#include "sales/shell/KVSpliter.h"
+#include "sales/shell/RegistroFormularios.h"
+#include "sales/shell/Sessao.h"
+#include "sales/ui/FuncoesTela.h"
+#include "sales/ui/ServicosPesquisa.h"
 
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
-TfrmAchaPro::TfrmAchaPro(QWidget* pParent, TDbConnection* pConexao)
-    : TDialogoPesquisa(pParent), qrDin_Produto(pConexao ? pConexao : &dmGeral().Db) {
+namespace {
+
+constexpr int mrYes = 6;
+const QString kInfoBk = QStringLiteral("background-color: #ffffe1;");
+const QString kBtnFace = QStringLiteral("background-color: #f0f0f0;");
+
+void Colore(QWidget* pControle, bool pAtivo) {
+    pControle->setEnabled(pAtivo);
+    pControle->setStyleSheet(pAtivo ? kInfoBk : kBtnFace);
+}
+
+std::string Texto(const QLineEdit* pEdit) {
+    return pEdit->text().toStdString();
+}
+std::string Aparado(const QLineEdit* pEdit) {
+    return Trim(Texto(pEdit));
+}
+
+QLineEdit* NovoEdit(QWidget* pPai, const char* pNome, int pTamanho = 0, bool pMaiusculas = false) {
+    auto* e = new QLineEdit(pPai);
+    e->setObjectName(pNome);
+    if (pTamanho > 0)
+        e->setMaxLength(pTamanho);
+    if (pMaiusculas)
+        CampoMaiusculo(e);
+    return e;
+}
+
+QCheckBox* NovaCaixa(QWidget* pPai, const char* pNome, const QString& pTexto) {
+    auto* c = new QCheckBox(pTexto, pPai);
+    c->setObjectName(pNome);
+    return c;
+}
+
+TMappedComboBox* NovaLista(QWidget* pPai, const char* pNome) {
+    auto* c = new TMappedComboBox(pPai);
+    c->setObjectName(pNome);
+    return c;
+}
+
+QPushButton* NovoBotao(QWidget* pPai, const char* pNome, const QString& pTexto, const QString& pDica) {
+    auto* b = new QPushButton(pTexto, pPai);
+    b->setObjectName(pNome);
+    b->setToolTip(pDica);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QGroupBox* NovoGrupo(QWidget* pPai, const char* pNome, const QString& pTitulo) {
+    auto* g = new QGroupBox(pTitulo, pPai);
+    g->setObjectName(pNome);
+    return g;
+}
+
+// A pair "Inicia com" / "Contém" in its group.
+void Par(QGroupBox* pGrupo, QLineEdit*& pInicia, const char* pNomeInicia, QLineEdit*& pContem, const char* pNomeContem,
+         int pTamanho) {
+    auto* f = new QFormLayout(pGrupo);
+    pInicia = NovoEdit(pGrupo, pNomeInicia, pTamanho, true);
+    pContem = NovoEdit(pGrupo, pNomeContem, pTamanho, true);
+    f->addRow(QStringLiteral("Inicia com"), pInicia);
+    f->addRow(QStringLiteral("Contém"), pContem);
+}
+
+} // namespace
+
+TfrmAchaPro::TfrmAchaPro(QWidget* pParent) : TDialogoPesquisa(pParent), dm(dmAchaPro()) {
     setObjectName("frmAchaPro");
     setWindowTitle(QStringLiteral("Pesquisa produtos"));
-    qrDin_Produto.Name = "qrDin_Produto";
-    auto* raiz = new QVBoxLayout(this);
-    auto* linha = new QHBoxLayout;
-    linha->addWidget(new QLabel(QStringLiteral("&Nome ou referência básica:"), this));
-    edPesquisa = new QLineEdit(this);
-    edPesquisa->setObjectName("edPesquisa");
-    linha->addWidget(edPesquisa, 1);
-    btPesquisar = new QPushButton(QStringLiteral("&Pesquisar"), this);
-    btPesquisar->setToolTip(QStringLiteral("Localiza. Via Teclado F4."));
-    btOk = new QPushButton(QStringLiteral("O&K"), this);
-    btOk->setToolTip(QStringLiteral("Confirma. Via Teclado F12."));
-    for (QPushButton* b : {btPesquisar, btOk}) {
-        b->setAutoDefault(false);
-        linha->addWidget(b);
-    }
-    raiz->addLayout(linha);
-    connect(btPesquisar, &QPushButton::clicked, this, [this] { Pesquisa(); });
-    connect(btOk, &QPushButton::clicked, this, [this] { Confirma(); });
-
-    gd_Produto = new TDbGrid(this);
-    gd_Produto->setObjectName("gd_Produto");
-    gd_Produto->SetDataSet(&qrDin_Produto);
-    for (const char* c : {"FILMAT\t3\tFilial\tT", "CODMAT\t8\tCódigo\tT", "DESMAT\t40\tDescrição\tT",
-                          "REFBAS\t15\tReferência básica\tT"})
-        gd_Produto->Selected().Add(c);
-    gd_Produto->SetReadOnly(true);
-    gd_Produto->SetRowSelect(true);
-    gd_Produto->SetEditing(false);
-    gd_Produto->ApplySelected();
-    raiz->addWidget(gd_Produto, 1);
+    auto* raiz = new QHBoxLayout(this);
+    pnCriterios = new QWidget(this);
+    pnCriterios->setObjectName("pnCriterios");
+    pnCriterios->setFixedWidth(400);
+    raiz->addWidget(pnCriterios);
+    auto* coluna = new QVBoxLayout(pnCriterios);
+    coluna->setContentsMargins(0, 0, 0, 0);
+    Fichario = new QTabWidget(pnCriterios);
+    Fichario->setObjectName("Fichario");
+    coluna->addWidget(Fichario, 1);
+    pgGeral = new QWidget(Fichario);
+    pgOutros = new QWidget(Fichario);
+    pgGrade = new QWidget(Fichario);
+    Fichario->addTab(pgGeral, QStringLiteral("&Geral"));
+    Fichario->addTab(pgOutros, QStringLiteral("Outros &Filtros"));
+    Fichario->addTab(pgGrade, QStringLiteral("&Contendo Grade Com"));
+    CriaGeral();
+    CriaOutros();
+    CriaGrade();
+    CriaResultado();
+    raiz->addWidget(Splitter);
+    auto* direita = new QWidget(this);
+    auto* colDireita = new QVBoxLayout(direita);
+    colDireita->setContentsMargins(0, 0, 0, 0);
+    auto* barra = new QHBoxLayout;
+    for (QPushButton* b : {btPesquisar, btOK, bt_MostraSaldo})
+        barra->addWidget(b);
+    barra->addStretch();
+    colDireita->addLayout(barra);
+    colDireita->addWidget(GridProdutos, 1);
+    colDireita->addWidget(pn_Saldo);
+    raiz->addWidget(direita, 1);
 
     TSearchKeyActions teclas;
-    teclas.Search = [this] { Pesquisa(); };
-    teclas.Confirm = [this] { Confirma(); };
+    teclas.Search = [this] { btPesquisarClick(); };
+    teclas.CanSearch = [this] { return btPesquisar->isEnabled(); };
+    teclas.Confirm = [this] { btOKClick(); };
+    teclas.CanConfirm = [this] { return btOK->isEnabled() && dm.qrDin_Produto.Active(); };
     teclas.Close = [this] { reject(); };
-    teclas.ResultView = gd_Produto->View();
+    teclas.ResultView = GridProdutos->View();
     InstalaTeclas(std::move(teclas));
-    resize(640, 420);
+    FILMAT_.clear();
+    CODMAT_.clear();
+    resize(1000, 600);
 }
 
 TfrmAchaPro::~TfrmAchaPro() = default;
 
-bool TfrmAchaPro::PesquisaProduto(std::string& pFilMat, std::string& pCodMat) {
-    FILMAT.clear();
-    CODMAT.clear();
-    qrDin_Produto.Close();
-    const bool escolhido = ShowModalDialog(*this) == QDialog::Accepted && !FILMAT.empty() && !CODMAT.empty();
-    qrDin_Produto.Close();
-    if (escolhido) {
-        pFilMat = FILMAT;
-        pCodMat = CODMAT;
+void TfrmAchaPro::CriaGeral() {
+    auto* geral = new QVBoxLayout(pgGeral);
+    gbNome = NovoGrupo(pgGeral, "gbNome", QStringLiteral("&Nome do produto:"));
+    Par(gbNome, edProdutoInicia, "edProdutoInicia", edProdutoCom, "edProdutoCom", 30);
+    gbREFBAS = NovoGrupo(pgGeral, "gbREFBAS", QStringLiteral("&Referência básica do produto:"));
+    auto* lRef = new QHBoxLayout(gbREFBAS);
+    ckREFBAS = NovaCaixa(gbREFBAS, "ckREFBAS", QStringLiteral("Código"));
+    edREFBAS = NovoEdit(gbREFBAS, "edREFBAS");
+    edREFBAS->setToolTip(QStringLiteral("Utilize o sinal % para indicar referência parcial"));
+    lRef->addWidget(ckREFBAS);
+    lRef->addWidget(edREFBAS, 1);
+    Colore(edREFBAS, false);
+    connect(ckREFBAS, &QCheckBox::toggled, this, [this](bool pMarcado) {
+        Colore(edREFBAS, pMarcado);
+        if (pMarcado)
+            edREFBAS->setFocus();
+    });
+    gbMarca = NovoGrupo(pgGeral, "gbMarca", QStringLiteral("&Marca:"));
+    Par(gbMarca, edMarIni, "edMarIni", edMarCon, "edMarCon", 0);
+    gbSituacao = NovoGrupo(pgGeral, "rgAtivos", QStringLiteral("&Situação"));
+    auto* lSit = new QHBoxLayout(gbSituacao);
+    rbTodos = new QRadioButton(QStringLiteral("Todos"), gbSituacao);
+    rbAtivos = new QRadioButton(QStringLiteral("Ativos "), gbSituacao);
+    rbDesativados = new QRadioButton(QStringLiteral("Desativados"), gbSituacao);
+    rbTodos->setObjectName("rbTodos");
+    rbAtivos->setObjectName("rbAtivos");
+    rbDesativados->setObjectName("rbDesativados");
+    for (QRadioButton* r : {rbTodos, rbAtivos, rbDesativados})
+        lSit->addWidget(r);
+    rbTodos->setChecked(true);
+    gbEspecificacao = NovoGrupo(pgGeral, "gbEspecificacao", QStringLiteral("&Especificação:"));
+    Par(gbEspecificacao, ed_EspIni, "ed_EspIni", ed_EspCon, "ed_EspCon", 30);
+    for (QWidget* g : {gbNome, gbREFBAS, gbMarca, gbSituacao, gbEspecificacao})
+        geral->addWidget(g);
+    geral->addStretch();
+}
+
+void TfrmAchaPro::CriaOutros() {
+    auto* outros = new QVBoxLayout(pgOutros);
+    gbOutros = NovoGrupo(pgOutros, "gbOutros", QStringLiteral("&Outros filtros:"));
+    auto* g = new QGridLayout(gbOutros);
+    CheckBoxDepto = NovaCaixa(gbOutros, "CheckBoxDepto", QStringLiteral("Departamento"));
+    ComboDepto = NovaLista(gbOutros, "ComboDepto");
+    g->addWidget(CheckBoxDepto, 0, 0);
+    g->addWidget(ComboDepto, 0, 1, 1, 3);
+    QCheckBox** caixas[] = {&CheckBoxClasse1, &CheckBoxClasse2, &CheckBoxClasse3, &CheckBoxClasse4};
+    TMappedComboBox** listas[] = {&ComboClasse1, &ComboClasse2, &ComboClasse3, &ComboClasse4};
+    QLabel** nomes[] = {&DBTextClass1, &DBTextClass2, &DBTextClass3, &DBTextClass4};
+    for (int i = 0; i < 4; ++i) {
+        const std::string n = std::to_string(i + 1);
+        *caixas[i] = NovaCaixa(gbOutros, ("CheckBoxClasse" + n).c_str(), QString());
+        *nomes[i] = new QLabel(gbOutros);
+        (*nomes[i])->setObjectName(QString::fromStdString("DBTextClass" + n));
+        *listas[i] = NovaLista(gbOutros, ("ComboClasse" + n).c_str());
+        g->addWidget(*caixas[i], 1 + i, 0);
+        g->addWidget(*nomes[i], 1 + i, 1);
+        g->addWidget(*listas[i], 1 + i, 2, 1, 2);
     }
-    return escolhido;
+    for (QCheckBox* c : {CheckBoxDepto, CheckBoxClasse1, CheckBoxClasse2, CheckBoxClasse3, CheckBoxClasse4}) {
+        // the list is named "Combo" + the box's name from its ninth character
+        auto* lista = gbOutros->findChild<TMappedComboBox*>(
+            QString::fromStdString("Combo" + Copy(c->objectName().toStdString(), 9, 100)));
+        Colore(lista, false);
+        connect(c, &QCheckBox::toggled, this, [lista](bool pMarcado) {
+            if (!pMarcado)
+                lista->setCurrentIndex(-1);
+            Colore(lista, pMarcado);
+        });
+    }
+    CheckBoxMarca = NovaCaixa(gbOutros, "CheckBoxMarca", QStringLiteral("Produtor"));
+    edMarcaFil = NovaLista(gbOutros, "edMarcaFil");
+    ComboDlgMarca = NovoEdit(gbOutros, "ComboDlgMarca", 6);
+    auto* btMarca = NovoBotao(gbOutros, "btComboDlgMarca", QStringLiteral("..."), QString());
+    DBNOMMAR = NovoEdit(gbOutros, "DBNOMMAR");
+    DBNOMMAR->setReadOnly(true);
+    g->addWidget(CheckBoxMarca, 5, 0);
+    g->addWidget(edMarcaFil, 5, 1);
+    g->addWidget(ComboDlgMarca, 5, 2);
+    g->addWidget(btMarca, 5, 3);
+    g->addWidget(DBNOMMAR, 6, 1, 1, 3);
+    ck_cla = NovaCaixa(gbOutros, "ck_cla", QStringLiteral("Classificação"));
+    cb_filcla = NovaLista(gbOutros, "cb_filcla");
+    cb_seqcla = NovoEdit(gbOutros, "cb_seqcla", 10);
+    auto* btCla = NovoBotao(gbOutros, "bt_seqcla", QStringLiteral("..."), QString());
+    ed_descla = NovoEdit(gbOutros, "ed_descla");
+    ed_descla->setReadOnly(true);
+    g->addWidget(ck_cla, 7, 0);
+    g->addWidget(cb_filcla, 7, 1);
+    g->addWidget(cb_seqcla, 7, 2);
+    g->addWidget(btCla, 7, 3);
+    g->addWidget(ed_descla, 8, 1, 1, 3);
+    ck_lpc = NovaCaixa(gbOutros, "ck_lpc", QStringLiteral("Prod. Controlado"));
+    cb_lpc = NovaLista(gbOutros, "cb_lpc");
+    g->addWidget(ck_lpc, 9, 0);
+    g->addWidget(cb_lpc, 9, 1, 1, 3);
+    Ck_estPos = NovaCaixa(gbOutros, "Ck_estPos", QStringLiteral("Estoque Positivo"));
+    g->addWidget(Ck_estPos, 10, 0, 1, 2);
+    outros->addWidget(gbOutros);
+    outros->addStretch();
+
+    const std::pair<QCheckBox*, std::vector<QWidget*>> ligados[] = {
+        {CheckBoxMarca, {edMarcaFil, ComboDlgMarca}}, {ck_cla, {cb_filcla, cb_seqcla}}, {ck_lpc, {cb_lpc}}};
+    for (const auto& [caixa, controles] : ligados) {
+        for (QWidget* w : controles)
+            Colore(w, false);
+        connect(caixa, &QCheckBox::toggled, this, [controles](bool pMarcado) {
+            for (QWidget* w : controles)
+                Colore(w, pMarcado);
+        });
+    }
+    connect(btMarca, &QPushButton::clicked, this, [this] { EscolheProdutor("", ""); });
+    connect(ComboDlgMarca, &QLineEdit::editingFinished, this, [this] {
+        if (!Aparado(ComboDlgMarca).empty())
+            EscolheProdutor(edMarcaFil->Value(), PadLeft(Aparado(ComboDlgMarca), 6, ' '));
+    });
+    connect(btCla, &QPushButton::clicked, this, [this] { EscolheClassificacao("", ""); });
+    connect(cb_seqcla, &QLineEdit::editingFinished, this, [this] {
+        if (!Aparado(cb_seqcla).empty())
+            EscolheClassificacao(cb_filcla->Value(), PadLeft(Aparado(cb_seqcla), 10, ' '));
+    });
 }
 
-void TfrmAchaPro::Pesquisa() {
-    qrDin_Produto.Close();
-    qrDin_Produto.SQL().SetText("SELECT PRO.FILMAT, PRO.CODMAT, PRO.DESMAT, PRO.REFBAS\n"
-                                "  FROM KV_PRO PRO\n"
-                                " WHERE UPPER(PRO.DESMAT) LIKE :TEXTO OR UPPER(PRO.REFBAS) LIKE :TEXTO\n"
-                                " ORDER BY PRO.DESMAT, PRO.FILMAT, PRO.CODMAT");
-    qrDin_Produto.ParamByName("TEXTO").SetAsString("%" + AnsiUpperCase(Trim(edPesquisa->text().toStdString())) + "%");
-    qrDin_Produto.Open();
-    gd_Produto->View()->setFocus();
+void TfrmAchaPro::CriaGrade() {
+    auto* grade = new QVBoxLayout(pgGrade);
+    gbReferencias = NovoGrupo(pgGrade, "gbReferencias", QStringLiteral("&Referências:"));
+    auto* gRef = new QGridLayout(gbReferencias);
+    CheckBoxRef = NovaCaixa(gbReferencias, "CheckBoxRef", QStringLiteral("de Grade"));
+    edReferencia = NovoEdit(gbReferencias, "edReferencia", 30, true);
+    ckREFEAN = NovaCaixa(gbReferencias, "ckREFEAN", QStringLiteral("de Venda"));
+    edREFEAN = NovoEdit(gbReferencias, "edREFEAN");
+    gRef->addWidget(CheckBoxRef, 0, 0);
+    gRef->addWidget(edReferencia, 0, 1);
+    gRef->addWidget(ckREFEAN, 1, 0);
+    gRef->addWidget(edREFEAN, 1, 1);
+    Colore(edReferencia, false);
+    Colore(edREFEAN, false);
+    LigaCaixaReferencia(CheckBoxRef, edReferencia, ckREFEAN, edREFEAN);
+    LigaCaixaReferencia(ckREFEAN, edREFEAN, CheckBoxRef, edReferencia);
+    gbPalavras = NovoGrupo(pgGrade, "gbPalavras", QStringLiteral("Palavras &associadas ao produto:"));
+    auto* fPal = new QFormLayout(gbPalavras);
+    edFonetica = NovoEdit(gbPalavras, "edFonetica", 30, true);
+    ckGrafia = NovaCaixa(gbPalavras, "ckGrafia", QStringLiteral("Ignora grafia"));
+    ckGrafia->setChecked(true);
+    fPal->addRow(QStringLiteral("Palavras"), edFonetica);
+    fPal->addRow(ckGrafia);
+    gbGrade = NovoGrupo(pgGrade, "gbGrade", QStringLiteral("Gra&de:"));
+    auto* fGra = new QFormLayout(gbGrade);
+    edDivisao = NovoEdit(gbGrade, "edDivisao", 10, true);
+    edSubdivisao = NovoEdit(gbGrade, "edSubdivisao", 10, true);
+    fGra->addRow(QStringLiteral("Divisão"), edDivisao);
+    fGra->addRow(QStringLiteral("Subdivisão"), edSubdivisao);
+    gbFornecedor = NovoGrupo(pgGrade, "gbFornecedor", QStringLiteral("F&ornecedor:"));
+    auto* gFor = new QGridLayout(gbFornecedor);
+    ckFornecedor = NovaCaixa(gbFornecedor, "ckFornecedor", QStringLiteral("Código"));
+    edFilFor = NovaLista(gbFornecedor, "edFilFor");
+    edCodFor = NovoEdit(gbFornecedor, "edCodFor", 6);
+    auto* btFor = NovoBotao(gbFornecedor, "btedCodFor", QStringLiteral("..."), QString());
+    DBNOMCLI = NovoEdit(gbFornecedor, "DBNOMCLI");
+    DBULTNOM = NovoEdit(gbFornecedor, "DBULTNOM");
+    DBNOMCLI->setReadOnly(true);
+    DBULTNOM->setReadOnly(true);
+    gFor->addWidget(ckFornecedor, 0, 0);
+    gFor->addWidget(edFilFor, 0, 1);
+    gFor->addWidget(edCodFor, 0, 2);
+    gFor->addWidget(btFor, 0, 3);
+    gFor->addWidget(new QLabel(QStringLiteral("Nome/Razão Social"), gbFornecedor), 1, 0);
+    gFor->addWidget(DBNOMCLI, 1, 1, 1, 3);
+    gFor->addWidget(new QLabel(QStringLiteral("Sobrenome/Nome Fantasia"), gbFornecedor), 2, 0);
+    gFor->addWidget(DBULTNOM, 2, 1, 1, 3);
+    for (QWidget* w : {static_cast<QWidget*>(edFilFor), static_cast<QWidget*>(edCodFor)})
+        Colore(w, false);
+    connect(ckFornecedor, &QCheckBox::toggled, this, [this](bool pMarcado) {
+        Colore(edFilFor, pMarcado);
+        Colore(edCodFor, pMarcado);
+    });
+    connect(btFor, &QPushButton::clicked, this, [this] { EscolheFornecedor("", ""); });
+    connect(edCodFor, &QLineEdit::editingFinished, this, [this] {
+        if (Aparado(edCodFor).empty())
+            return;
+        edCodFor->setText(QString::fromStdString(PadLeft(Aparado(edCodFor), 6, ' ')));
+        EscolheFornecedor(edFilFor->Value(), Texto(edCodFor));
+    });
+    for (QWidget* w : {gbReferencias, gbPalavras, gbGrade, gbFornecedor})
+        grade->addWidget(w);
+    grade->addStretch();
 }
 
-bool TfrmAchaPro::Confirma() {
-    if (!qrDin_Produto.Active() || qrDin_Produto.IsEmpty())
+void TfrmAchaPro::CriaResultado() {
+    Splitter = new TkvSplitter("Splitter", TAlinhamento::Esquerda, this);
+    Splitter->setFixedWidth(8);
+    btPesquisar = NovoBotao(this, "btPesquisar", QStringLiteral("&Pesquisar"),
+                            QStringLiteral("Localiza produtos conforme os dados informados. Via teclado use F4."));
+    btOK = NovoBotao(this, "btOK", QStringLiteral("   O&K"), QStringLiteral("Escolhe o produto. Via teclado use F12"));
+    bt_MostraSaldo =
+        NovoBotao(this, "bt_MostraSaldo", QStringLiteral("Saldo"), QStringLiteral("Mostra Saldo de Estoque."));
+    bt_MostraSaldo->setCheckable(true);
+    connect(btPesquisar, &QPushButton::clicked, this, [this] { btPesquisarClick(); });
+    connect(btOK, &QPushButton::clicked, this, [this] { btOKClick(); });
+    connect(bt_MostraSaldo, &QPushButton::clicked, this, [this] { bt_MostraSaldoClick(); });
+
+    GridProdutos = new TDbGrid(this);
+    GridProdutos->setObjectName("GridProdutos");
+    GridProdutos->SetDataSet(&dm.qrDin_Produto);
+    for (const char* c :
+         {"FILMAT\t3\tFilial\tT", "CODMAT\t5\tCódigo\tT", "SIGNAT\t2\t \tT", "DESMAT\t30\tDescrição\tT",
+          "MARCA\t30\tMarca\tT", "ESPMAT\t30\tEspecificação\tT", "NOMGRA\t20\tGrade\tT", "NOMCLI\t64\tProdutor\tT",
+          "ULTNOM\t30\tNome Fantasia\tT", "CODEAN\t30\tReferência da venda\tT"})
+        GridProdutos->Selected().Add(c);
+    GridProdutos->SetReadOnly(true);
+    GridProdutos->SetRowSelect(true);
+    GridProdutos->SetEditing(false);
+    GridProdutos->SetFixedCols(3);
+    GridProdutos->setEnabled(false);
+    GridProdutos->OnRowChanged = [this](TDbGrid&) { GridProdutosChanged(); };
+    GridProdutos->OnCellChanged = [this](TDbGrid&) { GridProdutosChanged(); };
+    GridProdutos->OnDrawDataCell = [](TDbGrid&, TGridCanvas& c, TField& f, TGridDrawState) {
+        DesenhaEstadoSignat(c, f);
+    };
+
+    pn_Saldo = new QWidget(this);
+    pn_Saldo->setObjectName("pn_Saldo");
+    auto* saldo = new QVBoxLayout(pn_Saldo);
+    saldo->setContentsMargins(0, 0, 0, 0);
+    gd_Saldo = new TDbGrid(pn_Saldo);
+    gd_Saldo->setObjectName("gd_Saldo");
+    gd_Saldo->SetDataSet(&dm.qr_SaldoEstoque);
+    gd_Saldo->SetReadOnly(true);
+    saldo->addWidget(gd_Saldo);
+    pn_Saldo->setMinimumHeight(150);
+    pn_Saldo->hide();
+}
+
+void TfrmAchaPro::LigaCaixaReferencia(QCheckBox* pCaixa, QLineEdit* pEdit, QCheckBox* pOutra, QLineEdit* pOutroEdit) {
+    connect(pCaixa, &QCheckBox::toggled, this, [this, pEdit, pOutra, pOutroEdit](bool pMarcado) {
+        if (pMarcado) {
+            Colore(pEdit, true);
+            pOutra->setChecked(false);
+            Colore(pOutroEdit, false);
+        } else {
+            Colore(pEdit, false);
+        }
+        AtualizaGruposReferencia();
+    });
+}
+
+void TfrmAchaPro::AtualizaGruposReferencia() {
+    const bool referencia = CheckBoxRef->isChecked() || ckREFEAN->isChecked();
+    for (QWidget* g :
+         {gbSituacao, gbMarca, gbEspecificacao, gbNome, gbREFBAS, gbOutros, gbFornecedor, gbGrade, gbPalavras})
+        g->setVisible(!referencia);
+}
+
+void TfrmAchaPro::EscolheProdutor(const std::string& pFilial, const std::string& pCodigo) {
+    std::string filial = pFilial, codigo = pCodigo;
+    if (!frmAchaPar().PesquisaMarca(filial, codigo))
+        return;
+    edMarcaFil->SetValue(filial);
+    ComboDlgMarca->setText(QString::fromStdString(codigo));
+    dm.Marca.Close();
+    dm.Marca.ParamByName("FILMAR").SetAsString(filial);
+    dm.Marca.ParamByName("CODMAR").SetAsString(codigo);
+    dm.Marca.Open();
+    DBNOMMAR->setText(QString::fromStdString(dm.Marca.IsEmpty() ? "" : dm.Marca.FieldByName("NOMCLI").AsString()));
+}
+
+void TfrmAchaPro::EscolheFornecedor(const std::string& pFilial, const std::string& pCodigo) {
+    std::string filial = pFilial, codigo = pCodigo;
+    if (!frmAchaPar().PesquisaFornecedor(filial, codigo)) {
+        edCodFor->clear();
+        return;
+    }
+    edFilFor->SetValue(filial);
+    edCodFor->setText(QString::fromStdString(codigo));
+    dm.Fornecedor.Close();
+    dm.Fornecedor.ParamByName("FILCLI").SetAsString(filial);
+    dm.Fornecedor.ParamByName("CODCLI").SetAsString(codigo);
+    dm.Fornecedor.Open();
+    const bool achou = !dm.Fornecedor.IsEmpty();
+    if (!achou)
+        edCodFor->clear();
+    DBNOMCLI->setText(QString::fromStdString(achou ? dm.Fornecedor.FieldByName("NOMCLI").AsString() : ""));
+    DBULTNOM->setText(QString::fromStdString(achou ? dm.Fornecedor.FieldByName("ULTNOM").AsString() : ""));
+}
+
+void TfrmAchaPro::EscolheClassificacao(const std::string& pFilial, const std::string& pSequencia) {
+    std::string filial = pFilial, sequencia = pSequencia;
+    if (!frmlccla().PesquisaClassificacao(filial, sequencia))
+        return;
+    cb_filcla->SetValue(filial);
+    cb_seqcla->setText(QString::fromStdString(PadLeft(Trim(sequencia), 10, ' ')));
+    TDbDataSet& q = dm.qrUsoGeral;
+    q.Close();
+    q.SQL().SetText("SELECT CLA.DESCLA\nFROM KV_CLA CLA\nWHERE CLA.CODFIL = :CODFIL\nAND CLA.SEQUEN = :SEQUEN");
+    q.ParamByName("CODFIL").SetAsString(filial);
+    q.ParamByName("SEQUEN").SetAsString(Texto(cb_seqcla));
+    q.Open();
+    ed_descla->setText(QString::fromStdString(q.IsEmpty() ? "" : q.FieldByName("DESCLA").AsString()));
+    q.Close();
+}
+
+bool TfrmAchaPro::PesquisaProduto(std::string& FILMAT, std::string& CODMAT, bool excluiTipo1, bool somenteTipo1) {
+    // 1.
+    excluiTipo1_ = excluiTipo1;
+    somenteTipo1_ = somenteTipo1;
+    // 2.
+    if (LocalizaCodigo(FILMAT, CODMAT))
+        return true;
+    // 3.
+    if (!ExibePesquisa())
         return false;
-    FILMAT = qrDin_Produto.FieldByName("FILMAT").AsString();
-    CODMAT = qrDin_Produto.FieldByName("CODMAT").AsString();
-    accept();
+    FILMAT = FILMAT_;
+    CODMAT = CODMAT_;
     return true;
+}
+
+bool TfrmAchaPro::LocalizaCodigo(const std::string& FILMAT, const std::string& CODMAT) {
+    if (Trim(FILMAT).empty() || Trim(CODMAT).empty())
+        return false;
+    TDbDataSet& q = dm.qrDin_Produto;
+    q.Close();
+    q.SQL().SetText("SELECT FILMAT,CODMAT \nFROM KV_PRO \nWHERE FILMAT = :FILMAT AND CODMAT = :CODMAT\n"
+                    "and (FILMAT, CODMAT) not in \n(select Coalesce(FILMAT_AUX, '000'), CODMAT_AUX from KV_CFG) ");
+    q.ParamByName("FILMAT").SetAsString(FILMAT);
+    q.ParamByName("CODMAT").SetAsString(CODMAT);
+    q.Open();
+    const bool achou = !q.IsEmpty();
+    q.Close();
+    return achou;
+}
+
+bool TfrmAchaPro::ExibePesquisa() {
+    try {
+        for (TDbDataSet* q : {&dm.CFG, &dm.Marca, &dm.Fornecedor}) {
+            q->Close();
+            q->Open();
+        }
+    } catch (const Exception&) {
+        ExibeMensagem("Não foi possível preparar os filtros.", "Aviso", 1);
+        throw EAbort("");
+    }
+    return ShowModalDialog(*this) == QDialog::Accepted;
+}
+
+void TfrmAchaPro::showEvent(QShowEvent* pEvento) {
+    TDialogoPesquisa::showEvent(pEvento);
+    FormShow();
+}
+
+void TfrmAchaPro::done(int pResultado) {
+    // closing the result moves no chosen key away
+    const std::string filMat = FILMAT_, codMat = CODMAT_;
+    FormClose();
+    FILMAT_ = filMat;
+    CODMAT_ = codMat;
+    TDialogoPesquisa::done(pResultado);
+}
+
+void TfrmAchaPro::FormShow() {
+    if (edProdutoInicia->isVisible() && edProdutoInicia->isEnabled())
+        edProdutoInicia->setFocus();
+    TdmDominio& dominio = dmDominio();
+    for (TMappedComboBox* c : {edMarcaFil, cb_filcla, edFilFor})
+        dominio.CarregaComboPadrao(*c, 31);
+    dominio.CarregaComboPadrao(*ComboDepto, 4);
+    TMappedComboBox* classes[] = {ComboClasse1, ComboClasse2, ComboClasse3, ComboClasse4};
+    for (int i = 0; i < 4; ++i)
+        dominio.CarregaComboPadrao(*classes[i], i);
+    dominio.CarregaComboPadrao(*cb_lpc, 79);
+    rbTodos->setChecked(true);
+    GridProdutos->IniAttributes().Enabled = true;
+    GridProdutos->IniAttributes().FileName = ObtemArquivoIni();
+    GridProdutos->IniAttributes().SectionName = "_frmAchaProGridProdutos" + servicos::ApelidoUsuario() + "False";
+    if (!dm.CFG.Active())
+        dm.CFG.Open();
+    QLabel* nomes[] = {DBTextClass1, DBTextClass2, DBTextClass3, DBTextClass4};
+    for (int i = 0; i < 4; ++i)
+        nomes[i]->setText(QString::fromStdString(NomeClasse(i)));
+    TDbDataSet& q = dm.qrUsoGeral;
+    q.Close();
+    q.SQL().SetText("SELECT INITCAP(LOWER(NOME_CLASSIFICACAO)) AS NOME_CLASSIFICACAO\nFROM KV_CFG");
+    q.Open();
+    if (!q.IsEmpty() && !Trim(q.FieldByName("NOME_CLASSIFICACAO").AsString()).empty())
+        ck_cla->setText(QString::fromStdString(q.FieldByName("NOME_CLASSIFICACAO").AsString()));
+    q.Close();
+    bt_MostraSaldo->setEnabled(false);
+}
+
+std::string TfrmAchaPro::NomeClasse(int pIndice) const {
+    TDataSet& cfg = dm.CFG;
+    if (!cfg.Active() || cfg.IsEmpty())
+        return {};
+    return Trim(cfg.FieldByName("CLASS" + std::to_string(pIndice + 1)).AsString());
+}
+
+void TfrmAchaPro::FormClose() {
+    if (GridProdutos->IniAttributes().Enabled && !GridProdutos->IniAttributes().SectionName.empty() &&
+        dm.qrDin_Produto.Active())
+        GridProdutos->SaveToIniFile();
+    for (TDataSet* q :
+         {static_cast<TDataSet*>(&dm.CFG), static_cast<TDataSet*>(&dm.Marca), static_cast<TDataSet*>(&dm.Fornecedor),
+          static_cast<TDataSet*>(&dm.qr_SaldoEstoque), static_cast<TDataSet*>(&dm.qrDin_Produto)})
+        q->Close();
+    GridProdutos->setEnabled(false);
+    pn_Saldo->hide();
+    bt_MostraSaldo->setChecked(false);
+}
+
+bool TfrmAchaPro::VerificaCriterios(bool pReferencia) {
+    auto aviso = [this](const std::string& pMensagem, QWidget* pPagina, QWidget* pFoco) {
+        ExibeMensagem(pMensagem, "Aviso", 1);
+        Fichario->setCurrentWidget(pPagina);
+        if (pFoco->isEnabled())
+            pFoco->setFocus();
+        return false;
+    };
+    // 2.
+    if (!pReferencia) {
+        if (ckREFBAS->isChecked() && Aparado(edREFBAS).empty())
+            return aviso("Entre com o código da referência básica do Produto.", pgGeral, edREFBAS);
+        if (CheckBoxMarca->isChecked() && (edMarcaFil->Value().empty() || Aparado(ComboDlgMarca).empty()))
+            return aviso("Entre com o produtor.", pgOutros,
+                         edMarcaFil->Value().empty() ? static_cast<QWidget*>(edMarcaFil) : ComboDlgMarca);
+        if (ck_cla->isChecked() && (cb_filcla->Value().empty() || Aparado(cb_seqcla).empty()))
+            return aviso("Entre com a classe.", pgOutros,
+                         cb_filcla->Value().empty() ? static_cast<QWidget*>(cb_filcla) : cb_seqcla);
+        if (ck_lpc->isChecked() && cb_lpc->Value().empty())
+            return aviso("Entre com o produto controlado.", pgOutros, cb_lpc);
+        if (CheckBoxDepto->isChecked() && ComboDepto->Value().empty())
+            return aviso("Entre com o departamento.", pgOutros, ComboDepto);
+        QCheckBox* caixas[] = {CheckBoxClasse1, CheckBoxClasse2, CheckBoxClasse3, CheckBoxClasse4};
+        TMappedComboBox* listas[] = {ComboClasse1, ComboClasse2, ComboClasse3, ComboClasse4};
+        for (int i = 0; i < 4; ++i)
+            if (caixas[i]->isChecked() && listas[i]->Value().empty()) {
+                const std::string nome = NomeClasse(i);
+                return aviso("Entre com a classe " + (nome.empty() ? std::to_string(i + 1) : nome) + ".", pgOutros,
+                             listas[i]);
+            }
+    }
+    // 3.
+    if (CheckBoxRef->isChecked() && Aparado(edReferencia).empty())
+        return aviso("Entre com a referência de grade.", pgGrade, edReferencia);
+    if (ckREFEAN->isChecked() && Aparado(edREFEAN).empty())
+        return aviso("Entre com a referência de venda.", pgGrade, edREFEAN);
+    if (pReferencia)
+        return true;
+    // 4.
+    if (ckFornecedor->isChecked() && (edFilFor->Value().empty() || Aparado(edCodFor).empty()))
+        return aviso("Entre com o fornecedor.", pgGrade, edFilFor);
+    // 5.
+    if (!ckREFBAS->isChecked()) {
+        bool algum = CheckBoxMarca->isChecked() || ck_cla->isChecked() || ck_lpc->isChecked() ||
+                     CheckBoxDepto->isChecked() || CheckBoxClasse1->isChecked() || CheckBoxClasse2->isChecked() ||
+                     CheckBoxClasse3->isChecked() || CheckBoxClasse4->isChecked() || CheckBoxRef->isChecked() ||
+                     ckREFEAN->isChecked() || ckFornecedor->isChecked();
+        for (QLineEdit* e : {edProdutoInicia, edProdutoCom, ed_EspIni, ed_EspCon, edMarIni, edMarCon, edFonetica,
+                             edDivisao, edSubdivisao})
+            algum = algum || !Aparado(e).empty();
+        if (!algum) {
+            ExibeMensagem("Preencha pelo menos uma das condições ao lado antes de iniciar a pesquisa.", "Aviso", 1);
+            return false;
+        }
+    }
+    // 6.
+    const bool semContem = Aparado(edProdutoCom).empty() && Aparado(ed_EspCon).empty() && Aparado(edMarCon).empty();
+    const bool iniciosLongos =
+        Length(Aparado(edProdutoInicia)) >= 3 && Length(Aparado(ed_EspIni)) >= 3 && Length(Aparado(edMarIni)) >= 3;
+    if (!(semContem && iniciosLongos && Aparado(edFonetica).empty()) &&
+        ExibeMensagem("Esta pesquisa fará uma busca demorada. Confirma mesmo assim?", "Pesquisa de produto", 3) !=
+            mrYes)
+        return false;
+    return true;
+}
+
+TCriteriosProduto TfrmAchaPro::LeCriterios(bool r) const {
+    TCriteriosProduto c;
+    c.ReferenciaGrade = CheckBoxRef->isChecked() && !Aparado(edReferencia).empty();
+    c.Referencia = Aparado(edReferencia);
+    c.ReferenciaVenda = ckREFEAN->isChecked() && !Aparado(edREFEAN).empty();
+    c.RefEan = Aparado(edREFEAN);
+    c.Situacao = rbAtivos->isChecked() ? 1 : rbDesativados->isChecked() ? 2 : 0;
+    c.EstoquePositivo = Ck_estPos->isChecked();
+    if (r)
+        return c;
+    c.ReferenciaBasica = ckREFBAS->isChecked();
+    c.RefBas = Aparado(edREFBAS);
+    c.NomeInicia = Aparado(edProdutoInicia);
+    c.NomeContem = Aparado(edProdutoCom);
+    c.EspInicia = Aparado(ed_EspIni);
+    c.EspContem = Aparado(ed_EspCon);
+    c.MarcaInicia = Aparado(edMarIni);
+    c.MarcaContem = Aparado(edMarCon);
+    c.Produtor = CheckBoxMarca->isChecked() && !edMarcaFil->Value().empty() && !Aparado(ComboDlgMarca).empty();
+    c.FilMar = edMarcaFil->Value();
+    c.CodMar = Texto(ComboDlgMarca);
+    c.Classificacao = ck_cla->isChecked() && !cb_filcla->Value().empty() && !Aparado(cb_seqcla).empty();
+    c.FilCla = cb_filcla->Value();
+    c.SeqCla = Texto(cb_seqcla);
+    if (CheckBoxDepto->isChecked())
+        c.Depart = ComboDepto->Value();
+    const QCheckBox* caixas[] = {CheckBoxClasse1, CheckBoxClasse2, CheckBoxClasse3, CheckBoxClasse4};
+    const TMappedComboBox* listas[] = {ComboClasse1, ComboClasse2, ComboClasse3, ComboClasse4};
+    for (int i = 0; i < 4; ++i)
+        if (caixas[i]->isChecked())
+            c.Classes[i] = listas[i]->Value();
+    c.Controlado = ck_lpc->isChecked() && !cb_lpc->Value().empty();
+    c.CodLpc = cb_lpc->Value();
+    c.Palavras = Aparado(edFonetica);
+    c.IgnoraGrafia = ckGrafia->isChecked();
+    c.Divisao = Aparado(edDivisao);
+    c.Subdivisao = Aparado(edSubdivisao);
+    c.Fornecedor = ckFornecedor->isChecked() && !edFilFor->Value().empty() && !Aparado(edCodFor).empty();
+    c.FilFor = edFilFor->Value();
+    c.CodFor = Texto(edCodFor);
+    return c;
+}
+
+void TfrmAchaPro::btPesquisarClick() {
+    // 1.
+    if (QWidget* f = focusWidget())
+        f->clearFocus();
+    const bool referencia = CheckBoxRef->isChecked() || ckREFEAN->isChecked();
+    // 2. to 6.
+    if (!VerificaCriterios(referencia))
+        return;
+    // 7. and 8.
+    TContextoProduto x;
+    x.ExcluiTipo1 = excluiTipo1_;
+    x.SomenteTipo1 = somenteTipo1_;
+    x.FilialLogin = Sessao().FilialAtual;
+    x.Oracle = vendalo::GetTipoBancoSQL() == vendalo::tbOracle;
+    TDbDataSet& q = dm.qrDin_Produto;
+    q.Close();
+    MontaPesquisaProduto(q, LeCriterios(referencia), x);
+    GridProdutos->setEnabled(false);
+    q.Open();
+    FILMAT_.clear();
+    CODMAT_.clear();
+    q.FieldByName("VIRTUAL").SetVisible(false);
+    GridProdutos->SetReadOnly(true);
+    GridProdutos->ApplySelected();
+    // 9.
+    if (q.IsEmpty()) {
+        q.Close();
+        ExibeMensagem("Nenhum produto satisfaz a condição.", "Aviso", 1);
+        return;
+    }
+    GridProdutos->setEnabled(true);
+    GridProdutos->IniAttributes().Enabled = true;
+    GridProdutos->IniAttributes().FileName = ObtemArquivoIni();
+    GridProdutos->IniAttributes().SectionName = "_frmAchaProGridProdutos" + ObtemUsuarioLayout(dm.qrUsoGeral) + "False";
+    GridProdutos->LoadFromIniFile();
+    GridProdutos->View()->setFocus();
+    bt_MostraSaldo->setEnabled(true);
+    GridProdutosChanged();
+}
+
+void TfrmAchaPro::GridProdutosChanged() {
+    TDataSet& q = dm.qrDin_Produto;
+    const bool linhas = q.Active() && !q.IsEmpty();
+    FILMAT_ = linhas ? q.FieldByName("FILMAT").AsString() : std::string();
+    CODMAT_ = linhas ? q.FieldByName("CODMAT").AsString() : std::string();
+    AtualizaSaldo();
+}
+
+void TfrmAchaPro::AtualizaSaldo() {
+    if (!bt_MostraSaldo->isChecked())
+        return;
+    gd_Saldo->setEnabled(true);
+    TDbDataSet& q = dm.qrUsoGeral;
+    q.Close();
+    q.SQL().SetText("SELECT REFPRO FROM KV_GRA WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT ORDER BY CODCOR, CODTAM");
+    q.ParamByName("FILMAT").SetAsString(FILMAT_);
+    q.ParamByName("CODMAT").SetAsString(CODMAT_);
+    q.Open();
+    const std::string referencia = q.IsEmpty() ? std::string() : q.FieldByName("REFPRO").AsString();
+    q.Close();
+    CarregaSaldoSubestoques(dmGeral().Db, dm.qr_SaldoEstoque, *gd_Saldo, referencia);
+}
+
+void TfrmAchaPro::bt_MostraSaldoClick() {
+    const bool mostra = !pn_Saldo->isVisibleTo(this);
+    pn_Saldo->setVisible(mostra);
+    bt_MostraSaldo->setChecked(mostra);
+    if (mostra)
+        AtualizaSaldo();
+}
+
+void TfrmAchaPro::btOKClick() {
+    if (QWidget* f = focusWidget())
+        f->clearFocus();
+    if (!Trim(FILMAT_ + CODMAT_).empty())
+        done(QDialog::Accepted);
+    else
+        ExibeMensagem("Nenhum produto foi selecionado.", "Aviso", 1);
+}
+
+void RegistraJanelaAchaPro() {
+    RegistraModuloAchaPro();
+    if (!FormularioRegistrado("TfrmAchaPro"))
+        RegistraJanela<TfrmAchaPro>("TfrmAchaPro");
+}
+
+TfrmAchaPro& frmAchaPro() {
+    RegistraJanelaAchaPro();
+    return static_cast<TJanelaAplicacao<TfrmAchaPro>&>(CriaFormulario("TfrmAchaPro")).Formulario();
 }

@@ -7,8 +7,11 @@
 #include "sales/products/KVFLCCLA.h"
 #include "sales/products/KVDPLAPR.h"
 #include "sales/products/KVFDIGAT.h"
+#include "sales/products/KVFHISMOV.h"
 #include "sales/products/KVFLCGRA.h"
+#include "sales/products/KVFLCPRO.h"
 #include "sales/products/KVFLCPROFON.h"
+#include "sales/products/KVFSLGRA.h"
 #include "sales/products/KVFLCREF.h"
 #include "sales/products/KVFLCTIN.h"
 
@@ -24,4 +27,7 @@ void RegistraPesquisasProdutos() {
     RegistraModuloImpressaoOrdemTingimento();
     RegistraModuloPlanoseProduto();
     RegistraJanelaAchaGra();
+    RegistraJanelaAchaPro();
+    RegistraJanelaSaldoGrade();
+    RegistraJanelaHisMov();
 }

@@ -382,3 +382,31 @@ TEST_F(Grid, FixedColumnsStayInPlaceAndNeverTakeTheCurrentCell) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Grid, AGroupTitleTakesABandAboveTheTitlesOfItsColumns) {
+    TDbGrid plano, agrupado;
+    plano.Selected().Add("CODIGO\t6\tCód.\tT");
+    plano.Selected().Add("VALOR\t12\tValor\tF");
+    plano.SetDataSet(&ds);
+    agrupado.Selected().Add("CODIGO\t6\tCód.\tT");
+    agrupado.Selected().Add("NOME\t30\tNome\tF\tTotais");
+    agrupado.Selected().Add("VALOR\t12\tValor\tF\tTotais");
+    agrupado.SetDataSet(&ds);
+    plano.resize(400, 200);
+    agrupado.resize(400, 200);
+    plano.show();
+    agrupado.show();
+    QHeaderView* h = agrupado.View()->horizontalHeader();
+    EXPECT_GT(h->height(), plano.View()->horizontalHeader()->height() + agrupado.fontMetrics().height() / 2);
+    // the band holds the group's title once, over both columns: its middle is painted the same on both sides of the
+    // columns' border
+    const QImage imagem = h->grab().toImage();
+    const int borda = h->sectionViewportPosition(2);
+    const int y = agrupado.fontMetrics().height() / 2 + 3;
+    EXPECT_EQ(imagem.pixelColor(borda - 2, y), imagem.pixelColor(borda + 2, y));
+    EXPECT_NE(imagem.pixelColor(h->sectionViewportPosition(0) + 2, y), QColor(Qt::gray));
+}
+
+} // namespace

@@ -357,7 +357,7 @@ TTextos Titulos(TDbGrid& g) {
 
 TEST_F(EstoquePedix, TheBalancePanelSumsEveryCellOfTheProductPerActiveBranch) {
     TdmAchaPro& achaPro = dmAchaPro();
-    TDbDataSet& q = achaPro.qr_Saldo;
+    TDbDataSet& q = achaPro.qr_SaldoPedix;
     Item(1, 1, {{"CODCOR", T("AZ")}, {"REFPRO", T("ESM-AZ")}});
     tela->pnSaldo->show();
     tela->SaldoEstoque();
@@ -392,7 +392,7 @@ TEST_F(EstoquePedix, TheBalancePanelSumsEveryCellOfTheProductPerActiveBranch) {
 
 TEST_F(EstoquePedix, OnOracleABranchNameWithADoubleQuoteIsRefusedByName) {
     vendalo::SetTipoBancoSQL(vendalo::tbOracle);
-    TDbDataSet& q = dmAchaPro().qr_Saldo;
+    TDbDataSet& q = dmAchaPro().qr_SaldoPedix;
     try {
         tela->CalcEstoque(q, *tela->gd_Saldo, "ESM-AZ");
         FAIL() << "accepted";

@@ -1,0 +1,151 @@
+// The movement list of one grade cell over 10 000 movements with its running balance, against its floor: the same
+// movement statement and the opening balance's statement with their values through raw libpq PQexecParams, every
+// row read, in the same run.
+// Server: a fresh database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`;
+// KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (1.5).
+#include "platform/db/TDbConnection.h"
+#include "platform/testsupport/PgTestConnection.h"
+#include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/RatioReporter.h"
+#include "platform/testsupport/RawQueryFloor.h"
+#include "sales/foundation/KVDDB.h"
+#include "sales/foundation/KVUDialetoBanco.h"
+#include "sales/products/KVDHISMOV.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+TDbConnection* gConn = nullptr;
+
+TFiltroHisMov Filtro() {
+    TFiltroHisMov f;
+    f.FILMAT = "001";
+    f.CODMAT = "000901";
+    f.CODCOR = "01";
+    f.CODTAM = "01";
+    f.CODFIL = "001";
+    f.Fim = TDateTime(std::floor(Now().Val));
+    f.Inicio = TDateTime(f.Fim.Val - 60);
+    return f;
+}
+
+// The text with each :NAME (outside quotes) as $n, and the bound values of the query in that order.
+struct TPosicional {
+    std::string Sql;
+    std::vector<std::string> Valores;
+    std::vector<bool> Nulos;
+};
+
+TPosicional Posicional(TDbDataSet& q) {
+    TPosicional p;
+    std::map<std::string, int> numeros;
+    const std::string texto = q.SQL().Text();
+    bool aspas = false;
+    for (size_t i = 0; i < texto.size(); ++i) {
+        const char ch = texto[i];
+        if (ch == '\'')
+            aspas = !aspas;
+        if (aspas || ch != ':' || i + 1 >= texto.size() || !(std::isalpha(static_cast<unsigned char>(texto[i + 1])))) {
+            p.Sql += ch;
+            continue;
+        }
+        size_t fim = i + 1;
+        while (fim < texto.size() && (std::isalnum(static_cast<unsigned char>(texto[fim])) || texto[fim] == '_'))
+            ++fim;
+        const std::string nome = texto.substr(i + 1, fim - i - 1);
+        auto [it, novo] = numeros.emplace(nome, static_cast<int>(numeros.size()) + 1);
+        if (novo) {
+            const TDbParam& par = q.ParamByName(nome);
+            p.Valores.push_back(par.IsNull() ? std::string() : par.AsString());
+            p.Nulos.push_back(par.IsNull());
+        }
+        p.Sql += "$" + std::to_string(it->second);
+        i = fim - 1;
+    }
+    return p;
+}
+
+TPosicional gMovimentos, gSaldo;
+
+void Run(benchmark::State& state) {
+    TDmHisMov dm(gConn);
+    const TFiltroHisMov f = Filtro();
+    for (auto _ : state) {
+        dm.AbreMovimentos(f);
+        dm.CalculaSaldos(f);
+        state.counters["linhas"] = dm.qrDin_Estoque.RecordCount();
+        dm.qrDin_Estoque.Close();
+        dm.TRMOV.Close();
+    }
+}
+
+void Floor(benchmark::State& state) {
+    PGconn* c = gConn->Handle();
+    auto valores = [](const TPosicional& p) {
+        std::vector<const char*> v;
+        for (size_t i = 0; i < p.Valores.size(); ++i)
+            v.push_back(p.Nulos[i] ? nullptr : p.Valores[i].c_str());
+        return v;
+    };
+    const std::vector<const char*> movimentos = valores(gMovimentos), saldo = valores(gSaldo);
+    for (auto _ : state) {
+        korvel::test::RunRawQuery(c, gMovimentos.Sql, movimentos);
+        korvel::test::RunRawQuery(c, gSaldo.Sql, saldo);
+    }
+}
+
+} // namespace
+
+BENCHMARK(Floor)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(Run)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    korvel::test::PgTestDatabase scratch;
+    TDbConnection& conn = dmGeral().Db;
+    conn.SetProviderName("PostgreSQL");
+    korvel::test::OpenTestConnection(conn, scratch);
+    gConn = &conn;
+    vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
+    conn.ExecSQL("INSERT INTO td_fil (codfil, nomfil, filati) VALUES ('001', 'Loja 1', 'T') ON CONFLICT DO NOTHING");
+    conn.ExecSQL(
+        "INSERT INTO kv_pro (filmat, codmat, desmat, tippro, signat) VALUES ('001', '000901', 'Produto', 0, 1)");
+    conn.ExecSQL(
+        "INSERT INTO kv_gra (filmat, codmat, codcor, codtam, refpro) VALUES ('001', '000901', '01', '01', 'B1')");
+    // 10 000 sold items over the last 60 days, one cancelled in ten, and the movement rows of the balance
+    conn.ExecSQL("INSERT INTO kv_ven (codfil, sequen, codser, numnot, dathor)"
+                 " SELECT '001', 'B' || lpad(v::text, 9, '0'), 'NF', v::text,"
+                 " trunc(agora()) - 60 + (v * 0.006) * interval '1 day' FROM generate_series(1, 10000) v");
+    conn.ExecSQL("INSERT INTO kv_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, sitmov,"
+                 " lanest) SELECT '001', 'B' || lpad(v::text, 9, '0'), 1, '001', '000901', '01', '01', 1, 10,"
+                 " CASE WHEN v % 10 = 0 THEN 'C' ELSE 'N' END, 'S' FROM generate_series(1, 10000) v");
+    conn.ExecSQL("INSERT INTO tr_mov (codfil, filmat, codmat, codcor, codtam, codmul, datmov, salant, qtdven, qtdcom)"
+                 " SELECT '001', '001', '000901', '01', '01', 0, trunc(agora()) - 100 + d, 0, 0, 50"
+                 " FROM generate_series(1, 100) d");
+    conn.ExecSQL("ANALYZE");
+
+    TDmHisMov dm(gConn);
+    const TFiltroHisMov f = Filtro();
+    dm.AbreMovimentos(f);
+    gMovimentos = Posicional(dm.qrDin_Estoque);
+    dm.qrDin_Estoque.First();
+    dm.SaldoAnterior(f, dm.qrDin_Estoque.FieldByName("DATMOV").AsDateTime());
+    gSaldo = Posicional(dm.TRMOV);
+    dm.qrDin_Estoque.Close();
+    dm.TRMOV.Close();
+
+    korvel::test::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (const double r = reporter.Ratio("Run", "Floor"); r >= 0)
+        std::printf("Stock movements with running balance %.3f x floor (limit 1.50) %s\n", r, r <= 1.5 ? "ok" : "OVER");
+    benchmark::Shutdown();
+    return 0;
+}
