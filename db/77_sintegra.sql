@@ -67,6 +67,7 @@ CREATE TABLE kv_end (
     cod_ck   INTEGER,
     codext   VARCHAR(20),
     nomrec   VARCHAR(60),               -- receiver's name
+    nomcid   VARCHAR(60),               -- city name
     CONSTRAINT pk_end PRIMARY KEY (filcli, codcli, filend, numend),
     CONSTRAINT fk_end_cli FOREIGN KEY (filcli, codcli) REFERENCES kv_cli (filcli, codcli)
 );

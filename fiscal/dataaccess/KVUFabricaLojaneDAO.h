@@ -21,6 +21,7 @@
 class TConfiguracoesLoadQueryDAO;
 class TCupomFiscalSaveDAO;
 class TDeclaracaoImportacaoDAO;
+class TDocEmitidoDAO;
 class TDocEmitidoSaveDAO;
 class TFechaCaixaSaveDAO;
 class TFinanceiroSaveDAO;
@@ -87,4 +88,7 @@ public:
     static std::unique_ptr<TDeclaracaoImportacaoDAO> GetDeclaracaoImportacaoDAO(TConexaoLojaneBancoDAO* pDB);
     static std::unique_ptr<TFreteDAO> GetFreteDAO(TConexaoLojaneBancoDAO* pDB);
     static std::unique_ptr<TRecebimentoDAO> NewRecebimentoDAO(TConexaoLojaneBancoDAO* pDB);
+    // The issued-document reader with the connection's controller, its import-declaration store and its
+    // instalment reader.
+    static std::unique_ptr<TDocEmitidoDAO> NewDocEmitido(TConexaoLojaneBancoDAO* pDB);
 };

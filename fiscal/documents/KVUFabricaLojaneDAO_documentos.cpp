@@ -4,6 +4,7 @@
 #include "fiscal/documents/KVUConfiguracoesLoadDAO.h"
 #include "fiscal/documents/KVUCupomFiscalSaveDAO.h"
 #include "fiscal/documents/KVUDeclaracaoImportacaoDAO.h"
+#include "fiscal/documents/KVUDocEmitidoDAO.h"
 #include "fiscal/documents/KVUDocEmitidoSaveDAO.h"
 #include "fiscal/documents/KVUFechaCaixaSaveDAO.h"
 #include "fiscal/documents/KVUFinanceiroSaveDAO.h"
@@ -92,4 +93,11 @@ std::unique_ptr<TFreteDAO> TFabricaLojaneDAO::GetFreteDAO(TConexaoLojaneBancoDAO
 
 std::unique_ptr<TRecebimentoDAO> TFabricaLojaneDAO::NewRecebimentoDAO(TConexaoLojaneBancoDAO* pDB) {
     return LojaneDAODaConexao<TRecebimentoDAO>(pDB);
+}
+
+std::unique_ptr<TDocEmitidoDAO> TFabricaLojaneDAO::NewDocEmitido(TConexaoLojaneBancoDAO* pDB) {
+    auto dao = LojaneDAODaConexao<TDocEmitidoDAO>(pDB);
+    dao->SetDeclaracaoImportacaoDAO(GetDeclaracaoImportacaoDAO(pDB));
+    dao->SetRecebimentoDAO(NewRecebimentoDAO(pDB));
+    return dao;
 }
