@@ -418,11 +418,9 @@ TLojaneUtilDAO* TDocEmitidoDAO::Util() const {
     return GetLojaneUtilDAO(Controlador);
 }
 
-std::unique_ptr<TDocEmitido>
-TDocEmitidoDAO::CarregaDocumentoEmitido(const std::string& pCodfil, const std::string& pNumecf,
-                                        const std::string& pCodser, const std::string& pNumNot, int pCntro,
-                                        bool pDocumentoResumido, bool pCarregaRecebimentos, bool pCarregaItens,
-                                        bool pCarregaBonus) {
+std::unique_ptr<TDocEmitido> TDocEmitidoDAO::CarregaDocumentoEmitido(
+    const std::string& pCodfil, const std::string& pNumecf, const std::string& pCodser, const std::string& pNumNot,
+    int pCntro, bool pDocumentoResumido, bool pCarregaRecebimentos, bool pCarregaItens, bool pCarregaBonus) {
     // Steps 1 to 3.
     FDocumentoResumido = pDocumentoResumido;
     FCarregaRecebimentos = pCarregaRecebimentos;
@@ -453,9 +451,8 @@ TDocEmitidoDAO::CarregaDocumentoEmitido(const std::string& pCodfil, const std::s
 
 std::unique_ptr<TDocEmitido> TDocEmitidoDAO::CarregaDocumentoEmitido(const std::string& pCodfil,
                                                                      const std::string& pSequen,
-                                                                     bool pDocumentoResumido,
-                                                                     bool pCarregaRecebimentos, bool pCarregaItens,
-                                                                     bool pCarregaBonus) {
+                                                                     bool pDocumentoResumido, bool pCarregaRecebimentos,
+                                                                     bool pCarregaItens, bool pCarregaBonus) {
     FDocumentoResumido = pDocumentoResumido;
     FCarregaRecebimentos = pCarregaRecebimentos;
     FCarregaItens = pCarregaItens;
@@ -511,8 +508,7 @@ std::unique_ptr<TKorvelList<TDocEmitido>> TDocEmitidoDAO::ConsultaInterna(const 
             d.EnderecoDeCobranca->CodFil = c.Texto("FILCOB");
             d.EnderecoDeCobranca->NumEnd = c.Inteiro("ENDCOB");
             d.AssumeEnderecoDeEntrega(NovoEndereco(c, "FILENT", "ENDENT", "EENT_", "MENT_CODIBG", "PENT_DESPAI"));
-            d.AssumeEnderecoDeFaturamento(
-                NovoEndereco(c, "FILFAT", "ENDFAT", "EFAT_", "MFAT_CODIBG", "PFAT_DESPAI"));
+            d.AssumeEnderecoDeFaturamento(NovoEndereco(c, "FILFAT", "ENDFAT", "EFAT_", "MFAT_CODIBG", "PFAT_DESPAI"));
             d.AssumeDestinatario(NovoDestinatario(*d.Participante, *d.EnderecoDeFaturamento));
             LeVinculos(d, c, util);
             if (FCarregaRecebimentos)

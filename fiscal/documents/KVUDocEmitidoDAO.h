@@ -41,9 +41,8 @@ public:
     // One document by its fiscal number; the restart counter counts only when pCntro is 0 or more.
     std::unique_ptr<TDocEmitido> CarregaDocumentoEmitido(const std::string& pCodfil, const std::string& pNumecf,
                                                          const std::string& pCodser, const std::string& pNumNot,
-                                                         int pCntro, bool pDocumentoResumido,
-                                                         bool pCarregaRecebimentos, bool pCarregaItens,
-                                                         bool pCarregaBonus);
+                                                         int pCntro, bool pDocumentoResumido, bool pCarregaRecebimentos,
+                                                         bool pCarregaItens, bool pCarregaBonus);
 
     // Electronic documents of the listed branches changed in the window whose authority status is none, not sent
     // or cancelled; summaries without items.
@@ -52,15 +51,16 @@ public:
     // NFC-e and NF-e cancelled in the back office within the state's deadline, not yet at the authority.
     std::unique_ptr<TKorvelList<TChaveDocEmitido>> CarregaDocumentosCancelamento(const std::string& pCodFil);
     // Transfers between two branches in the days given whose ICMS credit was not taken; returns count negative.
-    std::unique_ptr<TKorvelList<TChaveDocEmitidoCreditoICMS>>
-    CarregaDocumentosCreditoICMS(const std::string& pFilOri, const std::string& FilDes, TDateTime pDataInicial,
-                                 TDateTime pDataFinal);
+    std::unique_ptr<TKorvelList<TChaveDocEmitidoCreditoICMS>> CarregaDocumentosCreditoICMS(const std::string& pFilOri,
+                                                                                           const std::string& FilDes,
+                                                                                           TDateTime pDataInicial,
+                                                                                           TDateTime pDataFinal);
     // Cancelled documents never authorised, more than two days old; summaries with items and bonus.
     std::unique_ptr<TKorvelList<TDocEmitido>> CarregaDocumentosInutilizacao(const std::string& pCodfil,
                                                                             TEnumMensageriaDfe pMensageriaDfe);
     // Service documents to send as NFS-e, sent and awaiting the answer, cancelled and not yet cancelled.
-    std::unique_ptr<TKorvelList<TChaveDocEmitido>> ListaDocsParaNFSe(const std::string& pCodfil,
-                                                                     TDateTime pDataInicial, TDateTime pDataFinal);
+    std::unique_ptr<TKorvelList<TChaveDocEmitido>> ListaDocsParaNFSe(const std::string& pCodfil, TDateTime pDataInicial,
+                                                                     TDateTime pDataFinal);
     std::unique_ptr<TKorvelList<TChaveDocEmitido>> ListaDocsParaRetornoNFSe(const std::string& pCodfil);
     std::unique_ptr<TKorvelList<TChaveDocEmitido>> ListaDocsParaCancelamentoNFSe(const std::string& pCodfil);
 

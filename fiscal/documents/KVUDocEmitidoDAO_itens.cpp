@@ -414,8 +414,8 @@ TDocEmitidoDAO::ConsultaInternaItens(const std::string& pCodfil, const std::stri
         Le(i, c, kVinculos);
         // Step 15.
         if (!c.Nulo("FILOIP") && !c.Nulo("SEQOIP") && !c.Nulo("NUMADI") && !c.Nulo("SEQMER"))
-            i.MercadoriaDI = DeclaracaoImportacaoDAO()->carregaMercadorias(
-                c.Texto("FILOIP"), c.Texto("SEQOIP"), c.Inteiro("NUMADI"), c.Inteiro("SEQMER"));
+            i.MercadoriaDI = DeclaracaoImportacaoDAO()->carregaMercadorias(c.Texto("FILOIP"), c.Texto("SEQOIP"),
+                                                                           c.Inteiro("NUMADI"), c.Inteiro("SEQMER"));
         lista->Add(std::move(item));
     }
     return lista;

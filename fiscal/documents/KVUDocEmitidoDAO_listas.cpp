@@ -83,7 +83,8 @@ TDocEmitidoDAO::CarregaDocumentosAtualizaStatus(const TStringList& pListaCnpj, T
     return lista;
 }
 
-std::unique_ptr<TKorvelList<TChaveDocEmitido>> TDocEmitidoDAO::CarregaDocumentosCancelamento(const std::string& pCodFil) {
+std::unique_ptr<TKorvelList<TChaveDocEmitido>>
+TDocEmitidoDAO::CarregaDocumentosCancelamento(const std::string& pCodFil) {
     // Steps 1 and 2: the server's clock.
     TLojaneUtilDAO& util = *Util();
     const TDateTime agora = util.GetAgora();
@@ -148,8 +149,8 @@ TDocEmitidoDAO::CarregaDocumentosCreditoICMS(const std::string& pFilOri, const s
     return lista;
 }
 
-std::unique_ptr<TKorvelList<TDocEmitido>> TDocEmitidoDAO::CarregaDocumentosInutilizacao(const std::string& pCodfil,
-                                                                                        TEnumMensageriaDfe pMensageriaDfe) {
+std::unique_ptr<TKorvelList<TDocEmitido>>
+TDocEmitidoDAO::CarregaDocumentosInutilizacao(const std::string& pCodfil, TEnumMensageriaDfe pMensageriaDfe) {
     auto q = AbreConsultaLojane(FDB, [&](TSqlAdd& sql) {
         sql.Add("SELECT VEN.CODFIL, VEN.SEQUEN, VEN.NUMECF, VEN.CODSER, VEN.NUMNOT FROM KV_VEN VEN");
         sql.Add("WHERE VEN.CODFIL = :CODFIL AND VEN.FLGEST = 'C' AND VEN.CODSER <> 'CF'");
@@ -160,8 +161,8 @@ std::unique_ptr<TKorvelList<TDocEmitido>> TDocEmitidoDAO::CarregaDocumentosInuti
     });
     auto lista = std::make_unique<TKorvelList<TDocEmitido>>();
     for (; !q->Eof(); q->Next())
-        if (auto doc = CarregaDocumentoEmitido(q->FieldByName("CODFIL").AsString(),
-                                               q->FieldByName("SEQUEN").AsString(), true, false, true, true))
+        if (auto doc = CarregaDocumentoEmitido(q->FieldByName("CODFIL").AsString(), q->FieldByName("SEQUEN").AsString(),
+                                               true, false, true, true))
             lista->Add(std::move(doc));
     return lista;
 }

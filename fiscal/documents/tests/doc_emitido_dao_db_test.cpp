@@ -407,8 +407,10 @@ INSERT INTO td_ser (codser, desser, modnot, envnfs) VALUES ('S', 'Servicos', 'SE
                const std::string& pFilCli = "001") {
         d.Exec("INSERT INTO kv_ven (codfil, sequen, filcli, codcli, filpgt, codpgt, codctr, filven, codven, numecf, "
                "numnot" +
-               pColunas + ") VALUES ('" + pFilial + "', '" + pSequen + "', '" + pFilCli + "', '    42', '001', '000001', 3, '001', "
-               "'000002', '" + pEcf + "', '" + pSequen + "'" + pValores + ")");
+               pColunas + ") VALUES ('" + pFilial + "', '" + pSequen + "', '" + pFilCli +
+               "', '    42', '001', '000001', 3, '001', "
+               "'000002', '" +
+               pEcf + "', '" + pSequen + "'" + pValores + ")");
     }
     template <class L> std::set<std::string> Chaves(const L& pLista) {
         std::set<std::string> r;
@@ -471,8 +473,8 @@ TEST_F(DocEmitidoListas, IcmsCreditOfTransfersAndReturnsBetweenTwoBranches) {
     std::map<std::string, std::string> creditos;
     for (const auto& k : *lista)
         creditos[k->Filial + "/" + k->Sequen] = N(k->ValorCreditoICMS);
-    EXPECT_EQ(creditos, (std::map<std::string, std::string>{
-                            {"001/30", "7.0000"}, {"002/31", "-3.0000"}, {"001/34", "4.0000"}}));
+    EXPECT_EQ(creditos,
+              (std::map<std::string, std::string>{{"001/30", "7.0000"}, {"002/31", "-3.0000"}, {"001/34", "4.0000"}}));
 }
 
 TEST_F(DocEmitidoListas, VoidingTakesCancelledDocumentsOlderThanTwoDays) {
