@@ -400,7 +400,3 @@ void TServicoDevolucao::ValidaItens(const TDocEmitido& pVenda, const TDevolucao&
                           " - CENQ: " + vendido.CodEnqIPI + " - Faixa válida: " + faixa + ")\\n" + preencha + "\\n\\n";
     }
 }
-
-void TServicoDevolucao::CriaNotasDevolucao() {
-    Pendente("CriaNotasDevolucao");
-}

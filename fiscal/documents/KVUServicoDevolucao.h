@@ -45,7 +45,8 @@ public:
 
 // Turns returns of issued sales into return notes and what the back office records of them. One object per
 // request: set the inputs, call Devolve once, read Out_RetornoDevolucao. The returns stay their owner's (those
-// of linked shipments are the service's); the source sales it loads live as long as the service.
+// of linked shipments are the service's); the source sales it loads and the notes it builds live as long as the
+// service.
 class TServicoDevolucao {
 public:
     // pDB: the caller's back-office connection, whose transaction is the caller's; null: the service opens its
@@ -91,7 +92,25 @@ public:
     TDevolucaoDom* MotivoDevolucao() const { return FMotivoDevolucao.get(); }
 
 private:
+    struct TNotaEmConstrucao;
+
     TLojaneUtilDAO* Util() const;
+    // v × returned ÷ sold, to 2 decimals.
+    Currency TrataRateio(Currency pValor) const;
+    void MontaCabecalho(TNotaEmConstrucao& n);
+    void MontaParticipante(TNotaEmConstrucao& n);
+    void MontaItem(TNotaEmConstrucao& n, const TDevolucaoItem& pDevolvido, int pNumero);
+    void MontaPisCofins(TDocEmitidoItem& i, const TDocEmitidoItem& s, bool pEstorno, std::string TDocEmitidoItem::*pCST,
+                        TValor2 TDocEmitidoItem::*pBase, TValor2 TDocEmitidoItem::*pValor,
+                        Currency TDocEmitidoItem::*pAliquota) const;
+    void MontaImpostosItem(TNotaEmConstrucao& n, TDocEmitidoItem& i, const TDocEmitidoItem& s, int pNumero);
+    void MontaDemaisCampos(TNotaEmConstrucao& n, TDocEmitidoItem& i, const TDocEmitidoItem& s);
+    static void Referencia(TDocEmitido& pNota, const TDocEmitido& pVendido);
+    static void ZeraImpostosRegime(const TDocEmitido& pNota, TDocEmitidoItem& i);
+    void SomaTotaisItem(TNotaEmConstrucao& n, const TDocEmitidoItem& i);
+    void MontaBonus(TNotaEmConstrucao& n);
+    void MontaObservacao(TNotaEmConstrucao& n);
+    void CalculaImpostosNota(TNotaEmConstrucao& n);
     // The sale of the return's first item.
     static TDocEmitido* VendaOrigem(const TDevolucao& pDevolucao);
     void ValidaNaturezas(const TDocEmitido& pVenda, const TDevolucao& pDevolucao);
@@ -113,6 +132,14 @@ private:
     std::vector<std::unique_ptr<TDocEmitido>> FNotasOrigem;
     std::unique_ptr<TDevolucaoDom> FMotivoDevolucao;
     std::unique_ptr<TNatureza> FNatureza;
+    // The notes built, each also its return's NotaDevolucao.
+    std::vector<std::unique_ptr<TDocEmitido>> FNotasDevolucao;
+    // Of the return and item being built: the sign, the sold and returned base quantities, the note's totals.
+    int FFator = -1;
+    Currency FQtdOri;
+    Currency FQtdDev;
+    Currency FTotalDocumento;
+    Currency FTotalItens;
     TRetServicoDevolucao FRetDevolucao;
     bool FCommitInterno = false;
     std::string FChaveVendaConsumidor;
