@@ -6,6 +6,7 @@
 #include "fiscal/middleware/KVUFabricaMiddlewareDAO.h"
 #include "platform/testsupport/PgTestDatabase.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -238,6 +239,73 @@ TEST_F(ServicoDevolucao, ValidationOfPartnerNaturesAndItems) {
     EXPECT_EQ(Mensagem([&] { semReversa->ValidaDevolucao(); }),
               "Natureza reversa não definida para o CFOP: 3102 / 3102. \\nInforme em KVConfig > Venda > Natureza > "
               "Selecione a Natureza > Natureza Reversa. [CriaNotasDevolucao]");
+}
+
+} // namespace
+
+namespace {
+
+class NotasDevolucao : public ServicoDevolucao {
+protected:
+    void SetUp() override {
+        ServicoDevolucao::SetUp();
+        // The issuing branch in the normal regime, with its own partner.
+        d.Exec("UPDATE td_fil SET serdev = '1 ', regtri = 'N' WHERE codfil = '001'");
+        d.Exec("INSERT INTO kv_cli (filcli, codcli, nomcli) VALUES ('001', '     0', 'Loja Centro')");
+        d.Exec("INSERT INTO td_nat (codtab, natden, natfor, tipnat, tribut, movest, financ) VALUES (32, 1949, 2949, 'J', "
+               "'T', 'T', 'T')");
+        d.Exec("UPDATE td_nat SET tipnat = 'D' WHERE codtab = 31");
+    }
+    // The return built for pItens with pQuantidade each.
+    TDocEmitido& Nota(TDevolucao& pDevolucao,
+                      TEnumDevolucaoTipoOperacao pTipo = TEnumDevolucaoTipoOperacao::dtoDevolucao) {
+        pDevolucao.TipoOperacao = pTipo;
+        servico = Servico(pDevolucao, con.get());
+        servico->Inicializa();
+        servico->CarregaNotasOrigem(&pDevolucao);
+        servico->ValidaDevolucao();
+        servico->CriaNotasDevolucao();
+        EXPECT_NE(pDevolucao.NotaDevolucao, nullptr);
+        return *pDevolucao.NotaDevolucao;
+    }
+    std::unique_ptr<TServicoDevolucao> servico;
+};
+
+TEST_F(NotasDevolucao, ReturnedShareOfEveryValueWithTheSignOfTheKind) {
+    const struct {
+        TEnumDevolucaoTipoOperacao Tipo;
+        const char *Quantidade, *SemIPI, *BaseICMS, *ValorICMS;
+    } casos[] = {
+        {TEnumDevolucaoTipoOperacao::dtoDevolucao, "-1.0000", "-25.0000", "-25.0000", "-4.5000"},
+        {TEnumDevolucaoTipoOperacao::dtoEstorno, "1.0000", "25.0000", "25.0000", "4.5000"},
+    };
+    for (const auto& c : casos) {
+        auto dev = Devolucao(sequen, {1, 2});
+        TDocEmitido& nota = Nota(*dev, c.Tipo);
+        ASSERT_EQ(nota.Itens()->Count(), 2);
+        const TDocEmitidoItem& i = *(*nota.Itens())[0];
+        EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble(i.Quantidade)), c.Quantidade);
+        EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble(i.ValorTotalSemIPI)), c.SemIPI);
+        EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble(i.BaseICMS)), c.BaseICMS);
+        EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble(i.ValorICMS)), c.ValorICMS);
+        EXPECT_EQ(nota.Modelo, TEnumModeloDocumento::mdNFe);
+        EXPECT_EQ(nota.SerieInterna, "1 ");
+        EXPECT_EQ(nota.SerieFiscal, "1");
+        EXPECT_EQ(nota.Devolucao, c.Tipo != TEnumDevolucaoTipoOperacao::dtoEstorno);
+        // Two items of one NF-e reference it once.
+        ASSERT_EQ(nota.ListaDocumentoFiscalReferenciado.size(), 1u);
+        const auto* ref =
+            dynamic_cast<const TDocumentoFiscalReferenciadoNFe*>(nota.ListaDocumentoFiscalReferenciado[0].get());
+        ASSERT_NE(ref, nullptr);
+        EXPECT_EQ(ref->ChaveAcessoNfe, "35260311222333000181550010000004561000004567");
+        // The branch and the invoicing address are both in SP: the in-state codes.
+        EXPECT_EQ(i.Cfop, c.Tipo == TEnumDevolucaoTipoOperacao::dtoEstorno ? "1949" : "1201");
+        EXPECT_EQ(i.CST_IPI, "49");
+        EXPECT_EQ(i.OrigemItem, 1);
+        EXPECT_EQ(nota.Observacao.Texto().rfind("Nota Origem: 1     456 Data: 15/03/2026 Valor :", 0), 0u);
+        const std::string fim = " Mot :Defeito Vendedor : Bruno";
+        EXPECT_EQ(nota.Observacao.Texto().substr(nota.Observacao.Texto().size() - fim.size()), fim);
+    }
 }
 
 } // namespace
