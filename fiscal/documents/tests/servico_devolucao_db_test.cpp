@@ -252,8 +252,9 @@ protected:
         // The issuing branch in the normal regime, with its own partner.
         d.Exec("UPDATE td_fil SET serdev = '1 ', regtri = 'N' WHERE codfil = '001'");
         d.Exec("INSERT INTO kv_cli (filcli, codcli, nomcli) VALUES ('001', '     0', 'Loja Centro')");
-        d.Exec("INSERT INTO td_nat (codtab, natden, natfor, tipnat, tribut, movest, financ) VALUES (32, 1949, 2949, 'J', "
-               "'T', 'T', 'T')");
+        d.Exec(
+            "INSERT INTO td_nat (codtab, natden, natfor, tipnat, tribut, movest, financ) VALUES (32, 1949, 2949, 'J', "
+            "'T', 'T', 'T')");
         d.Exec("UPDATE td_nat SET tipnat = 'D' WHERE codtab = 31");
     }
     // The return built for pItens with pQuantidade each.
@@ -306,6 +307,46 @@ TEST_F(NotasDevolucao, ReturnedShareOfEveryValueWithTheSignOfTheKind) {
         const std::string fim = " Mot :Defeito Vendedor : Bruno";
         EXPECT_EQ(nota.Observacao.Texto().substr(nota.Observacao.Texto().size() - fim.size()), fim);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NotasDevolucao, PackagesPisMinimumCouponSeriesAndAnotherState) {
+    // Sold in packages: 2 packages of 12; one package back is half of every value.
+    d.Exec("UPDATE kv_ive SET qtdmov = 24, embqtd = 2, sitpis = '01', perpis = 1.65, baspis = 0.01, vlrpis = 0.01, "
+           "substt = 10 WHERE numite = 1");
+    {
+        auto dev = Devolucao(sequen, {1});
+        const TDocEmitidoItem& i = *(*Nota(*dev).Itens())[0];
+        EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble(i.Quantidade)), "-1.0000");
+        EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble(i.QuantidadeTributada)), "-12.0000");
+        EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble(i.ValorTotalSemIPI)), "-50.0000");
+        EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble(i.ValorST)), "-5.0000");
+        // A share below a cent on a positive rate is a cent.
+        EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble(i.BasePIS)), "0.0100");
+        EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble(i.ValorPIS)), "0.0100");
+        EXPECT_EQ(i.CST_PIS, "50");
+    }
+    d.Exec("UPDATE kv_ive SET perpis = 0 WHERE numite = 1");
+    d.Exec("UPDATE kv_ven SET codser = 'CF' WHERE sequen = '" + sequen + "'");
+    {
+        auto dev = Devolucao(sequen, {1});
+        const TDocEmitidoItem& i = *(*Nota(*dev).Itens())[0];
+        EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble(i.ValorPIS)), "0.0000");
+        EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble(i.ValorST)), "0.0000");
+    }
+    // A partner in another state takes the out-of-state code.
+    auto dev = Devolucao(sequen, {1});
+    dev->Parceiro = std::make_unique<TParceiro>("001    77");
+    auto endereco = std::make_unique<TEndereco>("0012");
+    endereco->SiglaUF = "RJ";
+    dev->Parceiro->EnderecoList().Add(std::move(endereco));
+    TDocEmitido& nota = Nota(*dev);
+    EXPECT_EQ((*nota.Itens())[0]->Cfop, "2201");
+    EXPECT_EQ(nota.EnderecoDeEntrega->SiglaUF, "RJ");
+    EXPECT_EQ(nota.ImpostosUFDestino->SiglaUF(), "RJ");
 }
 
 } // namespace
