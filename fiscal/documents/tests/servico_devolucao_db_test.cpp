@@ -350,3 +350,18 @@ TEST_F(NotasDevolucao, PackagesPisMinimumCouponSeriesAndAnotherState) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NotasDevolucao, RunBuildsTheNoteAndStopsWhereTheLaterStepsAreNotAvailable) {
+    auto dev = Devolucao(sequen, {2});
+    auto s = Servico(*dev, con.get());
+    s->Devolve(TEnumOperacaoServicoLojane::opCompleta);
+    EXPECT_EQ(s->Out_RetornoDevolucao().Retorno,
+              "**ABORTE** Erro ao processar devolução: Operação ainda não disponível. [CriaTransacoes]");
+    ASSERT_NE(dev->NotaDevolucao, nullptr);
+    EXPECT_EQ(dev->NotaDevolucao->Itens()->Count(), 1);
+    EXPECT_TRUE(con->VerificaConexao());
+}
+
+} // namespace
