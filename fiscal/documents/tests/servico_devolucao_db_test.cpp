@@ -365,3 +365,36 @@ TEST_F(NotasDevolucao, RunBuildsTheNoteAndStopsWhereTheLaterStepsAreNotAvailable
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NotasDevolucao, SatSaleBonusAndAnItemWithoutReverseNature) {
+    d.Exec("UPDATE kv_ven SET modnot = '59' WHERE sequen = '" + sequen + "'");
+    d.Exec(
+        "INSERT INTO kv_bon (codfil, sequen, filusu, codusu, filcli, codcli, datope, vlrlan, filven, seqven, histor) "
+        "VALUES ('001', '1', '001', '000001', '001', '    77', '2026-03-15', 10, '001', '" +
+        sequen + "', 'Compra premiada')");
+    {
+        auto dev = Devolucao(sequen, {2});
+        TDocEmitido& nota = Nota(*dev);
+        EXPECT_EQ(nota.ObservacaoFiscal.Texto().rfind(
+                      "SAT Origem: 15/03/2026 10:20:30 - 35260311222333000181550010000004561000004567", 0),
+                  0u);
+        ASSERT_EQ(nota.ListaBonus.size(), 1u);
+        const TBonus& bonus = *nota.ListaBonus[0];
+        EXPECT_EQ(bonus.Historico, "Devolução: Compra premiada");
+        EXPECT_LT(bonus.Valor, Currency());
+        EXPECT_EQ(bonus.DocEmitido(), &nota);
+        EXPECT_EQ(bonus.Parceiro->CodCli, "    77");
+    }
+    // An item whose own CFOP has a nature without reverse codes.
+    d.Exec(
+        "INSERT INTO td_nat (codtab, natden, natfor, tribut, movest, financ) VALUES (33, 3101, 3101, 'T', 'T', 'T')");
+    d.Exec("UPDATE kv_ive SET natfis = '3101' WHERE numite = 2");
+    auto dev = Devolucao(sequen, {1, 2});
+    EXPECT_EQ(Mensagem([&] { Nota(*dev); }),
+              "Natureza reversa do Item 2 não definida. \\n\\n\\Informe em KVConfig > Venda > Natureza > Selecione a "
+              "Natureza > Natureza Reversa. [CriaNotasDevolucao]");
+}
+
+} // namespace
