@@ -398,3 +398,42 @@ TEST_F(NotasDevolucao, SatSaleBonusAndAnItemWithoutReverseNature) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ServicoDevolucao, ConsumerSaleTakesThePartnerOfTheCheckoutTransaction) {
+    d.Exec("UPDATE kv_ven SET codcli = '     1' WHERE sequen = '" + sequen + "'");
+    auto dev = Devolucao(sequen, {1});
+    TParceiro doCheckout;
+    doCheckout.Documento = "12345678909";
+    doCheckout.RazaoSocial = "Maria da Silva";
+    auto endereco = std::make_unique<TEndereco>("**1");
+    endereco->SetDDD("11");
+    endereco->SetTelefone("55550000");
+    doCheckout.EnderecoList().Add(std::move(endereco));
+    dev->ParceiroTrn = &doCheckout;
+    TTransacao transacao;
+    TParceiro consumidor("001     1");
+    transacao.Participante = &consumidor;
+
+    auto s = Servico(*dev, con.get());
+    s->In_Transacao = &transacao;
+    s->Inicializa();
+    s->CarregaNotasOrigem(dev.get());
+    s->DefineParceiro();
+    ASSERT_NE(dev->Parceiro, nullptr);
+    EXPECT_EQ(dev->Parceiro->Chave, "");
+    EXPECT_EQ(dev->Parceiro->Documento, "12345678909");
+    EXPECT_EQ(dev->Parceiro->RazaoSocial, "Maria da Silva");
+    ASSERT_EQ(dev->Parceiro->EnderecoList().Count(), 1);
+    EXPECT_EQ(dev->Parceiro->EnderecoList()[0]->Telefone(), "55550000");
+
+    // A registered partner named by the transaction must exist.
+    TParceiro outro("001   555");
+    transacao.Participante = &outro;
+    dev->Parceiro.reset();
+    EXPECT_EQ(Mensagem([&] { s->DefineParceiro(); }),
+              "Parceiro informado não localizado.\r\nFilCli: 001 CodCli:    555");
+}
+
+} // namespace
