@@ -142,6 +142,7 @@ CREATE TABLE td_fil (
     segmento INTEGER,
     vq7t_itememunicalinha CHAR(1),
     codgru   INTEGER,                   -- branch group (stock balances shown together)
+    codibg   INTEGER,                   -- IBGE code of the branch's city
     CONSTRAINT pk_dfil PRIMARY KEY (codfil)
 );
 

@@ -71,6 +71,7 @@ CREATE TABLE td_ser (
     recibo   CHAR(1),
     serman   CHAR(1),
     titavu   CHAR(1),
+    envnfs   CHAR(1),                   -- 'T': the series issues NFS-e
     CONSTRAINT pk_dser PRIMARY KEY (codser)
 );
 

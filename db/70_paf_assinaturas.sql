@@ -254,7 +254,7 @@ CREATE TABLE kv_ven (
     basubs   NUMERIC(15,4),
     substt   NUMERIC(15,4),             -- substitution tax
     codfin   VARCHAR(6),
-    especi   VARCHAR(20),
+    especi   INTEGER,                   -- species of the volumes (TD_ESP)
     filent   VARCHAR(3),
     filgui   VARCHAR(3),
     vlrseg   NUMERIC(15,4),
@@ -284,7 +284,7 @@ CREATE TABLE kv_ven (
     marcas   VARCHAR(60),
     vincul   VARCHAR(10),
     codext   VARCHAR(20),
-    codctr   VARCHAR(10),
+    codctr   INTEGER,                   -- business unit (TD_CTR)
     export   CHAR(1),
     redtot   NUMERIC(15,4),
     numdoc   VARCHAR(18),               -- customer's CNPJ or CPF
@@ -373,10 +373,27 @@ CREATE TABLE kv_ven (
     recibo   CHAR(1),
     proaut   VARCHAR(60),               -- authorisation protocol and its moment
     dataut   TIMESTAMP,
+    -- What the issued-document reader reads besides the columns above.
+    qtdren   INTEGER,                   -- renegotiations
+    codnsu   INTEGER,
+    datstr   VARCHAR(10),
+    codfre   INTEGER,                   -- freight policy
+    filcre   VARCHAR(3),                -- the note that took the ICMS credit of a transfer
+    seqcre   VARCHAR(10),
     CONSTRAINT pk_ven PRIMARY KEY (codfil, sequen)
 );
 CREATE INDEX ix_ven_numnot ON kv_ven (codfil, numnot, codser);
 CREATE INDEX ix_ven_cli ON kv_ven (filcli, codcli, dathor);
+
+-- The moment of a sale's last change, whoever writes the row.
+CREATE FUNCTION kv_ven_atu_em() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    NEW.atu_em := Agora();
+    RETURN NEW;
+END
+$$;
+CREATE TRIGGER tg_ven_atu_em BEFORE INSERT OR UPDATE ON kv_ven FOR EACH ROW EXECUTE FUNCTION kv_ven_atu_em();
 
 CREATE TABLE kv_ive (
     codfil   VARCHAR(3) NOT NULL,
@@ -557,7 +574,7 @@ CREATE TABLE kv_ive (
     vlricmdes NUMERIC(15,2),
     vlricmori NUMERIC(15,2),
     codces   VARCHAR(10),
-    codenq   INTEGER,
+    codenq   VARCHAR(3),                -- IPI framing code, as the product's
     basicmdes NUMERIC(15,2),
     perparicm NUMERIC(15,4),
     icmintdes NUMERIC(15,4),
@@ -606,6 +623,8 @@ CREATE TABLE kv_ive (
     basefe   NUMERIC(15,2),
     perefe   NUMERIC(15,4),
     vlrefe   NUMERIC(15,2),
+    datinc   TIMESTAMP,
+    datcan   TIMESTAMP,
     CONSTRAINT pk_ive PRIMARY KEY (codfil, sequen, numite),
     CONSTRAINT fk_ive_ven FOREIGN KEY (codfil, sequen) REFERENCES kv_ven (codfil, sequen)
 );

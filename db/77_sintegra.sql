@@ -67,7 +67,7 @@ CREATE TABLE kv_end (
     cod_ck   INTEGER,
     codext   VARCHAR(20),
     nomrec   VARCHAR(60),               -- receiver's name
-    nomcid   VARCHAR(60),
+    nomcid   VARCHAR(60),               -- city name
     dddfax   VARCHAR(4),
     codddi   VARCHAR(4),
     CONSTRAINT pk_end PRIMARY KEY (filcli, codcli, filend, numend),

@@ -692,7 +692,7 @@ SELECT gra.filmat, gra.codmat, gra.codcor, gra.codtam, gra.refpro, gra.itediv AS
        pro.codenq, pro.codfps, pro.codimg, pro.codsrv, pro.estche, pro.filmar, pro.itemar, pro.for060, pro.icmfed,
        pro.iiptpr, pro.imggru, pro.isepis, pro.lotonl, pro.maxpar, pro.oripro, pro.qtdbon, pro.retcof, pro.sitcof,
        pro.sitipi, pro.sitpis, pro.subfed, pro.terass, pro.tipdoc, pro.tipmpb, pro.usabon, pro.vencof, pro.venpis,
-       pro.vlrcof, pro.vlrpis, pro.alicofvlr, pro.alipisvlr, gra.atugra, pro.tipmar
+       pro.vlrcof, pro.vlrpis, pro.alicofvlr, pro.alipisvlr, gra.atugra, pro.tipmar, pro.per_ii
   FROM kv_gra gra
   JOIN kv_pro pro ON pro.filmat = gra.filmat AND pro.codmat = gra.codmat;
 

@@ -236,6 +236,19 @@ BEGIN
     VALUES (51, 'Venda de mercadoria', 'T', 'T', 'V', 5102, 6102, 'T', 'T', 'T'),
            (52, 'Transferência de saída', 'T', 'T', 'S', 5152, 6152, 'F', 'F', 'T')
     ON CONFLICT DO NOTHING;
+    -- A sale's return and reversal natures, the reason of a return and the branch's accountant.
+    INSERT INTO td_nat (codtab, nature, natati, tribut, tipnat, natden, natfor, financ, lanven, movest)
+    VALUES (53, 'Devolução de venda', 'T', 'T', 'D', 1202, 2202, 'T', 'F', 'T'),
+           (54, 'Estorno de NF-e', 'T', 'T', 'J', 1949, 2949, 'F', 'F', 'F')
+    ON CONFLICT DO NOTHING;
+    UPDATE td_nat SET natred = coalesce(natred, '1202'), natref = coalesce(natref, '2202'),
+           natesd = coalesce(natesd, '1949'), natesf = coalesce(natesf, '2949')
+     WHERE codtab = 51;
+    INSERT INTO td_mul (codtab, desmul, mulati) VALUES (0, 'Loja', 'T') ON CONFLICT DO NOTHING;
+    INSERT INTO td_dev (codtab, desdev, muldev, devicm) VALUES (1, 'Produto com defeito', 0, 1) ON CONFLICT DO NOTHING;
+    INSERT INTO kv_cli (filcli, codcli, nomcli, numdoc, flgtip) VALUES ('001', '   900', 'Contabilidade Exemplo Ltda',
+        '44555666000177', 1) ON CONFLICT DO NOTHING;
+    UPDATE td_fil SET filcnt = coalesce(filcnt, '001'), codcnt = coalesce(codcnt, '   900') WHERE codfil = '001';
     INSERT INTO td_cfo (codtab, descfo, cfoati, codcfo, movest_dcfo) VALUES (1152, 'Entrada por transferência', 'T',
         '1152', 'T') ON CONFLICT DO NOTHING;
     IF NOT EXISTS (SELECT 1 FROM kv_cfg) THEN

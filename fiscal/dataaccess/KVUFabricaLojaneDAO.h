@@ -21,6 +21,8 @@
 class TConfiguracoesLoadQueryDAO;
 class TCupomFiscalSaveDAO;
 class TDeclaracaoImportacaoDAO;
+class TDevolucaoLoadQueryDAO;
+class TDocEmitidoDAO;
 class TDocEmitidoSaveDAO;
 class TFechaCaixaSaveDAO;
 class TFinanceiroSaveDAO;
@@ -87,4 +89,19 @@ public:
     static std::unique_ptr<TDeclaracaoImportacaoDAO> GetDeclaracaoImportacaoDAO(TConexaoLojaneBancoDAO* pDB);
     static std::unique_ptr<TFreteDAO> GetFreteDAO(TConexaoLojaneBancoDAO* pDB);
     static std::unique_ptr<TRecebimentoDAO> NewRecebimentoDAO(TConexaoLojaneBancoDAO* pDB);
+    // The issued-document reader with the connection's controller, its import-declaration store and its
+    // instalment reader.
+    static std::unique_ptr<TDocEmitidoDAO> NewDocEmitido(TConexaoLojaneBancoDAO* pDB);
+    // What can still be returned, already loaded: of one sale by branch, ECF, series and number, or of a
+    // partner's sales.
+    static std::unique_ptr<TDevolucaoLoadQueryDAO>
+    GetDevolucaoLoadDAO(TTransacaoBancoDAO* pTransacao, const std::string& pFilial, const std::string& pECF,
+                        const std::string& pFilialUsuario, const std::string& pCodigoUsuario,
+                        const std::string& pFilialNF, const std::string& pECFNF, const std::string& pSerieNF,
+                        const std::string& pNumeroNF, bool pSomenteEletronicas, bool pDevolveVinculos);
+    static std::unique_ptr<TDevolucaoLoadQueryDAO>
+    GetDevolucaoLoadDAO(TTransacaoBancoDAO* pTransacao, const std::string& pFilial, const std::string& pECF,
+                        const std::string& pFilialUsuario, const std::string& pCodigoUsuario,
+                        const std::string& pFilialParceiro, const std::string& pCodigoParceiro,
+                        bool pSomenteEletronicas, bool pDevolveVinculos);
 };

@@ -165,7 +165,7 @@ const auto Colunas = std::to_array<TColunaSQL<C>>({
     {"ENDCOB", [](const C& c) -> V { return Endereco(c.Cobranca, false); }},
     {"ENDENT", [](const C& c) -> V { return Endereco(c.Entrega, false); }},
     {"ENDFAT", [](const C& c) -> V { return Endereco(c.Faturamento, false); }},
-    {"ESPECI", [](const C& c) -> V { return c.Especie >= 1 ? V(IntToStr(c.Especie)) : V(std::string()); }},
+    {"ESPECI", [](const C& c) -> V { return c.Especie >= 1 ? V(c.Especie) : V::Nulo<int>(); }},
     {"PRAMED", [](const C& c) -> V { return c.Doc.PrazoMedio; }},
     {"SIGNAT", [](const C&) -> V { return 1; }},
     {"BASUBS", [](const C& c) -> V { return c.Doc.BaseST; }},

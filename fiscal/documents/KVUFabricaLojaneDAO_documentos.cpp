@@ -4,6 +4,8 @@
 #include "fiscal/documents/KVUConfiguracoesLoadDAO.h"
 #include "fiscal/documents/KVUCupomFiscalSaveDAO.h"
 #include "fiscal/documents/KVUDeclaracaoImportacaoDAO.h"
+#include "fiscal/documents/KVUDevolucaoLoadQueryDAO.h"
+#include "fiscal/documents/KVUDocEmitidoDAO.h"
 #include "fiscal/documents/KVUDocEmitidoSaveDAO.h"
 #include "fiscal/documents/KVUFechaCaixaSaveDAO.h"
 #include "fiscal/documents/KVUFinanceiroSaveDAO.h"
@@ -92,4 +94,30 @@ std::unique_ptr<TFreteDAO> TFabricaLojaneDAO::GetFreteDAO(TConexaoLojaneBancoDAO
 
 std::unique_ptr<TRecebimentoDAO> TFabricaLojaneDAO::NewRecebimentoDAO(TConexaoLojaneBancoDAO* pDB) {
     return LojaneDAODaConexao<TRecebimentoDAO>(pDB);
+}
+
+std::unique_ptr<TDocEmitidoDAO> TFabricaLojaneDAO::NewDocEmitido(TConexaoLojaneBancoDAO* pDB) {
+    auto dao = LojaneDAODaConexao<TDocEmitidoDAO>(pDB);
+    dao->SetDeclaracaoImportacaoDAO(GetDeclaracaoImportacaoDAO(pDB));
+    dao->SetRecebimentoDAO(NewRecebimentoDAO(pDB));
+    return dao;
+}
+
+std::unique_ptr<TDevolucaoLoadQueryDAO>
+TFabricaLojaneDAO::GetDevolucaoLoadDAO(TTransacaoBancoDAO* pTransacao, const std::string& pFilial,
+                                       const std::string& pECF, const std::string& pFilialUsuario,
+                                       const std::string& pCodigoUsuario, const std::string& pFilialNF,
+                                       const std::string& pECFNF, const std::string& pSerieNF,
+                                       const std::string& pNumeroNF, bool pSomenteEletronicas, bool pDevolveVinculos) {
+    return std::make_unique<TDevolucaoLoadQueryDAO>(pFilial, pECF, pFilialUsuario, pCodigoUsuario, pFilialNF, pECFNF,
+                                                    pSerieNF, pNumeroNF, pSomenteEletronicas, pDevolveVinculos,
+                                                    pTransacao);
+}
+
+std::unique_ptr<TDevolucaoLoadQueryDAO> TFabricaLojaneDAO::GetDevolucaoLoadDAO(
+    TTransacaoBancoDAO* pTransacao, const std::string& pFilial, const std::string& pECF,
+    const std::string& pFilialUsuario, const std::string& pCodigoUsuario, const std::string& pFilialParceiro,
+    const std::string& pCodigoParceiro, bool pSomenteEletronicas, bool pDevolveVinculos) {
+    return std::make_unique<TDevolucaoLoadQueryDAO>(pFilial, pECF, pFilialUsuario, pCodigoUsuario, pFilialParceiro,
+                                                    pCodigoParceiro, pSomenteEletronicas, pDevolveVinculos, pTransacao);
 }

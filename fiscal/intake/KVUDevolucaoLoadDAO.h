@@ -7,15 +7,16 @@
 #include <memory>
 #include <string>
 
-// Abstract loader of returnable records. Building it runs no query: a database descendant runs the list
-// cycle itself, building a return per sale and its items from the current row.
+// The returnable records of sold items, one return per sale with its items. The descendant creates List and
+// Query, stores its filters and ends its constructor with Inicia(); what it loads there goes to the caller, who
+// takes it with LiberaLista.
 class TDevolucaoLoadDAO : public TListDAO<TDevolucao> {
 public:
-    // A new return of the current item of the source.
+    // A new return for the current record.
     virtual std::unique_ptr<TDevolucao> NewDevolucao() = 0;
-    // A new item of the current item of the source, added to pDevolucao, which owns it.
+    // A new item of the current record, added to pDevolucao; the item stays pDevolucao's.
     virtual TDevolucaoItem* NewItemDevolucao(TDevolucao* pDevolucao) = 0;
-    // The returnable records of the shipment notes linked to a sale; the caller owns the list.
+    // The returnable records of the shipment notes linked to a sale; the list is the caller's.
     virtual std::unique_ptr<TKorvelList<TDevolucao>> GetRemessasVinculadas(const std::string& pCodFil,
                                                                            const std::string& pSequen) = 0;
 

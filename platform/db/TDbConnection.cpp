@@ -18,6 +18,7 @@ namespace {
 struct TObservadores {
     std::mutex lock;
     std::map<const TDbConnection*, TStatementObserver> porConexao;
+    std::map<const TDbConnection*, TStatementValuesObserver> comValores;
     std::atomic<size_t> quantidade{0};
 };
 
@@ -39,6 +40,32 @@ void Observa(const TDbConnection* conn, const char* sql) {
         observador = it->second;
     }
     observador(sql);
+}
+
+void ObservaComValores(const TDbConnection* conn, const char* sql, int nParams, const Oid* types,
+                       const char* const* values, const int* lengths) {
+    TObservadores& o = Observadores();
+    if (o.quantidade.load(std::memory_order_relaxed) == 0)
+        return;
+    TStatementValuesObserver observador;
+    {
+        std::lock_guard<std::mutex> guard(o.lock);
+        auto it = o.comValores.find(conn);
+        if (it == o.comValores.end())
+            return;
+        observador = it->second;
+    }
+    TStatementSent enviado;
+    enviado.Sql = sql;
+    for (int i = 0; i < nParams; ++i) {
+        enviado.Types.push_back(types ? types[i] : 0);
+        if (values && values[i])
+            enviado.Values.emplace_back(
+                std::string(values[i], lengths ? static_cast<size_t>(lengths[i]) : std::strlen(values[i])));
+        else
+            enviado.Values.emplace_back(std::nullopt);
+    }
+    observador(enviado);
 }
 
 std::string Trimmed(const char* s) {
@@ -89,6 +116,7 @@ TDbConnection::TDbConnection() : waits_(DefaultDbWaits()) {}
 TDbConnection::~TDbConnection() {
     Close();
     SetStatementObserver(*this, {});
+    SetStatementValuesObserver(*this, {});
 }
 
 void SetStatementObserver(const TDbConnection& conn, TStatementObserver observer) {
@@ -98,7 +126,17 @@ void SetStatementObserver(const TDbConnection& conn, TStatementObserver observer
         o.porConexao[&conn] = std::move(observer);
     else
         o.porConexao.erase(&conn);
-    o.quantidade.store(o.porConexao.size(), std::memory_order_relaxed);
+    o.quantidade.store(o.porConexao.size() + o.comValores.size(), std::memory_order_relaxed);
+}
+
+void SetStatementValuesObserver(const TDbConnection& conn, TStatementValuesObserver observer) {
+    TObservadores& o = Observadores();
+    std::lock_guard<std::mutex> guard(o.lock);
+    if (observer)
+        o.comValores[&conn] = std::move(observer);
+    else
+        o.comValores.erase(&conn);
+    o.quantidade.store(o.porConexao.size() + o.comValores.size(), std::memory_order_relaxed);
 }
 
 void TDbConnection::Open() {
@@ -270,6 +308,7 @@ TPgResult TDbConnection::Execute(const char* sql, int nParams, const Oid* types,
                                  const int* lengths, const int* formats) {
     CheckOpen();
     Observa(this, sql);
+    ObservaComValores(this, sql, nParams, types, values, lengths);
     return Checked(PQexecParams(conn_, sql, nParams, types, values, lengths, formats, 0));
 }
 
@@ -277,6 +316,7 @@ TPgResult TDbConnection::ExecutePrepared(const char* sql, int nParams, const Oid
                                          const int* lengths, const int* formats) {
     CheckOpen();
     Observa(this, sql);
+    ObservaComValores(this, sql, nParams, types, values, lengths);
     std::string key(sql);
     key.push_back('\0');
     key.append(reinterpret_cast<const char*>(types), sizeof(Oid) * static_cast<size_t>(nParams));

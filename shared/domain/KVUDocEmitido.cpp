@@ -73,6 +73,56 @@ void TDocEmitido::AssumeUsuario(std::unique_ptr<TUsuario> Value) {
     Usuario = FUsuarioProprio.get();
 }
 
+void TDocEmitido::Guarda(std::unique_ptr<TKorvelObject> pObjeto) {
+    if (pObjeto)
+        FProprios.push_back(std::move(pObjeto));
+}
+
+void TDocEmitido::AssumeDestinatario(std::unique_ptr<TDestinatario> Value) {
+    FDestinatarioProprio = std::move(Value);
+    Destinatario = FDestinatarioProprio.get();
+}
+
+void TDocEmitido::AssumeEnderecoDeFaturamento(std::unique_ptr<TEndereco> Value) {
+    EnderecoDeFaturamento = Value.get();
+    Guarda(std::move(Value));
+}
+
+void TDocEmitido::AssumeEnderecoDeCobranca(std::unique_ptr<TEndereco> Value) {
+    EnderecoDeCobranca = Value.get();
+    Guarda(std::move(Value));
+}
+
+void TDocEmitido::AssumeEnderecoDeEntrega(std::unique_ptr<TEndereco> Value) {
+    EnderecoDeEntrega = Value.get();
+    Guarda(std::move(Value));
+}
+
+void TDocEmitido::AssumeFrete(std::unique_ptr<TFrete> Value) {
+    Frete = Value.get();
+    Guarda(std::move(Value));
+}
+
+void TDocEmitido::AssumeTabelaDePrecos(std::unique_ptr<TTabelaDePrecos> Value) {
+    TabelaDePrecos = Value.get();
+    Guarda(std::move(Value));
+}
+
+void TDocEmitido::AssumeVendedor(std::unique_ptr<TUsuario> Value) {
+    Vendedor = Value.get();
+    Guarda(std::move(Value));
+}
+
+void TDocEmitido::AssumeIndicador(std::unique_ptr<TParceiro> Value) {
+    Indicador = Value.get();
+    Guarda(std::move(Value));
+}
+
+void TDocEmitido::AssumeUnidadeDeNegocios(std::unique_ptr<TUnidadeDeNegocio> Value) {
+    UnidadeDeNegocios = Value.get();
+    Guarda(std::move(Value));
+}
+
 void TDocEmitido::LiberaParceiro() {
     Participante = nullptr;
     FParticipanteProprio.reset();

@@ -299,6 +299,16 @@ public:
     // Participante and Usuario are not the document's unless handed over through these.
     void AssumeParticipante(std::unique_ptr<TParceiro> Value);
     void AssumeUsuario(std::unique_ptr<TUsuario> Value);
+    // Link a record made for this document alone (a reader's) and keep it until the document goes.
+    void AssumeDestinatario(std::unique_ptr<TDestinatario> Value);
+    void AssumeEnderecoDeFaturamento(std::unique_ptr<TEndereco> Value);
+    void AssumeEnderecoDeCobranca(std::unique_ptr<TEndereco> Value);
+    void AssumeEnderecoDeEntrega(std::unique_ptr<TEndereco> Value);
+    void AssumeFrete(std::unique_ptr<TFrete> Value);
+    void AssumeTabelaDePrecos(std::unique_ptr<TTabelaDePrecos> Value);
+    void AssumeVendedor(std::unique_ptr<TUsuario> Value);
+    void AssumeIndicador(std::unique_ptr<TParceiro> Value);
+    void AssumeUnidadeDeNegocios(std::unique_ptr<TUnidadeDeNegocio> Value);
     // Clear the reference; what was handed over is freed.
     void LiberaParceiro();
     void LiberaUsuario();
@@ -313,9 +323,13 @@ private:
     bool SinalFixo() const { return Devolucao || ReimpressaoCFemNF || NFImportacao; }
     Currency ComSinalFixo(Currency pValor) const;
 
+    void Guarda(std::unique_ptr<TKorvelObject> pObjeto);
+
     std::unique_ptr<TListaDocEmitidoItem> FItens;
     std::unique_ptr<TParceiro> FParticipanteProprio;
     std::unique_ptr<TUsuario> FUsuarioProprio;
+    std::unique_ptr<TDestinatario> FDestinatarioProprio;
+    std::vector<std::unique_ptr<TKorvelObject>> FProprios;
     TValor2 FTotalItens;
     TValor2 FTotalDocumento;
 };

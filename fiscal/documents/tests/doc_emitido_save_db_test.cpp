@@ -42,9 +42,13 @@ protected:
         return TFabricaLojaneDAO::GetDocEmitidoEletronicoSaveDAO(con.get(), TEnumModeloDocumento::mdNFe);
     }
 
-    // The document's rows in the order the writer sends them, every column, as psql writes them.
+    // The document's rows in the order the writer sends them, every column but the moment the database gives
+    // the header, as psql writes them.
     std::string Despejo(const TDocEmitido& doc) {
         const std::string chave = "codfil = '001' AND sequen = '" + doc.Sequen.Texto() + "'";
+        const std::string colunasVenda =
+            d.Texto("SELECT string_agg(column_name, ', ' ORDER BY ordinal_position) FROM information_schema.columns "
+                    "WHERE table_name = 'kv_ven' AND column_name <> 'atu_em'");
         const auto r = RunProgram(
             {"psql",
              "-X",
@@ -61,7 +65,7 @@ protected:
              "-d",
              d.db.Name(),
              "-c",
-             "SELECT * FROM kv_ven WHERE " + chave,
+             "SELECT " + colunasVenda + " FROM kv_ven WHERE " + chave,
              "-c",
              "SELECT * FROM kv_ive WHERE " + chave + " ORDER BY numite",
              "-c",

@@ -35,6 +35,32 @@ INSERT INTO kv_cli (filcli, codcli, nomcli) VALUES ('001', '     1', 'Consumidor
 )");
 }
 
+void CadastroLeitura(DaoTestDatabase& d) {
+    d.Exec(R"(
+UPDATE td_fil SET cgcfil = '11222333000181', codibg = 3550308 WHERE codfil = '001';
+INSERT INTO td_fil (codfil, nomfil, ufloja, cgcfil) VALUES ('002', 'Loja Rio', 'RJ', '22333444000155');
+INSERT INTO td_ser (codser, desser, modnot, serext) VALUES ('CF', 'Cupom', '2D', NULL), ('1 ', 'NF-e', '55', '1'),
+                                                           ('1', 'NFC-e', '65', '1');
+INSERT INTO kv_pla (filpgt, codpgt, despgt) VALUES ('001', '000001', 'A vista');
+INSERT INTO td_ctr (codtab, desctr) VALUES (3, 'Varejo');
+INSERT INTO kv_usu (filusu, codusu, nomusu) VALUES ('001', '000001', 'Caixa'), ('001', '000002', 'Ana'),
+                                                   ('001', '000003', 'Bruno');
+INSERT INTO kv_tpr (codfil, codpre, despre) VALUES ('001', 1, 'Tabela geral');
+INSERT INTO td_med (codtab, unimed) VALUES (1, 'UN'), (2, 'CX');
+INSERT INTO td_mul (codtab, desmul) VALUES (0, 'Loja');
+INSERT INTO kv_pro (filmat, codmat, desmat, unidad, codncm, oripro)
+SELECT '001', lpad(c::text, 6), 'Produto ' || c, 1, '32091000', 0 FROM generate_series(30, 39) c
+UNION ALL VALUES ('001', '    10', 'Tinta', 1, '32091000', 0), ('001', '    20', 'Pintura', 1, NULL, 0);
+INSERT INTO kv_gra (filmat, codmat, codcor, codtam, refpro) SELECT filmat, codmat, '1', '1', NULL FROM kv_pro;
+INSERT INTO kv_end (filcli, codcli, filend, numend, endere, numero, bairro, sigest, codcep, codlog, nomcid, codpai)
+VALUES ('001', '    77', '001', 2, 'Rua A', '10', 'Centro', 'SP', '01310', '100', 'Sao Paulo', '1058');
+INSERT INTO td_icm (codtab, resicm) VALUES (1, 18), (2, 20);
+INSERT INTO td_est (estado, pericm) VALUES ('SP', 18), ('RJ', 20);
+INSERT INTO kv_iuf (filmat, codmat, estado, regesp, resicm)
+SELECT filmat, codmat, uf, 0, CASE uf WHEN 'SP' THEN 1 ELSE 2 END FROM kv_pro, (VALUES ('SP'), ('RJ')) u (uf);
+)");
+}
+
 TDocumentoTeste::TDocumentoTeste() = default;
 TDocumentoTeste::~TDocumentoTeste() = default;
 

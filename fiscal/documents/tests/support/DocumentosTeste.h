@@ -23,6 +23,12 @@ void LiberaAmbienteDocumentos();
 // (sale nature 5).
 void CadastroDocumentos(DaoTestDatabase& d);
 
+// What the reader joins the saved fixtures with: a branch "002" in RJ, the series "CF", "1 " and "1", plan,
+// business unit, salesmen and price table of the fixtures, the product cells "    10", "    20" and "    30" to
+// "    39" (colour and size 1) with their unit, stock location 0, the NF-e's delivery address ("001", 2 in SP) and
+// the tax rows of SP (ICMS 18) and RJ (ICMS 20) for every cell.
+void CadastroLeitura(DaoTestDatabase& d);
+
 // A document with everything it points to but does not own.
 struct TDocumentoTeste {
     std::unique_ptr<TDocEmitido> Doc;

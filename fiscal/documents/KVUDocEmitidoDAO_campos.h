@@ -1,0 +1,48 @@
+#pragma once
+
+// What the issued-document reader's units share: the fields of an open query found by name once, and the
+// conversions of the column texts.
+#include "platform/db/TDbField.h"
+#include "platform/db/TDbQuery.h"
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/TDateTime.h"
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace docemitidodao {
+
+// The fields of an open query by name (any case); a missing name raises as FieldByName does.
+class TCampos {
+public:
+    explicit TCampos(TDbQuery& pQuery);
+
+    const TDbField& operator()(std::string_view pNome) const;
+    std::string Texto(std::string_view pNome) const { return (*this)(pNome).AsString(); }
+    int Inteiro(std::string_view pNome) const { return (*this)(pNome).AsInteger(); }
+    Currency Valor(std::string_view pNome) const { return (*this)(pNome).AsCurrency(); }
+    double Real(std::string_view pNome) const { return (*this)(pNome).AsFloat(); }
+    TDateTime Data(std::string_view pNome) const { return (*this)(pNome).AsDateTime(); }
+    bool T(std::string_view pNome) const { return (*this)(pNome).AsString() == "T"; }
+    bool Nulo(std::string_view pNome) const { return (*this)(pNome).IsNull(); }
+
+private:
+    std::unordered_map<std::string, const TDbField*> FCampos;
+};
+
+// One column of a row into one property of a record, with its conversion.
+template <class T> struct TLeitura {
+    const char* Coluna;
+    void (*Le)(T&, const TDbField&);
+};
+
+template <class T, size_t N> void Le(T& pRegistro, const TCampos& c, const TLeitura<T> (&pTabela)[N]) {
+    for (const TLeitura<T>& l : pTabela)
+        l.Le(pRegistro, c(l.Coluna));
+}
+
+// The integer of a text column trimmed; 0 when empty; a text that is not a number raises.
+int InteiroDoTexto(const std::string& pTexto);
+
+} // namespace docemitidodao

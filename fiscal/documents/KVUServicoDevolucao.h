@@ -1,0 +1,146 @@
+#pragma once
+
+#include "fiscal/middleware/KVUCfgMiddleware.h"
+#include "fiscal/middleware/KVUIniGuardaLocal.h"
+#include "shared/base/KVUKorvelList.h"
+#include "shared/dao/KVUConexaoLojaneBancoDAO.h"
+#include "shared/domain/KVUDevolucao.h"
+#include "shared/domain/KVUDevolucaoDom.h"
+#include "shared/domain/KVUDocEmitido.h"
+#include "shared/domain/KVUNatureza.h"
+#include "shared/domain/KVUTransacao.h"
+#include "shared/enums/KVUEnumeradores.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TConexaoMiddlewareBancoDAO;
+class TDocEmitidoDAO;
+class TDocEmitidoSaveDAO;
+class TGuardaDAO;
+class TLojaneUtilDAO;
+class TOperacaoSaveDAO;
+class TTransacaoSaveDAO;
+
+// The outcome of a return run: Retorno "OK" or an "**ABORTE**" text; per step a status ("OK", "**ABORTE**", or
+// empty when the step did not run) and the message of an "**ABORTE**", ending with the step's tag.
+struct TRetServicoDevolucao {
+    std::string Retorno;
+    std::string GravacaoGuardaStatus;
+    std::string GravacaoGuardaMsg;
+    std::string GravacaoLojaneStatus;
+    std::string GravacaoLojaneMsg;
+    std::string ValidacaoXMLStatus;
+    std::string ValidacaoXMLMsg;
+    std::string GravacaoXMLStatus;
+    std::string GravacaoXMLMsg;
+};
+
+class TServicoDevolucaoHelper {
+public:
+    // A shipment item: the goods were delivered against a sale that reserved them.
+    static bool IsRemessa(const TDocEmitidoItem* pDocEmitidoItem);
+};
+
+// Turns returns of issued sales into return notes and what the back office records of them. One object per
+// request: set the inputs, call Devolve once, read Out_RetornoDevolucao. The returns stay their owner's (those
+// of linked shipments are the service's); the source sales it loads and the notes it builds live as long as the
+// service.
+class TServicoDevolucao {
+public:
+    // pDB: the caller's back-office connection, whose transaction is the caller's; null: the service opens its
+    // own from In_BancodeDados. pListaDevolucao: the returns of the run; null: In_Devolucao alone.
+    TServicoDevolucao(TConexaoLojaneBancoDAO* pDB, TKorvelList<TDevolucao>* pListaDevolucao);
+    ~TServicoDevolucao();
+    TServicoDevolucao(const TServicoDevolucao&) = delete;
+    TServicoDevolucao& operator=(const TServicoDevolucao&) = delete;
+
+    TIniGuardaLocal In_GuardaLocal;
+    TCfgBancodeDados In_BancodeDados;
+    TDevolucao* In_Devolucao = nullptr;
+    std::string In_FilialEmissao;
+    std::string In_ECFEmissao;
+    std::string In_FilialUsuario;
+    std::string In_CodigoUsuario;
+    bool In_MotivoObrigatorio = true;
+    int In_MotivoDevolucaoChave = 0;
+    // -999: no type given.
+    int In_TipoCCC = -999;
+    bool In_DevolverVinculos = false;
+    bool In_GeraFinanceiro = true;
+    TEnumControleAlteracaoDev In_ControleAlteracao = TEnumControleAlteracaoDev::caSigNat;
+    TTransacao* In_Transacao = nullptr;
+
+    const std::vector<TDevolucao*>& Out_ListaDevolucao() const { return FListaDevolucao; }
+    const TRetServicoDevolucao& Out_RetornoDevolucao() const { return FRetDevolucao; }
+
+    // Raises nothing of class Exception: a failure ends in Out_RetornoDevolucao.
+    void Devolve(TEnumOperacaoServicoLojane pTipo);
+
+    // The steps of Devolve; each raises its failure.
+    void Inicializa();
+    void CarregaNotasOrigem(TDevolucao* pDevolucao);
+    void DevolveVinculos();
+    void DefineParceiro();
+    void ValidaSerieDevolucao();
+    void ValidaDevolucao();
+    void CriaNotasDevolucao();
+
+    TConexaoLojaneBancoDAO* DB() const { return FDB; }
+    TNatureza* Natureza() const { return FNatureza.get(); }
+    TDevolucaoDom* MotivoDevolucao() const { return FMotivoDevolucao.get(); }
+
+private:
+    struct TNotaEmConstrucao;
+
+    TLojaneUtilDAO* Util() const;
+    // v × returned ÷ sold, to 2 decimals.
+    Currency TrataRateio(Currency pValor) const;
+    void MontaCabecalho(TNotaEmConstrucao& n);
+    void MontaParticipante(TNotaEmConstrucao& n);
+    void MontaItem(TNotaEmConstrucao& n, const TDevolucaoItem& pDevolvido, int pNumero);
+    void MontaPisCofins(TDocEmitidoItem& i, const TDocEmitidoItem& s, bool pEstorno, std::string TDocEmitidoItem::*pCST,
+                        TValor2 TDocEmitidoItem::*pBase, TValor2 TDocEmitidoItem::*pValor,
+                        Currency TDocEmitidoItem::*pAliquota) const;
+    void MontaImpostosItem(TNotaEmConstrucao& n, TDocEmitidoItem& i, const TDocEmitidoItem& s, int pNumero);
+    void MontaDemaisCampos(TNotaEmConstrucao& n, TDocEmitidoItem& i, const TDocEmitidoItem& s);
+    static void Referencia(TDocEmitido& pNota, const TDocEmitido& pVendido);
+    static void ZeraImpostosRegime(const TDocEmitido& pNota, TDocEmitidoItem& i);
+    void SomaTotaisItem(TNotaEmConstrucao& n, const TDocEmitidoItem& i);
+    void MontaBonus(TNotaEmConstrucao& n);
+    void MontaObservacao(TNotaEmConstrucao& n);
+    void CalculaImpostosNota(TNotaEmConstrucao& n);
+    // The sale of the return's first item.
+    static TDocEmitido* VendaOrigem(const TDevolucao& pDevolucao);
+    void ValidaNaturezas(const TDocEmitido& pVenda, const TDevolucao& pDevolucao);
+    void ValidaParceiro(const TDocEmitido& pVenda, const TDevolucao& pDevolucao) const;
+    void ValidaItens(const TDocEmitido& pVenda, const TDevolucao& pDevolucao, std::string& pProblemas) const;
+    void DesfazTransacao();
+
+    TConexaoLojaneBancoDAO* FDB = nullptr;
+    std::unique_ptr<TConexaoLojaneBancoDAO> FDBProprio;
+    std::unique_ptr<TConexaoMiddlewareBancoDAO> FDBGuarda;
+    std::unique_ptr<TGuardaDAO> FGuardaDAO;
+    std::unique_ptr<TDocEmitidoDAO> FDocEmitidoDAO;
+    std::unique_ptr<TDocEmitidoSaveDAO> FDocEmitidoSaveDAO;
+    std::unique_ptr<TOperacaoSaveDAO> FOperacaoSaveDAO;
+    std::unique_ptr<TTransacaoSaveDAO> FTransacaoSaveDAO;
+    TKorvelList<TDevolucao>* FListaDada = nullptr;
+    std::vector<TDevolucao*> FListaDevolucao;
+    TKorvelList<TDevolucao> FDevolucoesVinculadas;
+    std::vector<std::unique_ptr<TDocEmitido>> FNotasOrigem;
+    std::unique_ptr<TDevolucaoDom> FMotivoDevolucao;
+    std::unique_ptr<TNatureza> FNatureza;
+    // The notes built, each also its return's NotaDevolucao.
+    std::vector<std::unique_ptr<TDocEmitido>> FNotasDevolucao;
+    // Of the return and item being built: the sign, the sold and returned base quantities, the note's totals.
+    int FFator = -1;
+    Currency FQtdOri;
+    Currency FQtdDev;
+    Currency FTotalDocumento;
+    Currency FTotalItens;
+    TRetServicoDevolucao FRetDevolucao;
+    bool FCommitInterno = false;
+    std::string FChaveVendaConsumidor;
+};

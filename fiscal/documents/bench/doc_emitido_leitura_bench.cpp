@@ -1,0 +1,111 @@
+// CarregaDocumentoEmitido of a 50-item NF-e in full (header, items and their tax look-ups, goods lines, bonus)
+// against its floor: the statements the reader sent in a first load, with the same parameters, each run through
+// raw libpq (PQexecParams) with every column of every row read. Server: a fresh database of the test cluster
+// (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its env file). The ratio run /
+// floor is printed at the end with its limit (1.5); on a busy machine use --benchmark_repetitions=5.
+#include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
+#include "fiscal/documents/KVUDocEmitidoDAO.h"
+#include "fiscal/documents/KVUDocEmitidoSaveDAO.h"
+#include "fiscal/documents/tests/support/DocumentosTeste.h"
+#include "platform/db/StatementObserver.h"
+#include "platform/testsupport/RatioReporter.h"
+#include "platform/testsupport/RawQueryFloor.h"
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Itens = 50;
+
+TDocEmitidoDAO* gDAO = nullptr;
+std::string gSequen;
+PGconn* gRaw = nullptr;
+std::vector<TStatementSent> gEnviados;
+
+void LeituraRaw(benchmark::State& state) {
+    std::vector<std::vector<const char*>> valores;
+    std::vector<std::vector<Oid>> tipos;
+    for (const TStatementSent& s : gEnviados) {
+        std::vector<const char*> v;
+        for (const auto& valor : s.Values)
+            v.push_back(valor ? valor->c_str() : nullptr);
+        valores.push_back(std::move(v));
+        tipos.emplace_back(s.Types.begin(), s.Types.end());
+    }
+    for (auto _ : state)
+        for (size_t i = 0; i < gEnviados.size(); ++i)
+            korvel::test::RunRawQuery(gRaw, gEnviados[i].Sql, valores[i], tipos[i]);
+}
+
+void CarregaDocumentoEmitido(benchmark::State& state) {
+    for (auto _ : state) {
+        auto doc = gDAO->CarregaDocumentoEmitido("001", gSequen, false, false, true, true);
+        if (!doc || doc->Itens()->Count() != Itens) {
+            state.SkipWithError("documento não lido");
+            break;
+        }
+        benchmark::DoNotOptimize(doc);
+    }
+}
+
+} // namespace
+
+BENCHMARK(LeituraRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(CarregaDocumentoEmitido)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    korvel::test::PreparaAmbienteDocumentos();
+    korvel::test::DaoTestDatabase d;
+    korvel::test::CadastroDocumentos(d);
+    korvel::test::CadastroLeitura(d);
+    auto con = TFabricaLojaneDAO::NewConexao(bdPostGreSQL, d.Servidor(), d.db.Name(), d.db.User(), "");
+    auto documento = korvel::test::NovaNFeImportacao(Itens);
+    {
+        auto escritor = TFabricaLojaneDAO::GetDocEmitidoEletronicoSaveDAO(con.get(), TEnumModeloDocumento::mdNFe);
+        con->StartTransaction();
+        const TRetorno r =
+            escritor->PersisteDocumentoEmitido(*documento->Doc, &documento->Configuracoes, nullptr, false);
+        con->Commit();
+        if (r.Tipo != tfOk) {
+            std::fprintf(stderr, "%s\n", r.Mensagem.c_str());
+            return 1;
+        }
+    }
+    d.Exec("ANALYZE");
+    gSequen = documento->Doc->Sequen;
+    auto dao = TFabricaLojaneDAO::NewDocEmitido(con.get());
+    gDAO = dao.get();
+    // A first load gives the statements and parameters of the floor.
+    SetStatementValuesObserver(*con->Conn(), [](const TStatementSent& s) { gEnviados.push_back(s); });
+    auto primeira = dao->CarregaDocumentoEmitido("001", gSequen, false, false, true, true);
+    SetStatementValuesObserver(*con->Conn(), {});
+    if (!primeira || primeira->Itens()->Count() != Itens) {
+        std::fprintf(stderr, "documento não lido\n");
+        return 1;
+    }
+    gRaw = PQconnectdb(d.db.ConnInfo().c_str());
+    if (PQstatus(gRaw) != CONNECTION_OK) {
+        std::fprintf(stderr, "%s", PQerrorMessage(gRaw));
+        return 1;
+    }
+    PQclear(PQexec(gRaw, "SET search_path = public, dialeto, oracle, pg_catalog"));
+
+    korvel::test::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (const double r = reporter.Ratio("CarregaDocumentoEmitido", "LeituraRaw"); r >= 0)
+        std::printf("CarregaDocumentoEmitido %.3f x floor (limit 1.50) %s\n", r, r <= 1.5 ? "ok" : "OVER");
+    PQfinish(gRaw);
+    primeira.reset();
+    dao.reset();
+    con.reset();
+    korvel::test::LiberaAmbienteDocumentos();
+    benchmark::Shutdown();
+    return 0;
+}

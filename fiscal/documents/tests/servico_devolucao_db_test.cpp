@@ -1,0 +1,439 @@
+// The return service's first steps: taking in and checking a return over a saved sale, with a migrated store.
+#include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
+#include "fiscal/documents/KVUDocEmitidoSaveDAO.h"
+#include "fiscal/documents/KVUServicoDevolucao.h"
+#include "fiscal/documents/tests/support/DocumentosTeste.h"
+#include "fiscal/middleware/KVUFabricaMiddlewareDAO.h"
+#include "platform/testsupport/PgTestDatabase.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using namespace korvel::test;
+
+std::string Mensagem(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return std::string();
+}
+
+// What every request sets when the case does not say otherwise.
+void Preenche(TServicoDevolucao& s, TDevolucao& d) {
+    s.In_Devolucao = &d;
+    s.In_FilialEmissao = "001";
+    s.In_ECFEmissao = "001";
+    s.In_FilialUsuario = "001";
+    s.In_CodigoUsuario = "  1";
+    s.In_MotivoDevolucaoChave = 1;
+    s.In_TipoCCC = 0;
+}
+
+std::unique_ptr<TDevolucao> Devolucao(const std::string& pSequen, std::initializer_list<int> pItens, int pSigNat = 1) {
+    auto d = std::make_unique<TDevolucao>("001" + pSequen);
+    for (int numite : pItens) {
+        auto i = std::make_unique<TDevolucaoItem>("001" + pSequen);
+        i->FilialDocOrigem = "001";
+        i->SequenDocOrigem = pSequen;
+        i->NumiteDocOrigem = numite;
+        i->SigNatDocOrigem = pSigNat;
+        i->QtdDevolver = Currency(1);
+        d->Itens.Add(std::move(i));
+    }
+    return d;
+}
+
+TEST(ServicoDevolucaoEntrada, ChecksComeInTheirOrderAndEndTheRunWithEveryStatusEmpty) {
+    const struct {
+        std::function<void(TServicoDevolucao&)> Ajusta;
+        const char* Mensagem;
+    } casos[] = {
+        {[](TServicoDevolucao& s) {
+             s.In_FilialEmissao = " ";
+             s.In_CodigoUsuario.clear();
+         },
+         "Filial de emissão está vazia. [Inicializa]"},
+        {[](TServicoDevolucao& s) { s.In_ECFEmissao.clear(); }, "ECF de emissão está vazio. [Inicializa]"},
+        {[](TServicoDevolucao& s) {
+             s.In_FilialUsuario.clear();
+             s.In_MotivoDevolucaoChave = 0;
+             s.In_TipoCCC = -999;
+         },
+         "Usuário não foi informado. [Inicializa]"},
+        {[](TServicoDevolucao& s) { s.In_MotivoDevolucaoChave = 0; },
+         "Motivo da devolução não foi informado. [Inicializa]"},
+        {[](TServicoDevolucao& s) { s.In_TipoCCC = -999; }, "Tipo da C/C não foi informado. [Inicializa]"},
+        {[](TServicoDevolucao& s) {
+             s.In_TipoCCC = -999;
+             s.In_GeraFinanceiro = false;
+             (*s.In_Devolucao->Itens[0]).QtdDevolver = Currency();
+         },
+         "Quantidade a devolver deve ser maior que zero."},
+    };
+    for (const auto& c : casos) {
+        auto d = Devolucao("1", {1});
+        TServicoDevolucao s(nullptr, nullptr);
+        Preenche(s, *d);
+        c.Ajusta(s);
+        s.Devolve(TEnumOperacaoServicoLojane::opCompleta);
+        const TRetServicoDevolucao& r = s.Out_RetornoDevolucao();
+        EXPECT_EQ(r.Retorno, std::string("**ABORTE** Erro ao processar devolução: ") + c.Mensagem);
+        EXPECT_EQ(r.GravacaoGuardaStatus + r.GravacaoLojaneStatus + r.ValidacaoXMLStatus + r.GravacaoXMLStatus +
+                      r.GravacaoGuardaMsg + r.GravacaoLojaneMsg + r.ValidacaoXMLMsg + r.GravacaoXMLMsg,
+                  "");
+    }
+}
+
+class ServicoDevolucao : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PreparaAmbienteDocumentos();
+        CadastroDocumentos(d);
+        CadastroLeitura(d);
+        d.Exec(R"(
+INSERT INTO td_nat (codtab, natden, natfor, natred, natref, natesd, natesf, tribut, movest, financ)
+VALUES (30, 3102, 3102, '1201', '2201', '1949', '2949', 'T', 'T', 'T'),
+       (31, 1201, 2201, NULL, NULL, NULL, NULL, 'T', 'T', 'T');
+INSERT INTO td_dev (codtab, desdev, muldev) VALUES (1, 'Defeito', 0);
+)");
+        con = TFabricaLojaneDAO::NewConexao(bdPostGreSQL, d.Servidor(), d.db.Name(), d.db.User(), "");
+        auto migracao = TFabricaMiddlewareDAO::NewConexao(bdPostGreSQL, Loja(), loja.Name(), loja.User(), "");
+        TFabricaMiddlewareDAO::GetBaseDAO(migracao->TransacaoBancoDAO())->MigraBase();
+        auto t = NovaNFeImportacao(2);
+        con->StartTransaction();
+        const TRetorno r = TFabricaLojaneDAO::GetDocEmitidoEletronicoSaveDAO(con.get(), TEnumModeloDocumento::mdNFe)
+                               ->PersisteDocumentoEmitido(*t->Doc, &t->Configuracoes, nullptr, false);
+        con->Commit();
+        ASSERT_EQ(r.Tipo, tfOk) << r.Mensagem;
+        sequen = t->Doc->Sequen;
+        d.Exec("UPDATE kv_ven SET chavea = '35260311222333000181550010000004561000004567', filcob = '001', endcob = 2, "
+               "filfat = '001', endfat = 2 WHERE sequen = '" +
+               sequen + "'");
+    }
+    void TearDown() override {
+        con.reset();
+        LiberaAmbienteDocumentos();
+    }
+    std::string Loja() const { return loja.Host() + ":" + loja.Port(); }
+    std::unique_ptr<TServicoDevolucao> Servico(TDevolucao& pDevolucao, TConexaoLojaneBancoDAO* pDB) {
+        auto s = std::make_unique<TServicoDevolucao>(pDB, nullptr);
+        Preenche(*s, pDevolucao);
+        s->In_GeraFinanceiro = false;
+        s->In_GuardaLocal.host = Loja();
+        s->In_GuardaLocal.database = loja.Name();
+        s->In_GuardaLocal.usuario = loja.User();
+        return s;
+    }
+    int Conexoes() { return d.Inteiro("SELECT count(*) FROM pg_stat_activity WHERE datname = '" + d.db.Name() + "'"); }
+
+    DaoTestDatabase d;
+    PgTestDatabase loja{PgTestTemplate::Empty};
+    std::unique_ptr<TConexaoLojaneBancoDAO> con;
+    std::string sequen;
+};
+
+TEST_F(ServicoDevolucao, GivenConnectionIsLeftAsItWasAndAnOwnOneIsClosed) {
+    auto dev = Devolucao(sequen, {1});
+    con->StartTransaction();
+    {
+        auto s = Servico(*dev, con.get());
+        s->Inicializa();
+        EXPECT_EQ(s->DB(), con.get());
+        EXPECT_EQ(dev->MotivoChave, 1);
+        ASSERT_EQ(s->Out_ListaDevolucao().size(), 1u);
+    }
+    EXPECT_TRUE(con->InTransaction());
+    con->Rollback();
+    EXPECT_TRUE(con->VerificaConexao());
+
+    const int antes = Conexoes();
+    {
+        auto s = Servico(*dev, nullptr);
+        s->In_BancodeDados.FTipo = 1;
+        s->In_BancodeDados.FHost = d.Servidor();
+        s->In_BancodeDados.FDatabase = d.db.Name();
+        s->In_BancodeDados.FUsuario = d.db.User();
+        s->Inicializa();
+        ASSERT_NE(s->DB(), nullptr);
+        EXPECT_NE(s->DB(), con.get());
+        EXPECT_EQ(Conexoes(), antes + 1);
+    }
+    // The server ends the session a moment after the client leaves.
+    for (int i = 0; i < 50 && Conexoes() != antes; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(Conexoes(), antes);
+}
+
+TEST_F(ServicoDevolucao, SourceSaleIsLoadedOnceAndItsVersionComparedOnlyWhenAsked) {
+    auto dev = Devolucao(sequen, {1, 2});
+    auto s = Servico(*dev, con.get());
+    s->Inicializa();
+    s->CarregaNotasOrigem(dev.get());
+    const TDocEmitidoItem* primeiro = dev->Itens[0]->DocEmitidoItem;
+    const TDocEmitidoItem* segundo = dev->Itens[1]->DocEmitidoItem;
+    ASSERT_NE(primeiro, nullptr);
+    ASSERT_NE(segundo, nullptr);
+    EXPECT_EQ(primeiro->NumeroItem, 1);
+    EXPECT_EQ(segundo->NumeroItem, 2);
+    EXPECT_EQ(primeiro->DocEmitido, segundo->DocEmitido);
+
+    auto mudada = Devolucao(sequen, {1}, 7);
+    EXPECT_EQ(Mensagem([&] { s->CarregaNotasOrigem(mudada.get()); }),
+              "Requisição de devolução já solicitada ou nota de origem foi alterada por outro usuário. Verifique ou "
+              "tente pesquisar novamente!");
+    s->In_ControleAlteracao = TEnumControleAlteracaoDev::caTabelaLock;
+    EXPECT_EQ(Mensagem([&] { s->CarregaNotasOrigem(mudada.get()); }), "");
+
+    auto semItem = Devolucao(sequen, {9});
+    EXPECT_EQ(Mensagem([&] { s->CarregaNotasOrigem(semItem.get()); }),
+              "Item da Nota de origem \"001/" + sequen +
+                  "-9\" não localizado. Verifique ou tente pesquisar novamente!");
+    auto semNota = Devolucao("999", {1});
+    EXPECT_EQ(Mensagem([&] { s->CarregaNotasOrigem(semNota.get()); }),
+              "Nota de origem \"001/999\" não localizada. Verifique ou tente pesquisar novamente!");
+}
+
+TEST_F(ServicoDevolucao, ValidationOfPartnerNaturesAndItems) {
+    auto dev = Devolucao(sequen, {1, 2});
+    auto s = Servico(*dev, con.get());
+    s->Inicializa();
+    s->CarregaNotasOrigem(dev.get());
+    EXPECT_EQ(Mensagem([&] { s->ValidaDevolucao(); }), "");
+    ASSERT_NE(s->Natureza(), nullptr);
+    EXPECT_EQ(s->Natureza()->Chave, "31");
+    ASSERT_NE(s->MotivoDevolucao(), nullptr);
+
+    // Problems of the sold items come together, each block closed by "\n\n".
+    d.Exec("UPDATE kv_ive SET qtdmov = 0 WHERE numite = 1");
+    d.Exec("UPDATE kv_ive SET sitipi = '04', codenq = '999' WHERE numite = 2");
+    auto itens = Devolucao(sequen, {1, 2});
+    auto comItens = Servico(*itens, con.get());
+    comItens->Inicializa();
+    comItens->CarregaNotasOrigem(itens.get());
+    EXPECT_EQ(
+        Mensagem([&] { comItens->ValidaDevolucao(); }),
+        "\\n\\n- Item 1 da venda de origem está com a quantidade zerada.\\n\\n- Produto  - Produto 32 não possui "
+        "um código de enquadramento do IPI válido (CST: 04 - CENQ: 999 - Faixa válida: \"001 a 099\")\\n Preencha "
+        "essa informação no KVBackOffice em: Principal >>> Produtos >>> Cadastro >>> Impostos >>> Federais\\n\\n");
+
+    // A sale to the consumer partner needs a partner on the return.
+    d.Exec("UPDATE kv_ven SET codcli = '     1' WHERE sequen = '" + sequen + "'");
+    auto consumidor = Devolucao(sequen, {1});
+    auto semParceiro = Servico(*consumidor, con.get());
+    semParceiro->Inicializa();
+    semParceiro->CarregaNotasOrigem(consumidor.get());
+    EXPECT_EQ(Mensagem([&] { semParceiro->ValidaDevolucao(); }).rfind("Parceiro da venda não definido", 0), 0u);
+
+    d.Exec("UPDATE td_nat SET natred = NULL WHERE codtab = 30");
+    auto semReversa = Servico(*consumidor, con.get());
+    semReversa->Inicializa();
+    semReversa->CarregaNotasOrigem(consumidor.get());
+    EXPECT_EQ(Mensagem([&] { semReversa->ValidaDevolucao(); }),
+              "Natureza reversa não definida para o CFOP: 3102 / 3102. \\nInforme em KVConfig > Venda > Natureza > "
+              "Selecione a Natureza > Natureza Reversa. [CriaNotasDevolucao]");
+}
+
+} // namespace
+
+namespace {
+
+class NotasDevolucao : public ServicoDevolucao {
+protected:
+    void SetUp() override {
+        ServicoDevolucao::SetUp();
+        // The issuing branch in the normal regime, with its own partner.
+        d.Exec("UPDATE td_fil SET serdev = '1 ', regtri = 'N' WHERE codfil = '001'");
+        d.Exec("INSERT INTO kv_cli (filcli, codcli, nomcli) VALUES ('001', '     0', 'Loja Centro')");
+        d.Exec(
+            "INSERT INTO td_nat (codtab, natden, natfor, tipnat, tribut, movest, financ) VALUES (32, 1949, 2949, 'J', "
+            "'T', 'T', 'T')");
+        d.Exec("UPDATE td_nat SET tipnat = 'D' WHERE codtab = 31");
+    }
+    // The return built for pItens with pQuantidade each.
+    TDocEmitido& Nota(TDevolucao& pDevolucao,
+                      TEnumDevolucaoTipoOperacao pTipo = TEnumDevolucaoTipoOperacao::dtoDevolucao) {
+        pDevolucao.TipoOperacao = pTipo;
+        servico = Servico(pDevolucao, con.get());
+        servico->Inicializa();
+        servico->CarregaNotasOrigem(&pDevolucao);
+        servico->ValidaDevolucao();
+        servico->CriaNotasDevolucao();
+        EXPECT_NE(pDevolucao.NotaDevolucao, nullptr);
+        return *pDevolucao.NotaDevolucao;
+    }
+    std::unique_ptr<TServicoDevolucao> servico;
+};
+
+TEST_F(NotasDevolucao, ReturnedShareOfEveryValueWithTheSignOfTheKind) {
+    const struct {
+        TEnumDevolucaoTipoOperacao Tipo;
+        const char *Quantidade, *SemIPI, *BaseICMS, *ValorICMS;
+    } casos[] = {
+        {TEnumDevolucaoTipoOperacao::dtoDevolucao, "-1.0000", "-25.0000", "-25.0000", "-4.5000"},
+        {TEnumDevolucaoTipoOperacao::dtoEstorno, "1.0000", "25.0000", "25.0000", "4.5000"},
+    };
+    for (const auto& c : casos) {
+        auto dev = Devolucao(sequen, {1, 2});
+        TDocEmitido& nota = Nota(*dev, c.Tipo);
+        ASSERT_EQ(nota.Itens()->Count(), 2);
+        const TDocEmitidoItem& i = *(*nota.Itens())[0];
+        EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble(i.Quantidade)), c.Quantidade);
+        EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble(i.ValorTotalSemIPI)), c.SemIPI);
+        EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble(i.BaseICMS)), c.BaseICMS);
+        EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble(i.ValorICMS)), c.ValorICMS);
+        EXPECT_EQ(nota.Modelo, TEnumModeloDocumento::mdNFe);
+        EXPECT_EQ(nota.SerieInterna, "1 ");
+        EXPECT_EQ(nota.SerieFiscal, "1");
+        EXPECT_EQ(nota.Devolucao, c.Tipo != TEnumDevolucaoTipoOperacao::dtoEstorno);
+        // Two items of one NF-e reference it once.
+        ASSERT_EQ(nota.ListaDocumentoFiscalReferenciado.size(), 1u);
+        const auto* ref =
+            dynamic_cast<const TDocumentoFiscalReferenciadoNFe*>(nota.ListaDocumentoFiscalReferenciado[0].get());
+        ASSERT_NE(ref, nullptr);
+        EXPECT_EQ(ref->ChaveAcessoNfe, "35260311222333000181550010000004561000004567");
+        // The branch and the invoicing address are both in SP: the in-state codes.
+        EXPECT_EQ(i.Cfop, c.Tipo == TEnumDevolucaoTipoOperacao::dtoEstorno ? "1949" : "1201");
+        EXPECT_EQ(i.CST_IPI, "49");
+        EXPECT_EQ(i.OrigemItem, 1);
+        EXPECT_EQ(nota.Observacao.Texto().rfind("Nota Origem: 1     456 Data: 15/03/2026 Valor :", 0), 0u);
+        const std::string fim = " Mot :Defeito Vendedor : Bruno";
+        EXPECT_EQ(nota.Observacao.Texto().substr(nota.Observacao.Texto().size() - fim.size()), fim);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NotasDevolucao, PackagesPisMinimumCouponSeriesAndAnotherState) {
+    // Sold in packages: 2 packages of 12; one package back is half of every value.
+    d.Exec("UPDATE kv_ive SET qtdmov = 24, embqtd = 2, sitpis = '01', perpis = 1.65, baspis = 0.01, vlrpis = 0.01, "
+           "substt = 10 WHERE numite = 1");
+    {
+        auto dev = Devolucao(sequen, {1});
+        const TDocEmitidoItem& i = *(*Nota(*dev).Itens())[0];
+        EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble(i.Quantidade)), "-1.0000");
+        EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble(i.QuantidadeTributada)), "-12.0000");
+        EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble(i.ValorTotalSemIPI)), "-50.0000");
+        EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble(i.ValorST)), "-5.0000");
+        // A share below a cent on a positive rate is a cent.
+        EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble(i.BasePIS)), "0.0100");
+        EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble(i.ValorPIS)), "0.0100");
+        EXPECT_EQ(i.CST_PIS, "50");
+    }
+    d.Exec("UPDATE kv_ive SET perpis = 0 WHERE numite = 1");
+    d.Exec("UPDATE kv_ven SET codser = 'CF' WHERE sequen = '" + sequen + "'");
+    {
+        auto dev = Devolucao(sequen, {1});
+        const TDocEmitidoItem& i = *(*Nota(*dev).Itens())[0];
+        EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble(i.ValorPIS)), "0.0000");
+        EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble(i.ValorST)), "0.0000");
+    }
+    // A partner in another state takes the out-of-state code.
+    auto dev = Devolucao(sequen, {1});
+    dev->Parceiro = std::make_unique<TParceiro>("001    77");
+    auto endereco = std::make_unique<TEndereco>("0012");
+    endereco->SiglaUF = "RJ";
+    dev->Parceiro->EnderecoList().Add(std::move(endereco));
+    TDocEmitido& nota = Nota(*dev);
+    EXPECT_EQ((*nota.Itens())[0]->Cfop, "2201");
+    EXPECT_EQ(nota.EnderecoDeEntrega->SiglaUF, "RJ");
+    EXPECT_EQ(nota.ImpostosUFDestino->SiglaUF(), "RJ");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NotasDevolucao, RunBuildsTheNoteAndStopsWhereTheLaterStepsAreNotAvailable) {
+    auto dev = Devolucao(sequen, {2});
+    auto s = Servico(*dev, con.get());
+    s->Devolve(TEnumOperacaoServicoLojane::opCompleta);
+    EXPECT_EQ(s->Out_RetornoDevolucao().Retorno,
+              "**ABORTE** Erro ao processar devolução: Operação ainda não disponível. [CriaTransacoes]");
+    ASSERT_NE(dev->NotaDevolucao, nullptr);
+    EXPECT_EQ(dev->NotaDevolucao->Itens()->Count(), 1);
+    EXPECT_TRUE(con->VerificaConexao());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NotasDevolucao, SatSaleBonusAndAnItemWithoutReverseNature) {
+    d.Exec("UPDATE kv_ven SET modnot = '59' WHERE sequen = '" + sequen + "'");
+    d.Exec(
+        "INSERT INTO kv_bon (codfil, sequen, filusu, codusu, filcli, codcli, datope, vlrlan, filven, seqven, histor) "
+        "VALUES ('001', '1', '001', '000001', '001', '    77', '2026-03-15', 10, '001', '" +
+        sequen + "', 'Compra premiada')");
+    {
+        auto dev = Devolucao(sequen, {2});
+        TDocEmitido& nota = Nota(*dev);
+        EXPECT_EQ(nota.ObservacaoFiscal.Texto().rfind(
+                      "SAT Origem: 15/03/2026 10:20:30 - 35260311222333000181550010000004561000004567", 0),
+                  0u);
+        ASSERT_EQ(nota.ListaBonus.size(), 1u);
+        const TBonus& bonus = *nota.ListaBonus[0];
+        EXPECT_EQ(bonus.Historico, "Devolução: Compra premiada");
+        EXPECT_LT(bonus.Valor, Currency());
+        EXPECT_EQ(bonus.DocEmitido(), &nota);
+        EXPECT_EQ(bonus.Parceiro->CodCli, "    77");
+    }
+    // An item whose own CFOP has a nature without reverse codes.
+    d.Exec(
+        "INSERT INTO td_nat (codtab, natden, natfor, tribut, movest, financ) VALUES (33, 3101, 3101, 'T', 'T', 'T')");
+    d.Exec("UPDATE kv_ive SET natfis = '3101' WHERE numite = 2");
+    auto dev = Devolucao(sequen, {1, 2});
+    EXPECT_EQ(Mensagem([&] { Nota(*dev); }),
+              "Natureza reversa do Item 2 não definida. \\n\\n\\Informe em KVConfig > Venda > Natureza > Selecione a "
+              "Natureza > Natureza Reversa. [CriaNotasDevolucao]");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ServicoDevolucao, ConsumerSaleTakesThePartnerOfTheCheckoutTransaction) {
+    d.Exec("UPDATE kv_ven SET codcli = '     1' WHERE sequen = '" + sequen + "'");
+    auto dev = Devolucao(sequen, {1});
+    TParceiro doCheckout;
+    doCheckout.Documento = "12345678909";
+    doCheckout.RazaoSocial = "Maria da Silva";
+    auto endereco = std::make_unique<TEndereco>("**1");
+    endereco->SetDDD("11");
+    endereco->SetTelefone("55550000");
+    doCheckout.EnderecoList().Add(std::move(endereco));
+    dev->ParceiroTrn = &doCheckout;
+    TTransacao transacao;
+    TParceiro consumidor("001     1");
+    transacao.Participante = &consumidor;
+
+    auto s = Servico(*dev, con.get());
+    s->In_Transacao = &transacao;
+    s->Inicializa();
+    s->CarregaNotasOrigem(dev.get());
+    s->DefineParceiro();
+    ASSERT_NE(dev->Parceiro, nullptr);
+    EXPECT_EQ(dev->Parceiro->Chave, "");
+    EXPECT_EQ(dev->Parceiro->Documento, "12345678909");
+    EXPECT_EQ(dev->Parceiro->RazaoSocial, "Maria da Silva");
+    ASSERT_EQ(dev->Parceiro->EnderecoList().Count(), 1);
+    EXPECT_EQ(dev->Parceiro->EnderecoList()[0]->Telefone(), "55550000");
+
+    // A registered partner named by the transaction must exist.
+    TParceiro outro("001   555");
+    transacao.Participante = &outro;
+    dev->Parceiro.reset();
+    EXPECT_EQ(Mensagem([&] { s->DefineParceiro(); }),
+              "Parceiro informado não localizado.\r\nFilCli: 001 CodCli:    555");
+}
+
+} // namespace
