@@ -162,7 +162,10 @@ void TGeradorNfe::Item(TContexto& c, TDocEmitidoItem& it, int nItem) {
         s.vICMSDif = Absoluto(it.ValorICMSDiferido);
         s.vICMSOp = Absoluto(it.ValorICMSSemDiferimento);
         s.vICMSDeson = Absoluto(it.ValorICMSDesonerado);
-        s.motDesICMS = TpcnMotivoDesoneracaoICMSToCodigo(TConvACBr::ConverteMotivoDesoneracao(it.MotivoDesoneracao));
+        // The reason travels only with a relieved amount; without one the reason may be unset.
+        if (s.vICMSDeson != Currency())
+            s.motDesICMS =
+                TpcnMotivoDesoneracaoICMSToCodigo(TConvACBr::ConverteMotivoDesoneracao(it.MotivoDesoneracao));
         if (doc.Modelo == TEnumModeloDocumento::mdNFe && it.BaseICMSDestino != Currency()) {
             if (it.ValorST != Currency())
                 s.UFST = c.N.dest.enderDest.UF;
