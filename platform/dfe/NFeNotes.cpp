@@ -1,16 +1,25 @@
 #include "platform/dfe/NFeNotes.h"
 
+#include "platform/crypto/Base64Bytes.h"
+#include "platform/crypto/Digest.h"
 #include "platform/dfe/DFeError.h"
 #include "platform/dfe/NFeComponent.h"
 #include "platform/dfe/NFeServiceAddresses.h"
 #include "platform/dfe/NFeWriter.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Streams.h"
+#include "platform/xml/Canonical.h"
 #include "platform/xml/TXMLSchemaSet.h"
 
 #include <filesystem>
 
 namespace {
+
+std::string Sha1Bytes(const std::string& texto) {
+    TDigest d("SHA1");
+    d.Update(texto.data(), texto.size());
+    return d.Final();
+}
 
 std::string Alerta(const std::string& formato, const TXMLValidationError& e) {
     std::string s = StringReplace(formato, "%TAGNIVEL%", e.Path, rfReplaceAll);
@@ -49,9 +58,9 @@ TNotaFiscal& TNotasFiscais::Add(const nfe::TNFe& nfe) {
     TNFeWriterOptions o;
     o.Versao = VersaoDFToStr(cfg.Geral.VersaoDF);
     o.RetirarAcentos = cfg.Geral.RetirarAcentos;
-    o.ForcarvICMSSubstituto = cfg.Geral.ForcarGerarTagRejeicao938 == TForcarGeracaoTag::fgtSempre ||
-                              (cfg.Geral.ForcarGerarTagRejeicao938 == TForcarGeracaoTag::fgtSomenteProducao &&
-                               nfe.ide.tpAmb == 1);
+    o.ForcarvICMSSubstituto =
+        cfg.Geral.ForcarGerarTagRejeicao938 == TForcarGeracaoTag::fgtSempre ||
+        (cfg.Geral.ForcarGerarTagRejeicao938 == TForcarGeracaoTag::fgtSomenteProducao && nfe.ide.tpAmb == 1);
     o.IdCSRT = cfg.RespTec.IdCSRT;
     o.CSRT = cfg.RespTec.CSRT;
     if (nfe.ide.mod == 65) {
@@ -65,6 +74,13 @@ TNotaFiscal& TNotasFiscais::Add(const nfe::TNFe& nfe) {
         o.CSC = cfg.Geral.CSC;
         o.URLQRCode = enderecos.Endereco(CodigoParaUF(nfe.ide.cUF), 65, ambiente, 1, TNFeServico::ConsultaNFCe);
         o.URLChave = o.URLQRCode;
+    }
+    if (nfe.ide.mod == 65 && nfe.ide.tpEmis == 9) {
+        // Off-line, the QR code carries the digest that the signature of infNFe will hold.
+        auto semSupl = TNotaFiscal::FromText(GerarXMLNFe(nfe, o));
+        o.DigestValue = EncodeBase64Bytes(Sha1Bytes(Canonicalize(
+            semSupl->Documento(), semSupl->Documento().DocumentElement().FirstElementNS("infNFe", NFeNamespace),
+            TCanonicalForm::C14N10)));
     }
     return LoadFromString(GerarXMLNFe(nfe, o));
 }

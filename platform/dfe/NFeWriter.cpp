@@ -24,7 +24,9 @@ std::string Sha1(const std::string& pTexto) {
     return d.Final();
 }
 
-bool Positivo(Currency v) { return v > Currency(); }
+bool Positivo(Currency v) {
+    return v > Currency();
+}
 
 class TEscritor {
 public:
@@ -768,11 +770,10 @@ private:
     }
 
     void Supl(const std::string& chave) {
-        const std::string id = std::to_string(StrToIntDef(O.IdCSC, 0));
-        const std::string p = chave + "|2|" + std::to_string(N.ide.tpAmb) + "|" + id + "|" +
-                              HashQRCodeNFCe(chave, N.ide.tpAmb, O.IdCSC, O.CSC);
+        if (N.ide.tpEmis == 9 && O.DigestValue.empty())
+            return;
         W.OpenGroup("infNFeSupl");
-        W.CData("qrCode", O.URLQRCode + "?p=" + p);
+        W.CData("qrCode", O.URLQRCode + "?p=" + ParametroQRCodeNFCe(N, chave, O.IdCSC, O.CSC, O.DigestValue));
         W.Value("urlChave", O.URLChave);
         W.CloseGroup();
     }
@@ -783,14 +784,28 @@ private:
 std::string ChaveNFeDe(const nfe::TNFe& pNFe) {
     int ano = 0, mes = 0, dia = 0;
     DecodeDate(pNFe.ide.dhEmi, ano, mes, dia);
-    return TChaveNFe::Gerar(pNFe.ide.cUF, ano % 100, mes, pNFe.emit.CNPJCPF, pNFe.ide.mod, pNFe.ide.serie,
-                            pNFe.ide.nNF, pNFe.ide.tpEmis, pNFe.ide.cNF)
+    return TChaveNFe::Gerar(pNFe.ide.cUF, ano % 100, mes, pNFe.emit.CNPJCPF, pNFe.ide.mod, pNFe.ide.serie, pNFe.ide.nNF,
+                            pNFe.ide.tpEmis, pNFe.ide.cNF)
         .Chave();
 }
 
 std::string HashQRCodeNFCe(const std::string& pChave, int pTpAmb, const std::string& pIdCSC, const std::string& pCSC) {
     const std::string id = std::to_string(StrToIntDef(pIdCSC, 0));
     return BytesToHex(Sha1(pChave + "|2|" + std::to_string(pTpAmb) + "|" + id + pCSC));
+}
+
+std::string ParametroQRCodeNFCe(const nfe::TNFe& pNFe, const std::string& pChave, const std::string& pIdCSC,
+                                const std::string& pCSC, const std::string& pDigestValue) {
+    const std::string id = std::to_string(StrToIntDef(pIdCSC, 0));
+    if (pNFe.ide.tpEmis != 9)
+        return pChave + "|2|" + std::to_string(pNFe.ide.tpAmb) + "|" + id + "|" +
+               HashQRCodeNFCe(pChave, pNFe.ide.tpAmb, pIdCSC, pCSC);
+    int ano = 0, mes = 0, dia = 0;
+    DecodeDate(pNFe.ide.dhEmi, ano, mes, dia);
+    const std::string base = pChave + "|2|" + std::to_string(pNFe.ide.tpAmb) + "|" + TXMLWriter::IntegerText(dia, 2) +
+                             "|" + TXMLWriter::AmountText(pNFe.total.ICMSTot.vNF, Valor2) + "|" +
+                             BytesToHex(pDigestValue) + "|" + id;
+    return base + "|" + BytesToHex(Sha1(base + pCSC));
 }
 
 std::string HashCSRT(const std::string& pCSRT, const std::string& pChave) {

@@ -24,8 +24,9 @@ void TTabelaANP::Carrega(const std::string& pTexto, const std::string& pOrigem) 
         const size_t sep = limpa.find(';');
         const std::string codigo = sep == std::string::npos ? limpa : Trim(limpa.substr(0, sep));
         int valor = 0;
-        if (sep == std::string::npos || codigo.size() != 9 || codigo.find_first_not_of("0123456789") != std::string::npos ||
-            !TryStrToInt(codigo, valor) || valor < 100000000)
+        if (sep == std::string::npos || codigo.size() != 9 ||
+            codigo.find_first_not_of("0123456789") != std::string::npos || !TryStrToInt(codigo, valor) ||
+            valor < 100000000)
             throw Exception("Linha " + std::to_string(numero) + " inválida na tabela ANP \"" + pOrigem +
                             "\": esperado \"código;descrição\" com código de 9 dígitos.");
         FDescricoes[valor] = Trim(limpa.substr(sep + 1));

@@ -58,8 +58,12 @@ std::string Telefone(const std::string& t) {
     return n >= 6 && n <= 14 ? Trim(t) : std::string();
 }
 
-bool Estorno(const TNatureza* n) { return n && n->TipNat == TEnumTipoNatureza::TEnumTipoNatureza_Estorno; }
-bool Importacao(const TNatureza* n) { return n && n->TipNat == TEnumTipoNatureza::TEnumTipoNatureza_Importacao; }
+bool Estorno(const TNatureza* n) {
+    return n && n->TipNat == TEnumTipoNatureza::TEnumTipoNatureza_Estorno;
+}
+bool Importacao(const TNatureza* n) {
+    return n && n->TipNat == TEnumTipoNatureza::TEnumTipoNatureza_Importacao;
+}
 
 } // namespace
 
@@ -77,9 +81,8 @@ TGeradorNfe::TGeradorNfe(const std::string& pPathCertificado, const std::string&
 TGeradorNfe::~TGeradorNfe() = default;
 
 int TGeradorNfe::FinalidadePorCFOP(const std::string& pCFOP) {
-    return std::find(CFOPsDevolucao.begin(), CFOPsDevolucao.end(), std::string_view(pCFOP)) != CFOPsDevolucao.end()
-               ? 4
-               : 1;
+    return std::find(CFOPsDevolucao.begin(), CFOPsDevolucao.end(), std::string_view(pCFOP)) != CFOPsDevolucao.end() ? 4
+                                                                                                                    : 1;
 }
 
 int TGeradorNfe::GeraCodigoNumerico(int pNumero) {
@@ -89,9 +92,9 @@ int TGeradorNfe::GeraCodigoNumerico(int pNumero) {
 
 TRetorno TGeradorNfe::GeraXMLDocEmitidoEletronico(TParceiro* emissor, TEndereco* endEmissor, TTransacao* pTransacao,
                                                   TDateTime pDataEmissao, TDateTime pDataSaidaEntrada,
-                                                  TDateTime pDataContingencia,
-                                                  const std::string& pMotivoContingencia, bool pHomologacao,
-                                                  bool pGravaXML, bool pGeraInfRespTec, bool pGeravIcmsSubstituto) {
+                                                  TDateTime pDataContingencia, const std::string& pMotivoContingencia,
+                                                  bool pHomologacao, bool pGravaXML, bool pGeraInfRespTec,
+                                                  bool pGeravIcmsSubstituto) {
     if (!emissor)
         throw Exception("Emissor não informado!");
     if (!endEmissor)
@@ -110,8 +113,9 @@ TRetorno TGeradorNfe::GeraXMLDocEmitidoEletronico(TParceiro* emissor, TEndereco*
     FXMLDocEmitidoEletronico.clear();
     // 1
     FAcbrNfe->NotasFiscais.Clear();
-    TContexto c{*emissor, *endEmissor, *pTransacao, *doc, *doc->Destinatario, {}, {}, {}, {}, false, false, false,
-                false, false, false, false, {}};
+    TContexto c{
+        *emissor, *endEmissor, *pTransacao, *doc, *doc->Destinatario, {}, {}, {}, {}, false, false, false, false,
+        false,    false,       false,       {}};
     c.DataEmissao = pDataEmissao;
     c.DataSaidaEntrada = pDataSaidaEntrada;
     c.DataContingencia = pDataContingencia;
@@ -183,8 +187,8 @@ void TGeradorNfe::GerarDocEmitidoEletronico(TContexto& c) {
     Totais(c);
     Transporte(c);
     if (ModeloNFCe(doc.Modelo) || doc.Modelo == TEnumModeloDocumento::mdNFCe) {
-        if (c.N.ide.indPres == 4 && (c.N.dest.enderDest.UF.empty() || c.N.dest.enderDest.xLgr.empty() ||
-                                     !c.N.dest.TemEndereco) &&
+        if (c.N.ide.indPres == 4 &&
+            (c.N.dest.enderDest.UF.empty() || c.N.dest.enderDest.xLgr.empty() || !c.N.dest.TemEndereco) &&
             c.N.total.ICMSTot.vFrete == Currency()) {
             c.N.ide.indPres = 1;
             c.N.transp.modFrete = 9;
@@ -240,8 +244,8 @@ void TGeradorNfe::Ide(TContexto& c) {
     const TDestinatario& dest = c.Dest;
     if (doc.Modelo == TEnumModeloDocumento::mdNFe) {
         if (doc.IdDestinoOperacao != TEnumIdDestinoOperacao::doNaoInformado) {
-            ide.idDest = StrParaInt(
-                TpcnDestinoOperacaoToCodigo(TConvACBr::ConverteIdDestinoOperacao(doc.IdDestinoOperacao)));
+            ide.idDest =
+                StrParaInt(TpcnDestinoOperacaoToCodigo(TConvACBr::ConverteIdDestinoOperacao(doc.IdDestinoOperacao)));
         } else {
             if (c.EndEmissor.SiglaUF == dest.SiglaUF || dest.ClienteEstrangeiro)
                 ide.idDest = 1;
@@ -266,8 +270,8 @@ void TGeradorNfe::Ide(TContexto& c) {
         else if (Importacao(nat))
             ide.finNFe = 1;
         else if (nat)
-            ide.finNFe = FinalidadePorCFOP(
-                Copy(c.EndEmissor.SiglaUF != dest.SiglaUF ? nat->NatFor : nat->NatDen, 1, 4));
+            ide.finNFe =
+                FinalidadePorCFOP(Copy(c.EndEmissor.SiglaUF != dest.SiglaUF ? nat->NatFor : nat->NatDen, 1, 4));
         else
             ide.finNFe = 1;
     } else {
@@ -450,10 +454,9 @@ void TGeradorNfe::Totais(TContexto& c) {
     t.vTotTrib = Absoluto(doc.ImpostosTotais);
     t.vBCST = Absoluto(doc.BaseST);
     t.vST = Absoluto(doc.ValorST);
-    const bool complementar = doc.NaturezaFiscal &&
-                              doc.NaturezaFiscal->TipNat == TEnumTipoNatureza::TEnumTipoNatureza_ComplementarAjuste &&
-                              (doc.FinalidadeNfe == TEnumFinalidadeNfe::fnComplementar ||
-                               doc.FinalidadeNfe == TEnumFinalidadeNfe::fnAjuste);
+    const bool complementar =
+        doc.NaturezaFiscal && doc.NaturezaFiscal->TipNat == TEnumTipoNatureza::TEnumTipoNatureza_ComplementarAjuste &&
+        (doc.FinalidadeNfe == TEnumFinalidadeNfe::fnComplementar || doc.FinalidadeNfe == TEnumFinalidadeNfe::fnAjuste);
     if (doc.Modelo == TEnumModeloDocumento::mdNFCe)
         t.vProd = Absoluto(doc.TotalProduto());
     else if (doc.TotalProdutoSemIPI() == Currency() && complementar)
@@ -656,8 +659,7 @@ void TGeradorNfe::ValidaParticipantes(nfe::TNFe& n) const {
         throw Exception("Documento do Destinatário não informado.");
     const std::string& ufDest = n.dest.enderDest.UF;
     if (estrangeiro && n.emit.enderEmit.UF != ufDest && ufDest != "EX" && !ufDest.empty())
-        throw Exception(
-            "Não é permitido realizar venda interestadual para cliente estrangeiro (Rejeição 771).");
+        throw Exception("Não é permitido realizar venda interestadual para cliente estrangeiro (Rejeição 771).");
     if (estrangeiro && n.ide.indFinal == 0)
         throw Exception("Cliente estrangeiro deve ser Consumidor Final (Rejeição 721).");
 }

@@ -19,12 +19,11 @@ namespace {
 // The national list of services of the municipal service tax (items 1.01 to 40.01), without the dot.
 bool ItemListaServicos(int codigo) {
     static const int itens[][2] = {
-        {101, 109},   {201, 201},   {302, 305},   {401, 423},   {501, 509},   {601, 606},   {701, 722},
-        {801, 802},   {901, 903},   {1001, 1010}, {1101, 1105}, {1201, 1217}, {1302, 1305}, {1401, 1414},
-        {1501, 1518}, {1601, 1602}, {1701, 1725}, {1801, 1801}, {1901, 1901}, {2001, 2003}, {2101, 2101},
-        {2201, 2201}, {2301, 2301}, {2401, 2401}, {2501, 2505}, {2601, 2601}, {2701, 2701}, {2801, 2801},
-        {2901, 2901}, {3001, 3001}, {3101, 3101}, {3201, 3201}, {3301, 3301}, {3401, 3401}, {3501, 3501},
-        {3601, 3601}, {3701, 3701}, {3801, 3801}, {3901, 3901}, {4001, 4001}};
+        {101, 109},   {201, 201},   {302, 305},   {401, 423},   {501, 509},   {601, 606},   {701, 722},   {801, 802},
+        {901, 903},   {1001, 1010}, {1101, 1105}, {1201, 1217}, {1302, 1305}, {1401, 1414}, {1501, 1518}, {1601, 1602},
+        {1701, 1725}, {1801, 1801}, {1901, 1901}, {2001, 2003}, {2101, 2101}, {2201, 2201}, {2301, 2301}, {2401, 2401},
+        {2501, 2505}, {2601, 2601}, {2701, 2701}, {2801, 2801}, {2901, 2901}, {3001, 3001}, {3101, 3101}, {3201, 3201},
+        {3301, 3301}, {3401, 3401}, {3501, 3501}, {3601, 3601}, {3701, 3701}, {3801, 3801}, {3901, 3901}, {4001, 4001}};
     for (const auto& faixa : itens)
         if (codigo >= faixa[0] && codigo <= faixa[1])
             return true;
@@ -287,8 +286,7 @@ void TGeradorNfe::Item(TContexto& c, TDocEmitidoItem& it, int nItem) {
         produto.CodSrv = StringReplace(codigo, ".", "", rfReplaceAll);
         int numero = 0;
         if (!TryStrToInt(produto.CodSrv, numero) || !ItemListaServicos(numero))
-            throw Exception("Código da Lista de Serviços informado para o " + Rotulo(nItem, p.xProd) +
-                            " é inválido");
+            throw Exception("Código da Lista de Serviços informado para o " + Rotulo(nItem, p.xProd) + " é inválido");
         s.cListServ = produto.GetCodSrvFormatado();
     }
 

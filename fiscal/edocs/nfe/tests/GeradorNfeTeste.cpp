@@ -82,8 +82,7 @@ TDocEmitidoEletronicoItem& TNotaTeste::Item(const std::string& pCodigo, Currency
     return r;
 }
 
-TDocEmitidoEletronicoItem& TNotaTeste::Servico(const std::string& pCodigo, const std::string& pCodSrv,
-                                               double pValor) {
+TDocEmitidoEletronicoItem& TNotaTeste::Servico(const std::string& pCodigo, const std::string& pCodSrv, double pValor) {
     TDocEmitidoEletronicoItem& item = Item(pCodigo, Currency(1), pValor);
     item.TipoProduto = TEnumTipoProduto::tfServico;
     item.Produto->CodSrv = pCodSrv;
@@ -107,11 +106,10 @@ void TNotaTeste::Pagamento(TEnumTipoPagamento pTipo, Currency pValor) {
 
 TRetorno TNotaTeste::Gera(TGeradorNfe& pGerador, bool pInfRespTec, bool pvIcmsSubstituto, bool pHomologacao,
                           TDateTime pEmissao) {
-    const TDateTime emissao = static_cast<double>(pEmissao) > 0 ? pEmissao
-                                                                : TDateTime(EncodeDate(2026, 12, 18) + EncodeTime(10, 30, 0, 0));
+    const TDateTime emissao =
+        static_cast<double>(pEmissao) > 0 ? pEmissao : TDateTime(EncodeDate(2026, 12, 18) + EncodeTime(10, 30, 0, 0));
     return pGerador.GeraXMLDocEmitidoEletronico(Emissor.get(), EndEmissor.get(), Transacao.get(), emissao, emissao,
-                                                TDateTime(), "", pHomologacao, false, pInfRespTec,
-                                                pvIcmsSubstituto);
+                                                TDateTime(), "", pHomologacao, false, pInfRespTec, pvIcmsSubstituto);
 }
 
 std::unique_ptr<TGeradorNfe> NovoGerador(TEnumModeloDocumento pModelo, const std::string& pSenha,

@@ -14,6 +14,7 @@
 #include "shared/domain/KVUPagamento.h"
 #include "signing/SigningSettings.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -66,10 +67,10 @@ protected:
 
     // fiscora.ini of the test: the technical responsible and what the test adds.
     void Config(const std::string& pExtra = "") {
-        const std::string arquivo = Arquivo(Pasta(), "fiscora.ini",
-                                            "[ResponsavelTecnico]\nCNPJ=" + std::string(CNPJResponsavel) +
-                                                "\nContato=Suporte\nEmail=suporte@teste.invalid\nFone=5133334444\n" +
-                                                pExtra);
+        const std::string arquivo =
+            Arquivo(Pasta(), "fiscora.ini",
+                    "[ResponsavelTecnico]\nCNPJ=" + std::string(CNPJResponsavel) +
+                        "\nContato=Suporte\nEmail=suporte@teste.invalid\nFone=5133334444\n" + pExtra);
         ::setenv(TConfiguracaoFiscora::EnvironmentVariable, arquivo.c_str(), 1);
         TConfiguracaoFiscora::Recarrega();
     }
@@ -368,12 +369,9 @@ TEST_F(GeradorNfe, Itens) {
         const char* Grupo;
         const char* Campo;
     } casos[] = {
-        {"010", 1.18, "18.00", "ICMS10", "vFCPST"},
-        {"010", 18, "18.00", "ICMS10", "vFCPST"},
-        {"010", 1, "1.00", "ICMS10", "vFCPST"},
-        {"010", 2, "2.00", "ICMS10", "vFCPST"},
-        {"000", 0, "", "ICMS00", "vFCP"},
-        {"060", 0, "", "ICMS60", "vBCSTRet"},
+        {"010", 1.18, "18.00", "ICMS10", "vFCPST"}, {"010", 18, "18.00", "ICMS10", "vFCPST"},
+        {"010", 1, "1.00", "ICMS10", "vFCPST"},     {"010", 2, "2.00", "ICMS10", "vFCPST"},
+        {"000", 0, "", "ICMS00", "vFCP"},           {"060", 0, "", "ICMS60", "vBCSTRet"},
     };
     for (const auto& c : casos) {
         auto& it = n.Item("P", Currency(1), 100.0);
@@ -485,8 +483,7 @@ TEST_F(GeradorNfe, HashesQRCodeECSRT) {
     EXPECT_EQ(Tag(r.Mensagem, "urlChave"), "https://nfce.homologacao.sefaz.invalid/consulta");
 
     const std::string f = Arquivo(Pasta(), "csrt.txt", csrt + chave);
-    auto b64 = korvel::test::RunProgram(
-        {"sh", "-c", "openssl sha1 -binary \"$0\" | openssl base64", f});
+    auto b64 = korvel::test::RunProgram({"sh", "-c", "openssl sha1 -binary \"$0\" | openssl base64", f});
     std::string hash = b64.Output;
     while (!hash.empty() && (hash.back() == '\n' || hash.back() == '\r'))
         hash.pop_back();
@@ -503,6 +500,32 @@ TEST_F(GeradorNfe, HashesQRCodeECSRT) {
     EXPECT_EQ(log.find(csrt), std::string::npos);
     EXPECT_EQ(log.find(korvel::test::TestCertificates::Get().CompanyPkcs12Password), std::string::npos);
     EXPECT_EQ(log.find("senha-errada"), std::string::npos);
+}
+
+// Off-line NFC-e: the QR code carries the day, vNF and the hexadecimal of the signature's DigestValue.
+TEST_F(GeradorNfe, QRCodeOffline) {
+    TNotaTeste n(TEnumModeloDocumento::mdNFCe, 57);
+    n.Item("1", Currency(1), 10.0);
+    n.Doc->SetTotalDocumento(Currency(10));
+    auto g = NovoGerador(TEnumModeloDocumento::mdNFCe);
+    const TDateTime emissao = EncodeDate(2026, 12, 8) + EncodeTime(9, 0, 0, 0);
+    const TRetorno r =
+        g->GeraXMLDocEmitidoEletronico(n.Emissor.get(), n.EndEmissor.get(), n.Transacao.get(), emissao, emissao,
+                                       emissao, "SEFAZ FORA DO AR PARA TESTE", true, false, false, false);
+    ASSERT_EQ(r.Tipo, tfOk) << r.Mensagem;
+    Aceita(r.Mensagem, "nfce_offline");
+    EXPECT_EQ(Tag(r.Mensagem, "tpEmis"), "9");
+    std::smatch id;
+    ASSERT_TRUE(std::regex_search(r.Mensagem, id, std::regex("Id=\"NFe([0-9]{44})\"")));
+    const std::string digest = Tag(r.Mensagem, "DigestValue");
+    std::string hex;
+    for (unsigned char ch : digest)
+        hex += fmt::format("{:02X}", ch);
+    const std::string base = id[1].str() + "|2|2|08|10.00|" + hex + "|1";
+    std::string hash = OpenSSL("sha1", Pasta(), base + CSC);
+    for (char& ch : hash)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_NE(r.Mensagem.find("?p=" + base + "|" + hash + "]]>"), std::string::npos) << r.Mensagem;
 }
 
 TEST_F(GeradorNfe, FalhaDeAssinatura) {
