@@ -244,7 +244,8 @@ private:
         W.Value("xProd", p.xProd);
         W.Value("NCM", p.NCM);
         Texto("CEST", p.CEST);
-        Texto("cBenef", p.cBenef);
+        if (V4)
+            Texto("cBenef", p.cBenef);
         Texto("EXTIPI", p.EXTIPI);
         W.Value("CFOP", p.CFOP);
         W.Value("uCom", p.uCom);

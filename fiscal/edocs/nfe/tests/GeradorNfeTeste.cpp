@@ -113,10 +113,10 @@ TRetorno TNotaTeste::Gera(TGeradorNfe& pGerador, bool pInfRespTec, bool pvIcmsSu
 }
 
 std::unique_ptr<TGeradorNfe> NovoGerador(TEnumModeloDocumento pModelo, const std::string& pSenha,
-                                         const std::string& pCSRT) {
+                                         const std::string& pCSRT, bool pVersaoBeta) {
     const auto& certs = korvel::test::TestCertificates::Get();
     return std::make_unique<TGeradorNfe>(certs.CompanyPkcs12, pSenha.empty() ? certs.CompanyPkcs12Password : pSenha,
-                                         CSC, IdCSC, false, pModelo, nullptr, pCSRT.empty() ? 0 : 1, pCSRT);
+                                         CSC, IdCSC, pVersaoBeta, pModelo, nullptr, pCSRT.empty() ? 0 : 1, pCSRT);
 }
 
 } // namespace geradorteste

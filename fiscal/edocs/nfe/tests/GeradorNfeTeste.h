@@ -35,7 +35,8 @@ struct TNotaTeste {
 
 // The generator of the test certificate (homologation, CSC "CSC-TESTE" of id "000001", CSRT id 1).
 std::unique_ptr<TGeradorNfe> NovoGerador(TEnumModeloDocumento pModelo = TEnumModeloDocumento::mdNFe,
-                                         const std::string& pSenha = "", const std::string& pCSRT = "");
+                                         const std::string& pSenha = "", const std::string& pCSRT = "",
+                                         bool pVersaoBeta = false);
 
 inline constexpr const char* CSC = "CSC-TESTE-0123456789";
 inline constexpr const char* IdCSC = "000001";

@@ -298,6 +298,37 @@ TEST_F(GeradorNfe, EmpresaTesteEmHomologacao) {
     EXPECT_EQ(Tag(p.Gera(*g, false, false, false).Mensagem, "tpAmb"), "1");
 }
 
+// In beta mode the test company's NF-e carries the test issuer; its NFC-e the fixed location in RS.
+TEST_F(GeradorNfe, EmitenteTeste) {
+    Config("[DFe]\nCNPJEmpresaTeste=" + korvel::test::TestCertificates::Get().CompanyCnpj +
+           "\n[EmitenteTeste]\nCNPJ=99888777000166\nIE=2243658792\nIM=12345\nxNome=EMITENTE TESTE\n"
+           "xFant=TESTE\nFone=5130303030\nCEP=90010000\nxLgr=RUA DOS ANDRADAS\nnro=1\nxCpl=SALA 2\n"
+           "xBairro=CENTRO HISTORICO\ncMun=4314902\nxMun=PORTO ALEGRE\nUF=RS\n");
+    TNotaTeste n;
+    n.Item("1", Currency(1), 1.0);
+    auto g = NovoGerador(TEnumModeloDocumento::mdNFe, "", "", true);
+    TRetorno r = n.Gera(*g);
+    ASSERT_EQ(r.Tipo, tfOk) << r.Mensagem;
+    const std::string emit = Grupo(r.Mensagem, "emit");
+    EXPECT_EQ(Tag(emit, "CNPJ"), "99888777000166");
+    EXPECT_EQ(Tag(emit, "xNome"), "EMITENTE TESTE");
+    EXPECT_EQ(Tag(emit, "cMun"), "4314902");
+    EXPECT_EQ(Tag(r.Mensagem, "cUF"), "43");
+    EXPECT_EQ(Tag(r.Mensagem, "cMunFG"), "4314902");
+
+    TNotaTeste c(TEnumModeloDocumento::mdNFCe);
+    c.Item("1", Currency(1), 1.0);
+    auto gc = NovoGerador(TEnumModeloDocumento::mdNFCe);
+    r = c.Gera(*gc);
+    ASSERT_EQ(r.Tipo, tfOk) << r.Mensagem;
+    const std::string emitc = Grupo(r.Mensagem, "emit");
+    EXPECT_EQ(Tag(emitc, "CNPJ"), korvel::test::TestCertificates::Get().CompanyCnpj);
+    EXPECT_EQ(Tag(emitc, "UF"), "RS");
+    EXPECT_EQ(Tag(emitc, "IE"), "2243658792");
+    EXPECT_EQ(Tag(Grupo(r.Mensagem, "enderDest"), "xMun"), "PORTO ALEGRE");
+    Aceita(r.Mensagem, "nfce_teste");
+}
+
 TEST_F(GeradorNfe, ValidaParticipantes) {
     const struct {
         const char* Caso;
