@@ -111,6 +111,7 @@ TRetorno TGeradorNfe::GeraXMLDocEmitidoEletronico(TParceiro* emissor, TEndereco*
                         TEnum::ModeloDocumentoToCodigo(doc->Modelo));
 
     FXMLDocEmitidoEletronico.clear();
+    ConfereDevolucao(*doc);
     // 1
     FAcbrNfe->NotasFiscais.Clear();
     TContexto c{

@@ -36,7 +36,6 @@ public:
                                          bool pGeravIcmsSubstituto);
 
     const std::string& Out_XMLDocEmitidoEletronico() const { return FXMLDocEmitidoEletronico; }
-    TACBrNFe& AcbrNfe() { return *FAcbrNfe; }
 
     // The return finality (4) for the CFOPs of returns, else 1 (normal).
     static int FinalidadePorCFOP(const std::string& pCFOP);
@@ -55,6 +54,8 @@ private:
     void Transporte(TContexto& c);
     void Entrega(TContexto& c);
     void Itens(TContexto& c);
+    // A return item without its origin quantity is refused before anything is filled.
+    static void ConfereDevolucao(const TDocEmitidoEletronico& doc);
     void Item(TContexto& c, TDocEmitidoItem& item, int nItem);
     void Cobranca(TContexto& c);
     void Pagamentos(TContexto& c);

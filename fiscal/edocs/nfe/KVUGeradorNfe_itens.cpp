@@ -43,6 +43,22 @@ std::string Rotulo(int nItem, const std::string& xProd) {
 
 } // namespace
 
+void TGeradorNfe::ConfereDevolucao(const TDocEmitidoEletronico& doc) {
+    if (doc.FinalidadeNfe != TEnumFinalidadeNfe::fnDevolucao || !doc.Itens())
+        return;
+    int nItem = 0;
+    for (int i = 0; i < doc.Itens()->Count(); ++i) {
+        const TDocEmitidoItem* item = (*doc.Itens())[i];
+        if (item->SitKit == TEnumSitKit::skHeader)
+            continue;
+        ++nItem;
+        // The return's share divides by it.
+        if (item->OrigemQtd == Currency())
+            throw Exception("Quantidade de origem não informada para o " +
+                            Rotulo(nItem, item->Produto ? item->Produto->NomPro : std::string()) + " da devolução.");
+    }
+}
+
 // Step 17.
 void TGeradorNfe::Itens(TContexto& c) {
     TListaDocEmitidoItem* itens = c.Doc.Itens();
@@ -76,9 +92,6 @@ void TGeradorNfe::Item(TContexto& c, TDocEmitidoItem& it, int nItem) {
     nfe::TProd& p = det.prod;
     p.cProd = produto.CodigoFiscal;
     p.xProd = produto.NomPro;
-    // The return's share comes first: a zero origin quantity would divide by zero.
-    if (devolucao && it.OrigemQtd == Currency())
-        throw Exception("Quantidade de origem não informada para o " + Rotulo(nItem, p.xProd) + " da devolução.");
     p.NCM = servico ? "00" : produto.CodNcm();
     p.EXTIPI = produto.CodigoExcessaoIPI != 0 ? std::to_string(produto.CodigoExcessaoIPI) : std::string();
     p.CFOP = Copy(it.Cfop, 1, 4);
