@@ -340,8 +340,9 @@ void TGeradorNfe::Item(TContexto& c, TDocEmitidoItem& it, int nItem) {
             di.adi.push_back(a);
             p.DI.push_back(di);
         }
-        // The II group is written only for an import.
-        imp.TemII = c.N.ide.idDest == 3 || !p.DI.empty() || imp.II.vII != Currency();
+        // The II group is written only for an import: with a declaration or any of its amounts.
+        imp.TemII = !p.DI.empty() || imp.II.vBC != Currency() || imp.II.vDespAdu != Currency() ||
+                    imp.II.vII != Currency() || imp.II.vIOF != Currency();
     }
     c.N.det.push_back(std::move(det));
 }

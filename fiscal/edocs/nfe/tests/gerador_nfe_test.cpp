@@ -166,6 +166,43 @@ TEST_F(GeradorNfe, DocumentosValidosEAssinados) {
         EXPECT_EQ(Tag(dest, "xMun"), "EXTERIOR");
     }
     {
+        TNotaTeste n(TEnumModeloDocumento::mdNFe, 81);
+        auto& imp = n.Item("1", Currency(10), 50.0);
+        imp.Cfop = "3102";
+        imp.BaseII = Currency(500);
+        imp.ValorII = Currency(60);
+        n.Doc->TipoDocumentoFiscal = TEnumTipoDocumentoFiscal::tpNaoInformado;
+        auto di = std::make_unique<TDeclaracaoImportacao>();
+        di->Numero = "2612345678";
+        di->DataOperacao = EncodeDate(2026, 12, 1);
+        di->Desembaraco.SetLocal("SANTOS");
+        di->Desembaraco.SetUF("SP");
+        di->Desembaraco.SetData(EncodeDate(2026, 12, 5));
+        di->ViaTransporte = TEnumViaTransporteDI::tiMaritima;
+        di->ValorAFRMM = Currency(12.5);
+        di->Intermediacao = TEnumIntermediacaoDI::inContaPropria;
+        auto adicao = std::make_unique<TAdicaoDeclaracaoImportacao>();
+        adicao->Numite = 1;
+        adicao->Sequenciador = 1;
+        adicao->Fornecedor = std::make_unique<TParceiro>();
+        adicao->Fornecedor->FilCli = "001";
+        adicao->Fornecedor->CodCli = "42";
+        adicao->Fabricante = std::make_unique<TParceiro>();
+        adicao->Fabricante->FilCli = "001";
+        adicao->Fabricante->CodCli = "43";
+        adicao->DeclaracaoImportacao = di.get();
+        auto mercadoria = std::make_unique<TMercadoriaDI>();
+        mercadoria->AdicaoDI = adicao.get();
+        imp.MercadoriaDI = std::move(mercadoria);
+        const std::string xml = GeraOk(n);
+        Aceita(xml, "nfe_importacao");
+        const std::string grupo = Grupo(xml, "DI");
+        EXPECT_EQ(Tag(grupo, "cExportador"), "00142");
+        EXPECT_EQ(Tag(grupo, "cFabricante"), "00143");
+        EXPECT_EQ(Tag(grupo, "tpViaTransp"), "1");
+        EXPECT_EQ(Tag(Grupo(xml, "II"), "vII"), "60.00");
+    }
+    {
         TNotaTeste n(TEnumModeloDocumento::mdNFe, 79);
         auto& comb = n.Item("1", Currency(13), 8.5);
         comb.CodigoANP = 210203001;
@@ -173,6 +210,7 @@ TEST_F(GeradorNfe, DocumentosValidosEAssinados) {
         const std::string xml = GeraOk(n);
         Aceita(xml, "nfe_combustivel");
         EXPECT_EQ(Tag(xml, "descANP"), "GLP");
+        EXPECT_FALSE(Tem(xml, "II"));
     }
     {
         TNotaTeste n(TEnumModeloDocumento::mdNFe, 80);
