@@ -191,9 +191,7 @@ private:
             W.Value("idEstrangeiro", d.idEstrangeiro);
         else
             Documento(d.CNPJCPF);
-        Texto("xNome", N.ide.tpAmb == 2 && N.ide.mod == 55
-                           ? "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"
-                           : d.xNome);
+        Texto("xNome", d.xNome);
         if (d.TemEndereco) {
             W.OpenGroup("enderDest");
             Endereco(d.enderDest, false);
@@ -674,7 +672,7 @@ private:
             Texto("UF", r.UF);
             W.CloseGroup();
         }
-        if (!t.veicTransp.placa.empty() && N.ide.idDest == 1) {
+        if (!t.veicTransp.placa.empty()) {
             W.OpenGroup("veicTransp");
             W.Value("placa", t.veicTransp.placa);
             Texto("UF", t.veicTransp.UF);

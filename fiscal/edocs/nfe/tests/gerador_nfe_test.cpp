@@ -203,6 +203,38 @@ TEST_F(GeradorNfe, DocumentosValidosEAssinados) {
         EXPECT_EQ(Tag(Grupo(xml, "II"), "vII"), "60.00");
     }
     {
+        TNotaTeste n(TEnumModeloDocumento::mdNFe, 82);
+        n.Item("1", Currency(3), 20.0);
+        n.Frete = std::make_unique<TFrete>();
+        n.Frete->FreteModalidade = TEnumModalidadeFrete::tfDestinatario;
+        n.Frete->ValorFrete = Currency(15);
+        n.Frete->Transportador = std::make_unique<TParceiro>();
+        n.Frete->Transportador->Documento = "11222333000181";
+        n.Frete->Transportador->RazaoSocial = "TRANSPORTES TESTE";
+        n.Frete->Transportador->CodRNTC = "12345678";
+        auto endereco = std::make_unique<TEndereco>();
+        endereco->Logradouro = "RODOVIA 1";
+        endereco->Cidade = "CAMPINAS";
+        endereco->SiglaUF = "SP";
+        n.Frete->Transportador->EnderecoList().Add(std::move(endereco));
+        n.Frete->Veiculo = std::make_unique<KVUFrete::TVeiculo>();
+        n.Frete->Veiculo->Placa = "ABC1D23";
+        n.Frete->Veiculo->UF = "SP";
+        auto volume = std::make_unique<TVolume>();
+        volume->Quantidade = 2;
+        volume->Marca = "TESTE";
+        volume->PesoBruto = Currency(12.5);
+        n.Frete->VolumeList.Add(std::move(volume));
+        n.Doc->Frete = n.Frete.get();
+        const std::string xml = GeraOk(n);
+        Aceita(xml, "nfe_transporte");
+        const std::string transp = Grupo(xml, "transp");
+        EXPECT_EQ(Tag(transp, "modFrete"), "1");
+        EXPECT_EQ(Tag(transp, "xMun"), "CAMPINAS");
+        EXPECT_EQ(Tag(transp, "RNTC"), "12345678");
+        EXPECT_EQ(Tag(transp, "pesoB"), "12.500");
+    }
+    {
         TNotaTeste n(TEnumModeloDocumento::mdNFe, 79);
         auto& comb = n.Item("1", Currency(13), 8.5);
         comb.CodigoANP = 210203001;
