@@ -192,6 +192,16 @@ TEST_F(ServicoEmail, FailuresGiveTheirStatesAndOnlyAConnectionErrorIsRetried) {
     EXPECT_EQ(Texto("SELECT ema_situacao FROM email WHERE ema_para = 'd@x.com'"), "X");
 }
 
+TEST_F(ServicoEmail, BetaModeWithoutATestMailboxLeavesOutsideAddressesOut) {
+    WriteFileBytes(pasta.Path() + "fiscora.ini", "[Email]\nDominioInterno=loja.com.br\n");
+    TConfiguracaoFiscora::Recarrega();
+    GetMiddleware().Ini()->VersaoBeta = true;
+    EXPECT_EQ(TServicoEmail::SeparaDestinatarios("c@fora.com;ana@loja.com.br;d@loja.com.br.fora.com"),
+              std::vector<std::string>{"ana@loja.com.br"});
+    ASSERT_EQ(servico->RegistrarEmail(kCNPJ, "c@fora.com", "A", "M", nullptr).Tipo, tfOk);
+    EXPECT_EQ(Inteiro("SELECT count(*) FROM email"), 0);
+}
+
 // Vault documents of each model, mailed from the company's templates: the DANFE needs its report templates in
 // the current folder and the company's PDF folder.
 class ServicoEmailGuarda : public ServicoEmail {
