@@ -318,6 +318,8 @@ TEST_F(ServicoEmailGuarda, AnAuthorisedNFeGoesToEachRecipientWithItsXMLAndDANFEA
     std::erase(copia, '\r');
     std::erase(copia, '\n');
     EXPECT_NE(copia.find("multipart/alternative"), std::string::npos);
+    EXPECT_NE(copia.find("<p>A &amp; B &lt;x&gt;</p>"), std::string::npos);
+    EXPECT_NE(msgs[0].Data.find("Subject: " + assunto + "\r\n"), std::string::npos);
     EXPECT_NE(copia.find(anexos[0]->Conteudo_Base64), std::string::npos);
     EXPECT_NE(copia.find(anexos[1]->Conteudo_Base64), std::string::npos);
     EXPECT_EQ(servico->Mensagem().PlainBody.substr(0, 14), "A & B <x>" + kChaveNFe.substr(0, 5));
