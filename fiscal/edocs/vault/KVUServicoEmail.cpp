@@ -23,6 +23,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -82,7 +83,7 @@ struct TEmailDocumento {
     TEnumModeloDocumento Modelo = TEnumModeloDocumento::mdVazio;
     bool Producao = false;
     int CUF = 0;
-    std::string EmitNome, EmitFantasia, EmitCNPJ, EmitLogradouro, EmitNumero, EmitCidade, EmitBairro, EmitUF, EmitFone;
+    std::string EmitNome, EmitCNPJ, EmitLogradouro, EmitNumero, EmitCidade, EmitBairro, EmitUF, EmitFone;
     std::string DestNome;
     std::string Serie, Numero, Chave;
     std::string XMLCancelamento;
@@ -109,7 +110,8 @@ private:
 };
 
 std::string SemPrefixo(const std::string& pId, const char* pPrefixo) {
-    return StartsText(pPrefixo, pId) ? pId.substr(3) : pId;
+    const std::string_view prefixo(pPrefixo);
+    return StartsText(prefixo, pId) ? pId.substr(prefixo.size()) : pId;
 }
 
 std::string NumeroDoTexto(const std::string& pTexto) {
@@ -125,7 +127,6 @@ void LeCampos(const TLeitorDocumento& l, bool pCFe, TEmailDocumento& d) {
                : l({"ide", "mod"}) == "59" ? TEnumModeloDocumento::mdCFeSAT
                                            : TEnumModeloDocumento::mdNFe;
     d.EmitNome = l({"emit", "xNome"});
-    d.EmitFantasia = l({"emit", "xFant"});
     d.EmitCNPJ = l({"emit", "CNPJ"});
     if (d.EmitCNPJ.empty())
         d.EmitCNPJ = l({"emit", "CPF"});
@@ -145,7 +146,7 @@ std::string DataHora(TDateTime pData) {
     return pData.Val == 0 ? std::string() : FormatDateTime("dd/mm/yyyy hh:nn:ss", pData);
 }
 
-TServicoEmail::TTags Tags(const TEmailDocumento& d, TGuarda& g) {
+TServicoEmail::TTags Tags(const TEmailDocumento& d, const TGuarda& g) {
     return {
         {"<#dest_nome>", d.DestNome},
         {"<#chavea>", d.Chave},
