@@ -68,6 +68,11 @@ std::vector<TestSmtpServer::Message> TestSmtpServer::Messages() const {
     return messages_;
 }
 
+void TestSmtpServer::Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    messages_.clear();
+}
+
 void TestSmtpServer::Serve(LoopbackConnection& c) {
     if (mode_ == Mode::ImplicitTls && !c.StartTls(ctx_.get()))
         return;

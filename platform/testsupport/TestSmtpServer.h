@@ -36,6 +36,8 @@ public:
     void RefuseData(const std::string& reply);
 
     std::vector<Message> Messages() const;
+    // Forgets the messages received so far (benchmarks that send many).
+    void Clear();
 
 private:
     void Serve(LoopbackConnection& c);

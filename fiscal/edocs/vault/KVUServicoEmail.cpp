@@ -1,14 +1,29 @@
 #include "fiscal/edocs/vault/KVUServicoEmail.h"
 
+#include "fiscal/edocs/nfe/KVUFabricaMensageriaDFe.h"
+#include "fiscal/edocs/nfe/KVUMensageriaDFe.h"
+#include "fiscal/edocs/vault/KVUGeradorDANFE.h"
 #include "fiscal/middleware/KVUCfgMiddleware.h"
 #include "fiscal/middleware/KVUConfiguracaoFiscora.h"
+#include "fiscal/middleware/KVUGuardaDAO.h"
 #include "fiscal/middleware/KVUIniMiddleware.h"
 #include "fiscal/middleware/KVUMiddleware.h"
+#include "platform/dfe/CFeComponent.h"
+#include "platform/dfe/NFeNote.h"
 #include "platform/net/NetError.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/HtmlEscape.h"
+#include "platform/rtl/Paths.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Streams.h"
+#include "platform/xml/TXMLDocument.h"
 #include "shared/base/KVUFuncoes.h"
+
+#include <initializer_list>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -36,7 +51,8 @@ TMailAddress Endereco(const std::string& pTexto) {
     return {Trim(t.substr(abre + 1, fecha - abre - 1)), nome};
 }
 
-// The body without its HTML tags, for the plain alternative.
+// The body without its HTML tags, for the plain alternative; the references that escaped values carry are
+// read back.
 std::string SemTags(const std::string& pHtml) {
     std::string r;
     bool tag = false;
@@ -48,7 +64,171 @@ std::string SemTags(const std::string& pHtml) {
         else if (!tag)
             r += c;
     }
+    for (auto [ref, c] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}})
+        r = StringReplace(r, ref, c, rfReplaceAll);
     return r;
+}
+
+// The public consultation pages: [Consulta] of fiscora.ini names their hosts.
+constexpr const char* kPaginaNFe = "/portal/consulta.aspx?tipoConsulta=resumo&tipoConteudo=d09fwabTnLk=";
+constexpr const char* kPaginaCFeSAT = "/COMSAT/Public/ConsultaPublica/ConsultaPublicaCfe.aspx";
+
+std::string PaginaConsulta(const char* pChaveHost, const char* pCaminho) {
+    const std::string host = Trim(TConfiguracaoFiscora::Atual().Texto("Consulta", pChaveHost, ""));
+    return host.empty() ? std::string() : "https://" + host + pCaminho;
+}
+
+// What the mail of a vault document says of it (steps 5 to 8).
+struct TEmailDocumento {
+    TEnumModeloDocumento Modelo = TEnumModeloDocumento::mdVazio;
+    bool Producao = false;
+    int CUF = 0;
+    std::string EmitNome, EmitCNPJ, EmitLogradouro, EmitNumero, EmitCidade, EmitBairro, EmitUF, EmitFone;
+    std::string DestNome;
+    std::string Serie, Numero, Chave;
+    std::string XMLCancelamento;
+    std::string URLConsulta;
+};
+
+// The text of an element below infNFe or infCFe; "" when absent.
+class TLeitorDocumento {
+public:
+    TLeitorDocumento(TXMLElement pInf, std::string pNamespace) : FInf(pInf), FNS(std::move(pNamespace)) {}
+    std::string operator()(std::initializer_list<const char*> pCaminho) const {
+        TXMLElement e = FInf;
+        for (const char* parte : pCaminho) {
+            e = e.FirstElementNS(parte, FNS);
+            if (e.IsNull())
+                return {};
+        }
+        return Trim(e.Text());
+    }
+
+private:
+    TXMLElement FInf;
+    std::string FNS;
+};
+
+std::string SemPrefixo(const std::string& pId, const char* pPrefixo) {
+    const std::string_view prefixo(pPrefixo);
+    return StartsText(prefixo, pId) ? pId.substr(prefixo.size()) : pId;
+}
+
+std::string NumeroDoTexto(const std::string& pTexto) {
+    int v = 0;
+    return TryStrToInt(pTexto, v) ? IntToStr(v) : pTexto;
+}
+
+// The emitter, its address, the recipient and the document's identification.
+void LeCampos(const TLeitorDocumento& l, bool pCFe, TEmailDocumento& d) {
+    d.Producao = l({"ide", "tpAmb"}) == "1";
+    TryStrToInt(l({"ide", "cUF"}), d.CUF);
+    d.Modelo = l({"ide", "mod"}) == "65"   ? TEnumModeloDocumento::mdNFCe
+               : l({"ide", "mod"}) == "59" ? TEnumModeloDocumento::mdCFeSAT
+                                           : TEnumModeloDocumento::mdNFe;
+    d.EmitNome = l({"emit", "xNome"});
+    d.EmitCNPJ = l({"emit", "CNPJ"});
+    if (d.EmitCNPJ.empty())
+        d.EmitCNPJ = l({"emit", "CPF"});
+    d.EmitLogradouro = l({"emit", "enderEmit", "xLgr"});
+    d.EmitNumero = l({"emit", "enderEmit", "nro"});
+    d.EmitCidade = l({"emit", "enderEmit", "xMun"});
+    d.EmitBairro = l({"emit", "enderEmit", "xBairro"});
+    d.EmitUF = pCFe ? "SP" : l({"emit", "enderEmit", "UF"});
+    d.EmitFone = pCFe ? "" : l({"emit", "enderEmit", "fone"});
+    d.DestNome = l({"dest", "xNome"});
+    // A CF-e's number is its nCFe, as an NF-e's is its nNF.
+    d.Serie = NumeroDoTexto(l({"ide", pCFe ? "nserieSAT" : "serie"}));
+    d.Numero = NumeroDoTexto(l({"ide", pCFe ? "nCFe" : "nNF"}));
+}
+
+std::string DataHora(TDateTime pData) {
+    return pData.Val == 0 ? std::string() : FormatDateTime("dd/mm/yyyy hh:nn:ss", pData);
+}
+
+TServicoEmail::TTags Tags(const TEmailDocumento& d, const TGuarda& g) {
+    return {
+        {"<#dest_nome>", d.DestNome},
+        {"<#chavea>", d.Chave},
+        {"<#serie>", d.Serie},
+        {"<#numero>", d.Numero},
+        {"<#urlconsulta>", d.URLConsulta},
+        {"<#protocolo>", g.Protocolo},
+        {"<#dataautorizacao>", DataHora(g.DataAutorizacao)},
+        {"<#protocolocancelamento>", g.ProtocoloCancelamento},
+        {"<#datacancelamento>", DataHora(g.DataCancelamento)},
+        {"<#emit_nome>", d.EmitNome},
+        {"<#emit_endereco>", d.EmitLogradouro},
+        {"<#emit_endereconumero>", d.EmitNumero},
+        {"<#emit_cidade>", d.EmitCidade},
+        {"<#emit_bairro>", d.EmitBairro},
+        {"<#emit_uf>", d.EmitUF},
+        {"<#emit_cnpj>", d.EmitCNPJ},
+        {"<#emit_fone>", d.EmitFone},
+    };
+}
+
+// Steps 5, 6 and 8: the row's document read through the messaging (NF-e, NFC-e) or a SAT component.
+TEmailDocumento LeDocumento(TGuarda& g) {
+    TEmailDocumento d;
+    if (g.ModeloFiscal == TEnumModeloDocumento::mdCFeSAT) {
+        TACBrSAT sat;
+        std::optional<TXMLDocument> xml;
+        try {
+            sat.CFe().LoadFromString(g.SAT()->ReciboVenda);
+            xml = TXMLDocument::Parse(sat.CFe().XMLOriginal(), true);
+        } catch (const std::exception&) {
+            throw Exception("XML da venda inválido.");
+        }
+        const TXMLElement inf = xml->DocumentElement().FirstElementNS("infCFe", "");
+        LeCampos(TLeitorDocumento(inf, ""), true, d);
+        d.Chave = SemPrefixo(inf.Attribute("Id"), "CFe");
+        d.XMLCancelamento = g.SAT()->ReciboCanc;
+        d.URLConsulta = PaginaConsulta("HostCFeSAT", kPaginaCFeSAT);
+        return d;
+    }
+    auto mensageria = TFabricaMensageriaDFe::ObterInstancia().GetMensageriaDfe(
+        TEnumMensageriaDfe::TEnumMensageriaDfe_KorvelMiddleware, "");
+    if (!mensageria->addNFe(g.XMLSefaz))
+        throw Exception("XML da venda inválido.");
+    const TNotaFiscal& nota = *mensageria->NFe();
+    const TXMLElement inf = nota.Documento().DocumentElement().FindElementNS("infNFe", NFeNamespace);
+    LeCampos(TLeitorDocumento(inf, NFeNamespace), false, d);
+    d.Chave = SemPrefixo(inf.Attribute("Id"), "NFe");
+    d.XMLCancelamento = g.XMLCancelamento;
+    const TDFeEnvironment ambiente = d.Producao ? TDFeEnvironment::Production : TDFeEnvironment::Homologation;
+    if (d.Modelo == TEnumModeloDocumento::mdNFCe)
+        d.URLConsulta = mensageria->GetURLConsultaNFCe(d.CUF, ambiente);
+    else
+        d.URLConsulta = PaginaConsulta(d.Producao ? "HostNFeProducao" : "HostNFeHomologacao", kPaginaNFe);
+    return d;
+}
+
+std::unique_ptr<TEmailAnexo> Anexo(const std::string& pNome, const std::string& pConteudo) {
+    auto a = std::make_unique<TEmailAnexo>();
+    a->NomeArquivo = pNome;
+    a->Conteudo_Base64 = EncodeBase64(pConteudo);
+    return a;
+}
+
+// Step 10, NF-e rows only: the cancellation XML of a cancelled row, else the XML and the DANFE PDF.
+void AnexosNFe(const TCfgEmpresa& pEmpresa, TGuarda& g, const TEmailDocumento& d, TListaEmailAnexo& pAnexos) {
+    if (g.Situacao == TEnumSituacaoGuarda::sgCancelada && !Trim(d.XMLCancelamento).empty()) {
+        pAnexos.Add(Anexo(d.Chave + "-canc.xml", d.XMLCancelamento));
+        return;
+    }
+    TGeradorDANFE danfe;
+    danfe.CfgEmpresa = &pEmpresa;
+    danfe.XML = g.XMLSefaz;
+    danfe.ProtocoloNFe = g.Protocolo;
+    danfe.DataEnvioNFe = g.DataEnvio;
+    danfe.CanhotoNFe = g.Canhoto;
+    danfe.Impressora = g.Impressora();
+    danfe.GerarPDF();
+    pAnexos.Add(Anexo(d.Chave + ".xml", g.XMLSefaz));
+    const std::string pdf = danfe.ArquivoPDF();
+    if (!Trim(pdf).empty())
+        pAnexos.Add(Anexo(ExtractFileName(pdf), ReadFileBytes(pdf)));
 }
 
 TEnumEmailSituacao SituacaoDoErro(const std::string& pMensagem) {
@@ -65,6 +245,28 @@ TEnumEmailSituacao SituacaoDoErro(const std::string& pMensagem) {
 
 TServicoEmail::TServicoEmail(TConexaoMiddlewareBancoDAO* In_DB, TIniGuardaLocal* In_GuardaLocal)
     : TServicoMiddleware(In_DB, In_GuardaLocal) {}
+
+std::string TServicoEmail::PreencheTags(const std::string& pTexto, const TTags& pTags, bool pHtml) {
+    std::string r;
+    size_t i = 0;
+    while (i < pTexto.size()) {
+        const size_t at = pTexto.find("<#", i);
+        if (at == std::string::npos)
+            break;
+        r.append(pTexto, i, at - i);
+        i = at;
+        for (const auto& [tag, valor] : pTags)
+            if (pTexto.size() - at >= tag.size() && SameText(pTexto.substr(at, tag.size()), tag)) {
+                r += pHtml ? HtmlEscape(valor) : valor;
+                i = at + tag.size();
+                break;
+            }
+        if (i == at) // not a tag of ours
+            r += pTexto[i++];
+    }
+    r.append(pTexto, i);
+    return r;
+}
 
 bool TServicoEmail::ConfiguracaoCompleta(const TCfgEmail& c) {
     return !Trim(c.Host).empty() && !Trim(c.Usuario).empty() && !Trim(c.Senha).empty() && !Trim(c.Endereco).empty() &&
@@ -105,8 +307,102 @@ std::vector<std::string> TServicoEmail::SeparaDestinatarios(const std::string& p
             if (!interno)
                 d = caixa;
         }
+        // without a test mailbox an outside address is left out, never kept blank
+        std::erase(lista, std::string());
     }
     return lista;
+}
+
+TRetorno TServicoEmail::RegistrarEmailGuarda(const std::string& pCNPJ, const std::string& pCodfil,
+                                             const std::string& pNumecf, const std::string& pCodser, int pNumnot,
+                                             const std::string& pPara) {
+    TRetorno r{tfOk, ""};
+    try {
+        // 1
+        for (auto [valor, mensagem] : {std::pair{&pCNPJ, "Informe o CNPJ"},
+                                       {&pCodfil, "Informe a filial"},
+                                       {&pNumecf, "Informe o ECF"},
+                                       {&pCodser, "Informe a série"}})
+            if (Trim(*valor).empty())
+                throw Exception(mensagem);
+        if (pNumnot <= 0)
+            throw Exception("Informe o número");
+        if (Trim(pPara).empty())
+            throw Exception("Informe o(s) destinatário(s)");
+        // 2, 3
+        const TCfgEmpresa* empresa = Empresa(pCNPJ);
+        if (!empresa)
+            throw Exception(std::string(kSemConfiguracao) + "[TServicoEmail.RegistrarEmailGuarda].");
+        const TCfgEmail& cfg = *empresa->Email.Get();
+        if (!ConfiguracaoCompleta(cfg))
+            return r;
+        // 4
+        auto guarda = GuardaDAO()->LoadGuarda(pCodfil, pNumecf, pCodser, pNumnot);
+        if (!guarda || guarda->Id <= 0)
+            throw Exception("Guarda não localizada.");
+        const TEnumModeloDocumento modelo = guarda->ModeloFiscal;
+        if (modelo != TEnumModeloDocumento::mdNFCe && modelo != TEnumModeloDocumento::mdNFe &&
+            modelo != TEnumModeloDocumento::mdCFeSAT)
+            throw Exception("São permitidos envios de e-mail apenas de NFC-e, NF-e e CF-e-SAT.");
+        const bool cancelada = guarda->Situacao == TEnumSituacaoGuarda::sgCancelada;
+        if (!cancelada && guarda->Situacao != TEnumSituacaoGuarda::sgEnviado)
+            throw Exception("São permitidos envios de e-mail apenas de venda autorizada/cancelada no SEFAZ.");
+        // 5, 6, 8
+        const TEmailDocumento doc = LeDocumento(*guarda);
+        // 7
+        const bool nfce = doc.Modelo == TEnumModeloDocumento::mdNFCe;
+        const bool sat = doc.Modelo == TEnumModeloDocumento::mdCFeSAT;
+        const std::string& assunto = cancelada ? cfg.AssuntoCancelamentoDFe : cfg.AssuntoDFe;
+        const std::string& mensagem = cancelada ? (nfce  ? cfg.MensagemCancelamentoNFCe
+                                                   : sat ? cfg.MensagemCancelamentoSAT
+                                                         : cfg.MensagemCancelamentoNFe)
+                                                : (nfce  ? cfg.MensagemNFCe
+                                                   : sat ? cfg.MensagemSAT
+                                                         : cfg.MensagemNFe);
+        // 9: a document of homologation never reaches the customer
+        std::vector<std::string> destinatarios;
+        if (doc.Producao) {
+            destinatarios = SeparaDestinatarios(pPara);
+        } else {
+            const std::string caixa = Trim(TConfiguracaoFiscora::Atual().Texto("Email", "CaixaTeste", ""));
+            if (!caixa.empty())
+                destinatarios.push_back(caixa);
+        }
+        // 10
+        TListaEmailAnexo anexos;
+        if (modelo == TEnumModeloDocumento::mdNFe)
+            AnexosNFe(*empresa, *guarda, doc, anexos);
+        // 11
+        const TTags tags = Tags(doc, *guarda);
+        for (const std::string& para : destinatarios) {
+            TEmailGuarda ema;
+            ema.CNPJ = pCNPJ;
+            ema.De = cfg.Endereco;
+            ema.Para = para;
+            ema.Assunto = PreencheTags(assunto, tags, false);
+            ema.Mensagem = PreencheTags(mensagem, tags, true);
+            ema.Situacao = TEnumEmailSituacao::esPendente;
+            auto vinculo = std::make_unique<TGuarda>();
+            vinculo->Id = guarda->Id;
+            ema.SetObjGuarda(std::move(vinculo));
+            ema.Exportado = false;
+            ema.IsOwner = true;
+            ema.Anexos = std::make_unique<TListaEmailAnexo>();
+            for (TEmailAnexo* a : anexos)
+                ema.Anexos->AddReferencia(*a);
+            StartTransaction();
+            const TRetorno g = GuardaDAO()->GravaEmail(ema);
+            if (g.Tipo == tfErro)
+                throw Exception(g.Mensagem);
+            Commit();
+        }
+    } catch (const std::exception& e) {
+        // 12
+        Rollback();
+        r = {tfErro, std::string("Erro ao enviar e-mail da guarda: ") + e.what()};
+        GravaLog(r.Mensagem, true);
+    }
+    return r;
 }
 
 TRetorno TServicoEmail::RegistrarEmail(const std::string& pCNPJ, const std::string& pPara, const std::string& pAssunto,

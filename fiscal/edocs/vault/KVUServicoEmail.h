@@ -7,6 +7,7 @@
 #include "shared/base/KVURetorno.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class TCfgEmail;
@@ -17,6 +18,11 @@ class TServicoEmail : public TServicoMiddleware {
 public:
     TServicoEmail(TConexaoMiddlewareBancoDAO* In_DB, TIniGuardaLocal* In_GuardaLocal);
 
+    // The mails of an authorised or cancelled NF-e, NFC-e or CF-e SAT of the vault, one pending record per
+    // recipient, filled from the company's templates; in homologation only for [Email] CaixaTeste. Incomplete
+    // SMTP settings register nothing and answer tfOk.
+    TRetorno RegistrarEmailGuarda(const std::string& pCNPJ, const std::string& pCodfil, const std::string& pNumecf,
+                                  const std::string& pCodser, int pNumnot, const std::string& pPara);
     // One pending record per recipient; incomplete SMTP settings register nothing and answer tfOk.
     TRetorno RegistrarEmail(const std::string& pCNPJ, const std::string& pPara, const std::string& pAssunto,
                             const std::string& pMensagem, const TListaEmailAnexo* pAnexos);
@@ -34,6 +40,9 @@ public:
     static std::vector<std::string> SeparaDestinatarios(const std::string& pPara);
     // Host, user, password and sender address not blank and a port above 0.
     static bool ConfiguracaoCompleta(const TCfgEmail& pCfg);
+    // Each "<#tag>" of the table (any case) in one pass, by its value; with pHtml the values are escaped.
+    using TTags = std::vector<std::pair<std::string, std::string>>;
+    static std::string PreencheTags(const std::string& pTexto, const TTags& pTags, bool pHtml);
 
     // The mail as configured last (its password is never shown).
     const TMailMessage& Mensagem() const noexcept { return FMensagem; }
