@@ -73,6 +73,51 @@ void TDocEmitido::AssumeUsuario(std::unique_ptr<TUsuario> Value) {
     Usuario = FUsuarioProprio.get();
 }
 
+void TDocEmitido::AssumeDestinatario(std::unique_ptr<TDestinatario> Value) {
+    FDestinatarioProprio = std::move(Value);
+    Destinatario = FDestinatarioProprio.get();
+}
+
+void TDocEmitido::AssumeEnderecoDeFaturamento(std::unique_ptr<TEndereco> Value) {
+    FEnderecoDeFaturamentoProprio = std::move(Value);
+    EnderecoDeFaturamento = FEnderecoDeFaturamentoProprio.get();
+}
+
+void TDocEmitido::AssumeEnderecoDeCobranca(std::unique_ptr<TEndereco> Value) {
+    FEnderecoDeCobrancaProprio = std::move(Value);
+    EnderecoDeCobranca = FEnderecoDeCobrancaProprio.get();
+}
+
+void TDocEmitido::AssumeEnderecoDeEntrega(std::unique_ptr<TEndereco> Value) {
+    FEnderecoDeEntregaProprio = std::move(Value);
+    EnderecoDeEntrega = FEnderecoDeEntregaProprio.get();
+}
+
+void TDocEmitido::AssumeFrete(std::unique_ptr<TFrete> Value) {
+    FFreteProprio = std::move(Value);
+    Frete = FFreteProprio.get();
+}
+
+void TDocEmitido::AssumeTabelaDePrecos(std::unique_ptr<TTabelaDePrecos> Value) {
+    FTabelaDePrecosPropria = std::move(Value);
+    TabelaDePrecos = FTabelaDePrecosPropria.get();
+}
+
+void TDocEmitido::AssumeVendedor(std::unique_ptr<TUsuario> Value) {
+    FVendedorProprio = std::move(Value);
+    Vendedor = FVendedorProprio.get();
+}
+
+void TDocEmitido::AssumeIndicador(std::unique_ptr<TParceiro> Value) {
+    FIndicadorProprio = std::move(Value);
+    Indicador = FIndicadorProprio.get();
+}
+
+void TDocEmitido::AssumeUnidadeDeNegocios(std::unique_ptr<TUnidadeDeNegocio> Value) {
+    FUnidadeDeNegociosPropria = std::move(Value);
+    UnidadeDeNegocios = FUnidadeDeNegociosPropria.get();
+}
+
 void TDocEmitido::LiberaParceiro() {
     Participante = nullptr;
     FParticipanteProprio.reset();
