@@ -139,7 +139,8 @@ void TDocEmitidoLoadXMLDAO::LeOrigemItem(TDocEmitido& d, TDocEmitidoItem& i, IXM
         return;
     const TEnumOrigemTipo tipo = TEnum::OrigemTipoFromInt(StrParaInt(Copy(origem, 1, 1)));
     auto vincula = [&](TEnumTipoPedido pTipoPedido) {
-        i.OrcamentoItemVinculado = std::make_unique<TOrcamentoItemVinculado>();
+        if (!i.OrcamentoItemVinculado)
+            i.OrcamentoItemVinculado = std::make_unique<TOrcamentoItemVinculado>();
         i.OrcamentoItemVinculado->FilialPedido = Copy(origem, 2, 3);
         i.OrcamentoItemVinculado->TipoPedido = pTipoPedido;
         i.OrcamentoItemVinculado->SetNumeroPedido(Copy(origem, 5, Length(origem)));
