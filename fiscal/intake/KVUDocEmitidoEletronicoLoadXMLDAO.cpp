@@ -11,6 +11,6 @@ std::unique_ptr<TDocEmitido> TDocEmitidoEletronicoLoadXMLDAO::CriaDocEmitido(con
 }
 
 std::unique_ptr<TDocEmitidoItem> TDocEmitidoEletronicoLoadXMLDAO::CriaDocEmitidoItem(const std::string& pChave,
-                                                                                    TDocEmitido* pDocEmitido) {
+                                                                                     TDocEmitido* pDocEmitido) {
     return std::make_unique<TDocEmitidoEletronicoItem>(pChave, pDocEmitido);
 }

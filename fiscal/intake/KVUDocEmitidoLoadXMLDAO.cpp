@@ -79,11 +79,11 @@ std::unique_ptr<TDocEmitido> TDocEmitidoLoadXMLDAO::newDocEmitido() {
     // 1
     FDocEmitido = CriaDocEmitido(Variant(x->Numero()));
     TDocEmitido& d = *FDocEmitido;
-    LeCabecalho(d);              // 2, 3
-    LeEnderecos(d);              // 4
-    LeEntrega(d);                // 5
-    LeReferenciasComerciais(d);  // 6
-    LeTotaisEComissoes(d);       // 7, 8
+    LeCabecalho(d);             // 2, 3
+    LeEnderecos(d);             // 4
+    LeEntrega(d);               // 5
+    LeReferenciasComerciais(d); // 6
+    LeTotaisEComissoes(d);      // 7, 8
     // 9
     d.PrazoMedio = StrParaInt(x->PrazoMedio());
     d.TipoPessoa = TEnum::TipoParceiroFromInt(StrParaInt(x->TipoPessoa()));
@@ -109,20 +109,20 @@ std::unique_ptr<TDocEmitido> TDocEmitidoLoadXMLDAO::newDocEmitido() {
     d.Participante = t.Participante;
     if (t.Participante != nullptr)
         t.Participante->EnderecoList().Add(d.CedeEnderecoDeEntrega());
-    LeDestinatario(d);         // 14
-    LeImpostosEAutorizacao(d); // 15
-    LeNatureza(d);             // 16
-    LeDocsReferenciados(d);    // 17
+    LeDestinatario(d);                                 // 14
+    LeImpostosEAutorizacao(d);                         // 15
+    LeNatureza(d);                                     // 16
+    LeDocsReferenciados(d);                            // 17
     d.Recibo = t.Tipo == TEnumTipoTransacao::ttRecibo; // 18
-    LeAutorizacoesXML(d);      // 19
-    LeOrdemDeServico(d);       // 20
+    LeAutorizacoesXML(d);                              // 19
+    LeOrdemDeServico(d);                               // 20
     // 21
     IXMLDocEmitidoItensType* itens = x->DocEmitidoItens();
     for (int i = 0, n = itens->Count(); i < n; ++i)
         d.Itens()->Add(LeItem(d, itens->Items(i), i));
-    LeFrete(d);       // 22
+    LeFrete(d);        // 22
     LeRecebimentos(d); // 23
-    d.Imprim = true;  // 24
+    d.Imprim = true;   // 24
     return std::move(FDocEmitido);
 }
 

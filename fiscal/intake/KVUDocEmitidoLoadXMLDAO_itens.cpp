@@ -90,8 +90,7 @@ std::unique_ptr<TDocEmitidoItem> TDocEmitidoLoadXMLDAO::LeItem(TDocEmitido& d, I
 }
 
 // 5
-void TDocEmitidoLoadXMLDAO::LeValoresItem(TDocEmitido& d, TDocEmitidoItem& i, IXMLDocEmitidoItemType* x,
-                                          int pPosicao) {
+void TDocEmitidoLoadXMLDAO::LeValoresItem(TDocEmitido& d, TDocEmitidoItem& i, IXMLDocEmitidoItemType* x, int pPosicao) {
     const Currency quantidade = Curr(x->Quantidade());
     const Currency quantidadeTributada = Curr(x->QuantidadeTributada());
     // The unit values are quotients of the quantities: an item without them is refused before any division.

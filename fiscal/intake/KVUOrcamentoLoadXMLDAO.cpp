@@ -83,8 +83,8 @@ std::unique_ptr<TOrcamento> TOrcamentoLoadXMLDAO::NewOrcamento() {
     // 8
     o.UsuarioOrc()->Chave = t.Usuario != nullptr ? t.Usuario->Chave : std::string();
     o.FilialAlocada = t.Filial;
-    LeCliente(o);   // 9
-    LeEnderecos(o); // 10
+    LeCliente(o);                       // 9
+    LeEnderecos(o);                     // 10
     o.ValorTotalOrc = Curr(x->Total()); // 11
     // 12
     const std::string plano = x->PlanoChave();
@@ -205,8 +205,8 @@ void TOrcamentoLoadXMLDAO::LeItem(TOrcamento& o, IXMLDocEmitidoItemType* x, int 
     const Currency descontoRateado = Curr(x->DocDescontoRateado());
     i.VlrDescAcrescRateado = descontoRateado > Currency() ? -descontoRateado : Curr(x->DocAcrescimoRateado());
     // 14
-    i.Promocao = !x->PromocaoChave().empty() ? TEnumPromocaoItemOrc::poPromocional
-                                             : TEnumPromocaoItemOrc::poNaoPromocional;
+    i.Promocao =
+        !x->PromocaoChave().empty() ? TEnumPromocaoItemOrc::poPromocional : TEnumPromocaoItemOrc::poNaoPromocional;
     // 15
     i.FilialReserva = o.Filial;
     i.Usuario()->Chave = o.UsuarioOrc()->Chave;
@@ -238,7 +238,7 @@ void TOrcamentoLoadXMLDAO::LeItem(TOrcamento& o, IXMLDocEmitidoItemType* x, int 
     i.PercLucro = Curr(x->PercentualLucro());
     i.CustoMarkup = Curr(x->ValorCustoMarkup());
     i.CobertoPelaGarantia = StrParaBool(FXmlDocEmitido->OS()->Garantia()); // 17
-    o.Itens()->Add(std::move(item));                                        // 18
+    o.Itens()->Add(std::move(item));                                       // 18
 }
 
 void TOrcamentoLoadXMLDAO::LeEquipamento(TOrcamento& o) {

@@ -115,10 +115,11 @@ const TPassoDespacho cDespacho[] = {
     {[](TLeitura& l) { return !l.Op->LeituraZ()->CRZ().empty() && !l.Op->LeituraZ()->Data().empty(); },
      [](TLeitura& l) { l.T.AssumeReducaoZ(TReducaoZLoadXMLDAO(&l.T, l.Op->LeituraZ()).newReducaoZ()); }},
     // D6
-    {[](TLeitura& l) { return Entre(l.T.Tipo, {TT::ttReforco, TT::ttSangria}); },
+    {[](TLeitura& l) {
+         return Entre(l.T.Tipo, {TT::ttReforco, TT::ttSangria});
+     },
      [](TLeitura& l) {
-         l.T.AssumeSangriaOuReforco(
-             TSangriaOuReforcoLoadXMLDAO(&l.T, l.Op->SangriaOuReforco()).newSangriaOuReforco());
+         l.T.AssumeSangriaOuReforco(TSangriaOuReforcoLoadXMLDAO(&l.T, l.Op->SangriaOuReforco()).newSangriaOuReforco());
      }},
     // D7
     {[](TLeitura& l) { return l.T.Tipo == TT::ttRecebimentoDeClientes; },
@@ -137,7 +138,8 @@ const TPassoDespacho cDespacho[] = {
     {[](TLeitura& l) { return l.X->LancamentosFinanceiros()->Count() > 0; },
      [](TLeitura& l) {
          IXMLLancamentosFinanceirosType* lf = l.X->LancamentosFinanceiros();
-         l.T.LancamentosFinanceiros = std::move(*TLancamentosFinanceirosLoadXMLDAO(&l.T, lf).newLancamentosFinanceiros());
+         l.T.LancamentosFinanceiros =
+             std::move(*TLancamentosFinanceirosLoadXMLDAO(&l.T, lf).newLancamentosFinanceiros());
          l.T.ListaPagamentos = std::move(*TPagamentosLoadXMLDAO(&l.T, lf).newPagamentos());
      }},
     // D10
@@ -152,8 +154,8 @@ const TPassoDespacho cDespacho[] = {
      }},
     // D11
     {[](TLeitura& l) {
-         return Entre(l.T.Tipo, {TT::ttCancelaPreVenda, TT::ttEstornoDeTransacao, TT::ttCancelamentoUltimoCF,
-                                 TT::ttDevolucao});
+         return Entre(l.T.Tipo,
+                      {TT::ttCancelaPreVenda, TT::ttEstornoDeTransacao, TT::ttCancelamentoUltimoCF, TT::ttDevolucao});
      },
      [](TLeitura& l) {
          if (l.T.Tipo == TT::ttDevolucao)
@@ -180,7 +182,9 @@ const TPassoDespacho cDespacho[] = {
          RecebimentoDeTerceiro(l, TRecebimentoDeTerceiroLoadXMLDAO(&l.T).NewRecebimento(l.Op->ValeGas()));
      }},
     // D16
-    {[](TLeitura& l) { return Entre(l.T.Tipo, {TT::ttValePresente, TT::ttRecargaValePresente}); },
+    {[](TLeitura& l) {
+         return Entre(l.T.Tipo, {TT::ttValePresente, TT::ttRecargaValePresente});
+     },
      [](TLeitura& l) {
          RecebimentoDeTerceiro(l, TRecebimentoDeTerceiroLoadXMLDAO(&l.T).NewRecebimento(l.Op->ValePresente()));
      }},
@@ -189,7 +193,9 @@ const TPassoDespacho cDespacho[] = {
      [](TLeitura& l) { l.T.Usuario->Senha = l.Op->TrocaDeSenha()->Nova(); }},
     // D18
     {[](TLeitura& l) { return l.T.Tipo == TT::ttRecebePendencia; },
-     [](TLeitura& l) { l.T.ListaPendencias = TPendenciasLoadXMLDAO(&l.T).NewPendencias(l.Op->RecebimentosPendencias()); }},
+     [](TLeitura& l) {
+         l.T.ListaPendencias = TPendenciasLoadXMLDAO(&l.T).NewPendencias(l.Op->RecebimentosPendencias());
+     }},
     // D19
     {[](TLeitura& l) { return l.T.Tipo == TT::ttFormula; },
      [](TLeitura& l) { l.T.Formula = TFormulaLoadXMLDAO(&l.T).NewFormula(l.Op->Formula()); }},
@@ -283,7 +289,8 @@ std::unique_ptr<TEndereco> LeEndereco(TTransacao& t, IXMLTransacaoType* xt, IXML
         e.ChaveAlternativaParceiro()->NumeroECF = Copy(local, 4, 3);
         e.ChaveAlternativaEndereco = StrParaInt(x->IdInclusao());
         const std::string idParticipante = xt->Participante()->IdInclusao();
-        e.ChaveAlternativaParceiro()->Chave = StrParaInt(!idParticipante.empty() ? idParticipante : xt->ParticipanteId());
+        e.ChaveAlternativaParceiro()->Chave =
+            StrParaInt(!idParticipante.empty() ? idParticipante : xt->ParticipanteId());
     }
     e.Usuario = t.UsuarioCompartilhado();
     e.CodPai = StrParaIntPadrao(x->PaisChave(), cCodigoPaisBrasil);

@@ -20,8 +20,7 @@ constexpr int ItensPorVenda = 5;
 
 std::string Item(int n) {
     const std::string i = std::to_string(n);
-    return "<DocEmitidoItem><Item>" + i + "</Item><ItemFiscal>" + i +
-           "</ItemFiscal><ProdutoChave>00100000" + i +
+    return "<DocEmitidoItem><Item>" + i + "</Item><ItemFiscal>" + i + "</ItemFiscal><ProdutoChave>00100000" + i +
            "</ProdutoChave><ProdutoNome>Produto de teste</ProdutoNome><NCM>84713012</NCM><EAN>7891234567895</EAN>"
            "<TipoProduto>0</TipoProduto><Unidade>UN</Unidade><Quantidade>2.000</Quantidade>"
            "<UnidadeTributada>UN</UnidadeTributada><QuantidadeTributada>2.000</QuantidadeTributada>"
@@ -32,7 +31,8 @@ std::string Item(int n) {
            "<BasePIS>20.00</BasePIS><AliquotaPIS>1.65</AliquotaPIS><ValorPIS>0.33</ValorPIS><CST_PIS>01</CST_PIS>"
            "<BaseCOFINS>20.00</BaseCOFINS><AliquotaCOFINS>7.60</AliquotaCOFINS><ValorCOFINS>1.52</ValorCOFINS>"
            "<CST_COFINS>01</CST_COFINS><NaturezaFiscal>5102</NaturezaFiscal><LancaEstoque>B</LancaEstoque>"
-           "<OrigemChave>20010000" + i + "</OrigemChave><OrigemItem>" + i +
+           "<OrigemChave>20010000" +
+           i + "</OrigemChave><OrigemItem>" + i +
            "</OrigemItem><ImpostosFederais>1.20</ImpostosFederais><ImpostosEstaduais>3.60</ImpostosEstaduais>"
            "</DocEmitidoItem>";
 }

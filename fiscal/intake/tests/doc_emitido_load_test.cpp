@@ -226,14 +226,17 @@ TEST(DocEmitidoLoadXMLDAO, ItemsThatAreRefused) {
          "Item 1 do documento 10 sem quantidade."},
         {"zero taxed quantity", "<Quantidade>1</Quantidade><QuantidadeTributada>0.00</QuantidadeTributada>",
          "Item 1 do documento 10 sem quantidade."},
-        {"origin of kind 0", "<Quantidade>1</Quantidade><QuantidadeTributada>1</QuantidadeTributada>"
-                             "<OrigemChave>000112345</OrigemChave>",
+        {"origin of kind 0",
+         "<Quantidade>1</Quantidade><QuantidadeTributada>1</QuantidadeTributada>"
+         "<OrigemChave>000112345</OrigemChave>",
          "?"},
-        {"origin not a digit", "<Quantidade>1</Quantidade><QuantidadeTributada>1</QuantidadeTributada>"
-                               "<OrigemChave>X00112345</OrigemChave>",
+        {"origin not a digit",
+         "<Quantidade>1</Quantidade><QuantidadeTributada>1</QuantidadeTributada>"
+         "<OrigemChave>X00112345</OrigemChave>",
          "'X' is not a valid integer value"},
-        {"origin of kind 4 links nothing", "<Quantidade>1</Quantidade><QuantidadeTributada>1</QuantidadeTributada>"
-                                           "<OrigemChave>400112345</OrigemChave>",
+        {"origin of kind 4 links nothing",
+         "<Quantidade>1</Quantidade><QuantidadeTributada>1</QuantidadeTributada>"
+         "<OrigemChave>400112345</OrigemChave>",
          ""},
     };
     for (const auto& c : casos) {
@@ -243,7 +246,8 @@ TEST(DocEmitidoLoadXMLDAO, ItemsThatAreRefused) {
         else
             EXPECT_EQ(erro, c.Erro) << c.Caso;
     }
-    EXPECT_THROW(CarregaTransacoes(ComDocumento("103", cNFe + Item("<Quantidade>1</Quantidade><QuantidadeTributada>1"
-                                                                   "</QuantidadeTributada><OrigemChave>0</OrigemChave>"))),
-                 EEnumeradorInvalido);
+    EXPECT_THROW(
+        CarregaTransacoes(ComDocumento("103", cNFe + Item("<Quantidade>1</Quantidade><QuantidadeTributada>1"
+                                                          "</QuantidadeTributada><OrigemChave>0</OrigemChave>"))),
+        EEnumeradorInvalido);
 }

@@ -107,7 +107,8 @@ TEST(TransacaoLoadXMLDAO, ErrorsOfATransactionPropagate) {
     } const casos[] = {
         {"no transaction", Documento(""), ""},
         {"no type", Documento("<Transacao Id=\"1\"/>"), "Tipo de transação não implementado"},
-        {"type 0 after a good one", Documento("<Transacao Id=\"1\"><Tipo>101</Tipo></Transacao><Transacao Id=\"2\"><Tipo>0</Tipo></Transacao>"),
+        {"type 0 after a good one",
+         Documento("<Transacao Id=\"1\"><Tipo>101</Tipo></Transacao><Transacao Id=\"2\"><Tipo>0</Tipo></Transacao>"),
          "Tipo de transação não implementado"},
         {"a value that does not convert", Documento("<Transacao Id=\"1\"><Tipo>101</Tipo><CRO>x</CRO></Transacao>"),
          "'x' is not a valid integer value"},
