@@ -235,3 +235,54 @@ TEST(TransacaoLoadXMLDAO, CopyIsTheMarkupAsSent) {
     EXPECT_EQ(f["8"].XML.find("<Numero"), std::string::npos);
     EXPECT_NE(f["10"].XML.find("<Nova>nova</Nova>"), std::string::npos);
 }
+
+// Each step of the dispatch fills its member of the transaction from its element.
+TEST(TransacaoLoadXMLDAO, EachDispatchStepFillsItsMember) {
+    struct {
+        const char* Tipo;
+        std::string Operacao;
+        bool (*Preenchido)(const TTransacao&);
+    } const casos[] = {
+        {"299", "<FechaCaixa/>", [](const TTransacao& t) { return t.FechaCaixa != nullptr; }},
+        {"299",
+         "<FechaCaixa><CaixaPendencias><Pendencia><Solucao>X</Solucao></Pendencia></CaixaPendencias></FechaCaixa>",
+         [](const TTransacao& t) { return t.ListaPendencias && t.ListaPendencias->size() == 1; }},
+        {"101", "<LeituraZ Data=\"2024-03-15\"><CRZ>5</CRZ></LeituraZ>",
+         [](const TTransacao& t) { return t.ReducaoZ != nullptr; }},
+        {"101", "<LeituraZ><CRZ>5</CRZ></LeituraZ>", [](const TTransacao& t) { return t.ReducaoZ == nullptr; }},
+        {"700", "<SangriaOuReforco/>", [](const TTransacao& t) { return t.SangriaOuReforco != nullptr; }},
+        {"400",
+         "<RecebimentosDeClientes><Recebimento><Tipo>1</Tipo><Chave>001000012345601</Chave></Recebimento></"
+         "RecebimentosDeClientes>",
+         [](const TTransacao& t) { return t.ListaRecebimentos.size() == 1; }},
+        {"407", "<ContaCorrente/>", [](const TTransacao& t) { return t.ContaCorrente != nullptr; }},
+        {"59", "<Cancelamento><TipoDaTransacaoCancelada>50</TipoDaTransacaoCancelada></Cancelamento>",
+         [](const TTransacao& t) { return t.Cancelamento != nullptr; }},
+        {"301", "<Cancelamento/>", [](const TTransacao& t) { return t.ListaDevolucao.Count() == 1; }},
+        {"101", "<RetiradaDeCheques><Cheque/></RetiradaDeCheques>",
+         [](const TTransacao& t) { return t.ListaRetiradaCheques && t.ListaRetiradaCheques->Count() == 1; }},
+        {"401", "<RecebimentoDeTerceiro/>",
+         [](const TTransacao& t) { return t.ListaRecebimentoDeTerceiro != nullptr; }},
+        {"314", "<RecargaTelefone/>", [](const TTransacao& t) { return t.ListaRecebimentoDeTerceiro != nullptr; }},
+        {"307", "<ValeGas/>", [](const TTransacao& t) { return t.ListaRecebimentoDeTerceiro != nullptr; }},
+        {"304", "<ValePresente/>", [](const TTransacao& t) { return t.ListaRecebimentoDeTerceiro != nullptr; }},
+        {"405",
+         "<RecebimentosPendencias><Pendencia><Solucao>X</Solucao></Pendencia><Pendencia><Solucao>X</Solucao></"
+         "Pendencia></RecebimentosPendencias>",
+         [](const TTransacao& t) { return t.ListaPendencias && t.ListaPendencias->size() == 2; }},
+        {"892", "<Formula><Uso>1</Uso></Formula>", [](const TTransacao& t) { return t.Formula != nullptr; }},
+        {"52", "<SolicitaCredito/>", [](const TTransacao& t) { return t.SolicitaCredito != nullptr; }},
+        {"101", "<SangriaOuReforco/><ContaCorrente/><Cancelamento/><Formula/>",
+         [](const TTransacao& t) {
+             return !t.SangriaOuReforco && !t.ContaCorrente && !t.Cancelamento && !t.Formula && !t.FechaCaixa;
+         }},
+    };
+    for (const auto& c : casos) {
+        std::unique_ptr<TKorvelList<TTransacao>> lista;
+        const std::string texto = Documento("<Transacao Id=\"1\"><Tipo>" + std::string(c.Tipo) + "</Tipo><Operacao>" +
+                                            c.Operacao + "</Operacao></Transacao>");
+        EXPECT_EQ(ErroDe([&] { lista = CarregaTransacoes(texto); }), "") << c.Tipo << " " << c.Operacao;
+        ASSERT_TRUE(lista && lista->Count() == 1) << c.Tipo << " " << c.Operacao;
+        EXPECT_TRUE(c.Preenchido(*(*lista)[0])) << c.Tipo << " " << c.Operacao;
+    }
+}
