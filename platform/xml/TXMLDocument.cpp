@@ -312,6 +312,22 @@ void TXMLElement::DeclareNamespace(const std::string& prefix, const std::string&
         throw EXMLError("Namespace já declarado no elemento \"" + Name() + "\": \"" + prefix + "\"");
 }
 
+std::string TXMLElement::Markup() const {
+    if (FNode == nullptr)
+        return std::string();
+    xmlBufferPtr buf = xmlBufferCreate();
+    if (buf == nullptr)
+        throw EXMLError("Erro de memória ao gravar o XML");
+    const int rc = xmlNodeDump(buf, FNode->doc, FNode, 0, 0);
+    if (rc < 0) {
+        xmlBufferFree(buf);
+        throw EXMLError("Erro ao gravar o XML");
+    }
+    std::string r(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<size_t>(xmlBufferLength(buf)));
+    xmlBufferFree(buf);
+    return r;
+}
+
 std::string TXMLElement::Text() const {
     CheckNotNull(FNode);
     return TakeXmlString(xmlNodeGetContent(FNode));

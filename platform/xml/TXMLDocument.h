@@ -56,6 +56,8 @@ public:
 
     // Text and CDATA content of the whole subtree.
     std::string Text() const;
+    // The element's own markup (start tag, content, end tag) as UTF-8, without a declaration.
+    std::string Markup() const;
     // Replaces the content by one text node (none for ""), or by one CDATA section.
     void SetText(const std::string& value);
     void SetCData(const std::string& value);

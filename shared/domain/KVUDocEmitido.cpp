@@ -73,54 +73,49 @@ void TDocEmitido::AssumeUsuario(std::unique_ptr<TUsuario> Value) {
     Usuario = FUsuarioProprio.get();
 }
 
-void TDocEmitido::Guarda(std::unique_ptr<TKorvelObject> pObjeto) {
-    if (pObjeto)
-        FProprios.push_back(std::move(pObjeto));
-}
-
 void TDocEmitido::AssumeDestinatario(std::unique_ptr<TDestinatario> Value) {
     FDestinatarioProprio = std::move(Value);
     Destinatario = FDestinatarioProprio.get();
 }
 
 void TDocEmitido::AssumeEnderecoDeFaturamento(std::unique_ptr<TEndereco> Value) {
-    EnderecoDeFaturamento = Value.get();
-    Guarda(std::move(Value));
+    FEnderecoDeFaturamentoProprio = std::move(Value);
+    EnderecoDeFaturamento = FEnderecoDeFaturamentoProprio.get();
 }
 
 void TDocEmitido::AssumeEnderecoDeCobranca(std::unique_ptr<TEndereco> Value) {
-    EnderecoDeCobranca = Value.get();
-    Guarda(std::move(Value));
+    FEnderecoDeCobrancaProprio = std::move(Value);
+    EnderecoDeCobranca = FEnderecoDeCobrancaProprio.get();
 }
 
 void TDocEmitido::AssumeEnderecoDeEntrega(std::unique_ptr<TEndereco> Value) {
-    EnderecoDeEntrega = Value.get();
-    Guarda(std::move(Value));
+    FEnderecoDeEntregaProprio = std::move(Value);
+    EnderecoDeEntrega = FEnderecoDeEntregaProprio.get();
 }
 
 void TDocEmitido::AssumeFrete(std::unique_ptr<TFrete> Value) {
-    Frete = Value.get();
-    Guarda(std::move(Value));
+    FFreteProprio = std::move(Value);
+    Frete = FFreteProprio.get();
 }
 
 void TDocEmitido::AssumeTabelaDePrecos(std::unique_ptr<TTabelaDePrecos> Value) {
-    TabelaDePrecos = Value.get();
-    Guarda(std::move(Value));
+    FTabelaDePrecosPropria = std::move(Value);
+    TabelaDePrecos = FTabelaDePrecosPropria.get();
 }
 
 void TDocEmitido::AssumeVendedor(std::unique_ptr<TUsuario> Value) {
-    Vendedor = Value.get();
-    Guarda(std::move(Value));
+    FVendedorProprio = std::move(Value);
+    Vendedor = FVendedorProprio.get();
 }
 
 void TDocEmitido::AssumeIndicador(std::unique_ptr<TParceiro> Value) {
-    Indicador = Value.get();
-    Guarda(std::move(Value));
+    FIndicadorProprio = std::move(Value);
+    Indicador = FIndicadorProprio.get();
 }
 
 void TDocEmitido::AssumeUnidadeDeNegocios(std::unique_ptr<TUnidadeDeNegocio> Value) {
-    UnidadeDeNegocios = Value.get();
-    Guarda(std::move(Value));
+    FUnidadeDeNegociosPropria = std::move(Value);
+    UnidadeDeNegocios = FUnidadeDeNegociosPropria.get();
 }
 
 void TDocEmitido::LiberaParceiro() {

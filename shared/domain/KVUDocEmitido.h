@@ -42,6 +42,15 @@ public:
 
     TUsuario* Vendedor = nullptr;
     Currency Valor;
+
+    // The share owns the salesperson handed over here; Vendedor points to it.
+    void AssumeVendedor(std::unique_ptr<TUsuario> pVendedor) {
+        FVendedorProprio = std::move(pVendedor);
+        Vendedor = FVendedorProprio.get();
+    }
+
+private:
+    std::unique_ptr<TUsuario> FVendedorProprio;
 };
 
 // A person allowed to download the electronic document's XML.
@@ -299,7 +308,7 @@ public:
     // Participante and Usuario are not the document's unless handed over through these.
     void AssumeParticipante(std::unique_ptr<TParceiro> Value);
     void AssumeUsuario(std::unique_ptr<TUsuario> Value);
-    // Link a record made for this document alone (a reader's) and keep it until the document goes.
+    // The other plain pointers likewise: the document owns what is handed over here.
     void AssumeDestinatario(std::unique_ptr<TDestinatario> Value);
     void AssumeEnderecoDeFaturamento(std::unique_ptr<TEndereco> Value);
     void AssumeEnderecoDeCobranca(std::unique_ptr<TEndereco> Value);
@@ -309,6 +318,8 @@ public:
     void AssumeVendedor(std::unique_ptr<TUsuario> Value);
     void AssumeIndicador(std::unique_ptr<TParceiro> Value);
     void AssumeUnidadeDeNegocios(std::unique_ptr<TUnidadeDeNegocio> Value);
+    // Hands the delivery address the document owns to the caller; EnderecoDeEntrega keeps pointing to it.
+    std::unique_ptr<TEndereco> CedeEnderecoDeEntrega() { return std::move(FEnderecoDeEntregaProprio); }
     // Clear the reference; what was handed over is freed.
     void LiberaParceiro();
     void LiberaUsuario();
@@ -323,13 +334,18 @@ private:
     bool SinalFixo() const { return Devolucao || ReimpressaoCFemNF || NFImportacao; }
     Currency ComSinalFixo(Currency pValor) const;
 
-    void Guarda(std::unique_ptr<TKorvelObject> pObjeto);
-
     std::unique_ptr<TListaDocEmitidoItem> FItens;
     std::unique_ptr<TParceiro> FParticipanteProprio;
     std::unique_ptr<TUsuario> FUsuarioProprio;
     std::unique_ptr<TDestinatario> FDestinatarioProprio;
-    std::vector<std::unique_ptr<TKorvelObject>> FProprios;
+    std::unique_ptr<TEndereco> FEnderecoDeFaturamentoProprio;
+    std::unique_ptr<TEndereco> FEnderecoDeCobrancaProprio;
+    std::unique_ptr<TEndereco> FEnderecoDeEntregaProprio;
+    std::unique_ptr<TFrete> FFreteProprio;
+    std::unique_ptr<TTabelaDePrecos> FTabelaDePrecosPropria;
+    std::unique_ptr<TUsuario> FVendedorProprio;
+    std::unique_ptr<TParceiro> FIndicadorProprio;
+    std::unique_ptr<TUnidadeDeNegocio> FUnidadeDeNegociosPropria;
     TValor2 FTotalItens;
     TValor2 FTotalDocumento;
 };

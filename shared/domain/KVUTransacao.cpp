@@ -109,6 +109,41 @@ const TTipoTransacaoCodigos* CodigosDe(TEnumTipoTransacao pTipo) {
 
 TTransacao::~TTransacao() = default;
 
+void TTransacao::AssumeUsuario(std::unique_ptr<TUsuario> Value) {
+    FUsuarioProprio = std::move(Value);
+    Usuario = FUsuarioProprio.get();
+}
+
+void TTransacao::AssumeParticipante(std::unique_ptr<TParceiro> Value) {
+    FParticipanteProprio = std::move(Value);
+    Participante = FParticipanteProprio.get();
+}
+
+void TTransacao::AssumeDocEmitido(std::unique_ptr<TDocEmitido> Value) {
+    FDocEmitidoProprio = std::move(Value);
+    DocEmitido = FDocEmitidoProprio.get();
+}
+
+void TTransacao::AssumeReducaoZ(std::unique_ptr<TReducaoZ> Value) {
+    FReducaoZPropria = std::move(Value);
+    ReducaoZ = FReducaoZPropria.get();
+}
+
+void TTransacao::AssumeSangriaOuReforco(std::unique_ptr<TSangriaOuReforco> Value) {
+    FSangriaOuReforcoPropria = std::move(Value);
+    SangriaOuReforco = FSangriaOuReforcoPropria.get();
+}
+
+void TTransacao::AssumeCancelamento(std::unique_ptr<TCancelamento> Value) {
+    FCancelamentoProprio = std::move(Value);
+    Cancelamento = FCancelamentoProprio.get();
+}
+
+void TTransacao::AssumeContaCorrente(std::unique_ptr<TContaCorrente> Value) {
+    FContaCorrentePropria = std::move(Value);
+    ContaCorrente = FContaCorrentePropria.get();
+}
+
 std::string TTransacao::GetTipoTransacaoStr() const {
     const auto* t = CodigosDe(Tipo);
     return t ? std::string(t->Codigo) : std::string("EXTRAS");

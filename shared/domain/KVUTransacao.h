@@ -33,8 +33,13 @@
 #include <string>
 
 // One operation of a checkout with the record of that operation. The lists and what is kept
-// in unique_ptr are owned; the plain pointers belong to whoever set them.
+// in unique_ptr are owned; the plain pointers belong to whoever set them, unless handed over
+// through their Assume form.
 class TTransacao : public TKorvelObject {
+    // First, so that they outlive every member that points to them.
+    std::shared_ptr<TUsuario> FUsuarioProprio;
+    std::shared_ptr<TParceiro> FParticipanteProprio;
+
 public:
     using TKorvelObject::TKorvelObject;
     ~TTransacao() override;
@@ -104,9 +109,28 @@ public:
     bool Laboratorio = false;
     std::unique_ptr<TTransacao> TransacaoOrigem;
 
+    // The transaction becomes the owner of what is handed over; the plain pointer points to it.
+    void AssumeUsuario(std::unique_ptr<TUsuario> Value);
+    void AssumeParticipante(std::unique_ptr<TParceiro> Value);
+    void AssumeDocEmitido(std::unique_ptr<TDocEmitido> Value);
+    void AssumeReducaoZ(std::unique_ptr<TReducaoZ> Value);
+    void AssumeSangriaOuReforco(std::unique_ptr<TSangriaOuReforco> Value);
+    void AssumeCancelamento(std::unique_ptr<TCancelamento> Value);
+    void AssumeContaCorrente(std::unique_ptr<TContaCorrente> Value);
+    // The user and the participant handed over, for holders that share them (null when not handed over).
+    const std::shared_ptr<TUsuario>& UsuarioCompartilhado() const { return FUsuarioProprio; }
+    const std::shared_ptr<TParceiro>& ParticipanteCompartilhado() const { return FParticipanteProprio; }
+
     std::string GetTipoTransacaoStr() const;
     // "RG", "RV", "CN" or empty.
     std::string GetTipDocStr() const;
+
+private:
+    std::unique_ptr<TDocEmitido> FDocEmitidoProprio;
+    std::unique_ptr<TReducaoZ> FReducaoZPropria;
+    std::unique_ptr<TSangriaOuReforco> FSangriaOuReforcoPropria;
+    std::unique_ptr<TCancelamento> FCancelamentoProprio;
+    std::unique_ptr<TContaCorrente> FContaCorrentePropria;
 };
 
 class TTransacaoHelper {

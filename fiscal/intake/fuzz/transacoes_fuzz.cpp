@@ -1,5 +1,6 @@
 // The "Transacoes" document from outside: parsed, bound and read through every generated read, each
-// transaction's postings, payments, cheques and operations loaded, and its masked copy. Only the project's errors may
+// transaction's postings, payments, cheques and operations loaded, the whole document loaded as the CF-e SAT
+// authoriser loads it, and its masked copy. Only the project's errors may
 // come out, and a masked copy shows no more of a typed-in card than its last four characters and no password.
 
 #include "fiscal/intake/KVUBonusLoadXMLDAO.h"
@@ -8,6 +9,7 @@
 #include "fiscal/intake/KVUContaCorrenteLoadXMLDAO.h"
 #include "fiscal/intake/KVUCopiaTransacao.h"
 #include "fiscal/intake/KVUDevolucaoLoadXMLDAO.h"
+#include "fiscal/intake/KVUFabricaCheckoutDAO.h"
 #include "fiscal/intake/KVUFechaCaixaLoadXMLDAO.h"
 #include "fiscal/intake/KVUFormulaLoadXMLDAO.h"
 #include "fiscal/intake/KVULancamentosFinanceirosLoadXMLDAO.h"
@@ -21,6 +23,8 @@
 #include "fiscal/intake/TransacoesDump.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/testsupport/FuzzChecks.h"
+
+#include <filesystem>
 
 using namespace korvel::fuzz;
 
@@ -93,6 +97,16 @@ void LoadAll(const std::string& input, bool readOnly) {
     }
 }
 
+// The whole document through the factory: each transaction's copy is its element as sent.
+void Carga(const std::string& input) {
+    TFabricaCheckoutDAO fabrica(TEnumTipoConexao::tcXML, input);
+    std::unique_ptr<TKorvelList<TTransacao>> lista = fabrica.GetTransacaoDAO()->newTransacoes();
+    for (const auto& t : *lista) {
+        Check(t->Participante != nullptr && t->Usuario != nullptr, "a transaction without participant or user");
+        Check(!t->XML.empty(), "a transaction without its copy");
+    }
+}
+
 void CheckMasked(const TXMLElement& e) {
     const std::string name = e.LocalName();
     if (name == "TrocaDeSenha") {
@@ -125,11 +139,19 @@ void Masked(const std::string& input) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The loader's plain log goes below the current folder: the process's own, removed at exit.
+    static const bool naPastaPropria = [] {
+        std::filesystem::create_directories(TScratch::Instance().Work());
+        std::filesystem::current_path(TScratch::Instance().Work());
+        return true;
+    }();
+    (void)naPastaPropria;
     const std::string input(AsText(data, size));
     OwnErrorsOnly("GetTransacoes (read-only)", [&] { ReadAll(input, true); });
     OwnErrorsOnly("GetTransacoes", [&] { ReadAll(input, false); });
     OwnErrorsOnly("loaders (read-only)", [&] { LoadAll(input, true); });
     OwnErrorsOnly("loaders", [&] { LoadAll(input, false); });
+    OwnErrorsOnly("newTransacoes", [&] { Carga(input); });
     OwnErrorsOnly("MascaraXMLTransacao", [&] { Masked(input); });
     return 0;
 }

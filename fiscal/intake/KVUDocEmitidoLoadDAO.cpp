@@ -1,0 +1,3 @@
+#include "fiscal/intake/KVUDocEmitidoLoadDAO.h"
+
+TDocEmitidoLoadDAO::TDocEmitidoLoadDAO(TTransacao* pTransacao) : FTransacao(pTransacao) {}
