@@ -3,13 +3,19 @@
 #include "fiscal/documents/KVUDocEmitidoSaveDAO.h"
 #include "fiscal/documents/KVUServicoDevolucao.h"
 #include "fiscal/documents/tests/support/DocumentosTeste.h"
+#include "fiscal/middleware/KVUConfiguracaoFiscora.h"
 #include "fiscal/middleware/KVUFabricaMiddlewareDAO.h"
+#include "fiscal/middleware/KVUIniMiddleware.h"
+#include "fiscal/middleware/KVUMiddleware.h"
+#include "platform/rtl/TempFile.h"
 #include "platform/testsupport/PgTestDatabase.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -434,6 +440,139 @@ TEST_F(ServicoDevolucao, ConsumerSaleTakesThePartnerOfTheCheckoutTransaction) {
     dev->Parceiro.reset();
     EXPECT_EQ(Mensagem([&] { s->DefineParceiro(); }),
               "Parceiro informado não localizado.\r\nFilCli: 001 CodCli:    555");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NotasDevolucao, TaxCodesConsumerSTRateAndCleanUpByRegimeOfTheIssuer) {
+    d.Exec("UPDATE td_est SET icmint = 17 WHERE estado = 'SP'");
+    d.Exec("UPDATE kv_ive SET vlrirr = 10, vlrsoc = 8 WHERE numite = 2");
+    const struct {
+        const char *Regime, *Simples, *Sold;
+        double ConsumidorVendido;
+        const char* CST;
+        double Consumidor, BaseICMS, AliquotaICMS, IRRF, Social;
+    } casos[] = {
+        // Normal regime: a CSOSN becomes a CST, a CST stays; the consumer ST rate of a "60" item without its own
+        // is the destination state's internal rate.
+        {"N", "NULL", "500", 0, "060", 17, -25, 18, 2.5, 2},
+        {"N", "NULL", "060", 12, "060", 12, -25, 18, 2.5, 2},
+        {"N", "NULL", "000", 0, "000", 0, -25, 18, 2.5, 2},
+        // Simples Nacional: a CST becomes a CSOSN without credit, a CSOSN stays; ICMS, IRRF and the social
+        // contribution are cleared.
+        {"S", "NULL", "000", 0, "102", 0, 0, 0, 0, 0},
+        {"S", "NULL", "500", 0, "500", 17, 0, 0, 0, 0},
+        // Simples over the limit: codes as in the normal regime, only IRRF and the social contribution cleared.
+        {"S", "'O'", "010", 0, "010", 0, -25, 18, 0, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.Regime) + " " + c.Simples + " " + c.Sold);
+        d.Exec(fmt::format("UPDATE td_fil SET regtri = '{}', trisim = {} WHERE codfil = '001'", c.Regime, c.Simples));
+        d.Exec(fmt::format("UPDATE kv_ive SET codcst = '{}', percon_st = {} WHERE numite = 2", c.Sold,
+                           c.ConsumidorVendido));
+        auto dev = Devolucao(sequen, {2});
+        const TDocEmitidoItem& i = *(*Nota(*dev).Itens())[0];
+        EXPECT_EQ(i.CST_ICMS, c.CST);
+        EXPECT_EQ(CurrToDouble(Currency(i.PercetualConsumidorST)), c.Consumidor);
+        EXPECT_EQ(CurrToDouble(Currency(i.BaseICMS)), c.BaseICMS);
+        EXPECT_EQ(CurrToDouble(Currency(i.AliquotaICMS)), c.AliquotaICMS);
+        EXPECT_EQ(CurrToDouble(Currency(i.ValorIRRF)), c.IRRF);
+        EXPECT_EQ(CurrToDouble(Currency(i.ValorContribuicaoSocial)), c.Social);
+    }
+}
+
+// Beta mode of the middleware settings: the software house's record issues the note and the branch's state is
+// "SC".
+TEST_F(NotasDevolucao, BetaModeIssuesAsTheSoftwareHouseFromSantaCatarina) {
+    TTempFile arquivo("fiscora_beta", ".ini");
+    {
+        std::ofstream f(arquivo.Path());
+        f << "[EmpresaBeta]\nCNPJ=99888777000166\nInscricaoEstadual=ISENTO\nRazaoSocial=Casa de Software Ltda\n"
+             "NomeFantasia=Casa\nInscricaoMunicipal=777\nUF=SP\nCodigoIBGE=3550308\nCidade=Sao Paulo\n"
+             "Telefone=1133334444\nCEP=01310-000\nLogradouro=Rua XV\nNumero=15\nBairro=Centro\n";
+    }
+    const std::string anterior = std::getenv(TConfiguracaoFiscora::EnvironmentVariable);
+    ::setenv(TConfiguracaoFiscora::EnvironmentVariable, arquivo.Path().c_str(), 1);
+    TConfiguracaoFiscora::Recarrega();
+    auto ini = std::make_unique<TIniMiddleware>();
+    ini->VersaoBeta = true;
+    auto iniAnterior = GetMiddleware().SetIni(std::move(ini));
+
+    auto dev = Devolucao(sequen, {1});
+    const std::string erro = Mensagem([&] {
+        TDocEmitido& nota = Nota(*dev);
+        EXPECT_EQ(nota.Emitente->Documento, "99888777000166");
+        ASSERT_NE(nota.ImpostosFilial, nullptr);
+        EXPECT_EQ(nota.ImpostosFilial->UFLoja, "SC");
+    });
+    GetMiddleware().SetIni(std::move(iniAnterior));
+    ::setenv(TConfiguracaoFiscora::EnvironmentVariable, anterior.c_str(), 1);
+    TConfiguracaoFiscora::Recarrega();
+    EXPECT_EQ(erro, "");
+
+    // Out of beta mode the branch keeps its own state.
+    auto normal = Devolucao(sequen, {1});
+    EXPECT_EQ(Nota(*normal).ImpostosFilial->UFLoja, "SP");
+}
+
+// Two shipment notes delivered goods of the sale; returning with the linked shipments adds one return per
+// note, each bound to its delivered item, and builds a note for every one.
+TEST_F(NotasDevolucao, LinkedShipmentsOfTheSaleAreReturnedWithIt) {
+    d.Exec("UPDATE kv_ive SET lanest = 'R', qtdpen = 0 WHERE sequen = '" + sequen + "' AND numite = 1");
+    for (int n = 1; n <= 2; ++n) {
+        const std::string remessa = fmt::format("900000000{}", n);
+        d.Exec(fmt::format(R"(
+CREATE TEMP TABLE ven_remessa AS SELECT * FROM kv_ven WHERE sequen = '{0}';
+UPDATE ven_remessa SET sequen = '{1}', codser = '1 ', numnot = '   90{2}';
+INSERT INTO kv_ven SELECT * FROM ven_remessa;
+CREATE TEMP TABLE ive_remessa AS SELECT * FROM kv_ive WHERE sequen = '{0}' AND numite = 1;
+UPDATE ive_remessa SET sequen = '{1}', qtdmov = 2, lanest = 'C', sitmov = 'N', sitkit = '2', filori = '001',
+       numori = '{0}', iteori = 1;
+INSERT INTO kv_ive SELECT * FROM ive_remessa;
+DROP TABLE ven_remessa, ive_remessa;
+)",
+                           sequen, remessa, n));
+    }
+    auto dev = Devolucao(sequen, {1});
+    auto s = Servico(*dev, con.get());
+    s->In_DevolverVinculos = true;
+    s->Inicializa();
+    s->CarregaNotasOrigem(dev.get());
+    s->DevolveVinculos();
+    const auto& lista = s->Out_ListaDevolucao();
+    ASSERT_EQ(lista.size(), 3u);
+    EXPECT_EQ(lista[0], dev.get());
+    for (std::size_t n = 1; n < lista.size(); ++n) {
+        const TDevolucao& remessa = *lista[n];
+        EXPECT_EQ(remessa.Chave, fmt::format("001900000000{}", n));
+        ASSERT_EQ(remessa.Itens.Count(), 1);
+        const TDevolucaoItem& item = *remessa.Itens[0];
+        EXPECT_EQ(CurrToDouble(item.QtdDevolver), 2);
+        ASSERT_NE(item.DocEmitidoItem, nullptr);
+        EXPECT_TRUE(TServicoDevolucaoHelper::IsRemessa(item.DocEmitidoItem));
+        EXPECT_EQ(static_cast<const TDocEmitido*>(item.DocEmitidoItem->DocEmitido)->Sequen.Texto(),
+                  fmt::format("900000000{}", n));
+    }
+    EXPECT_FALSE(TServicoDevolucaoHelper::IsRemessa(dev->Itens[0]->DocEmitidoItem));
+
+    s->ValidaSerieDevolucao();
+    s->ValidaDevolucao();
+    s->CriaNotasDevolucao();
+    for (const TDevolucao* devolucao : lista) {
+        ASSERT_NE(devolucao->NotaDevolucao, nullptr);
+        EXPECT_EQ(devolucao->NotaDevolucao->Itens()->Count(), 1);
+    }
+    EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble((*lista[1]->NotaDevolucao->Itens())[0]->Quantidade)), "-2.0000");
+
+    // Without the switch the sale is returned alone.
+    auto so = Devolucao(sequen, {1});
+    auto sozinha = Servico(*so, con.get());
+    sozinha->Inicializa();
+    sozinha->CarregaNotasOrigem(so.get());
+    sozinha->DevolveVinculos();
+    EXPECT_EQ(sozinha->Out_ListaDevolucao().size(), 1u);
 }
 
 } // namespace
