@@ -1,5 +1,6 @@
 // The return service's first steps: taking in and checking a return over a saved sale, with a migrated store.
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
+#include "fiscal/dataaccess/KVULojaneUtilDAO.h"
 #include "fiscal/documents/KVUDocEmitidoSaveDAO.h"
 #include "fiscal/documents/KVUServicoDevolucao.h"
 #include "fiscal/documents/tests/support/DocumentosTeste.h"
@@ -7,6 +8,7 @@
 #include "fiscal/middleware/KVUFabricaMiddlewareDAO.h"
 #include "fiscal/middleware/KVUIniMiddleware.h"
 #include "fiscal/middleware/KVUMiddleware.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TempFile.h"
 #include "platform/testsupport/PgTestDatabase.h"
 
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -573,6 +576,32 @@ DROP TABLE ven_remessa, ive_remessa;
     sozinha->CarregaNotasOrigem(so.get());
     sozinha->DevolveVinculos();
     EXPECT_EQ(sozinha->Out_ListaDevolucao().size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// The demo back office has what a return of a sale of branch 001 looks up: series, natures, reason, accountant.
+TEST(ServicoDevolucaoDemo, DemoBranchHasWhatAReturnNeeds) {
+    DaoTestDatabase d;
+    d.Exec("SELECT carrega_demo_retaguarda()");
+    auto con = TFabricaLojaneDAO::NewConexao(bdPostGreSQL, d.Servidor(), d.db.Name(), d.db.User(), "");
+    TLojaneUtilDAO& util = *GetLojaneUtilDAO(con->Controlador());
+    const std::string serie = util.GetSerieDevolucao("001");
+    EXPECT_NE(Trim(serie), "");
+    EXPECT_NE(util.GetSerExt(serie), "");
+    auto venda = util.DadosNatureza(51);
+    ASSERT_NE(venda, nullptr);
+    auto reversa = util.DadosNatureza(venda->NatRed);
+    ASSERT_NE(reversa, nullptr);
+    EXPECT_EQ(std::tuple(reversa->Tribut, reversa->MovEst, reversa->Financ),
+              std::tuple(venda->Tribut, venda->MovEst, venda->Financ));
+    EXPECT_NE(util.DadosNatureza(venda->NatRef), nullptr);
+    EXPECT_NE(util.DadosNatureza(venda->NatEsd), nullptr);
+    EXPECT_NE(util.DadosNatureza(venda->NatEsf), nullptr);
+    EXPECT_NE(util.DadosMotivoDevolucao(1), nullptr);
+    EXPECT_NE(util.DadosContador("001"), nullptr);
 }
 
 } // namespace
