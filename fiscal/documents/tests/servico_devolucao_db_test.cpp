@@ -312,9 +312,8 @@ TEST_F(NotasDevolucao, ReturnedShareOfEveryValueWithTheSignOfTheKind) {
         EXPECT_EQ(i.Cfop, c.Tipo == TEnumDevolucaoTipoOperacao::dtoEstorno ? "1949" : "1201");
         EXPECT_EQ(i.CST_IPI, "49");
         EXPECT_EQ(i.OrigemItem, 1);
-        EXPECT_EQ(nota.Observacao.Texto().rfind("Nota Origem: 1     456 Data: 15/03/2026 Valor :", 0), 0u);
-        const std::string fim = " Mot :Defeito Vendedor : Bruno";
-        EXPECT_EQ(nota.Observacao.Texto().substr(nota.Observacao.Texto().size() - fim.size()), fim);
+        EXPECT_EQ(nota.Observacao.Texto(),
+                  "Nota Origem: 1     456 Data: 15/03/2026 Valor :202,00 Mot :Defeito Vendedor : Bruno");
     }
 }
 
@@ -392,7 +391,9 @@ TEST_F(NotasDevolucao, SatSaleBonusAndAnItemWithoutReverseNature) {
         ASSERT_EQ(nota.ListaBonus.size(), 1u);
         const TBonus& bonus = *nota.ListaBonus[0];
         EXPECT_EQ(bonus.Historico, "Devolução: Compra premiada");
-        EXPECT_LT(bonus.Valor, Currency());
+        // Of the sale's 202.00 the note takes back 25.25, and as much of its bonus of 10.00.
+        EXPECT_EQ(fmt::format("{:.4f} {:.4f}", CurrToDouble(nota.TotalDocumento()), CurrToDouble(bonus.Valor)),
+                  "-25.2500 -1.2500");
         EXPECT_EQ(bonus.DocEmitido(), &nota);
         EXPECT_EQ(bonus.Parceiro->CodCli, "    77");
     }
@@ -602,6 +603,27 @@ TEST(ServicoDevolucaoDemo, DemoBranchHasWhatAReturnNeeds) {
     EXPECT_NE(util.DadosNatureza(venda->NatEsf), nullptr);
     EXPECT_NE(util.DadosMotivoDevolucao(1), nullptr);
     EXPECT_NE(util.DadosContador("001"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NotasDevolucao, CouponReferencedOnceAndAPartnerWithoutStateStaysInState) {
+    d.Exec("UPDATE kv_ven SET modnot = '2D' WHERE sequen = '" + sequen + "'");
+    auto dev = Devolucao(sequen, {1, 2});
+    dev->Parceiro = std::make_unique<TParceiro>("001    77");
+    dev->Parceiro->EnderecoList().Add(std::make_unique<TEndereco>("0012"));
+    TDocEmitido& nota = Nota(*dev);
+    ASSERT_EQ(nota.ListaDocumentoFiscalReferenciado.size(), 1u);
+    const auto* cupom =
+        dynamic_cast<const TDocumentoFiscalReferenciadoCF*>(nota.ListaDocumentoFiscalReferenciado[0].get());
+    ASSERT_NE(cupom, nullptr);
+    EXPECT_EQ(cupom->ModeloFiscalCFRef, TEnumModeloFiscalCFRef::cfRefECF);
+    EXPECT_EQ(cupom->NumeroECF, "001");
+    EXPECT_EQ(cupom->NumeroCOO, 456);
+    for (const auto& i : *nota.Itens())
+        EXPECT_EQ(i->Cfop, "1201");
 }
 
 } // namespace
