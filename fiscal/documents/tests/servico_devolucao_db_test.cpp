@@ -627,3 +627,18 @@ TEST_F(NotasDevolucao, CouponReferencedOnceAndAPartnerWithoutStateStaysInState) 
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NotasDevolucao, ThreeOfTenTakeThirtyPercentOfEachValueRoundedOnItsOwn) {
+    d.Exec("UPDATE kv_ive SET qtdmov = 10, basicm = 33.35, vlricm = 6.01 WHERE numite = 1");
+    auto dev = Devolucao(sequen, {1});
+    (*dev->Itens[0]).QtdDevolver = Currency(3);
+    const TDocEmitidoItem& i = *(*Nota(*dev).Itens())[0];
+    EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble(i.Quantidade)), "-3.0000");
+    // 10.005 and 1.803 each to two decimals, half up.
+    EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble(i.BaseICMS)), "-10.0100");
+    EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble(i.ValorICMS)), "-1.8000");
+}
+
+} // namespace
