@@ -14,6 +14,12 @@ std::string QuantidadeDevolver(bool pDevolveVinculo) {
     return s + "ELSE SUB.QTDMOV-SUB.QTDDEVOLVIDA END";
 }
 
+// The quantity of a row in the unit it was sold in. Rows not sold in packages hold EMBQTD NULL, or 0 as the
+// document writer stores it; both mean the plain quantity.
+std::string Quantidade(const std::string& pAlias) {
+    return "COALESCE(NULLIF(" + pAlias + ".EMBQTD,0)," + pAlias + ".QTDMOV)";
+}
+
 // The rows of KV_IVE that point to the item IVE.
 constexpr const char* kDevolucoes =
     "FROM KV_IVE DEV WHERE DEV.FILORI = IVE.CODFIL AND DEV.NUMORI = IVE.SEQUEN AND DEV.ITEORI = IVE.NUMITE";
@@ -114,19 +120,18 @@ void TDevolucaoLoadQueryDAO::AbreQuery() {
     sql.Add("CASE WHEN VORI.FINANC='T' AND VEN.PERCOM=0 THEN COALESCE(VORI.PERCOM,0) ELSE VEN.PERCOM END AS PERCOM,");
     sql.Add("CASE WHEN VORI.FINANC='T' AND VEN.PERENT=0 THEN COALESCE(VORI.PERENT,0) ELSE VEN.PERENT END AS PERENT,");
     sql.Add("CASE WHEN VORI.FINANC='T' AND IVE.COMISS=0 THEN COALESCE(IORI.COMISS,0) ELSE IVE.COMISS END AS COMISS,");
-    sql.Add("CASE WHEN IVE.VLRUNI = IVE.VLRMOV AND ABS(COALESCE(IVE.EMBQTD,IVE.QTDMOV)) > 1");
+    sql.Add("CASE WHEN IVE.VLRUNI = IVE.VLRMOV AND ABS(" + Quantidade("IVE") + ") > 1");
     sql.Add("THEN ROUND(IVE.VLRMOV/IVE.QTDMOV,4) ELSE IVE.VLRUNI END AS VLRUNI,");
     sql.Add("(SELECT SUM(REC.VLRPAR) FROM KV_REC REC WHERE REC.CODFIL=VEN.CODFIL AND REC.SEQUEN=VEN.SEQUEN");
     sql.Add("AND REC.SUBPAR = ' 0' AND REC.DATVEN=TRUNC(VEN.DATHOR)) AS VLRPRI,");
     sql.Add("CASE WHEN IVE.EMBORI IS NULL THEN IVE.QTDMOV ELSE IVE.EMBQTD END AS QTDMOV,");
     sql.Add("COALESCE(IVE.QTDPEN/(CASE WHEN IVE.EMBORI IS NULL THEN 1 ELSE ROUND(IVE.QTDMOV/IVE.EMBQTD,4) END),0) "
             "AS QTDPEN,");
-    sql.Add(std::string("COALESCE(IVE.EMBQTD,IVE.QTDMOV)+COALESCE((SELECT SUM(COALESCE(DEV.EMBQTD,DEV.QTDMOV)) ") +
-            kDevolucoes +
+    sql.Add(Quantidade("IVE") + "+COALESCE((SELECT SUM(" + Quantidade("DEV") + ") " + kDevolucoes +
             " AND DEV.SITMOV = 'N' AND DEV.LANEST IN ('C') AND DEV.SITKIT IN ('2','3')),0) AS QTDDEVREM,");
-    sql.Add(std::string("COALESCE((SELECT ABS(SUM(COALESCE(DEV.EMBQTD,DEV.QTDMOV))) ") + kDevolucoes +
+    sql.Add("COALESCE((SELECT ABS(SUM(" + Quantidade("DEV") + ")) " + kDevolucoes +
             " AND DEV.SITMOV = 'N' AND DEV.QTDMOV < 0),0) AS QTDDEVOLVIDA,");
-    sql.Add(std::string("COALESCE((SELECT SUM(COALESCE(DEV.EMBQTD,DEV.QTDMOV)) ") + kDevolucoes +
+    sql.Add("COALESCE((SELECT SUM(" + Quantidade("DEV") + ") " + kDevolucoes +
             " AND DEV.LANEST IN ('C') AND DEV.SITKIT IN ('2','3')),0) AS QTDREM");
     sql.Add("FROM KV_VEN VEN");
     sql.Add("INNER JOIN KV_IVE IVE ON IVE.CODFIL = VEN.CODFIL AND IVE.SEQUEN = VEN.SEQUEN");

@@ -112,6 +112,27 @@ TEST_F(DevolucaoLoad, OneSaleByNumberOrSequenceAndItemsOfTwoSalesStayApart) {
             EXPECT_EQ(dev->Chave, "001" + i->SequenDocOrigem);
 }
 
+TEST_F(DevolucaoLoad, PackageCountZeroAsTheWriterStoresItIsThePlainQuantity) {
+    d.Exec(R"(
+INSERT INTO kv_ven (codfil, sequen, numecf, codser, numnot, cnt_ro, flgest, filcli, codcli)
+VALUES ('001', '500', '001', '1 ', '   500', 0, 'A', '001', '    43'),
+       ('001', '501', '001', '1 ', '   501', 0, 'A', '001', '    43'),
+       ('001', '502', '001', '1 ', '   502', 0, 'A', '001', '    43');
+)");
+    Item("500", 1, "qtdmov, embqtd, lanest", "10, 0, 'S'");
+    Item("500", 2, "qtdmov, embqtd, lanest", "3, 0, 'C'");
+    Item("501", 1, "qtdmov, embqtd, lanest, filori, numori, iteori", "-4, 0, 'S', '001', '500', 1");
+    Item("502", 1, "qtdmov, embqtd, lanest, filori, numori, iteori", "-1, 0, 'C', '001', '500', 2");
+    auto lista = TFabricaLojaneDAO::GetDevolucaoLoadDAO(con->TransacaoBancoDAO(), "001", "001", "001", "  1", "001",
+                                                        "    43", false, false)
+                     ->LiberaLista();
+    EXPECT_EQ(Itens(*lista), (std::map<std::string, std::string>{{"500/1", "6 4 0"}, {"500/2", "2 1 0"}}));
+    const TDevolucao& venda = *lista->GetPelaChave(Variant(std::string("001500")));
+    ASSERT_EQ(venda.Itens.Count(), 2);
+    EXPECT_EQ(CurrToDouble(venda.Itens[1]->QtdDevRemessa), 2);
+    EXPECT_EQ(CurrToDouble(venda.Itens[1]->QtdRemessa), -1);
+}
+
 TEST_F(DevolucaoLoad, LinkedShipmentsOfASaleInOneList) {
     d.Exec(R"(
 INSERT INTO kv_ven (codfil, sequen, numecf, codser, numnot, cnt_ro, flgest, filcli, codcli)

@@ -1,17 +1,26 @@
 // The return service's first steps: taking in and checking a return over a saved sale, with a migrated store.
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
+#include "fiscal/dataaccess/KVULojaneUtilDAO.h"
 #include "fiscal/documents/KVUDocEmitidoSaveDAO.h"
 #include "fiscal/documents/KVUServicoDevolucao.h"
 #include "fiscal/documents/tests/support/DocumentosTeste.h"
+#include "fiscal/middleware/KVUConfiguracaoFiscora.h"
 #include "fiscal/middleware/KVUFabricaMiddlewareDAO.h"
+#include "fiscal/middleware/KVUIniMiddleware.h"
+#include "fiscal/middleware/KVUMiddleware.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TempFile.h"
 #include "platform/testsupport/PgTestDatabase.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -303,9 +312,8 @@ TEST_F(NotasDevolucao, ReturnedShareOfEveryValueWithTheSignOfTheKind) {
         EXPECT_EQ(i.Cfop, c.Tipo == TEnumDevolucaoTipoOperacao::dtoEstorno ? "1949" : "1201");
         EXPECT_EQ(i.CST_IPI, "49");
         EXPECT_EQ(i.OrigemItem, 1);
-        EXPECT_EQ(nota.Observacao.Texto().rfind("Nota Origem: 1     456 Data: 15/03/2026 Valor :", 0), 0u);
-        const std::string fim = " Mot :Defeito Vendedor : Bruno";
-        EXPECT_EQ(nota.Observacao.Texto().substr(nota.Observacao.Texto().size() - fim.size()), fim);
+        EXPECT_EQ(nota.Observacao.Texto(),
+                  "Nota Origem: 1     456 Data: 15/03/2026 Valor :202,00 Mot :Defeito Vendedor : Bruno");
     }
 }
 
@@ -383,7 +391,9 @@ TEST_F(NotasDevolucao, SatSaleBonusAndAnItemWithoutReverseNature) {
         ASSERT_EQ(nota.ListaBonus.size(), 1u);
         const TBonus& bonus = *nota.ListaBonus[0];
         EXPECT_EQ(bonus.Historico, "Devolução: Compra premiada");
-        EXPECT_LT(bonus.Valor, Currency());
+        // Of the sale's 202.00 the note takes back 25.25, and as much of its bonus of 10.00.
+        EXPECT_EQ(fmt::format("{:.4f} {:.4f}", CurrToDouble(nota.TotalDocumento()), CurrToDouble(bonus.Valor)),
+                  "-25.2500 -1.2500");
         EXPECT_EQ(bonus.DocEmitido(), &nota);
         EXPECT_EQ(bonus.Parceiro->CodCli, "    77");
     }
@@ -434,6 +444,201 @@ TEST_F(ServicoDevolucao, ConsumerSaleTakesThePartnerOfTheCheckoutTransaction) {
     dev->Parceiro.reset();
     EXPECT_EQ(Mensagem([&] { s->DefineParceiro(); }),
               "Parceiro informado não localizado.\r\nFilCli: 001 CodCli:    555");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NotasDevolucao, TaxCodesConsumerSTRateAndCleanUpByRegimeOfTheIssuer) {
+    d.Exec("UPDATE td_est SET icmint = 17 WHERE estado = 'SP'");
+    d.Exec("UPDATE kv_ive SET vlrirr = 10, vlrsoc = 8 WHERE numite = 2");
+    const struct {
+        const char *Regime, *Simples, *Sold;
+        double ConsumidorVendido;
+        const char* CST;
+        double Consumidor, BaseICMS, AliquotaICMS, IRRF, Social;
+    } casos[] = {
+        // Normal regime: a CSOSN becomes a CST, a CST stays; the consumer ST rate of a "60" item without its own
+        // is the destination state's internal rate.
+        {"N", "NULL", "500", 0, "060", 17, -25, 18, 2.5, 2},
+        {"N", "NULL", "060", 12, "060", 12, -25, 18, 2.5, 2},
+        {"N", "NULL", "000", 0, "000", 0, -25, 18, 2.5, 2},
+        // Simples Nacional: a CST becomes a CSOSN without credit, a CSOSN stays; ICMS, IRRF and the social
+        // contribution are cleared.
+        {"S", "NULL", "000", 0, "102", 0, 0, 0, 0, 0},
+        {"S", "NULL", "500", 0, "500", 17, 0, 0, 0, 0},
+        // Simples over the limit: codes as in the normal regime, only IRRF and the social contribution cleared.
+        {"S", "'O'", "010", 0, "010", 0, -25, 18, 0, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.Regime) + " " + c.Simples + " " + c.Sold);
+        d.Exec(fmt::format("UPDATE td_fil SET regtri = '{}', trisim = {} WHERE codfil = '001'", c.Regime, c.Simples));
+        d.Exec(fmt::format("UPDATE kv_ive SET codcst = '{}', percon_st = {} WHERE numite = 2", c.Sold,
+                           c.ConsumidorVendido));
+        auto dev = Devolucao(sequen, {2});
+        const TDocEmitidoItem& i = *(*Nota(*dev).Itens())[0];
+        EXPECT_EQ(i.CST_ICMS, c.CST);
+        EXPECT_EQ(CurrToDouble(Currency(i.PercetualConsumidorST)), c.Consumidor);
+        EXPECT_EQ(CurrToDouble(Currency(i.BaseICMS)), c.BaseICMS);
+        EXPECT_EQ(CurrToDouble(Currency(i.AliquotaICMS)), c.AliquotaICMS);
+        EXPECT_EQ(CurrToDouble(Currency(i.ValorIRRF)), c.IRRF);
+        EXPECT_EQ(CurrToDouble(Currency(i.ValorContribuicaoSocial)), c.Social);
+    }
+}
+
+// Beta mode of the middleware settings: the software house's record issues the note and the branch's state is
+// "SC".
+TEST_F(NotasDevolucao, BetaModeIssuesAsTheSoftwareHouseFromSantaCatarina) {
+    TTempFile arquivo("fiscora_beta", ".ini");
+    {
+        std::ofstream f(arquivo.Path());
+        f << "[EmpresaBeta]\nCNPJ=99888777000166\nInscricaoEstadual=ISENTO\nRazaoSocial=Casa de Software Ltda\n"
+             "NomeFantasia=Casa\nInscricaoMunicipal=777\nUF=SP\nCodigoIBGE=3550308\nCidade=Sao Paulo\n"
+             "Telefone=1133334444\nCEP=01310-000\nLogradouro=Rua XV\nNumero=15\nBairro=Centro\n";
+    }
+    const std::string anterior = std::getenv(TConfiguracaoFiscora::EnvironmentVariable);
+    ::setenv(TConfiguracaoFiscora::EnvironmentVariable, arquivo.Path().c_str(), 1);
+    TConfiguracaoFiscora::Recarrega();
+    auto ini = std::make_unique<TIniMiddleware>();
+    ini->VersaoBeta = true;
+    auto iniAnterior = GetMiddleware().SetIni(std::move(ini));
+
+    auto dev = Devolucao(sequen, {1});
+    const std::string erro = Mensagem([&] {
+        TDocEmitido& nota = Nota(*dev);
+        EXPECT_EQ(nota.Emitente->Documento, "99888777000166");
+        ASSERT_NE(nota.ImpostosFilial, nullptr);
+        EXPECT_EQ(nota.ImpostosFilial->UFLoja, "SC");
+    });
+    GetMiddleware().SetIni(std::move(iniAnterior));
+    ::setenv(TConfiguracaoFiscora::EnvironmentVariable, anterior.c_str(), 1);
+    TConfiguracaoFiscora::Recarrega();
+    EXPECT_EQ(erro, "");
+
+    // Out of beta mode the branch keeps its own state.
+    auto normal = Devolucao(sequen, {1});
+    EXPECT_EQ(Nota(*normal).ImpostosFilial->UFLoja, "SP");
+}
+
+// Two shipment notes delivered goods of the sale; returning with the linked shipments adds one return per
+// note, each bound to its delivered item, and builds a note for every one.
+TEST_F(NotasDevolucao, LinkedShipmentsOfTheSaleAreReturnedWithIt) {
+    d.Exec("UPDATE kv_ive SET lanest = 'R', qtdpen = 0 WHERE sequen = '" + sequen + "' AND numite = 1");
+    for (int n = 1; n <= 2; ++n) {
+        const std::string remessa = fmt::format("900000000{}", n);
+        d.Exec(fmt::format(R"(
+CREATE TEMP TABLE ven_remessa AS SELECT * FROM kv_ven WHERE sequen = '{0}';
+UPDATE ven_remessa SET sequen = '{1}', codser = '1 ', numnot = '   90{2}';
+INSERT INTO kv_ven SELECT * FROM ven_remessa;
+CREATE TEMP TABLE ive_remessa AS SELECT * FROM kv_ive WHERE sequen = '{0}' AND numite = 1;
+UPDATE ive_remessa SET sequen = '{1}', qtdmov = 2, lanest = 'C', sitmov = 'N', sitkit = '2', filori = '001',
+       numori = '{0}', iteori = 1;
+INSERT INTO kv_ive SELECT * FROM ive_remessa;
+DROP TABLE ven_remessa, ive_remessa;
+)",
+                           sequen, remessa, n));
+    }
+    auto dev = Devolucao(sequen, {1});
+    auto s = Servico(*dev, con.get());
+    s->In_DevolverVinculos = true;
+    s->Inicializa();
+    s->CarregaNotasOrigem(dev.get());
+    s->DevolveVinculos();
+    const auto& lista = s->Out_ListaDevolucao();
+    ASSERT_EQ(lista.size(), 3u);
+    EXPECT_EQ(lista[0], dev.get());
+    for (std::size_t n = 1; n < lista.size(); ++n) {
+        const TDevolucao& remessa = *lista[n];
+        EXPECT_EQ(remessa.Chave, fmt::format("001900000000{}", n));
+        ASSERT_EQ(remessa.Itens.Count(), 1);
+        const TDevolucaoItem& item = *remessa.Itens[0];
+        EXPECT_EQ(CurrToDouble(item.QtdDevolver), 2);
+        ASSERT_NE(item.DocEmitidoItem, nullptr);
+        EXPECT_TRUE(TServicoDevolucaoHelper::IsRemessa(item.DocEmitidoItem));
+        EXPECT_EQ(static_cast<const TDocEmitido*>(item.DocEmitidoItem->DocEmitido)->Sequen.Texto(),
+                  fmt::format("900000000{}", n));
+    }
+    EXPECT_FALSE(TServicoDevolucaoHelper::IsRemessa(dev->Itens[0]->DocEmitidoItem));
+
+    s->ValidaSerieDevolucao();
+    s->ValidaDevolucao();
+    s->CriaNotasDevolucao();
+    for (const TDevolucao* devolucao : lista) {
+        ASSERT_NE(devolucao->NotaDevolucao, nullptr);
+        EXPECT_EQ(devolucao->NotaDevolucao->Itens()->Count(), 1);
+    }
+    EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble((*lista[1]->NotaDevolucao->Itens())[0]->Quantidade)), "-2.0000");
+
+    // Without the switch the sale is returned alone.
+    auto so = Devolucao(sequen, {1});
+    auto sozinha = Servico(*so, con.get());
+    sozinha->Inicializa();
+    sozinha->CarregaNotasOrigem(so.get());
+    sozinha->DevolveVinculos();
+    EXPECT_EQ(sozinha->Out_ListaDevolucao().size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// The demo back office has what a return of a sale of branch 001 looks up: series, natures, reason, accountant.
+TEST(ServicoDevolucaoDemo, DemoBranchHasWhatAReturnNeeds) {
+    DaoTestDatabase d;
+    d.Exec("SELECT carrega_demo_retaguarda()");
+    auto con = TFabricaLojaneDAO::NewConexao(bdPostGreSQL, d.Servidor(), d.db.Name(), d.db.User(), "");
+    TLojaneUtilDAO& util = *GetLojaneUtilDAO(con->Controlador());
+    const std::string serie = util.GetSerieDevolucao("001");
+    EXPECT_NE(Trim(serie), "");
+    EXPECT_NE(util.GetSerExt(serie), "");
+    auto venda = util.DadosNatureza(51);
+    ASSERT_NE(venda, nullptr);
+    auto reversa = util.DadosNatureza(venda->NatRed);
+    ASSERT_NE(reversa, nullptr);
+    EXPECT_EQ(std::tuple(reversa->Tribut, reversa->MovEst, reversa->Financ),
+              std::tuple(venda->Tribut, venda->MovEst, venda->Financ));
+    EXPECT_NE(util.DadosNatureza(venda->NatRef), nullptr);
+    EXPECT_NE(util.DadosNatureza(venda->NatEsd), nullptr);
+    EXPECT_NE(util.DadosNatureza(venda->NatEsf), nullptr);
+    EXPECT_NE(util.DadosMotivoDevolucao(1), nullptr);
+    EXPECT_NE(util.DadosContador("001"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NotasDevolucao, CouponReferencedOnceAndAPartnerWithoutStateStaysInState) {
+    d.Exec("UPDATE kv_ven SET modnot = '2D' WHERE sequen = '" + sequen + "'");
+    auto dev = Devolucao(sequen, {1, 2});
+    dev->Parceiro = std::make_unique<TParceiro>("001    77");
+    dev->Parceiro->EnderecoList().Add(std::make_unique<TEndereco>("0012"));
+    TDocEmitido& nota = Nota(*dev);
+    ASSERT_EQ(nota.ListaDocumentoFiscalReferenciado.size(), 1u);
+    const auto* cupom =
+        dynamic_cast<const TDocumentoFiscalReferenciadoCF*>(nota.ListaDocumentoFiscalReferenciado[0].get());
+    ASSERT_NE(cupom, nullptr);
+    EXPECT_EQ(cupom->ModeloFiscalCFRef, TEnumModeloFiscalCFRef::cfRefECF);
+    EXPECT_EQ(cupom->NumeroECF, "001");
+    EXPECT_EQ(cupom->NumeroCOO, 456);
+    for (const auto& i : *nota.Itens())
+        EXPECT_EQ(i->Cfop, "1201");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NotasDevolucao, ThreeOfTenTakeThirtyPercentOfEachValueRoundedOnItsOwn) {
+    d.Exec("UPDATE kv_ive SET qtdmov = 10, basicm = 33.35, vlricm = 6.01 WHERE numite = 1");
+    auto dev = Devolucao(sequen, {1});
+    (*dev->Itens[0]).QtdDevolver = Currency(3);
+    const TDocEmitidoItem& i = *(*Nota(*dev).Itens())[0];
+    EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble(i.Quantidade)), "-3.0000");
+    // 10.005 and 1.803 each to two decimals, half up.
+    EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble(i.BaseICMS)), "-10.0100");
+    EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble(i.ValorICMS)), "-1.8000");
 }
 
 } // namespace
