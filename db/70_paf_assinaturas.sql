@@ -373,10 +373,19 @@ CREATE TABLE kv_ven (
     recibo   CHAR(1),
     proaut   VARCHAR(60),               -- authorisation protocol and its moment
     dataut   TIMESTAMP,
+    -- What the issued-document maintenance shows and keeps.
+    emailc   VARCHAR(100),              -- the customer's mail for the electronic document
+    procan   VARCHAR(60),               -- cancellation protocol and its moment
+    datcan   TIMESTAMP,
+    chvcan   VARCHAR(44),               -- access key of the SAT cancellation coupon
+    satcan   VARCHAR(6),                -- CF-e number of the SAT cancellation
+    numnfs   VARCHAR(20),               -- number of the NFS-e
     CONSTRAINT pk_ven PRIMARY KEY (codfil, sequen)
 );
 CREATE INDEX ix_ven_numnot ON kv_ven (codfil, numnot, codser);
 CREATE INDEX ix_ven_cli ON kv_ven (filcli, codcli, dathor);
+CREATE INDEX ix_ven_documento ON kv_ven (codfil, codser, numecf, numnot);
+CREATE INDEX ix_ven_dathor ON kv_ven (dathor);
 
 CREATE TABLE kv_ive (
     codfil   VARCHAR(3) NOT NULL,
@@ -606,6 +615,8 @@ CREATE TABLE kv_ive (
     basefe   NUMERIC(15,2),
     perefe   NUMERIC(15,4),
     vlrefe   NUMERIC(15,2),
+    vlr_cm   NUMERIC(15,4),            -- average cost of the item and of the branch group at the sale
+    vlrcmg   NUMERIC(15,4),
     CONSTRAINT pk_ive PRIMARY KEY (codfil, sequen, numite),
     CONSTRAINT fk_ive_ven FOREIGN KEY (codfil, sequen) REFERENCES kv_ven (codfil, sequen)
 );
@@ -962,6 +973,7 @@ CREATE TABLE kv_ior (
     codter     INTEGER,                   -- terminal
     desicm     NUMERIC(15,4),
     garant     CHAR(1),                   -- covered by the warranty
+    impkit     CHAR(1),                   -- T: the invoice prints the kit's components, not its header
 
     CONSTRAINT pk_ior PRIMARY KEY (codfil, tipped, numped, numite),
     CONSTRAINT fk_ior_orc FOREIGN KEY (codfil, tipped, numped) REFERENCES kv_orc (codfil, tipped, numped)
