@@ -167,7 +167,7 @@ INSERT INTO kv_lay (codtab, nomcpo, nomusu, expres, tipfil, tipcpo, tamcpo, numd
     ('REC', 'VLRPAR', 'Vlr. Parcela', 'VLRPAR', NULL, 'F', 15, 2, 1, 5),
     ('REC', 'VLRPGT', 'Vlr. Pago', 'VLRPGT', NULL, 'F', 15, 2, 1, 6),
     ('REC', 'VLRCOR', 'Vlr. Corrigido', 'VLRPAR', NULL, 'F', 15, 2, 1, 7),
-    ('REC', 'VLRDES', 'Vlr. Desconto', '0', NULL, 'F', 15, 2, 1, 8),
+    ('REC', 'VLRDES', 'Vlr. Desconto', 'VLRDES', NULL, 'F', 15, 2, 1, 8),
     ('REC', 'PAGAME', 'Pagamento', 'PAGAME', NULL, NULL, 10, 0, 1, 9)
 ON CONFLICT DO NOTHING;
 
