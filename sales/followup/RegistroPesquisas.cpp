@@ -1,7 +1,9 @@
 #include "sales/followup/RegistroPesquisas.h"
 
+#include "sales/followup/KVDCONNT.h"
 #include "sales/followup/KVDLCNOT.h"
 #include "sales/followup/KVDLCORD.h"
+#include "sales/followup/KVFCONNT.h"
 #include "sales/followup/KVFLCNOT.h"
 #include "sales/followup/KVFLCORD.h"
 
@@ -10,4 +12,6 @@ void RegistraPesquisasAcompanhamento() {
     RegistraJanelaAchaOrd();
     RegistraModuloLocalizaNF();
     RegistraJanelaLocalizaNF();
+    RegistraModuloConsultaNota();
+    RegistraJanelaConNot();
 }

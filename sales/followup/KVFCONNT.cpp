@@ -1,0 +1,826 @@
+#include "sales/followup/KVFCONNT.h"
+
+#include "platform/data/TField.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/MessageAnswerer.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/TDbEdit.h"
+#include "platform/ui/TDbGrid.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "platform/ui/TRecordView.h"
+#include "sales/followup/KVFLCNOT.h"
+#include "sales/foundation/FuncoesGerais.h"
+#include "sales/foundation/KVDDOMIN.h"
+#include "sales/foundation/KVULayout.h"
+#include "sales/foundation/KVUMensagem.h"
+#include "sales/shell/RegistroFormularios.h"
+#include "sales/shell/Sessao.h"
+#include "sales/ui/FuncoesTela.h"
+#include "shared/base/KVUFuncoes.h"
+#include "shared/dao/KVUFuncaoBanco.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPermissaoAlterarCliente = 195;
+
+// The document fields of "&1 - Dados da Nota": label, field.
+struct TCampoDados {
+    const char* Rotulo;
+    const char* Campo;
+};
+constexpr TCampoDados kCamposDados[] = {
+    {"Data:", "DATHOR"},          {"CRO:", "CNT_RO"},           {"Natureza:", "NATURE"},
+    {"CFOP:", "CFOP"},            {"Plano:", "APEPGT"},         {"Operador:", "APEUSU"},
+    {"Vendedor:", "APEVEN"},      {"Unidade:", "DESCTR"},       {"Valor Total:", "VLRNOT"},
+    {"Desconto:", "DESCON"},      {"% Desconto:", "DESCONTO_PER"}, {"Valor Líquido:", "VLRLIQ"},
+    {"Serv. Adicionais:", "VLRSAD"}, {"Tributos:", "VLRIBP"},   {"Frete:", "VLRFRE1"},
+    {"Seguro:", "VLRSEG1"},       {"Base Subst.:", "BASUBS1"},  {"Subst. Trib.:", "SUBSTT1"},
+    {"Indicador:", "GUI_NOMCLI"}, {"% Comissão Indicador:", "CMSIND_PER"}, {"Tipo:", "TIPOVENDA"},
+    {"E-mail:", "EMAILC"},        {"Documento Consumidor:", "DOCNFP"}, {"Entrega:", "ENDERE_ENT"},
+};
+constexpr TCampoDados kCamposEletronicos[] = {
+    {"Chave de Acesso:", "CHAVEA"},          {"Protocolo de Autorização:", "PROAUT"},
+    {"Data da Autorização:", "DATAUT"},      {"Protocolo de Cancelamento:", "PROCAN"},
+    {"Data do Cancelamento:", "DATCAN"},     {"Série SAT:", "SATSER"},
+    {"Número CF-e:", "SATCFE"},              {"Chave de Autorização do Cancelamento:", "CHVCAN"},
+    {"Número do CF-e de Cancelamento no SAT:", "SATCAN"}, {"Número:", "NUMNFS"},
+};
+
+// Grid columns: field, width, title.
+constexpr const char* kColunasLog[] = {"APEUSU\t10\tUsuário",          "DATOPE\t18\tData de Alteração",
+                                       "MSGLOG\t40\tAlteração",        "NOMMAQ\t12\tEstação",
+                                       "NOMSIS\t12\tMódulo",           "USEROS\t12\tUsuário do SO",
+                                       "VERBAS\t8\tVersão da Base de Dados", "VERSIS\t8\tVersão do Sistema"};
+constexpr const char* kColunasAut[] = {"CODAUT\t10\tCódigo", "APERES\t12\tUsuário", "DATAUT\t18\tData",
+                                       "COMAUT\t40\tComplemento"};
+constexpr const char* kColunasOpe[] = {"NUMITE\t5\tItem",   "CUPFIS\t8\tCupom Fiscal", "VLROPE\t12\tValor",
+                                       "TIPOPE\t15\tTipo",  "DOCUME\t30\tDocumento",   "DATOPE\t18\tData",
+                                       "CLIENTE\t30\tCliente"};
+constexpr const char* kColunasFaturadas[] = {"CODFIL\t4\tFilial", "CODSER\t3\tSérie",        "NUMECF\t4\tECF",
+                                             "NUMNOT\t7\tNota",   "DATHOR\t18\tData",        "VLRNOT\t10\tValor Total",
+                                             "DESCON\t10\tDesconto", "VLRLIQ\t10\tValor Líquido"};
+constexpr const char* kColunasCarta[] = {"CODFIL\t4\tFilial",       "SEQUEN\t8\tCódigo Carta",
+                                         "DATINC\t18\tData Inclusão", "SEFAZ\t14\tIndicador~Destinatário",
+                                         "TEXTOC\t40\tTexto Carta",  "DATREG\t18\tData~Recepção SEFAZ",
+                                         "PROTOC\t16\tProtocolo SEFAZ"};
+constexpr const char* kColunasCheques[] = {
+    "STATUS\t10\tSituação",      "CODBCO\t5\tBanco",          "CODAGE\t6\tAgência",       "NUMCHE\t8\tCheque",
+    "NUMCON\t10\tConta",         "NUMDOC\t14\tDocumento",     "DATVEN\t10\tData Vencimento", "DATOPE\t10\tData Operação",
+    "PAGAME\t10\tData Pagamento", "VLRCHE\t10\tValor Cheque", "APEUSU\t10\tUsuário",      "DESCOB\t14\tPortador",
+    "FILCLI\t4\tFilial",         "CODCLI\t7\tCódigo",         "NOMCLI\t30\tNome"};
+constexpr const char* kColunasLanca[] = {
+    "FILCLI\t4\tFilial",   "CODCLI\t7\tCódigo",   "CLIENTE\t30\tNome",     "APEUSU\t10\tUsuário",
+    "DATOPE\t18\tData",    "VLRLAN\t10\tValor Lançamento", "SITUACAO\t12\tSituação", "DESCCC\t16\tTipo Conta Corrente",
+    "PLACAS\t10\tPlacas",  "COMPLE\t20\tComplemento", "NUMDOC\t12\tDocumento", "FATURA\t6\tFaturado",
+    "NUMECF\t4\tECF",      "FATURAR\t6\tFaturar?"};
+constexpr const char* kColunasVendedores[] = {"APEUSU\t12\tVendedor", "PERCOM\t8\tComissão", "TIPVDD\t4\tTipo"};
+
+template <size_t N> void Colunas(TDbGrid* pGrade, const char* const (&pColunas)[N]) {
+    pGrade->Selected().Clear();
+    for (const char* c : pColunas)
+        pGrade->Selected().Add(std::string(c) + "\tT");
+    pGrade->ApplySelected();
+}
+
+TDbGrid* Grade(QWidget* pPai, const char* pNome, TDataSet* pDados) {
+    auto* g = new TDbGrid(pPai);
+    g->setObjectName(pNome);
+    g->SetDataSet(pDados);
+    g->SetReadOnly(true);
+    g->SetRowSelect(true);
+    g->SetEditing(false);
+    return g;
+}
+
+QWidget* Pagina(QTabWidget* pAbas, const char* pNome, const char* pTitulo) {
+    auto* w = new QWidget;
+    w->setObjectName(pNome);
+    pAbas->addTab(w, QString::fromUtf8(pTitulo));
+    return w;
+}
+
+QLineEdit* Leitura(QWidget* pPai, const char* pNome) {
+    auto* e = new QLineEdit(pPai);
+    e->setObjectName(pNome);
+    e->setReadOnly(true);
+    SetControlColor(e, clBtnFace);
+    return e;
+}
+
+std::string Texto(const QLineEdit* e) {
+    return e->text().toStdString();
+}
+
+} // namespace
+
+TFrmConNot::TFrmConNot(QWidget* pParent) : QWidget(pParent), dm_(DmConsultaNota()) {
+    setObjectName("frmConNot");
+    setWindowTitle(QString::fromUtf8("Manutenção de Notas"));
+    setMinimumSize(589, 404);
+    auto* raiz = new QVBoxLayout(this);
+
+    // the key and the tool buttons
+    auto* topo = new QHBoxLayout;
+    Edfilial = new TMappedComboBox(this);
+    Edfilial->setObjectName("Edfilial");
+    EdECF = new QLineEdit(this);
+    EdECF->setObjectName("EdECF");
+    EdECF->setMaxLength(3);
+    cb_Serie = new QComboBox(this);
+    cb_Serie->setObjectName("cb_Serie");
+    cb_Serie->setEditable(true);
+    CampoMaiusculo(cb_Serie->lineEdit());
+    Ednota = new QLineEdit(this);
+    Ednota->setObjectName("Ednota");
+    Ednota->setMaxLength(6);
+    for (const auto& [rotulo, controle] : {std::pair<const char*, QWidget*>{"Filial:", Edfilial}, {"ECF:", EdECF},
+                                           {"Série:", cb_Serie}, {"Nota:", Ednota}}) {
+        topo->addWidget(new QLabel(QString::fromUtf8(rotulo), this));
+        topo->addWidget(controle);
+    }
+    btBusca = new QPushButton(QStringLiteral("&Busca"), this);
+    btBusca->setObjectName("btBusca");
+    btDesfaz = new QPushButton(QStringLiteral("&Desfaz"), this);
+    btDesfaz->setObjectName("btDesfaz");
+    btOk = new QPushButton(QStringLiteral("O&K"), this);
+    btOk->setObjectName("btOk");
+    btnFinanceiro = new QPushButton(QStringLiteral("Financeiro"), this);
+    btnFinanceiro->setObjectName("btnFinanceiro");
+    for (QPushButton* b : {btBusca, btDesfaz, btOk, btnFinanceiro}) {
+        b->setAutoDefault(false);
+        topo->addWidget(b);
+    }
+    topo->addStretch();
+    raiz->addLayout(topo);
+
+    auto* estado = new QHBoxLayout;
+    lb_Devolucao = new QLabel(this);
+    lb_Devolucao->setObjectName("lb_Devolucao");
+    lb_Estorno = new QLabel(this);
+    lb_Estorno->setObjectName("lb_Estorno");
+    for (QLabel* l : {lb_Devolucao, lb_Estorno})
+        l->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    CB_IMPRIM = new QCheckBox(QString::fromUtf8("Disponível para impressão"), this);
+    CB_IMPRIM->setObjectName("CB_IMPRIM");
+    auto* rgKit = new QGroupBox(QStringLiteral("Produtos Kit"), this);
+    rgKit->setObjectName("rgKit");
+    auto* lk = new QHBoxLayout(rgKit);
+    rbItens = new QRadioButton(QStringLiteral("Itens"), rgKit);
+    rbItens->setObjectName("rbItens");
+    rbHeaders = new QRadioButton(QStringLiteral("Headers"), rgKit);
+    rbHeaders->setObjectName("rbHeaders");
+    rbImpresso = new QRadioButton(QStringLiteral("Impresso"), rgKit);
+    rbImpresso->setObjectName("rbImpresso");
+    rbItens->setChecked(true);
+    for (QRadioButton* r : {rbItens, rbHeaders, rbImpresso})
+        lk->addWidget(r);
+    estado->addWidget(lb_Devolucao);
+    estado->addWidget(lb_Estorno);
+    estado->addStretch();
+    estado->addWidget(CB_IMPRIM);
+    estado->addWidget(rgKit);
+    raiz->addLayout(estado);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName("PageControl1");
+    raiz->addWidget(PageControl1, 1);
+
+    tsDados = Pagina(PageControl1, "tsDados", "&1 - Dados da Nota");
+    auto* ld = new QGridLayout(tsDados);
+    int i = 0;
+    for (const TCampoDados& c : kCamposDados) {
+        auto* e = new TDbEdit(tsDados);
+        e->setObjectName(QString("DB") + c.Campo);
+        e->SetDataField(&dm_.Venda, c.Campo);
+        e->SetEditReadOnly(true);
+        SetControlColor(e, clBtnFace);
+        campos_.push_back(e);
+        ld->addWidget(new QLabel(QString::fromUtf8(c.Rotulo), tsDados), i / 3, (i % 3) * 2);
+        ld->addWidget(e, i / 3, (i % 3) * 2 + 1);
+        ++i;
+    }
+    ld->setRowStretch(i / 3 + 1, 1);
+
+    tsItens = Pagina(PageControl1, "tsItens", "&2 - Itens");
+    auto* li = new QVBoxLayout(tsItens);
+    gd_Itens = Grade(tsItens, "gd_Itens", &dm_.qrDin_Itens);
+    li->addWidget(gd_Itens);
+
+    tsDocEletronico = Pagina(PageControl1, "tsDocEletronico", "&3 - Doc. Eletrônico");
+    auto* le = new QGridLayout(tsDocEletronico);
+    le->addWidget(new QLabel(QString::fromUtf8("Situação no SEFAZ:"), tsDocEletronico), 0, 0);
+    DBFLGNFE = new TMappedComboBox(tsDocEletronico);
+    DBFLGNFE->setObjectName("DBFLGNFE");
+    DBFLGNFE->setEnabled(false);
+    le->addWidget(DBFLGNFE, 0, 1);
+    i = 1;
+    for (const TCampoDados& c : kCamposEletronicos) {
+        auto* e = new TDbEdit(tsDocEletronico);
+        e->setObjectName(QString("DB") + c.Campo);
+        e->SetDataField(&dm_.Venda, c.Campo);
+        e->SetEditReadOnly(true);
+        SetControlColor(e, clBtnFace);
+        campos_.push_back(e);
+        le->addWidget(new QLabel(QString::fromUtf8(c.Rotulo), tsDocEletronico), i, 0);
+        le->addWidget(e, i++, 1);
+    }
+    le->setRowStretch(i, 1);
+
+    tsObservacoes = Pagina(PageControl1, "tsObservacoes", "&4 - Observações");
+    auto* lo = new QVBoxLayout(tsObservacoes);
+    DBOBSERV = new TDbMemo(tsObservacoes);
+    DBOBSERV->setObjectName("DBOBSERV");
+    DBOBSERV->SetDataField(&dm_.Venda, "OBSERV");
+    DBOBSFIS = new TDbMemo(tsObservacoes);
+    DBOBSFIS->setObjectName("DBOBSFIS");
+    DBOBSFIS->SetDataField(&dm_.Venda, "OBSFIS");
+    lo->addWidget(new QLabel(QString::fromUtf8("Observação Registro"), tsObservacoes));
+    lo->addWidget(DBOBSERV);
+    lo->addWidget(new QLabel(QString::fromUtf8("Observação Fiscal"), tsObservacoes));
+    lo->addWidget(DBOBSFIS);
+
+    tsParcelas = Pagina(PageControl1, "tsParcelas", "&5 - Parcelas");
+    auto* lp = new QVBoxLayout(tsParcelas);
+    gd_Parcelas = Grade(tsParcelas, "gd_Parcelas", &dm_.qrDin_Parcelas);
+    gd_Parcelas->OnRowChanged = [this](TDbGrid&) { AplicaParcela(); };
+    lp->addWidget(gd_Parcelas, 1);
+    pnPagamento = new QWidget(tsParcelas);
+    pnPagamento->setObjectName("pnPagamento");
+    auto* lpg = new QVBoxLayout(pnPagamento);
+    lpg->setContentsMargins(0, 0, 0, 0);
+    pcPagamento = new QTabWidget(pnPagamento);
+    pcPagamento->setObjectName("pcPagamento");
+    tsCheques = Pagina(pcPagamento, "Cheques", "Cheques");
+    tsContaCorrente = Pagina(pcPagamento, "ContaCorrente", "Conta Corrente");
+    gd_Cheques = Grade(tsCheques, "gd_Cheques", &dm_.qrCheques);
+    (new QVBoxLayout(tsCheques))->addWidget(gd_Cheques);
+    gd_Lanca = Grade(tsContaCorrente, "gd_Lanca", &dm_.qrLanca);
+    (new QVBoxLayout(tsContaCorrente))->addWidget(gd_Lanca);
+    lpg->addWidget(pcPagamento);
+    lp->addWidget(pnPagamento, 1);
+
+    tsPersonalizado = Pagina(PageControl1, "tsPersonalizado", "&6 - Personalizado");
+    pnPersonalizado = new TRecordViewPanel(tsPersonalizado);
+    pnPersonalizado->setObjectName("pnPersonalizado");
+    pnPersonalizado->SetReadOnly(true);
+    (new QVBoxLayout(tsPersonalizado))->addWidget(pnPersonalizado);
+
+    tsAlteracoes = Pagina(PageControl1, "tsAlteracoes", "&7 - Alterações");
+    auto* la = new QVBoxLayout(tsAlteracoes);
+    gd_Log = Grade(tsAlteracoes, "gd_Log", &dm_.qr_Log);
+    auto* msglog = new TDbMemo(tsAlteracoes);
+    msglog->setObjectName("DBMSGLOG");
+    msglog->SetDataField(&dm_.qr_Log, "MSGLOG");
+    msglog->SetEditReadOnly(true);
+    la->addWidget(gd_Log, 2);
+    la->addWidget(msglog, 1);
+
+    tsAutorizacoes = Pagina(PageControl1, "tsAutorizacoes", "&8 - Autorizações");
+    gd_Aut = Grade(tsAutorizacoes, "gd_Aut", &dm_.qr_Aut);
+    (new QVBoxLayout(tsAutorizacoes))->addWidget(gd_Aut);
+
+    tsOperacoes = Pagina(PageControl1, "tsOperacoes", "&9 - Operações");
+    auto* lop = new QVBoxLayout(tsOperacoes);
+    gd_Ope = Grade(tsOperacoes, "gd_Ope", &dm_.qr_Ope);
+    lop->addWidget(gd_Ope, 2);
+    for (const char* campo : {"TIPOPE", "DOCUME"}) {
+        auto* m = new TDbMemo(tsOperacoes);
+        m->setObjectName(QString("DB") + campo);
+        m->SetDataField(&dm_.qr_Ope, campo);
+        m->SetEditReadOnly(true);
+        lop->addWidget(m, 1);
+    }
+
+    tsVendedores = Pagina(PageControl1, "tsVendedores", "Vendedores");
+    gd_Vendedores = Grade(tsVendedores, "gd_Vendedores", &dm_.qrVendedores);
+    (new QVBoxLayout(tsVendedores))->addWidget(gd_Vendedores);
+
+    tsVendasFaturadas = Pagina(PageControl1, "tsVendasFaturadas", "Vendas Faturadas");
+    gd_VendasFaturadas = Grade(tsVendasFaturadas, "gd_VendasFaturadas", &dm_.qrVendasFaturadas);
+    (new QVBoxLayout(tsVendasFaturadas))->addWidget(gd_VendasFaturadas);
+
+    tsCarta = Pagina(PageControl1, "tsCarta", "Carta de Correção Eletrônica");
+    auto* lc = new QVBoxLayout(tsCarta);
+    auto* botoesCarta = new QHBoxLayout;
+    for (const char* b : {"Inclui", "Imprimir Carta"}) {
+        auto* bt = new QPushButton(QString::fromUtf8(b), tsCarta);
+        bt->setAutoDefault(false);
+        connect(bt, &QPushButton::clicked, this, [] {
+            ExibeMensagem("Opção disponível apenas no sistema de retaguarda.", "Erro", 0);
+        });
+        botoesCarta->addWidget(bt);
+    }
+    botoesCarta->addStretch();
+    lc->addLayout(botoesCarta);
+    gd_Carta = Grade(tsCarta, "gd_Carta", &dm_.qrCartaConsulta);
+    lc->addWidget(gd_Carta, 2);
+    auto* textoCarta = new TDbMemo(tsCarta);
+    textoCarta->setObjectName("DBTEXTOC");
+    textoCarta->SetDataField(&dm_.qrCartaConsulta, "TEXTOC");
+    textoCarta->SetEditReadOnly(true);
+    lc->addWidget(textoCarta, 1);
+
+    Colunas(gd_Log, kColunasLog);
+    Colunas(gd_Aut, kColunasAut);
+    Colunas(gd_Ope, kColunasOpe);
+    Colunas(gd_VendasFaturadas, kColunasFaturadas);
+    Colunas(gd_Carta, kColunasCarta);
+    Colunas(gd_Cheques, kColunasCheques);
+    Colunas(gd_Lanca, kColunasLanca);
+    Colunas(gd_Vendedores, kColunasVendedores);
+
+    // the customer, the addresses and the vehicle below the tabs
+    auto* cliente = new QGridLayout;
+    Edfilcli = new TMappedComboBox(this);
+    Edfilcli->setObjectName("Edfilcli");
+    Maskcli = new QLineEdit(this);
+    Maskcli->setObjectName("Maskcli");
+    Maskcli->setMaxLength(6);
+    btCliente = new QPushButton(QStringLiteral("..."), this);
+    btCliente->setObjectName("btCliente");
+    btCliente->setAutoDefault(false);
+    edNomCli = Leitura(this, "edNomCli");
+    edUltNom = Leitura(this, "edUltNom");
+    cliente->addWidget(new QLabel(QStringLiteral("Cliente:"), this), 0, 0);
+    cliente->addWidget(Edfilcli, 0, 1);
+    cliente->addWidget(Maskcli, 0, 2);
+    cliente->addWidget(btCliente, 0, 3);
+    cliente->addWidget(edNomCli, 0, 4);
+    cliente->addWidget(edUltNom, 0, 5);
+    cbEndEnt = new QComboBox(this);
+    cbEndEnt->setObjectName("cbEndEnt");
+    cbEndCob = new QComboBox(this);
+    cbEndCob->setObjectName("cbEndCob");
+    cbEndFat = new QComboBox(this);
+    cbEndFat->setObjectName("cbEndFat");
+    cliente->addWidget(new QLabel(QStringLiteral("Entrega:"), this), 1, 0);
+    cliente->addWidget(cbEndEnt, 1, 1, 1, 5);
+    cliente->addWidget(new QLabel(QString::fromUtf8("Cobrança:"), this), 2, 0);
+    cliente->addWidget(cbEndCob, 2, 1, 1, 5);
+    cliente->addWidget(new QLabel(QStringLiteral("Faturamento:"), this), 3, 0);
+    cliente->addWidget(cbEndFat, 3, 1, 1, 5);
+    edPlaca = Leitura(this, "edPlaca");
+    edKm = Leitura(this, "edKm");
+    cliente->addWidget(new QLabel(QStringLiteral("Placa:"), this), 4, 0);
+    cliente->addWidget(edPlaca, 4, 1);
+    cliente->addWidget(new QLabel(QStringLiteral("Km:"), this), 4, 2);
+    cliente->addWidget(edKm, 4, 3);
+    cliente->setColumnStretch(4, 1);
+    raiz->addLayout(cliente);
+
+    connect(EdECF, &QLineEdit::editingFinished, this, [this] { EdECFExit(); });
+    connect(Ednota, &QLineEdit::editingFinished, this, [this] {
+        if (!carregando_ && Ednota->hasFocus() == false)
+            Carrega();
+    });
+    Ednota->installEventFilter(this);
+    connect(btBusca, &QPushButton::clicked, this, [this] { Busca(); });
+    connect(btDesfaz, &QPushButton::clicked, this, [this] { Desfaz(); });
+    connect(btOk, &QPushButton::clicked, this, [] {
+        ExibeMensagem("Operação ainda não disponível: TFrmConNot.Grava", "Erro", 0);
+    });
+    connect(btnFinanceiro, &QPushButton::clicked, this, [] {
+        ExibeMensagem("Operação ainda não disponível: TfrmVisualisaLctosFinanceiros.MostraLancamentos", "Erro", 0);
+    });
+    const std::pair<QRadioButton*, TModoKit> modos[] = {{rbItens, mkItens}, {rbHeaders, mkHeaders},
+                                                        {rbImpresso, mkImpresso}};
+    for (const auto& [botao, modo] : modos)
+        connect(botao, &QRadioButton::toggled, this, [this, modo](bool pMarcado) {
+            if (pMarcado)
+                MudaModoKit(modo);
+        });
+    connect(CB_IMPRIM, &QCheckBox::clicked, this, [this](bool pMarcado) {
+        if (!Carregada())
+            return;
+        if (dm_.Venda.State() == dsBrowse)
+            dm_.Venda.Edit();
+        dm_.Venda.FieldByName("IMPRIM").SetAsString(pMarcado ? "T" : "F");
+        btDesfaz->setEnabled(true);
+    });
+
+    dm_.qrDin_Parcelas.SetCachedUpdates(false);
+    multiplosVendedores_ = dm_.MultiplosVendedores();
+    if (!multiplosVendedores_)
+        PageControl1->removeTab(PageControl1->indexOf(tsVendedores));
+    Reinicia();
+    resize(1000, 640);
+}
+
+TFrmConNot::~TFrmConNot() {
+    dm_.FechaTudo();
+}
+
+bool TFrmConNot::Carregada() const {
+    return dm_.Venda.Active() && !dm_.Venda.IsEmpty();
+}
+
+void TFrmConNot::Prepara() {
+    const std::string filial = Edfilial->Value();
+    dmDominio().CarregaComboPadrao(*Edfilial, 31);
+    Edfilial->SetValue(filial.empty() ? Sessao().FilialAtual : filial);
+    dmDominio().CarregaComboPadrao(*Edfilcli, 31);
+    dmDominio().CarregaCombo(*DBFLGNFE, 156, "WHERE CODARQ = 'VEN' AND NOMCPO = 'FLGNFE'");
+    PageControl1->setCurrentIndex(0);
+    const QString serie = cb_Serie->currentText();
+    cb_Serie->clear();
+    for (const std::string& s : dm_.Series())
+        cb_Serie->addItem(QString::fromStdString(s));
+    cb_Serie->setEditText(serie);
+    pnPagamento->hide();
+    PageControl1->setTabVisible(PageControl1->indexOf(tsVendasFaturadas), false);
+}
+
+void TFrmConNot::EdECFExit() {
+    const std::string ecf = Trim(Texto(EdECF));
+    if (!ecf.empty())
+        EdECF->setText(QString::fromStdString(PreencheEsquerda(ecf, U'0', 3)));
+}
+
+void TFrmConNot::Busca() {
+    Edfilial->setCurrentIndex(-1);
+    cb_Serie->setEditText(QString());
+    EdECF->clear();
+    Ednota->clear();
+    Carrega();
+}
+
+bool TFrmConNot::Carrega() {
+    carregando_ = true;
+    struct TFim {
+        bool& b;
+        ~TFim() { b = false; }
+    } fim{carregando_};
+    std::string filial = Edfilial->Value();
+    std::string serie = PreencheDireita(Trim(cb_Serie->currentText().toStdString()), U' ', 2);
+    std::string ecf = Texto(EdECF);
+    std::string numero = PreencheEsquerda(Trim(Texto(Ednota)), U' ', 6);
+    int cro = 0;
+    if (!frmLocalizaNF().LocalizaNota(filial, serie, ecf, numero, cro))
+        return false;
+    Edfilial->SetValue(filial);
+    cb_Serie->setEditText(QString::fromStdString(Trim(serie)));
+    EdECF->setText(QString::fromStdString(ecf));
+    Ednota->setText(QString::fromStdString(Trim(numero)));
+    if (!dm_.AbreVenda(filial, PreencheDireita(Trim(serie), U' ', 2), ecf,
+                       PreencheEsquerda(Trim(numero), U' ', 6), cro)) {
+        ExibeMensagem("Esta nota não existe!", "Aviso", 1);
+        Reinicia();
+        return false;
+    }
+    TDataSet& v = dm_.Venda;
+    for (const char* c : {"VLRNOT", "VLRLIQ", "DESCON", "DESCONTO_PER", "DESCONTO_VAL", "BASUBS1", "SUBSTT1",
+                          "CMSIND_PER"})
+        DefineFormatoCampo(v.FieldByName(c), 10, 2, false, 0);
+    for (const char* c : {"VLRFRE1", "VLRADU"})
+        DefineFormatoCampo(v.FieldByName(c), 12, 2, false, 0);
+    setUpdatesEnabled(false);
+    try {
+        CarregaDocumento();
+    } catch (const std::exception& e) {
+        setUpdatesEnabled(true);
+        ExibeMensagem(std::string("Erro ao abrir nota fiscal.") + "\n\r" + e.what(), "Erro", 0);
+        dm_.FechaTudo();
+        MostraVazio();
+        Edfilial->setFocus();
+        return false;
+    }
+    setUpdatesEnabled(true);
+    return true;
+}
+
+void TFrmConNot::CarregaDocumento() {
+    TDbDataSet& v = dm_.Venda;
+    // 1. the items and the related-billing line
+    ExibeItens();
+    AdicionaNotaRelacionada();
+    // 2. instalments, operations, extra sellers
+    dm_.AbreParcelas();
+    dm_.AbreOperacoes();
+    dm_.AbreVendedores();
+    // 3. the three address lists
+    PreparaEndereco(cbEndEnt, dm_.qrEndEnt, "FILENT", "ENDENT");
+    PreparaEndereco(cbEndFat, dm_.qrEndFat, "FILFAT", "ENDFAT");
+    PreparaEndereco(cbEndCob, dm_.qrEndCob, "FILCOB", "ENDCOB");
+    // 4. instalment formats
+    for (const char* c : {"Vlr. Pago", "Vlr. Parcela", "Vlr. Corrigido", "Vlr. Desconto"})
+        if (TField* f = dm_.qrDin_Parcelas.FindField(c))
+            DefineFormatoCampo(*f, 10, 2, false, 0);
+    for (const char* c : {"CODFIL", "SEQCHE", "NUMPAR", "SEQAUX", "SUBAUX"})
+        if (TField* f = dm_.qrDin_Parcelas.FindField(c))
+            f->SetVisible(false);
+    gd_Parcelas->ApplySelected();
+    // 5. the customisable row and, for series "CC", the billed sales
+    dm_.AbreNotaTP();
+    const bool faturadas = Trim(v.FieldByName("CODSER").AsString()) == "CC";
+    PageControl1->setTabVisible(PageControl1->indexOf(tsVendasFaturadas), faturadas);
+    if (faturadas)
+        dm_.AbreVendasFaturadas();
+    // 6. the customisable panel
+    ConfiguraPainelRegistro(dm_.Conexao(), "PVEN", *pnPersonalizado, dm_.qrNotaTP, "CODFIL,SEQUEN,");
+    // 7. cheques and entries
+    dm_.AbreCheques();
+    dm_.AbreLancamentos();
+    possuiStatusP_ = false;
+    for (dm_.qrLanca.First(); !dm_.qrLanca.Eof(); dm_.qrLanca.Next())
+        possuiStatusP_ = possuiStatusP_ || dm_.qrLanca.FieldByName("STATUS").AsString() == "P";
+    dm_.qrLanca.First();
+    DefineFormatoCampo(dm_.qrLanca.FieldByName("VLRLAN"), 10, 2, true, 0);
+    // 8. the customer may change with permission 195 and no entry of status "P"
+    const bool alteraCliente = Sessao().Permitido(kPermissaoAlterarCliente) && !possuiStatusP_;
+    HabilitaCliente(alteraCliente);
+    if (alteraCliente && v.State() == dsBrowse)
+        v.Edit();
+    // 9. the payment panel
+    MostraPagamento();
+    // 10. log, authorisations, indicator
+    dm_.AbreLog();
+    dm_.AbreAutorizacoes();
+    dm_.AbreIndicador(v.FieldByName("FILGUI").AsString(), v.FieldByName("CODGUI").AsString());
+    // 11. the correction letters when the database offers them
+    const bool cartas = ExisteFuncaoBanco(dm_.Conexao(), "CEE");
+    tsCarta->setEnabled(cartas);
+    if (cartas)
+        dm_.AbreCartas();
+    else
+        dm_.qrCartaConsulta.Close();
+    // 13. the address lists follow the (unchanged) customer
+    for (QComboBox* l : {cbEndEnt, cbEndCob, cbEndFat})
+        if (l->count() > 0) {
+            l->setEnabled(true);
+            SetControlColor(l, clInfoBk);
+        }
+    // 14. what a loaded document shows
+    MostraCampos();
+    PageControl1->setCurrentIndex(0);
+    CB_IMPRIM->setEnabled(true);
+    btOk->setEnabled(true);
+    btnFinanceiro->setEnabled(true);
+    for (TDbMemo* m : {DBOBSERV, DBOBSFIS}) {
+        m->setEnabled(true);
+        m->SetEditReadOnly(false);
+        SetControlColor(m, clInfoBk);
+    }
+}
+
+void TFrmConNot::ExibeItens() {
+    dm_.AbreItens(modoKit_);
+    TDataSet& i = dm_.qrDin_Itens;
+    for (const char* c : {"Valor~Item", "Valor Item~não Totalizável", "Valor Líquido~Proporcional", "Valor~Unitário"})
+        DefineFormatoCampo(i.FieldByName(c), 10, 2, false, 0);
+    DefineFormatoCampo(i.FieldByName("COMIND"), 9, 2, false, 0);
+    for (const char* c : {"BAS_II", "VLR_II", "VLRADU", "VLRPISCRE", "VLRCOFCRE", "VLRANT"})
+        DefineFormatoCampo(i.FieldByName(c), 12, 2, false, 0);
+    for (const char* c : {"PERPISCRE", "PERCOFCRE", "VLR_CM", "VLRCMG"})
+        DefineFormatoCampo(i.FieldByName(c), 12, 4, false, 0);
+    // the key columns stay out of sight
+    for (const char* c : {"CODFIL", "SEQUEN", "NUMITE", "USUVDD", "FILVDD", "CODVDD"})
+        if (TField* f = i.FindField(c))
+            f->SetVisible(false);
+    gd_Itens->ApplySelected();
+}
+
+void TFrmConNot::AdicionaNotaRelacionada() {
+    std::string texto;
+    try {
+        texto = dm_.TextoNotaRelacionada();
+    } catch (const std::exception&) {
+        // the note is a courtesy: a failure leaves the observation as it is
+        return;
+    }
+    if (texto.empty())
+        return;
+    TDataSet& v = dm_.Venda;
+    const std::string observacao = v.FieldByName("OBSERV").AsString();
+    // once only: a stored observation that already holds the line is left as it is
+    if (observacao.find(texto) != std::string::npos)
+        return;
+    if (v.State() == dsBrowse)
+        v.Edit();
+    v.FieldByName("OBSERV").SetAsString(observacao.empty() ? texto : observacao + "\n" + texto);
+}
+
+void TFrmConNot::PreparaEndereco(QComboBox* pLista, TDbDataSet& pQuery, const char* pFilial, const char* pNumero) {
+    TDbDataSet& v = dm_.Venda;
+    const QSignalBlocker bloqueio(pLista);
+    pLista->clear();
+    pLista->setEnabled(true);
+    dm_.AbreEnderecos(pQuery, v.FieldByName("FILCLI").AsString(), v.FieldByName("CODCLI").AsString());
+    for (pQuery.First(); !pQuery.Eof(); pQuery.Next())
+        pLista->addItem(QString::fromStdString(pQuery.FieldByName("ENDERECO").AsString()));
+    pLista->setCurrentIndex(-1);
+    TField& filial = v.FieldByName(pFilial);
+    if (filial.IsNull())
+        return;
+    if (pQuery.IsEmpty()) {
+        pLista->setEnabled(false);
+        return;
+    }
+    pQuery.First();
+    pLista->setCurrentIndex(0);
+    if (v.State() == dsBrowse)
+        v.Edit();
+    if (Trim(filial.AsString()).empty()) {
+        filial.SetAsString(pQuery.FieldByName("CODFIL").AsString());
+        v.FieldByName(pNumero).SetAsInteger(pQuery.FieldByName("NUMEND").AsInteger());
+    }
+    if (pQuery.RecordCount() > 1) {
+        const std::string codfil = filial.AsString();
+        const int numend = v.FieldByName(pNumero).AsInteger();
+        for (; !pQuery.Eof(); pQuery.Next())
+            if (pQuery.FieldByName("CODFIL").AsString() == codfil && pQuery.FieldByName("NUMEND").AsInteger() == numend)
+                break;
+        if (pQuery.Eof())
+            pQuery.Last();
+        pLista->setCurrentIndex(pQuery.RecNo() - 1);
+    }
+}
+
+void TFrmConNot::HabilitaCliente(bool pHabilita) {
+    for (QWidget* w : std::initializer_list<QWidget*>{Edfilcli, Maskcli}) {
+        w->setEnabled(pHabilita);
+        SetControlColor(w, pHabilita ? clInfoBk : clBtnFace);
+    }
+    btCliente->setVisible(pHabilita);
+}
+
+void TFrmConNot::MostraPagamento() {
+    const bool mostra = (dm_.qrLanca.Active() && !dm_.qrLanca.IsEmpty()) ||
+                        (dm_.qrCheques.Active() && !dm_.qrCheques.IsEmpty());
+    pnPagamento->setVisible(mostra);
+    if (mostra)
+        AplicaParcela();
+}
+
+void TFrmConNot::AplicaParcela() {
+    TDataSet& p = dm_.qrDin_Parcelas;
+    if (!p.Active() || p.IsEmpty() || !pnPagamento->isVisibleTo(tsParcelas))
+        return;
+    try {
+        const std::string seqche = p.FieldByName("SEQCHE").AsString();
+        if (!seqche.empty()) {
+            pcPagamento->setCurrentWidget(tsCheques);
+            dm_.qrCheques.SetFilter("CODFIL = '" + p.FieldByName("CODFIL").AsString() + "' AND SEQUEN = '" + seqche +
+                                    "' AND NUMPAR = " + p.FieldByName("NUMPAR").AsString() + " AND SUBPAR = '" +
+                                    p.FieldByName("SUBAUX").AsString() + "'");
+            dm_.qrCheques.SetFiltered(true);
+            return;
+        }
+        pcPagamento->setCurrentWidget(tsContaCorrente);
+        if (!dm_.qrLanca.Active())
+            return;
+        dm_.qrLanca.SetFiltered(false);
+        std::string filtro = "CODVEN = '" + p.FieldByName("CODFIL").AsString() + "' AND SEQVEN = '" +
+                             p.FieldByName("SEQAUX").AsString() + "'";
+        if (!dm_.qrLanca.IsEmpty() && !Trim(dm_.qrLanca.FieldByName("NUMPAR").AsString()).empty() &&
+            !Trim(dm_.qrLanca.FieldByName("SUBPAR").AsString()).empty())
+            filtro += " AND NUMPAR = " + p.FieldByName("NUMPAR").AsString() + " AND SUBPAR = '" +
+                      p.FieldByName("SUBAUX").AsString() + "'";
+        dm_.qrLanca.SetFilter(filtro);
+        dm_.qrLanca.SetFiltered(true);
+    } catch (const std::exception& e) {
+        ExibeMensagem(std::string("Erro filtrando dados: ") + e.what(), "Erro", 0);
+    }
+}
+
+void TFrmConNot::MostraCampos() {
+    TDataSet& v = dm_.Venda;
+    lb_Devolucao->setText(QString::fromStdString(v.FieldByName("TIPO_DEVOLUCAO").AsString()));
+    lb_Estorno->setText(QString::fromStdString(v.FieldByName("TIPO_ESTORNO").AsString()));
+    {
+        const QSignalBlocker b(CB_IMPRIM);
+        CB_IMPRIM->setChecked(v.FieldByName("IMPRIM").AsString() == "T");
+    }
+    DBFLGNFE->SetValue(v.FieldByName("FLGNFE").AsString());
+    Edfilcli->SetValue(v.FieldByName("FILCLI").AsString());
+    Maskcli->setText(QString::fromStdString(v.FieldByName("CODCLI").AsString()));
+    edNomCli->setText(QString::fromStdString(v.FieldByName("NOMCLI").AsString()));
+    edUltNom->setText(QString::fromStdString(v.FieldByName("ULTNOM").AsString()));
+    edPlaca->setText(QString::fromStdString(v.FieldByName("PLACAS").AsString()));
+    edKm->setText(QString::fromStdString(v.FieldByName("QTD_KM").AsString()));
+    for (TDbEdit* e : campos_)
+        e->Refresh();
+    DBOBSERV->Refresh();
+    DBOBSFIS->Refresh();
+}
+
+void TFrmConNot::MostraVazio() {
+    btnFinanceiro->setEnabled(false);
+    btDesfaz->setEnabled(false);
+    btOk->setEnabled(false);
+    btBusca->setEnabled(true);
+    for (QComboBox* l : {cbEndEnt, cbEndCob, cbEndFat}) {
+        l->clear();
+        l->setEnabled(false);
+        SetControlColor(l, clBtnFace);
+    }
+    HabilitaCliente(false);
+    for (QLineEdit* e : {Maskcli, edNomCli, edUltNom, edPlaca, edKm})
+        e->clear();
+    Edfilcli->setCurrentIndex(-1);
+    lb_Devolucao->clear();
+    lb_Estorno->clear();
+    CB_IMPRIM->setEnabled(false);
+    PageControl1->setTabVisible(PageControl1->indexOf(tsVendasFaturadas), false);
+    tsCarta->setEnabled(false);
+    pnPagamento->hide();
+    for (TDbMemo* m : {DBOBSERV, DBOBSFIS}) {
+        m->SetEditReadOnly(true);
+        m->setEnabled(false);
+        SetControlColor(m, clBtnFace);
+    }
+    for (TDbEdit* e : campos_)
+        e->Refresh();
+}
+
+void TFrmConNot::Reinicia() {
+    dm_.FechaTudo();
+    MostraVazio();
+    if (Edfilial->isVisible() && Edfilial->isEnabled())
+        Edfilial->setFocus();
+}
+
+bool TFrmConNot::HaAlteracoes() const {
+    auto alterado = [](TDataSet& d) {
+        return d.Active() && (d.UpdatesPending() || d.Modified() || d.State() == dsInsert ||
+                              (d.State() == dsEdit && d.Modified()));
+    };
+    return alterado(dm_.Venda) || alterado(dm_.qrLanca) || alterado(dm_.qrDin_Itens);
+}
+
+void TFrmConNot::Desfaz() {
+    for (TDbMemo* m : {DBOBSERV, DBOBSFIS})
+        m->setEnabled(false);
+    if (HaAlteracoes() && ExibeMensagem("Foram alterados dados da venda. Deseja abandonar as alterações?",
+                                        "Abandono de alteração", 3) != idYes)
+        return;
+    Reinicia();
+}
+
+void TFrmConNot::MudaModoKit(TModoKit pModo) {
+    if (pModo == modoKit_)
+        return;
+    // a pending edit is not lost without a question
+    if (Carregada() && HaAlteracoes() &&
+        ExibeMensagem("Foram alterados dados da venda. Deseja abandonar as alterações?", "Abandono de alteração", 3) !=
+            idYes) {
+        QRadioButton* anterior = modoKit_ == mkItens ? rbItens : modoKit_ == mkHeaders ? rbHeaders : rbImpresso;
+        const QSignalBlocker b(anterior);
+        anterior->setChecked(true);
+        return;
+    }
+    modoKit_ = pModo;
+    if (Carregada())
+        Carrega();
+}
+
+bool TFrmConNot::PodeFechar() {
+    if (!btDesfaz->isEnabled())
+        return true;
+    return !HaAlteracoes() || ExibeMensagem("Foram alterados dados da venda. Deseja abandonar as alterações?",
+                                            "Abandono de alteração", 3) == idYes;
+}
+
+void TFrmConNot::closeEvent(QCloseEvent* pEvento) {
+    if (!PodeFechar()) {
+        pEvento->ignore();
+        return;
+    }
+    dm_.FechaTudo();
+    pEvento->accept();
+}
+
+void TFrmConNot::showEvent(QShowEvent* pEvento) {
+    QWidget::showEvent(pEvento);
+    if (pEvento->spontaneous())
+        return;
+    Prepara();
+    Edfilial->setFocus();
+}
+
+bool TFrmConNot::eventFilter(QObject* pObjeto, QEvent* pEvento) {
+    if (pObjeto == Ednota && pEvento->type() == QEvent::FocusIn)
+        QMetaObject::invokeMethod(Ednota, &QLineEdit::selectAll, Qt::QueuedConnection);
+    return QWidget::eventFilter(pObjeto, pEvento);
+}
+
+void RegistraJanelaConNot() {
+    if (!FormularioRegistrado("TFrmConNot"))
+        RegistraJanela<TFrmConNot>("TFrmConNot");
+}

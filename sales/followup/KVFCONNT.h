@@ -1,0 +1,99 @@
+#pragma once
+
+#include "sales/followup/KVDCONNT.h"
+
+#include <QWidget>
+
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class TDbEdit;
+class TDbGrid;
+class TDbMemo;
+class TMappedComboBox;
+class TRecordViewPanel;
+
+// The maintenance of an issued document: finds it by its key (or through the search), shows the document with
+// its customer, addresses, items, instalments, payments, history and context tabs.
+class TFrmConNot : public QWidget {
+public:
+    explicit TFrmConNot(QWidget* pParent = nullptr);
+    ~TFrmConNot() override;
+
+    // The steps, callable without a user.
+    // Showing: lists, series, tab states.
+    void Prepara();
+    // Loads the document of the key fields through the search; false when nothing was loaded.
+    bool Carrega();
+    // "&Busca" and F4: the key emptied, then the search with its last filters.
+    void Busca();
+    // Rebuilds and opens the item list for the kit mode.
+    void ExibeItens();
+    // Back to the empty screen.
+    void Reinicia();
+    // "&Desfaz": asks when something changed.
+    void Desfaz();
+    // The kit mode chosen in "Produtos Kit"; a pending edit is asked about first.
+    void MudaModoKit(TModoKit pModo);
+    TModoKit ModoKit() const { return modoKit_; }
+    // Something in the document, its entries or its items waits to be saved.
+    bool HaAlteracoes() const;
+    bool Carregada() const;
+    void EdECFExit();
+
+    TDmConsultaNota& Dm() { return dm_; }
+
+    TMappedComboBox* Edfilial;
+    QLineEdit *EdECF, *Ednota;
+    QComboBox* cb_Serie;
+    QLabel *lb_Devolucao, *lb_Estorno;
+    QCheckBox* CB_IMPRIM;
+    QPushButton *btnFinanceiro, *btBusca, *btDesfaz, *btOk;
+    QRadioButton *rbItens, *rbHeaders, *rbImpresso;
+    QTabWidget* PageControl1;
+    QWidget *tsDados, *tsItens, *tsDocEletronico, *tsObservacoes, *tsParcelas, *tsPersonalizado, *tsAlteracoes,
+        *tsAutorizacoes, *tsOperacoes, *tsVendedores, *tsVendasFaturadas, *tsCarta;
+    TDbGrid *gd_Itens, *gd_Parcelas, *gd_Cheques, *gd_Lanca, *gd_Log, *gd_Aut, *gd_Ope, *gd_Vendedores,
+        *gd_VendasFaturadas, *gd_Carta;
+    QWidget* pnPagamento;
+    QTabWidget* pcPagamento;
+    QWidget *tsCheques, *tsContaCorrente;
+    TRecordViewPanel* pnPersonalizado;
+    TDbMemo *DBOBSERV, *DBOBSFIS;
+    TMappedComboBox *Edfilcli, *DBFLGNFE;
+    QLineEdit *Maskcli, *edNomCli, *edUltNom, *edPlaca, *edKm;
+    QPushButton* btCliente;
+    QComboBox *cbEndEnt, *cbEndCob, *cbEndFat;
+
+protected:
+    void closeEvent(QCloseEvent* pEvento) override;
+    void showEvent(QShowEvent* pEvento) override;
+    bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
+
+private:
+    void CarregaDocumento();
+    void MostraVazio();
+    // The document's address pair in one list; the list stays as it is when the document names no address.
+    void PreparaEndereco(QComboBox* pLista, TDbDataSet& pQuery, const char* pFilial, const char* pNumero);
+    void AdicionaNotaRelacionada();
+    void HabilitaCliente(bool pHabilita);
+    void MostraPagamento();
+    void AplicaParcela();
+    void MostraCampos();
+    bool PodeFechar();
+
+    TDmConsultaNota& dm_;
+    TModoKit modoKit_ = mkItens;
+    bool multiplosVendedores_ = false;
+    bool possuiStatusP_ = false;
+    bool carregando_ = false;
+    std::vector<TDbEdit*> campos_;
+};
+
+void RegistraJanelaConNot();
