@@ -283,7 +283,7 @@ TDmConsultaNota::TDmConsultaNota(TDbConnection* pConexao)
                                " LEFT JOIN KV_USU USU ON USU.FILUSU = VDD.FILVDD AND USU.CODUSU = VDD.CODVDD"
                                " WHERE VDD.FILVEN = :CODFIL AND VDD.SEQVEN = :SEQUEN ORDER BY VDD.SEQUEN");
     qr_Parceiro.SQL().SetText("SELECT NOMCLI, ULTNOM, NUMDOC, FILCLI, CODCLI FROM TV_PAR"
-                              " WHERE FILPAR = :FILPAR AND CODPAR = :CODPAR");
+                              " WHERE FILCLI = :FILPAR AND CODCLI = :CODPAR");
     qu_Serie.SQL().SetText("SELECT CODSER FROM TD_SER");
     qrBusca.SQL().SetText("SELECT FILCLI, CODCLI, NOMCLI, ULTNOM FROM KV_CLI WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI");
     qrNotaTP.SQL().SetText("SELECT * FROM TP_VEN WHERE CODFIL = :CODFIL AND SEQUEN = :SEQUEN");

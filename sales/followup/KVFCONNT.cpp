@@ -436,7 +436,7 @@ void TFrmConNot::Prepara() {
     dmDominio().CarregaComboPadrao(*Edfilial, 31);
     Edfilial->SetValue(filial.empty() ? Sessao().FilialAtual : filial);
     dmDominio().CarregaComboPadrao(*Edfilcli, 31);
-    dmDominio().CarregaCombo(*DBFLGNFE, 156, "WHERE CODARQ = 'VEN' AND NOMCPO = 'FLGNFE'");
+    dmDominio().CarregaCombo(*DBFLGNFE, 156, "CODARQ = 'VEN' AND NOMCPO = 'FLGNFE'");
     PageControl1->setCurrentIndex(0);
     const QString serie = cb_Serie->currentText();
     cb_Serie->clear();

@@ -27,6 +27,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -271,11 +272,14 @@ TfrmLocalizaNF::TfrmLocalizaNF(QWidget* pParent) : TDialogoPesquisa(pParent), dm
     cb_Ordem->setCurrentIndex(0);
     lo->addWidget(cb_Ordem);
     grade->addWidget(gbOrdem, 1, 3);
-    raiz->addWidget(pnFiltros);
-
+    // the bar touches the panel it hides
+    auto* filtros = new QVBoxLayout;
+    filtros->setSpacing(0);
+    filtros->addWidget(pnFiltros);
     Splitter = new TkvSplitter("Splitter", TAlinhamento::Topo, this);
     Splitter->setFixedHeight(8);
-    raiz->addWidget(Splitter);
+    filtros->addWidget(Splitter);
+    raiz->addLayout(filtros);
 
     gd_NF = new TDbGrid(this);
     gd_NF->setObjectName("gd_NF");
@@ -420,6 +424,9 @@ void TfrmLocalizaNF::Prepara() {
         Cancela();
     if (!preenchida_)
         return;
+    // the bar finds the panel it hides by its place, which the layout gives
+    if (layout())
+        layout()->activate();
     Splitter->Recolhe();
     Splitter->hide();
     ch_Documento->setChecked(true);
