@@ -29,7 +29,10 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QAbstractItemView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -90,6 +93,11 @@ constexpr const char* kColunasLanca[] = {
     "DATOPE\t18\tData",    "VLRLAN\t10\tValor Lançamento", "SITUACAO\t12\tSituação", "DESCCC\t16\tTipo Conta Corrente",
     "PLACAS\t10\tPlacas",  "COMPLE\t20\tComplemento", "NUMDOC\t12\tDocumento", "FATURA\t6\tFaturado",
     "NUMECF\t4\tECF",      "FATURAR\t6\tFaturar?"};
+constexpr const char* kColunasItens[] = {
+    "Item\t4\tItem",           "Referência\t10\tReferência", "Descrição\t24\tDescrição",
+    "Especificação\t14\tEspecificação", "Qtde\t7\tQtde",        "Valor~Unitário\t10\tValor~Unitário",
+    "Valor~Item\t10\tValor~Item", "Kit\t10\tKit",              "Situação\t10\tSituação",
+    "CFOP\t6\tCFOP",           "VINCULOS\t16\tVínculos",    "Tipo Tributação\t14\tTipo Tributação"};
 constexpr const char* kColunasVendedores[] = {"APEUSU\t12\tVendedor", "PERCOM\t8\tComissão", "TIPVDD\t4\tTipo"};
 
 template <size_t N> void Colunas(TDbGrid* pGrade, const char* const (&pColunas)[N]) {
@@ -150,6 +158,10 @@ TFrmConNot::TFrmConNot(QWidget* pParent) : QWidget(pParent), dm_(DmConsultaNota(
     Ednota = new QLineEdit(this);
     Ednota->setObjectName("Ednota");
     Ednota->setMaxLength(6);
+    Edfilial->setMinimumWidth(160);
+    EdECF->setFixedWidth(50);
+    cb_Serie->setFixedWidth(60);
+    Ednota->setFixedWidth(80);
     for (const auto& [rotulo, controle] : {std::pair<const char*, QWidget*>{"Filial:", Edfilial}, {"ECF:", EdECF},
                                            {"Série:", cb_Serie}, {"Nota:", Ednota}}) {
         topo->addWidget(new QLabel(QString::fromUtf8(rotulo), this));
@@ -356,6 +368,8 @@ TFrmConNot::TFrmConNot(QWidget* pParent) : QWidget(pParent), dm_(DmConsultaNota(
     btCliente = new QPushButton(QStringLiteral("..."), this);
     btCliente->setObjectName("btCliente");
     btCliente->setAutoDefault(false);
+    btCliente->setFixedWidth(30);
+    Maskcli->setFixedWidth(80);
     edNomCli = Leitura(this, "edNomCli");
     edUltNom = Leitura(this, "edUltNom");
     cliente->addWidget(new QLabel(QStringLiteral("Cliente:"), this), 0, 0);
@@ -382,7 +396,8 @@ TFrmConNot::TFrmConNot(QWidget* pParent) : QWidget(pParent), dm_(DmConsultaNota(
     cliente->addWidget(edPlaca, 4, 1);
     cliente->addWidget(new QLabel(QStringLiteral("Km:"), this), 4, 2);
     cliente->addWidget(edKm, 4, 3);
-    cliente->setColumnStretch(4, 1);
+    cliente->setColumnStretch(4, 2);
+    cliente->setColumnStretch(5, 1);
     raiz->addLayout(cliente);
 
     connect(EdECF, &QLineEdit::editingFinished, this, [this] { EdECFExit(); });
@@ -415,7 +430,9 @@ TFrmConNot::TFrmConNot(QWidget* pParent) : QWidget(pParent), dm_(DmConsultaNota(
         btDesfaz->setEnabled(true);
     });
 
-    dm_.qrDin_Parcelas.SetCachedUpdates(false);
+    // the form sees the keys first (F4, F12, Esc, Enter); as an MDI child it watches its own controls' keys
+    qApp->installEventFilter(this);
+
     multiplosVendedores_ = dm_.MultiplosVendedores();
     if (!multiplosVendedores_)
         PageControl1->removeTab(PageControl1->indexOf(tsVendedores));
@@ -488,6 +505,7 @@ bool TFrmConNot::Carrega() {
     for (const char* c : {"VLRNOT", "VLRLIQ", "DESCON", "DESCONTO_PER", "DESCONTO_VAL", "BASUBS1", "SUBSTT1",
                           "CMSIND_PER"})
         DefineFormatoCampo(v.FieldByName(c), 10, 2, false, 0);
+    DefineFormatoCampo(v.FieldByName("VLRSEG1"), 10, 2, false, 0);
     for (const char* c : {"VLRFRE1", "VLRADU"})
         DefineFormatoCampo(v.FieldByName(c), 12, 2, false, 0);
     setUpdatesEnabled(false);
@@ -589,10 +607,21 @@ void TFrmConNot::ExibeItens() {
         DefineFormatoCampo(i.FieldByName(c), 12, 2, false, 0);
     for (const char* c : {"PERPISCRE", "PERCOFCRE", "VLR_CM", "VLRCMG"})
         DefineFormatoCampo(i.FieldByName(c), 12, 4, false, 0);
-    // the key columns stay out of sight
-    for (const char* c : {"CODFIL", "SEQUEN", "NUMITE", "USUVDD", "FILVDD", "CODVDD"})
-        if (TField* f = i.FindField(c))
-            f->SetVisible(false);
+    // what the users look at first, then every other column of the list; the key columns stay out of sight
+    gd_Itens->Selected().Clear();
+    for (const char* c : kColunasItens)
+        gd_Itens->Selected().Add(std::string(c) + "\tT");
+    for (int n = 0; n < i.FieldCount(); ++n) {
+        TField& f = i.Fields(n);
+        const std::string nome = f.FieldName();
+        bool listado = false;
+        for (const char* c : kColunasItens)
+            listado = listado || std::string(c).substr(0, std::string(c).find('\t')) == nome;
+        for (const char* c : {"CODFIL", "SEQUEN", "NUMITE", "USUVDD", "FILVDD", "CODVDD"})
+            listado = listado || nome == c;
+        if (!listado)
+            gd_Itens->Selected().Add(nome + "\t12\t" + nome + "\tT");
+    }
     gd_Itens->ApplySelected();
 }
 
@@ -817,7 +846,39 @@ void TFrmConNot::showEvent(QShowEvent* pEvento) {
 bool TFrmConNot::eventFilter(QObject* pObjeto, QEvent* pEvento) {
     if (pObjeto == Ednota && pEvento->type() == QEvent::FocusIn)
         QMetaObject::invokeMethod(Ednota, &QLineEdit::selectAll, Qt::QueuedConnection);
-    return QWidget::eventFilter(pObjeto, pEvento);
+    if (pEvento->type() != QEvent::KeyPress || !pObjeto->isWidgetType())
+        return QWidget::eventFilter(pObjeto, pEvento);
+    auto* alvo = static_cast<QWidget*>(pObjeto);
+    if ((alvo != this && !isAncestorOf(alvo)) || QApplication::activeModalWidget())
+        return QWidget::eventFilter(pObjeto, pEvento);
+    const auto* tecla = static_cast<QKeyEvent*>(pEvento);
+    if ((tecla->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return QWidget::eventFilter(pObjeto, pEvento);
+    switch (tecla->key()) {
+    case Qt::Key_F4:
+        if (btBusca->isEnabled())
+            Busca();
+        return true;
+    case Qt::Key_F12:
+        if (btOk->isEnabled())
+            btOk->click();
+        return true;
+    case Qt::Key_Escape:
+        if (auto* janela = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            janela->close();
+        else
+            close();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // the memos and open lists keep their Enter
+        if (qobject_cast<QPlainTextEdit*>(alvo) || qobject_cast<QAbstractItemView*>(alvo))
+            return QWidget::eventFilter(pObjeto, pEvento);
+        focusNextChild();
+        return true;
+    default:
+        return QWidget::eventFilter(pObjeto, pEvento);
+    }
 }
 
 void RegistraJanelaConNot() {

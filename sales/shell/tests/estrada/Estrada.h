@@ -1,0 +1,252 @@
+#pragma once
+
+// The road tests' harness: the demo database loaded as scripts/run loads it, the program's own settings files, the
+// steps run inside the program's event loops, and the clicks, keys and pictures of a user at the main window.
+#include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/RunProgram.h"
+#include "sales/shell/KVFPRINC.h"
+#include "sales/shell/tests/AmbienteShell.h"
+#include "signing/SigningSettings.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace korvel::test::estrada {
+
+namespace fs = std::filesystem;
+
+// Every db/*.sql file that the test template skips holds demo rows: loaded in name order, as the demo database of
+// scripts/run gets them.
+inline void CarregaDemo(const PgTestDatabase& pBanco) {
+    std::vector<fs::path> arquivos;
+    for (const auto& e : fs::directory_iterator(KORVEL_SOURCE_DIR "/db")) {
+        if (e.path().extension() != ".sql")
+            continue;
+        std::ifstream f(e.path());
+        std::stringstream texto;
+        texto << f.rdbuf();
+        if (texto.str().find("<> 'korvel_template' AS carrega_demo") != std::string::npos)
+            arquivos.push_back(e.path());
+    }
+    std::sort(arquivos.begin(), arquivos.end());
+    ASSERT_FALSE(arquivos.empty());
+    std::vector<std::string> comando = {"psql",        "-X",          "-q",         "-v",          "ON_ERROR_STOP=1",
+                                        "-h",          pBanco.Host(), "-p",         pBanco.Port(), "-U",
+                                        pBanco.User(), "-d",          pBanco.Name()};
+    for (const fs::path& a : arquivos) {
+        comando.push_back("-f");
+        comando.push_back(a.string());
+    }
+    const auto r = RunProgram(comando);
+    ASSERT_EQ(r.ExitCode, 0) << r.Output;
+}
+
+template <class W = QWidget> W* Acha(QWidget* pRaiz, const char* pNome) {
+    return pRaiz ? pRaiz->findChild<W*>(QString::fromLatin1(pNome)) : nullptr;
+}
+
+inline std::string Texto(const QString& pTexto) {
+    return pTexto.toStdString();
+}
+
+inline bool ModalDe(const char* pNome) {
+    QWidget* w = QApplication::activeModalWidget();
+    return w && w->objectName() == QLatin1String(pNome);
+}
+
+// One step of the road: it waits until Pronto holds, then acts.
+struct TPasso {
+    std::string Nome;
+    std::function<bool()> Pronto;
+    std::function<void()> Acao;
+};
+
+// Runs the steps inside the program's own event loops: a step that opens a modal dialog returns only when the
+// dialog closes, while the next steps go on in the dialog's loop.
+class TRoteiro {
+public:
+    explicit TRoteiro(std::vector<TPasso> pPassos) : passos_(std::move(pPassos)) {
+        timer_.setInterval(25);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Tique(); });
+    }
+    void Inicia() {
+        inicio_.start();
+        timer_.start();
+    }
+    bool Completo() const { return feitos_ == passos_.size(); }
+    std::string Falha;
+
+private:
+    void Tique() {
+        if (!Falha.empty()) {
+            Aborta();
+            return;
+        }
+        if (Completo()) {
+            timer_.stop();
+            QCoreApplication::exit(0);
+            return;
+        }
+        const TPasso& p = passos_[atual_];
+        if (atual_ == feitos_ && !p.Pronto()) {
+            if (inicio_.elapsed() > 30000) {
+                Falha = "esperando: " + p.Nome + "; janelas:";
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->isVisible())
+                        Falha += std::string(" ") + w->metaObject()->className() + "(" + w->objectName().toStdString() +
+                                 (w->isModal() ? ", modal" : "") + ")";
+                if (QWidget* m = QApplication::activeModalWidget())
+                    Falha += std::string("; modal ativo ") + m->metaObject()->className();
+                Aborta();
+            }
+            return;
+        }
+        if (atual_ != feitos_)
+            return;
+        ++atual_;
+        inicio_.start();
+        const size_t indice = feitos_++;
+        passos_[indice].Acao();
+    }
+    // What is left open goes away, so that the program's loop can end.
+    void Aborta() {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (auto* d = qobject_cast<QDialog*>(modal))
+                d->reject();
+            else
+                modal->close();
+            return;
+        }
+        QCoreApplication::exit(1);
+    }
+    std::vector<TPasso> passos_;
+    size_t atual_ = 0, feitos_ = 0;
+    QTimer timer_;
+    QElapsedTimer inicio_;
+};
+
+// The road's fixture: the demo database, the connection profile and workstation settings of the run script, the
+// pictures under screenshots/<pasta> of the build folder and the user's gestures.
+class TEstrada : public ::testing::Test {
+protected:
+    explicit TEstrada(std::string pPasta) : nomePasta_(std::move(pPasta)) {}
+
+    void SetUp() override {
+        setenv(TSigningSettings::EnvironmentVariable, KORVEL_SOURCE_DIR "/signing/tests/data/guardela.keys", 1);
+        TSigningSettings::Reload();
+        ambiente_ = std::make_unique<TAmbienteShell>();
+        CarregaDemo(banco_);
+        const auto perfil = RunProgram({KORVEL_SOURCE_DIR "/scripts/demo-profile", ambiente_->Pasta(), banco_.Host(),
+                                        banco_.Port(), banco_.Name()});
+        ASSERT_EQ(perfil.ExitCode, 0) << perfil.Output;
+        const auto estacao = RunProgram({KORVEL_SOURCE_DIR "/scripts/demo-workstation", ambiente_->Pasta(),
+                                         fs::path(ArquivoPrograma()).filename().string() + ".INI"});
+        ASSERT_EQ(estacao.ExitCode, 0) << estacao.Output;
+        pasta_ = std::string(KORVEL_BINARY_DIR) + "/screenshots/" + nomePasta_;
+        fs::remove_all(pasta_);
+        fs::create_directories(pasta_);
+    }
+    void TearDown() override { ambiente_.reset(); }
+
+    static std::string ArquivoPrograma() { return fs::read_symlink("/proc/self/exe").string(); }
+
+    // A picture of the main window and of the dialog in front of it.
+    void Foto(const std::string& pNome) {
+        QApplication::processEvents();
+        const std::string nome =
+            pasta_ + "/" + (numeroFoto_ < 10 ? "0" : "") + std::to_string(numeroFoto_) + "-" + pNome;
+        ++numeroFoto_;
+        if (TfrmMenu* menu = frmMenu())
+            menu->grab().save(QString::fromStdString(nome + ".png"));
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->grab().save(QString::fromStdString(nome + "-dialogo.png"));
+    }
+
+    // A visible, enabled control clicked with the mouse.
+    void Clica(QWidget* pControle, const char* pNome) {
+        ASSERT_NE(pControle, nullptr) << pNome;
+        EXPECT_TRUE(pControle->isVisible()) << pNome;
+        EXPECT_TRUE(pControle->isEnabled()) << pNome;
+        // a click on a window that does not hold the keyboard activates it first, as a window manager does
+        if (QWidget* janela = pControle->window(); QGuiApplication::focusWindow() != janela->windowHandle()) {
+            janela->activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor([janela] { return QGuiApplication::focusWindow() == janela->windowHandle(); }))
+                << pNome;
+        }
+        QTest::mouseClick(pControle, Qt::LeftButton, Qt::NoModifier, pControle->rect().center());
+    }
+
+    // A field clicked into and typed.
+    void Digita(QWidget* pControle, const char* pNome, const QString& pTexto) {
+        Clica(pControle, pNome);
+        if (auto* e = qobject_cast<QLineEdit*>(pControle))
+            e->selectAll();
+        else if (auto* c = qobject_cast<QComboBox*>(pControle); c && c->isEditable())
+            c->lineEdit()->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), pTexto);
+    }
+
+    static void Tecla(Qt::Key pTecla, Qt::KeyboardModifiers pModificadores = Qt::NoModifier) {
+        QWidget* foco = QApplication::focusWidget();
+        ASSERT_NE(foco, nullptr);
+        QTest::keyClick(foco, pTecla, pModificadores);
+    }
+
+    // A gesture that opens a modal dialog runs after the step returns: the step's timer does not fire again while
+    // its own handler waits in the dialog's loop.
+    static void Depois(std::function<void()> pGesto) { QTimer::singleShot(0, std::move(pGesto)); }
+
+    std::vector<std::string> Mensagens() const {
+        std::vector<std::string> textos;
+        for (const TMessageRequest& m : ambiente_->Mensagens)
+            textos.push_back(m.Text);
+        return textos;
+    }
+
+    // The login the README names, as its first two steps.
+    std::vector<TPasso> Login(const char* pUsuario, const char* pSenha) {
+        return {
+            {"login", [] { return ModalDe("frmSenha"); },
+             [this, pUsuario, pSenha] {
+                 QWidget* login = QApplication::activeModalWidget();
+                 Foto("login");
+                 Digita(Acha(login, "edtUsuario"), "edtUsuario", QString::fromUtf8(pUsuario));
+                 Digita(Acha(login, "edtSenha"), "edtSenha", QString::fromUtf8(pSenha));
+                 Tecla(Qt::Key_Tab);
+                 auto* filial = Acha<QComboBox>(login, "EditFilial");
+                 ASSERT_NE(filial, nullptr);
+                 if (filial->currentText().isEmpty())
+                     Digita(filial, "EditFilial", "001");
+                 Clica(Acha(login, "btnOK"), "btnOK");
+             }},
+        };
+    }
+
+    std::unique_ptr<TAmbienteShell> ambiente_;
+    PgTestDatabase banco_;
+    std::string nomePasta_, pasta_;
+    int numeroFoto_ = 1;
+};
+
+} // namespace korvel::test::estrada
