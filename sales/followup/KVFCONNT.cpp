@@ -175,14 +175,14 @@ TFrmConNot::TFrmConNot(QWidget* pParent) : QWidget(pParent), dm_(DmConsultaNota(
     btOk->setObjectName("btOk");
     btnFinanceiro = new QPushButton(QStringLiteral("Financeiro"), this);
     btnFinanceiro->setObjectName("btnFinanceiro");
-    for (QPushButton* b : {btBusca, btDesfaz, btOk, btnFinanceiro}) {
-        b->setAutoDefault(false);
-        topo->addWidget(b);
-    }
     topo->addStretch();
     raiz->addLayout(topo);
 
     auto* estado = new QHBoxLayout;
+    for (QPushButton* b : {btBusca, btDesfaz, btOk, btnFinanceiro}) {
+        b->setAutoDefault(false);
+        estado->addWidget(b);
+    }
     lb_Devolucao = new QLabel(this);
     lb_Devolucao->setObjectName("lb_Devolucao");
     lb_Estorno = new QLabel(this);
