@@ -63,6 +63,25 @@ CREATE TABLE kv_vxp (
     CONSTRAINT fk_vxp_ven FOREIGN KEY (codfil, sequen) REFERENCES kv_ven (codfil, sequen)
 );
 
+-- Commissions of a sale (FILREC, SEQREC of KV_VEN) per seller or indicator: FLGEST 'A' open, '2' authorised,
+-- 'P' paid, 'C' cancelled (reopened in the commissions screen of the back office).
+CREATE TABLE kv_cms (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    filrec   VARCHAR(3),
+    seqrec   VARCHAR(10),
+    filusu   VARCHAR(3),                -- the seller or the indicator's partner
+    codusu   VARCHAR(6),
+    flgest   CHAR(1) DEFAULT 'A',
+    vlrbas   NUMERIC(15,2),             -- the commission's base
+    percms   NUMERIC(7,4),
+    vlrcms   NUMERIC(15,2),
+    datinc   TIMESTAMP,
+    CONSTRAINT pk_cms PRIMARY KEY (codfil, sequen),
+    CONSTRAINT ck_cms_flgest CHECK (flgest IN ('A', '2', 'P', 'C'))
+);
+CREATE INDEX ix_cms_rec ON kv_cms (filrec, seqrec);
+
 -- The checkout operations as the maintenance lists them: the signed KV_OPE rows with the coupon, the operation's
 -- kind and its documentation text derived from what each row holds, and the customer of the sale it paid.
 CREATE VIEW tv_ope AS
@@ -148,7 +167,14 @@ INSERT INTO kv_dom (codarq, nomcpo, codchr, desdom) VALUES
     ('VEN', 'FLGNFE', '2', 'Rejeitada'),
     ('VEN', 'FLGNFE', '3', 'Cancelada'),
     ('VEN', 'FLGNFE', '4', 'Denegada'),
-    ('VEN', 'FLGNFE', '5', 'Inutilizada')
+    ('VEN', 'FLGNFE', '5', 'Inutilizada'),
+    ('CHR', 'FLGEST', 'A', 'Em aberto'),
+    ('CHR', 'FLGEST', 'B', 'Baixado'),
+    ('CHR', 'FLGEST', 'C', 'Compensado'),
+    ('CHR', 'FLGEST', 'D', 'Devolvido'),
+    ('CCC', 'STATUS', 'A', 'Em aberto'),
+    ('CCC', 'STATUS', 'P', 'Pago'),
+    ('CCC', 'STATUS', 'F', 'Faturado')
 ON CONFLICT DO NOTHING;
 INSERT INTO kv_dom (codarq, nomcpo, codstr, desdom) VALUES
     ('IVE', 'SITIPI', '50', 'Saída tributada'),
@@ -157,8 +183,10 @@ INSERT INTO kv_dom (codarq, nomcpo, codstr, desdom) VALUES
     ('IVE', 'SITIPI', '99', 'Outras saídas')
 ON CONFLICT DO NOTHING;
 
--- The receivables layout the instalment tab lists.
-INSERT INTO kv_arq (codtab, path, nomtab) VALUES ('REC', 'KV_REC', 'Contas a Receber') ON CONFLICT DO NOTHING;
+-- The receivables layout the instalment tab lists, and the cheque and current-account layouts whose domain
+-- texts the payment grids show.
+INSERT INTO kv_arq (codtab, path, nomtab) VALUES ('REC', 'KV_REC', 'Contas a Receber'), ('CHR', 'KV_CHR', 'Cheques'),
+    ('CCC', 'KV_CCC', 'Conta Corrente') ON CONFLICT DO NOTHING;
 INSERT INTO kv_lay (codtab, nomcpo, nomusu, expres, tipfil, tipcpo, tamcpo, numdec, codgru, sequen) VALUES
     ('REC', 'NUMPAR', 'Parcela', 'NUMPAR', NULL, 'S', 3, 0, 1, 1),
     ('REC', 'SUBPAR', 'Sub-Parcela', 'SUBPAR', NULL, NULL, 2, 0, 1, 2),
@@ -168,7 +196,17 @@ INSERT INTO kv_lay (codtab, nomcpo, nomusu, expres, tipfil, tipcpo, tamcpo, numd
     ('REC', 'VLRPGT', 'Vlr. Pago', 'VLRPGT', NULL, 'F', 15, 2, 1, 6),
     ('REC', 'VLRCOR', 'Vlr. Corrigido', 'VLRPAR', NULL, 'F', 15, 2, 1, 7),
     ('REC', 'VLRDES', 'Vlr. Desconto', 'VLRDES', NULL, 'F', 15, 2, 1, 8),
-    ('REC', 'PAGAME', 'Pagamento', 'PAGAME', NULL, NULL, 10, 0, 1, 9)
+    ('REC', 'PAGAME', 'Pagamento', 'PAGAME', NULL, NULL, 10, 0, 1, 9),
+    ('CHR', 'NUMCHE', 'Cheque', 'NUMCHE', NULL, NULL, 10, 0, 1, 1),
+    ('CHR', 'CODBCO', 'Banco', 'CODBCO', NULL, NULL, 5, 0, 1, 2),
+    ('CHR', 'CODAGE', 'Agência', 'CODAGE', NULL, NULL, 6, 0, 1, 3),
+    ('CHR', 'NUMCON', 'Conta', 'NUMCON', NULL, NULL, 10, 0, 1, 4),
+    ('CHR', 'FLGEST', 'Situação', 'FLGEST', 'D', NULL, 1, 0, 1, 5),
+    ('CHR', 'DATVEN', 'Data Vencimento', 'DATVEN', NULL, NULL, 10, 0, 1, 6),
+    ('CHR', 'VLRCHE', 'Valor Cheque', 'VLRCHE', NULL, 'F', 15, 2, 1, 7),
+    ('CCC', 'NUMDOC', 'Documento', 'NUMDOC', NULL, NULL, 12, 0, 1, 1),
+    ('CCC', 'STATUS', 'Situação', 'STATUS', 'D', NULL, 1, 0, 1, 2),
+    ('CCC', 'VLRLAN', 'Valor Lançamento', 'VLRLAN', NULL, 'F', 15, 2, 1, 3)
 ON CONFLICT DO NOTHING;
 
 -- Demo documents of branch 001 (called by 99_demo_notas_manutencao.sql; the tests call it themselves): the sale
@@ -273,6 +311,8 @@ BEGIN
         AS i (sequen, numite, codmat, qtdmov, vlrmov, sitkit, sitmov, filori, numori, iteori)
     ON CONFLICT DO NOTHING;
 
+    UPDATE kv_ven SET obsfis = 'Entrega no endereço comercial do cliente.'
+     WHERE codfil = '001' AND sequen = '      4801' AND obsfis IS NULL;
     INSERT INTO kv_vxp (codfil, sequen, placas, qtd_km) VALUES ('001', '      4801', 'FGH4J56', 48210)
         ON CONFLICT DO NOTHING;
     INSERT INTO tp_ven (codfil, sequen, pedcli, obrent, datprv) VALUES
@@ -309,6 +349,29 @@ BEGIN
     INSERT INTO kv_rec (codfil, sequen, numpar, subpar, flgest, vlrpar, vlrpgt, datven, pagame) VALUES
         ('001', '      4801', 1, '00', 'P', 380.00, 380.00, TIMESTAMP '2026-03-20 00:00:00',
          TIMESTAMP '2026-03-20 10:15:30')
+        ON CONFLICT DO NOTHING;
+    -- 4803 paid by cheque in its first instalment, the second on the current account; 4804 with an entry paid
+    INSERT INTO kv_chr (codfil, sequen, flgest, codbco, codage, numche, numcon, datven, datope, pagame, filcli, codcli,
+                        vlrche, filusu, codusu) VALUES
+        ('001', '      4803', 'B', '341', '0412', '000123', '55871-2', TIMESTAMP '2026-04-21 00:00:00',
+         TIMESTAMP '2026-03-21 11:00:00', TIMESTAMP '2026-04-22 09:00:00', '001', '  4800', 60.00, '001', '000001')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_rec (codfil, sequen, numpar, subpar, flgest, vlrpar, vlrpgt, datven, filrec, seqche) VALUES
+        ('001', '      4803', 1, '00', 'P', 60.00, 60.00, TIMESTAMP '2026-04-21 00:00:00', '001', '      4803'),
+        ('001', '      4803', 2, '00', 'A', 60.00, NULL, TIMESTAMP '2026-05-21 00:00:00', NULL, NULL)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_ccc (codfil, sequen, filcli, codcli, tipccc, vlrlan, status, datope, numdoc, codven, seqven,
+                        numpar, subpar, filusu, codusu) VALUES
+        ('001', '     48031', '001', '  4800', 1, 60.00, 'A', TIMESTAMP '2026-03-21 11:00:00', '  4803-2', '001',
+         '      4803', 2, '00', '001', '000001'),
+        ('001', '     48041', '001', '  4800', 1, 75.00, 'P', TIMESTAMP '2026-03-18 15:30:00', '  4804', '001',
+         '      4804', NULL, NULL, '001', '000001')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO td_ccc (codtab, desccc, cccati) VALUES (1, 'Crediário da loja', 'T'), (2, 'Vale troca', 'T')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_cms (codfil, sequen, filrec, seqrec, filusu, codusu, flgest, vlrbas, percms, vlrcms, datinc) VALUES
+        ('001', '4801', '001', '      4801', '001', '000092', 'A', 380.00, 2, 7.60, TIMESTAMP '2026-03-20 10:15:00'),
+        ('001', '4806', '001', '      4806', '001', '000092', 'P', 250.00, 2, 5.00, TIMESTAMP '2026-03-25 08:00:00')
         ON CONFLICT DO NOTHING;
 END
 $$;

@@ -239,6 +239,22 @@ constexpr const char* kCartas = R"(SELECT CEE.CODFIL, CEE.SEQUEN, CEE.DATINC,
  WHERE CEE.FILVEN = :CODFIL AND CEE.SEQVEN = :SEQUEN
  ORDER BY CEE.DATINC)";
 
+// The document columns the save writes, each also compared with the value read.
+constexpr const char* kColunasVenda[] = {"FILCLI", "CODCLI", "IMPRIM", "FILENT", "ENDENT", "FILCOB", "ENDCOB",
+                                         "FILFAT", "ENDFAT", "FILVEN", "CODVEN", "DOCNFP", "OBSERV", "OBSFIS",
+                                         "FILVDP", "CODVDP", "FILGUI", "CODGUI", "CMSIND", "CHAVEA", "CODCTR",
+                                         "SIGNAT", "PROAUT", "DATAUT", "PROCAN", "DATCAN", "NUMNFS", "CHVCAN",
+                                         "SATCAN"};
+
+std::string UpdateVenda() {
+    std::string sets, iguais;
+    for (const char* c : kColunasVenda) {
+        sets += std::string(sets.empty() ? "" : ", ") + c + " = :" + c;
+        iguais += std::string("\n   AND ") + c + " IS NOT DISTINCT FROM :OLD_" + c;
+    }
+    return "UPDATE KV_VEN SET " + sets + "\n WHERE CODFIL = :OLD_CODFIL AND SEQUEN = :OLD_SEQUEN" + iguais;
+}
+
 void Nomeia(TDbDataSet& d, const char* pNome) {
     d.Name = pNome;
 }
@@ -252,7 +268,8 @@ TDmConsultaNota::TDmConsultaNota(TDbConnection* pConexao)
       qrVendedores(Venda.Connection()), qr_Parceiro(Venda.Connection()), qu_Serie(Venda.Connection()),
       qrBusca(Venda.Connection()), qrNotaTP(Venda.Connection()), qr_Log(Venda.Connection()),
       qr_Aut(Venda.Connection()), qr_Ope(Venda.Connection()), qrVendasFaturadas(Venda.Connection()),
-      qrCartaConsulta(Venda.Connection()), conexao_(*Venda.Connection()) {
+      qrCartaConsulta(Venda.Connection()), upVenda(Venda.Connection()), upLanca(Venda.Connection()),
+      upVendedores(Venda.Connection()), up_ive(Venda.Connection()), conexao_(*Venda.Connection()) {
     Nomeia(Venda, "Venda");
     Nomeia(qrDin_Itens, "qrDin_Itens");
     Nomeia(qrDin_Parcelas, "qrDin_Parcelas");
@@ -275,6 +292,23 @@ TDmConsultaNota::TDmConsultaNota(TDbConnection* pConexao)
     for (TDbDataSet* d : {&Venda, &qrDin_Itens, &qrLanca, &qrVendedores})
         d->SetCachedUpdates(true);
     Venda.SQL().SetText(kVenda);
+    upVenda.ModifySQL().SetText(UpdateVenda());
+    upVenda.SetDataSet(&Venda);
+    upLanca.ModifySQL().SetText("UPDATE KV_CCC SET NUMDOC = :NUMDOC, VLRLAN = :VLRLAN, TIPCCC = :TIPCCC,"
+                                " COMPLE = :COMPLE, PLACAS = :PLACAS WHERE CODFIL = :OLD_CODFIL AND SEQUEN = :OLD_SEQUEN");
+    upLanca.SetDataSet(&qrLanca);
+    upVendedores.ModifySQL().SetText("UPDATE KV_VDD SET FILUSU = :FILUSU, CODUSU = :CODUSU, FILVDD = :FILVDD,"
+                                     " CODVDD = :CODVDD, PERCOM = :PERCOM"
+                                     " WHERE CODFIL = :OLD_CODFIL AND SEQUEN = :OLD_SEQUEN");
+    upVendedores.InsertSQL().SetText("INSERT INTO KV_VDD (CODFIL, FILUSU, CODUSU, FILVDD, CODVDD, PERCOM, TIPVDD,"
+                                     " FILVEN, SEQVEN, DATINC) VALUES (:CODFIL, :FILUSU, :CODUSU, :FILVDD, :CODVDD,"
+                                     " :PERCOM, 'O', :FILVEN, :SEQVEN, AGORA())");
+    upVendedores.DeleteSQL().SetText("DELETE FROM KV_VDD WHERE CODFIL = :OLD_CODFIL AND SEQUEN = :OLD_SEQUEN");
+    upVendedores.SetDataSet(&qrVendedores);
+    up_ive.ModifySQL().SetText("UPDATE KV_IVE SET FILVDD = :FILVDD, CODVDD = :CODVDD, CODENQ = :CODENQ,"
+                               " CODCES = :CODCES WHERE CODFIL = :OLD_CODFIL AND SEQUEN = :OLD_SEQUEN"
+                               " AND NUMITE = :OLD_NUMITE");
+    up_ive.SetDataSet(&qrDin_Itens);
     for (TDbDataSet* d : {&qrEndEnt, &qrEndFat, &qrEndCob})
         d->SQL().SetText(kEnderecos);
     qrCheques.SQL().SetText(kCheques);
@@ -424,6 +458,23 @@ void TDmConsultaNota::AbreIndicador(const std::string& pFilPar, const std::strin
 
 void TDmConsultaNota::AbreCartas() {
     AbrePorDocumento(qrCartaConsulta, Campo("CODFIL"), Campo("SEQUEN"));
+}
+
+int TDmConsultaNota::ComissoesPagas() {
+    TDbQuery q(&conexao_);
+    q.SQL().SetText("SELECT COUNT(*) FROM KV_CMS WHERE FILREC = :FILREC AND SEQREC = :SEQREC AND FLGEST IN ('P', '2')");
+    q.ParamByName("FILREC").SetAsString(Campo("CODFIL"));
+    q.ParamByName("SEQREC").SetAsString(Campo("SEQUEN"));
+    q.Open();
+    return q.Fields(0).AsInteger();
+}
+
+void TDmConsultaNota::ReabreComissoes() {
+    TDbQuery q(&conexao_);
+    q.SQL().SetText("UPDATE KV_CMS SET FLGEST = 'C' WHERE FILREC = :FILREC AND SEQREC = :SEQREC AND FLGEST <> 'C'");
+    q.ParamByName("FILREC").SetAsString(Campo("CODFIL"));
+    q.ParamByName("SEQREC").SetAsString(Campo("SEQUEN"));
+    q.ExecSQL();
 }
 
 bool TDmConsultaNota::MultiplosVendedores() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/TDbDataSet.h"
+#include "sales/foundation/KVUUpSQL.h"
 
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ public:
     TDbDataSet qrEndEnt, qrEndFat, qrEndCob;
     TDbDataSet qrVendedores, qr_Parceiro, qu_Serie, qrBusca;
     TDbDataSet qrNotaTP, qr_Log, qr_Aut, qr_Ope, qrVendasFaturadas, qrCartaConsulta;
+
+    // The writes of the save: the document (every written column compared with the value read, so that a row
+    // changed by another user meanwhile updates nothing), the current-account entries, the extra sellers, the items.
+    TKORVELUpdateSQL upVenda, upLanca, upVendedores, up_ive;
 
     TDbConnection& Conexao() const { return conexao_; }
 
@@ -45,6 +50,10 @@ public:
     void AbreAutorizacoes();
     void AbreIndicador(const std::string& pFilPar, const std::string& pCodPar);
     void AbreCartas();
+    // The sale's commissions already paid or authorised.
+    int ComissoesPagas();
+    // Cancels the sale's commissions not yet cancelled (inside the caller's transaction).
+    void ReabreComissoes();
     // KV_CFG.MULT_VENDEDORES is 'T'.
     bool MultiplosVendedores();
     std::vector<std::string> Series();

@@ -1,7 +1,9 @@
 #include "sales/followup/KVFCONNT.h"
 
 #include "platform/data/TField.h"
+#include "platform/db/TDbConnection.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
@@ -408,9 +410,7 @@ TFrmConNot::TFrmConNot(QWidget* pParent) : QWidget(pParent), dm_(DmConsultaNota(
     Ednota->installEventFilter(this);
     connect(btBusca, &QPushButton::clicked, this, [this] { Busca(); });
     connect(btDesfaz, &QPushButton::clicked, this, [this] { Desfaz(); });
-    connect(btOk, &QPushButton::clicked, this, [] {
-        ExibeMensagem("Operação ainda não disponível: TFrmConNot.Grava", "Erro", 0);
-    });
+    connect(btOk, &QPushButton::clicked, this, [this] { Grava(); });
     connect(btnFinanceiro, &QPushButton::clicked, this, [] {
         ExibeMensagem("Operação ainda não disponível: TfrmVisualisaLctosFinanceiros.MostraLancamentos", "Erro", 0);
     });
@@ -531,6 +531,7 @@ void TFrmConNot::CarregaDocumento() {
     // 2. instalments, operations, extra sellers
     dm_.AbreParcelas();
     dm_.AbreOperacoes();
+    DefineFormatoCampo(dm_.qr_Ope.FieldByName("VLROPE"), 16, 2, true, 0);
     dm_.AbreVendedores();
     // 3. the three address lists
     PreparaEndereco(cbEndEnt, dm_.qrEndEnt, "FILENT", "ENDENT");
@@ -548,8 +549,11 @@ void TFrmConNot::CarregaDocumento() {
     dm_.AbreNotaTP();
     const bool faturadas = Trim(v.FieldByName("CODSER").AsString()) == "CC";
     PageControl1->setTabVisible(PageControl1->indexOf(tsVendasFaturadas), faturadas);
-    if (faturadas)
+    if (faturadas) {
         dm_.AbreVendasFaturadas();
+        for (const char* c : {"VLRLIQ", "VLRNOT", "DESCON"})
+            DefineFormatoCampo(dm_.qrVendasFaturadas.FieldByName(c), 10, 2, false, 0);
+    }
     // 6. the customisable panel
     ConfiguraPainelRegistro(dm_.Conexao(), "PVEN", *pnPersonalizado, dm_.qrNotaTP, "CODFIL,SEQUEN,");
     // 7. cheques and entries
@@ -585,6 +589,7 @@ void TFrmConNot::CarregaDocumento() {
             SetControlColor(l, clInfoBk);
         }
     // 14. what a loaded document shows
+    clienteLido_ = v.FieldByName("FILCLI").AsString() + v.FieldByName("CODCLI").AsString();
     MostraCampos();
     PageControl1->setCurrentIndex(0);
     CB_IMPRIM->setEnabled(true);
@@ -623,6 +628,185 @@ void TFrmConNot::ExibeItens() {
             gd_Itens->Selected().Add(nome + "\t12\t" + nome + "\tT");
     }
     gd_Itens->ApplySelected();
+}
+
+namespace {
+
+// The IPI legal-framework ranges by IPI situation (exclusive bounds), in the order they are checked.
+struct TFaixaIPI {
+    int Situacao1, Situacao2;
+    int Minimo, Maximo;
+    const char* Texto;
+};
+constexpr TFaixaIPI kFaixasIPI[] = {
+    {2, 52, 300, 400, "Incompatibilidade entre enquadramento legal do IPI e CST do IPI de Isenção no Item: "},
+    {4, 54, 0, 100, "Incompatibilidade entre enquadramento legal do IPI e CST do IPI de Imunidade no Item: "},
+    {5, 55, 100, 200, "Incompatibilidade entre enquadramento legal do IPI e CST do IPI de Suspensão no Item: "},
+};
+
+} // namespace
+
+std::string TFrmConNot::IncompatibilidadesIPI(TDataSet& pItens) {
+    std::string linhas;
+    if (!pItens.Active())
+        return linhas;
+    const TBookmark marca = pItens.GetBookmark();
+    for (pItens.First(); !pItens.Eof(); pItens.Next()) {
+        const std::string codigo = Trim(pItens.FieldByName("CODENQ").AsString());
+        if (codigo.empty())
+            continue;
+        const int situacao = StrToIntDef(Trim(pItens.FieldByName("SITIPI").AsString()), 0);
+        const int enquadramento = StrToIntDef(codigo, 0);
+        for (const TFaixaIPI& f : kFaixasIPI)
+            if ((situacao == f.Situacao1 || situacao == f.Situacao2) &&
+                !(enquadramento > f.Minimo && enquadramento < f.Maximo))
+                linhas += std::string("\r\n") + f.Texto + pItens.FieldByName("NUMITE").AsString();
+    }
+    if (pItens.BookmarkValid(marca))
+        pItens.GotoBookmark(marca);
+    return linhas;
+}
+
+bool TFrmConNot::VerificaComissoes(bool& pReabre) {
+    TDataSet& v = dm_.Venda;
+    auto junta = [&v](const char* a, const char* b) {
+        return v.FieldByName(a).AsString() + v.FieldByName(b).AsString();
+    };
+    pReabre = junta("FILVEN", "CODVEN") != junta("OLD_FILVEN", "OLD_CODVEN") ||
+              junta("FILVDP", "CODVDP") != junta("OLD_FILVDP", "OLD_CODVDP") ||
+              junta("FILGUI", "CODGUI") != junta("OLD_FILGUI", "OLD_CODGUI") ||
+              v.FieldByName("CMSIND").AsString() != v.FieldByName("OLD_CMSIND").AsString() ||
+              (dm_.qrVendedores.Active() && dm_.qrVendedores.UpdatesPending());
+    if (pReabre && dm_.ComissoesPagas() > 0) {
+        ExibeMensagem(std::string("Não é permitido alterar os vendedores/indicador dessa venda porque existem comissões "
+                                  "já pagas ou autorizadas.") +
+                          "\r\n" + "Verifique em Principal->A Pagar->Comissões",
+                      "Aviso", 1);
+        return false;
+    }
+    return true;
+}
+
+bool TFrmConNot::VerificaLancamentos() {
+    TDataSet& l = dm_.qrLanca;
+    if (!l.Active() || l.IsEmpty())
+        return true;
+    const bool filtrado = l.Filtered();
+    l.SetFiltered(false);
+    const char* aviso = nullptr;
+    for (l.First(); !l.Eof() && !aviso; l.Next()) {
+        if (Trim(l.FieldByName("NUMDOC").AsString()).empty())
+            aviso = "Existem lançamentos em conta corrente sem um número de documento definido";
+        else if (l.FieldByName("TIPCCC").IsNull())
+            aviso = "Existem lançamentos em conta corrente sem um tipo de conta definido";
+        else if (l.FieldByName("VLRLAN").IsNull())
+            aviso = "Existem lançamentos em conta corrente sem um valor definido";
+    }
+    l.SetFiltered(filtrado);
+    if (aviso) {
+        ExibeMensagem(aviso, "Aviso", 1);
+        return false;
+    }
+    return true;
+}
+
+// Steps 2 to 6 and 9, 10: the warnings that stop the save with nothing written.
+bool TFrmConNot::VerificaGravacao() {
+    TDataSet& v = dm_.Venda;
+    const bool carregada = Carregada();
+    if (!carregada || Trim(v.FieldByName("FILCLI").AsString()).empty() ||
+        Trim(v.FieldByName("CODCLI").AsString()).empty()) {
+        ExibeMensagem("Informe os dados do cliente", "Aviso", 1);
+        return false;
+    }
+    const bool outroCliente = v.FieldByName("FILCLI").AsString() + v.FieldByName("CODCLI").AsString() != clienteLido_;
+    if (outroCliente && (cbEndEnt->currentText().isEmpty() || cbEndCob->currentText().isEmpty() ||
+                         cbEndFat->currentText().isEmpty())) {
+        ExibeMensagem("Informe os endereços do cliente", "Aviso", 1);
+        return false;
+    }
+    if (Trim(v.FieldByName("FILVEN").AsString() + v.FieldByName("CODVEN").AsString()).empty()) {
+        ExibeMensagem("Informe o vendedor!", "Aviso", 1);
+        return false;
+    }
+    if (!Trim(v.FieldByName("FILGUI").AsString()).empty() && Trim(v.FieldByName("CODGUI").AsString()).empty()) {
+        ExibeMensagem("Informe o código do indicador!", "Aviso", 1);
+        return false;
+    }
+    if (cbEndEnt->currentText() != cbEndFat->currentText() && Trim(v.FieldByName("OBSFIS").AsString()).empty()) {
+        ExibeMensagem("Endereço de entrega diferente do endereço de fatura, Favor preencher o Campo Observação fiscal!",
+                      "Aviso", 1);
+        return false;
+    }
+    return true;
+}
+
+bool TFrmConNot::Grava() {
+    // 1. the edit of the current control is posted
+    if (QWidget* w = QApplication::focusWidget(); w && isAncestorOf(w)) {
+        if (auto* e = dynamic_cast<TDbEdit*>(w))
+            e->UpdateRecord();
+        if (auto* m = dynamic_cast<TDbMemo*>(w))
+            m->UpdateRecord();
+    }
+    for (TDbMemo* m : {DBOBSERV, DBOBSFIS})
+        if (m->isEnabled())
+            m->UpdateRecord();
+    if (!VerificaGravacao())
+        return false;
+    // 7. the extra seller being edited
+    if (multiplosVendedores_ && dm_.qrVendedores.Active() &&
+        (dm_.qrVendedores.State() == dsEdit || dm_.qrVendedores.State() == dsInsert))
+        dm_.qrVendedores.Post();
+    // 8. commissions already paid or authorised refuse a change of sellers
+    bool reabre = false;
+    if (!VerificaComissoes(reabre))
+        return false;
+    // 9, 10. entries and IPI codes
+    if (!VerificaLancamentos())
+        return false;
+    if (const std::string linhas = IncompatibilidadesIPI(dm_.qrDin_Itens); !linhas.empty()) {
+        ExibeMensagem(linhas, "Aviso", 1);
+        return false;
+    }
+    // 11. one transaction for the commissions, the document, its entries, sellers and items
+    btOk->setEnabled(false);
+    btDesfaz->setEnabled(false);
+    TDbConnection& db = dm_.Conexao();
+    std::vector<TDataSet*> gravados = {&dm_.Venda, &dm_.qrLanca, &dm_.qrVendedores, &dm_.qrDin_Itens};
+    try {
+        db.StartTransaction();
+        if (reabre)
+            dm_.ReabreComissoes();
+        for (TDataSet* d : gravados) {
+            if (!d->Active())
+                continue;
+            if (d->State() == dsEdit || d->State() == dsInsert)
+                d->Post();
+            const bool filtrado = d->Filtered();
+            d->SetFiltered(false);
+            d->ApplyUpdates();
+            d->SetFiltered(filtrado);
+        }
+        db.Commit();
+    } catch (const std::exception& e) {
+        if (db.InTransaction())
+            db.Rollback();
+        // the document and its edits stay, so that the user can save again or undo
+        ExibeMensagem(std::string("Erro na gravação dos dados. Erro: ") + e.what(), "Erro", 0);
+        btOk->setEnabled(true);
+        btDesfaz->setEnabled(true);
+        return false;
+    }
+    for (TDataSet* d : gravados)
+        if (d->Active())
+            d->CommitUpdates();
+    btnFinanceiro->setEnabled(false);
+    if (reabre)
+        ExibeMensagem("As comissões relacionadas a esta venda serão reabertas na tela de comissões!", "Informação", 2);
+    // 12. the screen empties
+    Reinicia();
+    return true;
 }
 
 void TFrmConNot::AdicionaNotaRelacionada() {
@@ -860,8 +1044,8 @@ bool TFrmConNot::eventFilter(QObject* pObjeto, QEvent* pEvento) {
             Busca();
         return true;
     case Qt::Key_F12:
-        if (btOk->isEnabled())
-            btOk->click();
+        // on the empty screen too: the save's first check answers it
+        Grava();
         return true;
     case Qt::Key_Escape:
         if (auto* janela = qobject_cast<QMdiSubWindow*>(parentWidget()))

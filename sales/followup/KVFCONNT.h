@@ -37,6 +37,11 @@ public:
     void ExibeItens();
     // Back to the empty screen.
     void Reinicia();
+    // "O&K" and F12: the checks, then the document, entries, extra sellers and items written in one transaction.
+    // True when written (the screen is then empty); a failed check or write keeps the document and its edits.
+    bool Grava();
+    // The lines of the items whose IPI legal-framework code does not fit their IPI situation, each after CR LF.
+    static std::string IncompatibilidadesIPI(TDataSet& pItens);
     // "&Desfaz": asks when something changed.
     void Desfaz();
     // The kit mode chosen in "Produtos Kit"; a pending edit is asked about first.
@@ -87,6 +92,9 @@ private:
     void AplicaParcela();
     void MostraCampos();
     bool PodeFechar();
+    bool VerificaGravacao();
+    bool VerificaComissoes(bool& pReabre);
+    bool VerificaLancamentos();
 
     TDmConsultaNota& dm_;
     TModoKit modoKit_ = mkItens;
@@ -94,6 +102,7 @@ private:
     bool possuiStatusP_ = false;
     bool carregando_ = false;
     std::vector<TDbEdit*> campos_;
+    std::string clienteLido_; // FILCLI + CODCLI as loaded
 };
 
 void RegistraJanelaConNot();

@@ -1,0 +1,177 @@
+// The save of the document maintenance against the private cluster with the demo documents: the checks that stop
+// it, the one transaction of commissions, document, entries and items, a row changed by another user, a failure
+// forced in the item update, and the IPI legal-framework table.
+#include "sales/followup/KVFCONNT.h"
+
+#include "platform/data/TField.h"
+#include "platform/db/TDbConnection.h"
+#include "platform/rtl/MessageAnswerer.h"
+#include "platform/ui/TDbEdit.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "sales/customers/tests/PesquisaTesteBanco.h"
+#include "sales/shell/Sessao.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class NotasGravacaoDb : public korvel::test::PesquisaBanco {
+protected:
+    void SetUp() override {
+        PesquisaBanco::SetUp();
+        Exec("SELECT carrega_demo_notas_manutencao()");
+        Sessao().FilialAtual = "001";
+    }
+    static bool Carrega(TFrmConNot& f, const char* pSerie, const char* pNumero) {
+        f.Prepara();
+        f.Edfilial->SetValue("001");
+        f.cb_Serie->setEditText(QString::fromLatin1(pSerie));
+        f.EdECF->setText("001");
+        f.Ednota->setText(QString::fromLatin1(pNumero));
+        return f.Carrega();
+    }
+    std::string Valor(const std::string& pSql) {
+        TDbQuery q(&dmGeral().Db);
+        q.SQL().SetText(pSql);
+        q.Open();
+        return q.Eof() ? std::string("<none>") : q.Fields(0).AsString();
+    }
+    static void Altera(TDataSet& d, const char* pCampo, const std::string& pValor) {
+        if (d.State() == dsBrowse)
+            d.Edit();
+        d.FieldByName(pCampo).SetAsString(pValor);
+    }
+};
+
+TEST_F(NotasGravacaoDb, TheEmptyScreenOnlyWarnsAndAnObservationWritesTheDocumentAlone) {
+    TFrmConNot f;
+    EXPECT_FALSE(f.Grava());
+    EXPECT_EQ(Textos(), std::vector<std::string>{"Informe os dados do cliente"});
+    ambiente.Mensagens.clear();
+
+    ASSERT_TRUE(Carrega(f, "1", "4801"));
+    Altera(f.Dm().Venda, "OBSERV", "Cliente retira na doca 2.");
+    EXPECT_TRUE(f.Grava());
+    EXPECT_TRUE(Textos().empty());
+    EXPECT_EQ(Valor("SELECT OBSERV FROM KV_VEN WHERE SEQUEN = '      4801'"), "Cliente retira na doca 2.");
+    EXPECT_EQ(Valor("SELECT SIGNAT FROM KV_VEN WHERE SEQUEN = '      4801'"), "1");
+    EXPECT_EQ(Valor("SELECT FLGEST FROM KV_CMS WHERE SEQREC = '      4801'"), "A");
+    EXPECT_FALSE(f.Dm().Venda.Active());
+}
+
+TEST_F(NotasGravacaoDb, ARowChangedByAnotherUserFailsAndKeepsTheEdits) {
+    TFrmConNot f;
+    ASSERT_TRUE(Carrega(f, "1", "4801"));
+    Altera(f.Dm().Venda, "OBSERV", "Minha alteração");
+    TDbConnection outra;
+    outra.SetProviderName("PostgreSQL");
+    korvel::test::OpenTestConnection(outra, db);
+    outra.ExecSQL("UPDATE KV_VEN SET OBSFIS = 'Alterada no caixa' WHERE SEQUEN = '      4801'");
+    EXPECT_FALSE(f.Grava());
+    ASSERT_EQ(ambiente.Mensagens.size(), 1u);
+    EXPECT_EQ(ambiente.Mensagens[0].Text, "Erro na gravação dos dados. Erro: Falha na atualização");
+    EXPECT_EQ(Valor("SELECT OBSERV FROM KV_VEN WHERE SEQUEN = '      4801'"), "Cliente retira no balcão.");
+    // the document and its edit stay on the screen
+    ASSERT_TRUE(f.Dm().Venda.Active());
+    EXPECT_EQ(f.Dm().Venda.FieldByName("OBSERV").AsString(), "Minha alteração");
+    EXPECT_TRUE(f.HaAlteracoes());
+    EXPECT_TRUE(f.btOk->isEnabled());
+}
+
+TEST_F(NotasGravacaoDb, CommissionsAreReopenedInTheSaveAndKeptWhenItFails) {
+    TFrmConNot f;
+    // a sale whose commission is paid refuses a seller change and writes nothing
+    ASSERT_TRUE(Carrega(f, "CC", "4806"));
+    Altera(f.Dm().Venda, "CODVEN", "000001");
+    EXPECT_FALSE(f.Grava());
+    ASSERT_EQ(ambiente.Mensagens.size(), 1u);
+    EXPECT_EQ(ambiente.Mensagens[0].Text,
+              "Não é permitido alterar os vendedores/indicador dessa venda porque existem comissões já pagas ou "
+              "autorizadas.\r\nVerifique em Principal->A Pagar->Comissões");
+    EXPECT_EQ(Valor("SELECT CODVEN FROM KV_VEN WHERE SEQUEN = '      4806'"), "000092");
+    ambiente.Mensagens.clear();
+
+    // a failure forced in the item update leaves commissions, document and entries as they were
+    Exec("CREATE FUNCTION falha_ive() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'item recusado'; "
+         "END $$");
+    Exec("CREATE TRIGGER tg_falha_ive BEFORE UPDATE ON KV_IVE FOR EACH ROW EXECUTE FUNCTION falha_ive()");
+    ASSERT_TRUE(Carrega(f, "1", "4801"));
+    Altera(f.Dm().Venda, "CMSIND", "25");
+    Altera(f.Dm().qrDin_Itens, "CODENQ", "999");
+    f.Dm().qrDin_Itens.Post();
+    EXPECT_FALSE(f.Grava());
+    ASSERT_EQ(ambiente.Mensagens.size(), 1u);
+    EXPECT_EQ(ambiente.Mensagens[0].Text.rfind("Erro na gravação dos dados. Erro: ", 0), 0u);
+    EXPECT_EQ(Valor("SELECT FLGEST FROM KV_CMS WHERE SEQREC = '      4801'"), "A");
+    EXPECT_EQ(Valor("SELECT CMSIND FROM KV_VEN WHERE SEQUEN = '      4801'"), "7,6");
+    EXPECT_DOUBLE_EQ(f.Dm().Venda.FieldByName("CMSIND").AsFloat(), 25);
+    ambiente.Mensagens.clear();
+
+    // saved again without the failure: commission 25 stored, the open commission cancelled
+    Exec("DROP TRIGGER tg_falha_ive ON KV_IVE");
+    EXPECT_TRUE(f.Grava());
+    EXPECT_EQ(Textos(), std::vector<std::string>{"As comissões relacionadas a esta venda serão reabertas na tela de "
+                                                 "comissões!"});
+    EXPECT_EQ(Valor("SELECT FLGEST FROM KV_CMS WHERE SEQREC = '      4801'"), "C");
+    EXPECT_EQ(Valor("SELECT CMSIND FROM KV_VEN WHERE SEQUEN = '      4801'"), "25");
+    EXPECT_EQ(Valor("SELECT CODENQ FROM KV_IVE WHERE SEQUEN = '      4801' AND NUMITE = 1"), "999");
+}
+
+TEST_F(NotasGravacaoDb, EntriesAndIpiCodesAreCheckedBeforeAnythingIsWritten) {
+    TFrmConNot f;
+    ASSERT_TRUE(Carrega(f, "1", "4803"));
+    TDataSet& lanca = f.Dm().qrLanca;
+    ASSERT_EQ(lanca.RecordCount(), 1);
+    if (lanca.State() == dsBrowse)
+        lanca.Edit();
+    lanca.FieldByName("VLRLAN").SetValue(Variant());
+    lanca.Post();
+    EXPECT_FALSE(f.Grava());
+    EXPECT_EQ(Textos(), std::vector<std::string>{"Existem lançamentos em conta corrente sem um valor definido"});
+    EXPECT_EQ(Valor("SELECT VLRLAN FROM KV_CCC WHERE SEQUEN = '     48031'"), "60");
+
+    struct TCaso {
+        const char* Sitipi;
+        const char* Codenq; // empty: none
+        bool Recusado;
+    };
+    const TCaso casos[] = {{"52", "999", true}, {"52", "301", false}, {"02", "400", true}, {"50", "999", false},
+                           {"54", "", false},   {"54", "150", true},  {"55", "150", false}, {"5", "99", true}};
+    TDataSet itens;
+    itens.AddField("NUMITE", ftInteger);
+    itens.AddField("SITIPI", ftString, 2);
+    itens.AddField("CODENQ", ftString, 3);
+    itens.Open();
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(std::string(c.Sitipi) + "/" + c.Codenq);
+        while (!itens.IsEmpty())
+            itens.Delete();
+        itens.Append();
+        itens.FieldByName("NUMITE").SetAsInteger(7);
+        itens.FieldByName("SITIPI").SetAsString(c.Sitipi);
+        if (*c.Codenq)
+            itens.FieldByName("CODENQ").SetAsString(c.Codenq);
+        itens.Post();
+        const std::string linhas = TFrmConNot::IncompatibilidadesIPI(itens);
+        EXPECT_EQ(!linhas.empty(), c.Recusado) << linhas;
+    }
+    // two faulty items: one warning of two lines, each naming its item
+    while (!itens.IsEmpty())
+        itens.Delete();
+    for (int n : {3, 8}) {
+        itens.Append();
+        itens.FieldByName("NUMITE").SetAsInteger(n);
+        itens.FieldByName("SITIPI").SetAsString("52");
+        itens.FieldByName("CODENQ").SetAsString("999");
+        itens.Post();
+    }
+    EXPECT_EQ(TFrmConNot::IncompatibilidadesIPI(itens),
+              "\r\nIncompatibilidade entre enquadramento legal do IPI e CST do IPI de Isenção no Item: 3"
+              "\r\nIncompatibilidade entre enquadramento legal do IPI e CST do IPI de Isenção no Item: 8");
+}
+
+} // namespace
