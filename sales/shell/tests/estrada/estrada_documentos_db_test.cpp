@@ -1,6 +1,7 @@
 // The road of a user who looks issued documents up: the real main window over the demo database, driven only by
 // keys and clicks. "Manutenção" opens from the menu; a key found once loads at once, the items switch between
-// kit components and headers, the history tabs are visited; a key under two CROs is chosen in the search dialog,
+// kit components and headers, the history tabs are visited, an observation is saved with F12 and read again; a key
+// under two CROs is chosen in the search dialog,
 // F4 searches by SAT series, Esc closes the screen. Every step leaves a picture under screenshots/documentos.
 #include "sales/shell/tests/estrada/Estrada.h"
 
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -159,7 +161,24 @@ TEST_F(EstradaDocumentos, IssuedDocumentsAreFoundLoadedAndBrowsed) {
              ClicaAba(tela, "Carta de Correção Eletrônica");
              EXPECT_EQ(Dados(tela, "gd_Carta")->RecordCount(), 1);
              Foto("nota-4801-carta");
-             // 5. the key under two CROs opens the search with both
+             // 5. the observation changed and saved with F12
+             ClicaAba(tela, "&4 - Observações");
+             Clica(Acha(tela, "DBOBSERV"), "DBOBSERV");
+             Tecla(Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClicks(QApplication::focusWidget(), "Retirar na doca 2.");
+             Foto("nota-4801-observacao");
+             Tecla(Qt::Key_F12);
+         }},
+        {"nota gravada", [&] { return semModal() && !Acha<QPushButton>(tela, "btOk")->isEnabled(); },
+         [&] {
+             Foto("nota-4801-gravada");
+             EXPECT_FALSE(Acha<QPushButton>(tela, "btnFinanceiro")->isEnabled());
+             DigitaChave(tela, "1", "1", "4801");
+         }},
+        {"nota relida", [&] { return semModal() && carregada(tela, "4801"); },
+         [&] {
+             EXPECT_EQ(Texto(Acha<QPlainTextEdit>(tela, "DBOBSERV")->toPlainText()), "Retirar na doca 2.");
+             // 6. the key under two CROs opens the search with both
              DigitaChave(tela, "1", "1", "4804");
          }},
         {"busca com dois CROs", [&] { return ModalDe("frmLocalizaNF"); },
@@ -182,7 +201,7 @@ TEST_F(EstradaDocumentos, IssuedDocumentsAreFoundLoadedAndBrowsed) {
              Foto("nota-4804");
              EXPECT_EQ(croEscolhido, "1");
              EXPECT_EQ(Texto(Acha<QLineEdit>(tela, "DBCNT_RO")->text()), "1");
-             // 6. F4 searches with the last filters: the SAT series this time
+             // 7. F4 searches with the last filters: the SAT series this time
              Clica(Acha(tela, "EdECF"), "EdECF");
              Depois([] { Tecla(Qt::Key_F4); });
          }},
@@ -205,7 +224,7 @@ TEST_F(EstradaDocumentos, IssuedDocumentsAreFoundLoadedAndBrowsed) {
              ClicaAba(tela, "&3 - Doc. Eletrônico");
              EXPECT_EQ(Texto(Acha<QLineEdit>(tela, "DBSATSER")->text()), "900123");
              Foto("cupom-sat-doc-eletronico");
-             // 7. Esc closes the screen
+             // 8. Esc closes the screen
              Clica(Acha(tela, "EdECF"), "EdECF");
              Tecla(Qt::Key_Escape);
          }},
