@@ -11,12 +11,14 @@
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "platform/ui/TRecordView.h"
+#include "sales/customers/RecordPanelDemo.h"
 #include "sales/followup/KVFLCNOT.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVULayout.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/shell/RegistroFormularios.h"
+#include "sales/shell/ServicosTelas.h"
 #include "sales/shell/Sessao.h"
 #include "sales/ui/FuncoesTela.h"
 #include "shared/base/KVUFuncoes.h"
@@ -39,11 +41,16 @@
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kPermissaoAlterarCliente = 195;
+constexpr int kPermissaoTipoLancamento = 196;
+constexpr int kPermissaoValorLancamento = 197;
+// The entry columns a user may correct: the type with 196, the others with 196 or 197.
+constexpr const char* kColunasLancamentoEditaveis[] = {"NUMDOC", "VLRLAN", "COMPLE", "PLACAS"};
 
 // The document fields of "&1 - Dados da Nota": label, field.
 struct TCampoDados {
@@ -94,7 +101,7 @@ constexpr const char* kColunasLanca[] = {
     "FILCLI\t4\tFilial",   "CODCLI\t7\tCódigo",   "CLIENTE\t30\tNome",     "APEUSU\t10\tUsuário",
     "DATOPE\t18\tData",    "VLRLAN\t10\tValor Lançamento", "SITUACAO\t12\tSituação", "DESCCC\t16\tTipo Conta Corrente",
     "PLACAS\t10\tPlacas",  "COMPLE\t20\tComplemento", "NUMDOC\t12\tDocumento", "FATURA\t6\tFaturado",
-    "NUMECF\t4\tECF",      "FATURAR\t6\tFaturar?"};
+    "NUMECF\t4\tECF",      "FATURAR\t6\tFaturar?", "TIPCCC\t4\tTipo"};
 constexpr const char* kColunasItens[] = {
     "Item\t4\tItem",           "Referência\t10\tReferência", "Descrição\t24\tDescrição",
     "Especificação\t14\tEspecificação", "Qtde\t7\tQtde",        "Valor~Unitário\t10\tValor~Unitário",
@@ -411,9 +418,12 @@ TFrmConNot::TFrmConNot(QWidget* pParent) : QWidget(pParent), dm_(DmConsultaNota(
     connect(btBusca, &QPushButton::clicked, this, [this] { Busca(); });
     connect(btDesfaz, &QPushButton::clicked, this, [this] { Desfaz(); });
     connect(btOk, &QPushButton::clicked, this, [this] { Grava(); });
-    connect(btnFinanceiro, &QPushButton::clicked, this, [] {
-        ExibeMensagem("Operação ainda não disponível: TfrmVisualisaLctosFinanceiros.MostraLancamentos", "Erro", 0);
-    });
+    connect(btnFinanceiro, &QPushButton::clicked, this, [this] { Financeiro(); });
+    connect(gd_Parcelas->View(), &QAbstractItemView::doubleClicked, this, [this] { DetalhesCheque(); });
+    gd_Lanca->SetReadOnly(false);
+    gd_Lanca->SetEditing(true);
+    gd_Lanca->SetRowSelect(false);
+    gd_Lanca->OnRowChanged = [this](TDbGrid&) { AplicaRegraLancamentos(); };
     const std::pair<QRadioButton*, TModoKit> modos[] = {{rbItens, mkItens}, {rbHeaders, mkHeaders},
                                                         {rbImpresso, mkImpresso}};
     for (const auto& [botao, modo] : modos)
@@ -564,6 +574,7 @@ void TFrmConNot::CarregaDocumento() {
         possuiStatusP_ = possuiStatusP_ || dm_.qrLanca.FieldByName("STATUS").AsString() == "P";
     dm_.qrLanca.First();
     DefineFormatoCampo(dm_.qrLanca.FieldByName("VLRLAN"), 10, 2, true, 0);
+    AplicaRegraLancamentos();
     // 8. the customer may change with permission 195 and no entry of status "P"
     const bool alteraCliente = Sessao().Permitido(kPermissaoAlterarCliente) && !possuiStatusP_;
     HabilitaCliente(alteraCliente);
@@ -907,9 +918,55 @@ void TFrmConNot::AplicaParcela() {
                       p.FieldByName("SUBAUX").AsString() + "'";
         dm_.qrLanca.SetFilter(filtro);
         dm_.qrLanca.SetFiltered(true);
+        AplicaRegraLancamentos();
     } catch (const std::exception& e) {
         ExibeMensagem(std::string("Erro filtrando dados: ") + e.what(), "Erro", 0);
     }
+}
+
+void TFrmConNot::AplicaRegraLancamentos() {
+    TDataSet& l = dm_.qrLanca;
+    // the load-time rule holds on every row: the rights are checked, and an entry of status "P" stays locked
+    const bool atual = l.Active() && !l.IsEmpty();
+    const bool livre = atual && l.FieldByName("STATUS").AsString() != "P";
+    const bool tipo = livre && Sessao().Permitido(kPermissaoTipoLancamento);
+    const bool valores = livre && (Sessao().Permitido(kPermissaoTipoLancamento) ||
+                                   Sessao().Permitido(kPermissaoValorLancamento));
+    for (int i = 0; l.Active() && i < l.FieldCount(); ++i)
+        gd_Lanca->SetColumnReadOnly(l.Fields(i).FieldName(), true);
+    gd_Lanca->SetColumnReadOnly("TIPCCC", !tipo);
+    for (const char* c : kColunasLancamentoEditaveis)
+        gd_Lanca->SetColumnReadOnly(c, !valores);
+}
+
+void TFrmConNot::Financeiro() {
+    if (!Carregada())
+        return;
+    try {
+        servicos::MostraLancamentos("REC", dm_.Venda.FieldByName("CODFIL").AsString(),
+                                    dm_.Venda.FieldByName("SEQUEN").AsString(), std::string(), std::string());
+    } catch (const std::exception& e) {
+        ExibeMensagem(e.what(), "Erro", 0);
+    }
+}
+
+void TFrmConNot::DetalhesCheque() {
+    TDataSet& p = dm_.qrDin_Parcelas;
+    if (!p.Active() || p.IsEmpty())
+        return;
+    if (Trim(p.FieldByName("SEQCHE").AsString()).empty()) {
+        ExibeMensagem("Meio de Pagamento não é cheque!", "Aviso", 1);
+        return;
+    }
+    TDbDataSet cheque(&dm_.Conexao());
+    cheque.Name = "qrCheque";
+    MontaSQLHistorico(dm_.Conexao(), "KV", cheque, "CHR", "CHR.CODFIL = :CODFIL AND CHR.SEQUEN = :SEQUEN");
+    // the instalment's cheque key, bound as parameters
+    cheque.Close();
+    cheque.ParamByName("CODFIL").SetAsString(p.FieldByName("CODFIL").AsString());
+    cheque.ParamByName("SEQUEN").SetAsString(p.FieldByName("SEQCHE").AsString());
+    cheque.Open();
+    RecordPanelDemo().ExibeRegistro(&cheque, "Detalhes do Cheque", false);
 }
 
 void TFrmConNot::MostraCampos() {

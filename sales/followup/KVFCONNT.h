@@ -42,6 +42,12 @@ public:
     bool Grava();
     // The lines of the items whose IPI legal-framework code does not fit their IPI situation, each after CR LF.
     static std::string IncompatibilidadesIPI(TDataSet& pItens);
+    // "Financeiro": the document's financial postings.
+    void Financeiro();
+    // A double click on the instalments: the cheque that paid the current one.
+    void DetalhesCheque();
+    // Which entry columns may be corrected, for the current entry (load, instalment and entry row changes).
+    void AplicaRegraLancamentos();
     // "&Desfaz": asks when something changed.
     void Desfaz();
     // The kit mode chosen in "Produtos Kit"; a pending edit is asked about first.

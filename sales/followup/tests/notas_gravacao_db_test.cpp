@@ -9,11 +9,14 @@
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/tests/PesquisaTesteBanco.h"
+#include "platform/ui/TDbGrid.h"
+#include "sales/shell/ServicosTelas.h"
 #include "sales/shell/Sessao.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +175,55 @@ TEST_F(NotasGravacaoDb, EntriesAndIpiCodesAreCheckedBeforeAnythingIsWritten) {
     EXPECT_EQ(TFrmConNot::IncompatibilidadesIPI(itens),
               "\r\nIncompatibilidade entre enquadramento legal do IPI e CST do IPI de Isenção no Item: 3"
               "\r\nIncompatibilidade entre enquadramento legal do IPI e CST do IPI de Isenção no Item: 8");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NotasGravacaoDb, InstalmentsShowTheirPaymentAndTheEntryRuleHoldsOnEveryRow) {
+    TFrmConNot f;
+    ASSERT_TRUE(Carrega(f, "1", "4803"));
+    TDataSet& parcelas = f.Dm().qrDin_Parcelas;
+    ASSERT_EQ(parcelas.RecordCount(), 2);
+    // paid by cheque: the cheques page; the next instalment: the current account
+    parcelas.First();
+    f.gd_Parcelas->OnRowChanged(*f.gd_Parcelas);
+    EXPECT_EQ(f.pcPagamento->currentWidget(), f.tsCheques);
+    EXPECT_EQ(f.Dm().qrCheques.RecordCount(), 1);
+    parcelas.Next();
+    f.gd_Parcelas->OnRowChanged(*f.gd_Parcelas);
+    EXPECT_EQ(f.pcPagamento->currentWidget(), f.tsContaCorrente);
+    ASSERT_EQ(f.Dm().qrLanca.RecordCount(), 1);
+    // without 196 and 197 nothing of the entry may change, on this row as on any other
+    EXPECT_TRUE(f.gd_Lanca->ColumnReadOnly("VLRLAN"));
+    EXPECT_TRUE(f.gd_Lanca->ColumnReadOnly("TIPCCC"));
+    f.DetalhesCheque();
+    EXPECT_EQ(Textos(), std::vector<std::string>{"Meio de Pagamento não é cheque!"});
+
+    // 197 opens the values but not the type; an entry of status "P" stays locked even with 196
+    Sessao().Permissoes[197 - 1] = true;
+    f.AplicaRegraLancamentos();
+    EXPECT_FALSE(f.gd_Lanca->ColumnReadOnly("VLRLAN"));
+    EXPECT_TRUE(f.gd_Lanca->ColumnReadOnly("TIPCCC"));
+    EXPECT_TRUE(f.gd_Lanca->ColumnReadOnly("SITUACAO"));
+    Sessao().Permissoes[196 - 1] = true;
+    ASSERT_TRUE(Carrega(f, "CC", "4806"));
+    ASSERT_TRUE(Carrega(f, "1", "4807"));
+    Exec("UPDATE KV_CCC SET STATUS = 'P' WHERE SEQUEN = '     48031'");
+    ASSERT_TRUE(Carrega(f, "1", "4803"));
+    EXPECT_TRUE(f.gd_Lanca->ColumnReadOnly("VLRLAN"));
+    EXPECT_TRUE(f.gd_Lanca->ColumnReadOnly("TIPCCC"));
+
+    // "Financeiro" hands the document to the financial postings
+    std::vector<std::string> chamada;
+    ServicosTelas().MostraLancamentos = [&](const std::string& o, const std::string& fil, const std::string& seq,
+                                            const std::string& par, const std::string& sub) {
+        chamada = {o, fil, seq, par, sub};
+    };
+    f.Financeiro();
+    ServicosTelas().MostraLancamentos = {};
+    EXPECT_EQ(chamada, (std::vector<std::string>{"REC", "001", "      4803", "", ""}));
 }
 
 } // namespace
