@@ -11,6 +11,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "platform/ui/TRecordView.h"
+#include "sales/customers/KVFLCPAR.h"
 #include "sales/customers/RecordPanelDemo.h"
 #include "sales/followup/KVFLCNOT.h"
 #include "sales/foundation/FuncoesGerais.h"
@@ -26,6 +27,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QRegularExpressionValidator>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -47,6 +50,12 @@
 namespace {
 
 constexpr int kPermissaoAlterarCliente = 195;
+constexpr int kPermissaoTrocaVendedor = 260;
+constexpr int kPermissaoIndicador = 331;
+constexpr const char* kDocumentoNaoExportado = "00000000000000";
+// The electronic-document fields any loaded document may correct, and those of a CF-e SAT only.
+constexpr const char* kCamposEletronicosEditaveis[] = {"CHAVEA", "PROAUT", "DATAUT", "PROCAN", "DATCAN"};
+constexpr const char* kCamposSatEditaveis[] = {"CHVCAN", "SATCAN"};
 constexpr int kPermissaoTipoLancamento = 196;
 constexpr int kPermissaoValorLancamento = 197;
 // The entry columns a user may correct: the type with 196, the others with 196 or 197.
@@ -237,7 +246,53 @@ TFrmConNot::TFrmConNot(QWidget* pParent) : QWidget(pParent), dm_(DmConsultaNota(
         ld->addWidget(e, i / 3, (i % 3) * 2 + 1);
         ++i;
     }
-    ld->setRowStretch(i / 3 + 1, 1);
+    int linha = i / 3 + 1;
+    cb_apeven = new TMappedComboBox(tsDados);
+    cb_apeven->setObjectName("cb_apeven");
+    cb_vdd_principal = new TMappedComboBox(tsDados);
+    cb_vdd_principal->setObjectName("cb_vdd_principal");
+    DBCODCTR = new TMappedComboBox(tsDados);
+    DBCODCTR->setObjectName("DBCODCTR");
+    ld->addWidget(new QLabel(QStringLiteral("Vendedor:"), tsDados), linha, 0);
+    ld->addWidget(cb_apeven, linha, 1);
+    ld->addWidget(new QLabel(QStringLiteral("Vendedor Principal:"), tsDados), linha, 2);
+    ld->addWidget(cb_vdd_principal, linha, 3);
+    ld->addWidget(new QLabel(QString::fromUtf8("Unidade de Negócios"), tsDados), linha, 4);
+    ld->addWidget(DBCODCTR, linha++, 5);
+    DBCMSIND = new QDoubleSpinBox(tsDados);
+    DBCMSIND->setObjectName("DBCMSIND");
+    DBCMSIND->setRange(0, 99);
+    DBCMSIND->setSingleStep(1);
+    DBCMSIND->setDecimals(2);
+    ld->addWidget(new QLabel(QString::fromUtf8("% de comissão para indicador:"), tsDados), linha, 0);
+    ld->addWidget(DBCMSIND, linha++, 1);
+    auto* gbDocumento = new QGroupBox(QString::fromUtf8("Documento para Cupons Fiscais de Venda ao Consumidor (Nota "
+                                                        "Fiscal Paulista, Viva Nota, etc.)"),
+                                      tsDados);
+    gbDocumento->setObjectName("gbDocumento");
+    auto* lgd = new QHBoxLayout(gbDocumento);
+    ck_docnfp = new QCheckBox(QString::fromUtf8("Não exportar documento deste cliente"), gbDocumento);
+    ck_docnfp->setObjectName("ck_docnfp");
+    ed_docnfp = new TDbEdit(gbDocumento);
+    ed_docnfp->setObjectName("ed_docnfp");
+    ed_docnfp->SetDataField(&dm_.Venda, "DOCNFP");
+    ed_docnfp->setMaxLength(14);
+    ed_docnfp->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,14}")), ed_docnfp));
+    lgd->addWidget(ck_docnfp);
+    lgd->addWidget(ed_docnfp, 1);
+    ld->addWidget(gbDocumento, linha++, 0, 1, 6);
+    ld->setRowStretch(linha, 1);
+    for (TMappedComboBox* l : {cb_apeven, cb_vdd_principal})
+        l->OnCloseUp = [this](TMappedComboBox& c, bool) { EscolheVendedor(&c); };
+    DBCODCTR->OnCloseUp = [this](TMappedComboBox& c, bool) {
+        if (!Carregada() || c.Value().empty())
+            return;
+        if (dm_.Venda.State() == dsBrowse)
+            dm_.Venda.Edit();
+        dm_.Venda.FieldByName("CODCTR").SetAsString(c.Value());
+    };
+    connect(DBCMSIND, &QDoubleSpinBox::editingFinished, this, [this] { AlteraComissaoIndicador(DBCMSIND->value()); });
+    connect(ck_docnfp, &QCheckBox::clicked, this, [this](bool pMarcado) { MarcaDocumentoConsumidor(pMarcado); });
 
     tsItens = Pagina(PageControl1, "tsItens", "&2 - Itens");
     auto* li = new QVBoxLayout(tsItens);
@@ -410,6 +465,16 @@ TFrmConNot::TFrmConNot(QWidget* pParent) : QWidget(pParent), dm_(DmConsultaNota(
     raiz->addLayout(cliente);
 
     connect(EdECF, &QLineEdit::editingFinished, this, [this] { EdECFExit(); });
+    connect(Maskcli, &QLineEdit::editingFinished, this, [this] {
+        if (Maskcli->isEnabled() && !carregando_ && Carregada())
+            AlteraCliente(Edfilcli->Value(), PreencheEsquerda(Trim(Texto(Maskcli)), U' ', 6));
+    });
+    connect(btCliente, &QPushButton::clicked, this, [this] { AlteraCliente(std::string(), std::string()); });
+    for (QComboBox* l : {cbEndEnt, cbEndCob, cbEndFat})
+        connect(l, &QComboBox::activated, this, [this, l] { EscolheEndereco(l); });
+    for (const char* c : {"CHAVEA", "CHVCAN", "SATCAN"})
+        if (TDbEdit* e = Campo(c))
+            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), e));
     connect(Ednota, &QLineEdit::editingFinished, this, [this] {
         if (!carregando_ && Ednota->hasFocus() == false)
             Carrega();
@@ -463,6 +528,9 @@ void TFrmConNot::Prepara() {
     dmDominio().CarregaComboPadrao(*Edfilial, 31);
     Edfilial->SetValue(filial.empty() ? Sessao().FilialAtual : filial);
     dmDominio().CarregaComboPadrao(*Edfilcli, 31);
+    dmDominio().CarregaComboPadrao(*cb_apeven, 55);
+    dmDominio().CarregaComboPadrao(*cb_vdd_principal, 55);
+    dmDominio().CarregaComboPadrao(*DBCODCTR, 38);
     dmDominio().CarregaCombo(*DBFLGNFE, 156, "CODARQ = 'VEN' AND NOMCPO = 'FLGNFE'");
     PageControl1->setCurrentIndex(0);
     const QString serie = cb_Serie->currentText();
@@ -593,6 +661,8 @@ void TFrmConNot::CarregaDocumento() {
         dm_.AbreCartas();
     else
         dm_.qrCartaConsulta.Close();
+    // 12. what the permissions and the model let the user change
+    HabilitaEditaveis();
     // 13. the address lists follow the (unchanged) customer
     for (QComboBox* l : {cbEndEnt, cbEndCob, cbEndFat})
         if (l->count() > 0) {
@@ -924,6 +994,200 @@ void TFrmConNot::AplicaParcela() {
     }
 }
 
+TDbEdit* TFrmConNot::Campo(const char* pCampo) const {
+    for (TDbEdit* e : campos_)
+        if (e->DataField() == pCampo)
+            return e;
+    return nullptr;
+}
+
+namespace {
+
+void Editavel(QWidget* pControle, bool pEditavel, const QColor& pCor = clWindow) {
+    if (auto* e = dynamic_cast<TDbEdit*>(pControle))
+        e->SetEditReadOnly(!pEditavel);
+    else
+        pControle->setEnabled(pEditavel);
+    SetControlColor(pControle, pEditavel ? pCor : clBtnFace);
+}
+
+} // namespace
+
+void TFrmConNot::HabilitaEditaveis() {
+    TDataSet& v = dm_.Venda;
+    const TSessao& s = Sessao();
+    const bool vendedor = s.Permitido(kPermissaoTrocaVendedor);
+    cb_apeven->SetValue(v.FieldByName("USUVEN").AsString());
+    cb_vdd_principal->SetValue(v.FieldByName("USUVENP").AsString());
+    DBCODCTR->SetValue(v.FieldByName("CODCTR").AsString());
+    Editavel(cb_apeven, vendedor, clInfoBk);
+    Editavel(cb_vdd_principal, vendedor);
+    Editavel(DBCODCTR, true);
+    const bool indicador = s.Permitido(kPermissaoIndicador) && v.FieldByName("FINANC").AsString() == "T";
+    {
+        const QSignalBlocker b(DBCMSIND);
+        DBCMSIND->setValue(v.FieldByName("CMSIND_PER").AsFloat());
+    }
+    Editavel(DBCMSIND, indicador);
+    const std::string modelo = Trim(v.FieldByName("MODNOT").AsString());
+    const bool consumidor = modelo != "1";
+    const bool naoExporta = v.FieldByName("DOCNFP").AsString() == kDocumentoNaoExportado;
+    {
+        const QSignalBlocker b(ck_docnfp);
+        ck_docnfp->setChecked(naoExporta);
+    }
+    Editavel(ck_docnfp, consumidor);
+    Editavel(ed_docnfp, consumidor && !naoExporta);
+    ed_docnfp->Refresh();
+    for (const char* c : kCamposEletronicosEditaveis)
+        if (TDbEdit* e = Campo(c))
+            Editavel(e, true);
+    for (const char* c : kCamposSatEditaveis)
+        if (TDbEdit* e = Campo(c))
+            Editavel(e, modelo == "59");
+}
+
+void TFrmConNot::DesabilitaEditaveis() {
+    for (QWidget* w : std::initializer_list<QWidget*>{cb_apeven, cb_vdd_principal, DBCODCTR, DBCMSIND, ck_docnfp})
+        Editavel(w, false);
+    ed_docnfp->SetEditReadOnly(true);
+    SetControlColor(ed_docnfp, clBtnFace);
+    for (TDbEdit* e : campos_) {
+        e->SetEditReadOnly(true);
+        SetControlColor(e, clBtnFace);
+    }
+    for (TMappedComboBox* l : {cb_apeven, cb_vdd_principal, DBCODCTR})
+        l->setCurrentIndex(-1);
+    const QSignalBlocker b(ck_docnfp);
+    ck_docnfp->setChecked(false);
+}
+
+void TFrmConNot::AlteraCliente(std::string pFilial, std::string pCodigo) {
+    TDbDataSet& busca = dm_.qrBusca;
+    TDataSet& v = dm_.Venda;
+    auto abre = [&busca](const std::string& f, const std::string& c) {
+        busca.Close();
+        busca.ParamByName("FILCLI").SetAsString(f);
+        busca.ParamByName("CODCLI").SetAsString(c);
+        busca.Open();
+    };
+    // 1, 2. the customer of the key, or the one chosen in the search
+    abre(pFilial, pCodigo);
+    bool pelaBusca = false;
+    if (busca.IsEmpty()) {
+        if (!frmAchaPar().PesquisaParceiro(pFilial, pCodigo, false))
+            return;
+        frmAchaPar().ObtemPKParceiro(pFilial, pCodigo);
+        abre(pFilial, pCodigo);
+        pelaBusca = true;
+    }
+    // 3. nothing, or the document's own customer chosen again
+    const std::string filcli = busca.FieldByName("FILCLI").AsString(), codcli = busca.FieldByName("CODCLI").AsString();
+    const bool mesmo = filcli == v.FieldByName("FILCLI").AsString() && codcli == v.FieldByName("CODCLI").AsString();
+    if (busca.IsEmpty() || (pelaBusca && mesmo))
+        return;
+    // 4. the address lists follow the customer
+    for (QComboBox* l : {cbEndEnt, cbEndCob, cbEndFat}) {
+        l->setEnabled(true);
+        SetControlColor(l, clInfoBk);
+    }
+    // 5. the document's own customer
+    if (mesmo && busca.FieldByName("NOMCLI").AsString() == v.FieldByName("NOMCLI").AsString() &&
+        busca.FieldByName("ULTNOM").AsString() == v.FieldByName("ULTNOM").AsString())
+        return;
+    // 6. the new customer and its first address in each pair
+    if (v.State() == dsBrowse)
+        v.Edit();
+    btDesfaz->setEnabled(true);
+    for (const char* c : {"FILCLI", "CODCLI", "NOMCLI", "ULTNOM"})
+        v.FieldByName(c).SetAsString(busca.FieldByName(c).AsString());
+    const std::tuple<QComboBox*, TDbDataSet*, const char*, const char*> pares[] = {
+        {cbEndEnt, &dm_.qrEndEnt, "FILENT", "ENDENT"},
+        {cbEndCob, &dm_.qrEndCob, "FILCOB", "ENDCOB"},
+        {cbEndFat, &dm_.qrEndFat, "FILFAT", "ENDFAT"}};
+    for (const auto& [lista, query, filial, numero] : pares) {
+        const QSignalBlocker bloqueio(lista);
+        lista->clear();
+        lista->setEnabled(true);
+        dm_.AbreEnderecos(*query, filcli, codcli);
+        for (query->First(); !query->Eof(); query->Next())
+            lista->addItem(QString::fromStdString(query->FieldByName("ENDERECO").AsString()));
+        if (query->IsEmpty()) {
+            lista->setEnabled(false);
+            SetControlColor(lista, clBtnFace);
+            continue;
+        }
+        query->First();
+        lista->setCurrentIndex(0);
+        v.FieldByName(filial).SetAsString(query->FieldByName("CODFIL").AsString());
+        v.FieldByName(numero).SetAsInteger(query->FieldByName("NUMEND").AsInteger());
+    }
+    Edfilcli->SetValue(filcli);
+    Maskcli->setText(QString::fromStdString(codcli));
+    edNomCli->setText(QString::fromStdString(v.FieldByName("NOMCLI").AsString()));
+    edUltNom->setText(QString::fromStdString(v.FieldByName("ULTNOM").AsString()));
+}
+
+void TFrmConNot::EscolheEndereco(QComboBox* pLista) {
+    const std::tuple<QComboBox*, TDbDataSet*, const char*, const char*> pares[] = {
+        {cbEndEnt, &dm_.qrEndEnt, "FILENT", "ENDENT"},
+        {cbEndCob, &dm_.qrEndCob, "FILCOB", "ENDCOB"},
+        {cbEndFat, &dm_.qrEndFat, "FILFAT", "ENDFAT"}};
+    for (const auto& [lista, query, filial, numero] : pares) {
+        if (lista != pLista || !Carregada() || !query->Active() || query->IsEmpty() || lista->currentIndex() < 0)
+            continue;
+        const QSignalBlocker bloqueio(lista);
+        query->SetRecNo(lista->currentIndex() + 1);
+        if (query->FieldByName("NUMEND").IsNull())
+            return;
+        TDataSet& v = dm_.Venda;
+        if (v.State() == dsBrowse)
+            v.Edit();
+        v.FieldByName(filial).SetAsString(query->FieldByName("CODFIL").AsString());
+        v.FieldByName(numero).SetAsInteger(query->FieldByName("NUMEND").AsInteger());
+    }
+}
+
+void TFrmConNot::EscolheVendedor(TMappedComboBox* pLista) {
+    if (!Carregada())
+        return;
+    TDataSet& v = dm_.Venda;
+    const bool principal = pLista == cb_vdd_principal;
+    const std::string codigo = pLista->Value();
+    if (v.State() == dsBrowse)
+        v.Edit();
+    v.FieldByName(principal ? "FILVDP" : "FILVEN").SetAsString(Copy(codigo, 1, 3));
+    v.FieldByName(principal ? "CODVDP" : "CODVEN").SetAsString(Copy(codigo, 4));
+}
+
+void TFrmConNot::AlteraComissaoIndicador(double pPercentual) {
+    if (!Carregada())
+        return;
+    TDataSet& v = dm_.Venda;
+    if (v.State() == dsBrowse)
+        v.Edit();
+    v.FieldByName("CMSIND_PER").SetAsFloat(pPercentual);
+    // kept at full precision
+    v.FieldByName("CMSIND").SetAsFloat(pPercentual * v.FieldByName("VLRLIQ").AsFloat() / 100);
+}
+
+void TFrmConNot::MarcaDocumentoConsumidor(bool pMarcado) {
+    if (!Carregada())
+        return;
+    TDataSet& v = dm_.Venda;
+    if (v.State() == dsBrowse)
+        v.Edit();
+    if (pMarcado)
+        v.FieldByName("DOCNFP").SetAsString(kDocumentoNaoExportado);
+    else if (const std::string lido = v.FieldByName("OLD_DOCNFP").AsString(); lido != "NULL")
+        v.FieldByName("DOCNFP").SetAsString(lido);
+    else
+        v.FieldByName("DOCNFP").SetValue(Variant());
+    ed_docnfp->SetEditReadOnly(pMarcado);
+    SetControlColor(ed_docnfp, pMarcado ? clBtnFace : clWindow);
+    ed_docnfp->Refresh();
+}
+
 void TFrmConNot::AplicaRegraLancamentos() {
     TDataSet& l = dm_.qrLanca;
     // the load-time rule holds on every row: the rights are checked, and an entry of status "P" stays locked
@@ -991,6 +1255,7 @@ void TFrmConNot::MostraCampos() {
 }
 
 void TFrmConNot::MostraVazio() {
+    DesabilitaEditaveis();
     btnFinanceiro->setEnabled(false);
     btDesfaz->setEnabled(false);
     btOk->setEnabled(false);

@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -42,6 +43,17 @@ public:
     bool Grava();
     // The lines of the items whose IPI legal-framework code does not fit their IPI situation, each after CR LF.
     static std::string IncompatibilidadesIPI(TDataSet& pItens);
+    // The customer of the key (the search when the key finds none, or with both empty); a new one re-points the
+    // three address pairs to its first address.
+    void AlteraCliente(std::string pFilial, std::string pCodigo);
+    // An address picked in one of the three lists.
+    void EscolheEndereco(QComboBox* pLista);
+    // The seller lists closed: "Vendedor:" FILVEN/CODVEN, "Vendedor Principal:" FILVDP/CODVDP.
+    void EscolheVendedor(TMappedComboBox* pLista);
+    // The indicator's commission percentage left: CMSIND = percentage × VLRLIQ / 100.
+    void AlteraComissaoIndicador(double pPercentual);
+    // "Não exportar documento deste cliente" ticked or unticked.
+    void MarcaDocumentoConsumidor(bool pMarcado);
     // "Financeiro": the document's financial postings.
     void Financeiro();
     // A double click on the instalments: the cheque that paid the current one.
@@ -81,6 +93,10 @@ public:
     QLineEdit *Maskcli, *edNomCli, *edUltNom, *edPlaca, *edKm;
     QPushButton* btCliente;
     QComboBox *cbEndEnt, *cbEndCob, *cbEndFat;
+    TMappedComboBox *cb_apeven, *cb_vdd_principal, *DBCODCTR;
+    QDoubleSpinBox* DBCMSIND;
+    QCheckBox* ck_docnfp;
+    TDbEdit* ed_docnfp;
 
 protected:
     void closeEvent(QCloseEvent* pEvento) override;
@@ -101,6 +117,10 @@ private:
     bool VerificaGravacao();
     bool VerificaComissoes(bool& pReabre);
     bool VerificaLancamentos();
+    // What the permissions and the document's model let the user change (load step 12).
+    void HabilitaEditaveis();
+    void DesabilitaEditaveis();
+    TDbEdit* Campo(const char* pCampo) const;
 
     TDmConsultaNota& dm_;
     TModoKit modoKit_ = mkItens;

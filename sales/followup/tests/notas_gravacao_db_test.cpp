@@ -13,7 +13,9 @@
 #include "sales/shell/ServicosTelas.h"
 #include "sales/shell/Sessao.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -224,6 +226,80 @@ TEST_F(NotasGravacaoDb, InstalmentsShowTheirPaymentAndTheEntryRuleHoldsOnEveryRo
     f.Financeiro();
     ServicosTelas().MostraLancamentos = {};
     EXPECT_EQ(chamada, (std::vector<std::string>{"REC", "001", "      4803", "", ""}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NotasGravacaoDb, EditableFieldsFollowPermissionsAndModel) {
+    Exec("UPDATE KV_VEN SET VLRLIQ = 250 WHERE SEQUEN = '      4801'");
+    Exec("UPDATE KV_VEN SET DOCNFP = '12345678909' WHERE SEQUEN = '      4807'");
+    TFrmConNot f;
+    // without 195, 260 and 331 the customer, the sellers and the indicator stay locked
+    ASSERT_TRUE(Carrega(f, "1", "4801"));
+    EXPECT_FALSE(f.Maskcli->isEnabled());
+    EXPECT_FALSE(f.cb_apeven->isEnabled());
+    EXPECT_FALSE(f.DBCMSIND->isEnabled());
+    for (int p : {195, 260, 331})
+        Sessao().Permissoes[p - 1] = true;
+    ASSERT_TRUE(Carrega(f, "1", "4801"));
+    EXPECT_TRUE(f.Maskcli->isEnabled());
+    EXPECT_TRUE(f.cb_apeven->isEnabled());
+    ASSERT_TRUE(f.DBCMSIND->isEnabled());
+    // commission 10 on a net value of 250.00: CMSIND 25, saved with the open commission cancelled
+    f.AlteraComissaoIndicador(10);
+    EXPECT_DOUBLE_EQ(f.Dm().Venda.FieldByName("CMSIND").AsFloat(), 25);
+    EXPECT_TRUE(f.Grava());
+    EXPECT_EQ(Valor("SELECT CMSIND FROM KV_VEN WHERE SEQUEN = '      4801'"), "25");
+    EXPECT_EQ(Valor("SELECT FLGEST FROM KV_CMS WHERE SEQREC = '      4801'"), "C");
+    ambiente.Mensagens.clear();
+
+    // FINANC other than 'T' locks the indicator even with 331
+    Exec("UPDATE KV_VEN SET FINANC = 'F' WHERE SEQUEN = '      4807'");
+    ASSERT_TRUE(Carrega(f, "1", "4807"));
+    EXPECT_FALSE(f.DBCMSIND->isEnabled());
+    // the consumer-document box restores a stored CPF; the SAT cancellation fields only for model 59
+    f.MarcaDocumentoConsumidor(true);
+    EXPECT_EQ(f.Dm().Venda.FieldByName("DOCNFP").AsString(), "00000000000000");
+    f.MarcaDocumentoConsumidor(false);
+    EXPECT_EQ(f.Dm().Venda.FieldByName("DOCNFP").AsString(), "12345678909");
+    EXPECT_TRUE(f.findChild<TDbEdit*>("DBCHVCAN")->isReadOnly());
+    EXPECT_FALSE(f.findChild<TDbEdit*>("DBCHAVEA")->isReadOnly());
+    ASSERT_TRUE(Carrega(f, "1", "4808"));
+    f.MarcaDocumentoConsumidor(true);
+    f.MarcaDocumentoConsumidor(false);
+    EXPECT_TRUE(f.Dm().Venda.FieldByName("DOCNFP").IsNull());
+    ASSERT_TRUE(Carrega(f, "S1", "4809"));
+    EXPECT_FALSE(f.findChild<TDbEdit*>("DBCHVCAN")->isReadOnly());
+
+    // a new customer re-points the three pairs to its first address; a customer without addresses leaves them
+    ASSERT_TRUE(Carrega(f, "1", "4801"));
+    TDataSet& v = f.Dm().Venda;
+    f.AlteraCliente("001", "  4801");
+    EXPECT_EQ(v.FieldByName("CODCLI").AsString(), "  4801");
+    EXPECT_EQ(v.FieldByName("ENDENT").AsInteger(), 2);
+    EXPECT_FALSE(f.cbEndEnt->isEnabled());
+    EXPECT_TRUE(f.btDesfaz->isEnabled());
+    // leaving it so: the new customer has no addresses to save
+    ambiente.Mensagens.clear();
+    EXPECT_FALSE(f.Grava());
+    EXPECT_EQ(Textos(), std::vector<std::string>{"Informe os endereços do cliente"});
+    Exec("INSERT INTO KV_END (FILCLI, CODCLI, FILEND, NUMEND, ENDERE, CODCID, SIGEST, TIPEND, SIGNAT)"
+         " VALUES ('001', '  4801', '001', 7, 'Rua Nova', '3550308', 'SP', 1, 0)");
+    ASSERT_TRUE(Carrega(f, "S1", "4809"));
+    f.AlteraCliente("001", "  4800");
+    for (const char* c : {"ENDENT", "ENDCOB", "ENDFAT"})
+        EXPECT_EQ(v.FieldByName(c).AsInteger(), 1) << c;
+    EXPECT_EQ(v.FieldByName("FILENT").AsString(), "001");
+    // the document's own customer changes nothing
+    ASSERT_TRUE(Carrega(f, "1", "4801"));
+    f.AlteraCliente("001", "  4800");
+    EXPECT_FALSE(f.HaAlteracoes() && f.btDesfaz->isEnabled());
+    // an entry of status "P" locks the customer even with 195
+    Exec("UPDATE KV_CCC SET STATUS = 'P' WHERE SEQUEN = '     48031'");
+    ASSERT_TRUE(Carrega(f, "1", "4803"));
+    EXPECT_FALSE(f.Maskcli->isEnabled());
 }
 
 } // namespace
