@@ -249,11 +249,22 @@ BEGIN
         ('001', '004800', 'Tinta Acrílica', '18 litros', 'TA18', 0, 1, 'F', 'F'),
         ('001', '004801', 'Rolo de Lã', '23 cm', 'RL23', 0, 1, 'F', 'F'),
         ('001', '004802', 'Kit Pintura', 'Rolo e bandeja', 'KP01', 0, 1, 'F', 'F'),
-        ('001', '004803', 'Bandeja', NULL, 'BD01', 0, 1, 'F', 'F')
+        ('001', '004803', 'Bandeja', NULL, 'BD01', 0, 1, 'F', 'F'),
+        ('001', '004804', 'Água Tônica', '350 ml', 'AT35', 0, 1, 'F', 'F')
+        ON CONFLICT DO NOTHING;
+    UPDATE kv_pro SET codncm = '22021000' WHERE filmat = '001' AND codmat = '004804';
+    -- CEST codes of every NCM, of the NCM 2202 and 22021000, of 2203, and an inactive one of 2202
+    INSERT INTO kv_ces (codces, desces, cesati) VALUES
+        ('0300100', 'Bebidas em geral', 'T'), ('0300200', 'Refrigerantes', 'T'), ('0300300', 'Água tônica', 'T'),
+        ('0300400', 'Cervejas', 'T'), ('0300500', 'Refrigerantes em garrafa de vidro', 'F')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_cesxncm (codces, codncm) VALUES
+        ('0300100', '*'), ('0300200', '2202'), ('0300300', '22021000'), ('0300400', '2203'), ('0300500', '2202')
         ON CONFLICT DO NOTHING;
     INSERT INTO kv_gra (filmat, codmat, codcor, codtam, refpro) VALUES
         ('001', '004800', '00', 'UN', 'TA18'), ('001', '004801', '00', 'UN', 'RL23'),
-        ('001', '004802', '00', 'UN', 'KP01'), ('001', '004803', '00', 'UN', 'BD01')
+        ('001', '004802', '00', 'UN', 'KP01'), ('001', '004803', '00', 'UN', 'BD01'),
+        ('001', '004804', '00', 'UN', 'AT35')
         ON CONFLICT DO NOTHING;
 
     INSERT INTO kv_ven (codfil, sequen, numecf, codser, numnot, cnt_ro, modnot, dathor, filusu, codusu, filven, codven,
@@ -307,6 +318,7 @@ BEGIN
         ('      4806', 1, '004803', 1, 250.00, '2', 'V', NULL, NULL, NULL),
         ('      4807', 1, '004800', 1, 100.00, '2', 'V', NULL, NULL, NULL),
         ('      4808', 1, '004801', 1, 150.00, '2', 'V', NULL, NULL, NULL),
+        ('      4808', 2, '004804', 6, 0.00, '2', 'V', NULL, NULL, NULL),
         ('      4809', 1, '004803', 1, 45.00, '2', 'V', NULL, NULL, NULL))
         AS i (sequen, numite, codmat, qtdmov, vlrmov, sitkit, sitmov, filori, numori, iteori)
     ON CONFLICT DO NOTHING;

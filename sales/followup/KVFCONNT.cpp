@@ -296,8 +296,29 @@ TFrmConNot::TFrmConNot(QWidget* pParent) : QWidget(pParent), dm_(DmConsultaNota(
 
     tsItens = Pagina(PageControl1, "tsItens", "&2 - Itens");
     auto* li = new QVBoxLayout(tsItens);
+    auto* listasItem = new QHBoxLayout;
+    DBCODENQ = new TMappedComboBox(tsItens);
+    DBCODENQ->setObjectName("DBCODENQ");
+    DBCODCES = new TMappedComboBox(tsItens);
+    DBCODCES->setObjectName("DBCODCES");
+    listasItem->addWidget(new QLabel(QStringLiteral("Enquadramento Legal do IPI:"), tsItens));
+    listasItem->addWidget(DBCODENQ, 1);
+    listasItem->addWidget(new QLabel(QStringLiteral("CEST:"), tsItens));
+    listasItem->addWidget(DBCODCES, 1);
+    li->addLayout(listasItem);
     gd_Itens = Grade(tsItens, "gd_Itens", &dm_.qrDin_Itens);
+    gd_Itens->OnRowChanged = [this](TDbGrid&) { AtualizaItemAtual(); };
     li->addWidget(gd_Itens);
+    DBCODCES->OnDropDown = [this](TMappedComboBox&) { CestDropDown(); };
+    DBCODCES->OnCloseUp = [this](TMappedComboBox&, bool) { CestCloseUp(); };
+    DBCODENQ->OnCloseUp = [this](TMappedComboBox& c, bool) {
+        TDataSet& i = dm_.qrDin_Itens;
+        if (!i.Active() || i.IsEmpty() || c.Value().empty())
+            return;
+        if (i.State() == dsBrowse)
+            i.Edit();
+        i.FieldByName("CODENQ").SetAsString(c.Value());
+    };
 
     tsDocEletronico = Pagina(PageControl1, "tsDocEletronico", "&3 - Doc. Eletrônico");
     auto* le = new QGridLayout(tsDocEletronico);
@@ -531,6 +552,9 @@ void TFrmConNot::Prepara() {
     dmDominio().CarregaComboPadrao(*cb_apeven, 55);
     dmDominio().CarregaComboPadrao(*cb_vdd_principal, 55);
     dmDominio().CarregaComboPadrao(*DBCODCTR, 38);
+    dmDominio().CarregaComboPadrao(*DBCODENQ, 161);
+    dmDominio().CarregaComboPadrao(*DBCODCES, 164);
+    cestFiltrado_ = false;
     dmDominio().CarregaCombo(*DBFLGNFE, 156, "CODARQ = 'VEN' AND NOMCPO = 'FLGNFE'");
     PageControl1->setCurrentIndex(0);
     const QString serie = cb_Serie->currentText();
@@ -676,6 +700,8 @@ void TFrmConNot::CarregaDocumento() {
     CB_IMPRIM->setEnabled(true);
     btOk->setEnabled(true);
     btnFinanceiro->setEnabled(true);
+    dm_.qrDin_Itens.First();
+    AtualizaItemAtual();
     for (TDbMemo* m : {DBOBSERV, DBOBSFIS}) {
         m->setEnabled(true);
         m->SetEditReadOnly(false);
@@ -1188,6 +1214,58 @@ void TFrmConNot::MarcaDocumentoConsumidor(bool pMarcado) {
     ed_docnfp->Refresh();
 }
 
+void TFrmConNot::AtualizaItemAtual() {
+    TDataSet& i = dm_.qrDin_Itens;
+    const bool item = i.Active() && !i.IsEmpty() && btOk->isEnabled();
+    DBCODENQ->SetValue(item ? i.FieldByName("CODENQ").AsString() : std::string());
+    DBCODCES->SetValue(item ? i.FieldByName("CODCES").AsString() : std::string());
+    DBCODENQ->setEnabled(item);
+    SetControlColor(DBCODENQ, item ? clInfoBk : clBtnFace);
+    // a CEST only for an item with an NCM
+    const bool ncm = item && !Trim(i.FieldByName("CODNCM").AsString()).empty();
+    DBCODCES->setEnabled(ncm);
+    SetControlColor(DBCODCES, ncm ? clWindow : clBtnFace);
+}
+
+void TFrmConNot::CestDropDown() {
+    TDataSet& i = dm_.qrDin_Itens;
+    const std::string ncm = i.Active() && !i.IsEmpty() ? Trim(i.FieldByName("CODNCM").AsString()) : std::string();
+    if (ncm.empty()) {
+        if (cestFiltrado_)
+            dmDominio().CarregaComboPadrao(*DBCODCES, 164);
+        cestFiltrado_ = false;
+        return;
+    }
+    // the item's NCM is a literal of the list's condition, its quotes doubled
+    const std::string literal = "'" + StringReplace(ncm, "'", "''", rfReplaceAll) + "'";
+    const std::string valor = DBCODCES->Value();
+    dmDominio().CarregaCombo(*DBCODCES, 164, "(CXN.CODNCM = '*' OR " + literal + " LIKE CXN.CODNCM || '%')");
+    DBCODCES->SetValue(valor);
+    cestFiltrado_ = true;
+}
+
+void TFrmConNot::CestCloseUp() {
+    const std::string codigo = DBCODCES->Value();
+    const std::string texto = DBCODCES->currentText().toStdString();
+    if (cestFiltrado_) {
+        dmDominio().CarregaComboPadrao(*DBCODCES, 164);
+        DBCODCES->SetValue(codigo);
+    }
+    cestFiltrado_ = false;
+    TDataSet& i = dm_.qrDin_Itens;
+    if (!i.Active() || i.IsEmpty() || codigo.empty() || codigo == i.FieldByName("CODCES").AsString())
+        return;
+    if (i.State() == dsBrowse)
+        i.Edit();
+    if (texto.find("--> Desativado") != std::string::npos) {
+        ExibeMensagem("Este código está desativado!", "Aviso", 1);
+        i.FieldByName("CODCES").SetValue(Variant());
+        DBCODCES->setCurrentIndex(-1);
+        return;
+    }
+    i.FieldByName("CODCES").SetAsString(codigo);
+}
+
 void TFrmConNot::AplicaRegraLancamentos() {
     TDataSet& l = dm_.qrLanca;
     // the load-time rule holds on every row: the rights are checked, and an entry of status "P" stays locked
@@ -1256,6 +1334,11 @@ void TFrmConNot::MostraCampos() {
 
 void TFrmConNot::MostraVazio() {
     DesabilitaEditaveis();
+    for (TMappedComboBox* l : {DBCODENQ, DBCODCES}) {
+        l->setCurrentIndex(-1);
+        l->setEnabled(false);
+        SetControlColor(l, clBtnFace);
+    }
     btnFinanceiro->setEnabled(false);
     btDesfaz->setEnabled(false);
     btOk->setEnabled(false);

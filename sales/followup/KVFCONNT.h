@@ -54,6 +54,12 @@ public:
     void AlteraComissaoIndicador(double pPercentual);
     // "Não exportar documento deste cliente" ticked or unticked.
     void MarcaDocumentoConsumidor(bool pMarcado);
+    // The CEST list of the current item: dropped down, the codes of its NCM; closed, every code again, and the
+    // chosen one into the item unless it is inactive.
+    void CestDropDown();
+    void CestCloseUp();
+    // The item lists follow the current item.
+    void AtualizaItemAtual();
     // "Financeiro": the document's financial postings.
     void Financeiro();
     // A double click on the instalments: the cheque that paid the current one.
@@ -97,6 +103,7 @@ public:
     QDoubleSpinBox* DBCMSIND;
     QCheckBox* ck_docnfp;
     TDbEdit* ed_docnfp;
+    TMappedComboBox *DBCODCES, *DBCODENQ;
 
 protected:
     void closeEvent(QCloseEvent* pEvento) override;
@@ -129,6 +136,7 @@ private:
     bool carregando_ = false;
     std::vector<TDbEdit*> campos_;
     std::string clienteLido_; // FILCLI + CODCLI as loaded
+    bool cestFiltrado_ = false;
 };
 
 void RegistraJanelaConNot();

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 class NotasGravacaoDb : public korvel::test::PesquisaBanco {
@@ -300,6 +302,54 @@ TEST_F(NotasGravacaoDb, EditableFieldsFollowPermissionsAndModel) {
     Exec("UPDATE KV_CCC SET STATUS = 'P' WHERE SEQUEN = '     48031'");
     ASSERT_TRUE(Carrega(f, "1", "4803"));
     EXPECT_FALSE(f.Maskcli->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+std::set<std::string> Codigos(const TMappedComboBox& c) {
+    std::set<std::string> v;
+    for (int i = 0; i < c.Items().Count(); ++i) {
+        const std::string& item = c.Items()[i];
+        v.insert(item.substr(item.find('\t') + 1));
+    }
+    return v;
+}
+
+TEST_F(NotasGravacaoDb, CestListFollowsTheItemsNcm) {
+    TFrmConNot f;
+    ASSERT_TRUE(Carrega(f, "1", "4808"));
+    TDataSet& itens = f.Dm().qrDin_Itens;
+    // an item without NCM cannot get a CEST
+    ASSERT_TRUE(itens.Locate("Item", {Variant(1)}));
+    f.AtualizaItemAtual();
+    EXPECT_FALSE(f.DBCODCES->isEnabled());
+    // the NCM 22021000 item: the codes of "*", "2202" and "22021000", not "2203"
+    ASSERT_TRUE(itens.Locate("Item", {Variant(2)}));
+    f.AtualizaItemAtual();
+    EXPECT_TRUE(f.DBCODCES->isEnabled());
+    f.CestDropDown();
+    const std::set<std::string> filtrados = Codigos(*f.DBCODCES);
+    EXPECT_EQ(filtrados, (std::set<std::string>{"0300100", "0300200", "0300300", "0300500"}));
+    // an inactive code is refused and cleared
+    f.DBCODCES->SetValue("0300500");
+    f.CestCloseUp();
+    EXPECT_EQ(Textos(), std::vector<std::string>{"Este código está desativado!"});
+    EXPECT_TRUE(itens.FieldByName("CODCES").IsNull());
+    EXPECT_TRUE(Codigos(*f.DBCODCES).count("0300400"));
+    f.CestDropDown();
+    f.DBCODCES->SetValue("0300300");
+    f.CestCloseUp();
+    EXPECT_EQ(itens.FieldByName("CODCES").AsString(), "0300300");
+    // an NCM holding a quote still loads the list
+    Exec("UPDATE KV_PRO SET CODNCM = '2202''1' WHERE CODMAT = '004804'");
+    ambiente.Mensagens.clear();
+    ASSERT_TRUE(Carrega(f, "1", "4808"));
+    ASSERT_TRUE(itens.Locate("Item", {Variant(2)}));
+    f.CestDropDown();
+    EXPECT_TRUE(Textos().empty());
+    EXPECT_EQ(Codigos(*f.DBCODCES), (std::set<std::string>{"0300100", "0300200", "0300500"}));
 }
 
 } // namespace
