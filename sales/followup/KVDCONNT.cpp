@@ -297,12 +297,13 @@ TDmConsultaNota::TDmConsultaNota(TDbConnection* pConexao)
     upLanca.ModifySQL().SetText("UPDATE KV_CCC SET NUMDOC = :NUMDOC, VLRLAN = :VLRLAN, TIPCCC = :TIPCCC,"
                                 " COMPLE = :COMPLE, PLACAS = :PLACAS WHERE CODFIL = :OLD_CODFIL AND SEQUEN = :OLD_SEQUEN");
     upLanca.SetDataSet(&qrLanca);
-    upVendedores.ModifySQL().SetText("UPDATE KV_VDD SET FILUSU = :FILUSU, CODUSU = :CODUSU, FILVDD = :FILVDD,"
-                                     " CODVDD = :CODVDD, PERCOM = :PERCOM"
-                                     " WHERE CODFIL = :OLD_CODFIL AND SEQUEN = :OLD_SEQUEN");
-    upVendedores.InsertSQL().SetText("INSERT INTO KV_VDD (CODFIL, FILUSU, CODUSU, FILVDD, CODVDD, PERCOM, TIPVDD,"
-                                     " FILVEN, SEQVEN, DATINC) VALUES (:CODFIL, :FILUSU, :CODUSU, :FILVDD, :CODVDD,"
-                                     " :PERCOM, 'O', :FILVEN, :SEQVEN, AGORA())");
+    // new rows take SEQUEN and TIPVDD from the database's defaults
+    upVendedores.ModifySQL().SetText("UPDATE KV_VDD SET FILPED = :FILPED, TIPPED = :TIPPED, NUMPED = :NUMPED,"
+                                     " FILVEN = :FILVEN, SEQVEN = :SEQVEN, DATINC = :DATINC, FILVDD = :FILVDD,"
+                                     " CODVDD = :CODVDD WHERE CODFIL = :OLD_CODFIL AND SEQUEN = :OLD_SEQUEN");
+    upVendedores.InsertSQL().SetText("INSERT INTO KV_VDD (CODFIL, FILPED, TIPPED, NUMPED, FILVEN, SEQVEN, DATINC,"
+                                     " FILVDD, CODVDD) VALUES (:CODFIL, :FILPED, :TIPPED, :NUMPED, :FILVEN, :SEQVEN,"
+                                     " :DATINC, :FILVDD, :CODVDD)");
     upVendedores.DeleteSQL().SetText("DELETE FROM KV_VDD WHERE CODFIL = :OLD_CODFIL AND SEQUEN = :OLD_SEQUEN");
     upVendedores.SetDataSet(&qrVendedores);
     up_ive.ModifySQL().SetText("UPDATE KV_IVE SET FILVDD = :FILVDD, CODVDD = :CODVDD, CODENQ = :CODENQ,"
@@ -313,9 +314,10 @@ TDmConsultaNota::TDmConsultaNota(TDbConnection* pConexao)
         d->SQL().SetText(kEnderecos);
     qrCheques.SQL().SetText(kCheques);
     qrLanca.SQL().SetText(kLancamentos);
-    qrVendedores.SQL().SetText("SELECT VDD.*, USU.APEUSU FROM KV_VDD VDD"
+    qrVendedores.SQL().SetText("SELECT VDD.*, VDD.FILVDD || VDD.CODVDD AS CHAVE, USU.APEUSU FROM KV_VDD VDD"
                                " LEFT JOIN KV_USU USU ON USU.FILUSU = VDD.FILVDD AND USU.CODUSU = VDD.CODVDD"
-                               " WHERE VDD.FILVEN = :CODFIL AND VDD.SEQVEN = :SEQUEN ORDER BY VDD.SEQUEN");
+                               " WHERE VDD.FILVEN = :CODFIL AND VDD.SEQVEN = :SEQUEN AND VDD.TIPVDD = 'O'"
+                               " ORDER BY VDD.SEQUEN");
     qr_Parceiro.SQL().SetText("SELECT NOMCLI, ULTNOM, NUMDOC, FILCLI, CODCLI FROM TV_PAR"
                               " WHERE FILCLI = :FILPAR AND CODCLI = :CODPAR");
     qu_Serie.SQL().SetText("SELECT CODSER FROM TD_SER");

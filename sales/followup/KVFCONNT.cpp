@@ -116,7 +116,7 @@ constexpr const char* kColunasItens[] = {
     "Especificação\t14\tEspecificação", "Qtde\t7\tQtde",        "Valor~Unitário\t10\tValor~Unitário",
     "Valor~Item\t10\tValor~Item", "Kit\t10\tKit",              "Situação\t10\tSituação",
     "CFOP\t6\tCFOP",           "VINCULOS\t16\tVínculos",    "Tipo Tributação\t14\tTipo Tributação"};
-constexpr const char* kColunasVendedores[] = {"APEUSU\t12\tVendedor", "PERCOM\t8\tComissão", "TIPVDD\t4\tTipo"};
+constexpr const char* kColunasVendedores[] = {"APEUSU\t20\tVendedor", "CHAVE\t10\tCódigo"};
 
 template <size_t N> void Colunas(TDbGrid* pGrade, const char* const (&pColunas)[N]) {
     pGrade->Selected().Clear();
@@ -264,8 +264,31 @@ TFrmConNot::TFrmConNot(QWidget* pParent) : QWidget(pParent), dm_(DmConsultaNota(
     DBCMSIND->setRange(0, 99);
     DBCMSIND->setSingleStep(1);
     DBCMSIND->setDecimals(2);
-    ld->addWidget(new QLabel(QString::fromUtf8("% de comissão para indicador:"), tsDados), linha, 0);
-    ld->addWidget(DBCMSIND, linha++, 1);
+    ed_IndFil = new TMappedComboBox(tsDados);
+    ed_IndFil->setObjectName("ed_IndFil");
+    cd_Indicador = new QLineEdit(tsDados);
+    cd_Indicador->setObjectName("cd_Indicador");
+    cd_Indicador->setMaxLength(6);
+    btIndicador = new QPushButton(QStringLiteral("..."), tsDados);
+    btIndicador->setObjectName("btIndicador");
+    btIndicador->setAutoDefault(false);
+    edNomInd = Leitura(tsDados, "edNomInd");
+    auto* indicador = new QHBoxLayout;
+    indicador->addWidget(ed_IndFil, 1);
+    indicador->addWidget(cd_Indicador);
+    indicador->addWidget(btIndicador);
+    indicador->addWidget(edNomInd, 2);
+    ld->addWidget(new QLabel(QStringLiteral("Indicador:"), tsDados), linha, 0);
+    ld->addLayout(indicador, linha, 1, 1, 3);
+    ld->addWidget(new QLabel(QString::fromUtf8("% de comissão para indicador:"), tsDados), linha, 4);
+    ld->addWidget(DBCMSIND, linha++, 5);
+    connect(cd_Indicador, &QLineEdit::editingFinished, this, [this] {
+        const std::string codigo = Trim(Texto(cd_Indicador));
+        if (cd_Indicador->isEnabled() && Carregada() && !codigo.empty() &&
+            PreencheEsquerda(codigo, U' ', 6) != dm_.Venda.FieldByName("CODGUI").AsString())
+            AlteraIndicador(ed_IndFil->Value(), PreencheEsquerda(codigo, U' ', 6));
+    });
+    connect(btIndicador, &QPushButton::clicked, this, [this] { AlteraIndicador(std::string(), std::string()); });
     auto* gbDocumento = new QGroupBox(QString::fromUtf8("Documento para Cupons Fiscais de Venda ao Consumidor (Nota "
                                                         "Fiscal Paulista, Viva Nota, etc.)"),
                                       tsDados);
@@ -301,6 +324,11 @@ TFrmConNot::TFrmConNot(QWidget* pParent) : QWidget(pParent), dm_(DmConsultaNota(
     DBCODENQ->setObjectName("DBCODENQ");
     DBCODCES = new TMappedComboBox(tsItens);
     DBCODCES->setObjectName("DBCODCES");
+    DBUSUVDD = new TMappedComboBox(tsItens);
+    DBUSUVDD->setObjectName("DBUSUVDD");
+    DBUSUVDD->OnCloseUp = [this](TMappedComboBox&, bool) { EscolheVendedorItem(); };
+    listasItem->addWidget(new QLabel(QStringLiteral("Vendedor do Item:"), tsItens));
+    listasItem->addWidget(DBUSUVDD, 1);
     listasItem->addWidget(new QLabel(QStringLiteral("Enquadramento Legal do IPI:"), tsItens));
     listasItem->addWidget(DBCODENQ, 1);
     listasItem->addWidget(new QLabel(QStringLiteral("CEST:"), tsItens));
@@ -369,7 +397,15 @@ TFrmConNot::TFrmConNot(QWidget* pParent) : QWidget(pParent), dm_(DmConsultaNota(
     gd_Cheques = Grade(tsCheques, "gd_Cheques", &dm_.qrCheques);
     (new QVBoxLayout(tsCheques))->addWidget(gd_Cheques);
     gd_Lanca = Grade(tsContaCorrente, "gd_Lanca", &dm_.qrLanca);
-    (new QVBoxLayout(tsContaCorrente))->addWidget(gd_Lanca);
+    auto* lcc = new QVBoxLayout(tsContaCorrente);
+    auto* tipo = new QHBoxLayout;
+    cbTipCCC = new TMappedComboBox(tsContaCorrente);
+    cbTipCCC->setObjectName("cbTipCCC");
+    cbTipCCC->OnCloseUp = [this](TMappedComboBox&, bool) { EscolheTipoLancamento(); };
+    tipo->addWidget(new QLabel(QStringLiteral("Tipo Conta Corrente:"), tsContaCorrente));
+    tipo->addWidget(cbTipCCC, 1);
+    lcc->addLayout(tipo);
+    lcc->addWidget(gd_Lanca);
     lpg->addWidget(pcPagamento);
     lp->addWidget(pnPagamento, 1);
 
@@ -406,8 +442,32 @@ TFrmConNot::TFrmConNot(QWidget* pParent) : QWidget(pParent), dm_(DmConsultaNota(
     }
 
     tsVendedores = Pagina(PageControl1, "tsVendedores", "Vendedores");
+    auto* lvd = new QVBoxLayout(tsVendedores);
+    auto* botoesVendedor = new QHBoxLayout;
+    btIncluiVendedor = new QPushButton(QStringLiteral("Inclui"), tsVendedores);
+    btIncluiVendedor->setObjectName("btIncluiVendedor");
+    btIncluiVendedor->setToolTip(QStringLiteral("Incluir item de grade"));
+    btExcluiVendedor = new QPushButton(QStringLiteral("Exclui"), tsVendedores);
+    btExcluiVendedor->setObjectName("btExcluiVendedor");
+    btExcluiVendedor->setToolTip(QStringLiteral("Excluir item de grade"));
+    DBCHAVE_VEN = new TMappedComboBox(tsVendedores);
+    DBCHAVE_VEN->setObjectName("DBCHAVE_VEN");
+    for (QPushButton* b : {btIncluiVendedor, btExcluiVendedor}) {
+        b->setAutoDefault(false);
+        botoesVendedor->addWidget(b);
+    }
+    botoesVendedor->addWidget(new QLabel(QStringLiteral("Vendedor:"), tsVendedores));
+    botoesVendedor->addWidget(DBCHAVE_VEN, 1);
+    lvd->addLayout(botoesVendedor);
     gd_Vendedores = Grade(tsVendedores, "gd_Vendedores", &dm_.qrVendedores);
-    (new QVBoxLayout(tsVendedores))->addWidget(gd_Vendedores);
+    gd_Vendedores->OnRowChanged = [this](TDbGrid&) {
+        TDataSet& d = dm_.qrVendedores;
+        DBCHAVE_VEN->SetValue(d.Active() && !d.IsEmpty() ? d.FieldByName("CHAVE").AsString() : std::string());
+    };
+    lvd->addWidget(gd_Vendedores);
+    connect(btIncluiVendedor, &QPushButton::clicked, this, [this] { IncluiVendedor(); });
+    connect(btExcluiVendedor, &QPushButton::clicked, this, [this] { ExcluiVendedor(); });
+    DBCHAVE_VEN->OnCloseUp = [this](TMappedComboBox&, bool) { EscolheVendedorExtra(); };
 
     tsVendasFaturadas = Pagina(PageControl1, "tsVendasFaturadas", "Vendas Faturadas");
     gd_VendasFaturadas = Grade(tsVendasFaturadas, "gd_VendasFaturadas", &dm_.qrVendasFaturadas);
@@ -529,6 +589,7 @@ TFrmConNot::TFrmConNot(QWidget* pParent) : QWidget(pParent), dm_(DmConsultaNota(
     // the form sees the keys first (F4, F12, Esc, Enter); as an MDI child it watches its own controls' keys
     qApp->installEventFilter(this);
 
+    dmDominio().CarregaComboPadrao(*cbTipCCC, 73);
     multiplosVendedores_ = dm_.MultiplosVendedores();
     if (!multiplosVendedores_)
         PageControl1->removeTab(PageControl1->indexOf(tsVendedores));
@@ -553,6 +614,9 @@ void TFrmConNot::Prepara() {
     dmDominio().CarregaComboPadrao(*cb_vdd_principal, 55);
     dmDominio().CarregaComboPadrao(*DBCODCTR, 38);
     dmDominio().CarregaComboPadrao(*DBCODENQ, 161);
+    dmDominio().CarregaComboPadrao(*DBUSUVDD, 55);
+    dmDominio().CarregaComboPadrao(*DBCHAVE_VEN, 55);
+    dmDominio().CarregaComboPadrao(*ed_IndFil, 31);
     dmDominio().CarregaComboPadrao(*DBCODCES, 164);
     cestFiltrado_ = false;
     dmDominio().CarregaCombo(*DBFLGNFE, 156, "CODARQ = 'VEN' AND NOMCPO = 'FLGNFE'");
@@ -1055,6 +1119,16 @@ void TFrmConNot::HabilitaEditaveis() {
         DBCMSIND->setValue(v.FieldByName("CMSIND_PER").AsFloat());
     }
     Editavel(DBCMSIND, indicador);
+    ed_IndFil->SetValue(v.FieldByName("FILGUI").AsString());
+    cd_Indicador->setText(QString::fromStdString(v.FieldByName("CODGUI").AsString()));
+    edNomInd->setText(QString::fromStdString(dm_.qr_Parceiro.Active() && !dm_.qr_Parceiro.IsEmpty()
+                                                 ? dm_.qr_Parceiro.FieldByName("NOMCLI").AsString()
+                                                 : std::string()));
+    for (QWidget* w : std::initializer_list<QWidget*>{ed_IndFil, cd_Indicador})
+        Editavel(w, indicador);
+    btIndicador->setVisible(indicador);
+    for (QWidget* w : std::initializer_list<QWidget*>{DBCHAVE_VEN, btIncluiVendedor, btExcluiVendedor})
+        Editavel(w, multiplosVendedores_ && vendedor);
     const std::string modelo = Trim(v.FieldByName("MODNOT").AsString());
     const bool consumidor = modelo != "1";
     const bool naoExporta = v.FieldByName("DOCNFP").AsString() == kDocumentoNaoExportado;
@@ -1074,8 +1148,13 @@ void TFrmConNot::HabilitaEditaveis() {
 }
 
 void TFrmConNot::DesabilitaEditaveis() {
-    for (QWidget* w : std::initializer_list<QWidget*>{cb_apeven, cb_vdd_principal, DBCODCTR, DBCMSIND, ck_docnfp})
+    for (QWidget* w : std::initializer_list<QWidget*>{cb_apeven, cb_vdd_principal, DBCODCTR, DBCMSIND, ck_docnfp,
+                                                      ed_IndFil, cd_Indicador, DBCHAVE_VEN, btIncluiVendedor,
+                                                      btExcluiVendedor, DBUSUVDD, cbTipCCC})
         Editavel(w, false);
+    cd_Indicador->clear();
+    edNomInd->clear();
+    btIndicador->setVisible(false);
     ed_docnfp->SetEditReadOnly(true);
     SetControlColor(ed_docnfp, clBtnFace);
     for (TDbEdit* e : campos_) {
@@ -1214,6 +1293,80 @@ void TFrmConNot::MarcaDocumentoConsumidor(bool pMarcado) {
     ed_docnfp->Refresh();
 }
 
+void TFrmConNot::IncluiVendedor() {
+    if (!Carregada() || !dm_.qrVendedores.Active())
+        return;
+    dm_.qrVendedores.Append();
+}
+
+void TFrmConNot::ExcluiVendedor() {
+    TDataSet& d = dm_.qrVendedores;
+    if (d.Active() && !d.IsEmpty())
+        d.Delete();
+}
+
+void TFrmConNot::EscolheVendedorExtra() {
+    TDataSet& d = dm_.qrVendedores;
+    const std::string codigo = DBCHAVE_VEN->Value();
+    if (!d.Active() || codigo.empty() || (d.State() != dsEdit && d.State() != dsInsert && d.IsEmpty()))
+        return;
+    if (d.State() == dsBrowse)
+        d.Edit();
+    d.FieldByName("FILVDD").SetAsString(Copy(codigo, 1, 3));
+    d.FieldByName("CODVDD").SetAsString(Copy(codigo, 4));
+    d.FieldByName("CHAVE").SetAsString(codigo);
+    d.FieldByName("CODFIL").SetAsString(Sessao().FilialAtual);
+    d.FieldByName("FILVEN").SetAsString(dm_.Venda.FieldByName("CODFIL").AsString());
+    d.FieldByName("SEQVEN").SetAsString(dm_.Venda.FieldByName("SEQUEN").AsString());
+    d.Post();
+}
+
+void TFrmConNot::EscolheVendedorItem() {
+    TDataSet& i = dm_.qrDin_Itens;
+    const std::string codigo = DBUSUVDD->Value();
+    if (!i.Active() || i.IsEmpty() || codigo.empty())
+        return;
+    if (i.State() == dsBrowse)
+        i.Edit();
+    i.FieldByName("FILVDD").SetAsString(Copy(codigo, 1, 3));
+    i.FieldByName("CODVDD").SetAsString(Copy(codigo, 4));
+}
+
+void TFrmConNot::AlteraIndicador(std::string pFilial, std::string pCodigo) {
+    if (!Carregada())
+        return;
+    TDataSet& v = dm_.Venda;
+    const bool escolhido = frmAchaPar().PesquisaIndicador(pFilial, pCodigo);
+    if (v.State() == dsBrowse)
+        v.Edit();
+    if (!escolhido) {
+        v.FieldByName("FILGUI").SetValue(Variant());
+        v.FieldByName("CODGUI").SetValue(Variant());
+        cd_Indicador->clear();
+        edNomInd->clear();
+        ExibeMensagem("Indicador não existe!", "Aviso", 1);
+        ed_IndFil->setFocus();
+        return;
+    }
+    ed_IndFil->SetValue(pFilial);
+    cd_Indicador->setText(QString::fromStdString(pCodigo));
+    dm_.AbreIndicador(pFilial, pCodigo);
+    edNomInd->setText(QString::fromStdString(dm_.qr_Parceiro.IsEmpty() ? std::string()
+                                                                        : dm_.qr_Parceiro.FieldByName("NOMCLI").AsString()));
+    v.FieldByName("FILGUI").SetAsString(pFilial);
+    v.FieldByName("CODGUI").SetAsString(pCodigo);
+}
+
+void TFrmConNot::EscolheTipoLancamento() {
+    TDataSet& l = dm_.qrLanca;
+    const std::string codigo = cbTipCCC->Value();
+    if (!l.Active() || l.IsEmpty() || codigo.empty())
+        return;
+    if (l.State() == dsBrowse)
+        l.Edit();
+    l.FieldByName("TIPCCC").SetAsInteger(StrToIntDef(codigo, 0));
+}
+
 void TFrmConNot::AtualizaItemAtual() {
     TDataSet& i = dm_.qrDin_Itens;
     const bool item = i.Active() && !i.IsEmpty() && btOk->isEnabled();
@@ -1221,6 +1374,10 @@ void TFrmConNot::AtualizaItemAtual() {
     DBCODCES->SetValue(item ? i.FieldByName("CODCES").AsString() : std::string());
     DBCODENQ->setEnabled(item);
     SetControlColor(DBCODENQ, item ? clInfoBk : clBtnFace);
+    const bool vendedor = item && Sessao().Permitido(kPermissaoTrocaVendedor);
+    DBUSUVDD->SetValue(item ? i.FieldByName("USUVDD").AsString() : std::string());
+    DBUSUVDD->setEnabled(vendedor);
+    SetControlColor(DBUSUVDD, vendedor ? clInfoBk : clBtnFace);
     // a CEST only for an item with an NCM
     const bool ncm = item && !Trim(i.FieldByName("CODNCM").AsString()).empty();
     DBCODCES->setEnabled(ncm);
@@ -1277,6 +1434,9 @@ void TFrmConNot::AplicaRegraLancamentos() {
     for (int i = 0; l.Active() && i < l.FieldCount(); ++i)
         gd_Lanca->SetColumnReadOnly(l.Fields(i).FieldName(), true);
     gd_Lanca->SetColumnReadOnly("TIPCCC", !tipo);
+    cbTipCCC->SetValue(atual ? l.FieldByName("TIPCCC").AsString() : std::string());
+    cbTipCCC->setEnabled(tipo);
+    SetControlColor(cbTipCCC, tipo ? clWindow : clBtnFace);
     for (const char* c : kColunasLancamentoEditaveis)
         gd_Lanca->SetColumnReadOnly(c, !valores);
 }

@@ -60,6 +60,16 @@ public:
     void CestCloseUp();
     // The item lists follow the current item.
     void AtualizaItemAtual();
+    // "Vendedores": "Inclui", "Exclui" and the seller chosen for the current row.
+    void IncluiVendedor();
+    void ExcluiVendedor();
+    void EscolheVendedorExtra();
+    // The item seller list closed: the current item's FILVDD, CODVDD.
+    void EscolheVendedorItem();
+    // The indicator of the key typed (the search with both empty); "Indicador não existe!" when none is chosen.
+    void AlteraIndicador(std::string pFilial, std::string pCodigo);
+    // The type list of the entries closed: the current entry's TIPCCC.
+    void EscolheTipoLancamento();
     // "Financeiro": the document's financial postings.
     void Financeiro();
     // A double click on the instalments: the cheque that paid the current one.
@@ -103,7 +113,9 @@ public:
     QDoubleSpinBox* DBCMSIND;
     QCheckBox* ck_docnfp;
     TDbEdit* ed_docnfp;
-    TMappedComboBox *DBCODCES, *DBCODENQ;
+    TMappedComboBox *DBCODCES, *DBCODENQ, *DBUSUVDD, *DBCHAVE_VEN, *ed_IndFil, *cbTipCCC;
+    QLineEdit *cd_Indicador, *edNomInd;
+    QPushButton *btIndicador, *btIncluiVendedor, *btExcluiVendedor;
 
 protected:
     void closeEvent(QCloseEvent* pEvento) override;

@@ -353,3 +353,29 @@ TEST_F(NotasGravacaoDb, CestListFollowsTheItemsNcm) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NotasGravacaoDb, ExtraSellersAreInsertedAndDeleted) {
+    Exec("UPDATE KV_CFG SET MULT_VENDEDORES = 'T'");
+    Exec("INSERT INTO KV_CFG (MULT_VENDEDORES) SELECT 'T' WHERE NOT EXISTS (SELECT 1 FROM KV_CFG)");
+    Sessao().Permissoes[260 - 1] = true;
+    TFrmConNot f;
+    EXPECT_NE(f.PageControl1->indexOf(f.tsVendedores), -1);
+    ASSERT_TRUE(Carrega(f, "1", "4807"));
+    EXPECT_TRUE(f.btIncluiVendedor->isEnabled());
+    f.IncluiVendedor();
+    f.DBCHAVE_VEN->SetValue("001000001");
+    f.EscolheVendedorExtra();
+    EXPECT_TRUE(f.Grava());
+    EXPECT_EQ(Valor("SELECT TIPVDD || '/' || FILVDD || CODVDD || '/' || CASE WHEN SEQUEN IS NULL THEN 'sem' ELSE 'com' END"
+                    " FROM KV_VDD WHERE SEQVEN = '      4807'"),
+              "O/001000001/com");
+    ASSERT_TRUE(Carrega(f, "1", "4807"));
+    ASSERT_EQ(f.Dm().qrVendedores.RecordCount(), 1);
+    f.ExcluiVendedor();
+    EXPECT_TRUE(f.Grava());
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM KV_VDD WHERE SEQVEN = '      4807'"), "0");
+}
+
+} // namespace
