@@ -197,7 +197,8 @@ constexpr const char* kOperacoes = R"(SELECT OPE.CODFIL, OPE.NUMECF, OPE.TRN_ID,
                                                  WHERE LIG.FILREC = :FILREC AND LIG.SEQREC = :SEQREC)
  ORDER BY OPE.DATOPE, OPE.NUMITE)";
 
-constexpr const char* kVendasFaturadas = R"(SELECT VEN.CODFIL, VEN.CODSER, VEN.NUMECF, VEN.NUMNOT, VEN.DATHOR, VEN.VLRNOT,
+constexpr const char* kVendasFaturadas =
+    R"(SELECT VEN.CODFIL, VEN.CODSER, VEN.NUMECF, VEN.NUMNOT, VEN.DATHOR, VEN.VLRNOT,
        VEN.DESCON, VEN.VLRLIQ
   FROM KV_VEN VEN
  INNER JOIN KV_CCC CCC ON CCC.CODVEN = VEN.CODFIL AND CCC.SEQVEN = VEN.SEQUEN
@@ -240,11 +241,10 @@ constexpr const char* kCartas = R"(SELECT CEE.CODFIL, CEE.SEQUEN, CEE.DATINC,
  ORDER BY CEE.DATINC)";
 
 // The document columns the save writes, each also compared with the value read.
-constexpr const char* kColunasVenda[] = {"FILCLI", "CODCLI", "IMPRIM", "FILENT", "ENDENT", "FILCOB", "ENDCOB",
-                                         "FILFAT", "ENDFAT", "FILVEN", "CODVEN", "DOCNFP", "OBSERV", "OBSFIS",
-                                         "FILVDP", "CODVDP", "FILGUI", "CODGUI", "CMSIND", "CHAVEA", "CODCTR",
-                                         "SIGNAT", "PROAUT", "DATAUT", "PROCAN", "DATCAN", "NUMNFS", "CHVCAN",
-                                         "SATCAN"};
+constexpr const char* kColunasVenda[] = {"FILCLI", "CODCLI", "IMPRIM", "FILENT", "ENDENT", "FILCOB", "ENDCOB", "FILFAT",
+                                         "ENDFAT", "FILVEN", "CODVEN", "DOCNFP", "OBSERV", "OBSFIS", "FILVDP", "CODVDP",
+                                         "FILGUI", "CODGUI", "CMSIND", "CHAVEA", "CODCTR", "SIGNAT", "PROAUT", "DATAUT",
+                                         "PROCAN", "DATCAN", "NUMNFS", "CHVCAN", "SATCAN"};
 
 std::string UpdateVenda() {
     std::string sets, iguais;
@@ -262,14 +262,14 @@ void Nomeia(TDbDataSet& d, const char* pNome) {
 } // namespace
 
 TDmConsultaNota::TDmConsultaNota(TDbConnection* pConexao)
-    : Venda(pConexao ? pConexao : &dmGeral().Db), qrDin_Itens(Venda.Connection()),
-      qrDin_Parcelas(Venda.Connection()), qrCheques(Venda.Connection()), qrLanca(Venda.Connection()),
-      qrEndEnt(Venda.Connection()), qrEndFat(Venda.Connection()), qrEndCob(Venda.Connection()),
-      qrVendedores(Venda.Connection()), qr_Parceiro(Venda.Connection()), qu_Serie(Venda.Connection()),
-      qrBusca(Venda.Connection()), qrNotaTP(Venda.Connection()), qr_Log(Venda.Connection()),
-      qr_Aut(Venda.Connection()), qr_Ope(Venda.Connection()), qrVendasFaturadas(Venda.Connection()),
-      qrCartaConsulta(Venda.Connection()), upVenda(Venda.Connection()), upLanca(Venda.Connection()),
-      upVendedores(Venda.Connection()), up_ive(Venda.Connection()), conexao_(*Venda.Connection()) {
+    : Venda(pConexao ? pConexao : &dmGeral().Db), qrDin_Itens(Venda.Connection()), qrDin_Parcelas(Venda.Connection()),
+      qrCheques(Venda.Connection()), qrLanca(Venda.Connection()), qrEndEnt(Venda.Connection()),
+      qrEndFat(Venda.Connection()), qrEndCob(Venda.Connection()), qrVendedores(Venda.Connection()),
+      qr_Parceiro(Venda.Connection()), qu_Serie(Venda.Connection()), qrBusca(Venda.Connection()),
+      qrNotaTP(Venda.Connection()), qr_Log(Venda.Connection()), qr_Aut(Venda.Connection()), qr_Ope(Venda.Connection()),
+      qrVendasFaturadas(Venda.Connection()), qrCartaConsulta(Venda.Connection()), upVenda(Venda.Connection()),
+      upLanca(Venda.Connection()), upVendedores(Venda.Connection()), up_ive(Venda.Connection()),
+      conexao_(*Venda.Connection()) {
     Nomeia(Venda, "Venda");
     Nomeia(qrDin_Itens, "qrDin_Itens");
     Nomeia(qrDin_Parcelas, "qrDin_Parcelas");
@@ -294,8 +294,9 @@ TDmConsultaNota::TDmConsultaNota(TDbConnection* pConexao)
     Venda.SQL().SetText(kVenda);
     upVenda.ModifySQL().SetText(UpdateVenda());
     upVenda.SetDataSet(&Venda);
-    upLanca.ModifySQL().SetText("UPDATE KV_CCC SET NUMDOC = :NUMDOC, VLRLAN = :VLRLAN, TIPCCC = :TIPCCC,"
-                                " COMPLE = :COMPLE, PLACAS = :PLACAS WHERE CODFIL = :OLD_CODFIL AND SEQUEN = :OLD_SEQUEN");
+    upLanca.ModifySQL().SetText(
+        "UPDATE KV_CCC SET NUMDOC = :NUMDOC, VLRLAN = :VLRLAN, TIPCCC = :TIPCCC,"
+        " COMPLE = :COMPLE, PLACAS = :PLACAS WHERE CODFIL = :OLD_CODFIL AND SEQUEN = :OLD_SEQUEN");
     upLanca.SetDataSet(&qrLanca);
     // new rows take SEQUEN and TIPVDD from the database's defaults
     upVendedores.ModifySQL().SetText("UPDATE KV_VDD SET FILPED = :FILPED, TIPPED = :TIPPED, NUMPED = :NUMPED,"
@@ -321,7 +322,8 @@ TDmConsultaNota::TDmConsultaNota(TDbConnection* pConexao)
     qr_Parceiro.SQL().SetText("SELECT NOMCLI, ULTNOM, NUMDOC, FILCLI, CODCLI FROM TV_PAR"
                               " WHERE FILCLI = :FILPAR AND CODCLI = :CODPAR");
     qu_Serie.SQL().SetText("SELECT CODSER FROM TD_SER");
-    qrBusca.SQL().SetText("SELECT FILCLI, CODCLI, NOMCLI, ULTNOM FROM KV_CLI WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI");
+    qrBusca.SQL().SetText(
+        "SELECT FILCLI, CODCLI, NOMCLI, ULTNOM FROM KV_CLI WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI");
     qrNotaTP.SQL().SetText("SELECT * FROM TP_VEN WHERE CODFIL = :CODFIL AND SEQUEN = :SEQUEN");
     qr_Log.SQL().SetText(kLog);
     qr_Aut.SQL().SetText(kAutorizacoes);
@@ -505,9 +507,9 @@ void TDmConsultaNota::FechaTudo() {
 }
 
 std::vector<TDataSet*> TDmConsultaNota::DataSets() {
-    return {&Venda,     &qrDin_Itens, &qrDin_Parcelas, &qrCheques, &qrLanca,           &qrEndEnt,
-            &qrEndFat,  &qrEndCob,    &qrVendedores,   &qr_Parceiro, &qu_Serie,        &qrBusca,
-            &qrNotaTP,  &qr_Log,      &qr_Aut,         &qr_Ope,    &qrVendasFaturadas, &qrCartaConsulta};
+    return {&Venda,    &qrDin_Itens, &qrDin_Parcelas, &qrCheques,   &qrLanca,           &qrEndEnt,
+            &qrEndFat, &qrEndCob,    &qrVendedores,   &qr_Parceiro, &qu_Serie,          &qrBusca,
+            &qrNotaTP, &qr_Log,      &qr_Aut,         &qr_Ope,      &qrVendasFaturadas, &qrCartaConsulta};
 }
 
 namespace {

@@ -74,8 +74,8 @@ TValidacaoNota ValidaCriterios(const TCriteriosNota& c) {
     if (!algum)
         return aviso("É necessário pelo menos um filtro para a pesquisa.");
     TValidacaoNota v;
-    v.Demorada = c.Documento && Preenchido(c.FilDoc) && Preenchido(c.SerDoc) && Preenchido(c.EcfDoc) &&
-                 !Preenchido(c.NumDoc);
+    v.Demorada =
+        c.Documento && Preenchido(c.FilDoc) && Preenchido(c.SerDoc) && Preenchido(c.EcfDoc) && !Preenchido(c.NumDoc);
     return v;
 }
 
@@ -159,7 +159,8 @@ void TdmLocalizaNF::MontaPesquisa(const TCriteriosNota& c, const std::string& pC
     sql.Add("   AND VEN.SATSER = :SATSER", serieSat);
     sql.Add("   AND VEN.SATCFE = :SATCFE", numeroCfe);
     sql.Add("   AND VEN.MODNOT = '59'", serieSat || numeroCfe);
-    sql.Add(c.OrdemDocumento ? " ORDER BY VEN.CODFIL, VEN.NUMECF, VEN.CODSER, VEN.NUMNOT" : " ORDER BY VEN.DATHOR DESC");
+    sql.Add(c.OrdemDocumento ? " ORDER BY VEN.CODFIL, VEN.NUMECF, VEN.CODSER, VEN.NUMNOT"
+                             : " ORDER BY VEN.DATHOR DESC");
 
     sql.SetParam("CODFIL", c.FilDoc);
     sql.SetParam("CODSER", c.SerDoc);

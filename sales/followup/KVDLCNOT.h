@@ -35,8 +35,8 @@ struct TCriteriosNota {
 
 // The outcome of the checks of a search, in the order they run.
 struct TValidacaoNota {
-    std::string Aviso;      // the warning that ends the search; empty when the search may go on
-    bool Demorada = false;  // branch, series and ECF without a number: the user is asked first
+    std::string Aviso;     // the warning that ends the search; empty when the search may go on
+    bool Demorada = false; // branch, series and ECF without a number: the user is asked first
 };
 // The checks after the period's end was defaulted; the first failure wins.
 TValidacaoNota ValidaCriterios(const TCriteriosNota& pCriterios);

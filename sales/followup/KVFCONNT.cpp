@@ -25,23 +25,23 @@
 #include "shared/base/KVUFuncoes.h"
 #include "shared/dao/KVUFuncaoBanco.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDoubleSpinBox>
-#include <QRegularExpressionValidator>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QAbstractItemView>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTableView>
@@ -67,55 +67,91 @@ struct TCampoDados {
     const char* Campo;
 };
 constexpr TCampoDados kCamposDados[] = {
-    {"Data:", "DATHOR"},          {"CRO:", "CNT_RO"},           {"Natureza:", "NATURE"},
-    {"CFOP:", "CFOP"},            {"Plano:", "APEPGT"},         {"Operador:", "APEUSU"},
-    {"Vendedor:", "APEVEN"},      {"Unidade:", "DESCTR"},       {"Valor Total:", "VLRNOT"},
-    {"Desconto:", "DESCON"},      {"% Desconto:", "DESCONTO_PER"}, {"Valor Líquido:", "VLRLIQ"},
-    {"Serv. Adicionais:", "VLRSAD"}, {"Tributos:", "VLRIBP"},   {"Frete:", "VLRFRE1"},
-    {"Seguro:", "VLRSEG1"},       {"Base Subst.:", "BASUBS1"},  {"Subst. Trib.:", "SUBSTT1"},
-    {"Indicador:", "GUI_NOMCLI"}, {"% Comissão Indicador:", "CMSIND_PER"}, {"Tipo:", "TIPOVENDA"},
-    {"E-mail:", "EMAILC"},        {"Documento Consumidor:", "DOCNFP"}, {"Entrega:", "ENDERE_ENT"},
+    {"Data:", "DATHOR"},
+    {"CRO:", "CNT_RO"},
+    {"Natureza:", "NATURE"},
+    {"CFOP:", "CFOP"},
+    {"Plano:", "APEPGT"},
+    {"Operador:", "APEUSU"},
+    {"Vendedor:", "APEVEN"},
+    {"Unidade:", "DESCTR"},
+    {"Valor Total:", "VLRNOT"},
+    {"Desconto:", "DESCON"},
+    {"% Desconto:", "DESCONTO_PER"},
+    {"Valor Líquido:", "VLRLIQ"},
+    {"Serv. Adicionais:", "VLRSAD"},
+    {"Tributos:", "VLRIBP"},
+    {"Frete:", "VLRFRE1"},
+    {"Seguro:", "VLRSEG1"},
+    {"Base Subst.:", "BASUBS1"},
+    {"Subst. Trib.:", "SUBSTT1"},
+    {"Indicador:", "GUI_NOMCLI"},
+    {"% Comissão Indicador:", "CMSIND_PER"},
+    {"Tipo:", "TIPOVENDA"},
+    {"E-mail:", "EMAILC"},
+    {"Documento Consumidor:", "DOCNFP"},
+    {"Entrega:", "ENDERE_ENT"},
 };
 constexpr TCampoDados kCamposEletronicos[] = {
-    {"Chave de Acesso:", "CHAVEA"},          {"Protocolo de Autorização:", "PROAUT"},
-    {"Data da Autorização:", "DATAUT"},      {"Protocolo de Cancelamento:", "PROCAN"},
-    {"Data do Cancelamento:", "DATCAN"},     {"Série SAT:", "SATSER"},
-    {"Número CF-e:", "SATCFE"},              {"Chave de Autorização do Cancelamento:", "CHVCAN"},
-    {"Número do CF-e de Cancelamento no SAT:", "SATCAN"}, {"Número:", "NUMNFS"},
+    {"Chave de Acesso:", "CHAVEA"},
+    {"Protocolo de Autorização:", "PROAUT"},
+    {"Data da Autorização:", "DATAUT"},
+    {"Protocolo de Cancelamento:", "PROCAN"},
+    {"Data do Cancelamento:", "DATCAN"},
+    {"Série SAT:", "SATSER"},
+    {"Número CF-e:", "SATCFE"},
+    {"Chave de Autorização do Cancelamento:", "CHVCAN"},
+    {"Número do CF-e de Cancelamento no SAT:", "SATCAN"},
+    {"Número:", "NUMNFS"},
 };
 
 // Grid columns: field, width, title.
-constexpr const char* kColunasLog[] = {"APEUSU\t10\tUsuário",          "DATOPE\t18\tData de Alteração",
-                                       "MSGLOG\t40\tAlteração",        "NOMMAQ\t12\tEstação",
-                                       "NOMSIS\t12\tMódulo",           "USEROS\t12\tUsuário do SO",
-                                       "VERBAS\t8\tVersão da Base de Dados", "VERSIS\t8\tVersão do Sistema"};
+constexpr const char* kColunasLog[] = {"APEUSU\t10\tUsuário",
+                                       "DATOPE\t18\tData de Alteração",
+                                       "MSGLOG\t40\tAlteração",
+                                       "NOMMAQ\t12\tEstação",
+                                       "NOMSIS\t12\tMódulo",
+                                       "USEROS\t12\tUsuário do SO",
+                                       "VERBAS\t8\tVersão da Base de Dados",
+                                       "VERSIS\t8\tVersão do Sistema"};
 constexpr const char* kColunasAut[] = {"CODAUT\t10\tCódigo", "APERES\t12\tUsuário", "DATAUT\t18\tData",
                                        "COMAUT\t40\tComplemento"};
-constexpr const char* kColunasOpe[] = {"NUMITE\t5\tItem",   "CUPFIS\t8\tCupom Fiscal", "VLROPE\t12\tValor",
-                                       "TIPOPE\t15\tTipo",  "DOCUME\t30\tDocumento",   "DATOPE\t18\tData",
+constexpr const char* kColunasOpe[] = {"NUMITE\t5\tItem",     "CUPFIS\t8\tCupom Fiscal", "VLROPE\t12\tValor",
+                                       "TIPOPE\t15\tTipo",    "DOCUME\t30\tDocumento",   "DATOPE\t18\tData",
                                        "CLIENTE\t30\tCliente"};
-constexpr const char* kColunasFaturadas[] = {"CODFIL\t4\tFilial", "CODSER\t3\tSérie",        "NUMECF\t4\tECF",
-                                             "NUMNOT\t7\tNota",   "DATHOR\t18\tData",        "VLRNOT\t10\tValor Total",
-                                             "DESCON\t10\tDesconto", "VLRLIQ\t10\tValor Líquido"};
-constexpr const char* kColunasCarta[] = {"CODFIL\t4\tFilial",       "SEQUEN\t8\tCódigo Carta",
-                                         "DATINC\t18\tData Inclusão", "SEFAZ\t14\tIndicador~Destinatário",
-                                         "TEXTOC\t40\tTexto Carta",  "DATREG\t18\tData~Recepção SEFAZ",
+constexpr const char* kColunasFaturadas[] = {
+    "CODFIL\t4\tFilial", "CODSER\t3\tSérie",        "NUMECF\t4\tECF",       "NUMNOT\t7\tNota",
+    "DATHOR\t18\tData",  "VLRNOT\t10\tValor Total", "DESCON\t10\tDesconto", "VLRLIQ\t10\tValor Líquido"};
+constexpr const char* kColunasCarta[] = {"CODFIL\t4\tFilial",          "SEQUEN\t8\tCódigo Carta",
+                                         "DATINC\t18\tData Inclusão",  "SEFAZ\t14\tIndicador~Destinatário",
+                                         "TEXTOC\t40\tTexto Carta",    "DATREG\t18\tData~Recepção SEFAZ",
                                          "PROTOC\t16\tProtocolo SEFAZ"};
 constexpr const char* kColunasCheques[] = {
-    "STATUS\t10\tSituação",      "CODBCO\t5\tBanco",          "CODAGE\t6\tAgência",       "NUMCHE\t8\tCheque",
-    "NUMCON\t10\tConta",         "NUMDOC\t14\tDocumento",     "DATVEN\t10\tData Vencimento", "DATOPE\t10\tData Operação",
-    "PAGAME\t10\tData Pagamento", "VLRCHE\t10\tValor Cheque", "APEUSU\t10\tUsuário",      "DESCOB\t14\tPortador",
-    "FILCLI\t4\tFilial",         "CODCLI\t7\tCódigo",         "NOMCLI\t30\tNome"};
-constexpr const char* kColunasLanca[] = {
-    "FILCLI\t4\tFilial",   "CODCLI\t7\tCódigo",   "CLIENTE\t30\tNome",     "APEUSU\t10\tUsuário",
-    "DATOPE\t18\tData",    "VLRLAN\t10\tValor Lançamento", "SITUACAO\t12\tSituação", "DESCCC\t16\tTipo Conta Corrente",
-    "PLACAS\t10\tPlacas",  "COMPLE\t20\tComplemento", "NUMDOC\t12\tDocumento", "FATURA\t6\tFaturado",
-    "NUMECF\t4\tECF",      "FATURAR\t6\tFaturar?", "TIPCCC\t4\tTipo"};
-constexpr const char* kColunasItens[] = {
-    "Item\t4\tItem",           "Referência\t10\tReferência", "Descrição\t24\tDescrição",
-    "Especificação\t14\tEspecificação", "Qtde\t7\tQtde",        "Valor~Unitário\t10\tValor~Unitário",
-    "Valor~Item\t10\tValor~Item", "Kit\t10\tKit",              "Situação\t10\tSituação",
-    "CFOP\t6\tCFOP",           "VINCULOS\t16\tVínculos",    "Tipo Tributação\t14\tTipo Tributação"};
+    "STATUS\t10\tSituação",        "CODBCO\t5\tBanco",          "CODAGE\t6\tAgência",
+    "NUMCHE\t8\tCheque",           "NUMCON\t10\tConta",         "NUMDOC\t14\tDocumento",
+    "DATVEN\t10\tData Vencimento", "DATOPE\t10\tData Operação", "PAGAME\t10\tData Pagamento",
+    "VLRCHE\t10\tValor Cheque",    "APEUSU\t10\tUsuário",       "DESCOB\t14\tPortador",
+    "FILCLI\t4\tFilial",           "CODCLI\t7\tCódigo",         "NOMCLI\t30\tNome"};
+constexpr const char* kColunasLanca[] = {"FILCLI\t4\tFilial",      "CODCLI\t7\tCódigo",
+                                         "CLIENTE\t30\tNome",      "APEUSU\t10\tUsuário",
+                                         "DATOPE\t18\tData",       "VLRLAN\t10\tValor Lançamento",
+                                         "SITUACAO\t12\tSituação", "DESCCC\t16\tTipo Conta Corrente",
+                                         "PLACAS\t10\tPlacas",     "COMPLE\t20\tComplemento",
+                                         "NUMDOC\t12\tDocumento",  "FATURA\t6\tFaturado",
+                                         "NUMECF\t4\tECF",         "FATURAR\t6\tFaturar?",
+                                         "TIPCCC\t4\tTipo"};
+constexpr const char* kColunasItens[] = {"Item\t4\tItem",
+                                         "Referência\t10\tReferência",
+                                         "Descrição\t24\tDescrição",
+                                         "Especificação\t14\tEspecificação",
+                                         "Qtde\t7\tQtde",
+                                         "Valor~Unitário\t10\tValor~Unitário",
+                                         "Valor~Item\t10\tValor~Item",
+                                         "Kit\t10\tKit",
+                                         "Situação\t10\tSituação",
+                                         "CFOP\t6\tCFOP",
+                                         "VINCULOS\t16\tVínculos",
+                                         "Tipo Tributação\t14\tTipo Tributação"};
 constexpr const char* kColunasVendedores[] = {"APEUSU\t20\tVendedor", "CHAVE\t10\tCódigo"};
 
 template <size_t N> void Colunas(TDbGrid* pGrade, const char* const (&pColunas)[N]) {
@@ -180,8 +216,10 @@ TFrmConNot::TFrmConNot(QWidget* pParent) : QWidget(pParent), dm_(DmConsultaNota(
     EdECF->setFixedWidth(50);
     cb_Serie->setFixedWidth(60);
     Ednota->setFixedWidth(80);
-    for (const auto& [rotulo, controle] : {std::pair<const char*, QWidget*>{"Filial:", Edfilial}, {"ECF:", EdECF},
-                                           {"Série:", cb_Serie}, {"Nota:", Ednota}}) {
+    for (const auto& [rotulo, controle] : {std::pair<const char*, QWidget*>{"Filial:", Edfilial},
+                                           {"ECF:", EdECF},
+                                           {"Série:", cb_Serie},
+                                           {"Nota:", Ednota}}) {
         topo->addWidget(new QLabel(QString::fromUtf8(rotulo), this));
         topo->addWidget(controle);
     }
@@ -300,7 +338,8 @@ TFrmConNot::TFrmConNot(QWidget* pParent) : QWidget(pParent), dm_(DmConsultaNota(
     ed_docnfp->setObjectName("ed_docnfp");
     ed_docnfp->SetDataField(&dm_.Venda, "DOCNFP");
     ed_docnfp->setMaxLength(14);
-    ed_docnfp->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,14}")), ed_docnfp));
+    ed_docnfp->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,14}")), ed_docnfp));
     lgd->addWidget(ck_docnfp);
     lgd->addWidget(ed_docnfp, 1);
     ld->addWidget(gbDocumento, linha++, 0, 1, 6);
@@ -479,9 +518,8 @@ TFrmConNot::TFrmConNot(QWidget* pParent) : QWidget(pParent), dm_(DmConsultaNota(
     for (const char* b : {"Inclui", "Imprimir Carta"}) {
         auto* bt = new QPushButton(QString::fromUtf8(b), tsCarta);
         bt->setAutoDefault(false);
-        connect(bt, &QPushButton::clicked, this, [] {
-            ExibeMensagem("Opção disponível apenas no sistema de retaguarda.", "Erro", 0);
-        });
+        connect(bt, &QPushButton::clicked, this,
+                [] { ExibeMensagem("Opção disponível apenas no sistema de retaguarda.", "Erro", 0); });
         botoesCarta->addWidget(bt);
     }
     botoesCarta->addStretch();
@@ -570,8 +608,8 @@ TFrmConNot::TFrmConNot(QWidget* pParent) : QWidget(pParent), dm_(DmConsultaNota(
     gd_Lanca->SetEditing(true);
     gd_Lanca->SetRowSelect(false);
     gd_Lanca->OnRowChanged = [this](TDbGrid&) { AplicaRegraLancamentos(); };
-    const std::pair<QRadioButton*, TModoKit> modos[] = {{rbItens, mkItens}, {rbHeaders, mkHeaders},
-                                                        {rbImpresso, mkImpresso}};
+    const std::pair<QRadioButton*, TModoKit> modos[] = {
+        {rbItens, mkItens}, {rbHeaders, mkHeaders}, {rbImpresso, mkImpresso}};
     for (const auto& [botao, modo] : modos)
         connect(botao, &QRadioButton::toggled, this, [this, modo](bool pMarcado) {
             if (pMarcado)
@@ -661,15 +699,15 @@ bool TFrmConNot::Carrega() {
     cb_Serie->setEditText(QString::fromStdString(Trim(serie)));
     EdECF->setText(QString::fromStdString(ecf));
     Ednota->setText(QString::fromStdString(Trim(numero)));
-    if (!dm_.AbreVenda(filial, PreencheDireita(Trim(serie), U' ', 2), ecf,
-                       PreencheEsquerda(Trim(numero), U' ', 6), cro)) {
+    if (!dm_.AbreVenda(filial, PreencheDireita(Trim(serie), U' ', 2), ecf, PreencheEsquerda(Trim(numero), U' ', 6),
+                       cro)) {
         ExibeMensagem("Esta nota não existe!", "Aviso", 1);
         Reinicia();
         return false;
     }
     TDataSet& v = dm_.Venda;
-    for (const char* c : {"VLRNOT", "VLRLIQ", "DESCON", "DESCONTO_PER", "DESCONTO_VAL", "BASUBS1", "SUBSTT1",
-                          "CMSIND_PER"})
+    for (const char* c :
+         {"VLRNOT", "VLRLIQ", "DESCON", "DESCONTO_PER", "DESCONTO_VAL", "BASUBS1", "SUBSTT1", "CMSIND_PER"})
         DefineFormatoCampo(v.FieldByName(c), 10, 2, false, 0);
     DefineFormatoCampo(v.FieldByName("VLRSEG1"), 10, 2, false, 0);
     for (const char* c : {"VLRFRE1", "VLRADU"})
@@ -849,10 +887,11 @@ bool TFrmConNot::VerificaComissoes(bool& pReabre) {
               v.FieldByName("CMSIND").AsString() != v.FieldByName("OLD_CMSIND").AsString() ||
               (dm_.qrVendedores.Active() && dm_.qrVendedores.UpdatesPending());
     if (pReabre && dm_.ComissoesPagas() > 0) {
-        ExibeMensagem(std::string("Não é permitido alterar os vendedores/indicador dessa venda porque existem comissões "
-                                  "já pagas ou autorizadas.") +
-                          "\r\n" + "Verifique em Principal->A Pagar->Comissões",
-                      "Aviso", 1);
+        ExibeMensagem(
+            std::string("Não é permitido alterar os vendedores/indicador dessa venda porque existem comissões "
+                        "já pagas ou autorizadas.") +
+                "\r\n" + "Verifique em Principal->A Pagar->Comissões",
+            "Aviso", 1);
         return false;
     }
     return true;
@@ -891,8 +930,8 @@ bool TFrmConNot::VerificaGravacao() {
         return false;
     }
     const bool outroCliente = v.FieldByName("FILCLI").AsString() + v.FieldByName("CODCLI").AsString() != clienteLido_;
-    if (outroCliente && (cbEndEnt->currentText().isEmpty() || cbEndCob->currentText().isEmpty() ||
-                         cbEndFat->currentText().isEmpty())) {
+    if (outroCliente &&
+        (cbEndEnt->currentText().isEmpty() || cbEndCob->currentText().isEmpty() || cbEndFat->currentText().isEmpty())) {
         ExibeMensagem("Informe os endereços do cliente", "Aviso", 1);
         return false;
     }
@@ -1045,8 +1084,8 @@ void TFrmConNot::HabilitaCliente(bool pHabilita) {
 }
 
 void TFrmConNot::MostraPagamento() {
-    const bool mostra = (dm_.qrLanca.Active() && !dm_.qrLanca.IsEmpty()) ||
-                        (dm_.qrCheques.Active() && !dm_.qrCheques.IsEmpty());
+    const bool mostra =
+        (dm_.qrLanca.Active() && !dm_.qrLanca.IsEmpty()) || (dm_.qrCheques.Active() && !dm_.qrCheques.IsEmpty());
     pnPagamento->setVisible(mostra);
     if (mostra)
         AplicaParcela();
@@ -1351,8 +1390,8 @@ void TFrmConNot::AlteraIndicador(std::string pFilial, std::string pCodigo) {
     ed_IndFil->SetValue(pFilial);
     cd_Indicador->setText(QString::fromStdString(pCodigo));
     dm_.AbreIndicador(pFilial, pCodigo);
-    edNomInd->setText(QString::fromStdString(dm_.qr_Parceiro.IsEmpty() ? std::string()
-                                                                        : dm_.qr_Parceiro.FieldByName("NOMCLI").AsString()));
+    edNomInd->setText(QString::fromStdString(
+        dm_.qr_Parceiro.IsEmpty() ? std::string() : dm_.qr_Parceiro.FieldByName("NOMCLI").AsString()));
     v.FieldByName("FILGUI").SetAsString(pFilial);
     v.FieldByName("CODGUI").SetAsString(pCodigo);
 }
@@ -1429,8 +1468,8 @@ void TFrmConNot::AplicaRegraLancamentos() {
     const bool atual = l.Active() && !l.IsEmpty();
     const bool livre = atual && l.FieldByName("STATUS").AsString() != "P";
     const bool tipo = livre && Sessao().Permitido(kPermissaoTipoLancamento);
-    const bool valores = livre && (Sessao().Permitido(kPermissaoTipoLancamento) ||
-                                   Sessao().Permitido(kPermissaoValorLancamento));
+    const bool valores =
+        livre && (Sessao().Permitido(kPermissaoTipoLancamento) || Sessao().Permitido(kPermissaoValorLancamento));
     for (int i = 0; l.Active() && i < l.FieldCount(); ++i)
         gd_Lanca->SetColumnReadOnly(l.Fields(i).FieldName(), true);
     gd_Lanca->SetColumnReadOnly("TIPCCC", !tipo);
@@ -1536,8 +1575,8 @@ void TFrmConNot::Reinicia() {
 
 bool TFrmConNot::HaAlteracoes() const {
     auto alterado = [](TDataSet& d) {
-        return d.Active() && (d.UpdatesPending() || d.Modified() || d.State() == dsInsert ||
-                              (d.State() == dsEdit && d.Modified()));
+        return d.Active() &&
+               (d.UpdatesPending() || d.Modified() || d.State() == dsInsert || (d.State() == dsEdit && d.Modified()));
     };
     return alterado(dm_.Venda) || alterado(dm_.qrLanca) || alterado(dm_.qrDin_Itens);
 }

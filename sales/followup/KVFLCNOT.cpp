@@ -27,8 +27,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -165,12 +165,10 @@ TfrmLocalizaNF::TfrmLocalizaNF(QWidget* pParent) : TDialogoPesquisa(pParent), dm
     ld->addWidget(Rotulo(gbDocumento, "Número"));
     ld->addWidget(ed_NumDoc);
     grade->addWidget(gbDocumento, 0, 1, 1, 2);
-    connect(ed_EcfDoc, &QLineEdit::editingFinished, this, [this] {
-        ed_EcfDoc->setText(QString::fromStdString(PreencheEsquerda(Trim(Texto(ed_EcfDoc)), U' ', 3)));
-    });
-    connect(ed_NumDoc, &QLineEdit::editingFinished, this, [this] {
-        ed_NumDoc->setText(QString::fromStdString(PreencheEsquerda(Trim(Texto(ed_NumDoc)), U' ', 6)));
-    });
+    connect(ed_EcfDoc, &QLineEdit::editingFinished, this,
+            [this] { ed_EcfDoc->setText(QString::fromStdString(PreencheEsquerda(Trim(Texto(ed_EcfDoc)), U' ', 3))); });
+    connect(ed_NumDoc, &QLineEdit::editingFinished, this,
+            [this] { ed_NumDoc->setText(QString::fromStdString(PreencheEsquerda(Trim(Texto(ed_NumDoc)), U' ', 6))); });
 
     auto* gbNatureza = new QGroupBox(QString::fromUtf8("Natureza "), pnFiltros);
     auto* ln = new QHBoxLayout(gbNatureza);
@@ -582,9 +580,8 @@ void TfrmLocalizaNF::cd_CodCliExit() {
     cb_FilCli->SetValue(filial);
     cd_CodCli->setText(QString::fromStdString(chave));
     dm_.AbreParceiro(filial, chave);
-    ed_NomCli->setText(QString::fromStdString(dm_.qr_Parceiro.IsEmpty()
-                                                  ? std::string()
-                                                  : dm_.qr_Parceiro.FieldByName("NOMCLI").AsString()));
+    ed_NomCli->setText(QString::fromStdString(
+        dm_.qr_Parceiro.IsEmpty() ? std::string() : dm_.qr_Parceiro.FieldByName("NOMCLI").AsString()));
 }
 
 void TfrmLocalizaNF::BuscaCliente() {
@@ -594,9 +591,8 @@ void TfrmLocalizaNF::BuscaCliente() {
     cb_FilCli->SetValue(filial);
     cd_CodCli->setText(QString::fromStdString(codigo));
     dm_.AbreParceiro(filial, codigo);
-    ed_NomCli->setText(QString::fromStdString(dm_.qr_Parceiro.IsEmpty()
-                                                  ? std::string()
-                                                  : dm_.qr_Parceiro.FieldByName("NOMCLI").AsString()));
+    ed_NomCli->setText(QString::fromStdString(
+        dm_.qr_Parceiro.IsEmpty() ? std::string() : dm_.qr_Parceiro.FieldByName("NOMCLI").AsString()));
 }
 
 int TfrmLocalizaNF::FiguraSituacao(const std::string& pCodigo) {

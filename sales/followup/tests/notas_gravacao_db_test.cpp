@@ -7,9 +7,9 @@
 #include "platform/db/TDbConnection.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/ui/TDbEdit.h"
+#include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/tests/PesquisaTesteBanco.h"
-#include "platform/ui/TDbGrid.h"
 #include "sales/shell/ServicosTelas.h"
 #include "sales/shell/Sessao.h"
 
@@ -146,7 +146,7 @@ TEST_F(NotasGravacaoDb, EntriesAndIpiCodesAreCheckedBeforeAnythingIsWritten) {
         const char* Codenq; // empty: none
         bool Recusado;
     };
-    const TCaso casos[] = {{"52", "999", true}, {"52", "301", false}, {"02", "400", true}, {"50", "999", false},
+    const TCaso casos[] = {{"52", "999", true}, {"52", "301", false}, {"02", "400", true},  {"50", "999", false},
                            {"54", "", false},   {"54", "150", true},  {"55", "150", false}, {"5", "99", true}};
     TDataSet itens;
     itens.AddField("NUMITE", ftInteger);
@@ -368,9 +368,10 @@ TEST_F(NotasGravacaoDb, ExtraSellersAreInsertedAndDeleted) {
     f.DBCHAVE_VEN->SetValue("001000001");
     f.EscolheVendedorExtra();
     EXPECT_TRUE(f.Grava());
-    EXPECT_EQ(Valor("SELECT TIPVDD || '/' || FILVDD || CODVDD || '/' || CASE WHEN SEQUEN IS NULL THEN 'sem' ELSE 'com' END"
-                    " FROM KV_VDD WHERE SEQVEN = '      4807'"),
-              "O/001000001/com");
+    EXPECT_EQ(
+        Valor("SELECT TIPVDD || '/' || FILVDD || CODVDD || '/' || CASE WHEN SEQUEN IS NULL THEN 'sem' ELSE 'com' END"
+              " FROM KV_VDD WHERE SEQVEN = '      4807'"),
+        "O/001000001/com");
     ASSERT_TRUE(Carrega(f, "1", "4807"));
     ASSERT_EQ(f.Dm().qrVendedores.RecordCount(), 1);
     f.ExcluiVendedor();

@@ -19,9 +19,9 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
-#include <QTableView>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -99,8 +99,8 @@ TEST_F(NotasManutencaoDb, AKeyFoundOnceLoadsWithoutTheDialogAndTwoCrosOpenItColl
     EXPECT_EQ(cros, (std::set<int>{1, 2}));
     EXPECT_EQ(cro, -1);
     // the key's filters are cleared, the SAT ones stay
-    for (QCheckBox* c : {busca.ch_Periodo, busca.ch_Documento, busca.ch_Natureza, busca.ch_Cliente,
-                         busca.ch_Vendedor, busca.ch_Valor})
+    for (QCheckBox* c :
+         {busca.ch_Periodo, busca.ch_Documento, busca.ch_Natureza, busca.ch_Cliente, busca.ch_Vendedor, busca.ch_Valor})
         EXPECT_FALSE(c->isChecked()) << c->objectName().toStdString();
     EXPECT_TRUE(busca.ed_NumDoc->text().isEmpty());
     EXPECT_FALSE(busca.Splitter->isHidden());
@@ -130,40 +130,52 @@ TEST_F(NotasManutencaoDb, SearchChecksAndConditions) {
              d.ed_SerDoc->setText("1");
              d.ed_EcfDoc->setText("001");
          },
-         {idNo}, "Essa pesquisa fará uma busca demorada. Deseja continuar?", {}},
+         {idNo},
+         "Essa pesquisa fará uma busca demorada. Deseja continuar?",
+         {}},
         {"SAT series with a letter",
          [](TfrmLocalizaNF& d) {
              d.ck_FiltraSerieSat->setChecked(true);
              d.ed_FiltraSerieSat->setText("1A");
          },
-         {}, "Série do SAT deve conter apenas números.", {}},
+         {},
+         "Série do SAT deve conter apenas números.",
+         {}},
         {"SAT series restricts to model 59",
          [](TfrmLocalizaNF& d) {
              d.ck_FiltraSerieSat->setChecked(true);
              d.ed_FiltraSerieSat->setText("900123");
          },
-         {}, nullptr, {"  4809"}},
+         {},
+         nullptr,
+         {"  4809"}},
         {"both loose-title boxes, only Contém filled",
          [](TfrmLocalizaNF& d) {
              d.ch_CodAvulsoIniCom->setChecked(true);
              d.ch_CodAvulsoContem->setChecked(true);
              d.ed_CODAVUContem->setText("av-");
          },
-         {}, nullptr, {"  4806", "  4807"}},
+         {},
+         nullptr,
+         {"  4806", "  4807"}},
         {"start after end",
          [](TfrmLocalizaNF& d) {
              d.ch_Periodo->setChecked(true);
              d.dt_PerIni->SetDate(EncodeDate(2026, 3, 21));
              d.dt_PerFim->SetDate(EncodeDate(2026, 3, 20));
          },
-         {}, "Data inicial do campo período não pode ser maior que a final!", {}},
+         {},
+         "Data inicial do campo período não pode ser maior que a final!",
+         {}},
         {"period to the end of the last day",
          [](TfrmLocalizaNF& d) {
              d.ch_Periodo->setChecked(true);
              d.dt_PerIni->SetDate(EncodeDate(2026, 3, 18));
              d.dt_PerFim->SetDate(EncodeDate(2026, 3, 20));
          },
-         {}, nullptr, {"  4801", "  4804"}},
+         {},
+         nullptr,
+         {"  4801", "  4804"}},
     };
     for (const TCaso& c : casos) {
         SCOPED_TRACE(c.Nome);
@@ -197,7 +209,8 @@ TEST_F(NotasManutencaoDb, SearchChecksAndConditions) {
     ambiente.Mensagens.clear();
     EXPECT_FALSE(f.Pesquisa());
     f.Confirma();
-    EXPECT_EQ(Textos(), (std::vector<std::string>{"Nenhum registro satisfaz a condição", "Nenhum item foi selecionado"}));
+    EXPECT_EQ(Textos(),
+              (std::vector<std::string>{"Nenhum registro satisfaz a condição", "Nenhum item foi selecionado"}));
     EXPECT_EQ(TfrmLocalizaNF::FiguraSituacao("Q"), 50);
     EXPECT_EQ(TfrmLocalizaNF::FiguraSituacao("C"), 9);
     EXPECT_EQ(TfrmLocalizaNF::FiguraSituacao("A"), 24);
@@ -236,7 +249,8 @@ TEST_F(NotasManutencaoDb, LoadingProposesAddressesAndGuardsItsErrors) {
     EXPECT_EQ(f.cbEndEnt->currentIndex(), 0);
     EXPECT_EQ(f.cbEndEnt->count(), 2);
     // the related-billing line, in the buffer only
-    EXPECT_EQ(v.FieldByName("OBSERV").AsString(), "Nota Fiscal 001 - CC/  4806 emitida na filial 001 está relacionada a esta");
+    EXPECT_EQ(v.FieldByName("OBSERV").AsString(),
+              "Nota Fiscal 001 - CC/  4806 emitida na filial 001 está relacionada a esta");
     EXPECT_TRUE(f.HaAlteracoes());
 
     // a pending edit is asked about before a kit switch; "no" keeps it
@@ -253,7 +267,8 @@ TEST_F(NotasManutencaoDb, LoadingProposesAddressesAndGuardsItsErrors) {
     EXPECT_TRUE(v.FieldByName("FILENT").IsNull());
     EXPECT_TRUE(f.cbEndEnt->isEnabled());
     EXPECT_EQ(f.cbEndEnt->currentIndex(), -1);
-    EXPECT_EQ(v.FieldByName("OBSERV").AsString(), "Nota Fiscal 001 - CC/  4806 emitida na filial 001 está relacionada a esta");
+    EXPECT_EQ(v.FieldByName("OBSERV").AsString(),
+              "Nota Fiscal 001 - CC/  4806 emitida na filial 001 está relacionada a esta");
 
     // a customer without addresses: empty lists
     ASSERT_TRUE(Carrega(f, "S1", "4809"));
