@@ -380,10 +380,19 @@ CREATE TABLE kv_ven (
     codfre   INTEGER,                   -- freight policy
     filcre   VARCHAR(3),                -- the note that took the ICMS credit of a transfer
     seqcre   VARCHAR(10),
+    -- What the issued-document maintenance shows and keeps.
+    emailc   VARCHAR(100),              -- the customer's mail for the electronic document
+    procan   VARCHAR(60),               -- cancellation protocol and its moment
+    datcan   TIMESTAMP,
+    chvcan   VARCHAR(44),               -- access key of the SAT cancellation coupon
+    satcan   VARCHAR(6),                -- CF-e number of the SAT cancellation
+    numnfs   VARCHAR(20),               -- number of the NFS-e
     CONSTRAINT pk_ven PRIMARY KEY (codfil, sequen)
 );
 CREATE INDEX ix_ven_numnot ON kv_ven (codfil, numnot, codser);
 CREATE INDEX ix_ven_cli ON kv_ven (filcli, codcli, dathor);
+CREATE INDEX ix_ven_documento ON kv_ven (codfil, codser, numecf, numnot);
+CREATE INDEX ix_ven_dathor ON kv_ven (dathor);
 
 -- The moment of a sale's last change, whoever writes the row.
 CREATE FUNCTION kv_ven_atu_em() RETURNS trigger
@@ -625,6 +634,8 @@ CREATE TABLE kv_ive (
     vlrefe   NUMERIC(15,2),
     datinc   TIMESTAMP,
     datcan   TIMESTAMP,
+    vlr_cm   NUMERIC(15,4),            -- average cost of the item and of the branch group at the sale
+    vlrcmg   NUMERIC(15,4),
     CONSTRAINT pk_ive PRIMARY KEY (codfil, sequen, numite),
     CONSTRAINT fk_ive_ven FOREIGN KEY (codfil, sequen) REFERENCES kv_ven (codfil, sequen)
 );
@@ -981,6 +992,7 @@ CREATE TABLE kv_ior (
     codter     INTEGER,                   -- terminal
     desicm     NUMERIC(15,4),
     garant     CHAR(1),                   -- covered by the warranty
+    impkit     CHAR(1),                   -- T: the invoice prints the kit's components, not its header
 
     CONSTRAINT pk_ior PRIMARY KEY (codfil, tipped, numped, numite),
     CONSTRAINT fk_ior_orc FOREIGN KEY (codfil, tipped, numped) REFERENCES kv_orc (codfil, tipped, numped)

@@ -607,14 +607,17 @@ SELECT ico.codfil, trunc(inv.datini) AS dataok,
 GRANT SELECT ON tv_ven_fis, tv_ive_fis, tv_fis_50v, tv_fis_53v, tv_fis_54v, tv_fis_61v, tv_fis_61rv, tv_fis_50c,
     tv_fis_53c, tv_fis_54c, tv_fis_70c, tv_fis_74, tv_fis_ger_74, tv_fis_75, tv_88stes, tv_88stitnf TO PUBLIC;
 
--- Kind of a sale, stored in KV_VEN.TIPTRO: 'C' coupon of a printer, 'M' consumer note (model 02),
--- 'N' invoice; NULL for a sale that does not exist.
+-- Direction of a sale, stored in KV_VEN.TIPTRO: the stored "+", "-" or "A" as it is; else "-" for a return
+-- or entry nature (TIPNAT 'D' or 'I'), "+" otherwise; NULL for a sale that does not exist.
 CREATE FUNCTION tipovenda(pcodfil varchar, psequen varchar)
 RETURNS varchar
 LANGUAGE sql STABLE
 AS $$
-SELECT CASE WHEN trim(ven.codser) = 'CF' THEN 'C' WHEN ven.modnot = '02' THEN 'M' ELSE 'N' END
+SELECT CASE WHEN ven.tiptro IN ('+', '-', 'A') THEN ven.tiptro
+            WHEN nat.tipnat IN ('D', 'I') THEN '-'
+            ELSE '+' END
   FROM kv_ven ven
+  LEFT JOIN td_nat nat ON nat.codtab = ven.codnat
  WHERE ven.codfil = pcodfil AND ven.sequen = psequen
 $$;
 

@@ -292,10 +292,11 @@ CREATE TABLE kv_vdd (
     percom   NUMERIC(15,4),
     filvdd   VARCHAR(3),
     codvdd   VARCHAR(6),
-    tipvdd   CHAR(1),
+    tipvdd   CHAR(1) DEFAULT 'O',
     filven   VARCHAR(3),
     seqven   VARCHAR(10),
     vlrbas   NUMERIC(15,4),             -- the salesman's commission base in the sale
+    datinc   TIMESTAMP,
     CONSTRAINT pk_vdd PRIMARY KEY (codfil, sequen),
     CONSTRAINT fk_vdd_usu FOREIGN KEY (filusu, codusu) REFERENCES kv_usu (filusu, codusu)
 );

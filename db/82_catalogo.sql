@@ -251,6 +251,9 @@ CREATE TABLE kv_ccc (
     numecf   VARCHAR(3),
     filusu   VARCHAR(3),
     codusu   VARCHAR(6),
+    seqfat   VARCHAR(10),               -- the sale (KV_VEN of FILFAT) that billed the entry
+    chkfat   CHAR(1),                   -- T: the entry is to be billed
+    comple   VARCHAR(254),
     CONSTRAINT pk_ccc PRIMARY KEY (codfil, sequen)
 );
 CREATE INDEX ix_ccc_cli ON kv_ccc (filcli, codcli);

@@ -21,6 +21,7 @@ CREATE TABLE kv_aut (
     flgest   CHAR(1) DEFAULT 'P',       -- 'P' pending, 'A' approved
     taxdes   NUMERIC(15,4),             -- rate of the discount (negative) or surcharge the request is about
     msgerr   VARCHAR(500),
+    seqven   VARCHAR(10),               -- the sale (KV_VEN of CODFIL) the request was made for
     CONSTRAINT pk_aut PRIMARY KEY (codfil, sequen),
     CONSTRAINT ck_aut_flgest CHECK (flgest IN ('P', 'A'))
 );

@@ -16,9 +16,10 @@ CREATE INDEX ix_avi_placas ON kv_avi (placas);
 CREATE TABLE kv_vxp (
     codfil   VARCHAR(3) NOT NULL,
     sequen   VARCHAR(10) NOT NULL,
-    placas   VARCHAR(10) NOT NULL,
+    placas   VARCHAR(254),
     dathor   TIMESTAMP,
     tipmov   CHAR(1),                   -- E entry, S exit
+    qtd_km   NUMERIC(15,0),             -- the vehicle's odometer on a sale
     CONSTRAINT pk_vxp PRIMARY KEY (codfil, sequen)
 );
 CREATE INDEX ix_vxp_placas ON kv_vxp (placas);

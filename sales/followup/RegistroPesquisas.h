@@ -1,4 +1,5 @@
 #pragma once
 
-// Registers the DAV search and its data module with the application, which creates them at start-up.
+// Registers the DAV search, the issued-document search and the document maintenance with their data modules;
+// the application creates the start-up ones at start-up and the maintenance when the menu opens it.
 void RegistraPesquisasAcompanhamento();

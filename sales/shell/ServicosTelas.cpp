@@ -35,4 +35,11 @@ int IdentificaUsuario(std::string& pFilial, std::string& pCodigo, std::string& p
     return ServicosTelas().IdentificaUsuario(pFilial, pCodigo, pPermissoes, pSupervisor);
 }
 
+void MostraLancamentos(const std::string& pOrigem, const std::string& pFilial, const std::string& pSequencia,
+                       const std::string& pParcela, const std::string& pSubParcela) {
+    if (!ServicosTelas().MostraLancamentos)
+        Ausente("TfrmVisualisaLctosFinanceiros.MostraLancamentos");
+    ServicosTelas().MostraLancamentos(pOrigem, pFilial, pSequencia, pParcela, pSubParcela);
+}
+
 } // namespace servicos

@@ -13,6 +13,10 @@ struct TServicosTelas {
     // 0 identified (branch, code and permission string filled), 2 cancelled.
     std::function<int(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes, bool pSupervisor)>
         IdentificaUsuario;
+    // The financial postings of a document (origin "REC", branch, sequence, instalment and sub-instalment).
+    std::function<void(const std::string& pOrigem, const std::string& pFilial, const std::string& pSequencia,
+                       const std::string& pParcela, const std::string& pSubParcela)>
+        MostraLancamentos;
 };
 
 TServicosTelas& ServicosTelas();
@@ -22,4 +26,6 @@ namespace servicos {
 bool ImpedeAcesso(std::string& pUsuario, std::string& pSenha);
 void LiberaAcesso(const std::string& pUsuario, const std::string& pSenha);
 int IdentificaUsuario(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes, bool pSupervisor);
+void MostraLancamentos(const std::string& pOrigem, const std::string& pFilial, const std::string& pSequencia,
+                       const std::string& pParcela, const std::string& pSubParcela);
 } // namespace servicos

@@ -245,7 +245,7 @@ TEST_F(Sintegra, MonthOfCouponsThroughTheExportForm) {
     EXPECT_NE(linhas.back().find("99" + std::string(6, '0') + std::to_string(linhas.size())), std::string::npos);
 
     // The sales kind was stored, the work tables are empty and the process-wide kind untouched.
-    EXPECT_EQ(Conta(conn, "SELECT COUNT(*) FROM KV_VEN WHERE TIPTRO = 'C'"), 2);
+    EXPECT_EQ(Conta(conn, "SELECT COUNT(*) FROM KV_VEN WHERE TIPTRO = '+'"), 2);
     for (const char* tabela : {"TW_VEN_FIS", "TW_IVE_FIS", "TW_FIS_75", "TW_INV_FIS", "TW_COM_FIS"})
         EXPECT_EQ(Conta(conn, std::string("SELECT COUNT(*) FROM ") + tabela), 0) << tabela;
     EXPECT_EQ(GetTipoBancoSQL(), 0);
@@ -331,7 +331,7 @@ TEST_F(Sintegra, AFileThatCouldNotBeWrittenIsAnErrorAndIsRemoved) {
     }
     EXPECT_FALSE(std::filesystem::exists(arquivo));
     // The sales kind was committed before the writing.
-    EXPECT_EQ(Conta(conn, "SELECT COUNT(*) FROM KV_VEN WHERE TIPTRO = 'C'"), 1);
+    EXPECT_EQ(Conta(conn, "SELECT COUNT(*) FROM KV_VEN WHERE TIPTRO = '+'"), 1);
     EXPECT_EQ(Conta(conn, "SELECT COUNT(*) FROM TW_IVE_FIS"), 0);
 
     // An output folder that is a regular file.

@@ -1,20 +1,22 @@
 #pragma once
 
-// The harness of the road tests: the real main window of the sales program over a database holding the demo rows,
-// driven only by keys and clicks on the widgets a user sees, each step leaving pictures under
-// screenshots/<road> of the build folder.
+// The road tests' harness: the demo database loaded as scripts/run loads it, the program's own settings files, the
+// steps run inside the program's event loops, and the clicks, keys and pictures of a user at the main window.
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RunProgram.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/tests/AmbienteShell.h"
 #include "signing/SigningSettings.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -32,10 +34,11 @@
 
 namespace korvel::test::estrada {
 
+namespace fs = std::filesystem;
+
 // Every db/*.sql file that the test template skips holds demo rows: loaded in name order, as the demo database of
 // scripts/run gets them.
 inline void CarregaDemo(const PgTestDatabase& pBanco) {
-    namespace fs = std::filesystem;
     std::vector<fs::path> arquivos;
     for (const auto& e : fs::directory_iterator(KORVEL_SOURCE_DIR "/db")) {
         if (e.path().extension() != ".sql")
@@ -61,6 +64,10 @@ inline void CarregaDemo(const PgTestDatabase& pBanco) {
 
 template <class W = QWidget> W* Acha(QWidget* pRaiz, const char* pNome) {
     return pRaiz ? pRaiz->findChild<W*>(QString::fromLatin1(pNome)) : nullptr;
+}
+
+inline std::string Texto(const QString& pTexto) {
+    return pTexto.toStdString();
 }
 
 inline bool ModalDe(const char* pNome) {
@@ -109,6 +116,8 @@ private:
                     if (w->isVisible())
                         Falha += std::string(" ") + w->metaObject()->className() + "(" + w->objectName().toStdString() +
                                  (w->isModal() ? ", modal" : "") + ")";
+                if (QWidget* m = QApplication::activeModalWidget())
+                    Falha += std::string("; modal ativo ") + m->metaObject()->className();
                 Aborta();
             }
             return;
@@ -138,14 +147,13 @@ private:
     QElapsedTimer inicio_;
 };
 
-// The fixture of a road: the demo database, the connection profile and workstation settings the run script writes,
-// and the picture folder screenshots/<pEstrada>.
+// The road's fixture: the demo database, the connection profile and workstation settings of the run script, the
+// pictures under screenshots/<pasta> of the build folder and the user's gestures.
 class TEstrada : public ::testing::Test {
 protected:
-    explicit TEstrada(std::string pEstrada) : estrada_(std::move(pEstrada)) {}
+    explicit TEstrada(std::string pPasta) : nomePasta_(std::move(pPasta)) {}
 
     void SetUp() override {
-        namespace fs = std::filesystem;
         setenv(TSigningSettings::EnvironmentVariable, KORVEL_SOURCE_DIR "/signing/tests/data/guardela.keys", 1);
         TSigningSettings::Reload();
         ambiente_ = std::make_unique<TAmbienteShell>();
@@ -156,13 +164,13 @@ protected:
         const auto estacao = RunProgram({KORVEL_SOURCE_DIR "/scripts/demo-workstation", ambiente_->Pasta(),
                                          fs::path(ArquivoPrograma()).filename().string() + ".INI"});
         ASSERT_EQ(estacao.ExitCode, 0) << estacao.Output;
-        pasta_ = std::string(KORVEL_BINARY_DIR) + "/screenshots/" + estrada_;
+        pasta_ = std::string(KORVEL_BINARY_DIR) + "/screenshots/" + nomePasta_;
         fs::remove_all(pasta_);
         fs::create_directories(pasta_);
     }
     void TearDown() override { ambiente_.reset(); }
 
-    static std::string ArquivoPrograma() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
+    static std::string ArquivoPrograma() { return fs::read_symlink("/proc/self/exe").string(); }
 
     // A picture of the main window and of the dialog in front of it.
     void Foto(const std::string& pNome) {
@@ -195,6 +203,8 @@ protected:
         Clica(pControle, pNome);
         if (auto* e = qobject_cast<QLineEdit*>(pControle))
             e->selectAll();
+        else if (auto* c = qobject_cast<QComboBox*>(pControle); c && c->isEditable())
+            c->lineEdit()->selectAll();
         QTest::keyClicks(QApplication::focusWidget(), pTexto);
     }
 
@@ -204,6 +214,10 @@ protected:
         QTest::keyClick(foco, pTecla, pModificadores);
     }
 
+    // A gesture that opens a modal dialog runs after the step returns: the step's timer does not fire again while
+    // its own handler waits in the dialog's loop.
+    static void Depois(std::function<void()> pGesto) { QTimer::singleShot(0, std::move(pGesto)); }
+
     std::vector<std::string> Mensagens() const {
         std::vector<std::string> textos;
         for (const TMessageRequest& m : ambiente_->Mensagens)
@@ -211,10 +225,28 @@ protected:
         return textos;
     }
 
-    std::string estrada_;
+    // The login the README names, as its first two steps.
+    std::vector<TPasso> Login(const char* pUsuario, const char* pSenha) {
+        return {
+            {"login", [] { return ModalDe("frmSenha"); },
+             [this, pUsuario, pSenha] {
+                 QWidget* login = QApplication::activeModalWidget();
+                 Foto("login");
+                 Digita(Acha(login, "edtUsuario"), "edtUsuario", QString::fromUtf8(pUsuario));
+                 Digita(Acha(login, "edtSenha"), "edtSenha", QString::fromUtf8(pSenha));
+                 Tecla(Qt::Key_Tab);
+                 auto* filial = Acha<QComboBox>(login, "EditFilial");
+                 ASSERT_NE(filial, nullptr);
+                 if (filial->currentText().isEmpty())
+                     Digita(filial, "EditFilial", "001");
+                 Clica(Acha(login, "btnOK"), "btnOK");
+             }},
+        };
+    }
+
     std::unique_ptr<TAmbienteShell> ambiente_;
     PgTestDatabase banco_;
-    std::string pasta_;
+    std::string nomePasta_, pasta_;
     int numeroFoto_ = 1;
 };
 

@@ -1,0 +1,379 @@
+-- The issued-document search and maintenance of the sales program: electronic correction letters KV_CEE, the
+-- change log TL_VEN, the customisable row TP_VEN with its record-panel layout "PVEN",
+-- the checkout operations view TV_OPE, the item helpers QTDCONVERTIDA, QTDPENDENTE, NaturezaVenda,
+-- NotasVinculadas, IIF_CHAR_CHAR and the domain texts of the item and document codes.
+
+SET search_path = public, dialeto, oracle, pg_catalog;
+
+-- Electronic correction letters of a document (FILVEN, SEQVEN of KV_VEN); INDEMI 'S' sent through the state's
+-- service, 'R' through the federal one.
+CREATE TABLE kv_cee (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    filven   VARCHAR(3) NOT NULL,
+    seqven   VARCHAR(10) NOT NULL,
+    datinc   TIMESTAMP,
+    indemi   CHAR(1),
+    textoc   VARCHAR(4000),
+    datreg   TIMESTAMP,                 -- received by the service
+    protoc   VARCHAR(60),
+    CONSTRAINT pk_cee PRIMARY KEY (codfil, sequen),
+    CONSTRAINT fk_cee_ven FOREIGN KEY (filven, seqven) REFERENCES kv_ven (codfil, sequen),
+    CONSTRAINT ck_cee_indemi CHECK (indemi IN ('S', 'R'))
+);
+CREATE INDEX ix_cee_ven ON kv_cee (filven, seqven);
+
+-- Change log of a document: one row per change, with the user and the access-register row of the session.
+CREATE TABLE tl_ven (
+    filven   VARCHAR(3) NOT NULL,
+    seqven   VARCHAR(10) NOT NULL,
+    datope   TIMESTAMP NOT NULL,
+    filusu   VARCHAR(3),
+    codusu   VARCHAR(6),
+    coduid   INTEGER,
+    msglog   VARCHAR(4000),
+    CONSTRAINT fk_lven_ven FOREIGN KEY (filven, seqven) REFERENCES kv_ven (codfil, sequen)
+);
+CREATE INDEX ix_lven_ven ON tl_ven (filven, seqven, datope);
+
+-- The chain's own fields of a document, shown through the record-panel layout "PVEN".
+CREATE TABLE tp_ven (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    pedcli   VARCHAR(20),               -- the customer's order number
+    obrent   VARCHAR(60),               -- the building site of the delivery
+    datprv   TIMESTAMP,                 -- expected delivery
+    CONSTRAINT pk_pven PRIMARY KEY (codfil, sequen),
+    CONSTRAINT fk_pven_ven FOREIGN KEY (codfil, sequen) REFERENCES kv_ven (codfil, sequen)
+);
+INSERT INTO tp_lay (codtab, nomcpo, nomusu, tipcpo, tipfil, descpo, podnul) VALUES
+    ('PVEN', 'CODFIL', 'Filial', 'C', NULL, NULL, 'F'),
+    ('PVEN', 'SEQUEN', 'Sequência', 'C', NULL, NULL, 'F'),
+    ('PVEN', 'PEDCLI', 'Pedido do Cliente', 'C', NULL, NULL, 'T'),
+    ('PVEN', 'OBRENT', 'Obra de Entrega', 'C', NULL, NULL, 'T'),
+    ('PVEN', 'DATPRV', 'Previsão de Entrega', 'D', NULL, NULL, 'T');
+
+-- Commissions of a sale (FILREC, SEQREC of KV_VEN) per seller or indicator: FLGEST 'A' open, '2' authorised,
+-- 'P' paid, 'C' cancelled (reopened in the commissions screen of the back office).
+CREATE TABLE kv_cms (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    filrec   VARCHAR(3),
+    seqrec   VARCHAR(10),
+    filusu   VARCHAR(3),                -- the seller or the indicator's partner
+    codusu   VARCHAR(6),
+    flgest   CHAR(1) DEFAULT 'A',
+    vlrbas   NUMERIC(15,2),             -- the commission's base
+    percms   NUMERIC(7,4),
+    vlrcms   NUMERIC(15,2),
+    datinc   TIMESTAMP,
+    CONSTRAINT pk_cms PRIMARY KEY (codfil, sequen),
+    CONSTRAINT ck_cms_flgest CHECK (flgest IN ('A', '2', 'P', 'C'))
+);
+CREATE INDEX ix_cms_rec ON kv_cms (filrec, seqrec);
+
+-- The checkout operations as the maintenance lists them: the signed KV_OPE rows with the coupon, the operation's
+-- kind and its documentation text derived from what each row holds, and the customer of the sale it paid.
+CREATE VIEW tv_ope AS
+SELECT ope.codfil, ope.numecf, ope.trn_id, ope.filrec, ope.seqrec,
+       COALESCE(ope.cupfis, ven.numnot) AS cupfis,
+       ope.numite, ope.vlrope, ope.datope,
+       CAST(CASE WHEN ope.filchr IS NOT NULL THEN 'Cheque'
+                 WHEN ope.filtef IS NOT NULL OR ope.cartao IS NOT NULL THEN 'Cartão'
+                 WHEN ope.filccc IS NOT NULL THEN 'Conta Corrente'
+                 WHEN ope.filfin IS NOT NULL THEN 'Financeira'
+                 WHEN ope.outros IS NOT NULL THEN 'Outros'
+                 ELSE 'Dinheiro' END AS VARCHAR(30)) AS tipope,
+       CAST(COALESCE(ope.doctro, '') || CASE WHEN ope.numpar IS NULL THEN ''
+                                             ELSE ' Parcela ' || ope.numpar || COALESCE('/' || ope.subpar, '') END
+            AS VARCHAR(4000)) AS docume,
+       ven.filcli, ven.codcli
+  FROM kv_ope ope
+  LEFT JOIN kv_ven ven ON ven.codfil = ope.filrec AND ven.sequen = ope.seqrec;
+
+-- The quantity in the sold size: the quantity times the size's conversion factor (1 when it has none).
+CREATE FUNCTION qtdconvertida(p_codtam VARCHAR, p_qtd NUMERIC) RETURNS NUMERIC
+LANGUAGE sql STABLE AS $$
+    SELECT p_qtd * COALESCE((SELECT MAX(sub.fatcon) FROM kv_sub sub WHERE sub.codite = p_codtam AND sub.fatcon > 0), 1)
+$$;
+
+-- The quantity of a sold item still waiting for delivery (its QTDPEN), never above the quantity given.
+CREATE FUNCTION qtdpendente(p_codfil VARCHAR, p_sequen VARCHAR, p_numite INTEGER, p_qtd NUMERIC) RETURNS NUMERIC
+LANGUAGE sql STABLE AS $$
+    SELECT LEAST(GREATEST(COALESCE(MAX(qtdpen), 0), 0), ABS(p_qtd))
+      FROM kv_ive WHERE codfil = p_codfil AND sequen = p_sequen AND numite = p_numite
+$$;
+
+-- The CFOP of an item without its own: the nature's in-state code for a sale in the branch's state (UFLOJA 'T'),
+-- the out-of-state one otherwise.
+CREATE FUNCTION naturezavenda(p_ufloja VARCHAR, p_icmtip VARCHAR, p_natden NUMERIC, p_natfor NUMERIC,
+                              p_substt NUMERIC) RETURNS VARCHAR
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CAST(CASE WHEN p_ufloja = 'T' THEN p_natden ELSE p_natfor END AS VARCHAR)
+$$;
+
+-- The documents whose items name this item as their origin, as "branch-ECF/series number", joined by ", ".
+CREATE FUNCTION notasvinculadas(p_codfil VARCHAR, p_sequen VARCHAR, p_numite INTEGER) RETURNS VARCHAR
+LANGUAGE sql STABLE AS $$
+    SELECT string_agg(DISTINCT ven.codfil || '-' || ven.numecf || '/' || ven.codser || ven.numnot, ', ')
+      FROM kv_ive ive
+      JOIN kv_ven ven ON ven.codfil = ive.codfil AND ven.sequen = ive.sequen
+     WHERE ive.filori = p_codfil AND ive.numori = p_sequen AND ive.iteori = p_numite
+$$;
+
+-- The first text when the condition is 'T', the second otherwise.
+CREATE FUNCTION iif_char_char(p_condicao VARCHAR, p_verdadeiro VARCHAR, p_falso VARCHAR) RETURNS VARCHAR
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN p_condicao = 'T' THEN p_verdadeiro ELSE p_falso END
+$$;
+
+INSERT INTO kv_dom (codarq, nomcpo, codchr, desdom) VALUES
+    ('IVE', 'ICMTIP', 'T', 'Tributado'),
+    ('IVE', 'ICMTIP', 'S', 'Substituição Tributária'),
+    ('IVE', 'ICMTIP', 'I', 'Isento'),
+    ('IVE', 'ICMTIP', 'N', 'Não Tributado'),
+    ('IVE', 'ICMTIP', 'R', 'Redução de Base'),
+    ('IVE', 'VINCUL', 'F', 'Entrega Futura'),
+    ('IVE', 'VINCUL', 'V', 'Venda Vinculada'),
+    ('IVE', 'VINCUL', 'N', 'Sem Vínculo'),
+    ('IVE', 'SITKIT', '1', 'Kit'),
+    ('IVE', 'SITKIT', '2', 'Normal'),
+    ('IVE', 'SITKIT', '3', 'Componente de Kit'),
+    ('IVE', 'SITMOV', 'V', 'Vendido'),
+    ('IVE', 'SITMOV', 'D', 'Devolvido'),
+    ('IVE', 'SITMOV', 'C', 'Cancelado'),
+    ('IVE', 'LANEST', 'T', 'Movimenta Estoque'),
+    ('IVE', 'LANEST', 'F', 'Não Movimenta'),
+    ('IVE', 'TIPPRO', '0', 'Mercadoria'),
+    ('IVE', 'TIPPRO', '1', 'Serviço'),
+    ('IVE', 'TIPPRO', '2', 'Produção Própria'),
+    ('IVE', 'TIP001', 'M', 'ICMS'),
+    ('IVE', 'TIP001', 'S', 'ISS'),
+    ('IVE', 'TRAIMP', '1', 'Marítima'),
+    ('IVE', 'TRAIMP', '4', 'Aérea'),
+    ('IVE', 'TRAIMP', '7', 'Rodoviária'),
+    ('VEN', 'FLGNFE', '0', 'Não Enviada'),
+    ('VEN', 'FLGNFE', '1', 'Autorizada'),
+    ('VEN', 'FLGNFE', '2', 'Rejeitada'),
+    ('VEN', 'FLGNFE', '3', 'Cancelada'),
+    ('VEN', 'FLGNFE', '4', 'Denegada'),
+    ('VEN', 'FLGNFE', '5', 'Inutilizada'),
+    ('CHR', 'FLGEST', 'A', 'Em aberto'),
+    ('CHR', 'FLGEST', 'B', 'Baixado'),
+    ('CHR', 'FLGEST', 'C', 'Compensado'),
+    ('CHR', 'FLGEST', 'D', 'Devolvido'),
+    ('CCC', 'STATUS', 'A', 'Em aberto'),
+    ('CCC', 'STATUS', 'P', 'Pago'),
+    ('CCC', 'STATUS', 'F', 'Faturado')
+ON CONFLICT DO NOTHING;
+INSERT INTO kv_dom (codarq, nomcpo, codstr, desdom) VALUES
+    ('IVE', 'SITIPI', '50', 'Saída tributada'),
+    ('IVE', 'SITIPI', '52', 'Saída isenta'),
+    ('IVE', 'SITIPI', '53', 'Saída não tributada'),
+    ('IVE', 'SITIPI', '99', 'Outras saídas')
+ON CONFLICT DO NOTHING;
+
+-- The receivables layout the instalment tab lists, and the cheque and current-account layouts whose domain
+-- texts the payment grids show.
+INSERT INTO kv_arq (codtab, path, nomtab) VALUES ('REC', 'KV_REC', 'Contas a Receber'), ('CHR', 'KV_CHR', 'Cheques'),
+    ('CCC', 'KV_CCC', 'Conta Corrente') ON CONFLICT DO NOTHING;
+INSERT INTO kv_lay (codtab, nomcpo, nomusu, expres, tipfil, tipcpo, tamcpo, numdec, codgru, sequen) VALUES
+    ('REC', 'NUMPAR', 'Parcela', 'NUMPAR', NULL, 'S', 3, 0, 1, 1),
+    ('REC', 'SUBPAR', 'Sub-Parcela', 'SUBPAR', NULL, NULL, 2, 0, 1, 2),
+    ('REC', 'FLGEST', 'Situação', 'FLGEST', NULL, NULL, 1, 0, 1, 3),
+    ('REC', 'DATVEN', 'Vencimento', 'DATVEN', NULL, NULL, 10, 0, 1, 4),
+    ('REC', 'VLRPAR', 'Vlr. Parcela', 'VLRPAR', NULL, 'F', 15, 2, 1, 5),
+    ('REC', 'VLRPGT', 'Vlr. Pago', 'VLRPGT', NULL, 'F', 15, 2, 1, 6),
+    ('REC', 'VLRCOR', 'Vlr. Corrigido', 'VLRPAR', NULL, 'F', 15, 2, 1, 7),
+    ('REC', 'VLRDES', 'Vlr. Desconto', 'VLRDES', NULL, 'F', 15, 2, 1, 8),
+    ('REC', 'PAGAME', 'Pagamento', 'PAGAME', NULL, NULL, 10, 0, 1, 9),
+    ('CHR', 'NUMCHE', 'Cheque', 'NUMCHE', NULL, NULL, 10, 0, 1, 1),
+    ('CHR', 'CODBCO', 'Banco', 'CODBCO', NULL, NULL, 5, 0, 1, 2),
+    ('CHR', 'CODAGE', 'Agência', 'CODAGE', NULL, NULL, 6, 0, 1, 3),
+    ('CHR', 'NUMCON', 'Conta', 'NUMCON', NULL, NULL, 10, 0, 1, 4),
+    ('CHR', 'FLGEST', 'Situação', 'FLGEST', 'D', NULL, 1, 0, 1, 5),
+    ('CHR', 'DATVEN', 'Data Vencimento', 'DATVEN', NULL, NULL, 10, 0, 1, 6),
+    ('CHR', 'VLRCHE', 'Valor Cheque', 'VLRCHE', NULL, 'F', 15, 2, 1, 7),
+    ('CCC', 'NUMDOC', 'Documento', 'NUMDOC', NULL, NULL, 12, 0, 1, 1),
+    ('CCC', 'STATUS', 'Situação', 'STATUS', 'D', NULL, 1, 0, 1, 2),
+    ('CCC', 'VLRLAN', 'Valor Lançamento', 'VLRLAN', NULL, 'F', 15, 2, 1, 3)
+ON CONFLICT DO NOTHING;
+
+-- Demo documents of branch 001 (called by 99_demo_notas_manutencao.sql; the tests call it themselves): the sale
+-- 4801 with a kit, an item of quantity 0, a log row, an authorisation, a checkout operation, a correction letter
+-- and its customisable row; 4803 partly returned by 4802; the key 4804 under the CROs 1 and 2; the series "CC"
+-- sale 4806 billing 4807 (delivery branch of blanks) and 4808 (delivery branch NULL); the SAT coupon 4809 of a
+-- customer without addresses.
+CREATE FUNCTION carrega_demo_notas_manutencao() RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
+    INSERT INTO td_fil (codfil, nomfil, filati, ufloja) VALUES ('001', 'Loja Centro', 'T', 'SP') ON CONFLICT DO NOTHING;
+    INSERT INTO td_ctr (codtab, desctr, ctrati) VALUES (1, 'Varejo', 'T') ON CONFLICT DO NOTHING;
+    INSERT INTO td_end (codtab, desend) VALUES (1, 'Residencial'), (2, 'Comercial') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_mun (codigo, nomcid, sigest) VALUES ('3550308', 'São Paulo', 'SP') ON CONFLICT DO NOTHING;
+    INSERT INTO td_ser (codser, desser, serati, modnot) VALUES
+        ('1 ', 'NF-e série 1', 'T', '55'), ('CC', 'Faturamento de conta corrente', 'T', '55'),
+        ('S1', 'CF-e SAT', 'T', '59')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO td_nat (codtab, nature, natati, tribut, tipnat, natden, natfor, financ, lanven, movest) VALUES
+        (51, 'Venda de mercadoria', 'T', 'T', 'V', 5102, 6102, 'T', 'T', 'T'),
+        (53, 'Devolução de venda', 'T', 'T', 'D', 1202, 2202, 'F', 'T', 'T')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_usu (filusu, codusu, apeusu, nomusu, signat) VALUES
+        ('001', '000001', 'GERENTE', 'Gerente da Loja', 2),
+        ('001', '000092', 'VERA', 'Vera Vendedora', 2)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_pla (filpgt, codpgt, despgt, apepgt) VALUES ('001', '000480', 'À vista na loja', 'AVISTA')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_cli (filcli, codcli, nomcli, ultnom, flgtip, signat) VALUES
+        ('001', '  4800', 'Marina', 'Souza', 0, 2),
+        ('001', '  4801', 'Otávio', 'Lima', 0, 2)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_end (filcli, codcli, filend, numend, endere, numero, bairro, codcid, sigest, codcep, codlog, tipend,
+                        comple, loctra, signat) VALUES
+        ('001', '  4800', '001', 1, 'Rua das Acácias', '120', 'Jardim Paulista', '3550308', 'SP', '01415', '000', 1,
+         'Apto 32', 'Perto da praça', 0),
+        ('001', '  4800', '001', 2, 'Avenida Paulista', '1500', 'Bela Vista', '3550308', 'SP', '01310', '200', 2,
+         NULL, NULL, 0)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_pro (filmat, codmat, desmat, espmat, refbas, tippro, fatcon, usalot, montar) VALUES
+        ('001', '004800', 'Tinta Acrílica', '18 litros', 'TA18', 0, 1, 'F', 'F'),
+        ('001', '004801', 'Rolo de Lã', '23 cm', 'RL23', 0, 1, 'F', 'F'),
+        ('001', '004802', 'Kit Pintura', 'Rolo e bandeja', 'KP01', 0, 1, 'F', 'F'),
+        ('001', '004803', 'Bandeja', NULL, 'BD01', 0, 1, 'F', 'F'),
+        ('001', '004804', 'Água Tônica', '350 ml', 'AT35', 0, 1, 'F', 'F')
+        ON CONFLICT DO NOTHING;
+    UPDATE kv_pro SET codncm = '22021000' WHERE filmat = '001' AND codmat = '004804';
+    -- CEST codes of every NCM, of the NCM 2202 and 22021000, of 2203, and an inactive one of 2202
+    INSERT INTO kv_ces (codces, desces, cesati) VALUES
+        ('0300100', 'Bebidas em geral', 'T'), ('0300200', 'Refrigerantes', 'T'), ('0300300', 'Água tônica', 'T'),
+        ('0300400', 'Cervejas', 'T'), ('0300500', 'Refrigerantes em garrafa de vidro', 'F')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_cesxncm (codces, codncm) VALUES
+        ('0300100', '*'), ('0300200', '2202'), ('0300300', '22021000'), ('0300400', '2203'), ('0300500', '2202')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_gra (filmat, codmat, codcor, codtam, refpro) VALUES
+        ('001', '004800', '00', 'UN', 'TA18'), ('001', '004801', '00', 'UN', 'RL23'),
+        ('001', '004802', '00', 'UN', 'KP01'), ('001', '004803', '00', 'UN', 'BD01'),
+        ('001', '004804', '00', 'UN', 'AT35')
+        ON CONFLICT DO NOTHING;
+
+    INSERT INTO kv_ven (codfil, sequen, numecf, codser, numnot, cnt_ro, modnot, dathor, filusu, codusu, filven, codven,
+                        filvdp, codvdp, filpgt, codpgt, filcli, codcli, codnat, codctr, ufloja, vlrnot, vlrliq, descon,
+                        flgest, flgext, financ, filent, endent, filfat, endfat, filcob, endcob, seqfat, imprim, flgnfe,
+                        chavea, proaut, dataut, satser, satcfe, observ, cmsind, signat, emailc)
+    SELECT '001', d.sequen, d.numecf, d.codser, d.numnot, d.cnt_ro, d.modnot, d.dathor, '001', '000001', '001', '000092',
+           '001', '000092', '001', '000480', '001', d.codcli, d.codnat, '1', 'T', d.vlrnot, d.vlrliq, d.vlrnot - d.vlrliq,
+           'A', 'F', 'T', d.filent, d.endent, d.filfat, d.endfat, d.filfat, d.endfat, d.seqfat, 'T', d.flgnfe, d.chavea,
+           d.proaut, d.dataut, d.satser, d.satcfe, d.observ, d.cmsind, 1, d.emailc
+      FROM (VALUES
+        ('      4801', '001', '1 ', '  4801', 1, '55', TIMESTAMP '2026-03-20 10:15:00', '  4800', 51, 400.00, 380.00,
+         '001', 2, '001', 1, NULL, '1', '35260311222333000181550010000048011000048010', '135260000048011',
+         TIMESTAMP '2026-03-20 10:16:00', NULL, NULL, 'Cliente retira no balcão.', 7.6, 'marina@exemplo.com.br'),
+        ('      4802', '001', '1 ', '  4802', 1, '55', TIMESTAMP '2026-03-22 09:00:00', '  4800', 53, 60.00, 60.00,
+         '001', 1, '001', 1, NULL, '1', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
+        ('      4803', '001', '1 ', '  4803', 1, '55', TIMESTAMP '2026-03-21 11:00:00', '  4800', 51, 120.00, 120.00,
+         '001', 1, '001', 1, NULL, '1', NULL, NULL, NULL, NULL, NULL, NULL, 0, NULL),
+        ('      4804', '001', '1 ', '  4804', 1, '55', TIMESTAMP '2026-03-18 15:30:00', '  4800', 51, 75.00, 75.00,
+         '001', 1, '001', 1, NULL, '1', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
+        ('      4805', '001', '1 ', '  4804', 2, '55', TIMESTAMP '2026-03-19 16:45:00', '  4800', 51, 95.00, 95.00,
+         '001', 1, '001', 1, NULL, '1', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
+        ('      4806', '001', 'CC', '  4806', 1, '55', TIMESTAMP '2026-03-25 08:00:00', '  4800', 51, 250.00, 250.00,
+         '001', 1, '001', 1, NULL, '1', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
+        ('      4807', '001', '1 ', '  4807', 1, '55', TIMESTAMP '2026-03-10 10:00:00', '  4800', 51, 100.00, 100.00,
+         '   ', NULL, '001', 1, '      4806', '1', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
+        ('      4808', '001', '1 ', '  4808', 1, '55', TIMESTAMP '2026-03-11 10:00:00', '  4800', 51, 150.00, 150.00,
+         NULL, NULL, '001', 1, '      4806', '1', NULL, NULL, NULL, NULL, NULL,
+         'Nota Fiscal 001 - CC/  4806 emitida na filial 001 está relacionada a esta', NULL, NULL),
+        ('      4809', '001', 'S1', '  4809', 1, '59', TIMESTAMP '2026-03-26 17:20:00', '  4801', 51, 45.00, 45.00,
+         NULL, NULL, NULL, NULL, NULL, '1', NULL, NULL, NULL, '900123', '4809', NULL, NULL, NULL))
+        AS d (sequen, numecf, codser, numnot, cnt_ro, modnot, dathor, codcli, codnat, vlrnot, vlrliq, filent, endent,
+              filfat, endfat, seqfat, flgnfe, chavea, proaut, dataut, satser, satcfe, observ, cmsind, emailc)
+    ON CONFLICT DO NOTHING;
+
+    INSERT INTO kv_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, sitkit, sitmov, icmtip,
+                        tip001, tippro, lanest, taxicm, vlricm, vlr001, tax002, filori, numori, iteori)
+    SELECT '001', i.sequen, i.numite, '001', i.codmat, '00', 'UN', i.qtdmov, i.vlrmov, i.sitkit, i.sitmov, 'T', 'M', '0',
+           'T', 18, i.vlrmov * 0.18, i.vlrmov * 0.18, 0, i.filori, i.numori, i.iteori
+      FROM (VALUES
+        ('      4801', 1, '004800', 2::numeric, 300.00::numeric, '2', 'V', NULL, NULL, NULL::integer),
+        ('      4801', 2, '004801', 1, 30.00, '2', 'V', NULL, NULL, NULL),
+        ('      4801', 3, '004802', 1, 70.00, '1', 'V', NULL, NULL, NULL),
+        ('      4801', 4, '004801', 1, 40.00, '3', 'V', NULL, NULL, NULL),
+        ('      4801', 5, '004803', 1, 30.00, '3', 'V', NULL, NULL, NULL),
+        ('      4801', 6, '004803', 0, 0.00, '2', 'V', NULL, NULL, NULL),
+        ('      4803', 1, '004800', 2, 120.00, '2', 'V', NULL, NULL, NULL),
+        ('      4802', 1, '004800', -1, -60.00, '2', 'D', '001', '      4803', 1),
+        ('      4804', 1, '004801', 1, 75.00, '2', 'V', NULL, NULL, NULL),
+        ('      4805', 1, '004801', 1, 95.00, '2', 'V', NULL, NULL, NULL),
+        ('      4806', 1, '004803', 1, 250.00, '2', 'V', NULL, NULL, NULL),
+        ('      4807', 1, '004800', 1, 100.00, '2', 'V', NULL, NULL, NULL),
+        ('      4808', 1, '004801', 1, 150.00, '2', 'V', NULL, NULL, NULL),
+        ('      4808', 2, '004804', 6, 0.00, '2', 'V', NULL, NULL, NULL),
+        ('      4809', 1, '004803', 1, 45.00, '2', 'V', NULL, NULL, NULL))
+        AS i (sequen, numite, codmat, qtdmov, vlrmov, sitkit, sitmov, filori, numori, iteori)
+    ON CONFLICT DO NOTHING;
+
+    UPDATE kv_ven SET obsfis = 'Entrega no endereço comercial do cliente.'
+     WHERE codfil = '001' AND sequen = '      4801' AND obsfis IS NULL;
+    INSERT INTO kv_vxp (codfil, sequen, placas, qtd_km) VALUES ('001', '      4801', 'FGH4J56', 48210)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO tp_ven (codfil, sequen, pedcli, obrent, datprv) VALUES
+        ('001', '      4801', 'PC-7781', 'Reforma da loja da Rua Augusta', TIMESTAMP '2026-03-24 00:00:00')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_uid (coduid, useros, datope, nommaq, verbas, versis, nomsis) VALUES
+        (48001, 'marina', TIMESTAMP '2026-03-21 09:00:00', 'CAIXA01', 312, '4.8.1', 'Vendalo')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO tl_ven (filven, seqven, datope, filusu, codusu, coduid, msglog)
+    SELECT '001', '      4801', TIMESTAMP '2026-03-21 09:05:00', '001', '000001', 48001,
+           'Observação alterada de "Entregar" para "Cliente retira no balcão."'
+     WHERE NOT EXISTS (SELECT 1 FROM tl_ven WHERE filven = '001' AND seqven = '      4801');
+    INSERT INTO kv_aut (codfil, sequen, tipaut, filusu, codusu, comple, datope, flgest, seqven) VALUES
+        ('001', '4801', 3, '001', '000001', 'Desconto acima do limite do vendedor', TIMESTAMP '2026-03-20 10:10:00',
+         'A', '      4801')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_ope (codfil, numecf, trn_id, vlrope, filrec, seqrec, datope, numite, cupfis, doctro, filusu, codusu)
+    SELECT '001', '001', 480001, 380.00, '001', '      4801', TIMESTAMP '2026-03-20 10:15:30', 1, '004801',
+           'Dinheiro', '001', '000001'
+     WHERE NOT EXISTS (SELECT 1 FROM kv_ope WHERE codfil = '001' AND numecf = '001' AND trn_id = 480001);
+    INSERT INTO kv_cee (codfil, sequen, filven, seqven, datinc, indemi, textoc, datreg, protoc) VALUES
+        ('001', '4801', '001', '      4801', TIMESTAMP '2026-03-21 14:00:00', 'S',
+         'Onde se lê "Rua das Acacias", leia-se "Rua das Acácias".', TIMESTAMP '2026-03-21 14:01:10', '135260000048099')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_fun (nomfun, datfun) VALUES ('CEE', TIMESTAMP '2026-01-01 00:00:00') ON CONFLICT DO NOTHING;
+    -- the two sales the series "CC" document bills
+    INSERT INTO kv_ccc (codfil, sequen, filcli, codcli, tipccc, vlrlan, status, datope, numdoc, codven, seqven,
+                        filfat, seqfat) VALUES
+        ('001', '      4807', '001', '  4800', 1, 100.00, 'A', TIMESTAMP '2026-03-10 10:00:00', '  4807', '001',
+         '      4807', '001', '      4806'),
+        ('001', '      4808', '001', '  4800', 1, 150.00, 'P', TIMESTAMP '2026-03-11 10:00:00', '  4808', '001',
+         '      4808', '001', '      4806')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_rec (codfil, sequen, numpar, subpar, flgest, vlrpar, vlrpgt, datven, pagame) VALUES
+        ('001', '      4801', 1, '00', 'P', 380.00, 380.00, TIMESTAMP '2026-03-20 00:00:00',
+         TIMESTAMP '2026-03-20 10:15:30')
+        ON CONFLICT DO NOTHING;
+    -- 4803 paid by cheque in its first instalment, the second on the current account; 4804 with an entry paid
+    INSERT INTO kv_chr (codfil, sequen, flgest, codbco, codage, numche, numcon, datven, datope, pagame, filcli, codcli,
+                        vlrche, filusu, codusu) VALUES
+        ('001', '      4803', 'B', '341', '0412', '000123', '55871-2', TIMESTAMP '2026-04-21 00:00:00',
+         TIMESTAMP '2026-03-21 11:00:00', TIMESTAMP '2026-04-22 09:00:00', '001', '  4800', 60.00, '001', '000001')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_rec (codfil, sequen, numpar, subpar, flgest, vlrpar, vlrpgt, datven, filrec, seqche) VALUES
+        ('001', '      4803', 1, '00', 'P', 60.00, 60.00, TIMESTAMP '2026-04-21 00:00:00', '001', '      4803'),
+        ('001', '      4803', 2, '00', 'A', 60.00, NULL, TIMESTAMP '2026-05-21 00:00:00', NULL, NULL)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_ccc (codfil, sequen, filcli, codcli, tipccc, vlrlan, status, datope, numdoc, codven, seqven,
+                        numpar, subpar, filusu, codusu) VALUES
+        ('001', '     48031', '001', '  4800', 1, 60.00, 'A', TIMESTAMP '2026-03-21 11:00:00', '  4803-2', '001',
+         '      4803', 2, '00', '001', '000001'),
+        ('001', '     48041', '001', '  4800', 1, 75.00, 'P', TIMESTAMP '2026-03-18 15:30:00', '  4804', '001',
+         '      4804', NULL, NULL, '001', '000001')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO td_ccc (codtab, desccc, cccati) VALUES (1, 'Crediário da loja', 'T'), (2, 'Vale troca', 'T')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_cms (codfil, sequen, filrec, seqrec, filusu, codusu, flgest, vlrbas, percms, vlrcms, datinc) VALUES
+        ('001', '4801', '001', '      4801', '001', '000092', 'A', 380.00, 2, 7.60, TIMESTAMP '2026-03-20 10:15:00'),
+        ('001', '4806', '001', '      4806', '001', '000092', 'P', 250.00, 2, 5.00, TIMESTAMP '2026-03-25 08:00:00')
+        ON CONFLICT DO NOTHING;
+END
+$$;
