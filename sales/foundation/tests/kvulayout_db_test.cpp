@@ -95,6 +95,9 @@ TEST_F(LayoutBanco, DomainDescriptionsAndNumberedLists) {
 }
 
 TEST_F(LayoutBanco, HistoryQueriesAndQueryRefresh) {
+    // the schema carries the receivables layout of the sales program: this test lays out its own
+    Exec("DELETE FROM kv_lay WHERE codtab = 'REC'");
+    Exec("DELETE FROM kv_arq WHERE codtab = 'REC'");
     Exec("INSERT INTO kv_arq (codtab, path) VALUES ('REC', 'KV_REC')");
     Exec("INSERT INTO kv_lay (codtab, nomcpo, nomusu, expres, codgru, sequen) VALUES ('REC', 'NUMPAR', 'Parcela', "
          "'NUMPAR', 1, 1)");
