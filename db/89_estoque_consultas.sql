@@ -73,9 +73,9 @@ $$;
 
 -- The stock balance screen's rows over those of the balance by grade, on the shirt's CAM-BR-M: the stock type 1
 -- "Depósito" with a purchase of 6 on the third day before today in branch 001 and its balance (one reserved,
--- location "Corredor 3"); a DAV of branch 001 reserving 1 since yesterday; the future-delivery nature 902 with an
--- issued item of 3 still to deliver from branch 002; an open purchase order of 10 from the supplier "Têxtil Sul";
--- and a promotion of 10.50 on the wholesale table until tomorrow.
+-- location "Corredor 3"), and its retail price 14.90; a DAV of branch 001 reserving 1 since yesterday; the
+-- future-delivery nature 902 with an issued item of 3 still to deliver from branch 002; an open purchase order of 10
+-- from the supplier "Têxtil Sul"; and a promotion of 10.50 on the wholesale table until tomorrow.
 CREATE FUNCTION carrega_demo_saldo_estoque() RETURNS void LANGUAGE plpgsql AS $$
 DECLARE
     dia3 timestamp := trunc(agora()) - 3 + interval '11 hours';
@@ -86,6 +86,7 @@ BEGIN
     VALUES ('001', '001', '000801', 'BR', 'M', 1, dia3, 0, 0, 6, 0, 0);
     INSERT INTO kv_sal (codfil, filmat, codmat, codcor, codtam, codmul, qtdest, reserv, locali)
     VALUES ('001', '001', '000801', 'BR', 'M', 1, 6, 1, 'Corredor 3') ON CONFLICT DO NOTHING;
+    UPDATE kv_gra SET precov = 14.9 WHERE filmat = '001' AND codmat = '000801' AND codcor = 'BR' AND codtam = 'M';
     UPDATE kv_sal SET locali = 'Prateleira A' WHERE codfil = '001' AND filmat = '001' AND codmat = '000801'
                                                 AND codcor = 'BR' AND codtam = 'M' AND codmul = 0;
 
@@ -102,7 +103,7 @@ BEGIN
     INSERT INTO td_nat (codtab, nature, natati, natfud) VALUES (902, 'Venda para entrega futura', 'T', 1)
     ON CONFLICT DO NOTHING;
     INSERT INTO kv_ven (codfil, sequen, codser, numecf, numnot, dathor, codnat, flgest, filcli, codcli)
-    VALUES ('001', 'SE00000001', 'NFE', '', '8101', dia3, 902, 'F', '001', 'SE0001');
+    VALUES ('001', 'SE00000001', 'NFE', '001', '8101', dia3, 902, 'F', '001', 'SE0001');
     INSERT INTO kv_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, sitmov, lanest,
                         qtdpen, qtdfut, ven_dathor, filres, codmul)
     VALUES ('001', 'SE00000001', 1, '001', '000801', 'BR', 'M', 3, 42, 'N', 'R', 3, 0, dia3, '002', 0);

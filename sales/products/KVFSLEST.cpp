@@ -139,6 +139,7 @@ TfrmSalEst::TfrmSalEst(QWidget* pParent) : QWidget(pParent), dm(dmSalEst()) {
     griditens->SetReadOnly(true);
     griditens->SetEditing(false);
     griditens->SetShowFooter(true);
+    griditens->SetMinTitleLines(4);
     pf->addWidget(griditens, 1);
     PageControl1->addTab(porFilial, QStringLiteral("Por Filial"));
     freSaldoNatureza = new TfreSaldoNatureza(PageControl1);
