@@ -84,9 +84,12 @@ TfrmSalEst::TfrmSalEst(QWidget* pParent) : QWidget(pParent), dm(dmSalEst()) {
     lbDesmat = Rotulo(esquerda, "lbDesmat");
     lbEspmat = Rotulo(esquerda, "lbEspmat");
     lbRefpro = Rotulo(esquerda, "lbRefpro");
-    lbNomdiv = Rotulo(esquerda, "lbNomdiv");
+    // the product view names the division and subdivision by their items
+    lbNomdiv = new QLabel(QStringLiteral("Divisão:"), esquerda);
+    lbNomdiv->setObjectName("lbNomdiv");
     lbItediv = Rotulo(esquerda, "lbItediv");
-    lbNomsub = Rotulo(esquerda, "lbNomsub");
+    lbNomsub = new QLabel(QStringLiteral("Subdivisão:"), esquerda);
+    lbNomsub->setObjectName("lbNomsub");
     lbItesub = Rotulo(esquerda, "lbItesub");
     lbDepart = Rotulo(esquerda, "lbDepart");
     for (QLabel* l : {lbDesmat, lbEspmat})
@@ -224,9 +227,11 @@ void TfrmSalEst::FormShow() {
     // 5. (before the search, which shows the class captions)
     dm.qr_CFG.Close();
     dm.qr_CFG.Open();
-    for (int i = 0; i < 4; ++i)
-        lbClasse[i]->setText(
-            Q(Trim(dm.qr_CFG.IsEmpty() ? std::string() : dm.qr_CFG.FieldByName("CLASS" + std::to_string(i + 1)).AsString()) + ":"));
+    for (int i = 0; i < 4; ++i) {
+        const std::string legenda =
+            dm.qr_CFG.IsEmpty() ? std::string() : Trim(dm.qr_CFG.FieldByName("CLASS" + std::to_string(i + 1)).AsString());
+        lbClasse[i]->setText(legenda.empty() ? QString() : Q(legenda + ":"));
+    }
     dmDominio().CarregaComboPadrao(*cbFilialPromocao, 31);
     // 4.
     const std::string produto = Trim(ObtemProdutoAtual());
@@ -295,9 +300,7 @@ void TfrmSalEst::MostraDetalhe() {
     lbDesmat->setText(campo("DESMAT"));
     lbEspmat->setText(campo("ESPMAT"));
     lbRefpro->setText(campo("REFPRO"));
-    lbNomdiv->setText(ha ? campo("NOMDIV") + ":" : QString());
     lbItediv->setText(campo("NOMITDIV"));
-    lbNomsub->setText(ha ? campo("NOMSUB") + ":" : QString());
     lbItesub->setText(campo("NOMITSUB"));
     lbDepart->setText(campo("DEPART"));
     for (int i = 0; i < 4; ++i)

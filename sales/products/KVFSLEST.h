@@ -40,6 +40,7 @@ public:
     std::string LeGravaFilialIni(bool pGrava, const std::string& pValor);
     bool ModoResultado() const { return resultado_; }
     const std::string& FilialLembrada() const { return filial_; }
+    QSize sizeHint() const override { return {980, 600}; }
 
     TdmSalEst& dm;
     // The connection the recalculation runs on: the main window's, else the data module's.
