@@ -4,6 +4,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TIniFile.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/EventGuard.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
@@ -178,13 +179,15 @@ TfrmSalEst::TfrmSalEst(QWidget* pParent) : QWidget(pParent), dm(dmSalEst()) {
     direita->addWidget(gbPromocoes);
     raiz->addLayout(direita, 1);
 
-    connect(btPesquisar, &QPushButton::clicked, this, [this] { btPesquisarClick(); });
-    connect(sbDesfaz, &QPushButton::clicked, this, [this] { sbDesfazClick(); });
-    connect(RecalculaSaldo, &QPushButton::clicked, this, [this] { RecalculaSaldoClick(); });
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+    // an error of an event goes to the program's handler: a failed recalculation among them
+    connect(btPesquisar, &QPushButton::clicked, this, [this] { RunGuarded([this] { btPesquisarClick(); }); });
+    connect(sbDesfaz, &QPushButton::clicked, this, [this] { RunGuarded([this] { sbDesfazClick(); }); });
+    connect(RecalculaSaldo, &QPushButton::clicked, this, [this] { RunGuarded([this] { RecalculaSaldoClick(); }); });
+    connect(PageControl1, &QTabWidget::currentChanged, this,
+            [this] { RunGuarded([this] { PageControl1Change(); }); });
     connect(ComboDlgProduto, &QLineEdit::editingFinished, this, [this] {
         if (!ComboDlgProduto->hasFocus())
-            ComboDlgProdutoExit();
+            RunGuarded([this] { ComboDlgProdutoExit(); });
     });
     ComboDlgProduto->OnCustomDlg = [this](TComboDlg&) { ComboDlgProdutoCustomDlg(); };
     griditens->OnRowChanged = [this](TDbGrid&) { griditensRowChanged(); };
@@ -200,7 +203,7 @@ void TfrmSalEst::showEvent(QShowEvent* pEvento) {
     QWidget::showEvent(pEvento);
     if (!mostrado_) {
         mostrado_ = true;
-        FormShow();
+        RunGuarded([this] { FormShow(); });
     }
 }
 
@@ -503,7 +506,9 @@ bool TfrmSalEst::eventFilter(QObject* pObjeto, QEvent* pEvento) {
     if (alvo != this && !isAncestorOf(alvo))
         return false;
     auto* k = static_cast<QKeyEvent*>(pEvento);
-    return TrataTecla(alvo, k->key(), k->modifiers());
+    bool tratada = false;
+    RunGuarded([&] { tratada = TrataTecla(alvo, k->key(), k->modifiers()); });
+    return tratada;
 }
 
 bool TfrmSalEst::TrataTecla(QWidget* pAlvo, int pTecla, Qt::KeyboardModifiers pModificadores) {
