@@ -289,9 +289,8 @@ void TfrmSalEst::SelecionaProduto(const std::string& pTexto) {
     std::string referencia = pTexto;
     if (!frmAchaGra().PesquisaGrade(referencia, "", true) || Trim(referencia).empty())
         return;
-    // a direct find keeps the text as typed
-    if (Trim(pTexto).empty())
-        ComboDlgProduto->setText(Q(Trim(referencia)));
+    // a direct find returns the text as typed, the dialog the chosen reference
+    ComboDlgProduto->setText(Q(Trim(referencia)));
     dm.AbreDetalhe(Trim(ComboDlgProduto->text().toStdString()));
     MostraDetalhe();
 }
