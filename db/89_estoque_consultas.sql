@@ -109,7 +109,7 @@ BEGIN
     VALUES ('001', 'SE00000001', 1, '001', '000801', 'BR', 'M', 3, 42, 'N', 'R', 3, 0, dia3, '002', 0);
 
     INSERT INTO kv_ped (codfil, numped, datped, datent, filfor, codfor, flgest)
-    VALUES ('001', 'SE000001', dia3, trunc(agora()) + 7, '001', 'SE0002', 'A');
+    VALUES ('001', 'SE000001', trunc(agora()) - 3, trunc(agora()) + 7, '001', 'SE0002', 'A');
     INSERT INTO kv_ipe (codfil, numped, numite, flgest, filmat, codmat, codcor, codtam, qtdite)
     VALUES ('001', 'SE000001', 1, 'A', '001', '000801', 'BR', 'M', 10);
 

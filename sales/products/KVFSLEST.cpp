@@ -437,6 +437,7 @@ void TfrmSalEst::btPesquisarClick() {
     griditens->SetEventsEnabled(true);
     dm.AbreEntregas(chave);
     gdEntregas->ApplySelected();
+    gdEntregas->SetSelectedField("CODFIL");
 }
 
 void TfrmSalEst::sbDesfazClick() {
