@@ -91,8 +91,8 @@ std::vector<TEstoqueAtivo> TdmSalEst::AbreEstoques() {
     std::vector<TEstoqueAtivo> ativos;
     for (qr_Estoques.First(); !qr_Estoques.Eof(); qr_Estoques.Next())
         if (Trim(qr_Estoques.FieldByName("MULATI").AsString()) == "T")
-            ativos.push_back({qr_Estoques.FieldByName("CODTAB").AsInteger(),
-                              Trim(qr_Estoques.FieldByName("DESMUL").AsString())});
+            ativos.push_back(
+                {qr_Estoques.FieldByName("CODTAB").AsInteger(), Trim(qr_Estoques.FieldByName("DESMUL").AsString())});
     qr_Estoques.First();
     return ativos;
 }
@@ -155,8 +155,8 @@ void TdmSalEst::MontaDiaPassado(const std::vector<TEstoqueAtivo>& pAtivos, const
     qrDin_Saldo.Open();
 }
 
-void TdmSalEst::MontaHoje(const std::vector<TEstoqueAtivo>& pAtivos, const std::string& pReferencia,
-                          TDateTime pData, bool pKit) {
+void TdmSalEst::MontaHoje(const std::vector<TEstoqueAtivo>& pAtivos, const std::string& pReferencia, TDateTime pData,
+                          bool pKit) {
     qrDin_Saldo.Close();
     TSqlAdd sql(&qrDin_Saldo.Query(), true);
     sql.ClearSQL();
@@ -168,14 +168,16 @@ void TdmSalEst::MontaHoje(const std::vector<TEstoqueAtivo>& pAtivos, const std::
         const std::string n = N(static_cast<int>(i) + 1), c = N(pAtivos[i].Codigo);
         const std::string tipo = "CASE WHEN MUL.CODTAB = " + c + " THEN ";
         if (pKit) {
-            sql.Add("," "SUM(" + tipo + kit + " END) AS QTD" + n);
+            sql.Add(","
+                    "SUM(" +
+                    tipo + kit + " END) AS QTD" + n);
             sql.Add(",SUM(" + tipo + "COALESCE(SAL.RESERV,0) END) AS RES" + n);
             sql.Add(",SUM(" + tipo + kit + " - COALESCE(SAL.RESERV,0) END) AS SLD" + n);
         } else {
             sql.Add(",SUM(" + tipo + "SAL.QTDEST" + fator + " ELSE 0 END) AS QTD" + n);
             sql.Add(",SUM(" + tipo + "SAL.RESERV" + fator + " ELSE 0 END) AS RES" + n);
-            sql.Add(",SUM(" + tipo + "(COALESCE(SAL.QTDEST,0) - COALESCE(SAL.RESERV,0))" + fator + " ELSE 0 END) AS SLD" +
-                    n);
+            sql.Add(",SUM(" + tipo + "(COALESCE(SAL.QTDEST,0) - COALESCE(SAL.RESERV,0))" + fator +
+                    " ELSE 0 END) AS SLD" + n);
         }
         sql.Add(",BuscaLocalizacao(SAL.FILMAT, SAL.CODMAT, SAL.CODCOR, SAL.CODTAM, SAL.CODFIL, " + c +
                 ", GRA.LOCALI) AS LOC" + n);
@@ -286,14 +288,14 @@ void TdmSalEst::AbreEntregas(const TChaveGrade& pChave) {
 
 TChaveGrade TdmSalEst::ChaveAtual() {
     TDataSet& s = qrDin_Saldo;
-    return {s.FieldByName("FILMAT").AsString(), s.FieldByName("CODMAT").AsString(),
-            s.FieldByName("CODCOR").AsString(), s.FieldByName("CODTAM").AsString()};
+    return {s.FieldByName("FILMAT").AsString(), s.FieldByName("CODMAT").AsString(), s.FieldByName("CODCOR").AsString(),
+            s.FieldByName("CODTAM").AsString()};
 }
 
 void TdmSalEst::RecalculaSaldos(TDbConnection& pConexao, const std::vector<TEstoqueAtivo>& pAtivos) {
     TDbQuery atualiza(&pConexao);
-    atualiza.SQL().SetText(vendalo::SqlExpressaoBanco(
-        "ATUALIZAMOV(:CODFIL, :FILMAT, :CODMAT, :CODCOR, :CODTAM, :CODMUL)"));
+    atualiza.SQL().SetText(
+        vendalo::SqlExpressaoBanco("ATUALIZAMOV(:CODFIL, :FILMAT, :CODMAT, :CODCOR, :CODTAM, :CODMUL)"));
     TDataSet& s = qrDin_Saldo;
     pConexao.StartTransaction();
     try {

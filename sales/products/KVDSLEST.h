@@ -51,8 +51,8 @@ public:
         qrKit;
 
     std::vector<TDataSet*> DataSets() {
-        return {&qr_Estoques, &qr_CFG, &Detalhe, &qrDin_Saldo, &qr_Preco, &qrDin_Promocoes, &qr_EntregasPendentes,
-                &qrRefBas, &qrKit};
+        return {&qr_Estoques,          &qr_CFG,   &Detalhe, &qrDin_Saldo, &qr_Preco, &qrDin_Promocoes,
+                &qr_EntregasPendentes, &qrRefBas, &qrKit};
     }
 };
 

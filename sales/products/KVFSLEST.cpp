@@ -153,10 +153,11 @@ TfrmSalEst::TfrmSalEst(QWidget* pParent) : QWidget(pParent), dm(dmSalEst()) {
     gdEntregas->SetDataSet(&dm.qr_EntregasPendentes);
     gdEntregas->SetReadOnly(true);
     gdEntregas->SetEditing(false);
-    for (const char* l : {"CODFIL\t5\tFilial\tT\tPedido", "NUMPED\t10\tNúmero\tT\tPedido", "DATPED\t10\tData\tT\tPedido",
-                          "DATENT\t10\tData Prevista\tT\tPedido", "QTDITE\t10\tQuantidade\tT\tPedido",
-                          "SITUACAO\t10\tSituacao\tT\tPedido", "FILFOR\t5\tFilial\tT\tFornecedor",
-                          "CODFOR\t8\tCódigo\tT\tFornecedor", "NOMCLI\t30\tNome\tT\tFornecedor"})
+    for (const char* l :
+         {"CODFIL\t5\tFilial\tT\tPedido", "NUMPED\t10\tNúmero\tT\tPedido", "DATPED\t10\tData\tT\tPedido",
+          "DATENT\t10\tData Prevista\tT\tPedido", "QTDITE\t10\tQuantidade\tT\tPedido",
+          "SITUACAO\t10\tSituacao\tT\tPedido", "FILFOR\t5\tFilial\tT\tFornecedor", "CODFOR\t8\tCódigo\tT\tFornecedor",
+          "NOMCLI\t30\tNome\tT\tFornecedor"})
         gdEntregas->Selected().Add(l);
     PageControl1->addTab(gdEntregas, QStringLiteral("Entregas Pendentes"));
     direita->addWidget(PageControl1, 1);
@@ -183,8 +184,7 @@ TfrmSalEst::TfrmSalEst(QWidget* pParent) : QWidget(pParent), dm(dmSalEst()) {
     connect(btPesquisar, &QPushButton::clicked, this, [this] { RunGuarded([this] { btPesquisarClick(); }); });
     connect(sbDesfaz, &QPushButton::clicked, this, [this] { RunGuarded([this] { sbDesfazClick(); }); });
     connect(RecalculaSaldo, &QPushButton::clicked, this, [this] { RunGuarded([this] { RecalculaSaldoClick(); }); });
-    connect(PageControl1, &QTabWidget::currentChanged, this,
-            [this] { RunGuarded([this] { PageControl1Change(); }); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { RunGuarded([this] { PageControl1Change(); }); });
     connect(ComboDlgProduto, &QLineEdit::editingFinished, this, [this] {
         if (!ComboDlgProduto->hasFocus())
             RunGuarded([this] { ComboDlgProdutoExit(); });
@@ -231,8 +231,9 @@ void TfrmSalEst::FormShow() {
     dm.qr_CFG.Close();
     dm.qr_CFG.Open();
     for (int i = 0; i < 4; ++i) {
-        const std::string legenda =
-            dm.qr_CFG.IsEmpty() ? std::string() : Trim(dm.qr_CFG.FieldByName("CLASS" + std::to_string(i + 1)).AsString());
+        const std::string legenda = dm.qr_CFG.IsEmpty()
+                                        ? std::string()
+                                        : Trim(dm.qr_CFG.FieldByName("CLASS" + std::to_string(i + 1)).AsString());
         lbClasse[i]->setText(legenda.empty() ? QString() : Q(legenda + ":"));
     }
     dmDominio().CarregaComboPadrao(*cbFilialPromocao, 31);

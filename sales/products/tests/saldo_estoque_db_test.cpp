@@ -111,10 +111,10 @@ TEST_F(SaldoEstoqueDb, TodayAndAPastDayPivotTheBranchesByStockTypeWithTheirFoote
 
     ASSERT_TRUE(Pesquisa(f, "CAM-BR-M", Hoje()));
     auto p = Pivo(f);
-    EXPECT_EQ(p["001"], (Valores{{"QTD1", 6}, {"RES1", 2}, {"SLD1", 4}, {"QTD2", 6}, {"RES2", 1}, {"SLD2", 5},
-                                 {"QTDPED", 10}}));
-    EXPECT_EQ(p["002"], (Valores{{"QTD1", 0}, {"RES1", 0}, {"SLD1", 0}, {"QTD2", 0}, {"RES2", 0}, {"SLD2", 0},
-                                 {"QTDPED", 0}}));
+    EXPECT_EQ(p["001"],
+              (Valores{{"QTD1", 6}, {"RES1", 2}, {"SLD1", 4}, {"QTD2", 6}, {"RES2", 1}, {"SLD2", 5}, {"QTDPED", 10}}));
+    EXPECT_EQ(p["002"],
+              (Valores{{"QTD1", 0}, {"RES1", 0}, {"SLD1", 0}, {"QTD2", 0}, {"RES2", 0}, {"SLD2", 0}, {"QTDPED", 0}}));
     EXPECT_EQ(f.dm.qrDin_Saldo.FieldByName("LOC1").AsString(), "Prateleira A");
     EXPECT_EQ(f.dm.qrDin_Saldo.FieldByName("LOC2").AsString(), "Corredor 3");
     ConfereRodapes(f);
@@ -134,10 +134,10 @@ TEST_F(SaldoEstoqueDb, TodayAndAPastDayPivotTheBranchesByStockTypeWithTheirFoote
     // stock type 0 with zeros
     ASSERT_TRUE(Pesquisa(f, "CAM-BR-M", Hoje() - 1));
     p = Pivo(f);
-    EXPECT_EQ(p["001"], (Valores{{"QTD1", 6}, {"RES1", 0}, {"SLD1", 6}, {"QTD2", 6}, {"RES2", 0}, {"SLD2", 6},
-                                 {"QTDPED", 10}}));
-    EXPECT_EQ(p["002"], (Valores{{"QTD1", 0}, {"RES1", 0}, {"SLD1", 0}, {"QTD2", 0}, {"RES2", 0}, {"SLD2", 0},
-                                 {"QTDPED", 0}}));
+    EXPECT_EQ(p["001"],
+              (Valores{{"QTD1", 6}, {"RES1", 0}, {"SLD1", 6}, {"QTD2", 6}, {"RES2", 0}, {"SLD2", 6}, {"QTDPED", 10}}));
+    EXPECT_EQ(p["002"],
+              (Valores{{"QTD1", 0}, {"RES1", 0}, {"SLD1", 0}, {"QTD2", 0}, {"RES2", 0}, {"SLD2", 0}, {"QTDPED", 0}}));
     EXPECT_EQ(f.dm.qrDin_Saldo.FindField("LOC1"), nullptr);
     ConfereRodapes(f);
     // a stock type without movements shows 0; before any movement the branch shows zeros
@@ -161,8 +161,9 @@ TEST_F(SaldoEstoqueDb, FractionSizesKitsEansAndBasicReferences) {
     f.FormShow();
     // the box holds 4 of M: M's balance divided by 4
     ASSERT_TRUE(Pesquisa(f, "CAM-PR-CX", Hoje()));
-    EXPECT_EQ(Pivo(f)["001"], (Valores{{"QTD1", 2.5}, {"RES1", 0.25}, {"SLD1", 2.25}, {"QTD2", 0}, {"RES2", 0},
-                                       {"SLD2", 0}, {"QTDPED", 0}}));
+    EXPECT_EQ(
+        Pivo(f)["001"],
+        (Valores{{"QTD1", 2.5}, {"RES1", 0.25}, {"SLD1", 2.25}, {"QTD2", 0}, {"RES2", 0}, {"SLD2", 0}, {"QTDPED", 0}}));
     // a kit of two bags: 5 bags make 2 kits
     ASSERT_TRUE(Pesquisa(f, "KIT-01", Hoje()));
     EXPECT_EQ(Pivo(f)["001"]["QTD1"], 2);
@@ -320,9 +321,9 @@ TEST_F(SaldoEstoqueDb, TheFramesShowThePendingNaturesAndTheReservations) {
         linhas.push_back({q.FieldByName("Filial").AsString(), q.FieldByName("Documento").AsString(),
                           q.FieldByName("Tipo").AsString(), q.FieldByName("Quantidade").AsFloat(),
                           q.FieldByName("Cliente").AsString()});
-    EXPECT_EQ(linhas, (std::vector<TLinha>{{"001", "001/SE000001", "Orçamento", 1, "Marina Costa"},
-                                           {"002", "001/NFE-001-8101", "Venda para entrega futura", 3,
-                                            "Marina Costa"}}));
+    EXPECT_EQ(linhas,
+              (std::vector<TLinha>{{"001", "001/SE000001", "Orçamento", 1, "Marina Costa"},
+                                   {"002", "001/NFE-001-8101", "Venda para entrega futura", 3, "Marina Costa"}}));
     // reservations up to the configured moment are ignored
     Exec("UPDATE kv_cfg SET ignora_reserva = localtimestamp");
     r.CarregaReservas("001", "000801", "BR", "M");
