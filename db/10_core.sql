@@ -382,7 +382,8 @@ CREATE TABLE kv_cfg (
     cliente_por_doc CHAR(1),
     limcredito_somalim CHAR(1),
     imp_cf_nf CHAR(1),
-    limdia   INTEGER
+    limdia   INTEGER,
+    ignora_reserva    TIMESTAMP          -- reservations of documents up to this moment are not counted
 );
 
 -- Customers (the columns the password rules and the settings read; the partner area adds the rest).

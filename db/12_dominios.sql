@@ -40,7 +40,9 @@ DECLARE
         'td_nat', ', tribut CHAR(1), servin CHAR(1), tipnat CHAR(1), cstnor VARCHAR(3), cst_st VARCHAR(3),'
                   || ' natden INTEGER, natfor INTEGER, financ CHAR(1), conloc CHAR(1), lanven CHAR(1), movest CHAR(1),'
                   || ' consfi CHAR(1), natred VARCHAR(10), natref VARCHAR(10), natesd VARCHAR(10), natesf VARCHAR(10),'
-                  || ' sitpis VARCHAR(2), sitcof VARCHAR(2), devvin CHAR(1), natmen INTEGER, natpre INTEGER',
+                  || ' sitpis VARCHAR(2), sitcof VARCHAR(2), devvin CHAR(1), natmen INTEGER, natpre INTEGER,'
+                  -- the future-delivery kind of a nature (NULL: none)
+                  || ' natfud INTEGER',
         -- the postal-code range of a region (the customer screen takes the region of a typed CEP)
         'td_reg', ', cepini VARCHAR(10), cepfim VARCHAR(10)',
         -- the checkout's settings of a current-account kind: complement asked, another customer allowed, fiscal

@@ -266,6 +266,18 @@ CREATE TABLE tr_mov (
 );
 CREATE INDEX ix_mov_celula ON tr_mov (codfil, filmat, codmat, codcor, codtam, codmul, datmov);
 
+-- Purchase orders to suppliers: FLGEST 'A' open, '2' authorised, others closed; DATENT the expected delivery.
+CREATE TABLE kv_ped (
+    codfil   VARCHAR(3) NOT NULL,
+    numped   VARCHAR(8) NOT NULL,
+    datped   TIMESTAMP,
+    datent   TIMESTAMP,
+    filfor   VARCHAR(3),                -- supplier (KV_CLI)
+    codfor   VARCHAR(6),
+    flgest   CHAR(1) DEFAULT 'A',
+    CONSTRAINT pk_ped PRIMARY KEY (codfil, numped)
+);
+
 -- Items of purchase orders to suppliers; an open item (FLGEST 'A') is a pending order.
 CREATE TABLE kv_ipe (
     codfil   VARCHAR(3) NOT NULL,
@@ -421,7 +433,7 @@ SELECT com.codfil, com.sequen, com.codser, com.subser, com.numnot, com.datent,
 
 -- Grade cells.
 CREATE VIEW tv_var AS
-SELECT gra.filmat, gra.codmat, gra.codcor, gra.codtam, gra.refpro, gra.itediv, gra.itesub
+SELECT gra.filmat, gra.codmat, gra.codcor, gra.codtam, gra.refpro, gra.itediv, gra.itesub, gra.precov
   FROM kv_gra gra;
 
 -- Balances by lot; FILRES is the branch the balance belongs to.
@@ -557,11 +569,37 @@ RETURNS numeric
 LANGUAGE sql STABLE
 AS $$ SELECT CAST(0 AS numeric) $$;
 
+-- The same over every branch and sub-stock.
+CREATE FUNCTION saldoemtransito(pfilmat varchar, pcodmat varchar, pcodcor varchar, pcodtam varchar)
+RETURNS numeric
+LANGUAGE sql STABLE
+AS $$ SELECT CAST(0 AS numeric) $$;
+
 CREATE FUNCTION saldovinculofuturo(pcodfil varchar, pfilnot varchar, pfilmat varchar, pcodmat varchar,
                                    pcodcor varchar, pcodtam varchar, pcodmul integer)
 RETURNS numeric
 LANGUAGE sql STABLE
 AS $$ SELECT CAST(0 AS numeric) $$;
+
+-- Quantity of a cell still to deliver in a branch on issued documents of a future-delivery nature (TD_NAT.NATFUD)
+-- in one sub-stock: what is pending less what is already bound to future delivery.
+CREATE FUNCTION saldovinculofuturo(pcodfil varchar, pcodnat integer, pfilmat varchar, pcodmat varchar,
+                                   pcodcor varchar, pcodtam varchar, pcodmul integer)
+RETURNS numeric
+LANGUAGE plpgsql STABLE
+AS $$
+BEGIN
+    -- the documents' tables come later in the schema: resolved when called
+    RETURN (
+SELECT coalesce(sum(coalesce(ive.qtdpen, 0) - coalesce(ive.qtdfut, 0)), 0)
+  FROM kv_ive ive
+  JOIN kv_ven ven ON ven.codfil = ive.codfil AND ven.sequen = ive.sequen
+  JOIN td_nat nat ON nat.codtab = ven.codnat
+ WHERE coalesce(ive.filres, ive.codfil) = pcodfil AND ven.codnat = pcodnat AND nat.natfud IS NOT NULL
+   AND ive.filmat = pfilmat AND ive.codmat = pcodmat AND ive.codcor = pcodcor AND ive.codtam = pcodtam
+   AND coalesce(ive.codmul, 0) = pcodmul AND coalesce(ive.sitmov, 'N') = 'N');
+END
+$$;
 
 -- Storage location of a cell: the one given, else that of its balance row.
 CREATE FUNCTION buscalocalizacao(pfilmat varchar, pcodmat varchar, pcodcor varchar, pcodtam varchar,

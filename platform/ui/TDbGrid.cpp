@@ -750,8 +750,12 @@ std::vector<TColumnLine> TDbGrid::CurrentLines() const {
     return out;
 }
 
+void TDbGrid::SetMinTitleLines(int lines) {
+    minTitleLines_ = std::max(1, lines);
+}
+
 int TDbGrid::TitleLines() const {
-    int n = 1;
+    int n = minTitleLines_;
     for (const auto& s : selected_)
         n = std::max(n, TColumnLine::Parse(s).TitleLines());
     return n;

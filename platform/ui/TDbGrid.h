@@ -69,6 +69,8 @@ public:
     // True for a column (model index) that is one of the fixed columns now.
     bool IsFixedColumn(int column) const;
     int TitleLines() const;
+    // The title band is at least this many lines high (1 by default).
+    void SetMinTitleLines(int lines);
 
     // Field of the current column; null without one.
     TField* SelectedField() const;
@@ -166,6 +168,7 @@ private:
     TKeyPressHandler keyPress_;
     QPointer<QWidget> editor_;
     std::map<std::string, QPointer<QWidget>> controls_; // upper-case field name -> cell control
+    int minTitleLines_ = 1;
     bool readOnly_ = false, rowSelect_ = false, editing_ = true, columnResize_ = true, showFooter_ = false;
     bool applying_ = false;
     bool eventsEnabled_ = true;

@@ -11,6 +11,7 @@
 #include "sales/products/KVFLCGRA.h"
 #include "sales/products/KVFLCPRO.h"
 #include "sales/products/KVFLCPROFON.h"
+#include "sales/products/KVFSLEST.h"
 #include "sales/products/KVFSLGRA.h"
 #include "sales/products/KVFLCREF.h"
 #include "sales/products/KVFLCTIN.h"
@@ -30,4 +31,5 @@ void RegistraPesquisasProdutos() {
     RegistraJanelaAchaPro();
     RegistraJanelaSaldoGrade();
     RegistraJanelaHisMov();
+    RegistraJanelaSalEst();
 }

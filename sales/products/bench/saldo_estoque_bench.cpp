@@ -1,0 +1,131 @@
+// The stock balance pivot of one basic reference (20 cells) in 50 active branches over two stock types, with its
+// column totals, against its floor: the same pivot statement with its value through raw libpq PQexecParams, every
+// row read, in the same run.
+// Server: a fresh database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`;
+// KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (1.3).
+#include "platform/db/TDbConnection.h"
+#include "platform/testsupport/PgTestConnection.h"
+#include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/RatioReporter.h"
+#include "platform/testsupport/RawQueryFloor.h"
+#include "sales/foundation/KVDDB.h"
+#include "sales/foundation/KVUDialetoBanco.h"
+#include "sales/products/KVDSLEST.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+TDbConnection* gConn = nullptr;
+std::vector<TEstoqueAtivo> gAtivos;
+
+// The text with each :NAME (outside quotes) as $n, and the bound values of the query in that order.
+struct TPosicional {
+    std::string Sql;
+    std::vector<std::string> Valores;
+    std::vector<bool> Nulos;
+};
+
+TPosicional Posicional(TDbDataSet& q) {
+    TPosicional p;
+    std::map<std::string, int> numeros;
+    const std::string texto = q.SQL().Text();
+    bool aspas = false;
+    for (size_t i = 0; i < texto.size(); ++i) {
+        const char ch = texto[i];
+        if (ch == '\'')
+            aspas = !aspas;
+        if (aspas || ch != ':' || i + 1 >= texto.size() || !(std::isalpha(static_cast<unsigned char>(texto[i + 1])))) {
+            p.Sql += ch;
+            continue;
+        }
+        size_t fim = i + 1;
+        while (fim < texto.size() && (std::isalnum(static_cast<unsigned char>(texto[fim])) || texto[fim] == '_'))
+            ++fim;
+        const std::string nome = texto.substr(i + 1, fim - i - 1);
+        auto [it, novo] = numeros.emplace(nome, static_cast<int>(numeros.size()) + 1);
+        if (novo) {
+            const TDbParam& par = q.ParamByName(nome);
+            p.Valores.push_back(par.IsNull() ? std::string() : par.AsString());
+            p.Nulos.push_back(par.IsNull());
+        }
+        p.Sql += "$" + std::to_string(it->second);
+        i = fim - 1;
+    }
+    return p;
+}
+
+TPosicional gPivo;
+
+void Run(benchmark::State& state) {
+    TdmSalEst dm(gConn);
+    for (auto _ : state) {
+        dm.MontaHoje(gAtivos, "BP", TDateTime(std::floor(Now().Val)), false);
+        double soma = 0;
+        TDataSet& s = dm.qrDin_Saldo;
+        for (s.First(); !s.Eof(); s.Next())
+            for (size_t i = 1; i <= gAtivos.size(); ++i)
+                for (const char* p : {"QTD", "RES", "SLD"})
+                    soma += s.FieldByName(p + std::to_string(i)).AsFloat();
+        benchmark::DoNotOptimize(soma);
+        state.counters["linhas"] = s.RecordCount();
+        dm.qrDin_Saldo.Close();
+    }
+}
+
+void Floor(benchmark::State& state) {
+    PGconn* c = gConn->Handle();
+    std::vector<const char*> valores;
+    for (size_t i = 0; i < gPivo.Valores.size(); ++i)
+        valores.push_back(gPivo.Nulos[i] ? nullptr : gPivo.Valores[i].c_str());
+    for (auto _ : state)
+        korvel::test::RunRawQuery(c, gPivo.Sql, valores);
+}
+
+} // namespace
+
+BENCHMARK(Floor)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(Run)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    korvel::test::PgTestDatabase scratch;
+    TDbConnection& conn = dmGeral().Db;
+    conn.SetProviderName("PostgreSQL");
+    korvel::test::OpenTestConnection(conn, scratch);
+    gConn = &conn;
+    vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
+    conn.ExecSQL("INSERT INTO td_mul (codtab, desmul, mulati) VALUES (0, 'Loja', 'T'), (1, 'Depósito', 'T')"
+                 " ON CONFLICT DO NOTHING");
+    conn.ExecSQL("INSERT INTO td_fil (codfil, nomfil, filati) SELECT lpad(f::text, 3, '0'), 'Loja ' || f, 'T'"
+                 " FROM generate_series(1, 50) f ON CONFLICT DO NOTHING");
+    conn.ExecSQL("INSERT INTO kv_pro (filmat, codmat, desmat, refbas, tippro, signat)"
+                 " VALUES ('001', '000901', 'Produto', 'BP', 0, 1)");
+    conn.ExecSQL("INSERT INTO kv_gra (filmat, codmat, codcor, codtam, refpro) SELECT '001', '000901',"
+                 " lpad(c::text, 2, '0'), lpad(t::text, 2, '0'), 'BP-' || c || '-' || t"
+                 " FROM generate_series(1, 4) c, generate_series(1, 5) t");
+    conn.ExecSQL("INSERT INTO kv_sal (codfil, filmat, codmat, codcor, codtam, codmul, qtdest, reserv, locali)"
+                 " SELECT fil.codfil, gra.filmat, gra.codmat, gra.codcor, gra.codtam, m, 10, 1, 'A-' || m"
+                 " FROM td_fil fil, kv_gra gra, generate_series(0, 1) m WHERE gra.codmat = '000901'");
+    conn.ExecSQL("ANALYZE");
+
+    TdmSalEst dm(gConn);
+    gAtivos = dm.AbreEstoques();
+    dm.MontaHoje(gAtivos, "BP", TDateTime(std::floor(Now().Val)), false);
+    gPivo = Posicional(dm.qrDin_Saldo);
+    dm.qrDin_Saldo.Close();
+
+    korvel::test::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (const double r = reporter.Ratio("Run", "Floor"); r >= 0)
+        std::printf("Stock balance pivot %.3f x floor (limit 1.30) %s\n", r, r <= 1.3 ? "ok" : "OVER");
+    benchmark::Shutdown();
+    return 0;
+}
