@@ -2,6 +2,7 @@
 // holding the demo rows, driven only by keys and clicks on the widgets a user sees. A DAV is typed with three
 // items, saved, printed and reopened; every step leaves a picture under screenshots/road.
 #include "platform/data/TDataSet.h"
+#include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/testsupport/PgTestConnection.h"
@@ -83,6 +84,20 @@ std::string Texto(const QString& pTexto) {
     return pTexto.toStdString();
 }
 
+TDataSet* Itens(QWidget* pPedix) {
+    auto* grade = Acha<TDbGrid>(pPedix, "gd_Item");
+    return grade ? grade->DataSet() : nullptr;
+}
+
+// The column of a grid whose title reads pTitulo (its lines joined by a space).
+int Coluna(TDbGrid* pGrade, const QString& pTitulo) {
+    QAbstractItemModel* m = pGrade->View()->model();
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString().replace(QLatin1Char('\n'), QLatin1Char(' ')) == pTitulo)
+            return c;
+    return -1;
+}
+
 // One step of the road: it waits until Pronto holds, then acts.
 struct TPasso {
     std::string Nome;
@@ -126,6 +141,9 @@ private:
                                  (w->isModal() ? ", modal" : "") + ")";
                 if (QWidget* m = QApplication::activeModalWidget())
                     Falha += std::string("; modal ativo ") + m->metaObject()->className();
+                if (QWidget* f = QApplication::focusWidget())
+                    Falha += std::string("; foco ") + f->metaObject()->className() + "(" + f->objectName().toStdString() +
+                             ")";
                 Aborta();
             }
             return;
@@ -135,7 +153,8 @@ private:
         ++atual_;
         inicio_.start();
         const size_t indice = feitos_++;
-        passos_[indice].Acao();
+        // outside the timer's own call, so that a dialog the action opens still gets its ticks
+        QTimer::singleShot(0, &timer_, [this, indice] { passos_[indice].Acao(); });
     }
     // What is left open goes away, so that the program's loop can end.
     void Aborta() {
@@ -206,14 +225,30 @@ protected:
         ASSERT_NE(pControle, nullptr) << pNome;
         EXPECT_TRUE(pControle->isVisible()) << pNome;
         EXPECT_TRUE(pControle->isEnabled()) << pNome;
-        // a click on a window that does not hold the keyboard activates it first, as a window manager does (a
-        // closed drop-down list may keep it on a platform without one)
+        Ativa(pControle, pNome);
+        QTest::mouseClick(pControle, Qt::LeftButton, Qt::NoModifier, pControle->rect().center());
+    }
+
+    // A click on a window that does not hold the keyboard activates it first, as a window manager does (a
+    // closed drop-down list or a closed dialog may keep it on a platform without one).
+    static void Ativa(QWidget* pControle, const char* pNome) {
         if (QWidget* janela = pControle->window(); QGuiApplication::focusWindow() != janela->windowHandle()) {
             janela->activateWindow();
             EXPECT_TRUE(QTest::qWaitFor([janela] { return QGuiApplication::focusWindow() == janela->windowHandle(); }))
                 << pNome;
         }
-        QTest::mouseClick(pControle, Qt::LeftButton, Qt::NoModifier, pControle->rect().center());
+    }
+
+    // A cell of a grid clicked, the grid scrolled to it as a user would.
+    static void ClicaCelula(TDbGrid* pGrade, int pLinha, const char* pTitulo) {
+        ASSERT_NE(pGrade, nullptr);
+        const int coluna = Coluna(pGrade, QString::fromUtf8(pTitulo));
+        ASSERT_GE(coluna, 0) << pTitulo;
+        const QModelIndex celula = pGrade->View()->model()->index(pLinha, coluna);
+        pGrade->View()->scrollTo(celula);
+        Ativa(pGrade, pTitulo);
+        QTest::mouseClick(pGrade->View()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          pGrade->View()->visualRect(celula).center());
     }
 
     // A field clicked into and typed.
@@ -330,7 +365,7 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
              ASSERT_EQ(itens.RecordCount(), 1);
              itens.First();
              EXPECT_EQ(itens.FieldByName("REFPRO").AsString(), "MC25");
-             EXPECT_EQ(itens.FieldByName("DESMAT").AsString(), "Massa Corrida 25kg");
+             EXPECT_EQ(itens.FieldByName("DESMAT").AsString(), "MASSA CORRIDA 25KG");
              EXPECT_EQ(itens.FieldByName("ORDITE").AsInteger(), 1);
              EXPECT_DOUBLE_EQ(itens.FieldByName("QTDITE").AsFloat(), 1);
              // the item takes the DAV's delivery type, which the delivery group shows
@@ -338,6 +373,62 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
              EXPECT_FALSE(Texto(Acha<QComboBox>(pedix, "cb_Transpor")->currentText()).empty());
              // the reference field is emptied for the next entry
              EXPECT_TRUE(Acha<QLineEdit>(pedix, "edReferencia")->text().isEmpty());
+             // item 2: F4 in "Referência" opens the grade search
+             Clica(Acha(pedix, "edReferencia"), "edReferencia");
+             Tecla(Qt::Key_F4);
+         }},
+        {"pesquisa grade", [] { return ModalDe("frmAchaGra"); },
+         [&] {
+             QWidget* busca = QApplication::activeModalWidget();
+             Foto("item2-pesquisa-grade");
+             Digita(Acha(busca, "edGradeInicia"), "edGradeInicia", "LIXA");
+             Tecla(Qt::Key_F4);
+         }},
+        {"grade achada",
+         [] {
+             auto* g = ModalDe("frmAchaGra") ? Acha<TDbGrid>(QApplication::activeModalWidget(), "GridItens") : nullptr;
+             return g && g->DataSet() && g->DataSet()->Active() && g->DataSet()->RecordCount() > 0;
+         },
+         [&] {
+             QWidget* busca = QApplication::activeModalWidget();
+             auto* g = Acha<TDbGrid>(busca, "GridItens");
+             Foto("item2-grade-achada");
+             // the first of the sandpapers
+             const QModelIndex celula = g->View()->model()->index(0, g->View()->model()->columnCount() - 1);
+             QTest::mouseClick(g->View()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               g->View()->visualRect(celula).center());
+             Tecla(Qt::Key_Return);
+         }},
+        {"item 2", [&] { return semModal() && Itens(pedix) && Itens(pedix)->RecordCount() == 2; },
+         [&] {
+             Foto("item2-grade");
+             TDataSet& itens = *Itens(pedix);
+             itens.Last();
+             EXPECT_EQ(itens.FieldByName("REFPRO").AsString(), "LX120");
+             EXPECT_EQ(itens.FieldByName("DESMAT").AsString(), "LIXA 120");
+             EXPECT_EQ(itens.FieldByName("ORDITE").AsInteger(), 2);
+             // item 3: Down in the grid gives a new row, whose code cell takes the product code
+             auto* grade = Acha<TDbGrid>(pedix, "gd_Item");
+             ClicaCelula(grade, 1, "Código");
+             Tecla(Qt::Key_Down);
+         }},
+        {"linha nova", [&] { return semModal() && Itens(pedix)->State() == dsInsert; },
+         [&] {
+             Foto("item3-linha-nova");
+             auto* grade = Acha<TDbGrid>(pedix, "gd_Item");
+             ASSERT_NE(grade->SelectedField(), nullptr);
+             EXPECT_EQ(Texto(QString::fromStdString(grade->SelectedField()->FieldName()).toUpper()), "REFPRO");
+             QTest::keyClicks(QApplication::focusWidget(), "ZZZ999");
+             Tecla(Qt::Key_Return);
+         }},
+        {"codigo desconhecido", [&] { return ModalDe("frmMensagem") || semModal(); },
+         [&] {
+             Foto("item3-codigo-desconhecido");
+             const std::vector<std::string> m = Mensagens();
+             ASSERT_FALSE(m.empty()) << "an unknown code is taken without a message";
+             EXPECT_EQ(m.back(), "Nenhum produto foi encontrado com este código!");
+             ambiente_->Mensagens.clear();
+             EXPECT_EQ(Itens(pedix)->RecordCount(), 2);
          }},
     };
     TRoteiro roteiro(std::move(passos));
