@@ -28,6 +28,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -44,6 +45,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -259,10 +261,90 @@ protected:
         QTest::keyClicks(QApplication::focusWidget(), pTexto);
     }
 
+    // Keys typed one by one into whatever holds the keyboard, as a keyboard does: the first key into a grid
+    // opens the cell's editor, which takes the next ones.
+    static void Escreve(const char* pTexto) {
+        for (const QChar c : QString::fromUtf8(pTexto)) {
+            QWidget* foco = QApplication::focusWidget();
+            ASSERT_NE(foco, nullptr);
+            QTest::keyClicks(foco, QString(c));
+        }
+    }
+
     static void Tecla(Qt::Key pTecla, Qt::KeyboardModifiers pModificadores = Qt::NoModifier) {
         QWidget* foco = QApplication::focusWidget();
         ASSERT_NE(foco, nullptr);
         QTest::keyClick(foco, pTecla, pModificadores);
+    }
+
+    // A grid cell clicked and typed, the edit confirmed with Enter.
+    static void DigitaCelula(TDbGrid* pGrade, int pLinha, const char* pTitulo, const char* pTexto) {
+        ClicaCelula(pGrade, pLinha, pTitulo);
+        Escreve(pTexto);
+        Tecla(Qt::Key_Return);
+    }
+
+    static double Quantidade(QWidget* pPedix, int pSeq) {
+        TDataSet* itens = Itens(pPedix);
+        if (!itens || !itens->Active() || itens->State() != dsBrowse)
+            return -1;
+        double q = -1;
+        for (int r = 1; r <= itens->RecordCount(); ++r)
+            itens->ReadRecord(r, [&] {
+                if (itens->FieldByName("ORDITE").AsInteger() == pSeq)
+                    q = itens->FieldByName("QTDITE").AsFloat();
+            });
+        return q;
+    }
+
+    // The tab of a page of the DAV screen's notebook clicked.
+    static void ClicaAba(QWidget* pPedix, const char* pPagina) {
+        auto* fichario = Acha<QTabWidget>(pPedix, "Fichario");
+        ASSERT_NE(fichario, nullptr);
+        QWidget* pagina = Acha(pPedix, pPagina);
+        ASSERT_NE(pagina, nullptr) << pPagina;
+        auto* barra = fichario->findChild<QTabBar*>();
+        ASSERT_NE(barra, nullptr);
+        const int i = fichario->indexOf(pagina);
+        ASSERT_TRUE(fichario->isTabVisible(i)) << pPagina;
+        Ativa(barra, pPagina);
+        QTest::mouseClick(barra, Qt::LeftButton, Qt::NoModifier, barra->tabRect(i).center());
+        EXPECT_EQ(fichario->currentWidget(), pagina) << pPagina;
+    }
+
+    // The rows saved: one header and one row per item, with the amounts the grid showed.
+    void ConfereGravado(QWidget* pPedix) {
+        ASSERT_FALSE(numero_.empty());
+        TDbConnection con;
+        korvel::test::OpenTestConnection(con, banco_);
+        TDbQuery cab(&con);
+        cab.SQL().SetText("SELECT COUNT(*) AS N FROM KV_ORC WHERE CODFIL = '001' AND NUMPED = :NUMPED");
+        cab.ParamByName("NUMPED").SetAsString(numero_);
+        cab.Open();
+        EXPECT_EQ(cab.FieldByName("N").AsInteger(), 1) << numero_;
+        TDbQuery itens(&con);
+        itens.SQL().SetText("SELECT ORDITE, QTDITE, VLRITE FROM KV_IOR WHERE CODFIL = '001' AND NUMPED = :NUMPED "
+                            "ORDER BY ORDITE");
+        itens.ParamByName("NUMPED").SetAsString(numero_);
+        itens.Open();
+        std::vector<std::tuple<int, double, double>> gravados;
+        for (; !itens.Eof(); itens.Next())
+            gravados.emplace_back(itens.FieldByName("ORDITE").AsInteger(), itens.FieldByName("QTDITE").AsFloat(),
+                                  itens.FieldByName("VLRITE").AsFloat());
+        ASSERT_EQ(gravados.size(), 3u);
+        TDataSet& grade = *Itens(pPedix);
+        for (int r = 1; r <= grade.RecordCount(); ++r)
+            grade.ReadRecord(r, [&] {
+                const int seq = grade.FieldByName("ORDITE").AsInteger();
+                ASSERT_GE(seq, 1);
+                ASSERT_LE(seq, 3);
+                const auto& [ordite, qtd, vlr] = gravados[seq - 1];
+                EXPECT_EQ(ordite, seq);
+                EXPECT_DOUBLE_EQ(qtd, grade.FieldByName("QTDITE").AsFloat()) << seq;
+                EXPECT_NEAR(vlr, grade.FieldByName("VLRITE").AsFloat(), 0.005) << seq;
+            });
+        EXPECT_DOUBLE_EQ(std::get<1>(gravados[1]), 2);
+        EXPECT_DOUBLE_EQ(std::get<1>(gravados[2]), 3);
     }
 
     std::vector<std::string> Mensagens() const {
@@ -274,7 +356,8 @@ protected:
 
     std::unique_ptr<korvel::test::TAmbienteShell> ambiente_;
     korvel::test::PgTestDatabase banco_;
-    std::string pasta_, pdfs_;
+    std::string pasta_, pdfs_, numero_;
+    QDate previsao_;
     int numeroFoto_ = 1;
 };
 
@@ -418,7 +501,7 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
              auto* grade = Acha<TDbGrid>(pedix, "gd_Item");
              ASSERT_NE(grade->SelectedField(), nullptr);
              EXPECT_EQ(Texto(QString::fromStdString(grade->SelectedField()->FieldName()).toUpper()), "REFPRO");
-             QTest::keyClicks(QApplication::focusWidget(), "ZZZ999");
+             Escreve("ZZZ999");
              Tecla(Qt::Key_Return);
          }},
         {"codigo desconhecido", [&] { return ModalDe("frmMensagem") || semModal(); },
@@ -429,6 +512,65 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
              EXPECT_EQ(m.back(), "Nenhum produto foi encontrado com este código!");
              ambiente_->Mensagens.clear();
              EXPECT_EQ(Itens(pedix)->RecordCount(), 2);
+             // item 3 by its product code in a new row
+             ClicaCelula(Acha<TDbGrid>(pedix, "gd_Item"), 1, "Código");
+             Tecla(Qt::Key_Down);
+             Escreve("RDA'9");
+             Tecla(Qt::Key_Return);
+         }},
+        {"item 3", [&] { return semModal() && Itens(pedix)->RecordCount() == 3; },
+         [&] {
+             Foto("item3-codigo");
+             TDataSet& itens = *Itens(pedix);
+             itens.Last();
+             EXPECT_EQ(itens.FieldByName("REFPRO").AsString(), "RDA'9");
+             EXPECT_EQ(itens.FieldByName("ORDITE").AsInteger(), 3);
+             // the quantities typed in Qtde.
+             DigitaCelula(Acha<TDbGrid>(pedix, "gd_Item"), 2, "Qtde.", "3");
+         }},
+        {"quantidade 3", [&] { return semModal() && Quantidade(pedix, 3) == 3; },
+         [&] { DigitaCelula(Acha<TDbGrid>(pedix, "gd_Item"), 1, "Qtde.", "2"); }},
+        {"quantidade 2", [&] { return semModal() && Quantidade(pedix, 2) == 2; },
+         [&] {
+             Foto("quantidades");
+             // 4. the customer by its code on the general page
+             ClicaAba(pedix, "FichaDados");
+             Digita(Acha(pedix, "cb_CodCli"), "cb_CodCli", "000100");
+             Tecla(Qt::Key_Tab);
+         }},
+        {"cliente", [&] { return semModal() && !Acha<QLabel>(pedix, "DBText2")->text().isEmpty(); },
+         [&] {
+             Foto("cliente");
+             EXPECT_TRUE(Acha<QLabel>(pedix, "DBText2")->isVisible());
+             EXPECT_FALSE(Acha<QLabel>(pedix, "DBText3")->text().trimmed().isEmpty()) << "the address is blank";
+             // the payment plan
+             ClicaAba(pedix, "FichaParcelas");
+             auto* plano = Acha<QComboBox>(pedix, "cb_Plano");
+             Clica(plano, "cb_Plano");
+             QTest::keyClicks(QApplication::focusWidget(), "A vista");
+             Tecla(Qt::Key_Return);
+         }},
+        {"plano", [&] { return semModal(); },
+         [&] {
+             Foto("plano");
+             EXPECT_FALSE(Acha<QComboBox>(pedix, "cb_Plano")->currentText().isEmpty());
+             // the delivery date typed in "Previsão"
+             auto* previsao = Acha<QDateEdit>(pedix, "ed_Entrega");
+             Clica(previsao, "ed_Entrega");
+             previsao_ = QDate::currentDate().addDays(3);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+             QTest::keyClicks(QApplication::focusWidget(), previsao_.toString(QStringLiteral("ddMMyyyy")));
+             Tecla(Qt::Key_Tab);
+             EXPECT_EQ(previsao->date(), previsao_);
+             Foto("previsao");
+             // 5. OK F12
+             Tecla(Qt::Key_F12);
+         }},
+        {"gravado", [&] { return semModal() && !Acha(pedix, "BtnDesfaz")->isEnabled(); },
+         [&] {
+             Foto("gravado");
+             numero_ = Acha<QLineEdit>(pedix, "EditCodigo")->text().toStdString();
+             ConfereGravado(pedix);
          }},
     };
     TRoteiro roteiro(std::move(passos));
