@@ -535,10 +535,18 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
              Foto("quantidades");
              // 4. the customer by its code on the general page
              ClicaAba(pedix, "FichaDados");
+             Foto("geral");
+             auto* filial = Acha<QComboBox>(pedix, "cb_FilCli");
+             if (filial->currentText().trimmed().isEmpty()) {
+                 Clica(filial, "cb_FilCli");
+                 Escreve("001");
+                 Tecla(Qt::Key_Return);
+             }
              Digita(Acha(pedix, "cb_CodCli"), "cb_CodCli", "000100");
              Tecla(Qt::Key_Tab);
          }},
-        {"cliente", [&] { return semModal() && !Acha<QLabel>(pedix, "DBText2")->text().isEmpty(); },
+        {"cliente", [&] {
+             return semModal() && !Acha<QLabel>(pedix, "DBText2")->text().isEmpty(); },
          [&] {
              Foto("cliente");
              EXPECT_TRUE(Acha<QLabel>(pedix, "DBText2")->isVisible());
