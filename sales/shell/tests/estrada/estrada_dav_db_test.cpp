@@ -29,6 +29,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -120,6 +121,11 @@ public:
         timer_.start();
     }
     bool Completo() const { return feitos_ == passos_.size(); }
+    // A dialog that may come up between steps (one per item, or not at all) and how a user answers it: it runs
+    // once for each time the dialog shows while the step waited on is not ready.
+    void Interrupcao(const std::string& pDialogo, std::function<void(QWidget*)> pAcao) {
+        interrupcoes_.emplace_back(pDialogo, std::move(pAcao));
+    }
     std::string Falha;
 
 private:
@@ -134,6 +140,8 @@ private:
             return;
         }
         const TPasso& p = passos_[atual_];
+        if (atual_ == feitos_ && !p.Pronto() && Interrompe())
+            return;
         if (atual_ == feitos_ && !p.Pronto()) {
             if (inicio_.elapsed() > 30000) {
                 Falha = "esperando: " + p.Nome + "; janelas:";
@@ -158,6 +166,18 @@ private:
         // outside the timer's own call, so that a dialog the action opens still gets its ticks
         QTimer::singleShot(0, &timer_, [this, indice] { passos_[indice].Acao(); });
     }
+    bool Interrompe() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == atendido_)
+            return false;
+        for (const auto& [nome, acao] : interrupcoes_)
+            if (modal->objectName() == QString::fromStdString(nome)) {
+                atendido_ = modal;
+                QTimer::singleShot(0, &timer_, [modal, a = acao] { a(modal); });
+                return true;
+            }
+        return false;
+    }
     // What is left open goes away, so that the program's loop can end.
     void Aborta() {
         if (QWidget* modal = QApplication::activeModalWidget()) {
@@ -170,6 +190,8 @@ private:
         QCoreApplication::exit(1);
     }
     std::vector<TPasso> passos_;
+    std::vector<std::pair<std::string, std::function<void(QWidget*)>>> interrupcoes_;
+    QPointer<QWidget> atendido_;
     size_t atual_ = 0, feitos_ = 0;
     QTimer timer_;
     QElapsedTimer inicio_;
@@ -515,9 +537,35 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
              EXPECT_TRUE(Acha<QLabel>(pedix, "DBText2")->isVisible());
              EXPECT_EQ(Texto(Acha<QLabel>(pedix, "DBText2")->text()), "Ana Souza");
              EXPECT_FALSE(Acha<QLabel>(pedix, "DBText3")->text().trimmed().isEmpty()) << "the address is blank";
+             // the payment plan: its list opens at the click, Enter takes the plan the list stands on
+             ClicaAba(pedix, "FichaParcelas");
+             Clica(Acha(pedix, "cb_Plano"), "cb_Plano");
+         }},
+        {"lista de planos", [&] { return semModal() && Acha<QComboBox>(pedix, "cb_Plano")->view()->isVisible(); },
+         [&] {
+             Foto("lista-planos");
+             QAbstractItemView* lista = Acha<QComboBox>(pedix, "cb_Plano")->view();
+             if (!lista->currentIndex().isValid())
+                 QTest::keyClick(lista, Qt::Key_Down);
+             QTest::keyClick(lista, Qt::Key_Return);
+         }},
+        {"plano", [&] { return semModal() && !Acha<QComboBox>(pedix, "cb_Plano")->view()->isVisible(); },
+         [&] {
+             Foto("plano");
+             EXPECT_FALSE(Acha<QComboBox>(pedix, "cb_Plano")->currentText().isEmpty());
          }},
     };
     TRoteiro roteiro(std::move(passos));
+    // the customer's commercial agreements are offered for each item when the plan changes: the first is taken
+    roteiro.Interrupcao("frmAchaAcordoComercial", [&](QWidget* pDialogo) {
+        Foto("acordo-comercial");
+        for (QAbstractButton* b : pDialogo->findChildren<QAbstractButton*>())
+            if (b->isVisible() && b->text().remove(QLatin1Char('&')) == QLatin1String("OK")) {
+                Clica(b, "OK");
+                return;
+            }
+        ADD_FAILURE() << "the agreement dialog has no OK button";
+    });
     roteiro.Inicia();
     // the end of the road closes the program
     const int codigo = ExecutaVendalo(app);
