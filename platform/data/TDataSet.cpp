@@ -452,10 +452,19 @@ void TDataSet::Edit() {
 }
 
 void TDataSet::Insert() {
+    BeginInsert(false);
+}
+
+void TDataSet::Append() {
+    BeginInsert(true);
+}
+
+// The new record's place is known before its events run and the views learn of it.
+void TDataSet::BeginInsert(bool append) {
     CheckBrowse();
     if (BeforeInsert)
         BeforeInsert(*this);
-    insertAt_ = visible_.empty() ? -1 : visible_[cursor_];
+    insertAt_ = append || visible_.empty() ? -1 : visible_[cursor_];
     buffer_.assign(fields_.size(), Variant::Null());
     state_ = dsInsert;
     modified_ = false;
@@ -467,10 +476,6 @@ void TDataSet::Insert() {
     Notify(deRecordChange);
 }
 
-void TDataSet::Append() {
-    Insert();
-    insertAt_ = -1;
-}
 
 void TDataSet::InternalApply(TUpdateKind kind) {
     if (updateObject_)

@@ -101,6 +101,13 @@ public:
     int RecordCount() const { return static_cast<int>(visible_.size()); }
     // 1-based position of the current record; 0 when empty.
     int RecNo() const { return visible_.empty() ? 0 : cursor_ + 1; }
+    // While a new record is being inserted: the 1-based position it takes among the records (after the last one
+    // for Append, at the current one for Insert); 0 otherwise.
+    int InsertRecNo() const {
+        if (state_ != dsInsert)
+            return 0;
+        return insertAt_ < 0 || visible_.empty() ? RecordCount() + 1 : cursor_ + 1;
+    }
     void SetRecNo(int recNo);
     int MoveBy(int distance);
 
@@ -213,6 +220,7 @@ private:
     void CalcCurrent();
     bool RunWithErrorEvent(const TDataSetErrorEvent& ev, const std::function<void()>& action);
     void DoPost();
+    void BeginInsert(bool append);
     void DoDelete();
     void SettleCache(TUpdateStatus dropped, bool restore);
     void IndexLastField();

@@ -91,7 +91,7 @@ bool TDataSetModel::IsCheck(const TField& f) const {
 }
 
 int TDataSetModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() || !ds_.Active() ? 0 : ds_.RecordCount();
+    return parent.isValid() || !ds_.Active() ? 0 : ds_.RecordCount() + (InsertRow() >= 0 ? 1 : 0);
 }
 
 int TDataSetModel::columnCount(const QModelIndex& parent) const {
@@ -124,7 +124,12 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
 void TDataSetModel::ReadRow(int row, const std::function<void()>& reader) const {
     auto& ds = const_cast<TDataSet&>(ds_);
     // In edit or insert the current row shows the edit buffer.
-    if (ds.State() != dsBrowse && row + 1 == ds.RecNo())
+    if (const int inserted = InsertRow(); inserted >= 0) {
+        if (row == inserted)
+            reader();
+        else
+            ds.ReadRecord(RecordOfRow(row), reader);
+    } else if (ds.State() != dsBrowse && row + 1 == ds.RecNo())
         reader();
     else
         ds.ReadRecord(row + 1, reader);
@@ -134,8 +139,12 @@ bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int
     TField* f = ColumnField(index.column());
     if (!f || f->ReadOnly())
         return false;
-    ds_.SetRecNo(index.row() + 1);
-    ds_.Edit();
+    // the record being inserted takes the value and stays in insert until it is posted
+    const bool inserted = index.row() == InsertRow();
+    if (!inserted) {
+        ds_.SetRecNo(RecordOfRow(index.row()));
+        ds_.Edit();
+    }
     const int type = value.typeId();
     if (role == Qt::CheckStateRole && IsCheck(*f))
         f->SetAsString(value.toInt() == Qt::Checked ? "T" : "F");
@@ -146,7 +155,8 @@ bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int
         f->SetAsString(value.toString().toStdString());
     else
         return false;
-    ds_.Post();
+    if (!inserted)
+        ds_.Post();
     return true;
 }
 

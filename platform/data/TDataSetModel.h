@@ -19,7 +19,16 @@ public:
     // Background of a cell; an invalid colour keeps the default.
     std::function<QColor(TDataSet&, TField&)> OnCellColor;
     // Runs the reader with the dataset's fields on the given row (0-based); the row being edited shows its buffer.
+    // A record being inserted shows as a row of its own, where it will stand once posted.
     void ReadRow(int row, const std::function<void()>& reader) const;
+    // The row of the record being inserted (-1 when none) and the row of the current record.
+    int InsertRow() const { return ds_.InsertRecNo() - 1; }
+    int CurrentRow() const { return InsertRow() >= 0 ? InsertRow() : ds_.RecNo() - 1; }
+    // The 1-based record shown on a row other than the inserted one.
+    int RecordOfRow(int row) const {
+        const int inserted = InsertRow();
+        return inserted >= 0 && row > inserted ? row : row + 1;
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -72,10 +72,6 @@ public:
         return fl;
     }
 
-protected:
-    // An open cell editor is closed by a data change, as it always was; without one only the rows repaint.
-    bool ResetsOnDataChange() const override { return grid_.CellEditor() != nullptr; }
-
 private:
     TDbGrid& grid_;
 };
@@ -508,9 +504,18 @@ bool TDbGrid::eventFilter(QObject* object, QEvent* event) {
             RunGuarded([this] { dataSet_->Cancel(); });
             return true;
         }
+        // A row being edited there is posted first; a new row nothing was typed in stays the only new one.
         if (plain && key->key() == Qt::Key_Down && AllowInsert && !readOnly_ && editing_ &&
-            dataSet_->State() == dsBrowse && (dataSet_->IsEmpty() || dataSet_->RecNo() == dataSet_->RecordCount())) {
-            RunGuarded([this] { dataSet_->Append(); });
+            (dataSet_->IsEmpty() || dataSet_->RecNo() == dataSet_->RecordCount() || dataSet_->State() == dsInsert)) {
+            if (dataSet_->State() == dsInsert && !dataSet_->Modified())
+                return true;
+            RunGuarded([this] {
+                if (dataSet_->State() == dsEdit || dataSet_->State() == dsInsert)
+                    dataSet_->Post();
+                // the post may have refused the row, or its handlers may have switched inserting off
+                if (dataSet_->State() == dsBrowse && AllowInsert)
+                    dataSet_->Append();
+            });
             return true;
         }
     }
@@ -543,21 +548,34 @@ void TDbGrid::SetDataSet(TDataSet* dataSet) {
     frozen_->setModel(model_.get());
     frozen_->setSelectionModel(view_->selectionModel());
     // The model rebuilds when the rows or columns change; the screen order and widths survive it.
-    QObject::connect(model_.get(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+    // The current column survives the rebuild too (a row appended or given up rebuilds the model).
+    auto coluna = std::make_shared<int>(-1);
+    QObject::connect(model_.get(), &QAbstractItemModel::modelAboutToBeReset, this, [this, coluna] {
+        *coluna = view_->currentIndex().column();
         if (!applying_)
             savedLayout_ = CurrentLines();
     });
-    QObject::connect(model_.get(), &QAbstractItemModel::modelReset, this, [this] {
+    QObject::connect(model_.get(), &QAbstractItemModel::modelReset, this, [this, coluna] {
         if (!applying_)
             ApplyLayout(savedLayout_);
         SyncCurrentRow();
+        const QModelIndex cur = view_->currentIndex();
+        if (cur.isValid() && *coluna >= 0 && *coluna < model_->columnCount() && *coluna != cur.column() &&
+            !IsFixedColumn(*coluna)) {
+            const bool antes = applying_;
+            applying_ = true;
+            view_->setCurrentIndex(model_->index(cur.row(), *coluna));
+            applying_ = antes;
+        }
     });
     QObject::connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                      [this](const QModelIndex& current, const QModelIndex&) {
-                         if (applying_ || !current.isValid() || !dataSet_->Active())
+                         if (applying_ || !current.isValid() || !dataSet_->Active() ||
+                             current.row() == model_->InsertRow())
                              return;
-                         if (dataSet_->RecNo() != current.row() + 1)
-                             dataSet_->SetRecNo(current.row() + 1);
+                         const int record = model_->RecordOfRow(current.row());
+                         if (dataSet_->RecNo() != record || dataSet_->State() == dsInsert)
+                             dataSet_->SetRecNo(record);
                      });
     QObject::connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
                      [this](const QModelIndex& current, const QModelIndex& previous) {
@@ -595,14 +613,14 @@ void TDbGrid::SetDataSet(TDataSet* dataSet) {
 }
 
 void TDbGrid::SyncCurrentRow() {
-    if (!dataSet_ || !model_ || !dataSet_->Active() || dataSet_->RecNo() == 0)
+    if (!dataSet_ || !model_ || !dataSet_->Active() || model_->CurrentRow() < 0)
         return;
     QModelIndex cur = view_->currentIndex();
-    if (cur.isValid() && cur.row() + 1 == dataSet_->RecNo())
+    if (cur.isValid() && cur.row() == model_->CurrentRow())
         return;
     applying_ = true;
     const int column = cur.isValid() && !IsFixedColumn(cur.column()) ? cur.column() : FirstFreeColumn();
-    view_->setCurrentIndex(model_->index(dataSet_->RecNo() - 1, std::max(0, column)));
+    view_->setCurrentIndex(model_->index(model_->CurrentRow(), std::max(0, column)));
     applying_ = false;
 }
 
@@ -836,7 +854,7 @@ void TDbGrid::SetSelectedField(const std::string& fieldName) {
     for (int c = 0; c < model_->columnCount(); ++c) {
         TField* f = model_->ColumnField(c);
         if (f && SameText(f->FieldName(), fieldName)) {
-            int row = std::max(0, dataSet_->RecNo() - 1);
+            int row = std::max(0, model_->CurrentRow());
             applying_ = true;
             view_->setCurrentIndex(model_->index(row, c));
             applying_ = false;

@@ -18,7 +18,14 @@ constexpr int kChave = Qt::UserRole + 1;
 
 } // namespace
 
-TLookupComboBox::TLookupComboBox(QWidget* parent) : QComboBox(parent) {}
+TLookupComboBox::TLookupComboBox(QWidget* parent) : QComboBox(parent) {
+    connect(this, qOverload<int>(&QComboBox::activated), this, [this](int) {
+        if (!std::exchange(choicePending_, false) || currentIndex() == indexAtCloseUp_)
+            return;
+        if (OnCloseUp)
+            OnCloseUp(*this, currentIndex() != indexAtPopup_);
+    });
+}
 
 void TLookupComboBox::SetShowColumns(bool v) {
     if (v == showColumns_)
@@ -110,6 +117,7 @@ void TLookupComboBox::SetKeyValue(const Variant& key) {
 void TLookupComboBox::showPopup() {
     indexAtPopup_ = currentIndex();
     open_ = true;
+    choicePending_ = false;
     QComboBox::showPopup();
 }
 
@@ -118,6 +126,8 @@ void TLookupComboBox::hidePopup() {
     // a combo that is hidden closes its list too, shown or not
     if (!std::exchange(open_, false))
         return;
+    indexAtCloseUp_ = currentIndex();
+    choicePending_ = indexAtCloseUp_ == indexAtPopup_;
     if (OnCloseUp)
         OnCloseUp(*this, currentIndex() != indexAtPopup_);
 }

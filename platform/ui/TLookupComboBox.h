@@ -57,6 +57,10 @@ private:
     QStandardItemModel* table_ = nullptr;
     int indexAtPopup_ = -1;
     bool open_ = false;
+    // The list closes before it hands over the row chosen in it: a close-up told "unchanged" is told again
+    // when the choice then arrives.
+    int indexAtCloseUp_ = -1;
+    bool choicePending_ = false;
     bool showColumns_ = false;
     bool autoDropDown_ = false;
 };

@@ -3,6 +3,7 @@
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/TFiltroTela.h"
 
+#include "platform/rtl/StrUtils.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/KeyPressFilter.h"
 #include "platform/ui/TComboDlg.h"
@@ -217,6 +218,45 @@ void TfrmPedix::CriaCabecalho() {
         {DBCHVEND, &TfrmPedix::DBCHVENDCloseUp}};
     for (auto [combo, fechamento] : fechamentos)
         combo->OnCloseUp = [this, fechamento](TLookupComboBox&, bool) { RunGuarded([&] { (this->*fechamento)(); }); };
+
+    // The customer's name and delivery address under its code follow the header and the customer read for it.
+    struct TRotulosCliente : QObject {
+        using QObject::QObject;
+        TDataLink cabecalho, cliente;
+    };
+    auto* rotulos = new TRotulosCliente(this);
+    auto mostra = [this](TDataEvent, TField*) {
+        if (!DBText2 || !DBText3)
+            return;
+        TdmPedix& dm = dmPedix();
+        TDataSet& cab = dm.qr_Pedido;
+        TDataSet& cli = dm.qr_Cliente;
+        auto campo = [](TDataSet& d, const char* c) {
+            TField* f = d.FindField(c);
+            return f ? f->AsString() : std::string();
+        };
+        std::string nome, endereco;
+        if (cab.Active() && !cab.IsEmpty()) {
+            const bool lido = cli.Active() && !cli.IsEmpty() && campo(cli, "FILCLI") == campo(cab, "FILCLI") &&
+                              campo(cli, "CODCLI") == campo(cab, "CODCLI");
+            if (lido)
+                nome = Trim(campo(cli, "FLGTIP") == "0" ? Trim(campo(cli, "NOMCLI")) + " " + Trim(campo(cli, "ULTNOM"))
+                                                        : campo(cli, "NOMCLI"));
+            else if (!Trim(campo(cab, "CODCLI")).empty() && cab.FindField("NOME_COMPLETO"))
+                nome = Trim(campo(cab, "NOME_COMPLETO"));
+            if (!Trim(campo(cab, "CODCLI")).empty() && cab.FindField("EENT_ENDERE")) {
+                for (const char* c : {"EENT_ENDERE", "EENT_NUMERO", "EENT_BAIRRO", "EENT_CIDEST"}) {
+                    const std::string parte = Trim(campo(cab, c));
+                    if (!parte.empty())
+                        endereco += (endereco.empty() ? "" : ", ") + parte;
+                }
+            }
+        }
+        DBText2->setText(QString::fromStdString(nome));
+        DBText3->setText(QString::fromStdString(endereco));
+    };
+    rotulos->cabecalho = TDataLink(dmPedix().qr_Pedido, mostra);
+    rotulos->cliente = TDataLink(dmPedix().qr_Cliente, mostra);
 }
 
 void TfrmPedix::ClienteParaCabecalho() {

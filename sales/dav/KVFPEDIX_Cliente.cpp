@@ -14,6 +14,7 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/BuscaParceiro.h"
 #include "sales/dav/CabecalhoPedix.h"
+#include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dialogs/LeCampoUsuario.h"
 #include "sales/foundation/FuncoesDiversas.h"
@@ -152,10 +153,12 @@ void TfrmPedix::cb_CodCliExit() {
             detalhe.Open();
             PoeEmEdicao(itens);
             AtualizaAtributosFiscaisItem(itens, detalhe);
-            itens.FieldByName("SUBTSF").SetAsFloat(
-                PercentualSubstituicao(Campo(detalhe, "CLASS1"), Campo(detalhe, "CLASS2"), Campo(detalhe, "CLASS3"),
-                                       Campo(detalhe, "CLASS4"), Campo(detalhe, "DEPART"), Campo(cab, "CATEG1"),
-                                       Campo(cab, "CATEG2"), Campo(cab, "CATEG3"), Campo(cab, "CODFIL")));
+            // a read-only column of the grid, written by the program
+            EscreveCampo(itens, "SUBTSF",
+                         Variant(PercentualSubstituicao(Campo(detalhe, "CLASS1"), Campo(detalhe, "CLASS2"),
+                                                        Campo(detalhe, "CLASS3"), Campo(detalhe, "CLASS4"),
+                                                        Campo(detalhe, "DEPART"), Campo(cab, "CATEG1"),
+                                                        Campo(cab, "CATEG2"), Campo(cab, "CATEG3"), Campo(cab, "CODFIL"))));
             PostaSeEditando(itens);
         }
     }
@@ -388,10 +391,11 @@ void TfrmPedix::AtualizaParceiro(const std::string& FilCli, const std::string& C
             if (Campo(itens, "FLGEST") == "C")
                 continue;
             itens.Edit();
-            itens.FieldByName("SUBTSF").SetAsFloat(
-                PercentualSubstituicao(Campo(itens, "CLASS1"), Campo(itens, "CLASS2"), Campo(itens, "CLASS3"),
-                                       Campo(itens, "CLASS4"), Campo(itens, "DEPART"), Campo(cab, "CATEG1"),
-                                       Campo(cab, "CATEG2"), Campo(cab, "CATEG3"), Campo(cab, "CODFIL")));
+            EscreveCampo(itens, "SUBTSF",
+                         Variant(PercentualSubstituicao(Campo(itens, "CLASS1"), Campo(itens, "CLASS2"),
+                                                        Campo(itens, "CLASS3"), Campo(itens, "CLASS4"),
+                                                        Campo(itens, "DEPART"), Campo(cab, "CATEG1"),
+                                                        Campo(cab, "CATEG2"), Campo(cab, "CATEG3"), Campo(cab, "CODFIL"))));
             itens.Post();
         }
     }

@@ -5,6 +5,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/tests/UiTestApp.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
@@ -407,6 +408,46 @@ TEST_F(Grid, AGroupTitleTakesABandAboveTheTitlesOfItsColumns) {
     const int y = agrupado.fontMetrics().height() / 2 + 3;
     EXPECT_EQ(imagem.pixelColor(borda - 2, y), imagem.pixelColor(borda + 2, y));
     EXPECT_NE(imagem.pixelColor(h->sectionViewportPosition(0) + 2, y), QColor(Qt::gray));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Grid, DownOnTheLastRowPostsItsEditAndAppendsOneNewRow) {
+    TDbGrid g;
+    Design(g);
+    g.show();
+    g.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&g));
+    ds.Last();
+    ds.Edit();
+    ds.FieldByName("NOME").SetAsString("Alterado");
+    g.SetSelectedField("NOME");
+    const int coluna = g.View()->currentIndex().column();
+    g.View()->setFocus();
+    QTest::keyClick(g.View(), Qt::Key_Down);
+    EXPECT_EQ(ds.State(), dsInsert);
+    // the new row stands below the others and is the grid's current one, in the same column
+    EXPECT_EQ(ds.InsertRecNo(), 4);
+    EXPECT_EQ(g.View()->model()->rowCount(), 4);
+    EXPECT_EQ(g.View()->currentIndex().row(), 3);
+    EXPECT_EQ(g.View()->currentIndex().column(), coluna);
+    // it holds nothing yet: Down again neither posts it nor adds a second one
+    QTest::keyClick(g.View(), Qt::Key_Down);
+    EXPECT_EQ(ds.State(), dsInsert);
+    EXPECT_EQ(g.View()->model()->rowCount(), 4);
+    ds.Cancel();
+    EXPECT_EQ(ds.RecordCount(), 3);
+    EXPECT_EQ(g.View()->model()->rowCount(), 3);
+    ds.Locate("CODIGO", Variant(3));
+    EXPECT_EQ(ds.FieldByName("NOME").AsString(), "Alterado");
+    // where inserting is off, Down leaves the last row as it is
+    g.AllowInsert = false;
+    ds.Last();
+    QTest::keyClick(g.View(), Qt::Key_Down);
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(ds.RecordCount(), 3);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "platform/data/TDataSet.h"
 
+#include <QAbstractItemView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -40,6 +41,15 @@ TEST(LookupComboBox, ClosesUpOnlyAfterItsListWasOpen) {
     list.showPopup();
     list.hidePopup();
     EXPECT_EQ(closeUps, (std::vector<bool>{true, false}));
+    // Enter on another row of the open list: the list closes first, the choice that follows is a change
+    closeUps.clear();
+    list.showPopup();
+    QAbstractItemView* view = combo.view();
+    view->setCurrentIndex(view->model()->index(0, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(combo.currentIndex(), 0);
+    ASSERT_FALSE(closeUps.empty());
+    EXPECT_TRUE(closeUps.back());
 }
 
 TEST(LookupComboBox, ColumnsTitlesAndKeys) {

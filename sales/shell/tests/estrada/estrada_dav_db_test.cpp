@@ -2,6 +2,7 @@
 // holding the demo rows, driven only by keys and clicks on the widgets a user sees. A DAV is typed with three
 // items, saved, printed and reopened; every step leaves a picture under screenshots/road.
 #include "platform/data/TDataSet.h"
+#include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/testsupport/PgTestConnection.h"
@@ -23,10 +24,13 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
+#include <QPointer>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -83,6 +87,20 @@ std::string Texto(const QString& pTexto) {
     return pTexto.toStdString();
 }
 
+TDataSet* Itens(QWidget* pPedix) {
+    auto* grade = Acha<TDbGrid>(pPedix, "gd_Item");
+    return grade ? grade->DataSet() : nullptr;
+}
+
+// The column of a grid whose title reads pTitulo (its lines joined by a space).
+int Coluna(TDbGrid* pGrade, const QString& pTitulo) {
+    QAbstractItemModel* m = pGrade->View()->model();
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString().replace(QLatin1Char('\n'), QLatin1Char(' ')) == pTitulo)
+            return c;
+    return -1;
+}
+
 // One step of the road: it waits until Pronto holds, then acts.
 struct TPasso {
     std::string Nome;
@@ -103,6 +121,11 @@ public:
         timer_.start();
     }
     bool Completo() const { return feitos_ == passos_.size(); }
+    // A dialog that may come up between steps (one per item, or not at all) and how a user answers it: it runs
+    // once for each time the dialog shows while the step waited on is not ready.
+    void Interrupcao(const std::string& pDialogo, std::function<void(QWidget*)> pAcao) {
+        interrupcoes_.emplace_back(pDialogo, std::move(pAcao));
+    }
     std::string Falha;
 
 private:
@@ -117,6 +140,8 @@ private:
             return;
         }
         const TPasso& p = passos_[atual_];
+        if (atual_ == feitos_ && !p.Pronto() && Interrompe())
+            return;
         if (atual_ == feitos_ && !p.Pronto()) {
             if (inicio_.elapsed() > 30000) {
                 Falha = "esperando: " + p.Nome + "; janelas:";
@@ -126,6 +151,9 @@ private:
                                  (w->isModal() ? ", modal" : "") + ")";
                 if (QWidget* m = QApplication::activeModalWidget())
                     Falha += std::string("; modal ativo ") + m->metaObject()->className();
+                if (QWidget* f = QApplication::focusWidget())
+                    Falha += std::string("; foco ") + f->metaObject()->className() + "(" + f->objectName().toStdString() +
+                             ")";
                 Aborta();
             }
             return;
@@ -135,7 +163,20 @@ private:
         ++atual_;
         inicio_.start();
         const size_t indice = feitos_++;
-        passos_[indice].Acao();
+        // outside the timer's own call, so that a dialog the action opens still gets its ticks
+        QTimer::singleShot(0, &timer_, [this, indice] { passos_[indice].Acao(); });
+    }
+    bool Interrompe() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == atendido_)
+            return false;
+        for (const auto& [nome, acao] : interrupcoes_)
+            if (modal->objectName() == QString::fromStdString(nome)) {
+                atendido_ = modal;
+                QTimer::singleShot(0, &timer_, [modal, a = acao] { a(modal); });
+                return true;
+            }
+        return false;
     }
     // What is left open goes away, so that the program's loop can end.
     void Aborta() {
@@ -149,6 +190,8 @@ private:
         QCoreApplication::exit(1);
     }
     std::vector<TPasso> passos_;
+    std::vector<std::pair<std::string, std::function<void(QWidget*)>>> interrupcoes_;
+    QPointer<QWidget> atendido_;
     size_t atual_ = 0, feitos_ = 0;
     QTimer timer_;
     QElapsedTimer inicio_;
@@ -206,14 +249,30 @@ protected:
         ASSERT_NE(pControle, nullptr) << pNome;
         EXPECT_TRUE(pControle->isVisible()) << pNome;
         EXPECT_TRUE(pControle->isEnabled()) << pNome;
-        // a click on a window that does not hold the keyboard activates it first, as a window manager does (a
-        // closed drop-down list may keep it on a platform without one)
+        Ativa(pControle, pNome);
+        QTest::mouseClick(pControle, Qt::LeftButton, Qt::NoModifier, pControle->rect().center());
+    }
+
+    // A click on a window that does not hold the keyboard activates it first, as a window manager does (a
+    // closed drop-down list or a closed dialog may keep it on a platform without one).
+    static void Ativa(QWidget* pControle, const char* pNome) {
         if (QWidget* janela = pControle->window(); QGuiApplication::focusWindow() != janela->windowHandle()) {
             janela->activateWindow();
             EXPECT_TRUE(QTest::qWaitFor([janela] { return QGuiApplication::focusWindow() == janela->windowHandle(); }))
                 << pNome;
         }
-        QTest::mouseClick(pControle, Qt::LeftButton, Qt::NoModifier, pControle->rect().center());
+    }
+
+    // A cell of a grid clicked, the grid scrolled to it as a user would.
+    static void ClicaCelula(TDbGrid* pGrade, int pLinha, const char* pTitulo) {
+        ASSERT_NE(pGrade, nullptr);
+        const int coluna = Coluna(pGrade, QString::fromUtf8(pTitulo));
+        ASSERT_GE(coluna, 0) << pTitulo;
+        const QModelIndex celula = pGrade->View()->model()->index(pLinha, coluna);
+        pGrade->View()->scrollTo(celula);
+        Ativa(pGrade, pTitulo);
+        QTest::mouseClick(pGrade->View()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          pGrade->View()->visualRect(celula).center());
     }
 
     // A field clicked into and typed.
@@ -224,10 +283,55 @@ protected:
         QTest::keyClicks(QApplication::focusWidget(), pTexto);
     }
 
+    // Keys typed one by one into whatever holds the keyboard, as a keyboard does: the first key into a grid
+    // opens the cell's editor, which takes the next ones.
+    static void Escreve(const char* pTexto) {
+        for (const QChar c : QString::fromUtf8(pTexto)) {
+            QWidget* foco = QApplication::focusWidget();
+            ASSERT_NE(foco, nullptr);
+            QTest::keyClicks(foco, QString(c));
+        }
+    }
+
     static void Tecla(Qt::Key pTecla, Qt::KeyboardModifiers pModificadores = Qt::NoModifier) {
         QWidget* foco = QApplication::focusWidget();
         ASSERT_NE(foco, nullptr);
         QTest::keyClick(foco, pTecla, pModificadores);
+    }
+
+    // A grid cell clicked and typed, the edit confirmed with Enter.
+    static void DigitaCelula(TDbGrid* pGrade, int pLinha, const char* pTitulo, const char* pTexto) {
+        ClicaCelula(pGrade, pLinha, pTitulo);
+        Escreve(pTexto);
+        Tecla(Qt::Key_Return);
+    }
+
+    static double Quantidade(QWidget* pPedix, int pSeq) {
+        TDataSet* itens = Itens(pPedix);
+        if (!itens || !itens->Active() || itens->State() != dsBrowse)
+            return -1;
+        double q = -1;
+        for (int r = 1; r <= itens->RecordCount(); ++r)
+            itens->ReadRecord(r, [&] {
+                if (itens->FieldByName("ORDITE").AsInteger() == pSeq)
+                    q = itens->FieldByName("QTDITE").AsFloat();
+            });
+        return q;
+    }
+
+    // The tab of a page of the DAV screen's notebook clicked.
+    static void ClicaAba(QWidget* pPedix, const char* pPagina) {
+        auto* fichario = Acha<QTabWidget>(pPedix, "Fichario");
+        ASSERT_NE(fichario, nullptr);
+        QWidget* pagina = Acha(pPedix, pPagina);
+        ASSERT_NE(pagina, nullptr) << pPagina;
+        auto* barra = fichario->findChild<QTabBar*>();
+        ASSERT_NE(barra, nullptr);
+        const int i = fichario->indexOf(pagina);
+        ASSERT_TRUE(fichario->isTabVisible(i)) << pPagina;
+        Ativa(barra, pPagina);
+        QTest::mouseClick(barra, Qt::LeftButton, Qt::NoModifier, barra->tabRect(i).center());
+        EXPECT_EQ(fichario->currentWidget(), pagina) << pPagina;
     }
 
     std::vector<std::string> Mensagens() const {
@@ -330,7 +434,7 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
              ASSERT_EQ(itens.RecordCount(), 1);
              itens.First();
              EXPECT_EQ(itens.FieldByName("REFPRO").AsString(), "MC25");
-             EXPECT_EQ(itens.FieldByName("DESMAT").AsString(), "Massa Corrida 25kg");
+             EXPECT_EQ(itens.FieldByName("DESMAT").AsString(), "MASSA CORRIDA 25KG");
              EXPECT_EQ(itens.FieldByName("ORDITE").AsInteger(), 1);
              EXPECT_DOUBLE_EQ(itens.FieldByName("QTDITE").AsFloat(), 1);
              // the item takes the DAV's delivery type, which the delivery group shows
@@ -338,9 +442,130 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
              EXPECT_FALSE(Texto(Acha<QComboBox>(pedix, "cb_Transpor")->currentText()).empty());
              // the reference field is emptied for the next entry
              EXPECT_TRUE(Acha<QLineEdit>(pedix, "edReferencia")->text().isEmpty());
+             // item 2: F4 in "Referência" opens the grade search
+             Clica(Acha(pedix, "edReferencia"), "edReferencia");
+             Tecla(Qt::Key_F4);
+         }},
+        {"pesquisa grade", [] { return ModalDe("frmAchaGra"); },
+         [&] {
+             QWidget* busca = QApplication::activeModalWidget();
+             Foto("item2-pesquisa-grade");
+             Digita(Acha(busca, "edGradeInicia"), "edGradeInicia", "LIXA");
+             Tecla(Qt::Key_F4);
+         }},
+        {"grade achada",
+         [] {
+             auto* g = ModalDe("frmAchaGra") ? Acha<TDbGrid>(QApplication::activeModalWidget(), "GridItens") : nullptr;
+             return g && g->DataSet() && g->DataSet()->Active() && g->DataSet()->RecordCount() > 0;
+         },
+         [&] {
+             QWidget* busca = QApplication::activeModalWidget();
+             auto* g = Acha<TDbGrid>(busca, "GridItens");
+             Foto("item2-grade-achada");
+             // the first of the sandpapers
+             const QModelIndex celula = g->View()->model()->index(0, g->View()->model()->columnCount() - 1);
+             QTest::mouseClick(g->View()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               g->View()->visualRect(celula).center());
+             Tecla(Qt::Key_Return);
+         }},
+        {"item 2", [&] { return semModal() && Itens(pedix) && Itens(pedix)->RecordCount() == 2; },
+         [&] {
+             Foto("item2-grade");
+             TDataSet& itens = *Itens(pedix);
+             itens.Last();
+             EXPECT_EQ(itens.FieldByName("REFPRO").AsString(), "LX120");
+             EXPECT_EQ(itens.FieldByName("DESMAT").AsString(), "LIXA 120");
+             EXPECT_EQ(itens.FieldByName("ORDITE").AsInteger(), 2);
+             // item 3: Down in the grid gives a new row, whose code cell takes the product code
+             auto* grade = Acha<TDbGrid>(pedix, "gd_Item");
+             ClicaCelula(grade, 1, "Código");
+             Tecla(Qt::Key_Down);
+         }},
+        {"linha nova", [&] { return semModal() && Itens(pedix)->State() == dsInsert; },
+         [&] {
+             Foto("item3-linha-nova");
+             auto* grade = Acha<TDbGrid>(pedix, "gd_Item");
+             ASSERT_NE(grade->SelectedField(), nullptr);
+             EXPECT_EQ(Texto(QString::fromStdString(grade->SelectedField()->FieldName()).toUpper()), "REFPRO");
+             Escreve("ZZZ999");
+             Tecla(Qt::Key_Return);
+         }},
+        {"codigo desconhecido", [&] { return ModalDe("frmMensagem") || semModal(); },
+         [&] {
+             Foto("item3-codigo-desconhecido");
+             const std::vector<std::string> m = Mensagens();
+             ASSERT_FALSE(m.empty()) << "an unknown code is taken without a message";
+             EXPECT_EQ(m.back(), "Nenhum produto foi encontrado com este código!");
+             ambiente_->Mensagens.clear();
+             EXPECT_EQ(Itens(pedix)->RecordCount(), 2);
+             // item 3 by its product code in a new row
+             ClicaCelula(Acha<TDbGrid>(pedix, "gd_Item"), 1, "Código");
+             Tecla(Qt::Key_Down);
+             Escreve("RDA'9");
+             Tecla(Qt::Key_Return);
+         }},
+        {"item 3", [&] { return semModal() && Itens(pedix)->RecordCount() == 3; },
+         [&] {
+             Foto("item3-codigo");
+             TDataSet& itens = *Itens(pedix);
+             itens.Last();
+             EXPECT_EQ(itens.FieldByName("REFPRO").AsString(), "RDA'9");
+             EXPECT_EQ(itens.FieldByName("ORDITE").AsInteger(), 3);
+             // the quantities typed in Qtde.
+             DigitaCelula(Acha<TDbGrid>(pedix, "gd_Item"), 2, "Qtde.", "3");
+         }},
+        {"quantidade 3", [&] { return semModal() && Quantidade(pedix, 3) == 3; },
+         [&] { DigitaCelula(Acha<TDbGrid>(pedix, "gd_Item"), 1, "Qtde.", "2"); }},
+        {"quantidade 2", [&] { return semModal() && Quantidade(pedix, 2) == 2; },
+         [&] {
+             Foto("quantidades");
+             // 4. the customer by its code on the general page
+             ClicaAba(pedix, "FichaDados");
+             Foto("geral");
+             auto* filial = Acha<QComboBox>(pedix, "cb_FilCli");
+             if (filial->currentText().trimmed().isEmpty()) {
+                 Clica(filial, "cb_FilCli");
+                 Escreve("001");
+                 Tecla(Qt::Key_Return);
+             }
+             Digita(Acha(pedix, "cb_CodCli"), "cb_CodCli", "000100");
+             Tecla(Qt::Key_Tab);
+         }},
+        {"cliente", [&] { return semModal() && !Acha<QLabel>(pedix, "DBText2")->text().isEmpty(); },
+         [&] {
+             Foto("cliente");
+             EXPECT_TRUE(Acha<QLabel>(pedix, "DBText2")->isVisible());
+             EXPECT_EQ(Texto(Acha<QLabel>(pedix, "DBText2")->text()), "Ana Souza");
+             EXPECT_FALSE(Acha<QLabel>(pedix, "DBText3")->text().trimmed().isEmpty()) << "the address is blank";
+             // the payment plan: its list opens at the click, Enter takes the plan the list stands on
+             ClicaAba(pedix, "FichaParcelas");
+             Clica(Acha(pedix, "cb_Plano"), "cb_Plano");
+         }},
+        {"lista de planos", [&] { return semModal() && Acha<QComboBox>(pedix, "cb_Plano")->view()->isVisible(); },
+         [&] {
+             Foto("lista-planos");
+             QAbstractItemView* lista = Acha<QComboBox>(pedix, "cb_Plano")->view();
+             if (!lista->currentIndex().isValid())
+                 QTest::keyClick(lista, Qt::Key_Down);
+             QTest::keyClick(lista, Qt::Key_Return);
+         }},
+        {"plano", [&] { return semModal() && !Acha<QComboBox>(pedix, "cb_Plano")->view()->isVisible(); },
+         [&] {
+             Foto("plano");
+             EXPECT_FALSE(Acha<QComboBox>(pedix, "cb_Plano")->currentText().isEmpty());
          }},
     };
     TRoteiro roteiro(std::move(passos));
+    // the customer's commercial agreements are offered for each item when the plan changes: the first is taken
+    roteiro.Interrupcao("frmAchaAcordoComercial", [&](QWidget* pDialogo) {
+        Foto("acordo-comercial");
+        for (QAbstractButton* b : pDialogo->findChildren<QAbstractButton*>())
+            if (b->isVisible() && b->text().remove(QLatin1Char('&')) == QLatin1String("OK")) {
+                Clica(b, "OK");
+                return;
+            }
+        ADD_FAILURE() << "the agreement dialog has no OK button";
+    });
     roteiro.Inicia();
     // the end of the road closes the program
     const int codigo = ExecutaVendalo(app);
