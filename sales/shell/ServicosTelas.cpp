@@ -35,4 +35,11 @@ int IdentificaUsuario(std::string& pFilial, std::string& pCodigo, std::string& p
     return ServicosTelas().IdentificaUsuario(pFilial, pCodigo, pPermissoes, pSupervisor);
 }
 
+void MostraLancamentos(const std::string& pOrigem, const std::string& pCodFil, const std::string& pSequen,
+                       const std::string& pNumPar, const std::string& pSubPar) {
+    if (!ServicosTelas().MostraLancamentos)
+        Ausente("MostraLancamentos");
+    ServicosTelas().MostraLancamentos(pOrigem, pCodFil, pSequen, pNumPar, pSubPar);
+}
+
 } // namespace servicos

@@ -13,6 +13,11 @@ struct TServicosTelas {
     // 0 identified (branch, code and permission string filled), 2 cancelled.
     std::function<int(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes, bool pSupervisor)>
         IdentificaUsuario;
+    // The financial postings of a document (origin, CODFIL, SEQUEN, NUMPAR, SUBPAR; the last two may be empty);
+    // returns when the window closes.
+    std::function<void(const std::string& pOrigem, const std::string& pCodFil, const std::string& pSequen,
+                       const std::string& pNumPar, const std::string& pSubPar)>
+        MostraLancamentos;
 };
 
 TServicosTelas& ServicosTelas();
@@ -22,4 +27,6 @@ namespace servicos {
 bool ImpedeAcesso(std::string& pUsuario, std::string& pSenha);
 void LiberaAcesso(const std::string& pUsuario, const std::string& pSenha);
 int IdentificaUsuario(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes, bool pSupervisor);
+void MostraLancamentos(const std::string& pOrigem, const std::string& pCodFil, const std::string& pSequen,
+                       const std::string& pNumPar, const std::string& pSubPar);
 } // namespace servicos
