@@ -22,6 +22,8 @@ public:
 
     std::vector<TDataSet*> DataSets() { return {&qrLancamentos, &qrObservacao, &qrResultados, &qrInconsis}; }
     TDbConnection& Conexao();
+    // Another connection in place of the main window's (null: the main window's).
+    void UsaConexao(TDbConnection* pConexao) { conexao_ = pConexao; }
 
     // Step 1: the document's postings brought up to date when the cheque-change check passes; every failure is
     // shown and the listing goes on.
