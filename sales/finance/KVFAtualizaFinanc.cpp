@@ -281,6 +281,7 @@ void TfrmAtualizaFinanc::bt_AtualizarClick() {
         Conexao();
         qr_Dia.Close();
         qr_Dia.Open();
+        gd_Diag->ApplySelected();
     } catch (const std::exception& e) {
         Falha(std::string("Erro atualizando financeiro. Erro: ") + e.what());
     }

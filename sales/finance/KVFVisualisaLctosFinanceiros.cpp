@@ -97,14 +97,15 @@ TfrmVisualisaLctosFinanceiros::TfrmVisualisaLctosFinanceiros(QWidget* pParent, T
     mm_OBSERV = new QPlainTextEdit(observacao);
     mm_OBSERV->setObjectName("mm_OBSERV");
     mm_OBSERV->setReadOnly(true);
+    mm_OBSERV->setMaximumHeight(80);
     auto* lo = new QVBoxLayout(observacao);
     lo->addWidget(mm_OBSERV);
     auto* baixo = new QHBoxLayout;
     baixo->addWidget(plano, 1);
     baixo->addWidget(observacao, 1);
     auto* ll = new QVBoxLayout(lancamentos);
-    ll->addWidget(gd_Lancamentos, 1);
-    ll->addLayout(baixo);
+    ll->addWidget(gd_Lancamentos, 3);
+    ll->addLayout(baixo, 1);
     pc_Paginas->addTab(lancamentos, QString::fromUtf8("Lançamentos"));
 
     auto* resultados = new QWidget(pc_Paginas);
@@ -131,7 +132,7 @@ TfrmVisualisaLctosFinanceiros::TfrmVisualisaLctosFinanceiros(QWidget* pParent, T
     raiz->addWidget(parceiro);
     raiz->addWidget(documento);
     raiz->addWidget(pc_Paginas, 1);
-    resize(820, 520);
+    resize(900, 560);
 }
 
 bool TfrmVisualisaLctosFinanceiros::Prepara(const TDocumentoFinanceiro& pDoc) {
