@@ -160,7 +160,14 @@ TEST_F(AtualizaFinancDb, AnActiveBranchWithoutChequeChangeAccountStopsInItsState
 TEST_F(AtualizaFinancDb, WithoutWaitingPostingsTheUpdateIsNotRunAndTheRunIsDone) {
     Lanca("REC", "0000090001", "80", "81", "100");
     Exec("UPDATE TL_FIN SET FLGEST = 'P'");
+    Exec("INSERT INTO KV_OPE (CODFIL, NUMECF, TRN_ID, NUMITE, TIPCAR) VALUES ('001', '001', 7, 1, 'C'), ('001', '001', 7, 2,"
+         " NULL)");
     Atualiza();
+    // the card operation got its TEF record
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KV_OPE OPE JOIN KV_TEF TEF ON TEF.CODFIL = OPE.FILTEF AND TEF.SEQUEN = "
+                    "OPE.SEQTEF WHERE OPE.NUMITE = 1"),
+              1);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KV_OPE WHERE SEQTEF IS NOT NULL"), 1);
     EXPECT_EQ(janela_->Estado(), TEstadoAtualizacao::Atualizado);
     EXPECT_EQ(Memo(), "\nAtualizado com sucesso!");
     EXPECT_FALSE(MemoMostrou("lançamento(s)"));
