@@ -37,15 +37,15 @@ std::vector<TFonte> Fontes(const TOrigemLancamento& pOrigem) {
     const TOrigemLancamento& dop = OrigemLancamento("DOP");
     const bool documento = pOrigem.Fontes == TFontesLancamento::Documento;
     const std::string naoMostra = " AND COALESCE(FIN.TIPLAN, ' ') <> 'NAO'";
-    const std::string faturadas =
-        documento ? "(FAT.CODFIL, FAT.SEQFAT) IN (SELECT PGT.CODFIL, PGT.SEQUEN FROM TV_PGT PGT"
-                    " WHERE PGT.FILDOP = :CODFIL AND PGT.SEQDOP = :SEQUEN)"
-                  : "FAT.CODFIL = :CODFIL AND FAT.SEQFAT = :SEQUEN";
+    const std::string faturadas = documento
+                                      ? "(FAT.CODFIL, FAT.SEQFAT) IN (SELECT PGT.CODFIL, PGT.SEQUEN FROM TV_PGT PGT"
+                                        " WHERE PGT.FILDOP = :CODFIL AND PGT.SEQDOP = :SEQUEN)"
+                                      : "FAT.CODFIL = :CODFIL AND FAT.SEQFAT = :SEQUEN";
     const std::string compra = documento ? kPagamentosDoDocumento : kDocumento;
-    const std::string documentos =
-        documento ? kDocumento
-                  : "(FIN.CODFIL, FIN.SEQUEN) IN (SELECT PGT.FILDOP, PGT.SEQDOP FROM TV_PGT PGT"
-                    " WHERE PGT.CODFIL = :CODFIL AND PGT.SEQUEN = :SEQUEN)";
+    const std::string documentos = documento
+                                       ? kDocumento
+                                       : "(FIN.CODFIL, FIN.SEQUEN) IN (SELECT PGT.FILDOP, PGT.SEQDOP FROM TV_PGT PGT"
+                                         " WHERE PGT.CODFIL = :CODFIL AND PGT.SEQUEN = :SEQUEN)";
     return {
         {&com, " INNER JOIN TV_CMP FAT ON FAT.CODFIL = FIN.CODFIL AND FAT.SEQUEN = FIN.SEQUEN",
          "FAT.SEQFAT <> FAT.SEQUEN AND " + faturadas + naoMostra},
@@ -85,7 +85,8 @@ std::string ParteLancamentos(const TFonte& pFonte) {
            " CASE WHEN FIN.ORIGEM = 'DOP' AND FIN.CODCLI = CFG.VC_CODCLI THEN 'DIVERSOS' ELSE CLI.ULTNOM END AS ULTNOM,"
            " ESTRUTURADECONTAS(FIN.FILCTA, FIN.SEQCTA) AS EST_CONTA,"
            " ESTRUTURADECONTAS(FIN.FILCRT, FIN.SEQCRT) AS EST_CONTRA,"
-           " COMPLEMENTODADOSFINANCEIROS(FIN.ORIGEM, FIN.CODFIL, FIN.SEQUEN, CAST(FIN.NUMPAR AS VARCHAR), FIN.SUBPAR, 3)"
+           " COMPLEMENTODADOSFINANCEIROS(FIN.ORIGEM, FIN.CODFIL, FIN.SEQUEN, CAST(FIN.NUMPAR AS VARCHAR), FIN.SUBPAR, "
+           "3)"
            " AS DOCUME,"
            " CAST(CASE WHEN FIN.TIPCTA = 'N' THEN " +
            ParametroTipo(*pFonte.Origem, true) + " ELSE " + ParametroTipo(*pFonte.Origem, false) +
@@ -207,9 +208,10 @@ void TdmVisualisaLctosFinanceiros::AbreObservacao(const TDocumentoFinanceiro& pD
     const TOrigemLancamento& origem = OrigemLancamento(pDoc.Origem);
     qrObservacao.Close();
     qrObservacao.SQL().Clear();
-    qrObservacao.SQL().Add(std::string("SELECT COMPLEMENTODADOSFINANCEIROS(:ORIGEM, :CODFIL, :SEQUEN, :NUMPAR, :SUBPAR, 1)"
-                                       " AS OBSERV FROM ") +
-                           origem.Visao + " FIN WHERE " + kDocumento);
+    qrObservacao.SQL().Add(
+        std::string("SELECT COMPLEMENTODADOSFINANCEIROS(:ORIGEM, :CODFIL, :SEQUEN, :NUMPAR, :SUBPAR, 1)"
+                    " AS OBSERV FROM ") +
+        origem.Visao + " FIN WHERE " + kDocumento);
     if (!Trim(pDoc.NumPar).empty())
         qrObservacao.SQL().Add(" AND FIN.NUMPAR = CAST(:NUMPAR AS INTEGER)");
     if (!Trim(pDoc.SubPar).empty())
@@ -229,8 +231,9 @@ void TdmVisualisaLctosFinanceiros::AbreResultados(const TDocumentoFinanceiro& pD
     const std::string contra = "CASE WHEN SUM(A.PARA) <> 0 THEN SUM(A.PARA + A.DE) ELSE 0 END";
     qrResultados.Close();
     qrResultados.SQL().Clear();
-    qrResultados.SQL().Add("SELECT A.CONTA, " + lancamento + " AS LANCAMENTO, " + contra + " AS CONTRALANCAMENTO FROM (" +
-                           Une(fontes, ParteResultados) + ") A GROUP BY A.CONTA HAVING " + lancamento + " - " + contra +
+    qrResultados.SQL().Add("SELECT A.CONTA, " + lancamento + " AS LANCAMENTO, " + contra +
+                           " AS CONTRALANCAMENTO FROM (" + Une(fontes, ParteResultados) +
+                           ") A GROUP BY A.CONTA HAVING " + lancamento + " - " + contra +
                            " <> 0 ORDER BY MIN(A.DATLAN), A.CONTA");
     DefineDocumento(qrResultados, pDoc);
     qrResultados.Open();

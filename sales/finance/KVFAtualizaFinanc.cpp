@@ -151,8 +151,9 @@ bool TfrmAtualizaFinanc::VerificaContasChequeTroco(TDbConnection* pConexao, std:
         TDbConnection& c = ConexaoGeral(pConexao);
         if (Conta(c, "SELECT COUNT(*) AS QTD FROM KV_CTB WHERE CHETRO = 'T'") <= 0)
             return true;
-        return Conta(c, "SELECT COUNT(*) AS QTD FROM TD_FIL WHERE FILATI = 'T' AND (FIL_CT IS NULL OR SEQ_CT IS NULL OR "
-                        "TIP_CT IS NULL)") == 0;
+        return Conta(c,
+                     "SELECT COUNT(*) AS QTD FROM TD_FIL WHERE FILATI = 'T' AND (FIL_CT IS NULL OR SEQ_CT IS NULL OR "
+                     "TIP_CT IS NULL)") == 0;
     } catch (const std::exception& e) {
         const std::string mensagem = std::string("Erro verificando contas de cheque-troco. Erro: ") + e.what();
         ExibeMensagem(mensagem, "Aviso", 0);
@@ -174,8 +175,8 @@ void TfrmAtualizaFinanc::MostraEstado(TEstadoAtualizacao pEstado) {
     mm_Mensagem->setCurrentFont(fonte);
     mm_Mensagem->setFont(fonte);
     mm_Mensagem->setTextColor(cor);
-    mm_Mensagem->setPlainText(QString::fromUtf8(pEstado == TEstadoAtualizacao::Erro ? ("\n" + ultimoErro_).c_str()
-                                                                                   : d.Linhas));
+    mm_Mensagem->setPlainText(
+        QString::fromUtf8(pEstado == TEstadoAtualizacao::Erro ? ("\n" + ultimoErro_).c_str() : d.Linhas));
     QPalette p = mm_Mensagem->palette();
     p.setColor(QPalette::Text, cor);
     mm_Mensagem->setPalette(p);
@@ -217,7 +218,8 @@ void TfrmAtualizaFinanc::CriaTEF() {
 
 int TfrmAtualizaFinanc::ContaFiliaisSemTesouraria() {
     try {
-        return Conta(Conexao(), "SELECT COUNT(*) AS QTD FROM TD_FIL WHERE TESFIL IS NULL OR TESSEQ IS NULL OR TESTIP IS NULL");
+        return Conta(Conexao(),
+                     "SELECT COUNT(*) AS QTD FROM TD_FIL WHERE TESFIL IS NULL OR TESSEQ IS NULL OR TESTIP IS NULL");
     } catch (const std::exception& e) {
         Falha(std::string("Erro verificando contas de tesouraria. Erro: ") + e.what());
         return -1;
@@ -289,7 +291,7 @@ void TfrmAtualizaFinanc::bt_AtualizarClick() {
         MostraEstado(TEstadoAtualizacao::Erro);
     else
         MostraEstado(qr_Dia.Active() && !qr_Dia.IsEmpty() ? TEstadoAtualizacao::Auditoria
-                                                           : TEstadoAtualizacao::Atualizado);
+                                                          : TEstadoAtualizacao::Atualizado);
 }
 
 void TfrmAtualizaFinanc::bt_SairClick() {

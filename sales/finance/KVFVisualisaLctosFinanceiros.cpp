@@ -145,8 +145,8 @@ bool TfrmVisualisaLctosFinanceiros::Prepara(const TDocumentoFinanceiro& pDoc) {
     gd_Lancamentos->ApplySelected();
     // 3.
     dm_.AbreObservacao(pDoc);
-    MostraTextoRtf(mm_OBSERV, dm_.qrObservacao.IsEmpty() ? std::string()
-                                                         : dm_.qrObservacao.FieldByName("OBSERV").AsString());
+    MostraTextoRtf(mm_OBSERV,
+                   dm_.qrObservacao.IsEmpty() ? std::string() : dm_.qrObservacao.FieldByName("OBSERV").AsString());
     // 4.
     dm_.AbreResultados(pDoc);
     gd_Resultados->ApplySelected();

@@ -17,8 +17,7 @@ class TDbGrid;
 // has inconsistent postings. Entered only through MostraLancamentos.
 class TfrmVisualisaLctosFinanceiros : public QDialog {
 public:
-    explicit TfrmVisualisaLctosFinanceiros(QWidget* pParent = nullptr,
-                                           TdmVisualisaLctosFinanceiros* pDados = nullptr);
+    explicit TfrmVisualisaLctosFinanceiros(QWidget* pParent = nullptr, TdmVisualisaLctosFinanceiros* pDados = nullptr);
 
     // Returns when the window closes (Esc).
     void MostraLancamentos(const std::string& pOrigem, const std::string& pCodFil, const std::string& pSequen,

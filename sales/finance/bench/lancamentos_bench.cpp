@@ -70,9 +70,10 @@ void LancamentosRun(benchmark::State& state) {
 
 void LancamentosFloor(benchmark::State& state) {
     Dados();
-    const std::map<std::string, std::string> valores = {
-        {"ORIGEM", "REC"}, {"CODFIL", "001"}, {"SEQUEN", "0000090001"}, {"FILORI", "001"}, {"SEQORI", "0000090001"},
-        {"TIPO_REC", "Recebimentos"}, {"TIPN_REC", "Recebimentos"}};
+    const std::map<std::string, std::string> valores = {{"ORIGEM", "REC"},           {"CODFIL", "001"},
+                                                        {"SEQUEN", "0000090001"},    {"FILORI", "001"},
+                                                        {"SEQORI", "0000090001"},    {"TIPO_REC", "Recebimentos"},
+                                                        {"TIPN_REC", "Recebimentos"}};
     struct TComando {
         TParsedSql Sql;
         std::vector<const char*> Valores;

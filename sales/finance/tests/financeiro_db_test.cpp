@@ -70,12 +70,12 @@ protected:
                const std::string& pHistorico = "NULL", const std::string& pCliente = "' 41230'",
                const std::string& pTipLan = "'REC'") {
         const auto tipo = [](const std::string& c) { return c == "81" ? "'G'" : "'N'"; };
-        Exec("INSERT INTO TL_FIN (ORIGEM, FILORI, SEQORI, NUMPAR, SUBPAR, FILCTA, SEQCTA, TIPCTA, FILCRT, SEQCRT, TIPCRT,"
+        Exec("INSERT INTO TL_FIN (ORIGEM, FILORI, SEQORI, NUMPAR, SUBPAR, FILCTA, SEQCTA, TIPCTA, FILCRT, SEQCRT, "
+             "TIPCRT,"
              " FILCLI, CODCLI, DATLAN, VLRLAN, TIPLAN, HISTOR) VALUES ('" +
              pOrigem + "', '001', '" + pSequen + "', " + pNumPar + ", " + (pNumPar == "NULL" ? "NULL" : "' 0'") +
              ", '001', '" + pConta + "', " + tipo(pConta) + ", '001', '" + pContra + "', " + tipo(pContra) +
-             ", '001', " + pCliente + ", TIMESTAMP '2026-03-10', " + pValor + ", " + pTipLan + ", " + pHistorico +
-             ")");
+             ", '001', " + pCliente + ", TIMESTAMP '2026-03-10', " + pValor + ", " + pTipLan + ", " + pHistorico + ")");
     }
     std::vector<std::string> Textos() const {
         std::vector<std::string> t;
@@ -160,7 +160,8 @@ TEST_F(AtualizaFinancDb, AnActiveBranchWithoutChequeChangeAccountStopsInItsState
 TEST_F(AtualizaFinancDb, WithoutWaitingPostingsTheUpdateIsNotRunAndTheRunIsDone) {
     Lanca("REC", "0000090001", "80", "81", "100");
     Exec("UPDATE TL_FIN SET FLGEST = 'P'");
-    Exec("INSERT INTO KV_OPE (CODFIL, NUMECF, TRN_ID, NUMITE, TIPCAR) VALUES ('001', '001', 7, 1, 'C'), ('001', '001', 7, 2,"
+    Exec("INSERT INTO KV_OPE (CODFIL, NUMECF, TRN_ID, NUMITE, TIPCAR) VALUES ('001', '001', 7, 1, 'C'), ('001', '001', "
+         "7, 2,"
          " NULL)");
     Atualiza();
     // the card operation got its TEF record
@@ -259,8 +260,7 @@ TEST_F(LancamentosDb, TheSaleListsItsPostingsResultsTotalsAndInconsistency) {
     EXPECT_EQ(l.FieldByName("CODCLI").AsString(), "001/ 41230");
     EXPECT_EQ(f_->ed_DOCUME->text().toStdString(), "001 / D1 - 123");
     // the cancelling accounts 82 and 83 are absent
-    EXPECT_EQ(Coluna(dm_->qrResultados, "CONTA"),
-              (std::vector<std::string>{"001/80-N - Caixa", "001/81-G - Receita"}));
+    EXPECT_EQ(Coluna(dm_->qrResultados, "CONTA"), (std::vector<std::string>{"001/80-N - Caixa", "001/81-G - Receita"}));
     EXPECT_DOUBLE_EQ(dm_->qrResultados.FieldByName("LANCAMENTO").AsFloat(), 100.0);
     EXPECT_EQ(f_->ed_de->text().toStdString(), "100,0000");
     EXPECT_EQ(f_->ed_para->text().toStdString(), "100,0000");
@@ -294,7 +294,8 @@ TEST_F(LancamentosDb, TheWalkInCustomerOfADocumentIsDiversos) {
 
 TEST_F(LancamentosDb, APurchaseListsItsBilledPurchasesPaymentsAndTheirDocuments) {
     Exec("INSERT INTO KV_COM (CODFIL, SEQUEN, SEQFAT) VALUES ('001', 'C1', 'C1'), ('001', 'C2', 'C1')");
-    Exec("INSERT INTO KV_PGT (CODFIL, SEQUEN, NUMPAR, SUBPAR, FILDOP, SEQDOP) VALUES ('001', 'C1', 1, ' 0', '001', 'P1')");
+    Exec("INSERT INTO KV_PGT (CODFIL, SEQUEN, NUMPAR, SUBPAR, FILDOP, SEQDOP) VALUES ('001', 'C1', 1, ' 0', '001', "
+         "'P1')");
     Lanca("COM", "C1", "80", "81", "10", "NULL", "NULL", "' 41230'", "'COM'");
     Lanca("COM", "C1", "80", "81", "99", "NULL", "NULL", "' 41230'", "'NAO'");
     Lanca("COM", "C2", "80", "81", "20", "NULL", "NULL", "' 41230'", "'COM'");

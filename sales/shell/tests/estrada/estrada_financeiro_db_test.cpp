@@ -23,8 +23,8 @@ protected:
 
     // The rows of the demo database, read on a connection of the test's own.
     int Conta(const std::string& pSql) const {
-        const auto r = korvel::test::RunProgram({"psql", "-X", "-q", "-t", "-A", "-h", banco_.Host(), "-p", banco_.Port(), "-U",
-                                   banco_.User(), "-d", banco_.Name(), "-c", pSql});
+        const auto r = korvel::test::RunProgram({"psql", "-X", "-q", "-t", "-A", "-h", banco_.Host(), "-p",
+                                                 banco_.Port(), "-U", banco_.User(), "-d", banco_.Name(), "-c", pSql});
         return r.ExitCode == 0 ? std::atoi(r.Output.c_str()) : -1;
     }
 };
@@ -57,8 +57,8 @@ TEST_F(EstradaFinanceiro, TheFinancialUpdateProcessesTheDemoPostingsAndShowsTheI
          [&] {
              auto* arvore = Acha<QTreeWidget>(frmMenu(), "TreeMenu");
              ASSERT_NE(arvore, nullptr);
-             const auto achados = arvore->findItems(QString::fromUtf8("Atualização Financeira"),
-                                                    Qt::MatchExactly | Qt::MatchRecursive);
+             const auto achados =
+                 arvore->findItems(QString::fromUtf8("Atualização Financeira"), Qt::MatchExactly | Qt::MatchRecursive);
              ASSERT_EQ(achados.size(), 1);
              ASSERT_NE(achados.front()->parent(), nullptr);
              EXPECT_EQ(achados.front()->parent()->text(0).toStdString(), "A Receber");
