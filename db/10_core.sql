@@ -139,6 +139,9 @@ CREATE TABLE td_fil (
     tesfil   VARCHAR(3),
     tesseq   VARCHAR(10),
     testip   CHAR(1),
+    fil_ct   VARCHAR(3),                -- cheque-change account (KV_CTA)
+    seq_ct   VARCHAR(10),
+    tip_ct   CHAR(1),
     segmento INTEGER,
     vq7t_itememunicalinha CHAR(1),
     codgru   INTEGER,                   -- branch group (stock balances shown together)

@@ -329,6 +329,7 @@ CREATE TABLE kv_com (
     vlrret   NUMERIC(15,4),
     vlripi   NUMERIC(15,4),
     outdes   NUMERIC(15,4),             -- other expenses
+    seqfat   VARCHAR(10),               -- the purchase that bills this one
     CONSTRAINT pk_com PRIMARY KEY (codfil, sequen)
 );
 
@@ -428,7 +429,7 @@ CREATE VIEW tv_cmp AS
 SELECT com.codfil, com.sequen, com.codser, com.subser, com.numnot, com.datent,
        com.datope, com.flgest, com.filfor, com.codfor, com.filend, com.numend, com.codcfo, com.modnot, com.ufnota,
        com.vlrnot, com.basicm, com.vlricm, com.pericm, com.basubs, com.icmsub, com.vlrfre, com.vlrret, com.vlripi,
-       com.outdes
+       com.outdes, com.seqfat
   FROM kv_com com;
 
 -- Grade cells.

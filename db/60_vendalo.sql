@@ -120,6 +120,7 @@ CREATE TABLE kv_ctb (
     ctacrr   VARCHAR(15),
     digcrr   VARCHAR(2),
     ctactb   CHAR(1),
+    chetro   CHAR(1),                   -- 'T': a cheque-change account
     CONSTRAINT pk_ctb PRIMARY KEY (filcta, seqcta, tipcta),
     CONSTRAINT fk_ctb_cta FOREIGN KEY (filcta, seqcta, tipcta) REFERENCES kv_cta (codfil, sequen, tipcta)
 );

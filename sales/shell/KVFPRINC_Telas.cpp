@@ -69,7 +69,8 @@ enum class TEspecial {
     Pedix,
     VendasPerdidas,
     MovimentacaoDav,
-    Acesso
+    Acesso,
+    AtualizaFinanc
 };
 
 // The commands of the menus and tool bars: the permission tested (0 none), the warning of a refusal and
@@ -112,6 +113,7 @@ constexpr TComandoTela kComandos[] = {
      TEspecial::Nenhum},
     {"acResgateBonus", 374, "Usuário não tem permissão para Resgatar Bônus!", "frmResgateBonus", TEspecial::Nenhum},
     {"acReneg", 141, "Usuário sem permissão 141 - Renegociar contas a receber.", "frmRenegocia", TEspecial::Nenhum},
+    {"acAtualizaFinanc", 0, "", "", TEspecial::AtualizaFinanc},
     {"acConNot", 0, "", "frmConNot", TEspecial::Nenhum},
     {"acAcesso", 0, "", "", TEspecial::Acesso},
     {"ac_receitas", 0, "", "frmcadrct", TEspecial::Nenhum},
@@ -356,6 +358,11 @@ void TfrmMenu::ComandoTela(const std::string& pNome) {
         break;
     case TEspecial::Acesso:
         BloqueiaAcesso();
+        break;
+    case TEspecial::AtualizaFinanc:
+        // the start-up instance, shown over the main window
+        if (FormularioRegistrado("TfrmAtualizaFinanc"))
+            MostraModal("TfrmAtualizaFinanc");
         break;
     }
 }

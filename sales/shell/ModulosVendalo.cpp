@@ -8,6 +8,7 @@
 #include "sales/dav/PlanosProduto.h"
 #include "sales/dialogs/KVFckaut.h"
 #include "sales/dialogs/RegistroDialogos.h"
+#include "sales/finance/RegistroTelas.h"
 #include "sales/followup/RegistroPesquisas.h"
 #include "sales/products/RegistroPesquisas.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
@@ -22,6 +23,7 @@ void RegistraModulosVendalo() {
     RegistraCadastroClientes();
     RegistraPesquisasProdutos();
     RegistraPesquisasAcompanhamento();
+    RegistraTelasFinanceiro();
     RegistraServicosDialogos();
     RegistraPesquisasDialogos();
 }

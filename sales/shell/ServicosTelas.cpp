@@ -35,11 +35,11 @@ int IdentificaUsuario(std::string& pFilial, std::string& pCodigo, std::string& p
     return ServicosTelas().IdentificaUsuario(pFilial, pCodigo, pPermissoes, pSupervisor);
 }
 
-void MostraLancamentos(const std::string& pOrigem, const std::string& pFilial, const std::string& pSequencia,
-                       const std::string& pParcela, const std::string& pSubParcela) {
+void MostraLancamentos(const std::string& pOrigem, const std::string& pCodFil, const std::string& pSequen,
+                       const std::string& pNumPar, const std::string& pSubPar) {
     if (!ServicosTelas().MostraLancamentos)
-        Ausente("TfrmVisualisaLctosFinanceiros.MostraLancamentos");
-    ServicosTelas().MostraLancamentos(pOrigem, pFilial, pSequencia, pParcela, pSubParcela);
+        Ausente("MostraLancamentos");
+    ServicosTelas().MostraLancamentos(pOrigem, pCodFil, pSequen, pNumPar, pSubPar);
 }
 
 } // namespace servicos

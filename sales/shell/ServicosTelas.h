@@ -13,9 +13,10 @@ struct TServicosTelas {
     // 0 identified (branch, code and permission string filled), 2 cancelled.
     std::function<int(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes, bool pSupervisor)>
         IdentificaUsuario;
-    // The financial postings of a document (origin "REC", branch, sequence, instalment and sub-instalment).
-    std::function<void(const std::string& pOrigem, const std::string& pFilial, const std::string& pSequencia,
-                       const std::string& pParcela, const std::string& pSubParcela)>
+    // The financial postings of a document (origin, CODFIL, SEQUEN, NUMPAR, SUBPAR; the last two may be empty);
+    // returns when the window closes.
+    std::function<void(const std::string& pOrigem, const std::string& pCodFil, const std::string& pSequen,
+                       const std::string& pNumPar, const std::string& pSubPar)>
         MostraLancamentos;
 };
 
@@ -26,6 +27,6 @@ namespace servicos {
 bool ImpedeAcesso(std::string& pUsuario, std::string& pSenha);
 void LiberaAcesso(const std::string& pUsuario, const std::string& pSenha);
 int IdentificaUsuario(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes, bool pSupervisor);
-void MostraLancamentos(const std::string& pOrigem, const std::string& pFilial, const std::string& pSequencia,
-                       const std::string& pParcela, const std::string& pSubParcela);
+void MostraLancamentos(const std::string& pOrigem, const std::string& pCodFil, const std::string& pSequen,
+                       const std::string& pNumPar, const std::string& pSubPar);
 } // namespace servicos

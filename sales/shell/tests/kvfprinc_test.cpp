@@ -99,7 +99,7 @@ TEST(MenuPrincipal, TreeEntriesAskForTheirPermissionAndRunTheirComponent) {
     for (const char* nome : {"acSaldo", "acHistPro"})
         j.frm.DefineComando(nome, [&executados, nome] { executados.push_back(nome); });
     j.frm.MontaArvoreMenu(*j.frm.TreeMenu);
-    ASSERT_EQ(MenuKorvel().size(), 39u);
+    ASSERT_EQ(MenuKorvel().size(), 40u);
 
     struct Caso {
         int Entrada;
@@ -110,8 +110,8 @@ TEST(MenuPrincipal, TreeEntriesAskForTheirPermissionAndRunTheirComponent) {
         {8, false, {}, "Usuário sem a permissão: 40"},
         {8, true, {"acSaldo"}, ""},
         {7, false, {}, "Usuário sem a permissão: 201"},
-        {29, true, {}, ""}, // Redução Z: no such component
-        {30, true, {}, ""}, // DAV Emitidos
+        {30, true, {}, ""}, // Redução Z: no such component
+        {31, true, {}, ""}, // DAV Emitidos
         {6, true, {}, ""},  // a group heading
     };
     for (const Caso& c : casos) {

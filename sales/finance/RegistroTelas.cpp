@@ -1,0 +1,17 @@
+#include "sales/finance/RegistroTelas.h"
+
+#include "sales/finance/KVDVisualisaLctosFinanceiros.h"
+#include "sales/finance/KVFAtualizaFinanc.h"
+#include "sales/finance/KVFVisualisaLctosFinanceiros.h"
+#include "sales/shell/ServicosTelas.h"
+
+void RegistraTelasFinanceiro() {
+    RegistraModuloVisualisaLctosFinanceiros();
+    RegistraJanelaVisualisaLctosFinanceiros();
+    RegistraJanelaAtualizaFinanc();
+    ServicosTelas().MostraLancamentos = [](const std::string& pOrigem, const std::string& pCodFil,
+                                           const std::string& pSequen, const std::string& pNumPar,
+                                           const std::string& pSubPar) {
+        frmVisualisaLctosFinanceiros().MostraLancamentos(pOrigem, pCodFil, pSequen, pNumPar, pSubPar);
+    };
+}
