@@ -116,7 +116,7 @@ TEST_F(BuscaCepDb, SearchesByCepRangeAndByAddressWithThePlainLetters) {
     frm.Paginas->setCurrentIndex(0);
     EXPECT_FALSE(frm.Pesquisa());
     frm.cbEstado->setCurrentIndex(frm.cbEstado->findText("ES"));
-    emit frm.cbEstado->activated(frm.cbEstado->currentIndex());
+    Q_EMIT frm.cbEstado->activated(frm.cbEstado->currentIndex());
     EXPECT_FALSE(frm.Pesquisa());
     frm.cbCidade->setCurrentIndex(frm.cbCidade->findText(QString::fromUtf8("Vitória")));
     frm.edEndereco->setText(QString::fromUtf8("SÃO PAULO"));
