@@ -56,12 +56,16 @@ void TfrmParceiro::DBCODPAIExit() {
     if (!dm.Clientes.Active() || dm.Clientes.RecordCount() == 0)
         return;
     EditaCliente();
-    dm.Clientes.FieldByName("ESTRAN").SetAsString(DBCODPAI->Value() != "1058" ? "T" : "F");
+    const std::string pais = dm.Clientes.FieldByName("CODPAI").AsString();
+    dm.Clientes.FieldByName("ESTRAN").SetAsString((pais.empty() ? DBCODPAI->Value() : pais) != "1058" ? "T" : "F");
 }
 
 void TfrmParceiro::DBCODPAI_ENDExit() {
-    if (Editando(dm.Clientes))
-        Brasileira(1, DBCODPAI_END->Value() == "1058");
+    if (!Editando(dm.Clientes))
+        return;
+    const bool endereco = dm.Enderecos.Active() && dm.Enderecos.RecordCount() > 0;
+    const std::string pais = endereco ? dm.Enderecos.FieldByName("CODPAI").AsString() : std::string();
+    Brasileira(1, (pais.empty() ? DBCODPAI_END->Value() : pais) == "1058");
 }
 
 void TfrmParceiro::VerificaCRC() {

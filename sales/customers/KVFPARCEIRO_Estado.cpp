@@ -197,6 +197,7 @@ bool TfrmParceiro::FormCloseQuery() {
 
 void TfrmParceiro::FormClose() {
     lb_spc->setVisible(false);
+    DefineModoEdicao(false);
     try {
         for (TDataSet* d : dm.DataSets())
             if (d->Active()) {
@@ -580,23 +581,23 @@ void TfrmParceiro::BtnNovoClick() {
     MarcaCamposObrigatorios();
     // 6. the country of the validation
     TDataSet& c = dm.Clientes;
+    std::string pais = "1058";
     if (porDocumento && frmValidaDocumento().PaisEstrangeiro()) {
         c.FieldByName("ESTRAN").SetAsString("T");
         c.FieldByName("FLGTIP").SetAsString("0");
-        DBCODPAI->SetValue(frmValidaDocumento().cb_PaisOrigem->Value());
+        pais = frmValidaDocumento().cb_PaisOrigem->Value();
         MostraCombos();
         DBFLGTIPChange();
-    } else {
+    } else
         c.FieldByName("ESTRAN").SetAsString("F");
-        DBCODPAI->SetValue("1058");
-    }
-    c.FieldByName("CODPAI").SetAsString(DBCODPAI->Value());
+    DBCODPAI->SetValue(pais);
+    c.FieldByName("CODPAI").SetAsString(pais);
     DBCODPAIExit();
-    DBCODPAI_END->SetValue(DBCODPAI->Value());
+    DBCODPAI_END->SetValue(pais);
     if (dm.Enderecos.Active() && dm.Enderecos.RecordCount() > 0) {
         if (!Editando(dm.Enderecos))
             dm.Enderecos.Edit();
-        dm.Enderecos.FieldByName("CODPAI").SetAsString(DBCODPAI->Value());
+        dm.Enderecos.FieldByName("CODPAI").SetAsString(pais);
     }
     DBCODPAI_ENDExit();
     // 7.

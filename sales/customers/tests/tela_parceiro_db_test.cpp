@@ -147,12 +147,12 @@ TEST_F(TelaParceiroDb, TheDocumentValidationChoosesCustomerPersonTypeAndCountry)
     ambiente.Respostas = {idYes};
     t.BtnDesfazClick();
     {
-        auto escopo = valida("11222333000181", "1058");
+        auto escopo = valida("60432187000124", "1058");
         t.BtnNovoClick();
     }
-    EXPECT_TRUE(t.ParceiroNovo);
+    EXPECT_TRUE(t.ParceiroNovo) << ::testing::PrintToString(Textos());
     EXPECT_EQ(Campo("FLGTIP"), "1");
-    EXPECT_EQ(Campo("NUMDOC"), "11222333000181");
+    EXPECT_EQ(Campo("NUMDOC"), "60432187000124");
     EXPECT_EQ(t.DBFLGTIP->currentIndex(), 1);
     ambiente.Respostas = {idYes};
     t.BtnDesfazClick();

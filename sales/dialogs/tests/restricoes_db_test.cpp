@@ -42,6 +42,8 @@ protected:
         Sessao().CodigoLoja = "001";
         Sessao().FilialAtual = "001";
         // the registration screen opens on the application's connection, with the right to register
+        dmGeral().Db.Close();
+        dmGeral().Db.SetProviderName("PostgreSQL");
         korvel::test::OpenTestConnection(dmGeral().Db, db);
         Sessao().Permissoes[0] = true;
         Tfrmres::Resultado() = {};
