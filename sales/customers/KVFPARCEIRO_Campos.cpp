@@ -306,6 +306,8 @@ void TfrmParceiro::BuscaCep(bool pLimpa) {
 void TfrmParceiro::Brasileira(int pModo, bool pBrasileira) {
     Mostra({DBCODCEPCli, DBTIPLOGCli, DBSIGESTCli, DBCODLOGCli, btnBuscaCEPCli}, pBrasileira);
     Mostra({DBESTRANCli, BevelEnd, lbCidadeCli}, !pBrasileira);
+    if (auto* cep = pnEnderecoCli->findChild<QLabel*>("lbCEPCli"))
+        cep->setVisible(pBrasileira);
     const int topo = pBrasileira ? 71 : 48;
     Topo(lbEnderecoCli, pBrasileira ? 75 : 53);
     for (QWidget* w : std::initializer_list<QWidget*>{DBENDERECli, DBNUMEROCli, DBCOMPLECli, DBBAIRROCli})
