@@ -201,7 +201,7 @@ void TfrmParceiro::MontaIdentificacao(QWidget* p) {
     DBPOREMP = Lista(p, "DBPOREMP", {"Pequeno Porte (EPP)", "Micro-empresa (ME)", "Normal"}, 260, 8, 160);
     lbTipoEmpresa = Rotulo(p, "lbTipoEmpresa", "Tipo Empresa:", 430, 8);
     DBTIPEMP = Lista(p, "DBTIPEMP", {"Limitada (LTDA)", "Sociedade Anônima (S. A.)", "Requerimento de Empresário"},
-                     520, 8, 200);
+                     520, 8, 130);
     lbDocumento = Rotulo(p, "lbDocumento", "CPF/CNPJ:", 8, 38);
     DBNUMDOC = Campo(p, c, "NUMDOC", "DBNUMDOC", 80, 38, 130);
     Rotulo(p, "lbINSEST", "RG/Insc. Est.:", 220, 38);

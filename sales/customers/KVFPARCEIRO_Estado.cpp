@@ -101,7 +101,9 @@ void TfrmParceiro::Mensagem(const std::string& pTexto, const std::string& pCapti
 // 1-6.
 void TfrmParceiro::FormCreate() {
     BtnProtege->setVisible(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{lbTipoEntidade, DBDETTIP, cbEntIsenta})
+    for (QWidget* w : std::initializer_list<QWidget*>{lbTipoEntidade, DBDETTIP, cbEntIsenta, lbPorte, DBPOREMP,
+                                                      lbTipoEmpresa, DBTIPEMP, lbID_ORG, DBID_ORG, lbID_EST, DBID_EST,
+                                                      lbID_DAT, DBID_DAT})
         w->setVisible(false);
     lb_spc->setVisible(false);
     dm.LimitesExcluidos.clear();
