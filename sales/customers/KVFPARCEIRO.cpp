@@ -13,10 +13,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -47,8 +47,8 @@ TDbEdit* Campo(QWidget* pPai, TDataSet& pDados, const char* pCampo, const char* 
     return e;
 }
 
-QComboBox* Lista(QWidget* pPai, const char* pNome, std::initializer_list<const char*> pItens, int pEsquerda,
-                 int pTopo, int pLargura) {
+QComboBox* Lista(QWidget* pPai, const char* pNome, std::initializer_list<const char*> pItens, int pEsquerda, int pTopo,
+                 int pLargura) {
     auto* c = Poe(new QComboBox(pPai), pNome, pEsquerda, pTopo, pLargura);
     for (const char* i : pItens)
         c->addItem(QString::fromUtf8(i));
@@ -70,12 +70,18 @@ constexpr struct {
     const char* Nome;
     const char* Titulo;
 } kPaginas[] = {
-    {"Ficha1", "&Identificação"},      {"Ficha2", "E&ndereços"},
-    {"Ficha3", "&Financeiro"},         {"Ficha4", "S&PC"},
-    {"Ficha6", "P&arentes"},           {"tsVeiculoCliente", "&Veículos"},
-    {"Ficha7", "&Observações"},        {"TabContaCorrente", "Conta &Corrente"},
-    {"Personalizado", "Personali&zado"}, {"TabBonus", "&Bônus Concedidos"},
-    {"tsDescontos", "Acordos Co&merciais"}, {"CreditScore", "Credit &Score"},
+    {"Ficha1", "&Identificação"},
+    {"Ficha2", "E&ndereços"},
+    {"Ficha3", "&Financeiro"},
+    {"Ficha4", "S&PC"},
+    {"Ficha6", "P&arentes"},
+    {"tsVeiculoCliente", "&Veículos"},
+    {"Ficha7", "&Observações"},
+    {"TabContaCorrente", "Conta &Corrente"},
+    {"Personalizado", "Personali&zado"},
+    {"TabBonus", "&Bônus Concedidos"},
+    {"tsDescontos", "Acordos Co&merciais"},
+    {"CreditScore", "Credit &Score"},
     {"TabMeuCod", "Meu Códi&go"},
 };
 static_assert(std::size(kPaginas) == pgMeuCodigo + 1);
@@ -86,11 +92,16 @@ constexpr struct {
     const char* Nome;
     const char* Texto;
 } kRelacoes[] = {
-    {'F', "cBoxFornecedor", "Fornecedor"},         {'M', "cBoxProdutor", "Produtor"},
-    {'T', "cBoxTransportador", "Transportador"},   {'I', "cBoxIndicador", "Indicador de Vendas"},
-    {'R', "cBoxRepresentante", "Representante"},   {'N', "cBoxTecnicoProprio", "Técnico Próprio"},
-    {'X', "cBoxTecnicoTerceiro", "Técnico Terceirizado"}, {'O', "cBoxMotorista", "Motorista"},
-    {'A', "cBoxClienteTransp", "Cliente Transportadora"}, {'C', "cBoxAdmCartoes", "Administ. de Cartões"},
+    {'F', "cBoxFornecedor", "Fornecedor"},
+    {'M', "cBoxProdutor", "Produtor"},
+    {'T', "cBoxTransportador", "Transportador"},
+    {'I', "cBoxIndicador", "Indicador de Vendas"},
+    {'R', "cBoxRepresentante", "Representante"},
+    {'N', "cBoxTecnicoProprio", "Técnico Próprio"},
+    {'X', "cBoxTecnicoTerceiro", "Técnico Terceirizado"},
+    {'O', "cBoxMotorista", "Motorista"},
+    {'A', "cBoxClienteTransp", "Cliente Transportadora"},
+    {'C', "cBoxAdmCartoes", "Administ. de Cartões"},
 };
 
 TfrmParceiro*& Instancia() {
@@ -200,8 +211,8 @@ void TfrmParceiro::MontaIdentificacao(QWidget* p) {
     lbPorte = Rotulo(p, "lbPorte", "Porte:", 210, 8);
     DBPOREMP = Lista(p, "DBPOREMP", {"Pequeno Porte (EPP)", "Micro-empresa (ME)", "Normal"}, 260, 8, 160);
     lbTipoEmpresa = Rotulo(p, "lbTipoEmpresa", "Tipo Empresa:", 430, 8);
-    DBTIPEMP = Lista(p, "DBTIPEMP", {"Limitada (LTDA)", "Sociedade Anônima (S. A.)", "Requerimento de Empresário"},
-                     520, 8, 130);
+    DBTIPEMP = Lista(p, "DBTIPEMP", {"Limitada (LTDA)", "Sociedade Anônima (S. A.)", "Requerimento de Empresário"}, 520,
+                     8, 130);
     lbDocumento = Rotulo(p, "lbDocumento", "CPF/CNPJ:", 8, 38);
     DBNUMDOC = Campo(p, c, "NUMDOC", "DBNUMDOC", 80, 38, 130);
     Rotulo(p, "lbINSEST", "RG/Insc. Est.:", 220, 38);
@@ -219,10 +230,10 @@ void TfrmParceiro::MontaIdentificacao(QWidget* p) {
     lbSexo = Rotulo(p, "lbSexo", "Sexo:", 8, 98);
     DBCODSEX = Lista(p, "DBCODSEX", {"", "Masculino", "Feminino"}, 80, 98, 110);
     lbEstCiv = Rotulo(p, "lbEstCiv", "Estado Civil:", 200, 98);
-    DBESTCIV = Lista(p, "DBESTCIV",
-                     {"Indefinido", "Solteiro(a)", "Casado(a)", "Viúvo(a)", "Divorciado(a)", "União Estável",
-                      "Separado(a)"},
-                     290, 98, 130);
+    DBESTCIV =
+        Lista(p, "DBESTCIV",
+              {"Indefinido", "Solteiro(a)", "Casado(a)", "Viúvo(a)", "Divorciado(a)", "União Estável", "Separado(a)"},
+              290, 98, 130);
     Rotulo(p, "lbPais", "País:", 430, 98);
     DBCODPAI = Poe(new TMappedComboBox(p), "DBCODPAI", 470, 98, 160);
     lbCelular = Rotulo(p, "lbCelular", "Celular:", 8, 128);

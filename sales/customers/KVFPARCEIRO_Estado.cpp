@@ -101,9 +101,9 @@ void TfrmParceiro::Mensagem(const std::string& pTexto, const std::string& pCapti
 // 1-6.
 void TfrmParceiro::FormCreate() {
     BtnProtege->setVisible(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{lbTipoEntidade, DBDETTIP, cbEntIsenta, lbPorte, DBPOREMP,
-                                                      lbTipoEmpresa, DBTIPEMP, lbID_ORG, DBID_ORG, lbID_EST, DBID_EST,
-                                                      lbID_DAT, DBID_DAT})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lbTipoEntidade, DBDETTIP, cbEntIsenta, lbPorte, DBPOREMP, lbTipoEmpresa,
+                                         DBTIPEMP, lbID_ORG, DBID_ORG, lbID_EST, DBID_EST, lbID_DAT, DBID_DAT})
         w->setVisible(false);
     lb_spc->setVisible(false);
     dm.LimitesExcluidos.clear();
@@ -111,9 +111,9 @@ void TfrmParceiro::FormCreate() {
     EmEdicao = false;
     PreencheComboIMG();
     try {
-        for (TDbDataSet* d : {&dm.Tipo_Endereco, &dm.Ocupacoes, &dm.Portador, &dm.qrdccc, &dm.Planos,
-                              &dm.qrPlanoVenda, &dm.Regiao, &dm.Categ1, &dm.Categ2, &dm.Categ3, &dm.qrCOB,
-                              &dm.TabParCli, &dm.Vendedor, &dm.Cfg, &dm.qrAR, &dm.qr_pgt})
+        for (TDbDataSet* d : {&dm.Tipo_Endereco, &dm.Ocupacoes, &dm.Portador, &dm.qrdccc, &dm.Planos, &dm.qrPlanoVenda,
+                              &dm.Regiao, &dm.Categ1, &dm.Categ2, &dm.Categ3, &dm.qrCOB, &dm.TabParCli, &dm.Vendedor,
+                              &dm.Cfg, &dm.qrAR, &dm.qr_pgt})
             Reabre(*d);
         Criado = true;
     } catch (const std::exception& e) {
@@ -409,9 +409,9 @@ void TfrmParceiro::ContinuaExistente() {
         TDataSet* Dados;
         const char* Campo;
         int Digitos, Decimais;
-    } formatos[] = {{&c, "MEDATR", 10, 2},       {&c, "PERVDD", 5, 2},        {&c, "CMSIND", 5, 2},
-                    {&c, "LIMCHE", 12, 2},       {&c, "DESCON", 5, 2},        {&c, "MAXBON", 12, 2},
-                    {&dm.SPC, "SALBAC", 10, 2},  {&dm.SPC, "SALBAS", 10, 2},  {&dm.SPC, "ALUFIN", 10, 2},
+    } formatos[] = {{&c, "MEDATR", 10, 2},      {&c, "PERVDD", 5, 2},       {&c, "CMSIND", 5, 2},
+                    {&c, "LIMCHE", 12, 2},      {&c, "DESCON", 5, 2},       {&c, "MAXBON", 12, 2},
+                    {&dm.SPC, "SALBAC", 10, 2}, {&dm.SPC, "SALBAS", 10, 2}, {&dm.SPC, "ALUFIN", 10, 2},
                     {&dm.SPC, "VLRRED", 10, 2}};
     Abre(dm.SPC, filial, codigo);
     for (const auto& f : formatos)
@@ -567,8 +567,8 @@ void TfrmParceiro::BtnNovoClick() {
     if (!Prossegue(true))
         return;
     EmEdicao = false;
-    const double novo = NovoCodigo(true, "CLI", "Parceiro", "", true, 6, Sessao().FilialAtual, "CODCLI", "FILCLI",
-                                   dm.Clientes);
+    const double novo =
+        NovoCodigo(true, "CLI", "Parceiro", "", true, 6, Sessao().FilialAtual, "CODCLI", "FILCLI", dm.Clientes);
     if (novo <= 0)
         return;
     ParceiroNovo = true;
@@ -650,9 +650,8 @@ bool TfrmParceiro::HaAlteracoes() const {
 }
 
 void TfrmParceiro::BtnDesfazClick() {
-    if (!HaAlteracoes() ||
-        ExibeMensagem("Foram alterados dados deste parceiro. Deseja abandonar estas alterações?",
-                      "Abandono de alteração", 3) == idYes) {
+    if (!HaAlteracoes() || ExibeMensagem("Foram alterados dados deste parceiro. Deseja abandonar estas alterações?",
+                                         "Abandono de alteração", 3) == idYes) {
         if (NomeUnido && TipoPessoa() == 0) {
             lbNome->setText("Nome:");
             lbSobrenome->setText("Sobrenome:");

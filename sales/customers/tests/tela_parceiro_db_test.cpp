@@ -106,6 +106,10 @@ TEST_F(TelaParceiroDb, ACodeIsPaddedAndAnUnknownOneLeavesBrowseMode) {
     EXPECT_EQ(Campo("CODCLI"), "    12");
     EXPECT_TRUE(t.EmEdicao);
     EXPECT_FALSE(t.EditCodigo->isEnabled());
+    // the backslash never reaches a field
+    t.DBNOMCLI->setText("CARLOS");
+    QTest::keyClicks(t.DBNOMCLI, " A\\B");
+    EXPECT_EQ(t.DBNOMCLI->text().toStdString(), "CARLOS AB");
     // leaving the partner
     ambiente.Respostas = {idYes, idYes};
     t.BtnDesfazClick();

@@ -173,8 +173,8 @@ TEST_F(EstradaParceiro, TheRegistrationOpensFromTheMenuLoadsACustomerAndStartsAN
          }},
         {"recusa", [&] { return !Mensagens().empty(); },
          [&] {
-             EXPECT_EQ(Mensagens(), std::vector<std::string>{
-                                        "Usuário não tem permissão para acessar o Cadastro de Parceiros!"});
+             EXPECT_EQ(Mensagens(),
+                       std::vector<std::string>{"Usuário não tem permissão para acessar o Cadastro de Parceiros!"});
              EXPECT_EQ(Parceiro(), nullptr);
              ambiente_->Mensagens.clear();
          }},
