@@ -15,6 +15,11 @@ TSaveFileAnswerer& SaveAnswerer() {
     return answerer;
 }
 
+TOpenFileAnswerer& OpenAnswerer() {
+    static TOpenFileAnswerer answerer;
+    return answerer;
+}
+
 TDocumentOpener& Opener() {
     static TDocumentOpener opener;
     return opener;
@@ -45,6 +50,23 @@ bool PromptForSaveFile(const TSaveFileRequest& request, std::string& fileName) {
     QString chosen = QFileDialog::getSaveFileName(
         QApplication::activeWindow(), QString(), QString::fromStdString(request.FileName),
         QString::fromStdString(DialogFilter(request.Filter)), nullptr, QFileDialog::DontConfirmOverwrite);
+    if (chosen.isEmpty())
+        return false;
+    fileName = chosen.toStdString();
+    return true;
+}
+
+TOpenFileAnswerer SetOpenFileAnswerer(TOpenFileAnswerer answerer) {
+    TOpenFileAnswerer previous = std::move(OpenAnswerer());
+    OpenAnswerer() = std::move(answerer);
+    return previous;
+}
+
+bool PromptForOpenFile(const TOpenFileRequest& request, std::string& fileName) {
+    if (OpenAnswerer())
+        return OpenAnswerer()(request, fileName);
+    QString chosen = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString::fromStdString(request.Title),
+                                                  QString(), QString::fromStdString(DialogFilter(request.Filter)));
     if (chosen.isEmpty())
         return false;
     fileName = chosen.toStdString();

@@ -19,6 +19,16 @@ TSaveFileAnswerer SetSaveFileAnswerer(TSaveFileAnswerer answerer);
 // Asks for a file to write; an existing file is not questioned here (callers decide).
 bool PromptForSaveFile(const TSaveFileRequest& request, std::string& fileName);
 
+// An open-file question: title and filter in the same form.
+struct TOpenFileRequest {
+    std::string Title;
+    std::string Filter;
+};
+using TOpenFileAnswerer = std::function<bool(const TOpenFileRequest&, std::string& fileName)>;
+TOpenFileAnswerer SetOpenFileAnswerer(TOpenFileAnswerer answerer);
+// Asks for an existing file to read.
+bool PromptForOpenFile(const TOpenFileRequest& request, std::string& fileName);
+
 // "(*.html)|*.html|(*.htm)|*.htm" as a file dialog's name filters ("(*.html) (*.html);;...").
 std::string DialogFilter(const std::string& filter);
 

@@ -1,34 +1,266 @@
 #pragma once
 
-#include "platform/data/TDbDataSet.h"
-#include "platform/ui/TRecordView.h"
+#include <QWidget>
 
-#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
 class QLineEdit;
-class TDbConnection;
+class QTabWidget;
+class QToolButton;
+class TDbEdit;
+class TDbMemo;
+class QKeyEvent;
+class TDataSet;
+class TDbDataSet;
+class TField;
+class TKVBuscaCep;
+class TMappedComboBox;
+class TdmParceiro;
 
-// "Cadastro de Parceiros" in its read-only form: a customer chosen by branch and code, shown with each of its
-// addresses (the navigator walks them).
-class TfrmParceiro : public TRecordViewDialog {
-public:
-    // Reads on pConexao, or on the main window's DBGeral when null.
-    explicit TfrmParceiro(TDbConnection* pConexao = nullptr, QWidget* pParent = nullptr);
-
-    QLineEdit* EditFilial;
-    QLineEdit* EditCodigo;
-    // The customer and its addresses, one row per address (the customer alone when it has none).
-    TDbDataSet qrCliente;
-    // Leaving the code field loads the customer; callers that set the code detach it meanwhile.
-    std::function<void()> EditCodigoExit;
-
-    // Loads the customer of EditFilial and EditCodigo into the screen.
-    void LeCliente();
-    // Sets branch and code with the exit handler detached, loads the customer and shows the window.
-    void MostraCliente(const std::string& pFilial, const std::string& pCodigo);
+// Pages of Fichario, by index.
+enum TPaginaParceiro : int {
+    pgIdentificacao = 0,
+    pgEnderecos = 1,
+    pgFinanceiro = 2,
+    pgSPC = 3,
+    pgParentes = 4,
+    pgVeiculos = 5,
+    pgObservacoes = 6,
+    pgContaCorrente = 7,
+    pgPersonalizado = 8,
+    pgBonus = 9,
+    pgAcordos = 10,
+    pgCreditScore = 11,
+    pgMeuCodigo = 12,
 };
 
-// The one partner screen of the program, created on the first call as a window of the main window.
+// The relations a partner may have, in the order they are read: supplier, producer, carrier, sales indicator,
+// representative, own technician, outsourced technician, driver, carrier's customer, card administrator.
+inline constexpr char kLetrasRelacoes[] = "FMTIRNXOAC";
+
+// The permissions the screen reads, by number.
+enum TPermissaoParceiro : int {
+    prCadastraCliente = 1,
+    prRelacoesBasicas = 2,
+    prConsulta = 32,
+    prFinanceiro = 45,
+    prRelacoes = 152,
+    prDesativa = 148,
+    prVinculo = 155,
+    prCodigoAlternativo = 156,
+    prCategorias = 160,
+    prProspeccao = 164,
+    prAcordos = 192,
+    prConsumidor = 222,
+    prHistorico = 323,
+    prReferencias = 370,
+    prObservacao = 393,
+};
+
+// "Cadastro de Parceiros": customers and the same partners in their other roles, over the customer data module.
+// An MDI child with one instance; the logic runs without the window being shown.
+class TfrmParceiro : public QWidget {
+public:
+    // Over pDados, or the application's data module when null.
+    explicit TfrmParceiro(TdmParceiro* pDados = nullptr, QWidget* pParent = nullptr);
+    ~TfrmParceiro() override;
+
+    TdmParceiro& dm;
+
+    // Header and tool bar.
+    QLabel *lb_aviso, *lb_spc, *lbSituacao;
+    TMappedComboBox* EditFilial;
+    QLineEdit* EditCodigo;
+    QToolButton *BtnBusca, *BtnDesfaz, *BtnNovo, *BtnDesativa, *BtnHistorico, *OKBtn, *BtnProtege;
+    QFrame* ToolBar;
+    // Name panel.
+    QLabel *lbNome, *lbSobrenome;
+    TDbEdit *DBNOMCLI, *DBULTNOM;
+    QTabWidget* Fichario;
+    std::vector<QWidget*> Paginas;
+
+    // Identification page.
+    QComboBox *DBFLGTIP, *DBCODSEX, *DBESTCIV, *DBPOREMP, *DBTIPEMP;
+    QLabel *lbTipo, *lbSexo, *lbEstCiv, *lbPorte, *lbTipoEmpresa, *lbNascimento, *lbTipoEntidade, *lbCRC, *lbCelular,
+        *lbEmail, *lbDocumento;
+    TMappedComboBox *DBDETTIP, *DBCODPAI;
+    QCheckBox* cbEntIsenta;
+    TDbEdit *DBNUMDOC, *DBINSEST, *DBDATNAS, *DBCODCRC, *DBDDDCEL, *DBNUMCEL, *DBE_MAIL, *DBID_ORG, *DBID_EST,
+        *DBID_DAT, *DBCONJUGCli, *DBCODNAE, *DBDATA01, *DBDATA02, *DBDATA03;
+    QLabel *lbID_ORG, *lbID_EST, *lbID_DAT;
+    QGroupBox *gbConjuge, *gbOutrasDatas, *gbProspeccao, *gbContatos;
+    QCheckBox *cbProspeccao, *cbAtualizaCustos, *cbUsaReferencia;
+    QLabel* IMGCLI;
+    // The relation boxes in the fixed letter order F, M, T, I, R, N, X, O, A, C, then Cliente and Usuário.
+    std::vector<QCheckBox*> cBoxRelacoes;
+    QCheckBox *cBoxCliente, *cBoxUsuarios;
+
+    // Address page.
+    QWidget* pnEnderecoCli;
+    TDbEdit *DBCODCEPCli, *DBCODLOGCli, *DBTIPLOGCli, *DBENDERECli, *DBNUMEROCli, *DBCOMPLECli, *DBBAIRROCli,
+        *DBNOMCIDCli, *DBESTRANCli, *DBCODIBGCli, *DBNUMDOCEND, *DBINSESTEND, *DBINSMUNEND;
+    QLabel *lbEnderecoCli, *lbCidadeCli, *lbNUMDOCEND, *lbINSESTEND, *lbINSMUNEND;
+    QFrame* BevelEnd;
+    TMappedComboBox *DBSIGESTCli, *DBCODPAI_END;
+    QComboBox* cbRegiao;
+    QToolButton* btnBuscaCEPCli;
+    std::unique_ptr<TKVBuscaCep> KorvelBuscaCep;
+
+    // SPC page and relatives.
+    QWidget *pnSPC1, *pnSPC2;
+    QGroupBox* gbConjugeSPC;
+    TDbMemo* DBOBSERV;
+
+    // Screen state.
+    bool EmEdicao = false;
+    bool ParceiroNovo = false;
+    bool NomeUnido = false;
+    bool CreditScoreAtivo = false;
+    std::string RelacoesCarregadas;
+    std::string DocumentoValidado;
+    std::string DocumentoAoEntrar;
+    int MaiorNumeroEndereco = 1;
+    bool ParceiroEhUsuario = false;
+    bool PodeAlterarFinanceiro = false;
+    bool SomenteConsulta = false;
+    bool ImprimeAposGravar = false;
+    bool CaracterizacaoParceiro = false, CaracterizacaoEndereco = false;
+    // Keys of the linked partner, the indicator and the guarantor as loaded.
+    std::string ChaveVinculo, ChaveIndicador, ChaveFiador;
+    // Whether FormCreate opened the look-ups; a failure closes the screen.
+    bool Criado = false;
+
+    // Life cycle.
+    void FormCreate();
+    void FormShow();
+    bool FormCloseQuery();
+    void FormClose();
+
+    // Header.
+    void EditCodigoExit();
+    void btnBuscaClick();
+    void BtnNovoClick();
+    void BtnDesfazClick();
+    void LeCliente(bool pNovo);
+    void LeRelacoes();
+    void DefineModoEdicao(bool pEdicao);
+    // Branch and code with the exit handler detached, then the partner loaded and the screen shown.
+    void MostraCliente(const std::string& pFilial, const std::string& pCodigo);
+    // The DAV screen's hand-over: the address page with the focus in the street.
+    void MostraEnderecos();
+    void IMGCLIDblClick();
+    void cBoxClienteClick();
+    void cBoxUsuariosClick();
+    void btIncluiParentesClick();
+    // The save (its own page of the screen); false when nothing was saved.
+    bool GravaParceiro();
+    // Whether any of the screen's datasets holds changes not applied.
+    bool HaAlteracoes() const;
+
+    // Field rules.
+    void DBFLGTIPChange();
+    void DBESTCIVChange();
+    void DBNUMDOCExit();
+    void DBNUMDOCENDExit();
+    void DBNOMCLIExit(TDbEdit* pEdit);
+    void PreencheMunicipio(TDbEdit* pCep);
+    void btnBuscaCEPCliClick();
+    void BuscaCep(bool pLimpa);
+    void Brasileira(int pModo, bool pBrasileira);
+    // Person type as index of DBFLGTIP (-1 none).
+    int TipoPessoa() const;
+
+    // Services of the tab pages.
+    bool Prossegue(bool pCriando);
+    bool PodeAlterarParceiro();
+    std::string CreditoManualPadrao();
+    void AjustaTituloContatos();
+    void DBCODPAIExit();
+    void DBCODPAI_ENDExit();
+    void VerificaCRC();
+    void MarcaCamposObrigatorios();
+    void ModoParceiroFilial(bool pFilial);
+    void MostraSituacaoParceiro();
+    void CarregaMotivosDesativacao();
+    void CarregaReferenciasRelacao();
+    std::string ValidaPortadoresFilial();
+    void AtualizaLimiteCreditScore(const std::string& pFilial, const std::string& pCodigo);
+    void AjustaModoEdicao(bool pEdicao);
+    void AplicaConsultaDocumento();
+    bool ExisteBairro(const std::string& pModo, const std::string& pCidade, const std::string& pBairro,
+                      const std::string& pEstado);
+    void HabilitaObservacoes(bool pPode);
+    void MostraDescricaoCNAE(const std::string& pCodigo);
+    void MostraUsuarioProspeccao();
+    void AjustaTitulosClasses();
+    void MontaGradeDisponibilidade();
+    void MontaSQLFichaCadastral(TDbDataSet& pQuery);
+    void AtualizaBotaoDesativaEndereco();
+    void CarregaTiposARC();
+    void MostraARCEndereco();
+    void BloqueiaIdentificacao();
+    void HabilitaRelacoes();
+    void DefineEdicaoFinanceiro(bool pPode);
+    void CarregaEnderecosLimite();
+    void LimpaInscricaoEnderecos();
+    void PreencheComboIMG();
+    void ConfiguraPersonalizado(bool pSoTela);
+    void ConfiguraPersonalizadoEndereco(bool pSoTela);
+    void cBoxFornecedorClick();
+    void btIncluiEnderecoClick();
+    void UnirNome(bool pUnir);
+    void SeparaNomeSobreNome();
+    void ValidaInscricaoEstadual();
+
+    std::vector<TDataSet*> DataSets();
+
+protected:
+    void showEvent(QShowEvent* pEvento) override;
+    void closeEvent(QCloseEvent* pEvento) override;
+    void keyPressEvent(QKeyEvent* pEvento) override;
+    bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
+
+private:
+    bool TeclaFormulario(QKeyEvent* pEvento, QWidget* pControle);
+    void MontaCabecalho();
+    void MontaIdentificacao(QWidget* pPagina);
+    void MontaEnderecos(QWidget* pPagina);
+    void MontaDemaisPaginas();
+    void LigaEventos();
+    // LeCliente's steps.
+    void InsereNovo(const std::string& pCodigo);
+    bool AbreExistente(const std::string& pCodigo);
+    void ContinuaExistente();
+    void ConcluiLeitura();
+    void AbreDoCliente(TDbDataSet& pDataSet);
+    void MostraDividas();
+    // Shows the combos of the customer row.
+    void MostraCombos();
+    void EditaCliente();
+    bool Editando(const TDataSet& pDataSet) const;
+    std::string Filial() const;
+    void PoeFilial(const std::string& pFilial);
+    std::string Codigo() const;
+    std::string Cfg(const char* pCampo) const;
+    void TipoJuridico(int pTipo);
+    void TipoFisico();
+    void Mensagem(const std::string& pTexto, const std::string& pCaption, int pTipo);
+
+    bool FCarregando = false;
+    bool FAtivo = false;
+};
+
+// The one partner screen of the program, created on the first call: through the main window's screen registry
+// when the class is registered there.
 TfrmParceiro& frmParceiro();
 // Null while no partner screen was created.
 TfrmParceiro* frmParceiroExistente();
+// Registers the class with the screen registry when no other is registered.
+void RegistraTelaParceiro();

@@ -14,6 +14,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "sales/customers/KVFPARCEIRO.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX_Log.h"
 #include "sales/dav/kvdluord.h"
@@ -1004,7 +1005,7 @@ void TfrmPedix::HabilitaDados(bool pEditando, bool pSomenteLeitura) {
     }
     MemoriaF3 = nullptr;
     if (Repassando)
-        Pendente("TfrmParceiro");
+        frmParceiro().MostraEnderecos();
     EscreveLogPedido("HabilitaDados", "2");
 }
 

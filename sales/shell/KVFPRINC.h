@@ -131,6 +131,8 @@ public:
     // AbreTela, then the window state: 0 normal, 1 minimised, 2 maximised; any other leaves it.
     void AbreTelaEstado(const std::string& pNome, int pEstado);
     void acParceiroExecute();
+    // The screen in the area, or on top beside an open DAV screen when both are used at once.
+    void AbreFlutuante(const std::string& pNome, const std::string& pClasse);
 
     // Settings of the program INI kept by this window.
     // At program load and end: the GERAL values, the logo file name among them.
@@ -199,7 +201,6 @@ private:
     bool PerguntaPerfil(const char* pFuncionalidade, bool pPadrao, bool pRepeteErro);
     void LigaComandosTelas();
     void ComandoTela(const std::string& pNome);
-    void AbreFlutuante(const std::string& pNome, const std::string& pClasse);
     void AbreSeparacao(bool pConferencia);
     void AbrePedix();
     void AbreMovimentacaoDav();

@@ -9,9 +9,11 @@
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/ui/ColumnLine.h"
 #include "platform/ui/TComboDlg.h"
+#include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "sales/customers/KVFPARCEIRO.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/foundation/FuncoesGerais.h"
@@ -233,6 +235,24 @@ TEST_F(TelaPedix, KeyTableSelectsByKeyModifiersFocusAndState) {
     t.FocoTeste = t.edReferencia;
     t.FormKeyDown(tecla, Qt::NoModifier);
     EXPECT_EQ(t.Chamadas, std::vector<std::string>{"BtnDesfazClick"});
+}
+
+TEST_F(TelaPedix, CompletingTheRegistrationOpensThePartnersAddressPage) {
+    TPedixTeste& t = Abre();
+    Sessao().Permissoes[0] = true;
+    frmParceiro().MostraCliente("001", "12");
+    TfrmParceiro* parceiro = frmParceiroExistente();
+    ASSERT_NE(parceiro, nullptr);
+    ASSERT_TRUE(parceiro->EmEdicao);
+    t.Repassando = true;
+    t.HabilitaDados(false, false);
+    EXPECT_EQ(parceiro->Fichario->currentIndex(), pgEnderecos);
+    if (parceiro->isVisible()) {
+        EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(parceiro->DBENDERECli));
+    }
+    for (const TMessageRequest& m : ambiente.Mensagens)
+        ADD_FAILURE() << m.Text;
+    Sessao().Permissoes[0] = false;
 }
 
 TEST_F(TelaPedix, Closing) {

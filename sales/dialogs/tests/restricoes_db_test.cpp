@@ -7,10 +7,13 @@
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/ui/ModalDialog.h"
+#include "sales/customers/KVDPARCEIRO.h"
 #include "sales/dialogs/tests/ConsultaTeste.h"
+#include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/KVFPRINC.h"
+#include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/Sessao.h"
 #include "sales/shell/tests/AmbienteShell.h"
 #include "sales/shell/tests/VigiaModal.h"
@@ -37,10 +40,21 @@ protected:
                             "VALUES ('001', '000092', 'JOAO', '0000000092', UPPER(MD5('Lima77')), 1, 2, "
                             "RPAD('N', 30, 'N') || 'S' || RPAD('N', 969, 'N'))");
         Sessao().CodigoLoja = "001";
+        Sessao().FilialAtual = "001";
+        // the registration screen opens on the application's connection, with the right to register
+        dmGeral().Db.Close();
+        dmGeral().Db.SetProviderName("PostgreSQL");
+        korvel::test::OpenTestConnection(dmGeral().Db, db);
+        Sessao().Permissoes[0] = true;
         Tfrmres::Resultado() = {};
         Tfrmres::Captura().clear();
     }
-    void TearDown() override { vendalo::SetTipoBancoSQL(vendalo::tbOracle); }
+    void TearDown() override {
+        LiberaFormularios();
+        Sessao().Permissoes[0] = false;
+        dmGeral().Db.Close();
+        vendalo::SetTipoBancoSQL(vendalo::tbOracle);
+    }
     std::string Valor(const std::string& pSql) { return korvel::test::Valor(frm.DBGeral, pSql); }
     std::vector<std::string> Textos() const { return korvel::test::Textos(ambiente); }
     // Types the code and clicks OK in the shown dialog; the dialog's result.
@@ -86,9 +100,11 @@ TEST_F(Restricoes, AnExternalCustomerIsImportedInOneTransactionAndOffersTheRegis
     EXPECT_EQ(Textos(), (std::vector<std::string>{"Completar dados cadastrais?"}));
     TfrmParceiro* parceiro = frmParceiroExistente();
     ASSERT_NE(parceiro, nullptr);
-    EXPECT_TRUE(parceiro->isVisible());
-    EXPECT_EQ(parceiro->EditCodigo->text().toStdString(), " 41231");
-    EXPECT_EQ(parceiro->qrCliente.FieldByName("NOMCLI").AsString(), "CARLA");
+    EXPECT_TRUE(parceiro->isVisibleTo(&frm));
+    EXPECT_EQ(parceiro->EditCodigo->text().toStdString(), "41231");
+    EXPECT_TRUE(parceiro->EmEdicao);
+    EXPECT_EQ(parceiro->dm.Clientes.FieldByName("CODCLI").AsString(), " 41231");
+    EXPECT_EQ(parceiro->dm.Clientes.FieldByName("NOMCLI").AsString(), "CARLA");
     EXPECT_FALSE(frm.DBGeral.InTransaction());
 }
 

@@ -1,0 +1,134 @@
+// What the screen core calls of its pages. The routines with an empty body are filled in by the page they belong
+// to, named in the comment above each group.
+#include "sales/customers/KVFPARCEIRO.h"
+
+#include "platform/data/TDbDataSet.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/ui/TDbEdit.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "sales/customers/KVDPARCEIRO.h"
+#include "sales/foundation/KVUMensagem.h"
+#include "sales/shell/Sessao.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTabWidget>
+
+// The entry gate without the per-operation password: permission 1, or 32 for a consultation.
+bool TfrmParceiro::Prossegue(bool pCriando) {
+    const TSessao& s = Sessao();
+    if (s.Permitido(prCadastraCliente)) {
+        PodeAlterarFinanceiro = s.Permitido(prFinanceiro);
+        return true;
+    }
+    if (!pCriando && s.Permitido(prConsulta)) {
+        SomenteConsulta = true;
+        return true;
+    }
+    Mensagem("Usuário não tem permissão para acessar o cadastro de parceiros!", "Aviso", 1);
+    return false;
+}
+
+// Every partner but the walk-in consumer; that one with permission 222.
+bool TfrmParceiro::PodeAlterarParceiro() {
+    if (!dm.Clientes.Active() || dm.Clientes.RecordCount() == 0 || !dm.Cfg.Active() || dm.Cfg.RecordCount() == 0)
+        return true;
+    const bool consumidor =
+        dm.Clientes.FieldByName("FILCLI").AsString() == dm.Cfg.FieldByName("VC_FILCLI").AsString() &&
+        Trim(dm.Clientes.FieldByName("CODCLI").AsString()) == Trim(dm.Cfg.FieldByName("VC_CODCLI").AsString());
+    return !consumidor || Sessao().Permitido(prConsumidor);
+}
+
+std::string TfrmParceiro::CreditoManualPadrao() {
+    return CreditScoreAtivo ? "F" : "T";
+}
+
+void TfrmParceiro::AjustaTituloContatos() {
+    if (TipoPessoa() > 0)
+        gbContatos->setTitle("Demais Contatos");
+    else
+        gbContatos->setTitle(gbConjuge->isHidden() ? "Parentes" : "Outros Parentes");
+}
+
+void TfrmParceiro::DBCODPAIExit() {
+    if (!dm.Clientes.Active() || dm.Clientes.RecordCount() == 0)
+        return;
+    EditaCliente();
+    const std::string pais = dm.Clientes.FieldByName("CODPAI").AsString();
+    dm.Clientes.FieldByName("ESTRAN").SetAsString((pais.empty() ? DBCODPAI->Value() : pais) != "1058" ? "T" : "F");
+}
+
+void TfrmParceiro::DBCODPAI_ENDExit() {
+    if (!Editando(dm.Clientes))
+        return;
+    const bool endereco = dm.Enderecos.Active() && dm.Enderecos.RecordCount() > 0;
+    const std::string pais = endereco ? dm.Enderecos.FieldByName("CODPAI").AsString() : std::string();
+    Brasileira(1, (pais.empty() ? DBCODPAI_END->Value() : pais) == "1058");
+}
+
+void TfrmParceiro::VerificaCRC() {
+    const bool fisica = dm.Clientes.Active() && dm.Clientes.FieldByName("FLGTIP").AsString() == "0";
+    DBCODCRC->setVisible(fisica);
+    lbCRC->setVisible(fisica);
+    if (!fisica && Editando(dm.Clientes) && !dm.Clientes.FieldByName("CODCRC").IsNull())
+        dm.Clientes.FieldByName("CODCRC").Clear();
+}
+
+// Customer form: tab pages and page-switch rules, entry gate, "&Protege", branch-itself mode and field looks.
+void TfrmParceiro::MarcaCamposObrigatorios() {}
+void TfrmParceiro::ModoParceiroFilial(bool) {}
+void TfrmParceiro::AjustaModoEdicao(bool) {}
+void TfrmParceiro::BloqueiaIdentificacao() {}
+void TfrmParceiro::HabilitaObservacoes(bool) {}
+void TfrmParceiro::PreencheComboIMG() {}
+
+// Customer identity: person type, documents and state registration, CPF/CNPJ consultation, spouse, name joining
+// and splitting, deactivation.
+void TfrmParceiro::MostraSituacaoParceiro() {}
+void TfrmParceiro::CarregaMotivosDesativacao() {}
+void TfrmParceiro::AplicaConsultaDocumento() {}
+void TfrmParceiro::MostraDescricaoCNAE(const std::string&) {}
+void TfrmParceiro::UnirNome(bool) {}
+void TfrmParceiro::SeparaNomeSobreNome() {}
+void TfrmParceiro::ValidaInscricaoEstadual() {}
+
+// Customer addresses: kinds, main and preferred addresses, deactivation, return-of-mail marks, availability, and
+// the country, state and IBGE city fields.
+bool TfrmParceiro::ExisteBairro(const std::string&, const std::string&, const std::string&, const std::string&) {
+    return true;
+}
+void TfrmParceiro::MontaGradeDisponibilidade() {}
+void TfrmParceiro::AtualizaBotaoDesativaEndereco() {}
+void TfrmParceiro::CarregaTiposARC() {}
+void TfrmParceiro::MostraARCEndereco() {}
+void TfrmParceiro::LimpaInscricaoEnderecos() {}
+void TfrmParceiro::btIncluiEnderecoClick() {}
+void TfrmParceiro::ConfiguraPersonalizadoEndereco(bool) {}
+
+// Customer current account and credit: limits, billing dates, bearers per branch, credit score.
+std::string TfrmParceiro::ValidaPortadoresFilial() {
+    return {};
+}
+void TfrmParceiro::AtualizaLimiteCreditScore(const std::string&, const std::string&) {}
+void TfrmParceiro::DefineEdicaoFinanceiro(bool) {}
+void TfrmParceiro::CarregaEnderecosLimite() {}
+
+// Customer bank accounts, credit references, partner codes, roles with the used-by check.
+void TfrmParceiro::CarregaReferenciasRelacao() {}
+void TfrmParceiro::HabilitaRelacoes() {}
+void TfrmParceiro::cBoxFornecedorClick() {}
+
+// Customer sales preferences, bonus rules and commercial agreements.
+void TfrmParceiro::MostraUsuarioProspeccao() {}
+void TfrmParceiro::AjustaTitulosClasses() {}
+void TfrmParceiro::ConfiguraPersonalizado(bool) {}
+
+// Customer history prints and the customer registration sheet.
+void TfrmParceiro::MontaSQLFichaCadastral(TDbDataSet&) {}
+
+// Vendalo: customer save.
+bool TfrmParceiro::GravaParceiro() {
+    throw Exception("Operação ainda não disponível: TfrmParceiro.GravaParceiro");
+}

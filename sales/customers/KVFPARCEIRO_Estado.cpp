@@ -1,0 +1,794 @@
+// The partner screen's life cycle, states, look-up, load, new customer, undo and keyboard.
+#include "sales/customers/KVFPARCEIRO.h"
+
+#include "platform/data/TDbDataSet.h"
+#include "platform/db/TDbQuery.h"
+#include "platform/rtl/MessageAnswerer.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/ui/EventGuard.h"
+#include "platform/ui/FileDialogs.h"
+#include "platform/ui/TDbEdit.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "sales/customers/KVDPARCEIRO.h"
+#include "sales/customers/KVFLCPAR.h"
+#include "sales/customers/KVFValidaDocumento.h"
+#include "sales/foundation/FuncoesGerais.h"
+#include "sales/foundation/KVDDOMIN.h"
+#include "sales/foundation/KVUDadosServidor.h"
+#include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUNovoCodigo.h"
+#include "sales/foundation/ValoresAtuais.h"
+#include "sales/shell/KVFPRINC.h"
+#include "sales/shell/Sessao.h"
+#include "sales/ui/FuncoesTela.h"
+#include "sales/ui/TravaControles.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace {
+
+constexpr const char* kNovo = "NEW";
+
+bool P(int pNumero) {
+    return Sessao().Permitido(pNumero);
+}
+
+void Abre(TDbDataSet& pDados, const std::string& pFilial, const std::string& pCodigo) {
+    pDados.Close();
+    pDados.ParamByName("FILCLI").SetAsString(pFilial);
+    pDados.ParamByName("CODCLI").SetAsString(pCodigo);
+    pDados.Open();
+}
+
+void Reabre(TDbDataSet& pDados) {
+    pDados.Close();
+    pDados.Open();
+}
+
+} // namespace
+
+std::string TfrmParceiro::Filial() const {
+    const std::string valor = EditFilial->Value();
+    return valor.empty() ? Trim(EditFilial->currentText().toStdString()) : valor;
+}
+
+void TfrmParceiro::PoeFilial(const std::string& pFilial) {
+    EditFilial->SetValue(pFilial);
+    if (EditFilial->Value() != pFilial)
+        EditFilial->setEditText(QString::fromStdString(pFilial));
+}
+
+std::string TfrmParceiro::Codigo() const {
+    const std::string codigo = Trim(EditCodigo->text().toStdString());
+    return codigo.empty() ? codigo : PadLeft(codigo, 6);
+}
+
+std::string TfrmParceiro::Cfg(const char* pCampo) const {
+    if (!dm.Cfg.Active() || dm.Cfg.RecordCount() == 0)
+        return {};
+    return Trim(dm.Cfg.FieldByName(pCampo).AsString());
+}
+
+bool TfrmParceiro::Editando(const TDataSet& pDados) const {
+    return pDados.State() == dsEdit || pDados.State() == dsInsert;
+}
+
+void TfrmParceiro::EditaCliente() {
+    if (dm.Clientes.Active() && !Editando(dm.Clientes))
+        dm.Clientes.Edit();
+}
+
+void TfrmParceiro::Mensagem(const std::string& pTexto, const std::string& pCaption, int pTipo) {
+    ExibeMensagem(pTexto, pCaption, pTipo);
+}
+
+// 1-6.
+void TfrmParceiro::FormCreate() {
+    BtnProtege->setVisible(false);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lbTipoEntidade, DBDETTIP, cbEntIsenta, lbPorte, DBPOREMP, lbTipoEmpresa,
+                                         DBTIPEMP, lbID_ORG, DBID_ORG, lbID_EST, DBID_EST, lbID_DAT, DBID_DAT})
+        w->setVisible(false);
+    lb_spc->setVisible(false);
+    dm.LimitesExcluidos.clear();
+    dm.FiliaisLimiteExcluidas.clear();
+    EmEdicao = false;
+    PreencheComboIMG();
+    try {
+        for (TDbDataSet* d : {&dm.Tipo_Endereco, &dm.Ocupacoes, &dm.Portador, &dm.qrdccc, &dm.Planos, &dm.qrPlanoVenda,
+                              &dm.Regiao, &dm.Categ1, &dm.Categ2, &dm.Categ3, &dm.qrCOB, &dm.TabParCli, &dm.Vendedor,
+                              &dm.Cfg, &dm.qrAR, &dm.qr_pgt})
+            Reabre(*d);
+        Criado = true;
+    } catch (const std::exception& e) {
+        ExibeErroOriginal("Falha na abertura da tabela.", e.what());
+        Criado = false;
+        return;
+    }
+    for (const QWidget* w : findChildren<QWidget*>())
+        if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+            qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QCheckBox*>(w))
+            const_cast<QWidget*>(w)->installEventFilter(this);
+    TravaControles(Fichario, 0);
+    TravaControles(DBNOMCLI->parentWidget(), 0);
+    for (QToolButton* b : {BtnDesfaz, OKBtn, BtnHistorico, BtnDesativa})
+        b->setEnabled(false);
+    CreditScoreAtivo = Cfg("CREDIT_SCORE") == "T";
+    Fichario->setTabVisible(pgCreditScore, CreditScoreAtivo);
+    cbRegiao->clear();
+    for (dm.Regiao.First(); !dm.Regiao.Eof(); dm.Regiao.Next())
+        cbRegiao->addItem(QString::fromStdString(dm.Regiao.FieldByName("REGIAO").AsString()));
+}
+
+// 1-10.
+void TfrmParceiro::FormShow() {
+    if (!Criado) {
+        close();
+        return;
+    }
+    DocumentoValidado.clear();
+    TdmDominio& dom = dmDominio();
+    dom.CarregaComboPadrao(*EditFilial, 31);
+    dom.CarregaComboPadrao(*DBDETTIP, 119);
+    dom.CarregaComboPadrao(*DBSIGESTCli, 53);
+    dom.CarregaComboPadrao(*DBCODPAI, 99);
+    dom.CarregaComboPadrao(*DBCODPAI_END, 99);
+    DBCODPAI->SetValue("1058");
+    PoeFilial(Sessao().FilialAtual);
+    CarregaTiposARC();
+    const std::string filial = ObtemFilialParceiroAtual(), codigo = ObtemCodigoParceiroAtual();
+    if (filial == kNovo && codigo == kNovo) {
+        DefineParceiroAtual("", "");
+        BtnNovoClick();
+    } else if (!filial.empty() && !codigo.empty()) {
+        PoeFilial(filial);
+        EditCodigo->setText(QString::fromStdString(codigo));
+        EditCodigoExit();
+    }
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->move(0, 0);
+    CarregaMotivosDesativacao();
+    lbSituacao->clear();
+    AjustaModoEdicao(!BtnNovo->isEnabled());
+    Fichario->setTabVisible(pgMeuCodigo, Sessao().TIPFAR);
+    ConfiguraPersonalizadoEndereco(true);
+    ConfiguraPersonalizado(true);
+    lb_aviso->setVisible(!P(prCadastraCliente));
+    if (!P(prCadastraCliente))
+        BtnNovo->setEnabled(false);
+    ImprimeAposGravar = true;
+}
+
+void TfrmParceiro::showEvent(QShowEvent* pEvento) {
+    QWidget::showEvent(pEvento);
+    if (!pEvento->spontaneous() && !FAtivo) {
+        FAtivo = true;
+        RunGuarded([this] { FormShow(); });
+    }
+}
+
+// Asks the save question while changes are pending; false keeps the screen.
+bool TfrmParceiro::FormCloseQuery() {
+    if (!HaAlteracoes() || !OKBtn->isEnabled())
+        return true;
+    switch (ExibeMensagem("O arquivo de Clientes foi alterado. Deseja gravá-lo antes de sair da tela?", "Aviso", 4)) {
+    case idYes:
+        return GravaParceiro();
+    case idNo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TfrmParceiro::FormClose() {
+    lb_spc->setVisible(false);
+    DefineModoEdicao(false);
+    try {
+        for (TDataSet* d : dm.DataSets())
+            if (d->Active()) {
+                if (Editando(*d))
+                    d->Cancel();
+                if (d->UpdatesPending())
+                    d->CancelUpdates();
+                d->Close();
+            }
+    } catch (const std::exception& e) {
+        ExibeErroOriginal("Falha no fechamento da tabela.", e.what());
+    }
+    ModoParceiroFilial(false);
+    TravaControles(Fichario, 1);
+    TravaControles(DBNOMCLI->parentWidget(), 1);
+    EmEdicao = false;
+    FAtivo = false;
+}
+
+void TfrmParceiro::closeEvent(QCloseEvent* pEvento) {
+    bool fecha = true;
+    RunGuarded([&] { fecha = FormCloseQuery(); });
+    if (!fecha) {
+        pEvento->ignore();
+        return;
+    }
+    RunGuarded([this] { FormClose(); });
+    pEvento->accept();
+}
+
+// 1-6.
+void TfrmParceiro::EditCodigoExit() {
+    if (Trim(EditCodigo->text().toStdString()).empty())
+        return;
+    PodeAlterarFinanceiro = P(prFinanceiro);
+    SomenteConsulta = false;
+    if (!Prossegue(false))
+        return;
+    LeCliente(false);
+    const bool consumidor = Filial() + Codigo() == Cfg("VC_FILCLI") + dm.Cfg.FieldByName("VC_CODCLI").AsString();
+    Fichario->setTabVisible(pgCreditScore, !consumidor && CreditScoreAtivo);
+    Fichario->setTabVisible(pgVeiculos, !consumidor);
+    cBoxFornecedorClick();
+    if (!P(prCadastraCliente))
+        BloqueiaIdentificacao();
+    if (EmEdicao)
+        BtnHistorico->setEnabled(P(prHistorico));
+}
+
+void TfrmParceiro::btnBuscaClick() {
+    BtnBusca->setEnabled(false);
+    std::string filial, codigo;
+    if (frmAchaPar().PesquisaParceiro(filial, codigo, false)) {
+        PoeFilial(filial);
+        const QSignalBlocker bloqueio(EditCodigo);
+        EditCodigo->setText(QString::fromStdString(Trim(codigo)));
+        AjustaModoEdicao(true);
+        PodeAlterarFinanceiro = P(prFinanceiro);
+        SomenteConsulta = false;
+        Abre(dm.Enderecos, Filial(), Codigo());
+        MarcaCamposObrigatorios();
+        if (!Prossegue(false)) {
+            BtnBusca->setEnabled(true);
+            return;
+        }
+        LeCliente(false);
+    } else
+        BtnBusca->setEnabled(!EmEdicao);
+    if (!Filial().empty() && !Codigo().empty() && EmEdicao) {
+        MostraDividas();
+        if (!P(prCadastraCliente))
+            BloqueiaIdentificacao();
+        BtnHistorico->setEnabled(P(prHistorico));
+    }
+}
+
+// The debt mark: registrations of the customer not yet cleared.
+void TfrmParceiro::MostraDividas() {
+    TDbQuery q(dm.Clientes.Connection());
+    q.SQL().Add("SELECT COUNT(*) AS CONTAR FROM KV_DEV WHERE REGEXC IS NULL AND FILCLI = :FILCLI AND CODCLI = :CODCLI");
+    q.ParamByName("FILCLI").SetAsString(Filial());
+    q.ParamByName("CODCLI").SetAsString(Codigo());
+    q.Open();
+    lb_spc->setVisible(q.FieldByName("CONTAR").AsInteger() > 0);
+}
+
+// 1-5.
+void TfrmParceiro::LeCliente(bool pNovo) {
+    if (EmEdicao)
+        return;
+    dm.LimitesExcluidos.clear();
+    dm.FiliaisLimiteExcluidas.clear();
+    CaracterizacaoParceiro = CaracterizacaoEndereco = false;
+    Reabre(dm.Cfg);
+    ParceiroNovo = false;
+    const std::string codigo = Codigo();
+    if (!codigo.empty()) {
+        FCarregando = true;
+        bool achou = true;
+        try {
+            if (pNovo)
+                InsereNovo(codigo);
+            else
+                achou = AbreExistente(codigo);
+        } catch (...) {
+            FCarregando = false;
+            throw;
+        }
+        FCarregando = false;
+        if (!achou)
+            return;
+        if (pNovo) {
+            // a new row is edited as an existing one: its pages and the edit mode
+            Abre(dm.SPC, Filial(), codigo);
+            dm.SPC.Append();
+            dm.SPC.FieldByName("FILCLI").SetAsString(Filial());
+            dm.SPC.FieldByName("CODCLI").SetAsString(codigo);
+            Abre(dm.Enderecos, Filial(), codigo);
+            btIncluiEnderecoClick();
+            Abre(dm.Parentes, Filial(), codigo);
+            DefineModoEdicao(true);
+            MostraCombos();
+            DBFLGTIPChange();
+        } else
+            ContinuaExistente();
+    }
+    if (!dm.Clientes.Active() || dm.Clientes.RecordCount() == 0)
+        return;
+    ConcluiLeitura();
+}
+
+// 2, new row.
+void TfrmParceiro::InsereNovo(const std::string& pCodigo) {
+    ParceiroNovo = true;
+    NomeUnido = false;
+    TDbDataSet& c = dm.Clientes;
+    Abre(c, Filial(), pCodigo);
+    c.Append();
+    c.FieldByName("FILCLI").SetAsString(Filial());
+    c.FieldByName("CODCLI").SetAsString(pCodigo);
+    c.FieldByName("EDICRE").SetAsString(CreditoManualPadrao());
+    c.FieldByName("SIGNAT").SetAsInteger(2);
+    c.FieldByName("DATOPE").SetAsDateTime(ObtemDataHoraServidor(*c.Connection()));
+    c.FieldByName("CODSEX").SetAsInteger(0);
+    c.FieldByName("FLGTIP").SetAsInteger(0);
+    c.FieldByName("ESTCIV").SetAsInteger(1);
+    c.FieldByName("CALL_C").SetAsString("F");
+    const std::string icms = Cfg("IMP_CF_NF");
+    c.FieldByName("ICM_CF").SetAsString(icms.empty() ? "F" : icms);
+    c.FieldByName("GLOBAL").SetAsString("I");
+    for (const char* campo : {"SIMPLE", "ISECHE", "NAOSPC"})
+        c.FieldByName(campo).SetAsString("F");
+    c.FieldByName("SEXCON").SetAsInteger(0);
+    c.FieldByName("REPASE").SetAsInteger(0);
+    c.FieldByName("DENEGA").SetAsInteger(1);
+    c.FieldByName("NUMDOC").SetAsString(DocumentoValidado);
+    if (Length(DocumentoValidado) == 11)
+        c.FieldByName("FLGTIP").SetAsInteger(0);
+    else if (Length(DocumentoValidado) == 14)
+        c.FieldByName("FLGTIP").SetAsInteger(1);
+    IMGCLI->clear();
+    RelacoesCarregadas.clear();
+}
+
+// 2, existing partner: false when the code is not on file.
+bool TfrmParceiro::AbreExistente(const std::string& pCodigo) {
+    NomeUnido = false;
+    TDbDataSet& c = dm.Clientes;
+    Abre(c, Filial(), pCodigo);
+    MostraDescricaoCNAE(c.RecordCount() ? c.FieldByName("CODNAE").AsString() : std::string());
+    if (c.RecordCount() == 0) {
+        Mensagem("Código não existe!", "Aviso", 1);
+        return false;
+    }
+    MostraDividas();
+    c.Edit();
+    if (c.FieldByName("EDICRE").IsNull() || !CreditScoreAtivo)
+        c.FieldByName("EDICRE").SetAsString(CreditoManualPadrao());
+    if (c.FieldByName("GLOBAL").IsNull())
+        c.FieldByName("GLOBAL").SetAsString("I");
+    for (const char* campo : {"SIMPLE", "ISECHE", "NAOSPC"})
+        if (c.FieldByName(campo).IsNull())
+            c.FieldByName(campo).SetAsString("F");
+    const std::string pedele = c.FieldByName("PEDELE").AsString();
+    cbUsaReferencia->setEnabled(!pedele.empty() && pedele != "F" && PodeAlterarParceiro());
+    const std::string tipdoc = UpperCase(Trim(c.FieldByName("TIPDOC").AsString()));
+    for (QWidget* w : std::initializer_list<QWidget*>{lbID_ORG, DBID_ORG, lbID_EST, DBID_EST, lbID_DAT, DBID_DAT})
+        w->setVisible(tipdoc == "ID" || tipdoc == "RG");
+    return true;
+}
+
+// 2, existing partner continued.
+void TfrmParceiro::ContinuaExistente() {
+    TDbDataSet& c = dm.Clientes;
+    const std::string filial = c.FieldByName("FILCLI").AsString(), codigo = c.FieldByName("CODCLI").AsString();
+    EditaCliente();
+    LeRelacoes();
+    Abre(dm.Veiculo, filial, codigo);
+    const auto nome = [&](TDbDataSet& pDados, const char* pFil, const char* pCod, std::string& pChave) {
+        pChave = c.FieldByName(pFil).AsString() + c.FieldByName(pCod).AsString();
+        Abre(pDados, c.FieldByName(pFil).AsString(), c.FieldByName(pCod).AsString());
+    };
+    nome(dm.Parceiros, "FILVIN", "CODVIN", ChaveVinculo);
+    nome(dm.qrIndica, "FILGUI", "CODGUI", ChaveIndicador);
+    nome(dm.qrFiador, "FILFIA", "CODFIA", ChaveFiador);
+    const struct {
+        TDataSet* Dados;
+        const char* Campo;
+        int Digitos, Decimais;
+    } formatos[] = {{&c, "MEDATR", 10, 2},      {&c, "PERVDD", 5, 2},       {&c, "CMSIND", 5, 2},
+                    {&c, "LIMCHE", 12, 2},      {&c, "DESCON", 5, 2},       {&c, "MAXBON", 12, 2},
+                    {&dm.SPC, "SALBAC", 10, 2}, {&dm.SPC, "SALBAS", 10, 2}, {&dm.SPC, "ALUFIN", 10, 2},
+                    {&dm.SPC, "VLRRED", 10, 2}};
+    Abre(dm.SPC, filial, codigo);
+    for (const auto& f : formatos)
+        if (TField* campo = f.Dados->FindField(f.Campo))
+            DefineFormatoCampo(*campo, f.Digitos, f.Decimais, false, f.Decimais);
+    if (dm.SPC.RecordCount() == 0) {
+        dm.SPC.Append();
+        dm.SPC.FieldByName("FILCLI").SetAsString(filial);
+        dm.SPC.FieldByName("CODCLI").SetAsString(codigo);
+    } else
+        dm.SPC.Edit();
+    CarregaTiposARC();
+    Abre(dm.Enderecos, filial, codigo);
+    if (dm.Enderecos.RecordCount() == 0)
+        btIncluiEnderecoClick();
+    else {
+        MaiorNumeroEndereco = 1;
+        for (dm.Enderecos.First(); !dm.Enderecos.Eof(); dm.Enderecos.Next())
+            if (dm.Enderecos.FieldByName("CODFIL").AsString() == Sessao().FilialAtual)
+                MaiorNumeroEndereco = std::max(MaiorNumeroEndereco, dm.Enderecos.FieldByName("NUMEND").AsInteger());
+        dm.Enderecos.First();
+        CarregaEnderecosLimite();
+        MostraUsuarioProspeccao();
+    }
+    Abre(dm.Parentes, filial, codigo);
+    Abre(dm.qr_clixfil, filial, codigo);
+    Abre(dm.Usuario, filial, codigo);
+    ParceiroEhUsuario = dm.Usuario.RecordCount() > 0;
+    {
+        const QSignalBlocker bloqueio(cBoxUsuarios);
+        cBoxUsuarios->setChecked(ParceiroEhUsuario);
+    }
+    DefineModoEdicao(true);
+    Brasileira(2, dm.Enderecos.RecordCount() == 0 || dm.Enderecos.FieldByName("FLGNAC").AsString() != "T");
+    MostraSituacaoParceiro();
+    MostraCombos();
+    DBCODPAIExit();
+    DBFLGTIPChange();
+    for (TDbDataSet* d : {&dm.ClienteTP, &dm.EnderecoTP, &dm.qrdoe, &dm.qrdru, &dm.qrlim, &dm.qr_limxfil, &dm.qrdxc,
+                          &dm.qrfxc, &dm.qrBonus, &dm.qrEndPref, &dm.qrLEndPref, &dm.qrDesCon})
+        Abre(*d, filial, codigo);
+    AjustaTitulosClasses();
+    const QString imagem = QString::fromStdString(c.FieldByName("NOMIMG").AsString());
+    IMGCLI->setPixmap(!imagem.isEmpty() && QFileInfo::exists(imagem) ? QPixmap(imagem) : QPixmap());
+    const bool prospecta = cbProspeccao->isChecked() && P(prProspeccao) && PodeAlterarParceiro();
+    gbProspeccao->setEnabled(prospecta);
+    const int estciv = c.FieldByName("ESTCIV").AsInteger();
+    gbConjuge->setVisible(estciv == 2 || (estciv == 5 && TipoPessoa() == 0));
+    // a credit granted long ago lapses
+    const int limdia = dm.Cfg.FieldByName("LIMDIA").AsInteger();
+    if (limdia > 0 && !c.FieldByName("DATA_CREDITO").IsNull() &&
+        std::floor(ObtemDataHoraServidor(*c.Connection()).Val) >
+            c.FieldByName("DATA_CREDITO").AsDateTime().Val + limdia)
+        c.FieldByName("VALOR1").SetAsFloat(0);
+    const bool entidade = c.FieldByName("FLGTIP").AsString() == "2";
+    lbTipoEntidade->setVisible(entidade);
+    DBDETTIP->setVisible(entidade);
+    cbEntIsenta->setVisible(entidade && c.FieldByName("DETTIP").AsString() == "E");
+}
+
+// 3-5.
+void TfrmParceiro::ConcluiLeitura() {
+    TDbDataSet& c = dm.Clientes;
+    const std::string filial = c.FieldByName("FILCLI").AsString(), codigo = c.FieldByName("CODCLI").AsString();
+    Abre(dm.qr_cbp, filial, codigo);
+    Abre(dm.qr_end, filial, codigo);
+    Abre(dm.qr_RFC, filial, codigo);
+    const bool prospeccao = P(prProspeccao) && PodeAlterarParceiro();
+    gbProspeccao->setEnabled(prospeccao);
+    cbProspeccao->setEnabled(prospeccao);
+    Fichario->setTabVisible(pgCreditScore, CreditScoreAtivo && c.FieldByName("FLGTIP").AsInteger() == 0);
+    HabilitaRelacoes();
+    if (c.FieldByName("EDICRE").IsNull()) {
+        EditaCliente();
+        c.FieldByName("EDICRE").SetAsString(CreditoManualPadrao());
+    }
+    if (Trim(codigo) != "0") {
+        ModoParceiroFilial(false);
+        AjustaModoEdicao(true);
+        MarcaCamposObrigatorios();
+    } else {
+        AjustaModoEdicao(true);
+        ModoParceiroFilial(true);
+    }
+    if (dm.Enderecos.Active() && dm.Enderecos.RecordCount() > 0)
+        AtualizaBotaoDesativaEndereco();
+    HabilitaObservacoes(P(prObservacao) || ParceiroNovo);
+}
+
+void TfrmParceiro::MostraCombos() {
+    const QSignalBlocker b1(DBFLGTIP), b2(DBESTCIV), b3(DBCODSEX);
+    TDataSet& c = dm.Clientes;
+    const int tipo = c.FieldByName("FLGTIP").IsNull() ? -1 : c.FieldByName("FLGTIP").AsInteger();
+    DBFLGTIP->setCurrentIndex(tipo >= 0 && tipo < DBFLGTIP->count() ? tipo : -1);
+    DBESTCIV->setCurrentIndex(c.FieldByName("ESTCIV").AsInteger());
+    DBCODSEX->setCurrentIndex(c.FieldByName("CODSEX").AsInteger());
+    DBDETTIP->SetValue(c.FieldByName("DETTIP").AsString());
+    cbEntIsenta->setChecked(c.FieldByName("ENTISE").AsString() == "T");
+    const std::string pais = c.FieldByName("CODPAI").AsString();
+    DBCODPAI->SetValue(pais.empty() ? "1058" : pais);
+    if (dm.Enderecos.Active() && dm.Enderecos.RecordCount() > 0) {
+        const std::string paisEnd = dm.Enderecos.FieldByName("CODPAI").AsString();
+        DBCODPAI_END->SetValue(paisEnd.empty() ? "1058" : paisEnd);
+        DBSIGESTCli->SetValue(dm.Enderecos.FieldByName("SIGEST").AsString());
+    }
+}
+
+void TfrmParceiro::LeRelacoes() {
+    RelacoesCarregadas.clear();
+    const std::string filial = dm.Clientes.FieldByName("FILCLI").AsString();
+    const std::string codigo = dm.Clientes.FieldByName("CODCLI").AsString();
+    for (size_t i = 0; kLetrasRelacoes[i]; ++i) {
+        const std::string letra(1, kLetrasRelacoes[i]);
+        dm.Rel.Close();
+        dm.Rel.ParamByName("FILPAR").SetAsString(filial);
+        dm.Rel.ParamByName("CODPAR").SetAsString(codigo);
+        dm.Rel.ParamByName("TIPPAR").SetAsString(letra);
+        dm.Rel.Open();
+        const bool tem = dm.Rel.RecordCount() > 0;
+        const QSignalBlocker bloqueio(cBoxRelacoes[i]);
+        cBoxRelacoes[i]->setChecked(tem);
+        if (tem)
+            RelacoesCarregadas += letra;
+    }
+}
+
+// 1-8.
+void TfrmParceiro::BtnNovoClick() {
+    Reabre(dm.qr_IED);
+    if (dm.qr_IED.RecordCount() > 0 && dm.qr_IED.FieldByName("INCLUI").AsString() != "T") {
+        Mensagem("Não é possível incluir parceiros.", "Aviso", 0);
+        cBoxFornecedorClick();
+        return;
+    }
+    DocumentoValidado.clear();
+    const bool porDocumento = Cfg("CLIENTE_POR_DOC") == "T";
+    if (porDocumento) {
+        std::string filial, codigo;
+        frmValidaDocumento().Executa(filial, codigo, DocumentoValidado);
+        if (DocumentoValidado.empty())
+            return;
+        if (!Trim(codigo).empty()) {
+            PoeFilial(filial);
+            EditCodigo->setText(QString::fromStdString(Trim(codigo)));
+            EditCodigoExit();
+            return;
+        }
+    }
+    ParceiroNovo = false;
+    PodeAlterarFinanceiro = P(prFinanceiro);
+    SomenteConsulta = false;
+    Fichario->setCurrentIndex(pgIdentificacao);
+    if (!Prossegue(true))
+        return;
+    EmEdicao = false;
+    const double novo =
+        NovoCodigo(true, "CLI", "Parceiro", "", true, 6, Sessao().FilialAtual, "CODCLI", "FILCLI", dm.Clientes);
+    if (novo <= 0)
+        return;
+    ParceiroNovo = true;
+    PoeFilial(Sessao().FilialAtual);
+    {
+        const QSignalBlocker bloqueio(EditCodigo);
+        EditCodigo->setText(QString::fromStdString(PadLeft(std::to_string(static_cast<long long>(novo)), 6)));
+    }
+    LeCliente(true);
+    cbAtualizaCustos->setChecked(true);
+    AjustaModoEdicao(true);
+    MarcaCamposObrigatorios();
+    // 6. the country of the validation
+    TDataSet& c = dm.Clientes;
+    std::string pais = "1058";
+    if (porDocumento && frmValidaDocumento().PaisEstrangeiro()) {
+        c.FieldByName("ESTRAN").SetAsString("T");
+        c.FieldByName("FLGTIP").SetAsString("0");
+        pais = frmValidaDocumento().cb_PaisOrigem->Value();
+        MostraCombos();
+        DBFLGTIPChange();
+    } else
+        c.FieldByName("ESTRAN").SetAsString("F");
+    DBCODPAI->SetValue(pais);
+    c.FieldByName("CODPAI").SetAsString(pais);
+    DBCODPAIExit();
+    DBCODPAI_END->SetValue(pais);
+    if (dm.Enderecos.Active() && dm.Enderecos.RecordCount() > 0) {
+        if (!Editando(dm.Enderecos))
+            dm.Enderecos.Edit();
+        dm.Enderecos.FieldByName("CODPAI").SetAsString(pais);
+    }
+    DBCODPAI_ENDExit();
+    // 7.
+    BtnHistorico->setEnabled(P(prHistorico));
+    for (const char* campo : {"CONSPC", "CON_TC", "CON_LT", "CON_LR", "TEM_TC", "TEM_CC", "CARLOJ", "TEMAUT"})
+        dm.SPC.FieldByName(campo).SetAsString("F");
+    c.FieldByName("CALL_C").SetAsString(Cfg("CLI_CALL_C") == "T" ? "T" : "F");
+    c.FieldByName("ATUCUS").SetAsString("T");
+    c.FieldByName("NAODIV").SetAsString("F");
+    AplicaConsultaDocumento();
+    dm.qr_IED.Close();
+    cBoxFornecedorClick();
+}
+
+void TfrmParceiro::DefineModoEdicao(bool pEdicao) {
+    EmEdicao = pEdicao;
+    const bool efetivo = pEdicao && PodeAlterarParceiro();
+    if (efetivo && !SomenteConsulta) {
+        TravaControles(Fichario, 1);
+        TravaControles(DBNOMCLI->parentWidget(), 1);
+        DefineEdicaoFinanceiro(PodeAlterarFinanceiro);
+    } else {
+        TravaControles(Fichario, 0);
+        TravaControles(DBNOMCLI->parentWidget(), 0);
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{DBDATA01, DBDATA02, DBDATA03, gbOutrasDatas})
+        w->setEnabled(efetivo);
+    DBOBSERV->setReadOnly(!efetivo);
+    for (QToolButton* b : {BtnDesfaz, OKBtn, BtnHistorico})
+        b->setEnabled(efetivo);
+    for (QWidget* w : std::initializer_list<QWidget*>{EditFilial, EditCodigo, BtnBusca, BtnNovo})
+        w->setEnabled(!pEdicao);
+    BtnDesativa->setEnabled(pEdicao && P(prDesativa));
+    if (pEdicao)
+        DBNOMCLI->setFocus();
+    else {
+        EditFilial->setFocus();
+        dm.Veiculo.Close();
+    }
+}
+
+bool TfrmParceiro::HaAlteracoes() const {
+    for (const TDataSet* d : {&dm.Enderecos, &dm.Parentes, &dm.Veiculo, &dm.SPC, &dm.qrlim, &dm.qrdxc, &dm.qrdoe,
+                              &dm.qrdru, &dm.qrBonus, &dm.qrEndPref, &dm.qrDesCon, &dm.qr_cbp, &dm.Clientes})
+        if (d->Active() && (d->UpdatesPending() || (Editando(*d) && d->Modified())))
+            return true;
+    return false;
+}
+
+void TfrmParceiro::BtnDesfazClick() {
+    if (!HaAlteracoes() || ExibeMensagem("Foram alterados dados deste parceiro. Deseja abandonar estas alterações?",
+                                         "Abandono de alteração", 3) == idYes) {
+        if (NomeUnido && TipoPessoa() == 0) {
+            lbNome->setText("Nome:");
+            lbSobrenome->setText("Sobrenome:");
+            DBNOMCLI->resize(328, DBNOMCLI->height());
+            lbSobrenome->setVisible(true);
+            DBULTNOM->setVisible(true);
+            NomeUnido = false;
+        }
+        DefineModoEdicao(false);
+        if (dm.Clientes.Active())
+            LeRelacoes();
+        // every change of the partner goes, not only the customer row's
+        for (TDataSet* d : dm.DataSets())
+            if (d->Active()) {
+                if (Editando(*d))
+                    d->Cancel();
+                if (d->UpdatesPending())
+                    d->CancelUpdates();
+            }
+        AjustaModoEdicao(false);
+        lb_aviso->setVisible(!P(prCadastraCliente));
+        if (!P(prCadastraCliente))
+            BtnNovo->setEnabled(false);
+    }
+    lb_spc->setVisible(false);
+}
+
+void TfrmParceiro::MostraCliente(const std::string& pFilial, const std::string& pCodigo) {
+    if (!parentWidget() && !isVisible())
+        show();
+    raise();
+    if (EmEdicao)
+        return;
+    PoeFilial(pFilial);
+    {
+        const QSignalBlocker bloqueio(EditCodigo);
+        EditCodigo->setText(QString::fromStdString(Trim(pCodigo)));
+    }
+    EditCodigoExit();
+}
+
+void TfrmParceiro::MostraEnderecos() {
+    Fichario->setCurrentIndex(pgEnderecos);
+    if (DBENDERECli->isVisible() && DBENDERECli->isEnabled())
+        DBENDERECli->setFocus();
+}
+
+void TfrmParceiro::IMGCLIDblClick() {
+    if (!IMGCLI->pixmap().isNull()) {
+        if (ExibeMensagem("Deseja apagar a imagem do parceiro?", "Alteração da Imagem", 3) == idYes) {
+            IMGCLI->clear();
+            EditaCliente();
+            dm.Clientes.FieldByName("NOMIMG").Clear();
+            return;
+        }
+    }
+    TOpenFileRequest pedido;
+    pedido.Title = "Escolha o arquivo de imagem do cliente";
+    pedido.Filter = "Bitmaps|*.bmp";
+    std::string arquivo;
+    if (!PromptForOpenFile(pedido, arquivo))
+        return;
+    EditaCliente();
+    const QPixmap figura(QString::fromStdString(arquivo));
+    IMGCLI->setPixmap(figura);
+    if (figura.isNull())
+        dm.Clientes.FieldByName("NOMIMG").Clear();
+    else
+        dm.Clientes.FieldByName("NOMIMG").SetAsString(arquivo);
+}
+
+void TfrmParceiro::cBoxClienteClick() {
+    Mensagem("O parceiro será considerado como cliente se houverem vendas registradas para o mesmo!", "Parceiros", 0);
+}
+
+void TfrmParceiro::cBoxUsuariosClick() {
+    Mensagem("Para definir ou não um parceiro como sendo usuário do sistema utilize o cadastro de usuários!",
+             "Parceiros", 0);
+    const QSignalBlocker bloqueio(cBoxUsuarios);
+    cBoxUsuarios->setChecked(ParceiroEhUsuario);
+}
+
+void TfrmParceiro::btIncluiParentesClick() {
+    if (dm.Parentes.Active())
+        dm.Parentes.Append();
+}
+
+// Enter moves on, the numeric filter and the backslash; the function keys of the tool bar.
+bool TfrmParceiro::TeclaFormulario(QKeyEvent* pEvento, QWidget* pControle) {
+    const auto aciona = [this](QToolButton* pBotao, void (TfrmParceiro::*pAcao)()) {
+        if (pBotao->isEnabled())
+            RunGuarded([this, pAcao] { (this->*pAcao)(); });
+        return true;
+    };
+    switch (pEvento->key()) {
+    case Qt::Key_F4:
+        return aciona(BtnBusca, &TfrmParceiro::btnBuscaClick);
+    case Qt::Key_F10:
+        return aciona(BtnNovo, &TfrmParceiro::BtnNovoClick);
+    case Qt::Key_F6:
+    case Qt::Key_F12:
+        // deactivation and saving belong to their own pages
+        return true;
+    case Qt::Key_Escape:
+        if (BtnDesfaz->isEnabled())
+            RunGuarded([this] { BtnDesfazClick(); });
+        else if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            sub->close();
+        else
+            close();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (qobject_cast<QLineEdit*>(pControle) || qobject_cast<QCheckBox*>(pControle)) {
+            focusNextChild();
+            return true;
+        }
+        return false;
+    default:
+        break;
+    }
+    const QString texto = pEvento->text();
+    if (texto.size() != 1 || !pControle)
+        return false;
+    char32_t tecla = texto.at(0).unicode();
+    if (tecla == U'\\')
+        return true;
+    FiltraTeclaNumerica(tecla, pControle);
+    if (tecla == 0 || tecla == 7) {
+        if (tecla == 7)
+            QApplication::beep();
+        return true;
+    }
+    return false;
+}
+
+void TfrmParceiro::keyPressEvent(QKeyEvent* pEvento) {
+    if (!TeclaFormulario(pEvento, QApplication::focusWidget()))
+        QWidget::keyPressEvent(pEvento);
+}

@@ -1,0 +1,6 @@
+#include "sales/customers/ServicosParceiro.h"
+
+TServicosParceiro& ServicosParceiro() {
+    static TServicosParceiro servicos;
+    return servicos;
+}

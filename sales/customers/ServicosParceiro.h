@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/rtl/Exception.h"
+
+#include <functional>
+#include <string>
+
+// What the customer screens call of the folders above them (dialogs, DAV); each registers its implementation at
+// start-up. A service that was not registered raises an error naming it.
+struct TServicosParceiro {};
+
+TServicosParceiro& ServicosParceiro();
+
+// The registered service, or the error that names it when none is.
+template <class F> const F& ServicoParceiro(const F& pServico, const char* pNome) {
+    if (!pServico)
+        throw Exception(std::string("Operação ainda não disponível: ") + pNome);
+    return pServico;
+}

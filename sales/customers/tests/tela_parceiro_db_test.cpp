@@ -1,0 +1,334 @@
+// The partner registration screen against the private cluster with the demo customers, offscreen: the stored
+// key, the look-up by code, a new customer, undo and closing, the permissions and the field rules.
+#include "sales/customers/KVFPARCEIRO.h"
+
+#include "platform/rtl/MessageAnswerer.h"
+#include "platform/ui/ModalDialog.h"
+#include "platform/ui/TDbEdit.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "sales/customers/KVDPARCEIRO.h"
+#include "sales/customers/KVFValidaDocumento.h"
+#include "sales/customers/tests/PesquisaTesteBanco.h"
+#include "sales/foundation/ValoresAtuais.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class TelaParceiroDb : public korvel::test::PesquisaBanco {
+protected:
+    void SetUp() override {
+        PesquisaBanco::SetUp();
+        Exec("SELECT carrega_demo_cadastro_parceiros()");
+        Sessao().FilialAtual = "001";
+        Sessao().UsuarioFilial = "001";
+        Sessao().UsuarioCodigo = "     1";
+        Permite({1});
+        DefineParceiroAtual("", "");
+    }
+    void TearDown() override {
+        frm.reset();
+        dm.reset();
+        Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
+        DefineParceiroAtual("", "");
+        PesquisaBanco::TearDown();
+    }
+    static void Permite(std::initializer_list<int> pNumeros) {
+        Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
+        for (int n : pNumeros)
+            Sessao().Permissoes[n - 1] = true;
+    }
+    TfrmParceiro& Tela() {
+        dm = std::make_unique<TdmParceiro>(&dmGeral().Db);
+        frm = std::make_unique<TfrmParceiro>(dm.get());
+        return *frm;
+    }
+    // The screen created and shown with a partner typed into the code.
+    TfrmParceiro& Carrega(const char* pCodigo) {
+        TfrmParceiro& t = Tela();
+        t.FormShow();
+        t.EditCodigo->setText(pCodigo);
+        t.EditCodigoExit();
+        return t;
+    }
+    std::string Campo(const char* pNome) { return dm->Clientes.FieldByName(pNome).AsString(); }
+    std::string Valor(const std::string& pSql) {
+        TDbQuery q(&dmGeral().Db);
+        q.SQL().Add(pSql);
+        q.Open();
+        return q.Fields(0).AsString();
+    }
+
+    std::unique_ptr<TdmParceiro> dm;
+    std::unique_ptr<TfrmParceiro> frm;
+};
+
+TEST_F(TelaParceiroDb, TheStoredKeyStartsANewCustomerOrShowsThatPartner) {
+    DefineParceiroAtual("NEW", "NEW");
+    TfrmParceiro& t = Tela();
+    t.FormShow();
+    EXPECT_EQ(ObtemFilialParceiroAtual(), "");
+    EXPECT_TRUE(t.ParceiroNovo);
+    EXPECT_TRUE(t.EmEdicao);
+    EXPECT_EQ(dm->Clientes.State(), dsInsert);
+    EXPECT_EQ(Campo("CODCLI"), "  7101");
+    EXPECT_EQ(Valor("SELECT ULTCOD FROM KV_COD WHERE FILCOD = '001' AND CODTAB = 'CLI'"), "7101");
+    EXPECT_EQ(t.EditCodigo->text().toStdString(), "  7101");
+    EXPECT_EQ(Campo("ESTCIV"), "1");
+    EXPECT_EQ(Campo("ESTRAN"), "F");
+    EXPECT_EQ(Campo("GLOBAL"), "I");
+    EXPECT_FALSE(t.BtnNovo->isEnabled());
+    EXPECT_TRUE(t.BtnDesfaz->isEnabled());
+    frm.reset();
+
+    DefineParceiroAtual("001", "  7002");
+    TfrmParceiro& u = Tela();
+    u.FormShow();
+    EXPECT_FALSE(u.ParceiroNovo);
+    EXPECT_TRUE(u.EmEdicao);
+    EXPECT_EQ(Campo("CODCLI"), "  7002");
+    EXPECT_EQ(u.DBFLGTIP->currentIndex(), 1);
+    EXPECT_EQ(u.Fichario->tabText(pgParentes).toStdString(), "Cont&atos");
+    EXPECT_TRUE(Textos().empty());
+}
+
+TEST_F(TelaParceiroDb, ACodeIsPaddedAndAnUnknownOneLeavesBrowseMode) {
+    TfrmParceiro& t = Carrega("12");
+    EXPECT_EQ(Campo("CODCLI"), "    12");
+    EXPECT_TRUE(t.EmEdicao);
+    EXPECT_FALSE(t.EditCodigo->isEnabled());
+    // the backslash never reaches a field
+    t.DBNOMCLI->setText("CARLOS");
+    QTest::keyClicks(t.DBNOMCLI, " A\\B");
+    EXPECT_EQ(t.DBNOMCLI->text().toStdString(), "CARLOS AB");
+    // leaving the partner
+    ambiente.Respostas = {idYes, idYes};
+    t.BtnDesfazClick();
+    EXPECT_FALSE(t.EmEdicao);
+    ambiente.Mensagens.clear();
+    t.EditCodigo->setText("999998");
+    t.EditCodigoExit();
+    EXPECT_EQ(Textos(), std::vector<std::string>{"Código não existe!"});
+    EXPECT_FALSE(t.EmEdicao);
+    EXPECT_TRUE(t.BtnNovo->isEnabled());
+}
+
+TEST_F(TelaParceiroDb, TheDocumentValidationChoosesCustomerPersonTypeAndCountry) {
+    Exec("UPDATE KV_CFG SET CLIENTE_POR_DOC = 'T'");
+    const auto valida = [](const char* pDocumento, const char* pPais) {
+        return TModalDialogScope([=](QDialog& d) {
+            TfrmValidaDocumento& v = frmValidaDocumento();
+            d.setResult(QDialog::Rejected);
+            d.show();
+            v.cb_PaisOrigem->SetValue(pPais);
+            v.edNUMDOC->setText(pDocumento);
+            QTest::mouseClick(v.btOK, Qt::LeftButton);
+            const int r = d.result() == QDialog::Accepted ? QDialog::Accepted : QDialog::Rejected;
+            d.hide();
+            return r;
+        });
+    };
+    const std::string documento = Valor("SELECT NUMDOC FROM KV_CLI WHERE FILCLI = '001' AND CODCLI = '  7001'");
+    ASSERT_FALSE(documento.empty());
+    TfrmParceiro& t = Tela();
+    t.FormShow();
+    {
+        auto escopo = valida(documento.c_str(), "1058");
+        t.BtnNovoClick();
+    }
+    EXPECT_FALSE(t.ParceiroNovo);
+    EXPECT_EQ(Campo("CODCLI"), "  7001");
+    EXPECT_EQ(Valor("SELECT ULTCOD FROM KV_COD WHERE FILCOD = '001' AND CODTAB = 'CLI'"), "7100");
+    ambiente.Respostas = {idYes};
+    t.BtnDesfazClick();
+    {
+        auto escopo = valida("60432187000124", "1058");
+        t.BtnNovoClick();
+    }
+    EXPECT_TRUE(t.ParceiroNovo) << ::testing::PrintToString(Textos());
+    EXPECT_EQ(Campo("FLGTIP"), "1");
+    EXPECT_EQ(Campo("NUMDOC"), "60432187000124");
+    EXPECT_EQ(t.DBFLGTIP->currentIndex(), 1);
+    ambiente.Respostas = {idYes};
+    t.BtnDesfazClick();
+    {
+        auto escopo = valida("A12345", "2496");
+        t.BtnNovoClick();
+    }
+    EXPECT_TRUE(t.ParceiroNovo);
+    EXPECT_EQ(Campo("ESTRAN"), "T");
+    EXPECT_EQ(Campo("CODPAI"), "2496");
+    EXPECT_EQ(Campo("FLGTIP"), "0");
+}
+
+TEST_F(TelaParceiroDb, ALapsedCreditWindowZeroesTheLimit) {
+    Exec("UPDATE KV_CFG SET LIMDIA = 30");
+    Exec("UPDATE KV_CLI SET VALOR1 = 500, EDICRE = 'T', DATCRE = DATE '2020-01-01', ULTCOM = NULL "
+         "WHERE CODCLI = '  7001'");
+    Carrega("7001");
+    EXPECT_DOUBLE_EQ(dm->Clientes.FieldByName("VALOR1").AsFloat(), 0);
+    frm.reset();
+    Exec("UPDATE KV_CLI SET DATCRE = CURRENT_DATE WHERE CODCLI = '  7001'");
+    Carrega("7001");
+    EXPECT_DOUBLE_EQ(dm->Clientes.FieldByName("VALOR1").AsFloat(), 500);
+}
+
+TEST_F(TelaParceiroDb, UndoAsksForChangesEscClosesAndClosingAsksToSave) {
+    TfrmParceiro& t = Tela();
+    t.show();
+    ASSERT_TRUE(t.isVisible());
+    t.EditCodigo->setText("7001");
+    t.EditCodigoExit();
+    ASSERT_TRUE(t.EmEdicao);
+    dm->Clientes.FieldByName("NOMCLI").SetAsString("OUTRO NOME");
+    ambiente.Respostas = {idNo};
+    t.BtnDesfazClick();
+    EXPECT_TRUE(t.EmEdicao);
+    ambiente.Respostas = {idYes};
+    t.BtnDesfazClick();
+    EXPECT_FALSE(t.EmEdicao);
+    EXPECT_EQ(Textos(), (std::vector<std::string>(
+                            2, "Foram alterados dados deste parceiro. Deseja abandonar estas alterações?")));
+    EXPECT_EQ(ambiente.Mensagens.back().Caption, "Abandono de alteração");
+    EXPECT_EQ(Valor("SELECT NOMCLI FROM KV_CLI WHERE CODCLI = '  7001'"), Campo("NOMCLI"));
+    // a change kept: closing asks to save; Cancel stays, No closes
+    t.EditCodigoExit();
+    ASSERT_TRUE(t.EmEdicao);
+    dm->Clientes.FieldByName("NOMCLI").SetAsString("OUTRO NOME");
+    ambiente.Mensagens.clear();
+    ambiente.Respostas = {idCancel, idNo};
+    t.close();
+    EXPECT_TRUE(t.isVisible());
+    t.close();
+    EXPECT_FALSE(t.isVisible());
+    EXPECT_EQ(Textos(), (std::vector<std::string>(
+                            2, "O arquivo de Clientes foi alterado. Deseja gravá-lo antes de sair da tela?")));
+    EXPECT_FALSE(dm->Clientes.Active());
+    // in browse mode Esc closes
+    t.show();
+    ASSERT_TRUE(t.isVisible());
+    ASSERT_FALSE(t.BtnDesfaz->isEnabled());
+    QTest::keyClick(&t, Qt::Key_Escape);
+    EXPECT_FALSE(t.isVisible());
+}
+
+TEST_F(TelaParceiroDb, PermissionsRuleNewDeactivationAndHistory) {
+    Permite({32});
+    TfrmParceiro& t = Tela();
+    t.FormShow();
+    EXPECT_FALSE(t.lb_aviso->isHidden());
+    EXPECT_EQ(t.lb_aviso->text().toStdString(), "Usuário sem a permissão 001 - Cadastrar Cliente.");
+    EXPECT_FALSE(t.BtnNovo->isEnabled());
+    t.EditCodigo->setText("7001");
+    t.EditCodigoExit();
+    EXPECT_TRUE(t.SomenteConsulta);
+    EXPECT_TRUE(t.EmEdicao);
+    EXPECT_FALSE(t.BtnDesativa->isEnabled());
+    EXPECT_FALSE(t.BtnHistorico->isEnabled());
+    EXPECT_FALSE(t.DBNOMCLI->isEnabled()) << "a consultation keeps the data locked";
+    frm.reset();
+
+    Permite({1, 148, 323});
+    TfrmParceiro& u = Carrega("7001");
+    EXPECT_TRUE(u.lb_aviso->isHidden());
+    EXPECT_TRUE(u.BtnDesativa->isEnabled());
+    EXPECT_TRUE(u.BtnHistorico->isEnabled());
+    EXPECT_TRUE(u.DBNOMCLI->isEnabled());
+    frm.reset();
+
+    Permite({});
+    TfrmParceiro& v = Carrega("7001");
+    EXPECT_FALSE(v.EmEdicao);
+    EXPECT_EQ(Textos().back(), "Usuário não tem permissão para acessar o cadastro de parceiros!");
+}
+
+TEST_F(TelaParceiroDb, PersonTypeReshapesTheIdentification) {
+    TfrmParceiro& t = Carrega("7001");
+    ASSERT_EQ(t.DBFLGTIP->currentIndex(), 0);
+    dm->Clientes.FieldByName("CODSEX").SetAsInteger(1);
+    const auto escolhe = [&](int pTipo) {
+        t.DBFLGTIP->setCurrentIndex(pTipo);
+        dm->Clientes.FieldByName("FLGTIP").SetAsInteger(pTipo);
+        t.DBFLGTIPChange();
+    };
+    escolhe(1);
+    EXPECT_EQ(Campo("CODSEX"), "0");
+    EXPECT_EQ(Campo("ESTCIV"), "0");
+    EXPECT_TRUE(t.DBCODSEX->isHidden());
+    EXPECT_TRUE(t.DBESTCIV->isHidden());
+    EXPECT_EQ(t.lbNome->text().toStdString(), "Razão Social:");
+    EXPECT_EQ(t.lbNascimento->text().toStdString(), "Fundação:");
+    EXPECT_FALSE(t.DBPOREMP->isHidden());
+    escolhe(0);
+    EXPECT_EQ(Campo("ESTCIV"), "1");
+    EXPECT_EQ(t.DBESTCIV->currentText().toStdString(), "Solteiro(a)");
+    EXPECT_FALSE(t.DBESTCIV->isHidden());
+    EXPECT_TRUE(t.DBPOREMP->isHidden());
+    EXPECT_EQ(t.Fichario->tabText(pgSPC).toStdString(), "S&PC");
+    // an entity without type
+    dm->Clientes.FieldByName("DETTIP").Clear();
+    dm->Clientes.FieldByName("ENTISE").Clear();
+    escolhe(2);
+    EXPECT_EQ(Campo("DETTIP"), "O");
+    EXPECT_TRUE(t.cbEntIsenta->isChecked());
+    EXPECT_FALSE(t.DBDETTIP->isHidden());
+    EXPECT_EQ(t.gbConjuge->title().toStdString(), "Contato Principal:");
+    // the marital status of a physical person cannot be undefined
+    escolhe(0);
+    t.DBESTCIV->setCurrentIndex(0);
+    t.DBESTCIVChange();
+    EXPECT_EQ(Textos().back(), "Pessoa Física não pode ter Estado Civil Indefinido!");
+    t.DBESTCIV->setCurrentIndex(2);
+    dm->Clientes.FieldByName("ESTCIV").SetAsInteger(2);
+    t.DBESTCIVChange();
+    EXPECT_FALSE(t.gbConjuge->isHidden());
+}
+
+TEST_F(TelaParceiroDb, TheCepFillsRegionStreetTypeAndCity) {
+    Exec("UPDATE KV_CFG SET CLI_REGIAO = '1'");
+    Exec("INSERT INTO KV_MUN (CODIGO, NOMCID, SIGEST, CODIBG, CEPINI, CODCEP) VALUES "
+         "('7000001', 'Larga', 'GO', 7000001, '70000', '70999'), "
+         "('7000002', 'Estreita', 'GO', 7000002, '70500', '70600'), "
+         "('7000003', 'Adiante', 'GO', 7000003, '70560', '70580')");
+    TfrmParceiro& t = Carrega("7001");
+    ASSERT_GT(dm->Enderecos.RecordCount(), 0);
+    ambiente.Mensagens.clear();
+    t.DBCODCEPCli->setText("2901");
+    t.PreencheMunicipio(t.DBCODCEPCli);
+    EXPECT_EQ(Textos(), std::vector<std::string>{"Informe o CEP com 5 digitos numéricos."});
+    TDataSet& e = dm->Enderecos;
+    e.Edit();
+    e.FieldByName("CODCEP").SetAsString("29010");
+    e.FieldByName("CODLOG").SetAsString("120");
+    t.DBCODCEPCli->setText("29010");
+    t.PreencheMunicipio(t.DBCODCEPCli);
+    EXPECT_EQ(e.FieldByName("REGIAO").AsString(), "31");
+    EXPECT_EQ(t.cbRegiao->currentText().toStdString(), "Grande Vitória");
+    EXPECT_EQ(e.FieldByName("TIPLOG").AsString(), "Avenida");
+    EXPECT_EQ(e.FieldByName("NOMCID").AsString(), "VITORIA");
+    EXPECT_EQ(e.FieldByName("SIGEST").AsString(), "ES");
+    t.DBCODCEPCli->setText("70550");
+    t.PreencheMunicipio(t.DBCODCEPCli);
+    EXPECT_EQ(e.FieldByName("CODCID").AsString(), "7000002");
+    EXPECT_EQ(e.FieldByName("NOMCID").AsString(), "ESTREITA");
+    EXPECT_EQ(Textos().size(), 1u);
+    // the foreign layout drops the Brazilian keys
+    t.Brasileira(1, false);
+    EXPECT_EQ(e.FieldByName("FLGNAC").AsString(), "T");
+    EXPECT_TRUE(e.FieldByName("CODCID").IsNull());
+    EXPECT_FALSE(t.DBESTRANCli->isHidden());
+    EXPECT_TRUE(t.DBCODCEPCli->isHidden());
+    EXPECT_EQ(t.DBENDERECli->y(), 48);
+    EXPECT_EQ(t.DBSIGESTCli->x(), 468);
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+// The partner registration's road through the real program: the screen opened from the menu, a demo customer
+// typed by code, its address page in the foreign layout, a new customer, undo and closing; a user without the
+// registration rights is refused. Every step leaves a picture under screenshots/parceiro.
+#include "sales/shell/tests/estrada/Estrada.h"
+
+#include "platform/rtl/MessageAnswerer.h"
+#include "platform/ui/TDbEdit.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "sales/customers/KVFPARCEIRO.h"
+#include "sales/shell/Sessao.h"
+
+#include <QAbstractItemView>
+#include <QTabBar>
+
+namespace {
+
+using namespace korvel::test::estrada;
+
+class EstradaParceiro : public TEstrada {
+protected:
+    EstradaParceiro() : TEstrada("parceiro") {}
+
+    QWidget* Parceiro() const {
+        TfrmMenu* menu = frmMenu();
+        if (!menu)
+            return nullptr;
+        for (QWidget* w : menu->findChildren<QWidget*>(QStringLiteral("frmParceiro")))
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    }
+    // A picture of the partner screen alone.
+    void FotoTela(const std::string& pNome) {
+        Foto(pNome);
+        if (QWidget* p = Parceiro())
+            p->grab().save(QString::fromStdString(pasta_ + "/tela-" + pNome + ".png"));
+    }
+};
+
+TEST_F(EstradaParceiro, TheRegistrationOpensFromTheMenuLoadsACustomerAndStartsANewOne) {
+    QApplication& app = korvel::test::UiApp();
+    app.setQuitOnLastWindowClosed(true);
+    RegistraModulosVendalo();
+
+    auto semModal = [] { return QApplication::activeModalWidget() == nullptr; };
+    TfrmParceiro* tela = nullptr;
+    std::vector<TPasso> passos = {
+        {"login", [] { return ModalDe("frmSenha"); },
+         [&] {
+             QWidget* login = QApplication::activeModalWidget();
+             Digita(Acha(login, "edtUsuario"), "edtUsuario", "GERENTE");
+             Digita(Acha(login, "edtSenha"), "edtSenha", "Balcao48");
+             Tecla(Qt::Key_Tab);
+             auto* filial = Acha<QComboBox>(login, "EditFilial");
+             ASSERT_NE(filial, nullptr);
+             if (filial->currentText().isEmpty())
+                 Digita(filial, "EditFilial", "001");
+             Clica(Acha(login, "btnOK"), "btnOK");
+         }},
+        {"janela principal", [&] { return semModal() && frmMenu() && Sessao().Conectado; },
+         [&] { Clica(Acha(frmMenu(), "ImgMenuCom"), "ImgMenuCom"); }},
+        // the registration in the menu: "Parceiro", "Cadastro"
+        {"menu aberto", [&] { return Acha(frmMenu(), "pn_menu") && Acha(frmMenu(), "pn_menu")->isVisible(); },
+         [&] {
+             auto* arvore = Acha<QTreeWidget>(frmMenu(), "TreeMenu");
+             ASSERT_NE(arvore, nullptr);
+             const auto achados = arvore->findItems("Cadastro", Qt::MatchExactly | Qt::MatchRecursive);
+             ASSERT_EQ(achados.size(), 1);
+             ASSERT_NE(achados.front()->parent(), nullptr);
+             EXPECT_EQ(Texto(achados.front()->parent()->text(0)), "Parceiro");
+             arvore->scrollToItem(achados.front());
+             Foto("menu-parceiro");
+             const QRect r = arvore->visualItemRect(achados.front());
+             QTest::mouseClick(arvore->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+         }},
+        {"tela de parceiros", [&] { return semModal() && Parceiro() != nullptr; },
+         [&] {
+             tela = dynamic_cast<TfrmParceiro*>(Parceiro());
+             ASSERT_NE(tela, nullptr);
+             FotoTela("aberta");
+             EXPECT_EQ(Texto(tela->windowTitle()), "Cadastro de Parceiros");
+             EXPECT_FALSE(tela->EmEdicao);
+             EXPECT_TRUE(tela->BtnNovo->isEnabled());
+             EXPECT_TRUE(tela->lb_aviso->isHidden());
+             EXPECT_EQ(tela->Fichario->count(), 13);
+             // a demo customer by its code
+             Digita(tela->EditCodigo, "EditCodigo", "7001");
+             Tecla(Qt::Key_Tab);
+         }},
+        {"cliente carregado", [&] { return semModal() && tela->EmEdicao; },
+         [&] {
+             FotoTela("identificacao");
+             EXPECT_EQ(Texto(tela->Fichario->tabText(tela->Fichario->currentIndex())), "&Identificação");
+             EXPECT_FALSE(tela->DBNOMCLI->text().isEmpty());
+             EXPECT_EQ(Texto(tela->DBFLGTIP->currentText()), "Física");
+             EXPECT_TRUE(tela->DBNOMCLI->isEnabled());
+             EXPECT_FALSE(tela->EditCodigo->isEnabled());
+             // the addresses, switched to a foreign country
+             QTabBar* abas = tela->Fichario->tabBar();
+             QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(pgEnderecos).center());
+         }},
+        {"enderecos", [&] { return tela->Fichario->currentIndex() == pgEnderecos; },
+         [&] {
+             FotoTela("enderecos");
+             EXPECT_TRUE(tela->DBCODCEPCli->isVisible());
+             EXPECT_FALSE(tela->DBENDERECli->text().isEmpty());
+             Clica(tela->DBCODPAI_END, "DBCODPAI_END");
+         }},
+        {"paises", [&] { return QApplication::activePopupWidget() != nullptr; },
+         [&] {
+             QAbstractItemView* lista = tela->DBCODPAI_END->view();
+             QTest::keyClicks(lista, "EST");
+             QTest::keyClick(lista, Qt::Key_Return);
+         }},
+        {"endereco estrangeiro", [&] { return QApplication::activePopupWidget() == nullptr; },
+         [&] {
+             FotoTela("endereco-estrangeiro");
+             EXPECT_NE(Texto(tela->DBCODPAI_END->currentText()), "BRASIL");
+             EXPECT_TRUE(tela->DBESTRANCli->isVisible());
+             EXPECT_FALSE(tela->DBCODCEPCli->isVisible());
+             EXPECT_EQ(tela->DBENDERECli->y(), 48);
+             // Esc abandons the changes
+             Clica(tela->DBESTRANCli, "DBESTRANCli");
+             ambiente_->Respostas = {idYes};
+             Tecla(Qt::Key_Escape);
+         }},
+        {"abandonado", [&] { return semModal() && !tela->EmEdicao; },
+         [&] {
+             FotoTela("abandonado");
+             EXPECT_EQ(Mensagens(), std::vector<std::string>{"Foram alterados dados deste parceiro. Deseja "
+                                                             "abandonar estas alterações?"});
+             Clica(tela->BtnNovo, "BtnNovo");
+         }},
+        {"novo cliente", [&] { return semModal() && tela->EmEdicao && tela->ParceiroNovo; },
+         [&] {
+             FotoTela("novo");
+             // the next code of the branch's counter
+             EXPECT_GT(std::stoi(Texto(tela->EditCodigo->text())), 0);
+             EXPECT_EQ(tela->Fichario->currentIndex(), pgIdentificacao);
+             EXPECT_EQ(QApplication::focusWidget(), tela->DBNOMCLI);
+             Digita(tela->DBNOMCLI, "DBNOMCLI", "CLIENTE DA ESTRADA");
+             ambiente_->Mensagens.clear();
+             ambiente_->Respostas = {idYes};
+             Tecla(Qt::Key_Escape);
+         }},
+        {"novo abandonado", [&] { return semModal() && !tela->EmEdicao; },
+         [&] {
+             EXPECT_EQ(Mensagens().size(), 1u);
+             // in browse mode Esc closes the screen
+             ambiente_->Mensagens.clear();
+             Clica(tela->EditCodigo, "EditCodigo");
+             Tecla(Qt::Key_Escape);
+         }},
+        {"tela fechada", [&] { return Parceiro() == nullptr; },
+         [&] {
+             Foto("fechada");
+             EXPECT_TRUE(Mensagens().empty());
+             // a user with neither right to the registration is refused
+             Sessao().Permissoes[0] = false;
+             Sessao().Permissoes[279] = false;
+             auto* arvore = Acha<QTreeWidget>(frmMenu(), "TreeMenu");
+             if (!arvore || !arvore->isVisible())
+                 Clica(Acha(frmMenu(), "ImgMenuCom"), "ImgMenuCom");
+         }},
+        {"menu de novo", [&] { return Acha(frmMenu(), "TreeMenu") && Acha(frmMenu(), "TreeMenu")->isVisible(); },
+         [&] {
+             auto* arvore = Acha<QTreeWidget>(frmMenu(), "TreeMenu");
+             const auto achados = arvore->findItems("Cadastro", Qt::MatchExactly | Qt::MatchRecursive);
+             ASSERT_EQ(achados.size(), 1);
+             arvore->scrollToItem(achados.front());
+             const QRect r = arvore->visualItemRect(achados.front());
+             QTest::mouseClick(arvore->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+         }},
+        {"recusa", [&] { return !Mensagens().empty(); },
+         [&] {
+             EXPECT_EQ(Mensagens(),
+                       std::vector<std::string>{"Usuário não tem permissão para acessar o Cadastro de Parceiros!"});
+             EXPECT_EQ(Parceiro(), nullptr);
+             ambiente_->Mensagens.clear();
+         }},
+    };
+    TRoteiro roteiro(std::move(passos));
+    roteiro.Inicia();
+    const int codigo = ExecutaVendalo(app);
+    (void)codigo;
+    EXPECT_TRUE(roteiro.Falha.empty()) << roteiro.Falha;
+    EXPECT_TRUE(roteiro.Completo());
+    for (const std::string& m : Mensagens())
+        ADD_FAILURE() << "message: " << m;
+}
+
+} // namespace
