@@ -91,25 +91,25 @@ BEGIN
                                                 AND codcor = 'BR' AND codtam = 'M' AND codmul = 0;
 
     INSERT INTO kv_cli (filcli, codcli, nomcli, ultnom, flgtip) VALUES
-        ('001', 'SE0001', 'Marina', 'Costa', 0), ('001', 'SE0002', 'Têxtil Sul Ltda', NULL, 1)
+        ('001', '009001', 'Marina', 'Costa', 0), ('001', '009002', 'Têxtil Sul Ltda', NULL, 1)
     ON CONFLICT DO NOTHING;
-    INSERT INTO kv_rel (filpar, codpar, tippar) VALUES ('001', 'SE0002', 'F') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_rel (filpar, codpar, tippar) VALUES ('001', '009002', 'F') ON CONFLICT DO NOTHING;
 
     INSERT INTO kv_orc (codfil, tipped, numped, ped_em, filcli, codcli, filusu, codusu)
-    VALUES ('001', '1', 'SE000001', dia1, '001', 'SE0001', '001', '000002');
+    VALUES ('001', '1', 'SE000001', dia1, '001', '009001', '001', '000002');
     INSERT INTO kv_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codtam, qtdite, flgest, filres)
     VALUES ('001', '1', 'SE000001', 1, '001', '000801', 'BR', 'M', 1, 'R', NULL);
 
     INSERT INTO td_nat (codtab, nature, natati, natfud) VALUES (902, 'Venda para entrega futura', 'T', 1)
     ON CONFLICT DO NOTHING;
     INSERT INTO kv_ven (codfil, sequen, codser, numecf, numnot, dathor, codnat, flgest, filcli, codcli)
-    VALUES ('001', 'SE00000001', 'NFE', '001', '8101', dia3, 902, 'F', '001', 'SE0001');
+    VALUES ('001', 'SE00000001', 'NFE', '001', '8101', dia3, 902, 'F', '001', '009001');
     INSERT INTO kv_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, sitmov, lanest,
                         qtdpen, qtdfut, ven_dathor, filres, codmul)
     VALUES ('001', 'SE00000001', 1, '001', '000801', 'BR', 'M', 3, 42, 'N', 'R', 3, 0, dia3, '002', 0);
 
     INSERT INTO kv_ped (codfil, numped, datped, datent, filfor, codfor, flgest)
-    VALUES ('001', 'SE000001', trunc(agora()) - 3, trunc(agora()) + 7, '001', 'SE0002', 'A');
+    VALUES ('001', 'SE000001', trunc(agora()) - 3, trunc(agora()) + 7, '001', '009002', 'A');
     INSERT INTO kv_ipe (codfil, numped, numite, flgest, filmat, codmat, codcor, codtam, qtdite)
     VALUES ('001', 'SE000001', 1, 'A', '001', '000801', 'BR', 'M', 10);
 

@@ -7,10 +7,13 @@
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVFPARCEIRO.h"
+#include "sales/shell/Inicializacao.h"
+#include "sales/shell/ModulosVendalo.h"
 #include "sales/shell/Sessao.h"
 
 #include <QAbstractItemView>
 #include <QTabBar>
+#include <QTreeWidget>
 
 namespace {
 

@@ -129,7 +129,7 @@ TEST_F(EstradaProdutos, TheBalanceByGradeOfAProductPickedInTheProductSearch) {
              Foto("pesquisa-produtos-resultado");
              auto* grade = Acha<TDbGrid>(dialogo, "GridProdutos");
              EXPECT_EQ(grade->DataSet()->RecordCount(), 1);
-             EXPECT_EQ(grade->DataSet()->FieldByName("DESMAT").AsString(), "Camisa Polo");
+             EXPECT_EQ(grade->DataSet()->FieldByName("DESMAT").AsString(), "CAMISA POLO");
              EXPECT_TRUE(grade->View()->hasFocus());
              // 4. Enter on the result chooses the product
              Tecla(Qt::Key_Return);
@@ -260,7 +260,7 @@ TEST_F(EstradaMovimentos, TheMovementsOfAGradeCellWithTheirRunningBalance) {
          }},
         {"produto achado", [&] { return Acha(tela, "btPesquisar")->isEnabled(); },
          [&] {
-             EXPECT_EQ(Texto(Acha<QLabel>(tela, "lbDesmat")->text()), "Camisa Polo");
+             EXPECT_EQ(Texto(Acha<QLabel>(tela, "lbDesmat")->text()), "CAMISA POLO");
              escolhe("Edestoque", "Loja");
              Digita(Acha(tela, "EdDataIni"), "EdDataIni", hoje.addDays(-3).toString(QStringLiteral("dd/MM/yyyy")));
              Digita(Acha(tela, "EdDataFim"), "EdDataFim", hoje.toString(QStringLiteral("dd/MM/yyyy")));

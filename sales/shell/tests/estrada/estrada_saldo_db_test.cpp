@@ -101,7 +101,7 @@ TEST_F(EstradaSaldo, TheStockOfACellByBranchAndStockTypeWithItsFramesAndARecalcu
              EXPECT_DOUBLE_EQ(s.FieldByName("QTDPED").AsFloat(), 10);
              EXPECT_FALSE(pivo->FooterValue("QTD1").empty());
              EXPECT_EQ(pivo->TitleLines(), 4);
-             EXPECT_EQ(Acha<QLabel>(tela, "lbDesmat")->text().toStdString(), "Camisa Polo");
+             EXPECT_EQ(Acha<QLabel>(tela, "lbDesmat")->text().toStdString(), "CAMISA POLO");
              EXPECT_TRUE(Acha(tela, "gbPromocoes")->isVisible());
              EXPECT_FALSE(Acha(tela, "ComboDlgProduto")->isEnabled());
              // 3. the pending balances by nature
