@@ -1,14 +1,25 @@
 #include "platform/dfe/NFeNotes.h"
 
+#include "platform/crypto/Base64Bytes.h"
+#include "platform/crypto/Digest.h"
 #include "platform/dfe/DFeError.h"
 #include "platform/dfe/NFeComponent.h"
+#include "platform/dfe/NFeServiceAddresses.h"
+#include "platform/dfe/NFeWriter.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Streams.h"
+#include "platform/xml/Canonical.h"
 #include "platform/xml/TXMLSchemaSet.h"
 
 #include <filesystem>
 
 namespace {
+
+std::string Sha1Bytes(const std::string& texto) {
+    TDigest d("SHA1");
+    d.Update(texto.data(), texto.size());
+    return d.Final();
+}
 
 std::string Alerta(const std::string& formato, const TXMLValidationError& e) {
     std::string s = StringReplace(formato, "%TAGNIVEL%", e.Path, rfReplaceAll);
@@ -40,6 +51,38 @@ TNotaFiscal& TNotasFiscais::Replace(int index, std::string text) {
     auto nota = TNotaFiscal::FromText(std::move(text));
     FItems[static_cast<size_t>(index)] = std::move(nota);
     return *FItems[static_cast<size_t>(index)];
+}
+
+TNotaFiscal& TNotasFiscais::Add(const nfe::TNFe& nfe) {
+    const auto& cfg = FOwner.Configuracoes();
+    TNFeWriterOptions o;
+    o.Versao = VersaoDFToStr(cfg.Geral.VersaoDF);
+    o.RetirarAcentos = cfg.Geral.RetirarAcentos;
+    o.ForcarvICMSSubstituto =
+        cfg.Geral.ForcarGerarTagRejeicao938 == TForcarGeracaoTag::fgtSempre ||
+        (cfg.Geral.ForcarGerarTagRejeicao938 == TForcarGeracaoTag::fgtSomenteProducao && nfe.ide.tpAmb == 1);
+    o.IdCSRT = cfg.RespTec.IdCSRT;
+    o.CSRT = cfg.RespTec.CSRT;
+    if (nfe.ide.mod == 65) {
+        const auto& ws = cfg.WebServices;
+        const TNFeServiceAddresses enderecos = Trim(ws.ArquivoServicos).empty()
+                                                   ? TNFeServiceAddresses::Padrao()
+                                                   : TNFeServiceAddresses::FromFile(Trim(ws.ArquivoServicos));
+        const TDFeEnvironment ambiente =
+            nfe.ide.tpAmb == 1 ? TDFeEnvironment::Production : TDFeEnvironment::Homologation;
+        o.IdCSC = cfg.Geral.IdCSC;
+        o.CSC = cfg.Geral.CSC;
+        o.URLQRCode = enderecos.Endereco(CodigoParaUF(nfe.ide.cUF), 65, ambiente, 1, TNFeServico::ConsultaNFCe);
+        o.URLChave = o.URLQRCode;
+    }
+    if (nfe.ide.mod == 65 && nfe.ide.tpEmis == 9) {
+        // Off-line, the QR code carries the digest that the signature of infNFe will hold.
+        auto semSupl = TNotaFiscal::FromText(GerarXMLNFe(nfe, o));
+        o.DigestValue = EncodeBase64Bytes(Sha1Bytes(Canonicalize(
+            semSupl->Documento(), semSupl->Documento().DocumentElement().FirstElementNS("infNFe", NFeNamespace),
+            TCanonicalForm::C14N10)));
+    }
+    return LoadFromString(GerarXMLNFe(nfe, o));
 }
 
 TNotaFiscal& TNotasFiscais::LoadFromFile(const std::string& path) {

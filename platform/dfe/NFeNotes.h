@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dfe/NFeModel.h"
 #include "platform/dfe/NFeNote.h"
 
 #include <memory>
@@ -23,6 +24,10 @@ public:
     // leaves the collection as it was.
     TNotaFiscal& LoadFromString(std::string text);
     TNotaFiscal& LoadFromFile(const std::string& path);
+    // Adds the note written from the model with the component's settings: layout version, accents, the
+    // rejection-938 group, the NFC-e QR code (CSC, and the state's query addresses for the note's environment)
+    // and the CSRT hash of infRespTec. The note is not signed.
+    TNotaFiscal& Add(const nfe::TNFe& nfe);
     // The note at index becomes the one of the text (its nfeProc after authorisation); a text that does not
     // load raises EDFeError and keeps the note.
     TNotaFiscal& Replace(int index, std::string text);
