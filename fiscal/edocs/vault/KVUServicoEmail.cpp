@@ -66,6 +66,11 @@ TEnumEmailSituacao SituacaoDoErro(const std::string& pMensagem) {
 TServicoEmail::TServicoEmail(TConexaoMiddlewareBancoDAO* In_DB, TIniGuardaLocal* In_GuardaLocal)
     : TServicoMiddleware(In_DB, In_GuardaLocal) {}
 
+TRetorno TServicoEmail::RegistrarEmailGuarda(const std::string&, const std::string&, const std::string&,
+                                             const std::string&, int, const std::string&) {
+    throw Exception("Operação ainda não disponível: RegistrarEmailGuarda");
+}
+
 bool TServicoEmail::ConfiguracaoCompleta(const TCfgEmail& c) {
     return !Trim(c.Host).empty() && !Trim(c.Usuario).empty() && !Trim(c.Senha).empty() && !Trim(c.Endereco).empty() &&
            c.Porta > 0;

@@ -17,6 +17,11 @@ class TServicoEmail : public TServicoMiddleware {
 public:
     TServicoEmail(TConexaoMiddlewareBancoDAO* In_DB, TIniGuardaLocal* In_GuardaLocal);
 
+    // The mails of an authorised or cancelled NF-e, NFC-e or CF-e SAT of the vault, one pending record per
+    // recipient, filled from the company's templates; in homologation only for [Email] CaixaTeste. Incomplete
+    // SMTP settings register nothing and answer tfOk.
+    TRetorno RegistrarEmailGuarda(const std::string& pCNPJ, const std::string& pCodfil, const std::string& pNumecf,
+                                  const std::string& pCodser, int pNumnot, const std::string& pPara);
     // One pending record per recipient; incomplete SMTP settings register nothing and answer tfOk.
     TRetorno RegistrarEmail(const std::string& pCNPJ, const std::string& pPara, const std::string& pAssunto,
                             const std::string& pMensagem, const TListaEmailAnexo* pAnexos);
