@@ -11,7 +11,9 @@
 #include "fiscal/middleware/KVUEventoNfeHelper.h"
 #include "fiscal/middleware/KVUIniMiddleware.h"
 #include "fiscal/middleware/KVUInutilizacaoHelper.h"
+#include "platform/dfe/NFeComponent.h"
 #include "platform/dfe/NFeNote.h"
+#include "platform/dfe/NFeWebServices.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
 #include "shared/base/KVUFuncoes.h"
@@ -46,6 +48,18 @@ bool RespostaFinal(int pcStat) { return Um(pcStat, {100, 101, 110, 150, 151, 205
 bool SituacaoFinal(TEnumSituacaoGuarda s) {
     using enum TEnumSituacaoGuarda;
     return SituacaoUm(s, {sgEnviado, sgEnviadoContingencia, sgSefazInoperante, sgDenegado, sgCancelada, sgInutilizada});
+}
+
+// The queried protocol joined to the loaded note, as its nfeProc, when the note has none yet.
+void AnexaProtocoloConsulta(TMensageriaDFe& m) {
+    const std::string prot = m.NFeConsulta().XMLprotNFe;
+    if (prot.empty() || !m.NFe() || !m.NFe()->NFe().procNFe.nProt.empty())
+        return;
+    std::string nfe = m.NFe()->XMLOriginal();
+    if (nfe.rfind("<?xml", 0) == 0)
+        nfe.erase(0, nfe.find("?>") + 2);
+    m.ACBrNFe().NotasFiscais.Replace(0, std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"") +
+                                            NFeNamespace + "\" versao=\"4.00\">" + Trim(nfe) + prot + "</nfeProc>");
 }
 
 void Sucesso(TAPIResult& r, const std::string& pMsg = "OK",
@@ -488,6 +502,8 @@ std::string TNFeAPIImpl::ConsultaNF(const std::string& pCodfil, const std::strin
                 pcStat = -1;
             }
             GravaLog("Tratando retorno da consulta na Sefaz! (cStat: " + std::to_string(pcStat) + ")", true);
+            if (consulta.Tipo == tfOk)
+                AnexaProtocoloConsulta(*m);
             if (consulta.Tipo == tfOk) {
                 // 4.
                 if (SituacaoFinal(g->Situacao)) {

@@ -85,6 +85,20 @@ public:
     // marks of steps 14 and 15
     bool LotePendente = false, Sefaz999 = false, Assincrono = false, ContingenciaOffLine = false;
 
+    // The answer getters of the send: the external emitter's route has only some of them, the rest read empty.
+    template <class F, class T> T Le(F pGetter, T pVazio) {
+        try {
+            return (M.get()->*pGetter)();
+        } catch (const Exception&) {
+            if (Tipo != TEnumMensageriaDfe::TEnumMensageriaDfe_DidizAzu)
+                throw;
+            return pVazio;
+        }
+    }
+    std::string Recibo() { return Le(&TMensageriaDFe::GetReciboRecepcao, std::string()); }
+    std::string MotivoRecepcao() { return Le(&TMensageriaDFe::GetMotivoRecepcao, std::string()); }
+    TDateTime DhAutorizacao() { return Le(&TMensageriaDFe::GetDhRecebimentoAutorizacao, TDateTime()); }
+
     void Trace(const std::string& s) const {
         if (Beta)
             GravaLog(s, true);
@@ -323,8 +337,8 @@ bool TAutenticacao::TrataSefaz() {
     G->XMLSefaz = M->XMLNota();
     G->DataContingencia = Doc().Ide.dhCont;
     G->XMLTransacao = P.XMLTransacao;
-    TNFeAPIImpl::SalvaGuardaRetornoBanco(*V->GuardaDAO, *G, cStat, M->GetMotivoRecepcao(),
-                                         M->GetDhRecebimentoAutorizacao());
+    TNFeAPIImpl::SalvaGuardaRetornoBanco(*V->GuardaDAO, *G, cStat, MotivoRecepcao(),
+                                         DhAutorizacao());
     if (TNFeHelper::RetornoSefazOffLine(Resposta))
         ContingenciaOffLine = true;
     return false;
@@ -343,12 +357,12 @@ void TAutenticacao::Desfecho() {
             G->Operacao = ide.finNFe == 1 ? TEnumOperacaoGuarda::ogVenda : TEnumOperacaoGuarda::ogOutros;
         G->ChaveAcesso = M->GetChaveAcessoAutorizacao();
         G->Protocolo = M->GetProtocoloAutorizacao();
-        G->DataAutorizacao = M->GetDhRecebimentoAutorizacao();
-        G->Recibo = M->GetReciboRecepcao();
+        G->DataAutorizacao = DhAutorizacao();
+        G->Recibo = Recibo();
         if (Um(cStat, {110, 301, 302, 303})) {
             Falha(R,
                   "**ABORTE** A nota foi denegada na SEFAZ. Motivo: " + std::to_string(M->GetStatusRecepcao()) +
-                      " - " + M->GetMotivoRecepcao() + " [IdNFe=" + M->GetChaveAcessoAutorizacao() + "]",
+                      " - " + MotivoRecepcao() + " [IdNFe=" + M->GetChaveAcessoAutorizacao() + "]",
                   TEnumAPIResultCod::TEnumAPIResultCodNotaDenegada);
             G->Mensagem = R.Controle().Msg;
             G->Situacao = sgDenegado;
@@ -515,9 +529,10 @@ void TAutenticacao::Executa() {
     Trace("AutenticaSEFAZ - cRetorno:" + Resposta);
     G->XMLSefaz = M->XMLNota();
     G->XMLTransacao = P.XMLTransacao;
-    G->Recibo = M->GetReciboRecepcao();
-    TNFeAPIImpl::SalvaGuardaRetornoBanco(*V->GuardaDAO, *G, cStat, M->GetMotivoRecepcao(),
-                                         M->GetDhRecebimentoAutorizacao());
+    G->Recibo = Recibo();
+    // the external emitter gives no SEFAZ answer to keep (and no reason for the answer row)
+    if (Tipo == TEnumMensageriaDfe::TEnumMensageriaDfe_KorvelMiddleware)
+        TNFeAPIImpl::SalvaGuardaRetornoBanco(*V->GuardaDAO, *G, cStat, MotivoRecepcao(), DhAutorizacao());
     // 14.
     if (cStat == 202 || cStat == 290) {
         LotePendente = true;
