@@ -51,6 +51,7 @@ std::string Envelope;
 xmlSchemaPtr Schema = nullptr;
 xmlSecKeyPtr Chave = nullptr;
 int Numero = 0;
+int NumeroFloor = 1000000;
 
 // The 3-item NFC-e of the tests with its first item repeated to 50 items, numbered n.
 std::string Nota50(int n) {
@@ -143,9 +144,8 @@ bool Posta() {
 
 void AutenticaSEFAZFloor(benchmark::State& state) {
     using korvel::test::RunRawQuery;
-    int n = 1000000;
     for (auto _ : state) {
-        ++n;
+        const int n = ++NumeroFloor;
         state.PauseTiming();
         const std::string xml = Nota50(n);
         state.ResumeTiming();
