@@ -252,3 +252,15 @@ TEST_F(Operacoes, InvocacaoPorNome) {
     EXPECT_EQ(InvocaNFeAPI("IOutra", "ConsultaNF", TJSONValue::object()).value("erro", ""),
               "Interface não registrada: IOutra.");
 }
+
+TEST_F(Operacoes, SefazOnline) {
+    auto r = api.SefazOnline(CNPJ, 0, "65");
+    EXPECT_FALSE(r->Controle().Err) << r->Controle().Msg;
+    EXPECT_TRUE(r->Conteudo().Bool);
+    EXPECT_NE(r->Conteudo().Str.find("<cStat>107</cStat>"), std::string::npos);
+    sefaz.Cenario("NFeStatusServico", {.cStat = 108});
+    r = api.SefazOnline(CNPJ, 0, "65");
+    EXPECT_TRUE(r->Controle().Err);
+    EXPECT_EQ(r->Controle().Msg, "SEFAZ está offline.");
+    EXPECT_FALSE(r->Conteudo().Bool);
+}
