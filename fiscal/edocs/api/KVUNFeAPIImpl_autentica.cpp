@@ -30,6 +30,9 @@ bool Um(int v, std::initializer_list<int> lista) {
     return false;
 }
 
+// The short wait of the status check and the query after an off-line send: five seconds, in the messaging's
+// milliseconds (5 of them could never reach a service).
+constexpr int EsperaCurta = 5000;
 constexpr const char* RegraContingencia = "55_NFE_CONTINGENCIA";
 constexpr const char* MsgContingencia = "Nota em contingência gravada para envio futuro";
 
@@ -146,7 +149,9 @@ bool TAutenticacao::TipoContingenciaOnLine(TEnumTipoEmissao& pTipo) {
     pTipo = TEnum::TipoEmissaoContingenciaFromModeloUF(Modelo, UF());
     GravaLog("TNFeAPIImpl.AutenticaSEFAZ - Tipo emissão selecionado: " + TEnum::TipoEmissao(pTipo), true);
     std::string retorno;
-    return M->ServicoOnLine(Doc().Emit.CNPJCPF, pTipo, Modelo, retorno, 5);
+    // on an object of its own, so that the short wait does not stay on the one that sends
+    auto status = TFabricaMensageriaDFe::ObterInstancia().GetMensageriaDfe(Tipo, P.PathSalvar);
+    return status->ServicoOnLine(Doc().Emit.CNPJCPF, pTipo, Modelo, retorno, EsperaCurta);
 }
 
 void TAutenticacao::PoeEmContingencia(TEnumTipoEmissao pTipo) {
@@ -295,7 +300,7 @@ bool TAutenticacao::TrataSefaz() {
     }
     int cStatConsulta = 0;
     TNFeAPIImpl api;
-    const std::string consulta = api.ConsultaNF(P.Codfil, P.Numecf, P.Codser, P.NumNot, cStatConsulta, 5);
+    const std::string consulta = api.ConsultaNF(P.Codfil, P.Numecf, P.Codser, P.NumNot, cStatConsulta, EsperaCurta);
     GravaLog("Retorno ConsultaNF [" + Chave + "]: " + consulta, true);
     if (TNFeHelper::XMLComAutorizacaoDeUso(consulta) || TNFeHelper::XMLComUsoDenegado(consulta) ||
         TNFeHelper::StatusDenegado(cStatConsulta)) {

@@ -113,8 +113,8 @@ TEST_F(Autorizacao, CenariosDeAutorizacao) {
              t.sefaz.Cenario("NFeConsultaProtocolo", {.cStat = 217});
          },
          padrao, true, "ERRO ENVIO SEFAZ:0-*", "E", 0,
-         [](Autorizacao&, int, const TAPIResult&) {
-             // the query's time-out of 5 goes to the messaging as it is
+         [](Autorizacao& t, int, const TAPIResult&) {
+             EXPECT_EQ(t.sefaz.Pedidos("NFeConsultaProtocolo").size(), 1u);
              EXPECT_NE(LojaTeste::LogAplicacao().find("Retorno ConsultaNF [001-001-1-17]: "), std::string::npos);
          }},
         {"com pPermiteNFeOffLine e cStat 999 fica em I sem erro", 18,

@@ -264,3 +264,18 @@ TEST_F(Operacoes, SefazOnline) {
     EXPECT_EQ(r->Controle().Msg, "SEFAZ está offline.");
     EXPECT_FALSE(r->Conteudo().Bool);
 }
+
+TEST_F(Operacoes, JanelaSVCPoeANFeEmContingencia) {
+    empresa->WebService->UtilizarSVCNFe = true;
+    empresa->WebService->UtilizarSVCNFeHoras = 24;
+    empresa->WebService->DataInicioSVCNFe = Now();
+    auto r = Autentica(81, Nota(81, "55"));
+    EXPECT_FALSE(r->Controle().Err) << r->Controle().Msg;
+    EXPECT_EQ(Situacao(81), "1");
+    const std::string xml = Texto("SELECT gua_xml FROM guarda WHERE gua_numnot = 81");
+    EXPECT_EQ(xml.find("<tpEmis>1</tpEmis>"), std::string::npos) << xml.substr(0, 600);
+    EXPECT_NE(xml.find("<xJust>Sem comunicação com SEFAZ.</xJust>"), std::string::npos);
+    EXPECT_FALSE(Texto("SELECT gua_datcont FROM guarda WHERE gua_numnot = 81").empty());
+    EXPECT_NE(LogAplicacao().find("TNFeAPIImpl.AutenticaSEFAZ - Força Contingência de NF-e [001-001-1-81]"),
+              std::string::npos);
+}
