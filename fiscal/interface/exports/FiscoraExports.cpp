@@ -3,6 +3,7 @@
 
 #include "korvel/fiscora.h"
 
+#include "fiscal/edocs/api/KVUNFeAPIRegistro.h"
 #include "fiscal/interface/KVUComponentesFiscora.h"
 #include "fiscal/interface/KVUConexaoFiscora.h"
 #include "fiscal/interface/KVUConsultaBanco.h"
@@ -27,6 +28,7 @@ __attribute__((constructor)) void CarregaFiscora() {
     try {
         RegistraComponentesFiscora();
         IniciaBibliotecaFiscora();
+        RegistraNFeAPI();
     } catch (const std::exception& e) {
         // nothing may leave the loader; the exports still answer their own failures
         RegistraLog("Carga da biblioteca: " + std::string(e.what()), nlErro);

@@ -1,0 +1,275 @@
+// AutenticaSEFAZ of a 50-item NFC-e answered 100 by the stand-in, against a floor measured in the same run: the
+// same document signed with xmlsec1 and validated with libxml2 against the installed schema, the same SOAP request
+// through raw libcurl with the same client certificate to the same stand-in, and the vault's insert, answer row
+// and update through raw libpq on the same database. The stand-in's own checks are off. The ratio is printed at
+// the end with its limit (1.5).
+#include "fiscal/edocs/api/KVUNFeAPIImpl.h"
+#include "fiscal/middleware/KVUCfgMiddleware.h"
+#include "fiscal/middleware/KVUConfiguracaoFiscora.h"
+#include "fiscal/middleware/KVUFabricaMiddlewareDAO.h"
+#include "fiscal/middleware/KVUIniMiddleware.h"
+#include "fiscal/middleware/KVUMiddleware.h"
+#include "platform/dfe/tests/support/SefazStandIn.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/TempFile.h"
+#include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/RatioReporter.h"
+#include "platform/testsupport/RawQueryFloor.h"
+#include "platform/testsupport/TestCertificates.h"
+#include "platform/xml/XmlLibrary.h"
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <libpq-fe.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/valid.h>
+#include <libxml/xmlschemas.h>
+#include <xmlsec/app.h>
+#include <xmlsec/crypto.h>
+#include <xmlsec/templates.h>
+#include <xmlsec/xmldsig.h>
+#include <xmlsec/xmltree.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* CNPJ = "11222333000181";
+const std::string Schemas = std::string(KORVEL_SOURCE_DIR) + "/var/schemas/PL_010b_V1.30/";
+
+std::unique_ptr<korvel::test::TSefazStandIn> StandIn;
+PGconn* Raw = nullptr;
+std::string Envelope;
+xmlSchemaPtr Schema = nullptr;
+xmlSecKeyPtr Chave = nullptr;
+int Numero = 0;
+int NumeroFloor = 1000000;
+
+// The 3-item NFC-e of the tests with its first item repeated to 50 items, numbered n.
+std::string Nota50(int n) {
+    std::string base;
+    for (char c : ReadFileBytes(std::string(KORVEL_SOURCE_DIR) + "/platform/dfe/tests/data/nfe_3itens.xml"))
+        if (c != '\n' && c != '\r')
+            base += c;
+    base.replace(base.find("<mod>55</mod>"), 13, "<mod>65</mod>");
+    base.replace(base.find("<nNF>1234</nNF>"), 15, "<nNF>" + std::to_string(n) + "</nNF>");
+    const size_t first = base.find("<det nItem=\"1\">");
+    const size_t end = base.find("<total>");
+    const std::string item = base.substr(first, base.find("<det nItem=\"2\">") - first);
+    std::string itens;
+    for (int i = 1; i <= 50; ++i) {
+        std::string um = item;
+        um.replace(0, 15, "<det nItem=\"" + std::to_string(i) + "\">");
+        itens += um;
+    }
+    return base.substr(0, first) + itens + base.substr(end);
+}
+
+void AutenticaSEFAZ(benchmark::State& state) {
+    TNFeAPIImpl api;
+    for (auto _ : state) {
+        const int n = ++Numero;
+        state.PauseTiming();
+        const std::string xml = Nota50(n);
+        state.ResumeTiming();
+        auto r = api.AutenticaSEFAZ("001", CNPJ, "001", "1", n, xml, "", 0, "", "", "", false, false, "");
+        if (r->Controle().Err || r->Conteudo().Int != 100) {
+            state.SkipWithError(r->Controle().Msg.c_str());
+            break;
+        }
+    }
+}
+
+// infNFe signed by its Id with RSA-SHA1, C14N and the certificate in KeyInfo, as the layout asks.
+void Assina(xmlDocPtr doc) {
+    xmlNodePtr nfe = xmlDocGetRootElement(doc);
+    xmlNodePtr inf = xmlFirstElementChild(nfe);
+    xmlAttrPtr id = xmlHasProp(inf, BAD_CAST "Id");
+    xmlChar* value = xmlNodeListGetString(doc, id->children, 1);
+    xmlAddID(nullptr, doc, value, id);
+    const std::string uri = "#" + std::string(reinterpret_cast<const char*>(value));
+    xmlFree(value);
+    xmlNodePtr sig = xmlSecTmplSignatureCreate(doc, xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, nullptr);
+    xmlAddChild(nfe, sig);
+    xmlNodePtr ref =
+        xmlSecTmplSignatureAddReference(sig, xmlSecTransformSha1Id, nullptr, BAD_CAST uri.c_str(), nullptr);
+    xmlSecTmplReferenceAddTransform(ref, xmlSecTransformEnvelopedId);
+    xmlSecTmplReferenceAddTransform(ref, xmlSecTransformInclC14NId);
+    xmlSecTmplX509DataAddCertificate(xmlSecTmplKeyInfoAddX509Data(xmlSecTmplSignatureEnsureKeyInfo(sig, nullptr)));
+    xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(nullptr);
+    ctx->signKey = xmlSecKeyDuplicate(Chave);
+    if (xmlSecDSigCtxSign(ctx, sig) < 0)
+        throw std::runtime_error("xmlsec1 signing failed");
+    xmlSecDSigCtxDestroy(ctx);
+}
+
+size_t Acumula(char* dados, size_t tamanho, size_t n, void* destino) {
+    static_cast<std::string*>(destino)->append(dados, tamanho * n);
+    return tamanho * n;
+}
+
+bool Posta() {
+    const auto& certs = korvel::test::TestCertificates::Get();
+    const std::string url = StandIn->Url("NFeAutorizacao");
+    CURL* h = curl_easy_init();
+    std::string resposta;
+    curl_slist* cabecalhos = curl_slist_append(
+        nullptr, "Content-Type: application/soap+xml; charset=utf-8; "
+                 "action=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4/nfeAutorizacaoLote\"");
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, Envelope.data());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(Envelope.size()));
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, cabecalhos);
+    curl_easy_setopt(h, CURLOPT_SSLCERT, certs.CompanyPkcs12.c_str());
+    curl_easy_setopt(h, CURLOPT_SSLCERTTYPE, "P12");
+    curl_easy_setopt(h, CURLOPT_KEYPASSWD, certs.CompanyPkcs12Password.c_str());
+    curl_easy_setopt(h, CURLOPT_CAINFO, certs.CaCert.c_str());
+    curl_easy_setopt(h, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, 10000L);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Acumula);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &resposta);
+    const bool ok = curl_easy_perform(h) == CURLE_OK && resposta.find("<cStat>100</cStat>") != std::string::npos;
+    curl_slist_free_all(cabecalhos);
+    curl_easy_cleanup(h);
+    return ok;
+}
+
+void AutenticaSEFAZFloor(benchmark::State& state) {
+    using korvel::test::RunRawQuery;
+    for (auto _ : state) {
+        const int n = ++NumeroFloor;
+        state.PauseTiming();
+        const std::string xml = Nota50(n);
+        state.ResumeTiming();
+        xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET);
+        Assina(doc);
+        xmlSchemaValidCtxtPtr ctxt = xmlSchemaNewValidCtxt(Schema);
+        const int rc = xmlSchemaValidateDoc(ctxt, doc);
+        xmlSchemaFreeValidCtxt(ctxt);
+        xmlChar* out = nullptr;
+        int size = 0;
+        xmlDocDumpMemoryEnc(doc, &out, &size, "UTF-8");
+        const std::string assinada(reinterpret_cast<const char*>(out), static_cast<size_t>(size));
+        xmlFree(out);
+        xmlFreeDoc(doc);
+        if (rc != 0 || !Posta()) {
+            state.SkipWithError("floor failed");
+            break;
+        }
+        const std::string num = std::to_string(n);
+        PGresult* ins = PQexecParams(Raw,
+                                     "INSERT INTO guarda (gua_cnpj, gua_codfil, gua_numecf, gua_codser, gua_numnot, "
+                                     "gua_xml, gua_situacao, gua_modfis) VALUES ($1, '001', '001', '1', $2, $3, 'N', "
+                                     "'65') RETURNING gua_id",
+                                     3, nullptr, std::vector<const char*>{CNPJ, num.c_str(), xml.c_str()}.data(),
+                                     nullptr, nullptr, 0);
+        const std::string id = PQresultStatus(ins) == PGRES_TUPLES_OK ? PQgetvalue(ins, 0, 0) : "";
+        PQclear(ins);
+        if (id.empty()) {
+            state.SkipWithError(PQerrorMessage(Raw));
+            break;
+        }
+        RunRawQuery(Raw,
+                    "INSERT INTO guardaretorno (guaret_gua_id, guaret_cstat, guaret_xmotivo) VALUES ($1, 100, "
+                    "'Autorizado o uso da NF-e') RETURNING guaret_id",
+                    {id.c_str()});
+        RunRawQuery(Raw, "UPDATE guarda SET gua_xml = $1, gua_situacao = '1' WHERE gua_id = $2 RETURNING gua_id",
+                    {assinada.c_str(), id.c_str()});
+    }
+}
+
+BENCHMARK(AutenticaSEFAZ)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(AutenticaSEFAZFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
+
+    TTempDirectory pasta("nfeapibench");
+    const auto antes = std::filesystem::current_path();
+    std::filesystem::current_path(pasta.Path());
+    std::filesystem::create_directories(pasta.Path() + "Schemas");
+    std::filesystem::create_directory_symlink(Schemas, pasta.Path() + "Schemas/ve400");
+    StandIn = std::make_unique<korvel::test::TSefazStandIn>();
+    StandIn->Verificar = false;
+    const auto& certs = korvel::test::TestCertificates::Get();
+    const std::string ini = pasta.Path() + "fiscora.ini";
+    std::ofstream(ini) << "[DFe]\nCAFile=" << certs.CaCert << "\nArquivoServicos=" << StandIn->ArquivoServicos()
+                       << "\n";
+    setenv(TConfiguracaoFiscora::EnvironmentVariable, ini.c_str(), 1);
+    TConfiguracaoFiscora::Recarrega();
+
+    korvel::test::PgTestDatabase banco(korvel::test::PgTestTemplate::Empty);
+    auto cfg = std::make_unique<TCfgMiddleware>();
+    auto e = std::make_unique<TCfgEmpresa>();
+    e->CNPJ = CNPJ;
+    e->Certificado->Caminho = certs.CompanyPkcs12;
+    e->Certificado->Senha = certs.CompanyPkcs12Password;
+    e->WebService->UF = "SP";
+    e->WebService->Ambiente = 1;
+    e->WebService->TimeOutNFCe = 10;
+    cfg->ListaCfgEmpresa.push_back(std::move(e));
+    GetMiddleware().SetConfig(std::move(cfg));
+    auto iniMiddleware = std::make_unique<TIniMiddleware>();
+    TIniGuardaLocal* g = iniMiddleware->GuardaLocal();
+    g->host = banco.Host() + ":" + banco.Port();
+    g->database = banco.Name();
+    g->usuario = banco.User();
+    GetMiddleware().SetIni(std::move(iniMiddleware));
+    {
+        auto loja = TFabricaMiddlewareDAO::NewConexao(bdPostGreSQL, g->host, g->database, g->usuario, "");
+        TFabricaMiddlewareDAO::GetBaseDAO(loja->TransacaoBancoDAO())->MigraBase();
+    }
+    Raw = PQconnectdb(banco.ConnInfo().c_str());
+
+    // One call first: the envelope the floor posts, and the schema and certificate read once as a running
+    // process keeps them.
+    {
+        TNFeAPIImpl api;
+        const int primeiro = ++Numero;
+        auto r = api.AutenticaSEFAZ("001", CNPJ, "001", "1", primeiro, Nota50(primeiro), "", 0, "", "", "", false,
+                                    false, "");
+        if (r->Controle().Err) {
+            std::fprintf(stderr, "%s\n", r->Controle().Msg.c_str());
+            return 1;
+        }
+        Envelope = StandIn->Servidor().Requests().back().Body;
+    }
+    EnsureXmlLibrary();
+    Chave = xmlSecCryptoAppKeyLoad(certs.CompanyPkcs12.c_str(), xmlSecKeyDataFormatPkcs12,
+                                   certs.CompanyPkcs12Password.c_str(), nullptr, nullptr);
+    {
+        TLocalFilesAllowed arquivos;
+        xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt((Schemas + "nfe_v4.00.xsd").c_str());
+        Schema = xmlSchemaParse(parser);
+        xmlSchemaFreeParserCtxt(parser);
+    }
+
+    korvel::test::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (const double x = reporter.Ratio("AutenticaSEFAZ", "AutenticaSEFAZFloor"); x > 0)
+        std::printf("AutenticaSEFAZ ratio %.3f x AutenticaSEFAZFloor (limit 1.50) %s\n", x, x <= 1.5 ? "ok" : "OVER");
+
+    xmlSchemaFree(Schema);
+    xmlSecKeyDestroy(Chave);
+    PQfinish(Raw);
+    GetMiddleware().SetIni(nullptr);
+    GetMiddleware().SetConfig(nullptr);
+    StandIn.reset();
+    std::filesystem::current_path(antes);
+    benchmark::Shutdown();
+    return 0;
+}
