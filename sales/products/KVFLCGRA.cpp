@@ -22,6 +22,7 @@
 #include "sales/shell/KVSpliter.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/Sessao.h"
+#include "sales/ui/NovosControles.h"
 #include "sales/ui/ServicosPesquisa.h"
 #include "shared/base/KVUFuncoes.h"
 
@@ -67,42 +68,6 @@ std::string Texto(const QLineEdit* pEdit) {
 }
 std::string Aparado(const QLineEdit* pEdit) {
     return Trim(Texto(pEdit));
-}
-
-QLineEdit* NovoEdit(QWidget* pPai, const char* pNome, int pTamanho = 0, bool pMaiusculas = false) {
-    auto* e = new QLineEdit(pPai);
-    e->setObjectName(pNome);
-    if (pTamanho > 0)
-        e->setMaxLength(pTamanho);
-    if (pMaiusculas)
-        QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-            if (t != t.toUpper()) {
-                const int pos = e->cursorPosition();
-                e->setText(t.toUpper());
-                e->setCursorPosition(pos);
-            }
-        });
-    return e;
-}
-
-QCheckBox* NovaCaixa(QWidget* pPai, const char* pNome, const QString& pTexto) {
-    auto* c = new QCheckBox(pTexto, pPai);
-    c->setObjectName(pNome);
-    return c;
-}
-
-TMappedComboBox* NovaLista(QWidget* pPai, const char* pNome) {
-    auto* c = new TMappedComboBox(pPai);
-    c->setObjectName(pNome);
-    return c;
-}
-
-QPushButton* NovoBotao(QWidget* pPai, const char* pNome, const QString& pTexto, const QString& pDica) {
-    auto* b = new QPushButton(pTexto, pPai);
-    b->setObjectName(pNome);
-    b->setToolTip(pDica);
-    b->setAutoDefault(false);
-    return b;
 }
 
 double Campo(TDataSet& q, const char* pCampo) {

@@ -19,6 +19,7 @@
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/Sessao.h"
 #include "sales/ui/FuncoesTela.h"
+#include "sales/ui/NovosControles.h"
 #include "sales/ui/ServicosPesquisa.h"
 
 #include <QCheckBox>
@@ -50,42 +51,6 @@ std::string Texto(const QLineEdit* pEdit) {
 }
 std::string Aparado(const QLineEdit* pEdit) {
     return Trim(Texto(pEdit));
-}
-
-QLineEdit* NovoEdit(QWidget* pPai, const char* pNome, int pTamanho = 0, bool pMaiusculas = false) {
-    auto* e = new QLineEdit(pPai);
-    e->setObjectName(pNome);
-    if (pTamanho > 0)
-        e->setMaxLength(pTamanho);
-    if (pMaiusculas)
-        CampoMaiusculo(e);
-    return e;
-}
-
-QCheckBox* NovaCaixa(QWidget* pPai, const char* pNome, const QString& pTexto) {
-    auto* c = new QCheckBox(pTexto, pPai);
-    c->setObjectName(pNome);
-    return c;
-}
-
-TMappedComboBox* NovaLista(QWidget* pPai, const char* pNome) {
-    auto* c = new TMappedComboBox(pPai);
-    c->setObjectName(pNome);
-    return c;
-}
-
-QPushButton* NovoBotao(QWidget* pPai, const char* pNome, const QString& pTexto, const QString& pDica) {
-    auto* b = new QPushButton(pTexto, pPai);
-    b->setObjectName(pNome);
-    b->setToolTip(pDica);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QGroupBox* NovoGrupo(QWidget* pPai, const char* pNome, const QString& pTitulo) {
-    auto* g = new QGroupBox(pTitulo, pPai);
-    g->setObjectName(pNome);
-    return g;
 }
 
 // A pair "Inicia com" / "Contém" in its group.

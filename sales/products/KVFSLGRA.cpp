@@ -17,6 +17,7 @@
 #include "sales/products/KVFLCPRO.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/ui/FuncoesTela.h"
+#include "sales/ui/NovosControles.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -46,12 +47,6 @@ constexpr TExibicao kExibicoes[] = {
     {"Preço Varejo", "V", "VAR", "Preço Varejo"},
     {"Preço Atacado", "A", "ATA", "Preço Atacado"},
 };
-
-TMappedComboBox* NovaLista(QWidget* pPai, const char* pNome) {
-    auto* c = new TMappedComboBox(pPai);
-    c->setObjectName(pNome);
-    return c;
-}
 
 TDateTime Hoje() {
     return TDateTime(static_cast<double>(static_cast<long long>(ObtemDataHoraServidor(dmGeral().Db).Val)));
