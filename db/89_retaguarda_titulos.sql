@@ -134,8 +134,9 @@ AS $$
 BEGIN
     INSERT INTO kv_cli (filcli, codcli, nomcli, numdoc, flgtip, filend, numend)
     VALUES ('001', '     0', 'Comercial Centro Ltda', '11222333000181', 5, '001', 1) ON CONFLICT DO NOTHING;
-    INSERT INTO kv_end (filcli, codcli, filend, numend, endere, numero, bairro, nomcid, sigest, codcep, codlog, codpai)
-    VALUES ('001', '     0', '001', 1, 'Rua Direita', '100', 'Centro', 'São Paulo', 'SP', '01010', '000', '1058')
+    INSERT INTO kv_mun (codigo, nomcid, sigest) VALUES ('3550308', 'São Paulo', 'SP') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_end (filcli, codcli, filend, numend, endere, numero, bairro, codcid, sigest, codcep, codlog, codpai)
+    VALUES ('001', '     0', '001', 1, 'Rua Direita', '100', 'Centro', '3550308', 'SP', '01010', '000', '1058')
     ON CONFLICT DO NOTHING;
     INSERT INTO td_bco (cbanco, nbanco, bcoati, prxrem)
     VALUES ('001', 'Banco Nacional', 'T', 1), ('085', 'Cooperativa Central', 'T', 1), ('237', 'Banco Comercial', 'T', 1)

@@ -87,7 +87,7 @@ TContaBancariaDAO::CarregaContaBancaria(const std::string& pCodigoBanco, const s
         if (!Trim(pCodigoCarteiraBanco).empty())
             sql.Add("   AND CCB.CARBCO = :CARBCO");
         // Of several matching accounts always the same one.
-        sql.Add(" ORDER BY CTB.FILCTA, CTB.SEQCTA");
+        sql.Add(" ORDER BY CTB.FILCTA, CTB.SEQCTA, DCOB.CODCCB");
         sql.SetParam("CODBCO", Banco(pCodigoBanco));
         sql.SetParam("NUMAGE", Agencia(pNumeroAgencia));
         sql.SetParam("CTACRR", Conta(pNumeroContaCorrente));
