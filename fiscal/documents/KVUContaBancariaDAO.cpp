@@ -60,8 +60,10 @@ TContaBancariaDAO::CarregaContaBancaria(const std::string& pCodigoBanco, const s
     auto q = AbreConsultaLojane(FDB, [&](TSqlAdd& sql) {
         sql.Add("SELECT CTB.FILCTA, CTB.SEQCTA, CTB.CODBCO, CTB.NUMAGE, CTB.DIGAGE, CTB.CTACRR, CTB.DIGCRR,");
         sql.Add("       CTB.NUMAGE_NOSNUM, CTB.DIGAGE_NOSNUM, DCOB.CODCCB, DCOB.TIPCOB, BXC.CODCNV, BXC.SEQREM,");
-        sql.Add("       BXC.CODCED, BXC.CODMOD, BXC.CODTRA, BXC.LAYREM, BXC.CODGER, CCB.TIPDOC, CCB.FRMCAD, CCB.EMIBLQ,");
-        sql.Add("       CCB.CARBCO, CCB.CARCCB, CCB.LOCPAG, CRB.APECRB, DBCO.NBANCO AS NOMBCO, DBCO.PRXREM, BXC.LAYBOL,");
+        sql.Add(
+            "       BXC.CODCED, BXC.CODMOD, BXC.CODTRA, BXC.LAYREM, BXC.CODGER, CCB.TIPDOC, CCB.FRMCAD, CCB.EMIBLQ,");
+        sql.Add(
+            "       CCB.CARBCO, CCB.CARCCB, CCB.LOCPAG, CRB.APECRB, DBCO.NBANCO AS NOMBCO, DBCO.PRXREM, BXC.LAYBOL,");
         sql.Add("       CCB.DTRBLQ");
         sql.Add("  FROM KV_CTB CTB");
         sql.Add("  JOIN TD_COB DCOB ON CTB.TIPCTA = DCOB.TIPCTA AND CTB.FILCTA = DCOB.FILCTA");

@@ -28,14 +28,12 @@ public:
     // (padded or not); each filter but the bank only when given, the wallet when pCodigoCarteira >= 0. Of several
     // accounts the one of the lowest FILCTA, SEQCTA. With pCodFilTitular, the holder is that branch's partner of
     // code 0 with its addresses. A code the strict conversions do not know raises the invalid-enumerator error.
-    std::unique_ptr<TContaBancaria> CarregaContaBancaria(const std::string& pCodigoBanco,
-                                                         const std::string& pNumeroAgencia,
-                                                         const std::string& pNumeroContaCorrente, int pCodigoCarteira,
-                                                         const std::string& pCodFilTitular,
-                                                         const std::string& pCodigoCedente,
-                                                         const std::string& pCodigoConvenio,
-                                                         const std::string& pApelidoCarteiraBanco,
-                                                         const std::string& pCodigoCarteiraBanco);
+    std::unique_ptr<TContaBancaria>
+    CarregaContaBancaria(const std::string& pCodigoBanco, const std::string& pNumeroAgencia,
+                         const std::string& pNumeroContaCorrente, int pCodigoCarteira,
+                         const std::string& pCodFilTitular, const std::string& pCodigoCedente,
+                         const std::string& pCodigoConvenio, const std::string& pApelidoCarteiraBanco,
+                         const std::string& pCodigoCarteiraBanco);
     // The counters as given: of the account and wallet (KV_CTBXCCB.SEQREM) and of the bank (TD_BCO.PRXREM).
     void AtualizaSequenciaRemessaContaBancaria(const TContaBancaria& pContaBancaria, int pProximaSequencia);
     void AtualizaProximaSequenciaRemessaBanco(const std::string& pCodigoBanco, int pProximaSequencia);

@@ -27,8 +27,9 @@ constexpr std::array<TEnumTipoParceiro, 6> kTiposPessoa{
 };
 
 TEnumTipoParceiro TipoPessoa(int pFlgtip) {
-    return pFlgtip >= 0 && pFlgtip < static_cast<int>(kTiposPessoa.size()) ? kTiposPessoa[static_cast<size_t>(pFlgtip)]
-                                                                            : TEnumTipoParceiro::TEnumTipoParceiro_Fisica;
+    return pFlgtip >= 0 && pFlgtip < static_cast<int>(kTiposPessoa.size())
+               ? kTiposPessoa[static_cast<size_t>(pFlgtip)]
+               : TEnumTipoParceiro::TEnumTipoParceiro_Fisica;
 }
 
 std::string Texto(TDbQuery& q, const char* pColuna) {
@@ -161,9 +162,9 @@ std::unique_ptr<TParceiro> TTituloBancarioDAO::SacadoCarregado(TDbQuery& pQuery)
         filcob = f->AsString();
     if (const TDbField* f = pQuery.FindField("ENDCOB"))
         endcob = f->AsString();
-    auto enderecos = EnderecoDAO()->carregaEnderecos(
-        sacado->FilCli, sacado->CodCli, !Trim(filcob).empty() ? filcob : sacado->FilEnd,
-        !Trim(endcob).empty() ? StrToIntDef(Trim(endcob), 0) : sacado->NumEnd);
+    auto enderecos =
+        EnderecoDAO()->carregaEnderecos(sacado->FilCli, sacado->CodCli, !Trim(filcob).empty() ? filcob : sacado->FilEnd,
+                                        !Trim(endcob).empty() ? StrToIntDef(Trim(endcob), 0) : sacado->NumEnd);
     sacado->EnderecoList().Clear();
     while (enderecos && enderecos->Count() > 0)
         sacado->EnderecoList().Add(enderecos->Extract(0));
@@ -254,11 +255,15 @@ std::unique_ptr<TKorvelList<TRetornoTitulosBancarios>> TTituloBancarioDAO::Consu
     const auto dado = [](const std::string& v) { return !Trim(v).empty(); };
     auto q = AbreConsultaLojane(FDB, [&](TSqlAdd& sql) {
         sql.Add("SELECT CTB.DIGAGE, CTB.DIGCRR, ECB.SIGECB, TIT.CODFIL, TIT.SEQUEN AS SEQTIT, TIT.FILREC, TIT.SEQREC,");
-        sql.Add("       TIT.PARREC, TIT.SUBREC, TIT.NOSNUM, TIT.DATVEN, TIT.VLRPAR, TIT.VLRORI, TIT.CODECB, TIT.FLGEST,");
-        sql.Add("       TIT.ACEITE, TIT.CODMOR, TIT.VLRABT, TIT.VLRIOF, TIT.JURDES, TIT.JURMOR, TIT.DATDES, TIT.DATMOR,");
-        sql.Add("       TIT.CODBCO, TIT.NUMAGE, TIT.CTACRR, TIT.CODCCB, TIT.CODPRT, TIT.PRZPRT, VEN.FILCLI, VEN.CODCLI,");
+        sql.Add(
+            "       TIT.PARREC, TIT.SUBREC, TIT.NOSNUM, TIT.DATVEN, TIT.VLRPAR, TIT.VLRORI, TIT.CODECB, TIT.FLGEST,");
+        sql.Add(
+            "       TIT.ACEITE, TIT.CODMOR, TIT.VLRABT, TIT.VLRIOF, TIT.JURDES, TIT.JURMOR, TIT.DATDES, TIT.DATMOR,");
+        sql.Add(
+            "       TIT.CODBCO, TIT.NUMAGE, TIT.CTACRR, TIT.CODCCB, TIT.CODPRT, TIT.PRZPRT, VEN.FILCLI, VEN.CODCLI,");
         sql.Add("       VEN.DATFIS AS DT_DOC, VEN.NUMECF, VEN.NUMNOT, VEN.CODSER, VEN.FILCOB, VEN.ENDCOB, VEN.FILENT,");
-        sql.Add("       VEN.ENDENT, VEN.FILFAT, VEN.ENDFAT, COALESCE(PLA.VLTXMU, 0) AS MULTA, PLA.INTPMU AS TIPO_MULTA,");
+        sql.Add(
+            "       VEN.ENDENT, VEN.FILFAT, VEN.ENDFAT, COALESCE(PLA.VLTXMU, 0) AS MULTA, PLA.INTPMU AS TIPO_MULTA,");
         sql.Add("       CAST(LPAD(VEN.CODSER,2,' ')||LPAD(VEN.NUMNOT,6,' ')||LPAD(TIT.PARREC,2,' ')||"
                 "LPAD(TIT.SUBREC,2,' ') AS VARCHAR(12)) AS DOCUMENTO,");
         sql.Add("       CAST(TIT.CODFIL||'/'||TRIM(TIT.SEQUEN) AS VARCHAR(15)) AS CHAVE,");
@@ -295,10 +300,14 @@ std::unique_ptr<TKorvelList<TRetornoTitulosBancarios>> TTituloBancarioDAO::Consu
         if (dado(pNumeroNota))
             sql.Add("   AND VEN.NUMNOT = :NUMNOT");
         sql.Add(" GROUP BY CTB.DIGAGE, CTB.DIGCRR, ECB.SIGECB, TIT.CODFIL, TIT.SEQUEN, TIT.FILREC, TIT.SEQREC,");
-        sql.Add("       TIT.PARREC, TIT.SUBREC, TIT.NOSNUM, TIT.DATVEN, TIT.VLRPAR, TIT.VLRORI, TIT.CODECB, TIT.FLGEST,");
-        sql.Add("       TIT.ACEITE, TIT.CODMOR, TIT.VLRABT, TIT.VLRIOF, TIT.JURDES, TIT.JURMOR, TIT.DATDES, TIT.DATMOR,");
-        sql.Add("       TIT.CODBCO, TIT.NUMAGE, TIT.CTACRR, TIT.CODCCB, TIT.CODPRT, TIT.PRZPRT, VEN.FILCLI, VEN.CODCLI,");
-        sql.Add("       VEN.DATFIS, VEN.NUMECF, VEN.NUMNOT, VEN.CODSER, VEN.FILCOB, VEN.ENDCOB, VEN.FILENT, VEN.ENDENT,");
+        sql.Add(
+            "       TIT.PARREC, TIT.SUBREC, TIT.NOSNUM, TIT.DATVEN, TIT.VLRPAR, TIT.VLRORI, TIT.CODECB, TIT.FLGEST,");
+        sql.Add(
+            "       TIT.ACEITE, TIT.CODMOR, TIT.VLRABT, TIT.VLRIOF, TIT.JURDES, TIT.JURMOR, TIT.DATDES, TIT.DATMOR,");
+        sql.Add(
+            "       TIT.CODBCO, TIT.NUMAGE, TIT.CTACRR, TIT.CODCCB, TIT.CODPRT, TIT.PRZPRT, VEN.FILCLI, VEN.CODCLI,");
+        sql.Add(
+            "       VEN.DATFIS, VEN.NUMECF, VEN.NUMNOT, VEN.CODSER, VEN.FILCOB, VEN.ENDCOB, VEN.FILENT, VEN.ENDENT,");
         sql.Add("       VEN.FILFAT, VEN.ENDFAT, PLA.VLTXMU, PLA.INTPMU");
         // The title's sequence last, so that titles of one account come in the same order on every call.
         sql.Add(" ORDER BY TIT.CODFIL, TIT.CODBCO, TIT.NUMAGE, TIT.CTACRR, TIT.SEQUEN");

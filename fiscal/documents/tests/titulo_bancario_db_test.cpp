@@ -105,7 +105,7 @@ protected:
         return contas->CarregaContaBancaria(pBanco, pAgencia, pConta, pCarteira, pTitular, "", "", "", "");
     }
     std::unique_ptr<TKorvelList<TRetornoTitulosBancarios>> Consulta(int pCarteira = 0,
-                                                                     TDateTime pFim = EncodeDate(2026, 3, 11)) {
+                                                                    TDateTime pFim = EncodeDate(2026, 3, 11)) {
         return titulos->ConsultaTitulosBancarios("1", EncodeDate(2026, 3, 10), pFim, "", "", "", "", "", "", "",
                                                  pCarteira, "", "", "");
     }
@@ -135,9 +135,12 @@ TEST_F(TitulosBancarios, AccountsMatchHoweverTheKeysAreStoredAndFilterOnlyWhatIs
         int Carteira2;
     };
     const std::vector<Caso> casos{
-        {"1", "1234", "12345", 18, true, "01234", 18},   {"1", "777", "55", -1, true, "777", 0},
-        {"001", "00777", "0000000055", 0, true, "777", 0}, {"1", "1234", "12345", 0, false, "", 0},
-        {"1", "", "", -1, true, "01234", 18},            {"237", "456", "54321", -1, true, "00456", 9},
+        {"1", "1234", "12345", 18, true, "01234", 18},
+        {"1", "777", "55", -1, true, "777", 0},
+        {"001", "00777", "0000000055", 0, true, "777", 0},
+        {"1", "1234", "12345", 0, false, "", 0},
+        {"1", "", "", -1, true, "01234", 18},
+        {"237", "456", "54321", -1, true, "00456", 9},
         {"341", "", "", -1, false, "", 0},
     };
     for (const Caso& c : casos) {
@@ -202,8 +205,7 @@ TEST_F(TitulosBancarios, AccountColumnsAndHolder) {
 TEST_F(TitulosBancarios, RemittanceLayoutAndDistributionConversions) {
     for (const char* layrem : {"400", "0", "NULL", "399"}) {
         d.Exec(std::string("UPDATE kv_ctbxccb SET layrem = ") + layrem + " WHERE codccb = 18");
-        EXPECT_EQ(Conta("1", "1234", "12345", 18)->LayoutRemessa, TEnumLayoutRemessa::TEnumLayoutRemessa_400)
-            << layrem;
+        EXPECT_EQ(Conta("1", "1234", "12345", 18)->LayoutRemessa, TEnumLayoutRemessa::TEnumLayoutRemessa_400) << layrem;
     }
     d.Exec("UPDATE kv_ccb SET dtrblq = '4' WHERE codccb = 18");
     EXPECT_EQ(Erro([&] { Conta("1", "1234", "12345", 18); }),
@@ -251,8 +253,8 @@ TEST_F(TitulosBancarios, TitlesOfThePeriodGroupedByConsecutiveAccount) {
             s += " " + t->Chave;
         chaves.push_back(s);
     }
-    EXPECT_EQ(chaves, (std::vector<std::string>{"001/18: 001/1 001/2", "001/19: 001/3", "001/18: 001/4",
-                                                "237/9: 001/5"}));
+    EXPECT_EQ(chaves,
+              (std::vector<std::string>{"001/18: 001/1 001/2", "001/19: 001/3", "001/18: 001/4", "237/9: 001/5"}));
     // Wallet 18 only.
     auto carteira = Consulta(18);
     ASSERT_EQ(carteira->Count(), 1);
@@ -287,13 +289,13 @@ TEST_F(TitulosBancarios, TitlesOfThePeriodGroupedByConsecutiveAccount) {
 
     // Filters: the account, and the sale's number.
     EXPECT_EQ(titulos
-                  ->ConsultaTitulosBancarios("001", EncodeDate(2026, 3, 10), EncodeDate(2026, 3, 12), "1", "42",
-                                             "237", "456", "7", "54321", "0", 9, "1", "1 ", "105")
+                  ->ConsultaTitulosBancarios("001", EncodeDate(2026, 3, 10), EncodeDate(2026, 3, 12), "1", "42", "237",
+                                             "456", "7", "54321", "0", 9, "1", "1 ", "105")
                   ->Count(),
               1);
     EXPECT_EQ(titulos
-                  ->ConsultaTitulosBancarios("001", EncodeDate(2026, 3, 10), EncodeDate(2026, 3, 12), "", "", "",
-                                             "", "8", "", "", 0, "", "", "")
+                  ->ConsultaTitulosBancarios("001", EncodeDate(2026, 3, 10), EncodeDate(2026, 3, 12), "", "", "", "",
+                                             "8", "", "", 0, "", "", "")
                   ->Count(),
               0);
     EXPECT_EQ(Erro([&] { titulos->ConsultaTitulosBancarios(" ", 1, 1, "", "", "", "", "", "", "", 0, "", "", ""); }),
@@ -336,7 +338,7 @@ protected:
         return dao.NovoTituloBancario(pConta, *q, false);
     }
     static std::unique_ptr<TContaBancaria> ContaEmMemoria(const std::string& pBanco, const std::string& pCarteira,
-                                                         const std::string& pConvenio) {
+                                                          const std::string& pConvenio) {
         auto c = std::make_unique<TContaBancaria>();
         c->SetCodigoBanco(pBanco);
         c->CodigoCarteiraBanco = pCarteira;
@@ -389,10 +391,8 @@ TEST_F(LinhaTitulo, PayerAndAddressFromTheRowsOwnColumns) {
     EXPECT_EQ(e.SiglaUF, "ES");
     EXPECT_EQ(e.DDD(), "27");
 
-    // NOME before NOMCLI; an address abroad takes the fixed codes.
-    auto fora = Linha(conta.get(), ", 'Nome' AS NOME").release();
-    EXPECT_EQ(fora->Sacado()->RazaoSocial, "Nome");
-    delete fora;
+    // NOME before NOMCLI.
+    EXPECT_EQ(Linha(conta.get(), ", 'Nome' AS NOME")->Sacado()->RazaoSocial, "Nome");
     EXPECT_EQ(Erro([&] { Linha(conta.get(), "", false); }), "Sacado não definido na Query!");
 }
 
