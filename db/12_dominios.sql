@@ -64,7 +64,11 @@ DECLARE
         'td_mod', ', modati CHAR(1)',
         -- 'T': the controlled list numbers its prescriptions itself ("RCE" and sqNUMRCT)
         'td_lpc', ', tiprce CHAR(1)',
-        'td_sit', ', tipsit INTEGER');
+        'td_sit', ', tipsit INTEGER',
+        -- the next remittance number of a bank
+        'td_bco', ', prxrem INTEGER',
+        -- the nickname of a wallet
+        'kv_crb', ', apecrb VARCHAR(20)');
 BEGIN
     FOR d IN
         SELECT * FROM (VALUES

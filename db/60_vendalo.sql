@@ -114,13 +114,15 @@ CREATE TABLE kv_ctb (
     seqcta   VARCHAR(10) NOT NULL,
     tipcta   CHAR(1) NOT NULL,
     tipctb   CHAR(1),
-    codbco   INTEGER,
+    codbco   VARCHAR(3),
     numage   VARCHAR(10),
     digage   VARCHAR(2),
     ctacrr   VARCHAR(15),
     digcrr   VARCHAR(2),
     ctactb   CHAR(1),
     chetro   CHAR(1),                   -- 'T': a cheque-change account
+    numage_nosnum VARCHAR(10),          -- agency and digit written in the bank's own number
+    digage_nosnum VARCHAR(2),
     CONSTRAINT pk_ctb PRIMARY KEY (filcta, seqcta, tipcta),
     CONSTRAINT fk_ctb_cta FOREIGN KEY (filcta, seqcta, tipcta) REFERENCES kv_cta (codfil, sequen, tipcta)
 );

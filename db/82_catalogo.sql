@@ -185,7 +185,7 @@ CREATE TABLE kv_acr (
 
 -- Bank wallets (collection portfolios) of a bank.
 CREATE TABLE kv_ccb (
-    codbco   INTEGER NOT NULL,
+    codbco   VARCHAR(3) NOT NULL,
     codccb   INTEGER NOT NULL,
     carbco   VARCHAR(20),               -- the bank's name of the wallet
     tipdoc   INTEGER,
@@ -193,12 +193,14 @@ CREATE TABLE kv_ccb (
     emiblq   INTEGER,                   -- who issues the bank slip
     locpag   VARCHAR(254),              -- place of payment printed on the slip
     codcrb   INTEGER,                   -- KV_CRB
+    carccb   CHAR(1),                   -- characteristic: 1 simple, 2 linked, 3 pledged, 4 discounted, 5 vendor
+    dtrblq   CHAR(1),                   -- who distributes the slip: 1 bank, 2 customer, 3 bank by e-mail
     CONSTRAINT pk_ccb PRIMARY KEY (codbco, codccb)
 );
 
 -- The collection agreement of a bank account (bank, agency, account) for a wallet.
 CREATE TABLE kv_ctbxccb (
-    codbco   INTEGER NOT NULL,
+    codbco   VARCHAR(3) NOT NULL,
     numage   VARCHAR(10) NOT NULL,
     ctacrr   VARCHAR(15) NOT NULL,
     codccb   INTEGER NOT NULL,
@@ -210,12 +212,14 @@ CREATE TABLE kv_ctbxccb (
     codtra   VARCHAR(20),
     codger   VARCHAR(10),
     layrem   INTEGER,                   -- remittance file layout
+    seqrem   INTEGER,                   -- next remittance number of the account and wallet
+    laybol   CHAR(1),                   -- slip layout: P standard, C booklet, F invoice, E delivery, O other
     CONSTRAINT pk_ctbxccb PRIMARY KEY (codbco, numage, ctacrr, codccb)
 );
 
 -- Remittance settings of a bank, with their two instructions (TD_INS).
 CREATE TABLE kv_rem (
-    codbco   INTEGER NOT NULL,
+    codbco   VARCHAR(3) NOT NULL,
     codrem   INTEGER NOT NULL,
     instr1   INTEGER,
     instr2   INTEGER,
@@ -224,7 +228,7 @@ CREATE TABLE kv_rem (
 
 -- Document kinds of a bank slip and their abbreviation.
 CREATE TABLE kv_ecb (
-    codbco   INTEGER NOT NULL,
+    codbco   VARCHAR(3) NOT NULL,
     codecb   INTEGER NOT NULL,
     sigecb   VARCHAR(10),
     CONSTRAINT pk_ecb PRIMARY KEY (codbco, codecb)
@@ -295,7 +299,9 @@ CREATE TABLE kv_rec (
     CONSTRAINT pk_rec PRIMARY KEY (codfil, sequen, numpar, subpar)
 );
 
--- Bank titles of an installment; SEQCAN when cancelled.
+-- Bank titles of an installment; SEQCAN when cancelled. FLGEST 'A' open, 'I' inconsistent, 'C' cancelled; the
+-- account (CODBCO, NUMAGE, CTACRR, as KV_CTB stores them) and wallet CODCCB; CODMOR the kind of interest, CODPRT of
+-- protest with its days PRZPRT.
 CREATE TABLE kv_tit (
     codfil   VARCHAR(3) NOT NULL,
     sequen   VARCHAR(10) NOT NULL,
@@ -306,6 +312,25 @@ CREATE TABLE kv_tit (
     portad   INTEGER,                   -- bearer (TD_COB)
     nosnum   VARCHAR(20),               -- the bank's own number
     seqcan   VARCHAR(10),
+    flgest   CHAR(1),
+    aceite   CHAR(1),
+    codbco   VARCHAR(3),
+    numage   VARCHAR(10),
+    ctacrr   VARCHAR(15),
+    codccb   INTEGER,
+    codecb   INTEGER,                   -- KV_ECB
+    datven   TIMESTAMP,
+    vlrpar   NUMERIC(15,2),
+    vlrori   NUMERIC(15,2),
+    vlrabt   NUMERIC(15,2),
+    vlriof   NUMERIC(15,2),
+    datdes   TIMESTAMP,
+    jurdes   NUMERIC(15,2),
+    datmor   TIMESTAMP,
+    jurmor   NUMERIC(15,2),
+    codmor   INTEGER,
+    codprt   INTEGER,
+    przprt   INTEGER,
     CONSTRAINT pk_tit PRIMARY KEY (codfil, sequen)
 );
 

@@ -7,4 +7,5 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 SELECT carrega_demo_retaguarda();
 SELECT carrega_demo_parceiros();
 SELECT carrega_demo_dav_retaguarda();
+SELECT carrega_demo_titulos();
 \endif

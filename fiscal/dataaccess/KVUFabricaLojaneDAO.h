@@ -19,6 +19,7 @@
 
 // Made by the issued-documents layer (fiscal/documents), which defines the operations that hand them out.
 class TConfiguracoesLoadQueryDAO;
+class TContaBancariaDAO;
 class TCupomFiscalSaveDAO;
 class TDeclaracaoImportacaoDAO;
 class TDevolucaoLoadQueryDAO;
@@ -30,6 +31,7 @@ class TFreteDAO;
 class TOperacaoSaveDAO;
 class TRecebimentoDAO;
 class TReducaoZSaveDAO;
+class TTituloBancarioDAO;
 class TTransacaoSaveDAO;
 class TTrnPendenteSaveDAO;
 
@@ -92,6 +94,10 @@ public:
     // The issued-document reader with the connection's controller, its import-declaration store and its
     // instalment reader.
     static std::unique_ptr<TDocEmitidoDAO> NewDocEmitido(TConexaoLojaneBancoDAO* pDB);
+    // The bank-account DAO with its own partner and address DAOs; the bank-title DAO with its partner, address
+    // and bank-account DAOs. Each with the connection's controller.
+    static std::unique_ptr<TContaBancariaDAO> NewContaBancariaDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TTituloBancarioDAO> NewTituloBancarioDAO(TConexaoLojaneBancoDAO* pDB);
     // What can still be returned, already loaded: of one sale by branch, ECF, series and number, or of a
     // partner's sales.
     static std::unique_ptr<TDevolucaoLoadQueryDAO>

@@ -27,3 +27,11 @@ public:
 
     Currency ValorCreditoICMS;
 };
+
+// A document whose bank titles cannot be registered, with the reason.
+class TChaveDocEmitidoInconsistente : public TChaveDocEmitido {
+public:
+    using TChaveDocEmitido::TChaveDocEmitido;
+
+    std::string MensagemInconsistencia;
+};

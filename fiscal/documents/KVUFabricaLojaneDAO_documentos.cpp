@@ -2,6 +2,7 @@
 // factory, made here so that the data-access layer below never needs these classes.
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/documents/KVUConfiguracoesLoadDAO.h"
+#include "fiscal/documents/KVUContaBancariaDAO.h"
 #include "fiscal/documents/KVUCupomFiscalSaveDAO.h"
 #include "fiscal/documents/KVUDeclaracaoImportacaoDAO.h"
 #include "fiscal/documents/KVUDevolucaoLoadQueryDAO.h"
@@ -14,6 +15,7 @@
 #include "fiscal/documents/KVUOperacaoSaveDAO.h"
 #include "fiscal/documents/KVURecebimentoDAO.h"
 #include "fiscal/documents/KVUReducaoZSaveDAO.h"
+#include "fiscal/documents/KVUTituloBancarioDAO.h"
 #include "fiscal/documents/KVUTransacaoSaveDAO.h"
 #include "fiscal/documents/KVUTrnPendenteSaveDAO.h"
 #include "shared/base/KVUKorvelException.h"
@@ -100,6 +102,21 @@ std::unique_ptr<TDocEmitidoDAO> TFabricaLojaneDAO::NewDocEmitido(TConexaoLojaneB
     auto dao = LojaneDAODaConexao<TDocEmitidoDAO>(pDB);
     dao->SetDeclaracaoImportacaoDAO(GetDeclaracaoImportacaoDAO(pDB));
     dao->SetRecebimentoDAO(NewRecebimentoDAO(pDB));
+    return dao;
+}
+
+std::unique_ptr<TContaBancariaDAO> TFabricaLojaneDAO::NewContaBancariaDAO(TConexaoLojaneBancoDAO* pDB) {
+    auto dao = LojaneDAODaConexao<TContaBancariaDAO>(pDB);
+    dao->SetParceiroDAO(NewParceiro(pDB));
+    dao->SetEnderecoDAO(GetEnderecoDAO(pDB));
+    return dao;
+}
+
+std::unique_ptr<TTituloBancarioDAO> TFabricaLojaneDAO::NewTituloBancarioDAO(TConexaoLojaneBancoDAO* pDB) {
+    auto dao = LojaneDAODaConexao<TTituloBancarioDAO>(pDB);
+    dao->SetParceiroDAO(NewParceiro(pDB));
+    dao->SetEnderecoDAO(GetEnderecoDAO(pDB));
+    dao->SetContaBancariaDAO(NewContaBancariaDAO(pDB));
     return dao;
 }
 

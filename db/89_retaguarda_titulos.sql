@@ -1,0 +1,174 @@
+-- Bank titles in the back office: a bank's return codes KV_RET and the system's return situations TD_RET, the
+-- rejection reasons a bank reports TD_REJ, the remittance instructions of the titles KV_IXT, and the development
+-- forms of the routines the title DAO calls: SPAUX_PROCTIT_Nosso_Numero (the next bank numbers of an account and
+-- wallet from the KV_COD counter "NOSNUM"), AUX_PROCTIT_Formata_NosNum (a number with its check digit) and
+-- PROCESSATITULOS (records each call in DEV_PROCESSATITULOS_CHAMADA). Demo function carrega_demo_titulos()
+-- (called by 98_demo_retaguarda.sql): accounts of banks "001", "085" and "237" for branch 001 with their wallet,
+-- agreement and holder (the branch's own partner, with an address).
+
+SET search_path = public, dialeto, oracle, pg_catalog;
+
+-- The system's situations of a title after a bank return; FLGNEW the title's new situation.
+CREATE TABLE td_ret (
+    codtab   INTEGER NOT NULL,
+    desret   VARCHAR(60),
+    flgnew   VARCHAR(2),
+    CONSTRAINT pk_dret PRIMARY KEY (codtab)
+);
+
+-- A bank's own return codes (RETBCO) and the situation (TD_RET) each stands for.
+CREATE TABLE kv_ret (
+    codbco   VARCHAR(3) NOT NULL,
+    retbco   INTEGER NOT NULL,
+    codret   INTEGER NOT NULL,
+    CONSTRAINT pk_ret PRIMARY KEY (codbco, retbco),
+    CONSTRAINT fk_ret_dret FOREIGN KEY (codret) REFERENCES td_ret (codtab)
+);
+
+-- Rejection reasons a bank reported.
+CREATE TABLE td_rej (
+    codbco   VARCHAR(3) NOT NULL,
+    codrej   INTEGER NOT NULL,
+    desrej   VARCHAR(254),
+    CONSTRAINT pk_drej PRIMARY KEY (codbco, codrej)
+);
+
+-- The instructions of a title (CODFIL, SEQTIT of KV_TIT) to be sent to its bank: REMBCO the instruction code
+-- (the KV_CFG codes), CODREM its remittance code; pending while DATENV is NULL; ID_AQV the stored remittance file.
+CREATE TABLE kv_ixt (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    seqtit   VARCHAR(10) NOT NULL,
+    codbco   VARCHAR(3),
+    codrem   VARCHAR(2),
+    rembco   INTEGER,
+    controle VARCHAR(30),
+    datinc   TIMESTAMP,
+    datenv   TIMESTAMP,
+    id_aqv   BIGINT,
+    CONSTRAINT pk_ixt PRIMARY KEY (codfil, sequen)
+);
+CREATE INDEX ix_ixt_tit ON kv_ixt (codfil, seqtit);
+
+-- The next p_quantidade bank numbers of the account (bank, agency, account, as stored or padded) and wallet,
+-- comma-separated, from the KV_COD counter "NOSNUM" of the account; a text beginning with a letter when the
+-- account has no agreement for the wallet or the quantity is not positive. The counter row is taken by one
+-- statement, so that two calls never hand out the same number.
+CREATE FUNCTION SPAUX_PROCTIT_Nosso_Numero(p_quantidade integer, p_codbco varchar, p_numage varchar,
+                                           p_ctacrr varchar, p_codccb integer, p_status2 varchar,
+                                           p_digcrr varchar, p_status varchar, p_digage varchar,
+                                           p_numage_nosnum varchar, p_digage_nosnum varchar, OUT retorno varchar)
+LANGUAGE plpgsql AS $$
+DECLARE
+    chave varchar;
+    ultimo numeric;
+BEGIN
+    IF coalesce(p_quantidade, 0) <= 0 THEN
+        retorno := 'Quantidade de números inválida: ' || coalesce(p_quantidade::text, 'nula') || '.';
+        RETURN;
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM kv_ctbxccb bxc
+                    WHERE lpad(trim(bxc.codbco), 3, '0') = lpad(trim(p_codbco), 3, '0')
+                      AND lpad(trim(bxc.numage), 5, '0') = lpad(trim(p_numage), 5, '0')
+                      AND lpad(trim(bxc.ctacrr), 10, '0') = lpad(trim(p_ctacrr), 10, '0')
+                      AND bxc.codccb = p_codccb AND bxc.codcnv IS NOT NULL) THEN
+        retorno := 'Conta sem convênio de cobrança para a carteira ' || coalesce(p_codccb::text, '') || '.';
+        RETURN;
+    END IF;
+    chave := lpad(trim(p_codbco), 3, '0') || '/' || lpad(trim(p_numage), 5, '0') || '/'
+             || lpad(trim(p_ctacrr), 10, '0') || '/' || p_codccb;
+    INSERT INTO kv_cod (filcod, codtab, codser, codchv, ultcod) VALUES (NULL, 'NOSNUM', NULL, chave, p_quantidade)
+    ON CONFLICT ON CONSTRAINT ak_cod DO UPDATE SET ultcod = kv_cod.ultcod + p_quantidade
+    RETURNING ultcod INTO ultimo;
+    SELECT string_agg(n::text, ',' ORDER BY n) INTO retorno
+      FROM generate_series(ultimo - p_quantidade + 1, ultimo) n;
+END $$;
+
+-- The bank number left-padded with "0" to 11 digits, "-" and its modulo-11 check digit (weights 2 to 9 from the
+-- right; 0 where 11 less the remainder is 10 or 11). The account and wallet arguments are taken and not used.
+CREATE FUNCTION AUX_PROCTIT_Formata_NosNum(p_codbco varchar, p_numage varchar, p_digage varchar, p_ctacrr varchar,
+                                           p_digcrr varchar, p_numage_nosnum varchar, p_digage_nosnum varchar,
+                                           p_nosso_numero varchar, p_codigo_carteira_banco varchar,
+                                           p_carccb integer, p_apecrb varchar, p_codcnv varchar, p_codced varchar,
+                                           p_codmod varchar, p_codtra varchar, p_codger varchar)
+RETURNS varchar
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    numero varchar := lpad(regexp_replace(coalesce(p_nosso_numero, ''), '[^0-9]', '', 'g'), 11, '0');
+    soma integer := 0;
+    peso integer := 2;
+    dv integer;
+BEGIN
+    FOR i IN REVERSE length(numero)..1 LOOP
+        soma := soma + substr(numero, i, 1)::integer * peso;
+        peso := CASE WHEN peso = 9 THEN 2 ELSE peso + 1 END;
+    END LOOP;
+    dv := 11 - soma % 11;
+    IF dv >= 10 THEN
+        dv := 0;
+    END IF;
+    RETURN numero || '-' || dv;
+END $$;
+
+-- The back office's processing of the titles belongs to it; this development form records each call.
+CREATE TABLE dev_processatitulos_chamada (
+    sequen   INTEGER GENERATED ALWAYS AS IDENTITY,
+    datcha   TIMESTAMP DEFAULT LOCALTIMESTAMP,
+    CONSTRAINT pk_dev_processatitulos_chamada PRIMARY KEY (sequen)
+);
+
+CREATE FUNCTION PROCESSATITULOS()
+RETURNS varchar
+LANGUAGE plpgsql AS $$
+BEGIN
+    INSERT INTO dev_processatitulos_chamada DEFAULT VALUES;
+    RETURN 'OK';
+END $$;
+
+-- Accounts of three banks for branch 001 (agency and account stored padded to 5 and 10), each with one wallet,
+-- its agreement and bearer, and the branch's own partner as holder with an address.
+CREATE FUNCTION carrega_demo_titulos()
+RETURNS void
+LANGUAGE plpgsql
+AS $$
+BEGIN
+    INSERT INTO kv_cli (filcli, codcli, nomcli, numdoc, flgtip, filend, numend)
+    VALUES ('001', '     0', 'Comercial Centro Ltda', '11222333000181', 5, '001', 1) ON CONFLICT DO NOTHING;
+    INSERT INTO kv_mun (codigo, nomcid, sigest) VALUES ('3550308', 'São Paulo', 'SP') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_end (filcli, codcli, filend, numend, endere, numero, bairro, codcid, sigest, codcep, codlog, codpai)
+    VALUES ('001', '     0', '001', 1, 'Rua Direita', '100', 'Centro', '3550308', 'SP', '01010', '000', '1058')
+    ON CONFLICT DO NOTHING;
+    INSERT INTO td_bco (cbanco, nbanco, bcoati, prxrem)
+    VALUES ('001', 'Banco Nacional', 'T', 1), ('085', 'Cooperativa Central', 'T', 1), ('237', 'Banco Comercial', 'T', 1)
+    ON CONFLICT DO NOTHING;
+    INSERT INTO kv_crb (codtab, descrb, apecrb) VALUES (81, 'Simples com registro', 'SIMPLES') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_ccb (codbco, codccb, carbco, tipdoc, frmcad, emiblq, locpag, codcrb, carccb)
+    VALUES ('001', 18, '18', 2, 1, 2, 'Pagável em qualquer banco até o vencimento', 81, '1'),
+           ('085', 1, '1', 2, 1, 2, 'Pagável em qualquer banco até o vencimento', 81, '1'),
+           ('237', 9, '09', 2, 1, 2, 'Pagável em qualquer banco até o vencimento', 81, '1')
+    ON CONFLICT DO NOTHING;
+    INSERT INTO kv_cta (codfil, sequen, tipcta, titcta, usocta)
+    VALUES ('001', '81', 'N', 'Banco Nacional', 'B'), ('001', '82', 'N', 'Cooperativa Central', 'B'),
+           ('001', '83', 'N', 'Banco Comercial', 'B')
+    ON CONFLICT DO NOTHING;
+    INSERT INTO kv_ctb (filcta, seqcta, tipcta, tipctb, codbco, numage, digage, ctacrr, digcrr, ctactb)
+    VALUES ('001', '81', 'N', 'C', '001', '01234', '5', '0000012345', '6', 'B'),
+           ('001', '82', 'N', 'C', '085', '03010', '2', '0000098765', 'X', 'B'),
+           ('001', '83', 'N', 'C', '237', '00456', '7', '0000054321', '0', 'B')
+    ON CONFLICT DO NOTHING;
+    -- Bank 001 with a six-digit agreement, so that its numbers lose their last character.
+    INSERT INTO kv_ctbxccb (codbco, numage, ctacrr, codccb, codcnv, codced, codmod, codtra, codger, layrem, seqrem,
+                            laybol)
+    VALUES ('001', '01234', '0000012345', 18, '123456', '123456', '019', NULL, '3', 400, 1, 'P'),
+           ('085', '03010', '0000098765', 1, '1234567', '7654321', '01', NULL, '3', 240, 1, 'P'),
+           ('237', '00456', '0000054321', 9, '2345678', '2345678', NULL, NULL, '3', 400, 1, 'P')
+    ON CONFLICT DO NOTHING;
+    INSERT INTO kv_ecb (codbco, codecb, sigecb) VALUES ('001', 2, 'DM'), ('085', 2, 'DM'), ('237', 2, 'DM')
+    ON CONFLICT DO NOTHING;
+    INSERT INTO td_cob (codtab, descob, cobati, tipcob, gertit, filcta, seqcta, tipcta, tipctb, codccb)
+    VALUES (81, 'Banco Nacional', 'T', 'B', 'T', '001', '81', 'N', 'C', 18),
+           (82, 'Cooperativa Central', 'T', 'B', 'T', '001', '82', 'N', 'C', 1),
+           (83, 'Banco Comercial', 'T', 'B', 'T', '001', '83', 'N', 'C', 9)
+    ON CONFLICT DO NOTHING;
+END
+$$;
