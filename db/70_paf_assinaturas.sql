@@ -380,6 +380,12 @@ CREATE TABLE kv_ven (
     codfre   INTEGER,                   -- freight policy
     filcre   VARCHAR(3),                -- the note that took the ICMS credit of a transfer
     seqcre   VARCHAR(10),
+    -- Cancellation: protocol and moment, the CF-e SAT's cancelling key and number; the NFS-e number.
+    procan   VARCHAR(60),
+    datcan   TIMESTAMP,
+    chvcan   VARCHAR(44),
+    satcan   VARCHAR(20),
+    numnfs   VARCHAR(20),
     CONSTRAINT pk_ven PRIMARY KEY (codfil, sequen)
 );
 CREATE INDEX ix_ven_numnot ON kv_ven (codfil, numnot, codser);

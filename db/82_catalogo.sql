@@ -251,6 +251,12 @@ CREATE TABLE kv_ccc (
     numecf   VARCHAR(3),
     filusu   VARCHAR(3),
     codusu   VARCHAR(6),
+    porori   INTEGER,                   -- bearer of origin
+    comple   VARCHAR(254),
+    datfis   DATE,
+    vlrori   NUMERIC(15,2),
+    tiplan   CHAR(1),
+    seqfat   VARCHAR(10),               -- the invoice (FILFAT, SEQFAT of KV_VEN)
     CONSTRAINT pk_ccc PRIMARY KEY (codfil, sequen)
 );
 CREATE INDEX ix_ccc_cli ON kv_ccc (filcli, codcli);
@@ -289,6 +295,10 @@ CREATE TABLE kv_rec (
     seqitf   VARCHAR(10),
     iteitf   INTEGER,
     subori   VARCHAR(2),                -- the sub-instalment it was split from
+    datinc   TIMESTAMP,                 -- the document's moment, written once
+    datfis   TIMESTAMP,
+    observ   TEXT,
+    nosnum   VARCHAR(40),               -- bank title number
     CONSTRAINT pk_rec PRIMARY KEY (codfil, sequen, numpar, subpar)
 );
 
@@ -308,13 +318,13 @@ CREATE TABLE kv_tit (
 
 -- Installments returned (KV_DEVxREC) and deposited elsewhere (KV_LEX).
 CREATE TABLE kv_devxrec (
-    codfil   VARCHAR(3) NOT NULL,
-    sequen   VARCHAR(10) NOT NULL,
-    filrec   VARCHAR(3),
-    seqrec   VARCHAR(10),
-    numpar   INTEGER,
-    subpar   VARCHAR(2),
-    CONSTRAINT pk_devxrec PRIMARY KEY (codfil, sequen)
+    fildev   VARCHAR(3) NOT NULL,       -- the return (KV_VEN)
+    seqdev   VARCHAR(10) NOT NULL,
+    filrec   VARCHAR(3) NOT NULL,       -- the instalment (KV_REC)
+    seqrec   VARCHAR(10) NOT NULL,
+    parrec   INTEGER NOT NULL,
+    subrec   VARCHAR(2) NOT NULL,
+    CONSTRAINT pk_devxrec PRIMARY KEY (fildev, seqdev, filrec, seqrec, parrec, subrec)
 );
 CREATE TABLE kv_lex (
     codfil   VARCHAR(3) NOT NULL,
