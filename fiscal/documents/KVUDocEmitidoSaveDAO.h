@@ -1,7 +1,9 @@
 #pragma once
 
 #include "shared/base/KVURetorno.h"
+#include "platform/rtl/TDateTime.h"
 #include "shared/dao/KVUSaveDAO.h"
+#include "shared/enums/KVUEnumeradores.h"
 
 #include <memory>
 #include <string>
@@ -45,6 +47,31 @@ public:
     // may be filled in the document. pTransacao may be null.
     TRetorno PersisteDocumentoEmitido(TDocEmitido& documento, const TConfiguracoes* configuracoes,
                                       const TTransacao* pTransacao, bool pRedefineNumeracaoItens);
+
+    // Small updates of a KV_VEN row.
+    // FLGEST "?", for the state to be recomputed; tfErro ("Erro ao atualizar situação da venda ...", logged).
+    TRetorno AtualizaFlgEst(const TDocEmitido& pDocumento);
+    // Rewrites SIGNAT with itself so that the row counts as changed; tfErro ("Erro ao atualizar controle de
+    // alteração da nota de origem ...", logged).
+    TRetorno AtualizaSigNat(const TDocEmitido& pDocumento);
+    // Raises "Erro ao atualizar status da NF-e no Lojane. ..." on failure; empty protocols and zero dates are
+    // left as stored.
+    void AtualizaStatusNFe(const std::string& pCodfil, const std::string& pNumecf, const std::string& pCodser,
+                           const std::string& pNumnot, TEnumFlagNfe pFlgNfe, const std::string& pChavea,
+                           const std::string& pProaut, TDateTime pDataut, const std::string& pProcan,
+                           TDateTime pDatcan);
+    // Database errors pass.
+    void AtualizaNFSe(const TDocEmitido& pDocEmitido);
+    // Raises "Erro ao atualizar sequência da Nota de Reimpressão no Cupom no Lojane. ..." on failure.
+    void AtualizaNotaReimpressao(const std::string& pCodfil, const std::string& pNumecf, const std::string& pCodser,
+                                 const std::string& pNumnot, const std::string& pSequenReimpressao);
+    // Database errors pass.
+    void AtualizaDadosCreditoICMS(const std::string& pCodFil, const std::string& pSequen, const std::string& pFilCre,
+                                  const std::string& pSeqCre);
+    // FLGEST "C" (and FLGNFE "3" when asked) by branch, ECF, series and number; raises "Erro ao cancelar Nota no
+    // Lojane. ..." on failure.
+    void CancelaDocumentoEmitido(const std::string& pCodfil, const std::string& pNumecf, const std::string& pCodser,
+                                 const std::string& pNumnot, bool pMarcarFLGNFE);
 
 protected:
     // The connection's shared-query DAO.
