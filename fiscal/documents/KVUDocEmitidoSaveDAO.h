@@ -9,9 +9,11 @@
 #include <string>
 
 class TBonusDAO;
+class TCancelamento;
 class TComissaoVenda;
 class TConexaoLojaneBancoDAO;
 class TConfiguracoes;
+class TDevolucao;
 class TDocEmitido;
 class TDocEmitidoItem;
 class TLojaneUtilDAO;
@@ -48,6 +50,11 @@ public:
     TRetorno PersisteDocumentoEmitido(TDocEmitido& documento, const TConfiguracoes* configuracoes,
                                       const TTransacao* pTransacao, bool pRedefineNumeracaoItens);
 
+    // Marks the sale cancelled, or, where the cancellation can no longer be done, adds a return of the whole
+    // document to the transaction's ListaDevolucao. tfOk, or tfErro ("Erro ao cancelar Venda [...]: " + message,
+    // logged); never raises.
+    TRetorno CancelaDocumentoEmitido(const TCancelamento& pCancelamento, TTransacao& pTransacao);
+
     // Small updates of a KV_VEN row.
     // FLGEST "?", for the state to be recomputed; tfErro ("Erro ao atualizar situação da venda ...", logged).
     TRetorno AtualizaFlgEst(const TDocEmitido& pDocumento);
@@ -81,6 +88,15 @@ protected:
                      const std::string& pNumero, int pCro);
 
 private:
+    // Raises "Documento não encontrado." when absent.
+    std::unique_ptr<TDocEmitido> CarregaDocumento(const std::string& pFilial, const std::string& pECF,
+                                                  const std::string& pSerie, const std::string& pNumeroNota, int pCRO);
+    std::unique_ptr<TDevolucao> PreparaDevolucao(const TCancelamento& pCancelamento, const TDocEmitido& pDocumento,
+                                                 const TTransacao& pTransacao, bool pEstorno);
+    void MarcaDocumentoCancelado(const TCancelamento& pCancelamento, TEnumModeloDocumento pModelo,
+                                 bool pPorTransacao, const TTransacao& pTransacao);
+    void Cancela(const TCancelamento& pCancelamento, TTransacao& pTransacao);
+
     TRetorno Grava(TDocEmitido& documento, const TConfiguracoes* configuracoes, const TTransacao* pTransacao,
                    bool pRedefineNumeracaoItens);
     // Steps 4 and 5: the pending-receipt number, the postings' observations and the sequence.
