@@ -383,7 +383,7 @@ CREATE TABLE kv_ven (
     -- Cancellation: protocol and moment, the CF-e SAT's cancelling key and number; the NFS-e number.
     procan   VARCHAR(60),
     datcan   TIMESTAMP,
-    chvcan   VARCHAR(44),
+    chvcan   VARCHAR(60),
     satcan   VARCHAR(20),
     numnfs   VARCHAR(20),
     CONSTRAINT pk_ven PRIMARY KEY (codfil, sequen)
