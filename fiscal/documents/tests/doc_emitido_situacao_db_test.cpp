@@ -50,12 +50,13 @@ TEST_F(DocEmitidoSituacao, FlagAndRowVersion) {
     EXPECT_EQ(dao->AtualizaSigNat(doc).Tipo, tfOk);
     EXPECT_EQ(Venda("signat::text"), "2");
     // A statement that sends the version read before the move is refused.
-    EXPECT_ANY_THROW(d.Exec("UPDATE kv_ven SET signat = 1, flgest = 'X' WHERE sequen = '        10'"));
+    std::string erro;
     try {
-        d.Exec("UPDATE kv_ven SET signat = 1 WHERE sequen = '        10'");
+        d.Exec("UPDATE kv_ven SET signat = 1, flgest = 'X' WHERE sequen = '        10'");
     } catch (const std::exception& e) {
-        EXPECT_NE(std::string(e.what()).find("Registro foi alterado por outro usuário, "), std::string::npos);
+        erro = e.what();
     }
+    EXPECT_NE(erro.find("Registro foi alterado por outro usuário, "), std::string::npos) << erro;
     EXPECT_EQ(Venda("signat::text || flgest"), "2?");
 
     d.Exec("ALTER TABLE kv_ven RENAME COLUMN flgest TO flgest_x");

@@ -211,6 +211,23 @@ TEST_F(ServicoDevolucao, SourceSaleIsLoadedOnceAndItsVersionComparedOnlyWhenAske
               "Nota de origem \"001/999\" não localizada. Verifique ou tente pesquisar novamente!");
 }
 
+TEST_F(ServicoDevolucao, RequestReadBeforeTheSalesVersionMovedOnIsRefused) {
+    const int lida = d.Inteiro("SELECT signat FROM kv_ven WHERE sequen = '" + sequen + "'");
+    auto dev = Devolucao(sequen, {1}, lida);
+    TDocEmitido venda;
+    venda.Filial = "001";
+    venda.Sequen = sequen;
+    ASSERT_EQ(TFabricaLojaneDAO::GetDocEmitidoEletronicoSaveDAO(con.get(), TEnumModeloDocumento::mdVazio)
+                  ->AtualizaSigNat(venda)
+                  .Tipo,
+              tfOk);
+    EXPECT_EQ(d.Inteiro("SELECT signat FROM kv_ven WHERE sequen = '" + sequen + "'"), lida + 1);
+    auto s = Servico(*dev, con.get());
+    s->Inicializa();
+    EXPECT_EQ(Mensagem([&] { s->CarregaNotasOrigem(dev.get()); }).rfind("Requisição de devolução já solicitada", 0),
+              0u);
+}
+
 TEST_F(ServicoDevolucao, ValidationOfPartnerNaturesAndItems) {
     auto dev = Devolucao(sequen, {1, 2});
     auto s = Servico(*dev, con.get());
