@@ -32,10 +32,9 @@ std::string DocumentoDe(TDocEmitido& d) {
     return PreencheDireita(d.SerieInterna.Texto(), U' ', 2) + numero;
 }
 
-const char* const ColunasInsert[] = {"CODFIL", "SEQUEN", "STATUS", "FILFAT", "SEQFAT", "FILUSU", "CODUSU",
-                                     "FILCLI", "CODCLI", "DATOPE", "TIPCCC", "VLRLAN", "PORORI", "CODVEN",
-                                     "SEQVEN", "NUMPAR", "SUBPAR", "COMPLE", "NUMECF", "NUMDOC", "DATFIS",
-                                     "VLRORI", "TIPLAN"};
+const char* const ColunasInsert[] = {"CODFIL", "SEQUEN", "STATUS", "FILFAT", "SEQFAT", "FILUSU", "CODUSU", "FILCLI",
+                                     "CODCLI", "DATOPE", "TIPCCC", "VLRLAN", "PORORI", "CODVEN", "SEQVEN", "NUMPAR",
+                                     "SUBPAR", "COMPLE", "NUMECF", "NUMDOC", "DATFIS", "VLRORI", "TIPLAN"};
 
 TFieldType TipoDe(const std::string& c) {
     if (c == "DATOPE")

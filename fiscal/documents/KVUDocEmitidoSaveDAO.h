@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared/base/KVURetorno.h"
 #include "platform/rtl/TDateTime.h"
+#include "shared/base/KVURetorno.h"
 #include "shared/dao/KVUSaveDAO.h"
 #include "shared/enums/KVUEnumeradores.h"
 
@@ -93,8 +93,8 @@ private:
                                                   const std::string& pSerie, const std::string& pNumeroNota, int pCRO);
     std::unique_ptr<TDevolucao> PreparaDevolucao(const TCancelamento& pCancelamento, const TDocEmitido& pDocumento,
                                                  const TTransacao& pTransacao, bool pEstorno);
-    void MarcaDocumentoCancelado(const TCancelamento& pCancelamento, TEnumModeloDocumento pModelo,
-                                 bool pPorTransacao, const TTransacao& pTransacao);
+    void MarcaDocumentoCancelado(const TCancelamento& pCancelamento, TEnumModeloDocumento pModelo, bool pPorTransacao,
+                                 const TTransacao& pTransacao);
     void Cancela(const TCancelamento& pCancelamento, TTransacao& pTransacao);
 
     TRetorno Grava(TDocEmitido& documento, const TConfiguracoes* configuracoes, const TTransacao* pTransacao,

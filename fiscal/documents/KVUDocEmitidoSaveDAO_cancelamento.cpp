@@ -19,8 +19,7 @@
 namespace {
 
 bool Eletronico(TEnumModeloDocumento m) {
-    return m == TEnumModeloDocumento::mdNFCe || m == TEnumModeloDocumento::mdNFe ||
-           m == TEnumModeloDocumento::mdCFeSAT;
+    return m == TEnumModeloDocumento::mdNFCe || m == TEnumModeloDocumento::mdNFe || m == TEnumModeloDocumento::mdCFeSAT;
 }
 
 } // namespace

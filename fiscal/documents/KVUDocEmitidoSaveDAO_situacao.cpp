@@ -59,18 +59,17 @@ TRetorno TDocEmitidoSaveDAO::AtualizaSigNat(const TDocEmitido& pDocumento) {
         q->ExecSQL();
         r = {tfOk, {}};
     } catch (const std::exception& e) {
-        r = {tfErro, "Erro ao atualizar controle de alteração da nota de origem " + Partes(pDocumento) + ": " +
-                         e.what()};
+        r = {tfErro,
+             "Erro ao atualizar controle de alteração da nota de origem " + Partes(pDocumento) + ": " + e.what()};
         GravaLog(r.Mensagem, true);
     }
     return r;
 }
 
 void TDocEmitidoSaveDAO::AtualizaStatusNFe(const std::string& pCodfil, const std::string& pNumecf,
-                                           const std::string& pCodser, const std::string& pNumnot,
-                                           TEnumFlagNfe pFlgNfe, const std::string& pChavea,
-                                           const std::string& pProaut, TDateTime pDataut, const std::string& pProcan,
-                                           TDateTime pDatcan) {
+                                           const std::string& pCodser, const std::string& pNumnot, TEnumFlagNfe pFlgNfe,
+                                           const std::string& pChavea, const std::string& pProaut, TDateTime pDataut,
+                                           const std::string& pProcan, TDateTime pDatcan) {
     try {
         auto q = CriaQuery();
         TSqlAdd sql(q.get(), false);

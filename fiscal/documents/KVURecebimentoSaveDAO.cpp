@@ -168,8 +168,7 @@ std::string UpdateRec() {
 }
 
 // One statement prepared once, its parameters typed from the table.
-std::unique_ptr<TDbQuery> Prepara(TSaveDAO& pDAO, const std::string& pSQL, std::unique_ptr<TDbQuery> q) {
-    (void)pDAO;
+std::unique_ptr<TDbQuery> Prepara(const std::string& pSQL, std::unique_ptr<TDbQuery> q) {
     q->SQL().Add(pSQL);
     for (const TColunaRec& c : ColunasRec)
         if (q->Params().FindParam(c.Nome))
@@ -225,12 +224,11 @@ void TRecebimentoSaveDAO::Grava(const TListaRecebimento& pListaRecebimentos) {
     for (int i = 0; i < n; ++i) {
         const R& rec = *pListaRecebimentos[i];
         (rec.Update ? haUpdate : haInsert) = true;
-        if (rec.Update && rec.DevolucaoVinculada && rec.DocEmitido &&
-            static_cast<const TDocEmitido*>(&Documento(rec))->Devolucao)
+        if (rec.Update && rec.DevolucaoVinculada && rec.DocEmitido && Documento(rec).Devolucao)
             haVinculo = true;
     }
     if (haUpdate) {
-        auto q = Prepara(*this, UpdateRec(), CriaQuery());
+        auto q = Prepara(UpdateRec(), CriaQuery());
         for (int i = 0; i < n; ++i)
             if (const R& rec = *pListaRecebimentos[i]; rec.Update) {
                 Preenche(*q, {rec, Documento(rec), Transacao}, false);
@@ -238,7 +236,7 @@ void TRecebimentoSaveDAO::Grava(const TListaRecebimento& pListaRecebimentos) {
             }
     }
     if (haInsert) {
-        auto q = Prepara(*this, InsertRec(), CriaQuery());
+        auto q = Prepara(InsertRec(), CriaQuery());
         for (int i = 0; i < n; ++i)
             if (const R& rec = *pListaRecebimentos[i]; !rec.Update) {
                 Preenche(*q, {rec, Documento(rec), Transacao}, true);

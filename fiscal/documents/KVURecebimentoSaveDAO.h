@@ -19,8 +19,8 @@ public:
     explicit TRecebimentoSaveDAO(TConexaoLojaneBancoDAO* pDB);
     ~TRecebimentoSaveDAO() override;
 
-    TTransacao* Transacao = nullptr;          // not owned; may be null
-    TConexaoLojaneBancoDAO* DB = nullptr;     // not owned
+    TTransacao* Transacao = nullptr;              // not owned; may be null
+    TConexaoLojaneBancoDAO* DB = nullptr;         // not owned
     TTransacaoBancoDAO* TransacaoBanco = nullptr; // the connection's
     std::unique_ptr<TDocEmitidoSaveDAO> DocEmitidoSaveDAO;
 

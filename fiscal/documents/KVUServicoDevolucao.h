@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fiscal/middleware/KVUCfgMiddleware.h"
 #include "fiscal/documents/KVUOperacaoSaveDAO.h"
+#include "fiscal/middleware/KVUCfgMiddleware.h"
 #include "fiscal/middleware/KVUIniGuardaLocal.h"
 #include "shared/base/KVUKorvelList.h"
 #include "shared/dao/KVUConexaoLojaneBancoDAO.h"

@@ -139,8 +139,8 @@ void TServicoDevolucao::CriaRecebimentos() {
                     const auto* doc = dynamic_cast<const TDocEmitido*>(r.DocEmitido);
                     const std::string sub =
                         PreencheEsquerda(IntToStr(StrToIntDef(Trim(r.NumeroSubParcela()), 0) + 1), U' ', 2);
-                    auto resto = std::make_unique<TRecebimento>(
-                        (doc ? ChaveDoc(*doc) : std::string()) + r.NumeroParcela() + sub);
+                    auto resto = std::make_unique<TRecebimento>((doc ? ChaveDoc(*doc) : std::string()) +
+                                                                r.NumeroParcela() + sub);
                     resto->Update = false;
                     resto->Situacao = TEnumSituacaoRecebimento::paAberto;
                     resto->DocEmitido = r.DocEmitido;

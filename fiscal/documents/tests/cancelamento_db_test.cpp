@@ -28,9 +28,8 @@ protected:
         // The coupon COO 123, CRO 2 of printer 001, and a CF-e SAT 900 of checkout transaction 40.
         auto t = NovoCupom();
         con->StartTransaction();
-        const TRetorno r =
-            TFabricaLojaneDAO::GetCupomFiscalSaveDAO(con.get())->PersisteDocumentoEmitido(*t->Doc, &t->Configuracoes,
-                                                                                         nullptr, false);
+        const TRetorno r = TFabricaLojaneDAO::GetCupomFiscalSaveDAO(con.get())->PersisteDocumentoEmitido(
+            *t->Doc, &t->Configuracoes, nullptr, false);
         con->Commit();
         ASSERT_EQ(r.Tipo, tfOk) << r.Mensagem;
         cupom = t->Doc->Sequen;
@@ -151,15 +150,15 @@ TEST_F(Cancelamento, CasesOfTheDecision) {
             con->Rollback();
         if (*caso.Erro) {
             EXPECT_EQ(r.Tipo, tfErro) << caso.Caso;
-            const std::string inicio = "Erro ao cancelar Venda [001-001-" + c.Serie + "-" + c.NumeroNota + "-" +
-                                       std::to_string(c.CRO) + "]: ";
+            const std::string inicio =
+                "Erro ao cancelar Venda [001-001-" + c.Serie + "-" + c.NumeroNota + "-" + std::to_string(c.CRO) + "]: ";
             EXPECT_EQ(r.Mensagem, inicio + caso.Erro) << caso.Caso;
         } else {
             EXPECT_EQ(r.Tipo, tfOk) << caso.Caso << ": " << r.Mensagem;
         }
         EXPECT_EQ(t.ListaDevolucao.Count(), caso.Devolucoes) << caso.Caso;
-        EXPECT_EQ(d.Texto("SELECT string_agg(flgest || COALESCE(flgnfe, '~'), ' ' ORDER BY codser) FROM kv_ven") +
-                      " " + d.Texto("SELECT to_char(ultcom, 'YYYY-MM-DD') FROM kv_cli WHERE codcli = '    42'"),
+        EXPECT_EQ(d.Texto("SELECT string_agg(flgest || COALESCE(flgnfe, '~'), ' ' ORDER BY codser) FROM kv_ven") + " " +
+                      d.Texto("SELECT to_char(ultcom, 'YYYY-MM-DD') FROM kv_cli WHERE codcli = '    42'"),
                   caso.Vendas)
             << caso.Caso;
     }

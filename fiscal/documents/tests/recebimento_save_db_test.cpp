@@ -21,7 +21,8 @@ protected:
         CadastroDocumentos(d);
         for (const char* seq : {"        10", "        11"})
             d.Exec(std::string("INSERT INTO kv_ven (codfil, sequen, numecf, codser, numnot, flgest) VALUES "
-                               "('001', '") + seq + "', '005', 'CF', '   123', 'A')");
+                               "('001', '") +
+                   seq + "', '005', 'CF', '   123', 'A')");
         con = TFabricaLojaneDAO::NewConexao(bdPostGreSQL, d.Servidor(), d.db.Name(), d.db.User(), "");
         dao = TFabricaLojaneDAO::GetRecebimentoSaveDAO(con.get());
     }

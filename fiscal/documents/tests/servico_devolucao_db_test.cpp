@@ -671,9 +671,14 @@ protected:
         NotasDevolucao::SetUp();
         d.Exec("INSERT INTO td_ecf (codtab, filecf, numecf, porecf) VALUES (1, '001', '001', 5)");
         d.Exec("INSERT INTO kv_rec (codfil, sequen, numpar, subpar, flgest, vlrpar, vlrpgt, datven) VALUES "
-               "('001', '" + sequen + "', 1, ' 0', 'A', 60, 0, '2026-04-10'), "
-               "('001', '" + sequen + "', 2, ' 0', 'A', 60, 0, '2026-05-10'), "
-               "('001', '" + sequen + "', 3, ' 0', 'P', 60, 60, '2026-06-10')");
+               "('001', '" +
+               sequen +
+               "', 1, ' 0', 'A', 60, 0, '2026-04-10'), "
+               "('001', '" +
+               sequen +
+               "', 2, ' 0', 'A', 60, 0, '2026-05-10'), "
+               "('001', '" +
+               sequen + "', 3, ' 0', 'P', 60, 60, '2026-06-10')");
     }
     void Parcelas(bool pLigado) {
         d.Exec(std::string("UPDATE kv_cfg SET recpar_devolucao = '") + (pLigado ? "T" : "F") + "'");
