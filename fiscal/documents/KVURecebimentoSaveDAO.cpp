@@ -159,7 +159,9 @@ std::string UpdateRec() {
         if (!sets.empty())
             sets += ", ";
         if (n == "OBSERV")
-            sets += "OBSERV = CASE WHEN OBSERV IS NULL THEN :OBSERV ELSE OBSERV || chr(13) || chr(10) || :OBSERV END";
+            // Without a new observation the stored one stays.
+            sets += "OBSERV = CASE WHEN :OBSERV IS NULL THEN OBSERV WHEN OBSERV IS NULL THEN :OBSERV"
+                    " ELSE OBSERV || chr(13) || chr(10) || :OBSERV END";
         else
             sets += n + " = :" + n;
     }

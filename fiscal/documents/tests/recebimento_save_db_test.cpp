@@ -98,6 +98,12 @@ TEST_F(RecebimentoSave, UpdatesRunBeforeInsertsAndExtendTheObservation) {
     EXPECT_EQ(Coluna("datfis", "        10", 1), "2026-03-15 00:00:00");
     EXPECT_EQ(Coluna("observ", "        10", 1), "~");
     EXPECT_EQ(d.Texto("SELECT flgest FROM kv_ven WHERE sequen = '        10'"), "?");
+
+    // An update without an observation keeps the stored one.
+    Lista.Clear();
+    Parcela(doc, "2", Currency(61), true);
+    ASSERT_EQ(Grava().Tipo, tfOk);
+    EXPECT_EQ(Coluna("vlrpar || '|' || observ", "        10", 2), "61.00|primeira\r\nsegunda");
 }
 
 TEST_F(RecebimentoSave, RowOfANewInstalment) {
