@@ -380,13 +380,14 @@ CREATE TABLE kv_ven (
     codfre   INTEGER,                   -- freight policy
     filcre   VARCHAR(3),                -- the note that took the ICMS credit of a transfer
     seqcre   VARCHAR(10),
-    -- What the issued-document maintenance shows and keeps.
+    -- What the issued-document maintenance shows and keeps, and a cancellation: protocol and moment, the CF-e
+    -- SAT's cancelling key and number; the NFS-e number.
     emailc   VARCHAR(100),              -- the customer's mail for the electronic document
-    procan   VARCHAR(60),               -- cancellation protocol and its moment
+    procan   VARCHAR(60),
     datcan   TIMESTAMP,
-    chvcan   VARCHAR(44),               -- access key of the SAT cancellation coupon
-    satcan   VARCHAR(6),                -- CF-e number of the SAT cancellation
-    numnfs   VARCHAR(20),               -- number of the NFS-e
+    chvcan   VARCHAR(60),               -- "CFe" and the 44 digits of the cancelling coupon's key
+    satcan   VARCHAR(20),
+    numnfs   VARCHAR(20),
     CONSTRAINT pk_ven PRIMARY KEY (codfil, sequen)
 );
 CREATE INDEX ix_ven_numnot ON kv_ven (codfil, numnot, codser);

@@ -255,9 +255,13 @@ CREATE TABLE kv_ccc (
     numecf   VARCHAR(3),
     filusu   VARCHAR(3),
     codusu   VARCHAR(6),
-    seqfat   VARCHAR(10),               -- the sale (KV_VEN of FILFAT) that billed the entry
-    chkfat   CHAR(1),                   -- T: the entry is to be billed
+    porori   INTEGER,                   -- bearer of origin
     comple   VARCHAR(254),
+    datfis   DATE,
+    vlrori   NUMERIC(15,2),
+    tiplan   CHAR(1),
+    seqfat   VARCHAR(10),               -- the sale (KV_VEN of FILFAT, SEQFAT) that billed the entry
+    chkfat   CHAR(1),                   -- T: the entry is to be billed
     CONSTRAINT pk_ccc PRIMARY KEY (codfil, sequen)
 );
 CREATE INDEX ix_ccc_cli ON kv_ccc (filcli, codcli);
@@ -296,6 +300,10 @@ CREATE TABLE kv_rec (
     seqitf   VARCHAR(10),
     iteitf   INTEGER,
     subori   VARCHAR(2),                -- the sub-instalment it was split from
+    datinc   TIMESTAMP,                 -- the document's moment, written once
+    datfis   TIMESTAMP,
+    observ   TEXT,
+    nosnum   VARCHAR(40),               -- bank title number
     CONSTRAINT pk_rec PRIMARY KEY (codfil, sequen, numpar, subpar)
 );
 
@@ -336,13 +344,13 @@ CREATE TABLE kv_tit (
 
 -- Installments returned (KV_DEVxREC) and deposited elsewhere (KV_LEX).
 CREATE TABLE kv_devxrec (
-    codfil   VARCHAR(3) NOT NULL,
-    sequen   VARCHAR(10) NOT NULL,
-    filrec   VARCHAR(3),
-    seqrec   VARCHAR(10),
-    numpar   INTEGER,
-    subpar   VARCHAR(2),
-    CONSTRAINT pk_devxrec PRIMARY KEY (codfil, sequen)
+    fildev   VARCHAR(3) NOT NULL,       -- the return (KV_VEN)
+    seqdev   VARCHAR(10) NOT NULL,
+    filrec   VARCHAR(3) NOT NULL,       -- the instalment (KV_REC)
+    seqrec   VARCHAR(10) NOT NULL,
+    parrec   INTEGER NOT NULL,
+    subrec   VARCHAR(2) NOT NULL,
+    CONSTRAINT pk_devxrec PRIMARY KEY (fildev, seqdev, filrec, seqrec, parrec, subrec)
 );
 CREATE TABLE kv_lex (
     codfil   VARCHAR(3) NOT NULL,

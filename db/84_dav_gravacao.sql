@@ -1,7 +1,7 @@
 -- The DAV rows as the DAV screen writes them while a DAV is typed: the row versions of the header and the
 -- items, and the lost-sale rows.
 
--- Row versions of KV_ORC and KV_IOR. A statement that sends SIGNAT must send the version stored, which then
+-- Row versions of KV_ORC, KV_IOR and KV_VEN. A statement that sends SIGNAT must send the version stored, which then
 -- moves on to (version + 1) mod 100000; the writer moves its own copy on likewise. An item written with
 -- DUMMY 'L' (the profitability rewrite, whose writer keeps its copy) keeps its version. Statements that do
 -- not send SIGNAT are not checked.
@@ -24,6 +24,8 @@ END $$;
 CREATE TRIGGER tg_orc_signat BEFORE UPDATE OF signat ON kv_orc
     FOR EACH ROW EXECUTE FUNCTION kv_versao_registro();
 CREATE TRIGGER tg_ior_signat BEFORE UPDATE OF signat ON kv_ior
+    FOR EACH ROW EXECUTE FUNCTION kv_versao_registro();
+CREATE TRIGGER tg_ven_signat BEFORE UPDATE OF signat ON kv_ven
     FOR EACH ROW EXECUTE FUNCTION kv_versao_registro();
 
 -- Lost sales: the rows typed at the counter, and one row per item of a lost DAV (FILPED, TIPPED, NUMPED);

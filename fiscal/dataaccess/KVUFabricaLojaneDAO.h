@@ -20,6 +20,7 @@
 // Made by the issued-documents layer (fiscal/documents), which defines the operations that hand them out.
 class TConfiguracoesLoadQueryDAO;
 class TContaBancariaDAO;
+class TContaCorrenteSaveDAO;
 class TCupomFiscalSaveDAO;
 class TDeclaracaoImportacaoDAO;
 class TDevolucaoLoadQueryDAO;
@@ -30,6 +31,7 @@ class TFinanceiroSaveDAO;
 class TFreteDAO;
 class TOperacaoSaveDAO;
 class TRecebimentoDAO;
+class TRecebimentoSaveDAO;
 class TReducaoZSaveDAO;
 class TTituloBancarioDAO;
 class TTransacaoSaveDAO;
@@ -86,6 +88,9 @@ public:
     static std::unique_ptr<TFechaCaixaSaveDAO> GetFechaCaixaSaveDAO(TConexaoLojaneBancoDAO* pDB);
     static std::unique_ptr<TReducaoZSaveDAO> GetReducaoZSaveDAO(TConexaoLojaneBancoDAO* pDB);
     static std::unique_ptr<TFinanceiroSaveDAO> GetFinanceiroSaveDAO(TConexaoLojaneBancoDAO* pDB);
+    // Instalment and store-credit writers on the connection, without a checkout transaction.
+    static std::unique_ptr<TRecebimentoSaveDAO> GetRecebimentoSaveDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TContaCorrenteSaveDAO> GetContaCorrenteSaveDAO(TConexaoLojaneBancoDAO* pDB);
     // The import-declaration store with its FreteDAO; the volumes' store; the instalment reader. Each with the
     // connection's controller.
     static std::unique_ptr<TDeclaracaoImportacaoDAO> GetDeclaracaoImportacaoDAO(TConexaoLojaneBancoDAO* pDB);

@@ -1,15 +1,19 @@
 #pragma once
 
+#include "platform/rtl/TDateTime.h"
 #include "shared/base/KVURetorno.h"
 #include "shared/dao/KVUSaveDAO.h"
+#include "shared/enums/KVUEnumeradores.h"
 
 #include <memory>
 #include <string>
 
 class TBonusDAO;
+class TCancelamento;
 class TComissaoVenda;
 class TConexaoLojaneBancoDAO;
 class TConfiguracoes;
+class TDevolucao;
 class TDocEmitido;
 class TDocEmitidoItem;
 class TLojaneUtilDAO;
@@ -46,6 +50,36 @@ public:
     TRetorno PersisteDocumentoEmitido(TDocEmitido& documento, const TConfiguracoes* configuracoes,
                                       const TTransacao* pTransacao, bool pRedefineNumeracaoItens);
 
+    // Marks the sale cancelled, or, where the cancellation can no longer be done, adds a return of the whole
+    // document to the transaction's ListaDevolucao. tfOk, or tfErro ("Erro ao cancelar Venda [...]: " + message,
+    // logged); never raises.
+    TRetorno CancelaDocumentoEmitido(const TCancelamento& pCancelamento, TTransacao& pTransacao);
+
+    // Small updates of a KV_VEN row.
+    // FLGEST "?", for the state to be recomputed; tfErro ("Erro ao atualizar situação da venda ...", logged).
+    TRetorno AtualizaFlgEst(const TDocEmitido& pDocumento);
+    // Rewrites SIGNAT with itself so that the row counts as changed; tfErro ("Erro ao atualizar controle de
+    // alteração da nota de origem ...", logged).
+    TRetorno AtualizaSigNat(const TDocEmitido& pDocumento);
+    // Raises "Erro ao atualizar status da NF-e no Lojane. ..." on failure; empty protocols and zero dates are
+    // left as stored.
+    void AtualizaStatusNFe(const std::string& pCodfil, const std::string& pNumecf, const std::string& pCodser,
+                           const std::string& pNumnot, TEnumFlagNfe pFlgNfe, const std::string& pChavea,
+                           const std::string& pProaut, TDateTime pDataut, const std::string& pProcan,
+                           TDateTime pDatcan);
+    // Database errors pass.
+    void AtualizaNFSe(const TDocEmitido& pDocEmitido);
+    // Raises "Erro ao atualizar sequência da Nota de Reimpressão no Cupom no Lojane. ..." on failure.
+    void AtualizaNotaReimpressao(const std::string& pCodfil, const std::string& pNumecf, const std::string& pCodser,
+                                 const std::string& pNumnot, const std::string& pSequenReimpressao);
+    // Database errors pass.
+    void AtualizaDadosCreditoICMS(const std::string& pCodFil, const std::string& pSequen, const std::string& pFilCre,
+                                  const std::string& pSeqCre);
+    // FLGEST "C" (and FLGNFE "3" when asked) by branch, ECF, series and number; raises "Erro ao cancelar Nota no
+    // Lojane. ..." on failure.
+    void CancelaDocumentoEmitido(const std::string& pCodfil, const std::string& pNumecf, const std::string& pCodser,
+                                 const std::string& pNumnot, bool pMarcarFLGNFE);
+
 protected:
     // The connection's shared-query DAO.
     TLojaneUtilDAO* Util() const;
@@ -54,6 +88,15 @@ protected:
                      const std::string& pNumero, int pCro);
 
 private:
+    // Raises "Documento não encontrado." when absent.
+    std::unique_ptr<TDocEmitido> CarregaDocumento(const std::string& pFilial, const std::string& pECF,
+                                                  const std::string& pSerie, const std::string& pNumeroNota, int pCRO);
+    std::unique_ptr<TDevolucao> PreparaDevolucao(const TCancelamento& pCancelamento, const TDocEmitido& pDocumento,
+                                                 const TTransacao& pTransacao, bool pEstorno);
+    void MarcaDocumentoCancelado(const TCancelamento& pCancelamento, TEnumModeloDocumento pModelo, bool pPorTransacao,
+                                 const TTransacao& pTransacao);
+    void Cancela(const TCancelamento& pCancelamento, TTransacao& pTransacao);
+
     TRetorno Grava(TDocEmitido& documento, const TConfiguracoes* configuracoes, const TTransacao* pTransacao,
                    bool pRedefineNumeracaoItens);
     // Steps 4 and 5: the pending-receipt number, the postings' observations and the sequence.

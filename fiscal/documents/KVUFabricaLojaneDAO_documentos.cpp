@@ -3,6 +3,7 @@
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/documents/KVUConfiguracoesLoadDAO.h"
 #include "fiscal/documents/KVUContaBancariaDAO.h"
+#include "fiscal/documents/KVUContaCorrenteSaveDAO.h"
 #include "fiscal/documents/KVUCupomFiscalSaveDAO.h"
 #include "fiscal/documents/KVUDeclaracaoImportacaoDAO.h"
 #include "fiscal/documents/KVUDevolucaoLoadQueryDAO.h"
@@ -14,6 +15,7 @@
 #include "fiscal/documents/KVUNFCeSaveDAO.h"
 #include "fiscal/documents/KVUOperacaoSaveDAO.h"
 #include "fiscal/documents/KVURecebimentoDAO.h"
+#include "fiscal/documents/KVURecebimentoSaveDAO.h"
 #include "fiscal/documents/KVUReducaoZSaveDAO.h"
 #include "fiscal/documents/KVUTituloBancarioDAO.h"
 #include "fiscal/documents/KVUTransacaoSaveDAO.h"
@@ -82,6 +84,14 @@ std::unique_ptr<TReducaoZSaveDAO> TFabricaLojaneDAO::GetReducaoZSaveDAO(TConexao
 
 std::unique_ptr<TFinanceiroSaveDAO> TFabricaLojaneDAO::GetFinanceiroSaveDAO(TConexaoLojaneBancoDAO* pDB) {
     return SaveDAODaConexao<TFinanceiroSaveDAO>(pDB);
+}
+
+std::unique_ptr<TRecebimentoSaveDAO> TFabricaLojaneDAO::GetRecebimentoSaveDAO(TConexaoLojaneBancoDAO* pDB) {
+    return SaveDAODaConexao<TRecebimentoSaveDAO>(pDB);
+}
+
+std::unique_ptr<TContaCorrenteSaveDAO> TFabricaLojaneDAO::GetContaCorrenteSaveDAO(TConexaoLojaneBancoDAO* pDB) {
+    return SaveDAODaConexao<TContaCorrenteSaveDAO>(pDB);
 }
 
 std::unique_ptr<TDeclaracaoImportacaoDAO> TFabricaLojaneDAO::GetDeclaracaoImportacaoDAO(TConexaoLojaneBancoDAO* pDB) {

@@ -4,10 +4,12 @@
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/dataaccess/KVULojaneUtilDAO.h"
 #include "fiscal/dataaccess/KVUParceiroDAO.h"
+#include "fiscal/documents/KVUContaCorrenteSaveDAO.h"
 #include "fiscal/documents/KVUDevolucaoLoadQueryDAO.h"
 #include "fiscal/documents/KVUDocEmitidoDAO.h"
 #include "fiscal/documents/KVUDocEmitidoSaveDAO.h"
 #include "fiscal/documents/KVUOperacaoSaveDAO.h"
+#include "fiscal/documents/KVURecebimentoSaveDAO.h"
 #include "fiscal/documents/KVUTransacaoSaveDAO.h"
 #include "fiscal/middleware/KVUFabricaMiddlewareDAO.h"
 #include "fiscal/middleware/KVUGuardaDAO.h"
@@ -50,6 +52,8 @@ TServicoDevolucao::TServicoDevolucao(TConexaoLojaneBancoDAO* pDB, TKorvelList<TD
     : FDB(pDB), FListaDada(pListaDevolucao), FCommitInterno(pDB == nullptr) {}
 
 TServicoDevolucao::~TServicoDevolucao() {
+    FContaCorrenteSaveDAO.reset();
+    FRecebimentoSaveDAO.reset();
     FTransacaoSaveDAO.reset();
     FOperacaoSaveDAO.reset();
     FDocEmitidoSaveDAO.reset();
@@ -83,8 +87,12 @@ void TServicoDevolucao::Devolve(TEnumOperacaoServicoLojane pTipo) {
             ValidaSerieDevolucao();
             ValidaDevolucao();
             CriaNotasDevolucao();
-            // Steps 8 to 13: the financial records, the vault, the back-office write and the sending.
-            Pendente("CriaTransacoes");
+            CriaTransacoes();
+            CriaRecebimentos();
+            CriaContaCorrente();
+            CriaOperacoes();
+            // Steps 9 to 13: the validation, numbering, the vault, the back-office write and the sending.
+            Pendente("ValidaXML");
         case TEnumOperacaoServicoLojane::opApenasXML:
             Inicializa();
             Pendente("GeraXML");
@@ -147,6 +155,8 @@ void TServicoDevolucao::Inicializa() {
     FDocEmitidoSaveDAO = TFabricaLojaneDAO::GetDocEmitidoEletronicoSaveDAO(FDB, TEnumModeloDocumento::mdNFe);
     FOperacaoSaveDAO = TFabricaLojaneDAO::GetOperacaoSaveDAO(FDB->TransacaoBancoDAO());
     FTransacaoSaveDAO = TFabricaLojaneDAO::GetTransacaoSaveDAO(FDB->TransacaoBancoDAO());
+    FRecebimentoSaveDAO = TFabricaLojaneDAO::GetRecebimentoSaveDAO(FDB);
+    FContaCorrenteSaveDAO = TFabricaLojaneDAO::GetContaCorrenteSaveDAO(FDB);
     In_Devolucao->MotivoChave = In_MotivoDevolucaoChave;
     FChaveVendaConsumidor = Util()->getChaveParceiroVendaConsumidor();
 }

@@ -1,26 +1,32 @@
 #pragma once
 
+#include "fiscal/documents/KVUOperacaoSaveDAO.h"
 #include "fiscal/middleware/KVUCfgMiddleware.h"
 #include "fiscal/middleware/KVUIniGuardaLocal.h"
 #include "shared/base/KVUKorvelList.h"
 #include "shared/dao/KVUConexaoLojaneBancoDAO.h"
+#include "shared/domain/KVUContaCorrente.h"
 #include "shared/domain/KVUDevolucao.h"
 #include "shared/domain/KVUDevolucaoDom.h"
 #include "shared/domain/KVUDocEmitido.h"
 #include "shared/domain/KVUNatureza.h"
+#include "shared/domain/KVURecebimento.h"
 #include "shared/domain/KVUTransacao.h"
 #include "shared/enums/KVUEnumeradores.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 class TConexaoMiddlewareBancoDAO;
+class TContaCorrenteSaveDAO;
 class TDocEmitidoDAO;
 class TDocEmitidoSaveDAO;
 class TGuardaDAO;
 class TLojaneUtilDAO;
 class TOperacaoSaveDAO;
+class TRecebimentoSaveDAO;
 class TTransacaoSaveDAO;
 
 // The outcome of a return run: Retorno "OK" or an "**ABORTE**" text; per step a status ("OK", "**ABORTE**", or
@@ -86,6 +92,16 @@ public:
     void ValidaSerieDevolucao();
     void ValidaDevolucao();
     void CriaNotasDevolucao();
+    // Step 8: the back-office records of the notes, in memory.
+    void CriaTransacoes();
+    void CriaRecebimentos();
+    void CriaContaCorrente();
+    void CriaOperacoes();
+
+    const TKorvelList<TTransacao>& ListaTransacao() const { return FListaTransacao; }
+    const TListaRecebimento& ListaRecebimentos() const { return FListaRecebimentos; }
+    const TKorvelList<TContaCorrente>& ListaContaCorrente() const { return FListaContaCorrente; }
+    const TKorvelList<TOperacaoCaixa>& ListaOperacoes() const { return FListaOperacoes; }
 
     TConexaoLojaneBancoDAO* DB() const { return FDB; }
     TNatureza* Natureza() const { return FNatureza.get(); }
@@ -117,6 +133,12 @@ private:
     void ValidaParceiro(const TDocEmitido& pVenda, const TDevolucao& pDevolucao) const;
     void ValidaItens(const TDocEmitido& pVenda, const TDevolucao& pDevolucao, std::string& pProblemas) const;
     void DesfazTransacao();
+    // Ordinary returns: neither a shipment nor a reversal or cancellation.
+    static bool DevolucaoComum(const TDevolucao& pDevolucao);
+    // The bearer of the ECF of issue; raises when the ECF does not exist.
+    int PortadorECF();
+    // The note's own receivable; raises pMensagem when absent.
+    TRecebimento& RecebimentoDaNota(const TDocEmitido& pNota, const char* pMensagem);
 
     TConexaoLojaneBancoDAO* FDB = nullptr;
     std::unique_ptr<TConexaoLojaneBancoDAO> FDBProprio;
@@ -126,6 +148,8 @@ private:
     std::unique_ptr<TDocEmitidoSaveDAO> FDocEmitidoSaveDAO;
     std::unique_ptr<TOperacaoSaveDAO> FOperacaoSaveDAO;
     std::unique_ptr<TTransacaoSaveDAO> FTransacaoSaveDAO;
+    std::unique_ptr<TRecebimentoSaveDAO> FRecebimentoSaveDAO;
+    std::unique_ptr<TContaCorrenteSaveDAO> FContaCorrenteSaveDAO;
     TKorvelList<TDevolucao>* FListaDada = nullptr;
     std::vector<TDevolucao*> FListaDevolucao;
     TKorvelList<TDevolucao> FDevolucoesVinculadas;
@@ -141,6 +165,13 @@ private:
     Currency FTotalDocumento;
     Currency FTotalItens;
     TRetServicoDevolucao FRetDevolucao;
+    // The records of step 8. The receivables the list takes from the sale's loader are its own.
+    TKorvelList<TTransacao> FListaTransacao;
+    TListaRecebimento FListaRecebimentos;
+    TKorvelList<TContaCorrente> FListaContaCorrente;
+    TKorvelList<TOperacaoCaixa> FListaOperacoes;
+    // The value of each ordinary return still to be credited.
+    std::map<const TDevolucao*, Currency> FValorCC;
     bool FCommitInterno = false;
     std::string FChaveVendaConsumidor;
 };

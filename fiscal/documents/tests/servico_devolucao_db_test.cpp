@@ -8,6 +8,7 @@
 #include "fiscal/middleware/KVUFabricaMiddlewareDAO.h"
 #include "fiscal/middleware/KVUIniMiddleware.h"
 #include "fiscal/middleware/KVUMiddleware.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TempFile.h"
 #include "platform/testsupport/PgTestDatabase.h"
@@ -210,6 +211,23 @@ TEST_F(ServicoDevolucao, SourceSaleIsLoadedOnceAndItsVersionComparedOnlyWhenAske
               "Nota de origem \"001/999\" não localizada. Verifique ou tente pesquisar novamente!");
 }
 
+TEST_F(ServicoDevolucao, RequestReadBeforeTheSalesVersionMovedOnIsRefused) {
+    const int lida = d.Inteiro("SELECT signat FROM kv_ven WHERE sequen = '" + sequen + "'");
+    auto dev = Devolucao(sequen, {1}, lida);
+    TDocEmitido venda;
+    venda.Filial = "001";
+    venda.Sequen = sequen;
+    ASSERT_EQ(TFabricaLojaneDAO::GetDocEmitidoEletronicoSaveDAO(con.get(), TEnumModeloDocumento::mdVazio)
+                  ->AtualizaSigNat(venda)
+                  .Tipo,
+              tfOk);
+    EXPECT_EQ(d.Inteiro("SELECT signat FROM kv_ven WHERE sequen = '" + sequen + "'"), lida + 1);
+    auto s = Servico(*dev, con.get());
+    s->Inicializa();
+    EXPECT_EQ(Mensagem([&] { s->CarregaNotasOrigem(dev.get()); }).rfind("Requisição de devolução já solicitada", 0),
+              0u);
+}
+
 TEST_F(ServicoDevolucao, ValidationOfPartnerNaturesAndItems) {
     auto dev = Devolucao(sequen, {1, 2});
     auto s = Servico(*dev, con.get());
@@ -364,9 +382,10 @@ namespace {
 TEST_F(NotasDevolucao, RunBuildsTheNoteAndStopsWhereTheLaterStepsAreNotAvailable) {
     auto dev = Devolucao(sequen, {2});
     auto s = Servico(*dev, con.get());
+    d.Exec("INSERT INTO td_ecf (codtab, filecf, numecf, porecf) VALUES (1, '001', '001', 5)");
     s->Devolve(TEnumOperacaoServicoLojane::opCompleta);
     EXPECT_EQ(s->Out_RetornoDevolucao().Retorno,
-              "**ABORTE** Erro ao processar devolução: Operação ainda não disponível. [CriaTransacoes]");
+              "**ABORTE** Erro ao processar devolução: Operação ainda não disponível. [ValidaXML]");
     ASSERT_NE(dev->NotaDevolucao, nullptr);
     EXPECT_EQ(dev->NotaDevolucao->Itens()->Count(), 1);
     EXPECT_TRUE(con->VerificaConexao());
@@ -639,6 +658,147 @@ TEST_F(NotasDevolucao, ThreeOfTenTakeThirtyPercentOfEachValueRoundedOnItsOwn) {
     // 10.005 and 1.803 each to two decimals, half up.
     EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble(i.BaseICMS)), "-10.0100");
     EXPECT_EQ(fmt::format("{:.4f}", CurrToDouble(i.ValorICMS)), "-1.8000");
+}
+
+} // namespace
+
+namespace {
+
+// Step 8 over a built note of 100.00: the ECF of issue with bearer 5, the sale with two open instalments of 60.00.
+class FinanceiroDevolucao : public NotasDevolucao {
+protected:
+    void SetUp() override {
+        NotasDevolucao::SetUp();
+        d.Exec("INSERT INTO td_ecf (codtab, filecf, numecf, porecf) VALUES (1, '001', '001', 5)");
+        d.Exec("INSERT INTO kv_rec (codfil, sequen, numpar, subpar, flgest, vlrpar, vlrpgt, datven) VALUES "
+               "('001', '" +
+               sequen +
+               "', 1, ' 0', 'A', 60, 0, '2026-04-10'), "
+               "('001', '" +
+               sequen +
+               "', 2, ' 0', 'A', 60, 0, '2026-05-10'), "
+               "('001', '" +
+               sequen + "', 3, ' 0', 'P', 60, 60, '2026-06-10')");
+    }
+    void Parcelas(bool pLigado) {
+        d.Exec(std::string("UPDATE kv_cfg SET recpar_devolucao = '") + (pLigado ? "T" : "F") + "'");
+        con->SetConfiguracoes(nullptr);
+    }
+    TDocEmitido& NotaDe(TDevolucao& pDevolucao, Currency pTotal,
+                        TEnumDevolucaoTipoOperacao pTipo = TEnumDevolucaoTipoOperacao::dtoDevolucao) {
+        TDocEmitido& nota = Nota(pDevolucao, pTipo);
+        servico->In_GeraFinanceiro = true;
+        nota.SetTotalDocumento(pTotal);
+        return nota;
+    }
+    void Passos() {
+        servico->CriaTransacoes();
+        servico->CriaRecebimentos();
+        servico->CriaContaCorrente();
+        servico->CriaOperacoes();
+    }
+    // NUMPAR SUBPAR|FLGEST|VLRPAR|VLRPGT|VLRDES|SUBORI|Update per receivable.
+    std::string Recebimentos() {
+        std::string s;
+        for (const auto& r : servico->ListaRecebimentos()) {
+            s += (s.empty() ? "" : ";") + r->NumeroParcela() + r->NumeroSubParcela() + "|" +
+                 TEnum::SituacaoRecebimentoToStr(r->Situacao) + "|" + CurrToStr(r->ValorParcela) + "|" +
+                 CurrToStr(r->ValorPago) + "|" + CurrToStr(r->ValorDesconto) + "|" + r->SubParcelaOriginal() + "|" +
+                 (r->Update ? "U" : "I");
+        }
+        return s;
+    }
+    std::string Operacoes() {
+        std::string s;
+        for (const auto& o : servico->ListaOperacoes())
+            s += (s.empty() ? "" : ";") + std::to_string(o->Numite) + " " + CurrToStr(o->Vlrope) + " " +
+                 o->GetMeipgtStr() + (o->Recebimento ? " R" : "") + (o->ContaCorrente ? " C" : "");
+        return s;
+    }
+};
+
+TEST_F(FinanceiroDevolucao, OpenInstalmentsTakeTheReturnedValueWhenTheSettingIsOn) {
+    Parcelas(true);
+    auto dev = Devolucao(sequen, {2});
+    NotaDe(*dev, Currency(-100));
+    Passos();
+    // The larger instalment first, as the instalment order sorts them; the rest of the second in a sub-instalment.
+    EXPECT_EQ(Recebimentos(), " 2 0|P|60|0|-60|  |U; 1 0|P|60|0|-40|  |U; 1 1|A|20|0|0| 0|I; 1 0|P|-100|0|100||I");
+    const TRecebimento& liquidada = *servico->ListaRecebimentos()[0];
+    EXPECT_EQ(liquidada.CodigoPortador, 5);
+    EXPECT_EQ(liquidada.SinalAtivo, 1);
+    ASSERT_NE(liquidada.DevolucaoVinculada, nullptr);
+    EXPECT_TRUE(static_cast<const TDocEmitido*>(liquidada.DocEmitido)->Devolucao);
+    EXPECT_EQ(servico->ListaContaCorrente().Count(), 0);
+    EXPECT_EQ(Operacoes(), "");
+    EXPECT_EQ(servico->ListaTransacao().Count(), 1);
+}
+
+TEST_F(FinanceiroDevolucao, WithTheSettingOffTheWholeValueBecomesStoreCredit) {
+    Parcelas(false);
+    // An id already in KV_LID is passed over.
+    d.Exec("INSERT INTO kv_lid (codfil, numecf, trn_id, instal, vq7_id, tipope) VALUES ('001', '000', 1, 0, 0, 'X')");
+    auto dev = Devolucao(sequen, {2});
+    TDocEmitido& nota = NotaDe(*dev, Currency(-100));
+    Passos();
+    EXPECT_EQ(Recebimentos(), " 1 0|P|-100|-100|0||I");
+    ASSERT_EQ(servico->ListaContaCorrente().Count(), 1);
+    const TContaCorrente& cc = *servico->ListaContaCorrente()[0];
+    EXPECT_EQ(CurrToStr(cc.Valor), "100");
+    EXPECT_EQ(cc.Status, TEnumContaCorrenteStatus::ccsPagamento);
+    EXPECT_EQ(cc.Portador->Codigo, 5);
+    EXPECT_EQ(cc.Recebimento, servico->ListaRecebimentos()[0]);
+    EXPECT_FALSE(cc.Sequen.empty());
+    EXPECT_EQ(Operacoes(), "1 100 F R;2 -100 T C");
+    const TTransacao& trn = *servico->ListaTransacao()[0];
+    EXPECT_EQ(trn.IdNoServidor, 2);
+    EXPECT_EQ(trn.NumeroECF, "000");
+    EXPECT_EQ(trn.Tipo, TEnumTipoTransacao::ttDevolucao);
+    EXPECT_EQ(trn.DocEmitido, &nota);
+    EXPECT_EQ(servico->ListaOperacoes()[0]->Trn_id, 2);
+}
+
+TEST_F(FinanceiroDevolucao, ReversalsAndTwoOrdinaryReturnsAndAMissingEcf) {
+    Parcelas(false);
+    auto estorno = Devolucao(sequen, {2});
+    NotaDe(*estorno, Currency(-100), TEnumDevolucaoTipoOperacao::dtoEstorno);
+    Passos();
+    EXPECT_EQ(servico->ListaTransacao().Count(), 1);
+    EXPECT_EQ(Recebimentos(), "");
+    EXPECT_EQ(servico->ListaContaCorrente().Count(), 0);
+    EXPECT_EQ(Operacoes(), "");
+
+    // Each ordinary return keeps its own value.
+    auto primeira = Devolucao(sequen, {1});
+    auto segunda = Devolucao(sequen, {2});
+    TKorvelList<TDevolucao> lista;
+    TDevolucao* p = primeira.get();
+    TDevolucao* s = segunda.get();
+    lista.Add(std::move(primeira));
+    lista.Add(std::move(segunda));
+    servico = std::make_unique<TServicoDevolucao>(con.get(), &lista);
+    Preenche(*servico, *p);
+    servico->In_GuardaLocal.host = Loja();
+    servico->In_GuardaLocal.database = loja.Name();
+    servico->In_GuardaLocal.usuario = loja.User();
+    servico->Inicializa();
+    servico->CarregaNotasOrigem(p);
+    servico->CarregaNotasOrigem(s);
+    servico->ValidaDevolucao();
+    servico->CriaNotasDevolucao();
+    p->NotaDevolucao->SetTotalDocumento(Currency(-30));
+    s->NotaDevolucao->SetTotalDocumento(Currency(-70));
+    Passos();
+    ASSERT_EQ(servico->ListaContaCorrente().Count(), 2);
+    EXPECT_EQ(CurrToStr(servico->ListaContaCorrente()[0]->Valor), "30");
+    EXPECT_EQ(CurrToStr(servico->ListaContaCorrente()[1]->Valor), "70");
+    EXPECT_EQ(Operacoes(), "1 30 F R;2 -30 T C;1 70 F R;2 -70 T C");
+    EXPECT_EQ(servico->ListaOperacoes()[3]->ContaCorrente, servico->ListaContaCorrente()[1]);
+
+    d.Exec("DELETE FROM td_ecf");
+    EXPECT_EQ(Mensagem([&] { servico->CriaRecebimentos(); }),
+              "Emissor de Cupom Fiscal não definido. \\nInforme em KVConfig > Venda > Emissor de Cupom Fiscal. "
+              "[CriaContaCorrente]");
 }
 
 } // namespace

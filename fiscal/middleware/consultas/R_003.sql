@@ -8,7 +8,7 @@ select OPERACOES.cx_des,
                cast(upper(case when KV_OPE.FILREC is not null
                                then case when exists (select 1 from KV_DEVxREC
                                                        where KV_DEVxREC.FILREC = KV_REC.CODFIL and KV_DEVxREC.SEQREC = KV_REC.SEQUEN
-                                                         and KV_DEVxREC.NUMPAR = KV_REC.NUMPAR and KV_DEVxREC.SUBPAR = KV_REC.SUBPAR)
+                                                         and KV_DEVxREC.PARREC = KV_REC.NUMPAR and KV_DEVxREC.SUBREC = KV_REC.SUBPAR)
                                          then 'Devolvido'
                                          when exists (select 1 from KV_LEX
                                                        where KV_LEX.FILREC = KV_REC.CODFIL and KV_LEX.SEQREC = KV_REC.SEQUEN

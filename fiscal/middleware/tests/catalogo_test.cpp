@@ -420,6 +420,13 @@ TEST_F(Catalogo, CashReportsOfTheDay) {
     EXPECT_EQ(vendas[1].at("meio"), "VENDAS A PRAZO");
     EXPECT_EQ(vendas[1].at("valor"), "400");
 
+    // Cash availability: an installment settled by a return is listed apart.
+    auto caixa = Consulta('R', 3);
+    ASSERT_EQ(caixa.size(), 4u);
+    EXPECT_EQ(caixa[1].at("cx_des"), "SAÍDAS EM ");
+    EXPECT_EQ(caixa[1].at("meio_p"), "DEVOLVIDO");
+    EXPECT_EQ(caixa[1].at("valor"), "-100");
+
     auto tipos = Consulta('R', 10);
     ASSERT_EQ(tipos.size(), 3u);
     EXPECT_EQ(tipos[0].at("tipo"), "Venda");

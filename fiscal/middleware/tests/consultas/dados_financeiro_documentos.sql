@@ -130,13 +130,18 @@ INSERT INTO kv_rec (codfil, sequen, numpar, subpar, flgest, avista, vlrpar, vlrp
 INSERT INTO kv_tit (codfil, sequen, filrec, seqrec, parrec, subrec, portad, nosnum, seqcan) VALUES
     ('001', '1', '001', '        10', 2, ' 0', 2, 'NN55', NULL);
 INSERT INTO kv_dom (codarq, nomcpo, codchr, desdom) VALUES ('VEN', 'FLGEST', 'A', 'Aberta');
+-- Instalment 1 of sale 11 settled by the return 16.
+INSERT INTO kv_devxrec (fildev, seqdev, filrec, seqrec, parrec, subrec) VALUES
+    ('001', '        16', '001', '        11', 1, ' 0');
 
--- Cash operations of the day: the installment paid by cheque, a supply and a withdrawal of the cash period.
+-- Cash operations of the day: the installment paid by cheque, a supply and a withdrawal of the cash period, and
+-- the returned installment.
 INSERT INTO tr_cai (codfil, sequen, numecf, id_ini, id_fim, databe) VALUES ('001', '1', '002', 30, 39, '2026-03-10 07:00:00');
 INSERT INTO kv_ope (codfil, numecf, trn_id, vlrope, filrec, seqrec, numpar, subpar, filfin, seqfin, datope, meipgt, codcai) VALUES
     ('001', '002', 30, 100, '001', '        10', 1, ' 0', NULL, NULL, '2026-03-10 11:00:00', 'T', NULL),
     ('001', '002', 36, 50, NULL, NULL, NULL, NULL, '001', '1', '2026-03-10 08:00:00', 'T', NULL),
-    ('001', '002', 36, -40, NULL, NULL, NULL, NULL, '001', '2', '2026-03-10 18:00:00', 'T', 1);
+    ('001', '002', 36, -40, NULL, NULL, NULL, NULL, '001', '2', '2026-03-10 18:00:00', 'T', 1),
+    ('001', '002', 30, -100, '001', '        11', 1, ' 0', NULL, NULL, '2026-03-10 12:00:00', 'T', NULL);
 
 -- Goals of March 2026: GERENTE 1000, CARLA 0; ANTIGO sold without a goal.
 INSERT INTO kv_met (filusu, codusu, anoref, mesref, valor1) VALUES

@@ -1,0 +1,191 @@
+// Cancelling a sale already in KV_VEN: marked cancelled, or turned into a return of the whole document.
+#include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
+#include "fiscal/dataaccess/KVULojaneUtilDAO.h"
+#include "fiscal/documents/KVUDocEmitidoDAO.h"
+#include "fiscal/documents/KVUDocEmitidoSaveDAO.h"
+#include "platform/db/TDbQuery.h"
+#include "platform/rtl/Format.h"
+#include "shared/base/KVUFuncoes.h"
+#include "shared/base/KVUKorvelException.h"
+#include "shared/db/KVUSQLAD.h"
+#include "shared/domain/KVUCancelamento.h"
+#include "shared/domain/KVUDevolucao.h"
+#include "shared/domain/KVUDocEmitido.h"
+#include "shared/domain/KVUEndereco.h"
+#include "shared/domain/KVUTransacao.h"
+
+#include <string>
+
+namespace {
+
+bool Eletronico(TEnumModeloDocumento m) {
+    return m == TEnumModeloDocumento::mdNFCe || m == TEnumModeloDocumento::mdNFe || m == TEnumModeloDocumento::mdCFeSAT;
+}
+
+} // namespace
+
+TRetorno TDocEmitidoSaveDAO::CancelaDocumentoEmitido(const TCancelamento& pCancelamento, TTransacao& pTransacao) {
+    TRetorno r;
+    try {
+        Cancela(pCancelamento, pTransacao);
+        r = {tfOk, {}};
+    } catch (const std::exception& e) {
+        r = {tfErro, "Erro ao cancelar Venda [" + pCancelamento.Filial + "-" + pCancelamento.ECF + "-" +
+                         pCancelamento.Serie + "-" + pCancelamento.NumeroNota + "-" + IntToStr(pCancelamento.CRO) +
+                         "]: " + e.what()};
+        GravaLog(r.Mensagem, true);
+    }
+    return r;
+}
+
+void TDocEmitidoSaveDAO::Cancela(const TCancelamento& pCancelamento, TTransacao& pTransacao) {
+    const TEnumModeloDocumento modelo = TEnum::ModeloDocumentoFromCodigo(Util()->GetModeloNota(pCancelamento.Serie));
+    bool marca = false;
+    int cro = 0;
+    switch (pCancelamento.TipoDaTransacaoCancelada) {
+    case TEnumTipoTransacao::ttCupomFiscal:
+        marca = pTransacao.Tipo == TEnumTipoTransacao::ttCancelamentoUltimoCF &&
+                pCancelamento.Situacao == TEnumSituacaoCancelamento::scVendaCanceladaNoECF;
+        cro = pCancelamento.CRO;
+        break;
+    case TEnumTipoTransacao::ttRecebePendencia:
+        marca = true;
+        break;
+    default:
+        switch (pCancelamento.Sefaz) {
+        case TEnumCancelamentoSefaz::csAutenticado:
+            marca = true;
+            break;
+        case TEnumCancelamentoSefaz::csNaoAutenticado:
+            break;
+        case TEnumCancelamentoSefaz::csDuvida:
+            if (modelo == TEnumModeloDocumento::mdNFCe || modelo == TEnumModeloDocumento::mdNFe)
+                // The SEFAZ query of a document in doubt is not part of this library yet.
+                throw TKorvelException("Operação ainda não disponível. [ConsultaNota]");
+            if (modelo != TEnumModeloDocumento::mdCFeSAT)
+                throw TKorvelException("Cancelamento não disponível para esse modelo de documento (" +
+                                       TEnum::ModeloDocumentoToCodigo(modelo) + ")");
+            break;
+        default:
+            throw TKorvelException("Identificador inválido para a comunicação com SEFAZ");
+        }
+    }
+
+    if (!marca) {
+        auto documento = CarregaDocumento(pTransacao.Filial, pTransacao.NumeroECF, pCancelamento.Serie,
+                                          pCancelamento.NumeroNota, cro);
+        pTransacao.ListaDevolucao.Add(PreparaDevolucao(pCancelamento, *documento, pTransacao, false));
+        return;
+    }
+
+    const bool pendencia = pCancelamento.TipoDaTransacaoCancelada == TEnumTipoTransacao::ttRecebePendencia;
+    if (!pendencia) {
+        auto q = CriaQuery();
+        TSqlAdd sql(q.get(), false);
+        sql.Add("UPDATE KV_CLI SET ULTCOM = (SELECT MAX(DATHOR) FROM KV_VEN WHERE FILCLI = :FILCLI AND CODCLI = "
+                ":CODCLI) WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI");
+        sql.SetParam("FILCLI", pCancelamento.Participante->FilCli);
+        sql.SetParam("CODCLI", pCancelamento.Participante->CodCli);
+        q->ExecSQL();
+    }
+    MarcaDocumentoCancelado(pCancelamento, modelo, pendencia, pTransacao);
+}
+
+std::unique_ptr<TDocEmitido> TDocEmitidoSaveDAO::CarregaDocumento(const std::string& pFilial, const std::string& pECF,
+                                                                  const std::string& pSerie,
+                                                                  const std::string& pNumeroNota, int pCRO) {
+    auto dao = TFabricaLojaneDAO::NewDocEmitido(DB);
+    auto documento = dao->CarregaDocumentoEmitido(pFilial, pECF, pSerie, pNumeroNota, pCRO, true, false, true, true);
+    if (!documento)
+        throw TKorvelException("Documento não encontrado.");
+    return documento;
+}
+
+std::unique_ptr<TDevolucao> TDocEmitidoSaveDAO::PreparaDevolucao(const TCancelamento& pCancelamento,
+                                                                 const TDocEmitido& pDocumento,
+                                                                 const TTransacao& pTransacao, bool pEstorno) {
+    (void)pTransacao;
+    try {
+        const std::string chave = pDocumento.Filial.Texto() + pDocumento.Sequen.Texto();
+        auto devolucao = std::make_unique<TDevolucao>(chave);
+        devolucao->MotivoObrigatorio = false;
+        devolucao->MotivoChave = 0;
+        devolucao->PerComissaoParcelas = Currency();
+        devolucao->PerComissaoEntrada = Currency();
+        devolucao->TipoOperacao =
+            pEstorno ? TEnumDevolucaoTipoOperacao::dtoEstorno : TEnumDevolucaoTipoOperacao::dtoDevolucaoCancelamento;
+
+        const TParceiro& participante = *pCancelamento.Participante;
+        auto parceiro = std::make_unique<TParceiro>();
+        parceiro->Documento = participante.Documento;
+        parceiro->RazaoSocial = participante.RazaoSocial;
+        parceiro->eMail = participante.eMail;
+        if (participante.EnderecoList().Count() > 0) {
+            const TEndereco& origem = *participante.EnderecoList()[0];
+            auto copia = std::make_unique<TEndereco>(origem.Chave);
+            copia->SetDDD(origem.DDD());
+            copia->SetTelefone(origem.Telefone());
+            auto chaveCheckout = std::make_unique<TParceiroChaveCheckout>();
+            if (const TParceiroChaveCheckout* alternativa = origem.ChaveAlternativaParceiro()) {
+                chaveCheckout->Filial = alternativa->Filial;
+                chaveCheckout->NumeroECF = alternativa->NumeroECF;
+            }
+            copia->SetChaveAlternativaParceiro(std::move(chaveCheckout));
+            copia->ChaveAlternativaEndereco = origem.ChaveAlternativaEndereco;
+            parceiro->EnderecoList().Add(std::move(copia));
+        }
+        devolucao->AssumeParceiroTrn(std::move(parceiro));
+
+        for (const auto& item : *pDocumento.Itens()) {
+            auto linha = std::make_unique<TDevolucaoItem>(chave + IntToStr(item->NumeroItem));
+            linha->FilialDocOrigem = pDocumento.Filial.Texto();
+            linha->SequenDocOrigem = pDocumento.Sequen.Texto();
+            linha->NumiteDocOrigem = item->NumeroItem;
+            linha->QtdDevolver = item->EmbQtd > Currency() ? item->EmbQtd : item->Quantidade;
+            devolucao->Itens.Add(std::move(linha));
+        }
+        return devolucao;
+    } catch (const std::exception& e) {
+        throw TKorvelException(std::string("Erro ao criar a devolução: ") + e.what() + " [PreparaDevolucao]");
+    }
+}
+
+void TDocEmitidoSaveDAO::MarcaDocumentoCancelado(const TCancelamento& pCancelamento, TEnumModeloDocumento pModelo,
+                                                 bool pPorTransacao, const TTransacao& pTransacao) {
+    auto q = CriaQuery();
+    TSqlAdd sql(q.get(), false);
+    sql.Add("UPDATE KV_VEN SET FLGEST = 'C', FILUSU = :FILUSU, CODUSU = :CODUSU, MOTCAN = :MOTCAN,");
+    sql.Add(" PROCAN = :PROCAN, DATCAN = :DATCAN");
+    if (pModelo == TEnumModeloDocumento::mdCFeSAT)
+        sql.Add(", CHVCAN = :CHVCAN, SATCAN = :SATCAN");
+    if (Eletronico(pModelo))
+        sql.Add(", FLGNFE = '3'");
+    sql.Add(" WHERE CODFIL = :CODFIL AND NUMECF = :NUMECF");
+    if (pPorTransacao)
+        sql.Add(" AND TRN_ID = (SELECT LID.TRN_ID FROM KV_LID LID WHERE LID.CODFIL = :CODFIL AND LID.NUMECF = "
+                ":NUMECF AND LID.INSTAL = :INSTAL AND LID.VQ7_ID = :VQ7_ID)");
+    else
+        sql.Add(" AND CODSER = :CODSER AND NUMNOT = :NUMNOT AND CNT_RO = :CNT_RO");
+    sql.SetParam("FILUSU", pCancelamento.Usuario->GetFilial());
+    sql.SetParam("CODUSU", pCancelamento.Usuario->GetCodigo());
+    sql.SetParam("MOTCAN", pCancelamento.Observacao);
+    sql.SetParam("PROCAN", pCancelamento.ProtocoloDeCancelamento);
+    sql.SetParam("DATCAN", pCancelamento.DataHoraDeCancelamento, true);
+    if (pModelo == TEnumModeloDocumento::mdCFeSAT) {
+        sql.SetParam("CHVCAN", pCancelamento.ChaveAcessoCancelamento);
+        sql.SetParam("SATCAN", IntToStr(pCancelamento.NumeroCFeSATCancelamento));
+    }
+    sql.SetParam("CODFIL", pCancelamento.Filial);
+    sql.SetParam("NUMECF", pCancelamento.ECF);
+    if (pPorTransacao) {
+        sql.SetParam("INSTAL", pTransacao.NumeroInstalacao);
+        sql.SetParam("VQ7_ID", static_cast<long long>(pCancelamento.IdTransacaoCancelada));
+    } else {
+        sql.SetParam("CODSER", PreencheDireita(pCancelamento.Serie, U' ', 2));
+        sql.SetParam("NUMNOT", PreencheEsquerda(pCancelamento.NumeroNota, U' ', 6));
+        sql.SetParam("CNT_RO", pCancelamento.CRO);
+    }
+    q->ExecSQL();
+    if (q->RowsAffected() == 0)
+        throw TKorvelException("Cancelamento no banco de dados não atualizou nenhum registro. Operação cancelada!");
+}
