@@ -65,7 +65,8 @@ TEST_F(NotasGravacaoDb, TheEmptyScreenOnlyWarnsAndAnObservationWritesTheDocument
     EXPECT_TRUE(f.Grava());
     EXPECT_TRUE(Textos().empty());
     EXPECT_EQ(Valor("SELECT OBSERV FROM KV_VEN WHERE SEQUEN = '      4801'"), "Cliente retira na doca 2.");
-    EXPECT_EQ(Valor("SELECT SIGNAT FROM KV_VEN WHERE SEQUEN = '      4801'"), "1");
+    // the write sent the stored version, which the server moved on
+    EXPECT_EQ(Valor("SELECT SIGNAT FROM KV_VEN WHERE SEQUEN = '      4801'"), "2");
     EXPECT_EQ(Valor("SELECT FLGEST FROM KV_CMS WHERE SEQREC = '      4801'"), "A");
     EXPECT_FALSE(f.Dm().Venda.Active());
 }
