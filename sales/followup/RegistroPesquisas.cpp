@@ -4,6 +4,7 @@
 #include "sales/followup/KVDLCNOT.h"
 #include "sales/followup/KVDLCORD.h"
 #include "sales/followup/KVFCONNT.h"
+#include "sales/followup/KVFHIORC.h"
 #include "sales/followup/KVFLCNOT.h"
 #include "sales/followup/KVFLCORD.h"
 
@@ -14,4 +15,5 @@ void RegistraPesquisasAcompanhamento() {
     RegistraJanelaLocalizaNF();
     RegistraModuloConsultaNota();
     RegistraJanelaConNot();
+    RegistraJanelaHistoricoOrcamento();
 }
