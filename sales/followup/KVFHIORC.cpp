@@ -35,6 +35,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -321,6 +322,8 @@ TfrmHistoricoOrcamento::TfrmHistoricoOrcamento(QWidget* pParent) : QWidget(pPare
 }
 
 TfrmHistoricoOrcamento::~TfrmHistoricoOrcamento() {
+    // the menu outlives the configuration query among the members
+    PopupImprime->DataSet = nullptr;
     dm_.FechaTudo();
 }
 
@@ -434,8 +437,8 @@ void TfrmHistoricoOrcamento::FocaControle(const std::string& pNome) {
 }
 
 bool TfrmHistoricoOrcamento::Pesquisa() {
-    if (QWidget* w = focusWidget())
-        w->clearFocus();
+    // the exit handlers of the field being left run first
+    btPesquisar->setFocus();
     const TFiltrosMovimentacao f = Filtros();
     const TValidacaoMovimentacao v = ValidaFiltros(f);
     if (v.Nenhuma) {
@@ -629,10 +632,11 @@ void TfrmHistoricoOrcamento::keyPressEvent(QKeyEvent* pEvento) {
     case Qt::Key_Escape:
         if (btCancelar->isEnabled())
             Cancela();
-        else if (QWidget* janela = parentWidget())
-            janela->close();
         else
-            close();
+            // closing frees the screen: not inside its own key handler
+            QTimer::singleShot(0, parentWidget() ? parentWidget() : this, [w = parentWidget() ? parentWidget() : this] {
+                w->close();
+            });
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
