@@ -393,7 +393,10 @@ void TfrmHistoricoOrcamento::Prepara() {
     pnlImprime->hide();
     ToolBar3->hide();
     // the mark column is not shown on this screen
-    gridItensOrcamento->Selected().Delete(0);
+    TStringList& itens = gridItensOrcamento->Selected();
+    for (int i = itens.Count() - 1; i >= 0; --i)
+        if (StartsText("REPLICAR\t", itens[i]))
+            itens.Delete(i);
     gridItensOrcamento->ApplySelected();
     const std::string chave = ObtemProdutoAtual();
     if (chave.empty())
