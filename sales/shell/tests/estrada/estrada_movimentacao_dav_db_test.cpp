@@ -13,6 +13,9 @@
 #include "sales/shell/Sessao.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QMenu>
+#include <QTableView>
 #include <QMdiSubWindow>
 #include <QTabBar>
 #include <QTabWidget>
@@ -156,7 +159,93 @@ TEST_F(EstradaMovimentacao, DavsAreFollowedUpThroughTheirDocumentsAndDeliveries)
              Tecla(Qt::Key_Escape);
          }},
         {"tela fechada", [&] { return semModal() && Tela("frmhistoricoorcamento") == nullptr; },
-         [&] { Foto("movimentacao-fechada"); }},
+         [&] {
+             Foto("movimentacao-fechada");
+             ClicaMenu("Controle de Vendas no E-Commerce");
+         }},
+        // 5. the online-shop DAVs of March
+        {"vendas do e-commerce", [&] { return semModal() && (tela = Tela("frmVendasECommerce")) != nullptr; },
+         [&] {
+             Foto("ecommerce-vazia");
+             Clica(Acha(tela, "bt_Pesquisar"), "bt_Pesquisar");
+             EXPECT_TRUE(Recebeu("Selecione pelo menos uma condição!"));
+             Clica(Acha(tela, "ckFiltrarPedidoEm"), "ckFiltrarPedidoEm");
+             Digita(Acha(tela, "dt_dePedidoEm"), "dt_dePedidoEm", "01/03/2026");
+             Digita(Acha(tela, "dt_atePEdidoEm"), "dt_atePEdidoEm", "31/03/2026");
+             Tecla(Qt::Key_F4);
+         }},
+        {"quatro linhas", [&] { return semModal() && Linhas(tela, "gr_Vendas") > 0; },
+         [&] {
+             Foto("ecommerce-resultado");
+             TDataSet& v = *Dados(tela, "gr_Vendas");
+             EXPECT_EQ(v.RecordCount(), 4); // DAV 183 on two rows, one per receipt
+             v.First();
+             EXPECT_EQ(v.FieldByName("NUMPED").AsString(), "00000185");
+             // stored "E": back to "F" or stays
+             auto* situacoes = Acha<QComboBox>(tela, "DBFLGECO");
+             EXPECT_EQ(situacoes->count(), 2);
+             v.Last();
+             EXPECT_EQ(v.FieldByName("NUMPED").AsString(), "00000183");
+             EXPECT_EQ(v.FieldByName("NUMCAR").AsString().size(), 4u);
+             EXPECT_EQ(situacoes->count(), 2); // stored "T": "P" or "T"
+             v.First();
+             // 6. the sent date of DAV 185 replicated to every row
+             auto* grade = Acha<TDbGrid>(tela, "gr_Vendas");
+             QTableView* vista = grade->View();
+             int coluna = -1;
+             for (int c = 0; c < vista->model()->columnCount(); ++c)
+                 if (vista->model()->headerData(c, Qt::Horizontal).toString().contains(QString::fromUtf8("Envio")) &&
+                     vista->model()->headerData(c, Qt::Horizontal).toString().contains(QString::fromUtf8("Data")))
+                     coluna = c;
+             ASSERT_GE(coluna, 0);
+             vista->scrollTo(vista->model()->index(0, coluna));
+             QTest::mouseClick(vista->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               vista->visualRect(vista->model()->index(0, coluna)).center());
+             EXPECT_EQ(grade->SelectedField()->FieldName(), "datenv");
+             Foto("ecommerce-coluna-envio");
+             Depois([this, t = tela] { Clica(Acha(t, "bt_Replicar"), "bt_Replicar"); });
+         }},
+        {"menu replicar", [&] { return QApplication::activePopupWidget() != nullptr; },
+         [&] {
+             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+             ASSERT_NE(menu, nullptr);
+             QAction* todos = menu->actions().front();
+             EXPECT_EQ(Texto(todos->text()), "Replicar 'Data de Envio  ao Cliente' para todos");
+             Foto("ecommerce-menu-replicar");
+             QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(todos).center());
+         }},
+        {"data replicada", [&] { return QApplication::activePopupWidget() == nullptr && semModal(); },
+         [&] {
+             TDataSet& v = *Dados(tela, "gr_Vendas");
+             EXPECT_TRUE(v.UpdatesPending());
+             Foto("ecommerce-replicado");
+             // 7. F12 writes one update per DAV
+             Clica(Acha<TDbGrid>(tela, "gr_Vendas")->View(), "gr_Vendas");
+             Tecla(Qt::Key_F12);
+             EXPECT_FALSE(v.UpdatesPending());
+             // 8. the history of the current DAV
+             Clica(Acha(tela, "bt_HistoricoOrc"), "bt_HistoricoOrc");
+         }},
+        {"histórico do DAV", [&] { return semModal() && Tela("frmhistoricoorcamento") != nullptr; },
+         [&] {
+             QWidget* historico = Tela("frmhistoricoorcamento");
+             Foto("ecommerce-historico");
+             EXPECT_TRUE(Acha<QCheckBox>(historico, "ckOrcamento")->isChecked());
+             EXPECT_TRUE(Acha<QCheckBox>(historico, "ckTitulo")->isChecked());
+             TDataSet* davs = Dados(historico, "gridOrcamento");
+             ASSERT_NE(davs, nullptr);
+             EXPECT_EQ(davs->RecordCount(), 1);
+             EXPECT_EQ(davs->FieldByName("NUMPED").AsString(), "00000185");
+             Acha<QWidget>(historico->parentWidget(), "gridOrcamento");
+             historico->parentWidget()->close();
+         }},
+        {"fim", [&] { return semModal() && Tela("frmhistoricoorcamento") == nullptr; },
+         [&] {
+             Clica(Acha(tela, "bt_cancelar"), "bt_cancelar");
+             EXPECT_TRUE(Acha(tela, "bt_Pesquisar")->isEnabled());
+             Foto("ecommerce-cancelado");
+             tela->parentWidget()->close();
+         }},
     };
     passos.insert(passos.end(), estrada.begin(), estrada.end());
     TRoteiro roteiro(std::move(passos));
