@@ -39,6 +39,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 constexpr const char* kColunasOrcamento[] = {
@@ -278,7 +280,7 @@ TfrmHistoricoOrcamento::TfrmHistoricoOrcamento(QWidget* pParent) : QWidget(pPare
     gridOrcamento = Grade(divisor, "gridOrcamento", &dm_.qrOrcamento);
     gridOrcamento->SetRowSelect(true);
     gridOrcamento->SetShowFooter(true);
-    gridOrcamento->OnRowChanged = [this](TDbGrid&) { AoRolar(); };
+    dm_.qrOrcamento.AfterScroll = [this](TDataSet&) { AoRolar(); };
     divisor->addWidget(gridOrcamento);
     PageControl1 = Nomeado(new QTabWidget(divisor), "PageControl1");
     gridItensOrcamento = Grade(PageControl1, "gridItensOrcamento", &dm_.qrItensOrcamento);
@@ -287,7 +289,7 @@ TfrmHistoricoOrcamento::TfrmHistoricoOrcamento(QWidget* pParent) : QWidget(pPare
     PageControl1->addTab(gridNotas, QStringLiteral("Notas Vinculadas"));
     auto* romaneios = new QSplitter(Qt::Vertical, PageControl1);
     gridRomaneios = Grade(romaneios, "gridRomaneios", &dm_.qrRomaneios);
-    gridRomaneios->OnRowChanged = [this](TDbGrid&) { FiltraItensRomaneio(); };
+    dm_.qrRomaneios.AfterScroll = [this](TDataSet&) { FiltraItensRomaneio(); };
     gdItemRomaneio = Grade(romaneios, "gdItemRomaneio", &dm_.qrItemRomaneio);
     romaneios->addWidget(gridRomaneios);
     romaneios->addWidget(gdItemRomaneio);
@@ -514,7 +516,10 @@ void TfrmHistoricoOrcamento::FiltraItensRomaneio() {
 }
 
 void TfrmHistoricoOrcamento::AtualizaRodape() {
+    // the walk loads no details
+    const bool rolagem = std::exchange(rolagem_, false);
     const double total = dm_.TotalDavs();
+    rolagem_ = rolagem;
     gridOrcamento->SetFooterValue("VLRTOT", FormatFloat("#,##0.00", total));
 }
 

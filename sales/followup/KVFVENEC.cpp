@@ -596,6 +596,16 @@ void TfrmVendasECommerce::keyPressEvent(QKeyEvent* pEvento) {
     QWidget::keyPressEvent(pEvento);
 }
 
+bool TfrmVendasECommerce::eventFilter(QObject* pObjeto, QEvent* pEvento) {
+    // Tab in the sort list goes back to the first filter
+    if (pObjeto == cb_Ordenacao && pEvento->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(pEvento)->key() == Qt::Key_Tab) {
+        ck_Codigo->setFocus();
+        return true;
+    }
+    return QWidget::eventFilter(pObjeto, pEvento);
+}
+
 void RegistraJanelaVendasECommerce() {
     if (!FormularioRegistrado("TfrmVendasECommerce"))
         RegistraJanela<TfrmVendasECommerce>("TfrmVendasECommerce");

@@ -64,6 +64,7 @@ protected:
     void showEvent(QShowEvent* pEvento) override;
     void closeEvent(QCloseEvent* pEvento) override;
     void keyPressEvent(QKeyEvent* pEvento) override;
+    bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
 
 private:
     void Modo(bool pEdicao);
