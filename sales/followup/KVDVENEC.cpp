@@ -164,10 +164,11 @@ void TdmVenECo::AbreSituacoes() {
         qr_DomFLGEST.Open();
 }
 
-std::string TdmVenECo::Grava() {
+bool TdmVenECo::Grava(std::string& pRecusa) {
+    pRecusa.clear();
     TDataSet& q = qr_Vendas;
     if (!q.Active() || !q.UpdatesPending())
-        return {};
+        return true;
     using TChave = std::tuple<std::string, std::string, std::string>;
     std::map<TChave, std::vector<std::string>> valores;
     std::map<TChave, TBookmark> primeiro;
@@ -186,8 +187,9 @@ std::string TdmVenECo::Grava() {
             primeiro.emplace(chave, q.GetBookmark());
             ordem.push_back(chave);
         } else if (achado->second != linha) {
-            return "A DAV " + std::get<0>(chave) + "/" + std::get<2>(chave) +
-                   " tem linhas com valores diferentes; iguale-as antes de confirmar.";
+            pRecusa = "A DAV " + std::get<0>(chave) + "/" + std::get<2>(chave) +
+                      " tem linhas com valores diferentes; iguale-as antes de confirmar.";
+            return false;
         }
     }
     const bool propria = !conexao_.InTransaction();
@@ -200,13 +202,16 @@ std::string TdmVenECo::Grava() {
         }
         if (propria)
             conexao_.Commit();
-    } catch (...) {
+    } catch (const std::exception& e) {
         if (propria && conexao_.InTransaction())
             conexao_.Rollback();
-        throw;
+        if (!q.OnUpdateError)
+            throw;
+        q.OnUpdateError(q, e, ukModify);
+        return false;
     }
     q.CommitUpdates();
-    return {};
+    return true;
 }
 
 namespace {

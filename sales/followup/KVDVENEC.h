@@ -47,9 +47,10 @@ public:
     void MontaPesquisa(const TFiltrosECommerce& pFiltros);
     // The situation look-up restricted to the targets of the current row's stored situation.
     void AbreSituacoes();
-    // The changed rows written, one update per DAV, in a transaction; the refusal text when changed rows of one DAV
-    // differ in the written columns (nothing written then), empty on success.
-    std::string Grava();
+    // The changed rows written, one update per DAV, in a transaction; false when changed rows of one DAV differ in
+    // the written columns (pRecusa then holds the text, nothing is written) or when the write failed (shown by the
+    // dataset's update-error handler, the changes kept in the result).
+    bool Grava(std::string& pRecusa);
 
     TDbConnection& Conexao() const { return conexao_; }
     std::vector<TDataSet*> DataSets() { return {&qr_Vendas, &qr_DomFLGECO, &qr_DomFLGEST}; }

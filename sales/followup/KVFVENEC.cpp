@@ -396,9 +396,10 @@ bool TfrmVendasECommerce::Confirma() {
         }
     }
     q.First();
-    const std::string recusa = dm_.Grava();
-    if (!recusa.empty()) {
-        ExibeMensagem(recusa, "Aviso", 2);
+    std::string recusa;
+    if (!dm_.Grava(recusa)) {
+        if (!recusa.empty())
+            ExibeMensagem(recusa, "Aviso", 2);
         return false;
     }
     q.First();

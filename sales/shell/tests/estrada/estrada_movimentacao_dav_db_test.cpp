@@ -10,6 +10,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "sales/shell/Inicializacao.h"
 #include "sales/shell/ModulosVendalo.h"
+#include "sales/foundation/ValoresAtuais.h"
 #include "sales/shell/Sessao.h"
 
 #include <QCheckBox>
@@ -236,7 +237,7 @@ TEST_F(EstradaMovimentacao, DavsAreFollowedUpThroughTheirDocumentsAndDeliveries)
              ASSERT_NE(davs, nullptr);
              EXPECT_EQ(davs->RecordCount(), 1);
              EXPECT_EQ(davs->FieldByName("NUMPED").AsString(), "00000185");
-             Acha<QWidget>(historico->parentWidget(), "gridOrcamento");
+             EXPECT_EQ(ObtemProdutoAtual(), ""); // the key cleared once the screen opened
              historico->parentWidget()->close();
          }},
         {"fim", [&] { return semModal() && Tela("frmhistoricoorcamento") == nullptr; },
