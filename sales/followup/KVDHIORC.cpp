@@ -60,7 +60,8 @@ std::string Ramo(const char* pSeparacao) {
  INNER JOIN KV_PLA PLA ON PLA.FILPGT = ORC.FILPGT AND PLA.CODPGT = ORC.CODPGT
  INNER JOIN KV_USU VDD ON VDD.FILUSU = ORC.FILVEN AND VDD.CODUSU = ORC.CODVEN
   LEFT JOIN KV_USU APR ON APR.FILUSU = ORC.FILAPR AND APR.CODUSU = ORC.CODAPR
-)") + pSeparacao + R"(
+)") + pSeparacao +
+           R"(
   LEFT JOIN KV_ROM ROM ON ROM.CODFIL = IVO.FILROM AND ROM.SEQUEN = IVO.SEQROM)";
 }
 
@@ -262,12 +263,13 @@ std::string TdmHistoricoOrcamento::VinculaRomaneio() {
 void TdmHistoricoOrcamento::MontaPesquisa(const TFiltrosMovimentacao& f) {
     qrOrcamento.Close();
     // the outer select names LPNPED and counts a down payment as an instalment; the grouping keeps the raw columns
-    std::string sql = std::string("SELECT CODFIL, NUMPED, LPAD(NUMPED, 10, '0') AS LPNPED, FLGORC, SITUAC, DESPGT, APEVEN, PED_EM, "
-                      "FILPRE, CODPRE, CASE WHEN SINAL > 0 THEN QTDPAR + 1 ELSE QTDPAR END AS QTDPAR, VLRPAR, VLRTOT, "
-                      "VLRDES, DATENT, APEAPR, FILCLI, CODCLI, FILVEN, CODVEN, DESREG, NOMCLI, "
-                      "SUM(VOLUME * QTDITE) AS VOLUME, SUM(PESBRU * QTDITE) AS PESBRU, REGIAO, TIPPED, TITULO, "
-                      "ADIANTAMENTOCC, VLRADI\n  FROM (") +
-          Ramo(kSeparacaoPelaVenda) + "\nUNION\n" + Ramo(kSeparacaoDireta) + ") DAV\n WHERE 1 = 1";
+    std::string sql =
+        std::string("SELECT CODFIL, NUMPED, LPAD(NUMPED, 10, '0') AS LPNPED, FLGORC, SITUAC, DESPGT, APEVEN, PED_EM, "
+                    "FILPRE, CODPRE, CASE WHEN SINAL > 0 THEN QTDPAR + 1 ELSE QTDPAR END AS QTDPAR, VLRPAR, VLRTOT, "
+                    "VLRDES, DATENT, APEAPR, FILCLI, CODCLI, FILVEN, CODVEN, DESREG, NOMCLI, "
+                    "SUM(VOLUME * QTDITE) AS VOLUME, SUM(PESBRU * QTDITE) AS PESBRU, REGIAO, TIPPED, TITULO, "
+                    "ADIANTAMENTOCC, VLRADI\n  FROM (") +
+        Ramo(kSeparacaoPelaVenda) + "\nUNION\n" + Ramo(kSeparacaoDireta) + ") DAV\n WHERE 1 = 1";
     const bool cliente = Preenchido(f.FilCli) && Preenchido(f.CodCli);
     if (cliente)
         sql += "\n   AND FILCLI = :FILCLI AND CODCLI = :CODCLI";
@@ -349,9 +351,9 @@ double TdmHistoricoOrcamento::TotalDavs() {
     const TBookmark marca = qrOrcamento.GetBookmark();
     qrOrcamento.DisableControls();
     for (qrOrcamento.First(); !qrOrcamento.Eof(); qrOrcamento.Next()) {
-        auto chave = std::make_tuple(qrOrcamento.FieldByName("CODFIL").AsString(),
-                                     qrOrcamento.FieldByName("TIPPED").AsString(),
-                                     qrOrcamento.FieldByName("NUMPED").AsString());
+        auto chave =
+            std::make_tuple(qrOrcamento.FieldByName("CODFIL").AsString(), qrOrcamento.FieldByName("TIPPED").AsString(),
+                            qrOrcamento.FieldByName("NUMPED").AsString());
         if (vistos.insert(std::move(chave)).second)
             total += qrOrcamento.FieldByName("VLRTOT").AsFloat();
     }

@@ -95,9 +95,9 @@ constexpr const char* kColunasItens[] = {
 };
 
 constexpr const char* kColunasNotas[] = {
-    "CODFIL\t3\tFilial",       "FLGEST\t8\tSituação",       "CODSER\t3\tSérie",       "NUMNOT\t8\tNúmero da Nota",
-    "DATHOR\t16\tData",        "VLRLIQ\t10\tValor Líquido", "VLRNOT\t10\tValor da Nota", "DESCON\t10\tDesconto",
-    "NATURE\t20\tNatureza",    "APEUSU\t10\tUsuário",       "APEVDD\t10\tVendedor",
+    "CODFIL\t3\tFilial",    "FLGEST\t8\tSituação",       "CODSER\t3\tSérie",          "NUMNOT\t8\tNúmero da Nota",
+    "DATHOR\t16\tData",     "VLRLIQ\t10\tValor Líquido", "VLRNOT\t10\tValor da Nota", "DESCON\t10\tDesconto",
+    "NATURE\t20\tNatureza", "APEUSU\t10\tUsuário",       "APEVDD\t10\tVendedor",
 };
 
 constexpr const char* kColunasRomaneios[] = {
@@ -116,16 +116,25 @@ constexpr const char* kColunasRomaneios[] = {
 };
 
 constexpr const char* kColunasItemRomaneio[] = {
-    "REFPRO\t10\tReferência", "NOMPRO\t20\tProduto",  "ITEDIV\t8\tDivisão",    "ITESUB\t8\tSubdivisão",
-    "QTDITE\t8\tQuantidade",  "ENTREG\t8\tEntrega",   "SITUACAO\t10\tSeparação",
+    "REFPRO\t10\tReferência", "NOMPRO\t20\tProduto", "ITEDIV\t8\tDivisão",      "ITESUB\t8\tSubdivisão",
+    "QTDITE\t8\tQuantidade",  "ENTREG\t8\tEntrega",  "SITUACAO\t10\tSeparação",
 };
 
 constexpr const char* kColunasIvo[] = {
-    "FLGEST\t10\tSituação",           "CARGAS\t15\tCarga",        "DOCUME\t20\tOrçamento/NF",
-    "DOCITE\t4\tItem",                "REFPRO\t10\tRef.",         "DESMAT\t20\tDescrição",
-    "UNIMED\t4\tUn.",                 "CONTEM\t8\tQuantidade~Separado", "QTDFAL\t8\tQuantidade~Em Falta",
-    "QTDEST\t8\tQuantidade~Estoque",  "RESERV\t8\tQuantidade~Reservado", "PESBRU\t8\tPeso",
-    "VOLUME\t8\tVolume (m³)",         "DATSEP\t16\tData da~Separação",
+    "FLGEST\t10\tSituação",
+    "CARGAS\t15\tCarga",
+    "DOCUME\t20\tOrçamento/NF",
+    "DOCITE\t4\tItem",
+    "REFPRO\t10\tRef.",
+    "DESMAT\t20\tDescrição",
+    "UNIMED\t4\tUn.",
+    "CONTEM\t8\tQuantidade~Separado",
+    "QTDFAL\t8\tQuantidade~Em Falta",
+    "QTDEST\t8\tQuantidade~Estoque",
+    "RESERV\t8\tQuantidade~Reservado",
+    "PESBRU\t8\tPeso",
+    "VOLUME\t8\tVolume (m³)",
+    "DATSEP\t16\tData da~Separação",
 };
 
 template <size_t N> void Colunas(TDbGrid* pGrade, const char* const (&pColunas)[N]) {
@@ -642,9 +651,8 @@ void TfrmHistoricoOrcamento::keyPressEvent(QKeyEvent* pEvento) {
             Cancela();
         else
             // closing frees the screen: not inside its own key handler
-            QTimer::singleShot(0, parentWidget() ? parentWidget() : this, [w = parentWidget() ? parentWidget() : this] {
-                w->close();
-            });
+            QTimer::singleShot(0, parentWidget() ? parentWidget() : this,
+                               [w = parentWidget() ? parentWidget() : this] { w->close(); });
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:

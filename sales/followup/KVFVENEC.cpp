@@ -130,8 +130,8 @@ TfrmVendasECommerce::TfrmVendasECommerce(QWidget* pParent) : QWidget(pParent), d
     mi_ReplicarSitmarcados->setObjectName("mi_ReplicarSitmarcados");
     bt_Replicar->setMenu(pm_Replicar);
     bt_Replicar->setPopupMode(QToolButton::InstantPopup);
-    for (QPushButton* b : {bt_Pesquisar, bt_cancelar, bt_confirmar, bt_InvSelecao, bt_MarcaTodos, bt_DesmarcaTodos,
-                           bt_HistoricoOrc}) {
+    for (QPushButton* b :
+         {bt_Pesquisar, bt_cancelar, bt_confirmar, bt_InvSelecao, bt_MarcaTodos, bt_DesmarcaTodos, bt_HistoricoOrc}) {
         b->setAutoDefault(false);
         botoes->addWidget(b);
     }
@@ -184,8 +184,8 @@ TfrmVendasECommerce::TfrmVendasECommerce(QWidget* pParent) : QWidget(pParent), d
             dt_atePEdidoEm, 1);
     periodo("Enviado ao Cliente", "ckFiltrarEnviadoCliente", "dt_deEnviadoCliente", "dt_ateEnviadoCliente",
             ckFiltrarEnviadoCliente, dt_deEnviadoCliente, dt_ateEnviadoCliente, 2);
-    auto combo = [&](const char* pTitulo, const char* pCaixa, const char* pCombo, QCheckBox*& pC,
-                     TMappedComboBox*& pL, int pColuna) {
+    auto combo = [&](const char* pTitulo, const char* pCaixa, const char* pCombo, QCheckBox*& pC, TMappedComboBox*& pL,
+                     int pColuna) {
         auto* g = new QGroupBox(pnFiltros);
         auto* l = new QHBoxLayout(g);
         pC = Nomeado(new QCheckBox(QString::fromUtf8(pTitulo), g), pCaixa);
@@ -223,9 +223,8 @@ TfrmVendasECommerce::TfrmVendasECommerce(QWidget* pParent) : QWidget(pParent), d
     gr_Vendas->OnRowChanged = [this](TDbGrid&) { AtualizaSituacoes(); };
     gr_Vendas->OnColEnter = [this](TDbGrid&) { EntraColuna(); };
     gr_Vendas->OnCellChanged = [this](TDbGrid&) { EntraColuna(); };
-    gr_Vendas->SetCellColor([](TDataSet&, TField& f) {
-        return Editavel(f.FieldName()) ? QColor(Qt::white) : clBtnFace;
-    });
+    gr_Vendas->SetCellColor(
+        [](TDataSet&, TField& f) { return Editavel(f.FieldName()) ? QColor(Qt::white) : clBtnFace; });
     raiz->addWidget(gr_Vendas, 1);
 
     for (QCheckBox* c : {ck_Codigo, ckFiltrarPedidoEm, ckFiltrarEnviadoCliente, ck_SituacaoDAV, ck_TipoRecebimento}) {
@@ -268,8 +267,7 @@ void TfrmVendasECommerce::Habilita(QCheckBox* pCaixa) {
 void TfrmVendasECommerce::Modo(bool pEdicao) {
     HabilitaControles(pnFiltros, !pEdicao);
     if (!pEdicao)
-        for (QCheckBox* c :
-             {ck_Codigo, ckFiltrarPedidoEm, ckFiltrarEnviadoCliente, ck_SituacaoDAV, ck_TipoRecebimento})
+        for (QCheckBox* c : {ck_Codigo, ckFiltrarPedidoEm, ckFiltrarEnviadoCliente, ck_SituacaoDAV, ck_TipoRecebimento})
             Habilita(c);
     bt_Pesquisar->setEnabled(!pEdicao);
     for (QWidget* w : std::initializer_list<QWidget*>{bt_confirmar, bt_cancelar, bt_InvSelecao, bt_MarcaTodos,

@@ -8,18 +8,18 @@
 #include "platform/data/TDataSet.h"
 #include "platform/data/TField.h"
 #include "platform/ui/TDbGrid.h"
+#include "sales/foundation/ValoresAtuais.h"
 #include "sales/shell/Inicializacao.h"
 #include "sales/shell/ModulosVendalo.h"
-#include "sales/foundation/ValoresAtuais.h"
 #include "sales/shell/Sessao.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QMenu>
-#include <QTableView>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTreeWidget>
 
 #include <algorithm>
