@@ -252,6 +252,7 @@ TfrmHistoricoOrcamento::TfrmHistoricoOrcamento(QWidget* pParent) : QWidget(pPare
     cbFILORC = Nomeado(new TMappedComboBox(gOrc), "cbFILORC");
     cbNUMPED = Nomeado(new QLineEdit(gOrc), "cbNUMPED");
     cbNUMPED->setMaxLength(10);
+    cbNUMPED->setMinimumWidth(90);
     btNUMPED = Nomeado(new QPushButton(QStringLiteral("..."), gOrc), "btNUMPED");
     btNUMPED->setAutoDefault(false);
     lo->addWidget(ckOrcamento);
@@ -267,6 +268,7 @@ TfrmHistoricoOrcamento::TfrmHistoricoOrcamento(QWidget* pParent) : QWidget(pPare
     cbfilcli = Nomeado(new TMappedComboBox(gCli), "cbfilcli");
     cdcliente = Nomeado(new QLineEdit(gCli), "cdcliente");
     cdcliente->setMaxLength(6);
+    cdcliente->setMinimumWidth(60);
     btCliente = Nomeado(new QPushButton(QStringLiteral("..."), gCli), "btCliente");
     btCliente->setAutoDefault(false);
     ednome = Nomeado(new QLineEdit(gCli), "ednome");

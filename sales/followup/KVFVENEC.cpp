@@ -157,6 +157,7 @@ TfrmVendasECommerce::TfrmVendasECommerce(QWidget* pParent) : QWidget(pParent), d
     cb_CODFIL = Nomeado(new TMappedComboBox(gCod), "cb_CODFIL");
     cd_NUMPED = Nomeado(new QLineEdit(gCod), "cd_NUMPED");
     cd_NUMPED->setMaxLength(10);
+    cd_NUMPED->setMinimumWidth(90);
     bt_NUMPED = Nomeado(new QPushButton(QStringLiteral("..."), gCod), "bt_NUMPED");
     bt_NUMPED->setAutoDefault(false);
     lc->addWidget(ck_Codigo);
