@@ -137,6 +137,7 @@ CREATE TABLE kv_gra (
     cusfre   NUMERIC(15,4),
     codfis   VARCHAR(20),               -- fiscal merchandise code
     pesbru   NUMERIC(15,4),             -- gross weight
+    volume   NUMERIC(15,5),             -- cubic metres
     sequen   VARCHAR(10),               -- cell number of the fiscal product code
     unifor   INTEGER,                   -- unit (TD_MED)
     unidad   INTEGER,                   -- unit of the technical production index (TD_MED)

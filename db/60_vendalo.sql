@@ -670,7 +670,7 @@ BEGIN
     SELECT d.codarq, d.nomcpo, v.codchr, v.codint, v.codstr, v.desdom || ' ' || d.nomcpo
       FROM (VALUES ('IOR', 'FLGEST'), ('CTA', 'USOCTA'), ('ROM', 'FLGEST'), ('IVO', 'FLGEST'), ('IITF', 'OPERAD'),
                    ('RAT', 'SITFAT'), ('PRO', 'SITIPI'), ('PRO', 'SITPIS'), ('PRO', 'SITCOF'), ('PRO', 'ORIPRO'),
-                   ('BXC', 'LAYPAD'), ('PTC', 'TIPPTC'), ('MVA', 'TIPOPE'), ('ORC', 'FLGECO'), ('RDV', 'TIPRDV'),
+                   ('BXC', 'LAYPAD'), ('PTC', 'TIPPTC'), ('MVA', 'TIPOPE'), ('RDV', 'TIPRDV'),
                    ('DNAT', 'SITPIS'), ('DNAT', 'SITCOF'), ('ICO', 'SITPIS'), ('ICO', 'SITCOF'), ('CLI', 'DETTIP'),
                    ('PRO', 'NATBCC'), ('GRAC', 'TIPCAR'), ('IUF', 'SUBTRI'), ('PRO', 'CLSABC'), ('PRO', 'CLSXYZ'),
                    ('CFG', 'REGRA_CLSABC'), ('CFG', 'REGRA_CLSXYZ'), ('CFG', 'TIPDIA_FLUXO'), ('CFG', 'GIRO_ESTOQUE'),

@@ -9,6 +9,15 @@ CREATE TABLE kv_rom (
     datrom   TIMESTAMP,
     placas   VARCHAR(7),
     flgest   CHAR(1),
+    vlrfre   NUMERIC(15,4),             -- freight
+    observ   VARCHAR(254),
+    datope   TIMESTAMP,
+    filusu   VARCHAR(3),                -- the user who made the list
+    codusu   VARCHAR(6),
+    filtra   VARCHAR(3),                -- the carrier (KV_REL type 'T')
+    codtra   VARCHAR(6),
+    filmot   VARCHAR(3),                -- the driver (KV_REL type 'O')
+    codmot   VARCHAR(6),
     CONSTRAINT pk_rom PRIMARY KEY (codfil, sequen)
 );
 
