@@ -1,4 +1,5 @@
 #include "platform/dfe/NFeComponent.h"
+#include "platform/dfe/tests/support/AssinaturaDireta.h"
 #include "platform/rtl/Streams.h"
 #include "platform/testsupport/TestCertificates.h"
 #include "platform/xml/XmlLibrary.h"
@@ -62,29 +63,6 @@ void Configure(TACBrNFe& nfe) {
     nfe.Configuracoes().Arquivos.PathSchemas = Schemas;
 }
 
-// infNFe signed by its Id with RSA-SHA1, C14N and the certificate in KeyInfo, as the layout asks.
-void SignDirectly(xmlDocPtr doc, xmlSecKeyPtr key) {
-    xmlNodePtr nfe = xmlDocGetRootElement(doc);
-    xmlNodePtr inf = xmlFirstElementChild(nfe);
-    xmlAttrPtr id = xmlHasProp(inf, BAD_CAST "Id");
-    xmlChar* value = xmlNodeListGetString(doc, id->children, 1);
-    xmlAddID(nullptr, doc, value, id);
-    const std::string uri = "#" + std::string(reinterpret_cast<const char*>(value));
-    xmlFree(value);
-    xmlNodePtr sig = xmlSecTmplSignatureCreate(doc, xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, nullptr);
-    xmlAddChild(nfe, sig);
-    xmlNodePtr ref =
-        xmlSecTmplSignatureAddReference(sig, xmlSecTransformSha1Id, nullptr, BAD_CAST uri.c_str(), nullptr);
-    xmlSecTmplReferenceAddTransform(ref, xmlSecTransformEnvelopedId);
-    xmlSecTmplReferenceAddTransform(ref, xmlSecTransformInclC14NId);
-    xmlSecTmplX509DataAddCertificate(xmlSecTmplKeyInfoAddX509Data(xmlSecTmplSignatureEnsureKeyInfo(sig, nullptr)));
-    xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(nullptr);
-    ctx->signKey = xmlSecKeyDuplicate(key);
-    if (xmlSecDSigCtxSign(ctx, sig) < 0)
-        throw std::runtime_error("xmlsec1 signing failed");
-    xmlSecDSigCtxDestroy(ctx);
-}
-
 void BM_Assinar_versus_xmlsec1(benchmark::State& state) {
     EnsureXmlLibrary();
     const std::string text = Note100();
@@ -105,7 +83,7 @@ void BM_Assinar_versus_xmlsec1(benchmark::State& state) {
         nfe.NotasFiscais.Assinar();
         benchmark::DoNotOptimize(nfe.NotasFiscais[0].XMLOriginal());
         auto t1 = std::chrono::steady_clock::now();
-        SignDirectly(doc, key);
+        korvel::test::AssinaNFeDireto(doc, key);
         xmlChar* out = nullptr;
         int size = 0;
         xmlDocDumpMemoryEnc(doc, &out, &size, "UTF-8");

@@ -9,6 +9,7 @@
 #include "fiscal/middleware/KVUFabricaMiddlewareDAO.h"
 #include "fiscal/middleware/KVUIniMiddleware.h"
 #include "fiscal/middleware/KVUMiddleware.h"
+#include "platform/dfe/tests/support/AssinaturaDireta.h"
 #include "platform/dfe/tests/support/SefazStandIn.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TempFile.h"
@@ -88,27 +89,8 @@ void AutenticaSEFAZ(benchmark::State& state) {
     }
 }
 
-// infNFe signed by its Id with RSA-SHA1, C14N and the certificate in KeyInfo, as the layout asks.
 void Assina(xmlDocPtr doc) {
-    xmlNodePtr nfe = xmlDocGetRootElement(doc);
-    xmlNodePtr inf = xmlFirstElementChild(nfe);
-    xmlAttrPtr id = xmlHasProp(inf, BAD_CAST "Id");
-    xmlChar* value = xmlNodeListGetString(doc, id->children, 1);
-    xmlAddID(nullptr, doc, value, id);
-    const std::string uri = "#" + std::string(reinterpret_cast<const char*>(value));
-    xmlFree(value);
-    xmlNodePtr sig = xmlSecTmplSignatureCreate(doc, xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, nullptr);
-    xmlAddChild(nfe, sig);
-    xmlNodePtr ref =
-        xmlSecTmplSignatureAddReference(sig, xmlSecTransformSha1Id, nullptr, BAD_CAST uri.c_str(), nullptr);
-    xmlSecTmplReferenceAddTransform(ref, xmlSecTransformEnvelopedId);
-    xmlSecTmplReferenceAddTransform(ref, xmlSecTransformInclC14NId);
-    xmlSecTmplX509DataAddCertificate(xmlSecTmplKeyInfoAddX509Data(xmlSecTmplSignatureEnsureKeyInfo(sig, nullptr)));
-    xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(nullptr);
-    ctx->signKey = xmlSecKeyDuplicate(Chave);
-    if (xmlSecDSigCtxSign(ctx, sig) < 0)
-        throw std::runtime_error("xmlsec1 signing failed");
-    xmlSecDSigCtxDestroy(ctx);
+    korvel::test::AssinaNFeDireto(doc, Chave);
 }
 
 size_t Acumula(char* dados, size_t tamanho, size_t n, void* destino) {

@@ -6,6 +6,7 @@
 #include "fiscal/middleware/KVUConfiguracaoFiscora.h"
 #include "fiscal/middleware/KVUIniMiddleware.h"
 #include "fiscal/middleware/KVUMiddleware.h"
+#include "platform/dfe/tests/support/AssinaturaDireta.h"
 #include "platform/rtl/TempFile.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "platform/testsupport/TestCertificates.h"
@@ -60,29 +61,6 @@ void Prepara(const std::string& pasta) {
     gXML = r.Mensagem.substr(0, a) + r.Mensagem.substr(b + 12);
 }
 
-// infNFe signed by its Id with RSA-SHA1, C14N and the certificate in KeyInfo, as the layout asks.
-void AssinaDireto(xmlDocPtr doc, xmlSecKeyPtr key) {
-    xmlNodePtr nfe = xmlDocGetRootElement(doc);
-    xmlNodePtr inf = xmlFirstElementChild(nfe);
-    xmlAttrPtr id = xmlHasProp(inf, BAD_CAST "Id");
-    xmlChar* value = xmlNodeListGetString(doc, id->children, 1);
-    xmlAddID(nullptr, doc, value, id);
-    const std::string uri = "#" + std::string(reinterpret_cast<const char*>(value));
-    xmlFree(value);
-    xmlNodePtr sig = xmlSecTmplSignatureCreate(doc, xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, nullptr);
-    xmlAddChild(nfe, sig);
-    xmlNodePtr ref =
-        xmlSecTmplSignatureAddReference(sig, xmlSecTransformSha1Id, nullptr, BAD_CAST uri.c_str(), nullptr);
-    xmlSecTmplReferenceAddTransform(ref, xmlSecTransformEnvelopedId);
-    xmlSecTmplReferenceAddTransform(ref, xmlSecTransformInclC14NId);
-    xmlSecTmplX509DataAddCertificate(xmlSecTmplKeyInfoAddX509Data(xmlSecTmplSignatureEnsureKeyInfo(sig, nullptr)));
-    xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(nullptr);
-    ctx->signKey = xmlSecKeyDuplicate(key);
-    if (xmlSecDSigCtxSign(ctx, sig) < 0)
-        throw std::runtime_error("xmlsec1 signing failed");
-    xmlSecDSigCtxDestroy(ctx);
-}
-
 void GeradorRun(benchmark::State& state) {
     for (auto _ : state) {
         const TRetorno r = gNota->Gera(*gGerador);
@@ -107,7 +85,7 @@ void GeradorFloor(benchmark::State& state) {
     }
     for (auto _ : state) {
         xmlDocPtr doc = xmlReadMemory(gXML.data(), static_cast<int>(gXML.size()), nullptr, nullptr, XML_PARSE_NONET);
-        AssinaDireto(doc, key);
+        korvel::test::AssinaNFeDireto(doc, key);
         xmlChar* out = nullptr;
         int size = 0;
         xmlDocDumpMemoryEnc(doc, &out, &size, "UTF-8");
