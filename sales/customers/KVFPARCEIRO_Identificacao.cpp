@@ -505,8 +505,8 @@ void TfrmParceiro::ConfirmaConjuge(const std::string& pFilial, const std::string
     // 1.
     std::string filialAntiga, codigoAntigo;
     if (c.State() != dsInsert) {
-        filialAntiga = c.FieldByName("FILCON").OldValue().AsString();
-        codigoAntigo = c.FieldByName("CODCON").OldValue().AsString();
+        filialAntiga = VarToStrDef(c.FieldByName("FILCON").OldValue(), "");
+        codigoAntigo = VarToStrDef(c.FieldByName("CODCON").OldValue(), "");
     }
     const auto restaura = [&](bool pFilial) {
         EditaCliente();
