@@ -25,6 +25,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QAbstractItemView>
 #include <QCursor>
 #include <QEvent>
 #include <QGroupBox>
@@ -46,22 +47,24 @@ std::string Dica(const char* pAcao) {
 
 const char* const kSufixos[] = {"FILHO", "FILHA", "NETO", "NETA", "SOBRINHO", "SOBRINHA", "JUNIOR", "JÚNIOR", "JR.", "JR"};
 
-// Runs pAcao when the widget loses the focus.
+// Runs pAcao when the widget loses the focus (or, with pEntrada, takes it).
 class TSaidaFoco : public QObject {
 public:
-    TSaidaFoco(QWidget* pControle, std::function<void()> pAcao) : QObject(pControle), FAcao(std::move(pAcao)) {
+    TSaidaFoco(QWidget* pControle, std::function<void()> pAcao, bool pEntrada = false)
+        : QObject(pControle), FAcao(std::move(pAcao)), FTipo(pEntrada ? QEvent::FocusIn : QEvent::FocusOut) {
         pControle->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* pObjeto, QEvent* pEvento) override {
-        if (pEvento->type() == QEvent::FocusOut)
+        if (pEvento->type() == FTipo)
             RunGuarded(FAcao);
         return QObject::eventFilter(pObjeto, pEvento);
     }
 
 private:
     std::function<void()> FAcao;
+    QEvent::Type FTipo;
 };
 
 void SoDigitos(QWidget*, char32_t& pTecla) {
@@ -120,6 +123,7 @@ void TfrmParceiro::MontaIdentidade() {
     EditDoc = new TMappedComboBox(id);
     EditDoc->setObjectName("EditDoc");
     EditDoc->setGeometry(592, 68, 64, 22);
+    EditDoc->view()->setMinimumWidth(200);
     bt_ConsultaDocumento = new QToolButton(id);
     bt_ConsultaDocumento->setObjectName("bt_ConsultaDocumento");
     bt_ConsultaDocumento->setGeometry(614, 38, 40, 22);
@@ -204,7 +208,7 @@ void TfrmParceiro::MontaIdentidade() {
     };
     new TSaidaFoco(DBFLGTIP, [this] { DBFLGTIPExit(); });
     new TSaidaFoco(EditDoc, [this] { DBFLGTIPExit(); });
-    new TSaidaFoco(DBNUMDOC, [this] { DocumentoAoEntrar = Trim(DBNUMDOC->text().toStdString()); });
+    new TSaidaFoco(DBNUMDOC, [this] { DBNUMDOCEnter(); }, true);
     connect(DBINSEST, &QLineEdit::editingFinished, this, guarda(&TfrmParceiro::DBFLGTIPExit));
     connect(DBDATOPE, &QLineEdit::editingFinished, this, guarda(&TfrmParceiro::DBDATOPEExit));
     connect(DBE_MCON, &QLineEdit::editingFinished, this, guarda(&TfrmParceiro::DBE_MCONExit));
@@ -238,7 +242,6 @@ void TfrmParceiro::MontaIdentidade() {
             dm.Clientes.FieldByName("SEXCON").SetAsInteger(pIndice);
         });
     });
-    cd_CodCon->installEventFilter(this);
 }
 
 // The lists of the identification, when the form is shown.
