@@ -46,6 +46,7 @@ std::string TfrmParceiro::CreditoManualPadrao() {
 }
 
 void TfrmParceiro::AjustaTituloContatos() {
+    MostraGrupoConjuge();
     if (TipoPessoa() > 0)
         gbContatos->setTitle("Demais Contatos");
     else

@@ -192,15 +192,18 @@ void TfrmParceiro::MontaIdentidade() {
         InstallKeyPressHandler(w, SoDigitos);
     InstallKeyPressHandler(DBNOMCIDCli, SemApostrofo);
 
-    // the spouse's branch follows the row
+    // the spouse's branch and the document kind follow the row
     c.AddObserver([this](TDataEvent pEvento, TField* pCampo) {
-        if (pEvento == deFieldChange && (!pCampo || pCampo->FieldName() != "FILCON"))
+        if (pEvento == deFieldChange && (!pCampo || (pCampo->FieldName() != "FILCON" && pCampo->FieldName() != "TIPDOC")))
             return;
-        const QSignalBlocker bloqueio(cb_FilCon);
-        const std::string filial = dm.Clientes.Active() ? dm.Clientes.FieldByName("FILCON").AsString() : "";
-        cb_FilCon->SetValue(filial);
-        if (cb_FilCon->Value() != filial)
-            cb_FilCon->setCurrentIndex(-1);
+        const bool ativo = dm.Clientes.Active() && (dm.Clientes.RecordCount() > 0 || dm.Clientes.State() == dsInsert);
+        for (auto [combo, campo] : {std::pair{cb_FilCon, "FILCON"}, std::pair{EditDoc, "TIPDOC"}}) {
+            const QSignalBlocker bloqueio(combo);
+            const std::string valor = ativo ? Trim(dm.Clientes.FieldByName(campo).AsString()) : "";
+            combo->SetValue(valor);
+            if (combo->Value() != valor)
+                combo->setCurrentIndex(-1);
+        }
     });
 
     const auto guarda = [this](void (TfrmParceiro::*pAcao)()) {
@@ -702,6 +705,7 @@ std::string TfrmParceiro::DescricaoMotivoDesativacao(int pCodigo) {
 
 // 1-4.
 void TfrmParceiro::btnDesativaClick() {
+    MostraSituacaoParceiro();
     dm.qr_IED.Close();
     dm.qr_IED.Open();
     const bool proibido = dm.qr_IED.RecordCount() > 0 && dm.qr_IED.FieldByName("EXCLUI").AsString() != "T";

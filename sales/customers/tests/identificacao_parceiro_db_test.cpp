@@ -332,6 +332,9 @@ TEST_F(IdentificacaoParceiroDb, TheSpouseIsCheckedAndCopied) {
          "'ANA BEATRIZ CAROLINA FERNANDA', 'DOS SANTOS OLIVEIRA MACHADO', 0, 1, 2)");
     Exec("INSERT INTO KV_SPC (FILCLI, CODCLI, FIRATU, NUMTEL) VALUES ('001', '  7004', 'Hospital Central', '3322')");
     TfrmParceiro& t = Carrega("7001");
+    EXPECT_FALSE(t.gb_CodConjuge->isHidden());
+    EXPECT_EQ(t.PnlConjuge->x(), 152);
+    EXPECT_EQ(t.cb_FilCon->Value(), "001");
     // the partner itself
     ambiente.Mensagens.clear();
     t.ConfirmaConjuge("001", "  7001");
@@ -345,6 +348,7 @@ TEST_F(IdentificacaoParceiroDb, TheSpouseIsCheckedAndCopied) {
     // 7003 is the spouse of 7001 already: asked from another partner, "No" keeps the spouse it had
     frm.reset();
     TfrmParceiro& u = Carrega("7004");
+    EXPECT_TRUE(u.gb_CodConjuge->isHidden());
     ambiente.Mensagens.clear();
     ambiente.Respostas = {idNo};
     u.ConfirmaConjuge("001", "  7003");
@@ -419,7 +423,7 @@ TEST_F(IdentificacaoParceiroDb, APartnerIsDeactivatedWithAReasonAndReactivated) 
     EXPECT_TRUE(u.DesativadoCli->isHidden());
     EXPECT_EQ(u.BtnDesativa->text().toStdString(), "D&esativa");
     ambiente.Mensagens.clear();
-    u.btnDesativaClick();
+    QTest::keyClick(u.DBNOMCLI, Qt::Key_F6);
     EXPECT_EQ(Textos(), std::vector<std::string>{"Não é possível desativar parceiros."});
     EXPECT_EQ(Campo("SIGNAT"), "7");
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
