@@ -302,6 +302,9 @@ void TfrmParceiro::DBFLGTIPCloseUp() {
 
 // 1-6.
 void TfrmParceiro::DBFLGTIPExit() {
+    // without a partner there is nothing to keep in step (the screen closing)
+    if (!dm.Clientes.Active())
+        return;
     const bool fisica = TipoPessoa() == 0;
     if (fisica) {
         lbINSESTEND->setText("Inscrição Rural/Outros");
@@ -311,8 +314,6 @@ void TfrmParceiro::DBFLGTIPExit() {
     lbINSESTEND->adjustSize();
     for (QWidget* w : std::initializer_list<QWidget*>{DBNUMDOCEND, lbNUMDOCEND, DBINSMUNEND, lbINSMUNEND})
         w->setVisible(!fisica);
-    if (!dm.Clientes.Active())
-        dm.Clientes.Open();
     if (!fisica && Trim(UpperCase(dm.Clientes.FieldByName("TIPDOC").AsString())) != "RG")
         CopiaInscricaoEndereco();
     if (dm.Enderecos.Active() && dm.Enderecos.RecordCount() > 0 && !EmEdicaoOuInsercao(dm.Enderecos))
