@@ -274,6 +274,12 @@ TEST_F(EstradaParceiro, ThePersonTypeSwitchClearsTheSpouseAndTheRegistrationReac
              e.First();
              EXPECT_EQ(e.FieldByName("INSEST").AsString(), "081234567");
              EXPECT_EQ(Texto(tela->lbINSESTEND->text()), "Inscr. Estadual:");
+             // the installation forbids deactivating customers: F6 says so and the partner stays active
+             Tecla(Qt::Key_F6);
+             EXPECT_EQ(Mensagens(), std::vector<std::string>{"Não é possível desativar parceiros."});
+             EXPECT_EQ(Texto(tela->BtnDesativa->text()), "D&esativa");
+             EXPECT_GT(tela->dm.Clientes.FieldByName("SIGNAT").AsInteger(), 0);
+             ambiente_->Mensagens.clear();
              ambiente_->Respostas = {idYes};
              Tecla(Qt::Key_Escape);
          }},
