@@ -22,10 +22,10 @@
 #include "sales/shell/Sessao.h"
 #include "sales/ui/FuncoesTela.h"
 
+#include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QAbstractItemView>
 #include <QCursor>
 #include <QEvent>
 #include <QGroupBox>
@@ -45,7 +45,8 @@ std::string Dica(const char* pAcao) {
     return std::string(pAcao) + " o registro. Via teclado use F6";
 }
 
-const char* const kSufixos[] = {"FILHO", "FILHA", "NETO", "NETA", "SOBRINHO", "SOBRINHA", "JUNIOR", "JÚNIOR", "JR.", "JR"};
+const char* const kSufixos[] = {"FILHO",    "FILHA",  "NETO",   "NETA", "SOBRINHO",
+                                "SOBRINHA", "JUNIOR", "JÚNIOR", "JR.",  "JR"};
 
 // Runs pAcao when the widget loses the focus (or, with pEntrada, takes it).
 class TSaidaFoco : public QObject {
@@ -187,14 +188,15 @@ void TfrmParceiro::MontaIdentidade() {
     CarregaGlifoBotao(BtnDesativa, 9, 16);
 
     // digits only, and no apostrophe in the city name
-    for (QWidget* w : std::initializer_list<QWidget*>{DBNUMDOC, DBDDDCEL, DBNUMCEL, DBCODCEPCli, DBCODLOGCli,
-                                                      cd_CodCon, DBDDTCON, DBTELCON2, DBDDCCON, DBCELCON})
+    for (QWidget* w : std::initializer_list<QWidget*>{DBNUMDOC, DBDDDCEL, DBNUMCEL, DBCODCEPCli, DBCODLOGCli, cd_CodCon,
+                                                      DBDDTCON, DBTELCON2, DBDDCCON, DBCELCON})
         InstallKeyPressHandler(w, SoDigitos);
     InstallKeyPressHandler(DBNOMCIDCli, SemApostrofo);
 
     // the spouse's branch and the document kind follow the row
     c.AddObserver([this](TDataEvent pEvento, TField* pCampo) {
-        if (pEvento == deFieldChange && (!pCampo || (pCampo->FieldName() != "FILCON" && pCampo->FieldName() != "TIPDOC")))
+        if (pEvento == deFieldChange &&
+            (!pCampo || (pCampo->FieldName() != "FILCON" && pCampo->FieldName() != "TIPDOC")))
             return;
         const bool ativo = dm.Clientes.Active() && (dm.Clientes.RecordCount() > 0 || dm.Clientes.State() == dsInsert);
         for (auto [combo, campo] : {std::pair{cb_FilCon, "FILCON"}, std::pair{EditDoc, "TIPDOC"}}) {
@@ -211,7 +213,8 @@ void TfrmParceiro::MontaIdentidade() {
     };
     new TSaidaFoco(DBFLGTIP, [this] { DBFLGTIPExit(); });
     new TSaidaFoco(EditDoc, [this] { DBFLGTIPExit(); });
-    new TSaidaFoco(DBNUMDOC, [this] { DBNUMDOCEnter(); }, true);
+    new TSaidaFoco(
+        DBNUMDOC, [this] { DBNUMDOCEnter(); }, true);
     connect(DBINSEST, &QLineEdit::editingFinished, this, guarda(&TfrmParceiro::DBFLGTIPExit));
     connect(DBDATOPE, &QLineEdit::editingFinished, this, guarda(&TfrmParceiro::DBDATOPEExit));
     connect(DBE_MCON, &QLineEdit::editingFinished, this, guarda(&TfrmParceiro::DBE_MCONExit));
@@ -256,7 +259,8 @@ void TfrmParceiro::CarregaMotivosDesativacao() {
         const int codigo = dm.Desativa.FieldByName("CODTAB").AsInteger();
         QAction* item = pm_Desativa->addAction(QString::fromStdString(dm.Desativa.FieldByName("DESINA").AsString()));
         item->setData(codigo);
-        connect(item, &QAction::triggered, this, [this, codigo] { RunGuarded([this, codigo] { AlternaAtivacao(&codigo); }); });
+        connect(item, &QAction::triggered, this,
+                [this, codigo] { RunGuarded([this, codigo] { AlternaAtivacao(&codigo); }); });
     }
     dm.Desativa.Close();
     // the document kinds and the spouse's branches
@@ -395,8 +399,8 @@ std::string TfrmParceiro::MensagemInscricaoEstadual(int pCodigo) {
         int Codigo;
         const char* Texto;
     } kMensagens[] = {
-        {1, "Resultado inválido."},       {2, "Tipo de documento desconhecido."}, {3, "Sem número do documento."},
-        {4, "Caracteres inválidos."},     {5, "Número de dígitos inválidos."},    {6, "UF desconhecida."},
+        {1, "Resultado inválido."},     {2, "Tipo de documento desconhecido."},   {3, "Sem número do documento."},
+        {4, "Caracteres inválidos."},   {5, "Número de dígitos inválidos."},      {6, "UF desconhecida."},
         {7, "Município desconhecido."}, {10, "Erro de certex.dll desconhecido."},
     };
     for (const auto& m : kMensagens)
@@ -510,16 +514,17 @@ void TfrmParceiro::ConfirmaConjuge(const std::string& pFilial, const std::string
     if (!c.Active())
         return;
     // 1.
-    std::string filialAntiga, codigoAntigo;
+    Variant filialGravada, codigoGravado;
     if (c.State() != dsInsert) {
-        filialAntiga = VarToStrDef(c.FieldByName("FILCON").OldValue(), "");
-        codigoAntigo = VarToStrDef(c.FieldByName("CODCON").OldValue(), "");
+        filialGravada = c.FieldByName("FILCON").OldValue();
+        codigoGravado = c.FieldByName("CODCON").OldValue();
     }
-    const auto restaura = [&](bool pFilial) {
+    const std::string filialAntiga = VarToStrDef(filialGravada, ""), codigoAntigo = VarToStrDef(codigoGravado, "");
+    // both halves of the key go back, so that no refused branch stays with the stored code
+    const auto restaura = [&] {
         EditaCliente();
-        if (pFilial)
-            c.FieldByName("FILCON").SetAsString(filialAntiga);
-        c.FieldByName("CODCON").SetAsString(codigoAntigo);
+        c.FieldByName("FILCON").SetValue(filialGravada.IsClear() ? Variant::Null() : filialGravada);
+        c.FieldByName("CODCON").SetValue(codigoGravado.IsClear() ? Variant::Null() : codigoGravado);
     };
     if (Trim(pCodigo).empty() && !Trim(pFilial).empty())
         return;
@@ -527,7 +532,7 @@ void TfrmParceiro::ConfirmaConjuge(const std::string& pFilial, const std::string
     std::string filial = pFilial, codigo = pCodigo;
     if (!frmAchaPar().PesquisaParceiro(filial, codigo, false)) {
         Mensagem("Nenhum parceiro foi selecionado.", "Aviso", 1);
-        restaura(true);
+        restaura();
         return;
     }
     // 3.
@@ -537,7 +542,7 @@ void TfrmParceiro::ConfirmaConjuge(const std::string& pFilial, const std::string
     // 4.
     if (Trim(filial) == Trim(Filial()) && Trim(codigo) == Trim(Codigo())) {
         Mensagem("O código do cônjuge não pode ser igual ao código do parceiro.", "Aviso", 1);
-        restaura(true);
+        restaura();
         cb_FilCon->setFocus();
         return;
     }
@@ -550,7 +555,7 @@ void TfrmParceiro::ConfirmaConjuge(const std::string& pFilial, const std::string
     dm.Parceiros.Close();
     if (tipo != "0") {
         Mensagem("O cônjuge deve obrigatoriamente ser uma pessoa física.", "Aviso", 1);
-        restaura(true);
+        restaura();
         cd_CodCon->setFocus();
         return;
     }
@@ -566,11 +571,10 @@ void TfrmParceiro::ConfirmaConjuge(const std::string& pFilial, const std::string
     dm.qr_VerCon.Open();
     const std::string outro = dm.qr_VerCon.RecordCount() ? dm.qr_VerCon.FieldByName("NOME").AsString() : "";
     dm.qr_VerCon.Close();
-    if (!Trim(outro).empty() &&
-        ExibeMensagem("A pessoa informada está registrada como cônjuge de " + outro +
-                          ". Confirma vincular a esse cliente?",
-                      "Aviso", 3) != idYes) {
-        restaura(true);
+    if (!Trim(outro).empty() && ExibeMensagem("A pessoa informada está registrada como cônjuge de " + outro +
+                                                  ". Confirma vincular a esse cliente?",
+                                              "Aviso", 3) != idYes) {
+        restaura();
         cb_FilCon->setFocus();
         return;
     }
