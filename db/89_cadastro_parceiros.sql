@@ -300,7 +300,7 @@ $$;
 CREATE FUNCTION carrega_demo_cadastro_parceiros() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     INSERT INTO td_fil (codfil, nomfil, filati, ufloja) VALUES ('001', 'Loja Centro', 'T', 'SP') ON CONFLICT DO NOTHING;
-    INSERT INTO td_pai (codpai, despai) VALUES ('1058', 'Brasil'), ('2496', 'Estados Unidos'), ('0639', 'Argentina')
+    INSERT INTO td_pai (codpai, despai) VALUES ('1058', 'BRASIL'), ('2496', 'ESTADOS UNIDOS'), ('0639', 'ARGENTINA')
         ON CONFLICT DO NOTHING;
     INSERT INTO td_est (estado, nomest, estibg) VALUES ('ES', 'Espírito Santo', '32'), ('SP', 'São Paulo', '35')
         ON CONFLICT (estado) DO UPDATE SET estibg = EXCLUDED.estibg;
@@ -352,10 +352,31 @@ BEGIN
     VALUES ('001', '  7001', 'MARIANA', 'D''ÁVILA COSTA', '52998224725', 0, '1058', 1, 2, TIMESTAMP '1988-04-12',
             TIMESTAMP '2019-02-01', '001', 1, 1200, 'T', 'F', 2, 'Cliente desde a inauguração'),
            ('001', '  7002', 'PAPELARIA CAPIXABA LTDA', NULL, '11444777000161', 1, '1058', NULL, NULL, NULL,
-            TIMESTAMP '2021-06-15', '001', 1, 8000, 'T', 'F', 2, NULL)
+            TIMESTAMP '2021-06-15', '001', 1, 8000, 'T', 'F', 2, NULL),
+           ('001', '  7003', 'ROBERTO CARLOS', 'D''ÁVILA COSTA', '11144477735', 0, '1058', 1, 2, TIMESTAMP '1986-10-05',
+            TIMESTAMP '2019-02-01', '001', 1, 800, 'T', 'F', 2, NULL)
         ON CONFLICT DO NOTHING;
-    INSERT INTO kv_spc (filcli, codcli, firatu, salbas, atumes, mormes, codocu)
-    VALUES ('001', '  7001', 'Escola Estadual Centro', 3500, 50, 130, 41) ON CONFLICT DO NOTHING;
+    -- the demo couple: each one the other's spouse
+    UPDATE kv_cli SET filcon = '001', codcon = '  7003', conjug = 'ROBERTO CARLOS D''ÁVILA COSTA', sexcon = 1
+     WHERE filcli = '001' AND codcli = '  7001';
+    UPDATE kv_cli SET filcon = '001', codcon = '  7001', conjug = 'MARIANA D''ÁVILA COSTA', sexcon = 2,
+                      tipdoc = 'RG', insest = '1234567'
+     WHERE filcli = '001' AND codcli = '  7003';
+    INSERT INTO td_doc (tipdoc, desdoc, docatv) VALUES ('IE', 'Inscrição Estadual', 'T'), ('RG', 'Registro Geral', 'T'),
+                                                       ('ID', 'Identidade', 'T')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_dom (codarq, nomcpo, codchr, codint, codstr, desdom, codtab)
+    VALUES ('CLI', 'DETTIP', 'E', NULL, 'E', 'Estadual', 1), ('CLI', 'DETTIP', 'M', NULL, 'M', 'Municipal', 2),
+           ('CLI', 'DETTIP', 'O', NULL, 'O', 'Outras', 3),
+           ('CLI', 'ESTCIV', NULL, 0, NULL, 'Indefinido', 0), ('CLI', 'ESTCIV', NULL, 1, NULL, 'Solteiro(a)', 1),
+           ('CLI', 'ESTCIV', NULL, 2, NULL, 'Casado(a)', 2), ('CLI', 'ESTCIV', NULL, 3, NULL, 'Viúvo(a)', 3),
+           ('CLI', 'ESTCIV', NULL, 4, NULL, 'Divorciado(a)', 4), ('CLI', 'ESTCIV', NULL, 5, NULL, 'União Estável', 5),
+           ('CLI', 'ESTCIV', NULL, 6, NULL, 'Separado(a)', 6)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_spc (filcli, codcli, firatu, salbas, atumes, mormes, codocu, casmes, fircon)
+    VALUES ('001', '  7001', 'Escola Estadual Centro', 3500, 50, 130, 41, 96, 'Comercial Vitória'),
+           ('001', '  7003', 'Comercial Vitória', 4200, 30, 130, 42, 96, 'Escola Estadual Centro')
+        ON CONFLICT DO NOTHING;
     INSERT INTO kv_end (filcli, codcli, filend, numend, tipend, endere, numero, comple, bairro, codcep, codlog,
                         nomcid, sigest, codcid, codibg, codpai, codddd, numfon, endcob, endcor, usa_nf, tiparc, signat,
                         numdoc)
@@ -364,7 +385,9 @@ BEGIN
            ('001', '  7002', '001', 1, 12, 'JERONIMO MONTEIRO', '455', 'LOJA 2', 'CENTRO', '29010', '120',
             'Vitória', 'ES', '3205309', 3205309, '1058', '27', '32213300', 'T', 'T', 'T', 'T', 2, '11444777000161'),
            ('001', '  7002', '001', 2, 13, 'CENTRAL', '1200', NULL, 'LARANJEIRAS', '29165', '130',
-            'Serra', 'ES', '3205002', 3205002, '1058', '27', '33381000', 'F', 'F', 'F', 'F', -2, '11444777000242')
+            'Serra', 'ES', '3205002', 3205002, '1058', '27', '33381000', 'F', 'F', 'F', 'F', -2, '11444777000242'),
+           ('001', '  7003', '001', 1, 11, 'SETE DE SETEMBRO', '210', 'APTO 302', 'CENTRO', '29010', '130',
+            'Vitória', 'ES', '3205309', 3205309, '1058', '27', '33224466', 'T', 'T', 'T', 'T', 2, NULL)
         ON CONFLICT DO NOTHING;
     UPDATE kv_end SET codarc = 1 WHERE filcli = '001' AND codcli = '  7002' AND numend = 2;
     INSERT INTO kv_con (filcli, codcli, numcon, contat, codrel, sexcon, datnas, dddcel, celcon)

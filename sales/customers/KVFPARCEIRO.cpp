@@ -130,6 +130,7 @@ TfrmParceiro::TfrmParceiro(TdmParceiro* pDados, QWidget* pParent)
     MontaIdentificacao(Paginas[pgIdentificacao]);
     MontaEnderecos(Paginas[pgEnderecos]);
     MontaDemaisPaginas();
+    MontaIdentidade();
     LigaEventos();
     dm.Tela.EditFilial = [this] { return Filial(); };
     dm.Tela.EditCodigo = [this] { return Codigo(); };
@@ -379,15 +380,17 @@ void TfrmParceiro::LigaEventos() {
     // the person type and marital status are written to the row, then their rules run
     connect(DBFLGTIP, &QComboBox::activated, this, [this](int pIndice) {
         RunGuarded([this, pIndice] {
-            EditaCliente();
-            dm.Clientes.FieldByName("FLGTIP").SetAsInteger(pIndice);
+            if (pIndice < 0)
+                return;
+            DBFLGTIPCloseUp();
             DBFLGTIPChange();
         });
     });
     connect(DBESTCIV, &QComboBox::activated, this, [this](int pIndice) {
         RunGuarded([this, pIndice] {
-            EditaCliente();
-            dm.Clientes.FieldByName("ESTCIV").SetAsInteger(pIndice);
+            if (pIndice < 0)
+                return;
+            DBESTCIVCloseUp();
             DBESTCIVChange();
         });
     });

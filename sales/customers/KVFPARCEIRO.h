@@ -23,6 +23,9 @@ class TField;
 class TKVBuscaCep;
 class TMappedComboBox;
 class TdmParceiro;
+class TConsultaCNPJ;
+class TConsultaCPF;
+class QMenu;
 
 // Pages of Fichario, by index.
 enum TPaginaParceiro : int {
@@ -193,7 +196,7 @@ public:
     std::string ValidaPortadoresFilial();
     void AtualizaLimiteCreditScore(const std::string& pFilial, const std::string& pCodigo);
     void AjustaModoEdicao(bool pEdicao);
-    void AplicaConsultaDocumento();
+    void AplicaConsultaDocumento(const TConsultaCNPJ* pCnpj, const TConsultaCPF* pCpf);
     bool ExisteBairro(const std::string& pModo, const std::string& pCidade, const std::string& pBairro,
                       const std::string& pEstado);
     void HabilitaObservacoes(bool pPode);
@@ -216,8 +219,45 @@ public:
     void cBoxFornecedorClick();
     void btIncluiEnderecoClick();
     void UnirNome(bool pUnir);
-    void SeparaNomeSobreNome();
-    void ValidaInscricaoEstadual();
+
+    // Identification, documents, spouse and deactivation.
+    QToolButton *bt_ConsultaDocumento, *btCodCon;
+    TMappedComboBox *EditDoc, *cb_FilCon;
+    TDbEdit *DBDATOPE, *cd_CodCon, *DBDOCCON, *DBNASCONCli, *DBE_MCON, *DBDDTCON, *DBTELCON2, *DBDDCCON, *DBCELCON;
+    QComboBox* DBSexCon;
+    QLabel *lbINSESTENDTitulo, *DesativadoCli, *lb_Desativa;
+    QGroupBox* gb_CodConjuge;
+    QWidget* PnlConjuge;
+    QMenu* pm_Desativa;
+    void MontaIdentidade();
+    void DBFLGTIPCloseUp();
+    void DBFLGTIPExit();
+    void LimpaRGEnderecos();
+    void CopiaInscricaoEndereco();
+    void EditDocChange();
+    void DBNUMDOCEnter();
+    void DBDATOPEExit();
+    void cb_TipoEntidadeCloseUp();
+    void bt_ConsultaDocumentoClick();
+    void DBESTCIVCloseUp();
+    void cd_CodConExit();
+    void cd_CodConCustomDlg();
+    void ConfirmaConjuge(const std::string& pFilial, const std::string& pCodigo);
+    void LimpaDadosConjuge();
+    void DBE_MCONExit();
+    void MostraGrupoConjuge();
+    void btnDesativaClick();
+    // The reason's code, or the form's reactivation when null.
+    void AlternaAtivacao(const int* pMotivo);
+    std::string DescricaoMotivoDesativacao(int pCodigo);
+    // Surname (pSobreNome) or first names of pTexto split at pSeparador.
+    static std::string SeparaNomeSobreNome(const std::string& pTexto, char pSeparador, bool pSobreNome,
+                                           bool pExigeDuasPalavras);
+    // Empty when accepted; the checker file given, or the one beside the program when empty.
+    static std::string ValidaInscricaoEstadual(const std::string& pInscricao, const std::string& pUF,
+                                               const std::string& pVerificador = {});
+    // The checker's code as the save shows it.
+    static std::string MensagemInscricaoEstadual(int pCodigo);
 
     std::vector<TDataSet*> DataSets();
 

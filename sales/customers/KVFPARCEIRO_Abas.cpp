@@ -46,6 +46,7 @@ std::string TfrmParceiro::CreditoManualPadrao() {
 }
 
 void TfrmParceiro::AjustaTituloContatos() {
+    MostraGrupoConjuge();
     if (TipoPessoa() > 0)
         gbContatos->setTitle("Demais Contatos");
     else
@@ -57,7 +58,9 @@ void TfrmParceiro::DBCODPAIExit() {
         return;
     EditaCliente();
     const std::string pais = dm.Clientes.FieldByName("CODPAI").AsString();
-    dm.Clientes.FieldByName("ESTRAN").SetAsString((pais.empty() ? DBCODPAI->Value() : pais) != "1058" ? "T" : "F");
+    const bool estrangeiro = (pais.empty() ? DBCODPAI->Value() : pais) != "1058";
+    dm.Clientes.FieldByName("ESTRAN").SetAsString(estrangeiro ? "T" : "F");
+    bt_ConsultaDocumento->setEnabled(!estrangeiro);
 }
 
 void TfrmParceiro::DBCODPAI_ENDExit() {
@@ -69,7 +72,7 @@ void TfrmParceiro::DBCODPAI_ENDExit() {
 }
 
 void TfrmParceiro::VerificaCRC() {
-    const bool fisica = dm.Clientes.Active() && dm.Clientes.FieldByName("FLGTIP").AsString() == "0";
+    const bool fisica = TipoPessoa() == 0;
     DBCODCRC->setVisible(fisica);
     lbCRC->setVisible(fisica);
     if (!fisica && Editando(dm.Clientes) && !dm.Clientes.FieldByName("CODCRC").IsNull())
@@ -85,14 +88,8 @@ void TfrmParceiro::HabilitaObservacoes(bool) {}
 void TfrmParceiro::PreencheComboIMG() {}
 
 // Customer identity: person type, documents and state registration, CPF/CNPJ consultation, spouse, name joining
-// and splitting, deactivation.
-void TfrmParceiro::MostraSituacaoParceiro() {}
-void TfrmParceiro::CarregaMotivosDesativacao() {}
-void TfrmParceiro::AplicaConsultaDocumento() {}
+// and splitting, deactivation: KVFPARCEIRO_Identificacao.cpp.
 void TfrmParceiro::MostraDescricaoCNAE(const std::string&) {}
-void TfrmParceiro::UnirNome(bool) {}
-void TfrmParceiro::SeparaNomeSobreNome() {}
-void TfrmParceiro::ValidaInscricaoEstadual() {}
 
 // Customer addresses: kinds, main and preferred addresses, deactivation, return-of-mail marks, availability, and
 // the country, state and IBGE city fields.

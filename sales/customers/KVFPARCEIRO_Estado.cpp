@@ -609,7 +609,8 @@ void TfrmParceiro::BtnNovoClick() {
     c.FieldByName("CALL_C").SetAsString(Cfg("CLI_CALL_C") == "T" ? "T" : "F");
     c.FieldByName("ATUCUS").SetAsString("T");
     c.FieldByName("NAODIV").SetAsString("F");
-    AplicaConsultaDocumento();
+    if (porDocumento)
+        AplicaConsultaDocumento(frmValidaDocumento().ConsultaCNPJ.get(), frmValidaDocumento().ConsultaCPF.get());
     dm.qr_IED.Close();
     cBoxFornecedorClick();
 }
@@ -752,8 +753,9 @@ bool TfrmParceiro::TeclaFormulario(QKeyEvent* pEvento, QWidget* pControle) {
     case Qt::Key_F10:
         return aciona(BtnNovo, &TfrmParceiro::BtnNovoClick);
     case Qt::Key_F6:
+        return aciona(BtnDesativa, &TfrmParceiro::btnDesativaClick);
     case Qt::Key_F12:
-        // deactivation and saving belong to their own pages
+        // saving belongs to its own page
         return true;
     case Qt::Key_Escape:
         if (BtnDesfaz->isEnabled())

@@ -6,13 +6,17 @@
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/KVFPARCEIRO.h"
 #include "sales/shell/Inicializacao.h"
 #include "sales/shell/ModulosVendalo.h"
 #include "sales/shell/Sessao.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
+#include <QLabel>
 #include <QTabBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -182,6 +186,114 @@ TEST_F(EstradaParceiro, TheRegistrationOpensFromTheMenuLoadsACustomerAndStartsAN
              ambiente_->Mensagens.clear();
          }},
     };
+    TRoteiro roteiro(std::move(passos));
+    roteiro.Inicia();
+    const int codigo = ExecutaVendalo(app);
+    (void)codigo;
+    EXPECT_TRUE(roteiro.Falha.empty()) << roteiro.Falha;
+    EXPECT_TRUE(roteiro.Completo());
+    for (const std::string& m : Mensagens())
+        ADD_FAILURE() << "message: " << m;
+}
+
+// The identification of a demo customer: a letter refused in a phone, the person type switched to a company
+// through the combo, which clears the spouse, and the company's state registration typed and copied to its
+// first address; then the changes are abandoned.
+TEST_F(EstradaParceiro, ThePersonTypeSwitchClearsTheSpouseAndTheRegistrationReachesTheAddress) {
+    QApplication& app = korvel::test::UiApp();
+    app.setQuitOnLastWindowClosed(true);
+    RegistraModulosVendalo();
+
+    auto semModal = [] { return QApplication::activeModalWidget() == nullptr; };
+    TfrmParceiro* tela = nullptr;
+    std::vector<TPasso> passos = Login("GERENTE", "Balcao48");
+    const std::vector<TPasso> demais = {
+        {"janela principal", [&] { return semModal() && frmMenu() && Sessao().Conectado; },
+         [&] { Clica(Acha(frmMenu(), "ImgMenuCom"), "ImgMenuCom"); }},
+        {"menu aberto", [&] { return Acha(frmMenu(), "pn_menu") && Acha(frmMenu(), "pn_menu")->isVisible(); },
+         [&] {
+             auto* arvore = Acha<QTreeWidget>(frmMenu(), "TreeMenu");
+             ASSERT_NE(arvore, nullptr);
+             const auto achados = arvore->findItems("Cadastro", Qt::MatchExactly | Qt::MatchRecursive);
+             ASSERT_EQ(achados.size(), 1);
+             arvore->scrollToItem(achados.front());
+             const QRect r = arvore->visualItemRect(achados.front());
+             QTest::mouseClick(arvore->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+         }},
+        {"tela de parceiros", [&] { return semModal() && Parceiro() != nullptr; },
+         [&] {
+             tela = dynamic_cast<TfrmParceiro*>(Parceiro());
+             ASSERT_NE(tela, nullptr);
+             Digita(tela->EditCodigo, "EditCodigo", "7001");
+             Tecla(Qt::Key_Tab);
+         }},
+        {"pessoa carregada", [&] { return semModal() && tela->EmEdicao; },
+         [&] {
+             FotoTela("identificacao-pessoa");
+             EXPECT_EQ(Texto(tela->DBFLGTIP->currentText()), "Física");
+             EXPECT_EQ(tela->dm.Clientes.FieldByName("CODCON").AsString(), "  7003");
+             EXPECT_TRUE(tela->bt_ConsultaDocumento->isEnabled());
+             // a letter in the mobile is refused
+             Digita(tela->DBNUMCEL, "DBNUMCEL", "9a");
+             EXPECT_EQ(Texto(tela->DBNUMCEL->text()), "9");
+             Clica(tela->DBFLGTIP, "DBFLGTIP");
+         }},
+        {"tipos", [&] { return QApplication::activePopupWidget() != nullptr; },
+         [&] {
+             QAbstractItemView* lista = tela->DBFLGTIP->view();
+             QTest::keyClick(lista, Qt::Key_Down);
+             QTest::keyClick(lista, Qt::Key_Return);
+         }},
+        {"empresa", [&] { return QApplication::activePopupWidget() == nullptr && tela->DBFLGTIP->currentIndex() == 1; },
+         [&] {
+             TDataSet& c = tela->dm.Clientes;
+             EXPECT_EQ(c.FieldByName("FLGTIP").AsString(), "1");
+             for (const char* campo : {"FILCON", "CODCON", "CONJUG", "NASCON", "E_MCON", "DDTCON", "TELCON"})
+                 EXPECT_TRUE(c.FieldByName(campo).IsNull()) << campo;
+             EXPECT_TRUE(tela->dm.SPC.FieldByName("CASMES").IsNull());
+             EXPECT_EQ(Texto(tela->lbNome->text()), "Razão Social:");
+             Clica(tela->EditDoc, "EditDoc");
+         }},
+        {"documentos", [&] { return QApplication::activePopupWidget() != nullptr; },
+         [&] {
+             QAbstractItemView* lista = tela->EditDoc->view();
+             QTest::keyClicks(lista, "IE");
+             QTest::keyClick(lista, Qt::Key_Return);
+         }},
+        {"inscricao estadual", [&] { return QApplication::activePopupWidget() == nullptr; },
+         [&] {
+             EXPECT_EQ(tela->dm.Clientes.FieldByName("TIPDOC").AsString(), "IE");
+             EXPECT_TRUE(tela->DBID_ORG->isHidden());
+             Digita(tela->DBINSEST, "DBINSEST", "081234567");
+             Tecla(Qt::Key_Tab);
+         }},
+        {"inscricao copiada", [&] { return QApplication::focusWidget() != tela->DBINSEST; },
+         [&] {
+             FotoTela("identificacao-empresa");
+             TDataSet& e = tela->dm.Enderecos;
+             e.First();
+             EXPECT_EQ(e.FieldByName("INSEST").AsString(), "081234567");
+             EXPECT_EQ(Texto(tela->lbINSESTEND->text()), "Inscr. Estadual:");
+             // the installation forbids deactivating customers: F6 says so and the partner stays active
+             Tecla(Qt::Key_F6);
+             EXPECT_EQ(Mensagens(), std::vector<std::string>{"Não é possível desativar parceiros."});
+             EXPECT_EQ(Texto(tela->BtnDesativa->text()), "D&esativa");
+             EXPECT_GT(tela->dm.Clientes.FieldByName("SIGNAT").AsInteger(), 0);
+             ambiente_->Mensagens.clear();
+             ambiente_->Respostas = {idYes};
+             Tecla(Qt::Key_Escape);
+         }},
+        {"abandonado", [&] { return semModal() && !tela->EmEdicao; },
+         [&] {
+             EXPECT_EQ(Mensagens(), std::vector<std::string>{"Foram alterados dados deste parceiro. Deseja "
+                                                             "abandonar estas alterações?"});
+             ambiente_->Mensagens.clear();
+             Clica(tela->EditCodigo, "EditCodigo");
+             Tecla(Qt::Key_Escape);
+         }},
+        {"tela fechada", [&] { return Parceiro() == nullptr; }, [&] { Foto("identificacao-fechada"); }},
+    };
+    passos.insert(passos.end(), demais.begin(), demais.end());
     TRoteiro roteiro(std::move(passos));
     roteiro.Inicia();
     const int codigo = ExecutaVendalo(app);
