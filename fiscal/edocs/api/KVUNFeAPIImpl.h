@@ -89,7 +89,11 @@ public:
     std::unique_ptr<TAPIResult> GetGuarda(const std::string& pCodfil, const std::string& pNumecf,
                                           const std::string& pCodser, int pNumnot);
 
+    // Sends the pending vault records again and brings each to its final state; answers the last text set.
+    std::string ProcessaXMLs();
+
 private:
+    friend class TReenvio;
     friend class TAutenticacao;
 
     static void SalvaGuardaBanco(TGuardaDAO& pGuardaDAO, TGuarda& pGuarda);
