@@ -30,6 +30,7 @@ bool Um(int v, std::initializer_list<int> lista) {
 constexpr int EsperaCurta = 5000; // the SVC status check, in the messaging's milliseconds
 constexpr const char* Prefixo = "TNFeAPIImpl.ProcessaXMLs - ";
 constexpr const char* Indisponivel = "SEFAZ INDISPONIVEL";
+constexpr const char* SemConfiguracao = "Configuração não encontrada para o CNPJ [Korvel Middleware].";
 
 } // namespace
 
@@ -125,6 +126,9 @@ std::string TReenvio::Executa() {
 
 TReenvio::TPasso TReenvio::Processa(TGuarda& g) {
     Chave = ChaveNota(g.Codfil(), g.Numecf(), g.Codser(), g.Numnot);
+    // an NF-e of a company without settings ends the run before the messaging refuses it with a text of its own
+    if (g.ModeloFiscal == TEnumModeloDocumento::mdNFe && !GetMiddleware().Config()->getCfgEmpresa(g.CNPJ))
+        throw Exception(SemConfiguracao);
     // 2.1
     M->clearNFe();
     if (!M->addNFe(g.XMLSefaz)) {
@@ -142,7 +146,7 @@ TReenvio::TPasso TReenvio::Processa(TGuarda& g) {
     if (g.ModeloFiscal == TEnumModeloDocumento::mdNFe) {
         const TCfgEmpresa* cfg = GetMiddleware().Config()->getCfgEmpresa(CNPJ);
         if (!cfg)
-            throw Exception("Configuração não encontrada para o CNPJ [Korvel Middleware].");
+            throw Exception(SemConfiguracao);
         const bool janelaSVC = cfg->WebService->AtivarSVCNFe();
         TipoEmissao = janelaSVC ? TEnum::TipoEmissaoContingenciaFromModeloUF(g.ModeloFiscal, UF())
                                 : TEnumTipoEmissao::TEnumTipoEmissao_Normal;

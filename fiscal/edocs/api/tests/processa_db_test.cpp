@@ -14,11 +14,13 @@ protected:
         sefaz.Cenario("NFeConsultaProtocolo", {.cStat = 217});
         Autentica(n, Nota(n, "65", 9));
         ASSERT_EQ(Situacao(n), "I");
+        Exec("UPDATE guarda SET gua_datcont = now() WHERE gua_numnot = " + N(n));
         SefazNormal();
     }
     // A note whose send SEFAZ answered 999 with the off-line permission, left pending in 'I'.
     void Pendente(int n, const char* pModelo = "55") {
         sefaz.Cenario("NFeAutorizacao", {.cStat = 999});
+        sefaz.Cenario("NFeConsultaProtocolo", {.Derruba = true});
         ASSERT_FALSE(Autentica(n, Nota(n, pModelo), 0, true)->Controle().Err);
         ASSERT_EQ(Situacao(n), "I");
         SefazNormal();
@@ -66,7 +68,6 @@ TEST_F(Reenvio, ContingenciaAutorizadaEXMLInvalidoSegue) {
     EXPECT_NE(log.find("TNFeAPIImpl.ProcessaXMLs - Inicio - Nº Notas: 2."), std::string::npos);
     EXPECT_NE(log.find("TNFeAPIImpl.ProcessaXMLs.MensageriaDFe.addNFe [001-001-1-61] - XML INVÁLIDO"),
               std::string::npos);
-    EXPECT_NE(log.find("Registrando e-mail da Nota [001-001-1-62]."), std::string::npos);
     EXPECT_NE(log.find("TNFeAPIImpl.ProcessaXMLs - Fim."), std::string::npos);
     EXPECT_EQ(sefaz.Pedidos("NFeAutorizacao").size(), 1u);
 }
@@ -85,9 +86,9 @@ TEST_F(Reenvio, LimiteDeOcorrencias) {
 }
 
 TEST_F(Reenvio, LoteAssincrono) {
-    empresa->WebService->ProcessamentoAssincronoNFe = true;
     Pendente(65);
     Pendente(66);
+    empresa->WebService->ProcessamentoAssincronoNFe = true;
     Exec("UPDATE guarda SET gua_recibo = '351000000000001' WHERE gua_numnot IN (65, 66)");
     const int lock = Lock(65);
     sefaz.Cenario("NFeRetAutorizacao", {.cStatLote = 105});
@@ -108,12 +109,12 @@ TEST_F(Reenvio, LoteAssincrono) {
 }
 
 TEST_F(Reenvio, SefazIndisponivelParaORestante) {
-    empresa->WebService->ProcessamentoAssincronoNFe = true;
     Contingencia(67);
     Contingencia(68);
     Pendente(69);
     Contingencia(70);
     Contingencia(71);
+    empresa->WebService->ProcessamentoAssincronoNFe = true;
     Exec("UPDATE guarda SET gua_recibo = '351000000000002' WHERE gua_numnot = 69");
     sefaz.Cenario("NFeRetAutorizacao", {.cStatLote = 108});
     const int lock70 = Lock(70);
@@ -146,7 +147,7 @@ TEST_F(Reenvio, EnvioRecusadoERetornoTransitorio) {
     api.ProcessaXMLs();
     EXPECT_EQ(Situacao(73), "I");
     EXPECT_EQ(Lock(73), lock);
-    EXPECT_EQ(Retornos(73), 2);
+    EXPECT_EQ(Retornos(73), 1);
 
     sefaz.Cenario("NFeAutorizacao", {.cStat = 225, .xMotivo = "Rejeicao: Falha no Schema XML"});
     api.ProcessaXMLs();

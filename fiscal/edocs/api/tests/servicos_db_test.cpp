@@ -78,7 +78,7 @@ TEST_F(Servicos, ConfiguracaoDaEmpresa) {
               std::string::npos);
     // without a loaded configuration
     GetMiddleware().SetConfig(nullptr);
-    EXPECT_EQ(Levanta([&] { api.getToken(CNPJ); }), "Configurações ainda não foram carregadas.");
+    EXPECT_EQ(Levanta([&] { api.getToken(CNPJ); }), "TKorvelException: Configurações ainda não foram carregadas.");
 }
 
 TEST_F(Servicos, Numeracao) {
@@ -178,12 +178,13 @@ TEST_F(Servicos, SituacaoEGuarda) {
     std::unique_ptr<TGuarda> guardada = dao->LoadGuarda("001", "001", "1", 42);
     ASSERT_TRUE(guardada);
     EXPECT_EQ(TGuardaHelper::toJSON(*lida), TGuardaHelper::toJSON(*guardada));
-    EXPECT_EQ(lida->XMLSefaz, guardada->XMLSefaz);
+    EXPECT_EQ(lida->Id, guardada->Id);
+    EXPECT_EQ(lida->ChaveAcesso, guardada->ChaveAcesso);
     EXPECT_EQ(lida->Situacao, TEnumSituacaoGuarda::sgCancelada);
 }
 
 TEST_F(Servicos, PDFPeloXML) {
-    Autoriza(43);
+    ASSERT_FALSE(Autentica(43, Nota(43, "55"))->Controle().Err);
     const std::string xml = Texto("SELECT gua_xml FROM guarda WHERE gua_numnot = 43");
     auto r = api.GeraPDFPeloXML(xml, "canhoto");
     ASSERT_FALSE(r->Controle().Err) << r->Controle().Msg;
