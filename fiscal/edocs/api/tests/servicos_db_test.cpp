@@ -12,6 +12,7 @@
 #include "shared/base/KVUKorvelException.h"
 #include "shared/json/KVUJSON.h"
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -184,6 +185,8 @@ TEST_F(Servicos, SituacaoEGuarda) {
 }
 
 TEST_F(Servicos, PDFPeloXML) {
+    std::filesystem::copy(std::string(KORVEL_SOURCE_DIR) + "/fiscal/edocs/vault/Report", pasta.Path() + "Report");
+    empresa->ImpressaoNFe->PathPDF = pasta.Path() + "PDF";
     ASSERT_FALSE(Autentica(43, Nota(43, "55"))->Controle().Err);
     const std::string xml = Texto("SELECT gua_xml FROM guarda WHERE gua_numnot = 43");
     auto r = api.GeraPDFPeloXML(xml, "canhoto");
