@@ -8,7 +8,10 @@
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Streams.h"
+#include "fiscal/middleware/KVUConfiguracaoFiscora.h"
 #include "platform/testsupport/RunProgram.h"
+#include "platform/testsupport/TestCertificates.h"
+#include "platform/testsupport/TestSmtpServer.h"
 #include "shared/base/KVUKorvelException.h"
 #include "shared/json/KVUJSON.h"
 
@@ -201,4 +204,40 @@ TEST_F(Servicos, PDFPeloXML) {
     r = api.GeraPDFPeloXML("<nada/>", "");
     EXPECT_TRUE(r->Controle().Err);
     EXPECT_NE(LogAplicacao().find("TNFeAPIImpl.GeraPDFPeloXML - "), std::string::npos);
+}
+
+TEST_F(Servicos, EmailsDaGuarda) {
+    std::filesystem::copy(std::string(KORVEL_SOURCE_DIR) + "/fiscal/edocs/vault/Report", pasta.Path() + "Report");
+    empresa->ImpressaoNFe->PathPDF = pasta.Path() + "PDF";
+    {
+        std::ofstream ini(pasta.Path() + "fiscora.ini", std::ios::app);
+        ini << "[Email]\nCaixaTeste=teste@loja.com.br\nCAFile=" << korvel::test::TestCertificates::Get().CaCert
+            << "\n";
+    }
+    TConfiguracaoFiscora::Recarrega();
+    korvel::test::TestSmtpServer servidor(korvel::test::TestSmtpServer::Mode::StartTls);
+    servidor.AcceptLogin("loja", "Senha-Mail-48");
+    TCfgEmail& email = *empresa->Email.Get();
+    email.Host = "127.0.0.1";
+    email.Porta = servidor.Port();
+    email.Usuario = "loja";
+    email.Senha = "Senha-Mail-48";
+    email.Endereco = "nfe@loja.com.br";
+    email.Criptografia = TEnumEmailCriptografia::ecTLS;
+    GetMiddleware().Ini()->EnvioEmailAtivo = true;
+
+    ASSERT_FALSE(Autentica(44, Nota(44, "55"))->Controle().Err);
+    auto r = api.EnviaEmailGuarda(CNPJ, "001", "001", "1", 44, "cliente@x.com");
+    EXPECT_FALSE(r->Controle().Err) << r->Controle().Msg;
+    EXPECT_EQ(r->Controle().Msg, "OK");
+    ASSERT_GT(Inteiro("SELECT count(*) FROM email"), 0);
+    EXPECT_EQ(api.ProcessaEnvioEmails(), "");
+    const auto msgs = servidor.Messages();
+    ASSERT_FALSE(msgs.empty());
+    EXPECT_EQ(Inteiro("SELECT count(*) FROM email WHERE ema_situacao <> 'E'"), 0)
+        << Texto("SELECT string_agg(ema_situacao || coalesce(ema_msgerro, '-'), ';') FROM email");
+
+    r = api.EnviaEmailGuarda(CNPJ, "001", "001", "1", 99, "cliente@x.com");
+    EXPECT_TRUE(r->Controle().Err);
+    EXPECT_NE(LogAplicacao().find("TNFeAPIImpl.EnviaEmailGuarda - "), std::string::npos);
 }
