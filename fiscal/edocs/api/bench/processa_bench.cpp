@@ -39,7 +39,7 @@ std::string Envelope;
 std::string XMLPendente;
 int Numero = 1;
 
-// The NFC-e of the tests issued off line (tpEmis 9).
+// The NFC-e of the tests issued off line (tpEmis 9), number 1.
 std::string NotaOffLine() {
     std::string s;
     for (char c : ReadFileBytes(std::string(KORVEL_SOURCE_DIR) + "/platform/dfe/tests/data/nfe_3itens.xml"))
@@ -47,6 +47,7 @@ std::string NotaOffLine() {
             s += c;
     s.replace(s.find("<mod>55</mod>"), 13, "<mod>65</mod>");
     s.replace(s.find("<tpEmis>1</tpEmis>"), 18, "<tpEmis>9</tpEmis>");
+    s.replace(s.find("<nNF>1234</nNF>"), 15, "<nNF>1</nNF>");
     return s;
 }
 
@@ -190,12 +191,13 @@ int main(int argc, char** argv) {
         TNFeAPIImpl api;
         StandIn->Cenario("NFeAutorizacao", {.Derruba = true});
         StandIn->Cenario("NFeConsultaProtocolo", {.cStat = 217});
-        api.AutenticaSEFAZ("001", CNPJ, "001", "1", Numero, NotaOffLine(), "", 0, "", "", "", false, false, "");
+        auto a =
+            api.AutenticaSEFAZ("001", CNPJ, "001", "1", Numero, NotaOffLine(), "", 0, "", "", "", false, false, "");
         StandIn->Cenario("NFeAutorizacao", {});
         StandIn->Cenario("NFeConsultaProtocolo", {});
         PGresult* r = PQexec(Raw, "SELECT gua_xml FROM guarda WHERE gua_situacao = 'I'");
         if (PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) != 1) {
-            std::fprintf(stderr, "no pending note: %s\n", PQerrorMessage(Raw));
+            std::fprintf(stderr, "no pending note: %s %s\n", a->Controle().Msg.c_str(), PQerrorMessage(Raw));
             return 1;
         }
         XMLPendente = PQgetvalue(r, 0, 0);
