@@ -1,6 +1,10 @@
 #include "fiscal/edocs/api/tests/NFeAPITeste.h"
 #include "fiscal/middleware/KVUCfgMiddleware.h"
+#include "fiscal/middleware/KVUConfiguracaoFiscora.h"
 #include "fiscal/middleware/KVUMiddleware.h"
+#include "platform/testsupport/TestCertificates.h"
+
+#include <fstream>
 
 using namespace nfeapiteste;
 
@@ -33,11 +37,18 @@ protected:
         Exec("INSERT INTO guardaretorno (guaret_gua_id, guaret_cstat, guaret_xmotivo) SELECT gua_id, 999, 'x' "
              "FROM guarda, generate_series(1, " + N(pQuantas) + ") WHERE gua_numnot = " + N(n));
     }
-    static size_t Conta(const std::string& s, const std::string& p) {
-        size_t c = 0;
-        for (size_t i = s.find(p); i != std::string::npos; i = s.find(p, i + 1))
-            ++c;
-        return c;
+    // Complete mail settings, so that an authorised note's mail is queued.
+    void ComEmail() {
+        std::ofstream(pasta.Path() + "fiscora.ini", std::ios::app)
+            << "[Email]\nCaixaTeste=teste@loja.com.br\nCAFile=" << korvel::test::TestCertificates::Get().CaCert
+            << "\n";
+        TConfiguracaoFiscora::Recarrega();
+        TCfgEmail& email = *empresa->Email.Get();
+        email.Host = "127.0.0.1";
+        email.Porta = 2525;
+        email.Usuario = "loja";
+        email.Senha = "Senha-Mail-48";
+        email.Endereco = "nfe@loja.com.br";
     }
 };
 
@@ -55,6 +66,8 @@ TEST_F(Reenvio, SemPendentesNadaRegistra) {
 TEST_F(Reenvio, ContingenciaAutorizadaEXMLInvalidoSegue) {
     Contingencia(61);
     Contingencia(62);
+    ComEmail();
+    ASSERT_EQ(Inteiro("SELECT count(*) FROM email"), 0);
     Exec("UPDATE guarda SET gua_datinc = gua_datinc - interval '1 minute', gua_xml = '<NFe>quebrado' "
          "WHERE gua_numnot = 61");
     EXPECT_EQ(api.ProcessaXMLs(), "OK");
@@ -64,6 +77,11 @@ TEST_F(Reenvio, ContingenciaAutorizadaEXMLInvalidoSegue) {
     EXPECT_EQ(Msg(62), "");
     EXPECT_NE(Texto("SELECT gua_xml FROM guarda WHERE gua_numnot = 62").find("<protNFe"), std::string::npos);
     EXPECT_FALSE(Texto("SELECT coalesce(gua_protocolo, '') FROM guarda WHERE gua_numnot = 62").empty());
+    // the authorised note's mail is queued, the invalid one's not
+    EXPECT_GT(Inteiro("SELECT count(*) FROM email e JOIN guarda g ON g.gua_id = e.ema_gua_id WHERE g.gua_numnot = 62"),
+              0);
+    EXPECT_EQ(Inteiro("SELECT count(*) FROM email e JOIN guarda g ON g.gua_id = e.ema_gua_id WHERE g.gua_numnot = 61"),
+              0);
     const std::string log = LogAplicacao();
     EXPECT_NE(log.find("TNFeAPIImpl.ProcessaXMLs - Inicio - Nº Notas: 2."), std::string::npos);
     EXPECT_NE(log.find("TNFeAPIImpl.ProcessaXMLs.MensageriaDFe.addNFe [001-001-1-61] - XML INVÁLIDO"),
