@@ -38,15 +38,8 @@ public:
     std::unique_ptr<TAPIResult> CartaCorrecao(const std::string& pCodfil, const std::string& pCNPJ,
                                               const std::string& pCodser, const std::string& pNumecf, int pNumnot,
                                               const std::string& pTextoCarta, TDateTime pData);
-    std::string ConsultaNF(const std::string& pCodfil, const std::string& pNumecf, const std::string& pCodser,
-                           int pNumnot, int& pcStat, int pTimeOut) override;
-    std::string ConsultaXMLAutenticado(const std::string& pCodfil, const std::string& pNumecf,
-                                       const std::string& pCodser, int pNumnot, std::string& pXMLNota);
-    // pGuarda is only read and written, never taken.
-    std::unique_ptr<TAPIResult> InutilizaSEFAZ(const std::string& pCNPJ, const std::string& pJustificativa, int pCodser,
-                                               int pNumeroInicial, int pNumeroFinal, const std::string& pModeloFiscal,
-                                               TGuarda* pGuarda);
-
+    // Sends the pending vault records again and brings each to its final state; answers the last text set.
+    std::string ProcessaXMLs();
     // Settings of an active issuing company; a missing or deactivated one raises TKorvelException.
     std::string getToken(const std::string& pCNPJ);
     std::string getTokenID(const std::string& pCNPJ);
@@ -56,10 +49,14 @@ public:
     std::string getUFEmissor(const std::string& pCNPJ);
     // Owned by the configuration: never freed by the caller.
     TCfgImpressaoNFe* getCfgImpressaoNFe(const std::string& pCNPJ);
-    std::unique_ptr<TAPIResult> GetProximaNota(const std::string& pCodfil, const std::string& pCodser, int pQtdNotas);
-    std::unique_ptr<TAPIResult> GetUltimaNota(const std::string& pCodfil, const std::string& pCodser);
-    std::unique_ptr<TAPIResult> SetProximaNota(const std::string& pCodfil, const std::string& pCodser, int pProxima);
-    std::unique_ptr<TAPIResult> ZerarNumeroNota(const std::string& pCodfil);
+    std::string ConsultaNF(const std::string& pCodfil, const std::string& pNumecf, const std::string& pCodser,
+                           int pNumnot, int& pcStat, int pTimeOut) override;
+    std::string ConsultaXMLAutenticado(const std::string& pCodfil, const std::string& pNumecf,
+                                       const std::string& pCodser, int pNumnot, std::string& pXMLNota);
+    // pGuarda is only read and written, never taken.
+    std::unique_ptr<TAPIResult> InutilizaSEFAZ(const std::string& pCNPJ, const std::string& pJustificativa, int pCodser,
+                                               int pNumeroInicial, int pNumeroFinal, const std::string& pModeloFiscal,
+                                               TGuarda* pGuarda);
     // "" on success.
     std::string EnviaReplicacao(TEnumTabelaReplicacao pTabela);
     // Each list may be null; they stay the caller's.
@@ -67,6 +64,10 @@ public:
                                                    TKorvelList<TInutilizacao>* pListaInut,
                                                    TKorvelList<TEmailGuarda>* pListaEmail,
                                                    TKorvelList<TEventoNfe>* pListaEvento);
+    std::unique_ptr<TAPIResult> GetProximaNota(const std::string& pCodfil, const std::string& pCodser, int pQtdNotas);
+    std::unique_ptr<TAPIResult> GetUltimaNota(const std::string& pCodfil, const std::string& pCodser);
+    std::unique_ptr<TAPIResult> SetProximaNota(const std::string& pCodfil, const std::string& pCodser, int pProxima);
+    std::unique_ptr<TAPIResult> ZerarNumeroNota(const std::string& pCodfil);
     // "" on success.
     std::string ProcessaEnvioEmails();
     std::unique_ptr<TAPIResult> EnviaEmailGuarda(const std::string& pCnpj, const std::string& pCodfil,
@@ -89,12 +90,9 @@ public:
     std::unique_ptr<TAPIResult> GetGuarda(const std::string& pCodfil, const std::string& pNumecf,
                                           const std::string& pCodser, int pNumnot);
 
-    // Sends the pending vault records again and brings each to its final state; answers the last text set.
-    std::string ProcessaXMLs();
-
 private:
-    friend class TReenvio;
     friend class TAutenticacao;
+    friend class TReenvio;
 
     static void SalvaGuardaBanco(TGuardaDAO& pGuardaDAO, TGuarda& pGuarda);
     static void SalvaGuardaRetornoBanco(TGuardaDAO& pGuardaDAO, TGuarda& pGuarda, int pcStat,
