@@ -183,3 +183,23 @@ TEST_F(Reenvio, NFeDeCNPJSemConfiguracaoEncerraARodada) {
     EXPECT_EQ(Situacao(75), "I");
     EXPECT_TRUE(sefaz.Pedidos("NFeAutorizacao").empty());
 }
+
+TEST_F(Reenvio, JanelaSVCReenviaEmContingencia) {
+    Pendente(76);
+    empresa->WebService->UtilizarSVCNFe = true;
+    empresa->WebService->UtilizarSVCNFeHoras = 24;
+    empresa->WebService->DataInicioSVCNFe = Now();
+    EXPECT_EQ(api.ProcessaXMLs(), "OK");
+    EXPECT_EQ(Situacao(76), "1");
+    const std::string xml = Texto("SELECT gua_xml FROM guarda WHERE gua_numnot = 76");
+    EXPECT_EQ(xml.find("<tpEmis>1</tpEmis>"), std::string::npos) << xml.substr(0, 600);
+    EXPECT_NE(xml.find("<xJust>Sem comunicação ou problemas técnicos com SEFAZ.</xJust>"), std::string::npos);
+    EXPECT_NE(xml.find("<protNFe"), std::string::npos);
+    EXPECT_NE(Texto("SELECT coalesce(gua_xml_aux, '') FROM guarda WHERE gua_numnot = 76").find("<tpEmis>1</tpEmis>"),
+              std::string::npos);
+    EXPECT_FALSE(Texto("SELECT coalesce(gua_datcont::text, '') FROM guarda WHERE gua_numnot = 76").empty());
+    const std::string log = LogAplicacao();
+    EXPECT_NE(log.find("TNFeAPIImpl.ProcessaXMLs - [001-001-1-76] - Tipo emissão selecionado: "), std::string::npos);
+    EXPECT_NE(log.find("TNFeAPIImpl.ProcessaXMLs - [001-001-1-76] - XML gerado em contingência - Fim"),
+              std::string::npos);
+}
