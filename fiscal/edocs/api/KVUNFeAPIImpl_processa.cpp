@@ -202,8 +202,8 @@ TReenvio::TPasso TReenvio::Processa(TGuarda& g) {
                                          M->GetDhRecebimentoAutorizacao());
     // 2.5
     if (SameText(resposta, "OK")) {
-        g.Situacao = TNFeHelper::XMLComUsoDenegado(g.XMLSefaz) || TNFeHelper::StatusDenegado(cStat) ? sgDenegado
-                                                                                                    : sgEnviado;
+        g.Situacao =
+            TNFeHelper::XMLComUsoDenegado(g.XMLSefaz) || TNFeHelper::StatusDenegado(cStat) ? sgDenegado : sgEnviado;
         g.ChaveAcesso = M->GetChaveAcessoAutorizacao();
         g.Protocolo = M->GetProtocoloAutorizacao();
         g.DataAutorizacao = M->GetDhRecebimentoAutorizacao();
@@ -315,8 +315,8 @@ TReenvio::TPasso TReenvio::LoteProcessado(TGuarda& g) {
         } else if (Um(cStat, {217, 999})) {
             LimpaRecibo(g, consulta);
         } else {
-            GravaLog(std::string(Prefixo) + "Não localizou autorização de uso no XML [" + Chave + "]\ncStat: " +
-                         std::to_string(cStat),
+            GravaLog(std::string(Prefixo) + "Não localizou autorização de uso no XML [" + Chave +
+                         "]\ncStat: " + std::to_string(cStat),
                      true);
             Resposta = consulta;
         }

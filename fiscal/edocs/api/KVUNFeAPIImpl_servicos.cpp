@@ -60,9 +60,13 @@ std::unique_ptr<TServicoConsultaProximoCodigoGuarda> Numeracao() {
 
 // ---- company settings ----
 
-std::string TNFeAPIImpl::getToken(const std::string& pCNPJ) { return CfgEmpresaAtiva(pCNPJ).Token; }
+std::string TNFeAPIImpl::getToken(const std::string& pCNPJ) {
+    return CfgEmpresaAtiva(pCNPJ).Token;
+}
 
-std::string TNFeAPIImpl::getTokenID(const std::string& pCNPJ) { return CfgEmpresaAtiva(pCNPJ).IdToken; }
+std::string TNFeAPIImpl::getTokenID(const std::string& pCNPJ) {
+    return CfgEmpresaAtiva(pCNPJ).IdToken;
+}
 
 bool TNFeAPIImpl::getHomologacao(const std::string& pCNPJ) {
     return TEnum::AmbienteSEFAZFromInt(CfgEmpresaAtiva(pCNPJ).WebService->Ambiente) ==
@@ -77,7 +81,9 @@ std::string TNFeAPIImpl::getPathCertificado(const std::string& pCNPJ) {
     return CfgEmpresaAtiva(pCNPJ).Certificado->Caminho;
 }
 
-std::string TNFeAPIImpl::getUFEmissor(const std::string& pCNPJ) { return CfgEmpresaAtiva(pCNPJ).WebService->UF; }
+std::string TNFeAPIImpl::getUFEmissor(const std::string& pCNPJ) {
+    return CfgEmpresaAtiva(pCNPJ).WebService->UF;
+}
 
 TCfgImpressaoNFe* TNFeAPIImpl::getCfgImpressaoNFe(const std::string& pCNPJ) {
     return CfgEmpresaAtiva(pCNPJ).ImpressaoNFe.Get();

@@ -35,13 +35,13 @@ protected:
     }
     void Ocorrencias(int n, int pQuantas) {
         Exec("INSERT INTO guardaretorno (guaret_gua_id, guaret_cstat, guaret_xmotivo) SELECT gua_id, 999, 'x' "
-             "FROM guarda, generate_series(1, " + N(pQuantas) + ") WHERE gua_numnot = " + N(n));
+             "FROM guarda, generate_series(1, " +
+             N(pQuantas) + ") WHERE gua_numnot = " + N(n));
     }
     // Complete mail settings, so that an authorised note's mail is queued.
     void ComEmail() {
         std::ofstream(pasta.Path() + "fiscora.ini", std::ios::app)
-            << "[Email]\nCaixaTeste=teste@loja.com.br\nCAFile=" << korvel::test::TestCertificates::Get().CaCert
-            << "\n";
+            << "[Email]\nCaixaTeste=teste@loja.com.br\nCAFile=" << korvel::test::TestCertificates::Get().CaCert << "\n";
         TConfiguracaoFiscora::Recarrega();
         TCfgEmail& email = *empresa->Email.Get();
         email.Host = "127.0.0.1";

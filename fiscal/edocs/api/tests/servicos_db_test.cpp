@@ -1,5 +1,6 @@
 #include "fiscal/edocs/api/tests/NFeAPITeste.h"
 #include "fiscal/middleware/KVUCfgMiddleware.h"
+#include "fiscal/middleware/KVUConfiguracaoFiscora.h"
 #include "fiscal/middleware/KVUGuarda.h"
 #include "fiscal/middleware/KVUGuardaDAO.h"
 #include "fiscal/middleware/KVUGuardaHelper.h"
@@ -8,7 +9,6 @@
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Streams.h"
-#include "fiscal/middleware/KVUConfiguracaoFiscora.h"
 #include "platform/testsupport/RunProgram.h"
 #include "platform/testsupport/TestCertificates.h"
 #include "platform/testsupport/TestSmtpServer.h"
@@ -23,7 +23,9 @@ using namespace nfeapiteste;
 
 namespace {
 
-bool Comeca(const std::string& s, const std::string& p) { return s.rfind(p, 0) == 0; }
+bool Comeca(const std::string& s, const std::string& p) {
+    return s.rfind(p, 0) == 0;
+}
 
 class Servicos : public TNFeAPI {
 protected:
@@ -158,8 +160,7 @@ TEST_F(Servicos, SituacaoEGuarda) {
     EXPECT_TRUE(r->Controle().Err);
     EXPECT_EQ(r->Controle().Cod, TEnumAPIResultCod::TEnumAPIResultCodGuardaNaoLocalizada);
     EXPECT_EQ(r->Controle().Msg, "Nota [1-2-3-45] não localizada na guarda!");
-    EXPECT_NE(LogAplicacao().find("TNFeAPIImpl.Guarda - Nota [1-2-3-45] não localizada na guarda!"),
-              std::string::npos);
+    EXPECT_NE(LogAplicacao().find("TNFeAPIImpl.Guarda - Nota [1-2-3-45] não localizada na guarda!"), std::string::npos);
 
     r = api.SituacaoGuarda("001", "001", "1", 42);
     EXPECT_TRUE(r->Controle().Err);
@@ -211,8 +212,7 @@ TEST_F(Servicos, EmailsDaGuarda) {
     empresa->ImpressaoNFe->PathPDF = pasta.Path() + "PDF";
     {
         std::ofstream ini(pasta.Path() + "fiscora.ini", std::ios::app);
-        ini << "[Email]\nCaixaTeste=teste@loja.com.br\nCAFile=" << korvel::test::TestCertificates::Get().CaCert
-            << "\n";
+        ini << "[Email]\nCaixaTeste=teste@loja.com.br\nCAFile=" << korvel::test::TestCertificates::Get().CaCert << "\n";
     }
     TConfiguracaoFiscora::Recarrega();
     korvel::test::TestSmtpServer servidor(korvel::test::TestSmtpServer::Mode::StartTls);
