@@ -1,14 +1,21 @@
 #pragma once
 
 #include "fiscal/edocs/api/KVUNFeAPIIntf.h"
+#include "shared/base/KVUKorvelList.h"
 #include "shared/base/KVURetorno.h"
+#include "shared/enums/KVUEnumeradores.h"
 
 #include <memory>
 #include <string>
 
 class TConexaoMiddlewareBancoDAO;
+class TCfgEmpresa;
+class TCfgImpressaoNFe;
+class TEmailGuarda;
+class TEventoNfe;
 class TGuarda;
 class TGuardaDAO;
+class TInutilizacao;
 class TMensageriaDFe;
 
 // Implements INFeAPI and the further operations of the NF-e services. Keeps nothing between calls: each
@@ -31,6 +38,17 @@ public:
     std::unique_ptr<TAPIResult> CartaCorrecao(const std::string& pCodfil, const std::string& pCNPJ,
                                               const std::string& pCodser, const std::string& pNumecf, int pNumnot,
                                               const std::string& pTextoCarta, TDateTime pData);
+    // Sends the pending vault records again and brings each to its final state; answers the last text set.
+    std::string ProcessaXMLs();
+    // Settings of an active issuing company; a missing or deactivated one raises TKorvelException.
+    std::string getToken(const std::string& pCNPJ);
+    std::string getTokenID(const std::string& pCNPJ);
+    bool getHomologacao(const std::string& pCNPJ);
+    std::string getSenhaCertificado(const std::string& pCNPJ);
+    std::string getPathCertificado(const std::string& pCNPJ);
+    std::string getUFEmissor(const std::string& pCNPJ);
+    // Owned by the configuration: never freed by the caller.
+    TCfgImpressaoNFe* getCfgImpressaoNFe(const std::string& pCNPJ);
     std::string ConsultaNF(const std::string& pCodfil, const std::string& pNumecf, const std::string& pCodser,
                            int pNumnot, int& pcStat, int pTimeOut) override;
     std::string ConsultaXMLAutenticado(const std::string& pCodfil, const std::string& pNumecf,
@@ -39,9 +57,42 @@ public:
     std::unique_ptr<TAPIResult> InutilizaSEFAZ(const std::string& pCNPJ, const std::string& pJustificativa, int pCodser,
                                                int pNumeroInicial, int pNumeroFinal, const std::string& pModeloFiscal,
                                                TGuarda* pGuarda);
+    // "" on success.
+    std::string EnviaReplicacao(TEnumTabelaReplicacao pTabela);
+    // Each list may be null; they stay the caller's.
+    std::unique_ptr<TAPIResult> ReplicaDadosGuarda(TKorvelList<TGuarda>* pListaGuarda,
+                                                   TKorvelList<TInutilizacao>* pListaInut,
+                                                   TKorvelList<TEmailGuarda>* pListaEmail,
+                                                   TKorvelList<TEventoNfe>* pListaEvento);
+    std::unique_ptr<TAPIResult> GetProximaNota(const std::string& pCodfil, const std::string& pCodser, int pQtdNotas);
+    std::unique_ptr<TAPIResult> GetUltimaNota(const std::string& pCodfil, const std::string& pCodser);
+    std::unique_ptr<TAPIResult> SetProximaNota(const std::string& pCodfil, const std::string& pCodser, int pProxima);
+    std::unique_ptr<TAPIResult> ZerarNumeroNota(const std::string& pCodfil);
+    // "" on success.
+    std::string ProcessaEnvioEmails();
+    std::unique_ptr<TAPIResult> EnviaEmailGuarda(const std::string& pCnpj, const std::string& pCodfil,
+                                                 const std::string& pNumecf, const std::string& pCodser, int pNumnot,
+                                                 const std::string& pPara);
+    std::unique_ptr<TAPIResult> ImprimeDANFE(const std::string& pCnpj, const std::string& pCodfil,
+                                             const std::string& pNumecf, const std::string& pCodser, int pNumnot,
+                                             const std::string& pImpressora);
+    std::unique_ptr<TAPIResult> ImprimeDANFEPeloXML(const std::string& pXMLSefaz, const std::string& pTextoCanhoto,
+                                                    const std::string& pImpressora);
+    std::unique_ptr<TAPIResult> GeraPDFPeloXML(const std::string& pXMLSefaz, const std::string& pTextoCanhoto);
+    std::unique_ptr<TAPIResult> ImprimeEventoNFe(const std::string& pCnpj, const std::string& pCodfil,
+                                                 const std::string& pNumecf, const std::string& pCodser, int pNumnot,
+                                                 const std::string& pProtocolo, const std::string& pImpressora);
+    // Failures are only logged.
+    void ImprimeNFesPendentes(const std::string& pCnpj);
+    std::unique_ptr<TAPIResult> SituacaoGuarda(const std::string& pCodfil, const std::string& pNumecf,
+                                               const std::string& pCodser, int pNumnot);
+    // Conteudo.Livre holds the row as JSON.
+    std::unique_ptr<TAPIResult> GetGuarda(const std::string& pCodfil, const std::string& pNumecf,
+                                          const std::string& pCodser, int pNumnot);
 
 private:
     friend class TAutenticacao;
+    friend class TReenvio;
 
     static void SalvaGuardaBanco(TGuardaDAO& pGuardaDAO, TGuarda& pGuarda);
     static void SalvaGuardaRetornoBanco(TGuardaDAO& pGuardaDAO, TGuarda& pGuarda, int pcStat,

@@ -1,0 +1,226 @@
+// ProcessaXMLs over 50 pending NFC-e issued off line, answered 100 by the stand-in, against a floor measured in the
+// same run: the same 50 SOAP requests through raw libcurl with the same client certificate to the same stand-in,
+// and the 50 rows' answer insert and update through raw libpq on the same database. The stand-in's own checks are
+// off. The ratio is printed at the end with its limit (1.5).
+#include "fiscal/edocs/api/KVUNFeAPIImpl.h"
+#include "fiscal/middleware/KVUCfgMiddleware.h"
+#include "fiscal/middleware/KVUConfiguracaoFiscora.h"
+#include "fiscal/middleware/KVUFabricaMiddlewareDAO.h"
+#include "fiscal/middleware/KVUIniMiddleware.h"
+#include "fiscal/middleware/KVUMiddleware.h"
+#include "platform/dfe/tests/support/SefazStandIn.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/TempFile.h"
+#include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/RatioReporter.h"
+#include "platform/testsupport/RawQueryFloor.h"
+#include "platform/testsupport/TestCertificates.h"
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* CNPJ = "11222333000181";
+constexpr int Notas = 50;
+
+std::unique_ptr<korvel::test::TSefazStandIn> StandIn;
+PGconn* Raw = nullptr;
+std::string Envelope;
+std::string XMLPendente;
+int Numero = 1;
+
+// The NFC-e of the tests issued off line (tpEmis 9), number 1.
+std::string NotaOffLine() {
+    std::string s;
+    for (char c : ReadFileBytes(std::string(KORVEL_SOURCE_DIR) + "/platform/dfe/tests/data/nfe_3itens.xml"))
+        if (c != '\n' && c != '\r')
+            s += c;
+    s.replace(s.find("<mod>55</mod>"), 13, "<mod>65</mod>");
+    s.replace(s.find("<tpEmis>1</tpEmis>"), 18, "<tpEmis>9</tpEmis>");
+    s.replace(s.find("<nNF>1234</nNF>"), 15, "<nNF>1</nNF>");
+    return s;
+}
+
+// 50 rows in pSituacao with the signed off-line note, numbered after the last ones; their first number.
+int InsereLinhas(const char* pSituacao) {
+    const int primeiro = Numero + 1;
+    Numero += Notas;
+    const std::string de = std::to_string(primeiro), ate = std::to_string(Numero);
+    korvel::test::RunRawQuery(
+        Raw,
+        "INSERT INTO guarda (gua_cnpj, gua_codfil, gua_numecf, gua_codser, gua_numnot, gua_xml, gua_situacao, "
+        "gua_modfis, gua_datcont) SELECT $1, '001', '001', '1', n, $2, $3, '65', now() "
+        "FROM generate_series($4::int, $5::int) n RETURNING gua_id",
+        {CNPJ, XMLPendente.c_str(), pSituacao, de.c_str(), ate.c_str()});
+    return primeiro;
+}
+
+void ProcessaXMLs(benchmark::State& state) {
+    TNFeAPIImpl api;
+    for (auto _ : state) {
+        state.PauseTiming();
+        InsereLinhas("I");
+        state.ResumeTiming();
+        const std::string r = api.ProcessaXMLs();
+        if (r != "OK") {
+            state.SkipWithError(r.c_str());
+            break;
+        }
+    }
+}
+
+size_t Acumula(char* dados, size_t tamanho, size_t n, void* destino) {
+    static_cast<std::string*>(destino)->append(dados, tamanho * n);
+    return tamanho * n;
+}
+
+bool Posta() {
+    const auto& certs = korvel::test::TestCertificates::Get();
+    const std::string url = StandIn->Url("NFeAutorizacao");
+    CURL* h = curl_easy_init();
+    std::string resposta;
+    curl_slist* cabecalhos = curl_slist_append(
+        nullptr, "Content-Type: application/soap+xml; charset=utf-8; "
+                 "action=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4/nfeAutorizacaoLote\"");
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, Envelope.data());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(Envelope.size()));
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, cabecalhos);
+    curl_easy_setopt(h, CURLOPT_SSLCERT, certs.CompanyPkcs12.c_str());
+    curl_easy_setopt(h, CURLOPT_SSLCERTTYPE, "P12");
+    curl_easy_setopt(h, CURLOPT_KEYPASSWD, certs.CompanyPkcs12Password.c_str());
+    curl_easy_setopt(h, CURLOPT_CAINFO, certs.CaCert.c_str());
+    curl_easy_setopt(h, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, 10000L);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Acumula);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &resposta);
+    const bool ok = curl_easy_perform(h) == CURLE_OK && resposta.find("<cStat>100</cStat>") != std::string::npos;
+    curl_slist_free_all(cabecalhos);
+    curl_easy_cleanup(h);
+    return ok;
+}
+
+void ProcessaXMLsFloor(benchmark::State& state) {
+    using korvel::test::RunRawQuery;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int primeiro = InsereLinhas("N");
+        state.ResumeTiming();
+        for (int i = 0; i < Notas; ++i) {
+            if (!Posta()) {
+                state.SkipWithError("floor failed");
+                return;
+            }
+            const std::string num = std::to_string(primeiro + i);
+            RunRawQuery(Raw,
+                        "INSERT INTO guardaretorno (guaret_gua_id, guaret_cstat, guaret_xmotivo) SELECT gua_id, 100, "
+                        "'Autorizado o uso da NF-e' FROM guarda WHERE gua_codfil = '001' AND gua_numecf = '001' "
+                        "AND gua_numnot = $1 RETURNING guaret_id",
+                        {num.c_str()});
+            RunRawQuery(Raw,
+                        "UPDATE guarda SET gua_xml = $1, gua_situacao = '1', gua_msg = NULL WHERE gua_codfil = '001' "
+                        "AND gua_numecf = '001' AND gua_numnot = $2 RETURNING gua_id",
+                        {XMLPendente.c_str(), num.c_str()});
+        }
+    }
+}
+
+BENCHMARK(ProcessaXMLs)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(ProcessaXMLsFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
+
+    TTempDirectory pasta("nfeapibenchprocessa");
+    const auto antes = std::filesystem::current_path();
+    std::filesystem::current_path(pasta.Path());
+    std::filesystem::create_directories(pasta.Path() + "Schemas");
+    std::filesystem::create_directory_symlink(std::string(KORVEL_SOURCE_DIR) + "/var/schemas/PL_010b_V1.30",
+                                              pasta.Path() + "Schemas/ve400");
+    StandIn = std::make_unique<korvel::test::TSefazStandIn>();
+    StandIn->Verificar = false;
+    const auto& certs = korvel::test::TestCertificates::Get();
+    const std::string ini = pasta.Path() + "fiscora.ini";
+    std::ofstream(ini) << "[DFe]\nCAFile=" << certs.CaCert << "\nArquivoServicos=" << StandIn->ArquivoServicos()
+                       << "\n";
+    setenv(TConfiguracaoFiscora::EnvironmentVariable, ini.c_str(), 1);
+    TConfiguracaoFiscora::Recarrega();
+
+    korvel::test::PgTestDatabase banco(korvel::test::PgTestTemplate::Empty);
+    auto cfg = std::make_unique<TCfgMiddleware>();
+    auto e = std::make_unique<TCfgEmpresa>();
+    e->CNPJ = CNPJ;
+    e->Certificado->Caminho = certs.CompanyPkcs12;
+    e->Certificado->Senha = certs.CompanyPkcs12Password;
+    e->WebService->UF = "SP";
+    e->WebService->Ambiente = 1;
+    e->WebService->TimeOutNFCe = 10;
+    cfg->ListaCfgEmpresa.push_back(std::move(e));
+    GetMiddleware().SetConfig(std::move(cfg));
+    auto iniMiddleware = std::make_unique<TIniMiddleware>();
+    TIniGuardaLocal* g = iniMiddleware->GuardaLocal();
+    g->host = banco.Host() + ":" + banco.Port();
+    g->database = banco.Name();
+    g->usuario = banco.User();
+    GetMiddleware().SetIni(std::move(iniMiddleware));
+    {
+        auto loja = TFabricaMiddlewareDAO::NewConexao(bdPostGreSQL, g->host, g->database, g->usuario, "");
+        TFabricaMiddlewareDAO::GetBaseDAO(loja->TransacaoBancoDAO())->MigraBase();
+    }
+    Raw = PQconnectdb(banco.ConnInfo().c_str());
+
+    // The signed off-line note as the vault keeps it, from one issue with SEFAZ down; one run first gives the
+    // envelope the floor posts.
+    {
+        TNFeAPIImpl api;
+        StandIn->Cenario("NFeAutorizacao", {.Derruba = true});
+        StandIn->Cenario("NFeConsultaProtocolo", {.cStat = 217});
+        auto a =
+            api.AutenticaSEFAZ("001", CNPJ, "001", "1", Numero, NotaOffLine(), "", 0, "", "", "", false, false, "");
+        StandIn->Cenario("NFeAutorizacao", {});
+        StandIn->Cenario("NFeConsultaProtocolo", {});
+        PGresult* r = PQexec(Raw, "SELECT gua_xml FROM guarda WHERE gua_situacao = 'I'");
+        if (PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) != 1) {
+            std::fprintf(stderr, "no pending note: %s %s\n", a->Controle().Msg.c_str(), PQerrorMessage(Raw));
+            return 1;
+        }
+        XMLPendente = PQgetvalue(r, 0, 0);
+        PQclear(r);
+        korvel::test::RunRawQuery(Raw, "UPDATE guarda SET gua_datcont = now() RETURNING gua_id", {});
+        const std::string resposta = api.ProcessaXMLs();
+        if (resposta != "OK") {
+            std::fprintf(stderr, "%s\n", resposta.c_str());
+            return 1;
+        }
+        Envelope = StandIn->Servidor().Requests().back().Body;
+    }
+
+    korvel::test::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (const double x = reporter.Ratio("ProcessaXMLs", "ProcessaXMLsFloor"); x > 0)
+        std::printf("ProcessaXMLs ratio %.3f x ProcessaXMLsFloor (limit 1.50) %s\n", x, x <= 1.5 ? "ok" : "OVER");
+
+    PQfinish(Raw);
+    GetMiddleware().SetIni(nullptr);
+    GetMiddleware().SetConfig(nullptr);
+    StandIn.reset();
+    std::filesystem::current_path(antes);
+    benchmark::Shutdown();
+    return 0;
+}
