@@ -177,7 +177,7 @@ TEST_F(ServicoDevolucao, GivenConnectionIsLeftAsItWasAndAnOwnOneIsClosed) {
         EXPECT_EQ(Conexoes(), antes + 1);
     }
     // The server ends the session a moment after the client leaves.
-    for (int i = 0; i < 50 && Conexoes() != antes; ++i)
+    for (int i = 0; i < 200 && Conexoes() != antes; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(Conexoes(), antes);
 }
