@@ -35,6 +35,11 @@ void CopiaMensagem(const TMensagemSAT& pDe, TMensagemJson& pPara) {
     pPara.MensagemSistemaSAT = pDe.MensagemSistema;
 }
 
+// The vault keeps the 44 digits of the access key, without the "CFe" of the device's Id.
+std::string ChaveSemPrefixo(const std::string& pChave) {
+    return StartsStr("CFe", pChave) ? pChave.substr(3) : pChave;
+}
+
 } // namespace
 
 TAutenticadorSAT::TAutenticadorSAT() = default;
@@ -245,7 +250,7 @@ void TAutenticadorSAT::EnviaXMLParaSAT() {
             sat.NumeroCFe = r.NumeroCFe;
             sat.SetNumeroSessao(r.NumeroSessao);
             sat.ReciboVenda = r.XMLRetorno;
-            FGuarda->ChaveAcesso = r.ChaveAcesso;
+            FGuarda->ChaveAcesso = ChaveSemPrefixo(r.ChaveAcesso);
         } else {
             FGuarda->Situacao = TEnumSituacaoGuarda::sgErroEnvio;
             FGuarda->Mensagem = r.MensagemSAT.GetMensagemLog();
