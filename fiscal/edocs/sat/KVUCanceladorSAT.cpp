@@ -34,13 +34,13 @@ TCanceladorSAT::~TCanceladorSAT() {
 TRetornoCancelaSAT TCanceladorSAT::Cancela() {
     FRetorno = TRetornoCancelaSAT();
     try {
-        ConectaGuarda();                                         // 1
+        ConectaGuarda();                                                      // 1
         Registrando("Erro em CarregaGuarda: ", [&] { CarregaGuarda(); });     // 2
         Registrando("Erro em ConfiguraObjeto: ", [&] { ConfiguraObjeto(); }); // 3
         Registrando("Erro em MoveXML: ", [&] { MoveXML(); });                 // 4
         Registrando("Erro em CancelaVenda: ", [&] { CancelaVenda(); });       // 5
         Registrando("Erro em GravaNaGuarda: ", [&] { GravaNaGuarda(); });     // 6
-        RegistraEmail();                                                       // 7
+        RegistraEmail();                                                      // 7
     } catch (const std::exception& e) {
         GravaLog(std::string("Erro em Cancela: ") + e.what(), true);
         throw;

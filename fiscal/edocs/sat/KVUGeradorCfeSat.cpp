@@ -65,8 +65,8 @@ void TGeradorCfeSat::PreencheCFe() {
     PreenchePagamentos();    // 8
     // 9
     const std::string fiscal = Doc->ObservacaoFiscal;
-    ACBrSAT->CFe().InfAdic.infCpl = TrocaQuebraLinha(fiscal, ";") + (Trim(fiscal).empty() ? ";" : "") +
-                                    TrocaQuebraLinha(Doc->Observacao, ";");
+    ACBrSAT->CFe().InfAdic.infCpl =
+        TrocaQuebraLinha(fiscal, ";") + (Trim(fiscal).empty() ? ";" : "") + TrocaQuebraLinha(Doc->Observacao, ";");
 }
 
 void TGeradorCfeSat::PreencheIdentificacao() {
@@ -157,8 +157,7 @@ void TGeradorCfeSat::PreencheItens() {
             imp.ICMS.CST = TConvACBr::ConverteCSTDeICMS(Copy(i.CST_ICMS, 2, 2));
             imp.ICMS.CSOSN = TpcnCSOSNIcms::csosnVazio;
         }
-        imp.ICMS.pICMS =
-            Arredonda(i.AliquotaICMS.ToDouble() * (1 - i.AliquotaReducao.ToDouble() / 100), 2);
+        imp.ICMS.pICMS = Arredonda(i.AliquotaICMS.ToDouble() * (1 - i.AliquotaReducao.ToDouble() / 100), 2);
         imp.ICMS.vICMS = i.ValorICMS;
         imp.PIS.CST = TConvACBr::ConverteCSTDePIS(i.CST_PIS);
         imp.PIS.vBC = i.BasePIS;

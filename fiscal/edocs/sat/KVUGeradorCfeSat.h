@@ -21,7 +21,7 @@ public:
     const TDocEmitidoEletronico* Doc = nullptr;
     const TEndereco* Endereco = nullptr; // not read
     const TKorvelList<TPagamento>* Pagamentos = nullptr;
-    TDateTime DataAtual;                 // not read
+    TDateTime DataAtual; // not read
     TEnumTipoSAT TipoSAT = TEnumTipoSAT::tsAparelhoSAT;
 
     // The CF-e of the sale as the device takes it. A real device needs [Desenvolvedor] CNPJ of fiscora.ini.

@@ -92,12 +92,12 @@ void BM_AutenticaFloor(benchmark::State& state) {
     for (auto _ : state) {
         PGconn* Raw = PQconnectdb(ConnInfo.c_str());
         const std::string num = std::to_string(++Numero);
-        PGresult* ins = PQexecParams(Raw,
-                                     "INSERT INTO guarda (gua_cnpj, gua_codfil, gua_numecf, gua_codser, gua_numnot, "
-                                     "gua_xmltrn, gua_situacao, gua_modfis, gua_operacao) VALUES ($1, '001', '003', "
-                                     "'1', $2, $3, 'N', '59', 'V') RETURNING gua_id",
-                                     3, nullptr, std::vector<const char*>{Emitente, num.c_str(), Transacao.c_str()}.data(),
-                                     nullptr, nullptr, 0);
+        PGresult* ins = PQexecParams(
+            Raw,
+            "INSERT INTO guarda (gua_cnpj, gua_codfil, gua_numecf, gua_codser, gua_numnot, "
+            "gua_xmltrn, gua_situacao, gua_modfis, gua_operacao) VALUES ($1, '001', '003', "
+            "'1', $2, $3, 'N', '59', 'V') RETURNING gua_id",
+            3, nullptr, std::vector<const char*>{Emitente, num.c_str(), Transacao.c_str()}.data(), nullptr, nullptr, 0);
         const std::string id = PQresultStatus(ins) == PGRES_TUPLES_OK ? PQgetvalue(ins, 0, 0) : "";
         PQclear(ins);
         if (id.empty()) {
@@ -145,8 +145,8 @@ int main(int argc, char** argv) {
     StandIn->Scenario("venda=06000\ncfe=" + StandIn->Folder() + "venda.xml");
     // The record file would grow with every call.
     ::unsetenv("KORVEL_SAT_REGISTRO");
-    WriteFileBytes(StandIn->Folder() + "fiscora.ini", "[Caminhos]\nRaizUnidade=" + StandIn->Folder() +
-                                                          "\n[Desenvolvedor]\nCNPJ=22333444000155\n");
+    WriteFileBytes(StandIn->Folder() + "fiscora.ini",
+                   "[Caminhos]\nRaizUnidade=" + StandIn->Folder() + "\n[Desenvolvedor]\nCNPJ=22333444000155\n");
     ::setenv(TConfiguracaoFiscora::EnvironmentVariable, (StandIn->Folder() + "fiscora.ini").c_str(), 1);
     TConfiguracaoFiscora::Recarrega();
     auto cfg = std::make_unique<TCfgMiddleware>();

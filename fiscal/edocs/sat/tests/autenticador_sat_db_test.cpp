@@ -113,11 +113,10 @@ TEST_F(AutenticadorSAT, TwoActiveDevicesAlternate) {
 
 TEST_F(AutenticadorSAT, BadInputEndsTheCallBeforeAnyVaultWrite) {
     const std::string um = Transacao.substr(Transacao.find("  <Transacao Id=\"1\">"));
-    const std::string dois = StringReplace(Transacao, "</Transacoes>",
-                                           StringReplace(um.substr(0, um.find("</Transacoes>")), "Id=\"1\"",
-                                                         "Id=\"2\"", rfReplaceAll) +
-                                               "</Transacoes>",
-                                           rfReplaceAll);
+    const std::string dois = StringReplace(
+        Transacao, "</Transacoes>",
+        StringReplace(um.substr(0, um.find("</Transacoes>")), "Id=\"1\"", "Id=\"2\"", rfReplaceAll) + "</Transacoes>",
+        rfReplaceAll);
     const struct {
         std::string XML;
         std::string Erro;
@@ -147,9 +146,9 @@ TEST_F(AutenticadorSAT, BadInputEndsTheCallBeforeAnyVaultWrite) {
 TEST_F(AutenticadorSAT, AnIssuerWithoutCNPJTakesItsDocumentPadded) {
     for (auto& s : Sats)
         s->Ativo = false;
-    const std::string fisica =
-        StringReplace(StringReplace(Transacao, "<TipoPessoa>1</TipoPessoa>", "<TipoPessoa>0</TipoPessoa>", rfReplaceAll),
-                      "<CNPJ>11222333000181</CNPJ>", "<CNPJ> 123 </CNPJ>", rfReplaceAll);
+    const std::string fisica = StringReplace(
+        StringReplace(Transacao, "<TipoPessoa>1</TipoPessoa>", "<TipoPessoa>0</TipoPessoa>", rfReplaceAll),
+        "<CNPJ>11222333000181</CNPJ>", "<CNPJ> 123 </CNPJ>", rfReplaceAll);
     Autenticador(31, fisica)->Autentica();
     EXPECT_EQ(Coluna("gua_cnpj", 31), "00000000000123");
 }
@@ -165,9 +164,9 @@ TEST_F(AutenticadorSAT, TheMailIsQueuedOnceForTheGivenOrTheRecipientsAddress) {
     EXPECT_EQ(Emails(), 1);
     EXPECT_EQ(Coluna("gua_emailpara", 41), "cliente@exemplo.com.br");
 
-    const std::string comEmail = StringReplace(Transacao, "<Observacao>Volte sempre</Observacao>",
-                                               "<Observacao>Volte sempre</Observacao><eMails>maria@exemplo.com.br</eMails>",
-                                               rfReplaceAll);
+    const std::string comEmail =
+        StringReplace(Transacao, "<Observacao>Volte sempre</Observacao>",
+                      "<Observacao>Volte sempre</Observacao><eMails>maria@exemplo.com.br</eMails>", rfReplaceAll);
     ASSERT_TRUE(Autenticador(42, comEmail)->Autentica().Sucesso);
     EXPECT_EQ(Emails(), 2);
     EXPECT_EQ(Coluna("gua_emailpara", 42), "maria@exemplo.com.br");
@@ -261,4 +260,16 @@ TEST_F(CanceladorSAT, RefusalsKeepTheRow) {
     EXPECT_EQ(Coluna("gua_situacao", 60), "1");
     EXPECT_EQ(Coluna("gua_msg", 60), r.MensagemSAT.GetMensagemLog());
     EXPECT_EQ(Coluna("gua_export", 60), "F");
+}
+
+TEST_F(AutenticadorSAT, WithoutTheSoftwareHouseTheRowStaysUnprocessedAndNothingIsSent) {
+    Sats[1]->Ativo = false;
+    WriteFileBytes(StandIn.Folder() + "fiscora.ini", "[Caminhos]\nRaizUnidade=" + StandIn.Folder() + "\n");
+    TConfiguracaoFiscora::Recarrega();
+    const std::string texto = "CNPJ da software house não configurado (fiscora.ini, [Desenvolvedor] CNPJ).";
+    EXPECT_EQ(Erro([&] { Autentica(70); }), texto);
+    EXPECT_NE(LogAplicacao().find("Erro em CriaXML: " + texto), std::string::npos);
+    EXPECT_EQ(Coluna("gua_situacao", 70), "N");
+    EXPECT_EQ(Coluna("gua_xml", 70), "");
+    EXPECT_TRUE(StandIn.Calls().empty());
 }

@@ -130,7 +130,8 @@ protected:
         std::size_t inicio = 0;
         while (inicio <= pCaminho.size()) {
             const std::size_t barra = pCaminho.find('/', inicio);
-            const std::string nome = pCaminho.substr(inicio, barra == std::string::npos ? std::string::npos : barra - inicio);
+            const std::string nome =
+                pCaminho.substr(inicio, barra == std::string::npos ? std::string::npos : barra - inicio);
             e = e.FirstElementNS(nome, "");
             if (e.IsNull())
                 return "";
@@ -258,11 +259,7 @@ TEST_F(GeradorCfeSat, ObservationsPaymentsRecipientAndSimplesNacional) {
     const struct {
         const char *Fiscal, *Livre, *infCpl;
     } textos[] = {
-        {"", "Livre", ";Livre;"},
-        {"", "", ";"},
-        {"  ", "", "  ;"},
-        {"A;", "B", "A;B;"},
-        {"A", "", "A;"},
+        {"", "Livre", ";Livre;"}, {"", "", ";"}, {"  ", "", "  ;"}, {"A;", "B", "A;B;"}, {"A", "", "A;"},
     };
     for (const auto& t : textos) {
         doc.ObservacaoFiscal = t.Fiscal;
