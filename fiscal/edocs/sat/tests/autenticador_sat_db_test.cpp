@@ -92,11 +92,11 @@ TEST_F(AutenticadorSAT, WithoutActiveDeviceTheRowIsWrittenOnceUnprocessed) {
     EXPECT_EQ(Linhas(), 1);
     EXPECT_NE(LogAplicacao().find("Nenhum SAT atende as especificações."), std::string::npos);
     EXPECT_TRUE(StandIn.Calls().empty());
-    // One write: the lock of a new row, never moved on.
-    const std::string lock = Coluna("gua_lock", 12);
+    // One write: a row written three times (device chosen) has its lock moved on twice more.
+    const int lock = std::stoi(Coluna("gua_lock", 12));
     Sats[0]->Ativo = true;
-    Autentica(13);
-    EXPECT_NE(Coluna("gua_lock", 13), lock);
+    ASSERT_TRUE(Autentica(13).Sucesso);
+    EXPECT_EQ(std::stoi(Coluna("gua_lock", 13)), lock + 2);
 }
 
 TEST_F(AutenticadorSAT, TwoActiveDevicesAlternate) {
@@ -272,4 +272,18 @@ TEST_F(AutenticadorSAT, WithoutTheSoftwareHouseTheRowStaysUnprocessedAndNothingI
     EXPECT_EQ(Coluna("gua_situacao", 70), "N");
     EXPECT_EQ(Coluna("gua_xml", 70), "");
     EXPECT_TRUE(StandIn.Calls().empty());
+}
+
+TEST_F(AutenticadorSAT, AFailedVaultWriteRollsBackOnlyItsOwnStep) {
+    Sats[1]->Ativo = false;
+    Exec("CREATE FUNCTION recusa_enviado() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+         "IF NEW.gua_situacao = '1' THEN RAISE EXCEPTION 'gravacao recusada'; END IF; RETURN NEW; END $$");
+    Exec("CREATE TRIGGER recusa_enviado BEFORE UPDATE ON guarda FOR EACH ROW EXECUTE FUNCTION recusa_enviado()");
+    const std::string erro = Erro([&] { Autentica(80); });
+    EXPECT_NE(erro.find("gravacao recusada"), std::string::npos) << erro;
+    EXPECT_NE(LogAplicacao().find("Erro em GravaNaGuarda: " + erro), std::string::npos);
+    // The row as the step before left it: unprocessed, with the CF-e sent.
+    EXPECT_EQ(Coluna("gua_situacao", 80), "N");
+    EXPECT_EQ(Coluna("gua_xml", 80), StandIn.LastData());
+    EXPECT_EQ(Coluna("gua_satrecibovenda", 80), "");
 }
