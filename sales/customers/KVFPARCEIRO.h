@@ -14,7 +14,9 @@ class QLabel;
 class QLineEdit;
 class QTabWidget;
 class QToolButton;
+class QMenu;
 class TDbEdit;
+class TDbGrid;
 class TDbMemo;
 class QKeyEvent;
 class TDataSet;
@@ -58,6 +60,8 @@ enum TPermissaoParceiro : int {
     prCategorias = 160,
     prProspeccao = 164,
     prAcordos = 192,
+    prVeiculos = 193,
+    prContatoRetirada = 421,
     prConsumidor = 222,
     prHistorico = 323,
     prReferencias = 370,
@@ -219,6 +223,41 @@ public:
     void SeparaNomeSobreNome();
     void ValidaInscricaoEstadual();
 
+    // Vehicles page.
+    TDbGrid* grVeiculo;
+    QLineEdit* DBPLACAS;
+    TMappedComboBox *cbTipo, *cbCor, *dbVEICCCPRE, *DBSIGEST;
+    QToolButton *btIncluiVeiculo, *btExcluiVeiculo, *bt_Inverter, *bt_Marca, *bt_Desmar;
+    QMenu *pm_InvVei, *pm_MarVei, *pm_DesVei;
+    void CarregaListasVeiculos();
+    void btIncluiVeiculoClick();
+    void btExcluiVeiculoClick();
+    void grVeiculoFieldChanged(TField& pCampo);
+    void SalvaVeiculos();
+    bool PlacaPodeSerTransferida(const std::string& pPlaca);
+    void grVeiculoKeyDown(int& pTecla);
+    // The nine column operations: the column NACION, TRAFEG or VEIATI inverted, set or cleared on every vehicle.
+    enum TOperacaoColuna { ocInverte, ocMarca, ocDesmarca };
+    void OperaColunaVeiculos(const char* pCampo, TOperacaoColuna pOperacao);
+    // The save's vehicles, inside its transaction: the other customer's transferred rows, then every vehicle.
+    void GravaVeiculos();
+
+    // Contacts of the relatives page.
+    TDbGrid* gdParentes;
+    QLineEdit *DBCONTAT, *ddd, *numfon, *dddcel, *numcel, *dddfax, *numfax, *email;
+    TMappedComboBox *cbSexo, *lcgrau;
+    QToolButton *btIncluiParentes, *btExcluiParentes;
+    TMappedComboBox* dbCONBOL;
+    void CarregaGrausContato();
+    void lcgrauCloseUp();
+    void btExcluiParentesClick();
+    void gdParentesFieldChanged(TField& pCampo);
+    void gdParentesCellChanged();
+    void gdParentesCalcCellColors(TField& pCampo, QColor& pFundo, QColor& pFonte);
+    void gdParentesKeyDown(int& pTecla);
+    void DBCONTATClick();
+    bool PodeAlterarContatoRetirada();
+
     std::vector<TDataSet*> DataSets();
 
 protected:
@@ -234,6 +273,8 @@ private:
     void MontaEnderecos(QWidget* pPagina);
     void MontaDemaisPaginas();
     void LigaEventos();
+    void MontaVeiculos(QWidget* pPagina);
+    void MontaContatos(QWidget* pGrupo);
     // LeCliente's steps.
     void InsereNovo(const std::string& pCodigo);
     bool AbreExistente(const std::string& pCodigo);
