@@ -184,7 +184,7 @@ void TfrmParceiro::btExcluiParentesClick() {
         return;
     TField& conbol = dm.Clientes.FieldByName("CONBOL");
     TField& numcon = c.FieldByName("NUMCON");
-    if (!conbol.IsNull() && !numcon.IsNull() && conbol.AsInteger() == numcon.AsInteger()) {
+    if (!Trim(conbol.AsString()).empty() && !numcon.IsNull() && Trim(conbol.AsString()) == Trim(numcon.AsString())) {
         Mensagem("Altere ou exclua seu contato para envio de boleto.", "Erro", 0);
         Fichario->setCurrentIndex(pgFinanceiro);
         if (auto* combo = findChild<QWidget*>("dbCONBOL"); combo && combo->isVisible() && combo->isEnabled())
