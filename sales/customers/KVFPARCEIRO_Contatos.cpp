@@ -114,8 +114,8 @@ void TfrmParceiro::MontaContatos(QWidget* g) {
     const struct {
         const char* Campo;
         QWidget* Controle;
-    } controles[] = {{"CONTAT", DBCONTAT}, {"SEXCON", cbSexo}, {"DDDCON", ddd},     {"TELCON", numfon},
-                     {"DDDCEL", dddcel},   {"CELCON", numcel}, {"DDDFAX", dddfax},  {"NUMFAX", numfax},
+    } controles[] = {{"CONTAT", DBCONTAT}, {"SEXCON", cbSexo}, {"DDDCON", ddd},    {"TELCON", numfon},
+                     {"DDDCEL", dddcel},   {"CELCON", numcel}, {"DDDFAX", dddfax}, {"NUMFAX", numfax},
                      {"E_MAIL", email},    {"GRAU", lcgrau}};
     for (const auto& c : controles)
         gdParentes->AttachCellControl(c.Campo, c.Controle);
@@ -164,7 +164,7 @@ void TfrmParceiro::lcgrauCloseUp() {
         Mensagem("Nome do Contato deve ser preenchido", "Erro", 0);
         // the text goes back to the contact's kind
         grau.SetValue(c.FieldByName("CODREL").IsNull() ? Variant::Null()
-                                                        : t.Lookup("CODTAB", {c.FieldByName("CODREL").Value()}, "GRAU"));
+                                                       : t.Lookup("CODTAB", {c.FieldByName("CODREL").Value()}, "GRAU"));
         return;
     }
     if (!t.Active() || !t.Locate("GRAU", Variant(grau.AsString())))
@@ -198,31 +198,37 @@ void TfrmParceiro::btExcluiParentesClick() {
 void TfrmParceiro::gdParentesFieldChanged(TField& pCampo) {
     TDbDataSet& c = dm.Parentes;
     const std::string campo = UpperCase(pCampo.FieldName());
-    if (campo == "GRAU") {
-        lcgrauCloseUp();
-        return;
-    }
-    if (campo == "E_MAIL") {
-        const std::string endereco = c.FieldByName("E_MAIL").AsString();
-        if (!Trim(endereco).empty() && endereco.find('@') == std::string::npos) {
+    // a row the grid had posted is posted again with what the checks left in it
+    const bool postada = c.State() == dsBrowse;
+    [&] {
+        if (campo == "GRAU") {
+            lcgrauCloseUp();
+            return;
+        }
+        if (campo == "E_MAIL") {
+            const std::string endereco = c.FieldByName("E_MAIL").AsString();
+            if (!Trim(endereco).empty() && endereco.find('@') == std::string::npos) {
+                if (c.State() != dsEdit && c.State() != dsInsert)
+                    c.Edit();
+                c.FieldByName("E_MAIL").Clear();
+                Mensagem("O endereço de e-mail digitado não é válido.", "Aviso", 0);
+            }
+            return;
+        }
+        if (campo == "RETPRO" && dm.Clientes.FieldByName("FLGTIP").AsString() == "0" &&
+            c.FieldByName("RETPRO").AsString() == "T") {
+            Mensagem("Não é permitido marcar Retira Produto em parentes de pessoa física.", "Aviso", 1);
             if (c.State() != dsEdit && c.State() != dsInsert)
                 c.Edit();
-            c.FieldByName("E_MAIL").Clear();
-            Mensagem("O endereço de e-mail digitado não é válido.", "Aviso", 0);
+            TField& retpro = c.FieldByName("RETPRO");
+            const bool somenteLeitura = retpro.ReadOnly();
+            retpro.SetReadOnly(false);
+            retpro.SetAsString("F");
+            retpro.SetReadOnly(somenteLeitura);
         }
-        return;
-    }
-    if (campo == "RETPRO" && dm.Clientes.FieldByName("FLGTIP").AsString() == "0" &&
-        c.FieldByName("RETPRO").AsString() == "T") {
-        Mensagem("Não é permitido marcar Retira Produto em parentes de pessoa física.", "Aviso", 1);
-        if (c.State() != dsEdit && c.State() != dsInsert)
-            c.Edit();
-        TField& retpro = c.FieldByName("RETPRO");
-        const bool somenteLeitura = retpro.ReadOnly();
-        retpro.SetReadOnly(false);
-        retpro.SetAsString("F");
-        retpro.SetReadOnly(somenteLeitura);
-    }
+    }();
+    if (postada && (c.State() == dsEdit || c.State() == dsInsert))
+        c.Post();
 }
 
 void TfrmParceiro::gdParentesCellChanged() {

@@ -21,8 +21,8 @@
 #include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QMenu>
+#include <QPainter>
 #include <QTableView>
 #include <QToolButton>
 
@@ -33,10 +33,12 @@ constexpr int kDominioTipoVeiculo = 49, kDominioCorVeiculo = 50, kDominioEstado 
 
 // The grid's columns: field, width in characters, title.
 constexpr const char* kColunasVeiculo[] = {
-    "NACION\t7\tNacional\tF",  "PLACAS\t9\tPlaca\tF",  "CODTIP\t12\tTipo\tF",
-    "CODCOR\t10\tCor\tF",      "MODVEI\t14\tModelo\tF", "MARVEI\t12\tMarca\tF",
-    "ANOVEI\t5\tAno\tF",       "TRAFEG\t8\tRastrear Tráfego\tF", "VEIATI\t5\tAtivo\tF",
-    "CCCPRE\t12\tC/C Preferencial\tF", "SIGEST\t6\tSigla UF\tF",
+    "NACION\t7\tNacional\tF", "PLACAS\t9\tPlaca\tF",
+    "CODTIP\t12\tTipo\tF",    "CODCOR\t10\tCor\tF",
+    "MODVEI\t14\tModelo\tF",  "MARVEI\t12\tMarca\tF",
+    "ANOVEI\t5\tAno\tF",      "TRAFEG\t8\tRastrear Tráfego\tF",
+    "VEIATI\t5\tAtivo\tF",    "CCCPRE\t12\tC/C Preferencial\tF",
+    "SIGEST\t6\tSigla UF\tF",
 };
 
 // The nine column menu items: menu, object name, caption, column, operation.
@@ -77,8 +79,7 @@ std::string MaiusculasAZ(const std::string& pTexto) {
     return r;
 }
 
-QToolButton* BotaoPagina(QWidget* pPai, const char* pNome, const char* pTexto, int pEsquerda, int pTopo,
-                         int pLargura) {
+QToolButton* BotaoPagina(QWidget* pPai, const char* pNome, const char* pTexto, int pEsquerda, int pTopo, int pLargura) {
     auto* b = new QToolButton(pPai);
     b->setObjectName(pNome);
     b->setText(QString::fromUtf8(pTexto));
@@ -171,9 +172,8 @@ void TfrmParceiro::MontaVeiculos(QWidget* p) {
     for (const TItemColuna& item : kItensColuna) {
         QAction* a = menus[item.Menu]->addAction(QString::fromUtf8(item.Texto));
         a->setObjectName(item.Nome);
-        connect(a, &QAction::triggered, this, [this, &item] {
-            RunGuarded([this, &item] { OperaColunaVeiculos(item.Campo, item.Operacao); });
-        });
+        connect(a, &QAction::triggered, this,
+                [this, &item] { RunGuarded([this, &item] { OperaColunaVeiculos(item.Campo, item.Operacao); }); });
     }
     connect(btIncluiVeiculo, &QToolButton::clicked, this, [this] { RunGuarded([this] { btIncluiVeiculoClick(); }); });
     connect(btExcluiVeiculo, &QToolButton::clicked, this, [this] { RunGuarded([this] { btExcluiVeiculoClick(); }); });
@@ -223,38 +223,45 @@ void TfrmParceiro::grVeiculoFieldChanged(TField& pCampo) {
     TEventosSuspensos suspensos(*grVeiculo);
     TDbDataSet& v = dm.Veiculo;
     const std::string campo = UpperCase(pCampo.FieldName());
-    // 1.
-    PoeEmEdicao(v);
-    TField& placas = v.FieldByName("PLACAS");
-    const std::string placa = MaiusculasAZ(placas.AsString());
-    if (placa != placas.AsString())
-        placas.SetAsString(placa);
-    const auto restauraPlaca = [&v, &placas] { placas.SetValue(v.FieldByName("OLD_PLACAS").Value()); };
-    // 2.
-    if ((campo == "PLACAS" || campo == "NACION") && v.FieldByName("NACION").AsString() == "T" && !placa.empty() &&
-        !ValidaPlacaVeiculo(placa)) {
-        Mensagem("Placa fora do formato nacional: 3 letras e 4 dígitos", "Aviso", 1);
-        restauraPlaca();
-        return;
-    }
-    // 3.
-    if (campo == "ANOVEI") {
-        const int ano = v.FieldByName("ANOVEI").AsInteger();
-        int anoServidor = 0, mes = 0, dia = 0;
-        DecodeDate(ObtemDataHoraServidor(*v.Connection()), anoServidor, mes, dia);
-        const std::string limite = std::to_string(anoServidor + 1);
-        if (ano > 0 && (ano < 1900 || ano > anoServidor + 1)) {
-            Mensagem(placa.empty() ? "É permitido o cadastro de veículos apenas entre os anos de 1900 e " + limite + "!"
-                                   : "O ano digitado para o veículo placas " + placa +
-                                         " é inválido. Deve estar entre 1900 e " + limite + "!",
-                     "Aviso", 1);
-            v.FieldByName("ANOVEI").Clear();
+    // a row the grid had posted is posted again with what the checks left in it
+    const bool postada = v.State() == dsBrowse;
+    [&] {
+        // 1.
+        PoeEmEdicao(v);
+        TField& placas = v.FieldByName("PLACAS");
+        const std::string placa = MaiusculasAZ(placas.AsString());
+        if (placa != placas.AsString())
+            placas.SetAsString(placa);
+        const auto restauraPlaca = [&v, &placas] { placas.SetValue(v.FieldByName("OLD_PLACAS").Value()); };
+        // 2.
+        if ((campo == "PLACAS" || campo == "NACION") && v.FieldByName("NACION").AsString() == "T" && !placa.empty() &&
+            !ValidaPlacaVeiculo(placa)) {
+            Mensagem("Placa fora do formato nacional: 3 letras e 4 dígitos", "Aviso", 1);
+            restauraPlaca();
             return;
         }
-    }
-    // 4.
-    if (campo == "PLACAS" && !placa.empty())
-        SalvaVeiculos();
+        // 3.
+        if (campo == "ANOVEI") {
+            const int ano = v.FieldByName("ANOVEI").AsInteger();
+            int anoServidor = 0, mes = 0, dia = 0;
+            DecodeDate(ObtemDataHoraServidor(*v.Connection()), anoServidor, mes, dia);
+            const std::string limite = std::to_string(anoServidor + 1);
+            if (ano > 0 && (ano < 1900 || ano > anoServidor + 1)) {
+                Mensagem(placa.empty()
+                             ? "É permitido o cadastro de veículos apenas entre os anos de 1900 e " + limite + "!"
+                             : "O ano digitado para o veículo placas " + placa +
+                                   " é inválido. Deve estar entre 1900 e " + limite + "!",
+                         "Aviso", 1);
+                v.FieldByName("ANOVEI").Clear();
+                return;
+            }
+        }
+        // 4.
+        if (campo == "PLACAS" && !placa.empty())
+            SalvaVeiculos();
+    }();
+    if (postada && EmEdicaoOuInsercao(v))
+        v.Post();
 }
 
 // 1-2.
@@ -300,7 +307,8 @@ void TfrmParceiro::SalvaVeiculos() {
         return;
     // c.
     const std::string filial = d.FieldByName("FILCLI").AsString(), codigo = d.FieldByName("CODCLI").AsString();
-    if (filial == dm.Clientes.FieldByName("FILCLI").AsString() && codigo == dm.Clientes.FieldByName("CODCLI").AsString())
+    if (filial == dm.Clientes.FieldByName("FILCLI").AsString() &&
+        codigo == dm.Clientes.FieldByName("CODCLI").AsString())
         return;
     // d.
     if (!d.FieldByName("VLRCCC").IsNull() && d.FieldByName("VLRCCC").AsFloat() != 0) {
@@ -312,8 +320,7 @@ void TfrmParceiro::SalvaVeiculos() {
     }
     // e.
     if (ExibeMensagem("Este veículo já esta cadastrado para outro parceiro (" + filial + "/" + Trim(codigo) + " - " +
-                          Trim(d.FieldByName("NOMCLI").AsString()) +
-                          ")\n\rDeseja transferí-lo para o parceiro atual?",
+                          Trim(d.FieldByName("NOMCLI").AsString()) + ")\n\rDeseja transferí-lo para o parceiro atual?",
                       "Aviso", 3) != idYes) {
         restauraPlaca();
         return;

@@ -128,14 +128,22 @@ TEST_F(VeiculosContatosDb, PlatesThatMayNotMoveAreRestored) {
         std::vector<int> Respostas;
         std::string Mensagem;
     } casos[] = {
-        {"QRS5167", {}, "Existe débito para este veículo!\n\rSomente é possível trocar o proprietário do veículo\n\rapós "
-                        "o débito ser saldo!"},
-        {"AVI1011", {}, "A placa AVI1011 não pode ser excluída ou transferida porque possui aviso(s) lançado(s) para o "
-                        "motorista"},
-        {"VXP2022", {idNo}, "A placa VXP2022 possui registro(s) de tráfego de veículos. Deseja transferí-la mesmo "
-                            "assim?"},
-        {"LIV4321", {idNo}, "Este veículo já esta cadastrado para outro parceiro (001/7002 - PAPELARIA CAPIXABA "
-                            "LTDA)\n\rDeseja transferí-lo para o parceiro atual?"},
+        {"QRS5167",
+         {},
+         "Existe débito para este veículo!\n\rSomente é possível trocar o proprietário do veículo\n\rapós "
+         "o débito ser saldo!"},
+        {"AVI1011",
+         {},
+         "A placa AVI1011 não pode ser excluída ou transferida porque possui aviso(s) lançado(s) para o "
+         "motorista"},
+        {"VXP2022",
+         {idNo},
+         "A placa VXP2022 possui registro(s) de tráfego de veículos. Deseja transferí-la mesmo "
+         "assim?"},
+        {"LIV4321",
+         {idNo},
+         "Este veículo já esta cadastrado para outro parceiro (001/7002 - PAPELARIA CAPIXABA "
+         "LTDA)\n\rDeseja transferí-lo para o parceiro atual?"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.Placa);
@@ -209,7 +217,8 @@ TEST_F(VeiculosContatosDb, BlankRowsGoAndTheColumnOperationsWalkEveryVehicle) {
     std::vector<std::string> ativos;
     for (dm->Veiculo.First(); !dm->Veiculo.Eof(); dm->Veiculo.Next())
         ativos.push_back(dm->Veiculo.FieldByName("PLACAS").AsString() + "=" + Campo("VEIATI"));
-    EXPECT_EQ(ativos, (std::vector<std::string>{"AVI1011=F", "LIV4321=F", "MTZ4A21=F", "QRS5167=F", "ROM3033=F", "VXP2022=T"}));
+    EXPECT_EQ(ativos,
+              (std::vector<std::string>{"AVI1011=F", "LIV4321=F", "MTZ4A21=F", "QRS5167=F", "ROM3033=F", "VXP2022=T"}));
     t.OperaColunaVeiculos("TRAFEG", TfrmParceiro::ocMarca);
     t.OperaColunaVeiculos("NACION", TfrmParceiro::ocDesmarca);
     for (dm->Veiculo.First(); !dm->Veiculo.Eof(); dm->Veiculo.Next()) {
@@ -256,7 +265,8 @@ TEST_F(VeiculosContatosDb, CollectProductsOnlyForALegalEntitysContacts) {
     c.FieldByName("RETPRO").SetAsString("T");
     t.gdParentesFieldChanged(c.FieldByName("RETPRO"));
     EXPECT_EQ(c.FieldByName("RETPRO").AsString(), "F");
-    EXPECT_EQ(Textos(), std::vector<std::string>{"Não é permitido marcar Retira Produto em parentes de pessoa física."});
+    EXPECT_EQ(Textos(),
+              std::vector<std::string>{"Não é permitido marcar Retira Produto em parentes de pessoa física."});
     c.Cancel();
 
     frm.reset();
@@ -301,7 +311,8 @@ TEST_F(VeiculosContatosDb, EmailKindsAndKeys) {
         const char* Digitado;
         const char* Fica;
         bool Mensagem;
-    } casos[] = {{"helena.email.com", "", true}, {"   ", "   ", false}, {"helena@email.com", "helena@email.com", false}};
+    } casos[] = {
+        {"helena.email.com", "", true}, {"   ", "   ", false}, {"helena@email.com", "helena@email.com", false}};
     for (const auto& k : casos) {
         SCOPED_TRACE(k.Digitado);
         ambiente.Mensagens.clear();
