@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/data/TDataSet.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -296,6 +298,9 @@ private:
 
     bool FCarregando = false;
     bool FAtivo = false;
+    // The vehicle and contact grids take their column lines again whenever their dataset opens.
+    TDataLink FLigaVeiculo, FLigaParentes;
+    static TDataLink ColunasAoAbrir(TDbGrid* pGrade, TDataSet& pDados);
 };
 
 // The one partner screen of the program, created on the first call: through the main window's screen registry

@@ -84,6 +84,7 @@ void TfrmParceiro::MontaContatos(QWidget* g) {
         gdParentes->Selected().Add(c);
     gdParentes->SetDataSet(&dm.Parentes);
     gdParentes->ApplySelected();
+    FLigaParentes = ColunasAoAbrir(gdParentes, dm.Parentes);
     const auto edita = [g](const char* pNome, int pTamanho, bool pDigitos) {
         auto* e = new QLineEdit(g);
         e->setObjectName(pNome);

@@ -105,6 +105,18 @@ private:
 
 } // namespace
 
+// The grid's column lines applied again each time its dataset opens.
+TDataLink TfrmParceiro::ColunasAoAbrir(TDbGrid* pGrade, TDataSet& pDados) {
+    auto aberto = std::make_shared<bool>(pDados.Active());
+    return TDataLink(pDados, [pGrade, &pDados, aberto](TDataEvent, TField*) {
+        if (pDados.Active() && !*aberto) {
+            *aberto = true;
+            pGrade->ApplySelected();
+        } else if (!pDados.Active())
+            *aberto = false;
+    });
+}
+
 void TfrmParceiro::MontaVeiculos(QWidget* p) {
     grVeiculo = new TDbGrid(p);
     grVeiculo->setObjectName("grVeiculo");
@@ -113,6 +125,7 @@ void TfrmParceiro::MontaVeiculos(QWidget* p) {
         grVeiculo->Selected().Add(c);
     grVeiculo->SetDataSet(&dm.Veiculo);
     grVeiculo->ApplySelected();
+    FLigaVeiculo = ColunasAoAbrir(grVeiculo, dm.Veiculo);
     grVeiculo->AllowDelete = false;
     DBPLACAS = new QLineEdit(p);
     DBPLACAS->setObjectName("DBPLACAS");
