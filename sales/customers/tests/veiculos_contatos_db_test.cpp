@@ -6,6 +6,7 @@
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/TDateTime.h"
 #include "platform/ui/TDbGrid.h"
+#include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/tests/PesquisaTesteBanco.h"
 #include "sales/foundation/KVUDadosServidor.h"
@@ -335,6 +336,14 @@ TEST_F(VeiculosContatosDb, EmailKindsAndKeys) {
     EXPECT_EQ(c.FieldByName("CLASSIFICACAO").AsString(), "Referência Familiar");
     EXPECT_TRUE(c.FieldByName("CLASSIFICACAO").ReadOnly());
     c.Post();
+
+    // a stored contact of an inactive kind shows it, and so does the list of kinds
+    Exec("UPDATE KV_CON SET CODREL = 25 WHERE CODCLI = '  7001' AND NUMCON = 1");
+    c.Close();
+    c.Open();
+    ASSERT_TRUE(c.Locate("CONTAT", Variant("HELENA D'ÁVILA")));
+    EXPECT_EQ(c.FieldByName("GRAU").AsString(), "Avô/Avó --> DESATIVADO");
+    EXPECT_GE(t.lcgrau->findText(QString::fromUtf8("Avô/Avó --> DESATIVADO")), 0);
 
     // without 32 the down arrow moves right and other keys leave the grid
     Permite({1});
