@@ -301,6 +301,8 @@ private:
     // The vehicle and contact grids take their column lines again whenever their dataset opens.
     TDataLink FLigaVeiculo, FLigaParentes;
     static TDataLink ColunasAoAbrir(TDbGrid* pGrade, TDataSet& pDados);
+    // Enter in a grid without an open editor moves to the next column; false on the last one.
+    static bool ProximaColuna(TDbGrid& pGrade);
 };
 
 // The one partner screen of the program, created on the first call: through the main window's screen registry

@@ -257,10 +257,14 @@ void TfrmParceiro::gdParentesCalcCellColors(TField& pCampo, QColor& pFundo, QCol
         pFundo = clInfoBk;
 }
 
-// Without permission 32 the down arrow moves right and any key but the side arrows leaves the grid.
+// Enter moves to the next column; without permission 32 the down arrow moves right and any key but the side
+// arrows leaves the grid.
 void TfrmParceiro::gdParentesKeyDown(int& pTecla) {
-    if (P(prConsulta))
+    if (P(prConsulta)) {
+        if ((pTecla == Qt::Key_Return || pTecla == Qt::Key_Enter) && ProximaColuna(*gdParentes))
+            pTecla = 0;
         return;
+    }
     if (pTecla == Qt::Key_Down) {
         QTableView* vista = gdParentes->View();
         const QModelIndex atual = vista->currentIndex();

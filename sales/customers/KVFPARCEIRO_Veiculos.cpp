@@ -381,14 +381,19 @@ void TfrmParceiro::grVeiculoKeyDown(int& pTecla) {
         pTecla = 0;
         return;
     }
-    if ((pTecla == Qt::Key_Return || pTecla == Qt::Key_Enter) && !grVeiculo->CellEditor()) {
-        QTableView* vista = grVeiculo->View();
-        const QModelIndex atual = vista->currentIndex();
-        if (atual.isValid() && atual.column() + 1 < vista->model()->columnCount()) {
-            vista->setCurrentIndex(vista->model()->index(atual.row(), atual.column() + 1));
-            pTecla = 0;
-        }
-    }
+    if ((pTecla == Qt::Key_Return || pTecla == Qt::Key_Enter) && ProximaColuna(*grVeiculo))
+        pTecla = 0;
+}
+
+bool TfrmParceiro::ProximaColuna(TDbGrid& pGrade) {
+    if (pGrade.CellEditor())
+        return false;
+    QTableView* vista = pGrade.View();
+    const QModelIndex atual = vista->currentIndex();
+    if (!atual.isValid() || atual.column() + 1 >= vista->model()->columnCount())
+        return false;
+    vista->setCurrentIndex(vista->model()->index(atual.row(), atual.column() + 1));
+    return true;
 }
 
 void TfrmParceiro::OperaColunaVeiculos(const char* pCampo, TOperacaoColuna pOperacao) {
