@@ -5,6 +5,7 @@
 
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/TDateTime.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVDPARCEIRO.h"
@@ -356,6 +357,42 @@ TEST_F(VeiculosContatosDb, EmailKindsAndKeys) {
     tecla = Qt::Key_Up;
     t.gdParentesKeyDown(tecla);
     EXPECT_EQ(tecla, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VeiculosContatosDb, AKindNeedsANameAndTheCellsTakeTheirColours) {
+    Exec("UPDATE KV_CFG SET CLI_CONTAT = 'T', CLI_CONJUG = 'F'");
+    TfrmParceiro& t = Carrega("7001");
+    TDataSet& c = dm->Parentes;
+    t.btIncluiParentesClick();
+    c.FieldByName("GRAU").SetAsString("Mãe");
+    t.gdParentesFieldChanged(c.FieldByName("GRAU"));
+    EXPECT_EQ(Textos(), std::vector<std::string>{"Nome do Contato deve ser preenchido"});
+    EXPECT_TRUE(c.FieldByName("CODREL").IsNull());
+    EXPECT_TRUE(c.FieldByName("GRAU").IsNull());
+    c.Cancel();
+
+    c.First();
+    const auto cor = [&](const char* pCampo) {
+        QColor fundo = clWindow, fonte = Qt::blue;
+        t.gdParentesCalcCellColors(c.FieldByName(pCampo), fundo, fonte);
+        return fundo.name().toStdString() + (fonte == Qt::black ? " preto" : "");
+    };
+    const std::string botao = clBtnFace.name().toStdString(), obrigatorio = clInfoBk.name().toStdString(),
+                      normal = clWindow.name().toStdString();
+    // permissions 1 and 32, without 421
+    EXPECT_EQ(cor("DOCCON"), botao + " preto");
+    EXPECT_EQ(cor("RETPRO"), botao + " preto");
+    EXPECT_EQ(cor("TELCON"), obrigatorio);
+    EXPECT_EQ(cor("CONTAT"), normal);
+    EXPECT_EQ(cor("CLASSIFICACAO"), botao);
+    Permite({1, 32, 421});
+    EXPECT_EQ(cor("DOCCON"), normal);
+    Permite({1});
+    EXPECT_EQ(cor("TELCON"), normal);
 }
 
 } // namespace
