@@ -393,10 +393,33 @@ BEGIN
     INSERT INTO kv_con (filcli, codcli, numcon, contat, codrel, sexcon, datnas, dddcel, celcon)
     VALUES ('001', '  7001', 1, 'HELENA D''ÁVILA', 21, 1, TIMESTAMP '1960-09-03', '27', '999001122'),
            ('001', '  7001', 2, 'PEDRO D''ÁVILA COSTA', 22, 0, TIMESTAMP '2012-01-20', NULL, NULL),
-           ('001', '  7002', 1, 'RENATO LIMA', 24, 0, NULL, '27', '998887766')
+           ('001', '  7002', 1, 'RENATO LIMA', 24, 0, NULL, '27', '998887766'),
+           ('001', '  7002', 2, 'SUELI MOTA', 24, 1, NULL, '27', '997776655')
         ON CONFLICT DO NOTHING;
+    -- the company's boletos go to its first contact
+    UPDATE kv_cli SET conbol = '1' WHERE filcli = '001' AND codcli = '  7002';
     INSERT INTO kv_vei (placas, filcli, codcli, veiati, codtip, codcor, marvei, modvei, anovei, trafeg, nacion, sigest)
     VALUES ('MTZ4A21', '001', '  7002', 'T', 1, 1, 'FIAT', 'FIORINO', 2020, 'F', 'T', 'ES') ON CONFLICT DO NOTHING;
+    -- the vehicles page: kinds and colours; of the company a vehicle free to move, one with a debt, one with a driver notice, one with
+    -- traffic records and no active flag, and one on a closed load
+    INSERT INTO td_vtp (codtab, desvtp, vtpati) VALUES (1, 'Caminhão', 'T'), (2, 'Automóvel', 'T'), (3, 'Motocicleta', 'T')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO td_vcr (codtab, descor, corati) VALUES (1, 'Branco', 'T'), (2, 'Prata', 'T'), (3, 'Vermelho', 'T')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_vei (placas, filcli, codcli, veiati, codtip, codcor, marvei, modvei, anovei, trafeg, nacion, sigest,
+                        filccc, seqccc, vlrccc)
+    VALUES ('LIV4321', '001', '  7002', 'T', 2, 1, 'FIAT', 'STRADA', 2020, 'F', 'T', 'ES', NULL, NULL, NULL),
+           ('QRS5167', '001', '  7002', 'T', 2, 2, 'VW', 'GOL', 2018, 'F', 'T', 'ES', '001', '     70021', 350),
+           ('AVI1011', '001', '  7002', 'T', 1, 1, 'FORD', 'CARGO', 2015, 'T', 'T', 'ES', NULL, NULL, NULL),
+           ('VXP2022', '001', '  7002', NULL, 2, 3, 'HONDA', 'FIT', 2019, 'F', 'T', 'ES', NULL, NULL, 0),
+           ('ROM3033', '001', '  7002', 'T', 1, 1, 'IVECO', 'DAILY', 2021, 'F', 'T', 'ES', NULL, NULL, NULL)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_avi (codfil, sequen, placas, datavi, texavi)
+    VALUES ('001', '      7001', 'AVI1011', TIMESTAMP '2026-03-02 08:00:00', 'Motorista sem crachá') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_vxp (codfil, sequen, placas, dathor, tipmov)
+    VALUES ('001', '      7001', 'VXP2022', TIMESTAMP '2026-03-02 09:30:00', 'E') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_rom (codfil, sequen, datrom, placas, flgest)
+    VALUES ('001', '0000007002', TIMESTAMP '2026-03-03 07:00:00', 'ROM3033', 'F') ON CONFLICT DO NOTHING;
     INSERT INTO kv_lim (filcli, codcli, tipccc, limccc, vsaldo, filpgt, codpgt, filcob, endcob, codcob, tipcob, fatend)
     VALUES ('001', '  7001', 1, 1500, 1500, '001', '   902', '001', 1, 31, 'P', 'F'),
            ('001', '  7002', 1, 6000, 4200, '001', '   902', '001', 1, 32, 'B', 'T'),

@@ -351,8 +351,9 @@ bool TdmParceiro::ChecaDuplicidade(TDataSet& pDataSet, const std::vector<std::st
 }
 
 void TdmParceiro::AbandonaEmailInvalido(TDataSet& pDataSet) {
+    // an address of blanks only is left as it is
     const std::string email = Texto(pDataSet, "E_MAIL");
-    if (!email.empty() && email.find('@') == std::string::npos) {
+    if (!Trim(email).empty() && email.find('@') == std::string::npos) {
         ExibeMensagem("O endereço de e-mail digitado não é válido.", "Aviso", 1);
         throw EAbort("");
     }

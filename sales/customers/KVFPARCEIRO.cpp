@@ -345,6 +345,8 @@ void TfrmParceiro::MontaDemaisPaginas() {
     gbContatos = new QGroupBox("Parentes", Paginas[pgParentes]);
     gbContatos->setObjectName("gbContatos");
     gbContatos->setGeometry(8, 8, 760, 300);
+    MontaContatos(gbContatos);
+    MontaVeiculos(Paginas[pgVeiculos]);
     DBOBSERV = new TDbMemo(Paginas[pgObservacoes]);
     DBOBSERV->setObjectName("DBOBSERV");
     DBOBSERV->setGeometry(8, 8, 760, 300);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/data/TDataSet.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -14,7 +16,9 @@ class QLabel;
 class QLineEdit;
 class QTabWidget;
 class QToolButton;
+class QMenu;
 class TDbEdit;
+class TDbGrid;
 class TDbMemo;
 class QKeyEvent;
 class TDataSet;
@@ -61,6 +65,8 @@ enum TPermissaoParceiro : int {
     prCategorias = 160,
     prProspeccao = 164,
     prAcordos = 192,
+    prVeiculos = 193,
+    prContatoRetirada = 421,
     prConsumidor = 222,
     prHistorico = 323,
     prReferencias = 370,
@@ -259,6 +265,41 @@ public:
     // The checker's code as the save shows it.
     static std::string MensagemInscricaoEstadual(int pCodigo);
 
+    // Vehicles page.
+    TDbGrid* grVeiculo;
+    QLineEdit* DBPLACAS;
+    TMappedComboBox *cbTipo, *cbCor, *dbVEICCCPRE, *DBSIGEST;
+    QToolButton *btIncluiVeiculo, *btExcluiVeiculo, *bt_Inverter, *bt_Marca, *bt_Desmar;
+    QMenu *pm_InvVei, *pm_MarVei, *pm_DesVei;
+    void CarregaListasVeiculos();
+    void btIncluiVeiculoClick();
+    void btExcluiVeiculoClick();
+    void grVeiculoFieldChanged(TField& pCampo);
+    void SalvaVeiculos();
+    bool PlacaPodeSerTransferida(const std::string& pPlaca);
+    void grVeiculoKeyDown(int& pTecla);
+    // The nine column operations: the column NACION, TRAFEG or VEIATI inverted, set or cleared on every vehicle.
+    enum TOperacaoColuna { ocInverte, ocMarca, ocDesmarca };
+    void OperaColunaVeiculos(const char* pCampo, TOperacaoColuna pOperacao);
+    // The save's vehicles, inside its transaction: the other customer's transferred rows, then every vehicle.
+    void GravaVeiculos();
+
+    // Contacts of the relatives page.
+    TDbGrid* gdParentes;
+    QLineEdit *DBCONTAT, *ddd, *numfon, *dddcel, *numcel, *dddfax, *numfax, *email;
+    TMappedComboBox *cbSexo, *lcgrau;
+    QToolButton *btIncluiParentes, *btExcluiParentes;
+    TMappedComboBox* dbCONBOL;
+    void CarregaGrausContato();
+    void lcgrauCloseUp();
+    void btExcluiParentesClick();
+    void gdParentesFieldChanged(TField& pCampo);
+    void gdParentesCellChanged();
+    void gdParentesCalcCellColors(TField& pCampo, QColor& pFundo, QColor& pFonte);
+    void gdParentesKeyDown(int& pTecla);
+    void DBCONTATClick();
+    bool PodeAlterarContatoRetirada();
+
     std::vector<TDataSet*> DataSets();
 
 protected:
@@ -274,6 +315,8 @@ private:
     void MontaEnderecos(QWidget* pPagina);
     void MontaDemaisPaginas();
     void LigaEventos();
+    void MontaVeiculos(QWidget* pPagina);
+    void MontaContatos(QWidget* pGrupo);
     // LeCliente's steps.
     void InsereNovo(const std::string& pCodigo);
     bool AbreExistente(const std::string& pCodigo);
@@ -295,6 +338,11 @@ private:
 
     bool FCarregando = false;
     bool FAtivo = false;
+    // The vehicle and contact grids take their column lines again whenever their dataset opens.
+    TDataLink FLigaVeiculo, FLigaParentes;
+    static TDataLink ColunasAoAbrir(TDbGrid* pGrade, TDataSet& pDados);
+    // Enter in a grid without an open editor moves to the next column; false on the last one.
+    static bool ProximaColuna(TDbGrid& pGrade);
 };
 
 // The one partner screen of the program, created on the first call: through the main window's screen registry

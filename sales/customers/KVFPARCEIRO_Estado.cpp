@@ -149,6 +149,8 @@ void TfrmParceiro::FormShow() {
     dom.CarregaComboPadrao(*DBSIGESTCli, 53);
     dom.CarregaComboPadrao(*DBCODPAI, 99);
     dom.CarregaComboPadrao(*DBCODPAI_END, 99);
+    CarregaListasVeiculos();
+    CarregaGrausContato();
     DBCODPAI->SetValue("1058");
     PoeFilial(Sessao().FilialAtual);
     CarregaTiposARC();
