@@ -291,6 +291,10 @@ void TfrmPedix::CriaComponentes() {
     entrega->addWidget(cb_Transpor, 0, 1);
     entrega->addWidget(Rotulo(pnEnt, nullptr, "Previsão"), 1, 0);
     ed_Entrega = Cria<QDateEdit>(pnEnt, "ed_Entrega");
+    // typed day, month and year, whatever the system's locale
+    ed_Entrega->setDisplayFormat("dd/MM/yyyy");
+    // a date being typed is taken when typing ends, not at each digit
+    ed_Entrega->setKeyboardTracking(false);
     entrega->addWidget(ed_Entrega, 1, 1);
     lb_HorarioEntrega = Rotulo(pnEnt, nullptr, "Horário", "lb_HorarioEntrega");
     dt_HORENT = Cria<QTimeEdit>(pnEnt, "dt_HORENT");

@@ -113,18 +113,6 @@ double ParcelaDoRestante(double pTotal, double pEntrada, int pParcelas) {
 }
 
 // An event filter of its own handler: true swallows the event.
-class TFiltroEventos : public TFiltroTela {
-public:
-    TFiltroEventos(QObject* pDono, std::function<bool(QObject*, QEvent*)> pFiltro)
-        : TFiltroTela(pDono), filtro_(std::move(pFiltro)) {}
-
-protected:
-    bool eventFilter(QObject* pObjeto, QEvent* pEvento) override { return filtro_(pObjeto, pEvento); }
-
-private:
-    std::function<bool(QObject*, QEvent*)> filtro_;
-};
-
 // The page a user action on the tab bar or the tab control would show; -1 for an event that changes none.
 int PaginaPedida(QTabWidget& pFichario, QObject* pObjeto, QEvent* pEvento) {
     // Only user actions are looked at: other events also come while the screen is being destroyed.
