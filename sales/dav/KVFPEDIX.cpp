@@ -291,6 +291,10 @@ void TfrmPedix::CriaComponentes() {
     entrega->addWidget(cb_Transpor, 0, 1);
     entrega->addWidget(Rotulo(pnEnt, nullptr, "Previsão"), 1, 0);
     ed_Entrega = Cria<QDateEdit>(pnEnt, "ed_Entrega");
+    // typed day, month and year, whatever the system's locale
+    ed_Entrega->setDisplayFormat("dd/MM/yyyy");
+    // a date being typed is taken when typing ends, not at each digit
+    ed_Entrega->setKeyboardTracking(false);
     entrega->addWidget(ed_Entrega, 1, 1);
     lb_HorarioEntrega = Rotulo(pnEnt, nullptr, "Horário", "lb_HorarioEntrega");
     dt_HORENT = Cria<QTimeEdit>(pnEnt, "dt_HORENT");
@@ -457,11 +461,11 @@ void TfrmPedix::CriaComponentes() {
          std::initializer_list<std::pair<const char*, const char*>>{{"ed_Entrada", "Entrada"},
                                                                     {"ed_Vezes", "Vezes"},
                                                                     {"ed_Saldo", "Saldo"},
-                                                                    {"ed_PriPar", "1ª parcela"},
-                                                                    {"ed_SegPar", "2ª parcela"}}) {
+                                                                    {"ed_PriPar", "1º Vencto."},
+                                                                    {"ed_SegPar", "2º Vencto."}}) {
         parcelas->addWidget(Rotulo(FichaParcelas, nullptr, titulo), 1, coluna);
-        // entry, installments and installment value edit header fields
-        QLineEdit* caixa = coluna < 3 ? Cria<TDbEdit>(FichaParcelas, nome) : Cria<QLineEdit>(FichaParcelas, nome);
+        // entry, installments, installment value and the two due dates edit header fields
+        QLineEdit* caixa = Cria<TDbEdit>(FichaParcelas, nome);
         parcelas->addWidget(caixa, 2, coluna++);
     }
     ed_Entrada = FichaParcelas->findChild<QLineEdit*>("ed_Entrada");

@@ -113,18 +113,6 @@ double ParcelaDoRestante(double pTotal, double pEntrada, int pParcelas) {
 }
 
 // An event filter of its own handler: true swallows the event.
-class TFiltroEventos : public TFiltroTela {
-public:
-    TFiltroEventos(QObject* pDono, std::function<bool(QObject*, QEvent*)> pFiltro)
-        : TFiltroTela(pDono), filtro_(std::move(pFiltro)) {}
-
-protected:
-    bool eventFilter(QObject* pObjeto, QEvent* pEvento) override { return filtro_(pObjeto, pEvento); }
-
-private:
-    std::function<bool(QObject*, QEvent*)> filtro_;
-};
-
 // The page a user action on the tab bar or the tab control would show; -1 for an event that changes none.
 int PaginaPedida(QTabWidget& pFichario, QObject* pObjeto, QEvent* pEvento) {
     // Only user actions are looked at: other events also come while the screen is being destroyed.
@@ -189,11 +177,24 @@ void TfrmPedix::LigaPagamento() {
         {ed_Entrada, {"SINAL", &TfrmPedix::ed_EntradaExit}},
         {ed_Vezes, {"QTDPAR", &TfrmPedix::ed_VezesExit}},
         {ed_Saldo, {"VLRPAR", &TfrmPedix::ed_SaldoExit}},
+        {ed_PriPar, {"DATPRI", &TfrmPedix::ed_PriParExit}},
+        {ed_SegPar, {"DATSEG", &TfrmPedix::ed_SegParExit}},
     };
     for (auto [caixa, ligacao] : caixas) {
         static_cast<TDbEdit*>(caixa)->SetDataField(cab, ligacao.first);
         new TSaidaCaixa(caixa, [this, saida = ligacao.second] { (this->*saida)(); });
     }
+    // The boxes follow their fields: a number of installments written gives the second due date when it is
+    // empty; a first due date written by the plan arithmetic (its values not yet complete) resets it and
+    // re-dates the rows. A date typed is taken at the box's exit.
+    connect(ed_Vezes, &QLineEdit::textChanged, this, [this] {
+        if (!ed_Vezes->isModified())
+            RunGuarded([this] { ed_VezesChange(); });
+    });
+    connect(ed_PriPar, &QLineEdit::textChanged, this, [this] {
+        if (!ed_PriPar->isModified() && !FTotaisPlanoOk)
+            RunGuarded([this] { ed_PriParChange(); });
+    });
     // Before the tab changes: the change is refused (the event swallowed) when FicharioChanging clears its flag.
     auto* guarda = new TFiltroEventos(Fichario, [this, fichario = Fichario](QObject* pObjeto, QEvent* pEvento) {
         if (PaginaPedida(*fichario, pObjeto, pEvento) < 0)

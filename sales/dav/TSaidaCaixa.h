@@ -10,6 +10,19 @@
 
 #include <functional>
 
+// Events of a control given to a function; true swallows the event.
+class TFiltroEventos : public TFiltroTela {
+public:
+    TFiltroEventos(QObject* pDono, std::function<bool(QObject*, QEvent*)> pFiltro)
+        : TFiltroTela(pDono), filtro_(std::move(pFiltro)) {}
+
+protected:
+    bool eventFilter(QObject* pObjeto, QEvent* pEvento) override { return filtro_(pObjeto, pEvento); }
+
+private:
+    std::function<bool(QObject*, QEvent*)> filtro_;
+};
+
 // Runs an exit handler when a control loses the focus; a data box first writes its text into the field.
 class TSaidaCaixa final : public TFiltroTela {
 public:

@@ -4,6 +4,7 @@
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/ui/TDbGrid.h"
 #include "sales/dav/tests/PedixCalculoTeste.h"
+#include "sales/foundation/FuncoesDiversas.h"
 
 #include <QLineEdit>
 
@@ -254,6 +255,45 @@ TEST_F(ParcelasPedix, SubstitutionTaxRefusesFlexibleInterestOnceUntilTheNextPlan
     tela->CalculaPlano();
     Move(vencimento + 8);
     EXPECT_EQ(avisos, (std::vector<std::string>{recusa, recusa}));
+}
+
+// A new DAV has no due dates until its plan is calculated: the first due date and the number of installments
+// written by the calculation give the second due date, from which the installments are dated.
+TEST_F(ParcelasPedix, ThePlanCalculationDatesTheInstallmentsOfANewDav) {
+    for (const char* plano : {"001000011", "001000013"}) {
+        SCOPED_TRACE(plano);
+        TDataSet& h = dmPedix().qr_Pedido;
+        const bool entrada = std::string(plano) == "001000013";
+        Define(h, {{"FILCODPLA", Variant(std::string(plano))},
+                   {"QTDPAR", Variant::Null()},
+                   {"DATPRI", Variant::Null()},
+                   {"DATSEG", Variant::Null()},
+                   {"PLA_PRAIDE", Variant(30)},
+                   {"PLA_PARIDE", Variant(3)},
+                   {"PLA_PRIIDE", Variant(entrada ? -1.0 : 0.0)},
+                   {"PLA_DE1IDE", Variant(0.0)},
+                   {"PLA_JURTOT", Variant(0.0)},
+                   {"VLRFRE", Variant(0.0)},
+                   {"VLRSAD", Variant(0.0)}});
+        tela->ApagaParcelas();
+        tela->FRecalcula = true;
+        tela->FPlanoPendente = true;
+        tela->CalculaPlano();
+        const TDateTime primeira = Date() + 30;
+        EXPECT_EQ(h.FieldByName("DATPRI").AsDateTime(), primeira);
+        EXPECT_EQ(h.FieldByName("DATSEG").AsDateTime(), IncrementaMes(primeira));
+        std::vector<TDateTime> vencimentos, esperados;
+        for (const TLinha& l : Linhas())
+            vencimentos.push_back(l.Vencimento);
+        if (entrada)
+            esperados.push_back(primeira);
+        for (TDateTime d = IncrementaMes(primeira); esperados.size() < (entrada ? 4u : 3u); d = IncrementaMes(d))
+            esperados.push_back(d);
+        EXPECT_EQ(vencimentos, esperados);
+        TDataSet& p = dmPedix().qr_Parcelas;
+        for (p.First(); !p.Eof(); p.Next())
+            EXPECT_GT(p.FieldByName("DIAS").AsInteger(), 0);
+    }
 }
 
 TEST_F(ParcelasPedix, AverageTermAndDueRows) {

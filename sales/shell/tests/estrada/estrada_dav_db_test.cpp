@@ -9,6 +9,7 @@
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RunProgram.h"
 #include "platform/ui/TDbGrid.h"
+#include "sales/dav/KVDPEDIX.h"
 #include "sales/shell/Inicializacao.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/ModulosVendalo.h"
@@ -359,6 +360,8 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
 
     auto semModal = [] { return QApplication::activeModalWidget() == nullptr; };
     QWidget* pedix = nullptr;
+    const QDate previsao = QDate::currentDate().addDays(7);
+    bool entregaDigitada = false;
     std::vector<TPasso> passos = {
         // 1. the login the README names
         {"login", [] { return ModalDe("frmSenha"); },
@@ -544,15 +547,51 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
         {"lista de planos", [&] { return semModal() && Acha<QComboBox>(pedix, "cb_Plano")->view()->isVisible(); },
          [&] {
              Foto("lista-planos");
+             // the cash plan, whose one payment covers the DAV: Down until the list stands on it
              QAbstractItemView* lista = Acha<QComboBox>(pedix, "cb_Plano")->view();
-             if (!lista->currentIndex().isValid())
+             const auto noPlano = [lista] {
+                 const QModelIndex i = lista->currentIndex();
+                 for (int c = 0; i.isValid() && c < lista->model()->columnCount(); ++c)
+                     if (lista->model()->index(i.row(), c).data().toString().contains(QString::fromUtf8("À vista")))
+                         return true;
+                 return false;
+             };
+             for (int i = 0; i < 30 && !noPlano(); ++i)
                  QTest::keyClick(lista, Qt::Key_Down);
+             EXPECT_TRUE(noPlano()) << "the cash plan is not in the list";
              QTest::keyClick(lista, Qt::Key_Return);
          }},
         {"plano", [&] { return semModal() && !Acha<QComboBox>(pedix, "cb_Plano")->view()->isVisible(); },
          [&] {
              Foto("plano");
              EXPECT_FALSE(Acha<QComboBox>(pedix, "cb_Plano")->currentText().isEmpty());
+             // the instalments grid: one row, due from today on, summing to the DAV's total
+             TDataSet& h = dmPedix().qr_Pedido;
+             TDataSet* p = Acha<TDbGrid>(pedix, "gd_Parcelas")->DataSet();
+             ASSERT_NE(p, nullptr);
+             double soma = 0;
+             for (int r = 1; r <= p->RecordCount(); ++r)
+                 p->ReadRecord(r, [&] {
+                     EXPECT_GE(p->FieldByName("DIAS").AsInteger(), 0) << p->FieldByName("DATVEN").AsString();
+                     soma += p->FieldByName("VLRPAR").AsFloat();
+                 });
+             EXPECT_EQ(p->RecordCount(), 1);
+             EXPECT_NEAR(soma, h.FieldByName("VLRTOT").AsFloat(), 0.005);
+             // the delivery date typed in "Previsão" on the items page
+             ClicaAba(pedix, "FichaItens");
+             auto* entrega = Acha<QDateEdit>(pedix, "ed_Entrega");
+             Clica(entrega, "ed_Entrega");
+             QApplication::processEvents();
+             Escreve(previsao.toString("ddMMyyyy").toUtf8().constData());
+             Tecla(Qt::Key_Tab);
+             entregaDigitada = true;
+         }},
+        {"previsao", [&] { return semModal() && entregaDigitada; },
+         [&] {
+             Foto("previsao");
+             EXPECT_EQ(Acha<QDateEdit>(pedix, "ed_Entrega")->date(), previsao);
+             TDataSet& h = dmPedix().qr_Pedido;
+             EXPECT_EQ(h.FieldByName("DATENT").AsString(), Texto(previsao.toString("dd/MM/yyyy")));
          }},
     };
     TRoteiro roteiro(std::move(passos));
