@@ -92,6 +92,14 @@ void GravaRun(benchmark::State& state) {
         for (TDataSet* d : {static_cast<TDataSet*>(&gDm->Venda), static_cast<TDataSet*>(&gDm->qrLanca),
                             static_cast<TDataSet*>(&gDm->qrDin_Itens)})
             d->CommitUpdates();
+        // the server moved the sale's version on; the next write compares against the stored one
+        state.PauseTiming();
+        TDataSet& v = gDm->Venda;
+        v.Edit();
+        v.FieldByName("SIGNAT").SetAsInteger((v.FieldByName("SIGNAT").AsInteger() + 1) % 100000);
+        v.Post();
+        v.CommitUpdates();
+        state.ResumeTiming();
     }
     state.counters["itens"] = gDm->qrDin_Itens.RecordCount();
 }
@@ -154,8 +162,10 @@ void GravaFloor(benchmark::State& state) {
         Executa(con, lanca, {{"COMPLE", "Complemento " + marca}});
         Executa(con, itens, {{"CODENQ", std::to_string(301 + gVolta % 2)}});
         PQclear(PQexec(con, "COMMIT"));
-        // the row read follows the committed value, as the cached old values do
+        // the row read follows the committed values, as the cached old values do, the version moved on by the server
         venda.Linhas.front()["OBSERV"] = "Observação " + marca;
+        auto& versao = venda.Linhas.front()["SIGNAT"];
+        versao = std::to_string((std::atoi(versao.c_str()) + 1) % 100000);
     }
     state.counters["itens"] = static_cast<double>(itens.Linhas.size());
 }
