@@ -26,6 +26,8 @@ class TdmParceiro;
 class TConsultaCNPJ;
 class TConsultaCPF;
 class QMenu;
+class TDbGrid;
+class TfcTreeViewKORVEL;
 
 // Pages of Fichario, by index.
 enum TPaginaParceiro : int {
@@ -259,6 +261,42 @@ public:
     // The checker's code as the save shows it.
     static std::string MensagemInscricaoEstadual(int pCodigo);
 
+
+    // Current account, credit limit and credit score.
+    TDbGrid *gdlimccc, *grPortadorFil, *gddatas, *gdfxc;
+    QToolButton *btIncluiLimite, *btExcluiLimite, *tbPortadInclui, *tbExcluirPortad, *btIncluiFat, *btExcluiFat;
+    TDbEdit *DBVALOR1, *DBVALLIM, *DBLIMMAX, *DBPREMAX;
+    QLineEdit *DBLIMCOM, *DBPRECOM, *DBLIMDIS, *DBPREDIS;
+    QCheckBox *cb_CobSpc, *DBEDICRE;
+    TfcTreeViewKORVEL* tvPontos;
+    TDbMemo* DBSugestoes;
+    void MontaContaCorrente();
+    void DesligaContaCorrente();
+    void TabContaCorrenteShow();
+    void HabilitaLimites(bool pPode);
+    void btIncluiLimiteClick();
+    void btExcluiLimiteClick();
+    void gdlimcccRowChanged();
+    void gdlimcccFieldChanged(TField* pCampo);
+    // The kind of code pTipo chosen for the current limit.
+    void lcTipoCloseUp(const std::string& pTipo);
+    void tbPortadIncluiClick();
+    void tbExcluirPortadClick();
+    void btIncluiFatClick();
+    void btExcluiFatClick();
+    void gddatasFieldChanged(TField* pCampo);
+    bool LimiteTemChave();
+    void Ficha3Show();
+    void DBVALOR1Exit();
+    void CreditScoreShow();
+    void DBLIMMAXChange();
+    void DBPREMAXChange();
+    void DBLIMMAXExit();
+    void DBPREMAXExit();
+    void CarregaCreditScore();
+    // The points tree from rows of NIVEL, DESCRI and PONTOS.
+    void MontaArvorePontos(TDataSet& pPontos);
+
     std::vector<TDataSet*> DataSets();
 
 protected:
@@ -294,6 +332,7 @@ private:
     void Mensagem(const std::string& pTexto, const std::string& pCaption, int pTipo);
 
     bool FCarregando = false;
+    int FObservaLimites = 0, FObservaDatas = 0;
     bool FAtivo = false;
 };
 
