@@ -4,6 +4,7 @@
 
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbQuery.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/TDbEdit.h"
@@ -50,6 +51,12 @@ QLineEdit* TextoCredito(QWidget* pPai, const char* pNome, int pX, int pY) {
     e->setReadOnly(true);
     e->setGeometry(pX, pY, 110, 24);
     return e;
+}
+
+void Colunas(TDbGrid* pGrade, std::initializer_list<const char*> pLinhas) {
+    for (const char* l : pLinhas)
+        pGrade->Selected().Add(l);
+    pGrade->ApplySelected();
 }
 
 void Cor(QWidget* pControle, bool pJanela) {
@@ -127,6 +134,16 @@ void TfrmParceiro::MontaContaCorrente() {
     gdfxc->setGeometry(6, 20, 368, 84);
     gdfxc->SetDataSet(&dm.qrfxc);
     gdfxc->SetReadOnly(true);
+
+    Colunas(gdlimccc, {"DESCCC\t14\tTipo\tF", "LIMCCC\t12\tLimite\tF", "VSALDO\t12\tSaldo\tT",
+                       "APEPGT\t14\tPlano Padrão\tF", "DESEND\t18\tEndereço (Cobrança)\tF",
+                       "DESCOB\t14\tPortador\tF", "CARENC\t8\tCarência\tF\tVencimento",
+                       "DIAFIX\t8\tDia Fixo\tF\tVencimento", "DESCON\t10\t% Acréscimo/~Desconto\tF",
+                       "OBSERV\t20\tObservação\tF", "FATEND\t14\tFaturas Separadas~pelo endereço de venda\tF"});
+    Colunas(grPortadorFil, {"CODFIL\t8\tFilial\tF", "CODCOB\t10\tPortador\tF"});
+    Colunas(gddatas, {"DESCCC\t14\tTipo\tF", "DIAMES\t8\tDia do Mês\tF", "DIASEM\t10\tDia da Semana\tF",
+                      "DIAFIX\t10\tVencimento dia fixo\tF"});
+    Colunas(gdfxc, {"DESCCC\t14\tTipo\tT", "ULTFAT\t16\tData da Última Fatura\tT"});
 
     QWidget* fin = Paginas[pgFinanceiro];
     auto* lbValor1 = new QLabel("Limite de Crédito:", fin);
@@ -288,8 +305,13 @@ void TfrmParceiro::btExcluiLimiteClick() {
         ExibeMensagem("Para excluir o limite primeiro exclua os seus portadores!", "Aviso", 1);
         return;
     }
-    if (dm.qrlim.Active() && !dm.qrlim.IsEmpty())
-        dm.qrlim.Delete();
+    if (dm.qrlim.Active() && !dm.qrlim.IsEmpty()) {
+        try {
+            dm.qrlim.Delete();
+        } catch (const EAbort&) {
+            // refused by the data module, which said so
+        }
+    }
     gdlimcccRowChanged();
 }
 

@@ -229,6 +229,7 @@ TEST_F(CreditoParceiroDb, TypingALimitMakesTheCreditManual) {
     t.DBVALOR1Exit();
     EXPECT_EQ(dm->Clientes.FieldByName("EDICRE").AsString(), "F");
     t.DBVALOR1->setText("777");
+    t.DBVALOR1->setModified(true);
     t.DBVALOR1Exit();
     EXPECT_EQ(dm->Clientes.FieldByName("EDICRE").AsString(), "T");
     EXPECT_DOUBLE_EQ(dm->Clientes.FieldByName("VALOR1").AsFloat(), 777);
@@ -268,7 +269,7 @@ TEST_F(CreditoParceiroDb, TheScoresLimitsReachCustomerAndSpouseAndANegativeOneIs
     Exec("UPDATE kv_cli SET edicre = 'T', valor1 = 1234 WHERE codcli = '  7001'");
     TfrmParceiro& m = Carrega("7001");
     m.AtualizaLimiteCreditScore("001", "  7001");
-    EXPECT_EQ(Valor("SELECT valor1 FROM kv_cli WHERE codcli = '  7001'"), "1234.00");
+    EXPECT_EQ(std::stod(Valor("SELECT valor1 FROM kv_cli WHERE codcli = '  7001'")), 1234);
 }
 
 TEST_F(CreditoParceiroDb, ThePointsTreeTotalsItsGroups) {
