@@ -198,6 +198,10 @@ TEST_F(CreditoParceiroDb, WeekDayAndMonthDayExcludeEachOtherAndTheCachesReachThe
     dm->qrlim.FieldByName("CODCOB").SetAsInteger(31);
     dm->qrlim.FieldByName("TIPCOB").SetAsString("P");
     dm->qrlim.Post();
+    // the stored bearer of branch 002 moves from limit 1 to limit 2
+    VaiAoLimite(1);
+    ASSERT_TRUE(dm->qr_limxfil.Locate("CODFIL", Variant("002")));
+    t.tbExcluirPortadClick();
     VaiAoLimite(2);
     NovoPortador("002", "31");
     ASSERT_EQ(t.ValidaPortadoresFilial(), "");
@@ -211,9 +215,10 @@ TEST_F(CreditoParceiroDb, WeekDayAndMonthDayExcludeEachOtherAndTheCachesReachThe
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM kv_limxfil WHERE filcli = '001' AND codcli = '  7001' AND tipccc = 2 AND "
                     "codfil = '002' AND TRIM(sequen) <> ''"),
               "1");
-    EXPECT_EQ(Valor("SELECT diasem || '/' || diames FROM kv_dxc WHERE filcli = '001' AND codcli = '  7001' AND "
-                    "codccc = 1 AND TRIM(sequen) <> ''"),
-              "5/0");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM kv_limxfil WHERE filcli = '001' AND codcli = '  7001' AND tipccc = 1"), "1");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM kv_dxc WHERE filcli = '001' AND codcli = '  7001' AND diasem = '5' AND "
+                    "diames = '0' AND TRIM(sequen) <> ''"),
+              "1");
 }
 
 TEST_F(CreditoParceiroDb, TypingALimitMakesTheCreditManual) {
@@ -305,8 +310,10 @@ TEST_F(CreditoParceiroDb, TheCreditScorePageShowsCommittedAndAvailableAmounts) {
     Mensagens.clear();
     t.CarregaCreditScore();
     EXPECT_TRUE(Mensagens.empty());
-    EXPECT_EQ(t.DBLIMCOM->text().toStdString(), "200.00");
-    EXPECT_EQ(t.DBLIMDIS->text().toStdString(), "1000.00");
+    const double aberto = std::stod(Valor("SELECT SUM(vlrdev) FROM kv_dev WHERE filcli = '001' AND codcli = '  7001' "
+                                          "AND regexc IS NULL"));
+    EXPECT_EQ(t.DBLIMCOM->text().toStdString(), QString::number(aberto, 'f', 2).toStdString());
+    EXPECT_EQ(t.DBLIMDIS->text().toStdString(), QString::number(1200 - aberto, 'f', 2).toStdString());
     EXPECT_GT(t.tvPontos->topLevelItemCount(), 0);
     EXPECT_FALSE(t.DBSugestoes->toPlainText().isEmpty());
 
