@@ -238,6 +238,9 @@ void TfrmParceiro::DesligaContaCorrente() {
 
 // The tab's own rule: permission 159 and a changeable partner.
 void TfrmParceiro::TabContaCorrenteShow() {
+    // the columns of datasets opened after the grids were laid out
+    for (TDbGrid* g : {gdlimccc, grPortadorFil, gddatas, gdfxc})
+        g->ApplySelected();
     const bool pode = Sessao().Permitido(prDadosFinanceiros) && PodeAlterarParceiro();
     const bool limite = Sessao().Permitido(prAlteraLimite);
     gdlimccc->SetReadOnly(!pode);
