@@ -280,6 +280,11 @@ public:
     void gdlimcccFieldChanged(TField* pCampo);
     // The kind of code pTipo chosen for the current limit.
     void lcTipoCloseUp(const std::string& pTipo);
+    // The plan or billing address chosen in pLista copied into the limit being edited.
+    void lcplanopadraoCloseUp(TDataSet& pLista);
+    void lcenderecoCloseUp(TDataSet& pLista);
+    // The kind of code pTipo chosen for the current billing date.
+    void lctipodatasExit(const std::string& pTipo);
     void tbPortadIncluiClick();
     void tbExcluirPortadClick();
     void btIncluiFatClick();

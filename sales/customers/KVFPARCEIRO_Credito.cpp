@@ -92,12 +92,11 @@ bool Numero(const std::string& pTexto, double& pValor) {
     }
 }
 
-}  // namespace
+} // namespace
 
 void TfrmParceiro::MontaContaCorrente() {
     QWidget* cc = Paginas[pgContaCorrente];
-    auto* gbLimites =
-        new QGroupBox(" Limites da C/C (Somente para usuários com permissão específica)", cc);
+    auto* gbLimites = new QGroupBox(" Limites da C/C (Somente para usuários com permissão específica)", cc);
     gbLimites->setObjectName("gbLimites");
     gbLimites->setGeometry(4, 4, 780, 200);
     gdlimccc = new TDbGrid(gbLimites);
@@ -135,11 +134,11 @@ void TfrmParceiro::MontaContaCorrente() {
     gdfxc->SetDataSet(&dm.qrfxc);
     gdfxc->SetReadOnly(true);
 
-    Colunas(gdlimccc, {"DESCCC\t14\tTipo\tF", "LIMCCC\t12\tLimite\tF", "VSALDO\t12\tSaldo\tT",
-                       "APEPGT\t14\tPlano Padrão\tF", "DESEND\t18\tEndereço (Cobrança)\tF",
-                       "DESCOB\t14\tPortador\tF", "CARENC\t8\tCarência\tF\tVencimento",
-                       "DIAFIX\t8\tDia Fixo\tF\tVencimento", "DESCON\t10\t% Acréscimo/~Desconto\tF",
-                       "OBSERV\t20\tObservação\tF", "FATEND\t14\tFaturas Separadas~pelo endereço de venda\tF"});
+    Colunas(gdlimccc,
+            {"DESCCC\t14\tTipo\tF", "LIMCCC\t12\tLimite\tF", "VSALDO\t12\tSaldo\tT", "APEPGT\t14\tPlano Padrão\tF",
+             "DESEND\t18\tEndereço (Cobrança)\tF", "DESCOB\t14\tPortador\tF", "CARENC\t8\tCarência\tF\tVencimento",
+             "DIAFIX\t8\tDia Fixo\tF\tVencimento", "DESCON\t10\t% Acréscimo/~Desconto\tF", "OBSERV\t20\tObservação\tF",
+             "FATEND\t14\tFaturas Separadas~pelo endereço de venda\tF"});
     Colunas(grPortadorFil, {"CODFIL\t8\tFilial\tF", "CODCOB\t10\tPortador\tF"});
     Colunas(gddatas, {"DESCCC\t14\tTipo\tF", "DIAMES\t8\tDia do Mês\tF", "DIASEM\t10\tDia da Semana\tF",
                       "DIAFIX\t10\tVencimento dia fixo\tF"});
@@ -223,6 +222,8 @@ void TfrmParceiro::MontaContaCorrente() {
         else if (pEvento == deDataSetScroll || pEvento == deDataSetChange)
             gdlimcccRowChanged();
     });
+    dm.Tela.lcplanopadraoCloseUp = [this](TDataSet& pLista, TDataSet&, bool) { lcplanopadraoCloseUp(pLista); };
+    dm.Tela.lcenderecoCloseUp = [this](TDataSet& pLista, TDataSet&, bool) { lcenderecoCloseUp(pLista); };
     FObservaDatas = dm.qrdxc.AddObserver([this](TDataEvent pEvento, TField* pCampo) {
         if (pEvento == deFieldChange && pCampo)
             gddatasFieldChanged(pCampo);
@@ -288,7 +289,7 @@ void ConfirmaEdicao(TDataSet& pDados) {
         pDados.Post();
 }
 
-}  // namespace
+} // namespace
 
 void TfrmParceiro::btIncluiLimiteClick() {
     if (QWidget* w = focusWidget())
@@ -387,6 +388,27 @@ void TfrmParceiro::lcTipoCloseUp(const std::string& pTipo) {
     dm.qrlim.FieldByName("TIPCCC").SetAsString(pTipo);
 }
 
+void TfrmParceiro::lcplanopadraoCloseUp(TDataSet& pLista) {
+    if (!EditaOuInsere(dm.qrlim) || !pLista.Active() || pLista.IsEmpty())
+        return;
+    dm.qrlim.FieldByName("FILPGT").SetValue(pLista.FieldByName("FILPGT").Value());
+    dm.qrlim.FieldByName("CODPGT").SetValue(pLista.FieldByName("CODPGT").Value());
+}
+
+void TfrmParceiro::lcenderecoCloseUp(TDataSet& pLista) {
+    if (!pLista.Active())
+        pLista.Open();
+    if (!EditaOuInsere(dm.qrlim) || pLista.IsEmpty())
+        return;
+    dm.qrlim.FieldByName("FILCOB").SetValue(pLista.FieldByName("CODFIL").Value());
+    dm.qrlim.FieldByName("ENDCOB").SetValue(pLista.FieldByName("NUMEND").Value());
+}
+
+void TfrmParceiro::lctipodatasExit(const std::string& pTipo) {
+    if (EditaOuInsere(dm.qrdxc))
+        dm.qrdxc.FieldByName("CODCCC").SetAsString(pTipo);
+}
+
 void TfrmParceiro::tbPortadIncluiClick() {
     if (dm.qr_limxfil.Active())
         dm.qr_limxfil.Insert();
@@ -413,9 +435,7 @@ void TfrmParceiro::gddatasFieldChanged(TField* pCampo) {
     if (dentro)
         return;
     const std::string nome = UpperCase(pCampo->FieldName());
-    const char* outro = nome == "DIASEM"   ? "DIAMES"
-                        : nome == "DIAMES" ? "DIASEM"
-                                                               : nullptr;
+    const char* outro = nome == "DIASEM" ? "DIAMES" : nome == "DIAMES" ? "DIASEM" : nullptr;
     if (!outro || Trim(pCampo->AsString()).empty() || Trim(pCampo->AsString()) == "0")
         return;
     dentro = true;
@@ -477,8 +497,7 @@ std::string TfrmParceiro::ValidaPortadoresFilial() {
 void TfrmParceiro::Ficha3Show() {
     if (Trim(Codigo()) == "0")
         return;
-    const bool pode =
-        Sessao().Permitido(prLimiteCredito) && Cfg("LIMCREDITO_SOMALIM") != "T" && PodeAlterarParceiro();
+    const bool pode = Sessao().Permitido(prLimiteCredito) && Cfg("LIMCREDITO_SOMALIM") != "T" && PodeAlterarParceiro();
     DBVALOR1->setEnabled(pode);
     DBVALLIM->setEnabled(pode);
     cb_CobSpc->setEnabled(pode);

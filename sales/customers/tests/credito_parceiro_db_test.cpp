@@ -193,6 +193,9 @@ TEST_F(CreditoParceiroDb, WeekDayAndMonthDayExcludeEachOtherAndTheCachesReachThe
     dm->qrdxc.Post();
 
     t.btIncluiLimiteClick();
+    // the new limit takes the first plan and the first address
+    EXPECT_FALSE(dm->qrlim.FieldByName("CODPGT").AsString().empty());
+    EXPECT_EQ(dm->qrlim.FieldByName("ENDCOB").AsInteger(), 1);
     t.lcTipoCloseUp("2");
     dm->qrlim.FieldByName("LIMCCC").SetAsFloat(300);
     dm->qrlim.FieldByName("CODCOB").SetAsInteger(31);
@@ -331,4 +334,4 @@ TEST_F(CreditoParceiroDb, TheCreditScorePageShowsCommittedAndAvailableAmounts) {
     EXPECT_EQ(j.tvPontos->topLevelItemCount(), 0);
 }
 
-}  // namespace
+} // namespace

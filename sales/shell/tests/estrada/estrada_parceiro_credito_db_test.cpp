@@ -130,4 +130,4 @@ TEST_F(EstradaParceiroCredito, TheCurrentAccountAndTheCreditScoreOfADemoCustomer
         ADD_FAILURE() << "message: " << m;
 }
 
-}  // namespace
+} // namespace
