@@ -14,6 +14,7 @@
 #include "sales/shell/Sessao.h"
 #include "sales/shell/uTreeViewKorvel.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -222,6 +223,21 @@ void TfrmParceiro::MontaContaCorrente() {
         else if (pEvento == deDataSetScroll || pEvento == deDataSetChange)
             gdlimcccRowChanged();
     });
+    // Enter does not leave the note column
+    gdlimccc->SetKeyPressHandler([this](QWidget*, char32_t& pTecla) {
+        if (pTecla == U'\r' && gdlimccc->SelectedField() &&
+            UpperCase(gdlimccc->SelectedField()->FieldName()) == "OBSERV")
+            pTecla = 0;
+    });
+    auto cores = [](TDbGrid* pGrade, bool pSaldo) {
+        pGrade->SetCellColor([pGrade, pSaldo](TDataSet&, TField& pCampo) {
+            const std::string nome = UpperCase(pCampo.FieldName());
+            const bool fixa = pGrade->ReadOnly() || pGrade->ColumnReadOnly(nome) || (pSaldo && nome == "VSALDO");
+            return fixa ? pGrade->palette().color(QPalette::Button) : QColor(Qt::white);
+        });
+    };
+    cores(gdlimccc, true);
+    cores(grPortadorFil, false);
     dm.Tela.lcplanopadraoCloseUp = [this](TDataSet& pLista, TDataSet&, bool) { lcplanopadraoCloseUp(pLista); };
     dm.Tela.lcenderecoCloseUp = [this](TDataSet& pLista, TDataSet&, bool) { lcenderecoCloseUp(pLista); };
     FObservaDatas = dm.qrdxc.AddObserver([this](TDataEvent pEvento, TField* pCampo) {
@@ -262,6 +278,8 @@ void TfrmParceiro::HabilitaLimites(bool pPode) {
     cb_CobSpc->setFocusPolicy(pPode ? Qt::StrongFocus : Qt::NoFocus);
     btIncluiLimite->setEnabled(pPode);
     btExcluiLimite->setEnabled(pPode);
+    if (QAbstractButton* b = gdlimccc->IndicatorButton())
+        b->setProperty("Tag", pPode ? 0 : -1);
     for (QWidget* w : std::initializer_list<QWidget*>{gdlimccc, gddatas, DBVALOR1, DBVALLIM})
         Cor(w, pPode);
 }
