@@ -676,6 +676,8 @@ void TfrmParceiro::CarregaCreditScore() {
         DBLIMCOM->setText(QString::fromStdString(Dois(comprometido)));
     } else {
         ExibeMensagem("O campo CPF deve ser preenchido.", "Erro", 0);
+        // no amount of a customer shown before
+        DBLIMCOM->clear();
     }
     DBLIMMAX->Refresh();
     DBPREMAX->Refresh();
