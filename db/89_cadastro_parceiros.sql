@@ -429,6 +429,18 @@ BEGIN
     VALUES ('001', '     70021', '001', '  7002', 1, 1800, 'A', TIMESTAMP '2026-02-10') ON CONFLICT DO NOTHING;
     INSERT INTO kv_limxfil (codfil, sequen, filcli, codcli, tipccc, codcob)
     VALUES ('001', NULL, '001', '  7002', 1, 32);
+    -- the demo person's bearers in two branches, last billing and open debts; the company's billing dates
+    INSERT INTO kv_limxfil (codfil, sequen, filcli, codcli, tipccc, codcob)
+    VALUES ('001', NULL, '001', '  7001', 1, 31), ('002', NULL, '001', '  7001', 1, 32);
+    INSERT INTO kv_dxc (codfil, sequen, filcli, codcli, diasem, diames, codccc, diaven, diafix)
+    VALUES ('001', NULL, '001', '  7002', '0', '10', 1, 0, 20), ('001', NULL, '001', '  7002', '6', '0', 2, 0, NULL);
+    INSERT INTO kv_fxc (filcli, codcli, codccc, ultfat)
+    VALUES ('001', '  7001', 1, TIMESTAMP '2026-11-10') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_dev (codfil, sequen, filcli, codcli, datven, vlrdev, regexc)
+    VALUES ('001', 70011, '001', '  7001', TIMESTAMP '2026-12-10', 180.50, NULL),
+           ('001', 70012, '001', '  7001', TIMESTAMP '2027-01-10', 180.50, NULL)
+        ON CONFLICT DO NOTHING;
+    UPDATE kv_cfg SET credit_score = 'T';
     -- the customer screen's counter of new codes and the integration flags of customers
     INSERT INTO kv_cod (filcod, codtab, codser, ultcod) VALUES ('001', 'CLI', NULL, 7100) ON CONFLICT DO NOTHING;
     INSERT INTO kv_ied (tabela, inclui, altera, exclui) VALUES ('CLI', 'T', 'T', 'F') ON CONFLICT DO NOTHING;

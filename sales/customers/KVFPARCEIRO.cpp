@@ -130,6 +130,7 @@ TfrmParceiro::TfrmParceiro(TdmParceiro* pDados, QWidget* pParent)
     MontaIdentificacao(Paginas[pgIdentificacao]);
     MontaEnderecos(Paginas[pgEnderecos]);
     MontaDemaisPaginas();
+    MontaContaCorrente();
     MontaIdentidade();
     LigaEventos();
     dm.Tela.EditFilial = [this] { return Filial(); };
@@ -144,6 +145,7 @@ TfrmParceiro::TfrmParceiro(TdmParceiro* pDados, QWidget* pParent)
 }
 
 TfrmParceiro::~TfrmParceiro() {
+    DesligaContaCorrente();
     dm.Tela = {};
     if (Instancia() == this)
         Instancia() = nullptr;

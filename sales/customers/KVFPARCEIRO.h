@@ -30,6 +30,8 @@ class TdmParceiro;
 class TConsultaCNPJ;
 class TConsultaCPF;
 class QMenu;
+class TDbGrid;
+class TfcTreeViewKORVEL;
 
 // Pages of Fichario, by index.
 enum TPaginaParceiro : int {
@@ -300,6 +302,46 @@ public:
     void DBCONTATClick();
     bool PodeAlterarContatoRetirada();
 
+    // Current account, credit limit and credit score.
+    TDbGrid *gdlimccc, *grPortadorFil, *gddatas, *gdfxc;
+    QToolButton *btIncluiLimite, *btExcluiLimite, *tbPortadInclui, *tbExcluirPortad, *btIncluiFat, *btExcluiFat;
+    TDbEdit *DBVALOR1, *DBVALLIM, *DBLIMMAX, *DBPREMAX;
+    QLineEdit *DBLIMCOM, *DBPRECOM, *DBLIMDIS, *DBPREDIS;
+    QCheckBox *cb_CobSpc, *DBEDICRE;
+    TfcTreeViewKORVEL* tvPontos;
+    TDbMemo* DBSugestoes;
+    void MontaContaCorrente();
+    void DesligaContaCorrente();
+    void TabContaCorrenteShow();
+    void HabilitaLimites(bool pPode);
+    void btIncluiLimiteClick();
+    void btExcluiLimiteClick();
+    void gdlimcccRowChanged();
+    void gdlimcccFieldChanged(TField* pCampo);
+    // The kind of code pTipo chosen for the current limit.
+    void lcTipoCloseUp(const std::string& pTipo);
+    // The plan or billing address chosen in pLista copied into the limit being edited.
+    void lcplanopadraoCloseUp(TDataSet& pLista);
+    void lcenderecoCloseUp(TDataSet& pLista);
+    // The kind of code pTipo chosen for the current billing date.
+    void lctipodatasExit(const std::string& pTipo);
+    void tbPortadIncluiClick();
+    void tbExcluirPortadClick();
+    void btIncluiFatClick();
+    void btExcluiFatClick();
+    void gddatasFieldChanged(TField* pCampo);
+    bool LimiteTemChave();
+    void Ficha3Show();
+    void DBVALOR1Exit();
+    void CreditScoreShow();
+    void DBLIMMAXChange();
+    void DBPREMAXChange();
+    void DBLIMMAXExit();
+    void DBPREMAXExit();
+    void CarregaCreditScore();
+    // The points tree from rows of NIVEL, DESCRI and PONTOS.
+    void MontaArvorePontos(TDataSet& pPontos);
+
     std::vector<TDataSet*> DataSets();
 
 protected:
@@ -337,6 +379,7 @@ private:
     void Mensagem(const std::string& pTexto, const std::string& pCaption, int pTipo);
 
     bool FCarregando = false;
+    int FObservaLimites = 0, FObservaDatas = 0;
     bool FAtivo = false;
     // The vehicle and contact grids take their column lines again whenever their dataset opens.
     TDataLink FLigaVeiculo, FLigaParentes;

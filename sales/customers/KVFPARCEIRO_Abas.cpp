@@ -41,10 +41,6 @@ bool TfrmParceiro::PodeAlterarParceiro() {
     return !consumidor || Sessao().Permitido(prConsumidor);
 }
 
-std::string TfrmParceiro::CreditoManualPadrao() {
-    return CreditScoreAtivo ? "F" : "T";
-}
-
 void TfrmParceiro::AjustaTituloContatos() {
     MostraGrupoConjuge();
     if (TipoPessoa() > 0)
@@ -104,12 +100,7 @@ void TfrmParceiro::LimpaInscricaoEnderecos() {}
 void TfrmParceiro::btIncluiEnderecoClick() {}
 void TfrmParceiro::ConfiguraPersonalizadoEndereco(bool) {}
 
-// Customer current account and credit: limits, billing dates, bearers per branch, credit score.
-std::string TfrmParceiro::ValidaPortadoresFilial() {
-    return {};
-}
-void TfrmParceiro::AtualizaLimiteCreditScore(const std::string&, const std::string&) {}
-void TfrmParceiro::DefineEdicaoFinanceiro(bool) {}
+// Customer current account and credit: KVFPARCEIRO_Credito.cpp.
 void TfrmParceiro::CarregaEnderecosLimite() {}
 
 // Customer bank accounts, credit references, partner codes, roles with the used-by check.
