@@ -329,6 +329,7 @@ void TfrmParceiro::MontaEnderecos(QWidget* p) {
     lbINSMUNEND = Rotulo(a, "lbINSMUNEND", "Insc. Mun.:", 410, 128);
     DBINSMUNEND = Campo(a, e, "INSMUN", "DBINSMUNEND", 480, 128, 120);
     KorvelBuscaCep->setObjectName("KorvelBuscaCep");
+    MontaFichaEnderecos(p);
 }
 
 void TfrmParceiro::MontaDemaisPaginas() {
