@@ -706,6 +706,8 @@ void TfrmParceiro::MontaGradeDisponibilidade() {
     TDbDataSet& h = dm.qr_hre;
     if (e.Active() && !e.IsEmpty()) {
         h.Close();
+        h.ParamByName("FILCLI").SetAsString(Texto(e, "FILCLI"));
+        h.ParamByName("CODCLI").SetAsString(Texto(e, "CODCLI"));
         h.ParamByName("FILEND").SetAsString(Texto(e, "CODFIL"));
         h.ParamByName("NUMEND").SetAsInteger(e.FieldByName("NUMEND").AsInteger());
         h.Open();
@@ -714,8 +716,9 @@ void TfrmParceiro::MontaGradeDisponibilidade() {
             if (dia < 0 || dia > 6)
                 continue;
             const int inicio = std::stoi("0" + Trim(Texto(h, "HORINI"))) / 15 + 1;
-            const int fim = std::stoi("0" + Trim(Texto(h, "HORFIM"))) / 15;
-            for (int r = std::max(inicio, 1); r <= std::min(fim + (fim == 95 ? 1 : 0), 96); ++r)
+            // the quarter in which the interval ends is marked too: 1439 reaches the last row
+            const int fim = (std::stoi("0" + Trim(Texto(h, "HORFIM"))) + 14) / 15;
+            for (int r = std::max(inicio, 1); r <= std::min(fim, 96); ++r)
                 GradeHoras[r][dia + 1] = "M";
         }
     }
