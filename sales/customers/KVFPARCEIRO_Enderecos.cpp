@@ -134,6 +134,7 @@ void TfrmParceiro::MontaFichaEnderecos(QWidget* p) {
     gdHoras->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gdHoras->setItemDelegate(new TDelegateHoras(gdHoras));
     gdHoras->setColumnWidth(0, 110);
+    gdHoras->verticalHeader()->setDefaultSectionSize(20);
     FicharioEnd->addTab(disponibilidade, "Disponibilidade");
     auto* personalizado = new QWidget;
     personalizado->setObjectName("fgdEnderecoTP");
@@ -432,8 +433,21 @@ void TfrmParceiro::gd_EnderecosRowChanged() {
         FiltraEnderecoPersonalizado();
         MostraARCEndereco();
         AtualizaBotaoDesativaEndereco();
-        if (DBDESEND)
+        if (DBDESEND) {
             DBDESEND->setEnabled(!Desativado(e));
+            if (DBDESEND->count() == 0 && dm.Tipo_Endereco.Active())
+                DBDESEND->Refresh();
+            const QSignalBlocker bloqueio(DBDESEND);
+            DBDESEND->SetKeyValue(e.FieldByName("TIPEND").Value());
+        }
+        if (DBCODIBG) {
+            if (!dm.qr_IBG.Active())
+                dm.qr_IBG.Open();
+            if (DBCODIBG->count() == 0)
+                DBCODIBG->Refresh();
+            const QSignalBlocker bloqueio(DBCODIBG);
+            DBCODIBG->SetKeyValue(e.FieldByName("CODIBG").Value());
+        }
         MontaGradeDisponibilidade();
     } catch (const std::exception&) {
         if (DBNUMEROCli->isEnabled() && DBNUMEROCli->isVisible())
@@ -722,10 +736,18 @@ void TfrmParceiro::MontaGradeDisponibilidade() {
                 GradeHoras[r][dia + 1] = "M";
         }
     }
-    if (gdHoras)
-        for (int r = 0; r < 97; ++r)
-            for (int c = 0; c < 8; ++c)
-                gdHoras->setItem(r, c, new QTableWidgetItem(QString::fromStdString(GradeHoras[r][c])));
+    if (!gdHoras)
+        return;
+    int primeira = 0;
+    for (int r = 0; r < 97; ++r)
+        for (int c = 0; c < 8; ++c) {
+            gdHoras->setItem(r, c, new QTableWidgetItem(QString::fromStdString(GradeHoras[r][c])));
+            if (primeira == 0 && r > 0 && c > 0 && GradeHoras[r][c] == "M")
+                primeira = r;
+        }
+    // the first marked quarter in sight
+    if (primeira > 0)
+        gdHoras->scrollToItem(gdHoras->item(primeira, 0), QAbstractItemView::PositionAtTop);
 }
 
 void TfrmParceiro::gdHorasDblClick() {
