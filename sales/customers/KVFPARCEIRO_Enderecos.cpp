@@ -14,6 +14,7 @@
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/shell/Sessao.h"
+#include "sales/ui/ImagensCompartilhadas.h"
 #include "shared/base/KVUFuncoes.h"
 
 #include <QComboBox>
@@ -155,9 +156,16 @@ void TfrmParceiro::MontaFichaEnderecos(QWidget* p) {
     gd_Enderecos->ApplySelected();
     gd_Enderecos->SetReadOnly(true);
     gd_Enderecos->SetRowSelect(true);
-    gd_Enderecos->SetCellColor([](TDataSet& d, TField&) {
-        return Desativado(d) ? QColor(0xA0, 0xA0, 0xA0) : QColor(Qt::white);
-    });
+    // deactivated rows in button face with inactive-caption text
+    gd_Enderecos->OnCalcCellColors = [this](TDbGrid&, TField&, TCellStyle& pEstilo, bool pRealce, TGridDrawState) {
+        const QPalette& paleta = gd_Enderecos->palette();
+        const bool desativado = Desativado(dm.Enderecos);
+        if (pRealce && !desativado)
+            return;
+        pEstilo.Brush = desativado ? paleta.color(QPalette::Button) : paleta.color(QPalette::Base);
+        pEstilo.FontColor = desativado ? paleta.color(QPalette::Disabled, QPalette::WindowText)
+                                       : paleta.color(QPalette::Text);
+    };
 
     Legenda(p, "Tipo:", 230, 200);
     DBDESEND = Poe(new TLookupComboBox(p), "DBDESEND", 290, 200, 200);
@@ -390,6 +398,8 @@ void TfrmParceiro::AtualizaBotaoDesativaEndereco() {
         bt_desativaend->setText(desativado ? "Ativar" : "Desativar");
         bt_desativaend->setToolTip(QString::fromUtf8(desativado ? "Ativar Endereço do Parceiro"
                                                                  : "Desativar Endereço do Parceiro"));
+        if (const TImageList* lista = ListaImagensBotoes(); lista && lista->Count() > 88)
+            bt_desativaend->setIcon(QIcon(lista->GetBitmap(desativado ? 88 : 9)));
     }
 }
 
@@ -810,5 +820,22 @@ void TfrmParceiro::DBCODIBGCloseUp(const std::string& pCodigo) {
 
 // Extra address fields ----------------------------------------------------------------------------------------
 
-void TfrmParceiro::LimpaInscricaoEnderecos() {}
+// Every address holding the customer's state registration loses it; the current address stays current.
+void TfrmParceiro::LimpaInscricaoEnderecos() {
+    TDataSet& e = dm.Enderecos;
+    if (!e.Active() || e.IsEmpty())
+        return;
+    if (e.State() == dsEdit || e.State() == dsInsert)
+        e.Post();
+    const TBookmark posicao = e.GetBookmark();
+    const std::string inscricao = Texto(dm.Clientes, "INSEST");
+    for (e.First(); !e.Eof(); e.Next())
+        if (!e.FieldByName("INSEST").IsNull() && Texto(e, "INSEST") == inscricao) {
+            e.Edit();
+            e.FieldByName("INSEST").Clear();
+            e.Post();
+        }
+    if (e.BookmarkValid(posicao))
+        e.GotoBookmark(posicao);
+}
 void TfrmParceiro::ConfiguraPersonalizadoEndereco(bool) {}

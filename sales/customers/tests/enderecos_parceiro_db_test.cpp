@@ -85,7 +85,9 @@ TEST_F(EnderecosParceiroDb, ACustomerWithoutAddressesGetsAFirstAddressOfItsPerso
         const char* Tipo;
         const char* Documento;
         const char* Inscricao;
-    } casos[] = {{"7010", "11", "52998224725", "998877"}, {"7011", "12", "11444777000161", "123456"}};
+    } casos[] = {// a natural person's registration is taken, then left by the person type's rules
+                 {"7010", "11", "52998224725", ""},
+                 {"7011", "12", "11444777000161", "123456"}};
     for (const auto& c : casos) {
         Carrega(c.Codigo);
         ASSERT_EQ(dm->Enderecos.RecordCount(), 1) << c.Codigo;
@@ -101,6 +103,12 @@ TEST_F(EnderecosParceiroDb, ACustomerWithoutAddressesGetsAFirstAddressOfItsPerso
     frm->btIncluiEnderecoClick();
     EXPECT_EQ(dm->Enderecos.RecordCount(), 2);
     EXPECT_EQ(End("NUMEND"), "2");
+    // the customer's registration leaves its addresses, the current one staying current
+    frm->LimpaInscricaoEnderecos();
+    EXPECT_EQ(End("NUMEND"), "2");
+    ASSERT_TRUE(dm->Enderecos.Locate("NUMEND", Variant(1)));
+    EXPECT_TRUE(dm->Enderecos.FieldByName("INSEST").IsNull());
+    ASSERT_TRUE(dm->Enderecos.Locate("NUMEND", Variant(2)));
     EXPECT_EQ(End("DESEND"), "End. 2");
     EXPECT_TRUE(dm->Enderecos.FieldByName("TIPEND").IsNull());
     // the second has no kind yet: nothing more is added
