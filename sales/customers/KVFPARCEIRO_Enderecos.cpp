@@ -163,8 +163,8 @@ void TfrmParceiro::MontaFichaEnderecos(QWidget* p) {
         if (pRealce && !desativado)
             return;
         pEstilo.Brush = desativado ? paleta.color(QPalette::Button) : paleta.color(QPalette::Base);
-        pEstilo.FontColor = desativado ? paleta.color(QPalette::Disabled, QPalette::WindowText)
-                                       : paleta.color(QPalette::Text);
+        pEstilo.FontColor =
+            desativado ? paleta.color(QPalette::Disabled, QPalette::WindowText) : paleta.color(QPalette::Text);
     };
 
     Legenda(p, "Tipo:", 230, 200);
@@ -227,7 +227,8 @@ void TfrmParceiro::MontaFichaEnderecos(QWidget* p) {
         if (!chave.IsClear())
             RunGuarded([this, &c] { DBDESENDCloseUp(c.KeyValue().AsInteger()); });
     };
-    connect(DBREGAR, &QComboBox::activated, this, guarda([this] { DBREGARCloseUp(DBREGAR->currentText().toStdString()); }));
+    connect(DBREGAR, &QComboBox::activated, this,
+            guarda([this] { DBREGARCloseUp(DBREGAR->currentText().toStdString()); }));
     connect(DBCODLOGCli, &QLineEdit::editingFinished, this, guarda([this] { DBCODLOGCliExit(); }));
     DBENDPRI->OnCloseUp = [this](TLookupComboBox& c, bool) {
         const Variant chave = c.KeyValue();
@@ -316,8 +317,8 @@ void TfrmParceiro::btIncluiEnderecoClick() {
     e.FieldByName("NOVO").SetAsString("T");
     e.FieldByName("CODPAI").SetAsString("1058");
     e.FieldByName("FLGNAC").SetAsString("F");
-    const std::string descricao =
-        primeiro ? (c.FieldByName("FLGTIP").AsString() == "1" ? "SEDE" : "RESIDÊNCIA") : "End. " + std::to_string(ProximoEndereco);
+    const std::string descricao = primeiro ? (c.FieldByName("FLGTIP").AsString() == "1" ? "SEDE" : "RESIDÊNCIA")
+                                           : "End. " + std::to_string(ProximoEndereco);
     if (dm.Tipo_Endereco.Locate("DESEND", Variant(descricao))) {
         e.FieldByName("TIPEND").SetValue(dm.Tipo_Endereco.FieldByName("CODTAB").Value());
         e.FieldByName("DESEND").SetAsString(descricao);
@@ -378,9 +379,11 @@ void TfrmParceiro::bt_desativaendClick() {
     if (Trim(Texto(e, "ENDCOMPLETO")).empty()) {
         PoeEmEdicao(e);
         e.FieldByName("ENDCOMPLETO").SetAsString(ComposicaoEndereco(e));
-        e.FieldByName("CODENDERECO").SetAsString(
-            PreencheEsquerda(Trim(Texto(e, "FILCLI")), U'0', 3) + PreencheEsquerda(Trim(Texto(e, "CODCLI")), U' ', 6) +
-            PreencheEsquerda(Trim(Texto(e, "CODFIL")), U'0', 3) + PreencheEsquerda(Trim(Texto(e, "NUMEND")), U' ', 5));
+        e.FieldByName("CODENDERECO")
+            .SetAsString(PreencheEsquerda(Trim(Texto(e, "FILCLI")), U'0', 3) +
+                         PreencheEsquerda(Trim(Texto(e, "CODCLI")), U' ', 6) +
+                         PreencheEsquerda(Trim(Texto(e, "CODFIL")), U'0', 3) +
+                         PreencheEsquerda(Trim(Texto(e, "NUMEND")), U' ', 5));
         e.Post();
     }
     if (Texto(e, "CODENDERECO") == Texto(dm.Clientes, "CODENDERECO")) {
@@ -396,8 +399,8 @@ void TfrmParceiro::AtualizaBotaoDesativaEndereco() {
     const bool desativado = dm.Enderecos.Active() && !dm.Enderecos.IsEmpty() && Desativado(dm.Enderecos);
     if (bt_desativaend) {
         bt_desativaend->setText(desativado ? "Ativar" : "Desativar");
-        bt_desativaend->setToolTip(QString::fromUtf8(desativado ? "Ativar Endereço do Parceiro"
-                                                                 : "Desativar Endereço do Parceiro"));
+        bt_desativaend->setToolTip(
+            QString::fromUtf8(desativado ? "Ativar Endereço do Parceiro" : "Desativar Endereço do Parceiro"));
         if (const TImageList* lista = ListaImagensBotoes(); lista && lista->Count() > 88)
             bt_desativaend->setIcon(QIcon(lista->GetBitmap(desativado ? 88 : 9)));
     }
@@ -796,7 +799,9 @@ void TfrmParceiro::DBCODIBGBeforeDropDown() {
         dm.Enderecos.Active() && !dm.Enderecos.IsEmpty() ? Trim(Texto(dm.Enderecos, "SIGEST")) : std::string();
     c.DisableControls();
     c.SetFiltered(false);
-    c.OnFilterRecord = [estado](TDataSet& d) { return Trim(d.FieldByName("ESTADO").AsString()) == estado && !estado.empty(); };
+    c.OnFilterRecord = [estado](TDataSet& d) {
+        return Trim(d.FieldByName("ESTADO").AsString()) == estado && !estado.empty();
+    };
     c.SetFilter("ESTADO = '" + estado + "'");
     c.SetFiltered(true);
     c.EnableControls();

@@ -127,7 +127,8 @@ TEST_F(EnderecosParceiroDb, AnAddressWithAnOpenInvoiceOrMainStaysActiveAndOthers
     ASSERT_TRUE(dm->Enderecos.Locate("NUMEND", Variant(1)));
     ambiente.Mensagens.clear();
     t.bt_desativaendClick();
-    EXPECT_EQ(Textos(), std::vector<std::string>{"Não é possível desativar um endereço que tenha alguma fatura em aberto!"});
+    EXPECT_EQ(Textos(),
+              std::vector<std::string>{"Não é possível desativar um endereço que tenha alguma fatura em aberto!"});
     EXPECT_EQ(End("SIGNAT"), "2");
     // the deactivated second address comes back
     ASSERT_TRUE(dm->Enderecos.Locate("NUMEND", Variant(2)));
@@ -205,8 +206,8 @@ TEST_F(EnderecosParceiroDb, TheMainAddressIsTakenByItsKeyAndOnlyActiveZeroSignat
     for (v.First(); !v.Eof(); v.Next())
         oferecidos.push_back(v.FieldByName("NUMEND").AsString() + " " + v.FieldByName("ENDCOMPLETO").AsString());
     // the saved rows carry signat 2 and 5: only the new ones, without signat, numbered after the largest, are offered
-    EXPECT_EQ(oferecidos, (std::vector<std::string>{"4 COBRANÇA:  RUA IGUAL, 10 - Serra",
-                                                    "5 COBRANÇA:  RUA IGUAL, 10 - Serra"}));
+    EXPECT_EQ(oferecidos,
+              (std::vector<std::string>{"4 COBRANÇA:  RUA IGUAL, 10 - Serra", "5 COBRANÇA:  RUA IGUAL, 10 - Serra"}));
     EXPECT_EQ(End("NUMEND"), "1");
     t.DBENDPRICloseUp("001  7001001    5");
     EXPECT_EQ(dm->Clientes.FieldByName("NUMEND").AsString(), "5");
@@ -230,7 +231,9 @@ TEST_F(EnderecosParceiroDb, MarksRegionAndStreetCode) {
         const char* Texto;
         const char* Codigo;
         const char* Tipo;
-    } casos[] = {{"Mudou-se", "1", "F"}, {"<Endereço OK>", "", ""}, {"Endereço insuficiente", "2", "F"},
+    } casos[] = {{"Mudou-se", "1", "F"},
+                 {"<Endereço OK>", "", ""},
+                 {"Endereço insuficiente", "2", "F"},
                  {"qualquer coisa", "", ""}};
     for (const auto& c : casos) {
         t.DBREGARCloseUp(c.Texto);
@@ -279,9 +282,12 @@ TEST_F(EnderecosParceiroDb, DistrictsAreFoundWithoutAccentsOrCase) {
         const char* Estado;
         bool Existe;
     } casos[] = {
-        {"Bela Vista", "SAO PAULO", "", true}, {"BELA VISTA", "são paulo", "sp", true},
-        {"BELA VISTA", "Vitória", "", false},  {"NAO HA", "SAO PAULO", "SP", false},
-        {"centro", "", "", true},               {"BELA VISTA", "", "ES", false},
+        {"Bela Vista", "SAO PAULO", "", true},
+        {"BELA VISTA", "são paulo", "sp", true},
+        {"BELA VISTA", "Vitória", "", false},
+        {"NAO HA", "SAO PAULO", "SP", false},
+        {"centro", "", "", true},
+        {"BELA VISTA", "", "ES", false},
     };
     for (const auto& c : casos)
         EXPECT_EQ(t.ExisteBairro("", c.Cidade, c.Bairro, c.Estado), c.Existe) << c.Bairro << "/" << c.Cidade;
@@ -346,8 +352,9 @@ TEST_F(EnderecosParceiroDb, TheAvailabilityGridMarksTheQuarterHoursOfEachInterva
     }
     ambiente.Mensagens.clear();
     frm->gdHorasDblClick();
-    EXPECT_EQ(Textos(), std::vector<std::string>{
-                            "As disponibilidades devem ser marcadas em Principal -> Parceiro -> Disponibilidade de Entrega."});
+    EXPECT_EQ(Textos(),
+              std::vector<std::string>{
+                  "As disponibilidades devem ser marcadas em Principal -> Parceiro -> Disponibilidade de Entrega."});
 }
 
 } // namespace
