@@ -250,13 +250,15 @@ void TfrmParceiro::MontaFichaEnderecos(QWidget* p) {
         });
     };
     connect(gdHoras, &QTableWidget::cellDoubleClicked, this, guarda([this] { gdHorasDblClick(); }));
-    connect(DBCODPAI_END, &QComboBox::activated, this, guarda([this] { DBCODPAI_ENDExit(); }));
-    connect(DBSIGESTCli, &QComboBox::activated, this, guarda([this] { cbUFChange(DBSIGESTCli->Value()); }));
     static_cast<TComboAntesDeAbrir*>(DBCODIBG)->AntesDeAbrir = [this] { DBCODIBGBeforeDropDown(); };
     DBCODIBG->OnCloseUp = [this](TLookupComboBox& c, bool) {
         const Variant chave = c.KeyValue();
         RunGuarded([this, chave] { DBCODIBGCloseUp(chave.IsClear() ? std::string() : chave.AsString()); });
     };
+    connect(FicharioEnd, &QTabWidget::currentChanged, this, [this](int pPagina) {
+        if (pPagina == 2 && EmEdicao)
+            RunGuarded([this] { FiltraEnderecoPersonalizado(); });
+    });
     connect(Fichario, &QTabWidget::currentChanged, this, [this](int pPagina) {
         if (pPagina == pgEnderecos)
             RunGuarded([this] { Ficha2Show(); });

@@ -324,6 +324,41 @@ TEST_F(EnderecosParceiroDb, AnotherStateEmptiesTheCityAndTheListOffersTheStatesC
     EXPECT_EQ(dm->qr_IBG.RecordCount(), 0);
 }
 
+TEST_F(EnderecosParceiroDb, TheStateComboEmptiesTheCityOnlyForAnotherState) {
+    TfrmParceiro& t = Carrega("7001");
+    const auto escolhe = [&t](const char* pEstado) {
+        t.DBSIGESTCli->SetValue(pEstado);
+        Q_EMIT t.DBSIGESTCli->activated(t.DBSIGESTCli->currentIndex());
+    };
+    escolhe("ES");
+    EXPECT_EQ(End("CODIBG"), "3205309");
+    EXPECT_EQ(End("NOMCID"), "Vitória");
+    escolhe("SP");
+    EXPECT_EQ(End("SIGEST"), "SP");
+    EXPECT_TRUE(dm->Enderecos.FieldByName("CODIBG").IsNull());
+    EXPECT_TRUE(dm->Enderecos.FieldByName("NOMCID").IsNull());
+}
+
+TEST_F(EnderecosParceiroDb, TheExtraFieldsFollowTheCurrentAddress) {
+    Exec("INSERT INTO kv_end (filcli, codcli, filend, numend, tipend, endere, numero, nomcid) VALUES "
+         "('001', '  7001', '001', 12, 13, 'RUA DOZE', '12', 'Serra')");
+    Exec("INSERT INTO tp_end (filcli, codcli, codfil, numend, nomcpo, conteu) VALUES "
+         "('001', '  7001', '001', 1, 'PORTARIA', 'SIM'), ('001', '  7001', '001', 12, 'PORTARIA', 'NAO'), "
+         "('001', '  7001', '001', 12, 'CAO', 'SIM')");
+    TfrmParceiro& t = Carrega("7001");
+    const struct {
+        int Numero;
+        int Linhas;
+    } casos[] = {{1, 1}, {12, 2}};
+    for (const auto& c : casos) {
+        ASSERT_TRUE(dm->Enderecos.Locate("NUMEND", Variant(c.Numero)));
+        t.FiltraEnderecoPersonalizado();
+        EXPECT_EQ(dm->EnderecoTP.RecordCount(), c.Linhas) << c.Numero;
+        for (dm->EnderecoTP.First(); !dm->EnderecoTP.Eof(); dm->EnderecoTP.Next())
+            EXPECT_EQ(dm->EnderecoTP.FieldByName("NUMEND").AsInteger(), c.Numero);
+    }
+}
+
 TEST_F(EnderecosParceiroDb, TheAvailabilityGridMarksTheQuarterHoursOfEachInterval) {
     const struct {
         int Inicio, Fim, Primeira, Ultima;
