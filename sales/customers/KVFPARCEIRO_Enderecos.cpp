@@ -102,6 +102,7 @@ QToolButton* Botao(QWidget* pPai, const char* pNome, const char* pTexto, const c
     b->setText(QString::fromUtf8(pTexto));
     b->setToolTip(QString::fromUtf8(pDica));
     b->setGeometry(pEsquerda, pTopo, 70, 22);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     return b;
 }
 
@@ -146,8 +147,11 @@ void TfrmParceiro::MontaFichaEnderecos(QWidget* p) {
     DBCODIBG->Selected().SetText("VIRTUAL\t50\tCidade\tF");
 
     btIncluiEndereco = Botao(p, "btIncluiEndereco", "Inclui", "Incluir endereço", 8, 200);
-    btExcluiEndereco = Botao(p, "btExcluiEndereco", "Exclui", "Excluir endereço", 80, 200);
-    bt_desativaend = Botao(p, "bt_desativaend", "Desativar", "Desativar Endereço do Parceiro", 152, 200);
+    btIncluiEndereco->resize(60, 22);
+    btExcluiEndereco = Botao(p, "btExcluiEndereco", "Exclui", "Excluir endereço", 70, 200);
+    btExcluiEndereco->resize(60, 22);
+    bt_desativaend = Botao(p, "bt_desativaend", "Desativar", "Desativar Endereço do Parceiro", 132, 200);
+    bt_desativaend->resize(90, 22);
     gd_Enderecos = new TDbGrid(p);
     gd_Enderecos->setObjectName("gd_Enderecos");
     gd_Enderecos->setGeometry(8, 224, 214, 104);
