@@ -459,6 +459,10 @@ void TfrmParceiro::gd_EnderecosRowChanged() {
             const QSignalBlocker bloqueio(DBDESEND);
             DBDESEND->SetKeyValue(e.FieldByName("TIPEND").Value());
         }
+        {
+            const QSignalBlocker bloqueio(DBSIGESTCli);
+            DBSIGESTCli->SetValue(Trim(Texto(e, "SIGEST")));
+        }
         if (DBCODIBG) {
             if (!dm.qr_IBG.Active())
                 dm.qr_IBG.Open();
