@@ -328,6 +328,14 @@ BEGIN
     VALUES (11, 'RESIDÊNCIA', 'T', 'F', 'F'), (12, 'SEDE', 'T', 'F', 'J'), (13, 'COBRANÇA', 'T', 'T', 'J'),
            (14, 'ENTREGA', 'F', 'T', 'F')
         ON CONFLICT DO NOTHING;
+    INSERT INTO kv_dom (codarq, nomcpo, codchr, desdom, codtab)
+    VALUES ('DEND', 'USOEND', 'F', 'Pessoa Física', 1), ('DEND', 'USOEND', 'J', 'Pessoa Jurídica', 2)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_mun (codigo, nomcid, sigest, codibg, cepini, codcep)
+    VALUES ('3550308', 'São Paulo', 'SP', 3550308, '01000', '05999') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_ibg (codibg, nommun, sigest)
+    VALUES (3550308, 'São Paulo', 'SP'), (3509502, 'Campinas', 'SP') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_bai (codbai, nombai, codmun) VALUES (9005, 'BELA VISTA', '3550308') ON CONFLICT DO NOTHING;
     INSERT INTO td_arc (codtab, desarc, arcati, tiparc)
     VALUES (1, 'Mudou-se', 'T', 'F'), (2, 'Endereço insuficiente', 'T', 'F'), (3, 'Conferido', 'T', 'T')
         ON CONFLICT DO NOTHING;
@@ -390,6 +398,13 @@ BEGIN
             'Vitória', 'ES', '3205309', 3205309, '1058', '27', '33224466', 'T', 'T', 'T', 'T', 2, NULL)
         ON CONFLICT DO NOTHING;
     UPDATE kv_end SET codarc = 1 WHERE filcli = '001' AND codcli = '  7002' AND numend = 2;
+    -- delivery hours of the first customer's address, and an open invoice billed to the company's head office
+    INSERT INTO kv_hre (codfil, sequen, filcli, codcli, filend, numend, diasem, horini, horfim)
+    VALUES ('001', '     70011', '001', '  7001', '001', 1, 1, '480', '720'),
+           ('001', '     70012', '001', '  7001', '001', 1, 3, '810', '1080')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_ven (codfil, sequen, numecf, numnot, filcli, codcli, filcob, endcob, flgest, tipnot)
+    VALUES ('001', '    700201', '000', '7002', '001', '  7002', '001', 1, 'A', 'F') ON CONFLICT DO NOTHING;
     INSERT INTO kv_con (filcli, codcli, numcon, contat, codrel, sexcon, datnas, dddcel, celcon)
     VALUES ('001', '  7001', 1, 'HELENA D''ÁVILA', 21, 1, TIMESTAMP '1960-09-03', '27', '999001122'),
            ('001', '  7001', 2, 'PEDRO D''ÁVILA COSTA', 22, 0, TIMESTAMP '2012-01-20', NULL, NULL),

@@ -145,7 +145,7 @@ void TdmParceiro::MontaConsultas() {
         {&EnderecoTP, "EnderecoTP", std::string("SELECT * FROM TP_END") + kDoCliente},
         {&qr_hre, "qr_hre",
          "SELECT CODFIL, SEQUEN, FILCLI, CODCLI, FILEND, NUMEND, DIASEM, HORINI, HORFIM FROM KV_HRE"
-         " WHERE FILEND = :FILEND AND NUMEND = :NUMEND"},
+         " WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI AND FILEND = :FILEND AND NUMEND = :NUMEND"},
         {&EnderecoLim, "EnderecoLim",
          "SELECT E.FILCLI, E.CODCLI, E.FILEND AS CODFIL, E.NUMEND, D.DESEND FROM KV_END E LEFT JOIN TD_END D ON "
          "D.CODTAB = E.TIPEND WHERE E.CODCLI IS NULL"},
@@ -208,7 +208,7 @@ void TdmParceiro::MontaConsultas() {
          " UNION ALL SELECT 1, CODTAB, DESARC FROM TD_ARC WHERE TIPARC = 'F' ORDER BY 1, 3"},
         {&Tipo_Endereco, "Tipo_Endereco",
          "SELECT T.*, DOM.DESDOM, CASE WHEN T.DUPEND = 'F' THEN 'NÃO' ELSE 'SIM' END AS DUPLICIDADE, CASE WHEN "
-         "T.ENDATV = 'F' THEN 'Desativo' ELSE 'Ativo' END AS STATUS FROM TD_END T LEFT JOIN KV_DOM DOM ON DOM.NOMCPO "
+         "T.ENDATV = 'F' THEN 'Desativo' ELSE 'Ativo' END AS STATUS FROM TD_END T INNER JOIN KV_DOM DOM ON DOM.NOMCPO "
          "= 'USOEND' AND DOM.CODARQ = 'DEND' AND DOM.CODCHR = T.USOEND ORDER BY T.DESEND"},
         {&qr_VerCon, "qr_VerCon",
          "SELECT TRIM(NOMCLI) || ' ' || TRIM(ULTNOM) || ' (' || FILCLI || '-' || TRIM(CODCLI) || ')' AS NOME FROM "

@@ -2,6 +2,7 @@
 #include "sales/customers/KVFPARCEIRO.h"
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -331,6 +332,7 @@ void TfrmParceiro::MontaEnderecos(QWidget* p) {
     lbINSMUNEND = Rotulo(a, "lbINSMUNEND", "Insc. Mun.:", 410, 128);
     DBINSMUNEND = Campo(a, e, "INSMUN", "DBINSMUNEND", 480, 128, 120);
     KorvelBuscaCep->setObjectName("KorvelBuscaCep");
+    MontaFichaEnderecos(p);
 }
 
 void TfrmParceiro::MontaDemaisPaginas() {
@@ -425,9 +427,15 @@ void TfrmParceiro::LigaEventos() {
         RunGuarded([this] {
             if (!dm.Enderecos.Active() || dm.Enderecos.RecordCount() == 0)
                 return;
-            if (!Editando(dm.Enderecos))
-                dm.Enderecos.Edit();
-            dm.Enderecos.FieldByName("SIGEST").SetAsString(DBSIGESTCli->Value());
+            // another state empties the city; none clears the city code
+            const std::string estado = DBSIGESTCli->Value();
+            cbUFChange(estado);
+            if (Trim(estado).empty()) {
+                if (!Editando(dm.Enderecos))
+                    dm.Enderecos.Edit();
+                dm.Enderecos.FieldByName("SIGEST").SetAsString(estado);
+                cbUFExit(estado);
+            }
         });
     });
 }

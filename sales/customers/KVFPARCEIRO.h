@@ -26,6 +26,9 @@ class TDbDataSet;
 class TField;
 class TKVBuscaCep;
 class TMappedComboBox;
+class TDbGrid;
+class TLookupComboBox;
+class QTableWidget;
 class TdmParceiro;
 class TConsultaCNPJ;
 class TConsultaCPF;
@@ -227,6 +230,46 @@ public:
     void cBoxFornecedorClick();
     void btIncluiEnderecoClick();
     void UnirNome(bool pUnir);
+
+    // Addresses.
+    QToolButton *btIncluiEndereco = nullptr, *btExcluiEndereco = nullptr, *bt_desativaend = nullptr,
+                *btIncluiEndPref = nullptr, *btExcluiEndPref = nullptr;
+    TDbGrid *gd_Enderecos = nullptr, *gdEndPref = nullptr;
+    TLookupComboBox *DBDESEND = nullptr, *DBENDPRI = nullptr, *cbEndPref = nullptr, *DBCODIBG = nullptr;
+    QComboBox* DBREGAR = nullptr;
+    TMappedComboBox* cbFilEndPref = nullptr;
+    QTabWidget* FicharioEnd = nullptr;
+    QTableWidget* gdHoras = nullptr;
+    QGroupBox *gbEndPref = nullptr, *gbEndPri = nullptr;
+    void MontaFichaEnderecos(QWidget* pPagina);
+    void Ficha2Show();
+    int ProximoEndereco = 0;
+    std::vector<std::vector<std::string>> GradeHoras;
+    void btExcluiEnderecoClick();
+    void bt_desativaendClick();
+    // The kind of Tipo_Endereco whose CODTAB is pCodigo.
+    void DBDESENDCloseUp(int pCodigo);
+    void gd_EnderecosRowChanged();
+    void DBREGARCloseUp(const std::string& pTexto);
+    std::string TextoARC();
+    void DBCODLOGCliExit();
+    bool RegiaoEditavel();
+    void DBENDPRIBeforeDropDown();
+    // The address whose CODENDERECO is pChave.
+    void DBENDPRICloseUp(const std::string& pChave);
+    void btIncluiEndPrefClick();
+    void btExcluiEndPrefClick();
+    void cbFilEndPrefCloseUp(const std::string& pFilial);
+    void cbEndPrefCloseUp(const std::string& pFilial, int pNumero);
+    bool PodeAlterarPreferencial();
+    void FiltraEnderecoPersonalizado();
+    void gdHorasDblClick();
+    void cbUFChange(const std::string& pEstado);
+    void cbUFExit(const std::string& pEstado);
+    void DBCODIBGBeforeDropDown();
+    // The city of qr_IBG whose CODIBG is pCodigo.
+    void DBCODIBGCloseUp(const std::string& pCodigo);
+    static std::string ComposicaoEndereco(TDataSet& pEndereco);
 
     // Identification, documents, spouse and deactivation.
     QToolButton *bt_ConsultaDocumento, *btCodCon;

@@ -88,20 +88,9 @@ void TfrmParceiro::PreencheComboIMG() {}
 void TfrmParceiro::MostraDescricaoCNAE(const std::string&) {}
 
 // Customer addresses: kinds, main and preferred addresses, deactivation, return-of-mail marks, availability, and
-// the country, state and IBGE city fields.
-bool TfrmParceiro::ExisteBairro(const std::string&, const std::string&, const std::string&, const std::string&) {
-    return true;
-}
-void TfrmParceiro::MontaGradeDisponibilidade() {}
-void TfrmParceiro::AtualizaBotaoDesativaEndereco() {}
-void TfrmParceiro::CarregaTiposARC() {}
-void TfrmParceiro::MostraARCEndereco() {}
-void TfrmParceiro::LimpaInscricaoEnderecos() {}
-void TfrmParceiro::btIncluiEnderecoClick() {}
-void TfrmParceiro::ConfiguraPersonalizadoEndereco(bool) {}
+// the country, state and IBGE city fields: KVFPARCEIRO_Enderecos.cpp.
 
 // Customer current account and credit: KVFPARCEIRO_Credito.cpp.
-void TfrmParceiro::CarregaEnderecosLimite() {}
 
 // Customer bank accounts, credit references, partner codes, roles with the used-by check.
 void TfrmParceiro::CarregaReferenciasRelacao() {}

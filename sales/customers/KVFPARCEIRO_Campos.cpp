@@ -5,6 +5,7 @@
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/TDbEdit.h"
+#include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/KVUBuscaCep.h"
@@ -306,6 +307,8 @@ void TfrmParceiro::BuscaCep(bool pLimpa) {
 void TfrmParceiro::Brasileira(int pModo, bool pBrasileira) {
     Mostra({DBCODCEPCli, DBTIPLOGCli, DBSIGESTCli, DBCODLOGCli, btnBuscaCEPCli}, pBrasileira);
     Mostra({DBESTRANCli, BevelEnd, lbCidadeCli}, !pBrasileira);
+    if (DBCODIBG)
+        DBCODIBG->setVisible(pBrasileira);
     if (auto* cep = pnEnderecoCli->findChild<QLabel*>("lbCEPCli"))
         cep->setVisible(pBrasileira);
     const int topo = pBrasileira ? 71 : 48;
