@@ -60,4 +60,14 @@ TEST_F(RenegociacaoFuncoesDb, CashOperationOfAnInstalment) {
     EXPECT_EQ(Texto("SELECT operacaocaixa('CCC', '001', 'R1', 1, ' 0')"), "");
 }
 
+TEST_F(RenegociacaoFuncoesDb, DemoCustomerHasTwoOpenSales) {
+    conn_.ExecSQL("SELECT carrega_demo_renegociacao()");
+    EXPECT_EQ(Texto("SELECT string_agg(DISTINCT ven.sequen, ',' ORDER BY ven.sequen) FROM kv_ven ven JOIN kv_rec rec"
+                    " ON rec.codfil = ven.codfil AND rec.sequen = ven.sequen WHERE ven.filcli = '001'"
+                    " AND ven.codcli = ' 52001' AND ven.flgest = 'A' AND rec.flgest = 'A' AND rec.seqche IS NULL"
+                    " AND rec.cartao IS NULL"),
+              "0000095001,0000095002");
+    EXPECT_EQ(Texto("SELECT count(*)::text FROM kv_pla WHERE renego = 'T' AND rensob IS NOT NULL"), "3");
+}
+
 } // namespace
