@@ -1,5 +1,6 @@
 #include "sales/finance/RegistroTelas.h"
 
+#include "sales/finance/KVDRenegocia.h"
 #include "sales/finance/KVDVisualisaLctosFinanceiros.h"
 #include "sales/finance/KVFAtualizaFinanc.h"
 #include "sales/finance/KVFVisualisaLctosFinanceiros.h"
@@ -9,6 +10,7 @@ void RegistraTelasFinanceiro() {
     RegistraModuloVisualisaLctosFinanceiros();
     RegistraJanelaVisualisaLctosFinanceiros();
     RegistraJanelaAtualizaFinanc();
+    RegistraModuloRenegocia();
     ServicosTelas().MostraLancamentos = [](const std::string& pOrigem, const std::string& pCodFil,
                                            const std::string& pSequen, const std::string& pNumPar,
                                            const std::string& pSubPar) {
