@@ -3,6 +3,7 @@
 #include "sales/finance/KVDRenegocia.h"
 #include "sales/finance/KVDVisualisaLctosFinanceiros.h"
 #include "sales/finance/KVFAtualizaFinanc.h"
+#include "sales/finance/KVFRenegocia.h"
 #include "sales/finance/KVFVisualisaLctosFinanceiros.h"
 #include "sales/shell/ServicosTelas.h"
 
@@ -11,6 +12,7 @@ void RegistraTelasFinanceiro() {
     RegistraJanelaVisualisaLctosFinanceiros();
     RegistraJanelaAtualizaFinanc();
     RegistraModuloRenegocia();
+    RegistraJanelaRenegocia();
     ServicosTelas().MostraLancamentos = [](const std::string& pOrigem, const std::string& pCodFil,
                                            const std::string& pSequen, const std::string& pNumPar,
                                            const std::string& pSubPar) {
