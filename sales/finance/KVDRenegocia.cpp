@@ -37,7 +37,7 @@ double Arred(double v, int casas) {
 
 TdmRenegocia::TdmRenegocia(TDbConnection* pConexao) : conexao_(pConexao) {
     qrClientes.SQL().Add("SELECT DISTINCT NOMCLI, ULTNOM FROM KV_CLI WHERE FILCLI = :Filial AND CODCLI = :Codigo");
-    qrVendas.SQL().Add(std::string("SELECT 'F' AS RENEG, VEN.CODFIL, ") + kDocume +
+    qrVendas.SQL().Add(std::string("SELECT CAST('F' AS CHAR(1)) AS RENEG, VEN.CODFIL, ") + kDocume +
                        " AS DOCUME, VEN.CODCLI, VEN.FILCLI, VEN.SEQUEN, VEN.DATHOR, VEN.VLRLIQ, 0.00 AS PERCENTUAL,"
                        " VEN.FILCOB, VEN.ENDCOB, VEN.FILENT, VEN.ENDENT, VEN.FILFAT, VEN.ENDFAT FROM KV_VEN VEN"
                        " WHERE (VEN.CODFIL, VEN.SEQUEN) IN (SELECT REC.CODFIL, REC.SEQUEN FROM KV_REC REC WHERE"

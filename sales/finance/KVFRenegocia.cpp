@@ -74,8 +74,10 @@ TfrmRenegocia::TfrmRenegocia(QWidget* pParent) : QDialog(pParent), dm_(std::make
     edParFil = new TMappedComboBox(this);
     edParFil->setObjectName("edParFil");
     edParFil->setEditable(true);
+    edParFil->setMaximumWidth(120);
     ComboDlgPar = new QLineEdit(this);
     ComboDlgPar->setObjectName("ComboDlgPar");
+    ComboDlgPar->setMaximumWidth(90);
     DBNOMPAR = new QLineEdit(this);
     DBNOMPAR->setObjectName("DBNOMPAR");
     DBNOMPAR->setReadOnly(true);
@@ -153,8 +155,8 @@ TfrmRenegocia::TfrmRenegocia(QWidget* pParent) : QDialog(pParent), dm_(std::make
     auto* topo = new QHBoxLayout;
     topo->addWidget(edParFil);
     topo->addWidget(ComboDlgPar);
-    topo->addWidget(DBNOMPAR, 1);
-    topo->addWidget(DBULTNOM, 1);
+    topo->addWidget(DBNOMPAR, 3);
+    topo->addWidget(DBULTNOM, 3);
     topo->addWidget(new QLabel(QString::fromUtf8("Série"), this));
     topo->addWidget(cb_Codser);
     topo->addWidget(new QLabel(QString::fromUtf8("Unidade de Negócio"), this));
