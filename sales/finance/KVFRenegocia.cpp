@@ -207,6 +207,9 @@ TfrmRenegocia::TfrmRenegocia(QWidget* pParent) : QDialog(pParent), dm_(std::make
     });
     connect(cb_Plano, qOverload<int>(&QComboBox::activated), this, [this](int) { cb_PlanoClick(); });
     connect(DBVLRDES, &QLineEdit::editingFinished, this, [this] { DBVLRDESExit(); });
+    connect(DBVLRENT, &QLineEdit::editingFinished, this, [this] { DBVLRENTExit(); });
+    connect(DBQTDPAR, &QLineEdit::editingFinished, this, [this] { DBQTDPARExit(); });
+    connect(DBVLRPAR, &QLineEdit::editingFinished, this, [this] { DBVLRPARExit(); });
     connect(btDesfaz, &QToolButton::clicked, this, [this] { btDesfazClick(); });
     // OK and Imprimir belong to the save.
     LimpaTela();
@@ -397,6 +400,95 @@ void TfrmRenegocia::DBVLRDESExit() {
     d.qrPlanos.Post();
     recalcula_ = false;
     MontaSituacaoApos();
+}
+
+void TfrmRenegocia::Restaura(const char* pCampo) {
+    TDataSet& p = dm().qrPlanos;
+    if (p.State() == dsBrowse)
+        p.Edit();
+    p.FieldByName(pCampo).SetValue(p.FieldByName(std::string("OLD_") + pCampo).Value());
+    p.Post();
+}
+
+void TfrmRenegocia::GravaEntradaParcela(double pVlrEnt, double pVlrPar, int pQtdPar) {
+    TDataSet& p = dm().qrPlanos;
+    if (p.State() == dsBrowse)
+        p.Edit();
+    p.FieldByName("QTDPAR").SetAsInteger(pQtdPar);
+    p.FieldByName("VLRENT").SetAsFloat(pVlrEnt);
+    p.FieldByName("VLRPAR").SetAsFloat(pVlrPar);
+    for (const char* campo : {"VLRENT", "VLRPAR", "QTDPAR"})
+        p.FieldByName(std::string("OLD_") + campo).SetValue(p.FieldByName(campo).Value());
+    p.Post();
+    recalcula_ = false;
+    MontaSituacaoApos();
+}
+
+void TfrmRenegocia::DBVLRENTExit() {
+    TdmRenegocia& d = dm();
+    if (!d.qrPlanos.Active() || d.qrPlanos.IsEmpty() || edTotal->text().isEmpty())
+        return;
+    DBVLRENT->UpdateRecord();
+    const TPlanoRenegociacao plano = TdmRenegocia::PlanoDaLinha(d.qrPlanos);
+    const int n = d.qrPlanos.FieldByName("QTDPAR").AsInteger();
+    const double entrada = d.qrPlanos.FieldByName("VLRENT").AsFloat();
+    if (std::abs(entrada - d.qrPlanos.FieldByName("OLD_VLRENT").AsFloat()) <= 0.001)
+        return;
+    const std::optional<TEntradaParcela> v = EntradaAlterada(totalAtual_, n, entrada);
+    if (!v) {
+        if (n != 0)
+            ExibeMensagem("O valor da entrada não deve ser menor que zero e nem maior que o valor total.", "Aviso.",
+                          MsgAviso);
+        Restaura("VLRENT");
+        return;
+    }
+    if (!EntradaDentroDoLimite(plano, entrada, totalAtual_) &&
+        !PermiteForaDoPlano("O valor da entrada está fora dos limites para este plano, Continuar?",
+                            Sessao().Permitido(PermissaoForaDoPlano))) {
+        Restaura("VLRENT");
+        return;
+    }
+    GravaEntradaParcela(v->VlrEnt, v->VlrPar, n);
+}
+
+void TfrmRenegocia::DBQTDPARExit() {
+    TdmRenegocia& d = dm();
+    if (!d.qrPlanos.Active() || d.qrPlanos.IsEmpty() || edTotal->text().isEmpty())
+        return;
+    DBQTDPAR->UpdateRecord();
+    const TPlanoRenegociacao plano = TdmRenegocia::PlanoDaLinha(d.qrPlanos);
+    const int n = d.qrPlanos.FieldByName("QTDPAR").IsNull() ? 0 : d.qrPlanos.FieldByName("QTDPAR").AsInteger();
+    if (n == d.qrPlanos.FieldByName("OLD_QTDPAR").AsInteger())
+        return;
+    if (n < 0 || (!ParcelasDentroDoLimite(plano, n) &&
+                  !PermiteForaDoPlano("O número de parcelas está fora\rdos limites para este plano. Continuar?",
+                                      Sessao().Permitido(PermissaoForaDoPlano)))) {
+        Restaura("QTDPAR");
+        return;
+    }
+    const TEntradaParcela v = ParcelasAlteradas(totalAtual_, n, d.qrPlanos.FieldByName("VLRENT").AsFloat());
+    GravaEntradaParcela(v.VlrEnt, v.VlrPar, n);
+}
+
+void TfrmRenegocia::DBVLRPARExit() {
+    TdmRenegocia& d = dm();
+    if (!d.qrPlanos.Active() || d.qrPlanos.IsEmpty() || edTotal->text().isEmpty())
+        return;
+    DBVLRPAR->UpdateRecord();
+    const TPlanoRenegociacao plano = TdmRenegocia::PlanoDaLinha(d.qrPlanos);
+    const int n = d.qrPlanos.FieldByName("QTDPAR").AsInteger();
+    const double parcela = d.qrPlanos.FieldByName("VLRPAR").AsFloat();
+    if (std::abs(parcela - d.qrPlanos.FieldByName("OLD_VLRPAR").AsFloat()) <= 0.001)
+        return;
+    const std::optional<double> entrada = EntradaDaParcela(totalAtual_, n, parcela);
+    if (!entrada || (plano.PriMin > 0 && !EntradaDentroDoLimite(plano, *entrada, totalAtual_) &&
+                     !PermiteForaDoPlano("Com esta Alteração, o valor da entrada\rfica fora dos limites para este "
+                                         "plano. Continuar?",
+                                         Sessao().Permitido(PermissaoForaDoPlano)))) {
+        Restaura("VLRPAR");
+        return;
+    }
+    GravaEntradaParcela(*entrada, parcela, n);
 }
 
 void TfrmRenegocia::Rodapes() {

@@ -33,6 +33,9 @@ public:
     void cb_PlanoClick();
     void MontaSituacaoApos();
     void DBVLRDESExit();
+    void DBVLRENTExit();
+    void DBQTDPARExit();
+    void DBVLRPARExit();
     void btDesfazClick();
     void LimpaTela();
     double TotalAtual() const { return totalAtual_; }
@@ -58,6 +61,10 @@ private:
     void Rodapes();
     void HabilitaSelecao(bool pLigado);
     void MostraTotal();
+    // Writes the entry and instalment of an accepted change, with their OLD_ columns, and rebuilds.
+    void GravaEntradaParcela(double pVlrEnt, double pVlrPar, int pQtdPar);
+    // Puts the field back from its OLD_ column.
+    void Restaura(const char* pCampo);
     std::unique_ptr<TdmRenegocia> dm_;
     TSomasRenegociacao somas_;
     std::string filPgt_, codPgt_;
