@@ -207,6 +207,7 @@ TfrmRenegocia::TfrmRenegocia(QWidget* pParent) : QDialog(pParent), dm_(std::make
     });
     connect(cb_Plano, qOverload<int>(&QComboBox::activated), this, [this](int) { cb_PlanoClick(); });
     connect(DBVLRDES, &QLineEdit::editingFinished, this, [this] { DBVLRDESExit(); });
+    connect(dbVTAXDES, &QLineEdit::editingFinished, this, [this] { dbVTAXDESExit(); });
     connect(DBVLRENT, &QLineEdit::editingFinished, this, [this] { DBVLRENTExit(); });
     connect(DBQTDPAR, &QLineEdit::editingFinished, this, [this] { DBQTDPARExit(); });
     connect(DBVLRPAR, &QLineEdit::editingFinished, this, [this] { DBVLRPARExit(); });
@@ -394,6 +395,34 @@ void TfrmRenegocia::DBVLRDESExit() {
         d.qrPlanos.FieldByName("VLRENT").SetAsFloat(r.Condicoes.VlrEnt);
         d.qrPlanos.FieldByName("VLRPAR").SetAsFloat(r.Condicoes.VlrPar);
         d.qrPlanos.FieldByName("TAXDES").SetAsFloat(r.TaxDes);
+        for (const char* campo : {"VLRENT", "VLRPAR", "VLRDES"})
+            d.qrPlanos.FieldByName(std::string("OLD_") + campo).SetValue(d.qrPlanos.FieldByName(campo).Value());
+    }
+    d.qrPlanos.Post();
+    recalcula_ = false;
+    MontaSituacaoApos();
+}
+
+void TfrmRenegocia::dbVTAXDESExit() {
+    TdmRenegocia& d = dm();
+    if (!d.qrPlanos.Active() || d.qrPlanos.IsEmpty())
+        return;
+    dbVTAXDES->UpdateRecord();
+    const TPlanoRenegociacao plano = TdmRenegocia::PlanoDaLinha(d.qrPlanos);
+    const double total = TotalPlano(plano, somas_.Valor, somas_.Atualizado);
+    TCondicoes atual = TdmRenegocia::CondicoesDaLinha(d.qrPlanos);
+    atual.VlrEnt = d.qrPlanos.FieldByName("OLD_VLRENT").AsFloat();
+    atual.VlrPar = d.qrPlanos.FieldByName("OLD_VLRPAR").AsFloat();
+    atual.VlrDes = d.qrPlanos.FieldByName("OLD_VLRDES").AsFloat();
+    const TResultadoDesconto r = AlteraTaxa(plano, total, atual, d.qrPlanos.FieldByName("TAXDES").AsFloat(),
+                                            Sessao().Permitido(PermissaoForaDoPlano));
+    if (d.qrPlanos.State() == dsBrowse)
+        d.qrPlanos.Edit();
+    // TAXDES keeps the typed rate
+    d.qrPlanos.FieldByName("VLRDES").SetAsFloat(r.Condicoes.VlrDes);
+    if (r.Aceito) {
+        d.qrPlanos.FieldByName("VLRENT").SetAsFloat(r.Condicoes.VlrEnt);
+        d.qrPlanos.FieldByName("VLRPAR").SetAsFloat(r.Condicoes.VlrPar);
         for (const char* campo : {"VLRENT", "VLRPAR", "VLRDES"})
             d.qrPlanos.FieldByName(std::string("OLD_") + campo).SetValue(d.qrPlanos.FieldByName(campo).Value());
     }

@@ -33,6 +33,7 @@ public:
     void cb_PlanoClick();
     void MontaSituacaoApos();
     void DBVLRDESExit();
+    void dbVTAXDESExit();
     void DBVLRENTExit();
     void DBQTDPARExit();
     void DBVLRPARExit();
