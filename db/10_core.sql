@@ -386,7 +386,8 @@ CREATE TABLE kv_cfg (
     limcredito_somalim CHAR(1),
     imp_cf_nf CHAR(1),
     limdia   INTEGER,
-    ignora_reserva    TIMESTAMP          -- reservations of documents up to this moment are not counted
+    ignora_reserva    TIMESTAMP,         -- reservations of documents up to this moment are not counted
+    jurrec   NUMERIC(15,4)              -- daily interest of an overdue instalment, in %
 );
 
 -- Customers (the columns the password rules and the settings read; the partner area adds the rest).

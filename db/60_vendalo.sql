@@ -363,6 +363,17 @@ CREATE TABLE kv_pla (
     minpar   NUMERIC(15,2),
     atu_em   TIMESTAMP,
     codext   VARCHAR(10),               -- external code; "0000000001" is the cash plan
+    rensob   CHAR(1),                   -- renegotiation base: 'O' own values, else updated values
+    desjur   NUMERIC(15,4),             -- % of the accrued interest waived
+    jurren   NUMERIC(15,4),             -- % added to the renegotiated base
+    medmax   INTEGER,
+    nromes   INTEGER,
+    parven   INTEGER,
+    class1   INTEGER,
+    class2   INTEGER,
+    class3   INTEGER,
+    class4   INTEGER,
+    datpre   TIMESTAMP,
     CONSTRAINT pk_pla PRIMARY KEY (filpgt, codpgt)
 );
 

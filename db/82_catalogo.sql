@@ -304,6 +304,10 @@ CREATE TABLE kv_rec (
     datfis   TIMESTAMP,
     observ   TEXT,
     nosnum   VARCHAR(40),               -- bank title number
+    filren   VARCHAR(3),                -- the renegotiation that replaced it
+    seqren   VARCHAR(10),
+    atu_em   TIMESTAMP,
+    renori   INTEGER,
     CONSTRAINT pk_rec PRIMARY KEY (codfil, sequen, numpar, subpar)
 );
 

@@ -1,7 +1,9 @@
 #include "sales/finance/RegistroTelas.h"
 
+#include "sales/finance/KVDRenegocia.h"
 #include "sales/finance/KVDVisualisaLctosFinanceiros.h"
 #include "sales/finance/KVFAtualizaFinanc.h"
+#include "sales/finance/KVFRenegocia.h"
 #include "sales/finance/KVFVisualisaLctosFinanceiros.h"
 #include "sales/shell/ServicosTelas.h"
 
@@ -9,6 +11,8 @@ void RegistraTelasFinanceiro() {
     RegistraModuloVisualisaLctosFinanceiros();
     RegistraJanelaVisualisaLctosFinanceiros();
     RegistraJanelaAtualizaFinanc();
+    RegistraModuloRenegocia();
+    RegistraJanelaRenegocia();
     ServicosTelas().MostraLancamentos = [](const std::string& pOrigem, const std::string& pCodFil,
                                            const std::string& pSequen, const std::string& pNumPar,
                                            const std::string& pSubPar) {

@@ -1,0 +1,145 @@
+// The salesperson's road through the real program: "A Receber › Renegociação" from the main menu, the demo
+// customer, two sales ticked, a plan chosen and the new schedule (pictures under screenshots/renegociacao-estrada).
+#include "platform/data/TDataSet.h"
+#include "platform/rtl/MessageAnswerer.h"
+#include "platform/ui/TDbGrid.h"
+#include "sales/shell/Inicializacao.h"
+#include "sales/shell/ModulosVendalo.h"
+#include "sales/shell/tests/estrada/Estrada.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+using namespace korvel::test::estrada;
+
+class EstradaRenegociacao : public TEstrada {
+protected:
+    EstradaRenegociacao() : TEstrada("renegociacao-estrada") {}
+
+    void Psql(const std::string& pSql) const {
+        const auto r = korvel::test::RunProgram({"psql", "-X", "-q", "-t", "-A", "-h", banco_.Host(), "-p",
+                                                 banco_.Port(), "-U", banco_.User(), "-d", banco_.Name(), "-c", pSql});
+        ASSERT_EQ(r.ExitCode, 0) << r.Output;
+    }
+
+    // A click on the check box cell of RENEG of a row.
+    static void MarcaVenda(TDbGrid* pGrade, int pLinha) {
+        QTableView* tabela = pGrade->View();
+        const QRect celula = tabela->visualRect(tabela->model()->index(pLinha, 0));
+        // on its box, at the cell's left
+        QTest::mouseClick(tabela->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(celula.left() + 10, celula.center().y()));
+    }
+};
+
+TEST_F(EstradaRenegociacao, TheDemoCustomerTicksTwoSalesAndGetsANewSchedule) {
+    QApplication& app = korvel::test::UiApp();
+    app.setQuitOnLastWindowClosed(true);
+    RegistraModulosVendalo();
+    Psql("SELECT carrega_demo_renegociacao() WHERE NOT EXISTS (SELECT 1 FROM kv_cli WHERE codcli = ' 52001')");
+
+    auto semModal = [] { return QApplication::activeModalWidget() == nullptr; };
+    QWidget* tela = nullptr;
+    std::vector<TPasso> passos = Login("GERENTE", "Balcao48");
+    std::vector<TPasso> resto = {
+        {"janela principal", [&] { return semModal() && frmMenu() && Sessao().Conectado; },
+         [&] { Clica(Acha(frmMenu(), "ImgMenuCom"), "ImgMenuCom"); }},
+        {"menu aberto", [&] { return Acha(frmMenu(), "pn_menu") && Acha(frmMenu(), "pn_menu")->isVisible(); },
+         [&] {
+             auto* arvore = Acha<QTreeWidget>(frmMenu(), "TreeMenu");
+             ASSERT_NE(arvore, nullptr);
+             const auto achados =
+                 arvore->findItems(QString::fromUtf8("Renegociação"), Qt::MatchExactly | Qt::MatchRecursive);
+             ASSERT_EQ(achados.size(), 1);
+             ASSERT_NE(achados.front()->parent(), nullptr);
+             EXPECT_EQ(achados.front()->parent()->text(0).toStdString(), "A Receber");
+             arvore->scrollToItem(achados.front());
+             QTest::mouseClick(arvore->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               arvore->visualItemRect(achados.front()).center());
+         }},
+        // the customer by its code
+        {"renegociação",
+         [&] {
+             QWidget* w = Acha(frmMenu(), "frmRenegocia");
+             return semModal() && w && w->isVisible();
+         },
+         [&] {
+             tela = Acha(frmMenu(), "frmRenegocia");
+             EXPECT_EQ(tela->windowTitle().toStdString(), "Manutenção de Renegociação");
+             Foto("renegociacao-inicio");
+             Digita(Acha(tela, "edParFil"), "edParFil", "001");
+             Digita(Acha(tela, "ComboDlgPar"), "ComboDlgPar", "52001");
+             Tecla(Qt::Key_Tab);
+         }},
+        {"vendas do cliente",
+         [&] {
+             auto* g = Acha<TDbGrid>(tela, "grdVendas");
+             return g && g->DataSet()->Active();
+         },
+         [&] {
+             auto* g = Acha<TDbGrid>(tela, "grdVendas");
+             EXPECT_EQ(g->DataSet()->RecordCount(), 2);
+             EXPECT_EQ(Acha<QLineEdit>(tela, "DBNOMPAR")->text().toStdString(), "MARIA");
+             Foto("renegociacao-vendas");
+             MarcaVenda(g, 0);
+         }},
+        {"uma marcada", [&] { return true; },
+         [&] {
+             Foto("renegociacao-uma-marcada");
+             MarcaVenda(Acha<TDbGrid>(tela, "grdVendas"), 1);
+         }},
+        {"a renegociar",
+         [&] {
+             auto* g = Acha<TDbGrid>(tela, "grdAposReneg");
+             return g && g->DataSet()->Active() && !g->DataSet()->IsEmpty();
+         },
+         [&] {
+             EXPECT_EQ(Acha<TDbGrid>(tela, "grdRenegociacao")->DataSet()->RecordCount(), 4);
+             auto* plano = Acha<QComboBox>(tela, "cb_Plano");
+             ASSERT_NE(plano, nullptr);
+             Clica(plano, "cb_Plano");
+             Tecla(Qt::Key_Escape);
+             const int alvo = plano->findText(QStringLiteral("RENEG ORIGINAL"));
+             ASSERT_GE(alvo, 0);
+             while (plano->currentIndex() < alvo)
+                 QTest::keyClick(plano, Qt::Key_Down);
+         }},
+        {"nova situação",
+         [&] {
+             auto* g = Acha<TDbGrid>(tela, "grdAposReneg");
+             return g->DataSet()->RecordCount() == 4;
+         },
+         [&] {
+             Foto("renegociacao-nova-situacao");
+             TDataSet* apos = Acha<TDbGrid>(tela, "grdAposReneg")->DataSet();
+             apos->First();
+             EXPECT_EQ(apos->FieldByName("NUMPAR").AsInteger(), 1);
+             EXPECT_EQ(Acha<QLineEdit>(tela, "edTotal")->text().toStdString(), "418,00");
+             // Desfaz asks before dropping the new schedule; Yes resets. Esc with Desfaz disabled closes the form.
+             ambiente_->Respostas = {idYes};
+             Clica(Acha(tela, "btDesfaz"), "btDesfaz");
+         }},
+        {"limpa", [&] { return !Acha(tela, "btDesfaz")->isEnabled(); },
+         [&] {
+             tela->activateWindow();
+             Acha(tela, "edParFil")->setFocus();
+             Tecla(Qt::Key_Escape);
+         }},
+        {"fechada", [&] { return semModal() && !tela->isVisible(); }, [&] { Foto("janela-principal"); }},
+    };
+    passos.insert(passos.end(), resto.begin(), resto.end());
+    TRoteiro roteiro(std::move(passos));
+    roteiro.Inicia();
+    const int codigo = ExecutaVendalo(app);
+    (void)codigo;
+    EXPECT_TRUE(roteiro.Falha.empty()) << roteiro.Falha;
+    EXPECT_TRUE(roteiro.Completo());
+    EXPECT_EQ(Mensagens(), (std::vector<std::string>{"Foram inseridos dados. Deseja abandonar as alterações?"}));
+}
+
+} // namespace
