@@ -16,9 +16,12 @@
 #include <QCoreApplication>
 #include <cups/cups.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 using namespace korvel::test;
 namespace fs = std::filesystem;
@@ -294,14 +297,33 @@ TEST_F(ServicoImpressoes, TwoNotesPrintOneAfterTheOtherWhileAPDFIsMadeBesideThem
     const auto a0 = at("NewTaskImpressao - Acquire efetuado " + a), a1 = at("NewTaskImpressao - Release efetuado " + a);
     const auto b0 = at("NewTaskImpressao - Acquire efetuado " + b), b1 = at("NewTaskImpressao - Release efetuado " + b);
     EXPECT_TRUE(a1 < b0 || b1 < a0);
-    // the PDF lock is another: a PDF task went on while a print task held its lock
-    const auto [inicio, fim] = a0 < b0 ? std::pair{a0, a1} : std::pair{b0, b1};
-    EXPECT_NE(log.substr(inicio, fim - inicio).find("TServicoImpressoesNFe.NewTaskPDF - "), std::string::npos) << log;
     for (const char* linha : {"Achou configuração do CNPJ 11222333000181 ", "Parâmetros definidos ",
                               "Início da impressão da nota ", "Gerador liberado da memória "})
         at(std::string("TServicoImpressoesNFe.NewTaskImpressao - ") + linha + a);
     at("TServicoImpressoesNFe.NewTaskPDF - Início da geração do PDF da nota " + b);
-    EXPECT_TRUE(fs::exists(Pasta() + "PDF/" + kChave + "-nfe.pdf"));
+    const std::string pdf = Pasta() + "PDF/" + kChave + "-nfe.pdf";
+    EXPECT_TRUE(fs::exists(pdf));
+
+    // the PDF lock is another: with the print lock held, the note's PDF is still made and its print waits
+    fs::remove(pdf);
+    const auto impressoes = [&] {
+        const std::string l = LogAplicacao(), marca = "NewTaskImpressao - Acquire efetuado " + a;
+        int n = 0;
+        for (auto p = l.find(marca); p != std::string::npos; p = l.find(marca, p + 1))
+            ++n;
+        return n;
+    };
+    const int antes = impressoes();
+    {
+        std::lock_guard<std::mutex> impressao(TravaImpressaoDocumentos());
+        servico.ImprimeNFePeloXML(xml, "", "BOBINA");
+        for (int i = 0; i < 600 && !fs::exists(pdf); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(fs::exists(pdf));
+        EXPECT_EQ(impressoes(), antes);
+    }
+    TTaskPool::Default().WaitIdle();
+    EXPECT_EQ(impressoes(), antes + 1);
 }
 
 TEST_F(ServicoImpressoes, NoPDFPathNoPrinterAndNoPasswordBehaveAsSet) {
