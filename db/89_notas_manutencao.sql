@@ -72,6 +72,14 @@ CREATE TABLE kv_cms (
 );
 CREATE INDEX ix_cms_rec ON kv_cms (filrec, seqrec);
 
+-- Additional services sold with a document (FILVEN, SEQVEN of KV_SAV as VEN_CODFIL, VEN_SEQUEN),
+-- with the service's name.
+CREATE VIEW tv_sav AS
+SELECT sav.*, sav.filven AS ven_codfil, sav.seqven AS ven_sequen, sad.dessad
+  FROM kv_sav sav
+  LEFT JOIN td_sad sad ON sad.codtab = sav.codsad
+ WHERE sav.filven IS NOT NULL;
+
 -- The checkout operations as the maintenance lists them: the signed KV_OPE rows with the coupon, the operation's
 -- kind and its documentation text derived from what each row holds, and the customer of the sale it paid.
 CREATE VIEW tv_ope AS
