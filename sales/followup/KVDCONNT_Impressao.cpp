@@ -31,11 +31,11 @@ constexpr const char* kCliente = R"(SELECT CLI.*, ENDE.*,
 
 // Instalments not cancelled; the condition picks the column of a three-column layout.
 std::string Parcelas(const char* pCondicao) {
-    return std::string(R"(SELECT LPAD(TRIM(REC.NUMPAR), 2, '0') AS NUMPAR, REC.VLRPAR,
+    return std::string(R"(SELECT LPAD(TRIM(CAST(REC.NUMPAR AS VARCHAR)), 2, '0') AS NUMPAR, REC.VLRPAR,
        TO_CHAR(REC.DATVEN, 'DD/MM/YYYY') AS DATVEN, REC.SUBPAR
   FROM KV_REC REC
  WHERE REC.CODFIL = :CODFIL AND REC.SEQUEN = :SEQUEN AND COALESCE(REC.FLGEST, '') <> 'C')") +
-           pCondicao + "\n ORDER BY CAST(NULLIF(TRIM(REC.NUMPAR), '') AS INTEGER), REC.SUBPAR";
+           pCondicao + "\n ORDER BY REC.NUMPAR, REC.SUBPAR";
 }
 
 // Instalment numbers 2, 5, ... 29 or 3, 6, ... 30 of sub-instalment 0.
@@ -43,8 +43,7 @@ std::string Coluna(int pPrimeiro) {
     std::string numeros;
     for (int n = pPrimeiro; n <= 30; n += 3)
         numeros += (numeros.empty() ? "" : ", ") + std::to_string(n);
-    return "\n   AND COALESCE(REC.SUBPAR, 0) = 0 AND TRIM(REC.NUMPAR) ~ '^[0-9]+$'"
-           "\n   AND CAST(TRIM(REC.NUMPAR) AS INTEGER) IN (" + numeros + ")";
+    return "\n   AND TRIM(COALESCE(REC.SUBPAR, '0')) IN ('0', '00') AND REC.NUMPAR IN (" + numeros + ")";
 }
 
 constexpr const char* kBaseICMS = R"(SELECT COALESCE(SUM(ROUND(CAST(

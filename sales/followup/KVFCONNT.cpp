@@ -643,7 +643,7 @@ TFrmConNot::TFrmConNot(QWidget* pParent) : QWidget(pParent), dm_(DmConsultaNota(
     Menu->RBList.Add("<< RAIZ >>=\\SEGVIA\\");
     Menu->DataSet = &qr_CFG;
     Menu->OnRBEventItem = [this](TRBMenuItem&) {
-        modeloEscolhido_ = Menu->NomeEscolhido();
+        modeloEscolhido_ = Menu->CaminhoEscolhido();
         Grava();
     };
     connect(btnFinanceiro, &QPushButton::clicked, this, [this] { Financeiro(); });
@@ -1739,8 +1739,10 @@ void TFrmConNot::ImprimeSegundaVia() {
     dm_.AbreFilial(Edfilial->Value());
     dm_.AbreServicosAdicionais();
     textoExtenso_ = dm_.ConfigRelatorio(alfabetica_);
+    // the chosen template, else the second copies' folder
     const std::string raiz = Menu->RBList.Count() ? Menu->RBList[0] : std::string();
-    std::string modelo = ObtemCaminhoRelatorio(dm_.Conexao(), raiz, "") + modeloEscolhido_;
+    const std::string modelo =
+        modeloEscolhido_.empty() ? ObtemCaminhoRelatorio(dm_.Conexao(), raiz, "") : modeloEscolhido_;
     std::unique_ptr<TFormularioRelatorio> formulario = std::make_unique<TfrmReportConNot>(dm_);
     auto* relatorio = &static_cast<TfrmReportConNot&>(*formulario).rpConNot;
     const std::string extenso = textoExtenso_;

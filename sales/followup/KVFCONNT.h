@@ -163,7 +163,7 @@ private:
     bool cestFiltrado_ = false;
     bool imprimeAposGravar_ = true;
     bool alfabetica_ = false;
-    std::string modeloEscolhido_; // template file chosen from the menu
+    std::string modeloEscolhido_; // path of the template chosen from the menu
     std::string textoExtenso_;    // the net value in words of the print in preparation
 };
 
