@@ -93,7 +93,8 @@ constexpr const char* kItensPedido = R"(SELECT IPR.REFPRO, IPR.NOMPRO, IPR.MEDUN
  WHERE IVE.CODFIL = :CODFIL AND IVE.SEQUEN = :SEQUEN
    AND IVE.SITKIT IN ('2', CASE WHEN IOR.IMPKIT = 'T' THEN '3' ELSE '1' END))";
 
-void Abre(TDbDataSet& pQuery, const std::string& pSql, std::initializer_list<std::pair<const char*, std::string>> pParams) {
+void Abre(TDbDataSet& pQuery, const std::string& pSql,
+          std::initializer_list<std::pair<const char*, std::string>> pParams) {
     pQuery.Close();
     if (pQuery.SQL().Text() != pSql)
         pQuery.SQL().SetText(pSql);

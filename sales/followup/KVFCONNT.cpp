@@ -7,6 +7,7 @@
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -14,13 +15,12 @@
 #include "sales/customers/KVFLCPAR.h"
 #include "sales/customers/RecordPanelDemo.h"
 #include "sales/followup/KVFLCNOT.h"
+#include "sales/followup/KVRCONNT.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDOMIN.h"
-#include "sales/foundation/KVULayout.h"
 #include "sales/foundation/KVUDadosServidor.h"
-#include "sales/followup/KVRCONNT.h"
+#include "sales/foundation/KVULayout.h"
 #include "sales/foundation/KVUMensagem.h"
-#include "platform/ui/ModalDialog.h"
 #include "sales/shell/KVFRELAT.h"
 #include "sales/shell/RBPOPMEN.h"
 #include "sales/shell/RegistroFormularios.h"
@@ -1755,10 +1755,10 @@ void TFrmConNot::ImprimeSegundaVia() {
         if (Variant* v = relatorio->Value("ppFrete"))
             *v = Variant(std::string(frete == 1 ? "1 - Emit." : "2 - Dest."));
     };
-    auto janela = std::make_unique<TFRMRELATORIOS>(
-        this, TClasseFormularioRelatorio{}, formulario, "rpConNot", "dsConNot", modelo, "",
-        dm_.Venda.FieldByName("FILCLI").AsString(), dm_.Venda.FieldByName("CODCLI").AsString(), "", "", "", false,
-        false, "");
+    auto janela =
+        std::make_unique<TFRMRELATORIOS>(this, TClasseFormularioRelatorio{}, formulario, "rpConNot", "dsConNot", modelo,
+                                         "", dm_.Venda.FieldByName("FILCLI").AsString(),
+                                         dm_.Venda.FieldByName("CODCLI").AsString(), "", "", "", false, false, "");
     if (!janela->isVisible())
         ShowModalDialog(*janela);
 }

@@ -11,16 +11,11 @@ TfrmReportConNot::TfrmReportConNot(TDmConsultaNota& pDados) : dsConNot(&rpConNot
     rpConNot.Name = "rpConNot";
     dsConNot.Name = "dsConNot";
     const std::pair<const char*, TDataSet*> pipelines[] = {
-        {"plVenda", &pDados.Venda},
-        {"plCliente", &pDados.qrCliente},
-        {"plParcelas1", &pDados.qrRec1},
-        {"plParcelas2", &pDados.qrRec2},
-        {"plParcelas3", &pDados.qrRec3},
-        {"BaseICMS", &pDados.qrBaseICMS},
-        {"plTransportadora", &pDados.qrTra},
-        {"ItensPedido", &pDados.qrItensPedido},
-        {"pl_fil", &pDados.qr_fil},
-        {"plServicosAdicionaisVendidos", &pDados.qr_Consulta_SAV},
+        {"plVenda", &pDados.Venda},          {"plCliente", &pDados.qrCliente},
+        {"plParcelas1", &pDados.qrRec1},     {"plParcelas2", &pDados.qrRec2},
+        {"plParcelas3", &pDados.qrRec3},     {"BaseICMS", &pDados.qrBaseICMS},
+        {"plTransportadora", &pDados.qrTra}, {"ItensPedido", &pDados.qrItensPedido},
+        {"pl_fil", &pDados.qr_fil},          {"plServicosAdicionaisVendidos", &pDados.qr_Consulta_SAV},
     };
     for (const auto& [pipeline, dados] : pipelines)
         rpConNot.AddDataSet(pipeline, *dados);

@@ -42,7 +42,8 @@ protected:
         relatorios = ambiente.Pasta() + "/relatorios";
         fs::create_directories(relatorios + "/SEGVIA");
         Exec("INSERT INTO KV_CFG (NATVEN) SELECT 51 WHERE NOT EXISTS (SELECT 1 FROM KV_CFG)");
-        Exec("UPDATE KV_CFG SET RBPATH = '" + relatorios + "', SINGULINT = 'real', PLURALINT = 'reais',"
+        Exec("UPDATE KV_CFG SET RBPATH = '" + relatorios +
+             "', SINGULINT = 'real', PLURALINT = 'reais',"
              " SINGULDEC = 'centavo', PLURALDEC = 'centavos'");
         anterior = SetSaveFileAnswerer([this](const TSaveFileRequest&, std::string& pArquivo) {
             pArquivo = pdf;
@@ -114,8 +115,8 @@ protected:
     }
     void Foto(const std::string& pNome) {
         fs::create_directories(kFotos);
-        korvel::test::RunProgram({"pdftoppm", "-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", pdf,
-                                  kFotos + "/" + pNome});
+        korvel::test::RunProgram(
+            {"pdftoppm", "-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", pdf, kFotos + "/" + pNome});
     }
 
     std::string relatorios;
