@@ -51,7 +51,7 @@ std::string Itens(const std::vector<int>& pItens) {
         lista += (lista.empty() ? "" : ", ") + std::to_string(n);
     return R"(SELECT I.*,
        TRIM(CASE WHEN I.FLGEST = 'C' THEN 'Cancelado - ' ELSE '' END || COALESCE(I.NOMPRO, '') || ' '
-            || COALESCE(I.CODEXT, '') || ' ' || COALESCE(I.DESMAR, '')) AS DESCRICAO_DAV,
+            || COALESCE(I.DESMAR, '')) AS DESCRICAO_DAV,
        CASE WHEN (SELECT MAX(CFG.ENVIAR_ENTREGA) FROM KV_CFG CFG) = 'T' THEN
             CASE I.TIPENT WHEN '6' THEN 'Apenas Orçamento' WHEN '0' THEN 'Cliente Leva' WHEN '4' THEN 'Em Outra Loja'
                  WHEN '1' THEN 'Entrega Direta' WHEN '5' THEN 'Entrega Futura' WHEN '2' THEN 'Loja Entrega'
@@ -63,8 +63,10 @@ std::string Itens(const std::vector<int>& pItens) {
            ")\n ORDER BY SITITE_DAV, I.ORDITE";
 }
 
-constexpr const char* kServicos = R"(SELECT IOR.SERITE, IOR.NUMITE, IOR.REFPRO AS DESCRICAO, IOR.VLRCUS AS TOTAL
+constexpr const char* kServicos = R"(SELECT IOR.SERITE, IOR.NUMITE, IPR.DESMAT AS DESCRICAO, IOR.VLRCUS AS TOTAL
   FROM KV_IOR IOR
+  LEFT JOIN TV_IPR IPR ON IPR.FILMAT = IOR.FILMAT AND IPR.CODMAT = IOR.CODMAT AND IPR.CODCOR = IOR.CODCOR
+                      AND IPR.CODTAM = IOR.CODTAM
  WHERE IOR.CODFIL = :CODFIL AND IOR.TIPPED = :TIPPED AND IOR.NUMPED = :NUMPED AND IOR.SERITE IS NOT NULL
  ORDER BY IOR.NUMITE)";
 
@@ -93,14 +95,18 @@ void TdmHistoricoOrcamento::AbreImpressao(const std::string& pFilial, const std:
                                           const std::string& pNumero, const std::vector<int>& pItens) {
     Abre(qrPedido, Pedido(), {{"CODFIL", pFilial}, {"TIPPED", pTipo}, {"NUMPED", pNumero}});
     Abre(qrDocFis, kDocFis, {{"CODFIL", pFilial}, {"TIPPED", pTipo}, {"NUMPED", pNumero}});
-    Abre(qrdyn_Item, Itens(pItens),
-         {{"CODFIL", pFilial},
-          {"TIPPED", pTipo},
-          {"NUMPED", pNumero},
-          {"FILPRE", qrPedido.FieldByName("FILPRE").AsString()},
-          {"CODPRE", qrPedido.FieldByName("CODPRE").AsString()},
-          {"DCODFIL", pFilial},
-          {"UFCLIENTE", qrPedido.FieldByName("EENT_SIGEST").AsString()}});
+    // the price table code is a number for the item statement's functions
+    qrdyn_Item.Close();
+    qrdyn_Item.SQL().SetText(Itens(pItens));
+    for (const auto& [nome, valor] : {std::pair<const char*, std::string>{"CODFIL", pFilial},
+                                      {"TIPPED", pTipo},
+                                      {"NUMPED", pNumero},
+                                      {"FILPRE", qrPedido.FieldByName("FILPRE").AsString()},
+                                      {"DCODFIL", pFilial},
+                                      {"UFCLIENTE", qrPedido.FieldByName("EENT_SIGEST").AsString()}})
+        qrdyn_Item.ParamByName(nome).SetAsString(valor);
+    qrdyn_Item.ParamByName("CODPRE").SetAsInteger(qrPedido.FieldByName("CODPRE").AsInteger());
+    qrdyn_Item.Open();
     Abre(qr_Sug, "SELECT CAST(NULL AS VARCHAR(60)) AS DESPGT WHERE 1 = 0", {});
     Abre(qr_Servicos, kServicos, {{"CODFIL", pFilial}, {"TIPPED", pTipo}, {"NUMPED", pNumero}});
     Abre(qr_SrvAdicionais, kServicosAdicionais, {{"CODFIL", pFilial}, {"TIPPED", pTipo}, {"NUMPED", pNumero}});
