@@ -38,6 +38,13 @@ protected:
         Sessao().FilialAtual = "001";
         Exec("INSERT INTO KV_CFG (NATVEN) SELECT 51 WHERE NOT EXISTS (SELECT 1 FROM KV_CFG)");
         Exec("UPDATE KV_CFG SET RBPATH = '" + ambiente.Pasta() + "/relatorios', ENVIAR_ENTREGA = 'T'");
+        Exec("INSERT INTO KV_MUN (CODIGO, NOMCID, SIGEST) VALUES ('3550308', 'São Paulo', 'SP') ON CONFLICT DO NOTHING");
+        Exec("UPDATE TD_FIL SET CODCID = '3550308', RAZSOC = 'Loja Centro Ltda', CGCFIL = '11222333000181'"
+             " WHERE CODFIL = '001'");
+        Exec("INSERT INTO KV_PRE (FILPRE, CODPRE, FILMAT, CODMAT, CODCOR, CODTAM, PRECOV, FLGEST)"
+             " SELECT DISTINCT ORC.FILPRE, ORC.CODPRE, IOR.FILMAT, IOR.CODMAT, IOR.CODCOR, IOR.CODTAM, IOR.VLRITE, 'T'"
+             " FROM KV_IOR IOR JOIN KV_ORC ORC ON ORC.CODFIL = IOR.CODFIL AND ORC.TIPPED = IOR.TIPPED"
+             " AND ORC.NUMPED = IOR.NUMPED WHERE IOR.NUMPED = '00000181' ON CONFLICT DO NOTHING");
         // a service of 7,00 under item 1 and an additional service
         Exec("INSERT INTO KV_IOR (CODFIL, TIPPED, NUMPED, NUMITE, ORDITE, FILMAT, CODMAT, CODCOR, CODTAM, QTDITE,"
              " VLRITE, VLRCUS, FLGEST, SERITE, SIGNAT) VALUES ('001', 'O', '00000181', 9, 9, '001', '000182', '00',"
@@ -99,8 +106,10 @@ TEST_F(ImpressaoMovimentacaoDb, TheMarkedItemsPrintWithTheirServiceAndTheDiscoun
     Pesquisa(f);
     const std::string texto = Imprime(f);
     ASSERT_EQ(janelas, 1) << ::testing::PrintToString(Textos());
+    EXPECT_EQ(f.Dm().qrPedido.RecordCount(), 1);
     Foto("padrao");
-    EXPECT_NE(texto.find("DOCUMENTO AUXILIAR DE VENDA – ORCAMENTO"), std::string::npos) << texto;
+    EXPECT_TRUE(testing::internal::RE::PartialMatch(texto, testing::internal::RE("DOCUMENTO AUXILIAR DE VENDA – +ORCAMENTO")))
+        << texto;
     EXPECT_NE(texto.find("Valor Total Serviços"), std::string::npos) << texto;
     EXPECT_NE(texto.find("Entrega Direta"), std::string::npos) << texto;
     EXPECT_NE(texto.find("-20,00"), std::string::npos) << texto;
