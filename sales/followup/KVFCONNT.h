@@ -161,7 +161,7 @@ private:
     std::vector<TDbEdit*> campos_;
     std::string clienteLido_; // FILCLI + CODCLI as loaded
     bool cestFiltrado_ = false;
-    bool imprimeAposGravar_ = true;
+    bool imprimeAposGravar_ = false; // set on by every show
     bool alfabetica_ = false;
     std::string modeloEscolhido_; // path of the template chosen from the menu
     std::string textoExtenso_;    // the net value in words of the print in preparation
