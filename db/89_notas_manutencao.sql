@@ -72,6 +72,14 @@ CREATE TABLE kv_cms (
 );
 CREATE INDEX ix_cms_rec ON kv_cms (filrec, seqrec);
 
+-- Additional services sold with a document (FILVEN, SEQVEN of KV_SAV as VEN_CODFIL, VEN_SEQUEN),
+-- with the service's name.
+CREATE VIEW tv_sav AS
+SELECT sav.*, sav.filven AS ven_codfil, sav.seqven AS ven_sequen, sad.dessad
+  FROM kv_sav sav
+  LEFT JOIN td_sad sad ON sad.codtab = sav.codsad
+ WHERE sav.filven IS NOT NULL;
+
 -- The checkout operations as the maintenance lists them: the signed KV_OPE rows with the coupon, the operation's
 -- kind and its documentation text derived from what each row holds, and the customer of the sale it paid.
 CREATE VIEW tv_ope AS
@@ -368,6 +376,47 @@ BEGIN
          '      4803', 2, '00', '001', '000001'),
         ('001', '     48041', '001', '  4800', 1, 75.00, 'P', TIMESTAMP '2026-03-18 15:30:00', '  4804', '001',
          '      4804', NULL, NULL, '001', '000001')
+        ON CONFLICT DO NOTHING;
+    -- 4810: a sale of 1 234,56 with a carrier, a kit printed by its components (IMPKIT 'T'), one printed by its
+    -- header and a cancelled instalment
+    INSERT INTO kv_cli (filcli, codcli, nomcli, ultnom, flgtip, tippar, numdoc, insest, signat) VALUES
+        ('001', '  4810', 'Transportes Rápidos', 'Ltda', 1, 'T', '11222333000144', '110042490114', 2)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_end (filcli, codcli, filend, numend, endere, numero, bairro, codcid, nomcid, sigest, codcep, codlog,
+                        tipend, signat) VALUES
+        ('001', '  4810', '001', 1, 'Rodovia dos Bandeirantes', 'km 22', 'Perus', '3550308', 'São Paulo', 'SP',
+         '05205', '000', 2, 0)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_ven (codfil, sequen, numecf, codser, numnot, cnt_ro, modnot, dathor, filusu, codusu, filven, codven,
+                        filpgt, codpgt, filcli, codcli, codnat, codctr, ufloja, vlrnot, vlrliq, descon, flgest, flgext,
+                        financ, filent, endent, filfat, endfat, filcob, endcob, imprim, flgnfe, filtra, codtra, signat)
+    VALUES ('001', '      4810', '001', '1 ', '  4810', 1, '55', TIMESTAMP '2026-03-27 10:00:00', '001', '000001',
+            '001', '000092', '001', '000480', '001', '  4800', 51, '1', 'T', 1234.56, 1234.56, 0, 'A', 'F', 'T',
+            '001', 1, '001', 1, '001', 1, 'T', '1', '001', '  4810', 1)
+    ON CONFLICT DO NOTHING;
+    INSERT INTO kv_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, sitkit, sitmov, icmtip,
+                        tip001, tippro, lanest, taxicm, vlricm, vlr001, tax002)
+    SELECT '001', '      4810', i.numite, '001', i.codmat, '00', 'UN', 1, i.vlrmov, i.sitkit, 'V', 'T', 'M', '0', 'T',
+           18, i.vlrmov * 0.18, i.vlrmov * 0.18, 0
+      FROM (VALUES (1, '004800', 1200.00::numeric, '2'), (2, '004802', 20.00, '1'), (3, '004801', 10.00, '3'),
+                   (4, '004803', 10.00, '3'), (5, '004802', 14.56, '1'), (6, '004801', 7.28, '3'),
+                   (7, '004803', 7.28, '3'))
+        AS i (numite, codmat, vlrmov, sitkit)
+    ON CONFLICT DO NOTHING;
+    INSERT INTO kv_orc (codfil, tipped, numped, filcli, codcli, flgest, vlrtot) VALUES
+        ('001', 'O', '00004810', '001', '  4800', 'E', 1234.56)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codtam, qtdite, impkit, filive, seqive,
+                        numive)
+    SELECT '001', 'O', '00004810', i.numite, '001', i.codmat, '00', 'UN', 1, i.impkit, '001', '      4810', i.numite
+      FROM (VALUES (2, '004802', 'T'), (3, '004801', 'T'), (4, '004803', 'T'), (5, '004802', 'F'), (6, '004801', 'F'),
+                   (7, '004803', 'F'))
+        AS i (numite, codmat, impkit)
+    ON CONFLICT DO NOTHING;
+    INSERT INTO kv_rec (codfil, sequen, numpar, subpar, flgest, vlrpar, datven) VALUES
+        ('001', '      4810', 1, '00', 'A', 617.28, TIMESTAMP '2026-04-27 00:00:00'),
+        ('001', '      4810', 2, '00', 'C', 999.99, TIMESTAMP '2026-05-27 00:00:00'),
+        ('001', '      4810', 3, '00', 'A', 617.28, TIMESTAMP '2026-05-27 00:00:00')
         ON CONFLICT DO NOTHING;
     INSERT INTO td_ccc (codtab, desccc, cccati) VALUES (1, 'Crediário da loja', 'T'), (2, 'Vale troca', 'T')
         ON CONFLICT DO NOTHING;

@@ -2,7 +2,7 @@
 #include "sales/dav/TControlesDesligados.h"
 
 #include "platform/rtl/StrUtils.h"
-#include "sales/dav/KVDPEDIX_SQL.h"
+#include "sales/foundation/KVDPEDIX_SQL.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"

@@ -507,9 +507,10 @@ void TDmConsultaNota::FechaTudo() {
 }
 
 std::vector<TDataSet*> TDmConsultaNota::DataSets() {
-    return {&Venda,    &qrDin_Itens, &qrDin_Parcelas, &qrCheques,   &qrLanca,           &qrEndEnt,
-            &qrEndFat, &qrEndCob,    &qrVendedores,   &qr_Parceiro, &qu_Serie,          &qrBusca,
-            &qrNotaTP, &qr_Log,      &qr_Aut,         &qr_Ope,      &qrVendasFaturadas, &qrCartaConsulta};
+    return {&Venda,    &qrDin_Itens,  &qrDin_Parcelas,    &qrCheques,       &qrLanca,       &qrEndEnt,       &qrEndFat,
+            &qrEndCob, &qrVendedores, &qr_Parceiro,       &qu_Serie,        &qrBusca,       &qrNotaTP,       &qr_Log,
+            &qr_Aut,   &qr_Ope,       &qrVendasFaturadas, &qrCartaConsulta, &qr_fil,        &qrCliente,      &qrRec1,
+            &qrRec2,   &qrRec3,       &qrBaseICMS,        &qrTra,           &qrItensPedido, &qr_Consulta_SAV};
 }
 
 namespace {

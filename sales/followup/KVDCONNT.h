@@ -26,6 +26,11 @@ public:
     // The writes of the save: the document (every written column compared with the value read, so that a row
     // changed by another user meanwhile updates nothing), the current-account entries, the extra sellers, the items.
     TKORVELUpdateSQL upVenda, upLanca, upVendedores, up_ive;
+    // The second copy's print: branch, customer, instalments (all and the second and third columns), ICMS base,
+    // carrier, invoice items and additional services of the loaded document.
+    TDbDataSet qr_fil{Venda.Connection()}, qrCliente{Venda.Connection()}, qrRec1{Venda.Connection()},
+        qrRec2{Venda.Connection()}, qrRec3{Venda.Connection()}, qrBaseICMS{Venda.Connection()},
+        qrTra{Venda.Connection()}, qrItensPedido{Venda.Connection()}, qr_Consulta_SAV{Venda.Connection()};
 
     TDbConnection& Conexao() const { return conexao_; }
 
@@ -58,6 +63,12 @@ public:
     bool MultiplosVendedores();
     std::vector<std::string> Series();
 
+    // The branch's issuer data and the document's additional services, for the print.
+    void AbreFilial(const std::string& pFilial);
+    void AbreServicosAdicionais();
+    // Opens the print's datasets of the loaded document (items by name in the alphabetical mode) and returns
+    // the net value in words, in upper case.
+    std::string ConfigRelatorio(bool pAlfabetica);
     // Everything but the series list closed.
     void FechaTudo();
     std::vector<TDataSet*> DataSets();

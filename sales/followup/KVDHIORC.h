@@ -48,6 +48,14 @@ public:
 
     TDbDataSet qrOrcamento;
     TDbDataSet qrItensOrcamento, qrNotas, qrRomaneios, qrItemRomaneio, qr_Ivo;
+    // The DAV print of the current DAV: header, fiscal documents, marked goods items, payment suggestions (none),
+    // services and additional services.
+    TDbDataSet qrPedido{qrOrcamento.Connection()}, qrDocFis{qrOrcamento.Connection()},
+        qrdyn_Item{qrOrcamento.Connection()}, qr_Sug{qrOrcamento.Connection()}, qr_Servicos{qrOrcamento.Connection()},
+        qr_SrvAdicionais{qrOrcamento.Connection()};
+    // Opens the print's datasets of a DAV for the item numbers given.
+    void AbreImpressao(const std::string& pFilial, const std::string& pTipo, const std::string& pNumero,
+                       const std::vector<int>& pItens);
 
     // VINCULA_ROMANEIO in a transaction of its own; the error text, empty on success (rolled back on an error).
     std::string VinculaRomaneio();

@@ -7,6 +7,7 @@
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -14,10 +15,14 @@
 #include "sales/customers/KVFLCPAR.h"
 #include "sales/customers/RecordPanelDemo.h"
 #include "sales/followup/KVFLCNOT.h"
+#include "sales/followup/KVRCONNT.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDOMIN.h"
+#include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVULayout.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/shell/KVFRELAT.h"
+#include "sales/shell/RBPOPMEN.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/ServicosTelas.h"
 #include "sales/shell/Sessao.h"
@@ -45,6 +50,7 @@
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -229,6 +235,13 @@ TFrmConNot::TFrmConNot(QWidget* pParent) : QWidget(pParent), dm_(DmConsultaNota(
     btDesfaz->setObjectName("btDesfaz");
     btOk = new QPushButton(QStringLiteral("O&K"), this);
     btOk->setObjectName("btOk");
+    btMenu = new QToolButton(this);
+    btMenu->setObjectName("btMenu");
+    btMenu->setArrowType(Qt::DownArrow);
+    btMenu->setPopupMode(QToolButton::InstantPopup);
+    Menu = new TRBPopupMenu(this);
+    Menu->setObjectName("Menu");
+    btMenu->setMenu(Menu);
     btnFinanceiro = new QPushButton(QStringLiteral("Financeiro"), this);
     btnFinanceiro->setObjectName("btnFinanceiro");
     topo->addStretch();
@@ -238,6 +251,8 @@ TFrmConNot::TFrmConNot(QWidget* pParent) : QWidget(pParent), dm_(DmConsultaNota(
     for (QPushButton* b : {btBusca, btDesfaz, btOk, btnFinanceiro}) {
         b->setAutoDefault(false);
         estado->addWidget(b);
+        if (b == btOk)
+            estado->addWidget(btMenu);
     }
     lb_Devolucao = new QLabel(this);
     lb_Devolucao->setObjectName("lb_Devolucao");
@@ -601,7 +616,36 @@ TFrmConNot::TFrmConNot(QWidget* pParent) : QWidget(pParent), dm_(DmConsultaNota(
     Ednota->installEventFilter(this);
     connect(btBusca, &QPushButton::clicked, this, [this] { Busca(); });
     connect(btDesfaz, &QPushButton::clicked, this, [this] { Desfaz(); });
-    connect(btOk, &QPushButton::clicked, this, [this] { Grava(); });
+    connect(btOk, &QPushButton::clicked, this, [this] {
+        imprimeAposGravar_ = false;
+        Grava();
+    });
+    qr_CFG.SetConnection(&dm_.Conexao());
+    qr_CFG.Name = "qr_CFG";
+    qr_CFG.SQL().SetText("SELECT RBPATH FROM KV_CFG");
+    TRBMenuItem& salva = Menu->Items().Add("Salva", "Salva");
+    salva.OnClick = [this](TRBMenuItem&) {
+        imprimeAposGravar_ = false;
+        Grava();
+    };
+    TRBMenuItem& imprime = Menu->Items().Add("SalvaeImprime", "Salva e Imprime");
+    imprime.Add("Padrao", "Padrão").OnClick = [this](TRBMenuItem&) {
+        imprimeAposGravar_ = true;
+        alfabetica_ = false;
+        Grava();
+    };
+    imprime.Add("Alfabetica", "Alfabética").OnClick = [this](TRBMenuItem&) {
+        imprimeAposGravar_ = true;
+        alfabetica_ = true;
+        Grava();
+    };
+    Menu->SetRBIniVar("NOTAS");
+    Menu->RBList.Add("<< RAIZ >>=\\SEGVIA\\");
+    Menu->DataSet = &qr_CFG;
+    Menu->OnRBEventItem = [this](TRBMenuItem&) {
+        modeloEscolhido_ = Menu->CaminhoEscolhido();
+        Grava();
+    };
     connect(btnFinanceiro, &QPushButton::clicked, this, [this] { Financeiro(); });
     connect(gd_Parcelas->View(), &QAbstractItemView::doubleClicked, this, [this] { DetalhesCheque(); });
     gd_Lanca->SetReadOnly(false);
@@ -1014,6 +1058,14 @@ bool TFrmConNot::Grava() {
     btnFinanceiro->setEnabled(false);
     if (reabre)
         ExibeMensagem("As comissões relacionadas a esta venda serão reabertas na tela de comissões!", "Informação", 2);
+    // the document is committed: a failed print leaves it saved
+    if (imprimeAposGravar_) {
+        try {
+            ImprimeSegundaVia();
+        } catch (const std::exception& e) {
+            ExibeMensagem(e.what(), "Erro", 0);
+        }
+    }
     // 12. the screen empties
     Reinicia();
     return true;
@@ -1627,7 +1679,16 @@ void TFrmConNot::showEvent(QShowEvent* pEvento) {
     QWidget::showEvent(pEvento);
     if (pEvento->spontaneous())
         return;
+    imprimeAposGravar_ = true;
+    alfabetica_ = false;
     Prepara();
+    try {
+        qr_CFG.Close();
+        qr_CFG.Open();
+        Menu->AtualizaMenu();
+    } catch (const std::exception&) {
+        // without the report folder the menu keeps its fixed items
+    }
     Edfilial->setFocus();
 }
 
@@ -1672,4 +1733,32 @@ bool TFrmConNot::eventFilter(QObject* pObjeto, QEvent* pEvento) {
 void RegistraJanelaConNot() {
     if (!FormularioRegistrado("TFrmConNot"))
         RegistraJanela<TFrmConNot>("TFrmConNot");
+}
+
+void TFrmConNot::ImprimeSegundaVia() {
+    dm_.AbreFilial(Edfilial->Value());
+    dm_.AbreServicosAdicionais();
+    textoExtenso_ = dm_.ConfigRelatorio(alfabetica_);
+    // the chosen template, else the second copies' folder
+    const std::string raiz = Menu->RBList.Count() ? Menu->RBList[0] : std::string();
+    const std::string modelo =
+        modeloEscolhido_.empty() ? ObtemCaminhoRelatorio(dm_.Conexao(), raiz, "") : modeloEscolhido_;
+    std::unique_ptr<TFormularioRelatorio> formulario = std::make_unique<TfrmReportConNot>(dm_);
+    auto* relatorio = &static_cast<TfrmReportConNot&>(*formulario).rpConNot;
+    const std::string extenso = textoExtenso_;
+    const int frete = dm_.Venda.FieldByName("FREPOR").AsInteger();
+    relatorio->Events.Print["ppExtenso"] = [relatorio, extenso] {
+        if (Variant* v = relatorio->Value("ppExtenso"))
+            *v = Variant(extenso);
+    };
+    relatorio->Events.Print["ppFrete"] = [relatorio, frete] {
+        if (Variant* v = relatorio->Value("ppFrete"))
+            *v = Variant(std::string(frete == 1 ? "1 - Emit." : "2 - Dest."));
+    };
+    auto janela =
+        std::make_unique<TFRMRELATORIOS>(this, TClasseFormularioRelatorio{}, formulario, "rpConNot", "dsConNot", modelo,
+                                         "", dm_.Venda.FieldByName("FILCLI").AsString(),
+                                         dm_.Venda.FieldByName("CODCLI").AsString(), "", "", "", false, false, "");
+    if (!janela->isVisible())
+        ShowModalDialog(*janela);
 }

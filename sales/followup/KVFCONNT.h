@@ -19,6 +19,9 @@ class TDbGrid;
 class TDbMemo;
 class TMappedComboBox;
 class TRecordViewPanel;
+class QToolButton;
+class TRBPopupMenu;
+class TRBMenuItem;
 
 // The maintenance of an issued document: finds it by its key (or through the search), shows the document with
 // its customer, addresses, items, instalments, payments, history and context tabs.
@@ -41,6 +44,11 @@ public:
     // "O&K" and F12: the checks, then the document, entries, extra sellers and items written in one transaction.
     // True when written (the screen is then empty); a failed check or write keeps the document and its edits.
     bool Grava();
+    // The second copy of the saved document in the report window (built-in layout or the chosen template).
+    void ImprimeSegundaVia();
+    // The print mode: print after saving, items by product name.
+    bool ImprimeAposGravar() const { return imprimeAposGravar_; }
+    bool Alfabetica() const { return alfabetica_; }
     // The lines of the items whose IPI legal-framework code does not fit their IPI situation, each after CR LF.
     static std::string IncompatibilidadesIPI(TDataSet& pItens);
     // The customer of the key (the search when the key finds none, or with both empty); a new one re-points the
@@ -94,6 +102,10 @@ public:
     QLabel *lb_Devolucao, *lb_Estorno;
     QCheckBox* CB_IMPRIM;
     QPushButton *btnFinanceiro, *btBusca, *btDesfaz, *btOk;
+    // The drop-down of "O&K": "Salva", "Salva e Imprime" › "Padrão" / "Alfabética" and the second-copy templates.
+    QToolButton* btMenu;
+    TRBPopupMenu* Menu;
+    TDbDataSet qr_CFG;
     QRadioButton *rbItens, *rbHeaders, *rbImpresso;
     QTabWidget* PageControl1;
     QWidget *tsDados, *tsItens, *tsDocEletronico, *tsObservacoes, *tsParcelas, *tsPersonalizado, *tsAlteracoes,
@@ -149,6 +161,10 @@ private:
     std::vector<TDbEdit*> campos_;
     std::string clienteLido_; // FILCLI + CODCLI as loaded
     bool cestFiltrado_ = false;
+    bool imprimeAposGravar_ = false; // set on by every show
+    bool alfabetica_ = false;
+    std::string modeloEscolhido_; // path of the template chosen from the menu
+    std::string textoExtenso_;    // the net value in words of the print in preparation
 };
 
 void RegistraJanelaConNot();

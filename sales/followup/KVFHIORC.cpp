@@ -2,19 +2,25 @@
 
 #include "platform/data/TField.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Paths.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/EventGuard.h"
+#include "platform/ui/ModalDialog.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVFLCPAR.h"
 #include "sales/followup/KVDLCORD.h"
 #include "sales/followup/KVFLCORD.h"
+#include "sales/followup/KVRHIORC.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVDDOMIN.h"
+#include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/ValoresAtuais.h"
+#include "sales/shell/KVFRELAT.h"
 #include "sales/shell/RBPOPMEN.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/Sessao.h"
@@ -209,6 +215,12 @@ TfrmHistoricoOrcamento::TfrmHistoricoOrcamento(QWidget* pParent) : QWidget(pPare
     connect(btPesquisar, &QPushButton::clicked, this, [this] { Pesquisa(); });
     connect(btCancelar, &QPushButton::clicked, this, [this] { Cancela(); });
     connect(btConsultaNota, &QPushButton::clicked, this, [this] { ConsultaNota(); });
+    PopupImprime->Items().Add("Padrao", "Padrão").OnClick = [this](TRBMenuItem&) {
+        RunGuarded([this] { ImprimeDav(); });
+    };
+    PopupImprime->OnRBEventItem = [this](TRBMenuItem&) {
+        RunGuarded([this] { ImprimeDav(PopupImprime->CaminhoEscolhido()); });
+    };
 
     pnFiltros = Nomeado(new QWidget(this), "pnFiltros");
     auto* grade = new QGridLayout(pnFiltros);
@@ -403,7 +415,6 @@ void TfrmHistoricoOrcamento::Prepara() {
         dmDominio().CarregaComboPadrao(*combo, numero);
     cbfilcli->setFocus();
     ToolBar2->hide();
-    pnlImprime->hide();
     ToolBar3->hide();
     // the mark column is not shown on this screen
     TStringList& itens = gridItensOrcamento->Selected();
@@ -668,4 +679,41 @@ void TfrmHistoricoOrcamento::keyPressEvent(QKeyEvent* pEvento) {
 void RegistraJanelaHistoricoOrcamento() {
     if (!FormularioRegistrado("TfrmHistoricoOrcamento"))
         RegistraJanela<TfrmHistoricoOrcamento>("TfrmHistoricoOrcamento");
+}
+
+void TfrmHistoricoOrcamento::ImprimeDav(const std::string& pModelo) {
+    TDataSet& o = dm_.qrOrcamento;
+    TDataSet& i = dm_.qrItensOrcamento;
+    if (!o.Active() || o.IsEmpty())
+        return;
+    // 1. the marked items
+    std::vector<int> itens;
+    if (i.Active()) {
+        const TBookmark marca = i.GetBookmark();
+        i.DisableControls();
+        for (i.First(); !i.Eof(); i.Next())
+            if (i.FieldByName("REPLICAR").AsString() == "T")
+                itens.push_back(i.FieldByName("NUMITE").AsInteger());
+        i.GotoBookmark(marca);
+        i.EnableControls();
+    }
+    if (itens.empty()) {
+        ExibeMensagem("É necessário selecionar ao menos um item para impressão.", "Aviso", 1);
+        return;
+    }
+    // 2.-5. the report form over the print's datasets
+    const std::string filial = o.FieldByName("CODFIL").AsString(), numero = o.FieldByName("NUMPED").AsString();
+    dm_.AbreImpressao(filial, o.FieldByName("TIPPED").AsString(), numero, itens);
+    std::unique_ptr<TFormularioRelatorio> formulario = std::make_unique<TfrmImpMovDav>(dm_);
+    // 6. the report window
+    const std::string recusa = Sessao().Permitido(418) ? std::string() : "418 - Acessar a edição de Report de DAV";
+    const std::string raiz = PopupImprime->RBList.Count() ? PopupImprime->RBList[0] : std::string();
+    const std::string modelo = pModelo.empty() ? ObtemCaminhoRelatorio(dmGeral().Db, raiz, "") : pModelo;
+    TDataSet& p = dm_.qrPedido;
+    auto janela = std::make_unique<TFRMRELATORIOS>(
+        this, TClasseFormularioRelatorio{}, formulario, "rpGraficoDAV", "dsGraficoDAV", modelo, "",
+        p.FieldByName("FILCLI").AsString(), p.FieldByName("CODCLI").AsString(),
+        IncludeTrailingPathDelimiter(ObtemDiretorioTemp()) + "imprime.txt", "", "", false, false, recusa);
+    if (!janela->isVisible())
+        ShowModalDialog(*janela);
 }

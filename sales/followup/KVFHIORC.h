@@ -41,6 +41,8 @@ public:
     void ConsultaNota();
     // The marking buttons of the hidden bar: 'T' all, 'F' all, or inverted.
     void MarcaItens(char pModo);
+    // The graphic DAV of the current DAV restricted to the marked items; pModelo a template file or empty.
+    void ImprimeDav(const std::string& pModelo = {});
 
     TdmHistoricoOrcamento& Dm() { return dm_; }
     std::vector<TDataSet*> DataSets() { return dm_.DataSets(); }

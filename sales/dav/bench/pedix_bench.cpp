@@ -13,7 +13,7 @@
 #include "platform/testsupport/RatioReporter.h"
 #include "platform/testsupport/RawQueryFloor.h"
 #include "sales/dav/KVDPEDIX.h"
-#include "sales/dav/KVDPEDIX_SQL.h"
+#include "sales/foundation/KVDPEDIX_SQL.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 
 #include <benchmark/benchmark.h>

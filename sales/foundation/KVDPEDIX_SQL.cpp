@@ -1,4 +1,4 @@
-#include "sales/dav/KVDPEDIX_SQL.h"
+#include "sales/foundation/KVDPEDIX_SQL.h"
 
 #include <string_view>
 

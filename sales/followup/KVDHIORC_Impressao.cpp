@@ -1,0 +1,113 @@
+// The datasets of the DAV print of the movement screen.
+#include "sales/followup/KVDHIORC.h"
+#include "sales/foundation/KVDPEDIX_SQL.h"
+
+#include <initializer_list>
+#include <utility>
+
+namespace {
+
+// The DAV header with the texts the print computes.
+std::string Pedido() {
+    return R"(SELECT P.*, CAST('00' || P.NUMPED AS VARCHAR(10)) AS NUMPED2,
+       COALESCE(P.VLRTOT, 0) - COALESCE(P.VLRFRE, 0) - COALESCE(P.VLRDES, 0) AS TOTITE_DAV,
+       CASE P.TIPPED WHEN 'O' THEN 'ORCAMENTO' WHEN 'S' THEN 'ORDEM DE SERVICO' WHEN 'P' THEN 'PRE-VENDA' END
+           AS DES_TIPPED,
+       FIL.RAZSOC, FIL.CGCFIL, '(' || COALESCE(FEND.CODDDD, '') || ') ' || COALESCE(FIL.NUMFON, '') AS FONFIL,
+       (SELECT MAX(CFG.ENVIAR_ENTREGA) FROM KV_CFG CFG) AS ENVIAR_ENTREGA,
+       EENT.ENDERE AS EENT_ENDERE, EENT.NUMERO AS EENT_NUMERO, EENT.BAIRRO AS EENT_BAIRRO, EENT.COMPLE AS EENT_COMPLE,
+       EENT.NOMCID AS EENT_NOMCID, EENT.SIGEST AS EENT_SIGEST,
+       TRIM(COALESCE(EENT.ENDERE, '') || ' ' || COALESCE(EENT.COMPLE, '') || ', ' || COALESCE(EENT.NUMERO, '')
+            || ', ' || COALESCE(EENT.BAIRRO, '')) AS ENDERECO_ENTREGA,
+       COALESCE(EENT.NOMCID, '') || ' - ' || COALESCE(EENT.SIGEST, '') AS CIDADE_ENTREGA,
+       CASE WHEN P.VLRDES < 0 THEN P.VLRDES ELSE 0 END AS VLR_DESCONTO,
+       CASE WHEN P.VLRDES > 0 THEN P.VLRDES ELSE 0 END AS VLR_ACRESCIMO,
+       CASE WHEN P.VLRDES < 0 THEN (P.VLRTOT / NVLZ(COALESCE(P.VLRTOT, 0) - COALESCE(P.VLRFRE, 0) - P.VLRDES, 1) - 1)
+            * 100 ELSE 0 END AS PER_DESCONTO,
+       CASE WHEN P.VLRDES > 0 THEN (P.VLRTOT / NVLZ(COALESCE(P.VLRTOT, 0) - COALESCE(P.VLRFRE, 0) - P.VLRDES, 1) - 1)
+            * 100 ELSE 0 END AS PER_ACRESCIMO,
+       CASE WHEN CLI.FLGTIP = 0 THEN 'CPF:' ELSE 'CNPJ:' END AS TIPO_DOC, CLI.NUMDOC AS CLI_NUMDOC
+  FROM ()" +
+           pedix_sql::Pedido() + R"() P
+  LEFT JOIN TD_FIL FIL ON FIL.CODFIL = P.CODFIL
+  LEFT JOIN KV_CLI FCLI ON FCLI.FILCLI = P.CODFIL AND FCLI.CODCLI = '     0' AND FCLI.FLGTIP = 5
+  LEFT JOIN KV_END FEND ON FEND.FILCLI = FCLI.FILCLI AND FEND.CODCLI = FCLI.CODCLI
+  LEFT JOIN KV_CLI CLI ON CLI.FILCLI = P.FILCLI AND CLI.CODCLI = P.CODCLI
+  LEFT JOIN KV_END EENT ON EENT.FILCLI = P.FILCLI AND EENT.CODCLI = P.CODCLI AND EENT.FILEND = P.FILENT
+                       AND EENT.NUMEND = P.NUMENT)";
+}
+
+constexpr const char* kDocFis = R"(SELECT DISTINCT VEN.NUMNOT, VEN.CODSER, VEN.NUMECF,
+       TRIM(VEN.NUMNOT) || '-' || TRIM(VEN.CODSER) || '-' || TRIM(VEN.NUMECF) AS DOCUMENTO
+  FROM KV_IOR IOR
+ INNER JOIN KV_IVE IVE ON IVE.CODFIL = IOR.FILIVE AND IVE.SEQUEN = IOR.SEQIVE AND IVE.NUMITE = IOR.NUMIVE
+ INNER JOIN KV_VEN VEN ON VEN.CODFIL = IVE.CODFIL AND VEN.SEQUEN = IVE.SEQUEN
+ WHERE IOR.CODFIL = :CODFIL AND IOR.TIPPED = :TIPPED AND IOR.NUMPED = :NUMPED)";
+
+// The marked goods items, delivery type only when the configuration sends deliveries.
+std::string Itens(const std::vector<int>& pItens) {
+    std::string lista;
+    for (int n : pItens)
+        lista += (lista.empty() ? "" : ", ") + std::to_string(n);
+    return R"(SELECT I.*,
+       TRIM(CASE WHEN I.FLGEST = 'C' THEN 'Cancelado - ' ELSE '' END || COALESCE(I.NOMPRO, '') || ' '
+            || COALESCE(I.DESMAR, '')) AS DESCRICAO_DAV,
+       CASE WHEN (SELECT MAX(CFG.ENVIAR_ENTREGA) FROM KV_CFG CFG) = 'T' THEN
+            CASE I.TIPENT WHEN '6' THEN 'Apenas Orçamento' WHEN '0' THEN 'Cliente Leva' WHEN '4' THEN 'Em Outra Loja'
+                 WHEN '1' THEN 'Entrega Direta' WHEN '5' THEN 'Entrega Futura' WHEN '2' THEN 'Loja Entrega'
+                 WHEN '3' THEN 'Retira no Depósito' WHEN '7' THEN 'Venda sob Encomenda' END END AS DESTIPENT_DAV,
+       CASE I.FLGEST WHEN 'C' THEN 'Cancelado' WHEN 'O' THEN 'Concluído' WHEN 'A' THEN 'Em aberto'
+            WHEN 'T' THEN 'Em andamento' WHEN 'E' THEN 'Faturado/Vendido' WHEN 'R' THEN 'Reservado' END AS SITITE_DAV
+  FROM ()" +
+           pedix_sql::Itens(false) + ") I\n WHERE I.NUMITE IN (" + (lista.empty() ? "NULL" : lista) +
+           ")\n ORDER BY SITITE_DAV, I.ORDITE";
+}
+
+constexpr const char* kServicos = R"(SELECT IOR.SERITE, IOR.NUMITE, IPR.DESMAT AS DESCRICAO, IOR.VLRCUS AS TOTAL
+  FROM KV_IOR IOR
+  LEFT JOIN TV_IPR IPR ON IPR.FILMAT = IOR.FILMAT AND IPR.CODMAT = IOR.CODMAT AND IPR.CODCOR = IOR.CODCOR
+                      AND IPR.CODTAM = IOR.CODTAM
+ WHERE IOR.CODFIL = :CODFIL AND IOR.TIPPED = :TIPPED AND IOR.NUMPED = :NUMPED AND IOR.SERITE IS NOT NULL
+ ORDER BY IOR.NUMITE)";
+
+constexpr const char* kServicosAdicionais = R"(SELECT SAV.*, SAD.DESSAD,
+       SAD.DESSAD || ' - ' || CASE COALESCE(SAV.TIPVAL, 0) WHEN 0 THEN 'Sem Garantia'
+            WHEN 1 THEN SAV.VALIDA || ' dia(s)' WHEN 2 THEN SAV.VALIDA || ' mês(es)'
+            ELSE SAV.VALIDA || ' ano(s)' END AS VALIDADE
+  FROM KV_SAV SAV
+  LEFT JOIN TD_SAD SAD ON SAD.CODTAB = SAV.CODSAD
+ WHERE SAV.FILPED = :CODFIL AND SAV.TIPPED = :TIPPED AND SAV.NUMPED = :NUMPED AND SAV.SOMTOT = 'T'
+ ORDER BY SAV.NUMITE)";
+
+void Abre(TDbDataSet& pQuery, const std::string& pSql,
+          std::initializer_list<std::pair<const char*, std::string>> pParams) {
+    pQuery.Close();
+    if (pQuery.SQL().Text() != pSql)
+        pQuery.SQL().SetText(pSql);
+    for (const auto& [nome, valor] : pParams)
+        pQuery.ParamByName(nome).SetAsString(valor);
+    pQuery.Open();
+}
+
+} // namespace
+
+void TdmHistoricoOrcamento::AbreImpressao(const std::string& pFilial, const std::string& pTipo,
+                                          const std::string& pNumero, const std::vector<int>& pItens) {
+    Abre(qrPedido, Pedido(), {{"CODFIL", pFilial}, {"TIPPED", pTipo}, {"NUMPED", pNumero}});
+    Abre(qrDocFis, kDocFis, {{"CODFIL", pFilial}, {"TIPPED", pTipo}, {"NUMPED", pNumero}});
+    // the price table code is a number for the item statement's functions
+    qrdyn_Item.Close();
+    qrdyn_Item.SQL().SetText(Itens(pItens));
+    for (const auto& [nome, valor] : {std::pair<const char*, std::string>{"CODFIL", pFilial},
+                                      {"TIPPED", pTipo},
+                                      {"NUMPED", pNumero},
+                                      {"FILPRE", qrPedido.FieldByName("FILPRE").AsString()},
+                                      {"DCODFIL", pFilial},
+                                      {"UFCLIENTE", qrPedido.FieldByName("EENT_SIGEST").AsString()}})
+        qrdyn_Item.ParamByName(nome).SetAsString(valor);
+    qrdyn_Item.ParamByName("CODPRE").SetAsInteger(qrPedido.FieldByName("CODPRE").AsInteger());
+    qrdyn_Item.Open();
+    Abre(qr_Sug, "SELECT CAST(NULL AS VARCHAR(60)) AS DESPGT WHERE 1 = 0", {});
+    Abre(qr_Servicos, kServicos, {{"CODFIL", pFilial}, {"TIPPED", pTipo}, {"NUMPED", pNumero}});
+    Abre(qr_SrvAdicionais, kServicosAdicionais, {{"CODFIL", pFilial}, {"TIPPED", pTipo}, {"NUMPED", pNumero}});
+}

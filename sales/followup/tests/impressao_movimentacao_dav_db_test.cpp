@@ -1,0 +1,148 @@
+// The DAV print of the movement screen on the private cluster: the marked items through the report window, read
+// back from its PDF, "imprime.txt", the discount and surcharge, the delivery type and the print without items.
+#include "sales/followup/KVFHIORC.h"
+
+#include "platform/data/TField.h"
+#include "platform/rtl/Paths.h"
+#include "platform/testsupport/RunProgram.h"
+#include "platform/ui/FileDialogs.h"
+#include "platform/ui/ModalDialog.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "sales/customers/tests/PesquisaTesteBanco.h"
+#include "sales/followup/KVDHIORC.h"
+#include "sales/foundation/FuncoesGerais.h"
+#include "sales/shell/KVFRELAT.h"
+#include "sales/shell/RBPOPMEN.h"
+#include "sales/shell/Sessao.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kFotos = std::string(KORVEL_BINARY_DIR) + "/screenshots/movimentacao_dav";
+
+class ImpressaoMovimentacaoDb : public korvel::test::PesquisaBanco {
+protected:
+    void SetUp() override {
+        PesquisaBanco::SetUp();
+        Exec("SELECT carrega_demo_movimentacao_dav()");
+        Sessao().FilialAtual = "001";
+        Exec("INSERT INTO KV_CFG (NATVEN) SELECT 51 WHERE NOT EXISTS (SELECT 1 FROM KV_CFG)");
+        Exec("UPDATE KV_CFG SET RBPATH = '" + ambiente.Pasta() + "/relatorios', ENVIAR_ENTREGA = 'T'");
+        Exec("INSERT INTO KV_MUN (CODIGO, NOMCID, SIGEST) VALUES ('3550308', 'São Paulo', 'SP') ON CONFLICT DO NOTHING");
+        Exec("UPDATE TD_FIL SET CODCID = '3550308', RAZSOC = 'Loja Centro Ltda', CGCFIL = '11222333000181'"
+             " WHERE CODFIL = '001'");
+        Exec("INSERT INTO KV_PRE (FILPRE, CODPRE, FILMAT, CODMAT, CODCOR, CODTAM, PRECOV, FLGEST)"
+             " SELECT DISTINCT ORC.FILPRE, ORC.CODPRE, IOR.FILMAT, IOR.CODMAT, IOR.CODCOR, IOR.CODTAM, IOR.VLRITE, 'T'"
+             " FROM KV_IOR IOR JOIN KV_ORC ORC ON ORC.CODFIL = IOR.CODFIL AND ORC.TIPPED = IOR.TIPPED"
+             " AND ORC.NUMPED = IOR.NUMPED WHERE IOR.NUMPED = '00000181' ON CONFLICT DO NOTHING");
+        // a service of 7,00 under item 1 and an additional service
+        Exec("INSERT INTO KV_IOR (CODFIL, TIPPED, NUMPED, NUMITE, ORDITE, FILMAT, CODMAT, CODCOR, CODTAM, QTDITE,"
+             " VLRITE, VLRCUS, FLGEST, SERITE, SIGNAT) VALUES ('001', 'O', '00000181', 9, 9, '001', '000182', '00',"
+             " 'UN', 1, 7, 7, 'A', '1', 1)");
+        anterior = SetSaveFileAnswerer([this](const TSaveFileRequest&, std::string& pArquivo) {
+            pArquivo = pdf;
+            return true;
+        });
+    }
+    void TearDown() override {
+        SetSaveFileAnswerer(std::move(anterior));
+        Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
+        PesquisaBanco::TearDown();
+    }
+    void Pesquisa(TfrmHistoricoOrcamento& f) {
+        f.Prepara();
+        f.cbfilcli->SetValue("001");
+        f.cdcliente->setText("   181");
+        ASSERT_TRUE(f.Pesquisa());
+        TDataSet& d = f.Dm().qrOrcamento;
+        for (d.First(); !d.Eof() && d.FieldByName("NUMPED").AsString() != "00000181";)
+            d.Next();
+        ASSERT_FALSE(d.Eof());
+        f.Dm().AbreDetalhes();
+    }
+    // Clicks "Padrão" of the print menu; the report window exports its PDF, whose text is returned.
+    std::string Imprime(TfrmHistoricoOrcamento& f, std::function<void(TFRMRELATORIOS&)> pJanela = {}) {
+        fs::remove(pdf);
+        janelas = 0;
+        TModalDialogScope previa([this, pJanela](QDialog& d) {
+            ++janelas;
+            auto& janela = dynamic_cast<TFRMRELATORIOS&>(d);
+            if (pJanela)
+                pJanela(janela);
+            janela.ItemClick(janela.ItemExportacao("ItemPDF"));
+            return static_cast<int>(QDialog::Rejected);
+        });
+        f.PopupImprime->Items().Items(0).Click();
+        if (!fs::exists(pdf))
+            return {};
+        return korvel::test::RunProgram({"pdftotext", "-layout", pdf, "-"}).Output;
+    }
+    void Foto(const std::string& pNome) {
+        fs::create_directories(kFotos);
+        korvel::test::RunProgram(
+            {"pdftoppm", "-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", pdf, kFotos + "/" + pNome});
+    }
+
+    std::string pdf = ambiente.Pasta() + "/movimentacao.pdf";
+    int janelas = 0;
+    TSaveFileAnswerer anterior;
+};
+
+TEST_F(ImpressaoMovimentacaoDb, TheMarkedItemsPrintWithTheirServiceAndTheDiscount) {
+    Exec("UPDATE KV_ORC SET VLRDES = -20 WHERE NUMPED = '00000181'");
+    TfrmHistoricoOrcamento f;
+    f.show();
+    EXPECT_TRUE(f.btImprime->isVisibleTo(&f));
+    Pesquisa(f);
+    const std::string texto = Imprime(f);
+    ASSERT_EQ(janelas, 1) << ::testing::PrintToString(Textos());
+    EXPECT_EQ(f.Dm().qrPedido.RecordCount(), 1);
+    Foto("padrao");
+    EXPECT_TRUE(testing::internal::RE::PartialMatch(texto, testing::internal::RE("DOCUMENTO AUXILIAR DE VENDA – +ORCAMENTO")))
+        << texto;
+    EXPECT_NE(texto.find("Valor Total Serviços"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("Entrega Direta"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("-20,00"), std::string::npos) << texto;
+}
+
+TEST_F(ImpressaoMovimentacaoDb, WithoutAMarkedItemThePrintWarnsAndShowsNoWindow) {
+    TfrmHistoricoOrcamento f;
+    f.show();
+    Pesquisa(f);
+    f.MarcaItens('F');
+    Imprime(f);
+    EXPECT_EQ(janelas, 0);
+    EXPECT_EQ(Textos(), std::vector<std::string>{"É necessário selecionar ao menos um item para impressão."});
+}
+
+TEST_F(ImpressaoMovimentacaoDb, ImprimeTxtHoldsTheDavKindAndTheEditorNeedsPermission418) {
+    TfrmHistoricoOrcamento f;
+    f.show();
+    Pesquisa(f);
+    std::string recusa;
+    Imprime(f, [&](TFRMRELATORIOS& j) {
+        j.ImprimeArquivoTexto(IncludeTrailingPathDelimiter(ObtemDiretorioTemp()) + "imprime.txt");
+        j.SpdBtnEditarClick();
+    });
+    ASSERT_EQ(janelas, 1) << ::testing::PrintToString(Textos());
+    std::ifstream in(IncludeTrailingPathDelimiter(ObtemDiretorioTemp()) + "imprime.txt", std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    EXPECT_NE(s.str().find("DOCUMENTO AUXILIAR DE VENDA"), std::string::npos);
+    bool nomeada = false;
+    for (const std::string& t : Textos())
+        nomeada = nomeada || t.find("418 - Acessar a edição de Report de DAV") != std::string::npos;
+    EXPECT_TRUE(nomeada);
+}
+
+} // namespace
