@@ -169,6 +169,12 @@ TEST_F(EstradaDocumentos, IssuedDocumentsAreFoundLoadedAndBrowsed) {
              Foto("nota-4801-observacao");
              Tecla(Qt::Key_F12);
          }},
+        // the save prints the second copy: its preview comes up, and Esc closes it
+        {"segunda via", [&] { return ModalDe("FRMRELATORIOS"); },
+         [&] {
+             Foto("nota-4801-segunda-via");
+             Tecla(Qt::Key_Escape);
+         }},
         {"nota gravada", [&] { return semModal() && !Acha<QPushButton>(tela, "btOk")->isEnabled(); },
          [&] {
              Foto("nota-4801-gravada");
