@@ -3,6 +3,7 @@
 // and the 50 rows' answer insert and update through raw libpq on the same database. The stand-in's own checks are
 // off. The ratio is printed at the end with its limit (1.5).
 #include "fiscal/edocs/api/KVUNFeAPIImpl.h"
+#include "fiscal/edocs/api/bench/AmbienteNFeAPI.h"
 #include "fiscal/middleware/KVUCfgMiddleware.h"
 #include "fiscal/middleware/KVUConfiguracaoFiscora.h"
 #include "fiscal/middleware/KVUFabricaMiddlewareDAO.h"
@@ -149,40 +150,8 @@ int main(int argc, char** argv) {
 
     TTempDirectory pasta("nfeapibenchprocessa");
     const auto antes = std::filesystem::current_path();
-    std::filesystem::current_path(pasta.Path());
-    std::filesystem::create_directories(pasta.Path() + "Schemas");
-    std::filesystem::create_directory_symlink(std::string(KORVEL_SOURCE_DIR) + "/var/schemas/PL_010b_V1.30",
-                                              pasta.Path() + "Schemas/ve400");
-    StandIn = std::make_unique<korvel::test::TSefazStandIn>();
-    StandIn->Verificar = false;
-    const auto& certs = korvel::test::TestCertificates::Get();
-    const std::string ini = pasta.Path() + "fiscora.ini";
-    std::ofstream(ini) << "[DFe]\nCAFile=" << certs.CaCert << "\nArquivoServicos=" << StandIn->ArquivoServicos()
-                       << "\n";
-    setenv(TConfiguracaoFiscora::EnvironmentVariable, ini.c_str(), 1);
-    TConfiguracaoFiscora::Recarrega();
-
     korvel::test::PgTestDatabase banco(korvel::test::PgTestTemplate::Empty);
-    auto cfg = std::make_unique<TCfgMiddleware>();
-    auto e = std::make_unique<TCfgEmpresa>();
-    e->CNPJ = CNPJ;
-    e->Certificado->Caminho = certs.CompanyPkcs12;
-    e->Certificado->Senha = certs.CompanyPkcs12Password;
-    e->WebService->UF = "SP";
-    e->WebService->Ambiente = 1;
-    e->WebService->TimeOutNFCe = 10;
-    cfg->ListaCfgEmpresa.push_back(std::move(e));
-    GetMiddleware().SetConfig(std::move(cfg));
-    auto iniMiddleware = std::make_unique<TIniMiddleware>();
-    TIniGuardaLocal* g = iniMiddleware->GuardaLocal();
-    g->host = banco.Host() + ":" + banco.Port();
-    g->database = banco.Name();
-    g->usuario = banco.User();
-    GetMiddleware().SetIni(std::move(iniMiddleware));
-    {
-        auto loja = TFabricaMiddlewareDAO::NewConexao(bdPostGreSQL, g->host, g->database, g->usuario, "");
-        TFabricaMiddlewareDAO::GetBaseDAO(loja->TransacaoBancoDAO())->MigraBase();
-    }
+    StandIn = korvel::test::PreparaAmbienteNFeAPI(pasta.Path(), CNPJ, banco);
     Raw = PQconnectdb(banco.ConnInfo().c_str());
 
     // The signed off-line note as the vault keeps it, from one issue with SEFAZ down; one run first gives the
