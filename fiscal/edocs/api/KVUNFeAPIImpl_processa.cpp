@@ -15,6 +15,9 @@
 #include "platform/rtl/StrUtils.h"
 #include "shared/base/KVUFuncoes.h"
 
+#include <initializer_list>
+#include <optional>
+
 using namespace nfeapi;
 using enum TEnumSituacaoGuarda;
 
