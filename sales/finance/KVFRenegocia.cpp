@@ -4,17 +4,22 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/BuscaParceiro.h"
+#include "sales/finance/KVFReportRenegocia.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/shell/KVFRELAT.h"
+#include "sales/shell/RBPOPMEN.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/Sessao.h"
 #include "shared/base/KVUFuncoes.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -31,7 +36,12 @@
 
 namespace {
 
-constexpr int MsgAviso = 1, MsgInformacao = 2, MsgConfirmacao = 3;
+constexpr int MsgErro = 0, MsgAviso = 1, MsgInformacao = 2, MsgConfirmacao = 3;
+constexpr int FiguraSalvaImprime = 33;
+constexpr const char* kEntradaRelatorio = "MenuItemSalvaImprime=\\Renegocia";
+
+// On once "Salva e Imprime › Padrão" was chosen, for the rest of the run.
+bool salvaEImprime = false;
 constexpr int DominioSeries = 30, DominioFiliais = 31, DominioUnidades = 42;
 constexpr int PermissaoForaDoPlano = 213;
 
@@ -212,7 +222,24 @@ TfrmRenegocia::TfrmRenegocia(QWidget* pParent) : QDialog(pParent), dm_(std::make
     connect(DBQTDPAR, &QLineEdit::editingFinished, this, [this] { DBQTDPARExit(); });
     connect(DBVLRPAR, &QLineEdit::editingFinished, this, [this] { DBVLRPARExit(); });
     connect(btDesfaz, &QToolButton::clicked, this, [this] { btDesfazClick(); });
-    // OK and Imprimir belong to the save.
+    MenuSalva = new TRBPopupMenu(this);
+    MenuSalva->setObjectName("MenuSalva");
+    TRBMenuItem& salva = MenuSalva->Items().Add("MenuItemSalva", "Salva");
+    salva.RadioItem = true;
+    salva.Checked = true;
+    salva.OnClick = [this](TRBMenuItem&) { btOKClick(); };
+    TRBMenuItem& salvaImprime = MenuSalva->Items().Add("MenuItemSalvaImprime", "Salva e Imprime");
+    salvaImprime.RadioItem = true;
+    salvaImprime.Add("MenuItemPadrao", "Padrão").OnClick = [this](TRBMenuItem&) { PadraoClick(); };
+    MenuSalva->SetRBIniVar("RENEGOCIA");
+    MenuSalva->RBList.Add(kEntradaRelatorio);
+    qr_CFG.SQL().Add("SELECT RBPATH FROM KV_CFG");
+    MenuSalva->DataSet = &qr_CFG;
+    MenuSalva->OnRBEventItem = [this](TRBMenuItem&) { PadraoClick(); };
+    btOk->setMenu(MenuSalva);
+    btOk->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(btOk, &QToolButton::clicked, this, [this] { btOKClick(); });
+    connect(btImprimir, &QToolButton::clicked, this, [this] { btImprimirClick(); });
     LimpaTela();
 }
 
@@ -223,7 +250,7 @@ TdmRenegocia& TfrmRenegocia::dm() {
 void TfrmRenegocia::showEvent(QShowEvent* pEvento) {
     QDialog::showEvent(pEvento);
     try {
-        dm().Conexao();
+        qr_CFG.SetConnection(&dm().Conexao());
         dmDominio().CarregaComboPadrao(*edParFil, DominioFiliais);
         dmDominio().CarregaCombo(*cb_Codser, DominioSeries, "TITAVU = 'T'");
         SeriePadrao();
@@ -518,6 +545,164 @@ void TfrmRenegocia::DBVLRPARExit() {
         return;
     }
     GravaEntradaParcela(*entrada, parcela, n);
+}
+
+void TfrmRenegocia::CriaVendaRenegociada() {
+    try {
+        dm().CriaVendaRenegociada(Gravacao(), cb_Codser->Value());
+    } catch (const std::exception& e) {
+        ExibeMensagem(std::string("Erro ao criar nova venda renegociada: ") + e.what(), "Erro", MsgErro);
+    }
+}
+
+void TfrmRenegocia::AjustaSegundoVencimento(TDateTime pPrimeira, bool pForca) {
+    TDataSet& p = dm().qrPlanos;
+    if (!p.Active() || p.IsEmpty())
+        return;
+    const int n = p.FieldByName("QTDPAR").AsInteger();
+    ed_SegPar->setEnabled(n > 0);
+    if (p.State() != dsEdit && p.State() != dsInsert)
+        return;
+    TField& segunda = p.FieldByName("DATSEG");
+    if (n <= 0)
+        segunda.Clear();
+    else if (segunda.IsNull() || pForca)
+        segunda.SetAsDateTime(SegundoVencimento(TdmRenegocia::PlanoDaLinha(p), pPrimeira));
+}
+
+TGravacaoRenegociacao TfrmRenegocia::Gravacao() {
+    TdmRenegocia& d = dm();
+    TGravacaoRenegociacao g;
+    g.CodFil = Sessao().FilialAtual;
+    g.FilUsu = Sessao().UsuarioFilial;
+    g.CodUsu = Sessao().UsuarioCodigo;
+    g.CodCtr = cb_Codctr->Value();
+    g.Pagamento = ObtemDataHoraServidor(d.Conexao());
+    if (d.qrPlanos.Active() && !d.qrPlanos.IsEmpty())
+        g.DatSeq = d.qrPlanos.FieldByName(ed_SegPar->isEnabled() && !d.qrPlanos.FieldByName("DATSEG").IsNull()
+                                              ? "DATSEG"
+                                              : "DATPRI")
+                       .AsDateTime();
+    return g;
+}
+
+bool TfrmRenegocia::SalvaEImprime() {
+    return salvaEImprime;
+}
+
+void TfrmRenegocia::btOKClick() {
+    if (QWidget* ativo = QApplication::focusWidget(); ativo && isAncestorOf(ativo))
+        ativo->clearFocus();
+    TdmRenegocia& d = dm();
+    if (!d.qrPlanos.Active() || d.qrPlanos.IsEmpty() || !d.qrApos.Active())
+        return;
+    if (d.qrApos.State() == dsEdit || d.qrApos.State() == dsInsert)
+        d.qrApos.Post();
+    std::vector<TParcelaConferida> parcelas;
+    const TBookmark marca = d.qrApos.GetBookmark();
+    for (d.qrApos.First(); !d.qrApos.Eof(); d.qrApos.Next()) {
+        TParcelaConferida p;
+        p.NumPar = Format("%2d", d.qrApos.FieldByName("NUMPAR").AsInteger());
+        p.TemVencimento = !d.qrApos.FieldByName("DATVEN").IsNull();
+        if (!d.qrApos.FieldByName("VLRPAR").IsNull())
+            p.VlrPar = d.qrApos.FieldByName("VLRPAR").AsFloat();
+        parcelas.push_back(p);
+    }
+    if (d.qrApos.BookmarkValid(marca))
+        d.qrApos.GotoBookmark(marca);
+    const std::vector<std::string> erros =
+        ConfereRenegociacao(cb_Codser->Value(), cb_Codctr->Value(), d.qrPlanos.FieldByName("QTDPAR").AsInteger(),
+                            d.qrPlanos.FieldByName("VLRENT").AsFloat(), parcelas);
+    if (!erros.empty()) {
+        ExibeMensagem(JuntaMensagens(erros), "Aviso", MsgAviso);
+        return;
+    }
+    GravaRenegociacao();
+}
+
+void TfrmRenegocia::PadraoClick() {
+    MenuSalva->Items().Items(0).Checked = false;
+    MenuSalva->Items().Items(1).Checked = true;
+    MenuSalva->AtualizaMenu();
+    btOk->setProperty("ImageIndex", FiguraSalvaImprime);
+    salvaEImprime = true;
+    btOKClick();
+}
+
+void TfrmRenegocia::btImprimirClick() {
+    if (QWidget* ativo = QApplication::focusWidget(); ativo && isAncestorOf(ativo))
+        ativo->clearFocus();
+    somenteImprime_ = true;
+    try {
+        btOKClick();
+    } catch (...) {
+        somenteImprime_ = false;
+        throw;
+    }
+    somenteImprime_ = false;
+}
+
+void TfrmRenegocia::ImprimeRenegociacao() {
+    TdmRenegocia& d = dm();
+    for (TDataSet* q : {static_cast<TDataSet*>(&d.qrVendas), static_cast<TDataSet*>(&d.qrParcelas),
+                        static_cast<TDataSet*>(&d.qrItens)})
+        q->DisableControls();
+    auto restaura = [&d] {
+        d.qrVendas.SetFiltered(false);
+        d.qrVendas.SetFilter("");
+        for (TDataSet* q : {static_cast<TDataSet*>(&d.qrVendas), static_cast<TDataSet*>(&d.qrParcelas),
+                            static_cast<TDataSet*>(&d.qrItens)})
+            q->EnableControls();
+    };
+    try {
+        d.qrVendas.SetFilter("RENEG = 'T'");
+        d.qrVendas.SetFiltered(true);
+        const std::string modelo =
+            ObtemCaminhoRelatorio(d.Conexao(), kEntradaRelatorio, MenuSalva->CaminhoEscolhido());
+        std::unique_ptr<TFormularioRelatorio> formulario = std::make_unique<TfrmReportRenegocia>(d);
+        auto janela = std::make_unique<TFRMRELATORIOS>(this, TClasseFormularioRelatorio{}, formulario, "rpRenegocia",
+                                                       "dsRenegocia", modelo, "", dm().qrVendas.FieldByName("FILCLI").AsString(),
+                                                       dm().qrVendas.FieldByName("CODCLI").AsString(), "", "", "",
+                                                       false, false, "");
+        if (!janela->isVisible())
+            ShowModalDialog(*janela);
+        janela.reset();
+    } catch (...) {
+        restaura();
+        throw;
+    }
+    restaura();
+}
+
+void TfrmRenegocia::GravaRenegociacao() {
+    TdmRenegocia& d = dm();
+    // 1.
+    if (d.qrPlanos.Active() && !d.qrPlanos.IsEmpty())
+        AjustaSegundoVencimento(d.qrPlanos.FieldByName("DATPRI").AsDateTime(), true);
+    // 2.
+    d.qrRenegocia.DisableControls();
+    d.qrApos.DisableControls();
+    try {
+        const TGravacaoRenegociacao g = Gravacao();
+        // 3.
+        d.MarcaRenegociadas(g);
+        // 4.
+        if (!somenteImprime_)
+            d.AplicaRenegociacao(g);
+        // 5.
+        if (salvaEImprime || somenteImprime_)
+            ImprimeRenegociacao();
+    } catch (const std::exception& e) {
+        // 6.
+        if (d.Conexao().InTransaction())
+            d.Conexao().Rollback();
+        ExibeMensagem(std::string("Erro: ") + e.what(), "Erro", MsgErro);
+    }
+    // 7.
+    d.qrRenegocia.EnableControls();
+    d.qrApos.EnableControls();
+    if (!somenteImprime_)
+        LimpaTela();
 }
 
 void TfrmRenegocia::Rodapes() {

@@ -15,6 +15,7 @@ class QToolButton;
 class TDbEdit;
 class TDbGrid;
 class TMappedComboBox;
+class TRBPopupMenu;
 
 // "Manutenção de Renegociação": a customer's open sales ticked for renegotiation, a plan and its conditions,
 // and the new schedule.
@@ -41,8 +42,19 @@ public:
     void LimpaTela();
     double TotalAtual() const { return totalAtual_; }
 
-    // The renegotiated sale of the save; until then the new rows carry no sale.
-    virtual void CriaVendaRenegociada() {}
+    // The renegotiated sale the new schedule's rows belong to; an error is shown and the build goes on without it.
+    void CriaVendaRenegociada();
+    // ed_SegPar enabled only with instalments after the entry; while the plan row is edited DATSEG follows the
+    // first date when it is empty or pForca.
+    void AjustaSegundoVencimento(TDateTime pPrimeira, bool pForca);
+    // The checks of the new schedule, then the save.
+    void btOKClick();
+    // "Salva e Imprime › Padrão": from now on every save also prints.
+    void PadraoClick();
+    // The print alone: nothing is written.
+    void btImprimirClick();
+    void GravaRenegociacao();
+    static bool SalvaEImprime();
 
     TMappedComboBox *edParFil, *cb_Codser, *cb_Codctr;
     QLineEdit *ComboDlgPar, *DBNOMPAR, *DBULTNOM, *edTotal;
@@ -52,6 +64,8 @@ public:
     TDbEdit *DBVLRDES, *dbVTAXDES, *DBVLRENT, *DBQTDPAR, *DBVLRPAR, *ed_PriPar, *ed_SegPar;
     TDbGrid *grdVendas, *grdAposReneg, *grdRenegociacao, *grdParcelas, *grdItens;
     QTabWidget* pcDividas;
+    TRBPopupMenu* MenuSalva;
+    TDbDataSet qr_CFG;
 
 protected:
     void showEvent(QShowEvent* pEvento) override;
@@ -66,12 +80,15 @@ private:
     void GravaEntradaParcela(double pVlrEnt, double pVlrPar, int pQtdPar);
     // Puts the field back from its OLD_ column.
     void Restaura(const char* pCampo);
+    TGravacaoRenegociacao Gravacao();
+    void ImprimeRenegociacao();
     std::unique_ptr<TdmRenegocia> dm_;
     TSomasRenegociacao somas_;
     std::string filPgt_, codPgt_;
     double totalAtual_ = 0;
     bool recalcula_ = true;
     bool carregando_ = false;
+    bool somenteImprime_ = false;
 };
 
 TfrmRenegocia& frmRenegocia();

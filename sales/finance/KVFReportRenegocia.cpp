@@ -1,0 +1,22 @@
+#include "sales/finance/KVFReportRenegocia.h"
+
+#include "platform/report/ReportTemplate.h"
+#include "sales/finance/KVDRenegocia.h"
+#include "sales/shell/KVFDUMMY.h"
+
+TfrmReportRenegocia::TfrmReportRenegocia(TdmRenegocia& pDados) : dsRenegocia(&rpRenegocia) {
+    Name = "frmReportRenegocia";
+    rpRenegocia.Name = "rpRenegocia";
+    dsRenegocia.Name = "dsRenegocia";
+    rpRenegocia.AddDataSet("plCliente", pDados.qrClientes);
+    rpRenegocia.AddDataSet("plRenegocia_Planos", pDados.qrPlanos);
+    rpRenegocia.AddDataSet("plRenegocia_Venda", pDados.qrVendas);
+    rpRenegocia.AddDataSet("plRenegocia_Parcela", pDados.qrRenegocia);
+    rpRenegocia.AddDataSet("plRenegocia_Itens", pDados.qrItens);
+    rpRenegocia.AddDataSet("plRenegocia_Apos", pDados.qrApos);
+    if (TDUMMY* dummy = DUMMY())
+        rpRenegocia.AddDataSet("Geral", dummy->IDFCFG);
+    rpRenegocia.SetTemplate(ParseReportTemplate(ModeloRenegocia(), "Renegocia.rtm"));
+    RegistraRelatorio(rpRenegocia);
+    RegistraDesigner(dsRenegocia);
+}
