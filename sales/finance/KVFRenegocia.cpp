@@ -602,7 +602,7 @@ void TfrmRenegocia::btOKClick() {
     const TBookmark marca = d.qrApos.GetBookmark();
     for (d.qrApos.First(); !d.qrApos.Eof(); d.qrApos.Next()) {
         TParcelaConferida p;
-        p.NumPar = Format("%2d", d.qrApos.FieldByName("NUMPAR").AsInteger());
+        p.NumPar = NumeroParcelaApos(d.qrApos.FieldByName("NUMPAR").AsInteger());
         p.TemVencimento = !d.qrApos.FieldByName("DATVEN").IsNull();
         if (!d.qrApos.FieldByName("VLRPAR").IsNull())
             p.VlrPar = d.qrApos.FieldByName("VLRPAR").AsFloat();

@@ -14,8 +14,17 @@ TfrmReportRenegocia::TfrmReportRenegocia(TdmRenegocia& pDados) : dsRenegocia(&rp
     rpRenegocia.AddDataSet("plRenegocia_Parcela", pDados.qrRenegocia);
     rpRenegocia.AddDataSet("plRenegocia_Itens", pDados.qrItens);
     rpRenegocia.AddDataSet("plRenegocia_Apos", pDados.qrApos);
-    if (TDUMMY* dummy = DUMMY())
+    TDUMMY* dummy = DUMMY();
+    if (dummy && dummy->IDFCFG.Active()) {
         rpRenegocia.AddDataSet("Geral", dummy->IDFCFG);
+    } else {
+        semIdentificacao_.SetConnection(&pDados.Conexao());
+        semIdentificacao_.SQL().Add("SELECT CAST(NULL AS VARCHAR(200)) AS VERSAO, CAST(NULL AS VARCHAR(200)) AS "
+                                    "NOMEMP, CAST(NULL AS VARCHAR(200)) AS APEUSU, CAST(NULL AS VARCHAR(200)) AS "
+                                    "CODFIL FROM DUAL");
+        semIdentificacao_.Open();
+        rpRenegocia.AddDataSet("Geral", semIdentificacao_);
+    }
     rpRenegocia.SetTemplate(ParseReportTemplate(ModeloRenegocia(), "Renegocia.rtm"));
     RegistraRelatorio(rpRenegocia);
     RegistraDesigner(dsRenegocia);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/data/TDbDataSet.h"
 #include "platform/report/TReport.h"
 #include "platform/report/TReportDesigner.h"
 #include "sales/shell/FormularioRelatorio.h"
@@ -17,6 +18,10 @@ public:
     std::string Caption = "Report Builder - Renegociação";
     TReport rpRenegocia;
     TReportDesigner dsRenegocia;
+
+private:
+    // "Geral" without an identification row (no login): the fields print empty.
+    TDbDataSet semIdentificacao_;
 };
 
 // The built-in template of the print.
