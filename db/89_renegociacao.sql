@@ -85,7 +85,7 @@ BEGIN
     INSERT INTO td_cta (cfgcol, filcta, seqcta, tipcta) VALUES ('DIVIDAS RENEGOCIADAS', '001', '        90', 'N')
         ON CONFLICT DO NOTHING;
     UPDATE kv_cfg SET filpre = '001', codpre = 1 WHERE filpre IS NULL AND codpre IS NULL;
-    INSERT INTO td_ctr (codtab, desctr, ctrati) VALUES (1, 'Loja', 'T') ON CONFLICT DO NOTHING;
+    INSERT INTO td_ctr (codtab, desctr, ctrati) VALUES (1, 'Varejo', 'T') ON CONFLICT DO NOTHING;
     INSERT INTO kv_cli (filcli, codcli, nomcli, ultnom) VALUES ('001', ' 52001', 'MARIA', 'OLIVEIRA')
         ON CONFLICT DO NOTHING;
     INSERT INTO kv_ven (codfil, sequen, numecf, codser, numnot, dathor, vlrliq, vlrnot, flgest, filcli, codcli)

@@ -105,7 +105,7 @@ protected:
     void Prepara(std::initializer_list<const char*> pVendas, const char* pPlano = "RENEG 3X") {
         TStringList series, unidades;
         series.Add("Renegociação\tRN");
-        unidades.Add("Loja\t1");
+        unidades.Add("Varejo\t1");
         tela_->cb_Codser->SetItems(series);
         tela_->cb_Codser->SetValue("RN");
         tela_->cb_Codctr->SetItems(unidades);
