@@ -356,10 +356,10 @@ void TdmRenegocia::MontaSituacaoApos(TDateTime pAgora) {
 void TdmRenegocia::CriaVendaRenegociada(const TGravacaoRenegociacao& pGravacao, const std::string& pCodSer) {
     TDbConnection& conexao = Conexao();
     // 1.
-    const double numero = GeraNovoCodigo(true, "VEN", "Vendas", "KV_VEN", true, 6, pCodSer, pGravacao.CodFil,
+    const double numero = GeraNovoCodigo(true, "VEN", "Vendas", "KV_VEN", false, 6, pCodSer, pGravacao.CodFil,
                                          "CODSER", "NUMNOT", "CODFIL", qr_ProxVen);
     if (numero < 1)
-        throw Exception("Não foi possível obter o número da venda.");
+        throw Exception("Não foi possível encontrar o próximo código para Vendas.");
     const std::string numNot = PadLeft(IntToStr(static_cast<int64_t>(numero)), 6);
     auto consulta = [this](const std::string& pSql) -> TDbDataSet& {
         qrGeral.Close();

@@ -27,8 +27,13 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -103,6 +108,18 @@ TfrmRenegocia::TfrmRenegocia(QWidget* pParent) : QDialog(pParent), dm_(std::make
     GroupBoxCondicao->setObjectName("GroupBoxCondicao");
     cb_Plano = new QComboBox(GroupBoxCondicao);
     cb_Plano->setObjectName("cb_Plano");
+    // the drop-down shows the plans' conditions in columns
+    modeloPlanos_ = new QStandardItemModel(0, 6, cb_Plano);
+    modeloPlanos_->setHorizontalHeaderLabels({QStringLiteral("Apelido"), QString::fromUtf8("Descrição"),
+                                              QString::fromUtf8("Data 1ª parcela"), QStringLiteral("Total Parcelas"),
+                                              QStringLiteral("Valor Parcela"), QStringLiteral("Valor Entrada")});
+    cb_Plano->setModel(modeloPlanos_);
+    auto* listaPlanos = new QTableView(cb_Plano);
+    listaPlanos->setSelectionBehavior(QAbstractItemView::SelectRows);
+    listaPlanos->verticalHeader()->hide();
+    listaPlanos->horizontalHeader()->setStretchLastSection(true);
+    listaPlanos->setMinimumWidth(640);
+    cb_Plano->setView(listaPlanos);
     DBVLRDES = Campo(GroupBoxCondicao, "DBVLRDES");
     dbVTAXDES = Campo(GroupBoxCondicao, "dbVTAXDES");
     DBVLRENT = Campo(GroupBoxCondicao, "DBVLRENT");
@@ -221,6 +238,38 @@ TfrmRenegocia::TfrmRenegocia(QWidget* pParent) : QDialog(pParent), dm_(std::make
     connect(DBVLRENT, &QLineEdit::editingFinished, this, [this] { DBVLRENTExit(); });
     connect(DBQTDPAR, &QLineEdit::editingFinished, this, [this] { DBQTDPARExit(); });
     connect(DBVLRPAR, &QLineEdit::editingFinished, this, [this] { DBVLRPARExit(); });
+    connect(ed_PriPar, &QLineEdit::textEdited, this, [this](const QString& pTexto) { ed_PriParChange(pTexto); });
+    connect(ed_PriPar, &QLineEdit::editingFinished, this, [this] { ed_PriParExit(); });
+    connect(ed_SegPar, &QLineEdit::editingFinished, this, [this] { ed_SegParExit(); });
+    edTotal->setFocusPolicy(Qt::NoFocus);
+
+    // Cell colours: the rows of the sale under the cursor of the sales shaded, the editable cells of the new
+    // schedule in the tooltip colour, the rest in the button face.
+    grdVendas->SetCellColor([this](TDataSet&, TField& pCampo) {
+        return pCampo.ReadOnly() ? palette().color(QPalette::Button) : QColor();
+    });
+    auto daVenda = [this](TDataSet& pDados, TField&) {
+        TDataSet& v = dm().qrVendas;
+        TField* fil = pDados.FindField("CODFIL");
+        TField* seq = pDados.FindField("SEQUEN");
+        const bool mesma = v.Active() && !v.IsEmpty() && fil && seq &&
+                           fil->AsString() == v.FieldByName("CODFIL").AsString() &&
+                           seq->AsString() == v.FieldByName("SEQUEN").AsString();
+        return palette().color(mesma ? QPalette::Mid : QPalette::Button);
+    };
+    for (TDbGrid* g : {grdParcelas, grdItens, grdRenegociacao})
+        g->SetCellColor(daVenda);
+    grdAposReneg->SetCellColor([this, daVenda](TDataSet& pDados, TField& pCampo) {
+        const std::string nome = UpperCase(pCampo.FieldName());
+        return nome == "VLRPAR" || nome == "DATVEN" ? palette().color(QPalette::ToolTipBase) : daVenda(pDados, pCampo);
+    });
+    auto repinta = [this](TDbGrid& pOrigem) {
+        for (TDbGrid* g : {grdVendas, grdAposReneg, grdRenegociacao, grdParcelas, grdItens})
+            if (g != &pOrigem)
+                g->View()->viewport()->update();
+    };
+    grdVendas->OnRowChanged = repinta;
+    grdRenegociacao->OnRowChanged = repinta;
     connect(btDesfaz, &QToolButton::clicked, this, [this] { btDesfazClick(); });
     MenuSalva = new TRBPopupMenu(this);
     MenuSalva->setObjectName("MenuSalva");
@@ -324,9 +373,7 @@ void TfrmRenegocia::SelecaoAlterada() {
         planos = d.PreparaPlanos(somas_, DateOf(ObtemDataHoraServidor(d.Conexao())));
         if (planos) {
             cb_Plano->clear();
-            for (d.qrPlanos.First(); !d.qrPlanos.Eof(); d.qrPlanos.Next())
-                cb_Plano->addItem(QString::fromStdString(d.qrPlanos.FieldByName("APEPGT").AsString()));
-            d.qrPlanos.First();
+            ListaPlanos();
         }
     }
     // 3.
@@ -369,9 +416,114 @@ void TfrmRenegocia::cb_PlanoClick() {
     codPgt_ = d.qrPlanos.FieldByName("CODPGT").AsString();
     recalcula_ = true;
     MontaSituacaoApos();
-    if (d.qrPlanos.FieldByName("RENSOB").AsString() != "O")
+    const bool base = d.qrPlanos.FieldByName("RENSOB").AsString() != "O";
+    MostraColunaBase(base);
+    if (base)
         d.DistribuiValorBase(d.qrPlanos.FieldByName("VLRBASE").AsFloat(), somas_.Atualizado);
     Rodapes();
+}
+
+void TfrmRenegocia::MostraColunaBase(bool pMostra) {
+    TStringList& linhas = grdRenegociacao->Selected();
+    int atual = -1;
+    for (int i = 0; i < linhas.Count(); ++i)
+        if (linhas[i].rfind("VLRBASE\t", 0) == 0)
+            atual = i;
+    if (pMostra == (atual >= 0))
+        return;
+    if (pMostra) {
+        int antes = linhas.Count();
+        for (int i = 0; i < linhas.Count(); ++i)
+            if (linhas[i].rfind("OPEREC\t", 0) == 0)
+                antes = i;
+        linhas.Insert(antes, "VLRBASE\t12\tValor ~Base");
+    } else {
+        linhas.Delete(atual);
+    }
+    grdRenegociacao->ApplySelected();
+}
+
+bool TfrmRenegocia::ColunaBaseVisivel() const {
+    const TStringList& linhas = grdRenegociacao->Selected();
+    for (int i = 0; i < linhas.Count(); ++i)
+        if (linhas[i].rfind("VLRBASE\t", 0) == 0)
+            return true;
+    return false;
+}
+
+void TfrmRenegocia::ListaPlanos() {
+    TDataSet& p = dm().qrPlanos;
+    if (!p.Active())
+        return;
+    const TBookmark marca = p.GetBookmark();
+    const bool mesmaLista = modeloPlanos_->rowCount() == p.RecordCount();
+    if (!mesmaLista)
+        modeloPlanos_->removeRows(0, modeloPlanos_->rowCount());
+    int linha = 0;
+    for (p.First(); !p.Eof(); p.Next(), ++linha) {
+        const QStringList textos = {
+            QString::fromStdString(p.FieldByName("APEPGT").AsString()),
+            QString::fromStdString(p.FieldByName("DESPGT").AsString()),
+            QString::fromStdString(FormatDateTime("dd/mm/yyyy", p.FieldByName("DATPRI").AsDateTime())),
+            QString::number(p.FieldByName("QTDPAR").AsInteger()),
+            QString::fromStdString(Valor2(p.FieldByName("VLRPAR").AsFloat())),
+            QString::fromStdString(Valor2(p.FieldByName("VLRENT").AsFloat()))};
+        if (!mesmaLista)
+            modeloPlanos_->insertRow(linha);
+        for (int c = 0; c < textos.size(); ++c)
+            modeloPlanos_->setData(modeloPlanos_->index(linha, c), textos[c]);
+    }
+    if (p.BookmarkValid(marca))
+        p.GotoBookmark(marca);
+    else
+        p.First();
+}
+
+void TfrmRenegocia::ed_PriParChange(const QString& pTexto) {
+    TDataSet& p = dm().qrPlanos;
+    TDateTime data;
+    if (!p.Active() || p.IsEmpty() || !TryStrToDate(pTexto.toStdString(), data))
+        return;
+    if (p.State() == dsBrowse)
+        p.Edit();
+    AjustaSegundoVencimento(data, true);
+}
+
+void TfrmRenegocia::ed_PriParExit() {
+    TdmRenegocia& d = dm();
+    TDataSet& p = d.qrPlanos;
+    if (!p.Active() || p.IsEmpty() || (p.State() != dsEdit && p.State() != dsInsert))
+        return;
+    const TDateTime hoje = DateOf(ObtemDataHoraServidor(d.Conexao()));
+    const TDateTime primeira = DateOf(p.FieldByName("DATPRI").AsDateTime());
+    if (p.FieldByName("DATPRI").IsNull() || primeira.Val < hoje.Val) {
+        ExibeMensagem("A data da primeira parcela deve ser maior ou igual a hoje.", "Aviso.", MsgAviso);
+        ed_PriPar->setFocus();
+        return;
+    }
+    if (!PrimeiraDataDentroDoLimite(TdmRenegocia::PlanoDaLinha(p), primeira, hoje)) {
+        ExibeMensagem("A data da primeira parcela está fora dos limites deste plano.", "Aviso.", MsgAviso);
+        p.Cancel();
+        ed_PriPar->setFocus();
+        return;
+    }
+    p.Post();
+    if (d.qrApos.Active()) {
+        recalcula_ = false;
+        MontaSituacaoApos();
+    }
+}
+
+void TfrmRenegocia::ed_SegParExit() {
+    TdmRenegocia& d = dm();
+    TDataSet& p = d.qrPlanos;
+    if (!p.Active() || p.IsEmpty() || (p.State() != dsEdit && p.State() != dsInsert))
+        return;
+    p.Post();
+    if (d.qrApos.Active()) {
+        recalcula_ = false;
+        MontaSituacaoApos();
+    }
 }
 
 void TfrmRenegocia::MontaSituacaoApos() {
@@ -394,6 +546,8 @@ void TfrmRenegocia::MontaSituacaoApos() {
     btImprimir->setEnabled(linhas);
     // 7-8.
     MostraTotal();
+    ListaPlanos();
+    AjustaSegundoVencimento(d.qrPlanos.FieldByName("DATPRI").AsDateTime(), false);
     cb_Plano->setCurrentText(QString::fromStdString(d.qrPlanos.FieldByName("APEPGT").AsString()));
     recalcula_ = true;
     Rodapes();
@@ -756,6 +910,18 @@ void TfrmRenegocia::btDesfazClick() {
 }
 
 void TfrmRenegocia::keyPressEvent(QKeyEvent* pEvento) {
+    if ((pEvento->key() == Qt::Key_Return || pEvento->key() == Qt::Key_Enter) &&
+        !(pEvento->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        QWidget* foco = QApplication::focusWidget();
+        bool emGrade = false;
+        for (QWidget* w = foco; w && !emGrade; w = w->parentWidget())
+            emGrade = dynamic_cast<TDbGrid*>(w) != nullptr;
+        if (foco && isAncestorOf(foco) && !emGrade && !qobject_cast<QPlainTextEdit*>(foco) &&
+            !qobject_cast<QTextEdit*>(foco)) {
+            focusNextChild();
+            return;
+        }
+    }
     if (pEvento->key() == Qt::Key_Escape) {
         if (btDesfaz->isEnabled())
             btDesfazClick();

@@ -8,6 +8,7 @@
 #include <vector>
 
 class QComboBox;
+class QStandardItemModel;
 class QGroupBox;
 class QLineEdit;
 class QTabWidget;
@@ -39,6 +40,13 @@ public:
     void DBQTDPARExit();
     void DBVLRPARExit();
     void btDesfazClick();
+    // The first due date typed: the second follows it. Left: checked against today and the plan's limits.
+    void ed_PriParChange(const QString& pTexto);
+    void ed_PriParExit();
+    void ed_SegParExit();
+    // VLRBASE of the instalments to renegotiate, shown for plans on the updated values.
+    void MostraColunaBase(bool pMostra);
+    bool ColunaBaseVisivel() const;
     void LimpaTela();
     double TotalAtual() const { return totalAtual_; }
 
@@ -81,6 +89,9 @@ private:
     // Puts the field back from its OLD_ column.
     void Restaura(const char* pCampo);
     TGravacaoRenegociacao Gravacao();
+    // The plans with their conditions in the columns of the plan drop-down.
+    void ListaPlanos();
+    QStandardItemModel* modeloPlanos_;
     void ImprimeRenegociacao();
     std::unique_ptr<TdmRenegocia> dm_;
     TSomasRenegociacao somas_;

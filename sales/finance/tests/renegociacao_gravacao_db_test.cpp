@@ -231,6 +231,22 @@ TEST_F(RenegociacaoGravacaoDb, InstalmentsRenegotiatedElsewhereMeanwhileFailTheS
     EXPECT_EQ(Estado(), antes);
 }
 
+// The sale not built: its error, a schedule without a sale, and a save that refuses it and writes nothing.
+TEST_F(RenegociacaoGravacaoDb, ASaleThatCouldNotBeBuiltIsNeverSaved) {
+    conn_.ExecSQL("DROP SEQUENCE sqven CASCADE");
+    Prepara({"0000095001"});
+    ASSERT_FALSE(Textos().empty());
+    EXPECT_THAT(Textos()[0], testing::StartsWith("Erro ao criar nova venda renegociada: "));
+    EXPECT_THAT(Textos()[0], HasSubstr("sqven"));
+    EXPECT_EQ(ambiente_->Mensagens[0].Caption, "Erro");
+    EXPECT_EQ(tela_->dm().qrApos.FieldByName("SEQUEN").AsString(), "");
+    const std::string antes = Estado();
+    ambiente_->Mensagens.clear();
+    tela_->btOKClick();
+    EXPECT_EQ(Textos(), std::vector<std::string>{"Erro: A venda renegociada não foi criada."});
+    EXPECT_EQ(Estado(), antes);
+}
+
 TEST_F(RenegociacaoGravacaoDb, ChecksGatherTheirMessagesAndSaveNothing) {
     Prepara({"0000095001"});
     TdmRenegocia& d = tela_->dm();

@@ -195,7 +195,8 @@ TEST_F(EstradaRenegociacao, TheDemoCustomerRenegotiatesASaleAndSaves) {
              tela = Acha(frmMenu(), "frmRenegocia");
              Digita(Acha(tela, "edParFil"), "edParFil", "001");
              Digita(Acha(tela, "ComboDlgPar"), "ComboDlgPar", "52001");
-             Tecla(Qt::Key_Tab);
+             // Enter takes the code and moves on
+             Tecla(Qt::Key_Return);
          }},
         {"vendas do cliente",
          [&] {
@@ -203,6 +204,7 @@ TEST_F(EstradaRenegociacao, TheDemoCustomerRenegotiatesASaleAndSaves) {
              return g && g->DataSet()->Active();
          },
          [&] {
+             EXPECT_NE(QApplication::focusWidget(), Acha(tela, "ComboDlgPar"));
              auto* unidade = Acha<QComboBox>(tela, "cb_Codctr");
              Clica(unidade, "cb_Codctr");
              Tecla(Qt::Key_Escape);
