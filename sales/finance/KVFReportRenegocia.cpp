@@ -1,5 +1,6 @@
 #include "sales/finance/KVFReportRenegocia.h"
 
+#include "platform/db/TDbConnection.h"
 #include "platform/report/ReportTemplate.h"
 #include "sales/finance/KVDRenegocia.h"
 #include "sales/shell/KVFDUMMY.h"
@@ -15,6 +16,9 @@ TfrmReportRenegocia::TfrmReportRenegocia(TdmRenegocia& pDados) : dsRenegocia(&rp
     rpRenegocia.AddDataSet("plRenegocia_Itens", pDados.qrItens);
     rpRenegocia.AddDataSet("plRenegocia_Apos", pDados.qrApos);
     TDUMMY* dummy = DUMMY();
+    // the login leaves the identification row prepared; it is read on first use
+    if (dummy && !dummy->IDFCFG.Active() && dummy->IDFCFG.Connection() && dummy->IDFCFG.Connection()->Connected())
+        dummy->IDFCFG.Open();
     if (dummy && dummy->IDFCFG.Active()) {
         rpRenegocia.AddDataSet("Geral", dummy->IDFCFG);
     } else {

@@ -231,6 +231,17 @@ TEST_F(EstradaRenegociacao, TheDemoCustomerRenegotiatesASaleAndSaves) {
          },
          [&] {
              EXPECT_EQ(Acha<QLineEdit>(tela, "edTotal")->text().toStdString(), "300,00");
+             // the print first, which writes nothing
+             Depois([&] { Clica(Acha(tela, "btImprimir"), "btImprimir"); });
+         }},
+        {"impressão", [&] { return ModalDe("FRMRELATORIOS"); },
+         [&] {
+             Foto("renegociacao-impressao");
+             EXPECT_EQ(Consulta("SELECT COUNT(*) FROM kv_ven"), vendasAntes);
+             Tecla(Qt::Key_Escape);
+         }},
+        {"de volta", [&] { return semModal() && Acha(tela, "btOk")->isEnabled(); },
+         [&] {
              Foto("renegociacao-antes-de-salvar");
              Clica(Acha(tela, "btOk"), "btOk");
          }},
