@@ -99,6 +99,8 @@ TfrmRenegocia::TfrmRenegocia(QWidget* pParent) : QDialog(pParent), dm_(std::make
     DBULTNOM = new QLineEdit(this);
     DBULTNOM->setObjectName("DBULTNOM");
     DBULTNOM->setReadOnly(true);
+    DBNOMPAR->setMinimumWidth(160);
+    DBULTNOM->setMinimumWidth(120);
     cb_Codser = new TMappedComboBox(this);
     cb_Codser->setObjectName("cb_Codser");
     cb_Codctr = new TMappedComboBox(this);
