@@ -9,8 +9,8 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUDialetoBanco.h"
-#include "sales/foundation/KVUNovoCodigo.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUNovoCodigo.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "shared/base/KVUFuncoes.h"
 
@@ -356,8 +356,8 @@ void TdmRenegocia::MontaSituacaoApos(TDateTime pAgora) {
 void TdmRenegocia::CriaVendaRenegociada(const TGravacaoRenegociacao& pGravacao, const std::string& pCodSer) {
     TDbConnection& conexao = Conexao();
     // 1.
-    const double numero = GeraNovoCodigo(true, "VEN", "Vendas", "KV_VEN", false, 6, pCodSer, pGravacao.CodFil,
-                                         "CODSER", "NUMNOT", "CODFIL", qr_ProxVen);
+    const double numero = GeraNovoCodigo(true, "VEN", "Vendas", "KV_VEN", false, 6, pCodSer, pGravacao.CodFil, "CODSER",
+                                         "NUMNOT", "CODFIL", qr_ProxVen);
     if (numero < 1)
         throw Exception("Não foi possível encontrar o próximo código para Vendas.");
     const std::string numNot = PadLeft(IntToStr(static_cast<int64_t>(numero)), 6);
@@ -472,8 +472,7 @@ void TdmRenegocia::MarcaRenegociadas(const TGravacaoRenegociacao& pGravacao) {
     const std::string seqRen = qr_VenApos.FieldByName("SEQUEN").AsString();
     for (qrRenegocia.First(); !qrRenegocia.Eof(); qrRenegocia.Next()) {
         const int renego =
-            MaiorRenego(qrRenegocia.FieldByName("CODFIL").AsString(), qrRenegocia.FieldByName("SEQUEN").AsString()) +
-            1;
+            MaiorRenego(qrRenegocia.FieldByName("CODFIL").AsString(), qrRenegocia.FieldByName("SEQUEN").AsString()) + 1;
         qrRenegocia.Edit();
         qrRenegocia.FieldByName("PAGAME").SetAsDateTime(DateOf(pGravacao.Pagamento));
         qrRenegocia.FieldByName("FILUSU").SetAsString(pGravacao.FilUsu);
@@ -547,8 +546,8 @@ void TdmRenegocia::AplicaRenegociacao(const TGravacaoRenegociacao& pGravacao) {
             conexao.Rollback();
         throw;
     }
-    for (TDataSet* d : {static_cast<TDataSet*>(&qr_VenApos), static_cast<TDataSet*>(&qrRenegocia),
-                        static_cast<TDataSet*>(&qrApos)})
+    for (TDataSet* d :
+         {static_cast<TDataSet*>(&qr_VenApos), static_cast<TDataSet*>(&qrRenegocia), static_cast<TDataSet*>(&qrApos)})
         d->CommitUpdates();
 }
 

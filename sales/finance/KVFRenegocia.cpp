@@ -25,9 +25,9 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
@@ -247,9 +247,8 @@ TfrmRenegocia::TfrmRenegocia(QWidget* pParent) : QDialog(pParent), dm_(std::make
 
     // Cell colours: the rows of the sale under the cursor of the sales shaded, the editable cells of the new
     // schedule in the tooltip colour, the rest in the button face.
-    grdVendas->SetCellColor([this](TDataSet&, TField& pCampo) {
-        return pCampo.ReadOnly() ? palette().color(QPalette::Button) : QColor();
-    });
+    grdVendas->SetCellColor(
+        [this](TDataSet&, TField& pCampo) { return pCampo.ReadOnly() ? palette().color(QPalette::Button) : QColor(); });
     auto daVenda = [this](TDataSet& pDados, TField&) {
         TDataSet& v = dm().qrVendas;
         TField* fil = pDados.FindField("CODFIL");
@@ -735,10 +734,10 @@ TGravacaoRenegociacao TfrmRenegocia::Gravacao() {
     g.CodCtr = cb_Codctr->Value();
     g.Pagamento = ObtemDataHoraServidor(d.Conexao());
     if (d.qrPlanos.Active() && !d.qrPlanos.IsEmpty())
-        g.DatSeq = d.qrPlanos.FieldByName(ed_SegPar->isEnabled() && !d.qrPlanos.FieldByName("DATSEG").IsNull()
-                                              ? "DATSEG"
-                                              : "DATPRI")
-                       .AsDateTime();
+        g.DatSeq =
+            d.qrPlanos
+                .FieldByName(ed_SegPar->isEnabled() && !d.qrPlanos.FieldByName("DATSEG").IsNull() ? "DATSEG" : "DATPRI")
+                .AsDateTime();
     return g;
 }
 
@@ -813,13 +812,12 @@ void TfrmRenegocia::ImprimeRenegociacao() {
     try {
         d.qrVendas.SetFilter("RENEG = 'T'");
         d.qrVendas.SetFiltered(true);
-        const std::string modelo =
-            ObtemCaminhoRelatorio(d.Conexao(), kEntradaRelatorio, MenuSalva->CaminhoEscolhido());
+        const std::string modelo = ObtemCaminhoRelatorio(d.Conexao(), kEntradaRelatorio, MenuSalva->CaminhoEscolhido());
         std::unique_ptr<TFormularioRelatorio> formulario = std::make_unique<TfrmReportRenegocia>(d);
-        auto janela = std::make_unique<TFRMRELATORIOS>(this, TClasseFormularioRelatorio{}, formulario, "rpRenegocia",
-                                                       "dsRenegocia", modelo, "", dm().qrVendas.FieldByName("FILCLI").AsString(),
-                                                       dm().qrVendas.FieldByName("CODCLI").AsString(), "", "", "",
-                                                       false, false, "");
+        auto janela = std::make_unique<TFRMRELATORIOS>(
+            this, TClasseFormularioRelatorio{}, formulario, "rpRenegocia", "dsRenegocia", modelo, "",
+            dm().qrVendas.FieldByName("FILCLI").AsString(), dm().qrVendas.FieldByName("CODCLI").AsString(), "", "", "",
+            false, false, "");
         if (!janela->isVisible())
             ShowModalDialog(*janela);
         janela.reset();

@@ -163,10 +163,13 @@ TEST_F(RenegociacaoGravacaoDb, SavesTheNewSaleItsScheduleTheClosedInstalmentsAnd
                     "CODNAT || '|' || FILCTA || SEQCTA || TIPCTA || '|' || TO_CHAR(VLRNOT, 'FM990.00') || '|' || "
                     "TO_CHAR(VLRLIQ, 'FM990.00') || '|' || CODCTR || '|' || FILPGT || CODPGT || '|' || FILCLI || "
                     "CODCLI || '|' || FILPRE || CODPRE || '|' || FILUSU || CODUSU || FILVEN || CODVEN FROM KV_VEN "
-                    "WHERE " + chave),
-              "A|3|000|F|RN" + PreencheEsquerda(numnot, U'0', 6) + "|951|001        90N|305.00|305.00|1|001000903|001 52001|0011|001000007001000007");
+                    "WHERE " +
+                    chave),
+              "A|3|000|F|RN" + PreencheEsquerda(numnot, U'0', 6) +
+                  "|951|001        90N|305.00|305.00|1|001000903|001 52001|0011|001000007001000007");
     EXPECT_EQ(Valor("SELECT STRING_AGG(NUMPAR || SUBPAR || SIGNAT || FLGEST || PORTAD || NUMECF, ',' ORDER BY NUMPAR) "
-                    "FROM KV_REC WHERE " + chave),
+                    "FROM KV_REC WHERE " +
+                    chave),
               "1 00A1000,2 00A1000,3 00A1000");
     EXPECT_EQ(Valor("SELECT TO_CHAR(SUM(VLRPAR), 'FM990.00') FROM KV_REC WHERE " + chave), "305.00");
     EXPECT_EQ(Valor("SELECT STRING_AGG(FLGEST || '|' || RENEGO || '|' || FILREN || SEQREN || '|' || FILUSU || "
@@ -260,8 +263,7 @@ TEST_F(RenegociacaoGravacaoDb, ChecksGatherTheirMessagesAndSaveNothing) {
     tela_->btOKClick();
     ASSERT_EQ(ambiente_->Mensagens.size(), 1U);
     EXPECT_EQ(ambiente_->Mensagens[0].Caption, "Aviso");
-    EXPECT_EQ(Textos()[0],
-              "Informe a Unidade de Negócio!\n\rO Valor da Parcela nº  2 tem que ser diferente de 0,00!");
+    EXPECT_EQ(Textos()[0], "Informe a Unidade de Negócio!\n\rO Valor da Parcela nº  2 tem que ser diferente de 0,00!");
     EXPECT_EQ(Estado(), antes);
     EXPECT_TRUE(d.qrApos.Active());
 }
@@ -269,9 +271,12 @@ TEST_F(RenegociacaoGravacaoDb, ChecksGatherTheirMessagesAndSaveNothing) {
 TEST_F(RenegociacaoGravacaoDb, PrintOnlyWritesNothingAndPrintsTheTickedSales) {
     TDUMMY dummy;
     dummy.IDFCFG.SetConnection(&conn_);
-    for (const auto& [nome, valor] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"VEREXE", "1"}, {"VERBAS", "1"}, {"NOMEMP", "Lojas Demonstração"}, {"APEUSU", "GERENTE"},
-             {"CODFIL", "001"}})
+    for (const auto& [nome, valor] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"VEREXE", "1"},
+                                                                    {"VERBAS", "1"},
+                                                                    {"NOMEMP", "Lojas Demonstração"},
+                                                                    {"APEUSU", "GERENTE"},
+                                                                    {"CODFIL", "001"}})
         dummy.IDFCFG.ParamByName(nome).SetAsString(valor);
     dummy.IDFCFG.Open();
     Prepara({"0000095001"});

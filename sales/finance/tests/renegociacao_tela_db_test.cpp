@@ -2,10 +2,10 @@
 #include "sales/finance/KVFRenegocia.h"
 
 #include "platform/db/TDbConnection.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
-#include "platform/rtl/Format.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
