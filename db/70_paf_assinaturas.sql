@@ -209,7 +209,9 @@ CREATE TABLE kv_lid (
     CONSTRAINT pk_lid PRIMARY KEY (codfil, numecf, trn_id)
 );
 
--- Sales documents and their items.
+-- Sales documents and their items; sqven numbers the keys (SEQUEN) of new sales.
+CREATE SEQUENCE sqven AS bigint START 1;
+GRANT USAGE, SELECT, UPDATE ON SEQUENCE sqven TO PUBLIC;
 CREATE TABLE kv_ven (
     codfil   VARCHAR(3) NOT NULL,
     sequen   VARCHAR(10) NOT NULL,

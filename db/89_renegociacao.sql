@@ -46,8 +46,31 @@ BEGIN
 END
 $$;
 
+-- One row per saved renegotiation: the customer, the user, the plan and the plan row's conditions.
+CREATE SEQUENCE sqren AS bigint START 1;
+GRANT USAGE, SELECT, UPDATE ON SEQUENCE sqren TO PUBLIC;
+CREATE TABLE kv_ren (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) DEFAULT lpad(nextval('sqren')::text, 10, ' ') NOT NULL, -- the insert sends none
+    filcli   VARCHAR(3),
+    codcli   VARCHAR(6),
+    filusu   VARCHAR(3),
+    codusu   VARCHAR(6),
+    filpgt   VARCHAR(3),
+    codpgt   VARCHAR(6),
+    vlrpri   NUMERIC(15,4),             -- the entry
+    vlrpar   NUMERIC(15,4),
+    qtdpar   INTEGER,
+    datpri   TIMESTAMP,
+    datseq   TIMESTAMP,                 -- the second due date
+    datope   TIMESTAMP,
+    CONSTRAINT pk_ren PRIMARY KEY (codfil, sequen)
+);
+CREATE INDEX ix_ren_cli ON kv_ren (filcli, codcli);
+
 -- Demo: the customer 001/ 52001 with two open sales (overdue and future instalments, items), an instalment paid
--- by cheque and a sale in state 'Q'; three renegotiation plans, a series for the new sales and the daily interest.
+-- by cheque and a sale in state 'Q'; three renegotiation plans, a series for the new sales and the daily interest;
+-- the nature 510200 and the account "DIVIDAS RENEGOCIADAS" of the renegotiated sales, a price table and a business unit.
 CREATE FUNCTION carrega_demo_renegociacao() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     INSERT INTO kv_cfg (natven) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM kv_cfg);
@@ -55,6 +78,14 @@ BEGIN
     INSERT INTO td_fil (codfil, nomfil) VALUES ('001', 'Matriz') ON CONFLICT DO NOTHING;
     INSERT INTO td_ser (codser, desser, serati, titavu) VALUES ('RN', 'Renegociação', 'T', 'T')
         ON CONFLICT DO NOTHING;
+    -- what the renegotiated sale takes: its nature, its account, the branch's price table and a business unit
+    INSERT INTO td_nat (codtab, nature, natati, tribut, financ, natden)
+    SELECT 951, 'Renegociação de dívidas', 'T', 'N', 'T', 510200
+     WHERE NOT EXISTS (SELECT 1 FROM td_nat WHERE natden = 510200);
+    INSERT INTO td_cta (cfgcol, filcta, seqcta, tipcta) VALUES ('DIVIDAS RENEGOCIADAS', '001', '        90', 'N')
+        ON CONFLICT DO NOTHING;
+    UPDATE kv_cfg SET filpre = '001', codpre = 1 WHERE filpre IS NULL AND codpre IS NULL;
+    INSERT INTO td_ctr (codtab, desctr, ctrati) VALUES (1, 'Varejo', 'T') ON CONFLICT DO NOTHING;
     INSERT INTO kv_cli (filcli, codcli, nomcli, ultnom) VALUES ('001', ' 52001', 'MARIA', 'OLIVEIRA')
         ON CONFLICT DO NOTHING;
     INSERT INTO kv_ven (codfil, sequen, numecf, codser, numnot, dathor, vlrliq, vlrnot, flgest, filcli, codcli)

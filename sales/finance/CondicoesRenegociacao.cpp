@@ -1,6 +1,8 @@
 #include "sales/finance/CondicoesRenegociacao.h"
 
+#include "platform/rtl/StrUtils.h"
 #include "sales/dav/CalculoPlano.h"
+#include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "shared/base/KVUFuncoes.h"
 
@@ -249,4 +251,31 @@ TResultadoDesconto AlteraTaxa(const TPlanoRenegociacao& pPlano, double pTotal, c
         return recusado;
     }
     return AplicaDesconto(pPlano, pTotal, pAtual, Arred2(pTaxDes * base / 100), pPermissao213);
+}
+
+std::vector<std::string> ConfereRenegociacao(const std::string& pSerie, const std::string& pUnidade, int pQtdPar,
+                                             double pVlrEnt, const std::vector<TParcelaConferida>& pParcelas) {
+    std::vector<std::string> m;
+    if (Trim(pSerie).empty())
+        m.emplace_back("Informe a Série!");
+    if (Trim(pUnidade).empty())
+        m.emplace_back("Informe a Unidade de Negócio!");
+    if (pQtdPar + IIfInt(pVlrEnt > 0, 1, 0) >= 100)
+        m.emplace_back("Renegociação não pode gerar mais que 99 parcelas!");
+    for (const TParcelaConferida& p : pParcelas) {
+        if (!p.TemVencimento)
+            m.push_back("Faltou informar o Vencimento da Parcela nº " + p.NumPar + "!");
+        if (!p.VlrPar)
+            m.push_back("Faltou informar o Valor da Parcela nº " + p.NumPar + "!");
+        else if (Arred2(*p.VlrPar) == 0)
+            m.push_back("O Valor da Parcela nº " + p.NumPar + " tem que ser diferente de 0,00!");
+    }
+    return m;
+}
+
+std::string JuntaMensagens(const std::vector<std::string>& pMensagens) {
+    std::string texto;
+    for (const std::string& m : pMensagens)
+        texto += (texto.empty() ? "" : "\n\r") + m;
+    return texto;
 }

@@ -103,3 +103,19 @@ TResultadoDesconto AlteraDesconto(const TPlanoRenegociacao& pPlano, double pTota
 // Rate typed on such a row.
 TResultadoDesconto AlteraTaxa(const TPlanoRenegociacao& pPlano, double pTotal, const TCondicoes& pAtual, double pTaxDes,
                               bool pPermissao213);
+
+// A row of the new schedule as the checks before saving see it: NUMPAR as the grid shows it, DATVEN given, VLRPAR
+// empty when not given.
+struct TParcelaConferida {
+    std::string NumPar;
+    bool TemVencimento = true;
+    std::optional<double> VlrPar;
+};
+
+// The messages of the checks before saving, in their order: series, business unit, the 99-instalment limit
+// (QTDPAR plus the entry when there is one) and, per schedule row, a missing due date, a missing or zero value.
+// Empty: the save may run.
+std::vector<std::string> ConfereRenegociacao(const std::string& pSerie, const std::string& pUnidade, int pQtdPar,
+                                             double pVlrEnt, const std::vector<TParcelaConferida>& pParcelas);
+// The messages as one warning text: every one after the first on a new line.
+std::string JuntaMensagens(const std::vector<std::string>& pMensagens);

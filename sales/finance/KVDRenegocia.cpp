@@ -1,10 +1,16 @@
 #include "sales/finance/KVDRenegocia.h"
 
 #include "platform/db/TDbConnection.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "sales/dialogs/ConexaoGeral.h"
+#include "sales/foundation/AvancaSignat.h"
 #include "sales/foundation/FuncoesGerais.h"
+#include "sales/foundation/KVUDadosServidor.h"
+#include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUNovoCodigo.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "shared/base/KVUFuncoes.h"
 
@@ -32,6 +38,26 @@ std::string ColunasParcela() {
 double Arred(double v, int casas) {
     return ArredondaValor(v, casas);
 }
+
+// Columns of the renegotiated sale the insert writes.
+constexpr const char* kColunasVenda[] = {
+    "CODFIL", "SEQUEN", "CODSER", "NUMNOT", "FILCLI", "CODCLI", "DATHOR", "FLGEST", "VLRNOT", "VLRLIQ", "OUTTAX",
+    "DESCON", "FILUSU", "CODUSU", "OBSERV", "SIGNAT", "TIPNOT", "CODCTR", "FILCTA", "SEQCTA", "TIPCTA", "FLGTIP",
+    "FILPGT", "CODPGT", "FILVEN", "CODVEN", "FILPRE", "CODPRE", "NUMECF", "CODNAT", "FINANC", "TRIBUT", "COMSOB",
+    "CODDEV", "CNT_RO", "AUTENT", "CONSFI", "EMIDES", "EXPORT", "IMPRIM", "AVISTA", "LANVEN", "UFLOJA", "TITAVU",
+    "CODAVU", "DUMMY",  "FILCOB", "ENDCOB", "FILENT", "ENDENT", "FILFAT", "ENDFAT"};
+
+std::string InsercaoVenda() {
+    std::string colunas, valores;
+    for (const char* c : kColunasVenda) {
+        colunas += (colunas.empty() ? "" : ", ") + std::string(c);
+        valores += (valores.empty() ? ":" : ", :") + std::string(c);
+    }
+    return "INSERT INTO KV_VEN (" + colunas + ") VALUES (" + valores + ")";
+}
+
+// The renegotiated sale's nature: NATDEN is a number.
+constexpr int NaturezaRenegociacao = 510200;
 
 } // namespace
 
@@ -83,6 +109,17 @@ TdmRenegocia::TdmRenegocia(TDbConnection* pConexao) : conexao_(pConexao) {
     qr_VenApos.SetCachedUpdates(true);
     qr_VenApos.SetUpdateObject(&up_VenApos);
     qr_ProxVen.SQL().Add("SELECT * FROM KV_VEN WHERE CODFIL = :CODFIL AND NUMNOT = :NUMNOT AND CODSER = :CODSER");
+
+    up_VenApos.InsertSQL().Add(InsercaoVenda());
+    // Only an instalment still open is closed: one renegotiated or settled meanwhile by another workstation
+    // affects no row, the update object raises "Falha na atualização" and the whole save rolls back.
+    UpdRenegocia.ModifySQL().Add("UPDATE KV_REC SET PAGAME = :PAGAME, FILUSU = :FILUSU, CODUSU = :CODUSU, FLGEST = "
+                                 ":FLGEST, FILREN = :FILREN, SEQREN = :SEQREN, RENEGO = :RENEGO WHERE CODFIL = "
+                                 ":OLD_CODFIL AND SEQUEN = :OLD_SEQUEN AND NUMPAR = :OLD_NUMPAR AND SUBPAR = "
+                                 ":OLD_SUBPAR AND FLGEST = 'A'");
+    UpdApos.InsertSQL().Add("INSERT INTO KV_REC (CODFIL, SEQUEN, DATVEN, NUMPAR, SUBPAR, CODMOE, SIGNAT, FLGEST, "
+                            "NUMECF, PORTAD, RENORI, VLRPAR) VALUES (:CODFIL, :SEQUEN, :DATVEN, :NUMPAR, :SUBPAR, "
+                            ":CODMOE, :SIGNAT, :FLGEST, :NUMECF, :PORTAD, :RENORI, :VLRPAR)");
 }
 
 TDbConnection& TdmRenegocia::Conexao() {
@@ -314,6 +351,204 @@ void TdmRenegocia::MontaSituacaoApos(TDateTime pAgora) {
         qrApos.Fields(i).SetReadOnly(nome != "VLRPAR" && nome != "DATVEN");
     }
     qrApos.First();
+}
+
+void TdmRenegocia::CriaVendaRenegociada(const TGravacaoRenegociacao& pGravacao, const std::string& pCodSer) {
+    TDbConnection& conexao = Conexao();
+    // 1.
+    const double numero = GeraNovoCodigo(true, "VEN", "Vendas", "KV_VEN", false, 6, pCodSer, pGravacao.CodFil, "CODSER",
+                                         "NUMNOT", "CODFIL", qr_ProxVen);
+    if (numero < 1)
+        throw Exception("Não foi possível encontrar o próximo código para Vendas.");
+    const std::string numNot = PadLeft(IntToStr(static_cast<int64_t>(numero)), 6);
+    auto consulta = [this](const std::string& pSql) -> TDbDataSet& {
+        qrGeral.Close();
+        qrGeral.SQL().Clear();
+        qrGeral.SQL().Add(pSql);
+        return qrGeral;
+    };
+    consulta(vendalo::SQLProximoValorSequencia("sqven")).Open();
+    const std::string sequen = PadLeft(Trim(qrGeral.FieldByName("SEQUEN").AsString()), 10);
+    TDbDataSet& cli = consulta("SELECT FLGTIP FROM KV_CLI WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI");
+    cli.ParamByName("FILCLI").SetAsString(filCli_);
+    cli.ParamByName("CODCLI").SetAsString(codCli_);
+    cli.Open();
+    const Variant flgTip = cli.IsEmpty() ? Variant() : cli.FieldByName("FLGTIP").Value();
+    consulta("SELECT FILPRE, CODPRE FROM KV_CFG").Open();
+    const Variant filPre = qrGeral.IsEmpty() ? Variant() : qrGeral.FieldByName("FILPRE").Value();
+    const Variant codPre = qrGeral.IsEmpty() ? Variant() : qrGeral.FieldByName("CODPRE").Value();
+    TDbDataSet& nat = consulta("SELECT CODTAB, FINANC, TRIBUT FROM TD_NAT WHERE NATDEN = :NATDEN");
+    nat.ParamByName("NATDEN").SetAsInteger(NaturezaRenegociacao);
+    nat.Open();
+    const bool temNat = !nat.IsEmpty();
+    const Variant codNat = temNat ? nat.FieldByName("CODTAB").Value() : Variant();
+    const Variant financ = temNat ? nat.FieldByName("FINANC").Value() : Variant();
+    const Variant tribut = temNat ? nat.FieldByName("TRIBUT").Value() : Variant();
+    TDbDataSet& cta = consulta("SELECT FILCTA, SEQCTA, TIPCTA FROM TD_CTA WHERE CFGCOL = :CFGCOL");
+    cta.ParamByName("CFGCOL").SetAsString("DIVIDAS RENEGOCIADAS");
+    cta.Open();
+    const bool temCta = !cta.IsEmpty();
+    const Variant filCta = temCta ? cta.FieldByName("FILCTA").Value() : Variant();
+    const Variant seqCta = temCta ? cta.FieldByName("SEQCTA").Value() : Variant();
+    const Variant tipCta = temCta ? cta.FieldByName("TIPCTA").Value() : Variant();
+    qrGeral.Close();
+    const TDateTime agora = ObtemDataHoraServidor(conexao);
+
+    // 2.
+    TDbDataSet& v = qr_VenApos;
+    v.Close();
+    v.Open();
+    for (int i = 0; i < v.FieldCount(); ++i)
+        v.Fields(i).SetReadOnly(false);
+    v.Insert();
+    auto texto = [&v](const char* c, const std::string& t) { v.FieldByName(c).SetAsString(t); };
+    auto valor = [&v](const char* c, const Variant& x) { v.FieldByName(c).SetValue(x); };
+    auto numeroCampo = [&v](const char* c, double x) { v.FieldByName(c).SetAsFloat(x); };
+    texto("CODFIL", pGravacao.CodFil);
+    texto("SEQUEN", sequen);
+    texto("CODSER", pCodSer);
+    texto("NUMNOT", numNot);
+    texto("FILCLI", filCli_);
+    texto("CODCLI", codCli_);
+    v.FieldByName("DATHOR").SetAsDateTime(agora);
+    texto("FLGEST", "A");
+    for (const char* c : {"VLRNOT", "VLRLIQ", "OUTTAX", "DESCON", "COMSOB", "CODDEV", "CNT_RO"})
+        numeroCampo(c, 0);
+    texto("FILUSU", pGravacao.FilUsu);
+    texto("CODUSU", pGravacao.CodUsu);
+    texto("OBSERV", "");
+    AvancaSignat(true, v.FieldByName("SIGNAT"));
+    texto("TIPNOT", "F");
+    valor("FILCTA", filCta);
+    valor("SEQCTA", seqCta);
+    valor("TIPCTA", tipCta);
+    valor("FLGTIP", flgTip);
+    if (qrPlanos.Active() && !qrPlanos.IsEmpty()) {
+        texto("FILPGT", qrPlanos.FieldByName("FILPGT").AsString());
+        texto("CODPGT", qrPlanos.FieldByName("CODPGT").AsString());
+    }
+    texto("FILVEN", pGravacao.FilUsu);
+    texto("CODVEN", pGravacao.CodUsu);
+    valor("FILPRE", filPre);
+    valor("CODPRE", codPre);
+    texto("NUMECF", "000");
+    valor("CODNAT", codNat);
+    valor("FINANC", financ);
+    valor("TRIBUT", tribut);
+    for (const char* c : {"AUTENT", "CONSFI", "EMIDES", "EXPORT", "IMPRIM", "AVISTA", "LANVEN"})
+        texto(c, "F");
+    texto("UFLOJA", "T");
+    texto("TITAVU", "T");
+    texto("CODAVU", PreencheEsquerda(pCodSer, U'0', 2) + PreencheEsquerda(numNot, U'0', 6));
+    texto("DUMMY", "I");
+    if (qrVendas.Active() && !qrVendas.IsEmpty())
+        for (const char* c : {"FILCOB", "ENDCOB", "FILENT", "ENDENT", "FILFAT", "ENDFAT"})
+            valor(c, qrVendas.FieldByName(c).Value());
+    texto("DOCUME", "000 / " + pCodSer + " - " + numNot);
+    v.Post();
+}
+
+int TdmRenegocia::MaiorRenego(const std::string& pCodFil, const std::string& pSequen) {
+    // RENEGO is text: compared as numbers, "10" is above "9".
+    qrGeral.Close();
+    qrGeral.SQL().Clear();
+    qrGeral.SQL().Add("SELECT RENEGO FROM KV_REC WHERE CODFIL = :CODFIL AND SEQUEN = :SEQUEN AND RENEGO IS NOT NULL");
+    qrGeral.ParamByName("CODFIL").SetAsString(pCodFil);
+    qrGeral.ParamByName("SEQUEN").SetAsString(pSequen);
+    qrGeral.Open();
+    int maior = -1;
+    for (qrGeral.First(); !qrGeral.Eof(); qrGeral.Next())
+        maior = std::max(maior, StrToIntDef(Trim(qrGeral.Fields(0).AsString()), -1));
+    qrGeral.Close();
+    return maior;
+}
+
+void TdmRenegocia::MarcaRenegociadas(const TGravacaoRenegociacao& pGravacao) {
+    if (!qr_VenApos.Active() || qr_VenApos.IsEmpty())
+        throw Exception("A venda renegociada não foi criada.");
+    if (!qrRenegocia.Active() || qrRenegocia.IsEmpty())
+        return;
+    const std::string filRen = qr_VenApos.FieldByName("CODFIL").AsString();
+    const std::string seqRen = qr_VenApos.FieldByName("SEQUEN").AsString();
+    for (qrRenegocia.First(); !qrRenegocia.Eof(); qrRenegocia.Next()) {
+        const int renego =
+            MaiorRenego(qrRenegocia.FieldByName("CODFIL").AsString(), qrRenegocia.FieldByName("SEQUEN").AsString()) + 1;
+        qrRenegocia.Edit();
+        qrRenegocia.FieldByName("PAGAME").SetAsDateTime(DateOf(pGravacao.Pagamento));
+        qrRenegocia.FieldByName("FILUSU").SetAsString(pGravacao.FilUsu);
+        qrRenegocia.FieldByName("CODUSU").SetAsString(pGravacao.CodUsu);
+        qrRenegocia.FieldByName("FLGEST").SetAsString("C");
+        qrRenegocia.FieldByName("FILREN").SetAsString(filRen);
+        qrRenegocia.FieldByName("SEQREN").SetAsString(seqRen);
+        qrRenegocia.FieldByName("RENEGO").SetAsString(IntToStr(renego));
+        qrRenegocia.Post();
+    }
+    qrRenegocia.First();
+    double total = 0;
+    if (qrApos.Active())
+        for (qrApos.First(); !qrApos.Eof(); qrApos.Next())
+            total += qrApos.FieldByName("VLRPAR").AsFloat();
+    qrApos.First();
+    qr_VenApos.Edit();
+    qr_VenApos.FieldByName("VLRNOT").SetAsFloat(total);
+    qr_VenApos.FieldByName("DESCON").SetAsFloat(0);
+    qr_VenApos.FieldByName("VLRLIQ").SetAsFloat(total);
+    if (Trim(pGravacao.CodCtr).empty())
+        qr_VenApos.FieldByName("CODCTR").Clear();
+    else
+        qr_VenApos.FieldByName("CODCTR").SetAsInteger(StrToIntDef(Trim(pGravacao.CodCtr), 0));
+    qr_VenApos.Post();
+}
+
+void TdmRenegocia::AplicaRenegociacao(const TGravacaoRenegociacao& pGravacao) {
+    TDbConnection& conexao = Conexao();
+    const bool propria = !conexao.InTransaction();
+    if (propria)
+        conexao.StartTransaction();
+    try {
+        qr_VenApos.ApplyUpdates();
+        qrRenegocia.ApplyUpdates();
+        qrApos.ApplyUpdates();
+        TDbQuery ren(&conexao);
+        ren.SQL().Add("INSERT INTO KV_REN (CODFIL, FILCLI, CODCLI, FILUSU, CODUSU, FILPGT, CODPGT, VLRPRI, VLRPAR, "
+                      "QTDPAR, DATPRI, DATSEQ, DATOPE) VALUES (:CODFIL, :FILCLI, :CODCLI, :FILUSU, :CODUSU, :FILPGT, "
+                      ":CODPGT, :VLRPRI, :VLRPAR, :QTDPAR, :DATPRI, :DATSEQ, AGORA())");
+        ren.ParamByName("CODFIL").SetAsString(pGravacao.CodFil);
+        ren.ParamByName("FILCLI").SetAsString(filCli_);
+        ren.ParamByName("CODCLI").SetAsString(codCli_);
+        ren.ParamByName("FILUSU").SetAsString(pGravacao.FilUsu);
+        ren.ParamByName("CODUSU").SetAsString(pGravacao.CodUsu);
+        ren.ParamByName("FILPGT").SetAsString(qrPlanos.FieldByName("FILPGT").AsString());
+        ren.ParamByName("CODPGT").SetAsString(qrPlanos.FieldByName("CODPGT").AsString());
+        ren.ParamByName("VLRPRI").SetAsFloat(qrPlanos.FieldByName("VLRENT").AsFloat());
+        ren.ParamByName("VLRPAR").SetAsFloat(qrPlanos.FieldByName("VLRPAR").AsFloat());
+        ren.ParamByName("QTDPAR").SetAsInteger(qrPlanos.FieldByName("QTDPAR").AsInteger());
+        ren.ParamByName("DATPRI").SetAsDate(DateOf(qrPlanos.FieldByName("DATPRI").AsDateTime()));
+        ren.ParamByName("DATSEQ").SetAsDate(DateOf(pGravacao.DatSeq));
+        ren.ExecSQL();
+        TDbQuery venda(&conexao);
+        venda.SQL().Add("UPDATE KV_VEN SET QTDREN = COALESCE(QTDREN, 0) + 1, FLGEST = 'Y' WHERE CODFIL = :CODFIL AND "
+                        "SEQUEN = :SEQUEN");
+        const TBookmark marca = qrVendas.GetBookmark();
+        for (qrVendas.First(); !qrVendas.Eof(); qrVendas.Next()) {
+            if (qrVendas.FieldByName("RENEG").AsString() != "T")
+                continue;
+            venda.ParamByName("CODFIL").SetAsString(qrVendas.FieldByName("CODFIL").AsString());
+            venda.ParamByName("SEQUEN").SetAsString(qrVendas.FieldByName("SEQUEN").AsString());
+            venda.ExecSQL();
+        }
+        if (qrVendas.BookmarkValid(marca))
+            qrVendas.GotoBookmark(marca);
+        if (propria)
+            conexao.Commit();
+    } catch (...) {
+        if (propria && conexao.InTransaction())
+            conexao.Rollback();
+        throw;
+    }
+    for (TDataSet* d :
+         {static_cast<TDataSet*>(&qr_VenApos), static_cast<TDataSet*>(&qrRenegocia), static_cast<TDataSet*>(&qrApos)})
+        d->CommitUpdates();
 }
 
 void TdmRenegocia::Fecha() {

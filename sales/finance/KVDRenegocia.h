@@ -10,6 +10,14 @@
 
 class TDbConnection;
 
+// Who and where of a save: the workstation branch, the user, the server date (PAGAME) and the business unit.
+struct TGravacaoRenegociacao {
+    std::string CodFil, FilUsu, CodUsu, CodCtr;
+    TDateTime Pagamento;
+    // KV_REN.DATSEQ: the second due date, or the first when there are no instalments after the entry.
+    TDateTime DatSeq;
+};
+
 // Sums of the instalments to renegotiate: value (VLRPAR), updated (JUROS) and base (VLRBASE).
 struct TSomasRenegociacao {
     double Valor = 0, Atualizado = 0, Base = 0;
@@ -50,6 +58,16 @@ public:
     void DistribuiValorBase(double pBasePlano, double pSomaAtualizada);
     // The new schedule of the current plan row into qrApos; the sale key stays empty until the save makes it.
     void MontaSituacaoApos(TDateTime pAgora);
+    // The renegotiated sale of series pCodSer into qr_VenApos (one inserted row in the cache), its number and key
+    // drawn outside any saving transaction; the addresses of the current row of qrVendas.
+    void CriaVendaRenegociada(const TGravacaoRenegociacao& pGravacao, const std::string& pCodSer);
+    // In the cache: every instalment to renegotiate closed into the new sale, and the new sale's totals.
+    void MarcaRenegociadas(const TGravacaoRenegociacao& pGravacao);
+    // The highest RENEGO of the sale's instalments as a number, -1 when none.
+    int MaiorRenego(const std::string& pCodFil, const std::string& pSequen);
+    // The cached rows, the KV_REN row and the ticked sales in one transaction of the connection; rolled back and
+    // raised again on any error.
+    void AplicaRenegociacao(const TGravacaoRenegociacao& pGravacao);
     void Fecha();
 
 private:

@@ -4,26 +4,36 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/BuscaParceiro.h"
+#include "sales/finance/KVFReportRenegocia.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/shell/KVFRELAT.h"
+#include "sales/shell/RBPOPMEN.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/Sessao.h"
 #include "shared/base/KVUFuncoes.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,7 +41,12 @@
 
 namespace {
 
-constexpr int MsgAviso = 1, MsgInformacao = 2, MsgConfirmacao = 3;
+constexpr int MsgErro = 0, MsgAviso = 1, MsgInformacao = 2, MsgConfirmacao = 3;
+constexpr int FiguraSalvaImprime = 33;
+constexpr const char* kEntradaRelatorio = "MenuItemSalvaImprime=\\Renegocia";
+
+// On once "Salva e Imprime › Padrão" was chosen, for the rest of the run.
+bool salvaEImprime = false;
 constexpr int DominioSeries = 30, DominioFiliais = 31, DominioUnidades = 42;
 constexpr int PermissaoForaDoPlano = 213;
 
@@ -84,6 +99,8 @@ TfrmRenegocia::TfrmRenegocia(QWidget* pParent) : QDialog(pParent), dm_(std::make
     DBULTNOM = new QLineEdit(this);
     DBULTNOM->setObjectName("DBULTNOM");
     DBULTNOM->setReadOnly(true);
+    DBNOMPAR->setMinimumWidth(160);
+    DBULTNOM->setMinimumWidth(120);
     cb_Codser = new TMappedComboBox(this);
     cb_Codser->setObjectName("cb_Codser");
     cb_Codctr = new TMappedComboBox(this);
@@ -93,6 +110,18 @@ TfrmRenegocia::TfrmRenegocia(QWidget* pParent) : QDialog(pParent), dm_(std::make
     GroupBoxCondicao->setObjectName("GroupBoxCondicao");
     cb_Plano = new QComboBox(GroupBoxCondicao);
     cb_Plano->setObjectName("cb_Plano");
+    // the drop-down shows the plans' conditions in columns
+    modeloPlanos_ = new QStandardItemModel(0, 6, cb_Plano);
+    modeloPlanos_->setHorizontalHeaderLabels({QStringLiteral("Apelido"), QString::fromUtf8("Descrição"),
+                                              QString::fromUtf8("Data 1ª parcela"), QStringLiteral("Total Parcelas"),
+                                              QStringLiteral("Valor Parcela"), QStringLiteral("Valor Entrada")});
+    cb_Plano->setModel(modeloPlanos_);
+    auto* listaPlanos = new QTableView(cb_Plano);
+    listaPlanos->setSelectionBehavior(QAbstractItemView::SelectRows);
+    listaPlanos->verticalHeader()->hide();
+    listaPlanos->horizontalHeader()->setStretchLastSection(true);
+    listaPlanos->setMinimumWidth(640);
+    cb_Plano->setView(listaPlanos);
     DBVLRDES = Campo(GroupBoxCondicao, "DBVLRDES");
     dbVTAXDES = Campo(GroupBoxCondicao, "dbVTAXDES");
     DBVLRENT = Campo(GroupBoxCondicao, "DBVLRENT");
@@ -211,8 +240,56 @@ TfrmRenegocia::TfrmRenegocia(QWidget* pParent) : QDialog(pParent), dm_(std::make
     connect(DBVLRENT, &QLineEdit::editingFinished, this, [this] { DBVLRENTExit(); });
     connect(DBQTDPAR, &QLineEdit::editingFinished, this, [this] { DBQTDPARExit(); });
     connect(DBVLRPAR, &QLineEdit::editingFinished, this, [this] { DBVLRPARExit(); });
+    connect(ed_PriPar, &QLineEdit::textEdited, this, [this](const QString& pTexto) { ed_PriParChange(pTexto); });
+    connect(ed_PriPar, &QLineEdit::editingFinished, this, [this] { ed_PriParExit(); });
+    connect(ed_SegPar, &QLineEdit::editingFinished, this, [this] { ed_SegParExit(); });
+    edTotal->setFocusPolicy(Qt::NoFocus);
+
+    // Cell colours: the rows of the sale under the cursor of the sales shaded, the editable cells of the new
+    // schedule in the tooltip colour, the rest in the button face.
+    grdVendas->SetCellColor(
+        [this](TDataSet&, TField& pCampo) { return pCampo.ReadOnly() ? palette().color(QPalette::Button) : QColor(); });
+    auto daVenda = [this](TDataSet& pDados, TField&) {
+        TDataSet& v = dm().qrVendas;
+        TField* fil = pDados.FindField("CODFIL");
+        TField* seq = pDados.FindField("SEQUEN");
+        const bool mesma = v.Active() && !v.IsEmpty() && fil && seq &&
+                           fil->AsString() == v.FieldByName("CODFIL").AsString() &&
+                           seq->AsString() == v.FieldByName("SEQUEN").AsString();
+        return palette().color(mesma ? QPalette::Mid : QPalette::Button);
+    };
+    for (TDbGrid* g : {grdParcelas, grdItens, grdRenegociacao})
+        g->SetCellColor(daVenda);
+    grdAposReneg->SetCellColor([this, daVenda](TDataSet& pDados, TField& pCampo) {
+        const std::string nome = UpperCase(pCampo.FieldName());
+        return nome == "VLRPAR" || nome == "DATVEN" ? palette().color(QPalette::ToolTipBase) : daVenda(pDados, pCampo);
+    });
+    auto repinta = [this](TDbGrid& pOrigem) {
+        for (TDbGrid* g : {grdVendas, grdAposReneg, grdRenegociacao, grdParcelas, grdItens})
+            if (g != &pOrigem)
+                g->View()->viewport()->update();
+    };
+    grdVendas->OnRowChanged = repinta;
+    grdRenegociacao->OnRowChanged = repinta;
     connect(btDesfaz, &QToolButton::clicked, this, [this] { btDesfazClick(); });
-    // OK and Imprimir belong to the save.
+    MenuSalva = new TRBPopupMenu(this);
+    MenuSalva->setObjectName("MenuSalva");
+    TRBMenuItem& salva = MenuSalva->Items().Add("MenuItemSalva", "Salva");
+    salva.RadioItem = true;
+    salva.Checked = true;
+    salva.OnClick = [this](TRBMenuItem&) { btOKClick(); };
+    TRBMenuItem& salvaImprime = MenuSalva->Items().Add("MenuItemSalvaImprime", "Salva e Imprime");
+    salvaImprime.RadioItem = true;
+    salvaImprime.Add("MenuItemPadrao", "Padrão").OnClick = [this](TRBMenuItem&) { PadraoClick(); };
+    MenuSalva->SetRBIniVar("RENEGOCIA");
+    MenuSalva->RBList.Add(kEntradaRelatorio);
+    qr_CFG.SQL().Add("SELECT RBPATH FROM KV_CFG");
+    MenuSalva->DataSet = &qr_CFG;
+    MenuSalva->OnRBEventItem = [this](TRBMenuItem&) { PadraoClick(); };
+    btOk->setMenu(MenuSalva);
+    btOk->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(btOk, &QToolButton::clicked, this, [this] { btOKClick(); });
+    connect(btImprimir, &QToolButton::clicked, this, [this] { btImprimirClick(); });
     LimpaTela();
 }
 
@@ -223,7 +300,7 @@ TdmRenegocia& TfrmRenegocia::dm() {
 void TfrmRenegocia::showEvent(QShowEvent* pEvento) {
     QDialog::showEvent(pEvento);
     try {
-        dm().Conexao();
+        qr_CFG.SetConnection(&dm().Conexao());
         dmDominio().CarregaComboPadrao(*edParFil, DominioFiliais);
         dmDominio().CarregaCombo(*cb_Codser, DominioSeries, "TITAVU = 'T'");
         SeriePadrao();
@@ -297,9 +374,7 @@ void TfrmRenegocia::SelecaoAlterada() {
         planos = d.PreparaPlanos(somas_, DateOf(ObtemDataHoraServidor(d.Conexao())));
         if (planos) {
             cb_Plano->clear();
-            for (d.qrPlanos.First(); !d.qrPlanos.Eof(); d.qrPlanos.Next())
-                cb_Plano->addItem(QString::fromStdString(d.qrPlanos.FieldByName("APEPGT").AsString()));
-            d.qrPlanos.First();
+            ListaPlanos();
         }
     }
     // 3.
@@ -342,9 +417,114 @@ void TfrmRenegocia::cb_PlanoClick() {
     codPgt_ = d.qrPlanos.FieldByName("CODPGT").AsString();
     recalcula_ = true;
     MontaSituacaoApos();
-    if (d.qrPlanos.FieldByName("RENSOB").AsString() != "O")
+    const bool base = d.qrPlanos.FieldByName("RENSOB").AsString() != "O";
+    MostraColunaBase(base);
+    if (base)
         d.DistribuiValorBase(d.qrPlanos.FieldByName("VLRBASE").AsFloat(), somas_.Atualizado);
     Rodapes();
+}
+
+void TfrmRenegocia::MostraColunaBase(bool pMostra) {
+    TStringList& linhas = grdRenegociacao->Selected();
+    int atual = -1;
+    for (int i = 0; i < linhas.Count(); ++i)
+        if (linhas[i].rfind("VLRBASE\t", 0) == 0)
+            atual = i;
+    if (pMostra == (atual >= 0))
+        return;
+    if (pMostra) {
+        int antes = linhas.Count();
+        for (int i = 0; i < linhas.Count(); ++i)
+            if (linhas[i].rfind("OPEREC\t", 0) == 0)
+                antes = i;
+        linhas.Insert(antes, "VLRBASE\t12\tValor ~Base");
+    } else {
+        linhas.Delete(atual);
+    }
+    grdRenegociacao->ApplySelected();
+}
+
+bool TfrmRenegocia::ColunaBaseVisivel() const {
+    const TStringList& linhas = grdRenegociacao->Selected();
+    for (int i = 0; i < linhas.Count(); ++i)
+        if (linhas[i].rfind("VLRBASE\t", 0) == 0)
+            return true;
+    return false;
+}
+
+void TfrmRenegocia::ListaPlanos() {
+    TDataSet& p = dm().qrPlanos;
+    if (!p.Active())
+        return;
+    const TBookmark marca = p.GetBookmark();
+    const bool mesmaLista = modeloPlanos_->rowCount() == p.RecordCount();
+    if (!mesmaLista)
+        modeloPlanos_->removeRows(0, modeloPlanos_->rowCount());
+    int linha = 0;
+    for (p.First(); !p.Eof(); p.Next(), ++linha) {
+        const QStringList textos = {
+            QString::fromStdString(p.FieldByName("APEPGT").AsString()),
+            QString::fromStdString(p.FieldByName("DESPGT").AsString()),
+            QString::fromStdString(FormatDateTime("dd/mm/yyyy", p.FieldByName("DATPRI").AsDateTime())),
+            QString::number(p.FieldByName("QTDPAR").AsInteger()),
+            QString::fromStdString(Valor2(p.FieldByName("VLRPAR").AsFloat())),
+            QString::fromStdString(Valor2(p.FieldByName("VLRENT").AsFloat()))};
+        if (!mesmaLista)
+            modeloPlanos_->insertRow(linha);
+        for (int c = 0; c < textos.size(); ++c)
+            modeloPlanos_->setData(modeloPlanos_->index(linha, c), textos[c]);
+    }
+    if (p.BookmarkValid(marca))
+        p.GotoBookmark(marca);
+    else
+        p.First();
+}
+
+void TfrmRenegocia::ed_PriParChange(const QString& pTexto) {
+    TDataSet& p = dm().qrPlanos;
+    TDateTime data;
+    if (!p.Active() || p.IsEmpty() || !TryStrToDate(pTexto.toStdString(), data))
+        return;
+    if (p.State() == dsBrowse)
+        p.Edit();
+    AjustaSegundoVencimento(data, true);
+}
+
+void TfrmRenegocia::ed_PriParExit() {
+    TdmRenegocia& d = dm();
+    TDataSet& p = d.qrPlanos;
+    if (!p.Active() || p.IsEmpty() || (p.State() != dsEdit && p.State() != dsInsert))
+        return;
+    const TDateTime hoje = DateOf(ObtemDataHoraServidor(d.Conexao()));
+    const TDateTime primeira = DateOf(p.FieldByName("DATPRI").AsDateTime());
+    if (p.FieldByName("DATPRI").IsNull() || primeira.Val < hoje.Val) {
+        ExibeMensagem("A data da primeira parcela deve ser maior ou igual a hoje.", "Aviso.", MsgAviso);
+        ed_PriPar->setFocus();
+        return;
+    }
+    if (!PrimeiraDataDentroDoLimite(TdmRenegocia::PlanoDaLinha(p), primeira, hoje)) {
+        ExibeMensagem("A data da primeira parcela está fora dos limites deste plano.", "Aviso.", MsgAviso);
+        p.Cancel();
+        ed_PriPar->setFocus();
+        return;
+    }
+    p.Post();
+    if (d.qrApos.Active()) {
+        recalcula_ = false;
+        MontaSituacaoApos();
+    }
+}
+
+void TfrmRenegocia::ed_SegParExit() {
+    TdmRenegocia& d = dm();
+    TDataSet& p = d.qrPlanos;
+    if (!p.Active() || p.IsEmpty() || (p.State() != dsEdit && p.State() != dsInsert))
+        return;
+    p.Post();
+    if (d.qrApos.Active()) {
+        recalcula_ = false;
+        MontaSituacaoApos();
+    }
 }
 
 void TfrmRenegocia::MontaSituacaoApos() {
@@ -367,6 +547,8 @@ void TfrmRenegocia::MontaSituacaoApos() {
     btImprimir->setEnabled(linhas);
     // 7-8.
     MostraTotal();
+    ListaPlanos();
+    AjustaSegundoVencimento(d.qrPlanos.FieldByName("DATPRI").AsDateTime(), false);
     cb_Plano->setCurrentText(QString::fromStdString(d.qrPlanos.FieldByName("APEPGT").AsString()));
     recalcula_ = true;
     Rodapes();
@@ -520,6 +702,163 @@ void TfrmRenegocia::DBVLRPARExit() {
     GravaEntradaParcela(*entrada, parcela, n);
 }
 
+void TfrmRenegocia::CriaVendaRenegociada() {
+    try {
+        dm().CriaVendaRenegociada(Gravacao(), cb_Codser->Value());
+    } catch (const std::exception& e) {
+        ExibeMensagem(std::string("Erro ao criar nova venda renegociada: ") + e.what(), "Erro", MsgErro);
+    }
+}
+
+void TfrmRenegocia::AjustaSegundoVencimento(TDateTime pPrimeira, bool pForca) {
+    TDataSet& p = dm().qrPlanos;
+    if (!p.Active() || p.IsEmpty())
+        return;
+    const int n = p.FieldByName("QTDPAR").AsInteger();
+    ed_SegPar->setEnabled(n > 0);
+    if (p.State() != dsEdit && p.State() != dsInsert)
+        return;
+    TField& segunda = p.FieldByName("DATSEG");
+    if (n <= 0)
+        segunda.Clear();
+    else if (segunda.IsNull() || pForca)
+        segunda.SetAsDateTime(SegundoVencimento(TdmRenegocia::PlanoDaLinha(p), pPrimeira));
+}
+
+TGravacaoRenegociacao TfrmRenegocia::Gravacao() {
+    TdmRenegocia& d = dm();
+    TGravacaoRenegociacao g;
+    g.CodFil = Sessao().FilialAtual;
+    g.FilUsu = Sessao().UsuarioFilial;
+    g.CodUsu = Sessao().UsuarioCodigo;
+    g.CodCtr = cb_Codctr->Value();
+    g.Pagamento = ObtemDataHoraServidor(d.Conexao());
+    if (d.qrPlanos.Active() && !d.qrPlanos.IsEmpty())
+        g.DatSeq =
+            d.qrPlanos
+                .FieldByName(ed_SegPar->isEnabled() && !d.qrPlanos.FieldByName("DATSEG").IsNull() ? "DATSEG" : "DATPRI")
+                .AsDateTime();
+    return g;
+}
+
+bool TfrmRenegocia::SalvaEImprime() {
+    return salvaEImprime;
+}
+
+void TfrmRenegocia::btOKClick() {
+    if (QWidget* ativo = QApplication::focusWidget(); ativo && isAncestorOf(ativo))
+        ativo->clearFocus();
+    TdmRenegocia& d = dm();
+    if (!d.qrPlanos.Active() || d.qrPlanos.IsEmpty() || !d.qrApos.Active())
+        return;
+    if (d.qrApos.State() == dsEdit || d.qrApos.State() == dsInsert)
+        d.qrApos.Post();
+    std::vector<TParcelaConferida> parcelas;
+    const TBookmark marca = d.qrApos.GetBookmark();
+    for (d.qrApos.First(); !d.qrApos.Eof(); d.qrApos.Next()) {
+        TParcelaConferida p;
+        p.NumPar = NumeroParcelaApos(d.qrApos.FieldByName("NUMPAR").AsInteger());
+        p.TemVencimento = !d.qrApos.FieldByName("DATVEN").IsNull();
+        if (!d.qrApos.FieldByName("VLRPAR").IsNull())
+            p.VlrPar = d.qrApos.FieldByName("VLRPAR").AsFloat();
+        parcelas.push_back(p);
+    }
+    if (d.qrApos.BookmarkValid(marca))
+        d.qrApos.GotoBookmark(marca);
+    const std::vector<std::string> erros =
+        ConfereRenegociacao(cb_Codser->Value(), cb_Codctr->Value(), d.qrPlanos.FieldByName("QTDPAR").AsInteger(),
+                            d.qrPlanos.FieldByName("VLRENT").AsFloat(), parcelas);
+    if (!erros.empty()) {
+        ExibeMensagem(JuntaMensagens(erros), "Aviso", MsgAviso);
+        return;
+    }
+    GravaRenegociacao();
+}
+
+void TfrmRenegocia::PadraoClick() {
+    MenuSalva->Items().Items(0).Checked = false;
+    MenuSalva->Items().Items(1).Checked = true;
+    MenuSalva->AtualizaMenu();
+    btOk->setProperty("ImageIndex", FiguraSalvaImprime);
+    salvaEImprime = true;
+    btOKClick();
+}
+
+void TfrmRenegocia::btImprimirClick() {
+    if (QWidget* ativo = QApplication::focusWidget(); ativo && isAncestorOf(ativo))
+        ativo->clearFocus();
+    somenteImprime_ = true;
+    try {
+        btOKClick();
+    } catch (...) {
+        somenteImprime_ = false;
+        throw;
+    }
+    somenteImprime_ = false;
+}
+
+void TfrmRenegocia::ImprimeRenegociacao() {
+    TdmRenegocia& d = dm();
+    for (TDataSet* q : {static_cast<TDataSet*>(&d.qrVendas), static_cast<TDataSet*>(&d.qrParcelas),
+                        static_cast<TDataSet*>(&d.qrItens)})
+        q->DisableControls();
+    auto restaura = [&d] {
+        d.qrVendas.SetFiltered(false);
+        d.qrVendas.SetFilter("");
+        for (TDataSet* q : {static_cast<TDataSet*>(&d.qrVendas), static_cast<TDataSet*>(&d.qrParcelas),
+                            static_cast<TDataSet*>(&d.qrItens)})
+            q->EnableControls();
+    };
+    try {
+        d.qrVendas.SetFilter("RENEG = 'T'");
+        d.qrVendas.SetFiltered(true);
+        const std::string modelo = ObtemCaminhoRelatorio(d.Conexao(), kEntradaRelatorio, MenuSalva->CaminhoEscolhido());
+        std::unique_ptr<TFormularioRelatorio> formulario = std::make_unique<TfrmReportRenegocia>(d);
+        auto janela = std::make_unique<TFRMRELATORIOS>(
+            this, TClasseFormularioRelatorio{}, formulario, "rpRenegocia", "dsRenegocia", modelo, "",
+            dm().qrVendas.FieldByName("FILCLI").AsString(), dm().qrVendas.FieldByName("CODCLI").AsString(), "", "", "",
+            false, false, "");
+        if (!janela->isVisible())
+            ShowModalDialog(*janela);
+        janela.reset();
+    } catch (...) {
+        restaura();
+        throw;
+    }
+    restaura();
+}
+
+void TfrmRenegocia::GravaRenegociacao() {
+    TdmRenegocia& d = dm();
+    // 1.
+    if (d.qrPlanos.Active() && !d.qrPlanos.IsEmpty())
+        AjustaSegundoVencimento(d.qrPlanos.FieldByName("DATPRI").AsDateTime(), true);
+    // 2.
+    d.qrRenegocia.DisableControls();
+    d.qrApos.DisableControls();
+    try {
+        const TGravacaoRenegociacao g = Gravacao();
+        // 3.
+        d.MarcaRenegociadas(g);
+        // 4.
+        if (!somenteImprime_)
+            d.AplicaRenegociacao(g);
+        // 5.
+        if (salvaEImprime || somenteImprime_)
+            ImprimeRenegociacao();
+    } catch (const std::exception& e) {
+        // 6.
+        if (d.Conexao().InTransaction())
+            d.Conexao().Rollback();
+        ExibeMensagem(std::string("Erro: ") + e.what(), "Erro", MsgErro);
+    }
+    // 7.
+    d.qrRenegocia.EnableControls();
+    d.qrApos.EnableControls();
+    if (!somenteImprime_)
+        LimpaTela();
+}
+
 void TfrmRenegocia::Rodapes() {
     TdmRenegocia& d = dm();
     auto soma = [](TDataSet& q, const char* campo) {
@@ -571,6 +910,18 @@ void TfrmRenegocia::btDesfazClick() {
 }
 
 void TfrmRenegocia::keyPressEvent(QKeyEvent* pEvento) {
+    if ((pEvento->key() == Qt::Key_Return || pEvento->key() == Qt::Key_Enter) &&
+        !(pEvento->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        QWidget* foco = QApplication::focusWidget();
+        bool emGrade = false;
+        for (QWidget* w = foco; w && !emGrade; w = w->parentWidget())
+            emGrade = dynamic_cast<TDbGrid*>(w) != nullptr;
+        if (foco && isAncestorOf(foco) && !emGrade && !qobject_cast<QPlainTextEdit*>(foco) &&
+            !qobject_cast<QTextEdit*>(foco)) {
+            focusNextChild();
+            return;
+        }
+    }
     if (pEvento->key() == Qt::Key_Escape) {
         if (btDesfaz->isEnabled())
             btDesfazClick();

@@ -251,4 +251,41 @@ TEST(CondicoesRenegociacao, NewSchedule) {
     EXPECT_EQ(NumeroParcelaApos(12), "12");
 }
 
+TEST(CondicoesRenegociacao, ChecksBeforeSaving) {
+    const std::string limite = "Renegociação não pode gerar mais que 99 parcelas!";
+    const std::vector<TParcelaConferida> boas = {{" 1", true, 10.0}, {" 2", true, 20.0}};
+    struct Caso {
+        const char* Nome;
+        std::string Serie, Unidade;
+        int QtdPar;
+        double VlrEnt;
+        std::vector<TParcelaConferida> Parcelas;
+        std::vector<std::string> Mensagens;
+    };
+    const Caso casos[] = {
+        {"99 without entry", "RN", "1", 99, 0, boas, {}},
+        {"99 with an entry", "RN", "1", 99, 0.01, boas, {limite}},
+        {"100", "RN", "1", 100, 0, boas, {limite}},
+        {"zero instalment",
+         "RN",
+         "1",
+         2,
+         10,
+         {{" 1", true, 10.0}, {" 2", true, 0.004}},
+         {"O Valor da Parcela nº  2 tem que ser diferente de 0,00!"}},
+        {"missing date and value",
+         "RN",
+         "1",
+         1,
+         0,
+         {{" 1", false, std::nullopt}},
+         {"Faltou informar o Vencimento da Parcela nº  1!", "Faltou informar o Valor da Parcela nº  1!"}},
+        {"no series nor unit", " ", "", 2, 0, boas, {"Informe a Série!", "Informe a Unidade de Negócio!"}},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(ConfereRenegociacao(c.Serie, c.Unidade, c.QtdPar, c.VlrEnt, c.Parcelas), c.Mensagens) << c.Nome;
+    EXPECT_EQ(JuntaMensagens({"Informe a Série!", "Informe a Unidade de Negócio!"}),
+              "Informe a Série!\n\rInforme a Unidade de Negócio!");
+}
+
 } // namespace

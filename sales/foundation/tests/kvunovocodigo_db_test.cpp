@@ -110,17 +110,17 @@ TEST_F(NovoCodigoBanco, CodeIsWrittenIntoTheCallersRow) {
     EXPECT_EQ(Valor("SELECT ULTCOD FROM KV_COD WHERE FILCOD = '001' AND CODTAB = 'CLI'"), "42");
 
     // Per series, into a row without SIGNAT; the counter of the series is made on first use.
-    Exec("CREATE TABLE kv_ren (codfil VARCHAR(3), codser VARCHAR(5), numren VARCHAR(6))");
-    Exec("INSERT INTO KV_REN VALUES ('001', 'A', '     5'), ('001', 'B', '     9')");
+    Exec("CREATE TABLE kv_tqs (codfil VARCHAR(3), codser VARCHAR(5), numren VARCHAR(6))");
+    Exec("INSERT INTO KV_TQS VALUES ('001', 'A', '     5'), ('001', 'B', '     9')");
     TDbDataSet renegociacao(&conn);
-    renegociacao.SQL().Add("SELECT CODFIL, CODSER, NUMREN FROM KV_REN WHERE 1 = 0");
+    renegociacao.SQL().Add("SELECT CODFIL, CODSER, NUMREN FROM KV_TQS WHERE 1 = 0");
     renegociacao.Open();
     renegociacao.Insert();
     EXPECT_EQ(
-        GeraNovoCodigo(false, "REN", "Vendas", "", true, 6, "A", "001", "CODSER", "NUMREN", "CODFIL", renegociacao), 6);
+        GeraNovoCodigo(false, "TQS", "Vendas", "", true, 6, "A", "001", "CODSER", "NUMREN", "CODFIL", renegociacao), 6);
     EXPECT_EQ(renegociacao.FieldByName("NUMREN").AsString(), "     6");
     EXPECT_EQ(renegociacao.FieldByName("CODSER").AsString(), "A");
-    EXPECT_EQ(Valor("SELECT CODSER || '=' || ULTCOD FROM KV_COD WHERE CODTAB = 'REN'"), "A=6");
+    EXPECT_EQ(Valor("SELECT CODSER || '=' || ULTCOD FROM KV_COD WHERE CODTAB = 'TQS'"), "A=6");
     EXPECT_TRUE(mensagens.empty());
 }
 
