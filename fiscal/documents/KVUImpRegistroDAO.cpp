@@ -42,8 +42,11 @@ void GravaImportacao(TConexaoLojaneBancoDAO* pDB, const std::string& pTabela,
     TSqlAdd sql(q.get(), false);
     sql.Add("UPDATE " + pTabela + " SET STATUS = :STATUS, MOTREJ = :MOTREJ, DATIMP = :DATIMP");
     sql.Add(" WHERE STATUS = 0");
+    // An empty key column matches a NULL one: an item row names its cell by one of two codes and leaves the other
+    // empty, and would otherwise stay pending for ever.
     for (const auto& [coluna, valor] : pChave) {
-        sql.Add("   AND " + coluna + " = :OLD_" + coluna);
+        sql.Add("   AND (" + coluna + " = :OLD_" + coluna + " OR (" + coluna + " IS NULL AND :OLD_" + coluna +
+                " IS NULL))");
         sql.SetParam("OLD_" + coluna, valor);
     }
     sql.Add("   AND TO_CHAR(DATCRI, " + std::string(FormatoDataCriacaoSQL) + ") = :OLD_DATCRI");

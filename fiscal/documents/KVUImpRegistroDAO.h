@@ -18,7 +18,8 @@ std::unique_ptr<TDbQuery> AbreImportacoesPendentes(TConexaoLojaneBancoDAO* pDB, 
                                                    const std::string& pColunas, const std::string& pOrdem);
 // DATCRI, STATUS (through the enumeration's integer conversion), MOTREJ and DATIMP of the current row.
 void LeImportacao(TImpRegistro& pRegistro, TDbQuery& pQuery);
-// The outcome of one row still pending, told by its key columns and its creation time to the second.
+// The outcome of one row still pending, told by its key columns (an empty one matching NULL) and its creation time
+// to the second.
 void GravaImportacao(TConexaoLojaneBancoDAO* pDB, const std::string& pTabela,
                      const std::vector<std::pair<std::string, std::string>>& pChave, const TImpRegistro& pRegistro);
 // Rows imported successfully more than pDiaLimite days ago; rows in error stay.
