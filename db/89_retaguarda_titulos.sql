@@ -50,6 +50,121 @@ CREATE TABLE kv_ixt (
 );
 CREATE INDEX ix_ixt_tit ON kv_ixt (codfil, seqtit);
 
+-- The batch (one per return, CODLOT 1) and the detail rows of a stored bank return, one per title (SEQREG from 1);
+-- FLGNEW the reported situation, FLGEST 'E' waiting for the processing inside the database.
+CREATE TABLE kv_ltb (
+    codfil   VARCHAR(3) NOT NULL,
+    seqarq   VARCHAR(10) NOT NULL,
+    cbanco   VARCHAR(10),
+    codlot   INTEGER,
+    laylot   VARCHAR(10),
+    tipdoc   INTEGER,
+    docemp   VARCHAR(20),
+    conven   VARCHAR(20),
+    codage   VARCHAR(10),
+    digage   VARCHAR(2),
+    cod_cc   VARCHAR(20),
+    dig_cc   VARCHAR(2),
+    diga_c   VARCHAR(2),
+    nomemp   VARCHAR(30),
+    infor1   VARCHAR(40),
+    infor2   VARCHAR(40),
+    seqret   INTEGER,
+    datgra   TIMESTAMP,
+    datcre   TIMESTAMP,
+    qtdreg   INTEGER,
+    qtdtcs   INTEGER,
+    vlrtcs   NUMERIC(15,2),
+    qtdtcv   INTEGER,
+    vlrtcv   NUMERIC(15,2),
+    qtdtco   INTEGER,
+    qtdtca   INTEGER,
+    qtdtcd   INTEGER,
+    vlrtcd   NUMERIC(15,2),
+    numavi   VARCHAR(10),
+    CONSTRAINT pk_ltb PRIMARY KEY (codfil, seqarq)
+);
+
+CREATE TABLE kv_rtb (
+    codfil   VARCHAR(3) NOT NULL,
+    seqarq   VARCHAR(10) NOT NULL,
+    cbanco   VARCHAR(10),
+    codlot   INTEGER,
+    seqreg   INTEGER NOT NULL,
+    codmov   VARCHAR(10),
+    codage   VARCHAR(10),
+    digage   VARCHAR(2),
+    cod_cc   VARCHAR(20),
+    dig_cc   VARCHAR(2),
+    diga_c   VARCHAR(2),
+    nosnum   VARCHAR(20),
+    cartei   VARCHAR(10),
+    numdoc   VARCHAR(20),
+    datven   TIMESTAMP,
+    vlrtit   NUMERIC(15,2),
+    bcocob   VARCHAR(10),
+    agecob   VARCHAR(10),
+    digacc   VARCHAR(2),
+    ideemp   VARCHAR(25),
+    codmoe   INTEGER,
+    tipdoc   INTEGER,
+    doccli   VARCHAR(20),
+    nomcli   VARCHAR(40),
+    numcon   VARCHAR(20),
+    vlrtar   NUMERIC(15,2),
+    motoco   VARCHAR(10),
+    acresc   NUMERIC(15,2),
+    vlrdes   NUMERIC(15,2),
+    vlrabt   NUMERIC(15,2),
+    vlriof   NUMERIC(15,2),
+    vlrpag   NUMERIC(15,2),
+    vlrcre   NUMERIC(15,2),
+    vlro_d   NUMERIC(15,2),
+    vlro_c   NUMERIC(15,2),
+    datoco   TIMESTAMP,
+    datcre   TIMESTAMP,
+    codo_s   VARCHAR(10),
+    dato_s   TIMESTAMP,
+    vlro_s   NUMERIC(15,2),
+    como_s   VARCHAR(40),
+    bcocor   VARCHAR(10),
+    numcor   VARCHAR(20),
+    flgest   CHAR(1),
+    coderr   INTEGER,
+    desret   VARCHAR(100),
+    flgnew   VARCHAR(10),
+    CONSTRAINT pk_rtb PRIMARY KEY (codfil, seqarq, seqreg)
+);
+
+-- Voided NF-e and NFC-e number ranges. MODNOT "55" or "65"; TIPAMB 1 production, 2 homologation; SEQUEN given
+-- blank-padded to 10 from the sequence sqinu when the insert leaves it out (kv_sequen_cadastro).
+CREATE TABLE kv_inu (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    datinc   TIMESTAMP,
+    numdoc   VARCHAR(20),
+    justif   VARCHAR(255),
+    numini   INTEGER,
+    numfim   INTEGER,
+    modnot   VARCHAR(2),
+    proinu   VARCHAR(20),
+    tipamb   INTEGER,
+    codser   INTEGER,
+    CONSTRAINT pk_inu PRIMARY KEY (codfil, sequen)
+);
+CREATE SEQUENCE sqinu;
+CREATE TRIGGER tg_inu_sequen BEFORE INSERT ON kv_inu FOR EACH ROW EXECUTE FUNCTION kv_sequen_cadastro('sqinu', 10);
+
+-- Stored files (remittance files among them): ID_AQV from SQAQV; ARQTIP "N" not defined, "R" CNAB remittance.
+CREATE TABLE kv_aqv (
+    id_aqv   BIGINT NOT NULL,
+    arqnom   VARCHAR(254),
+    arqtip   CHAR(1),
+    arqbin   BYTEA,
+    contyp   VARCHAR(100),
+    CONSTRAINT pk_aqv PRIMARY KEY (id_aqv)
+);
+
 -- The next p_quantidade bank numbers of the account (bank, agency, account, as stored or padded) and wallet,
 -- comma-separated, from the KV_COD counter "NOSNUM" of the account; a text beginning with a letter when the
 -- account has no agreement for the wallet or the quantity is not positive. The counter row is taken by one

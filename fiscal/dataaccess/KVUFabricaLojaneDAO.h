@@ -48,6 +48,9 @@ class TImpSeparacaoDAO;
 class TInventarioLoadQueryDAO;
 class TInventarioSaveDAO;
 class TReceberMercadoriaImportacaoSaveDAO;
+// Voided number ranges and stored files.
+class TArquivoDAO;
+class TInutilizacaoLojaneDAO;
 
 // Where the DAOs of the back-office database are made and wired: every call makes a new object, which the
 // caller owns; a DAO bound to a connection receives that connection's controller.
@@ -147,4 +150,8 @@ public:
     GetReceberMercadoriaImportacaoSaveDAO(TConexaoLojaneBancoDAO* pDB);
     static std::unique_ptr<TArquivoDIDAO> GetArquivoDI(TConexaoLojaneBancoDAO* pDB);
     static std::unique_ptr<TEstoqueDAO> NewEstoque(TConexaoLojaneBancoDAO* pDB);
+
+    // The register of voided number ranges and the store of files, each with the connection's controller.
+    static std::unique_ptr<TInutilizacaoLojaneDAO> NewInutilizacaoLojaneDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TArquivoDAO> NewArquivoDAO(TConexaoLojaneBancoDAO* pDB);
 };

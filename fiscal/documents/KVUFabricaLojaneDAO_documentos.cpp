@@ -32,6 +32,9 @@
 #include "fiscal/documents/KVUInventarioLoadQueryDAO.h"
 #include "fiscal/documents/KVUInventarioSaveDAO.h"
 #include "fiscal/documents/KVUReceberMercadoriaImportacaoSaveDAO.h"
+// Voided number ranges and stored files.
+#include "fiscal/documents/KVUArquivoDAO.h"
+#include "fiscal/documents/KVUInutilizacaoLojaneDAO.h"
 #include "shared/base/KVUKorvelException.h"
 
 namespace {
@@ -209,4 +212,14 @@ std::unique_ptr<TArquivoDIDAO> TFabricaLojaneDAO::GetArquivoDI(TConexaoLojaneBan
 
 std::unique_ptr<TEstoqueDAO> TFabricaLojaneDAO::NewEstoque(TConexaoLojaneBancoDAO* pDB) {
     return LojaneDAODaConexao<TEstoqueDAO>(pDB);
+}
+
+// Voided number ranges and stored files.
+
+std::unique_ptr<TInutilizacaoLojaneDAO> TFabricaLojaneDAO::NewInutilizacaoLojaneDAO(TConexaoLojaneBancoDAO* pDB) {
+    return LojaneDAODaConexao<TInutilizacaoLojaneDAO>(pDB);
+}
+
+std::unique_ptr<TArquivoDAO> TFabricaLojaneDAO::NewArquivoDAO(TConexaoLojaneBancoDAO* pDB) {
+    return LojaneDAODaConexao<TArquivoDAO>(pDB);
 }
