@@ -10,6 +10,7 @@
 #include <string>
 
 class TContaBancariaDAO;
+class TRetornoBancario;
 class TDbQuery;
 class TEnderecoDAO;
 class TParceiroDAO;
@@ -58,6 +59,13 @@ public:
     // Opens again the account's inconsistent titles that have an unsent instruction.
     void ReabreTitulosInconsistentesNaoEnviados(const std::string& pFilial, const TContaBancaria* pContaBancaria);
 
+    // Bank returns: the header (its sequence drawn when empty), the batch and one detail row per title, each step's
+    // failure raised under its table's prefix and "Erro ao gravar Retorno Bancário:". A return without account,
+    // holder or a title's payer is refused before anything is written.
+    void PersisteRetornoBancario(TRetornoBancario& pRetornoBancario);
+    // All nine return situations a return needs have their new situation configured.
+    bool ValidaCodigoRetornoCobranca();
+
 protected:
     // The title of the query's current row; the payer loaded from the partner tables or read from the row.
     std::unique_ptr<TTituloBancario> NovoTituloBancario(TContaBancaria* pContaBancaria, TDbQuery& pQuery,
@@ -66,6 +74,9 @@ protected:
 private:
     std::unique_ptr<TParceiro> SacadoCarregado(TDbQuery& pQuery);
     static std::unique_ptr<TParceiro> SacadoDaConsulta(TDbQuery& pQuery);
+    void PersisteHeaderRetorno(TRetornoBancario& pRetornoBancario);
+    void PersisteLoteRetorno(TRetornoBancario& pRetornoBancario);
+    void PersisteDetalheRetorno(TRetornoBancario& pRetornoBancario, const TKorvelList<TTituloBancario>& pTitulos);
     static std::string MensagemInstrucoes(const TContaBancaria* pContaBancaria, TDbQuery& pQuery,
                                           const std::string& pQuebraDeLinha);
 
