@@ -165,6 +165,42 @@ CREATE TABLE kv_aqv (
     CONSTRAINT pk_aqv PRIMARY KEY (id_aqv)
 );
 
+-- One row per instruction of KV_IXT, pending or sent, with its title, sale, payer (the sale's billing address,
+-- else the customer's own) and wallet, as the remittance selection reads them: CONTROLE the title's key (branch,
+-- "/" and the trimmed title sequence), FLGTIT the title's state, INT_INC_TIT and INT_ALT_DAT the configured codes
+-- of inclusion and due-date change in the 2-character form of CODREM.
+CREATE VIEW tv_ixt_cb02 AS
+SELECT CAST(ixt.codfil || '/' || TRIM(ixt.seqtit) AS VARCHAR(15)) AS controle,
+       ixt.codfil, ixt.sequen, ixt.seqtit, ixt.rembco, ixt.codrem, ixt.datenv, ixt.id_aqv,
+       tit.codbco, tit.numage, tit.ctacrr, tit.codccb, tit.flgest AS flgtit,
+       CAST(LPAD(CAST(cfg.int_inc_tit AS VARCHAR(10)), 2, '0') AS VARCHAR(10)) AS int_inc_tit,
+       CAST(LPAD(CAST(cfg.int_alt_dat AS VARCHAR(10)), 2, '0') AS VARCHAR(10)) AS int_alt_dat,
+       tit.datven, tit.vlrpar, tit.parrec, tit.nosnum, tit.datdes, tit.jurdes, tit.vlrabt, tit.codmor, tit.datmor,
+       tit.jurmor, tit.codprt, tit.przprt, tit.aceite, ecb.sigecb, TRUNC(AGORA()) AS dt_proc,
+       CAST(LPAD(ven.codser, 2, ' ') || LPAD(ven.numnot, 6, ' ') || LPAD(CAST(tit.parrec AS VARCHAR(2)), 2, ' ') ||
+            LPAD(tit.subrec, 2, ' ') AS VARCHAR(12)) AS documento,
+       ven.datfis AS dt_doc, COALESCE(pla.vltxmu, 0) AS multa, pla.intpmu AS tipo_multa,
+       (SELECT MAX(r.numpar) FROM kv_rec r WHERE r.codfil = tit.filrec AND r.sequen = tit.seqrec) AS totpar,
+       cli.filcli AS cli_filcli, cli.codcli AS cli_codcli, cli.numdoc, cli.flgtip, cli.nomcli, cli.ultnom,
+       CAST(NULL AS VARCHAR(100)) AS e_mail,
+       ende.filend AS end_codfil, ende.numend AS end_numend, ende.endere, ende.numero, ende.comple, ende.bairro,
+       ende.codpai, pai.despai, ende.nomcid, COALESCE(ende.codibg, mun.codibg) AS codibg, ende.codcep, ende.codlog,
+       ende.codcid, ende.sigest, ende.codddd, ende.numfon
+  FROM kv_ixt ixt
+  JOIN kv_tit tit ON tit.codfil = ixt.codfil AND tit.sequen = ixt.seqtit
+  JOIN kv_rec rec ON rec.codfil = tit.filrec AND rec.sequen = tit.seqrec AND rec.numpar = tit.parrec
+                 AND rec.subpar = tit.subrec
+  JOIN kv_ven ven ON ven.codfil = rec.codfil AND ven.sequen = rec.sequen
+  JOIN kv_cli cli ON cli.filcli = ven.filcli AND cli.codcli = ven.codcli
+  LEFT JOIN kv_pla pla ON pla.filpgt = ven.filpgt AND pla.codpgt = ven.codpgt
+  LEFT JOIN kv_end ende ON ende.filcli = cli.filcli AND ende.codcli = cli.codcli
+                       AND ende.filend = COALESCE(ven.filcob, cli.filend)
+                       AND ende.numend = COALESCE(ven.endcob, cli.numend)
+  LEFT JOIN td_pai pai ON pai.codpai = ende.codpai
+  LEFT JOIN kv_mun mun ON mun.codigo = ende.codcid
+  LEFT JOIN kv_ecb ecb ON ecb.codbco = tit.codbco AND ecb.codecb = tit.codecb
+ CROSS JOIN kv_cfg cfg;
+
 -- The next p_quantidade bank numbers of the account (bank, agency, account, as stored or padded) and wallet,
 -- comma-separated, from the KV_COD counter "NOSNUM" of the account; a text beginning with a letter when the
 -- account has no agreement for the wallet or the quantity is not positive. The counter row is taken by one
