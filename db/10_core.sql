@@ -345,6 +345,17 @@ CREATE TABLE kv_cfg (
     blq_cf_retira_deposito CHAR(1),
     cod_ecb_tit INTEGER,
     int_inc_tit INTEGER,
+    -- the other instruction codes of bank titles: due-date and value changes, settlement, cancellation, and the
+    -- discount, protest and protest-withdrawal codes
+    int_alt_dat INTEGER,
+    int_alt_vlr INTEGER,
+    int_pag_car INTEGER,
+    int_can_tit INTEGER,
+    int_con_des INTEGER,
+    int_can_des INTEGER,
+    int_prt_tit INTEGER,
+    int_s_b_prt INTEGER,
+    int_s_c_prt INTEGER,
     datpaf   TIMESTAMP,                 -- the day the PAF-ECF came into use; register files start there
     prezer   CHAR(1),                   -- 'T': products with price zero may be sold and searched
     codtab   INTEGER,

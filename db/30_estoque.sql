@@ -8,6 +8,8 @@ CREATE TABLE td_mul (
     codtab   INTEGER NOT NULL,
     desmul   VARCHAR(30),
     mulati   CHAR(1) DEFAULT 'T',
+    sugest   CHAR(1),
+    mulweb   CHAR(1),
     CONSTRAINT pk_dmul PRIMARY KEY (codtab)
 );
 

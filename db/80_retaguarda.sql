@@ -89,6 +89,28 @@ CREATE TABLE kv_htb (
     cbanco   VARCHAR(10),
     datger   TIMESTAMP,
     codarq   VARCHAR(20),
+    -- the account and its holder as the return names them (TIPDOC the holder's kind of person), and the file's
+    -- own header fields
+    tipdoc   INTEGER,
+    docemp   VARCHAR(20),
+    conven   VARCHAR(20),
+    codage   VARCHAR(10),
+    digage   VARCHAR(2),
+    cod_cc   VARCHAR(20),
+    dig_cc   VARCHAR(2),
+    diga_c   VARCHAR(2),
+    nomemp   VARCHAR(30),
+    nombco   VARCHAR(30),
+    tipenv   VARCHAR(2),
+    layarq   VARCHAR(10),
+    denarq   VARCHAR(10),
+    camemp   VARCHAR(40),
+    idevan   VARCHAR(10),
+    tipser   VARCHAR(2),
+    ococsp   VARCHAR(10),
+    qtdlot   INTEGER,
+    qtdreg   INTEGER,
+    qtdcpc   INTEGER,
     CONSTRAINT pk_htb PRIMARY KEY (codfil, sequen)
 );
 

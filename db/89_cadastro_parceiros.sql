@@ -214,6 +214,20 @@ CREATE TABLE kv_ied (
     inclui   CHAR(1),
     altera   CHAR(1),
     exclui   CHAR(1),
+    -- the import/export control of the TI_ tables ('ROM', 'SEP', 'INV', 'IIN'): switches, rows kept, the last
+    -- import and export with their counters, and DIALIM, the days a processed import row stays
+    import   CHAR(1),
+    export   CHAR(1),
+    mantem   CHAR(1),
+    ultimp   TIMESTAMP,
+    ultexp   TIMESTAMP,
+    qtdimp   BIGINT,
+    qtdexp   BIGINT,
+    totimp   BIGINT,
+    totexp   BIGINT,
+    cntimp   BIGINT,
+    cntexp   BIGINT,
+    dialim   INTEGER,
     CONSTRAINT pk_ied PRIMARY KEY (tabela)
 );
 

@@ -50,6 +50,157 @@ CREATE TABLE kv_ixt (
 );
 CREATE INDEX ix_ixt_tit ON kv_ixt (codfil, seqtit);
 
+-- The batch (one per return, CODLOT 1) and the detail rows of a stored bank return, one per title (SEQREG from 1);
+-- FLGNEW the reported situation, FLGEST 'E' waiting for the processing inside the database.
+CREATE TABLE kv_ltb (
+    codfil   VARCHAR(3) NOT NULL,
+    seqarq   VARCHAR(10) NOT NULL,
+    cbanco   VARCHAR(10),
+    codlot   INTEGER,
+    laylot   VARCHAR(10),
+    tipdoc   INTEGER,
+    docemp   VARCHAR(20),
+    conven   VARCHAR(20),
+    codage   VARCHAR(10),
+    digage   VARCHAR(2),
+    cod_cc   VARCHAR(20),
+    dig_cc   VARCHAR(2),
+    diga_c   VARCHAR(2),
+    nomemp   VARCHAR(30),
+    infor1   VARCHAR(40),
+    infor2   VARCHAR(40),
+    seqret   INTEGER,
+    datgra   TIMESTAMP,
+    datcre   TIMESTAMP,
+    qtdreg   INTEGER,
+    qtdtcs   INTEGER,
+    vlrtcs   NUMERIC(15,2),
+    qtdtcv   INTEGER,
+    vlrtcv   NUMERIC(15,2),
+    qtdtco   INTEGER,
+    qtdtca   INTEGER,
+    qtdtcd   INTEGER,
+    vlrtcd   NUMERIC(15,2),
+    numavi   VARCHAR(10),
+    CONSTRAINT pk_ltb PRIMARY KEY (codfil, seqarq)
+);
+
+CREATE TABLE kv_rtb (
+    codfil   VARCHAR(3) NOT NULL,
+    seqarq   VARCHAR(10) NOT NULL,
+    cbanco   VARCHAR(10),
+    codlot   INTEGER,
+    seqreg   INTEGER NOT NULL,
+    codmov   VARCHAR(10),
+    codage   VARCHAR(10),
+    digage   VARCHAR(2),
+    cod_cc   VARCHAR(20),
+    dig_cc   VARCHAR(2),
+    diga_c   VARCHAR(2),
+    nosnum   VARCHAR(20),
+    cartei   VARCHAR(10),
+    numdoc   VARCHAR(20),
+    datven   TIMESTAMP,
+    vlrtit   NUMERIC(15,2),
+    bcocob   VARCHAR(10),
+    agecob   VARCHAR(10),
+    digacc   VARCHAR(2),
+    ideemp   VARCHAR(25),
+    codmoe   INTEGER,
+    tipdoc   INTEGER,
+    doccli   VARCHAR(20),
+    nomcli   VARCHAR(40),
+    numcon   VARCHAR(20),
+    vlrtar   NUMERIC(15,2),
+    motoco   VARCHAR(10),
+    acresc   NUMERIC(15,2),
+    vlrdes   NUMERIC(15,2),
+    vlrabt   NUMERIC(15,2),
+    vlriof   NUMERIC(15,2),
+    vlrpag   NUMERIC(15,2),
+    vlrcre   NUMERIC(15,2),
+    vlro_d   NUMERIC(15,2),
+    vlro_c   NUMERIC(15,2),
+    datoco   TIMESTAMP,
+    datcre   TIMESTAMP,
+    codo_s   VARCHAR(10),
+    dato_s   TIMESTAMP,
+    vlro_s   NUMERIC(15,2),
+    como_s   VARCHAR(40),
+    bcocor   VARCHAR(10),
+    numcor   VARCHAR(20),
+    flgest   CHAR(1),
+    coderr   INTEGER,
+    desret   VARCHAR(100),
+    flgnew   VARCHAR(10),
+    CONSTRAINT pk_rtb PRIMARY KEY (codfil, seqarq, seqreg)
+);
+
+-- Voided NF-e and NFC-e number ranges. MODNOT "55" or "65"; TIPAMB 1 production, 2 homologation; SEQUEN given
+-- blank-padded to 10 from the sequence sqinu when the insert leaves it out (kv_sequen_cadastro).
+CREATE TABLE kv_inu (
+    codfil   VARCHAR(3) NOT NULL,
+    sequen   VARCHAR(10) NOT NULL,
+    datinc   TIMESTAMP,
+    numdoc   VARCHAR(20),
+    justif   VARCHAR(255),
+    numini   INTEGER,
+    numfim   INTEGER,
+    modnot   VARCHAR(2),
+    proinu   VARCHAR(20),
+    tipamb   INTEGER,
+    codser   INTEGER,
+    CONSTRAINT pk_inu PRIMARY KEY (codfil, sequen)
+);
+CREATE SEQUENCE sqinu;
+CREATE TRIGGER tg_inu_sequen BEFORE INSERT ON kv_inu FOR EACH ROW EXECUTE FUNCTION kv_sequen_cadastro('sqinu', 10);
+
+-- Stored files (remittance files among them): ID_AQV from SQAQV; ARQTIP "N" not defined, "R" CNAB remittance.
+CREATE TABLE kv_aqv (
+    id_aqv   BIGINT NOT NULL,
+    arqnom   VARCHAR(254),
+    arqtip   CHAR(1),
+    arqbin   BYTEA,
+    contyp   VARCHAR(100),
+    CONSTRAINT pk_aqv PRIMARY KEY (id_aqv)
+);
+
+-- One row per instruction of KV_IXT, pending or sent, with its title, sale, payer (the sale's billing address,
+-- else the customer's own) and wallet, as the remittance selection reads them: CONTROLE the title's key (branch,
+-- "/" and the trimmed title sequence), FLGTIT the title's state, INT_INC_TIT and INT_ALT_DAT the configured codes
+-- of inclusion and due-date change in the 2-character form of CODREM.
+CREATE VIEW tv_ixt_cb02 AS
+SELECT CAST(ixt.codfil || '/' || TRIM(ixt.seqtit) AS VARCHAR(15)) AS controle,
+       ixt.codfil, ixt.sequen, ixt.seqtit, ixt.rembco, ixt.codrem, ixt.datenv, ixt.id_aqv,
+       tit.codbco, tit.numage, tit.ctacrr, tit.codccb, tit.flgest AS flgtit,
+       CAST(LPAD(CAST(cfg.int_inc_tit AS VARCHAR(10)), 2, '0') AS VARCHAR(10)) AS int_inc_tit,
+       CAST(LPAD(CAST(cfg.int_alt_dat AS VARCHAR(10)), 2, '0') AS VARCHAR(10)) AS int_alt_dat,
+       tit.datven, tit.vlrpar, tit.parrec, tit.nosnum, tit.datdes, tit.jurdes, tit.vlrabt, tit.codmor, tit.datmor,
+       tit.jurmor, tit.codprt, tit.przprt, tit.aceite, ecb.sigecb, TRUNC(AGORA()) AS dt_proc,
+       CAST(LPAD(ven.codser, 2, ' ') || LPAD(ven.numnot, 6, ' ') || LPAD(CAST(tit.parrec AS VARCHAR(2)), 2, ' ') ||
+            LPAD(tit.subrec, 2, ' ') AS VARCHAR(12)) AS documento,
+       ven.datfis AS dt_doc, COALESCE(pla.vltxmu, 0) AS multa, pla.intpmu AS tipo_multa,
+       (SELECT MAX(r.numpar) FROM kv_rec r WHERE r.codfil = tit.filrec AND r.sequen = tit.seqrec) AS totpar,
+       cli.filcli AS cli_filcli, cli.codcli AS cli_codcli, cli.numdoc, cli.flgtip, cli.nomcli, cli.ultnom,
+       CAST(NULL AS VARCHAR(100)) AS e_mail,
+       ende.filend AS end_codfil, ende.numend AS end_numend, ende.endere, ende.numero, ende.comple, ende.bairro,
+       ende.codpai, pai.despai, ende.nomcid, COALESCE(ende.codibg, mun.codibg) AS codibg, ende.codcep, ende.codlog,
+       ende.codcid, ende.sigest, ende.codddd, ende.numfon
+  FROM kv_ixt ixt
+  JOIN kv_tit tit ON tit.codfil = ixt.codfil AND tit.sequen = ixt.seqtit
+  JOIN kv_rec rec ON rec.codfil = tit.filrec AND rec.sequen = tit.seqrec AND rec.numpar = tit.parrec
+                 AND rec.subpar = tit.subrec
+  JOIN kv_ven ven ON ven.codfil = rec.codfil AND ven.sequen = rec.sequen
+  JOIN kv_cli cli ON cli.filcli = ven.filcli AND cli.codcli = ven.codcli
+  LEFT JOIN kv_pla pla ON pla.filpgt = ven.filpgt AND pla.codpgt = ven.codpgt
+  LEFT JOIN kv_end ende ON ende.filcli = cli.filcli AND ende.codcli = cli.codcli
+                       AND ende.filend = COALESCE(ven.filcob, cli.filend)
+                       AND ende.numend = COALESCE(ven.endcob, cli.numend)
+  LEFT JOIN td_pai pai ON pai.codpai = ende.codpai
+  LEFT JOIN kv_mun mun ON mun.codigo = ende.codcid
+  LEFT JOIN kv_ecb ecb ON ecb.codbco = tit.codbco AND ecb.codecb = tit.codecb
+ CROSS JOIN kv_cfg cfg;
+
 -- The next p_quantidade bank numbers of the account (bank, agency, account, as stored or padded) and wallet,
 -- comma-separated, from the KV_COD counter "NOSNUM" of the account; a text beginning with a letter when the
 -- account has no agreement for the wallet or the quantity is not positive. The counter row is taken by one

@@ -36,6 +36,21 @@ class TReducaoZSaveDAO;
 class TTituloBancarioDAO;
 class TTransacaoSaveDAO;
 class TTrnPendenteSaveDAO;
+// Stock counts, import tables, imported goods and stocks.
+class TArquivoDIDAO;
+class TControleImpExpLoadQueryDAO;
+class TControleImpExpSaveDAO;
+class TEstoqueDAO;
+class TImpInventarioDAO;
+class TImpInventarioItemDAO;
+class TImpRomaneioDAO;
+class TImpSeparacaoDAO;
+class TInventarioLoadQueryDAO;
+class TInventarioSaveDAO;
+class TReceberMercadoriaImportacaoSaveDAO;
+// Voided number ranges and stored files.
+class TArquivoDAO;
+class TInutilizacaoLojaneDAO;
 
 // Where the DAOs of the back-office database are made and wired: every call makes a new object, which the
 // caller owns; a DAO bound to a connection receives that connection's controller.
@@ -115,4 +130,28 @@ public:
                         const std::string& pFilialUsuario, const std::string& pCodigoUsuario,
                         const std::string& pFilialParceiro, const std::string& pCodigoParceiro,
                         bool pSomenteEletronicas, bool pDevolveVinculos);
+
+    // Stock counts: the headers of a branch and sequence, already loaded; the writer with the connection's
+    // controller.
+    static std::unique_ptr<TInventarioLoadQueryDAO>
+    GetInventarioLoadDAO(TTransacaoBancoDAO* pTransacao, const std::string& pFilial, const std::string& pSequencia);
+    static std::unique_ptr<TInventarioSaveDAO> GetInventarioSaveDAO(TConexaoLojaneBancoDAO* pDB);
+    // The import/export control: the rows of the tables to import, already loaded, and their writer.
+    static std::unique_ptr<TControleImpExpLoadQueryDAO> GetControleImpExpLoadDAO(TTransacaoBancoDAO* pTransacao);
+    static std::unique_ptr<TControleImpExpSaveDAO> GetControleImpExpSaveDAO(TTransacaoBancoDAO* pTransacao);
+    // The import tables' DAOs, each with the connection's controller.
+    static std::unique_ptr<TImpRomaneioDAO> NewImpRomaneioDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TImpSeparacaoDAO> NewImpSeparacaoDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TImpInventarioDAO> NewImpInventarioDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TImpInventarioItemDAO> NewImpInventarioItemDAO(TConexaoLojaneBancoDAO* pDB);
+    // Receiving imported goods, the stored import-declaration files and the stocks, each with the connection's
+    // controller.
+    static std::unique_ptr<TReceberMercadoriaImportacaoSaveDAO>
+    GetReceberMercadoriaImportacaoSaveDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TArquivoDIDAO> GetArquivoDI(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TEstoqueDAO> NewEstoque(TConexaoLojaneBancoDAO* pDB);
+
+    // The register of voided number ranges and the store of files, each with the connection's controller.
+    static std::unique_ptr<TInutilizacaoLojaneDAO> NewInutilizacaoLojaneDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TArquivoDAO> NewArquivoDAO(TConexaoLojaneBancoDAO* pDB);
 };

@@ -20,6 +20,21 @@
 #include "fiscal/documents/KVUTituloBancarioDAO.h"
 #include "fiscal/documents/KVUTransacaoSaveDAO.h"
 #include "fiscal/documents/KVUTrnPendenteSaveDAO.h"
+// Stock counts, import tables, imported goods and stocks.
+#include "fiscal/documents/KVUArquivoDIDAO.h"
+#include "fiscal/documents/KVUControleImpExpLoadQueryDAO.h"
+#include "fiscal/documents/KVUControleImpExpSaveDAO.h"
+#include "fiscal/documents/KVUEstoqueDAO.h"
+#include "fiscal/documents/KVUImpInventarioDAO.h"
+#include "fiscal/documents/KVUImpInventarioItemDAO.h"
+#include "fiscal/documents/KVUImpRomaneioDAO.h"
+#include "fiscal/documents/KVUImpSeparacaoDAO.h"
+#include "fiscal/documents/KVUInventarioLoadQueryDAO.h"
+#include "fiscal/documents/KVUInventarioSaveDAO.h"
+#include "fiscal/documents/KVUReceberMercadoriaImportacaoSaveDAO.h"
+// Voided number ranges and stored files.
+#include "fiscal/documents/KVUArquivoDAO.h"
+#include "fiscal/documents/KVUInutilizacaoLojaneDAO.h"
 #include "shared/base/KVUKorvelException.h"
 
 namespace {
@@ -147,4 +162,64 @@ std::unique_ptr<TDevolucaoLoadQueryDAO> TFabricaLojaneDAO::GetDevolucaoLoadDAO(
     const std::string& pCodigoParceiro, bool pSomenteEletronicas, bool pDevolveVinculos) {
     return std::make_unique<TDevolucaoLoadQueryDAO>(pFilial, pECF, pFilialUsuario, pCodigoUsuario, pFilialParceiro,
                                                     pCodigoParceiro, pSomenteEletronicas, pDevolveVinculos, pTransacao);
+}
+
+// Stock counts, import tables, imported goods and stocks.
+
+std::unique_ptr<TInventarioLoadQueryDAO> TFabricaLojaneDAO::GetInventarioLoadDAO(TTransacaoBancoDAO* pTransacao,
+                                                                                 const std::string& pFilial,
+                                                                                 const std::string& pSequencia) {
+    return std::make_unique<TInventarioLoadQueryDAO>(pFilial, pTransacao, pSequencia);
+}
+
+std::unique_ptr<TInventarioSaveDAO> TFabricaLojaneDAO::GetInventarioSaveDAO(TConexaoLojaneBancoDAO* pDB) {
+    return SaveDAODaConexao<TInventarioSaveDAO>(pDB);
+}
+
+std::unique_ptr<TControleImpExpLoadQueryDAO>
+TFabricaLojaneDAO::GetControleImpExpLoadDAO(TTransacaoBancoDAO* pTransacao) {
+    return std::make_unique<TControleImpExpLoadQueryDAO>(pTransacao);
+}
+
+std::unique_ptr<TControleImpExpSaveDAO> TFabricaLojaneDAO::GetControleImpExpSaveDAO(TTransacaoBancoDAO* pTransacao) {
+    return std::make_unique<TControleImpExpSaveDAO>(pTransacao);
+}
+
+std::unique_ptr<TImpRomaneioDAO> TFabricaLojaneDAO::NewImpRomaneioDAO(TConexaoLojaneBancoDAO* pDB) {
+    return LojaneDAODaConexao<TImpRomaneioDAO>(pDB);
+}
+
+std::unique_ptr<TImpSeparacaoDAO> TFabricaLojaneDAO::NewImpSeparacaoDAO(TConexaoLojaneBancoDAO* pDB) {
+    return LojaneDAODaConexao<TImpSeparacaoDAO>(pDB);
+}
+
+std::unique_ptr<TImpInventarioDAO> TFabricaLojaneDAO::NewImpInventarioDAO(TConexaoLojaneBancoDAO* pDB) {
+    return LojaneDAODaConexao<TImpInventarioDAO>(pDB);
+}
+
+std::unique_ptr<TImpInventarioItemDAO> TFabricaLojaneDAO::NewImpInventarioItemDAO(TConexaoLojaneBancoDAO* pDB) {
+    return LojaneDAODaConexao<TImpInventarioItemDAO>(pDB);
+}
+
+std::unique_ptr<TReceberMercadoriaImportacaoSaveDAO>
+TFabricaLojaneDAO::GetReceberMercadoriaImportacaoSaveDAO(TConexaoLojaneBancoDAO* pDB) {
+    return SaveDAODaConexao<TReceberMercadoriaImportacaoSaveDAO>(pDB);
+}
+
+std::unique_ptr<TArquivoDIDAO> TFabricaLojaneDAO::GetArquivoDI(TConexaoLojaneBancoDAO* pDB) {
+    return LojaneDAODaConexao<TArquivoDIDAO>(pDB);
+}
+
+std::unique_ptr<TEstoqueDAO> TFabricaLojaneDAO::NewEstoque(TConexaoLojaneBancoDAO* pDB) {
+    return LojaneDAODaConexao<TEstoqueDAO>(pDB);
+}
+
+// Voided number ranges and stored files.
+
+std::unique_ptr<TInutilizacaoLojaneDAO> TFabricaLojaneDAO::NewInutilizacaoLojaneDAO(TConexaoLojaneBancoDAO* pDB) {
+    return LojaneDAODaConexao<TInutilizacaoLojaneDAO>(pDB);
+}
+
+std::unique_ptr<TArquivoDAO> TFabricaLojaneDAO::NewArquivoDAO(TConexaoLojaneBancoDAO* pDB) {
+    return LojaneDAODaConexao<TArquivoDAO>(pDB);
 }

@@ -6,10 +6,14 @@
 #include "shared/base/KVUKorvelList.h"
 #include "shared/dao/KVULojaneDAO.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 class TContaBancariaDAO;
+class TRetornoBancario;
+class TSqlAdd;
+class TStringList;
 class TDbQuery;
 class TEnderecoDAO;
 class TParceiroDAO;
@@ -58,6 +62,34 @@ public:
     // Opens again the account's inconsistent titles that have an unsent instruction.
     void ReabreTitulosInconsistentesNaoEnviados(const std::string& pFilial, const TContaBancaria* pContaBancaria);
 
+    // Remittance instructions (KV_IXT). Each raises its argument's message before any statement: "Conta Bancária
+    // não informada!", "Filial não informado!", "Sequência não informada!", "ID do arquivo não informado".
+    // Marks the pending instructions of the account's titles that need not reach the bank.
+    void ProcessaInstrucaoBancarias(const std::string& pFilial, const TContaBancaria* pContaBancaria);
+    // One title per instruction to send, of the listed remittance codes when a list is given.
+    std::unique_ptr<TKorvelList<TTituloBancario>>
+    ConsultaTituloBancarioParaRemessa(const std::string& pFilial, TContaBancaria* pContaBancaria,
+                                      const TStringList* pListaCodigoRemessa);
+    // Marks as sent exactly what ConsultaTituloBancarioParaRemessa selects and is still pending.
+    void SetaInstrucaoBancariaComoEnvida(const std::string& pFilial, const TContaBancaria* pContaBancaria,
+                                         const TStringList* pListaCodigoRemessa);
+    // Marks one instruction as sent; one sent already keeps its date.
+    void SetaInstrucaoBancariaComoEnvida(const std::string& pFilial, const std::string& pSequen);
+    void PersisteVinculoInstrucaoComArquivoRemessa(const std::string& pFilial, const std::string& pSequen,
+                                                   int64_t pIdArquivo);
+    // Of the title pSequen of the branch.
+    bool ExisteInstrucaoInclusaoPendente(const std::string& pFilial, const std::string& pSequen);
+    bool ExisteInstrucaoInclusaoEnviada(const std::string& pFilial, const std::string& pSequen);
+    bool ExisteInstrucaoAlteracaoPendente(const std::string& pFilial, const std::string& pSequen);
+    bool ExisteInstrucaoBaixaOuCancelamentoPendente(const std::string& pFilial, const std::string& pSequen);
+
+    // Bank returns: the header (its sequence drawn when empty), the batch and one detail row per title, each step's
+    // failure raised under its table's prefix and "Erro ao gravar Retorno Bancário:". A return without account,
+    // holder or a title's payer is refused before anything is written.
+    void PersisteRetornoBancario(TRetornoBancario& pRetornoBancario);
+    // All nine return situations a return needs have their new situation configured.
+    bool ValidaCodigoRetornoCobranca();
+
 protected:
     // The title of the query's current row; the payer loaded from the partner tables or read from the row.
     std::unique_ptr<TTituloBancario> NovoTituloBancario(TContaBancaria* pContaBancaria, TDbQuery& pQuery,
@@ -66,6 +98,10 @@ protected:
 private:
     std::unique_ptr<TParceiro> SacadoCarregado(TDbQuery& pQuery);
     static std::unique_ptr<TParceiro> SacadoDaConsulta(TDbQuery& pQuery);
+    bool ExisteInstrucao(const std::string& pFilial, const std::string& pSequen, const std::string& pCondicao);
+    void PersisteHeaderRetorno(TRetornoBancario& pRetornoBancario);
+    void PersisteLoteRetorno(TRetornoBancario& pRetornoBancario);
+    void PersisteDetalheRetorno(TRetornoBancario& pRetornoBancario, const TKorvelList<TTituloBancario>& pTitulos);
     static std::string MensagemInstrucoes(const TContaBancaria* pContaBancaria, TDbQuery& pQuery,
                                           const std::string& pQuebraDeLinha);
 
