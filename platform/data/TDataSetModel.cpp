@@ -30,8 +30,8 @@ TDateTime DateTimeOf(const QVariant& value, TDateTime old, TFieldType type) {
 } // namespace
 
 TDataSetModel::TDataSetModel(TDataSet& dataSet, QObject* parent) : QAbstractTableModel(parent), ds_(dataSet) {
-    Rebuild();
     link_ = TDataLink(ds_, [this](TDataEvent e, TField*) { DataSetChanged(e); });
+    Rebuild();
 }
 
 TDataSetModel::~TDataSetModel() = default;
@@ -83,7 +83,7 @@ void TDataSetModel::DataSetChanged(TDataEvent e) {
 }
 
 TField* TDataSetModel::ColumnField(int column) const {
-    return column >= 0 && column < static_cast<int>(columns_.size()) ? columns_[column] : nullptr;
+    return !Gone() && column >= 0 && column < static_cast<int>(columns_.size()) ? columns_[column] : nullptr;
 }
 
 bool TDataSetModel::IsCheck(const TField& f) const {
@@ -91,11 +91,11 @@ bool TDataSetModel::IsCheck(const TField& f) const {
 }
 
 int TDataSetModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() || !ds_.Active() ? 0 : ds_.RecordCount() + (InsertRow() >= 0 ? 1 : 0);
+    return parent.isValid() || Gone() || !ds_.Active() ? 0 : ds_.RecordCount() + (InsertRow() >= 0 ? 1 : 0);
 }
 
 int TDataSetModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+    return parent.isValid() || Gone() ? 0 : static_cast<int>(columns_.size());
 }
 
 QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
@@ -122,6 +122,8 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
 }
 
 void TDataSetModel::ReadRow(int row, const std::function<void()>& reader) const {
+    if (Gone())
+        return;
     auto& ds = const_cast<TDataSet&>(ds_);
     // In edit or insert the current row shows the edit buffer.
     if (const int inserted = InsertRow(); inserted >= 0) {

@@ -22,8 +22,8 @@ public:
     // A record being inserted shows as a row of its own, where it will stand once posted.
     void ReadRow(int row, const std::function<void()>& reader) const;
     // The row of the record being inserted (-1 when none) and the row of the current record.
-    int InsertRow() const { return ds_.InsertRecNo() - 1; }
-    int CurrentRow() const { return InsertRow() >= 0 ? InsertRow() : ds_.RecNo() - 1; }
+    int InsertRow() const { return Gone() ? -1 : ds_.InsertRecNo() - 1; }
+    int CurrentRow() const { return InsertRow() >= 0 ? InsertRow() : Gone() ? -1 : ds_.RecNo() - 1; }
     // The 1-based record shown on a row other than the inserted one.
     int RecordOfRow(int row) const {
         const int inserted = InsertRow();
@@ -42,6 +42,8 @@ protected:
     virtual bool ResetsOnDataChange() const { return false; }
 
 private:
+    // The dataset was destroyed before the model (a form's members go before its widgets): the model is empty.
+    bool Gone() const { return link_.DataSet() == nullptr; }
     bool IsCheck(const TField& f) const;
     void Rebuild();
     // A change of values only (same rows, same columns) repaints the rows; anything else rebuilds the model.

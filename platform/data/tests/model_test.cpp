@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 TEST(DataSetModel, ShowsEditsMadeThroughTheDataSet) {
@@ -52,6 +54,26 @@ TEST(DataSetModel, ShowsEditsMadeThroughTheDataSet) {
 
     EXPECT_TRUE(model.setData(model.index(0, 1), Qt::Unchecked, Qt::CheckStateRole));
     EXPECT_EQ(ds.FieldByName("ATIVO").AsString(), "F");
+}
+
+// A form destroys its datasets before its widgets: the grid's model then answers as empty.
+TEST(DataSetModel, OutlivingItsDataSetItIsEmpty) {
+    int argc = 0;
+    QApplication app(argc, nullptr);
+    auto ds = std::make_unique<TDataSet>();
+    ds->AddField("NOME", ftString, 20).SetDisplayLabel("Nome");
+    ds->Open();
+    ds->Append();
+    ds->FieldByName("NOME").SetAsString("Ana");
+    ds->Post();
+    TDataSetModel model(*ds);
+    ASSERT_EQ(model.rowCount(), 1);
+    ds.reset();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.columnCount(), 0);
+    EXPECT_FALSE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).isValid());
+    EXPECT_EQ(model.ColumnField(0), nullptr);
+    EXPECT_EQ(model.CurrentRow(), -1);
 }
 
 } // namespace
