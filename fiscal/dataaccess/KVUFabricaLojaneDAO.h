@@ -36,6 +36,11 @@ class TReducaoZSaveDAO;
 class TTituloBancarioDAO;
 class TTransacaoSaveDAO;
 class TTrnPendenteSaveDAO;
+// Purchase orders, supplier orders, delivery manifests and goods separation.
+class TEncomendaDAO;
+class TPedidoDeCompraDAO;
+class TRomaneioDAO;
+class TSeparacaoSaveDAO;
 
 // Where the DAOs of the back-office database are made and wired: every call makes a new object, which the
 // caller owns; a DAO bound to a connection receives that connection's controller.
@@ -115,4 +120,12 @@ public:
                         const std::string& pFilialUsuario, const std::string& pCodigoUsuario,
                         const std::string& pFilialParceiro, const std::string& pCodigoParceiro,
                         bool pSomenteEletronicas, bool pDevolveVinculos);
+
+    // Purchase orders, supplier orders of DAV items and delivery manifests (the last with its own ParceiroDAO),
+    // each with the connection's controller; the goods-separation writer with its four DAOs made the same way on
+    // the same connection.
+    static std::unique_ptr<TPedidoDeCompraDAO> NewPedidoDeCompraDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TEncomendaDAO> NewEncomendaDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TRomaneioDAO> NewRomaneioDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TSeparacaoSaveDAO> GetSeparacaoSaveDAO(TConexaoLojaneBancoDAO* pDB);
 };

@@ -21,6 +21,11 @@
 #include "fiscal/documents/KVUTransacaoSaveDAO.h"
 #include "fiscal/documents/KVUTrnPendenteSaveDAO.h"
 #include "shared/base/KVUKorvelException.h"
+// Purchase orders, supplier orders, delivery manifests and goods separation.
+#include "fiscal/documents/KVUEncomendaDAO.h"
+#include "fiscal/documents/KVUPedidoDeCompraDAO.h"
+#include "fiscal/documents/KVURomaneioDAO.h"
+#include "fiscal/documents/KVUSeparacaoSaveDAO.h"
 
 namespace {
 
@@ -147,4 +152,29 @@ std::unique_ptr<TDevolucaoLoadQueryDAO> TFabricaLojaneDAO::GetDevolucaoLoadDAO(
     const std::string& pCodigoParceiro, bool pSomenteEletronicas, bool pDevolveVinculos) {
     return std::make_unique<TDevolucaoLoadQueryDAO>(pFilial, pECF, pFilialUsuario, pCodigoUsuario, pFilialParceiro,
                                                     pCodigoParceiro, pSomenteEletronicas, pDevolveVinculos, pTransacao);
+}
+
+// Purchase orders, supplier orders, delivery manifests and goods separation.
+
+std::unique_ptr<TPedidoDeCompraDAO> TFabricaLojaneDAO::NewPedidoDeCompraDAO(TConexaoLojaneBancoDAO* pDB) {
+    return LojaneDAODaConexao<TPedidoDeCompraDAO>(pDB);
+}
+
+std::unique_ptr<TEncomendaDAO> TFabricaLojaneDAO::NewEncomendaDAO(TConexaoLojaneBancoDAO* pDB) {
+    return LojaneDAODaConexao<TEncomendaDAO>(pDB);
+}
+
+std::unique_ptr<TRomaneioDAO> TFabricaLojaneDAO::NewRomaneioDAO(TConexaoLojaneBancoDAO* pDB) {
+    auto dao = LojaneDAODaConexao<TRomaneioDAO>(pDB);
+    dao->SetParceiroDAO(NewParceiro(pDB));
+    return dao;
+}
+
+std::unique_ptr<TSeparacaoSaveDAO> TFabricaLojaneDAO::GetSeparacaoSaveDAO(TConexaoLojaneBancoDAO* pDB) {
+    auto dao = SaveDAODaConexao<TSeparacaoSaveDAO>(pDB);
+    dao->SetRomaneioDAO(NewRomaneioDAO(pDB));
+    dao->SetOrcamentoDAO(NewOrcamentoDAO(pDB));
+    dao->SetPedidoDeCompraDAO(NewPedidoDeCompraDAO(pDB));
+    dao->SetEncomendaDAO(NewEncomendaDAO(pDB));
+    return dao;
 }

@@ -1,0 +1,66 @@
+#include "fiscal/documents/KVUEncomenda.h"
+
+#include "platform/rtl/StrUtils.h"
+#include "shared/base/KVUFuncoes.h"
+#include "shared/domain/KVUOrcamento.h"
+
+#include <iterator>
+
+namespace {
+
+struct TLetraEncomenda {
+    TEnumSituacaoEncomenda Situacao;
+    const char* Letra;
+};
+constexpr TLetraEncomenda kLetras[] = {
+    {TEnumSituacaoEncomenda::seAEncomendar, "A"},
+    {TEnumSituacaoEncomenda::seCancelado, "C"},
+    {TEnumSituacaoEncomenda::seEncomendado, "E"},
+    {TEnumSituacaoEncomenda::seRecebido, "R"},
+};
+
+} // namespace
+
+TEncomenda::TEncomenda(const std::string& pChave)
+    : TKorvelObject(pChave), FItemOrcamento(std::make_shared<TOrcamentoItem>(std::make_shared<TOrcamento>(), false,
+                                                                             false)),
+      FPedidoProprio(std::make_unique<TPedidoDeCompra>()) {
+    FItemProprio = &TPedidoDeCompraItem::Cria({}, FPedidoProprio.get());
+    FPedidoDeCompraItem = FItemProprio;
+}
+
+TEncomenda::~TEncomenda() = default;
+
+void TEncomenda::SetFilial(const std::string& Value) {
+    FFilial = PreencheEsquerda(Trim(Value), U'0', 3);
+}
+
+void TEncomenda::SetSequen(const std::string& Value) {
+    const std::string v = Trim(Value);
+    FSequen = v.empty() ? v : PreencheEsquerda(v, U' ', 10);
+}
+
+std::string TEncomenda::getSituacaoEncomendaStr() const {
+    for (const auto& l : kLetras)
+        if (l.Situacao == SituacaoEncomenda)
+            return l.Letra;
+    return {};
+}
+
+void TEncomenda::SetSituacaoEncomenda(const std::string& pSituacao) {
+    for (const auto& l : kLetras)
+        if (pSituacao == l.Letra)
+            SituacaoEncomenda = l.Situacao;
+}
+
+std::unique_ptr<TEncomenda> TEncomenda::Clone() const {
+    auto c = std::make_unique<TEncomenda>(Chave);
+    c->FFilial = FFilial;
+    c->FSequen = FSequen;
+    c->QtdEncomenda = QtdEncomenda;
+    c->FItemOrcamento = FItemOrcamento;
+    c->SituacaoEncomenda = SituacaoEncomenda;
+    c->DataAlteracao = DataAlteracao;
+    c->DataInclusao = DataInclusao;
+    return c;
+}
