@@ -120,7 +120,8 @@ std::unique_ptr<TSeparacao> TSeparacaoSaveDAO::MontaSeparacao(TDbQuery& q) {
     s->QtdSeparar = q.FieldByName("QTDSEP").AsCurrency();
     s->Filial = t("FILVOL");
     s->Sequen = t("SEQUEN");
-    s->AceitaDecimais = t("DECIMA") == "T";
+    // DECIMA is stored as a number here ('T' elsewhere): either form reads as the flag.
+    s->AceitaDecimais = CampoLogico(q.FieldByName("DECIMA"));
     s->QtdMultipla = q.FieldByName("QTDMUL").AsCurrency();
     if (!Trim(t("FILPED")).empty()) {
         auto item = OrcamentoDAO()->carregaItemOrcamentoResumido(
