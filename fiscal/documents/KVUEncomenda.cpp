@@ -22,8 +22,8 @@ constexpr TLetraEncomenda kLetras[] = {
 } // namespace
 
 TEncomenda::TEncomenda(const std::string& pChave)
-    : TKorvelObject(pChave), FItemOrcamento(std::make_shared<TOrcamentoItem>(std::make_shared<TOrcamento>(), false,
-                                                                             false)),
+    : TKorvelObject(pChave),
+      FItemOrcamento(std::make_shared<TOrcamentoItem>(std::make_shared<TOrcamento>(), false, false)),
       FPedidoProprio(std::make_unique<TPedidoDeCompra>()) {
     FItemProprio = &TPedidoDeCompraItem::Cria({}, FPedidoProprio.get());
     FPedidoDeCompraItem = FItemProprio;

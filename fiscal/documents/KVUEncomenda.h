@@ -5,6 +5,7 @@
 #include "shared/base/KVUKorvelObject.h"
 #include "shared/domain/KVUOrcamentoItem.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 

@@ -147,7 +147,8 @@ void TEncomendaDAO::InsereEncomenda(TEncomenda& pEncomendaOld, TEncomenda& pEnco
         }
         q->ExecSQL();
     } catch (const std::exception& e) {
-        result = {tfErro, "Erro ao inserir Encomenda" + pEncomendaNew.Filial() + pEncomendaNew.Sequen() + ":" + e.what()};
+        result = {tfErro,
+                  "Erro ao inserir Encomenda" + pEncomendaNew.Filial() + pEncomendaNew.Sequen() + ":" + e.what()};
         GravaLog(result.Mensagem, true);
     }
 }
@@ -176,7 +177,8 @@ void TEncomendaDAO::updateEncomenda(TEncomenda& pEncomenda, TRetorno& ret) {
         sql.SetParam("SEQUEN", SequenNumero(pEncomenda.Sequen()));
         q->ExecSQL();
     } catch (const std::exception& e) {
-        ret = {tfErro, "Erro ao atualizar Encomenda" + pEncomenda.Filial() + " " + pEncomenda.Sequen() + ":" + e.what()};
+        ret = {tfErro,
+               "Erro ao atualizar Encomenda" + pEncomenda.Filial() + " " + pEncomenda.Sequen() + ":" + e.what()};
         GravaLog(ret.Mensagem, true);
     }
 }

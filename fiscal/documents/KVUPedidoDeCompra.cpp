@@ -21,8 +21,7 @@ void TPedidoDeCompra::SetItens(std::unique_ptr<TKorvelList<TPedidoDeCompraItem>>
     FItens = Value ? std::move(Value) : std::make_unique<TKorvelList<TPedidoDeCompraItem>>();
 }
 
-TPedidoDeCompraItem::TPedidoDeCompraItem(TSoPelaCriacao, const std::string& pChave,
-                                         TPedidoDeCompra* pPedidoDeCompra)
+TPedidoDeCompraItem::TPedidoDeCompraItem(TSoPelaCriacao, const std::string& pChave, TPedidoDeCompra* pPedidoDeCompra)
     : TKorvelObject(pChave), FPedidoDeCompra(pPedidoDeCompra) {}
 
 TPedidoDeCompraItem::~TPedidoDeCompraItem() = default;

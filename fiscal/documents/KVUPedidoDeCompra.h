@@ -56,8 +56,7 @@ public:
 
     TPedidoDeCompra* PedidoDeCompra() const { return FPedidoDeCompra; }
     int NumeroItem = 0;
-    TEnumSituacaoPedidoDeCompraItem Situacao =
-        TEnumSituacaoPedidoDeCompraItem::TEnumSituacaoPedidoDeCompraItem_Aberto;
+    TEnumSituacaoPedidoDeCompraItem Situacao = TEnumSituacaoPedidoDeCompraItem::TEnumSituacaoPedidoDeCompraItem_Aberto;
     Currency Quantidade;
 
     TProdutoServico* ProdutoServico();

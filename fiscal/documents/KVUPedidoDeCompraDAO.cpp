@@ -46,11 +46,11 @@ std::unique_ptr<TPedidoDeCompra> TPedidoDeCompraDAO::carregaPedidoDeCompra(const
 }
 
 std::unique_ptr<TPedidoDeCompra> TPedidoDeCompraDAO::CarregaPedido(const std::string& pFilial,
-                                                                   const std::string& pNumeroPedido,
-                                                                   int pNumeroItem) {
+                                                                   const std::string& pNumeroPedido, int pNumeroItem) {
     auto q = AbreConsultaLojane(FDB, [&](TSqlAdd& sql) {
         sql.Add("SELECT PED.*, CLI.ISENTO, CLI.SIMPLE, COALESCE(ENDE.INSEST, CLI.INSEST) AS INSEST, CLI.TIPDOC,");
-        sql.Add("       CLI.FLGTIP AS CLI_FLGTIP, COALESCE(ENDE.NUMDOC, CLI.NUMDOC) AS NUMDOC, CLI.SUFRAM, CLI.E_MFIN,");
+        sql.Add(
+            "       CLI.FLGTIP AS CLI_FLGTIP, COALESCE(ENDE.NUMDOC, CLI.NUMDOC) AS NUMDOC, CLI.SUFRAM, CLI.E_MFIN,");
         sql.Add("       CLI.CODPAI, CLI.NOMCLI, CLI.ULTNOM,");
         sql.Add("       CASE WHEN CLI.FLGTIP = 0 THEN SPC.E_MAIL ELSE CLI.E_MCON END AS E_MAIL");
         sql.Add("  FROM KV_PED PED");
@@ -189,8 +189,7 @@ void TPedidoDeCompraDAO::InsereItemPedido(const TPedidoDeCompraItem& pItem, int 
     sql.Add("SELECT CODFIL, NUMPED, :NUMITE, FLGEST, FILENT, FILMAT, CODMAT, CODCOR, CODTAM, CODMOE,");
     sql.Add("       UNICOM, UNIVEN, IPIITE, VLRVEN, FILICO, SEQICO, ICMITE, VLRDES, CODBUS, CODMUL, VALCON, DATREB,");
     sql.Add("       FILIVE, SEQIVE, NUMIVE, VLRUNI, " + Parcela("VLRITE") + ", :QTD, CODFIL, NUMPED, NUMITE, 0, 0,");
-    sql.Add("       " + Parcela("BASICM") + ", " + Parcela("BASICM") + " * (ICMITE / 100), " + Parcela("OUTICM") +
-            ",");
+    sql.Add("       " + Parcela("BASICM") + ", " + Parcela("BASICM") + " * (ICMITE / 100), " + Parcela("OUTICM") + ",");
     sql.Add("       " + Parcela("ISEICM") + ", Agora(), :QTD / VALCON" + (lote ? ", :FILLOT, :SEQLOT" : ""));
     sql.Add("  FROM KV_IPE WHERE CODFIL = :OLD_CODFIL AND NUMPED = :OLD_NUMPED AND NUMITE = :OLD_NUMITE");
     sql.MoveToQuery();
@@ -237,8 +236,8 @@ TPedidoDeCompraItem* TPedidoDeCompraDAO::CriaNovoItemPedido(TPedidoDeCompraItem&
         }
     };
     TPedidoDeCompra& pedido = *pItem.PedidoDeCompra();
-    const int n = passo("Erro ao obter próximo item do pedido de compra. Erro: ",
-                        [&] { return ProximoItemPedido(pedido); });
+    const int n =
+        passo("Erro ao obter próximo item do pedido de compra. Erro: ", [&] { return ProximoItemPedido(pedido); });
     passo("Erro ao inserir item do pedido de compra. Erro: ", [&] { InsereItemPedido(pItem, n, pNovaQtd); });
     passo("Erro ao atualizar item do pedido de compra. Erro: ", [&] { AtualizaItemPedidoOrigem(pItem, pNovaQtd); });
     const int antes = pedido.Itens().Count();

@@ -17,8 +17,8 @@ public:
     explicit TPedidoDeCompraDAO(TConexaoLojaneBancoDAO* pDB) : TLojaneDAO(pDB) {}
 
     // The order with its supplier and items (only item pNumeroItem when above 0), or none.
-    std::unique_ptr<TPedidoDeCompra> carregaPedidoDeCompra(const std::string& pFilial,
-                                                           const std::string& pNumeroPedido, int pNumeroItem);
+    std::unique_ptr<TPedidoDeCompra> carregaPedidoDeCompra(const std::string& pFilial, const std::string& pNumeroPedido,
+                                                           int pNumeroItem);
     // Splits pNovaQtd off the item into a new item of the same order, read back into the order's Itens; raises.
     TPedidoDeCompraItem* CriaNovoItemPedido(TPedidoDeCompraItem& pPedidoDeCompraItem, Currency pNovaQtd);
     // The same, reporting through result (tfOk, or tfErro with the message, also logged) and the new item's

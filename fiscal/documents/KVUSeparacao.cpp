@@ -123,8 +123,8 @@ std::string TSeparacao::ValidaQuantidade(Currency q) const {
     if (!AceitaDecimais && nQtd % Currency::Scale > 0)
         r = "Produto não aceita decimais. Quantidade: " + Moeda(q) + "." + kCRLF;
     if (QtdMultipla > Currency() && nQtd % nQtdMul > 0)
-        r = "Produto com quantidade múltipla de " + Moeda(QtdMultipla) + " não aceita a quantidade " + Moeda(q) +
-            "." + kCRLF + "nQtd=" + std::to_string(nQtd) + " nQtdMul=" + std::to_string(nQtdMul) +
+        r = "Produto com quantidade múltipla de " + Moeda(QtdMultipla) + " não aceita a quantidade " + Moeda(q) + "." +
+            kCRLF + "nQtd=" + std::to_string(nQtd) + " nQtdMul=" + std::to_string(nQtdMul) +
             " mod=" + std::to_string(nQtd % nQtdMul);
     return r;
 }

@@ -124,8 +124,8 @@ std::unique_ptr<TSeparacao> TSeparacaoSaveDAO::MontaSeparacao(TDbQuery& q) {
     s->AceitaDecimais = CampoLogico(q.FieldByName("DECIMA"));
     s->QtdMultipla = q.FieldByName("QTDMUL").AsCurrency();
     if (!Trim(t("FILPED")).empty()) {
-        auto item = OrcamentoDAO()->carregaItemOrcamentoResumido(
-            t("FILPED"), TEnum::TipoPedidoFromStr(t("TIPPED")), t("NUMPED"), q.FieldByName("NUMITE").AsInteger());
+        auto item = OrcamentoDAO()->carregaItemOrcamentoResumido(t("FILPED"), TEnum::TipoPedidoFromStr(t("TIPPED")),
+                                                                 t("NUMPED"), q.FieldByName("NUMITE").AsInteger());
         if (item)
             s->SetItemOrcamento(std::move(item));
     }
@@ -174,8 +174,7 @@ void TSeparacaoSaveDAO::AdicionaResumo(TSeparacaoRetorno& pRetorno, const TSepar
     if (item.TemOrcamento() && !Trim(item.Orcamento()->Filial).empty()) {
         const TOrcamento& o = *item.Orcamento();
         e->ParametroNF_APOS_SEPARACAO_EC =
-            TFabricaParamCfgSistema::GetParametroBoo(*FDB->Conn(), "NF_APOS_SEPARACAO_EC", S.Filial, "", "", "")
-                ->Valor;
+            TFabricaParamCfgSistema::GetParametroBoo(*FDB->Conn(), "NF_APOS_SEPARACAO_EC", S.Filial, "", "", "")->Valor;
         e->Codfil = o.Filial;
         e->NumPed = o.NumeroPedido();
         e->TipPed = o.TipoPedido;

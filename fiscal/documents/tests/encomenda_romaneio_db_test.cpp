@@ -81,9 +81,10 @@ TEST_F(Logistica, SplittingFourOffTenLeavesSixAndInsertsACopyOfFour) {
     ASSERT_EQ(r.Tipo, tfOk) << r.Mensagem;
     dao->updateEncomenda(*antiga, r);
     ASSERT_EQ(r.Tipo, tfOk) << r.Mensagem;
-    EXPECT_EQ(d.Texto("SELECT string_agg(numite || ':' || qtdenc::numeric(15,2) || flgest || filipe || numipe || iteipe ||"
-                      " (atu_em IS NOT NULL), ',' ORDER BY numite) FROM kv_ivexipe"),
-              "2:6.00E001     1001true,3:4.00E001     1001true");
+    EXPECT_EQ(
+        d.Texto("SELECT string_agg(numite || ':' || qtdenc::numeric(15,2) || flgest || filipe || numipe || iteipe ||"
+                " (atu_em IS NOT NULL), ',' ORDER BY numite) FROM kv_ivexipe"),
+        "2:6.00E001     1001true,3:4.00E001     1001true");
     EXPECT_EQ(d.Inteiro("SELECT sequen FROM kv_ivexipe WHERE numite = 3"), std::stoi(Trim(nova->Sequen())));
 
     // A second copy under the same key is refused with the words of the operation.
@@ -117,8 +118,9 @@ TEST_F(Logistica, ManifestsAreFoundByKeyOrExternalCodeAndInsertedWithTheDatabase
     EXPECT_EQ(novo.Sequen(), ""); // not learnt
     const std::string sequen = d.Texto("SELECT sequen FROM kv_rom WHERE codext = 'EXT-9'");
     EXPECT_EQ(sequen.size(), 10u);
-    EXPECT_EQ(d.Texto("SELECT codfil || filmot || codmot || tipmot || placas || flgest FROM kv_rom WHERE codext = 'EXT-9'"),
-              "001001    42OXYZ9A87A");
+    EXPECT_EQ(
+        d.Texto("SELECT codfil || filmot || codmot || tipmot || placas || flgest FROM kv_rom WHERE codext = 'EXT-9'"),
+        "001001    42OXYZ9A87A");
 
     r->Placa = "NEW0A00";
     r->SituacaoRomaneio = TEnumSituacaoRomaneio::srEntregue;

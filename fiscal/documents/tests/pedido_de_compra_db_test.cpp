@@ -31,10 +31,12 @@ protected:
         LiberaAmbienteDocumentos();
     }
     std::string Item(int n) {
-        return d.Texto("SELECT qtdite::numeric(15,2) || '|' || qtdped::numeric(15,2) || '|' || vlrite::numeric(15,2) || "
-                       "'|' || vlricm::numeric(15,2) || '|' || COALESCE(filori || pedori || iteori, '~') || '|' || "
-                       "COALESCE(qtdcan::numeric(15,2)::text, '~') || '|' || flgest || '|' || COALESCE(codmoe, '~') FROM kv_ipe "
-                       "WHERE numite = " + std::to_string(n));
+        return d.Texto(
+            "SELECT qtdite::numeric(15,2) || '|' || qtdped::numeric(15,2) || '|' || vlrite::numeric(15,2) || "
+            "'|' || vlricm::numeric(15,2) || '|' || COALESCE(filori || pedori || iteori, '~') || '|' || "
+            "COALESCE(qtdcan::numeric(15,2)::text, '~') || '|' || flgest || '|' || COALESCE(codmoe, '~') FROM kv_ipe "
+            "WHERE numite = " +
+            std::to_string(n));
     }
 
     DaoTestDatabase d;

@@ -52,7 +52,8 @@ protected:
         return Texto("SELECT string_agg(numite || ':' || qtdenc::numeric(15,2), ',' ORDER BY numite) FROM kv_ivexipe");
     }
     // The stored row of pSequen with the counts of pMonta, separated alone.
-    std::unique_ptr<TSeparacaoRetorno> Separa(const std::string& pSequen, const std::function<void(TSeparacao&)>& pMonta) {
+    std::unique_ptr<TSeparacaoRetorno> Separa(const std::string& pSequen,
+                                              const std::function<void(TSeparacao&)>& pMonta) {
         TKorvelList<TSeparacao> lista;
         auto s = dao->carregaSeparacao("001", pSequen);
         pMonta(*s);
@@ -85,8 +86,8 @@ const TCasoSeparacao kCasos[] = {
     {"6 of 10: the rest goes to a new DAV item and a new open row off the manifest", "A", "       901", Currency(6),
      Currency(0), tfOk, "", "1:P:6.00:0.00:001,2:A:0.00:0.00:001,3:A:0.00:0.00:~", "1:6.00,2:10.00,3:4.00", "2:10.00",
      1},
-    {"everything missing: no split, off the manifest, no summary", "A", "       901", Currency(0), Currency(10), tfOk, "",
-     "1:F:0.00:10.00:~,2:A:0.00:0.00:001", "1:10.00,2:10.00", "2:10.00", 0},
+    {"everything missing: no split, off the manifest, no summary", "A", "       901", Currency(0), Currency(10), tfOk,
+     "", "1:F:0.00:10.00:~,2:A:0.00:0.00:001", "1:10.00,2:10.00", "2:10.00", 0},
     {"6 separated and 4 missing: the 4 go to a missing row of their own", "A", "       901", Currency(6), Currency(4),
      tfOk, "", "1:P:6.00:0.00:001,2:A:0.00:0.00:001,3:F:0.00:4.00:~", "1:6.00,2:10.00,3:4.00", "2:10.00", 1},
     {"an ordered item split 6 + 4 leaves supplier orders of 6 and 4", "A", "       902", Currency(6), Currency(0), tfOk,
@@ -219,7 +220,8 @@ TEST(SeparacaoValidacao, LettersCloneAndTheMissingStatus) {
     EXPECT_EQ(c->Contem, Currency(3));
     EXPECT_EQ(c->QtdMultipla, Currency(0));
     EXPECT_EQ(c->Romaneio()->Filial(), "");
-    EXPECT_EQ(c->PedidoDeCompraItem()->PedidoDeCompra()->Filial() + c->PedidoDeCompraItem()->PedidoDeCompra()->NumeroPedido(),
+    EXPECT_EQ(c->PedidoDeCompraItem()->PedidoDeCompra()->Filial() +
+                  c->PedidoDeCompraItem()->PedidoDeCompra()->NumeroPedido(),
               "001     100");
     EXPECT_EQ(c->PedidoDeCompraItem()->NumeroItem, 4);
     EXPECT_NE(c->ItemOrcamento(), s.ItemOrcamento());
