@@ -4,19 +4,13 @@
 #include "shared/base/KVUFuncoes.h"
 #include "shared/domain/KVUOrcamento.h"
 
-#include <iterator>
-
 namespace {
 
-struct TLetraEncomenda {
-    TEnumSituacaoEncomenda Situacao;
-    const char* Letra;
-};
-constexpr TLetraEncomenda kLetras[] = {
-    {TEnumSituacaoEncomenda::seAEncomendar, "A"},
-    {TEnumSituacaoEncomenda::seCancelado, "C"},
-    {TEnumSituacaoEncomenda::seEncomendado, "E"},
-    {TEnumSituacaoEncomenda::seRecebido, "R"},
+constexpr TEnumSituacaoEncomenda kSituacoes[] = {
+    TEnumSituacaoEncomenda::seAEncomendar,
+    TEnumSituacaoEncomenda::seCancelado,
+    TEnumSituacaoEncomenda::seEncomendado,
+    TEnumSituacaoEncomenda::seRecebido,
 };
 
 } // namespace
@@ -41,16 +35,13 @@ void TEncomenda::SetSequen(const std::string& Value) {
 }
 
 std::string TEncomenda::getSituacaoEncomendaStr() const {
-    for (const auto& l : kLetras)
-        if (l.Situacao == SituacaoEncomenda)
-            return l.Letra;
-    return {};
+    return TEnum::SituacaoEncomendaToStr(SituacaoEncomenda);
 }
 
 void TEncomenda::SetSituacaoEncomenda(const std::string& pSituacao) {
-    for (const auto& l : kLetras)
-        if (pSituacao == l.Letra)
-            SituacaoEncomenda = l.Situacao;
+    for (TEnumSituacaoEncomenda s : kSituacoes)
+        if (pSituacao == TEnum::SituacaoEncomendaToStr(s))
+            SituacaoEncomenda = s;
 }
 
 std::unique_ptr<TEncomenda> TEncomenda::Clone() const {

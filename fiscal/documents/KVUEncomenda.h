@@ -4,13 +4,10 @@
 #include "platform/rtl/TDateTime.h"
 #include "shared/base/KVUKorvelObject.h"
 #include "shared/domain/KVUOrcamentoItem.h"
+#include "shared/enums/KVUEnumeradores.h"
 
-#include <cstdint>
 #include <memory>
 #include <string>
-
-// State of a supplier order of a DAV item.
-enum class TEnumSituacaoEncomenda : uint8_t { seAEncomendar, seCancelado, seEncomendado, seRecebido };
 
 // A supplier order (KV_IVEXIPE): a DAV item, the purchase-order item that will supply it, the quantity ordered.
 class TEncomenda : public TKorvelObject {
