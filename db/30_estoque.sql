@@ -151,6 +151,7 @@ CREATE TABLE kv_gra (
     itecom   INTEGER, -- last purchase item (KV_ICO)
     pesliq   NUMERIC(15,4),
     codext   VARCHAR(20),               -- external code
+    qtdmul   NUMERIC(15,4),             -- sale multiple of the cell
     precom   NUMERIC(15,4),             -- purchase price of the cell
     daccus   NUMERIC(15,4),             -- cost add-ons on the purchase price (%)
     ipicus   NUMERIC(15,4),             -- IPI on the purchase cost (%)
@@ -301,6 +302,30 @@ CREATE TABLE kv_ipe (
     filico   VARCHAR(3),
     seqico   VARCHAR(10),
     numico   INTEGER,
+    filent   VARCHAR(3),                -- branch the goods are delivered to
+    codmoe   VARCHAR(3),                -- currency
+    unicom   INTEGER,                   -- purchase and sale units (TD_MED)
+    univen   INTEGER,
+    ipiite   NUMERIC(15,4),             -- IPI rate
+    vlrven   NUMERIC(15,4),
+    icmite   NUMERIC(15,4),             -- ICMS rate
+    vlrdes   NUMERIC(15,4),
+    codbus   VARCHAR(20),
+    codmul   INTEGER,
+    valcon   NUMERIC(15,4),             -- sale units per purchase unit
+    datreb   TIMESTAMP,
+    vlruni   NUMERIC(15,4),
+    vlrite   NUMERIC(15,4),
+    filori   VARCHAR(3),                -- the item this one was split off (CODFIL, NUMPED, NUMITE)
+    pedori   VARCHAR(8),
+    iteori   INTEGER,
+    qtdcan   NUMERIC(15,4),
+    basicm   NUMERIC(15,4),
+    vlricm   NUMERIC(15,4),
+    outicm   NUMERIC(15,4),
+    iseicm   NUMERIC(15,4),
+    atu_em   TIMESTAMP,
+    qtdped   NUMERIC(15,4),             -- quantity in purchase units
     CONSTRAINT pk_ipe PRIMARY KEY (codfil, numped, numite)
 );
 CREATE INDEX ix_ipe_celula ON kv_ipe (codfil, filmat, codmat, codcor, codtam);

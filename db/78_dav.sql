@@ -258,7 +258,10 @@ CREATE TABLE kv_ivexipe (
     filipe   VARCHAR(3),                -- purchase order item (KV_IPE)
     numipe   VARCHAR(8),
     iteipe   INTEGER,
-    flgest   CHAR(1),
+    flgest   CHAR(1),                   -- A to order, C cancelled, E ordered, R received
+    qtdenc   NUMERIC(15,4),             -- quantity ordered
+    datinc   TIMESTAMP,
+    atu_em   TIMESTAMP,
     CONSTRAINT pk_ivexipe PRIMARY KEY (codfil, tipped, numped, numite, sequen),
     CONSTRAINT fk_ivexipe_ior FOREIGN KEY (codfil, tipped, numped, numite)
         REFERENCES kv_ior (codfil, tipped, numped, numite) ON DELETE CASCADE
@@ -338,27 +341,54 @@ CREATE TABLE kv_rdv (
 );
 CREATE INDEX ix_rdv_orc ON kv_rdv (codfil, tipped, numped);
 
--- Items of the loads (goods separation): FLGEST 'C' cancelled.
+-- Goods-separation rows, keyed by branch and number: FLGEST 'A' open, 'C' cancelled, 'D' to return, 'F' missing,
+-- 'O' ordered, 'E' delivered, 'N' not to separate, 'P' separated. A row separates a DAV item (FILPED, TIPPED, NUMPED,
+-- NUMITE), a sold item (FILIVE, SEQIVE, NUMIVE) or a purchase-order item (FILIPE, NUMIPE, ITEIPE); FILROM, SEQROM
+-- the delivery manifest it is loaded on, when any.
 CREATE TABLE kv_ivo (
-    filrom   VARCHAR(3) NOT NULL,
-    seqrom   VARCHAR(10) NOT NULL,
-    numite   INTEGER NOT NULL,
-    codfil   VARCHAR(3),
-    tipped   CHAR(1),
-    numped   VARCHAR(10),
-    iteped   INTEGER,
-    qtdite   NUMERIC(15,4),
-    flgest   CHAR(1),
-    contem   NUMERIC(15,4),
-    qtdsep   NUMERIC(15,4),             -- quantity separated so far
-    qtdfal   NUMERIC(15,4),             -- quantity missing at the separation
-    filive   VARCHAR(3),                -- the sold item separated (KV_IVE: CODFIL, SEQUEN, NUMITE)
-    seqive   VARCHAR(10),
-    numive   INTEGER,
-    CONSTRAINT pk_ivo PRIMARY KEY (filrom, seqrom, numite)
+    filvol    VARCHAR(3) NOT NULL,
+    sequen    VARCHAR(10) NOT NULL,
+    filped    VARCHAR(3),
+    tipped    CHAR(1),
+    numped    VARCHAR(10),
+    numite    INTEGER,
+    filive    VARCHAR(3),
+    seqive    VARCHAR(10),
+    numive    INTEGER,
+    filipe    VARCHAR(3),
+    numipe    VARCHAR(8),
+    iteipe    INTEGER,
+    contem    NUMERIC(15,4),             -- quantity put in the package
+    conferido NUMERIC(15,4),             -- quantity found at checking
+    qtdfal    NUMERIC(15,4),             -- quantity missing at the separation
+    qtdsep    NUMERIC(15,4),             -- quantity to separate of a row without a DAV item
+    filusu    VARCHAR(3),                -- the operator
+    codusu    VARCHAR(6),
+    flgest    CHAR(1),
+    signat    INTEGER,
+    filrom    VARCHAR(3),
+    seqrom    VARCHAR(10),
+    seqvol    VARCHAR(10),               -- the box the row was packed in
+    seqimp    VARCHAR(10),
+    dathor    TIMESTAMP,
+    atu_em    TIMESTAMP,
+    CONSTRAINT pk_ivo PRIMARY KEY (filvol, sequen)
 );
-CREATE INDEX ix_ivo_ior ON kv_ivo (codfil, tipped, numped, iteped);
+CREATE INDEX ix_ivo_ior ON kv_ivo (filped, tipped, numped, numite);
 CREATE INDEX ix_ivo_ive ON kv_ivo (filive, seqive, numive);
+CREATE INDEX ix_ivo_ipe ON kv_ivo (filipe, numipe, iteipe);
+CREATE INDEX ix_ivo_rom ON kv_ivo (filrom, seqrom);
+
+-- An insert that sends no SEQUEN gets the branch's next code, blank-padded to 10.
+CREATE FUNCTION kv_ivo_sequen() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF NEW.sequen IS NULL OR btrim(NEW.sequen) = '' THEN
+        NEW.sequen := lpad(proximocodigo('KV_IVO', NEW.filvol), 10, ' ');
+    END IF;
+    RETURN NEW;
+END $$;
+
+CREATE TRIGGER tg_ivo_sequen BEFORE INSERT ON kv_ivo FOR EACH ROW EXECUTE FUNCTION kv_ivo_sequen();
 
 -- Personal and credit data of a customer.
 CREATE TABLE kv_spc (

@@ -304,12 +304,16 @@ BEGIN
 END
 $$;
 
--- The separation rows of the DAV items, under the names the fiscal library's DAV data access reads: one row per
--- separation of a DAV item (FILPED, TIPPED, NUMPED, NUMITE), FLGEST 'P' processed, 'C' cancelled.
+-- The separation rows under the names the fiscal library reads: FILPED, TIPPED, NUMPED, NUMITE the DAV item,
+-- QTDITE its quantity, QTDSEP the quantity to separate (the DAV item's, else the row's own), FLGEST 'P' processed,
+-- 'C' cancelled. db/86_dav_separacao.sql adds the manifest and the product.
 CREATE VIEW tv_ivo AS
-SELECT ivo.filrom, ivo.seqrom, ivo.numite AS iteivo, ivo.codfil AS filped, ivo.tipped, ivo.numped,
-       ivo.iteped AS numite, ivo.flgest, ivo.qtdite, ivo.qtdsep, ivo.contem, ivo.qtdfal
-  FROM kv_ivo ivo;
+SELECT ivo.filrom, ivo.seqrom, ivo.filped, ivo.tipped, ivo.numped, ivo.numite, ivo.flgest, ior.qtdite,
+       CASE WHEN ior.numite IS NOT NULL THEN ior.qtdite ELSE ivo.qtdsep END AS qtdsep, ivo.contem, ivo.qtdfal,
+       ivo.filvol, ivo.sequen
+  FROM kv_ivo ivo
+  LEFT JOIN kv_ior ior ON ior.codfil = ivo.filped AND ior.tipped = ivo.tipped AND ior.numped = ivo.numped
+                      AND ior.numite = ivo.numite;
 
 -- The fiscal library's payment insert names SEQUEN and DATINC without a value: the sequence and the time fill
 -- them as the column defaults do for an insert that leaves them out.

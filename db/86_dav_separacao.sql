@@ -18,8 +18,44 @@ CREATE TABLE kv_rom (
     codtra   VARCHAR(6),
     filmot   VARCHAR(3),                -- the driver (KV_REL type 'O')
     codmot   VARCHAR(6),
+    tipmot   CHAR(1),                   -- the driver's partner kind
+    codext   VARCHAR(40),               -- key of the manifest in an outside system
     CONSTRAINT pk_rom PRIMARY KEY (codfil, sequen)
 );
+CREATE INDEX ix_rom_codext ON kv_rom (codext);
+
+-- An insert that sends no SEQUEN gets the next number of the sequence, blank-padded to 10.
+CREATE SEQUENCE sqrom;
+CREATE FUNCTION kv_rom_sequen() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF NEW.sequen IS NULL OR btrim(NEW.sequen) = '' THEN
+        NEW.sequen := lpad(CAST(nextval('sqrom') AS VARCHAR(10)), 10, ' ');
+    END IF;
+    RETURN NEW;
+END $$;
+
+CREATE TRIGGER tg_rom_sequen BEFORE INSERT ON kv_rom FOR EACH ROW EXECUTE FUNCTION kv_rom_sequen();
+
+-- TV_IVO (db/80_retaguarda.sql) with the manifest and the product of the row: of the DAV item, else of the sold
+-- item, else of the purchase-order item.
+CREATE OR REPLACE VIEW tv_ivo AS
+SELECT ivo.filrom, ivo.seqrom, ivo.filped, ivo.tipped, ivo.numped, ivo.numite, ivo.flgest, ior.qtdite,
+       CASE WHEN ior.numite IS NOT NULL THEN ior.qtdite ELSE ivo.qtdsep END AS qtdsep, ivo.contem, ivo.qtdfal,
+       ivo.filvol, ivo.sequen, ivo.filipe, ivo.numipe, ivo.iteipe, rom.codfil AS rom_codfil, rom.sequen AS rom_sequen,
+       COALESCE(ior.filmat, ive.filmat, ipe.filmat) AS pro_filmat,
+       COALESCE(ior.codmat, ive.codmat, ipe.codmat) AS pro_codmat,
+       COALESCE(ior.filmat, ive.filmat, ipe.filmat) AS gra_filmat,
+       COALESCE(ior.codmat, ive.codmat, ipe.codmat) AS gra_codmat,
+       CASE WHEN ior.numite IS NOT NULL THEN ior.codcor WHEN ive.numite IS NOT NULL THEN ive.codcor
+            ELSE ipe.codcor END AS gra_codcor,
+       CASE WHEN ior.numite IS NOT NULL THEN ior.codtam WHEN ive.numite IS NOT NULL THEN ive.codtam
+            ELSE ipe.codtam END AS gra_codtam
+  FROM kv_ivo ivo
+  LEFT JOIN kv_ior ior ON ior.codfil = ivo.filped AND ior.tipped = ivo.tipped AND ior.numped = ivo.numped
+                      AND ior.numite = ivo.numite
+  LEFT JOIN kv_ive ive ON ive.codfil = ivo.filive AND ive.sequen = ivo.seqive AND ive.numite = ivo.numive
+  LEFT JOIN kv_ipe ipe ON ipe.codfil = ivo.filipe AND ipe.numped = ivo.numipe AND ipe.numite = ivo.iteipe
+  LEFT JOIN kv_rom rom ON rom.codfil = ivo.filrom AND rom.sequen = ivo.seqrom;
 
 -- Demo DAV O 00000040 of branch 001 (after carrega_demo_dav()):
 --   item 1  separated in the open packing list 001/0000000040 (state 'D')
@@ -54,11 +90,12 @@ BEGIN
     INSERT INTO kv_rom (codfil, sequen, datrom, flgest)
         VALUES ('001', '0000000040', localtimestamp(0), 'A'), ('001', '0000000041', localtimestamp(0), 'F')
         ON CONFLICT DO NOTHING;
-    INSERT INTO kv_ivo (filrom, seqrom, numite, codfil, tipped, numped, iteped, qtdite, flgest, filive, seqive, numive)
-        VALUES ('001', '0000000040', 1, '001', 'O', '00000040', 1, 1, 'D', NULL, NULL, NULL),
-               ('001', '0000000041', 1, '001', 'O', '00000040', 2, 1, 'E', NULL, NULL, NULL),
-               ('001', '0000000040', 2, '001', 'O', '00000040', 3, 1, 'C', NULL, NULL, NULL),
-               ('001', '0000000040', 3, NULL, NULL, NULL, NULL, 1, 'P', '001', '0000000040', 1)
+    INSERT INTO kv_ivo (filvol, sequen, filrom, seqrom, filped, tipped, numped, numite, qtdsep, flgest, filive, seqive,
+                        numive)
+        VALUES ('001', '      9040', '001', '0000000040', '001', 'O', '00000040', 1, NULL, 'D', NULL, NULL, NULL),
+               ('001', '      9041', '001', '0000000041', '001', 'O', '00000040', 2, NULL, 'E', NULL, NULL, NULL),
+               ('001', '      9042', '001', '0000000040', '001', 'O', '00000040', 3, NULL, 'C', NULL, NULL, NULL),
+               ('001', '      9043', '001', '0000000040', NULL, NULL, NULL, NULL, 1, 'P', '001', '0000000040', 1)
         ON CONFLICT DO NOTHING;
     INSERT INTO kv_ivexipe (codfil, tipped, numped, numite, sequen, filipe, numipe, iteipe, flgest)
         VALUES ('001', 'O', '00000040', 3, 1, '001', '00000040', 1, 'A')

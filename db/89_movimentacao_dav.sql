@@ -1,18 +1,19 @@
 -- The DAV movement screen and the online-shop sales control: the delivery-list entries KV_IRO, the procedure
 -- VINCULA_ROMANEIO, the KV_DOM texts of ORC/TIPPED, ORC/FLGEST and ORC/FLGECO, and the demo rows.
 
--- One entry per separation line carried by a delivery list (KV_ROM CODFIL, SEQUEN; KV_IVO FILROM, SEQROM,
--- NUMITE). ENTREG 'A' (or empty) open, 'E' delivered; the customer and the date are those the customer history
+-- One entry per separation row carried by a delivery list (KV_ROM CODFIL, SEQUEN; the KV_IVO row FILVOL, SEQUEN as
+-- FILVOL, SEQIVO). ENTREG 'A' (or empty) open, 'E' delivered; the customer and the date are those the customer history
 -- shows as delivery events.
 CREATE TABLE kv_iro (
     codfil   VARCHAR(3) NOT NULL,
     sequen   VARCHAR(10) NOT NULL,
-    numite   INTEGER NOT NULL,
+    filvol   VARCHAR(3) NOT NULL,
+    seqivo   VARCHAR(10) NOT NULL,
     entreg   CHAR(1) DEFAULT 'A',
     filcli   VARCHAR(3),
     codcli   VARCHAR(6),
     datope   TIMESTAMP DEFAULT LOCALTIMESTAMP(0),
-    CONSTRAINT pk_iro PRIMARY KEY (codfil, sequen, numite)
+    CONSTRAINT pk_iro PRIMARY KEY (codfil, sequen, filvol, seqivo)
 );
 CREATE INDEX ix_iro_cli ON kv_iro (filcli, codcli);
 
@@ -23,14 +24,15 @@ CREATE FUNCTION vincula_romaneio() RETURNS void
 LANGUAGE plpgsql
 AS $$
 BEGIN
-    INSERT INTO kv_iro (codfil, sequen, numite, entreg, filcli, codcli, datope)
-    SELECT ivo.filrom, ivo.seqrom, ivo.numite, CASE WHEN rom.flgest = 'E' THEN 'E' ELSE 'A' END, orc.filcli,
+    INSERT INTO kv_iro (codfil, sequen, filvol, seqivo, entreg, filcli, codcli, datope)
+    SELECT ivo.filrom, ivo.seqrom, ivo.filvol, ivo.sequen, CASE WHEN rom.flgest = 'E' THEN 'E' ELSE 'A' END, orc.filcli,
            orc.codcli, COALESCE(rom.datope, rom.datrom, LOCALTIMESTAMP(0))
       FROM kv_ivo ivo
      INNER JOIN kv_rom rom ON rom.codfil = ivo.filrom AND rom.sequen = ivo.seqrom
-      LEFT JOIN kv_orc orc ON orc.codfil = ivo.codfil AND orc.tipped = ivo.tipped AND orc.numped = ivo.numped
+      LEFT JOIN kv_orc orc ON orc.codfil = ivo.filped AND orc.tipped = ivo.tipped AND orc.numped = ivo.numped
      WHERE NOT EXISTS (SELECT 1 FROM kv_iro iro
-                        WHERE iro.codfil = ivo.filrom AND iro.sequen = ivo.seqrom AND iro.numite = ivo.numite);
+                        WHERE iro.codfil = ivo.filrom AND iro.sequen = ivo.seqrom AND iro.filvol = ivo.filvol
+                          AND iro.seqivo = ivo.sequen);
     UPDATE kv_iro iro SET entreg = 'E'
       FROM kv_rom rom
      WHERE rom.codfil = iro.codfil AND rom.sequen = iro.sequen AND rom.flgest = 'E'
@@ -144,13 +146,13 @@ BEGIN
     VALUES ('001', '0000000181', TIMESTAMP '2026-03-26 07:00:00', 'KVL1A81', 'A', 35, 'Entregar pela manhã',
             TIMESTAMP '2026-03-26 07:00:00', '001', '000001', '001', '   182', '001', '   183')
         ON CONFLICT DO NOTHING;
-    INSERT INTO kv_ivo (filrom, seqrom, numite, codfil, tipped, numped, iteped, qtdite, flgest, contem, qtdsep, qtdfal,
-                        filive, seqive, numive)
-    VALUES ('001', '0000000181', 1, NULL, NULL, NULL, NULL, 2, 'P', 2, 2, 0, '001', '0000001810', 1),
-           ('001', '0000000181', 2, '001', 'O', '00000181', 2, 1, 'A', 0, 0, 0, NULL, NULL, NULL)
+    INSERT INTO kv_ivo (filvol, sequen, filrom, seqrom, filped, tipped, numped, numite, flgest, contem, qtdsep,
+                        qtdfal, filive, seqive, numive)
+    VALUES ('001', '      9181', '001', '0000000181', NULL, NULL, NULL, NULL, 'P', 2, 2, 0, '001', '0000001810', 1),
+           ('001', '      9182', '001', '0000000181', '001', 'O', '00000181', 2, 'A', 0, NULL, 0, NULL, NULL, NULL)
         ON CONFLICT DO NOTHING;
-    INSERT INTO kv_iro (codfil, sequen, numite, entreg, filcli, codcli, datope)
-    VALUES ('001', '0000000181', 1, 'E', '001', '   181', TIMESTAMP '2026-03-26 11:00:00')
+    INSERT INTO kv_iro (codfil, sequen, filvol, seqivo, entreg, filcli, codcli, datope)
+    VALUES ('001', '0000000181', '001', '      9181', 'E', '001', '   181', TIMESTAMP '2026-03-26 11:00:00')
         ON CONFLICT DO NOTHING;
 
     INSERT INTO kv_rdv (codfil, tipped, numped, tiprdv, numdoc, datven, datemi, vlrdoc, qtdpar, numaut, numcar, id_trn)

@@ -52,6 +52,12 @@ class TReceberMercadoriaImportacaoSaveDAO;
 class TArquivoDAO;
 class TInutilizacaoLojaneDAO;
 
+// Purchase orders, supplier orders, delivery manifests and goods separation.
+class TEncomendaDAO;
+class TPedidoDeCompraDAO;
+class TRomaneioDAO;
+class TSeparacaoSaveDAO;
+
 // Where the DAOs of the back-office database are made and wired: every call makes a new object, which the
 // caller owns; a DAO bound to a connection receives that connection's controller.
 class TFabricaLojaneDAO : public TFabricaDAO {
@@ -154,4 +160,12 @@ public:
     // The register of voided number ranges and the store of files, each with the connection's controller.
     static std::unique_ptr<TInutilizacaoLojaneDAO> NewInutilizacaoLojaneDAO(TConexaoLojaneBancoDAO* pDB);
     static std::unique_ptr<TArquivoDAO> NewArquivoDAO(TConexaoLojaneBancoDAO* pDB);
+
+    // Purchase orders, supplier orders of DAV items and delivery manifests (the last with its own ParceiroDAO),
+    // each with the connection's controller; the goods-separation writer with its four DAOs made the same way on
+    // the same connection.
+    static std::unique_ptr<TPedidoDeCompraDAO> NewPedidoDeCompraDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TEncomendaDAO> NewEncomendaDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TRomaneioDAO> NewRomaneioDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TSeparacaoSaveDAO> GetSeparacaoSaveDAO(TConexaoLojaneBancoDAO* pDB);
 };

@@ -4,6 +4,7 @@
 #include "fiscal/dataaccess/KVUOrcamentoDAO.h"
 #include "fiscal/dataaccess/KVUOrcamentoDAO_comum.h"
 #include "fiscal/dataaccess/KVUProdutoServicoDAO.h"
+#include "platform/db/RowCopy.h"
 #include "platform/rtl/StrUtils.h"
 #include "shared/base/KVUFuncoes.h"
 #include "shared/domain/KVUDocEmitido.h"
@@ -343,25 +344,8 @@ TRetorno TOrcamentoDAO::InsereItemOrcamento(TOrcamentoItem& pItemOrcamentoOld, T
             sql.SetParam("numped", o.NumeroPedido());
             sql.SetParam("numite", pItemOrcamentoOld.NumeroItem);
         });
-        const int n = antigo->FieldCount();
         auto q = FDB->NewQuery();
-        TStringList& sql = q->SQL();
-        sql.Add("INSERT INTO KV_IOR (");
-        for (int i = 0; i < n; ++i)
-            sql.Add((i ? "," : "") + antigo->Fields(i).FieldName());
-        sql.Add(") VALUES (");
-        for (int i = 0; i < n; ++i)
-            sql.Add((i ? ",:" : ":") + antigo->Fields(i).FieldName());
-        sql.Add(")");
-        const bool temLinha = !antigo->IsEmpty();
-        for (int i = 0; i < n; ++i) {
-            const TDbField& f = antigo->Fields(i);
-            TDbParam& p = q->ParamByName(f.FieldName());
-            p.Clear();
-            p.SetDataType(f.DataType() == ftUnknown ? ftString : f.DataType());
-            if (temLinha && !f.IsNull())
-                p.SetRaw(f.Text(), false);
-        }
+        PrepareRowCopy(*antigo, "KV_IOR", *q);
         // The new item's values over the copied ones.
         const auto novo = [&](const char* pNome, TFormaParametro pForma, const TValorParametro& pValor) {
             if (TDbParam* p = q->FindParam(pNome))

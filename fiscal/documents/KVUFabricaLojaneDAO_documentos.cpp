@@ -36,6 +36,11 @@
 #include "fiscal/documents/KVUArquivoDAO.h"
 #include "fiscal/documents/KVUInutilizacaoLojaneDAO.h"
 #include "shared/base/KVUKorvelException.h"
+// Purchase orders, supplier orders, delivery manifests and goods separation.
+#include "fiscal/documents/KVUEncomendaDAO.h"
+#include "fiscal/documents/KVUPedidoDeCompraDAO.h"
+#include "fiscal/documents/KVURomaneioDAO.h"
+#include "fiscal/documents/KVUSeparacaoSaveDAO.h"
 
 namespace {
 
@@ -222,4 +227,29 @@ std::unique_ptr<TInutilizacaoLojaneDAO> TFabricaLojaneDAO::NewInutilizacaoLojane
 
 std::unique_ptr<TArquivoDAO> TFabricaLojaneDAO::NewArquivoDAO(TConexaoLojaneBancoDAO* pDB) {
     return LojaneDAODaConexao<TArquivoDAO>(pDB);
+}
+
+// Purchase orders, supplier orders, delivery manifests and goods separation.
+
+std::unique_ptr<TPedidoDeCompraDAO> TFabricaLojaneDAO::NewPedidoDeCompraDAO(TConexaoLojaneBancoDAO* pDB) {
+    return LojaneDAODaConexao<TPedidoDeCompraDAO>(pDB);
+}
+
+std::unique_ptr<TEncomendaDAO> TFabricaLojaneDAO::NewEncomendaDAO(TConexaoLojaneBancoDAO* pDB) {
+    return LojaneDAODaConexao<TEncomendaDAO>(pDB);
+}
+
+std::unique_ptr<TRomaneioDAO> TFabricaLojaneDAO::NewRomaneioDAO(TConexaoLojaneBancoDAO* pDB) {
+    auto dao = LojaneDAODaConexao<TRomaneioDAO>(pDB);
+    dao->SetParceiroDAO(NewParceiro(pDB));
+    return dao;
+}
+
+std::unique_ptr<TSeparacaoSaveDAO> TFabricaLojaneDAO::GetSeparacaoSaveDAO(TConexaoLojaneBancoDAO* pDB) {
+    auto dao = SaveDAODaConexao<TSeparacaoSaveDAO>(pDB);
+    dao->SetRomaneioDAO(NewRomaneioDAO(pDB));
+    dao->SetOrcamentoDAO(NewOrcamentoDAO(pDB));
+    dao->SetPedidoDeCompraDAO(NewPedidoDeCompraDAO(pDB));
+    dao->SetEncomendaDAO(NewEncomendaDAO(pDB));
+    return dao;
 }

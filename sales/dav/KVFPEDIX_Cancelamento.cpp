@@ -72,8 +72,8 @@ bool TfrmPedix::PossuiSeparacao() {
     TDataSet& itens = dm.qr_Item;
     TDbDataSet& q = dm.qr_UsoGeral;
     q.Close();
-    q.SQL().SetText("SELECT COUNT(*) AS QTD FROM KV_IVO WHERE CODFIL = :FILPED AND TIPPED = :TIPPED"
-                    " AND NUMPED = :NUMPED AND ITEPED = :NUMITE");
+    q.SQL().SetText("SELECT COUNT(*) AS QTD FROM KV_IVO WHERE FILPED = :FILPED AND TIPPED = :TIPPED"
+                    " AND NUMPED = :NUMPED AND NUMITE = :NUMITE");
     q.ParamByName("FILPED").SetAsString(Texto(itens, "CODFIL"));
     q.ParamByName("TIPPED").SetAsString(Texto(itens, "TIPPED"));
     q.ParamByName("NUMPED").SetAsString(Texto(itens, "NUMPED"));

@@ -1098,9 +1098,9 @@ bool TfrmPedix::VerRegSepara(const std::string& CodFil, const std::string& NumPe
     const bool doItem = Trim(NumIte) != "0";
     // Separated as a DAV item, or as the sold item that the DAV item became.
     const std::string leituras[] = {
-        "SELECT 1 FROM KV_IVO IVO WHERE IVO.CODFIL = :FILPED AND IVO.NUMPED = :NUMPED AND IVO.TIPPED = :TIPPED"
+        "SELECT 1 FROM KV_IVO IVO WHERE IVO.FILPED = :FILPED AND IVO.NUMPED = :NUMPED AND IVO.TIPPED = :TIPPED"
         " AND IVO.FLGEST IN ('P', 'E', 'O', 'D')" +
-            std::string(doItem ? " AND IVO.ITEPED = CAST(:NUMITE AS INTEGER)" : ""),
+            std::string(doItem ? " AND IVO.NUMITE = CAST(:NUMITE AS INTEGER)" : ""),
         "SELECT 1 FROM KV_IOR IOR"
         "  JOIN KV_IVE IVE ON IVE.CODFIL = IOR.FILIVE AND IVE.SEQUEN = IOR.SEQIVE AND IVE.NUMITE = IOR.NUMIVE"
         "  JOIN KV_IVO IVO ON IVO.FILIVE = IVE.CODFIL AND IVO.SEQIVE = IVE.SEQUEN AND IVO.NUMIVE = IVE.NUMITE"

@@ -35,9 +35,9 @@ bool TfrmPedix::ItemEmCargaFechada(const std::string& NumPed, const std::string&
     // The first row decides; closed lists come first, so the answer does not hang on the server's row order.
     UsoGeral.SQL().SetText(std::string("SELECT ROM.FLGEST FROM KV_IVO IVO"
                                        "  JOIN KV_ROM ROM ON ROM.CODFIL = IVO.FILROM AND ROM.SEQUEN = IVO.SEQROM"
-                                       " WHERE IVO.CODFIL = :FILPED AND IVO.NUMPED = :NUMPED AND IVO.TIPPED = :TIPPED"
+                                       " WHERE IVO.FILPED = :FILPED AND IVO.NUMPED = :NUMPED AND IVO.TIPPED = :TIPPED"
                                        "   AND IVO.FLGEST IN ('P', 'E', 'O', 'D')") +
-                           (NumIte > 0 ? " AND IVO.ITEPED = :NUMITE" : "") +
+                           (NumIte > 0 ? " AND IVO.NUMITE = :NUMITE" : "") +
                            " ORDER BY CASE WHEN ROM.FLGEST = 'F' THEN 0 ELSE 1 END, IVO.FILROM, IVO.SEQROM");
     UsoGeral.ParamByName("FILPED").SetAsString(FilPed);
     UsoGeral.ParamByName("NUMPED").SetAsString(FormataNumPed(NumPed));

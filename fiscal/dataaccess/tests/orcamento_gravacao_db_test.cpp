@@ -439,10 +439,10 @@ TEST_F(OrcamentoGravacao, ADavIsFullySeparatedOnlyWhenEveryLiveSeparationRowIsPr
     d.Exec(
         "INSERT INTO kv_orc (codfil, tipped, numped, flgest, flgeco) VALUES ('001', 'O', '00000700', 'A', 'P'),"
         " ('001', 'O', '00000701', 'A', 'P'), ('001', 'O', '00000702', 'A', NULL), ('001', 'P', '00000703', 'A', 'P');"
-        "INSERT INTO kv_ivo (filrom, seqrom, numite, codfil, tipped, numped, iteped, qtdite, flgest, qtdsep) VALUES"
-        " ('001', '1', 1, '001', 'O', '00000700', 1, 2, 'P', 2), ('001', '1', 2, '001', 'O', '00000700', 2, 1, 'C', 0),"
-        " ('001', '1', 3, '001', 'O', '00000701', 1, 2, 'P', 2), ('001', '1', 4, '001', 'O', '00000701', 2, 1, 'A', 0),"
-        " ('001', '1', 5, '001', 'O', '00000702', 1, 1, 'P', 1), ('001', '1', 6, '001', 'P', '00000703', 1, 1, 'P', "
+        "INSERT INTO kv_ivo (filvol, filrom, seqrom, filped, tipped, numped, numite, flgest, qtdsep) VALUES"
+        " ('001', '001', '1', '001', 'O', '00000700', 1, 'P', 2), ('001', '001', '1', '001', 'O', '00000700', 2, 'C', 0),"
+        " ('001', '001', '1', '001', 'O', '00000701', 1, 'P', 2), ('001', '001', '1', '001', 'O', '00000701', 2, 'A', 0),"
+        " ('001', '001', '1', '001', 'O', '00000702', 1, 'P', 1), ('001', '001', '1', '001', 'P', '00000703', 1, 'P', "
         "1)");
     const struct {
         const char* Filial;

@@ -58,11 +58,11 @@ select KV_IOR.CODFIL as "FilChave",
                  where ENC.CODFIL = DAV.CODFIL and ENC.TIPPED = DAV.TIPPED and ENC.NUMPED = DAV.NUMPED
                    and ENC.TIPENT = '7') as ENCOMENDAS,
                (select count(*) from KV_IVO SEP
-                 where SEP.CODFIL = DAV.CODFIL and SEP.TIPPED = DAV.TIPPED and SEP.NUMPED = DAV.NUMPED
+                 where SEP.FILPED = DAV.CODFIL and SEP.TIPPED = DAV.TIPPED and SEP.NUMPED = DAV.NUMPED
                    and SEP.FLGEST = 'E' and SEP.CONTEM > 0) as ENTREGUES
           from KV_ORC DAV) SEP on SEP.CODFIL = KV_ORC.CODFIL and SEP.TIPPED = KV_ORC.TIPPED and SEP.NUMPED = KV_ORC.NUMPED
-  left join KV_IVO on KV_IVO.CODFIL = KV_IOR.CODFIL and KV_IVO.TIPPED = KV_IOR.TIPPED
-                  and KV_IVO.NUMPED = KV_IOR.NUMPED and KV_IVO.ITEPED = KV_IOR.NUMITE
+  left join KV_IVO on KV_IVO.FILPED = KV_IOR.CODFIL and KV_IVO.TIPPED = KV_IOR.TIPPED
+                  and KV_IVO.NUMPED = KV_IOR.NUMPED and KV_IVO.NUMITE = KV_IOR.NUMITE
   left join KV_CLI IND on IND.FILCLI = KV_ORC.FILGUI and IND.CODCLI = KV_ORC.CODGUI
  cross join KV_CFG
  where KV_ORC.TIPPED = case substr(:str_Chave, 1, 1) when '1' then 'S' when '2' then 'O' when '3' then 'P' end

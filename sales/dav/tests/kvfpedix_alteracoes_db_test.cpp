@@ -515,8 +515,8 @@ TEST_F(RemocaoPedix, DeleteOneOfTwoThenCancelTheLast) {
 
 TEST_F(RemocaoPedix, SeparationStoredServiceAndQuantity) {
     Itens("O", "00000016", 3);
-    Exec("INSERT INTO kv_ivo (filrom, seqrom, numite, codfil, tipped, numped, iteped, flgest) VALUES"
-         " ('001', '9', 1, '001', 'O', '00000016', 1, 'P')");
+    Exec("INSERT INTO kv_ivo (filvol, filrom, seqrom, filped, tipped, numped, numite, flgest) VALUES"
+         " ('001', '001', '9', '001', 'O', '00000016', 1, 'P')");
     Exec("INSERT INTO kv_sav (codfil, sequen, filped, numped, tipped, numite, flgest, valsad, somtot) VALUES"
          " ('001', '1', '001', '00000016', 'O', 2, 'A', 10, 'T')");
     Abre("O", "16");

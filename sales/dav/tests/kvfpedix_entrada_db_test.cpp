@@ -625,8 +625,8 @@ TEST_F(EntradaPedix, ReplicateButtonOnlyInItsColumns) {
 // The cancel button's refusals in their order, then the removal decision inside a transaction.
 TEST_F(EntradaPedix, CancelButton) {
     Exec("UPDATE kv_cfg SET altera_preco_orc_separado = 'F', filmat_tin = NULL");
-    Exec("INSERT INTO kv_ivo (filrom, seqrom, numite, codfil, tipped, numped, iteped, flgest) VALUES"
-         " ('001', '1', 1, '001', 'O', '00000012', 6, 'P')");
+    Exec("INSERT INTO kv_ivo (filvol, filrom, seqrom, filped, tipped, numped, numite, flgest) VALUES"
+         " ('001', '001', '1', '001', 'O', '00000012', 6, 'P')");
     Abre("12");
     ASSERT_FALSE(itens().IsEmpty());
     dmPedix().qr_CFG.Close();

@@ -512,8 +512,8 @@ TEST_F(EntregaPedix, HeaderTypeGoesToTheItemsExceptSeparatedInvoicedAndCancelled
            {5, "C", "1", "0", 1, 30, 1}});
     DefineItem(4, {{"VINCULO_COMPRA", Variant(std::string("T"))}});
     Exec("UPDATE kv_cfg SET altera_preco_orc_separado = 'F'");
-    Exec("INSERT INTO kv_ivo (filrom, seqrom, numite, codfil, tipped, numped, iteped, qtdite, flgest) "
-         "VALUES ('001', '0000000090', 1, '001', 'O', '00000012', 2, 1, 'P')");
+    Exec("INSERT INTO kv_ivo (filvol, filrom, seqrom, filped, tipped, numped, numite, flgest) "
+         "VALUES ('001', '001', '0000000090', '001', 'O', '00000012', 2, 'P')");
     dmPedix().qr_CFG.Close();
     dmPedix().qr_CFG.Open();
     ASSERT_TRUE(I().Locate("NUMITE", Variant(6)));
@@ -558,8 +558,8 @@ TEST_F(EntregaPedix, TelevendasForcesStoreDeliveryButKeepsSaleOnRequest) {
     EXPECT_EQ(Item(1, "TIPENT"), "7");
     // Unticking a televendas DAV with a separated item is refused.
     Define(H(), {{"OLD_TELEVE", Variant(std::string("T"))}});
-    Exec("INSERT INTO kv_ivo (filrom, seqrom, numite, codfil, tipped, numped, iteped, qtdite, flgest) "
-         "VALUES ('001', '0000000090', 1, '001', 'O', '00000012', 2, 1, 'P')");
+    Exec("INSERT INTO kv_ivo (filvol, filrom, seqrom, filped, tipped, numped, numite, flgest) "
+         "VALUES ('001', '001', '0000000090', '001', 'O', '00000012', 2, 'P')");
     ambiente.Mensagens.clear();
     t->ck_Televendas->setChecked(false);
     t->ck_TelevendasClick();

@@ -376,8 +376,8 @@ TEST_F(InicioPedix, ReadOnlyForAnotherBranchOrASeparation) {
     tela->BtnDesfazClick(tela->gd_Item);
     // Separation rows ask; "no" opens read-only, "yes" editable.
     Sessao().FilialAtual = "001";
-    Exec("INSERT INTO kv_ivo (filrom, seqrom, numite, codfil, tipped, numped, iteped, flgest)"
-         " VALUES ('001', '0000000001', 1, '001', 'O', '00000013', 1, 'P')");
+    Exec("INSERT INTO kv_ivo (filvol, filrom, seqrom, filped, tipped, numped, numite, flgest)"
+         " VALUES ('001', '001', '0000000001', '001', 'O', '00000013', 1, 'P')");
     for (int resposta : {idNo, idYes}) {
         if (!Ocioso())
             tela->BtnDesfazClick(tela->gd_Item);
@@ -401,9 +401,9 @@ TEST_F(InicioPedix, LockedDavs) {
          " ('001', 'O', '00000014', 1, 1, '001', '000020', '00', 'UN', 1, 25, 25, 'A', '1', '001', 0, 1),"
          " ('001', 'O', '00000014', 2, 2, '001', '000020', '00', 'UN', 1, 25, 25, 'A', '1', '001', 0, 1)");
     // Item 2 of 14 is in a cargo (a cancelled cargo row does not count).
-    Exec("INSERT INTO kv_ivo (filrom, seqrom, numite, codfil, tipped, numped, iteped, flgest)"
-         " VALUES ('001', '0000000002', 1, '001', 'O', '00000014', 2, 'C'),"
-         "        ('001', '0000000003', 1, '001', 'O', '00000014', 2, 'A')");
+    Exec("INSERT INTO kv_ivo (filvol, filrom, seqrom, filped, tipped, numped, numite, flgest)"
+         " VALUES ('001', '001', '0000000002', '001', 'O', '00000014', 2, 'C'),"
+         "        ('001', '001', '0000000003', '001', 'O', '00000014', 2, 'A')");
     Respostas["tabela de preço"] = idNo;
     struct TCaso {
         const char* Numero;
@@ -626,9 +626,9 @@ TEST_F(InicioPedix, UndoAsksAndRollsBack) {
 TEST_F(InicioPedix, LeastFormsOfTheLookUps) {
     TfrmPedix& t = *tela;
     EXPECT_FALSE(t.VerRegSepara("001", "00000013", "O", "0"));
-    Exec("INSERT INTO kv_ivo (filrom, seqrom, numite, codfil, tipped, numped, iteped, flgest)"
-         " VALUES ('001', '0000000001', 1, '001', 'O', '00000013', 2, 'D'),"
-         "        ('001', '0000000001', 2, '001', 'O', '00000013', 3, 'C')");
+    Exec("INSERT INTO kv_ivo (filvol, filrom, seqrom, filped, tipped, numped, numite, flgest)"
+         " VALUES ('001', '001', '0000000001', '001', 'O', '00000013', 2, 'D'),"
+         "        ('001', '001', '0000000001', '001', 'O', '00000013', 3, 'C')");
     EXPECT_TRUE(t.VerRegSepara("001", "00000013", "O", "0"));
     EXPECT_TRUE(t.VerRegSepara("001", "13", "O", "2"));
     EXPECT_FALSE(t.VerRegSepara("001", "00000013", "O", "3"));

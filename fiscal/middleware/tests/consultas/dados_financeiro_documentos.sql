@@ -167,8 +167,8 @@ INSERT INTO kv_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codt
     ('001', 'S', '00000051', 2, '001', '     2', '0', '0', 1, 5, 5, 5, 'A', '1', '        10'),
     ('001', 'S', '00000052', 1, '001', '     1', '0', '0', 2, 10, 20, 20, 'A', '1', NULL),
     ('001', 'S', '00000052', 2, '001', '     2', '0', '0', 1, 5, 5, 5, 'A', '1', NULL);
-INSERT INTO kv_ivo (filrom, seqrom, numite, codfil, tipped, numped, iteped, qtdite, flgest, contem) VALUES
-    ('001', '1', 1, '001', 'S', '00000052', 1, 2, 'E', 2);
+INSERT INTO kv_ivo (filvol, filrom, seqrom, filped, tipped, numped, numite, flgest, contem) VALUES
+    ('001', '001', '1', '001', 'S', '00000052', 1, 'E', 2);
 INSERT INTO kv_vdd (codfil, filped, tipped, numped, filusu, codusu) VALUES ('001', '001', 'S', '00000050', '001', '     1');
 INSERT INTO td_esp (codtab, especi) VALUES (1, 'Caixa');
 INSERT INTO kv_vei (placas, filcli, codcli, veiati, desvei, sigest) VALUES ('KVR2026', '001', '    20', 'T', 'Caminhão', 'ES');
