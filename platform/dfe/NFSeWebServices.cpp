@@ -79,6 +79,25 @@ std::string Prestador(const TGeralConfNFSe& pGeral) {
            Escapa(pGeral.Emitente.InscMun) + "</InscricaoMunicipal></Prestador>";
 }
 
+// Each note gets the NFS-e the city's answer gives for its RPS; a batch of one RPS takes the one NFS-e even
+// when the city left out the declaration.
+void AtribuiNFSe(TNotasFiscaisNFSe& pNotas, const std::string& pResposta) {
+    TNotasFiscaisNFSe recebidas;
+    recebidas.LoadFromString(pResposta);
+    for (int j = 0; j < pNotas.Count(); ++j) {
+        TNotaFiscalNFSe* nota = pNotas.Items(j);
+        for (int i = 0; i < recebidas.Count(); ++i) {
+            const TNotaFiscalNFSe* r = recebidas.Items(i);
+            const bool mesma = (r->Rps.Numero == nota->Rps.Numero && r->Rps.Serie == nota->Rps.Serie) ||
+                               (pNotas.Count() == 1 && recebidas.Count() == 1);
+            if (mesma && r->NFSe()) {
+                nota->SetNFSe(std::make_unique<TNFSe>(*r->NFSe()));
+                break;
+            }
+        }
+    }
+}
+
 } // namespace
 
 TXMLSigner TNFSeWebServices::Assinador() const {
@@ -171,13 +190,7 @@ void TNFSeWebServices::EnviaLote(const std::string& pLote) {
     // a city that answers the batch at once returns its NFS-e as well
     if (raiz.FindElementNS("ListaNfse", NFSeNamespace).IsNull())
         return;
-    TNotasFiscaisNFSe recebidas;
-    recebidas.LoadFromString(resposta);
-    for (int i = 0; i < recebidas.Count(); ++i)
-        for (int j = 0; j < notas.Count(); ++j)
-            if (notas.Items(j)->Rps.Numero == recebidas.Items(i)->Rps.Numero &&
-                notas.Items(j)->Rps.Serie == recebidas.Items(i)->Rps.Serie && recebidas.Items(i)->NFSe())
-                notas.Items(j)->SetNFSe(std::make_unique<TNFSe>(*recebidas.Items(i)->NFSe()));
+    AtribuiNFSe(FOwner.NotasFiscais, resposta);
 }
 
 void TNFSeWebServices::ConsultaLote(const std::string& pLote, const std::string& pProtocolo) {
@@ -198,22 +211,7 @@ void TNFSeWebServices::ConsultaLote(const std::string& pLote, const std::string&
         ConsultaLoteRps.Msg = "Lote " + ConsultaLoteRps.NumeroLote + " ainda não processado pela prefeitura.";
         throw EDFeError(ConsultaLoteRps.Msg);
     }
-    TNotasFiscaisNFSe recebidas;
-    recebidas.LoadFromString(resposta);
-    TNotasFiscaisNFSe& notas = FOwner.NotasFiscais;
-    for (int j = 0; j < notas.Count(); ++j) {
-        TNotaFiscalNFSe* nota = notas.Items(j);
-        for (int i = 0; i < recebidas.Count(); ++i) {
-            const TNotaFiscalNFSe* r = recebidas.Items(i);
-            // a batch of one RPS takes the one NFS-e even when the city left out the declaration
-            const bool mesma = (r->Rps.Numero == nota->Rps.Numero && r->Rps.Serie == nota->Rps.Serie) ||
-                               (notas.Count() == 1 && recebidas.Count() == 1);
-            if (mesma && r->NFSe()) {
-                nota->SetNFSe(std::make_unique<TNFSe>(*r->NFSe()));
-                break;
-            }
-        }
-    }
+    AtribuiNFSe(FOwner.NotasFiscais, resposta);
 }
 
 void TNFSeWebServices::CancelaNFSe(const std::string& pCodigoCancelamento) {
