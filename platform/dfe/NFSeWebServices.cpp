@@ -100,11 +100,18 @@ void AtribuiNFSe(TNotasFiscaisNFSe& pNotas, const std::string& pResposta) {
 
 } // namespace
 
-TXMLSigner TNFSeWebServices::Assinador() const {
-    TDFeSSL ssl;
-    ssl.ArquivoPFX = FOwner.Configuracoes().Certificados.ArquivoPFX;
-    ssl.Senha = FOwner.Configuracoes().Certificados.Senha;
-    return ssl.Signer();
+const TXMLSigner& TNFSeWebServices::Assinador() {
+    const TDFeCertificateSettings& c = FOwner.Configuracoes().Certificados;
+    const std::string chave = c.ArquivoPFX + '\n' + c.Senha;
+    if (!FAssinador || FAssinadorDe != chave) {
+        FAssinador.reset();
+        TDFeSSL ssl;
+        ssl.ArquivoPFX = c.ArquivoPFX;
+        ssl.Senha = c.Senha;
+        FAssinador = std::make_shared<const TXMLSigner>(ssl.Signer());
+        FAssinadorDe = chave;
+    }
+    return *FAssinador;
 }
 
 std::string TNFSeWebServices::Chamar(const std::string& pOperacao, const std::string& pMensagem,
@@ -173,7 +180,7 @@ void TNFSeWebServices::EnviaLote(const std::string& pLote) {
                      "</ListaRps></LoteRps></EnviarLoteRpsEnvio>";
     {
         TXMLDocument doc = TXMLDocument::Parse(Enviar.XMLLote);
-        const TXMLSigner assinador = Assinador();
+        const TXMLSigner& assinador = Assinador();
         assinador.SignElement(doc, doc.DocumentElement().FirstElementNS("LoteRps", NFSeNamespace));
         Enviar.XMLLoteAssinado = doc.SaveToText(false);
     }

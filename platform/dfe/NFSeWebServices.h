@@ -2,6 +2,7 @@
 
 #include "platform/rtl/TDateTime.h"
 
+#include <memory>
 #include <string>
 
 class TACBrNFSe;
@@ -54,7 +55,10 @@ private:
     // Posts the message to the city's operation and hands back the message inside the answer.
     std::string Chamar(const std::string& pOperacao, const std::string& pMensagem, std::string& pRetornoWS);
 
-    TXMLSigner Assinador() const;
+    // The certificate's signer, read once for as long as file and password stay the same.
+    const TXMLSigner& Assinador();
 
     TACBrNFSe& FOwner;
+    std::shared_ptr<const TXMLSigner> FAssinador;
+    std::string FAssinadorDe;
 };
