@@ -26,7 +26,7 @@ std::string Texto(const TXMLElement& pPai, const std::string& pNome) {
     return e.IsNull() ? std::string() : Trim(e.Text());
 }
 
-// Text as element content.
+// Text as element content or attribute value.
 std::string Escapa(const std::string& pTexto) {
     std::string r;
     r.reserve(pTexto.size());
@@ -40,6 +40,9 @@ std::string Escapa(const std::string& pTexto) {
             break;
         case '&':
             r += "&amp;";
+            break;
+        case '"':
+            r += "&quot;";
             break;
         default:
             r += c;
