@@ -4,7 +4,7 @@
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/TIniFile.h"
 
-TACBrNFSe::TACBrNFSe() = default;
+TACBrNFSe::TACBrNFSe() : FWebServices(std::make_unique<TNFSeWebServices>(*this)) {}
 TACBrNFSe::~TACBrNFSe() = default;
 
 void TACBrNFSe::SetDANFSE(std::unique_ptr<TACBrNFSeDANFSeClass> pDANFSE) {
@@ -26,4 +26,29 @@ void TACBrNFSe::SetConfigMunicipio() {
     geral.xMunicipio = cidades.ReadString(secao, "Nome", "");
     geral.xUF = cidades.ReadString(secao, "UF", "");
     geral.xProvedor = provedor;
+    geral.URLProducao = cidades.ReadString(secao, "URLProducao", "");
+    geral.URLHomologacao = cidades.ReadString(secao, "URLHomologacao", "");
+}
+
+void TACBrNFSe::Enviar(const std::string& pLote, bool pImprimir) {
+    FWebServices->EnviaLote(pLote);
+    if (!pImprimir || !FDANFSE)
+        return;
+    for (int i = 0; i < NotasFiscais.Count(); ++i)
+        if (const TNotaFiscalNFSe* nota = NotasFiscais.Items(i); nota->NFSe())
+            FDANFSE->ImprimirDANFSEPDF(*nota);
+}
+
+void TACBrNFSe::TestarEnvio(const std::string& pLote) {
+    if (FConfiguracoes.WebServices.Ambiente != TDFeEnvironment::Homologation)
+        throw EDFeError("Envio de teste só no ambiente de homologação.");
+    FWebServices->EnviaLote(pLote);
+}
+
+void TACBrNFSe::ConsultarLoteRps(const std::string& pLote, const std::string& pProtocolo) {
+    FWebServices->ConsultaLote(pLote, pProtocolo);
+}
+
+void TACBrNFSe::CancelarNFSe(const std::string& pCodigoCancelamento) {
+    FWebServices->CancelaNFSe(pCodigoCancelamento);
 }

@@ -2,6 +2,8 @@
 
 #include "platform/dfe/DFeConfiguration.h"
 #include "platform/dfe/NFSeDANFSe.h"
+#include "platform/dfe/NFSeNotes.h"
+#include "platform/dfe/NFSeWebServices.h"
 
 #include <memory>
 #include <string>
@@ -24,6 +26,8 @@ struct TGeralConfNFSe : TDFeGeneralSettings {
     std::string xMunicipio;      // set by SetConfigMunicipio
     std::string xUF;             // set by SetConfigMunicipio
     std::string xProvedor;       // set by SetConfigMunicipio
+    std::string URLProducao;     // set by SetConfigMunicipio: the city's service address per environment
+    std::string URLHomologacao;
     std::string UsuarioWeb;
     std::string SenhaWeb; // held in memory only
     TEmitenteConfNFSe Emitente;
@@ -42,9 +46,13 @@ struct TArquivosConfNFSe : TDFeFileSettings {
     bool NomeLongoNFSe = false;
 };
 
-class TConfiguracoesNFSe : public TDFeConfigurationOf<TGeralConfNFSe, TArquivosConfNFSe, TDFeWebServiceSettings> {};
+struct TWebServicesConfNFSe : TDFeWebServiceSettings {
+    std::string ArquivoCA; // CA certificates the city's service is checked against; empty: the system's store
+};
 
-// The NF-e of services component: its settings and its DANFSE. The city's service comes with the messaging.
+class TConfiguracoesNFSe : public TDFeConfigurationOf<TGeralConfNFSe, TArquivosConfNFSe, TWebServicesConfNFSe> {};
+
+// The NF-e of services component: its settings, its notes, the city's services and its DANFSE.
 class TACBrNFSe {
 public:
     TACBrNFSe();
@@ -59,12 +67,26 @@ public:
     TACBrNFSeDANFSeClass* DANFSE() const { return FDANFSE.get(); }
     void SetDANFSE(std::unique_ptr<TACBrNFSeDANFSeClass> pDANFSE);
 
+    TNotasFiscaisNFSe NotasFiscais;
+    TNFSeWebServices& WebServices() { return *FWebServices; }
+
+    // Sends the notes as batch pLote; with pImprimir the DANFSE of each note that came back with its NFS-e is
+    // written. The batch's protocol is in WebServices().Enviar.
+    void Enviar(const std::string& pLote, bool pImprimir = true);
+    // The send of the homologation environment: the same batch, never printed.
+    void TestarEnvio(const std::string& pLote);
+    // Asks the city for batch pLote; the notes loaded get their NFS-e from the answer.
+    void ConsultarLoteRps(const std::string& pLote, const std::string& pProtocolo);
+    // Cancels the NFS-e of the first note with the cancellation code given.
+    void CancelarNFSe(const std::string& pCodigoCancelamento);
+
     // Loads the city's settings, the provider among them, from "Cidades.ini" of Geral.PathIniCidades, or
     // from the installed copy when that folder has none. A city not listed raises EDFeError naming it.
     void SetConfigMunicipio();
 
 private:
     TConfiguracoesNFSe FConfiguracoes;
+    std::unique_ptr<TNFSeWebServices> FWebServices;
     std::unique_ptr<TACBrNFSeDANFSeClass> FDANFSE;
 };
 

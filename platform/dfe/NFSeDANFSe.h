@@ -3,6 +3,7 @@
 #include <string>
 
 class TACBrNFSe;
+class TNotaFiscalNFSe;
 
 // The layout of a DANFSE.
 enum class TTipoDANFSE { tpPadrao, tpIssDSF, tpFiorilli };
@@ -19,4 +20,7 @@ public:
     TTipoDANFSE TipoDANFSE = TTipoDANFSE::tpPadrao;
     bool MostrarPreview = false;
     bool MostrarStatus = false;
+
+    // Writes the note's DANFSE as a PDF into PathPDF; the report's drawing is its own.
+    virtual void ImprimirDANFSEPDF(const TNotaFiscalNFSe& pNota) = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fiscal/edocs/api/KVUNFeAPIIntf.h"
+#include "fiscal/edocs/sat/KVURetornoSAT.h"
 #include "shared/base/KVUKorvelList.h"
 #include "shared/base/KVURetorno.h"
 #include "shared/enums/KVUEnumeradores.h"
@@ -22,12 +23,13 @@ class TMensageriaDFe;
 // operation opens its own vault connection and frees what it made. Operations in the class's order.
 class TNFeAPIImpl : public INFeAPI {
 public:
-    std::unique_ptr<TAPIResult>
-    AutenticaSEFAZ(const std::string& pCodfil, const std::string& pCnpj, const std::string& pNumecf,
-                   const std::string& pCodser, int pNumNot, const std::string& pXML, const std::string& pXMLTransacao,
-                   int pMensageriaDFe, const std::string& pPathSalvarMensageriaDFe, const std::string& pCanhotoNFe,
-                   const std::string& pEmailPara, bool pImpressaoAutomatica, bool pPermiteNFeOffLine,
-                   const std::string& pImpressora) override;
+    std::unique_ptr<TAPIResult> AutenticaSEFAZ(const std::string& pCodfil, const std::string& pCnpj,
+                                               const std::string& pNumecf, const std::string& pCodser, int pNumNot,
+                                               const std::string& pXML, const std::string& pXMLTransacao,
+                                               int pMensageriaDFe, const std::string& pPathSalvarMensageriaDFe,
+                                               const std::string& pCanhotoNFe, const std::string& pEmailPara,
+                                               bool pImpressaoAutomatica, bool pPermiteNFeOffLine,
+                                               const std::string& pImpressora) override;
     TDateTime HoraSefazOnline(const std::string& pCNPJ) override;
     std::unique_ptr<TAPIResult> SefazOnline(const std::string& pCNPJ, int pTipoEmissao, const std::string& pModelo);
     std::unique_ptr<TAPIResult> CancelarNFeSefaz(const std::string& pCodfil, const std::string& pCNPJ,
@@ -40,6 +42,9 @@ public:
                                               const std::string& pTextoCarta, TDateTime pData);
     // Sends the pending vault records again and brings each to its final state; answers the last text set.
     std::string ProcessaXMLs();
+    // NF-e of services: every pending RPS of the issuer to the city, then the result of every batch sent.
+    std::unique_ptr<TAPIResult> EnviaRPSsParaPrefeitura(const std::string& pCNPJ);
+    std::unique_ptr<TAPIResult> ConsultaRPSsNaPrefeitura(const std::string& pCNPJ);
     // Settings of an active issuing company; a missing or deactivated one raises TKorvelException.
     std::string getToken(const std::string& pCNPJ);
     std::string getTokenID(const std::string& pCNPJ);
@@ -49,10 +54,18 @@ public:
     std::string getUFEmissor(const std::string& pCNPJ);
     // Owned by the configuration: never freed by the caller.
     TCfgImpressaoNFe* getCfgImpressaoNFe(const std::string& pCNPJ);
+    // CF-e SAT: a failure is the answer "**ABORTE** " + its text with every other field cleared.
+    TRetornoAutenticaSAT AutenticaCFeSAT(const std::string& pCodfil, const std::string& pNumecf,
+                                         const std::string& pCodser, int pNumnot, const std::string& pXMLTransacao,
+                                         const std::string& pEmailPara) override;
+    TRetornoCancelaSAT CancelarCFeSAT(const std::string& pCodfil, const std::string& pNumecf,
+                                      const std::string& pCodser, int pNumnot) override;
     std::string ConsultaNF(const std::string& pCodfil, const std::string& pNumecf, const std::string& pCodser,
                            int pNumnot, int& pcStat, int pTimeOut) override;
     std::string ConsultaXMLAutenticado(const std::string& pCodfil, const std::string& pNumecf,
                                        const std::string& pCodser, int pNumnot, std::string& pXMLNota);
+    // Unguarded: an unloaded configuration or a device failure raises.
+    bool SATAtivo() override;
     // pGuarda is only read and written, never taken.
     std::unique_ptr<TAPIResult> InutilizaSEFAZ(const std::string& pCNPJ, const std::string& pJustificativa, int pCodser,
                                                int pNumeroInicial, int pNumeroFinal, const std::string& pModeloFiscal,
@@ -84,11 +97,22 @@ public:
                                                  const std::string& pProtocolo, const std::string& pImpressora);
     // Failures are only logged.
     void ImprimeNFesPendentes(const std::string& pCnpj);
+    std::unique_ptr<TAPIResult> AutenticaNFSeAssinc(const std::string& pCnpj, const std::string& pCodfil,
+                                                    const std::string& pNumecf, const std::string& pCodser, int pNumnot,
+                                                    const std::string& pXML, const std::string& pMsgErro);
+    std::unique_ptr<TAPIResult> CancelaNFSePeloRPS(const std::string& pCnpj, const std::string& pCodfil,
+                                                   const std::string& pNumecf, const std::string& pCodser, int pNumnot,
+                                                   const std::string& pMotivoCanc);
     std::unique_ptr<TAPIResult> SituacaoGuarda(const std::string& pCodfil, const std::string& pNumecf,
                                                const std::string& pCodser, int pNumnot);
+    // Conteudo.Livre holds the row's NF-e of services state as JSON; the connection is opened unguarded.
+    std::unique_ptr<TAPIResult> SituacaoGuardaParaNFSe(const std::string& pCodfil, const std::string& pNumecf,
+                                                       const std::string& pCodser, int pNumnot);
     // Conteudo.Livre holds the row as JSON.
     std::unique_ptr<TAPIResult> GetGuarda(const std::string& pCodfil, const std::string& pNumecf,
                                           const std::string& pCodser, int pNumnot);
+    // Conteudo.Livre holds the device's status as JSON.
+    std::unique_ptr<TAPIResult> ConsultaStatusOperacionalSAT(int pNumeroSerie) override;
 
 private:
     friend class TAutenticacao;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fiscal/edocs/sat/KVURetornoSAT.h"
 #include "platform/rtl/TDateTime.h"
 #include "shared/json/KVUAPIResult.h"
 
@@ -22,6 +23,13 @@ public:
                    const std::string& pEmailPara, bool pImpressaoAutomatica, bool pPermiteNFeOffLine,
                    const std::string& pImpressora) = 0;
     virtual TDateTime HoraSefazOnline(const std::string& pCNPJ) = 0;
+    virtual TRetornoAutenticaSAT AutenticaCFeSAT(const std::string& pCodfil, const std::string& pNumecf,
+                                                 const std::string& pCodser, int pNumnot,
+                                                 const std::string& pXMLTransacao, const std::string& pEmailpara) = 0;
+    virtual TRetornoCancelaSAT CancelarCFeSAT(const std::string& pCodfil, const std::string& pNumecf,
+                                              const std::string& pCodser, int pNumnot) = 0;
     virtual std::string ConsultaNF(const std::string& pCodfil, const std::string& pNumecf, const std::string& pCodser,
                                    int pNumnot, int& pcStat, int pTimeOut) = 0;
+    virtual bool SATAtivo() = 0;
+    virtual std::unique_ptr<TAPIResult> ConsultaStatusOperacionalSAT(int pNumeroSerie) = 0;
 };

@@ -1,6 +1,7 @@
 #include "fiscal/edocs/api/KVUNFeAPIRegistro.h"
 
 #include "fiscal/edocs/api/KVUNFeAPIImpl.h"
+#include "fiscal/edocs/sat/KVURetornoSAT.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
 #include "shared/json/KVUJSON.h"
@@ -81,12 +82,11 @@ const std::map<std::string, TOperacao>& Operacoes() {
     static const std::map<std::string, TOperacao> ops{
         {"AutenticaSEFAZ",
          [](INFeAPI& api, const TJSONValue& p) {
-             auto r = api.AutenticaSEFAZ(Texto(p, "pCodfil"), Texto(p, "pCnpj"), Texto(p, "pNumecf"),
-                                         Texto(p, "pCodser"), Inteiro(p, "pNomNot"), Texto(p, "pXML"),
-                                         Texto(p, "pXMLTransacao"), Inteiro(p, "pMensageriaDFe"),
-                                         Texto(p, "pPathSalvarMensageriaDFe"), Texto(p, "pCanhotoNFe"),
-                                         Texto(p, "pEmailPara"), Logico(p, "pImpressaoAutomatica"),
-                                         Logico(p, "pPermiteNFeOffLine"), Texto(p, "pImpressora"));
+             auto r = api.AutenticaSEFAZ(
+                 Texto(p, "pCodfil"), Texto(p, "pCnpj"), Texto(p, "pNumecf"), Texto(p, "pCodser"),
+                 Inteiro(p, "pNomNot"), Texto(p, "pXML"), Texto(p, "pXMLTransacao"), Inteiro(p, "pMensageriaDFe"),
+                 Texto(p, "pPathSalvarMensageriaDFe"), Texto(p, "pCanhotoNFe"), Texto(p, "pEmailPara"),
+                 Logico(p, "pImpressaoAutomatica"), Logico(p, "pPermiteNFeOffLine"), Texto(p, "pImpressora"));
              TJSONValue j = TJSONValue::object();
              j["result"] = TAPIResultHelper::toJSON(*r, true);
              return j;
@@ -105,6 +105,37 @@ const std::map<std::string, TOperacao>& Operacoes() {
              TJSONValue j = TJSONValue::object();
              j["result"] = r;
              j["pcStat"] = cStat;
+             return j;
+         }},
+        // CF-e SAT: the answer records in their JSON forms
+        {"AutenticaCFeSAT",
+         [](INFeAPI& api, const TJSONValue& p) {
+             const TRetornoAutenticaSAT r =
+                 api.AutenticaCFeSAT(Texto(p, "pCodfil"), Texto(p, "pNumecf"), Texto(p, "pCodser"),
+                                     Inteiro(p, "pNumnot"), Texto(p, "pXMLTransacao"), Texto(p, "pEmailpara"));
+             TJSONValue j = TJSONValue::object();
+             j["result"] = TRetornoSATHelper::toJSON(r);
+             return j;
+         }},
+        {"CancelarCFeSAT",
+         [](INFeAPI& api, const TJSONValue& p) {
+             const TRetornoCancelaSAT r = api.CancelarCFeSAT(Texto(p, "pCodfil"), Texto(p, "pNumecf"),
+                                                             Texto(p, "pCodser"), Inteiro(p, "pNumnot"));
+             TJSONValue j = TJSONValue::object();
+             j["result"] = TRetornoSATHelper::toJSON(r);
+             return j;
+         }},
+        {"SATAtivo",
+         [](INFeAPI& api, const TJSONValue&) {
+             TJSONValue j = TJSONValue::object();
+             j["result"] = api.SATAtivo();
+             return j;
+         }},
+        {"ConsultaStatusOperacionalSAT",
+         [](INFeAPI& api, const TJSONValue& p) {
+             auto r = api.ConsultaStatusOperacionalSAT(Inteiro(p, "pNumeroSerie"));
+             TJSONValue j = TJSONValue::object();
+             j["result"] = TAPIResultHelper::toJSON(*r, true);
              return j;
          }},
     };

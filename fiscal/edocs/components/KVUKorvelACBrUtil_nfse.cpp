@@ -122,7 +122,7 @@ std::unique_ptr<TACBrNFSe> TKorvelACBrHelper::GetNewACBrNFSe(const TCfgEmpresa* 
     arq.NomeLongoNFSe = true;
 
     // 5
-    TDFeWebServiceSettings& web = cfg.WebServices;
+    TWebServicesConfNFSe& web = cfg.WebServices;
     web.Salvar = local ? local->SalvarArquivosEnvioResposta : false;
     web.Ambiente = TConvACBr::ConverteAmbienteSEFAZ(ws.Ambiente);
     web.Visualizar = false;
@@ -131,6 +131,8 @@ std::unique_ptr<TACBrNFSe> TKorvelACBrHelper::GetNewACBrNFSe(const TCfgEmpresa* 
     web.ProxyUser = pCfgProxy->Usuario;
     web.ProxyPass = pCfgProxy->Senha;
     web.UF = TEnum::UFToSigla(TEnum::UFFromCodigoIbge(StrToIntDef(Copy(ws.CodigoMunicipioIbge, 1, 2), 0)));
+    // the city's service is checked against the same CA file as the state's
+    web.ArquivoCA = Trim(TIniFile(CaminhoConfiguracaoFiscora()).ReadString("DFe", "CAFile", ""));
 
     // 6
     if (pDANFE) {

@@ -2,6 +2,9 @@
 
 #include "platform/rtl/TDateTime.h"
 #include "shared/base/KVUKorvelObject.h"
+#include "shared/json/KVUJSONFwd.h"
+
+#include <memory>
 
 #include <string>
 
@@ -78,4 +81,18 @@ public:
     TDateTime DataEmissaoCertificadoInstalado;
     TDateTime DataVencimentoCertificadoInstalado;
     std::string EstadoDeOperacao;
+};
+
+// The JSON forms of the answers, as the invoker hands them to a host; absent keys read as empty and a value
+// that is no object raises.
+class TRetornoSATHelper {
+public:
+    static TJSONValue toJSON(const TMensagemSAT& pObject);
+    static TMensagemSAT MensagemFromJSON(const TJSONValue* pJsonObj);
+    static TJSONValue toJSON(const TRetornoAutenticaSAT& pObject);
+    static TRetornoAutenticaSAT AutenticaFromJSON(const TJSONValue* pJsonObj);
+    static TJSONValue toJSON(const TRetornoCancelaSAT& pObject);
+    static TRetornoCancelaSAT CancelaFromJSON(const TJSONValue* pJsonObj);
+    static TJSONValue toJSON(const TRetornoConsultaStatusOperacional& pObject);
+    static std::unique_ptr<TRetornoConsultaStatusOperacional> StatusFromJSON(const TJSONValue* pJsonObj);
 };

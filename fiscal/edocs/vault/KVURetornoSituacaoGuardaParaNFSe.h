@@ -2,6 +2,9 @@
 
 #include "platform/rtl/TDateTime.h"
 #include "shared/enums/KVUEnumeradores.h"
+#include "shared/json/KVUJSONFwd.h"
+
+#include <memory>
 
 #include <string>
 
@@ -16,4 +19,12 @@ public:
     std::string CodigoCancelamento;
     std::string ProtocoloDeCancelamento;
     TDateTime DataDeCancelamento;
+};
+
+class TRetornoSituacaoGuardaParaNFSeHelper {
+public:
+    // The state as its code ("1", "C", ...).
+    static TJSONValue toJSON(const TRetornoSituacaoGuardaParaNFSe& pObject);
+    // Absent keys read as empty; a value that is no object raises.
+    static std::unique_ptr<TRetornoSituacaoGuardaParaNFSe> fromJSON(const TJSONValue* pJsonObj);
 };

@@ -1,8 +1,9 @@
 // AutenticaSEFAZ of a 50-item NFC-e answered 100 by the stand-in, against a floor measured in the same run: the
 // same document signed with xmlsec1 and validated with libxml2 against the installed schema, the same SOAP request
-// through raw libcurl with the same client certificate to the same stand-in, and the vault's insert, answer row
-// and update through raw libpq on the same database. The stand-in's own checks are off. The ratio is printed at
-// the end with its limit (1.5).
+// through raw libcurl with the same client certificate to the same stand-in, and through raw libpq on the same
+// database what the operation must do in the store: a connection of its own, the key's state, the insert, the
+// batch number, the answer row and the two updates, each write committed. The stand-in's own checks are off. The ratio
+// is printed at the end with its limit (1.5).
 #include "fiscal/edocs/api/KVUNFeAPIImpl.h"
 #include "fiscal/edocs/api/bench/AmbienteNFeAPI.h"
 #include "fiscal/middleware/KVUCfgMiddleware.h"
@@ -48,7 +49,7 @@ constexpr const char* CNPJ = "11222333000181";
 const std::string Schemas = std::string(KORVEL_SOURCE_DIR) + "/var/schemas/PL_010b_V1.30/";
 
 std::unique_ptr<korvel::test::TSefazStandIn> StandIn;
-PGconn* Raw = nullptr;
+std::string ConnInfo;
 std::string Envelope;
 xmlSchemaPtr Schema = nullptr;
 xmlSecKeyPtr Chave = nullptr;
@@ -125,13 +126,70 @@ bool Posta() {
     return ok;
 }
 
+bool Executa(PGconn* c, const char* pSql) {
+    PGresult* r = PQexec(c, pSql);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+    return ok;
+}
+
+// The store's part of one authorisation as the operation must do it: a connection of its own, the state of
+// the key, the new row, the batch number, the answer row, the row after the send and the row authorised,
+// each write committed.
+struct TGuardaFloor {
+    PGconn* C;
+    std::string Id;
+
+    explicit TGuardaFloor(int n, const std::string& pXML) : C(PQconnectdb(ConnInfo.c_str())) {
+        const std::string num = std::to_string(n);
+        Executa(C, "BEGIN");
+        korvel::test::RunRawQuery(C,
+                                  "SELECT MIN(gua_situacao) FROM guarda WHERE gua_codfil = '001' AND gua_numecf = "
+                                  "'001' AND gua_codser = '1' AND gua_numnot = $1",
+                                  {num.c_str()});
+        PGresult* ins = PQexecParams(C,
+                                     "INSERT INTO guarda (gua_cnpj, gua_codfil, gua_numecf, gua_codser, gua_numnot, "
+                                     "gua_xml, gua_situacao, gua_modfis) VALUES ($1, '001', '001', '1', $2, $3, 'N', "
+                                     "'65') RETURNING gua_id",
+                                     3, nullptr, std::vector<const char*>{CNPJ, num.c_str(), pXML.c_str()}.data(),
+                                     nullptr, nullptr, 0);
+        Id = PQresultStatus(ins) == PGRES_TUPLES_OK ? PQgetvalue(ins, 0, 0) : "";
+        PQclear(ins);
+        Executa(C, "COMMIT AND CHAIN");
+    }
+    ~TGuardaFloor() {
+        Executa(C, "COMMIT");
+        PQfinish(C);
+    }
+    void Lote() { korvel::test::RunRawQuery(C, "SELECT nextval('sq_lote_nfce')", {}); }
+    void Autorizada(const std::string& pAssinada) {
+        korvel::test::RunRawQuery(C,
+                                  "INSERT INTO guardaretorno (guaret_gua_id, guaret_cstat, guaret_xmotivo) VALUES ($1, "
+                                  "100, 'Autorizado o uso da NF-e') RETURNING guaret_id",
+                                  {Id.c_str()});
+        Executa(C, "COMMIT AND CHAIN");
+        korvel::test::RunRawQuery(
+            C, "UPDATE guarda SET gua_xml = $1, gua_datenv = now() WHERE gua_id = $2 RETURNING gua_id",
+            {pAssinada.c_str(), Id.c_str()});
+        Executa(C, "COMMIT AND CHAIN");
+        korvel::test::RunRawQuery(C,
+                                  "UPDATE guarda SET gua_situacao = '1', gua_protocolo = '135240000000001', "
+                                  "gua_dataautorizacao = now() WHERE gua_id = $1 RETURNING gua_id",
+                                  {Id.c_str()});
+    }
+};
+
 void AutenticaSEFAZFloor(benchmark::State& state) {
-    using korvel::test::RunRawQuery;
     for (auto _ : state) {
         const int n = ++NumeroFloor;
         state.PauseTiming();
         const std::string xml = Nota50(n);
         state.ResumeTiming();
+        TGuardaFloor guarda(n, xml);
+        if (guarda.Id.empty()) {
+            state.SkipWithError(PQerrorMessage(guarda.C));
+            break;
+        }
         xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET);
         Assina(doc);
         xmlSchemaValidCtxtPtr ctxt = xmlSchemaNewValidCtxt(Schema);
@@ -143,29 +201,12 @@ void AutenticaSEFAZFloor(benchmark::State& state) {
         const std::string assinada(reinterpret_cast<const char*>(out), static_cast<size_t>(size));
         xmlFree(out);
         xmlFreeDoc(doc);
+        guarda.Lote();
         if (rc != 0 || !Posta()) {
             state.SkipWithError("floor failed");
             break;
         }
-        const std::string num = std::to_string(n);
-        PGresult* ins = PQexecParams(Raw,
-                                     "INSERT INTO guarda (gua_cnpj, gua_codfil, gua_numecf, gua_codser, gua_numnot, "
-                                     "gua_xml, gua_situacao, gua_modfis) VALUES ($1, '001', '001', '1', $2, $3, 'N', "
-                                     "'65') RETURNING gua_id",
-                                     3, nullptr, std::vector<const char*>{CNPJ, num.c_str(), xml.c_str()}.data(),
-                                     nullptr, nullptr, 0);
-        const std::string id = PQresultStatus(ins) == PGRES_TUPLES_OK ? PQgetvalue(ins, 0, 0) : "";
-        PQclear(ins);
-        if (id.empty()) {
-            state.SkipWithError(PQerrorMessage(Raw));
-            break;
-        }
-        RunRawQuery(Raw,
-                    "INSERT INTO guardaretorno (guaret_gua_id, guaret_cstat, guaret_xmotivo) VALUES ($1, 100, "
-                    "'Autorizado o uso da NF-e') RETURNING guaret_id",
-                    {id.c_str()});
-        RunRawQuery(Raw, "UPDATE guarda SET gua_xml = $1, gua_situacao = '1' WHERE gua_id = $2 RETURNING gua_id",
-                    {assinada.c_str(), id.c_str()});
+        guarda.Autorizada(assinada);
     }
 }
 
@@ -185,7 +226,7 @@ int main(int argc, char** argv) {
     const auto antes = std::filesystem::current_path();
     korvel::test::PgTestDatabase banco(korvel::test::PgTestTemplate::Empty);
     StandIn = korvel::test::PreparaAmbienteNFeAPI(pasta.Path(), CNPJ, banco);
-    Raw = PQconnectdb(banco.ConnInfo().c_str());
+    ConnInfo = banco.ConnInfo();
 
     // One call first: the envelope the floor posts, and the schema and certificate read once as a running
     // process keeps them.
@@ -218,7 +259,6 @@ int main(int argc, char** argv) {
 
     xmlSchemaFree(Schema);
     xmlSecKeyDestroy(Chave);
-    PQfinish(Raw);
     GetMiddleware().SetIni(nullptr);
     GetMiddleware().SetConfig(nullptr);
     StandIn.reset();
