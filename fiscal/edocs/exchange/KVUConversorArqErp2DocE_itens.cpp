@@ -21,12 +21,12 @@ std::string P(const std::string& n, std::string_view pResto) {
 }
 
 // (vprod + IPI) / quantity to ten places; a zero quantity cannot give a unit price.
-double PrecoComIPI(Currency pTotal, Currency pQuantidade, const std::string& pCaminhoQuantidade) {
+double PrecoComIPI(Currency pValor, Currency pIPI, Currency pQuantidade, const std::string& pCaminhoQuantidade) {
     if (pQuantidade == Currency()) {
         throw TKorvelException(
             fmt::format("Leitura de \"{}\" retornou zero; o valor unitário não pode ser calculado.", pCaminhoQuantidade));
     }
-    return ArredondaValor(pTotal.ToDouble() / pQuantidade.ToDouble(), 10);
+    return ArredondaValor((pValor.ToDouble() + pIPI.ToDouble()) / pQuantidade.ToDouble(), 10);
 }
 
 } // namespace
@@ -103,9 +103,9 @@ void TConversorArqErp2DocE::LePrecosItem(TDocEmitidoEletronicoItem& pItem, const
     if (consumidor && ipi > Currency()) {
         // The consumer's documents have no IPI of their own: it goes into the unit prices.
         pItem.ValorUnitario =
-            PrecoComIPI(s.LerCurr(P(n, "<vprod>"), true) + ipi, s.LerCurr(P(n, "<qcom>"), true), P(n, "<qcom>"));
+            PrecoComIPI(s.LerCurr(P(n, "<vprod>"), true), ipi, s.LerCurr(P(n, "<qcom>"), true), P(n, "<qcom>"));
         pItem.ValorUnitarioTributado =
-            PrecoComIPI(s.LerCurr(P(n, "<vprod>"), true) + ipi, s.LerCurr(P(n, "<qtrib>"), true), P(n, "<qtrib>"));
+            PrecoComIPI(s.LerCurr(P(n, "<vprod>"), true), ipi, s.LerCurr(P(n, "<qtrib>"), true), P(n, "<qtrib>"));
     } else {
         pItem.ValorUnitario = s.LerDouble(P(n, "<vuncom>"), true, 10);
         pItem.ValorUnitarioTributado = s.LerDouble(P(n, "<vuntrib>"), true, 10);
