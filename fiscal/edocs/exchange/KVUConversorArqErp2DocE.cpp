@@ -84,8 +84,9 @@ void TConversorArqErp2DocE::LeCabecalho(TDocEmitidoEletronico& pDoc) {
     const TSeletorDfe& s = *FSeletorDfe;
     pDoc.VersaoSchema = TEnum::VersaoNfeFromStr(Copy(s.LerStr("<cab>/<versao>", true), 1, 4));
     pDoc.NaturezaFiscal = NewNaturezaFiscal();
-    pDoc.AVista = TEnumDfe::DfeCabIndPagFromInt(s.LerInt("<cab>/<indpag>", pDoc.VersaoSchema != TEnumVersaoNfe::vn400)) ==
-                  TEnumDfeCabIndPag::dfeIpCabAVista;
+    pDoc.AVista =
+        TEnumDfe::DfeCabIndPagFromInt(s.LerInt("<cab>/<indpag>", pDoc.VersaoSchema != TEnumVersaoNfe::vn400)) ==
+        TEnumDfeCabIndPag::dfeIpCabAVista;
     pDoc.SerieFiscal = s.LerStr("<cab>/<serie>", true);
     pDoc.Documento = s.LerInt("<cab>/<nnf>", true);
     pDoc.TipoDocumentoFiscal =
@@ -162,8 +163,7 @@ void TConversorArqErp2DocE::LeDocumentosReferenciados(TDocEmitidoEletronico* pDo
             pDocEmitido->ListaDocumentoFiscalReferenciado.push_back(std::move(ref));
         } else if (!smodCF.empty()) {
             auto ref = std::make_unique<TDocumentoFiscalReferenciadoCF>();
-            ref->ModeloFiscalCFRef =
-                TConvDFe::ConverteModeloFiscalCFRef(TEnumDfe::DfeModeloFiscalCFRefFromStr(smodCF));
+            ref->ModeloFiscalCFRef = TConvDFe::ConverteModeloFiscalCFRef(TEnumDfe::DfeModeloFiscalCFRefFromStr(smodCF));
             ref->NumeroECF = snECF;
             ref->NumeroCOO = StrToIntDef(snCOO, 0);
             pDocEmitido->ListaDocumentoFiscalReferenciado.push_back(std::move(ref));
@@ -175,8 +175,8 @@ std::unique_ptr<TParceiro> TConversorArqErp2DocE::NewEmitente() {
     const TSeletorDfe& s = *FSeletorDfe;
     auto emitente = std::make_unique<TParceiro>();
     emitente->TipoPessoa = TEnumTipoParceiro::TEnumTipoParceiro_Juridica;
-    emitente->RegimeTributario =
-        TConvDFe::ConverteRegimeTributario(TEnumDfe::DfeRegimeTributarioFromInt(s.LerInt("<dados>/<emit>/<crt>", true)));
+    emitente->RegimeTributario = TConvDFe::ConverteRegimeTributario(
+        TEnumDfe::DfeRegimeTributarioFromInt(s.LerInt("<dados>/<emit>/<crt>", true)));
     emitente->Documento = s.LerStr("<dados>/<emit>/<cnpj>", true);
     emitente->RazaoSocial = s.LerStr("<dados>/<emit>/<xnome>", true);
     emitente->NomeFantasia = s.LerStr("<dados>/<emit>/<xfant>", false);

@@ -23,8 +23,8 @@ std::string P(const std::string& n, std::string_view pResto) {
 // (vprod + IPI) / quantity to ten places; a zero quantity cannot give a unit price.
 double PrecoComIPI(Currency pValor, Currency pIPI, Currency pQuantidade, const std::string& pCaminhoQuantidade) {
     if (pQuantidade == Currency()) {
-        throw TKorvelException(
-            fmt::format("Leitura de \"{}\" retornou zero; o valor unitário não pode ser calculado.", pCaminhoQuantidade));
+        throw TKorvelException(fmt::format("Leitura de \"{}\" retornou zero; o valor unitário não pode ser calculado.",
+                                           pCaminhoQuantidade));
     }
     return ArredondaValor((pValor.ToDouble() + pIPI.ToDouble()) / pQuantidade.ToDouble(), 10);
 }
@@ -42,8 +42,7 @@ std::unique_ptr<TDocEmitidoEletronicoItem> TConversorArqErp2DocE::NewItem(TDocEm
     item->Produto = NewProduto(n);
     item->ReferenciaVenda = item->Produto->Chave;
     // 3
-    item->TipoProduto =
-        s.Qtd(P(n, "<issqn>")) == 1 ? TEnumTipoProduto::tfServico : TEnumTipoProduto::tfMaterial;
+    item->TipoProduto = s.Qtd(P(n, "<issqn>")) == 1 ? TEnumTipoProduto::tfServico : TEnumTipoProduto::tfMaterial;
     // 4, 5
     item->CodigoBeneficioFiscal = s.LerStr(P(n, "<cbenef>"), false);
     item->Cfop = std::to_string(s.LerInt(P(n, "<cfop>"), true)) + "00";
@@ -192,8 +191,7 @@ void TConversorArqErp2DocE::LeICMSST(TDocEmitidoItem* pItem, const std::string& 
     const TSeletorDfe& s = *FSeletorDfe;
     const auto c = [&](const char* tag) { return s.LerCurr(P(n, fmt::format("<icms>/<{}>", tag)), false); };
     if (const std::string modbcst = s.LerStr(P(n, "<icms>/<modbcst>"), false); !modbcst.empty()) {
-        pItem->ModalidadeBCST =
-            TConvDFe::ConverteModalidadeBCST(TEnumDfe::DfeModalidadeBCSTFromInt(StrToInt(modbcst)));
+        pItem->ModalidadeBCST = TConvDFe::ConverteModalidadeBCST(TEnumDfe::DfeModalidadeBCSTFromInt(StrToInt(modbcst)));
     }
     pItem->BaseST = c("vbcst");
     pItem->AliquotaICMS_UFDestino = c("picmsst");

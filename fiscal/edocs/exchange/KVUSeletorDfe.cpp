@@ -211,8 +211,9 @@ void TSeletorDfe::TrataDados(const std::string& pTag, int pIndice) {
         }
     } else if (l2 == "<transp>" || l2 == "<cobr>") {
         const std::string contador =
-            l2 == "<transp>" ? ContadorDe(pTag, {{"<reboque", "<reboquen>"}, {"<volume", "<volumen>"}, {"<lacre", "<lacren>"}})
-                             : ContadorDe(pTag, {{"<dup", "<dupn>"}});
+            l2 == "<transp>"
+                ? ContadorDe(pTag, {{"<reboque", "<reboquen>"}, {"<volume", "<volumen>"}, {"<lacre", "<lacren>"}})
+                : ContadorDe(pTag, {{"<dup", "<dupn>"}});
         if (!contador.empty()) {
             AbreGrupo(3, pTag, contador);
         } else {

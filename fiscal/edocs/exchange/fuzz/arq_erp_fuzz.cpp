@@ -20,8 +20,11 @@ bool ErroConhecido(const Exception& e) {
         return true;
     }
     static constexpr std::string_view kInicios[] = {
-        "Leitura de \"", "Valor de enumerador \"", "Opção para conversão inválida em TConvDFe.",
-        "Tag repetida no arquivo do ERP: ", "Transação não possui meios de pagamento.",
+        "Leitura de \"",
+        "Valor de enumerador \"",
+        "Opção para conversão inválida em TConvDFe.",
+        "Tag repetida no arquivo do ERP: ",
+        "Transação não possui meios de pagamento.",
         "Formato \"",
     };
     for (const std::string_view inicio : kInicios) {

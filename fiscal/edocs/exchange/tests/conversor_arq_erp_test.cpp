@@ -213,8 +213,8 @@ TEST(ConversorArqErp, ServicoSemICMS) {
 TEST(ConversorArqErp, DeclaracaoDeImportacao) {
     TLinhas v = NFe();
     Insere(v, "<item1>", "<vuntrib>",
-           {"<di1>", "<ndi>2612345678", "<ddi>01122026", "<tpviatransp>1", "<tpintermedio>1", "<ufdesemb>SP",
-            "<adi1>", "<nadicao>1", "<nseqadic>2", "<ndraw>sem", "<vdescdi>1,50"});
+           {"<di1>", "<ndi>2612345678", "<ddi>01122026", "<tpviatransp>1", "<tpintermedio>1", "<ufdesemb>SP", "<adi1>",
+            "<nadicao>1", "<nseqadic>2", "<ndraw>sem", "<vdescdi>1,50"});
     const auto t = Converte(v);
     const auto* m = dynamic_cast<const TMercadoriaDI*>(Item(t, 0).MercadoriaDI.get());
     ASSERT_NE(m, nullptr);
@@ -293,8 +293,9 @@ TEST(ConversorArqErp, FreteDosItens) {
     TLinhas v = NFe();
     Insere(v, "<item1>", "<vuntrib>", {"<vfrete>4,00"});
     Insere(v, "<item2>", "<vuntrib>", {"<vfrete>6,00"});
-    Insere(v, "<transp>", "<modfrete>", {"<cnpj>", "<cpf>12345678909", "<xnome>TRANSPORTES", "<placa>ABC1234",
-                                         "<ufplaca>SP", "<volume1>", "<qvol>3", "<esp>CAIXA", "<pesob>12,5"});
+    Insere(v, "<transp>", "<modfrete>",
+           {"<cnpj>", "<cpf>12345678909", "<xnome>TRANSPORTES", "<placa>ABC1234", "<ufplaca>SP", "<volume1>", "<qvol>3",
+            "<esp>CAIXA", "<pesob>12,5"});
     const auto t = Converte(v);
     const TFrete& f = *Doc(t).Frete;
     EXPECT_EQ(f.ValorFrete, Currency(10));

@@ -39,14 +39,15 @@ protected:
     // The file converted, its XML generated and checked by xmllint; the XML is returned.
     std::string Gera(const std::string& pNome) {
         auto linhas = std::make_unique<TStringList>();
-        linhas->SetText(ReadFileBytes(std::string(KORVEL_SOURCE_DIR) + "/fiscal/edocs/exchange/tests/data/erp/" + pNome));
+        linhas->SetText(
+            ReadFileBytes(std::string(KORVEL_SOURCE_DIR) + "/fiscal/edocs/exchange/tests/data/erp/" + pNome));
         TConversorArqErp2DocE conversor("001", "001", "01", std::move(linhas));
         const auto transacao = conversor.NewTransacao();
         auto& doc = dynamic_cast<TDocEmitidoEletronico&>(*transacao->DocEmitido);
         auto gerador = geradorteste::NovoGerador(doc.Modelo);
-        const TRetorno r = gerador->GeraXMLDocEmitidoEletronico(
-            doc.Emitente.get(), doc.Emitente->EnderecoList()[0], transacao.get(), doc.DataFiscal, doc.DataHora,
-            TDateTime(), "", true, false, false, false);
+        const TRetorno r = gerador->GeraXMLDocEmitidoEletronico(doc.Emitente.get(), doc.Emitente->EnderecoList()[0],
+                                                                transacao.get(), doc.DataFiscal, doc.DataHora,
+                                                                TDateTime(), "", true, false, false, false);
         EXPECT_EQ(r.Tipo, tfOk) << pNome << ": " << r.Mensagem;
         const std::string xml = gerador->Out_XMLDocEmitidoEletronico();
         const std::string arquivo = Pasta() + pNome + ".xml";

@@ -50,7 +50,8 @@ TEST(EnumeradoresDfe, CodigosDoArquivoViramOsValoresDoNegocio) {
         {"model 1 is an NF-e", [&] { return static_cast<int>(modelo(1)); }, v(TEnumModeloDocumento::mdNFe)},
         {"model 65 is an NFC-e", [&] { return static_cast<int>(modelo(65)); }, v(TEnumModeloDocumento::mdNFCe)},
         {"model 59 is a CF-e SAT", [&] { return static_cast<int>(modelo(59)); }, v(TEnumModeloDocumento::mdCFeSAT)},
-        {"payment 6 has no meaning", [&] { return static_cast<int>(pagamento(6)); }, erro("6", "TEnumDfeTipoPagamento")},
+        {"payment 6 has no meaning", [&] { return static_cast<int>(pagamento(6)); },
+         erro("6", "TEnumDfeTipoPagamento")},
         {"payment 99 is other", [&] { return static_cast<int>(pagamento(99)); }, v(TEnumTipoPagamento::tfOutros)},
         {"payment 15 is a bank slip", [&] { return static_cast<int>(pagamento(15)); },
          v(TEnumTipoPagamento::tfBoletoBancario)},
@@ -64,12 +65,12 @@ TEST(EnumeradoresDfe, CodigosDoArquivoViramOsValoresDoNegocio) {
         {"brand 5 is Diners", [&] { return static_cast<int>(bandeira(5)); }, v(TEnumBandeiraCartao::bcDinersClub)},
         {"brand 10 has no meaning", [&] { return static_cast<int>(bandeira(10)); },
          erro("10", "TEnumDfeBandeiraCartao")},
-        {"intermediation 0 has no meaning",
-         [] { return static_cast<int>(TEnumDfe::DfeIntermediacaoDIFromInt(0)); }, erro("0", "TEnumDfeIntermediacaoDI")},
+        {"intermediation 0 has no meaning", [] { return static_cast<int>(TEnumDfe::DfeIntermediacaoDIFromInt(0)); },
+         erro("0", "TEnumDfeIntermediacaoDI")},
         {"header indicator 7 is other, without error",
          [] { return static_cast<int>(TEnumDfe::DfeCabIndPagFromInt(7)); }, v(TEnumDfeCabIndPag::dfeIpCabOutros)},
-        {"header indicator 1 is by instalments",
-         [] { return static_cast<int>(TEnumDfe::DfeCabIndPagFromInt(1)); }, v(TEnumDfeCabIndPag::dfeIpCabAPrazo)},
+        {"header indicator 1 is by instalments", [] { return static_cast<int>(TEnumDfe::DfeCabIndPagFromInt(1)); },
+         v(TEnumDfeCabIndPag::dfeIpCabAPrazo)},
         {"payment indicator empty is not informed", [&] { return static_cast<int>(indPag("")); },
          v(TEnumIndicadorPagamento::TEnumIndicadorPagamento_NaoInformado)},
         {"payment indicator 0 is cash", [&] { return static_cast<int>(indPag("0")); },
@@ -77,16 +78,14 @@ TEST(EnumeradoresDfe, CodigosDoArquivoViramOsValoresDoNegocio) {
         {"payment indicator 2 has no meaning", [&] { return static_cast<int>(indPag("2")); },
          erro("2", "TEnumDfeIndPag")},
         {"ST modality 6 is the operation's value",
-         [] {
-             return static_cast<int>(
-                 TConvDFe::ConverteModalidadeBCST(TEnumDfe::DfeModalidadeBCSTFromInt(6)));
-         },
+         [] { return static_cast<int>(TConvDFe::ConverteModalidadeBCST(TEnumDfe::DfeModalidadeBCSTFromInt(6))); },
          v(TEnumModalidadeBCST::bsValordaOperacao)},
         {"coupon model 2D is an ECF", [&] { return static_cast<int>(cupom("2D")); },
          v(TEnumModeloFiscalCFRef::cfRefECF)},
         {"coupon model 2E names the documented type", [&] { return static_cast<int>(cupom("2E")); },
          erro("2E", "TEnumDfeModeloDocumentoCFRef")},
-        {"paper invoice model 01", [] {
+        {"paper invoice model 01",
+         [] {
              return static_cast<int>(TConvDFe::ConverteModeloFiscalNFRef(TEnumDfe::DfeModeloFiscalNFRefFromStr("01")));
          },
          v(TEnumModeloFiscalNFRef::NFRefModelo11A)},

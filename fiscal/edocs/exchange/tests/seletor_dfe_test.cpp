@@ -29,9 +29,8 @@ template <class F> std::string Erro(F pChamada) {
 }
 
 TEST(SeletorDfe, CaminhosGruposEContinuacao) {
-    const TStringList l = Linhas({"ignorada antes de tudo", "<cab>", "<natop>VENDA", "<dados>", "<dest>",
-                                  "<CNPJ>123", "<infadic>", "<infcpl>  Linha 1", "Linha 2  ", "", "<emit>",
-                                  "<xNome>  EMPRESA  "});
+    const TStringList l = Linhas({"ignorada antes de tudo", "<cab>", "<natop>VENDA", "<dados>", "<dest>", "<CNPJ>123",
+                                  "<infadic>", "<infcpl>  Linha 1", "Linha 2  ", "", "<emit>", "<xNome>  EMPRESA  "});
     const TSeletorDfe s(TEnumDfeTipoArquivo::dfeTaNF, l);
     EXPECT_EQ(s.LerStr("<cab>/<natop>", true), "VENDA");
     EXPECT_EQ(s.LerStr("<dados>/<dest>/<cnpj>", true), "123");
@@ -46,12 +45,13 @@ TEST(SeletorDfe, CaminhosGruposEContinuacao) {
 }
 
 TEST(SeletorDfe, ItensSubgruposEContadores) {
-    const TStringList l = Linhas({"<cab>", "<versao>4.00", "<ref>", "<snnf>ignorada", "<ref1>",
-                                  "<srefnfe>CHAVE1", "<ref2>", "<srefnfe>CHAVE2", "<dados>", "<prod>", "<cprod>fora",
-                                  "<item1>", "<cprod>A", "<icms>", "<cst>40", "<vprod>10,00", "<item2>", "<cprod>B",
-                                  "<di1>", "<ndi>77", "<totais>", "<vbc>ignorado", "<totalicms>", "<vbc>5,00",
-                                  "<pag1>", "<tpag>1", "<pag2>", "<tpag>3", "<pag2>", "<cobr>", "<nfat>9", "<dup1>",
-                                  "<ndup>001", "<dup2>", "<ndup>002"});
+    const TStringList l =
+        Linhas({"<cab>",    "<versao>4.00",    "<ref>",     "<snnf>ignorada", "<ref1>",      "<srefnfe>CHAVE1",
+                "<ref2>",   "<srefnfe>CHAVE2", "<dados>",   "<prod>",         "<cprod>fora", "<item1>",
+                "<cprod>A", "<icms>",          "<cst>40",   "<vprod>10,00",   "<item2>",     "<cprod>B",
+                "<di1>",    "<ndi>77",         "<totais>",  "<vbc>ignorado",  "<totalicms>", "<vbc>5,00",
+                "<pag1>",   "<tpag>1",         "<pag2>",    "<tpag>3",        "<pag2>",      "<cobr>",
+                "<nfat>9",  "<dup1>",          "<ndup>001", "<dup2>",         "<ndup>002"});
     const TSeletorDfe s(TEnumDfeTipoArquivo::dfeTaNF, l);
     EXPECT_EQ(s.Qtd("<dados>/<prod>/<itemN>"), 2);
     EXPECT_EQ(s.LerStr("<dados>/<prod>/<item1>/<icms>/<cst>", true), "40");
@@ -80,17 +80,17 @@ TEST(SeletorDfe, ArquivosRecusados) {
     EXPECT_EQ(Erro([&] { TSeletorDfe(TEnumDfeTipoArquivo::dfeTaNF, repetida); }),
               "Tag repetida no arquivo do ERP: <dados>/<emit>/<cnpj>");
     const TStringList vazia;
-    for (const auto tipo : {TEnumDfeTipoArquivo::dfeTaCANC, TEnumDfeTipoArquivo::dfeTaINUT,
-                            TEnumDfeTipoArquivo::dfeTaSTAT}) {
+    for (const auto tipo :
+         {TEnumDfeTipoArquivo::dfeTaCANC, TEnumDfeTipoArquivo::dfeTaINUT, TEnumDfeTipoArquivo::dfeTaSTAT}) {
         EXPECT_EQ(Erro([&] { TSeletorDfe(tipo, vazia); }), "Classe não está preparada para este tipo de arquivo.");
     }
 }
 
 TEST(SeletorDfe, LeiturasTipadas) {
     // The file's own conventions, whatever the process's C locale: "1.5" is no number here.
-    const TStringList l = Linhas({"<cab>", "<a>10,5", "<b>1,123456", "<c>12345", "<d>01022024", "<e>01/02/2024",
-                                  "<f>0,1234567890123", "<g>18122026103015", "<h>F", "<i>abc", "<j>32/13/2024",
-                                  "<k>1.5"});
+    const TStringList l =
+        Linhas({"<cab>", "<a>10,5", "<b>1,123456", "<c>12345", "<d>01022024", "<e>01/02/2024", "<f>0,1234567890123",
+                "<g>18122026103015", "<h>F", "<i>abc", "<j>32/13/2024", "<k>1.5"});
     const TSeletorDfe s(TEnumDfeTipoArquivo::dfeTaNF, l);
     EXPECT_EQ(s.LerCurr("<cab>/<a>", true), Currency(10.5));
     EXPECT_EQ(s.LerCurr("<cab>/<b>", true), Currency::FromRaw(11234));
