@@ -22,6 +22,12 @@ public:
                    const std::string& pEmailPara, bool pImpressaoAutomatica, bool pPermiteNFeOffLine,
                    const std::string& pImpressora) = 0;
     virtual TDateTime HoraSefazOnline(const std::string& pCNPJ) = 0;
+    virtual std::string ValidaArqNF(const std::string& pCodfil, const std::string& pNumecf, const std::string& pCodser,
+                                    int pNumnot, const std::string& pConteudoERP, const std::string& pQuebraLinha) = 0;
+    virtual std::string AutenticaArqNF(const std::string& pCodfil, const std::string& pNumecf,
+                                       const std::string& pCodser, int pNumnot, const std::string& pConteudoERP,
+                                       const std::string& pQuebraLinha, const std::string& pEmailPara,
+                                       const std::string& pImpressora) = 0;
     virtual std::string ConsultaNF(const std::string& pCodfil, const std::string& pNumecf, const std::string& pCodser,
                                    int pNumnot, int& pcStat, int pTimeOut) = 0;
 };
