@@ -60,9 +60,8 @@ public:
                                const std::string& pEmailPara, const std::string& pImpressora) override;
     std::unique_ptr<TAPIResult> AutenticaErpNFeSefaz(const std::string& pCodfil, const std::string& pNumecf,
                                                      const std::string& pCodser, int pNumnot,
-                                                     const std::string& pConteudoERP,
-                                                     const std::string& pQuebraLinha, const std::string& pEmailPara,
-                                                     const std::string& pImpressora);
+                                                     const std::string& pConteudoERP, const std::string& pQuebraLinha,
+                                                     const std::string& pEmailPara, const std::string& pImpressora);
     std::string ConsultaNF(const std::string& pCodfil, const std::string& pNumecf, const std::string& pCodser,
                            int pNumnot, int& pcStat, int pTimeOut) override;
     std::string ConsultaXMLAutenticado(const std::string& pCodfil, const std::string& pNumecf,

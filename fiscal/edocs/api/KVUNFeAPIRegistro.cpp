@@ -108,9 +108,8 @@ const std::map<std::string, TOperacao>& Operacoes() {
          [](INFeAPI& api, const TJSONValue& p) {
              TJSONValue j = TJSONValue::object();
              j["result"] = api.AutenticaArqNF(Texto(p, "pCodfil"), Texto(p, "pNumecf"), Texto(p, "pCodser"),
-                                              Inteiro(p, "pNumnot"), Texto(p, "pConteudoERP"),
-                                              Texto(p, "pQuebraLinha"), Texto(p, "pEmailPara"),
-                                              Texto(p, "pImpressora"));
+                                              Inteiro(p, "pNumnot"), Texto(p, "pConteudoERP"), Texto(p, "pQuebraLinha"),
+                                              Texto(p, "pEmailPara"), Texto(p, "pImpressora"));
              return j;
          }},
         {"ConsultaNF",
