@@ -1,8 +1,10 @@
 // A sale handed over as an ERP request text: validated, registered and authorised, or answered off line.
+#include "fiscal/edocs/api/KVUNFeAPIRegistro.h"
 #include "fiscal/edocs/api/tests/NFeAPITeste.h"
 #include "fiscal/middleware/KVUCfgMiddleware.h"
 #include "fiscal/middleware/KVUConfiguracaoFiscora.h"
 #include "platform/rtl/Streams.h"
+#include "shared/json/KVUJSON.h"
 #include "signing/SigningSettings.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +65,19 @@ TEST_F(VendaErp, ValidaSemGuardaNemLog) {
               "**ABORTE** Erro ao validar ERP de venda: Leitura de \"<cab>/<natop>\" retornou vazia.");
     EXPECT_TRUE(Comeca(api.ValidaArqNF("001", "001", "1", 303, TextoErp(303, "<ncm>96034090", "<ncm>9603"), "|"),
                        "**ABORTE** Erro ao Validar XML: "));
+}
+
+// Both operations are bound by name.
+TEST_F(VendaErp, InvocacaoPorNome) {
+    RegistraNFeAPI();
+    const TJSONValue p = {
+        {"pCodfil", "001"},   {"pNumecf", "001"}, {"pCodser", "1"}, {"pNumnot", 304}, {"pConteudoERP", TextoErp(304)},
+        {"pQuebraLinha", "|"}};
+    EXPECT_EQ(InvocaNFeAPI("INFeAPI", "ValidaArqNF", p).value("result", ""), "OK");
+    TJSONValue q = p;
+    q["pEmailPara"] = "";
+    q["pImpressora"] = "";
+    EXPECT_NE(InvocaNFeAPI("INFeAPI", "AutenticaArqNF", q).value("result", "").find("<nfeProc"), std::string::npos);
 }
 
 TEST_F(VendaErp, AutorizadaComOTextoDaVenda) {
