@@ -13,6 +13,20 @@ std::string TresDigitos(int n) {
 
 } // namespace
 
+TMercadoriaDI::~TMercadoriaDI() = default;
+
+void TMercadoriaDI::AssumeAdicaoDI(std::unique_ptr<TAdicaoDeclaracaoImportacao> Value) {
+    FAdicaoDIPropria = std::move(Value);
+    AdicaoDI = FAdicaoDIPropria.get();
+}
+
+TAdicaoDeclaracaoImportacao::~TAdicaoDeclaracaoImportacao() = default;
+
+void TAdicaoDeclaracaoImportacao::AssumeDeclaracaoImportacao(std::unique_ptr<TDeclaracaoImportacao> Value) {
+    FDeclaracaoImportacaoPropria = std::move(Value);
+    DeclaracaoImportacao = FDeclaracaoImportacaoPropria.get();
+}
+
 const TDeclaracaoImportacao* TMercadoriaDI::Declaracao() const {
     return AdicaoDI ? AdicaoDI->DeclaracaoImportacao : nullptr;
 }

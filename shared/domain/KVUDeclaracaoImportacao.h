@@ -33,6 +33,9 @@ struct TDesembaracoDI {
 class TMercadoriaDI : public TKorvelObject {
 public:
     explicit TMercadoriaDI(const Variant& pChave = Variant()) : TKorvelObject(VarToStr(pChave)) {}
+    ~TMercadoriaDI() override;
+    TMercadoriaDI(const TMercadoriaDI&) = delete;
+    TMercadoriaDI& operator=(const TMercadoriaDI&) = delete;
 
     std::string Codfil;
     std::string Sequen;
@@ -46,8 +49,10 @@ public:
     std::unique_ptr<TProdutoServico> Produto;
     TValor2 ValorAntiDumpingBRL;
     TValor3 PesoLiquido;
-    // The addition that holds the line; not owned.
+    // The addition that holds the line; not owned unless handed over through AssumeAdicaoDI.
     TAdicaoDeclaracaoImportacao* AdicaoDI = nullptr;
+    // For a line read alone (from a file) that nothing else holds: the line owns its addition.
+    void AssumeAdicaoDI(std::unique_ptr<TAdicaoDeclaracaoImportacao> Value);
 
     // VlrUnitarioUSD x QtdMovimentada to four decimals.
     Currency GetValorFOBUSD() const { return VlrUnitarioUSD * QtdMovimentada; }
@@ -60,6 +65,8 @@ public:
 private:
     Currency Rateado(Currency pValor) const;
     const TDeclaracaoImportacao* Declaracao() const;
+
+    std::unique_ptr<TAdicaoDeclaracaoImportacao> FAdicaoDIPropria;
 };
 
 // One addition of a declaration (one supplier, manufacturer and NCM); it owns its goods lines,
@@ -67,6 +74,9 @@ private:
 class TAdicaoDeclaracaoImportacao : public TKorvelObject {
 public:
     explicit TAdicaoDeclaracaoImportacao(const Variant& pChave = Variant()) : TKorvelObject(VarToStr(pChave)) {}
+    ~TAdicaoDeclaracaoImportacao() override;
+    TAdicaoDeclaracaoImportacao(const TAdicaoDeclaracaoImportacao&) = delete;
+    TAdicaoDeclaracaoImportacao& operator=(const TAdicaoDeclaracaoImportacao&) = delete;
 
     std::string Codfil;
     std::string Sequen;
@@ -85,8 +95,14 @@ public:
     TValor2 ValorFreteUSD;
     // Absent at first.
     std::unique_ptr<TKorvelList<TMercadoriaDI>> MercadoriaList;
-    // The declaration that holds the addition; not owned.
+    // The declaration that holds the addition; not owned unless handed over through
+    // AssumeDeclaracaoImportacao.
     TDeclaracaoImportacao* DeclaracaoImportacao = nullptr;
+    // For an addition read alone (from a file) that no declaration holds: it owns its declaration.
+    void AssumeDeclaracaoImportacao(std::unique_ptr<TDeclaracaoImportacao> Value);
+
+private:
+    std::unique_ptr<TDeclaracaoImportacao> FDeclaracaoImportacaoPropria;
 };
 
 // An import declaration; it owns its additions, volumes and carrier.

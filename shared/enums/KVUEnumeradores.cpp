@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "platform/rtl/Exception.h"
+#include "shared/enums/EEnumeradorInvalido.h"
+#include "shared/enums/EnumTable.h"
 
 namespace {
 
@@ -49,6 +51,20 @@ TEnumBandeiraCartao TEnum::BandeiraCartaoFromStr(const std::string& pDescricao) 
         }
     }
     return TEnumBandeiraCartao::bcOutros;
+}
+
+// The referenced coupon's model; the message names the type as the file's documentation does.
+TEnumDfeModeloFiscalCFRef TEnum::DfeModeloFiscalCFRefFromStr(const std::string& pValor) {
+    if (pValor == "2B") {
+        return TEnumDfeModeloFiscalCFRef::dfeCFRefMaqReg;
+    }
+    if (pValor == "2C") {
+        return TEnumDfeModeloFiscalCFRef::dfeCFRefPDV;
+    }
+    if (pValor == "2D") {
+        return TEnumDfeModeloFiscalCFRef::dfeCFRefECF;
+    }
+    throw EEnumeradorInvalido(enumtable::MsgValor(pValor, "TEnumDfeModeloDocumentoCFRef"));
 }
 
 std::string TEnum::TipoTributacaoFiscoraToStr(TEnumRegraTipoTributacao pEnum, TEnumTipoItem pTipFps) {

@@ -60,6 +60,19 @@ public:
                                          const std::string& pEmailPara) override;
     TRetornoCancelaSAT CancelarCFeSAT(const std::string& pCodfil, const std::string& pNumecf,
                                       const std::string& pCodser, int pNumnot) override;
+    // The sale of an ERP request text, split into lines at pQuebraLinha: "OK" when its XML is valid, else why.
+    // Touches neither the vault nor the log.
+    std::string ValidaArqNF(const std::string& pCodfil, const std::string& pNumecf, const std::string& pCodser,
+                            int pNumnot, const std::string& pConteudoERP, const std::string& pQuebraLinha) override;
+    // The sale of an ERP request text registered in the vault and authorised; answers the authorised or the
+    // contingency XML, or the error's text.
+    std::string AutenticaArqNF(const std::string& pCodfil, const std::string& pNumecf, const std::string& pCodser,
+                               int pNumnot, const std::string& pConteudoERP, const std::string& pQuebraLinha,
+                               const std::string& pEmailPara, const std::string& pImpressora) override;
+    std::unique_ptr<TAPIResult> AutenticaErpNFeSefaz(const std::string& pCodfil, const std::string& pNumecf,
+                                                     const std::string& pCodser, int pNumnot,
+                                                     const std::string& pConteudoERP, const std::string& pQuebraLinha,
+                                                     const std::string& pEmailPara, const std::string& pImpressora);
     std::string ConsultaNF(const std::string& pCodfil, const std::string& pNumecf, const std::string& pCodser,
                            int pNumnot, int& pcStat, int pTimeOut) override;
     std::string ConsultaXMLAutenticado(const std::string& pCodfil, const std::string& pNumecf,

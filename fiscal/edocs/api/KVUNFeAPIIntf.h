@@ -28,6 +28,12 @@ public:
                                                  const std::string& pXMLTransacao, const std::string& pEmailpara) = 0;
     virtual TRetornoCancelaSAT CancelarCFeSAT(const std::string& pCodfil, const std::string& pNumecf,
                                               const std::string& pCodser, int pNumnot) = 0;
+    virtual std::string ValidaArqNF(const std::string& pCodfil, const std::string& pNumecf, const std::string& pCodser,
+                                    int pNumnot, const std::string& pConteudoERP, const std::string& pQuebraLinha) = 0;
+    virtual std::string AutenticaArqNF(const std::string& pCodfil, const std::string& pNumecf,
+                                       const std::string& pCodser, int pNumnot, const std::string& pConteudoERP,
+                                       const std::string& pQuebraLinha, const std::string& pEmailPara,
+                                       const std::string& pImpressora) = 0;
     virtual std::string ConsultaNF(const std::string& pCodfil, const std::string& pNumecf, const std::string& pCodser,
                                    int pNumnot, int& pcStat, int pTimeOut) = 0;
     virtual bool SATAtivo() = 0;

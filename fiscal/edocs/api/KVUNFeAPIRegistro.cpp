@@ -97,6 +97,21 @@ const std::map<std::string, TOperacao>& Operacoes() {
              j["result"] = api.HoraSefazOnline(Texto(p, "pCNPJ")).Val;
              return j;
          }},
+        {"ValidaArqNF",
+         [](INFeAPI& api, const TJSONValue& p) {
+             TJSONValue j = TJSONValue::object();
+             j["result"] = api.ValidaArqNF(Texto(p, "pCodfil"), Texto(p, "pNumecf"), Texto(p, "pCodser"),
+                                           Inteiro(p, "pNumnot"), Texto(p, "pConteudoERP"), Texto(p, "pQuebraLinha"));
+             return j;
+         }},
+        {"AutenticaArqNF",
+         [](INFeAPI& api, const TJSONValue& p) {
+             TJSONValue j = TJSONValue::object();
+             j["result"] = api.AutenticaArqNF(Texto(p, "pCodfil"), Texto(p, "pNumecf"), Texto(p, "pCodser"),
+                                              Inteiro(p, "pNumnot"), Texto(p, "pConteudoERP"), Texto(p, "pQuebraLinha"),
+                                              Texto(p, "pEmailPara"), Texto(p, "pImpressora"));
+             return j;
+         }},
         {"ConsultaNF",
          [](INFeAPI& api, const TJSONValue& p) {
              int cStat = 0;

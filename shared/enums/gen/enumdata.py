@@ -164,6 +164,9 @@ def parse_op(enum, toks, lineno):
     elif kind == 'map':
         op.target = positional[0]
         op.default = options.pop('default', '')
+        if 'guardmsg' in options:
+            op.guard = 'msg'
+            op.guard_msg = options.pop('guardmsg')
     elif kind == 'hand':
         op.result, op.params = positional[0], positional[1]
     else:
@@ -290,6 +293,8 @@ def check(enums):
                         raise TableError(f'{op.name}: {a} mapped twice')
                     seen.add(a)
                 if op.default:
+                    if op.guard_msg:
+                        raise TableError(f'{op.name}: default and guardmsg')
                     need(op.default, 'default', enum=t, allowed=())
                 elif seen != names:
                     raise TableError(f'{op.name}: not every value mapped and no default')

@@ -210,7 +210,7 @@ def emit_op(e, op):
             body.append(f'    return {op.target}::{op.default};')
         body.append('}')
         if not op.default:
-            body.append(f'enumtable::RaiseGuard(enumtable::Guard{{enumtable::GuardKind::None, {cstr(e.name)}}});')
+            body.append(f'enumtable::RaiseGuard({guard_expr(e, op)});')
     else:
         return []
     return [sig + ' {'] + ['    ' + b for b in body] + ['}', '']
@@ -257,6 +257,20 @@ def round_trip_pairs(e):
     return result
 
 
+def table_reads(e):
+    """Reading operations without a writing twin, with the type of their code: each code of the table reads
+    as its own value."""
+    writes = {(w.column, w.name) for w in e.ops if w.kind == 'write'}
+    result = []
+    for r in e.ops:
+        if r.kind == 'read' and r.column and not any(c == r.column for c, _ in writes):
+            result.append((r, r.column))
+        elif (r.kind == 'hand' and r.result == e.name and len(e.cols) == 1
+              and r.name.replace('From', 'To', 1) not in {n for _, n in writes}):
+            result.append((r, e.cols[0][0]))
+    return result
+
+
 def test_names(enums):
     out = ['// Generated from shared/enums/data/enumeradores.txt by gen_enums.py; do not edit.',
            '#pragma once', '', '#include <string_view>', '', '#include "shared/enums/KVUEnumeradores.h"', '',
@@ -277,11 +291,25 @@ def test_names(enums):
 
 def test_round_trips(enums):
     out = ['// Generated from shared/enums/data/enumeradores.txt by gen_enums.py; do not edit.',
-           '// One RoundTrip call per writing operation and the reading operation that takes its output back.']
+           '// One RoundTrip call per writing operation and the reading operation that takes its output back; one',
+           '// TableRead call per reading operation without a writing twin, over the codes of the table.']
     for e in enums:
         for w, r in round_trip_pairs(e):
             out.append(f'RoundTrip(out, {cstr(e.name)}, {cstr(w.name)}, {cstr(r.name)}, kAll{e.name}, '
                        f'[]({e.name} v) {{ return TEnum::{r.name}(TEnum::{w.name}(v)); }});')
+        for r, col in table_reads(e):
+            typ = e.col_type(col)
+            idx = e.col_index(col)
+            ctype = 'const char*' if typ == 'text' else CPP_TYPES[typ]
+            rows = []
+            for v, cells in e.values:
+                c = cells[idx]
+                if c.missing:
+                    continue
+                code = cstr(c.text) if typ == 'text' else number_literal(c, typ)
+                rows.append(f'{{{code}, {value_ref(e, v)}}}')
+            out.append(f'{{ static const std::pair<{ctype}, {e.name}> rows[] = {{{", ".join(rows)}}};')
+            out.append(f'  TableRead(out, {cstr(r.name)}, rows, []({PARAM_TYPES[typ]} c) {{ return TEnum::{r.name}(c); }}); }}')
     out.append('')
     return '\n'.join(out)
 

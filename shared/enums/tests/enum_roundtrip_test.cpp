@@ -1,9 +1,11 @@
-// Every value written by an operation and read back by its reading twin gives the value again,
-// except the cases listed below, which the conversions document.
+// Every value written by an operation and read back by its reading twin gives the value again, and every
+// code of the table read by an operation without a twin gives its own value, except the cases listed
+// below, which the conversions document.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EnumNames.h"
@@ -27,6 +29,21 @@ void RoundTrip(std::vector<Miss>& out, const char*, const char* writer, const ch
         const std::string where = std::string(writer) + "/" + reader + " " + std::string(NameOf(v));
         try {
             const E back = through(v);
+            if (back != v) {
+                out.push_back({where, std::string(NameOf(back))});
+            }
+        } catch (const EEnumeradorInvalido& e) {
+            out.push_back({where, e.Message()});
+        }
+    }
+}
+
+template <class C, class E, std::size_t N, class F>
+void TableRead(std::vector<Miss>& out, const char* reader, const std::pair<C, E> (&rows)[N], F read) {
+    for (const auto& [code, v] : rows) {
+        const std::string where = std::string("table/") + reader + " " + std::string(NameOf(v));
+        try {
+            const E back = read(code);
             if (back != v) {
                 out.push_back({where, std::string(NameOf(back))});
             }
