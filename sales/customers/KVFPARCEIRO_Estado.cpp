@@ -758,8 +758,7 @@ bool TfrmParceiro::TeclaFormulario(QKeyEvent* pEvento, QWidget* pControle) {
     case Qt::Key_F6:
         return aciona(BtnDesativa, &TfrmParceiro::btnDesativaClick);
     case Qt::Key_F12:
-        // saving belongs to its own page
-        return true;
+        return aciona(OKBtn, &TfrmParceiro::OKBtnClick);
     case Qt::Key_Escape:
         if (BtnDesfaz->isEnabled())
             RunGuarded([this] { BtnDesfazClick(); });

@@ -15,6 +15,7 @@
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVFPARCEIRO.h"
+#include "sales/customers/ServicosParceiro.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX_Log.h"
 #include "sales/dav/kvdluord.h"
@@ -1058,6 +1059,13 @@ void TfrmPedix::meObsOrcExit() {
 
 void RegistraTelaPedix() {
     RegistraJanela<TfrmPedix>("TfrmPedix");
+    // a customer saved while a DAV is open reaches its header
+    ServicosParceiro().AtualizaParceiroDAV = [](const std::string& pFilial, const std::string& pCodigo) {
+        TModuloAplicacao* modulo = LocalizaFormulario("frmPedix");
+        auto* tela = modulo ? dynamic_cast<TfrmPedix*>(modulo->Janela()) : nullptr;
+        if (tela && tela->isVisible())
+            tela->AtualizaParceiro(pFilial, pCodigo);
+    };
     RegistraFormulario("TdmLucratividade", [] { return std::make_unique<TModuloDados<TdmLucratividade>>(); });
     RegistraJanela<TfrmLucratividade>("TfrmLucratividade");
     TfrmPedix::RegistraSugestaoPlanos();
