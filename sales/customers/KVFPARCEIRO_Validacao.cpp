@@ -1016,6 +1016,13 @@ bool TfrmParceiro::GravaParceiro() {
         Mensagem(MensagemGravacao(1), "Aviso", 0);
         return false;
     }
+    if (!KorvelBuscaCep->Cep) {
+        KorvelBuscaCep->SetCep(DBCODCEPCli);
+        KorvelBuscaCep->SetCodLog(DBCODLOGCli);
+        KorvelBuscaCep->SetEndereco(DBENDERECli);
+        KorvelBuscaCep->SetComplemento(DBCOMPLECli);
+        KorvelBuscaCep->SetBairro(DBBAIRROCli);
+    }
     TEstadoGravacao e;
     if (!ValidaInicio(e))
         return false;
