@@ -24,6 +24,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 namespace {
 
 using ::testing::HasSubstr;
@@ -39,7 +41,7 @@ protected:
         Sessao().UsuarioFilial = "001";
         Sessao().UsuarioCodigo = "     1";
         Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
-        for (int n : {1, 2, 45, 148, 152, 159})
+        for (int n : {1, 2, 45, 148, 152, 159, 222})
             Sessao().Permissoes[n - 1] = true;
         DefineParceiroAtual("", "");
         // the demo company with its trade name, so that it can be saved
@@ -295,6 +297,124 @@ TEST_F(GravacaoParceiroDb, AddressFreeFieldsAreWrittenForTheirOwnAddressOnly) {
     t.PreencheUpdate(up, tp, "tp_end");
     EXPECT_EQ(tp.FieldByName("CONTEU").AsString(), " ");
     tp.Cancel();
+}
+
+// One case per rule family: the configuration and the rows before the load, the edits after it, the answers given
+// and what the save does and says.
+struct TCasoValidacao {
+    const char* Nome;
+    std::vector<std::string> Sql;
+    std::function<void()> Edicao;
+    std::vector<int> Respostas;
+    int Resultado;
+    std::vector<std::string> Mensagens;
+};
+
+TEST_F(GravacaoParceiroDb, EveryRuleFamilyRefusesOrAsksWithItsOwnText) {
+    const auto limite = [this](const char* pDia) {
+        return [this, pDia] {
+            TDataSet& l = dm->qrlim;
+            l.First();
+            l.Edit();
+            if (std::string(pDia).empty())
+                l.FieldByName("DIAFIX").Clear();
+            else
+                l.FieldByName("DIAFIX").SetAsString(pDia);
+            l.Post();
+        };
+    };
+    const auto campos = [this](std::vector<std::pair<const char*, const char*>> pCampos) {
+        return [this, pCampos] {
+            for (const auto& [campo, valor] : pCampos)
+                Edita(campo, valor);
+        };
+    };
+    const std::string avisos = std::string(kSep) + "O campo Sexo não foi preenchido." + kSep +
+                               "O campo Estado Civil não foi preenchido.";
+    const std::string invalido = "CPF inválido! Aceitar com erro?";
+    const std::string m25 = "Número de Identificação informado é inválido! Aceitar com erro?";
+    const std::vector<TCasoValidacao> casos = {
+        {"only desired fields missing: one question, No writes nothing",
+         {"UPDATE KV_CFG SET CLI_CODSEX = 'D', CLI_ESTCIV = 'D'"},
+         campos({{"CODSEX", "0"}, {"ESTCIV", "0"}}), {idNo}, grRecusou,
+         {"Os seguintes campos, apesar de não obrigatórios, são importantes." + std::string(kSep) +
+          "Confirma a gravação mesmo assim?" + kSep + avisos}},
+        {"errors and warnings in one message",
+         {"UPDATE KV_CFG SET CLI_CODSEX = 'T', CLI_ESTCIV = 'D'"},
+         campos({{"CODSEX", "0"}, {"ESTCIV", "0"}}), {}, grRecusou,
+         {std::string(kSep) + "Preencha Sexo do Parceiro." + kSep + kSep +
+          "Os seguintes campos, apesar de não obrigatórios, são importantes:" + kSep +
+          "O campo Estado Civil não foi preenchido."}},
+        {"limit fixed day null", {}, limite(""), {}, grGravou, {}},
+        {"limit fixed day 0", {}, limite("0"), {}, grRecusou,
+         {std::string(kSep) + "O Dia Fixo para Vencimento dever estar entre 1 e 31."}},
+        {"limit fixed day 31", {}, limite("31"), {}, grGravou, {}},
+        {"limit fixed day 32", {}, limite("32"), {}, grRecusou,
+         {std::string(kSep) + "O Dia Fixo para Vencimento dever estar entre 1 e 31."}},
+        {"eleven zeros are an invalid document", {"UPDATE KV_CFG SET USADOC = 'T'"},
+         campos({{"NUMDOC", "00000000000"}}), {idNo}, grRecusou, {m25}},
+        {"an invalid CPF of an active customer is refused", {"UPDATE KV_CFG SET USADOC = 'T', VALIDA_NUMDOC = 'T'"},
+         campos({{"NUMDOC", "52998224700"}}), {}, grRecusou, {"Número de Identificação inválido. Verifique!"}},
+        {"an invalid CPF of a deactivated customer is asked",
+         {"UPDATE KV_CFG SET USADOC = 'T', VALIDA_NUMDOC = 'T'", "UPDATE KV_CLI SET SIGNAT = -2 WHERE CODCLI = '  7001'"},
+         campos({{"NUMDOC", "52998224700"}}), {idNo}, grRecusou, {invalido}},
+        {"a foreign customer's short document is asked", {"UPDATE KV_CFG SET USADOC = 'T'"},
+         [this] {
+             frm->DBCODPAI->SetValue("2496");
+             Edita("CODPAI", "2496");
+             Edita("NUMDOC", "A123");
+         },
+         {idNo}, grRecusou, {m25}},
+        {"a linked customer skips the CPF check", {"UPDATE KV_CFG SET USADOC = 'T', VALIDA_NUMDOC = 'T'"},
+         campos({{"NUMDOC", "52998224700"}, {"FILVIN", "001"}, {"CODVIN", "  7003"}}), {}, grGravou, {}},
+        {"the walk-in consumer skips the configurable fields",
+         {"UPDATE KV_CFG SET CLI_CODSEX = 'T', VC_FILCLI = '001', VC_CODCLI = '  7001'"}, campos({{"CODSEX", "0"}}),
+         {}, grGravou, {}},
+        {"a deactivated partner skips the configurable fields",
+         {"UPDATE KV_CFG SET CLI_CODSEX = 'T'", "UPDATE KV_CLI SET SIGNAT = -2 WHERE CODCLI = '  7001'"},
+         campos({{"CODSEX", "0"}}), {}, grGravou, {}},
+        {"an unknown district only warns", {"UPDATE KV_CFG SET CLI_BAIRRO = '2'"},
+         [this] {
+             dm->Enderecos.First();
+             dm->Enderecos.Edit();
+             dm->Enderecos.FieldByName("BAIRRO").SetAsString("BAIRRO NENHUM");
+             dm->Enderecos.Post();
+         },
+         {}, grGravou, {"Bairro informado não cadastrado para o município!"}},
+        {"two addresses of a kind without duplicates",
+         {"INSERT INTO KV_END (FILCLI, CODCLI, FILEND, NUMEND, TIPEND, ENDERE, NUMERO, BAIRRO, CODCEP, CODLOG, "
+          "NOMCID, SIGEST, CODIBG, CODPAI, SIGNAT) VALUES ('001', '  7001', '001', 2, 11, 'GAMA ROSA', '5', "
+          "'CENTRO', '29010', '210', 'Vitória', 'ES', 3205309, '1058', 0)"},
+         [] {}, {}, grRecusou, {std::string(kSep) + "Tipo de Endereço RESIDÊNCIA não aceita duplicidade"}},
+        {"a repeated alternative code ends silently", {"UPDATE KV_CLI SET CODEXT = 'ALT-1' WHERE CODCLI = '  7003'"},
+         campos({{"CODEXT", "ALT-1"}}), {}, grSilencio,
+         {"O código alternativo único digitado já é utilizado por outro parceiro."}},
+    };
+    const std::vector<std::string> limpa = {
+        "UPDATE KV_CFG SET CLI_CODSEX = NULL, CLI_ESTCIV = NULL, USADOC = NULL, VALIDA_NUMDOC = NULL, "
+        "VC_FILCLI = NULL, VC_CODCLI = NULL, CLI_BAIRRO = NULL",
+        "UPDATE KV_CLI SET SIGNAT = 2, CODEXT = NULL, NUMDOC = '52998224725', CODSEX = 1, ESTCIV = 2, FILVIN = NULL, "
+        "CODVIN = NULL WHERE CODCLI = '  7001'",
+        "DELETE FROM KV_END WHERE CODCLI = '  7001' AND NUMEND = 2", "UPDATE KV_CLI SET CODEXT = NULL"};
+    for (const TCasoValidacao& c : casos) {
+        for (const std::string& sql : limpa)
+            Exec(sql);
+        for (const std::string& sql : c.Sql)
+            Exec(sql);
+        Carrega("7001");
+        c.Edicao();
+        ambiente.Mensagens.clear();
+        ambiente.Respostas = c.Respostas;
+        const std::string antes = Cli("SIGNAT");
+        const int r = Grava();
+        EXPECT_EQ(r, c.Resultado) << c.Nome;
+        EXPECT_EQ(Textos(), c.Mensagens) << c.Nome;
+        if (r != grGravou) {
+            EXPECT_EQ(Cli("SIGNAT"), antes) << c.Nome;
+        }
+    }
+    // a refused save keeps the screen in edit with what was typed
+    EXPECT_TRUE(frm->EmEdicao);
 }
 
 } // namespace
