@@ -177,6 +177,24 @@ TEST_F(GravacaoParceiroDb, ASaveByAnotherUserMeanwhileStopsWithTheVersionMessage
     EXPECT_FALSE(dmGeral().Db.InTransaction());
 }
 
+TEST_F(GravacaoParceiroDb, AnAddressDeactivatedMeanwhileStopsTheSaveAsWell) {
+    TfrmParceiro& t = Carrega("7001");
+    dm->Enderecos.First();
+    dm->Enderecos.Edit();
+    dm->Enderecos.FieldByName("NUMERO").SetAsString("211");
+    dm->Enderecos.Post();
+    Exec("UPDATE KV_END SET SIGNAT = -1 WHERE FILCLI = '001' AND CODCLI = '  7001' AND NUMEND = 1");
+    try {
+        t.GravaParceiro();
+        ADD_FAILURE() << "saved";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Registro foi alterado por outro usuário, refaça a consulta e tente gravar novamente.");
+    }
+    EXPECT_EQ(Cli("SIGNAT"), "2");
+    EXPECT_EQ(Valor("SELECT NUMERO FROM KV_END WHERE CODCLI = '  7001' AND NUMEND = 1"), "210");
+    EXPECT_EQ(dm->Enderecos.FieldByName("NUMERO").AsString(), "211");
+}
+
 TEST_F(GravacaoParceiroDb, AFailingTableRollsEverythingBackAndTheNextSaveWritesIt) {
     Exec("INSERT INTO KV_CBP (CODFIL, SEQUEN, FILCLI, CODCLI, FILEND, NUMEND, CODBCO, NUMAGE, CTACRR)"
          " VALUES ('001', '     70021', '001', '  7002', '001', 1, '001', '1234', '55667')");
@@ -386,6 +404,10 @@ TEST_F(GravacaoParceiroDb, EveryRuleFamilyRefusesOrAsksWithItsOwnText) {
           "NOMCID, SIGEST, CODIBG, CODPAI, SIGNAT) VALUES ('001', '  7001', '001', 2, 11, 'GAMA ROSA', '5', "
           "'CENTRO', '29010', '210', 'Vitória', 'ES', 3205309, '1058', 0)"},
          [] {}, {}, grRecusou, {std::string(kSep) + "Tipo de Endereço RESIDÊNCIA não aceita duplicidade"}},
+        {"an address registration refused by the checker",
+         {"UPDATE KV_CLI SET TIPDOC = 'IE' WHERE CODCLI = '  7001'",
+          "UPDATE KV_END SET INSEST = '251040853', SIGEST = 'SC' WHERE CODCLI = '  7001' AND NUMEND = 1"},
+         [] {}, {}, grRecusou, {std::string(kSep) + "Inscrição Estadual para endereço 1: Resultado inválido."}},
         {"a repeated alternative code ends silently", {"UPDATE KV_CLI SET CODEXT = 'ALT-1' WHERE CODCLI = '  7003'"},
          campos({{"CODEXT", "ALT-1"}}), {}, grSilencio,
          {"O código alternativo único digitado já é utilizado por outro parceiro."}},
@@ -395,7 +417,9 @@ TEST_F(GravacaoParceiroDb, EveryRuleFamilyRefusesOrAsksWithItsOwnText) {
         "VC_FILCLI = NULL, VC_CODCLI = NULL, CLI_BAIRRO = NULL",
         "UPDATE KV_CLI SET SIGNAT = 2, CODEXT = NULL, NUMDOC = '52998224725', CODSEX = 1, ESTCIV = 2, FILVIN = NULL, "
         "CODVIN = NULL WHERE CODCLI = '  7001'",
-        "DELETE FROM KV_END WHERE CODCLI = '  7001' AND NUMEND = 2", "UPDATE KV_CLI SET CODEXT = NULL"};
+        "DELETE FROM KV_END WHERE CODCLI = '  7001' AND NUMEND = 2", "UPDATE KV_CLI SET CODEXT = NULL",
+        "UPDATE KV_CLI SET TIPDOC = NULL WHERE CODCLI = '  7001'",
+        "UPDATE KV_END SET INSEST = NULL, SIGEST = 'ES' WHERE CODCLI = '  7001'"};
     for (const TCasoValidacao& c : casos) {
         for (const std::string& sql : limpa)
             Exec(sql);
