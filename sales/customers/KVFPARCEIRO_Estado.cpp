@@ -222,7 +222,8 @@ void TfrmParceiro::FormClose() {
 }
 
 void TfrmParceiro::closeEvent(QCloseEvent* pEvento) {
-    bool fecha = true;
+    // a save that failed on the way out keeps the screen and what was typed
+    bool fecha = false;
     RunGuarded([&] { fecha = FormCloseQuery(); });
     if (!fecha) {
         pEvento->ignore();

@@ -215,8 +215,10 @@ void TfrmParceiro::OKBtnClick() {
         focusNextChild();
         foco->clearFocus();
     }
-    if (GravaParceiro())
+    if (GravaParceiro()) {
+        AjustaModoEdicao(false);
         DocumentoValidado.clear();
+    }
 }
 
 // 1-8.

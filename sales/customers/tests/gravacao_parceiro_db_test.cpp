@@ -195,6 +195,24 @@ TEST_F(GravacaoParceiroDb, AnAddressDeactivatedMeanwhileStopsTheSaveAsWell) {
     EXPECT_EQ(dm->Enderecos.FieldByName("NUMERO").AsString(), "211");
 }
 
+TEST_F(GravacaoParceiroDb, ClosingWithASaveThatIsRefusedKeepsTheScreenAndTheTyping) {
+    Exec("UPDATE KV_CFG SET CLI_CODSEX = 'T'");
+    TfrmParceiro& t = Carrega("7001");
+    t.show();
+    Edita("CODSEX", "0");
+    Edita("OBSOUT", "digitado");
+    ambiente.Mensagens.clear();
+    ambiente.Respostas = {idYes};
+    t.close();
+    EXPECT_TRUE(t.isVisible());
+    EXPECT_EQ(Textos(), (std::vector<std::string>{"O arquivo de Clientes foi alterado. Deseja gravá-lo antes de sair "
+                                                  "da tela?",
+                                                  std::string(kSep) + "Preencha Sexo do Parceiro."}));
+    EXPECT_EQ(Campo("OBSOUT"), "digitado");
+    EXPECT_TRUE(t.EmEdicao);
+    EXPECT_EQ(Cli("COALESCE(OBSOUT, '-')"), "-");
+}
+
 TEST_F(GravacaoParceiroDb, AFailingTableRollsEverythingBackAndTheNextSaveWritesIt) {
     Exec("INSERT INTO KV_CBP (CODFIL, SEQUEN, FILCLI, CODCLI, FILEND, NUMEND, CODBCO, NUMAGE, CTACRR)"
          " VALUES ('001', '     70021', '001', '  7002', '001', 1, '001', '1234', '55667')");
