@@ -896,7 +896,12 @@ bool TfrmParceiro::SegundaFase(TEstadoGravacao& e) {
             segue = ExibeMensagem(e.AvisoDocumento, "Aviso", 3) == idYes;
     }
     const std::string chave = T(c, "FILCLI") + T(c, "CODCLI");
-    if (segue && !documento.empty() && (ParceiroNovo || documento != Trim(DocumentoAoEntrar))) {
+    // only a document the user changed is looked for in the other partners
+    const Variant lido = c.FieldByName("NUMDOC").OldValue();
+    const std::string gravado = Trim(lido.IsClear() ? std::string() : VarToStr(lido));
+    const std::string aoEntrar = DocumentoAoEntrar.empty() ? gravado : Trim(DocumentoAoEntrar);
+    const bool alterado = ParceiroNovo || c.State() == dsInsert || documento != gravado;
+    if (segue && !documento.empty() && alterado && (ParceiroNovo || documento != aoEntrar)) {
         TDbQuery q(&dm.Conexao());
         q.SQL().Add("SELECT 1 AS ACHOU FROM KV_CLI WHERE TRIM(NUMDOC) = :NUMDOC AND FILCLI || CODCLI <> :CHAVE");
         q.ParamByName("NUMDOC").SetAsString(documento);

@@ -401,6 +401,8 @@ TEST_F(GravacaoParceiroDb, EveryRuleFamilyRefusesOrAsksWithItsOwnText) {
              Edita("NUMDOC", "A123");
          },
          {idNo}, grRecusou, {m25}},
+        {"a document another partner holds", {}, campos({{"NUMDOC", "11144477735"}}), {}, grRecusou,
+         {"A Identificação informado para o parceiro já foi utilizado."}},
         {"a linked customer skips the CPF check", {"UPDATE KV_CFG SET USADOC = 'T', VALIDA_NUMDOC = 'T'"},
          campos({{"NUMDOC", "52998224700"}, {"FILVIN", "001"}, {"CODVIN", "  7003"}}), {}, grGravou, {}},
         {"the walk-in consumer skips the configurable fields",
