@@ -36,6 +36,7 @@
 #include "sales/ui/TravaControles.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -1061,10 +1062,11 @@ void RegistraTelaPedix() {
     RegistraJanela<TfrmPedix>("TfrmPedix");
     // a customer saved while a DAV is open reaches its header
     ServicosParceiro().AtualizaParceiroDAV = [](const std::string& pFilial, const std::string& pCodigo) {
-        TModuloAplicacao* modulo = LocalizaFormulario("frmPedix");
-        auto* tela = modulo ? dynamic_cast<TfrmPedix*>(modulo->Janela()) : nullptr;
-        if (tela && tela->isVisible())
-            tela->AtualizaParceiro(pFilial, pCodigo);
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* tela = dynamic_cast<TfrmPedix*>(w); tela && tela->isVisible()) {
+                tela->AtualizaParceiro(pFilial, pCodigo);
+                return;
+            }
     };
     RegistraFormulario("TdmLucratividade", [] { return std::make_unique<TModuloDados<TdmLucratividade>>(); });
     RegistraJanela<TfrmLucratividade>("TfrmLucratividade");
