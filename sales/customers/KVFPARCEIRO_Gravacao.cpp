@@ -183,10 +183,10 @@ void TfrmParceiro::GravaConjuges() {
             liberaConjuge();
         return;
     }
-    const std::string antigaFil = c.FieldByName("FILCON").OldValue().IsClear() ? std::string()
-                                                                                : VarToStr(c.FieldByName("FILCON").OldValue());
-    const std::string antigoCod = c.FieldByName("CODCON").OldValue().IsClear() ? std::string()
-                                                                                : VarToStr(c.FieldByName("CODCON").OldValue());
+    const std::string antigaFil =
+        c.FieldByName("FILCON").OldValue().IsClear() ? std::string() : VarToStr(c.FieldByName("FILCON").OldValue());
+    const std::string antigoCod =
+        c.FieldByName("CODCON").OldValue().IsClear() ? std::string() : VarToStr(c.FieldByName("CODCON").OldValue());
     if (antigaFil + antigoCod == filcon + codcon)
         return;
     if (!Trim(antigoCod).empty())
@@ -292,8 +292,8 @@ void TfrmParceiro::GravaTransacao() {
             Aplica(s, FAplicados);
         }
         // 8-9.
-        for (auto [dados, objeto, tabela] : {std::tuple{&dm.ClienteTP, "updClienteTP", "tp_cli"},
-                                             std::tuple{&dm.EnderecoTP, "updTPend", "tp_end"}}) {
+        for (auto [dados, objeto, tabela] :
+             {std::tuple{&dm.ClienteTP, "updClienteTP", "tp_cli"}, std::tuple{&dm.EnderecoTP, "updTPend", "tp_end"}}) {
             if (!dados->Active())
                 continue;
             Posta(*dados);
@@ -425,7 +425,8 @@ void TfrmParceiro::CarregaReferenciasRelacao() {
         return;
     TDbQuery q(&dm.Conexao());
     q.SQL().Add("SELECT UPPER(FT.RELNAME) AS TABLE_NAME, UPPER(K.CONNAME) AS CONSTRAINT_NAME,");
-    q.SQL().Add("       SUBSTR(UPPER(FA.ATTNAME), 1, 10) AS COLUNA_FILHA, SUBSTR(UPPER(PA.ATTNAME), 1, 10) AS COLUNA_PAI");
+    q.SQL().Add(
+        "       SUBSTR(UPPER(FA.ATTNAME), 1, 10) AS COLUNA_FILHA, SUBSTR(UPPER(PA.ATTNAME), 1, 10) AS COLUNA_PAI");
     q.SQL().Add("  FROM PG_CONSTRAINT K");
     q.SQL().Add(" INNER JOIN PG_CLASS PT ON PT.OID = K.CONFRELID INNER JOIN PG_CLASS FT ON FT.OID = K.CONRELID");
     q.SQL().Add(" CROSS JOIN LATERAL UNNEST(K.CONKEY, K.CONFKEY) WITH ORDINALITY AS U(FILHA, PAI, POSICAO)");
@@ -444,7 +445,8 @@ void TfrmParceiro::CarregaReferenciasRelacao() {
             atual = TVinRel{q.FieldByName("TABLE_NAME").AsString(), {}, {}, {}};
             restricao = nome;
         }
-        const std::string pai = q.FieldByName("COLUNA_PAI").AsString(), filha = q.FieldByName("COLUNA_FILHA").AsString();
+        const std::string pai = q.FieldByName("COLUNA_PAI").AsString(),
+                          filha = q.FieldByName("COLUNA_FILHA").AsString();
         if (pai == "FILPAR")
             atual.Filial = filha;
         else if (pai == "CODPAR")

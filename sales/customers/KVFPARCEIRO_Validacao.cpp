@@ -121,8 +121,8 @@ constexpr struct {
 };
 
 // The ten relations' captions, in the order of kLetrasRelacoes.
-constexpr const char* kRelacoes[] = {"Fornecedor",    "Produtor",         "Transportador",
-                                     "Indicador de Vendas", "Representante", "Técnico Próprio",
+constexpr const char* kRelacoes[] = {"Fornecedor",           "Produtor",      "Transportador",
+                                     "Indicador de Vendas",  "Representante", "Técnico Próprio",
                                      "Técnico Terceirizado", "Motorista",     "Cliente Transportadora",
                                      "Administ. de Cartões"};
 
@@ -258,9 +258,14 @@ bool TfrmParceiro::ValidaInicio(TEstadoGravacao& e) {
         }
     }
     // 5.
-    for (const auto& [campo, valor] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"CODSEX", "0"}, {"ESTCIV", "0"}, {"PP_FLG", "F"}, {"ATUCUS", "T"}, {"PEDELE", "F"}, {"USAREF", "F"},
-             {"REGESP", "F"}, {"DENEGA", "1"}})
+    for (const auto& [campo, valor] : std::initializer_list<std::pair<const char*, const char*>>{{"CODSEX", "0"},
+                                                                                                 {"ESTCIV", "0"},
+                                                                                                 {"PP_FLG", "F"},
+                                                                                                 {"ATUCUS", "T"},
+                                                                                                 {"PEDELE", "F"},
+                                                                                                 {"USAREF", "F"},
+                                                                                                 {"REGESP", "F"},
+                                                                                                 {"DENEGA", "1"}})
         PadraoSeNulo(c, campo, valor);
     Edita(c);
     if (T(c, "NAODIV") != "T" && !Nulo(c, "LIMCHE"))
@@ -354,8 +359,8 @@ void TfrmParceiro::ValidaPessoa(TEstadoGravacao& e) {
         const auto obrigacao = [&](const char* pParametro, const char* pCampo, int pPergunta, int pErro) {
             if (!Vazio(dm.SPC, pCampo))
                 return;
-            const auto p = TFabricaParamCfgSistema::GetParametroNum(dm.Conexao(), pParametro, Sessao().FilialAtual,
-                                                                    "", "", "");
+            const auto p =
+                TFabricaParamCfgSistema::GetParametroNum(dm.Conexao(), pParametro, Sessao().FilialAtual, "", "", "");
             const double nivel = p ? p->Valor.ToDouble() : 0;
             if (nivel == 1 && ExibeMensagem(MensagemGravacao(pPergunta), "Confirmação de Cadastro", 3) != idYes)
                 throw EAbort("");
@@ -381,8 +386,7 @@ void TfrmParceiro::ValidaPessoa(TEstadoGravacao& e) {
         Erro(e, MensagemGravacao(22), pgIdentificacao);
     // 14.
     const std::string inscricao = Trim(DBINSEST->text().toStdString());
-    if (EditDoc->currentIndex() == 0 && !inscricao.empty() && !SoNumeros(inscricao) &&
-        UpperCase(inscricao) != "ISENTO")
+    if (EditDoc->currentIndex() == 0 && !inscricao.empty() && !SoNumeros(inscricao) && UpperCase(inscricao) != "ISENTO")
         Erro(e, MensagemGravacao(23), pgIdentificacao);
     // 15.
     const std::string codext = Trim(T(c, "CODEXT"));
@@ -469,8 +473,9 @@ void TfrmParceiro::ValidaConfiguraveis(TEstadoGravacao& e) {
     if (fisica && c.FieldByName("ESTCIV").AsInteger() == 0)
         soma("CLI_ESTCIV", "Estado Civil");
     for (const auto& [categoria, chave, rotulo] :
-         std::initializer_list<std::tuple<const char*, const char*, const char*>>{
-             {"CATEG1", "CLI_CATEG1", "CATEG1"}, {"CATEG2", "CLI_CATEG2", "CATEG2"}, {"CATEG3", "CLI_CATEG3", "CATEG3"}})
+         std::initializer_list<std::tuple<const char*, const char*, const char*>>{{"CATEG1", "CLI_CATEG1", "CATEG1"},
+                                                                                  {"CATEG2", "CLI_CATEG2", "CATEG2"},
+                                                                                  {"CATEG3", "CLI_CATEG3", "CATEG3"}})
         if (c.FieldByName(categoria).AsInteger() == 0)
             soma(chave, Cfg(rotulo));
     if (fisica && Nulo(c, "DATNAS"))
@@ -485,11 +490,11 @@ void TfrmParceiro::ValidaConfiguraveis(TEstadoGravacao& e) {
     if (!gbConjuge->isHidden()) {
         if (Vazio(c, "CONJUG"))
             soma("CLI_CONJUG", fisica ? "Nome do Conjuge" : "Nome do Contato");
-        for (const auto& [campo, rotulo] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"SEXCON", "Sexo do Contato"},
-                 {"DDTCON", "DDD do Contato"},
-                 {"TELCON", "Telefone do Contato"},
-                 {"E_MCON", "Email do Contato"}})
+        for (const auto& [campo, rotulo] :
+             std::initializer_list<std::pair<const char*, const char*>>{{"SEXCON", "Sexo do Contato"},
+                                                                        {"DDTCON", "DDD do Contato"},
+                                                                        {"TELCON", "Telefone do Contato"},
+                                                                        {"E_MCON", "Email do Contato"}})
             if (Vazio(c, campo))
                 soma("CLI_CONTAT", rotulo);
         if (!Vazio(c, "E_MCON") && T(c, "E_MCON").find('@') == std::string::npos)
@@ -497,12 +502,12 @@ void TfrmParceiro::ValidaConfiguraveis(TEstadoGravacao& e) {
     }
     TDbDataSet& p = dm.Parentes;
     if (p.Active() && (EmEstadoEdicao(p) || !p.IsEmpty()))
-        for (const auto& [campo, rotulo] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"CONTAT", "Nome do Contato Adicional"},
-                 {"DDDCON", "DDD do Contato Adicional"},
-                 {"TELCON", "Telefone do Contato Adicional"},
-                 {"SEXCON", "Sexo do Contato Adicional"},
-                 {"E_MAIL", "Email do Contato Adicional"}})
+        for (const auto& [campo, rotulo] :
+             std::initializer_list<std::pair<const char*, const char*>>{{"CONTAT", "Nome do Contato Adicional"},
+                                                                        {"DDDCON", "DDD do Contato Adicional"},
+                                                                        {"TELCON", "Telefone do Contato Adicional"},
+                                                                        {"SEXCON", "Sexo do Contato Adicional"},
+                                                                        {"E_MAIL", "Email do Contato Adicional"}})
             if (Vazio(p, campo))
                 soma("CLI_CONTAT", rotulo);
     if (p.Active() && !p.IsEmpty()) {
@@ -1001,11 +1006,11 @@ bool TfrmParceiro::ValidaContasBancarias() {
             b.FieldByName("CODCLI").SetAsString(T(dm.Clientes, "CODCLI"));
             b.Post();
         }
-        for (const auto& [campo, texto] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"DESEND", "Endereço para o item "},
-                 {"CODBCO", "Código do Banco para o item "},
-                 {"NUMAGE", "Agência para o item "},
-                 {"CTACRR", "Número da Conta para o item "}})
+        for (const auto& [campo, texto] :
+             std::initializer_list<std::pair<const char*, const char*>>{{"DESEND", "Endereço para o item "},
+                                                                        {"CODBCO", "Código do Banco para o item "},
+                                                                        {"NUMAGE", "Agência para o item "},
+                                                                        {"CTACRR", "Número da Conta para o item "}})
             if (Vazio(b, campo))
                 itens += texto + std::to_string(linha) + "\n\r";
     }
@@ -1036,8 +1041,8 @@ bool TfrmParceiro::GravaParceiro() {
     ValidaFinanceiro(e);
     ValidaPessoa(e);
     const bool consumidor = T(c, "FILCLI") + T(c, "CODCLI") == Cfg("VC_FILCLI") + T(dm.Cfg, "VC_CODCLI");
-    const bool configuraveis = !consumidor && Trim(T(c, "CODCLI")) != "0" &&
-                               (Nulo(c, "SIGNAT") || c.FieldByName("SIGNAT").AsInteger() >= 0);
+    const bool configuraveis =
+        !consumidor && Trim(T(c, "CODCLI")) != "0" && (Nulo(c, "SIGNAT") || c.FieldByName("SIGNAT").AsInteger() >= 0);
     if (configuraveis) {
         ValidaConfiguraveis(e);
         ValidaEnderecos(e);

@@ -53,8 +53,9 @@ void Prepara() {
     c.Open();
     c.ExecSQL("SELECT carrega_demo_pesquisas()");
     c.ExecSQL("SELECT carrega_demo_cadastro_parceiros()");
-    c.ExecSQL("INSERT INTO KV_CLI (FILCLI, CODCLI, NOMCLI, ULTNOM, NUMDOC, FLGTIP, CODPAI, CODSEX, ESTCIV, ESTRAN, "
-              "SIGNAT, EDICRE) VALUES ('001', '  7020', 'RITA', 'MOREIRA', '28461739078', 0, '1058', 2, 1, 'F', 2, 'T')");
+    c.ExecSQL(
+        "INSERT INTO KV_CLI (FILCLI, CODCLI, NOMCLI, ULTNOM, NUMDOC, FLGTIP, CODPAI, CODSEX, ESTCIV, ESTRAN, "
+        "SIGNAT, EDICRE) VALUES ('001', '  7020', 'RITA', 'MOREIRA', '28461739078', 0, '1058', 2, 1, 'F', 2, 'T')");
     c.ExecSQL("INSERT INTO KV_END (FILCLI, CODCLI, FILEND, NUMEND, TIPEND, ENDERE, NUMERO, BAIRRO, CODCEP, CODLOG, "
               "NOMCID, SIGEST, CODIBG, CODPAI, SIGNAT) SELECT '001', '  7020', '001', n, 12 + n, 'SETE DE SETEMBRO', "
               "n::text, 'CENTRO', '29010', '130', 'Vitória', 'ES', 3205309, '1058', 0 FROM generate_series(1, 3) n");
@@ -100,8 +101,10 @@ void CarregaEAltera() {
     c.FieldByName("OBSOUT").SetAsString("volta " + marca);
     for (TDataSet* d : {static_cast<TDataSet*>(&gDm->Enderecos), static_cast<TDataSet*>(&gDm->Parentes),
                         static_cast<TDataSet*>(&gDm->Veiculo), static_cast<TDataSet*>(&gDm->qrlim)}) {
-        const char* campo = d == &gDm->Enderecos ? "COMPLE" : d == &gDm->Parentes ? "NOMTRA"
-                            : d == &gDm->Veiculo ? "MODVEI" : "OBSERV";
+        const char* campo = d == &gDm->Enderecos  ? "COMPLE"
+                            : d == &gDm->Parentes ? "NOMTRA"
+                            : d == &gDm->Veiculo  ? "MODVEI"
+                                                  : "OBSERV";
         for (d->First(); !d->Eof(); d->Next())
             Edita(*d, campo, "volta " + marca);
     }
@@ -184,8 +187,8 @@ void GravacaoFloor(benchmark::State& state) {
             std::vector<const char*> v;
             for (const auto& x : k.Valores)
                 v.push_back(x ? x->c_str() : nullptr);
-            PGresult* res = PQexecParams(pg, k.Sql.c_str(), static_cast<int>(v.size()), nullptr, v.data(), nullptr,
-                                         nullptr, 0);
+            PGresult* res =
+                PQexecParams(pg, k.Sql.c_str(), static_cast<int>(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
             if (PQresultStatus(res) != PGRES_COMMAND_OK || std::string(PQcmdTuples(res)) != "1")
                 state.SkipWithError(PQresultErrorMessage(res));
             PQclear(res);

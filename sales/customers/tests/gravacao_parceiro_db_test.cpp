@@ -46,9 +46,7 @@ protected:
         DefineParceiroAtual("", "");
         // the demo company with its trade name, so that it can be saved
         Exec("UPDATE KV_CLI SET ULTNOM = 'CAPIXABA' WHERE FILCLI = '001' AND CODCLI = '  7002'");
-        ServicosParceiro().AtualizaSimulacaoCompra = [this] {
-            simulacoes.push_back(dmGeral().Db.InTransaction());
-        };
+        ServicosParceiro().AtualizaSimulacaoCompra = [this] { simulacoes.push_back(dmGeral().Db.InTransaction()); };
         ServicosParceiro().AtualizaParceiroDAV = [this](const std::string& f, const std::string& c) {
             davs.push_back(f + "|" + c);
         };
@@ -118,10 +116,17 @@ TEST_F(GravacaoParceiroDb, ANewPersonIsWrittenWithVersionTwoAndTheHooksRunAfterT
     e.First();
     if (e.State() != dsEdit && e.State() != dsInsert)
         e.Edit();
-    for (const auto& [campo, valor] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"TIPEND", "11"}, {"ENDERE", "SETE DE SETEMBRO"}, {"NUMERO", "12"}, {"BAIRRO", "CENTRO"},
-             {"CODCEP", "29010"}, {"CODLOG", "130"}, {"NOMCID", "Vitória"}, {"SIGEST", "ES"},
-             {"CODIBG", "3205309"}, {"CODPAI", "1058"}})
+    for (const auto& [campo, valor] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"TIPEND", "11"},
+                                                                    {"ENDERE", "SETE DE SETEMBRO"},
+                                                                    {"NUMERO", "12"},
+                                                                    {"BAIRRO", "CENTRO"},
+                                                                    {"CODCEP", "29010"},
+                                                                    {"CODLOG", "130"},
+                                                                    {"NOMCID", "Vitória"},
+                                                                    {"SIGEST", "ES"},
+                                                                    {"CODIBG", "3205309"},
+                                                                    {"CODPAI", "1058"}})
         e.FieldByName(campo).SetAsString(valor);
     t.cBoxRelacoes[0]->setChecked(true);
     ambiente.Mensagens.clear();
@@ -141,9 +146,7 @@ TEST_F(GravacaoParceiroDb, ANewPersonIsWrittenWithVersionTwoAndTheHooksRunAfterT
 }
 
 TEST_F(GravacaoParceiroDb, EverySaveMovesTheVersionOnWithinItsSign) {
-    const struct {
-        int Antes, Depois;
-    } casos[] = {{97, 98}, {98, 2}, {-98, -2}, {-5, -6}};
+    const struct { int Antes, Depois; } casos[] = {{97, 98}, {98, 2}, {-98, -2}, {-5, -6}};
     for (const auto& caso : casos) {
         Exec("UPDATE KV_CLI SET SIGNAT = " + std::to_string(caso.Antes) + " WHERE CODCLI = '  7001'");
         TfrmParceiro& t = Carrega("7001");
@@ -293,9 +296,8 @@ TEST_F(GravacaoParceiroDb, RelationsAreWrittenOnlyWhenTheyChangeAndAUsedOneCanno
     ambiente.Respostas = {idNo};
     EXPECT_EQ(Grava(), grRecusou);
     ASSERT_FALSE(Textos().empty());
-    EXPECT_THAT(Textos().back(),
-                HasSubstr(std::string(kSep) + "Parceiro não pode deixar de ser Fornecedor" + kSep +
-                          " pois já foi movimentado!"));
+    EXPECT_THAT(Textos().back(), HasSubstr(std::string(kSep) + "Parceiro não pode deixar de ser Fornecedor" + kSep +
+                                           " pois já foi movimentado!"));
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM KV_REL WHERE CODPAR = '  7002' AND TIPPAR = 'F'"), "1");
     ASSERT_EQ(frm->TabelasRelacao.size(), 1u);
     EXPECT_EQ(frm->TabelasRelacao[0].Tabela, "KV_TST_REL");
@@ -325,7 +327,8 @@ TEST_F(GravacaoParceiroDb, AddressFreeFieldsAreWrittenForTheirOwnAddressOnly) {
     EXPECT_THAT(up.ModifySQL().Text(), HasSubstr("SET CONTEU = :CONTEU WHERE FILCLI = :OLD_FILCLI AND CODCLI = "
                                                  ":OLD_CODCLI AND CODFIL = :OLD_CODFIL AND NUMEND = :OLD_NUMEND AND "
                                                  "NOMCPO = :OLD_NOMCPO"));
-    EXPECT_THAT(up.InsertSQL().Text(), HasSubstr("INSERT INTO tp_end (FILCLI, CODCLI, CODFIL, NUMEND, NOMCPO, CONTEU)"));
+    EXPECT_THAT(up.InsertSQL().Text(),
+                HasSubstr("INSERT INTO tp_end (FILCLI, CODCLI, CODFIL, NUMEND, NOMCPO, CONTEU)"));
     // an empty text is kept as one blank
     tp.First();
     tp.Edit();
@@ -365,71 +368,124 @@ TEST_F(GravacaoParceiroDb, EveryRuleFamilyRefusesOrAsksWithItsOwnText) {
                 Edita(campo, valor);
         };
     };
-    const std::string avisos = std::string(kSep) + "O campo Sexo não foi preenchido." + kSep +
-                               "O campo Estado Civil não foi preenchido.";
+    const std::string avisos =
+        std::string(kSep) + "O campo Sexo não foi preenchido." + kSep + "O campo Estado Civil não foi preenchido.";
     const std::string invalido = "CPF inválido! Aceitar com erro?";
     const std::string m25 = "Número de Identificação informado é inválido! Aceitar com erro?";
     const std::vector<TCasoValidacao> casos = {
         {"only desired fields missing: one question, No writes nothing",
          {"UPDATE KV_CFG SET CLI_CODSEX = 'D', CLI_ESTCIV = 'D'"},
-         campos({{"CODSEX", "0"}, {"ESTCIV", "0"}}), {idNo}, grRecusou,
+         campos({{"CODSEX", "0"}, {"ESTCIV", "0"}}),
+         {idNo},
+         grRecusou,
          {"Os seguintes campos, apesar de não obrigatórios, são importantes." + std::string(kSep) +
           "Confirma a gravação mesmo assim?" + kSep + avisos}},
         {"errors and warnings in one message",
          {"UPDATE KV_CFG SET CLI_CODSEX = 'T', CLI_ESTCIV = 'D'"},
-         campos({{"CODSEX", "0"}, {"ESTCIV", "0"}}), {}, grRecusou,
+         campos({{"CODSEX", "0"}, {"ESTCIV", "0"}}),
+         {},
+         grRecusou,
          {std::string(kSep) + "Preencha Sexo do Parceiro." + kSep + kSep +
           "Os seguintes campos, apesar de não obrigatórios, são importantes:" + kSep +
           "O campo Estado Civil não foi preenchido."}},
         {"limit fixed day null", {}, limite(""), {}, grGravou, {}},
-        {"limit fixed day 0", {}, limite("0"), {}, grRecusou,
+        {"limit fixed day 0",
+         {},
+         limite("0"),
+         {},
+         grRecusou,
          {std::string(kSep) + "O Dia Fixo para Vencimento dever estar entre 1 e 31."}},
         {"limit fixed day 31", {}, limite("31"), {}, grGravou, {}},
-        {"limit fixed day 32", {}, limite("32"), {}, grRecusou,
+        {"limit fixed day 32",
+         {},
+         limite("32"),
+         {},
+         grRecusou,
          {std::string(kSep) + "O Dia Fixo para Vencimento dever estar entre 1 e 31."}},
-        {"eleven zeros are an invalid document", {"UPDATE KV_CFG SET USADOC = 'T'"},
-         campos({{"NUMDOC", "00000000000"}}), {idNo}, grRecusou, {m25}},
-        {"an invalid CPF of an active customer is refused", {"UPDATE KV_CFG SET USADOC = 'T', VALIDA_NUMDOC = 'T'"},
-         campos({{"NUMDOC", "52998224700"}}), {}, grRecusou, {"Número de Identificação inválido. Verifique!"}},
+        {"eleven zeros are an invalid document",
+         {"UPDATE KV_CFG SET USADOC = 'T'"},
+         campos({{"NUMDOC", "00000000000"}}),
+         {idNo},
+         grRecusou,
+         {m25}},
+        {"an invalid CPF of an active customer is refused",
+         {"UPDATE KV_CFG SET USADOC = 'T', VALIDA_NUMDOC = 'T'"},
+         campos({{"NUMDOC", "52998224700"}}),
+         {},
+         grRecusou,
+         {"Número de Identificação inválido. Verifique!"}},
         {"an invalid CPF of a deactivated customer is asked",
-         {"UPDATE KV_CFG SET USADOC = 'T', VALIDA_NUMDOC = 'T'", "UPDATE KV_CLI SET SIGNAT = -2 WHERE CODCLI = '  7001'"},
-         campos({{"NUMDOC", "52998224700"}}), {idNo}, grRecusou, {invalido}},
-        {"a foreign customer's short document is asked", {"UPDATE KV_CFG SET USADOC = 'T'"},
+         {"UPDATE KV_CFG SET USADOC = 'T', VALIDA_NUMDOC = 'T'",
+          "UPDATE KV_CLI SET SIGNAT = -2 WHERE CODCLI = '  7001'"},
+         campos({{"NUMDOC", "52998224700"}}),
+         {idNo},
+         grRecusou,
+         {invalido}},
+        {"a foreign customer's short document is asked",
+         {"UPDATE KV_CFG SET USADOC = 'T'"},
          [this] {
              frm->DBCODPAI->SetValue("2496");
              Edita("CODPAI", "2496");
              Edita("NUMDOC", "A123");
          },
-         {idNo}, grRecusou, {m25}},
-        {"a document another partner holds", {}, campos({{"NUMDOC", "11144477735"}}), {}, grRecusou,
+         {idNo},
+         grRecusou,
+         {m25}},
+        {"a document another partner holds",
+         {},
+         campos({{"NUMDOC", "11144477735"}}),
+         {},
+         grRecusou,
          {"A Identificação informado para o parceiro já foi utilizado."}},
-        {"a linked customer skips the CPF check", {"UPDATE KV_CFG SET USADOC = 'T', VALIDA_NUMDOC = 'T'"},
-         campos({{"NUMDOC", "52998224700"}, {"FILVIN", "001"}, {"CODVIN", "  7003"}}), {}, grGravou, {}},
+        {"a linked customer skips the CPF check",
+         {"UPDATE KV_CFG SET USADOC = 'T', VALIDA_NUMDOC = 'T'"},
+         campos({{"NUMDOC", "52998224700"}, {"FILVIN", "001"}, {"CODVIN", "  7003"}}),
+         {},
+         grGravou,
+         {}},
         {"the walk-in consumer skips the configurable fields",
-         {"UPDATE KV_CFG SET CLI_CODSEX = 'T', VC_FILCLI = '001', VC_CODCLI = '  7001'"}, campos({{"CODSEX", "0"}}),
-         {}, grGravou, {}},
+         {"UPDATE KV_CFG SET CLI_CODSEX = 'T', VC_FILCLI = '001', VC_CODCLI = '  7001'"},
+         campos({{"CODSEX", "0"}}),
+         {},
+         grGravou,
+         {}},
         {"a deactivated partner skips the configurable fields",
          {"UPDATE KV_CFG SET CLI_CODSEX = 'T'", "UPDATE KV_CLI SET SIGNAT = -2 WHERE CODCLI = '  7001'"},
-         campos({{"CODSEX", "0"}}), {}, grGravou, {}},
-        {"an unknown district only warns", {"UPDATE KV_CFG SET CLI_BAIRRO = '2'"},
+         campos({{"CODSEX", "0"}}),
+         {},
+         grGravou,
+         {}},
+        {"an unknown district only warns",
+         {"UPDATE KV_CFG SET CLI_BAIRRO = '2'"},
          [this] {
              dm->Enderecos.First();
              dm->Enderecos.Edit();
              dm->Enderecos.FieldByName("BAIRRO").SetAsString("BAIRRO NENHUM");
              dm->Enderecos.Post();
          },
-         {}, grGravou, {"Bairro informado não cadastrado para o município!"}},
+         {},
+         grGravou,
+         {"Bairro informado não cadastrado para o município!"}},
         {"two addresses of a kind without duplicates",
          {"INSERT INTO KV_END (FILCLI, CODCLI, FILEND, NUMEND, TIPEND, ENDERE, NUMERO, BAIRRO, CODCEP, CODLOG, "
           "NOMCID, SIGEST, CODIBG, CODPAI, SIGNAT) VALUES ('001', '  7001', '001', 2, 11, 'GAMA ROSA', '5', "
           "'CENTRO', '29010', '210', 'Vitória', 'ES', 3205309, '1058', 0)"},
-         [] {}, {}, grRecusou, {std::string(kSep) + "Tipo de Endereço RESIDÊNCIA não aceita duplicidade"}},
+         [] {},
+         {},
+         grRecusou,
+         {std::string(kSep) + "Tipo de Endereço RESIDÊNCIA não aceita duplicidade"}},
         {"an address registration refused by the checker",
          {"UPDATE KV_CLI SET TIPDOC = 'IE' WHERE CODCLI = '  7001'",
           "UPDATE KV_END SET INSEST = '251040853', SIGEST = 'SC' WHERE CODCLI = '  7001' AND NUMEND = 1"},
-         [] {}, {}, grRecusou, {std::string(kSep) + "Inscrição Estadual para endereço 1: Resultado inválido."}},
-        {"a repeated alternative code ends silently", {"UPDATE KV_CLI SET CODEXT = 'ALT-1' WHERE CODCLI = '  7003'"},
-         campos({{"CODEXT", "ALT-1"}}), {}, grSilencio,
+         [] {},
+         {},
+         grRecusou,
+         {std::string(kSep) + "Inscrição Estadual para endereço 1: Resultado inválido."}},
+        {"a repeated alternative code ends silently",
+         {"UPDATE KV_CLI SET CODEXT = 'ALT-1' WHERE CODCLI = '  7003'"},
+         campos({{"CODEXT", "ALT-1"}}),
+         {},
+         grSilencio,
          {"O código alternativo único digitado já é utilizado por outro parceiro."}},
     };
     const std::vector<std::string> limpa = {
@@ -437,7 +493,8 @@ TEST_F(GravacaoParceiroDb, EveryRuleFamilyRefusesOrAsksWithItsOwnText) {
         "VC_FILCLI = NULL, VC_CODCLI = NULL, CLI_BAIRRO = NULL",
         "UPDATE KV_CLI SET SIGNAT = 2, CODEXT = NULL, NUMDOC = '52998224725', CODSEX = 1, ESTCIV = 2, FILVIN = NULL, "
         "CODVIN = NULL WHERE CODCLI = '  7001'",
-        "DELETE FROM KV_END WHERE CODCLI = '  7001' AND NUMEND = 2", "UPDATE KV_CLI SET CODEXT = NULL",
+        "DELETE FROM KV_END WHERE CODCLI = '  7001' AND NUMEND = 2",
+        "UPDATE KV_CLI SET CODEXT = NULL",
         "UPDATE KV_CLI SET TIPDOC = NULL WHERE CODCLI = '  7001'",
         "UPDATE KV_END SET INSEST = NULL, SIGEST = 'ES' WHERE CODCLI = '  7001'"};
     for (const TCasoValidacao& c : casos) {

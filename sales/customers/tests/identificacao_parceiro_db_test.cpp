@@ -20,8 +20,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTcpServer>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {

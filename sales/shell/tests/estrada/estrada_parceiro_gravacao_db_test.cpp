@@ -128,9 +128,9 @@ TEST_F(EstradaParceiroGravacao, ANewCustomerTypedAndSavedIsFoundAgainByThePartne
              FotoTela("gravado");
              EXPECT_TRUE(Mensagens().empty());
              const std::string chave = "FILCLI = '001' AND CODCLI = '" + codigo + "'";
-             EXPECT_EQ(Valor("SELECT NOMCLI || '|' || ULTNOM || '|' || NUMDOC || '|' || SIGNAT FROM KV_CLI WHERE " +
-                             chave),
-                       "CLIENTE|DA ESTRADA|73190562830|2");
+             EXPECT_EQ(
+                 Valor("SELECT NOMCLI || '|' || ULTNOM || '|' || NUMDOC || '|' || SIGNAT FROM KV_CLI WHERE " + chave),
+                 "CLIENTE|DA ESTRADA|73190562830|2");
              EXPECT_EQ(Valor("SELECT ENDERE || ',' || NUMERO || ' ' || CODCEP || CODLOG FROM KV_END WHERE " + chave),
                        "SETE DE SETEMBRO,77 29010130");
              Clica(tela->BtnBusca, "BtnBusca");
