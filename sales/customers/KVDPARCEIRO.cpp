@@ -142,6 +142,10 @@ void MontaComandos(TKORVELUpdateSQL& pUp, const TAtualizacaoParceiro& a) {
             sets += (sets.empty() ? "" : ", ") + c + " = " + v;
         pUp.ModifySQL().Add(std::string("UPDATE ") + a.Tabela + " SET " + sets);
         pUp.ModifySQL().Add(Condicao(a.ChaveAltera));
+        // the customer and its addresses are written only over the version that was read
+        const std::string tabela = a.Tabela;
+        if (tabela == "KV_CLI" || tabela == "KV_END")
+            pUp.ModifySQL().Add(" AND COALESCE(SIGNAT, 0) = COALESCE(:OLD_SIGNAT, 0)");
     }
     if (a.ChaveApaga) {
         pUp.DeleteSQL().Add(std::string("DELETE FROM ") + a.Tabela);

@@ -83,6 +83,8 @@ public:
     std::vector<TDataSet*> DataSets();
     // Points every query and update object at the connection.
     void Liga(TDbConnection& pConexao);
+    // The connection the datasets read and write through.
+    TDbConnection& Conexao() const { return *FConexao; }
 
     // Whether the row just posted was kept: false when a key or required column is empty, or when another row
     // holds the same keys ("<name> já existe! Será apagado."); the row is reverted then.

@@ -368,6 +368,7 @@ void TfrmParceiro::LigaEventos() {
     connect(BtnBusca, &QToolButton::clicked, this, guarda(&TfrmParceiro::btnBuscaClick));
     connect(BtnNovo, &QToolButton::clicked, this, guarda(&TfrmParceiro::BtnNovoClick));
     connect(BtnDesfaz, &QToolButton::clicked, this, guarda(&TfrmParceiro::BtnDesfazClick));
+    connect(OKBtn, &QToolButton::clicked, this, guarda(&TfrmParceiro::OKBtnClick));
     connect(btnBuscaCEPCli, &QToolButton::clicked, this, guarda(&TfrmParceiro::btnBuscaCEPCliClick));
     connect(cBoxCliente, &QCheckBox::clicked, this, guarda(&TfrmParceiro::cBoxClienteClick));
     connect(cBoxUsuarios, &QCheckBox::clicked, this, guarda(&TfrmParceiro::cBoxUsuariosClick));
@@ -398,6 +399,16 @@ void TfrmParceiro::LigaEventos() {
                 return;
             DBESTCIVCloseUp();
             DBESTCIVChange();
+        });
+    });
+    // the company size closes up as the marital status does
+    connect(DBPOREMP, &QComboBox::activated, this, [this](int pIndice) {
+        RunGuarded([this, pIndice] {
+            if (pIndice < 0 || !dm.Clientes.Active())
+                return;
+            EditaCliente();
+            dm.Clientes.FieldByName("POREMP").SetAsString(std::string(1, "PMN"[pIndice]));
+            DBESTCIVCloseUp();
         });
     });
     connect(DBCODSEX, &QComboBox::activated, this, [this](int pIndice) {

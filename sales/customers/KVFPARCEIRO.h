@@ -35,6 +35,7 @@ class TConsultaCPF;
 class QMenu;
 class TDbGrid;
 class TfcTreeViewKORVEL;
+class TKORVELUpdateSQL;
 
 // Pages of Fichario, by index.
 enum TPaginaParceiro : int {
@@ -76,6 +77,11 @@ enum TPermissaoParceiro : int {
     prHistorico = 323,
     prReferencias = 370,
     prObservacao = 393,
+};
+
+// One table that references KV_REL: its name and the columns that hold FILPAR, CODPAR and TIPPAR.
+struct TVinRel {
+    std::string Tabela, Filial, Codigo, Tipo;
 };
 
 // "Cadastro de Parceiros": customers and the same partners in their other roles, over the customer data module.
@@ -173,8 +179,18 @@ public:
     void cBoxClienteClick();
     void cBoxUsuariosClick();
     void btIncluiParentesClick();
-    // The save (its own page of the screen); false when nothing was saved.
+    // The save: every check, then one transaction; false when nothing was saved. A silent refusal raises EAbort.
     bool GravaParceiro();
+    void OKBtnClick();
+    // The save's message pId with its values put in place of each "%s", in order.
+    static std::string MensagemGravacao(int pId, std::initializer_list<std::string> pValores = {});
+    bool TemVinculo();
+    // The insert, modify and delete statements of a free-field table over the dataset's columns.
+    void PreencheUpdate(TKORVELUpdateSQL& pUpdate, TDataSet& pDados, const std::string& pTabela);
+    // The relation of box pIndice (in kLetrasRelacoes) written or removed.
+    void GravaRelacao(int pIndice);
+    // Tables that reference KV_REL, read once from the database's dictionary.
+    std::vector<TVinRel> TabelasRelacao;
     // Whether any of the screen's datasets holds changes not applied.
     bool HaAlteracoes() const;
 
@@ -394,6 +410,36 @@ protected:
     bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
 
 private:
+    // The working state of one save.
+    struct TEstadoGravacao {
+        std::string Erros, Avisos, AvisoDocumento, DocumentosEndereco;
+        bool IsentoPadrao = false;
+        bool RecusaEnderecos = false;
+        int Pagina = -1;
+    };
+    void AcumulaCampoConfiguravel(TEstadoGravacao& pEstado, const std::string& pNivel, const std::string& pRotulo);
+    void Erro(TEstadoGravacao& pEstado, const std::string& pTexto, int pPagina = -1);
+    // The validation's phases; false when the save is refused.
+    bool ValidaInicio(TEstadoGravacao& pEstado);
+    void ValidaFinanceiro(TEstadoGravacao& pEstado);
+    void ValidaPessoa(TEstadoGravacao& pEstado);
+    void ValidaConfiguraveis(TEstadoGravacao& pEstado);
+    void ValidaEnderecos(TEstadoGravacao& pEstado);
+    void ValidaCamposLivres(TEstadoGravacao& pEstado);
+    void ValidaRelacoes(TEstadoGravacao& pEstado);
+    void ValidaListas(TEstadoGravacao& pEstado);
+    bool Decide(TEstadoGravacao& pEstado);
+    bool SegundaFase(TEstadoGravacao& pEstado);
+    bool ValidaContasBancarias();
+    // The writing phase and what follows the commit.
+    void GravaTransacao();
+    void GravaConjuges();
+    void AplicaComVersao(TDataSet& pDados);
+    void GravaLimites();
+    void DepoisDaGravacao();
+    // The caches the save applies, settled only after the commit.
+    std::vector<TDataSet*> FAplicados;
+
     bool TeclaFormulario(QKeyEvent* pEvento, QWidget* pControle);
     void MontaCabecalho();
     void MontaIdentificacao(QWidget* pPagina);

@@ -93,7 +93,6 @@ void TfrmParceiro::MostraDescricaoCNAE(const std::string&) {}
 // Customer current account and credit: KVFPARCEIRO_Credito.cpp.
 
 // Customer bank accounts, credit references, partner codes, roles with the used-by check.
-void TfrmParceiro::CarregaReferenciasRelacao() {}
 void TfrmParceiro::HabilitaRelacoes() {}
 void TfrmParceiro::cBoxFornecedorClick() {}
 
@@ -105,7 +104,4 @@ void TfrmParceiro::ConfiguraPersonalizado(bool) {}
 // Customer history prints and the customer registration sheet.
 void TfrmParceiro::MontaSQLFichaCadastral(TDbDataSet&) {}
 
-// Vendalo: customer save.
-bool TfrmParceiro::GravaParceiro() {
-    throw Exception("Operação ainda não disponível: TfrmParceiro.GravaParceiro");
-}
+// The customer save: KVFPARCEIRO_Validacao.cpp and KVFPARCEIRO_Gravacao.cpp.

@@ -222,7 +222,8 @@ void TfrmParceiro::FormClose() {
 }
 
 void TfrmParceiro::closeEvent(QCloseEvent* pEvento) {
-    bool fecha = true;
+    // a save that failed on the way out keeps the screen and what was typed
+    bool fecha = false;
     RunGuarded([&] { fecha = FormCloseQuery(); });
     if (!fecha) {
         pEvento->ignore();
@@ -758,8 +759,7 @@ bool TfrmParceiro::TeclaFormulario(QKeyEvent* pEvento, QWidget* pControle) {
     case Qt::Key_F6:
         return aciona(BtnDesativa, &TfrmParceiro::btnDesativaClick);
     case Qt::Key_F12:
-        // saving belongs to its own page
-        return true;
+        return aciona(OKBtn, &TfrmParceiro::OKBtnClick);
     case Qt::Key_Escape:
         if (BtnDesfaz->isEnabled())
             RunGuarded([this] { BtnDesfazClick(); });

@@ -7,7 +7,12 @@
 
 // What the customer screens call of the folders above them (dialogs, DAV); each registers its implementation at
 // start-up. A service that was not registered raises an error naming it.
-struct TServicosParceiro {};
+struct TServicosParceiro {
+    // The purchase simulation brought up to date after a customer save (its dialog in automatic mode).
+    std::function<void()> AtualizaSimulacaoCompra;
+    // The open DAV screen told of the saved customer (branch, code padded to 6); nothing when none is open.
+    std::function<void(const std::string&, const std::string&)> AtualizaParceiroDAV;
+};
 
 TServicosParceiro& ServicosParceiro();
 

@@ -15,6 +15,7 @@
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVFPARCEIRO.h"
+#include "sales/customers/ServicosParceiro.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX_Log.h"
 #include "sales/dav/kvdluord.h"
@@ -35,6 +36,7 @@
 #include "sales/ui/TravaControles.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -1058,6 +1060,14 @@ void TfrmPedix::meObsOrcExit() {
 
 void RegistraTelaPedix() {
     RegistraJanela<TfrmPedix>("TfrmPedix");
+    // a customer saved while a DAV is open reaches its header
+    ServicosParceiro().AtualizaParceiroDAV = [](const std::string& pFilial, const std::string& pCodigo) {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* tela = dynamic_cast<TfrmPedix*>(w); tela && tela->isVisible()) {
+                tela->AtualizaParceiro(pFilial, pCodigo);
+                return;
+            }
+    };
     RegistraFormulario("TdmLucratividade", [] { return std::make_unique<TModuloDados<TdmLucratividade>>(); });
     RegistraJanela<TfrmLucratividade>("TfrmLucratividade");
     TfrmPedix::RegistraSugestaoPlanos();

@@ -4,6 +4,8 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/ModalDialog.h"
+#include "sales/customers/ServicosParceiro.h"
+#include "sales/dialogs/KVFATUIFC.h"
 #include "sales/dialogs/KVFAUTRE.h"
 #include "sales/dialogs/kvfautor.h"
 #include "sales/foundation/FuncoesGerais.h"
@@ -239,6 +241,12 @@ int TfrmAutoriza::SolicitaAutorizacao(std::string& pFilial, std::string& pCodigo
 }
 
 void RegistraServicosDialogos() {
+    ServicosParceiro().AtualizaSimulacaoCompra = [] {
+        TfrmAtualizaIFC atualiza;
+        atualiza.Automatico = true;
+        if (atualiza.QuantidadePendente() > 0)
+            ShowModalDialog(atualiza);
+    };
     RegistraJanela<TfrmAutoriza>("TfrmAutoriza");
     RegistraJanela<TfrmAutorizacao>("TfrmAutorizacao");
     RegistraJanela<TfrmAutorizacaoRemota>("TfrmAutorizacaoRemota");

@@ -14,12 +14,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -388,6 +390,34 @@ TEST_F(IdentificacaoParceiroDb, TheSpouseIsCheckedAndCopied) {
     EXPECT_EQ(Campo("ESTCIV"), "4");
     EXPECT_TRUE(v.gb_CodConjuge->isHidden());
     EXPECT_EQ(v.PnlConjuge->x(), 80);
+}
+
+TEST_F(IdentificacaoParceiroDb, ASpouseSearchLeftWithoutChoiceAndTheCompanySizeCloseUpKeepOrClearTheSpouse) {
+    TfrmParceiro& t = Carrega("7001");
+    {
+        // the search dialog left without a choice
+        QTimer fecha;
+        fecha.setInterval(10);
+        QObject::connect(&fecha, &QTimer::timeout, [] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                d->reject();
+        });
+        fecha.start();
+        ambiente.Mensagens.clear();
+        t.cd_CodConCustomDlg();
+    }
+    EXPECT_EQ(Textos(), std::vector<std::string>{"Nenhum parceiro foi selecionado."});
+    EXPECT_EQ(Campo("FILCON") + Campo("CODCON"), "001  7003");
+    // the company-size combo closes up as the marital status does: it looks only at the marital-status combo
+    t.DBPOREMP->setCurrentIndex(1);
+    Q_EMIT t.DBPOREMP->activated(1);
+    EXPECT_EQ(Campo("POREMP"), "M");
+    EXPECT_EQ(Campo("CODCON"), "  7003");
+    t.DBESTCIV->setCurrentIndex(1);
+    Q_EMIT t.DBPOREMP->activated(2);
+    EXPECT_EQ(Campo("POREMP"), "N");
+    EXPECT_EQ(Campo("CODCON"), "");
+    EXPECT_EQ(Campo("ESTCIV"), "1");
 }
 
 TEST_F(IdentificacaoParceiroDb, APartnerIsDeactivatedWithAReasonAndReactivated) {

@@ -14,6 +14,7 @@
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVFPARCEIRO.h"
+#include "sales/customers/ServicosParceiro.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/foundation/FuncoesGerais.h"
@@ -77,6 +78,9 @@ public:
         }
     }
     bool CheckTamanhoObs(QPlainTextEdit*) override { return true; }
+    void AtualizaParceiro(const std::string& f, const std::string& c) override {
+        Chamadas.push_back("AtualizaParceiro " + f + c);
+    }
     // The grids' handlers of other areas, recorded apart.
     std::vector<std::string> Eventos;
     void gd_ItemCellChanged() override { Eventos.push_back("gd_ItemCellChanged"); }
@@ -253,6 +257,16 @@ TEST_F(TelaPedix, CompletingTheRegistrationOpensThePartnersAddressPage) {
     for (const TMessageRequest& m : ambiente.Mensagens)
         ADD_FAILURE() << m.Text;
     Sessao().Permissoes[0] = false;
+}
+
+TEST_F(TelaPedix, ACustomerSavedWhileTheScreenShowsReachesItsHeader) {
+    RegistraTelaPedix();
+    TPedixTeste& t = Abre();
+    ServicosParceiro().AtualizaParceiroDAV("001", "  7001");
+    EXPECT_EQ(t.Chamadas, std::vector<std::string>{"AtualizaParceiro 001  7001"});
+    t.hide();
+    ServicosParceiro().AtualizaParceiroDAV("001", "  7002");
+    EXPECT_EQ(t.Chamadas.size(), 1u);
 }
 
 TEST_F(TelaPedix, Closing) {
