@@ -663,7 +663,7 @@ CREATE TABLE kv_chr (
     codfil   VARCHAR(3) NOT NULL,
     sequen   VARCHAR(10) NOT NULL,
     flgest   CHAR(1),
-    tipcob   INTEGER,
+    tipcob   CHAR(1),                   -- kind of the bearer (TD_COB TIPCOB)
     codbco   VARCHAR(5),
     codusu   VARCHAR(6),
     filusu   VARCHAR(3),

@@ -36,6 +36,15 @@ class TReducaoZSaveDAO;
 class TTituloBancarioDAO;
 class TTransacaoSaveDAO;
 class TTrnPendenteSaveDAO;
+// Partners, cheques, receipts for other companies, vouchers, mail queue, equipment and tasks.
+class TChequeSaveDAO;
+class TContaCorrenteDAO;
+class TEmailSaveDAO;
+class TEquipamentoDAO;
+class TParceiroSaveDAO;
+class TRecebimentoDeTerceiroSaveDAO;
+class TTarefaDAO;
+class TTransacao;
 
 // Where the DAOs of the back-office database are made and wired: every call makes a new object, which the
 // caller owns; a DAO bound to a connection receives that connection's controller.
@@ -115,4 +124,17 @@ public:
                         const std::string& pFilialUsuario, const std::string& pCodigoUsuario,
                         const std::string& pFilialParceiro, const std::string& pCodigoParceiro,
                         bool pSomenteEletronicas, bool pDevolveVinculos);
+
+    // The partner writer of a checkout transaction (may be null), with the connection's controller.
+    static std::unique_ptr<TParceiroSaveDAO> GetParceiroSaveDAO(TTransacao* pTransacao, TConexaoLojaneBancoDAO* pDB);
+    // The cheque writer, without a controller: it reaches the shared-query DAO through the connection's.
+    static std::unique_ptr<TChequeSaveDAO> GetChequeSaveDAO(TConexaoLojaneBancoDAO* pDB);
+    // The writer of receipts for other companies and the voucher reader, with the connection's controller.
+    static std::unique_ptr<TRecebimentoDeTerceiroSaveDAO> GetRecebimentoDeTerceiroSaveDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TContaCorrenteDAO> NewContaCorrenteDAO(TConexaoLojaneBancoDAO* pDB);
+    // The mail-queue writer on the transaction, without a controller.
+    static std::unique_ptr<TEmailSaveDAO> GetEmailSaveDAO(TTransacaoBancoDAO* pTransacao);
+    // The equipment and task DAOs, with the connection's controller.
+    static std::unique_ptr<TEquipamentoDAO> NewEquipamentoDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TTarefaDAO> NewTarefaDAO(TConexaoLojaneBancoDAO* pDB);
 };

@@ -21,6 +21,14 @@
 #include "fiscal/documents/KVUTransacaoSaveDAO.h"
 #include "fiscal/documents/KVUTrnPendenteSaveDAO.h"
 #include "shared/base/KVUKorvelException.h"
+// Partners, cheques, receipts for other companies, vouchers, mail queue, equipment and tasks.
+#include "fiscal/documents/KVUChequeSaveDAO.h"
+#include "fiscal/documents/KVUContaCorrenteDAO.h"
+#include "fiscal/documents/KVUEmailSaveDAO.h"
+#include "fiscal/documents/KVUEquipamentoDAO.h"
+#include "fiscal/documents/KVUParceiroSaveDAO.h"
+#include "fiscal/documents/KVURecebimentoDeTerceiroSaveDAO.h"
+#include "fiscal/documents/KVUTarefaDAO.h"
 
 namespace {
 
@@ -147,4 +155,38 @@ std::unique_ptr<TDevolucaoLoadQueryDAO> TFabricaLojaneDAO::GetDevolucaoLoadDAO(
     const std::string& pCodigoParceiro, bool pSomenteEletronicas, bool pDevolveVinculos) {
     return std::make_unique<TDevolucaoLoadQueryDAO>(pFilial, pECF, pFilialUsuario, pCodigoUsuario, pFilialParceiro,
                                                     pCodigoParceiro, pSomenteEletronicas, pDevolveVinculos, pTransacao);
+}
+
+// Partners, cheques, receipts for other companies, vouchers, mail queue, equipment and tasks.
+
+std::unique_ptr<TParceiroSaveDAO> TFabricaLojaneDAO::GetParceiroSaveDAO(TTransacao* pTransacao,
+                                                                        TConexaoLojaneBancoDAO* pDB) {
+    auto dao = std::make_unique<TParceiroSaveDAO>(pTransacao, pDB);
+    dao->SetControlador(pDB->Controlador());
+    return dao;
+}
+
+std::unique_ptr<TChequeSaveDAO> TFabricaLojaneDAO::GetChequeSaveDAO(TConexaoLojaneBancoDAO* pDB) {
+    return std::make_unique<TChequeSaveDAO>(pDB);
+}
+
+std::unique_ptr<TRecebimentoDeTerceiroSaveDAO>
+TFabricaLojaneDAO::GetRecebimentoDeTerceiroSaveDAO(TConexaoLojaneBancoDAO* pDB) {
+    return SaveDAODaConexao<TRecebimentoDeTerceiroSaveDAO>(pDB);
+}
+
+std::unique_ptr<TContaCorrenteDAO> TFabricaLojaneDAO::NewContaCorrenteDAO(TConexaoLojaneBancoDAO* pDB) {
+    return LojaneDAODaConexao<TContaCorrenteDAO>(pDB);
+}
+
+std::unique_ptr<TEmailSaveDAO> TFabricaLojaneDAO::GetEmailSaveDAO(TTransacaoBancoDAO* pTransacao) {
+    return std::make_unique<TEmailSaveDAO>(pTransacao);
+}
+
+std::unique_ptr<TEquipamentoDAO> TFabricaLojaneDAO::NewEquipamentoDAO(TConexaoLojaneBancoDAO* pDB) {
+    return LojaneDAODaConexao<TEquipamentoDAO>(pDB);
+}
+
+std::unique_ptr<TTarefaDAO> TFabricaLojaneDAO::NewTarefaDAO(TConexaoLojaneBancoDAO* pDB) {
+    return LojaneDAODaConexao<TTarefaDAO>(pDB);
 }
