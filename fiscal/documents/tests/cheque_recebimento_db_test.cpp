@@ -58,11 +58,11 @@ protected:
 
 TEST_F(Cheques, KnownOnesUpdatedThenNewOnesInserted) {
     d.Exec(R"(
+INSERT INTO kv_chr (codfil, sequen, flgest, obslog) VALUES ('001', '        50', 'A', 'A'), ('001', '        51', 'A', 'A');
 CREATE TABLE ordem_chr (n SERIAL, op TEXT, sequen TEXT);
 CREATE FUNCTION anota_chr() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN INSERT INTO ordem_chr (op, sequen) VALUES (TG_OP, NEW.sequen); RETURN NEW; END $$;
 CREATE TRIGGER tg_ordem_chr AFTER INSERT OR UPDATE ON kv_chr FOR EACH ROW EXECUTE FUNCTION anota_chr();
-INSERT INTO kv_chr (codfil, sequen, flgest, obslog) VALUES ('001', '        50', 'A', 'A'), ('001', '        51', 'A', 'A');
 )");
     // The new cheque comes first in the list: the update still runs first.
     TCheque& novo = NovoCheque("000100");
