@@ -510,6 +510,7 @@ CREATE TABLE td_sad (
     desmin   NUMERIC(15,4),
     acrmax   NUMERIC(15,4),
     forimp_vq7t VARCHAR(254),
+    forcan_vq7t VARCHAR(4000),         -- cancellation formula
     codrtt   INTEGER,
     CONSTRAINT pk_dsad PRIMARY KEY (codtab)
 );

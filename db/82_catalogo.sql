@@ -180,8 +180,22 @@ CREATE TABLE kv_acr (
     novlim   NUMERIC(15,2),
     flgacr   CHAR(1),
     atu_em   TIMESTAMP,
+    vlrpre   NUMERIC(15,2),             -- amount requested at the checkout
+    observ   VARCHAR(254),
     CONSTRAINT pk_acr PRIMARY KEY (codfil, sequen)
 );
+
+-- A credit request inserted without its number takes the next of sqacr, blank-padded to 10.
+CREATE SEQUENCE sqacr AS bigint START 1;
+GRANT USAGE, SELECT, UPDATE ON SEQUENCE sqacr TO PUBLIC;
+CREATE OR REPLACE FUNCTION kv_acr_sequen() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF NEW.sequen IS NULL OR btrim(NEW.sequen) = '' THEN
+        NEW.sequen := lpad(nextval('sqacr')::text, 10, ' ');
+    END IF;
+    RETURN NEW;
+END $$;
+CREATE TRIGGER tg_acr_sequen BEFORE INSERT ON kv_acr FOR EACH ROW EXECUTE FUNCTION kv_acr_sequen();
 
 -- Bank wallets (collection portfolios) of a bank.
 CREATE TABLE kv_ccb (

@@ -45,6 +45,9 @@ class TParceiroSaveDAO;
 class TRecebimentoDeTerceiroSaveDAO;
 class TTarefaDAO;
 class TTransacao;
+// Credit requests and active branches.
+class TFilialDAO;
+class TSolicitaCreditoDAO;
 
 // Where the DAOs of the back-office database are made and wired: every call makes a new object, which the
 // caller owns; a DAO bound to a connection receives that connection's controller.
@@ -137,4 +140,8 @@ public:
     // The equipment and task DAOs, with the connection's controller.
     static std::unique_ptr<TEquipamentoDAO> NewEquipamentoDAO(TConexaoLojaneBancoDAO* pDB);
     static std::unique_ptr<TTarefaDAO> NewTarefaDAO(TConexaoLojaneBancoDAO* pDB);
+
+    // The credit-request writer and the active-branch reader, with the connection's controller.
+    static std::unique_ptr<TSolicitaCreditoDAO> NewSolicitaCreditoDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TFilialDAO> NewFilial(TConexaoLojaneBancoDAO* pDB);
 };

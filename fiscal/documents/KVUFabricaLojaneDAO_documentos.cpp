@@ -29,6 +29,9 @@
 #include "fiscal/documents/KVUParceiroSaveDAO.h"
 #include "fiscal/documents/KVURecebimentoDeTerceiroSaveDAO.h"
 #include "fiscal/documents/KVUTarefaDAO.h"
+// Credit requests and active branches.
+#include "fiscal/documents/KVUFilialDAO.h"
+#include "fiscal/documents/KVUSolicitaCreditoDAO.h"
 
 namespace {
 
@@ -189,4 +192,14 @@ std::unique_ptr<TEquipamentoDAO> TFabricaLojaneDAO::NewEquipamentoDAO(TConexaoLo
 
 std::unique_ptr<TTarefaDAO> TFabricaLojaneDAO::NewTarefaDAO(TConexaoLojaneBancoDAO* pDB) {
     return LojaneDAODaConexao<TTarefaDAO>(pDB);
+}
+
+// Credit requests and active branches.
+
+std::unique_ptr<TSolicitaCreditoDAO> TFabricaLojaneDAO::NewSolicitaCreditoDAO(TConexaoLojaneBancoDAO* pDB) {
+    return LojaneDAODaConexao<TSolicitaCreditoDAO>(pDB);
+}
+
+std::unique_ptr<TFilialDAO> TFabricaLojaneDAO::NewFilial(TConexaoLojaneBancoDAO* pDB) {
+    return LojaneDAODaConexao<TFilialDAO>(pDB);
 }
