@@ -20,6 +20,8 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 CREATE TABLE kv_atu (
     desatu   VARCHAR(30) NOT NULL,
     atu_em   TIMESTAMP,
+    datini   TIMESTAMP,                 -- a synchronisation mark's last window
+    datfim   TIMESTAMP,
     CONSTRAINT pk_atu PRIMARY KEY (desatu)
 );
 
@@ -121,6 +123,7 @@ CREATE TABLE td_ean (
     codtab   INTEGER NOT NULL,
     desean   VARCHAR(60),
     usaven   CHAR(1) DEFAULT 'T',
+    eanati   CHAR(1) DEFAULT 'T',
     CONSTRAINT pk_dean PRIMARY KEY (codtab)
 );
 

@@ -48,6 +48,8 @@ class TTransacao;
 // Credit requests and active branches.
 class TFilialDAO;
 class TSolicitaCreditoDAO;
+// POS controller synchronisation.
+class TPosControleDAO;
 
 // Where the DAOs of the back-office database are made and wired: every call makes a new object, which the
 // caller owns; a DAO bound to a connection receives that connection's controller.
@@ -144,4 +146,6 @@ public:
     // The credit-request writer and the active-branch reader, with the connection's controller.
     static std::unique_ptr<TSolicitaCreditoDAO> NewSolicitaCreditoDAO(TConexaoLojaneBancoDAO* pDB);
     static std::unique_ptr<TFilialDAO> NewFilial(TConexaoLojaneBancoDAO* pDB);
+    // The POS controller synchronisation, with the connection's controller.
+    static std::unique_ptr<TPosControleDAO> NewPosControleDAO(TConexaoLojaneBancoDAO* pDB);
 };

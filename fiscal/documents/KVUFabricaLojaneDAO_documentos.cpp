@@ -32,6 +32,8 @@
 // Credit requests and active branches.
 #include "fiscal/documents/KVUFilialDAO.h"
 #include "fiscal/documents/KVUSolicitaCreditoDAO.h"
+// POS controller synchronisation.
+#include "fiscal/documents/KVUPosControleDAO.h"
 
 namespace {
 
@@ -202,4 +204,10 @@ std::unique_ptr<TSolicitaCreditoDAO> TFabricaLojaneDAO::NewSolicitaCreditoDAO(TC
 
 std::unique_ptr<TFilialDAO> TFabricaLojaneDAO::NewFilial(TConexaoLojaneBancoDAO* pDB) {
     return LojaneDAODaConexao<TFilialDAO>(pDB);
+}
+
+// POS controller synchronisation.
+
+std::unique_ptr<TPosControleDAO> TFabricaLojaneDAO::NewPosControleDAO(TConexaoLojaneBancoDAO* pDB) {
+    return LojaneDAODaConexao<TPosControleDAO>(pDB);
 }
