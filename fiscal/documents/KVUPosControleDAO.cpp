@@ -4,6 +4,8 @@
 #include "fiscal/dataaccess/KVULojaneUtilDAO.h"
 #include "fiscal/middleware/KVUCfgMiddleware.h"
 #include "fiscal/middleware/KVUMiddleware.h"
+#include "platform/db/TDbField.h"
+#include "platform/db/TDbQuery.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/StrUtils.h"
@@ -14,6 +16,7 @@
 #include "shared/domain/KVUProduct.h"
 
 #include <array>
+#include <unordered_map>
 
 namespace {
 
@@ -58,6 +61,100 @@ std::string PrimeiroEAN(int pTipoBanco) {
         throw TKorvelException("Tipo de banco de dados " + std::to_string(pTipoBanco) +
                                " sem consulta de produtos: configure Oracle (0) ou PostgreSQL (1).");
     }
+}
+
+// The fields of the open product query, each found by name once: a row is read through some forty of them.
+class TCamposConsulta {
+public:
+    explicit TCamposConsulta(TDbQuery& pQuery) : FQuery(pQuery) {}
+    // pColuna is one of the literals below, so that its address names it.
+    TDbField& FieldByName(const char* pColuna) {
+        TDbField*& f = FCampos[pColuna];
+        if (!f)
+            f = &FQuery.FieldByName(pColuna);
+        return *f;
+    }
+
+private:
+    TDbQuery& FQuery;
+    std::unordered_map<const char*, TDbField*> FCampos;
+};
+
+// One row as a product.
+std::unique_ptr<TProduct> NovoProduto(TCamposConsulta& pQuery) {
+    const auto texto = [&](const char* coluna) { return pQuery.FieldByName(coluna).AsString(); };
+    auto p = std::make_unique<TProduct>(texto("Chave"));
+    p->FilMat = texto("FILMAT");
+    p->CodMat = texto("CODMAT");
+    p->CodCor = pQuery.FieldByName("CODCOR").AsInteger();
+    p->CodTam = pQuery.FieldByName("CODTAM").AsInteger();
+    p->FatCon = pQuery.FieldByName("FATCON").AsCurrency();
+    p->Kit = texto("GRAKIT") == "T";
+    p->ProductID = texto("ProductID");
+    p->Ativo = pQuery.FieldByName("SIGNAT").AsInteger() > 0;
+    p->StatusID = texto("StatusID");
+    p->ProductTypeID = texto("ProductTypeID");
+    p->ProducaoPropria = texto("IIPTPR") == "P";
+    p->ProductGroupID = texto("ProductGroupID");
+    p->Depart = StrToIntDef(Trim(texto("DEPART")), 0);
+    p->DesDep = texto("DESDEP");
+    p->UnitTypeID = texto("UnitTypeID");
+    p->UniMed = texto("UNIMED");
+    p->DesMed = texto("DESMED");
+    const std::string nome = texto("NomeProduto");
+    p->name = Copy(nome, 1, 50);
+    p->NameEng = Copy(nome, 51, 50);
+    p->InternalCode = texto("InternalCode");
+    p->SalePrice = texto("SalePrice");
+    p->NFCeNCM = texto("NFCeNCM");
+    p->NFCeCEST = texto("NFCeCEST");
+    p->NFCeCSTPIS = texto("NFCeCSTPIS");
+    p->NFCeAliqPIS = texto("NFCeAliqPIS");
+    p->NFCeCSTCOFINS = texto("NFCeCSTCOFINS");
+    p->NFCeAliqCOFINS = texto("NFCeAliqCOFINS");
+    p->NFCeMotBenef = texto("NFCeMotBenef");
+
+    // The picture, when it is one the controller shows.
+    const std::string imagem = Trim(texto("NOMIMG"));
+    const std::string extensao = UpperCase(ExtractFileExt(imagem));
+    if (!imagem.empty() && (Pos("PNG", extensao) > 0 || Pos("JPG", extensao) > 0) && FileExists(imagem))
+        p->ImageBase64 = CodificaArquivoBase64(imagem, false);
+
+    // The bar code by the configured rule.
+    const TEnumRegraCodigoFiscal regra = TEnum::RegraCodigoFiscalFromInt(pQuery.FieldByName("REGRA_CODFIS").AsInteger());
+    const std::string ean = texto("CODEAN");
+    const std::string refpro = texto("REFPRO");
+    if (Trim(ean).empty())
+        p->BarCode = refpro;
+    else if (regra == TEnumRegraCodigoFiscal::TEnumRegraCodigoFiscal_ReferenciaGrade)
+        p->BarCode = CodigoAceito(refpro) ? refpro : std::string();
+    else
+        p->BarCode = CodigoAceito(ean) ? ean : refpro;
+
+    // The ICMS rule: the first line that applies.
+    const std::string subtri = texto("SUBTRI");
+    const bool baseReduzida = texto("RED_CF") == "T" && pQuery.FieldByName("ICMSRE").AsCurrency() != Currency() &&
+                              texto("APLCON") != "F" && texto("APLCON") != "O";
+    for (const TRegraICMS& r : RegrasICMS) {
+        if (r.Subtri && (subtri != r.Subtri || (r.SoComBaseReduzida && !baseReduzida)))
+            continue;
+        switch (r.Cfop) {
+        case TCfopRegra::Venda:
+            p->NFCeCFOP = p->ProducaoPropria ? "5101" : "5102";
+            break;
+        case TCfopRegra::Substituicao:
+            p->NFCeCFOP = "5405";
+            break;
+        case TCfopRegra::Coluna:
+            p->NFCeCFOP = texto("NFCeCFOP");
+            break;
+        }
+        p->NFCeCodBenef = texto(r.CodBen);
+        p->NFCeCST = texto("ORIPRO") + r.Cst;
+        p->NFCeAliqICMS = r.ComAliquota ? texto("NFCeAliqICMS") : "0.00";
+        break;
+    }
+    return p;
 }
 
 } // namespace
@@ -188,85 +285,10 @@ TPosControleDAO::ConsultaProdutoServico(const std::string& pCNPJFilial, TDateTim
     });
     // Step 3.
     auto lista = std::make_unique<TKorvelList<TProduct>>();
+    TCamposConsulta campos(*q);
     for (; !q->Eof(); q->Next())
-        lista->Add(NovoProduto(*q));
+        lista->Add(NovoProduto(campos));
     return lista;
-}
-
-std::unique_ptr<TProduct> TPosControleDAO::NovoProduto(TDbQuery& pQuery) {
-    const auto texto = [&](const char* coluna) { return pQuery.FieldByName(coluna).AsString(); };
-    auto p = std::make_unique<TProduct>(texto("Chave"));
-    p->FilMat = texto("FILMAT");
-    p->CodMat = texto("CODMAT");
-    p->CodCor = pQuery.FieldByName("CODCOR").AsInteger();
-    p->CodTam = pQuery.FieldByName("CODTAM").AsInteger();
-    p->FatCon = pQuery.FieldByName("FATCON").AsCurrency();
-    p->Kit = texto("GRAKIT") == "T";
-    p->ProductID = texto("ProductID");
-    p->Ativo = pQuery.FieldByName("SIGNAT").AsInteger() > 0;
-    p->StatusID = texto("StatusID");
-    p->ProductTypeID = texto("ProductTypeID");
-    p->ProducaoPropria = texto("IIPTPR") == "P";
-    p->ProductGroupID = texto("ProductGroupID");
-    p->Depart = StrToIntDef(Trim(texto("DEPART")), 0);
-    p->DesDep = texto("DESDEP");
-    p->UnitTypeID = texto("UnitTypeID");
-    p->UniMed = texto("UNIMED");
-    p->DesMed = texto("DESMED");
-    const std::string nome = texto("NomeProduto");
-    p->name = Copy(nome, 1, 50);
-    p->NameEng = Copy(nome, 51, 50);
-    p->InternalCode = texto("InternalCode");
-    p->SalePrice = texto("SalePrice");
-    p->NFCeNCM = texto("NFCeNCM");
-    p->NFCeCEST = texto("NFCeCEST");
-    p->NFCeCSTPIS = texto("NFCeCSTPIS");
-    p->NFCeAliqPIS = texto("NFCeAliqPIS");
-    p->NFCeCSTCOFINS = texto("NFCeCSTCOFINS");
-    p->NFCeAliqCOFINS = texto("NFCeAliqCOFINS");
-    p->NFCeMotBenef = texto("NFCeMotBenef");
-
-    // The picture, when it is one the controller shows.
-    const std::string imagem = Trim(texto("NOMIMG"));
-    const std::string extensao = UpperCase(ExtractFileExt(imagem));
-    if (!imagem.empty() && (Pos("PNG", extensao) > 0 || Pos("JPG", extensao) > 0) && FileExists(imagem))
-        p->ImageBase64 = CodificaArquivoBase64(imagem, false);
-
-    // The bar code by the configured rule.
-    const TEnumRegraCodigoFiscal regra = TEnum::RegraCodigoFiscalFromInt(pQuery.FieldByName("REGRA_CODFIS").AsInteger());
-    const std::string ean = texto("CODEAN");
-    const std::string refpro = texto("REFPRO");
-    if (Trim(ean).empty())
-        p->BarCode = refpro;
-    else if (regra == TEnumRegraCodigoFiscal::TEnumRegraCodigoFiscal_ReferenciaGrade)
-        p->BarCode = CodigoAceito(refpro) ? refpro : std::string();
-    else
-        p->BarCode = CodigoAceito(ean) ? ean : refpro;
-
-    // The ICMS rule: the first line that applies.
-    const std::string subtri = texto("SUBTRI");
-    const bool baseReduzida = texto("RED_CF") == "T" && pQuery.FieldByName("ICMSRE").AsCurrency() != Currency() &&
-                              texto("APLCON") != "F" && texto("APLCON") != "O";
-    for (const TRegraICMS& r : RegrasICMS) {
-        if (r.Subtri && (subtri != r.Subtri || (r.SoComBaseReduzida && !baseReduzida)))
-            continue;
-        switch (r.Cfop) {
-        case TCfopRegra::Venda:
-            p->NFCeCFOP = p->ProducaoPropria ? "5101" : "5102";
-            break;
-        case TCfopRegra::Substituicao:
-            p->NFCeCFOP = "5405";
-            break;
-        case TCfopRegra::Coluna:
-            p->NFCeCFOP = texto("NFCeCFOP");
-            break;
-        }
-        p->NFCeCodBenef = texto(r.CodBen);
-        p->NFCeCST = texto("ORIPRO") + r.Cst;
-        p->NFCeAliqICMS = r.ComAliquota ? texto("NFCeAliqICMS") : "0.00";
-        break;
-    }
-    return p;
 }
 
 void TPosControleDAO::SetProductID_KV_GRA(const TProduct& pProduct) {

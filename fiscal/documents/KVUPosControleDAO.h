@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-class TDbQuery;
 class TLojaneUtilDAO;
 class TProduct;
 
@@ -41,5 +40,4 @@ private:
     TLojaneUtilDAO* Util() const;
     TDateTime GetDataUltimaSincronizacao(const std::string& pMarca);
     void SetDataUltimaSincronizacao(const std::string& pMarca, TDateTime pData);
-    std::unique_ptr<TProduct> NovoProduto(TDbQuery& pQuery);
 };
