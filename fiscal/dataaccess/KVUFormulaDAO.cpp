@@ -79,7 +79,8 @@ void TFormulaDAO::MontaSqlFormulaDiversas(TSqlAdd& pSqlAdd, const TFormula& pFor
         pSqlAdd.Add("UPDATE KV_QRY SET QRYDES = :QRYDES, QRYATI = :QRYATI, QRYEXP = :CONTEUDO");
         pSqlAdd.Add(" WHERE QRYCHV = :QRYCHV");
     } else {
-        pSqlAdd.Add("INSERT INTO KV_QRY (QRYCHV, QRYDES, QRYATI, QRYEXP) VALUES (:QRYCHV, :QRYDES, :QRYATI, :CONTEUDO)");
+        pSqlAdd.Add(
+            "INSERT INTO KV_QRY (QRYCHV, QRYDES, QRYATI, QRYEXP) VALUES (:QRYCHV, :QRYDES, :QRYATI, :CONTEUDO)");
     }
 }
 

@@ -77,7 +77,8 @@ const auto ColunasCheque = std::to_array<TColunaSQL<TLinhaCheque>>({
     {"SEQFOR", [](const TLinhaCheque&) -> V { return ""; }},
     {"VLRTRO", [](const TLinhaCheque& l) -> V { return l.C.ValorTroco; }},
     {"TRN_ID",
-     [](const TLinhaCheque& l) -> V { return l.T ? V(static_cast<long long>(l.T->IdNoServidor)) : V::Nulo<long long>(); }},
+     [](const TLinhaCheque& l)
+         -> V { return l.T ? V(static_cast<long long>(l.T->IdNoServidor)) : V::Nulo<long long>(); }},
 });
 
 const char* const CrLf = "\r\n";
@@ -163,7 +164,8 @@ void TChequeSaveDAO::PersisteRetiradaCheque(TKorvelList<TCheque>& pCheques, TTra
             pRetorno.Mensagem = "Erro ao persistir Retirada de Cheque (Chave=" + atual->Agencia + atual->NumeroConta +
                                 atual->NumeroCheque + "). " + CrLf + "Mensagem: " + e.what() + ".";
         else
-            pRetorno.Mensagem = std::string("Erro ao persistir Retirada de Cheque. ") + CrLf + "Mensagem: " + e.what() + ".";
+            pRetorno.Mensagem =
+                std::string("Erro ao persistir Retirada de Cheque. ") + CrLf + "Mensagem: " + e.what() + ".";
         GravaLog(pRetorno.Mensagem, true);
     }
 }

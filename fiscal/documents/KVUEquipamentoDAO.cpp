@@ -53,8 +53,8 @@ void TEquipamentoDAO::AtualizarEquipamento(TEquipamento& pEquipamento, TTransaca
         TSqlAdd sql(q.get(), true);
         std::string atribuicoes;
         for (int i = kChave; i < static_cast<int>(std::size(ColunasEquipamento)); ++i)
-            atribuicoes += (atribuicoes.empty() ? "" : ", ") + std::string(ColunasEquipamento[i]) + " = :" +
-                           ColunasEquipamento[i];
+            atribuicoes +=
+                (atribuicoes.empty() ? "" : ", ") + std::string(ColunasEquipamento[i]) + " = :" + ColunasEquipamento[i];
         sql.Add("UPDATE KV_EQP SET " + atribuicoes + " WHERE codfil = :codfil AND sequen = :sequen");
         sql.MoveToQuery();
         SetParamEquipamento(pEquipamento, *pTransacao, sql);
@@ -64,7 +64,8 @@ void TEquipamentoDAO::AtualizarEquipamento(TEquipamento& pEquipamento, TTransaca
 
 std::unique_ptr<TEquipamento> TEquipamentoDAO::LerEquipamento(const std::string& pFilial, const std::string& pSequen) {
     auto q = AbreConsultaLojane(FDB, [&](TSqlAdd& sql) {
-        sql.Add("SELECT codfil, sequen, filteq, seqteq, signat, filcli, codcli, filend, numend, numser, deseqp, desmar");
+        sql.Add(
+            "SELECT codfil, sequen, filteq, seqteq, signat, filcli, codcli, filend, numend, numser, deseqp, desmar");
         sql.Add("  FROM KV_EQP WHERE codfil = :codfil AND sequen = :sequen");
         sql.SetParam("codfil", pFilial);
         sql.SetParam("sequen", pSequen);
@@ -106,8 +107,7 @@ std::string TEquipamentoDAO::ProximaSequenciaEquipamento(const std::string& pFil
     return Util()->ProximoCodigo("KV_EQP", pFilial);
 }
 
-void TEquipamentoDAO::SetParamEquipamento(TEquipamento& pEquipamento, const TTransacao& pTransacao,
-                                          TSqlAdd& pSqlAdd) {
+void TEquipamentoDAO::SetParamEquipamento(TEquipamento& pEquipamento, const TTransacao& pTransacao, TSqlAdd& pSqlAdd) {
     // Step 1.
     pSqlAdd.SetParam("codfil", pEquipamento.Filial);
     pSqlAdd.SetParam("sequen", pEquipamento.Sequen);

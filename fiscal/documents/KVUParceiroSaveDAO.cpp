@@ -122,13 +122,11 @@ const auto ColunasEndereco = std::to_array<TColunaSQL<TLinhaEndereco>>({
     {"FILUSU", [](const TLinhaEndereco& l) -> V { return FilialDe(UsuarioDoEndereco(l)); }},
     {"CODUSU", [](const TLinhaEndereco& l) -> V { return CodigoDe(UsuarioDoEndereco(l)); }},
     {"FIL_CK",
-     [](const TLinhaEndereco& l) -> V {
-         return l.A.ChaveAlternativaParceiro() ? l.A.ChaveAlternativaParceiro()->Filial : "";
-     }},
+     [](const TLinhaEndereco& l)
+         -> V { return l.A.ChaveAlternativaParceiro() ? l.A.ChaveAlternativaParceiro()->Filial : ""; }},
     {"ECF_CK",
-     [](const TLinhaEndereco& l) -> V {
-         return l.A.ChaveAlternativaParceiro() ? l.A.ChaveAlternativaParceiro()->NumeroECF : "";
-     }},
+     [](const TLinhaEndereco& l)
+         -> V { return l.A.ChaveAlternativaParceiro() ? l.A.ChaveAlternativaParceiro()->NumeroECF : ""; }},
     {"COD_CK", [](const TLinhaEndereco& l) -> V { return l.A.ChaveAlternativaEndereco; }, TNulo::QuandoZero},
     {"CODPAI", [](const TLinhaEndereco& l) -> V { return l.A.CodPai; }},
     {"TIPEND", [](const TLinhaEndereco& l) -> V { return l.A.Tipo; }},
@@ -229,8 +227,8 @@ bool TParceiroSaveDAO::LocalizaParceiro(TParceiro& pParceiro) {
 void TParceiroSaveDAO::NovaChave(TParceiro& pParceiro) {
     if (Transacao)
         pParceiro.FilCli = Transacao->Filial;
-    const double codigo = Util()->Proximo_KV_COD("CLI", "Parceiro", "FILCLI", "CODCLI", "", pParceiro.FilCli, "", "",
-                                                 6, true, "KV_CLI", " ", Conn);
+    const double codigo = Util()->Proximo_KV_COD("CLI", "Parceiro", "FILCLI", "CODCLI", "", pParceiro.FilCli, "", "", 6,
+                                                 true, "KV_CLI", " ", Conn);
     pParceiro.CodCli = PreencheEsquerda(std::to_string(std::llround(codigo)), U' ', 6);
 }
 
@@ -283,8 +281,8 @@ void TParceiroSaveDAO::AtualizaParceiro(TParceiro& pParceiro) {
     auto q = CriaQuery(TransacaoBanco);
     {
         TSqlAdd sql(q.get(), true);
-        sql.Add("UPDATE KV_CLI SET " +
-                ListaAtribuicoes<TLinhaParceiro>(SemChave(ColunasParceiro, ChaveParceiro)) + ",");
+        sql.Add("UPDATE KV_CLI SET " + ListaAtribuicoes<TLinhaParceiro>(SemChave(ColunasParceiro, ChaveParceiro)) +
+                ",");
         sql.Add("       SIGNAT = CASE WHEN ABS(SIGNAT) = 999 THEN 0 WHEN SIGNAT < 0 THEN 0 ELSE (SIGNAT + 1) END,");
         sql.Add("       DUMMY = CONSTANTE('VEM_DE_TGWCLI')");
         sql.Add(" WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI");
@@ -345,7 +343,8 @@ void TParceiroSaveDAO::InsereEndereco(TParceiro& pParceiro, TEndereco& pEndereco
     {
         auto q = CriaQuery(TransacaoBanco);
         TSqlAdd sql(q.get(), false);
-        sql.Add("SELECT COALESCE(MAX(NUMEND), 0) + 1 AS NUMEND FROM KV_END WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI");
+        sql.Add(
+            "SELECT COALESCE(MAX(NUMEND), 0) + 1 AS NUMEND FROM KV_END WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI");
         sql.SetParam("FILCLI", pParceiro.FilCli);
         sql.SetParam("CODCLI", pParceiro.CodCli);
         q->Open();
@@ -367,8 +366,8 @@ void TParceiroSaveDAO::AtualizaEndereco(TParceiro& pParceiro, TEndereco& pEndere
     auto q = CriaQuery(TransacaoBanco);
     {
         TSqlAdd sql(q.get(), true);
-        sql.Add("UPDATE KV_END SET " +
-                ListaAtribuicoes<TLinhaEndereco>(SemChave(ColunasEndereco, ChaveEndereco)) + ",");
+        sql.Add("UPDATE KV_END SET " + ListaAtribuicoes<TLinhaEndereco>(SemChave(ColunasEndereco, ChaveEndereco)) +
+                ",");
         sql.Add("       DUMMY = CONSTANTE('VEM_DE_TGWCLI')");
         sql.Add(" WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI AND FILEND = :FILEND AND NUMEND = :NUMEND");
         sql.MoveToQuery();

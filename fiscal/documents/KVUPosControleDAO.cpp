@@ -121,7 +121,8 @@ std::unique_ptr<TProduct> NovoProduto(TCamposConsulta& pQuery) {
         p->ImageBase64 = CodificaArquivoBase64(imagem, false);
 
     // The bar code by the configured rule.
-    const TEnumRegraCodigoFiscal regra = TEnum::RegraCodigoFiscalFromInt(pQuery.FieldByName("REGRA_CODFIS").AsInteger());
+    const TEnumRegraCodigoFiscal regra =
+        TEnum::RegraCodigoFiscalFromInt(pQuery.FieldByName("REGRA_CODFIS").AsInteger());
     const std::string ean = texto("CODEAN");
     const std::string refpro = texto("REFPRO");
     if (Trim(ean).empty())
@@ -228,7 +229,8 @@ std::string TPosControleDAO::SqlConsultaProdutoServico(int pTipoBanco) {
            "               PRO.DEPART, DDEP.DESDEP, DDEP.CODPOS_DDEP AS ProductGroupID,"
            "               DMED_VEN.UNIMED, DMED_VEN.DESMED, DMED_VEN.CODPOS_DMED AS UnitTypeID,"
            "               CAST(NomeProduto(PRO.DESECF, PRO.DESMAT, GRA.CODCOR, DIV.NOMITE, GRA.CODTAM, SUB.NOMITE,"
-           "                                PRO.ESPMAT, GRA.DESGRA, DIV.NOMEXT, SUB.NOMEXT) AS VARCHAR(254)) AS NomeProduto,"
+           "                                PRO.ESPMAT, GRA.DESGRA, DIV.NOMEXT, SUB.NOMEXT) AS VARCHAR(254)) AS "
+           "NomeProduto,"
            "               PRE.PRECOV, PRO.CODNCM AS NFCeNCM, PRO.CODCES AS NFCeCEST, PRO.ORIPRO,"
            "               PRO.SITPIS AS NFCeCSTPIS, COALESCE(NVLZ(PRO.VENPIS, DFIL.VENPIS), 0) AS VENPIS,"
            "               PRO.SITCOF AS NFCeCSTCOFINS, COALESCE(NVLZ(PRO.VENCOF, DFIL.VENCOF), 0) AS VENCOF,"
@@ -270,9 +272,9 @@ std::string TPosControleDAO::SqlConsultaProdutoServico(int pTipoBanco) {
            " ORDER BY TAB.FILMAT, TAB.CODMAT, TAB.CODCOR, TAB.CODTAM";
 }
 
-std::unique_ptr<TKorvelList<TProduct>>
-TPosControleDAO::ConsultaProdutoServico(const std::string& pCNPJFilial, TDateTime pDataInicialSincronizacao,
-                                        TDateTime pDataFinalSincronizacao) {
+std::unique_ptr<TKorvelList<TProduct>> TPosControleDAO::ConsultaProdutoServico(const std::string& pCNPJFilial,
+                                                                               TDateTime pDataInicialSincronizacao,
+                                                                               TDateTime pDataFinalSincronizacao) {
     // Step 1.
     const std::string filial = Util()->GetCodFil(pCNPJFilial);
     // Step 2.
@@ -296,7 +298,8 @@ void TPosControleDAO::SetProductID_KV_GRA(const TProduct& pProduct) {
     {
         TSqlAdd sql(q.get(), false);
         sql.Add("UPDATE KV_GRA GRA SET CODPOS_GRA = :CODPOS_GRA, DUMMY = Constante('MANTEM_ATU_EM')");
-        sql.Add(" WHERE GRA.FILMAT = :FILMAT AND GRA.CODMAT = :CODMAT AND GRA.CODCOR = :CODCOR AND GRA.CODTAM = :CODTAM");
+        sql.Add(
+            " WHERE GRA.FILMAT = :FILMAT AND GRA.CODMAT = :CODMAT AND GRA.CODCOR = :CODCOR AND GRA.CODTAM = :CODTAM");
         sql.SetParam("CODPOS_GRA", pProduct.ProductID);
         sql.SetParam("FILMAT", PreencheEsquerda(pProduct.FilMat, U'0', 3));
         sql.SetParam("CODMAT", PreencheEsquerda(pProduct.CodMat, U' ', 5));

@@ -28,8 +28,8 @@ public:
     // changed inside the window, by cell. The database kind of the middleware configuration picks the form
     // of the statement.
     std::unique_ptr<TKorvelList<TProduct>> ConsultaProdutoServico(const std::string& pCNPJFilial,
-                                                                   TDateTime pDataInicialSincronizacao,
-                                                                   TDateTime pDataFinalSincronizacao);
+                                                                  TDateTime pDataInicialSincronizacao,
+                                                                  TDateTime pDataFinalSincronizacao);
     // Stores the controller's identifier of the product's cell; the product's change stamp is kept.
     void SetProductID_KV_GRA(const TProduct& pProduct);
 

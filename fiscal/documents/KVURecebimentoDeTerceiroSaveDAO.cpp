@@ -57,9 +57,8 @@ const auto ColunasRecebimento = std::to_array<TColunaSQL<TLinhaRecebimento>>({
     {"FILUSU_EST", [](const TLinhaRecebimento&) -> V { return ""; }},
     {"CODUSU_EST", [](const TLinhaRecebimento&) -> V { return ""; }},
     {"TRN_ID",
-     [](const TLinhaRecebimento& l) -> V {
-         return l.T ? V(static_cast<long long>(l.T->IdNoServidor)) : V::Nulo<long long>();
-     }},
+     [](const TLinhaRecebimento& l)
+         -> V { return l.T ? V(static_cast<long long>(l.T->IdNoServidor)) : V::Nulo<long long>(); }},
     {"OBSERV", [](const TLinhaRecebimento& l) -> V { return l.R.Observacao; }},
 });
 

@@ -41,7 +41,8 @@ void TSolicitaCreditoDAO::PreencheParametrosSolicitacao(TSqlAdd& pSqlAdd, const 
     pSqlAdd.SetParam("FILCLI", participante ? participante->FilCli : std::string());
     pSqlAdd.SetParam("CODCLI", participante ? participante->CodCli : std::string());
     pSqlAdd.SetParam("NUMDOC", participante ? participante->Documento : std::string());
-    pSqlAdd.SetParam("FLGACR", TEnum::SituacaoAnaliseCreditoToStr(TEnumSituacaoAnaliseCredito::TEnumSituacaoAnaliseCreditoAberto));
+    pSqlAdd.SetParam(
+        "FLGACR", TEnum::SituacaoAnaliseCreditoToStr(TEnumSituacaoAnaliseCredito::TEnumSituacaoAnaliseCreditoAberto));
     pSqlAdd.SetParam("VLRPRE", pSolicitaCredito.ValorSolicitado);
     pSqlAdd.SetParam("OBSERV", pSolicitaCredito.Observacao);
 }

@@ -30,14 +30,10 @@ const auto ColunasTarefa = std::to_array<TColunaSQL<TLinhaTarefa>>({
     {"codfil", [](const TLinhaTarefa& l) -> V { return l.T.Filial; }},
     {"sequen", [](const TLinhaTarefa& l) -> V { return l.T.Sequen; }},
     {"fatura", [](const TLinhaTarefa& l) -> V { return TEnum::CobrancaDeTarefaToStr(l.T.Cobranca); }},
-    {"filreg",
-     [](const TLinhaTarefa& l) -> V { return Copy(l.T.UsuarioRegistrador()->Chave, 1, 3); }},
-    {"codreg",
-     [](const TLinhaTarefa& l) -> V { return Copy(l.T.UsuarioRegistrador()->Chave, 4, 99); }},
-    {"filres",
-     [](const TLinhaTarefa& l) -> V { return Copy(l.T.UsuarioResponsavel()->Chave, 1, 3); }},
-    {"codres",
-     [](const TLinhaTarefa& l) -> V { return Copy(l.T.UsuarioResponsavel()->Chave, 4, 99); }},
+    {"filreg", [](const TLinhaTarefa& l) -> V { return Copy(l.T.UsuarioRegistrador()->Chave, 1, 3); }},
+    {"codreg", [](const TLinhaTarefa& l) -> V { return Copy(l.T.UsuarioRegistrador()->Chave, 4, 99); }},
+    {"filres", [](const TLinhaTarefa& l) -> V { return Copy(l.T.UsuarioResponsavel()->Chave, 1, 3); }},
+    {"codres", [](const TLinhaTarefa& l) -> V { return Copy(l.T.UsuarioResponsavel()->Chave, 4, 99); }},
     {"filprj", [](const TLinhaTarefa& l) -> V { return l.T.PacoteDeTrabalho()->Filial; }},
     {"seqprj", [](const TLinhaTarefa& l) -> V { return l.T.PacoteDeTrabalho()->Sequen; }},
     {"atu_em", [](const TLinhaTarefa& l) -> V { return l.T.AtualizadoEm; }, TNulo::QuandoZero},
@@ -46,7 +42,8 @@ const auto ColunasTarefa = std::to_array<TColunaSQL<TLinhaTarefa>>({
     {"modulo", [](const TLinhaTarefa& l) -> V { return CodigoComChave(l.T.Modulo()); }},
     {"signat", [](const TLinhaTarefa& l) -> V { return l.T.Signat; }},
     {"tiptar", [](const TLinhaTarefa& l) -> V { return CodigoComChave(l.T.Tipo()); }},
-    {"tipcws", [](const TLinhaTarefa& l) -> V { return TEnum::ClassificacaoDeTipoDeTarefaToStr(l.T.ClassificacaoDoTipo); }},
+    {"tipcws",
+     [](const TLinhaTarefa& l) -> V { return TEnum::ClassificacaoDeTipoDeTarefaToStr(l.T.ClassificacaoDoTipo); }},
     {"tarpre", [](const TLinhaTarefa& l) -> V { return l.T.HorasPrevistas; }},
     {"fimprt", [](const TLinhaTarefa& l) -> V { return l.T.DataFimProjetada; }, TNulo::QuandoZero},
     {"versao", [](const TLinhaTarefa& l) -> V { return l.T.Versao; }},
@@ -80,8 +77,8 @@ void TTarefaDAO::AtualizarTarefa(TTarefa& pTarefa) {
     auto q = FDB->NewQuery();
     {
         TSqlAdd sql(q.get(), true);
-        sql.Add("UPDATE KV_WOR SET " +
-                ListaAtribuicoes<TLinhaTarefa>(std::span<const TColunaSQL<TLinhaTarefa>>(ColunasTarefa).subspan(kChave)));
+        sql.Add("UPDATE KV_WOR SET " + ListaAtribuicoes<TLinhaTarefa>(
+                                           std::span<const TColunaSQL<TLinhaTarefa>>(ColunasTarefa).subspan(kChave)));
         sql.Add(" WHERE codfil = :codfil AND sequen = :sequen");
         sql.MoveToQuery();
         SetParamTarefa(pTarefa, sql);

@@ -31,10 +31,11 @@ INSERT INTO td_ccc (codtab, desccc, cccati, sqlccc) VALUES (4, 'Vale', 'T', 'ant
         return dao->PersisteFormula(f);
     }
     std::string Tabelas() {
-        return d.Texto("SELECT (SELECT COALESCE(string_agg(qrychv || '=' || qryexp || '/' || qryati || '/' || qrydes, "
-                       "';'), '') FROM kv_qry) || '|' || (SELECT string_agg(codtab || ':' || COALESCE(forimp_vq7t, '~') "
-                       "|| ',' || COALESCE(fornum_vq7t, '~') || ',' || COALESCE(forcan_vq7t, '~'), ';' ORDER BY codtab) "
-                       "FROM td_sad) || '|' || (SELECT sqlccc FROM td_ccc)");
+        return d.Texto(
+            "SELECT (SELECT COALESCE(string_agg(qrychv || '=' || qryexp || '/' || qryati || '/' || qrydes, "
+            "';'), '') FROM kv_qry) || '|' || (SELECT string_agg(codtab || ':' || COALESCE(forimp_vq7t, '~') "
+            "|| ',' || COALESCE(fornum_vq7t, '~') || ',' || COALESCE(forcan_vq7t, '~'), ';' ORDER BY codtab) "
+            "FROM td_sad) || '|' || (SELECT sqlccc FROM td_ccc)");
     }
 
     DaoTestDatabase d;
@@ -69,12 +70,16 @@ TEST_F(FormulaPersiste, ConfigurationColumnOfEachUse) {
         const char* Conteudo;
         const char* Tabelas;
     } const casos[] = {
-        {TEnumFormulaUso::TEnumFormulaUsoServicoAdicionalImpressao, "7", "nova imp", "|7:nova imp,num 7,~;8:imp 8,num 8,~|antigo"},
+        {TEnumFormulaUso::TEnumFormulaUsoServicoAdicionalImpressao, "7", "nova imp",
+         "|7:nova imp,num 7,~;8:imp 8,num 8,~|antigo"},
         {TEnumFormulaUso::TEnumFormulaUsoServicoAdicionalNumero, "8", "", "|7:imp 7,num 7,~;8:imp 8,~,~|antigo"},
-        {TEnumFormulaUso::TEnumFormulaUsoServicoAdicionalCancelamento, "7", "can", "|7:imp 7,num 7,can;8:imp 8,num 8,~|antigo"},
-        {TEnumFormulaUso::TEnumFormulaUsoContaCorrenteImpressao, "4", "SELECT 2", "|7:imp 7,num 7,~;8:imp 8,num 8,~|SELECT 2"},
+        {TEnumFormulaUso::TEnumFormulaUsoServicoAdicionalCancelamento, "7", "can",
+         "|7:imp 7,num 7,can;8:imp 8,num 8,~|antigo"},
+        {TEnumFormulaUso::TEnumFormulaUsoContaCorrenteImpressao, "4", "SELECT 2",
+         "|7:imp 7,num 7,~;8:imp 8,num 8,~|SELECT 2"},
         // No row of that code: nothing changes, and that is no error.
-        {TEnumFormulaUso::TEnumFormulaUsoServicoAdicionalImpressao, "", "zero", "|7:imp 7,num 7,~;8:imp 8,num 8,~|antigo"},
+        {TEnumFormulaUso::TEnumFormulaUsoServicoAdicionalImpressao, "", "zero",
+         "|7:imp 7,num 7,~;8:imp 8,num 8,~|antigo"},
     };
     for (const auto& caso : casos) {
         d.Exec("UPDATE td_sad SET forimp_vq7t = 'imp ' || codtab, fornum_vq7t = 'num ' || codtab, forcan_vq7t = NULL;"

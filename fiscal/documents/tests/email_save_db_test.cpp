@@ -79,8 +79,10 @@ TEST_F(EmailSave, QueuedMailIsNeitherRequeuedNorChanged) {
         TEnumTipoOperacaoDAO Operacao;
         const char* Mensagem;
     } const casos[] = {
-        {TEnumTipoOperacaoDAO::todUpdate, "Erro ao atualizar o e-mail (001-         1): Operação de alteração não suportada"},
-        {TEnumTipoOperacaoDAO::todDelete, "Erro ao excluir o e-mail (001-         1): Operação de exclusão não suportada"},
+        {TEnumTipoOperacaoDAO::todUpdate,
+         "Erro ao atualizar o e-mail (001-         1): Operação de alteração não suportada"},
+        {TEnumTipoOperacaoDAO::todDelete,
+         "Erro ao excluir o e-mail (001-         1): Operação de exclusão não suportada"},
     };
     for (const auto& caso : casos) {
         const TRetorno r = Persiste(caso.Operacao);

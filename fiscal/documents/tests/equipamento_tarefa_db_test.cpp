@@ -81,9 +81,10 @@ TEST_F(Equipamentos, InsertedWithTheParticipantsAddressThenUpdatedAndRead) {
     NaTransacao([&] { dao->InserirEquipamento(*e, &transacao); });
     EXPECT_EQ(Trim(e->Sequen), "1");
     EXPECT_EQ(e->Chave, "001" + e->Sequen);
-    EXPECT_EQ(d.Texto("SELECT codfil || sequen || '|' || filteq || seqteq || '|' || signat || '|' || filcli || codcli || "
-                      "'|' || filend || numend || '|' || numser || '|' || deseqp || '|' || desmar FROM kv_eqp"),
-              "001" + e->Sequen + "|001         3|0|001    42|0012|SN-1|Split 12000|Frio");
+    EXPECT_EQ(
+        d.Texto("SELECT codfil || sequen || '|' || filteq || seqteq || '|' || signat || '|' || filcli || codcli || "
+                "'|' || filend || numend || '|' || numser || '|' || deseqp || '|' || desmar FROM kv_eqp"),
+        "001" + e->Sequen + "|001         3|0|001    42|0012|SN-1|Split 12000|Frio");
 
     // An address given by document, with a version written as given.
     e->Endereco()->CodFil.clear();

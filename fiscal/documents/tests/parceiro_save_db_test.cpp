@@ -47,8 +47,7 @@ struct TCasoParceiro {
 
 // The partner found by its document: customer 001/    42 with its SIGNAT.
 std::string Conhecido(const std::string& pSignat) {
-    return "UPDATE kv_cli SET numdoc = '12345678909', flgtip = 0, signat = " + pSignat +
-           " WHERE codcli = '    42';";
+    return "UPDATE kv_cli SET numdoc = '12345678909', flgtip = 0, signat = " + pSignat + " WHERE codcli = '    42';";
 }
 void PorDocumento(TParceiro& p) {
     Base(p).Documento = "12345678909";
@@ -78,7 +77,8 @@ const std::vector<TCasoParceiro>& Casos() {
         {"SIGNAT 999 becomes 0", Conhecido("999"), PorDocumento, SignatDummy, "0|W"},
         {"SIGNAT -999 becomes 0", Conhecido("-999"), PorDocumento, SignatDummy, "0|W"},
         {"an update logs the change and keeps the key", Conhecido("1"), PorDocumento,
-         "SELECT string_agg(filcli || codcli || '|' || msglog, ';') FROM tl_cli", "001    42|Alteração de Parceiro via PDV"},
+         "SELECT string_agg(filcli || codcli || '|' || msglog, ';') FROM tl_cli",
+         "001    42|Alteração de Parceiro via PDV"},
         {"a company: IE, its e-mail in E_MCON and no contact row", "",
          [](TParceiro& p) {
              Base(p).CodigoExterno = "EXT1";

@@ -48,17 +48,19 @@ TEST_F(SolicitaCredito, OpenAnalysesNumberedByTheDatabase) {
     pedido.Observacao = "Compra de sofá";
     EXPECT_EQ(dao->PersisteSolicitacao(zero, transacao).Tipo, tfOk);
     EXPECT_EQ(dao->PersisteSolicitacao(pedido, transacao).Tipo, tfOk);
-    EXPECT_EQ(d.Texto("SELECT string_agg(sequen || '|' || codfil || filcli || codcli || '|' || numdoc || '|' || "
-                      "flgacr || '|' || vlrpre || '|' || COALESCE(observ, '~'), ';' ORDER BY sequen) FROM kv_acr"),
-              "         1|001001    42|12345678909|A|0.00|~;         2|001001    42|12345678909|A|1500.00|Compra de sofá");
+    EXPECT_EQ(
+        d.Texto("SELECT string_agg(sequen || '|' || codfil || filcli || codcli || '|' || numdoc || '|' || "
+                "flgacr || '|' || vlrpre || '|' || COALESCE(observ, '~'), ';' ORDER BY sequen) FROM kv_acr"),
+        "         1|001001    42|12345678909|A|0.00|~;         2|001001    42|12345678909|A|1500.00|Compra de sofá");
 }
 
 TEST_F(SolicitaCredito, WithoutParticipantTheRefusalIsReported) {
     auto dao = TFabricaLojaneDAO::NewSolicitaCreditoDAO(con.get());
     const TRetorno r = dao->PersisteSolicitacao(TSolicitaCredito{}, transacao);
     EXPECT_EQ(r.Tipo, tfErro);
-    EXPECT_EQ(r.Mensagem.rfind("Erro ao persistir Análise de Crédito.\r\nFilial: 001\r\nECF: 005\r\nID: 77\r\nMensagem: ", 0),
-              0u)
+    EXPECT_EQ(
+        r.Mensagem.rfind("Erro ao persistir Análise de Crédito.\r\nFilial: 001\r\nECF: 005\r\nID: 77\r\nMensagem: ", 0),
+        0u)
         << r.Mensagem;
     EXPECT_NE(r.Mensagem.find("filcli"), std::string::npos) << r.Mensagem;
     EXPECT_EQ(d.Inteiro("SELECT COUNT(*) FROM kv_acr"), 0);
@@ -85,8 +87,9 @@ INSERT INTO kv_cli (filcli, codcli, nomcli, codnae) VALUES ('001', '     0', 'Lo
     std::string lidas;
     for (int i = 0; i < lista->Count(); ++i) {
         const TFilial& f = *(*lista)[i];
-        lidas += f.Chave + "|" + TEnum::RegimeTributarioToStr(f.RegimeTributario) + "|" + std::to_string(f.CodigoUfIbge) +
-                 "|" + f.DDDFone() + "|" + f.NumFone() + "|" + (f.GeraRPS ? "T" : "F") + ";";
+        lidas += f.Chave + "|" + TEnum::RegimeTributarioToStr(f.RegimeTributario) + "|" +
+                 std::to_string(f.CodigoUfIbge) + "|" + f.DDDFone() + "|" + f.NumFone() + "|" +
+                 (f.GeraRPS ? "T" : "F") + ";";
     }
     EXPECT_EQ(lidas, "001|P|35|01|3333-4444|T;004|E|0|11||F;005|S|0|||F;006|R|35|||F;");
 
