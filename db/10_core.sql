@@ -537,6 +537,9 @@ CREATE TABLE kv_cli (
     maxbon   NUMERIC(15,2),
     regesp   CHAR(1),                   -- special regime
     venbon   TIMESTAMP,                 -- bonus expiry
+    filusu   VARCHAR(3),                -- user of the last change
+    codusu   VARCHAR(6),
+    dummy    CHAR(1),                   -- origin mark of the last change (CONSTANTE)
     CONSTRAINT pk_cli PRIMARY KEY (filcli, codcli)
 );
 -- the partner search's name start (BUSCA1 of TV_PES)

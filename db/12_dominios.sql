@@ -19,7 +19,7 @@ DECLARE
         -- the reduced rate for final consumers, shown beside the resale rate (list 15)
         'td_ire', ', redcon NUMERIC(7,4), aplcon CHAR(1), redtra NUMERIC(7,4)',
         -- the unit's description
-        'td_med', ', desmed VARCHAR(60)',
+        'td_med', ', desmed VARCHAR(60), codpos_dmed VARCHAR(40)',
         -- card operators: rates and days of credit and debit, the administrator partner, the accreditor code and
         -- the flag codes of debit and credit
         'td_car', ', taxcar NUMERIC(15,4), taxdeb NUMERIC(15,4), diacar INTEGER, diadeb INTEGER, filadm VARCHAR(3),'
@@ -29,7 +29,7 @@ DECLARE
         -- divisions and subdivisions (colours and sizes) of the grade lists
         'td_gra', ', coddiv INTEGER, codsub INTEGER',
         -- the picture of a department's products
-        'td_dep', ', nomimg VARCHAR(254), imgdep VARCHAR(254)',
+        'td_dep', ', nomimg VARCHAR(254), imgdep VARCHAR(254), codpos_ddep VARCHAR(40)',
         -- the letter, picture, screen level and cash limit of a currency
         'td_moe', ', moelet CHAR(1), moeimg VARCHAR(254), moeniv INTEGER, moelim NUMERIC(15,2)',
         -- the letter and picture of a picture group

@@ -163,6 +163,8 @@ CREATE TABLE kv_gra (
     atugra   TIMESTAMP,
     usabon   CHAR(1),                   -- 'T': the cell may be redeemed with bonus credit
     qtdbon   NUMERIC(15,4),             -- bonus credit one unit of the cell costs
+    codpos_gra VARCHAR(40),             -- the outside POS controller's identifier of the cell
+    dummy    CHAR(1),                   -- origin mark of the last change (CONSTANTE)
     CONSTRAINT pk_gra PRIMARY KEY (filmat, codmat, codcor, codtam),
     CONSTRAINT fk_gra_pro FOREIGN KEY (filmat, codmat) REFERENCES kv_pro (filmat, codmat)
 );

@@ -443,7 +443,7 @@ CREATE TABLE kv_wor (
     versao   VARCHAR(20),
     datreg   TIMESTAMP,
     priori   INTEGER,
-    conclu   CHAR(1),
+    conclu   VARCHAR(3),                -- percentage done
     modulo   INTEGER,
     tiptar   INTEGER,
     cobrar   INTEGER,
@@ -471,6 +471,9 @@ CREATE TABLE kv_wor (
     filpos   VARCHAR(3),
     id_pos   VARCHAR(20),
     atu_em   TIMESTAMP,
+    signat   INTEGER,
+    fimprt   TIMESTAMP,                 -- projected end
+    docume   TEXT,                      -- documentation
     CONSTRAINT pk_wor PRIMARY KEY (codfil, sequen)
 );
 
@@ -507,6 +510,7 @@ CREATE TABLE td_sad (
     desmin   NUMERIC(15,4),
     acrmax   NUMERIC(15,4),
     forimp_vq7t VARCHAR(254),
+    forcan_vq7t VARCHAR(4000),         -- cancellation formula
     codrtt   INTEGER,
     CONSTRAINT pk_dsad PRIMARY KEY (codtab)
 );

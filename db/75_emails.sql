@@ -50,3 +50,15 @@ BEGIN
 END $$;
 
 CREATE TRIGGER tg_anx_sequen BEFORE INSERT ON kv_anx FOR EACH ROW EXECUTE FUNCTION kv_anx_sequen();
+
+-- A mail inserted without its number takes the next of the queue's sequence, the one the sales program draws
+-- from, so that the two never meet on one number.
+CREATE OR REPLACE FUNCTION kv_mai_sequen() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF NEW.sequen IS NULL OR btrim(NEW.sequen) = '' THEN
+        NEW.sequen := lpad(nextval('sqmai')::text, 10, ' ');
+    END IF;
+    RETURN NEW;
+END $$;
+
+CREATE TRIGGER tg_mai_sequen BEFORE INSERT ON kv_mai FOR EACH ROW EXECUTE FUNCTION kv_mai_sequen();

@@ -70,6 +70,9 @@ CREATE TABLE kv_end (
     nomcid   VARCHAR(60),               -- city name
     dddfax   VARCHAR(4),
     codddi   VARCHAR(4),
+    filusu   VARCHAR(3),                -- user of the last change
+    codusu   VARCHAR(6),
+    dummy    CHAR(1),                   -- origin mark of the last change (CONSTANTE)
     CONSTRAINT pk_end PRIMARY KEY (filcli, codcli, filend, numend),
     CONSTRAINT fk_end_cli FOREIGN KEY (filcli, codcli) REFERENCES kv_cli (filcli, codcli)
 );

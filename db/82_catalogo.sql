@@ -20,6 +20,8 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 CREATE TABLE kv_atu (
     desatu   VARCHAR(30) NOT NULL,
     atu_em   TIMESTAMP,
+    datini   TIMESTAMP,                 -- a synchronisation mark's last window
+    datfim   TIMESTAMP,
     CONSTRAINT pk_atu PRIMARY KEY (desatu)
 );
 
@@ -121,6 +123,7 @@ CREATE TABLE td_ean (
     codtab   INTEGER NOT NULL,
     desean   VARCHAR(60),
     usaven   CHAR(1) DEFAULT 'T',
+    eanati   CHAR(1) DEFAULT 'T',
     CONSTRAINT pk_dean PRIMARY KEY (codtab)
 );
 
@@ -180,8 +183,22 @@ CREATE TABLE kv_acr (
     novlim   NUMERIC(15,2),
     flgacr   CHAR(1),
     atu_em   TIMESTAMP,
+    vlrpre   NUMERIC(15,2),             -- amount requested at the checkout
+    observ   VARCHAR(254),
     CONSTRAINT pk_acr PRIMARY KEY (codfil, sequen)
 );
+
+-- A credit request inserted without its number takes the next of sqacr, blank-padded to 10.
+CREATE SEQUENCE sqacr AS bigint START 1;
+GRANT USAGE, SELECT, UPDATE ON SEQUENCE sqacr TO PUBLIC;
+CREATE OR REPLACE FUNCTION kv_acr_sequen() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF NEW.sequen IS NULL OR btrim(NEW.sequen) = '' THEN
+        NEW.sequen := lpad(nextval('sqacr')::text, 10, ' ');
+    END IF;
+    RETURN NEW;
+END $$;
+CREATE TRIGGER tg_acr_sequen BEFORE INSERT ON kv_acr FOR EACH ROW EXECUTE FUNCTION kv_acr_sequen();
 
 -- Bank wallets (collection portfolios) of a bank.
 CREATE TABLE kv_ccb (
@@ -663,7 +680,7 @@ CREATE TABLE kv_chr (
     codfil   VARCHAR(3) NOT NULL,
     sequen   VARCHAR(10) NOT NULL,
     flgest   CHAR(1),
-    tipcob   INTEGER,
+    tipcob   CHAR(1),                   -- kind of the bearer (TD_COB TIPCOB)
     codbco   VARCHAR(5),
     codusu   VARCHAR(6),
     filusu   VARCHAR(3),

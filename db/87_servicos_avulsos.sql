@@ -11,6 +11,32 @@ CREATE TABLE kv_rtt (
     codrtt   INTEGER,
     valrtt   NUMERIC(15,4),
     datinc   TIMESTAMP DEFAULT LOCALTIMESTAMP(0),
+    atu_em   TIMESTAMP,
+    tiprtt   INTEGER,                   -- banking correspondent
+    contra   VARCHAR(30),               -- contract
+    numpar   VARCHAR(10),               -- instalment
+    datven   TIMESTAMP,
+    datpgt   TIMESTAMP,
+    datope   TIMESTAMP,
+    vlrpar   NUMERIC(15,2),             -- value of the bill
+    vlrpgt   NUMERIC(15,2),             -- value charged
+    cupfis   VARCHAR(6),                -- fiscal coupon of the transaction, '------' without one
+    numecf   VARCHAR(3),
+    filusu   VARCHAR(3),
+    codusu   VARCHAR(6),
+    autori   VARCHAR(40),
+    flgest   CHAR(1),                   -- 'A' open, 'P' paid, 'S' to reverse, 'E' reversed
+    codbar   VARCHAR(60),               -- bar code
+    vlrdes   NUMERIC(15,2),             -- discounts and deductions
+    vlracr   NUMERIC(15,2),             -- increases, interest and fines
+    numdoc   VARCHAR(30),
+    codbco   VARCHAR(5),
+    ecfest   VARCHAR(3),                -- reversal: checkout, day and user
+    datest   TIMESTAMP,
+    filusu_est VARCHAR(3),
+    codusu_est VARCHAR(6),
+    trn_id   BIGINT,                    -- the checkout transaction
+    observ   VARCHAR(4000),
     CONSTRAINT pk_rtt PRIMARY KEY (codfil, sequen)
 );
 CREATE INDEX ix_rtt_codavu ON kv_rtt (codavu);

@@ -58,6 +58,21 @@ class TPedidoDeCompraDAO;
 class TRomaneioDAO;
 class TSeparacaoSaveDAO;
 
+// Partners, cheques, receipts for other companies, vouchers, mail queue, equipment and tasks.
+class TChequeSaveDAO;
+class TContaCorrenteDAO;
+class TEmailSaveDAO;
+class TEquipamentoDAO;
+class TParceiroSaveDAO;
+class TRecebimentoDeTerceiroSaveDAO;
+class TTarefaDAO;
+class TTransacao;
+// Credit requests and active branches.
+class TFilialDAO;
+class TSolicitaCreditoDAO;
+// POS controller synchronisation.
+class TPosControleDAO;
+
 // Where the DAOs of the back-office database are made and wired: every call makes a new object, which the
 // caller owns; a DAO bound to a connection receives that connection's controller.
 class TFabricaLojaneDAO : public TFabricaDAO {
@@ -168,4 +183,23 @@ public:
     static std::unique_ptr<TEncomendaDAO> NewEncomendaDAO(TConexaoLojaneBancoDAO* pDB);
     static std::unique_ptr<TRomaneioDAO> NewRomaneioDAO(TConexaoLojaneBancoDAO* pDB);
     static std::unique_ptr<TSeparacaoSaveDAO> GetSeparacaoSaveDAO(TConexaoLojaneBancoDAO* pDB);
+
+    // The partner writer of a checkout transaction (may be null), with the connection's controller.
+    static std::unique_ptr<TParceiroSaveDAO> GetParceiroSaveDAO(TTransacao* pTransacao, TConexaoLojaneBancoDAO* pDB);
+    // The cheque writer, without a controller: it reaches the shared-query DAO through the connection's.
+    static std::unique_ptr<TChequeSaveDAO> GetChequeSaveDAO(TConexaoLojaneBancoDAO* pDB);
+    // The writer of receipts for other companies and the voucher reader, with the connection's controller.
+    static std::unique_ptr<TRecebimentoDeTerceiroSaveDAO> GetRecebimentoDeTerceiroSaveDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TContaCorrenteDAO> NewContaCorrenteDAO(TConexaoLojaneBancoDAO* pDB);
+    // The mail-queue writer on the transaction, without a controller.
+    static std::unique_ptr<TEmailSaveDAO> GetEmailSaveDAO(TTransacaoBancoDAO* pTransacao);
+    // The equipment and task DAOs, with the connection's controller.
+    static std::unique_ptr<TEquipamentoDAO> NewEquipamentoDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TTarefaDAO> NewTarefaDAO(TConexaoLojaneBancoDAO* pDB);
+
+    // The credit-request writer and the active-branch reader, with the connection's controller.
+    static std::unique_ptr<TSolicitaCreditoDAO> NewSolicitaCreditoDAO(TConexaoLojaneBancoDAO* pDB);
+    static std::unique_ptr<TFilialDAO> NewFilial(TConexaoLojaneBancoDAO* pDB);
+    // The POS controller synchronisation, with the connection's controller.
+    static std::unique_ptr<TPosControleDAO> NewPosControleDAO(TConexaoLojaneBancoDAO* pDB);
 };

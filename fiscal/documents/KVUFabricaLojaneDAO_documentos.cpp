@@ -41,6 +41,19 @@
 #include "fiscal/documents/KVUPedidoDeCompraDAO.h"
 #include "fiscal/documents/KVURomaneioDAO.h"
 #include "fiscal/documents/KVUSeparacaoSaveDAO.h"
+// Partners, cheques, receipts for other companies, vouchers, mail queue, equipment and tasks.
+#include "fiscal/documents/KVUChequeSaveDAO.h"
+#include "fiscal/documents/KVUContaCorrenteDAO.h"
+#include "fiscal/documents/KVUEmailSaveDAO.h"
+#include "fiscal/documents/KVUEquipamentoDAO.h"
+#include "fiscal/documents/KVUParceiroSaveDAO.h"
+#include "fiscal/documents/KVURecebimentoDeTerceiroSaveDAO.h"
+#include "fiscal/documents/KVUTarefaDAO.h"
+// Credit requests and active branches.
+#include "fiscal/documents/KVUFilialDAO.h"
+#include "fiscal/documents/KVUSolicitaCreditoDAO.h"
+// POS controller synchronisation.
+#include "fiscal/documents/KVUPosControleDAO.h"
 
 namespace {
 
@@ -252,4 +265,54 @@ std::unique_ptr<TSeparacaoSaveDAO> TFabricaLojaneDAO::GetSeparacaoSaveDAO(TConex
     dao->SetPedidoDeCompraDAO(NewPedidoDeCompraDAO(pDB));
     dao->SetEncomendaDAO(NewEncomendaDAO(pDB));
     return dao;
+}
+
+// Partners, cheques, receipts for other companies, vouchers, mail queue, equipment and tasks.
+
+std::unique_ptr<TParceiroSaveDAO> TFabricaLojaneDAO::GetParceiroSaveDAO(TTransacao* pTransacao,
+                                                                        TConexaoLojaneBancoDAO* pDB) {
+    auto dao = std::make_unique<TParceiroSaveDAO>(pTransacao, pDB);
+    dao->SetControlador(pDB->Controlador());
+    return dao;
+}
+
+std::unique_ptr<TChequeSaveDAO> TFabricaLojaneDAO::GetChequeSaveDAO(TConexaoLojaneBancoDAO* pDB) {
+    return std::make_unique<TChequeSaveDAO>(pDB);
+}
+
+std::unique_ptr<TRecebimentoDeTerceiroSaveDAO>
+TFabricaLojaneDAO::GetRecebimentoDeTerceiroSaveDAO(TConexaoLojaneBancoDAO* pDB) {
+    return SaveDAODaConexao<TRecebimentoDeTerceiroSaveDAO>(pDB);
+}
+
+std::unique_ptr<TContaCorrenteDAO> TFabricaLojaneDAO::NewContaCorrenteDAO(TConexaoLojaneBancoDAO* pDB) {
+    return LojaneDAODaConexao<TContaCorrenteDAO>(pDB);
+}
+
+std::unique_ptr<TEmailSaveDAO> TFabricaLojaneDAO::GetEmailSaveDAO(TTransacaoBancoDAO* pTransacao) {
+    return std::make_unique<TEmailSaveDAO>(pTransacao);
+}
+
+std::unique_ptr<TEquipamentoDAO> TFabricaLojaneDAO::NewEquipamentoDAO(TConexaoLojaneBancoDAO* pDB) {
+    return LojaneDAODaConexao<TEquipamentoDAO>(pDB);
+}
+
+std::unique_ptr<TTarefaDAO> TFabricaLojaneDAO::NewTarefaDAO(TConexaoLojaneBancoDAO* pDB) {
+    return LojaneDAODaConexao<TTarefaDAO>(pDB);
+}
+
+// Credit requests and active branches.
+
+std::unique_ptr<TSolicitaCreditoDAO> TFabricaLojaneDAO::NewSolicitaCreditoDAO(TConexaoLojaneBancoDAO* pDB) {
+    return LojaneDAODaConexao<TSolicitaCreditoDAO>(pDB);
+}
+
+std::unique_ptr<TFilialDAO> TFabricaLojaneDAO::NewFilial(TConexaoLojaneBancoDAO* pDB) {
+    return LojaneDAODaConexao<TFilialDAO>(pDB);
+}
+
+// POS controller synchronisation.
+
+std::unique_ptr<TPosControleDAO> TFabricaLojaneDAO::NewPosControleDAO(TConexaoLojaneBancoDAO* pDB) {
+    return LojaneDAODaConexao<TPosControleDAO>(pDB);
 }

@@ -34,6 +34,11 @@ inline Variant IIfVariante(bool pCondicao, const Variant& a, const Variant& b) {
     return pCondicao ? a : b;
 }
 
+// Bar codes. ValidaEAN13: 13 digits whose last is the EAN-13 check digit of the first 12. ValidaGTIN: empty for
+// a valid GTIN-8, 12, 13 or 14, else why it is not one.
+bool ValidaEAN13(const std::string& pTexto);
+std::string ValidaGTIN(const std::string& pTexto);
+
 // Conversions.
 std::string BoolParaTF(bool pValor);
 std::string BoolParaTexto(bool pValor);

@@ -1,0 +1,22 @@
+#include "platform/rtl/DocumentValidator.h"
+#include "platform/rtl/StrUtils.h"
+#include "shared/base/KVUFuncoes.h"
+
+#include <algorithm>
+
+bool ValidaEAN13(const std::string& pTexto) {
+    return Ean13Valid(pTexto);
+}
+
+std::string ValidaGTIN(const std::string& pTexto) {
+    if (Trim(pTexto).empty())
+        return "GTIN não informado.";
+    if (!std::all_of(pTexto.begin(), pTexto.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return "GTIN deve conter apenas dígitos.";
+    const size_t n = pTexto.size();
+    if (n != 8 && n != 12 && n != 13 && n != 14)
+        return "GTIN deve ter 8, 12, 13 ou 14 dígitos.";
+    if (!GtinValid(pTexto))
+        return "Dígito verificador do GTIN inválido.";
+    return {};
+}
