@@ -9,11 +9,14 @@
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RunProgram.h"
 #include "platform/ui/TDbGrid.h"
+#include "platform/report/ReportPrinting.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/shell/Inicializacao.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/ModulosVendalo.h"
 #include "sales/shell/tests/AmbienteShell.h"
+#include "shared/base/KVUFuncoes.h"
+#include "platform/rtl/StrUtils.h"
 #include "signing/SigningSettings.h"
 
 #include <QAbstractButton>
@@ -29,6 +32,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QPrinter>
 #include <QPixmap>
 #include <QPointer>
 #include <QTabBar>
@@ -42,10 +47,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -131,6 +138,9 @@ public:
 
 private:
     void Tique() {
+        // a dialog shown again (the same object) is answered again
+        if (atendido_ && QApplication::activeModalWidget() != atendido_)
+            atendido_ = nullptr;
         if (!Falha.empty()) {
             Aborta();
             return;
@@ -335,6 +345,24 @@ protected:
         EXPECT_EQ(fichario->currentWidget(), pagina) << pPagina;
     }
 
+    // The rows a query gives, read by psql (fields split by "|", one row a line).
+    std::string Consulta(const std::string& pSql) const {
+        const auto r = korvel::test::RunProgram({"psql", "-X", "-q", "-At", "-h", banco_.Host(), "-p", banco_.Port(),
+                                                 "-U", banco_.User(), "-d", banco_.Name(), "-c", pSql});
+        EXPECT_EQ(r.ExitCode, 0) << r.Output;
+        std::string saida = r.Output;
+        while (!saida.empty() && saida.back() == '\n')
+            saida.pop_back();
+        return saida;
+    }
+
+    // An amount as the database prints a numeric rounded to the cent.
+    static std::string Dinheiro(double pValor) {
+        char texto[32];
+        std::snprintf(texto, sizeof texto, "%.2f", ArredondaValor(pValor, 2));
+        return texto;
+    }
+
     std::vector<std::string> Mensagens() const {
         std::vector<std::string> textos;
         for (const TMessageRequest& m : ambiente_->Mensagens)
@@ -362,6 +390,9 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
     QWidget* pedix = nullptr;
     const QDate previsao = QDate::currentDate().addDays(7);
     bool entregaDigitada = false;
+    std::string numero;
+    double totalGravado = 0;
+    const std::string pdf = pdfs_ + "/dav.pdf";
     std::vector<TPasso> passos = {
         // 1. the login the README names
         {"login", [] { return ModalDe("frmSenha"); },
@@ -592,6 +623,139 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
              EXPECT_EQ(Acha<QDateEdit>(pedix, "ed_Entrega")->date(), previsao);
              TDataSet& h = dmPedix().qr_Pedido;
              EXPECT_EQ(h.FieldByName("DATENT").AsString(), Texto(previsao.toString("dd/MM/yyyy")));
+             // 5. OK F12 saves the DAV
+             Clica(Acha(pedix, "btnOk"), "btnOk");
+         }},
+        {"gravado", [&] { return semModal() && !Acha(pedix, "BtnDesfaz")->isEnabled(); },
+         [&] {
+             Foto("gravado");
+             TDataSet& h = dmPedix().qr_Pedido;
+             numero = h.FieldByName("NUMPED").AsString();
+             ASSERT_FALSE(Trim(numero).empty());
+             // one header row and three item rows, their amounts the grid's and the footer's figures
+             const std::string cabecalho =
+                 Consulta("SELECT count(*), round(max(vlrtot), 2), round(max(vlrdes), 2) FROM kv_orc WHERE codfil = '001' AND numped = '" +
+                          numero + "'");
+             EXPECT_EQ(cabecalho, "1|" + Dinheiro(h.FieldByName("VLRTOT").AsFloat()) + "|" +
+                                      Dinheiro(h.FieldByName("VLRDES").AsFloat()));
+             totalGravado = h.FieldByName("VLRTOT").AsFloat();
+             std::string esperado;
+             TDataSet& itens = *Itens(pedix);
+             for (int r = 1; r <= itens.RecordCount(); ++r)
+                 itens.ReadRecord(r, [&] {
+                     esperado += itens.FieldByName("ORDITE").AsString() + "|" + itens.FieldByName("REFPRO").AsString() +
+                                 "|" + Dinheiro(itens.FieldByName("QTDITE").AsFloat()) + "|" +
+                                 Dinheiro(itens.FieldByName("VLRITE").AsFloat()) + "|" +
+                                 Dinheiro(itens.FieldByName("VLRCUS").AsFloat()) + "\n";
+                 });
+             const std::string gravados = Consulta(
+                 "SELECT i.ordite, g.refpro, round(i.qtdite, 2), round(i.vlrite, 2), round(i.vlrcus, 2) FROM kv_ior i"
+                 " JOIN kv_gra g ON g.filmat = i.filmat AND g.codmat = i.codmat AND g.codcor = i.codcor"
+                 " AND g.codtam = i.codtam WHERE i.codfil = '001' AND i.numped = '" +
+                 numero + "' ORDER BY i.ordite");
+             EXPECT_EQ(gravados + "\n", esperado);
+             // each item's amount is its price times its quantity, to the cent
+             EXPECT_EQ(Consulta("SELECT count(*) FROM kv_ior WHERE codfil = '001' AND numped = '" + numero +
+                                "' AND round(vlrcus, 2) <> round(vlrite * qtdite, 2)"),
+                       "0");
+             // 7. the DAV reopened by its number
+             Digita(Acha(pedix, "EditCodigo"), "EditCodigo", QString::fromStdString(Trim(numero)));
+             Tecla(Qt::Key_Return);
+         }},
+        {"reaberto", [&] { return semModal() && Itens(pedix) && Itens(pedix)->RecordCount() == 3; },
+         [&] {
+             Foto("reaberto");
+             TDataSet& itens = *Itens(pedix);
+             EXPECT_EQ(dmPedix().qr_Pedido.FieldByName("NUMPED").AsString(), numero);
+             std::vector<std::string> linhas;
+             for (int r = 1; r <= itens.RecordCount(); ++r)
+                 itens.ReadRecord(r, [&] {
+                     linhas.push_back(itens.FieldByName("ORDITE").AsString() + " " +
+                                      itens.FieldByName("REFPRO").AsString());
+                 });
+             EXPECT_EQ(linhas, (std::vector<std::string>{"1 MC25", "2 LX120", "3 RDA'9"}));
+             EXPECT_NEAR(dmPedix().qr_Pedido.FieldByName("VLRTOT").AsFloat(), totalGravado, 0.005);
+             // 6. "Salva DAV e Imprime" to the non-fiscal printer, from the save menu (Alt+F12)
+             Tecla(Qt::Key_F12, Qt::AltModifier);
+         }},
+        {"menu salvar", [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
+         [&] {
+             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+             Foto("menu-salvar");
+             QAction* alvo = nullptr;
+             for (QAction* a : menu->actions())
+                 if (a->text().remove(QLatin1Char('&')) == QString::fromUtf8("Salva DAV e Imprime"))
+                     alvo = a;
+             ASSERT_NE(alvo, nullptr);
+             for (int i = 0; i < 30 && menu->activeAction() != alvo; ++i)
+                 QTest::keyClick(menu, Qt::Key_Down);
+             ASSERT_EQ(menu->activeAction(), alvo);
+             QTest::keyClick(menu, Qt::Key_Right);
+         }},
+        {"submenu", [] {
+             auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+             return m && m->activeAction() &&
+                    m->activeAction()->text().remove(QLatin1Char('&')) == QString::fromUtf8("Impressora Não-fiscal");
+         },
+         [&] {
+             Foto("menu-nao-fiscal");
+             QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+         }},
+        {"previa", [] { return ModalDe("FRMRELATORIOS"); },
+         [&] {
+             QWidget* previa = QApplication::activeModalWidget();
+             Foto("impressao-previa");
+             Clica(Acha(previa, "SpdBtnImprimir"), "SpdBtnImprimir");
+         }},
+        {"impresso", [&] { return fs::exists(pdf) && fs::file_size(pdf) > 0; },
+         [&] {
+             const std::string texto = korvel::test::RunProgram({"pdftotext", "-layout", pdf, "-"}).Output;
+             EXPECT_NE(texto.find(Trim(numero)), std::string::npos) << texto;
+             for (const char* d : {"MASSA CORRIDA 25KG", "LIXA 120", "ROLO D'ÁGUA"})
+                 EXPECT_NE(texto.find(d), std::string::npos) << d << "\n" << texto;
+             if (QWidget* previa = QApplication::activeModalWidget())
+                 Clica(Acha(previa, "SpdBtnFechar"), "SpdBtnFechar");
+         }},
+        {"gravado e impresso", [&] { return semModal() && !Acha(pedix, "BtnDesfaz")->isEnabled(); },
+         [&] {
+             Foto("gravado-impresso");
+             EXPECT_EQ(Consulta("SELECT count(*) FROM kv_ior WHERE codfil = '001' AND numped = '" + numero + "'"), "3");
+             // 7. reopened, a quantity changed and undone
+             Digita(Acha(pedix, "EditCodigo"), "EditCodigo", QString::fromStdString(Trim(numero)));
+             Tecla(Qt::Key_Return);
+         }},
+        {"reaberto para alterar",
+         [&] { return semModal() && Acha(pedix, "BtnDesfaz")->isEnabled() && Quantidade(pedix, 3) == 3; },
+         [&] { DigitaCelula(Acha<TDbGrid>(pedix, "gd_Item"), 2, "Qtde.", "5"); }},
+        {"quantidade alterada", [&] { return semModal() && Quantidade(pedix, 3) == 5; },
+         [&] {
+             Foto("quantidade-alterada");
+             ambiente_->Respostas = {idYes};
+             Clica(Acha(pedix, "BtnDesfaz"), "BtnDesfaz");
+         }},
+        {"desfeito", [&] { return semModal() && !Acha(pedix, "BtnDesfaz")->isEnabled(); },
+         [&] {
+             Foto("desfeito");
+             const std::vector<std::string> m = Mensagens();
+             EXPECT_NE(std::find(m.begin(), m.end(), "Desfaz este pedido?"), m.end());
+             ambiente_->Mensagens.clear();
+             EXPECT_EQ(Consulta("SELECT round(qtdite, 2) FROM kv_ior WHERE codfil = '001' AND numped = '" + numero +
+                                "' AND ordite = 3"),
+                       "3.00");
+             Digita(Acha(pedix, "EditCodigo"), "EditCodigo", QString::fromStdString(Trim(numero)));
+             Tecla(Qt::Key_Return);
+         }},
+        {"reaberto depois de desfazer",
+         [&] { return semModal() && Acha(pedix, "BtnDesfaz")->isEnabled() && Itens(pedix)->RecordCount() == 3; },
+         [&] {
+             Foto("reaberto-depois-de-desfazer");
+             EXPECT_EQ(Quantidade(pedix, 3), 3);
+             std::vector<int> seq;
+             TDataSet& itens = *Itens(pedix);
+             for (int r = 1; r <= itens.RecordCount(); ++r)
+                 itens.ReadRecord(r, [&] { seq.push_back(itens.FieldByName("ORDITE").AsInteger()); });
+             EXPECT_EQ(seq, (std::vector<int>{1, 2, 3}));
+             EXPECT_NEAR(dmPedix().qr_Pedido.FieldByName("VLRTOT").AsFloat(), totalGravado, 0.005);
          }},
     };
     TRoteiro roteiro(std::move(passos));
@@ -604,6 +768,20 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
                 return;
             }
         ADD_FAILURE() << "the agreement dialog has no OK button";
+    });
+    // the seller confirms each save with the password; a configured store asks no authorisation for this DAV
+    roteiro.Interrupcao("frmAutorizacao", [&](QWidget* pDialogo) {
+        Foto("aprovacao");
+        TDataSet* pedidos = Acha<TDbGrid>(pDialogo, "GridErros")->DataSet();
+        EXPECT_TRUE(!pedidos || !pedidos->Active() || pedidos->IsEmpty());
+        Digita(Acha(pDialogo, "edSenha"), "edSenha", "Balcao48");
+        Clica(Acha(pDialogo, "BtnOk"), "BtnOk");
+    });
+    // the print dialog sends the DAV to the workstation's printer as a PDF file
+    const TPrintDialogAnswererScope impressora([&](QPrinter& pImpressora) {
+        pImpressora.setOutputFormat(QPrinter::PdfFormat);
+        pImpressora.setOutputFileName(QString::fromStdString(pdf));
+        return true;
     });
     roteiro.Inicia();
     // the end of the road closes the program
