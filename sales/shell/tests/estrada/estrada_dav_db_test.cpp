@@ -755,6 +755,40 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
              for (int r = 1; r <= itens.RecordCount(); ++r)
                  itens.ReadRecord(r, [&] { seq.push_back(itens.FieldByName("ORDITE").AsInteger()); });
              EXPECT_EQ(seq, (std::vector<int>{1, 2, 3}));
+             // the window closed (its changes undone first), and opened again with Ctrl+O
+             ambiente_->Respostas = {idYes};
+             Clica(Acha(pedix, "BtnDesfaz"), "BtnDesfaz");
+         }},
+        {"fechar", [&] { return semModal() && !Acha(pedix, "BtnDesfaz")->isEnabled(); },
+         [&] {
+             ambiente_->Mensagens.clear();
+             auto* sub = qobject_cast<QMdiSubWindow*>(pedix->parentWidget());
+             ASSERT_NE(sub, nullptr);
+             Ativa(sub, "DAV");
+             QTest::keyClick(sub, Qt::Key_F4, Qt::ControlModifier);
+         }},
+        {"fechado", [&] { return semModal() && Pedix() == nullptr; },
+         [&] {
+             Foto("fechado");
+             Ativa(frmMenu(), "frmMenu");
+             QTest::keyClick(frmMenu(), Qt::Key_O, Qt::ControlModifier);
+         }},
+        {"aberto com Ctrl+O", [&] { return semModal() && (pedix = Pedix()) != nullptr; },
+         [&] {
+             Foto("aberto-ctrl-o");
+             auto* tipo = Acha<QComboBox>(pedix, "cbTipOrc");
+             Clica(tipo, "cbTipOrc");
+             QTest::keyClicks(QApplication::focusWidget(), "DAV");
+             Tecla(Qt::Key_Return);
+             EXPECT_EQ(Texto(tipo->currentText()), "DAV");
+             Digita(Acha(pedix, "EditCodigo"), "EditCodigo", QString::fromStdString(Trim(numero)));
+             Tecla(Qt::Key_Return);
+         }},
+        {"reaberto na janela nova", [&] { return semModal() && Itens(pedix) && Itens(pedix)->RecordCount() == 3; },
+         [&] {
+             Foto("reaberto-janela-nova");
+             EXPECT_EQ(dmPedix().qr_Pedido.FieldByName("NUMPED").AsString(), numero);
+             EXPECT_EQ(Quantidade(pedix, 3), 5);
          }},
     };
     TRoteiro roteiro(std::move(passos));
