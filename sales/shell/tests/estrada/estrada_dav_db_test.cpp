@@ -762,10 +762,9 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
         {"fechar", [&] { return semModal() && !Acha(pedix, "BtnDesfaz")->isEnabled(); },
          [&] {
              ambiente_->Mensagens.clear();
-             auto* sub = qobject_cast<QMdiSubWindow*>(pedix->parentWidget());
-             ASSERT_NE(sub, nullptr);
-             Ativa(sub, "DAV");
-             QTest::keyClick(sub, Qt::Key_F4, Qt::ControlModifier);
+             // Esc on an idle DAV closes its window
+             Clica(Acha(pedix, "EditCodigo"), "EditCodigo");
+             Tecla(Qt::Key_Escape);
          }},
         {"fechado", [&] { return semModal() && Pedix() == nullptr; },
          [&] {
