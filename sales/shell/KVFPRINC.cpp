@@ -39,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -176,6 +177,9 @@ TfrmMenu::TfrmMenu() {
     }
     Area->Imagem = ImagemFundo;
     DBGeral.Close();
+    // the screen's size first: without a window manager the maximised state alone leaves the window small
+    if (QScreen* tela = screen())
+        setGeometry(tela->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
     criando_ = false;
 }
