@@ -57,9 +57,9 @@ BEGIN
       FROM (VALUES ('00000030'), ('00000031')) AS d (numped)
     ON CONFLICT DO NOTHING;
     INSERT INTO kv_ior (codfil, tipped, numped, numite, ordite, filmat, codmat, codcor, codtam, qtdite, vlrite, vlrent,
-                        flgest, promoc, flgenc, tipent, filres, codmul, signat, datinc)
-    SELECT '001', 'O', i.numped, i.numite, i.numite, '001', i.codmat, '00', 'UN', i.qtdite, i.vlrite, i.vlrite, 'A',
-           'N', 'F', '1', '001', 0, 1, localtimestamp(0)
+                        vlrcus, flgest, promoc, flgenc, tipent, filres, codmul, signat, datinc)
+    SELECT '001', 'O', i.numped, i.numite, i.numite, '001', i.codmat, '00', 'UN', i.qtdite, i.vlrite, i.vlrite,
+           i.qtdite * i.vlrite, 'A', 'N', 'F', '1', '001', 0, 1, localtimestamp(0)
       FROM (VALUES ('00000030', 1, '000040', 2, 100), ('00000030', 2, '000050', 3, 10),
                    ('00000030', 3, 'D''AGU', 1, 50), ('00000031', 1, '000050', 3, 10),
                    ('00000031', 2, '000050', 3, 10)) AS i (numped, numite, codmat, qtdite, vlrite)

@@ -327,6 +327,8 @@ void TfrmPedix::CriaComponentes() {
     ed_Entrega = Cria<QDateEdit>(pnEnt, "ed_Entrega");
     // typed day, month and year, whatever the system's locale
     ed_Entrega->setDisplayFormat("dd/MM/yyyy");
+    // the lowest date stands for no date: shown blank
+    ed_Entrega->setSpecialValueText(QStringLiteral(" "));
     // a date being typed is taken when typing ends, not at each digit
     ed_Entrega->setKeyboardTracking(false);
     entrega->addWidget(ed_Entrega, 1, 1);

@@ -788,6 +788,29 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
              Foto("reaberto-janela-nova");
              EXPECT_EQ(dmPedix().qr_Pedido.FieldByName("NUMPED").AsString(), numero);
              EXPECT_EQ(Quantidade(pedix, 3), 5);
+             ambiente_->Respostas = {idYes};
+             Clica(Acha(pedix, "BtnDesfaz"), "BtnDesfaz");
+         }},
+        // the demo's own DAV 30 opens within its validity, its items as stored
+        {"DAV 30", [&] { return semModal() && !Acha(pedix, "BtnDesfaz")->isEnabled(); },
+         [&] {
+             ambiente_->Mensagens.clear();
+             Digita(Acha(pedix, "EditCodigo"), "EditCodigo", "30");
+             Tecla(Qt::Key_Return);
+         }},
+        {"DAV 30 aberto", [&] { return semModal() && Itens(pedix) && Itens(pedix)->RecordCount() == 3; },
+         [&] {
+             Foto("dav-30");
+             std::string grade;
+             TDataSet& itens = *Itens(pedix);
+             for (int r = 1; r <= itens.RecordCount(); ++r)
+                 itens.ReadRecord(r, [&] {
+                     grade += itens.FieldByName("REFPRO").AsString() + " " +
+                              Dinheiro(itens.FieldByName("QTDITE").AsFloat()) + " " +
+                              Dinheiro(itens.FieldByName("VLRITE").AsFloat()) + " " +
+                              Dinheiro(itens.FieldByName("VLRCUS").AsFloat()) + "\n";
+                 });
+             EXPECT_EQ(grade, "MC25 2.00 100.00 200.00\nLX120 3.00 10.00 30.00\nRDA'9 1.00 50.00 50.00\n");
          }},
     };
     TRoteiro roteiro(std::move(passos));
