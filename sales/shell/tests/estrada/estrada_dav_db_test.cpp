@@ -2,97 +2,44 @@
 // holding the demo rows, driven only by keys and clicks on the widgets a user sees. A DAV is typed with three
 // items, saved, printed and reopened; every step leaves a picture under screenshots/road.
 #include "platform/data/TDataSet.h"
-#include "platform/data/TDbDataSet.h"
-#include "platform/db/TDbConnection.h"
-#include "platform/db/TDbQuery.h"
-#include "platform/testsupport/PgTestConnection.h"
-#include "platform/testsupport/PgTestDatabase.h"
+#include "platform/report/ReportPrinting.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/testsupport/RunProgram.h"
 #include "platform/ui/TDbGrid.h"
-#include "platform/report/ReportPrinting.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/shell/Inicializacao.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/ModulosVendalo.h"
-#include "sales/shell/tests/AmbienteShell.h"
+#include "sales/shell/tests/estrada/Estrada.h"
 #include "shared/base/KVUFuncoes.h"
-#include "platform/rtl/StrUtils.h"
-#include "signing/SigningSettings.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDialog>
-#include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QLabel>
-#include <QAbstractItemView>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPrinter>
-#include <QPixmap>
-#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTest>
-#include <QTimer>
-#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// Every db/*.sql file that the test template skips holds demo rows: loaded in name order, as the demo database of
-// scripts/run gets them.
-void CarregaDemo(const korvel::test::PgTestDatabase& pBanco) {
-    std::vector<fs::path> arquivos;
-    for (const auto& e : fs::directory_iterator(KORVEL_SOURCE_DIR "/db")) {
-        if (e.path().extension() != ".sql")
-            continue;
-        std::ifstream f(e.path());
-        std::stringstream texto;
-        texto << f.rdbuf();
-        if (texto.str().find("<> 'korvel_template' AS carrega_demo") != std::string::npos)
-            arquivos.push_back(e.path());
-    }
-    std::sort(arquivos.begin(), arquivos.end());
-    ASSERT_FALSE(arquivos.empty());
-    std::vector<std::string> comando = {"psql",        "-X",          "-q",         "-v",          "ON_ERROR_STOP=1",
-                                        "-h",          pBanco.Host(), "-p",         pBanco.Port(), "-U",
-                                        pBanco.User(), "-d",          pBanco.Name()};
-    for (const fs::path& a : arquivos) {
-        comando.push_back("-f");
-        comando.push_back(a.string());
-    }
-    const auto r = korvel::test::RunProgram(comando);
-    ASSERT_EQ(r.ExitCode, 0) << r.Output;
-}
-
-template <class W = QWidget> W* Acha(QWidget* pRaiz, const char* pNome) {
-    return pRaiz ? pRaiz->findChild<W*>(QString::fromLatin1(pNome)) : nullptr;
-}
-
-std::string Texto(const QString& pTexto) {
-    return pTexto.toStdString();
-}
+using namespace korvel::test::estrada;
 
 TDataSet* Itens(QWidget* pPedix) {
     auto* grade = Acha<TDbGrid>(pPedix, "gd_Item");
@@ -108,140 +55,14 @@ int Coluna(TDbGrid* pGrade, const QString& pTitulo) {
     return -1;
 }
 
-// One step of the road: it waits until Pronto holds, then acts.
-struct TPasso {
-    std::string Nome;
-    std::function<bool()> Pronto;
-    std::function<void()> Acao;
-};
-
-// Runs the steps inside the program's own event loops: a step that opens a modal dialog returns only when the
-// dialog closes, while the next steps go on in the dialog's loop.
-class TRoteiro {
-public:
-    explicit TRoteiro(std::vector<TPasso> pPassos) : passos_(std::move(pPassos)) {
-        timer_.setInterval(25);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Tique(); });
-    }
-    void Inicia() {
-        inicio_.start();
-        timer_.start();
-    }
-    bool Completo() const { return feitos_ == passos_.size(); }
-    // A dialog that may come up between steps (one per item, or not at all) and how a user answers it: it runs
-    // once for each time the dialog shows while the step waited on is not ready.
-    void Interrupcao(const std::string& pDialogo, std::function<void(QWidget*)> pAcao) {
-        interrupcoes_.emplace_back(pDialogo, std::move(pAcao));
-    }
-    std::string Falha;
-
-private:
-    void Tique() {
-        // a dialog shown again (the same object) is answered again
-        if (atendido_ && QApplication::activeModalWidget() != atendido_)
-            atendido_ = nullptr;
-        if (!Falha.empty()) {
-            Aborta();
-            return;
-        }
-        if (Completo()) {
-            timer_.stop();
-            QCoreApplication::exit(0);
-            return;
-        }
-        const TPasso& p = passos_[atual_];
-        if (atual_ == feitos_ && !p.Pronto() && Interrompe())
-            return;
-        if (atual_ == feitos_ && !p.Pronto()) {
-            if (inicio_.elapsed() > 30000) {
-                Falha = "esperando: " + p.Nome + "; janelas:";
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    if (w->isVisible())
-                        Falha += std::string(" ") + w->metaObject()->className() + "(" + w->objectName().toStdString() +
-                                 (w->isModal() ? ", modal" : "") + ")";
-                if (QWidget* m = QApplication::activeModalWidget())
-                    Falha += std::string("; modal ativo ") + m->metaObject()->className();
-                if (QWidget* f = QApplication::focusWidget())
-                    Falha += std::string("; foco ") + f->metaObject()->className() + "(" + f->objectName().toStdString() +
-                             ")";
-                Aborta();
-            }
-            return;
-        }
-        if (atual_ != feitos_)
-            return;
-        ++atual_;
-        inicio_.start();
-        const size_t indice = feitos_++;
-        // outside the timer's own call, so that a dialog the action opens still gets its ticks
-        QTimer::singleShot(0, &timer_, [this, indice] { passos_[indice].Acao(); });
-    }
-    bool Interrompe() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == atendido_)
-            return false;
-        for (const auto& [nome, acao] : interrupcoes_)
-            if (modal->objectName() == QString::fromStdString(nome)) {
-                atendido_ = modal;
-                QTimer::singleShot(0, &timer_, [modal, a = acao] { a(modal); });
-                return true;
-            }
-        return false;
-    }
-    // What is left open goes away, so that the program's loop can end.
-    void Aborta() {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            if (auto* d = qobject_cast<QDialog*>(modal))
-                d->reject();
-            else
-                modal->close();
-            return;
-        }
-        QCoreApplication::exit(1);
-    }
-    std::vector<TPasso> passos_;
-    std::vector<std::pair<std::string, std::function<void(QWidget*)>>> interrupcoes_;
-    QPointer<QWidget> atendido_;
-    size_t atual_ = 0, feitos_ = 0;
-    QTimer timer_;
-    QElapsedTimer inicio_;
-};
-
-class EstradaDav : public ::testing::Test {
+class EstradaDav : public TEstrada {
 protected:
+    EstradaDav() : TEstrada("road") {}
+
     void SetUp() override {
-        setenv(TSigningSettings::EnvironmentVariable, KORVEL_SOURCE_DIR "/signing/tests/data/guardela.keys", 1);
-        TSigningSettings::Reload();
-        ambiente_ = std::make_unique<korvel::test::TAmbienteShell>();
-        CarregaDemo(banco_);
-        // the connection profile and the workstation settings, as the run script writes them
-        const auto perfil = korvel::test::RunProgram({KORVEL_SOURCE_DIR "/scripts/demo-profile", ambiente_->Pasta(),
-                                                      banco_.Host(), banco_.Port(), banco_.Name()});
-        ASSERT_EQ(perfil.ExitCode, 0) << perfil.Output;
-        const auto estacao =
-            korvel::test::RunProgram({KORVEL_SOURCE_DIR "/scripts/demo-workstation", ambiente_->Pasta(),
-                                      fs::path(ArquivoPrograma()).filename().string() + ".INI"});
-        ASSERT_EQ(estacao.ExitCode, 0) << estacao.Output;
-        pasta_ = std::string(KORVEL_BINARY_DIR) + "/screenshots/road";
-        fs::remove_all(pasta_);
-        fs::create_directories(pasta_);
+        TEstrada::SetUp();
         pdfs_ = ambiente_->Pasta() + "/pdf";
         fs::create_directories(pdfs_);
-    }
-    void TearDown() override { ambiente_.reset(); }
-
-    static std::string ArquivoPrograma() { return fs::read_symlink("/proc/self/exe").string(); }
-
-    // A picture of the main window and of the dialog in front of it.
-    void Foto(const std::string& pNome) {
-        QApplication::processEvents();
-        const std::string nome =
-            pasta_ + "/" + (numeroFoto_ < 10 ? "0" : "") + std::to_string(numeroFoto_) + "-" + pNome;
-        ++numeroFoto_;
-        if (TfrmMenu* menu = frmMenu())
-            menu->grab().save(QString::fromStdString(nome + ".png"));
-        if (QWidget* modal = QApplication::activeModalWidget())
-            modal->grab().save(QString::fromStdString(nome + "-dialogo.png"));
     }
 
     QWidget* Pedix() const {
@@ -252,15 +73,6 @@ protected:
             if (w->isVisible())
                 return w;
         return nullptr;
-    }
-
-    // A visible, enabled control clicked with the mouse.
-    void Clica(QWidget* pControle, const char* pNome) {
-        ASSERT_NE(pControle, nullptr) << pNome;
-        EXPECT_TRUE(pControle->isVisible()) << pNome;
-        EXPECT_TRUE(pControle->isEnabled()) << pNome;
-        Ativa(pControle, pNome);
-        QTest::mouseClick(pControle, Qt::LeftButton, Qt::NoModifier, pControle->rect().center());
     }
 
     // A click on a window that does not hold the keyboard activates it first, as a window manager does (a
@@ -285,14 +97,6 @@ protected:
                           pGrade->View()->visualRect(celula).center());
     }
 
-    // A field clicked into and typed.
-    void Digita(QWidget* pControle, const char* pNome, const QString& pTexto) {
-        Clica(pControle, pNome);
-        if (auto* e = qobject_cast<QLineEdit*>(pControle))
-            e->selectAll();
-        QTest::keyClicks(QApplication::focusWidget(), pTexto);
-    }
-
     // Keys typed one by one into whatever holds the keyboard, as a keyboard does: the first key into a grid
     // opens the cell's editor, which takes the next ones.
     static void Escreve(const char* pTexto) {
@@ -301,12 +105,6 @@ protected:
             ASSERT_NE(foco, nullptr);
             QTest::keyClicks(foco, QString(c));
         }
-    }
-
-    static void Tecla(Qt::Key pTecla, Qt::KeyboardModifiers pModificadores = Qt::NoModifier) {
-        QWidget* foco = QApplication::focusWidget();
-        ASSERT_NE(foco, nullptr);
-        QTest::keyClick(foco, pTecla, pModificadores);
     }
 
     // A grid cell clicked and typed, the edit confirmed with Enter.
@@ -362,23 +160,8 @@ protected:
         return texto;
     }
 
-    std::vector<std::string> Mensagens() const {
-        std::vector<std::string> textos;
-        for (const TMessageRequest& m : ambiente_->Mensagens)
-            textos.push_back(m.Text);
-        return textos;
-    }
-
-    std::unique_ptr<korvel::test::TAmbienteShell> ambiente_;
-    korvel::test::PgTestDatabase banco_;
-    std::string pasta_, pdfs_;
-    int numeroFoto_ = 1;
+    std::string pdfs_;
 };
-
-bool ModalDe(const char* pNome) {
-    QWidget* w = QApplication::activeModalWidget();
-    return w && w->objectName() == QLatin1String(pNome);
-}
 
 TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
     QApplication& app = korvel::test::UiApp();
@@ -632,9 +415,9 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
              numero = h.FieldByName("NUMPED").AsString();
              ASSERT_FALSE(Trim(numero).empty());
              // one header row and three item rows, their amounts the grid's and the footer's figures
-             const std::string cabecalho =
-                 Consulta("SELECT count(*), round(max(vlrtot), 2), round(max(vlrdes), 2) FROM kv_orc WHERE codfil = '001' AND numped = '" +
-                          numero + "'");
+             const std::string cabecalho = Consulta("SELECT count(*), round(max(vlrtot), 2), round(max(vlrdes), 2) "
+                                                    "FROM kv_orc WHERE codfil = '001' AND numped = '" +
+                                                    numero + "'");
              EXPECT_EQ(cabecalho, "1|" + Dinheiro(h.FieldByName("VLRTOT").AsFloat()) + "|" +
                                       Dinheiro(h.FieldByName("VLRDES").AsFloat()));
              totalGravado = h.FieldByName("VLRTOT").AsFloat();
@@ -691,7 +474,8 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
              ASSERT_EQ(menu->activeAction(), alvo);
              QTest::keyClick(menu, Qt::Key_Right);
          }},
-        {"submenu", [] {
+        {"submenu",
+         [] {
              auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
              return m && m->activeAction() &&
                     m->activeAction()->text().remove(QLatin1Char('&')) == QString::fromUtf8("Impressora Não-fiscal");
