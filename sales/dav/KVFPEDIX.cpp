@@ -695,13 +695,14 @@ void TfrmPedix::FormCreate() {
     AbreQueryCSC();
     AbreQueryServicosAdicionais();
     gd_Item->SetDataSet(&dm.qr_Item);
-    // the pharmacy panel shows the current item
+    // the pharmacy panel shows the current item; bound only in pharmacy mode, where the panel is shown (each bound
+    // box follows every move of the items)
     static constexpr std::pair<const char*, const char*> kFarmacia[] = {
         {"dbQTDITE", "QTDITE"},       {"dbUNIVEND", "UNIVEND"}, {"dbQTDEMB", "QTDEMB"},
         {"dbEMBALAGEM", "EMBALAGEM"}, {"dbAPLICA", "APLICA"},   {"dbAPLICACAO", "APLICACAO"},
         {"dbREPETE", "REPETE"},       {"dbPeriod2", "PERIOD"},  {"dbDIADUR", "DIADUR"}};
     for (auto [nome, campo] : kFarmacia)
-        if (auto* e = pnlFarmacia->findChild<TDbEdit*>(QString::fromLatin1(nome)))
+        if (auto* e = pnlFarmacia->findChild<TDbEdit*>(QString::fromLatin1(nome)); e && s.TIPFAR)
             e->SetDataField(&dm.qr_Item, campo);
     gd_Servicos->SetDataSet(&dm.qr_Servicos);
     gd_Parcelas->SetDataSet(&dm.qr_Parcelas);
