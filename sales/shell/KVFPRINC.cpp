@@ -40,6 +40,9 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QFontMetrics>
+#include <QStyle>
+#include <QTreeWidgetItemIterator>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -726,7 +729,7 @@ void TfrmMenu::ExecutaNoArvore() {
 void TfrmMenu::ImgMenuComClick() {
     ImgMenuSem->show();
     ImgMenuCom->hide();
-    pn_menu->resize(pn_menu->width(), 1);
+    pn_menu->resize(std::max(pn_menu->width(), LarguraMenu()), 1);
     pn_menu->show();
     pn_menu->raise();
     ExpandeMenu();
@@ -736,6 +739,22 @@ void TfrmMenu::ImgMenuComClick() {
         primeiro->setExpanded(false);
     }
     nomeArvore_.clear();
+}
+
+// The panel's width that shows the longest entry of the tree whole, its pictures, indentation, frames and
+// scroll bar included.
+int TfrmMenu::LarguraMenu() const {
+    const QFontMetrics metricas = TreeMenu->fontMetrics();
+    int texto = 0;
+    for (QTreeWidgetItemIterator it(TreeMenu); *it; ++it) {
+        int nivel = 0;
+        for (const QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent())
+            ++nivel;
+        texto = std::max(texto, nivel * TreeMenu->indentation() + TreeMenu->iconSize().width() +
+                                    metricas.horizontalAdvance((*it)->text(0)) + 12);
+    }
+    const int barra = TreeMenu->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, TreeMenu);
+    return texto + barra + 2 * TreeMenu->frameWidth() + 2 * pn_menu->frameWidth() + 24;
 }
 
 void TfrmMenu::ExpandeMenu() {
