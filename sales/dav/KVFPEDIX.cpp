@@ -300,8 +300,7 @@ void TfrmPedix::CriaComponentes() {
     Rotulo(pnlFarmacia, duracao, "dias.");
     farmacia->addStretch();
     for (QLineEdit* e : {dbQTDITE, dbAPLICA, dbREPETE, dbPeriod2})
-        connect(e, &QLineEdit::editingFinished, this,
-                [this] { RunGuarded([this] { CalculaDuracaoDoRemedio(); }); });
+        connect(e, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { CalculaDuracaoDoRemedio(); }); });
     itens->addWidget(pnlFarmacia, 3, 0);
     pnlFarmacia->hide();
 

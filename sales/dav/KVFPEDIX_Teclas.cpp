@@ -270,10 +270,12 @@ void TfrmPedix::FechaJanela() {
             break;
         }
     QMetaObject::invokeMethod(
-        this, [alvo = QPointer<QWidget>(janela)] {
+        this,
+        [alvo = QPointer<QWidget>(janela)] {
             if (alvo)
                 alvo->close();
-        }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 void TfrmPedix::DropDownSalvar() {

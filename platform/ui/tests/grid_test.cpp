@@ -172,9 +172,8 @@ TEST_F(Grid, CellEditorsHandTheirKeysToTheGrid) {
 TEST_F(Grid, AnEditConfirmedWithEnterReachesOnlyTheViewThatHoldsItsEditor) {
     static std::vector<std::string> avisos;
     avisos.clear();
-    const QtMessageHandler anterior = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
-        avisos.push_back(m.toStdString());
-    });
+    const QtMessageHandler anterior = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& m) { avisos.push_back(m.toStdString()); });
     TDbGrid g;
     Design(g);
     g.resize(260, 200);
