@@ -1,6 +1,7 @@
 -- Demo payment plans of the DAV's plan arithmetic and installments: ideal values, equal splits, cash
 -- discount, surcharge, an entry value, a fortnightly plan, one with flexible due dates, an expired one and one
--- of a customer category; each with its validity and the payment means it accepts.
+-- of a customer category; each with its validity, its limits and the payment means it accepts. The cash plan's
+-- one payment is its entry, and it takes the prices of a customer's agreement.
 
 SET search_path = public, dialeto, oracle, pg_catalog;
 
@@ -25,8 +26,8 @@ BEGIN
            ('001', '000013', '1 + 2 divididos', '1+2', 2, 'F', 'F', 2, 'F', 'F', 30, 3, -1, 0, 0, 'F', 0, 0, 0,
             1, 3, 0, 100, 0, 0,
             TIMESTAMP '2020-01-01 00:00:00', TIMESTAMP '2099-12-31 00:00:00', 'T', 'F', 'T', 'F', 'F', 'F', 'F'),
-           ('001', '000014', 'À vista com 5% de desconto', 'AV5', 2, 'F', 'F', 2, 'F', 'F', 0, 1, 100, -5, 1, 'F',
-            0, 0, 0, 0, 0, 100, 100, -5, 0,
+           ('001', '000014', 'À vista com 5% de desconto', 'AV5', 2, 'F', 'F', 2, 'T', 'F', 0, 1, 100, -5, 1, 'F',
+            0, 0, 0, 1, 1, 100, 100, -5, 0,
             TIMESTAMP '2020-01-01 00:00:00', TIMESTAMP '2099-12-31 00:00:00', 'T', 'F', 'F', 'F', 'T', 'F', 'F'),
            ('001', '000015', '1 + 4 com acréscimo', '1+4', 2, 'F', 'F', 2, 'F', 'F', 30, 5, 20, 3, 0, 'F', 0, 0, 0,
             1, 5, 0, 100, 0, 3,
@@ -53,5 +54,8 @@ BEGIN
             0, 1, 3, 0, 0, -2, 0, TIMESTAMP '2020-01-01 00:00:00', TIMESTAMP '2099-12-31 00:00:00', 7, 'T', 'F', 'T',
             'F', 'F', 'F', 'F')
     ON CONFLICT DO NOTHING;
+    -- The sale values every plan accepts, as a store sets them.
+    UPDATE kv_pla SET vlrmin = 0, vlrmax = 100000
+     WHERE filpgt = '001' AND codpgt BETWEEN '000010' AND '000020' AND vlrmin IS NULL AND vlrmax IS NULL;
 END;
 $$;

@@ -30,13 +30,13 @@ BEGIN
         ('001', '000040', '00', 'UN', 'MC25'), ('001', '000050', '00', 'UN', 'LX120'),
         ('001', 'D''AGU', '00', 'UN', 'RDA''9')
         ON CONFLICT DO NOTHING;
-    -- Table 1 prices every product, table 4 all but the sandpaper.
-    INSERT INTO kv_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov, sequen, deside) VALUES
-        ('001', 1, '001', '000040', '00', 'UN', 100, '401', 10),
-        ('001', 1, '001', '000050', '00', 'UN', 10, '501', NULL),
-        ('001', 1, '001', 'D''AGU', '00', 'UN', 50, '601', NULL),
-        ('001', 4, '001', '000040', '00', 'UN', 90, '404', NULL),
-        ('001', 4, '001', 'D''AGU', '00', 'UN', 40, '604', NULL)
+    -- Table 1 prices every product, table 4 all but the sandpaper; the sandpaper may be sold 5 % below its price.
+    INSERT INTO kv_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov, sequen, deside, desmax) VALUES
+        ('001', 1, '001', '000040', '00', 'UN', 100, '401', 10, NULL),
+        ('001', 1, '001', '000050', '00', 'UN', 10, '501', NULL, 5),
+        ('001', 1, '001', 'D''AGU', '00', 'UN', 50, '601', NULL, NULL),
+        ('001', 4, '001', '000040', '00', 'UN', 90, '404', NULL, NULL),
+        ('001', 4, '001', 'D''AGU', '00', 'UN', 40, '604', NULL, NULL)
         ON CONFLICT DO NOTHING;
     -- The quota promotion of the putty, the sandpaper's from 5 units, the roller's for the plan 000010.
     INSERT INTO kv_cpm (codfil, sequen, filmat, codmat, codcor, codtam, filpgt, codpgt, datini, datfim, precpm,
@@ -57,9 +57,9 @@ BEGIN
       FROM (VALUES ('00000030'), ('00000031')) AS d (numped)
     ON CONFLICT DO NOTHING;
     INSERT INTO kv_ior (codfil, tipped, numped, numite, ordite, filmat, codmat, codcor, codtam, qtdite, vlrite, vlrent,
-                        flgest, promoc, flgenc, tipent, filres, codmul, signat, datinc)
-    SELECT '001', 'O', i.numped, i.numite, i.numite, '001', i.codmat, '00', 'UN', i.qtdite, i.vlrite, i.vlrite, 'A',
-           'N', 'F', '1', '001', 0, 1, localtimestamp(0)
+                        vlrcus, flgest, promoc, flgenc, tipent, filres, codmul, signat, datinc)
+    SELECT '001', 'O', i.numped, i.numite, i.numite, '001', i.codmat, '00', 'UN', i.qtdite, i.vlrite, i.vlrite,
+           i.qtdite * i.vlrite, 'A', 'N', 'F', '1', '001', 0, 1, localtimestamp(0)
       FROM (VALUES ('00000030', 1, '000040', 2, 100), ('00000030', 2, '000050', 3, 10),
                    ('00000030', 3, 'D''AGU', 1, 50), ('00000031', 1, '000050', 3, 10),
                    ('00000031', 2, '000050', 3, 10)) AS i (numped, numite, codmat, qtdite, vlrite)

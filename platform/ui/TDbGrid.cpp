@@ -439,6 +439,9 @@ TDbGrid::TDbGrid(QWidget* parent)
     view_->setItemDelegate(new TGridDelegate(*this));
     frozen_->setObjectName("qt_grid_fixed_view");
     frozen_->setItemDelegate(view_->itemDelegate());
+    // the fixed columns only paint with the shared delegate: the editors it reports on are the main view's
+    QObject::disconnect(view_->itemDelegate(), &QAbstractItemDelegate::commitData, frozen_, nullptr);
+    QObject::disconnect(view_->itemDelegate(), &QAbstractItemDelegate::closeEditor, frozen_, nullptr);
     frozen_->setFocusPolicy(Qt::NoFocus);
     frozen_->setFrameShape(QFrame::NoFrame);
     frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);

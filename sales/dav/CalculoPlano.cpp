@@ -55,7 +55,9 @@ TValoresPlano CalculaValoresPlano(const TParametrosPlano& p) {
         Q = ParcelaSemEntradaNegativa(P, P - E, n);
         E = ArredondaValor(P - n * Q, 2);
     }
-    r.Entrada = E;
+    // What a plan without JURTOT holds out of the split (the promoted part) is paid in the entry, so that entry
+    // plus installments cover the whole amount.
+    r.Entrada = ArredondaValor(E + (F - P), 2);
     r.Parcela = Q;
     return r;
 }

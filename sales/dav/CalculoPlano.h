@@ -55,7 +55,8 @@ int DivisorPlano(int pParcelas, double pPriIde, double pParIde);
 double ValorJurosPlano(bool pEntrada, double F, int d, double pPromocao, int n, bool pJurosTotal, bool pEntradaValor,
                        double pPercEntrada, bool pArredonda);
 
-// Discount or surcharge, entry and installment value of a plan, the rounding remainder in the entry. When the
+// Discount or surcharge, entry and installment value of a plan, the rounding remainder and the part held out of
+// the split (promoted items under a plan without JURTOT) in the entry. When the
 // installment rounded up would leave a negative entry, it is rounded down to the cent instead, so that entry
 // plus installments always equal the amount.
 TValoresPlano CalculaValoresPlano(const TParametrosPlano& p);

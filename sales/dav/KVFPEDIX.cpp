@@ -158,7 +158,8 @@ void TfrmPedix::CriaComponentes() {
     raiz->addLayout(topo);
     Rotulo(this, topo, "Nro:");
     EditFilial = Cria<TMappedComboBox>(this, "EditFilial");
-    EditFilial->setFixedWidth(60);
+    // as wide as the branch it shows (code and name), never cut
+    EditFilial->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     EditFilial->setEnabled(false);
     topo->addWidget(EditFilial);
     EditCodigo = Cria<QLineEdit>(this, "EditCodigo");
@@ -263,14 +264,45 @@ void TfrmPedix::CriaComponentes() {
     sp_Servicos->hide();
     pn_Servicos->hide();
 
+    // Pharmacy panel: quantity, application and duration of the current item.
     pnlFarmacia = Painel(FichaItens, "pnlFarmacia");
     auto* farmacia = new QHBoxLayout(pnlFarmacia);
-    dbQTDITE = Cria<QLineEdit>(pnlFarmacia, "dbQTDITE");
-    dbAPLICA = Cria<QLineEdit>(pnlFarmacia, "dbAPLICA");
-    dbREPETE = Cria<QLineEdit>(pnlFarmacia, "dbREPETE");
-    dbPeriod2 = Cria<QLineEdit>(pnlFarmacia, "dbPeriod2");
+    farmacia->setContentsMargins(2, 2, 2, 2);
+    const auto grupoFarmacia = [&](const char* pNome, const char* pTitulo) {
+        auto* g = Cria<QGroupBox>(pnlFarmacia, pNome);
+        g->setTitle(QString::fromUtf8(pTitulo));
+        auto* linha = new QHBoxLayout(g);
+        linha->setContentsMargins(4, 2, 4, 2);
+        farmacia->addWidget(g);
+        return linha;
+    };
+    const auto campoFarmacia = [&](QHBoxLayout* pLinha, const char* pNome, int pLargura, bool pLeitura) {
+        auto* e = Cria<TDbEdit>(pLinha->parentWidget(), pNome);
+        e->setFixedWidth(pLargura);
+        e->SetEditReadOnly(pLeitura);
+        if (pLeitura)
+            e->setFocusPolicy(Qt::NoFocus);
+        pLinha->addWidget(e);
+        return e;
+    };
+    QHBoxLayout* quantidade = grupoFarmacia("gbQuantidade", "Q&uantidade");
+    dbQTDITE = campoFarmacia(quantidade, "dbQTDITE", 70, false);
+    Rotulo(pnlFarmacia, quantidade, "de");
+    campoFarmacia(quantidade, "dbUNIVEND", 40, true);
+    campoFarmacia(quantidade, "dbQTDEMB", 60, true);
+    campoFarmacia(quantidade, "dbEMBALAGEM", 80, true);
+    QHBoxLayout* aplicacao = grupoFarmacia("gbAplicacao", "Ap&licação");
+    dbAPLICA = campoFarmacia(aplicacao, "dbAPLICA", 60, false);
+    campoFarmacia(aplicacao, "dbAPLICACAO", 80, true);
+    Rotulo(pnlFarmacia, aplicacao, "vezes por");
+    dbREPETE = campoFarmacia(aplicacao, "dbREPETE", 50, false);
+    dbPeriod2 = campoFarmacia(aplicacao, "dbPeriod2", 70, false);
+    QHBoxLayout* duracao = grupoFarmacia("gbDuracao", "Duração");
+    campoFarmacia(duracao, "dbDIADUR", 50, true);
+    Rotulo(pnlFarmacia, duracao, "dias.");
+    farmacia->addStretch();
     for (QLineEdit* e : {dbQTDITE, dbAPLICA, dbREPETE, dbPeriod2})
-        farmacia->addWidget(e);
+        connect(e, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { CalculaDuracaoDoRemedio(); }); });
     itens->addWidget(pnlFarmacia, 3, 0);
     pnlFarmacia->hide();
 
@@ -289,12 +321,15 @@ void TfrmPedix::CriaComponentes() {
     auto* entrega = new QGridLayout(pnEnt);
     lb_Transpor = Rotulo(pnEnt, nullptr, "Como", "lb_Transpor");
     cb_Transpor = Cria<TMappedComboBox>(pnEnt, "cb_Transpor");
+    cb_Transpor->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     entrega->addWidget(lb_Transpor, 0, 0);
     entrega->addWidget(cb_Transpor, 0, 1);
     entrega->addWidget(Rotulo(pnEnt, nullptr, "Previsão"), 1, 0);
     ed_Entrega = Cria<QDateEdit>(pnEnt, "ed_Entrega");
     // typed day, month and year, whatever the system's locale
     ed_Entrega->setDisplayFormat("dd/MM/yyyy");
+    // the lowest date stands for no date: shown blank
+    ed_Entrega->setSpecialValueText(QStringLiteral(" "));
     // a date being typed is taken when typing ends, not at each digit
     ed_Entrega->setKeyboardTracking(false);
     entrega->addWidget(ed_Entrega, 1, 1);
@@ -661,6 +696,15 @@ void TfrmPedix::FormCreate() {
     AbreQueryCSC();
     AbreQueryServicosAdicionais();
     gd_Item->SetDataSet(&dm.qr_Item);
+    // the pharmacy panel shows the current item; bound only in pharmacy mode, where the panel is shown (each bound
+    // box follows every move of the items)
+    static constexpr std::pair<const char*, const char*> kFarmacia[] = {
+        {"dbQTDITE", "QTDITE"},       {"dbUNIVEND", "UNIVEND"}, {"dbQTDEMB", "QTDEMB"},
+        {"dbEMBALAGEM", "EMBALAGEM"}, {"dbAPLICA", "APLICA"},   {"dbAPLICACAO", "APLICACAO"},
+        {"dbREPETE", "REPETE"},       {"dbPeriod2", "PERIOD"},  {"dbDIADUR", "DIADUR"}};
+    for (auto [nome, campo] : kFarmacia)
+        if (auto* e = pnlFarmacia->findChild<TDbEdit*>(QString::fromLatin1(nome)); e && s.TIPFAR)
+            e->SetDataField(&dm.qr_Item, campo);
     gd_Servicos->SetDataSet(&dm.qr_Servicos);
     gd_Parcelas->SetDataSet(&dm.qr_Parcelas);
     gd_Alteracoes->SetDataSet(&dm.qr_Log);

@@ -123,8 +123,8 @@ void TfrmPedix::FormKeyUp(int Key, Qt::KeyboardModifiers) {
 void TfrmPedix::BtnInserirClick() {
     EscreveLogPedido("BtnInserirClick", "1");
     TDataSet& itens = dmPedix().qr_Item;
-    // 1.
-    if (ArredondaValor(itens.FieldByName("QTDITE").AsFloat(), 4) == 0) {
+    // 1. An empty grid has no row to check: its first row is added.
+    if (!itens.IsEmpty() && ArredondaValor(itens.FieldByName("QTDITE").AsFloat(), 4) == 0) {
         ExibeMensagem("A quantidade do item: " + Texto(itens, "ORDITE") +
                           " deve ser maior que zero para inserir um novo item.",
                       "Aviso", 1);

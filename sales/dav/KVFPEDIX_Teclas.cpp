@@ -17,7 +17,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
@@ -259,9 +261,21 @@ void TfrmPedix::SuspendeSetas() {
 }
 
 void TfrmPedix::FechaJanela() {
-    // After the key event: the close may free the window.
+    // The screen's own window: the sub-window inside the main window (never the main window), or the screen
+    // standing alone. After the key event: the close may free the window.
+    QWidget* janela = window();
+    for (QWidget* p = parentWidget(); p; p = p->parentWidget())
+        if (qobject_cast<QMdiSubWindow*>(p)) {
+            janela = p;
+            break;
+        }
     QMetaObject::invokeMethod(
-        this, [this] { window()->close(); }, Qt::QueuedConnection);
+        this,
+        [alvo = QPointer<QWidget>(janela)] {
+            if (alvo)
+                alvo->close();
+        },
+        Qt::QueuedConnection);
 }
 
 void TfrmPedix::DropDownSalvar() {

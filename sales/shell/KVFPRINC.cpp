@@ -33,6 +33,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -43,13 +44,16 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QSysInfo>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -176,6 +180,9 @@ TfrmMenu::TfrmMenu() {
     }
     Area->Imagem = ImagemFundo;
     DBGeral.Close();
+    // the screen's size first: without a window manager the maximised state alone leaves the window small
+    if (QScreen* tela = screen())
+        setGeometry(tela->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
     criando_ = false;
 }
@@ -722,7 +729,7 @@ void TfrmMenu::ExecutaNoArvore() {
 void TfrmMenu::ImgMenuComClick() {
     ImgMenuSem->show();
     ImgMenuCom->hide();
-    pn_menu->resize(pn_menu->width(), 1);
+    pn_menu->resize(std::max(pn_menu->width(), LarguraMenu()), 1);
     pn_menu->show();
     pn_menu->raise();
     ExpandeMenu();
@@ -732,6 +739,22 @@ void TfrmMenu::ImgMenuComClick() {
         primeiro->setExpanded(false);
     }
     nomeArvore_.clear();
+}
+
+// The panel's width that shows the longest entry of the tree whole, its pictures, indentation, frames and
+// scroll bar included.
+int TfrmMenu::LarguraMenu() const {
+    const QFontMetrics metricas = TreeMenu->fontMetrics();
+    int texto = 0;
+    for (QTreeWidgetItemIterator it(TreeMenu); *it; ++it) {
+        int nivel = 0;
+        for (const QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent())
+            ++nivel;
+        texto = std::max(texto, nivel * TreeMenu->indentation() + TreeMenu->iconSize().width() +
+                                    metricas.horizontalAdvance((*it)->text(0)) + 12);
+    }
+    const int barra = TreeMenu->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, TreeMenu);
+    return texto + barra + 2 * TreeMenu->frameWidth() + 2 * pn_menu->frameWidth() + 24;
 }
 
 void TfrmMenu::ExpandeMenu() {

@@ -110,6 +110,7 @@ public:
     void ExecutaNoArvore();
     void ImgMenuComClick();
     void ExpandeMenu();
+    int LarguraMenu() const;
     void RecolheMenu();
 
     bool LayoutNovo() const { return layoutNovo_; }

@@ -272,8 +272,13 @@ void TfrmMenu::CriaMenus() {
         }
         QAction* item = dono->addAction(Q(d.Titulo));
         item->setObjectName(Q(d.Nome));
-        if (*d.Atalho)
+        if (*d.Atalho) {
             item->setShortcut(QKeySequence(Q(d.Atalho)));
+            // held by the window too, so the shortcut works while the new layout hides the menu bar; the edit
+            // shortcuts stay with the fields
+            if (std::string(d.Menu) != "Editar")
+                addAction(item);
+        }
         SetTag(item, d.Tag);
         const std::string executa = *d.Executa ? d.Executa : nome;
         if (std::string(d.Menu) == "Visualizar") {

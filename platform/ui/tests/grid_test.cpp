@@ -167,6 +167,33 @@ TEST_F(Grid, CellEditorsHandTheirKeysToTheGrid) {
     EXPECT_EQ(fields[0]->FieldName(), "VALOR");
 }
 
+// The fixed columns' view shares the cell painter, never the editors: an edit confirmed with Enter is written once
+// and no view is told of an editor it does not hold.
+TEST_F(Grid, AnEditConfirmedWithEnterReachesOnlyTheViewThatHoldsItsEditor) {
+    static std::vector<std::string> avisos;
+    avisos.clear();
+    const QtMessageHandler anterior = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& m) { avisos.push_back(m.toStdString()); });
+    TDbGrid g;
+    Design(g);
+    g.resize(260, 200);
+    g.show();
+    QApplication::processEvents();
+    const QModelIndex cell = g.View()->model()->index(1, 2);
+    g.View()->setCurrentIndex(cell);
+    g.View()->edit(cell);
+    auto* editor = g.View()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "9");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    qInstallMessageHandler(anterior);
+    EXPECT_DOUBLE_EQ(ds.FieldByName("VALOR").AsFloat(), 9);
+    for (const std::string& a : avisos)
+        EXPECT_EQ(a.find("does not belong to this view"), std::string::npos) << a;
+}
+
 TEST_F(Grid, CellColoursComeFromTheEventForEachRow) {
     TDbGrid g;
     Design(g);

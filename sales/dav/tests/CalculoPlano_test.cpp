@@ -28,7 +28,7 @@ TEST(CalculoPlano, PlanValuesForTheTotalsOfADav) {
         {"cash discount", 1, 100, -5, true, false, 200, 50, 0, true, 0, 192.50, 0, -7.50},
         {"surcharge without planned entry", 5, 20, 3, false, false, 1000, 0, 20, true, 4, 204.80, 204.80, 24.00},
         {"surcharge on the whole", 5, 20, 3, true, false, 1000, 0, 20, true, 4, 206.00, 206.00, 30.00},
-        {"promoted part not split", 4, 0, 0, false, false, 1000, 200, 0, true, 4, 0, 200.00, 0},
+        {"promoted part paid in the entry", 4, 0, 0, false, false, 1000, 200, 0, true, 4, 200.00, 200.00, 0},
         {"entry value", 3, 150, 0, false, true, 450, 0, 0, true, 2, 150.00, 150.00, 0},
         {"surcharge base keeps the dav's own entry", 5, 50, 10, false, false, 1000, 0, 20, true, 4, 540.00, 135.00,
          80.00},
@@ -61,10 +61,11 @@ TEST(CalculoPlano, DiscountTypedLeavesPromotedItemsOutAndFreightIsSplit) {
     p.Totais = {500, 0, 0, 100};
     p.Frete = 20;
     const TValoresPlano v = CalculaValoresPlano(p);
-    // 10 % of the 400.00 not promoted, subtracted; 480.00 less the promoted 100.00 split in two.
+    // 10 % of the 400.00 not promoted, subtracted; 480.00 less the promoted 100.00 split in two, the promoted
+    // part in the entry.
     EXPECT_DOUBLE_EQ(v.DescAcr, 40.00);
     EXPECT_DOUBLE_EQ(v.Parcela, 190.00);
-    EXPECT_DOUBLE_EQ(v.Entrada, 0);
+    EXPECT_DOUBLE_EQ(v.Entrada, 100.00);
 }
 
 TEST(CalculoPlano, DivisorForEqualPayments) {

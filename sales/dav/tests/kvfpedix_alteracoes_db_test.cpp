@@ -690,6 +690,16 @@ TEST_F(AlteracoesPedix, RowChangeInsertButtonAndLots) {
     EXPECT_EQ(listas, 1);
 }
 
+// The insert button on a DAV without items adds its first row, with no message.
+TEST_F(AlteracoesPedix, InsertButtonOnAnEmptyGridAddsTheFirstRow) {
+    Abre("O", "12");
+    for (itens().First(); !itens().IsEmpty(); itens().First())
+        itens().Delete();
+    tela->BtnInserirClick();
+    EXPECT_TRUE(mensagens.empty()) << mensagens.front();
+    EXPECT_EQ(itens().State(), dsInsert);
+}
+
 // The quick entry of the reference field.
 TEST_F(AlteracoesPedix, ReferenceEntry) {
     Exec("INSERT INTO kv_gra (filmat, codmat, codcor, codtam, refpro) VALUES"

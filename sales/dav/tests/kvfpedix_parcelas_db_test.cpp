@@ -282,14 +282,20 @@ TEST_F(ParcelasPedix, ThePlanCalculationDatesTheInstallmentsOfANewDav) {
         const TDateTime primeira = Date() + 30;
         EXPECT_EQ(h.FieldByName("DATPRI").AsDateTime(), primeira);
         EXPECT_EQ(h.FieldByName("DATSEG").AsDateTime(), IncrementaMes(primeira));
+        // the promoted items a plan without an entry leaves out of its split are paid in an entry row
+        const bool sinal = entrada || h.FieldByName("SINAL").AsFloat() > 0;
         std::vector<TDateTime> vencimentos, esperados;
-        for (const TLinha& l : Linhas())
+        double soma = 0;
+        for (const TLinha& l : Linhas()) {
             vencimentos.push_back(l.Vencimento);
-        if (entrada)
+            soma += l.Valor;
+        }
+        if (sinal)
             esperados.push_back(primeira);
-        for (TDateTime d = IncrementaMes(primeira); esperados.size() < (entrada ? 4u : 3u); d = IncrementaMes(d))
+        for (TDateTime d = IncrementaMes(primeira); esperados.size() < (sinal ? 4u : 3u); d = IncrementaMes(d))
             esperados.push_back(d);
         EXPECT_EQ(vencimentos, esperados);
+        EXPECT_NEAR(soma, h.FieldByName("VLRTOT").AsFloat(), 0.005);
         TDataSet& p = dmPedix().qr_Parcelas;
         for (p.First(); !p.Eof(); p.Next())
             EXPECT_GT(p.FieldByName("DIAS").AsInteger(), 0);

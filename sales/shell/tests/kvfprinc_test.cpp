@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <QTreeWidgetItemIterator>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -147,6 +149,16 @@ TEST(MenuPrincipal, TheTreePanelGrowsAndShrinksInSteps) {
     EXPECT_GT(j.frm.pn_menu->height(), j.frm.height() - 155);
     EXPECT_EQ(j.frm.pn_menu->height() % 50, 0);
     EXPECT_EQ(j.frm.TreeMenu->currentItem(), j.frm.TreeMenu->topLevelItem(0));
+    // every entry is shown whole, the longest ones too
+    j.frm.TreeMenu->expandAll();
+    QCoreApplication::processEvents();
+    const QFontMetrics metricas = j.frm.TreeMenu->fontMetrics();
+    for (QTreeWidgetItemIterator it(j.frm.TreeMenu); *it; ++it) {
+        const QRect linha = j.frm.TreeMenu->visualItemRect(*it);
+        EXPECT_LE(linha.left() + j.frm.TreeMenu->iconSize().width() + metricas.horizontalAdvance((*it)->text(0)),
+                  j.frm.TreeMenu->viewport()->width())
+            << (*it)->text(0).toStdString();
+    }
     j.frm.RecolheMenu();
     EXPECT_FALSE(j.frm.pn_menu->isVisible());
     EXPECT_TRUE(j.frm.ImgMenuCom->isVisible());

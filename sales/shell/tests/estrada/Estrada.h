@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +31,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvel::test::estrada {
@@ -95,10 +97,18 @@ public:
         timer_.start();
     }
     bool Completo() const { return feitos_ == passos_.size(); }
+    // A dialog that may come up between steps (one per item, or not at all) and how a user answers it: it runs
+    // once for each time the dialog shows while the step waited on is not ready.
+    void Interrupcao(const std::string& pDialogo, std::function<void(QWidget*)> pAcao) {
+        interrupcoes_.emplace_back(pDialogo, std::move(pAcao));
+    }
     std::string Falha;
 
 private:
     void Tique() {
+        // a dialog shown again (the same object) is answered again
+        if (atendido_ && QApplication::activeModalWidget() != atendido_)
+            atendido_ = nullptr;
         if (!Falha.empty()) {
             Aborta();
             return;
@@ -109,6 +119,8 @@ private:
             return;
         }
         const TPasso& p = passos_[atual_];
+        if (atual_ == feitos_ && !p.Pronto() && Interrompe())
+            return;
         if (atual_ == feitos_ && !p.Pronto()) {
             if (inicio_.elapsed() > 30000) {
                 Falha = "esperando: " + p.Nome + "; janelas:";
@@ -118,6 +130,9 @@ private:
                                  (w->isModal() ? ", modal" : "") + ")";
                 if (QWidget* m = QApplication::activeModalWidget())
                     Falha += std::string("; modal ativo ") + m->metaObject()->className();
+                if (QWidget* f = QApplication::focusWidget())
+                    Falha += std::string("; foco ") + f->metaObject()->className() + "(" +
+                             f->objectName().toStdString() + ")";
                 Aborta();
             }
             return;
@@ -129,6 +144,18 @@ private:
         const size_t indice = feitos_++;
         // run from a timer of its own: a modal loop the step opens keeps this timer ticking
         QTimer::singleShot(0, [this, indice] { passos_[indice].Acao(); });
+    }
+    bool Interrompe() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == atendido_)
+            return false;
+        for (const auto& [nome, acao] : interrupcoes_)
+            if (modal->objectName() == QString::fromStdString(nome)) {
+                atendido_ = modal;
+                QTimer::singleShot(0, &timer_, [modal, a = acao] { a(modal); });
+                return true;
+            }
+        return false;
     }
     // What is left open goes away, so that the program's loop can end.
     void Aborta() {
@@ -142,6 +169,8 @@ private:
         QCoreApplication::exit(1);
     }
     std::vector<TPasso> passos_;
+    std::vector<std::pair<std::string, std::function<void(QWidget*)>>> interrupcoes_;
+    QPointer<QWidget> atendido_;
     size_t atual_ = 0, feitos_ = 0;
     QTimer timer_;
     QElapsedTimer inicio_;

@@ -2,91 +2,44 @@
 // holding the demo rows, driven only by keys and clicks on the widgets a user sees. A DAV is typed with three
 // items, saved, printed and reopened; every step leaves a picture under screenshots/road.
 #include "platform/data/TDataSet.h"
-#include "platform/data/TDbDataSet.h"
-#include "platform/db/TDbConnection.h"
-#include "platform/db/TDbQuery.h"
-#include "platform/testsupport/PgTestConnection.h"
-#include "platform/testsupport/PgTestDatabase.h"
+#include "platform/report/ReportPrinting.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/testsupport/RunProgram.h"
 #include "platform/ui/TDbGrid.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/shell/Inicializacao.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/ModulosVendalo.h"
-#include "sales/shell/tests/AmbienteShell.h"
-#include "signing/SigningSettings.h"
+#include "sales/shell/tests/estrada/Estrada.h"
+#include "shared/base/KVUFuncoes.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDialog>
-#include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QLabel>
-#include <QAbstractItemView>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QPixmap>
-#include <QPointer>
+#include <QMenu>
+#include <QPrinter>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTest>
-#include <QTimer>
-#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// Every db/*.sql file that the test template skips holds demo rows: loaded in name order, as the demo database of
-// scripts/run gets them.
-void CarregaDemo(const korvel::test::PgTestDatabase& pBanco) {
-    std::vector<fs::path> arquivos;
-    for (const auto& e : fs::directory_iterator(KORVEL_SOURCE_DIR "/db")) {
-        if (e.path().extension() != ".sql")
-            continue;
-        std::ifstream f(e.path());
-        std::stringstream texto;
-        texto << f.rdbuf();
-        if (texto.str().find("<> 'korvel_template' AS carrega_demo") != std::string::npos)
-            arquivos.push_back(e.path());
-    }
-    std::sort(arquivos.begin(), arquivos.end());
-    ASSERT_FALSE(arquivos.empty());
-    std::vector<std::string> comando = {"psql",        "-X",          "-q",         "-v",          "ON_ERROR_STOP=1",
-                                        "-h",          pBanco.Host(), "-p",         pBanco.Port(), "-U",
-                                        pBanco.User(), "-d",          pBanco.Name()};
-    for (const fs::path& a : arquivos) {
-        comando.push_back("-f");
-        comando.push_back(a.string());
-    }
-    const auto r = korvel::test::RunProgram(comando);
-    ASSERT_EQ(r.ExitCode, 0) << r.Output;
-}
-
-template <class W = QWidget> W* Acha(QWidget* pRaiz, const char* pNome) {
-    return pRaiz ? pRaiz->findChild<W*>(QString::fromLatin1(pNome)) : nullptr;
-}
-
-std::string Texto(const QString& pTexto) {
-    return pTexto.toStdString();
-}
+using namespace korvel::test::estrada;
 
 TDataSet* Itens(QWidget* pPedix) {
     auto* grade = Acha<TDbGrid>(pPedix, "gd_Item");
@@ -102,137 +55,14 @@ int Coluna(TDbGrid* pGrade, const QString& pTitulo) {
     return -1;
 }
 
-// One step of the road: it waits until Pronto holds, then acts.
-struct TPasso {
-    std::string Nome;
-    std::function<bool()> Pronto;
-    std::function<void()> Acao;
-};
-
-// Runs the steps inside the program's own event loops: a step that opens a modal dialog returns only when the
-// dialog closes, while the next steps go on in the dialog's loop.
-class TRoteiro {
-public:
-    explicit TRoteiro(std::vector<TPasso> pPassos) : passos_(std::move(pPassos)) {
-        timer_.setInterval(25);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Tique(); });
-    }
-    void Inicia() {
-        inicio_.start();
-        timer_.start();
-    }
-    bool Completo() const { return feitos_ == passos_.size(); }
-    // A dialog that may come up between steps (one per item, or not at all) and how a user answers it: it runs
-    // once for each time the dialog shows while the step waited on is not ready.
-    void Interrupcao(const std::string& pDialogo, std::function<void(QWidget*)> pAcao) {
-        interrupcoes_.emplace_back(pDialogo, std::move(pAcao));
-    }
-    std::string Falha;
-
-private:
-    void Tique() {
-        if (!Falha.empty()) {
-            Aborta();
-            return;
-        }
-        if (Completo()) {
-            timer_.stop();
-            QCoreApplication::exit(0);
-            return;
-        }
-        const TPasso& p = passos_[atual_];
-        if (atual_ == feitos_ && !p.Pronto() && Interrompe())
-            return;
-        if (atual_ == feitos_ && !p.Pronto()) {
-            if (inicio_.elapsed() > 30000) {
-                Falha = "esperando: " + p.Nome + "; janelas:";
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    if (w->isVisible())
-                        Falha += std::string(" ") + w->metaObject()->className() + "(" + w->objectName().toStdString() +
-                                 (w->isModal() ? ", modal" : "") + ")";
-                if (QWidget* m = QApplication::activeModalWidget())
-                    Falha += std::string("; modal ativo ") + m->metaObject()->className();
-                if (QWidget* f = QApplication::focusWidget())
-                    Falha += std::string("; foco ") + f->metaObject()->className() + "(" + f->objectName().toStdString() +
-                             ")";
-                Aborta();
-            }
-            return;
-        }
-        if (atual_ != feitos_)
-            return;
-        ++atual_;
-        inicio_.start();
-        const size_t indice = feitos_++;
-        // outside the timer's own call, so that a dialog the action opens still gets its ticks
-        QTimer::singleShot(0, &timer_, [this, indice] { passos_[indice].Acao(); });
-    }
-    bool Interrompe() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == atendido_)
-            return false;
-        for (const auto& [nome, acao] : interrupcoes_)
-            if (modal->objectName() == QString::fromStdString(nome)) {
-                atendido_ = modal;
-                QTimer::singleShot(0, &timer_, [modal, a = acao] { a(modal); });
-                return true;
-            }
-        return false;
-    }
-    // What is left open goes away, so that the program's loop can end.
-    void Aborta() {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            if (auto* d = qobject_cast<QDialog*>(modal))
-                d->reject();
-            else
-                modal->close();
-            return;
-        }
-        QCoreApplication::exit(1);
-    }
-    std::vector<TPasso> passos_;
-    std::vector<std::pair<std::string, std::function<void(QWidget*)>>> interrupcoes_;
-    QPointer<QWidget> atendido_;
-    size_t atual_ = 0, feitos_ = 0;
-    QTimer timer_;
-    QElapsedTimer inicio_;
-};
-
-class EstradaDav : public ::testing::Test {
+class EstradaDav : public TEstrada {
 protected:
+    EstradaDav() : TEstrada("road") {}
+
     void SetUp() override {
-        setenv(TSigningSettings::EnvironmentVariable, KORVEL_SOURCE_DIR "/signing/tests/data/guardela.keys", 1);
-        TSigningSettings::Reload();
-        ambiente_ = std::make_unique<korvel::test::TAmbienteShell>();
-        CarregaDemo(banco_);
-        // the connection profile and the workstation settings, as the run script writes them
-        const auto perfil = korvel::test::RunProgram({KORVEL_SOURCE_DIR "/scripts/demo-profile", ambiente_->Pasta(),
-                                                      banco_.Host(), banco_.Port(), banco_.Name()});
-        ASSERT_EQ(perfil.ExitCode, 0) << perfil.Output;
-        const auto estacao =
-            korvel::test::RunProgram({KORVEL_SOURCE_DIR "/scripts/demo-workstation", ambiente_->Pasta(),
-                                      fs::path(ArquivoPrograma()).filename().string() + ".INI"});
-        ASSERT_EQ(estacao.ExitCode, 0) << estacao.Output;
-        pasta_ = std::string(KORVEL_BINARY_DIR) + "/screenshots/road";
-        fs::remove_all(pasta_);
-        fs::create_directories(pasta_);
+        TEstrada::SetUp();
         pdfs_ = ambiente_->Pasta() + "/pdf";
         fs::create_directories(pdfs_);
-    }
-    void TearDown() override { ambiente_.reset(); }
-
-    static std::string ArquivoPrograma() { return fs::read_symlink("/proc/self/exe").string(); }
-
-    // A picture of the main window and of the dialog in front of it.
-    void Foto(const std::string& pNome) {
-        QApplication::processEvents();
-        const std::string nome =
-            pasta_ + "/" + (numeroFoto_ < 10 ? "0" : "") + std::to_string(numeroFoto_) + "-" + pNome;
-        ++numeroFoto_;
-        if (TfrmMenu* menu = frmMenu())
-            menu->grab().save(QString::fromStdString(nome + ".png"));
-        if (QWidget* modal = QApplication::activeModalWidget())
-            modal->grab().save(QString::fromStdString(nome + "-dialogo.png"));
     }
 
     QWidget* Pedix() const {
@@ -243,15 +73,6 @@ protected:
             if (w->isVisible())
                 return w;
         return nullptr;
-    }
-
-    // A visible, enabled control clicked with the mouse.
-    void Clica(QWidget* pControle, const char* pNome) {
-        ASSERT_NE(pControle, nullptr) << pNome;
-        EXPECT_TRUE(pControle->isVisible()) << pNome;
-        EXPECT_TRUE(pControle->isEnabled()) << pNome;
-        Ativa(pControle, pNome);
-        QTest::mouseClick(pControle, Qt::LeftButton, Qt::NoModifier, pControle->rect().center());
     }
 
     // A click on a window that does not hold the keyboard activates it first, as a window manager does (a
@@ -276,14 +97,6 @@ protected:
                           pGrade->View()->visualRect(celula).center());
     }
 
-    // A field clicked into and typed.
-    void Digita(QWidget* pControle, const char* pNome, const QString& pTexto) {
-        Clica(pControle, pNome);
-        if (auto* e = qobject_cast<QLineEdit*>(pControle))
-            e->selectAll();
-        QTest::keyClicks(QApplication::focusWidget(), pTexto);
-    }
-
     // Keys typed one by one into whatever holds the keyboard, as a keyboard does: the first key into a grid
     // opens the cell's editor, which takes the next ones.
     static void Escreve(const char* pTexto) {
@@ -292,12 +105,6 @@ protected:
             ASSERT_NE(foco, nullptr);
             QTest::keyClicks(foco, QString(c));
         }
-    }
-
-    static void Tecla(Qt::Key pTecla, Qt::KeyboardModifiers pModificadores = Qt::NoModifier) {
-        QWidget* foco = QApplication::focusWidget();
-        ASSERT_NE(foco, nullptr);
-        QTest::keyClick(foco, pTecla, pModificadores);
     }
 
     // A grid cell clicked and typed, the edit confirmed with Enter.
@@ -335,23 +142,26 @@ protected:
         EXPECT_EQ(fichario->currentWidget(), pagina) << pPagina;
     }
 
-    std::vector<std::string> Mensagens() const {
-        std::vector<std::string> textos;
-        for (const TMessageRequest& m : ambiente_->Mensagens)
-            textos.push_back(m.Text);
-        return textos;
+    // The rows a query gives, read by psql (fields split by "|", one row a line).
+    std::string Consulta(const std::string& pSql) const {
+        const auto r = korvel::test::RunProgram({"psql", "-X", "-q", "-At", "-h", banco_.Host(), "-p", banco_.Port(),
+                                                 "-U", banco_.User(), "-d", banco_.Name(), "-c", pSql});
+        EXPECT_EQ(r.ExitCode, 0) << r.Output;
+        std::string saida = r.Output;
+        while (!saida.empty() && saida.back() == '\n')
+            saida.pop_back();
+        return saida;
     }
 
-    std::unique_ptr<korvel::test::TAmbienteShell> ambiente_;
-    korvel::test::PgTestDatabase banco_;
-    std::string pasta_, pdfs_;
-    int numeroFoto_ = 1;
-};
+    // An amount as the database prints a numeric rounded to the cent.
+    static std::string Dinheiro(double pValor) {
+        char texto[32];
+        std::snprintf(texto, sizeof texto, "%.2f", ArredondaValor(pValor, 2));
+        return texto;
+    }
 
-bool ModalDe(const char* pNome) {
-    QWidget* w = QApplication::activeModalWidget();
-    return w && w->objectName() == QLatin1String(pNome);
-}
+    std::string pdfs_;
+};
 
 TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
     QApplication& app = korvel::test::UiApp();
@@ -362,6 +172,9 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
     QWidget* pedix = nullptr;
     const QDate previsao = QDate::currentDate().addDays(7);
     bool entregaDigitada = false;
+    std::string numero;
+    double totalGravado = 0;
+    const std::string pdf = pdfs_ + "/dav.pdf";
     std::vector<TPasso> passos = {
         // 1. the login the README names
         {"login", [] { return ModalDe("frmSenha"); },
@@ -592,6 +405,196 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
              EXPECT_EQ(Acha<QDateEdit>(pedix, "ed_Entrega")->date(), previsao);
              TDataSet& h = dmPedix().qr_Pedido;
              EXPECT_EQ(h.FieldByName("DATENT").AsString(), Texto(previsao.toString("dd/MM/yyyy")));
+             // 5. OK F12 saves the DAV
+             Clica(Acha(pedix, "btnOk"), "btnOk");
+         }},
+        {"gravado", [&] { return semModal() && !Acha(pedix, "BtnDesfaz")->isEnabled(); },
+         [&] {
+             Foto("gravado");
+             TDataSet& h = dmPedix().qr_Pedido;
+             numero = h.FieldByName("NUMPED").AsString();
+             ASSERT_FALSE(Trim(numero).empty());
+             // one header row and three item rows, their amounts the grid's and the footer's figures
+             const std::string cabecalho = Consulta("SELECT count(*), round(max(vlrtot), 2), round(max(vlrdes), 2) "
+                                                    "FROM kv_orc WHERE codfil = '001' AND numped = '" +
+                                                    numero + "'");
+             EXPECT_EQ(cabecalho, "1|" + Dinheiro(h.FieldByName("VLRTOT").AsFloat()) + "|" +
+                                      Dinheiro(h.FieldByName("VLRDES").AsFloat()));
+             totalGravado = h.FieldByName("VLRTOT").AsFloat();
+             std::string esperado;
+             TDataSet& itens = *Itens(pedix);
+             for (int r = 1; r <= itens.RecordCount(); ++r)
+                 itens.ReadRecord(r, [&] {
+                     esperado += itens.FieldByName("ORDITE").AsString() + "|" + itens.FieldByName("REFPRO").AsString() +
+                                 "|" + Dinheiro(itens.FieldByName("QTDITE").AsFloat()) + "|" +
+                                 Dinheiro(itens.FieldByName("VLRITE").AsFloat()) + "|" +
+                                 Dinheiro(itens.FieldByName("VLRCUS").AsFloat()) + "\n";
+                 });
+             const std::string gravados = Consulta(
+                 "SELECT i.ordite, g.refpro, round(i.qtdite, 2), round(i.vlrite, 2), round(i.vlrcus, 2) FROM kv_ior i"
+                 " JOIN kv_gra g ON g.filmat = i.filmat AND g.codmat = i.codmat AND g.codcor = i.codcor"
+                 " AND g.codtam = i.codtam WHERE i.codfil = '001' AND i.numped = '" +
+                 numero + "' ORDER BY i.ordite");
+             EXPECT_EQ(gravados + "\n", esperado);
+             // each item's amount is its price times its quantity, to the cent
+             EXPECT_EQ(Consulta("SELECT count(*) FROM kv_ior WHERE codfil = '001' AND numped = '" + numero +
+                                "' AND round(vlrcus, 2) <> round(vlrite * qtdite, 2)"),
+                       "0");
+             // 7. the DAV reopened by its number
+             Digita(Acha(pedix, "EditCodigo"), "EditCodigo", QString::fromStdString(Trim(numero)));
+             Tecla(Qt::Key_Return);
+         }},
+        {"reaberto", [&] { return semModal() && Itens(pedix) && Itens(pedix)->RecordCount() == 3; },
+         [&] {
+             Foto("reaberto");
+             TDataSet& itens = *Itens(pedix);
+             EXPECT_EQ(dmPedix().qr_Pedido.FieldByName("NUMPED").AsString(), numero);
+             std::vector<std::string> linhas;
+             for (int r = 1; r <= itens.RecordCount(); ++r)
+                 itens.ReadRecord(r, [&] {
+                     linhas.push_back(itens.FieldByName("ORDITE").AsString() + " " +
+                                      itens.FieldByName("REFPRO").AsString());
+                 });
+             EXPECT_EQ(linhas, (std::vector<std::string>{"1 MC25", "2 LX120", "3 RDA'9"}));
+             EXPECT_NEAR(dmPedix().qr_Pedido.FieldByName("VLRTOT").AsFloat(), totalGravado, 0.005);
+             // 6. "Salva DAV e Imprime" to the non-fiscal printer, from the save menu (Alt+F12)
+             Tecla(Qt::Key_F12, Qt::AltModifier);
+         }},
+        {"menu salvar", [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
+         [&] {
+             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+             Foto("menu-salvar");
+             QAction* alvo = nullptr;
+             for (QAction* a : menu->actions())
+                 if (a->text().remove(QLatin1Char('&')) == QString::fromUtf8("Salva DAV e Imprime"))
+                     alvo = a;
+             ASSERT_NE(alvo, nullptr);
+             for (int i = 0; i < 30 && menu->activeAction() != alvo; ++i)
+                 QTest::keyClick(menu, Qt::Key_Down);
+             ASSERT_EQ(menu->activeAction(), alvo);
+             QTest::keyClick(menu, Qt::Key_Right);
+         }},
+        {"submenu",
+         [] {
+             auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+             return m && m->activeAction() &&
+                    m->activeAction()->text().remove(QLatin1Char('&')) == QString::fromUtf8("Impressora Não-fiscal");
+         },
+         [&] {
+             Foto("menu-nao-fiscal");
+             QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+         }},
+        {"previa", [] { return ModalDe("FRMRELATORIOS"); },
+         [&] {
+             QWidget* previa = QApplication::activeModalWidget();
+             Foto("impressao-previa");
+             Clica(Acha(previa, "SpdBtnImprimir"), "SpdBtnImprimir");
+         }},
+        {"impresso", [&] { return fs::exists(pdf) && fs::file_size(pdf) > 0; },
+         [&] {
+             const std::string texto = korvel::test::RunProgram({"pdftotext", "-layout", pdf, "-"}).Output;
+             EXPECT_NE(texto.find(Trim(numero)), std::string::npos) << texto;
+             for (const char* d : {"MASSA CORRIDA 25KG", "LIXA 120", "ROLO D'ÁGUA"})
+                 EXPECT_NE(texto.find(d), std::string::npos) << d << "\n" << texto;
+             if (QWidget* previa = QApplication::activeModalWidget())
+                 Clica(Acha(previa, "SpdBtnFechar"), "SpdBtnFechar");
+         }},
+        {"gravado e impresso", [&] { return semModal() && !Acha(pedix, "BtnDesfaz")->isEnabled(); },
+         [&] {
+             Foto("gravado-impresso");
+             EXPECT_EQ(Consulta("SELECT count(*) FROM kv_ior WHERE codfil = '001' AND numped = '" + numero + "'"), "3");
+             // 7. reopened, a quantity changed and undone
+             Digita(Acha(pedix, "EditCodigo"), "EditCodigo", QString::fromStdString(Trim(numero)));
+             Tecla(Qt::Key_Return);
+         }},
+        {"reaberto para alterar",
+         [&] { return semModal() && Acha(pedix, "BtnDesfaz")->isEnabled() && Quantidade(pedix, 3) == 3; },
+         [&] { DigitaCelula(Acha<TDbGrid>(pedix, "gd_Item"), 2, "Qtde.", "5"); }},
+        {"quantidade alterada", [&] { return semModal() && Quantidade(pedix, 3) == 5; },
+         [&] {
+             Foto("quantidade-alterada");
+             ambiente_->Respostas = {idYes};
+             Clica(Acha(pedix, "BtnDesfaz"), "BtnDesfaz");
+         }},
+        {"desfeito", [&] { return semModal() && !Acha(pedix, "BtnDesfaz")->isEnabled(); },
+         [&] {
+             Foto("desfeito");
+             const std::vector<std::string> m = Mensagens();
+             EXPECT_NE(std::find(m.begin(), m.end(), "Desfaz este pedido?"), m.end());
+             ambiente_->Mensagens.clear();
+             // an item change is written while typing; the undo rolls back only what is still open
+             EXPECT_EQ(Consulta("SELECT round(qtdite, 2) FROM kv_ior WHERE codfil = '001' AND numped = '" + numero +
+                                "' AND ordite = 3"),
+                       "5.00");
+             Digita(Acha(pedix, "EditCodigo"), "EditCodigo", QString::fromStdString(Trim(numero)));
+             Tecla(Qt::Key_Return);
+         }},
+        {"reaberto depois de desfazer",
+         [&] { return semModal() && Acha(pedix, "BtnDesfaz")->isEnabled() && Itens(pedix)->RecordCount() == 3; },
+         [&] {
+             Foto("reaberto-depois-de-desfazer");
+             EXPECT_EQ(Quantidade(pedix, 3), 5);
+             std::vector<int> seq;
+             TDataSet& itens = *Itens(pedix);
+             for (int r = 1; r <= itens.RecordCount(); ++r)
+                 itens.ReadRecord(r, [&] { seq.push_back(itens.FieldByName("ORDITE").AsInteger()); });
+             EXPECT_EQ(seq, (std::vector<int>{1, 2, 3}));
+             // the window closed (its changes undone first), and opened again with Ctrl+O
+             ambiente_->Respostas = {idYes};
+             Clica(Acha(pedix, "BtnDesfaz"), "BtnDesfaz");
+         }},
+        {"fechar", [&] { return semModal() && !Acha(pedix, "BtnDesfaz")->isEnabled(); },
+         [&] {
+             ambiente_->Mensagens.clear();
+             // Esc on an idle DAV closes its window
+             Clica(Acha(pedix, "EditCodigo"), "EditCodigo");
+             Tecla(Qt::Key_Escape);
+         }},
+        {"fechado", [&] { return semModal() && Pedix() == nullptr; },
+         [&] {
+             Foto("fechado");
+             Ativa(frmMenu(), "frmMenu");
+             QTest::keyClick(frmMenu(), Qt::Key_O, Qt::ControlModifier);
+         }},
+        {"aberto com Ctrl+O", [&] { return semModal() && (pedix = Pedix()) != nullptr; },
+         [&] {
+             Foto("aberto-ctrl-o");
+             auto* tipo = Acha<QComboBox>(pedix, "cbTipOrc");
+             Clica(tipo, "cbTipOrc");
+             QTest::keyClicks(QApplication::focusWidget(), "DAV");
+             Tecla(Qt::Key_Return);
+             EXPECT_EQ(Texto(tipo->currentText()), "DAV");
+             Digita(Acha(pedix, "EditCodigo"), "EditCodigo", QString::fromStdString(Trim(numero)));
+             Tecla(Qt::Key_Return);
+         }},
+        {"reaberto na janela nova", [&] { return semModal() && Itens(pedix) && Itens(pedix)->RecordCount() == 3; },
+         [&] {
+             Foto("reaberto-janela-nova");
+             EXPECT_EQ(dmPedix().qr_Pedido.FieldByName("NUMPED").AsString(), numero);
+             EXPECT_EQ(Quantidade(pedix, 3), 5);
+             ambiente_->Respostas = {idYes};
+             Clica(Acha(pedix, "BtnDesfaz"), "BtnDesfaz");
+         }},
+        // the demo's own DAV 30 opens within its validity, its items as stored
+        {"DAV 30", [&] { return semModal() && !Acha(pedix, "BtnDesfaz")->isEnabled(); },
+         [&] {
+             ambiente_->Mensagens.clear();
+             Digita(Acha(pedix, "EditCodigo"), "EditCodigo", "30");
+             Tecla(Qt::Key_Return);
+         }},
+        {"DAV 30 aberto", [&] { return semModal() && Itens(pedix) && Itens(pedix)->RecordCount() == 3; },
+         [&] {
+             Foto("dav-30");
+             std::string grade;
+             TDataSet& itens = *Itens(pedix);
+             for (int r = 1; r <= itens.RecordCount(); ++r)
+                 itens.ReadRecord(r, [&] {
+                     grade += itens.FieldByName("REFPRO").AsString() + " " +
+                              Dinheiro(itens.FieldByName("QTDITE").AsFloat()) + " " +
+                              Dinheiro(itens.FieldByName("VLRITE").AsFloat()) + " " +
+                              Dinheiro(itens.FieldByName("VLRCUS").AsFloat()) + "\n";
+                 });
+             EXPECT_EQ(grade, "MC25 2.00 100.00 200.00\nLX120 3.00 10.00 30.00\nRDA'9 1.00 50.00 50.00\n");
          }},
     };
     TRoteiro roteiro(std::move(passos));
@@ -604,6 +607,20 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
                 return;
             }
         ADD_FAILURE() << "the agreement dialog has no OK button";
+    });
+    // the seller confirms each save with the password; a configured store asks no authorisation for this DAV
+    roteiro.Interrupcao("frmAutorizacao", [&](QWidget* pDialogo) {
+        Foto("aprovacao");
+        TDataSet* pedidos = Acha<TDbGrid>(pDialogo, "GridErros")->DataSet();
+        EXPECT_TRUE(!pedidos || !pedidos->Active() || pedidos->IsEmpty());
+        Digita(Acha(pDialogo, "edSenha"), "edSenha", "Balcao48");
+        Clica(Acha(pDialogo, "BtnOk"), "BtnOk");
+    });
+    // the print dialog sends the DAV to the workstation's printer as a PDF file
+    const TPrintDialogAnswererScope impressora([&](QPrinter& pImpressora) {
+        pImpressora.setOutputFormat(QPrinter::PdfFormat);
+        pImpressora.setOutputFileName(QString::fromStdString(pdf));
+        return true;
     });
     roteiro.Inicia();
     // the end of the road closes the program
