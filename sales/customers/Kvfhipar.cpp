@@ -1,0 +1,701 @@
+#include "sales/customers/Kvfhipar.h"
+
+#include "platform/data/TField.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TIniFile.h"
+#include "platform/rtl/TStringList.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/EventGuard.h"
+#include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/TDbGrid.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "sales/customers/KVFLCPAR.h"
+#include "sales/customers/KVFPARCEIRO.h"
+#include "sales/foundation/FuncoesGerais.h"
+#include "sales/foundation/KVDDB.h"
+#include "sales/foundation/KVDDOMIN.h"
+#include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/ValoresAtuais.h"
+#include "sales/shell/ConfiguracaoEstacao.h"
+#include "sales/shell/KVFPRINC.h"
+#include "sales/shell/RBPOPMEN.h"
+#include "sales/shell/RegistroFormularios.h"
+#include "sales/shell/ServicosTelas.h"
+#include "sales/shell/Sessao.h"
+#include "sales/shell/uTreeViewKorvel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+namespace {
+
+constexpr int ListaFiliais = 31;
+constexpr int PermissaoCadastrarParceiro = 1;
+constexpr int PermissaoAlterarContato = 32;
+constexpr int PermissaoVisualizarParceiro = 280;
+constexpr const char* kSemPermissao = "Usuário não tem permissão para acessar as informações dos clientes!";
+
+template <class W> W* Nomeado(W* pControle, const char* pNome) {
+    pControle->setObjectName(pNome);
+    return pControle;
+}
+
+QLineEdit* SomenteLeitura(QWidget* pPai, const char* pNome) {
+    auto* e = Nomeado(new QLineEdit(pPai), pNome);
+    e->setReadOnly(true);
+    SetControlColor(e, clBtnFace);
+    return e;
+}
+
+} // namespace
+
+TfrmHistParc::TfrmHistParc(QWidget* pParent) : QWidget(pParent), dm(dmHistParc()) {
+    setObjectName("frmHistParc");
+    setWindowTitle(QStringLiteral("Histórico de Parceiro"));
+    MontaTela();
+    FormCreate();
+}
+
+TfrmHistParc::~TfrmHistParc() {
+    RBPopupMenu->DataSet = nullptr;
+    for (TDataSet* d : dm.DataSets())
+        d->Close();
+}
+
+void TfrmHistParc::MontaTela() {
+    auto* raiz = new QHBoxLayout(this);
+    auto* esquerda = Nomeado(new QWidget(this), "pnlEsq");
+    esquerda->setMaximumWidth(340);
+    auto* le = new QVBoxLayout(esquerda);
+    le->setContentsMargins(0, 0, 0, 0);
+
+    auto* botoes = new QHBoxLayout;
+    btImpressao = Nomeado(new QToolButton(esquerda), "btImpressao");
+    btImpressao->setText(QStringLiteral("Imprimir"));
+    btImpressao->setPopupMode(QToolButton::MenuButtonPopup);
+    RBPopupMenu = Nomeado(new TRBPopupMenu(this), "RBPopupMenu");
+    btImpressao->setMenu(RBPopupMenu);
+    btPesquisar = Nomeado(new QToolButton(esquerda), "btPesquisar");
+    btPesquisar->setText(QStringLiteral("&Pesquisar"));
+    btCadastro = Nomeado(new QToolButton(esquerda), "btCadastro");
+    btCadastro->setText(QStringLiteral("Ca&dastro"));
+    for (QToolButton* b : {btImpressao, btPesquisar, btCadastro})
+        botoes->addWidget(b);
+    botoes->addStretch();
+    le->addLayout(botoes);
+    connect(btPesquisar, &QToolButton::clicked, this, [this] { RunGuarded([this] { btPesquisarClick(); }); });
+    connect(btCadastro, &QToolButton::clicked, this, [this] { RunGuarded([this] { btCadastroClick(); }); });
+    connect(btImpressao, &QToolButton::clicked, this, [this] { btImpressaoClick(); });
+
+    PageControl1 = Nomeado(new QTabWidget(esquerda), "PageControl1");
+    auto* condicoes = new QWidget(PageControl1);
+    MontaFiltros(condicoes);
+    PageControl1->addTab(condicoes, QStringLiteral("&1. Evento"));
+    auto* filtros = new QWidget(PageControl1);
+    auto* lf = new QVBoxLayout(filtros);
+    Tree = Nomeado(new TfcTreeViewKORVEL(filtros), "Tree");
+    Tree->setHeaderHidden(true);
+    Tree->installEventFilter(this);
+    lf->addWidget(Tree, 1);
+    auto* lb = new QHBoxLayout;
+    bt_Contrair = Nomeado(new QPushButton(QStringLiteral("&Contrai"), filtros), "bt_Contrair");
+    bt_Expandir = Nomeado(new QPushButton(QStringLiteral("&Expande"), filtros), "bt_Expandir");
+    bt_Desmarca = Nomeado(new QPushButton(QStringLiteral("&Limpa"), filtros), "bt_Desmarca");
+    bt_Marca = Nomeado(new QPushButton(QStringLiteral("&Marca"), filtros), "bt_Marca");
+    for (QPushButton* b : {bt_Contrair, bt_Expandir, bt_Desmarca, bt_Marca}) {
+        b->setAutoDefault(false);
+        lb->addWidget(b);
+    }
+    lf->addLayout(lb);
+    PageControl1->addTab(filtros, QStringLiteral("&2. Filtros"));
+    le->addWidget(PageControl1, 1);
+    raiz->addWidget(esquerda);
+    connect(bt_Contrair, &QPushButton::clicked, this, [this] { bt_ContrairClick(); });
+    connect(bt_Expandir, &QPushButton::clicked, this, [this] { bt_ExpandirClick(); });
+    connect(bt_Desmarca, &QPushButton::clicked, this, [this] { bt_DesmarcaClick(); });
+    connect(bt_Marca, &QPushButton::clicked, this, [this] { bt_MarcaClick(); });
+    connect(Tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* pItem, int) {
+        if (TfcTreeNodeKORVEL* no = TfcTreeViewKORVEL::No(pItem))
+            TreeToggleCheckbox(*no);
+    });
+
+    PageControl2 = Nomeado(new QTabWidget(this), "PageControl2");
+    tsPrinc = Nomeado(new QWidget(PageControl2), "tsPrinc");
+    auto* lp = new QVBoxLayout(tsPrinc);
+    ttSplitter = Nomeado(new QSplitter(Qt::Vertical, tsPrinc), "ttSplitter");
+    pn_Eventos = Nomeado(new QWidget(ttSplitter), "pn_Eventos");
+    auto* lev = new QVBoxLayout(pn_Eventos);
+    lev->setContentsMargins(0, 0, 0, 0);
+    grdEventos = Nomeado(new TDbGrid(pn_Eventos), "grdEventos");
+    grdEventos->SetDataSet(&dm.DimEventos);
+    grdEventos->SetReadOnly(true);
+    grdEventos->SetEditing(false);
+    grdEventos->SetRowSelect(true);
+    grdEventos->SetMinTitleLines(2);
+    grdEventos->setToolTip(QStringLiteral("Um duplo \"click\" apresenta mais detalhes sobre este evento"));
+    lev->addWidget(grdEventos, 1);
+    auto* lbt = new QHBoxLayout;
+    bt_EnviaMail = Nomeado(new QPushButton(QStringLiteral("Reenviar E-Mail"), pn_Eventos), "bt_EnviaMail");
+    bt_AnexosMail = Nomeado(new QPushButton(QStringLiteral("Anexos"), pn_Eventos), "bt_AnexosMail");
+    bt_Cobranca = Nomeado(new QPushButton(QStringLiteral("Cobrança"), pn_Eventos), "bt_Cobranca");
+    for (QPushButton* b : {bt_EnviaMail, bt_AnexosMail, bt_Cobranca}) {
+        b->setAutoDefault(false);
+        lbt->addWidget(b);
+    }
+    lbt->addStretch();
+    lev->addLayout(lbt);
+    DBMemoMSGEVE = Nomeado(new QTextEdit(pn_Eventos), "DBMemoMSGEVE");
+    DBMemoMSGEVE->setReadOnly(true);
+    DBMemoMSGEVE->setMaximumHeight(70);
+    lev->addWidget(DBMemoMSGEVE);
+    pn_Itens = Nomeado(new QWidget(ttSplitter), "pn_Itens");
+    auto* lit = new QVBoxLayout(pn_Itens);
+    lit->setContentsMargins(0, 0, 0, 0);
+    grdItens = Nomeado(new TDbGrid(pn_Itens), "grdItens");
+    grdItens->SetDataSet(&dm.Itens);
+    grdItens->SetReadOnly(true);
+    lit->addWidget(grdItens);
+    pn_Parcelas = Nomeado(new QWidget(ttSplitter), "pn_Parcelas");
+    auto* lpa = new QVBoxLayout(pn_Parcelas);
+    lpa->setContentsMargins(0, 0, 0, 0);
+    grdParcelas = Nomeado(new TDbGrid(pn_Parcelas), "grdParcelas");
+    grdParcelas->SetDataSet(&dm.Parcelas);
+    grdParcelas->SetReadOnly(true);
+    lpa->addWidget(grdParcelas);
+    ttSplitter->addWidget(pn_Eventos);
+    ttSplitter->addWidget(pn_Itens);
+    ttSplitter->addWidget(pn_Parcelas);
+    ttSplitter->setStretchFactor(0, 3);
+    lp->addWidget(ttSplitter);
+    connect(ttSplitter, &QSplitter::splitterMoved, this, [this](int, int) { ttSplitterMoved(); });
+    PageControl2->addTab(tsPrinc, QStringLiteral("&Eventos"));
+    tsGrafico = Nomeado(new QWidget(PageControl2), "tsGrafico");
+    PageControl2->addTab(tsGrafico, QStringLiteral("&Gráfico Financeiro"));
+    tsResumo = Nomeado(new QWidget(PageControl2), "tsResumo");
+    PageControl2->addTab(tsResumo, QStringLiteral("&Resumo Financeiro"));
+    pg_Dividas = Nomeado(new QWidget(PageControl2), "pg_Dividas");
+    PageControl2->addTab(pg_Dividas, QStringLiteral("&Dívidas"));
+    PageControl2->setEnabled(false);
+    raiz->addWidget(PageControl2, 1);
+    connect(PageControl2, &QTabWidget::currentChanged, this,
+            [this](int) { RunGuarded([this] { PageControl2Change(); }); });
+
+    // the event grid's columns; the user's two under one title
+    grdEventos->Selected().Clear();
+    for (const char* c :
+         {"DATOPE\t10\tData", "DESEVE\t40\tEvento", "CODFIL\t4\tFilial", "EVE_ID\t15\tIdentificação",
+          "SITEVE\t30\tSituação", "VLREVE\t15\tValor", "APEUSU\t15\tUsuário~Apelido", "NOMUSU\t20\tUsuário~Nome"})
+        grdEventos->Selected().Add(std::string(c) + "\tT");
+    grdEventos->ApplySelected();
+    // button-face cells, blue text for the flagged events
+    grdEventos->OnCalcCellColors = [this](TDbGrid&, TField&, TCellStyle& pEstilo, bool, TGridDrawState) {
+        pEstilo.Brush = clBtnFace;
+        TField* cor = dm.DimEventos.FindField("COREVE");
+        pEstilo.FontColor = cor && cor->AsFloat() > 0 ? QColor(0, 0, 255) : QColor(0, 0, 0);
+    };
+    // the memo shows the text of the current event
+    dm.DimEventos.AfterScroll = [this](TDataSet& d) {
+        TField* m = d.FindField("MSGEVE");
+        DBMemoMSGEVE->setPlainText(m ? QString::fromStdString(m->AsString()) : QString());
+    };
+    MontaMenuImpressao();
+    resize(1100, 680);
+}
+
+void TfrmHistParc::MontaFiltros(QWidget* pPainel) {
+    auto* l = new QVBoxLayout(pPainel);
+    auto* gParceiro = new QGroupBox(QStringLiteral("Parceiro"), pPainel);
+    auto* lg = new QGridLayout(gParceiro);
+    edParFil = Nomeado(new TMappedComboBox(gParceiro), "edParFil");
+    edParFil->setEditable(true);
+    ComboParCod = Nomeado(new QLineEdit(gParceiro), "ComboParCod");
+    ComboParCod->setMaxLength(6);
+    btParceiro = Nomeado(new QPushButton(QStringLiteral("..."), gParceiro), "btParceiro");
+    btParceiro->setAutoDefault(false);
+    btParceiro->setFocusPolicy(Qt::NoFocus);
+    lg->addWidget(edParFil, 0, 0);
+    lg->addWidget(ComboParCod, 0, 1);
+    lg->addWidget(btParceiro, 0, 2);
+    DBNOMPAR = SomenteLeitura(gParceiro, "DBNOMPAR");
+    dbUltNom = SomenteLeitura(gParceiro, "dbUltNom");
+    lg->addWidget(DBNOMPAR, 1, 0, 1, 3);
+    lg->addWidget(dbUltNom, 2, 0, 1, 3);
+    lb_spc = Nomeado(new QLabel(QStringLiteral("Registro no \"SPC\""), gParceiro), "lb_spc");
+    lb_spc->setStyleSheet("color: red; font-weight: bold");
+    lb_spc->hide();
+    lg->addWidget(lb_spc, 3, 0, 1, 3);
+    l->addWidget(gParceiro);
+    connect(ComboParCod, &QLineEdit::editingFinished, this, [this] {
+        if (ComboParCod->isModified())
+            RunGuarded([this] { ComboParCodExit(); });
+        ComboParCod->setModified(false);
+    });
+    connect(btParceiro, &QPushButton::clicked, this, [this] { RunGuarded([this] { ComboParCodCustomDlg(); }); });
+
+    auto* gCond = new QGroupBox(QStringLiteral("Condições de Busca"), pPainel);
+    auto* lc = new QGridLayout(gCond);
+    lc->addWidget(new QLabel(QStringLiteral("Filtrar por"), gCond), 0, 0);
+    edFilFil = Nomeado(new TMappedComboBox(gCond), "edFilFil");
+    lc->addWidget(edFilFil, 0, 1, 1, 2);
+    CheckBoxPer = Nomeado(new QCheckBox(QStringLiteral("Período:"), gCond), "CheckBoxPer");
+    DtInicial = Nomeado(new TOptionalDateEdit(gCond), "DtInicial");
+    DtFinal = Nomeado(new TOptionalDateEdit(gCond), "DtFinal");
+    lc->addWidget(CheckBoxPer, 1, 0);
+    lc->addWidget(DtInicial, 1, 1);
+    lc->addWidget(DtFinal, 1, 2);
+    connect(CheckBoxPer, &QCheckBox::toggled, this, [this] { CheckBoxPerClick(); });
+    lc->addWidget(new QLabel(QStringLiteral("Considerar"), gCond), 2, 0);
+    ComboEvento = Nomeado(new TMappedComboBox(gCond), "ComboEvento");
+    TStringList tipos;
+    for (const TTipoEvento& t : TiposEvento())
+        tipos.Add(std::string(t.Texto) + "\t" + t.Valor);
+    tipos.Sort();
+    ComboEvento->SetItems(tipos);
+    lc->addWidget(ComboEvento, 2, 1, 1, 2);
+    ComboEvento->OnCloseUp = [this](TMappedComboBox&, bool) { ComboEventoCloseUp(); };
+    connect(ComboEvento, &QComboBox::activated, this, [this](int) {
+        if (!ComboEvento->view()->isVisible())
+            ComboEventoCloseUp();
+    });
+    connect(ComboEvento, &QComboBox::currentIndexChanged, this, [this](int) { ComboEventoChange(); });
+    lc->addWidget(new QLabel(QStringLiteral("Produto"), gCond), 3, 0);
+    comboProduto = Nomeado(new QLineEdit(gCond), "comboProduto");
+    comboProduto->installEventFilter(this);
+    btProduto = Nomeado(new QPushButton(QStringLiteral("..."), gCond), "btProduto");
+    btProduto->setAutoDefault(false);
+    btProduto->setFocusPolicy(Qt::NoFocus);
+    lc->addWidget(comboProduto, 3, 1);
+    lc->addWidget(btProduto, 3, 2);
+    DBDESMAT = SomenteLeitura(gCond, "DBDESMAT");
+    DBESPMAT = SomenteLeitura(gCond, "DBESPMAT");
+    lc->addWidget(DBDESMAT, 4, 0, 1, 3);
+    lc->addWidget(DBESPMAT, 5, 0, 1, 3);
+    connect(btProduto, &QPushButton::clicked, this, [this] { RunGuarded([this] { comboProdutoCustomDlg(); }); });
+    connect(comboProduto, &QLineEdit::textChanged, this, [this] { comboProdutoChange(); });
+    lc->addWidget(new QLabel(QStringLiteral("Ordenar por"), gCond), 6, 0);
+    DBComboOrd = Nomeado(new TMappedComboBox(gCond), "DBComboOrd");
+    TStringList ordens;
+    for (const char* o :
+         {"Data\t0", "Data decrescente\t1", "Evento e Data\t2", "Evento e Documento\t3", "Documento\t4"})
+        ordens.Add(o);
+    DBComboOrd->SetItems(ordens);
+    lc->addWidget(DBComboOrd, 6, 1, 1, 2);
+    l->addWidget(gCond);
+    l->addStretch();
+}
+
+void TfrmHistParc::MontaMenuImpressao() {
+    RBPopupMenu->SetRBIniVar("HistoricoParceiros");
+    qr_CFG.SetConnection(&dmGeral().Db);
+    qr_CFG.Name = "qr_CFG";
+    qr_CFG.SQL().SetText("SELECT RBPATH FROM KV_CFG");
+    RBPopupMenu->DataSet = &qr_CFG;
+    for (const char* pasta : {"MenuCompras=\\HiParCom", "MenuVendas=\\HiParVen", "MenuCadastros=\\HiParCad",
+                              "MenuDividas=\\HiParDiv", "MenuVendasItens=\\HiParVenIte"})
+        RBPopupMenu->RBList.Add(pasta);
+    TRBMenuItem& raiz = RBPopupMenu->Items();
+    const std::pair<const char*, const char*> itens[] = {
+        {"MenuCompras", "Compras"},     {"MenuVendas", "Vendas"},   {"MenuVendasItens", "Vendas/Itens"},
+        {"MenuCadastros", "Cadastros"}, {"MenuEventos", "Eventos"}, {"MenuGrafico", "Gráfico"},
+        {"MenuResumo", "Resumo"},       {"MenuDividas", "Dívidas"}};
+    for (const auto& [nome, titulo] : itens) {
+        TRBMenuItem& item = raiz.Add(nome, titulo);
+        item.Enabled = std::string(nome) == "MenuVendasItens" || std::string(nome) == "MenuCadastros";
+    }
+}
+
+TRBMenuItem* TfrmHistParc::ItemMenu(const std::string& pNome) {
+    TRBMenuItem& raiz = RBPopupMenu->Items();
+    for (int i = 0; i < raiz.Count(); ++i)
+        if (raiz.Items(i).Name == pNome)
+            return &raiz.Items(i);
+    return nullptr;
+}
+
+TStringList& TfrmHistParc::ArquivosTemporarios() {
+    if (!FArquivosTemporarios)
+        FArquivosTemporarios = std::make_unique<TStringList>();
+    return *FArquivosTemporarios;
+}
+
+void TfrmHistParc::RegraProduto() {
+    const bool vendas = ComboEvento->Value() == "02";
+    comboProduto->setEnabled(vendas);
+    btProduto->setEnabled(vendas);
+    SetControlColor(comboProduto, vendas ? clWindow : clBtnFace);
+}
+
+// 1. Creation.
+void TfrmHistParc::FormCreate() {
+    dmDominio().CarregaComboPadrao(*edParFil, ListaFiliais);
+    dmDominio().CarregaComboPadrao(*edFilFil, ListaFiliais);
+    tsResumo->setVisible(false);
+    const std::string filial = ObtemFilialParceiroAtual(), codigo = ObtemCodigoParceiroAtual();
+    if (!filial.empty() && !codigo.empty()) {
+        edParFil->SetValue(filial);
+        edParFil->setEditText(QString::fromStdString(filial));
+        ComboParCod->setText(QString::fromStdString(codigo));
+        SelecionaParceiro(filial, codigo);
+    }
+    FFilialParceiro.clear();
+    FCodigoParceiro.clear();
+    DefineClienteHistorico("", "");
+    btImpressao->setEnabled(false);
+    RegraProduto();
+}
+
+std::string TfrmHistParc::SecaoIni() const {
+    return "_frmHistParc" + Sessao().UsuarioApelido;
+}
+
+void TfrmHistParc::LeIni() {
+    TIniFile ini(ObtemArquivoIni());
+    const std::string secao = SecaoIni();
+    const char* chaves[] = {"pn_EventosTop", "pn_ItensTop", "pn_ParcelasTop",
+                            "pn_EventosH",   "pn_ItensH",   "pn_ParcelasH"};
+    for (size_t i = 0; i < FGeometria.size(); ++i)
+        if (std::string v = ini.ReadString(secao, chaves[i], ""); !v.empty())
+            FGeometria[i] = v;
+    if (ini.ValueExists(secao, "ComboOrdena"))
+        DBComboOrd->setCurrentIndex(StrToIntDef(ini.ReadString(secao, "ComboOrdena", "0"), -1));
+    int selecao = 0;
+    if (TryStrToInt(Trim(ini.ReadString(secao, "SelEve", "0")), selecao) && selecao < ComboEvento->count())
+        ComboEvento->setCurrentIndex(selecao);
+    else
+        ComboEvento->setCurrentIndex(-1);
+}
+
+// 2. Showing.
+void TfrmHistParc::FormShow() {
+    RBPopupMenu->AtualizaMenu();
+    for (QPushButton* b : {bt_EnviaMail, bt_AnexosMail, bt_Cobranca})
+        b->setEnabled(false);
+    PageControl1->setCurrentIndex(0);
+    DtInicial->SetDate(Sessao().PrimeiroDiaMes);
+    DtFinal->SetDate(Sessao().DataInicial);
+    CheckBoxPerClick();
+    LeIni();
+    MontaArvoreFiltros();
+}
+
+void TfrmHistParc::showEvent(QShowEvent* pEvento) {
+    QWidget::showEvent(pEvento);
+    if (!FMostrado) {
+        FMostrado = true;
+        RunGuarded([this] { FormShow(); });
+    }
+}
+
+void TfrmHistParc::changeEvent(QEvent* pEvento) {
+    QWidget::changeEvent(pEvento);
+    if (pEvento->type() == QEvent::ActivationChange && isActiveWindow())
+        RunGuarded([this] { FormActivate(); });
+}
+
+// 3. Activation.
+void TfrmHistParc::FormActivate() {
+    const std::string filial = Trim(edParFil->currentText().toStdString());
+    const std::string codigo = Trim(ComboParCod->text().toStdString());
+    if (!filial.empty() && !codigo.empty()) {
+        dm.AbreParceiro(filial, codigo);
+        DBNOMPAR->setText(QString::fromStdString(dm.Parceiro.FieldByName("NOMCLI").AsString()));
+        dbUltNom->setText(QString::fromStdString(dm.Parceiro.FieldByName("ULTNOM").AsString()));
+    }
+    RegraProduto();
+}
+
+// 4. Partner selection.
+void TfrmHistParc::SelecionaParceiro(const std::string& pFilial, const std::string& pCodigo) {
+    std::string filial = pFilial, codigo = pCodigo;
+    if (!frmAchaPar().PesquisaParceiro(filial, codigo, false))
+        return;
+    edParFil->SetValue(filial);
+    edParFil->setEditText(QString::fromStdString(filial));
+    ComboParCod->setText(QString::fromStdString(codigo));
+    ComboParCod->setModified(false);
+    dm.AbreParceiro(filial, codigo);
+    DBNOMPAR->setText(QString::fromStdString(dm.Parceiro.FieldByName("NOMCLI").AsString()));
+    dbUltNom->setText(QString::fromStdString(dm.Parceiro.FieldByName("ULTNOM").AsString()));
+    if (!filial.empty() && !codigo.empty())
+        lb_spc->setVisible(dm.ContaDevedor(filial, codigo) > 0);
+}
+
+void TfrmHistParc::ComboParCodCustomDlg() {
+    SelecionaParceiro("", "");
+}
+
+void TfrmHistParc::ComboParCodExit() {
+    SelecionaParceiro(edParFil->currentText().toStdString(), PadLeft(Trim(ComboParCod->text().toStdString()), 6));
+}
+
+void TfrmHistParc::CheckBoxPerClick() {
+    const bool ligado = CheckBoxPer->isChecked();
+    for (TOptionalDateEdit* d : {DtInicial, DtFinal}) {
+        d->setEnabled(ligado);
+        SetControlColor(d, ligado ? clWindow : clBtnFace);
+    }
+}
+
+// 5. Search.
+void TfrmHistParc::btPesquisarClick() {
+    // 1. the exit handlers of the field being left run first
+    if (QWidget* foco = QApplication::focusWidget(); foco && isAncestorOf(foco))
+        btPesquisar->setFocus();
+    if (!VerificaPermissaoCliente())
+        return;
+    if (DBComboOrd->currentIndex() < 0)
+        DBComboOrd->setCurrentIndex(0);
+    PageControl2->setEnabled(true);
+    if (CheckBoxPer->isChecked()) {
+        if (!DtFinal->HasDate())
+            DtFinal->SetDate(Date());
+        if (DtInicial->Date().Val > DtFinal->Date().Val) {
+            ExibeMensagem("Data inicial não pode ser maior que a data final!", "Erro", 0);
+            return;
+        }
+    }
+    const std::string filial = Trim(edParFil->currentText().toStdString());
+    const std::string codigo = Trim(ComboParCod->text().toStdString());
+    if (filial.empty() || codigo.empty()) {
+        ExibeMensagem("Informe o parceiro!", "Erro", 0);
+        return;
+    }
+    if (Tree->topLevelItemCount() > 0) {
+        bool marcado = false;
+        for (QTreeWidgetItemIterator it(Tree); *it && !marcado; ++it)
+            marcado = (*it)->checkState(0) == Qt::Checked;
+        if (!marcado) {
+            ExibeMensagem("Informe ao menos um filtro para a pesquisa!", "Erro", 0);
+            return;
+        }
+    }
+    if (ComboEvento->currentIndex() < 0) {
+        ExibeMensagem("Informe o evento a considerar!", "Erro", 0);
+        ComboEvento->setFocus();
+        return;
+    }
+    // 8. "Todos os Eventos" filters nothing by state
+    const std::string tipo = ComboEvento->Value();
+    const bool todos = StrToIntDef(tipo, 0) == 1;
+    if (todos)
+        MontaArvoreFiltros();
+    Tree->setEnabled(!todos);
+    SetControlColor(Tree, todos || Tree->topLevelItemCount() == 0 ? clBtnFace : clWindow);
+    for (QPushButton* b : {bt_Contrair, bt_Expandir, bt_Desmarca, bt_Marca})
+        b->setEnabled(!todos && Tree->topLevelItemCount() > 0);
+    // 9. the prints this kind offers
+    btImpressao->setEnabled(true);
+    for (const char* n : {"MenuCompras", "MenuVendas"})
+        ItemMenu(n)->Enabled = false;
+    for (const char* n : {"MenuEventos", "MenuGrafico", "MenuResumo", "MenuDividas"})
+        ItemMenu(n)->Enabled = true;
+    if (tipo == "01")
+        for (const char* n : {"MenuCompras", "MenuVendas", "MenuCadastros"})
+            ItemMenu(n)->Enabled = true;
+    if (tipo == "02")
+        ItemMenu("MenuVendas")->Enabled = true;
+    if (tipo == "09")
+        ItemMenu("MenuCompras")->Enabled = true;
+    RBPopupMenu->AtualizaMenu();
+    // 10.-12.
+    FFilialParceiro = filial;
+    FCodigoParceiro = PadLeft(codigo, 6);
+    DefineClienteHistorico(FFilialParceiro, FCodigoParceiro);
+    for (int p = 1; p <= 4; ++p)
+        AtivaPagina(p, false);
+    AtivaPagina(PageControl2->currentIndex() + 1, true);
+}
+
+// 6. Tab loading.
+void TfrmHistParc::AtivaPagina(int pPagina, bool pCarrega) {
+    if (tsPrinc->isVisible() && grdEventos->isEnabled())
+        grdEventos->setFocus();
+    if (pPagina < 1 || pPagina > 4 || FPaginaCarregada[pPagina - 1] == pCarrega)
+        return;
+    if (pCarrega) {
+        // the chart, summary and debt tabs are filled by their own routines
+        if (pPagina == 1 && !AbreEventos())
+            return;
+    } else if (pPagina == 1) {
+        FechaEventos();
+    } else if (pPagina == 2) {
+        dm.DimGrafico.Close();
+    } else if (pPagina == 3) {
+        dm.RFP.Close();
+    } else {
+        dm.qr_Divida.Close();
+    }
+    FPaginaCarregada[pPagina - 1] = pCarrega;
+}
+
+void TfrmHistParc::PageControl2Change() {
+    if (!FFilialParceiro.empty())
+        AtivaPagina(PageControl2->currentIndex() + 1, true);
+}
+
+// 7. Access.
+bool TfrmHistParc::VerificaPermissaoCliente() {
+    bool permitido;
+    if (ConfigTexto("Config", "SenhaOperacao") != "0") {
+        std::string filial, codigo, permissoes;
+        if (servicos::IdentificaUsuario(filial, codigo, permissoes, false) != 0)
+            return false;
+        permitido = (permissoes.size() >= 1 && permissoes[0] == 'S') ||
+                    (permissoes.size() >= PermissaoAlterarContato && permissoes[PermissaoAlterarContato - 1] == 'S');
+    } else {
+        permitido = Sessao().Permitido(PermissaoCadastrarParceiro) || Sessao().Permitido(PermissaoAlterarContato);
+    }
+    if (!permitido)
+        ExibeMensagem(kSemPermissao, "Aviso", 1);
+    return permitido;
+}
+
+// 8. Registration.
+void TfrmHistParc::btCadastroClick() {
+    focusNextChild();
+    if (!Sessao().Permitido(PermissaoCadastrarParceiro) && !Sessao().Permitido(PermissaoVisualizarParceiro)) {
+        ExibeMensagem("Usuário sem permissão 01 ou 280 - Cadastro de parceiro.", "Aviso", 2);
+        return;
+    }
+    const std::string filial = Trim(edParFil->currentText().toStdString());
+    const std::string codigo = Trim(ComboParCod->text().toStdString());
+    if (filial.empty() || codigo.empty()) {
+        ExibeMensagem("Preencha os dados do parceiro.", "Aviso", 2);
+        return;
+    }
+    try {
+        TfrmMenu* menu = frmMenu();
+        if (!menu)
+            throw std::runtime_error("sem janela principal");
+        menu->AbreTela("frmParceiro");
+        TModuloAplicacao* modulo = LocalizaFormulario("frmParceiro");
+        auto* cadastro = modulo ? dynamic_cast<TfrmParceiro*>(modulo->Janela()) : nullptr;
+        if (!cadastro)
+            throw std::runtime_error("cadastro não aberto");
+        cadastro->EditFilial->SetValue(filial);
+        cadastro->EditFilial->setEditText(QString::fromStdString(filial));
+        cadastro->EditCodigo->setText(QString::fromStdString(codigo));
+        cadastro->EditCodigoExit();
+        cadastro->show();
+    } catch (const std::exception&) {
+        ExibeMensagem("Não foi possível abrir o cadastro !", "Erro", 0);
+    }
+}
+
+void TfrmHistParc::btImpressaoClick() {
+    ExibeMensagem("Escolha um modelo de impressão pressionando a seta ao lado deste botão", "Aviso", 1);
+}
+
+// 9. Keys.
+void TfrmHistParc::keyPressEvent(QKeyEvent* pEvento) {
+    const int tecla = pEvento->key();
+    if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter) &&
+        !(pEvento->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        QWidget* foco = QApplication::focusWidget();
+        bool emGrade = false;
+        for (QWidget* w = foco; w && !emGrade; w = w->parentWidget())
+            emGrade = dynamic_cast<TDbGrid*>(w) != nullptr;
+        if (foco && isAncestorOf(foco) && !emGrade && !qobject_cast<QPlainTextEdit*>(foco) &&
+            !qobject_cast<QTextEdit*>(foco)) {
+            focusNextChild();
+            return;
+        }
+    }
+    if (tecla == Qt::Key_Escape) {
+        if (QWidget* janela = parentWidget(); janela && janela->inherits("QMdiSubWindow"))
+            janela->close();
+        else
+            close();
+        return;
+    }
+    if (tecla == Qt::Key_F8 && btImpressao->isEnabled()) {
+        btImpressaoClick();
+        return;
+    }
+    QWidget::keyPressEvent(pEvento);
+}
+
+bool TfrmHistParc::eventFilter(QObject* pObjeto, QEvent* pEvento) {
+    if (pObjeto == Tree && pEvento->type() == QEvent::FocusIn)
+        TreeEnter();
+    if (pObjeto == comboProduto) {
+        if (pEvento->type() == QEvent::FocusIn)
+            comboProdutoEnter();
+        else if (pEvento->type() == QEvent::FocusOut)
+            RunGuarded([this] { comboProdutoExit(); });
+    }
+    return QWidget::eventFilter(pObjeto, pEvento);
+}
+
+// 10. Panel geometry.
+void TfrmHistParc::ttSplitterMoved() {
+    const QWidget* paineis[] = {pn_Eventos, pn_Itens, pn_Parcelas};
+    for (int i = 0; i < 3; ++i) {
+        FGeometria[i] = IntToStr(paineis[i]->y());
+        FGeometria[i + 3] = IntToStr(paineis[i]->height());
+    }
+}
+
+void TfrmHistParc::GravaIni() {
+    TIniFile ini(ObtemArquivoIni());
+    const std::string secao = SecaoIni();
+    ini.EraseSection(secao);
+    ini.WriteString(secao, "SelEve", IntToStr(ComboEvento->currentIndex()));
+    const char* chaves[] = {"pn_EventosTop", "pn_ItensTop", "pn_ParcelasTop",
+                            "pn_EventosH",   "pn_ItensH",   "pn_ParcelasH"};
+    for (size_t i = 0; i < FGeometria.size(); ++i)
+        ini.WriteString(secao, chaves[i], FGeometria[i]);
+    ini.WriteString(secao, "ComboOrdena", IntToStr(DBComboOrd->currentIndex()));
+}
+
+// Closing.
+void TfrmHistParc::FormClose() {
+    for (TDataSet* d :
+         {&dm.DimEventos, &dm.RFP, &dm.Parcelas, &dm.Itens, &dm.Produto, &dm.DimHistorico, &dm.DimHistoricoItem})
+        d->Close();
+    if (FArquivosTemporarios) {
+        for (int i = 0; i < FArquivosTemporarios->Count(); ++i) {
+            std::error_code ec;
+            std::filesystem::remove((*FArquivosTemporarios)[i], ec);
+        }
+        FArquivosTemporarios.reset();
+    }
+    Sessao().PrimeiroDiaMes = DtInicial->Date();
+    Sessao().DataInicial = DtFinal->Date();
+    GravaIni();
+    lb_spc->hide();
+    FPaginaCarregada = {};
+}
+
+void TfrmHistParc::closeEvent(QCloseEvent* pEvento) {
+    RunGuarded([this] { FormClose(); });
+    QWidget::closeEvent(pEvento);
+}
+
+TfrmHistParc* frmHistParc() {
+    TModuloAplicacao* m = LocalizaFormulario("frmHistParc");
+    return m ? dynamic_cast<TfrmHistParc*>(m->Janela()) : nullptr;
+}
+
+void RegistraHistoricoParceiro() {
+    RegistraModuloHistParc();
+    if (!FormularioRegistrado("TfrmHistParc"))
+        RegistraJanela<TfrmHistParc>("TfrmHistParc");
+}
