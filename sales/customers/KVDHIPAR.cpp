@@ -115,8 +115,9 @@ std::string CondicaoGrupo(const TFiltroGrupo& pFiltro, const std::string& V) {
     if (!comTeste)
         return c + " )";
     const std::string aberto = V + ".FLGEST = 'A' AND " + ParcelasAbertas(V, pFiltro.Grupo == GrupoReceber) + " > 0";
+    // the open-instalment alternative stays within the group's kinds, as the views of several kinds share keys
     if (outro)
-        return c + " OR " + aberto + " )";
+        return c + " OR " + V + ".TIPEVE IN (" + tipos + ") AND " + aberto + " )";
     return c + " ) AND (" + aberto + " )";
 }
 

@@ -1,0 +1,315 @@
+// The customer history over the demo customer 001/"    48" on the private cluster, offscreen: the state tree and
+// the events query of the kinds, the search's checks, the lazily loaded tabs, the access check and the closing.
+#include "sales/customers/Kvfhipar.h"
+
+#include "platform/db/StatementObserver.h"
+#include "platform/rtl/TIniFile.h"
+#include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "sales/customers/tests/PesquisaTesteBanco.h"
+#include "sales/foundation/FuncoesGerais.h"
+#include "sales/foundation/ValoresAtuais.h"
+#include "sales/shell/ServicosTelas.h"
+#include "sales/shell/Sessao.h"
+#include "sales/shell/uTreeViewKorvel.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTextEdit>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+class HistoricoParceiroDb : public korvel::test::PesquisaBanco {
+protected:
+    void SetUp() override {
+        PesquisaBanco::SetUp();
+        Exec("SELECT carrega_demo_historico_parceiro()");
+        Sessao().UsuarioApelido = "ANA";
+        Sessao().Config["CONFIG.SENHAOPERACAO"] = "0";
+        Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
+        Sessao().Permissoes[0] = true;
+        Sessao().PrimeiroDiaMes = EncodeDate(2026, 11, 1);
+        Sessao().DataInicial = EncodeDate(2026, 12, 19);
+        DefineParceiroAtual("", "");
+        tela = std::make_unique<TfrmHistParc>();
+        tela->FormShow();
+    }
+    void TearDown() override {
+        SetStatementObserver(dmGeral().Db, {});
+        tela.reset();
+        ServicosTelas() = {};
+        Sessao().Config.clear();
+        PesquisaBanco::TearDown();
+    }
+    // The partner typed in, a kind chosen as the user does.
+    void Parceiro(const char* pCodigo) {
+        tela->edParFil->setEditText("001");
+        tela->ComboParCod->setText(pCodigo);
+        tela->ComboParCodExit();
+    }
+    void Tipo(const char* pTexto) {
+        tela->ComboEvento->setCurrentIndex(tela->ComboEvento->findText(QString::fromUtf8(pTexto)));
+        tela->ComboEventoCloseUp();
+    }
+    QTreeWidgetItem* No(const char* pRaiz, const char* pFilho = nullptr) {
+        for (int r = 0; r < tela->Tree->topLevelItemCount(); ++r) {
+            QTreeWidgetItem* raiz = tela->Tree->topLevelItem(r);
+            if (raiz->text(0) != QString::fromUtf8(pRaiz))
+                continue;
+            if (!pFilho)
+                return raiz;
+            for (int c = 0; c < raiz->childCount(); ++c)
+                if (raiz->child(c)->text(0) == QString::fromUtf8(pFilho))
+                    return raiz->child(c);
+        }
+        return nullptr;
+    }
+    // The key of each event row, in the grid's order.
+    std::vector<std::string> Chaves() {
+        std::vector<std::string> c;
+        TDataSet& e = tela->Dm().DimEventos;
+        if (!e.Active())
+            return c;
+        for (e.First(); !e.Eof(); e.Next())
+            c.push_back(e.FieldByName("TIPEVE").AsString() + ":" + e.FieldByName("CHVEVE").AsString());
+        return c;
+    }
+    std::string Sql() { return tela->Dm().DimEventos.SQL().Text(); }
+
+    std::unique_ptr<TfrmHistParc> tela;
+};
+
+TEST_F(HistoricoParceiroDb, TheSalesStatesOfTheTreeGiveTheirRows) {
+    Parceiro("48");
+    EXPECT_EQ(tela->Dm().Parceiro.FieldByName("CODCLI").AsString(), "    48");
+    EXPECT_FALSE(tela->lb_spc->isHidden());
+    Tipo("Vendas");
+    ASSERT_EQ(tela->Tree->topLevelItemCount(), 1);
+    // the first entry tags the nodes; "Canceladas" unchecked
+    tela->TreeEnter();
+    No("Venda", "Canceladas")->setCheckState(0, Qt::Unchecked);
+    const auto grupos = tela->FiltrosArvore();
+    ASSERT_EQ(grupos.size(), 1u);
+    EXPECT_EQ(ListaEstados(grupos[0]), "'A','Q','A'");
+    tela->btPesquisarClick();
+    EXPECT_TRUE(Textos().empty());
+    EXPECT_EQ(Chaves(), (std::vector<std::string>{"VEN:0000048001", "VEN:0000048002", "VEN:0000048004"}));
+    EXPECT_NE(Sql().find("EVE_VEN.FLGEST IN ('A','Q','A')"), std::string::npos);
+    // "Sem Pagto." alone: the open sale whose open instalment neither a card nor a cheque paid
+    for (const char* e : {"Em Aberto", "Quitadas"})
+        No("Venda", e)->setCheckState(0, Qt::Unchecked);
+    tela->btPesquisarClick();
+    EXPECT_EQ(Chaves(), (std::vector<std::string>{"VEN:0000048001"}));
+    // a product shown for another kind changes nothing; choosing a kind again checks every state untagged
+    Tipo("Vendas");
+    EXPECT_FALSE(tela->ArvoreIdentificada());
+    EXPECT_EQ(No("Venda", "Sem Pagto.")->checkState(0), Qt::Checked);
+    EXPECT_EQ(No("Venda", "Canceladas")->checkState(0), Qt::Checked);
+    EXPECT_EQ(ObtemFilialClienteHistorico(), "001");
+    EXPECT_EQ(ObtemCodigoClienteHistorico(), "    48");
+}
+
+TEST_F(HistoricoParceiroDb, KindsComposeTheirStateConditions) {
+    Parceiro("48");
+    struct TCaso {
+        const char* Tipo;
+        bool Entra;         // the tree entered (tagged)
+        int Grupos;         // roots built
+        const char* Trecho; // in the query text; empty: no state condition
+        std::vector<std::string> Linhas;
+    };
+    const TCaso casos[] = {
+        {"Cadastros", true, 0, "", {"LOG: "}},
+        {"E- Mail", true, 0, "", {"MAI:    480001"}},
+        {"Todos os Eventos", true, 10, "", {}},
+        {"Títulos a Receber",
+         true,
+         1,
+         "EVE_TRC.FLGEST IN ('D','A','Q') AND EVE_TRC.TIPEVE IN ('TRC')",
+         {"TRC:0000048001 1 0", "TRC:0000048001 2 0", "TRC:0000048002 1 0", "TRC:0000048004 1 0"}},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.Tipo);
+        Tipo(c.Tipo);
+        EXPECT_EQ(tela->Tree->topLevelItemCount(), c.Grupos);
+        EXPECT_EQ(tela->bt_Marca->isEnabled(), c.Grupos > 0);
+        if (c.Entra)
+            tela->TreeEnter();
+        tela->btPesquisarClick();
+        EXPECT_TRUE(Textos().empty());
+        if (*c.Trecho)
+            EXPECT_NE(Sql().find(c.Trecho), std::string::npos) << Sql();
+        else
+            EXPECT_EQ(Sql().find("FLGEST IN"), std::string::npos) << Sql();
+        if (!c.Linhas.empty()) {
+            auto linhas = Chaves();
+            std::sort(linhas.begin(), linhas.end());
+            EXPECT_EQ(linhas, c.Linhas);
+        } else {
+            EXPECT_EQ(Chaves().size(), 15u);
+        }
+    }
+    // "Financeiros" with two groups with states: the rows of both
+    Tipo("Financeiros");
+    tela->TreeEnter();
+    for (const char* g : {"Compra", "Pagar", "Receber"})
+        No(g)->setCheckState(0, Qt::Unchecked);
+    No("Venda", "Canceladas")->setCheckState(0, Qt::Unchecked);
+    tela->btPesquisarClick();
+    auto linhas = Chaves();
+    std::sort(linhas.begin(), linhas.end());
+    EXPECT_EQ(linhas,
+              (std::vector<std::string>{"CHR:0000048101", "VEN:0000048001", "VEN:0000048002", "VEN:0000048004"}));
+}
+
+TEST_F(HistoricoParceiroDb, TheSearchChecksStopIt) {
+    Tipo("Cadastros");
+    tela->btPesquisarClick();
+    // no partner; a start after the end; an empty end becomes today
+    Parceiro("48");
+    tela->CheckBoxPer->setChecked(true);
+    tela->DtInicial->SetDate(EncodeDate(2026, 12, 20));
+    tela->DtFinal->SetDate(EncodeDate(2026, 12, 10));
+    tela->btPesquisarClick();
+    tela->DtFinal->SetDate(TDateTime());
+    tela->DtInicial->SetDate(EncodeDate(2026, 10, 1));
+    tela->btPesquisarClick();
+    EXPECT_EQ(tela->DtFinal->Date().Val, Date().Val);
+    tela->CheckBoxPer->setChecked(false);
+    // a partner without events
+    Exec("INSERT INTO KV_CLI (FILCLI, CODCLI, NOMCLI) VALUES ('001', '    49', 'SEM EVENTOS')");
+    Parceiro("49");
+    tela->btPesquisarClick();
+    // a view that is gone
+    Parceiro("48");
+    Exec("DROP VIEW TV_EVE_LOG CASCADE");
+    tela->btPesquisarClick();
+    const auto t = Textos();
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_EQ(t[0], "Informe o parceiro!");
+    EXPECT_EQ(t[1], "Data inicial não pode ser maior que a data final!");
+    EXPECT_EQ(t[2], "Não há nenhum evento para este parceiro.");
+    EXPECT_EQ(t[3].rfind("Privilégios insuficientes.\n", 0), 0u) << t[3];
+    EXPECT_NE(t[3].find("tv_eve_log"), std::string::npos);
+    EXPECT_FALSE(tela->btImpressao->isEnabled());
+    EXPECT_FALSE(tela->PaginaCarregada(1));
+}
+
+TEST_F(HistoricoParceiroDb, AnEventKindThatIsNoNumberLeavesTheComboEmpty) {
+    {
+        TIniFile ini(ObtemArquivoIni());
+        ini.WriteString("_frmHistParcANA", "SelEve", "x");
+    }
+    tela = std::make_unique<TfrmHistParc>();
+    tela->FormShow();
+    EXPECT_EQ(tela->ComboEvento->currentIndex(), -1);
+    EXPECT_EQ(tela->Tree->topLevelItemCount(), 0);
+    Parceiro("48");
+    tela->btPesquisarClick();
+    EXPECT_EQ(Textos(), (std::vector<std::string>{"Informe o evento a considerar!"}));
+}
+
+TEST_F(HistoricoParceiroDb, ALoadedTabIsNotReadAgainAndANewSearchReloadsTheActiveOne) {
+    Parceiro("48");
+    Tipo("Cadastros");
+    tela->btPesquisarClick();
+    ASSERT_TRUE(tela->PaginaCarregada(1));
+    int comandos = 0;
+    SetStatementObserver(dmGeral().Db, [&comandos](const std::string&) { ++comandos; });
+    tela->PageControl2->setCurrentWidget(tela->pg_Dividas);
+    tela->PageControl2->setCurrentWidget(tela->tsPrinc);
+    EXPECT_EQ(comandos, 0);
+    tela->btPesquisarClick();
+    EXPECT_EQ(comandos, 1);
+    EXPECT_TRUE(tela->PaginaCarregada(1));
+    // the log row carries the access register
+    EXPECT_NE(tela->DBMemoMSGEVE->toPlainText().toStdString().find(
+                  " [Usuarios SO: joana.caixa] [Estação: CAIXA01] [Versão da Base de Dados: 412] [Versão do Sistema: "
+                  "7.3.2] [Módulo: Vendalo]"),
+              std::string::npos);
+}
+
+TEST_F(HistoricoParceiroDb, TheOperationPasswordSettingDecidesWhoIsAsked) {
+    Parceiro("48");
+    Tipo("Cadastros");
+    std::string permissoes;
+    int pedidos = 0;
+    ServicosTelas().IdentificaUsuario = [&](std::string& f, std::string& c, std::string& p, bool) {
+        ++pedidos;
+        f = "001";
+        c = "000007";
+        p = permissoes;
+        return 0;
+    };
+    Sessao().Config["CONFIG.SENHAOPERACAO"] = "1";
+    permissoes = std::string(40, 'N');
+    EXPECT_FALSE(tela->VerificaPermissaoCliente());
+    permissoes[31] = 'S';
+    EXPECT_TRUE(tela->VerificaPermissaoCliente());
+    EXPECT_EQ(pedidos, 2);
+    Sessao().Config["CONFIG.SENHAOPERACAO"] = "0";
+    Sessao().Permissoes[0] = false;
+    EXPECT_FALSE(tela->VerificaPermissaoCliente());
+    Sessao().Permissoes[31] = true;
+    EXPECT_TRUE(tela->VerificaPermissaoCliente());
+    EXPECT_EQ(pedidos, 2);
+    EXPECT_EQ(Textos(), (std::vector<std::string>(2, "Usuário não tem permissão para acessar as informações dos "
+                                                     "clientes!")));
+}
+
+TEST_F(HistoricoParceiroDb, EveryEventViewOpens) {
+    TDbQuery q(&dmGeral().Db);
+    q.SQL().Add("SELECT viewname FROM pg_views WHERE viewname LIKE 'tv_eve%' ORDER BY 1");
+    q.Open();
+    int visoes = 0;
+    for (; !q.Eof(); q.Next(), ++visoes) {
+        TDbQuery v(&dmGeral().Db);
+        v.SQL().Add("SELECT TIPEVE, DESEVE, CODFIL, EVE_ID, DATOPE, SITEVE, FILUSU, CODUSU, FILCLI, CODCLI, CHVEVE, "
+                    "VLREVE, FLGEST, MSGEVE, COREVE, DATVEN, PAGAME, DESPGT FROM " +
+                    q.FieldByName("viewname").AsString() + " LIMIT 0");
+        EXPECT_NO_THROW(v.Open()) << q.FieldByName("viewname").AsString();
+    }
+    for (const TTipoEvento& t : TiposEvento()) {
+        TDbQuery v(&dmGeral().Db);
+        v.SQL().Add(std::string("SELECT * FROM TV_") + t.Visao + " LIMIT 0");
+        EXPECT_NO_THROW(v.Open()) << t.Visao;
+    }
+    EXPECT_GE(visoes, 29);
+}
+
+TEST_F(HistoricoParceiroDb, ClosingDeletesTheCopiesKeepsThePeriodAndRewritesTheSection) {
+    Parceiro("48");
+    Tipo("Cadastros");
+    tela->DtInicial->SetDate(EncodeDate(2026, 10, 5));
+    const std::string copia = ambiente.Pasta() + "/anexo.pdf";
+    std::ofstream(copia) << "x";
+    tela->ArquivosTemporarios().Add(copia);
+    {
+        TIniFile ini(ObtemArquivoIni());
+        ini.WriteString("_frmHistParcANA", "Velha", "1");
+    }
+    tela->FormClose();
+    EXPECT_FALSE(std::filesystem::exists(copia));
+    EXPECT_EQ(Sessao().PrimeiroDiaMes.Val, EncodeDate(2026, 10, 5).Val);
+    TIniFile ini(ObtemArquivoIni());
+    TStringList chaves;
+    ini.ReadSection("_frmHistParcANA", chaves);
+    ASSERT_EQ(chaves.Count(), 8);
+    const char* esperadas[] = {"SelEve",      "pn_EventosTop", "pn_ItensTop",  "pn_ParcelasTop",
+                               "pn_EventosH", "pn_ItensH",     "pn_ParcelasH", "ComboOrdena"};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(chaves[i], esperadas[i]);
+    EXPECT_EQ(ini.ReadString("_frmHistParcANA", "SelEve", ""), "1");
+    // the next opening takes the period back
+    tela = std::make_unique<TfrmHistParc>();
+    tela->FormShow();
+    EXPECT_EQ(tela->DtInicial->Date().Val, EncodeDate(2026, 10, 5).Val);
+    EXPECT_EQ(tela->ComboEvento->currentText().toStdString(), "Cadastros");
+}
+
+} // namespace
