@@ -205,7 +205,7 @@ void TdmHistParc::AbreProduto(const std::string& pReferencia) {
     Produto.Open();
 }
 
-void TdmHistParc::MontaEventos(const TFiltroEventos& f) {
+void TdmHistParc::MontaEventos(const TFiltroHistorico& f) {
     const std::string& V = f.Visao;
     std::string sql = "SELECT " + V + ".*, USU.APEUSU, USU.NOMUSU FROM TV_" + V + " " + V +
                       " LEFT OUTER JOIN KV_USU USU ON USU.CODUSU = " + V + ".CODUSU AND USU.FILUSU = " + V +

@@ -43,7 +43,7 @@ struct TFiltroGrupo {
 };
 
 // The screen's values a search of events is made of.
-struct TFiltroEventos {
+struct TFiltroHistorico {
     std::string Visao;          // "EVE_VEN"
     std::string FilCli, CodCli; // the code as typed; padded here
     std::string FilialEvento;   // empty: every branch
@@ -74,7 +74,7 @@ public:
     // The product of a grade reference (TV_IPR).
     void AbreProduto(const std::string& pReferencia);
     // Text and parameters of the events query; nothing is sent.
-    void MontaEventos(const TFiltroEventos& pFiltro);
+    void MontaEventos(const TFiltroHistorico& pFiltro);
 
     std::vector<TDataSet*> DataSets();
 

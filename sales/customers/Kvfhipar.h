@@ -97,7 +97,7 @@ public:
     bool AbreEventos();
     // The tagged groups of the tree with their checked states.
     std::vector<TFiltroGrupo> FiltrosArvore() const;
-    TFiltroEventos Filtro() const;
+    TFiltroHistorico Filtro() const;
 
     bool PaginaCarregada(int pPagina) const { return FPaginaCarregada.at(pPagina - 1); }
     bool ArvoreIdentificada() const { return FArvoreIdentificada; }

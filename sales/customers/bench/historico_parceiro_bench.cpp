@@ -48,7 +48,7 @@ void Prepara() {
                    " FROM generate_series(1, 25000) n");
     gConn->ExecSQL("ANALYZE");
     gDm = std::make_unique<TdmHistParc>(gConn.get());
-    TFiltroEventos f;
+    TFiltroHistorico f;
     f.Visao = "EVE";
     f.FilCli = "001";
     f.CodCli = "48";
