@@ -338,6 +338,14 @@ TStringList& TfrmHistParc::ArquivosTemporarios() {
     return *FArquivosTemporarios;
 }
 
+// The branch chosen, or as typed when it names no item.
+std::string TfrmHistParc::FilialTela() const {
+    const int i = edParFil->currentIndex();
+    if (i >= 0 && edParFil->currentText() == edParFil->itemText(i))
+        return edParFil->Value();
+    return Trim(edParFil->currentText().toStdString());
+}
+
 void TfrmHistParc::RegraProduto() {
     const bool vendas = ComboEvento->Value() == "02";
     comboProduto->setEnabled(vendas);
@@ -414,7 +422,7 @@ void TfrmHistParc::changeEvent(QEvent* pEvento) {
 
 // 3. Activation.
 void TfrmHistParc::FormActivate() {
-    const std::string filial = Trim(edParFil->currentText().toStdString());
+    const std::string filial = FilialTela();
     const std::string codigo = Trim(ComboParCod->text().toStdString());
     if (!filial.empty() && !codigo.empty()) {
         dm.AbreParceiro(filial, codigo);
@@ -445,7 +453,7 @@ void TfrmHistParc::ComboParCodCustomDlg() {
 }
 
 void TfrmHistParc::ComboParCodExit() {
-    SelecionaParceiro(edParFil->currentText().toStdString(), PadLeft(Trim(ComboParCod->text().toStdString()), 6));
+    SelecionaParceiro(FilialTela(), PadLeft(Trim(ComboParCod->text().toStdString()), 6));
 }
 
 void TfrmHistParc::CheckBoxPerClick() {
@@ -474,7 +482,7 @@ void TfrmHistParc::btPesquisarClick() {
             return;
         }
     }
-    const std::string filial = Trim(edParFil->currentText().toStdString());
+    const std::string filial = FilialTela();
     const std::string codigo = Trim(ComboParCod->text().toStdString());
     if (filial.empty() || codigo.empty()) {
         ExibeMensagem("Informe o parceiro!", "Erro", 0);
@@ -577,7 +585,7 @@ void TfrmHistParc::btCadastroClick() {
         ExibeMensagem("Usuário sem permissão 01 ou 280 - Cadastro de parceiro.", "Aviso", 2);
         return;
     }
-    const std::string filial = Trim(edParFil->currentText().toStdString());
+    const std::string filial = FilialTela();
     const std::string codigo = Trim(ComboParCod->text().toStdString());
     if (filial.empty() || codigo.empty()) {
         ExibeMensagem("Preencha os dados do parceiro.", "Aviso", 2);

@@ -123,6 +123,7 @@ private:
     void MontaFiltros(QWidget* pPainel);
     void MontaMenuImpressao();
     void RegraProduto();
+    std::string FilialTela() const;
     std::string SecaoIni() const;
     void LeIni();
     void GravaIni();

@@ -1,4 +1,4 @@
-// The clerk's road through the customer history: "Histórico" under "Parceiros" of the main window's tree menu, the
+// The clerk's road through the customer history: "Histórico" under "Parceiro" of the main window's tree menu, the
 // demo customer 001/48 typed in, "Vendas" chosen, the search after the operation password and the events of the
 // customer's sales (pictures under screenshots/historico-parceiro-estrada).
 #include "platform/data/TDataSet.h"
@@ -43,7 +43,7 @@ TEST_F(EstradaHistoricoParceiro, TheSalesOfTheDemoCustomerAreListed) {
     const std::vector<TPasso> resto = {
         {"janela principal", [&] { return semModal() && frmMenu() && Sessao().Conectado; },
          [&] { Clica(Acha(frmMenu(), "ImgMenuCom"), "ImgMenuCom"); }},
-        // 1. "Parceiros › Histórico" from the tree menu
+        // 1. "Parceiro › Histórico" from the tree menu
         {"menu aberto", [&] { return Acha(frmMenu(), "pn_menu") && Acha(frmMenu(), "pn_menu")->isVisible(); },
          [&] {
              auto* arvore = Acha<QTreeWidget>(frmMenu(), "TreeMenu");
@@ -51,7 +51,7 @@ TEST_F(EstradaHistoricoParceiro, TheSalesOfTheDemoCustomerAreListed) {
              QTreeWidgetItem* item = nullptr;
              for (QTreeWidgetItem* i :
                   arvore->findItems(QString::fromUtf8("Histórico"), Qt::MatchExactly | Qt::MatchRecursive))
-                 if (i->parent() && i->parent()->text(0) == QStringLiteral("Parceiros"))
+                 if (i->parent() && i->parent()->text(0) == QStringLiteral("Parceiro"))
                      item = i;
              ASSERT_NE(item, nullptr);
              arvore->scrollToItem(item);
