@@ -312,4 +312,24 @@ TEST_F(HistoricoParceiroDb, ClosingDeletesTheCopiesKeepsThePeriodAndRewritesTheS
     EXPECT_EQ(tela->ComboEvento->currentText().toStdString(), "Cadastros");
 }
 
+TEST_F(HistoricoParceiroDb, TheProductFilterCountsForSalesOnly) {
+    Parceiro("48");
+    Exec("INSERT INTO KV_IVE (CODFIL, SEQUEN, NUMITE, FILMAT, CODMAT, CODCOR, CODTAM, QTDMOV, VLRMOV) VALUES "
+         "('001', '0000048002', 1, '001', '000777', '01', 'M', 1, 99.90)");
+    // a product as the grade search leaves it
+    TDbDataSet& p = tela->Dm().Produto;
+    p.SQL().SetText("SELECT '001' AS FILMAT, '000777' AS CODMAT, '01' AS CODCOR, 'M' AS CODTAM, 'CAM-01-M' AS REFPRO");
+    p.Open();
+    tela->comboProduto->setText("CAM-01-M");
+    for (const char* tipo : {"Todos os Eventos", "Cadastros"}) {
+        Tipo(tipo);
+        EXPECT_FALSE(tela->Filtro().Produto) << tipo;
+    }
+    Tipo("Vendas");
+    EXPECT_TRUE(tela->comboProduto->isEnabled());
+    tela->btPesquisarClick();
+    EXPECT_NE(Sql().find("EXISTS (SELECT 1 AS OK FROM KV_IVE IVE"), std::string::npos);
+    EXPECT_EQ(Chaves(), (std::vector<std::string>{"VEN:0000048002"}));
+}
+
 } // namespace
