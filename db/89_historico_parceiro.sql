@@ -328,14 +328,45 @@ UNION ALL SELECT * FROM tv_eve_cob
 UNION ALL SELECT * FROM tv_eve_cor
 UNION ALL SELECT * FROM tv_eve_ren;
 
+-- The open debts of a partner for the history's debts tab: open instalments of its sales, its returned cheques and
+-- its debt records in force, each under the partner's CPF or CNPJ.
+CREATE VIEW tv_cli_div AS
+SELECT cli.numdoc, CAST(TRIM(ven.codser) || '/' || TRIM(ven.numecf) || '-' || TRIM(ven.numnot) || ' ' || rec.numpar ||
+                        '/' || TRIM(rec.subpar) AS VARCHAR(40)) AS docume,
+       rec.codfil, CAST(rec.vlrpar AS NUMERIC(15,2)) AS divida, CAST(0 AS NUMERIC(15,2)) AS chedev,
+       CAST('Parcela' AS VARCHAR(20)) AS ocorre, CAST('Conta a receber em aberto' AS VARCHAR(60)) AS desdiv,
+       rec.datven AS vencimento, rec.portad, CAST(pla.despgt AS VARCHAR(60)) AS plano, cli.filcli, cli.codcli
+  FROM kv_rec rec
+  JOIN kv_ven ven ON ven.codfil = rec.codfil AND ven.sequen = rec.sequen
+  JOIN kv_cli cli ON cli.filcli = ven.filcli AND cli.codcli = ven.codcli
+  LEFT JOIN kv_pla pla ON pla.filpgt = ven.filpgt AND pla.codpgt = ven.codpgt
+ WHERE rec.flgest = 'A' AND ven.flgest <> 'C'
+UNION ALL
+SELECT cli.numdoc, CAST(TRIM(chr.codbco) || '/' || TRIM(chr.codage) || '-' || TRIM(chr.numche) AS VARCHAR(40)),
+       chr.codfil, CAST(0 AS NUMERIC(15,2)), CAST(chr.vlrche AS NUMERIC(15,2)), CAST('Cheque' AS VARCHAR(20)),
+       CAST('Cheque devolvido' AS VARCHAR(60)), chr.datven, chr.portad, CAST(NULL AS VARCHAR(60)), cli.filcli,
+       cli.codcli
+  FROM kv_chr chr
+  JOIN kv_cli cli ON cli.filcli = chr.filcli AND cli.codcli = chr.codcli
+ WHERE chr.flgest = 'V'
+UNION ALL
+SELECT cli.numdoc, CAST(TRIM(CAST(dev.sequen AS VARCHAR(10))) AS VARCHAR(40)), dev.codfil,
+       CAST(dev.vlrdev AS NUMERIC(15,2)), CAST(0 AS NUMERIC(15,2)), CAST('Devedor' AS VARCHAR(20)),
+       CAST('Registro de devedor' AS VARCHAR(60)), dev.datven, CAST(NULL AS INTEGER), CAST(NULL AS VARCHAR(60)),
+       cli.filcli, cli.codcli
+  FROM kv_dev dev
+  JOIN kv_cli cli ON cli.filcli = dev.filcli AND cli.codcli = dev.codcli
+ WHERE dev.regexc IS NULL;
+
 -- Demo rows of the customer history: the customer 001/"    48" with sales in every state (an open one with an
 -- open instalment, a settled one, a cancelled one, an open one whose open instalment was paid by card), a cheque,
--- a DAV, a mail with two attachments, a registration change with its access register and a debt.
+-- a DAV, a mail with two attachments, a registration change with its access register and a debt; and the two branches
+-- of a company with debts.
 CREATE FUNCTION carrega_demo_historico_parceiro() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     INSERT INTO td_fil (codfil, nomfil) VALUES ('001', 'Matriz') ON CONFLICT DO NOTHING;
     INSERT INTO kv_cli (filcli, codcli, nomcli, ultnom, numdoc)
-    VALUES ('001', '    48', 'JOANA', 'PEREIRA', '52998224725') ON CONFLICT DO NOTHING;
+    VALUES ('001', '    48', 'JOANA', 'PEREIRA', '86288366757') ON CONFLICT DO NOTHING;
     INSERT INTO kv_pla (filpgt, codpgt, despgt, apepgt) VALUES ('001', '004801', 'Crediário em 2 vezes', 'CRED 2X')
         ON CONFLICT DO NOTHING;
     INSERT INTO kv_ven (codfil, sequen, numecf, codser, numnot, dathor, vlrliq, vlrnot, flgest, filcli, codcli,
@@ -381,5 +412,13 @@ BEGIN
             'Telefone alterado de (27) 3222-1000 para (27) 99988-7766', 48001);
     INSERT INTO kv_dev (codfil, sequen, filcli, codcli, datven, vlrdev, regexc)
     VALUES ('001', 48001, '001', '    48', TIMESTAMP '2026-09-15', 89.50, NULL);
+    -- two branches of one company: their debts share the CNPJ root
+    INSERT INTO kv_cli (filcli, codcli, nomcli, ultnom, numdoc)
+    VALUES ('001', '    61', 'TEXTIL ALFA LTDA', 'MATRIZ', '11222333000181'),
+           ('001', '    62', 'TEXTIL ALFA LTDA', 'FILIAL', '11222333000262') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_dev (codfil, sequen, filcli, codcli, datven, vlrdev, regexc)
+    VALUES ('001', 48061, '001', '    61', TIMESTAMP '2026-08-10', 1200.00, NULL),
+           ('001', 48062, '001', '    62', TIMESTAMP '2026-10-20', 350.25, NULL),
+           ('001', 48063, '001', '    62', TIMESTAMP '2026-07-01', 99.00, TIMESTAMP '2026-07-30');
 END
 $$;

@@ -1,7 +1,9 @@
 #include "sales/customers/KVDHIPAR.h"
 
+#include "platform/data/TField.h"
 #include "platform/db/TDbParam.h"
 #include "platform/rtl/StrUtils.h"
+#include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/shell/RegistroFormularios.h"
 
@@ -253,6 +255,42 @@ void TdmHistParc::MontaEventos(const TFiltroHistorico& f) {
         DimEventos.ParamByName("CODCOR").SetAsString(f.CodCor);
         DimEventos.ParamByName("CODTAM").SetAsString(f.CodTam);
     }
+}
+
+void TdmHistParc::MontaDivida(const std::string& pDocumento, const std::string& pFilial, const std::string& pCodigo) {
+    std::string sql = "SELECT NUMDOC, DOCUME, CODFIL, (DIVIDA + CHEDEV) AS VLRDIV, OCORRE, DESDIV, VENCIMENTO, PORTAD, "
+                      "PLANO FROM TV_CLI_DIV";
+    const std::string documento = Trim(pDocumento);
+    const int tamanho = Length(documento);
+    if (!documento.empty())
+        sql += " WHERE NUMDOC LIKE :NUMDOC";
+    else
+        sql += " WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI";
+    sql += " ORDER BY VENCIMENTO DESC";
+    qr_Divida.Close();
+    qr_Divida.SQL().SetText(sql);
+    if (!documento.empty())
+        qr_Divida.ParamByName("NUMDOC").SetAsString(Copy(documento, 1, tamanho == 14 ? 8 : 11) + "%");
+    else {
+        qr_Divida.ParamByName("FILCLI").SetAsString(pFilial);
+        qr_Divida.ParamByName("CODCLI").SetAsString(PadLeft(Trim(pCodigo), 6));
+    }
+}
+
+double TdmHistParc::AbreDivida() {
+    qr_Divida.Close();
+    qr_Divida.Open();
+    double total = 0;
+    if (qr_Divida.IsEmpty())
+        return total;
+    if (TField* v = qr_Divida.FindField("VLRDIV"))
+        DefineFormatoCampo(*v, 12, 2, false, 2);
+    qr_Divida.DisableControls();
+    for (qr_Divida.First(); !qr_Divida.Eof(); qr_Divida.Next())
+        total += qr_Divida.FieldByName("VLRDIV").AsFloat();
+    qr_Divida.First();
+    qr_Divida.EnableControls();
+    return total;
 }
 
 void RegistraModuloHistParc() {

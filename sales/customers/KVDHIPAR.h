@@ -75,6 +75,11 @@ public:
     void AbreProduto(const std::string& pReferencia);
     // Text and parameters of the events query; nothing is sent.
     void MontaEventos(const TFiltroHistorico& pFiltro);
+    // Text of the debts of every partner of the document's root (a CNPJ's first 8 characters, a CPF's 11), or of
+    // the partner alone without a document; nothing is sent.
+    void MontaDivida(const std::string& pDocumento, const std::string& pFilial, const std::string& pCodigo);
+    // The debts opened again; their total.
+    double AbreDivida();
 
     std::vector<TDataSet*> DataSets();
 

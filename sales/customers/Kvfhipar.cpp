@@ -194,6 +194,18 @@ void TfrmHistParc::MontaTela() {
     tsResumo = Nomeado(new QWidget(PageControl2), "tsResumo");
     PageControl2->addTab(tsResumo, QStringLiteral("&Resumo Financeiro"));
     pg_Dividas = Nomeado(new QWidget(PageControl2), "pg_Dividas");
+    auto* ld = new QVBoxLayout(pg_Dividas);
+    gd_Dividas = Nomeado(new TDbGrid(pg_Dividas), "gd_Dividas");
+    gd_Dividas->SetDataSet(&dm.qr_Divida);
+    gd_Dividas->SetReadOnly(true);
+    gd_Dividas->SetEditing(false);
+    gd_Dividas->SetShowFooter(true);
+    for (const char* c :
+         {"NUMDOC\t15\tCPF/CNPJ", "DOCUME\t27\tDocumento", "CODFIL\t3\tFilial", "VLRDIV\t10\tValor da Dívida",
+          "OCORRE\t10\tOcorrências", "DESDIV\t49\tOrigem", "VENCIMENTO\t10\tVencimento"})
+        gd_Dividas->Selected().Add(std::string(c) + "\tT");
+    gd_Dividas->ApplySelected();
+    ld->addWidget(gd_Dividas);
     PageControl2->addTab(pg_Dividas, QStringLiteral("&Dívidas"));
     PageControl2->setEnabled(false);
     raiz->addWidget(PageControl2, 1);
@@ -529,6 +541,7 @@ void TfrmHistParc::btPesquisarClick() {
     FFilialParceiro = filial;
     FCodigoParceiro = PadLeft(codigo, 6);
     DefineClienteHistorico(FFilialParceiro, FCodigoParceiro);
+    AbreDivida();
     for (int p = 1; p <= 4; ++p)
         AtivaPagina(p, false);
     AtivaPagina(PageControl2->currentIndex() + 1, true);
@@ -544,6 +557,8 @@ void TfrmHistParc::AtivaPagina(int pPagina, bool pCarrega) {
         // the chart, summary and debt tabs are filled by their own routines
         if (pPagina == 1 && !AbreEventos())
             return;
+        if (pPagina == 4)
+            CarregaDividas();
     } else if (pPagina == 1) {
         FechaEventos();
     } else if (pPagina == 2) {
@@ -559,6 +574,32 @@ void TfrmHistParc::AtivaPagina(int pPagina, bool pCarrega) {
 void TfrmHistParc::PageControl2Change() {
     if (!FFilialParceiro.empty())
         AtivaPagina(PageControl2->currentIndex() + 1, true);
+}
+
+// The debts' text (step 4 of the debts).
+void TfrmHistParc::AbreDivida() {
+    const std::string documento =
+        dm.Parceiro.Active() && !dm.Parceiro.IsEmpty() ? dm.Parceiro.FieldByName("NUMDOC").AsString() : std::string();
+    dm.MontaDivida(documento, FFilialParceiro, FCodigoParceiro);
+    gd_DividasUpdateFooter();
+}
+
+// 5. The debts tab: opened and totalled with the grid's controls off.
+void TfrmHistParc::CarregaDividas() {
+    gd_Dividas->setEnabled(false);
+    FTotalDivida = 0;
+    try {
+        FTotalDivida = dm.AbreDivida();
+    } catch (...) {
+        gd_Dividas->setEnabled(true);
+        throw;
+    }
+    gd_DividasUpdateFooter();
+    gd_Dividas->setEnabled(true);
+}
+
+void TfrmHistParc::gd_DividasUpdateFooter() {
+    gd_Dividas->SetFooterValue("VLRDIV", FormatFloat("#,###,###,##0.00", FTotalDivida));
 }
 
 // 7. Access.

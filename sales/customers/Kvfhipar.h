@@ -56,7 +56,7 @@ public:
     QWidget *tsPrinc, *tsGrafico, *tsResumo, *pg_Dividas;
     QWidget *pn_Eventos, *pn_Itens, *pn_Parcelas;
     QSplitter* ttSplitter;
-    TDbGrid *grdEventos, *grdItens, *grdParcelas;
+    TDbGrid *grdEventos, *grdItens, *grdParcelas, *gd_Dividas;
     QTextEdit* DBMemoMSGEVE;
 
     // The steps.
@@ -73,6 +73,11 @@ public:
     void btCadastroClick();
     void btImpressaoClick();
     void ttSplitterMoved();
+    // The debts: the text at each search, the tab's loading with its total, the footer.
+    void AbreDivida();
+    void CarregaDividas();
+    void gd_DividasUpdateFooter();
+    double TotalDivida() const { return FTotalDivida; }
     // Step 1 to 5 of the closing; the screen's close runs them.
     void FormClose();
 

@@ -5,6 +5,7 @@
 #include "platform/db/StatementObserver.h"
 #include "platform/rtl/TIniFile.h"
 #include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/tests/PesquisaTesteBanco.h"
 #include "sales/foundation/FuncoesGerais.h"
@@ -221,12 +222,19 @@ TEST_F(HistoricoParceiroDb, ALoadedTabIsNotReadAgainAndANewSearchReloadsTheActiv
     ASSERT_TRUE(tela->PaginaCarregada(1));
     int comandos = 0;
     SetStatementObserver(dmGeral().Db, [&comandos](const std::string&) { ++comandos; });
+    // the debts tab reads once; back and forth reads nothing more
+    tela->PageControl2->setCurrentWidget(tela->pg_Dividas);
+    EXPECT_EQ(comandos, 1);
+    tela->PageControl2->setCurrentWidget(tela->tsPrinc);
     tela->PageControl2->setCurrentWidget(tela->pg_Dividas);
     tela->PageControl2->setCurrentWidget(tela->tsPrinc);
-    EXPECT_EQ(comandos, 0);
-    tela->btPesquisarClick();
     EXPECT_EQ(comandos, 1);
+    EXPECT_TRUE(tela->PaginaCarregada(4));
+    // a new search reloads the active tab only
+    tela->btPesquisarClick();
+    EXPECT_EQ(comandos, 2);
     EXPECT_TRUE(tela->PaginaCarregada(1));
+    EXPECT_FALSE(tela->PaginaCarregada(4));
     // the log row carries the access register
     EXPECT_NE(tela->DBMemoMSGEVE->toPlainText().toStdString().find(
                   " [Usuarios SO: joana.caixa] [Estação: CAIXA01] [Versão da Base de Dados: 412] [Versão do Sistema: "
@@ -330,6 +338,45 @@ TEST_F(HistoricoParceiroDb, TheProductFilterCountsForSalesOnly) {
     tela->btPesquisarClick();
     EXPECT_NE(Sql().find("EXISTS (SELECT 1 AS OK FROM KV_IVE IVE"), std::string::npos);
     EXPECT_EQ(Chaves(), (std::vector<std::string>{"VEN:0000048002"}));
+}
+
+TEST_F(HistoricoParceiroDb, TheDebtsOfTheDocumentsRootAreListedAndTotalled) {
+    Exec(
+        "INSERT INTO KV_CLI (FILCLI, CODCLI, NOMCLI, NUMDOC) VALUES ('001', '    63', 'OUTRA TEXTIL', "
+        "'11222334000100'), ('001', '    49', 'JOANA FILHA', '86288366757'), ('001', '    50', 'SEM DOCUMENTO', NULL)");
+    Exec("INSERT INTO KV_DEV (CODFIL, SEQUEN, FILCLI, CODCLI, DATVEN, VLRDEV) VALUES "
+         "('001', 1, '001', '    63', TIMESTAMP '2026-01-01', 10), ('001', 2, '001', '    49', TIMESTAMP '2026-02-01', "
+         "20),"
+         " ('001', 3, '001', '    50', TIMESTAMP '2026-03-01', 30)");
+    struct TCaso {
+        const char* Codigo;
+        std::vector<std::string> Documentos; // by due date, the latest first
+        const char* Rodape;
+    };
+    const TCaso casos[] = {
+        // a CNPJ: every branch of the company, the written-off debt left out
+        {"61", {"48062", "48061"}, "1.550,25"},
+        // a CPF: the documents beginning with its 11 characters; the open instalments of the sales come first
+        {"48", {"D1/001-4801 2/0", "D1/001-4804 1/0", "48001", "2"}, "409,50"},
+        // no document: the partner's own
+        {"50", {"3"}, "30,00"},
+    };
+    Tipo("Cadastros");
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.Codigo);
+        Parceiro(c.Codigo);
+        ambiente.Mensagens.clear();
+        tela->btPesquisarClick();
+        tela->PageControl2->setCurrentWidget(tela->pg_Dividas);
+        ASSERT_TRUE(tela->PaginaCarregada(4));
+        std::vector<std::string> documentos;
+        TDataSet& d = tela->Dm().qr_Divida;
+        for (d.First(); !d.Eof(); d.Next())
+            documentos.push_back(d.FieldByName("DOCUME").AsString());
+        EXPECT_EQ(documentos, c.Documentos);
+        EXPECT_EQ(tela->gd_Dividas->FooterValue("VLRDIV"), c.Rodape);
+        tela->PageControl2->setCurrentWidget(tela->tsPrinc);
+    }
 }
 
 } // namespace
