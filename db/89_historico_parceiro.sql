@@ -328,6 +328,48 @@ UNION ALL SELECT * FROM tv_eve_cob
 UNION ALL SELECT * FROM tv_eve_cor
 UNION ALL SELECT * FROM tv_eve_ren;
 
+-- The partner's payables for the history's summary: overdue and unpaid, falling due, paid.
+CREATE VIEW tv_rff AS
+SELECT cli.filcli, cli.codcli,
+       CAST(COALESCE((SELECT SUM(pgt.vlrpar) FROM tv_pgt pgt JOIN kv_com com ON com.codfil = pgt.codfil
+                                                        AND com.sequen = pgt.sequen
+                       WHERE com.filfor = cli.filcli AND com.codfor = cli.codcli AND pgt.flgest IN ('A', '1', '2')
+                         AND pgt.datven < CURRENT_DATE), 0) AS NUMERIC(15,2)) AS vlrven,
+       CAST(COALESCE((SELECT SUM(pgt.vlrpar) FROM tv_pgt pgt JOIN kv_com com ON com.codfil = pgt.codfil
+                                                        AND com.sequen = pgt.sequen
+                       WHERE com.filfor = cli.filcli AND com.codfor = cli.codcli AND pgt.flgest IN ('A', '1', '2')
+                         AND pgt.datven >= CURRENT_DATE), 0) AS NUMERIC(15,2)) AS vlrave,
+       CAST(COALESCE((SELECT SUM(pgt.vlrpgt) FROM tv_pgt pgt JOIN kv_com com ON com.codfil = pgt.codfil
+                                                        AND com.sequen = pgt.sequen
+                       WHERE com.filfor = cli.filcli AND com.codfor = cli.codcli AND pgt.flgest = 'P'), 0)
+            AS NUMERIC(15,2)) AS vlrpgt
+  FROM kv_cli cli;
+
+-- The partner's receivables for the history's summary: open instalments overdue and falling due, received in cash
+-- and other means, received by card or cheque, cheques to clear, card instalments to settle, and the balance of its
+-- current account.
+CREATE VIEW tv_rfc AS
+SELECT rec.filcli, rec.codcli, rec.vlrven, rec.vlrave, rec.vlrpgt, rec.vlrcch, rec.vlrche, rec.vlrcar,
+       CAST(COALESCE((SELECT SUM(ccc.vlrlan) FROM kv_ccc ccc WHERE ccc.filcli = rec.filcli AND ccc.codcli = rec.codcli),
+                     0) AS NUMERIC(15,2)) AS vlrccc
+  FROM (SELECT cli.filcli, cli.codcli,
+               CAST(COALESCE(SUM(CASE WHEN r.flgest = 'A' AND r.cartao IS NULL AND r.seqche IS NULL
+                                       AND r.datven < CURRENT_DATE THEN r.vlrpar END), 0) AS NUMERIC(15,2)) AS vlrven,
+               CAST(COALESCE(SUM(CASE WHEN r.flgest = 'A' AND r.cartao IS NULL AND r.seqche IS NULL
+                                       AND r.datven >= CURRENT_DATE THEN r.vlrpar END), 0) AS NUMERIC(15,2)) AS vlrave,
+               CAST(COALESCE(SUM(CASE WHEN r.flgest = 'P' AND r.cartao IS NULL AND r.seqche IS NULL
+                                 THEN COALESCE(r.vlrpgt, r.vlrpar) END), 0) AS NUMERIC(15,2)) AS vlrpgt,
+               CAST(COALESCE(SUM(CASE WHEN r.flgest = 'P' AND (r.cartao IS NOT NULL OR r.seqche IS NOT NULL)
+                                 THEN COALESCE(r.vlrpgt, r.vlrpar) END), 0) AS NUMERIC(15,2)) AS vlrcch,
+               CAST(COALESCE(SUM(CASE WHEN r.flgest = 'A' AND r.seqche IS NOT NULL THEN r.vlrpar END), 0)
+                    AS NUMERIC(15,2)) AS vlrche,
+               CAST(COALESCE(SUM(CASE WHEN r.flgest = 'A' AND r.cartao IS NOT NULL AND r.seqche IS NULL
+                                 THEN r.vlrpar END), 0) AS NUMERIC(15,2)) AS vlrcar
+          FROM kv_cli cli
+          LEFT JOIN kv_ven ven ON ven.filcli = cli.filcli AND ven.codcli = cli.codcli AND ven.flgest <> 'C'
+          LEFT JOIN kv_rec r ON r.codfil = ven.codfil AND r.sequen = ven.sequen
+         GROUP BY cli.filcli, cli.codcli) rec;
+
 -- The open debts of a partner for the history's debts tab: open instalments of its sales, its returned cheques and
 -- its debt records in force, each under the partner's CPF or CNPJ.
 CREATE VIEW tv_cli_div AS

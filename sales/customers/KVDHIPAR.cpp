@@ -156,17 +156,13 @@ std::string ListaEstados(const TFiltroGrupo& pFiltro) {
 }
 
 TdmHistParc::TdmHistParc(TDbConnection* pConexao) : FConexao(pConexao ? pConexao : &dmGeral().Db) {
-    const std::pair<TDbDataSet*, const char*> nomes[] = {{&Parceiro, "Parceiro"},
-                                                         {&qrDevedor, "qrDevedor"},
-                                                         {&DimEventos, "DimEventos"},
-                                                         {&Itens, "Itens"},
-                                                         {&Parcelas, "Parcelas"},
-                                                         {&Produto, "Produto"},
-                                                         {&DimGrafico, "DimGrafico"},
-                                                         {&RFP, "RFP"},
-                                                         {&qr_Divida, "qr_Divida"},
-                                                         {&DimHistorico, "DimHistorico"},
-                                                         {&DimHistoricoItem, "DimHistoricoItem"}};
+    const std::pair<TDbDataSet*, const char*> nomes[] = {
+        {&Parceiro, "Parceiro"},         {&qrDevedor, "qrDevedor"},
+        {&DimEventos, "DimEventos"},     {&Itens, "Itens"},
+        {&Parcelas, "Parcelas"},         {&Produto, "Produto"},
+        {&DimGrafico, "DimGrafico"},     {&RFP, "RFP"},
+        {&qr_IndCli, "qr_IndCli"},       {&qr_Divida, "qr_Divida"},
+        {&DimHistorico, "DimHistorico"}, {&DimHistoricoItem, "DimHistoricoItem"}};
     for (const auto& [d, nome] : nomes) {
         d->SetConnection(FConexao);
         d->Name = nome;
@@ -176,6 +172,21 @@ TdmHistParc::TdmHistParc(TDbConnection* pConexao) : FConexao(pConexao ? pConexao
     qrDevedor.SQL().SetText(
         "SELECT COUNT(*) AS CONTAR FROM KV_DEV WHERE REGEXC IS NULL AND FILCLI = :FILCLI AND CODCLI = :CODCLI");
     Produto.SQL().SetText("SELECT IPR.* FROM TV_IPR IPR WHERE IPR.REFPRO = :REFPRO");
+    // every balance of the views is 0 when the partner has none
+    RFP.SQL().SetText(
+        "SELECT COALESCE(RFF.VLRVEN, 0) AS RFF_VLRVEN, COALESCE(RFF.VLRAVE, 0) AS RFF_VLRAVE, COALESCE(RFF.VLRPGT, 0) "
+        "AS RFF_VLRPGT, COALESCE(RFC.VLRVEN, 0) AS RFC_VLRVEN, COALESCE(RFC.VLRAVE, 0) AS RFC_VLRAVE, "
+        "COALESCE(RFC.VLRPGT, 0) AS RFC_VLRPGT, COALESCE(RFC.VLRCCH, 0) AS RFC_VLRCCH, COALESCE(RFC.VLRCHE, 0) AS "
+        "RFC_VLRCHE, COALESCE(RFC.VLRCAR, 0) AS RFC_VLRCAR, COALESCE(RFC.VLRCCC, 0) AS RFC_VLRCCC, "
+        "(COALESCE(RFC.VLRVEN, 0) + COALESCE(RFC.VLRAVE, 0) + COALESCE(RFC.VLRPGT, 0) + COALESCE(RFC.VLRCAR, 0) + "
+        "COALESCE(RFC.VLRCHE, 0) + COALESCE(RFC.VLRCCH, 0)) - (COALESCE(RFF.VLRVEN, 0) + COALESCE(RFF.VLRAVE, 0) + "
+        "COALESCE(RFF.VLRPGT, 0)) + COALESCE(RFC.VLRCCC, 0) AS VLRSAL, CLI.TOTPAR, CLI.TOTATR, CLI.MAIATR, CLI.VALOR1, "
+        "CASE WHEN CLI.ULTCOM IS NULL THEN '  /  /  ' ELSE TO_CHAR(CLI.ULTCOM, 'DD/MM/YYYY') END AS ULTCOMFORMAT, "
+        "CASE WHEN COALESCE(CLI.TOTPAR, 0) = 0 THEN 0 ELSE TRUNC(CLI.TOTATR / CLI.TOTPAR, 2) END AS MEDATR "
+        "FROM KV_CLI CLI LEFT OUTER JOIN TV_RFF RFF ON RFF.FILCLI = CLI.FILCLI AND RFF.CODCLI = CLI.CODCLI "
+        "LEFT OUTER JOIN TV_RFC RFC ON RFC.FILCLI = CLI.FILCLI AND RFC.CODCLI = CLI.CODCLI "
+        "WHERE CLI.FILCLI = :FILCLI AND CLI.CODCLI = :CODCLI");
+    qr_IndCli.SQL().SetText("SELECT * FROM TV_IND_CLI WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI");
     DimEventos.SetAutoPrepare(true);
 }
 
@@ -275,6 +286,21 @@ void TdmHistParc::MontaDivida(const std::string& pDocumento, const std::string& 
         qr_Divida.ParamByName("FILCLI").SetAsString(pFilial);
         qr_Divida.ParamByName("CODCLI").SetAsString(PadLeft(Trim(pCodigo), 6));
     }
+}
+
+void TdmHistParc::AbreResumo(const std::string& pFilial, const std::string& pCodigo) {
+    for (TDbDataSet* d : {&RFP, &qr_IndCli}) {
+        d->Close();
+        d->ParamByName("FILCLI").SetAsString(pFilial);
+        d->ParamByName("CODCLI").SetAsString(pCodigo);
+        d->Open();
+    }
+    for (const char* c : {"RFF_VLRVEN", "RFF_VLRAVE", "RFF_VLRPGT", "RFC_VLRVEN", "RFC_VLRAVE", "RFC_VLRPGT",
+                          "RFC_VLRCCH", "RFC_VLRCHE", "RFC_VLRCAR", "RFC_VLRCCC", "VALOR1"})
+        if (TField* f = RFP.FindField(c))
+            DefineFormatoCampo(*f, 12, 2, false, 2);
+    if (TField* f = RFP.FindField("VLRSAL"))
+        DefineFormatoCampo(*f, 12, 2, true, 2);
 }
 
 double TdmHistParc::AbreDivida() {

@@ -64,8 +64,8 @@ class TdmHistParc {
 public:
     explicit TdmHistParc(TDbConnection* pConexao = nullptr);
 
-    TDbDataSet Parceiro, qrDevedor, DimEventos, Itens, Parcelas, Produto, DimGrafico, RFP, qr_Divida, DimHistorico,
-        DimHistoricoItem;
+    TDbDataSet Parceiro, qrDevedor, DimEventos, Itens, Parcelas, Produto, DimGrafico, RFP, qr_IndCli, qr_Divida,
+        DimHistorico, DimHistoricoItem;
 
     // NOMCLI, ULTNOM, NUMDOC, FILCLI and CODCLI of the partner, the code left-padded with blanks to 6.
     void AbreParceiro(const std::string& pFilial, const std::string& pCodigo);
@@ -78,6 +78,8 @@ public:
     // Text of the debts of every partner of the document's root (a CNPJ's first 8 characters, a CPF's 11), or of
     // the partner alone without a document; nothing is sent.
     void MontaDivida(const std::string& pDocumento, const std::string& pFilial, const std::string& pCodigo);
+    // The summary and the indicators of the partner, opened again.
+    void AbreResumo(const std::string& pFilial, const std::string& pCodigo);
     // The debts opened again; their total.
     double AbreDivida();
 

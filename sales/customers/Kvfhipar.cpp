@@ -33,6 +33,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +42,7 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -53,6 +55,7 @@ constexpr int ListaFiliais = 31;
 constexpr int PermissaoCadastrarParceiro = 1;
 constexpr int PermissaoAlterarContato = 32;
 constexpr int PermissaoVisualizarParceiro = 280;
+constexpr int PermissaoPagamentosFuncionarios = 147;
 constexpr const char* kSemPermissao = "Usuário não tem permissão para acessar as informações dos clientes!";
 
 template <class W> W* Nomeado(W* pControle, const char* pNome) {
@@ -192,6 +195,7 @@ void TfrmHistParc::MontaTela() {
     tsGrafico = Nomeado(new QWidget(PageControl2), "tsGrafico");
     PageControl2->addTab(tsGrafico, QStringLiteral("&Gráfico Financeiro"));
     tsResumo = Nomeado(new QWidget(PageControl2), "tsResumo");
+    MontaResumo();
     PageControl2->addTab(tsResumo, QStringLiteral("&Resumo Financeiro"));
     pg_Dividas = Nomeado(new QWidget(PageControl2), "pg_Dividas");
     auto* ld = new QVBoxLayout(pg_Dividas);
@@ -232,6 +236,73 @@ void TfrmHistParc::MontaTela() {
     };
     MontaMenuImpressao();
     resize(1100, 680);
+}
+
+void TfrmHistParc::MontaResumo() {
+    auto* l = new QVBoxLayout(tsResumo);
+    pnResumo = Nomeado(new QWidget(tsResumo), "pnResumo");
+    l->addWidget(pnResumo);
+    auto* lr = new QGridLayout(pnResumo);
+    struct TLinha {
+        const char* Grupo;
+        const char* Titulo;
+        const char* Campo;
+    };
+    const TLinha linhas[] = {
+        {"A pagar", "Vencidas não pagas", "RFF_VLRVEN"},
+        {"A pagar", "A Vencer", "RFF_VLRAVE"},
+        {"A pagar", "Pagas", "RFF_VLRPGT"},
+        {"A receber", "Vencidas não recebidas", "RFC_VLRVEN"},
+        {"A receber", "A Vencer", "RFC_VLRAVE"},
+        {"A receber", "Recebidas em Dinheiro e Outros", "RFC_VLRPGT"},
+        {"A receber", "Rec. Cartão e Cheque", "RFC_VLRCCH"},
+        {"A receber", "Rec. Cheque a comp.", "RFC_VLRCHE"},
+        {"A receber", "Rec. Cartão a baixar", "RFC_VLRCAR"},
+        {"A receber", "Saldo de C/C", "RFC_VLRCCC"},
+        {"", "Total geral", "VLRSAL"},
+        {"Cliente", "Total de Parcelas:", "TOTPAR"},
+        {"Cliente", "Total Atrasos (dias):", "TOTATR"},
+        {"Cliente", "Maior Atraso (dias):", "MAIATR"},
+        {"Cliente", "Atraso Médio (dias):", "MEDATR"},
+        {"Cliente", "Limite de Crédito:", "VALOR1"},
+        {"Cliente", "Última Venda:", "ULTCOMFORMAT"},
+    };
+    std::map<std::string, QGridLayout*> grupos;
+    int coluna = 0;
+    for (const TLinha& linha : linhas) {
+        QGridLayout*& g = grupos[linha.Grupo];
+        if (!g) {
+            auto* caixa = new QGroupBox(QString::fromUtf8(linha.Grupo), pnResumo);
+            g = new QGridLayout(caixa);
+            lr->addWidget(caixa, 0, coluna++);
+        }
+        const int n = g->rowCount();
+        auto* titulo = new QLabel(QString::fromUtf8(linha.Titulo), pnResumo);
+        auto* valor = Nomeado(new QLabel(pnResumo), linha.Campo);
+        valor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        valor->setMinimumWidth(90);
+        g->addWidget(titulo, n, 0);
+        g->addWidget(valor, n, 1);
+        FTitulosResumo[linha.Campo] = titulo;
+        FValoresResumo[linha.Campo] = valor;
+    }
+    auto* indicadores = new QGroupBox(QStringLiteral("Indicadores do Cliente"), pnResumo);
+    auto* li = new QVBoxLayout(indicadores);
+    grdIndicadores = Nomeado(new QTableWidget(7, 4, indicadores), "grdIndicadores");
+    grdIndicadores->setHorizontalHeaderLabels({QStringLiteral("Situação"), QStringLiteral("Pagto Iniciado"),
+                                               QStringLiteral("Pontualidade"), QStringLiteral("Índice")});
+    grdIndicadores->verticalHeader()->hide();
+    grdIndicadores->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const char* matriz[7][3] = {{"Quitadas", "", "Em dia"},   {"Quitadas", "", "Atrasadas"},
+                                {"Abertas", "Sim", "Em dia"}, {"Abertas", "Sim", "Atrasadas"},
+                                {"Abertas", "Não", "Em dia"}, {"Abertas", "Não", "Atrasadas"},
+                                {"Renegociadas", "", ""}};
+    for (int r = 0; r < 7; ++r)
+        for (int c = 0; c < 3; ++c)
+            grdIndicadores->setItem(r, c, new QTableWidgetItem(QString::fromUtf8(matriz[r][c])));
+    li->addWidget(grdIndicadores);
+    lr->addWidget(indicadores, 1, 0, 1, coluna);
+    lr->setRowStretch(2, 1);
 }
 
 void TfrmHistParc::MontaFiltros(QWidget* pPainel) {
@@ -369,7 +440,7 @@ void TfrmHistParc::RegraProduto() {
 void TfrmHistParc::FormCreate() {
     dmDominio().CarregaComboPadrao(*edParFil, ListaFiliais);
     dmDominio().CarregaComboPadrao(*edFilFil, ListaFiliais);
-    tsResumo->setVisible(false);
+    ExibeResumo(1);
     const std::string filial = ObtemFilialParceiroAtual(), codigo = ObtemCodigoParceiroAtual();
     if (!filial.empty() && !codigo.empty()) {
         edParFil->SetValue(filial);
@@ -557,6 +628,8 @@ void TfrmHistParc::AtivaPagina(int pPagina, bool pCarrega) {
         // the chart, summary and debt tabs are filled by their own routines
         if (pPagina == 1 && !AbreEventos())
             return;
+        if (pPagina == 3)
+            AbreResumoFinanceiro(0);
         if (pPagina == 4)
             CarregaDividas();
     } else if (pPagina == 1) {
@@ -572,6 +645,9 @@ void TfrmHistParc::AtivaPagina(int pPagina, bool pCarrega) {
 }
 
 void TfrmHistParc::PageControl2Change() {
+    // a hidden summary page comes back when its tab is chosen
+    if (PageControl2->currentWidget() == tsResumo)
+        pnResumo->show();
     if (!FFilialParceiro.empty())
         AtivaPagina(PageControl2->currentIndex() + 1, true);
 }
@@ -600,6 +676,64 @@ void TfrmHistParc::CarregaDividas() {
 
 void TfrmHistParc::gd_DividasUpdateFooter() {
     gd_Dividas->SetFooterValue("VLRDIV", FormatFloat("#,###,###,##0.00", FTotalDivida));
+}
+
+// 1. The summary.
+void TfrmHistParc::AbreResumoFinanceiro(int pModo) {
+    if (!Sessao().Permitido(PermissaoPagamentosFuncionarios)) {
+        ExibeMensagem("Você não tem a permissão \"147 - Ver pagamentos a funcionários\", alguns dados financeiros não "
+                      "serão exibidos!",
+                      "Informação", 2);
+        return;
+    }
+    if (FCodigoParceiro.empty())
+        return;
+    dm.AbreResumo(FFilialParceiro, FCodigoParceiro);
+    for (auto& [campo, rotulo] : FValoresResumo) {
+        TField* f = dm.RFP.FindField(campo);
+        rotulo->setText(f ? QString::fromStdString(f->DisplayText()) : QString());
+    }
+    // the indicators, the renegotiated count left-aligned
+    TDataSet& ind = dm.qr_IndCli;
+    const char* colunas[] = {"QUIT_P", "QUIT_A", "ABER_P", "ABER_A", "ABER_F", "ABER_S", "RENEGO"};
+    for (int r = 0; r < 7; ++r) {
+        TField* f = ind.IsEmpty() ? nullptr : ind.FindField(colunas[r]);
+        std::string texto = f ? f->AsString() : std::string();
+        if (r == 6)
+            texto = PadLeft(Trim(texto), 6);
+        auto* item = new QTableWidgetItem(QString::fromStdString(texto));
+        item->setTextAlignment(r == 6 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+        grdIndicadores->setItem(r, 3, item);
+    }
+    ExibeResumo(pModo);
+}
+
+// 2. Colours and visibility of the summary.
+void TfrmHistParc::ExibeResumo(int pModo) {
+    if (pModo == 1) {
+        pnResumo->hide();
+        return;
+    }
+    for (const char* c : {"RFF_VLRPGT", "VLRSAL"}) {
+        FTitulosResumo[c]->hide();
+        FValoresResumo[c]->hide();
+    }
+    FTitulosResumo["RFC_VLRPGT"]->show();
+    FValoresResumo["RFC_VLRPGT"]->show();
+    for (const char* c : {"RFF_VLRVEN", "RFC_VLRVEN"}) {
+        FTitulosResumo[c]->setStyleSheet("color: red");
+        FValoresResumo[c]->setStyleSheet("color: red");
+    }
+    TField* saldo = dm.RFP.Active() ? dm.RFP.FindField("VLRSAL") : nullptr;
+    const char* cor = saldo && saldo->AsFloat() < 0 ? "color: red" : "color: blue";
+    FTitulosResumo["VLRSAL"]->setStyleSheet(cor);
+    FValoresResumo["VLRSAL"]->setStyleSheet(cor);
+    pnResumo->show();
+}
+
+std::string TfrmHistParc::ValorResumo(const std::string& pCampo) const {
+    auto it = FValoresResumo.find(pCampo);
+    return it == FValoresResumo.end() ? std::string() : it->second->text().toStdString();
 }
 
 // 7. Access.
@@ -1001,6 +1135,8 @@ void TfrmHistParc::AposAbrirEventos() {
     bt_Cobranca->setEnabled(Sessao().Permitido(PermissaoGeraCobranca));
     if (TField* v = e.FindField("VLREVE"))
         DefineFormatoCampo(*v, 12, 2, true, 4);
+    if (PageControl2->currentWidget() == tsResumo)
+        AbreResumoFinanceiro(0);
     if (TField* m = e.FindField("MSGEVE"))
         DBMemoMSGEVE->setPlainText(QString::fromStdString(m->AsString()));
     AjustaColunasEventos();

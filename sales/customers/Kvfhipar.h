@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
+class QTableWidget;
 class QTextEdit;
 class QToolButton;
 class TDbGrid;
@@ -77,6 +79,13 @@ public:
     void AbreDivida();
     void CarregaDividas();
     void gd_DividasUpdateFooter();
+    // The summary tab: 0 shows the page, 1 hides it.
+    void AbreResumoFinanceiro(int pModo);
+    void ExibeResumo(int pModo);
+    // The value a caption of the summary shows, by the field's name ("RFC_VLRVEN", "MEDATR").
+    std::string ValorResumo(const std::string& pCampo) const;
+    QWidget* pnResumo;
+    QTableWidget* grdIndicadores;
     double TotalDivida() const { return FTotalDivida; }
     // Step 1 to 5 of the closing; the screen's close runs them.
     void FormClose();
@@ -126,6 +135,7 @@ protected:
 private:
     void MontaTela();
     void MontaFiltros(QWidget* pPainel);
+    void MontaResumo();
     void MontaMenuImpressao();
     void RegraProduto();
     std::string FilialTela() const;
@@ -147,6 +157,8 @@ private:
     std::unique_ptr<TStringList> FArquivosTemporarios;
     std::array<std::string, 6> FGeometria;
     std::string FProdutoAoEntrar;
+    // The summary's values and captions by field name.
+    std::map<std::string, QLabel*> FValoresResumo, FTitulosResumo;
     bool FMostrado = false;
 };
 

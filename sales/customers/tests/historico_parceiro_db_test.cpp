@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTextEdit>
 
 #include <filesystem>
@@ -377,6 +378,62 @@ TEST_F(HistoricoParceiroDb, TheDebtsOfTheDocumentsRootAreListedAndTotalled) {
         EXPECT_EQ(tela->gd_Dividas->FooterValue("VLRDIV"), c.Rodape);
         tela->PageControl2->setCurrentWidget(tela->tsPrinc);
     }
+}
+
+TEST_F(HistoricoParceiroDb, TheSummaryShowsTheBalancesAndIndicatorsWhenPermitted) {
+    Sessao().Permissoes[146] = true;
+    Exec("UPDATE KV_CLI SET TOTPAR = 3, TOTATR = 10, MAIATR = 6, VALOR1 = 1500, ULTCOM = TIMESTAMP '2026-12-01' "
+         "WHERE CODCLI = '    48'");
+    Exec("INSERT INTO KV_CCC (CODFIL, SEQUEN, FILCLI, CODCLI, VLRLAN, DATOPE) VALUES "
+         "('001', '0000048201', '001', '    48', 25.5, TIMESTAMP '2026-12-02')");
+    Exec("INSERT INTO KV_COM (CODFIL, SEQUEN, CODSER, NUMNOT, DATOPE, FLGEST, FILFOR, CODFOR, VLRNOT) VALUES "
+         "('001', '0000048301', '1', '9001', TIMESTAMP '2026-11-05', 'A', '001', '    48', 60)");
+    Exec("INSERT INTO KV_PGT (CODFIL, SEQUEN, NUMPAR, SUBPAR, FLGEST, DATVEN, VLRPAR) VALUES "
+         "('001', '0000048301', 1, ' 0', 'A', TIMESTAMP '2026-12-01', 60)");
+    Exec("INSERT INTO KV_CLI (FILCLI, CODCLI, NOMCLI, TOTPAR, TOTATR) VALUES ('001', '    51', 'NOVA', 0, 7)");
+    Tipo("Cadastros");
+    struct TCaso {
+        const char* Codigo;
+        std::vector<std::pair<const char*, const char*>> Valores;
+        const char* Renegociadas;
+    };
+    const TCaso casos[] = {
+        {"48",
+         {{"RFF_VLRVEN", "60,00"},
+          {"RFC_VLRAVE", "120,00"},
+          {"RFC_VLRPGT", "219,90"},
+          {"RFC_VLRCAR", "180,00"},
+          {"RFC_VLRCCC", "25,50"},
+          {"MEDATR", "3,33"},
+          {"ULTCOMFORMAT", "01/12/2026"}},
+         "     0"},
+        // no payables, no receivables, no instalment count
+        {"51",
+         {{"RFF_VLRVEN", "0,00"}, {"RFC_VLRVEN", "0,00"}, {"MEDATR", "0"}, {"ULTCOMFORMAT", "  /  /  "}},
+         "     0"},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.Codigo);
+        Parceiro(c.Codigo);
+        tela->btPesquisarClick();
+        tela->PageControl2->setCurrentWidget(tela->tsResumo);
+        ASSERT_TRUE(tela->PaginaCarregada(3));
+        for (const auto& [campo, valor] : c.Valores)
+            EXPECT_EQ(tela->ValorResumo(campo), valor) << campo;
+        EXPECT_EQ(tela->grdIndicadores->item(6, 3)->text().toStdString(), c.Renegociadas);
+        EXPECT_TRUE(tela->pnResumo->isVisibleTo(tela.get()));
+        tela->PageControl2->setCurrentWidget(tela->tsPrinc);
+    }
+    EXPECT_EQ(tela->grdIndicadores->item(4, 3)->text().toStdString(), "0");
+    // without 147 the message, and the page keeps what it showed
+    Sessao().Permissoes[146] = false;
+    Parceiro("48");
+    ambiente.Mensagens.clear();
+    tela->btPesquisarClick();
+    tela->PageControl2->setCurrentWidget(tela->tsResumo);
+    EXPECT_EQ(Textos(), (std::vector<std::string>{"Você não tem a permissão \"147 - Ver pagamentos a funcionários\", "
+                                                  "alguns dados financeiros não serão exibidos!"}));
+    EXPECT_EQ(tela->ValorResumo("MEDATR"), "0");
 }
 
 } // namespace
