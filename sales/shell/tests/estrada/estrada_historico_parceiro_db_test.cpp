@@ -1,6 +1,6 @@
 // The clerk's road through the customer history: "Histórico" under "Parceiro" of the main window's tree menu, the
-// demo customer 001/48 typed in, "Vendas" chosen, the search after the operation password and the events of the
-// customer's sales (pictures under screenshots/historico-parceiro-estrada).
+// demo customer 001/48 typed in, "Vendas" chosen, the search after the operation password, the events of the
+// customer's sales, the financial summary and the debts (pictures under screenshots/historico-parceiro-estrada).
 #include "platform/data/TDataSet.h"
 #include "platform/ui/TDbGrid.h"
 #include "sales/shell/Inicializacao.h"
@@ -103,7 +103,25 @@ TEST_F(EstradaHistoricoParceiro, TheSalesOfTheDemoCustomerAreListed) {
              for (e->First(); !e->Eof(); e->Next())
                  EXPECT_EQ(e->FieldByName("TIPEVE").AsString(), "VEN");
              EXPECT_TRUE(Acha(tela, "btImpressao")->isEnabled());
-             Clica(Acha<TDbGrid>(tela, "grdEventos")->View()->viewport(), "grdEventos");
+             auto* abas = Acha<QTabWidget>(tela, "PageControl2")->tabBar();
+             QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(2).center());
+         }},
+        // 5. the summary, then the debts of the customer's CPF
+        {"resumo", [&] { return Acha(tela, "pnResumo")->isVisible(); },
+         [&] {
+             Foto("resumo");
+             EXPECT_EQ(Texto(Acha<QLabel>(tela, "RFC_VLRAVE")->text()), "120,00");
+             EXPECT_EQ(Texto(Acha<QLabel>(tela, "RFC_VLRCAR")->text()), "180,00");
+             auto* abas = Acha<QTabWidget>(tela, "PageControl2")->tabBar();
+             QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(3).center());
+         }},
+        {"dívidas", [&] { return Acha<TDbGrid>(tela, "gd_Dividas")->DataSet()->Active(); },
+         [&] {
+             Foto("dividas");
+             auto* dividas = Acha<TDbGrid>(tela, "gd_Dividas");
+             EXPECT_EQ(dividas->DataSet()->RecordCount(), 3);
+             EXPECT_EQ(dividas->FooterValue("VLRDIV"), "389,50");
+             Clica(dividas->View()->viewport(), "gd_Dividas");
              Tecla(Qt::Key_Escape);
          }},
         {"fechada", [&] { return semModal() && !Tela("frmHistParc"); }, [&] { Foto("janela-principal"); }},
