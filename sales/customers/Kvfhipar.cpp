@@ -88,7 +88,7 @@ TfrmHistParc::~TfrmHistParc() {
 void TfrmHistParc::MontaTela() {
     auto* raiz = new QHBoxLayout(this);
     auto* esquerda = Nomeado(new QWidget(this), "pnlEsq");
-    esquerda->setMaximumWidth(340);
+    esquerda->setMaximumWidth(300);
     auto* le = new QVBoxLayout(esquerda);
     le->setContentsMargins(0, 0, 0, 0);
 
@@ -259,7 +259,7 @@ void TfrmHistParc::MontaResumo() {
         {"A receber", "Rec. Cheque a comp.", "RFC_VLRCHE"},
         {"A receber", "Rec. Cartão a baixar", "RFC_VLRCAR"},
         {"A receber", "Saldo de C/C", "RFC_VLRCCC"},
-        {"", "Total geral", "VLRSAL"},
+        {"A receber", "Total geral", "VLRSAL"},
         {"Cliente", "Total de Parcelas:", "TOTPAR"},
         {"Cliente", "Total Atrasos (dias):", "TOTATR"},
         {"Cliente", "Maior Atraso (dias):", "MAIATR"},
@@ -267,20 +267,23 @@ void TfrmHistParc::MontaResumo() {
         {"Cliente", "Limite de Crédito:", "VALOR1"},
         {"Cliente", "Última Venda:", "ULTCOMFORMAT"},
     };
+    // the balances on the left, the customer's figures and indicators on the right
+    const std::map<std::string, std::pair<int, int>> lugares = {
+        {"A pagar", {0, 0}}, {"A receber", {1, 0}}, {"Cliente", {0, 1}}};
     std::map<std::string, QGridLayout*> grupos;
-    int coluna = 0;
     for (const TLinha& linha : linhas) {
         QGridLayout*& g = grupos[linha.Grupo];
         if (!g) {
             auto* caixa = new QGroupBox(QString::fromUtf8(linha.Grupo), pnResumo);
             g = new QGridLayout(caixa);
-            lr->addWidget(caixa, 0, coluna++);
+            const auto [r, c] = lugares.at(linha.Grupo);
+            lr->addWidget(caixa, r, c);
         }
         const int n = g->rowCount();
         auto* titulo = new QLabel(QString::fromUtf8(linha.Titulo), pnResumo);
         auto* valor = Nomeado(new QLabel(pnResumo), linha.Campo);
         valor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        valor->setMinimumWidth(90);
+        valor->setMinimumWidth(56);
         g->addWidget(titulo, n, 0);
         g->addWidget(valor, n, 1);
         FTitulosResumo[linha.Campo] = titulo;
@@ -301,8 +304,9 @@ void TfrmHistParc::MontaResumo() {
         for (int c = 0; c < 3; ++c)
             grdIndicadores->setItem(r, c, new QTableWidgetItem(QString::fromUtf8(matriz[r][c])));
     li->addWidget(grdIndicadores);
-    lr->addWidget(indicadores, 1, 0, 1, coluna);
+    lr->addWidget(indicadores, 1, 1);
     lr->setRowStretch(2, 1);
+    grdIndicadores->resizeColumnsToContents();
 }
 
 void TfrmHistParc::MontaFiltros(QWidget* pPainel) {
