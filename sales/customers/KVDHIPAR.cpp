@@ -5,8 +5,11 @@
 #include "platform/rtl/StrUtils.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
+#include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/RegistroFormularios.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -131,6 +134,22 @@ public:
 
 } // namespace
 
+std::string CaminhoAnexo(const std::string& pPasta, const std::string& pAnexo) {
+    std::string relativo = pAnexo;
+    std::replace(relativo.begin(), relativo.end(), '\\', '/');
+    if (Trim(pPasta).empty() || Trim(relativo).empty() || relativo.front() == '/' ||
+        (relativo.size() > 1 && relativo[1] == ':'))
+        return {};
+    for (const auto& parte : std::filesystem::path(relativo))
+        if (parte == "..")
+            return {};
+    std::string pasta = pPasta;
+    std::replace(pasta.begin(), pasta.end(), '\\', '/');
+    if (pasta.back() != '/')
+        pasta += '/';
+    return pasta + relativo;
+}
+
 const std::vector<TTipoEvento>& TiposEvento() {
     return kTipos;
 }
@@ -187,6 +206,34 @@ TdmHistParc::TdmHistParc(TDbConnection* pConexao) : FConexao(pConexao ? pConexao
         "LEFT OUTER JOIN TV_RFC RFC ON RFC.FILCLI = CLI.FILCLI AND RFC.CODCLI = CLI.CODCLI "
         "WHERE CLI.FILCLI = :FILCLI AND CLI.CODCLI = :CODCLI");
     qr_IndCli.SQL().SetText("SELECT * FROM TV_IND_CLI WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI");
+    for (TDbDataSet* d : {&qr_Mai, &qr_Anx, &qr_IncMai, &qr_IncAnx, &qr_SeqMail})
+        d->SetConnection(FConexao);
+    qr_Mai.SQL().SetText("SELECT MAI.* FROM KV_MAI MAI WHERE MAI.CODFIL = :CODFIL AND MAI.SEQUEN = :SEQUEN");
+    qr_Anx.SQL().SetText("SELECT ANX.CODFIL, ANX.SEQMAI, ANX.SEQUEN, ANX.NOMANX, CFG.PATH_ARQUIVOS AS PASTA, "
+                         "ANX.ANEXO AS ANXREL FROM KV_ANX ANX, KV_CFG CFG WHERE ANX.CODFIL = :CODFIL AND ANX.SEQMAI = "
+                         ":SEQMAI ORDER BY ANX.SEQUEN");
+    qr_IncMai.SQL().SetText("SELECT MAI.* FROM KV_MAI MAI WHERE MAI.CODFIL IS NULL AND MAI.SEQUEN IS NULL");
+    qr_IncAnx.SQL().SetText("SELECT ANX.* FROM KV_ANX ANX WHERE ANX.CODFIL IS NULL AND ANX.SEQUEN IS NULL");
+    for (auto [d, u] : {std::pair{&qr_IncMai, &upd_incMai}, std::pair{&qr_IncAnx, &upd_incAnx}}) {
+        u->SetConnection(FConexao);
+        d->SetCachedUpdates(true);
+        u->SetDataSet(d);
+    }
+    upd_incMai.InsertSQL().SetText(
+        "INSERT INTO KV_MAI (CODFIL, SEQUEN, EXCLUI, DATSOL, ASSUNT, MAI_FR, MAI_TO, MAI_CB, MAI_CC, CODUSU, FILUSU, "
+        "FILCLI, CODCLI, DATENV, ANEXOS, TEXTOS, TIPMSG) VALUES (:CODFIL, :SEQUEN, :EXCLUI, :DATSOL, :ASSUNT, :MAI_FR, "
+        ":MAI_TO, :MAI_CB, :MAI_CC, :CODUSU, :FILUSU, :FILCLI, :CODCLI, :DATENV, :ANEXOS, :TEXTOS, :TIPMSG)");
+    upd_incMai.ModifySQL().SetText(
+        "UPDATE KV_MAI SET EXCLUI = :EXCLUI, DATSOL = :DATSOL, ASSUNT = :ASSUNT, MAI_FR = :MAI_FR, MAI_TO = :MAI_TO, "
+        "MAI_CB = :MAI_CB, MAI_CC = :MAI_CC, CODUSU = :CODUSU, FILUSU = :FILUSU, FILCLI = :FILCLI, CODCLI = :CODCLI, "
+        "DATENV = :DATENV, ANEXOS = :ANEXOS, TEXTOS = :TEXTOS, TIPMSG = :TIPMSG WHERE CODFIL = :OLD_CODFIL AND "
+        "SEQUEN = :OLD_SEQUEN");
+    upd_incMai.DeleteSQL().SetText("DELETE FROM KV_MAI WHERE CODFIL = :OLD_CODFIL AND SEQUEN = :OLD_SEQUEN");
+    upd_incAnx.InsertSQL().SetText("INSERT INTO KV_ANX (CODFIL, SEQUEN, NOMANX, ANEXO, SEQMAI) VALUES (:CODFIL, "
+                                   ":SEQUEN, :NOMANX, :ANEXO, :SEQMAI)");
+    upd_incAnx.ModifySQL().SetText("UPDATE KV_ANX SET NOMANX = :NOMANX, ANEXO = :ANEXO, SEQMAI = :SEQMAI WHERE CODFIL "
+                                   "= :OLD_CODFIL AND SEQUEN = :OLD_SEQUEN");
+    upd_incAnx.DeleteSQL().SetText("DELETE FROM KV_ANX WHERE CODFIL = :OLD_CODFIL AND SEQUEN = :OLD_SEQUEN");
     DimEventos.SetAutoPrepare(true);
 }
 
@@ -301,6 +348,26 @@ void TdmHistParc::AbreResumo(const std::string& pFilial, const std::string& pCod
             DefineFormatoCampo(*f, 12, 2, false, 2);
     if (TField* f = RFP.FindField("VLRSAL"))
         DefineFormatoCampo(*f, 12, 2, true, 2);
+}
+
+void TdmHistParc::AbreMail(const std::string& pCodFil, const std::string& pSequen) {
+    qr_Mai.Close();
+    qr_Mai.ParamByName("CODFIL").SetAsString(pCodFil);
+    qr_Mai.ParamByName("SEQUEN").SetAsString(pSequen);
+    qr_Mai.Open();
+    qr_Anx.Close();
+    qr_Anx.ParamByName("CODFIL").SetAsString(pCodFil);
+    qr_Anx.ParamByName("SEQMAI").SetAsString(pSequen);
+    qr_Anx.Open();
+}
+
+std::string TdmHistParc::ProximoMail() {
+    qr_SeqMail.Close();
+    qr_SeqMail.SQL().SetText(vendalo::SQLProximoValorSequencia("sqMAI"));
+    qr_SeqMail.Open();
+    const std::string numero = Copy(Trim(qr_SeqMail.Fields(0).AsString()), 1, 10);
+    qr_SeqMail.Close();
+    return PadLeft(numero, 10);
 }
 
 double TdmHistParc::AbreDivida() {

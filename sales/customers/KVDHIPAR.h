@@ -2,6 +2,7 @@
 
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/TDateTime.h"
+#include "sales/foundation/KVUUpSQL.h"
 
 #include <string>
 #include <vector>
@@ -41,6 +42,10 @@ struct TFiltroGrupo {
     int Grupo = 0; // 1 to 10
     std::vector<int> Marcados;
 };
+
+// The file of an attachment in the public file store: the stored name is relative with "\" separators; empty when
+// the store or the name is empty, or the name is absolute or has a ".." part.
+std::string CaminhoAnexo(const std::string& pPasta, const std::string& pAnexo);
 
 // The screen's values a search of events is made of.
 struct TFiltroHistorico {
@@ -82,6 +87,13 @@ public:
     void AbreResumo(const std::string& pFilial, const std::string& pCodigo);
     // The debts opened again; their total.
     double AbreDivida();
+
+    // The mail of an event and its attachments, and the rows of a re-send, applied in one transaction.
+    TDbDataSet qr_Mai, qr_Anx, qr_IncMai, qr_IncAnx, qr_SeqMail;
+    TKORVELUpdateSQL upd_incMai, upd_incAnx;
+    void AbreMail(const std::string& pCodFil, const std::string& pSequen);
+    // The next mail number of the sequence, blank-padded to 10.
+    std::string ProximoMail();
 
     std::vector<TDataSet*> DataSets();
 

@@ -3,6 +3,7 @@
 #include "platform/data/TField.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TIniFile.h"
 #include "platform/rtl/TStringList.h"
@@ -165,6 +166,8 @@ void TfrmHistParc::MontaTela() {
         b->setAutoDefault(false);
         lbt->addWidget(b);
     }
+    bt_EnviaMail->setToolTip(QStringLiteral("Re-enviar e-mail"));
+    connect(bt_EnviaMail, &QPushButton::clicked, this, [this] { RunGuarded([this] { bt_EnviaMailClick(); }); });
     lbt->addStretch();
     lev->addLayout(lbt);
     DBMemoMSGEVE = Nomeado(new QTextEdit(pn_Eventos), "DBMemoMSGEVE");
@@ -680,6 +683,79 @@ void TfrmHistParc::CarregaDividas() {
 
 void TfrmHistParc::gd_DividasUpdateFooter() {
     gd_Dividas->SetFooterValue("VLRDIV", FormatFloat("#,###,###,##0.00", FTotalDivida));
+}
+
+// Re-send of a mail: the same mail queued again under a new number, its attachments with it.
+void TfrmHistParc::bt_EnviaMailClick() {
+    TDataSet& e = dm.DimEventos;
+    if (!e.Active() || e.IsEmpty())
+        return;
+    // 1.
+    if (ExibeMensagem("Tem certeza de que quer re-enviar este E-Mail?", "Confirmação", 3) != idYes)
+        return;
+    // 2.
+    dm.AbreMail(e.FieldByName("CODFIL").AsString(), e.FieldByName("CHVEVE").AsString());
+    TDataSet& mai = dm.qr_Mai;
+    // an event that is no queued mail has nothing to send again
+    if (mai.IsEmpty())
+        return;
+    TDbConnection& db = *dm.qr_IncMai.Connection();
+    TDataSet &incMai = dm.qr_IncMai, &incAnx = dm.qr_IncAnx;
+    try {
+        // 3.-4.
+        const std::string sequen = dm.ProximoMail();
+        incMai.Close();
+        incMai.Open();
+        incMai.Append();
+        incMai.FieldByName("CODFIL").SetAsString(Sessao().FilialAtual);
+        incMai.FieldByName("FILCLI").SetAsString(mai.FieldByName("FILCLI").AsString());
+        incMai.FieldByName("CODCLI").SetAsString(mai.FieldByName("CODCLI").AsString());
+        incMai.FieldByName("FILUSU").SetAsString(Sessao().UsuarioFilial);
+        incMai.FieldByName("CODUSU").SetAsString(Sessao().UsuarioCodigo);
+        incMai.FieldByName("SEQUEN").SetAsString(sequen);
+        incMai.FieldByName("DATSOL").SetAsDateTime(Now());
+        incMai.FieldByName("EXCLUI").SetAsString("F");
+        for (const char* c : {"TIPMSG", "MAI_TO", "MAI_FR", "ASSUNT", "TEXTOS"})
+            incMai.FieldByName(c).SetAsString(mai.FieldByName(c).AsString());
+        incMai.Post();
+        // 5.
+        incAnx.Close();
+        incAnx.Open();
+        TDataSet& anx = dm.qr_Anx;
+        for (anx.First(); !anx.Eof(); anx.Next()) {
+            incAnx.Append();
+            incAnx.FieldByName("CODFIL").SetAsString(Sessao().FilialAtual);
+            incAnx.FieldByName("SEQMAI").SetAsString(sequen);
+            incAnx.FieldByName("NOMANX").SetAsString(anx.FieldByName("NOMANX").AsString());
+            const std::string arquivo =
+                CaminhoAnexo(anx.FieldByName("PASTA").AsString(), anx.FieldByName("ANXREL").AsString());
+            std::error_code ec;
+            if (!arquivo.empty() && std::filesystem::is_regular_file(arquivo, ec))
+                incAnx.FieldByName("ANEXO").SetAsString(anx.FieldByName("ANXREL").AsString());
+            else
+                ExibeMensagem("Arquivo em anexo não existe.", "ERRO", 0);
+            incAnx.Post();
+        }
+        // 6.
+        if (!db.InTransaction())
+            db.StartTransaction();
+        incMai.ApplyUpdates();
+        incAnx.ApplyUpdates();
+        if (db.InTransaction())
+            db.Commit();
+        incMai.CommitUpdates();
+        incAnx.CommitUpdates();
+        QApplication::beep();
+        ExibeMensagem("E-Mail foi Re-enviado!", "Informação", 2);
+    } catch (const std::exception& erro) {
+        // 7.
+        if (db.InTransaction())
+            db.Rollback();
+        ExibeMensagem(erro.what(), "Erro", 0);
+    }
+    // 8.
+    incMai.Close();
+    incAnx.Close();
 }
 
 // 1. The summary.

@@ -79,6 +79,8 @@ public:
     void AbreDivida();
     void CarregaDividas();
     void gd_DividasUpdateFooter();
+    // Queues the current mail event again with its attachments.
+    void bt_EnviaMailClick();
     // The summary tab: 0 shows the page, 1 hides it.
     void AbreResumoFinanceiro(int pModo);
     void ExibeResumo(int pModo);

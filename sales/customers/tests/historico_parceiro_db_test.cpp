@@ -3,6 +3,7 @@
 #include "sales/customers/Kvfhipar.h"
 
 #include "platform/db/StatementObserver.h"
+#include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/TIniFile.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TDbGrid.h"
@@ -434,6 +435,93 @@ TEST_F(HistoricoParceiroDb, TheSummaryShowsTheBalancesAndIndicatorsWhenPermitted
     EXPECT_EQ(Textos(), (std::vector<std::string>{"Você não tem a permissão \"147 - Ver pagamentos a funcionários\", "
                                                   "alguns dados financeiros não serão exibidos!"}));
     EXPECT_EQ(tela->ValorResumo("MEDATR"), "0");
+}
+
+class ReenvioMailDb : public HistoricoParceiroDb {
+protected:
+    void SetUp() override {
+        HistoricoParceiroDb::SetUp();
+        pasta = ambiente.Pasta() + "/publico";
+        std::filesystem::create_directories(pasta + "/mail");
+        for (const char* a : {"carne.pdf", "recibo.pdf"})
+            std::ofstream(pasta + "/mail/" + a) << a;
+        Exec("INSERT INTO KV_CFG (NATVEN) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM KV_CFG)");
+        Exec("UPDATE KV_CFG SET PATH_ARQUIVOS = '" + pasta + "'");
+        Exec("UPDATE KV_ANX SET ANEXO = 'mail\\' || NOMANX WHERE SEQMAI = '    480001'");
+        Sessao().FilialAtual = "001";
+        Sessao().UsuarioFilial = "001";
+        Sessao().UsuarioCodigo = "000001";
+        Parceiro("48");
+        Tipo("E- Mail");
+        tela->btPesquisarClick();
+        ASSERT_EQ(Chaves(), (std::vector<std::string>{"MAI:    480001"}));
+    }
+    // The mails of the partner after the demo's and their attachments, as key: attachment names.
+    std::vector<std::string> Reenviados() {
+        std::vector<std::string> r;
+        TDbQuery q(&dmGeral().Db);
+        q.SQL().Add("SELECT MAI.SEQUEN, COALESCE(MAI.ANEXOS, '-') || COALESCE(MAI.MAI_CC, '-') || COALESCE(MAI.MAI_CB, "
+                    "'-') || COALESCE(CAST(MAI.DATENV AS VARCHAR(30)), '-') || MAI.EXCLUI || MAI.ASSUNT AS RESTO, "
+                    "(SELECT STRING_AGG(ANX.NOMANX || '=' || COALESCE(ANX.ANEXO, ''), ',' ORDER BY ANX.NOMANX) FROM "
+                    "KV_ANX ANX WHERE ANX.CODFIL = MAI.CODFIL AND ANX.SEQMAI = MAI.SEQUEN) AS ANEXOS FROM KV_MAI MAI "
+                    "WHERE MAI.CODCLI = '    48' AND MAI.SEQUEN <> '    480001' ORDER BY MAI.SEQUEN");
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            r.push_back(q.FieldByName("SEQUEN").AsString() + "|" + q.FieldByName("RESTO").AsString() + "|" +
+                        q.FieldByName("ANEXOS").AsString());
+        return r;
+    }
+    std::string pasta;
+};
+
+TEST_F(ReenvioMailDb, AMailIsQueuedAgainWithItsAttachmentsInOneTransaction) {
+    // the confirmation, the closing notice, the confirmation
+    ambiente.Respostas = {idYes, idOK, idYes};
+    tela->bt_EnviaMailClick();
+    tela->bt_EnviaMailClick();
+    const auto r = Reenviados();
+    ASSERT_EQ(r.size(), 2u);
+    const int primeiro = std::atoi(r[0].substr(0, 10).c_str());
+    for (size_t i = 0; i < 2; ++i) {
+        const std::string numero = std::to_string(primeiro + static_cast<int>(i));
+        EXPECT_EQ(r[i], std::string(10 - numero.size(), ' ') + numero +
+                            "|----FSegunda via do carnê|carne.pdf=mail\\carne.pdf,recibo.pdf=mail\\recibo.pdf");
+    }
+    EXPECT_EQ(Textos(),
+              (std::vector<std::string>{"Tem certeza de que quer re-enviar este E-Mail?", "E-Mail foi Re-enviado!",
+                                        "Tem certeza de que quer re-enviar este E-Mail?", "E-Mail foi Re-enviado!"}));
+    // a No sends nothing
+    ambiente.Respostas = {7};
+    tela->bt_EnviaMailClick();
+    EXPECT_EQ(Reenviados().size(), 2u);
+}
+
+TEST_F(ReenvioMailDb, AMissingOrEscapingFileIsSentWithoutIt) {
+    std::filesystem::remove(pasta + "/mail/recibo.pdf");
+    Exec("UPDATE KV_ANX SET ANEXO = '..\\publico\\mail\\carne.pdf' WHERE NOMANX = 'carne.pdf'");
+    ambiente.Respostas = {idYes};
+    tela->bt_EnviaMailClick();
+    const auto r = Reenviados();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_NE(r[0].find("|carne.pdf=,recibo.pdf="), std::string::npos) << r[0];
+    EXPECT_EQ(Textos(), (std::vector<std::string>{"Tem certeza de que quer re-enviar este E-Mail?",
+                                                  "Arquivo em anexo não existe.", "Arquivo em anexo não existe.",
+                                                  "E-Mail foi Re-enviado!"}));
+}
+
+TEST_F(ReenvioMailDb, AFailureOnTheSecondAttachmentLeavesNoRow) {
+    Exec("CREATE FUNCTION falha_anexo() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+         "IF NEW.NOMANX = 'recibo.pdf' THEN RAISE EXCEPTION 'anexo recusado'; END IF; RETURN NEW; END $$");
+    Exec("CREATE TRIGGER tg_falha_anexo BEFORE INSERT ON KV_ANX FOR EACH ROW EXECUTE FUNCTION falha_anexo()");
+    ambiente.Respostas = {idYes};
+    tela->bt_EnviaMailClick();
+    EXPECT_TRUE(Reenviados().empty());
+    ASSERT_EQ(Textos().size(), 2u);
+    EXPECT_NE(Textos()[1].find("anexo recusado"), std::string::npos) << Textos()[1];
+    EXPECT_FALSE(dmGeral().Db.InTransaction());
+    for (const auto& [entrada, esperado] : std::vector<std::pair<std::string, std::string>>{
+             {"a\\b.pdf", "/p/a/b.pdf"}, {"..\\b.pdf", ""}, {"\\etc\\passwd", ""}, {"C:\\x.pdf", ""}, {"", ""}})
+        EXPECT_EQ(CaminhoAnexo("/p", entrada), esperado) << entrada;
 }
 
 } // namespace
