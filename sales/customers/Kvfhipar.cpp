@@ -4,11 +4,13 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
+#include "platform/rtl/Paths.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TIniFile.h"
 #include "platform/rtl/TStringList.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -21,16 +23,19 @@
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/products/KVFLCGRA.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
+#include "sales/shell/KVFLCDIR.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/RBPOPMEN.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/ServicosTelas.h"
 #include "sales/shell/Sessao.h"
 #include "sales/shell/uTreeViewKorvel.h"
+#include "signing/TCompactFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -38,6 +43,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -49,6 +55,7 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -168,6 +175,14 @@ void TfrmHistParc::MontaTela() {
     }
     bt_EnviaMail->setToolTip(QStringLiteral("Re-enviar e-mail"));
     connect(bt_EnviaMail, &QPushButton::clicked, this, [this] { RunGuarded([this] { bt_EnviaMailClick(); }); });
+    bt_AnexosMail->setToolTip(QStringLiteral("Manipular Arquivos Anexos "));
+    me_AnexoMail = Nomeado(new QMenu(this), "me_AnexoMail");
+    me_AnexoMail->addAction(QStringLiteral("Salvar Todos Anexos em Disco"), this,
+                            [this] { RunGuarded([this] { ime_SalvaAnexosClick(false); }); });
+    me_AnexoMail->addSeparator();
+    me_AnexoMail->addAction(QStringLiteral("Visualizar Anexo"), this,
+                            [this] { RunGuarded([this] { ime_SalvaAnexosClick(true); }); });
+    connect(bt_AnexosMail, &QPushButton::clicked, this, [this] { bt_AnexosMailClick(); });
     lbt->addStretch();
     lev->addLayout(lbt);
     DBMemoMSGEVE = Nomeado(new QTextEdit(pn_Eventos), "DBMemoMSGEVE");
@@ -756,6 +771,96 @@ void TfrmHistParc::bt_EnviaMailClick() {
     // 8.
     incMai.Close();
     incAnx.Close();
+}
+
+namespace {
+
+// A file the desktop would run rather than show: by its name or by its first bytes.
+bool ArquivoExecutavel(const std::string& pArquivo) {
+    const std::string nome = LowerCase(std::filesystem::path(pArquivo).filename().string());
+    for (const char* e : {".desktop", ".sh", ".exe", ".bat", ".jar"})
+        if (EndsStr(e, nome))
+            return true;
+    char cabecalho[4] = {};
+    std::ifstream f(pArquivo, std::ios::binary);
+    f.read(cabecalho, sizeof cabecalho);
+    const std::string inicio(cabecalho, static_cast<size_t>(f.gcount()));
+    return StartsStr("\x7f"
+                     "ELF",
+                     inicio) ||
+           StartsStr("#!", inicio);
+}
+
+// The hourglass until the scope ends, however it ends.
+struct TCursorEspera {
+    TCursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TCursorEspera() { QApplication::restoreOverrideCursor(); }
+    TCursorEspera(const TCursorEspera&) = delete;
+    TCursorEspera& operator=(const TCursorEspera&) = delete;
+};
+
+} // namespace
+
+void TfrmHistParc::bt_AnexosMailClick() {
+    me_AnexoMail->popup(QCursor::pos());
+}
+
+void TfrmHistParc::ime_SalvaAnexosClick(bool pVisualizar) {
+    TDataSet& e = dm.DimEventos;
+    if (!e.Active() || e.IsEmpty())
+        return;
+    // 1. the destination
+    std::string destino;
+    if (pVisualizar) {
+        destino = ObtemDiretorioTemp();
+    } else {
+        destino = ExecutableDirectory();
+        if (!LocalizaDiretorio(destino))
+            return;
+    }
+    if (!destino.empty() && destino.back() != '/')
+        destino += '/';
+    // 2.-4.
+    TCursorEspera espera;
+    dm.AbreMail(e.FieldByName("CODFIL").AsString(), e.FieldByName("CHVEVE").AsString());
+    TDataSet& anx = dm.qr_Anx;
+    TCompactFile compacto;
+    compacto.MostreProgresso = false;
+    compacto.CriarAquivoTMP = false;
+    compacto.OnMensagem = [](const std::string& pTexto, const std::string& pTitulo) {
+        ExibeMensagem(pTexto, pTitulo, 0);
+    };
+    for (anx.First(); !anx.Eof(); anx.Next()) {
+        const std::string arquivo =
+            CaminhoAnexo(anx.FieldByName("PASTA").AsString(), anx.FieldByName("ANXREL").AsString());
+        if (arquivo.empty()) {
+            ExibeMensagem("Arquivo em anexo não existe.", "ERRO", 0);
+            continue;
+        }
+        compacto.Files.Clear();
+        compacto.FilesNovoNome.Clear();
+        compacto.Descompacte(arquivo, destino);
+        for (int i = 0; i < compacto.FilesExtractDestino.Count(); ++i) {
+            const std::string extraido = compacto.FilesExtractDestino[i];
+            // a mailed file never runs from here
+            std::error_code ec;
+            std::filesystem::permissions(extraido,
+                                         std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
+                                             std::filesystem::perms::others_exec,
+                                         std::filesystem::perm_options::remove, ec);
+            if (!pVisualizar)
+                continue;
+            if (ArquivoExecutavel(extraido)) {
+                std::filesystem::remove(extraido, ec);
+                ExibeMensagem("O anexo " + std::filesystem::path(extraido).filename().string() +
+                                  " não pode ser visualizado: tipo de arquivo executável.",
+                              "Aviso", 1);
+                continue;
+            }
+            ArquivosTemporarios().Add(extraido);
+            OpenDocument(extraido);
+        }
+    }
 }
 
 // 1. The summary.

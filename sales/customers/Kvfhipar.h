@@ -81,6 +81,11 @@ public:
     void gd_DividasUpdateFooter();
     // Queues the current mail event again with its attachments.
     void bt_EnviaMailClick();
+    // The attachments of the current mail event unpacked: into a folder the user picks, or into the temporary
+    // folder to be viewed (an executable is refused).
+    void ime_SalvaAnexosClick(bool pVisualizar);
+    void bt_AnexosMailClick();
+    class QMenu* me_AnexoMail;
     // The summary tab: 0 shows the page, 1 hides it.
     void AbreResumoFinanceiro(int pModo);
     void ExibeResumo(int pModo);

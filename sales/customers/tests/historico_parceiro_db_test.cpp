@@ -5,6 +5,8 @@
 #include "platform/db/StatementObserver.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/TIniFile.h"
+#include "platform/testsupport/RunProgram.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -14,7 +16,9 @@
 #include "sales/shell/ServicosTelas.h"
 #include "sales/shell/Sessao.h"
 #include "sales/shell/uTreeViewKorvel.h"
+#include "signing/TCompactFile.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -522,6 +526,83 @@ TEST_F(ReenvioMailDb, AFailureOnTheSecondAttachmentLeavesNoRow) {
     for (const auto& [entrada, esperado] : std::vector<std::pair<std::string, std::string>>{
              {"a\\b.pdf", "/p/a/b.pdf"}, {"..\\b.pdf", ""}, {"\\etc\\passwd", ""}, {"C:\\x.pdf", ""}, {"", ""}})
         EXPECT_EQ(CaminhoAnexo("/p", entrada), esperado) << entrada;
+}
+
+class AnexosMailDb : public ReenvioMailDb {
+protected:
+    void SetUp() override {
+        ReenvioMailDb::SetUp();
+        origem = ambiente.Pasta() + "/origem";
+        std::filesystem::create_directories(origem);
+        Arquivo("carne.pdf", std::string("%PDF-1.4\n\x01\x02 carnê\n", 20));
+        Arquivo("script.sh", "#!/bin/sh\necho oi\n");
+        // each stored attachment is a container holding the file of its name
+        for (const char* a : {"carne.pdf", "script.sh"}) {
+            TCompactFile c;
+            c.Senha = "0123456789";
+            c.Files.Add(origem + "/" + a);
+            c.CompacteStore(pasta + "/mail/" + a);
+        }
+        Exec("UPDATE KV_ANX SET ANEXO = 'mail\\script.sh', NOMANX = 'script.sh' WHERE NOMANX = 'recibo.pdf'");
+        anterior = SetDocumentOpener([this](const std::string& p) { abertos.push_back(p); });
+    }
+    void TearDown() override {
+        SetDocumentOpener(std::move(anterior));
+        SetFolderAnswerer({});
+        ReenvioMailDb::TearDown();
+    }
+    void Arquivo(const char* pNome, const std::string& pConteudo) {
+        std::ofstream(origem + "/" + pNome, std::ios::binary) << pConteudo;
+    }
+    std::string origem;
+    std::vector<std::string> abertos;
+    TDocumentOpener anterior;
+};
+
+TEST_F(AnexosMailDb, SavingUnpacksEveryAttachmentIntoTheChosenFolder) {
+    const std::string destino = ambiente.Pasta() + "/escolhida";
+    std::filesystem::create_directories(destino);
+    bool resposta = false;
+    SetFolderAnswerer([&](const std::string&, std::string& pPasta) {
+        pPasta = destino;
+        return resposta;
+    });
+    tela->ime_SalvaAnexosClick(false);
+    EXPECT_TRUE(std::filesystem::is_empty(destino));
+    resposta = true;
+    tela->ime_SalvaAnexosClick(false);
+    for (const char* a : {"carne.pdf", "script.sh"}) {
+        const auto r = korvel::test::RunProgram({"cmp", origem + "/" + a, destino + "/" + a});
+        EXPECT_EQ(r.ExitCode, 0) << a << r.Output;
+        const auto p = std::filesystem::status(destino + "/" + a).permissions();
+        EXPECT_EQ(p & std::filesystem::perms::owner_exec, std::filesystem::perms::none) << a;
+    }
+    EXPECT_TRUE(abertos.empty());
+    EXPECT_TRUE(Textos().empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(AnexosMailDb, ViewingOpensDocumentsAndRefusesScripts) {
+    tela->ime_SalvaAnexosClick(true);
+    tela->ime_SalvaAnexosClick(true);
+    std::string temporaria = ObtemDiretorioTemp();
+    if (temporaria.back() != '/')
+        temporaria += '/';
+    const std::string copia = temporaria + "carne.pdf";
+    EXPECT_EQ(abertos, (std::vector<std::string>{copia, copia}));
+    EXPECT_EQ(tela->ArquivosTemporarios().Count(), 2);
+    EXPECT_EQ(Textos(),
+              (std::vector<std::string>(2, "O anexo script.sh não pode ser visualizado: tipo de arquivo executável.")));
+    EXPECT_FALSE(std::filesystem::exists(temporaria + "script.sh"));
+    // a stored name that leaves the store is a missing file
+    Exec("UPDATE KV_ANX SET ANEXO = '..\\mail\\carne.pdf' WHERE NOMANX = 'carne.pdf'");
+    ambiente.Mensagens.clear();
+    tela->ime_SalvaAnexosClick(true);
+    EXPECT_EQ(Textos().front(), "Arquivo em anexo não existe.");
+    EXPECT_EQ(abertos.size(), 2u);
+    tela->FormClose();
+    EXPECT_FALSE(std::filesystem::exists(copia));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 } // namespace
