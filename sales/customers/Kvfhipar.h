@@ -12,6 +12,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
@@ -85,7 +86,7 @@ public:
     // folder to be viewed (an executable is refused).
     void ime_SalvaAnexosClick(bool pVisualizar);
     void bt_AnexosMailClick();
-    class QMenu* me_AnexoMail;
+    QMenu* me_AnexoMail;
     // The summary tab: 0 shows the page, 1 hides it.
     void AbreResumoFinanceiro(int pModo);
     void ExibeResumo(int pModo);
