@@ -113,3 +113,15 @@ BEGIN
         ON CONFLICT DO NOTHING;
 END
 $$;
+
+-- The customer history's event view of this table (db/89_historico_parceiro.sql).
+-- Renegotiations of the partner's debts.
+CREATE OR REPLACE VIEW tv_eve_ren AS
+SELECT CAST('REN' AS VARCHAR(3)) AS tipeve, CAST('Renegociação' AS VARCHAR(40)) AS deseve, ren.codfil,
+       CAST(TRIM(ren.sequen) AS VARCHAR(40)) AS eve_id, ren.datope, CAST(' ' AS VARCHAR(30)) AS siteve,
+       ren.filusu, ren.codusu, ren.filcli, ren.codcli, CAST(ren.sequen AS VARCHAR(20)) AS chveve,
+       CAST(COALESCE(ren.vlrpri, 0) + COALESCE(ren.vlrpar, 0) * COALESCE(ren.qtdpar, 0) AS NUMERIC(15,2)) AS vlreve,
+       CAST(' ' AS CHAR(1)) AS flgest, CAST(NULL AS TEXT) AS msgeve, CAST(0 AS INTEGER) AS coreve,
+       CAST(NULL AS TIMESTAMP) AS datven, CAST(NULL AS TIMESTAMP) AS pagame, CAST(pla.despgt AS VARCHAR(60)) AS despgt
+  FROM kv_ren ren
+  LEFT JOIN kv_pla pla ON pla.filpgt = ren.filpgt AND pla.codpgt = ren.codpgt;

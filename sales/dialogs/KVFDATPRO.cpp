@@ -8,6 +8,7 @@
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/ValoresAtuais.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/Sessao.h"
 
@@ -78,11 +79,6 @@ TFrmDatPro::TFrmDatPro(TDbConnection* pConexao, QWidget* pParent)
     connect(btcancelar, &QPushButton::clicked, this, [this] { btcancelarClick(); });
 }
 
-TFrmDatPro::TCliente& TFrmDatPro::Cliente() {
-    static TCliente cliente;
-    return cliente;
-}
-
 int TFrmDatPro::InformaDataPromessa(const std::string& pCodFil, const std::string& pSequen, const std::string& pNumPar,
                                     const std::string& pSubPar) {
     promessa_ = {};
@@ -122,8 +118,8 @@ void TFrmDatPro::bt_OkClick() {
     }
     TPromessa& p = promessa_;
     p.DatPro = data;
-    p.FilCli = Cliente().FilCli;
-    p.CodCli = Cliente().CodCli;
+    p.FilCli = ObtemFilialClienteHistorico();
+    p.CodCli = ObtemCodigoClienteHistorico();
     p.Filial = Sessao().CodigoLoja;
     TDbConnection& db = dm.Conexao();
     if (!db.InTransaction())

@@ -25,11 +25,6 @@ public:
     QPushButton *btcancelar, *bt_Ok;
     TdmDataPromessa dm;
 
-    // Process-wide: the customer the customer history searched last.
-    struct TCliente {
-        std::string FilCli, CodCli;
-    };
-    static TCliente& Cliente();
     // Reloads the opener's installment list after a change.
     std::function<void()> RecarregaParcelas;
 

@@ -6,6 +6,7 @@ namespace {
 struct TValoresAtuais {
     std::string produto;
     std::string filialParceiro, codigoParceiro;
+    std::string filialClienteHistorico, codigoClienteHistorico;
     std::string filialNota, serieNota, ecfNota, numeroNota;
 };
 
@@ -32,6 +33,17 @@ std::string ObtemFilialParceiroAtual() {
 }
 std::string ObtemCodigoParceiroAtual() {
     return Valores().codigoParceiro;
+}
+
+void DefineClienteHistorico(const std::string& pFilial, const std::string& pCodigo) {
+    Valores().filialClienteHistorico = pFilial;
+    Valores().codigoClienteHistorico = pCodigo;
+}
+std::string ObtemFilialClienteHistorico() {
+    return Valores().filialClienteHistorico;
+}
+std::string ObtemCodigoClienteHistorico() {
+    return Valores().codigoClienteHistorico;
 }
 
 std::string ObtemFilialNotaAtual() {

@@ -1,6 +1,7 @@
 #include "sales/shell/ModulosVendalo.h"
 
 #include "sales/customers/KVFBLOQUEIO.h"
+#include "sales/customers/Kvfhipar.h"
 #include "sales/customers/RegistroCadastro.h"
 #include "sales/customers/RegistroPesquisas.h"
 #include "sales/dav/KVDPEDIX.h"
@@ -19,6 +20,7 @@ void RegistraModulosVendalo() {
     RegistraTelaPedix();
     RegistraJanelaPlanosProduto();
     RegistraServicosClientes();
+    RegistraHistoricoParceiro();
     RegistraPesquisasClientes();
     RegistraCadastroClientes();
     RegistraPesquisasProdutos();

@@ -409,6 +409,7 @@ void TRBPopupMenu::Sincroniza(QMenu& pMenu, TRBMenuItem& pItem) {
         if (filho.Count() > 0) {
             QMenu* sub = pMenu.addMenu(titulo);
             sub->setObjectName(QString::fromStdString(filho.Name));
+            sub->setEnabled(filho.Enabled);
             Sincroniza(*sub, filho);
             continue;
         }
@@ -416,6 +417,7 @@ void TRBPopupMenu::Sincroniza(QMenu& pMenu, TRBMenuItem& pItem) {
         acao->setObjectName(QString::fromStdString(filho.Name));
         acao->setCheckable(filho.RadioItem || filho.Checked);
         acao->setChecked(filho.Checked);
+        acao->setEnabled(filho.Enabled);
         if (!filho.Picture.empty())
             acao->setIcon(FiguraRB(filho.Picture));
         TRBMenuItem* alvo = &filho;

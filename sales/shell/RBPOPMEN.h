@@ -24,6 +24,7 @@ public:
     bool Checked = false;
     bool RadioItem = false;
     bool Visible = true;
+    bool Enabled = true;
     // "RBFILE", "RBFILE80" or "RBFILE40" for file items.
     std::string Picture;
     std::function<void(TRBMenuItem&)> OnClick;

@@ -1,5 +1,6 @@
 // The promised payment date and the charge calls, on the private cluster.
 #include "sales/dialogs/KVFDATPRO.h"
+#include "sales/foundation/ValoresAtuais.h"
 
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Format.h"
@@ -36,7 +37,7 @@ protected:
         korvel::test::OpenTestConnection(frm.DBGeral, db);
         frm.DBGeral.ExecSQL("SELECT carrega_demo_dav_clientes()");
         Sessao().CodigoLoja = "001";
-        TFrmDatPro::Cliente() = {"001", " 41230"};
+        DefineClienteHistorico("001", " 41230");
         dialogo.RecarregaParcelas = [this] { ++recargas; };
     }
     void TearDown() override { vendalo::SetTipoBancoSQL(vendalo::tbOracle); }

@@ -1,0 +1,466 @@
+-- The customer history: the registration log, the questionnaire answers, and the event views the history screen
+-- reads (one per kind of event and their union TV_EVE). Every view gives the same typed columns; a kind whose
+-- records no table of this schema holds gives them over no rows.
+
+SET search_path = public, dialeto, oracle, pg_catalog;
+
+-- Changes to a partner's registration, with the access-register row of the writing session.
+CREATE TABLE tl_cli (
+    codfil VARCHAR(3) NOT NULL,
+    sequen VARCHAR(10) NOT NULL,
+    filcli VARCHAR(3) NOT NULL,
+    codcli VARCHAR(6) NOT NULL,
+    datope TIMESTAMP DEFAULT LOCALTIMESTAMP(0),
+    filusu VARCHAR(3),
+    codusu VARCHAR(6),
+    msglog VARCHAR(4000),
+    coduid INTEGER,
+    CONSTRAINT pk_tl_cli PRIMARY KEY (codfil, sequen)
+);
+CREATE INDEX ix_tl_cli_cli ON tl_cli (filcli, codcli);
+
+-- A customer's answers to a questionnaire.
+CREATE TABLE kv_res (
+    codfil VARCHAR(3) NOT NULL,
+    sequen VARCHAR(10) NOT NULL,
+    filcli VARCHAR(3) NOT NULL,
+    codcli VARCHAR(6) NOT NULL,
+    datope TIMESTAMP,
+    filusu VARCHAR(3),
+    codusu VARCHAR(6),
+    observ VARCHAR(4000),
+    CONSTRAINT pk_res PRIMARY KEY (codfil, sequen)
+);
+
+-- The columns of an event row, over no rows: the kinds without records.
+CREATE VIEW tv_eve_vazio AS
+SELECT CAST(NULL AS VARCHAR(3)) AS tipeve, CAST(NULL AS VARCHAR(40)) AS deseve, CAST(NULL AS VARCHAR(3)) AS codfil,
+       CAST(NULL AS VARCHAR(40)) AS eve_id, CAST(NULL AS TIMESTAMP) AS datope, CAST(NULL AS VARCHAR(30)) AS siteve,
+       CAST(NULL AS VARCHAR(3)) AS filusu, CAST(NULL AS VARCHAR(6)) AS codusu, CAST(NULL AS VARCHAR(3)) AS filcli,
+       CAST(NULL AS VARCHAR(6)) AS codcli, CAST(NULL AS VARCHAR(20)) AS chveve, CAST(NULL AS NUMERIC(15,2)) AS vlreve,
+       CAST(NULL AS CHAR(1)) AS flgest, CAST(NULL AS TEXT) AS msgeve, CAST(NULL AS INTEGER) AS coreve,
+       CAST(NULL AS TIMESTAMP) AS datven, CAST(NULL AS TIMESTAMP) AS pagame, CAST(NULL AS VARCHAR(60)) AS despgt
+ WHERE FALSE;
+
+-- Registration changes; the configuration's default customer is left out.
+CREATE VIEW tv_eve_log AS
+SELECT CAST('LOG' AS VARCHAR(3)) AS tipeve, CAST('Cadastro' AS VARCHAR(40)) AS deseve, log.codfil,
+       CAST(log.filcli || '.' || LTRIM(log.codcli) AS VARCHAR(40)) AS eve_id, log.datope,
+       CAST(' ' AS VARCHAR(30)) AS siteve, log.filusu, log.codusu, log.filcli, log.codcli,
+       CAST(' ' AS VARCHAR(20)) AS chveve, CAST(0.00 AS NUMERIC(15,2)) AS vlreve, CAST(' ' AS CHAR(1)) AS flgest,
+       CAST(log.msglog || CASE WHEN uid.coduid IS NULL THEN ''
+                               ELSE ' [Usuarios SO: ' || COALESCE(uid.useros, '') || '] [Estação: ' ||
+                                    COALESCE(uid.nommaq, '') || '] [Versão da Base de Dados: ' ||
+                                    COALESCE(CAST(uid.verbas AS VARCHAR(20)), '') || '] [Versão do Sistema: ' ||
+                                    COALESCE(uid.versis, '') || '] [Módulo: ' || COALESCE(uid.nomsis, '') || ']'
+                          END AS TEXT) AS msgeve,
+       CAST(0 AS INTEGER) AS coreve, CAST(NULL AS TIMESTAMP) AS datven, CAST(NULL AS TIMESTAMP) AS pagame,
+       CAST(NULL AS VARCHAR(60)) AS despgt
+  FROM tl_cli log
+  LEFT JOIN kv_usu usu ON usu.filusu = log.filusu AND usu.codusu = log.codusu
+  LEFT JOIN kv_uid uid ON uid.coduid = log.coduid
+ WHERE NOT EXISTS (SELECT 1 FROM kv_cfg cfg WHERE cfg.vc_filcli = log.filcli AND cfg.vc_codcli = log.codcli);
+
+-- Issued sales: 'A' open, 'Q' settled, 'C' cancelled, 'Y' renegotiated.
+CREATE VIEW tv_eve_ven AS
+SELECT CAST('VEN' AS VARCHAR(3)) AS tipeve, CAST('Venda' AS VARCHAR(40)) AS deseve, ven.codfil,
+       CAST(TRIM(ven.codser) || '/' || TRIM(ven.numecf) || '-' || TRIM(ven.numnot) AS VARCHAR(40)) AS eve_id,
+       ven.dathor AS datope,
+       CAST(CASE ven.flgest WHEN 'A' THEN 'Em Aberto' WHEN 'Q' THEN 'Quitada' WHEN 'C' THEN 'Cancelada'
+                            WHEN 'Y' THEN 'Renegociada' ELSE ven.flgest END AS VARCHAR(30)) AS siteve,
+       ven.filusu, ven.codusu, ven.filcli, ven.codcli, CAST(ven.sequen AS VARCHAR(20)) AS chveve,
+       CAST(ven.vlrliq AS NUMERIC(15,2)) AS vlreve, CAST(ven.flgest AS CHAR(1)) AS flgest,
+       CAST(NULL AS TEXT) AS msgeve, CAST(CASE ven.flgest WHEN 'C' THEN 0 ELSE 1 END AS INTEGER) AS coreve,
+       CAST(NULL AS TIMESTAMP) AS datven, CAST(NULL AS TIMESTAMP) AS pagame, CAST(pla.despgt AS VARCHAR(60)) AS despgt
+  FROM kv_ven ven
+  LEFT JOIN kv_pla pla ON pla.filpgt = ven.filpgt AND pla.codpgt = ven.codpgt;
+
+-- The instalments of the partner's sales; the key is the sale, the instalment and the sub-instalment.
+CREATE VIEW tv_eve_rec AS
+SELECT CAST('REC' AS VARCHAR(3)) AS tipeve, CAST('Conta a Receber' AS VARCHAR(40)) AS deseve, rec.codfil,
+       CAST(TRIM(ven.codser) || '/' || TRIM(ven.numecf) || '-' || TRIM(ven.numnot) || ' ' || rec.numpar ||
+            '/' || TRIM(rec.subpar) AS VARCHAR(40)) AS eve_id,
+       ven.dathor AS datope,
+       CAST(CASE rec.flgest WHEN 'A' THEN 'Em Aberto' WHEN 'P' THEN 'Paga' WHEN 'C' THEN 'Cancelada'
+                            WHEN 'X' THEN 'Estornada' ELSE rec.flgest END AS VARCHAR(30)) AS siteve,
+       rec.filusu, rec.codusu, ven.filcli, ven.codcli,
+       CAST(rec.sequen || LPAD(CAST(rec.numpar AS VARCHAR(2)), 2, ' ') || rec.subpar AS VARCHAR(20)) AS chveve,
+       rec.vlrpar AS vlreve, rec.flgest, CAST(NULL AS TEXT) AS msgeve,
+       CAST(CASE rec.flgest WHEN 'P' THEN 1 ELSE 0 END AS INTEGER) AS coreve, rec.datven, rec.pagame,
+       CAST(NULL AS VARCHAR(60)) AS despgt
+  FROM kv_rec rec
+  JOIN kv_ven ven ON ven.codfil = rec.codfil AND ven.sequen = rec.sequen;
+
+-- Receipts of titles: the paid instalments, on the day they were paid.
+CREATE VIEW tv_eve_ptr AS
+SELECT CAST('PTR' AS VARCHAR(3)) AS tipeve, CAST('Recebimento de Título' AS VARCHAR(40)) AS deseve, rec.codfil,
+       rec.eve_id, rec.pagame AS datope, rec.siteve, rec.filusu, rec.codusu, rec.filcli, rec.codcli, rec.chveve,
+       rec.vlreve, rec.flgest, rec.msgeve, rec.coreve, rec.datven, rec.pagame, rec.despgt
+  FROM tv_eve_rec rec
+ WHERE rec.pagame IS NOT NULL;
+
+-- Receivable titles, in the purchase states: 'A' open, 'Q' settled, 'D' given back.
+CREATE VIEW tv_eve_trc AS
+SELECT CAST('TRC' AS VARCHAR(3)) AS tipeve, CAST('Título a Receber' AS VARCHAR(40)) AS deseve, rec.codfil,
+       rec.eve_id, rec.datope, rec.siteve, rec.filusu, rec.codusu, rec.filcli, rec.codcli, rec.chveve, rec.vlreve,
+       CAST(CASE rec.flgest WHEN 'P' THEN 'Q' WHEN 'C' THEN 'D' WHEN 'X' THEN 'D' ELSE rec.flgest END AS CHAR(1))
+           AS flgest,
+       rec.msgeve, rec.coreve, rec.datven, rec.pagame, rec.despgt
+  FROM tv_eve_rec rec;
+
+-- The partner's cheques.
+CREATE VIEW tv_eve_chr AS
+SELECT CAST('CHR' AS VARCHAR(3)) AS tipeve, CAST('Cheque' AS VARCHAR(40)) AS deseve, chr.codfil,
+       CAST(TRIM(chr.codbco) || '/' || TRIM(chr.codage) || '-' || TRIM(chr.numche) AS VARCHAR(40)) AS eve_id,
+       chr.datope,
+       CAST(CASE chr.flgest WHEN 'A' THEN 'A Depositar' WHEN 'X' THEN 'Cancelado' WHEN 'B' THEN 'Cobrado'
+                            WHEN 'C' THEN 'Compensado' WHEN 'D' THEN 'Depositado' WHEN 'V' THEN 'Devolvido'
+                            WHEN 'P' THEN 'Pré-Descontado' WHEN 'S' THEN 'Substituído' ELSE chr.flgest END
+            AS VARCHAR(30)) AS siteve,
+       chr.filusu, chr.codusu, chr.filcli, chr.codcli, CAST(chr.sequen AS VARCHAR(20)) AS chveve,
+       chr.vlrche AS vlreve, chr.flgest, CAST(chr.obslog AS TEXT) AS msgeve,
+       CAST(CASE chr.flgest WHEN 'V' THEN 1 ELSE 0 END AS INTEGER) AS coreve, chr.datven, chr.pagame,
+       CAST(NULL AS VARCHAR(60)) AS despgt
+  FROM kv_chr chr;
+
+-- The documents table of this schema holds no partner: no paid document is a partner's event.
+CREATE VIEW tv_eve_dop AS SELECT * FROM tv_eve_vazio;
+
+-- DAVs, DAV-OS and pre-sales of the partner.
+CREATE VIEW tv_eve_orcamentos AS
+SELECT CAST(CASE orc.tipped WHEN 'S' THEN 'DOS' WHEN 'P' THEN 'PRE' ELSE 'ORC' END AS VARCHAR(3)) AS tipeve,
+       CAST(CASE orc.tipped WHEN 'S' THEN 'DAV-OS' WHEN 'P' THEN 'Pré-Venda' ELSE 'DAV' END AS VARCHAR(40)) AS deseve,
+       orc.codfil, CAST(TRIM(orc.numped) AS VARCHAR(40)) AS eve_id, orc.ped_em AS datope,
+       CAST(CASE orc.flgest WHEN 'A' THEN 'Em Aberto' WHEN 'C' THEN 'Cancelado' WHEN 'E' THEN 'Entregue / Concluído'
+                            WHEN 'O' THEN 'Entregue / Concluído' WHEN '2' THEN 'Autorizado'
+                            WHEN '0' THEN 'Reprovado' ELSE orc.flgest END AS VARCHAR(30)) AS siteve,
+       orc.filusu, orc.codusu, orc.filcli, orc.codcli, CAST(orc.tipped || orc.numped AS VARCHAR(20)) AS chveve,
+       CAST(orc.vlrtot AS NUMERIC(15,2)) AS vlreve,
+       CAST(CASE orc.flgest WHEN 'O' THEN 'E' WHEN 'R' THEN 'A' ELSE orc.flgest END AS CHAR(1)) AS flgest,
+       CAST(orc.observ AS TEXT) AS msgeve, CAST(0 AS INTEGER) AS coreve, CAST(NULL AS TIMESTAMP) AS datven,
+       CAST(NULL AS TIMESTAMP) AS pagame, CAST(pla.despgt AS VARCHAR(60)) AS despgt
+  FROM kv_orc orc
+  LEFT JOIN kv_pla pla ON pla.filpgt = orc.filpgt AND pla.codpgt = orc.codpgt;
+CREATE VIEW tv_eve_orc AS SELECT * FROM tv_eve_orcamentos WHERE tipeve = 'ORC';
+CREATE VIEW tv_eve_os AS SELECT * FROM tv_eve_orcamentos WHERE tipeve = 'DOS';
+CREATE VIEW tv_eve_pre AS SELECT * FROM tv_eve_orcamentos WHERE tipeve = 'PRE';
+
+-- Purchases from the partner as supplier.
+CREATE VIEW tv_eve_com AS
+SELECT CAST('COM' AS VARCHAR(3)) AS tipeve, CAST('Compra' AS VARCHAR(40)) AS deseve, com.codfil,
+       CAST(TRIM(com.codser) || '-' || TRIM(com.numnot) AS VARCHAR(40)) AS eve_id, com.datope,
+       CAST(CASE com.flgest WHEN 'A' THEN 'Em Aberto' WHEN 'Q' THEN 'Quitada' WHEN 'D' THEN 'Devolvida'
+                            ELSE com.flgest END AS VARCHAR(30)) AS siteve,
+       CAST(NULL AS VARCHAR(3)) AS filusu, CAST(NULL AS VARCHAR(6)) AS codusu, com.filfor AS filcli,
+       com.codfor AS codcli, CAST(com.sequen AS VARCHAR(20)) AS chveve, CAST(com.vlrnot AS NUMERIC(15,2)) AS vlreve,
+       com.flgest, CAST(NULL AS TEXT) AS msgeve, CAST(0 AS INTEGER) AS coreve, CAST(NULL AS TIMESTAMP) AS datven,
+       CAST(NULL AS TIMESTAMP) AS pagame, CAST(NULL AS VARCHAR(60)) AS despgt
+  FROM kv_com com;
+
+-- The payables of the purchases from the partner.
+CREATE VIEW tv_eve_pag AS
+SELECT CAST('PAG' AS VARCHAR(3)) AS tipeve, CAST('Conta a Pagar' AS VARCHAR(40)) AS deseve, pgt.codfil,
+       CAST(TRIM(com.codser) || '-' || TRIM(com.numnot) || ' ' || pgt.numpar || '/' || TRIM(pgt.subpar)
+            AS VARCHAR(40)) AS eve_id,
+       com.datope,
+       CAST(CASE pgt.flgest WHEN 'A' THEN 'Em Aberto' WHEN '1' THEN 'Em Aberto' WHEN '2' THEN 'Em Aberto'
+                            WHEN 'P' THEN 'Paga' WHEN 'C' THEN 'Cancelada' WHEN 'X' THEN 'Estornada'
+                            ELSE pgt.flgest END AS VARCHAR(30)) AS siteve,
+       CAST(NULL AS VARCHAR(3)) AS filusu, CAST(NULL AS VARCHAR(6)) AS codusu, com.filfor AS filcli,
+       com.codfor AS codcli,
+       CAST(pgt.sequen || LPAD(CAST(pgt.numpar AS VARCHAR(2)), 2, ' ') || pgt.subpar AS VARCHAR(20)) AS chveve,
+       CAST(pgt.vlrpar AS NUMERIC(15,2)) AS vlreve, pgt.flgest, CAST(NULL AS TEXT) AS msgeve,
+       CAST(0 AS INTEGER) AS coreve, pgt.datven, pgt.datpgt AS pagame, CAST(NULL AS VARCHAR(60)) AS despgt
+  FROM tv_pgt pgt
+  JOIN kv_com com ON com.codfil = pgt.codfil AND com.sequen = pgt.sequen;
+
+-- Purchase orders to the partner as supplier.
+CREATE VIEW tv_eve_ped AS
+SELECT CAST('PED' AS VARCHAR(3)) AS tipeve, CAST('Pedido' AS VARCHAR(40)) AS deseve, ped.codfil,
+       CAST(TRIM(ped.numped) AS VARCHAR(40)) AS eve_id, ped.datped AS datope,
+       CAST(CASE ped.flgest WHEN 'A' THEN 'Em Aberto' WHEN 'C' THEN 'Cancelado' WHEN 'E' THEN 'Entregue / Concluído'
+                            ELSE ped.flgest END AS VARCHAR(30)) AS siteve,
+       CAST(NULL AS VARCHAR(3)) AS filusu, CAST(NULL AS VARCHAR(6)) AS codusu, ped.filfor AS filcli,
+       ped.codfor AS codcli, CAST(ped.numped AS VARCHAR(20)) AS chveve, CAST(0.00 AS NUMERIC(15,2)) AS vlreve,
+       ped.flgest, CAST(NULL AS TEXT) AS msgeve, CAST(0 AS INTEGER) AS coreve, ped.datent AS datven,
+       CAST(NULL AS TIMESTAMP) AS pagame, CAST(NULL AS VARCHAR(60)) AS despgt
+  FROM kv_ped ped;
+
+-- The financial events: cheques, sales, receivables, payables, and the purchases as 'FIN'.
+CREATE VIEW tv_eve_fin AS
+SELECT * FROM tv_eve_chr
+UNION ALL SELECT * FROM tv_eve_ven
+UNION ALL SELECT * FROM tv_eve_rec
+UNION ALL SELECT * FROM tv_eve_pag
+UNION ALL
+SELECT CAST('FIN' AS VARCHAR(3)), deseve, codfil, eve_id, datope, siteve, filusu, codusu, filcli, codcli, chveve,
+       vlreve, flgest, msgeve, coreve, datven, pagame, despgt
+  FROM tv_eve_com;
+
+-- Questionnaires answered by the partner.
+CREATE VIEW tv_eve_res AS
+SELECT CAST('RES' AS VARCHAR(3)) AS tipeve, CAST('Questionário' AS VARCHAR(40)) AS deseve, res.codfil,
+       CAST(TRIM(res.sequen) AS VARCHAR(40)) AS eve_id, res.datope, CAST(' ' AS VARCHAR(30)) AS siteve, res.filusu,
+       res.codusu, res.filcli, res.codcli, CAST(res.sequen AS VARCHAR(20)) AS chveve,
+       CAST(0.00 AS NUMERIC(15,2)) AS vlreve, CAST(' ' AS CHAR(1)) AS flgest, CAST(res.observ AS TEXT) AS msgeve,
+       CAST(0 AS INTEGER) AS coreve, CAST(NULL AS TIMESTAMP) AS datven, CAST(NULL AS TIMESTAMP) AS pagame,
+       CAST(NULL AS VARCHAR(60)) AS despgt
+  FROM kv_res res;
+
+-- Mails queued for the partner; the body is the event's text.
+CREATE VIEW tv_eve_mai AS
+SELECT CAST('MAI' AS VARCHAR(3)) AS tipeve, CAST('E-Mail' AS VARCHAR(40)) AS deseve, mai.codfil,
+       CAST(mai.assunt AS VARCHAR(40)) AS eve_id, mai.datsol AS datope,
+       CAST(CASE WHEN mai.datenv IS NULL THEN 'Na fila' ELSE 'Enviado' END AS VARCHAR(30)) AS siteve, mai.filusu,
+       mai.codusu, mai.filcli, mai.codcli, CAST(mai.sequen AS VARCHAR(20)) AS chveve,
+       CAST(0.00 AS NUMERIC(15,2)) AS vlreve, CAST(CASE WHEN mai.datenv IS NULL THEN 'A' ELSE 'E' END AS CHAR(1))
+           AS flgest,
+       CAST(mai.textos AS TEXT) AS msgeve, CAST(0 AS INTEGER) AS coreve, CAST(NULL AS TIMESTAMP) AS datven,
+       mai.datenv AS pagame, CAST(NULL AS VARCHAR(60)) AS despgt
+  FROM kv_mai mai
+ WHERE mai.exclui = 'F';
+
+-- Support calls: 'N' not read, 'A' open, 'R' solved.
+CREATE VIEW tv_eve_sup AS
+SELECT CAST('SUP' AS VARCHAR(3)) AS tipeve, CAST('SAC' AS VARCHAR(40)) AS deseve, sup.codfil,
+       CAST(TRIM(sup.sequen) AS VARCHAR(40)) AS eve_id, sup.datreg AS datope,
+       CAST(CASE sup.situac WHEN 'N' THEN 'Não Lido' WHEN 'A' THEN 'Aberto' WHEN 'R' THEN 'Resolvido'
+                            ELSE sup.situac END AS VARCHAR(30)) AS siteve,
+       sup.filres AS filusu, sup.codres AS codusu, sup.filcli, sup.codcli, CAST(sup.sequen AS VARCHAR(20)) AS chveve,
+       CAST(0.00 AS NUMERIC(15,2)) AS vlreve, sup.situac AS flgest, CAST(sup.dessup AS TEXT) AS msgeve,
+       CAST(0 AS INTEGER) AS coreve, sup.datpro AS datven, CAST(NULL AS TIMESTAMP) AS pagame,
+       CAST(NULL AS VARCHAR(60)) AS despgt
+  FROM kv_sup sup;
+
+-- Tasks of the workflow for the partner: the situation number as the state letter.
+CREATE VIEW tv_eve_wor AS
+SELECT CAST('WOR' AS VARCHAR(3)) AS tipeve, CAST('WorkFlow' AS VARCHAR(40)) AS deseve, wor.codfil,
+       CAST(TRIM(wor.sequen) AS VARCHAR(40)) AS eve_id, wor.datreg AS datope,
+       CAST(wor.destar AS VARCHAR(30)) AS siteve, wor.filres AS filusu, wor.codres AS codusu, wor.filcli,
+       wor.codcli, CAST(wor.sequen AS VARCHAR(20)) AS chveve, CAST(0.00 AS NUMERIC(15,2)) AS vlreve,
+       CAST(CASE wor.flgsit WHEN 0 THEN 'A' WHEN 1 THEN 'E' WHEN 2 THEN 'X' WHEN 3 THEN 'C' WHEN 4 THEN 'S'
+                            ELSE 'A' END AS CHAR(1)) AS flgest,
+       CAST(wor.tarefa AS TEXT) AS msgeve, CAST(0 AS INTEGER) AS coreve, wor.datpro AS datven,
+       CAST(NULL AS TIMESTAMP) AS pagame, CAST(NULL AS VARCHAR(60)) AS despgt
+  FROM kv_wor wor
+ WHERE wor.filcli IS NOT NULL;
+
+-- Bonus credits of the partner.
+CREATE VIEW tv_eve_bon AS
+SELECT CAST('BON' AS VARCHAR(3)) AS tipeve, CAST('Bônus' AS VARCHAR(40)) AS deseve, bon.codfil,
+       CAST(TRIM(bon.sequen) AS VARCHAR(40)) AS eve_id, bon.datope,
+       CAST(CASE WHEN bon.datres IS NULL THEN 'Disponível' ELSE 'Resgatado' END AS VARCHAR(30)) AS siteve,
+       bon.filusu, bon.codusu, bon.filcli, bon.codcli, CAST(bon.sequen AS VARCHAR(20)) AS chveve,
+       bon.vlrlan AS vlreve, CAST(CASE WHEN bon.datres IS NULL THEN 'A' ELSE 'R' END AS CHAR(1)) AS flgest,
+       CAST(bon.histor AS TEXT) AS msgeve, CAST(0 AS INTEGER) AS coreve, CAST(NULL AS TIMESTAMP) AS datven,
+       bon.datres AS pagame, CAST(NULL AS VARCHAR(60)) AS despgt
+  FROM kv_bon bon;
+
+-- The customer registry, product receipts, assembly and correspondence have no table in this schema.
+CREATE VIEW tv_eve_reg AS SELECT * FROM tv_eve_vazio;
+CREATE VIEW tv_eve_lrcp AS SELECT * FROM tv_eve_vazio;
+CREATE VIEW tv_eve_mon AS SELECT * FROM tv_eve_vazio;
+CREATE VIEW tv_eve_cor AS SELECT * FROM tv_eve_vazio;
+-- Deliveries and renegotiations: their tables' files give these views their rows.
+CREATE VIEW tv_eve_iro AS SELECT * FROM tv_eve_vazio;
+CREATE VIEW tv_eve_ren AS SELECT * FROM tv_eve_vazio;
+
+-- Current-account entries of the partner.
+CREATE VIEW tv_eve_ccc AS
+SELECT CAST('CCC' AS VARCHAR(3)) AS tipeve, CAST('Conta Corrente' AS VARCHAR(40)) AS deseve, ccc.codfil,
+       CAST(COALESCE(TRIM(ccc.numdoc), TRIM(ccc.sequen)) AS VARCHAR(40)) AS eve_id, ccc.datope,
+       CAST(ccc.comple AS VARCHAR(30)) AS siteve, ccc.filusu, ccc.codusu, ccc.filcli, ccc.codcli,
+       CAST(ccc.sequen AS VARCHAR(20)) AS chveve, ccc.vlrlan AS vlreve, ccc.status AS flgest,
+       CAST(NULL AS TEXT) AS msgeve, CAST(CASE WHEN ccc.vlrlan < 0 THEN 1 ELSE 0 END AS INTEGER) AS coreve,
+       CAST(NULL AS TIMESTAMP) AS datven, CAST(NULL AS TIMESTAMP) AS pagame, CAST(NULL AS VARCHAR(60)) AS despgt
+  FROM kv_ccc ccc;
+
+-- Debts of the partner: 'A' in force, 'E' written off.
+CREATE VIEW tv_eve_dev AS
+SELECT CAST('DEV' AS VARCHAR(3)) AS tipeve, CAST('Devedor' AS VARCHAR(40)) AS deseve, dev.codfil,
+       CAST(dev.sequen AS VARCHAR(40)) AS eve_id, dev.datven AS datope,
+       CAST(CASE WHEN dev.regexc IS NULL THEN 'Em Aberto' ELSE 'Excluído' END AS VARCHAR(30)) AS siteve,
+       CAST(NULL AS VARCHAR(3)) AS filusu, CAST(NULL AS VARCHAR(6)) AS codusu, dev.filcli, dev.codcli,
+       CAST(dev.sequen AS VARCHAR(20)) AS chveve, dev.vlrdev AS vlreve,
+       CAST(CASE WHEN dev.regexc IS NULL THEN 'A' ELSE 'E' END AS CHAR(1)) AS flgest, CAST(NULL AS TEXT) AS msgeve,
+       CAST(CASE WHEN dev.regexc IS NULL THEN 1 ELSE 0 END AS INTEGER) AS coreve, dev.datven,
+       dev.regexc AS pagame, CAST(NULL AS VARCHAR(60)) AS despgt
+  FROM kv_dev dev;
+
+-- Collection calls on the partner's instalments.
+CREATE VIEW tv_eve_cob AS
+SELECT CAST('COB' AS VARCHAR(3)) AS tipeve, CAST('Cobrança' AS VARCHAR(40)) AS deseve, cob.filsup AS codfil,
+       CAST(TRIM(cob.seqsup) || ' ' || cob.numpar || '/' || TRIM(cob.subpar) AS VARCHAR(40)) AS eve_id,
+       sup.datreg AS datope, CAST(' ' AS VARCHAR(30)) AS siteve, CAST(NULL AS VARCHAR(3)) AS filusu,
+       CAST(NULL AS VARCHAR(6)) AS codusu, cob.filcli, cob.codcli,
+       CAST(cob.seqrec || LPAD(CAST(cob.numpar AS VARCHAR(2)), 2, ' ') || cob.subpar AS VARCHAR(20)) AS chveve,
+       rec.vlrpar AS vlreve, rec.flgest, CAST(sup.dessup AS TEXT) AS msgeve, CAST(0 AS INTEGER) AS coreve,
+       cob.datven, sup.datpro AS pagame, CAST(NULL AS VARCHAR(60)) AS despgt
+  FROM kv_cob cob
+  JOIN kv_sup sup ON sup.codfil = cob.filsup AND sup.sequen = cob.seqsup
+  LEFT JOIN kv_rec rec ON rec.codfil = cob.filrec AND rec.sequen = cob.seqrec AND rec.numpar = cob.numpar
+                      AND rec.subpar = cob.subpar;
+
+-- Every event of every kind ("Financeiros" and "Títulos a Receber" only regroup rows listed here).
+CREATE VIEW tv_eve AS
+SELECT * FROM tv_eve_log
+UNION ALL SELECT * FROM tv_eve_ven
+UNION ALL SELECT * FROM tv_eve_rec
+UNION ALL SELECT * FROM tv_eve_chr
+UNION ALL SELECT * FROM tv_eve_dop
+UNION ALL SELECT * FROM tv_eve_orcamentos
+UNION ALL SELECT * FROM tv_eve_com
+UNION ALL SELECT * FROM tv_eve_pag
+UNION ALL SELECT * FROM tv_eve_ped
+UNION ALL SELECT * FROM tv_eve_res
+UNION ALL SELECT * FROM tv_eve_mai
+UNION ALL SELECT * FROM tv_eve_sup
+UNION ALL SELECT * FROM tv_eve_wor
+UNION ALL SELECT * FROM tv_eve_bon
+UNION ALL SELECT * FROM tv_eve_reg
+UNION ALL SELECT * FROM tv_eve_ccc
+UNION ALL SELECT * FROM tv_eve_lrcp
+UNION ALL SELECT * FROM tv_eve_ptr
+UNION ALL SELECT * FROM tv_eve_iro
+UNION ALL SELECT * FROM tv_eve_mon
+UNION ALL SELECT * FROM tv_eve_dev
+UNION ALL SELECT * FROM tv_eve_cob
+UNION ALL SELECT * FROM tv_eve_cor
+UNION ALL SELECT * FROM tv_eve_ren;
+
+-- The partner's payables for the history's summary: overdue and unpaid, falling due, paid.
+CREATE VIEW tv_rff AS
+SELECT cli.filcli, cli.codcli,
+       CAST(COALESCE((SELECT SUM(pgt.vlrpar) FROM tv_pgt pgt JOIN kv_com com ON com.codfil = pgt.codfil
+                                                        AND com.sequen = pgt.sequen
+                       WHERE com.filfor = cli.filcli AND com.codfor = cli.codcli AND pgt.flgest IN ('A', '1', '2')
+                         AND pgt.datven < CURRENT_DATE), 0) AS NUMERIC(15,2)) AS vlrven,
+       CAST(COALESCE((SELECT SUM(pgt.vlrpar) FROM tv_pgt pgt JOIN kv_com com ON com.codfil = pgt.codfil
+                                                        AND com.sequen = pgt.sequen
+                       WHERE com.filfor = cli.filcli AND com.codfor = cli.codcli AND pgt.flgest IN ('A', '1', '2')
+                         AND pgt.datven >= CURRENT_DATE), 0) AS NUMERIC(15,2)) AS vlrave,
+       CAST(COALESCE((SELECT SUM(pgt.vlrpgt) FROM tv_pgt pgt JOIN kv_com com ON com.codfil = pgt.codfil
+                                                        AND com.sequen = pgt.sequen
+                       WHERE com.filfor = cli.filcli AND com.codfor = cli.codcli AND pgt.flgest = 'P'), 0)
+            AS NUMERIC(15,2)) AS vlrpgt
+  FROM kv_cli cli;
+
+-- The partner's receivables for the history's summary: open instalments overdue and falling due, received in cash
+-- and other means, received by card or cheque, cheques to clear, card instalments to settle, and the balance of its
+-- current account.
+CREATE VIEW tv_rfc AS
+SELECT rec.filcli, rec.codcli, rec.vlrven, rec.vlrave, rec.vlrpgt, rec.vlrcch, rec.vlrche, rec.vlrcar,
+       CAST(COALESCE((SELECT SUM(ccc.vlrlan) FROM kv_ccc ccc WHERE ccc.filcli = rec.filcli AND ccc.codcli = rec.codcli),
+                     0) AS NUMERIC(15,2)) AS vlrccc
+  FROM (SELECT cli.filcli, cli.codcli,
+               CAST(COALESCE(SUM(CASE WHEN r.flgest = 'A' AND r.cartao IS NULL AND r.seqche IS NULL
+                                       AND r.datven < CURRENT_DATE THEN r.vlrpar END), 0) AS NUMERIC(15,2)) AS vlrven,
+               CAST(COALESCE(SUM(CASE WHEN r.flgest = 'A' AND r.cartao IS NULL AND r.seqche IS NULL
+                                       AND r.datven >= CURRENT_DATE THEN r.vlrpar END), 0) AS NUMERIC(15,2)) AS vlrave,
+               CAST(COALESCE(SUM(CASE WHEN r.flgest = 'P' AND r.cartao IS NULL AND r.seqche IS NULL
+                                 THEN COALESCE(r.vlrpgt, r.vlrpar) END), 0) AS NUMERIC(15,2)) AS vlrpgt,
+               CAST(COALESCE(SUM(CASE WHEN r.flgest = 'P' AND (r.cartao IS NOT NULL OR r.seqche IS NOT NULL)
+                                 THEN COALESCE(r.vlrpgt, r.vlrpar) END), 0) AS NUMERIC(15,2)) AS vlrcch,
+               CAST(COALESCE(SUM(CASE WHEN r.flgest = 'A' AND r.seqche IS NOT NULL THEN r.vlrpar END), 0)
+                    AS NUMERIC(15,2)) AS vlrche,
+               CAST(COALESCE(SUM(CASE WHEN r.flgest = 'A' AND r.cartao IS NOT NULL AND r.seqche IS NULL
+                                 THEN r.vlrpar END), 0) AS NUMERIC(15,2)) AS vlrcar
+          FROM kv_cli cli
+          LEFT JOIN kv_ven ven ON ven.filcli = cli.filcli AND ven.codcli = cli.codcli AND ven.flgest <> 'C'
+          LEFT JOIN kv_rec r ON r.codfil = ven.codfil AND r.sequen = ven.sequen
+         GROUP BY cli.filcli, cli.codcli) rec;
+
+-- The open debts of a partner for the history's debts tab: open instalments of its sales, its returned cheques and
+-- its debt records in force, each under the partner's CPF or CNPJ.
+CREATE VIEW tv_cli_div AS
+SELECT cli.numdoc, CAST(TRIM(ven.codser) || '/' || TRIM(ven.numecf) || '-' || TRIM(ven.numnot) || ' ' || rec.numpar ||
+                        '/' || TRIM(rec.subpar) AS VARCHAR(40)) AS docume,
+       rec.codfil, CAST(rec.vlrpar AS NUMERIC(15,2)) AS divida, CAST(0 AS NUMERIC(15,2)) AS chedev,
+       CAST('Parcela' AS VARCHAR(20)) AS ocorre, CAST('Conta a receber em aberto' AS VARCHAR(60)) AS desdiv,
+       rec.datven AS vencimento, rec.portad, CAST(pla.despgt AS VARCHAR(60)) AS plano, cli.filcli, cli.codcli
+  FROM kv_rec rec
+  JOIN kv_ven ven ON ven.codfil = rec.codfil AND ven.sequen = rec.sequen
+  JOIN kv_cli cli ON cli.filcli = ven.filcli AND cli.codcli = ven.codcli
+  LEFT JOIN kv_pla pla ON pla.filpgt = ven.filpgt AND pla.codpgt = ven.codpgt
+ WHERE rec.flgest = 'A' AND ven.flgest <> 'C'
+UNION ALL
+SELECT cli.numdoc, CAST(TRIM(chr.codbco) || '/' || TRIM(chr.codage) || '-' || TRIM(chr.numche) AS VARCHAR(40)),
+       chr.codfil, CAST(0 AS NUMERIC(15,2)), CAST(chr.vlrche AS NUMERIC(15,2)), CAST('Cheque' AS VARCHAR(20)),
+       CAST('Cheque devolvido' AS VARCHAR(60)), chr.datven, chr.portad, CAST(NULL AS VARCHAR(60)), cli.filcli,
+       cli.codcli
+  FROM kv_chr chr
+  JOIN kv_cli cli ON cli.filcli = chr.filcli AND cli.codcli = chr.codcli
+ WHERE chr.flgest = 'V'
+UNION ALL
+SELECT cli.numdoc, CAST(TRIM(CAST(dev.sequen AS VARCHAR(10))) AS VARCHAR(40)), dev.codfil,
+       CAST(dev.vlrdev AS NUMERIC(15,2)), CAST(0 AS NUMERIC(15,2)), CAST('Devedor' AS VARCHAR(20)),
+       CAST('Registro de devedor' AS VARCHAR(60)), dev.datven, CAST(NULL AS INTEGER), CAST(NULL AS VARCHAR(60)),
+       cli.filcli, cli.codcli
+  FROM kv_dev dev
+  JOIN kv_cli cli ON cli.filcli = dev.filcli AND cli.codcli = dev.codcli
+ WHERE dev.regexc IS NULL;
+
+-- Demo rows of the customer history: the customer 001/"    48" with sales in every state (an open one with an
+-- open instalment, a settled one, a cancelled one, an open one whose open instalment was paid by card), a cheque,
+-- a DAV, a mail with two attachments, a registration change with its access register and a debt; and the two branches
+-- of a company with debts.
+CREATE FUNCTION carrega_demo_historico_parceiro() RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
+    INSERT INTO td_fil (codfil, nomfil) VALUES ('001', 'Matriz') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_cli (filcli, codcli, nomcli, ultnom, numdoc)
+    VALUES ('001', '    48', 'JOANA', 'PEREIRA', '86288366757') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_pla (filpgt, codpgt, despgt, apepgt) VALUES ('001', '004801', 'Crediário em 2 vezes', 'CRED 2X')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_ven (codfil, sequen, numecf, codser, numnot, dathor, vlrliq, vlrnot, flgest, filcli, codcli,
+                        filpgt, codpgt, filusu, codusu)
+    VALUES ('001', '0000048001', '001', 'D1', '  4801', TIMESTAMP '2026-11-03 10:15:00', 240, 240, 'A', '001',
+            '    48', '001', '004801', '001', '000001'),
+           ('001', '0000048002', '001', 'D1', '  4802', TIMESTAMP '2026-11-10 16:40:00', 99.90, 99.90, 'Q', '001',
+            '    48', NULL, NULL, '001', '000001'),
+           ('001', '0000048003', '001', 'D1', '  4803', TIMESTAMP '2026-11-18 09:05:00', 35, 35, 'C', '001',
+            '    48', NULL, NULL, '001', '000001'),
+           ('001', '0000048004', '001', 'D1', '  4804', TIMESTAMP '2026-12-01 11:30:00', 180, 180, 'A', '001',
+            '    48', '001', '004801', '001', '000001');
+    INSERT INTO kv_rec (codfil, sequen, numpar, subpar, flgest, vlrpar, vlrpgt, datven, pagame, cartao, filusu,
+                        codusu)
+    VALUES ('001', '0000048001', 1, ' 0', 'P', 120, 120, TIMESTAMP '2026-12-03', TIMESTAMP '2026-12-02', NULL,
+            '001', '000001'),
+           ('001', '0000048001', 2, ' 0', 'A', 120, NULL, TIMESTAMP '2027-01-03', NULL, NULL, '001', '000001'),
+           ('001', '0000048002', 1, ' 0', 'P', 99.90, 99.90, TIMESTAMP '2026-11-10', TIMESTAMP '2026-11-10', NULL,
+            '001', '000001'),
+           ('001', '0000048004', 1, ' 0', 'A', 180, NULL, TIMESTAMP '2027-01-01', NULL, 1, '001', '000001');
+    INSERT INTO kv_chr (codfil, sequen, flgest, codbco, codage, numche, datope, datven, filcli, codcli, vlrche,
+                        filusu, codusu)
+    VALUES ('001', '0000048101', 'A', '001', '1234', '000481', TIMESTAMP '2026-11-20 14:00:00',
+            TIMESTAMP '2027-01-20', '001', '    48', 150, '001', '000001');
+    INSERT INTO kv_orc (codfil, tipped, numped, ped_em, vlrtot, filcli, codcli, flgest, filpgt, codpgt, filusu,
+                        codusu)
+    VALUES ('001', 'O', '00004801', TIMESTAMP '2026-12-05 15:20:00', 310, '001', '    48', 'A', '001', '004801',
+            '001', '000001');
+    INSERT INTO kv_mai (codfil, sequen, datsol, datenv, mai_to, mai_fr, assunt, textos, anexos, filcli, codcli,
+                        filusu, codusu, tipmsg)
+    VALUES ('001', '    480001', TIMESTAMP '2026-12-06 08:30:00', TIMESTAMP '2026-12-06 08:31:00',
+            'joana@exemplo.com.br', 'loja@exemplo.com.br', 'Segunda via do carnê',
+            'Prezada cliente, segue a segunda via do seu carnê.', 'carne.pdf;recibo.pdf', '001', '    48', '001',
+            '000001', 'T');
+    INSERT INTO kv_anx (codfil, sequen, nomanx, anexo, seqmai)
+    VALUES ('001', '    480001', 'carne.pdf', 'carne.pdf', '    480001'),
+           ('001', '    480002', 'recibo.pdf', 'recibo.pdf', '    480001');
+    INSERT INTO kv_uid (coduid, useros, datope, nommaq, verbas, versis, nomsis, termin)
+    VALUES (48001, 'joana.caixa', TIMESTAMP '2026-10-01 09:00:00', 'CAIXA01', 412, '7.3.2', 'Vendalo', 'T')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO tl_cli (codfil, sequen, filcli, codcli, datope, filusu, codusu, msglog, coduid)
+    VALUES ('001', '    480001', '001', '    48', TIMESTAMP '2026-10-01 09:02:00', '001', '000001',
+            'Telefone alterado de (27) 3222-1000 para (27) 99988-7766', 48001);
+    INSERT INTO kv_dev (codfil, sequen, filcli, codcli, datven, vlrdev, regexc)
+    VALUES ('001', 48001, '001', '    48', TIMESTAMP '2026-09-15', 89.50, NULL);
+    -- two branches of one company: their debts share the CNPJ root
+    INSERT INTO kv_cli (filcli, codcli, nomcli, ultnom, numdoc)
+    VALUES ('001', '    61', 'TEXTIL ALFA LTDA', 'MATRIZ', '11222333000181'),
+           ('001', '    62', 'TEXTIL ALFA LTDA', 'FILIAL', '11222333000262') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_dev (codfil, sequen, filcli, codcli, datven, vlrdev, regexc)
+    VALUES ('001', 48061, '001', '    61', TIMESTAMP '2026-08-10', 1200.00, NULL),
+           ('001', 48062, '001', '    62', TIMESTAMP '2026-10-20', 350.25, NULL),
+           ('001', 48063, '001', '    62', TIMESTAMP '2026-07-01', 99.00, TIMESTAMP '2026-07-30');
+END
+$$;

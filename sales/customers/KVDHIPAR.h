@@ -1,0 +1,106 @@
+#pragma once
+
+#include "platform/data/TDbDataSet.h"
+#include "platform/rtl/TDateTime.h"
+#include "sales/foundation/KVUUpSQL.h"
+
+#include <string>
+#include <vector>
+
+class TDbConnection;
+
+// One event kind of the history: its text, its code and the name of its view ("TV_" + name, also the alias).
+struct TTipoEvento {
+    const char* Texto;
+    const char* Valor;
+    const char* Visao;
+    std::vector<int> Grupos; // the filter groups it builds, numbered 1 to 10
+};
+const std::vector<TTipoEvento>& TiposEvento();
+// The kind of a code ("02"); null when none has it.
+const TTipoEvento* TipoEventoPorValor(const std::string& pValor);
+
+// A state of a filter group: its caption and the letters it adds; "Sem Pagto." also asks for open instalments.
+struct TEstadoFiltro {
+    const char* Texto;
+    const char* Letras;
+    bool SemPagamento = false;
+};
+// A filter group of the state tree: root caption, tag prefix, states in sequence, event kinds it selects (empty:
+// the three letters after "EVE_" of the view).
+struct TGrupoFiltro {
+    const char* Texto;
+    const char* Prefixo;
+    std::vector<TEstadoFiltro> Estados;
+    const char* Tipos;
+};
+// Groups 1 to 10 at index 0 to 9.
+const std::vector<TGrupoFiltro>& GruposFiltro();
+
+// What the tree says of one tagged group: the checked states, by index in the group's sequence.
+struct TFiltroGrupo {
+    int Grupo = 0; // 1 to 10
+    std::vector<int> Marcados;
+};
+
+// The file of an attachment in the public file store: the stored name is relative with "\" separators; empty when
+// the store or the name is empty, or the name is absolute or has a ".." part.
+std::string CaminhoAnexo(const std::string& pPasta, const std::string& pAnexo);
+
+// The screen's values a search of events is made of.
+struct TFiltroHistorico {
+    std::string Visao;          // "EVE_VEN"
+    std::string FilCli, CodCli; // the code as typed; padded here
+    std::string FilialEvento;   // empty: every branch
+    bool Periodo = false;
+    TDateTime DataInicial, DataFinal;
+    std::vector<TFiltroGrupo> Grupos;
+    bool Produto = false; // the product condition applies
+    std::string FilMat, CodMat, CodCor, CodTam;
+    int Ordem = 0; // 0 to 4
+};
+
+// The state list of a group: the letters of its checked states, quoted, in sequence ("'A','Q','A'").
+std::string ListaEstados(const TFiltroGrupo& pFiltro);
+
+// The data module of the customer history: the partner, the events and their details, the summary, the chart,
+// the debts and the prints' data sets, on the database "Geral".
+class TdmHistParc {
+public:
+    explicit TdmHistParc(TDbConnection* pConexao = nullptr);
+
+    TDbDataSet Parceiro, qrDevedor, DimEventos, Itens, Parcelas, Produto, DimGrafico, RFP, qr_IndCli, qr_Divida,
+        DimHistorico, DimHistoricoItem;
+
+    // NOMCLI, ULTNOM, NUMDOC, FILCLI and CODCLI of the partner, the code left-padded with blanks to 6.
+    void AbreParceiro(const std::string& pFilial, const std::string& pCodigo);
+    // Debt records still in force (REGEXC empty) of the partner.
+    int ContaDevedor(const std::string& pFilial, const std::string& pCodigo);
+    // The product of a grade reference (TV_IPR).
+    void AbreProduto(const std::string& pReferencia);
+    // Text and parameters of the events query; nothing is sent.
+    void MontaEventos(const TFiltroHistorico& pFiltro);
+    // Text of the debts of every partner of the document's root (a CNPJ's first 8 characters, a CPF's 11), or of
+    // the partner alone without a document; nothing is sent.
+    void MontaDivida(const std::string& pDocumento, const std::string& pFilial, const std::string& pCodigo);
+    // The summary and the indicators of the partner, opened again.
+    void AbreResumo(const std::string& pFilial, const std::string& pCodigo);
+    // The debts opened again; their total.
+    double AbreDivida();
+
+    // The mail of an event and its attachments, and the rows of a re-send, applied in one transaction.
+    TDbDataSet qr_Mai, qr_Anx, qr_IncMai, qr_IncAnx, qr_SeqMail;
+    TKORVELUpdateSQL upd_incMai, upd_incAnx;
+    void AbreMail(const std::string& pCodFil, const std::string& pSequen);
+    // The next mail number of the sequence, blank-padded to 10.
+    std::string ProximoMail();
+
+    std::vector<TDataSet*> DataSets();
+
+private:
+    TDbConnection* FConexao;
+};
+
+// The application's instance (registered on first use when the start-up has not).
+TdmHistParc& dmHistParc();
+void RegistraModuloHistParc();

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "sales/customers/KVDHIPAR.h"
+
+#include <QWidget>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QTableWidget;
+class QTextEdit;
+class QToolButton;
+class TDbGrid;
+class TfcTreeNodeKORVEL;
+class TfcTreeViewKORVEL;
+class TMappedComboBox;
+class TOptionalDateEdit;
+class TRBMenuItem;
+class TRBPopupMenu;
+class TStringList;
+
+// "Histórico de Parceiro": the events of one partner of the kinds, branch, period, product and states chosen,
+// with their details, the financial summary, the chart and the debts. An MDI child; the steps run without the
+// window being shown.
+class TfrmHistParc : public QWidget {
+public:
+    explicit TfrmHistParc(QWidget* pParent = nullptr);
+    ~TfrmHistParc() override;
+
+    // Controls the customer form fills before it searches.
+    TMappedComboBox* edParFil;
+    QLineEdit* ComboParCod;
+    TMappedComboBox* ComboEvento;
+    void ComboParCodExit();
+    void btPesquisarClick();
+
+    QPushButton *btParceiro, *btProduto;
+    QLineEdit *DBNOMPAR, *dbUltNom, *comboProduto, *DBDESMAT, *DBESPMAT;
+    TMappedComboBox* edFilFil;
+    QLabel* lb_spc;
+    QCheckBox* CheckBoxPer;
+    TOptionalDateEdit *DtInicial, *DtFinal;
+    TMappedComboBox* DBComboOrd;
+    TfcTreeViewKORVEL* Tree;
+    QPushButton *bt_Contrair, *bt_Expandir, *bt_Desmarca, *bt_Marca;
+    QToolButton *btImpressao, *btPesquisar, *btCadastro;
+    QPushButton *bt_EnviaMail, *bt_AnexosMail, *bt_Cobranca;
+    TRBPopupMenu* RBPopupMenu;
+    QTabWidget *PageControl1, *PageControl2;
+    QWidget *tsPrinc, *tsGrafico, *tsResumo, *pg_Dividas;
+    QWidget *pn_Eventos, *pn_Itens, *pn_Parcelas;
+    QSplitter* ttSplitter;
+    TDbGrid *grdEventos, *grdItens, *grdParcelas, *gd_Dividas;
+    QTextEdit* DBMemoMSGEVE;
+
+    // The steps.
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    void SelecionaParceiro(const std::string& pFilial, const std::string& pCodigo);
+    void ComboParCodCustomDlg();
+    void CheckBoxPerClick();
+    // Tab 1 to 4; false unloads it.
+    void AtivaPagina(int pPagina, bool pCarrega);
+    void PageControl2Change();
+    bool VerificaPermissaoCliente();
+    void btCadastroClick();
+    void btImpressaoClick();
+    void ttSplitterMoved();
+    // The debts: the text at each search, the tab's loading with its total, the footer.
+    void AbreDivida();
+    void CarregaDividas();
+    void gd_DividasUpdateFooter();
+    // Queues the current mail event again with its attachments.
+    void bt_EnviaMailClick();
+    // The attachments of the current mail event unpacked: into a folder the user picks, or into the temporary
+    // folder to be viewed (an executable is refused).
+    void ime_SalvaAnexosClick(bool pVisualizar);
+    void bt_AnexosMailClick();
+    QMenu* me_AnexoMail;
+    // The summary tab: 0 shows the page, 1 hides it.
+    void AbreResumoFinanceiro(int pModo);
+    void ExibeResumo(int pModo);
+    // The value a caption of the summary shows, by the field's name ("RFC_VLRVEN", "MEDATR").
+    std::string ValorResumo(const std::string& pCampo) const;
+    QWidget* pnResumo;
+    QTableWidget* grdIndicadores;
+    double TotalDivida() const { return FTotalDivida; }
+    // Step 1 to 5 of the closing; the screen's close runs them.
+    void FormClose();
+
+    // The state tree and the events.
+    void MontaArvoreFiltros();
+    void LimpaFiltros();
+    void AdicionaGrupoFiltro(int pGrupo);
+    void TreeEnter();
+    void TreeToggleCheckbox(TfcTreeNodeKORVEL& pNo);
+    void bt_ContrairClick();
+    void bt_ExpandirClick();
+    void bt_DesmarcaClick();
+    void bt_MarcaClick();
+    void ComboEventoCloseUp();
+    void ComboEventoChange();
+    void comboProdutoEnter();
+    void comboProdutoExit();
+    void comboProdutoCustomDlg();
+    void comboProdutoChange();
+    void SelecionaProduto(const std::string& pReferencia);
+    // False when the query could not be opened (the message was shown).
+    bool AbreEventos();
+    // The tagged groups of the tree with their checked states.
+    std::vector<TFiltroGrupo> FiltrosArvore() const;
+    TFiltroHistorico Filtro() const;
+
+    bool PaginaCarregada(int pPagina) const { return FPaginaCarregada.at(pPagina - 1); }
+    bool ArvoreIdentificada() const { return FArvoreIdentificada; }
+    const std::string& FilialParceiro() const { return FFilialParceiro; }
+    const std::string& CodigoParceiro() const { return FCodigoParceiro; }
+    // The geometry fields: top and height of pn_Eventos, pn_Itens and pn_Parcelas.
+    const std::array<std::string, 6>& Geometria() const { return FGeometria; }
+    // Attachment copies to delete at close.
+    TStringList& ArquivosTemporarios();
+    TRBMenuItem* ItemMenu(const std::string& pNome);
+    TdmHistParc& Dm() { return dm; }
+    std::vector<TDataSet*> DataSets() { return dm.DataSets(); }
+
+protected:
+    void showEvent(QShowEvent* pEvento) override;
+    void closeEvent(QCloseEvent* pEvento) override;
+    void keyPressEvent(QKeyEvent* pEvento) override;
+    bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
+    void changeEvent(QEvent* pEvento) override;
+
+private:
+    void MontaTela();
+    void MontaFiltros(QWidget* pPainel);
+    void MontaResumo();
+    void MontaMenuImpressao();
+    void RegraProduto();
+    std::string FilialTela() const;
+    std::string SecaoIni() const;
+    void LeIni();
+    void GravaIni();
+    void FechaEventos();
+    void AposAbrirEventos();
+    void AjustaColunasEventos();
+
+    TdmHistParc& dm;
+    TDbDataSet qr_CFG; // RBPATH of the print templates
+    std::string FFilialParceiro, FCodigoParceiro;
+    std::array<bool, 4> FPaginaCarregada{};
+    bool FArvoreIdentificada = false;
+    std::string FCodFilEvento, FChaveEvento;
+    std::string FParcela, FSubParcela, FSituacaoParcela;
+    double FTotalDivida = 0;
+    std::unique_ptr<TStringList> FArquivosTemporarios;
+    std::array<std::string, 6> FGeometria;
+    std::string FProdutoAoEntrar;
+    // The summary's values and captions by field name.
+    std::map<std::string, QLabel*> FValoresResumo, FTitulosResumo;
+    bool FMostrado = false;
+};
+
+TfrmHistParc* frmHistParc();
+void RegistraHistoricoParceiro();

@@ -1,0 +1,103 @@
+// The customer history's "Todos os Eventos" of a partner with 50 000 events (sales and their instalments), built by
+// the data module's events query and opened, against the same statement text and parameters through raw
+// PQexecParams, every row fetched, side by side in one run (limit 1.2).
+// Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
+// env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
+// (medians are compared).
+#include "platform/db/SqlScanner.h"
+#include "platform/db/TDbConnection.h"
+#include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/RatioReporter.h"
+#include "platform/testsupport/RawQueryFloor.h"
+#include "sales/customers/KVDHIPAR.h"
+#include "sales/foundation/KVUDialetoBanco.h"
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<korvel::test::PgTestDatabase> gDb;
+std::unique_ptr<TDbConnection> gConn;
+std::unique_ptr<TdmHistParc> gDm;
+
+void Prepara() {
+    gDb = std::make_unique<korvel::test::PgTestDatabase>();
+    gConn = std::make_unique<TDbConnection>();
+    gConn->SetProviderName("PostgreSQL");
+    gConn->SetServer(gDb->Host());
+    gConn->SetPort(std::atoi(gDb->Port().c_str()));
+    gConn->SetUsername(gDb->User());
+    gConn->SetDatabase(gDb->Name());
+    gConn->Open();
+    gConn->ExecSQL("SELECT carrega_demo_historico_parceiro()");
+    gConn->ExecSQL("INSERT INTO KV_VEN (CODFIL, SEQUEN, NUMECF, CODSER, NUMNOT, DATHOR, VLRLIQ, VLRNOT, FLGEST, FILCLI,"
+                   " CODCLI, FILUSU, CODUSU) SELECT '002', lpad(n::text, 10, '0'), '001', 'D1', lpad(n::text, 6, ' '),"
+                   " TIMESTAMP '2026-01-01' + n * INTERVAL '7 minutes', 10 + n % 90, 10 + n % 90,"
+                   " (ARRAY['A','Q','C'])[n % 3 + 1], '001', '    48', '001', '000001'"
+                   " FROM generate_series(1, 25000) n");
+    gConn->ExecSQL("INSERT INTO KV_REC (CODFIL, SEQUEN, NUMPAR, SUBPAR, FLGEST, VLRPAR, DATVEN, FILUSU, CODUSU)"
+                   " SELECT '002', lpad(n::text, 10, '0'), 1, ' 0', (ARRAY['A','P'])[n % 2 + 1], 10 + n % 90,"
+                   " TIMESTAMP '2026-02-01' + n * INTERVAL '7 minutes', '001', '000001'"
+                   " FROM generate_series(1, 25000) n");
+    gConn->ExecSQL("ANALYZE");
+    gDm = std::make_unique<TdmHistParc>(gConn.get());
+    TFiltroHistorico f;
+    f.Visao = "EVE";
+    f.FilCli = "001";
+    f.CodCli = "48";
+    gDm->MontaEventos(f);
+}
+
+void EventosRun(benchmark::State& state) {
+    for (auto _ : state) {
+        gDm->DimEventos.Close();
+        gDm->DimEventos.Open();
+    }
+    state.counters["linhas"] = gDm->DimEventos.RecordCount();
+}
+
+void EventosFloor(benchmark::State& state) {
+    TDbQuery& q = gDm->DimEventos.Query();
+    const TParsedSql s = ParseSqlParams(q.SQL().Text());
+    std::vector<std::string> valores;
+    for (const std::string& n : s.Names)
+        valores.push_back(q.ParamByName(n).AsString());
+    std::vector<const char*> v;
+    std::vector<Oid> tipos;
+    for (const std::string& x : valores) {
+        v.push_back(x.c_str());
+        tipos.push_back(1043);
+    }
+    PGconn* c = gConn->Handle();
+    int linhas = 0;
+    for (auto _ : state)
+        linhas = korvel::test::RunRawQuery(c, s.Text, v, tipos);
+    state.counters["linhas"] = linhas;
+}
+
+} // namespace
+
+BENCHMARK(EventosFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(EventosRun)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
+    Prepara();
+    korvel::test::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (const double x = reporter.Ratio("EventosRun", "EventosFloor"); x > 0)
+        std::printf("EventosRun %.3f x EventosFloor (limit 1.20) %s\n", x, x <= 1.2 ? "ok" : "OVER");
+    gDm.reset();
+    gConn.reset();
+    gDb.reset();
+    benchmark::Shutdown();
+    return 0;
+}

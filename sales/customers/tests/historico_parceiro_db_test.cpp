@@ -1,0 +1,608 @@
+// The customer history over the demo customer 001/"    48" on the private cluster, offscreen: the state tree and
+// the events query of the kinds, the search's checks, the lazily loaded tabs, the access check and the closing.
+#include "sales/customers/Kvfhipar.h"
+
+#include "platform/db/StatementObserver.h"
+#include "platform/rtl/MessageAnswerer.h"
+#include "platform/rtl/TIniFile.h"
+#include "platform/testsupport/RunProgram.h"
+#include "platform/ui/FileDialogs.h"
+#include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/TDbGrid.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "sales/customers/tests/PesquisaTesteBanco.h"
+#include "sales/foundation/FuncoesGerais.h"
+#include "sales/foundation/ValoresAtuais.h"
+#include "sales/shell/ServicosTelas.h"
+#include "sales/shell/Sessao.h"
+#include "sales/shell/uTreeViewKorvel.h"
+#include "signing/TCompactFile.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+class HistoricoParceiroDb : public korvel::test::PesquisaBanco {
+protected:
+    void SetUp() override {
+        PesquisaBanco::SetUp();
+        Exec("SELECT carrega_demo_historico_parceiro()");
+        Sessao().UsuarioApelido = "ANA";
+        Sessao().Config["CONFIG.SENHAOPERACAO"] = "0";
+        Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
+        Sessao().Permissoes[0] = true;
+        Sessao().PrimeiroDiaMes = EncodeDate(2026, 11, 1);
+        Sessao().DataInicial = EncodeDate(2026, 12, 19);
+        DefineParceiroAtual("", "");
+        tela = std::make_unique<TfrmHistParc>();
+        tela->FormShow();
+    }
+    void TearDown() override {
+        SetStatementObserver(dmGeral().Db, {});
+        tela.reset();
+        ServicosTelas() = {};
+        Sessao().Config.clear();
+        PesquisaBanco::TearDown();
+    }
+    // The partner typed in, a kind chosen as the user does.
+    void Parceiro(const char* pCodigo) {
+        tela->edParFil->setEditText("001");
+        tela->ComboParCod->setText(pCodigo);
+        tela->ComboParCodExit();
+    }
+    void Tipo(const char* pTexto) {
+        tela->ComboEvento->setCurrentIndex(tela->ComboEvento->findText(QString::fromUtf8(pTexto)));
+        tela->ComboEventoCloseUp();
+    }
+    QTreeWidgetItem* No(const char* pRaiz, const char* pFilho = nullptr) {
+        for (int r = 0; r < tela->Tree->topLevelItemCount(); ++r) {
+            QTreeWidgetItem* raiz = tela->Tree->topLevelItem(r);
+            if (raiz->text(0) != QString::fromUtf8(pRaiz))
+                continue;
+            if (!pFilho)
+                return raiz;
+            for (int c = 0; c < raiz->childCount(); ++c)
+                if (raiz->child(c)->text(0) == QString::fromUtf8(pFilho))
+                    return raiz->child(c);
+        }
+        return nullptr;
+    }
+    // The key of each event row, in the grid's order.
+    std::vector<std::string> Chaves() {
+        std::vector<std::string> c;
+        TDataSet& e = tela->Dm().DimEventos;
+        if (!e.Active())
+            return c;
+        for (e.First(); !e.Eof(); e.Next())
+            c.push_back(e.FieldByName("TIPEVE").AsString() + ":" + e.FieldByName("CHVEVE").AsString());
+        return c;
+    }
+    std::string Sql() { return tela->Dm().DimEventos.SQL().Text(); }
+
+    std::unique_ptr<TfrmHistParc> tela;
+};
+
+TEST_F(HistoricoParceiroDb, TheSalesStatesOfTheTreeGiveTheirRows) {
+    Parceiro("48");
+    EXPECT_EQ(tela->Dm().Parceiro.FieldByName("CODCLI").AsString(), "    48");
+    EXPECT_FALSE(tela->lb_spc->isHidden());
+    Tipo("Vendas");
+    ASSERT_EQ(tela->Tree->topLevelItemCount(), 1);
+    // the first entry tags the nodes; "Canceladas" unchecked
+    tela->TreeEnter();
+    No("Venda", "Canceladas")->setCheckState(0, Qt::Unchecked);
+    const auto grupos = tela->FiltrosArvore();
+    ASSERT_EQ(grupos.size(), 1u);
+    EXPECT_EQ(ListaEstados(grupos[0]), "'A','Q','A'");
+    tela->btPesquisarClick();
+    EXPECT_TRUE(Textos().empty());
+    EXPECT_EQ(Chaves(), (std::vector<std::string>{"VEN:0000048001", "VEN:0000048002", "VEN:0000048004"}));
+    EXPECT_NE(Sql().find("EVE_VEN.FLGEST IN ('A','Q','A')"), std::string::npos);
+    // "Sem Pagto." alone: the open sale whose open instalment neither a card nor a cheque paid
+    for (const char* e : {"Em Aberto", "Quitadas"})
+        No("Venda", e)->setCheckState(0, Qt::Unchecked);
+    tela->btPesquisarClick();
+    EXPECT_EQ(Chaves(), (std::vector<std::string>{"VEN:0000048001"}));
+    // a product shown for another kind changes nothing; choosing a kind again checks every state untagged
+    Tipo("Vendas");
+    EXPECT_FALSE(tela->ArvoreIdentificada());
+    EXPECT_EQ(No("Venda", "Sem Pagto.")->checkState(0), Qt::Checked);
+    EXPECT_EQ(No("Venda", "Canceladas")->checkState(0), Qt::Checked);
+    EXPECT_EQ(ObtemFilialClienteHistorico(), "001");
+    EXPECT_EQ(ObtemCodigoClienteHistorico(), "    48");
+}
+
+TEST_F(HistoricoParceiroDb, KindsComposeTheirStateConditions) {
+    Parceiro("48");
+    struct TCaso {
+        const char* Tipo;
+        bool Entra;         // the tree entered (tagged)
+        int Grupos;         // roots built
+        const char* Trecho; // in the query text; empty: no state condition
+        std::vector<std::string> Linhas;
+    };
+    const TCaso casos[] = {
+        {"Cadastros", true, 0, "", {"LOG: "}},
+        {"E- Mail", true, 0, "", {"MAI:    480001"}},
+        {"Todos os Eventos", true, 10, "", {}},
+        {"Títulos a Receber",
+         true,
+         1,
+         "EVE_TRC.FLGEST IN ('D','A','Q') AND EVE_TRC.TIPEVE IN ('TRC')",
+         {"TRC:0000048001 1 0", "TRC:0000048001 2 0", "TRC:0000048002 1 0", "TRC:0000048004 1 0"}},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.Tipo);
+        Tipo(c.Tipo);
+        EXPECT_EQ(tela->Tree->topLevelItemCount(), c.Grupos);
+        EXPECT_EQ(tela->bt_Marca->isEnabled(), c.Grupos > 0);
+        if (c.Entra)
+            tela->TreeEnter();
+        tela->btPesquisarClick();
+        EXPECT_TRUE(Textos().empty());
+        if (*c.Trecho)
+            EXPECT_NE(Sql().find(c.Trecho), std::string::npos) << Sql();
+        else
+            EXPECT_EQ(Sql().find("FLGEST IN"), std::string::npos) << Sql();
+        if (!c.Linhas.empty()) {
+            auto linhas = Chaves();
+            std::sort(linhas.begin(), linhas.end());
+            EXPECT_EQ(linhas, c.Linhas);
+        } else {
+            EXPECT_EQ(Chaves().size(), 15u);
+        }
+    }
+    // "Financeiros" with two groups with states: the rows of both
+    Tipo("Financeiros");
+    tela->TreeEnter();
+    for (const char* g : {"Compra", "Pagar", "Receber"})
+        No(g)->setCheckState(0, Qt::Unchecked);
+    No("Venda", "Canceladas")->setCheckState(0, Qt::Unchecked);
+    tela->btPesquisarClick();
+    auto linhas = Chaves();
+    std::sort(linhas.begin(), linhas.end());
+    EXPECT_EQ(linhas,
+              (std::vector<std::string>{"CHR:0000048101", "VEN:0000048001", "VEN:0000048002", "VEN:0000048004"}));
+}
+
+TEST_F(HistoricoParceiroDb, TheSearchChecksStopIt) {
+    Tipo("Cadastros");
+    tela->btPesquisarClick();
+    // no partner; a start after the end; an empty end becomes today
+    Parceiro("48");
+    tela->CheckBoxPer->setChecked(true);
+    tela->DtInicial->SetDate(EncodeDate(2026, 12, 20));
+    tela->DtFinal->SetDate(EncodeDate(2026, 12, 10));
+    tela->btPesquisarClick();
+    tela->DtFinal->SetDate(TDateTime());
+    tela->DtInicial->SetDate(EncodeDate(2026, 10, 1));
+    tela->btPesquisarClick();
+    EXPECT_EQ(tela->DtFinal->Date().Val, Date().Val);
+    tela->CheckBoxPer->setChecked(false);
+    // a partner without events
+    Exec("INSERT INTO KV_CLI (FILCLI, CODCLI, NOMCLI) VALUES ('001', '    49', 'SEM EVENTOS')");
+    Parceiro("49");
+    tela->btPesquisarClick();
+    // a view that is gone
+    Parceiro("48");
+    Exec("DROP VIEW TV_EVE_LOG CASCADE");
+    tela->btPesquisarClick();
+    const auto t = Textos();
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_EQ(t[0], "Informe o parceiro!");
+    EXPECT_EQ(t[1], "Data inicial não pode ser maior que a data final!");
+    EXPECT_EQ(t[2], "Não há nenhum evento para este parceiro.");
+    EXPECT_EQ(t[3].rfind("Privilégios insuficientes.\n", 0), 0u) << t[3];
+    EXPECT_NE(t[3].find("tv_eve_log"), std::string::npos);
+    EXPECT_FALSE(tela->btImpressao->isEnabled());
+    EXPECT_FALSE(tela->PaginaCarregada(1));
+}
+
+TEST_F(HistoricoParceiroDb, AnEventKindThatIsNoNumberLeavesTheComboEmpty) {
+    {
+        TIniFile ini(ObtemArquivoIni());
+        ini.WriteString("_frmHistParcANA", "SelEve", "x");
+    }
+    tela = std::make_unique<TfrmHistParc>();
+    tela->FormShow();
+    EXPECT_EQ(tela->ComboEvento->currentIndex(), -1);
+    EXPECT_EQ(tela->Tree->topLevelItemCount(), 0);
+    Parceiro("48");
+    tela->btPesquisarClick();
+    EXPECT_EQ(Textos(), (std::vector<std::string>{"Informe o evento a considerar!"}));
+}
+
+TEST_F(HistoricoParceiroDb, ALoadedTabIsNotReadAgainAndANewSearchReloadsTheActiveOne) {
+    Parceiro("48");
+    Tipo("Cadastros");
+    tela->btPesquisarClick();
+    ASSERT_TRUE(tela->PaginaCarregada(1));
+    int comandos = 0;
+    SetStatementObserver(dmGeral().Db, [&comandos](const std::string&) { ++comandos; });
+    // the debts tab reads once; back and forth reads nothing more
+    tela->PageControl2->setCurrentWidget(tela->pg_Dividas);
+    EXPECT_EQ(comandos, 1);
+    tela->PageControl2->setCurrentWidget(tela->tsPrinc);
+    tela->PageControl2->setCurrentWidget(tela->pg_Dividas);
+    tela->PageControl2->setCurrentWidget(tela->tsPrinc);
+    EXPECT_EQ(comandos, 1);
+    EXPECT_TRUE(tela->PaginaCarregada(4));
+    // a new search reloads the active tab only
+    tela->btPesquisarClick();
+    EXPECT_EQ(comandos, 2);
+    EXPECT_TRUE(tela->PaginaCarregada(1));
+    EXPECT_FALSE(tela->PaginaCarregada(4));
+    // the log row carries the access register
+    EXPECT_NE(tela->DBMemoMSGEVE->toPlainText().toStdString().find(
+                  " [Usuarios SO: joana.caixa] [Estação: CAIXA01] [Versão da Base de Dados: 412] [Versão do Sistema: "
+                  "7.3.2] [Módulo: Vendalo]"),
+              std::string::npos);
+}
+
+TEST_F(HistoricoParceiroDb, TheOperationPasswordSettingDecidesWhoIsAsked) {
+    Parceiro("48");
+    Tipo("Cadastros");
+    std::string permissoes;
+    int pedidos = 0;
+    ServicosTelas().IdentificaUsuario = [&](std::string& f, std::string& c, std::string& p, bool) {
+        ++pedidos;
+        f = "001";
+        c = "000007";
+        p = permissoes;
+        return 0;
+    };
+    Sessao().Config["CONFIG.SENHAOPERACAO"] = "1";
+    permissoes = std::string(40, 'N');
+    EXPECT_FALSE(tela->VerificaPermissaoCliente());
+    permissoes[31] = 'S';
+    EXPECT_TRUE(tela->VerificaPermissaoCliente());
+    EXPECT_EQ(pedidos, 2);
+    Sessao().Config["CONFIG.SENHAOPERACAO"] = "0";
+    Sessao().Permissoes[0] = false;
+    EXPECT_FALSE(tela->VerificaPermissaoCliente());
+    Sessao().Permissoes[31] = true;
+    EXPECT_TRUE(tela->VerificaPermissaoCliente());
+    EXPECT_EQ(pedidos, 2);
+    EXPECT_EQ(Textos(), (std::vector<std::string>(2, "Usuário não tem permissão para acessar as informações dos "
+                                                     "clientes!")));
+}
+
+TEST_F(HistoricoParceiroDb, EveryEventViewOpens) {
+    TDbQuery q(&dmGeral().Db);
+    q.SQL().Add("SELECT viewname FROM pg_views WHERE viewname LIKE 'tv_eve%' ORDER BY 1");
+    q.Open();
+    int visoes = 0;
+    for (; !q.Eof(); q.Next(), ++visoes) {
+        TDbQuery v(&dmGeral().Db);
+        v.SQL().Add("SELECT TIPEVE, DESEVE, CODFIL, EVE_ID, DATOPE, SITEVE, FILUSU, CODUSU, FILCLI, CODCLI, CHVEVE, "
+                    "VLREVE, FLGEST, MSGEVE, COREVE, DATVEN, PAGAME, DESPGT FROM " +
+                    q.FieldByName("viewname").AsString() + " LIMIT 0");
+        EXPECT_NO_THROW(v.Open()) << q.FieldByName("viewname").AsString();
+    }
+    for (const TTipoEvento& t : TiposEvento()) {
+        TDbQuery v(&dmGeral().Db);
+        v.SQL().Add(std::string("SELECT * FROM TV_") + t.Visao + " LIMIT 0");
+        EXPECT_NO_THROW(v.Open()) << t.Visao;
+    }
+    EXPECT_GE(visoes, 29);
+}
+
+TEST_F(HistoricoParceiroDb, ClosingDeletesTheCopiesKeepsThePeriodAndRewritesTheSection) {
+    Parceiro("48");
+    Tipo("Cadastros");
+    tela->DtInicial->SetDate(EncodeDate(2026, 10, 5));
+    const std::string copia = ambiente.Pasta() + "/anexo.pdf";
+    std::ofstream(copia) << "x";
+    tela->ArquivosTemporarios().Add(copia);
+    {
+        TIniFile ini(ObtemArquivoIni());
+        ini.WriteString("_frmHistParcANA", "Velha", "1");
+    }
+    tela->FormClose();
+    EXPECT_FALSE(std::filesystem::exists(copia));
+    EXPECT_EQ(Sessao().PrimeiroDiaMes.Val, EncodeDate(2026, 10, 5).Val);
+    TIniFile ini(ObtemArquivoIni());
+    TStringList chaves;
+    ini.ReadSection("_frmHistParcANA", chaves);
+    ASSERT_EQ(chaves.Count(), 8);
+    const char* esperadas[] = {"SelEve",      "pn_EventosTop", "pn_ItensTop",  "pn_ParcelasTop",
+                               "pn_EventosH", "pn_ItensH",     "pn_ParcelasH", "ComboOrdena"};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(chaves[i], esperadas[i]);
+    EXPECT_EQ(ini.ReadString("_frmHistParcANA", "SelEve", ""), "1");
+    // the next opening takes the period back
+    tela = std::make_unique<TfrmHistParc>();
+    tela->FormShow();
+    EXPECT_EQ(tela->DtInicial->Date().Val, EncodeDate(2026, 10, 5).Val);
+    EXPECT_EQ(tela->ComboEvento->currentText().toStdString(), "Cadastros");
+}
+
+TEST_F(HistoricoParceiroDb, TheProductFilterCountsForSalesOnly) {
+    Parceiro("48");
+    Exec("INSERT INTO KV_IVE (CODFIL, SEQUEN, NUMITE, FILMAT, CODMAT, CODCOR, CODTAM, QTDMOV, VLRMOV) VALUES "
+         "('001', '0000048002', 1, '001', '000777', '01', 'M', 1, 99.90)");
+    // a product as the grade search leaves it
+    TDbDataSet& p = tela->Dm().Produto;
+    p.SQL().SetText("SELECT '001' AS FILMAT, '000777' AS CODMAT, '01' AS CODCOR, 'M' AS CODTAM, 'CAM-01-M' AS REFPRO");
+    p.Open();
+    tela->comboProduto->setText("CAM-01-M");
+    for (const char* tipo : {"Todos os Eventos", "Cadastros"}) {
+        Tipo(tipo);
+        EXPECT_FALSE(tela->Filtro().Produto) << tipo;
+    }
+    Tipo("Vendas");
+    EXPECT_TRUE(tela->comboProduto->isEnabled());
+    tela->btPesquisarClick();
+    EXPECT_NE(Sql().find("EXISTS (SELECT 1 AS OK FROM KV_IVE IVE"), std::string::npos);
+    EXPECT_EQ(Chaves(), (std::vector<std::string>{"VEN:0000048002"}));
+}
+
+TEST_F(HistoricoParceiroDb, TheDebtsOfTheDocumentsRootAreListedAndTotalled) {
+    Exec(
+        "INSERT INTO KV_CLI (FILCLI, CODCLI, NOMCLI, NUMDOC) VALUES ('001', '    63', 'OUTRA TEXTIL', "
+        "'11222334000100'), ('001', '    49', 'JOANA FILHA', '86288366757'), ('001', '    50', 'SEM DOCUMENTO', NULL)");
+    Exec("INSERT INTO KV_DEV (CODFIL, SEQUEN, FILCLI, CODCLI, DATVEN, VLRDEV) VALUES "
+         "('001', 1, '001', '    63', TIMESTAMP '2026-01-01', 10), ('001', 2, '001', '    49', TIMESTAMP '2026-02-01', "
+         "20),"
+         " ('001', 3, '001', '    50', TIMESTAMP '2026-03-01', 30)");
+    struct TCaso {
+        const char* Codigo;
+        std::vector<std::string> Documentos; // by due date, the latest first
+        const char* Rodape;
+    };
+    const TCaso casos[] = {
+        // a CNPJ: every branch of the company, the written-off debt left out
+        {"61", {"48062", "48061"}, "1.550,25"},
+        // a CPF: the documents beginning with its 11 characters; the open instalments of the sales come first
+        {"48", {"D1/001-4801 2/0", "D1/001-4804 1/0", "48001", "2"}, "409,50"},
+        // no document: the partner's own
+        {"50", {"3"}, "30,00"},
+    };
+    Tipo("Cadastros");
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.Codigo);
+        Parceiro(c.Codigo);
+        ambiente.Mensagens.clear();
+        tela->btPesquisarClick();
+        tela->PageControl2->setCurrentWidget(tela->pg_Dividas);
+        ASSERT_TRUE(tela->PaginaCarregada(4));
+        std::vector<std::string> documentos;
+        TDataSet& d = tela->Dm().qr_Divida;
+        for (d.First(); !d.Eof(); d.Next())
+            documentos.push_back(d.FieldByName("DOCUME").AsString());
+        EXPECT_EQ(documentos, c.Documentos);
+        EXPECT_EQ(tela->gd_Dividas->FooterValue("VLRDIV"), c.Rodape);
+        tela->PageControl2->setCurrentWidget(tela->tsPrinc);
+    }
+}
+
+TEST_F(HistoricoParceiroDb, TheSummaryShowsTheBalancesAndIndicatorsWhenPermitted) {
+    Sessao().Permissoes[146] = true;
+    Exec("UPDATE KV_CLI SET TOTPAR = 3, TOTATR = 10, MAIATR = 6, VALOR1 = 1500, ULTCOM = TIMESTAMP '2026-12-01' "
+         "WHERE CODCLI = '    48'");
+    Exec("INSERT INTO KV_CCC (CODFIL, SEQUEN, FILCLI, CODCLI, VLRLAN, DATOPE) VALUES "
+         "('001', '0000048201', '001', '    48', 25.5, TIMESTAMP '2026-12-02')");
+    Exec("INSERT INTO KV_COM (CODFIL, SEQUEN, CODSER, NUMNOT, DATOPE, FLGEST, FILFOR, CODFOR, VLRNOT) VALUES "
+         "('001', '0000048301', '1', '9001', TIMESTAMP '2026-11-05', 'A', '001', '    48', 60)");
+    Exec("INSERT INTO KV_PGT (CODFIL, SEQUEN, NUMPAR, SUBPAR, FLGEST, DATVEN, VLRPAR) VALUES "
+         "('001', '0000048301', 1, ' 0', 'A', TIMESTAMP '2026-12-01', 60)");
+    Exec("INSERT INTO KV_CLI (FILCLI, CODCLI, NOMCLI, TOTPAR, TOTATR) VALUES ('001', '    51', 'NOVA', 0, 7)");
+    Tipo("Cadastros");
+    struct TCaso {
+        const char* Codigo;
+        std::vector<std::pair<const char*, const char*>> Valores;
+        const char* Renegociadas;
+    };
+    const TCaso casos[] = {
+        {"48",
+         {{"RFF_VLRVEN", "60,00"},
+          {"RFC_VLRAVE", "120,00"},
+          {"RFC_VLRPGT", "219,90"},
+          {"RFC_VLRCAR", "180,00"},
+          {"RFC_VLRCCC", "25,50"},
+          {"MEDATR", "3,33"},
+          {"ULTCOMFORMAT", "01/12/2026"}},
+         "     0"},
+        // no payables, no receivables, no instalment count
+        {"51",
+         {{"RFF_VLRVEN", "0,00"}, {"RFC_VLRVEN", "0,00"}, {"MEDATR", "0"}, {"ULTCOMFORMAT", "  /  /  "}},
+         "     0"},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.Codigo);
+        Parceiro(c.Codigo);
+        tela->btPesquisarClick();
+        tela->PageControl2->setCurrentWidget(tela->tsResumo);
+        ASSERT_TRUE(tela->PaginaCarregada(3));
+        for (const auto& [campo, valor] : c.Valores)
+            EXPECT_EQ(tela->ValorResumo(campo), valor) << campo;
+        EXPECT_EQ(tela->grdIndicadores->item(6, 3)->text().toStdString(), c.Renegociadas);
+        EXPECT_TRUE(tela->pnResumo->isVisibleTo(tela.get()));
+        tela->PageControl2->setCurrentWidget(tela->tsPrinc);
+    }
+    EXPECT_EQ(tela->grdIndicadores->item(4, 3)->text().toStdString(), "0");
+    // without 147 the message, and the page keeps what it showed
+    Sessao().Permissoes[146] = false;
+    Parceiro("48");
+    ambiente.Mensagens.clear();
+    tela->btPesquisarClick();
+    tela->PageControl2->setCurrentWidget(tela->tsResumo);
+    EXPECT_EQ(Textos(), (std::vector<std::string>{"Você não tem a permissão \"147 - Ver pagamentos a funcionários\", "
+                                                  "alguns dados financeiros não serão exibidos!"}));
+    EXPECT_EQ(tela->ValorResumo("MEDATR"), "0");
+}
+
+class ReenvioMailDb : public HistoricoParceiroDb {
+protected:
+    void SetUp() override {
+        HistoricoParceiroDb::SetUp();
+        pasta = ambiente.Pasta() + "/publico";
+        std::filesystem::create_directories(pasta + "/mail");
+        for (const char* a : {"carne.pdf", "recibo.pdf"})
+            std::ofstream(pasta + "/mail/" + a) << a;
+        Exec("INSERT INTO KV_CFG (NATVEN) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM KV_CFG)");
+        Exec("UPDATE KV_CFG SET PATH_ARQUIVOS = '" + pasta + "'");
+        Exec("UPDATE KV_ANX SET ANEXO = 'mail\\' || NOMANX WHERE SEQMAI = '    480001'");
+        Sessao().FilialAtual = "001";
+        Sessao().UsuarioFilial = "001";
+        Sessao().UsuarioCodigo = "000001";
+        Parceiro("48");
+        Tipo("E- Mail");
+        tela->btPesquisarClick();
+        ASSERT_EQ(Chaves(), (std::vector<std::string>{"MAI:    480001"}));
+    }
+    // The mails of the partner after the demo's and their attachments, as key: attachment names.
+    std::vector<std::string> Reenviados() {
+        std::vector<std::string> r;
+        TDbQuery q(&dmGeral().Db);
+        q.SQL().Add("SELECT MAI.SEQUEN, COALESCE(MAI.ANEXOS, '-') || COALESCE(MAI.MAI_CC, '-') || COALESCE(MAI.MAI_CB, "
+                    "'-') || COALESCE(CAST(MAI.DATENV AS VARCHAR(30)), '-') || MAI.EXCLUI || MAI.ASSUNT AS RESTO, "
+                    "(SELECT STRING_AGG(ANX.NOMANX || '=' || COALESCE(ANX.ANEXO, ''), ',' ORDER BY ANX.NOMANX) FROM "
+                    "KV_ANX ANX WHERE ANX.CODFIL = MAI.CODFIL AND ANX.SEQMAI = MAI.SEQUEN) AS ANEXOS FROM KV_MAI MAI "
+                    "WHERE MAI.CODCLI = '    48' AND MAI.SEQUEN <> '    480001' ORDER BY MAI.SEQUEN");
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            r.push_back(q.FieldByName("SEQUEN").AsString() + "|" + q.FieldByName("RESTO").AsString() + "|" +
+                        q.FieldByName("ANEXOS").AsString());
+        return r;
+    }
+    std::string pasta;
+};
+
+TEST_F(ReenvioMailDb, AMailIsQueuedAgainWithItsAttachmentsInOneTransaction) {
+    // the confirmation, the closing notice, the confirmation
+    ambiente.Respostas = {idYes, idOK, idYes};
+    tela->bt_EnviaMailClick();
+    tela->bt_EnviaMailClick();
+    const auto r = Reenviados();
+    ASSERT_EQ(r.size(), 2u);
+    const int primeiro = std::atoi(r[0].substr(0, 10).c_str());
+    for (size_t i = 0; i < 2; ++i) {
+        const std::string numero = std::to_string(primeiro + static_cast<int>(i));
+        EXPECT_EQ(r[i], std::string(10 - numero.size(), ' ') + numero +
+                            "|----FSegunda via do carnê|carne.pdf=mail\\carne.pdf,recibo.pdf=mail\\recibo.pdf");
+    }
+    EXPECT_EQ(Textos(),
+              (std::vector<std::string>{"Tem certeza de que quer re-enviar este E-Mail?", "E-Mail foi Re-enviado!",
+                                        "Tem certeza de que quer re-enviar este E-Mail?", "E-Mail foi Re-enviado!"}));
+    // a No sends nothing
+    ambiente.Respostas = {7};
+    tela->bt_EnviaMailClick();
+    EXPECT_EQ(Reenviados().size(), 2u);
+}
+
+TEST_F(ReenvioMailDb, AMissingOrEscapingFileIsSentWithoutIt) {
+    std::filesystem::remove(pasta + "/mail/recibo.pdf");
+    Exec("UPDATE KV_ANX SET ANEXO = '..\\publico\\mail\\carne.pdf' WHERE NOMANX = 'carne.pdf'");
+    ambiente.Respostas = {idYes};
+    tela->bt_EnviaMailClick();
+    const auto r = Reenviados();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_NE(r[0].find("|carne.pdf=,recibo.pdf="), std::string::npos) << r[0];
+    EXPECT_EQ(Textos(), (std::vector<std::string>{"Tem certeza de que quer re-enviar este E-Mail?",
+                                                  "Arquivo em anexo não existe.", "Arquivo em anexo não existe.",
+                                                  "E-Mail foi Re-enviado!"}));
+}
+
+TEST_F(ReenvioMailDb, AFailureOnTheSecondAttachmentLeavesNoRow) {
+    Exec("CREATE FUNCTION falha_anexo() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+         "IF NEW.NOMANX = 'recibo.pdf' THEN RAISE EXCEPTION 'anexo recusado'; END IF; RETURN NEW; END $$");
+    Exec("CREATE TRIGGER tg_falha_anexo BEFORE INSERT ON KV_ANX FOR EACH ROW EXECUTE FUNCTION falha_anexo()");
+    ambiente.Respostas = {idYes};
+    tela->bt_EnviaMailClick();
+    EXPECT_TRUE(Reenviados().empty());
+    ASSERT_EQ(Textos().size(), 2u);
+    EXPECT_NE(Textos()[1].find("anexo recusado"), std::string::npos) << Textos()[1];
+    EXPECT_FALSE(dmGeral().Db.InTransaction());
+    for (const auto& [entrada, esperado] : std::vector<std::pair<std::string, std::string>>{
+             {"a\\b.pdf", "/p/a/b.pdf"}, {"..\\b.pdf", ""}, {"\\etc\\passwd", ""}, {"C:\\x.pdf", ""}, {"", ""}})
+        EXPECT_EQ(CaminhoAnexo("/p", entrada), esperado) << entrada;
+}
+
+class AnexosMailDb : public ReenvioMailDb {
+protected:
+    void SetUp() override {
+        ReenvioMailDb::SetUp();
+        origem = ambiente.Pasta() + "/origem";
+        std::filesystem::create_directories(origem);
+        Arquivo("carne.pdf", std::string("%PDF-1.4\n\x01\x02 carnê\n", 20));
+        Arquivo("script.sh", "#!/bin/sh\necho oi\n");
+        // each stored attachment is a container holding the file of its name
+        for (const char* a : {"carne.pdf", "script.sh"}) {
+            TCompactFile c;
+            c.Senha = "0123456789";
+            c.Files.Add(origem + "/" + a);
+            c.CompacteStore(pasta + "/mail/" + a);
+        }
+        Exec("UPDATE KV_ANX SET ANEXO = 'mail\\script.sh', NOMANX = 'script.sh' WHERE NOMANX = 'recibo.pdf'");
+        anterior = SetDocumentOpener([this](const std::string& p) { abertos.push_back(p); });
+    }
+    void TearDown() override {
+        SetDocumentOpener(std::move(anterior));
+        SetFolderAnswerer({});
+        ReenvioMailDb::TearDown();
+    }
+    void Arquivo(const char* pNome, const std::string& pConteudo) {
+        std::ofstream(origem + "/" + pNome, std::ios::binary) << pConteudo;
+    }
+    std::string origem;
+    std::vector<std::string> abertos;
+    TDocumentOpener anterior;
+};
+
+TEST_F(AnexosMailDb, SavingUnpacksEveryAttachmentIntoTheChosenFolder) {
+    const std::string destino = ambiente.Pasta() + "/escolhida";
+    std::filesystem::create_directories(destino);
+    bool resposta = false;
+    SetFolderAnswerer([&](const std::string&, std::string& pPasta) {
+        pPasta = destino;
+        return resposta;
+    });
+    tela->ime_SalvaAnexosClick(false);
+    EXPECT_TRUE(std::filesystem::is_empty(destino));
+    resposta = true;
+    tela->ime_SalvaAnexosClick(false);
+    for (const char* a : {"carne.pdf", "script.sh"}) {
+        const auto r = korvel::test::RunProgram({"cmp", origem + "/" + a, destino + "/" + a});
+        EXPECT_EQ(r.ExitCode, 0) << a << r.Output;
+        const auto p = std::filesystem::status(destino + "/" + a).permissions();
+        EXPECT_EQ(p & std::filesystem::perms::owner_exec, std::filesystem::perms::none) << a;
+    }
+    EXPECT_TRUE(abertos.empty());
+    EXPECT_TRUE(Textos().empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(AnexosMailDb, ViewingOpensDocumentsAndRefusesScripts) {
+    tela->ime_SalvaAnexosClick(true);
+    tela->ime_SalvaAnexosClick(true);
+    std::string temporaria = ObtemDiretorioTemp();
+    if (temporaria.back() != '/')
+        temporaria += '/';
+    const std::string copia = temporaria + "carne.pdf";
+    EXPECT_EQ(abertos, (std::vector<std::string>{copia, copia}));
+    EXPECT_EQ(tela->ArquivosTemporarios().Count(), 2);
+    EXPECT_EQ(Textos(),
+              (std::vector<std::string>(2, "O anexo script.sh não pode ser visualizado: tipo de arquivo executável.")));
+    EXPECT_FALSE(std::filesystem::exists(temporaria + "script.sh"));
+    // a stored name that leaves the store is a missing file
+    Exec("UPDATE KV_ANX SET ANEXO = '..\\mail\\carne.pdf' WHERE NOMANX = 'carne.pdf'");
+    ambiente.Mensagens.clear();
+    tela->ime_SalvaAnexosClick(true);
+    EXPECT_EQ(Textos().front(), "Arquivo em anexo não existe.");
+    EXPECT_EQ(abertos.size(), 2u);
+    tela->FormClose();
+    EXPECT_FALSE(std::filesystem::exists(copia));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+} // namespace

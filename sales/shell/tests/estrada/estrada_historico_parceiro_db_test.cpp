@@ -1,0 +1,140 @@
+// The clerk's road through the customer history: "Histórico" under "Parceiro" of the main window's tree menu, the
+// demo customer 001/48 typed in, "Vendas" chosen, the search after the operation password, the events of the
+// customer's sales, the financial summary and the debts (pictures under screenshots/historico-parceiro-estrada).
+#include "platform/data/TDataSet.h"
+#include "platform/ui/TDbGrid.h"
+#include "sales/shell/Inicializacao.h"
+#include "sales/shell/ModulosVendalo.h"
+#include "sales/shell/tests/estrada/Estrada.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+using namespace korvel::test::estrada;
+
+class EstradaHistoricoParceiro : public TEstrada {
+protected:
+    EstradaHistoricoParceiro() : TEstrada("historico-parceiro-estrada") {}
+
+    static QWidget* Tela(const char* pNome) {
+        TfrmMenu* menu = frmMenu();
+        if (!menu)
+            return nullptr;
+        for (QWidget* w : menu->findChildren<QWidget*>(QString::fromLatin1(pNome)))
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    }
+};
+
+TEST_F(EstradaHistoricoParceiro, TheSalesOfTheDemoCustomerAreListed) {
+    QApplication& app = korvel::test::UiApp();
+    app.setQuitOnLastWindowClosed(true);
+    RegistraModulosVendalo();
+    auto semModal = [] { return QApplication::activeModalWidget() == nullptr; };
+    QWidget* tela = nullptr;
+    std::vector<TPasso> passos = Login("GERENTE", "Balcao48");
+    const std::vector<TPasso> resto = {
+        {"janela principal", [&] { return semModal() && frmMenu() && Sessao().Conectado; },
+         [&] { Clica(Acha(frmMenu(), "ImgMenuCom"), "ImgMenuCom"); }},
+        // 1. "Parceiro › Histórico" from the tree menu
+        {"menu aberto", [&] { return Acha(frmMenu(), "pn_menu") && Acha(frmMenu(), "pn_menu")->isVisible(); },
+         [&] {
+             auto* arvore = Acha<QTreeWidget>(frmMenu(), "TreeMenu");
+             ASSERT_NE(arvore, nullptr);
+             QTreeWidgetItem* item = nullptr;
+             for (QTreeWidgetItem* i :
+                  arvore->findItems(QString::fromUtf8("Histórico"), Qt::MatchExactly | Qt::MatchRecursive))
+                 if (i->parent() && i->parent()->text(0) == QStringLiteral("Parceiro"))
+                     item = i;
+             ASSERT_NE(item, nullptr);
+             arvore->scrollToItem(item);
+             Foto("menu");
+             QTest::mouseClick(arvore->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               arvore->visualItemRect(item).center());
+         }},
+        // 2. the customer typed in, the kind chosen from the keyboard, the search
+        {"histórico", [&] { return semModal() && (tela = Tela("frmHistParc")) != nullptr; },
+         [&] {
+             EXPECT_EQ(Texto(tela->windowTitle()), "Histórico de Parceiro");
+             EXPECT_FALSE(Acha(tela, "PageControl2")->isEnabled());
+             Digita(Acha(tela, "edParFil"), "edParFil", "001");
+             Digita(Acha(tela, "ComboParCod"), "ComboParCod", "48");
+             Tecla(Qt::Key_Tab);
+         }},
+        {"parceiro", [&] { return Texto(Acha<QLineEdit>(tela, "DBNOMPAR")->text()) == "JOANA"; },
+         [&] {
+             EXPECT_TRUE(Acha(tela, "lb_spc")->isVisible());
+             Clica(Acha(tela, "ComboEvento"), "ComboEvento");
+         }},
+        {"lista de tipos", [] { return true; },
+         [&] {
+             // the list drops down on the click; the kind is typed
+             Tecla(Qt::Key_Escape);
+             QTest::keyClicks(Acha(tela, "ComboEvento"), "V");
+             EXPECT_EQ(Texto(Acha<QComboBox>(tela, "ComboEvento")->currentText()), "Vendas");
+             Foto("condicoes");
+             Depois([this, &tela] { Clica(Acha(tela, "btPesquisar"), "btPesquisar"); });
+         }},
+        // 3. the operation password
+        {"identificação", [] { return ModalDe("frmAutoriza"); },
+         [&] {
+             QWidget* d = QApplication::activeModalWidget();
+             Digita(Acha(d, "edNome"), "edNome", "GERENTE");
+             Digita(Acha(d, "edSenha"), "edSenha", "Balcao48");
+             Clica(Acha(d, "btnOk"), "btnOk");
+         }},
+        // 4. the customer's four sales
+        {"eventos",
+         [&] {
+             auto* g = Acha<TDbGrid>(tela, "grdEventos");
+             return semModal() && g && g->DataSet()->Active();
+         },
+         [&] {
+             Foto("eventos");
+             TDataSet* e = Acha<TDbGrid>(tela, "grdEventos")->DataSet();
+             EXPECT_EQ(e->RecordCount(), 4);
+             for (e->First(); !e->Eof(); e->Next())
+                 EXPECT_EQ(e->FieldByName("TIPEVE").AsString(), "VEN");
+             EXPECT_TRUE(Acha(tela, "btImpressao")->isEnabled());
+             auto* abas = Acha<QTabWidget>(tela, "PageControl2")->tabBar();
+             QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(2).center());
+         }},
+        // 5. the summary, then the debts of the customer's CPF
+        {"resumo", [&] { return Acha(tela, "pnResumo")->isVisible(); },
+         [&] {
+             Foto("resumo");
+             EXPECT_EQ(Texto(Acha<QLabel>(tela, "RFC_VLRAVE")->text()), "120,00");
+             EXPECT_EQ(Texto(Acha<QLabel>(tela, "RFC_VLRCAR")->text()), "180,00");
+             auto* abas = Acha<QTabWidget>(tela, "PageControl2")->tabBar();
+             QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(3).center());
+         }},
+        {"dívidas", [&] { return Acha<TDbGrid>(tela, "gd_Dividas")->DataSet()->Active(); },
+         [&] {
+             Foto("dividas");
+             auto* dividas = Acha<TDbGrid>(tela, "gd_Dividas");
+             EXPECT_EQ(dividas->DataSet()->RecordCount(), 3);
+             EXPECT_EQ(dividas->FooterValue("VLRDIV"), "389,50");
+             Clica(dividas->View()->viewport(), "gd_Dividas");
+             Tecla(Qt::Key_Escape);
+         }},
+        {"fechada", [&] { return semModal() && !Tela("frmHistParc"); }, [&] { Foto("janela-principal"); }},
+    };
+    passos.insert(passos.end(), resto.begin(), resto.end());
+    TRoteiro roteiro(std::move(passos));
+    roteiro.Inicia();
+    const int codigo = ExecutaVendalo(app);
+    (void)codigo;
+    EXPECT_TRUE(roteiro.Falha.empty()) << roteiro.Falha;
+    EXPECT_TRUE(roteiro.Completo());
+    for (const std::string& m : Mensagens())
+        ADD_FAILURE() << "message: " << m;
+}
+
+} // namespace
