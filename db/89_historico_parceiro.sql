@@ -4,10 +4,13 @@
 
 SET search_path = public, dialeto, oracle, pg_catalog;
 
--- Changes to a partner's registration, with the access-register row of the writing session.
+-- Changes to a partner's registration: one line per change, with the user, the time and, when the writing
+-- session registered its access, its access-register row. The checkout's partner writer names neither branch
+-- nor sequence: the sequence then comes from its own counter.
+CREATE SEQUENCE sqtlcli;
 CREATE TABLE tl_cli (
-    codfil VARCHAR(3) NOT NULL,
-    sequen VARCHAR(10) NOT NULL,
+    codfil VARCHAR(3),
+    sequen VARCHAR(10) NOT NULL DEFAULT lpad(CAST(nextval('sqtlcli') AS VARCHAR(10)), 10, ' '),
     filcli VARCHAR(3) NOT NULL,
     codcli VARCHAR(6) NOT NULL,
     datope TIMESTAMP DEFAULT LOCALTIMESTAMP(0),
@@ -15,7 +18,7 @@ CREATE TABLE tl_cli (
     codusu VARCHAR(6),
     msglog VARCHAR(4000),
     coduid INTEGER,
-    CONSTRAINT pk_tl_cli PRIMARY KEY (codfil, sequen)
+    CONSTRAINT uq_tl_cli UNIQUE (codfil, sequen)
 );
 CREATE INDEX ix_tl_cli_cli ON tl_cli (filcli, codcli);
 

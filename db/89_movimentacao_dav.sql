@@ -169,11 +169,11 @@ $$;
 -- Deliveries of the partner's goods: 'A' open, 'E' done.
 CREATE OR REPLACE VIEW tv_eve_iro AS
 SELECT CAST('IRO' AS VARCHAR(3)) AS tipeve, CAST('Entrega (Romaneio)' AS VARCHAR(40)) AS deseve, iro.codfil,
-       CAST(TRIM(iro.sequen) || '-' || iro.numite AS VARCHAR(40)) AS eve_id, iro.datope,
+       CAST(TRIM(iro.sequen) || '-' || TRIM(iro.seqivo) AS VARCHAR(40)) AS eve_id, iro.datope,
        CAST(CASE iro.entreg WHEN 'A' THEN 'Em Aberto' WHEN 'E' THEN 'Executada' WHEN 'C' THEN 'Cancelada'
                             ELSE iro.entreg END AS VARCHAR(30)) AS siteve,
        CAST(NULL AS VARCHAR(3)) AS filusu, CAST(NULL AS VARCHAR(6)) AS codusu, iro.filcli, iro.codcli,
-       CAST(iro.sequen || LPAD(CAST(iro.numite AS VARCHAR(10)), 10, ' ') AS VARCHAR(20)) AS chveve,
+       CAST(RPAD(iro.sequen, 10) || LPAD(TRIM(iro.seqivo), 10, ' ') AS VARCHAR(20)) AS chveve,
        CAST(0.00 AS NUMERIC(15,2)) AS vlreve, iro.entreg AS flgest, CAST(NULL AS TEXT) AS msgeve,
        CAST(0 AS INTEGER) AS coreve, CAST(NULL AS TIMESTAMP) AS datven, CAST(NULL AS TIMESTAMP) AS pagame,
        CAST(NULL AS VARCHAR(60)) AS despgt
