@@ -9,6 +9,7 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 -- cement CIM-20 redeemable with bonus; the payment plan of the consumer sale, when unset, for the bonus DAV.
 CREATE FUNCTION carrega_demo_bonus() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
+    INSERT INTO kv_cfg (natven) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM kv_cfg);
     UPDATE kv_cfg SET valor_bon = 0.50, dias_bonus = coalesce(dias_bonus, 90),
                       data_bonus = coalesce(data_bonus, TRUNC(Agora()) - 365),
                       vc_filpgt = coalesce(vc_filpgt, '001'), vc_codpgt = coalesce(vc_codpgt, '000001');

@@ -2,7 +2,7 @@
 
 #include "platform/db/TDbConnection.h"
 #include "platform/db/TDbQuery.h"
-#include "sales/dialogs/ConexaoGeral.h"
+#include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/RegistroFormularios.h"
 
@@ -46,9 +46,9 @@ TdmResgateBonus::TdmResgateBonus(TDbConnection* pConexao) : conexao_(pConexao) {
         " LEFT JOIN KV_MAR MAR ON MAR.CODMAR = IPR.CODMAR"
         " LEFT JOIN KV_SAL SAL ON SAL.FILMAT = IPR.FILMAT AND SAL.CODMAT = IPR.CODMAT AND SAL.CODCOR = IPR.CODCOR"
         " AND SAL.CODTAM = IPR.CODTAM AND SAL.CODFIL = :CODFIL AND SAL.CODMUL = 0"
-        " LEFT JOIN TD_DEP DEP ON DEP.CODTAB = IPR.DEPART LEFT JOIN TD_CL1 CL1 ON CL1.CODTAB = IPR.CLASS1"
-        " LEFT JOIN TD_CL2 CL2 ON CL2.CODTAB = IPR.CLASS2 LEFT JOIN TD_CL3 CL3 ON CL3.CODTAB = IPR.CLASS3"
-        " LEFT JOIN TD_CL4 CL4 ON CL4.CODTAB = IPR.CLASS4"
+        " LEFT JOIN TD_DEP DEP ON CAST(DEP.CODTAB AS VARCHAR(30)) = IPR.DEPART LEFT JOIN TD_CL1 CL1 ON CAST(CL1.CODTAB AS VARCHAR(30)) = IPR.CLASS1"
+        " LEFT JOIN TD_CL2 CL2 ON CAST(CL2.CODTAB AS VARCHAR(30)) = IPR.CLASS2 LEFT JOIN TD_CL3 CL3 ON CAST(CL3.CODTAB AS VARCHAR(30)) = IPR.CLASS3"
+        " LEFT JOIN TD_CL4 CL4 ON CAST(CL4.CODTAB AS VARCHAR(30)) = IPR.CLASS4"
         " WHERE IPR.REFPRO = :REFPRO AND IPR.USABON = 'T'");
 
     qrBonus.SetCachedUpdates(true);
@@ -112,7 +112,7 @@ TdmResgateBonus::TdmResgateBonus(TDbConnection* pConexao) : conexao_(pConexao) {
 }
 
 TDbConnection& TdmResgateBonus::Conexao() {
-    TDbConnection& c = ConexaoGeral(conexao_);
+    TDbConnection& c = conexao_ ? *conexao_ : dmGeral().Db;
     for (TDbDataSet* d : {&qrParceiro, &qrSaldoBonus, &qrCFG, &qrFilial, &qrEndereco, &qrReferencia, &qrBonus, &qrCCC,
                           &qrFIN, &qrContas, &qrGeral})
         d->SetConnection(&c);

@@ -8,7 +8,7 @@
 
 class TDbConnection;
 
-// The data module of the bonus redemption, on the main connection "Geral": the customer, the bonus settings, the
+// The data module of the bonus redemption, on the connection of dmGeral (or the one given): the customer, the bonus settings, the
 // balance and consumable bonus rows, the product look-up, the memory rows typed on the screen and the
 // current-account and financial postings of a redemption.
 class TdmResgateBonus {

@@ -87,7 +87,8 @@ std::string Mascara(double pValor) {
 
 } // namespace
 
-TfrmResgateBonus::TfrmResgateBonus(QWidget* pParent) : QWidget(pParent), dm_(&dmResgateBonus()) {
+TfrmResgateBonus::TfrmResgateBonus(QWidget* pParent, TdmResgateBonus* pDm)
+    : QWidget(pParent), dm_(pDm ? pDm : &dmResgateBonus()) {
     setObjectName("frmResgateBonus");
     setWindowTitle(QString::fromUtf8("Resgate de Bônus"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -270,7 +271,11 @@ void TfrmResgateBonus::LigaEventos() {
             pDados.FieldByName(c).SetReadOnly(false);
             pDados.FieldByName(c).SetAsFloat(0);
         }
-        pDados.FieldByName("PROMOC").SetAsString("N");
+        TField& promocao = pDados.FieldByName("PROMOC");
+        const bool trava = promocao.ReadOnly();
+        promocao.SetReadOnly(false);
+        promocao.SetAsString("N");
+        promocao.SetReadOnly(trava);
         pDados.FieldByName("QTDBON").SetReadOnly(true);
         pDados.FieldByName("PRECOM").SetReadOnly(true);
     };

@@ -22,7 +22,8 @@ class TMappedComboBox;
 // the current account ("RC") or changed by a manual adjustment ("AJ").
 class TfrmResgateBonus : public QWidget {
 public:
-    explicit TfrmResgateBonus(QWidget* pParent = nullptr);
+    // pDm: the data module of the screen; the application's when null.
+    explicit TfrmResgateBonus(QWidget* pParent = nullptr, TdmResgateBonus* pDm = nullptr);
     ~TfrmResgateBonus() override;
 
     TdmResgateBonus& dm() { return *dm_; }
