@@ -229,6 +229,7 @@ void TfrmResgateBonus::MontaTela() {
     raiz->addLayout(cliente);
     raiz->addLayout(saldos);
     raiz->addWidget(Notebook, 1);
+    setMinimumSize(860, 420);
     resize(900, 480);
 }
 
