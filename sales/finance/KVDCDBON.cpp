@@ -109,14 +109,15 @@ TdmResgateBonus::TdmResgateBonus(TDbConnection* pConexao) : conexao_(pConexao) {
     CampoMemoria(qrResgateCC, "QTDUTILIZADA", ftBCD, 12, 2);
     CampoMemoria(qrResgateCC, "VLRCREDITO", ftBCD, 12, 2);
     qrResgateCC.SetCachedUpdates(true);
+    PreparaDAV();
 }
 
 TDbConnection& TdmResgateBonus::Conexao() {
     TDbConnection& c = conexao_ ? *conexao_ : dmGeral().Db;
     for (TDbDataSet* d : {&qrParceiro, &qrSaldoBonus, &qrCFG, &qrFilial, &qrEndereco, &qrReferencia, &qrBonus, &qrCCC,
-                          &qrFIN, &qrContas, &qrGeral})
+                          &qrFIN, &qrContas, &qrGeral, &qrDAV, &qrItemDAV, &qrDetalhe, &qrUpiseicm})
         d->SetConnection(&c);
-    for (TKORVELUpdateSQL* u : {&updBonus, &updCCC, &updFIN})
+    for (TKORVELUpdateSQL* u : {&updBonus, &updCCC, &updFIN, &updDAV, &updItemDAV})
         u->SetConnection(&c);
     return c;
 }

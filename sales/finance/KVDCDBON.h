@@ -17,13 +17,16 @@ public:
 
     TDbDataSet qrParceiro, qrSaldoBonus, qrCFG, qrFilial, qrEndereco, qrReferencia, qrBonus, qrCCC, qrFIN, qrContas,
         qrGeral;
+    // The bonus DAV: header, items (the DAV item query), the product detail of an item and the ICMS apportioning.
+    TDbDataSet qrDAV, qrItemDAV, qrDetalhe, qrUpiseicm;
     // Memory rows: the products to redeem and the entry of a current-account redemption.
     TDataSet qrResgateProduto, qrResgateCC;
-    TKORVELUpdateSQL updBonus, updCCC, updFIN;
+    TKORVELUpdateSQL updBonus, updCCC, updFIN, updDAV, updItemDAV;
 
     std::vector<TDataSet*> DataSets() {
         return {&qrParceiro, &qrSaldoBonus, &qrCFG,     &qrFilial,         &qrEndereco, &qrReferencia, &qrBonus,
-                &qrCCC,      &qrFIN,        &qrContas,  &qrResgateProduto, &qrResgateCC, &qrGeral};
+                &qrCCC,      &qrFIN,        &qrContas,  &qrResgateProduto, &qrResgateCC, &qrGeral,
+                &qrDAV,      &qrItemDAV,    &qrDetalhe, &qrUpiseicm};
     }
     TDbConnection& Conexao();
     void UsaConexao(TDbConnection* pConexao) { conexao_ = pConexao; }
@@ -38,10 +41,12 @@ public:
     bool AbreReferencia(const std::string& pRefPro, const std::string& pCodFil);
     // The managerial and cash accounts of a bonus redemption for the branch's terminal '000'.
     void AbreContas(const std::string& pCodFil);
+    void AbreCabecalhoDAV(const std::string& pCodFil, const std::string& pTipPed, const std::string& pNumPed);
     // The next value of a database sequence, through pConexao (the main menu's general connection) when given.
     std::string ProximoValorSequencia(const std::string& pSequencia, TDbConnection* pConexao);
 
 private:
+    void PreparaDAV();
     TDbConnection* conexao_;
 };
 

@@ -798,27 +798,6 @@ void TfrmResgateBonus::CancelaCaches() {
         CancelaTudo(*ds);
 }
 
-void TfrmResgateBonus::ResgataProdutos() {
-    TDataSet& p = dm().qrResgateProduto;
-    Currency soma;
-    for (p.First(); !p.Eof(); p.Next())
-        soma += Currency(p.FieldByName("TOTBON").AsFloat());
-    try {
-        EmTransacao([&] {
-            ConsomeBonus(soma.ToDouble(), "", "");
-            GeraDAVBonus();
-            dm().qrBonus.ApplyUpdates();
-        });
-    } catch (const std::exception& e) {
-        ExibeMensagem(std::string("Erro ao realizar \"Resgate de Produto\": ") + e.what(), "Erro", MsgErro);
-        throw EAbort("");
-    }
-}
-
-void TfrmResgateBonus::GeraDAVBonus() {
-    throw Exception("Operação ainda não disponível: GeraDAVBonus");
-}
-
 // "RC", steps 1 to 6.
 void TfrmResgateBonus::ResgataContaCorrente() {
     TdmResgateBonus& d = dm();

@@ -57,8 +57,18 @@ public:
     void InsereLancamentoBonus();
     void GravaCreditoContaCorrente(std::string& pSequen, std::string& pCodFil);
     void GravaLancamentoFinanceiro(Currency pCredito);
-    // The bonus DAV of the product rows, in the redemption's transaction.
-    virtual void GeraDAVBonus();
+    // The bonus DAV of the product rows, in the redemption's transaction: false with the error's text.
+    virtual bool GeraDAVBonus(std::string& pErro, std::string& pNumero);
+    void CriaCabecalhoDAV();
+    void CriaItemDAV();
+    void CopiaDetalheProduto(TDataSet& pDetalhe);
+    void AbreItensDAV(const std::string& pCodFil, const std::string& pTipPed, const std::string& pNumPed,
+                      const std::string& pFilialAtual, const std::string& pCodPre, const std::string& pFilPre,
+                      const std::string& pOrdem);
+    // The items' taxes through the tax engine: false with the error's text.
+    bool CalculaImpostos(std::string& pErro);
+    void CalculaTotais();
+    void CalculaIsencaoICMS(bool pEntidadeIsenta);
 
     const std::string& Operacao() const { return operacao_; }
     double TotalRodape() const { return totalRodape_; }
@@ -97,6 +107,8 @@ private:
     // False when the adjustment's question ended the confirmation.
     bool VerificaAjuste(std::string& pMensagens);
     void ResgataProdutos();
+    void VerificaPrecosDAV();
+    bool EntidadeIsenta();
     void ResgataContaCorrente();
     void Ajusta();
     // The writes of one operation in one transaction of the connection; any error rolls back and cancels the cache.
