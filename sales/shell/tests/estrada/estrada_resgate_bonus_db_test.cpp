@@ -1,6 +1,7 @@
 // The bonus redemption through the real program: "Bônus › Resgate" from the main menu, the demo customer 001/502
-// with a balance of 70.00, a current-account redemption of 10 that credits 5.00, and product rows typed on the
-// products page whose closing question keeps the screen (pictures under screenshots/resgate-bonus).
+// with a balance of 70.00, a current-account redemption of 10 that credits 5.00, and 2 of the bonus cement typed on
+// the products page: the closing question keeps the screen, OK makes the bonus DAV and the balance drops by 20
+// (pictures under screenshots/resgate-bonus).
 #include "sales/shell/tests/estrada/Estrada.h"
 
 #include "platform/data/TDataSet.h"
@@ -169,11 +170,24 @@ TEST_F(EstradaResgateBonus, TheDemoCustomerRedeemsTenToTheCurrentAccountAndTypes
                                                              "alterações antes de sair da tela?"});
              EXPECT_TRUE(Tela() != nullptr);
              ambiente_->Mensagens.clear();
-             Clica(Acha(tela, "btCancelar"), "btCancelar");
+             Clica(Acha(tela, "btOk"), "btOk");
          }},
-        {"cancelado", [&] { return !Acha(tela, "btOk")->isEnabled(); },
+        {"dav bonus", [&] { return !Mensagens().empty() && !Acha(tela, "btOk")->isEnabled(); },
          [&] {
-             EXPECT_EQ(Consulta("SELECT SUM(vlrlan) FROM kv_bon WHERE codcli = '   502' AND datres IS NULL"), "60.00");
+             Foto("dav-bonus");
+             const std::string numero = Consulta("SELECT numped FROM kv_orc WHERE flgbon = 'T' AND codcli = '   502'");
+             EXPECT_EQ(numero.size(), 8U);
+             EXPECT_EQ(Mensagens(), std::vector<std::string>{"Resgate de Produto realizado com sucesso.\r\nDAV Bônus Nº: " +
+                                                             numero});
+             EXPECT_EQ(Consulta("SELECT tipped || flgest || aprova || predav || signat || '|' || round(vlrtot, 2) || '|' || sinal "
+                                "FROM kv_orc WHERE flgbon = 'T' AND codcli = '   502'"),
+                       "OAAD2|20.00|20.00");
+             EXPECT_EQ(Consulta("SELECT string_agg(numite || ':' || round(qtdite, 2) || 'x' || round(vlrite, 2) || '=' "
+                                "|| round(vlrpgt, 2), ',' ORDER BY numite) FROM kv_ior WHERE tipped = 'O' AND numped = '" +
+                                numero + "'"),
+                       "1:2.00x10.00=20.00");
+             EXPECT_EQ(Consulta("SELECT SUM(vlrlan) FROM kv_bon WHERE codcli = '   502' AND datres IS NULL"), "40.00");
+             ambiente_->Mensagens.clear();
              Acha(tela, "DBParFil")->setFocus();
              Tecla(Qt::Key_Escape);
          }},
