@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ class TComboDlg;
 class TDbEdit;
 class TDbGrid;
 class TField;
+class TImpostos;
 class TMappedComboBox;
 
 // "Resgate de Bônus": the bonus balance of a customer redeemed as products on a bonus DAV ("RP"), as a credit in
@@ -67,6 +69,8 @@ public:
                       const std::string& pOrdem);
     // The items' taxes through the tax engine: false with the error's text.
     bool CalculaImpostos(std::string& pErro);
+    // The engine's inputs of the header (the items are added by CalculaImpostos).
+    std::unique_ptr<TImpostos> ModeloImpostosDAV();
     void CalculaTotais();
     void CalculaIsencaoICMS(bool pEntidadeIsenta);
 

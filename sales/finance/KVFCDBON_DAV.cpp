@@ -481,6 +481,39 @@ void TfrmResgateBonus::AbreItensDAV(const std::string& pCodFil, const std::strin
     itens.Open();
 }
 
+// Steps 4 and 5 of the taxes: configuration, document, branch, partner (the consumer-sale customer as an exempt
+// Simples person), nature and the two states from the header.
+std::unique_ptr<TImpostos> TfrmResgateBonus::ModeloImpostosDAV() {
+    TDataSet& dav = dm().qrDAV;
+    auto impostos = std::make_unique<vendalo::TImpostos>();
+    impostos->Configuracoes = std::make_unique<TImpostosConfiguracoes>();
+    impostos->Documento = std::make_unique<TImpostosDocumento>();
+    TImpostosConfiguracoes& cfg = *impostos->Configuracoes;
+    TImpostosDocumento& doc = *impostos->Documento;
+    Preenche(cfg, dav, kConfiguracoes);
+    Preenche(doc, dav, kDocumento);
+    doc.Filial = std::make_unique<TImpostosFilial>();
+    Preenche(*doc.Filial, dav, kFilial);
+    doc.Parceiro = std::make_unique<TImpostosParceiro>();
+    TImpostosParceiro& parceiro = *doc.Parceiro;
+    Preenche(parceiro, dav, kParceiro);
+    if (parceiro.ChaveParceiro() == cfg.ChaveParceiroVendaAoConsumidor()) {
+        parceiro.Simples = true;
+        parceiro.Isento = true;
+        parceiro.InscEstadual = "ISENTO";
+        parceiro.TipoDocumento = TEnumTipoDocumento::TEnumTipoDocumento_RG;
+        parceiro.TipoParceiro = TEnumTipoParceiro::TEnumTipoParceiro_Fisica;
+    }
+    doc.Natureza = std::make_unique<TImpostosNatureza>();
+    Preenche(*doc.Natureza, dav, kNatureza);
+    doc.UFOrigem = std::make_unique<TImpostosUF>();
+    Preenche(*doc.UFOrigem, dav, kUF);
+    auto destino = std::make_unique<TImpostosUF>();
+    Preenche(*destino, dav, kUF);
+    doc.SetUFDestino(std::move(destino));
+    return impostos;
+}
+
 // Steps 1 to 10 of the taxes.
 bool TfrmResgateBonus::CalculaImpostos(std::string& pErro) {
     TDataSet& dav = dm().qrDAV;
@@ -509,32 +542,8 @@ bool TfrmResgateBonus::CalculaImpostos(std::string& pErro) {
         return true;
     }
     // 4. and 5. The inputs; freed on every way out.
-    auto impostos = std::make_unique<vendalo::TImpostos>();
-    impostos->Configuracoes = std::make_unique<TImpostosConfiguracoes>();
-    impostos->Documento = std::make_unique<TImpostosDocumento>();
-    TImpostosConfiguracoes& cfg = *impostos->Configuracoes;
+    const std::unique_ptr<TImpostos> impostos = ModeloImpostosDAV();
     TImpostosDocumento& doc = *impostos->Documento;
-    Preenche(cfg, dav, kConfiguracoes);
-    Preenche(doc, dav, kDocumento);
-    doc.Filial = std::make_unique<TImpostosFilial>();
-    Preenche(*doc.Filial, dav, kFilial);
-    doc.Parceiro = std::make_unique<TImpostosParceiro>();
-    TImpostosParceiro& parceiro = *doc.Parceiro;
-    Preenche(parceiro, dav, kParceiro);
-    if (parceiro.ChaveParceiro() == cfg.ChaveParceiroVendaAoConsumidor()) {
-        parceiro.Simples = true;
-        parceiro.Isento = true;
-        parceiro.InscEstadual = "ISENTO";
-        parceiro.TipoDocumento = TEnumTipoDocumento::TEnumTipoDocumento_RG;
-        parceiro.TipoParceiro = TEnumTipoParceiro::TEnumTipoParceiro_Fisica;
-    }
-    doc.Natureza = std::make_unique<TImpostosNatureza>();
-    Preenche(*doc.Natureza, dav, kNatureza);
-    doc.UFOrigem = std::make_unique<TImpostosUF>();
-    Preenche(*doc.UFOrigem, dav, kUF);
-    auto destino = std::make_unique<TImpostosUF>();
-    Preenche(*destino, dav, kUF);
-    doc.SetUFDestino(std::move(destino));
     // 6.
     if (!doc.Valida(impostos->Revisao())) {
         pErro = "Houve inconsistência no cálculo de impostos |FImpostos.Documento.Valida|.";

@@ -285,9 +285,9 @@ TEST_F(ResgateBonusDb, TheProductChecks) {
             EXPECT_EQ(ambiente_->Mensagens[0].Text, c.Mensagem);
             EXPECT_EQ(ambiente_->Mensagens[0].Caption, "Aviso");
         } else {
-            // the checks passed: the redemption ran and, without the bonus DAV, rolled back
+            // the checks passed: the redemption ran and refused the typed product, which has no price row
             EXPECT_EQ(ambiente_->Mensagens[0].Text,
-                      "Erro ao realizar \"Resgate de Produto\": Operação ainda não disponível: GeraDAVBonus");
+                      "Erro ao realizar \"Resgate de Produto\": Produto P sem preço na tabela de preços configurada!");
         }
         EXPECT_EQ(Valor("SELECT COUNT(*) FROM kv_bon WHERE datres IS NOT NULL"), "0");
         EXPECT_FALSE(tela_->Editando());
