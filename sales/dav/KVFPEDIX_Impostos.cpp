@@ -47,7 +47,6 @@ constexpr const char* kColunasSemImpostos[] = {
     "BASIPI",    "VLRIPI", "BASSUB", "VLRSUB",    "VLRIPIFRE", "BASPIS", "BASCOF",    "VLRPIS", "VLRCOF", "VLRIRR",
     "VLRSOC",    "VLRCOM", "VLROPE", "VLROPEFIX", "VLRLUC",    "PERLUC", "PEROPEFIX", "PERMCO", "VLRMCO"};
 
-
 // AtualizaAtributosFiscaisItem, step 2: the origin set (MVAVEN besides IUF_MVAVEN) and the municipal data.
 constexpr const char* kOrigemEMunicipio[] = {"IUF_REGESP", "ICM_RESICM",    "IUF_SUBTRI", "IUF_CALSUB", "IES_ICMSES",
                                              "IRE_ICMSRE", "IRE_REDCON",    "IRE_APLCON", "IR1_ICMSR1", "IR2_ICMSR2",

@@ -8,8 +8,8 @@
 
 class TDbConnection;
 
-// The data module of the bonus redemption, on the connection of dmGeral (or the one given): the customer, the bonus settings, the
-// balance and consumable bonus rows, the product look-up, the memory rows typed on the screen and the
+// The data module of the bonus redemption, on the connection of dmGeral (or the one given): the customer, the bonus
+// settings, the balance and consumable bonus rows, the product look-up, the memory rows typed on the screen and the
 // current-account and financial postings of a redemption.
 class TdmResgateBonus {
 public:
@@ -24,9 +24,9 @@ public:
     TKORVELUpdateSQL updBonus, updCCC, updFIN, updDAV, updItemDAV;
 
     std::vector<TDataSet*> DataSets() {
-        return {&qrParceiro, &qrSaldoBonus, &qrCFG,     &qrFilial,         &qrEndereco, &qrReferencia, &qrBonus,
-                &qrCCC,      &qrFIN,        &qrContas,  &qrResgateProduto, &qrResgateCC, &qrGeral,
-                &qrDAV,      &qrItemDAV,    &qrDetalhe, &qrUpiseicm};
+        return {&qrParceiro, &qrSaldoBonus, &qrCFG,     &qrFilial,  &qrEndereco,       &qrReferencia,
+                &qrBonus,    &qrCCC,        &qrFIN,     &qrContas,  &qrResgateProduto, &qrResgateCC,
+                &qrGeral,    &qrDAV,        &qrItemDAV, &qrDetalhe, &qrUpiseicm};
     }
     TDbConnection& Conexao();
     void UsaConexao(TDbConnection* pConexao) { conexao_ = pConexao; }

@@ -6,10 +6,10 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TDateTime.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/GridCell.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
-#include "platform/ui/GridCell.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/BuscaParceiro.h"
 #include "sales/foundation/FuncoesGerais.h"
@@ -174,9 +174,10 @@ void TfrmResgateBonus::MontaTela() {
     btDelPro = Botao(produtos, "btDelPro", "-", "Exclui um produto");
     gdResgateProduto = new TDbGrid(produtos);
     gdResgateProduto->setObjectName("gdResgateProduto");
-    for (const char* c : {"REFPRO\t20\tReferência", "REFBAS\t15\tRef. Básica", "DESMAT\t30\tDescrição",
-                          "ESPMAT\t30\tEspecificação", "QTDBON\t10\tQuantidade~bônus", "QTDMUL\t10\tQuantidade~Múltipla",
-                          "QTDREG\t10\tQuantidade~para Resgate", "TOTBON\t10\tTotal bônus", "PRECOM\t10\tPreço de~Compra"})
+    for (const char* c :
+         {"REFPRO\t20\tReferência", "REFBAS\t15\tRef. Básica", "DESMAT\t30\tDescrição", "ESPMAT\t30\tEspecificação",
+          "QTDBON\t10\tQuantidade~bônus", "QTDMUL\t10\tQuantidade~Múltipla", "QTDREG\t10\tQuantidade~para Resgate",
+          "TOTBON\t10\tTotal bônus", "PRECOM\t10\tPreço de~Compra"})
         gdResgateProduto->Selected().Add(c);
     gdResgateProduto->SetMinTitleLines(2);
     gdResgateProduto->SetShowFooter(true);
@@ -249,7 +250,8 @@ void TfrmResgateBonus::LigaEventos() {
     connect(btCancelar, &QToolButton::clicked, this, [this] { RunGuarded([this] { btCancelarClick(true); }); });
     connect(btInsPro, &QToolButton::clicked, this, [this] { RunGuarded([this] { btInsProClick(); }); });
     connect(btDelPro, &QToolButton::clicked, this, [this] { RunGuarded([this] { btDelProClick(); }); });
-    connect(DBQTDUTILIZADA, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { DBQTDUTILIZADAExit(); }); });
+    connect(DBQTDUTILIZADA, &QLineEdit::editingFinished, this,
+            [this] { RunGuarded([this] { DBQTDUTILIZADAExit(); }); });
     connect(DBVLRLAN, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { DBVLRLANExit(); }); });
     DBREFPRO->OnCustomDlg = [this](TComboDlg&) { RunGuarded([this] { DBREFPROCustomDlg(); }); };
 
@@ -261,7 +263,8 @@ void TfrmResgateBonus::LigaEventos() {
     gdResgateProduto->OnExit = [this](TDbGrid&) { PostaPendente(dm().qrResgateProduto); };
     gdResgateProduto->OnCalcCellColors = [this](TDbGrid&, TField& pCampo, TCellStyle& pEstilo, bool, TGridDrawState) {
         const std::string nome = UpperCase(pCampo.FieldName());
-        pEstilo.Brush = palette().color(nome == "REFPRO" || nome == "QTDREG" ? QPalette::ToolTipBase : QPalette::Button);
+        pEstilo.Brush =
+            palette().color(nome == "REFPRO" || nome == "QTDREG" ? QPalette::ToolTipBase : QPalette::Button);
         pEstilo.FontColor = palette().color(QPalette::WindowText);
     };
 
@@ -752,8 +755,8 @@ bool TfrmResgateBonus::VerificaAjuste(std::string& pMensagens) {
     const double lancamento = b.FieldByName("VLRLAN").AsFloat();
     const TField& maximo = dm().qrParceiro.FieldByName("MAXBON");
     if (!maximo.IsNull() && maximo.AsFloat() > 0 && maximo.AsFloat() < ArredondaValor(Saldo() + lancamento, 2)) {
-        m += "Limite de bônus do parceiro excedido!" + std::string(kQuebra) + "Limite do parceiro: " +
-             Mascara(maximo.AsFloat()) + kQuebra;
+        m += "Limite de bônus do parceiro excedido!" + std::string(kQuebra) +
+             "Limite do parceiro: " + Mascara(maximo.AsFloat()) + kQuebra;
         DBVLRLAN->setFocus();
     }
     if (lancamento == 0) {
@@ -793,8 +796,8 @@ void TfrmResgateBonus::EmTransacao(const std::function<void()>& pEscritas) {
 
 void TfrmResgateBonus::CancelaCaches() {
     TdmResgateBonus& d = dm();
-    for (TDataSet* ds : {static_cast<TDataSet*>(&d.qrBonus), static_cast<TDataSet*>(&d.qrCCC),
-                         static_cast<TDataSet*>(&d.qrFIN)})
+    for (TDataSet* ds :
+         {static_cast<TDataSet*>(&d.qrBonus), static_cast<TDataSet*>(&d.qrCCC), static_cast<TDataSet*>(&d.qrFIN)})
         CancelaTudo(*ds);
 }
 
@@ -974,8 +977,9 @@ void TfrmResgateBonus::btCancelarClick(bool pDoBotao) {
     TdmResgateBonus& d = dm();
     if (QWidget* foco = QApplication::focusWidget(); foco && isAncestorOf(foco))
         foco->clearFocus();
-    for (TDataSet* ds : {&d.qrResgateCC, static_cast<TDataSet*>(&d.qrCCC), &d.qrResgateProduto,
-                         static_cast<TDataSet*>(&d.qrBonus)})
+    for (TDataSet* ds :
+         {&d.qrResgateCC, static_cast<TDataSet*>(&d.qrCCC), &d.qrResgateProduto, static_cast<TDataSet*>(&d.qrDAV),
+          static_cast<TDataSet*>(&d.qrItemDAV), static_cast<TDataSet*>(&d.qrBonus)})
         CancelaTudo(*ds);
     FechaConsultas(false);
     EstadoOcioso();
@@ -986,11 +990,12 @@ void TfrmResgateBonus::btCancelarClick(bool pDoBotao) {
 
 bool TfrmResgateBonus::FormCloseQuery() {
     TdmResgateBonus& d = dm();
-    const bool pendente = EmEdicao(d.qrBonus) || EmEdicao(d.qrCCC) || d.qrResgateCC.Active() ||
-                          d.qrResgateProduto.Active();
+    const bool pendente = EmEdicao(d.qrBonus) || EmEdicao(d.qrCCC) || EmEdicao(d.qrDAV) || EmEdicao(d.qrItemDAV) ||
+                          d.qrResgateCC.Active() || d.qrResgateProduto.Active();
     if (pendente && btOk->isEnabled()) {
-        const int r = ExibeMensagem("Foram alterados dados do bônus. Deseja gravar as alterações antes de sair da tela?",
-                                    "Aviso", MsgSimNaoCancela);
+        const int r =
+            ExibeMensagem("Foram alterados dados do bônus. Deseja gravar as alterações antes de sair da tela?", "Aviso",
+                          MsgSimNaoCancela);
         if (r == BotaoSim) {
             if (!ConfirmaResgate())
                 return false;
@@ -1016,7 +1021,11 @@ void TfrmResgateBonus::FechaConsultas(bool pFechando) {
     }
     totalRodape_ = 0;
     gdResgateProduto->SetFooterValue("TOTBON", Mascara(0));
-    for (TDbDataSet* ds : {&d.qrCCC, &d.qrReferencia, &d.qrContas, &d.qrGeral})
+    for (TDbDataSet* ds : {&d.qrDAV, &d.qrItemDAV}) {
+        CancelaTudo(*ds);
+        ds->Close();
+    }
+    for (TDbDataSet* ds : {&d.qrCCC, &d.qrReferencia, &d.qrContas, &d.qrGeral, &d.qrDetalhe, &d.qrUpiseicm})
         ds->Close();
     if (pFechando)
         for (TDbDataSet* ds : {&d.qrParceiro, &d.qrEndereco, &d.qrCFG, &d.qrFilial})

@@ -26,8 +26,8 @@
 
 #include <memory>
 
-using modelo_impostos::TCampo;
 using modelo_impostos::Preenche;
+using modelo_impostos::TCampo;
 using modelo_impostos::TColuna;
 using modelo_impostos::TTabelaLigada;
 
@@ -63,17 +63,17 @@ void Grava(TDataSet& pDados, const std::string& pColuna, const Variant& pValor) 
 
 // Step 1 of the detail copy: the product columns taken as they are.
 constexpr const char* kDetalheProduto[] = {
-    "ESPMAT", "DESMAR", "UNIMED", "DECIMA", "NOMDIV", "NOMITDIV", "NOMSUB", "NOMITSUB", "REFPRO", "MONTAR", "PODEMT",
-    "REFBAS", "PTOQTD", "PERCOM", "CUSREP", "DESMAX", "PERLUC", "NUMEXT", "BRINDE", "LUCSUB", "LOCALI", "SUBTRI",
-    "DESECF", "TIPPRO", "RESICM", "VALCON", "MINQTD", "CONTRA", "CODMOE", "CONTRO", "CONAPL", "OBSERV", "VALEST",
-    "PESLIQ", "PESBRU", "QTDMUL", "CODRGC", "RGC_FLGENC", "DESFRE", "SUBFRE"};
+    "ESPMAT", "DESMAR", "UNIMED", "DECIMA", "NOMDIV", "NOMITDIV", "NOMSUB", "NOMITSUB",   "REFPRO", "MONTAR",
+    "PODEMT", "REFBAS", "PTOQTD", "PERCOM", "CUSREP", "DESMAX",   "PERLUC", "NUMEXT",     "BRINDE", "LUCSUB",
+    "LOCALI", "SUBTRI", "DESECF", "TIPPRO", "RESICM", "VALCON",   "MINQTD", "CONTRA",     "CODMOE", "CONTRO",
+    "CONAPL", "OBSERV", "VALEST", "PESLIQ", "PESBRU", "QTDMUL",   "CODRGC", "RGC_FLGENC", "DESFRE", "SUBFRE"};
 
 // Step 2: the branch state's tax columns and the municipal ones.
-const std::vector<const char*> kOrigem = {
-    "IUF_REGESP", "ICM_RESICM", "IUF_SUBTRI", "IUF_CALSUB", "IES_ICMSES", "IRE_ICMSRE", "IRE_REDCON",
-    "IRE_APLCON", "IR1_ICMSR1", "IR2_ICMSR2", "IUF_REDSIM", "IUF_FLGRED", "IUF_MVAVEN", "IUF_MVAC07",
-    "IUF_MVAC12", "IME_ICMSME", "IUF_PERSRV", "IUF_INSAGR", "IUF_ICMISE", "IUF_REDICM", "IUF_REGESPIMP",
-    "IUF_REDINT", "IMU_CODCID", "IMU_SITTRI", "ISS_RESISS"};
+const std::vector<const char*> kOrigem = {"IUF_REGESP",    "ICM_RESICM", "IUF_SUBTRI", "IUF_CALSUB", "IES_ICMSES",
+                                          "IRE_ICMSRE",    "IRE_REDCON", "IRE_APLCON", "IR1_ICMSR1", "IR2_ICMSR2",
+                                          "IUF_REDSIM",    "IUF_FLGRED", "IUF_MVAVEN", "IUF_MVAC07", "IUF_MVAC12",
+                                          "IME_ICMSME",    "IUF_PERSRV", "IUF_INSAGR", "IUF_ICMISE", "IUF_REDICM",
+                                          "IUF_REGESPIMP", "IUF_REDINT", "IMU_CODCID", "IMU_SITTRI", "ISS_RESISS"};
 
 // Step 5: the federal columns.
 const std::vector<const char*> kFederaisDetalhe = {"IPI_RESIPI", "IRR_RESIRR", "PRO_ISEPIS", "PRO_SUBFED", "PRO_ORIPRO",
@@ -81,8 +81,8 @@ const std::vector<const char*> kFederaisDetalhe = {"IPI_RESIPI", "IRR_RESIRR", "
                                                    "PRO_VLRCOF", "PRO_VENPIS", "PRO_VENCOF", "PRO_TIPMPB"};
 
 // Zeroed for a delivery to another state.
-constexpr const char* kColunasInterestadual[] = {"REDICM", "REDSUB", "BASSTC", "VLRSTC", "MVAVEN", "DESRAT",
-                                                 "VLRSEG", "TAXICM", "TAXSUB", "BASICM", "VLRICM", "BASIPI",
+constexpr const char* kColunasInterestadual[] = {"REDICM", "REDSUB", "BASSTC", "VLRSTC",   "MVAVEN", "DESRAT",
+                                                 "VLRSEG", "TAXICM", "TAXSUB", "BASICM",   "VLRICM", "BASIPI",
                                                  "VLRIPI", "BASSUB", "VLRSUB", "VLRIPIFRE"};
 
 // ---- Tax inputs, in the order of their table ----
@@ -364,8 +364,8 @@ void TfrmResgateBonus::CriaCabecalhoDAV() {
     const std::string filial = Sessao().FilialAtual;
     d.AbreCabecalhoDAV(filial, "O", "00000000");
     dav.Append();
-    const double contador = NovoCodigoUni(false, "ORC", "DAV", U'0', &d.Conexao(), "KV_ORC", false, 8, filial,
-                                          "NUMPED", "CODFIL", d.qrDAV);
+    const double contador =
+        NovoCodigoUni(false, "ORC", "DAV", U'0', &d.Conexao(), "KV_ORC", false, 8, filial, "NUMPED", "CODFIL", d.qrDAV);
     if (contador < 1)
         throw Exception("Não foi possível obter o número do DAV.");
     Grava(dav, "NUMPED", Variant(TfrmPedix::FormataNumPed(FormatFloat("0", contador))));
@@ -461,10 +461,9 @@ void TfrmResgateBonus::CopiaDetalheProduto(TDataSet& pDetalhe) {
         f->SetReadOnly(trava);
 }
 
-void TfrmResgateBonus::AbreItensDAV(const std::string& pCodFil, const std::string& pTipPed,
-                                    const std::string& pNumPed, const std::string& pFilialAtual,
-                                    const std::string& pCodPre, const std::string& pFilPre,
-                                    const std::string& pOrdem) {
+void TfrmResgateBonus::AbreItensDAV(const std::string& pCodFil, const std::string& pTipPed, const std::string& pNumPed,
+                                    const std::string& pFilialAtual, const std::string& pCodPre,
+                                    const std::string& pFilPre, const std::string& pOrdem) {
     TdmResgateBonus& d = dm();
     TDbDataSet& itens = d.qrItemDAV;
     d.Conexao();
@@ -700,9 +699,10 @@ void TfrmResgateBonus::CalculaIsencaoICMS(bool pIsenta) {
     if (!rateio.IsEmpty())
         for (itens.First(); !itens.Eof(); itens.Next()) {
             const bool cancelado = Texto(itens, "FLGEST") == "C";
-            const bool achou = rateio.Locate("CODFIL;TIPPED;NUMPED;NUMITE",
-                                             {itens.FieldByName("CODFIL").Value(), itens.FieldByName("TIPPED").Value(),
-                                              itens.FieldByName("NUMPED").Value(), itens.FieldByName("NUMITE").Value()});
+            const bool achou =
+                rateio.Locate("CODFIL;TIPPED;NUMPED;NUMITE",
+                              {itens.FieldByName("CODFIL").Value(), itens.FieldByName("TIPPED").Value(),
+                               itens.FieldByName("NUMPED").Value(), itens.FieldByName("NUMITE").Value()});
             const double bruto = Real(itens, "QTDITE") * Real(itens, "VLRITE");
             if (cancelado || (!pIsenta && achou)) {
                 PoeEmEdicao(itens);

@@ -106,15 +106,18 @@ TEST_F(DavBonusDb, TwoProductsMakeOneBonusDavAtPurchasePrice) {
     Produto("CAM-PR-P", 1);
     EXPECT_TRUE(t.ConfirmaResgate());
     const std::string numero = Valor("SELECT numped FROM kv_orc WHERE flgbon = 'T' AND codcli = '   502'");
-    EXPECT_EQ(Textos(), std::vector<std::string>{"Resgate de Produto realizado com sucesso.\r\nDAV Bônus Nº: " + numero});
+    EXPECT_EQ(Textos(),
+              std::vector<std::string>{"Resgate de Produto realizado com sucesso.\r\nDAV Bônus Nº: " + numero});
     EXPECT_EQ(Valor("SELECT lpad(ultcod::text, 8, '0') FROM kv_cod WHERE filcod = '001' AND codtab = 'ORC'"), numero);
-    EXPECT_EQ(Valor("SELECT tipped || flgbon || aprova || predav || flgest || signat || '|' || codseq || '|' || "
-                    "round(vlrtot, 2) || '|' || round(sinal, 2) || '|' || filcli || codcli || '|' || filven || codven "
-                    "|| '|' || (TRUNC(datval) = TRUNC(Agora()) + 10) FROM kv_orc WHERE flgbon = 'T' AND codcli = '   502'"),
-              "OTADA2|1|27.50|27.50|001   502|001000001|true");
+    EXPECT_EQ(
+        Valor("SELECT tipped || flgbon || aprova || predav || flgest || signat || '|' || codseq || '|' || "
+              "round(vlrtot, 2) || '|' || round(sinal, 2) || '|' || filcli || codcli || '|' || filven || codven "
+              "|| '|' || (TRUNC(datval) = TRUNC(Agora()) + 10) FROM kv_orc WHERE flgbon = 'T' AND codcli = '   502'"),
+        "OTADA2|1|27.50|27.50|001   502|001000001|true");
     EXPECT_EQ(Valor("SELECT ultcod FROM kv_cod WHERE filcod = '001' AND codtab = 'NSU'"), "1");
     EXPECT_EQ(Valor("SELECT string_agg(numite || ':' || round(vlrite, 2) || '/' || round(vlrpgt, 2) || '/' || "
-                    "round(qtdite, 2), ',' ORDER BY numite) FROM kv_ior WHERE tipped = 'O' AND numped = '" + numero + "'"),
+                    "round(qtdite, 2), ',' ORDER BY numite) FROM kv_ior WHERE tipped = 'O' AND numped = '" +
+                    numero + "'"),
               "1:10.00/20.00/2.00,2:7.50/7.50/1.00");
     // 2 x 10 + 1 x 5 of bonus from the 70 of the customer
     EXPECT_EQ(Valor("SELECT SUM(vlrlan) FROM kv_bon WHERE codcli = '   502' AND datres IS NULL"), "45");
@@ -132,8 +135,8 @@ TEST_F(DavBonusDb, AFailedBuildWritesNothing) {
          "Informe o código do cliente destinado para Venda Ao Consumidor no KVConfig."},
         {"UPDATE td_nat SET tipnat = NULL WHERE codtab = (SELECT natven FROM kv_cfg)", "CIM-20",
          "Informe a natureza de Venda Ao Consumidor no KVConfig."},
-        {"DELETE FROM kv_pre WHERE filmat = '001' AND codmat = '000801' AND codcor = 'PR' AND codtam = 'P'",
-         "CAM-PR-P", "Produto CAMISA POLO sem preço na tabela de preços configurada!"},
+        {"DELETE FROM kv_pre WHERE filmat = '001' AND codmat = '000801' AND codcor = 'PR' AND codtam = 'P'", "CAM-PR-P",
+         "Produto CAMISA POLO sem preço na tabela de preços configurada!"},
     };
     for (const TCaso& c : casos) {
         SCOPED_TRACE(c.Mensagem);
@@ -143,7 +146,8 @@ TEST_F(DavBonusDb, AFailedBuildWritesNothing) {
         TfrmResgateBonus& t = Tela();
         Produto(c.Referencia, 2);
         EXPECT_FALSE(t.ConfirmaResgate());
-        EXPECT_EQ(Textos(), std::vector<std::string>{std::string("Erro ao realizar \"Resgate de Produto\": ") + c.Mensagem});
+        EXPECT_EQ(Textos(),
+                  std::vector<std::string>{std::string("Erro ao realizar \"Resgate de Produto\": ") + c.Mensagem});
         EXPECT_EQ(ambiente_->Mensagens.back().Caption, "Erro");
         EXPECT_EQ(Estado(), antes);
         EXPECT_EQ(Valor("SELECT COUNT(*) FROM kv_orc WHERE flgbon = 'T' AND codcli = '   502'"), "0");
@@ -169,7 +173,8 @@ TEST_F(DavBonusDb, AnExemptEntityGetsTheICMSOff) {
     TfrmResgateBonus& t = Tela();
     Produto("CIM-20", 2);
     EXPECT_TRUE(t.ConfirmaResgate()) << (Textos().empty() ? "" : Textos().front());
-    EXPECT_EQ(Valor("SELECT round(iseicm, 2) || '|' || round(vlrcus, 2) FROM kv_ior WHERE tipped = 'O' AND numped = (SELECT numped "
+    EXPECT_EQ(Valor("SELECT round(iseicm, 2) || '|' || round(vlrcus, 2) FROM kv_ior WHERE tipped = 'O' AND numped = "
+                    "(SELECT numped "
                     "FROM kv_orc WHERE flgbon = 'T' AND codcli = '   502')"),
               "18.00|82.00");
     EXPECT_EQ(Valor("SELECT (vlrtot = 82)::text FROM kv_orc WHERE flgbon = 'T' AND codcli = '   502'"), "true");
@@ -182,10 +187,12 @@ TEST_F(DavBonusDb, TheDeliveryStateDecidesTheTaxes) {
     Produto("CIM-20", 2);
     EXPECT_TRUE(t.ConfirmaResgate()) << (Textos().empty() ? "" : Textos().front());
     EXPECT_EQ(Valor("SELECT round(basicm, 2) || '|' || round(vlricm, 2) || '|' || round(taxicm, 2) || '|' || "
-                    "round(vlrsub, 2) FROM kv_ior WHERE tipped = 'O' AND numped = (SELECT numped FROM kv_orc WHERE flgbon = 'T' AND codcli = '   502')"),
+                    "round(vlrsub, 2) FROM kv_ior WHERE tipped = 'O' AND numped = (SELECT numped FROM kv_orc WHERE "
+                    "flgbon = 'T' AND codcli = '   502')"),
               "0.00|0.00|0.00|0.00");
-    Exec("DELETE FROM kv_ior WHERE tipped = 'O' AND numped = (SELECT numped FROM kv_orc WHERE flgbon = 'T' AND codcli = "
-         "'   502')");
+    Exec(
+        "DELETE FROM kv_ior WHERE tipped = 'O' AND numped = (SELECT numped FROM kv_orc WHERE flgbon = 'T' AND codcli = "
+        "'   502')");
     Exec("DELETE FROM kv_orc WHERE flgbon = 'T' AND codcli = '   502'");
     Exec("DELETE FROM kv_end WHERE filcli = '001' AND codcli = '   502'");
     ambiente_->Mensagens.clear();

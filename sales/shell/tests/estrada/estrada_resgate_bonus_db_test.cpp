@@ -70,7 +70,8 @@ protected:
                  auto* arvore = Acha<QTreeWidget>(frmMenu(), "TreeMenu");
                  ASSERT_NE(arvore, nullptr);
                  QTreeWidgetItem* alvo = nullptr;
-                 for (QTreeWidgetItem* i : arvore->findItems(QStringLiteral("Resgate"), Qt::MatchExactly | Qt::MatchRecursive))
+                 for (QTreeWidgetItem* i :
+                      arvore->findItems(QStringLiteral("Resgate"), Qt::MatchExactly | Qt::MatchRecursive))
                      if (i->parent() && i->parent()->text(0) == QString::fromUtf8("Bônus"))
                          alvo = i;
                  ASSERT_NE(alvo, nullptr);
@@ -147,7 +148,8 @@ TEST_F(EstradaResgateBonus, TheDemoCustomerRedeemsTenToTheCurrentAccountAndTypes
              Escreve("CIM-20");
              Tecla(Qt::Key_Return);
          }},
-        {"produto", [&] { return Acha<TDbGrid>(tela, "gdResgateProduto")->DataSet()->FieldByName("DESMAT").AsString() != ""; },
+        {"produto",
+         [&] { return Acha<TDbGrid>(tela, "gdResgateProduto")->DataSet()->FieldByName("DESMAT").AsString() != ""; },
          [&] {
              TDbGrid* grade = Acha<TDbGrid>(tela, "gdResgateProduto");
              EXPECT_EQ(grade->DataSet()->FieldByName("PRECOM").AsFloat(), 10);
@@ -177,15 +179,18 @@ TEST_F(EstradaResgateBonus, TheDemoCustomerRedeemsTenToTheCurrentAccountAndTypes
              Foto("dav-bonus");
              const std::string numero = Consulta("SELECT numped FROM kv_orc WHERE flgbon = 'T' AND codcli = '   502'");
              EXPECT_EQ(numero.size(), 8U);
-             EXPECT_EQ(Mensagens(), std::vector<std::string>{"Resgate de Produto realizado com sucesso.\r\nDAV Bônus Nº: " +
-                                                             numero});
-             EXPECT_EQ(Consulta("SELECT tipped || flgest || aprova || predav || signat || '|' || round(vlrtot, 2) || '|' || sinal "
-                                "FROM kv_orc WHERE flgbon = 'T' AND codcli = '   502'"),
-                       "OAAD2|20.00|20.00");
-             EXPECT_EQ(Consulta("SELECT string_agg(numite || ':' || round(qtdite, 2) || 'x' || round(vlrite, 2) || '=' "
-                                "|| round(vlrpgt, 2), ',' ORDER BY numite) FROM kv_ior WHERE tipped = 'O' AND numped = '" +
-                                numero + "'"),
-                       "1:2.00x10.00=20.00");
+             EXPECT_EQ(Mensagens(), std::vector<std::string>{
+                                        "Resgate de Produto realizado com sucesso.\r\nDAV Bônus Nº: " + numero});
+             EXPECT_EQ(
+                 Consulta(
+                     "SELECT tipped || flgest || aprova || predav || signat || '|' || round(vlrtot, 2) || '|' || sinal "
+                     "FROM kv_orc WHERE flgbon = 'T' AND codcli = '   502'"),
+                 "OAAD2|20.00|20.00");
+             EXPECT_EQ(
+                 Consulta("SELECT string_agg(numite || ':' || round(qtdite, 2) || 'x' || round(vlrite, 2) || '=' "
+                          "|| round(vlrpgt, 2), ',' ORDER BY numite) FROM kv_ior WHERE tipped = 'O' AND numped = '" +
+                          numero + "'"),
+                 "1:2.00x10.00=20.00");
              EXPECT_EQ(Consulta("SELECT SUM(vlrlan) FROM kv_bon WHERE codcli = '   502' AND datres IS NULL"), "40.00");
              ambiente_->Mensagens.clear();
              Acha(tela, "DBParFil")->setFocus();
