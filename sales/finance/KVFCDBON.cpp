@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -94,6 +95,7 @@ TfrmResgateBonus::TfrmResgateBonus(QWidget* pParent, TdmResgateBonus* pDm)
     setAttribute(Qt::WA_DeleteOnClose, false);
     MontaTela();
     LigaEventos();
+    qApp->installEventFilter(this);
     RunGuarded([this] { FormCreate(); });
 }
 
@@ -1032,20 +1034,33 @@ void TfrmResgateBonus::FechaConsultas(bool pFechando) {
             ds->Close();
 }
 
-void TfrmResgateBonus::keyPressEvent(QKeyEvent* pEvento) {
-    const int tecla = pEvento->key();
+bool TfrmResgateBonus::eventFilter(QObject* pAlvo, QEvent* pEvento) {
+    if (pEvento->type() != QEvent::KeyPress)
+        return false;
+    auto* controle = qobject_cast<QWidget*>(pAlvo);
+    if (!controle || (controle != this && !isAncestorOf(controle)) || QApplication::activeModalWidget())
+        return false;
+    const int tecla = static_cast<QKeyEvent*>(pEvento)->key();
     if (tecla == Qt::Key_F12) {
         if (btOk->isEnabled())
             RunGuarded([this] { btOkClick(); });
-        return;
+        return true;
     }
     if (tecla == Qt::Key_Escape) {
-        if (auto* janela = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            janela->close();
-        else
-            close();
-        return;
+        // after the key's own handling: the form may be freed by its closing
+        QTimer::singleShot(0, this, [this] {
+            if (auto* janela = qobject_cast<QMdiSubWindow*>(parentWidget()))
+                janela->close();
+            else
+                close();
+        });
+        return true;
     }
+    return false;
+}
+
+void TfrmResgateBonus::keyPressEvent(QKeyEvent* pEvento) {
+    const int tecla = pEvento->key();
     if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter) &&
         !(pEvento->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         QWidget* foco = QApplication::focusWidget();

@@ -90,6 +90,8 @@ protected:
     void showEvent(QShowEvent* pEvento) override;
     void keyPressEvent(QKeyEvent* pEvento) override;
     void closeEvent(QCloseEvent* pEvento) override;
+    // The form previews Esc and F12 of every control of its own.
+    bool eventFilter(QObject* pAlvo, QEvent* pEvento) override;
 
 private:
     void MontaTela();

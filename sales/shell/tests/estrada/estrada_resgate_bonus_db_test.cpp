@@ -163,7 +163,6 @@ TEST_F(EstradaResgateBonus, TheDemoCustomerRedeemsTenToTheCurrentAccountAndTypes
              EXPECT_EQ(Acha<TDbGrid>(tela, "gdResgateProduto")->FooterValue("TOTBON"), "20,00");
              // Esc asks; cancel keeps the screen
              ambiente_->Respostas = {idCancel};
-             Acha(tela, "btOk")->setFocus();
              Tecla(Qt::Key_Escape);
          }},
         {"pergunta", [&] { return !Mensagens().empty(); },
@@ -193,7 +192,6 @@ TEST_F(EstradaResgateBonus, TheDemoCustomerRedeemsTenToTheCurrentAccountAndTypes
                  "1:2.00x10.00=20.00");
              EXPECT_EQ(Consulta("SELECT SUM(vlrlan) FROM kv_bon WHERE codcli = '   502' AND datres IS NULL"), "40.00");
              ambiente_->Mensagens.clear();
-             Acha(tela, "DBParFil")->setFocus();
              Tecla(Qt::Key_Escape);
          }},
         {"fechada", [&] { return semModal() && Tela() == nullptr; }, [&] { Foto("janela-principal"); }},
