@@ -212,6 +212,10 @@ CREATE TABLE kv_bon (
     filccc   VARCHAR(3),                -- store-credit voucher that received the redemption
     seqccc   VARCHAR(10),
     dummy    CHAR(1),                   -- 'B' once redeemed
+    filrec   VARCHAR(3),                -- instalment received with it
+    seqrec   VARCHAR(10),
+    numpar   INTEGER,
+    subpar   VARCHAR(2),
     CONSTRAINT pk_bon PRIMARY KEY (codfil, sequen),
     CONSTRAINT fk_bon_cli FOREIGN KEY (filcli, codcli) REFERENCES kv_cli (filcli, codcli)
 );

@@ -251,6 +251,10 @@ CREATE TABLE kv_ecb (
     CONSTRAINT pk_ecb PRIMARY KEY (codbco, codecb)
 );
 
+-- Numbers of the current-account postings written by the sales program (SEQUEN blank-padded to 10).
+CREATE SEQUENCE sqccc AS bigint START 1;
+GRANT USAGE, SELECT, UPDATE ON SEQUENCE sqccc TO PUBLIC;
+
 -- Current-account postings of a partner (VLRLAN negative: a debt); STATUS 'A' open, 'S' partly settled,
 -- 'P' paid; the sale (CODVEN, SEQVEN) and installment (NUMPAR, SUBPAR) they belong to; FILFAT when invoiced.
 CREATE TABLE kv_ccc (

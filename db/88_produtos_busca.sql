@@ -6,7 +6,7 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 -- TV_IPR gains, after its earlier columns: the size's package factor FATCON (1 when none), the colour and size
 -- positions ORDDIV and ORDSUB, the grade list CODGRA, the sold size CODSAL of a packaged cell (NULL for a cell
 -- counted in its own size), the colour and size names NOMDIV and NOMSUB, and product columns the searches and
--- labels read.
+-- labels read; last the purchase price and the weights of the cell, else of the product (the bonus redemption).
 CREATE OR REPLACE VIEW tv_ipr AS
 SELECT gra.filmat, gra.codmat, gra.codcor, gra.codtam, gra.refpro, gra.itediv, gra.itesub,
        pro.desmat, pro.espmat, pro.refbas, pro.depart, pro.class1, pro.class2, pro.class3, pro.class4,
@@ -20,7 +20,9 @@ SELECT gra.filmat, gra.codmat, gra.codcor, gra.codtam, gra.refpro, gra.itediv, g
        coalesce(div.nomite, gra.itediv) AS nomdiv, coalesce(sub.nomite, gra.itesub) AS nomsub,
        pro.flgser, gra.usabon, gra.qtdbon, pro.qtdmul, pro.filmar, pro.codmar, pro.laboratorio,
        coalesce(gra.locali, pro.locali) AS locali, pro.usalot, pro.contra, pro.nomimg, gra.codext,
-       gra.signat AS sigcel
+       gra.signat AS sigcel,
+       coalesce(gra.precom, pro.precom) AS precom, coalesce(gra.pesliq, pro.pesliq) AS pesliq,
+       coalesce(gra.pesbru, pro.pesbru) AS pesbru
   FROM kv_gra gra
   JOIN kv_pro pro ON pro.filmat = gra.filmat AND pro.codmat = gra.codmat
   LEFT JOIN td_med med ON med.codtab = pro.unidad

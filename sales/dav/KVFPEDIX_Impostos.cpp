@@ -5,6 +5,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "sales/dav/AtributosFiscaisItem.h"
 #include "sales/dav/CabecalhoPedix.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX.h"
@@ -45,12 +46,6 @@ constexpr const char* kColunasSemImpostos[] = {
     "VLRITESUB", "REDICM", "REDSUB", "BASSTC",    "VLRSTC",    "MVAVEN", "TAXICM",    "TAXSUB", "BASICM", "VLRICM",
     "BASIPI",    "VLRIPI", "BASSUB", "VLRSUB",    "VLRIPIFRE", "BASPIS", "BASCOF",    "VLRPIS", "VLRCOF", "VLRIRR",
     "VLRSOC",    "VLRCOM", "VLROPE", "VLROPEFIX", "VLRLUC",    "PERLUC", "PEROPEFIX", "PERMCO", "VLRMCO"};
-
-// The origin set of a product, copied into an item and, with "_DEST", its destination set.
-constexpr const char* kConjuntoEstadual[] = {
-    "IUF_REGESP", "ICM_RESICM", "IUF_SUBTRI", "IUF_CALSUB", "IES_ICMSES", "IRE_ICMSRE",    "IRE_REDCON", "IRE_APLCON",
-    "IR1_ICMSR1", "IR2_ICMSR2", "IUF_REDSIM", "IUF_FLGRED", "IUF_MVAVEN", "IUF_MVAC07",    "IUF_MVAC12", "IME_ICMSME",
-    "IUF_PERSRV", "IUF_INSAGR", "IUF_ICMISE", "IUF_REDICM", "IUF_REDINT", "IUF_REGESPIMP", "IUF_PERFCP"};
 
 // AtualizaAtributosFiscaisItem, step 2: the origin set (MVAVEN besides IUF_MVAVEN) and the municipal data.
 constexpr const char* kOrigemEMunicipio[] = {"IUF_REGESP", "ICM_RESICM",    "IUF_SUBTRI", "IUF_CALSUB", "IES_ICMSES",
@@ -518,23 +513,9 @@ void TfrmPedix::AtualizaAtributosFiscaisItem(TDataSet& pItem, TDataSet& pDetalhe
     {
         const std::vector<TField*> somenteLeitura = ColunasSomenteLeitura(Item);
         TImpostosGravaveis gravaveis(somenteLeitura);
-        // 2.
-        for (const char* c : kOrigemEMunicipio)
-            Copia(Item, c, Detalhe, c);
-        Copia(Item, "MVAVEN", Detalhe, "IUF_MVAVEN");
-        // 3. The destination state's situation when the product has a row for it.
-        std::string icmtip = Texto(Detalhe, "IUF_SUBTRI_DEST");
-        if (icmtip.empty())
-            icmtip = Texto(Detalhe, "IUF_SUBTRI");
-        Item.FieldByName("ICMTIP").SetAsString(icmtip);
-        // 4. Without a destination row the destination set repeats the origin set.
-        const std::string sufixo = Texto(Detalhe, "IUF_SUBTRI_DEST").empty() ? "" : "_DEST";
-        for (const char* c : kConjuntoEstadual)
-            Copia(Item, (std::string(c) + "_DEST").c_str(), Detalhe, c + sufixo);
-        // 5.
-        for (const char* c : kFederais)
-            if (Detalhe.FindField(c)) // the product-detail query brings no costs yet
-                Copia(Item, c, Detalhe, c);
+        // 2. to 5.
+        CopiaAtributosFiscais(Item, Detalhe, {std::begin(kOrigemEMunicipio), std::end(kOrigemEMunicipio)},
+                              {std::begin(kFederais), std::end(kFederais)});
         // 6. Package costs.
         auto talvez = [&](const char* c) { return Detalhe.FindField(c) ? Texto(Detalhe, c) : std::string(); };
         const std::string filPre = talvez("FILPRE"), codPre = talvez("CODPRE");
@@ -574,7 +555,7 @@ void TfrmPedix::AtualizaImpostosDestino() {
         Parametro(detalhe, "CODPGT", Texto(cab, "CODPGT"));
         detalhe.Open();
         PoeEmEdicao(linha);
-        for (const char* c : kConjuntoEstadual) {
+        for (const char* c : ConjuntoEstadual()) {
             const std::string destino = std::string(c) + "_DEST";
             linha.FieldByName(destino).SetValue(detalhe.IsEmpty() ? Variant::Null()
                                                                   : detalhe.FieldByName(destino).Value());

@@ -10,6 +10,7 @@
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/ProximoNSU.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUUsuarios.h"
 #include "shared/base/KVUKorvelException.h"
@@ -61,22 +62,7 @@ std::string ZeroSeVazio(const std::string& texto) {
 
 int TfrmPedix::ProximoNSU(const std::string& pFilial) {
     EscreveLogPedido("ProximoNSU " + pFilial, "1");
-    auto le = Consulta("SELECT ULTCOD FROM KV_COD WHERE FILCOD = :FILCOD AND CODTAB = 'NSU'");
-    le->ParamByName("FILCOD").SetAsString(pFilial);
-    le->Open();
-    if (le->IsEmpty()) {
-        auto insere = Consulta("INSERT INTO KV_COD (FILCOD, CODTAB, ULTCOD) VALUES (:FILCOD, 'NSU', 1)");
-        insere->ParamByName("FILCOD").SetAsString(pFilial);
-        insere->ExecSQL();
-        return 1;
-    }
-    le->Close();
-    // One relative statement: workstations concluding at once meet on the row and are served in turn.
-    auto soma = Consulta("UPDATE KV_COD SET ULTCOD = ULTCOD + 1 WHERE FILCOD = :FILCOD AND CODTAB = 'NSU'");
-    soma->ParamByName("FILCOD").SetAsString(pFilial);
-    soma->ExecSQL();
-    le->Open();
-    return le->FieldByName("ULTCOD").AsInteger();
+    return ::ProximoNSU(dmPedix().Conexao(), pFilial);
 }
 
 void TfrmPedix::GravaNSU() {

@@ -1,8 +1,10 @@
 #include "sales/finance/RegistroTelas.h"
 
+#include "sales/finance/KVDCDBON.h"
 #include "sales/finance/KVDRenegocia.h"
 #include "sales/finance/KVDVisualisaLctosFinanceiros.h"
 #include "sales/finance/KVFAtualizaFinanc.h"
+#include "sales/finance/KVFCDBON.h"
 #include "sales/finance/KVFRenegocia.h"
 #include "sales/finance/KVFVisualisaLctosFinanceiros.h"
 #include "sales/shell/ServicosTelas.h"
@@ -13,6 +15,9 @@ void RegistraTelasFinanceiro() {
     RegistraJanelaAtualizaFinanc();
     RegistraModuloRenegocia();
     RegistraJanelaRenegocia();
+    // bonus redemption
+    RegistraModuloResgateBonus();
+    RegistraJanelaResgateBonus();
     ServicosTelas().MostraLancamentos = [](const std::string& pOrigem, const std::string& pCodFil,
                                            const std::string& pSequen, const std::string& pNumPar,
                                            const std::string& pSubPar) {

@@ -1,0 +1,28 @@
+-- Bonus redemption of the sales program: its demo rows. The bonus ledger KV_BON lives in 80_retaguarda.sql, the
+-- current-account postings KV_CCC (numbered from sqccc) and the financial postings KV_FIN in 82_catalogo.sql.
+
+SET search_path = public, dialeto, oracle, pg_catalog;
+
+-- Demo rows of the bonus redemption (called by 99_demo_resgate_bonus.sql, after the product and partner demos; the
+-- tests call it themselves): one bonus unit worth 0.50; the managerial account 001/96-G of 'RESGATE_BONUS'; the
+-- cash account 001/93-N of the branch's terminal '000' through the bearer 90; the purchase price 10.00 of the
+-- cement CIM-20 redeemable with bonus; the payment plan of the consumer sale, when unset, for the bonus DAV.
+CREATE FUNCTION carrega_demo_bonus() RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
+    INSERT INTO kv_cfg (natven) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM kv_cfg);
+    UPDATE kv_cfg SET valor_bon = 0.50, dias_bonus = coalesce(dias_bonus, 90),
+                      data_bonus = coalesce(data_bonus, TRUNC(Agora()) - 365),
+                      vc_filpgt = coalesce(vc_filpgt, '001'), vc_codpgt = coalesce(vc_codpgt, '000001');
+    INSERT INTO kv_cta (codfil, sequen, tipcta, titcta, usocta)
+    VALUES ('001', '93', 'N', 'Caixa do ECF 001', 'A'), ('001', '96', 'G', 'Resgate de bônus', 'B')
+    ON CONFLICT DO NOTHING;
+    INSERT INTO td_cta (cfgcol, filcta, seqcta, tipcta) VALUES ('RESGATE_BONUS', '001', '96', 'G')
+    ON CONFLICT DO NOTHING;
+    INSERT INTO td_cob (codtab, descob, cobati, tipcob, gertit, filcta, seqcta, tipcta)
+    VALUES (90, 'Caixa do ECF 001', 'T', 'E', 'F', '001', '93', 'N') ON CONFLICT DO NOTHING;
+    INSERT INTO td_ecf (codtab, numecf, ecfati, filecf, porecf)
+    SELECT 900, '000', 'T', '001', 90
+     WHERE NOT EXISTS (SELECT 1 FROM td_ecf WHERE filecf = '001' AND numecf = '000');
+    UPDATE kv_gra SET precom = 10, usabon = 'T', qtdbon = coalesce(qtdbon, 10) WHERE refpro = 'CIM-20';
+END
+$$;

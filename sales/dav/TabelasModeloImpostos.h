@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/data/TDataSet.h"
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+#include "shared/base/KVUFuncoes.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The tables that read a tax model's records from the columns of a row: each line names the column and how its value
+// lands in the record, applied by one routine.
+namespace modelo_impostos {
+
+// One column of a row with the conversions the tables use; a null column (a constant line) reads as empty.
+class TColuna {
+public:
+    explicit TColuna(const TField* f) : f_(f) {}
+
+    std::string Texto() const { return f_ ? f_->AsString() : std::string(); }
+    bool EhT() const { return Texto() == "T"; }
+    // A text with a number (the rate lists hold their rates as text), or a number; anything else is 0.
+    double Real() const {
+        if (!f_ || f_->IsNull())
+            return 0;
+        if (f_->IsNumeric())
+            return f_->AsFloat();
+        std::string t = Trim(f_->AsString());
+        std::replace(t.begin(), t.end(), '.', ',');
+        double d = 0;
+        return TryStrToFloat(t, d) ? d : 0;
+    }
+    Currency Moeda() const { return Currency(ArredondaValor(Real(), 4)); }
+    int Inteiro() const {
+        if (!f_ || f_->IsNull())
+            return 0;
+        if (f_->IsNumeric())
+            return static_cast<int>(f_->AsFloat());
+        return StrToIntDef(Trim(f_->AsString()), 0);
+    }
+    // A flag as the field reads it: a number other than 0, or a text that begins with T or Y.
+    bool Logico() const {
+        if (!f_ || f_->IsNull())
+            return false;
+        if (f_->IsNumeric())
+            return f_->AsFloat() != 0;
+        const std::string t = f_->AsString();
+        return !t.empty() && (t[0] == 'T' || t[0] == 't' || t[0] == 'Y' || t[0] == 'y');
+    }
+    // Another column of the same row.
+    TColuna Outra(const char* pNome) const { return TColuna(&f_->DataSet().FieldByName(pNome)); }
+
+private:
+    const TField* f_;
+};
+
+// A line of a record's table: the column read (none for a constant) and how it lands in the record.
+template <class R> struct TCampo {
+    const char* Coluna;
+    void (*Atribui)(R&, const TColuna&);
+};
+
+// A table bound to a dataset: its columns found once, then applied to the current row.
+template <class R> class TTabelaLigada {
+public:
+    template <size_t N> TTabelaLigada(TDataSet& d, const TCampo<R> (&tabela)[N]) {
+        linhas_.reserve(N);
+        for (const TCampo<R>& c : tabela)
+            linhas_.push_back({&c, c.Coluna ? &d.FieldByName(c.Coluna) : nullptr});
+    }
+    void Preenche(R& r) const {
+        for (const auto& [campo, f] : linhas_)
+            campo->Atribui(r, TColuna(f));
+    }
+
+private:
+    std::vector<std::pair<const TCampo<R>*, const TField*>> linhas_;
+};
+
+template <class R, size_t N> void Preenche(R& r, TDataSet& d, const TCampo<R> (&tabela)[N]) {
+    TTabelaLigada<R>(d, tabela).Preenche(r);
+}
+
+} // namespace modelo_impostos
