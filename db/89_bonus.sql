@@ -13,6 +13,11 @@ BEGIN
     UPDATE kv_cfg SET valor_bon = 0.50, dias_bonus = coalesce(dias_bonus, 90),
                       data_bonus = coalesce(data_bonus, TRUNC(Agora()) - 365),
                       vc_filpgt = coalesce(vc_filpgt, '001'), vc_codpgt = coalesce(vc_codpgt, '000001');
+    -- the consumer sale's plan is in force and takes any sale value, as in a configured store
+    UPDATE kv_pla SET datmin = coalesce(datmin, TIMESTAMP '2020-01-01 00:00:00'),
+                      datmax = coalesce(datmax, TIMESTAMP '2099-12-31 00:00:00'),
+                      vlrmin = coalesce(vlrmin, 0), vlrmax = coalesce(vlrmax, 100000)
+     WHERE (filpgt, codpgt) IN (SELECT vc_filpgt, vc_codpgt FROM kv_cfg);
     INSERT INTO kv_cta (codfil, sequen, tipcta, titcta, usocta)
     VALUES ('001', '93', 'N', 'Caixa do ECF 001', 'A'), ('001', '96', 'G', 'Resgate de bônus', 'B')
     ON CONFLICT DO NOTHING;

@@ -360,16 +360,19 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
         {"lista de planos", [&] { return semModal() && Acha<QComboBox>(pedix, "cb_Plano")->view()->isVisible(); },
          [&] {
              Foto("lista-planos");
-             // the cash plan, whose one payment covers the DAV: Down until the list stands on it
+             // the cash plan with its discount, whose one payment covers the DAV: Down until the list stands on it
              QAbstractItemView* lista = Acha<QComboBox>(pedix, "cb_Plano")->view();
              const auto noPlano = [lista] {
                  const QModelIndex i = lista->currentIndex();
                  for (int c = 0; i.isValid() && c < lista->model()->columnCount(); ++c)
-                     if (lista->model()->index(i.row(), c).data().toString().contains(QString::fromUtf8("À vista")))
+                     if (lista->model()->index(i.row(), c).data().toString().contains(QString::fromUtf8("À vista com 5%")))
                          return true;
                  return false;
              };
-             for (int i = 0; i < 30 && !noPlano(); ++i)
+             // the list opens on the DAV's current plan: Up to the top first, then Down
+             for (int i = 0; i < 60 && !noPlano(); ++i)
+                 QTest::keyClick(lista, Qt::Key_Up);
+             for (int i = 0; i < 60 && !noPlano(); ++i)
                  QTest::keyClick(lista, Qt::Key_Down);
              EXPECT_TRUE(noPlano()) << "the cash plan is not in the list";
              QTest::keyClick(lista, Qt::Key_Return);
