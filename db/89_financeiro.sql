@@ -279,7 +279,7 @@ SELECT lim.filcli, lim.codcli, lim.tipccc, tcc.desccc, lim.limccc, lim.vsaldo, l
 
 -- Demo of the debts summary: the company TRANSPORTES ALFA in two branches (CNPJs of one root) with open and paid
 -- invoices and their debits, debits not yet invoiced, cash sales, a returned and a pending cheque and limits; two
--- persons whose CPFs share 8 digits, a foreign customer of the company's root and two customers without document.
+-- persons whose CPFs share 8 digits, a foreign customer with a cheque and two customers without document.
 CREATE FUNCTION carrega_demo_debitos() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     INSERT INTO td_fil (codfil, nomfil, filati) VALUES ('001', 'Matriz', 'T') ON CONFLICT DO NOTHING;
@@ -290,7 +290,7 @@ BEGIN
            ('001', ' 61002', 'TRANSPORTES ALFA LTDA', 'ALFA FILIAL', '12345678000270', 'F'),
            ('001', ' 61003', 'JOAO', 'SILVA', '11122233344', 'F'),
            ('001', ' 61004', 'ANA', 'SOUZA', '11122233355', 'F'),
-           ('001', ' 61005', 'ALFA EXPORT CORP', 'ALFA EXTERIOR', '12345678000350', 'T'),
+           ('001', ' 61005', 'ALFA EXPORT CORP', 'ALFA EXTERIOR', '98765432000110', 'T'),
            ('001', ' 61006', 'PEDRO', 'SEM DOCUMENTO', NULL, 'F'),
            ('001', ' 61007', 'LUCIA', 'SEM DOCUMENTO', NULL, 'F')
         ON CONFLICT DO NOTHING;
@@ -362,7 +362,7 @@ BEGIN
            ('001', '0000096204', 'A', '001', '0200', '77777', '000301', TIMESTAMP '2027-01-20', 11, '001', ' 61003',
             '11122233344', NULL, NULL, '001'),
            ('001', '0000096205', 'A', '001', '0300', '88888', '000401', TIMESTAMP '2027-01-20', 9, '001', ' 61005',
-            '12345678000350', NULL, NULL, '001'),
+            '98765432000110', NULL, NULL, '001'),
            ('001', '0000096206', 'C', '341', '0100', '12345', '000099', TIMESTAMP '2026-09-15', 50, '001', ' 61001',
             '12345678000190', TIMESTAMP '2026-09-16', NULL, '001')
         ON CONFLICT DO NOTHING;

@@ -17,8 +17,7 @@ constexpr const char* kColunasFatura =
 constexpr const char* kColunasDebito =
     "SELECT DATOPE, PLACAS, NOMMOT, QTDLIT, QTD_KM, VLRLAN, ORIGEM, DESTIN, NOMFIL, CUPFIS, TIPDEB";
 constexpr const char* kColunasAVista =
-    "SELECT DATHOR, PLACAS, QTDLIT, VLRLAN, QTD_KM, CUPFIS, STATUS, NOMFIL, MEIOPG FROM TV_NAO_CCC WHERE FILCLI = "
-    ":FILCLI AND CODCLI = :CODCLI AND FLGEST = ";
+    "SELECT DATHOR, PLACAS, QTDLIT, VLRLAN, QTD_KM, CUPFIS, STATUS, NOMFIL, MEIOPG FROM TV_NAO_CCC";
 constexpr const char* kDevolvido = "Devolvido";
 constexpr const char* kCamposValor[] = {"VLRLAN", "VLRFAT", "VLRPGT", "VLRCHE", "LIMCCC", "VSALDO"};
 
@@ -174,7 +173,8 @@ void TdmDebitos::Pesquisa(const TPesquisaDebitos& pPesquisa) {
     for (const TAVista& v : {TAVista{&qr_AVista_A, "'A'", false, &totais_.AVistaA},
                              TAVista{&qr_AVista_Q, "'Q'", true, &totais_.AVistaQ},
                              TAVista{&qr_AVista_C, "'C'", true, &totais_.AVistaC}}) {
-        MontaLista(*v.Query, std::string(kColunasAVista) + v.Estado, "1 = 1",
+        MontaLista(*v.Query, kColunasAVista,
+                   std::string("FILCLI = :FILCLI AND CODCLI = :CODCLI AND FLGEST = ") + v.Estado,
                    v.Filtra ? pPesquisa.FiltroAVista : std::vector<std::string>{}, "DATHOR DESC", nullptr);
         v.Query->ParamByName("FILCLI").SetAsString(filCli);
         v.Query->ParamByName("CODCLI").SetAsString(codCli);

@@ -102,11 +102,13 @@ TfrmDebitos::TfrmDebitos(QWidget* pParent) : QDialog(pParent) {
     ComboDlgCli = new TComboDlg(cliente);
     ComboDlgCli->setObjectName("ComboDlgCli");
     ComboDlgCli->setMaximumWidth(100);
+    ComboDlgCli->setMinimumWidth(90);
     DBNOMCLI = new QLineEdit(cliente);
     DBNOMCLI->setObjectName("DBNOMCLI");
     DBULTNOM = new QLineEdit(cliente);
     DBULTNOM->setObjectName("DBULTNOM");
     for (QLineEdit* e : {DBNOMCLI, DBULTNOM}) {
+        e->setMinimumWidth(240);
         e->setReadOnly(true);
         e->setFocusPolicy(Qt::NoFocus);
     }
@@ -255,7 +257,7 @@ TfrmDebitos::TfrmDebitos(QWidget* pParent) : QDialog(pParent) {
         return f && f->AsString() == "Devolvido" ? QColor(Qt::red) : palette().color(QPalette::Button);
     });
     connect(cbCliFil, &QComboBox::currentTextChanged, this, [this] {
-        if (carregado_)
+        if (!escolhendo_)
             dm().qr_Cliente.Close();
         MostraCliente();
     });
@@ -282,15 +284,19 @@ TdmDebitos& TfrmDebitos::dm() {
 void TfrmDebitos::showEvent(QShowEvent* pEvento) {
     QDialog::showEvent(pEvento);
     if (!carregado_) {
+        // the branches once, keeping a customer chosen before
+        const QString filial = cbCliFil->currentText();
+        escolhendo_ = true;
         try {
             dmDominio().CarregaComboPadrao(*cbCliFil, DominioFiliais);
         } catch (const std::exception& e) {
             ExibeMensagem(std::string("Erro: ") + e.what(), "Erro", MsgAviso);
         }
+        cbCliFil->setEditText(filial);
+        escolhendo_ = false;
         carregado_ = true;
+        cbCliFil->setFocus();
     }
-    Trava(false);
-    cbCliFil->setFocus();
 }
 
 void TfrmDebitos::EscolheCliente(std::string pFilial, std::string pCodigo) {
@@ -299,9 +305,9 @@ void TfrmDebitos::EscolheCliente(std::string pFilial, std::string pCodigo) {
         MostraCliente();
         return;
     }
-    carregado_ = false; // the branch set here keeps the customer
+    escolhendo_ = true; // the branch set here keeps the customer
     cbCliFil->setEditText(QString::fromStdString(pFilial));
-    carregado_ = true;
+    escolhendo_ = false;
     ComboDlgCli->setText(QString::fromStdString(pCodigo));
     try {
         dm().AbreCliente(pFilial, pCodigo);
@@ -366,6 +372,10 @@ void TfrmDebitos::btPesquisarClick() {
 }
 
 void TfrmDebitos::Rodapes() {
+    // the columns in their order again, now that the lists have their fields
+    for (TDbGrid* g : {grdFatAberto, grdDetFatAberto, grdFatPago, grdDetFatPago, grdNaoFat, grdAVista_A, grdAVista_Q,
+                       grdAVista_C, grdCheques, grdLimite})
+        g->ApplySelected();
     const TTotaisDebitos& t = dm().Totais();
     grdFatPago->SetFooterValue("VLRPGT", Valor2(t.FatPago));
     grdFatAberto->SetFooterValue("VLRLAN", Valor2(t.FatAberto));

@@ -64,6 +64,7 @@ private:
     void MostraProximoFaturamento();
     bool travado_ = false;
     bool carregado_ = false;
+    bool escolhendo_ = false;
 };
 
 TfrmDebitos& frmDebitos();

@@ -10,6 +10,7 @@
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/shell/RegistroFormularios.h"
+#include "sales/shell/ServicosTelas.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -74,6 +75,7 @@ TFrmSimulaRec::TFrmSimulaRec(QWidget* pParent) : QDialog(pParent) {
     cb_Parceiro = new TComboDlg(parceiro);
     cb_Parceiro->setObjectName("cb_Parceiro");
     cb_Parceiro->setMaximumWidth(100);
+    cb_Parceiro->setMinimumWidth(90);
     ed_Parceiro = new QLineEdit(parceiro);
     ed_Parceiro->setObjectName("ed_Parceiro");
     ed_Parceiro->setReadOnly(true);
@@ -169,11 +171,13 @@ TdmSimulaRec& TFrmSimulaRec::dm() {
 void TFrmSimulaRec::showEvent(QShowEvent* pEvento) {
     QDialog::showEvent(pEvento);
     if (!carregado_) {
+        const QString filial = cb_Filial->currentText();
         try {
             dmDominio().CarregaComboPadrao(*cb_Filial, DominioFiliais);
         } catch (const std::exception& e) {
             ExibeMensagem(std::string("Erro: ") + e.what(), "Erro", MsgAviso);
         }
+        cb_Filial->setEditText(filial);
         carregado_ = true;
     }
     if (!resultados_)
@@ -239,6 +243,7 @@ void TFrmSimulaRec::bt_PesquisarClick() {
         return;
     }
     // 4.
+    gd_Parcelas->ApplySelected();
     EstadoResultados();
     Totaliza();
 }
@@ -298,9 +303,14 @@ void TFrmSimulaRec::btnFinanceiroClick() {
     TDataSet& p = dm().qr_Parcelas;
     if (!p.Active() || p.IsEmpty())
         return;
-    frmVisualisaLctosFinanceiros().MostraLancamentos(
-        "REC", p.FieldByName("CODFIL").AsString(), p.FieldByName("SEQUEN").AsString(),
-        p.FieldByName("NUMPAR").AsString(), p.FieldByName("SUBPAR").AsString());
+    auto mostra = ServicosTelas().MostraLancamentos;
+    if (!mostra)
+        mostra = [](const std::string& pOrigem, const std::string& pCodFil, const std::string& pSequen,
+                    const std::string& pNumPar, const std::string& pSubPar) {
+            frmVisualisaLctosFinanceiros().MostraLancamentos(pOrigem, pCodFil, pSequen, pNumPar, pSubPar);
+        };
+    mostra("REC", p.FieldByName("CODFIL").AsString(), p.FieldByName("SEQUEN").AsString(),
+           p.FieldByName("NUMPAR").AsString(), p.FieldByName("SUBPAR").AsString());
 }
 
 void TFrmSimulaRec::LimpaTotais() {
