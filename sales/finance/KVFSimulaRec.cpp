@@ -79,6 +79,7 @@ TFrmSimulaRec::TFrmSimulaRec(QWidget* pParent) : QDialog(pParent) {
     ed_Parceiro = new QLineEdit(parceiro);
     ed_Parceiro->setObjectName("ed_Parceiro");
     ed_Parceiro->setReadOnly(true);
+    ed_Parceiro->setMinimumWidth(220);
     ed_Parceiro->setFocusPolicy(Qt::NoFocus);
     auto* gp = new QGridLayout(parceiro);
     gp->addWidget(new QLabel(QStringLiteral("Filial:"), parceiro), 0, 0);
