@@ -133,8 +133,8 @@ void TdmDebitos::Pesquisa(const TPesquisaDebitos& pPesquisa) {
     const std::string filCli = cli.FieldByName("FILCLI").AsString();
     const std::string codCli = cli.FieldByName("CODCLI").AsString();
     const TCondicaoCliente cliente =
-        CondicaoCliente(filCli, codCli, Trim(cli.FieldByName("ESTRAN").AsString()), cli.FieldByName("NUMDOC").AsString(),
-                        pPesquisa.IgnorarOutrasFiliais);
+        CondicaoCliente(filCli, codCli, Trim(cli.FieldByName("ESTRAN").AsString()),
+                        cli.FieldByName("NUMDOC").AsString(), pPesquisa.IgnorarOutrasFiliais);
     std::string ordemFaturas, ordemDebitos;
     if (pPesquisa.Ordem == TOrdemDebitos::Data) {
         ordemFaturas = "DATHOR";
@@ -170,9 +170,9 @@ void TdmDebitos::Pesquisa(const TPesquisaDebitos& pPesquisa) {
         bool Filtra;
         double* Total;
     };
-    for (const TAVista& v : {TAVista{&qr_AVista_A, "'A'", false, &totais_.AVistaA},
-                             TAVista{&qr_AVista_Q, "'Q'", true, &totais_.AVistaQ},
-                             TAVista{&qr_AVista_C, "'C'", true, &totais_.AVistaC}}) {
+    for (const TAVista& v :
+         {TAVista{&qr_AVista_A, "'A'", false, &totais_.AVistaA}, TAVista{&qr_AVista_Q, "'Q'", true, &totais_.AVistaQ},
+          TAVista{&qr_AVista_C, "'C'", true, &totais_.AVistaC}}) {
         MontaLista(*v.Query, kColunasAVista,
                    std::string("FILCLI = :FILCLI AND CODCLI = :CODCLI AND FLGEST = ") + v.Estado,
                    v.Filtra ? pPesquisa.FiltroAVista : std::vector<std::string>{}, "DATHOR DESC", nullptr);

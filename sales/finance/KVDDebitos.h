@@ -51,8 +51,8 @@ public:
     }
     // The lists a search opens, in its order.
     std::vector<TDbDataSet*> Listas() {
-        return {&qr_FatPago,  &qr_DetFatPago, &qr_FatAberto, &qr_DetFatAbertos, &qr_NaoFat, &qr_AVista_A,
-                &qr_AVista_Q, &qr_AVista_C,   &qr_cheques,   &qr_Limite};
+        return {&qr_FatPago,  &qr_DetFatPago, &qr_FatAberto, &qr_DetFatAbertos, &qr_NaoFat,
+                &qr_AVista_A, &qr_AVista_Q,   &qr_AVista_C,  &qr_cheques,       &qr_Limite};
     }
     TDbConnection& Conexao();
     void UsaConexao(TDbConnection* pConexao) { conexao_ = pConexao; }

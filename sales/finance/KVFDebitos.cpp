@@ -50,14 +50,14 @@ TDbGrid* Grade(QWidget* pDono, const char* pNome, std::initializer_list<const ch
     return g;
 }
 
-#define COLUNAS_DEBITO                                                                                                \
-    "DATOPE\t16\tData e Hora", "PLACAS\t8\tPlaca", "NOMMOT\t16\tMotorista", "QTDLIT\t8\tLitros",                      \
+#define COLUNAS_DEBITO                                                                                                 \
+    "DATOPE\t16\tData e Hora", "PLACAS\t8\tPlaca", "NOMMOT\t16\tMotorista", "QTDLIT\t8\tLitros",                       \
         "QTD_KM\t10\tQuilômetros", "VLRLAN\t12\tValor~Débito", "ORIGEM\t14\tOrigem", "DESTIN\t14\tDestino",            \
         "NOMFIL\t14\tFilial", "CUPFIS\t10\tCupom", "TIPDEB\t12\tTipo"
 
-#define COLUNAS_AVISTA                                                                                                \
-    "DATHOR\t16\tData e Hora", "PLACAS\t8\tPlaca", "QTDLIT\t8\tLitros", "VLRLAN\t12\tValor",                          \
-        "QTD_KM\t10\tQuilômetros", "CUPFIS\t18\tDocumento", "STATUS\t10\tStatus", "NOMFIL\t14\tFilial",               \
+#define COLUNAS_AVISTA                                                                                                 \
+    "DATHOR\t16\tData e Hora", "PLACAS\t8\tPlaca", "QTDLIT\t8\tLitros", "VLRLAN\t12\tValor",                           \
+        "QTD_KM\t10\tQuilômetros", "CUPFIS\t18\tDocumento", "STATUS\t10\tStatus", "NOMFIL\t14\tFilial",                \
         "MEIOPG\t18\tMeio de Pagamento"
 
 QToolButton* Botao(QToolBar* pBarra, const char* pNome, const char* pTexto) {
@@ -146,11 +146,11 @@ TfrmDebitos::TfrmDebitos(QWidget* pParent) : QDialog(pParent) {
     cbOrdem->setCurrentIndex(0);
     (new QVBoxLayout(grupoOrdem))->addWidget(cbOrdem);
 
-    grdFatAberto = Grade(this, "grdFatAberto",
-                         {"DOCUME\t16\tDocumento", "DATHOR\t16\tEmissão", "DATVEN\t10\tVencimento",
-                          "VLRFAT\t12\tValor~Fatura", "VLRLAN\t12\tValor~Parcela", "TIPO\t10\tTipo",
-                          "MEIOPG\t12\tMeio de~Pagamento", "APEUSU\t10\tUsuário", "NUMDOC\t16\tCPF/CNPJ",
-                          "COMPLE\t20\tObservações"});
+    grdFatAberto =
+        Grade(this, "grdFatAberto",
+              {"DOCUME\t16\tDocumento", "DATHOR\t16\tEmissão", "DATVEN\t10\tVencimento", "VLRFAT\t12\tValor~Fatura",
+               "VLRLAN\t12\tValor~Parcela", "TIPO\t10\tTipo", "MEIOPG\t12\tMeio de~Pagamento", "APEUSU\t10\tUsuário",
+               "NUMDOC\t16\tCPF/CNPJ", "COMPLE\t20\tObservações"});
     grdDetFatAberto = Grade(this, "grdDetFatAberto", {COLUNAS_DEBITO});
     grdFatPago = Grade(this, "grdFatPago",
                        {"DOCUME\t16\tDocumento", "DATHOR\t16\tEmissão", "DATVEN\t10\tVencimento",
@@ -212,9 +212,11 @@ TfrmDebitos::TfrmDebitos(QWidget* pParent) : QDialog(pParent) {
     lbVendasAbertas = Valor(total, "lbVendasAbertas");
     lbTotal = Valor(total, "lbTotal");
     int linha = 0;
-    for (auto [texto, rotulo] : {std::pair{"Faturados Abertos:", lbFatAbertos}, {"Não Faturados:", lbNaoFaturados},
+    for (auto [texto, rotulo] : {std::pair{"Faturados Abertos:", lbFatAbertos},
+                                 {"Não Faturados:", lbNaoFaturados},
                                  {"Cheques Devolvidos:", lbChequesDevolvidos},
-                                 {"Cheques Pendentes:", lbChequesPendentes}, {"Vendas Abertas:", lbVendasAbertas},
+                                 {"Cheques Pendentes:", lbChequesPendentes},
+                                 {"Vendas Abertas:", lbVendasAbertas},
                                  {"Total:", lbTotal}}) {
         gt->addWidget(new QLabel(QString::fromUtf8(texto), total), linha, 0);
         gt->addWidget(rotulo, linha++, 1);
@@ -417,8 +419,8 @@ void TfrmDebitos::Trava(bool pTravado) {
 
 void TfrmDebitos::btDesfazClick() {
     dm().FechaListas();
-    for (QLabel* l : {lbPrxFat, lbFatAbertos, lbNaoFaturados, lbChequesDevolvidos, lbChequesPendentes,
-                      lbVendasAbertas, lbTotal})
+    for (QLabel* l :
+         {lbPrxFat, lbFatAbertos, lbNaoFaturados, lbChequesDevolvidos, lbChequesPendentes, lbVendasAbertas, lbTotal})
         l->clear();
     Trava(false);
     cbCliFil->setFocus();

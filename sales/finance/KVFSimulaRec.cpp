@@ -94,9 +94,8 @@ TFrmSimulaRec::TFrmSimulaRec(QWidget* pParent) : QDialog(pParent) {
     gd_Parcelas = new TDbGrid(pnGrade);
     gd_Parcelas->setObjectName("gd_Parcelas");
     for (const char* c : {"CONSIDERAR\t8\tConsiderar", "VENCIMENTO\t10\tVencimento", "VALOR\t12\tValor",
-                          "VALATU\t12\tValor Corrigido", "FILIAL\t5\tFilial", "VENDA\t18\tVenda",
-                          "PARCELA\t7\tParcela", "DATAVENDA\t16\tData da Venda", "PLANO\t14\tPlano",
-                          "OPEREC\t24\tOperação Parcela"})
+                          "VALATU\t12\tValor Corrigido", "FILIAL\t5\tFilial", "VENDA\t18\tVenda", "PARCELA\t7\tParcela",
+                          "DATAVENDA\t16\tData da Venda", "PLANO\t14\tPlano", "OPEREC\t24\tOperação Parcela"})
         gd_Parcelas->Selected().Add(c);
     bt_InvRec = Botao(pnGrade, "bt_InvRec", "Inverter", "Inverter seleção");
     bt_MarcarTodos = Botao(pnGrade, "bt_MarcarTodos", "Marcar", "Marcar todas as parcelas");
@@ -125,7 +124,8 @@ TFrmSimulaRec::TFrmSimulaRec(QWidget* pParent) : QDialog(pParent) {
     lv_Totais->setObjectName("lv_Totais");
     lv_Totais->setRootIsDecorated(false);
     lv_Totais->setColumnCount(2);
-    lv_Totais->setHeaderLabels({QStringLiteral("Para as parcelas selecionadas"), QStringLiteral("Para a data informada")});
+    lv_Totais->setHeaderLabels(
+        {QStringLiteral("Para as parcelas selecionadas"), QStringLiteral("Para a data informada")});
     lv_Totais->header()->setSectionResizeMode(QHeaderView::Stretch);
     lv_Totais->setMaximumHeight(70);
     auto* lt = new QHBoxLayout(totais);
@@ -324,8 +324,8 @@ void TFrmSimulaRec::EstadoPesquisa() {
         w->setEnabled(true);
         Cor(w, palette().color(QPalette::ToolTipBase));
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{bt_Cancelar, pnGrade, bt_InvRec, bt_MarcarTodos,
-                                                      bt_DesmarcarTodos, ed_Data})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{bt_Cancelar, pnGrade, bt_InvRec, bt_MarcarTodos, bt_DesmarcarTodos, ed_Data})
         w->setEnabled(false);
     Cor(ed_Data, palette().color(QPalette::Button));
     LimpaTotais();
@@ -337,8 +337,8 @@ void TFrmSimulaRec::EstadoResultados() {
         w->setEnabled(false);
         Cor(w, palette().color(QPalette::Button));
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{bt_Cancelar, pnGrade, bt_InvRec, bt_MarcarTodos,
-                                                      bt_DesmarcarTodos, ed_Data})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{bt_Cancelar, pnGrade, bt_InvRec, bt_MarcarTodos, bt_DesmarcarTodos, ed_Data})
         w->setEnabled(true);
     Cor(ed_Data, Qt::white);
     LimpaTotais();

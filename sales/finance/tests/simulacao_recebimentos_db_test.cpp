@@ -43,14 +43,15 @@ protected:
         conn_.ExecSQL("SELECT carrega_demo_renegociacao()");
         conn_.ExecSQL("INSERT INTO kv_cli (filcli, codcli, nomcli) VALUES ('001', ' 70001', 'SIMULADO'),"
                       " ('001', ' 70002', 'OUTRO'), ('001', ' 70003', 'SEM PARCELAS')");
-        conn_.ExecSQL("INSERT INTO kv_ven (codfil, sequen, numecf, codser, numnot, cnt_ro, dathor, vlrliq, flgest,"
-                      " filcli, codcli, filpgt, codpgt) VALUES"
-                      " ('001', '0000097001', '001', 'D1', '  7001', 4, TIMESTAMP '2026-01-05 10:00', 500, 'A', '001',"
-                      " ' 70001', '001', '000901'),"
-                      " ('001', '0000097002', '002', 'D1', '  7002', 0, TIMESTAMP '2026-01-06 10:00', 40, 'A', '001',"
-                      " ' 70001', NULL, NULL),"
-                      " ('001', '0000097003', '001', 'D1', '  7003', NULL, TIMESTAMP '2026-01-07 10:00', 99, 'A', '001',"
-                      " ' 70002', NULL, NULL)");
+        conn_.ExecSQL(
+            "INSERT INTO kv_ven (codfil, sequen, numecf, codser, numnot, cnt_ro, dathor, vlrliq, flgest,"
+            " filcli, codcli, filpgt, codpgt) VALUES"
+            " ('001', '0000097001', '001', 'D1', '  7001', 4, TIMESTAMP '2026-01-05 10:00', 500, 'A', '001',"
+            " ' 70001', '001', '000901'),"
+            " ('001', '0000097002', '002', 'D1', '  7002', 0, TIMESTAMP '2026-01-06 10:00', 40, 'A', '001',"
+            " ' 70001', NULL, NULL),"
+            " ('001', '0000097003', '001', 'D1', '  7003', NULL, TIMESTAMP '2026-01-07 10:00', 99, 'A', '001',"
+            " ' 70002', NULL, NULL)");
         // two overdue the same day, one due today, one later; paid by cheque, by card, settled, another customer's
         conn_.ExecSQL("INSERT INTO kv_rec (codfil, sequen, numpar, subpar, flgest, vlrpar, datven, seqche, cartao)"
                       " VALUES ('001', '0000097001', 1, ' 0', 'A', 100, CURRENT_DATE - 10, NULL, NULL),"
