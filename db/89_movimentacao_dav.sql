@@ -113,11 +113,12 @@ BEGIN
          TIMESTAMP '2026-03-24 08:00:00', '5', 4014)
       ) AS d (numped, ped_em, flgest, vlrtot, sinal, qtdpar, vlrpar, flgeco, enveco, codras, datenv, przent, codsve)
         ON CONFLICT DO NOTHING;
+    -- VLRCUS: the line total the DAV screen stores
     INSERT INTO kv_ior (codfil, tipped, numped, numite, ordite, filmat, codmat, codcor, codtam, qtdite, vlrite, vlrent,
-                        flgest, promoc, flgenc, tipent, filres, codmul, filend, numend, filive, seqive, numive,
+                        vlrcus, flgest, promoc, flgenc, tipent, filres, codmul, filend, numend, filive, seqive, numive,
                         signat)
     SELECT '001', 'O', i.numped, i.numite, i.numite, '001', i.codmat, '00', 'UN', i.qtdite, i.vlrite, i.vlrent,
-           i.flgest, 'F', 'F', '1', '001', 0, '001', i.numend, i.filive, i.seqive, i.numive, 1
+           round(i.qtdite * i.vlrite, 2), i.flgest, 'F', 'F', '1', '001', 0, '001', i.numend, i.filive, i.seqive, i.numive, 1
       FROM (VALUES
         ('00000181', 1, '000181', 2::numeric, 90::numeric, 100::numeric, 'E', 1, '001', '0000001810', 1),
         ('00000181', 2, '000182', 1, 20, 20, 'A', 2, NULL, NULL, NULL),

@@ -113,6 +113,10 @@ TEST_F(ImpressaoMovimentacaoDb, TheMarkedItemsPrintWithTheirServiceAndTheDiscoun
     EXPECT_NE(texto.find("Valor Total Serviços"), std::string::npos) << texto;
     EXPECT_NE(texto.find("Entrega Direta"), std::string::npos) << texto;
     EXPECT_NE(texto.find("-20,00"), std::string::npos) << texto;
+    // each item's line total and the net total of its situation group
+    EXPECT_TRUE(testing::internal::RE::PartialMatch(texto, testing::internal::RE("TA181 .* 2 +90,00 +180,00"))) << texto;
+    EXPECT_TRUE(testing::internal::RE::PartialMatch(texto, testing::internal::RE("Total Líquido +\\$?180,00")))
+        << texto;
 }
 
 TEST_F(ImpressaoMovimentacaoDb, WithoutAMarkedItemThePrintWarnsAndShowsNoWindow) {
