@@ -91,6 +91,31 @@ void Abre(TDbDataSet& pQuery, const std::string& pSql,
 
 } // namespace
 
+namespace {
+
+constexpr const char* kIndicadores = "SELECT * FROM TV_IND_CLI WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI";
+// relatives: the contacts whose relation is of class 'F'; the others are contacts
+constexpr const char* kParentes = R"(SELECT CON.*, DCON.DESCON FROM KV_CON CON
+  JOIN TD_CON DCON ON DCON.CODTAB = CON.CODREL
+ WHERE CON.FILCLI = :FILCLI AND CON.CODCLI = :CODCLI AND DCON.CLACON = 'F' ORDER BY CON.NUMCON)";
+constexpr const char* kContatos = R"(SELECT CON.*, DCON.DESCON FROM KV_CON CON
+  LEFT JOIN TD_CON DCON ON DCON.CODTAB = CON.CODREL
+ WHERE CON.FILCLI = :FILCLI AND CON.CODCLI = :CODCLI AND COALESCE(DCON.CLACON, ' ') <> 'F' ORDER BY CON.NUMCON)";
+// the DAV's sellers, and its own seller when KV_VDD does not list it
+constexpr const char* kVendedores = R"(SELECT VDD.FILUSU, VDD.CODUSU, USU.APEUSU, USU.NOMUSU, VDD.PERCOM
+  FROM KV_VDD VDD
+  JOIN KV_USU USU ON USU.FILUSU = VDD.FILUSU AND USU.CODUSU = VDD.CODUSU
+ WHERE VDD.FILPED = :CODFIL AND VDD.TIPPED = :TIPPED AND VDD.NUMPED = :NUMPED
+UNION ALL
+SELECT ORC.FILVEN, ORC.CODVEN, USU.APEUSU, USU.NOMUSU, CAST(NULL AS NUMERIC(15,4))
+  FROM KV_ORC ORC
+  JOIN KV_USU USU ON USU.FILUSU = ORC.FILVEN AND USU.CODUSU = ORC.CODVEN
+ WHERE ORC.CODFIL = :CODFIL AND ORC.TIPPED = :TIPPED AND ORC.NUMPED = :NUMPED
+   AND NOT EXISTS (SELECT 1 FROM KV_VDD VDD WHERE VDD.FILPED = ORC.CODFIL AND VDD.TIPPED = ORC.TIPPED
+                      AND VDD.NUMPED = ORC.NUMPED AND VDD.FILUSU = ORC.FILVEN AND VDD.CODUSU = ORC.CODVEN))";
+
+} // namespace
+
 void TdmHistoricoOrcamento::AbreImpressao(const std::string& pFilial, const std::string& pTipo,
                                           const std::string& pNumero, const std::vector<int>& pItens) {
     Abre(qrPedido, Pedido(), {{"CODFIL", pFilial}, {"TIPPED", pTipo}, {"NUMPED", pNumero}});
@@ -108,6 +133,14 @@ void TdmHistoricoOrcamento::AbreImpressao(const std::string& pFilial, const std:
     qrdyn_Item.ParamByName("CODPRE").SetAsInteger(qrPedido.FieldByName("CODPRE").AsInteger());
     qrdyn_Item.Open();
     Abre(qr_Sug, "SELECT CAST(NULL AS VARCHAR(60)) AS DESPGT WHERE 1 = 0", {});
+    // 5. by the customer, then by the DAV
+    const std::string filCli = qrPedido.FieldByName("FILCLI").AsString();
+    const std::string codCli = qrPedido.FieldByName("CODCLI").AsString();
+    Abre(qr_IndCli, kIndicadores, {{"FILCLI", filCli}, {"CODCLI", codCli}});
+    Abre(qr_Parentes, kParentes, {{"FILCLI", filCli}, {"CODCLI", codCli}});
+    Abre(qr_Contatos, kContatos, {{"FILCLI", filCli}, {"CODCLI", codCli}});
+    Abre(qr_Tarefas, pedix_sql::Tarefas(), {{"FILPED", pFilial}, {"TIPPED", pTipo}, {"NUMPED", pNumero}});
     Abre(qr_Servicos, kServicos, {{"CODFIL", pFilial}, {"TIPPED", pTipo}, {"NUMPED", pNumero}});
     Abre(qr_SrvAdicionais, kServicosAdicionais, {{"CODFIL", pFilial}, {"TIPPED", pTipo}, {"NUMPED", pNumero}});
+    Abre(qr_MultVendedor, kVendedores, {{"CODFIL", pFilial}, {"TIPPED", pTipo}, {"NUMPED", pNumero}});
 }

@@ -17,6 +17,11 @@ TfrmImpMovDav::TfrmImpMovDav(TdmHistoricoOrcamento& pDados) : dsGraficoDAV(&rpGr
         {"plServicos", &pDados.qr_Servicos},
         {"plServicoAdicional", &pDados.qr_SrvAdicionais},
         {"plSugestao", &pDados.qr_Sug},
+        {"plind_cli", &pDados.qr_IndCli},
+        {"plParentes", &pDados.qr_Parentes},
+        {"plContatos", &pDados.qr_Contatos},
+        {"plTarefas", &pDados.qr_Tarefas},
+        {"plMultVendedor", &pDados.qr_MultVendedor},
     };
     for (const auto& [pipeline, dados] : pipelines)
         rpGraficoDAV.AddDataSet(pipeline, *dados);

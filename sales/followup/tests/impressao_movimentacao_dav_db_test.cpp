@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,7 +39,8 @@ protected:
         Sessao().FilialAtual = "001";
         Exec("INSERT INTO KV_CFG (NATVEN) SELECT 51 WHERE NOT EXISTS (SELECT 1 FROM KV_CFG)");
         Exec("UPDATE KV_CFG SET RBPATH = '" + ambiente.Pasta() + "/relatorios', ENVIAR_ENTREGA = 'T'");
-        Exec("INSERT INTO KV_MUN (CODIGO, NOMCID, SIGEST) VALUES ('3550308', 'São Paulo', 'SP') ON CONFLICT DO NOTHING");
+        Exec(
+            "INSERT INTO KV_MUN (CODIGO, NOMCID, SIGEST) VALUES ('3550308', 'São Paulo', 'SP') ON CONFLICT DO NOTHING");
         Exec("UPDATE TD_FIL SET CODCID = '3550308', RAZSOC = 'Loja Centro Ltda', CGCFIL = '11222333000181'"
              " WHERE CODFIL = '001'");
         Exec("INSERT INTO KV_PRE (FILPRE, CODPRE, FILMAT, CODMAT, CODCOR, CODTAM, PRECOV, FLGEST)"
@@ -108,15 +110,57 @@ TEST_F(ImpressaoMovimentacaoDb, TheMarkedItemsPrintWithTheirServiceAndTheDiscoun
     ASSERT_EQ(janelas, 1) << ::testing::PrintToString(Textos());
     EXPECT_EQ(f.Dm().qrPedido.RecordCount(), 1);
     Foto("padrao");
-    EXPECT_TRUE(testing::internal::RE::PartialMatch(texto, testing::internal::RE("DOCUMENTO AUXILIAR DE VENDA – +ORCAMENTO")))
+    EXPECT_TRUE(
+        testing::internal::RE::PartialMatch(texto, testing::internal::RE("DOCUMENTO AUXILIAR DE VENDA – +ORCAMENTO")))
         << texto;
     EXPECT_NE(texto.find("Valor Total Serviços"), std::string::npos) << texto;
     EXPECT_NE(texto.find("Entrega Direta"), std::string::npos) << texto;
     EXPECT_NE(texto.find("-20,00"), std::string::npos) << texto;
     // each item's line total and the net total of its situation group
-    EXPECT_TRUE(testing::internal::RE::PartialMatch(texto, testing::internal::RE("TA181 .* 2 +90,00 +180,00"))) << texto;
+    EXPECT_TRUE(testing::internal::RE::PartialMatch(texto, testing::internal::RE("TA181 .* 2 +90,00 +180,00")))
+        << texto;
     EXPECT_TRUE(testing::internal::RE::PartialMatch(texto, testing::internal::RE("Total Líquido +\\$?180,00")))
         << texto;
+}
+
+// The pipelines the default template leaves unused still carry the customer's and the DAV's rows.
+TEST_F(ImpressaoMovimentacaoDb, TheCustomersContactsAndTheDavsTasksAndSellersAreOpenedForThePrint) {
+    Exec("INSERT INTO TD_CON (CODTAB, DESCON, CLACON) VALUES (91, 'Filho', 'F'), (92, 'Vizinho', 'P')");
+    Exec("INSERT INTO KV_CON (FILCLI, CODCLI, NUMCON, CONTAT, CODREL) SELECT FILCLI, CODCLI, N, NOME, REL FROM KV_ORC,"
+         " (VALUES (1, 'PEDRO', 91), (2, 'JOANA', 92), (3, 'SEM RELACAO', NULL)) AS C (N, NOME, REL)"
+         " WHERE NUMPED = '00000181'");
+    Exec("INSERT INTO TD_SIT (CODTAB, DESSIT) VALUES (1, 'Aberta') ON CONFLICT DO NOTHING");
+    Exec("INSERT INTO KV_WOR (CODFIL, DESTAR, FLGSIT, FILPED, TIPPED, NUMPED) VALUES ('001', 'Montar prateleira', 1,"
+         " '001', 'O', '00000181')");
+    TfrmHistoricoOrcamento f;
+    f.show();
+    Pesquisa(f);
+    TdmHistoricoOrcamento& d = f.Dm();
+    const auto vendedores = [&d] {
+        std::vector<std::string> v;
+        for (d.qr_MultVendedor.First(); !d.qr_MultVendedor.Eof(); d.qr_MultVendedor.Next())
+            v.push_back(d.qr_MultVendedor.FieldByName("APEUSU").AsString());
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    // the DAV's own seller alone, then with another one listed in KV_VDD, then listed there itself
+    Exec("UPDATE KV_ORC SET FILVEN = '001', CODVEN = '000181' WHERE NUMPED = '00000181'");
+    ASSERT_FALSE(Imprime(f).empty());
+    EXPECT_EQ(d.qr_IndCli.RecordCount(), 1);
+    EXPECT_EQ(d.qr_Parentes.RecordCount(), 1);
+    EXPECT_EQ(d.qr_Parentes.FieldByName("CONTAT").AsString(), "PEDRO");
+    EXPECT_EQ(d.qr_Contatos.RecordCount(), 2);
+    EXPECT_EQ(d.qr_Tarefas.RecordCount(), 1);
+    EXPECT_EQ(d.qr_Tarefas.FieldByName("SITUAC").AsString(), "Aberta");
+    EXPECT_EQ(vendedores(), std::vector<std::string>{"TERESA"});
+    Exec("INSERT INTO KV_VDD (CODFIL, FILPED, TIPPED, NUMPED, FILUSU, CODUSU) VALUES ('001', '001', 'O', '00000181',"
+         " '001', '000001')");
+    ASSERT_FALSE(Imprime(f).empty());
+    EXPECT_EQ(vendedores(), (std::vector<std::string>{"GERENTE", "TERESA"}));
+    Exec("INSERT INTO KV_VDD (CODFIL, FILPED, TIPPED, NUMPED, FILUSU, CODUSU) VALUES ('001', '001', 'O', '00000181',"
+         " '001', '000181')");
+    ASSERT_FALSE(Imprime(f).empty());
+    EXPECT_EQ(vendedores(), (std::vector<std::string>{"GERENTE", "TERESA"}));
 }
 
 TEST_F(ImpressaoMovimentacaoDb, WithoutAMarkedItemThePrintWarnsAndShowsNoWindow) {
