@@ -26,6 +26,10 @@ std::string Pedido() {
             * 100 ELSE 0 END AS PER_DESCONTO,
        CASE WHEN P.VLRDES > 0 THEN (P.VLRTOT / NVLZ(COALESCE(P.VLRTOT, 0) - COALESCE(P.VLRFRE, 0) - P.VLRDES, 1) - 1)
             * 100 ELSE 0 END AS PER_ACRESCIMO,
+       CASE P.APROVA WHEN 'A' THEN 'Aprovado' WHEN 'E' THEN 'Em Aberto' WHEN 'R' THEN 'Reprovado' END
+           AS APROVACAO_DAV,
+       CASE P.TIPENT WHEN '0' THEN 'Cliente Leva' WHEN '1' THEN 'Depósito Entrega' WHEN '5' THEN 'Entrega Futura'
+                     WHEN '6' THEN 'Não entrega' END AS ENTREGA_DAV,
        CASE WHEN CLI.FLGTIP = 0 THEN 'CPF:' ELSE 'CNPJ:' END AS TIPO_DOC, CLI.NUMDOC AS CLI_NUMDOC
   FROM ()" +
            pedix_sql::Pedido() + R"() P

@@ -123,6 +123,40 @@ TEST_F(ImpressaoMovimentacaoDb, TheMarkedItemsPrintWithTheirServiceAndTheDiscoun
         << texto;
 }
 
+// A discount shows its rate and no surcharge, a surcharge the opposite; without ENVIAR_ENTREGA 'T' the delivery type
+// of the items stays empty; the approval, the delivery and the billing address of the DAV.
+TEST_F(ImpressaoMovimentacaoDb, DiscountOrSurchargeDeliveryTypeAndThePaymentBlock) {
+    Exec("UPDATE KV_END SET LOCTRA = 'Perto da praça', CODCEP = '01010', CODLOG = '000' WHERE FILCLI = '001'"
+         " AND CODCLI = '   181'");
+    Exec("UPDATE KV_ORC SET APROVA = 'A', TIPENT = '0', FILCOB = FILENT, NUMCOB = NUMENT WHERE NUMPED = '00000181'");
+    struct {
+        const char* Ajuste;
+        const char* EnviarEntrega;
+        const char* Linha;
+        bool TipoEntrega;
+    } casos[] = {
+        {"-20", "T", "Desconto +-?\\$?20,00 +-9,09 %", true},
+        {"20", "F", "Acréscimo +\\$20,00 +11,11 %", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Ajuste);
+        Exec(std::string("UPDATE KV_ORC SET VLRDES = ") + c.Ajuste + " WHERE NUMPED = '00000181'");
+        Exec(std::string("UPDATE KV_CFG SET ENVIAR_ENTREGA = '") + c.EnviarEntrega + "'");
+        TfrmHistoricoOrcamento f;
+        f.show();
+        Pesquisa(f);
+        const std::string texto = Imprime(f);
+        ASSERT_FALSE(texto.empty());
+        EXPECT_TRUE(testing::internal::RE::PartialMatch(texto, testing::internal::RE(c.Linha))) << texto;
+        EXPECT_EQ(texto.find("Entrega Direta") != std::string::npos, c.TipoEntrega) << texto;
+        EXPECT_TRUE(testing::internal::RE::PartialMatch(texto, testing::internal::RE("Aprovação: +Aprovado"))) << texto;
+        EXPECT_TRUE(testing::internal::RE::PartialMatch(texto, testing::internal::RE("Entrega: +Cliente Leva")))
+            << texto;
+        EXPECT_NE(texto.find("Perto da praça"), std::string::npos) << texto;
+        EXPECT_NE(texto.find("01010-000"), std::string::npos) << texto;
+    }
+}
+
 // The pipelines the default template leaves unused still carry the customer's and the DAV's rows.
 TEST_F(ImpressaoMovimentacaoDb, TheCustomersContactsAndTheDavsTasksAndSellersAreOpenedForThePrint) {
     Exec("INSERT INTO TD_CON (CODTAB, DESCON, CLACON) VALUES (91, 'Filho', 'F'), (92, 'Vizinho', 'P')");
