@@ -128,6 +128,14 @@ BEGIN
         ('00000185', 1, '000181', 1, 100, 100, 'A', 1, NULL, NULL, NULL)
       ) AS i (numped, numite, codmat, qtdite, vlrite, vlrent, flgest, numend, filive, seqive, numive)
         ON CONFLICT DO NOTHING;
+    -- the DAVs' products in their price table, which the DAV's item statement (and so its print) reads
+    INSERT INTO kv_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov, flgest)
+    SELECT orc.filpre, orc.codpre, ior.filmat, ior.codmat, ior.codcor, ior.codtam, max(ior.vlrent), 'T'
+      FROM kv_ior ior
+      JOIN kv_orc orc ON orc.codfil = ior.codfil AND orc.tipped = ior.tipped AND orc.numped = ior.numped
+     WHERE ior.numped BETWEEN '00000181' AND '00000185'
+     GROUP BY orc.filpre, orc.codpre, ior.filmat, ior.codmat, ior.codcor, ior.codtam
+        ON CONFLICT DO NOTHING;
 
     INSERT INTO kv_ven (codfil, sequen, numecf, codser, numnot, cnt_ro, dathor, filusu, codusu, filven, codven, filpgt,
                         codpgt, filcli, codcli, codnat, ufloja, vlrnot, vlrliq, descon, flgest, signat)
