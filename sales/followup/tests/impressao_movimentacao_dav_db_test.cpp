@@ -133,10 +133,12 @@ TEST_F(ImpressaoMovimentacaoDb, DiscountOrSurchargeDeliveryTypeAndThePaymentBloc
         const char* Ajuste;
         const char* EnviarEntrega;
         const char* Linha;
-        bool TipoEntrega;
+        bool TipoEntrega, Rotulo;
     } casos[] = {
-        {"-20", "T", "Desconto +-?\\$?20,00 +-9,09 %", true},
-        {"20", "F", "Acréscimo +\\$20,00 +11,11 %", false},
+        {"-20", "T", "Desconto +-?\\$?20,00 +-9,09 %", true, true},
+        {"20", "F", "Acréscimo +\\$20,00 +11,11 %", false, false},
+        // another value: the label stays, the type is empty
+        {"20", "N", "Acréscimo +\\$20,00 +11,11 %", false, true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.Ajuste);
@@ -149,6 +151,7 @@ TEST_F(ImpressaoMovimentacaoDb, DiscountOrSurchargeDeliveryTypeAndThePaymentBloc
         ASSERT_FALSE(texto.empty());
         EXPECT_TRUE(testing::internal::RE::PartialMatch(texto, testing::internal::RE(c.Linha))) << texto;
         EXPECT_EQ(texto.find("Entrega Direta") != std::string::npos, c.TipoEntrega) << texto;
+        EXPECT_EQ(texto.find("Tipo de Entrega") != std::string::npos, c.Rotulo) << texto;
         EXPECT_TRUE(testing::internal::RE::PartialMatch(texto, testing::internal::RE("Aprovação: +Aprovado"))) << texto;
         EXPECT_TRUE(testing::internal::RE::PartialMatch(texto, testing::internal::RE("Entrega: +Cliente Leva")))
             << texto;
