@@ -128,6 +128,20 @@ BEGIN
         ('00000185', 1, '000181', 1, 100, 100, 'A', 1, NULL, NULL, NULL)
       ) AS i (numped, numite, codmat, qtdite, vlrite, vlrent, flgest, numend, filive, seqive, numive)
         ON CONFLICT DO NOTHING;
+    -- DAV 182 as the print's full case: a discount, a service under its item, an additional service and two sellers
+    UPDATE kv_orc SET vlrdes = -5 WHERE codfil = '001' AND tipped = 'O' AND numped = '00000182' AND vlrdes = 0;
+    INSERT INTO kv_ior (codfil, tipped, numped, numite, ordite, filmat, codmat, codcor, codtam, qtdite, vlrite, vlrent,
+                        vlrcus, flgest, serite, signat)
+    VALUES ('001', 'O', '00000182', 2, 2, '001', '000181', '00', 'UN', 1, 6, 6, 6, 'E', '1', 1)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO td_sad (codtab, dessad) VALUES (181, 'Garantia estendida') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_sav (codfil, sequen, filped, tipped, numped, numite, codsad, valsad, tipval, valida, numser,
+                        somtot)
+    VALUES ('001', '0000000182', '001', 'O', '00000182', 1, 181, 9, 2, 12, 'SN-182', 'T') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_vdd (codfil, sequen, filped, tipped, numped, filusu, codusu)
+    SELECT '001', s.seq, '001', 'O', '00000182', '001', s.usu
+      FROM (VALUES ('     18201', '000181'), ('     18202', '000001')) AS s (seq, usu)
+        ON CONFLICT DO NOTHING;
     -- the DAVs' products in their price table, which the DAV's item statement (and so its print) reads
     INSERT INTO kv_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov, flgest)
     SELECT orc.filpre, orc.codpre, ior.filmat, ior.codmat, ior.codcor, ior.codtam, max(ior.vlrent), 'T'

@@ -61,13 +61,13 @@ protected:
         Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
         PesquisaBanco::TearDown();
     }
-    void Pesquisa(TfrmHistoricoOrcamento& f) {
+    void Pesquisa(TfrmHistoricoOrcamento& f, const std::string& pDav = "00000181") {
         f.Prepara();
         f.cbfilcli->SetValue("001");
         f.cdcliente->setText("   181");
         ASSERT_TRUE(f.Pesquisa());
         TDataSet& d = f.Dm().qrOrcamento;
-        for (d.First(); !d.Eof() && d.FieldByName("NUMPED").AsString() != "00000181";)
+        for (d.First(); !d.Eof() && d.FieldByName("NUMPED").AsString() != pDav;)
             d.Next();
         ASSERT_FALSE(d.Eof());
         f.Dm().AbreDetalhes();
@@ -158,6 +158,24 @@ TEST_F(ImpressaoMovimentacaoDb, DiscountOrSurchargeDeliveryTypeAndThePaymentBloc
         EXPECT_NE(texto.find("Perto da praça"), std::string::npos) << texto;
         EXPECT_NE(texto.find("01010-000"), std::string::npos) << texto;
     }
+}
+
+// The demo's DAV 182: its service under its item, its additional service with the validity and its two sellers.
+TEST_F(ImpressaoMovimentacaoDb, TheDemoDavWithServicesAndTwoSellers) {
+    TfrmHistoricoOrcamento f;
+    f.show();
+    Pesquisa(f, "00000182");
+    const std::string texto = Imprime(f);
+    ASSERT_FALSE(texto.empty());
+    Foto("dav-182");
+    EXPECT_NE(texto.find("Garantia estendida - 12 mês(es)"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("SN-182"), std::string::npos) << texto;
+    EXPECT_TRUE(testing::internal::RE::PartialMatch(texto, testing::internal::RE("Valor Total Serviços +\\$6,00")))
+        << texto;
+    EXPECT_TRUE(testing::internal::RE::PartialMatch(texto, testing::internal::RE("Desconto +-?\\$?5,00"))) << texto;
+    // the service prints under its item only
+    EXPECT_EQ(f.Dm().qrdyn_Item.RecordCount(), 1);
+    EXPECT_EQ(f.Dm().qr_MultVendedor.RecordCount(), 2);
 }
 
 // The pipelines the default template leaves unused still carry the customer's and the DAV's rows.
