@@ -51,7 +51,8 @@ protected:
         Exec("INSERT INTO KV_IOR (CODFIL, TIPPED, NUMPED, NUMITE, ORDITE, FILMAT, CODMAT, CODCOR, CODTAM, QTDITE,"
              " VLRITE, VLRCUS, FLGEST, SERITE, SIGNAT) VALUES ('001', 'O', '00000181', 9, 9, '001', '000182', '00',"
              " 'UN', 1, 7, 7, 'A', '1', 1)");
-        anterior = SetSaveFileAnswerer([this](const TSaveFileRequest&, std::string& pArquivo) {
+        anterior = SetSaveFileAnswerer([this](const TSaveFileRequest& pPedido, std::string& pArquivo) {
+            proposto = pPedido.FileName;
             pArquivo = pdf;
             return true;
         });
@@ -96,6 +97,7 @@ protected:
     }
 
     std::string pdf = ambiente.Pasta() + "/movimentacao.pdf";
+    std::string proposto;
     int janelas = 0;
     TSaveFileAnswerer anterior;
 };
@@ -175,6 +177,8 @@ TEST_F(ImpressaoMovimentacaoDb, TheDemoDavWithServicesAndTwoSellers) {
     EXPECT_TRUE(testing::internal::RE::PartialMatch(texto, testing::internal::RE("Desconto +-?\\$?5,00"))) << texto;
     // the service prints under its item only
     EXPECT_EQ(f.Dm().qrdyn_Item.RecordCount(), 1);
+    // the window is given the DAV's number and branch: the PDF is proposed under them
+    EXPECT_EQ(fs::path(proposto).filename().string(), "00000182001.pdf");
     EXPECT_EQ(f.Dm().qr_MultVendedor.RecordCount(), 2);
 }
 
