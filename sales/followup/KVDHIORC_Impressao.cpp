@@ -137,7 +137,10 @@ void TdmHistoricoOrcamento::AbreImpressao(const std::string& pFilial, const std:
         qrdyn_Item.ParamByName(nome).SetAsString(valor);
     qrdyn_Item.ParamByName("CODPRE").SetAsInteger(qrPedido.FieldByName("CODPRE").AsInteger());
     qrdyn_Item.Open();
-    Abre(qr_Sug, "SELECT CAST(NULL AS VARCHAR(60)) AS DESPGT WHERE 1 = 0", {});
+    Abre(qr_Sug,
+         "SELECT CAST(NULL AS VARCHAR(60)) AS DESPGT, CAST(NULL AS TIMESTAMP) AS DATPRI, CAST(NULL AS NUMERIC(15,4))"
+         " AS SINAL, CAST(NULL AS INTEGER) AS QTDPAR, CAST(NULL AS NUMERIC(15,4)) AS VLRPAR WHERE 1 = 0",
+         {});
     // 5. by the customer, then by the DAV
     const std::string filCli = qrPedido.FieldByName("FILCLI").AsString();
     const std::string codCli = qrPedido.FieldByName("CODCLI").AsString();
