@@ -283,6 +283,12 @@ CREATE TABLE kv_ccc (
     tiplan   CHAR(1),
     seqfat   VARCHAR(10),               -- the sale (KV_VEN of FILFAT, SEQFAT) that billed the entry
     chkfat   CHAR(1),                   -- T: the entry is to be billed
+    nommot   VARCHAR(60),               -- driver, litres and odometer of a fuel debit
+    qtdlit   NUMERIC(15,3),
+    qtd_km   NUMERIC(15,1),
+    origem   VARCHAR(60),               -- route of a freight debit
+    destin   VARCHAR(60),
+    cupfis   VARCHAR(20),               -- the coupon that made the debit
     CONSTRAINT pk_ccc PRIMARY KEY (codfil, sequen)
 );
 CREATE INDEX ix_ccc_cli ON kv_ccc (filcli, codcli);
@@ -674,6 +680,9 @@ CREATE TABLE kv_lim (
     descon   NUMERIC(7,4),
     diafix   INTEGER,
     fatend   CHAR(1),
+    plano    VARCHAR(60),               -- billing plan, next billing date and bearer shown with the limit
+    profat   TIMESTAMP,
+    portad   INTEGER,
     CONSTRAINT pk_lim PRIMARY KEY (filcli, codcli, tipccc),
     CONSTRAINT fk_lim_cli FOREIGN KEY (filcli, codcli) REFERENCES kv_cli (filcli, codcli)
 );

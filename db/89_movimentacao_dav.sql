@@ -113,11 +113,12 @@ BEGIN
          TIMESTAMP '2026-03-24 08:00:00', '5', 4014)
       ) AS d (numped, ped_em, flgest, vlrtot, sinal, qtdpar, vlrpar, flgeco, enveco, codras, datenv, przent, codsve)
         ON CONFLICT DO NOTHING;
+    -- VLRCUS: the line total the DAV screen stores
     INSERT INTO kv_ior (codfil, tipped, numped, numite, ordite, filmat, codmat, codcor, codtam, qtdite, vlrite, vlrent,
-                        flgest, promoc, flgenc, tipent, filres, codmul, filend, numend, filive, seqive, numive,
+                        vlrcus, flgest, promoc, flgenc, tipent, filres, codmul, filend, numend, filive, seqive, numive,
                         signat)
     SELECT '001', 'O', i.numped, i.numite, i.numite, '001', i.codmat, '00', 'UN', i.qtdite, i.vlrite, i.vlrent,
-           i.flgest, 'F', 'F', '1', '001', 0, '001', i.numend, i.filive, i.seqive, i.numive, 1
+           round(i.qtdite * i.vlrite, 2), i.flgest, 'F', 'F', '1', '001', 0, '001', i.numend, i.filive, i.seqive, i.numive, 1
       FROM (VALUES
         ('00000181', 1, '000181', 2::numeric, 90::numeric, 100::numeric, 'E', 1, '001', '0000001810', 1),
         ('00000181', 2, '000182', 1, 20, 20, 'A', 2, NULL, NULL, NULL),
@@ -126,6 +127,28 @@ BEGIN
         ('00000184', 1, '000181', 1, 100, 100, 'A', 1, NULL, NULL, NULL),
         ('00000185', 1, '000181', 1, 100, 100, 'A', 1, NULL, NULL, NULL)
       ) AS i (numped, numite, codmat, qtdite, vlrite, vlrent, flgest, numend, filive, seqive, numive)
+        ON CONFLICT DO NOTHING;
+    -- DAV 182 as the print's full case: a discount, a service under its item, an additional service and two sellers
+    UPDATE kv_orc SET vlrdes = -5 WHERE codfil = '001' AND tipped = 'O' AND numped = '00000182' AND vlrdes = 0;
+    INSERT INTO kv_ior (codfil, tipped, numped, numite, ordite, filmat, codmat, codcor, codtam, qtdite, vlrite, vlrent,
+                        vlrcus, flgest, serite, signat)
+    VALUES ('001', 'O', '00000182', 2, 2, '001', '000181', '00', 'UN', 1, 6, 6, 6, 'E', '1', 1)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO td_sad (codtab, dessad) VALUES (181, 'Garantia estendida') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_sav (codfil, sequen, filped, tipped, numped, numite, codsad, valsad, tipval, valida, numser,
+                        somtot)
+    VALUES ('001', '0000000182', '001', 'O', '00000182', 1, 181, 9, 2, 12, 'SN-182', 'T') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_vdd (codfil, sequen, filped, tipped, numped, filusu, codusu)
+    SELECT '001', s.seq, '001', 'O', '00000182', '001', s.usu
+      FROM (VALUES ('     18201', '000181'), ('     18202', '000001')) AS s (seq, usu)
+        ON CONFLICT DO NOTHING;
+    -- the DAVs' products in their price table, which the DAV's item statement (and so its print) reads
+    INSERT INTO kv_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov, flgest)
+    SELECT orc.filpre, orc.codpre, ior.filmat, ior.codmat, ior.codcor, ior.codtam, max(ior.vlrent), 'T'
+      FROM kv_ior ior
+      JOIN kv_orc orc ON orc.codfil = ior.codfil AND orc.tipped = ior.tipped AND orc.numped = ior.numped
+     WHERE ior.numped BETWEEN '00000181' AND '00000185'
+     GROUP BY orc.filpre, orc.codpre, ior.filmat, ior.codmat, ior.codcor, ior.codtam
         ON CONFLICT DO NOTHING;
 
     INSERT INTO kv_ven (codfil, sequen, numecf, codser, numnot, cnt_ro, dathor, filusu, codusu, filven, codven, filpgt,

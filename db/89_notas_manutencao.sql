@@ -218,6 +218,18 @@ BEGIN
     INSERT INTO td_ctr (codtab, desctr, ctrati) VALUES (1, 'Varejo', 'T') ON CONFLICT DO NOTHING;
     INSERT INTO td_end (codtab, desend) VALUES (1, 'Residencial'), (2, 'Comercial') ON CONFLICT DO NOTHING;
     INSERT INTO kv_mun (codigo, nomcid, sigest) VALUES ('3550308', 'São Paulo', 'SP') ON CONFLICT DO NOTHING;
+    -- the issuer of the second copy: the branch's company data and its own partner record (code "0", FLGTIP 5)
+    UPDATE td_fil SET razsoc = coalesce(razsoc, 'Comercial Centro Ltda'), cgcfil = coalesce(cgcfil, '11222333000181'),
+           endere = coalesce(endere, 'Rua Direita'), numero = coalesce(numero, '100'),
+           codcid = coalesce(codcid, '3550308')
+     WHERE codfil = '001';
+    INSERT INTO kv_cli (filcli, codcli, nomcli, numdoc, flgtip) VALUES ('001', '     0', 'Comercial Centro Ltda',
+        '11222333000181', 5) ON CONFLICT DO NOTHING;
+    INSERT INTO kv_end (filcli, codcli, filend, numend, endere, numero, bairro, codcid, sigest, codcep, codlog, codddd,
+                        numfon, insest)
+    VALUES ('001', '     0', '001', 1, 'Rua Direita', '100', 'Centro', '3550308', 'SP', '01010', '000', '11',
+            '32221000', '110042490114')
+    ON CONFLICT DO NOTHING;
     INSERT INTO td_ser (codser, desser, serati, modnot) VALUES
         ('1 ', 'NF-e série 1', 'T', '55'), ('CC', 'Faturamento de conta corrente', 'T', '55'),
         ('S1', 'CF-e SAT', 'T', '59')

@@ -1,11 +1,15 @@
 #include "sales/finance/RegistroTelas.h"
 
 #include "sales/finance/KVDCDBON.h"
+#include "sales/finance/KVDDebitos.h"
 #include "sales/finance/KVDRenegocia.h"
+#include "sales/finance/KVDSimulaRec.h"
 #include "sales/finance/KVDVisualisaLctosFinanceiros.h"
 #include "sales/finance/KVFAtualizaFinanc.h"
 #include "sales/finance/KVFCDBON.h"
+#include "sales/finance/KVFDebitos.h"
 #include "sales/finance/KVFRenegocia.h"
+#include "sales/finance/KVFSimulaRec.h"
 #include "sales/finance/KVFVisualisaLctosFinanceiros.h"
 #include "sales/shell/ServicosTelas.h"
 
@@ -18,6 +22,10 @@ void RegistraTelasFinanceiro() {
     // bonus redemption
     RegistraModuloResgateBonus();
     RegistraJanelaResgateBonus();
+    RegistraModuloDebitos();
+    RegistraJanelaDebitos();
+    RegistraModuloSimulaRec();
+    RegistraJanelaSimulaRec();
     ServicosTelas().MostraLancamentos = [](const std::string& pOrigem, const std::string& pCodFil,
                                            const std::string& pSequen, const std::string& pNumPar,
                                            const std::string& pSubPar) {

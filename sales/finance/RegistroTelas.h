@@ -1,5 +1,6 @@
 #pragma once
 
-// Registers the financial update, the financial postings window and its data module with the application, which
-// creates them at start-up, and the service that shows the postings of a document.
+// Registers the financial update, the financial postings window, the renegotiation, the debts summary and the
+// receivable simulation, with their data modules, with the application, which creates them at start-up, and the
+// service that shows the postings of a document.
 void RegistraTelasFinanceiro();

@@ -49,10 +49,14 @@ public:
     TDbDataSet qrOrcamento;
     TDbDataSet qrItensOrcamento, qrNotas, qrRomaneios, qrItemRomaneio, qr_Ivo;
     // The DAV print of the current DAV: header, fiscal documents, marked goods items, payment suggestions (none),
-    // services and additional services.
+    // services and additional services; the customer's indicators, relatives and other contacts; the DAV's tasks
+    // and sellers.
     TDbDataSet qrPedido{qrOrcamento.Connection()}, qrDocFis{qrOrcamento.Connection()},
         qrdyn_Item{qrOrcamento.Connection()}, qr_Sug{qrOrcamento.Connection()}, qr_Servicos{qrOrcamento.Connection()},
         qr_SrvAdicionais{qrOrcamento.Connection()};
+    TDbDataSet qr_IndCli{qrOrcamento.Connection()}, qr_Parentes{qrOrcamento.Connection()},
+        qr_Contatos{qrOrcamento.Connection()}, qr_Tarefas{qrOrcamento.Connection()},
+        qr_MultVendedor{qrOrcamento.Connection()};
     // Opens the print's datasets of a DAV for the item numbers given.
     void AbreImpressao(const std::string& pFilial, const std::string& pTipo, const std::string& pNumero,
                        const std::vector<int>& pItens);

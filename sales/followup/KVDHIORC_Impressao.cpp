@@ -15,6 +15,7 @@ std::string Pedido() {
            AS DES_TIPPED,
        FIL.RAZSOC, FIL.CGCFIL, '(' || COALESCE(FEND.CODDDD, '') || ') ' || COALESCE(FIL.NUMFON, '') AS FONFIL,
        (SELECT MAX(CFG.ENVIAR_ENTREGA) FROM KV_CFG CFG) AS ENVIAR_ENTREGA,
+       (SELECT MAX(CFG.ENVIAR_ENTREGA) FROM KV_CFG CFG) AS CFG_ENVIAR_ENTREGA,
        EENT.ENDERE AS EENT_ENDERE, EENT.NUMERO AS EENT_NUMERO, EENT.BAIRRO AS EENT_BAIRRO, EENT.COMPLE AS EENT_COMPLE,
        EENT.NOMCID AS EENT_NOMCID, EENT.SIGEST AS EENT_SIGEST,
        TRIM(COALESCE(EENT.ENDERE, '') || ' ' || COALESCE(EENT.COMPLE, '') || ', ' || COALESCE(EENT.NUMERO, '')
@@ -26,6 +27,10 @@ std::string Pedido() {
             * 100 ELSE 0 END AS PER_DESCONTO,
        CASE WHEN P.VLRDES > 0 THEN (P.VLRTOT / NVLZ(COALESCE(P.VLRTOT, 0) - COALESCE(P.VLRFRE, 0) - P.VLRDES, 1) - 1)
             * 100 ELSE 0 END AS PER_ACRESCIMO,
+       CASE P.APROVA WHEN 'A' THEN 'Aprovado' WHEN 'E' THEN 'Em Aberto' WHEN 'R' THEN 'Reprovado' END
+           AS APROVACAO_DAV,
+       CASE P.TIPENT WHEN '0' THEN 'Cliente Leva' WHEN '1' THEN 'Depósito Entrega' WHEN '5' THEN 'Entrega Futura'
+                     WHEN '6' THEN 'Não entrega' END AS ENTREGA_DAV,
        CASE WHEN CLI.FLGTIP = 0 THEN 'CPF:' ELSE 'CNPJ:' END AS TIPO_DOC, CLI.NUMDOC AS CLI_NUMDOC
   FROM ()" +
            pedix_sql::Pedido() + R"() P
@@ -91,6 +96,31 @@ void Abre(TDbDataSet& pQuery, const std::string& pSql,
 
 } // namespace
 
+namespace {
+
+constexpr const char* kIndicadores = "SELECT * FROM TV_IND_CLI WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI";
+// relatives: the contacts whose relation is of class 'F'; the others are contacts
+constexpr const char* kParentes = R"(SELECT CON.*, DCON.DESCON FROM KV_CON CON
+  JOIN TD_CON DCON ON DCON.CODTAB = CON.CODREL
+ WHERE CON.FILCLI = :FILCLI AND CON.CODCLI = :CODCLI AND DCON.CLACON = 'F' ORDER BY CON.NUMCON)";
+constexpr const char* kContatos = R"(SELECT CON.*, DCON.DESCON FROM KV_CON CON
+  LEFT JOIN TD_CON DCON ON DCON.CODTAB = CON.CODREL
+ WHERE CON.FILCLI = :FILCLI AND CON.CODCLI = :CODCLI AND COALESCE(DCON.CLACON, ' ') <> 'F' ORDER BY CON.NUMCON)";
+// the DAV's sellers, and its own seller when KV_VDD does not list it
+constexpr const char* kVendedores = R"(SELECT VDD.FILUSU, VDD.CODUSU, USU.APEUSU, USU.NOMUSU, VDD.PERCOM
+  FROM KV_VDD VDD
+  JOIN KV_USU USU ON USU.FILUSU = VDD.FILUSU AND USU.CODUSU = VDD.CODUSU
+ WHERE VDD.FILPED = :CODFIL AND VDD.TIPPED = :TIPPED AND VDD.NUMPED = :NUMPED
+UNION ALL
+SELECT ORC.FILVEN, ORC.CODVEN, USU.APEUSU, USU.NOMUSU, CAST(NULL AS NUMERIC(15,4))
+  FROM KV_ORC ORC
+  JOIN KV_USU USU ON USU.FILUSU = ORC.FILVEN AND USU.CODUSU = ORC.CODVEN
+ WHERE ORC.CODFIL = :CODFIL AND ORC.TIPPED = :TIPPED AND ORC.NUMPED = :NUMPED
+   AND NOT EXISTS (SELECT 1 FROM KV_VDD VDD WHERE VDD.FILPED = ORC.CODFIL AND VDD.TIPPED = ORC.TIPPED
+                      AND VDD.NUMPED = ORC.NUMPED AND VDD.FILUSU = ORC.FILVEN AND VDD.CODUSU = ORC.CODVEN))";
+
+} // namespace
+
 void TdmHistoricoOrcamento::AbreImpressao(const std::string& pFilial, const std::string& pTipo,
                                           const std::string& pNumero, const std::vector<int>& pItens) {
     Abre(qrPedido, Pedido(), {{"CODFIL", pFilial}, {"TIPPED", pTipo}, {"NUMPED", pNumero}});
@@ -107,7 +137,18 @@ void TdmHistoricoOrcamento::AbreImpressao(const std::string& pFilial, const std:
         qrdyn_Item.ParamByName(nome).SetAsString(valor);
     qrdyn_Item.ParamByName("CODPRE").SetAsInteger(qrPedido.FieldByName("CODPRE").AsInteger());
     qrdyn_Item.Open();
-    Abre(qr_Sug, "SELECT CAST(NULL AS VARCHAR(60)) AS DESPGT WHERE 1 = 0", {});
+    Abre(qr_Sug,
+         "SELECT CAST(NULL AS VARCHAR(60)) AS DESPGT, CAST(NULL AS TIMESTAMP) AS DATPRI, CAST(NULL AS NUMERIC(15,4))"
+         " AS SINAL, CAST(NULL AS INTEGER) AS QTDPAR, CAST(NULL AS NUMERIC(15,4)) AS VLRPAR WHERE 1 = 0",
+         {});
+    // 5. by the customer, then by the DAV
+    const std::string filCli = qrPedido.FieldByName("FILCLI").AsString();
+    const std::string codCli = qrPedido.FieldByName("CODCLI").AsString();
+    Abre(qr_IndCli, kIndicadores, {{"FILCLI", filCli}, {"CODCLI", codCli}});
+    Abre(qr_Parentes, kParentes, {{"FILCLI", filCli}, {"CODCLI", codCli}});
+    Abre(qr_Contatos, kContatos, {{"FILCLI", filCli}, {"CODCLI", codCli}});
+    Abre(qr_Tarefas, pedix_sql::Tarefas(), {{"FILPED", pFilial}, {"TIPPED", pTipo}, {"NUMPED", pNumero}});
     Abre(qr_Servicos, kServicos, {{"CODFIL", pFilial}, {"TIPPED", pTipo}, {"NUMPED", pNumero}});
     Abre(qr_SrvAdicionais, kServicosAdicionais, {{"CODFIL", pFilial}, {"TIPPED", pTipo}, {"NUMPED", pNumero}});
+    Abre(qr_MultVendedor, kVendedores, {{"CODFIL", pFilial}, {"TIPPED", pTipo}, {"NUMPED", pNumero}});
 }

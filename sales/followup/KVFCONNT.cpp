@@ -7,6 +7,7 @@
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/GridCell.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
@@ -43,6 +44,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -158,6 +160,12 @@ constexpr const char* kColunasItens[] = {"Item\t4\tItem",
                                          "CFOP\t6\tCFOP",
                                          "VINCULOS\t16\tVínculos",
                                          "Tipo Tributação\t14\tTipo Tributação"};
+// The item cells the user edits, through the lists of the page: seller (list 55), IPI framework (161), CEST (164).
+constexpr const char* kColunasItensEditaveis[] = {"USUVDD\t12\tVendedor", "CODENQ\t12\tEnquadramento Legal~do IPI",
+                                                  "CODCES\t10\tCEST"};
+// Shown by their domain texts: the IPI situation (list 158) and the import transport (list 156).
+constexpr const char* kColunasItensDominio[] = {"SITIPI\t16\tSITIPI", "TRAIMP\t14\tTRAIMP"};
+
 constexpr const char* kColunasVendedores[] = {"APEUSU\t20\tVendedor", "CHAVE\t10\tCódigo"};
 
 template <size_t N> void Colunas(TDbGrid* pGrade, const char* const (&pColunas)[N]) {
@@ -373,23 +381,28 @@ TFrmConNot::TFrmConNot(QWidget* pParent) : QWidget(pParent), dm_(DmConsultaNota(
 
     tsItens = Pagina(PageControl1, "tsItens", "&2 - Itens");
     auto* li = new QVBoxLayout(tsItens);
-    auto* listasItem = new QHBoxLayout;
-    DBCODENQ = new TMappedComboBox(tsItens);
-    DBCODENQ->setObjectName("DBCODENQ");
-    DBCODCES = new TMappedComboBox(tsItens);
-    DBCODCES->setObjectName("DBCODCES");
-    DBUSUVDD = new TMappedComboBox(tsItens);
-    DBUSUVDD->setObjectName("DBUSUVDD");
+    // the lists edit the item cells in the grid
+    const auto listaItem = [this](const char* pNome) {
+        auto* c = new TMappedComboBox(tsItens);
+        c->setObjectName(pNome);
+        c->hide();
+        return c;
+    };
+    DBCODENQ = listaItem("DBCODENQ");
+    DBCODCES = listaItem("DBCODCES");
+    DBUSUVDD = listaItem("DBUSUVDD");
+    DBSITIPI = listaItem("DBSITIPI");
+    DBTRAIMP = listaItem("DBTRAIMP");
     DBUSUVDD->OnCloseUp = [this](TMappedComboBox&, bool) { EscolheVendedorItem(); };
-    listasItem->addWidget(new QLabel(QStringLiteral("Vendedor do Item:"), tsItens));
-    listasItem->addWidget(DBUSUVDD, 1);
-    listasItem->addWidget(new QLabel(QStringLiteral("Enquadramento Legal do IPI:"), tsItens));
-    listasItem->addWidget(DBCODENQ, 1);
-    listasItem->addWidget(new QLabel(QStringLiteral("CEST:"), tsItens));
-    listasItem->addWidget(DBCODCES, 1);
-    li->addLayout(listasItem);
     gd_Itens = Grade(tsItens, "gd_Itens", &dm_.qrDin_Itens);
     gd_Itens->OnRowChanged = [this](TDbGrid&) { AtualizaItemAtual(); };
+    gd_Itens->AttachCellControl("USUVDD", DBUSUVDD);
+    gd_Itens->AttachCellControl("CODENQ", DBCODENQ);
+    gd_Itens->AttachCellControl("CODCES", DBCODCES);
+    gd_Itens->SetCellColor([this](TDataSet& pItens, TField& pCampo) { return CorItem(pItens, pCampo); });
+    gd_Itens->OnDrawDataCell = [this](TDbGrid&, TGridCanvas& pTela, TField& pCampo, TGridDrawState) {
+        TextoDominioItem(pTela, pCampo);
+    };
     li->addWidget(gd_Itens);
     DBCODCES->OnDropDown = [this](TMappedComboBox&) { CestDropDown(); };
     DBCODCES->OnCloseUp = [this](TMappedComboBox&, bool) { CestCloseUp(); };
@@ -701,6 +714,8 @@ void TFrmConNot::Prepara() {
     dmDominio().CarregaComboPadrao(*ed_IndFil, 31);
     dmDominio().CarregaComboPadrao(*DBCODCES, 164);
     cestFiltrado_ = false;
+    dmDominio().CarregaCombo(*DBSITIPI, 158, "CODARQ = 'PRO' AND NOMCPO = 'SITIPI'");
+    dmDominio().CarregaCombo(*DBTRAIMP, 156, "CODARQ = 'IVE' AND NOMCPO = 'TRAIMP'");
     dmDominio().CarregaCombo(*DBFLGNFE, 156, "CODARQ = 'VEN' AND NOMCPO = 'FLGNFE'");
     PageControl1->setCurrentIndex(0);
     const QString serie = cb_Serie->currentText();
@@ -869,13 +884,22 @@ void TFrmConNot::ExibeItens() {
     gd_Itens->Selected().Clear();
     for (const char* c : kColunasItens)
         gd_Itens->Selected().Add(std::string(c) + "\tT");
+    for (const char* c : kColunasItensEditaveis)
+        gd_Itens->Selected().Add(c);
+    for (const char* c : kColunasItensDominio)
+        gd_Itens->Selected().Add(std::string(c) + "\tT");
+    const auto nomeDe = [](const char* c) { return std::string(c).substr(0, std::string(c).find('\t')); };
     for (int n = 0; n < i.FieldCount(); ++n) {
         TField& f = i.Fields(n);
         const std::string nome = f.FieldName();
         bool listado = false;
         for (const char* c : kColunasItens)
-            listado = listado || std::string(c).substr(0, std::string(c).find('\t')) == nome;
-        for (const char* c : {"CODFIL", "SEQUEN", "NUMITE", "USUVDD", "FILVDD", "CODVDD"})
+            listado = listado || nomeDe(c) == nome;
+        for (const char* c : kColunasItensEditaveis)
+            listado = listado || nomeDe(c) == nome;
+        for (const char* c : kColunasItensDominio)
+            listado = listado || nomeDe(c) == nome;
+        for (const char* c : {"CODFIL", "SEQUEN", "NUMITE", "FILVDD", "CODVDD", "APEVDD"})
             listado = listado || nome == c;
         if (!listado)
             gd_Itens->Selected().Add(nome + "\t12\t" + nome + "\tT");
@@ -1473,6 +1497,42 @@ void TFrmConNot::AtualizaItemAtual() {
     const bool ncm = item && !Trim(i.FieldByName("CODNCM").AsString()).empty();
     DBCODCES->setEnabled(ncm);
     SetControlColor(DBCODCES, ncm ? clWindow : clBtnFace);
+    gd_Itens->SetColumnReadOnly("USUVDD", !vendedor);
+    gd_Itens->SetColumnReadOnly("CODENQ", !item);
+    gd_Itens->SetColumnReadOnly("CODCES", !ncm);
+}
+
+QColor TFrmConNot::CorItem(TDataSet& pItens, TField& pCampo) const {
+    if (!btOk->isEnabled())
+        return QColor();
+    const std::string nome = UpperCase(pCampo.FieldName());
+    if (nome == "CODENQ" || (nome == "USUVDD" && Sessao().Permitido(kPermissaoTrocaVendedor)))
+        return clInfoBk;
+    if (nome == "CODCES") {
+        TField* ncm = pItens.FindField("CODNCM");
+        return ncm && !Trim(ncm->AsString()).empty() ? clWindow : clBtnFace;
+    }
+    return clBtnFace;
+}
+
+void TFrmConNot::TextoDominioItem(TGridCanvas& pTela, TField& pCampo) {
+    const std::string nome = UpperCase(pCampo.FieldName());
+    TMappedComboBox* lista = nome == "SITIPI"   ? DBSITIPI
+                             : nome == "TRAIMP" ? DBTRAIMP
+                                                : dynamic_cast<TMappedComboBox*>(gd_Itens->CellControl(nome));
+    if (!lista || pCampo.IsNull())
+        return;
+    const std::string codigo = Trim(pCampo.AsString());
+    for (int k = 0; k < lista->Items().Count(); ++k) {
+        const std::string linha = lista->Items()[k];
+        const auto tab = linha.find('\t');
+        if (tab != std::string::npos && Trim(linha.substr(tab + 1)) == codigo) {
+            pTela.FillCell();
+            pTela.Painter().drawText(pTela.Rect().adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                                     QString::fromStdString(linha.substr(0, tab)));
+            return;
+        }
+    }
 }
 
 void TFrmConNot::CestDropDown() {

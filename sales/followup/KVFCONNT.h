@@ -2,6 +2,7 @@
 
 #include "sales/followup/KVDCONNT.h"
 
+#include <QColor>
 #include <QWidget>
 
 #include <string>
@@ -14,9 +15,12 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class TDataSet;
 class TDbEdit;
 class TDbGrid;
 class TDbMemo;
+class TField;
+class TGridCanvas;
 class TMappedComboBox;
 class TRecordViewPanel;
 class QToolButton;
@@ -66,8 +70,13 @@ public:
     // chosen one into the item unless it is inactive.
     void CestDropDown();
     void CestCloseUp();
-    // The item lists follow the current item.
+    // The item lists follow the current item; the seller, IPI framework and CEST cells writable by the same rules.
     void AtualizaItemAtual();
+    // While "O&K" is enabled: the editable item cells in the info colour (the CEST in the window colour when the
+    // item has an NCM), the rest in the button face.
+    QColor CorItem(TDataSet& pItens, TField& pCampo) const;
+    // The codes of the lists' columns drawn as their texts.
+    void TextoDominioItem(TGridCanvas& pTela, TField& pCampo);
     // "Vendedores": "Inclui", "Exclui" and the seller chosen for the current row.
     void IncluiVendedor();
     void ExcluiVendedor();
@@ -126,6 +135,8 @@ public:
     QCheckBox* ck_docnfp;
     TDbEdit* ed_docnfp;
     TMappedComboBox *DBCODCES, *DBCODENQ, *DBUSUVDD, *DBCHAVE_VEN, *ed_IndFil, *cbTipCCC;
+    // The domain texts of the items' SITIPI and TRAIMP (never shown themselves).
+    TMappedComboBox *DBSITIPI, *DBTRAIMP;
     QLineEdit *cd_Indicador, *edNomInd;
     QPushButton *btIndicador, *btIncluiVendedor, *btExcluiVendedor;
 

@@ -713,7 +713,7 @@ void TfrmHistoricoOrcamento::ImprimeDav(const std::string& pModelo) {
     auto janela = std::make_unique<TFRMRELATORIOS>(
         this, TClasseFormularioRelatorio{}, formulario, "rpGraficoDAV", "dsGraficoDAV", modelo, "",
         p.FieldByName("FILCLI").AsString(), p.FieldByName("CODCLI").AsString(),
-        IncludeTrailingPathDelimiter(ObtemDiretorioTemp()) + "imprime.txt", "", "", false, false, recusa);
+        IncludeTrailingPathDelimiter(ObtemDiretorioTemp()) + "imprime.txt", numero, filial, false, false, recusa);
     if (!janela->isVisible())
         ShowModalDialog(*janela);
 }

@@ -6,6 +6,7 @@
 #include "platform/data/TField.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/rtl/MessageAnswerer.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -351,6 +352,40 @@ TEST_F(NotasGravacaoDb, CestListFollowsTheItemsNcm) {
     f.CestDropDown();
     EXPECT_TRUE(Textos().empty());
     EXPECT_EQ(Codigos(*f.DBCODCES), (std::set<std::string>{"0300100", "0300200", "0300500"}));
+}
+
+// While "O&K" is enabled the seller (with 260), IPI-framework and CEST cells are the writable ones, each edited
+// through its list; the rest is painted button face and read-only.
+TEST_F(NotasGravacaoDb, TheItemGridPaintsAndUnlocksItsEditableCells) {
+    TFrmConNot f;
+    TDbGrid& g = *f.gd_Itens;
+    for (bool vendedor : {false, true}) {
+        SCOPED_TRACE(vendedor);
+        Sessao().Permissoes[260 - 1] = vendedor;
+        ASSERT_TRUE(Carrega(f, "1", "4808"));
+        TDataSet& itens = f.Dm().qrDin_Itens;
+        EXPECT_EQ(g.CellControl("USUVDD"), f.DBUSUVDD);
+        EXPECT_EQ(g.CellControl("CODENQ"), f.DBCODENQ);
+        EXPECT_EQ(g.CellControl("CODCES"), f.DBCODCES);
+        // item 1 has no NCM, item 2 has one
+        ASSERT_TRUE(itens.Locate("Item", {Variant(1)}));
+        f.AtualizaItemAtual();
+        EXPECT_EQ(g.CellColor(itens.FieldByName("CODENQ")), clInfoBk);
+        EXPECT_EQ(g.CellColor(itens.FieldByName("USUVDD")), vendedor ? clInfoBk : clBtnFace);
+        EXPECT_EQ(g.CellColor(itens.FieldByName("CODCES")), clBtnFace);
+        EXPECT_EQ(g.CellColor(itens.FieldByName("Descrição")), clBtnFace);
+        EXPECT_EQ(g.CellColor(itens.FieldByName("SITIPI")), clBtnFace);
+        EXPECT_FALSE(g.ColumnReadOnly("CODENQ"));
+        EXPECT_EQ(g.ColumnReadOnly("USUVDD"), !vendedor);
+        EXPECT_TRUE(g.ColumnReadOnly("CODCES"));
+        EXPECT_TRUE(g.ColumnReadOnly("SITIPI"));
+        EXPECT_TRUE(g.ColumnReadOnly("TRAIMP"));
+        EXPECT_TRUE(g.ColumnReadOnly("Descrição"));
+        ASSERT_TRUE(itens.Locate("Item", {Variant(2)}));
+        f.AtualizaItemAtual();
+        EXPECT_EQ(g.CellColor(itens.FieldByName("CODCES")), clWindow);
+        EXPECT_FALSE(g.ColumnReadOnly("CODCES"));
+    }
 }
 
 } // namespace

@@ -147,6 +147,11 @@ TEST_F(SegundaViaDb, StandardPrintShowsTheSecondCopyWithTheValueInWordsAndInvoic
     EXPECT_EQ(texto.find("999,99"), std::string::npos);
     EXPECT_NE(texto.find("R$ 1.234,56"), std::string::npos);
     EXPECT_NE(texto.find("Transportes Rápidos Ltda"), std::string::npos);
+    // the issuer: the branch's company data and the address of its own partner record
+    EXPECT_NE(texto.find("Comercial Centro Ltda"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("11222333000181"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("01010-000"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("110042490114"), std::string::npos) << texto;
     EXPECT_EQ(Valor("SELECT OBSERV FROM KV_VEN WHERE SEQUEN = '      4810'"), "Segunda via padrão");
     EXPECT_FALSE(f.Dm().Venda.Active());
 }
