@@ -12,6 +12,9 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TempFile.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "shared/db/KVUFuncoesUniDAC.h"
+#include "shared/db/KVUSQLAD.h"
+#include "platform/db/TDbQuery.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -141,6 +144,14 @@ INSERT INTO td_dev (codtab, desdev, muldev) VALUES (1, 'Defeito', 0);
         s->In_GuardaLocal.database = loja.Name();
         s->In_GuardaLocal.usuario = loja.User();
         return s;
+    }
+    // A number read from the migrated store; the statement names its column n.
+    int Guarda(const std::string& pSql) {
+        auto c = TFabricaMiddlewareDAO::NewConexao(bdPostGreSQL, Loja(), loja.Name(), loja.User(), "");
+        auto q = TFuncoesUniDAC::CriaQuery(c->Conn());
+        TSqlAdd(q.get(), false).Add(pSql);
+        q->Open();
+        return q->FieldByName("n").AsInteger();
     }
     int Conexoes() { return d.Inteiro("SELECT count(*) FROM pg_stat_activity WHERE datname = '" + d.db.Name() + "'"); }
 
@@ -379,15 +390,21 @@ TEST_F(NotasDevolucao, PackagesPisMinimumCouponSeriesAndAnotherState) {
 
 namespace {
 
-TEST_F(NotasDevolucao, RunBuildsTheNoteAndStopsWhereTheLaterStepsAreNotAvailable) {
+TEST_F(NotasDevolucao, APreValidationRefusalReservesAndWritesNothing) {
     auto dev = Devolucao(sequen, {2});
     auto s = Servico(*dev, con.get());
     d.Exec("INSERT INTO td_ecf (codtab, filecf, numecf, porecf) VALUES (1, '001', '001', 5)");
+    const int vendas = d.Inteiro("SELECT count(*) FROM kv_ven");
     s->Devolve(TEnumOperacaoServicoLojane::opCompleta);
-    EXPECT_EQ(s->Out_RetornoDevolucao().Retorno,
-              "**ABORTE** Erro ao processar devolução: Operação ainda não disponível. [ValidaXML]");
+    const TRetServicoDevolucao& r = s->Out_RetornoDevolucao();
+    EXPECT_EQ(r.Retorno, "**ABORTE** ERRO");
+    EXPECT_EQ(r.ValidacaoXMLStatus, "**ABORTE**");
+    EXPECT_EQ(r.ValidacaoXMLMsg.substr(r.ValidacaoXMLMsg.size() - 12), " [ValidaXML]") << r.ValidacaoXMLMsg;
+    EXPECT_EQ(r.GravacaoGuardaStatus + r.GravacaoLojaneStatus + r.GravacaoXMLStatus, "");
     ASSERT_NE(dev->NotaDevolucao, nullptr);
     EXPECT_EQ(dev->NotaDevolucao->Itens()->Count(), 1);
+    EXPECT_EQ(d.Inteiro("SELECT count(*) FROM kv_ven"), vendas);
+    EXPECT_EQ(Guarda("SELECT count(*) AS n FROM guarda"), 0);
     EXPECT_TRUE(con->VerificaConexao());
 }
 
