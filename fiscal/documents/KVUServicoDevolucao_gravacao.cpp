@@ -221,7 +221,7 @@ void TServicoDevolucao::GravaNoLojane() {
                     return falha(r.Mensagem);
                 if (r.Tipo == tfJaExiste)
                     return falha("Já existe uma nota número " + IntToStr(nota.Documento) + " na Filial " +
-                                 nota.Filial.Texto() + " para a Série " + nota.SerieInterna.Texto() + ". Verifique!");
+                                 nota.Filial.Texto() + " para a Série " + Trim(nota.SerieInterna.Texto()) + ". Verifique!");
             }
         // Step 3.
         if (const TRetorno r = AtualizaVinculoEstorno(); r.Tipo == tfErro)

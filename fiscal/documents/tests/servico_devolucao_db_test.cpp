@@ -12,6 +12,8 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TempFile.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/RunProgram.h"
+#include "fiscal/middleware/KVUCfgMiddleware.h"
 #include "shared/db/KVUFuncoesUniDAC.h"
 #include "shared/db/KVUSQLAD.h"
 #include "platform/db/TDbQuery.h"
@@ -816,6 +818,96 @@ TEST_F(FinanceiroDevolucao, ReversalsAndTwoOrdinaryReturnsAndAMissingEcf) {
     EXPECT_EQ(Mensagem([&] { servico->CriaRecebimentos(); }),
               "Emissor de Cupom Fiscal não definido. \\nInforme em KVConfig > Venda > Emissor de Cupom Fiscal. "
               "[CriaContaCorrente]");
+}
+
+} // namespace
+
+namespace {
+
+// The numbering and the back-office write of a built note.
+class GravacaoDevolucao : public FinanceiroDevolucao {
+protected:
+    void Empresa(bool pComPasta) {
+        auto cfg = std::make_unique<TCfgMiddleware>();
+        cfg->BancodeDados->FTipo = 1;
+        if (pComPasta) {
+            auto e = std::make_unique<TCfgEmpresa>();
+            e->CNPJ = "11222333000181";
+            e->Nome = "Loja Centro";
+            e->PathNumNot = pasta.Path();
+            cfg->ListaCfgEmpresa.push_back(std::move(e));
+        }
+        GetMiddleware().SetConfig(std::move(cfg));
+    }
+    TTempDirectory pasta{"numnot"};
+};
+
+TEST_F(GravacaoDevolucao, ReservationTakesTheVaultNumberOnlyForACompanyOfTheCNPJ) {
+    const auto criado = RunProgram({"dbfcreate", pasta.Path() + "NUMNOT.DBF", "-s", "FILIAL", "3", "-s", "CODSER",
+                                    "5", "-s", "PROXCF", "6"});
+    ASSERT_EQ(criado.ExitCode, 0) << criado.Output;
+    auto dev = Devolucao(sequen, {2});
+    TDocEmitido& nota = NotaDe(*dev, Currency(-100));
+    Empresa(false);
+    servico->ReservaNumeracao();
+    const TRetServicoDevolucao& r = servico->Out_RetornoDevolucao();
+    EXPECT_EQ(r.GravacaoGuardaStatus, "**ABORTE**");
+    EXPECT_EQ(r.GravacaoGuardaMsg,
+              "Falta definir uma empresa para o CNPJ 11222333000181 no Korvel Middleware. [ReservaNumeracao]");
+    EXPECT_EQ(Guarda("SELECT count(*) AS n FROM guarda"), 0);
+
+    Empresa(true);
+    servico->ReservaNumeracao();
+    EXPECT_EQ(r.GravacaoGuardaStatus, "OK") << r.GravacaoGuardaMsg;
+    EXPECT_EQ(nota.Documento, 1);
+    EXPECT_EQ(Guarda("SELECT count(*) AS n FROM guarda WHERE gua_numnot = 1"), 1);
+    EXPECT_EQ(Guarda("SELECT count(*) AS n FROM guarda WHERE gua_codfil = '001' AND gua_codser = '1'"), 1);
+}
+
+TEST_F(GravacaoDevolucao, AReversalWithoutFinancialsMarksTheSaleAndADuplicateNumberStopsTheWrite) {
+    Parcelas(false);
+    const auto contagem = [&] {
+        return d.Texto("SELECT (SELECT count(*) FROM kv_rec) || ' ' || (SELECT count(*) FROM kv_ccc) || ' ' || "
+                       "(SELECT count(*) FROM kv_ope)");
+    };
+    const std::string antes = contagem();
+    const int versao = d.Inteiro("SELECT signat FROM kv_ven WHERE sequen = '" + sequen + "'");
+    auto estorno = Devolucao(sequen, {1, 2});
+    TDocEmitido& nota = NotaDe(*estorno, Currency(-100), TEnumDevolucaoTipoOperacao::dtoEstorno);
+    servico->In_GeraFinanceiro = false;
+    Passos();
+    nota.Documento = 777;
+    con->StartTransaction();
+    servico->GravaNoLojane();
+    EXPECT_EQ(servico->Out_RetornoDevolucao().GravacaoLojaneStatus, "OK")
+        << servico->Out_RetornoDevolucao().GravacaoLojaneMsg;
+    ASSERT_TRUE(con->InTransaction());
+    con->Commit();
+    EXPECT_EQ(contagem(), antes);
+    EXPECT_EQ(d.Texto("SELECT flgest || filest || '|' || trim(seqest) || '|' || ecfest || impest FROM kv_ven WHERE "
+                      "sequen = '" +
+                      sequen + "'"),
+              "C001|" + Trim(nota.Sequen.Texto()) + "|" + nota.NumeroECF.Texto() + "I");
+    EXPECT_EQ(d.Texto("SELECT string_agg(estorn, '' ORDER BY numite) FROM kv_ive WHERE sequen = '" + sequen + "'"),
+              "TT");
+    EXPECT_EQ(d.Inteiro("SELECT signat FROM kv_ven WHERE sequen = '" + sequen + "'"), versao + 1);
+    EXPECT_EQ(d.Inteiro("SELECT count(*) FROM kv_ven WHERE trim(numnot) = '777'"), 1);
+
+    // The same number again, on the caller's connection: the caller's transaction stays open.
+    auto outro = Devolucao(sequen, {2}, versao + 1);
+    TDocEmitido& repetida = NotaDe(*outro, Currency(-100), TEnumDevolucaoTipoOperacao::dtoEstorno);
+    servico->In_GeraFinanceiro = false;
+    Passos();
+    repetida.Documento = 777;
+    con->StartTransaction();
+    servico->GravaNoLojane();
+    const TRetServicoDevolucao& r = servico->Out_RetornoDevolucao();
+    EXPECT_EQ(r.GravacaoLojaneStatus, "**ABORTE**");
+    EXPECT_EQ(r.GravacaoLojaneMsg,
+              "Já existe uma nota número 777 na Filial 001 para a Série 1. Verifique! [GravaNoLojane]");
+    EXPECT_TRUE(con->InTransaction());
+    con->Rollback();
+    EXPECT_EQ(d.Inteiro("SELECT count(*) FROM kv_ven WHERE trim(numnot) = '777'"), 1);
 }
 
 } // namespace
