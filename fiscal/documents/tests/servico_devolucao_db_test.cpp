@@ -911,3 +911,27 @@ TEST_F(GravacaoDevolucao, AReversalWithoutFinancialsMarksTheSaleAndADuplicateNum
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ServicoDevolucao, ReturnOfACheckoutTransactionRaisesForAnEmptyListAndReportsAFailedReturn) {
+    auto dao = TFabricaLojaneDAO::GetDocEmitidoEletronicoSaveDAO(con.get(), TEnumModeloDocumento::mdVazio);
+    TTransacao t;
+    t.Filial = "001";
+    t.NumeroECF = "001";
+    TKorvelList<TDevolucao> vazia;
+    EXPECT_EQ(Mensagem([&] { dao->DevolveDocumentoEmitido(vazia, t, TEnumOperacaoServicoLojane::opCompleta); }),
+              "Lista de devoluções está vazia [DevolveDocumentoEmitido]");
+
+    TKorvelList<TDevolucao> lista;
+    lista.Add(Devolucao(sequen, {2}));
+    GetMiddleware().SetIni(std::make_unique<TIniMiddleware>());
+    const TRetorno r = dao->DevolveDocumentoEmitido(lista, t, TEnumOperacaoServicoLojane::opCompleta);
+    GetMiddleware().SetIni(nullptr);
+    EXPECT_EQ(r.Tipo, tfErro);
+    EXPECT_EQ(r.Mensagem.rfind("Erro ao devolver a venda 001" + sequen + ": \r\n - RETORNO: **ABORTE** ", 0), 0u)
+        << r.Mensagem;
+    EXPECT_EQ(t.DocEmitido, nullptr);
+}
+
+} // namespace
