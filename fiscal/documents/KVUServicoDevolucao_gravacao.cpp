@@ -349,8 +349,8 @@ void TServicoDevolucao::EnviaDocEmitido(TDocEmitido& pNota) {
             throw TKorvelException("Nota não localizada na guarda.");
         // Step 3.
         const std::string cnpj = Util()->DadosEmitente(filial, VersaoBeta())->Documento;
-        auto resposta = api.AutenticaSEFAZ(filial, cnpj, pNota.NumeroECF.Texto(), pNota.SerieInterna.Texto(),
-                                           pNota.Documento, guarda->XMLSefaz, guarda->XMLTransacao,
+        auto resposta = api.AutenticaSEFAZ(Trim(filial), cnpj, Trim(pNota.NumeroECF.Texto()),
+                                           Trim(pNota.SerieInterna.Texto()), pNota.Documento, guarda->XMLSefaz, guarda->XMLTransacao,
                                            TEnum::MensageriaDfeToInt(mensageria), Util()->GetPathNFeXML(filial),
                                            pNota.CanhotoNFe, "", true, true, "");
         // Step 4.

@@ -13,6 +13,11 @@
 #include "platform/rtl/TempFile.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RunProgram.h"
+#include "platform/testsupport/TestCertificates.h"
+#include "platform/dfe/tests/support/SefazStandIn.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/Encoding.h"
+#include "shared/base/KVUFuncoes.h"
 #include "fiscal/middleware/KVUCfgMiddleware.h"
 #include "shared/db/KVUFuncoesUniDAC.h"
 #include "shared/db/KVUSQLAD.h"
@@ -22,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -932,6 +938,214 @@ TEST_F(ServicoDevolucao, ReturnOfACheckoutTransactionRaisesForAnEmptyListAndRepo
     EXPECT_EQ(r.Mensagem.rfind("Erro ao devolver a venda 001" + sequen + ": \r\n - RETORNO: **ABORTE** ", 0), 0u)
         << r.Mensagem;
     EXPECT_EQ(t.DocEmitido, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The whole run over loopback: the state services' stand-in, the test certificate, the notes numbered from the
+// branch's NUMNOT.DBF into the migrated store.
+class EnvioDevolucao : public FinanceiroDevolucao {
+protected:
+    void SetUp() override {
+        FinanceiroDevolucao::SetUp();
+        // The partner of the sale with the document the NF-e requires.
+        d.Exec("UPDATE kv_cli SET numdoc = '12345678909' WHERE codcli = '    77'");
+        d.Exec("UPDATE kv_end SET codcid = '3550308', numdoc = '12345678909' WHERE codcli = '    77'");
+        d.Exec("UPDATE kv_gra SET codfis = 'P' || trim(codmat)");
+        d.Exec("UPDATE kv_ive SET codcst = '000'");
+        d.Exec("UPDATE kv_ven SET filent = '001', endent = 2 WHERE sequen = '" + sequen + "'");
+        // The issuer as the NF-e names it.
+        d.Exec("INSERT INTO kv_mun (codigo, nomcid, sigest, codibg) VALUES ('3550308', 'Sao Paulo', 'SP', 3550308)");
+        d.Exec("UPDATE td_fil SET razsoc = 'Loja Centro Ltda', codcid = '3550308', ie_fil = '110042490114', "
+               "endere = 'Rua B', numero = '20', bairro = 'Centro', codcep = '01310100' WHERE codfil = '001'");
+        FAntes = std::filesystem::current_path();
+        std::filesystem::current_path(pasta.Path());
+        std::filesystem::create_directories(pasta.Path() + "Schemas");
+        std::filesystem::create_directory_symlink(std::string(KORVEL_SOURCE_DIR) + "/var/schemas/PL_010b_V1.30",
+                                                  pasta.Path() + "Schemas/ve400");
+        const std::string ini = pasta.Path() + "fiscora.ini";
+        std::ofstream(ini) << "[DFe]\nCAFile=" << TestCertificates::Get().CaCert
+                           << "\nArquivoServicos=" << sefaz.ArquivoServicos() << "\n";
+        ::setenv(TConfiguracaoFiscora::EnvironmentVariable, ini.c_str(), 1);
+        TConfiguracaoFiscora::Recarrega();
+        const auto criado = RunProgram({"dbfcreate", pasta.Path() + "NUMNOT.DBF", "-s", "FILIAL", "3", "-s",
+                                        "CODSER", "5", "-s", "PROXCF", "6"});
+        ASSERT_EQ(criado.ExitCode, 0) << criado.Output;
+
+        auto cfg = std::make_unique<TCfgMiddleware>();
+        cfg->BancodeDados->FTipo = 1;
+        cfg->BancodeDados->FHost = d.Servidor();
+        cfg->BancodeDados->FDatabase = d.db.Name();
+        cfg->BancodeDados->FUsuario = d.db.User();
+        auto e = std::make_unique<TCfgEmpresa>();
+        e->CNPJ = "11222333000181";
+        e->Nome = "Loja Centro";
+        e->PathNumNot = pasta.Path();
+        e->Certificado->Caminho = TestCertificates::Get().CompanyPkcs12;
+        e->Certificado->Senha = TestCertificates::Get().CompanyPkcs12Password;
+        e->WebService->UF = "SP";
+        e->WebService->Ambiente = 1;
+        e->WebService->TimeOutNFe = 10;
+        e->WebService->TimeOutNFCe = 10;
+        e->Ativo = true;
+        cfg->ListaCfgEmpresa.push_back(std::move(e));
+        GetMiddleware().SetConfig(std::move(cfg));
+        auto local = std::make_unique<TIniMiddleware>();
+        local->GuardaLocal()->host = Loja();
+        local->GuardaLocal()->database = loja.Name();
+        local->GuardaLocal()->usuario = loja.User();
+        GetMiddleware().SetIni(std::move(local));
+    }
+    void TearDown() override {
+        std::filesystem::current_path(FAntes);
+        GetMiddleware().SetIni(nullptr);
+        ::unsetenv(TConfiguracaoFiscora::EnvironmentVariable);
+        TConfiguracaoFiscora::Recarrega();
+        FinanceiroDevolucao::TearDown();
+    }
+    // A run on the service's own connection.
+    std::unique_ptr<TServicoDevolucao> Run(TDevolucao& pDevolucao, TEnumOperacaoServicoLojane pTipo,
+                                           TKorvelList<TDevolucao>* pLista = nullptr) {
+        auto s = std::make_unique<TServicoDevolucao>(nullptr, pLista);
+        Preenche(*s, pDevolucao);
+        s->In_GuardaLocal = *GetMiddleware().Ini()->GuardaLocal();
+        s->In_BancodeDados.FTipo = 1;
+        s->In_BancodeDados.FHost = d.Servidor();
+        s->In_BancodeDados.FDatabase = d.db.Name();
+        s->In_BancodeDados.FUsuario = d.db.User();
+        s->Devolve(pTipo);
+        return s;
+    }
+    static std::string Falhas(const TRetServicoDevolucao& r) {
+        return r.Retorno + " | " + r.GravacaoGuardaMsg + " | " + r.GravacaoLojaneMsg + " | " + r.ValidacaoXMLMsg +
+               " | " + r.GravacaoXMLMsg;
+    }
+    std::string XMLGuarda(int pNumero) {
+        auto c = TFabricaMiddlewareDAO::NewConexao(bdPostGreSQL, Loja(), loja.Name(), loja.User(), "");
+        auto q = TFuncoesUniDAC::CriaQuery(c->Conn());
+        TSqlAdd(q.get(), false).Add("SELECT gua_xml FROM guarda WHERE gua_numnot = " + std::to_string(pNumero));
+        q->Open();
+        return q->IsEmpty() ? std::string() : q->FieldByName("gua_xml").AsString();
+    }
+    static std::string Log() {
+        const std::string arquivo = DiretorioLog("") + NomeArquivoLog();
+        return std::filesystem::exists(arquivo) ? Win1252ToUtf8(ReadFileBytes(arquivo)) : std::string();
+    }
+
+    TTempDirectory pasta{"envio"};
+    TSefazStandIn sefaz;
+    std::filesystem::path FAntes;
+};
+
+TEST_F(EnvioDevolucao, ACompleteRunNumbersProvesWritesAndSendsTheNote) {
+    const int versao = d.Inteiro("SELECT signat FROM kv_ven WHERE sequen = '" + sequen + "'");
+    const size_t log = Log().size();
+    auto dev = Devolucao(sequen, {2}, versao);
+    auto s = Run(*dev, TEnumOperacaoServicoLojane::opCompleta);
+    const TRetServicoDevolucao& r = s->Out_RetornoDevolucao();
+    ASSERT_EQ(r.Retorno, "OK") << Falhas(r);
+    EXPECT_EQ(r.ValidacaoXMLStatus + r.GravacaoGuardaStatus + r.GravacaoLojaneStatus + r.GravacaoXMLStatus, "OKOKOKOK");
+
+    // The note under the reserved number, with negative quantities.
+    EXPECT_EQ(dev->NotaDevolucao->Documento, 1);
+    const std::string nota = Trim(dev->NotaDevolucao->Sequen.Texto());
+    EXPECT_EQ(d.Texto("SELECT trim(numnot) || '|' || codser FROM kv_ven WHERE trim(sequen) = '" + nota + "'"),
+              "1|1 ");
+    EXPECT_EQ(d.Texto("SELECT string_agg(CASE WHEN qtdmov < 0 THEN '-' ELSE '+' END, '') FROM kv_ive WHERE "
+                      "trim(sequen) = '" + nota + "'"),
+              "-");
+    EXPECT_EQ(d.Inteiro("SELECT signat FROM kv_ven WHERE sequen = '" + sequen + "'"), versao + 1);
+    EXPECT_EQ(sefaz.Pedidos("NFeAutorizacao").size(), 1u);
+
+    // The vault's XML carries the number and passes the independent tools.
+    const std::string xml = XMLGuarda(1);
+    ASSERT_NE(xml.find("<nNF>1</nNF>"), std::string::npos) << xml.substr(0, 400);
+    const std::string arquivo = pasta.Path() + "devolucao.xml";
+    std::ofstream(arquivo, std::ios::binary) << xml;
+    const auto lint = RunProgram({"xmllint", "--noout", "--schema",
+                                  std::string(KORVEL_SOURCE_DIR) + "/var/schemas/PL_010b_V1.30/procNFe_v4.00.xsd",
+                                  arquivo});
+    EXPECT_EQ(lint.ExitCode, 0) << lint.Output;
+    const auto sig = RunProgram({"xmlsec1", "--verify", "--trusted-pem", TestCertificates::Get().CaCert,
+                                 "--id-attr:Id", "http://www.portalfiscal.inf.br/nfe:infNFe", arquivo});
+    EXPECT_EQ(sig.ExitCode, 0) << sig.Output;
+
+    // The pre-validation ran under the provisional number; the password shows nowhere.
+    const std::string texto = Log().substr(log);
+    const size_t pre = texto.find("XML Pré-Validação: ");
+    ASSERT_NE(pre, std::string::npos);
+    EXPECT_NE(texto.find("<nNF>99999</nNF>", pre), std::string::npos);
+    const std::string senha = TestCertificates::Get().CompanyPkcs12Password;
+    EXPECT_EQ(texto.find(senha), std::string::npos);
+    EXPECT_EQ(Falhas(r).find(senha), std::string::npos);
+}
+
+TEST_F(EnvioDevolucao, SendingLaterAndWhatASendingFailureLeaves) {
+    const auto versao = [&] { return d.Inteiro("SELECT signat FROM kv_ven WHERE sequen = '" + sequen + "'"); };
+    // Without sending; a later run only sends the stored note, once.
+    auto dev = Devolucao(sequen, {2}, versao());
+    auto s = Run(*dev, TEnumOperacaoServicoLojane::opCompletaSemXML);
+    ASSERT_EQ(s->Out_RetornoDevolucao().Retorno, "OK") << Falhas(s->Out_RetornoDevolucao());
+    EXPECT_EQ(s->Out_RetornoDevolucao().GravacaoXMLStatus, "");
+    EXPECT_EQ(sefaz.Pedidos("NFeAutorizacao").size(), 0u);
+    auto envio = Run(*s->Out_ListaDevolucao()[0], TEnumOperacaoServicoLojane::opApenasXML);
+    EXPECT_EQ(envio->Out_RetornoDevolucao().Retorno, "OK") << Falhas(envio->Out_RetornoDevolucao());
+    EXPECT_EQ(envio->Out_RetornoDevolucao().GravacaoXMLStatus, "OK");
+    EXPECT_EQ(sefaz.Pedidos("NFeAutorizacao").size(), 1u);
+
+    // Refused by the state services: the note stays written and numbered.
+    sefaz.Cenario("NFeAutorizacao", {.cStat = 539});
+    sefaz.Cenario("NFeRetAutorizacao", {.cStat = 539});
+    auto recusada = Devolucao(sequen, {1}, versao());
+    auto s2 = Run(*recusada, TEnumOperacaoServicoLojane::opCompleta);
+    const TRetServicoDevolucao& r = s2->Out_RetornoDevolucao();
+    EXPECT_EQ(r.Retorno, "**ABORTE** ERRO");
+    EXPECT_EQ(r.GravacaoLojaneStatus, "OK");
+    EXPECT_EQ(r.GravacaoXMLStatus, "**ABORTE**");
+    EXPECT_EQ(r.GravacaoXMLMsg.rfind("Não foi possível enviar o XML da NFe:", 0), 0u) << r.GravacaoXMLMsg;
+    EXPECT_EQ(r.GravacaoXMLMsg.substr(r.GravacaoXMLMsg.size() - 18), " [EnviaDocEmitido]");
+    EXPECT_EQ(d.Inteiro("SELECT count(*) FROM kv_ven WHERE trim(numnot) = '2' AND codser = '1 '"), 1);
+    sefaz.Cenario("NFeAutorizacao", {});
+    sefaz.Cenario("NFeRetAutorizacao", {});
+
+    // Of two notes, a failed first and a sent second: the first's failure stays.
+    auto primeira = Devolucao(sequen, {1}, versao());
+    auto s3 = Run(*primeira, TEnumOperacaoServicoLojane::opCompletaSemXML);
+    auto segunda = Devolucao(sequen, {2}, versao());
+    auto s4 = Run(*segunda, TEnumOperacaoServicoLojane::opCompletaSemXML);
+    ASSERT_EQ(s4->Out_RetornoDevolucao().Retorno, "OK") << Falhas(s4->Out_RetornoDevolucao());
+    TDevolucao* p = primeira.get();
+    ASSERT_EQ(p->NotaDevolucao->Documento, 3);
+    TKorvelList<TDevolucao> lista;
+    lista.Add(std::move(primeira));
+    lista.Add(std::move(segunda));
+    auto c = TFabricaMiddlewareDAO::NewConexao(bdPostGreSQL, Loja(), loja.Name(), loja.User(), "");
+    c->Conn()->ExecSQL("DELETE FROM guarda WHERE gua_numnot = 3");
+    const size_t enviadas = sefaz.Pedidos("NFeAutorizacao").size();
+    auto envio2 = Run(*p, TEnumOperacaoServicoLojane::opApenasXML, &lista);
+    EXPECT_EQ(sefaz.Pedidos("NFeAutorizacao").size(), enviadas + 1);
+    const TRetServicoDevolucao& r2 = envio2->Out_RetornoDevolucao();
+    EXPECT_EQ(r2.Retorno, "**ABORTE** ERRO");
+    EXPECT_EQ(r2.GravacaoXMLMsg, "Não foi possível enviar o XML da NFe:Nota não localizada na guarda. [EnviaDocEmitido]");
+}
+
+TEST_F(EnvioDevolucao, AVaultRecordGoneBeforeTheFinalXMLStopsTheRun) {
+    auto dev = Devolucao(sequen, {2});
+    TDocEmitido& nota = NotaDe(*dev, Currency(-100));
+    servico->In_GeraFinanceiro = false;
+    Passos();
+    servico->ValidaXML(0);
+    ASSERT_EQ(servico->Out_RetornoDevolucao().ValidacaoXMLStatus, "OK") << servico->Out_RetornoDevolucao().ValidacaoXMLMsg;
+    servico->ReservaNumeracao();
+    ASSERT_EQ(servico->Out_RetornoDevolucao().GravacaoGuardaStatus, "OK");
+    auto c = TFabricaMiddlewareDAO::NewConexao(bdPostGreSQL, Loja(), loja.Name(), loja.User(), "");
+    c->Conn()->ExecSQL("DELETE FROM guarda");
+    servico->ValidaXML(1);
+    EXPECT_EQ(servico->Out_RetornoDevolucao().GravacaoGuardaMsg,
+              "Nota não localizada na guarda. Filial: 001 / ECF: " + nota.NumeroECF.Texto() +
+                  " / Série: 1  / Número: 1 [ValidaXML]");
 }
 
 } // namespace
