@@ -870,6 +870,39 @@ TEST_F(GravacaoDevolucao, ReservationTakesTheVaultNumberOnlyForACompanyOfTheCNPJ
     EXPECT_EQ(Guarda("SELECT count(*) AS n FROM guarda WHERE gua_codfil = '001' AND gua_codser = '1'"), 1);
 }
 
+TEST_F(GravacaoDevolucao, AFailedReturnKeepsItsFailureWhenALaterOneIsReserved) {
+    const auto criado = RunProgram({"dbfcreate", pasta.Path() + "NUMNOT.DBF", "-s", "FILIAL", "3", "-s", "CODSER",
+                                    "5", "-s", "PROXCF", "6"});
+    ASSERT_EQ(criado.ExitCode, 0) << criado.Output;
+    d.Exec("INSERT INTO kv_cli (filcli, codcli, nomcli) VALUES ('002', '     0', 'Loja Rio')");
+    auto primeira = Devolucao(sequen, {1});
+    auto segunda = Devolucao(sequen, {2});
+    TKorvelList<TDevolucao> lista;
+    TDevolucao* p = primeira.get();
+    TDevolucao* s = segunda.get();
+    lista.Add(std::move(primeira));
+    lista.Add(std::move(segunda));
+    servico = std::make_unique<TServicoDevolucao>(con.get(), &lista);
+    Preenche(*servico, *p);
+    servico->In_GuardaLocal.host = Loja();
+    servico->In_GuardaLocal.database = loja.Name();
+    servico->In_GuardaLocal.usuario = loja.User();
+    servico->Inicializa();
+    servico->CarregaNotasOrigem(p);
+    servico->CarregaNotasOrigem(s);
+    servico->ValidaDevolucao();
+    servico->CriaNotasDevolucao();
+    // The first note issued by a branch whose CNPJ has no company.
+    p->NotaDevolucao->Filial = "002";
+    Empresa(true);
+    servico->ReservaNumeracao();
+    const TRetServicoDevolucao& r = servico->Out_RetornoDevolucao();
+    EXPECT_EQ(r.GravacaoGuardaStatus, "**ABORTE**");
+    EXPECT_EQ(r.GravacaoGuardaMsg,
+              "Falta definir uma empresa para o CNPJ 22333444000155 no Korvel Middleware. [ReservaNumeracao]");
+    EXPECT_EQ(s->NotaDevolucao->Documento, 1);
+}
+
 TEST_F(GravacaoDevolucao, AReversalWithoutFinancialsMarksTheSaleAndADuplicateNumberStopsTheWrite) {
     Parcelas(false);
     const auto contagem = [&] {
