@@ -1164,6 +1164,28 @@ TEST_F(EnvioDevolucao, SendingLaterAndWhatASendingFailureLeaves) {
     EXPECT_EQ(r2.GravacaoXMLMsg, "Não foi possível enviar o XML da NFe:Nota não localizada na guarda. [EnviaDocEmitido]");
 }
 
+TEST_F(EnvioDevolucao, TheCheckoutTransactionKeepsTheReturnNote) {
+    auto dao = TFabricaLojaneDAO::GetDocEmitidoEletronicoSaveDAO(con.get(), TEnumModeloDocumento::mdVazio);
+    TKorvelList<TDevolucao> lista;
+    lista.Add(Devolucao(sequen, {2}));
+    lista[0]->MotivoChave = 1;
+    TTransacao t;
+    t.Filial = "001";
+    t.NumeroECF = "001";
+    t.AssumeUsuario(std::make_unique<TUsuario>("001000001"));
+    con->StartTransaction();
+    const TRetorno r = dao->DevolveDocumentoEmitido(lista, t, TEnumOperacaoServicoLojane::opCompletaSemXML);
+    ASSERT_EQ(r.Tipo, tfOk) << r.Mensagem;
+    // The caller's transaction holds the write.
+    ASSERT_TRUE(con->InTransaction());
+    con->Commit();
+    ASSERT_NE(t.DocEmitido, nullptr);
+    EXPECT_EQ(t.DocEmitido->Documento, 1);
+    EXPECT_EQ(d.Inteiro("SELECT count(*) FROM kv_ven WHERE trim(sequen) = '" + Trim(t.DocEmitido->Sequen.Texto()) +
+                        "' AND trim(numnot) = '1'"),
+              1);
+}
+
 TEST_F(EnvioDevolucao, AVaultRecordGoneBeforeTheFinalXMLStopsTheRun) {
     auto dev = Devolucao(sequen, {2});
     TDocEmitido& nota = NotaDe(*dev, Currency(-100));
