@@ -11,6 +11,7 @@
 #include "fiscal/documents/KVUOperacaoSaveDAO.h"
 #include "fiscal/documents/KVURecebimentoSaveDAO.h"
 #include "fiscal/documents/KVUTransacaoSaveDAO.h"
+#include "fiscal/edocs/nfe/KVUGeradorNfe.h"
 #include "fiscal/middleware/KVUFabricaMiddlewareDAO.h"
 #include "fiscal/middleware/KVUGuardaDAO.h"
 #include "platform/rtl/Exception.h"

@@ -24,6 +24,7 @@ class TConexaoMiddlewareBancoDAO;
 class TContaCorrenteSaveDAO;
 class TDocEmitidoDAO;
 class TDocEmitidoSaveDAO;
+class TGeradorNfe;
 class TGuarda;
 class TGuardaDAO;
 class TLojaneUtilDAO;
@@ -193,6 +194,11 @@ private:
     TKorvelList<TOperacaoCaixa> FListaOperacoes;
     // The value of each ordinary return still to be credited.
     std::map<const TDevolucao*, Currency> FValorCC;
+    // The issuers of the run by branch, read once.
+    std::map<std::string, std::unique_ptr<TParceiro>> FEmitentes;
+    TParceiro& Emitente(const std::string& pFilial);
+    // The XML generators of the run by issuer, model and CSRT: the certificate is read once per run.
+    std::map<std::string, std::unique_ptr<TGeradorNfe>> FGeradores;
     bool FCommitInterno = false;
     std::string FChaveVendaConsumidor;
 };

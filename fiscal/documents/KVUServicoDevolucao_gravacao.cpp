@@ -60,6 +60,15 @@ std::unique_ptr<TGuarda> TServicoDevolucao::GuardaDaNota(const TDocEmitido& pNot
                                   Trim(pNota.SerieInterna.Texto()), pNota.Documento);
 }
 
+TParceiro& TServicoDevolucao::Emitente(const std::string& pFilial) {
+    std::unique_ptr<TParceiro>& emitente = FEmitentes[pFilial];
+    if (!emitente)
+        emitente = Util()->DadosEmitente(pFilial, VersaoBeta());
+    if (!emitente)
+        throw TKorvelException("Filial não localizada: " + pFilial);
+    return *emitente;
+}
+
 void TServicoDevolucao::ValidaXML(int pPasso) {
     GravaLog("TServicoDevolucao.ValidaXML", true);
     TNFeAPIImpl api;
@@ -68,7 +77,7 @@ void TServicoDevolucao::ValidaXML(int pPasso) {
         TDocEmitido& nota = *transacao->DocEmitido;
         try {
             // Step 1: the certificate password goes to the generator only.
-            auto emitente = Util()->DadosEmitente(nota.Filial.Texto(), beta);
+            TParceiro* emitente = &Emitente(nota.Filial.Texto());
             const std::string cnpj = emitente->Documento;
             const std::string caminho = api.getPathCertificado(cnpj);
             const std::string senha = api.getSenhaCertificado(cnpj);
@@ -88,11 +97,16 @@ void TServicoDevolucao::ValidaXML(int pPasso) {
                     csrt = c->CSRTDecrypt();
                 }
             // Step 4. A note without a fiscal date is issued at its own date and time.
-            TGeradorNfe gerador(caminho, senha, "", "", beta, nota.Modelo,
-                                GetMiddleware().Config()->getCfgEmpresa(cnpj), idCSRT, csrt);
+            std::unique_ptr<TGeradorNfe>& proprio = FGeradores[cnpj + "|" + caminho + "|" +
+                                                               TEnum::ModeloDocumentoToCodigo(nota.Modelo) + "|" +
+                                                               IntToStr(idCSRT) + (beta ? "|B" : "|")];
+            if (!proprio)
+                proprio = std::make_unique<TGeradorNfe>(caminho, senha, "", "", beta, nota.Modelo,
+                                                        GetMiddleware().Config()->getCfgEmpresa(cnpj), idCSRT, csrt);
+            TGeradorNfe& gerador = *proprio;
             const TDateTime emissao = static_cast<double>(nota.DataFiscal) > 0 ? nota.DataFiscal : nota.DataHora;
             const TRetorno r = gerador.GeraXMLDocEmitidoEletronico(
-                emitente.get(), endereco, transacao.get(), emissao, nota.DataHora, TDateTime(), "", homologacao,
+                emitente, endereco, transacao.get(), emissao, nota.DataHora, TDateTime(), "", homologacao,
                 pPasso == 1, GetMiddleware().GerainfRespTec(), GetMiddleware().GeravIcmsSubstituto());
             // Step 6.
             if (r.Tipo != tfOk) {
@@ -142,12 +156,11 @@ void TServicoDevolucao::ValidaXML(int pPasso) {
 
 // Once a return fails, its failure stays in the pair and the run writes nothing, whatever later returns do.
 void TServicoDevolucao::ReservaNumeracao() {
-    const bool beta = VersaoBeta();
     bool falhou = false;
     std::string status, mensagem;
     for (TDevolucao* devolucao : FListaDevolucao) {
         const std::string filial = devolucao->NotaDevolucao->Filial.Texto();
-        const std::string cnpj = Util()->DadosEmitente(filial, beta)->Documento;
+        const std::string cnpj = Emitente(filial).Documento;
         if (!GetMiddleware().Config()->getCfgEmpresa(cnpj))
             Aborta(FRetDevolucao.GravacaoGuardaStatus, FRetDevolucao.GravacaoGuardaMsg,
                    "Falta definir uma empresa para o CNPJ " + cnpj + " no Korvel Middleware. [ReservaNumeracao]");
@@ -174,7 +187,7 @@ void TServicoDevolucao::ReservaNumNot(TDevolucao& pDevolucao) {
             throw TKorvelException("Série padrão para devolução não definida em KVConfig >> Outros >> Filiais >> "
                                    "Séries Padrão >> \"Para Devolução\" [ReservaNumNot]");
         // Step 2: in beta mode the beta issuer's CNPJ, read where DadosEmitente reads it.
-        const std::string cnpj = VersaoBeta() ? Util()->DadosEmitente(filial, true)->Documento : Util()->CNPJ(filial);
+        const std::string cnpj = VersaoBeta() ? Emitente(filial).Documento : Util()->CNPJ(filial);
         // Steps 3 and 4.
         auto guarda = Util()->GetNumNot(cnpj, filial, serie, nota.NumeroECF.Texto());
         const TRetorno r =
@@ -348,7 +361,7 @@ void TServicoDevolucao::EnviaDocEmitido(TDocEmitido& pNota) {
         if (!guarda)
             throw TKorvelException("Nota não localizada na guarda.");
         // Step 3.
-        const std::string cnpj = Util()->DadosEmitente(filial, VersaoBeta())->Documento;
+        const std::string cnpj = Emitente(filial).Documento;
         auto resposta = api.AutenticaSEFAZ(Trim(filial), cnpj, Trim(pNota.NumeroECF.Texto()),
                                            Trim(pNota.SerieInterna.Texto()), pNota.Documento, guarda->XMLSefaz, guarda->XMLTransacao,
                                            TEnum::MensageriaDfeToInt(mensageria), Util()->GetPathNFeXML(filial),
