@@ -378,7 +378,8 @@ void TServicoDevolucao::EnviaDocEmitido(TDocEmitido& pNota) {
                 throw TKorvelException(controle);
             }
         } else if (mensageria == TEnumMensageriaDfe::TEnumMensageriaDfe_DidizAzu) {
-            if (UpperCase(controle).find(Aborte) != std::string::npos) {
+            // An answer that reports an error is a failure too, with or without the marker.
+            if (UpperCase(controle).find(Aborte) != std::string::npos || resposta->Controle().Err) {
                 GravaLog(controle, true);
                 throw TKorvelException(controle);
             }

@@ -1164,6 +1164,31 @@ TEST_F(EnvioDevolucao, SendingLaterAndWhatASendingFailureLeaves) {
     EXPECT_EQ(r2.GravacaoXMLMsg, "Não foi possível enviar o XML da NFe:Nota não localizada na guarda. [EnviaDocEmitido]");
 }
 
+TEST_F(EnvioDevolucao, TheExternalEmitterFailsOnAnErrorAnswer) {
+    d.Exec("UPDATE td_fil SET sisdfe = 1 WHERE codfil = '001'");
+    const struct {
+        const char* Caso;
+        bool ComPasta;
+        const char* Status;
+    } casos[] = {
+        {"a branch without an NF-e folder", false, "**ABORTE**"},
+        {"the note handed to the emitter's folder", true, "OK"},
+    };
+    for (const auto& c : casos) {
+        d.Exec(std::string("UPDATE td_fil SET patnfe = ") + (c.ComPasta ? "'" + pasta.Path() + "'" : "NULL") +
+               " WHERE codfil = '001'");
+        auto dev = Devolucao(sequen, {2}, d.Inteiro("SELECT signat FROM kv_ven WHERE sequen = '" + sequen + "'"));
+        auto s = Run(*dev, TEnumOperacaoServicoLojane::opCompleta);
+        const TRetServicoDevolucao& r = s->Out_RetornoDevolucao();
+        EXPECT_EQ(r.GravacaoLojaneStatus, "OK") << c.Caso << ": " << Falhas(r);
+        EXPECT_EQ(r.GravacaoXMLStatus, c.Status) << c.Caso << ": " << Falhas(r);
+        if (std::string(c.Status) == "**ABORTE**") {
+            EXPECT_EQ(r.GravacaoXMLMsg.rfind("Não foi possível enviar o XML da NFe:", 0), 0u) << r.GravacaoXMLMsg;
+        }
+    }
+    EXPECT_TRUE(sefaz.Pedidos("NFeAutorizacao").empty());
+}
+
 TEST_F(EnvioDevolucao, TheCheckoutTransactionKeepsTheReturnNote) {
     auto dao = TFabricaLojaneDAO::GetDocEmitidoEletronicoSaveDAO(con.get(), TEnumModeloDocumento::mdVazio);
     TKorvelList<TDevolucao> lista;
