@@ -11,19 +11,19 @@
 #include "fiscal/middleware/KVUGuardaDAO.h"
 #include "fiscal/middleware/KVUIniMiddleware.h"
 #include "fiscal/middleware/KVUMiddleware.h"
-#include "platform/rtl/StrUtils.h"
-#include "shared/dao/KVUBloqueioSaveDAO.h"
-#include "shared/json/KVUAPIResult.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
 #include "shared/base/KVUFuncoes.h"
 #include "shared/base/KVUKorvelException.h"
+#include "shared/dao/KVUBloqueioSaveDAO.h"
 #include "shared/db/KVUSQLAD.h"
 #include "shared/domain/KVUCancelamento.h"
 #include "shared/domain/KVUDevolucao.h"
 #include "shared/domain/KVUDocEmitido.h"
 #include "shared/domain/KVUEndereco.h"
 #include "shared/domain/KVUTransacao.h"
+#include "shared/json/KVUAPIResult.h"
 
 #include <string>
 
@@ -149,8 +149,8 @@ bool TDocEmitidoSaveDAO::ConsultaDocumentoEmDuvida(const TCancelamento& pCancela
     auto mensageria = TFabricaMensageriaDFe::ObterInstancia().GetMensageriaDfe(
         TEnumMensageriaDfe::TEnumMensageriaDfe_KorvelMiddleware, "");
     const std::string cnpj = Util()->CNPJ(pTransacao.Filial);
-    pDocumento = CarregaDocumento(pTransacao.Filial, pTransacao.NumeroECF, pCancelamento.Serie,
-                                  pCancelamento.NumeroNota, 0);
+    pDocumento =
+        CarregaDocumento(pTransacao.Filial, pTransacao.NumeroECF, pCancelamento.Serie, pCancelamento.NumeroNota, 0);
     // 3.2
     std::string chave = Trim(pCancelamento.ChaveAutorizacao);
     if (chave.empty())
@@ -161,8 +161,8 @@ bool TDocEmitidoSaveDAO::ConsultaDocumentoEmDuvida(const TCancelamento& pCancela
     // 3.4
     if (consulta.Tipo != tfOk) {
         const TCfgBancodeDados& banco = *GetMiddleware().Config()->BancodeDados.Get();
-        auto conexao = TFabricaLojaneDAO::NewConexao(static_cast<TQualBanco>(banco.FTipo), banco.FHost,
-                                                     banco.FDatabase, banco.FUsuario, banco.FSenha);
+        auto conexao = TFabricaLojaneDAO::NewConexao(static_cast<TQualBanco>(banco.FTipo), banco.FHost, banco.FDatabase,
+                                                     banco.FUsuario, banco.FSenha);
         TBloqueio bloqueio;
         bloqueio.Chave = "9" + SequenDoBloqueio(*pDocumento);
         bloqueio.Data = Util()->GetAgora();
@@ -198,10 +198,9 @@ bool TDocEmitidoSaveDAO::ConsultaDocumentoEmDuvida(const TCancelamento& pCancela
         TClientKorvelMiddlewareService cliente(Util()->GetDadosConexaoMiddleware(pDocumento->Filial.Texto()));
         std::string xmlCancelamento, xmlNota;
         int cStat = 0;
-        cliente.CancelarNFeSefazMiddleware(pDocumento->Filial.Texto(), cnpj, pDocumento->NumeroECF.Texto(),
-                                           pDocumento->SerieInterna.Texto(), pDocumento->Documento,
-                                           pCancelamento.Observacao, Util()->GetAgora(), xmlCancelamento, xmlNota,
-                                           cStat);
+        cliente.CancelarNFeSefazMiddleware(
+            pDocumento->Filial.Texto(), cnpj, pDocumento->NumeroECF.Texto(), pDocumento->SerieInterna.Texto(),
+            pDocumento->Documento, pCancelamento.Observacao, Util()->GetAgora(), xmlCancelamento, xmlNota, cStat);
         return true;
     } catch (const std::exception& e) {
         // Cancelled nowhere: the sale becomes a return.

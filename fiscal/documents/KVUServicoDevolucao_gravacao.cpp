@@ -97,17 +97,17 @@ void TServicoDevolucao::ValidaXML(int pPasso) {
                     csrt = c->CSRTDecrypt();
                 }
             // Step 4. A note without a fiscal date is issued at its own date and time.
-            std::unique_ptr<TGeradorNfe>& proprio = FGeradores[cnpj + "|" + caminho + "|" +
-                                                               TEnum::ModeloDocumentoToCodigo(nota.Modelo) + "|" +
-                                                               IntToStr(idCSRT) + (beta ? "|B" : "|")];
+            std::unique_ptr<TGeradorNfe>& proprio =
+                FGeradores[cnpj + "|" + caminho + "|" + TEnum::ModeloDocumentoToCodigo(nota.Modelo) + "|" +
+                           IntToStr(idCSRT) + (beta ? "|B" : "|")];
             if (!proprio)
                 proprio = std::make_unique<TGeradorNfe>(caminho, senha, "", "", beta, nota.Modelo,
                                                         GetMiddleware().Config()->getCfgEmpresa(cnpj), idCSRT, csrt);
             TGeradorNfe& gerador = *proprio;
             const TDateTime emissao = static_cast<double>(nota.DataFiscal) > 0 ? nota.DataFiscal : nota.DataHora;
             const TRetorno r = gerador.GeraXMLDocEmitidoEletronico(
-                emitente, endereco, transacao.get(), emissao, nota.DataHora, TDateTime(), "", homologacao,
-                pPasso == 1, GetMiddleware().GerainfRespTec(), GetMiddleware().GeravIcmsSubstituto());
+                emitente, endereco, transacao.get(), emissao, nota.DataHora, TDateTime(), "", homologacao, pPasso == 1,
+                GetMiddleware().GerainfRespTec(), GetMiddleware().GeravIcmsSubstituto());
             // Step 6.
             if (r.Tipo != tfOk) {
                 Aborta(FRetDevolucao.ValidacaoXMLStatus, FRetDevolucao.ValidacaoXMLMsg, r.Mensagem + " [ValidaXML]");
@@ -229,12 +229,13 @@ void TServicoDevolucao::GravaNoLojane() {
                     continue;
                 TDocEmitido& nota = *devolucao->NotaDevolucao;
                 const TRetorno r = FDocEmitidoSaveDAO->PersisteDocumentoEmitido(nota, FDB->Configuracoes(),
-                                                                                 TransacaoDa(*devolucao), true);
+                                                                                TransacaoDa(*devolucao), true);
                 if (r.Tipo == tfErro)
                     return falha(r.Mensagem);
                 if (r.Tipo == tfJaExiste)
                     return falha("Já existe uma nota número " + IntToStr(nota.Documento) + " na Filial " +
-                                 nota.Filial.Texto() + " para a Série " + Trim(nota.SerieInterna.Texto()) + ". Verifique!");
+                                 nota.Filial.Texto() + " para a Série " + Trim(nota.SerieInterna.Texto()) +
+                                 ". Verifique!");
             }
         // Step 3.
         if (const TRetorno r = AtualizaVinculoEstorno(); r.Tipo == tfErro)
@@ -363,9 +364,9 @@ void TServicoDevolucao::EnviaDocEmitido(TDocEmitido& pNota) {
         // Step 3.
         const std::string cnpj = Emitente(filial).Documento;
         auto resposta = api.AutenticaSEFAZ(Trim(filial), cnpj, Trim(pNota.NumeroECF.Texto()),
-                                           Trim(pNota.SerieInterna.Texto()), pNota.Documento, guarda->XMLSefaz, guarda->XMLTransacao,
-                                           TEnum::MensageriaDfeToInt(mensageria), Util()->GetPathNFeXML(filial),
-                                           pNota.CanhotoNFe, "", true, true, "");
+                                           Trim(pNota.SerieInterna.Texto()), pNota.Documento, guarda->XMLSefaz,
+                                           guarda->XMLTransacao, TEnum::MensageriaDfeToInt(mensageria),
+                                           Util()->GetPathNFeXML(filial), pNota.CanhotoNFe, "", true, true, "");
         // Step 4.
         const std::string controle = resposta->Controle().Msg;
         if (mensageria == TEnumMensageriaDfe::TEnumMensageriaDfe_KorvelMiddleware) {

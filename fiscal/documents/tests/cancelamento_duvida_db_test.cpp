@@ -144,24 +144,24 @@ TEST_F(CancelamentoEmDuvida, WhatTheQueryAndTheMiddlewareAnswerDecides) {
         {"the middleware failing turns the sale into a return",
          [](CancelamentoEmDuvida& t) {
              t.sefaz.Cenario("NFeConsultaProtocolo", {.cStat = 100});
-             t.mw.Responde("CancelarNFeSefaz",
-                           [](const TJSONValue&) { return MiddlewareTeste::Erro("Rejeição: prazo superado", {}, 501); });
+             t.mw.Responde("CancelarNFeSefaz", [](const TJSONValue&) {
+                 return MiddlewareTeste::Erro("Rejeição: prazo superado", {}, 501);
+             });
          },
          Chave, "", "A1 1 1 0"},
         {"an empty key without a vault row", nullptr, " ", "Nota não localizada na guarda!", "A1 0 0 0"},
-        {"the query failing locks the document", [](CancelamentoEmDuvida& t) {
-             t.sefaz.Cenario("NFeConsultaProtocolo", {.Derruba = true});
-         },
-         Chave, "*", "A1 0 0 1"},
-        {"a lock already there gives the same answer", [](CancelamentoEmDuvida& t) {
-             t.sefaz.Cenario("NFeConsultaProtocolo", {.Derruba = true});
-         },
-         Chave, "*", "A1 0 0 1"},
+        {"the query failing locks the document",
+         [](CancelamentoEmDuvida& t) { t.sefaz.Cenario("NFeConsultaProtocolo", {.Derruba = true}); }, Chave, "*",
+         "A1 0 0 1"},
+        {"a lock already there gives the same answer",
+         [](CancelamentoEmDuvida& t) { t.sefaz.Cenario("NFeConsultaProtocolo", {.Derruba = true}); }, Chave, "*",
+         "A1 0 0 1"},
     };
     for (const auto& caso : casos) {
         d.Exec("UPDATE kv_ven SET flgest = 'A', flgnfe = '1'");
         sefaz.Cenario("NFeConsultaProtocolo", {});
-        mw.Responde("CancelarNFeSefaz", [](const TJSONValue&) { return MiddlewareTeste::Ok(135, "Evento registrado"); });
+        mw.Responde("CancelarNFeSefaz",
+                    [](const TJSONValue&) { return MiddlewareTeste::Ok(135, "Evento registrado"); });
         if (caso.Prepara)
             caso.Prepara(*this);
         const size_t pedidos = mw.Chamadas("CancelarNFeSefaz").size();

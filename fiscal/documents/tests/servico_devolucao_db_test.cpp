@@ -4,31 +4,31 @@
 #include "fiscal/documents/KVUDocEmitidoSaveDAO.h"
 #include "fiscal/documents/KVUServicoDevolucao.h"
 #include "fiscal/documents/tests/support/DocumentosTeste.h"
+#include "fiscal/middleware/KVUCfgMiddleware.h"
 #include "fiscal/middleware/KVUConfiguracaoFiscora.h"
 #include "fiscal/middleware/KVUFabricaMiddlewareDAO.h"
 #include "fiscal/middleware/KVUIniMiddleware.h"
 #include "fiscal/middleware/KVUMiddleware.h"
+#include "platform/db/TDbQuery.h"
+#include "platform/dfe/tests/support/SefazStandIn.h"
+#include "platform/rtl/Encoding.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Streams.h"
 #include "platform/rtl/TempFile.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RunProgram.h"
 #include "platform/testsupport/TestCertificates.h"
-#include "platform/dfe/tests/support/SefazStandIn.h"
-#include "platform/rtl/Streams.h"
-#include "platform/rtl/Encoding.h"
 #include "shared/base/KVUFuncoes.h"
-#include "fiscal/middleware/KVUCfgMiddleware.h"
 #include "shared/db/KVUFuncoesUniDAC.h"
 #include "shared/db/KVUSQLAD.h"
-#include "platform/db/TDbQuery.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -849,8 +849,8 @@ protected:
 };
 
 TEST_F(GravacaoDevolucao, ReservationTakesTheVaultNumberOnlyForACompanyOfTheCNPJ) {
-    const auto criado = RunProgram({"dbfcreate", pasta.Path() + "NUMNOT.DBF", "-s", "FILIAL", "3", "-s", "CODSER",
-                                    "5", "-s", "PROXCF", "6"});
+    const auto criado = RunProgram(
+        {"dbfcreate", pasta.Path() + "NUMNOT.DBF", "-s", "FILIAL", "3", "-s", "CODSER", "5", "-s", "PROXCF", "6"});
     ASSERT_EQ(criado.ExitCode, 0) << criado.Output;
     auto dev = Devolucao(sequen, {2});
     TDocEmitido& nota = NotaDe(*dev, Currency(-100));
@@ -871,8 +871,8 @@ TEST_F(GravacaoDevolucao, ReservationTakesTheVaultNumberOnlyForACompanyOfTheCNPJ
 }
 
 TEST_F(GravacaoDevolucao, AFailedReturnKeepsItsFailureWhenALaterOneIsReserved) {
-    const auto criado = RunProgram({"dbfcreate", pasta.Path() + "NUMNOT.DBF", "-s", "FILIAL", "3", "-s", "CODSER",
-                                    "5", "-s", "PROXCF", "6"});
+    const auto criado = RunProgram(
+        {"dbfcreate", pasta.Path() + "NUMNOT.DBF", "-s", "FILIAL", "3", "-s", "CODSER", "5", "-s", "PROXCF", "6"});
     ASSERT_EQ(criado.ExitCode, 0) << criado.Output;
     d.Exec("INSERT INTO kv_cli (filcli, codcli, nomcli) VALUES ('002', '     0', 'Loja Rio')");
     auto primeira = Devolucao(sequen, {1});
@@ -1003,8 +1003,8 @@ protected:
                            << "\nArquivoServicos=" << sefaz.ArquivoServicos() << "\n";
         ::setenv(TConfiguracaoFiscora::EnvironmentVariable, ini.c_str(), 1);
         TConfiguracaoFiscora::Recarrega();
-        const auto criado = RunProgram({"dbfcreate", pasta.Path() + "NUMNOT.DBF", "-s", "FILIAL", "3", "-s",
-                                        "CODSER", "5", "-s", "PROXCF", "6"});
+        const auto criado = RunProgram(
+            {"dbfcreate", pasta.Path() + "NUMNOT.DBF", "-s", "FILIAL", "3", "-s", "CODSER", "5", "-s", "PROXCF", "6"});
         ASSERT_EQ(criado.ExitCode, 0) << criado.Output;
 
         auto cfg = std::make_unique<TCfgMiddleware>();
@@ -1084,10 +1084,10 @@ TEST_F(EnvioDevolucao, ACompleteRunNumbersProvesWritesAndSendsTheNote) {
     // The note under the reserved number, with negative quantities.
     EXPECT_EQ(dev->NotaDevolucao->Documento, 1);
     const std::string nota = Trim(dev->NotaDevolucao->Sequen.Texto());
-    EXPECT_EQ(d.Texto("SELECT trim(numnot) || '|' || codser FROM kv_ven WHERE trim(sequen) = '" + nota + "'"),
-              "1|1 ");
+    EXPECT_EQ(d.Texto("SELECT trim(numnot) || '|' || codser FROM kv_ven WHERE trim(sequen) = '" + nota + "'"), "1|1 ");
     EXPECT_EQ(d.Texto("SELECT string_agg(CASE WHEN qtdmov < 0 THEN '-' ELSE '+' END, '') FROM kv_ive WHERE "
-                      "trim(sequen) = '" + nota + "'"),
+                      "trim(sequen) = '" +
+                      nota + "'"),
               "-");
     EXPECT_EQ(d.Inteiro("SELECT signat FROM kv_ven WHERE sequen = '" + sequen + "'"), versao + 1);
     EXPECT_EQ(sefaz.Pedidos("NFeAutorizacao").size(), 1u);
@@ -1097,12 +1097,12 @@ TEST_F(EnvioDevolucao, ACompleteRunNumbersProvesWritesAndSendsTheNote) {
     ASSERT_NE(xml.find("<nNF>1</nNF>"), std::string::npos) << xml.substr(0, 400);
     const std::string arquivo = pasta.Path() + "devolucao.xml";
     std::ofstream(arquivo, std::ios::binary) << xml;
-    const auto lint = RunProgram({"xmllint", "--noout", "--schema",
-                                  std::string(KORVEL_SOURCE_DIR) + "/var/schemas/PL_010b_V1.30/procNFe_v4.00.xsd",
-                                  arquivo});
+    const auto lint =
+        RunProgram({"xmllint", "--noout", "--schema",
+                    std::string(KORVEL_SOURCE_DIR) + "/var/schemas/PL_010b_V1.30/procNFe_v4.00.xsd", arquivo});
     EXPECT_EQ(lint.ExitCode, 0) << lint.Output;
-    const auto sig = RunProgram({"xmlsec1", "--verify", "--trusted-pem", TestCertificates::Get().CaCert,
-                                 "--id-attr:Id", "http://www.portalfiscal.inf.br/nfe:infNFe", arquivo});
+    const auto sig = RunProgram({"xmlsec1", "--verify", "--trusted-pem", TestCertificates::Get().CaCert, "--id-attr:Id",
+                                 "http://www.portalfiscal.inf.br/nfe:infNFe", arquivo});
     EXPECT_EQ(sig.ExitCode, 0) << sig.Output;
 
     // The pre-validation ran under the provisional number; the password shows nowhere.
@@ -1161,7 +1161,8 @@ TEST_F(EnvioDevolucao, SendingLaterAndWhatASendingFailureLeaves) {
     EXPECT_EQ(sefaz.Pedidos("NFeAutorizacao").size(), enviadas + 1);
     const TRetServicoDevolucao& r2 = envio2->Out_RetornoDevolucao();
     EXPECT_EQ(r2.Retorno, "**ABORTE** ERRO");
-    EXPECT_EQ(r2.GravacaoXMLMsg, "Não foi possível enviar o XML da NFe:Nota não localizada na guarda. [EnviaDocEmitido]");
+    EXPECT_EQ(r2.GravacaoXMLMsg,
+              "Não foi possível enviar o XML da NFe:Nota não localizada na guarda. [EnviaDocEmitido]");
 }
 
 TEST_F(EnvioDevolucao, TheExternalEmitterFailsOnAnErrorAnswer) {
@@ -1217,7 +1218,8 @@ TEST_F(EnvioDevolucao, AVaultRecordGoneBeforeTheFinalXMLStopsTheRun) {
     servico->In_GeraFinanceiro = false;
     Passos();
     servico->ValidaXML(0);
-    ASSERT_EQ(servico->Out_RetornoDevolucao().ValidacaoXMLStatus, "OK") << servico->Out_RetornoDevolucao().ValidacaoXMLMsg;
+    ASSERT_EQ(servico->Out_RetornoDevolucao().ValidacaoXMLStatus, "OK")
+        << servico->Out_RetornoDevolucao().ValidacaoXMLMsg;
     servico->ReservaNumeracao();
     ASSERT_EQ(servico->Out_RetornoDevolucao().GravacaoGuardaStatus, "OK");
     auto c = TFabricaMiddlewareDAO::NewConexao(bdPostGreSQL, Loja(), loja.Name(), loja.User(), "");

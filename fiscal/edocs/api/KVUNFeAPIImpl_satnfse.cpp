@@ -112,8 +112,7 @@ TRetornoAutenticaSAT TNFeAPIImpl::AutenticaCFeSAT(const std::string& pCodfil, co
 
 TRetornoAutenticaSAT TNFeAPIImpl::AutenticaCfeSATArqNF(const std::string& pCodfil, const std::string& pNumecf,
                                                        const std::string& pCodser, int pNumnot,
-                                                       const std::string& pConteudoERP,
-                                                       const std::string& pQuebraLinha,
+                                                       const std::string& pConteudoERP, const std::string& pQuebraLinha,
                                                        const std::string& pEmailPara) {
     GravaLog("AutenticaCfeSATArqNF", true);
     try {
