@@ -1165,6 +1165,42 @@ TEST_F(EnvioDevolucao, SendingLaterAndWhatASendingFailureLeaves) {
               "Não foi possível enviar o XML da NFe:Nota não localizada na guarda. [EnviaDocEmitido]");
 }
 
+TEST_F(EnvioDevolucao, ARefusedNoteOrATakenNumberLeavesNothingOfTheRun) {
+    const auto contagem = [&] {
+        return d.Texto("SELECT (SELECT count(*) FROM kv_ven) || ' ' || (SELECT count(*) FROM kv_trn) || ' ' || "
+                       "(SELECT count(*) FROM kv_rec)") +
+               " " + std::to_string(Guarda("SELECT count(*) AS n FROM guarda"));
+    };
+    const std::string antes = contagem();
+    // The generator refuses a note whose product has no code: nothing reserved or written.
+    d.Exec("UPDATE kv_gra SET codfis = NULL");
+    auto recusada = Devolucao(sequen, {2});
+    auto s = Run(*recusada, TEnumOperacaoServicoLojane::opCompleta);
+    const TRetServicoDevolucao& r = s->Out_RetornoDevolucao();
+    EXPECT_EQ(r.Retorno, "**ABORTE** ERRO");
+    EXPECT_EQ(r.ValidacaoXMLStatus, "**ABORTE**");
+    EXPECT_EQ(r.ValidacaoXMLMsg.rfind("**ABORTE** Erro ao Validar XML: ", 0), 0u) << r.ValidacaoXMLMsg;
+    EXPECT_EQ(r.GravacaoGuardaStatus + r.GravacaoLojaneStatus + r.GravacaoXMLStatus, "");
+    EXPECT_EQ(contagem(), antes);
+    d.Exec("UPDATE kv_gra SET codfis = 'P' || trim(codmat)");
+
+    // The number the vault gives is taken in the back office (the notes are issued as printer 000): the service's
+    // own transaction leaves no row.
+    d.Exec("UPDATE kv_ven SET numnot = '     1', numecf = '000', codser = '1 ', cnt_ro = 0 WHERE sequen = '" + sequen +
+           "'");
+    const std::string tomado = contagem();
+    auto repetida = Devolucao(sequen, {2});
+    auto s2 = Run(*repetida, TEnumOperacaoServicoLojane::opCompleta);
+    const TRetServicoDevolucao& r2 = s2->Out_RetornoDevolucao();
+    EXPECT_EQ(r2.GravacaoLojaneStatus, "**ABORTE**") << Falhas(r2);
+    EXPECT_EQ(r2.GravacaoLojaneMsg.rfind("Já existe uma nota número 1 na Filial 001 para a Série 1. Verifique!", 0), 0u)
+        << r2.GravacaoLojaneMsg;
+    EXPECT_EQ(r2.GravacaoXMLStatus, "");
+    // Only the vault keeps the reserved number.
+    const std::string depois = contagem();
+    EXPECT_EQ(depois.substr(0, depois.rfind(' ')), tomado.substr(0, tomado.rfind(' ')));
+}
+
 TEST_F(EnvioDevolucao, TheExternalEmitterFailsOnAnErrorAnswer) {
     d.Exec("UPDATE td_fil SET sisdfe = 1 WHERE codfil = '001'");
     const struct {
