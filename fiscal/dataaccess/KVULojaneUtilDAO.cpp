@@ -53,6 +53,7 @@ void AplicaEmpresaBeta(TParceiro& p, TEndereco& e) {
     const TEmpresaBeta beta = LeEmpresaBeta();
     p.Documento = beta.CNPJ;
     p.InscricaoEstadual = beta.InscricaoEstadual;
+    p.SetDocumento2(beta.InscricaoEstadual);
     p.RazaoSocial = beta.RazaoSocial;
     p.NomeFantasia = beta.NomeFantasia;
     p.CodigoPais = kCodigoPaisBrasil;
@@ -121,6 +122,7 @@ std::unique_ptr<TParceiro> TLojaneUtilDAO::DadosEmitente(const std::string& pCod
     auto parceiro = std::make_unique<TParceiro>(codfil + c("CODCLI"));
     parceiro->Documento = c("CGCFIL");
     parceiro->InscricaoEstadual = c("IE_FIL");
+    parceiro->SetDocumento2(c("IE_FIL"));
     parceiro->RazaoSocial = c("RAZSOC");
     parceiro->NomeFantasia.clear();
     parceiro->CodigoPais = kCodigoPaisBrasil;

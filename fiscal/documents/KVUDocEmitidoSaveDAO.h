@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/rtl/TDateTime.h"
+#include "shared/base/KVUKorvelList.h"
 #include "shared/base/KVURetorno.h"
 #include "shared/dao/KVUSaveDAO.h"
 #include "shared/enums/KVUEnumeradores.h"
@@ -55,6 +56,12 @@ public:
     // logged); never raises.
     TRetorno CancelaDocumentoEmitido(const TCancelamento& pCancelamento, TTransacao& pTransacao);
 
+    // Runs the return service over the list in the caller's transaction; the transaction's DocEmitido becomes
+    // the note of the last return that is not of a shipment. tfOk, or tfErro ("Erro ao devolver a venda " + key +
+    // ": " + message, logged). An empty list raises.
+    TRetorno DevolveDocumentoEmitido(TKorvelList<TDevolucao>& pListaDevolucao, TTransacao& pTransacao,
+                                     TEnumOperacaoServicoLojane pTipo);
+
     // Small updates of a KV_VEN row.
     // FLGEST "?", for the state to be recomputed; tfErro ("Erro ao atualizar situação da venda ...", logged).
     TRetorno AtualizaFlgEst(const TDocEmitido& pDocumento);
@@ -96,6 +103,8 @@ private:
     void MarcaDocumentoCancelado(const TCancelamento& pCancelamento, TEnumModeloDocumento pModelo, bool pPorTransacao,
                                  const TTransacao& pTransacao);
     void Cancela(const TCancelamento& pCancelamento, TTransacao& pTransacao);
+    bool ConsultaDocumentoEmDuvida(const TCancelamento& pCancelamento, TTransacao& pTransacao,
+                                   TEnumModeloDocumento pModelo, std::unique_ptr<TDocEmitido>& pDocumento);
 
     TRetorno Grava(TDocEmitido& documento, const TConfiguracoes* configuracoes, const TTransacao* pTransacao,
                    bool pRedefineNumeracaoItens);

@@ -3,16 +3,27 @@
 #include "fiscal/dataaccess/KVULojaneUtilDAO.h"
 #include "fiscal/documents/KVUDocEmitidoDAO.h"
 #include "fiscal/documents/KVUDocEmitidoSaveDAO.h"
+#include "fiscal/edocs/nfe/KVUFabricaMensageriaDFe.h"
+#include "fiscal/edocs/nfe/KVUMensageriaDFe.h"
+#include "fiscal/middleware/KVUCfgMiddleware.h"
+#include "fiscal/middleware/KVUClientKorvelMiddlewareService.h"
+#include "fiscal/middleware/KVUFabricaMiddlewareDAO.h"
+#include "fiscal/middleware/KVUGuardaDAO.h"
+#include "fiscal/middleware/KVUIniMiddleware.h"
+#include "fiscal/middleware/KVUMiddleware.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
 #include "shared/base/KVUFuncoes.h"
 #include "shared/base/KVUKorvelException.h"
+#include "shared/dao/KVUBloqueioSaveDAO.h"
 #include "shared/db/KVUSQLAD.h"
 #include "shared/domain/KVUCancelamento.h"
 #include "shared/domain/KVUDevolucao.h"
 #include "shared/domain/KVUDocEmitido.h"
 #include "shared/domain/KVUEndereco.h"
 #include "shared/domain/KVUTransacao.h"
+#include "shared/json/KVUAPIResult.h"
 
 #include <string>
 
@@ -42,6 +53,7 @@ void TDocEmitidoSaveDAO::Cancela(const TCancelamento& pCancelamento, TTransacao&
     const TEnumModeloDocumento modelo = TEnum::ModeloDocumentoFromCodigo(Util()->GetModeloNota(pCancelamento.Serie));
     bool marca = false;
     int cro = 0;
+    std::unique_ptr<TDocEmitido> documento;
     switch (pCancelamento.TipoDaTransacaoCancelada) {
     case TEnumTipoTransacao::ttCupomFiscal:
         marca = pTransacao.Tipo == TEnumTipoTransacao::ttCancelamentoUltimoCF &&
@@ -59,9 +71,10 @@ void TDocEmitidoSaveDAO::Cancela(const TCancelamento& pCancelamento, TTransacao&
         case TEnumCancelamentoSefaz::csNaoAutenticado:
             break;
         case TEnumCancelamentoSefaz::csDuvida:
-            if (modelo == TEnumModeloDocumento::mdNFCe || modelo == TEnumModeloDocumento::mdNFe)
-                // The SEFAZ query of a document in doubt is not part of this library yet.
-                throw TKorvelException("Operação ainda não disponível. [ConsultaNota]");
+            if (modelo == TEnumModeloDocumento::mdNFCe || modelo == TEnumModeloDocumento::mdNFe) {
+                marca = ConsultaDocumentoEmDuvida(pCancelamento, pTransacao, modelo, documento);
+                break;
+            }
             if (modelo != TEnumModeloDocumento::mdCFeSAT)
                 throw TKorvelException("Cancelamento não disponível para esse modelo de documento (" +
                                        TEnum::ModeloDocumentoToCodigo(modelo) + ")");
@@ -72,8 +85,9 @@ void TDocEmitidoSaveDAO::Cancela(const TCancelamento& pCancelamento, TTransacao&
     }
 
     if (!marca) {
-        auto documento = CarregaDocumento(pTransacao.Filial, pTransacao.NumeroECF, pCancelamento.Serie,
-                                          pCancelamento.NumeroNota, cro);
+        if (!documento)
+            documento = CarregaDocumento(pTransacao.Filial, pTransacao.NumeroECF, pCancelamento.Serie,
+                                         pCancelamento.NumeroNota, cro);
         pTransacao.ListaDevolucao.Add(PreparaDevolucao(pCancelamento, *documento, pTransacao, false));
         return;
     }
@@ -89,6 +103,110 @@ void TDocEmitidoSaveDAO::Cancela(const TCancelamento& pCancelamento, TTransacao&
         q->ExecSQL();
     }
     MarcaDocumentoCancelado(pCancelamento, modelo, pendencia, pTransacao);
+}
+
+namespace {
+
+constexpr int StatusCancelada = 101;
+constexpr int StatusCanceladaForaDoPrazo = 151;
+
+std::string SequenDoBloqueio(const TDocEmitido& pDocumento) {
+    return pDocumento.Filial.Texto() + PreencheEsquerda(Trim(pDocumento.Sequen.Texto()), U'0', 10);
+}
+
+// The access key from the middleware vault, read on a connection of its own that is rolled back.
+std::string ChaveDaGuarda(const TCancelamento& pCancelamento, const TTransacao& pTransacao) {
+    const TIniMiddleware* ini = GetMiddleware().Ini();
+    if (!ini)
+        throw TKorvelException("Configurações locais do Middleware ainda não foram carregadas.");
+    const TIniGuardaLocal& local = *const_cast<TIniMiddleware*>(ini)->GuardaLocal();
+    auto conexao =
+        TFabricaMiddlewareDAO::NewConexao(bdPostGreSQL, local.host, local.database, local.usuario, local.senha);
+    auto dao = TFabricaMiddlewareDAO::GetGuardaDAO(conexao->TransacaoBancoDAO());
+    std::unique_ptr<TGuarda> guarda;
+    conexao->StartTransaction();
+    try {
+        guarda = dao->LoadGuarda(Trim(pTransacao.Filial), Trim(pTransacao.NumeroECF), Trim(pCancelamento.Serie),
+                                 StrToIntDef(Trim(pCancelamento.NumeroNota), 0));
+    } catch (...) {
+        conexao->Rollback();
+        throw;
+    }
+    conexao->Rollback();
+    if (!guarda)
+        throw TKorvelException("Nota não localizada na guarda!");
+    return guarda->ChaveAcesso;
+}
+
+} // namespace
+
+// Step 3 of the cancellation: true when the sale is to be marked cancelled; false when it becomes a return of
+// pDocumento. A failed query locks the document on a back-office connection of its own and raises.
+bool TDocEmitidoSaveDAO::ConsultaDocumentoEmDuvida(const TCancelamento& pCancelamento, TTransacao& pTransacao,
+                                                   TEnumModeloDocumento pModelo,
+                                                   std::unique_ptr<TDocEmitido>& pDocumento) {
+    // 3.1
+    auto mensageria = TFabricaMensageriaDFe::ObterInstancia().GetMensageriaDfe(
+        TEnumMensageriaDfe::TEnumMensageriaDfe_KorvelMiddleware, "");
+    const std::string cnpj = Util()->CNPJ(pTransacao.Filial);
+    pDocumento =
+        CarregaDocumento(pTransacao.Filial, pTransacao.NumeroECF, pCancelamento.Serie, pCancelamento.NumeroNota, 0);
+    // 3.2
+    std::string chave = Trim(pCancelamento.ChaveAutorizacao);
+    if (chave.empty())
+        chave = ChaveDaGuarda(pCancelamento, pTransacao);
+    // 3.3
+    mensageria->clearNFe();
+    const TRetorno consulta = mensageria->ConsultaNota(cnpj, pModelo, chave, -1);
+    // 3.4
+    if (consulta.Tipo != tfOk) {
+        const TCfgBancodeDados& banco = *GetMiddleware().Config()->BancodeDados.Get();
+        auto conexao = TFabricaLojaneDAO::NewConexao(static_cast<TQualBanco>(banco.FTipo), banco.FHost, banco.FDatabase,
+                                                     banco.FUsuario, banco.FSenha);
+        TBloqueio bloqueio;
+        bloqueio.Chave = "9" + SequenDoBloqueio(*pDocumento);
+        bloqueio.Data = Util()->GetAgora();
+        bloqueio.Filial = pTransacao.Filial;
+        bloqueio.ECF = pTransacao.NumeroECF;
+        bloqueio.UsuarioNome = "Middleware";
+        bloqueio.Observacao = "Cancelamento";
+        bloqueio.IdTransacao = pTransacao.Id;
+        TRetorno trava;
+        conexao->StartTransaction();
+        try {
+            trava = TBloqueioSaveDAO(conexao->TransacaoBancoDAO()).BloqueiaComVerificacao(bloqueio);
+        } catch (...) {
+            conexao->Rollback();
+            conexao->Desconecta();
+            throw;
+        }
+        if (trava.Tipo == tfOk)
+            conexao->Commit();
+        else
+            conexao->Rollback();
+        conexao->Desconecta();
+        throw TKorvelException(trava.Tipo == tfOk ? consulta.Mensagem : trava.Mensagem);
+    }
+    // 3.5
+    const int status = mensageria->GetStatusConsulta();
+    auto emUso = std::make_unique<TBloqueio>();
+    emUso->Chave = SequenDoBloqueio(*pDocumento);
+    pTransacao.ListaBloqueios.push_back(std::move(emUso));
+    if (status == StatusCancelada || status == StatusCanceladaForaDoPrazo)
+        return true;
+    try {
+        TClientKorvelMiddlewareService cliente(Util()->GetDadosConexaoMiddleware(pDocumento->Filial.Texto()));
+        std::string xmlCancelamento, xmlNota;
+        int cStat = 0;
+        cliente.CancelarNFeSefazMiddleware(
+            pDocumento->Filial.Texto(), cnpj, pDocumento->NumeroECF.Texto(), pDocumento->SerieInterna.Texto(),
+            pDocumento->Documento, pCancelamento.Observacao, Util()->GetAgora(), xmlCancelamento, xmlNota, cStat);
+        return true;
+    } catch (const std::exception& e) {
+        // Cancelled nowhere: the sale becomes a return.
+        GravaLog(e.what(), true);
+        return false;
+    }
 }
 
 std::unique_ptr<TDocEmitido> TDocEmitidoSaveDAO::CarregaDocumento(const std::string& pFilial, const std::string& pECF,

@@ -11,6 +11,7 @@
 #include "fiscal/documents/KVUOperacaoSaveDAO.h"
 #include "fiscal/documents/KVURecebimentoSaveDAO.h"
 #include "fiscal/documents/KVUTransacaoSaveDAO.h"
+#include "fiscal/edocs/nfe/KVUGeradorNfe.h"
 #include "fiscal/middleware/KVUFabricaMiddlewareDAO.h"
 #include "fiscal/middleware/KVUGuardaDAO.h"
 #include "platform/rtl/Exception.h"
@@ -24,14 +25,10 @@
 namespace {
 
 const char* const Aborte = "**ABORTE**";
+const char* const Ok = "OK";
 
 [[noreturn]] void Falha(const std::string& pMensagem) {
     throw TKorvelException(pMensagem);
-}
-
-// A step whose operation is not yet part of this library.
-[[noreturn]] void Pendente(const char* pPasso) {
-    Falha(std::string("Operação ainda não disponível. [") + pPasso + "]");
 }
 
 bool EmBranco(const std::string& s) {
@@ -91,11 +88,23 @@ void TServicoDevolucao::Devolve(TEnumOperacaoServicoLojane pTipo) {
             CriaRecebimentos();
             CriaContaCorrente();
             CriaOperacoes();
-            // Steps 9 to 13: the validation, numbering, the vault, the back-office write and the sending.
-            Pendente("ValidaXML");
+            // Steps 9 to 13.
+            ValidaXML(0);
+            if (FRetDevolucao.ValidacaoXMLStatus == Ok)
+                ReservaNumeracao();
+            if (FRetDevolucao.GravacaoGuardaStatus == Ok)
+                ValidaXML(1);
+            if (FRetDevolucao.ValidacaoXMLStatus == Ok && FRetDevolucao.GravacaoGuardaStatus == Ok)
+                GravaNoLojane();
+            if (FRetDevolucao.GravacaoLojaneStatus == Ok && pTipo == TEnumOperacaoServicoLojane::opCompleta)
+                GeraXML(FListaDevolucao);
+            break;
         case TEnumOperacaoServicoLojane::opApenasXML:
             Inicializa();
-            Pendente("GeraXML");
+            GeraXML(FListaDevolucao);
+            break;
+        default:
+            return;
         }
         // Step 14.
         for (const std::string* s : {&FRetDevolucao.GravacaoGuardaStatus, &FRetDevolucao.GravacaoLojaneStatus,
@@ -108,6 +117,13 @@ void TServicoDevolucao::Devolve(TEnumOperacaoServicoLojane pTipo) {
         FRetDevolucao.Retorno = std::string(Aborte) + " Erro ao processar devolução: " + e.what();
         GravaLog(FRetDevolucao.Retorno, true);
     }
+}
+
+std::unique_ptr<TDocEmitido> TServicoDevolucao::LiberaNota(const TDocEmitido* pNota) {
+    for (auto& nota : FNotasDevolucao)
+        if (nota && nota.get() == pNota)
+            return std::move(nota);
+    return nullptr;
 }
 
 void TServicoDevolucao::DesfazTransacao() {

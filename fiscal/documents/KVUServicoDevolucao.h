@@ -4,6 +4,7 @@
 #include "fiscal/middleware/KVUCfgMiddleware.h"
 #include "fiscal/middleware/KVUIniGuardaLocal.h"
 #include "shared/base/KVUKorvelList.h"
+#include "shared/base/KVURetorno.h"
 #include "shared/dao/KVUConexaoLojaneBancoDAO.h"
 #include "shared/domain/KVUContaCorrente.h"
 #include "shared/domain/KVUDevolucao.h"
@@ -23,6 +24,8 @@ class TConexaoMiddlewareBancoDAO;
 class TContaCorrenteSaveDAO;
 class TDocEmitidoDAO;
 class TDocEmitidoSaveDAO;
+class TGeradorNfe;
+class TGuarda;
 class TGuardaDAO;
 class TLojaneUtilDAO;
 class TOperacaoSaveDAO;
@@ -97,6 +100,16 @@ public:
     void CriaRecebimentos();
     void CriaContaCorrente();
     void CriaOperacoes();
+    // Steps 9 to 13; each reports its own failures in its status pair and raises only what the steps name.
+    // pPasso 0: pre-validation under the provisional number; 1: the final XML into the vault.
+    void ValidaXML(int pPasso);
+    void ReservaNumeracao();
+    void GravaNoLojane();
+    // Sends the note of every return of the list.
+    void GeraXML(const std::vector<TDevolucao*>& pListaDevolucao);
+
+    // Hands one of the notes built over to the caller, null when it is not the service's.
+    std::unique_ptr<TDocEmitido> LiberaNota(const TDocEmitido* pNota);
 
     const TKorvelList<TTransacao>& ListaTransacao() const { return FListaTransacao; }
     const TListaRecebimento& ListaRecebimentos() const { return FListaRecebimentos; }
@@ -137,6 +150,15 @@ private:
     static bool DevolucaoComum(const TDevolucao& pDevolucao);
     // The bearer of the ECF of issue; raises when the ECF does not exist.
     int PortadorECF();
+    void ReservaNumNot(TDevolucao& pDevolucao);
+    // tfErro with the failing statement's message.
+    TRetorno AtualizaVinculoEstorno();
+    TRetorno AtualizaSigNatOrigem(const TDevolucao& pDevolucao);
+    void EnviaDocEmitido(TDocEmitido& pNota);
+    // The status pair of a failed step takes the message, and the plain log the status, a blank and the message.
+    static void Aborta(std::string& pStatus, std::string& pMensagem, const std::string& pTexto);
+    // The note's vault record, null when absent.
+    std::unique_ptr<TGuarda> GuardaDaNota(const TDocEmitido& pNota);
     // The note's own receivable; raises pMensagem when absent.
     TRecebimento& RecebimentoDaNota(const TDocEmitido& pNota, const char* pMensagem);
 
@@ -172,6 +194,11 @@ private:
     TKorvelList<TOperacaoCaixa> FListaOperacoes;
     // The value of each ordinary return still to be credited.
     std::map<const TDevolucao*, Currency> FValorCC;
+    // The issuers of the run by branch, read once.
+    std::map<std::string, std::unique_ptr<TParceiro>> FEmitentes;
+    TParceiro& Emitente(const std::string& pFilial);
+    // The XML generators of the run by issuer, model and CSRT: the certificate is read once per run.
+    std::map<std::string, std::unique_ptr<TGeradorNfe>> FGeradores;
     bool FCommitInterno = false;
     std::string FChaveVendaConsumidor;
 };

@@ -102,13 +102,13 @@ TEST_F(Cancelamento, CasesOfTheDecision) {
              c.Sefaz = TEnumCancelamentoSefaz::csDuvida;
          },
          "Cancelamento não disponível para esse modelo de documento (2D)", 0, "A~ A1 2000-01-01"},
-        {"an NFC-e in doubt is not settled",
+        {"an NFC-e in doubt is queried only once its document is found",
          [](TCancelamento& c, TTransacao&) {
              c.TipoDaTransacaoCancelada = TEnumTipoTransacao::ttNFCe;
              c.Sefaz = TEnumCancelamentoSefaz::csDuvida;
              c.Serie = "N1";
          },
-         "Operação ainda não disponível. [ConsultaNota]", 0, "A~ A1 2000-01-01"},
+         "Documento não encontrado.", 0, "A~ A1 2000-01-01"},
         {"an unknown SEFAZ state",
          [](TCancelamento& c, TTransacao&) { c.TipoDaTransacaoCancelada = TEnumTipoTransacao::ttNFCe; },
          "Identificador inválido para a comunicação com SEFAZ", 0, "A~ A1 2000-01-01"},

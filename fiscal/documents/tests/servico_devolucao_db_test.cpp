@@ -4,20 +4,31 @@
 #include "fiscal/documents/KVUDocEmitidoSaveDAO.h"
 #include "fiscal/documents/KVUServicoDevolucao.h"
 #include "fiscal/documents/tests/support/DocumentosTeste.h"
+#include "fiscal/middleware/KVUCfgMiddleware.h"
 #include "fiscal/middleware/KVUConfiguracaoFiscora.h"
 #include "fiscal/middleware/KVUFabricaMiddlewareDAO.h"
 #include "fiscal/middleware/KVUIniMiddleware.h"
 #include "fiscal/middleware/KVUMiddleware.h"
+#include "platform/db/TDbQuery.h"
+#include "platform/dfe/tests/support/SefazStandIn.h"
+#include "platform/rtl/Encoding.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Streams.h"
 #include "platform/rtl/TempFile.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/RunProgram.h"
+#include "platform/testsupport/TestCertificates.h"
+#include "shared/base/KVUFuncoes.h"
+#include "shared/db/KVUFuncoesUniDAC.h"
+#include "shared/db/KVUSQLAD.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -141,6 +152,14 @@ INSERT INTO td_dev (codtab, desdev, muldev) VALUES (1, 'Defeito', 0);
         s->In_GuardaLocal.database = loja.Name();
         s->In_GuardaLocal.usuario = loja.User();
         return s;
+    }
+    // A number read from the migrated store; the statement names its column n.
+    int Guarda(const std::string& pSql) {
+        auto c = TFabricaMiddlewareDAO::NewConexao(bdPostGreSQL, Loja(), loja.Name(), loja.User(), "");
+        auto q = TFuncoesUniDAC::CriaQuery(c->Conn());
+        TSqlAdd(q.get(), false).Add(pSql);
+        q->Open();
+        return q->FieldByName("n").AsInteger();
     }
     int Conexoes() { return d.Inteiro("SELECT count(*) FROM pg_stat_activity WHERE datname = '" + d.db.Name() + "'"); }
 
@@ -379,15 +398,21 @@ TEST_F(NotasDevolucao, PackagesPisMinimumCouponSeriesAndAnotherState) {
 
 namespace {
 
-TEST_F(NotasDevolucao, RunBuildsTheNoteAndStopsWhereTheLaterStepsAreNotAvailable) {
+TEST_F(NotasDevolucao, APreValidationRefusalReservesAndWritesNothing) {
     auto dev = Devolucao(sequen, {2});
     auto s = Servico(*dev, con.get());
     d.Exec("INSERT INTO td_ecf (codtab, filecf, numecf, porecf) VALUES (1, '001', '001', 5)");
+    const int vendas = d.Inteiro("SELECT count(*) FROM kv_ven");
     s->Devolve(TEnumOperacaoServicoLojane::opCompleta);
-    EXPECT_EQ(s->Out_RetornoDevolucao().Retorno,
-              "**ABORTE** Erro ao processar devolução: Operação ainda não disponível. [ValidaXML]");
+    const TRetServicoDevolucao& r = s->Out_RetornoDevolucao();
+    EXPECT_EQ(r.Retorno, "**ABORTE** ERRO");
+    EXPECT_EQ(r.ValidacaoXMLStatus, "**ABORTE**");
+    EXPECT_EQ(r.ValidacaoXMLMsg.substr(r.ValidacaoXMLMsg.size() - 12), " [ValidaXML]") << r.ValidacaoXMLMsg;
+    EXPECT_EQ(r.GravacaoGuardaStatus + r.GravacaoLojaneStatus + r.GravacaoXMLStatus, "");
     ASSERT_NE(dev->NotaDevolucao, nullptr);
     EXPECT_EQ(dev->NotaDevolucao->Itens()->Count(), 1);
+    EXPECT_EQ(d.Inteiro("SELECT count(*) FROM kv_ven"), vendas);
+    EXPECT_EQ(Guarda("SELECT count(*) AS n FROM guarda"), 0);
     EXPECT_TRUE(con->VerificaConexao());
 }
 
@@ -799,6 +824,446 @@ TEST_F(FinanceiroDevolucao, ReversalsAndTwoOrdinaryReturnsAndAMissingEcf) {
     EXPECT_EQ(Mensagem([&] { servico->CriaRecebimentos(); }),
               "Emissor de Cupom Fiscal não definido. \\nInforme em KVConfig > Venda > Emissor de Cupom Fiscal. "
               "[CriaContaCorrente]");
+}
+
+} // namespace
+
+namespace {
+
+// The numbering and the back-office write of a built note.
+class GravacaoDevolucao : public FinanceiroDevolucao {
+protected:
+    void Empresa(bool pComPasta) {
+        auto cfg = std::make_unique<TCfgMiddleware>();
+        cfg->BancodeDados->FTipo = 1;
+        if (pComPasta) {
+            auto e = std::make_unique<TCfgEmpresa>();
+            e->CNPJ = "11222333000181";
+            e->Nome = "Loja Centro";
+            e->PathNumNot = pasta.Path();
+            cfg->ListaCfgEmpresa.push_back(std::move(e));
+        }
+        GetMiddleware().SetConfig(std::move(cfg));
+    }
+    TTempDirectory pasta{"numnot"};
+};
+
+TEST_F(GravacaoDevolucao, ReservationTakesTheVaultNumberOnlyForACompanyOfTheCNPJ) {
+    const auto criado = RunProgram(
+        {"dbfcreate", pasta.Path() + "NUMNOT.DBF", "-s", "FILIAL", "3", "-s", "CODSER", "5", "-s", "PROXCF", "6"});
+    ASSERT_EQ(criado.ExitCode, 0) << criado.Output;
+    auto dev = Devolucao(sequen, {2});
+    TDocEmitido& nota = NotaDe(*dev, Currency(-100));
+    Empresa(false);
+    servico->ReservaNumeracao();
+    const TRetServicoDevolucao& r = servico->Out_RetornoDevolucao();
+    EXPECT_EQ(r.GravacaoGuardaStatus, "**ABORTE**");
+    EXPECT_EQ(r.GravacaoGuardaMsg,
+              "Falta definir uma empresa para o CNPJ 11222333000181 no Korvel Middleware. [ReservaNumeracao]");
+    EXPECT_EQ(Guarda("SELECT count(*) AS n FROM guarda"), 0);
+
+    Empresa(true);
+    servico->ReservaNumeracao();
+    EXPECT_EQ(r.GravacaoGuardaStatus, "OK") << r.GravacaoGuardaMsg;
+    EXPECT_EQ(nota.Documento, 1);
+    EXPECT_EQ(Guarda("SELECT count(*) AS n FROM guarda WHERE gua_numnot = 1"), 1);
+    EXPECT_EQ(Guarda("SELECT count(*) AS n FROM guarda WHERE gua_codfil = '001' AND gua_codser = '1'"), 1);
+}
+
+TEST_F(GravacaoDevolucao, AFailedReturnKeepsItsFailureWhenALaterOneIsReserved) {
+    const auto criado = RunProgram(
+        {"dbfcreate", pasta.Path() + "NUMNOT.DBF", "-s", "FILIAL", "3", "-s", "CODSER", "5", "-s", "PROXCF", "6"});
+    ASSERT_EQ(criado.ExitCode, 0) << criado.Output;
+    d.Exec("INSERT INTO kv_cli (filcli, codcli, nomcli) VALUES ('002', '     0', 'Loja Rio')");
+    auto primeira = Devolucao(sequen, {1});
+    auto segunda = Devolucao(sequen, {2});
+    TKorvelList<TDevolucao> lista;
+    TDevolucao* p = primeira.get();
+    TDevolucao* s = segunda.get();
+    lista.Add(std::move(primeira));
+    lista.Add(std::move(segunda));
+    servico = std::make_unique<TServicoDevolucao>(con.get(), &lista);
+    Preenche(*servico, *p);
+    servico->In_GuardaLocal.host = Loja();
+    servico->In_GuardaLocal.database = loja.Name();
+    servico->In_GuardaLocal.usuario = loja.User();
+    servico->Inicializa();
+    servico->CarregaNotasOrigem(p);
+    servico->CarregaNotasOrigem(s);
+    servico->ValidaDevolucao();
+    servico->CriaNotasDevolucao();
+    // The first note issued by a branch whose CNPJ has no company.
+    p->NotaDevolucao->Filial = "002";
+    Empresa(true);
+    servico->ReservaNumeracao();
+    const TRetServicoDevolucao& r = servico->Out_RetornoDevolucao();
+    EXPECT_EQ(r.GravacaoGuardaStatus, "**ABORTE**");
+    EXPECT_EQ(r.GravacaoGuardaMsg,
+              "Falta definir uma empresa para o CNPJ 22333444000155 no Korvel Middleware. [ReservaNumeracao]");
+    EXPECT_EQ(s->NotaDevolucao->Documento, 1);
+}
+
+TEST_F(GravacaoDevolucao, AReversalWithoutFinancialsMarksTheSaleAndADuplicateNumberStopsTheWrite) {
+    Parcelas(false);
+    const auto contagem = [&] {
+        return d.Texto("SELECT (SELECT count(*) FROM kv_rec) || ' ' || (SELECT count(*) FROM kv_ccc) || ' ' || "
+                       "(SELECT count(*) FROM kv_ope)");
+    };
+    const std::string antes = contagem();
+    const int versao = d.Inteiro("SELECT signat FROM kv_ven WHERE sequen = '" + sequen + "'");
+    auto estorno = Devolucao(sequen, {1, 2});
+    TDocEmitido& nota = NotaDe(*estorno, Currency(-100), TEnumDevolucaoTipoOperacao::dtoEstorno);
+    servico->In_GeraFinanceiro = false;
+    Passos();
+    nota.Documento = 777;
+    con->StartTransaction();
+    servico->GravaNoLojane();
+    EXPECT_EQ(servico->Out_RetornoDevolucao().GravacaoLojaneStatus, "OK")
+        << servico->Out_RetornoDevolucao().GravacaoLojaneMsg;
+    ASSERT_TRUE(con->InTransaction());
+    con->Commit();
+    EXPECT_EQ(contagem(), antes);
+    EXPECT_EQ(d.Texto("SELECT flgest || filest || '|' || trim(seqest) || '|' || ecfest || impest FROM kv_ven WHERE "
+                      "sequen = '" +
+                      sequen + "'"),
+              "C001|" + Trim(nota.Sequen.Texto()) + "|" + nota.NumeroECF.Texto() + "I");
+    EXPECT_EQ(d.Texto("SELECT string_agg(estorn, '' ORDER BY numite) FROM kv_ive WHERE sequen = '" + sequen + "'"),
+              "TT");
+    EXPECT_EQ(d.Inteiro("SELECT signat FROM kv_ven WHERE sequen = '" + sequen + "'"), versao + 1);
+    EXPECT_EQ(d.Inteiro("SELECT count(*) FROM kv_ven WHERE trim(numnot) = '777'"), 1);
+
+    // The same number again, on the caller's connection: the caller's transaction stays open.
+    auto outro = Devolucao(sequen, {2}, versao + 1);
+    TDocEmitido& repetida = NotaDe(*outro, Currency(-100), TEnumDevolucaoTipoOperacao::dtoEstorno);
+    servico->In_GeraFinanceiro = false;
+    Passos();
+    repetida.Documento = 777;
+    con->StartTransaction();
+    servico->GravaNoLojane();
+    const TRetServicoDevolucao& r = servico->Out_RetornoDevolucao();
+    EXPECT_EQ(r.GravacaoLojaneStatus, "**ABORTE**");
+    EXPECT_EQ(r.GravacaoLojaneMsg,
+              "Já existe uma nota número 777 na Filial 001 para a Série 1. Verifique! [GravaNoLojane]");
+    EXPECT_TRUE(con->InTransaction());
+    con->Rollback();
+    EXPECT_EQ(d.Inteiro("SELECT count(*) FROM kv_ven WHERE trim(numnot) = '777'"), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ServicoDevolucao, ReturnOfACheckoutTransactionRaisesForAnEmptyListAndReportsAFailedReturn) {
+    auto dao = TFabricaLojaneDAO::GetDocEmitidoEletronicoSaveDAO(con.get(), TEnumModeloDocumento::mdVazio);
+    TTransacao t;
+    t.Filial = "001";
+    t.NumeroECF = "001";
+    TKorvelList<TDevolucao> vazia;
+    EXPECT_EQ(Mensagem([&] { dao->DevolveDocumentoEmitido(vazia, t, TEnumOperacaoServicoLojane::opCompleta); }),
+              "Lista de devoluções está vazia [DevolveDocumentoEmitido]");
+
+    TKorvelList<TDevolucao> lista;
+    lista.Add(Devolucao(sequen, {2}));
+    GetMiddleware().SetIni(std::make_unique<TIniMiddleware>());
+    const TRetorno r = dao->DevolveDocumentoEmitido(lista, t, TEnumOperacaoServicoLojane::opCompleta);
+    GetMiddleware().SetIni(nullptr);
+    EXPECT_EQ(r.Tipo, tfErro);
+    EXPECT_EQ(r.Mensagem.rfind("Erro ao devolver a venda 001" + sequen + ": \r\n - RETORNO: **ABORTE** ", 0), 0u)
+        << r.Mensagem;
+    EXPECT_EQ(t.DocEmitido, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The whole run over loopback: the state services' stand-in, the test certificate, the notes numbered from the
+// branch's NUMNOT.DBF into the migrated store.
+class EnvioDevolucao : public FinanceiroDevolucao {
+protected:
+    void SetUp() override {
+        FinanceiroDevolucao::SetUp();
+        // The partner of the sale with the document the NF-e requires.
+        d.Exec("UPDATE kv_cli SET numdoc = '12345678909' WHERE codcli = '    77'");
+        d.Exec("UPDATE kv_end SET codcid = '3550308', numdoc = '12345678909' WHERE codcli = '    77'");
+        d.Exec("UPDATE kv_gra SET codfis = 'P' || trim(codmat)");
+        d.Exec("UPDATE kv_ive SET codcst = '000'");
+        d.Exec("UPDATE kv_ven SET filent = '001', endent = 2 WHERE sequen = '" + sequen + "'");
+        // The issuer as the NF-e names it.
+        d.Exec("INSERT INTO kv_mun (codigo, nomcid, sigest, codibg) VALUES ('3550308', 'Sao Paulo', 'SP', 3550308)");
+        d.Exec("UPDATE td_fil SET razsoc = 'Loja Centro Ltda', codcid = '3550308', ie_fil = '110042490114', "
+               "endere = 'Rua B', numero = '20', bairro = 'Centro', codcep = '01310100' WHERE codfil = '001'");
+        FAntes = std::filesystem::current_path();
+        std::filesystem::current_path(pasta.Path());
+        std::filesystem::create_directories(pasta.Path() + "Schemas");
+        std::filesystem::create_directory_symlink(std::string(KORVEL_SOURCE_DIR) + "/var/schemas/PL_010b_V1.30",
+                                                  pasta.Path() + "Schemas/ve400");
+        const std::string ini = pasta.Path() + "fiscora.ini";
+        std::ofstream(ini) << "[DFe]\nCAFile=" << TestCertificates::Get().CaCert
+                           << "\nArquivoServicos=" << sefaz.ArquivoServicos() << "\n";
+        ::setenv(TConfiguracaoFiscora::EnvironmentVariable, ini.c_str(), 1);
+        TConfiguracaoFiscora::Recarrega();
+        const auto criado = RunProgram(
+            {"dbfcreate", pasta.Path() + "NUMNOT.DBF", "-s", "FILIAL", "3", "-s", "CODSER", "5", "-s", "PROXCF", "6"});
+        ASSERT_EQ(criado.ExitCode, 0) << criado.Output;
+
+        auto cfg = std::make_unique<TCfgMiddleware>();
+        cfg->BancodeDados->FTipo = 1;
+        cfg->BancodeDados->FHost = d.Servidor();
+        cfg->BancodeDados->FDatabase = d.db.Name();
+        cfg->BancodeDados->FUsuario = d.db.User();
+        auto e = std::make_unique<TCfgEmpresa>();
+        e->CNPJ = "11222333000181";
+        e->Nome = "Loja Centro";
+        e->PathNumNot = pasta.Path();
+        e->Certificado->Caminho = TestCertificates::Get().CompanyPkcs12;
+        e->Certificado->Senha = TestCertificates::Get().CompanyPkcs12Password;
+        e->WebService->UF = "SP";
+        e->WebService->Ambiente = 1;
+        e->WebService->TimeOutNFe = 10;
+        e->WebService->TimeOutNFCe = 10;
+        e->Ativo = true;
+        cfg->ListaCfgEmpresa.push_back(std::move(e));
+        GetMiddleware().SetConfig(std::move(cfg));
+        auto local = std::make_unique<TIniMiddleware>();
+        local->GuardaLocal()->host = Loja();
+        local->GuardaLocal()->database = loja.Name();
+        local->GuardaLocal()->usuario = loja.User();
+        GetMiddleware().SetIni(std::move(local));
+    }
+    void TearDown() override {
+        std::filesystem::current_path(FAntes);
+        GetMiddleware().SetIni(nullptr);
+        ::unsetenv(TConfiguracaoFiscora::EnvironmentVariable);
+        TConfiguracaoFiscora::Recarrega();
+        FinanceiroDevolucao::TearDown();
+    }
+    // A run on the service's own connection.
+    std::unique_ptr<TServicoDevolucao> Run(TDevolucao& pDevolucao, TEnumOperacaoServicoLojane pTipo,
+                                           TKorvelList<TDevolucao>* pLista = nullptr) {
+        auto s = std::make_unique<TServicoDevolucao>(nullptr, pLista);
+        Preenche(*s, pDevolucao);
+        s->In_GuardaLocal = *GetMiddleware().Ini()->GuardaLocal();
+        s->In_BancodeDados.FTipo = 1;
+        s->In_BancodeDados.FHost = d.Servidor();
+        s->In_BancodeDados.FDatabase = d.db.Name();
+        s->In_BancodeDados.FUsuario = d.db.User();
+        s->Devolve(pTipo);
+        return s;
+    }
+    static std::string Falhas(const TRetServicoDevolucao& r) {
+        return r.Retorno + " | " + r.GravacaoGuardaMsg + " | " + r.GravacaoLojaneMsg + " | " + r.ValidacaoXMLMsg +
+               " | " + r.GravacaoXMLMsg;
+    }
+    std::string XMLGuarda(int pNumero) {
+        auto c = TFabricaMiddlewareDAO::NewConexao(bdPostGreSQL, Loja(), loja.Name(), loja.User(), "");
+        auto q = TFuncoesUniDAC::CriaQuery(c->Conn());
+        TSqlAdd(q.get(), false).Add("SELECT gua_xml FROM guarda WHERE gua_numnot = " + std::to_string(pNumero));
+        q->Open();
+        return q->IsEmpty() ? std::string() : q->FieldByName("gua_xml").AsString();
+    }
+    static std::string Log() {
+        const std::string arquivo = DiretorioLog("") + NomeArquivoLog();
+        return std::filesystem::exists(arquivo) ? Win1252ToUtf8(ReadFileBytes(arquivo)) : std::string();
+    }
+
+    TTempDirectory pasta{"envio"};
+    TSefazStandIn sefaz;
+    std::filesystem::path FAntes;
+};
+
+TEST_F(EnvioDevolucao, ACompleteRunNumbersProvesWritesAndSendsTheNote) {
+    const int versao = d.Inteiro("SELECT signat FROM kv_ven WHERE sequen = '" + sequen + "'");
+    const size_t log = Log().size();
+    auto dev = Devolucao(sequen, {2}, versao);
+    auto s = Run(*dev, TEnumOperacaoServicoLojane::opCompleta);
+    const TRetServicoDevolucao& r = s->Out_RetornoDevolucao();
+    ASSERT_EQ(r.Retorno, "OK") << Falhas(r);
+    EXPECT_EQ(r.ValidacaoXMLStatus + r.GravacaoGuardaStatus + r.GravacaoLojaneStatus + r.GravacaoXMLStatus, "OKOKOKOK");
+
+    // The note under the reserved number, with negative quantities.
+    EXPECT_EQ(dev->NotaDevolucao->Documento, 1);
+    const std::string nota = Trim(dev->NotaDevolucao->Sequen.Texto());
+    EXPECT_EQ(d.Texto("SELECT trim(numnot) || '|' || codser FROM kv_ven WHERE trim(sequen) = '" + nota + "'"), "1|1 ");
+    EXPECT_EQ(d.Texto("SELECT string_agg(CASE WHEN qtdmov < 0 THEN '-' ELSE '+' END, '') FROM kv_ive WHERE "
+                      "trim(sequen) = '" +
+                      nota + "'"),
+              "-");
+    EXPECT_EQ(d.Inteiro("SELECT signat FROM kv_ven WHERE sequen = '" + sequen + "'"), versao + 1);
+    EXPECT_EQ(sefaz.Pedidos("NFeAutorizacao").size(), 1u);
+
+    // The vault's XML carries the number and passes the independent tools.
+    const std::string xml = XMLGuarda(1);
+    ASSERT_NE(xml.find("<nNF>1</nNF>"), std::string::npos) << xml.substr(0, 400);
+    const std::string arquivo = pasta.Path() + "devolucao.xml";
+    std::ofstream(arquivo, std::ios::binary) << xml;
+    const auto lint =
+        RunProgram({"xmllint", "--noout", "--schema",
+                    std::string(KORVEL_SOURCE_DIR) + "/var/schemas/PL_010b_V1.30/procNFe_v4.00.xsd", arquivo});
+    EXPECT_EQ(lint.ExitCode, 0) << lint.Output;
+    const auto sig = RunProgram({"xmlsec1", "--verify", "--trusted-pem", TestCertificates::Get().CaCert, "--id-attr:Id",
+                                 "http://www.portalfiscal.inf.br/nfe:infNFe", arquivo});
+    EXPECT_EQ(sig.ExitCode, 0) << sig.Output;
+
+    // The pre-validation ran under the provisional number; the password shows nowhere.
+    const std::string texto = Log().substr(log);
+    const size_t pre = texto.find("XML Pré-Validação: ");
+    ASSERT_NE(pre, std::string::npos);
+    EXPECT_NE(texto.find("<nNF>99999</nNF>", pre), std::string::npos);
+    const std::string senha = TestCertificates::Get().CompanyPkcs12Password;
+    EXPECT_EQ(texto.find(senha), std::string::npos);
+    EXPECT_EQ(Falhas(r).find(senha), std::string::npos);
+}
+
+TEST_F(EnvioDevolucao, SendingLaterAndWhatASendingFailureLeaves) {
+    const auto versao = [&] { return d.Inteiro("SELECT signat FROM kv_ven WHERE sequen = '" + sequen + "'"); };
+    // Without sending; a later run only sends the stored note, once.
+    auto dev = Devolucao(sequen, {2}, versao());
+    auto s = Run(*dev, TEnumOperacaoServicoLojane::opCompletaSemXML);
+    ASSERT_EQ(s->Out_RetornoDevolucao().Retorno, "OK") << Falhas(s->Out_RetornoDevolucao());
+    EXPECT_EQ(s->Out_RetornoDevolucao().GravacaoXMLStatus, "");
+    EXPECT_EQ(sefaz.Pedidos("NFeAutorizacao").size(), 0u);
+    auto envio = Run(*s->Out_ListaDevolucao()[0], TEnumOperacaoServicoLojane::opApenasXML);
+    EXPECT_EQ(envio->Out_RetornoDevolucao().Retorno, "OK") << Falhas(envio->Out_RetornoDevolucao());
+    EXPECT_EQ(envio->Out_RetornoDevolucao().GravacaoXMLStatus, "OK");
+    EXPECT_EQ(sefaz.Pedidos("NFeAutorizacao").size(), 1u);
+
+    // Refused by the state services: the note stays written and numbered.
+    sefaz.Cenario("NFeAutorizacao", {.cStat = 539});
+    sefaz.Cenario("NFeRetAutorizacao", {.cStat = 539});
+    auto recusada = Devolucao(sequen, {1}, versao());
+    auto s2 = Run(*recusada, TEnumOperacaoServicoLojane::opCompleta);
+    const TRetServicoDevolucao& r = s2->Out_RetornoDevolucao();
+    EXPECT_EQ(r.Retorno, "**ABORTE** ERRO");
+    EXPECT_EQ(r.GravacaoLojaneStatus, "OK");
+    EXPECT_EQ(r.GravacaoXMLStatus, "**ABORTE**");
+    EXPECT_EQ(r.GravacaoXMLMsg.rfind("Não foi possível enviar o XML da NFe:", 0), 0u) << r.GravacaoXMLMsg;
+    EXPECT_EQ(r.GravacaoXMLMsg.substr(r.GravacaoXMLMsg.size() - 18), " [EnviaDocEmitido]");
+    EXPECT_EQ(d.Inteiro("SELECT count(*) FROM kv_ven WHERE trim(numnot) = '2' AND codser = '1 '"), 1);
+    sefaz.Cenario("NFeAutorizacao", {});
+    sefaz.Cenario("NFeRetAutorizacao", {});
+
+    // Of two notes, a failed first and a sent second: the first's failure stays.
+    auto primeira = Devolucao(sequen, {1}, versao());
+    auto s3 = Run(*primeira, TEnumOperacaoServicoLojane::opCompletaSemXML);
+    auto segunda = Devolucao(sequen, {2}, versao());
+    auto s4 = Run(*segunda, TEnumOperacaoServicoLojane::opCompletaSemXML);
+    ASSERT_EQ(s4->Out_RetornoDevolucao().Retorno, "OK") << Falhas(s4->Out_RetornoDevolucao());
+    TDevolucao* p = primeira.get();
+    ASSERT_EQ(p->NotaDevolucao->Documento, 3);
+    TKorvelList<TDevolucao> lista;
+    lista.Add(std::move(primeira));
+    lista.Add(std::move(segunda));
+    auto c = TFabricaMiddlewareDAO::NewConexao(bdPostGreSQL, Loja(), loja.Name(), loja.User(), "");
+    c->Conn()->ExecSQL("DELETE FROM guarda WHERE gua_numnot = 3");
+    const size_t enviadas = sefaz.Pedidos("NFeAutorizacao").size();
+    auto envio2 = Run(*p, TEnumOperacaoServicoLojane::opApenasXML, &lista);
+    EXPECT_EQ(sefaz.Pedidos("NFeAutorizacao").size(), enviadas + 1);
+    const TRetServicoDevolucao& r2 = envio2->Out_RetornoDevolucao();
+    EXPECT_EQ(r2.Retorno, "**ABORTE** ERRO");
+    EXPECT_EQ(r2.GravacaoXMLMsg,
+              "Não foi possível enviar o XML da NFe:Nota não localizada na guarda. [EnviaDocEmitido]");
+}
+
+TEST_F(EnvioDevolucao, ARefusedNoteOrATakenNumberLeavesNothingOfTheRun) {
+    const auto contagem = [&] {
+        return d.Texto("SELECT (SELECT count(*) FROM kv_ven) || ' ' || (SELECT count(*) FROM kv_trn) || ' ' || "
+                       "(SELECT count(*) FROM kv_rec)") +
+               " " + std::to_string(Guarda("SELECT count(*) AS n FROM guarda"));
+    };
+    const std::string antes = contagem();
+    // The generator refuses a note whose product has no code: nothing reserved or written.
+    d.Exec("UPDATE kv_gra SET codfis = NULL");
+    auto recusada = Devolucao(sequen, {2});
+    auto s = Run(*recusada, TEnumOperacaoServicoLojane::opCompleta);
+    const TRetServicoDevolucao& r = s->Out_RetornoDevolucao();
+    EXPECT_EQ(r.Retorno, "**ABORTE** ERRO");
+    EXPECT_EQ(r.ValidacaoXMLStatus, "**ABORTE**");
+    EXPECT_EQ(r.ValidacaoXMLMsg.rfind("**ABORTE** Erro ao Validar XML: ", 0), 0u) << r.ValidacaoXMLMsg;
+    EXPECT_EQ(r.GravacaoGuardaStatus + r.GravacaoLojaneStatus + r.GravacaoXMLStatus, "");
+    EXPECT_EQ(contagem(), antes);
+    d.Exec("UPDATE kv_gra SET codfis = 'P' || trim(codmat)");
+
+    // The number the vault gives is taken in the back office (the notes are issued as printer 000): the service's
+    // own transaction leaves no row.
+    d.Exec("UPDATE kv_ven SET numnot = '     1', numecf = '000', codser = '1 ', cnt_ro = 0 WHERE sequen = '" + sequen +
+           "'");
+    const std::string tomado = contagem();
+    auto repetida = Devolucao(sequen, {2});
+    auto s2 = Run(*repetida, TEnumOperacaoServicoLojane::opCompleta);
+    const TRetServicoDevolucao& r2 = s2->Out_RetornoDevolucao();
+    EXPECT_EQ(r2.GravacaoLojaneStatus, "**ABORTE**") << Falhas(r2);
+    EXPECT_EQ(r2.GravacaoLojaneMsg.rfind("Já existe uma nota número 1 na Filial 001 para a Série 1. Verifique!", 0), 0u)
+        << r2.GravacaoLojaneMsg;
+    EXPECT_EQ(r2.GravacaoXMLStatus, "");
+    // Only the vault keeps the reserved number.
+    const std::string depois = contagem();
+    EXPECT_EQ(depois.substr(0, depois.rfind(' ')), tomado.substr(0, tomado.rfind(' ')));
+}
+
+TEST_F(EnvioDevolucao, TheExternalEmitterFailsOnAnErrorAnswer) {
+    d.Exec("UPDATE td_fil SET sisdfe = 1 WHERE codfil = '001'");
+    const struct {
+        const char* Caso;
+        bool ComPasta;
+        const char* Status;
+    } casos[] = {
+        {"a branch without an NF-e folder", false, "**ABORTE**"},
+        {"the note handed to the emitter's folder", true, "OK"},
+    };
+    for (const auto& c : casos) {
+        d.Exec(std::string("UPDATE td_fil SET patnfe = ") + (c.ComPasta ? "'" + pasta.Path() + "'" : "NULL") +
+               " WHERE codfil = '001'");
+        auto dev = Devolucao(sequen, {2}, d.Inteiro("SELECT signat FROM kv_ven WHERE sequen = '" + sequen + "'"));
+        auto s = Run(*dev, TEnumOperacaoServicoLojane::opCompleta);
+        const TRetServicoDevolucao& r = s->Out_RetornoDevolucao();
+        EXPECT_EQ(r.GravacaoLojaneStatus, "OK") << c.Caso << ": " << Falhas(r);
+        EXPECT_EQ(r.GravacaoXMLStatus, c.Status) << c.Caso << ": " << Falhas(r);
+        if (std::string(c.Status) == "**ABORTE**") {
+            EXPECT_EQ(r.GravacaoXMLMsg.rfind("Não foi possível enviar o XML da NFe:", 0), 0u) << r.GravacaoXMLMsg;
+        }
+    }
+    EXPECT_TRUE(sefaz.Pedidos("NFeAutorizacao").empty());
+}
+
+TEST_F(EnvioDevolucao, TheCheckoutTransactionKeepsTheReturnNote) {
+    auto dao = TFabricaLojaneDAO::GetDocEmitidoEletronicoSaveDAO(con.get(), TEnumModeloDocumento::mdVazio);
+    TKorvelList<TDevolucao> lista;
+    lista.Add(Devolucao(sequen, {2}));
+    lista[0]->MotivoChave = 1;
+    TTransacao t;
+    t.Filial = "001";
+    t.NumeroECF = "001";
+    t.AssumeUsuario(std::make_unique<TUsuario>("001000001"));
+    con->StartTransaction();
+    const TRetorno r = dao->DevolveDocumentoEmitido(lista, t, TEnumOperacaoServicoLojane::opCompletaSemXML);
+    ASSERT_EQ(r.Tipo, tfOk) << r.Mensagem;
+    // The caller's transaction holds the write.
+    ASSERT_TRUE(con->InTransaction());
+    con->Commit();
+    ASSERT_NE(t.DocEmitido, nullptr);
+    EXPECT_EQ(t.DocEmitido->Documento, 1);
+    EXPECT_EQ(d.Inteiro("SELECT count(*) FROM kv_ven WHERE trim(sequen) = '" + Trim(t.DocEmitido->Sequen.Texto()) +
+                        "' AND trim(numnot) = '1'"),
+              1);
+}
+
+TEST_F(EnvioDevolucao, AVaultRecordGoneBeforeTheFinalXMLStopsTheRun) {
+    auto dev = Devolucao(sequen, {2});
+    TDocEmitido& nota = NotaDe(*dev, Currency(-100));
+    servico->In_GeraFinanceiro = false;
+    Passos();
+    servico->ValidaXML(0);
+    ASSERT_EQ(servico->Out_RetornoDevolucao().ValidacaoXMLStatus, "OK")
+        << servico->Out_RetornoDevolucao().ValidacaoXMLMsg;
+    servico->ReservaNumeracao();
+    ASSERT_EQ(servico->Out_RetornoDevolucao().GravacaoGuardaStatus, "OK");
+    auto c = TFabricaMiddlewareDAO::NewConexao(bdPostGreSQL, Loja(), loja.Name(), loja.User(), "");
+    c->Conn()->ExecSQL("DELETE FROM guarda");
+    servico->ValidaXML(1);
+    EXPECT_EQ(servico->Out_RetornoDevolucao().GravacaoGuardaMsg,
+              "Nota não localizada na guarda. Filial: 001 / ECF: " + nota.NumeroECF.Texto() +
+                  " / Série: 1  / Número: 1 [ValidaXML]");
 }
 
 } // namespace

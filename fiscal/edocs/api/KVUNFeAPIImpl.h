@@ -75,6 +75,11 @@ public:
                                                      const std::string& pEmailPara, const std::string& pImpressora);
     std::string ConsultaNF(const std::string& pCodfil, const std::string& pNumecf, const std::string& pCodser,
                            int pNumnot, int& pcStat, int pTimeOut) override;
+    // CF-e SAT of an ERP request text split into lines at pQuebraLinha; the text is the row's transaction text.
+    // A text that cannot be converted is the SAT failure answer.
+    TRetornoAutenticaSAT AutenticaCfeSATArqNF(const std::string& pCodfil, const std::string& pNumecf,
+                                              const std::string& pCodser, int pNumnot, const std::string& pConteudoERP,
+                                              const std::string& pQuebraLinha, const std::string& pEmailPara) override;
     std::string ConsultaXMLAutenticado(const std::string& pCodfil, const std::string& pNumecf,
                                        const std::string& pCodser, int pNumnot, std::string& pXMLNota);
     // Unguarded: an unloaded configuration or a device failure raises.

@@ -3,6 +3,7 @@
 #include "fiscal/edocs/api/KVUNFeAPIImpl.h"
 
 #include "fiscal/edocs/api/KVUNFeAPIContexto.h"
+#include "fiscal/edocs/exchange/KVUConversorArqErp2DocE.h"
 #include "fiscal/edocs/sat/KVUAutenticadorSAT.h"
 #include "fiscal/edocs/sat/KVUCanceladorSAT.h"
 #include "fiscal/edocs/sat/KVUVerificadorSAT.h"
@@ -17,6 +18,7 @@
 #include "fiscal/middleware/KVUMiddleware.h"
 #include "platform/rtl/Exception.h"
 #include "shared/base/KVUFuncoes.h"
+#include "shared/domain/KVUTransacao.h"
 #include "shared/json/KVUJSON.h"
 
 using namespace nfeapi;
@@ -99,6 +101,31 @@ TRetornoAutenticaSAT TNFeAPIImpl::AutenticaCFeSAT(const std::string& pCodfil, co
         autenticador.Codser = pCodser;
         autenticador.Numnot = pNumnot;
         autenticador.XMLTransacao = pXMLTransacao;
+        autenticador.SetListaCfgSAT(ListaCfgSAT());
+        autenticador.GuardaLocal = *Ini().GuardaLocal();
+        autenticador.EmailPara = pEmailPara;
+        return autenticador.Autentica();
+    } catch (const Exception& e) {
+        return FalhaSAT<TRetornoAutenticaSAT>(e.what());
+    }
+}
+
+TRetornoAutenticaSAT TNFeAPIImpl::AutenticaCfeSATArqNF(const std::string& pCodfil, const std::string& pNumecf,
+                                                       const std::string& pCodser, int pNumnot,
+                                                       const std::string& pConteudoERP, const std::string& pQuebraLinha,
+                                                       const std::string& pEmailPara) {
+    GravaLog("AutenticaCfeSATArqNF", true);
+    try {
+        // Freed in the reverse order: the transaction, the converter, the authoriser.
+        TAutenticadorSAT autenticador;
+        TConversorArqErp2DocE conversor(pCodfil, pNumecf, pCodser, SeparaTexto(pConteudoERP, pQuebraLinha));
+        std::unique_ptr<TTransacao> transacao = conversor.NewTransacao();
+        autenticador.Codfil = pCodfil;
+        autenticador.Numecf = pNumecf;
+        autenticador.Codser = pCodser;
+        autenticador.Numnot = pNumnot;
+        autenticador.Transacao = transacao.get();
+        autenticador.ErpVenda = pConteudoERP;
         autenticador.SetListaCfgSAT(ListaCfgSAT());
         autenticador.GuardaLocal = *Ini().GuardaLocal();
         autenticador.EmailPara = pEmailPara;

@@ -36,6 +36,10 @@ public:
                                        const std::string& pImpressora) = 0;
     virtual std::string ConsultaNF(const std::string& pCodfil, const std::string& pNumecf, const std::string& pCodser,
                                    int pNumnot, int& pcStat, int pTimeOut) = 0;
+    virtual TRetornoAutenticaSAT AutenticaCfeSATArqNF(const std::string& pCodfil, const std::string& pNumecf,
+                                                      const std::string& pCodser, int pNumnot,
+                                                      const std::string& pConteudoERP, const std::string& pQuebraLinha,
+                                                      const std::string& pEmailPara) = 0;
     virtual bool SATAtivo() = 0;
     virtual std::unique_ptr<TAPIResult> ConsultaStatusOperacionalSAT(int pNumeroSerie) = 0;
 };

@@ -140,6 +140,15 @@ const std::map<std::string, TOperacao>& Operacoes() {
              j["result"] = TRetornoSATHelper::toJSON(r);
              return j;
          }},
+        {"AutenticaCfeSATArqNF",
+         [](INFeAPI& api, const TJSONValue& p) {
+             const TRetornoAutenticaSAT r = api.AutenticaCfeSATArqNF(
+                 Texto(p, "pCodfil"), Texto(p, "pNumecf"), Texto(p, "pCodser"), Inteiro(p, "pNumnot"),
+                 Texto(p, "pConteudoERP"), Texto(p, "pQuebraLinha"), Texto(p, "pEmailPara"));
+             TJSONValue j = TJSONValue::object();
+             j["result"] = TRetornoSATHelper::toJSON(r);
+             return j;
+         }},
         {"SATAtivo",
          [](INFeAPI& api, const TJSONValue&) {
              TJSONValue j = TJSONValue::object();

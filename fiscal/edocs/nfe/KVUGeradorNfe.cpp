@@ -544,7 +544,8 @@ void TGeradorNfe::Transporte(TContexto& c) {
 // Step 16.
 void TGeradorNfe::Entrega(TContexto& c) {
     const TEndereco* e = c.Doc.EnderecoDeEntrega;
-    if (!e)
+    // An address that carries only its key (the copies of a return note) names no place.
+    if (!e || Trim(e->Logradouro).empty())
         return;
     const TDestinatario& d = c.Dest;
     const bool mesmo = SameText(Trim(e->Documento), Trim(d.Documento)) &&

@@ -71,6 +71,38 @@ TEST_F(SATAPI, FailuresAreTheAborteAnswerWithEveryOtherFieldCleared) {
     EXPECT_EQ(Linhas(), 0);
 }
 
+TEST_F(SATAPI, AnErpTextIsAuthorisedAsTheSaleAndOneThatCannotBeConvertedIsTheAborteAnswer) {
+    std::string texto = ReadFileBytes(std::string(KORVEL_SOURCE_DIR) +
+                                      "/fiscal/edocs/exchange/tests/data/erp/nfce_dois_pagamentos.txt");
+    for (char& c : texto)
+        if (c == '\n')
+            c = '|';
+    const TRetornoAutenticaSAT ruim = api.AutenticaCfeSATArqNF("001", "003", "1", 20, "<cab>|<mod>65", "|", "");
+    EXPECT_FALSE(ruim.Sucesso);
+    EXPECT_EQ(ruim.Mensagem.rfind("**ABORTE** ", 0), 0u) << ruim.Mensagem;
+    EXPECT_GT(ruim.Mensagem.size(), 11u);
+    EXPECT_EQ(ruim.ChaveAcesso, "");
+    EXPECT_EQ(Linhas(), 0);
+    EXPECT_NE(LogAplicacao().find("AutenticaCfeSATArqNF"), std::string::npos);
+
+    RegistraNFeAPI();
+    TJSONValue p = TJSONValue::object();
+    p["pCodfil"] = "001";
+    p["pNumecf"] = "003";
+    p["pCodser"] = "1";
+    p["pNumnot"] = 21;
+    p["pConteudoERP"] = texto;
+    p["pQuebraLinha"] = "|";
+    p["pEmailPara"] = "";
+    const TJSONValue a = InvocaNFeAPI(NomeINFeAPI, "AutenticaCfeSATArqNF", p);
+    ASSERT_TRUE(a.contains("result")) << a.dump();
+    const TRetornoAutenticaSAT r = TRetornoSATHelper::AutenticaFromJSON(&a["result"]);
+    ASSERT_TRUE(r.Sucesso) << r.Mensagem;
+    EXPECT_EQ(r.ChaveAcesso, Coluna("gua_chavea", 21));
+    EXPECT_EQ(Coluna("gua_xmltrn", 21), texto);
+    EXPECT_EQ(ChamadasSAT("EnviarDadosVenda"), 1);
+}
+
 TEST_F(SATAPI, TheOperationalStatusGoesToLivre) {
     auto r = api.ConsultaStatusOperacionalSAT(Serie2);
     EXPECT_TRUE(r->Controle().Err);
