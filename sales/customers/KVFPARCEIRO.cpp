@@ -131,6 +131,7 @@ TfrmParceiro::TfrmParceiro(TdmParceiro* pDados, QWidget* pParent)
     MontaIdentificacao(Paginas[pgIdentificacao]);
     MontaEnderecos(Paginas[pgEnderecos]);
     MontaDemaisPaginas();
+    MontaPersonalizado();
     MontaContaCorrente();
     MontaIdentidade();
     LigaEventos();

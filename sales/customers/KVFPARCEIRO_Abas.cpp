@@ -99,7 +99,6 @@ void TfrmParceiro::cBoxFornecedorClick() {}
 // Customer sales preferences, bonus rules and commercial agreements.
 void TfrmParceiro::MostraUsuarioProspeccao() {}
 void TfrmParceiro::AjustaTitulosClasses() {}
-void TfrmParceiro::ConfiguraPersonalizado(bool) {}
 
 // Customer history prints and the customer registration sheet.
 void TfrmParceiro::MontaSQLFichaCadastral(TDbDataSet&) {}
