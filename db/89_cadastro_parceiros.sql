@@ -598,7 +598,13 @@ BEGIN
     VALUES ('001', '  7001', 101, 'L', 'C', 'T'), ('001', '  7001', 104, 'C', 'C', 'Loja') ON CONFLICT DO NOTHING;
     INSERT INTO kv_crtxend (filcli, codcli, filend, numend, codcrt, tipcrt, usodet, descrt)
     VALUES ('001', '  7001', '001', 1, 202, 'N', 'E', '3') ON CONFLICT DO NOTHING;
+END
+$$;
 
+-- The demo questionnaire, apart from the registration's rows: every save of a customer asks it, so the tests that
+-- save customers over carrega_demo_cadastro_parceiros() call it only when they want it.
+CREATE FUNCTION carrega_demo_questionario() RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
     -- A questionnaire of the customer registration: a single choice with an option that needs a comment, a
     -- multiple choice, and a question asked again every two months (answered by the first customer four months ago).
     INSERT INTO kv_que (filque, codque, titque, datini, datfim, priper, avista, regmkt, regven, regpre, regcli, regsac,

@@ -307,9 +307,13 @@ void TfrmRespQuest::OpcaoClicada(QAbstractButton* pOpcao) {
     const std::string sufixo = Sufixo(pOpcao);
     const bool comenta = TipoComentario(pOpcao) != kComentarioNenhum;
     if (qobject_cast<QRadioButton*>(pOpcao)) {
-        for (QObject* o : Conteudo->children())
+        // the other options first: hiding a comment destroys its marker, a child of the same box
+        std::vector<std::string> outras;
+        for (const QObject* o : Conteudo->children())
             if (o != pOpcao && Dinamico(o) && Opcao(o))
-                MostraComentario(Sufixo(o), false);
+                outras.push_back(Sufixo(o));
+        for (const std::string& s : outras)
+            MostraComentario(s, false);
         if (comenta)
             MostraComentario(sufixo, true);
     } else if (comenta) {

@@ -96,19 +96,50 @@ TEST_F(BloqueioPrograma, WhoMayReleaseTheLock) {
         {"92", "Chefe12", true},      // typed as his external code
         {"JOAO", "Joao55", false},    // a valid user who is no supervisor
         {"MARIA", "Chefe12", false},  // the locker with another's password
+        {"MARIA", "rOSA3916", true},  // the locker in other letter case, checked against the kept digest
         {"EXCHEFE", "Velho1", false}, // a deactivated supervisor
-        {"CHEFE", "chefe12", false},  // passwords keep their case
+        {"CHEFE", "chefe12", false},  // a supervisor's password keeps its case
     };
     for (const Caso& c : casos) {
         ambiente.Mensagens.clear();
         int resultado = -1;
         TVigiaModal<TfrmBloqueio> vigia({Digita(c.Nome, c.Senha), Digita("MARIA", "Rosa3916")});
-        resultado = LiberaAcesso("MARIA", "ROSA3916");
+        resultado = LiberaAcesso("MARIA", ResumoSenhaBloqueio("ROSA3916"));
         EXPECT_EQ(resultado, QDialog::Accepted);
         EXPECT_EQ(vigia.Vistos, c.Libera ? 1 : 2) << c.Nome;
         EXPECT_EQ(Textos(), c.Libera ? std::vector<std::string>{} : std::vector<std::string>{"Senha não confere!"})
             << c.Nome;
     }
+}
+
+TEST_F(BloqueioPrograma, TheLockKeepsADigestAndReleasesTheLockerWithoutTheRegister) {
+    std::string usuario, resumo;
+    TVigiaModal<TfrmBloqueio> pedido({Digita(" maria ", "Rosa3916")});
+    ASSERT_TRUE(ImpedeAcesso(usuario, resumo));
+    EXPECT_EQ(usuario, "MARIA");
+    EXPECT_EQ(resumo.find_first_not_of("0123456789abcdefABCDEF"), std::string::npos);
+    EXPECT_EQ(resumo.size(), 64u);
+    EXPECT_EQ(resumo.find("ROSA"), std::string::npos);
+    EXPECT_EQ(resumo, ResumoSenhaBloqueio("Rosa3916"));
+    // the register's password changes meanwhile: the locker's own still releases
+    frm.DBGeral.ExecSQL("UPDATE KV_USU SET CSENHA = UPPER(MD5('Outra99')) WHERE CODUSU = '000091'");
+    ambiente.Mensagens.clear();
+    std::string codigo;
+    TVigiaModal<TfrmBloqueio> liberacao({
+        [&codigo](TfrmBloqueio& d) {
+            d.edNome->setText("91");
+            d.edNomeExit();
+            codigo = d.edNome->text().toStdString();
+            d.reject();
+            EXPECT_TRUE(d.isVisible());
+            Digita("MARIA", "Outra99")(d);
+        },
+        Digita("maria", "ROSA3916"),
+    });
+    EXPECT_EQ(LiberaAcesso(usuario, resumo), QDialog::Accepted);
+    EXPECT_EQ(codigo, "0000000091");
+    EXPECT_EQ(liberacao.Vistos, 2);
+    EXPECT_EQ(Textos(), std::vector<std::string>{"Senha não confere!"});
 }
 
 TEST_F(BloqueioPrograma, ARefusedOrCancelledLockRequestLocksNothing) {
