@@ -182,7 +182,8 @@ TfrmCaraterizacaoCadastro::TfrmCaraterizacaoCadastro(TDbConnection* pConexao, QW
     Inspector->setColumnCount(2);
     Inspector->setHeaderLabels({QString::fromUtf8("Característica"), "Valor"});
     Inspector->header()->resizeSection(0, 260);
-    Inspector->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    Inspector->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                               QAbstractItemView::AnyKeyPressed);
     Inspector->setItemDelegate(new TDelegateCaracterizacao(*this, Inspector));
     coluna->addWidget(Inspector);
     connect(btExpande, &QToolButton::clicked, this, [this] { Expande(true); });
