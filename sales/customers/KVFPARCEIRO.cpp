@@ -135,6 +135,7 @@ TfrmParceiro::TfrmParceiro(TdmParceiro* pDados, QWidget* pParent)
     MontaContaCorrente();
     MontaIdentidade();
     LigaEventos();
+    MontaRegrasPaginas();
     dm.Tela.EditFilial = [this] { return Filial(); };
     dm.Tela.EditCodigo = [this] { return Codigo(); };
     dm.Tela.MarcaCliente = [this](bool pMarca) {

@@ -410,6 +410,20 @@ public:
     TfrmCaraterizacaoCadastro *frmCaraterizacaoCadastro1 = nullptr, *frmCaraterizacaoCadastro2 = nullptr;
     bool CaracterizacaoCarregada = false;
     void MontaPersonalizado();
+
+    // Page switching.
+    QWidget* PnlFinanceiro = nullptr;
+    // Set while the tab bar handles the user's click or key.
+    bool FTrocaUsuario = false;
+    void MontaRegrasPaginas();
+    void FicharioChange(int pPagina);
+    void Ficha4Show();
+    void VoltaPrimeiraPagina();
+    void PaginaContatos();
+    void PaginaEnderecos();
+    void PaginaFinanceiro(bool pFilial);
+    void PaginaContaCorrente();
+    void PaginaVeiculos();
     // The save's characterisation steps: the check before it (a refusal raises EAbort) and the writes after it.
     void ConfereCaracterizacoes();
     void GravaCaracterizacoes();

@@ -70,10 +70,6 @@ void TfrmParceiro::MontaPersonalizado() {
                 RunGuarded([this] { ConfiguraPersonalizadoEndereco(false); });
         });
     }
-    connect(Fichario, &QTabWidget::currentChanged, this, [this](int pPagina) {
-        if (pPagina == pgPersonalizado && EmEdicao && !CaracterizacaoCarregada)
-            RunGuarded([this] { ConfiguraPersonalizado(false); });
-    });
 }
 
 void TfrmParceiro::ConfiguraPersonalizado(bool pCarregando) {
