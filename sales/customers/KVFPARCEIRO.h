@@ -413,6 +413,10 @@ public:
 
     // Page switching.
     QWidget* PnlFinanceiro = nullptr;
+    // The "&Protege" lock: who locked the screen and the lock dialog's digest; empty while unlocked.
+    std::string BloqueioUsuario, BloqueioSenha;
+    void btnProtegeClick();
+    void btnHistoricoClick();
     // Set while the tab bar handles the user's click or key.
     bool FTrocaUsuario = false;
     void MontaRegrasPaginas();

@@ -114,6 +114,10 @@ void TfrmParceiro::MontaRegrasPaginas() {
             w->setParent(PnlFinanceiro);
             w->setGeometry(lugar);
         }
+    BtnProtege->setToolTip("Permitir acesso mediante senha");
+    BtnHistorico->setToolTip("Abre a tela de histórico.");
+    connect(BtnProtege, &QToolButton::clicked, this, [this] { RunGuarded([this] { btnProtegeClick(); }); });
+    connect(BtnHistorico, &QToolButton::clicked, this, [this] { RunGuarded([this] { btnHistoricoClick(); }); });
     Fichario->tabBar()->installEventFilter(new TEntradaUsuario(Fichario, FTrocaUsuario));
     connect(Fichario, &QTabWidget::currentChanged, this, [this](int pPagina) {
         if (FTrocaUsuario && !FCarregando)

@@ -1,6 +1,9 @@
 // The lock of the program from the main window's "Acesso", on the private cluster.
 #include "sales/customers/KVFBLOQUEIO.h"
 
+#include "sales/customers/KVDPARCEIRO.h"
+#include "sales/customers/KVFPARCEIRO.h"
+
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "sales/foundation/KVUDialetoBanco.h"
@@ -13,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +152,36 @@ TEST_F(BloqueioPrograma, ARefusedOrCancelledLockRequestLocksNothing) {
     frm.ExecutaComando("acAcesso");
     EXPECT_EQ(vigia.Vistos, 3);
     EXPECT_EQ(Textos(), (std::vector<std::string>{"Informe a senha!", "Nome ou senha não conferem!"}));
+}
+
+TEST_F(BloqueioPrograma, ProtegeLocksThePartnerScreenUntilTheLockerReleasesIt) {
+    TdmParceiro dados(&frm.DBGeral);
+    TfrmParceiro tela(&dados);
+    bool travadaNoPedido = false;
+    TVigiaModal<TfrmBloqueio> vigia({
+        Digita("maria", "Rosa3916"),
+        [&](TfrmBloqueio& d) {
+            travadaNoPedido = !tela.BtnBusca->isEnabled() && !tela.BtnNovo->isEnabled() && tela.BtnProtege->isEnabled();
+            Digita(nullptr, "Errada1")(d);
+        },
+        [&](TfrmBloqueio& d) {
+            // refused: the screen stays locked
+            EXPECT_FALSE(tela.BtnBusca->isEnabled());
+            Digita(nullptr, "ROSA3916")(d);
+        },
+    });
+    tela.BtnProtege->click();
+    EXPECT_EQ(tela.BloqueioUsuario, "MARIA");
+    EXPECT_NE(tela.BloqueioSenha, "ROSA3916");
+    EXPECT_FALSE(tela.BtnBusca->isEnabled());
+    EXPECT_FALSE(tela.BtnNovo->isEnabled());
+    tela.BtnProtege->click();
+    EXPECT_EQ(vigia.Vistos, 3);
+    EXPECT_TRUE(travadaNoPedido);
+    EXPECT_TRUE(tela.BtnBusca->isEnabled());
+    EXPECT_TRUE(tela.BtnNovo->isEnabled());
+    EXPECT_TRUE(tela.BloqueioUsuario.empty());
+    EXPECT_EQ(Textos(), std::vector<std::string>{"Senha não confere!"});
 }
 
 } // namespace
