@@ -9,7 +9,9 @@
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/KVFPRINC.h"
+#include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/ServicosTelas.h"
+#include "sales/shell/Sessao.h"
 #include "sales/shell/tests/AmbienteShell.h"
 #include "sales/shell/tests/VigiaModal.h"
 
@@ -182,6 +184,21 @@ TEST_F(BloqueioPrograma, ProtegeLocksThePartnerScreenUntilTheLockerReleasesIt) {
     EXPECT_TRUE(tela.BtnNovo->isEnabled());
     EXPECT_TRUE(tela.BloqueioUsuario.empty());
     EXPECT_EQ(Textos(), std::vector<std::string>{"Senha não confere!"});
+}
+
+TEST_F(BloqueioPrograma, HistoricoAsksTheDispatcherForTheHistoryWithPermission323) {
+    RegistraJanela<QWidget>("TfrmHistParc");
+    TdmParceiro dados(&frm.DBGeral);
+    TfrmParceiro tela(&dados);
+    tela.btnHistoricoClick();
+    EXPECT_EQ(Textos(), std::vector<std::string>{"Usuário sem permissão 323 - Consultar Histórico de Parceiro."});
+    EXPECT_EQ(LocalizaFormulario("frmHistParc"), nullptr);
+    ambiente.Mensagens.clear();
+    Sessao().Permissoes[prHistorico - 1] = true;
+    tela.btnHistoricoClick();
+    EXPECT_TRUE(Textos().empty());
+    EXPECT_NE(LocalizaFormulario("frmHistParc"), nullptr);
+    LimpaRegistroFormularios();
 }
 
 } // namespace
