@@ -61,8 +61,6 @@ void TfrmParceiro::VerificaCRC() {
 }
 
 // Customer form: tab pages and page-switch rules, entry gate, "&Protege", branch-itself mode and field looks.
-void TfrmParceiro::MarcaCamposObrigatorios() {}
-void TfrmParceiro::ModoParceiroFilial(bool) {}
 void TfrmParceiro::AjustaModoEdicao(bool) {}
 void TfrmParceiro::BloqueiaIdentificacao() {}
 void TfrmParceiro::HabilitaObservacoes(bool) {}

@@ -4,6 +4,8 @@
 #include "sales/customers/KVFPARCEIRO.h"
 
 #include "platform/rtl/MessageAnswerer.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/tests/PesquisaTesteBanco.h"
@@ -14,6 +16,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -158,6 +161,49 @@ TEST_F(PaginasParceiroDb, TheCreditBureauFlagsAreNormalisedWhenItsPageShows) {
     EXPECT_EQ(t.dm.SPC.FieldByName("TEM_TC").AsString(), "F");
     EXPECT_EQ(t.dm.SPC.FieldByName("TEM_CC").AsString(), "F");
     EXPECT_EQ(t.dm.SPC.FieldByName("CARLOJ").AsString(), "T");
+}
+
+TEST_F(PaginasParceiroDb, TheEmailIsRequiredOnlyWhenTheBranchsParameterIsTwo) {
+    Exec("INSERT INTO kv_pcs (id_pcs, nompcs, tippcs, pcsger, pcsfil) VALUES (9901, 'OBRIG_EMAIL', 'N', 'T', 'T')");
+    struct Caso {
+        const char* Geral;
+        const char* Filial;
+        bool Obrigatorio;
+    };
+    const Caso casos[] = {{"2", nullptr, true}, {"1", nullptr, false}, {"2", "1", false}, {"1", "2", true}};
+    Permite({1});
+    for (const Caso& c : casos) {
+        Exec("DELETE FROM kv_ipc WHERE id_pcs = 9901");
+        Exec(std::string("INSERT INTO kv_ipc (id_pcs, filipc, vlrnum) VALUES (9901, NULL, ") + c.Geral + ")");
+        if (c.Filial)
+            Exec(std::string("INSERT INTO kv_ipc (id_pcs, filipc, vlrnum) VALUES (9901, '001', ") + c.Filial + ")");
+        TfrmParceiro& t = Carrega("7001");
+        EXPECT_EQ(ControlColor(t.DBE_MAIL), c.Obrigatorio ? clInfoBk : clWindow)
+            << c.Geral << "/" << (c.Filial ? c.Filial : "-");
+        // the state, city and IBGE code are always required
+        EXPECT_EQ(ControlColor(t.DBNOMCIDCli), clInfoBk);
+    }
+}
+
+TEST_F(PaginasParceiroDb, TheBranchItselfLeavesOnlyItsLimitAndCnaeEditable) {
+    Exec("INSERT INTO kv_cli (filcli, codcli, nomcli, numdoc, flgtip, codpai) VALUES ('001', '     0', 'LOJA CENTRO',"
+         " '11222333000181', 1, '1058') ON CONFLICT DO NOTHING");
+    Exec("UPDATE kv_cfg SET limcredito_somalim = 'F'");
+    Permite({1, 148, 158, 159});
+    TfrmParceiro& t = Carrega("0");
+    EXPECT_EQ(t.DBFLGTIP->currentText().toStdString(), "Filial");
+    EXPECT_EQ(t.dm.Clientes.FieldByName("FLGTIP").AsInteger(), 5);
+    EXPECT_FALSE(t.BtnDesativa->isEnabled());
+    EXPECT_FALSE(t.DBNUMDOC->isEnabled());
+    EXPECT_EQ(ControlColor(t.DBNUMDOC), clBtnFace);
+    EXPECT_FALSE(t.DBENDERECli->isEnabled());
+    for (QWidget* w : std::initializer_list<QWidget*>{t.DBVALOR1, t.DBVALLIM, t.DBCODNAE}) {
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_EQ(ControlColor(w), clWindow) << w->objectName().toStdString();
+    }
+    // another partner afterwards is editable again
+    TfrmParceiro& outra = Carrega("7001");
+    EXPECT_TRUE(outra.DBNUMDOC->isEnabled());
 }
 
 } // namespace
