@@ -206,4 +206,26 @@ TEST_F(PaginasParceiroDb, TheBranchItselfLeavesOnlyItsLimitAndCnaeEditable) {
     EXPECT_TRUE(outra.DBNUMDOC->isEnabled());
 }
 
+TEST_F(PaginasParceiroDb, ThePersonalisedPagesAreNumberedAsTheyShow) {
+    Permite({1});
+    for (const bool farmacia : {true, false}) {
+        Sessao().TIPFAR = farmacia;
+        TfrmParceiro& t = Carrega("7001");
+        std::vector<std::string> visiveis;
+        for (int i = 0; i < t.pc_Personalizado->count(); ++i)
+            if (t.pc_Personalizado->isTabVisible(i))
+                visiveis.push_back(t.pc_Personalizado->tabText(i).toStdString());
+        const std::vector<std::string> esperadas =
+            farmacia ? std::vector<std::string>{"&1 - Farmácia", "&2 - Campos", "&3 - Caracterização"}
+                     : std::vector<std::string>{"&1 - Campos", "&2 - Caracterização"};
+        EXPECT_EQ(visiveis, esperadas);
+        // shown again: the captions stay
+        t.FormShow();
+        EXPECT_EQ(t.pc_Personalizado->tabText(2).toStdString(),
+                  farmacia ? "&3 - Caracterização" : "&2 - Caracterização");
+        EXPECT_TRUE(t.Fichario->isTabVisible(pgPersonalizado));
+    }
+    Sessao().TIPFAR = false;
+}
+
 } // namespace
