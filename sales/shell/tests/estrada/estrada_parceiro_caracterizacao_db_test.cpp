@@ -99,6 +99,15 @@ TEST_F(EstradaParceiroCaracterizacao, TypedCharacteristicsAndTheQuestionnaireAre
          }},
         {"cliente carregado", [&] { return semModal() && tela->EmEdicao; },
          [&] {
+             tela->grab().save(QString::fromStdString(pasta_ + "/tela-identificacao.png"));
+             ambiente_->Mensagens.clear();
+             QTabBar* abas = tela->Fichario->tabBar();
+             QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(pgFinanceiro).center());
+         }},
+        {"financeiro",
+         [&] { return semModal() && (tela->Fichario->currentIndex() == pgFinanceiro || !Mensagens().empty()); },
+         [&] {
+             tela->grab().save(QString::fromStdString(pasta_ + "/tela-financeiro.png"));
              QTabBar* abas = tela->Fichario->tabBar();
              ASSERT_TRUE(tela->Fichario->isTabVisible(pgPersonalizado));
              QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(pgPersonalizado).center());
