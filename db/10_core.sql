@@ -157,6 +157,7 @@ CREATE TABLE kv_cfg (
     tipcta_trn        CHAR(1),
     vc_filcli         VARCHAR(3),
     vc_codcli         VARCHAR(6),
+    maxper            INTEGER,          -- the most questions a questionnaire offers at once
     vc_filpgt         VARCHAR(3),        -- payment plan of the consumer customer
     vc_codpgt         VARCHAR(6),
     restricao_vinculo CHAR(1),           -- 'T': sales only to linked customers

@@ -49,6 +49,12 @@ CREATE TABLE td_crt (
     descrt   VARCHAR(60),
     usodet   CHAR(1) NOT NULL,
     ordcrt   INTEGER,
+    coddet   INTEGER,                   -- its group (TD_DET)
+    tipcrt   CHAR(1),                   -- L yes/no, N number, C choice (TD_LCR), D date, S text in limits, other free text
+    mincrt   VARCHAR(20),               -- limits as text ("1.5", "01/01/2000")
+    maxcrt   VARCHAR(20),
+    deccrt   INTEGER,                   -- decimals of a number
+    nn_crt   CHAR(1),                   -- 'T' required
     CONSTRAINT pk_dcrt PRIMARY KEY (codtab),
     CONSTRAINT ck_dcrt_usodet CHECK (usodet IN ('P', 'G', 'C', 'E'))
 );
@@ -80,6 +86,7 @@ CREATE TABLE kv_crtxcli (
     codcli   VARCHAR(6) NOT NULL,
     codcrt   INTEGER NOT NULL,
     usodet   CHAR(1) DEFAULT 'C',
+    tipcrt   CHAR(1),
     descrt   VARCHAR(254),
     CONSTRAINT pk_crtxcli PRIMARY KEY (filcli, codcli, codcrt),
     CONSTRAINT fk_crtxcli_dcrt FOREIGN KEY (codcrt) REFERENCES td_crt (codtab)
@@ -92,6 +99,7 @@ CREATE TABLE kv_crtxend (
     numend   INTEGER NOT NULL,
     codcrt   INTEGER NOT NULL,
     usodet   CHAR(1) DEFAULT 'E',
+    tipcrt   CHAR(1),
     descrt   VARCHAR(254),
     CONSTRAINT pk_crtxend PRIMARY KEY (filcli, codcli, filend, numend, codcrt),
     CONSTRAINT fk_crtxend_dcrt FOREIGN KEY (codcrt) REFERENCES td_crt (codtab)

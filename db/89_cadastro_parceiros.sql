@@ -309,6 +309,101 @@ LANGUAGE sql STABLE AS $$
            END::varchar
 $$;
 
+-- The columns of the tables as the Oracle dictionary gives them: names in the server's (lower) case, OWNER the
+-- schema owner as QUALDONO() answers it.
+CREATE VIEW all_tab_columns AS
+SELECT c.table_name::varchar AS table_name, qualdono() AS owner, c.column_name::varchar AS column_name,
+       c.ordinal_position AS column_id
+  FROM information_schema.columns c
+ WHERE c.table_schema = 'public';
+
+-- Groups of the characterisation tree (PAIDET the parent group, null at the top) and the values of a choice
+-- characteristic (TD_CRT kind 'C'), by order.
+CREATE TABLE td_det (
+    codtab   INTEGER NOT NULL,
+    paidet   INTEGER,
+    desdet   VARCHAR(60),
+    usodet   CHAR(1) NOT NULL,
+    orddet   INTEGER,
+    CONSTRAINT pk_ddet PRIMARY KEY (codtab)
+);
+CREATE TABLE td_lcr (
+    codcrt   INTEGER NOT NULL,
+    ordlis   INTEGER NOT NULL,
+    desles   VARCHAR(60),
+    CONSTRAINT pk_dlcr PRIMARY KEY (codcrt, ordlis),
+    CONSTRAINT fk_dlcr_dcrt FOREIGN KEY (codcrt) REFERENCES td_crt (codtab)
+);
+
+-- Questionnaires (valid from DATINI to DATFIM, in the contexts whose flag is 'T'), their questions in order, the
+-- options of a question (COMENT 1 no comment, 2 comment required, other optional) and the answers: one row per
+-- chosen option, DATHOR the server's time when the questionnaire was opened.
+CREATE TABLE kv_que (
+    filque   VARCHAR(3) NOT NULL,
+    codque   VARCHAR(5) NOT NULL,
+    titque   VARCHAR(60),
+    datini   TIMESTAMP,
+    datfim   TIMESTAMP,
+    priper   INTEGER,
+    avista   CHAR(1),
+    regmkt   CHAR(1),
+    regven   CHAR(1),
+    regpre   CHAR(1),
+    regcli   CHAR(1),
+    regsac   CHAR(1),
+    regwor   CHAR(1),
+    CONSTRAINT pk_que PRIMARY KEY (filque, codque)
+);
+CREATE TABLE kv_per (
+    filper   VARCHAR(3) NOT NULL,
+    codper   VARCHAR(5) NOT NULL,
+    titper   VARCHAR(60),
+    msgper   TEXT,                      -- rich text
+    obsper   TEXT,                      -- rich text for the operator
+    forrep   INTEGER,
+    priper   INTEGER,
+    repete   INTEGER,                   -- 1 or 2: asked again only as PERIOD says (2), or never (1)
+    period   INTEGER,                   -- 0 half a month, 1 a week, 2 to 6: 1, 2, 3, 6, 12 months
+    mulesc   CHAR(1),                   -- 'T' multiple choice
+    signat   INTEGER,
+    CONSTRAINT pk_per PRIMARY KEY (filper, codper)
+);
+CREATE TABLE kv_iqu (
+    filque   VARCHAR(3) NOT NULL,
+    codque   VARCHAR(5) NOT NULL,
+    filper   VARCHAR(3) NOT NULL,
+    codper   VARCHAR(5) NOT NULL,
+    numiqv   INTEGER,
+    CONSTRAINT pk_iqu PRIMARY KEY (filque, codque, filper, codper),
+    CONSTRAINT fk_iqu_que FOREIGN KEY (filque, codque) REFERENCES kv_que (filque, codque),
+    CONSTRAINT fk_iqu_per FOREIGN KEY (filper, codper) REFERENCES kv_per (filper, codper)
+);
+CREATE TABLE kv_opc (
+    filper   VARCHAR(3) NOT NULL,
+    codper   VARCHAR(5) NOT NULL,
+    codopc   VARCHAR(3) NOT NULL,
+    nomopc   VARCHAR(60),
+    coment   INTEGER,
+    CONSTRAINT pk_opc PRIMARY KEY (filper, codper, codopc),
+    CONSTRAINT fk_opc_per FOREIGN KEY (filper, codper) REFERENCES kv_per (filper, codper)
+);
+CREATE TABLE kv_res (
+    codfil   VARCHAR(3),
+    filcli   VARCHAR(3) NOT NULL,
+    codcli   VARCHAR(6) NOT NULL,
+    filque   VARCHAR(3) NOT NULL,
+    codque   VARCHAR(5) NOT NULL,
+    filper   VARCHAR(3) NOT NULL,
+    codper   VARCHAR(5) NOT NULL,
+    codopc   VARCHAR(3) NOT NULL,
+    numiqu   INTEGER,
+    dathor   TIMESTAMP NOT NULL,
+    coment   VARCHAR(254),
+    CONSTRAINT pk_res PRIMARY KEY (filcli, codcli, filper, codper, codopc, dathor),
+    CONSTRAINT fk_res_opc FOREIGN KEY (filper, codper, codopc) REFERENCES kv_opc (filper, codper, codopc)
+);
+CREATE INDEX ix_res_cli ON kv_res (filcli, codcli, dathor);
+
 -- Demo customers of the registration: a physical person and a company with addresses, relatives and contacts,
 -- a vehicle and credit limits; a small street register of Vitória (ES) for the postal-code search.
 CREATE FUNCTION carrega_demo_cadastro_parceiros() RETURNS void LANGUAGE plpgsql AS $$
@@ -477,5 +572,64 @@ BEGIN
         ON CONFLICT DO NOTHING;
     INSERT INTO kv_rfc (filcli, codcli, numrfc, nomrfc, dddfon, numfon, datinc)
     VALUES ('001', '  7001', 1, 'LOJA DO BAIRRO', '27', '33250000', TIMESTAMP '2019-02-01') ON CONFLICT DO NOTHING;
+
+    -- The characterisation trees: the group "Hábitos de compra" comes before its parent "Perfil" in the order,
+    -- a characteristic of every kind for customers and addresses, the older "Segmento;Ramo" as free text.
+    INSERT INTO td_det (codtab, paidet, desdet, usodet, orddet)
+    VALUES (10, NULL, 'Perfil', 'C', 2), (11, 10, 'Hábitos de compra', 'C', 1), (20, NULL, 'Entrega', 'E', 1)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO td_crt (codtab, descrt, usodet, ordcrt, coddet, tipcrt, mincrt, maxcrt, deccrt, nn_crt)
+    VALUES (101, 'Aceita SMS', 'C', 1, 11, 'L', NULL, NULL, NULL, 'F'),
+           (102, 'Compras por mês', 'C', 2, 11, 'N', '1.5', '10', 2, 'F'),
+           (103, 'Filhos', 'C', 3, 10, 'N', '0', '20', 0, 'F'),
+           (104, 'Canal preferido', 'C', 4, 11, 'C', NULL, NULL, NULL, 'F'),
+           (105, 'Cliente desde', 'C', 5, 10, 'D', '01/01/1990', '31/12/2030', NULL, 'F'),
+           (106, 'Faixa de sobrenome', 'C', 6, 10, 'S', 'A', 'M', NULL, 'F'),
+           (107, 'Apelido', 'C', 7, 10, 'T', NULL, NULL, NULL, 'F'),
+           (201, 'Portaria 24 horas', 'E', 1, 20, 'L', NULL, NULL, NULL, 'F'),
+           (202, 'Andar', 'E', 2, 20, 'N', '0', '40', 0, 'F'),
+           (203, 'Melhor horário', 'E', 3, 20, 'C', NULL, NULL, NULL, 'F')
+        ON CONFLICT DO NOTHING;
+    UPDATE td_crt SET coddet = 10, tipcrt = 'T', ordcrt = 8 WHERE codtab = 3 AND coddet IS NULL;
+    INSERT INTO td_lcr (codcrt, ordlis, desles)
+    VALUES (104, 2, 'Loja'), (104, 1, 'Telefone'), (104, 3, 'Internet'), (203, 1, 'Manhã'), (203, 2, 'Tarde')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_crtxcli (filcli, codcli, codcrt, tipcrt, usodet, descrt)
+    VALUES ('001', '  7001', 101, 'L', 'C', 'T'), ('001', '  7001', 104, 'C', 'C', 'Loja') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_crtxend (filcli, codcli, filend, numend, codcrt, tipcrt, usodet, descrt)
+    VALUES ('001', '  7001', '001', 1, 202, 'N', 'E', '3') ON CONFLICT DO NOTHING;
+END
+$$;
+
+-- The demo questionnaire, apart from the registration's rows: every save of a customer asks it, so the tests that
+-- save customers over carrega_demo_cadastro_parceiros() call it only when they want it.
+CREATE FUNCTION carrega_demo_questionario() RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
+    -- A questionnaire of the customer registration: a single choice with an option that needs a comment, a
+    -- multiple choice, and a question asked again every two months (answered by the first customer four months ago).
+    INSERT INTO kv_que (filque, codque, titque, datini, datfim, priper, avista, regmkt, regven, regpre, regcli, regsac,
+                        regwor)
+    VALUES ('001', '00001', 'Pesquisa de cadastro', trunc(agora()) - 30, trunc(agora()) + 365, 1, 'T', 'F', 'F', 'F',
+            'T', 'F', 'F')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_per (filper, codper, titper, msgper, obsper, forrep, priper, repete, period, mulesc, signat)
+    VALUES ('001', '00001', 'Como conheceu', '{\rtf1\ansi Como conheceu a nossa loja?\par}', NULL, 1, 1, 0, NULL, 'F', 2),
+           ('001', '00002', 'Interesses', '{\rtf1\ansi Quais produtos lhe interessam?\par}', NULL, 1, 1, 0, NULL, 'T', 2),
+           ('001', '00003', 'Satisfação', '{\rtf1\ansi Como avalia o nosso atendimento?\par}', NULL, 1, 1, 2, 3, 'F', 2)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_iqu (filque, codque, filper, codper, numiqv)
+    VALUES ('001', '00001', '001', '00001', 1), ('001', '00001', '001', '00002', 2), ('001', '00001', '001', '00003', 3)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_opc (filper, codper, codopc, nomopc, coment)
+    VALUES ('001', '00001', '1', 'Indicação', 1), ('001', '00001', '2', 'Propaganda', 3),
+           ('001', '00001', '3', 'Outro meio', 2),
+           ('001', '00002', '1', 'Papelaria', 1), ('001', '00002', '2', 'Informática', 1),
+           ('001', '00002', '3', 'Outros', 3),
+           ('001', '00003', '1', 'Bom', 1), ('001', '00003', '2', 'Regular', 1), ('001', '00003', '3', 'Ruim', 2)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_res (codfil, filcli, codcli, filque, codque, filper, codper, codopc, numiqu, dathor)
+    VALUES ('001', '001', '  7001', '001', '00001', '001', '00003', '1', 3, trunc(agora()) - 120 + 0.4)
+        ON CONFLICT DO NOTHING;
+    UPDATE kv_cfg SET maxper = 20 WHERE maxper IS NULL;
 END
 $$;

@@ -22,18 +22,7 @@ CREATE TABLE tl_cli (
 );
 CREATE INDEX ix_tl_cli_cli ON tl_cli (filcli, codcli);
 
--- A customer's answers to a questionnaire.
-CREATE TABLE kv_res (
-    codfil VARCHAR(3) NOT NULL,
-    sequen VARCHAR(10) NOT NULL,
-    filcli VARCHAR(3) NOT NULL,
-    codcli VARCHAR(6) NOT NULL,
-    datope TIMESTAMP,
-    filusu VARCHAR(3),
-    codusu VARCHAR(6),
-    observ VARCHAR(4000),
-    CONSTRAINT pk_res PRIMARY KEY (codfil, sequen)
-);
+-- The questionnaire answers KV_RES are in 89_cadastro_parceiros.sql (loaded first).
 
 -- The columns of an event row, over no rows: the kinds without records.
 CREATE VIEW tv_eve_vazio AS
@@ -202,13 +191,16 @@ SELECT CAST('FIN' AS VARCHAR(3)), deseve, codfil, eve_id, datope, siteve, filusu
 
 -- Questionnaires answered by the partner.
 CREATE VIEW tv_eve_res AS
-SELECT CAST('RES' AS VARCHAR(3)) AS tipeve, CAST('Questionário' AS VARCHAR(40)) AS deseve, res.codfil,
-       CAST(TRIM(res.sequen) AS VARCHAR(40)) AS eve_id, res.datope, CAST(' ' AS VARCHAR(30)) AS siteve, res.filusu,
-       res.codusu, res.filcli, res.codcli, CAST(res.sequen AS VARCHAR(20)) AS chveve,
-       CAST(0.00 AS NUMERIC(15,2)) AS vlreve, CAST(' ' AS CHAR(1)) AS flgest, CAST(res.observ AS TEXT) AS msgeve,
+SELECT CAST('RES' AS VARCHAR(3)) AS tipeve, CAST('Questionário' AS VARCHAR(40)) AS deseve, MIN(res.codfil) AS codfil,
+       CAST(TRIM(res.codque) AS VARCHAR(40)) AS eve_id, res.dathor AS datope, CAST(' ' AS VARCHAR(30)) AS siteve,
+       CAST(NULL AS VARCHAR(3)) AS filusu, CAST(NULL AS VARCHAR(6)) AS codusu, res.filcli, res.codcli,
+       CAST(res.codque || TO_CHAR(res.dathor, 'YYMMDDHH24MISS') AS VARCHAR(20)) AS chveve,
+       CAST(0.00 AS NUMERIC(15,2)) AS vlreve, CAST(' ' AS CHAR(1)) AS flgest,
+       CAST(string_agg(res.coment, chr(13) || chr(10) ORDER BY res.codper) AS TEXT) AS msgeve,
        CAST(0 AS INTEGER) AS coreve, CAST(NULL AS TIMESTAMP) AS datven, CAST(NULL AS TIMESTAMP) AS pagame,
        CAST(NULL AS VARCHAR(60)) AS despgt
-  FROM kv_res res;
+  FROM kv_res res
+ GROUP BY res.filcli, res.codcli, res.filque, res.codque, res.dathor;
 
 -- Mails queued for the partner; the body is the event's text.
 CREATE VIEW tv_eve_mai AS

@@ -5,4 +5,5 @@ SELECT current_database() <> 'korvel_template' AS carrega_demo \gset
 \if :carrega_demo
 SET search_path = public, dialeto, oracle, pg_catalog;
 SELECT carrega_demo_cadastro_parceiros();
+SELECT carrega_demo_questionario();
 \endif

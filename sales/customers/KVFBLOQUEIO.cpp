@@ -1,6 +1,9 @@
 #include "sales/customers/KVFBLOQUEIO.h"
 
+#include "platform/crypto/Digest.h"
+#include "platform/crypto/Hex.h"
 #include "platform/db/TDbQuery.h"
+#include "platform/rtl/Encoding.h"
 #include "platform/rtl/StrUtils.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
@@ -26,6 +29,13 @@ std::string S(const QString& pTexto) {
 }
 
 } // namespace
+
+std::string ResumoSenhaBloqueio(const std::string& pSenha) {
+    const std::string bytes = Utf8ToWin1252(UpperCase(pSenha));
+    TDigest resumo("SHA256");
+    resumo.Update(bytes.data(), bytes.size());
+    return BytesToHex(resumo.Final());
+}
 
 TfrmBloqueio::TfrmBloqueio(TDbConnection* pConexao, QWidget* pParent) : QDialog(pParent), conexao_(pConexao) {
     setObjectName("frmBloqueio");
@@ -149,7 +159,10 @@ bool TfrmBloqueio::Supervisor(const std::string& pNome) {
 
 void TfrmBloqueio::ConfereLiberacao() {
     const std::string nome = UpperCase(Trim(S(edNome->text())));
-    if ((nome == bloqueador_ || Supervisor(nome)) && ConfereSenhaUsuario(Conexao(), nome, S(edSenha->text()))) {
+    // the locker is known by the digest kept from the lock; anyone else must be a supervisor of the register
+    const bool bloqueador =
+        nome == bloqueador_ && !resumo_.empty() && ResumoSenhaBloqueio(S(edSenha->text())) == resumo_;
+    if (bloqueador || (Supervisor(nome) && ConfereSenhaUsuario(Conexao(), nome, S(edSenha->text())))) {
         liberando_ = false;
         accept();
         return;
@@ -161,6 +174,7 @@ void TfrmBloqueio::ConfereLiberacao() {
 bool TfrmBloqueio::ImpedeAcesso(std::string& pUsuario, std::string& pSenha) {
     liberando_ = false;
     bloqueador_.clear();
+    resumo_.clear();
     edNome->clear();
     edSenha->clear();
     edNome->setEnabled(true);
@@ -171,13 +185,14 @@ bool TfrmBloqueio::ImpedeAcesso(std::string& pUsuario, std::string& pSenha) {
     if (exec() != QDialog::Accepted)
         return false;
     pUsuario = UpperCase(Trim(S(edNome->text())));
-    pSenha = UpperCase(Trim(S(edSenha->text())));
+    pSenha = ResumoSenhaBloqueio(Trim(S(edSenha->text())));
     edSenha->clear();
     return true;
 }
 
-int TfrmBloqueio::LiberaAcesso(const std::string& pUsuario, const std::string& /*pSenha*/) {
+int TfrmBloqueio::LiberaAcesso(const std::string& pUsuario, const std::string& pResumo) {
     bloqueador_ = UpperCase(Trim(pUsuario));
+    resumo_ = pResumo;
     edNome->setText(QString::fromStdString(pUsuario));
     edSenha->clear();
     laLibera->setText(QString::fromStdString("Este programa está bloqueado somente podendo ser liberado por " +
@@ -189,6 +204,7 @@ int TfrmBloqueio::LiberaAcesso(const std::string& pUsuario, const std::string& /
     const int resultado = exec();
     edSenha->clear();
     bloqueador_.clear();
+    resumo_.clear();
     return resultado;
 }
 
@@ -197,9 +213,9 @@ bool ImpedeAcesso(std::string& pUsuario, std::string& pSenha) {
     return bloqueio.ImpedeAcesso(pUsuario, pSenha);
 }
 
-int LiberaAcesso(const std::string& pUsuario, const std::string& pSenha) {
+int LiberaAcesso(const std::string& pUsuario, const std::string& pResumo) {
     TfrmBloqueio bloqueio;
-    return bloqueio.LiberaAcesso(pUsuario, pSenha);
+    return bloqueio.LiberaAcesso(pUsuario, pResumo);
 }
 
 void RegistraServicosClientes() {

@@ -22,10 +22,12 @@ public:
     QPushButton* btCancelar;
     QPushButton* btOk;
 
-    // True when name and password were accepted; both come back trimmed and upper-cased.
+    // True when name and password were accepted: the name comes back trimmed and upper-cased, in place of the
+    // password its digest (ResumoSenhaBloqueio of the trimmed password), so that no password leaves the dialog.
     bool ImpedeAcesso(std::string& pUsuario, std::string& pSenha);
-    // Shown until released; the password of the lock is not needed: every release is checked in the register.
-    int LiberaAcesso(const std::string& pUsuario, const std::string& pSenha);
+    // Shown until released: by the locker pUsuario typing the password whose digest pResumo is (in any letter
+    // case, without asking the register), or by a supervisor the register accepts.
+    int LiberaAcesso(const std::string& pUsuario, const std::string& pResumo);
 
     void edNomeExit();
     void btOkClick();
@@ -44,11 +46,14 @@ private:
 
     TDbConnection* conexao_;
     bool liberando_ = false;
-    std::string bloqueador_;
+    std::string bloqueador_, resumo_;
 };
 
 bool ImpedeAcesso(std::string& pUsuario, std::string& pSenha);
-int LiberaAcesso(const std::string& pUsuario, const std::string& pSenha);
+int LiberaAcesso(const std::string& pUsuario, const std::string& pResumo);
+
+// The SHA-256 digest, in hexadecimal, of the password upper-cased (its Windows-1252 bytes).
+std::string ResumoSenhaBloqueio(const std::string& pSenha);
 
 // The shell's lock services.
 void RegistraServicosClientes();

@@ -131,9 +131,11 @@ TfrmParceiro::TfrmParceiro(TdmParceiro* pDados, QWidget* pParent)
     MontaIdentificacao(Paginas[pgIdentificacao]);
     MontaEnderecos(Paginas[pgEnderecos]);
     MontaDemaisPaginas();
+    MontaPersonalizado();
     MontaContaCorrente();
     MontaIdentidade();
     LigaEventos();
+    MontaRegrasPaginas();
     dm.Tela.EditFilial = [this] { return Filial(); };
     dm.Tela.EditCodigo = [this] { return Codigo(); };
     dm.Tela.MarcaCliente = [this](bool pMarca) {

@@ -36,6 +36,7 @@ class QMenu;
 class TDbGrid;
 class TfcTreeViewKORVEL;
 class TKORVELUpdateSQL;
+class TfrmCaraterizacaoCadastro;
 
 // Pages of Fichario, by index.
 enum TPaginaParceiro : int {
@@ -402,6 +403,34 @@ public:
     void MontaArvorePontos(TDataSet& pPontos);
 
     std::vector<TDataSet*> DataSets();
+
+    // The "Personali&zado" pages and the characterisation frames of the partner and of its address.
+    QTabWidget* pc_Personalizado = nullptr;
+    QWidget *ts_Farmacia = nullptr, *ts_Campos = nullptr, *ts_caracterizacao = nullptr, *ScrollBox3 = nullptr;
+    TfrmCaraterizacaoCadastro *frmCaraterizacaoCadastro1 = nullptr, *frmCaraterizacaoCadastro2 = nullptr;
+    bool CaracterizacaoCarregada = false;
+    void MontaPersonalizado();
+
+    // Page switching.
+    QWidget* PnlFinanceiro = nullptr;
+    // The "&Protege" lock: who locked the screen and the lock dialog's digest; empty while unlocked.
+    std::string BloqueioUsuario, BloqueioSenha;
+    void btnProtegeClick();
+    void btnHistoricoClick();
+    // Set while the tab bar handles the user's click or key.
+    bool FTrocaUsuario = false;
+    void MontaRegrasPaginas();
+    void FicharioChange(int pPagina);
+    void Ficha4Show();
+    void VoltaPrimeiraPagina();
+    void PaginaContatos();
+    void PaginaEnderecos();
+    void PaginaFinanceiro(bool pFilial);
+    void PaginaContaCorrente();
+    void PaginaVeiculos();
+    // The save's characterisation steps: the check before it (a refusal raises EAbort) and the writes after it.
+    void ConfereCaracterizacoes();
+    void GravaCaracterizacoes();
 
 protected:
     void showEvent(QShowEvent* pEvento) override;

@@ -16,21 +16,6 @@
 #include <QLabel>
 #include <QTabWidget>
 
-// The entry gate without the per-operation password: permission 1, or 32 for a consultation.
-bool TfrmParceiro::Prossegue(bool pCriando) {
-    const TSessao& s = Sessao();
-    if (s.Permitido(prCadastraCliente)) {
-        PodeAlterarFinanceiro = s.Permitido(prFinanceiro);
-        return true;
-    }
-    if (!pCriando && s.Permitido(prConsulta)) {
-        SomenteConsulta = true;
-        return true;
-    }
-    Mensagem("Usuário não tem permissão para acessar o cadastro de parceiros!", "Aviso", 1);
-    return false;
-}
-
 // Every partner but the walk-in consumer; that one with permission 222.
 bool TfrmParceiro::PodeAlterarParceiro() {
     if (!dm.Clientes.Active() || dm.Clientes.RecordCount() == 0 || !dm.Cfg.Active() || dm.Cfg.RecordCount() == 0)
@@ -76,8 +61,6 @@ void TfrmParceiro::VerificaCRC() {
 }
 
 // Customer form: tab pages and page-switch rules, entry gate, "&Protege", branch-itself mode and field looks.
-void TfrmParceiro::MarcaCamposObrigatorios() {}
-void TfrmParceiro::ModoParceiroFilial(bool) {}
 void TfrmParceiro::AjustaModoEdicao(bool) {}
 void TfrmParceiro::BloqueiaIdentificacao() {}
 void TfrmParceiro::HabilitaObservacoes(bool) {}
@@ -99,7 +82,6 @@ void TfrmParceiro::cBoxFornecedorClick() {}
 // Customer sales preferences, bonus rules and commercial agreements.
 void TfrmParceiro::MostraUsuarioProspeccao() {}
 void TfrmParceiro::AjustaTitulosClasses() {}
-void TfrmParceiro::ConfiguraPersonalizado(bool) {}
 
 // Customer history prints and the customer registration sheet.
 void TfrmParceiro::MontaSQLFichaCadastral(TDbDataSet&) {}

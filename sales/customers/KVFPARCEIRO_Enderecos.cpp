@@ -853,4 +853,3 @@ void TfrmParceiro::LimpaInscricaoEnderecos() {
     if (e.BookmarkValid(posicao))
         e.GotoBookmark(posicao);
 }
-void TfrmParceiro::ConfiguraPersonalizadoEndereco(bool) {}

@@ -295,7 +295,7 @@ void TfrmParceiro::LeCliente(bool pNovo) {
         return;
     dm.LimitesExcluidos.clear();
     dm.FiliaisLimiteExcluidas.clear();
-    CaracterizacaoParceiro = CaracterizacaoEndereco = false;
+    CaracterizacaoParceiro = CaracterizacaoEndereco = CaracterizacaoCarregada = false;
     Reabre(dm.Cfg);
     ParceiroNovo = false;
     const std::string codigo = Codigo();

@@ -10,6 +10,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/TDbEdit.h"
 #include "sales/customers/KVDPARCEIRO.h"
+#include "sales/customers/KVFRespQuest.h"
 #include "sales/customers/ServicosParceiro.h"
 #include "sales/foundation/AvancaSignat.h"
 #include "sales/foundation/KVUDadosServidor.h"
@@ -391,6 +392,8 @@ void TfrmParceiro::GravaTransacao() {
 void TfrmParceiro::DepoisDaGravacao() {
     TDbDataSet& c = dm.Clientes;
     const std::string filial = T(c, "FILCLI"), codigo = PadLeft(Trim(T(c, "CODCLI")), 6);
+    // 20.
+    GravaCaracterizacoes();
     // 21.
     for (TDbDataSet* d : {&dm.Parentes, &dm.Enderecos, &dm.Clientes}) {
         d->Close();
@@ -417,6 +420,13 @@ void TfrmParceiro::DepoisDaGravacao() {
     q.Open();
     if (q.IsEmpty() || q.FieldByName("VLDCLIEXT").AsString() != "T")
         ServicoParceiro(ServicosParceiro().AtualizaParceiroDAV, "AtualizaParceiroDAV")(filial, codigo);
+    // 26.
+    try {
+        RespondeQuestionario(filial, codigo, "F", "F", "F", "T", "F", "F");
+    } catch (const std::exception&) {
+        // the save is done all the same
+        Mensagem("Questionário não encontrado!", "Aviso", 1);
+    }
 }
 
 // The tables whose foreign key references KV_REL, with their columns for FILPAR, CODPAR and TIPPAR.

@@ -837,7 +837,8 @@ void TfrmParceiro::ValidaListas(TEstadoGravacao& e) {
                 break;
             }
         }
-    // 36: the characterisation trees are checked by their own dialog, which this screen does not hold yet.
+    // 36.
+    ConfereCaracterizacoes();
 }
 
 // 37-39.

@@ -6,9 +6,10 @@
 // What the shell calls of the folders above it (customers, dialogs); each registers its implementation at
 // start-up. A service that was not registered raises an error naming it.
 struct TServicosTelas {
-    // Asks who locks the program: name and password trimmed and upper-cased; false when cancelled.
+    // Asks who locks the program: the name trimmed and upper-cased and, in place of the password, a digest of it
+    // (never the password itself); false when cancelled.
     std::function<bool(std::string& pUsuario, std::string& pSenha)> ImpedeAcesso;
-    // Returns only when the locker or a supervisor releases the program.
+    // Returns only when the locker (checked against the digest given) or a supervisor releases the program.
     std::function<void(const std::string& pUsuario, const std::string& pSenha)> LiberaAcesso;
     // 0 identified (branch, code and permission string filled), 2 cancelled.
     std::function<int(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes, bool pSupervisor)>

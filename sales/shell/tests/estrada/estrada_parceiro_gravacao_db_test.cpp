@@ -123,6 +123,13 @@ TEST_F(EstradaParceiroGravacao, ANewCustomerTypedAndSavedIsFoundAgainByThePartne
              Digita(tela->DBULTNOM, "DBULTNOM", "DA ESTRADA");
              Tecla(Qt::Key_F12);
          }},
+        // the save asks the customer the registration's questionnaire: left without answers
+        {"questionario", [&] { return ModalDe("frmRespQuest"); },
+         [&] {
+             ambiente_->Respostas = {idNo};
+             Clica(Acha(QApplication::activeModalWidget(), "btSair"), "btSair");
+             ambiente_->Mensagens.clear();
+         }},
         {"gravado", [&] { return semModal() && !tela->EmEdicao; },
          [&] {
              FotoTela("gravado");

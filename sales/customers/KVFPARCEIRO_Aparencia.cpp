@@ -1,0 +1,156 @@
+// The partner screen's field looks: required fields from the branch configuration, and the branch itself (code 0)
+// with everything locked but its credit limit and CNAE.
+#include "sales/customers/KVFPARCEIRO.h"
+
+#include "platform/db/TDbQuery.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/TDbEdit.h"
+#include "platform/ui/TDbGrid.h"
+#include "platform/ui/TLookupComboBox.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "sales/customers/KVDPARCEIRO.h"
+#include "sales/shell/Sessao.h"
+#include "sales/ui/TravaControles.h"
+#include "shared/dao/KVUFabricaParamCfgSistema.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
+
+namespace {
+
+// How a control's look is decided: a KV_CFG switch that must be exactly 'T', a system parameter of the branch that
+// must be exactly 2, or always required.
+enum TRegraObrigatorio { roConfiguracao, roParametro, roSempre };
+
+struct TCampoObrigatorio {
+    QWidget* (*Controle)(TfrmParceiro&);
+    const char* Chave;
+    TRegraObrigatorio Regra;
+};
+
+// The configurable fields in the order they are painted; the street, the state registration and the postal code
+// have rules of their own (MarcaCamposObrigatorios).
+constexpr TCampoObrigatorio kCamposObrigatorios[] = {
+    {[](TfrmParceiro& f) -> QWidget* { return f.DBDATA01; }, "DATA1", roConfiguracao},
+    {[](TfrmParceiro& f) -> QWidget* { return f.DBDATA02; }, "DATA2", roConfiguracao},
+    {[](TfrmParceiro& f) -> QWidget* { return f.DBDATA03; }, "DATA3", roConfiguracao},
+    {[](TfrmParceiro& f) -> QWidget* { return f.DBCODSEX; }, "CLI_CODSEX", roConfiguracao},
+    {[](TfrmParceiro& f) -> QWidget* { return f.DBESTCIV; }, "CLI_ESTCIV", roConfiguracao},
+    {[](TfrmParceiro& f) -> QWidget* { return f.DBDATNAS; }, "CLI_DATNAS", roConfiguracao},
+    {[](TfrmParceiro& f) -> QWidget* { return f.DBDOCCON; }, "CLI_DOCCON", roConfiguracao},
+    {[](TfrmParceiro& f) -> QWidget* { return f.DBNASCONCli; }, "CLI_NASCON", roConfiguracao},
+    {[](TfrmParceiro& f) -> QWidget* { return f.DBE_MAIL; }, "OBRIG_EMAIL", roParametro},
+    {[](TfrmParceiro& f) -> QWidget* { return f.DBNUMCEL; }, "OBRIG_CELULAR", roParametro},
+    {[](TfrmParceiro& f) -> QWidget* { return f.DBSIGESTCli; }, nullptr, roSempre},
+    {[](TfrmParceiro& f) -> QWidget* { return f.DBNOMCIDCli; }, nullptr, roSempre},
+    {[](TfrmParceiro& f) -> QWidget* { return f.DBCODIBG; }, nullptr, roSempre},
+    {[](TfrmParceiro& f) -> QWidget* { return f.DBCONJUGCli; }, "CLI_CONJUG", roConfiguracao},
+    {[](TfrmParceiro& f) -> QWidget* { return f.DBSexCon; }, "CLI_CONTAT", roConfiguracao},
+    {[](TfrmParceiro& f) -> QWidget* { return f.DBDDTCON; }, "CLI_CONTAT", roConfiguracao},
+    {[](TfrmParceiro& f) -> QWidget* { return f.DBTELCON2; }, "CLI_CONTAT", roConfiguracao},
+    {[](TfrmParceiro& f) -> QWidget* { return f.DBE_MCON; }, "CLI_CONTAT", roConfiguracao},
+    {[](TfrmParceiro& f) -> QWidget* { return f.DBNUMDOC; }, "USADOC", roConfiguracao},
+};
+
+void Pinta(QWidget* pControle, bool pObrigatorio) {
+    if (pControle)
+        SetControlColor(pControle, pObrigatorio ? clInfoBk : clWindow);
+}
+
+} // namespace
+
+void TfrmParceiro::MarcaCamposObrigatorios() {
+    TDbConnection& db = dm.Conexao();
+    for (const TCampoObrigatorio& c : kCamposObrigatorios) {
+        bool obrigatorio = c.Regra == roSempre;
+        if (c.Regra == roConfiguracao)
+            obrigatorio = Cfg(c.Chave) == "T";
+        else if (c.Regra == roParametro) {
+            const auto p = TFabricaParamCfgSistema::GetParametroNum(db, c.Chave, Sessao().FilialAtual, "", "", "");
+            obrigatorio = p && p->Valor.ToDouble() == 2;
+        }
+        Pinta(c.Controle(*this), obrigatorio);
+    }
+    // the street of a foreign address
+    const bool rua = DBCODPAI_END->currentText() != "BRASIL" && Cfg("CLI_ENDERE") == "T";
+    Pinta(DBENDERECli, rua);
+    if (!rua)
+        Pinta(DBNUMEROCli, false);
+    // the state registration or RG, unless the stored partner is a foreigner
+    if (Cfg("CLI_INSEST") == "T") {
+        TDbQuery q(&db);
+        q.SQL().Add("SELECT ESTRAN FROM KV_CLI WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI");
+        q.ParamByName("FILCLI").SetAsString(Filial());
+        q.ParamByName("CODCLI").SetAsString(PadLeft(Trim(Codigo()), 6));
+        q.Open();
+        const bool estrangeiro =
+            !q.IsEmpty() && !q.FieldByName("ESTRAN").IsNull() && q.FieldByName("ESTRAN").AsString() != "F";
+        Pinta(DBINSEST, !estrangeiro);
+    } else {
+        Pinta(DBINSEST, false);
+    }
+    if (Cfg("CLI_CODCEP") == "T") {
+        Pinta(DBCODCEPCli, true);
+    } else {
+        Pinta(DBCODCEPCli, false);
+        Pinta(DBCODLOGCli, false);
+    }
+    // a foreign address that names Brazil loses its country
+    TDataSet& e = dm.Enderecos;
+    if (e.Active() && !e.IsEmpty() && e.FieldByName("FLGNAC").AsString() == "T" &&
+        e.FieldByName("CODPAI").AsString() == "1058") {
+        if (!Editando(e))
+            e.Edit();
+        e.FieldByName("CODPAI").Clear();
+    }
+}
+
+void TfrmParceiro::ModoParceiroFilial(bool pAtivo) {
+    TDataSet& c = dm.Clientes;
+    // 1.
+    if (pAtivo) {
+        if (DBFLGTIP->findText("Filial") < 0)
+            DBFLGTIP->addItem("Filial");
+        DBFLGTIP->setCurrentIndex(DBFLGTIP->findText("Filial"));
+        if (c.Active() && !c.IsEmpty()) {
+            if (!Editando(c))
+                c.Edit();
+            c.FieldByName("FLGTIP").SetAsInteger(5);
+        }
+    }
+    // 2.
+    const int trava = pAtivo ? 0 : 1;
+    for (QWidget* w : std::initializer_list<QWidget*>{Paginas[pgIdentificacao], Paginas[pgEnderecos],
+                                                      Paginas[pgFinanceiro], pnSPC1, Paginas[pgCreditScore], gbConjuge})
+        if (w)
+            TravaControles(w, trava);
+    // the branch cannot be deactivated; any other partner as the deactivation right says
+    BtnDesativa->setEnabled(!pAtivo && Sessao().Permitido(prDesativa));
+    // 3.
+    for (QWidget* w : findChildren<QWidget*>()) {
+        const bool dados = dynamic_cast<TDbEdit*>(w) || dynamic_cast<TDbGrid*>(w) || dynamic_cast<TDbMemo*>(w) ||
+                           dynamic_cast<TLookupComboBox*>(w) || dynamic_cast<TMappedComboBox*>(w);
+        if (!dados)
+            continue;
+        if (w->isEnabled())
+            SetControlColor(w, clWindow);
+        else if (pAtivo)
+            SetControlColor(w, clBtnFace);
+    }
+    // 4.
+    if (pAtivo && PodeAlterarParceiro()) {
+        if (Cfg("LIMCREDITO_SOMALIM") == "F") {
+            for (QWidget* w : std::initializer_list<QWidget*>{DBVALOR1, DBVALLIM}) {
+                w->setEnabled(true);
+                SetControlColor(w, clWindow);
+            }
+            for (QLabel* l : Paginas[pgFinanceiro]->findChildren<QLabel*>())
+                if (l->text() == "Limite de Crédito:")
+                    l->setEnabled(true);
+        }
+        DBCODNAE->setEnabled(true);
+        SetControlColor(DBCODNAE, clWindow);
+    }
+}

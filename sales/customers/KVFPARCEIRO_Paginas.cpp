@@ -1,0 +1,262 @@
+// The rules of switching pages of the partner screen, and the credit-bureau page's normalisation.
+#include "sales/customers/KVFPARCEIRO.h"
+
+#include "platform/rtl/StrUtils.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/EventGuard.h"
+#include "platform/ui/TDbEdit.h"
+#include "platform/ui/TDbGrid.h"
+#include "sales/customers/KVDPARCEIRO.h"
+#include "sales/foundation/KVUDialetoBanco.h"
+#include "sales/foundation/KVUMensagem.h"
+#include "sales/shell/Sessao.h"
+#include "sales/ui/FuncoesTela.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+// The permissions the page switch reads.
+enum TPermissaoPagina : int {
+    ppAlteraContato = 32,
+    ppLimiteCC = 45,
+    ppCreditScore = 142,
+    ppEnderecoEspecial = 157,
+    ppVerFinanceiro = 158,
+    ppAlteraFinanceiro = 159,
+    ppPlanoPadrao = 165,
+    ppPortadorPadrao = 166,
+    ppVendedorPadrao = 167,
+    ppEnderecoPreferencial = 191,
+    ppVeiculos = 193,
+    ppDesativaEndereco = 261,
+};
+
+constexpr const char* kCaptionPermissao = "Aviso Permissão";
+constexpr const char* kPrefixoLista = "Usuário com as seguintes permissões: \n\r";
+constexpr int kTipoEspecial = 3;
+
+bool P(int pNumero) {
+    return Sessao().Permitido(pNumero);
+}
+
+void Avisa(const std::string& pTexto) {
+    ExibeMensagem(pTexto, kCaptionPermissao, 1);
+}
+
+// The financial permissions the user holds, in the Part's order, as lines ending in LF CR.
+constexpr struct {
+    int Permissao;
+    const char* Linha;
+} kListaFinanceiro[] = {
+    {ppPlanoPadrao, "- Alterar plano padrão"},
+    {ppPortadorPadrao, "- Alterar portador padrão"},
+    {ppVendedorPadrao, "- Alterar vendedor padrão"},
+    {ppLimiteCC, "- Alterar limite de CC"},
+};
+
+std::string Lista(bool pSoLimite) {
+    std::string lista;
+    for (const auto& l : kListaFinanceiro)
+        if (!pSoLimite && P(l.Permissao))
+            lista += std::string(l.Linha) + "\n\r";
+    if (pSoLimite && P(ppLimiteCC))
+        lista = "- Altera Limite de C/C\n\r";
+    return lista;
+}
+
+// With a list: prefix, list and the ending; without: the plain text.
+std::string MensagemLista(const std::string& pLista, const std::string& pFinal, const std::string& pSemLista) {
+    return pLista.empty() ? pSemLista : kPrefixoLista + pLista + pFinal;
+}
+
+// Marks the tab bar's own input: the page rules answer the user's switch, not the screen's own moves between pages
+// (a save's error shows its page without them).
+class TEntradaUsuario final : public QObject {
+public:
+    TEntradaUsuario(QObject* pDono, bool& pMarca) : QObject(pDono), marca_(pMarca) {}
+    bool eventFilter(QObject* pObjeto, QEvent* pEvento) override {
+        switch (pEvento->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+        case QEvent::Shortcut:
+        case QEvent::Wheel: {
+            const bool antes = marca_;
+            marca_ = true;
+            const bool tratado = pObjeto->event(pEvento);
+            marca_ = antes;
+            return tratado;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool& marca_;
+};
+
+} // namespace
+
+void TfrmParceiro::MontaRegrasPaginas() {
+    // the general financial controls in one panel that the page's rules enable as a whole
+    QWidget* pagina = Paginas[pgFinanceiro];
+    PnlFinanceiro = new QWidget(pagina);
+    PnlFinanceiro->setObjectName("PnlFinanceiro");
+    PnlFinanceiro->setGeometry(0, 0, 780, 330);
+    for (QObject* o : pagina->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && w != PnlFinanceiro) {
+            const QRect lugar = w->geometry();
+            w->setParent(PnlFinanceiro);
+            w->setGeometry(lugar);
+        }
+    BtnProtege->setToolTip("Permitir acesso mediante senha");
+    BtnHistorico->setToolTip("Abre a tela de histórico.");
+    connect(BtnProtege, &QToolButton::clicked, this, [this] { RunGuarded([this] { btnProtegeClick(); }); });
+    connect(BtnHistorico, &QToolButton::clicked, this, [this] { RunGuarded([this] { btnHistoricoClick(); }); });
+    Fichario->tabBar()->installEventFilter(new TEntradaUsuario(Fichario, FTrocaUsuario));
+    connect(Fichario, &QTabWidget::currentChanged, this, [this](int pPagina) {
+        if (FTrocaUsuario && !FCarregando)
+            RunGuarded([this, pPagina] { FicharioChange(pPagina); });
+    });
+}
+
+// Steps 1 to 9, for the page that became active.
+void TfrmParceiro::FicharioChange(int pPagina) {
+    const bool filial = Trim(Codigo()) == "0";
+    if (pPagina == pgSPC)
+        Ficha4Show();
+    if (pPagina == pgParentes && !filial)
+        PaginaContatos();
+    if (pPagina == pgEnderecos)
+        PaginaEnderecos();
+    if (pPagina == pgFinanceiro)
+        PaginaFinanceiro(filial);
+    if (pPagina == pgContaCorrente)
+        PaginaContaCorrente();
+    if (pPagina == pgEnderecos && Fichario->currentIndex() == pgEnderecos)
+        MostraARCEndereco();
+    if (pPagina == pgVeiculos && !filial)
+        PaginaVeiculos();
+    if (pPagina == pgPersonalizado && !CaracterizacaoCarregada && EmEdicao)
+        ConfiguraPersonalizado(false);
+}
+
+void TfrmParceiro::VoltaPrimeiraPagina() {
+    Fichario->setCurrentIndex(pgIdentificacao);
+}
+
+// 1.
+void TfrmParceiro::PaginaContatos() {
+    const bool pode = (P(ppAlteraContato) || ParceiroNovo) && PodeAlterarParceiro();
+    gdParentes->SetReadOnly(!pode);
+    if (pode)
+        for (const std::string& nome : {vendalo::IdentificadorBanco("CLASSIFICACAO"), std::string("CLASSIFICACAO")})
+            gdParentes->SetColumnReadOnly(nome, true);
+    HabilitaControles(gdParentes, pode);
+    HabilitaControles(PnlConjuge, pode);
+    btIncluiParentes->setEnabled(pode);
+    btExcluiParentes->setEnabled(pode);
+    if (!pode) {
+        AtualizaCoresCampos(PnlConjuge);
+        return;
+    }
+    const auto cor = [this](QWidget* pCampo, const char* pConfiguracao, bool pSoFisica) {
+        const bool exige = Cfg(pConfiguracao) == "T" && (!pSoFisica || TipoPessoa() == 0);
+        SetControlColor(pCampo, exige ? clInfoBk : clWindow);
+    };
+    cor(DBDOCCON, "CLI_DOCCON", true);
+    cor(DBNASCONCli, "CLI_NASCON", true);
+    cor(DBCONJUGCli, "CLI_CONJUG", false);
+    for (QWidget* w : std::initializer_list<QWidget*>{DBSexCon, DBDDTCON, DBTELCON2, DBE_MCON})
+        cor(w, "CLI_CONTAT", false);
+}
+
+// 2.
+void TfrmParceiro::PaginaEnderecos() {
+    if (DBFLGTIP->currentIndex() == kTipoEspecial && !P(ppEnderecoEspecial)) {
+        VoltaPrimeiraPagina();
+        Avisa("Usuário sem permissão para visualizar endereços de parceiros especiais.");
+    }
+    const bool preferencial = P(ppEnderecoPreferencial) && PodeAlterarParceiro();
+    if (dm.qrEndPref.Active())
+        for (int i = 0; i < dm.qrEndPref.FieldCount(); ++i)
+            dm.qrEndPref.Fields(i).SetReadOnly(!preferencial);
+    for (QWidget* w : std::initializer_list<QWidget*>{gdEndPref, btIncluiEndPref, btExcluiEndPref})
+        if (w)
+            w->setEnabled(preferencial);
+    if (bt_desativaend)
+        bt_desativaend->setEnabled(P(ppDesativaEndereco));
+}
+
+// 3.
+void TfrmParceiro::PaginaFinanceiro(bool pFilial) {
+    const std::string lista = Lista(false);
+    if (!P(ppVerFinanceiro)) {
+        VoltaPrimeiraPagina();
+        Avisa(MensagemLista(lista, "porém, sem permissão para visualizar os dados financeiros.",
+                            "Usuário sem permissão para visualizar dados financeiros."));
+    } else if (P(ppAlteraFinanceiro)) {
+        if (!pFilial)
+            PnlFinanceiro->setEnabled(PodeAlterarParceiro());
+    } else {
+        PnlFinanceiro->setEnabled(false);
+        Avisa(MensagemLista(lista, "porém, sem permissão para alterar os dados financeiros.",
+                            "Usuário sem permissão para alterar dados financeiros."));
+    }
+}
+
+// 4.
+void TfrmParceiro::PaginaContaCorrente() {
+    const std::string lista = Lista(true);
+    QWidget* pagina = Paginas[pgContaCorrente];
+    if (!P(ppVerFinanceiro)) {
+        VoltaPrimeiraPagina();
+        Avisa(MensagemLista(lista, "porém, sem permissão para alterar os dados de conta corrente.",
+                            "Usuário sem permissão para visualizar dados de conta corrente."));
+    } else if (!P(ppAlteraFinanceiro)) {
+        pagina->setEnabled(false);
+        Avisa(MensagemLista(lista, "porém, sem permissão para alterar os dados de conta corrente.",
+                            "Usuário sem permissão para alterar dados de conta corrente."));
+    } else if (PodeAlterarParceiro()) {
+        pagina->setEnabled(true);
+    }
+}
+
+// 6: the vehicles page.
+void TfrmParceiro::PaginaVeiculos() {
+    const bool permitido = P(ppVeiculos);
+    if (permitido && PodeAlterarParceiro())
+        return;
+    if (!permitido)
+        Avisa("Usuário sem permissão \"193 - Cadastrar veículos\" .");
+    SetControlColor(grVeiculo, clBtnFace);
+    grVeiculo->SetReadOnly(true);
+    grVeiculo->setEnabled(false);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{btIncluiVeiculo, btExcluiVeiculo, bt_Inverter, bt_Marca, bt_Desmar})
+        w->setEnabled(false);
+}
+
+// The credit-bureau flags a screen may show: TEM_TC 'T', 'F' or 'E', the others 'T' or 'F'; anything else 'F'.
+void TfrmParceiro::Ficha4Show() {
+    TDataSet& s = dm.SPC;
+    if (!s.Active() || s.IsEmpty())
+        return;
+    const auto normaliza = [&s, this](const char* pCampo, std::initializer_list<const char*> pValidos) {
+        const std::string valor = s.FieldByName(pCampo).AsString();
+        for (const char* v : pValidos)
+            if (valor == v)
+                return;
+        if (!Editando(s))
+            s.Edit();
+        s.FieldByName(pCampo).SetAsString("F");
+    };
+    normaliza("TEM_TC", {"T", "F", "E"});
+    for (const char* campo : {"TEM_CC", "CARLOJ", "TEMAUT", "CONSPC", "CON_LR", "CON_LT", "CON_TC"})
+        normaliza(campo, {"T", "F"});
+}

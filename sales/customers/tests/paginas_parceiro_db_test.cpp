@@ -1,0 +1,231 @@
+// The partner screen's page switch against the private cluster with the demo customers: what each user may see
+// of the financial, current-account, address and vehicle pages, the characterisation loaded on its first show, and
+// the credit-bureau flags normalised.
+#include "sales/customers/KVFPARCEIRO.h"
+
+#include "platform/rtl/MessageAnswerer.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/TDbEdit.h"
+#include "platform/ui/TDbGrid.h"
+#include "sales/customers/KVDPARCEIRO.h"
+#include "sales/customers/tests/PesquisaTesteBanco.h"
+#include "sales/foundation/ValoresAtuais.h"
+#include "sales/shell/Sessao.h"
+
+#include <QComboBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class PaginasParceiroDb : public korvel::test::PesquisaBanco {
+protected:
+    void SetUp() override {
+        PesquisaBanco::SetUp();
+        Exec("SELECT carrega_demo_cadastro_parceiros()");
+        Sessao().FilialAtual = "001";
+        Sessao().UsuarioFilial = "001";
+        Sessao().UsuarioCodigo = "     1";
+        DefineParceiroAtual("", "");
+    }
+    void TearDown() override {
+        frm.reset();
+        dm.reset();
+        Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
+        DefineParceiroAtual("", "");
+        PesquisaBanco::TearDown();
+    }
+    static void Permite(const std::vector<int>& pNumeros) {
+        Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
+        for (int n : pNumeros)
+            Sessao().Permissoes[n - 1] = true;
+    }
+    TfrmParceiro& Carrega(const char* pCodigo) {
+        frm.reset();
+        dm = std::make_unique<TdmParceiro>(&dmGeral().Db);
+        frm = std::make_unique<TfrmParceiro>(dm.get());
+        frm->FormShow();
+        frm->EditCodigo->setText(pCodigo);
+        frm->EditCodigoExit();
+        ambiente.Mensagens.clear();
+        return *frm;
+    }
+
+    // The page's tab clicked, as the user does.
+    void ClicaPagina(int pPagina) {
+        QTabBar* abas = frm->Fichario->tabBar();
+        QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(pPagina).center());
+    }
+
+    std::unique_ptr<TdmParceiro> dm;
+    std::unique_ptr<TfrmParceiro> frm;
+};
+
+TEST_F(PaginasParceiroDb, EachUserSeesThePagesHisPermissionsAllow) {
+    struct Caso {
+        const char* Descricao;
+        std::vector<int> Permissoes;
+        int Pagina;
+        int Ativa;
+        std::vector<std::string> Mensagens;
+    };
+    const Caso casos[] = {
+        {"financial without 158",
+         {1, 165, 45},
+         pgFinanceiro,
+         pgIdentificacao,
+         {"Usuário com as seguintes permissões: \n\r- Alterar plano padrão\n\r- Alterar limite de CC\n\rporém, sem "
+          "permissão para visualizar os dados financeiros."}},
+        {"financial without any",
+         {1},
+         pgFinanceiro,
+         pgIdentificacao,
+         {"Usuário sem permissão para visualizar dados financeiros."}},
+        {"financial to see only",
+         {1, 158},
+         pgFinanceiro,
+         pgFinanceiro,
+         {"Usuário sem permissão para alterar dados financeiros."}},
+        {"financial to change", {1, 158, 159}, pgFinanceiro, pgFinanceiro, {}},
+        {"current account without 158",
+         {1, 45},
+         pgContaCorrente,
+         pgIdentificacao,
+         {"Usuário com as seguintes permissões: \n\r- Altera Limite de C/C\n\rporém, sem permissão para alterar os "
+          "dados de conta corrente."}},
+        {"current account to see only",
+         {1, 158},
+         pgContaCorrente,
+         pgContaCorrente,
+         {"Usuário sem permissão para alterar dados de conta corrente."}},
+        {"vehicles without 193", {1}, pgVeiculos, pgVeiculos, {"Usuário sem permissão \"193 - Cadastrar veículos\" ."}},
+        {"vehicles with 193", {1, 193}, pgVeiculos, pgVeiculos, {}},
+    };
+    for (const Caso& c : casos) {
+        Permite(c.Permissoes);
+        TfrmParceiro& t = Carrega("7001");
+        ClicaPagina(c.Pagina);
+        std::vector<std::string> textos;
+        for (const TMessageRequest& m : ambiente.Mensagens) {
+            textos.push_back(m.Text);
+            EXPECT_EQ(m.Caption, "Aviso Permissão") << c.Descricao;
+        }
+        EXPECT_EQ(textos, c.Mensagens) << c.Descricao;
+        EXPECT_EQ(t.Fichario->currentIndex(), c.Ativa) << c.Descricao;
+        if (c.Pagina == pgFinanceiro && c.Ativa == pgFinanceiro) {
+            EXPECT_EQ(t.PnlFinanceiro->isEnabled(), c.Mensagens.empty()) << c.Descricao;
+        }
+        if (c.Pagina == pgVeiculos) {
+            EXPECT_EQ(t.grVeiculo->ReadOnly(), !c.Mensagens.empty()) << c.Descricao;
+        }
+    }
+}
+
+TEST_F(PaginasParceiroDb, TheScreensOwnMovesBetweenPagesAskNothing) {
+    Permite({1});
+    TfrmParceiro& t = Carrega("7001");
+    t.Fichario->setCurrentIndex(pgFinanceiro);
+    EXPECT_EQ(t.Fichario->currentIndex(), pgFinanceiro);
+    EXPECT_TRUE(ambiente.Mensagens.empty());
+}
+
+TEST_F(PaginasParceiroDb, AnEspecialPartnersAddressesNeedPermission157) {
+    for (const bool permitido : {false, true}) {
+        Permite(permitido ? std::vector<int>{1, 157} : std::vector<int>{1});
+        TfrmParceiro& t = Carrega("7002");
+        t.DBFLGTIP->setCurrentIndex(3);
+        ambiente.Mensagens.clear();
+        ClicaPagina(pgEnderecos);
+        EXPECT_EQ(t.Fichario->currentIndex(), permitido ? pgEnderecos : pgIdentificacao);
+        EXPECT_EQ(ambiente.Mensagens.size(), permitido ? 0u : 1u);
+    }
+}
+
+TEST_F(PaginasParceiroDb, ThePersonalisedPageLoadsTheCharacterisationOnce) {
+    Permite({1});
+    TfrmParceiro& t = Carrega("7001");
+    EXPECT_FALSE(t.CaracterizacaoParceiro);
+    ClicaPagina(pgPersonalizado);
+    EXPECT_TRUE(t.CaracterizacaoParceiro);
+    EXPECT_TRUE(t.CaracterizacaoCarregada);
+    EXPECT_TRUE(t.pc_Personalizado->isTabVisible(2));
+}
+
+TEST_F(PaginasParceiroDb, TheCreditBureauFlagsAreNormalisedWhenItsPageShows) {
+    Exec("UPDATE kv_spc SET tem_tc = NULL, tem_cc = 'X', carloj = 'T' WHERE codcli = '  7001'");
+    Permite({1});
+    TfrmParceiro& t = Carrega("7001");
+    ClicaPagina(pgSPC);
+    EXPECT_EQ(t.dm.SPC.FieldByName("TEM_TC").AsString(), "F");
+    EXPECT_EQ(t.dm.SPC.FieldByName("TEM_CC").AsString(), "F");
+    EXPECT_EQ(t.dm.SPC.FieldByName("CARLOJ").AsString(), "T");
+}
+
+TEST_F(PaginasParceiroDb, TheEmailIsRequiredOnlyWhenTheBranchsParameterIsTwo) {
+    Exec("INSERT INTO kv_pcs (id_pcs, nompcs, tippcs, pcsger, pcsfil) VALUES (9901, 'OBRIG_EMAIL', 'N', 'T', 'T')");
+    struct Caso {
+        const char* Geral;
+        const char* Filial;
+        bool Obrigatorio;
+    };
+    const Caso casos[] = {{"2", nullptr, true}, {"1", nullptr, false}, {"2", "1", false}, {"1", "2", true}};
+    Permite({1});
+    for (const Caso& c : casos) {
+        Exec("DELETE FROM kv_ipc WHERE id_pcs = 9901");
+        Exec(std::string("INSERT INTO kv_ipc (id_pcs, filipc, vlrnum) VALUES (9901, NULL, ") + c.Geral + ")");
+        if (c.Filial)
+            Exec(std::string("INSERT INTO kv_ipc (id_pcs, filipc, vlrnum) VALUES (9901, '001', ") + c.Filial + ")");
+        TfrmParceiro& t = Carrega("7001");
+        EXPECT_EQ(ControlColor(t.DBE_MAIL), c.Obrigatorio ? clInfoBk : clWindow)
+            << c.Geral << "/" << (c.Filial ? c.Filial : "-");
+        // the state, city and IBGE code are always required
+        EXPECT_EQ(ControlColor(t.DBNOMCIDCli), clInfoBk);
+    }
+}
+
+TEST_F(PaginasParceiroDb, TheBranchItselfLeavesOnlyItsLimitAndCnaeEditable) {
+    Exec("INSERT INTO kv_cli (filcli, codcli, nomcli, numdoc, flgtip, codpai) VALUES ('001', '     0', 'LOJA CENTRO',"
+         " '11222333000181', 1, '1058') ON CONFLICT DO NOTHING");
+    Exec("UPDATE kv_cfg SET limcredito_somalim = 'F'");
+    Permite({1, 148, 158, 159});
+    TfrmParceiro& t = Carrega("0");
+    EXPECT_EQ(t.DBFLGTIP->currentText().toStdString(), "Filial");
+    EXPECT_EQ(t.dm.Clientes.FieldByName("FLGTIP").AsInteger(), 5);
+    EXPECT_FALSE(t.BtnDesativa->isEnabled());
+    EXPECT_FALSE(t.DBNUMDOC->isEnabled());
+    EXPECT_EQ(ControlColor(t.DBNUMDOC), clBtnFace);
+    EXPECT_FALSE(t.DBENDERECli->isEnabled());
+    for (QWidget* w : std::initializer_list<QWidget*>{t.DBVALOR1, t.DBVALLIM, t.DBCODNAE}) {
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_EQ(ControlColor(w), clWindow) << w->objectName().toStdString();
+    }
+    // another partner afterwards is editable again
+    TfrmParceiro& outra = Carrega("7001");
+    EXPECT_TRUE(outra.DBNUMDOC->isEnabled());
+}
+
+TEST_F(PaginasParceiroDb, ThePersonalisedPagesAreNumberedAsTheyShow) {
+    Permite({1});
+    for (const bool farmacia : {true, false}) {
+        Sessao().TIPFAR = farmacia;
+        TfrmParceiro& t = Carrega("7001");
+        std::vector<std::string> visiveis;
+        for (int i = 0; i < t.pc_Personalizado->count(); ++i)
+            if (t.pc_Personalizado->isTabVisible(i))
+                visiveis.push_back(t.pc_Personalizado->tabText(i).toStdString());
+        const std::vector<std::string> esperadas =
+            farmacia ? std::vector<std::string>{"&1 - Farmácia", "&2 - Campos", "&3 - Caracterização"}
+                     : std::vector<std::string>{"&1 - Campos", "&2 - Caracterização"};
+        EXPECT_EQ(visiveis, esperadas);
+        // shown again: the captions stay
+        t.FormShow();
+        EXPECT_EQ(t.pc_Personalizado->tabText(2).toStdString(),
+                  farmacia ? "&3 - Caracterização" : "&2 - Caracterização");
+        EXPECT_TRUE(t.Fichario->isTabVisible(pgPersonalizado));
+    }
+    Sessao().TIPFAR = false;
+}
+
+} // namespace
