@@ -1,0 +1,145 @@
+#pragma once
+
+#include "platform/ui/GridCell.h"
+#include "sales/followup/kvdsepme.h"
+#include "sales/shell/TelaSeparacao.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class TDbGrid;
+class TField;
+class TMaskEdit;
+
+// What a separation row's colours depend on; an empty count is NULL.
+struct TCorLinhaSeparacao {
+    bool Conferencia = false;
+    int Estado = 0;
+    std::optional<double> Contem;
+    double QtdFal = 0;
+    double QtdIte = 0;
+    std::optional<double> Conferido;
+    bool ConferenciaSalva = false;
+};
+struct TCoresSeparacao {
+    bool Padrao = false; // painted as the grid paints it
+    QColor Texto, Fundo;
+};
+// The row colours of the separation grids (quantities compared rounded to 4 decimals).
+TCoresSeparacao CoresSeparacao(const TCorLinhaSeparacao& pLinha);
+
+// The goods separation ("Separação de Mercadorias") and checking ("Conferência de Mercadorias") of one invoice,
+// DAV or replenishment order at a time.
+class TfrmSeparacaoMer : public QWidget, public TTelaSeparacao {
+public:
+    enum class TTipoDocumento { Nenhum, Nota, Pedido, Reposicao };
+    enum class TAguardando { Nada, Nota, Pedido, Reposicao, Senha };
+
+    explicit TfrmSeparacaoMer(QWidget* pParent = nullptr);
+    ~TfrmSeparacaoMer() override;
+
+    void DefineModoConferencia(int pModo) override;
+    bool ModoConferencia() const { return conferencia_; }
+
+    // Loads from the entry's value (mask literals removed).
+    void AbreNota();
+    void AbrePedido();
+    void AbreReposicao();
+    bool DocumentoAberto();
+    std::string SituacaoDocumento();
+    void GeraSeparacaoPedido(const std::string& pFilial, const std::string& pTipo, const std::string& pNumero);
+    void GeraSeparacaoNota(const std::string& pFilial, const std::string& pSequencia);
+    void GeraSeparacaoReposicao(const std::string& pFilial, const std::string& pNumero);
+    void CancelaSeparacaoPedido(const std::string& pFilial, const std::string& pTipo, const std::string& pNumero);
+    void CancelaSeparacaoNota(const std::string& pFilial, const std::string& pSequencia);
+    void CancelaSeparacaoReposicao(const std::string& pFilial, const std::string& pNumero);
+    void AtualizaTela();
+    void ExibeMensagemPainel(const std::string& pLinha1, const std::string& pLinha2, bool pAlerta);
+
+    // Queues the write of a row's count on the event loop, in the order the counts were made.
+    void GravaItem(const std::string& pFilial, const std::string& pSequencia, double pContagem);
+    void CommitItem(const std::string& pFilial, const std::string& pSequencia, double pContagem, bool pConferencia);
+
+    void FormataCampos();
+    void DefineColunas();
+    void MostraColuna(const std::string& pCampo, const std::string& pTitulo);
+    void OcultaColuna(const std::string& pCampo);
+    // The product panel for the current row; pGrade null after a count.
+    void gd_ItemVolumeRowChanged(TDbGrid* pGrade);
+    void AtualizaRodape();
+    void MostraLegenda();
+    // The open-only filter of the separation mode.
+    void AplicaFiltro();
+    void LeFiltro();
+    void GravaFiltro();
+    void AbreAjuda();
+    // The document buttons: the awaiting-number mode of the entry.
+    void Aguarda(TAguardando pModo);
+    // Enter in the entry.
+    void EntradaConfirmada();
+
+    TdmSeparacaoMer& Dm() { return dm_; }
+    TDbDataSet& Linhas();
+    TDbGrid* GradeAtual() const;
+    TTipoDocumento Documento() const { return documento_; }
+    bool Carregado() const { return carregado_; }
+    int EstadoSeparacao() const { return estado_; }
+    bool SeparacaoParcial() const { return parcial_; }
+    bool LinhasCriadas() const { return linhasCriadas_; }
+    std::string ValorEntrada() const;
+
+    QToolButton *bt_Pedido, *bt_Reposicao, *bt_NF, *bt_configura, *bt_imprime, *bt_Recontagem, *bt_Cancela,
+        *tbConferir, *bt_Salva, *bt_sepleg, *btFiltrar;
+    QToolBar *tbFiltro, *nv_Navegador;
+    QLabel *lb_LabelCabecalho, *lb_DataCabecalho, *lb_NomeCliente, *lb_DesProduto, *lb_Especificacao, *lb_Divisao,
+        *lb_SubDivisao, *lbLocalizacao, *lbSaldo, *IMGPRO, *lbAjuda;
+    QWidget *pnMensagem, *pnDivisaoSubDivisao, *pnLocalizacaoSaldo;
+    QGroupBox *gb_Mensagem, *grbProduto;
+    QTreeWidget* lvProduto;
+    TMaskEdit* ed_EntradaDado;
+    TDbGrid *gd_ItemVolumePed, *gd_ItemVolumeNota, *gd_ItemVolumeRep;
+
+protected:
+    void showEvent(QShowEvent* pEvento) override;
+    void closeEvent(QCloseEvent* pEvento) override;
+    bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
+
+private:
+    void MostraGrade(TTipoDocumento pTipo);
+    void AbreLinhas(TDbDataSet& pLinhas, const std::vector<std::pair<std::string, std::string>>& pParametros);
+    // Runs pPassos in a transaction on the shared connection; false (and the message) on failure.
+    bool Transacao(const std::function<void(TDbConnection&)>& pPassos);
+    void Reabre();
+    void Recusa(const std::string& pLinha1, const std::string& pLinha2 = {});
+    void CalculaCores(TDbGrid& pGrade, TField& pCampo, TCellStyle& pEstilo);
+    std::string SecaoFiltro() const;
+    bool Permissao176() const;
+
+    TdmSeparacaoMer& dm_;
+    TTipoDocumento documento_ = TTipoDocumento::Nenhum;
+    TAguardando aguardando_ = TAguardando::Nada;
+    bool carregado_ = false;
+    int estado_ = 0;
+    bool conferencia_ = false;
+    bool parcial_ = false;
+    bool linhasCriadas_ = false;
+    bool conferenciaSalva_ = false;
+    bool salvaImprime_ = false;
+    bool rodapeLigado_ = true;
+    std::string mascaraLocal_;
+    std::string operadorCodigo_, operadorSenha_;
+    // Key of the loaded document: DAV branch, kind, number; invoice branch, sequence; order branch, number.
+    std::string chave1_, chave2_, chave3_;
+};
+
+void RegistraJanelaSeparacaoMer();
