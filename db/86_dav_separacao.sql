@@ -109,6 +109,7 @@ BEGIN
     --   invoice 001 / 01 / 001 - 170 (sequence 0000000170) with two goods items
     --   replenishment order 001 / 00000170 (supplier "     0") with two items
     -- and the stock-room operator SEPARA (badge 0000000170, permissions 83 and 176, password "Separa70").
+    INSERT INTO td_fil (codfil, nomfil, filati, ufloja) VALUES ('001', 'Loja Centro', 'T', 'SP') ON CONFLICT DO NOTHING;
     INSERT INTO kv_pro (filmat, codmat, desmat, espmat, refbas, tippro, nomimg) VALUES
         ('001', '000701', 'Parafuso Sextavado', '8 x 40 mm', 'PS840', 0, NULL),
         ('001', '000702', 'Arruela Lisa', '8 mm', 'AL8', 0, NULL),

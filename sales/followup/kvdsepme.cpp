@@ -135,7 +135,10 @@ TdmSeparacaoMer::TdmSeparacaoMer(TDbConnection* pConexao)
                           " AND CODSER = :CODSER AND NUMNOT = :NUMNOT");
     qr_EstadoPed.SQL().SetText(
         "SELECT FLGEST FROM KV_ORC WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED");
-    qr_ItensNovos.SQL().SetText("SELECT COUNT(*) AS QTD FROM KV_IOR IOR WHERE IOR.CODFIL = :CODFIL"
+    // goods items only: a service never gets a row, and would rebuild the rows at every load
+    qr_ItensNovos.SQL().SetText("SELECT COUNT(*) AS QTD FROM KV_IOR IOR JOIN TV_IPR IPR ON IPR.FILMAT = IOR.FILMAT"
+                                " AND IPR.CODMAT = IOR.CODMAT AND IPR.CODCOR = IOR.CODCOR AND IPR.CODTAM = IOR.CODTAM"
+                                " AND IPR.TIPPRO = 0 WHERE IOR.CODFIL = :CODFIL"
                                 " AND IOR.TIPPED = :TIPPED AND IOR.NUMPED = :NUMPED AND NOT EXISTS (SELECT 1"
                                 " FROM KV_IVO IVO WHERE IVO.FILPED = IOR.CODFIL AND IVO.TIPPED = IOR.TIPPED"
                                 " AND IVO.NUMPED = IOR.NUMPED AND IVO.NUMITE = IOR.NUMITE)");
