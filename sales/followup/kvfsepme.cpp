@@ -197,8 +197,12 @@ TfrmSeparacaoMer::TfrmSeparacaoMer(QWidget* pParent) : QWidget(pParent), dm_(dmS
     bt_Salva->setMenu(menuSalva);
     bt_Salva->setPopupMode(QToolButton::MenuButtonPopup);
     for (QToolButton* b : {bt_Pedido, bt_Reposicao, bt_NF, bt_configura, bt_imprime, bt_Recontagem, bt_Cancela,
-                           tbConferir, bt_Salva})
-        barra->addWidget(b);
+                           tbConferir, bt_Salva}) {
+        QAction* a = barra->addWidget(b);
+        // a tool bar shows and hides its widgets through their actions
+        if (b == tbConferir)
+            acConferir_ = a;
+    }
     bt_imprime->setEnabled(false);
     raiz->addWidget(barra);
 
@@ -372,7 +376,7 @@ std::string TfrmSeparacaoMer::ValorEntrada() const {
 void TfrmSeparacaoMer::DefineModoConferencia(int pModo) {
     conferencia_ = pModo == 1;
     frmSepLeg().DefineConferencia(conferencia_);
-    tbConferir->setVisible(conferencia_);
+    acConferir_->setVisible(conferencia_);
     DefineColunas();
     tbFiltro->setVisible(!conferencia_);
     if (!conferencia_)

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+class QAction;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -126,6 +127,7 @@ private:
     bool Permissao176() const;
 
     TdmSeparacaoMer& dm_;
+    QAction* acConferir_ = nullptr;
     TTipoDocumento documento_ = TTipoDocumento::Nenhum;
     TAguardando aguardando_ = TAguardando::Nada;
     bool carregado_ = false;
