@@ -144,6 +144,9 @@ TdmSeparacaoMer::TdmSeparacaoMer(TDbConnection* pConexao)
                                 " AND IVO.NUMPED = IOR.NUMPED AND IVO.NUMITE = IOR.NUMITE)");
     qr_atualiza.SQL().SetText("UPDATE KV_IVO SET CONTEM = CASE :CONTEM WHEN 0 THEN NULL "
                               "ELSE :CONTEM END WHERE FILVOL = :FILVOL  AND SEQUEN = :SEQUEN");
+    // one plan per session for the write of every count
+    qr_atualiza.SetAutoPrepare(true);
+    qr_atualiza_conferido.SetAutoPrepare(true);
     qr_atualiza_conferido.SQL().SetText("UPDATE KV_IVO SET CONFERIDO = CASE :CONFERIDO WHEN 0 THEN NULL "
                                         "ELSE :CONFERIDO END WHERE FILVOL = :FILVOL  AND SEQUEN = :SEQUEN");
 }
