@@ -1112,6 +1112,7 @@ void TfrmSeparacaoMer::AplicaFiltro() {
         }
         l->SetFiltered(ligado);
     }
+    AtualizaRodape();
 }
 
 std::string TfrmSeparacaoMer::SecaoFiltro() const {

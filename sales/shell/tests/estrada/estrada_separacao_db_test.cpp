@@ -95,6 +95,8 @@ TEST_F(EstradaSeparacao, ADavIsLoadedForSeparationAndForCheckingWithItsLegend) {
              EXPECT_EQ(Texto(Acha<QLabel>(tela, "lb_DataCabecalho")->text()), "001, O / 00000170");
              EXPECT_TRUE(Acha(tela, "bt_Salva")->isEnabled());
              EXPECT_FALSE(Acha(tela, "bt_Pedido")->isEnabled());
+             EXPECT_EQ(Acha<TDbGrid>(tela, "gd_ItemVolumePed")->FooterValue("QTDITE"), "22,5000");
+             EXPECT_EQ(Acha<TDbGrid>(tela, "gd_ItemVolumePed")->FooterValue("VLRTOT"), "46,50");
              // 3. the second row clicked: its product in the panel
              auto* grade = Acha<TDbGrid>(tela, "gd_ItemVolumePed");
              QTableView* v = grade->View();
