@@ -108,7 +108,8 @@ BEGIN
     --   DAV O 00000173  a row packed in a box (SEQVOL)
     --   invoice 001 / 01 / 001 - 170 (sequence 0000000170) with two goods items
     --   replenishment order 001 / 00000170 (supplier "     0") with two items
-    -- and the stock-room operator SEPARA (badge 0000000170, permissions 83 and 176, password "Separa70").
+    -- and the stock-room operator SEPARA (badge 0000000170, permissions 83 and 176, password "Separa70") and the
+    -- stock-room head CONFERE (badge 0000000171, permissions 83 and 431, password "Confere71").
     INSERT INTO td_fil (codfil, nomfil, filati, ufloja) VALUES ('001', 'Loja Centro', 'T', 'SP') ON CONFLICT DO NOTHING;
     INSERT INTO kv_pro (filmat, codmat, desmat, espmat, refbas, tippro, nomimg) VALUES
         ('001', '000701', 'Parafuso Sextavado', '8 x 40 mm', 'PS840', 0, NULL),
@@ -161,7 +162,24 @@ BEGIN
         ON CONFLICT DO NOTHING;
     INSERT INTO kv_usu (filusu, codusu, apeusu, codext, nomusu, csenha, permis, nivusu, cfgini, signat)
         VALUES ('001', '000170', 'SEPARA', '0000000170', 'Separador do Estoque', upper(md5('Separa70')),
-                repeat('N', 82) || 'S' || repeat('N', 92) || 'S' || repeat('N', 824), 2, 'F', 2)
+                repeat('N', 82) || 'S' || repeat('N', 92) || 'S' || repeat('N', 824), 2, 'F', 2),
+               ('001', '000171', 'CONFERE', '0000000171', 'Chefe do Estoque', upper(md5('Confere71')),
+                repeat('N', 82) || 'S' || repeat('N', 347) || 'S' || repeat('N', 569), 1, 'F', 2)
+        ON CONFLICT DO NOTHING;
+    -- the goods' bar codes, and DAV O 00000174 with two rows of one product (2 and 3 units)
+    INSERT INTO kv_ean (codean, filmat, codmat, codcor, codtam) VALUES
+        ('7891700000701', '001', '000701', '00', 'UN'), ('7891700000702', '001', '000702', '00', 'UN'),
+        ('7891700000703', '001', '000703', '00', 'MT')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_orc (codfil, tipped, numped, filcli, codcli, ped_em, flgest, vlrtot, vlrfre, vlrdes, filpgt, codpgt,
+                        tipent, filven, codven, filusu, codusu, filpre, codpre, predav, signat)
+        VALUES ('001', 'O', '00000174', '001', '000100', localtimestamp(0), 'A', 6.25, 0, 0, '001', '000001', '1',
+                '001', '000010', '001', '000011', '001', 1, 'D', 1)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_ior (codfil, tipped, numped, numite, ordite, filmat, codmat, codcor, codtam, qtdite, vlrite, vlrent,
+                        flgest, promoc, flgenc, tipent, filres, codmul, signat)
+        VALUES ('001', 'O', '00000174', 1, 1, '001', '000701', '00', 'UN', 2, 1.25, 1.25, 'A', 'N', 'F', '1', '001', 0, 1),
+               ('001', 'O', '00000174', 2, 2, '001', '000701', '00', 'UN', 3, 1.25, 1.25, 'A', 'N', 'F', '1', '001', 0, 1)
         ON CONFLICT DO NOTHING;
 END
 $$;

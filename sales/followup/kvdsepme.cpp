@@ -42,7 +42,9 @@ std::string TdmSeparacaoMer::SqlItemVolumePed() {
            "       TRUNC(IVO.CONTEM * IOR.VLRITE, 2) AS VLRSEP,\n"
            "       CASE WHEN IVO.CONTEM = " + qtd + " THEN 'T' ELSE 'F' END AS BOOSEPARADO,\n"
            "       CASE WHEN IVO.CONTEM = " + qtd + " THEN 'F' ELSE 'T' END AS BUSCAR,\n"
-           "       ORC.FLGEST AS ESTADO, CASE WHEN UPPER(IOR.FLGEST) = 'E' THEN 'T' ELSE 'F' END AS BOOVEN\n"
+           // one character: the grid shows it as a check box
+           "       ORC.FLGEST AS ESTADO, CAST(CASE WHEN UPPER(IOR.FLGEST) = 'E' THEN 'T' ELSE 'F' END AS CHAR(1))\n"
+           "       AS BOOVEN\n"
            "  FROM KV_IVO IVO\n"
            "  JOIN KV_IOR IOR ON IOR.CODFIL = IVO.FILPED AND IOR.TIPPED = IVO.TIPPED AND IOR.NUMPED = IVO.NUMPED "
            "AND IOR.NUMITE = IVO.NUMITE\n"

@@ -324,9 +324,9 @@ TfrmSeparacaoMer::TfrmSeparacaoMer(QWidget* pParent) : QWidget(pParent), dm_(dmS
     connect(bt_sepleg, &QToolButton::clicked, this, [this] { MostraLegenda(); });
     connect(btFiltrar, &QToolButton::toggled, this, [this] { RunGuarded([this] { AplicaFiltro(); }); });
     connect(ed_EntradaDado, &QLineEdit::returnPressed, this, [this] { RunGuarded([this] { EntradaConfirmada(); }); });
-    // upper case as typed
+    // upper case as typed; a password as it is
     connect(ed_EntradaDado, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (t != t.toUpper()) {
+        if (!modoSenha_ && t != t.toUpper()) {
             const int p = ed_EntradaDado->cursorPosition();
             ed_EntradaDado->setText(t.toUpper());
             ed_EntradaDado->setCursorPosition(p);
@@ -334,7 +334,21 @@ TfrmSeparacaoMer::TfrmSeparacaoMer(QWidget* pParent) : QWidget(pParent), dm_(dmS
     });
     // the form sees the keys before its controls
     installEventFilter(this);
-    ed_EntradaDado->installEventFilter(this);
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+    connect(bt_Cancela, &QToolButton::clicked, this, [this] { RunGuarded([this] { bt_CancelaClick(); }); });
+    connect(bt_Salva, &QToolButton::clicked, this, [this] { RunGuarded([this] { bt_SalvaClick(); }); });
+    connect(tbConferir, &QToolButton::clicked, this, [this] { RunGuarded([this] { tbConferirClick(); }); });
+    QList<QAction*> opcoes = menuSalva->actions();
+    connect(opcoes[0], &QAction::triggered, this, [this] {
+        salvaImprime_ = false;
+        RunGuarded([this] { bt_SalvaClick(); });
+    });
+    connect(opcoes[1], &QAction::triggered, this, [this] {
+        // the separation print comes with the label options; until then this saves only
+        salvaImprime_ = true;
+        RunGuarded([this] { bt_SalvaClick(); });
+    });
 
     // partial separation from the logged-in user; no save-and-print
     parcial_ = Permissao176();
@@ -370,7 +384,7 @@ TDbGrid* TfrmSeparacaoMer::GradeAtual() const {
 }
 
 std::string TfrmSeparacaoMer::ValorEntrada() const {
-    return UpperCase(ed_EntradaDado->text().toStdString());
+    return UpperCase(ed_EntradaDado->Value());
 }
 
 void TfrmSeparacaoMer::DefineModoConferencia(int pModo) {
@@ -1134,38 +1148,6 @@ void TfrmSeparacaoMer::AbreAjuda() {
                                                           "https://wiki.korvel.com.br/separacao-de-mercadorias"));
 }
 
-void TfrmSeparacaoMer::Aguarda(TAguardando pModo) {
-    ed_EntradaDado->clear();
-    ed_EntradaDado->setEchoMode(QLineEdit::Normal);
-    aguardando_ = pModo;
-    conferenciaSalva_ = false;
-    bt_NF->setChecked(pModo == TAguardando::Nota);
-    bt_Pedido->setChecked(pModo == TAguardando::Pedido);
-    bt_Reposicao->setChecked(pModo == TAguardando::Reposicao);
-    ed_EntradaDado->setFocus();
-}
-
-// Enter: a number in an awaiting-number mode loads its document; the rest of the entry grammar is the counting's.
-void TfrmSeparacaoMer::EntradaConfirmada() {
-    if (aguardando_ == TAguardando::Nota || aguardando_ == TAguardando::Pedido ||
-        aguardando_ == TAguardando::Reposicao) {
-        if (!DocumentoAberto())
-            Recusa("Pedido não está aberto.");
-        else if (aguardando_ == TAguardando::Nota)
-            AbreNota();
-        else if (aguardando_ == TAguardando::Pedido)
-            AbrePedido();
-        else
-            AbreReposicao();
-    } else if (!carregado_) {
-        Recusa("Informe o número da NF/Pedido!");
-    }
-    ed_EntradaDado->clear();
-    aguardando_ = TAguardando::Nada;
-    for (QToolButton* b : {bt_NF, bt_Pedido, bt_Reposicao})
-        b->setChecked(false);
-}
-
 bool TfrmSeparacaoMer::eventFilter(QObject* pObjeto, QEvent* pEvento) {
     if (pObjeto == lbAjuda) {
         if (pEvento->type() == QEvent::Enter)
@@ -1176,33 +1158,8 @@ bool TfrmSeparacaoMer::eventFilter(QObject* pObjeto, QEvent* pEvento) {
             RunGuarded([this] { AbreAjuda(); });
         return false;
     }
-    if ((pObjeto == this || pObjeto == ed_EntradaDado) && pEvento->type() == QEvent::KeyPress) {
-        auto* tecla = static_cast<QKeyEvent*>(pEvento);
-        switch (tecla->key()) {
-        case Qt::Key_F1:
-            MostraLegenda();
-            return true;
-        case Qt::Key_F7:
-        case Qt::Key_F8:
-        case Qt::Key_F9: {
-            QToolButton* b = tecla->key() == Qt::Key_F7 ? bt_NF : tecla->key() == Qt::Key_F8 ? bt_Pedido : bt_Reposicao;
-            if (b->isEnabled())
-                b->click();
-            return true;
-        }
-        case Qt::Key_F10:
-            if (!conferencia_)
-                btFiltrar->toggle();
-            return true;
-        case Qt::Key_Escape:
-            // closing frees the screen: not inside its own key handler
-            QTimer::singleShot(0, parentWidget() ? parentWidget() : this,
-                               [w = parentWidget() ? parentWidget() : this] { w->close(); });
-            return true;
-        default:
-            break;
-        }
-    }
+    if (pEvento->type() == QEvent::KeyPress && TeclaTratada(pObjeto, static_cast<QKeyEvent*>(pEvento)))
+        return true;
     return QWidget::eventFilter(pObjeto, pEvento);
 }
 

@@ -10,9 +10,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QToolBar;
@@ -38,6 +40,25 @@ struct TCoresSeparacao {
 };
 // The row colours of the separation grids (quantities compared rounded to 4 decimals).
 TCoresSeparacao CoresSeparacao(const TCorLinhaSeparacao& pLinha);
+
+// One separation row of a reference as a count sees it.
+struct TLinhaContagem {
+    double QtdIte = 0;
+    std::optional<double> Contagem; // the count column of the mode
+    double QtdFal = 0;
+};
+// Spreads a count (pQuantidade > 0), a missing quantity (pFalta, pQuantidade > 0) or a count taken back
+// (pQuantidade < 0) over the rows in their order, every comparison rounded to 4 decimals; what does not fit is
+// dropped. Returns the positions of the rows it changed.
+std::vector<size_t> RegistraContagem(std::vector<TLinhaContagem>& pLinhas, double pQuantidade, bool pFalta);
+// The quantity and code of a product entry: "[quantity X] code", "x" and "*" also separating; in partial
+// separation mode "F quantity X code" is a missing quantity (negative here). A quantity that is not an integer is 0.
+struct TEntradaProduto {
+    double Quantidade = 1;
+    bool Falta = false;
+    std::string Codigo;
+};
+TEntradaProduto InterpretaEntrada(const std::string& pValor, bool pParcial);
 
 // The goods separation ("Separação de Mercadorias") and checking ("Conferência de Mercadorias") of one invoice,
 // DAV or replenishment order at a time.
@@ -88,6 +109,36 @@ public:
     void Aguarda(TAguardando pModo);
     // Enter in the entry.
     void EntradaConfirmada();
+    // The operator's badge and password checked against KV_USU; false with the alert shown.
+    bool IdentificaUsuario();
+    // Positions the rows on the code's row; the reference worked with from then on.
+    bool LocalizaProduto(const std::string& pCodigo);
+    std::string ObtemReferencia(const std::string& pCodigo);
+    double QuantidadeRestante(const std::string& pReferencia);
+    // Spreads the count over the reference's rows, posts and writes the changed ones.
+    void RegistraContagemLinhas(const std::string& pReferencia, double pQuantidade, bool pFalta);
+    void ZeraContagem(const std::string& pReferencia);
+    // OK: a pending rebuild or cancellation, or the close of the separation or checking.
+    void bt_SalvaClick();
+    // "Atualizar" of the checking.
+    void tbConferirClick();
+    // The partial close: the items of the rows split into counted, remaining and missing quantities.
+    void CriaSeparacoes();
+    void DuplicaLinha();
+    int DuplicaItemPedido(double pQuantidade);
+    int DuplicaItemReposicao(double pQuantidade);
+    // The DAV's hand-over file of the checkout; empty when none. Deleted only after the commit.
+    std::string ArquivoCheckout();
+    bool SalvaImprime() const { return salvaImprime_; }
+    void DefineSalvaImprime(bool v) { salvaImprime_ = v; }
+    void bt_CancelaClick();
+    void bt_RecontagemClick();
+    void ModoSenha();
+    const std::string& OperadorFilial() const { return operadorFilial_; }
+    const std::string& OperadorCodigoUsuario() const { return operadorCodigoUsu_; }
+    const std::string& OperadorPermissoes() const { return operadorPermissoes_; }
+    // Labels after a count (off until the label options exist).
+    bool EtiquetasLigadas() const { return etiquetas_; }
 
     TdmSeparacaoMer& Dm() { return dm_; }
     TDbDataSet& Linhas();
@@ -140,6 +191,20 @@ private:
     bool rodapeLigado_ = true;
     std::string mascaraLocal_;
     std::string operadorCodigo_, operadorSenha_;
+    std::string operadorFilial_, operadorCodigoUsu_, operadorPermissoes_;
+    bool modoSenha_ = false;
+    bool etiquetas_ = false;
+    bool escolheImpressora_ = false;
+    std::string referencia_;
+    std::string pendenteValor_;
+    TAguardando pendenteModo_ = TAguardando::Nada;
+    void EntradaProduto(const std::string& pValor);
+    bool TeclaTratada(QObject* pObjeto, QKeyEvent* pTecla);
+    void Comando(const std::string& pValor, bool& pTratado);
+    void CarregaAguardado();
+    void LimpaEntrada();
+    std::string CampoContagem() const { return conferencia_ ? "CONFERIDO" : "CONTEM"; }
+    std::string CampoBusca() const { return conferencia_ ? "BUSCAR_CNF" : "BUSCAR"; }
     // Key of the loaded document: DAV branch, kind, number; invoice branch, sequence; order branch, number.
     std::string chave1_, chave2_, chave3_;
 };

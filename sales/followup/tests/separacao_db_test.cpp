@@ -1,76 +1,15 @@
 // The goods separation against the private cluster with its demo documents: the rows a load creates and brings in
 // line, the refusals of a load, the write of each count on the shared connection, the row colours and the
 // open-only filter kept per user.
-#include "sales/followup/kvfsepme.h"
+#include "sales/followup/tests/SeparacaoTeste.h"
 
-#include "platform/data/TField.h"
-#include "platform/db/TDbQuery.h"
-#include "platform/testsupport/PgTestConnection.h"
-#include "platform/testsupport/PgTestDatabase.h"
-#include "platform/ui/TDbEdit.h"
-#include "sales/foundation/KVUDialetoBanco.h"
-#include "sales/shell/KVFDUMMY.h"
-#include "sales/shell/KVFPRINC.h"
-#include "sales/shell/Sessao.h"
-#include "sales/shell/tests/AmbienteShell.h"
-
-#include <QApplication>
-#include <QLabel>
 #include <QToolBar>
 #include <QToolButton>
 
-#include <gtest/gtest.h>
-
-#include <memory>
-
 namespace {
 
-using korvel::test::PgTestDatabase;
-using korvel::test::TAmbienteShell;
-using TDoc = TfrmSeparacaoMer::TAguardando;
-
-class SeparacaoDb : public ::testing::Test {
-protected:
-    void SetUp() override {
-        vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
-        korvel::test::OpenTestConnection(menu.DBGeral, db);
-        Exec("SELECT carrega_demo_separacao()");
-        TSessao& s = Sessao();
-        s.FilialAtual = "001";
-        s.UsuarioFilial = "001";
-        s.UsuarioCodigo = "000170";
-        s.UsuarioApelido = "SEPARA";
-        s.Permissoes.assign(TSessao::QuantidadePermissoes, false);
-        s.Permissoes[176 - 1] = true;
-    }
-    void TearDown() override { vendalo::SetTipoBancoSQL(vendalo::tbOracle); }
-
-    void Exec(const std::string& pSql) { menu.DBGeral.ExecSQL(pSql); }
-    std::string Valor(const std::string& pSql) {
-        TDbQuery q(&menu.DBGeral);
-        q.SQL().SetText(pSql);
-        q.Open();
-        return q.Eof() ? std::string("<none>") : q.Fields(0).IsNull() ? std::string("<null>") : q.Fields(0).AsString();
-    }
-    std::unique_ptr<TfrmSeparacaoMer> Tela(bool pConferencia = false) {
-        auto f = std::make_unique<TfrmSeparacaoMer>();
-        f->DefineModoConferencia(pConferencia ? 1 : 0);
-        f->AtualizaTela();
-        return f;
-    }
-    // The entry as the operator types it after a document button, then Enter.
-    static void Carrega(TfrmSeparacaoMer& f, TDoc pTipo, const char* pValor) {
-        f.Aguarda(pTipo);
-        f.ed_EntradaDado->setText(QString::fromUtf8(pValor));
-        f.EntradaConfirmada();
-    }
-    static std::string Painel(TfrmSeparacaoMer& f) { return f.lb_DesProduto->text().toStdString(); }
-
-    TAmbienteShell ambiente;
-    TDUMMY dummy;
-    TfrmMenu menu;
-    PgTestDatabase db;
-};
+using korvel::test::TDoc;
+using SeparacaoDb = korvel::test::SeparacaoBanco;
 
 TEST_F(SeparacaoDb, ALoadCreatesTheGoodsRowsAndALaterLoadBringsThemInLine) {
     {
