@@ -55,6 +55,14 @@ protected:
         if (!arvore || !arvore->isVisible())
             Clica(Acha(frmMenu(), "ImgMenuCom"), "ImgMenuCom");
     }
+    // The stock-room operator's badge, F11 and the password, typed into the entry.
+    void Identifica(QWidget* pTela) {
+        Digita(Acha(pTela, "ed_EntradaDado"), "ed_EntradaDado", "U0000000170");
+        Tecla(Qt::Key_Return);
+        Tecla(Qt::Key_F11);
+        QTest::keyClicks(QApplication::focusWidget(), "Separa70");
+        Tecla(Qt::Key_Return);
+    }
     static bool MenuVisivel() { return Acha(frmMenu(), "TreeMenu") && Acha(frmMenu(), "TreeMenu")->isVisible(); }
 };
 
@@ -83,7 +91,8 @@ TEST_F(EstradaSeparacao, ADavIsLoadedForSeparationAndForCheckingWithItsLegend) {
              EXPECT_FALSE(Acha(tela, "tbConferir")->isVisible());
              EXPECT_TRUE(Acha(tela, "tbFiltro")->isVisible());
              EXPECT_FALSE(Acha(tela, "bt_Salva")->isEnabled());
-             // 2. the DAV button, the number typed in the entry, Enter
+             // 2. the operator's badge and password, the DAV button, the number typed in the entry, Enter
+             Identifica(tela);
              Clica(Acha(tela, "bt_Pedido"), "bt_Pedido");
              Digita(Acha(tela, "ed_EntradaDado"), "ed_EntradaDado", "001o00000170");
              Tecla(Qt::Key_Return);
@@ -108,7 +117,15 @@ TEST_F(EstradaSeparacao, ADavIsLoadedForSeparationAndForCheckingWithItsLegend) {
              EXPECT_EQ(Texto(Acha<QLabel>(tela, "lbLocalizacao")->text()), "A0103");
              EXPECT_EQ(Texto(Acha<QGroupBox>(tela, "gb_Mensagem")->title()), "Produto");
              Foto("separacao-produto");
-             // 4. the help link
+             // 4. a count read by the scanner: 3 of the 5 screws
+             Digita(Acha(tela, "ed_EntradaDado"), "ed_EntradaDado", "3X7891700000701");
+             Tecla(Qt::Key_Return);
+             QApplication::processEvents();
+             ASSERT_TRUE(grade->DataSet()->Locate("NUMITE", Variant(1)));
+             EXPECT_DOUBLE_EQ(grade->DataSet()->FieldByName("CONTEM").AsFloat(), 3);
+             EXPECT_EQ(grade->FooterValue("CONTEM"), "3,0000");
+             Foto("separacao-contada");
+             // the help link
              Clica(Acha(tela, "lbAjuda"), "lbAjuda");
              EXPECT_EQ(abertos, std::vector<std::string>{"https://ajuda.invalid/sep"});
              // 5. the legend
@@ -139,8 +156,8 @@ TEST_F(EstradaSeparacao, ADavIsLoadedForSeparationAndForCheckingWithItsLegend) {
                        m.end());
              EXPECT_TRUE(Acha(tela, "tbConferir")->isVisible());
              EXPECT_FALSE(Acha(tela, "tbFiltro")->isVisible());
-             // 7. F8 in the entry, the number, Enter
-             Clica(Acha(tela, "ed_EntradaDado"), "ed_EntradaDado");
+             // 7. the operator again, F8 in the entry, the number, Enter
+             Identifica(tela);
              Tecla(Qt::Key_F8);
              QTest::keyClicks(QApplication::focusWidget(), "001O00000170");
              Tecla(Qt::Key_Return);
