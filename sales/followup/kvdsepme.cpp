@@ -92,6 +92,27 @@ std::string TdmSeparacaoMer::SqlItemVolumeRep() {
            " ORDER BY ORDEM, IVO.ITEIPE, IVO.SEQUEN";
 }
 
+// The reference of a bar code, a cell reference or a product's base reference: three look-ups by index, the first
+// answer taken.
+std::string TdmSeparacaoMer::SqlReferencia() {
+    return "SELECT REFPRO FROM ("
+                    " SELECT GRA.REFPRO, 1 AS ORDEM FROM KV_EAN EAN JOIN KV_GRA GRA ON GRA.FILMAT = EAN.FILMAT"
+                    " AND GRA.CODMAT = EAN.CODMAT AND GRA.CODCOR = EAN.CODCOR AND GRA.CODTAM = EAN.CODTAM"
+                    " JOIN KV_PRO PRO ON PRO.FILMAT = GRA.FILMAT AND PRO.CODMAT = GRA.CODMAT"
+                    " WHERE EAN.CODEAN = :CODIGO"
+                    " UNION ALL"
+                    " SELECT GRA.REFPRO, 2 FROM KV_GRA GRA JOIN KV_EAN EAN ON GRA.FILMAT = EAN.FILMAT"
+                    " AND GRA.CODMAT = EAN.CODMAT AND GRA.CODCOR = EAN.CODCOR AND GRA.CODTAM = EAN.CODTAM"
+                    " JOIN KV_PRO PRO ON PRO.FILMAT = GRA.FILMAT AND PRO.CODMAT = GRA.CODMAT"
+                    " WHERE GRA.REFPRO = :CODIGO"
+                    " UNION ALL"
+                    " SELECT GRA.REFPRO, 3 FROM KV_PRO PRO JOIN KV_GRA GRA ON PRO.FILMAT = GRA.FILMAT"
+                    " AND PRO.CODMAT = GRA.CODMAT JOIN KV_EAN EAN ON GRA.FILMAT = EAN.FILMAT"
+                    " AND GRA.CODMAT = EAN.CODMAT AND GRA.CODCOR = EAN.CODCOR AND GRA.CODTAM = EAN.CODTAM"
+                    " WHERE PRO.REFBAS = :CODIGO"
+                    ") R ORDER BY ORDEM LIMIT 1";
+}
+
 TdmSeparacaoMer::TdmSeparacaoMer(TDbConnection* pConexao)
     : conexao_(pConexao ? pConexao : frmMenu() ? &frmMenu()->DBGeral : &dmGeral().Db) {
     for (TDbDataSet* q : {&qr_ItemVolumePed, &qr_ItemVolumeNota, &qr_ItemVolumeRep, &qr_ItemPedido, &qr_ItemNota,

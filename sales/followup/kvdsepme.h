@@ -36,6 +36,8 @@ public:
     static std::string SqlItemVolumePed();
     static std::string SqlItemVolumeNota();
     static std::string SqlItemVolumeRep();
+    // ObtemReferencia's statement, one parameter :CODIGO.
+    static std::string SqlReferencia();
 
 private:
     void PreparaLinhas(TDbDataSet& pLinhas, TKORVELUpdateSQL& pAtualizacao, const std::string& pSql,

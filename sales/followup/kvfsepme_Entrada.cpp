@@ -309,24 +309,8 @@ bool TfrmSeparacaoMer::IdentificaUsuario() {
 }
 
 std::string TfrmSeparacaoMer::ObtemReferencia(const std::string& pCodigo) {
-    // three look-ups by index, the first answer taken
     TDbQuery q(&dm_.Conexao());
-    q.SQL().SetText("SELECT REFPRO FROM ("
-                    " SELECT GRA.REFPRO, 1 AS ORDEM FROM KV_EAN EAN JOIN KV_GRA GRA ON GRA.FILMAT = EAN.FILMAT"
-                    " AND GRA.CODMAT = EAN.CODMAT AND GRA.CODCOR = EAN.CODCOR AND GRA.CODTAM = EAN.CODTAM"
-                    " JOIN KV_PRO PRO ON PRO.FILMAT = GRA.FILMAT AND PRO.CODMAT = GRA.CODMAT"
-                    " WHERE EAN.CODEAN = :CODIGO"
-                    " UNION ALL"
-                    " SELECT GRA.REFPRO, 2 FROM KV_GRA GRA JOIN KV_EAN EAN ON GRA.FILMAT = EAN.FILMAT"
-                    " AND GRA.CODMAT = EAN.CODMAT AND GRA.CODCOR = EAN.CODCOR AND GRA.CODTAM = EAN.CODTAM"
-                    " JOIN KV_PRO PRO ON PRO.FILMAT = GRA.FILMAT AND PRO.CODMAT = GRA.CODMAT"
-                    " WHERE GRA.REFPRO = :CODIGO"
-                    " UNION ALL"
-                    " SELECT GRA.REFPRO, 3 FROM KV_PRO PRO JOIN KV_GRA GRA ON PRO.FILMAT = GRA.FILMAT"
-                    " AND PRO.CODMAT = GRA.CODMAT JOIN KV_EAN EAN ON GRA.FILMAT = EAN.FILMAT"
-                    " AND GRA.CODMAT = EAN.CODMAT AND GRA.CODCOR = EAN.CODCOR AND GRA.CODTAM = EAN.CODTAM"
-                    " WHERE PRO.REFBAS = :CODIGO"
-                    ") R ORDER BY ORDEM LIMIT 1");
+    q.SQL().SetText(TdmSeparacaoMer::SqlReferencia());
     q.ParamByName("CODIGO").SetAsString(pCodigo);
     q.Open();
     return q.Eof() ? std::string() : q.FieldByName("REFPRO").AsString();
