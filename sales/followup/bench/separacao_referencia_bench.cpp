@@ -40,6 +40,7 @@ void Prepara() {
     c.SetUsername(gDb->User());
     c.SetDatabase(gDb->Name());
     c.Open();
+    c.ExecSQL("SELECT carrega_demo_separacao()");
     c.ExecSQL("SELECT gera_catalogo_dav(200000)");
     c.ExecSQL("INSERT INTO KV_EAN (CODEAN, FILMAT, CODMAT, CODCOR, CODTAM) SELECT '79' || LPAD(CAST(ROW_NUMBER()"
               " OVER (ORDER BY CODMAT, CODCOR, CODTAM) AS VARCHAR), 11, '0'), FILMAT, CODMAT, CODCOR, CODTAM"
