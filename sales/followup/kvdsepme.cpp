@@ -10,7 +10,8 @@ namespace {
 
 // The columns every kind of row gives: the product, the stock of the current branch, the KV_IVO columns by
 // name (the rows also carry the item's QTDITE), the producer and the brand.
-constexpr const char* kColunasComuns = R"(IPR.DESMAT, IPR.ESPMAT, IPR.REFPRO, IPR.ITEDIV, IPR.ITESUB, IPR.NOMDIV, IPR.NOMSUB,
+constexpr const char* kColunasComuns =
+    R"(IPR.DESMAT, IPR.ESPMAT, IPR.REFPRO, IPR.ITEDIV, IPR.ITESUB, IPR.NOMDIV, IPR.NOMSUB,
        IPR.NOMIMG, IPR.LOCALI, SAL.QTDEST,
        IVO.FILVOL, IVO.SEQUEN, IVO.FILPED, IVO.TIPPED, IVO.NUMPED, IVO.NUMITE, IVO.FILIVE, IVO.SEQIVE, IVO.NUMIVE,
        IVO.FILIPE, IVO.NUMIPE, IVO.ITEIPE, IVO.CONTEM, IVO.CONFERIDO, IVO.QTDFAL, IVO.FILUSU, IVO.CODUSU,
@@ -38,10 +39,15 @@ std::string TdmSeparacaoMer::SqlItemVolumePed() {
     return std::string("SELECT ORC.CODFIL, CAST(NULL AS VARCHAR(3)) AS NUMECF, CAST(NULL AS VARCHAR(5)) AS CODSER, "
                        "ORC.NUMPED AS NUMNOT,\n"
                        "       ORC.FILCLI AS FILPAR, ORC.CODCLI AS CODPAR, ORC.PED_EM AS DATOPE,\n       ") +
-           kColunasComuns + ",\n       " + qtd + " AS QTDITE, IOR.VLRITE, TRUNC(" + qtd + " * IOR.VLRITE, 2) AS VLRTOT,\n" +
+           kColunasComuns + ",\n       " + qtd + " AS QTDITE, IOR.VLRITE, TRUNC(" + qtd +
+           " * IOR.VLRITE, 2) AS VLRTOT,\n" +
            "       TRUNC(IVO.CONTEM * IOR.VLRITE, 2) AS VLRSEP,\n"
-           "       CASE WHEN IVO.CONTEM = " + qtd + " THEN 'T' ELSE 'F' END AS BOOSEPARADO,\n"
-           "       CASE WHEN IVO.CONTEM = " + qtd + " THEN 'F' ELSE 'T' END AS BUSCAR,\n"
+           "       CASE WHEN IVO.CONTEM = " +
+           qtd +
+           " THEN 'T' ELSE 'F' END AS BOOSEPARADO,\n"
+           "       CASE WHEN IVO.CONTEM = " +
+           qtd +
+           " THEN 'F' ELSE 'T' END AS BUSCAR,\n"
            // one character: the grid shows it as a check box
            "       ORC.FLGEST AS ESTADO, CAST(CASE WHEN UPPER(IOR.FLGEST) = 'E' THEN 'T' ELSE 'F' END AS CHAR(1))\n"
            "       AS BOOVEN\n"
@@ -96,25 +102,27 @@ std::string TdmSeparacaoMer::SqlItemVolumeRep() {
 // answer taken.
 std::string TdmSeparacaoMer::SqlReferencia() {
     return "SELECT REFPRO FROM ("
-                    " SELECT GRA.REFPRO, 1 AS ORDEM FROM KV_EAN EAN JOIN KV_GRA GRA ON GRA.FILMAT = EAN.FILMAT"
-                    " AND GRA.CODMAT = EAN.CODMAT AND GRA.CODCOR = EAN.CODCOR AND GRA.CODTAM = EAN.CODTAM"
-                    " JOIN KV_PRO PRO ON PRO.FILMAT = GRA.FILMAT AND PRO.CODMAT = GRA.CODMAT"
-                    " WHERE EAN.CODEAN = :CODIGO"
-                    " UNION ALL"
-                    " SELECT GRA.REFPRO, 2 FROM KV_GRA GRA JOIN KV_EAN EAN ON GRA.FILMAT = EAN.FILMAT"
-                    " AND GRA.CODMAT = EAN.CODMAT AND GRA.CODCOR = EAN.CODCOR AND GRA.CODTAM = EAN.CODTAM"
-                    " JOIN KV_PRO PRO ON PRO.FILMAT = GRA.FILMAT AND PRO.CODMAT = GRA.CODMAT"
-                    " WHERE GRA.REFPRO = :CODIGO"
-                    " UNION ALL"
-                    " SELECT GRA.REFPRO, 3 FROM KV_PRO PRO JOIN KV_GRA GRA ON PRO.FILMAT = GRA.FILMAT"
-                    " AND PRO.CODMAT = GRA.CODMAT JOIN KV_EAN EAN ON GRA.FILMAT = EAN.FILMAT"
-                    " AND GRA.CODMAT = EAN.CODMAT AND GRA.CODCOR = EAN.CODCOR AND GRA.CODTAM = EAN.CODTAM"
-                    " WHERE PRO.REFBAS = :CODIGO"
-                    ") R ORDER BY ORDEM LIMIT 1";
+           " SELECT GRA.REFPRO, 1 AS ORDEM FROM KV_EAN EAN JOIN KV_GRA GRA ON GRA.FILMAT = EAN.FILMAT"
+           " AND GRA.CODMAT = EAN.CODMAT AND GRA.CODCOR = EAN.CODCOR AND GRA.CODTAM = EAN.CODTAM"
+           " JOIN KV_PRO PRO ON PRO.FILMAT = GRA.FILMAT AND PRO.CODMAT = GRA.CODMAT"
+           " WHERE EAN.CODEAN = :CODIGO"
+           " UNION ALL"
+           " SELECT GRA.REFPRO, 2 FROM KV_GRA GRA JOIN KV_EAN EAN ON GRA.FILMAT = EAN.FILMAT"
+           " AND GRA.CODMAT = EAN.CODMAT AND GRA.CODCOR = EAN.CODCOR AND GRA.CODTAM = EAN.CODTAM"
+           " JOIN KV_PRO PRO ON PRO.FILMAT = GRA.FILMAT AND PRO.CODMAT = GRA.CODMAT"
+           " WHERE GRA.REFPRO = :CODIGO"
+           " UNION ALL"
+           " SELECT GRA.REFPRO, 3 FROM KV_PRO PRO JOIN KV_GRA GRA ON PRO.FILMAT = GRA.FILMAT"
+           " AND PRO.CODMAT = GRA.CODMAT JOIN KV_EAN EAN ON GRA.FILMAT = EAN.FILMAT"
+           " AND GRA.CODMAT = EAN.CODMAT AND GRA.CODCOR = EAN.CODCOR AND GRA.CODTAM = EAN.CODTAM"
+           " WHERE PRO.REFBAS = :CODIGO"
+           ") R ORDER BY ORDEM LIMIT 1";
 }
 
 TdmSeparacaoMer::TdmSeparacaoMer(TDbConnection* pConexao)
-    : conexao_(pConexao ? pConexao : frmMenu() ? &frmMenu()->DBGeral : &dmGeral().Db) {
+    : conexao_(pConexao    ? pConexao
+               : frmMenu() ? &frmMenu()->DBGeral
+                           : &dmGeral().Db) {
     for (TDbDataSet* q : {&qr_ItemVolumePed, &qr_ItemVolumeNota, &qr_ItemVolumeRep, &qr_ItemPedido, &qr_ItemNota,
                           &qr_ItemReposicao, &qr_NomeUsu, &qr_PedFaturado, &qr_PedSeparado, &qr_RepSeparado, &qr_cli,
                           &qrConfig, &qr_Nota, &qr_EstadoPed, &qr_ItensNovos, &qr_atualiza, &qr_atualiza_conferido})

@@ -21,14 +21,12 @@ public:
     // Whether the document has goods items at all.
     TDbDataSet qr_ItemPedido, qr_ItemNota, qr_ItemReposicao;
     TDbDataSet qr_NomeUsu, qr_PedFaturado, qr_PedSeparado, qr_RepSeparado, qr_cli, qrConfig;
-    TDbDataSet qr_Nota;     // CODFIL, SEQUEN of an invoice by branch, ECF, series and number
-    TDbDataSet qr_EstadoPed; // FLGEST of a DAV (DocumentoAberto)
+    TDbDataSet qr_Nota;       // CODFIL, SEQUEN of an invoice by branch, ECF, series and number
+    TDbDataSet qr_EstadoPed;  // FLGEST of a DAV (DocumentoAberto)
     TDbDataSet qr_ItensNovos; // DAV items without a row
     TDbDataSet qr_atualiza, qr_atualiza_conferido;
 
-    std::vector<TDataSet*> DataSets() {
-        return {&qr_ItemVolumePed, &qr_ItemVolumeNota, &qr_ItemVolumeRep};
-    }
+    std::vector<TDataSet*> DataSets() { return {&qr_ItemVolumePed, &qr_ItemVolumeNota, &qr_ItemVolumeRep}; }
     // Closes every query of the module.
     void FechaTudo();
 

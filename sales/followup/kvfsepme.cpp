@@ -60,20 +60,20 @@ bool MesmoValor(const std::optional<double>& a, const std::optional<double>& b) 
 }
 
 constexpr const char* kColunasPed[] = {
-    "REFPRO\t14\tReferência", "DESMAT\t31\tDescrição",  "ESPMAT\t22\tEspecificação", "ITEDIV\t13\tDivisão",
-    "ITESUB\t13\tSub-Divisão", "QTDITE\t10\tQuantidade", "CONTEM\t10\tContém",        "QTDFAL\t10\tEm Falta",
-    "CONFERIDO\t10\tConferido", "VLRSEP\t10\tSeparado",  "VLRTOT\t10\tTotal",         "LOCALI\t10\tLocalização",
-    "QTDEST\t10\tSaldo",      "BOOVEN\t7\tVendido",
+    "REFPRO\t14\tReferência",   "DESMAT\t31\tDescrição",  "ESPMAT\t22\tEspecificação", "ITEDIV\t13\tDivisão",
+    "ITESUB\t13\tSub-Divisão",  "QTDITE\t10\tQuantidade", "CONTEM\t10\tContém",        "QTDFAL\t10\tEm Falta",
+    "CONFERIDO\t10\tConferido", "VLRSEP\t10\tSeparado",   "VLRTOT\t10\tTotal",         "LOCALI\t10\tLocalização",
+    "QTDEST\t10\tSaldo",        "BOOVEN\t7\tVendido",
 };
 constexpr const char* kColunasNota[] = {
-    "REFPRO\t14\tReferência", "DESMAT\t31\tDescrição", "ESPMAT\t22\tEspecificação", "ITEDIV\t13\tDivisão",
-    "ITESUB\t13\tSub-Divisão", "QTDITE\t10\tQuantidade", "CONTEM\t10\tContém",       "QTDFAL\t10\tEm Falta",
-    "VLRSEP\t10\tSeparado",   "VLRTOT\t10\tTotal",      "LOCALI\t10\tLocalização", "QTDEST\t10\tSaldo",
+    "REFPRO\t14\tReferência",  "DESMAT\t31\tDescrição",  "ESPMAT\t22\tEspecificação", "ITEDIV\t13\tDivisão",
+    "ITESUB\t13\tSub-Divisão", "QTDITE\t10\tQuantidade", "CONTEM\t10\tContém",        "QTDFAL\t10\tEm Falta",
+    "VLRSEP\t10\tSeparado",    "VLRTOT\t10\tTotal",      "LOCALI\t10\tLocalização",   "QTDEST\t10\tSaldo",
 };
 constexpr const char* kColunasRep[] = {
-    "REFPRO\t14\tReferência", "DESMAT\t31\tDescrição", "ESPMAT\t22\tEspecificação", "ITEDIV\t13\tDivisão",
-    "ITESUB\t13\tSub-Divisão", "QTDITE\t10\tQuantidade", "CONTEM\t10\tContém",       "QTDFAL\t10\tEm Falta",
-    "VLRSEP\t10\tSeparado",   "VLRTOT\t10\tTotal",      "LOCALI\t10\tLocalização", "QTDEST\t20\tSaldo",
+    "REFPRO\t14\tReferência",  "DESMAT\t31\tDescrição",  "ESPMAT\t22\tEspecificação", "ITEDIV\t13\tDivisão",
+    "ITESUB\t13\tSub-Divisão", "QTDITE\t10\tQuantidade", "CONTEM\t10\tContém",        "QTDFAL\t10\tEm Falta",
+    "VLRSEP\t10\tSeparado",    "VLRTOT\t10\tTotal",      "LOCALI\t10\tLocalização",   "QTDEST\t20\tSaldo",
 };
 
 template <size_t N> void Colunas(TDbGrid* pGrade, const char* const (&pColunas)[N]) {
@@ -196,8 +196,8 @@ TfrmSeparacaoMer::TfrmSeparacaoMer(QWidget* pParent) : QWidget(pParent), dm_(dmS
     menuSalva->addAction(QStringLiteral("Salva e Imprime"));
     bt_Salva->setMenu(menuSalva);
     bt_Salva->setPopupMode(QToolButton::MenuButtonPopup);
-    for (QToolButton* b : {bt_Pedido, bt_Reposicao, bt_NF, bt_configura, bt_imprime, bt_Recontagem, bt_Cancela,
-                           tbConferir, bt_Salva}) {
+    for (QToolButton* b :
+         {bt_Pedido, bt_Reposicao, bt_NF, bt_configura, bt_imprime, bt_Recontagem, bt_Cancela, tbConferir, bt_Salva}) {
         QAction* a = barra->addWidget(b);
         // a tool bar shows and hides its widgets through their actions
         if (b == tbConferir)
@@ -748,9 +748,9 @@ void TfrmSeparacaoMer::GeraSeparacaoPedido(const std::string& pFilial, const std
                 " AND IOR.TIPPED = KV_IVO.TIPPED AND IOR.NUMPED = KV_IVO.NUMPED AND IOR.NUMITE = KV_IVO.NUMITE)",
                 chave);
         auto par = chave;
-        par.insert(par.end(), {{"FILVOL", Sessao().FilialAtual},
-                               {"FILUSU", Sessao().UsuarioFilial},
-                               {"CODUSU", Sessao().UsuarioCodigo}});
+        par.insert(
+            par.end(),
+            {{"FILVOL", Sessao().FilialAtual}, {"FILUSU", Sessao().UsuarioFilial}, {"CODUSU", Sessao().UsuarioCodigo}});
         // only goods get rows, as only goods are separated
         Executa(c,
                 "INSERT INTO KV_IVO (FILVOL, FILPED, TIPPED, NUMPED, NUMITE, FILUSU, CODUSU, FLGEST)"
@@ -953,8 +953,8 @@ void TfrmSeparacaoMer::FormataCampos() {
             if (TField* f = l->FindField(IdentificadorBanco(c)))
                 DefineFormatoCampo(*f, 12, 2, true, 2);
         // a mask the field cannot take leaves it without one
-        if (TField* f = l->FindField(IdentificadorBanco("LOCALI")); f && !mascaraLocal_.empty() &&
-                                                                   f->DataType() == ftString)
+        if (TField* f = l->FindField(IdentificadorBanco("LOCALI"));
+            f && !mascaraLocal_.empty() && f->DataType() == ftString)
             f->SetEditFormat(mascaraLocal_);
         TField* conferido = l->FindField(IdentificadorBanco("CONFERIDO"));
         TField* qtdite = l->FindField(IdentificadorBanco("QTDITE"));
@@ -1033,8 +1033,7 @@ void TfrmSeparacaoMer::gd_ItemVolumeRowChanged(TDbGrid* pGrade) {
     lb_SubDivisao->setText(QString::fromStdString(l.FieldByName("ITESUB").AsString()));
     lbLocalizacao->setText(QString::fromStdString(l.FieldByName("LOCALI").AsString()));
     TField& saldo = l.FieldByName("QTDEST");
-    lbSaldo->setText(saldo.IsNull() ? QString()
-                                    : QString::fromStdString(FormatFloat("#,####0.0000", saldo.AsFloat())));
+    lbSaldo->setText(saldo.IsNull() ? QString() : QString::fromStdString(FormatFloat("#,####0.0000", saldo.AsFloat())));
     // 4. the DAV grid
     const bool pedido = documento_ == TTipoDocumento::Pedido;
     grbProduto->setVisible(pedido);
@@ -1144,8 +1143,9 @@ void TfrmSeparacaoMer::GravaFiltro() {
 }
 
 void TfrmSeparacaoMer::AbreAjuda() {
-    OpenDocument(TIniFile(ObtemArquivoIni()).ReadString("Links", "SeparacaoMercadorias",
-                                                          "https://wiki.korvel.com.br/separacao-de-mercadorias"));
+    OpenDocument(
+        TIniFile(ObtemArquivoIni())
+            .ReadString("Links", "SeparacaoMercadorias", "https://wiki.korvel.com.br/separacao-de-mercadorias"));
 }
 
 bool TfrmSeparacaoMer::eventFilter(QObject* pObjeto, QEvent* pEvento) {

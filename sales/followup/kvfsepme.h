@@ -150,8 +150,8 @@ public:
     bool LinhasCriadas() const { return linhasCriadas_; }
     std::string ValorEntrada() const;
 
-    QToolButton *bt_Pedido, *bt_Reposicao, *bt_NF, *bt_configura, *bt_imprime, *bt_Recontagem, *bt_Cancela,
-        *tbConferir, *bt_Salva, *bt_sepleg, *btFiltrar;
+    QToolButton *bt_Pedido, *bt_Reposicao, *bt_NF, *bt_configura, *bt_imprime, *bt_Recontagem, *bt_Cancela, *tbConferir,
+        *bt_Salva, *bt_sepleg, *btFiltrar;
     QToolBar *tbFiltro, *nv_Navegador;
     QLabel *lb_LabelCabecalho, *lb_DataCabecalho, *lb_NomeCliente, *lb_DesProduto, *lb_Especificacao, *lb_Divisao,
         *lb_SubDivisao, *lbLocalizacao, *lbSaldo, *IMGPRO, *lbAjuda;

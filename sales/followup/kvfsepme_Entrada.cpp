@@ -178,8 +178,8 @@ void TfrmSeparacaoMer::EntradaConfirmada() {
     // 2.
     if (carregado_)
         gd_ItemVolumeRowChanged(GradeAtual());
-    const bool numero = aguardando_ == TAguardando::Nota || aguardando_ == TAguardando::Pedido ||
-                        aguardando_ == TAguardando::Reposicao;
+    const bool numero =
+        aguardando_ == TAguardando::Nota || aguardando_ == TAguardando::Pedido || aguardando_ == TAguardando::Reposicao;
     if (numero) {
         // 3. a document number
         if (!DocumentoAberto()) {
@@ -347,8 +347,8 @@ double TfrmSeparacaoMer::QuantidadeRestante(const std::string& pReferencia) {
     const TBookmark marca = l.GetBookmark();
     for (l.First(); !l.Eof(); l.Next())
         if (UpperCase(l.FieldByName("REFPRO").AsString()) == UpperCase(pReferencia))
-            resto += l.FieldByName("QTDITE").AsFloat() - l.FieldByName(campo).AsFloat() -
-                     l.FieldByName("QTDFAL").AsFloat();
+            resto +=
+                l.FieldByName("QTDITE").AsFloat() - l.FieldByName(campo).AsFloat() - l.FieldByName("QTDFAL").AsFloat();
     l.GotoBookmark(marca);
     return R4(resto);
 }

@@ -59,8 +59,8 @@ void TfrmSeparacaoMer::bt_SalvaClick() {
             if (R4(l.FieldByName("CONTEM").AsFloat()) < R4(l.FieldByName("QTDITE").AsFloat()))
                 completo = false;
         if (parcial_ && !completo) {
-            if (ExibeMensagem("As quantidades não conferem, deseja encerrar a NF/Pedido mesmo assim?",
-                              "Confirmação", 3) == 6)
+            if (ExibeMensagem("As quantidades não conferem, deseja encerrar a NF/Pedido mesmo assim?", "Confirmação",
+                              3) == 6)
                 completo = true;
             if (Copy(permissoes, kPermissaoEncerrarComDiferenca, 1) != "S") {
                 std::string f, c, p;
@@ -417,8 +417,8 @@ std::string TfrmSeparacaoMer::ArquivoCheckout() {
         return {};
     const std::string pasta = ExtractFilePath(Trim(q.FieldByName("PATPED").AsString()));
     const std::string unidade = Trim(q.FieldByName("CODCTR").AsString());
-    const std::string arquivo = unidade.empty() ? pasta + chave3_ + ".txt"
-                                                : IncludeTrailingPathDelimiter(pasta + "UNIDAD" + unidade) +
-                                                      chave3_ + ".txt";
+    const std::string arquivo = unidade.empty()
+                                    ? pasta + chave3_ + ".txt"
+                                    : IncludeTrailingPathDelimiter(pasta + "UNIDAD" + unidade) + chave3_ + ".txt";
     return std::filesystem::exists(arquivo) ? arquivo : std::string();
 }

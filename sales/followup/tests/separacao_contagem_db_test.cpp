@@ -90,8 +90,7 @@ TEST_F(SeparacaoContagem, CountsAreSpreadOverTheRowsOfAProduct) {
     const TCaso casos[] = {
         {"4 by the EAN", false, {"4X7891700000701"}, "2/2", ""},
         {"2 more: 1 placed, 1 dropped", false, {"4X7891700000701", "2x7891700000701"}, "2/3", ""},
-        {"2 more in partial mode", true, {"4X7891700000701", "2*PS840"}, "2/2",
-         "A contagem ultrapassou a quantidade!"},
+        {"2 more in partial mode", true, {"4X7891700000701", "2*PS840"}, "2/2", "A contagem ultrapassou a quantidade!"},
         {"2 taken back", false, {"4XPS840", "-2XPS840"}, "-/2", ""},
         {"missing in partial mode", true, {"F1XPS840"}, "-/-", ""},
         {"missing outside partial mode", false, {"F1XPS840"}, "-/-", "Quantidade inválida!"},
