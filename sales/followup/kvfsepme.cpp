@@ -413,6 +413,8 @@ void TfrmSeparacaoMer::showEvent(QShowEvent* pEvento) {
 }
 
 void TfrmSeparacaoMer::closeEvent(QCloseEvent* pEvento) {
+    // counts still queued are written before the screen goes
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     if (!conferencia_)
         GravaFiltro();
     dm_.FechaTudo();
@@ -896,9 +898,12 @@ void TfrmSeparacaoMer::AtualizaTela() {
 
 void TfrmSeparacaoMer::GravaItem(const std::string& pFilial, const std::string& pSequencia, double pContagem) {
     // queued on the event loop: writes run in the order of the counts, before the next key acts
-    QTimer::singleShot(0, this, [this, pFilial, pSequencia, pContagem, conferencia = conferencia_] {
-        CommitItem(pFilial, pSequencia, pContagem, conferencia);
-    });
+    QMetaObject::invokeMethod(
+        this,
+        [this, pFilial, pSequencia, pContagem, conferencia = conferencia_] {
+            RunGuarded([&] { CommitItem(pFilial, pSequencia, pContagem, conferencia); });
+        },
+        Qt::QueuedConnection);
 }
 
 // One statement committed on its own; a failure shows the server's message and the stored value.

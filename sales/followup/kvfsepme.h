@@ -132,7 +132,6 @@ public:
     bool SalvaImprime() const { return salvaImprime_; }
     void DefineSalvaImprime(bool v) { salvaImprime_ = v; }
     void bt_CancelaClick();
-    void bt_RecontagemClick();
     void ModoSenha();
     const std::string& OperadorFilial() const { return operadorFilial_; }
     const std::string& OperadorCodigoUsuario() const { return operadorCodigoUsu_; }

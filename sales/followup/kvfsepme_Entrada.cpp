@@ -148,11 +148,6 @@ void TfrmSeparacaoMer::bt_CancelaClick() {
     Recusa("Confirma cancelar esta separação?");
 }
 
-void TfrmSeparacaoMer::bt_RecontagemClick() {
-    // the button shows whether recount is armed
-    (void)bt_Recontagem;
-}
-
 void TfrmSeparacaoMer::CarregaAguardado() {
     if (aguardando_ == TAguardando::Nota)
         AbreNota();

@@ -135,6 +135,12 @@ TEST_F(SeparacaoContagem, ACloseRightAfterACountFindsTheCountStored) {
     EXPECT_EQ(Contagens(), "2/3");
     EXPECT_EQ(Valor("SELECT STRING_AGG(FLGEST, '' ORDER BY NUMITE) FROM KV_IVO WHERE NUMPED = '00000174'"), "EE");
     EXPECT_FALSE(f->Carregado());
+    // closing the screen right after a count writes it as well
+    Exec("DELETE FROM KV_IVO WHERE NUMPED = '00000174'");
+    auto g = Dav174(false);
+    Digita(*g, "4XPS840");
+    g->close();
+    EXPECT_EQ(Contagens(), "2/2");
 }
 
 TEST_F(SeparacaoContagem, WithoutPartialModeAShortRowClosesWithDifferences) {
