@@ -11,6 +11,8 @@
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "sales/followup/KVFCfgSeparacaoMer.h"
 #include "sales/followup/kvfsepleg.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUDialetoBanco.h"
@@ -19,6 +21,7 @@
 #include "sales/shell/Sessao.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -35,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <filesystem>
 
 using vendalo::IdentificadorBanco;
 
@@ -336,6 +340,10 @@ TfrmSeparacaoMer::TfrmSeparacaoMer(QWidget* pParent) : QWidget(pParent), dm_(dmS
     installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
+    connect(bt_configura, &QToolButton::clicked, this, [this] { RunGuarded([this] { bt_configuraClick(); }); });
+    bt_imprime->setToolTip(QString::fromUtf8("Exibir tela de seleção de impressora"));
+    bt_configura->setToolTip(QString::fromUtf8("Configurar impressão de etiqueta"));
+    connect(bt_imprime, &QToolButton::clicked, this, [this] { escolheImpressora_ = bt_imprime->isChecked(); });
     connect(bt_Cancela, &QToolButton::clicked, this, [this] { RunGuarded([this] { bt_CancelaClick(); }); });
     connect(bt_Salva, &QToolButton::clicked, this, [this] { RunGuarded([this] { bt_SalvaClick(); }); });
     connect(tbConferir, &QToolButton::clicked, this, [this] { RunGuarded([this] { tbConferirClick(); }); });
@@ -409,7 +417,48 @@ void TfrmSeparacaoMer::showEvent(QShowEvent* pEvento) {
         dm_.qrConfig.Close();
         carregado_ = false;
         AtualizaTela();
+        LeConfiguracaoEtiqueta(nullptr);
     });
+}
+
+void TfrmSeparacaoMer::LeConfiguracaoEtiqueta(TfrmCfgSeparacaoMer* pDialogo) {
+    const std::string arquivo = ObtemArquivoIni();
+    // 2. a workstation without the label settings gets them written (the program's file may be copied in first)
+    if (!std::filesystem::exists(arquivo) || !TIniFile(arquivo).ValueExists("Config", "CFG_SM_IMPRIME"))
+        return GravaConfiguracaoEtiqueta(pDialogo);
+    // 1.
+    TIniFile ini(arquivo);
+    const bool ligadas = ini.ReadBool("Config", "CFG_SM_IMPRIME", false);
+    const std::string formato = ini.ReadString("Config", "CFG_SM_FORMATO", "");
+    if (pDialogo) {
+        pDialogo->cb_Terminais->setChecked(ligadas);
+        pDialogo->CarregaFormatos();
+        pDialogo->cbFormato->SetValue(formato);
+    }
+    etiquetas_ = ligadas;
+    formatoEtiqueta_ = formato;
+    bt_imprime->setEnabled(etiquetas_);
+}
+
+void TfrmSeparacaoMer::GravaConfiguracaoEtiqueta(TfrmCfgSeparacaoMer* pDialogo) {
+    TIniFile ini(ObtemArquivoIni());
+    ini.WriteBool("Config", "CFG_SM_IMPRIME", pDialogo && pDialogo->cb_Terminais->isChecked());
+    ini.WriteString("Config", "CFG_SM_FORMATO", pDialogo ? pDialogo->cbFormato->Value() : std::string());
+    etiquetas_ = pDialogo && pDialogo->cb_Terminais->isChecked();
+    formatoEtiqueta_ = pDialogo ? pDialogo->cbFormato->Value() : std::string();
+    bt_imprime->setEnabled(etiquetas_);
+    if (!etiquetas_) {
+        escolheImpressora_ = false;
+        bt_imprime->setChecked(false);
+    }
+}
+
+void TfrmSeparacaoMer::bt_configuraClick() {
+    TfrmCfgSeparacaoMer dialogo(this);
+    LeConfiguracaoEtiqueta(&dialogo);
+    ShowModalDialog(dialogo);
+    // stored however the dialog closed
+    GravaConfiguracaoEtiqueta(&dialogo);
 }
 
 void TfrmSeparacaoMer::closeEvent(QCloseEvent* pEvento) {

@@ -22,6 +22,7 @@ class QToolButton;
 class QTreeWidget;
 class TDbGrid;
 class TField;
+class TfrmCfgSeparacaoMer;
 class TMaskEdit;
 
 // What a separation row's colours depend on; an empty count is NULL.
@@ -136,8 +137,14 @@ public:
     const std::string& OperadorFilial() const { return operadorFilial_; }
     const std::string& OperadorCodigoUsuario() const { return operadorCodigoUsu_; }
     const std::string& OperadorPermissoes() const { return operadorPermissoes_; }
-    // Labels after a count (off until the label options exist).
+    // The label options of the workstation; pDialogo filled from them when given.
+    void LeConfiguracaoEtiqueta(TfrmCfgSeparacaoMer* pDialogo);
+    // Stores the dialog's options (false and no format without one) and takes them over.
+    void GravaConfiguracaoEtiqueta(TfrmCfgSeparacaoMer* pDialogo);
+    void bt_configuraClick();
     bool EtiquetasLigadas() const { return etiquetas_; }
+    const std::string& FormatoEtiqueta() const { return formatoEtiqueta_; }
+    bool EscolheImpressora() const { return escolheImpressora_; }
 
     TdmSeparacaoMer& Dm() { return dm_; }
     TDbDataSet& Linhas();
@@ -194,6 +201,7 @@ private:
     bool modoSenha_ = false;
     bool etiquetas_ = false;
     bool escolheImpressora_ = false;
+    std::string formatoEtiqueta_;
     std::string referencia_;
     std::string pendenteValor_;
     TAguardando pendenteModo_ = TAguardando::Nada;
