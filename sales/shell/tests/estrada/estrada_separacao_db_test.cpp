@@ -140,8 +140,23 @@ TEST_F(EstradaSeparacao, ADavIsLoadedForSeparationAndForCheckingWithItsLegend) {
              EXPECT_EQ(Texto(d->windowTitle()), "Legendas da Separação de Mercadorias");
              Clica(Acha(d, "btOk"), "btOk");
          }},
-        // 6. checking from the menu: the separation is closed first
-        {"legenda fechada", [&] { return semModal(); }, [&] { AbreMenu(); }},
+        // 6. the label options: labels checked, Esc keeps them
+        {"legenda fechada", [&] { return semModal(); },
+         [&] { Depois([this, &tela] { Clica(Acha(tela, "bt_configura"), "bt_configura"); }); }},
+        {"opções de etiqueta", [] { return ModalDe("frmCfgSeparacaoMer"); },
+         [&] {
+             QWidget* d = QApplication::activeModalWidget();
+             Foto("opcoes-etiqueta");
+             EXPECT_EQ(Texto(d->windowTitle()), "Configurações de Impressão");
+             Clica(Acha(d, "cb_Terminais"), "cb_Terminais");
+             Tecla(Qt::Key_Escape);
+         }},
+        // 7. checking from the menu: the separation is closed first
+        {"opções fechadas", [&] { return semModal(); },
+         [&] {
+             EXPECT_TRUE(Acha(tela, "bt_imprime")->isEnabled());
+             AbreMenu();
+         }},
         {"menu de novo", [&] { return MenuVisivel(); }, [&] { ClicaMenu("Conferência de Mercadorias"); }},
         {"tela de conferência",
          [&] {
@@ -156,7 +171,7 @@ TEST_F(EstradaSeparacao, ADavIsLoadedForSeparationAndForCheckingWithItsLegend) {
                        m.end());
              EXPECT_TRUE(Acha(tela, "tbConferir")->isVisible());
              EXPECT_FALSE(Acha(tela, "tbFiltro")->isVisible());
-             // 7. the operator again, F8 in the entry, the number, Enter
+             // 8. the operator again, F8 in the entry, the number, Enter
              Identifica(tela);
              Tecla(Qt::Key_F8);
              QTest::keyClicks(QApplication::focusWidget(), "001O00000170");
@@ -176,7 +191,7 @@ TEST_F(EstradaSeparacao, ADavIsLoadedForSeparationAndForCheckingWithItsLegend) {
              EXPECT_EQ(Texto(Acha<QTabWidget>(d, "PageControl")->currentWidget()->objectName()), "Conferencia");
              Tecla(Qt::Key_Escape);
          }},
-        // 8. Esc closes the screen
+        // 9. Esc closes the screen
         {"legenda fechada de novo", [&] { return semModal(); },
          [&] {
              Clica(Acha(tela, "ed_EntradaDado"), "ed_EntradaDado");
