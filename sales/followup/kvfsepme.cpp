@@ -353,7 +353,7 @@ TfrmSeparacaoMer::TfrmSeparacaoMer(QWidget* pParent) : QWidget(pParent), dm_(dmS
         RunGuarded([this] { bt_SalvaClick(); });
     });
     connect(opcoes[1], &QAction::triggered, this, [this] {
-        // the separation print comes with the label options; until then this saves only
+        // the built-in layout ("Padrão")
         salvaImprime_ = true;
         RunGuarded([this] { bt_SalvaClick(); });
     });

@@ -130,6 +130,8 @@ public:
     int DuplicaItemReposicao(double pQuantidade);
     // The DAV's hand-over file of the checkout; empty when none. Deleted only after the commit.
     std::string ArquivoCheckout();
+    // The separation print of the rows as stored ("Salva e Imprime").
+    void ImprimeSeparacao();
     bool SalvaImprime() const { return salvaImprime_; }
     void DefineSalvaImprime(bool v) { salvaImprime_ = v; }
     void bt_CancelaClick();

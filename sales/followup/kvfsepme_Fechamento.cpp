@@ -6,15 +6,22 @@
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbEdit.h"
+#include "sales/followup/KVFRSeparacao.h"
+#include "sales/foundation/FuncoesGerais.h"
+#include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/shell/KVFRELAT.h"
 #include "sales/shell/ServicosTelas.h"
+#include "sales/shell/Sessao.h"
 #include "shared/base/KVUFuncoes.h"
 
 #include <QToolButton>
 
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -166,9 +173,9 @@ void TfrmSeparacaoMer::bt_SalvaClick() {
         std::error_code erro;
         std::filesystem::remove(arquivo, erro);
     }
-    // 9. the separation print comes with the label options: the rows are read again
+    // 9. all rows as stored, printed
     if (salvaImprime_)
-        Reabre();
+        ImprimeSeparacao();
     // 10.
     if (!mensagem.empty()) {
         Reabre();
@@ -421,4 +428,32 @@ std::string TfrmSeparacaoMer::ArquivoCheckout() {
                                     ? pasta + chave3_ + ".txt"
                                     : IncludeTrailingPathDelimiter(pasta + "UNIDAD" + unidade) + chave3_ + ".txt";
     return std::filesystem::exists(arquivo) ? arquivo : std::string();
+}
+
+void TfrmSeparacaoMer::ImprimeSeparacao() {
+    TDbDataSet& l = Linhas();
+    l.SetFiltered(false);
+    l.Close();
+    l.ParamByName("SALCODFIL").SetAsString(Sessao().FilialAtual);
+    l.Open();
+    FormataCampos();
+    l.First();
+    const std::string filial = l.IsEmpty() ? std::string() : l.FieldByName("FILPAR").AsString();
+    const std::string parceiro = l.IsEmpty() ? std::string() : l.FieldByName("CODPAR").AsString();
+    // the grid stays still while the report walks the rows
+    l.DisableControls();
+    try {
+        std::unique_ptr<TFormularioRelatorio> formulario = std::make_unique<TfrmReportSeparacao>(l);
+        const std::string modelo = ObtemCaminhoRelatorio(dm_.Conexao(), "MenuItemSalvaImprime=\\SEPARACAO", "");
+        auto janela = std::make_unique<TFRMRELATORIOS>(
+            this, TClasseFormularioRelatorio{}, formulario, "rpSeparacao", "dsSeparacao", modelo, "", filial, parceiro,
+            IncludeTrailingPathDelimiter(ObtemDiretorioTemp()) + "imprime.txt", "", "", false, false, "");
+        if (!janela->isVisible())
+            ShowModalDialog(*janela);
+    } catch (...) {
+        l.EnableControls();
+        throw;
+    }
+    l.EnableControls();
+    AplicaFiltro();
 }
