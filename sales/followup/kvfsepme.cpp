@@ -17,6 +17,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/shell/RBPOPMEN.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/Sessao.h"
 
@@ -194,11 +195,10 @@ TfrmSeparacaoMer::TfrmSeparacaoMer(QWidget* pParent) : QWidget(pParent), dm_(dmS
     bt_Cancela = Botao(barra, "bt_Cancela", "&Cancela", true);
     tbConferir = Botao(barra, "tbConferir", "Atualizar");
     bt_Salva = Botao(barra, "bt_Salva", "O&K");
-    auto* menuSalva = new QMenu(bt_Salva);
-    menuSalva->setObjectName("pmSalva");
-    menuSalva->addAction(QStringLiteral("Salva"));
-    menuSalva->addAction(QStringLiteral("Salva e Imprime"));
-    bt_Salva->setMenu(menuSalva);
+    // the report menu: "Salva", and "Salva e Imprime" with "Padrão" and the separation templates found
+    PopupMenuPrincipal = new TRBPopupMenu(this);
+    PopupMenuPrincipal->setObjectName("PopupMenuPrincipal");
+    bt_Salva->setMenu(PopupMenuPrincipal);
     bt_Salva->setPopupMode(QToolButton::MenuButtonPopup);
     for (QToolButton* b :
          {bt_Pedido, bt_Reposicao, bt_NF, bt_configura, bt_imprime, bt_Recontagem, bt_Cancela, tbConferir, bt_Salva}) {
@@ -347,23 +347,36 @@ TfrmSeparacaoMer::TfrmSeparacaoMer(QWidget* pParent) : QWidget(pParent), dm_(dmS
     connect(bt_Cancela, &QToolButton::clicked, this, [this] { RunGuarded([this] { bt_CancelaClick(); }); });
     connect(bt_Salva, &QToolButton::clicked, this, [this] { RunGuarded([this] { bt_SalvaClick(); }); });
     connect(tbConferir, &QToolButton::clicked, this, [this] { RunGuarded([this] { tbConferirClick(); }); });
-    QList<QAction*> opcoes = menuSalva->actions();
-    connect(opcoes[0], &QAction::triggered, this, [this] {
+    PopupMenuPrincipal->Items().Add("MenuItemSalva", "Salva").OnClick = [this](TRBMenuItem&) {
         salvaImprime_ = false;
         RunGuarded([this] { bt_SalvaClick(); });
-    });
-    connect(opcoes[1], &QAction::triggered, this, [this] {
-        // the built-in layout ("Padrão")
+    };
+    PopupMenuPrincipal->Items().Add("MenuItemSalvaImprime", "Salva e Imprime").Add("Padrao", "Padrão").OnClick =
+        [this](TRBMenuItem&) {
+            salvaImprime_ = true;
+            modeloImpressao_.clear();
+            RunGuarded([this] { bt_SalvaClick(); });
+        };
+    PopupMenuPrincipal->OnRBEventItem = [this](TRBMenuItem&) {
         salvaImprime_ = true;
+        modeloImpressao_ = PopupMenuPrincipal->CaminhoEscolhido();
         RunGuarded([this] { bt_SalvaClick(); });
-    });
+    };
+    qr_CFG.SetConnection(&dm_.Conexao());
+    qr_CFG.SQL().SetText("SELECT RBPATH FROM KV_CFG");
+    PopupMenuPrincipal->SetRBIniVar("Separacao");
+    PopupMenuPrincipal->RBList.Add("MenuItemSalvaImprime=\\SEPARACAO");
+    PopupMenuPrincipal->DataSet = &qr_CFG;
 
     // partial separation from the logged-in user; no save-and-print
     parcial_ = Permissao176();
     salvaImprime_ = false;
 }
 
-TfrmSeparacaoMer::~TfrmSeparacaoMer() = default;
+TfrmSeparacaoMer::~TfrmSeparacaoMer() {
+    // the menu outlives the configuration query among the members
+    PopupMenuPrincipal->DataSet = nullptr;
+}
 
 bool TfrmSeparacaoMer::Permissao176() const {
     return Sessao().Permitido(kPermissaoParcial);
@@ -418,6 +431,7 @@ void TfrmSeparacaoMer::showEvent(QShowEvent* pEvento) {
         carregado_ = false;
         AtualizaTela();
         LeConfiguracaoEtiqueta(nullptr);
+        PopupMenuPrincipal->AtualizaMenu();
     });
 }
 

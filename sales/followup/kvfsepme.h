@@ -24,6 +24,7 @@ class TDbGrid;
 class TField;
 class TfrmCfgSeparacaoMer;
 class TMaskEdit;
+class TRBPopupMenu;
 
 // What a separation row's colours depend on; an empty count is NULL.
 struct TCorLinhaSeparacao {
@@ -168,6 +169,7 @@ public:
     QTreeWidget* lvProduto;
     TMaskEdit* ed_EntradaDado;
     TDbGrid *gd_ItemVolumePed, *gd_ItemVolumeNota, *gd_ItemVolumeRep;
+    TRBPopupMenu* PopupMenuPrincipal;
 
 protected:
     void showEvent(QShowEvent* pEvento) override;
@@ -186,6 +188,8 @@ private:
     bool Permissao176() const;
 
     TdmSeparacaoMer& dm_;
+    TDbDataSet qr_CFG;            // RBPATH of the print templates
+    std::string modeloImpressao_; // the template chosen in the menu; empty: the built-in one
     QAction* acConferir_ = nullptr;
     TTipoDocumento documento_ = TTipoDocumento::Nenhum;
     TAguardando aguardando_ = TAguardando::Nada;

@@ -444,7 +444,8 @@ void TfrmSeparacaoMer::ImprimeSeparacao() {
     l.DisableControls();
     try {
         std::unique_ptr<TFormularioRelatorio> formulario = std::make_unique<TfrmReportSeparacao>(l);
-        const std::string modelo = ObtemCaminhoRelatorio(dm_.Conexao(), "MenuItemSalvaImprime=\\SEPARACAO", "");
+        const std::string modelo =
+            ObtemCaminhoRelatorio(dm_.Conexao(), "MenuItemSalvaImprime=\\SEPARACAO", modeloImpressao_);
         auto janela = std::make_unique<TFRMRELATORIOS>(
             this, TClasseFormularioRelatorio{}, formulario, "rpSeparacao", "dsSeparacao", modelo, "", filial, parceiro,
             IncludeTrailingPathDelimiter(ObtemDiretorioTemp()) + "imprime.txt", "", "", false, false, "");

@@ -7,6 +7,7 @@
 #include "platform/ui/ModalDialog.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/shell/KVFRELAT.h"
+#include "sales/shell/RBPOPMEN.h"
 
 #include <QAction>
 #include <QMenu>
@@ -55,7 +56,8 @@ TEST_F(SeparacaoImpressao, SaveAndPrintRendersTheStoredRowsWithTheirTotals) {
             janela.ItemClick(janela.ItemExportacao("ItemPDF"));
             return static_cast<int>(QDialog::Rejected);
         });
-        f->bt_Salva->menu()->actions().at(1)->trigger();
+        // "Salva e Imprime", "Padrão"
+        f->PopupMenuPrincipal->Items().Items(1).Items(0).Click();
     }
     EXPECT_EQ(janelas, 1);
     EXPECT_FALSE(f->Carregado());
