@@ -399,7 +399,8 @@ CREATE TABLE kv_cfg (
     imp_cf_nf CHAR(1),
     limdia   INTEGER,
     ignora_reserva    TIMESTAMP,         -- reservations of documents up to this moment are not counted
-    jurrec   NUMERIC(15,4)              -- daily interest of an overdue instalment, in %
+    jurrec   NUMERIC(15,4),             -- daily interest of an overdue instalment, in %
+    mask_locali VARCHAR(40)             -- edit mask of the storage locations shown by the goods separation
 );
 
 -- Customers (the columns the password rules and the settings read; the partner area adds the rest).

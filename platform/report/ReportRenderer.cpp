@@ -615,6 +615,43 @@ private:
             if (pipe != main_)
                 pipe->First();
             std::vector<std::string> keys(groups.size());
+            // A group kept together measures its rows ahead: the group keys of every row, read once.
+            bool together = false;
+            for (size_t g = 0; g < groups.size(); ++g)
+                for (const TReportBand* b : bandsOf(TBandKind::GroupHeader, groups[g]))
+                    together = together || b->KeepTogether;
+            std::vector<std::pair<bool, std::vector<std::string>>> ahead;
+            if (together) {
+                for (pipe->First(); !pipe->Eof(); pipe->Next()) {
+                    std::vector<std::string> k(groups.size());
+                    for (size_t g = 0; g < groups.size(); ++g)
+                        k[g] = pipe->Value(groups[g]).AsString();
+                    ahead.emplace_back(linked(), std::move(k));
+                }
+                pipe->First();
+            }
+            // The designed height of the group of level g from row `from` on: its headers and footers and those of
+            // the groups inside it, and every row of it.
+            auto groupHeight = [&](size_t level, size_t from, const std::vector<std::string>& now) {
+                double height = 0;
+                for (size_t g = level; g < groups.size(); ++g) {
+                    for (const TReportBand* b : bandsOf(TBandKind::GroupHeader, groups[g]))
+                        height += b->Height;
+                    for (const TReportBand* b : bandsOf(TBandKind::GroupFooter, groups[g]))
+                        height += b->Height;
+                }
+                double detail = 0;
+                for (const TReportBand* b : bandsOf(TBandKind::Detail, {}))
+                    detail += b->Height;
+                for (size_t j = from; j < ahead.size(); ++j) {
+                    if (!ahead[j].first)
+                        continue;
+                    if (!std::equal(now.begin(), now.begin() + static_cast<long>(level) + 1, ahead[j].second.begin()))
+                        break;
+                    height += detail;
+                }
+                return height;
+            };
             int index = 0, previous = -1;
             for (; !pipe->Eof(); pipe->Next(), ++index) {
                 if (!linked())
@@ -648,6 +685,9 @@ private:
                     for (size_t g = from; g < groups.size(); ++g)
                         for (const TReportBand* b : bandsOf(TBandKind::GroupHeader, groups[g])) {
                             if (b->KeepSpace > 0 && pageHasBody_ && bodyBottom_ - y_ < b->KeepSpace - kEps)
+                                NewPage();
+                            if (b->KeepTogether && pageHasBody_ &&
+                                bodyBottom_ - y_ < groupHeight(g, static_cast<size_t>(index), now) - kEps)
                                 NewPage();
                             PrintBand(*b, pipe);
                         }

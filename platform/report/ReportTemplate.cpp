@@ -202,7 +202,7 @@ std::vector<TReportBand> ReadBands(const std::string& file, const Json& bands, c
     for (size_t i = 0; i < bands.size(); ++i) {
         const std::string at = where + "[" + std::to_string(i) + "]";
         Reader r(file, bands[i], at);
-        r.Allow({"band", "height", "group", "newPage", "keepSpace", "elements"});
+        r.Allow({"band", "height", "group", "newPage", "keepSpace", "keepTogether", "elements"});
         if (!r.Has("band"))
             r.Fail("falta 'band'");
         TReportBand b;
@@ -216,8 +216,9 @@ std::vector<TReportBand> ReadBands(const std::string& file, const Json& bands, c
             r.Fail("somente grupos têm 'group'");
         b.NewPage = r.Flag("newPage", false);
         b.KeepSpace = r.Number("keepSpace", 0);
-        if ((b.NewPage || b.KeepSpace != 0) && b.Kind != TBandKind::GroupHeader)
-            r.Fail("somente cabeçalhos de grupo têm 'newPage' e 'keepSpace'");
+        b.KeepTogether = r.Flag("keepTogether", false);
+        if ((b.NewPage || b.KeepSpace != 0 || b.KeepTogether) && b.Kind != TBandKind::GroupHeader)
+            r.Fail("somente cabeçalhos de grupo têm 'newPage', 'keepSpace' e 'keepTogether'");
         if (b.KeepSpace < 0)
             r.Fail("'keepSpace' não pode ser negativo");
         if (sub && (b.Kind == TBandKind::PageHeader || b.Kind == TBandKind::PageFooter))
@@ -322,6 +323,8 @@ Json WriteBands(const std::vector<TReportBand>& bands) {
             j["newPage"] = true;
         if (b.KeepSpace > 0)
             j["keepSpace"] = b.KeepSpace;
+        if (b.KeepTogether)
+            j["keepTogether"] = true;
         j["height"] = b.Height;
         Json els = Json::array();
         for (const TReportElement& e : b.Elements)

@@ -48,6 +48,9 @@ struct TReportBand {
     // templates) remains of the page.
     bool NewPage = false;
     double KeepSpace = 0;
+    // Group headers: the whole group (its headers, rows and footers at their designed heights) starts on a new
+    // page when it does not fit what is left of the page.
+    bool KeepTogether = false;
     std::vector<TReportElement> Elements;
 };
 

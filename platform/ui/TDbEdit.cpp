@@ -160,3 +160,93 @@ void TDbMemo::focusOutEvent(QFocusEvent* e) {
     UpdateRecord();
     QPlainTextEdit::focusOutEvent(e);
 }
+
+void TMaskEdit::SetEditMask(std::string mask) {
+    editMask_ = std::move(mask);
+    literal_.clear();
+    keepLiterals_ = true;
+    blank_ = U'_';
+    if (editMask_.empty()) {
+        setInputMask(QString());
+        return;
+    }
+    const QString texto = QString::fromStdString(editMask_);
+    const QStringList partes = texto.split(QLatin1Char(';'));
+    const QString corpo = partes.value(0);
+    if (partes.size() > 1)
+        keepLiterals_ = partes[1].trimmed() != QLatin1String("0");
+    if (partes.size() > 2 && !partes[2].isEmpty())
+        blank_ = partes[2].at(0).unicode();
+    // the form's mask characters in Qt's input-mask syntax; every other character is a literal
+    static const QString kEspeciais = QStringLiteral("AaNnXx90Dd#HhBb><![]{}\\;");
+    QString qt;
+    for (int i = 0; i < corpo.size(); ++i) {
+        const QChar c = corpo.at(i);
+        auto campo = [&](char pQt) {
+            qt += QLatin1Char(pQt);
+            literal_.push_back(false);
+        };
+        switch (c.unicode()) {
+        case '!':
+        case '>':
+            qt += QLatin1Char('>');
+            break;
+        case '<':
+            qt += QLatin1Char('<');
+            break;
+        case 'c':
+            campo('x');
+            break;
+        case 'C':
+            campo('X');
+            break;
+        case '9':
+            campo('0');
+            break;
+        case '0':
+            campo('9');
+            break;
+        case 'L':
+            campo('A');
+            break;
+        case 'l':
+            campo('a');
+            break;
+        case 'A':
+            campo('N');
+            break;
+        case 'a':
+            campo('n');
+            break;
+        default: {
+            QChar literal = c;
+            if (c == QLatin1Char('\\') && i + 1 < corpo.size())
+                literal = corpo.at(++i);
+            if (kEspeciais.contains(literal))
+                qt += QLatin1Char('\\');
+            qt += literal;
+            literal_.push_back(true);
+        }
+        }
+    }
+    setInputMask(qt + QLatin1Char(';') + QChar(static_cast<char16_t>(blank_)));
+}
+
+std::string TMaskEdit::Value() const {
+    if (literal_.empty())
+        return text().toStdString();
+    const QString mostrado = displayText();
+    const QChar branco(static_cast<char16_t>(blank_));
+    QString valor;
+    for (int i = 0; i < mostrado.size() && i < static_cast<int>(literal_.size()); ++i) {
+        if (keepLiterals_ || !literal_[static_cast<size_t>(i)])
+            valor += mostrado.at(i) == branco ? QLatin1Char(' ') : mostrado.at(i);
+    }
+    return valor.toStdString();
+}
+
+void TMaskEdit::SetPasswordMode(bool on) {
+    setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
+    // the asterisk whatever the style's own character
+    setStyleSheet(on ? QStringLiteral("lineedit-password-character: 42;") : QString());
+}

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 
 #include <string>
+#include <vector>
 
 class TDataSet;
 class TField;
@@ -68,13 +69,23 @@ private:
     bool refreshing_ = false;
 };
 
-// An edit with an input mask in the "!99/99/0000;1;_" form; the mask is kept for the key filters.
+// An edit with an input mask in the "!Nccc cc/999-999999;0;_" form: "!" upper case, "c" any character, "9" a digit
+// that may stay blank, "0" a required digit, "\\" the next character as it is, any other character a literal; then
+// whether the value keeps the literals (0: it does not) and the blank character. The mask is kept for the key
+// filters; an empty mask makes it a plain edit.
 class TMaskEdit : public QLineEdit {
 public:
     explicit TMaskEdit(QWidget* parent = nullptr) : QLineEdit(parent) {}
     const std::string& EditMask() const { return editMask_; }
-    void SetEditMask(std::string mask) { editMask_ = std::move(mask); }
+    void SetEditMask(std::string mask);
+    // The value: without the literals when the mask says so (blank positions as blanks), else the text shown.
+    std::string Value() const;
+    // Password mode: every character shown as "*".
+    void SetPasswordMode(bool on);
 
 private:
     std::string editMask_;
+    std::vector<bool> literal_; // per position of the mask
+    bool keepLiterals_ = true;
+    char32_t blank_ = U'_';
 };

@@ -250,6 +250,13 @@ void RegistraServicosDialogos() {
     RegistraJanela<TfrmAutoriza>("TfrmAutoriza");
     RegistraJanela<TfrmAutorizacao>("TfrmAutorizacao");
     RegistraJanela<TfrmAutorizacaoRemota>("TfrmAutorizacaoRemota");
+    ServicosTelas().SolicitaAutorizacao = [](std::string& pFilial, std::string& pCodigo, std::string& pPermissoes,
+                                             int pPermissao, bool pSupervisor) {
+        auto* autoriza = dynamic_cast<TfrmAutoriza*>(CriaFormulario("TfrmAutoriza").Janela());
+        if (!autoriza)
+            throw Exception("Formulário não disponível: TfrmAutoriza");
+        return autoriza->SolicitaAutorizacao(pFilial, pCodigo, pPermissoes, pPermissao, pSupervisor);
+    };
     ServicosTelas().IdentificaUsuario = [](std::string& pFilial, std::string& pCodigo, std::string& pPermissoes,
                                            bool pSupervisor) {
         auto* autoriza = dynamic_cast<TfrmAutoriza*>(CriaFormulario("TfrmAutoriza").Janela());

@@ -9,6 +9,9 @@
 #include "sales/followup/KVFLCNOT.h"
 #include "sales/followup/KVFLCORD.h"
 #include "sales/followup/KVFVENEC.h"
+#include "sales/followup/kvdsepme.h"
+#include "sales/followup/kvfsepleg.h"
+#include "sales/followup/kvfsepme.h"
 
 void RegistraPesquisasAcompanhamento() {
     RegistraModuloAchaOrd();
@@ -20,4 +23,8 @@ void RegistraPesquisasAcompanhamento() {
     RegistraJanelaHistoricoOrcamento();
     RegistraModuloVenECo();
     RegistraJanelaVendasECommerce();
+    // goods separation
+    RegistraModuloSeparacaoMer();
+    RegistraJanelaSepLeg();
+    RegistraJanelaSeparacaoMer();
 }

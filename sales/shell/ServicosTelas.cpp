@@ -35,6 +35,13 @@ int IdentificaUsuario(std::string& pFilial, std::string& pCodigo, std::string& p
     return ServicosTelas().IdentificaUsuario(pFilial, pCodigo, pPermissoes, pSupervisor);
 }
 
+int SolicitaAutorizacao(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes, int pPermissao,
+                        bool pSupervisor) {
+    if (!ServicosTelas().SolicitaAutorizacao)
+        Ausente("TfrmAutoriza.SolicitaAutorizacao");
+    return ServicosTelas().SolicitaAutorizacao(pFilial, pCodigo, pPermissoes, pPermissao, pSupervisor);
+}
+
 void MostraLancamentos(const std::string& pOrigem, const std::string& pCodFil, const std::string& pSequen,
                        const std::string& pNumPar, const std::string& pSubPar) {
     if (!ServicosTelas().MostraLancamentos)

@@ -19,6 +19,10 @@ struct TServicosTelas {
     std::function<void(const std::string& pOrigem, const std::string& pCodFil, const std::string& pSequen,
                        const std::string& pNumPar, const std::string& pSubPar)>
         MostraLancamentos;
+    // 0 allowed, 1 refused, 2 cancelled; branch, code and permission string of whoever answered (allowed or refused).
+    std::function<int(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes, int pPermissao,
+                      bool pSupervisor)>
+        SolicitaAutorizacao;
 };
 
 TServicosTelas& ServicosTelas();
@@ -30,4 +34,6 @@ void LiberaAcesso(const std::string& pUsuario, const std::string& pSenha);
 int IdentificaUsuario(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes, bool pSupervisor);
 void MostraLancamentos(const std::string& pOrigem, const std::string& pCodFil, const std::string& pSequen,
                        const std::string& pNumPar, const std::string& pSubPar);
+int SolicitaAutorizacao(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes, int pPermissao,
+                        bool pSupervisor);
 } // namespace servicos

@@ -78,8 +78,7 @@ TEST_F(Render, GroupFootersSumTheirGroupAndShowItsLastRow) {
 
 TEST_F(Render, GroupHeadersStartNewPagesWhenAskedOrWhenTooLittleRemains) {
     TDataSet itens;
-    FillDataSet(itens, {{"PEDIDO", ftString}, {"ITEM", ftString}},
-                {{"1", "a"}, {"1", "b"}, {"1", "c"}, {"2", "d"}});
+    FillDataSet(itens, {{"PEDIDO", ftString}, {"ITEM", ftString}}, {{"1", "a"}, {"1", "b"}, {"1", "c"}, {"2", "d"}});
     TReport report;
     // 100 mm of body a page: two 40 mm items fit, the third has less than its 30 mm left.
     report.SetTemplate(Parse(R"({"pipeline": "ITENS",
@@ -101,6 +100,44 @@ TEST_F(Render, GroupHeadersStartNewPagesWhenAskedOrWhenTooLittleRemains) {
     EXPECT_TRUE(back.Bands[1].NewPage);
     EXPECT_DOUBLE_EQ(back.Bands[2].KeepSpace, 30);
     EXPECT_THROW(Parse(R"({"bands": [{"band": "detail", "newPage": true}]})"), EReportError);
+}
+
+TEST_F(Render, AGroupKeptTogetherStartsANewPageWhenItDoesNotFit) {
+    TDataSet linhas;
+    std::vector<std::vector<Variant>> rows;
+    for (const auto& [doc, n] : {std::pair<const char*, int>{"A", 4}, {"B", 6}, {"C", 1}})
+        for (int i = 1; i <= n; ++i)
+            rows.push_back({std::string(doc), std::string(doc) + std::to_string(i)});
+    FillDataSet(linhas, {{"DOC", ftString}, {"ITEM", ftString}}, rows);
+    // 100 mm of body a page; a group is its 10 mm header and 10 mm a row
+    const std::string modelo = R"({"pipeline": "LINHAS",
+        "page": {"height": 120, "margins": {"left": 0, "top": 10, "bottom": 10}}, "bands": [
+        {"band": "groupHeader", "group": "DOC", "keepTogether": %s, "height": 10,
+         "elements": [{"kind": "field", "field": "DOC", "x": 0, "y": 0}]},
+        {"band": "detail", "height": 10, "elements": [{"kind": "field", "field": "ITEM", "x": 0, "y": 0}]}]})";
+    const struct {
+        const char* Junto;
+        std::vector<std::vector<std::string>> Paginas;
+    } casos[] = {
+        // B (70 mm) does not fit the 50 mm left after A; C fits after B
+        {"true", {{"A", "A1", "A2", "A3", "A4"}, {"B", "B1", "B2", "B3", "B4", "B5", "B6", "C", "C1"}}},
+        {"false", {{"A", "A1", "A2", "A3", "A4", "B", "B1", "B2", "B3", "B4"}, {"B5", "B6", "C", "C1"}}},
+    };
+    for (const auto& c : casos) {
+        TReport report;
+        std::string texto = modelo;
+        texto.replace(texto.find("%s"), 2, c.Junto);
+        report.SetTemplate(Parse(texto));
+        report.AddDataSet("linhas", linhas);
+        const TRenderedReport& r = report.Render();
+        ASSERT_EQ(r.PageCount(), static_cast<int>(c.Paginas.size())) << c.Junto;
+        for (size_t p = 0; p < c.Paginas.size(); ++p)
+            EXPECT_EQ(Texts(r.Pages[p]), c.Paginas[p]) << c.Junto << " page " << p + 1;
+        if (std::string(c.Junto) == "true") {
+            EXPECT_TRUE(Parse(ReportTemplateText(report.Template())).Bands[0].KeepTogether);
+        }
+    }
+    EXPECT_THROW(Parse(R"({"bands": [{"band": "detail", "keepTogether": true}]})"), EReportError);
 }
 
 TEST_F(Render, DrillDownsExpandAndCollapseTheSubReports) {

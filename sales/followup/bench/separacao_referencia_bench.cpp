@@ -1,0 +1,90 @@
+// The reference of a bar code on a catalogue of 200 000 grade cells with bar codes, through the separation screen
+// (ObtemReferencia) against the same statement and value through raw PQexecParams on the same connection, side by
+// side in one run (limit 1.2).
+// Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
+// env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
+// (medians are compared).
+#include "platform/db/SqlScanner.h"
+#include "platform/db/TDbConnection.h"
+#include "platform/db/TDbQuery.h"
+#include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/RatioReporter.h"
+#include "platform/testsupport/RawQueryFloor.h"
+#include "sales/followup/kvfsepme.h"
+#include "sales/foundation/KVDDB.h"
+#include "sales/foundation/KVUDialetoBanco.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<korvel::test::PgTestDatabase> gDb;
+std::unique_ptr<TfrmSeparacaoMer> gTela;
+std::vector<std::string> gCodigos;
+size_t gVolta = 0;
+
+void Prepara() {
+    gDb = std::make_unique<korvel::test::PgTestDatabase>();
+    TDbConnection& c = dmGeral().Db;
+    c.SetProviderName("PostgreSQL");
+    c.SetServer(gDb->Host());
+    c.SetPort(std::atoi(gDb->Port().c_str()));
+    c.SetUsername(gDb->User());
+    c.SetDatabase(gDb->Name());
+    c.Open();
+    c.ExecSQL("SELECT carrega_demo_separacao()");
+    c.ExecSQL("SELECT gera_catalogo_dav(200000)");
+    c.ExecSQL("INSERT INTO KV_EAN (CODEAN, FILMAT, CODMAT, CODCOR, CODTAM) SELECT '79' || LPAD(CAST(ROW_NUMBER()"
+              " OVER (ORDER BY CODMAT, CODCOR, CODTAM) AS VARCHAR), 11, '0'), FILMAT, CODMAT, CODCOR, CODTAM"
+              " FROM KV_GRA WHERE FILMAT = '002'");
+    c.ExecSQL("ANALYZE");
+    TDbQuery q(&c);
+    q.SQL().SetText("SELECT CODEAN FROM KV_EAN WHERE CODEAN LIKE '79%' ORDER BY CODEAN LIMIT 1000");
+    for (q.Open(); !q.Eof(); q.Next())
+        gCodigos.push_back(q.FieldByName("CODEAN").AsString());
+    gTela = std::make_unique<TfrmSeparacaoMer>();
+}
+
+void ReferenciaRun(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gTela->ObtemReferencia(gCodigos[++gVolta % gCodigos.size()]));
+}
+
+void ReferenciaFloor(benchmark::State& state) {
+    const TParsedSql sql = ParseSqlParams(TdmSeparacaoMer::SqlReferencia());
+    for (auto _ : state) {
+        const std::string& codigo = gCodigos[++gVolta % gCodigos.size()];
+        std::vector<const char*> valores(sql.Names.size(), codigo.c_str());
+        korvel::test::RunRawQuery(dmGeral().Db.Handle(), sql.Text, valores);
+    }
+}
+
+} // namespace
+
+BENCHMARK(ReferenciaFloor)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(ReferenciaRun)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
+    Prepara();
+    korvel::test::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (const double x = reporter.Ratio("ReferenciaRun", "ReferenciaFloor"); x > 0)
+        std::printf("ReferenciaRun %.3f x ReferenciaFloor (limit 1.20) %s\n", x, x <= 1.2 ? "ok" : "OVER");
+    gTela.reset();
+    dmGeral().Db.Close();
+    gDb.reset();
+    benchmark::Shutdown();
+    return 0;
+}
