@@ -275,8 +275,8 @@ void TfrmMenu::CriaMenus() {
         if (*d.Atalho) {
             item->setShortcut(QKeySequence(Q(d.Atalho)));
             // held by the window too, so the shortcut works while the new layout hides the menu bar; the edit
-            // shortcuts stay with the fields
-            if (std::string(d.Menu) != "Editar")
+            // shortcuts stay with the fields, and F1 with the screen that has the focus (its own help or legend)
+            if (std::string(d.Menu) != "Editar" && std::string(d.Menu) != "Ajuda")
                 addAction(item);
         }
         SetTag(item, d.Tag);
