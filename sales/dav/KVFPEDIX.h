@@ -5,6 +5,7 @@
 #include "platform/ui/GridCell.h"
 #include "sales/dav/CadeiaCalculo.h"
 #include "sales/dav/CalculoPlano.h"
+#include "sales/dav/RetratoPedido.h"
 #include "sales/dialogs/KVFSUGPRO.h"
 #include "sales/foundation/KVUItensVendidos.h"
 #include "sales/foundation/KVUTipoEntrega.h"
@@ -714,6 +715,9 @@ public:
     bool ChecaTabelaPreco = false;
     // Process-wide flags: DAV printed, number pending, NSU pending, undo running.
     bool DavImpresso = false, NumeroPendente = false, NsuPendente = false, Desfazendo = false;
+    // The stored DAV as opened or last concluded, for the undo of what the typing wrote.
+    TRetratoPedido RetratoGravado;
+    void RetratoConcluido();
     std::string FilialPrecoTela, CodigoPrecoTela, CodigoTabelaMostrada;
     bool UsaServicos = false;
     std::string EnviarEntrega, SepararEntrega;

@@ -522,10 +522,16 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
              const std::vector<std::string> m = Mensagens();
              EXPECT_NE(std::find(m.begin(), m.end(), "Desfaz este pedido?"), m.end());
              ambiente_->Mensagens.clear();
-             // an item change is written while typing; the undo rolls back only what is still open
+             // the item change written while typing is undone: the stored quantity is the old one, header and
+             // items agree
              EXPECT_EQ(Consulta("SELECT round(qtdite, 2) FROM kv_ior WHERE codfil = '001' AND numped = '" + numero +
                                 "' AND ordite = 3"),
-                       "5.00");
+                       "3.00");
+             EXPECT_EQ(Consulta("SELECT round(vlrtot, 2) FROM kv_orc WHERE codfil = '001' AND numped = '" + numero + "'"),
+                       Dinheiro(totalGravado));
+             EXPECT_EQ(Consulta("SELECT count(*) FROM kv_ior WHERE codfil = '001' AND numped = '" + numero +
+                                "' AND round(vlrcus, 2) <> round(vlrite * qtdite, 2)"),
+                       "0");
              Digita(Acha(pedix, "EditCodigo"), "EditCodigo", QString::fromStdString(Trim(numero)));
              Tecla(Qt::Key_Return);
          }},
@@ -533,7 +539,8 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
          [&] { return semModal() && Acha(pedix, "BtnDesfaz")->isEnabled() && Itens(pedix)->RecordCount() == 3; },
          [&] {
              Foto("reaberto-depois-de-desfazer");
-             EXPECT_EQ(Quantidade(pedix, 3), 5);
+             EXPECT_EQ(Quantidade(pedix, 3), 3);
+             EXPECT_NEAR(dmPedix().qr_Pedido.FieldByName("VLRTOT").AsFloat(), totalGravado, 0.005);
              std::vector<int> seq;
              TDataSet& itens = *Itens(pedix);
              for (int r = 1; r <= itens.RecordCount(); ++r)
@@ -571,7 +578,7 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
          [&] {
              Foto("reaberto-janela-nova");
              EXPECT_EQ(dmPedix().qr_Pedido.FieldByName("NUMPED").AsString(), numero);
-             EXPECT_EQ(Quantidade(pedix, 3), 5);
+             EXPECT_EQ(Quantidade(pedix, 3), 3);
              ambiente_->Respostas = {idYes};
              Clica(Acha(pedix, "BtnDesfaz"), "BtnDesfaz");
          }},
