@@ -627,8 +627,10 @@ TEST_F(InicioPedix, UndoAsksAndRollsBack) {
 // the header, so that both agree again. Undoing an untouched DAV writes nothing.
 TEST_F(InicioPedix, UndoPutsBackWhatTheTypingWroteOfAStoredDav) {
     const std::string chave = " WHERE codfil = '001' AND tipped = 'O' AND numped = '00000012'";
-    const std::string itens = "SELECT string_agg(numite || ':' || round(qtdite, 2) || ':' || flgest, ' ' ORDER BY numite)"
-                              " FROM kv_ior" + chave;
+    const std::string itens =
+        "SELECT string_agg(numite || ':' || round(qtdite, 2) || ':' || flgest, ' ' ORDER BY numite)"
+        " FROM kv_ior" +
+        chave;
     const std::string cabecalho = "SELECT round(vlrtot, 2) || ':' || signat FROM kv_orc" + chave;
     const std::string vinculo = "SELECT count(*) FROM kv_ivexipe" + chave + " AND numite = 3";
     const std::string itensAntes = Texto(itens), cabecalhoAntes = Texto(cabecalho);

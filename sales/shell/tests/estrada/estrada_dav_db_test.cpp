@@ -527,8 +527,9 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
              EXPECT_EQ(Consulta("SELECT round(qtdite, 2) FROM kv_ior WHERE codfil = '001' AND numped = '" + numero +
                                 "' AND ordite = 3"),
                        "3.00");
-             EXPECT_EQ(Consulta("SELECT round(vlrtot, 2) FROM kv_orc WHERE codfil = '001' AND numped = '" + numero + "'"),
-                       Dinheiro(totalGravado));
+             EXPECT_EQ(
+                 Consulta("SELECT round(vlrtot, 2) FROM kv_orc WHERE codfil = '001' AND numped = '" + numero + "'"),
+                 Dinheiro(totalGravado));
              EXPECT_EQ(Consulta("SELECT count(*) FROM kv_ior WHERE codfil = '001' AND numped = '" + numero +
                                 "' AND round(vlrcus, 2) <> round(vlrite * qtdite, 2)"),
                        "0");
