@@ -453,11 +453,13 @@ void TfrmPedix::CriaComponentes() {
         valores->addWidget(g);
         return g;
     };
-    auto* descontos = grupo("gb_Descontos", "Desconto / Acréscimo");
+    // each group holds its rate box (added with the discount fields) and its amount box
+    auto* descontos = grupo("gb_Descontos", "D&esconto   (%) (Valor)");
     ed_Desconto = Cria<TDbEdit>(descontos, "ed_Desconto");
-    ed_Acrescimo = Cria<TDbEdit>(descontos, "ed_Acrescimo");
     descontos->layout()->addWidget(ed_Desconto);
-    descontos->layout()->addWidget(ed_Acrescimo);
+    auto* acrescimos = grupo("gb_Acrescimos", "&Acréscimo  (%) (Valor)");
+    ed_Acrescimo = Cria<TDbEdit>(acrescimos, "ed_Acrescimo");
+    acrescimos->layout()->addWidget(ed_Acrescimo);
     gbServicos = grupo("gbServicos", "Serviços");
     gbServicos->hide();
     gb_Frete = grupo("gb_Frete", "Frete");
@@ -510,10 +512,18 @@ void TfrmPedix::CriaComponentes() {
     ed_Saldo = FichaParcelas->findChild<QLineEdit*>("ed_Saldo");
     ed_PriPar = FichaParcelas->findChild<QLineEdit*>("ed_PriPar");
     ed_SegPar = FichaParcelas->findChild<QLineEdit*>("ed_SegPar");
-    ed_Desconto2 = Cria<TDbEdit>(FichaParcelas, "ed_Desconto2");
-    ed_Acrescimo2 = Cria<TDbEdit>(FichaParcelas, "ed_Acrescimo2");
-    parcelas->addWidget(ed_Desconto2, 2, coluna++);
-    parcelas->addWidget(ed_Acrescimo2, 2, coluna++);
+    const auto grupoParcelas = [&](const char* pGrupo, const char* pTitulo, const char* pCaixa) {
+        auto* g = Cria<QGroupBox>(FichaParcelas, pGrupo);
+        g->setTitle(QString::fromUtf8(pTitulo));
+        auto* linha = new QHBoxLayout(g);
+        linha->setContentsMargins(4, 2, 4, 2);
+        auto* caixa = Cria<TDbEdit>(g, pCaixa);
+        linha->addWidget(caixa);
+        parcelas->addWidget(g, 1, coluna++, 2, 1);
+        return caixa;
+    };
+    ed_Desconto2 = grupoParcelas("gb_Descontos2", "D&esconto   (%) (Valor)", "ed_Desconto2");
+    ed_Acrescimo2 = grupoParcelas("gb_Acrescimos2", "&Acréscimo  (%) (Valor)", "ed_Acrescimo2");
     gd_Parcelas = Cria<TDbGrid>(FichaParcelas, "gd_Parcelas");
     gd_Parcelas->SetShowFooter(true);
     parcelas->addWidget(gd_Parcelas, 3, 0, 1, coluna);
@@ -526,6 +536,8 @@ void TfrmPedix::CriaComponentes() {
     outros->addWidget(qtdItems, 0, 1);
     DBTOTQTDITE = Cria<QLineEdit>(FichaOutros, "DBTOTQTDITE");
     DBTOTQTDITE->setReadOnly(true);
+    // the field and the label share one place; one of them shows
+    outros->addWidget(DBTOTQTDITE, 0, 1, Qt::AlignLeft);
     auto* guia = Cria<QGroupBox>(FichaOutros, "gb_Guia");
     guia->setTitle("Transportadora");
     auto* guias = new QHBoxLayout(guia);
@@ -799,8 +811,7 @@ void TfrmPedix::FormCreate() {
     MarcaSugestao = MarcaValidade = MarcaPlano = false;
     // 12.
     TitulosColunasPlano();
-    // 13.
-    DBTOTQTDITE->setGeometry(qtdItems->geometry());
+    // 13. DBTOTQTDITE stands in the layout cell of qtdItems.
     // 14.
     LeProdutoPadraoTinta();
     TiposEntrega = CarregaTiposEntrega(dm.Conexao());
