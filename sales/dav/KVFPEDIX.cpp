@@ -1,5 +1,6 @@
 // The DAV screen: components, creation, showing, closing and the screen states.
 #include "sales/dav/KVFPEDIX.h"
+#include "sales/dav/TSaidaCaixa.h"
 
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Exception.h"
@@ -166,7 +167,7 @@ void TfrmPedix::CriaComponentes() {
     EditCodigo->setFixedWidth(80);
     topo->addWidget(EditCodigo);
     FlagPed = Cria<QLabel>(this, "FlagPed");
-    FlagPed->setFixedSize(16, 16);
+    FlagPed->setFixedSize(24, 24);
     topo->addWidget(FlagPed);
     lbComanda = Rotulo(this, topo, "Comanda:", "lbComanda");
     edNumBlo = Cria<QLineEdit>(this, "edNumBlo");
@@ -296,13 +297,22 @@ void TfrmPedix::CriaComponentes() {
     campoFarmacia(aplicacao, "dbAPLICACAO", 80, true);
     Rotulo(pnlFarmacia, aplicacao, "vezes por");
     dbREPETE = campoFarmacia(aplicacao, "dbREPETE", 50, false);
-    dbPeriod2 = campoFarmacia(aplicacao, "dbPeriod2", 70, false);
+    dbPeriod2 = Cria<TDbMappedComboBox>(pnlFarmacia, "dbPeriod2");
+    {
+        TStringList periodos;
+        for (const char* p : {"Diário\tD", "Semanal\tS", "Mensal\tM"})
+            periodos.Add(p);
+        dbPeriod2->SetItems(periodos);
+    }
+    dbPeriod2->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    aplicacao->addWidget(dbPeriod2);
     QHBoxLayout* duracao = grupoFarmacia("gbDuracao", "Duração");
     campoFarmacia(duracao, "dbDIADUR", 50, true);
     Rotulo(pnlFarmacia, duracao, "dias.");
     farmacia->addStretch();
-    for (QLineEdit* e : {dbQTDITE, dbAPLICA, dbREPETE, dbPeriod2})
+    for (QLineEdit* e : {dbQTDITE, dbAPLICA, dbREPETE})
         connect(e, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { CalculaDuracaoDoRemedio(); }); });
+    new TSaidaCaixa(dbPeriod2, [this] { CalculaDuracaoDoRemedio(); });
     itens->addWidget(pnlFarmacia, 3, 0);
     pnlFarmacia->hide();
 
@@ -717,6 +727,8 @@ void TfrmPedix::FormCreate() {
     for (auto [nome, campo] : kFarmacia)
         if (auto* e = pnlFarmacia->findChild<TDbEdit*>(QString::fromLatin1(nome)); e && s.TIPFAR)
             e->SetDataField(&dm.qr_Item, campo);
+    if (s.TIPFAR)
+        dbPeriod2->SetDataField(&dm.qr_Item, "PERIOD");
     gd_Servicos->SetDataSet(&dm.qr_Servicos);
     gd_Parcelas->SetDataSet(&dm.qr_Parcelas);
     gd_Alteracoes->SetDataSet(&dm.qr_Log);

@@ -45,6 +45,7 @@ class TDbGrid;
 class TField;
 class TLookupComboBox;
 class TMappedComboBox;
+class TDbMappedComboBox;
 class TRBMenuItem;
 class TRBPopupMenu;
 class TDbDataSet;
@@ -746,10 +747,11 @@ public:
     // Editors of the items grid's cells: code, equipment, doctor, prescription, lot and phonetic description.
     TComboDlg *ed_Codigo, *cdEquipamento, *dbCODCRM, *dbNUMRCT, *db_NUMLOT, *dbDESFON;
     TMappedComboBox* cbTipPgt;
+    TDbMappedComboBox* dbPeriod2;
     QLineEdit *edHorCob, *edHorPre;
     QLineEdit *EditCodigo, *edNumBlo, *edReferencia, *cb_CodCli, *ed_Placas, *ed_KmAtu, *ed_Frete, *ed_Adiantamento,
         *ed_Entrada, *ed_Vezes, *ed_Saldo, *ed_PriPar, *ed_SegPar, *ed_Desconto, *ed_Acrescimo, *ed_Desconto2,
-        *ed_Acrescimo2, *DBDOCNFP, *DBPED_EM, *dbQTDITE, *dbAPLICA, *dbREPETE, *dbPeriod2, *DBTOTQTDITE, *DBCODGUI,
+        *ed_Acrescimo2, *DBDOCNFP, *DBPED_EM, *dbQTDITE, *dbAPLICA, *dbREPETE, *DBTOTQTDITE, *DBCODGUI,
         *DBCODTRA, *DBPLACAT;
     QLabel *FlagPed, *lbComanda, *lbTotal, *lb_Produto, *IMGPRO, *lb_spc, *lbNFP, *lb_Transpor, *lb_Financeira,
         *lb_HorarioEntrega, *Label120, *DBText2, *Label121, *DBText3, *qtdItems, *lbTotalItens;

@@ -335,6 +335,15 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
         {"quantidade 2", [&] { return semModal() && Quantidade(pedix, 2) == 2; },
          [&] {
              Foto("quantidades");
+             // the pharmacy panel shows the current item's units, its period as a list
+             EXPECT_EQ(Itens(pedix)->FieldByName("REFPRO").AsString(), "LX120");
+             for (auto [caixa, texto] : {std::pair{"dbUNIVEND", "UN"}, std::pair{"dbEMBALAGEM", "FL"},
+                                         std::pair{"dbAPLICACAO", "FL"}})
+                 EXPECT_EQ(Texto(Acha<QLineEdit>(pedix, caixa)->text()), texto) << caixa;
+             EXPECT_FALSE(Acha<QLineEdit>(pedix, "dbQTDEMB")->text().isEmpty());
+             auto* periodo = Acha<QComboBox>(pedix, "dbPeriod2");
+             EXPECT_EQ(periodo->count(), 3);
+             EXPECT_EQ(Texto(periodo->itemText(0)), "Diário");
              // 4. the customer by its code on the general page
              ClicaAba(pedix, "FichaDados");
              Foto("geral");
