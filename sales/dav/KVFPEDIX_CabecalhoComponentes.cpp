@@ -128,6 +128,10 @@ void TfrmPedix::CriaCabecalho() {
         outros->addWidget(new QLabel(QString::fromUtf8(titulo), FichaOutros), l, 0);
         outros->addWidget(w, l++, 1);
     }
+    // the free space goes below the last line
+    for (int r = 0; r < l; ++r)
+        outros->setRowStretch(r, 0);
+    outros->setRowStretch(l, 1);
     ed_Placas->setMaxLength(7);
     Maiusculas(ed_Placas);
 

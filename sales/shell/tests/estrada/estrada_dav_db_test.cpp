@@ -337,8 +337,8 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
              Foto("quantidades");
              // the pharmacy panel shows the current item's units, its period as a list
              EXPECT_EQ(Itens(pedix)->FieldByName("REFPRO").AsString(), "LX120");
-             for (auto [caixa, texto] : {std::pair{"dbUNIVEND", "UN"}, std::pair{"dbEMBALAGEM", "FL"},
-                                         std::pair{"dbAPLICACAO", "FL"}})
+             for (auto [caixa, texto] :
+                  {std::pair{"dbUNIVEND", "UN"}, std::pair{"dbEMBALAGEM", "FL"}, std::pair{"dbAPLICACAO", "FL"}})
                  EXPECT_EQ(Texto(Acha<QLineEdit>(pedix, caixa)->text()), texto) << caixa;
              EXPECT_FALSE(Acha<QLineEdit>(pedix, "dbQTDEMB")->text().isEmpty());
              auto* periodo = Acha<QComboBox>(pedix, "dbPeriod2");
@@ -362,6 +362,17 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
              EXPECT_TRUE(Acha<QLabel>(pedix, "DBText2")->isVisible());
              EXPECT_EQ(Texto(Acha<QLabel>(pedix, "DBText2")->text()), "Ana Souza");
              EXPECT_FALSE(Acha<QLabel>(pedix, "DBText3")->text().trimmed().isEmpty()) << "the address is blank";
+             // the other data page: no box covers a label
+             ClicaAba(pedix, "FichaOutros");
+             Foto("outros-dados");
+             QWidget* outros = Acha(pedix, "FichaOutros");
+             for (QLabel* rotulo : outros->findChildren<QLabel*>())
+                 for (QLineEdit* caixa : outros->findChildren<QLineEdit*>())
+                     if (rotulo->isVisible() && caixa->isVisible() && !rotulo->text().isEmpty() &&
+                         rotulo->parentWidget() == caixa->parentWidget()) {
+                         EXPECT_FALSE(rotulo->geometry().intersects(caixa->geometry()))
+                             << Texto(rotulo->text()) << " under " << caixa->objectName().toStdString();
+                     }
              // the payment plan: its list opens at the click, Enter takes the plan the list stands on
              ClicaAba(pedix, "FichaParcelas");
              Clica(Acha(pedix, "cb_Plano"), "cb_Plano");
