@@ -36,19 +36,18 @@ enum class TIcone {
     EstrelaRoxa,
     EstrelaAmarela,
     Caminhao,
+    Grade,
 };
 
 // Number in the lists and its picture.
 constexpr std::pair<int, TIcone> kIcones[] = {
-    {37, TIcone::Pessoa},         {40, TIcone::Relogio},        {38, TIcone::Moeda},
-    {46, TIcone::Caixa},          {51, TIcone::Relogio},        {57, TIcone::Barras},
-    {63, TIcone::Lista},          {50, TIcone::Etiqueta},       {54, TIcone::Setas},
-    {11, TIcone::Documento},      {73, TIcone::Chave},          {77, TIcone::Ajuda},
-    {76, TIcone::Sair},           {24, TIcone::Ativo},          {9, TIcone::Cancelado},
-    {35, TIcone::Vendido},        {71, TIcone::Concluido},      {106, TIcone::Presente},
-    {108, TIcone::Presente},      {23, TIcone::Espera},         {55, TIcone::Finalizado},
-    {52, TIcone::Cadeado},        {83, TIcone::EstrelaLaranja}, {92, TIcone::EstrelaRoxa},
-    {91, TIcone::EstrelaAmarela}, {102, TIcone::Caminhao},
+    {37, TIcone::Pessoa},         {40, TIcone::Relogio},   {38, TIcone::Moeda},          {46, TIcone::Caixa},
+    {51, TIcone::Relogio},        {57, TIcone::Barras},    {63, TIcone::Lista},          {50, TIcone::Etiqueta},
+    {54, TIcone::Setas},          {11, TIcone::Documento}, {73, TIcone::Chave},          {77, TIcone::Ajuda},
+    {76, TIcone::Sair},           {24, TIcone::Ativo},     {9, TIcone::Cancelado},       {35, TIcone::Vendido},
+    {71, TIcone::Concluido},      {106, TIcone::Presente}, {108, TIcone::Presente},      {23, TIcone::Espera},
+    {55, TIcone::Finalizado},     {52, TIcone::Cadeado},   {83, TIcone::EstrelaLaranja}, {92, TIcone::EstrelaRoxa},
+    {91, TIcone::EstrelaAmarela}, {102, TIcone::Caminhao}, {98, TIcone::Grade},
 };
 
 const QColor kTraco(40, 40, 40);
@@ -153,8 +152,8 @@ void Desenha(QPainter& p, TIcone pIcone) {
     case TIcone::Documento:
         p.setPen(QPen(kTraco, 1));
         p.setBrush(Qt::white);
-        p.drawPolygon(QPolygonF({QPointF(3, 1.5), QPointF(10, 1.5), QPointF(13, 4.5), QPointF(13, 14.5),
-                                 QPointF(3, 14.5)}));
+        p.drawPolygon(
+            QPolygonF({QPointF(3, 1.5), QPointF(10, 1.5), QPointF(13, 4.5), QPointF(13, 14.5), QPointF(3, 14.5)}));
         p.drawPolyline(QPolygonF({QPointF(10, 1.5), QPointF(10, 4.5), QPointF(13, 4.5)}));
         p.setPen(QPen(QColor(120, 120, 120), 1));
         for (double y : {7.0, 9.5, 12.0})
@@ -253,6 +252,16 @@ void Desenha(QPainter& p, TIcone pIcone) {
         p.setBrush(kTraco);
         p.drawEllipse(QRectF(2.5, 10, 3.5, 3.5));
         p.drawEllipse(QRectF(10.5, 10, 3.5, 3.5));
+        break;
+    case TIcone::Grade:
+        p.setPen(QPen(kTraco, 1));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(1.5, 2.5, 13, 11));
+        p.setBrush(QColor(120, 160, 220));
+        p.drawRect(QRectF(1.5, 2.5, 13, 3));
+        for (double x : {5.5, 10.0})
+            p.drawLine(QPointF(x, 2.5), QPointF(x, 13.5));
+        p.drawLine(QPointF(1.5, 9.5), QPointF(14.5, 9.5));
         break;
     }
 }
