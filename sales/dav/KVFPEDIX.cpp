@@ -350,7 +350,7 @@ void TfrmPedix::CriaComponentes() {
     ck_Televendas = Cria<QCheckBox>(pnEnt, "ck_Televendas");
     ck_Televendas->setText("Televendas");
     entrega->addWidget(ck_Televendas, 3, 0, 1, 2);
-    pnEnt->setFixedWidth(170);
+    pnEnt->setFixedWidth(200);
     painel->addWidget(pnEnt);
     pnSaldo = Painel(pnItens, "pnSaldo");
     auto* saldo = new QVBoxLayout(pnSaldo);
