@@ -21,10 +21,18 @@ BEGIN
                (72, 'Devolução de venda', 'T', 'T', 'D', 1202, 'F', 'T')
         ON CONFLICT DO NOTHING;
 
-    INSERT INTO kv_pro (filmat, codmat, desmat, descri, refbas, tippro, pesbru, pesliq, fatcon, usalot, montar, codipi)
-        VALUES ('001', '000040', 'Massa Corrida 25kg', 'Massa Corrida 25kg', 'MC25', 0, 25, 25, 1, 'F', 'F', 10),
-               ('001', '000050', 'Lixa 120', 'Lixa 120', 'LX120', 0, 0.01, 0.01, 1, 'F', 'F', NULL),
-               ('001', 'D''AGU', 'Rolo D''Água', 'Rolo D''Água', 'RDA', 0, 0.3, 0.3, 1, 'F', 'F', NULL)
+    -- Units of sale, package and application (shown by the pharmacy panel of the DAV screen).
+    INSERT INTO td_med (codtab, unimed, medati, desmed)
+        VALUES (911, 'UN', 'T', 'Unidade'), (912, 'SC', 'T', 'Saco'), (913, 'KG', 'T', 'Quilograma'),
+               (914, 'FL', 'T', 'Folha')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_pro (filmat, codmat, desmat, descri, refbas, tippro, pesbru, pesliq, fatcon, usalot, montar, codipi,
+                        unidad, qtdemb, uniemb, uniapl, conapl)
+        VALUES ('001', '000040', 'Massa Corrida 25kg', 'Massa Corrida 25kg', 'MC25', 0, 25, 25, 1, 'F', 'F', 10,
+                912, 25, 913, 913, 1),
+               ('001', '000050', 'Lixa 120', 'Lixa 120', 'LX120', 0, 0.01, 0.01, 1, 'F', 'F', NULL, 911, 1, 914, 914, 1),
+               ('001', 'D''AGU', 'Rolo D''Água', 'Rolo D''Água', 'RDA', 0, 0.3, 0.3, 1, 'F', 'F', NULL, 911, 1, 911, 911,
+                1)
         ON CONFLICT DO NOTHING;
     INSERT INTO kv_gra (filmat, codmat, codcor, codtam, refpro) VALUES
         ('001', '000040', '00', 'UN', 'MC25'), ('001', '000050', '00', 'UN', 'LX120'),

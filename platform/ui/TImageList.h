@@ -10,6 +10,8 @@ public:
     int Count() const { return static_cast<int>(images_.size()); }
     void Add(const QPixmap& p) { images_.push_back(p); }
     void Clear() { images_.clear(); }
+    // Puts a picture at a number, growing the list with empty pictures up to it.
+    void Set(int index, const QPixmap& p);
     // An empty picture when the number is out of range.
     QPixmap GetBitmap(int index) const;
 

@@ -1,6 +1,9 @@
 #include "platform/ui/TMappedComboBox.h"
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QApplication>
 
 #include <utility>
 
@@ -59,4 +62,57 @@ void TMappedComboBox::hidePopup() {
         return;
     if (OnCloseUp)
         OnCloseUp(*this, currentIndex() != indexAtPopup_);
+}
+
+TDbMappedComboBox::TDbMappedComboBox(QWidget* parent) : TMappedComboBox(parent) {
+    QObject::connect(this, qOverload<int>(&QComboBox::activated), this, [this](int) { WriteChoice(); });
+}
+
+TDbMappedComboBox::~TDbMappedComboBox() = default;
+
+void TDbMappedComboBox::SetDataField(TDataSet* dataSet, const std::string& fieldName) {
+    link_.Reset();
+    dataSet_ = dataSet;
+    fieldName_ = fieldName;
+    if (dataSet_)
+        link_ = TDataLink(*dataSet_, [this](TDataEvent e, TField* changed) {
+            if (e != deFieldChange || !changed || changed == Field())
+                Refresh();
+        });
+    Refresh();
+}
+
+TField* TDbMappedComboBox::Field() const {
+    return dataSet_ && dataSet_->Active() ? dataSet_->FindField(fieldName_) : nullptr;
+}
+
+void TDbMappedComboBox::Refresh() {
+    if (refreshing_)
+        return;
+    refreshing_ = true;
+    TField* f = Field();
+    if (f && !dataSet_->IsEmpty())
+        SetValue(f->AsString());
+    else
+        setCurrentIndex(-1);
+    refreshing_ = false;
+}
+
+void TDbMappedComboBox::WriteChoice() {
+    TField* f = Field();
+    if (refreshing_ || !f || dataSet_->IsEmpty() || f->ReadOnly() || f->AsString() == Value())
+        return;
+    refreshing_ = true;
+    const bool emConsulta = dataSet_->State() == dsBrowse;
+    try {
+        if (emConsulta)
+            dataSet_->Edit();
+        f->SetAsString(Value());
+    } catch (const std::exception& e) {
+        if (emConsulta && dataSet_->State() != dsBrowse)
+            dataSet_->Cancel();
+        ShowMessageBox({e.what(), QApplication::applicationName().toStdString(), miError, mbOK});
+    }
+    refreshing_ = false;
+    Refresh();
 }

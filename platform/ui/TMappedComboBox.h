@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/data/TDataSet.h"
 #include "platform/rtl/TStringList.h"
 
 #include <QComboBox>
@@ -29,4 +30,24 @@ private:
     int indexAtPopup_ = -1;
     bool open_ = false;
     TStringList items_;
+};
+
+// A mapped combo box of a dataset field: shows the item of the current record's value and writes the value of
+// the item the user chooses (putting the dataset in edit state).
+class TDbMappedComboBox : public TMappedComboBox {
+public:
+    explicit TDbMappedComboBox(QWidget* parent = nullptr);
+    ~TDbMappedComboBox() override;
+
+    void SetDataField(TDataSet* dataSet, const std::string& fieldName);
+    TField* Field() const;
+    void Refresh();
+
+private:
+    void WriteChoice();
+
+    TDataSet* dataSet_ = nullptr;
+    std::string fieldName_;
+    TDataLink link_;
+    bool refreshing_ = false;
 };

@@ -84,7 +84,7 @@ static_assert(std::size(kCaixasTipo) == std::tuple_size_v<decltype(TfrmAchaPar::
 constexpr int kDominiosCategoria[] = {23, 25, 26};
 
 const char* const kColunas[] = {
-    "FILCLI\t3\tFilial\tT",
+    "FILCLI\t6\tFilial\tT",
     "CODCLI\t6\tCódigo\tT",
     "SIGNAT\t2\t \tT",
     "NOMCLI\t23\tNome/Razão Social\tT",

@@ -1,5 +1,6 @@
 // The DAV screen: components, creation, showing, closing and the screen states.
 #include "sales/dav/KVFPEDIX.h"
+#include "sales/dav/TSaidaCaixa.h"
 
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Exception.h"
@@ -166,7 +167,7 @@ void TfrmPedix::CriaComponentes() {
     EditCodigo->setFixedWidth(80);
     topo->addWidget(EditCodigo);
     FlagPed = Cria<QLabel>(this, "FlagPed");
-    FlagPed->setFixedSize(16, 16);
+    FlagPed->setFixedSize(24, 24);
     topo->addWidget(FlagPed);
     lbComanda = Rotulo(this, topo, "Comanda:", "lbComanda");
     edNumBlo = Cria<QLineEdit>(this, "edNumBlo");
@@ -296,13 +297,22 @@ void TfrmPedix::CriaComponentes() {
     campoFarmacia(aplicacao, "dbAPLICACAO", 80, true);
     Rotulo(pnlFarmacia, aplicacao, "vezes por");
     dbREPETE = campoFarmacia(aplicacao, "dbREPETE", 50, false);
-    dbPeriod2 = campoFarmacia(aplicacao, "dbPeriod2", 70, false);
+    dbPeriod2 = Cria<TDbMappedComboBox>(pnlFarmacia, "dbPeriod2");
+    {
+        TStringList periodos;
+        for (const char* p : {"Diário\tD", "Semanal\tS", "Mensal\tM"})
+            periodos.Add(p);
+        dbPeriod2->SetItems(periodos);
+    }
+    dbPeriod2->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    aplicacao->addWidget(dbPeriod2);
     QHBoxLayout* duracao = grupoFarmacia("gbDuracao", "Duração");
     campoFarmacia(duracao, "dbDIADUR", 50, true);
     Rotulo(pnlFarmacia, duracao, "dias.");
     farmacia->addStretch();
-    for (QLineEdit* e : {dbQTDITE, dbAPLICA, dbREPETE, dbPeriod2})
+    for (QLineEdit* e : {dbQTDITE, dbAPLICA, dbREPETE})
         connect(e, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { CalculaDuracaoDoRemedio(); }); });
+    new TSaidaCaixa(dbPeriod2, [this] { CalculaDuracaoDoRemedio(); });
     itens->addWidget(pnlFarmacia, 3, 0);
     pnlFarmacia->hide();
 
@@ -340,7 +350,7 @@ void TfrmPedix::CriaComponentes() {
     ck_Televendas = Cria<QCheckBox>(pnEnt, "ck_Televendas");
     ck_Televendas->setText("Televendas");
     entrega->addWidget(ck_Televendas, 3, 0, 1, 2);
-    pnEnt->setFixedWidth(170);
+    pnEnt->setFixedWidth(200);
     painel->addWidget(pnEnt);
     pnSaldo = Painel(pnItens, "pnSaldo");
     auto* saldo = new QVBoxLayout(pnSaldo);
@@ -453,11 +463,13 @@ void TfrmPedix::CriaComponentes() {
         valores->addWidget(g);
         return g;
     };
-    auto* descontos = grupo("gb_Descontos", "Desconto / Acréscimo");
+    // each group holds its rate box (added with the discount fields) and its amount box
+    auto* descontos = grupo("gb_Descontos", "D&esconto   (%) (Valor)");
     ed_Desconto = Cria<TDbEdit>(descontos, "ed_Desconto");
-    ed_Acrescimo = Cria<TDbEdit>(descontos, "ed_Acrescimo");
     descontos->layout()->addWidget(ed_Desconto);
-    descontos->layout()->addWidget(ed_Acrescimo);
+    auto* acrescimos = grupo("gb_Acrescimos", "&Acréscimo  (%) (Valor)");
+    ed_Acrescimo = Cria<TDbEdit>(acrescimos, "ed_Acrescimo");
+    acrescimos->layout()->addWidget(ed_Acrescimo);
     gbServicos = grupo("gbServicos", "Serviços");
     gbServicos->hide();
     gb_Frete = grupo("gb_Frete", "Frete");
@@ -510,10 +522,18 @@ void TfrmPedix::CriaComponentes() {
     ed_Saldo = FichaParcelas->findChild<QLineEdit*>("ed_Saldo");
     ed_PriPar = FichaParcelas->findChild<QLineEdit*>("ed_PriPar");
     ed_SegPar = FichaParcelas->findChild<QLineEdit*>("ed_SegPar");
-    ed_Desconto2 = Cria<TDbEdit>(FichaParcelas, "ed_Desconto2");
-    ed_Acrescimo2 = Cria<TDbEdit>(FichaParcelas, "ed_Acrescimo2");
-    parcelas->addWidget(ed_Desconto2, 2, coluna++);
-    parcelas->addWidget(ed_Acrescimo2, 2, coluna++);
+    const auto grupoParcelas = [&](const char* pGrupo, const char* pTitulo, const char* pCaixa) {
+        auto* g = Cria<QGroupBox>(FichaParcelas, pGrupo);
+        g->setTitle(QString::fromUtf8(pTitulo));
+        auto* linha = new QHBoxLayout(g);
+        linha->setContentsMargins(4, 2, 4, 2);
+        auto* caixa = Cria<TDbEdit>(g, pCaixa);
+        linha->addWidget(caixa);
+        parcelas->addWidget(g, 1, coluna++, 2, 1);
+        return caixa;
+    };
+    ed_Desconto2 = grupoParcelas("gb_Descontos2", "D&esconto   (%) (Valor)", "ed_Desconto2");
+    ed_Acrescimo2 = grupoParcelas("gb_Acrescimos2", "&Acréscimo  (%) (Valor)", "ed_Acrescimo2");
     gd_Parcelas = Cria<TDbGrid>(FichaParcelas, "gd_Parcelas");
     gd_Parcelas->SetShowFooter(true);
     parcelas->addWidget(gd_Parcelas, 3, 0, 1, coluna);
@@ -526,6 +546,8 @@ void TfrmPedix::CriaComponentes() {
     outros->addWidget(qtdItems, 0, 1);
     DBTOTQTDITE = Cria<QLineEdit>(FichaOutros, "DBTOTQTDITE");
     DBTOTQTDITE->setReadOnly(true);
+    // the field and the label share one place; one of them shows
+    outros->addWidget(DBTOTQTDITE, 0, 1, Qt::AlignLeft);
     auto* guia = Cria<QGroupBox>(FichaOutros, "gb_Guia");
     guia->setTitle("Transportadora");
     auto* guias = new QHBoxLayout(guia);
@@ -705,6 +727,8 @@ void TfrmPedix::FormCreate() {
     for (auto [nome, campo] : kFarmacia)
         if (auto* e = pnlFarmacia->findChild<TDbEdit*>(QString::fromLatin1(nome)); e && s.TIPFAR)
             e->SetDataField(&dm.qr_Item, campo);
+    if (s.TIPFAR)
+        dbPeriod2->SetDataField(&dm.qr_Item, "PERIOD");
     gd_Servicos->SetDataSet(&dm.qr_Servicos);
     gd_Parcelas->SetDataSet(&dm.qr_Parcelas);
     gd_Alteracoes->SetDataSet(&dm.qr_Log);
@@ -799,8 +823,7 @@ void TfrmPedix::FormCreate() {
     MarcaSugestao = MarcaValidade = MarcaPlano = false;
     // 12.
     TitulosColunasPlano();
-    // 13.
-    DBTOTQTDITE->setGeometry(qtdItems->geometry());
+    // 13. DBTOTQTDITE stands in the layout cell of qtdItems.
     // 14.
     LeProdutoPadraoTinta();
     TiposEntrega = CarregaTiposEntrega(dm.Conexao());

@@ -5,6 +5,7 @@
 #include "platform/ui/GridCell.h"
 #include "sales/dav/CadeiaCalculo.h"
 #include "sales/dav/CalculoPlano.h"
+#include "sales/dav/RetratoPedido.h"
 #include "sales/dialogs/KVFSUGPRO.h"
 #include "sales/foundation/KVUItensVendidos.h"
 #include "sales/foundation/KVUTipoEntrega.h"
@@ -44,6 +45,7 @@ class TDbGrid;
 class TField;
 class TLookupComboBox;
 class TMappedComboBox;
+class TDbMappedComboBox;
 class TRBMenuItem;
 class TRBPopupMenu;
 class TDbDataSet;
@@ -714,6 +716,9 @@ public:
     bool ChecaTabelaPreco = false;
     // Process-wide flags: DAV printed, number pending, NSU pending, undo running.
     bool DavImpresso = false, NumeroPendente = false, NsuPendente = false, Desfazendo = false;
+    // The stored DAV as opened or last concluded, for the undo of what the typing wrote.
+    TRetratoPedido RetratoGravado;
+    void RetratoConcluido();
     std::string FilialPrecoTela, CodigoPrecoTela, CodigoTabelaMostrada;
     bool UsaServicos = false;
     std::string EnviarEntrega, SepararEntrega;
@@ -742,10 +747,11 @@ public:
     // Editors of the items grid's cells: code, equipment, doctor, prescription, lot and phonetic description.
     TComboDlg *ed_Codigo, *cdEquipamento, *dbCODCRM, *dbNUMRCT, *db_NUMLOT, *dbDESFON;
     TMappedComboBox* cbTipPgt;
+    TDbMappedComboBox* dbPeriod2;
     QLineEdit *edHorCob, *edHorPre;
     QLineEdit *EditCodigo, *edNumBlo, *edReferencia, *cb_CodCli, *ed_Placas, *ed_KmAtu, *ed_Frete, *ed_Adiantamento,
         *ed_Entrada, *ed_Vezes, *ed_Saldo, *ed_PriPar, *ed_SegPar, *ed_Desconto, *ed_Acrescimo, *ed_Desconto2,
-        *ed_Acrescimo2, *DBDOCNFP, *DBPED_EM, *dbQTDITE, *dbAPLICA, *dbREPETE, *dbPeriod2, *DBTOTQTDITE, *DBCODGUI,
+        *ed_Acrescimo2, *DBDOCNFP, *DBPED_EM, *dbQTDITE, *dbAPLICA, *dbREPETE, *DBTOTQTDITE, *DBCODGUI,
         *DBCODTRA, *DBPLACAT;
     QLabel *FlagPed, *lbComanda, *lbTotal, *lb_Produto, *IMGPRO, *lb_spc, *lbNFP, *lb_Transpor, *lb_Financeira,
         *lb_HorarioEntrega, *Label120, *DBText2, *Label121, *DBText3, *qtdItems, *lbTotalItens;

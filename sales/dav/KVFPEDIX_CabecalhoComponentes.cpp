@@ -128,6 +128,10 @@ void TfrmPedix::CriaCabecalho() {
         outros->addWidget(new QLabel(QString::fromUtf8(titulo), FichaOutros), l, 0);
         outros->addWidget(w, l++, 1);
     }
+    // the free space goes below the last line
+    for (int r = 0; r < l; ++r)
+        outros->setRowStretch(r, 0);
+    outros->setRowStretch(l, 1);
     ed_Placas->setMaxLength(7);
     Maiusculas(ed_Placas);
 
@@ -152,13 +156,26 @@ void TfrmPedix::CriaCabecalho() {
         for (const char* coluna : {"DESEND\t20\tDescrição\tF", "ENDERE\t40\tEndereço\tF", "COMPLE\t40\tComplemento\tF"})
             combo->Selected().Add(coluna);
         combo->setEnabled(false);
-        grade->addWidget(combo, 0, 0, 1, 4);
+        grade->addWidget(combo, 0, 0, 1, 8);
+        // four labelled boxes a line
         int linhaEnd = 1, coluna = 0;
-        for (const char* c : {"ENDERE", "NUMERO", "COMPLE", "BAIRRO", "CEPLOG", "CIDEST", "FONFAX", "CONTAT"}) {
+        for (auto [c, titulo] : std::initializer_list<std::pair<const char*, const char*>>{{"ENDERE", "Endereço:"},
+                                                                                           {"NUMERO", "Número:"},
+                                                                                           {"COMPLE", "Complemento:"},
+                                                                                           {"BAIRRO", "Bairro:"},
+                                                                                           {"CEPLOG", "CEP:"},
+                                                                                           {"CIDEST", "Cidade:"},
+                                                                                           {"FONFAX", "Telefone:"},
+                                                                                           {"CONTAT", "Contato:"}}) {
             auto* e = new TDbEdit(p.Pagina);
+            e->setObjectName(QString::fromLatin1(std::string(p.Prefixo) + c + "_edit"));
             e->SetDataField(cab, std::string(p.Prefixo) + c);
             e->SetEditReadOnly(true);
-            grade->addWidget(e, linhaEnd, coluna);
+            auto* rotulo = new QLabel(QString::fromUtf8(titulo), p.Pagina);
+            rotulo->setBuddy(e);
+            grade->addWidget(rotulo, linhaEnd, 2 * coluna);
+            grade->addWidget(e, linhaEnd, 2 * coluna + 1);
+            grade->setColumnStretch(2 * coluna + 1, 1);
             coluna = (coluna + 1) % 4;
             linhaEnd += coluna == 0;
         }
@@ -169,7 +186,7 @@ void TfrmPedix::CriaCabecalho() {
         regiao->SetDataField(cab, std::string(p.Prefixo) + "DESREG");
         regiao->SetEditReadOnly(true);
         grade->addWidget(regioes[i], linhaEnd + 1, 0);
-        grade->addWidget(regiao, linhaEnd + 1, 1, 1, 3);
+        grade->addWidget(regiao, linhaEnd + 1, 1, 1, 7);
         grade->setRowStretch(linhaEnd + 2, 1);
         combos[i] = combo;
         // The combo's list stands on the address chosen.

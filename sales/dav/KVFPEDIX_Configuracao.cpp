@@ -205,7 +205,7 @@ void TfrmPedix::AplicaConfiguracao() {
         } else {
             caixa->setDirection(QBoxLayout::LeftToRight);
             pnRef->setFixedHeight(120);
-            pnEnt->setFixedWidth(170);
+            pnEnt->setFixedWidth(200);
             const int altura = pnImage->isVisibleTo(pnItens) ? pnImage->height() : 120;
             pnItens->setFixedHeight(altura);
             pnRef->setMaximumHeight(altura);

@@ -410,22 +410,22 @@ void TfrmPedix::CriaDescontos() {
         e->setObjectName(pNome);
         return e;
     };
-    // The rate box comes first in the tab sequence of each pair.
-    auto* geral = FichaDados->findChild<QGroupBox*>("gb_Descontos");
-    auto* linha = static_cast<QBoxLayout*>(geral->layout());
-    ed_DescontoPer = nova(geral, "ed_DescontoPer");
-    ed_AcrescimoPer = nova(geral, "ed_AcrescimoPer");
-    linha->insertWidget(linha->indexOf(ed_Desconto), ed_DescontoPer);
-    linha->insertWidget(linha->indexOf(ed_Acrescimo), ed_AcrescimoPer);
+    // The rate box comes first in its group, before the amount box.
+    const auto taxa = [&](QLineEdit* pValor, const char* pNome) {
+        QWidget* grupo = pValor->parentWidget();
+        auto* linha = static_cast<QBoxLayout*>(grupo->layout());
+        QLineEdit* caixa = nova(grupo, pNome);
+        linha->insertWidget(linha->indexOf(pValor), caixa);
+        return caixa;
+    };
+    ed_DescontoPer = taxa(ed_Desconto, "ed_DescontoPer");
+    ed_AcrescimoPer = taxa(ed_Acrescimo, "ed_AcrescimoPer");
+    ed_DescontoPer2 = taxa(ed_Desconto2, "ed_DescontoPer2");
+    ed_AcrescimoPer2 = taxa(ed_Acrescimo2, "ed_AcrescimoPer2");
     auto* parcelas = static_cast<QGridLayout*>(FichaParcelas->layout());
-    ed_DescontoPer2 = nova(FichaParcelas, "ed_DescontoPer2");
-    ed_AcrescimoPer2 = nova(FichaParcelas, "ed_AcrescimoPer2");
     DBVLRTOTPAR = nova(FichaParcelas, "DBVLRTOTPAR");
     DBVLRTOTPAR->setReadOnly(true);
-    const int fim = parcelas->rowCount();
-    parcelas->addWidget(ed_DescontoPer2, fim, 0);
-    parcelas->addWidget(ed_AcrescimoPer2, fim, 1);
-    parcelas->addWidget(DBVLRTOTPAR, fim, 2);
+    parcelas->addWidget(DBVLRTOTPAR, parcelas->rowCount(), 2);
     setTabOrder(ed_DescontoPer, ed_Desconto);
     setTabOrder(ed_AcrescimoPer, ed_Acrescimo);
     setTabOrder(ed_DescontoPer2, ed_Desconto2);

@@ -417,6 +417,7 @@ bool TfrmPedix::IniciaNovoPedido(const std::string& FilPre, const std::string& C
     EscreveLogPedido("LePedido", "");
     EscreveLogPedido("LePedido", "****** Novo Pedido ******");
     dm.AbreQueryPedidoSimples();
+    RetratoGravado.Esquece();
     HabilitaOpcoesMenuSalvar(true);
     rbEnviar->setChecked(true);
     // 2.
@@ -504,6 +505,10 @@ bool TfrmPedix::CarregaPedido(const std::string& NumPed, std::string& FilPre, st
     cab.Close();
     dm.AbreQueryPedido(filial, tipo, NumPed);
     const bool existe = !cab.IsEmpty();
+    if (existe)
+        RetratoGravado.Tira(dm.Conexao(), Campo(cab, "CODFIL"), Campo(cab, "TIPPED"), Campo(cab, "NUMPED"));
+    else
+        RetratoGravado.Esquece();
     // 2.
     ck_FreteManual->setChecked(existe && Campo(cab, "CODFRE").empty());
     if (existe)
@@ -1034,9 +1039,12 @@ void TfrmPedix::BtnDesfazClick(QObject* Sender) {
     EscreveLogPedido("BtnDesfaz", "****** FECHOU ******");
     EscreveLogPedido("BtnDesfaz",
                      "Pedido: " + Campo(cab, "CODFIL") + " | " + Campo(cab, "TIPPED") + " | " + Campo(cab, "NUMPED"));
-    // 4.
+    // 4. What the typing wrote of a stored DAV goes back to its state as opened or last concluded.
     if (dmGeral().Db.InTransaction())
         dmGeral().Db.Rollback();
+    if (RetratoGravado.De(Campo(cab, "CODFIL"), Campo(cab, "TIPPED"), Campo(cab, "NUMPED")))
+        RetratoGravado.Repoe(dm.Conexao());
+    RetratoGravado.Esquece();
     Desfazendo = true;
     if (cab.Active() && EmEdicao(cab))
         cab.Cancel();

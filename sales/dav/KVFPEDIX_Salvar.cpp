@@ -876,6 +876,9 @@ SELECT ORC.CODFIL, ORC.CODFIL, ORC.TIPPED, ORC.NUMPED, ORC.FILCLI, ORC.CODCLI, O
         DoAlteraTabela(false);
     }
 
+    // Concluded: an undo from here on goes back to this state.
+    RetratoConcluido();
+
     // 46.
     const std::string mensagem = ini.ReadString("Mensagem", "MensagemVendedor", "");
     if (!Trim(mensagem).empty())
@@ -1027,6 +1030,14 @@ void TfrmPedix::btnOkClick(TRBMenuItem* Sender) {
     }
 }
 
+void TfrmPedix::RetratoConcluido() {
+    TDataSet& cab = dmPedix().qr_Pedido;
+    if (cab.Active() && !cab.IsEmpty())
+        RetratoGravado.Tira(dmPedix().Conexao(), Campo(cab, "CODFIL"), Campo(cab, "TIPPED"), Campo(cab, "NUMPED"));
+    else
+        RetratoGravado.Esquece();
+}
+
 void TfrmPedix::SomenteImpressao(bool pEdicaoFormato) {
     TdmPedix& dm = dmPedix();
     TDataSet& cab = dm.qr_Pedido;
@@ -1070,6 +1081,7 @@ void TfrmPedix::SomenteImpressao(bool pEdicaoFormato) {
         GravaDavPreVenda("SomenteImpressao");
     }
     ImprimeOrcamento(pEdicaoFormato);
+    RetratoConcluido();
     for (const auto& [plano, campos] : {std::pair{"PlanoPagamento1", std::pair{"VLRPGT1", "DES_VLRPGT1"}},
                                         std::pair{"PlanoPagamento2", std::pair{"VLRPGT2", "DES_VLRPGT2"}}}) {
         const std::string valor = Trim(ConfigTexto("Config", plano));

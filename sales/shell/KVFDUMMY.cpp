@@ -1,6 +1,7 @@
 #include "sales/shell/KVFDUMMY.h"
 
 #include "sales/foundation/KVDDB.h"
+#include "sales/shell/IconesPrograma.h"
 #include "sales/ui/ImagensCompartilhadas.h"
 
 namespace {
@@ -31,10 +32,12 @@ TDUMMY::TImagensLayout Layout(const QString& pLook) {
 } // namespace
 
 void CarregaImagensPrograma() {
-    if (ImagensFormularios16().Count() == 0)
+    if (ImagensFormularios16().Count() == 0 || ImagensFormularios24().Count() == 0) {
         CarregaFaixa(ImagensFormularios16(), ":/vendalo/imagens/botoes16.png");
-    if (ImagensFormularios24().Count() == 0)
         CarregaFaixa(ImagensFormularios24(), ":/vendalo/imagens/botoes24.png");
+        // the pictures the menu tree and the DAV screen show are drawn over the strips' numbered ones
+        DesenhaIconesPrograma(ImagensFormularios16(), ImagensFormularios24());
+    }
     ListaImagensBotoes() = &ImagensFormularios16();
 }
 

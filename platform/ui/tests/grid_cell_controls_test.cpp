@@ -171,4 +171,31 @@ TEST_F(GridCellControls, MappedComboTellsItsDropDownAndWhetherTheCloseUpChangedT
     EXPECT_EQ(seen, (std::vector<std::string>{"drop C", "close C", "drop C", "close F modified"}));
 }
 
+// A bound mapped combo follows the record and the field; the user's choice is written in the field.
+TEST_F(GridCellControls, BoundMappedComboShowsAndWritesTheFieldsValue) {
+    TDbMappedComboBox combo;
+    TStringList items;
+    items.SetText("Aberto\tAB\r\nFechado\tFE\r\n");
+    combo.SetItems(items);
+    ds.Append();
+    ds.FieldByName("SITUACAO").SetAsString("FE");
+    ds.Post();
+    combo.SetDataField(&ds, "SITUACAO");
+    EXPECT_EQ(combo.currentText(), "Fechado");
+    ds.First();
+    EXPECT_EQ(combo.currentText(), "Aberto");
+    ds.Edit();
+    ds.FieldByName("SITUACAO").SetAsString("XX"); // no item of that value
+    EXPECT_EQ(combo.currentIndex(), -1);
+    ds.Cancel();
+    EXPECT_EQ(combo.Value(), "AB");
+    combo.setCurrentIndex(1);
+    Q_EMIT combo.activated(1);
+    EXPECT_EQ(ds.State(), dsEdit);
+    EXPECT_EQ(ds.FieldByName("SITUACAO").AsString(), "FE");
+    ds.Post();
+    ds.Close();
+    EXPECT_EQ(combo.currentIndex(), -1);
+}
+
 } // namespace

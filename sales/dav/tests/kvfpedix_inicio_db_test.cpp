@@ -623,6 +623,49 @@ TEST_F(InicioPedix, UndoAsksAndRollsBack) {
     EXPECT_FALSE(Ocioso());
 }
 
+// The typing writes the items of a stored DAV as they change; "Desfaz" puts them back as they were opened, with
+// the header, so that both agree again. Undoing an untouched DAV writes nothing.
+TEST_F(InicioPedix, UndoPutsBackWhatTheTypingWroteOfAStoredDav) {
+    const std::string chave = " WHERE codfil = '001' AND tipped = 'O' AND numped = '00000012'";
+    const std::string itens =
+        "SELECT string_agg(numite || ':' || round(qtdite, 2) || ':' || flgest, ' ' ORDER BY numite)"
+        " FROM kv_ior" +
+        chave;
+    const std::string cabecalho = "SELECT round(vlrtot, 2) || ':' || signat FROM kv_orc" + chave;
+    const std::string vinculo = "SELECT count(*) FROM kv_ivexipe" + chave + " AND numite = 3";
+    const std::string itensAntes = Texto(itens), cabecalhoAntes = Texto(cabecalho);
+    ASSERT_EQ(Texto(vinculo), "1");
+    Respostas["Desfaz este pedido?"] = idYes;
+
+    Abre("12");
+    tela->BtnDesfazClick();
+    EXPECT_EQ(Texto(itens), itensAntes);
+    EXPECT_EQ(Texto(cabecalho), cabecalhoAntes);
+
+    Abre("12");
+    // Each change committed on its own, as the typing writes it.
+    Exec("UPDATE kv_ior SET qtdite = 9, flgest = 'C'" + chave + " AND numite = 1");
+    Exec("CREATE TEMP TABLE ior_novo AS SELECT * FROM kv_ior" + chave + " AND numite = 5");
+    Exec("UPDATE ior_novo SET numite = 7, ordite = 7");
+    Exec("INSERT INTO kv_ior SELECT * FROM ior_novo");
+    Exec("DELETE FROM kv_ior" + chave + " AND numite = 3");
+    Exec("UPDATE kv_orc SET vlrtot = 1, obsorc = 'digitado'" + chave);
+    ASSERT_NE(Texto(itens), itensAntes);
+    tela->BtnDesfazClick();
+    EXPECT_TRUE(Ocioso());
+    EXPECT_FALSE(dmGeral().Db.InTransaction());
+    EXPECT_EQ(Texto(itens), itensAntes);
+    EXPECT_EQ(Texto("SELECT round(vlrtot, 2) || ':' || COALESCE(obsorc, '-') FROM kv_orc" + chave),
+              cabecalhoAntes.substr(0, cabecalhoAntes.find(':')) + ":-");
+    EXPECT_EQ(Texto(vinculo), "1");
+
+    // A new DAV has nothing stored to go back to.
+    tela->cbTipOrc->SetValue("O");
+    tela->BtnNovoClick();
+    tela->BtnDesfazClick();
+    EXPECT_EQ(Texto(itens), itensAntes);
+}
+
 TEST_F(InicioPedix, LeastFormsOfTheLookUps) {
     TfrmPedix& t = *tela;
     EXPECT_FALSE(t.VerRegSepara("001", "00000013", "O", "0"));

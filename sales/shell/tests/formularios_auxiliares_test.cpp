@@ -1,4 +1,5 @@
 // The waiting form, the folder picker, the text and folder routines and the shared pictures.
+#include "sales/shell/IconesPrograma.h"
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/KVFESPER.h"
 #include "sales/shell/KVFLCDIR.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -157,6 +159,33 @@ TEST(ImagensPrograma, TheGridEditorButtonShowsPicture98OfTheFilledList) {
     const QImage figura = ImagensFormularios16().GetBitmap(98).toImage().convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(botao, figura);
     EXPECT_NE(botao, ImagensFormularios16().GetBitmap(97).toImage().convertToFormat(QImage::Format_ARGB32));
+}
+
+// The pictures the menu tree, the DAV states and the item marks use are drawn in both sizes, also past the end
+// of the strips, each in place of the strip's numbered picture.
+TEST(ImagensPrograma, TheMenuTreeAndDavPicturesAreDrawnInBothSizes) {
+    TAmbienteShell ambiente;
+    TDUMMY dummy;
+    const QImage numeradas = QPixmap(":/vendalo/imagens/botoes16.png").toImage();
+    const std::vector<int> numeros = NumerosIconesPrograma();
+    for (int n : {37, 46, 76, 77, 24, 9, 35, 71, 106, 108, 102})
+        EXPECT_NE(std::find(numeros.begin(), numeros.end(), n), numeros.end()) << n;
+    for (int n : numeros) {
+        for (auto [lista, lado] : {std::pair{&ImagensFormularios16(), 16}, std::pair{&ImagensFormularios24(), 24}}) {
+            const QPixmap figura = lista->GetBitmap(n);
+            ASSERT_EQ(figura.size(), QSize(lado, lado)) << n;
+            const QImage imagem = figura.toImage().convertToFormat(QImage::Format_ARGB32);
+            if (lado == 16 && n < numeradas.width() / 16) {
+                EXPECT_NE(imagem, numeradas.copy(n * 16, 0, 16, 16).convertToFormat(QImage::Format_ARGB32)) << n;
+            }
+            // drawn, not empty
+            int pintados = 0;
+            for (int y = 0; y < lado; ++y)
+                for (int x = 0; x < lado; ++x)
+                    pintados += qAlpha(imagem.pixel(x, y)) > 0;
+            EXPECT_GT(pintados, lado * lado / 10) << n;
+        }
+    }
 }
 
 } // namespace

@@ -335,6 +335,15 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
         {"quantidade 2", [&] { return semModal() && Quantidade(pedix, 2) == 2; },
          [&] {
              Foto("quantidades");
+             // the pharmacy panel shows the current item's units, its period as a list
+             EXPECT_EQ(Itens(pedix)->FieldByName("REFPRO").AsString(), "LX120");
+             for (auto [caixa, texto] :
+                  {std::pair{"dbUNIVEND", "UN"}, std::pair{"dbEMBALAGEM", "FL"}, std::pair{"dbAPLICACAO", "FL"}})
+                 EXPECT_EQ(Texto(Acha<QLineEdit>(pedix, caixa)->text()), texto) << caixa;
+             EXPECT_FALSE(Acha<QLineEdit>(pedix, "dbQTDEMB")->text().isEmpty());
+             auto* periodo = Acha<QComboBox>(pedix, "dbPeriod2");
+             EXPECT_EQ(periodo->count(), 3);
+             EXPECT_EQ(Texto(periodo->itemText(0)), "Diário");
              // 4. the customer by its code on the general page
              ClicaAba(pedix, "FichaDados");
              Foto("geral");
@@ -353,6 +362,17 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
              EXPECT_TRUE(Acha<QLabel>(pedix, "DBText2")->isVisible());
              EXPECT_EQ(Texto(Acha<QLabel>(pedix, "DBText2")->text()), "Ana Souza");
              EXPECT_FALSE(Acha<QLabel>(pedix, "DBText3")->text().trimmed().isEmpty()) << "the address is blank";
+             // the other data page: no box covers a label
+             ClicaAba(pedix, "FichaOutros");
+             Foto("outros-dados");
+             QWidget* outros = Acha(pedix, "FichaOutros");
+             for (QLabel* rotulo : outros->findChildren<QLabel*>())
+                 for (QLineEdit* caixa : outros->findChildren<QLineEdit*>())
+                     if (rotulo->isVisible() && caixa->isVisible() && !rotulo->text().isEmpty() &&
+                         rotulo->parentWidget() == caixa->parentWidget()) {
+                         EXPECT_FALSE(rotulo->geometry().intersects(caixa->geometry()))
+                             << Texto(rotulo->text()) << " under " << caixa->objectName().toStdString();
+                     }
              // the payment plan: its list opens at the click, Enter takes the plan the list stands on
              ClicaAba(pedix, "FichaParcelas");
              Clica(Acha(pedix, "cb_Plano"), "cb_Plano");
@@ -525,10 +545,17 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
              const std::vector<std::string> m = Mensagens();
              EXPECT_NE(std::find(m.begin(), m.end(), "Desfaz este pedido?"), m.end());
              ambiente_->Mensagens.clear();
-             // an item change is written while typing; the undo rolls back only what is still open
+             // the item change written while typing is undone: the stored quantity is the old one, header and
+             // items agree
              EXPECT_EQ(Consulta("SELECT round(qtdite, 2) FROM kv_ior WHERE codfil = '001' AND numped = '" + numero +
                                 "' AND ordite = 3"),
-                       "5.00");
+                       "3.00");
+             EXPECT_EQ(
+                 Consulta("SELECT round(vlrtot, 2) FROM kv_orc WHERE codfil = '001' AND numped = '" + numero + "'"),
+                 Dinheiro(totalGravado));
+             EXPECT_EQ(Consulta("SELECT count(*) FROM kv_ior WHERE codfil = '001' AND numped = '" + numero +
+                                "' AND round(vlrcus, 2) <> round(vlrite * qtdite, 2)"),
+                       "0");
              Digita(Acha(pedix, "EditCodigo"), "EditCodigo", QString::fromStdString(Trim(numero)));
              Tecla(Qt::Key_Return);
          }},
@@ -536,7 +563,8 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
          [&] { return semModal() && Acha(pedix, "BtnDesfaz")->isEnabled() && Itens(pedix)->RecordCount() == 3; },
          [&] {
              Foto("reaberto-depois-de-desfazer");
-             EXPECT_EQ(Quantidade(pedix, 3), 5);
+             EXPECT_EQ(Quantidade(pedix, 3), 3);
+             EXPECT_NEAR(dmPedix().qr_Pedido.FieldByName("VLRTOT").AsFloat(), totalGravado, 0.005);
              std::vector<int> seq;
              TDataSet& itens = *Itens(pedix);
              for (int r = 1; r <= itens.RecordCount(); ++r)
@@ -574,7 +602,7 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
          [&] {
              Foto("reaberto-janela-nova");
              EXPECT_EQ(dmPedix().qr_Pedido.FieldByName("NUMPED").AsString(), numero);
-             EXPECT_EQ(Quantidade(pedix, 3), 5);
+             EXPECT_EQ(Quantidade(pedix, 3), 3);
              ambiente_->Respostas = {idYes};
              Clica(Acha(pedix, "BtnDesfaz"), "BtnDesfaz");
          }},
