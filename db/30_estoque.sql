@@ -360,6 +360,7 @@ CREATE TABLE kv_com (
     vlripi   NUMERIC(15,4),
     outdes   NUMERIC(15,4),             -- other expenses
     seqfat   VARCHAR(10),               -- the purchase that bills this one
+    finnfe   CHAR(1),                   -- NF-e purpose ('2' complementary)
     CONSTRAINT pk_com PRIMARY KEY (codfil, sequen)
 );
 
@@ -413,6 +414,10 @@ CREATE TABLE kv_ico (
     com_datope TIMESTAMP,               -- operation date of the purchase invoice
     vlr_st   NUMERIC(15,4),             -- substitution tax of the item
     ico_vlrfre NUMERIC(15,4),           -- freight of the item
+    vlr_cm   NUMERIC(15,4),             -- fiscal and managerial average-cost values over QTD_CM units
+    qtd_cm   NUMERIC(15,4),
+    vlrcmg   NUMERIC(15,4),
+    frefis   NUMERIC(15,4),             -- fiscal freight cost
     CONSTRAINT pk_ico PRIMARY KEY (codfil, sequen, numite),
     CONSTRAINT fk_ico_com FOREIGN KEY (codfil, sequen) REFERENCES kv_com (codfil, sequen)
 );
@@ -459,7 +464,7 @@ CREATE VIEW tv_cmp AS
 SELECT com.codfil, com.sequen, com.codser, com.subser, com.numnot, com.datent,
        com.datope, com.flgest, com.filfor, com.codfor, com.filend, com.numend, com.codcfo, com.modnot, com.ufnota,
        com.vlrnot, com.basicm, com.vlricm, com.pericm, com.basubs, com.icmsub, com.vlrfre, com.vlrret, com.vlripi,
-       com.outdes, com.seqfat
+       com.outdes, com.seqfat, com.finnfe
   FROM kv_com com;
 
 -- Grade cells.
