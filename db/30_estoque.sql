@@ -257,6 +257,8 @@ CREATE TABLE tr_mov (
     venfis      NUMERIC(15,4),
     vlrout      NUMERIC(15,4),
     venfin      NUMERIC(15,4),
+    vlrven      NUMERIC(15,4),             -- values of the sold and the purchased quantities
+    vlrcom      NUMERIC(15,4),
     lanest      VARCHAR(10),
     fis_financ  NUMERIC(17,4),
     ger_financ  NUMERIC(17,4),

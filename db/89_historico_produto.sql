@@ -178,7 +178,7 @@ BEGIN
             data := inicio + make_interval(months => mes) + interval '9 hours';
             seq := seq + 1;
             INSERT INTO kv_com (codfil, sequen, codser, numnot, datent, datope, flgest, filfor, codfor, finnfe)
-            VALUES (fil, 'HP' || lpad(seq::text, 8, '0'), '1', (8000 + seq)::text, data, data, 'F', NULL, NULL, '1');
+            VALUES (fil, 'HP' || lpad(seq::text, 8, '0'), '1', (8000 + seq)::text, data, data, 'F', '001', '000911', '1');
             INSERT INTO kv_ico (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, cusrep, cusfre,
                                 sitmov, com_datope, vlr_cm, qtd_cm, vlrcmg, frefis)
             VALUES (fil, 'HP' || lpad(seq::text, 8, '0'), 1, '001', '000801', 'BR', 'P', 20, 200 + mes * 10,

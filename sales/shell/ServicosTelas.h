@@ -18,6 +18,11 @@ struct TServicosTelas {
     std::function<void(const std::string& pOrigem, const std::string& pCodFil, const std::string& pSequen,
                        const std::string& pNumPar, const std::string& pSubPar)>
         MostraLancamentos;
+    // Asks a user and password and checks the permission: 0 allowed, 1 refused, 2 cancelled (the authorisation
+    // dialog's answer; branch, code and permission string filled after OK).
+    std::function<int(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes, int pPermissao,
+                      bool pSupervisor)>
+        SolicitaAutorizacao;
 };
 
 TServicosTelas& ServicosTelas();
@@ -29,4 +34,6 @@ void LiberaAcesso(const std::string& pUsuario, const std::string& pSenha);
 int IdentificaUsuario(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes, bool pSupervisor);
 void MostraLancamentos(const std::string& pOrigem, const std::string& pCodFil, const std::string& pSequen,
                        const std::string& pNumPar, const std::string& pSubPar);
+int SolicitaAutorizacao(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes, int pPermissao,
+                        bool pSupervisor);
 } // namespace servicos

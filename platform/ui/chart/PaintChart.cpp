@@ -51,8 +51,27 @@ TChartLayout LayoutChart(const QRectF& pArea, const TChartModel& pModel, const T
         l.Title = QRectF(resto.left(), resto.top(), resto.width(), linha * 1.5);
         resto.setTop(l.Title.bottom());
     }
+    // the legend's items flow into as many rows as they need
+    std::vector<double> larguras(pModel.Series.size(), 0);
+    std::vector<int> linhaDe(pModel.Series.size(), 0);
+    int linhasLegenda = 0;
     if (pModel.LegendVisible) {
-        l.Legend = QRectF(resto.left(), resto.bottom() - linha * 1.5, resto.width(), linha * 1.5);
+        double x = 0;
+        linhasLegenda = 1;
+        for (size_t i = 0; i < pModel.Series.size(); ++i) {
+            if (!pModel.Series[i].Visible)
+                continue;
+            larguras[i] =
+                kMark + kMargin + fm.horizontalAdvance(QString::fromStdString(pModel.Series[i].Title)) + kMargin * 3;
+            if (x > 0 && x + larguras[i] > resto.width()) {
+                ++linhasLegenda;
+                x = 0;
+            }
+            linhaDe[i] = linhasLegenda - 1;
+            x += larguras[i];
+        }
+        l.Legend = QRectF(resto.left(), resto.bottom() - linha * 1.5 * linhasLegenda, resto.width(),
+                          linha * 1.5 * linhasLegenda);
         resto.setBottom(l.Legend.top());
     }
 
@@ -87,6 +106,7 @@ TChartLayout LayoutChart(const QRectF& pArea, const TChartModel& pModel, const T
             altura = std::max(altura, fm.horizontalAdvance(QString::fromStdString(r)));
         altura = std::min(altura, resto.height() * 0.4);
     }
+    l.LabelLength = pModel.LabelAngle == 90 ? altura : 0;
     l.Plot = QRectF(resto.left() + largura + kMargin * 2, resto.top() + linha / 2,
                     std::max(1.0, resto.width() - largura - kMargin * 3),
                     std::max(1.0, resto.height() - altura - kMargin * 2 - linha / 2));
@@ -127,18 +147,18 @@ TChartLayout LayoutChart(const QRectF& pArea, const TChartModel& pModel, const T
 
     // 4. the legend: one mark and title per visible series, centred in its row
     l.LegendMarks.resize(pModel.Series.size());
-    if (pModel.LegendVisible) {
+    for (int r = 0; r < linhasLegenda; ++r) {
         double total = 0;
         for (size_t i = 0; i < pModel.Series.size(); ++i)
-            if (pModel.Series[i].Visible)
-                total += kMark + kMargin + fm.horizontalAdvance(QString::fromStdString(pModel.Series[i].Title)) +
-                         kMargin * 3;
+            if (pModel.Series[i].Visible && linhaDe[i] == r)
+                total += larguras[i];
         double x = l.Legend.left() + std::max(0.0, (l.Legend.width() - total) / 2);
+        const double y = l.Legend.top() + linha * 1.5 * (r + 0.5);
         for (size_t i = 0; i < pModel.Series.size(); ++i) {
-            if (!pModel.Series[i].Visible)
+            if (!pModel.Series[i].Visible || linhaDe[i] != r)
                 continue;
-            l.LegendMarks[i] = QRectF(x, l.Legend.center().y() - kMark / 2, kMark, kMark);
-            x += kMark + kMargin + fm.horizontalAdvance(QString::fromStdString(pModel.Series[i].Title)) + kMargin * 3;
+            l.LegendMarks[i] = QRectF(x, y - kMark / 2, kMark, kMark);
+            x += larguras[i];
         }
     }
     return l;
@@ -196,9 +216,10 @@ void PaintChart(QPainter& p, const QRectF& pArea, const TChartModel& pModel, con
     // category labels, upright or turned to read upwards
     p.setPen(Qt::black);
     for (size_t r = 0; r < l.LabelAnchors.size(); ++r) {
-        const QString t = QString::fromStdString(pData.Labels[r]);
+        QString t = QString::fromStdString(pData.Labels[r]);
         const QPointF a = l.LabelAnchors[r];
         if (pModel.LabelAngle == 90) {
+            t = fm.elidedText(t, Qt::ElideRight, l.LabelLength + 0.5);
             p.save();
             p.translate(a.x() + fm.ascent() / 2 - fm.descent(), a.y());
             p.rotate(-90);

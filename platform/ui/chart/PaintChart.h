@@ -20,6 +20,7 @@ struct TChartLayout {
     std::vector<std::vector<QPointF>> Points; // per series (empty for bars and hidden series), per row
     std::vector<QPointF> LabelAnchors;        // per row: the top centre of its label under the plot
     std::vector<QRectF> LegendMarks;          // per series (empty rectangle for a hidden one)
+    double LabelLength = 0;                   // room of a category label along its direction
     // The y of a value on the left axis.
     double Y(double pValue) const;
 };
