@@ -147,7 +147,7 @@ SELECT g.codfil, g.filmat, g.codmat, g.codcor, g.codtam, g.dia AS datmov, g.tipm
          GROUP BY cm.codfil, cm.filmat, cm.codmat, cm.codcor, cm.codtam, date_trunc('day', cm.datmov), cm.tipmov) g;
 
 -- The shirt's CAM-BR-P over the last six months in branches 001 and 002: a purchase at the start of each month in
--- both, sales every ten days, an adjustment in 002 and the balance rows; the retail table "Varejo" and the inactive
+-- both, sales every ten days, an adjustment in 002 and the balance rows; the table "Vitrine" and the inactive
 -- table "Atacado Antigo" with their prices, two price-log rows, product and cell log rows (the product's with the
 -- access register 9001), and a competitor's prices.
 CREATE FUNCTION carrega_demo_historico_produto() RETURNS void LANGUAGE plpgsql AS $$
@@ -184,8 +184,8 @@ BEGIN
             VALUES (fil, 'HP' || lpad(seq::text, 8, '0'), 1, '001', '000801', 'BR', 'P', 20, 200 + mes * 10,
                     10 + mes * 0.5, 0.8, 'N', data, 200 + mes * 10, 20, 210 + mes * 10, 16);
             INSERT INTO tr_mov (codfil, filmat, codmat, codcor, codtam, codmul, datmov, salant, qtdven, qtdcom, qtdout,
-                                venfis, fis_financ, ger_financ, filico, seqico, numico)
-            VALUES (fil, '001', '000801', 'BR', 'P', 0, data, saldo, 0, 20, 0, 0, fiscal + 200 + mes * 10,
+                                venfis, vlrcom, fis_financ, ger_financ, filico, seqico, numico)
+            VALUES (fil, '001', '000801', 'BR', 'P', 0, data, saldo, 0, 20, 0, 0, 200 + mes * 10, fiscal + 200 + mes * 10,
                     gerencial + 210 + mes * 10, fil, 'HP' || lpad(seq::text, 8, '0'), 1);
             fiscal := fiscal + 200 + mes * 10;
             gerencial := gerencial + 210 + mes * 10;
@@ -194,9 +194,9 @@ BEGIN
                 data := inicio + make_interval(months => mes, days => 3 + dia * 9) + interval '15 hours';
                 CONTINUE WHEN data > agora();
                 INSERT INTO tr_mov (codfil, filmat, codmat, codcor, codtam, codmul, datmov, salant, qtdven, qtdcom,
-                                    qtdout, venfis, vlrout, venfin, fis_financ, ger_financ)
+                                    qtdout, venfis, vlrout, venfin, vlrven, fis_financ, ger_financ)
                 VALUES (fil, '001', '000801', 'BR', 'P', 0, data, saldo, CASE WHEN fil = '001' THEN 4 ELSE 2 END,
-                        0, 0, 0, 0, CASE WHEN fil = '001' THEN 60 ELSE 30 END,
+                        0, 0, 0, 0, 0, CASE WHEN fil = '001' THEN 79.6 ELSE 39.8 END,
                         round(fiscal * (saldo - CASE WHEN fil = '001' THEN 4 ELSE 2 END) / saldo, 4),
                         round(gerencial * (saldo - CASE WHEN fil = '001' THEN 4 ELSE 2 END) / saldo, 4));
                 fiscal := round(fiscal * (saldo - CASE WHEN fil = '001' THEN 4 ELSE 2 END) / saldo, 4);
@@ -219,18 +219,15 @@ BEGIN
         ON CONFLICT (codfil, filmat, codmat, codcor, codtam, codmul) DO UPDATE SET qtdest = EXCLUDED.qtdest;
     END LOOP;
 
-    INSERT INTO kv_tpr (codfil, codpre, despre, varejo, signat) VALUES ('001', 1, 'Varejo', 2, 2) ON CONFLICT DO NOTHING;
     INSERT INTO kv_tpr (codfil, codpre, despre, varejo, signat)
-    VALUES ('001', 9, 'Atacado Antigo', 0, -1) ON CONFLICT DO NOTHING;
+    VALUES ('001', 71, 'Vitrine', 0, 1), ('001', 72, 'Atacado Antigo', 0, -1) ON CONFLICT DO NOTHING;
     INSERT INTO kv_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov, codmoe, sequen) VALUES
-        ('001', 1, '001', '000801', 'BR', 'P', 19.9, NULL, 'HP00000901'),
-        ('001', 9, '001', '000801', 'BR', 'P', 15.5, NULL, 'HP00000909')
-    ON CONFLICT (filpre, codpre, filmat, codmat, codcor, codtam) DO UPDATE SET precov = EXCLUDED.precov,
-                                                                             sequen = EXCLUDED.sequen;
+        ('001', 71, '001', '000801', 'BR', 'P', 19.9, NULL, 'HP00000971'),
+        ('001', 72, '001', '000801', 'BR', 'P', 15.5, NULL, 'HP00000972');
     INSERT INTO tl_pre (filpre, seqpre, filusu, codusu, datope, msglog, coduid) VALUES
-        ('001', 'HP00000901', '001', '000911', trunc(agora()) - 40 + interval '10 hours',
+        ('001', 'HP00000971', '001', '000911', trunc(agora()) - 40 + interval '10 hours',
          'Preço alterado de 18,90 para 19,90', NULL),
-        ('001', 'HP00000909', '001', '000911', trunc(agora()) - 100 + interval '16 hours',
+        ('001', 'HP00000972', '001', '000911', trunc(agora()) - 100 + interval '16 hours',
          'Tabela Atacado Antigo desativada', NULL);
     INSERT INTO tl_pro (filmat, codmat, filusu, codusu, datope, msglog, coduid) VALUES
         ('001', '000801', '001', '000911', trunc(agora()) - 20 + interval '9 hours', 'Descrição alterada', 9001);
@@ -239,6 +236,6 @@ BEGIN
          'Grade incluída', NULL);
     INSERT INTO td_cnc (codtab, nomcnc) VALUES (1, 'Magazine Vizinho') ON CONFLICT DO NOTHING;
     INSERT INTO kv_cnc (codcnc, codfil, sequen, preatu, datatu, preant, datant)
-    VALUES (1, '001', 'HP00000901', 21.5, trunc(agora()) - 5, 20, trunc(agora()) - 35);
+    VALUES (1, '001', 'HP00000971', 21.5, trunc(agora()) - 5, 20, trunc(agora()) - 35);
 END
 $$;

@@ -465,6 +465,7 @@ void TFrmhispro::FormClose() {
     FechaConsultas();
     // the data module outlives the screen: the next one starts without a product
     dm.Produto.Close();
+    permitida_.clear();
 }
 
 static QWidget* JanelaDe(QWidget* pTela) {
@@ -576,9 +577,10 @@ bool TFrmhispro::VerificaPermissao() {
 
 void TFrmhispro::btPesquisarClick() {
     const std::string referencia = Trim(ComboCodRef->text().toStdString());
-    // 1. the product shown again: no new permission check
+    // 1. the product shown again: no new permission check, once its first search passed it (the product a
+    // reference field loads on leaving it is not yet allowed)
     if (dm.Produto.Active() && !dm.Produto.IsEmpty() && dm.Produto.FieldByName("REFPRO").AsString() == referencia &&
-        !referencia.empty()) {
+        !referencia.empty() && referencia == permitida_) {
         HabilitaPaginas(true);
         HalilitaGrid(true);
         MarcaPaginasCarregadas(false);
@@ -587,6 +589,7 @@ void TFrmhispro::btPesquisarClick() {
     }
     // 2.
     if (!VerificaPermissao()) {
+        permitida_.clear();
         JanelaDe(this)->close();
         return;
     }
@@ -598,6 +601,7 @@ void TFrmhispro::btPesquisarClick() {
         return;
     }
     // 4.
+    permitida_ = Trim(dm.Produto.FieldByName("REFPRO").AsString());
     HabilitaPaginas(true);
     MarcaPaginasCarregadas(false);
     HalilitaGrid(true);

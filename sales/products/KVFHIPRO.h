@@ -95,7 +95,7 @@ private:
     bool TrataTecla(QWidget* pAlvo, int pTecla);
 
     std::array<bool, 9> carregadas_{};
-    std::string filial_;
+    std::string filial_, permitida_;
     bool resultado_ = false, mostrado_ = false, abrindo_ = false;
 };
 

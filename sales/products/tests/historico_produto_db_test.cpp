@@ -110,6 +110,8 @@ TEST_F(HistoricoProdutoDb, ChartsLabelMonthsAndWeeksAndTheBalanceAddsEveryBranch
     }
     EXPECT_EQ(Coluna(f.dm.qrDin_Grafico, "TITULO"), meses);
     EXPECT_EQ(Coluna(f.dm.qrDin_Giro, "TITULO"), meses);
+    EXPECT_GT(Soma(f.dm.qrDin_Grafico, "VLRVEN"), 0);
+    EXPECT_GT(Soma(f.dm.qrDin_Grafico, "VLRCOM"), 0);
     EXPECT_GT(f.dm.qrDin_Giro.FieldByName("VLRGIR").AsFloat(), 0);
     const double vendidoTodas = Soma(f.dm.qrDin_Grafico, "QTDVEN");
     const std::vector<std::string> saldos = Coluna(f.dm.qrDin_Grafico, "SALDO");
@@ -236,6 +238,9 @@ TEST_F(HistoricoProdutoDb, PermissionAndUnknownReference) {
         ambiente.Mensagens.clear();
         TFrmhispro f;
         f.show();
+        // the product the field loads on leaving it is still checked by the search
+        f.ComboCodRef->setText("CAM-BR-P");
+        f.ComboCodRefExit();
         Pesquisa(f);
         EXPECT_EQ(f.isVisible(), c.Aberta) << c.Senha << c.Permissao3;
         EXPECT_EQ(f.ModoResultado(), c.Aberta);
@@ -259,10 +264,14 @@ TEST_F(HistoricoProdutoDb, LogsPricesPurchasesAndCompetitors) {
     EXPECT_EQ(f.lbDesmat->text().toStdString(), "Camisa Polo");
     f.PageControl1->setCurrentIndex(1); // "Preços"
     TDataSet& v = f.dm.Venda;
-    EXPECT_EQ(Coluna(v, "TABELA"), (std::vector<std::string>{"Varejo", "Atacado Antigo"}));
+    // the active tables first, the inactive one shaded
+    const std::vector<std::string> tabelas = Coluna(v, "TABELA");
+    ASSERT_GE(tabelas.size(), 2u);
+    EXPECT_EQ(tabelas.back(), "Atacado Antigo");
+    EXPECT_NE(std::find(tabelas.begin(), tabelas.end(), "Vitrine"), tabelas.end());
     v.Last();
     EXPECT_EQ(f.gdVenda->CellColor(v.FieldByName("TABELA")), QColor(0xA0, 0xA0, 0xA0));
-    v.First();
+    ASSERT_TRUE(v.Locate("TABELA", Variant(std::string("Vitrine"))));
     EXPECT_EQ(f.gdVenda->CellColor(v.FieldByName("TABELA")), clBtnFace);
     EXPECT_EQ(v.FieldByName("PRECO").DisplayText(), "19,9000");
     EXPECT_EQ(Coluna(f.dm.TLPre, "MSGLOG"),
