@@ -154,6 +154,8 @@ TFrmhispro::TFrmhispro(QWidget* pParent) : QWidget(pParent), dm(Dmhispro()) {
     f->addRow(QStringLiteral("Marca:"), lbMarca);
     DtInicial = Nomeia(new TOptionalDateEdit(produto), "DtInicial");
     DtFinal = Nomeia(new TOptionalDateEdit(produto), "DtFinal");
+    for (TOptionalDateEdit* d : {DtInicial, DtFinal})
+        d->setMinimumWidth(90);
     auto* periodo = new QHBoxLayout;
     periodo->addWidget(DtInicial);
     periodo->addWidget(new QLabel(QStringLiteral("a"), produto));
@@ -259,6 +261,7 @@ void TFrmhispro::CriaPaginas() {
     gv->addLayout(barra);
     pcGraficos = Nomeia(new QStackedWidget(tsGrafico), "pcGraficos");
     CriaGraficos(pcGraficos);
+    pcGraficos->setMinimumHeight(240);
     gv->addWidget(pcGraficos, 1);
     PageControl1->addTab(tsGrafico, QStringLiteral("Gráfico"));
 
@@ -482,13 +485,13 @@ void TFrmhispro::LeLayoutHistorico() {
     if (!ini.SectionExists(secao)) {
         PageControl1->setCurrentIndex(0);
         janela->showNormal();
-        janela->resize(557, 455);
+        janela->resize(QSize(557, 455).expandedTo(janela->minimumSizeHint()));
         return;
     }
     filial_ = ini.ReadString(secao, "Filial", Sessao().FilialAtual);
     if (!ini.ValueExists(secao, "WState")) {
         PageControl1->setCurrentIndex(0);
-        janela->resize(557, 455);
+        janela->resize(QSize(557, 455).expandedTo(janela->minimumSizeHint()));
         return;
     }
     PageControl1->setCurrentIndex(ini.ReadInteger(secao, "Pagina", 0));
@@ -496,7 +499,8 @@ void TFrmhispro::LeLayoutHistorico() {
         janela->showMaximized();
     } else {
         janela->showNormal();
-        janela->resize(ini.ReadInteger(secao, "Largura", 557), ini.ReadInteger(secao, "Altura", 455));
+        janela->resize(QSize(ini.ReadInteger(secao, "Largura", 557), ini.ReadInteger(secao, "Altura", 455))
+                           .expandedTo(janela->minimumSizeHint()));
     }
 }
 
