@@ -9,6 +9,7 @@
 #include "sales/products/KVFDIGAT.h"
 #include "sales/products/KVFHIPRO.h"
 #include "sales/products/KVFImpGrafico.h"
+#include "sales/products/KVFLCLOT.h"
 #include "sales/products/KVFHISMOV.h"
 #include "sales/products/KVFLCGRA.h"
 #include "sales/products/KVFLCPRO.h"
@@ -36,4 +37,5 @@ void RegistraPesquisasProdutos() {
     RegistraJanelaSalEst();
     RegistraJanelaHisPro();
     RegistraRelatoriosHisPro();
+    RegistraJanelaAchaLot();
 }
