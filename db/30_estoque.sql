@@ -460,6 +460,8 @@ CREATE TABLE kv_slt (
     CONSTRAINT pk_slt PRIMARY KEY (codfil, fillot, seqlot, codmul),
     CONSTRAINT fk_slt_lot FOREIGN KEY (fillot, seqlot) REFERENCES kv_lot (codfil, sequen)
 );
+-- the balances of one lot, in every branch (the batch search sums them)
+CREATE INDEX ix_slt_lote ON kv_slt (fillot, seqlot);
 
 -- Purchase invoices as the queries read them.
 CREATE VIEW tv_cmp AS
