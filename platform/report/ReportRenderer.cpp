@@ -8,10 +8,10 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/chart/PaintChart.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 

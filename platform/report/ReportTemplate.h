@@ -7,7 +7,20 @@
 // What a template is made of. Positions and sizes are millimetres in graphic templates and
 // columns (x, width) and lines (y, height) in text templates.
 
-enum class TElementKind { Text, Field, Memo, System, Picture, Line, Rectangle, Sum, SubReport, Variable, Barcode, Chart };
+enum class TElementKind {
+    Text,
+    Field,
+    Memo,
+    System,
+    Picture,
+    Line,
+    Rectangle,
+    Sum,
+    SubReport,
+    Variable,
+    Barcode,
+    Chart
+};
 enum class TBandKind { Title, PageHeader, GroupHeader, Detail, GroupFooter, Summary, PageFooter };
 enum class TTextAlign { Left, Center, Right };
 enum class TSystemValue { PageNumber, PageCount, Date, Time, DateTime };

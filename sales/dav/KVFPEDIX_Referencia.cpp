@@ -282,8 +282,8 @@ void TfrmPedix::EscolheLote(QObject* Sender) {
     double perAba = 0;
     TfrmAchaLot& busca = frmAchaLot();
     busca.PermiteLotesInativos(false);
-    const bool achou = busca.PesquisaLote(codFil, sequen, filFor, codFor, nomFor, ultNom, filMat, codMat, numLot, codCor,
-                                          codTam, flgPon, perAba, true);
+    const bool achou = busca.PesquisaLote(codFil, sequen, filFor, codFor, nomFor, ultNom, filMat, codMat, numLot,
+                                          codCor, codTam, flgPon, perAba, true);
     // 5.
     if (!achou || Trim(numLot).empty())
         return LimpaLote();

@@ -132,7 +132,8 @@ std::string MontaSQLMovimentacaoCusto(bool pAgrupado, bool pUmProduto) {
     const bool pg = tipo == vendalo::tbPostgreSQL;
     // the start day at 00:00:00 and the end day at 23:59:59, the days before and after them
     const std::string inicio = pg ? "CAST(:DATINI AS DATE)" : "TRUNC(:DATINI)";
-    const std::string fim = pg ? "(CAST(:DATFIM AS DATE) + INTERVAL '86399 seconds')" : "(TRUNC(:DATFIM) + 86399/86400)";
+    const std::string fim =
+        pg ? "(CAST(:DATFIM AS DATE) + INTERVAL '86399 seconds')" : "(TRUNC(:DATFIM) + 86399/86400)";
     const std::string vespera = pg ? "(CAST(:DATINI AS DATE) - INTERVAL '1 day')" : "(TRUNC(:DATINI) - 1)";
     const std::string seguinte = pg ? "(CAST(:DATFIM AS DATE) + INTERVAL '1 day')" : "(TRUNC(:DATFIM) + 1)";
     auto customedio = [&](int pTipo, const std::string& pData) {
@@ -146,8 +147,8 @@ std::string MontaSQLMovimentacaoCusto(bool pAgrupado, bool pUmProduto) {
     l.push_back("SELECT IPR.DEPART, IPR.CLASS1, IPR.CLASS2, IPR.CLASS3, IPR.CLASS4,");
     l.push_back("       INITCAP(CM.NATURE) AS NATURE, CM.DOCUME, CM.QTDMOV, CM.TIPMOV, CM.CODFIL,");
     l.push_back("       CM.FILMAT, CM.CODMAT, CM.CODCOR, CM.CODTAM, CM.DATMOV, CM.ORD_CM, CM.VLRMOV,");
-    l.push_back(std::string("       CASE WHEN CM.TIPMOV <> 'S' THEN ") + (pg ? "CAST(CM.DATMOV AS DATE)" : "TRUNC(CM.DATMOV)") +
-                " END AS DATA,");
+    l.push_back(std::string("       CASE WHEN CM.TIPMOV <> 'S' THEN ") +
+                (pg ? "CAST(CM.DATMOV AS DATE)" : "TRUNC(CM.DATMOV)") + " END AS DATA,");
     l.push_back("       CM.SAL_CM AS SALDO, CM.GER_FINANC, CM.FIS_FINANC, CM.GER_CUSTO, CM.FIS_CUSTO,");
     l.push_back("       CASE WHEN CM.QTDMOV = 0 THEN 0 ELSE CM.GER_CUSTO / CM.QTDMOV END AS GER_CUSTO_UNI,");
     l.push_back("       CASE WHEN CM.QTDMOV = 0 THEN 0 ELSE CM.FIS_CUSTO / CM.QTDMOV END AS FIS_CUSTO_UNI,");
@@ -155,7 +156,8 @@ std::string MontaSQLMovimentacaoCusto(bool pAgrupado, bool pUmProduto) {
     l.push_back("       CASE WHEN CM.SAL_CM = 0 THEN 0 ELSE CM.FIS_FINANC / CM.SAL_CM END AS FIS_MEDIO");
     // 2.
     l.push_back("  FROM (SELECT CAST('SALDO ANTERIOR' AS VARCHAR(60)) AS NATURE, CAST(NULL AS VARCHAR(30)) AS DOCUME,");
-    l.push_back("               0.00 AS QTDMOV, CAST('S' AS VARCHAR(2)) AS TIPMOV, SAL.CODFIL, SAL.FILMAT, SAL.CODMAT,");
+    l.push_back(
+        "               0.00 AS QTDMOV, CAST('S' AS VARCHAR(2)) AS TIPMOV, SAL.CODFIL, SAL.FILMAT, SAL.CODMAT,");
     l.push_back("               SAL.CODCOR, SAL.CODTAM, " + inicio + " AS DATMOV, 0 AS ORD_CM,");
     l.push_back("               CAST(NULL AS NUMERIC) AS VLRMOV, " + customedio(1, vespera) + " AS SAL_CM,");
     l.push_back("               " + customedio(5, vespera) + " AS GER_FINANC,");
@@ -172,7 +174,8 @@ std::string MontaSQLMovimentacaoCusto(bool pAgrupado, bool pUmProduto) {
     // 3.
     l.push_back("        UNION ALL");
     l.push_back("        SELECT MOV.NATURE, MOV.DOCUME, MOV.QTDMOV, MOV.TIPMOV, MOV.CODFIL, MOV.FILMAT, MOV.CODMAT,");
-    l.push_back("               MOV.CODCOR, MOV.CODTAM, MOV.DATMOV, MOV.ORD_CM, MOV.VLRMOV, MOV.SAL_CM, MOV.GER_FINANC,");
+    l.push_back(
+        "               MOV.CODCOR, MOV.CODTAM, MOV.DATMOV, MOV.ORD_CM, MOV.VLRMOV, MOV.SAL_CM, MOV.GER_FINANC,");
     l.push_back("               MOV.FIS_FINANC, MOV.GER_CUSTO, MOV.FIS_CUSTO, MOV.CODSER, MOV.DATFIS");
     l.push_back(std::string("          FROM ") + (pAgrupado ? "TV_CUSMEDGRU" : "TV_CUSMED") + " MOV");
     l.push_back("         WHERE MOV.CODFIL = :CODFIL");

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 void DefineChave(TDbDataSet& pQuery, const TChaveHistorico& c, const std::string& pPrefixo = "") {
     pQuery.ParamByName(pPrefixo + "FILMAT").SetAsString(c.FILMAT);
     pQuery.ParamByName(pPrefixo + "CODMAT").SetAsString(c.CODMAT);
@@ -200,8 +199,7 @@ void TDmhispro::RecalculaCustoMedio(TDbConnection& pConexao, const TChaveHistori
     Filiais.Close();
     Filiais.Open();
     TDbQuery calcula(&pConexao);
-    calcula.SQL().SetText(
-        vendalo::SqlExpressaoBanco("CALCULACUSTOMEDIO(:CODFIL, :FILMAT, :CODMAT, :CODCOR, :CODTAM)"));
+    calcula.SQL().SetText(vendalo::SqlExpressaoBanco("CALCULACUSTOMEDIO(:CODFIL, :FILMAT, :CODMAT, :CODCOR, :CODTAM)"));
     pConexao.StartTransaction();
     try {
         for (Filiais.First(); !Filiais.Eof(); Filiais.Next()) {
@@ -302,11 +300,11 @@ void TDmhispro::MontaGraficos(const TChaveHistorico& pChave, const TOpcoesGrafic
 }
 
 void TDmhispro::FechaConsultas() {
-    for (TDataSet* d : {static_cast<TDataSet*>(&Venda), static_cast<TDataSet*>(&TLPre),
-                        static_cast<TDataSet*>(&TLProTLGra), static_cast<TDataSet*>(&Compras),
-                        static_cast<TDataSet*>(&Concor), static_cast<TDataSet*>(&qrDin_Saldo),
-                        static_cast<TDataSet*>(&qrDin_CusMed), static_cast<TDataSet*>(&qrDin_Grafico),
-                        static_cast<TDataSet*>(&qrDin_Giro)})
+    for (TDataSet* d :
+         {static_cast<TDataSet*>(&Venda), static_cast<TDataSet*>(&TLPre), static_cast<TDataSet*>(&TLProTLGra),
+          static_cast<TDataSet*>(&Compras), static_cast<TDataSet*>(&Concor), static_cast<TDataSet*>(&qrDin_Saldo),
+          static_cast<TDataSet*>(&qrDin_CusMed), static_cast<TDataSet*>(&qrDin_Grafico),
+          static_cast<TDataSet*>(&qrDin_Giro)})
         d->Close();
 }
 

@@ -47,11 +47,11 @@ public:
     void FechaConsultas();
 
     TDbConnection* Conexao;
-    TDbDataSet Produto, Venda, TLPre, TLProTLGra, Compras, Concor, qrDin_Saldo, qrDin_CusMed, qrDin_Grafico,
-        qrDin_Giro, Filiais, qr_Estoques, qrKit;
+    TDbDataSet Produto, Venda, TLPre, TLProTLGra, Compras, Concor, qrDin_Saldo, qrDin_CusMed, qrDin_Grafico, qrDin_Giro,
+        Filiais, qr_Estoques, qrKit;
 
     std::vector<TDataSet*> DataSets() {
-        return {&Produto, &Venda,         &TLPre,         &TLProTLGra, &Compras, &Concor, &qrDin_Saldo,
+        return {&Produto,      &Venda,         &TLPre,      &TLProTLGra, &Compras,     &Concor, &qrDin_Saldo,
                 &qrDin_CusMed, &qrDin_Grafico, &qrDin_Giro, &Filiais,    &qr_Estoques, &qrKit};
     }
 };

@@ -13,7 +13,8 @@ namespace {
 
 // The three sort choices, in the dialog's order.
 constexpr const char* kOrdens[] = {"BATCH.FILFOR, BATCH.CODFOR, IPR.REFPRO, BATCH.NUMLOT",
-                                   "IPR.REFPRO, BATCH.FILFOR, BATCH.CODFOR", "BATCH.FILFOR, BATCH.CODFOR, BATCH.NUMLOT"};
+                                   "IPR.REFPRO, BATCH.FILFOR, BATCH.CODFOR",
+                                   "BATCH.FILFOR, BATCH.CODFOR, BATCH.NUMLOT"};
 
 bool Preenchido(const std::string& s) {
     return !Trim(s).empty();

@@ -201,7 +201,8 @@ TFrmhispro::TFrmhispro(QWidget* pParent) : QWidget(pParent), dm(Dmhispro()) {
     c->addWidget(cbFilialCusto);
     c->addWidget(ckConsolidado);
     c->addStretch();
-    btDesfaz = Botao(custo, "btDesfaz", QStringLiteral("&Desfaz"), QStringLiteral("Cancelar pesquisa. Via teclado use Esc."));
+    btDesfaz =
+        Botao(custo, "btDesfaz", QStringLiteral("&Desfaz"), QStringLiteral("Cancelar pesquisa. Via teclado use Esc."));
     btPesquisar = Botao(custo, "btPesquisar", QStringLiteral("&Pesquisar"),
                         QStringLiteral("Pesquisar saldo em estoque do produto conforme dados informados. Via teclado "
                                        "use F4."));
@@ -268,7 +269,8 @@ void TFrmhispro::CriaPaginas() {
     tsPrecos = Nomeia(new QWidget(PageControl1), "tsPrecos");
     auto* pv = new QVBoxLayout(tsPrecos);
     pv->addWidget(new QLabel(QStringLiteral("Preços de Venda"), tsPrecos));
-    gdVenda = Grade(tsPrecos, "gdVenda", &dm.Venda, {"TABELA\t25\tTabela\tT", "PRECO\t12\tPreço\tT", "MOEDA\t15\tMoeda\tT"});
+    gdVenda =
+        Grade(tsPrecos, "gdVenda", &dm.Venda, {"TABELA\t25\tTabela\tT", "PRECO\t12\tPreço\tT", "MOEDA\t15\tMoeda\tT"});
     gdVenda->OnCalcCellColors = [this](TDbGrid&, TField&, TCellStyle& s, bool pRealce, TGridDrawState) {
         if (pRealce || !dm.Venda.Active())
             return;
@@ -308,8 +310,8 @@ void TFrmhispro::CriaPaginas() {
 
     tsAlteracoes = Nomeia(new QWidget(PageControl1), "tsAlteracoes");
     auto* av = new QHBoxLayout(tsAlteracoes);
-    gdAlteracoes = Grade(tsAlteracoes, "gdAlteracoes", &dm.TLProTLGra,
-                         {"APEUSU\t10\tQuem fez\tT", "DATOPE\t18\tQuando\tT"});
+    gdAlteracoes =
+        Grade(tsAlteracoes, "gdAlteracoes", &dm.TLProTLGra, {"APEUSU\t10\tQuem fez\tT", "DATOPE\t18\tQuando\tT"});
     reMensagem = Nomeia(new QTextEdit(tsAlteracoes), "reMensagem");
     reMensagem->setReadOnly(true);
     gdAlteracoes->OnRowChanged = [this](TDbGrid&) {
@@ -321,18 +323,17 @@ void TFrmhispro::CriaPaginas() {
     av->addWidget(reMensagem, 1);
     PageControl1->addTab(tsAlteracoes, QStringLiteral("Alterações Cadastrais"));
 
-    tsCompras = gdCompras = Grade(PageControl1, "gdCompras", &dm.Compras,
-                                  {"DATA\t18\tData\tT", "VALOR\t12\tValor\tT", "VLRUNI_CM\t12\tCusto Médio~Fiscal\tT",
-                                   "VLRUNI_CMG\t12\tCusto Médio~Gerencial\tT", "CUSTO\t12\tCusto~Reposição\tT",
-                                   "FREFIS\t12\tCusto Frete~Fiscal\tT", "CUSFRE\t12\tCusto Frete~Gerencial\tT",
-                                   "QTDE\t10\tQtdade\tT"});
+    tsCompras = gdCompras =
+        Grade(PageControl1, "gdCompras", &dm.Compras,
+              {"DATA\t18\tData\tT", "VALOR\t12\tValor\tT", "VLRUNI_CM\t12\tCusto Médio~Fiscal\tT",
+               "VLRUNI_CMG\t12\tCusto Médio~Gerencial\tT", "CUSTO\t12\tCusto~Reposição\tT",
+               "FREFIS\t12\tCusto Frete~Fiscal\tT", "CUSFRE\t12\tCusto Frete~Gerencial\tT", "QTDE\t10\tQtdade\tT"});
     PageControl1->addTab(gdCompras, QStringLiteral("Últimas Compras"));
-    tsConcorrencia = gdConcor =
-        Grade(PageControl1, "gdConcor", &dm.Concor,
-              {"NOME\t25\tConcorrente\tT", "TABELA\t20\tTabela\tT", "PRECOATUAL\t12\tPreço~Atual\tT",
-               "DATAATUAL\t12\tData~Atual\tT", "PRECOANTERIOR\t12\tPreço~Anterior\tT",
-               "DATAANTERIOR\t12\tData~Anterior\tT", "DIFCOLETA\t12\tDiferença~Coleta %\tT",
-               "DIFNOSSOS\t12\tDiferença~Nossos %\tT"});
+    tsConcorrencia = gdConcor = Grade(PageControl1, "gdConcor", &dm.Concor,
+                                      {"NOME\t25\tConcorrente\tT", "TABELA\t20\tTabela\tT",
+                                       "PRECOATUAL\t12\tPreço~Atual\tT", "DATAATUAL\t12\tData~Atual\tT",
+                                       "PRECOANTERIOR\t12\tPreço~Anterior\tT", "DATAANTERIOR\t12\tData~Anterior\tT",
+                                       "DIFCOLETA\t12\tDiferença~Coleta %\tT", "DIFNOSSOS\t12\tDiferença~Nossos %\tT"});
     PageControl1->addTab(gdConcor, QStringLiteral("Preços da Concorrência"));
 
     tsCustoMedio = Nomeia(new QWidget(PageControl1), "tsCustoMedio");
@@ -350,8 +351,8 @@ void TFrmhispro::CriaPaginas() {
             s.FontColor = QApplication::palette().color(QPalette::WindowText);
             return;
         }
-        s.Brush = CorCusto(dm.qrDin_CusMed.FieldByName("TIPMOV").AsString(),
-                           dm.qrDin_CusMed.FieldByName("ORD_CM").AsFloat());
+        s.Brush =
+            CorCusto(dm.qrDin_CusMed.FieldByName("TIPMOV").AsString(), dm.qrDin_CusMed.FieldByName("ORD_CM").AsFloat());
     };
     cv->addWidget(gdCusMed, 1);
     auto* legenda = new QHBoxLayout;
@@ -458,8 +459,7 @@ void TFrmhispro::FormShow() {
         }
     }
     // 4.
-    HabilitaPaginas(!Trim(ComboCodRef->text().toStdString()).empty() && dm.Produto.Active() &&
-                    !dm.Produto.IsEmpty());
+    HabilitaPaginas(!Trim(ComboCodRef->text().toStdString()).empty() && dm.Produto.Active() && !dm.Produto.IsEmpty());
 }
 
 void TFrmhispro::FormClose() {
@@ -764,8 +764,8 @@ void TFrmhispro::CarregaSaldoFilial() {
     TGridIniAttributes& atributos = gdSaldo->IniAttributes();
     atributos.Enabled = true;
     atributos.FileName = ObtemArquivoIni();
-    atributos.SectionName = "_" + objectName().toStdString() + gdSaldo->objectName().toStdString() +
-                            servicos::ApelidoUsuario();
+    atributos.SectionName =
+        "_" + objectName().toStdString() + gdSaldo->objectName().toStdString() + servicos::ApelidoUsuario();
     if (dm.qrDin_Saldo.Active() && gdSaldo->Selected().Count() > 0)
         gdSaldo->SaveToIniFile();
     gdSaldo->SetShowFooter(false);
@@ -938,8 +938,7 @@ bool TFrmhispro::TrataTecla(QWidget* pAlvo, int pTecla) {
     case Qt::Key_Return:
     case Qt::Key_Enter: {
         for (QWidget* w = pAlvo; w && w != this; w = w->parentWidget())
-            if (qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
-                dynamic_cast<TDbGrid*>(w))
+            if (qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || dynamic_cast<TDbGrid*>(w))
                 return false;
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
         QApplication::sendEvent(pAlvo, &tab);

@@ -134,8 +134,9 @@ TfrmAchaLot::TfrmAchaLot(QWidget* pParent) : TDialogoPesquisa(pParent), dm(dmAch
                          QStringLiteral("Fornecedor, Número de Lote")});
     g->addWidget(new QLabel(QStringLiteral("Ordenar por:"), geral), linha, 0);
     g->addWidget(dbOrdenar, linha++, 1, 1, 4);
-    ck_SomenteSaldoPositivo = Nomeia(
-        new QCheckBox(QStringLiteral("Desconsiderar lotes com saldo zerado ou negativo"), geral), "ck_SomenteSaldoPositivo");
+    ck_SomenteSaldoPositivo =
+        Nomeia(new QCheckBox(QStringLiteral("Desconsiderar lotes com saldo zerado ou negativo"), geral),
+               "ck_SomenteSaldoPositivo");
     ck_SomenteSaldoPositivo->setChecked(true);
     ck_LotesInativos = Nomeia(new QCheckBox(QStringLiteral("Trazer lotes inativos"), geral), "ck_LotesInativos");
     g->addWidget(ck_SomenteSaldoPositivo, linha, 0, 1, 3);
@@ -145,7 +146,8 @@ TfrmAchaLot::TfrmAchaLot(QWidget* pParent) : TDialogoPesquisa(pParent), dm(dmAch
     topo->addWidget(pcFiltros, 1);
     auto* botoes = new QVBoxLayout;
     btPesquisar = Nomeia(new QPushButton(QStringLiteral("&Pesquisar"), this), "btPesquisar");
-    btPesquisar->setToolTip(QStringLiteral("Localiza itens de grade conforme os dados informados. Via teclado use F4."));
+    btPesquisar->setToolTip(
+        QStringLiteral("Localiza itens de grade conforme os dados informados. Via teclado use F4."));
     btOK = Nomeia(new QPushButton(QStringLiteral("   O&K"), this), "btOK");
     btOK->setToolTip(QStringLiteral("Escolhe o item de grade. Via teclado use F12"));
     for (QPushButton* b : {btPesquisar, btOK}) {
@@ -502,8 +504,8 @@ bool TfrmAchaLot::PesquisaLote(std::string& CodFil, std::string& Sequen, std::st
                                std::string& NumLot, std::string& CodCor, std::string& CodTam, std::string& FlgPon,
                                double& PerAba, bool SempreAbre) {
     auto esvazia = [&] {
-        for (std::string* s : {&CodFil, &Sequen, &FilFor, &CodFor, &NomFor, &UltNom, &FilMat, &CodMat, &NumLot,
-                               &CodCor, &CodTam, &FlgPon})
+        for (std::string* s : {&CodFil, &Sequen, &FilFor, &CodFor, &NomFor, &UltNom, &FilMat, &CodMat, &NumLot, &CodCor,
+                               &CodTam, &FlgPon})
             s->clear();
         PerAba = 0;
         return false;
@@ -571,8 +573,8 @@ bool TfrmAchaLot::PesquisaLote(std::string& CodFil, std::string& Sequen, std::st
         // 6.
         Selecao = {};
         l.First();
-        const std::string referencia = l.IsEmpty() ? dm.ReferenciaCelula(FilMat, CodMat, CodCor, CodTam)
-                                                   : l.FieldByName("REFPRO").AsString();
+        const std::string referencia =
+            l.IsEmpty() ? dm.ReferenciaCelula(FilMat, CodMat, CodCor, CodTam) : l.FieldByName("REFPRO").AsString();
         MarcaGrupo(ckRefPro, true);
         cdRefPro->setText(QString::fromStdString(referencia));
         cdRefProExit();

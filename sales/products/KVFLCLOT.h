@@ -47,8 +47,7 @@ public:
 
     TdmAchaLot& dm;
     QTabWidget* pcFiltros;
-    QCheckBox *ckCompra, *ckFornecedor, *ckRefPro, *ckNumLot, *ckValidade, *ck_SomenteSaldoPositivo,
-        *ck_LotesInativos;
+    QCheckBox *ckCompra, *ckFornecedor, *ckRefPro, *ckNumLot, *ckValidade, *ck_SomenteSaldoPositivo, *ck_LotesInativos;
     QLineEdit *edSerie, *edSubSerie, *edNumNota, *edNomFor, *edUltNom, *edNumLot;
     TMappedComboBox* cbFilFor;
     TComboDlg *edCodFor, *cdRefPro;

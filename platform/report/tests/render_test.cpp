@@ -78,8 +78,7 @@ TEST_F(Render, GroupFootersSumTheirGroupAndShowItsLastRow) {
 
 TEST_F(Render, GroupHeadersStartNewPagesWhenAskedOrWhenTooLittleRemains) {
     TDataSet itens;
-    FillDataSet(itens, {{"PEDIDO", ftString}, {"ITEM", ftString}},
-                {{"1", "a"}, {"1", "b"}, {"1", "c"}, {"2", "d"}});
+    FillDataSet(itens, {{"PEDIDO", ftString}, {"ITEM", ftString}}, {{"1", "a"}, {"1", "b"}, {"1", "c"}, {"2", "d"}});
     TReport report;
     // 100 mm of body a page: two 40 mm items fit, the third has less than its 30 mm left.
     report.SetTemplate(Parse(R"({"pipeline": "ITENS",
@@ -389,8 +388,8 @@ TEST_F(Render, AChartElementPaintsItsPipelineAsAPicture) {
     ASSERT_EQ(op.Kind, TDrawKind::Picture);
     EXPECT_DOUBLE_EQ(op.Width, 100);
     QImage img;
-    ASSERT_TRUE(img.loadFromData(reinterpret_cast<const uchar*>(op.Picture->data()),
-                                 static_cast<int>(op.Picture->size())));
+    ASSERT_TRUE(
+        img.loadFromData(reinterpret_cast<const uchar*>(op.Picture->data()), static_cast<int>(op.Picture->size())));
     EXPECT_EQ(img.width(), 800);
     EXPECT_EQ(img.height(), 480);
 

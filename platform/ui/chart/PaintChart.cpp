@@ -129,16 +129,15 @@ TChartLayout LayoutChart(const QRectF& pArea, const TChartModel& pModel, const T
         if (pModel.Series[i].Kind == TChartSeriesKind::Bar) {
             const double largo = barras ? slot * 0.8 / static_cast<double>(barras) : 0;
             for (size_t r = 0; r < linhas && r < valores.size(); ++r) {
-                const double x = l.Plot.left() + slot * static_cast<double>(r) + slot * 0.1 +
-                                 largo * static_cast<double>(barra);
+                const double x =
+                    l.Plot.left() + slot * static_cast<double>(r) + slot * 0.1 + largo * static_cast<double>(barra);
                 const double y = l.Y(valores[r]);
                 l.Bars[i].push_back(QRectF(QPointF(x, std::min(y, zero)), QPointF(x + largo, std::max(y, zero))));
             }
             ++barra;
         } else {
             for (size_t r = 0; r < linhas && r < valores.size(); ++r)
-                l.Points[i].push_back(
-                    QPointF(l.Plot.left() + slot * (static_cast<double>(r) + 0.5), l.Y(valores[r])));
+                l.Points[i].push_back(QPointF(l.Plot.left() + slot * (static_cast<double>(r) + 0.5), l.Y(valores[r])));
         }
     }
     for (size_t r = 0; r < linhas; ++r)

@@ -163,7 +163,8 @@ TEST_F(HistoricoProdutoDb, ChartsLabelMonthsAndWeeksAndTheBalanceAddsEveryBranch
         const QDate fim(m.captured(5).toInt(), m.captured(4).toInt(), m.captured(3).toInt());
         const QDate inicio = fim.addDays(-6);
         EXPECT_EQ(inicio.dayOfWeek(), 7) << t; // a Sunday
-        EXPECT_EQ(inicio.toString("dd/MM").toStdString(), m.captured(1).toStdString() + "/" + m.captured(2).toStdString());
+        EXPECT_EQ(inicio.toString("dd/MM").toStdString(),
+                  m.captured(1).toStdString() + "/" + m.captured(2).toStdString());
     }
     const std::vector<std::string> grupos = Coluna(f.dm.qrDin_Grafico, "GRUPO");
     EXPECT_TRUE(std::is_sorted(grupos.begin(), grupos.end()));
@@ -309,10 +310,12 @@ TEST_F(HistoricoProdutoDb, CostHistoryStatementOpensWithTheOpeningBalance) {
         ASSERT_FALSE(q.Eof()) << agrupado;
         EXPECT_EQ(q.FieldByName("NATURE").AsString(), "Saldo Anterior");
         EXPECT_EQ(q.FieldByName("TIPMOV").AsString(), "S");
-        EXPECT_DOUBLE_EQ(q.FieldByName("SALDO").AsFloat(),
-                         Escalar("SELECT customedio('001', '001', '000801', 'BR', 'P', 1, CAST(agora() AS DATE) - 61)"));
-        EXPECT_DOUBLE_EQ(q.FieldByName("GER_FINANC").AsFloat(),
-                         Escalar("SELECT customedio('001', '001', '000801', 'BR', 'P', 5, CAST(agora() AS DATE) - 61)"));
+        EXPECT_DOUBLE_EQ(
+            q.FieldByName("SALDO").AsFloat(),
+            Escalar("SELECT customedio('001', '001', '000801', 'BR', 'P', 1, CAST(agora() AS DATE) - 61)"));
+        EXPECT_DOUBLE_EQ(
+            q.FieldByName("GER_FINANC").AsFloat(),
+            Escalar("SELECT customedio('001', '001', '000801', 'BR', 'P', 5, CAST(agora() AS DATE) - 61)"));
         double ordem = 0, dia = 0;
         int movimentos = 0;
         for (q.Next(); !q.Eof(); q.Next()) {
@@ -326,11 +329,11 @@ TEST_F(HistoricoProdutoDb, CostHistoryStatementOpensWithTheOpeningBalance) {
             ++movimentos;
             EXPECT_NE(q.FieldByName("TIPMOV").AsString(), "S");
         }
-        EXPECT_EQ(movimentos,
-                  static_cast<int>(Escalar("SELECT COUNT(DISTINCT (CASE WHEN " + std::string(agrupado ? "true" : "false") +
-                                           " THEN date_trunc('day', datmov)::text || tipmov ELSE ord_cm::text END))"
-                                           " FROM tv_cusmed WHERE codfil = '001' AND codtam = 'P' AND codcor = 'BR'"
-                                           " AND datmov >= CAST(agora() AS DATE) - 60")))
+        EXPECT_EQ(movimentos, static_cast<int>(Escalar(
+                                  "SELECT COUNT(DISTINCT (CASE WHEN " + std::string(agrupado ? "true" : "false") +
+                                  " THEN date_trunc('day', datmov)::text || tipmov ELSE ord_cm::text END))"
+                                  " FROM tv_cusmed WHERE codfil = '001' AND codtam = 'P' AND codcor = 'BR'"
+                                  " AND datmov >= CAST(agora() AS DATE) - 60")))
             << agrupado;
     }
 }

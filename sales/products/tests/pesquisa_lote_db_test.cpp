@@ -169,8 +169,9 @@ TEST_F(PesquisaLoteDb, OptionBoxesUnknownNumberCancelAndRefusals) {
         f.btPesquisarClick();
         return 0;
     });
-    EXPECT_EQ(Textos(), (std::vector<std::string>{"Lote não cadastrado.", "Informe a data inicial e final para o filtro!",
-                                                  "Data inicial não pode ser maior que a data final"}));
+    EXPECT_EQ(Textos(),
+              (std::vector<std::string>{"Lote não cadastrado.", "Informe a data inicial e final para o filtro!",
+                                        "Data inicial não pode ser maior que a data final"}));
 
     // cancelled: false with every argument emptied and PerAba 0
     const TResposta c = Pesquisa("L2026-A", "", "", [](TfrmAchaLot&) { return 0; });

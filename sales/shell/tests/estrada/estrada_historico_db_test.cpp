@@ -63,7 +63,8 @@ TEST_F(EstradaHistoricoProduto, TheChartsBalanceAndAverageCostOfTheShirt) {
                      item = i;
              ASSERT_NE(item, nullptr);
              arvore->scrollToItem(item);
-             QTest::mouseClick(arvore->viewport(), Qt::LeftButton, Qt::NoModifier, arvore->visualItemRect(item).center());
+             QTest::mouseClick(arvore->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               arvore->visualItemRect(item).center());
          }},
         // 2. the reference and the period typed, F4 searches
         {"tela do histórico", [&] { return semModal() && (tela = Tela("frmHisPro")) != nullptr; },
