@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QLineEdit>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -112,6 +113,15 @@ TEST_F(PesquisaLoteDb, DirectAnswersAndTheDialogPresetToTheCell) {
             EXPECT_EQ(r.NumLot, c.NumLot) << c.Nome;
         }
     }
+    // the dialog as the user sees it, on every batch of the reference
+    Pesquisa("", "", "", [](TfrmAchaLot& f) {
+        f.resize(1100, 640);
+        f.show();
+        std::filesystem::create_directories(KORVEL_BINARY_DIR "/screenshots/lote");
+        EXPECT_TRUE(f.grab().save(KORVEL_BINARY_DIR "/screenshots/lote/pesquisa-lote.png"));
+        f.hide();
+        return 0;
+    });
     // the supplier's names and the batch's values come along
     const TResposta a = Pesquisa("L2026-A", "001", "000400");
     EXPECT_EQ(a.NomFor, "Cimentos do Vale");
