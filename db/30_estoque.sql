@@ -257,6 +257,8 @@ CREATE TABLE tr_mov (
     venfis      NUMERIC(15,4),
     vlrout      NUMERIC(15,4),
     venfin      NUMERIC(15,4),
+    vlrven      NUMERIC(15,4),             -- values of the sold and the purchased quantities
+    vlrcom      NUMERIC(15,4),
     lanest      VARCHAR(10),
     fis_financ  NUMERIC(17,4),
     ger_financ  NUMERIC(17,4),
@@ -360,6 +362,7 @@ CREATE TABLE kv_com (
     vlripi   NUMERIC(15,4),
     outdes   NUMERIC(15,4),             -- other expenses
     seqfat   VARCHAR(10),               -- the purchase that bills this one
+    finnfe   CHAR(1),                   -- NF-e purpose ('2' complementary)
     CONSTRAINT pk_com PRIMARY KEY (codfil, sequen)
 );
 
@@ -413,6 +416,10 @@ CREATE TABLE kv_ico (
     com_datope TIMESTAMP,               -- operation date of the purchase invoice
     vlr_st   NUMERIC(15,4),             -- substitution tax of the item
     ico_vlrfre NUMERIC(15,4),           -- freight of the item
+    vlr_cm   NUMERIC(15,4),             -- fiscal and managerial average-cost values over QTD_CM units
+    qtd_cm   NUMERIC(15,4),
+    vlrcmg   NUMERIC(15,4),
+    frefis   NUMERIC(15,4),             -- fiscal freight cost
     CONSTRAINT pk_ico PRIMARY KEY (codfil, sequen, numite),
     CONSTRAINT fk_ico_com FOREIGN KEY (codfil, sequen) REFERENCES kv_com (codfil, sequen)
 );
@@ -453,13 +460,15 @@ CREATE TABLE kv_slt (
     CONSTRAINT pk_slt PRIMARY KEY (codfil, fillot, seqlot, codmul),
     CONSTRAINT fk_slt_lot FOREIGN KEY (fillot, seqlot) REFERENCES kv_lot (codfil, sequen)
 );
+-- the balances of one lot, in every branch (the batch search sums them)
+CREATE INDEX ix_slt_lote ON kv_slt (fillot, seqlot);
 
 -- Purchase invoices as the queries read them.
 CREATE VIEW tv_cmp AS
 SELECT com.codfil, com.sequen, com.codser, com.subser, com.numnot, com.datent,
        com.datope, com.flgest, com.filfor, com.codfor, com.filend, com.numend, com.codcfo, com.modnot, com.ufnota,
        com.vlrnot, com.basicm, com.vlricm, com.pericm, com.basubs, com.icmsub, com.vlrfre, com.vlrret, com.vlripi,
-       com.outdes, com.seqfat
+       com.outdes, com.seqfat, com.finnfe
   FROM kv_com com;
 
 -- Grade cells.

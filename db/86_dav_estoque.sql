@@ -64,8 +64,10 @@ BEGIN
         ON CONFLICT DO NOTHING;
 
     INSERT INTO kv_cli (filcli, codcli, nomcli, ultnom, flgtip, signat) VALUES
-        ('001', '000400', 'Cimentos do Vale', 'Vale Cimentos', 1, 2) ON CONFLICT DO NOTHING;
-    INSERT INTO kv_rel (filpar, codpar, tippar) VALUES ('001', '000400', 'F') ON CONFLICT DO NOTHING;
+        ('001', '000400', 'Cimentos do Vale', 'Vale Cimentos', 1, 2),
+        ('001', '000401', 'Argamassas do Sul', 'Sul Argamassas', 1, 2) ON CONFLICT DO NOTHING;
+    INSERT INTO kv_rel (filpar, codpar, tippar) VALUES ('001', '000400', 'F'), ('001', '000401', 'F')
+        ON CONFLICT DO NOTHING;
     INSERT INTO kv_lot (codfil, sequen, filmat, codmat, codcor, codtam, numlot, datval, lotati, flgpon, peraba,
                         filfor, codfor, tonali, tamanh) VALUES
         ('001', '       901', '001', '000710', '00', 'UN', 'L2026-A', TIMESTAMP '2027-03-31 00:00:00', 'T', 'F', 8,
@@ -73,12 +75,24 @@ BEGIN
         ('001', '       902', '001', '000710', '00', 'UN', 'L2026-B', TIMESTAMP '2027-05-31 00:00:00', 'T', 'T', NULL,
          '001', '000400', 'Cinza claro', '50 kg'),
         ('001', '       903', '001', '000710', '00', 'UN', 'L2025-Z', TIMESTAMP '2026-01-31 00:00:00', 'F', 'F', NULL,
-         '001', '000400', NULL, NULL)
+         '001', '000400', NULL, NULL),
+        ('001', '       904', '001', '000710', '00', 'UN', 'L2026-A', TIMESTAMP '2027-04-30 00:00:00', 'T', 'F', 3,
+         '001', '000401', 'Cinza', '50 kg'),
+        ('001', '       905', '001', '000710', '00', 'UN', 'L2026-C', TIMESTAMP '2027-08-31 00:00:00', 'T', 'F', NULL,
+         '001', '000401', 'Cinza escuro', '50 kg')
+        ON CONFLICT DO NOTHING;
+    -- the batch 905 came in by the purchase invoice NF 1 4455
+    INSERT INTO kv_com (codfil, sequen, codser, subser, numnot, datent, datope, flgest, filfor, codfor)
+    VALUES ('001', 'LT00000001', 'NF', '  1', '     4455', trunc(agora()) - 20, trunc(agora()) - 20, 'F', '001',
+            '000401') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_ico (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, sitmov, fillot, seqlot)
+    VALUES ('001', 'LT00000001', 1, '001', '000710', '00', 'UN', 7, 210, 'N', '001', '       905')
         ON CONFLICT DO NOTHING;
     INSERT INTO kv_slt (codfil, fillot, seqlot, codmul, qtdest, reserv) VALUES
         ('001', '001', '       901', 0, 12, 2), ('001', '001', '       901', 1, 30, 0),
         ('002', '001', '       901', 0, 0, 0), ('001', '001', '       902', 0, 0, 0),
-        ('001', '001', '       903', 0, 40, 0)
+        ('001', '001', '       903', 0, 40, 0), ('001', '001', '       904', 0, 5, 0),
+        ('002', '001', '       905', 0, 7, 1)
         ON CONFLICT DO NOTHING;
 END
 $$;

@@ -6,11 +6,14 @@
 #include "platform/report/ReportPipeline.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/ui/chart/PaintChart.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -316,6 +319,51 @@ private:
         return pictures_.at(e.File);
     }
 
+    // A chart element as a picture of its pipeline's rows, 8 dots a millimetre. The pipeline is walked from its
+    // first row, so it is not the band's own one.
+    std::shared_ptr<const std::string> ChartPicture(const TReportElement& e, TReportPipeline* p) {
+        constexpr double kDotsMm = 8;
+        TChartModel m;
+        m.Title = e.ChartTitle;
+        m.LegendVisible = e.Legend;
+        m.LabelAngle = e.LabelAngle;
+        m.LeftAxisStep = e.AxisStep;
+        for (const TReportChartSeries& c : e.Series)
+            m.AddSeries(c.Title, c.Field, c.Line ? TChartSeriesKind::Line : TChartSeriesKind::Bar,
+                        QColor(QString::fromStdString(c.Color)));
+        TChartData d;
+        d.Values.resize(e.Series.size());
+        try {
+            if (!p->IsEmpty())
+                for (p->First(); !p->Eof(); p->Next()) {
+                    d.Labels.push_back(e.LabelField.empty() ? std::string() : p->DisplayText(e.LabelField));
+                    for (size_t i = 0; i < e.Series.size(); ++i) {
+                        const Variant v = p->Value(e.Series[i].Field);
+                        d.Values[i].push_back(v.IsClear() ? 0.0 : v.AsDouble());
+                    }
+                }
+        } catch (const EReportError& erro) {
+            throw EReportError("Gráfico do modelo " + (t_.FileName.empty() ? t_.Name : t_.FileName) + ": " +
+                               erro.what());
+        }
+        QImage img(std::max(1, static_cast<int>(std::lround(e.Width * kDotsMm))),
+                   std::max(1, static_cast<int>(std::lround(e.Height * kDotsMm))), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            QPainter painter(&img);
+            QFont f(QString::fromStdString(e.FontName));
+            f.setPixelSize(std::max(1, static_cast<int>(std::lround(e.FontSize * 25.4 / 72 * kDotsMm))));
+            f.setBold(e.Bold);
+            painter.setFont(f);
+            PaintChart(painter, QRectF(0, 0, img.width(), img.height()), m, d);
+        }
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        img.save(&buffer, "PNG");
+        return std::make_shared<const std::string>(png.constData(), static_cast<size_t>(png.size()));
+    }
+
     TDrawOp BaseOp(const TReportElement& e, TDrawKind kind) {
         TDrawOp op;
         op.Kind = kind;
@@ -419,6 +467,10 @@ private:
                 }
                 break;
             }
+            case TElementKind::Chart:
+                ops.push_back({BaseOp(e, TDrawKind::Picture), -1, {}, {}});
+                ops.back().Op.Picture = ChartPicture(e, p);
+                break;
             case TElementKind::Line:
                 ops.push_back({BaseOp(e, TDrawKind::Line), -1, {}, {}});
                 break;

@@ -22,7 +22,7 @@ template <class E> struct NamedValue {
     E Value;
 };
 
-constexpr std::array<NamedValue<TElementKind>, 11> kElementKinds{{
+constexpr std::array<NamedValue<TElementKind>, 12> kElementKinds{{
     {"text", TElementKind::Text},
     {"field", TElementKind::Field},
     {"memo", TElementKind::Memo},
@@ -34,6 +34,7 @@ constexpr std::array<NamedValue<TElementKind>, 11> kElementKinds{{
     {"subreport", TElementKind::SubReport},
     {"variable", TElementKind::Variable},
     {"barcode", TElementKind::Barcode},
+    {"chart", TElementKind::Chart},
 }};
 constexpr std::array<NamedValue<TBandKind>, 7> kBandKinds{{
     {"title", TBandKind::Title},
@@ -129,11 +130,44 @@ private:
 
 std::vector<TReportBand> ReadBands(const std::string& file, const Json& bands, const std::string& where, bool sub);
 
+void ReadChart(const std::string& file, const Reader& r, TReportElement& e, const std::string& where) {
+    if (e.Pipeline.empty())
+        r.Fail("falta 'pipeline'");
+    e.ChartTitle = r.Text("title");
+    e.LabelField = r.Text("labelField");
+    e.Legend = r.Flag("legend", true);
+    e.LabelAngle = static_cast<int>(r.Number("labelAngle", 90));
+    if (e.LabelAngle != 0 && e.LabelAngle != 90)
+        r.Fail("'labelAngle' deve ser 0 ou 90");
+    e.AxisStep = r.Number("axisStep", 0);
+    if (e.AxisStep < 0)
+        r.Fail("'axisStep' não pode ser negativo");
+    if (!r.Has("series") || !r.Get("series").is_array() || r.Get("series").empty())
+        r.Fail("'series' deve ser uma lista não vazia");
+    const Json& lista = r.Get("series");
+    for (size_t i = 0; i < lista.size(); ++i) {
+        Reader s(file, lista[i], where + ".series[" + std::to_string(i) + "]");
+        s.Allow({"title", "field", "kind", "color"});
+        TReportChartSeries c;
+        c.Title = s.Text("title");
+        c.Field = s.Text("field");
+        if (c.Field.empty())
+            s.Fail("falta 'field'");
+        const std::string kind = s.Text("kind", "bar");
+        if (kind != "bar" && kind != "line")
+            s.Fail("valor inválido para 'kind': '" + kind + "'");
+        c.Line = kind == "line";
+        c.Color = s.Text("color", "blue");
+        e.Series.push_back(std::move(c));
+    }
+}
+
 TReportElement ReadElement(const std::string& file, const Json& j, const std::string& where) {
     Reader r(file, j, where);
-    r.Allow({"kind",         "name",      "x",        "y",     "width",   "height", "text", "pipeline",
-             "field",        "format",    "file",     "value", "align",   "font",   "pen",  "masterFields",
-             "detailFields", "drillDown", "expanded", "bands", "visible", "calc"});
+    r.Allow({"kind",         "name",      "x",          "y",       "width",   "height", "text",  "pipeline",
+             "field",        "format",    "file",       "value",   "align",   "font",   "pen",   "masterFields",
+             "detailFields", "drillDown", "expanded",   "bands",   "visible", "calc",   "title", "labelField",
+             "series",       "legend",    "labelAngle", "axisStep"});
     if (!r.Has("kind"))
         r.Fail("falta 'kind'");
     TReportElement e;
@@ -176,6 +210,12 @@ TReportElement ReadElement(const std::string& file, const Json& j, const std::st
         r.Fail("falta 'file' ou 'field'");
     if (e.Kind == TElementKind::Barcode && e.Field.empty() && e.Text.empty())
         r.Fail("falta 'field' ou 'text'");
+    if (e.Kind == TElementKind::Chart) {
+        ReadChart(file, r, e, where);
+    } else if (r.Has("title") || r.Has("labelField") || r.Has("series") || r.Has("legend") || r.Has("labelAngle") ||
+               r.Has("axisStep")) {
+        r.Fail("somente um gráfico tem título, série e legenda");
+    }
     if (e.Kind == TElementKind::SubReport) {
         if (e.Pipeline.empty())
             r.Fail("falta 'pipeline'");
@@ -309,6 +349,29 @@ Json WriteElement(const TReportElement& e) {
         }
         j["bands"] = WriteBands(e.Bands);
     }
+    if (e.Kind == TElementKind::Chart) {
+        if (!e.ChartTitle.empty())
+            j["title"] = e.ChartTitle;
+        if (!e.LabelField.empty())
+            j["labelField"] = e.LabelField;
+        Json series = Json::array();
+        for (const TReportChartSeries& c : e.Series) {
+            Json s;
+            if (!c.Title.empty())
+                s["title"] = c.Title;
+            s["field"] = c.Field;
+            s["kind"] = c.Line ? "line" : "bar";
+            s["color"] = c.Color;
+            series.push_back(s);
+        }
+        j["series"] = series;
+        if (!e.Legend)
+            j["legend"] = false;
+        if (e.LabelAngle != 90)
+            j["labelAngle"] = e.LabelAngle;
+        if (e.AxisStep > 0)
+            j["axisStep"] = e.AxisStep;
+    }
     return j;
 }
 
@@ -354,6 +417,7 @@ TReportTemplate ParseReportTemplate(const std::string& text, const std::string& 
     r.Allow({"report", "kind", "columns", "page", "pipeline", "bands"});
     TReportTemplate t;
     t.Name = r.Text("report", std::filesystem::path(fileName).stem().string());
+    t.FileName = fileName;
     const std::string kind = r.Text("kind", ext == ".r40" || ext == ".r80" ? "text" : "graphic");
     if (kind != "text" && kind != "graphic")
         r.Fail("valor inválido para 'kind': '" + kind + "'");

@@ -7,12 +7,33 @@
 // What a template is made of. Positions and sizes are millimetres in graphic templates and
 // columns (x, width) and lines (y, height) in text templates.
 
-enum class TElementKind { Text, Field, Memo, System, Picture, Line, Rectangle, Sum, SubReport, Variable, Barcode };
+enum class TElementKind {
+    Text,
+    Field,
+    Memo,
+    System,
+    Picture,
+    Line,
+    Rectangle,
+    Sum,
+    SubReport,
+    Variable,
+    Barcode,
+    Chart
+};
 enum class TBandKind { Title, PageHeader, GroupHeader, Detail, GroupFooter, Summary, PageFooter };
 enum class TTextAlign { Left, Center, Right };
 enum class TSystemValue { PageNumber, PageCount, Date, Time, DateTime };
 
 struct TReportBand;
+
+// A series of a chart element: a column of the chart's pipeline drawn as bars or a line in a colour ("#rrggbb" or
+// a colour name).
+struct TReportChartSeries {
+    std::string Title, Field;
+    bool Line = false;
+    std::string Color = "blue";
+};
 
 struct TReportElement {
     TElementKind Kind = TElementKind::Text;
@@ -38,6 +59,13 @@ struct TReportElement {
     bool DrillDown = false; // the sub-report can be expanded and collapsed
     bool Expanded = true;   // its current state (a sub-report without drill-down always prints)
     std::vector<TReportBand> Bands;
+    // Charts: the rows of Pipeline labelled by LabelField, a title, the series, the legend below, labels turned
+    // by LabelAngle (0 or 90) and the left axis' step (0: chosen from the values).
+    std::string ChartTitle, LabelField;
+    std::vector<TReportChartSeries> Series;
+    bool Legend = true;
+    int LabelAngle = 90;
+    double AxisStep = 0;
 };
 
 struct TReportBand {
@@ -65,6 +93,7 @@ struct TReportTemplate {
     std::vector<TReportBand> Bands;
     std::string Folder;           // where the file was read from, for relative picture files
     bool FromMillimetres = false; // a text grid made from a graphic template (TextGridTemplate)
+    std::string FileName;         // the name it was read under, for messages
 };
 
 // Reads a template text; fileName names the template in messages and decides a text template's

@@ -276,23 +276,28 @@ void TfrmPedix::EscolheLote(QObject* Sender) {
         Escreve(itens, "NUMLOT", Variant::Null());
     }
     // 4.
-    const TLoteEscolhido lote =
-        TfrmAchaLot::PesquisaLote(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"),
-                                  Texto(itens, "CODTAM"), numLot, filFor, codFor, this);
+    std::string codFil, sequen, nomFor, ultNom, flgPon;
+    std::string filMat = Texto(itens, "FILMAT"), codMat = Texto(itens, "CODMAT"), codCor = Texto(itens, "CODCOR"),
+                codTam = Texto(itens, "CODTAM");
+    double perAba = 0;
+    TfrmAchaLot& busca = frmAchaLot();
+    busca.PermiteLotesInativos(false);
+    const bool achou = busca.PesquisaLote(codFil, sequen, filFor, codFor, nomFor, ultNom, filMat, codMat, numLot,
+                                          codCor, codTam, flgPon, perAba, true);
     // 5.
-    if (lote.NUMLOT.empty())
+    if (!achou || Trim(numLot).empty())
         return LimpaLote();
-    Escreve(itens, "FILLOT", lote.FILLOT);
-    Escreve(itens, "SEQLOT", lote.SEQLOT);
-    Escreve(itens, "LOT_FILFOR", lote.FILFOR);
-    Escreve(itens, "LOT_CODFOR", lote.CODFOR);
-    Escreve(itens, "LOT_NOMFOR", lote.NOMFOR);
-    Escreve(itens, "LOT_ULTNOM", lote.ULTNOM);
-    Escreve(itens, "LOT_PERABA", Variant(lote.PERABA));
+    Escreve(itens, "FILLOT", codFil);
+    Escreve(itens, "SEQLOT", sequen);
+    Escreve(itens, "LOT_FILFOR", filFor);
+    Escreve(itens, "LOT_CODFOR", codFor);
+    Escreve(itens, "LOT_NOMFOR", nomFor);
+    Escreve(itens, "LOT_ULTNOM", ultNom);
+    Escreve(itens, "LOT_PERABA", Variant(perAba));
     {
         TSemEventoGrade semEvento(*gd_Item);
-        Escreve(itens, "NUMLOT", lote.NUMLOT);
-        Escreve(itens, "FLGPON", lote.FLGPON);
+        Escreve(itens, "NUMLOT", numLot);
+        Escreve(itens, "FLGPON", flgPon);
     }
     VerificaEstoqueLote();
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUDadosServidor.h"
+#include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
 
 namespace {
@@ -122,6 +123,92 @@ std::string MontaSQLPosicaoEstoque(TDbConnection& pConexao, const std::string& /
     if (DateOf(ObtemDataHoraServidor(pConexao)).Val > DateOf(pDataLimite).Val)
         return PosicaoPorMovimentos(pSubestoques);
     return PosicaoPorSaldos(pSubestoques, pKit);
+}
+
+std::string MontaSQLMovimentacaoCusto(bool pAgrupado, bool pUmProduto) {
+    const uint8_t tipo = vendalo::GetTipoBancoSQL();
+    if (tipo != vendalo::tbOracle && tipo != vendalo::tbPostgreSQL)
+        return {};
+    const bool pg = tipo == vendalo::tbPostgreSQL;
+    // the start day at 00:00:00 and the end day at 23:59:59, the days before and after them
+    const std::string inicio = pg ? "CAST(:DATINI AS DATE)" : "TRUNC(:DATINI)";
+    const std::string fim =
+        pg ? "(CAST(:DATFIM AS DATE) + INTERVAL '86399 seconds')" : "(TRUNC(:DATFIM) + 86399/86400)";
+    const std::string vespera = pg ? "(CAST(:DATINI AS DATE) - INTERVAL '1 day')" : "(TRUNC(:DATINI) - 1)";
+    const std::string seguinte = pg ? "(CAST(:DATFIM AS DATE) + INTERVAL '1 day')" : "(TRUNC(:DATFIM) + 1)";
+    auto customedio = [&](int pTipo, const std::string& pData) {
+        return "CUSTOMEDIO(SAL.CODFIL, SAL.FILMAT, SAL.CODMAT, SAL.CODCOR, SAL.CODTAM, " + IntToStr(pTipo) + ", " +
+               pData + ")";
+    };
+    const std::string celula = "CM.FILMAT = :FILMAT AND CM.CODMAT = :CODMAT AND CM.CODCOR = :CODCOR AND "
+                               "CM.CODTAM = :CODTAM";
+    std::vector<std::string> l;
+    // 1.
+    l.push_back("SELECT IPR.DEPART, IPR.CLASS1, IPR.CLASS2, IPR.CLASS3, IPR.CLASS4,");
+    l.push_back("       INITCAP(CM.NATURE) AS NATURE, CM.DOCUME, CM.QTDMOV, CM.TIPMOV, CM.CODFIL,");
+    l.push_back("       CM.FILMAT, CM.CODMAT, CM.CODCOR, CM.CODTAM, CM.DATMOV, CM.ORD_CM, CM.VLRMOV,");
+    l.push_back(std::string("       CASE WHEN CM.TIPMOV <> 'S' THEN ") +
+                (pg ? "CAST(CM.DATMOV AS DATE)" : "TRUNC(CM.DATMOV)") + " END AS DATA,");
+    l.push_back("       CM.SAL_CM AS SALDO, CM.GER_FINANC, CM.FIS_FINANC, CM.GER_CUSTO, CM.FIS_CUSTO,");
+    l.push_back("       CASE WHEN CM.QTDMOV = 0 THEN 0 ELSE CM.GER_CUSTO / CM.QTDMOV END AS GER_CUSTO_UNI,");
+    l.push_back("       CASE WHEN CM.QTDMOV = 0 THEN 0 ELSE CM.FIS_CUSTO / CM.QTDMOV END AS FIS_CUSTO_UNI,");
+    l.push_back("       CASE WHEN CM.SAL_CM = 0 THEN 0 ELSE CM.GER_FINANC / CM.SAL_CM END AS GER_MEDIO,");
+    l.push_back("       CASE WHEN CM.SAL_CM = 0 THEN 0 ELSE CM.FIS_FINANC / CM.SAL_CM END AS FIS_MEDIO");
+    // 2.
+    l.push_back("  FROM (SELECT CAST('SALDO ANTERIOR' AS VARCHAR(60)) AS NATURE, CAST(NULL AS VARCHAR(30)) AS DOCUME,");
+    l.push_back(
+        "               0.00 AS QTDMOV, CAST('S' AS VARCHAR(2)) AS TIPMOV, SAL.CODFIL, SAL.FILMAT, SAL.CODMAT,");
+    l.push_back("               SAL.CODCOR, SAL.CODTAM, " + inicio + " AS DATMOV, 0 AS ORD_CM,");
+    l.push_back("               CAST(NULL AS NUMERIC) AS VLRMOV, " + customedio(1, vespera) + " AS SAL_CM,");
+    l.push_back("               " + customedio(5, vespera) + " AS GER_FINANC,");
+    l.push_back("               " + customedio(3, vespera) + " AS FIS_FINANC,");
+    l.push_back("               0.00 AS GER_CUSTO, 0.00 AS FIS_CUSTO, CAST(NULL AS VARCHAR(5)) AS CODSER,");
+    l.push_back("               " + inicio + " AS DATFIS");
+    l.push_back("          FROM KV_SAL SAL");
+    l.push_back("         WHERE SAL.CODMUL = 0 AND SAL.CODFIL = :CODFIL");
+    if (pUmProduto)
+        l.push_back("           AND SAL.FILMAT = :FILMAT AND SAL.CODMAT = :CODMAT AND SAL.CODCOR = :CODCOR "
+                    "AND SAL.CODTAM = :CODTAM");
+    l.push_back("           AND " + customedio(1, inicio) + " > 0");
+    l.push_back("         GROUP BY SAL.CODFIL, SAL.FILMAT, SAL.CODMAT, SAL.CODCOR, SAL.CODTAM");
+    // 3.
+    l.push_back("        UNION ALL");
+    l.push_back("        SELECT MOV.NATURE, MOV.DOCUME, MOV.QTDMOV, MOV.TIPMOV, MOV.CODFIL, MOV.FILMAT, MOV.CODMAT,");
+    l.push_back(
+        "               MOV.CODCOR, MOV.CODTAM, MOV.DATMOV, MOV.ORD_CM, MOV.VLRMOV, MOV.SAL_CM, MOV.GER_FINANC,");
+    l.push_back("               MOV.FIS_FINANC, MOV.GER_CUSTO, MOV.FIS_CUSTO, MOV.CODSER, MOV.DATFIS");
+    l.push_back(std::string("          FROM ") + (pAgrupado ? "TV_CUSMEDGRU" : "TV_CUSMED") + " MOV");
+    l.push_back("         WHERE MOV.CODFIL = :CODFIL");
+    // 5.
+    if (pAgrupado) {
+        l.push_back("           AND MOV.DATINI >= " + inicio + " AND MOV.DATFIM <= " + fim);
+    } else {
+        l.push_back("           AND MOV.DATMOV BETWEEN " + vespera + " AND " + seguinte);
+        l.push_back("           AND ((MOV.CODSER IN ('CF', 'TK') AND MOV.DATFIS BETWEEN " + inicio + " AND " + fim +
+                    ")");
+        l.push_back("                OR (COALESCE(MOV.CODSER, ' ') NOT IN ('CF', 'TK') AND MOV.DATMOV BETWEEN " +
+                    inicio + " AND " + fim + "))");
+    }
+    l.push_back("       ) CM");
+    l.push_back("  LEFT JOIN TV_IPR IPR ON IPR.FILMAT = CM.FILMAT AND IPR.CODMAT = CM.CODMAT");
+    l.push_back("       AND IPR.CODCOR = CM.CODCOR AND IPR.CODTAM = CM.CODTAM");
+    // 4.
+    if (pUmProduto) {
+        l.push_back(" WHERE CM.CODFIL = :CODFIL AND " + celula);
+    } else {
+        l.push_back(" WHERE EXISTS (SELECT 1 FROM TR_MOV VEN");
+        l.push_back("                WHERE VEN.CODFIL = :CODFIL AND VEN.FILMAT = CM.FILMAT AND VEN.CODMAT = CM.CODMAT");
+        l.push_back("                  AND VEN.CODCOR = CM.CODCOR AND VEN.CODTAM = CM.CODTAM");
+        l.push_back("                  AND COALESCE(VEN.QTDVEN, 0) <> 0");
+        l.push_back("                  AND COALESCE(VEN.DATMOV, AGORA()) BETWEEN " + inicio + " AND " + fim + ")");
+    }
+    // 6.
+    const std::string dia = pg ? "CAST(CM.DATMOV AS DATE)" : "TRUNC(CM.DATMOV)";
+    if (pAgrupado)
+        l.push_back(" ORDER BY CM.FILMAT, CM.CODMAT, CM.CODCOR, CM.CODTAM, ABS(CM.ORD_CM), " + dia);
+    else
+        l.push_back(" ORDER BY " + dia + ", ABS(CM.ORD_CM), CM.DATMOV");
+    return Juntas(l);
 }
 
 TSaldoSubestoques CarregaSaldoSubestoques(TDbConnection& pConexao, TDbDataSet& pQuery, const std::string& pTexto) {

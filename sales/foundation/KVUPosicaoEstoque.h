@@ -22,6 +22,13 @@ std::string MontaSQLPosicaoEstoque(TDbConnection& pConexao, const std::string& p
                                    const std::vector<int>& pSubestoques, bool pKit, TDateTime pDataPosicao,
                                    TDateTime pDataLimite);
 
+// The statement of the product cost history: the opening row "SALDO ANTERIOR" of each cell from CUSTOMEDIO on the
+// day before the start, then its average-cost movements (TV_CUSMED, or TV_CUSMEDGRU per day when grouped), of the
+// given cell only (pUmProduto) or of the cells sold in the branch in the period. The values are the parameters
+// :CODFIL, :FILMAT, :CODMAT, :CODCOR, :CODTAM (texts), :DATINI and :DATFIM (the first and last day as dates), which
+// the caller binds. Empty for a database kind other than Oracle and PostgreSQL.
+std::string MontaSQLMovimentacaoCusto(bool pAgrupado, bool pUmProduto);
+
 // The per-branch stock of a typed reference, base reference or EAN code with columns per active sub-stock:
 // the grid's column lines and the sums shown in its footers.
 struct TSaldoSubestoques {

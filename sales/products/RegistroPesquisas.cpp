@@ -7,6 +7,9 @@
 #include "sales/products/KVFLCCLA.h"
 #include "sales/products/KVDPLAPR.h"
 #include "sales/products/KVFDIGAT.h"
+#include "sales/products/KVFHIPRO.h"
+#include "sales/products/KVFImpGrafico.h"
+#include "sales/products/KVFLCLOT.h"
 #include "sales/products/KVFHISMOV.h"
 #include "sales/products/KVFLCGRA.h"
 #include "sales/products/KVFLCPRO.h"
@@ -32,4 +35,7 @@ void RegistraPesquisasProdutos() {
     RegistraJanelaSaldoGrade();
     RegistraJanelaHisMov();
     RegistraJanelaSalEst();
+    RegistraJanelaHisPro();
+    RegistraRelatoriosHisPro();
+    RegistraJanelaAchaLot();
 }

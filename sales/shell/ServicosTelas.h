@@ -19,7 +19,8 @@ struct TServicosTelas {
     std::function<void(const std::string& pOrigem, const std::string& pCodFil, const std::string& pSequen,
                        const std::string& pNumPar, const std::string& pSubPar)>
         MostraLancamentos;
-    // 0 allowed, 1 refused, 2 cancelled; branch, code and permission string of whoever answered (allowed or refused).
+    // Asks a user and password and checks the permission: 0 allowed, 1 refused, 2 cancelled; branch, code and
+    // permission string of whoever answered (allowed or refused).
     std::function<int(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes, int pPermissao,
                       bool pSupervisor)>
         SolicitaAutorizacao;

@@ -389,3 +389,53 @@ TEST_F(Render, DevicesThatAreNotBuiltAreRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// A chart element paints its pipeline's rows as a picture; the same element read back is unchanged, a key it does
+// not know is refused, and a series over a column the pipeline lacks names the template's file.
+TEST_F(Render, AChartElementPaintsItsPipelineAsAPicture) {
+    TDataSet grafico;
+    FillDataSet(grafico, {{"TITULO", ftString}, {"VLRVEN", ftFloat}, {"VLRCOM", ftFloat}},
+                {{"JAN/2026", 10.0, 4.0}, {"FEV/2026", 3.0, 7.0}});
+    const std::string modelo = R"({"page": {"margins": {"left": 0, "top": 0}}, "bands": [
+        {"band": "title", "height": 80, "elements": [
+          {"kind": "text", "text": "Valores:", "x": 0, "y": 0, "width": 30, "height": 5},
+          {"kind": "chart", "pipeline": "GRAFICO", "labelField": "TITULO", "title": "Valores", "axisStep": 5,
+           "series": [{"title": "Vendas", "field": "VLRVEN", "kind": "bar", "color": "blue"},
+                      {"title": "Compras", "field": "COLUNA", "kind": "line", "color": "#ff0000"}],
+           "x": 0, "y": 6, "width": 100, "height": 60}]}]})";
+    TReportTemplate t = Parse(modelo, "Grafico.rtm");
+    EXPECT_EQ(ReportTemplateText(Parse(ReportTemplateText(t), "Grafico.rtm")), ReportTemplateText(t));
+    TReport report;
+    report.SetTemplate(t);
+    report.AddDataSet("GRAFICO", grafico);
+    try {
+        report.Render();
+        FAIL() << "the missing column is refused";
+    } catch (const EReportError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("Grafico.rtm"));
+        EXPECT_THAT(e.what(), HasSubstr("COLUNA"));
+    }
+    t.Bands[0].Elements[1].Series[1].Field = "VLRCOM";
+    report.SetTemplate(t);
+    const TRenderedReport& r = report.Render();
+    ASSERT_EQ(r.PageCount(), 1);
+    ASSERT_EQ(r.Pages[0].Ops.size(), 2u);
+    const TDrawOp& op = r.Pages[0].Ops[1];
+    ASSERT_EQ(op.Kind, TDrawKind::Picture);
+    EXPECT_DOUBLE_EQ(op.Width, 100);
+    QImage img;
+    ASSERT_TRUE(
+        img.loadFromData(reinterpret_cast<const uchar*>(op.Picture->data()), static_cast<int>(op.Picture->size())));
+    EXPECT_EQ(img.width(), 800);
+    EXPECT_EQ(img.height(), 480);
+
+    for (const char* errado : {R"("legenda": true)", R"("labelAngle": 45)"}) {
+        std::string texto = modelo;
+        texto.replace(texto.find(R"("axisStep": 5)"), 13, errado);
+        EXPECT_THROW(Parse(texto, "Grafico.rtm"), EReportError) << errado;
+    }
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/ui/ModalDialog.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -17,6 +18,7 @@
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dialogs/KVFckaut.h"
 #include "sales/foundation/KVDDB.h"
+#include "sales/products/KVFLCLOT.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/KVFPRINC.h"
@@ -643,9 +645,14 @@ TEST_F(AlteracoesPedix, RowChangeInsertButtonAndLots) {
     Exec("UPDATE kv_pro SET usalot = 'T' WHERE codmat = '000020'");
     Exec("INSERT INTO kv_lot (codfil, sequen, filmat, codmat, codcor, codtam, numlot, lotati, flgpon, peraba, filfor,"
          " codfor) VALUES ('001', '1', '001', '000020', '00', 'UN', 'L0001', 'T', 'F', 5, '001', '000100'),"
-         " ('001', '2', '001', '000030', '00', 'UN', 'L0002', 'T', 'F', 0, NULL, NULL),"
-         " ('001', '3', '001', '000030', '00', 'UN', 'L0003', 'T', 'F', 0, NULL, NULL)");
-    Exec("INSERT INTO kv_slt (codfil, fillot, seqlot, codmul, qtdest) VALUES ('001', '001', '1', 0, 50)");
+         " ('001', '2', '001', '000030', '00', 'UN', 'L0002', 'T', 'F', 0, '001', '000100'),"
+         " ('001', '3', '001', '000030', '00', 'UN', 'L0003', 'T', 'F', 0, '001', '000100')");
+    Exec("INSERT INTO kv_slt (codfil, fillot, seqlot, codmul, qtdest) VALUES ('001', '001', '1', 0, 50),"
+         " ('001', '001', '2', 0, 4), ('001', '001', '3', 0, 6)");
+    // the lots' supplier, as the batch search lists them
+    Exec("INSERT INTO kv_cli (filcli, codcli, nomcli) VALUES ('001', '000100', 'Fornecedor de Lotes')"
+         " ON CONFLICT DO NOTHING");
+    Exec("INSERT INTO kv_rel (filpar, codpar, tippar) VALUES ('001', '000100', 'F') ON CONFLICT DO NOTHING");
     Abre("O", "12");
     Item(1, {{"TIPPGT", Variant(std::string("2"))}});
     tela->gd_ItemRowChanged();
@@ -659,16 +666,19 @@ TEST_F(AlteracoesPedix, RowChangeInsertButtonAndLots) {
               std::vector<std::string>{"Aviso: A quantidade do item: 2 deve ser maior que zero para inserir um novo item."});
     EXPECT_EQ(itens().RecordCount(), antes);
 
-    // The single lot of the cell is taken without a list; the list is offered for two.
+    // Asked from the batch field, the batch search lists the cell's lots; the user picks the last one listed.
     int listas = 0;
-    TListaEscolha::Resposta() = [&listas](TListaEscolha& l) {
+    TModalDialogScope escolha([&listas](QDialog&) {
         ++listas;
-        return l.Escolhe(1);
-    };
+        TfrmAchaLot& busca = frmAchaLot();
+        busca.dm.qrLotes.Last();
+        busca.btOKClick();
+        return busca.result();
+    });
     Item(1, {{"QTDITE", Variant(1.0)}, {"FLGEST", Variant(std::string("A"))}, {"VALEST", Variant(std::string("T"))},
              {"TIPPRO", Variant(std::string("0"))}});
     tela->EscolheLote(tela->db_NUMLOT);
-    EXPECT_EQ(listas, 0);
+    EXPECT_EQ(listas, 1);
     EXPECT_EQ(Texto("NUMLOT"), "L0001");
     EXPECT_EQ(Texto("FILLOT") + "/" + Texto("SEQLOT"), "001/1");
     EXPECT_EQ(Texto("LOT_CODFOR"), "000100");
@@ -676,7 +686,7 @@ TEST_F(AlteracoesPedix, RowChangeInsertButtonAndLots) {
     EXPECT_NEAR(Valor("LOT_QTDEST"), 50, 1e-9);
     Item(2, {{"QTDITE", Variant(1.0)}, {"FLGEST", Variant(std::string("A"))}});
     tela->EscolheLote(tela->db_NUMLOT);
-    EXPECT_EQ(listas, 1);
+    EXPECT_EQ(listas, 2);
     EXPECT_EQ(Texto("NUMLOT"), "L0003");
 
     // Half a unit takes no lot; erasing the lot in the grid clears it with its supplier.
@@ -687,7 +697,7 @@ TEST_F(AlteracoesPedix, RowChangeInsertButtonAndLots) {
     tela->EscolheLote(tela->gd_Item);
     for (const char* c : {"NUMLOT", "FILLOT", "SEQLOT", "LOT_CODFOR", "LOT_NOMFOR", "LOT_PERABA"})
         EXPECT_TRUE(itens().FieldByName(c).IsNull()) << c;
-    EXPECT_EQ(listas, 1);
+    EXPECT_EQ(listas, 2);
 }
 
 // The insert button on a DAV without items adds its first row, with no message.

@@ -71,8 +71,8 @@ TEST_F(LotesSimilares, TheLotFrameListsActiveLotsAndTheBalanceFilterStaysOnTheCl
     TfreLotes frame;
     EXPECT_TRUE(frame.ck_SomenteSaldoPositivo->isChecked());
     frame.AbreLotes("001", "000710", "00", "UN");
-    // 903 is inactive; 902 has nothing
-    EXPECT_EQ(Coluna(frame.qr_Lote, "NUMLOT"), TTextos{"L2026-A"});
+    // 903 is inactive; 902 has nothing; 904 and 905 are the second supplier's
+    EXPECT_EQ(Coluna(frame.qr_Lote, "NUMLOT"), (TTextos{"L2026-A", "L2026-A", "L2026-C"}));
     EXPECT_EQ(frame.qr_Lote.FieldByName("NOMCLI").AsString(), "Cimentos do Vale");
     EXPECT_DOUBLE_EQ(frame.qr_Lote.FieldByName("SALDO").AsFloat(), 42);
     EXPECT_TRUE(frame.qr_Lote.FieldByName("NUMLOT").ReadOnly());
@@ -89,12 +89,12 @@ TEST_F(LotesSimilares, TheLotFrameListsActiveLotsAndTheBalanceFilterStaysOnTheCl
     // the box off shows 902 again from the rows already read
     dmGeral().Db.ExecSQL("UPDATE KV_LOT SET NUMLOT = 'MUDOU' WHERE SEQUEN = '       902'");
     frame.ck_SomenteSaldoPositivo->setChecked(false);
-    EXPECT_EQ(Coluna(frame.qr_Lote, "NUMLOT"), (TTextos{"L2026-A", "L2026-B"}));
+    EXPECT_EQ(Coluna(frame.qr_Lote, "NUMLOT"), (TTextos{"L2026-A", "L2026-B", "L2026-A", "L2026-C"}));
     ASSERT_TRUE(frame.qr_Lote.Locate("NUMLOT", Variant(std::string("L2026-B"))));
     frame.GridLotesRowChanged();
     EXPECT_TRUE(frame.qr_SaldoLote.IsEmpty());
     frame.ck_SomenteSaldoPositivo->setChecked(true);
-    EXPECT_EQ(Coluna(frame.qr_Lote, "NUMLOT"), TTextos{"L2026-A"});
+    EXPECT_EQ(Coluna(frame.qr_Lote, "NUMLOT"), (TTextos{"L2026-A", "L2026-A", "L2026-C"}));
 
     // a cell with only inactive lots: both grids empty
     dmGeral().Db.ExecSQL("INSERT INTO KV_LOT (CODFIL, SEQUEN, FILMAT, CODMAT, CODCOR, CODTAM, NUMLOT, LOTATI)"
