@@ -49,11 +49,4 @@ void MostraLancamentos(const std::string& pOrigem, const std::string& pCodFil, c
     ServicosTelas().MostraLancamentos(pOrigem, pCodFil, pSequen, pNumPar, pSubPar);
 }
 
-int SolicitaAutorizacao(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes, int pPermissao,
-                        bool pSupervisor) {
-    if (!ServicosTelas().SolicitaAutorizacao)
-        Ausente("TfrmAutoriza.SolicitaAutorizacao");
-    return ServicosTelas().SolicitaAutorizacao(pFilial, pCodigo, pPermissoes, pPermissao, pSupervisor);
-}
-
 } // namespace servicos
