@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -223,6 +224,8 @@ QVariant ControlValue(QWidget* control) {
         return c->dateTime();
     if (auto* c = qobject_cast<QLineEdit*>(control))
         return c->text();
+    if (auto* c = qobject_cast<QSpinBox*>(control))
+        return c->value();
     return {};
 }
 
@@ -241,6 +244,8 @@ void ShowCellValue(QWidget* control, TField& f) {
         c->setDateTime(QDateTime(date, QTimeOf(dt)));
     } else if (auto* c = qobject_cast<QLineEdit*>(control))
         c->setText(QString::fromStdString(text));
+    else if (auto* c = qobject_cast<QSpinBox*>(control))
+        c->setValue(f.IsNull() ? c->minimum() : f.AsInteger());
 }
 
 } // namespace

@@ -244,6 +244,7 @@ void TfrmParceiro::MontaContaCorrente() {
         if (pEvento == deFieldChange && pCampo)
             gddatasFieldChanged(pCampo);
     });
+    MontaEditoresContaCorrente();
 }
 
 void TfrmParceiro::DesligaContaCorrente() {
@@ -258,6 +259,7 @@ void TfrmParceiro::TabContaCorrenteShow() {
     // the columns of datasets opened after the grids were laid out
     for (TDbGrid* g : {gdlimccc, grPortadorFil, gddatas, gdfxc})
         g->ApplySelected();
+    CarregaEditoresContaCorrente();
     const bool pode = Sessao().Permitido(prDadosFinanceiros) && PodeAlterarParceiro();
     const bool limite = Sessao().Permitido(prAlteraLimite);
     gdlimccc->SetReadOnly(!pode);
