@@ -92,7 +92,7 @@ TEST_F(CreditoParceiroDb, BearersPerBranchAreCheckedAcrossAllLimits) {
              f.VaiAoLimite(2);
              f.NovoPortador("001", "31");
          },
-         "Não é possível ter mais de um portador (Limites da C/C) por filial! (31)."},
+         "Não é possível ter mais de um portador (Limites da C/C) por filial! (Carteira)."},
         {"branch of a stored row changed",
          [](CreditoParceiroDb& f) {
              f.VaiAoLimite(1);
@@ -100,7 +100,7 @@ TEST_F(CreditoParceiroDb, BearersPerBranchAreCheckedAcrossAllLimits) {
              f.dm->qr_limxfil.FieldByName("CODFIL").SetAsString("002");
              f.dm->qr_limxfil.Post();
          },
-         "Não é possível alterar filial do portador! (002 - 32)."},
+         "Não é possível alterar filial do portador! (002 - Banco Capixaba)."},
         {"stored row deleted and one added for the other branch",
          [](CreditoParceiroDb& f) {
              f.VaiAoLimite(1);
@@ -113,7 +113,7 @@ TEST_F(CreditoParceiroDb, BearersPerBranchAreCheckedAcrossAllLimits) {
              f.VaiAoLimite(2);
              f.NovoPortador("", "31");
          },
-         "Informe a filial do portador! (31)."},
+         "Informe a filial do portador! (Carteira)."},
         {"row without bearer",
          [](CreditoParceiroDb& f) {
              f.VaiAoLimite(2);
