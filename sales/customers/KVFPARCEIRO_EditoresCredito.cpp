@@ -30,7 +30,8 @@ public:
     }
 };
 
-TComboLista* Lista(QWidget* pPai, const char* pNome, TDataSet* pDados, const char* pChave, const std::string& pColunas) {
+TComboLista* Lista(QWidget* pPai, const char* pNome, TDataSet* pDados, const char* pChave,
+                   const std::string& pColunas) {
     auto* c = new TComboLista(pPai);
     c->setObjectName(pNome);
     c->SetLookupTable(pDados);
@@ -190,6 +191,5 @@ void TfrmParceiro::Ficha3Resize() {
     QWidget* ficha = Paginas[pgFinanceiro];
     if (!PnlFinanceiro || !ficha)
         return;
-    PnlFinanceiro->move((ficha->width() - PnlFinanceiro->width()) / 2,
-                        (ficha->height() - PnlFinanceiro->height()) / 2);
+    PnlFinanceiro->move((ficha->width() - PnlFinanceiro->width()) / 2, (ficha->height() - PnlFinanceiro->height()) / 2);
 }

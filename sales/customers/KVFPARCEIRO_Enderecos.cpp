@@ -891,8 +891,7 @@ void TfrmParceiro::fgdFichaEndResize() {
     QWidget* ficha = pnEnderecoCli ? pnEnderecoCli->parentWidget() : nullptr;
     if (!ficha)
         return;
-    pnEnderecoCli->move((ficha->width() - pnEnderecoCli->width()) / 2,
-                        (ficha->height() - pnEnderecoCli->height()) / 2);
+    pnEnderecoCli->move((ficha->width() - pnEnderecoCli->width()) / 2, (ficha->height() - pnEnderecoCli->height()) / 2);
 }
 
 void TfrmParceiro::MostraEnderecoPrincipal() {

@@ -349,12 +349,12 @@ TEST_F(CreditoParceiroDb, TheGridEditorsWriteTheirChoicesIntoTheRows) {
         TDbGrid* Grade;
         const char* Campo;
         QWidget* Editor;
-    } editores[] = {{t.gdlimccc, "DESCCC", t.lcTipo},       {t.gdlimccc, "APEPGT", t.lcplanopadrao},
-                    {t.gdlimccc, "DESEND", t.lcendereco},   {t.gdlimccc, "DESCOB", t.luPortador},
-                    {t.gdlimccc, "CARENC", t.spCarenc},     {t.gdlimccc, "DIAFIX", t.spDiafix},
-                    {t.gdlimccc, "LIMCCC", t.ed_limccc},    {t.grPortadorFil, "CODFIL", t.DBLIMCODFIL},
+    } editores[] = {{t.gdlimccc, "DESCCC", t.lcTipo},        {t.gdlimccc, "APEPGT", t.lcplanopadrao},
+                    {t.gdlimccc, "DESEND", t.lcendereco},    {t.gdlimccc, "DESCOB", t.luPortador},
+                    {t.gdlimccc, "CARENC", t.spCarenc},      {t.gdlimccc, "DIAFIX", t.spDiafix},
+                    {t.gdlimccc, "LIMCCC", t.ed_limccc},     {t.grPortadorFil, "CODFIL", t.DBLIMCODFIL},
                     {t.grPortadorFil, "CODCOB", t.luPORTAD}, {t.gddatas, "DESCCC", t.lctipodatas},
-                    {t.gddatas, "DIAMES", t.DBDIAMES},      {t.gddatas, "DIASEM", t.cbdiasemana}};
+                    {t.gddatas, "DIAMES", t.DBDIAMES},       {t.gddatas, "DIASEM", t.cbdiasemana}};
     for (const auto& e : editores) {
         ASSERT_NE(e.Editor, nullptr) << e.Campo;
         EXPECT_EQ(e.Grade->CellControl(e.Campo), e.Editor) << e.Campo;
