@@ -1,7 +1,7 @@
 // The editors of the customer's address and current-account pages on the road: GERENTE opens the demo spouse and
-// finds its main address and its region shown, then opens the demo person and works the grace days of a limit
-// with the spin edit and the week day of a new billing date with its combo, by keys; then abandons the changes.
-// The pictures go under screenshots/parceiro-editores.
+// finds its main address and its region shown and chooses another region by keys, then opens the demo person and
+// works the grace days of a limit with the spin edit and the week day of a new billing date with its combo, by keys;
+// then abandons the changes. The pictures go under screenshots/parceiro-editores.
 #include "sales/shell/tests/estrada/Estrada.h"
 
 #include "platform/data/TDataSet.h"
@@ -106,6 +106,20 @@ TEST_F(EstradaParceiroEditores, TheMainAddressRegionAndTheCurrentAccountEditorsA
                        tela->dm.Enderecos.FieldByName("ENDCOMPLETO").AsString());
              EXPECT_EQ(tela->cbRegiao->currentText().toStdString(), "Grande Vitória");
              EXPECT_TRUE(Mensagens().empty());
+             // another region chosen by keys reaches the address
+             ASSERT_TRUE(tela->cbRegiao->isEnabled());
+             ASSERT_GT(tela->cbRegiao->count(), 1);
+             // the click opens the list; the arrow moves in it and Enter chooses
+             const Qt::Key seta =
+                 tela->cbRegiao->currentIndex() + 1 < tela->cbRegiao->count() ? Qt::Key_Down : Qt::Key_Up;
+             Clica(tela->cbRegiao, "cbRegiao");
+             Tecla(seta);
+             Tecla(Qt::Key_Return);
+             const std::string escolhida = tela->cbRegiao->currentText().toStdString();
+             EXPECT_NE(escolhida, "Grande Vitória");
+             ASSERT_TRUE(tela->dm.Regiao.Locate("REGIAO", Variant(escolhida)));
+             EXPECT_EQ(tela->dm.Enderecos.FieldByName("REGIAO").AsInteger(),
+                       tela->dm.Regiao.FieldByName("CODTAB").AsInteger());
              ambiente_->Respostas = {idYes};
              Clica(tela->DBNOMCLI, "DBNOMCLI");
              Tecla(Qt::Key_Escape);
