@@ -456,7 +456,9 @@ BEGIN
     VALUES (1, 'Falecimento', 'T', 'C'), (2, 'Mudou de cidade', 'T', 'Q'), (3, 'Cadastro duplicado', 'F', 'C')
         ON CONFLICT DO NOTHING;
     INSERT INTO td_ccc (codtab, desccc, cccati) VALUES (1, 'Crediário', 'T'), (2, 'Convênio', 'T') ON CONFLICT DO NOTHING;
-    INSERT INTO td_cob (codtab, descob, cobati, tipcob) VALUES (31, 'Carteira', 'T', 'P'), (32, 'Banco Capixaba', 'T', 'B')
+    -- bearers of titles, so that the bearer column of the limits offers them
+    INSERT INTO td_cob (codtab, descob, cobati, tipcob, gertit)
+    VALUES (31, 'Carteira', 'T', 'P', 'T'), (32, 'Banco Capixaba', 'T', 'B', 'T')
         ON CONFLICT DO NOTHING;
     INSERT INTO td_ocu (codtab, desocu) VALUES (41, 'Professora'), (42, 'Comerciante') ON CONFLICT DO NOTHING;
     INSERT INTO kv_pla (filpgt, codpgt, despgt, apepgt, aplica, propor, renego, signat)
@@ -504,8 +506,10 @@ BEGIN
            ('001', '  7002', '001', 2, 13, 'CENTRAL', '1200', NULL, 'LARANJEIRAS', '29165', '130',
             'Serra', 'ES', '3205002', 3205002, '1058', '27', '33381000', 'F', 'F', 'F', 'F', -2, '11444777000242'),
            ('001', '  7003', '001', 1, 11, 'SETE DE SETEMBRO', '210', 'APTO 302', 'CENTRO', '29010', '130',
-            'Vitória', 'ES', '3205309', 3205309, '1058', '27', '33224466', 'T', 'T', 'T', 'T', 2, NULL)
+            'Vitória', 'ES', '3205309', 3205309, '1058', '27', '33224466', 'T', 'T', 'T', 'T', 0, NULL)
         ON CONFLICT DO NOTHING;
+    -- the spouse's address is offered as main address (SIGNAT 0), with its region
+    UPDATE kv_end SET regiao = 31 WHERE filcli = '001' AND codcli = '  7003' AND numend = 1;
     UPDATE kv_end SET codarc = 1 WHERE filcli = '001' AND codcli = '  7002' AND numend = 2;
     -- delivery hours of the first customer's address, and an open invoice billed to the company's head office
     INSERT INTO kv_hre (codfil, sequen, filcli, codcli, filend, numend, diasem, horini, horfim)

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -64,8 +65,30 @@ public:
         return ok;
     }
 
+    // A one-character field edited by a cell control is a text, not a check box.
+    bool EditedByControl(int column) const {
+        TField* f = ColumnField(column);
+        return f && grid_.CellControl(f->FieldName()) != nullptr;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (index.isValid() && EditedByControl(index.column())) {
+            if (role == Qt::CheckStateRole)
+                return {};
+            if (role == Qt::DisplayRole) {
+                QVariant texto;
+                if (TField* f = ColumnField(index.column()))
+                    ReadRow(index.row(), [&] { texto = QString::fromStdString(f->DisplayText()); });
+                return texto;
+            }
+        }
+        return TDataSetModel::data(index, role);
+    }
+
     Qt::ItemFlags flags(const QModelIndex& index) const override {
         Qt::ItemFlags fl = TDataSetModel::flags(index);
+        if (index.isValid() && EditedByControl(index.column()) && (fl & Qt::ItemIsUserCheckable))
+            fl = (fl & ~Qt::ItemIsUserCheckable) | Qt::ItemIsEditable;
         const TColumnLine* l = LineOf(index.column());
         if (grid_.ReadOnly() || !grid_.Editing() || (l && l->ReadOnly) || grid_.IsFixedColumn(index.column()))
             fl &= ~(Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
@@ -223,6 +246,8 @@ QVariant ControlValue(QWidget* control) {
         return c->dateTime();
     if (auto* c = qobject_cast<QLineEdit*>(control))
         return c->text();
+    if (auto* c = qobject_cast<QSpinBox*>(control))
+        return c->value();
     return {};
 }
 
@@ -241,6 +266,8 @@ void ShowCellValue(QWidget* control, TField& f) {
         c->setDateTime(QDateTime(date, QTimeOf(dt)));
     } else if (auto* c = qobject_cast<QLineEdit*>(control))
         c->setText(QString::fromStdString(text));
+    else if (auto* c = qobject_cast<QSpinBox*>(control))
+        c->setValue(f.IsNull() ? c->minimum() : f.AsInteger());
 }
 
 } // namespace

@@ -109,7 +109,7 @@ public:
     const TKeyPressHandler& KeyPressHandler() const { return keyPress_; }
 
     // A control of the form that edits the cells of a column: a line edit (the edit with a dialog button
-    // included), a mapped or look-up combo, a date or a time edit. The grid shows it over the cell being
+    // included), a mapped or look-up combo, a date or a time edit, a spin edit. The grid shows it over the cell being
     // edited and hides it afterwards; it stays the form's. Null detaches it.
     void AttachCellControl(const std::string& fieldName, QWidget* control);
     QWidget* CellControl(const std::string& fieldName) const;

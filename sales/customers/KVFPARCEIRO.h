@@ -29,6 +29,8 @@ class TMappedComboBox;
 class TDbGrid;
 class TLookupComboBox;
 class QTableWidget;
+class QSpinBox;
+class TRecordViewPanel;
 class TdmParceiro;
 class TConsultaCNPJ;
 class TConsultaCPF;
@@ -287,6 +289,13 @@ public:
     // The city of qr_IBG whose CODIBG is pCodigo.
     void DBCODIBGCloseUp(const std::string& pCodigo);
     static std::string ComposicaoEndereco(TDataSet& pEndereco);
+    // Centre PnlEndereco in fgdFichaEnd (fgdFichaEndResize, PnlEndSupResize).
+    void fgdFichaEndResize();
+    // The main address of the loaded customer shown in DBENDPRI.
+    void MostraEnderecoPrincipal();
+    // The region combo shows the current address's region; a choice stores it there.
+    void MostraRegiaoEndereco();
+    void cbRegiaoCloseUp(const std::string& pRegiao);
 
     // Identification, documents, spouse and deactivation.
     QToolButton *bt_ConsultaDocumento, *btCodCon;
@@ -401,6 +410,17 @@ public:
     void CarregaCreditScore();
     // The points tree from rows of NIVEL, DESCRI and PONTOS.
     void MontaArvorePontos(TDataSet& pPontos);
+    // The cell editors of the limits, bearer and billing-date grids.
+    TLookupComboBox *lcTipo = nullptr, *lcplanopadrao = nullptr, *lcendereco = nullptr, *luPortador = nullptr,
+                    *lctipodatas = nullptr;
+    TMappedComboBox *DBLIMCODFIL = nullptr, *luPORTAD = nullptr, *cbdiasemana = nullptr;
+    QSpinBox *spCarenc = nullptr, *spDiafix = nullptr, *DBDIAMES = nullptr;
+    QLineEdit* ed_limccc = nullptr;
+    void MontaEditoresContaCorrente();
+    // The branch, bearer and kind lists of the editors, read once.
+    void CarregaEditoresContaCorrente();
+    // Centres PnlFinanceiro in its page.
+    void Ficha3Resize();
 
     std::vector<TDataSet*> DataSets();
 
@@ -409,6 +429,8 @@ public:
     QWidget *ts_Farmacia = nullptr, *ts_Campos = nullptr, *ts_caracterizacao = nullptr, *ScrollBox3 = nullptr;
     TfrmCaraterizacaoCadastro *frmCaraterizacaoCadastro1 = nullptr, *frmCaraterizacaoCadastro2 = nullptr;
     bool CaracterizacaoCarregada = false;
+    // The address's free fields (TP_END) on its "Personalizado" page.
+    TRecordViewPanel* RecViewEnd = nullptr;
     void MontaPersonalizado();
 
     // Page switching.

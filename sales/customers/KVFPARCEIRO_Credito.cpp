@@ -9,6 +9,7 @@
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
+#include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/shell/Sessao.h"
@@ -244,6 +245,7 @@ void TfrmParceiro::MontaContaCorrente() {
         if (pEvento == deFieldChange && pCampo)
             gddatasFieldChanged(pCampo);
     });
+    MontaEditoresContaCorrente();
 }
 
 void TfrmParceiro::DesligaContaCorrente() {
@@ -258,6 +260,7 @@ void TfrmParceiro::TabContaCorrenteShow() {
     // the columns of datasets opened after the grids were laid out
     for (TDbGrid* g : {gdlimccc, grPortadorFil, gddatas, gdfxc})
         g->ApplySelected();
+    CarregaEditoresContaCorrente();
     const bool pode = Sessao().Permitido(prDadosFinanceiros) && PodeAlterarParceiro();
     const bool limite = Sessao().Permitido(prAlteraLimite);
     gdlimccc->SetReadOnly(!pode);
@@ -480,18 +483,31 @@ std::string TfrmParceiro::ValidaPortadoresFilial() {
         if (dm.qrlim.Active())
             dm.qrlim.Locate("TIPCCC", Variant(pTipo));
     };
+    // each row's branch and bearer as their editors show them, the code when the list lacks it
+    CarregaEditoresContaCorrente();
+    auto nome = [](TMappedComboBox* pCombo, const std::string& pCodigo) {
+        if (pCombo)
+            for (int i = 0; i < pCombo->Items().Count(); ++i) {
+                const std::string item = pCombo->Items()[i];
+                const size_t tab = item.find('\t');
+                if (tab != std::string::npos && Trim(item.substr(tab + 1)) == pCodigo)
+                    return item.substr(0, tab);
+            }
+        return pCodigo;
+    };
     for (q.First(); !q.Eof(); q.Next()) {
         if (Trim(q.FieldByName("FILCLI").AsString()) != Trim(filcli) ||
             Trim(q.FieldByName("CODCLI").AsString()) != Trim(codcli))
             continue;
         const std::string filial = Trim(q.FieldByName("CODFIL").AsString());
-        const std::string portador = Trim(q.FieldByName("CODCOB").AsString());
+        const std::string codigoPortador = Trim(q.FieldByName("CODCOB").AsString());
+        const std::string portador = nome(luPORTAD, codigoPortador);
         const std::string tipo = q.FieldByName("TIPCCC").AsString();
         if (filial.empty()) {
             texto += "Informe a filial do portador! (" + portador + ").";
             vaiAoLimite(tipo);
-        } else if (portador.empty()) {
-            texto += "Informe o portador da filial! (" + filial + ").";
+        } else if (codigoPortador.empty()) {
+            texto += "Informe o portador da filial! (" + nome(DBLIMCODFIL, filial) + ").";
             vaiAoLimite(tipo);
         } else if (std::find(filiais.begin(), filiais.end(), filial) != filiais.end()) {
             linha();
@@ -501,7 +517,8 @@ std::string TfrmParceiro::ValidaPortadoresFilial() {
             const std::string lida = Trim(q.FieldByName("FILIALCONSULTA").AsString());
             if (lida != "--" && lida != filial) {
                 linha();
-                texto += "Não é possível alterar filial do portador! (" + filial + " - " + portador + ").";
+                texto += "Não é possível alterar filial do portador! (" + nome(DBLIMCODFIL, filial) + " - " + portador +
+                         ").";
                 vaiAoLimite(tipo);
             }
         }

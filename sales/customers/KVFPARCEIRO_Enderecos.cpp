@@ -112,6 +112,22 @@ QLabel* Legenda(QWidget* pPai, const char* pTexto, int pEsquerda, int pTopo) {
     return l;
 }
 
+// Runs a routine whenever the watched widget is resized.
+class TAoRedimensionar : public QObject {
+public:
+    TAoRedimensionar(QWidget* pAlvo, std::function<void()> pAcao) : QObject(pAlvo), FAcao(std::move(pAcao)) {
+        pAlvo->installEventFilter(this);
+    }
+    bool eventFilter(QObject* pObjeto, QEvent* pEvento) override {
+        if (pEvento->type() == QEvent::Resize || pEvento->type() == QEvent::Show)
+            RunGuarded(FAcao);
+        return QObject::eventFilter(pObjeto, pEvento);
+    }
+
+private:
+    std::function<void()> FAcao;
+};
+
 } // namespace
 
 // Widgets -----------------------------------------------------------------------------------------------------
@@ -209,6 +225,20 @@ void TfrmParceiro::MontaFichaEnderecos(QWidget* p) {
     gdEndPref->SetDataSet(&dm.qrEndPref);
     gdEndPref->ApplySelected();
     gdEndPref->SetReadOnly(true);
+    // read-only cells grey, the others window colour, black text
+    gdEndPref->OnCalcCellColors = [this](TDbGrid& g, TField& pCampo, TCellStyle& pEstilo, bool pRealce,
+                                         TGridDrawState) {
+        if (pRealce)
+            return;
+        const bool fixa = g.ReadOnly() || g.ColumnReadOnly(pCampo.FieldName()) || pCampo.ReadOnly();
+        pEstilo.Brush = fixa ? g.palette().color(QPalette::Button) : g.palette().color(QPalette::Base);
+        pEstilo.FontColor = QColor(Qt::black);
+    };
+    new TAoRedimensionar(ficha, [this] { fgdFichaEndResize(); });
+    connect(cbRegiao, &QComboBox::activated, this, [this] {
+        if (!FCarregando)
+            RunGuarded([this] { cbRegiaoCloseUp(cbRegiao->currentText().toStdString()); });
+    });
 
     const auto guarda = [this](std::function<void()> pAcao) {
         return [this, pAcao] {
@@ -472,6 +502,7 @@ void TfrmParceiro::gd_EnderecosRowChanged() {
             DBCODIBG->SetKeyValue(e.FieldByName("CODIBG").Value());
         }
         MontaGradeDisponibilidade();
+        MostraRegiaoEndereco();
     } catch (const std::exception&) {
         if (DBNUMEROCli->isEnabled() && DBNUMEROCli->isVisible())
             DBNUMEROCli->setFocus();
@@ -852,4 +883,68 @@ void TfrmParceiro::LimpaInscricaoEnderecos() {
         }
     if (e.BookmarkValid(posicao))
         e.GotoBookmark(posicao);
+}
+
+// Layout, main address on load, region -------------------------------------------------------------------------
+
+void TfrmParceiro::fgdFichaEndResize() {
+    QWidget* ficha = pnEnderecoCli ? pnEnderecoCli->parentWidget() : nullptr;
+    if (!ficha)
+        return;
+    pnEnderecoCli->move((ficha->width() - pnEnderecoCli->width()) / 2, (ficha->height() - pnEnderecoCli->height()) / 2);
+}
+
+void TfrmParceiro::MostraEnderecoPrincipal() {
+    TDataSet& e = dm.Enderecos;
+    TDataSet& v = dm.vtEnderecoPrincipal;
+    if (!DBENDPRI || !e.Active())
+        return;
+    if (!v.Active())
+        v.Open();
+    while (!v.IsEmpty()) {
+        v.First();
+        v.Delete();
+    }
+    // the saved rows as the list offers them; new rows join when the list is opened
+    const TBookmark posicao = e.GetBookmark();
+    for (e.First(); !e.Eof(); e.Next()) {
+        TField& s = e.FieldByName("SIGNAT");
+        if ((!s.IsNull() && s.AsInteger() != 0) || Trim(Texto(e, "ENDCOMPLETO")).empty())
+            continue;
+        v.Append();
+        for (const char* c : {"FILCLI", "CODCLI", "CODFIL", "ENDCOMPLETO", "CODENDERECO"})
+            v.FieldByName(c).SetAsString(Texto(e, c));
+        v.FieldByName("NUMEND").SetAsInteger(e.FieldByName("NUMEND").AsInteger());
+        v.Post();
+    }
+    if (e.BookmarkValid(posicao))
+        e.GotoBookmark(posicao);
+    const QSignalBlocker bloqueio(DBENDPRI);
+    DBENDPRI->Refresh();
+    const std::string principal = Texto(dm.Clientes, "CODENDERECO");
+    DBENDPRI->SetKeyValue(principal.empty() ? Variant() : Variant(principal));
+}
+
+void TfrmParceiro::MostraRegiaoEndereco() {
+    TDataSet& e = dm.Enderecos;
+    TDataSet& r = dm.Regiao;
+    const QSignalBlocker bloqueio(cbRegiao);
+    if (!e.Active() || e.IsEmpty() || !r.Active() || e.FieldByName("REGIAO").IsNull() ||
+        !r.Locate("CODTAB", e.FieldByName("REGIAO").Value())) {
+        cbRegiao->setCurrentIndex(-1);
+        return;
+    }
+    cbRegiao->setCurrentIndex(cbRegiao->findText(QString::fromStdString(Texto(r, "REGIAO"))));
+}
+
+void TfrmParceiro::cbRegiaoCloseUp(const std::string& pRegiao) {
+    TDataSet& e = dm.Enderecos;
+    TDataSet& r = dm.Regiao;
+    if (!RegiaoEditavel() || !e.Active() || e.IsEmpty() || !r.Active())
+        return;
+    PoeEmEdicao(e);
+    if (r.Locate("REGIAO", Variant(pRegiao)))
+        e.FieldByName("REGIAO").SetAsInteger(r.FieldByName("CODTAB").AsInteger());
+    else
+        e.FieldByName("REGIAO").Clear();
 }

@@ -502,6 +502,7 @@ void TfrmParceiro::ConcluiLeitura() {
     }
     if (dm.Enderecos.Active() && dm.Enderecos.RecordCount() > 0)
         AtualizaBotaoDesativaEndereco();
+    MostraEnderecoPrincipal();
     HabilitaObservacoes(P(prObservacao) || ParceiroNovo);
 }
 

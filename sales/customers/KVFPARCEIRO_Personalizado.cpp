@@ -6,6 +6,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/TRecordView.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/KVFCaraterizacaoCadastro.h"
 #include "sales/foundation/KVUDialetoBanco.h"
@@ -120,6 +121,19 @@ void TfrmParceiro::ConfiguraPersonalizadoEndereco(bool pCarregando) {
     if (!ScrollBox3)
         return;
     TDbConnection& db = dm.Conexao();
+    // 1: the free fields beside the address's key columns
+    if (!RecViewEnd && ScrollBox3->parentWidget()) {
+        RecViewEnd = new TRecordViewPanel(ScrollBox3->parentWidget());
+        RecViewEnd->setObjectName("RecViewEnd");
+        RecViewEnd->SetDataSet(&dm.EnderecoTP);
+        if (auto* coluna = qobject_cast<QVBoxLayout*>(ScrollBox3->parentWidget()->layout()))
+            coluna->insertWidget(0, RecViewEnd);
+    }
+    if (RecViewEnd)
+        RecViewEnd->setVisible(Conta(db,
+                                     "SELECT COUNT(*) AS NUM_COLUNAS FROM ALL_TAB_COLUMNS WHERE TABLE_NAME = '" +
+                                         vendalo::IdentificadorBanco("TP_END") + "' AND OWNER = QUALDONO()",
+                                     "NUM_COLUNAS") >= 3);
     // 2.
     if (Conta(db, "SELECT COUNT(*) AS QTD FROM TD_CRT WHERE USODET= 'E'", "QTD") < 1) {
         ScrollBox3->hide();

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QDateTimeEdit>
+#include <QSpinBox>
 #include <QTableView>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -196,6 +197,43 @@ TEST_F(GridCellControls, BoundMappedComboShowsAndWritesTheFieldsValue) {
     ds.Post();
     ds.Close();
     EXPECT_EQ(combo.currentIndex(), -1);
+}
+
+TEST_F(GridCellControls, ASpinEditWritesItsNumberAndAOneLetterColumnWithAControlIsText) {
+    TDataSet d;
+    d.AddField("DIAS", ftInteger);
+    d.AddField("DIA", ftString, 1);
+    d.Open();
+    d.Append();
+    d.FieldByName("DIAS").SetAsInteger(5);
+    d.FieldByName("DIA").SetAsString("3");
+    d.Post();
+    grid.SetDataSet(&d);
+    const QModelIndex letra = grid.View()->model()->index(0, Column("DIA"));
+    // without a control a one-letter column is a check box
+    EXPECT_TRUE(grid.View()->model()->flags(letra) & Qt::ItemIsUserCheckable);
+    auto* dias = new QSpinBox(&grid);
+    dias->setRange(0, 999);
+    auto* dia = new TMappedComboBox(&grid);
+    TStringList itens;
+    itens.Add("Segunda\t2");
+    itens.Add("Terça\t3");
+    dia->SetItems(itens);
+    grid.AttachCellControl("DIAS", dias);
+    grid.AttachCellControl("DIA", dia);
+    EXPECT_FALSE(grid.View()->model()->flags(letra) & Qt::ItemIsUserCheckable);
+    EXPECT_TRUE(grid.View()->model()->flags(letra) & Qt::ItemIsEditable);
+    EXPECT_FALSE(grid.View()->model()->data(letra, Qt::CheckStateRole).isValid());
+    EXPECT_EQ(grid.View()->model()->data(letra, Qt::DisplayRole).toString(), "3");
+
+    EXPECT_EQ(EditCell("DIAS", [](QWidget* w) { EXPECT_EQ(static_cast<QSpinBox*>(w)->value(), 5); }), dias);
+    EXPECT_TRUE(changed.empty());
+    EXPECT_EQ(EditCell("DIAS", [](QWidget* w) { static_cast<QSpinBox*>(w)->setValue(12); }), dias);
+    EXPECT_EQ(d.FieldByName("DIAS").AsInteger(), 12);
+    EXPECT_EQ(EditCell("DIA", [](QWidget* w) { static_cast<TMappedComboBox*>(w)->SetValue("2"); }), dia);
+    EXPECT_EQ(d.FieldByName("DIA").AsString(), "2");
+    EXPECT_EQ(changed, (std::vector<std::string>{"DIAS", "DIA"}));
+    grid.SetDataSet(nullptr);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
+#include "platform/ui/TLookupComboBox.h"
+#include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/tests/PesquisaTesteBanco.h"
 #include "sales/foundation/ValoresAtuais.h"
@@ -12,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -89,7 +92,7 @@ TEST_F(CreditoParceiroDb, BearersPerBranchAreCheckedAcrossAllLimits) {
              f.VaiAoLimite(2);
              f.NovoPortador("001", "31");
          },
-         "Não é possível ter mais de um portador (Limites da C/C) por filial! (31)."},
+         "Não é possível ter mais de um portador (Limites da C/C) por filial! (Carteira)."},
         {"branch of a stored row changed",
          [](CreditoParceiroDb& f) {
              f.VaiAoLimite(1);
@@ -97,7 +100,7 @@ TEST_F(CreditoParceiroDb, BearersPerBranchAreCheckedAcrossAllLimits) {
              f.dm->qr_limxfil.FieldByName("CODFIL").SetAsString("002");
              f.dm->qr_limxfil.Post();
          },
-         "Não é possível alterar filial do portador! (002 - 32)."},
+         "Não é possível alterar filial do portador! (002 - Banco Capixaba)."},
         {"stored row deleted and one added for the other branch",
          [](CreditoParceiroDb& f) {
              f.VaiAoLimite(1);
@@ -110,7 +113,7 @@ TEST_F(CreditoParceiroDb, BearersPerBranchAreCheckedAcrossAllLimits) {
              f.VaiAoLimite(2);
              f.NovoPortador("", "31");
          },
-         "Informe a filial do portador! (31)."},
+         "Informe a filial do portador! (Carteira)."},
         {"row without bearer",
          [](CreditoParceiroDb& f) {
              f.VaiAoLimite(2);
@@ -332,6 +335,83 @@ TEST_F(CreditoParceiroDb, TheCreditScorePageShowsCommittedAndAvailableAmounts) {
     j.CarregaCreditScore();
     EXPECT_TRUE(Mensagens.empty());
     EXPECT_EQ(j.tvPontos->topLevelItemCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CreditoParceiroDb, TheGridEditorsWriteTheirChoicesIntoTheRows) {
+    TfrmParceiro& t = Carrega("7002");
+    t.TabContaCorrenteShow();
+    // every editor sits on its column
+    const struct {
+        TDbGrid* Grade;
+        const char* Campo;
+        QWidget* Editor;
+    } editores[] = {{t.gdlimccc, "DESCCC", t.lcTipo},        {t.gdlimccc, "APEPGT", t.lcplanopadrao},
+                    {t.gdlimccc, "DESEND", t.lcendereco},    {t.gdlimccc, "DESCOB", t.luPortador},
+                    {t.gdlimccc, "CARENC", t.spCarenc},      {t.gdlimccc, "DIAFIX", t.spDiafix},
+                    {t.gdlimccc, "LIMCCC", t.ed_limccc},     {t.grPortadorFil, "CODFIL", t.DBLIMCODFIL},
+                    {t.grPortadorFil, "CODCOB", t.luPORTAD}, {t.gddatas, "DESCCC", t.lctipodatas},
+                    {t.gddatas, "DIAMES", t.DBDIAMES},       {t.gddatas, "DIASEM", t.cbdiasemana}};
+    for (const auto& e : editores) {
+        ASSERT_NE(e.Editor, nullptr) << e.Campo;
+        EXPECT_EQ(e.Grade->CellControl(e.Campo), e.Editor) << e.Campo;
+    }
+    EXPECT_EQ(std::make_pair(t.spCarenc->minimum(), t.spCarenc->maximum()), std::make_pair(0, 999));
+    EXPECT_EQ(std::make_pair(t.spDiafix->minimum(), t.spDiafix->maximum()), std::make_pair(1, 31));
+    EXPECT_EQ(std::make_pair(t.DBDIAMES->minimum(), t.DBDIAMES->maximum()), std::make_pair(1, 31));
+    EXPECT_EQ(t.ed_limccc->maxLength(), 9);
+    EXPECT_GT(t.DBLIMCODFIL->count(), 0);
+    EXPECT_GT(t.luPORTAD->count(), 0);
+    t.cbdiasemana->setCurrentIndex(2);
+    EXPECT_EQ(t.cbdiasemana->currentText().toStdString(), "Terça");
+    EXPECT_EQ(t.cbdiasemana->Value(), "3");
+
+    // a stored limit keeps its kind, and the combo goes back to it so that the cell writes nothing
+    VaiAoLimite(1);
+    t.lcTipo->SetKeyValue(Variant(2));
+    t.lcTipo->OnCloseUp(*t.lcTipo, true);
+    EXPECT_EQ(Mensagens, std::vector<std::string>{"Este campo não pode ser alterado!"});
+    EXPECT_EQ(dm->qrlim.FieldByName("TIPCCC").AsInteger(), 1);
+    EXPECT_EQ(t.lcTipo->KeyValue().AsInteger(), 1);
+
+    // plan and billing address of the chosen rows
+    t.lcplanopadrao->Refresh();
+    ASSERT_GT(t.lcplanopadrao->count(), 0);
+    t.lcplanopadrao->setCurrentIndex(t.lcplanopadrao->count() - 1);
+    t.lcplanopadrao->OnCloseUp(*t.lcplanopadrao, true);
+    ASSERT_TRUE(dm->Planos.Locate("CHAVE", t.lcplanopadrao->KeyValue()));
+    EXPECT_EQ(dm->qrlim.FieldByName("CODPGT").AsString(), dm->Planos.FieldByName("CODPGT").AsString());
+    t.CarregaEnderecosLimite();
+    t.lcendereco->Refresh();
+    ASSERT_EQ(t.lcendereco->count(), 2);
+    // the head office's other address, whichever its place in the list
+    int segundo = -1;
+    for (dm->EnderecoLim.First(); !dm->EnderecoLim.Eof(); dm->EnderecoLim.Next())
+        if (dm->EnderecoLim.FieldByName("NUMEND").AsInteger() == 2)
+            segundo = dm->EnderecoLim.RecNo() - 1;
+    ASSERT_GE(segundo, 0);
+    t.lcendereco->setCurrentIndex(segundo);
+    t.lcendereco->OnCloseUp(*t.lcendereco, true);
+    EXPECT_EQ(dm->qrlim.FieldByName("ENDCOB").AsInteger(), 2);
+
+    // the kind of a billing date
+    t.btIncluiFatClick();
+    t.lctipodatas->Refresh();
+    t.lctipodatas->SetKeyValue(Variant(2));
+    t.lctipodatas->OnCloseUp(*t.lctipodatas, true);
+    EXPECT_EQ(dm->qrdxc.FieldByName("CODCCC").AsInteger(), 2);
+}
+
+TEST_F(CreditoParceiroDb, TheFinancialPanelIsCentredInItsPage) {
+    TfrmParceiro& t = Carrega("7002");
+    ASSERT_NE(t.PnlFinanceiro, nullptr);
+    QWidget* ficha = t.PnlFinanceiro->parentWidget();
+    ficha->resize(t.PnlFinanceiro->width() + 30, t.PnlFinanceiro->height() + 11);
+    t.Ficha3Resize();
+    EXPECT_EQ(t.PnlFinanceiro->pos(), QPoint(15, 5));
 }
 
 } // namespace

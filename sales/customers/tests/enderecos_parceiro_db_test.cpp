@@ -5,7 +5,10 @@
 
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/ui/TDbEdit.h"
+#include "platform/ui/TDbGrid.h"
+#include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "platform/ui/TRecordView.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/tests/PesquisaTesteBanco.h"
 #include "sales/foundation/ValoresAtuais.h"
@@ -393,3 +396,49 @@ TEST_F(EnderecosParceiroDb, TheAvailabilityGridMarksTheQuarterHoursOfEachInterva
 }
 
 } // namespace
+
+TEST_F(EnderecosParceiroDb, TheLoadShowsTheMainAddressAndTheRegionFollowsTheAddress) {
+    TfrmParceiro& t = Carrega("7003");
+    // the spouse's one address, SIGNAT 0, is the main address of the customer
+    EXPECT_EQ(dm->Clientes.FieldByName("CODENDERECO").AsString(), "001  7003001    1");
+    EXPECT_EQ(t.DBENDPRI->currentText().toStdString(), End("ENDCOMPLETO"));
+    EXPECT_FALSE(t.DBENDPRI->currentText().isEmpty());
+    EXPECT_EQ(t.cbRegiao->currentText().toStdString(), "Grande Vitória");
+
+    // a choice is stored in the address; a text naming no region clears it
+    t.cbRegiaoCloseUp("Grande Vitória");
+    EXPECT_EQ(End("REGIAO"), "31");
+    t.cbRegiaoCloseUp("Nenhuma");
+    EXPECT_TRUE(dm->Enderecos.FieldByName("REGIAO").IsNull());
+    t.MostraRegiaoEndereco();
+    EXPECT_EQ(t.cbRegiao->currentIndex(), -1);
+
+    // with CLI_REGIAO "2" the region stays as it is
+    Exec("UPDATE kv_cfg SET cli_regiao = '2'");
+    TfrmParceiro& u = Carrega("7003");
+    u.cbRegiaoCloseUp("Nenhuma");
+    EXPECT_EQ(End("REGIAO"), "31");
+
+    // an address not offered as main address shows none
+    TfrmParceiro& v = Carrega("7001");
+    EXPECT_EQ(v.DBENDPRI->currentIndex(), -1);
+}
+
+TEST_F(EnderecosParceiroDb, TheAddressPanelIsCentredAndThePreferredGridIsGrey) {
+    TfrmParceiro& t = Carrega("7001");
+    QWidget* ficha = t.pnEnderecoCli->parentWidget();
+    ASSERT_NE(ficha, nullptr);
+    ficha->resize(t.pnEnderecoCli->width() + 41, t.pnEnderecoCli->height() + 20);
+    t.fgdFichaEndResize();
+    EXPECT_EQ(t.pnEnderecoCli->pos(), QPoint(20, 10));
+    // the preferred addresses are read-only in the grid: their cells are painted in button face
+    ASSERT_TRUE(t.gdEndPref->OnCalcCellColors);
+    TCellStyle estilo;
+    t.gdEndPref->OnCalcCellColors(*t.gdEndPref, dm->qrEndPref.FieldByName("FILPRE"), estilo, false, TGridDrawState());
+    EXPECT_EQ(estilo.Brush, t.gdEndPref->palette().color(QPalette::Button));
+    EXPECT_EQ(estilo.FontColor, QColor(Qt::black));
+    // the address's free fields are shown on its "Personalizado" page
+    t.ConfiguraPersonalizadoEndereco(true);
+    ASSERT_NE(t.RecViewEnd, nullptr);
+    EXPECT_FALSE(t.RecViewEnd->isHidden());
+}

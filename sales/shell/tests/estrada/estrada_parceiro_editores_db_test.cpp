@@ -1,0 +1,198 @@
+// The editors of the customer's address and current-account pages on the road: GERENTE opens the demo spouse and
+// finds its main address and its region shown and chooses another region by keys, then opens the demo person and
+// works the grace days of a limit with the spin edit and the week day of a new billing date with its combo, by keys;
+// then abandons the changes. The pictures go under screenshots/parceiro-editores.
+#include "sales/shell/tests/estrada/Estrada.h"
+
+#include "platform/data/TDataSet.h"
+#include "platform/data/TDataSetModel.h"
+#include "platform/rtl/MessageAnswerer.h"
+#include "platform/ui/TDbEdit.h"
+#include "platform/ui/TDbGrid.h"
+#include "platform/ui/TLookupComboBox.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "sales/customers/KVDPARCEIRO.h"
+#include "sales/customers/KVFPARCEIRO.h"
+#include "sales/shell/Inicializacao.h"
+#include "sales/shell/ModulosVendalo.h"
+#include "sales/shell/Sessao.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTableView>
+#include <QTreeWidget>
+
+namespace {
+
+using namespace korvel::test::estrada;
+
+class EstradaParceiroEditores : public TEstrada {
+protected:
+    EstradaParceiroEditores() : TEstrada("parceiro-editores") {}
+
+    QWidget* Parceiro() const {
+        TfrmMenu* menu = frmMenu();
+        if (!menu)
+            return nullptr;
+        for (QWidget* w : menu->findChildren<QWidget*>(QStringLiteral("frmParceiro")))
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    }
+    void FotoTela(const std::string& pNome) {
+        Foto(pNome);
+        if (QWidget* p = Parceiro())
+            p->grab().save(QString::fromStdString(pasta_ + "/tela-" + pNome + ".png"));
+    }
+    // The cell of a field in a row of the grid, clicked.
+    static void ClicaCelula(TDbGrid* pGrade, int pLinha, const char* pCampo) {
+        QTableView* v = pGrade->View();
+        auto* modelo = static_cast<TDataSetModel*>(v->model());
+        int coluna = -1;
+        for (int c = 0; c < modelo->columnCount(); ++c)
+            if (TField* f = modelo->ColumnField(c); f && QString::fromStdString(f->FieldName()).toUpper() == pCampo)
+                coluna = c;
+        ASSERT_GE(coluna, 0) << pCampo;
+        const QModelIndex i = modelo->index(pLinha, coluna);
+        v->scrollTo(i);
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, v->visualRect(i).center());
+    }
+    void Pagina(int pPagina) {
+        QTabBar* abas = tela->Fichario->tabBar();
+        ASSERT_TRUE(tela->Fichario->isTabVisible(pPagina));
+        QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(pPagina).center());
+    }
+
+    TfrmParceiro* tela = nullptr;
+    int carencia = -1;
+};
+
+TEST_F(EstradaParceiroEditores, TheMainAddressRegionAndTheCurrentAccountEditorsAreWorkedByKeys) {
+    QApplication& app = korvel::test::UiApp();
+    app.setQuitOnLastWindowClosed(true);
+    RegistraModulosVendalo();
+
+    auto semModal = [] { return QApplication::activeModalWidget() == nullptr; };
+    std::vector<TPasso> passos = Login("GERENTE", "Balcao48");
+    const std::vector<TPasso> resto = {
+        {"janela principal", [&] { return semModal() && frmMenu() && Sessao().Conectado; },
+         [&] { Clica(Acha(frmMenu(), "ImgMenuCom"), "ImgMenuCom"); }},
+        {"menu aberto", [&] { return Acha(frmMenu(), "pn_menu") && Acha(frmMenu(), "pn_menu")->isVisible(); },
+         [&] {
+             auto* arvore = Acha<QTreeWidget>(frmMenu(), "TreeMenu");
+             ASSERT_NE(arvore, nullptr);
+             const auto achados = arvore->findItems("Cadastro", Qt::MatchExactly | Qt::MatchRecursive);
+             ASSERT_EQ(achados.size(), 1);
+             arvore->scrollToItem(achados.front());
+             const QRect r = arvore->visualItemRect(achados.front());
+             QTest::mouseClick(arvore->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+         }},
+        {"tela de parceiros", [&] { return semModal() && Parceiro() != nullptr; },
+         [&] {
+             tela = dynamic_cast<TfrmParceiro*>(Parceiro());
+             ASSERT_NE(tela, nullptr);
+             Digita(tela->EditCodigo, "EditCodigo", "7003");
+             Tecla(Qt::Key_Tab);
+         }},
+        {"conjuge carregado", [&] { return semModal() && tela->EmEdicao; }, [&] { Pagina(pgEnderecos); }},
+        {"enderecos", [&] { return tela->Fichario->currentIndex() == pgEnderecos; },
+         [&] {
+             FotoTela("endereco-principal");
+             // the spouse's address is its main address, shown as loaded, with its region
+             EXPECT_FALSE(tela->DBENDPRI->currentText().isEmpty());
+             EXPECT_EQ(tela->DBENDPRI->currentText().toStdString(),
+                       tela->dm.Enderecos.FieldByName("ENDCOMPLETO").AsString());
+             EXPECT_EQ(tela->cbRegiao->currentText().toStdString(), "Grande Vitória");
+             EXPECT_TRUE(Mensagens().empty());
+             // another region chosen by keys reaches the address
+             ASSERT_TRUE(tela->cbRegiao->isEnabled());
+             ASSERT_GT(tela->cbRegiao->count(), 1);
+             // the click opens the list; the arrow moves in it and Enter chooses
+             const Qt::Key seta =
+                 tela->cbRegiao->currentIndex() + 1 < tela->cbRegiao->count() ? Qt::Key_Down : Qt::Key_Up;
+             Clica(tela->cbRegiao, "cbRegiao");
+             Tecla(seta);
+             Tecla(Qt::Key_Return);
+             const std::string escolhida = tela->cbRegiao->currentText().toStdString();
+             EXPECT_NE(escolhida, "Grande Vitória");
+             ASSERT_TRUE(tela->dm.Regiao.Locate("REGIAO", Variant(escolhida)));
+             EXPECT_EQ(tela->dm.Enderecos.FieldByName("REGIAO").AsInteger(),
+                       tela->dm.Regiao.FieldByName("CODTAB").AsInteger());
+             ambiente_->Respostas = {idYes};
+             Clica(tela->DBNOMCLI, "DBNOMCLI");
+             Tecla(Qt::Key_Escape);
+         }},
+        {"conjuge deixado", [&] { return semModal() && !tela->EmEdicao; },
+         [&] {
+             ambiente_->Mensagens.clear();
+             Digita(tela->EditCodigo, "EditCodigo", "7001");
+             Tecla(Qt::Key_Tab);
+         }},
+        {"cliente carregado", [&] { return semModal() && tela->EmEdicao; }, [&] { Pagina(pgContaCorrente); }},
+        {"conta corrente", [&] { return tela->Fichario->currentIndex() == pgContaCorrente; },
+         [&] {
+             ASSERT_FALSE(tela->gdlimccc->ReadOnly());
+             carencia = tela->dm.qrlim.FieldByName("CARENC").AsInteger();
+             ClicaCelula(tela->gdlimccc, 0, "CARENC");
+             Tecla(Qt::Key_F2);
+         }},
+        {"carencia aberta", [&] { return tela->gdlimccc->CellEditor() == tela->spCarenc; },
+         [&] {
+             FotoTela("carencia");
+             Tecla(Qt::Key_Up);
+             Tecla(Qt::Key_Up);
+             Tecla(Qt::Key_Return);
+         }},
+        {"carencia gravada", [&] { return tela->gdlimccc->CellEditor() == nullptr; },
+         [&] {
+             EXPECT_EQ(tela->dm.qrlim.FieldByName("CARENC").AsInteger(), carencia + 2);
+             Clica(tela->btIncluiFat, "btIncluiFat");
+         }},
+        {"data incluida", [&] { return tela->dm.qrdxc.State() == dsInsert; },
+         [&] {
+             // the new date is the grid's last row
+             ClicaCelula(tela->gddatas, tela->gddatas->View()->model()->rowCount() - 1, "DIASEM");
+             Tecla(Qt::Key_F2);
+         }},
+        {"dia da semana aberto", [&] { return tela->gddatas->CellEditor() == tela->cbdiasemana; },
+         [&] {
+             // Sunday, Monday, Tuesday
+             Tecla(Qt::Key_Down);
+             Tecla(Qt::Key_Down);
+             Tecla(Qt::Key_Down);
+             EXPECT_EQ(tela->cbdiasemana->currentText().toStdString(), "Terça");
+             Tecla(Qt::Key_Return);
+         }},
+        {"dia da semana gravado", [&] { return tela->gddatas->CellEditor() == nullptr; },
+         [&] {
+             FotoTela("dia-da-semana");
+             EXPECT_EQ(tela->dm.qrdxc.FieldByName("DIASEM").AsString(), "3");
+             EXPECT_EQ(tela->dm.qrdxc.FieldByName("DIAMES").AsString(), "0");
+             EXPECT_TRUE(Mensagens().empty());
+             ambiente_->Respostas = {idYes};
+             Clica(tela->DBNOMCLI, "DBNOMCLI");
+             Tecla(Qt::Key_Escape);
+         }},
+        {"abandonado", [&] { return semModal() && !tela->EmEdicao; },
+         [&] {
+             FotoTela("abandonado");
+             ambiente_->Mensagens.clear();
+             Clica(tela->EditCodigo, "EditCodigo");
+             Tecla(Qt::Key_Escape);
+         }},
+        {"tela fechada", [&] { return Parceiro() == nullptr; }, [&] { Foto("fechada"); }},
+    };
+    passos.insert(passos.end(), resto.begin(), resto.end());
+    TRoteiro roteiro(std::move(passos));
+    roteiro.Inicia();
+    const int codigo = ExecutaVendalo(app);
+    (void)codigo;
+    EXPECT_TRUE(roteiro.Falha.empty()) << roteiro.Falha;
+    EXPECT_TRUE(roteiro.Completo());
+    for (const std::string& m : Mensagens())
+        ADD_FAILURE() << "message: " << m;
+}
+
+} // namespace
