@@ -217,6 +217,7 @@ public:
     void DBCODPAI_ENDExit();
     void VerificaCRC();
     void MarcaCamposObrigatorios();
+    void PintaCamposSomenteLeitura();
     void ModoParceiroFilial(bool pFilial);
     void MostraSituacaoParceiro();
     void CarregaMotivosDesativacao();

@@ -246,8 +246,10 @@ void TfrmParceiro::EditCodigoExit() {
     Fichario->setTabVisible(pgCreditScore, !consumidor && CreditScoreAtivo);
     Fichario->setTabVisible(pgVeiculos, !consumidor);
     cBoxFornecedorClick();
-    if (!P(prCadastraCliente))
+    if (!P(prCadastraCliente)) {
         BloqueiaIdentificacao();
+        PintaCamposSomenteLeitura();
+    }
     if (EmEdicao)
         BtnHistorico->setEnabled(P(prHistorico));
 }
@@ -273,8 +275,10 @@ void TfrmParceiro::btnBuscaClick() {
         BtnBusca->setEnabled(!EmEdicao);
     if (!Filial().empty() && !Codigo().empty() && EmEdicao) {
         MostraDividas();
-        if (!P(prCadastraCliente))
+        if (!P(prCadastraCliente)) {
             BloqueiaIdentificacao();
+            PintaCamposSomenteLeitura();
+        }
         BtnHistorico->setEnabled(P(prHistorico));
     }
 }

@@ -3,6 +3,8 @@
 #include "sales/customers/KVFPARCEIRO.h"
 
 #include "platform/rtl/MessageAnswerer.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/TDbEdit.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/ServicosParceiro.h"
 #include "sales/customers/tests/PesquisaTesteBanco.h"
@@ -68,20 +70,19 @@ protected:
     }
     // The prompt answers pResultado with the typed user's permissions pNumeros.
     void Prompt(int pResultado, const std::vector<int>& pNumeros) {
-        ServicosParceiro().SolicitaAutorizacao = [this, pResultado, pNumeros](std::string& pFilial,
-                                                                              std::string& pCodigo,
-                                                                              std::string& pPermissoes,
-                                                                              int pPermissao, bool pSupervisor) {
-            ++pedidos;
-            permissaoPedida = pPermissao;
-            supervisor = pSupervisor;
-            if (pResultado == 2)
-                return 2;
-            pFilial = "001";
-            pCodigo = "     2";
-            pPermissoes = Permissoes(pNumeros);
-            return pResultado;
-        };
+        ServicosParceiro().SolicitaAutorizacao =
+            [this, pResultado, pNumeros](std::string& pFilial, std::string& pCodigo, std::string& pPermissoes,
+                                         int pPermissao, bool pSupervisor) {
+                ++pedidos;
+                permissaoPedida = pPermissao;
+                supervisor = pSupervisor;
+                if (pResultado == 2)
+                    return 2;
+                pFilial = "001";
+                pCodigo = "     2";
+                pPermissoes = Permissoes(pNumeros);
+                return pResultado;
+            };
     }
 
     int pedidos = 0, permissaoPedida = 0;
@@ -187,6 +188,34 @@ TEST_F(AcessoParceiroDb, WithoutThePasswordTheLoggedUserDecides) {
         }
     }
     EXPECT_EQ(pedidos, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AcessoParceiroDb, AUserWithoutTheRightToRegisterSeesTheDataNotEditable) {
+    DefineConfig("Config", "SenhaOperacao", std::string("0"));
+    const char* pintados[] = {"DBFLGTIP", "DBNUMDOC", "DBCODCEPCli",  "DBENDERECli", "DBVALOR1",
+                              "DBE_MCON", "DBOBSERV", "gd_Enderecos", "grVeiculo",   "gdlimccc"};
+    for (const bool cadastra : {false, true}) {
+        frm.reset();
+        Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
+        Sessao().Permissoes[(cadastra ? prCadastraCliente : prConsulta) - 1] = true;
+        dm = std::make_unique<TdmParceiro>(&dmGeral().Db);
+        frm = std::make_unique<TfrmParceiro>(dm.get());
+        frm->FormShow();
+        frm->EditCodigo->setText("7001");
+        frm->EditCodigoExit();
+        ASSERT_TRUE(frm->EmEdicao) << cadastra;
+        for (const char* nome : pintados) {
+            QWidget* w = frm->findChild<QWidget*>(QString::fromLatin1(nome));
+            ASSERT_NE(w, nullptr) << nome;
+            EXPECT_EQ(ControlColor(w) == clBtnFace, !cadastra) << nome << (cadastra ? " with 1" : " with 32");
+        }
+        // the name panel is not among them
+        EXPECT_NE(ControlColor(frm->DBNOMCLI), clBtnFace);
+    }
 }
 
 } // namespace
