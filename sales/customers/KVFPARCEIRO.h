@@ -421,6 +421,14 @@ public:
     // Set while the tab bar handles the user's click or key.
     bool FTrocaUsuario = false;
     void MontaRegrasPaginas();
+    // The resize handlers and their hooks.
+    void MontaRedimensionamento();
+    void FormResize();
+    void Ficha1Resize();
+    void Ficha6Resize();
+    void Panel11Resize();
+    void TelaSPCResize();
+    bool FRedimensionando = false;
     void FicharioChange(int pPagina);
     void Ficha4Show();
     void VoltaPrimeiraPagina();

@@ -171,6 +171,10 @@ void TfrmParceiro::FormShow() {
     Fichario->setTabVisible(pgMeuCodigo, Sessao().TIPFAR);
     ConfiguraPersonalizadoEndereco(true);
     ConfiguraPersonalizado(true);
+    Ficha1Resize();
+    TelaSPCResize();
+    Ficha6Resize();
+    Panel11Resize();
     lb_aviso->setVisible(!P(prCadastraCliente));
     if (!P(prCadastraCliente))
         BtnNovo->setEnabled(false);
