@@ -421,6 +421,11 @@ public:
     // Set while the tab bar handles the user's click or key.
     bool FTrocaUsuario = false;
     void MontaRegrasPaginas();
+    // Permissions 157, 158, 159 and 193 as they stood when the screen was shown; the page rules read these copies.
+    struct TPermissoesPaginas {
+        bool EnderecoEspecial = false, VerFinanceiro = false, AlteraFinanceiro = false, Veiculos = false;
+    } PermissoesPaginas;
+    void CopiaPermissoesPaginas();
     // The resize handlers and their hooks.
     void MontaRedimensionamento();
     void FormResize();

@@ -143,6 +143,7 @@ void TfrmParceiro::FormShow() {
         return;
     }
     DocumentoValidado.clear();
+    CopiaPermissoesPaginas();
     TdmDominio& dom = dmDominio();
     dom.CarregaComboPadrao(*EditFilial, 31);
     dom.CarregaComboPadrao(*DBDETTIP, 119);
