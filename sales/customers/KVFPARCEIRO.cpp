@@ -136,6 +136,7 @@ TfrmParceiro::TfrmParceiro(TdmParceiro* pDados, QWidget* pParent)
     MontaIdentidade();
     LigaEventos();
     MontaRegrasPaginas();
+    MontaRedimensionamento();
     dm.Tela.EditFilial = [this] { return Filial(); };
     dm.Tela.EditCodigo = [this] { return Codigo(); };
     dm.Tela.MarcaCliente = [this](bool pMarca) {

@@ -219,6 +219,7 @@ public:
     void DBCODPAI_ENDExit();
     void VerificaCRC();
     void MarcaCamposObrigatorios();
+    void PintaCamposSomenteLeitura();
     void ModoParceiroFilial(bool pFilial);
     void MostraSituacaoParceiro();
     void CarregaMotivosDesativacao();
@@ -442,6 +443,19 @@ public:
     // Set while the tab bar handles the user's click or key.
     bool FTrocaUsuario = false;
     void MontaRegrasPaginas();
+    // Permissions 157, 158, 159 and 193 as they stood when the screen was shown; the page rules read these copies.
+    struct TPermissoesPaginas {
+        bool EnderecoEspecial = false, VerFinanceiro = false, AlteraFinanceiro = false, Veiculos = false;
+    } PermissoesPaginas;
+    void CopiaPermissoesPaginas();
+    // The resize handlers and their hooks.
+    void MontaRedimensionamento();
+    void FormResize();
+    void Ficha1Resize();
+    void Ficha6Resize();
+    void Panel11Resize();
+    void TelaSPCResize();
+    bool FRedimensionando = false;
     void FicharioChange(int pPagina);
     void Ficha4Show();
     void VoltaPrimeiraPagina();

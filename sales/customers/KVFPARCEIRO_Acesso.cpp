@@ -4,7 +4,9 @@
 #include "platform/rtl/StrUtils.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/KVFBLOQUEIO.h"
+#include "sales/customers/ServicosParceiro.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/Sessao.h"
 #include "sales/ui/TravaControles.h"
@@ -17,9 +19,31 @@ namespace {
 constexpr int kReleaseLibera = QDialog::Accepted, kReleaseFecha = 3;
 } // namespace
 
-// The entry gate without the per-operation password: permission 1, or 32 for a consultation.
+namespace {
+
+bool Posicao(const std::string& pPermissoes, int pNumero) {
+    return pNumero >= 1 && pNumero <= static_cast<int>(pPermissoes.size()) && pPermissoes[pNumero - 1] == 'S';
+}
+} // namespace
+
+// The entry gate: with a password per operation the typed user's permissions decide, else the logged user's.
 bool TfrmParceiro::Prossegue(bool pCriando) {
-    const TSessao& s = Sessao();
+    TSessao& s = Sessao();
+    if (ConfigTexto("Config", "SenhaOperacao") != "0") {
+        std::string filial, codigo, permissoes;
+        const int resultado = ServicoParceiro(ServicosParceiro().SolicitaAutorizacao, "SolicitaAutorizacao")(
+            filial, codigo, permissoes, prCadastraCliente, false);
+        if (resultado == 0) {
+            PodeAlterarFinanceiro = Posicao(permissoes, prFinanceiro);
+            // kept until the next login
+            s.Permissoes[prConsumidor - 1] = Posicao(permissoes, prConsumidor);
+            return true;
+        }
+        if (pCriando)
+            return false;
+        SomenteConsulta = resultado != 2 && Posicao(permissoes, prConsulta);
+        return SomenteConsulta;
+    }
     if (s.Permitido(prCadastraCliente)) {
         PodeAlterarFinanceiro = s.Permitido(prFinanceiro);
         return true;

@@ -14,8 +14,14 @@
 #include "sales/ui/TravaControles.h"
 #include "shared/dao/KVUFabricaParamCfgSistema.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QToolButton>
 
 namespace {
@@ -53,6 +59,105 @@ constexpr TCampoObrigatorio kCamposObrigatorios[] = {
     {[](TfrmParceiro& f) -> QWidget* { return f.DBE_MCON; }, "CLI_CONTAT", roConfiguracao},
     {[](TfrmParceiro& f) -> QWidget* { return f.DBNUMDOC; }, "USADOC", roConfiguracao},
 };
+
+// The data controls a user without the right to register sees not editable, page by page; a control this
+// installation does not build is passed over. The credit-bureau page is painted whole.
+constexpr const char* kCamposSomenteLeitura[] = {
+    // identification
+    "DBFLGTIP",
+    "DBESTCIV",
+    "DBCODSEX",
+    "DBDATNAS",
+    "DBNUMDOC",
+    "EditDoc",
+    "DBINSEST",
+    "DBID_DAT",
+    "DBID_ORG",
+    "DBID_EST",
+    "DBCATEGORIA1",
+    "DBCATEGORIA2",
+    "DBCATEGORIA3",
+    "edCodExt",
+    "DBPOREMP",
+    "DBTIPEMP",
+    "DBCODPAI",
+    "DBCODCRC",
+    // addresses
+    "DBE_MAIL",
+    "DBDDDCEL",
+    "DBNUMCEL",
+    "DBCODCEPCli",
+    "DBCODLOGCli",
+    "DBTIPLOGCli",
+    "DBNOMCIDCli",
+    "DBCODIBG",
+    "DBCODIBGCli",
+    "DBSIGESTCli",
+    "DBENDERECli",
+    "DBESTRANCli",
+    "DBNUMEROCli",
+    "DBCOMPLECli",
+    "DBREGAR",
+    "cbRegiao",
+    "DBBAIRROCli",
+    "DBNUMFON",
+    "DBINSESTEND",
+    "DBNUMDOCEND",
+    "DBINSMUNEND",
+    // financial
+    "DBVALOR1",
+    "DBVALLIM",
+    "DBDATA01",
+    "DBDATA02",
+    "DBDATA03",
+    "dbCONBOL",
+    "cb_isento",
+    "DBCODNAE",
+    "cmbPlanos",
+    "cmbPortador",
+    "cmbVendedor",
+    // spouse and contacts
+    "cb_FilCon",
+    "cd_CodCon",
+    "DBCONJUGCli",
+    "DBE_MCON",
+    "DBDOCCON",
+    "DBSexCon",
+    "DBNASCONCli",
+    "DBDDTCON",
+    "DBTELCON2",
+    "DBDDCCON",
+    "DBCELCON",
+    // notes, billing form, credit score
+    "edOBSOUT",
+    "reOBSERV",
+    "DBOBSERV",
+    "DBGLOBAL",
+    "tvPontos",
+    "DBSugestoes",
+    // grids
+    "gd_Enderecos",
+    "gdEndPref",
+    "gdParentes",
+    "grVeiculo",
+    "gdlimccc",
+    "grPortadorFil",
+    "gddatas",
+    "gdfxc",
+    "gridBonus",
+    "gdDesconto",
+};
+
+bool ControleDeDados(const QWidget* pControle) {
+    const QWidget* pai = pControle->parentWidget();
+    // the line edit inside a combo or a spin box is the outer control's
+    if (pai && (qobject_cast<const QComboBox*>(pai) || qobject_cast<const QAbstractSpinBox*>(pai)))
+        return false;
+    return qobject_cast<const QLineEdit*>(pControle) || qobject_cast<const QComboBox*>(pControle) ||
+           qobject_cast<const QAbstractSpinBox*>(pControle) || qobject_cast<const QTextEdit*>(pControle) ||
+           qobject_cast<const QPlainTextEdit*>(pControle) || qobject_cast<const QCheckBox*>(pControle) ||
+           qobject_cast<const QAbstractItemView*>(pControle);
+}
 
 void Pinta(QWidget* pControle, bool pObrigatorio) {
     if (pControle)
@@ -105,6 +210,16 @@ void TfrmParceiro::MarcaCamposObrigatorios() {
             e.Edit();
         e.FieldByName("CODPAI").Clear();
     }
+}
+
+void TfrmParceiro::PintaCamposSomenteLeitura() {
+    for (const char* nome : kCamposSomenteLeitura)
+        if (QWidget* w = findChild<QWidget*>(QString::fromLatin1(nome)))
+            SetControlColor(w, clBtnFace);
+    if (QWidget* spc = Paginas[pgSPC])
+        for (QWidget* w : spc->findChildren<QWidget*>())
+            if (ControleDeDados(w))
+                SetControlColor(w, clBtnFace);
 }
 
 void TfrmParceiro::ModoParceiroFilial(bool pAtivo) {

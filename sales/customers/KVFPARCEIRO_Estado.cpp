@@ -143,6 +143,7 @@ void TfrmParceiro::FormShow() {
         return;
     }
     DocumentoValidado.clear();
+    CopiaPermissoesPaginas();
     TdmDominio& dom = dmDominio();
     dom.CarregaComboPadrao(*EditFilial, 31);
     dom.CarregaComboPadrao(*DBDETTIP, 119);
@@ -171,6 +172,10 @@ void TfrmParceiro::FormShow() {
     Fichario->setTabVisible(pgMeuCodigo, Sessao().TIPFAR);
     ConfiguraPersonalizadoEndereco(true);
     ConfiguraPersonalizado(true);
+    Ficha1Resize();
+    TelaSPCResize();
+    Ficha6Resize();
+    Panel11Resize();
     lb_aviso->setVisible(!P(prCadastraCliente));
     if (!P(prCadastraCliente))
         BtnNovo->setEnabled(false);
@@ -246,8 +251,10 @@ void TfrmParceiro::EditCodigoExit() {
     Fichario->setTabVisible(pgCreditScore, !consumidor && CreditScoreAtivo);
     Fichario->setTabVisible(pgVeiculos, !consumidor);
     cBoxFornecedorClick();
-    if (!P(prCadastraCliente))
+    if (!P(prCadastraCliente)) {
         BloqueiaIdentificacao();
+        PintaCamposSomenteLeitura();
+    }
     if (EmEdicao)
         BtnHistorico->setEnabled(P(prHistorico));
 }
@@ -273,8 +280,10 @@ void TfrmParceiro::btnBuscaClick() {
         BtnBusca->setEnabled(!EmEdicao);
     if (!Filial().empty() && !Codigo().empty() && EmEdicao) {
         MostraDividas();
-        if (!P(prCadastraCliente))
+        if (!P(prCadastraCliente)) {
             BloqueiaIdentificacao();
+            PintaCamposSomenteLeitura();
+        }
         BtnHistorico->setEnabled(P(prHistorico));
     }
 }

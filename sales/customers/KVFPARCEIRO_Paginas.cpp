@@ -102,6 +102,10 @@ private:
 
 } // namespace
 
+void TfrmParceiro::CopiaPermissoesPaginas() {
+    PermissoesPaginas = {P(ppEnderecoEspecial), P(ppVerFinanceiro), P(ppAlteraFinanceiro), P(ppVeiculos)};
+}
+
 void TfrmParceiro::MontaRegrasPaginas() {
     // the general financial controls in one panel that the page's rules enable as a whole
     QWidget* pagina = Paginas[pgFinanceiro];
@@ -178,7 +182,7 @@ void TfrmParceiro::PaginaContatos() {
 
 // 2.
 void TfrmParceiro::PaginaEnderecos() {
-    if (DBFLGTIP->currentIndex() == kTipoEspecial && !P(ppEnderecoEspecial)) {
+    if (DBFLGTIP->currentIndex() == kTipoEspecial && !PermissoesPaginas.EnderecoEspecial) {
         VoltaPrimeiraPagina();
         Avisa("Usuário sem permissão para visualizar endereços de parceiros especiais.");
     }
@@ -196,11 +200,11 @@ void TfrmParceiro::PaginaEnderecos() {
 // 3.
 void TfrmParceiro::PaginaFinanceiro(bool pFilial) {
     const std::string lista = Lista(false);
-    if (!P(ppVerFinanceiro)) {
+    if (!PermissoesPaginas.VerFinanceiro) {
         VoltaPrimeiraPagina();
         Avisa(MensagemLista(lista, "porém, sem permissão para visualizar os dados financeiros.",
                             "Usuário sem permissão para visualizar dados financeiros."));
-    } else if (P(ppAlteraFinanceiro)) {
+    } else if (PermissoesPaginas.AlteraFinanceiro) {
         if (!pFilial)
             PnlFinanceiro->setEnabled(PodeAlterarParceiro());
     } else {
@@ -214,11 +218,11 @@ void TfrmParceiro::PaginaFinanceiro(bool pFilial) {
 void TfrmParceiro::PaginaContaCorrente() {
     const std::string lista = Lista(true);
     QWidget* pagina = Paginas[pgContaCorrente];
-    if (!P(ppVerFinanceiro)) {
+    if (!PermissoesPaginas.VerFinanceiro) {
         VoltaPrimeiraPagina();
         Avisa(MensagemLista(lista, "porém, sem permissão para alterar os dados de conta corrente.",
                             "Usuário sem permissão para visualizar dados de conta corrente."));
-    } else if (!P(ppAlteraFinanceiro)) {
+    } else if (!PermissoesPaginas.AlteraFinanceiro) {
         pagina->setEnabled(false);
         Avisa(MensagemLista(lista, "porém, sem permissão para alterar os dados de conta corrente.",
                             "Usuário sem permissão para alterar dados de conta corrente."));
@@ -229,7 +233,7 @@ void TfrmParceiro::PaginaContaCorrente() {
 
 // 6: the vehicles page.
 void TfrmParceiro::PaginaVeiculos() {
-    const bool permitido = P(ppVeiculos);
+    const bool permitido = PermissoesPaginas.Veiculos;
     if (permitido && PodeAlterarParceiro())
         return;
     if (!permitido)

@@ -264,4 +264,11 @@ void RegistraServicosDialogos() {
             throw Exception("Formulário não disponível: TfrmAutoriza");
         return autoriza->IdentificaUsuario(pFilial, pCodigo, pPermissoes, pSupervisor);
     };
+    ServicosParceiro().SolicitaAutorizacao = [](std::string& pFilial, std::string& pCodigo, std::string& pPermissoes,
+                                                int pPermissao, bool pSupervisor) {
+        auto* autoriza = dynamic_cast<TfrmAutoriza*>(CriaFormulario("TfrmAutoriza").Janela());
+        if (!autoriza)
+            throw Exception("Formulário não disponível: TfrmAutoriza");
+        return autoriza->SolicitaAutorizacao(pFilial, pCodigo, pPermissoes, pPermissao, pSupervisor);
+    };
 }

@@ -228,4 +228,30 @@ TEST_F(PaginasParceiroDb, ThePersonalisedPagesAreNumberedAsTheyShow) {
     Sessao().TIPFAR = false;
 }
 
+TEST_F(PaginasParceiroDb, PermissionsGivenAfterTheScreenShowsCountFromItsNextShowing) {
+    Permite({1});
+    TfrmParceiro& t = Carrega("7001");
+    // 158 and 159 given while the screen is open: the financial page stays closed
+    Permite({1, 158, 159, 193});
+    ClicaPagina(pgFinanceiro);
+    EXPECT_EQ(t.Fichario->currentIndex(), pgIdentificacao);
+    EXPECT_EQ(Textos(), std::vector<std::string>{"Usuário sem permissão para visualizar dados financeiros."});
+    ambiente.Mensagens.clear();
+    ClicaPagina(pgVeiculos);
+    EXPECT_TRUE(t.grVeiculo->ReadOnly());
+    // shown again, the screen takes them
+    TfrmParceiro& u = Carrega("7001");
+    ClicaPagina(pgFinanceiro);
+    EXPECT_EQ(u.Fichario->currentIndex(), pgFinanceiro);
+    EXPECT_TRUE(u.PnlFinanceiro->isEnabled());
+    ClicaPagina(pgVeiculos);
+    EXPECT_FALSE(u.grVeiculo->ReadOnly());
+    EXPECT_TRUE(ambiente.Mensagens.empty());
+    // taken away while it is open: the copies still open the pages
+    Permite({1});
+    ClicaPagina(pgFinanceiro);
+    EXPECT_EQ(u.Fichario->currentIndex(), pgFinanceiro);
+    EXPECT_TRUE(ambiente.Mensagens.empty());
+}
+
 } // namespace

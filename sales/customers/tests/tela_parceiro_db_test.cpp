@@ -10,6 +10,7 @@
 #include "sales/customers/KVFValidaDocumento.h"
 #include "sales/customers/tests/PesquisaTesteBanco.h"
 #include "sales/foundation/ValoresAtuais.h"
+#include "sales/shell/ConfiguracaoEstacao.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -246,7 +247,9 @@ TEST_F(TelaParceiroDb, PermissionsRuleNewDeactivationAndHistory) {
     frm.reset();
 
     Permite({});
+    DefineConfig("Config", "SenhaOperacao", std::string("0"));
     TfrmParceiro& v = Carrega("7001");
+    DefineConfig("Config", "SenhaOperacao", std::string("1"));
     EXPECT_FALSE(v.EmEdicao);
     EXPECT_EQ(Textos().back(), "Usuário não tem permissão para acessar o cadastro de parceiros!");
 }

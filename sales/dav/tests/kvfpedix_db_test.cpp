@@ -244,7 +244,13 @@ TEST_F(TelaPedix, KeyTableSelectsByKeyModifiersFocusAndState) {
 TEST_F(TelaPedix, CompletingTheRegistrationOpensThePartnersAddressPage) {
     TPedixTeste& t = Abre();
     Sessao().Permissoes[0] = true;
+    // the registration screen's password prompt answered by a user who may register partners
+    ServicosParceiro().SolicitaAutorizacao = [](std::string&, std::string&, std::string& pPermissoes, int, bool) {
+        pPermissoes = "S";
+        return 0;
+    };
     frmParceiro().MostraCliente("001", "12");
+    ServicosParceiro().SolicitaAutorizacao = nullptr;
     TfrmParceiro* parceiro = frmParceiroExistente();
     ASSERT_NE(parceiro, nullptr);
     ASSERT_TRUE(parceiro->EmEdicao);

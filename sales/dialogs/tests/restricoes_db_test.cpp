@@ -8,6 +8,7 @@
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/ui/ModalDialog.h"
 #include "sales/customers/KVDPARCEIRO.h"
+#include "sales/customers/ServicosParceiro.h"
 #include "sales/dialogs/tests/ConsultaTeste.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
@@ -51,6 +52,7 @@ protected:
     }
     void TearDown() override {
         LiberaFormularios();
+        ServicosParceiro().SolicitaAutorizacao = nullptr;
         Sessao().Permissoes[0] = false;
         dmGeral().Db.Close();
         vendalo::SetTipoBancoSQL(vendalo::tbOracle);
@@ -79,6 +81,11 @@ protected:
 
 TEST_F(Restricoes, AnExternalCustomerIsImportedInOneTransactionAndOffersTheRegistration) {
     ambiente.Respostas = {idYes};
+    // the registration screen's password prompt answered by a user who may register partners
+    ServicosParceiro().SolicitaAutorizacao = [](std::string&, std::string&, std::string& pPermissoes, int, bool) {
+        pPermissoes = "S";
+        return 0;
+    };
     QDir().mkpath(QString(KORVEL_BINARY_DIR) + "/screenshots");
     dialogo.mksequen->setText("X");
     dialogo.show();

@@ -152,7 +152,13 @@ private:
         for (const auto& [nome, acao] : interrupcoes_)
             if (modal->objectName() == QString::fromStdString(nome)) {
                 atendido_ = modal;
-                QTimer::singleShot(0, &timer_, [modal, a = acao] { a(modal); });
+                QTimer::singleShot(0, &timer_, [this, modal, a = acao] {
+                    QPointer<QWidget> dialogo(modal);
+                    a(modal);
+                    // answered and closed: the next showing of the same object is a new one
+                    if (!dialogo || !dialogo->isVisible())
+                        atendido_ = nullptr;
+                });
                 return true;
             }
         return false;
@@ -271,6 +277,19 @@ protected:
                  Clica(Acha(login, "btnOK"), "btnOK");
              }},
         };
+    }
+
+    // The authorisation prompt of a workstation that demands a password for every operation, answered by the
+    // user who types his name and password each time it comes up.
+    void RespondeAutorizacao(TRoteiro& pRoteiro, const char* pUsuario, const char* pSenha) {
+        pRoteiro.Interrupcao("frmAutoriza", [this, pUsuario, pSenha](QWidget* pDialogo) {
+            Digita(Acha(pDialogo, "edNome"), "edNome", QString::fromUtf8(pUsuario));
+            Digita(Acha(pDialogo, "edSenha"), "edSenha", QString::fromUtf8(pSenha));
+            Clica(Acha(pDialogo, "btnOk"), "btnOk");
+            // the window manager gives the keyboard back to the main window once the prompt is gone
+            if (TfrmMenu* menu = frmMenu())
+                menu->activateWindow();
+        });
     }
 
     std::unique_ptr<TAmbienteShell> ambiente_;

@@ -198,6 +198,8 @@ TEST_F(EstradaParceiroCaracterizacao, TypedCharacteristicsAndTheQuestionnaireAre
     };
     passos.insert(passos.end(), resto.begin(), resto.end());
     TRoteiro roteiro(std::move(passos));
+    // the workstation asks the password at each partner read
+    RespondeAutorizacao(roteiro, "GERENTE", "Balcao48");
     roteiro.Inicia();
     const int saida = ExecutaVendalo(app);
     (void)saida;

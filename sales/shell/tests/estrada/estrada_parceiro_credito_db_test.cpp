@@ -121,6 +121,8 @@ TEST_F(EstradaParceiroCredito, TheCurrentAccountAndTheCreditScoreOfADemoCustomer
     };
     passos.insert(passos.end(), demais.begin(), demais.end());
     TRoteiro roteiro(std::move(passos));
+    // the workstation asks the password at each partner read
+    RespondeAutorizacao(roteiro, "GERENTE", "Balcao48");
     roteiro.Inicia();
     const int codigo = ExecutaVendalo(app);
     (void)codigo;

@@ -187,6 +187,8 @@ TEST_F(EstradaParceiro, TheRegistrationOpensFromTheMenuLoadsACustomerAndStartsAN
          }},
     };
     TRoteiro roteiro(std::move(passos));
+    // the workstation asks the password at each partner read
+    RespondeAutorizacao(roteiro, "GERENTE", "Balcao48");
     roteiro.Inicia();
     const int codigo = ExecutaVendalo(app);
     (void)codigo;
@@ -295,6 +297,8 @@ TEST_F(EstradaParceiro, ThePersonTypeSwitchClearsTheSpouseAndTheRegistrationReac
     };
     passos.insert(passos.end(), demais.begin(), demais.end());
     TRoteiro roteiro(std::move(passos));
+    // the workstation asks the password at each partner read
+    RespondeAutorizacao(roteiro, "GERENTE", "Balcao48");
     roteiro.Inicia();
     const int codigo = ExecutaVendalo(app);
     (void)codigo;

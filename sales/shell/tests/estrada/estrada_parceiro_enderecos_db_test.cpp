@@ -134,6 +134,8 @@ TEST_F(EstradaParceiroEnderecos, AnAddressAddedOnThePageIsOfferedAsMainAddress) 
     };
     passos.insert(passos.end(), resto.begin(), resto.end());
     TRoteiro roteiro(std::move(passos));
+    // the workstation asks the password at each partner read
+    RespondeAutorizacao(roteiro, "GERENTE", "Balcao48");
     roteiro.Inicia();
     const int codigo = ExecutaVendalo(app);
     (void)codigo;

@@ -181,6 +181,8 @@ TEST_F(EstradaParceiroGravacao, ANewCustomerTypedAndSavedIsFoundAgainByThePartne
     };
     passos.insert(passos.end(), estrada.begin(), estrada.end());
     TRoteiro roteiro(std::move(passos));
+    // the workstation asks the password at each partner read
+    RespondeAutorizacao(roteiro, "GERENTE", "Balcao48");
     roteiro.Inicia();
     const int saida = ExecutaVendalo(app);
     (void)saida;

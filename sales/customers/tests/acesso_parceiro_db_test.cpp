@@ -1,0 +1,221 @@
+// The partner screen's entry gate against the private cluster with the demo customers: the workstation that
+// demands a password for every operation asks the prompt, the one that does not reads the logged user.
+#include "sales/customers/KVFPARCEIRO.h"
+
+#include "platform/rtl/MessageAnswerer.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/TDbEdit.h"
+#include "sales/customers/KVDPARCEIRO.h"
+#include "sales/customers/ServicosParceiro.h"
+#include "sales/customers/tests/PesquisaTesteBanco.h"
+#include "sales/foundation/ValoresAtuais.h"
+#include "sales/shell/ConfiguracaoEstacao.h"
+#include "sales/shell/Sessao.h"
+
+#include <QToolButton>
+
+namespace {
+
+std::string Permissoes(const std::vector<int>& pNumeros) {
+    std::string p(TSessao::QuantidadePermissoes, 'N');
+    for (int n : pNumeros)
+        p[n - 1] = 'S';
+    return p;
+}
+
+// Every test of this program meets the prompt of the workstation's default setting: it is answered by the
+// logged user himself, allowed exactly when he holds the permission asked.
+class RespondeComoUsuarioLogado : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        ServicosParceiro().SolicitaAutorizacao = [](std::string& pFilial, std::string& pCodigo,
+                                                    std::string& pPermissoes, int pPermissao, bool) {
+            pFilial = Sessao().UsuarioFilial;
+            pCodigo = Sessao().UsuarioCodigo;
+            pPermissoes.clear();
+            for (bool b : Sessao().Permissoes)
+                pPermissoes += b ? 'S' : 'N';
+            return Sessao().Permitido(pPermissao) ? 0 : 1;
+        };
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override { ServicosParceiro().SolicitaAutorizacao = nullptr; }
+};
+
+const bool kRegistrado = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new RespondeComoUsuarioLogado);
+    return true;
+}();
+
+class AcessoParceiroDb : public korvel::test::PesquisaBanco {
+protected:
+    void SetUp() override {
+        PesquisaBanco::SetUp();
+        Exec("SELECT carrega_demo_cadastro_parceiros()");
+        Sessao().FilialAtual = "001";
+        Sessao().UsuarioFilial = "001";
+        Sessao().UsuarioCodigo = "     1";
+        Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
+        DefineParceiroAtual("", "");
+        DefineConfig("Config", "SenhaOperacao", std::string("1"));
+        dm = std::make_unique<TdmParceiro>(&dmGeral().Db);
+        frm = std::make_unique<TfrmParceiro>(dm.get());
+        frm->FormShow();
+        ambiente.Mensagens.clear();
+    }
+    void TearDown() override {
+        frm.reset();
+        dm.reset();
+        ReiniciaSessao();
+        DefineParceiroAtual("", "");
+        PesquisaBanco::TearDown();
+    }
+    // The prompt answers pResultado with the typed user's permissions pNumeros.
+    void Prompt(int pResultado, const std::vector<int>& pNumeros) {
+        ServicosParceiro().SolicitaAutorizacao =
+            [this, pResultado, pNumeros](std::string& pFilial, std::string& pCodigo, std::string& pPermissoes,
+                                         int pPermissao, bool pSupervisor) {
+                ++pedidos;
+                permissaoPedida = pPermissao;
+                supervisor = pSupervisor;
+                if (pResultado == 2)
+                    return 2;
+                pFilial = "001";
+                pCodigo = "     2";
+                pPermissoes = Permissoes(pNumeros);
+                return pResultado;
+            };
+    }
+
+    int pedidos = 0, permissaoPedida = 0;
+    bool supervisor = true;
+    std::unique_ptr<TdmParceiro> dm;
+    std::unique_ptr<TfrmParceiro> frm;
+};
+
+TEST_F(AcessoParceiroDb, WithAPasswordPerOperationTheTypedUserDecides) {
+    struct Caso {
+        const char* Descricao;
+        int Resultado;
+        std::vector<int> Digitado;
+        bool Novo;
+        bool Entra, Financeiro, Consulta;
+    };
+    const Caso casos[] = {
+        {"allowed without 45", 0, {1}, false, true, false, false},
+        {"allowed with 45", 0, {1, 45}, false, true, true, false},
+        {"allowed for a new partner", 0, {1}, true, true, false, false},
+        {"refused, consultation by 32", 1, {32}, false, true, false, true},
+        {"refused without 32", 1, {45}, false, false, false, false},
+        {"refused for a new partner", 1, {32}, true, false, false, false},
+        {"cancelled", 2, {}, false, false, false, false},
+    };
+    // the logged user's own permissions count for nothing here
+    Sessao().Permissoes[prCadastraCliente - 1] = true;
+    Sessao().Permissoes[prFinanceiro - 1] = true;
+    for (const Caso& c : casos) {
+        Prompt(c.Resultado, c.Digitado);
+        pedidos = 0;
+        frm->PodeAlterarFinanceiro = frm->SomenteConsulta = false;
+        EXPECT_EQ(frm->Prossegue(c.Novo), c.Entra) << c.Descricao;
+        EXPECT_EQ(pedidos, 1) << c.Descricao;
+        EXPECT_EQ(permissaoPedida, prCadastraCliente) << c.Descricao;
+        EXPECT_FALSE(supervisor) << c.Descricao << ": the prompt says \"Usuário\"";
+        EXPECT_EQ(frm->PodeAlterarFinanceiro, c.Financeiro) << c.Descricao;
+        EXPECT_EQ(frm->SomenteConsulta, c.Consulta) << c.Descricao;
+    }
+    EXPECT_TRUE(ambiente.Mensagens.empty());
+}
+
+TEST_F(AcessoParceiroDb, TheTypedUsersFinalConsumerPermissionStaysUntilTheNextLogin) {
+    Prompt(0, {1, 222});
+    ASSERT_TRUE(frm->Prossegue(false));
+    EXPECT_TRUE(Sessao().Permitido(prConsumidor));
+    // a refused prompt leaves it as it was
+    Prompt(1, {32});
+    frm->Prossegue(false);
+    EXPECT_TRUE(Sessao().Permitido(prConsumidor));
+    Prompt(0, {1});
+    frm->Prossegue(false);
+    EXPECT_FALSE(Sessao().Permitido(prConsumidor));
+    Prompt(0, {1, 222});
+    frm->Prossegue(false);
+    ReiniciaSessao();
+    EXPECT_FALSE(Sessao().Permitido(prConsumidor));
+}
+
+TEST_F(AcessoParceiroDb, ACancelledPromptKeepsThePartnerClosed) {
+    Prompt(2, {});
+    frm->EditCodigo->setText("7001");
+    frm->EditCodigoExit();
+    EXPECT_EQ(pedidos, 1);
+    EXPECT_FALSE(frm->EmEdicao);
+    EXPECT_TRUE(ambiente.Mensagens.empty());
+
+    Prompt(0, {1});
+    frm->EditCodigoExit();
+    EXPECT_TRUE(frm->EmEdicao);
+    EXPECT_EQ(dm->Clientes.FieldByName("CODCLI").AsString(), "  7001");
+}
+
+TEST_F(AcessoParceiroDb, WithoutThePasswordTheLoggedUserDecides) {
+    DefineConfig("Config", "SenhaOperacao", std::string("0"));
+    Prompt(0, {1, 45});
+    struct Caso {
+        const char* Descricao;
+        std::vector<int> Logado;
+        bool Novo;
+        bool Entra, Financeiro, Consulta, Recusa;
+    };
+    const Caso casos[] = {
+        {"with 1 and 45", {1, 45}, false, true, true, false, false},
+        {"with 1 only", {1}, true, true, false, false, false},
+        {"with 32 only", {32}, false, true, false, true, false},
+        {"with 32 for a new partner", {32}, true, false, false, false, true},
+        {"with none", {}, false, false, false, false, true},
+    };
+    for (const Caso& c : casos) {
+        Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
+        for (int n : c.Logado)
+            Sessao().Permissoes[n - 1] = true;
+        ambiente.Mensagens.clear();
+        frm->PodeAlterarFinanceiro = frm->SomenteConsulta = false;
+        EXPECT_EQ(frm->Prossegue(c.Novo), c.Entra) << c.Descricao;
+        EXPECT_EQ(frm->PodeAlterarFinanceiro, c.Financeiro) << c.Descricao;
+        EXPECT_EQ(frm->SomenteConsulta, c.Consulta) << c.Descricao;
+        ASSERT_EQ(ambiente.Mensagens.size(), c.Recusa ? 1u : 0u) << c.Descricao;
+        if (c.Recusa) {
+            EXPECT_EQ(ambiente.Mensagens[0].Text, "Usuário não tem permissão para acessar o cadastro de parceiros!");
+            EXPECT_EQ(ambiente.Mensagens[0].Caption, "Aviso");
+        }
+    }
+    EXPECT_EQ(pedidos, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AcessoParceiroDb, AUserWithoutTheRightToRegisterSeesTheDataNotEditable) {
+    DefineConfig("Config", "SenhaOperacao", std::string("0"));
+    const char* pintados[] = {"DBFLGTIP", "DBNUMDOC", "DBCODCEPCli",  "DBENDERECli", "DBVALOR1",
+                              "DBE_MCON", "DBOBSERV", "gd_Enderecos", "grVeiculo",   "gdlimccc"};
+    for (const bool cadastra : {false, true}) {
+        frm.reset();
+        Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
+        Sessao().Permissoes[(cadastra ? prCadastraCliente : prConsulta) - 1] = true;
+        dm = std::make_unique<TdmParceiro>(&dmGeral().Db);
+        frm = std::make_unique<TfrmParceiro>(dm.get());
+        frm->FormShow();
+        frm->EditCodigo->setText("7001");
+        frm->EditCodigoExit();
+        ASSERT_TRUE(frm->EmEdicao) << cadastra;
+        for (const char* nome : pintados) {
+            QWidget* w = frm->findChild<QWidget*>(QString::fromLatin1(nome));
+            ASSERT_NE(w, nullptr) << nome;
+            EXPECT_EQ(ControlColor(w) == clBtnFace, !cadastra) << nome << (cadastra ? " with 1" : " with 32");
+        }
+        // the name panel is not among them
+        EXPECT_NE(ControlColor(frm->DBNOMCLI), clBtnFace);
+    }
+}
+
+} // namespace
