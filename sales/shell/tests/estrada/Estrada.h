@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -200,8 +201,10 @@ protected:
                                          fs::path(ArquivoPrograma()).filename().string() + ".INI"});
         ASSERT_EQ(estacao.ExitCode, 0) << estacao.Output;
         pasta_ = std::string(KORVEL_BINARY_DIR) + "/screenshots/" + nomePasta_;
-        fs::remove_all(pasta_);
-        fs::create_directories(pasta_);
+        // two tests of one road may start at once in their own processes: neither fails on the other's files
+        std::error_code ignorado;
+        fs::remove_all(pasta_, ignorado);
+        fs::create_directories(pasta_, ignorado);
     }
     void TearDown() override { ambiente_.reset(); }
 
