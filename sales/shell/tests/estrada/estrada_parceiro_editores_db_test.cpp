@@ -186,6 +186,8 @@ TEST_F(EstradaParceiroEditores, TheMainAddressRegionAndTheCurrentAccountEditorsA
     };
     passos.insert(passos.end(), resto.begin(), resto.end());
     TRoteiro roteiro(std::move(passos));
+    // the workstation asks the password at each partner read
+    RespondeAutorizacao(roteiro, "GERENTE", "Balcao48");
     roteiro.Inicia();
     const int codigo = ExecutaVendalo(app);
     (void)codigo;
