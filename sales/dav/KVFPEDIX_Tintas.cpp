@@ -152,32 +152,30 @@ TRetChecaTinta TfrmPedix::ChecaTinta(const std::string& CodFil, const std::strin
         }
     } fecha{q, q.AutoPrepare()};
     q.SetAutoPrepare(true);
-    // The colourant search wins: an item of a machine manufacturing may hold both.
-    const char* const buscas[] = {R"(SELECT BSC.CODFIL, BSC.ID, BSC.FLGORI, BSC.FILPED, BSC.NUMPED, BSC.TIPPED,
-       BSC.ITEPED, BSC.FLGEST
-  FROM KV_CSC CSC
-  JOIN KV_BSC BSC ON BSC.CODFIL = CSC.CODFIL AND BSC.ID = CSC.ID
- WHERE CSC.FILPED = :FILPED AND CSC.NUMPED = :NUMPED AND CSC.TIPPED = :TIPPED AND CSC.ITEPED = :ITEPED
-   AND NVL(BSC.FLGEST, ' ') <> 'C'
- ORDER BY BSC.CODFIL, BSC.ID)",
-                                  R"(SELECT BSC.CODFIL, BSC.ID, BSC.FLGORI, BSC.FILPED, BSC.NUMPED, BSC.TIPPED,
-       BSC.ITEPED, BSC.FLGEST
-  FROM KV_BSC BSC
- WHERE BSC.FILPED = :FILPED AND BSC.NUMPED = :NUMPED AND BSC.TIPPED = :TIPPED AND BSC.ITEPED = :ITEPED
-   AND NVL(BSC.FLGEST, ' ') <> 'C'
- ORDER BY BSC.CODFIL, BSC.ID)"};
-    bool achou = false;
-    for (const char* sql : buscas) {
-        q.Close();
-        q.SQL().SetText(sql);
-        q.ParamByName("FILPED").SetAsString(CodFil);
-        q.ParamByName("NUMPED").SetAsString(NumPed);
-        q.ParamByName("TIPPED").SetAsString(TipPed);
-        q.ParamByName("ITEPED").SetAsInteger(NumIte);
-        q.Open();
-        if ((achou = !q.IsEmpty()))
-            break;
-    }
+    // The colourant search wins: an item of a machine manufacturing may hold both. One statement for both
+    // searches, its first row.
+    q.Close();
+    q.SQL().SetText(R"(SELECT B.CODFIL, B.ID, B.FLGORI, B.FILPED, B.NUMPED, B.TIPPED, B.ITEPED, B.FLGEST
+  FROM (SELECT 1 AS BUSCA, BSC.CODFIL, BSC.ID, BSC.FLGORI, BSC.FILPED, BSC.NUMPED, BSC.TIPPED, BSC.ITEPED,
+               BSC.FLGEST
+          FROM KV_CSC CSC
+          JOIN KV_BSC BSC ON BSC.CODFIL = CSC.CODFIL AND BSC.ID = CSC.ID
+         WHERE CSC.FILPED = :FILPED AND CSC.NUMPED = :NUMPED AND CSC.TIPPED = :TIPPED AND CSC.ITEPED = :ITEPED
+           AND NVL(BSC.FLGEST, ' ') <> 'C'
+        UNION ALL
+        SELECT 2 AS BUSCA, BSC.CODFIL, BSC.ID, BSC.FLGORI, BSC.FILPED, BSC.NUMPED, BSC.TIPPED, BSC.ITEPED,
+               BSC.FLGEST
+          FROM KV_BSC BSC
+         WHERE BSC.FILPED = :FILPED AND BSC.NUMPED = :NUMPED AND BSC.TIPPED = :TIPPED AND BSC.ITEPED = :ITEPED
+           AND NVL(BSC.FLGEST, ' ') <> 'C') B
+ ORDER BY B.BUSCA, B.CODFIL, B.ID
+ LIMIT 1)");
+    q.ParamByName("FILPED").SetAsString(CodFil);
+    q.ParamByName("NUMPED").SetAsString(NumPed);
+    q.ParamByName("TIPPED").SetAsString(TipPed);
+    q.ParamByName("ITEPED").SetAsInteger(NumIte);
+    q.Open();
+    const bool achou = !q.IsEmpty();
     if (!achou)
         return ret;
     TRetChecaTinta m;

@@ -351,51 +351,43 @@ double ObtemSaldoKit(TDbConnection& pConexao, const std::string& pFilMat, const 
         q.ParamByName("CODCOR").SetAsString(pCodCor);
         q.ParamByName("CODTAM").SetAsString(pCodTam);
     };
-    bool kit = false;
-    {
-        TDbQuery k(&pConexao);
-        k.SetAutoPrepare(true); // the DAV asks these three for every quantity change
-        k.SQL().Add("SELECT COUNT(*) AS QTD FROM KV_KIT KIT");
-        k.SQL().Add("  JOIN KV_GRA GRA ON GRA.FILMAT = KIT.FILMAT AND GRA.CODMAT = KIT.CODMAT");
-        k.SQL().Add("   AND GRA.CODCOR = KIT.CODCOR AND GRA.CODTAM = KIT.CODTAM");
-        k.SQL().Add(
-            " WHERE KIT.FILMAT = :FILMAT AND KIT.CODMAT = :CODMAT AND KIT.CODCOR = :CODCOR AND KIT.CODTAM = :CODTAM");
-        celula(k);
-        k.Open();
-        kit = k.FieldByName("QTD").AsInteger() > 0;
-    }
-
+    // The kit check, the balance and the DAV's own reservation in one statement: the DAV asks it for every
+    // quantity change.
+    const bool reserva = !pFilialPedido.empty() && !pNumPed.empty() && !pTipPed.empty() && !pSemReservaPropria;
     TDbQuery q(&pConexao);
     q.SetAutoPrepare(true);
-    q.SQL().Add(kit ? "SELECT SaldoKit(TRUNC(AGORA()), FILMAT, CODMAT, CODCOR, TAMORI, CODFIL, CODMUL) AS SALKIT"
-                    : "SELECT SALREA");
-    q.SQL().Add(std::string("  FROM ") + (pLote ? "TV_SLE_EXT" : "TV_SLE"));
-    q.SQL().Add(" WHERE CODFIL = :CODFIL AND FILMAT = :FILMAT AND CODMAT = :CODMAT AND CODCOR = :CODCOR");
-    q.SQL().Add("   AND TAMORI = :CODTAM AND CODMUL = :CODMUL");
+    q.SQL().Add("SELECT COALESCE((SELECT CASE WHEN EXISTS (SELECT 1 FROM KV_KIT KIT");
+    q.SQL().Add("  JOIN KV_GRA GRA ON GRA.FILMAT = KIT.FILMAT AND GRA.CODMAT = KIT.CODMAT");
+    q.SQL().Add("   AND GRA.CODCOR = KIT.CODCOR AND GRA.CODTAM = KIT.CODTAM");
+    q.SQL().Add(
+        " WHERE KIT.FILMAT = :FILMAT AND KIT.CODMAT = :CODMAT AND KIT.CODCOR = :CODCOR AND KIT.CODTAM = :CODTAM)");
+    q.SQL().Add("  THEN SaldoKit(TRUNC(AGORA()), SLE.FILMAT, SLE.CODMAT, SLE.CODCOR, SLE.TAMORI, SLE.CODFIL, SLE.CODMUL)");
+    q.SQL().Add("  ELSE SLE.SALREA END");
+    q.SQL().Add(std::string("  FROM ") + (pLote ? "TV_SLE_EXT" : "TV_SLE") + " SLE");
+    q.SQL().Add(" WHERE SLE.CODFIL = :CODFIL AND SLE.FILMAT = :FILMAT AND SLE.CODMAT = :CODMAT AND SLE.CODCOR = :CODCOR");
+    q.SQL().Add("   AND SLE.TAMORI = :CODTAM AND SLE.CODMUL = :CODMUL");
     if (pLote)
-        q.SQL().Add("   AND CODLOT = :CODLOT");
+        q.SQL().Add("   AND SLE.CODLOT = :CODLOT");
+    q.SQL().Add(" LIMIT 1), 0) AS SALDO");
+    if (reserva) {
+        q.SQL().Add(", (SELECT COALESCE(SUM(QTDITE),0) FROM KV_IOR");
+        q.SQL().Add(" WHERE CODFIL = :FILPED AND TIPPED = :TIPPED AND NUMPED = :NUMPED");
+        q.SQL().Add("   AND FILMAT = :FILMAT AND CODMAT = :CODMAT AND CODCOR = :CODCOR AND CODTAM = :CODTAM");
+        q.SQL().Add("   AND FLGEST = 'R' AND FILRES = :CODFIL) AS RESERVA");
+    }
     q.ParamByName("CODFIL").SetAsString(pFilial);
     celula(q);
     q.ParamByName("CODMUL").SetAsInteger(pSubestoque);
     if (pLote)
         q.ParamByName("CODLOT").SetAsString(pCodLote);
-    q.Open();
-    double saldo = q.IsEmpty() ? 0 : q.Fields(0).AsFloat();
-
-    if (!pFilialPedido.empty() && !pNumPed.empty() && !pTipPed.empty() && !pSemReservaPropria) {
-        TDbQuery r(&pConexao);
-        r.SetAutoPrepare(true);
-        r.SQL().Add("SELECT COALESCE(SUM(QTDITE),0) AS RESERVA FROM KV_IOR");
-        r.SQL().Add(" WHERE CODFIL = :FILPED AND TIPPED = :TIPPED AND NUMPED = :NUMPED");
-        r.SQL().Add("   AND FILMAT = :FILMAT AND CODMAT = :CODMAT AND CODCOR = :CODCOR AND CODTAM = :CODTAM");
-        r.SQL().Add("   AND FLGEST = 'R' AND FILRES = :CODFIL");
-        r.ParamByName("FILPED").SetAsString(pFilialPedido);
-        r.ParamByName("TIPPED").SetAsString(pTipPed);
-        r.ParamByName("NUMPED").SetAsString(pNumPed);
-        celula(r);
-        r.ParamByName("CODFIL").SetAsString(pFilial);
-        r.Open();
-        saldo += r.FieldByName("RESERVA").AsFloat();
+    if (reserva) {
+        q.ParamByName("FILPED").SetAsString(pFilialPedido);
+        q.ParamByName("TIPPED").SetAsString(pTipPed);
+        q.ParamByName("NUMPED").SetAsString(pNumPed);
     }
+    q.Open();
+    double saldo = q.FieldByName("SALDO").AsFloat();
+    if (reserva)
+        saldo += q.FieldByName("RESERVA").AsFloat();
     return saldo;
 }

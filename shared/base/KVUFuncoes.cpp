@@ -5,12 +5,22 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 
+#include <array>
 #include <cmath>
 
 namespace {
 
-// 10^places held in single precision, as the rounding has always computed it.
+// 10^places held in single precision, as the rounding has always computed it; the usual places from a table.
 double PowerOfTen(int places) {
+    constexpr int kTabela = 16;
+    static const std::array<double, kTabela> tabela = [] {
+        std::array<double, kTabela> t{};
+        for (int i = 0; i < kTabela; ++i)
+            t[i] = static_cast<double>(static_cast<float>(std::pow(10.0, i)));
+        return t;
+    }();
+    if (places >= 0 && places < kTabela)
+        return tabela[places];
     return static_cast<double>(static_cast<float>(std::pow(10.0, places)));
 }
 

@@ -1,18 +1,21 @@
 // Recomputing and storing the detail rows of a tint item against its floor, measured side by side in one run:
 // ModificaDetalheItem and PersisteDetalheItem (inside a transaction, with its commit) for a tint item of ten
-// detail rows whose quantity changed, against the same ten row updates of KV_IORXDET and one commit through raw
-// libpq prepared statements (limit 2).
+// detail rows whose quantity changed.
+// Floor: the two wide reads (the cells' product detail, the reopen of the detail rows), the ten row updates of
+// KV_IORXDET and one commit, through raw libpq prepared statements (limit 1.5).
 // Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
 // env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true.
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/bench/PedixBench.h"
 
+#include "platform/db/StatementObserver.h"
 #include "platform/ui/TMappedComboBox.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,8 +36,78 @@ TPedixDetalhesBench* gTela = nullptr;
 PGconn* gConexao = nullptr;
 std::vector<std::string> gSequencias;
 
+// A read as the screen sends it, kept to be sent again through raw libpq.
+struct TLeitura {
+    std::string Nome;
+    std::vector<Oid> Tipos;
+    std::vector<std::optional<std::string>> Valores;
+    std::vector<const char*> Ponteiros;
+};
+TLeitura gCelulas, gDetalhes;
+
 void Exec(const char* sql) {
     PQclear(PQexec(gConexao, sql));
+}
+
+void Altera(double pQuantidade) {
+    TdmPedix& dm = dmPedix();
+    TDataSet& item = dm.qr_Item;
+    TDbConnection& db = dmGeral().Db;
+    item.First();
+    item.Edit();
+    TField& qtd = item.FieldByName("QTDITE");
+    qtd.SetReadOnly(false);
+    qtd.SetAsFloat(pQuantidade);
+    item.Post();
+    gTela->ModificaDetalheItem("001", "00000018", "O", 1, "001", "000140", "00", "UN", "001", "B10", 0, 0, 0, 0, 100,
+                               50);
+    db.StartTransaction();
+    gTela->PersisteDetalheItem();
+    db.Commit();
+}
+
+// One change as the run makes it, keeping the statements and values of the two wide reads, each prepared again.
+void CapturaLeituras() {
+    TdmPedix& dm = dmPedix();
+    TDbConnection& db = dmGeral().Db;
+    TLeitura* alvo = nullptr;
+    std::string sqlCelulas, sqlDetalhes;
+    dm.qr_DetalheCelulas.BeforeOpen = [&](TDataSet&) { alvo = &gCelulas; };
+    dm.qr_IORXDET.BeforeOpen = [&](TDataSet&) { alvo = &gDetalhes; };
+    dm.qr_DetalheCelulas.AfterOpen = dm.qr_IORXDET.AfterOpen = [&](TDataSet&) { alvo = nullptr; };
+    SetStatementValuesObserver(db, [&](const TStatementSent& s) {
+        if (!alvo)
+            return;
+        alvo->Tipos.assign(s.Types.begin(), s.Types.end());
+        alvo->Valores = s.Values;
+        (alvo == &gCelulas ? sqlCelulas : sqlDetalhes) = s.Sql;
+    });
+    Altera(2);
+    SetStatementValuesObserver(db, nullptr);
+    dm.qr_DetalheCelulas.BeforeOpen = dm.qr_IORXDET.BeforeOpen = nullptr;
+    dm.qr_DetalheCelulas.AfterOpen = dm.qr_IORXDET.AfterOpen = nullptr;
+    auto prepara = [](TLeitura& l, const std::string& sql, const char* nome) {
+        if (sql.empty())
+            std::fprintf(stderr, "the %s read was not seen\n", nome);
+        l.Nome = nome;
+        for (const auto& v : l.Valores)
+            l.Ponteiros.push_back(v ? v->c_str() : nullptr);
+        PGresult* r = PQprepare(gConexao, nome, sql.c_str(), static_cast<int>(l.Valores.size()),
+                                  l.Tipos.empty() ? nullptr : l.Tipos.data());
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            std::fprintf(stderr, "%s", PQresultErrorMessage(r));
+        PQclear(r);
+    };
+    prepara(gCelulas, sqlCelulas, "celulas");
+    prepara(gDetalhes, sqlDetalhes, "detalhes");
+}
+
+void Le(const TLeitura& pLeitura) {
+    PGresult* r = PQexecPrepared(gConexao, pLeitura.Nome.c_str(), static_cast<int>(pLeitura.Ponteiros.size()),
+                                 pLeitura.Ponteiros.data(), nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK)
+        std::fprintf(stderr, "%s", PQresultErrorMessage(r));
+    PQclear(r);
 }
 
 // DAV 00000018 of the demo with one tint item of a formula of ten active lines, its rows stored once.
@@ -74,6 +147,7 @@ void Prepara() {
         gSequencias.push_back(det.FieldByName("SEQUEN").AsString());
     if (gSequencias.size() != kLinhas)
         std::fprintf(stderr, "%zu detail rows instead of %d\n", gSequencias.size(), kLinhas);
+    CapturaLeituras();
     PQclear(PQprepare(gConexao, "detalhe_qtd",
                       "UPDATE KV_IORXDET SET QTDITE = $1::numeric WHERE CODFIL = '001'"
                       " AND SEQUEN = $2",
@@ -81,31 +155,19 @@ void Prepara() {
 }
 
 void DetalhesRun(benchmark::State& state) {
-    TdmPedix& dm = dmPedix();
-    TDataSet& item = dm.qr_Item;
-    TDbConnection& db = dmGeral().Db;
     double quantidade = 2;
     for (auto _ : state) {
         quantidade = quantidade == 2 ? 3 : 2;
-        item.First();
-        item.Edit();
-        TField& qtd = item.FieldByName("QTDITE");
-        qtd.SetReadOnly(false);
-        qtd.SetAsFloat(quantidade);
-        item.Post();
-        gTela->ModificaDetalheItem("001", "00000018", "O", 1, "001", "000140", "00", "UN", "001", "B10", 0, 0, 0, 0,
-                                   100, 50);
-        db.StartTransaction();
-        gTela->PersisteDetalheItem();
-        db.Commit();
+        Altera(quantidade);
     }
-    state.counters["linhas"] = dm.qr_IORXDET.RecordCount();
+    state.counters["linhas"] = dmPedix().qr_IORXDET.RecordCount();
 }
 
 void DetalhesFloor(benchmark::State& state) {
     double quantidade = 2;
     for (auto _ : state) {
         quantidade = quantidade == 2 ? 3 : 2;
+        Le(gCelulas);
         Exec("BEGIN");
         for (size_t n = 0; n < gSequencias.size(); ++n) {
             const std::string valor = std::to_string(quantidade * 0.1 * static_cast<double>(n + 1));
@@ -115,6 +177,7 @@ void DetalhesFloor(benchmark::State& state) {
                 std::fprintf(stderr, "%s", PQresultErrorMessage(r));
             PQclear(r);
         }
+        Le(gDetalhes);
         Exec("COMMIT");
     }
 }
@@ -125,5 +188,5 @@ BENCHMARK(DetalhesFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(DetalhesRun)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 int main(int argc, char** argv) {
-    return pedix_bench::Roda(argc, argv, gTela, Prepara, "DetalhesRun", "DetalhesFloor", 2.0);
+    return pedix_bench::Roda(argc, argv, gTela, Prepara, "DetalhesRun", "DetalhesFloor", 1.5);
 }

@@ -1,7 +1,9 @@
-// Rendering the DAV layout to PDF for a DAV of 200 items with one service each, against its floor: the same
-// template and data with the event handlers detached. The ratio run / floor is printed at the end with its limit
-// (1.3). Detached, every item prints every service, so the floor does more drawing than the run.
+// Rendering the DAV layout to PDF for a DAV of 200 items with one service each, against its floor, with its limit
+// (1.3).
+// Floor: the same template with the event handlers detached, each item's services read from an index built once.
+#include "platform/report/ReportPipeline.h"
 #include "platform/report/TReport.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "sales/dialogs/KVFIMPGRA.h"
 #include "sales/dialogs/tests/DadosImpressaoGraficaTeste.h"
@@ -13,14 +15,63 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 korvel::test::TDadosImpressaoGraficaTeste* gDados = nullptr;
 std::unique_ptr<TfrmImpGra> gComEventos, gSemEventos;
 std::string gPdf;
+
+// The services of the item the report is on, as the handlers' filter would leave them, by their rows.
+class TServicosDoItem final : public TReportPipeline {
+public:
+    TServicosDoItem(TDataSet& pItens, TDataSet& pServicos) : TReportPipeline("plServicos"), itens_(pItens), servicos_(pServicos) {
+        for (servicos_.First(); !servicos_.Eof(); servicos_.Next())
+            porItem_[servicos_.FieldByName("SERITE").AsString()].push_back(servicos_.RecNo());
+    }
+    void First() override {
+        const std::string n = Trim(itens_.FieldByName("NUMITE").AsString());
+        auto it = porItem_.find(n.empty() ? "0" : n);
+        linhas_ = it == porItem_.end() ? &nenhuma_ : &it->second;
+        pos_ = 0;
+        Posiciona();
+    }
+    void Next() override {
+        if (pos_ < linhas_->size())
+            ++pos_;
+        Posiciona();
+    }
+    void Prior() override {
+        if (pos_ > 0)
+            --pos_;
+        Posiciona();
+    }
+    bool Eof() const override { return pos_ >= linhas_->size(); }
+    bool IsEmpty() const override { return linhas_->empty(); }
+    Variant Value(const std::string& f) override { return servicos_.FieldByName(f).Value(); }
+    TFieldType FieldType(const std::string& f) override { return servicos_.FieldByName(f).DataType(); }
+    std::string DisplayText(const std::string& f) override { return servicos_.FieldByName(f).DisplayText(); }
+    std::string Bytes(const std::string& f) override {
+        TField& c = servicos_.FieldByName(f);
+        return c.IsNull() ? std::string() : c.AsString();
+    }
+
+private:
+    void Posiciona() {
+        if (pos_ < linhas_->size())
+            servicos_.SetRecNo((*linhas_)[pos_]);
+    }
+    TDataSet& itens_;
+    TDataSet& servicos_;
+    std::map<std::string, std::vector<int>> porItem_;
+    const std::vector<int> nenhuma_;
+    const std::vector<int>* linhas_ = &nenhuma_;
+    size_t pos_ = 0;
+};
 
 void Prepara() {
     for (int i = 1; i <= 200; ++i) {
@@ -31,6 +82,7 @@ void Prepara() {
     gComEventos = std::make_unique<TfrmImpGra>(d);
     gSemEventos = std::make_unique<TfrmImpGra>(d);
     gSemEventos->DesligaEventos();
+    gSemEventos->rpGraficoDAV.AddPipeline(std::make_unique<TServicosDoItem>(gDados->Itens, gDados->Servicos));
     for (TfrmImpGra* f : {gComEventos.get(), gSemEventos.get()}) {
         f->rpGraficoDAV.DeviceType = "PDFFile";
         f->rpGraficoDAV.TextFileName = gPdf;
