@@ -19,6 +19,11 @@ struct TServicosTelas {
     std::function<void(const std::string& pOrigem, const std::string& pCodFil, const std::string& pSequen,
                        const std::string& pNumPar, const std::string& pSubPar)>
         MostraLancamentos;
+    // The promise date of an open instalment of a sale (CODFIL, SEQUEN, instalment, sub-instalment); pRecarrega runs
+    // when a promise was saved. Returns the dialog's result.
+    std::function<int(const std::string& pCodFil, const std::string& pSequen, const std::string& pNumPar,
+                      const std::string& pSubPar, std::function<void()> pRecarrega)>
+        InformaDataPromessa;
 };
 
 TServicosTelas& ServicosTelas();
@@ -30,4 +35,6 @@ void LiberaAcesso(const std::string& pUsuario, const std::string& pSenha);
 int IdentificaUsuario(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes, bool pSupervisor);
 void MostraLancamentos(const std::string& pOrigem, const std::string& pCodFil, const std::string& pSequen,
                        const std::string& pNumPar, const std::string& pSubPar);
+int InformaDataPromessa(const std::string& pCodFil, const std::string& pSequen, const std::string& pNumPar,
+                        const std::string& pSubPar, std::function<void()> pRecarrega);
 } // namespace servicos
