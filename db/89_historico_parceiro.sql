@@ -448,6 +448,8 @@ INSERT INTO kv_lay (codtab, nomcpo, nomusu, expres, tipfil, tipcpo, tamcpo, numd
     ('COM', 'CODSER', 'Série', 'CODSER', NULL, NULL, 5, 0, 1, 2),
     ('COM', 'NUMNOT', 'Número', 'NUMNOT', NULL, NULL, 10, 0, 1, 3),
     ('COM', 'DATENT', 'Entrada', 'DATENT', NULL, NULL, 19, 0, 1, 4),
+    ('COM', 'DATCMP', 'Data da Compra', 'DATCMP', NULL, NULL, 19, 0, 1, 5),
+    ('COM', 'VLRLIQ', 'Valor Líquido', 'VLRLIQ', NULL, 'F', 15, 2, 1, 6),
     ('ICO', 'NUMITE', 'Item', 'NUMITE', NULL, 'S', 4, 0, 1, 1),
     ('ICO', 'QTDMOV', 'Quantidade', 'QTDMOV', NULL, 'F', 12, 3, 1, 2),
     ('ICO', 'VLRMOV', 'Valor', 'VLRMOV', NULL, 'F', 15, 2, 1, 3)
@@ -496,6 +498,10 @@ BEGIN
     VALUES ('001', '0000048001', 1, '001', '048101', '00', 'UN', 1, 180, '1'),
            ('001', '0000048001', 2, '001', '048102', '00', 'UN', 1, 0, '3'),
            ('001', '0000048001', 3, '001', '048103', '00', 'UN', 1, 60, NULL);
+    -- a purchase from the customer in the month of the first sale
+    INSERT INTO kv_com (codfil, sequen, codser, numnot, datent, datope, datcmp, flgest, filfor, codfor, vlrnot, vlrliq)
+    VALUES ('001', '0000048201', '1', '  4821', TIMESTAMP '2026-11-05 09:00:00', TIMESTAMP '2026-11-05 09:00:00',
+            TIMESTAMP '2026-11-04 00:00:00', 'A', '001', '    48', 75, 75);
     INSERT INTO kv_orc (codfil, tipped, numped, ped_em, vlrtot, filcli, codcli, flgest, filpgt, codpgt, filusu,
                         codusu)
     VALUES ('001', 'S', '00004802', TIMESTAMP '2026-12-08 10:00:00', 95, '001', '    48', 'A', '001', '004801',

@@ -179,7 +179,7 @@ TEST_F(HistoricoParceiroDb, KindsComposeTheirStateConditions) {
             std::sort(linhas.begin(), linhas.end());
             EXPECT_EQ(linhas, c.Linhas);
         } else {
-            EXPECT_EQ(Chaves().size(), 16u);
+            EXPECT_EQ(Chaves().size(), 17u);
         }
     }
     // "Financeiros" with two groups with states: the rows of both
@@ -689,6 +689,7 @@ TEST_F(HistoricoParceiroDb, TheRecordDialogShowsTheEventsWithADictionaryLayout) 
         {"ORC", "00004801", "Detalhes do DAV"},
         {"VEN", "0000048004", "Detalhes da Venda"},
         {"MAI", "    480001", "Detalhes do E-Mail"},
+        {"COM", "0000048201", "Detalhes da Compra"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.Tipo);
@@ -698,6 +699,7 @@ TEST_F(HistoricoParceiroDb, TheRecordDialogShowsTheEventsWithADictionaryLayout) 
         EXPECT_EQ(titulo, c.Titulo);
         EXPECT_EQ(linhas, 1);
     }
+    EXPECT_EQ(tela->Dm().Detalhes.FieldByName("Data da Compra").AsDateTime().Val, EncodeDate(2026, 11, 4).Val);
     EXPECT_TRUE(Textos().empty());
     // a registration event has no record dialog
     titulo.clear();
