@@ -240,7 +240,7 @@ TdmHistParc::TdmHistParc(TDbConnection* pConexao) : FConexao(pConexao ? pConexao
 }
 
 std::vector<TDataSet*> TdmHistParc::DataSets() {
-    return {&Parceiro,   &qrDevedor, &DimEventos, &Itens,        &Parcelas,        &Produto,
+    return {&Parceiro,   &qrDevedor, &DimEventos, &Itens,        &Parcelas,         &Produto,
             &DimGrafico, &RFP,       &qr_Divida,  &DimHistorico, &DimHistoricoItem, &Detalhes};
 }
 

@@ -1433,7 +1433,8 @@ const TPaineisEvento PaineisEvento[] = {
      false},
     {"IRO", A::Abre, F::Eventos, "IRO", "IRO.SEQUEN", "", A::Mantem, F::Sempre, "", "", M::Mantem, false},
     {"MON", A::Abre, F::Eventos, "MON", "MON.SEQUEN", "", A::Mantem, F::Sempre, "", "", M::Mantem, false},
-    {"DEV", A::Abre, F::Eventos, "DEV", "CAST(DEV.SEQUEN AS VARCHAR(20))", "", A::Mantem, F::Sempre, "", "", M::Mantem, false},
+    {"DEV", A::Abre, F::Eventos, "DEV", "CAST(DEV.SEQUEN AS VARCHAR(20))", "", A::Mantem, F::Sempre, "", "", M::Mantem,
+     false},
     {"COB", A::Abre, F::Eventos, "COB", "COB.SEQUEN", "", A::Mantem, F::Sempre, "", "", M::Mantem, false},
     {"COR", A::Abre, F::Eventos, "COR", "COR.SEQUEN", "", A::Mantem, F::Sempre, "", "", M::Mantem, false},
     {"PED", A::Abre, F::Eventos, "IPE", "IPE.NUMPED", "", A::Abre, F::EventosOuItens, "CPE", "CPE.NUMPED", M::Mantem,
@@ -1446,15 +1447,15 @@ const TPaineisEvento PaineisEvento[] = {
      false},
     {"DOS", A::Abre, F::Eventos, "IOR", "IOR.NUMPED", "IOR.TIPPED = 'S'", A::Oculta, F::Eventos, "", "", M::Mantem,
      false},
-    {"VEN", A::Abre, F::Sempre, "IVE", "IVE.SEQUEN", "COALESCE(IVE.SITKIT, ' ') <> '3'", A::Abre, F::Sempre, "REC", "REC.SEQUEN",
-     M::Oculta, false},
+    {"VEN", A::Abre, F::Sempre, "IVE", "IVE.SEQUEN", "COALESCE(IVE.SITKIT, ' ') <> '3'", A::Abre, F::Sempre, "REC",
+     "REC.SEQUEN", M::Oculta, false},
     {"LOG,WOR,RES,CCC,COS,FIN,RCP,CHR", A::Oculta, F::Eventos, "", "", "", A::Oculta, F::Eventos, "", "", M::Mostra,
      false},
     {"SUP", A::Abre, F::Eventos, "MSG", "MSG.SEQUEN", "", A::Oculta, F::Eventos, "", "", M::Oculta, true},
     {"TRC", A::Abre, F::Eventos, "PTR", "PTR.SEQUEN", "", A::Oculta, F::Eventos, "", "", M::Oculta, false},
 };
-const TPaineisEvento OutrosEventos = {"", A::Oculta, F::Sempre, "", "", "", A::Oculta, F::Sempre, "", "", M::Oculta,
-                                      false};
+const TPaineisEvento OutrosEventos = {"",        A::Oculta, F::Sempre, "", "",        "",
+                                      A::Oculta, F::Sempre, "",        "", M::Oculta, false};
 
 const TPaineisEvento& PaineisDoTipo(const std::string& pTipo) {
     for (const TPaineisEvento& p : PaineisEvento)
@@ -1475,7 +1476,8 @@ const TRegistroEvento RegistrosEvento[] = {
     {"COM", "COM", "COM.CODFIL = :CODFIL AND COM.SEQUEN = :CHVEVE", "Detalhes da Compra", false},
     {"IRO", "IRO", "IRO.CODFIL = :CODFIL AND IRO.SEQUEN = :CHVEVE", "Detalhes da Entrega (Romaneio)", false},
     {"MON", "MON", "MON.CODFIL = :CODFIL AND MON.SEQUEN = :CHVEVE", "Detalhes da Montagem", false},
-    {"DEV", "DEV", "DEV.CODFIL = :CODFIL AND CAST(DEV.SEQUEN AS VARCHAR(20)) = :CHVEVE", "Detalhes dos Devedores(Registro no SPC)", false},
+    {"DEV", "DEV", "DEV.CODFIL = :CODFIL AND CAST(DEV.SEQUEN AS VARCHAR(20)) = :CHVEVE",
+     "Detalhes dos Devedores(Registro no SPC)", false},
     {"COB", "COB", "COB.CODFIL = :CODFIL AND COB.SEQUEN = :CHVEVE", "Detalhes das Cobranças", false},
     {"COR", "COR", "COR.CODFIL = :CODFIL AND COR.SEQUEN = :CHVEVE", "Detalhes das Correspondências", false},
     {"ORC", "ORC", "ORC.CODFIL = :CODFIL AND ORC.NUMPED = :CHVEVE AND ORC.TIPPED = 'O'", "Detalhes do DAV", false},
@@ -1587,8 +1589,8 @@ void TfrmHistParc::ConfiguraGradeDetalhe(TDbGrid* pGrade) {
     ini.Enabled = true;
     ini.CheckNewFields = pGrade == grdItens;
     ini.FileName = ObtemArquivoIni();
-    ini.SectionName = "_" + objectName().toStdString() + pGrade->objectName().toStdString() +
-                      Sessao().UsuarioApelido + "_" + ComboEvento->currentText().toStdString();
+    ini.SectionName = "_" + objectName().toStdString() + pGrade->objectName().toStdString() + Sessao().UsuarioApelido +
+                      "_" + ComboEvento->currentText().toStdString();
     pGrade->ApplySelected();
     pGrade->LoadFromIniFile();
 }

@@ -685,10 +685,8 @@ TEST_F(HistoricoParceiroDb, TheRecordDialogShowsTheEventsWithADictionaryLayout) 
     const struct {
         const char *Tipo, *Chave, *Titulo;
     } casos[] = {
-        {"DOS", "00004802", "Detalhes do DAV-OS"},
-        {"ORC", "00004801", "Detalhes do DAV"},
-        {"VEN", "0000048004", "Detalhes da Venda"},
-        {"MAI", "    480001", "Detalhes do E-Mail"},
+        {"DOS", "00004802", "Detalhes do DAV-OS"},   {"ORC", "00004801", "Detalhes do DAV"},
+        {"VEN", "0000048004", "Detalhes da Venda"},  {"MAI", "    480001", "Detalhes do E-Mail"},
         {"COM", "0000048201", "Detalhes da Compra"},
     };
     for (const auto& c : casos) {
@@ -736,8 +734,8 @@ TEST_F(HistoricoParceiroDb, ThePromiseDateAsksForAnOpenInstalmentAManagerAndPerm
     // the paid instalment is refused
     parcela(1);
     tela->bt_CobrancaClick();
-    EXPECT_EQ(Textos(), (std::vector<std::string>{
-                            "Esta parcela não esta em Aberto. Não é possível alterar Data Promessa"}));
+    EXPECT_EQ(Textos(),
+              (std::vector<std::string>{"Esta parcela não esta em Aberto. Não é possível alterar Data Promessa"}));
     EXPECT_TRUE(chamadas.empty());
     // the open one: without a manager, then with the manager's branch alone
     parcela(2);
