@@ -363,6 +363,8 @@ CREATE TABLE kv_com (
     outdes   NUMERIC(15,4),             -- other expenses
     seqfat   VARCHAR(10),               -- the purchase that bills this one
     finnfe   CHAR(1),                   -- NF-e purpose ('2' complementary)
+    datcmp   TIMESTAMP,                 -- date of the purchase
+    vlrliq   NUMERIC(15,4),             -- net value of the purchase
     CONSTRAINT pk_com PRIMARY KEY (codfil, sequen)
 );
 
@@ -468,7 +470,7 @@ CREATE VIEW tv_cmp AS
 SELECT com.codfil, com.sequen, com.codser, com.subser, com.numnot, com.datent,
        com.datope, com.flgest, com.filfor, com.codfor, com.filend, com.numend, com.codcfo, com.modnot, com.ufnota,
        com.vlrnot, com.basicm, com.vlricm, com.pericm, com.basubs, com.icmsub, com.vlrfre, com.vlrret, com.vlripi,
-       com.outdes, com.seqfat, com.finnfe
+       com.outdes, com.seqfat, com.finnfe, com.datcmp, com.vlrliq
   FROM kv_com com;
 
 -- Grade cells.

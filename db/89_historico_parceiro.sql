@@ -126,7 +126,7 @@ SELECT CAST(CASE orc.tipped WHEN 'S' THEN 'DOS' WHEN 'P' THEN 'PRE' ELSE 'ORC' E
        CAST(CASE orc.flgest WHEN 'A' THEN 'Em Aberto' WHEN 'C' THEN 'Cancelado' WHEN 'E' THEN 'Entregue / Concluído'
                             WHEN 'O' THEN 'Entregue / Concluído' WHEN '2' THEN 'Autorizado'
                             WHEN '0' THEN 'Reprovado' ELSE orc.flgest END AS VARCHAR(30)) AS siteve,
-       orc.filusu, orc.codusu, orc.filcli, orc.codcli, CAST(orc.tipped || orc.numped AS VARCHAR(20)) AS chveve,
+       orc.filusu, orc.codusu, orc.filcli, orc.codcli, CAST(orc.numped AS VARCHAR(20)) AS chveve,
        CAST(orc.vlrtot AS NUMERIC(15,2)) AS vlreve,
        CAST(CASE orc.flgest WHEN 'O' THEN 'E' WHEN 'R' THEN 'A' ELSE orc.flgest END AS CHAR(1)) AS flgest,
        CAST(orc.observ AS TEXT) AS msgeve, CAST(0 AS INTEGER) AS coreve, CAST(NULL AS TIMESTAMP) AS datven,
@@ -395,6 +395,66 @@ SELECT cli.numdoc, CAST(TRIM(CAST(dev.sequen AS VARCHAR(10))) AS VARCHAR(40)), d
   JOIN kv_cli cli ON cli.filcli = dev.filcli AND cli.codcli = dev.codcli
  WHERE dev.regexc IS NULL;
 
+-- One row, for layout codes whose dictionary query names the table under another alias (PRE and DOS read KV_ORC
+-- as ORC and OS).
+CREATE VIEW tv_um AS SELECT 1 AS um;
+
+-- The layout dictionary of the history's detail panes and record dialogs. The columns of PRE and DOS are
+-- parenthesised, so that they keep the alias of the table instead of the layout code's.
+INSERT INTO kv_arq (codtab, path, nomtab) VALUES
+    ('MAI', 'KV_MAI', 'E-Mails'), ('ANX', 'KV_ANX', 'Anexos de E-Mail'), ('VEN', 'KV_VEN', 'Vendas'),
+    ('IVE', 'KV_IVE', 'Itens de Venda'), ('ORC', 'KV_ORC', 'DAVs'), ('PRE', 'KV_ORC ORC CROSS JOIN TV_UM', 'Pré-Vendas'),
+    ('DOS', 'KV_ORC OS CROSS JOIN TV_UM', 'DAVs-OS'), ('IOR', 'KV_IOR', 'Itens de DAV'), ('DEV', 'KV_DEV', 'Devedores'),
+    ('COM', 'KV_COM', 'Compras'), ('ICO', 'KV_ICO', 'Itens de Compra')
+ON CONFLICT DO NOTHING;
+INSERT INTO kv_lay (codtab, nomcpo, nomusu, expres, tipfil, tipcpo, tamcpo, numdec, codgru, sequen) VALUES
+    ('MAI', 'SEQUEN', 'Número', 'SEQUEN', NULL, NULL, 10, 0, 1, 1),
+    ('MAI', 'DATSOL', 'Solicitado em', 'DATSOL', NULL, NULL, 19, 0, 1, 2),
+    ('MAI', 'DATENV', 'Enviado em', 'DATENV', NULL, NULL, 19, 0, 1, 3),
+    ('MAI', 'MAI_TO', 'Para', 'MAI_TO', NULL, NULL, 40, 0, 1, 4),
+    ('MAI', 'MAI_FR', 'De', 'MAI_FR', NULL, NULL, 30, 0, 1, 5),
+    ('MAI', 'ASSUNT', 'Assunto', 'ASSUNT', NULL, NULL, 40, 0, 1, 6),
+    ('MAI', 'ANEXOS', 'Anexos', 'ANEXOS', NULL, NULL, 40, 0, 1, 7),
+    ('ANX', 'SEQUEN', 'Número', 'SEQUEN', NULL, NULL, 10, 0, 1, 1),
+    ('ANX', 'NOMANX', 'Anexo', 'NOMANX', NULL, NULL, 40, 0, 1, 2),
+    ('ANX', 'ANEXO', 'Arquivo', 'ANEXO', NULL, NULL, 40, 0, 1, 3),
+    ('VEN', 'SEQUEN', 'Sequência', 'SEQUEN', NULL, NULL, 10, 0, 1, 1),
+    ('VEN', 'CODSER', 'Série', 'CODSER', NULL, NULL, 5, 0, 1, 2),
+    ('VEN', 'NUMNOT', 'Número', 'NUMNOT', NULL, NULL, 10, 0, 1, 3),
+    ('VEN', 'DATHOR', 'Data', 'DATHOR', NULL, NULL, 19, 0, 1, 4),
+    ('VEN', 'FLGEST', 'Situação', 'FLGEST', NULL, NULL, 1, 0, 1, 5),
+    ('VEN', 'VLRLIQ', 'Valor Líquido', 'VLRLIQ', NULL, 'F', 15, 2, 1, 6),
+    ('IVE', 'NUMITE', 'Item', 'NUMITE', NULL, 'S', 4, 0, 1, 1),
+    ('IVE', 'QTDMOV', 'Quantidade', 'QTDMOV', NULL, 'F', 12, 3, 1, 2),
+    ('IVE', 'VLRMOV', 'Valor', 'VLRMOV', NULL, 'F', 15, 2, 1, 3),
+    ('IVE', 'VLRDES', 'Desconto', 'VLRDES', NULL, 'F', 15, 2, 1, 4),
+    ('ORC', 'NUMPED', 'Número', 'NUMPED', NULL, NULL, 10, 0, 1, 1),
+    ('ORC', 'PED_EM', 'Emitido em', 'PED_EM', NULL, NULL, 19, 0, 1, 2),
+    ('ORC', 'VLRTOT', 'Valor Total', 'VLRTOT', NULL, 'F', 15, 2, 1, 3),
+    ('PRE', 'NUMPED', 'Número', '(ORC.NUMPED)', NULL, NULL, 10, 0, 1, 1),
+    ('PRE', 'PED_EM', 'Emitido em', '(ORC.PED_EM)', NULL, NULL, 19, 0, 1, 2),
+    ('PRE', 'VLRTOT', 'Valor Total', '(ORC.VLRTOT)', NULL, 'F', 15, 2, 1, 3),
+    ('DOS', 'NUMPED', 'Número', '(OS.NUMPED)', NULL, NULL, 10, 0, 1, 1),
+    ('DOS', 'PED_EM', 'Emitido em', '(OS.PED_EM)', NULL, NULL, 19, 0, 1, 2),
+    ('DOS', 'VLRTOT', 'Valor Total', '(OS.VLRTOT)', NULL, 'F', 15, 2, 1, 3),
+    ('IOR', 'NUMITE', 'Item', 'NUMITE', NULL, 'S', 4, 0, 1, 1),
+    ('IOR', 'QTDITE', 'Quantidade', 'QTDITE', NULL, 'F', 12, 3, 1, 2),
+    ('IOR', 'VLRITE', 'Valor', 'VLRITE', NULL, 'F', 15, 2, 1, 3),
+    ('DEV', 'SEQUEN', 'Registro', 'SEQUEN', NULL, 'S', 10, 0, 1, 1),
+    ('DEV', 'DATVEN', 'Vencimento', 'DATVEN', NULL, NULL, 10, 0, 1, 2),
+    ('DEV', 'VLRDEV', 'Valor', 'VLRDEV', NULL, 'F', 15, 2, 1, 3),
+    ('DEV', 'REGEXC', 'Excluído em', 'REGEXC', NULL, NULL, 19, 0, 1, 4),
+    ('COM', 'SEQUEN', 'Sequência', 'SEQUEN', NULL, NULL, 10, 0, 1, 1),
+    ('COM', 'CODSER', 'Série', 'CODSER', NULL, NULL, 5, 0, 1, 2),
+    ('COM', 'NUMNOT', 'Número', 'NUMNOT', NULL, NULL, 10, 0, 1, 3),
+    ('COM', 'DATENT', 'Entrada', 'DATENT', NULL, NULL, 19, 0, 1, 4),
+    ('COM', 'DATCMP', 'Data da Compra', 'DATCMP', NULL, NULL, 19, 0, 1, 5),
+    ('COM', 'VLRLIQ', 'Valor Líquido', 'VLRLIQ', NULL, 'F', 15, 2, 1, 6),
+    ('ICO', 'NUMITE', 'Item', 'NUMITE', NULL, 'S', 4, 0, 1, 1),
+    ('ICO', 'QTDMOV', 'Quantidade', 'QTDMOV', NULL, 'F', 12, 3, 1, 2),
+    ('ICO', 'VLRMOV', 'Valor', 'VLRMOV', NULL, 'F', 15, 2, 1, 3)
+ON CONFLICT DO NOTHING;
+
 -- Demo rows of the customer history: the customer 001/"    48" with sales in every state (an open one with an
 -- open instalment, a settled one, a cancelled one, an open one whose open instalment was paid by card), a cheque,
 -- a DAV, a mail with two attachments, a registration change with its access register and a debt; and the two branches
@@ -424,6 +484,28 @@ BEGIN
            ('001', '0000048002', 1, ' 0', 'P', 99.90, 99.90, TIMESTAMP '2026-11-10', TIMESTAMP '2026-11-10', NULL,
             '001', '000001'),
            ('001', '0000048004', 1, ' 0', 'A', 180, NULL, TIMESTAMP '2027-01-01', NULL, 1, '001', '000001');
+    -- the open sale's items: a kit, its component (SITKIT '3') and a loose item
+    INSERT INTO kv_pro (filmat, codmat, desmat, espmat, refbas, tippro, fatcon, usalot, montar) VALUES
+        ('001', '048101', 'Kit Jardinagem', 'Pá e ancinho', 'KJ48', 0, 1, 'F', 'F'),
+        ('001', '048102', 'Pá de Jardim', NULL, 'PJ48', 0, 1, 'F', 'F'),
+        ('001', '048103', 'Regador', '5 litros', 'RG48', 0, 1, 'F', 'F')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_gra (filmat, codmat, codcor, codtam, refpro) VALUES
+        ('001', '048101', '00', 'UN', 'KJ48'), ('001', '048102', '00', 'UN', 'PJ48'),
+        ('001', '048103', '00', 'UN', 'RG48')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, sitkit)
+    VALUES ('001', '0000048001', 1, '001', '048101', '00', 'UN', 1, 180, '1'),
+           ('001', '0000048001', 2, '001', '048102', '00', 'UN', 1, 0, '3'),
+           ('001', '0000048001', 3, '001', '048103', '00', 'UN', 1, 60, NULL);
+    -- a purchase from the customer in the month of the first sale
+    INSERT INTO kv_com (codfil, sequen, codser, numnot, datent, datope, datcmp, flgest, filfor, codfor, vlrnot, vlrliq)
+    VALUES ('001', '0000048201', '1', '  4821', TIMESTAMP '2026-11-05 09:00:00', TIMESTAMP '2026-11-05 09:00:00',
+            TIMESTAMP '2026-11-04 00:00:00', 'A', '001', '    48', 75, 75);
+    INSERT INTO kv_orc (codfil, tipped, numped, ped_em, vlrtot, filcli, codcli, flgest, filpgt, codpgt, filusu,
+                        codusu)
+    VALUES ('001', 'S', '00004802', TIMESTAMP '2026-12-08 10:00:00', 95, '001', '    48', 'A', '001', '004801',
+            '001', '000001');
     INSERT INTO kv_chr (codfil, sequen, flgest, codbco, codage, numche, datope, datven, filcli, codcli, vlrche,
                         filusu, codusu)
     VALUES ('001', '0000048101', 'A', '001', '1234', '000481', TIMESTAMP '2026-11-20 14:00:00',

@@ -188,7 +188,8 @@ INSERT INTO kv_arq (codtab, path, nomtab) VALUES ('REC', 'KV_REC', 'Contas a Rec
 INSERT INTO kv_lay (codtab, nomcpo, nomusu, expres, tipfil, tipcpo, tamcpo, numdec, codgru, sequen) VALUES
     ('REC', 'NUMPAR', 'Parcela', 'NUMPAR', NULL, 'S', 3, 0, 1, 1),
     ('REC', 'SUBPAR', 'Sub-Parcela', 'SUBPAR', NULL, NULL, 2, 0, 1, 2),
-    ('REC', 'FLGEST', 'Situação', 'FLGEST', NULL, NULL, 1, 0, 1, 3),
+    ('REC', 'FLGEST', 'Situação', '(CASE REC.FLGEST WHEN ''A'' THEN ''Aberto'' WHEN ''P'' THEN ''Pago'' WHEN ''C'' ' ||
+        'THEN ''Cancelado'' ELSE REC.FLGEST END)', NULL, NULL, 10, 0, 1, 3),
     ('REC', 'DATVEN', 'Vencimento', 'DATVEN', NULL, NULL, 10, 0, 1, 4),
     ('REC', 'VLRPAR', 'Vlr. Parcela', 'VLRPAR', NULL, 'F', 15, 2, 1, 5),
     ('REC', 'VLRPGT', 'Vlr. Pago', 'VLRPGT', NULL, 'F', 15, 2, 1, 6),

@@ -6,6 +6,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
+#include "sales/foundation/KVULayout.h"
 #include "sales/shell/RegistroFormularios.h"
 
 #include <algorithm>
@@ -181,7 +182,8 @@ TdmHistParc::TdmHistParc(TDbConnection* pConexao) : FConexao(pConexao ? pConexao
         {&Parcelas, "Parcelas"},         {&Produto, "Produto"},
         {&DimGrafico, "DimGrafico"},     {&RFP, "RFP"},
         {&qr_IndCli, "qr_IndCli"},       {&qr_Divida, "qr_Divida"},
-        {&DimHistorico, "DimHistorico"}, {&DimHistoricoItem, "DimHistoricoItem"}};
+        {&DimHistorico, "DimHistorico"}, {&DimHistoricoItem, "DimHistoricoItem"},
+        {&Detalhes, "Detalhes"}};
     for (const auto& [d, nome] : nomes) {
         d->SetConnection(FConexao);
         d->Name = nome;
@@ -238,8 +240,34 @@ TdmHistParc::TdmHistParc(TDbConnection* pConexao) : FConexao(pConexao ? pConexao
 }
 
 std::vector<TDataSet*> TdmHistParc::DataSets() {
-    return {&Parceiro,   &qrDevedor, &DimEventos, &Itens,        &Parcelas,        &Produto,
-            &DimGrafico, &RFP,       &qr_Divida,  &DimHistorico, &DimHistoricoItem};
+    return {&Parceiro,   &qrDevedor, &DimEventos, &Itens,        &Parcelas,         &Produto,
+            &DimGrafico, &RFP,       &qr_Divida,  &DimHistorico, &DimHistoricoItem, &Detalhes};
+}
+
+bool TdmHistParc::AbreDetalhe(TDbDataSet& pQuery, const std::string& pTipo, const std::string& pCondicao,
+                              const std::vector<std::pair<std::string, std::string>>& pParametros) {
+    const std::string sql = SQLHistorico(*FConexao, "KV", pTipo, pCondicao);
+    // a code the dictionary does not know names no table: nothing to show
+    if (sql.find("  From  " + pTipo + " ") != std::string::npos) {
+        pQuery.Close();
+        return false;
+    }
+    const std::string atual = pQuery.SQL().Text();
+    bool reabre = !pQuery.Active() || (atual != sql && atual != sql + "\r\n");
+    if (atual != sql && atual != sql + "\r\n") {
+        pQuery.Close();
+        pQuery.SQL().SetText(sql);
+    }
+    for (const auto& [nome, valor] : pParametros)
+        if (pQuery.ParamByName(nome).AsString() != valor)
+            reabre = true;
+    if (!reabre)
+        return false;
+    pQuery.Close();
+    for (const auto& [nome, valor] : pParametros)
+        pQuery.ParamByName(nome).SetAsString(valor);
+    pQuery.Open();
+    return true;
 }
 
 void TdmHistParc::AbreParceiro(const std::string& pFilial, const std::string& pCodigo) {

@@ -5,6 +5,7 @@
 #include "sales/foundation/KVUUpSQL.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class TDbConnection;
@@ -70,7 +71,7 @@ public:
     explicit TdmHistParc(TDbConnection* pConexao = nullptr);
 
     TDbDataSet Parceiro, qrDevedor, DimEventos, Itens, Parcelas, Produto, DimGrafico, RFP, qr_IndCli, qr_Divida,
-        DimHistorico, DimHistoricoItem;
+        DimHistorico, DimHistoricoItem, Detalhes;
 
     // NOMCLI, ULTNOM, NUMDOC, FILCLI and CODCLI of the partner, the code left-padded with blanks to 6.
     void AbreParceiro(const std::string& pFilial, const std::string& pCodigo);
@@ -94,6 +95,13 @@ public:
     void AbreMail(const std::string& pCodFil, const std::string& pSequen);
     // The next mail number of the sequence, blank-padded to 10.
     std::string ProximoMail();
+
+    // A dictionary query of the event's details (layout code, condition with named parameters) opened for the
+    // parameter values given; an open query whose text and values are unchanged is left as it is. True when it was
+    // (re)opened.
+    bool AbreDetalhe(TDbDataSet& pQuery, const std::string& pTipo, const std::string& pCondicao,
+                     const std::vector<std::pair<std::string, std::string>>& pParametros);
+    TDbConnection& Conexao() { return *FConexao; }
 
     std::vector<TDataSet*> DataSets();
 

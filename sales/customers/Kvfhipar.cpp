@@ -1,6 +1,7 @@
 #include "sales/customers/Kvfhipar.h"
 
 #include "platform/data/TField.h"
+#include "platform/db/TDbQuery.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
@@ -16,9 +17,11 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVFLCPAR.h"
 #include "sales/customers/KVFPARCEIRO.h"
+#include "sales/customers/RecordPanelDemo.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVDDOMIN.h"
+#include "sales/foundation/KVULayout.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/products/KVFLCGRA.h"
@@ -49,8 +52,10 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -166,13 +171,31 @@ void TfrmHistParc::MontaTela() {
     grdEventos->setToolTip(QStringLiteral("Um duplo \"click\" apresenta mais detalhes sobre este evento"));
     lev->addWidget(grdEventos, 1);
     auto* lbt = new QHBoxLayout;
-    bt_EnviaMail = Nomeado(new QPushButton(QStringLiteral("Reenviar E-Mail"), pn_Eventos), "bt_EnviaMail");
-    bt_AnexosMail = Nomeado(new QPushButton(QStringLiteral("Anexos"), pn_Eventos), "bt_AnexosMail");
-    bt_Cobranca = Nomeado(new QPushButton(QStringLiteral("Cobrança"), pn_Eventos), "bt_Cobranca");
-    for (QPushButton* b : {bt_EnviaMail, bt_AnexosMail, bt_Cobranca}) {
+    lbt->setContentsMargins(0, 0, 0, 0);
+    // the re-send bar, and the instalments tool bar with its attachments and promise parts
+    pn_BtnEnviaMail = Nomeado(new QWidget(pn_Eventos), "pn_BtnEnviaMail");
+    pn_BtnEmail = Nomeado(new QWidget(pn_Eventos), "pn_BtnEmail");
+    tb_BtnEmail = Nomeado(new QWidget(pn_BtnEmail), "tb_BtnEmail");
+    tb_Cobranca = Nomeado(new QWidget(pn_BtnEmail), "tb_Cobranca");
+    bt_EnviaMail = Nomeado(new QPushButton(QStringLiteral("Reenviar E-Mail"), pn_BtnEnviaMail), "bt_EnviaMail");
+    bt_AnexosMail = Nomeado(new QPushButton(QStringLiteral("Anexos"), tb_BtnEmail), "bt_AnexosMail");
+    bt_Cobranca = Nomeado(new QPushButton(QStringLiteral("Cobrança"), tb_Cobranca), "bt_Cobranca");
+    bt_Cobranca->setToolTip(QStringLiteral("Promessa pagamento"));
+    connect(bt_Cobranca, &QPushButton::clicked, this, [this] { RunGuarded([this] { bt_CobrancaClick(); }); });
+    const std::pair<QWidget*, QPushButton*> barras[] = {
+        {pn_BtnEnviaMail, bt_EnviaMail}, {tb_BtnEmail, bt_AnexosMail}, {tb_Cobranca, bt_Cobranca}};
+    for (const auto& [barra, b] : barras) {
         b->setAutoDefault(false);
-        lbt->addWidget(b);
+        auto* l = new QHBoxLayout(barra);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(b);
     }
+    auto* lbe = new QHBoxLayout(pn_BtnEmail);
+    lbe->setContentsMargins(0, 0, 0, 0);
+    lbe->addWidget(tb_BtnEmail);
+    lbe->addWidget(tb_Cobranca);
+    lbt->addWidget(pn_BtnEnviaMail);
+    lbt->addWidget(pn_BtnEmail);
     bt_EnviaMail->setToolTip(QStringLiteral("Re-enviar e-mail"));
     connect(bt_EnviaMail, &QPushButton::clicked, this, [this] { RunGuarded([this] { bt_EnviaMailClick(); }); });
     bt_AnexosMail->setToolTip(QStringLiteral("Manipular Arquivos Anexos "));
@@ -183,6 +206,10 @@ void TfrmHistParc::MontaTela() {
     me_AnexoMail->addAction(QStringLiteral("Visualizar Anexo"), this,
                             [this] { RunGuarded([this] { ime_SalvaAnexosClick(true); }); });
     connect(bt_AnexosMail, &QPushButton::clicked, this, [this] { bt_AnexosMailClick(); });
+    me_EnviaMail = Nomeado(new QMenu(this), "me_EnviaMail");
+    me_EnviaMail->addAction(QStringLiteral("Re-enviar E-Mail"), this,
+                            [this] { RunGuarded([this] { bt_EnviaMailClick(); }); });
+    PopupParcelas = PopupItens = nullptr;
     lbt->addStretch();
     lev->addLayout(lbt);
     DBMemoMSGEVE = Nomeado(new QTextEdit(pn_Eventos), "DBMemoMSGEVE");
@@ -203,6 +230,25 @@ void TfrmHistParc::MontaTela() {
     grdParcelas->SetDataSet(&dm.Parcelas);
     grdParcelas->SetReadOnly(true);
     lpa->addWidget(grdParcelas);
+    // the details follow the events grid after a rest of 300 ms
+    tmrEventos = Nomeado(new QTimer(this), "tmrEventos");
+    tmrEventos->setSingleShot(true);
+    tmrEventos->setInterval(0);
+    connect(tmrEventos, &QTimer::timeout, this, [this] { tmrEventosTimer(); });
+    grdEventos->OnRowChanged = [this](TDbGrid&) { RunGuarded([this] { grdEventosRowChanged(); }); };
+    grdItens->OnRowChanged = [this](TDbGrid&) { RunGuarded([this] { grdItensRowChanged(); }); };
+    grdParcelas->OnRowChanged = [this](TDbGrid&) { RunGuarded([this] { grdParcelasRowChanged(); }); };
+    grdParcelas->OnFieldChanged = [this](TDbGrid&, TField&) { RunGuarded([this] { grdParcelasFieldChanged(); }); };
+    FVisaoEventos = grdEventos->View()->viewport();
+    FVisaoEventos->installEventFilter(this);
+    const std::pair<TDbGrid*, QMenu**> menus[] = {{grdItens, &PopupItens}, {grdParcelas, &PopupParcelas}};
+    for (const auto& [grade, menu] : menus) {
+        grade->View()->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grade->View(), &QWidget::customContextMenuRequested, this, [menu, grade](const QPoint& pPonto) {
+            if (*menu)
+                (*menu)->popup(grade->View()->viewport()->mapToGlobal(pPonto));
+        });
+    }
     ttSplitter->addWidget(pn_Eventos);
     ttSplitter->addWidget(pn_Itens);
     ttSplitter->addWidget(pn_Parcelas);
@@ -1004,6 +1050,10 @@ void TfrmHistParc::keyPressEvent(QKeyEvent* pEvento) {
 }
 
 bool TfrmHistParc::eventFilter(QObject* pObjeto, QEvent* pEvento) {
+    if (pObjeto == FVisaoEventos && pEvento->type() == QEvent::MouseButtonDblClick) {
+        RunGuarded([this] { ExibeDetalhesEvento(); });
+        return true;
+    }
     if (pObjeto == Tree && pEvento->type() == QEvent::FocusIn)
         TreeEnter();
     if (pObjeto == comboProduto) {
@@ -1325,6 +1375,7 @@ void TfrmHistParc::AposAbrirEventos() {
     if (TField* m = e.FindField("MSGEVE"))
         DBMemoMSGEVE->setPlainText(QString::fromStdString(m->AsString()));
     AjustaColunasEventos();
+    AtualizaDetalhes();
 }
 
 void TfrmHistParc::AjustaColunasEventos() {
@@ -1350,4 +1401,350 @@ void TfrmHistParc::AjustaColunasEventos() {
     }
     grdEventos->ApplySelected();
     grdEventos->update();
+}
+
+// The event details: the panes below the events grid, the record dialog and the promise date.
+namespace {
+
+constexpr int IntervaloEventos = 300;
+
+enum class TAcaoPainel { Mantem, Abre, Oculta };
+enum class TFoco { Sempre, Eventos, EventosOuItens };
+enum class TAcaoMemo { Mantem, Mostra, Oculta };
+
+// The panes of one kind of event: each layout code with its key column, an added condition and when it applies.
+struct TPaineisEvento {
+    const char* Tipos; // kinds joined by ","
+    TAcaoPainel Itens;
+    TFoco FocoItens;
+    const char *LayoutItens, *ChaveItens, *CondicaoItens;
+    TAcaoPainel Parcelas;
+    TFoco FocoParcelas;
+    const char *LayoutParcelas, *ChaveParcelas;
+    TAcaoMemo Memo;
+    bool ReexibeItens; // the items pane hidden and shown again
+};
+
+using A = TAcaoPainel;
+using F = TFoco;
+using M = TAcaoMemo;
+const TPaineisEvento PaineisEvento[] = {
+    {"MAI", A::Abre, F::Eventos, "MAI", "MAI.SEQUEN", "", A::Abre, F::EventosOuItens, "ANX", "ANX.SEQMAI", M::Mantem,
+     false},
+    {"IRO", A::Abre, F::Eventos, "IRO", "IRO.SEQUEN", "", A::Mantem, F::Sempre, "", "", M::Mantem, false},
+    {"MON", A::Abre, F::Eventos, "MON", "MON.SEQUEN", "", A::Mantem, F::Sempre, "", "", M::Mantem, false},
+    {"DEV", A::Abre, F::Eventos, "DEV", "CAST(DEV.SEQUEN AS VARCHAR(20))", "", A::Mantem, F::Sempre, "", "", M::Mantem,
+     false},
+    {"COB", A::Abre, F::Eventos, "COB", "COB.SEQUEN", "", A::Mantem, F::Sempre, "", "", M::Mantem, false},
+    {"COR", A::Abre, F::Eventos, "COR", "COR.SEQUEN", "", A::Mantem, F::Sempre, "", "", M::Mantem, false},
+    {"PED", A::Abre, F::Eventos, "IPE", "IPE.NUMPED", "", A::Abre, F::EventosOuItens, "CPE", "CPE.NUMPED", M::Mantem,
+     false},
+    {"COM", A::Abre, F::Eventos, "ICO", "ICO.SEQUEN", "", A::Abre, F::EventosOuItens, "PAG", "PAG.SEQUEN", M::Mantem,
+     false},
+    {"ORC", A::Abre, F::Eventos, "IOR", "IOR.NUMPED", "IOR.TIPPED = 'O'", A::Oculta, F::Eventos, "", "", M::Mantem,
+     false},
+    {"PRE", A::Abre, F::Eventos, "IOR", "IOR.NUMPED", "IOR.TIPPED = 'P'", A::Oculta, F::Eventos, "", "", M::Mantem,
+     false},
+    {"DOS", A::Abre, F::Eventos, "IOR", "IOR.NUMPED", "IOR.TIPPED = 'S'", A::Oculta, F::Eventos, "", "", M::Mantem,
+     false},
+    {"VEN", A::Abre, F::Sempre, "IVE", "IVE.SEQUEN", "COALESCE(IVE.SITKIT, ' ') <> '3'", A::Abre, F::Sempre, "REC",
+     "REC.SEQUEN", M::Oculta, false},
+    {"LOG,WOR,RES,CCC,COS,FIN,RCP,CHR", A::Oculta, F::Eventos, "", "", "", A::Oculta, F::Eventos, "", "", M::Mostra,
+     false},
+    {"SUP", A::Abre, F::Eventos, "MSG", "MSG.SEQUEN", "", A::Oculta, F::Eventos, "", "", M::Oculta, true},
+    {"TRC", A::Abre, F::Eventos, "PTR", "PTR.SEQUEN", "", A::Oculta, F::Eventos, "", "", M::Oculta, false},
+};
+const TPaineisEvento OutrosEventos = {"",        A::Oculta, F::Sempre, "", "",        "",
+                                      A::Oculta, F::Sempre, "",        "", M::Oculta, false};
+
+const TPaineisEvento& PaineisDoTipo(const std::string& pTipo) {
+    for (const TPaineisEvento& p : PaineisEvento)
+        if (Pos("," + pTipo + ",", "," + std::string(p.Tipos) + ",") > 0)
+            return p;
+    return OutrosEventos;
+}
+
+// The record dialog of a kind: layout code, its condition and the caption. A split key reads SEQUEN, NUMPAR and
+// SUBPAR from characters 1-10, 11-12 and 13-14 of CHVEVE.
+struct TRegistroEvento {
+    const char *Tipo, *Layout, *Condicao, *Titulo;
+    bool ChaveDividida;
+};
+const TRegistroEvento RegistrosEvento[] = {
+    {"MAI", "MAI", "MAI.CODFIL = :CODFIL AND MAI.SEQUEN = :CHVEVE", "Detalhes do E-Mail", false},
+    {"PED", "PED", "PED.CODFIL = :CODFIL AND PED.NUMPED = :CHVEVE", "Detalhes do Pedido", false},
+    {"COM", "COM", "COM.CODFIL = :CODFIL AND COM.SEQUEN = :CHVEVE", "Detalhes da Compra", false},
+    {"IRO", "IRO", "IRO.CODFIL = :CODFIL AND IRO.SEQUEN = :CHVEVE", "Detalhes da Entrega (Romaneio)", false},
+    {"MON", "MON", "MON.CODFIL = :CODFIL AND MON.SEQUEN = :CHVEVE", "Detalhes da Montagem", false},
+    {"DEV", "DEV", "DEV.CODFIL = :CODFIL AND CAST(DEV.SEQUEN AS VARCHAR(20)) = :CHVEVE",
+     "Detalhes dos Devedores(Registro no SPC)", false},
+    {"COB", "COB", "COB.CODFIL = :CODFIL AND COB.SEQUEN = :CHVEVE", "Detalhes das Cobranças", false},
+    {"COR", "COR", "COR.CODFIL = :CODFIL AND COR.SEQUEN = :CHVEVE", "Detalhes das Correspondências", false},
+    {"ORC", "ORC", "ORC.CODFIL = :CODFIL AND ORC.NUMPED = :CHVEVE AND ORC.TIPPED = 'O'", "Detalhes do DAV", false},
+    {"PRE", "PRE", "ORC.CODFIL = :CODFIL AND ORC.NUMPED = :CHVEVE AND ORC.TIPPED = 'P'", "Detalhes da Pré-Venda",
+     false},
+    {"VEN", "VEN", "VEN.CODFIL = :CODFIL AND VEN.SEQUEN = :CHVEVE", "Detalhes da Venda", false},
+    {"CHR", "CHR", "CHR.CODFIL = :CODFIL AND CHR.SEQUEN = :CHVEVE", "Detalhes do Cheque de Cliente", false},
+    {"REC", "REC", "REC.CODFIL = :CODFIL AND REC.SEQUEN = :SEQUEN AND REC.NUMPAR = :NUMPAR AND REC.SUBPAR = :SUBPAR",
+     "Detalhes do Recebimento", true},
+    {"PAG", "PAG", "PAG.CODFIL = :CODFIL AND PAG.SEQUEN = :SEQUEN AND PAG.NUMPAR = :NUMPAR AND PAG.SUBPAR = :SUBPAR",
+     "Detalhes do Pagamento", true},
+    {"DOS", "DOS", "OS.CODFIL = :CODFIL AND OS.NUMPED = :CHVEVE AND OS.TIPPED = 'S'", "Detalhes do DAV-OS", false},
+};
+
+bool FocoDentro(const QWidget* pControle) {
+    const QWidget* foco = QApplication::focusWidget();
+    return foco && (foco == pControle || pControle->isAncestorOf(foco));
+}
+
+// Ends the frozen drawing of the form however the refresh ends.
+class TDesenhoCongelado {
+public:
+    explicit TDesenhoCongelado(QWidget* pForm) : form_(pForm), estava_(pForm->updatesEnabled()) {
+        form_->setUpdatesEnabled(false);
+    }
+    ~TDesenhoCongelado() { form_->setUpdatesEnabled(estava_); }
+    TDesenhoCongelado(const TDesenhoCongelado&) = delete;
+    TDesenhoCongelado& operator=(const TDesenhoCongelado&) = delete;
+
+private:
+    QWidget* form_;
+    bool estava_;
+};
+
+} // namespace
+
+// The events grid has the focus; a form without the focus in it counts as resting on the events grid.
+bool TfrmHistParc::FocoEventos() const {
+    const QWidget* foco = QApplication::focusWidget();
+    return FocoDentro(grdEventos) || !foco || !isAncestorOf(foco);
+}
+
+bool TfrmHistParc::FocoEventosOuItens() const {
+    return FocoEventos() || FocoDentro(grdItens);
+}
+
+void TfrmHistParc::MostraItens(bool pMostra) {
+    pn_Itens->setVisible(pMostra);
+    if (pMostra)
+        DBMemoMSGEVE->hide();
+}
+
+void TfrmHistParc::MostraParcelas(bool pMostra) {
+    pn_Parcelas->setVisible(pMostra);
+}
+
+// 1. Row change of the events grid.
+void TfrmHistParc::grdEventosRowChanged() {
+    tmrEventos->stop();
+    tmrEventos->setInterval(IntervaloEventos);
+    tmrEventos->start();
+    FDetalhesPendentes = true;
+    TDataSet& e = dm.DimEventos;
+    if (!e.Active() || e.IsEmpty())
+        return;
+    const std::string tipo = Trim(e.FieldByName("TIPEVE").AsString());
+    if (tipo == "MAI") {
+        PopupParcelas = me_AnexoMail;
+        PopupItens = me_EnviaMail;
+        pn_BtnEmail->show();
+        tb_BtnEmail->show();
+        tb_Cobranca->hide();
+        pn_BtnEnviaMail->show();
+    } else if (tipo == "VEN") {
+        PopupParcelas = PopupItens = nullptr;
+        pn_BtnEmail->show();
+        tb_BtnEmail->hide();
+        tb_Cobranca->show();
+        pn_BtnEnviaMail->hide();
+    } else {
+        PopupParcelas = PopupItens = nullptr;
+        pn_BtnEmail->hide();
+        pn_BtnEnviaMail->hide();
+    }
+}
+
+// 2. The deferred refresh.
+void TfrmHistParc::tmrEventosTimer() {
+    if (!FDetalhesPendentes)
+        return;
+    tmrEventos->stop();
+    FDetalhesPendentes = false;
+    try {
+        AtualizaDetalhes();
+    } catch (const std::exception& erro) {
+        for (TDataSet* d : {static_cast<TDataSet*>(&dm.DimEventos), static_cast<TDataSet*>(&dm.Itens),
+                            static_cast<TDataSet*>(&dm.Parcelas), static_cast<TDataSet*>(&dm.Produto)})
+            d->Close();
+        bt_EnviaMail->setEnabled(false);
+        bt_AnexosMail->setEnabled(false);
+        btImpressao->setEnabled(false);
+        ExibeMensagem(std::string("Privilégios insuficientes.") + "\n" + erro.what(), "Erro", 0);
+    }
+}
+
+void TfrmHistParc::ConfiguraGradeDetalhe(TDbGrid* pGrade) {
+    pGrade->Selected().Clear();
+    TGridIniAttributes& ini = pGrade->IniAttributes();
+    ini.Enabled = true;
+    ini.CheckNewFields = pGrade == grdItens;
+    ini.FileName = ObtemArquivoIni();
+    ini.SectionName = "_" + objectName().toStdString() + pGrade->objectName().toStdString() + Sessao().UsuarioApelido +
+                      "_" + ComboEvento->currentText().toStdString();
+    pGrade->ApplySelected();
+    pGrade->LoadFromIniFile();
+}
+
+// 3. The panes of the current event.
+void TfrmHistParc::AtualizaDetalhes() {
+    TDataSet& e = dm.DimEventos;
+    if (!e.Active())
+        return;
+    TDesenhoCongelado congelado(this);
+    ConfiguraGradeDetalhe(grdItens);
+    ConfiguraGradeDetalhe(grdParcelas);
+    const std::string tipo = e.IsEmpty() ? std::string() : Trim(e.FieldByName("TIPEVE").AsString());
+    FCodFilEvento = e.IsEmpty() ? std::string() : e.FieldByName("CODFIL").AsString();
+    FChaveEvento = e.IsEmpty() ? std::string() : e.FieldByName("CHVEVE").AsString();
+
+    const TPaineisEvento& p = PaineisDoTipo(tipo);
+    auto vale = [this](TFoco pFoco) {
+        return pFoco == TFoco::Sempre || (pFoco == TFoco::Eventos ? FocoEventos() : FocoEventosOuItens());
+    };
+    auto abre = [this](TDbDataSet& pQuery, const std::string& pLayout, const std::string& pChave,
+                       const std::string& pExtra) {
+        std::string condicao = pLayout + ".CODFIL = :CODFIL AND " + pChave + " = :CHVEVE";
+        if (!pExtra.empty())
+            condicao += " AND " + pExtra;
+        dm.AbreDetalhe(pQuery, pLayout, condicao, {{"CODFIL", FCodFilEvento}, {"CHVEVE", FChaveEvento}});
+        AplicaLayoutCampos(dm.Conexao(), pQuery, pLayout, "NOMUSU");
+    };
+
+    const bool itensVale = vale(p.FocoItens) && (tipo != "VEN" || PageControl2->currentWidget() == tsPrinc);
+    if (p.Itens == TAcaoPainel::Abre && itensVale) {
+        abre(dm.Itens, p.LayoutItens, p.ChaveItens, p.CondicaoItens);
+        if (p.ReexibeItens)
+            MostraItens(false);
+        MostraItens(true);
+    } else if (p.Itens == TAcaoPainel::Oculta && vale(p.FocoItens)) {
+        MostraItens(false);
+        dm.Itens.Close();
+    }
+    if (p.Parcelas == TAcaoPainel::Abre && vale(p.FocoParcelas)) {
+        abre(dm.Parcelas, p.LayoutParcelas, p.ChaveParcelas, "");
+        // shown below the items pane
+        const bool itens = !pn_Itens->isHidden();
+        if (itens)
+            pn_Itens->hide();
+        MostraParcelas(true);
+        if (itens)
+            MostraItens(true);
+    } else if (p.Parcelas == TAcaoPainel::Oculta && vale(p.FocoParcelas)) {
+        MostraParcelas(false);
+        dm.Parcelas.Close();
+    }
+    if (p.Memo == TAcaoMemo::Mostra)
+        DBMemoMSGEVE->show();
+    else if (p.Memo == TAcaoMemo::Oculta)
+        DBMemoMSGEVE->hide();
+    grdItensRowChanged();
+    grdParcelasRowChanged();
+    pn_Parcelas->repaint();
+    grdParcelas->update();
+}
+
+// 4. The whole record of the current event.
+void TfrmHistParc::ExibeDetalhesEvento() {
+    TDataSet& e = dm.DimEventos;
+    if (!e.Active() || e.IsEmpty())
+        return;
+    FCodFilEvento = e.FieldByName("CODFIL").AsString();
+    FChaveEvento = e.FieldByName("CHVEVE").AsString();
+    const std::string tipo = Trim(e.FieldByName("TIPEVE").AsString());
+    for (const TRegistroEvento& r : RegistrosEvento) {
+        if (tipo != r.Tipo)
+            continue;
+        std::vector<std::pair<std::string, std::string>> parametros = {{"CODFIL", FCodFilEvento}};
+        if (r.ChaveDividida) {
+            parametros.emplace_back("SEQUEN", Copy(FChaveEvento, 1, 10));
+            parametros.emplace_back("NUMPAR", Copy(FChaveEvento, 11, 2));
+            parametros.emplace_back("SUBPAR", Copy(FChaveEvento, 13, 2));
+        } else {
+            parametros.emplace_back("CHVEVE", FChaveEvento);
+        }
+        dm.AbreDetalhe(dm.Detalhes, r.Layout, r.Condicao, parametros);
+        RecordPanelDemo().ExibeRegistro(&dm.Detalhes, r.Titulo, false);
+        return;
+    }
+    ExibeMensagem("Não há dados detalhados a visualizar!", "Mensagem", 0);
+}
+
+// 5. Row changes of the detail grids.
+void TfrmHistParc::grdItensRowChanged() {
+    bt_EnviaMail->setEnabled(dm.Itens.Active() && !dm.Itens.IsEmpty());
+}
+
+void TfrmHistParc::grdParcelasRowChanged() {
+    const bool linhas = dm.Parcelas.Active() && !dm.Parcelas.IsEmpty();
+    bt_AnexosMail->setEnabled(linhas);
+    bt_Cobranca->setEnabled(linhas);
+    if (!linhas)
+        return;
+    try {
+        TDataSet& p = dm.Parcelas;
+        auto valor = [&p](const char* pCampo) {
+            TField* f = p.FindField(pCampo);
+            return f ? f->AsString() : std::string();
+        };
+        FParcela = valor("Parcela");
+        if (Trim(dm.DimEventos.FieldByName("TIPEVE").AsString()) != "PED") {
+            FSubParcela = valor("Sub-Parcela");
+            FSituacaoParcela = valor("Situação");
+        }
+    } catch (const std::exception& erro) {
+        ExibeMensagem(std::string("Erro : ") + erro.what(), "Erro", 0);
+    }
+}
+
+bool TfrmHistParc::PromessaPermitida() {
+    if (Trim(FSituacaoParcela) != "Aberto") {
+        ExibeMensagem("Esta parcela não esta em Aberto. Não é possível alterar Data Promessa", "Atenção", 1);
+        return false;
+    }
+    TDbQuery cfg(&dm.Conexao());
+    cfg.SQL().SetText("SELECT COB_FIL_GERENTE, COB_COD_GERENTE FROM KV_CFG");
+    cfg.Open();
+    if (Trim(cfg.FieldByName("COB_FIL_GERENTE").AsString()).empty() &&
+        Trim(cfg.FieldByName("COB_COD_GERENTE").AsString()).empty()) {
+        ExibeMensagem("Gerente de Cobrança não cadastrado. Favor atualizar no Config em Outros/Ambiente/Cobrança.",
+                      "Atenção", 1);
+        return false;
+    }
+    if (!Sessao().Permitido(PermissaoGeraCobranca)) {
+        ExibeMensagem("Usuário não tem permissão para gerar ou alterar cobrança para cliente (Cobrança -> 161 Gerar "
+                      "Cobrança).",
+                      "Atenção", 1);
+        return false;
+    }
+    return true;
+}
+
+void TfrmHistParc::AbrePromessa() {
+    servicos::InformaDataPromessa(FCodFilEvento, FChaveEvento, FParcela, FSubParcela, [this] {
+        dm.Parcelas.Close();
+        dm.Parcelas.Open();
+        grdParcelasRowChanged();
+    });
+}
+
+// 6. Promise date of the current instalment.
+void TfrmHistParc::bt_CobrancaClick() {
+    if (PromessaPermitida())
+        AbrePromessa();
+}
+
+// The same dialog from a field change of the instalments, after the same checks.
+void TfrmHistParc::grdParcelasFieldChanged() {
+    if (PromessaPermitida())
+        AbrePromessa();
 }

@@ -18,6 +18,7 @@ class QSplitter;
 class QTabWidget;
 class QTableWidget;
 class QTextEdit;
+class QTimer;
 class QToolButton;
 class TDbGrid;
 class TfcTreeNodeKORVEL;
@@ -61,6 +62,27 @@ public:
     QSplitter* ttSplitter;
     TDbGrid *grdEventos, *grdItens, *grdParcelas, *gd_Dividas;
     QTextEdit* DBMemoMSGEVE;
+    QTimer* tmrEventos;
+    // The bars of the mail and sale events: re-send, instalments tool bar with its attachments and promise parts.
+    QWidget *pn_BtnEnviaMail, *pn_BtnEmail, *tb_BtnEmail, *tb_Cobranca;
+    // The grids' pop-ups by event kind: the attachments on the instalments, the re-send on the items.
+    QMenu *PopupParcelas, *PopupItens, *me_EnviaMail;
+
+    // The event details.
+    void grdEventosRowChanged();
+    void tmrEventosTimer();
+    void AtualizaDetalhes();
+    void ExibeDetalhesEvento();
+    void ConfiguraGradeDetalhe(TDbGrid* pGrade);
+    void grdItensRowChanged();
+    void grdParcelasRowChanged();
+    void bt_CobrancaClick();
+    void grdParcelasFieldChanged();
+    const std::string& ParcelaAtual() const { return FParcela; }
+    const std::string& SubParcelaAtual() const { return FSubParcela; }
+    const std::string& SituacaoParcelaAtual() const { return FSituacaoParcela; }
+    // A row change waits for the timer.
+    bool DetalhesPendentes() const { return FDetalhesPendentes; }
 
     // The steps.
     void FormCreate();
@@ -153,6 +175,13 @@ private:
     void FechaEventos();
     void AposAbrirEventos();
     void AjustaColunasEventos();
+    bool FocoEventos() const;
+    bool FocoEventosOuItens() const;
+    void MostraItens(bool pMostra);
+    void MostraParcelas(bool pMostra);
+    // The three checks of the promise date; false with the message shown.
+    bool PromessaPermitida();
+    void AbrePromessa();
 
     TdmHistParc& dm;
     TDbDataSet qr_CFG; // RBPATH of the print templates
@@ -168,6 +197,10 @@ private:
     // The summary's values and captions by field name.
     std::map<std::string, QLabel*> FValoresResumo, FTitulosResumo;
     bool FMostrado = false;
+    // A row change waits for the timer.
+    bool FDetalhesPendentes = false;
+    // The events grid's cells, for its double click.
+    QWidget* FVisaoEventos = nullptr;
 };
 
 TfrmHistParc* frmHistParc();

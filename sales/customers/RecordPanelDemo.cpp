@@ -2,6 +2,7 @@
 
 #include "platform/data/TDataSet.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/ui/ModalDialog.h"
 #include "platform/ui/SearchKeys.h"
 #include "platform/ui/TDbNavigator.h"
 #include "sales/shell/RegistroFormularios.h"
@@ -62,7 +63,7 @@ void TRecordPanelDemo::ExibeRegistro(TDataSet* pDataSet, const std::string& pTit
     Navigator().setVisible(pMostraNavegador);
     if (!Trim(pTitulo).empty())
         setWindowTitle(QString::fromStdString(pTitulo));
-    exec();
+    ShowModalDialog(*this);
 }
 
 void TRecordPanelDemo::showEvent(QShowEvent* pEvento) {

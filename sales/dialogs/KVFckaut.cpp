@@ -7,6 +7,7 @@
 #include "sales/customers/ServicosParceiro.h"
 #include "sales/dialogs/KVFATUIFC.h"
 #include "sales/dialogs/KVFAUTRE.h"
+#include "sales/dialogs/KVFDATPRO.h"
 #include "sales/dialogs/kvfautor.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUDadosServidor.h"
@@ -28,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -270,5 +272,12 @@ void RegistraServicosDialogos() {
         if (!autoriza)
             throw Exception("Formulário não disponível: TfrmAutoriza");
         return autoriza->SolicitaAutorizacao(pFilial, pCodigo, pPermissoes, pPermissao, pSupervisor);
+    };
+    ServicosTelas().InformaDataPromessa = [](const std::string& pCodFil, const std::string& pSequen,
+                                             const std::string& pNumPar, const std::string& pSubPar,
+                                             std::function<void()> pRecarrega) {
+        TFrmDatPro dialogo;
+        dialogo.RecarregaParcelas = std::move(pRecarrega);
+        return dialogo.InformaDataPromessa(pCodFil, pSequen, pNumPar, pSubPar);
     };
 }

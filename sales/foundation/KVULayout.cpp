@@ -96,8 +96,8 @@ std::string MontaSQLLayout(TDbConnection& pConexao, const std::string& pFamilia,
     return sql;
 }
 
-void MontaSQLHistorico(TDbConnection& pConexao, const std::string& pFamilia, TDbDataSet& pQuery,
-                       const std::string& pTipo, const std::string& pCondicao) {
+std::string SQLHistorico(TDbConnection& pConexao, const std::string& pFamilia, const std::string& pTipo,
+                         const std::string& pCondicao) {
     const std::string tipo = UpperCase(Trim(pTipo));
     std::string condicao = pCondicao.empty() ? std::string() : "(" + pCondicao + ")";
     if (tipo == "REC" && !condicao.empty())
@@ -141,7 +141,12 @@ void MontaSQLHistorico(TDbConnection& pConexao, const std::string& pFamilia, TDb
         junta("       INNER JOIN KV_PLA PLA ON PLA.FILPGT = VEN.FILPGT AND PLA.CODPGT = VEN.CODPGT");
         extras.Add("PLA.DESPGT as \"Plano\"");
     }
-    AtualizaSQLQuery(pQuery, MontaSQLLayout(pConexao, pFamilia, tipo, extras, excluidos, condicao, juncoes));
+    return MontaSQLLayout(pConexao, pFamilia, tipo, extras, excluidos, condicao, juncoes);
+}
+
+void MontaSQLHistorico(TDbConnection& pConexao, const std::string& pFamilia, TDbDataSet& pQuery,
+                       const std::string& pTipo, const std::string& pCondicao) {
+    AtualizaSQLQuery(pQuery, SQLHistorico(pConexao, pFamilia, pTipo, pCondicao));
 }
 
 void AtualizaSQLQuery(TDbDataSet& pQuery, const std::string& pSQL) {

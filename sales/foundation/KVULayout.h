@@ -24,6 +24,9 @@ std::string MontaSQLLayout(TDbConnection& pConexao, const std::string& pFamilia,
 // put into the query through AtualizaSQLQuery.
 void MontaSQLHistorico(TDbConnection& pConexao, const std::string& pFamilia, TDbDataSet& pQuery,
                        const std::string& pTipo, const std::string& pCondicao);
+// The text MontaSQLHistorico puts into the query.
+std::string SQLHistorico(TDbConnection& pConexao, const std::string& pFamilia, const std::string& pTipo,
+                         const std::string& pCondicao);
 
 // Replaces the query's text when it differs (closing it first), then opens it when it is closed.
 void AtualizaSQLQuery(TDbDataSet& pQuery, const std::string& pSQL);

@@ -2,6 +2,8 @@
 
 #include "platform/rtl/Exception.h"
 
+#include <utility>
+
 namespace {
 
 [[noreturn]] void Ausente(const char* pServico) {
@@ -47,6 +49,13 @@ void MostraLancamentos(const std::string& pOrigem, const std::string& pCodFil, c
     if (!ServicosTelas().MostraLancamentos)
         Ausente("MostraLancamentos");
     ServicosTelas().MostraLancamentos(pOrigem, pCodFil, pSequen, pNumPar, pSubPar);
+}
+
+int InformaDataPromessa(const std::string& pCodFil, const std::string& pSequen, const std::string& pNumPar,
+                        const std::string& pSubPar, std::function<void()> pRecarrega) {
+    if (!ServicosTelas().InformaDataPromessa)
+        Ausente("InformaDataPromessa");
+    return ServicosTelas().InformaDataPromessa(pCodFil, pSequen, pNumPar, pSubPar, std::move(pRecarrega));
 }
 
 } // namespace servicos

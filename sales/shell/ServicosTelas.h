@@ -24,6 +24,11 @@ struct TServicosTelas {
     std::function<int(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes, int pPermissao,
                       bool pSupervisor)>
         SolicitaAutorizacao;
+    // The promise date of an open instalment of a sale (CODFIL, SEQUEN, instalment, sub-instalment); pRecarrega runs
+    // when a promise was saved. Returns the dialog's result.
+    std::function<int(const std::string& pCodFil, const std::string& pSequen, const std::string& pNumPar,
+                      const std::string& pSubPar, std::function<void()> pRecarrega)>
+        InformaDataPromessa;
 };
 
 TServicosTelas& ServicosTelas();
@@ -37,4 +42,6 @@ void MostraLancamentos(const std::string& pOrigem, const std::string& pCodFil, c
                        const std::string& pNumPar, const std::string& pSubPar);
 int SolicitaAutorizacao(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes, int pPermissao,
                         bool pSupervisor);
+int InformaDataPromessa(const std::string& pCodFil, const std::string& pSequen, const std::string& pNumPar,
+                        const std::string& pSubPar, std::function<void()> pRecarrega);
 } // namespace servicos

@@ -3,10 +3,13 @@
 #include "sales/customers/Kvfhipar.h"
 
 #include "platform/db/StatementObserver.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TIniFile.h"
 #include "platform/testsupport/RunProgram.h"
 #include "platform/ui/FileDialogs.h"
+#include "platform/ui/ModalDialog.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -20,10 +23,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -90,6 +95,22 @@ protected:
 
     std::unique_ptr<TfrmHistParc> tela;
 };
+
+// The event of the kind and key (any key when null) made current.
+void VaiParaEvento(TfrmHistParc& pTela, const char* pTipo, const char* pChave) {
+    TDataSet& e = pTela.Dm().DimEventos;
+    for (e.First(); !e.Eof(); e.Next())
+        if (e.FieldByName("TIPEVE").AsString() == pTipo && (!pChave || e.FieldByName("CHVEVE").AsString() == pChave))
+            return;
+    FAIL() << pTipo << ":" << (pChave ? pChave : "");
+}
+
+std::vector<std::string> Coluna(TDataSet& pDados, const char* pCampo) {
+    std::vector<std::string> v;
+    for (pDados.First(); !pDados.Eof(); pDados.Next())
+        v.push_back(Trim(pDados.FieldByName(pCampo).AsString()));
+    return v;
+}
 
 TEST_F(HistoricoParceiroDb, TheSalesStatesOfTheTreeGiveTheirRows) {
     Parceiro("48");
@@ -158,7 +179,7 @@ TEST_F(HistoricoParceiroDb, KindsComposeTheirStateConditions) {
             std::sort(linhas.begin(), linhas.end());
             EXPECT_EQ(linhas, c.Linhas);
         } else {
-            EXPECT_EQ(Chaves().size(), 15u);
+            EXPECT_EQ(Chaves().size(), 17u);
         }
     }
     // "Financeiros" with two groups with states: the rows of both
@@ -606,3 +627,143 @@ TEST_F(AnexosMailDb, ViewingOpensDocumentsAndRefusesScripts) {
 }
 
 } // namespace
+
+TEST_F(HistoricoParceiroDb, ABurstOfRowChangesRefreshesTheSalesPanesOnce) {
+    Parceiro("48");
+    Tipo("Vendas");
+    tela->btPesquisarClick();
+    VaiParaEvento(*tela, "VEN", "0000048004");
+    std::vector<std::string> comandos;
+    SetStatementObserver(dmGeral().Db, [&comandos](const std::string& pSql) { comandos.push_back(pSql); });
+    for (int i = 0; i < 20; ++i)
+        tela->grdEventosRowChanged();
+    EXPECT_TRUE(comandos.empty());
+    EXPECT_TRUE(tela->tmrEventos->isActive());
+    EXPECT_TRUE(tela->tmrEventos->isSingleShot());
+    EXPECT_EQ(tela->tmrEventos->interval(), 300);
+    EXPECT_TRUE(tela->DetalhesPendentes());
+    tela->tmrEventosTimer();
+    EXPECT_FALSE(tela->tmrEventos->isActive());
+    auto panes = [&comandos] {
+        int n = 0;
+        for (const std::string& c : comandos)
+            n += c.find("From KV_IVE IVE") != std::string::npos || c.find("From KV_REC REC") != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(panes(), 2);
+    VaiParaEvento(*tela, "VEN", "0000048001");
+    tela->grdEventosRowChanged();
+    tela->tmrEventosTimer();
+    // the kit's component stays out of the sale's items; the instalments in their order, with their states
+    EXPECT_EQ(Coluna(tela->Dm().Itens, "Item"), (std::vector<std::string>{"1", "3"}));
+    EXPECT_EQ(Coluna(tela->Dm().Parcelas, "Situação"), (std::vector<std::string>{"Pago", "Aberto"}));
+    EXPECT_FALSE(tela->pn_Itens->isHidden());
+    EXPECT_FALSE(tela->pn_Parcelas->isHidden());
+    EXPECT_TRUE(tela->DBMemoMSGEVE->isHidden());
+    EXPECT_TRUE(tela->tb_BtnEmail->isHidden());
+    EXPECT_FALSE(tela->tb_Cobranca->isHidden());
+    // the timer fired once: firing it again does nothing; a second refresh with the same texts rereads no pane
+    comandos.clear();
+    tela->tmrEventosTimer();
+    EXPECT_TRUE(comandos.empty());
+    tela->AtualizaDetalhes();
+    EXPECT_EQ(panes(), 0);
+    EXPECT_EQ(tela->grdItens->IniAttributes().SectionName, "_frmHistParcgrdItensANA_Vendas");
+}
+
+TEST_F(HistoricoParceiroDb, TheRecordDialogShowsTheEventsWithADictionaryLayout) {
+    Parceiro("48");
+    Tipo("Todos os Eventos");
+    tela->btPesquisarClick();
+    std::string titulo;
+    int linhas = -1;
+    TModalDialogScope dialogo([&](QDialog& pDialogo) {
+        titulo = pDialogo.windowTitle().toStdString();
+        linhas = tela->Dm().Detalhes.RecordCount();
+        return QDialog::Accepted;
+    });
+    const struct {
+        const char *Tipo, *Chave, *Titulo;
+    } casos[] = {
+        {"DOS", "00004802", "Detalhes do DAV-OS"},   {"ORC", "00004801", "Detalhes do DAV"},
+        {"VEN", "0000048004", "Detalhes da Venda"},  {"MAI", "    480001", "Detalhes do E-Mail"},
+        {"COM", "0000048201", "Detalhes da Compra"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Tipo);
+        titulo.clear();
+        VaiParaEvento(*tela, c.Tipo, c.Chave);
+        tela->ExibeDetalhesEvento();
+        EXPECT_EQ(titulo, c.Titulo);
+        EXPECT_EQ(linhas, 1);
+    }
+    EXPECT_EQ(tela->Dm().Detalhes.FieldByName("Data da Compra").AsDateTime().Val, EncodeDate(2026, 11, 4).Val);
+    EXPECT_TRUE(Textos().empty());
+    // a registration event has no record dialog
+    titulo.clear();
+    VaiParaEvento(*tela, "LOG", nullptr);
+    tela->ExibeDetalhesEvento();
+    EXPECT_EQ(titulo, "");
+    EXPECT_EQ(Textos(), (std::vector<std::string>{"Não há dados detalhados a visualizar!"}));
+}
+
+TEST_F(HistoricoParceiroDb, ThePromiseDateAsksForAnOpenInstalmentAManagerAndPermission161) {
+    Parceiro("48");
+    Tipo("Vendas");
+    tela->btPesquisarClick();
+    VaiParaEvento(*tela, "VEN", "0000048001");
+    tela->grdEventosRowChanged();
+    tela->tmrEventosTimer();
+    std::vector<std::string> chamadas;
+    std::function<void()> recarga;
+    ServicosTelas().InformaDataPromessa = [&](const std::string& pCodFil, const std::string& pSequen,
+                                              const std::string& pNumPar, const std::string& pSubPar,
+                                              std::function<void()> pRecarrega) {
+        chamadas.push_back(pCodFil + "|" + pSequen + "|" + Trim(pNumPar) + "|" + pSubPar);
+        recarga = std::move(pRecarrega);
+        return 1;
+    };
+    TDataSet& parcelas = tela->Dm().Parcelas;
+    auto parcela = [&](int pNumero) {
+        for (parcelas.First(); !parcelas.Eof(); parcelas.Next())
+            if (Trim(parcelas.FieldByName("Parcela").AsString()) == IntToStr(pNumero))
+                break;
+        tela->grdParcelasRowChanged();
+    };
+    Sessao().Permissoes[160] = true;
+    // the paid instalment is refused
+    parcela(1);
+    tela->bt_CobrancaClick();
+    EXPECT_EQ(Textos(),
+              (std::vector<std::string>{"Esta parcela não esta em Aberto. Não é possível alterar Data Promessa"}));
+    EXPECT_TRUE(chamadas.empty());
+    // the open one: without a manager, then with the manager's branch alone
+    parcela(2);
+    EXPECT_EQ(tela->SituacaoParcelaAtual(), "Aberto");
+    Exec("INSERT INTO kv_cfg (cob_fil_gerente) SELECT NULL WHERE NOT EXISTS (SELECT 1 FROM kv_cfg)");
+    Exec("UPDATE kv_cfg SET cob_fil_gerente = NULL, cob_cod_gerente = NULL");
+    tela->bt_CobrancaClick();
+    EXPECT_EQ(Textos().back(),
+              "Gerente de Cobrança não cadastrado. Favor atualizar no Config em Outros/Ambiente/Cobrança.");
+    Exec("UPDATE kv_cfg SET cob_fil_gerente = '001'");
+    tela->bt_CobrancaClick();
+    ASSERT_EQ(chamadas, (std::vector<std::string>{"001|0000048001|2| 0"}));
+    // a saved promise reopens the instalments
+    int comandos = 0;
+    SetStatementObserver(dmGeral().Db, [&comandos](const std::string&) { ++comandos; });
+    recarga();
+    EXPECT_EQ(comandos, 1);
+    EXPECT_TRUE(parcelas.Active());
+    // without 161 the button and the grid's field change both refuse
+    parcela(2);
+    Sessao().Permissoes[160] = false;
+    const size_t antes = Textos().size();
+    tela->bt_CobrancaClick();
+    tela->grdParcelasFieldChanged();
+    const std::string semPermissao =
+        "Usuário não tem permissão para gerar ou alterar cobrança para cliente (Cobrança -> 161 Gerar Cobrança).";
+    const std::vector<std::string> textos = Textos();
+    EXPECT_EQ(std::vector<std::string>(textos.begin() + static_cast<long>(antes), textos.end()),
+              (std::vector<std::string>{semPermissao, semPermissao}));
+    EXPECT_EQ(chamadas.size(), 1u);
+}

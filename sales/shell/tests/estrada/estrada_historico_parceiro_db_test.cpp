@@ -1,8 +1,10 @@
 // The clerk's road through the customer history: "Histórico" under "Parceiro" of the main window's tree menu, the
 // demo customer 001/48 typed in, "Vendas" chosen, the search after the operation password, the events of the
-// customer's sales, the financial summary and the debts (pictures under screenshots/historico-parceiro-estrada).
+// customer's sales with the items and instalments of the one clicked and its record on a double click, the
+// financial summary and the debts (pictures under screenshots/historico-parceiro-estrada).
 #include "platform/data/TDataSet.h"
 #include "platform/ui/TDbGrid.h"
+#include "sales/customers/Kvfhipar.h"
 #include "sales/shell/Inicializacao.h"
 #include "sales/shell/ModulosVendalo.h"
 #include "sales/shell/tests/estrada/Estrada.h"
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -103,6 +106,38 @@ TEST_F(EstradaHistoricoParceiro, TheSalesOfTheDemoCustomerAreListed) {
              for (e->First(); !e->Eof(); e->Next())
                  EXPECT_EQ(e->FieldByName("TIPEVE").AsString(), "VEN");
              EXPECT_TRUE(Acha(tela, "btImpressao")->isEnabled());
+             // the second sale clicked, then back to the first: the panes follow after the rest
+             auto* g = Acha<TDbGrid>(tela, "grdEventos");
+             QTableView* v = g->View();
+             for (int linha : {1, 0})
+                 QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                   v->visualRect(v->model()->index(linha, 1)).center());
+         }},
+        {"detalhes",
+         [&] {
+             auto* h = static_cast<TfrmHistParc*>(tela);
+             return !h->DetalhesPendentes() && h->Dm().Itens.Active() &&
+                    h->Dm().Itens.ParamByName("CHVEVE").AsString() == "0000048001";
+         },
+         [&] {
+             Foto("detalhes");
+             auto* h = static_cast<TfrmHistParc*>(tela);
+             // the kit's component is left out
+             EXPECT_EQ(h->Dm().Itens.RecordCount(), 2);
+             EXPECT_EQ(h->Dm().Parcelas.RecordCount(), 2);
+             EXPECT_TRUE(Acha(tela, "pn_Parcelas")->isVisible());
+             QTableView* v = Acha<TDbGrid>(tela, "grdEventos")->View();
+             const QPoint p = v->visualRect(v->currentIndex()).center();
+             Depois([v, p] { QTest::mouseDClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, p); });
+         }},
+        {"registro", [] { return ModalDe("RecordPanelDemo"); },
+         [&] {
+             EXPECT_EQ(Texto(QApplication::activeModalWidget()->windowTitle()), "Detalhes da Venda");
+             Foto("registro");
+             Tecla(Qt::Key_Escape);
+         }},
+        {"de volta", [&] { return semModal(); },
+         [&] {
              auto* abas = Acha<QTabWidget>(tela, "PageControl2")->tabBar();
              QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(2).center());
          }},
