@@ -136,6 +136,8 @@ TfrmParceiro::TfrmParceiro(TdmParceiro* pDados, QWidget* pParent)
     MontaIdentidade();
     LigaEventos();
     MontaRegrasPaginas();
+    MontaPapeis();
+    MontaContas();
     dm.Tela.EditFilial = [this] { return Filial(); };
     dm.Tela.EditCodigo = [this] { return Codigo(); };
     dm.Tela.MarcaCliente = [this](bool pMarca) {

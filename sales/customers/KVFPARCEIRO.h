@@ -432,6 +432,36 @@ public:
     void ConfereCaracterizacoes();
     void GravaCaracterizacoes();
 
+    // Roles: the supplier options and the carrier's registration.
+    QCheckBox *ck_pedele = nullptr, *DB_REGESP = nullptr;
+    TDbEdit* DBCOD_RNTC = nullptr;
+    QLabel* lbRNTC = nullptr;
+    void MontaPapeis();
+    void ck_pedeleClick();
+    void cBoxTransportadorClick();
+
+    // Bank accounts, credit references and the partner's codes per branch.
+    QTabWidget* pg_fin = nullptr;
+    TDbGrid *gd_cbp = nullptr, *gd_RefCredito = nullptr, *gd_meucod = nullptr;
+    QToolButton *bt_incluir = nullptr, *bt_excluir = nullptr, *tb_NovoRFC = nullptr, *tb_ExcluiRFC = nullptr,
+                *bt_inc = nullptr, *bt_del = nullptr;
+    QComboBox* cb_end = nullptr;
+    TMappedComboBox *cb_tipcon = nullptr, *cb_codfil = nullptr;
+    QLineEdit* ed_SENFTP = nullptr;
+    void MontaContas();
+    void bt_incluirClick();
+    void bt_excluirClick();
+    // The address whose CHVEND is pChave chosen for the current account.
+    void cb_endCloseUp(const std::string& pChave);
+    void pg_finChange(int pPagina);
+    void tb_NovoRFCClick();
+    void tb_ExcluiRFCClick();
+    void bt_incClick();
+    void bt_delClick();
+    bool ConfirmaRemocaoMeuCodigo();
+    // The address list of cb_end read again from qr_end.
+    void CarregaEnderecosConta();
+
 protected:
     void showEvent(QShowEvent* pEvento) override;
     void closeEvent(QCloseEvent* pEvento) override;

@@ -61,7 +61,6 @@ void TfrmParceiro::VerificaCRC() {
 }
 
 // Customer form: tab pages and page-switch rules, entry gate, "&Protege", branch-itself mode and field looks.
-void TfrmParceiro::AjustaModoEdicao(bool) {}
 void TfrmParceiro::BloqueiaIdentificacao() {}
 void TfrmParceiro::HabilitaObservacoes(bool) {}
 void TfrmParceiro::PreencheComboIMG() {}
@@ -75,9 +74,8 @@ void TfrmParceiro::MostraDescricaoCNAE(const std::string&) {}
 
 // Customer current account and credit: KVFPARCEIRO_Credito.cpp.
 
-// Customer bank accounts, credit references, partner codes, roles with the used-by check.
-void TfrmParceiro::HabilitaRelacoes() {}
-void TfrmParceiro::cBoxFornecedorClick() {}
+// Customer bank accounts, credit references, partner codes, roles with the used-by check:
+// KVFPARCEIRO_Papeis.cpp, KVFPARCEIRO_Contas.cpp.
 
 // Customer sales preferences, bonus rules and commercial agreements.
 void TfrmParceiro::MostraUsuarioProspeccao() {}
