@@ -20,6 +20,7 @@ class QMenu;
 class TDbEdit;
 class TDbGrid;
 class TDbMemo;
+class TDbRichEdit;
 class QKeyEvent;
 class TDataSet;
 class TDbDataSet;
@@ -137,7 +138,8 @@ public:
     // SPC page and relatives.
     QWidget *pnSPC1, *pnSPC2;
     QGroupBox* gbConjugeSPC;
-    TDbMemo* DBOBSERV;
+    // The partner's notes, stored as rich text.
+    TDbRichEdit* DBOBSERV;
 
     // Screen state.
     bool EmEdicao = false;
@@ -437,6 +439,7 @@ public:
     TDbEdit* DBCOD_RNTC = nullptr;
     QLabel* lbRNTC = nullptr;
     void MontaPapeis();
+    TDataLink FLigaPapeis;
     void ck_pedeleClick();
     void cBoxTransportadorClick();
 
@@ -461,6 +464,17 @@ public:
     bool ConfirmaRemocaoMeuCodigo();
     // The address list of cb_end read again from qr_end.
     void CarregaEnderecosConta();
+    TDataLink FLigaEnderecosConta, FLigaReferencias;
+
+    // Notes: the append-only tool bar, the checkout note and the credit reference's note.
+    QFrame* tbObs = nullptr;
+    QToolButton* btnAddObs = nullptr;
+    TDbEdit* edOBSOUT = nullptr;
+    QMenu* pmObs = nullptr;
+    TDbRichEdit* DBOBSERV_RFC = nullptr;
+    void MontaObservacoes();
+    void btnAddObsClick();
+    void DBOBSERVExit();
 
 protected:
     void showEvent(QShowEvent* pEvento) override;

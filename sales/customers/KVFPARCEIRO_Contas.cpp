@@ -194,11 +194,11 @@ void TfrmParceiro::MontaContas() {
     connect(bt_del, &QToolButton::clicked, this, [this] { RunGuarded([this] { bt_delClick(); }); });
 
     // the address list follows qr_end; the references follow permission 370
-    dm.qr_end.AddObserver([this](TDataEvent pEvento, TField*) {
+    FLigaEnderecosConta = TDataLink(dm.qr_end, [this](TDataEvent pEvento, TField*) {
         if (pEvento == deDataSetChange || pEvento == deLayoutChange)
             CarregaEnderecosConta();
     });
-    dm.qr_RFC.AddObserver([this](TDataEvent pEvento, TField*) {
+    FLigaReferencias = TDataLink(dm.qr_RFC, [this](TDataEvent pEvento, TField*) {
         if (pEvento != deDataSetChange && pEvento != deLayoutChange)
             return;
         const bool pode = Sessao().Permitido(prReferencias);
@@ -252,7 +252,8 @@ void TfrmParceiro::cb_endCloseUp(const std::string& pChave) {
 void TfrmParceiro::pg_finChange(int pPagina) {
     if (pPagina != pfContas)
         return;
-    const bool semEndereco = !dm.qr_end.Active() || dm.qr_end.RecordCount() == 0 ||
+    // a partner not saved yet has no saved address, whatever the list still holds
+    const bool semEndereco = ParceiroNovo || !dm.qr_end.Active() || dm.qr_end.RecordCount() == 0 ||
                              Trim(dm.qr_end.FieldByName("DESEND").AsString()).empty();
     if (!semEndereco)
         return;

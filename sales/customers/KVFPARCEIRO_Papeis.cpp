@@ -64,7 +64,7 @@ void TfrmParceiro::MontaPapeis() {
     };
     grava(ck_pedele, "PEDELE");
     grava(DB_REGESP, "REGESP");
-    dm.Clientes.AddObserver([this](TDataEvent pEvento, TField*) {
+    FLigaPapeis = TDataLink(dm.Clientes, [this](TDataEvent pEvento, TField*) {
         if (pEvento == deFieldChange || !dm.Clientes.Active())
             return;
         const bool linha = dm.Clientes.RecordCount() > 0;
@@ -213,8 +213,8 @@ void TfrmParceiro::AjustaModoEdicao(bool pEdicao) {
     QWidget* papeis = cBoxRelacoes.front()->parentWidget();
     std::vector<QWidget*> janela{DBFLGTIP, DBESTCIV, DBCODSEX, DBPOREMP, DBTIPEMP, DBDATOPE, DBDATNAS,
                                  DBCODCRC, DBNUMDOC, EditDoc,  DBINSEST, DBID_DAT, DBID_ORG, DBID_EST,
-                                 dbCONBOL, IMGCLI};
-    for (const char* n : {"DBNOMTRA", "edFilVin", "edCodVin", "edCodExt", "DBCATEGORIA1", "DBCATEGORIA2",
+                                 IMGCLI};
+    for (const char* n : {"dbCONBOL", "DBNOMTRA", "edFilVin", "edCodVin", "edCodExt", "DBCATEGORIA1", "DBCATEGORIA2",
                           "DBCATEGORIA3", "cbRepas"})
         janela.push_back(achado(n));
     std::vector<QWidget*> obrigatorios{DBDETTIP, DBNOMCLI, DBULTNOM, DBCODPAI, achado("cb_isento")};
