@@ -70,6 +70,8 @@ void TfrmParceiro::MontaPapeis() {
         const bool linha = dm.Clientes.RecordCount() > 0;
         Marca(ck_pedele, linha && dm.Clientes.FieldByName("PEDELE").AsString() == "T");
         Marca(DB_REGESP, linha && dm.Clientes.FieldByName("REGESP").AsString() == "T");
+        // the partner codes belong to pharmacies and to partners with electronic requests
+        Fichario->setTabVisible(pgMeuCodigo, Sessao().TIPFAR || ck_pedele->isChecked());
     });
     connect(ck_pedele, &QCheckBox::clicked, this, [this] {
         if (!FCarregando)

@@ -169,6 +169,7 @@ TEST_F(ContasPapeisParceiroDb, GivingUpElectronicRequestsAsksBeforeDroppingThePa
     TfrmParceiro& t = Carrega("7002");
     ASSERT_TRUE(t.ck_pedele->isChecked());
     ASSERT_EQ(dm->qr_clixfil.RecordCount(), 1);
+    EXPECT_TRUE(t.Fichario->isTabVisible(pgMeuCodigo));
     ambiente.Respostas = {idNo};
     QTest::mouseClick(t.ck_pedele, Qt::LeftButton);
     EXPECT_EQ(Textos(), std::vector<std::string>{"Existe Meu Código cadastrado para este parceiro. Deseja continuar?"});
