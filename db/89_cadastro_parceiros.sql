@@ -621,6 +621,9 @@ BEGIN
         CONSTRAINT fk_demo_docfor_rel FOREIGN KEY (filfor, codfor, tipfor) REFERENCES kv_rel (filpar, codpar, tippar)
     );
     INSERT INTO demo_docfor (numdoc, filfor, codfor, tipfor) VALUES (1, '001', '  7002', 'F') ON CONFLICT DO NOTHING;
+    -- a salesperson who prospects customers
+    INSERT INTO kv_usu (filusu, codusu, apeusu, nomusu, nivusu, signat)
+    VALUES ('001', '000070', 'PROSPECTA', 'Paula Prospecção', 2, 2) ON CONFLICT DO NOTHING;
 
     -- The characterisation trees: the group "Hábitos de compra" comes before its parent "Perfil" in the order,
     -- a characteristic of every kind for customers and addresses, the older "Segmento;Ramo" as free text.

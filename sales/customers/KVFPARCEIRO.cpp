@@ -140,6 +140,7 @@ TfrmParceiro::TfrmParceiro(TdmParceiro* pDados, QWidget* pParent)
     MontaPapeis();
     MontaContas();
     MontaObservacoes();
+    MontaProspeccao();
     dm.Tela.EditFilial = [this] { return Filial(); };
     dm.Tela.EditCodigo = [this] { return Codigo(); };
     dm.Tela.MarcaCliente = [this](bool pMarca) {

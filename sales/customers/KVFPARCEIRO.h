@@ -21,6 +21,7 @@ class TDbEdit;
 class TDbGrid;
 class TDbMemo;
 class TDbRichEdit;
+class TOptionalDateEdit;
 class QKeyEvent;
 class TDataSet;
 class TDbDataSet;
@@ -473,6 +474,15 @@ public:
     QMenu* pmObs = nullptr;
     TDbRichEdit* DBOBSERV_RFC = nullptr;
     void MontaObservacoes();
+
+    // Prospecting: the dates and the prospecting user, stored by its branch and code.
+    TOptionalDateEdit *dt_DePP = nullptr, *dt_AtePP = nullptr;
+    TMappedComboBox* cb_UsuPP = nullptr;
+    TDataLink FLigaProspeccao;
+    void MontaProspeccao();
+    bool DefineUsuarioProspeccao(const std::string& pApelido);
+    void cb_UsuPPExit();
+    void ch_FlgPPClick();
     void btnAddObsClick();
     void DBOBSERVExit();
 

@@ -77,7 +77,6 @@ void TfrmParceiro::MostraDescricaoCNAE(const std::string&) {}
 // KVFPARCEIRO_Papeis.cpp, KVFPARCEIRO_Contas.cpp.
 
 // Customer sales preferences, bonus rules and commercial agreements.
-void TfrmParceiro::MostraUsuarioProspeccao() {}
 void TfrmParceiro::AjustaTitulosClasses() {}
 
 // Customer history prints and the customer registration sheet.

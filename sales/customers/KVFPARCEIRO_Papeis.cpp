@@ -242,8 +242,7 @@ void TfrmParceiro::AjustaModoEdicao(bool pEdicao) {
         for (QWidget* w : janela)
             cor(w, clWindow);
         cBoxTransportadorClick();
-        auto* emProspeccao = findChild<QCheckBox*>("ch_FlgPP");
-        if (emProspeccao && emProspeccao->isChecked() && Sessao().Permitido(prProspeccao))
+        if (cbProspeccao->isChecked() && Sessao().Permitido(prProspeccao))
             for (QWidget* w : prospeccao)
                 cor(w, clWindow);
     }

@@ -7,6 +7,8 @@
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/GridCell.h"
+#include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/TMappedComboBox.h"
 #include "platform/ui/RtfText.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
@@ -18,6 +20,7 @@
 #include "sales/shell/Sessao.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QFrame>
 #include <QImage>
 #include <QInputDialog>
@@ -178,6 +181,16 @@ TEST_F(ContasPapeisParceiroDb, GivingUpElectronicRequestsAsksBeforeDroppingThePa
     EXPECT_TRUE(t.ck_pedele->isChecked());
     EXPECT_EQ(dm->qr_clixfil.RecordCount(), 1);
 
+    // unchecking the supplier asks the same, and "No" keeps it a supplier
+    QCheckBox* fornecedor = t.cBoxRelacoes[0];
+    ASSERT_TRUE(fornecedor->isChecked());
+    ambiente.Mensagens.clear();
+    ambiente.Respostas = {idNo};
+    QTest::mouseClick(fornecedor, Qt::LeftButton);
+    EXPECT_EQ(ambiente.Mensagens.size(), 1u);
+    EXPECT_TRUE(fornecedor->isChecked());
+    EXPECT_TRUE(t.ck_pedele->isChecked());
+
     ambiente.Mensagens.clear();
     ambiente.Respostas = {idYes};
     QTest::mouseClick(t.ck_pedele, Qt::LeftButton);
@@ -321,6 +334,43 @@ TEST_F(ContasPapeisParceiroDb, BrowseAndEditLooks) {
     EXPECT_EQ(ControlColor(c.DBNUMDOC), clBtnFace);
     EXPECT_EQ(ControlColor(c.EditCodigo), clWindow);
     EXPECT_TRUE(c.Fichario->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ContasPapeisParceiroDb, TheProspectingUserIsStoredByItsKeyAndClearedWithItsText) {
+    Permite({1, 164});
+    TfrmParceiro& t = Carrega("7001");
+    EXPECT_EQ(t.cb_UsuPP->currentText(), "");
+    QTest::mouseClick(t.cbProspeccao, Qt::LeftButton);
+    ASSERT_TRUE(t.cbProspeccao->isChecked());
+    EXPECT_EQ(dm->Clientes.FieldByName("PP_FLG").AsString(), "T");
+    EXPECT_TRUE(t.cb_UsuPP->isEnabled());
+    EXPECT_EQ(ControlColor(t.dt_DePP), clWindow);
+    const int i = t.cb_UsuPP->findText("PROSPECTA");
+    ASSERT_GE(i, 0);
+    t.cb_UsuPP->setCurrentIndex(i);
+    t.cb_UsuPP->OnCloseUp(*t.cb_UsuPP, true);
+    EXPECT_EQ(dm->Clientes.FieldByName("PP_FIL").AsString(), "001");
+    EXPECT_EQ(dm->Clientes.FieldByName("PP_COD").AsString(), "000070");
+    EXPECT_FALSE(t.DefineUsuarioProspeccao("NINGUEM"));
+    EXPECT_EQ(dm->Clientes.FieldByName("PP_COD").AsString(), "000070");
+
+    // shown again by the stored key
+    t.cb_UsuPP->setCurrentIndex(-1);
+    t.MostraUsuarioProspeccao();
+    EXPECT_EQ(t.cb_UsuPP->currentText(), "PROSPECTA");
+
+    t.cb_UsuPP->setEditText("  ");
+    t.cb_UsuPPExit();
+    EXPECT_TRUE(dm->Clientes.FieldByName("PP_FIL").IsNull());
+    EXPECT_TRUE(dm->Clientes.FieldByName("PP_COD").IsNull());
+
+    QTest::mouseClick(t.cbProspeccao, Qt::LeftButton);
+    EXPECT_FALSE(t.cb_UsuPP->isEnabled());
+    EXPECT_EQ(ControlColor(t.dt_AtePP), clBtnFace);
 }
 
 } // namespace
