@@ -624,6 +624,12 @@ BEGIN
     -- a salesperson who prospects customers
     INSERT INTO kv_usu (filusu, codusu, apeusu, nomusu, nivusu, signat)
     VALUES ('001', '000070', 'PROSPECTA', 'Paula Prospecção', 2, 2) ON CONFLICT DO NOTHING;
+    -- a CNAE section down to the full code of a general store
+    INSERT INTO kv_nae (codnae, nomnae, nivnae, secnae)
+    VALUES ('47', 'Comércio varejista', 1, 'G'), ('471', 'Comércio varejista não-especializado', 2, 'G'),
+           ('4711', 'Comércio varejista de mercadorias em geral', 3, 'G'),
+           ('4711302', 'Comércio varejista de mercadorias em geral', 4, 'G')
+        ON CONFLICT DO NOTHING;
 
     -- The characterisation trees: the group "Hábitos de compra" comes before its parent "Perfil" in the order,
     -- a characteristic of every kind for customers and addresses, the older "Segmento;Ramo" as free text.

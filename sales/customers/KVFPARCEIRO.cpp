@@ -141,6 +141,7 @@ TfrmParceiro::TfrmParceiro(TdmParceiro* pDados, QWidget* pParent)
     MontaContas();
     MontaObservacoes();
     MontaProspeccao();
+    MontaCNAE();
     dm.Tela.EditFilial = [this] { return Filial(); };
     dm.Tela.EditCodigo = [this] { return Codigo(); };
     dm.Tela.MarcaCliente = [this](bool pMarca) {

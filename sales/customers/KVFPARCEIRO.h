@@ -480,6 +480,15 @@ public:
     TMappedComboBox* cb_UsuPP = nullptr;
     TDataLink FLigaProspeccao;
     void MontaProspeccao();
+
+    // The CNAE code's description and its tree.
+    QLineEdit* ed_desc_codnae = nullptr;
+    QToolButton* bt_codcnae = nullptr;
+    void MontaCNAE();
+    void bt_codcnaeClick();
+    // The tree's chosen line taken; false refuses it (the tree stays open).
+    bool SelecionaCNAE(const std::string& pLinha);
+    void ed_codcnaeExit();
     bool DefineUsuarioProspeccao(const std::string& pApelido);
     void cb_UsuPPExit();
     void ch_FlgPPClick();

@@ -66,7 +66,6 @@ void TfrmParceiro::PreencheComboIMG() {}
 
 // Customer identity: person type, documents and state registration, CPF/CNPJ consultation, spouse, name joining
 // and splitting, deactivation: KVFPARCEIRO_Identificacao.cpp.
-void TfrmParceiro::MostraDescricaoCNAE(const std::string&) {}
 
 // Customer addresses: kinds, main and preferred addresses, deactivation, return-of-mail marks, availability, and
 // the country, state and IBGE city fields: KVFPARCEIRO_Enderecos.cpp.

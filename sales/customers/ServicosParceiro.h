@@ -12,6 +12,9 @@ struct TServicosParceiro {
     std::function<void()> AtualizaSimulacaoCompra;
     // The open DAV screen told of the saved customer (branch, code padded to 6); nothing when none is open.
     std::function<void(const std::string&, const std::string&)> AtualizaParceiroDAV;
+    // The CNAE tree shown, its choice ("CODNAE - NOMNAE") handed to the receiver, which returns false to keep the
+    // tree open.
+    std::function<void(std::function<bool(const std::string&)>)> ExibeCNAE;
 };
 
 TServicosParceiro& ServicosParceiro();

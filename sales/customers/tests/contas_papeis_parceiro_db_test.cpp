@@ -374,3 +374,37 @@ TEST_F(ContasPapeisParceiroDb, TheProspectingUserIsStoredByItsKeyAndClearedWithI
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ContasPapeisParceiroDb, TheCnaeCodeIsTakenFromAFullLineOrCheckedWhenTyped) {
+    Permite({1});
+    TfrmParceiro& t = Carrega("7001");
+    // a group line of the tree is refused and the tree stays
+    EXPECT_FALSE(t.SelecionaCNAE("4711 - Comércio varejista de mercadorias em geral"));
+    EXPECT_EQ(Textos(), std::vector<std::string>{"Nenhum código de CNAE foi selecionado!"});
+    ambiente.Mensagens.clear();
+    EXPECT_TRUE(t.SelecionaCNAE("4711302 - Comércio varejista de mercadorias em geral"));
+    EXPECT_EQ(dm->Clientes.FieldByName("CODNAE").AsString(), "4711302");
+    EXPECT_EQ(t.ed_desc_codnae->text(), QString::fromUtf8(" Comércio varejista de mercadorias em geral"));
+
+    struct Caso {
+        const char* Codigo;
+        const char* Descricao;
+        bool Recusado;
+    };
+    for (const Caso& c : {Caso{"4711302", "Comércio varejista de mercadorias em geral", false},
+                          Caso{"471130", "", true}, Caso{"9999999", "", true}, Caso{"", "", false}}) {
+        ambiente.Mensagens.clear();
+        t.DBCODNAE->setText(c.Codigo);
+        t.ed_codcnaeExit();
+        EXPECT_EQ(t.ed_desc_codnae->text(), QString::fromUtf8(c.Descricao)) << c.Codigo;
+        EXPECT_EQ(Textos(), c.Recusado ? std::vector<std::string>{"Código Inválido"} : std::vector<std::string>{})
+            << c.Codigo;
+        EXPECT_EQ(dm->Clientes.FieldByName("CODNAE").AsString(), c.Recusado ? "" : c.Codigo) << c.Codigo;
+    }
+    t.MostraDescricaoCNAE("4711302");
+    EXPECT_EQ(t.ed_desc_codnae->text(), QString::fromUtf8("Comércio varejista de mercadorias em geral"));
+}
+
+} // namespace
