@@ -137,8 +137,8 @@ CREATE TABLE kv_cbp (
     codcli   VARCHAR(6) NOT NULL,
     filend   VARCHAR(3),
     numend   INTEGER,
-    datinc   TIMESTAMP,
-    atu_em   TIMESTAMP,
+    datinc   TIMESTAMP DEFAULT LOCALTIMESTAMP(0),
+    atu_em   TIMESTAMP DEFAULT LOCALTIMESTAMP(0),
     codbco   VARCHAR(5),
     numage   VARCHAR(10),
     digage   VARCHAR(2),
@@ -162,8 +162,8 @@ CREATE TABLE kv_rfc (
     numfon   VARCHAR(20),
     e_mail   VARCHAR(100),
     observ   VARCHAR(254),
-    datinc   TIMESTAMP,
-    atu_em   TIMESTAMP,
+    datinc   TIMESTAMP DEFAULT LOCALTIMESTAMP(0),
+    atu_em   TIMESTAMP DEFAULT LOCALTIMESTAMP(0),
     CONSTRAINT pk_rfc PRIMARY KEY (filcli, codcli, numrfc)
 );
 
@@ -316,6 +316,35 @@ SELECT c.table_name::varchar AS table_name, qualdono() AS owner, c.column_name::
        c.ordinal_position AS column_id
   FROM information_schema.columns c
  WHERE c.table_schema = 'public';
+
+-- Primary and foreign keys as the Oracle dictionary gives them: names in the server's (lower) case, type 'P' or
+-- 'R', R_CONSTRAINT_NAME the key a foreign key references, OWNER the schema owner as QUALDONO() answers it.
+CREATE VIEW all_constraints AS
+SELECT qualdono() AS owner, k.conname::varchar AS constraint_name,
+       (CASE k.contype WHEN 'p' THEN 'P' ELSE 'R' END)::varchar AS constraint_type, t.relname::varchar AS table_name,
+       (SELECT r.conname::varchar FROM pg_catalog.pg_constraint r
+         WHERE k.contype = 'f' AND r.conrelid = k.confrelid AND r.conindid = k.conindid AND r.contype IN ('p', 'u')
+         LIMIT 1) AS r_constraint_name
+  FROM pg_catalog.pg_constraint k
+  JOIN pg_catalog.pg_class t ON t.oid = k.conrelid
+  JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace
+ WHERE k.contype IN ('p', 'f') AND n.nspname = 'public';
+
+-- The columns of those keys, by position.
+CREATE VIEW all_cons_columns AS
+SELECT qualdono() AS owner, k.conname::varchar AS constraint_name, t.relname::varchar AS table_name,
+       a.attname::varchar AS column_name, u.posicao::integer AS position
+  FROM pg_catalog.pg_constraint k
+  JOIN pg_catalog.pg_class t ON t.oid = k.conrelid
+  JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace
+ CROSS JOIN LATERAL unnest(k.conkey) WITH ORDINALITY AS u(coluna, posicao)
+  JOIN pg_catalog.pg_attribute a ON a.attrelid = k.conrelid AND a.attnum = u.coluna
+ WHERE k.contype IN ('p', 'f') AND n.nspname = 'public';
+
+-- Upper case of a text, as the dictionary queries compare names.
+CREATE FUNCTION CapsLock(ptexto varchar) RETURNS varchar LANGUAGE sql IMMUTABLE AS $$
+    SELECT upper(ptexto)::varchar
+$$;
 
 -- Groups of the characterisation tree (PAIDET the parent group, null at the top) and the values of a choice
 -- characteristic (TD_CRT kind 'C'), by order.
@@ -576,6 +605,35 @@ BEGIN
         ON CONFLICT DO NOTHING;
     INSERT INTO kv_rfc (filcli, codcli, numrfc, nomrfc, dddfon, numfon, datinc)
     VALUES ('001', '  7001', 1, 'LOJA DO BAIRRO', '27', '33250000', TIMESTAMP '2019-02-01') ON CONFLICT DO NOTHING;
+    -- bank accounts, partner codes and a table of supplier documents that references the supplier role
+    INSERT INTO kv_cbp (codfil, sequen, filcli, codcli, filend, numend, codbco, numage, digage, ctacrr, digcrr, tipcon,
+                        conjun)
+    VALUES ('001', '     70011', '001', '  7001', '001', 1, '001', '1234', '5', '987654', '1', 'C', 'F'),
+           ('001', '     70012', '001', '  7001', '001', 1, '104', '0456', NULL, '12345', '0', 'P', 'T')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_clixfil (filcli, codcli, codfil, meucod, endftp, usuftp, senftp, masnot, masped, masret)
+    VALUES ('001', '  7002', '001', 'LJ-0042', 'ftp.papelaria.example', 'loja42', 'Pedido42', 'NF*.xml', '/pedidos',
+            'RET*.txt') ON CONFLICT DO NOTHING;
+    UPDATE kv_cli SET pedele = 'T' WHERE filcli = '001' AND codcli = '  7002';
+    INSERT INTO kv_rel (filpar, codpar, tippar) VALUES ('001', '  7002', 'F') ON CONFLICT DO NOTHING;
+    CREATE TABLE IF NOT EXISTS demo_docfor (
+        numdoc   INTEGER NOT NULL,
+        filfor   VARCHAR(3) NOT NULL,
+        codfor   VARCHAR(6) NOT NULL,
+        tipfor   CHAR(1) NOT NULL,
+        CONSTRAINT pk_demo_docfor PRIMARY KEY (numdoc),
+        CONSTRAINT fk_demo_docfor_rel FOREIGN KEY (filfor, codfor, tipfor) REFERENCES kv_rel (filpar, codpar, tippar)
+    );
+    INSERT INTO demo_docfor (numdoc, filfor, codfor, tipfor) VALUES (1, '001', '  7002', 'F') ON CONFLICT DO NOTHING;
+    -- a salesperson who prospects customers
+    INSERT INTO kv_usu (filusu, codusu, apeusu, nomusu, nivusu, signat)
+    VALUES ('001', '000070', 'PROSPECTA', 'Paula Prospecção', 2, 2) ON CONFLICT DO NOTHING;
+    -- a CNAE section down to the full code of a general store
+    INSERT INTO kv_nae (codnae, nomnae, nivnae, secnae)
+    VALUES ('47', 'Comércio varejista', 1, 'G'), ('471', 'Comércio varejista não-especializado', 2, 'G'),
+           ('4711', 'Comércio varejista de mercadorias em geral', 3, 'G'),
+           ('4711302', 'Comércio varejista de mercadorias em geral', 4, 'G')
+        ON CONFLICT DO NOTHING;
 
     -- The characterisation trees: the group "Hábitos de compra" comes before its parent "Perfil" in the order,
     -- a characteristic of every kind for customers and addresses, the older "Segmento;Ramo" as free text.

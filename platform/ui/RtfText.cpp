@@ -3,8 +3,14 @@
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/StrUtils.h"
 
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+
 #include <cctype>
 #include <cstdlib>
+#include <map>
 
 namespace {
 
@@ -210,41 +216,350 @@ std::vector<std::string> RtfToLines(std::string_view rtf) {
     return lines;
 }
 
-std::string LinesToRtf(const std::vector<std::string>& lines) {
-    std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1 ";
+namespace {
+
+// One UTF-8 text escaped into rtf.
+void AppendRtfText(std::string& rtf, std::string_view text) {
     auto unicode = [&rtf](long cp) { rtf += "\\u" + std::to_string(cp > 32767 ? cp - 65536 : cp) + "?"; };
-    for (size_t l = 0; l < lines.size(); ++l) {
-        if (l > 0)
-            rtf += "\\par\n";
-        for (char32_t cp : Utf8ToCodePoints(lines[l])) {
-            if (cp == U'\\' || cp == U'{' || cp == U'}') {
-                rtf += '\\';
-                rtf += static_cast<char>(cp);
-            } else if (cp == U'\t') {
-                rtf += "\\tab ";
-            } else if (cp == U'\r' || cp == U'\n') {
-                continue;
-            } else if (cp < 0x80) {
-                rtf += static_cast<char>(cp);
+    for (char32_t cp : Utf8ToCodePoints(text)) {
+        if (cp == U'\\' || cp == U'{' || cp == U'}') {
+            rtf += '\\';
+            rtf += static_cast<char>(cp);
+        } else if (cp == U'\t') {
+            rtf += "\\tab ";
+        } else if (cp == U'\r' || cp == U'\n') {
+            continue;
+        } else if (cp == 0x2028) {
+            rtf += "\\line ";
+        } else if (cp < 0x80) {
+            rtf += static_cast<char>(cp);
+        } else {
+            std::string one;
+            AppendUtf8(one, cp);
+            const std::string cp1252 = Utf8ToWin1252(one);
+            if (cp < 0x10000 && cp1252 != "?") {
+                static constexpr char kHex[] = "0123456789abcdef";
+                const auto b = static_cast<unsigned char>(cp1252[0]);
+                rtf += "\\'";
+                rtf += kHex[b >> 4];
+                rtf += kHex[b & 15];
+            } else if (cp < 0x10000) {
+                unicode(static_cast<long>(cp));
             } else {
-                std::string one;
-                AppendUtf8(one, cp);
-                const std::string cp1252 = Utf8ToWin1252(one);
-                if (cp < 0x10000 && cp1252 != "?") {
-                    static constexpr char kHex[] = "0123456789abcdef";
-                    const auto b = static_cast<unsigned char>(cp1252[0]);
-                    rtf += "\\'";
-                    rtf += kHex[b >> 4];
-                    rtf += kHex[b & 15];
-                } else if (cp < 0x10000) {
-                    unicode(static_cast<long>(cp));
-                } else {
-                    unicode(0xD800 + ((static_cast<long>(cp) - 0x10000) >> 10));
-                    unicode(0xDC00 + ((static_cast<long>(cp) - 0x10000) & 0x3FF));
-                }
+                unicode(0xD800 + ((static_cast<long>(cp) - 0x10000) >> 10));
+                unicode(0xDC00 + ((static_cast<long>(cp) - 0x10000) & 0x3FF));
             }
         }
     }
+}
+
+} // namespace
+
+std::string LinesToRtf(const std::vector<std::string>& lines) {
+    std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1 ";
+    for (size_t l = 0; l < lines.size(); ++l) {
+        if (l > 0)
+            rtf += "\\par\n";
+        AppendRtfText(rtf, lines[l]);
+    }
     rtf += "}";
+    return rtf;
+}
+
+namespace {
+
+// Character properties of a group.
+struct TFormato {
+    bool hidden = false, bold = false, italic = false, underline = false;
+    int font = -1, halfPoints = 0, uc = 1;
+    bool fontTable = false;
+};
+
+QTextCharFormat Formato(const TFormato& f, const std::map<int, std::string>& fonts) {
+    QTextCharFormat c;
+    c.setFontWeight(f.bold ? QFont::Bold : QFont::Normal);
+    c.setFontItalic(f.italic);
+    c.setFontUnderline(f.underline);
+    if (auto it = fonts.find(f.font); it != fonts.end() && !it->second.empty())
+        c.setFontFamilies({QString::fromStdString(it->second)});
+    if (f.halfPoints > 0)
+        c.setFontPointSize(f.halfPoints / 2.0);
+    return c;
+}
+
+} // namespace
+
+void RtfToDocument(std::string_view rtf, QTextDocument& document) {
+    document.clear();
+    QTextCursor cursor(&document);
+    if (!StartsStr("{\\rtf", rtf)) {
+        const std::vector<std::string> lines = RtfToLines(rtf);
+        for (size_t l = 0; l < lines.size(); ++l) {
+            if (l > 0)
+                cursor.insertBlock();
+            cursor.insertText(QString::fromStdString(lines[l]));
+        }
+        return;
+    }
+    std::vector<TFormato> stack{TFormato{}};
+    std::map<int, std::string> fonts;
+    int fontNumber = -1;
+    std::string fontName;
+    std::string bytes, text; // pending 8-bit characters and UTF-8 text of the current format
+    bool bullet = false;
+    QTextList* list = nullptr;
+    int skip = 0;
+    const auto flush = [&] {
+        if (!bytes.empty()) {
+            text += Win1252ToUtf8(bytes);
+            bytes.clear();
+        }
+        if (!text.empty()) {
+            cursor.insertText(QString::fromStdString(text), Formato(stack.back(), fonts));
+            text.clear();
+        }
+    };
+    const auto endParagraph = [&] {
+        flush();
+        if (bullet) {
+            if (list)
+                list->add(cursor.block());
+            else
+                list = cursor.createList(QTextListFormat::ListDisc);
+        } else {
+            list = nullptr;
+        }
+    };
+    const auto addChar = [&](char c) {
+        if (skip > 0) {
+            --skip;
+            return;
+        }
+        TFormato& st = stack.back();
+        if (st.fontTable) {
+            if (c == ';') {
+                fonts[fontNumber] = Trim(Win1252ToUtf8(fontName));
+                fontName.clear();
+            } else {
+                fontName += c;
+            }
+        } else if (!st.hidden) {
+            bytes += c;
+        }
+    };
+    size_t i = 0;
+    const size_t n = rtf.size();
+    while (i < n) {
+        const char c = rtf[i];
+        if (c == '{' || c == '}') {
+            flush();
+            if (c == '{')
+                stack.push_back(stack.back());
+            else if (stack.size() > 1)
+                stack.pop_back();
+            ++i;
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
+            ++i;
+            continue;
+        }
+        if (c != '\\') {
+            addChar(c);
+            ++i;
+            continue;
+        }
+        if (++i >= n)
+            break;
+        const char d = rtf[i];
+        if (d == '\\' || d == '{' || d == '}') {
+            addChar(d);
+            ++i;
+            continue;
+        }
+        if (d == '\'') {
+            const std::string hex(rtf.substr(i + 1, 2));
+            i += 3;
+            if (hex.size() == 2)
+                addChar(static_cast<char>(std::strtol(hex.c_str(), nullptr, 16)));
+            continue;
+        }
+        if (d == '*') {
+            stack.back().hidden = true;
+            ++i;
+            continue;
+        }
+        if (!std::isalpha(static_cast<unsigned char>(d))) {
+            if (d == '~')
+                addChar('\xA0');
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        while (i < n && std::isalpha(static_cast<unsigned char>(rtf[i])))
+            ++i;
+        const std::string word(rtf.substr(start, i - start));
+        bool hasParam = false;
+        long param = 0;
+        const size_t ps = i;
+        if (i < n && (rtf[i] == '-' || std::isdigit(static_cast<unsigned char>(rtf[i])))) {
+            ++i;
+            while (i < n && std::isdigit(static_cast<unsigned char>(rtf[i])))
+                ++i;
+            param = std::strtol(std::string(rtf.substr(ps, i - ps)).c_str(), nullptr, 10);
+            hasParam = true;
+        }
+        if (i < n && rtf[i] == ' ')
+            ++i;
+        TFormato& st = stack.back();
+        // a bullet marks its paragraph even from the ignorable groups that describe it
+        if (word == "pnlvlblt") {
+            bullet = true;
+            continue;
+        }
+        if (word == "fonttbl") {
+            st.fontTable = true;
+            continue;
+        }
+        if (st.fontTable) {
+            if (word == "f" && hasParam)
+                fontNumber = static_cast<int>(param);
+            continue;
+        }
+        if (word == "pntext" || IsHidden(word)) {
+            st.hidden = true;
+            continue;
+        }
+        if (st.hidden)
+            continue;
+        const bool on = !hasParam || param != 0;
+        if (word == "par" || word == "sect" || word == "page") {
+            endParagraph();
+            cursor.insertBlock(QTextBlockFormat(), Formato(stack.back(), fonts));
+            continue;
+        }
+        if (word == "pard") {
+            bullet = false;
+            continue;
+        }
+        if (word == "line") {
+            flush();
+            text += "\u2028"; // a line break inside the paragraph
+            continue;
+        }
+        if (word == "tab") {
+            addChar('\t');
+            continue;
+        }
+        if (word == "u" && hasParam) {
+            flush();
+            const long cp = param < 0 ? param + 65536 : param;
+            std::string one;
+            AppendUtf8(one, static_cast<char32_t>(cp));
+            text += one;
+            skip = st.uc;
+            continue;
+        }
+        if (word == "uc" && hasParam) {
+            st.uc = static_cast<int>(param);
+            continue;
+        }
+        if (word == "bullet" || word == "emdash" || word == "endash") {
+            flush();
+            text += word == "bullet" ? "\u2022" : word == "emdash" ? "\u2014" : "\u2013";
+            continue;
+        }
+        if (word == "lquote" || word == "rquote") {
+            addChar('\'');
+            continue;
+        }
+        if (word == "ldblquote" || word == "rdblquote") {
+            addChar('"');
+            continue;
+        }
+        // the format changes: the text so far keeps the old one
+        if (word == "b" || word == "i" || word == "ul" || word == "ulnone" || word == "f" || word == "fs" ||
+            word == "plain") {
+            flush();
+            TFormato& f = stack.back();
+            if (word == "b")
+                f.bold = on;
+            else if (word == "i")
+                f.italic = on;
+            else if (word == "ul")
+                f.underline = on;
+            else if (word == "ulnone")
+                f.underline = false;
+            else if (word == "f" && hasParam)
+                f.font = static_cast<int>(param);
+            else if (word == "fs" && hasParam)
+                f.halfPoints = static_cast<int>(param);
+            else if (word == "plain") {
+                f.bold = f.italic = f.underline = false;
+                f.halfPoints = 0;
+            }
+        }
+    }
+    endParagraph();
+    // a closing "\par" leaves an empty last paragraph, as RtfToLines leaves no line for it
+    if (document.blockCount() > 1 && document.lastBlock().text().isEmpty()) {
+        QTextCursor fim(document.lastBlock());
+        fim.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+        fim.removeSelectedText();
+    }
+}
+
+std::string DocumentToRtf(const QTextDocument& document) {
+    if (document.isEmpty())
+        return {};
+    std::vector<std::string> fonts;
+    const auto font = [&fonts](const QTextCharFormat& f) {
+        const QStringList familias = f.fontFamilies().toStringList();
+        const std::string nome = familias.isEmpty() ? std::string() : familias.front().toStdString();
+        if (nome.empty())
+            return -1;
+        for (size_t k = 0; k < fonts.size(); ++k)
+            if (fonts[k] == nome)
+                return static_cast<int>(k);
+        fonts.push_back(nome);
+        return static_cast<int>(fonts.size() - 1);
+    };
+    std::string body;
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+        if (b != document.begin())
+            body += "\\par\n";
+        body += "\\pard";
+        if (b.textList())
+            body += "{\\*\\pn\\pnlvlblt\\pnindent360{\\pntxtb\\'b7}}\\fi-360\\li720 {\\pntext\\'b7\\tab}";
+        else
+            body += ' ';
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (!frag.isValid())
+                continue;
+            const QTextCharFormat f = frag.charFormat();
+            body += "{\\plain";
+            if (f.fontWeight() >= QFont::Bold)
+                body += "\\b";
+            if (f.fontItalic())
+                body += "\\i";
+            if (f.fontUnderline())
+                body += "\\ul";
+            if (const int k = font(f); k >= 0)
+                body += "\\f" + std::to_string(k + 1);
+            if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0)
+                body += "\\fs" + std::to_string(static_cast<int>(f.fontPointSize() * 2 + 0.5));
+            body += ' ';
+            AppendRtfText(body, frag.text().toStdString());
+            body += '}';
+        }
+    }
+    std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fnil Sans;}";
+    for (size_t k = 0; k < fonts.size(); ++k) {
+        rtf += "{\\f" + std::to_string(k + 1) + "\\fnil ";
+        AppendRtfText(rtf, fonts[k]);
+        rtf += ";}";
+    }
+    rtf += "}\n" + body + "}";
     return rtf;
 }

@@ -13,3 +13,14 @@ std::vector<std::string> RtfToLines(std::string_view rtf);
 // "\tab", Windows-1252 characters beyond ASCII as "\'hh" and any other as "\uN?". An empty list gives an empty
 // document.
 std::string LinesToRtf(const std::vector<std::string>& lines);
+
+class QTextDocument;
+
+// A rich text read into pDocument, replacing its content: paragraphs, bold, italic, underline, font and size,
+// bulleted paragraphs; unknown control words and hidden groups are skipped, "\'hh" read as Windows-1252. A text
+// that does not start with "{\rtf" becomes plain paragraphs.
+void RtfToDocument(std::string_view rtf, QTextDocument& document);
+
+// The document as rich text with the same formatting: a font table of the families used, one "\par" between
+// paragraphs, bulleted paragraphs marked by "\pn" groups. An empty document gives an empty text.
+std::string DocumentToRtf(const QTextDocument& document);

@@ -5,6 +5,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/TDbEdit.h"
+#include "platform/ui/TDbRichEdit.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/KVUBuscaCep.h"
@@ -136,6 +137,11 @@ TfrmParceiro::TfrmParceiro(TdmParceiro* pDados, QWidget* pParent)
     MontaIdentidade();
     LigaEventos();
     MontaRegrasPaginas();
+    MontaPapeis();
+    MontaContas();
+    MontaObservacoes();
+    MontaProspeccao();
+    MontaCNAE();
     MontaRedimensionamento();
     dm.Tela.EditFilial = [this] { return Filial(); };
     dm.Tela.EditCodigo = [this] { return Codigo(); };
@@ -354,7 +360,7 @@ void TfrmParceiro::MontaDemaisPaginas() {
     gbContatos->setGeometry(8, 8, 760, 300);
     MontaContatos(gbContatos);
     MontaVeiculos(Paginas[pgVeiculos]);
-    DBOBSERV = new TDbMemo(Paginas[pgObservacoes]);
+    DBOBSERV = new TDbRichEdit(Paginas[pgObservacoes]);
     DBOBSERV->setObjectName("DBOBSERV");
     DBOBSERV->setGeometry(8, 8, 760, 300);
     DBOBSERV->SetDataField(&dm.Clientes, "OBSERV");

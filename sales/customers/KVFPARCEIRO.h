@@ -20,6 +20,8 @@ class QMenu;
 class TDbEdit;
 class TDbGrid;
 class TDbMemo;
+class TDbRichEdit;
+class TOptionalDateEdit;
 class QKeyEvent;
 class TDataSet;
 class TDbDataSet;
@@ -139,7 +141,8 @@ public:
     // SPC page and relatives.
     QWidget *pnSPC1, *pnSPC2;
     QGroupBox* gbConjugeSPC;
-    TDbMemo* DBOBSERV;
+    // The partner's notes, stored as rich text.
+    TDbRichEdit* DBOBSERV;
 
     // Screen state.
     bool EmEdicao = false;
@@ -467,6 +470,66 @@ public:
     // The save's characterisation steps: the check before it (a refusal raises EAbort) and the writes after it.
     void ConfereCaracterizacoes();
     void GravaCaracterizacoes();
+
+    // Roles: the supplier options and the carrier's registration.
+    QCheckBox *ck_pedele = nullptr, *DB_REGESP = nullptr;
+    TDbEdit* DBCOD_RNTC = nullptr;
+    QLabel* lbRNTC = nullptr;
+    void MontaPapeis();
+    TDataLink FLigaPapeis;
+    void ck_pedeleClick();
+    void cBoxTransportadorClick();
+
+    // Bank accounts, credit references and the partner's codes per branch.
+    QTabWidget* pg_fin = nullptr;
+    TDbGrid *gd_cbp = nullptr, *gd_RefCredito = nullptr, *gd_meucod = nullptr;
+    QToolButton *bt_incluir = nullptr, *bt_excluir = nullptr, *tb_NovoRFC = nullptr, *tb_ExcluiRFC = nullptr,
+                *bt_inc = nullptr, *bt_del = nullptr;
+    QComboBox* cb_end = nullptr;
+    TMappedComboBox *cb_tipcon = nullptr, *cb_codfil = nullptr;
+    QLineEdit* ed_SENFTP = nullptr;
+    void MontaContas();
+    void bt_incluirClick();
+    void bt_excluirClick();
+    // The address whose CHVEND is pChave chosen for the current account.
+    void cb_endCloseUp(const std::string& pChave);
+    void pg_finChange(int pPagina);
+    void tb_NovoRFCClick();
+    void tb_ExcluiRFCClick();
+    void bt_incClick();
+    void bt_delClick();
+    bool ConfirmaRemocaoMeuCodigo();
+    // The address list of cb_end read again from qr_end.
+    void CarregaEnderecosConta();
+    TDataLink FLigaEnderecosConta, FLigaReferencias;
+
+    // Notes: the append-only tool bar, the checkout note and the credit reference's note.
+    QFrame* tbObs = nullptr;
+    QToolButton* btnAddObs = nullptr;
+    TDbEdit* edOBSOUT = nullptr;
+    QMenu* pmObs = nullptr;
+    TDbRichEdit* DBOBSERV_RFC = nullptr;
+    void MontaObservacoes();
+
+    // Prospecting: the dates and the prospecting user, stored by its branch and code.
+    TOptionalDateEdit *dt_DePP = nullptr, *dt_AtePP = nullptr;
+    TMappedComboBox* cb_UsuPP = nullptr;
+    TDataLink FLigaProspeccao;
+    void MontaProspeccao();
+
+    // The CNAE code's description and its tree.
+    QLineEdit* ed_desc_codnae = nullptr;
+    QToolButton* bt_codcnae = nullptr;
+    void MontaCNAE();
+    void bt_codcnaeClick();
+    // The tree's chosen line taken; false refuses it (the tree stays open).
+    bool SelecionaCNAE(const std::string& pLinha);
+    void ed_codcnaeExit();
+    bool DefineUsuarioProspeccao(const std::string& pApelido);
+    void cb_UsuPPExit();
+    void ch_FlgPPClick();
+    void btnAddObsClick();
+    void DBOBSERVExit();
 
 protected:
     void showEvent(QShowEvent* pEvento) override;

@@ -61,26 +61,21 @@ void TfrmParceiro::VerificaCRC() {
 }
 
 // Customer form: tab pages and page-switch rules, entry gate, "&Protege", branch-itself mode and field looks.
-void TfrmParceiro::AjustaModoEdicao(bool) {}
 void TfrmParceiro::BloqueiaIdentificacao() {}
-void TfrmParceiro::HabilitaObservacoes(bool) {}
 void TfrmParceiro::PreencheComboIMG() {}
 
 // Customer identity: person type, documents and state registration, CPF/CNPJ consultation, spouse, name joining
 // and splitting, deactivation: KVFPARCEIRO_Identificacao.cpp.
-void TfrmParceiro::MostraDescricaoCNAE(const std::string&) {}
 
 // Customer addresses: kinds, main and preferred addresses, deactivation, return-of-mail marks, availability, and
 // the country, state and IBGE city fields: KVFPARCEIRO_Enderecos.cpp.
 
 // Customer current account and credit: KVFPARCEIRO_Credito.cpp.
 
-// Customer bank accounts, credit references, partner codes, roles with the used-by check.
-void TfrmParceiro::HabilitaRelacoes() {}
-void TfrmParceiro::cBoxFornecedorClick() {}
+// Customer bank accounts, credit references, partner codes, roles with the used-by check:
+// KVFPARCEIRO_Papeis.cpp, KVFPARCEIRO_Contas.cpp.
 
 // Customer sales preferences, bonus rules and commercial agreements.
-void TfrmParceiro::MostraUsuarioProspeccao() {}
 void TfrmParceiro::AjustaTitulosClasses() {}
 
 // Customer history prints and the customer registration sheet.

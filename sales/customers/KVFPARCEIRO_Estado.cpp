@@ -8,6 +8,7 @@
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/TDbEdit.h"
+#include "platform/ui/TDbRichEdit.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/KVFLCPAR.h"

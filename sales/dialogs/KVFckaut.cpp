@@ -1,4 +1,5 @@
 #include "sales/dialogs/KVFckaut.h"
+#include "sales/dialogs/KVFLCNAE.h"
 
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Exception.h"
@@ -19,6 +20,7 @@
 #include "sales/shell/Sessao.h"
 #include "sales/ui/FuncoesTela.h"
 
+#include <QPointer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -243,6 +245,15 @@ int TfrmAutoriza::SolicitaAutorizacao(std::string& pFilial, std::string& pCodigo
 }
 
 void RegistraServicosDialogos() {
+    // the CNAE tree beside the partner screen, made again once it closed
+    ServicosParceiro().ExibeCNAE = [](std::function<bool(const std::string&)> pReceptor) {
+        static QPointer<TfrmCNAE> arvore;
+        if (!arvore) {
+            arvore = new TfrmCNAE();
+            arvore->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        arvore->Exibe(std::move(pReceptor));
+    };
     ServicosParceiro().AtualizaSimulacaoCompra = [] {
         TfrmAtualizaIFC atualiza;
         atualiza.Automatico = true;

@@ -1,5 +1,15 @@
 #include "platform/ui/RtfText.h"
 
+#include "platform/ui/tests/UiTestApp.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+
+#include <fstream>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,6 +51,79 @@ TEST(RtfText, WritesPlainParagraphsThatReadBack) {
     }
     // 8-bit characters as \'hh, the rest as \uN with a stand-in
     EXPECT_EQ(LinesToRtf({"ç€", "漢"}), "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1 \\'e7\\'80\\par\n\\u28450?}");
+}
+
+} // namespace
+
+namespace {
+
+// The document reader and writer over a note saved by another program: bold, italic, underline and bullets
+// survive a round trip with a line appended, and the plain lines end with that line.
+TEST(RtfText, DocumentRoundTripKeepsFormattingAndAppendsALine) {
+    korvel::test::UiApp();
+    std::ifstream arquivo(std::string(KORVEL_SOURCE_DIR) + "/platform/ui/tests/data/observacao.rtf",
+                          std::ios::binary);
+    ASSERT_TRUE(arquivo);
+    const std::string rtf((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
+
+    QTextDocument doc;
+    RtfToDocument(rtf, doc);
+    const auto confere = [](const QTextDocument& d, int pBlocos) {
+        ASSERT_EQ(d.blockCount(), pBlocos);
+        const QTextBlock b0 = d.findBlockByNumber(0);
+        EXPECT_EQ(b0.text(), "Cliente preferencial desde 2019.");
+        QTextCursor c(b0);
+        c.setPosition(b0.position() + 10);
+        EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
+        c.setPosition(b0.position() + 3);
+        EXPECT_NE(c.charFormat().fontWeight(), QFont::Bold);
+        EXPECT_EQ(c.charFormat().fontFamilies().toStringList().value(0), "Arial");
+        EXPECT_DOUBLE_EQ(c.charFormat().fontPointSize(), 10.0);
+        const QTextBlock b1 = d.findBlockByNumber(1);
+        EXPECT_EQ(b1.text(), QString::fromUtf8("Prefere entrega pela manhã."));
+        c = QTextCursor(b1);
+        c.setPosition(b1.position() + 3);
+        EXPECT_TRUE(c.charFormat().fontItalic());
+        EXPECT_EQ(b1.textList(), nullptr);
+        for (int k : {2, 3}) {
+            const QTextBlock b = d.findBlockByNumber(k);
+            ASSERT_NE(b.textList(), nullptr) << k;
+            EXPECT_EQ(b.textList()->format().style(), QTextListFormat::ListDisc);
+        }
+        EXPECT_EQ(d.findBlockByNumber(2).textList(), d.findBlockByNumber(3).textList());
+        EXPECT_EQ(d.findBlockByNumber(3).text(), "Paga em dia");
+        const QTextBlock b4 = d.findBlockByNumber(4);
+        EXPECT_EQ(b4.textList(), nullptr);
+        c = QTextCursor(b4);
+        c.setPosition(b4.position() + 2);
+        EXPECT_TRUE(c.charFormat().fontUnderline());
+    };
+    confere(doc, 5);
+
+    QTextCursor fim(&doc);
+    fim.movePosition(QTextCursor::End);
+    fim.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    fim.insertText(QString::fromUtf8("Ligou em 10/12: pediu orçamento {novo}"));
+    const std::string escrito = DocumentToRtf(doc);
+
+    QTextDocument relido;
+    RtfToDocument(escrito, relido);
+    confere(relido, 6);
+    EXPECT_EQ(relido.lastBlock().text(), QString::fromUtf8("Ligou em 10/12: pediu orçamento {novo}"));
+    const std::vector<std::string> linhas = RtfToLines(escrito);
+    ASSERT_FALSE(linhas.empty());
+    EXPECT_EQ(linhas.back(), "Ligou em 10/12: pediu orçamento {novo}");
+    EXPECT_EQ(linhas.front(), "Cliente preferencial desde 2019.");
+}
+
+TEST(RtfText, DocumentOfPlainOrEmptyText) {
+    korvel::test::UiApp();
+    QTextDocument doc;
+    RtfToDocument("linha 1\r\nlinha 2", doc);
+    EXPECT_EQ(doc.toPlainText(), "linha 1\nlinha 2");
+    RtfToDocument("", doc);
+    EXPECT_TRUE(doc.isEmpty());
+    EXPECT_EQ(DocumentToRtf(doc), "");
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -277,7 +278,8 @@ TEST_F(GravacaoParceiroDb, ChoosingASpouseNamedByAThirdCustomerClearsItsLinkInTh
 }
 
 TEST_F(GravacaoParceiroDb, RelationsAreWrittenOnlyWhenTheyChangeAndAUsedOneCannotGo) {
-    Exec("INSERT INTO KV_REL (FILPAR, CODPAR, TIPPAR) VALUES ('001', '  7002', 'F'), ('001', '  7002', 'T')");
+    Exec("INSERT INTO KV_REL (FILPAR, CODPAR, TIPPAR) VALUES ('001', '  7002', 'F'), ('001', '  7002', 'T')"
+         " ON CONFLICT DO NOTHING");
     TfrmParceiro& t = Carrega("7002");
     ASSERT_TRUE(t.cBoxRelacoes[0]->isChecked());
     ASSERT_TRUE(t.cBoxRelacoes[2]->isChecked());
@@ -299,9 +301,11 @@ TEST_F(GravacaoParceiroDb, RelationsAreWrittenOnlyWhenTheyChangeAndAUsedOneCanno
     EXPECT_THAT(Textos().back(), HasSubstr(std::string(kSep) + "Parceiro não pode deixar de ser Fornecedor" + kSep +
                                            " pois já foi movimentado!"));
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM KV_REL WHERE CODPAR = '  7002' AND TIPPAR = 'F'"), "1");
-    ASSERT_EQ(frm->TabelasRelacao.size(), 1u);
-    EXPECT_EQ(frm->TabelasRelacao[0].Tabela, "KV_TST_REL");
-    EXPECT_EQ(frm->TabelasRelacao[0].Codigo, "CODFOR");
+    // beside the demo's table of supplier documents
+    const auto tst = std::find_if(frm->TabelasRelacao.begin(), frm->TabelasRelacao.end(),
+                                  [](const TVinRel& pTabela) { return pTabela.Tabela == "KV_TST_REL"; });
+    ASSERT_NE(tst, frm->TabelasRelacao.end());
+    EXPECT_EQ(tst->Codigo, "CODFOR");
 }
 
 TEST_F(GravacaoParceiroDb, AddressFreeFieldsAreWrittenForTheirOwnAddressOnly) {

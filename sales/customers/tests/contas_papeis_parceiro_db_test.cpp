@@ -1,0 +1,410 @@
+// The partner screen's bank accounts, credit references, partner codes, roles, notes and browse look against the
+// private cluster with the demo customers.
+#include "sales/customers/KVFPARCEIRO.h"
+
+#include "platform/data/TDataSet.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/MessageAnswerer.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/GridCell.h"
+#include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "platform/ui/RtfText.h"
+#include "platform/ui/TDbEdit.h"
+#include "platform/ui/TDbGrid.h"
+#include "platform/ui/TDbRichEdit.h"
+#include "sales/customers/KVDPARCEIRO.h"
+#include "sales/customers/ServicosParceiro.h"
+#include "sales/customers/tests/PesquisaTesteBanco.h"
+#include "sales/foundation/ValoresAtuais.h"
+#include "sales/shell/Sessao.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QFrame>
+#include <QImage>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+class ContasPapeisParceiroDb : public korvel::test::PesquisaBanco {
+protected:
+    void SetUp() override {
+        PesquisaBanco::SetUp();
+        Exec("SELECT carrega_demo_cadastro_parceiros()");
+        Exec("UPDATE KV_CLI SET ULTNOM = 'CAPIXABA' WHERE FILCLI = '001' AND CODCLI = '  7002'");
+        Sessao().FilialAtual = "001";
+        Sessao().UsuarioFilial = "001";
+        Sessao().UsuarioCodigo = "     1";
+        DefineParceiroAtual("", "");
+        ServicosParceiro().AtualizaSimulacaoCompra = [] {};
+        ServicosParceiro().AtualizaParceiroDAV = [](const std::string&, const std::string&) {};
+    }
+    void TearDown() override {
+        frm.reset();
+        dm.reset();
+        ServicosParceiro() = {};
+        Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
+        DefineParceiroAtual("", "");
+        PesquisaBanco::TearDown();
+    }
+    static void Permite(const std::vector<int>& pNumeros) {
+        Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
+        for (int n : pNumeros)
+            Sessao().Permissoes[n - 1] = true;
+    }
+    TfrmParceiro& Carrega(const char* pCodigo) {
+        frm.reset();
+        dm = std::make_unique<TdmParceiro>(&dmGeral().Db);
+        frm = std::make_unique<TfrmParceiro>(dm.get());
+        frm->FormShow();
+        frm->EditCodigo->setText(pCodigo);
+        frm->EditCodigoExit();
+        ambiente.Mensagens.clear();
+        return *frm;
+    }
+    std::string Valor(const std::string& pSql) {
+        TDbQuery q(&dmGeral().Db);
+        q.SQL().Add(pSql);
+        q.Open();
+        return q.Eof() ? std::string("<nenhum>") : q.Fields(0).AsString();
+    }
+    std::vector<std::string> Textos() {
+        std::vector<std::string> t;
+        for (const TMessageRequest& m : ambiente.Mensagens)
+            t.push_back(m.Text);
+        return t;
+    }
+    // The input box answered with pTexto typed, once it opens.
+    static void RespondeEntrada(const QString& pTexto) {
+        QTimer::singleShot(0, [pTexto] {
+            auto* caixa = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(caixa, nullptr);
+            EXPECT_EQ(caixa->windowTitle(), QString::fromUtf8("Nova linha de Observação do Parceiro"));
+            QLineEdit* linha = caixa->findChild<QLineEdit*>();
+            ASSERT_NE(linha, nullptr);
+            QTest::keyClicks(linha, pTexto);
+            QTest::keyClick(linha, Qt::Key_Return);
+        });
+    }
+    std::unique_ptr<TdmParceiro> dm;
+    std::unique_ptr<TfrmParceiro> frm;
+};
+
+TEST_F(ContasPapeisParceiroDb, BankAccountsNeedSavedAddressesAndTakeTheirKindFromTheFirstAddress) {
+    Permite({1, 2, 45, 152, 159});
+    TfrmParceiro& t = Carrega("7001");
+    ambiente.Respostas = {idYes};
+    t.BtnDesfazClick();
+    t.BtnNovoClick();
+    ASSERT_TRUE(t.ParceiroNovo);
+    ambiente.Mensagens.clear();
+    t.pg_fin->setCurrentIndex(1);
+    EXPECT_EQ(Textos(), std::vector<std::string>{
+                            "Para informar uma conta bancária cadastre os endereços e confirme as alterações."});
+    ASSERT_EQ(ambiente.Mensagens.size(), 1u);
+    EXPECT_EQ(ambiente.Mensagens.front().Caption, "Aviso");
+    EXPECT_EQ(t.pg_fin->currentIndex(), 0);
+
+    Carrega("7001");
+    frm->pg_fin->setCurrentIndex(1);
+    EXPECT_TRUE(ambiente.Mensagens.empty());
+    EXPECT_EQ(frm->pg_fin->currentIndex(), 1);
+    TDataSet& b = dm->qr_cbp;
+    EXPECT_EQ(b.RecordCount(), 2);
+    ASSERT_GE(frm->cb_end->count(), 1);
+    frm->bt_incluirClick();
+    const std::string chave = frm->cb_end->itemData(0).toString().toStdString();
+    frm->cb_endCloseUp(chave);
+    EXPECT_EQ(b.FieldByName("TIPCON").AsString(), "C");
+    EXPECT_EQ(b.FieldByName("CONJUN").AsString(), "F");
+    EXPECT_EQ(b.FieldByName("FILEND").AsString(), "001");
+    EXPECT_EQ(b.FieldByName("NUMEND").AsInteger(), 1);
+    b.FieldByName("TIPCON").SetAsString("P");
+    frm->cb_endCloseUp(chave);
+    EXPECT_EQ(b.FieldByName("TIPCON").AsString(), "P");
+    for (const auto& [campo, valor] : {std::pair{"CODBCO", "237"}, {"NUMAGE", "3344"}, {"CTACRR", "556677"}})
+        b.FieldByName(campo).SetAsString(valor);
+    b.Post();
+    ambiente.Respostas = {idYes, idYes, idYes};
+    frm->GravaParceiro();
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM KV_CBP WHERE FILCLI = '001' AND CODCLI = '  7001' AND CODBCO = '237'"
+                    " AND TIPCON = 'P' AND SEQUEN IS NOT NULL AND DATINC IS NOT NULL AND ATU_EM IS NOT NULL"),
+              "1");
+}
+
+TEST_F(ContasPapeisParceiroDb, CreditReferencesFollowPermission370AndKeepTheirNoteAsPlainText) {
+    for (const bool permitido : {false, true}) {
+        Permite(permitido ? std::vector<int>{1, 45, 159, 370} : std::vector<int>{1, 45, 159});
+        TfrmParceiro& t = Carrega("7001");
+        EXPECT_EQ(t.gd_RefCredito->ReadOnly(), !permitido);
+        EXPECT_EQ(t.tb_NovoRFC->isEnabled(), permitido);
+        EXPECT_EQ(t.tb_ExcluiRFC->isEnabled(), permitido);
+    }
+    TDataSet& r = dm->qr_RFC;
+    ASSERT_EQ(r.RecordCount(), 1);
+    r.Edit();
+    r.FieldByName("OBSERV").SetAsString(R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}\f0 Paga {\b sempre} em dia\par})");
+    frm->DBOBSERVExit();
+    EXPECT_EQ(RtfToLines(r.FieldByName("OBSERV").AsString()), std::vector<std::string>{"Paga sempre em dia"});
+    EXPECT_EQ(r.FieldByName("OBSERV").AsString().find("\\b"), std::string::npos);
+    r.Post();
+    frm->tb_NovoRFCClick();
+    r.FieldByName("NOMRFC").SetAsString("MERCADO VILA RUBIM");
+    r.Post();
+    ambiente.Respostas = {idYes, idYes, idYes};
+    frm->GravaParceiro();
+    EXPECT_EQ(Valor("SELECT NUMRFC FROM KV_RFC WHERE FILCLI = '001' AND CODCLI = '  7001' AND NOMRFC = "
+                    "'MERCADO VILA RUBIM'"),
+              "2");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM KV_RFC WHERE NUMRFC = 2 AND DATINC IS NOT NULL AND ATU_EM IS NOT NULL"),
+              "1");
+}
+
+TEST_F(ContasPapeisParceiroDb, GivingUpElectronicRequestsAsksBeforeDroppingThePartnerCodes) {
+    Permite({1, 2, 152});
+    TfrmParceiro& t = Carrega("7002");
+    ASSERT_TRUE(t.ck_pedele->isChecked());
+    ASSERT_EQ(dm->qr_clixfil.RecordCount(), 1);
+    EXPECT_TRUE(t.Fichario->isTabVisible(pgMeuCodigo));
+    ambiente.Respostas = {idNo};
+    QTest::mouseClick(t.ck_pedele, Qt::LeftButton);
+    EXPECT_EQ(Textos(), std::vector<std::string>{"Existe Meu Código cadastrado para este parceiro. Deseja continuar?"});
+    ASSERT_EQ(ambiente.Mensagens.size(), 1u);
+    EXPECT_EQ(ambiente.Mensagens.front().Caption, "Meu Código");
+    EXPECT_TRUE(t.ck_pedele->isChecked());
+    EXPECT_EQ(dm->qr_clixfil.RecordCount(), 1);
+
+    // unchecking the supplier asks the same, and "No" keeps it a supplier
+    QCheckBox* fornecedor = t.cBoxRelacoes[0];
+    ASSERT_TRUE(fornecedor->isChecked());
+    ambiente.Mensagens.clear();
+    ambiente.Respostas = {idNo};
+    QTest::mouseClick(fornecedor, Qt::LeftButton);
+    EXPECT_EQ(ambiente.Mensagens.size(), 1u);
+    EXPECT_TRUE(fornecedor->isChecked());
+    EXPECT_TRUE(t.ck_pedele->isChecked());
+
+    ambiente.Mensagens.clear();
+    ambiente.Respostas = {idYes};
+    QTest::mouseClick(t.ck_pedele, Qt::LeftButton);
+    EXPECT_EQ(ambiente.Mensagens.size(), 1u);
+    EXPECT_FALSE(t.ck_pedele->isChecked());
+    EXPECT_EQ(dm->qr_clixfil.RecordCount(), 0);
+    EXPECT_FALSE(t.Fichario->isTabVisible(pgMeuCodigo));
+    t.bt_delClick(); // nothing left to delete
+    EXPECT_EQ(dm->qr_clixfil.RecordCount(), 0);
+}
+
+TEST_F(ContasPapeisParceiroDb, TheFtpPasswordIsMaskedInTheGridAndWhileTyped) {
+    Permite({1, 2, 152});
+    TfrmParceiro& t = Carrega("7002");
+    auto* editor = qobject_cast<QLineEdit*>(t.gd_meucod->CellControl("SENFTP"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->echoMode(), QLineEdit::Password);
+    // the cell is drawn as stars, never as the stored text
+    TField& senha = dm->qr_clixfil.FieldByName("SENFTP");
+    ASSERT_EQ(senha.AsString(), "Pedido42");
+    const auto desenha = [&](const QString* pTexto) {
+        QImage imagem(120, 20, QImage::Format_RGB32);
+        imagem.fill(Qt::white);
+        QPainter pintor(&imagem);
+        TGridCanvas tela(pintor, QRect(0, 0, 120, 20), Qt::white);
+        if (pTexto) {
+            tela.FillCell();
+            pintor.drawText(QRect(0, 0, 120, 20).adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, *pTexto);
+        } else {
+            t.gd_meucod->OnDrawDataCell(*t.gd_meucod, tela, senha, {});
+        }
+        return imagem;
+    };
+    const QString estrelas = "********", claro = "Pedido42";
+    EXPECT_EQ(desenha(nullptr), desenha(&estrelas));
+    EXPECT_NE(desenha(nullptr), desenha(&claro));
+}
+
+TEST_F(ContasPapeisParceiroDb, TheTablesThatUseARoleAreReadFromTheDictionary) {
+    Permite({1});
+    TfrmParceiro& t = Carrega("7002");
+    t.CarregaReferenciasRelacao();
+    ASSERT_EQ(t.TabelasRelacao.size(), 1u);
+    EXPECT_EQ(t.TabelasRelacao[0].Tabela, "DEMO_DOCFOR");
+    EXPECT_EQ(t.TabelasRelacao[0].Filial, "FILFOR");
+    EXPECT_EQ(t.TabelasRelacao[0].Codigo, "CODFOR");
+    EXPECT_EQ(t.TabelasRelacao[0].Tipo, "TIPFOR");
+
+    Exec("DROP TABLE demo_docfor");
+    TfrmParceiro& s = Carrega("7002");
+    s.CarregaReferenciasRelacao();
+    EXPECT_TRUE(s.TabelasRelacao.empty());
+}
+
+TEST_F(ContasPapeisParceiroDb, RolesFollowPermissions2And152AndTheCarrierKeepsItsRegistration) {
+    struct Caso {
+        std::vector<int> Permissoes;
+        bool Basicos, Especiais;
+    };
+    for (const Caso& c : {Caso{{1, 2}, true, false}, Caso{{1, 152}, true, true}, Caso{{1}, false, false}}) {
+        Permite(c.Permissoes);
+        TfrmParceiro& t = Carrega("7002");
+        const auto caixa = [&t](char pLetra) {
+            return t.cBoxRelacoes[std::string(kLetrasRelacoes).find(pLetra)];
+        };
+        for (char l : std::string("FTMRI"))
+            EXPECT_EQ(caixa(l)->isEnabled(), c.Basicos) << l;
+        for (char l : std::string("ONXAC"))
+            EXPECT_EQ(caixa(l)->isEnabled(), c.Especiais) << l;
+    }
+    TDataSet& cli = dm->Clientes;
+    cli.Edit();
+    cli.FieldByName("COD_RNTC").SetAsString("12345678");
+    QCheckBox* transportador = frm->cBoxRelacoes[std::string(kLetrasRelacoes).find('T')];
+    Permite({1, 2});
+    frm->HabilitaRelacoes();
+    if (!transportador->isChecked())
+        QTest::mouseClick(transportador, Qt::LeftButton);
+    EXPECT_TRUE(frm->DBCOD_RNTC->isEnabled());
+    EXPECT_EQ(cli.FieldByName("COD_RNTC").AsString(), "12345678");
+    QTest::mouseClick(transportador, Qt::LeftButton);
+    EXPECT_TRUE(cli.FieldByName("COD_RNTC").IsNull());
+    EXPECT_FALSE(frm->DBCOD_RNTC->isEnabled());
+    EXPECT_EQ(ControlColor(frm->DBCOD_RNTC), clBtnFace);
+}
+
+TEST_F(ContasPapeisParceiroDb, WithoutPermission393NotesOnlyTakeAppendedLines) {
+    Exec("UPDATE KV_CLI SET OBSERV = '{\\rtf1\\ansi {\\b Cliente antigo}\\par}' WHERE CODCLI = '  7001'");
+    Permite({1, 393});
+    TfrmParceiro& e = Carrega("7001");
+    EXPECT_FALSE(e.DBOBSERV->isReadOnly());
+    EXPECT_FALSE(e.tbObs->isVisibleTo(e.Paginas[pgObservacoes]));
+    EXPECT_EQ(e.DBOBSERV->contextMenuPolicy(), Qt::CustomContextMenu);
+
+    Permite({1});
+    TfrmParceiro& t = Carrega("7001");
+    EXPECT_TRUE(t.DBOBSERV->isReadOnly());
+    EXPECT_TRUE(t.tbObs->isVisibleTo(t.Paginas[pgObservacoes]));
+    EXPECT_EQ(t.DBOBSERV->contextMenuPolicy(), Qt::NoContextMenu);
+    EXPECT_EQ(ControlColor(t.DBOBSERV), clBtnFace);
+    EXPECT_EQ(t.DBOBSERV->toPlainText(), "Cliente antigo");
+
+    RespondeEntrada("   ");
+    t.btnAddObsClick();
+    EXPECT_EQ(t.DBOBSERV->toPlainText(), "Cliente antigo");
+    RespondeEntrada("Ligou pedindo 2a via");
+    t.btnAddObsClick();
+    EXPECT_EQ(t.DBOBSERV->toPlainText(), "Cliente antigo\nLigou pedindo 2a via");
+    const std::string rtf = dm->Clientes.FieldByName("OBSERV").AsString();
+    EXPECT_EQ(RtfToLines(rtf), (std::vector<std::string>{"Cliente antigo", "Ligou pedindo 2a via"}));
+    EXPECT_NE(rtf.find("\\b"), std::string::npos); // the old line keeps its bold
+}
+
+TEST_F(ContasPapeisParceiroDb, BrowseAndEditLooks) {
+    Permite({1, 2, 152});
+    TfrmParceiro& t = Carrega("7001");
+    EXPECT_EQ(ControlColor(t.DBNOMCLI), clInfoBk);
+    EXPECT_EQ(ControlColor(t.DBFLGTIP), clWindow);
+    EXPECT_EQ(ControlColor(t.EditCodigo), clBtnFace);
+    t.Fichario->setCurrentIndex(pgEnderecos);
+    t.AjustaModoEdicao(false);
+    EXPECT_EQ(t.Fichario->currentIndex(), pgIdentificacao);
+    EXPECT_FALSE(t.Fichario->isEnabled());
+    EXPECT_EQ(ControlColor(t.DBNOMCLI), clBtnFace);
+    EXPECT_EQ(ControlColor(t.EditCodigo), clWindow);
+
+    t.AjustaModoEdicao(true);
+    ASSERT_TRUE(t.Fichario->isTabVisible(pgCreditScore));
+    t.Fichario->setCurrentIndex(pgCreditScore);
+    t.AjustaModoEdicao(false);
+    EXPECT_EQ(t.Fichario->currentIndex(), pgCreditScore);
+    for (QWidget* w : std::initializer_list<QWidget*>{t.DBLIMMAX, t.DBPREMAX, t.DBSugestoes})
+        EXPECT_EQ(ControlColor(w), clBtnFace) << w->objectName().toStdString();
+    EXPECT_FALSE(t.DBEDICRE->isEnabled());
+
+    // the final consumer without 222: grey identity, pages browsable
+    Exec("UPDATE KV_CFG SET VC_FILCLI = '001', VC_CODCLI = '  7002'");
+    TfrmParceiro& c = Carrega("7002");
+    c.AjustaModoEdicao(true);
+    EXPECT_EQ(ControlColor(c.DBNOMCLI), clBtnFace);
+    EXPECT_EQ(ControlColor(c.DBNUMDOC), clBtnFace);
+    EXPECT_EQ(ControlColor(c.EditCodigo), clWindow);
+    EXPECT_TRUE(c.Fichario->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ContasPapeisParceiroDb, TheProspectingUserIsStoredByItsKeyAndClearedWithItsText) {
+    Permite({1, 164});
+    TfrmParceiro& t = Carrega("7001");
+    EXPECT_EQ(t.cb_UsuPP->currentText(), "");
+    QTest::mouseClick(t.cbProspeccao, Qt::LeftButton);
+    ASSERT_TRUE(t.cbProspeccao->isChecked());
+    EXPECT_EQ(dm->Clientes.FieldByName("PP_FLG").AsString(), "T");
+    EXPECT_TRUE(t.cb_UsuPP->isEnabled());
+    EXPECT_EQ(ControlColor(t.dt_DePP), clWindow);
+    const int i = t.cb_UsuPP->findText("PROSPECTA");
+    ASSERT_GE(i, 0);
+    t.cb_UsuPP->setCurrentIndex(i);
+    t.cb_UsuPP->OnCloseUp(*t.cb_UsuPP, true);
+    EXPECT_EQ(dm->Clientes.FieldByName("PP_FIL").AsString(), "001");
+    EXPECT_EQ(dm->Clientes.FieldByName("PP_COD").AsString(), "000070");
+    EXPECT_FALSE(t.DefineUsuarioProspeccao("NINGUEM"));
+    EXPECT_EQ(dm->Clientes.FieldByName("PP_COD").AsString(), "000070");
+
+    // shown again by the stored key
+    t.cb_UsuPP->setCurrentIndex(-1);
+    t.MostraUsuarioProspeccao();
+    EXPECT_EQ(t.cb_UsuPP->currentText(), "PROSPECTA");
+
+    t.cb_UsuPP->setEditText("  ");
+    t.cb_UsuPPExit();
+    EXPECT_TRUE(dm->Clientes.FieldByName("PP_FIL").IsNull());
+    EXPECT_TRUE(dm->Clientes.FieldByName("PP_COD").IsNull());
+
+    QTest::mouseClick(t.cbProspeccao, Qt::LeftButton);
+    EXPECT_FALSE(t.cb_UsuPP->isEnabled());
+    EXPECT_EQ(ControlColor(t.dt_AtePP), clBtnFace);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ContasPapeisParceiroDb, TheCnaeCodeIsTakenFromAFullLineOrCheckedWhenTyped) {
+    Permite({1});
+    TfrmParceiro& t = Carrega("7001");
+    // a group line of the tree is refused and the tree stays
+    EXPECT_FALSE(t.SelecionaCNAE("4711 - Comércio varejista de mercadorias em geral"));
+    EXPECT_EQ(Textos(), std::vector<std::string>{"Nenhum código de CNAE foi selecionado!"});
+    ambiente.Mensagens.clear();
+    EXPECT_TRUE(t.SelecionaCNAE("4711302 - Comércio varejista de mercadorias em geral"));
+    EXPECT_EQ(dm->Clientes.FieldByName("CODNAE").AsString(), "4711302");
+    EXPECT_EQ(t.ed_desc_codnae->text(), QString::fromUtf8(" Comércio varejista de mercadorias em geral"));
+
+    struct Caso {
+        const char* Codigo;
+        const char* Descricao;
+        bool Recusado;
+    };
+    for (const Caso& c : {Caso{"4711302", "Comércio varejista de mercadorias em geral", false},
+                          Caso{"471130", "", true}, Caso{"9999999", "", true}, Caso{"", "", false}}) {
+        ambiente.Mensagens.clear();
+        t.DBCODNAE->setText(c.Codigo);
+        t.ed_codcnaeExit();
+        EXPECT_EQ(t.ed_desc_codnae->text(), QString::fromUtf8(c.Descricao)) << c.Codigo;
+        EXPECT_EQ(Textos(), c.Recusado ? std::vector<std::string>{"Código Inválido"} : std::vector<std::string>{})
+            << c.Codigo;
+        EXPECT_EQ(dm->Clientes.FieldByName("CODNAE").AsString(), c.Recusado ? "" : c.Codigo) << c.Codigo;
+    }
+    t.MostraDescricaoCNAE("4711302");
+    EXPECT_EQ(t.ed_desc_codnae->text(), QString::fromUtf8("Comércio varejista de mercadorias em geral"));
+}
+
+} // namespace

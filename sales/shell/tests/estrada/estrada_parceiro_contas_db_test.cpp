@@ -1,0 +1,168 @@
+// The customer's bank accounts and notes through the real program: the demo person opened from the menu, its
+// financial page's "Contas Bancárias" with an account added at one of its addresses, then its notes page where a
+// user without permission 393 appends a line through "Adicionar Obs."; the changes are abandoned. Pictures under
+// screenshots/parceiro-contas.
+#include "sales/shell/tests/estrada/Estrada.h"
+
+#include "platform/data/TDataSet.h"
+#include "platform/data/TDataSetModel.h"
+#include "platform/rtl/MessageAnswerer.h"
+#include "platform/ui/TDbGrid.h"
+#include "platform/ui/TDbRichEdit.h"
+#include "sales/customers/KVDPARCEIRO.h"
+#include "sales/customers/KVFPARCEIRO.h"
+#include "sales/shell/Inicializacao.h"
+#include "sales/shell/ModulosVendalo.h"
+#include "sales/shell/Sessao.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QInputDialog>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+using namespace korvel::test::estrada;
+
+class EstradaParceiroContas : public TEstrada {
+protected:
+    EstradaParceiroContas() : TEstrada("parceiro-contas") {}
+
+    QWidget* Parceiro() const {
+        TfrmMenu* menu = frmMenu();
+        if (!menu)
+            return nullptr;
+        for (QWidget* w : menu->findChildren<QWidget*>(QStringLiteral("frmParceiro")))
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    }
+    void FotoTela(const std::string& pNome) {
+        Foto(pNome);
+        if (QWidget* p = Parceiro())
+            p->grab().save(QString::fromStdString(pasta_ + "/tela-" + pNome + ".png"));
+    }
+    static void ClicaAba(QTabWidget* pAbas, int pIndice) {
+        QTabBar* abas = pAbas->tabBar();
+        QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(pIndice).center());
+    }
+    static void ClicaCelula(TDbGrid* pGrade, int pLinha, const char* pCampo) {
+        QTableView* v = pGrade->View();
+        auto* modelo = static_cast<TDataSetModel*>(v->model());
+        int coluna = -1;
+        for (int c = 0; c < modelo->columnCount(); ++c)
+            if (TField* f = modelo->ColumnField(c); f && QString::fromStdString(f->FieldName()).toUpper() == pCampo)
+                coluna = c;
+        ASSERT_GE(coluna, 0) << pCampo;
+        const QModelIndex i = modelo->index(pLinha, coluna);
+        v->scrollTo(i);
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, v->visualRect(i).center());
+    }
+
+    TfrmParceiro* tela = nullptr;
+};
+
+TEST_F(EstradaParceiroContas, AnAccountIsAddedAtAnAddressAndANoteLineAppended) {
+    QApplication& app = korvel::test::UiApp();
+    app.setQuitOnLastWindowClosed(true);
+    RegistraModulosVendalo();
+
+    auto semModal = [] { return QApplication::activeModalWidget() == nullptr; };
+    std::vector<TPasso> passos = Login("GERENTE", "Balcao48");
+    const std::vector<TPasso> resto = {
+        {"janela principal", [&] { return semModal() && frmMenu() && Sessao().Conectado; },
+         [&] { Clica(Acha(frmMenu(), "ImgMenuCom"), "ImgMenuCom"); }},
+        {"menu aberto", [&] { return Acha(frmMenu(), "pn_menu") && Acha(frmMenu(), "pn_menu")->isVisible(); },
+         [&] {
+             auto* arvore = Acha<QTreeWidget>(frmMenu(), "TreeMenu");
+             ASSERT_NE(arvore, nullptr);
+             const auto achados = arvore->findItems("Cadastro", Qt::MatchExactly | Qt::MatchRecursive);
+             ASSERT_EQ(achados.size(), 1);
+             arvore->scrollToItem(achados.front());
+             QTest::mouseClick(arvore->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               arvore->visualItemRect(achados.front()).center());
+         }},
+        {"tela de parceiros", [&] { return semModal() && Parceiro() != nullptr; },
+         [&] {
+             tela = dynamic_cast<TfrmParceiro*>(Parceiro());
+             ASSERT_NE(tela, nullptr);
+             // this user may change the financial data but not edit the notes freely
+             for (int n : {158, 159})
+                 Sessao().Permissoes[n - 1] = true;
+             Sessao().Permissoes[393 - 1] = false;
+             Digita(tela->EditCodigo, "EditCodigo", "7001");
+             Tecla(Qt::Key_Tab);
+         }},
+        {"cliente carregado", [&] { return semModal() && tela->EmEdicao; },
+         [&] { ClicaAba(tela->Fichario, pgFinanceiro); }},
+        {"financeiro", [&] { return tela->Fichario->currentIndex() == pgFinanceiro; },
+         [&] { ClicaAba(tela->pg_fin, 1); }},
+        {"contas bancarias", [&] { return tela->pg_fin->currentIndex() == 1; },
+         [&] {
+             EXPECT_TRUE(Mensagens().empty());
+             EXPECT_TRUE(tela->gd_cbp->isVisible());
+             EXPECT_EQ(tela->dm.qr_cbp.RecordCount(), 2);
+             FotoTela("contas-bancarias");
+             Clica(tela->bt_incluir, "bt_incluir");
+             ClicaCelula(tela->gd_cbp, 2, "DESEND");
+             Tecla(Qt::Key_F2);
+         }},
+        {"endereco aberto", [&] { return tela->cb_end->isVisible(); },
+         [&] {
+             // the first address chosen with the keyboard
+             QTest::keyClick(tela->cb_end, Qt::Key_Home);
+             QTest::keyClick(tela->cb_end, Qt::Key_Down);
+             QTest::keyClick(tela->cb_end, Qt::Key_Up);
+         }},
+        {"endereco escolhido", [&] { return !tela->dm.qr_cbp.FieldByName("TIPCON").IsNull(); },
+         [&] {
+             TDataSet& b = tela->dm.qr_cbp;
+             EXPECT_EQ(b.FieldByName("TIPCON").AsString(), "C");
+             EXPECT_EQ(b.FieldByName("CONJUN").AsString(), "F");
+             EXPECT_EQ(b.FieldByName("FILEND").AsString(), "001");
+             FotoTela("conta-incluida");
+             ClicaAba(tela->Fichario, pgObservacoes);
+         }},
+        {"observacoes", [&] { return tela->Fichario->currentIndex() == pgObservacoes; },
+         [&] {
+             EXPECT_TRUE(tela->DBOBSERV->isReadOnly());
+             EXPECT_TRUE(tela->tbObs->isVisible());
+             Depois([this] { Clica(tela->btnAddObs, "btnAddObs"); });
+         }},
+        {"nova linha", [&] { return qobject_cast<QInputDialog*>(QApplication::activeModalWidget()) != nullptr; },
+         [&] {
+             Foto("nova-linha");
+             QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8("Pediu retorno na sexta"));
+             Tecla(Qt::Key_Return);
+         }},
+        {"linha incluida", [&] { return semModal() && tela->DBOBSERV->toPlainText().endsWith("sexta"); },
+         [&] {
+             EXPECT_TRUE(tela->dm.Clientes.FieldByName("OBSERV").AsString().find("Pediu retorno na sexta") !=
+                         std::string::npos);
+             FotoTela("observacoes");
+             ambiente_->Respostas = {idYes};
+             Clica(tela->BtnDesfaz, "BtnDesfaz");
+         }},
+        {"abandonado", [&] { return semModal() && !tela->EmEdicao; },
+         [&] {
+             ambiente_->Mensagens.clear();
+             Clica(tela->EditCodigo, "EditCodigo");
+             Tecla(Qt::Key_Escape);
+         }},
+        {"tela fechada", [&] { return Parceiro() == nullptr; }, [&] {}},
+    };
+    passos.insert(passos.end(), resto.begin(), resto.end());
+    TRoteiro roteiro(std::move(passos));
+    roteiro.Inicia();
+    const int codigo = ExecutaVendalo(app);
+    EXPECT_TRUE(roteiro.Falha.empty()) << roteiro.Falha;
+    (void)codigo;
+    for (const std::string& m : Mensagens())
+        ADD_FAILURE() << "message: " << m;
+}
+
+} // namespace
