@@ -174,7 +174,10 @@ void TfrmParceiro::MontaEditoresContaCorrente() {
         });
     };
 
-    new TAoRedimensionarPagina(Paginas[pgFinanceiro], [this] { Ficha3Resize(); });
+    // the panel may sit in an inner tab of the page: it is centred in whatever holds it
+    QWidget* dono = PnlFinanceiro && PnlFinanceiro->parentWidget() ? PnlFinanceiro->parentWidget()
+                                                                    : Paginas[pgFinanceiro];
+    new TAoRedimensionarPagina(dono, [this] { Ficha3Resize(); });
 }
 
 void TfrmParceiro::CarregaEditoresContaCorrente() {
@@ -188,8 +191,8 @@ void TfrmParceiro::CarregaEditoresContaCorrente() {
 }
 
 void TfrmParceiro::Ficha3Resize() {
-    QWidget* ficha = Paginas[pgFinanceiro];
-    if (!PnlFinanceiro || !ficha)
+    QWidget* ficha = PnlFinanceiro ? PnlFinanceiro->parentWidget() : nullptr;
+    if (!ficha)
         return;
     PnlFinanceiro->move((ficha->width() - PnlFinanceiro->width()) / 2, (ficha->height() - PnlFinanceiro->height()) / 2);
 }

@@ -202,6 +202,9 @@ TEST_F(AcessoParceiroDb, AUserWithoutTheRightToRegisterSeesTheDataNotEditable) {
         frm.reset();
         Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
         Sessao().Permissoes[(cadastra ? prCadastraCliente : prConsulta) - 1] = true;
+        // the notes follow their own permission as well
+        if (cadastra)
+            Sessao().Permissoes[prObservacao - 1] = true;
         dm = std::make_unique<TdmParceiro>(&dmGeral().Db);
         frm = std::make_unique<TfrmParceiro>(dm.get());
         frm->FormShow();

@@ -73,9 +73,12 @@ protected:
         korvel::test::OpenTestConnection(adm, db);
         adm.ExecSQL("SELECT carrega_demo_vendalo()");
         adm.ExecSQL("SELECT carrega_demo_sessao()");
+        // the schema may already describe the DAVs: these rows are the ones the tests read
         adm.ExecSQL("INSERT INTO KV_ARQ (CODTAB, PATH, NOMTAB) VALUES ('ORC', 'KV_ORC', 'DAVs'), "
-                    "('TAN', 'TD_TAN', NULL)");
-        adm.ExecSQL("INSERT INTO KV_LAY (CODTAB, NOMCPO, NOMUSU) VALUES ('ORC', 'NUMPED', 'Número do DAV')");
+                    "('TAN', 'TD_TAN', NULL) ON CONFLICT (CODTAB) DO UPDATE SET PATH = EXCLUDED.PATH, "
+                    "NOMTAB = EXCLUDED.NOMTAB");
+        adm.ExecSQL("INSERT INTO KV_LAY (CODTAB, NOMCPO, NOMUSU) VALUES ('ORC', 'NUMPED', 'Número do DAV') "
+                    "ON CONFLICT (CODTAB, NOMCPO) DO UPDATE SET NOMUSU = EXCLUDED.NOMUSU");
         frm = std::make_unique<TfrmMsgDBError>(&adm);
     }
     void TearDown() override {

@@ -157,6 +157,8 @@ TEST_F(EstradaParceiroContas, AnAccountIsAddedAtAnAddressAndANoteLineAppended) {
     };
     passos.insert(passos.end(), resto.begin(), resto.end());
     TRoteiro roteiro(std::move(passos));
+    // the workstation asks the password at each partner read
+    RespondeAutorizacao(roteiro, "GERENTE", "Balcao48");
     roteiro.Inicia();
     const int codigo = ExecutaVendalo(app);
     EXPECT_TRUE(roteiro.Falha.empty()) << roteiro.Falha;
