@@ -8,6 +8,7 @@
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/KVFPRINC.h"
+#include "sales/shell/ServicosTelas.h"
 #include "sales/shell/Sessao.h"
 #include "sales/ui/TravaControles.h"
 
@@ -31,8 +32,7 @@ bool TfrmParceiro::Prossegue(bool pCriando) {
     TSessao& s = Sessao();
     if (ConfigTexto("Config", "SenhaOperacao") != "0") {
         std::string filial, codigo, permissoes;
-        const int resultado = ServicoParceiro(ServicosParceiro().SolicitaAutorizacao, "SolicitaAutorizacao")(
-            filial, codigo, permissoes, prCadastraCliente, false);
+        const int resultado = servicos::SolicitaAutorizacao(filial, codigo, permissoes, prCadastraCliente, false);
         if (resultado == 0) {
             PodeAlterarFinanceiro = Posicao(permissoes, prFinanceiro);
             // kept until the next login

@@ -12,9 +12,6 @@ struct TServicosParceiro {
     std::function<void()> AtualizaSimulacaoCompra;
     // The open DAV screen told of the saved customer (branch, code padded to 6); nothing when none is open.
     std::function<void(const std::string&, const std::string&)> AtualizaParceiroDAV;
-    // The authorisation prompt (branch, code and permission string of the typed user, the permission checked,
-    // supervisor label): 0 allowed, 1 refused, 2 cancelled.
-    std::function<int(std::string&, std::string&, std::string&, int, bool)> SolicitaAutorizacao;
     // The CNAE tree shown, its choice ("CODNAE - NOMNAE") handed to the receiver, which returns false to keep the
     // tree open.
     std::function<void(std::function<bool(const std::string&)>)> ExibeCNAE;

@@ -277,13 +277,6 @@ void RegistraServicosDialogos() {
             throw Exception("Formulário não disponível: TfrmAutoriza");
         return autoriza->IdentificaUsuario(pFilial, pCodigo, pPermissoes, pSupervisor);
     };
-    ServicosParceiro().SolicitaAutorizacao = [](std::string& pFilial, std::string& pCodigo, std::string& pPermissoes,
-                                                int pPermissao, bool pSupervisor) {
-        auto* autoriza = dynamic_cast<TfrmAutoriza*>(CriaFormulario("TfrmAutoriza").Janela());
-        if (!autoriza)
-            throw Exception("Formulário não disponível: TfrmAutoriza");
-        return autoriza->SolicitaAutorizacao(pFilial, pCodigo, pPermissoes, pPermissao, pSupervisor);
-    };
     ServicosTelas().InformaDataPromessa = [](const std::string& pCodFil, const std::string& pSequen,
                                              const std::string& pNumPar, const std::string& pSubPar,
                                              std::function<void()> pRecarrega) {

@@ -11,6 +11,7 @@
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/Sessao.h"
+#include "sales/shell/ServicosTelas.h"
 
 #include <QToolButton>
 
@@ -27,7 +28,7 @@ std::string Permissoes(const std::vector<int>& pNumeros) {
 // logged user himself, allowed exactly when he holds the permission asked.
 class RespondeComoUsuarioLogado : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
-        ServicosParceiro().SolicitaAutorizacao = [](std::string& pFilial, std::string& pCodigo,
+        ServicosTelas().SolicitaAutorizacao = [](std::string& pFilial, std::string& pCodigo,
                                                     std::string& pPermissoes, int pPermissao, bool) {
             pFilial = Sessao().UsuarioFilial;
             pCodigo = Sessao().UsuarioCodigo;
@@ -37,7 +38,7 @@ class RespondeComoUsuarioLogado : public ::testing::EmptyTestEventListener {
             return Sessao().Permitido(pPermissao) ? 0 : 1;
         };
     }
-    void OnTestEnd(const ::testing::TestInfo&) override { ServicosParceiro().SolicitaAutorizacao = nullptr; }
+    void OnTestEnd(const ::testing::TestInfo&) override { ServicosTelas().SolicitaAutorizacao = nullptr; }
 };
 
 const bool kRegistrado = [] {
@@ -70,7 +71,7 @@ protected:
     }
     // The prompt answers pResultado with the typed user's permissions pNumeros.
     void Prompt(int pResultado, const std::vector<int>& pNumeros) {
-        ServicosParceiro().SolicitaAutorizacao =
+        ServicosTelas().SolicitaAutorizacao =
             [this, pResultado, pNumeros](std::string& pFilial, std::string& pCodigo, std::string& pPermissoes,
                                          int pPermissao, bool pSupervisor) {
                 ++pedidos;

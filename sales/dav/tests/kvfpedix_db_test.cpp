@@ -28,6 +28,7 @@
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/tests/AmbienteShell.h"
 #include "signing/SigningSettings.h"
+#include "sales/shell/ServicosTelas.h"
 
 #include <QAction>
 #include <QApplication>
@@ -245,12 +246,12 @@ TEST_F(TelaPedix, CompletingTheRegistrationOpensThePartnersAddressPage) {
     TPedixTeste& t = Abre();
     Sessao().Permissoes[0] = true;
     // the registration screen's password prompt answered by a user who may register partners
-    ServicosParceiro().SolicitaAutorizacao = [](std::string&, std::string&, std::string& pPermissoes, int, bool) {
+    ServicosTelas().SolicitaAutorizacao = [](std::string&, std::string&, std::string& pPermissoes, int, bool) {
         pPermissoes = "S";
         return 0;
     };
     frmParceiro().MostraCliente("001", "12");
-    ServicosParceiro().SolicitaAutorizacao = nullptr;
+    ServicosTelas().SolicitaAutorizacao = nullptr;
     TfrmParceiro* parceiro = frmParceiroExistente();
     ASSERT_NE(parceiro, nullptr);
     ASSERT_TRUE(parceiro->EmEdicao);

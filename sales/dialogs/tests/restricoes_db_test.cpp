@@ -18,6 +18,7 @@
 #include "sales/shell/Sessao.h"
 #include "sales/shell/tests/AmbienteShell.h"
 #include "sales/shell/tests/VigiaModal.h"
+#include "sales/shell/ServicosTelas.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -52,7 +53,7 @@ protected:
     }
     void TearDown() override {
         LiberaFormularios();
-        ServicosParceiro().SolicitaAutorizacao = nullptr;
+        ServicosTelas().SolicitaAutorizacao = nullptr;
         Sessao().Permissoes[0] = false;
         dmGeral().Db.Close();
         vendalo::SetTipoBancoSQL(vendalo::tbOracle);
@@ -82,7 +83,7 @@ protected:
 TEST_F(Restricoes, AnExternalCustomerIsImportedInOneTransactionAndOffersTheRegistration) {
     ambiente.Respostas = {idYes};
     // the registration screen's password prompt answered by a user who may register partners
-    ServicosParceiro().SolicitaAutorizacao = [](std::string&, std::string&, std::string& pPermissoes, int, bool) {
+    ServicosTelas().SolicitaAutorizacao = [](std::string&, std::string&, std::string& pPermissoes, int, bool) {
         pPermissoes = "S";
         return 0;
     };
