@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -107,6 +108,10 @@ public:
 
 private:
     void Tique() {
+        // a gesture that lets events through (a picture, a wait for the window) has not ended: the next step waits
+        // for it, unless it opened a dialog whose own loop now runs
+        if (!niveis_.empty() && QThread::currentThread()->loopLevel() <= niveis_.back())
+            return;
         // a dialog shown again (the same object) is answered again
         if (atendido_ && QApplication::activeModalWidget() != atendido_)
             atendido_ = nullptr;
@@ -144,7 +149,7 @@ private:
         inicio_.start();
         const size_t indice = feitos_++;
         // run from a timer of its own: a modal loop the step opens keeps this timer ticking
-        QTimer::singleShot(0, [this, indice] { passos_[indice].Acao(); });
+        QTimer::singleShot(0, [this, indice] { Executa(passos_[indice].Acao); });
     }
     bool Interrompe() {
         QWidget* modal = QApplication::activeModalWidget();
@@ -155,7 +160,7 @@ private:
                 atendido_ = modal;
                 QTimer::singleShot(0, &timer_, [this, modal, a = acao] {
                     QPointer<QWidget> dialogo(modal);
-                    a(modal);
+                    Executa([&] { a(modal); });
                     // answered and closed: the next showing of the same object is a new one
                     if (!dialogo || !dialogo->isVisible())
                         atendido_ = nullptr;
@@ -163,6 +168,12 @@ private:
                 return true;
             }
         return false;
+    }
+    // The event-loop level a gesture began in is kept while it runs.
+    void Executa(const std::function<void()>& pGesto) {
+        niveis_.push_back(QThread::currentThread()->loopLevel());
+        pGesto();
+        niveis_.pop_back();
     }
     // What is left open goes away, so that the program's loop can end.
     void Aborta() {
@@ -178,6 +189,7 @@ private:
     std::vector<TPasso> passos_;
     std::vector<std::pair<std::string, std::function<void(QWidget*)>>> interrupcoes_;
     QPointer<QWidget> atendido_;
+    std::vector<int> niveis_;
     size_t atual_ = 0, feitos_ = 0;
     QTimer timer_;
     QElapsedTimer inicio_;
