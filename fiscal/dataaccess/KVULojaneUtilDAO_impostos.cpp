@@ -6,12 +6,12 @@
 #include "shared/domain/KVUEstoque.h"
 #include "shared/domain/KVUNatureza.h"
 #include "shared/domain/KVUProdutoServico.h"
-#include "shared/tax/KVUImpostosEstaduais.h"
-#include "shared/tax/KVUImpostosFederais.h"
-#include "shared/tax/KVUImpostosFilial.h"
-#include "shared/tax/KVUImpostosMunicipais.h"
-#include "shared/tax/KVUImpostosNaturezaProduto.h"
-#include "shared/tax/KVUImpostosUF.h"
+#include "shared/taxrecords/KVUImpostosEstaduais.h"
+#include "shared/taxrecords/KVUImpostosFederais.h"
+#include "shared/taxrecords/KVUImpostosFilial.h"
+#include "shared/taxrecords/KVUImpostosMunicipais.h"
+#include "shared/taxrecords/KVUImpostosNaturezaProduto.h"
+#include "shared/taxrecords/KVUImpostosUF.h"
 
 #include <string>
 

@@ -13,8 +13,8 @@
 #include "shared/base/KVUFuncoes.h"
 #include "shared/base/KVUKorvelException.h"
 #include "shared/domain/KVUDocEmitidoEletronico.h"
-#include "shared/tax/KVUImpostosFilial.h"
-#include "shared/tax/KVUImpostosUF.h"
+#include "shared/taxrecords/KVUImpostosFilial.h"
+#include "shared/taxrecords/KVUImpostosUF.h"
 
 #include <cctype>
 

@@ -10,9 +10,9 @@
 #include "shared/domain/KVUDocEmitidoEletronico.h"
 #include "shared/tax/KVUImpostos.h"
 #include "shared/tax/KVUImpostosDocumento.h"
-#include "shared/tax/KVUImpostosEstaduais.h"
+#include "shared/taxrecords/KVUImpostosEstaduais.h"
 #include "shared/tax/KVUImpostosItemDocumento.h"
-#include "shared/tax/KVUImpostosUF.h"
+#include "shared/taxrecords/KVUImpostosUF.h"
 
 #include <array>
 

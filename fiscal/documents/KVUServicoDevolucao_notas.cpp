@@ -10,9 +10,9 @@
 #include "shared/base/KVUKorvelException.h"
 #include "shared/domain/KVUDocEmitidoEletronico.h"
 #include "shared/tax/KVUImpostos.h"
-#include "shared/tax/KVUImpostosEstaduais.h"
-#include "shared/tax/KVUImpostosFilial.h"
-#include "shared/tax/KVUImpostosUF.h"
+#include "shared/taxrecords/KVUImpostosEstaduais.h"
+#include "shared/taxrecords/KVUImpostosFilial.h"
+#include "shared/taxrecords/KVUImpostosUF.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "sales/customers/BuscaParceiro.h"
 
-#include "sales/customers/KVFLCPAR.h"
+#include "sales/products/KVFLCPAR.h"
 
 #include <mutex>
 

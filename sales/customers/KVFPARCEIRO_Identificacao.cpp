@@ -13,7 +13,7 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/KVFConsultaDocumento.h"
-#include "sales/customers/KVFLCPAR.h"
+#include "sales/products/KVFLCPAR.h"
 #include "sales/foundation/AvancaSignat.h"
 #include "sales/foundation/InscricaoEstadual.h"
 #include "sales/foundation/KVDDOMIN.h"

@@ -15,7 +15,7 @@
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
-#include "sales/customers/KVFLCPAR.h"
+#include "sales/products/KVFLCPAR.h"
 #include "sales/customers/KVFPARCEIRO.h"
 #include "sales/customers/RecordPanelDemo.h"
 #include "sales/foundation/FuncoesGerais.h"

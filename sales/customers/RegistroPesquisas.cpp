@@ -1,9 +1,9 @@
 #include "sales/customers/RegistroPesquisas.h"
 
-#include "sales/customers/KVDLCPAR.h"
+#include "sales/products/KVDLCPAR.h"
 #include "sales/customers/KVFLCCID.h"
 #include "sales/customers/KVFLCDRO.h"
-#include "sales/customers/KVFLCPAR.h"
+#include "sales/products/KVFLCPAR.h"
 #include "sales/customers/RecordPanelDemo.h"
 
 void RegistraPesquisasClientes() {

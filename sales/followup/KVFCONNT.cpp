@@ -13,7 +13,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "platform/ui/TRecordView.h"
-#include "sales/customers/KVFLCPAR.h"
+#include "sales/products/KVFLCPAR.h"
 #include "sales/customers/RecordPanelDemo.h"
 #include "sales/followup/KVFLCNOT.h"
 #include "sales/followup/KVRCONNT.h"

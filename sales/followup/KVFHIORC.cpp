@@ -10,7 +10,7 @@
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
-#include "sales/customers/KVFLCPAR.h"
+#include "sales/products/KVFLCPAR.h"
 #include "sales/followup/KVDLCORD.h"
 #include "sales/followup/KVFLCORD.h"
 #include "sales/followup/KVRHIORC.h"

@@ -5,7 +5,7 @@
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
-#include "sales/customers/KVFLCPAR.h"
+#include "sales/products/KVFLCPAR.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVDDOMIN.h"

@@ -28,8 +28,8 @@
 #include "shared/domain/KVUUsuarioID.h"
 #include "shared/domain/KVUValorArredondado.h"
 #include "shared/enums/KVUEnumeradores.h"
-#include "shared/tax/KVUImpostosFilial.h"
-#include "shared/tax/KVUImpostosUF.h"
+#include "shared/taxrecords/KVUImpostosFilial.h"
+#include "shared/taxrecords/KVUImpostosUF.h"
 
 #include <memory>
 #include <string>

@@ -11,10 +11,10 @@
 #include "shared/domain/KVUUsuarioID.h"
 #include "shared/domain/KVUValorArredondado.h"
 #include "shared/enums/KVUEnumeradores.h"
-#include "shared/tax/KVUImpostosEstaduais.h"
-#include "shared/tax/KVUImpostosFederais.h"
-#include "shared/tax/KVUImpostosMunicipais.h"
-#include "shared/tax/KVUImpostosNaturezaProduto.h"
+#include "shared/taxrecords/KVUImpostosEstaduais.h"
+#include "shared/taxrecords/KVUImpostosFederais.h"
+#include "shared/taxrecords/KVUImpostosMunicipais.h"
+#include "shared/taxrecords/KVUImpostosNaturezaProduto.h"
 
 #include <memory>
 #include <string>

@@ -7,7 +7,7 @@
 #include "shared/tax/KVUImpostos.h"
 #include "shared/tax/KVUImpostosConfiguracoes.h"
 #include "shared/tax/KVUImpostosDocumento.h"
-#include "shared/tax/KVUImpostosValidacao.h"
+#include "shared/taxrecords/KVUImpostosValidacao.h"
 
 #include <array>
 #include <cmath>

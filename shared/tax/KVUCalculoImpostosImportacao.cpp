@@ -5,7 +5,7 @@
 #include "shared/base/KVUFuncoes.h"
 #include "shared/tax/KVUImpostosConfiguracoes.h"
 #include "shared/tax/KVUImpostosDocumento.h"
-#include "shared/tax/KVUImpostosValidacao.h"
+#include "shared/taxrecords/KVUImpostosValidacao.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "shared/base/KVUFuncoes.h"
 #include "shared/tax/KVUCalculoImpostosVenda.h"
 #include "shared/tax/KVUContextoItemVenda.h"
-#include "shared/tax/KVUImpostosValidacao.h"
+#include "shared/taxrecords/KVUImpostosValidacao.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "platform/rtl/Exception.h"
 #include "shared/tax/KVUCalculoImpostosImportacao.h"
 #include "shared/tax/KVUCalculoImpostosVenda.h"
-#include "shared/tax/KVUImpostosValidacao.h"
+#include "shared/taxrecords/KVUImpostosValidacao.h"
 
 TImpostos::TImpostos(TRevisaoImpostos pRevisao) : FRevisao(pRevisao) {
     TImpostosValidacao::GetInstance();

@@ -1,7 +1,7 @@
 #include "shared/tax/KVUImpostosConfiguracoes.h"
 
 #include "platform/rtl/StrUtils.h"
-#include "shared/tax/KVUImpostosValidacao.h"
+#include "shared/taxrecords/KVUImpostosValidacao.h"
 
 void TImpostosConfiguracoes::SetChaveParceiroVendaAoConsumidor(const std::string& pValor) {
     if (Trim(pValor).empty()) {

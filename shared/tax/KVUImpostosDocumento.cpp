@@ -1,6 +1,6 @@
 #include "shared/tax/KVUImpostosDocumento.h"
 
-#include "shared/tax/KVUImpostosValidacao.h"
+#include "shared/taxrecords/KVUImpostosValidacao.h"
 
 TImpostosUF* TImpostosDocumento::UFDestino() const {
     if (FUFDestino)

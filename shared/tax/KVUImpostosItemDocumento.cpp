@@ -1,6 +1,6 @@
 #include "shared/tax/KVUImpostosItemDocumento.h"
 
-#include "shared/tax/KVUImpostosValidacao.h"
+#include "shared/taxrecords/KVUImpostosValidacao.h"
 
 void TImpostosItemDocumento::SetPrecoVenda(double pValor) {
     if (!(pValor > 0)) {

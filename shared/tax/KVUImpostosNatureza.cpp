@@ -1,7 +1,7 @@
 #include "shared/tax/KVUImpostosNatureza.h"
 
 #include "platform/rtl/StrUtils.h"
-#include "shared/tax/KVUImpostosValidacao.h"
+#include "shared/taxrecords/KVUImpostosValidacao.h"
 
 TEnumTipoOperacao TImpostosNatureza::IndicadorOperacao() const {
     using enum TEnumTipoNatureza;

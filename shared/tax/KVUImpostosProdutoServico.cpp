@@ -1,6 +1,6 @@
 #include "shared/tax/KVUImpostosProdutoServico.h"
 
-#include "shared/tax/KVUImpostosValidacao.h"
+#include "shared/taxrecords/KVUImpostosValidacao.h"
 
 bool TImpostosProdutoServico::Valida(TRevisaoImpostos) const {
     bool ok = true;

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "shared/enums/KVUEnumeradores.h"
-#include "shared/tax/KVUImpostosEstaduais.h"
-#include "shared/tax/KVUImpostosFederais.h"
+#include "shared/taxrecords/KVUImpostosEstaduais.h"
+#include "shared/taxrecords/KVUImpostosFederais.h"
 #include "shared/tax/KVUImpostosImportacao.h"
-#include "shared/tax/KVUImpostosMunicipais.h"
-#include "shared/tax/KVUImpostosNaturezaProduto.h"
+#include "shared/taxrecords/KVUImpostosMunicipais.h"
+#include "shared/taxrecords/KVUImpostosNaturezaProduto.h"
 #include "shared/tax/KVUImpostosRevisao.h"
 
 #include <memory>

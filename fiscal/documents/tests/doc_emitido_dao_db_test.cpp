@@ -5,8 +5,8 @@
 #include "fiscal/documents/KVUDocEmitidoDAO.h"
 #include "fiscal/documents/KVUDocEmitidoSaveDAO.h"
 #include "fiscal/documents/tests/support/DocumentosTeste.h"
-#include "shared/tax/KVUImpostosEstaduais.h"
-#include "shared/tax/KVUImpostosUF.h"
+#include "shared/taxrecords/KVUImpostosEstaduais.h"
+#include "shared/taxrecords/KVUImpostosUF.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

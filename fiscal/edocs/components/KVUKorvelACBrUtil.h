@@ -14,7 +14,6 @@
 #include <string>
 
 class TACBrBAL;
-class TACBrBlocoX;
 class TACBrBoleto;
 class TACBrBoletoFCFR;
 class TACBrCHQ;
@@ -26,7 +25,6 @@ class TACBrNFe;
 class TACBrNFeDANFEFR;
 class TACBrNFeDANFeESCPOS;
 class TACBrNFSe;
-class TACBrPAF;
 class TACBrPosPrinter;
 class TACBrSAT;
 class TACBrSATExtratoESCPOS;
@@ -97,33 +95,6 @@ public:
     static std::unique_ptr<TDFeSSL> DFeSSLNew(const TCfgEmpresa* pCfgEmpresa);
     static void ConfiguracaoDFeSSL(TDFeSSL* pDFeSSL, const TCfgEmpresa* pCfgEmpresa);
 
-    // PAF-ECF (defined in the paf library of this folder).
-
-    // A PAF-ECF file writer with its own EAD signing off: the developer register Z2 from the arguments, each
-    // blank one taking the software house's setting, and the program register Z3. Values that end up blank
-    // raise: CNPJ, company name, then laudo, name and version.
-    static std::unique_ptr<TACBrPAF> ACBrPAFNew(const std::string& pDesenvCnpj, const std::string& pDesenvIE,
-                                                const std::string& pDesenvIM, const std::string& pDesenvNome,
-                                                const std::string& pDesenvUF, const std::string& pFiscoraNome,
-                                                const std::string& pFiscoraVersao, const std::string& pFiscoraLaudo);
-
-    // A Bloco X component with layout 02.06 and its PAF-ECF part filled: a blank developer CNPJ or name
-    // takes the software house's setting; with pValidaDesenvolvedor and pValidaFiscora the values that end
-    // up blank raise, in that order. With a company the component gets its settings. The state and
-    // municipal registrations are not used.
-    static std::unique_ptr<TACBrBlocoX>
-    ACBrBlocoXNew(const std::string& pDesenvCnpj, const std::string& pDesenvIE, const std::string& pDesenvIM,
-                  const std::string& pDesenvNome, const std::string& pFiscoraNome, const std::string& pFiscoraVersao,
-                  const std::string& pFiscoraCredenciamento, bool pValidaDesenvolvedor, bool pValidaFiscora,
-                  const TCfgEmpresa* pCfgEmpresa);
-
-    // The company's certificate, its web services (5000 ms, the middleware's proxy, the configured SSL
-    // kind), saved messages and the file folders under its save path.
-    static void ConfiguracaoTACBrBlocoXCfgEmpresa(TACBrBlocoX* ACBrBlocoX, const TCfgEmpresa* pCfgEmpresa);
-
-    // A PAF-ECF file writer with no settings (defined in the paf library of this folder).
-    static std::unique_ptr<TACBrPAF> ACBrPAFNew2();
-
     // Bank slips, POS printing, devices, look-ups and HTTP (KVUKorvelACBrUtil_dispositivos.cpp).
 
     // The component with its folders and, with an account (may be null), the account's settings.
@@ -173,20 +144,22 @@ public:
     // The default folder tree, each folder created when missing.
     static void CriaDiretoriosPadrao();
 
+    // Certificate and web-service settings, shared with the PAF-ECF's components.
+    static void ConfiguracaoCertificado(TDFeGeneralSettings* pGeral, TDFeCertificateSettings* pCertificados,
+                                        const std::string& pPathCertificado, const std::string& pSenhaCertificado);
+    // No model: the 5000 ms of a component without a document model.
+    static void ConfiguracaoWebServices(TDFeWebServiceSettings* pWebServices, const TCfgEmpresa* pCfgEmpresa,
+                                        std::optional<TEnumModeloDocumento> pModelo);
+
 private:
     // The port, speed, line, flow, block and log settings of a scale's or cheque printer's device.
     static void ConfiguracaoACBrDevice(TACBrDevice* pACBrDevice, const TCfgDevice* pCfgDevice);
     // <current>/Report/ + the layout's template, the bank's own variant when present.
     static std::string GetArquivoBoletoFR(TEnumLayoutBoleto pLayout, const std::string& pNomeArquivoPersonalizado,
                                           const std::string& pCodigoBanco);
-    static void ConfiguracaoCertificado(TDFeGeneralSettings* pGeral, TDFeCertificateSettings* pCertificados,
-                                        const std::string& pPathCertificado, const std::string& pSenhaCertificado);
     static void ConfiguracaoSSLLib(TDFeGeneralSettings* pGeral);
     static void ConfiguracaoCSC(TGeralConfNFe* pGeral, const std::string& pCSC, const std::string& pIdCSC);
     static void ConfiguracaoRespTec(TRespTecConfNFe* pRespTec, int pIdCSRT, const std::string& pCSRT);
-    // No model: the 5000 ms of a component without a document model.
-    static void ConfiguracaoWebServices(TDFeWebServiceSettings* pWebServices, const TCfgEmpresa* pCfgEmpresa,
-                                        std::optional<TEnumModeloDocumento> pModelo);
     static std::unique_ptr<TACBrNFe> CreateTACBrNFe(const std::string& pPathCertificado,
                                                     const std::string& pSenhaCertificado,
                                                     const std::string& pNumeroSerieCertificado, const std::string& pCSC,

@@ -2,7 +2,7 @@
 
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/dataaccess/KVULojaneUtilDAO.h"
-#include "fiscal/edocs/components/KVUKorvelACBrUtil.h"
+#include "fiscal/paf/components/KVUKorvelACBrUtilPAF.h"
 #include "fiscal/middleware/KVUCfgMiddleware.h"
 #include "fiscal/middleware/KVUFabricaMiddlewareDAO.h"
 #include "fiscal/middleware/KVUFiscoGuardaHelper.h"
@@ -123,7 +123,7 @@ void TServicoBlocoX::GeracaoFiscoReducaoZ(const std::string& pDesenvCnpj, const 
                                           const std::string& pFileName, bool bAssinar) {
     ComPrefixo("ERRO ao gerar XML da Redução Z:", [&] {
         ValidaParametrosReducaoZ(pFilial, pNumEcf, pNumCRZ, pFileName);
-        auto blocoX = TKorvelACBrHelper::ACBrBlocoXNew(pDesenvCnpj, pDesenvIE, pDesenvIM, pDesenvNome, pFiscoraNome,
+        auto blocoX = TKorvelACBrHelperPAF::ACBrBlocoXNew(pDesenvCnpj, pDesenvIE, pDesenvIM, pDesenvNome, pFiscoraNome,
                                                        pFiscoraVersao, pFiscoraCredenciamento, true, true, nullptr);
         CarregaEstabelecimento(*blocoX, pFilial);
         CarregaECF(*blocoX, pFilial, pNumEcf, pFiscoraCredenciamento);
@@ -139,7 +139,7 @@ void TServicoBlocoX::GeracaoFiscoEstoque(const std::string& pDesenvCnpj, const s
                                          TDateTime pDatEst, const std::string& pFileName, bool bAssinar) {
     ComPrefixo("ERRO ao gerar XML de Estoque:", [&] {
         ValidaParametrosEstoque(pFilial, pDatEst, pFileName);
-        auto blocoX = TKorvelACBrHelper::ACBrBlocoXNew(pDesenvCnpj, pDesenvIE, pDesenvIM, pDesenvNome, pFiscoraNome,
+        auto blocoX = TKorvelACBrHelperPAF::ACBrBlocoXNew(pDesenvCnpj, pDesenvIE, pDesenvIM, pDesenvNome, pFiscoraNome,
                                                        pFiscoraVersao, pFiscoraCredenciamento, true, true, nullptr);
         CarregaEstabelecimento(*blocoX, pFilial);
         CarregaEstoque(*blocoX, pFilial, pDatEst);
@@ -492,7 +492,7 @@ std::unique_ptr<TReciboBlocoX> TServicoBlocoX::WS_TransmitirArquivo(const std::s
     return RegistraFalha("TServicoBlocoX.WS_TransmitirArquivo", [&] {
         // Blank developer texts take the software house's settings.
         auto blocoX =
-            TKorvelACBrHelper::ACBrBlocoXNew("", "", "", "", "", "", "", false, false, CfgEmpresa(pFilial, pCNPJ));
+            TKorvelACBrHelperPAF::ACBrBlocoXNew("", "", "", "", "", "", "", false, false, CfgEmpresa(pFilial, pCNPJ));
         VerificaAssinaturaXML(pXML);
         TTransmitirArquivoBlocoX& transmitir = blocoX->WebServices().TransmitirArquivoBlocoX;
         transmitir.SetXML(TextoParaEnvio(pXML));
@@ -507,7 +507,7 @@ std::unique_ptr<TReciboBlocoX> TServicoBlocoX::WS_ConsultarProcessamentoArquivo(
                                                                                 const std::string& pCNPJ) {
     return RegistraFalha("TServicoBlocoX.WS_ConsultarProcessamentoArquivo", [&] {
         auto blocoX =
-            TKorvelACBrHelper::ACBrBlocoXNew("", "", "", "", "", "", "", false, false, CfgEmpresa(pFilial, pCNPJ));
+            TKorvelACBrHelperPAF::ACBrBlocoXNew("", "", "", "", "", "", "", false, false, CfgEmpresa(pFilial, pCNPJ));
         TACBrBlocoX_ConsultarProcessamentoArquivo documento(blocoX.get());
         documento.Recibo = pRecibo;
         documento.RemoverEncodingXMLAssinado = true;

@@ -8,7 +8,7 @@
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "platform/testsupport/RawQueryFloor.h"
-#include "sales/customers/KVDLCPAR.h"
+#include "sales/products/KVDLCPAR.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 // The partner search against the private cluster, headless: entry routines, the statement, the checks, the saved
 // filters and the keys.
-#include "sales/customers/KVFLCPAR.h"
+#include "sales/products/KVFLCPAR.h"
 
 #include "platform/rtl/TIniFile.h"
 #include "platform/ui/OptionalDateEdit.h"

@@ -5,7 +5,7 @@
 #include "shared/tax/KVUCalculoImpostosImportacao.h"
 #include "shared/tax/KVUCalculoImpostosVenda.h"
 #include "shared/tax/KVUImpostos.h"
-#include "shared/tax/KVUImpostosValidacao.h"
+#include "shared/taxrecords/KVUImpostosValidacao.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,6 @@
 #include "fiscal/middleware/KVUConfiguracaoFiscora.h"
 #include "fiscal/middleware/KVUImpressora.h"
 #include "fiscal/middleware/KVUMiddleware.h"
-#include "fiscal/paf/registers/ACBrPAF.h"
 #include "platform/devices/BankSlip.h"
 #include "platform/devices/ChequePrinter.h"
 #include "platform/devices/LabelPrinter.h"
@@ -131,13 +130,6 @@ private:
     int FMestre = -1;
     int FEscravo = -1;
 };
-
-TEST_F(Dispositivos, PAFNew2GivesAWriterWithoutSettings) {
-    const auto paf = TKorvelACBrHelper::ACBrPAFNew2();
-    ASSERT_TRUE(paf);
-    EXPECT_EQ(paf->PAF_Z().RegistroZ2().CNPJ, "");
-    EXPECT_EQ(paf->PAF_Z().RegistroZ3().LAUDO, "");
-}
 
 TEST_F(Dispositivos, BoletoTakesTheAccountAndItsHoldersFirstAddress) {
     auto conta = Conta();

@@ -1,6 +1,6 @@
 #include "fiscal/paf/services/arquivos/KVUServicoArquivoRE.h"
 
-#include "fiscal/edocs/components/KVUKorvelACBrUtil.h"
+#include "fiscal/paf/components/KVUKorvelACBrUtilPAF.h"
 #include "fiscal/paf/registers/ACBrPAF.h"
 #include "fiscal/paf/services/KVUDesenvolvedorPAF.h"
 #include "fiscal/paf/services/KVUFabricaPAFDAO.h"
@@ -38,7 +38,7 @@ void TServicoArquivoRE::GeraArquivo(const std::string& pNomeArquivo) {
     try {
         ValidaParametros();
         DefinePeriodo();
-        FPAF = TKorvelACBrHelper::ACBrPAFNew(DesenvCNPJ, DesenvIE, DesenvIM, DesenvNome, DesenvUF, FiscoraNome,
+        FPAF = TKorvelACBrHelperPAF::ACBrPAFNew(DesenvCNPJ, DesenvIE, DesenvIM, DesenvNome, DesenvUF, FiscoraNome,
                                              FiscoraVersao, FiscoraLaudo);
         Registro(" [Registro W1]", [&] { CarregaRegistroW1(); });
         Registro(" [Registro W2]", [&] { CarregaRegistroW2(); });

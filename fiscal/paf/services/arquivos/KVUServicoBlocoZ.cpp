@@ -1,7 +1,7 @@
 #include "fiscal/paf/services/arquivos/KVUServicoBlocoZ.h"
 
 #include "fiscal/dataaccess/KVULojaneUtilDAO.h"
-#include "fiscal/edocs/components/KVUKorvelACBrUtil.h"
+#include "fiscal/paf/components/KVUKorvelACBrUtilPAF.h"
 #include "fiscal/paf/registers/ACBrPAF.h"
 #include "fiscal/paf/services/KVUFabricaPAFDAO.h"
 #include "fiscal/paf/services/arquivos/KVUEstabelecimentoPAF.h"
@@ -24,7 +24,7 @@ void TServicoBlocoZ::Gera_BlocoZ(const std::string& pDesenvCnpj, const std::stri
     try {
         if (Trim(pFilial).empty())
             throw Exception("Filial não informada.");
-        auto paf = TKorvelACBrHelper::ACBrPAFNew(pDesenvCnpj, pDesenvIE, pDesenvIM, pDesenvNome, pDesenvUF,
+        auto paf = TKorvelACBrHelperPAF::ACBrPAFNew(pDesenvCnpj, pDesenvIE, pDesenvIM, pDesenvNome, pDesenvUF,
                                                  pFiscoraNome, pFiscoraVersao, pFiscoraLaudo);
         CarregaEstabelecimento(*paf, pFilial);
         CarregaVendas(*paf, pFilial, pDatIni, pDatFim, pCNPJ_CPF);

@@ -9,7 +9,7 @@
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/shell/Inicializacao.h"
 #include "sales/shell/KVFPRINC.h"
-#include "sales/shell/ModulosVendalo.h"
+#include "sales/app/ModulosVendalo.h"
 #include "sales/shell/tests/estrada/Estrada.h"
 #include "shared/base/KVUFuncoes.h"
 

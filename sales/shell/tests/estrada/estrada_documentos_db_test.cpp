@@ -9,7 +9,7 @@
 #include "platform/data/TField.h"
 #include "platform/ui/TDbGrid.h"
 #include "sales/shell/Inicializacao.h"
-#include "sales/shell/ModulosVendalo.h"
+#include "sales/app/ModulosVendalo.h"
 #include "sales/shell/Sessao.h"
 
 #include <QCheckBox>

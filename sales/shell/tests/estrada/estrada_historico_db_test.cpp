@@ -5,7 +5,7 @@
 #include "platform/ui/TChart.h"
 #include "platform/ui/TDbGrid.h"
 #include "sales/shell/Inicializacao.h"
-#include "sales/shell/ModulosVendalo.h"
+#include "sales/app/ModulosVendalo.h"
 #include "sales/shell/tests/estrada/Estrada.h"
 
 #include <QDate>

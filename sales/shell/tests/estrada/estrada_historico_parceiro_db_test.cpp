@@ -6,7 +6,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "sales/customers/Kvfhipar.h"
 #include "sales/shell/Inicializacao.h"
-#include "sales/shell/ModulosVendalo.h"
+#include "sales/app/ModulosVendalo.h"
 #include "sales/shell/tests/estrada/Estrada.h"
 
 #include <QComboBox>

@@ -8,7 +8,7 @@
 #include "sales/followup/KVDHIORC.h"
 #include "sales/followup/KVFHIORC.h"
 #include "sales/shell/Inicializacao.h"
-#include "sales/shell/ModulosVendalo.h"
+#include "sales/app/ModulosVendalo.h"
 #include "sales/shell/Sessao.h"
 
 #include <QMenu>

@@ -11,7 +11,7 @@
 #include "sales/customers/KVFPARCEIRO.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/shell/Inicializacao.h"
-#include "sales/shell/ModulosVendalo.h"
+#include "sales/app/ModulosVendalo.h"
 #include "sales/shell/Sessao.h"
 
 #include <QLineEdit>

@@ -10,7 +10,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/TDbGrid.h"
 #include "sales/shell/Inicializacao.h"
-#include "sales/shell/ModulosVendalo.h"
+#include "sales/app/ModulosVendalo.h"
 #include "sales/shell/Sessao.h"
 
 #include <QLabel>

@@ -8,7 +8,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/shell/Inicializacao.h"
-#include "sales/shell/ModulosVendalo.h"
+#include "sales/app/ModulosVendalo.h"
 #include "sales/shell/tests/estrada/Estrada.h"
 
 #include <QGroupBox>

@@ -1,5 +1,5 @@
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
-#include "fiscal/edocs/components/KVUKorvelACBrUtil.h"
+#include "fiscal/paf/components/KVUKorvelACBrUtilPAF.h"
 #include "fiscal/middleware/KVUArquivoConfiguracaoFiscora.h"
 #include "fiscal/paf/registers/ACBrPAF.h"
 #include "fiscal/paf/services/arquivos/KVUServicoArquivoRE.h"
@@ -163,7 +163,7 @@ TEST_F(BlocoZ, BranchErrorsWriteNothing) {
 
 TEST(FabricaPAF, BlankDeveloperTakesTheSettingsAndBlankProgramValuesRaiseInOrder) {
     ::setenv(VariavelConfiguracaoFiscora, KORVEL_SOURCE_DIR "/fiscal/paf/services/tests/data/fiscora.ini", 1);
-    auto paf = TKorvelACBrHelper::ACBrPAFNew(" ", "", "", "", "", "Fiscora", "1.0", "L1");
+    auto paf = TKorvelACBrHelperPAF::ACBrPAFNew(" ", "", "", "", "", "Fiscora", "1.0", "L1");
     EXPECT_FALSE(paf->AssinarArquivo());
     const TRegistroZ2& z2 = paf->PAF_Z().RegistroZ2();
     EXPECT_EQ(z2.CNPJ, "11222333000181");
@@ -174,11 +174,11 @@ TEST(FabricaPAF, BlankDeveloperTakesTheSettingsAndBlankProgramValuesRaiseInOrder
     EXPECT_EQ(paf->PAF_Z().RegistroZ3().LAUDO, "L1");
     // Given values stay.
     EXPECT_EQ(
-        TKorvelACBrHelper::ACBrPAFNew("11444777000161", "", "", "Outra", "RJ", "F", "1", "L")->PAF_Z().RegistroZ2().UF,
+        TKorvelACBrHelperPAF::ACBrPAFNew("11444777000161", "", "", "Outra", "RJ", "F", "1", "L")->PAF_Z().RegistroZ2().UF,
         "RJ");
 
     const auto erro = [](const char* nome, const char* versao, const char* laudo) {
-        return Erro([&] { TKorvelACBrHelper::ACBrPAFNew("", "", "", "", "", nome, versao, laudo); });
+        return Erro([&] { TKorvelACBrHelperPAF::ACBrPAFNew("", "", "", "", "", nome, versao, laudo); });
     };
     EXPECT_EQ(erro("", "", ""), "Número do Laudo do PAF-ECF não informado.");
     EXPECT_EQ(erro("", "", "L"), "Nome comercial do PAF-ECF não informado.");

@@ -1,7 +1,7 @@
-#include "shared/tax/KVUImpostosUF.h"
+#include "shared/taxrecords/KVUImpostosUF.h"
 
 #include "platform/rtl/StrUtils.h"
-#include "shared/tax/KVUImpostosValidacao.h"
+#include "shared/taxrecords/KVUImpostosValidacao.h"
 
 void TImpostosUF::SetSiglaUF(const std::string& pValor) {
     if (Trim(pValor).empty()) {

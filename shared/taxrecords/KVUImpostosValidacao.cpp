@@ -1,4 +1,4 @@
-#include "shared/tax/KVUImpostosValidacao.h"
+#include "shared/taxrecords/KVUImpostosValidacao.h"
 
 #include "platform/rtl/Format.h"
 

@@ -1,5 +1,5 @@
+#include "sales/app/ModulosVendalo.h"
 #include "sales/shell/Inicializacao.h"
-#include "sales/shell/ModulosVendalo.h"
 #include "sales/shell/ParametrosPrograma.h"
 
 #include <QApplication>

@@ -1,7 +1,6 @@
-// The PAF-ECF's own components; a library of its own, so that the NF-e, SAT and NFS-e users of the factory
-// do not pull the PAF-ECF libraries.
-#include "fiscal/edocs/components/KVUKorvelACBrUtil.h"
+#include "fiscal/paf/components/KVUKorvelACBrUtilPAF.h"
 
+#include "fiscal/edocs/components/KVUKorvelACBrUtil.h"
 #include "fiscal/middleware/KVUCfgMiddleware.h"
 #include "fiscal/paf/blocox/ACBrBlocoX.h"
 #include "fiscal/paf/registers/ACBrPAF.h"
@@ -48,7 +47,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<TACBrPAF> TKorvelACBrHelper::ACBrPAFNew(const std::string& pDesenvCnpj, const std::string& pDesenvIE,
+std::unique_ptr<TACBrPAF> TKorvelACBrHelperPAF::ACBrPAFNew(const std::string& pDesenvCnpj, const std::string& pDesenvIE,
                                                         const std::string& pDesenvIM, const std::string& pDesenvNome,
                                                         const std::string& pDesenvUF, const std::string& pFiscoraNome,
                                                         const std::string& pFiscoraVersao,
@@ -82,7 +81,7 @@ std::unique_ptr<TACBrPAF> TKorvelACBrHelper::ACBrPAFNew(const std::string& pDese
 }
 
 std::unique_ptr<TACBrBlocoX>
-TKorvelACBrHelper::ACBrBlocoXNew(const std::string& pDesenvCnpj, const std::string& /*pDesenvIE*/,
+TKorvelACBrHelperPAF::ACBrBlocoXNew(const std::string& pDesenvCnpj, const std::string& /*pDesenvIE*/,
                                  const std::string& /*pDesenvIM*/, const std::string& pDesenvNome,
                                  const std::string& pFiscoraNome, const std::string& pFiscoraVersao,
                                  const std::string& pFiscoraCredenciamento, bool pValidaDesenvolvedor,
@@ -119,7 +118,7 @@ TKorvelACBrHelper::ACBrBlocoXNew(const std::string& pDesenvCnpj, const std::stri
     return blocoX;
 }
 
-void TKorvelACBrHelper::ConfiguracaoTACBrBlocoXCfgEmpresa(TACBrBlocoX* ACBrBlocoX, const TCfgEmpresa* pCfgEmpresa) {
+void TKorvelACBrHelperPAF::ConfiguracaoTACBrBlocoXCfgEmpresa(TACBrBlocoX* ACBrBlocoX, const TCfgEmpresa* pCfgEmpresa) {
     if (!pCfgEmpresa)
         throw Exception("Configurações da empresa não definidas!");
     if (!ACBrBlocoX)
@@ -127,9 +126,9 @@ void TKorvelACBrHelper::ConfiguracaoTACBrBlocoXCfgEmpresa(TACBrBlocoX* ACBrBloco
     TConfiguracoesBlocoX& cfg = ACBrBlocoX->Configuracoes();
 
     // The web services first: their SSL type is the key a missing MiddlewareLocal.ini is created with.
-    ConfiguracaoWebServices(&cfg.WebServices, pCfgEmpresa, std::nullopt);
-    ConfiguracaoCertificado(&cfg.Geral, &cfg.Certificados, pCfgEmpresa->Certificado->Caminho,
-                            pCfgEmpresa->Certificado->Senha);
+    TKorvelACBrHelper::ConfiguracaoWebServices(&cfg.WebServices, pCfgEmpresa, std::nullopt);
+    TKorvelACBrHelper::ConfiguracaoCertificado(&cfg.Geral, &cfg.Certificados, pCfgEmpresa->Certificado->Caminho,
+                                               pCfgEmpresa->Certificado->Senha);
 
     cfg.Geral.Salvar = true;
 
@@ -145,6 +144,6 @@ void TKorvelACBrHelper::ConfiguracaoTACBrBlocoXCfgEmpresa(TACBrBlocoX* ACBrBloco
         pCfgEmpresa->PathSalvar.empty() ? std::string() : IncludeTrailingPathDelimiter(pCfgEmpresa->PathSalvar);
 }
 
-std::unique_ptr<TACBrPAF> TKorvelACBrHelper::ACBrPAFNew2() {
+std::unique_ptr<TACBrPAF> TKorvelACBrHelperPAF::ACBrPAFNew2() {
     return std::make_unique<TACBrPAF>();
 }

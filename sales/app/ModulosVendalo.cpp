@@ -1,4 +1,4 @@
-#include "sales/shell/ModulosVendalo.h"
+#include "sales/app/ModulosVendalo.h"
 
 #include "sales/customers/KVFBLOQUEIO.h"
 #include "sales/customers/Kvfhipar.h"

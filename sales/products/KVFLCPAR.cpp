@@ -1,4 +1,4 @@
-#include "sales/customers/KVFLCPAR.h"
+#include "sales/products/KVFLCPAR.h"
 
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"

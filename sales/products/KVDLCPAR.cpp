@@ -1,4 +1,4 @@
-#include "sales/customers/KVDLCPAR.h"
+#include "sales/products/KVDLCPAR.h"
 
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/StrUtils.h"

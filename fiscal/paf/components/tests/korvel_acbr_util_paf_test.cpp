@@ -1,9 +1,10 @@
-#include "fiscal/edocs/components/KVUKorvelACBrUtil.h"
+#include "fiscal/paf/components/KVUKorvelACBrUtilPAF.h"
 #include "fiscal/middleware/KVUArquivoConfiguracaoFiscora.h"
 #include "fiscal/middleware/KVUCfgMiddleware.h"
 #include "fiscal/middleware/KVUIniMiddleware.h"
 #include "fiscal/middleware/KVUMiddleware.h"
 #include "fiscal/paf/blocox/ACBrBlocoX.h"
+#include "fiscal/paf/registers/ACBrPAF.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TIniFile.h"
@@ -38,7 +39,7 @@ struct TArgs {
 };
 
 std::unique_ptr<TACBrBlocoX> Cria(const TArgs& a, const TCfgEmpresa* pEmpresa = nullptr) {
-    return TKorvelACBrHelper::ACBrBlocoXNew(a.Cnpj, "IE", "IM", a.Nome, a.NomeFiscora, a.Versao, a.Credenciamento,
+    return TKorvelACBrHelperPAF::ACBrBlocoXNew(a.Cnpj, "IE", "IM", a.Nome, a.NomeFiscora, a.Versao, a.Credenciamento,
                                             a.ValidaDesenvolvedor, a.ValidaFiscora, pEmpresa);
 }
 
@@ -155,7 +156,7 @@ TEST(KorvelACBrHelperBlocoX, ConfiguracaoDaEmpresa) {
     auto invalida = Empresa("/var/blocox");
     invalida->WebService->Ambiente = 2;
     TACBrBlocoX b;
-    EXPECT_EQ(Erro([&] { TKorvelACBrHelper::ConfiguracaoTACBrBlocoXCfgEmpresa(&b, invalida.get()); }),
+    EXPECT_EQ(Erro([&] { TKorvelACBrHelperPAF::ConfiguracaoTACBrBlocoXCfgEmpresa(&b, invalida.get()); }),
               "Opção inválida para TEnumAmbienteSEFAZ.");
     ::unsetenv(VariavelConfiguracaoFiscora);
     GetMiddleware().SetIni(nullptr);
@@ -165,14 +166,14 @@ TEST(KorvelACBrHelperBlocoX, ObjetosQueFaltam) {
     CarregaMiddleware();
     const auto empresa = Empresa("/var/blocox");
     TACBrBlocoX b;
-    EXPECT_EQ(Erro([&] { TKorvelACBrHelper::ConfiguracaoTACBrBlocoXCfgEmpresa(&b, nullptr); }),
+    EXPECT_EQ(Erro([&] { TKorvelACBrHelperPAF::ConfiguracaoTACBrBlocoXCfgEmpresa(&b, nullptr); }),
               "Configurações da empresa não definidas!");
-    EXPECT_EQ(Erro([&] { TKorvelACBrHelper::ConfiguracaoTACBrBlocoXCfgEmpresa(nullptr, nullptr); }),
+    EXPECT_EQ(Erro([&] { TKorvelACBrHelperPAF::ConfiguracaoTACBrBlocoXCfgEmpresa(nullptr, nullptr); }),
               "Configurações da empresa não definidas!");
-    EXPECT_EQ(Erro([&] { TKorvelACBrHelper::ConfiguracaoTACBrBlocoXCfgEmpresa(nullptr, empresa.get()); }),
+    EXPECT_EQ(Erro([&] { TKorvelACBrHelperPAF::ConfiguracaoTACBrBlocoXCfgEmpresa(nullptr, empresa.get()); }),
               "ACBrBlocoX não informado!");
     GetMiddleware().SetConfig(nullptr);
-    EXPECT_EQ(Erro([&] { TKorvelACBrHelper::ConfiguracaoTACBrBlocoXCfgEmpresa(&b, empresa.get()); }),
+    EXPECT_EQ(Erro([&] { TKorvelACBrHelperPAF::ConfiguracaoTACBrBlocoXCfgEmpresa(&b, empresa.get()); }),
               "Configurações ainda não foram carregadas.");
     GetMiddleware().SetIni(nullptr);
 }
@@ -188,16 +189,27 @@ TEST(KorvelACBrHelperBlocoX, TipoSSLDoArquivoLocalSemConfiguracaoDoHost) {
     const std::string arquivo = pasta.Path() + "MiddlewareLocal.ini";
 
     TACBrBlocoX b;
-    TKorvelACBrHelper::ConfiguracaoTACBrBlocoXCfgEmpresa(&b, empresa.get());
+    TKorvelACBrHelperPAF::ConfiguracaoTACBrBlocoXCfgEmpresa(&b, empresa.get());
     EXPECT_EQ(b.Configuracoes().WebServices.SSLType, TSSLType::LT_all);
     ASSERT_TRUE(FileExists(arquivo)); // the missing file was written with the default
     EXPECT_EQ(TIniFile(arquivo).ReadInteger("Sefaz", "ssltype", -1), 0);
 
     WriteFileBytes(arquivo, "[Sefaz]\r\nssltype=5\r\n");
-    TKorvelACBrHelper::ConfiguracaoTACBrBlocoXCfgEmpresa(&b, empresa.get());
+    TKorvelACBrHelperPAF::ConfiguracaoTACBrBlocoXCfgEmpresa(&b, empresa.get());
     EXPECT_EQ(b.Configuracoes().WebServices.SSLType, TSSLType::LT_TLSv1_2);
     EXPECT_EQ(ReadFileBytes(arquivo), "[Sefaz]\r\nssltype=5\r\n"); // an existing file is only read
 
     std::filesystem::current_path(antes);
     GetMiddleware().SetConfig(nullptr);
+}
+
+TEST(KorvelACBrHelperPAF, New2GivesAWriterWithoutSettings) {
+    TTempDirectory pasta("acbr_paf");
+    const std::filesystem::path antes = std::filesystem::current_path();
+    std::filesystem::current_path(pasta.Path());
+    const auto paf = TKorvelACBrHelperPAF::ACBrPAFNew2();
+    std::filesystem::current_path(antes);
+    ASSERT_TRUE(paf);
+    EXPECT_EQ(paf->PAF_Z().RegistroZ2().CNPJ, "");
+    EXPECT_EQ(paf->PAF_Z().RegistroZ3().LAUDO, "");
 }

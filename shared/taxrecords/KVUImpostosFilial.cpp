@@ -1,7 +1,7 @@
-#include "shared/tax/KVUImpostosFilial.h"
+#include "shared/taxrecords/KVUImpostosFilial.h"
 
 #include "platform/rtl/StrUtils.h"
-#include "shared/tax/KVUImpostosValidacao.h"
+#include "shared/taxrecords/KVUImpostosValidacao.h"
 
 bool TImpostosFilial::Valida() const {
     if (Trim(UFLoja).empty()) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/data/TDataSet.h"
-#include "sales/customers/KVDLCPAR.h"
+#include "sales/products/KVDLCPAR.h"
 #include "sales/ui/DialogoPesquisa.h"
 
 #include <array>
