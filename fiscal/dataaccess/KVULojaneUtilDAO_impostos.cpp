@@ -74,7 +74,9 @@ constexpr TCampoLojane<E> kCamposEstaduais[] = {
     {"REGESPIMP", [](E& r, F f) { r.RegimeEspecialParaImportacao = CampoLogico(f); }},
     {"REDCON", [](E& r, F f) { r.PercRedAliqICMSConsumidorFinal = f.AsFloat(); }},
     {"APLCON",
-     [](E& r, F f) { r.AplicacaoRedICMSConsumidorFinal = TEnum::AplicacaoRedICMSConsumidorFinalFromStr(f.AsString()); }},
+     [](E& r, F f) {
+         r.AplicacaoRedICMSConsumidorFinal = TEnum::AplicacaoRedICMSConsumidorFinalFromStr(f.AsString());
+     }},
     {"CODBEN_00", [](E& r, F f) { r.CodigoBeneficioFiscal_00 = f.AsString(); }},
     {"CODBEN_10", [](E& r, F f) { r.CodigoBeneficioFiscal_10 = f.AsString(); }},
     {"CODBEN_20", [](E& r, F f) { r.CodigoBeneficioFiscal_20 = f.AsString(); }},

@@ -10,8 +10,8 @@
 #include "shared/domain/KVUDocEmitidoEletronico.h"
 #include "shared/tax/KVUImpostos.h"
 #include "shared/tax/KVUImpostosDocumento.h"
-#include "shared/taxrecords/KVUImpostosEstaduais.h"
 #include "shared/tax/KVUImpostosItemDocumento.h"
+#include "shared/taxrecords/KVUImpostosEstaduais.h"
 #include "shared/taxrecords/KVUImpostosUF.h"
 
 #include <array>

@@ -13,12 +13,12 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/KVFConsultaDocumento.h"
-#include "sales/products/KVFLCPAR.h"
 #include "sales/foundation/AvancaSignat.h"
 #include "sales/foundation/InscricaoEstadual.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/products/KVFLCPAR.h"
 #include "sales/shell/Sessao.h"
 #include "sales/ui/FuncoesTela.h"
 

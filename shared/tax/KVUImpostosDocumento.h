@@ -3,11 +3,11 @@
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/TStringList.h"
 #include "shared/enums/KVUEnumeradores.h"
-#include "shared/taxrecords/KVUImpostosFilial.h"
 #include "shared/tax/KVUImpostosItemDocumento.h"
 #include "shared/tax/KVUImpostosNatureza.h"
 #include "shared/tax/KVUImpostosParceiro.h"
 #include "shared/tax/KVUImpostosRevisao.h"
+#include "shared/taxrecords/KVUImpostosFilial.h"
 #include "shared/taxrecords/KVUImpostosUF.h"
 
 #include <memory>

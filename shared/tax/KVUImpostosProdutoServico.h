@@ -1,12 +1,12 @@
 #pragma once
 
 #include "shared/enums/KVUEnumeradores.h"
+#include "shared/tax/KVUImpostosImportacao.h"
+#include "shared/tax/KVUImpostosRevisao.h"
 #include "shared/taxrecords/KVUImpostosEstaduais.h"
 #include "shared/taxrecords/KVUImpostosFederais.h"
-#include "shared/tax/KVUImpostosImportacao.h"
 #include "shared/taxrecords/KVUImpostosMunicipais.h"
 #include "shared/taxrecords/KVUImpostosNaturezaProduto.h"
-#include "shared/tax/KVUImpostosRevisao.h"
 
 #include <memory>
 #include <string>

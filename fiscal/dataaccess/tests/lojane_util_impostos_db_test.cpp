@@ -219,9 +219,11 @@ TEST_F(LojaneImpostos, SeriesByCodeAndByModel) {
 
     const std::string log = DiretorioLog("") + NomeArquivoLog();
     EXPECT_EQ(util->GetSerie("ZZ"), nullptr);
-    EXPECT_NE(Win1252ToUtf8(ReadFileBytes(log)).find("TLojaneUtilDAO.GetSerie - Série não encontrada ZZ"), std::string::npos);
+    EXPECT_NE(Win1252ToUtf8(ReadFileBytes(log)).find("TLojaneUtilDAO.GetSerie - Série não encontrada ZZ"),
+              std::string::npos);
     EXPECT_EQ(util->GetSerExt("ZZ"), "");
-    EXPECT_NE(Win1252ToUtf8(ReadFileBytes(log)).find("TLojaneUtilDAO.GetSerExt - Série Externa não encontrada para a Série ZZ"),
+    EXPECT_NE(Win1252ToUtf8(ReadFileBytes(log))
+                  .find("TLojaneUtilDAO.GetSerExt - Série Externa não encontrada para a Série ZZ"),
               std::string::npos);
 
     EXPECT_EQ(util->GetSeriePeloModeloSerieFiscal(TEnumModeloDocumento::mdNFe, "2")->Serie, "D ");

@@ -2,7 +2,6 @@
 
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/dataaccess/KVULojaneUtilDAO.h"
-#include "fiscal/paf/components/KVUKorvelACBrUtilPAF.h"
 #include "fiscal/middleware/KVUCfgMiddleware.h"
 #include "fiscal/middleware/KVUFabricaMiddlewareDAO.h"
 #include "fiscal/middleware/KVUFiscoGuardaHelper.h"
@@ -12,6 +11,7 @@
 #include "fiscal/paf/blocox/ACBrBlocoX_Consultas.h"
 #include "fiscal/paf/blocox/ACBrBlocoX_WebServices.h"
 #include "fiscal/paf/blocox/KVUBlocoXDAO.h"
+#include "fiscal/paf/components/KVUKorvelACBrUtilPAF.h"
 #include "fiscal/paf/services/KVUFabricaPAFDAO.h"
 #include "platform/rtl/DocumentValidator.h"
 #include "platform/rtl/Encoding.h"
@@ -124,7 +124,7 @@ void TServicoBlocoX::GeracaoFiscoReducaoZ(const std::string& pDesenvCnpj, const 
     ComPrefixo("ERRO ao gerar XML da Redução Z:", [&] {
         ValidaParametrosReducaoZ(pFilial, pNumEcf, pNumCRZ, pFileName);
         auto blocoX = TKorvelACBrHelperPAF::ACBrBlocoXNew(pDesenvCnpj, pDesenvIE, pDesenvIM, pDesenvNome, pFiscoraNome,
-                                                       pFiscoraVersao, pFiscoraCredenciamento, true, true, nullptr);
+                                                          pFiscoraVersao, pFiscoraCredenciamento, true, true, nullptr);
         CarregaEstabelecimento(*blocoX, pFilial);
         CarregaECF(*blocoX, pFilial, pNumEcf, pFiscoraCredenciamento);
         CarregaReducaoZ(*blocoX, pFilial, pNumCRO, pNumCRZ, pNumEcf);
@@ -140,7 +140,7 @@ void TServicoBlocoX::GeracaoFiscoEstoque(const std::string& pDesenvCnpj, const s
     ComPrefixo("ERRO ao gerar XML de Estoque:", [&] {
         ValidaParametrosEstoque(pFilial, pDatEst, pFileName);
         auto blocoX = TKorvelACBrHelperPAF::ACBrBlocoXNew(pDesenvCnpj, pDesenvIE, pDesenvIM, pDesenvNome, pFiscoraNome,
-                                                       pFiscoraVersao, pFiscoraCredenciamento, true, true, nullptr);
+                                                          pFiscoraVersao, pFiscoraCredenciamento, true, true, nullptr);
         CarregaEstabelecimento(*blocoX, pFilial);
         CarregaEstoque(*blocoX, pFilial, pDatEst);
         blocoX->Estoque().SaveToFile(pFileName, bAssinar);

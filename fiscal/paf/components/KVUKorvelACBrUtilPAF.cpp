@@ -48,10 +48,11 @@ private:
 } // namespace
 
 std::unique_ptr<TACBrPAF> TKorvelACBrHelperPAF::ACBrPAFNew(const std::string& pDesenvCnpj, const std::string& pDesenvIE,
-                                                        const std::string& pDesenvIM, const std::string& pDesenvNome,
-                                                        const std::string& pDesenvUF, const std::string& pFiscoraNome,
-                                                        const std::string& pFiscoraVersao,
-                                                        const std::string& pFiscoraLaudo) {
+                                                           const std::string& pDesenvIM, const std::string& pDesenvNome,
+                                                           const std::string& pDesenvUF,
+                                                           const std::string& pFiscoraNome,
+                                                           const std::string& pFiscoraVersao,
+                                                           const std::string& pFiscoraLaudo) {
     auto paf = std::make_unique<TACBrPAF>();
     paf->SetAssinarArquivo(false);
 
@@ -82,10 +83,10 @@ std::unique_ptr<TACBrPAF> TKorvelACBrHelperPAF::ACBrPAFNew(const std::string& pD
 
 std::unique_ptr<TACBrBlocoX>
 TKorvelACBrHelperPAF::ACBrBlocoXNew(const std::string& pDesenvCnpj, const std::string& /*pDesenvIE*/,
-                                 const std::string& /*pDesenvIM*/, const std::string& pDesenvNome,
-                                 const std::string& pFiscoraNome, const std::string& pFiscoraVersao,
-                                 const std::string& pFiscoraCredenciamento, bool pValidaDesenvolvedor,
-                                 bool pValidaFiscora, const TCfgEmpresa* pCfgEmpresa) {
+                                    const std::string& /*pDesenvIM*/, const std::string& pDesenvNome,
+                                    const std::string& pFiscoraNome, const std::string& pFiscoraVersao,
+                                    const std::string& pFiscoraCredenciamento, bool pValidaDesenvolvedor,
+                                    bool pValidaFiscora, const TCfgEmpresa* pCfgEmpresa) {
     auto blocoX = std::make_unique<TACBrBlocoX>();
     blocoX->Configuracoes().VersaoER = TVersaoER::erv0206;
 

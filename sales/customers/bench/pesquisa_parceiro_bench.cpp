@@ -8,8 +8,8 @@
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "platform/testsupport/RawQueryFloor.h"
-#include "sales/products/KVDLCPAR.h"
 #include "sales/foundation/KVUDialetoBanco.h"
+#include "sales/products/KVDLCPAR.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>

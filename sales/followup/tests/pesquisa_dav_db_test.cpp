@@ -7,10 +7,10 @@
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
-#include "sales/products/KVFLCPAR.h"
 #include "sales/customers/tests/PesquisaTesteBanco.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/products/KVFLCGRA.h"
+#include "sales/products/KVFLCPAR.h"
 #include "sales/shell/tests/VigiaModal.h"
 #include "shared/log/KVULogErro.h"
 

@@ -1,9 +1,9 @@
-#include "fiscal/paf/components/KVUKorvelACBrUtilPAF.h"
 #include "fiscal/middleware/KVUArquivoConfiguracaoFiscora.h"
 #include "fiscal/middleware/KVUCfgMiddleware.h"
 #include "fiscal/middleware/KVUIniMiddleware.h"
 #include "fiscal/middleware/KVUMiddleware.h"
 #include "fiscal/paf/blocox/ACBrBlocoX.h"
+#include "fiscal/paf/components/KVUKorvelACBrUtilPAF.h"
 #include "fiscal/paf/registers/ACBrPAF.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/Streams.h"
@@ -40,7 +40,7 @@ struct TArgs {
 
 std::unique_ptr<TACBrBlocoX> Cria(const TArgs& a, const TCfgEmpresa* pEmpresa = nullptr) {
     return TKorvelACBrHelperPAF::ACBrBlocoXNew(a.Cnpj, "IE", "IM", a.Nome, a.NomeFiscora, a.Versao, a.Credenciamento,
-                                            a.ValidaDesenvolvedor, a.ValidaFiscora, pEmpresa);
+                                               a.ValidaDesenvolvedor, a.ValidaFiscora, pEmpresa);
 }
 
 } // namespace

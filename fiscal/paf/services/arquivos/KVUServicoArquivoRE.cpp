@@ -39,7 +39,7 @@ void TServicoArquivoRE::GeraArquivo(const std::string& pNomeArquivo) {
         ValidaParametros();
         DefinePeriodo();
         FPAF = TKorvelACBrHelperPAF::ACBrPAFNew(DesenvCNPJ, DesenvIE, DesenvIM, DesenvNome, DesenvUF, FiscoraNome,
-                                             FiscoraVersao, FiscoraLaudo);
+                                                FiscoraVersao, FiscoraLaudo);
         Registro(" [Registro W1]", [&] { CarregaRegistroW1(); });
         Registro(" [Registro W2]", [&] { CarregaRegistroW2(); });
         Registro(" [Registro W3]", [&] { CarregaRegistroW3(); });

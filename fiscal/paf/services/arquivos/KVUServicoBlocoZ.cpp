@@ -25,7 +25,7 @@ void TServicoBlocoZ::Gera_BlocoZ(const std::string& pDesenvCnpj, const std::stri
         if (Trim(pFilial).empty())
             throw Exception("Filial não informada.");
         auto paf = TKorvelACBrHelperPAF::ACBrPAFNew(pDesenvCnpj, pDesenvIE, pDesenvIM, pDesenvNome, pDesenvUF,
-                                                 pFiscoraNome, pFiscoraVersao, pFiscoraLaudo);
+                                                    pFiscoraNome, pFiscoraVersao, pFiscoraLaudo);
         CarregaEstabelecimento(*paf, pFilial);
         CarregaVendas(*paf, pFilial, pDatIni, pDatFim, pCNPJ_CPF);
         paf->SaveToFile_Z(pNomeArquivo);

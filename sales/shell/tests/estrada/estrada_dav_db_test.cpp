@@ -6,10 +6,10 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/testsupport/RunProgram.h"
 #include "platform/ui/TDbGrid.h"
+#include "sales/app/ModulosVendalo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/shell/Inicializacao.h"
 #include "sales/shell/KVFPRINC.h"
-#include "sales/app/ModulosVendalo.h"
 #include "sales/shell/tests/estrada/Estrada.h"
 #include "shared/base/KVUFuncoes.h"
 
@@ -385,7 +385,11 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
              const auto noPlano = [lista] {
                  const QModelIndex i = lista->currentIndex();
                  for (int c = 0; i.isValid() && c < lista->model()->columnCount(); ++c)
-                     if (lista->model()->index(i.row(), c).data().toString().contains(QString::fromUtf8("À vista com 5%")))
+                     if (lista->model()
+                             ->index(i.row(), c)
+                             .data()
+                             .toString()
+                             .contains(QString::fromUtf8("À vista com 5%")))
                          return true;
                  return false;
              };

@@ -6,8 +6,8 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TDateTime.h"
 #include "platform/ui/TDbGrid.h"
-#include "sales/shell/Inicializacao.h"
 #include "sales/app/ModulosVendalo.h"
+#include "sales/shell/Inicializacao.h"
 #include "sales/shell/tests/estrada/Estrada.h"
 
 #include <QDate>

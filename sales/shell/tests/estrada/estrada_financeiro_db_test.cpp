@@ -3,8 +3,8 @@
 // detail (pictures under screenshots/financeiro-estrada).
 #include "platform/data/TDataSet.h"
 #include "platform/ui/TDbGrid.h"
-#include "sales/shell/Inicializacao.h"
 #include "sales/app/ModulosVendalo.h"
+#include "sales/shell/Inicializacao.h"
 #include "sales/shell/tests/estrada/Estrada.h"
 
 #include <QComboBox>

@@ -4,8 +4,8 @@
 #include "platform/data/TDataSet.h"
 #include "platform/ui/TChart.h"
 #include "platform/ui/TDbGrid.h"
-#include "sales/shell/Inicializacao.h"
 #include "sales/app/ModulosVendalo.h"
+#include "sales/shell/Inicializacao.h"
 #include "sales/shell/tests/estrada/Estrada.h"
 
 #include <QDate>

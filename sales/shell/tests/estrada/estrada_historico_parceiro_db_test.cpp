@@ -4,9 +4,9 @@
 // financial summary and the debts (pictures under screenshots/historico-parceiro-estrada).
 #include "platform/data/TDataSet.h"
 #include "platform/ui/TDbGrid.h"
+#include "sales/app/ModulosVendalo.h"
 #include "sales/customers/Kvfhipar.h"
 #include "sales/shell/Inicializacao.h"
-#include "sales/app/ModulosVendalo.h"
 #include "sales/shell/tests/estrada/Estrada.h"
 
 #include <QComboBox>

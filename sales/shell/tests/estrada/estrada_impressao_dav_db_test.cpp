@@ -5,10 +5,10 @@
 
 #include "platform/data/TDataSet.h"
 #include "platform/ui/TDbGrid.h"
+#include "sales/app/ModulosVendalo.h"
 #include "sales/followup/KVDHIORC.h"
 #include "sales/followup/KVFHIORC.h"
 #include "sales/shell/Inicializacao.h"
-#include "sales/app/ModulosVendalo.h"
 #include "sales/shell/Sessao.h"
 
 #include <QMenu>

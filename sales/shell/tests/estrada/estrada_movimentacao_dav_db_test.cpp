@@ -8,9 +8,9 @@
 #include "platform/data/TDataSet.h"
 #include "platform/data/TField.h"
 #include "platform/ui/TDbGrid.h"
+#include "sales/app/ModulosVendalo.h"
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/shell/Inicializacao.h"
-#include "sales/app/ModulosVendalo.h"
 #include "sales/shell/Sessao.h"
 
 #include <QCheckBox>

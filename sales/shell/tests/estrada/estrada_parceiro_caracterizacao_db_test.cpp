@@ -5,12 +5,12 @@
 
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/MessageAnswerer.h"
+#include "sales/app/ModulosVendalo.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/KVFCaraterizacaoCadastro.h"
 #include "sales/customers/KVFPARCEIRO.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/shell/Inicializacao.h"
-#include "sales/app/ModulosVendalo.h"
 #include "sales/shell/Sessao.h"
 
 #include <QHeaderView>

@@ -9,10 +9,10 @@
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TDbRichEdit.h"
+#include "sales/app/ModulosVendalo.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/KVFPARCEIRO.h"
 #include "sales/shell/Inicializacao.h"
-#include "sales/app/ModulosVendalo.h"
 #include "sales/shell/Sessao.h"
 
 #include <QComboBox>

@@ -6,10 +6,10 @@
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "sales/app/ModulosVendalo.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/KVFPARCEIRO.h"
 #include "sales/shell/Inicializacao.h"
-#include "sales/app/ModulosVendalo.h"
 #include "sales/shell/Sessao.h"
 
 #include <QAbstractItemView>

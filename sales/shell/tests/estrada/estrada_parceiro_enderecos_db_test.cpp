@@ -7,10 +7,10 @@
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TLookupComboBox.h"
+#include "sales/app/ModulosVendalo.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/KVFPARCEIRO.h"
 #include "sales/shell/Inicializacao.h"
-#include "sales/app/ModulosVendalo.h"
 #include "sales/shell/Sessao.h"
 
 #include <QTabBar>

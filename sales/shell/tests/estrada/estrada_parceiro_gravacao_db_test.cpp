@@ -7,11 +7,11 @@
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
+#include "sales/app/ModulosVendalo.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/KVFPARCEIRO.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/shell/Inicializacao.h"
-#include "sales/app/ModulosVendalo.h"
 #include "sales/shell/Sessao.h"
 
 #include <QLineEdit>

@@ -6,8 +6,8 @@
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
-#include "sales/shell/Inicializacao.h"
 #include "sales/app/ModulosVendalo.h"
+#include "sales/shell/Inicializacao.h"
 #include "sales/shell/tests/estrada/Estrada.h"
 
 #include <QCheckBox>

@@ -9,8 +9,8 @@
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/TDbGrid.h"
-#include "sales/shell/Inicializacao.h"
 #include "sales/app/ModulosVendalo.h"
+#include "sales/shell/Inicializacao.h"
 #include "sales/shell/Sessao.h"
 
 #include <QLabel>

@@ -6,9 +6,9 @@
 #include "platform/rtl/TIniFile.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/TDbGrid.h"
+#include "sales/app/ModulosVendalo.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/shell/Inicializacao.h"
-#include "sales/app/ModulosVendalo.h"
 #include "sales/shell/tests/estrada/Estrada.h"
 
 #include <QGroupBox>

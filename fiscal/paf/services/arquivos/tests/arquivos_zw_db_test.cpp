@@ -1,6 +1,6 @@
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
-#include "fiscal/paf/components/KVUKorvelACBrUtilPAF.h"
 #include "fiscal/middleware/KVUArquivoConfiguracaoFiscora.h"
+#include "fiscal/paf/components/KVUKorvelACBrUtilPAF.h"
 #include "fiscal/paf/registers/ACBrPAF.h"
 #include "fiscal/paf/services/arquivos/KVUServicoArquivoRE.h"
 #include "fiscal/paf/services/arquivos/KVUServicoBlocoZ.h"
@@ -173,9 +173,11 @@ TEST(FabricaPAF, BlankDeveloperTakesTheSettingsAndBlankProgramValuesRaiseInOrder
     EXPECT_EQ(z2.UF, "SP");
     EXPECT_EQ(paf->PAF_Z().RegistroZ3().LAUDO, "L1");
     // Given values stay.
-    EXPECT_EQ(
-        TKorvelACBrHelperPAF::ACBrPAFNew("11444777000161", "", "", "Outra", "RJ", "F", "1", "L")->PAF_Z().RegistroZ2().UF,
-        "RJ");
+    EXPECT_EQ(TKorvelACBrHelperPAF::ACBrPAFNew("11444777000161", "", "", "Outra", "RJ", "F", "1", "L")
+                  ->PAF_Z()
+                  .RegistroZ2()
+                  .UF,
+              "RJ");
 
     const auto erro = [](const char* nome, const char* versao, const char* laudo) {
         return Erro([&] { TKorvelACBrHelperPAF::ACBrPAFNew("", "", "", "", "", nome, versao, laudo); });
