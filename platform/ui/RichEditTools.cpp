@@ -30,8 +30,12 @@ namespace {
 // Document units are screen pixels at 96 per inch.
 constexpr double kPixelsPorCm = 96.0 / 2.54;
 
-double Cm(double pixels) { return std::round(pixels / kPixelsPorCm * 100.0) / 100.0; }
-double Pixels(double cm) { return cm * kPixelsPorCm; }
+double Cm(double pixels) {
+    return std::round(pixels / kPixelsPorCm * 100.0) / 100.0;
+}
+double Pixels(double cm) {
+    return cm * kPixelsPorCm;
+}
 
 // Runs pChange over the block format of every paragraph the selection touches, as one undo step.
 template <typename F> void ForEachSelectedBlock(QTextEdit& editor, F pChange) {
@@ -256,9 +260,10 @@ void ParagraphDialog(QTextEdit& editor) {
     auto* primeira = Medida(&d, "sePrimeiraLinha", atual.FirstIndent, -50);
     auto* alinhamento = new QComboBox(&d);
     alinhamento->setObjectName("cbAlinhamento");
-    const std::pair<const char*, Qt::Alignment> opcoes[] = {
-        {"Esquerda", Qt::AlignLeft}, {"Direita", Qt::AlignRight}, {"Centro", Qt::AlignHCenter},
-        {"Justificado", Qt::AlignJustify}};
+    const std::pair<const char*, Qt::Alignment> opcoes[] = {{"Esquerda", Qt::AlignLeft},
+                                                            {"Direita", Qt::AlignRight},
+                                                            {"Centro", Qt::AlignHCenter},
+                                                            {"Justificado", Qt::AlignJustify}};
     for (const auto& [nome, valor] : opcoes) {
         alinhamento->addItem(QString::fromUtf8(nome), static_cast<int>(valor));
         if (valor == atual.Alignment)
@@ -339,9 +344,13 @@ void TabStopsDialog(QTextEdit& editor) {
         ApplyTabStops(editor, paradas);
 }
 
-void FindDialog(QTextEdit& editor) { BuscaDialogo(editor, false); }
+void FindDialog(QTextEdit& editor) {
+    BuscaDialogo(editor, false);
+}
 
-void ReplaceDialog(QTextEdit& editor) { BuscaDialogo(editor, true); }
+void ReplaceDialog(QTextEdit& editor) {
+    BuscaDialogo(editor, true);
+}
 
 void InsertObjectDialog(QTextEdit& editor) {
     std::string arquivo;

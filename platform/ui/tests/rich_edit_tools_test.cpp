@@ -17,7 +17,9 @@
 
 namespace {
 
-std::string Arquivo(const char* pNome) { return (QDir::tempPath() + "/rich_edit_tools_" + pNome).toStdString(); }
+std::string Arquivo(const char* pNome) {
+    return (QDir::tempPath() + "/rich_edit_tools_" + pNome).toStdString();
+}
 
 // The editor with the cursor at the start of paragraph pBloco.
 void VaiPara(QTextEdit& pEditor, int pBloco) {
@@ -77,8 +79,7 @@ TEST(RichEditTools, ParagraphsTabStopsAndPicturesSurviveTheRichText) {
     ASSERT_TRUE(figura.isValid());
     EXPECT_DOUBLE_EQ(figura.width(), 3);
     EXPECT_DOUBLE_EQ(figura.height(), 2);
-    const QImage lida =
-        relido.document()->resource(QTextDocument::ImageResource, QUrl(figura.name())).value<QImage>();
+    const QImage lida = relido.document()->resource(QTextDocument::ImageResource, QUrl(figura.name())).value<QImage>();
     ASSERT_EQ(lida.size(), QSize(3, 2));
     EXPECT_EQ(lida.pixel(1, 1), qRgb(0, 0, 255));
     EXPECT_EQ(lida.pixel(0, 0), qRgb(255, 0, 0));
@@ -97,9 +98,9 @@ TEST(RichEditTools, FindAndReplace) {
         const char* troca; // null: find only
         QTextDocument::FindFlags opcoes;
         bool todas;
-        int cursor;       // position before
-        int esperado;     // matches replaced (find: 1 when found)
-        const char* fica; // the text after
+        int cursor;        // position before
+        int esperado;      // matches replaced (find: 1 when found)
+        const char* fica;  // the text after
         int inicioSelecao; // where the selection starts after
     };
     const TCaso casos[] = {
@@ -120,9 +121,9 @@ TEST(RichEditTools, FindAndReplace) {
         QTextCursor k(editor.document());
         k.setPosition(c.cursor);
         editor.setTextCursor(k);
-        const int n = c.troca ? ReplaceInEditor(editor, QString::fromUtf8(c.busca), QString::fromUtf8(c.troca),
-                                                c.opcoes, c.todas)
-                              : (FindInEditor(editor, QString::fromUtf8(c.busca), c.opcoes) ? 1 : 0);
+        const int n =
+            c.troca ? ReplaceInEditor(editor, QString::fromUtf8(c.busca), QString::fromUtf8(c.troca), c.opcoes, c.todas)
+                    : (FindInEditor(editor, QString::fromUtf8(c.busca), c.opcoes) ? 1 : 0);
         EXPECT_EQ(n, c.esperado) << c.diz;
         EXPECT_EQ(editor.toPlainText().toStdString(), c.fica) << c.diz;
         if (c.inicioSelecao >= 0) {
