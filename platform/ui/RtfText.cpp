@@ -289,8 +289,12 @@ struct TFigura {
 // Document units are screen pixels at 96 per inch; rich text measures in twips (1440 per inch).
 constexpr double kTwipsPorPixel = 15.0;
 
-double PixelsDe(long twips) { return twips / kTwipsPorPixel; }
-long TwipsDe(double pixels) { return static_cast<long>(pixels * kTwipsPorPixel + (pixels < 0 ? -0.5 : 0.5)); }
+double PixelsDe(long twips) {
+    return twips / kTwipsPorPixel;
+}
+long TwipsDe(double pixels) {
+    return static_cast<long>(pixels * kTwipsPorPixel + (pixels < 0 ? -0.5 : 0.5));
+}
 
 // The picture decoded and placed at the cursor as an image of the document; a kind Qt cannot read is dropped.
 void InsereFigura(const TFigura& fig, QTextDocument& document, QTextCursor& cursor, int& numero) {
@@ -641,8 +645,8 @@ std::string FiguraRtf(const QTextDocument& document, const QTextImageFormat& f) 
     const double largura = f.width() > 0 ? f.width() : imagem.width();
     const double altura = f.height() > 0 ? f.height() : imagem.height();
     std::string rtf = "{\\pict\\pngblip\\picw" + std::to_string(imagem.width()) + "\\pich" +
-                      std::to_string(imagem.height()) + "\\picwgoal" + std::to_string(TwipsDe(largura)) +
-                      "\\pichgoal" + std::to_string(TwipsDe(altura)) + "\n";
+                      std::to_string(imagem.height()) + "\\picwgoal" + std::to_string(TwipsDe(largura)) + "\\pichgoal" +
+                      std::to_string(TwipsDe(altura)) + "\n";
     const std::string hex = png.toHex().toStdString();
     for (size_t k = 0; k < hex.size(); k += 128)
         rtf += hex.substr(k, 128) + "\n";

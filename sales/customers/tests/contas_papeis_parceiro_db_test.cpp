@@ -9,11 +9,11 @@
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/GridCell.h"
 #include "platform/ui/OptionalDateEdit.h"
-#include "platform/ui/TMappedComboBox.h"
 #include "platform/ui/RtfText.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TDbRichEdit.h"
+#include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/ServicosParceiro.h"
 #include "sales/customers/tests/PesquisaTesteBanco.h"
@@ -22,18 +22,18 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QMenu>
-#include <QPushButton>
-#include <QTableView>
-#include <QTextCursor>
-#include <QGroupBox>
 #include <QFrame>
+#include <QGroupBox>
 #include <QImage>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 
@@ -379,7 +379,8 @@ TEST_F(ContasPapeisParceiroDb, TheSupplierNotesSitOnComprasWhileThePartnerIsASup
 // With permission 393 the notes' menu holds every entry of the editor, and its find-and-replace and picture entries
 // change the stored note.
 TEST_F(ContasPapeisParceiroDb, TheNotesMenuEditsFindsReplacesAndInsertsPictures) {
-    Exec("UPDATE KV_CLI SET OBSERV = '{\\rtf1\\ansi Paga em dinheiro\\par Prefere dinheiro\\par}' WHERE CODCLI = '  7001'");
+    Exec("UPDATE KV_CLI SET OBSERV = '{\\rtf1\\ansi Paga em dinheiro\\par Prefere dinheiro\\par}' WHERE CODCLI = '  "
+         "7001'");
     Permite({1, 393});
     TfrmParceiro& t = Carrega("7001");
     QStringList entradas;

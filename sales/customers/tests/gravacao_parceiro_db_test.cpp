@@ -318,7 +318,9 @@ TEST_F(GravacaoParceiroDb, TheCreditBureauTimesShowInYearsAndMonthsAndAreSavedAs
     };
     const TPar tra{t.se_AnoTra, t.se_MesTra}, mor{t.se_AnoMor, t.se_MesMor}, cas{t.se_AnoCas, t.se_MesCas},
         ant{t.se_AnoAnt, t.se_MesAnt};
-    const auto mostra = [](const TPar& p) { return std::to_string(p.Anos->value()) + "a" + std::to_string(p.Meses->value()); };
+    const auto mostra = [](const TPar& p) {
+        return std::to_string(p.Anos->value()) + "a" + std::to_string(p.Meses->value());
+    };
     // the demo's 50, 130, 96 and no months
     EXPECT_EQ(mostra(tra) + " " + mostra(mor) + " " + mostra(cas) + " " + mostra(ant), "4a2 10a10 8a0 0a0");
     EXPECT_EQ(t.se_MesTra->maximum(), 11);
