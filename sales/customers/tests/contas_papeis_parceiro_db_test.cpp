@@ -357,6 +357,8 @@ TEST_F(ContasPapeisParceiroDb, TheSupplierNotesSitOnComprasWhileThePartnerIsASup
 
     TfrmParceiro& f = Carrega("7002");
     ASSERT_TRUE(f.gbObsFor->isVisibleTo(f.pg_fin->widget(paginas.indexOf("Compras"))));
+    EXPECT_EQ(f.DBOBSFOR->toPlainText(), QString::fromUtf8("Pedido mínimo de R$ 500,00\nPrazo de entrega: 5 dias úteis"));
+    f.DBOBSFOR->clear();
     QTextCursor c(f.DBOBSFOR->document());
     c.insertText("Entrega ");
     QTextCharFormat negrito;
