@@ -481,6 +481,11 @@ void RtfToDocument(std::string_view rtf, QTextDocument& document) {
                 fontNumber = static_cast<int>(param);
             continue;
         }
+        // the picture of "\*\shppict" is the one to show; "\nonshppict" holds a copy for older readers
+        if (word == "shppict") {
+            st.hidden = stack.size() > 1 && stack[stack.size() - 2].hidden;
+            continue;
+        }
         if (word == "pict" && !st.hidden) {
             st.picture = st.hidden = true;
             figura = TFigura{};
