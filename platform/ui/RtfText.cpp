@@ -440,7 +440,9 @@ void RtfToDocument(std::string_view rtf, QTextDocument& document) {
             continue;
         }
         if (d == '*') {
+            // an ignorable group inside a picture (its unique id) is no part of the picture's data
             stack.back().hidden = true;
+            stack.back().picture = false;
             ++i;
             continue;
         }

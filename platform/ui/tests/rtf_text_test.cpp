@@ -139,7 +139,7 @@ TEST(RtfText, PicturesOfWordProcessorsAreReadOnce) {
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     imagem.save(&buffer, "PNG");
-    const std::string rtf = "{\\rtf1\\ansi Antes {\\*\\shppict{\\pict\\pngblip\\picw2\\pich1\\picwgoal300\\pichgoal150 " +
+    const std::string rtf = "{\\rtf1\\ansi Antes {\\*\\shppict{\\pict\\pngblip\\picw2\\pich1\\picwgoal300\\pichgoal150{\\*\\blipuid 0a1b2c3d}" +
                             png.toHex().toStdString() +
                             "}}{\\nonshppict{\\pict\\wmetafile8\\picw2\\pich1 0100090000}} depois"
                             "{\\pict\\emfblip 0100}\\par}";
