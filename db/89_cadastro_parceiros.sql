@@ -625,6 +625,10 @@ BEGIN
         CONSTRAINT fk_demo_docfor_rel FOREIGN KEY (filfor, codfor, tipfor) REFERENCES kv_rel (filpar, codpar, tippar)
     );
     INSERT INTO demo_docfor (numdoc, filfor, codfor, tipfor) VALUES (1, '001', '  7002', 'F') ON CONFLICT DO NOTHING;
+    -- the company's supplier notes, on its page "Compras"
+    UPDATE kv_cli SET obsfor = '{\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fnil Sans;}}\pard {\b Pedido m\''ednimo} de '
+                               'R$ 500,00\par\pard Prazo de entrega: 5 dias \''fateis\par}'
+     WHERE filcli = '001' AND codcli = '  7002' AND obsfor IS NULL;
     -- a salesperson who prospects customers
     INSERT INTO kv_usu (filusu, codusu, apeusu, nomusu, nivusu, signat)
     VALUES ('001', '000070', 'PROSPECTA', 'Paula Prospecção', 2, 2) ON CONFLICT DO NOTHING;

@@ -3,6 +3,8 @@
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/StrUtils.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -26,7 +28,8 @@ constexpr std::string_view kHidden[] = {"fonttbl",      "colortbl",
                                         "listtable",    "listoverridetable",
                                         "rsidtbl",      "generator",
                                         "xmlnstbl",     "pgdsctbl",
-                                        "filetbl",      "revtbl"};
+                                        "filetbl",      "revtbl",
+                                        "nonshppict"};
 
 bool IsHidden(std::string_view word) {
     for (auto h : kHidden)
@@ -273,7 +276,42 @@ struct TFormato {
     bool hidden = false, bold = false, italic = false, underline = false;
     int font = -1, halfPoints = 0, uc = 1;
     bool fontTable = false;
+    bool picture = false; // the group's text is the hex data of a picture
 };
+
+// A picture group being read: its data and the sizes it declares.
+struct TFigura {
+    std::string hex;
+    bool png = false, jpeg = false;
+    long width = 0, height = 0, widthGoal = 0, heightGoal = 0; // pixels and twips
+};
+
+// Document units are screen pixels at 96 per inch; rich text measures in twips (1440 per inch).
+constexpr double kTwipsPorPixel = 15.0;
+
+double PixelsDe(long twips) {
+    return twips / kTwipsPorPixel;
+}
+long TwipsDe(double pixels) {
+    return static_cast<long>(pixels * kTwipsPorPixel + (pixels < 0 ? -0.5 : 0.5));
+}
+
+// The picture decoded and placed at the cursor as an image of the document; a kind Qt cannot read is dropped.
+void InsereFigura(const TFigura& fig, QTextDocument& document, QTextCursor& cursor, int& numero) {
+    if (!fig.png && !fig.jpeg)
+        return;
+    const QByteArray dados = QByteArray::fromHex(QByteArray::fromStdString(fig.hex));
+    QImage imagem;
+    if (!imagem.loadFromData(dados, fig.png ? "PNG" : "JPEG"))
+        return;
+    const QString nome = QStringLiteral("rtfpict%1").arg(++numero);
+    document.addResource(QTextDocument::ImageResource, QUrl(nome), imagem);
+    QTextImageFormat f;
+    f.setName(nome);
+    f.setWidth(fig.widthGoal > 0 ? PixelsDe(fig.widthGoal) : imagem.width());
+    f.setHeight(fig.heightGoal > 0 ? PixelsDe(fig.heightGoal) : imagem.height());
+    cursor.insertImage(f);
+}
 
 QTextCharFormat Formato(const TFormato& f, const std::map<int, std::string>& fonts) {
     QTextCharFormat c;
@@ -308,6 +346,9 @@ void RtfToDocument(std::string_view rtf, QTextDocument& document) {
     std::string bytes, text; // pending 8-bit characters and UTF-8 text of the current format
     bool bullet = false;
     QTextList* list = nullptr;
+    QTextBlockFormat para; // the paragraph properties in force: alignment, indents, tab stops
+    TFigura figura;
+    int figuras = 0;
     int skip = 0;
     const auto flush = [&] {
         if (!bytes.empty()) {
@@ -321,6 +362,13 @@ void RtfToDocument(std::string_view rtf, QTextDocument& document) {
     };
     const auto endParagraph = [&] {
         flush();
+        QTextBlockFormat bf = para;
+        if (bullet) {
+            // a list indents its paragraphs itself
+            bf.clearProperty(QTextFormat::BlockLeftMargin);
+            bf.clearProperty(QTextFormat::TextIndent);
+        }
+        cursor.setBlockFormat(bf);
         if (bullet) {
             if (list)
                 list->add(cursor.block());
@@ -336,7 +384,10 @@ void RtfToDocument(std::string_view rtf, QTextDocument& document) {
             return;
         }
         TFormato& st = stack.back();
-        if (st.fontTable) {
+        if (st.picture) {
+            if (std::isxdigit(static_cast<unsigned char>(c)))
+                figura.hex += c;
+        } else if (st.fontTable) {
             if (c == ';') {
                 fonts[fontNumber] = Trim(Win1252ToUtf8(fontName));
                 fontName.clear();
@@ -353,10 +404,14 @@ void RtfToDocument(std::string_view rtf, QTextDocument& document) {
         const char c = rtf[i];
         if (c == '{' || c == '}') {
             flush();
-            if (c == '{')
+            if (c == '{') {
                 stack.push_back(stack.back());
-            else if (stack.size() > 1)
+            } else if (stack.size() > 1) {
+                const bool fimFigura = stack.back().picture && !stack[stack.size() - 2].picture;
                 stack.pop_back();
+                if (fimFigura)
+                    InsereFigura(figura, document, cursor, figuras);
+            }
             ++i;
             continue;
         }
@@ -385,7 +440,9 @@ void RtfToDocument(std::string_view rtf, QTextDocument& document) {
             continue;
         }
         if (d == '*') {
+            // an ignorable group inside a picture (its unique id) is no part of the picture's data
             stack.back().hidden = true;
+            stack.back().picture = false;
             ++i;
             continue;
         }
@@ -426,6 +483,31 @@ void RtfToDocument(std::string_view rtf, QTextDocument& document) {
                 fontNumber = static_cast<int>(param);
             continue;
         }
+        // the picture of "\*\shppict" is the one to show; "\nonshppict" holds a copy for older readers
+        if (word == "shppict") {
+            st.hidden = stack.size() > 1 && stack[stack.size() - 2].hidden;
+            continue;
+        }
+        if (word == "pict" && !st.hidden) {
+            st.picture = st.hidden = true;
+            figura = TFigura{};
+            continue;
+        }
+        if (st.picture) {
+            if (word == "pngblip")
+                figura.png = true;
+            else if (word == "jpegblip")
+                figura.jpeg = true;
+            else if (word == "picw")
+                figura.width = param;
+            else if (word == "pich")
+                figura.height = param;
+            else if (word == "picwgoal")
+                figura.widthGoal = param;
+            else if (word == "pichgoal")
+                figura.heightGoal = param;
+            continue;
+        }
         if (word == "pntext" || IsHidden(word)) {
             st.hidden = true;
             continue;
@@ -433,6 +515,28 @@ void RtfToDocument(std::string_view rtf, QTextDocument& document) {
         if (st.hidden)
             continue;
         const bool on = !hasParam || param != 0;
+        if (word == "ql" || word == "qc" || word == "qr" || word == "qj") {
+            para.setAlignment(word == "qc"   ? Qt::AlignHCenter
+                              : word == "qr" ? Qt::AlignRight
+                              : word == "qj" ? Qt::AlignJustify
+                                             : Qt::AlignLeft);
+            continue;
+        }
+        if ((word == "li" || word == "ri" || word == "fi") && hasParam) {
+            if (word == "li")
+                para.setLeftMargin(PixelsDe(param));
+            else if (word == "ri")
+                para.setRightMargin(PixelsDe(param));
+            else
+                para.setTextIndent(PixelsDe(param));
+            continue;
+        }
+        if (word == "tx" && hasParam) {
+            QList<QTextOption::Tab> paradas = para.tabPositions();
+            paradas.append(QTextOption::Tab(PixelsDe(param), QTextOption::LeftTab));
+            para.setTabPositions(paradas);
+            continue;
+        }
         if (word == "par" || word == "sect" || word == "page") {
             endParagraph();
             cursor.insertBlock(QTextBlockFormat(), Formato(stack.back(), fonts));
@@ -440,6 +544,7 @@ void RtfToDocument(std::string_view rtf, QTextDocument& document) {
         }
         if (word == "pard") {
             bullet = false;
+            para = QTextBlockFormat();
             continue;
         }
         if (word == "line") {
@@ -509,6 +614,55 @@ void RtfToDocument(std::string_view rtf, QTextDocument& document) {
     }
 }
 
+namespace {
+
+// The paragraph properties of a block that differ from a plain left-aligned paragraph; a list keeps its own indents.
+std::string ParagrafoRtf(const QTextBlockFormat& f, bool lista) {
+    std::string rtf;
+    const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignHCenter)
+        rtf += "\\qc";
+    else if (a & (Qt::AlignRight | Qt::AlignTrailing))
+        rtf += "\\qr";
+    else if (a & Qt::AlignJustify)
+        rtf += "\\qj";
+    if (!lista) {
+        if (f.leftMargin() != 0)
+            rtf += "\\li" + std::to_string(TwipsDe(f.leftMargin()));
+        if (f.textIndent() != 0)
+            rtf += "\\fi" + std::to_string(TwipsDe(f.textIndent()));
+    }
+    if (f.rightMargin() != 0)
+        rtf += "\\ri" + std::to_string(TwipsDe(f.rightMargin()));
+    for (const QTextOption::Tab& t : f.tabPositions())
+        rtf += "\\tx" + std::to_string(TwipsDe(t.position));
+    return rtf;
+}
+
+// An image of the document as a PNG picture group; an image the document cannot give is left out.
+std::string FiguraRtf(const QTextDocument& document, const QTextImageFormat& f) {
+    const QVariant recurso = document.resource(QTextDocument::ImageResource, QUrl(f.name()));
+    const QImage imagem = recurso.value<QImage>();
+    if (imagem.isNull())
+        return {};
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    imagem.save(&buffer, "PNG");
+    const double largura = f.width() > 0 ? f.width() : imagem.width();
+    const double altura = f.height() > 0 ? f.height() : imagem.height();
+    std::string rtf = "{\\pict\\pngblip\\picw" + std::to_string(imagem.width()) + "\\pich" +
+                      std::to_string(imagem.height()) + "\\picwgoal" + std::to_string(TwipsDe(largura)) + "\\pichgoal" +
+                      std::to_string(TwipsDe(altura)) + "\n";
+    const std::string hex = png.toHex().toStdString();
+    for (size_t k = 0; k < hex.size(); k += 128)
+        rtf += hex.substr(k, 128) + "\n";
+    rtf += "}";
+    return rtf;
+}
+
+} // namespace
+
 std::string DocumentToRtf(const QTextDocument& document) {
     if (document.isEmpty())
         return {};
@@ -529,6 +683,7 @@ std::string DocumentToRtf(const QTextDocument& document) {
         if (b != document.begin())
             body += "\\par\n";
         body += "\\pard";
+        body += ParagrafoRtf(b.blockFormat(), b.textList() != nullptr);
         if (b.textList())
             body += "{\\*\\pn\\pnlvlblt\\pnindent360{\\pntxtb\\'b7}}\\fi-360\\li720 {\\pntext\\'b7\\tab}";
         else
@@ -538,6 +693,11 @@ std::string DocumentToRtf(const QTextDocument& document) {
             if (!frag.isValid())
                 continue;
             const QTextCharFormat f = frag.charFormat();
+            if (f.isImageFormat()) {
+                for (int k = 0; k < frag.length(); ++k)
+                    body += FiguraRtf(document, f.toImageFormat());
+                continue;
+            }
             body += "{\\plain";
             if (f.fontWeight() >= QFont::Bold)
                 body += "\\b";

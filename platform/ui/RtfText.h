@@ -16,11 +16,13 @@ std::string LinesToRtf(const std::vector<std::string>& lines);
 
 class QTextDocument;
 
-// A rich text read into pDocument, replacing its content: paragraphs, bold, italic, underline, font and size,
-// bulleted paragraphs; unknown control words and hidden groups are skipped, "\'hh" read as Windows-1252. A text
-// that does not start with "{\rtf" becomes plain paragraphs.
+// A rich text read into pDocument, replacing its content: paragraphs with their alignment, indents and tab stops,
+// bold, italic, underline, font and size, bulleted paragraphs, PNG and JPEG pictures (as image resources of the
+// document); unknown control words, other pictures and hidden groups are skipped, "\'hh" read as Windows-1252. A
+// text that does not start with "{\rtf" becomes plain paragraphs.
 void RtfToDocument(std::string_view rtf, QTextDocument& document);
 
 // The document as rich text with the same formatting: a font table of the families used, one "\par" between
-// paragraphs, bulleted paragraphs marked by "\pn" groups. An empty document gives an empty text.
+// paragraphs, bulleted paragraphs marked by "\pn" groups, the document's images as PNG "\pict" groups. An empty
+// document gives an empty text.
 std::string DocumentToRtf(const QTextDocument& document);

@@ -501,6 +501,20 @@ public:
     bool ConfirmaRemocaoMeuCodigo();
     // The address list of cb_end read again from qr_end.
     void CarregaEnderecosConta();
+    // The credit-bureau times in years and months: at the job, at the address, married, at the previous job.
+    QSpinBox *se_AnoTra = nullptr, *se_MesTra = nullptr, *se_AnoMor = nullptr, *se_MesMor = nullptr,
+             *se_AnoCas = nullptr, *se_MesCas = nullptr, *se_AnoAnt = nullptr, *se_MesAnt = nullptr;
+    void MontaTemposSPC();
+    // The edits set from the row's month counts.
+    void MostraTemposSPC();
+    // The row's month counts set from the edits (years x 12 + months).
+    void PassaTemposSPC();
+    TDataLink FLigaTemposSPC;
+    bool FMostrandoTempos = false;
+    // The supplier's notes (OBSFOR) on the financial page "Compras".
+    QGroupBox* gbObsFor = nullptr;
+    TDbRichEdit* DBOBSFOR = nullptr;
+    void MontaCompras();
     TDataLink FLigaEnderecosConta, FLigaReferencias;
 
     // Notes: the append-only tool bar, the checkout note and the credit reference's note.

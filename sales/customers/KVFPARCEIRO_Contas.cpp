@@ -9,6 +9,7 @@
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/GridCell.h"
 #include "platform/ui/TDbGrid.h"
+#include "platform/ui/TDbRichEdit.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/foundation/KVDDOMIN.h"
@@ -18,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTabWidget>
@@ -25,7 +27,7 @@
 
 namespace {
 
-constexpr int pfGeral = 0, pfContas = 1, pfReferencias = 2;
+constexpr int pfGeral = 0, pfContas = 1;
 
 QToolButton* BotaoLista(QWidget* pPai, const char* pNome, const char* pTexto, const char* pDica, int pY) {
     auto* b = new QToolButton(pPai);
@@ -76,6 +78,7 @@ void TfrmParceiro::MontaContas() {
     auto* referencias = new QWidget();
     referencias->setObjectName("tsReferencias");
     pg_fin->addTab(referencias, QString::fromUtf8("Referências"));
+    MontaCompras();
 
     gd_cbp = Grade(contas, "gd_cbp", dm.qr_cbp,
                    {"DESEND\t24\tEndereço\tF", "CODBCO\t8\tCódigo~Banco\tF", "NUMAGE\t8\tAgência\tF",
@@ -104,31 +107,17 @@ void TfrmParceiro::MontaContas() {
             pCampo.SetReadOnly(false);
         }
     };
-    // the kind and the joint flag are shown by their texts
+    // the kind is shown by its text; the joint flag is the grid's check box
     gd_cbp->OnDrawDataCell = [](TDbGrid&, TGridCanvas& pTela, TField& pCampo, TGridDrawState) {
-        std::string texto;
-        if (Campo(pCampo, "TIPCON"))
-            texto = pCampo.AsString() == "C"   ? "Conta Corrente"
-                    : pCampo.AsString() == "P" ? "Poupança"
-                    : pCampo.AsString() == "J" ? "Judicial"
-                                               : "";
-        else if (Campo(pCampo, "CONJUN"))
-            texto = pCampo.AsString() == "T" ? "Sim" : pCampo.IsNull() ? "" : "Não";
-        else
+        if (!Campo(pCampo, "TIPCON"))
             return;
+        const std::string texto = pCampo.AsString() == "C"   ? "Conta Corrente"
+                                  : pCampo.AsString() == "P" ? "Poupança"
+                                  : pCampo.AsString() == "J" ? "Judicial"
+                                                             : "";
         pTela.FillCell();
         pTela.Painter().drawText(pTela.Rect().adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
                                  QString::fromStdString(texto));
-    };
-    // the joint flag switches with a double click or the space bar
-    gd_cbp->OnKeyDown = [this](TDbGrid& pGrade, int& pTecla, Qt::KeyboardModifiers) {
-        TField* f = pGrade.SelectedField();
-        if (pTecla != Qt::Key_Space || !f || !Campo(*f, "CONJUN") || dm.qr_cbp.RecordCount() == 0)
-            return;
-        if (!Editando(dm.qr_cbp))
-            dm.qr_cbp.Edit();
-        f->SetAsString(f->AsString() == "T" ? "F" : "T");
-        pTecla = 0;
     };
     connect(cb_end, &QComboBox::activated, this, [this](int pIndice) {
         const std::string chave = cb_end->itemData(pIndice).toString().toStdString();
@@ -210,6 +199,23 @@ void TfrmParceiro::MontaContas() {
                 if (TField* f = dm.qr_RFC.FindField(c))
                     f->SetReadOnly(true);
     });
+}
+
+// The page "Compras" (before "Referências") with the supplier's notes, shown while the partner is a supplier.
+void TfrmParceiro::MontaCompras() {
+    auto* compras = pg_fin->findChild<QWidget*>("tsCompras");
+    if (!compras) {
+        compras = new QWidget();
+        compras->setObjectName("tsCompras");
+        pg_fin->insertTab(pg_fin->indexOf(pg_fin->findChild<QWidget*>("tsReferencias")), compras, "Compras");
+    }
+    gbObsFor = new QGroupBox(QString::fromUtf8("Observações de Fornecedor"), compras);
+    gbObsFor->setObjectName("gbObsFor");
+    gbObsFor->setGeometry(4, 120, 760, 176);
+    DBOBSFOR = new TDbRichEdit(gbObsFor);
+    DBOBSFOR->setObjectName("DBOBSFOR");
+    DBOBSFOR->setGeometry(8, 20, 744, 148);
+    DBOBSFOR->SetDataField(&dm.Clientes, "OBSFOR");
 }
 
 void TfrmParceiro::CarregaEnderecosConta() {

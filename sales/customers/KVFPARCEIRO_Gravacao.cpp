@@ -284,11 +284,15 @@ void TfrmParceiro::GravaTransacao() {
         // 7.
         TDbDataSet& s = dm.SPC;
         if (TipoPessoa() == 0 && s.Active()) {
-            if ((EmEstadoEdicao(s) || s.UpdatesPending()) && T(s, "CODCLI") != T(c, "CODCLI")) {
+            if ((EmEstadoEdicao(s) || s.UpdatesPending()) && !s.IsEmpty()) {
                 if (!EmEstadoEdicao(s))
                     s.Edit();
-                s.FieldByName("FILCLI").SetAsString(T(c, "FILCLI"));
-                s.FieldByName("CODCLI").SetAsString(T(c, "CODCLI"));
+                if (T(s, "CODCLI") != T(c, "CODCLI")) {
+                    s.FieldByName("FILCLI").SetAsString(T(c, "FILCLI"));
+                    s.FieldByName("CODCLI").SetAsString(T(c, "CODCLI"));
+                }
+                PassaTemposSPC();
+                s.Post();
             }
             Aplica(s, FAplicados);
         }

@@ -5,6 +5,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/RichEditTools.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TDbRichEdit.h"
@@ -105,6 +106,13 @@ void TfrmParceiro::MontaObservacoes() {
             c.createList(QTextListFormat::ListDisc);
         e->document()->setModified(true);
     });
+    pmObs->addAction(QString::fromUtf8("Parágrafo..."), e, [e] { ParagraphDialog(*e); });
+    pmObs->addAction(QString::fromUtf8("Tabulações..."), e, [e] { TabStopsDialog(*e); });
+    pmObs->addSeparator();
+    pmObs->addAction("Localizar...", e, [e] { FindDialog(*e); });
+    pmObs->addAction("Substituir...", e, [e] { ReplaceDialog(*e); });
+    pmObs->addSeparator();
+    pmObs->addAction("Inserir Objeto...", e, [e] { InsertObjectDialog(*e); });
     connect(DBOBSERV, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pPonto) { pmObs->popup(DBOBSERV->mapToGlobal(pPonto)); });
     connect(btnAddObs, &QToolButton::clicked, this, [this] { RunGuarded([this] { btnAddObsClick(); }); });

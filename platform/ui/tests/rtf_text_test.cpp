@@ -2,7 +2,10 @@
 
 #include "platform/ui/tests/UiTestApp.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QTextBlock>
+#include <QUrl>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
@@ -124,6 +127,37 @@ TEST(RtfText, DocumentOfPlainOrEmptyText) {
     RtfToDocument("", doc);
     EXPECT_TRUE(doc.isEmpty());
     EXPECT_EQ(DocumentToRtf(doc), "");
+}
+
+// A picture written the way word processors write it: the PNG of "\*\shppict" is read, the metafile copy of
+// "\nonshppict" and pictures of other kinds are not, and the plain lines skip them all.
+TEST(RtfText, PicturesOfWordProcessorsAreReadOnce) {
+    korvel::test::UiApp();
+    QImage imagem(2, 1, QImage::Format_RGB32);
+    imagem.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    imagem.save(&buffer, "PNG");
+    const std::string rtf = "{\\rtf1\\ansi Antes {\\*\\shppict{\\pict\\pngblip\\picw2\\pich1\\picwgoal300\\pichgoal150{\\*\\blipuid 0a1b2c3d}" +
+                            png.toHex().toStdString() +
+                            "}}{\\nonshppict{\\pict\\wmetafile8\\picw2\\pich1 0100090000}} depois"
+                            "{\\pict\\emfblip 0100}\\par}";
+    QTextDocument doc;
+    RtfToDocument(rtf, doc);
+    int figuras = 0;
+    QTextImageFormat f;
+    for (auto it = doc.begin().begin(); !it.atEnd(); ++it)
+        if (it.fragment().charFormat().isImageFormat()) {
+            figuras += it.fragment().length();
+            f = it.fragment().charFormat().toImageFormat();
+        }
+    EXPECT_EQ(figuras, 1);
+    EXPECT_DOUBLE_EQ(f.width(), 20);
+    EXPECT_DOUBLE_EQ(f.height(), 10);
+    EXPECT_EQ(doc.resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>().pixel(1, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(doc.toPlainText(), QString("Antes ") + QChar::ObjectReplacementCharacter + " depois");
+    EXPECT_EQ(RtfToLines(rtf), std::vector<std::string>{"Antes  depois"});
 }
 
 } // namespace

@@ -6,13 +6,14 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/GridCell.h"
 #include "platform/ui/OptionalDateEdit.h"
-#include "platform/ui/TMappedComboBox.h"
 #include "platform/ui/RtfText.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TDbRichEdit.h"
+#include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/ServicosParceiro.h"
 #include "sales/customers/tests/PesquisaTesteBanco.h"
@@ -20,14 +21,19 @@
 #include "sales/shell/Sessao.h"
 
 #include <QCheckBox>
-#include <QGroupBox>
+#include <QDir>
 #include <QFrame>
+#include <QGroupBox>
 #include <QImage>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 
@@ -302,6 +308,128 @@ TEST_F(ContasPapeisParceiroDb, WithoutPermission393NotesOnlyTakeAppendedLines) {
     const std::string rtf = dm->Clientes.FieldByName("OBSERV").AsString();
     EXPECT_EQ(RtfToLines(rtf), (std::vector<std::string>{"Cliente antigo", "Ligou pedindo 2a via"}));
     EXPECT_NE(rtf.find("\\b"), std::string::npos); // the old line keeps its bold
+}
+
+// The joint flag of an account is a check box of its grid: no "Sim"/"Não" text, checked by the user and stored 'T'.
+TEST_F(ContasPapeisParceiroDb, TheJointFlagIsACheckBoxOfTheAccountsGrid) {
+    Permite({1, 2, 45, 152, 159});
+    TfrmParceiro& t = Carrega("7001");
+    TDataSet& b = dm->qr_cbp;
+    ASSERT_EQ(b.RecordCount(), 2);
+    QAbstractItemModel* m = t.gd_cbp->View()->model();
+    int coluna = -1;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString().contains("Conjunta"))
+            coluna = c;
+    ASSERT_GE(coluna, 0);
+    const QModelIndex i = m->index(0, coluna);
+    EXPECT_TRUE(m->flags(i) & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(m->data(i, Qt::DisplayRole).isValid());
+    b.First();
+    const bool antes = b.FieldByName("CONJUN").AsString() == "T";
+    EXPECT_EQ(m->data(i, Qt::CheckStateRole).toInt(), antes ? Qt::Checked : Qt::Unchecked);
+    ASSERT_TRUE(m->setData(i, antes ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(b.FieldByName("CONJUN").AsString(), antes ? "F" : "T");
+    const std::string sequen = b.FieldByName("SEQUEN").AsString();
+    ambiente.Respostas = {idYes, idYes, idYes};
+    frm->GravaParceiro();
+    EXPECT_EQ(Valor("SELECT CONJUN FROM KV_CBP WHERE SEQUEN = '" + sequen + "'"), antes ? "F" : "T");
+}
+
+// The supplier's notes sit on "Compras" of the financial pages, shown while the partner is a supplier, and keep
+// their formatting in OBSFOR.
+TEST_F(ContasPapeisParceiroDb, TheSupplierNotesSitOnComprasWhileThePartnerIsASupplier) {
+    Permite({1, 2, 152});
+    TfrmParceiro& p = Carrega("7001");
+    QStringList paginas;
+    for (int k = 0; k < p.pg_fin->count(); ++k)
+        paginas << p.pg_fin->tabText(k);
+    EXPECT_LT(paginas.indexOf("Compras"), paginas.indexOf(QString::fromUtf8("Referências")));
+    EXPECT_GT(paginas.indexOf("Compras"), paginas.indexOf(QString::fromUtf8("Contas Bancárias")));
+    QWidget* compras = p.pg_fin->widget(paginas.indexOf("Compras"));
+    EXPECT_FALSE(p.gbObsFor->isVisibleTo(compras));
+    p.cBoxRelacoes[0]->setChecked(true);
+    p.cBoxFornecedorClick();
+    EXPECT_TRUE(p.gbObsFor->isVisibleTo(compras));
+    p.cBoxRelacoes[0]->setChecked(false);
+    p.cBoxFornecedorClick();
+    EXPECT_FALSE(p.gbObsFor->isVisibleTo(compras));
+
+    TfrmParceiro& f = Carrega("7002");
+    ASSERT_TRUE(f.gbObsFor->isVisibleTo(f.pg_fin->widget(paginas.indexOf("Compras"))));
+    EXPECT_EQ(f.DBOBSFOR->toPlainText(), QString::fromUtf8("Pedido mínimo de R$ 500,00\nPrazo de entrega: 5 dias úteis"));
+    f.DBOBSFOR->clear();
+    QTextCursor c(f.DBOBSFOR->document());
+    c.insertText("Entrega ");
+    QTextCharFormat negrito;
+    negrito.setFontWeight(QFont::Bold);
+    c.insertText("somente terças", negrito);
+    f.DBOBSFOR->document()->setModified(true);
+    f.DBOBSFOR->UpdateRecord();
+    ambiente.Respostas = {idNo}; // the billing address stays marked as moved
+    bool gravou = false;
+    try {
+        gravou = frm->GravaParceiro();
+    } catch (const EAbort&) {
+    }
+    ASSERT_TRUE(gravou) << ::testing::PrintToString(Textos());
+    const std::string rtf = Valor("SELECT OBSFOR FROM KV_CLI WHERE FILCLI = '001' AND CODCLI = '  7002'");
+    EXPECT_EQ(RtfToLines(rtf), std::vector<std::string>{"Entrega somente terças"});
+    EXPECT_NE(rtf.find("\\b"), std::string::npos);
+}
+
+// With permission 393 the notes' menu holds every entry of the editor, and its find-and-replace and picture entries
+// change the stored note.
+TEST_F(ContasPapeisParceiroDb, TheNotesMenuEditsFindsReplacesAndInsertsPictures) {
+    Exec("UPDATE KV_CLI SET OBSERV = '{\\rtf1\\ansi Paga em dinheiro\\par Prefere dinheiro\\par}' WHERE CODCLI = '  "
+         "7001'");
+    Permite({1, 393});
+    TfrmParceiro& t = Carrega("7001");
+    QStringList entradas;
+    for (QAction* a : t.pmObs->actions())
+        if (!a->isSeparator())
+            entradas << a->text();
+    EXPECT_EQ(entradas.join("|").toStdString(),
+              "Desfazer|Recortar|Copiar|Colar|Negrito|Itálico|Sublinhado|Fonte...|Marcadores|Parágrafo...|"
+              "Tabulações...|Localizar...|Substituir...|Inserir Objeto...");
+    const auto aciona = [&](const char* pTexto) {
+        for (QAction* a : t.pmObs->actions())
+            if (a->text() == QString::fromUtf8(pTexto))
+                a->trigger();
+    };
+
+    QTimer::singleShot(0, [] {
+        QWidget* d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), "Substituir");
+        QTest::keyClicks(d->findChild<QLineEdit*>("edLocalizar"), "dinheiro");
+        QTest::keyClicks(d->findChild<QLineEdit*>("edSubstituir"), "PIX");
+        QTest::mouseClick(d->findChild<QPushButton*>("btSubstituirTodas"), Qt::LeftButton);
+        QTest::mouseClick(d->findChild<QPushButton*>("btCancelar"), Qt::LeftButton);
+    });
+    aciona("Substituir...");
+    EXPECT_EQ(t.DBOBSERV->toPlainText(), "Paga em PIX\nPrefere PIX");
+
+    // a picture file is inserted; anything else is refused with a message
+    const std::string figura = (QDir::tempPath() + "/obs_figura.png").toStdString();
+    QImage imagem(4, 4, QImage::Format_RGB32);
+    imagem.fill(Qt::green);
+    ASSERT_TRUE(imagem.save(QString::fromStdString(figura)));
+    std::string escolhido = figura;
+    const TOpenFileAnswerer anterior = SetOpenFileAnswerer([&](const TOpenFileRequest&, std::string& pArquivo) {
+        pArquivo = escolhido;
+        return true;
+    });
+    aciona("Inserir Objeto...");
+    escolhido = std::string(KORVEL_SOURCE_DIR) + "/platform/ui/tests/data/observacao.rtf";
+    aciona("Inserir Objeto...");
+    SetOpenFileAnswerer(anterior);
+    ASSERT_EQ(Textos().size(), 1u);
+    EXPECT_NE(Textos().front().find("não é uma imagem"), std::string::npos);
+    t.DBOBSERV->UpdateRecord();
+    const std::string rtf = dm->Clientes.FieldByName("OBSERV").AsString();
+    EXPECT_NE(rtf.find("\\pict\\pngblip"), std::string::npos);
+    EXPECT_EQ(RtfToLines(rtf), (std::vector<std::string>{"Paga em PIX", "Prefere PIX"}));
 }
 
 TEST_F(ContasPapeisParceiroDb, BrowseAndEditLooks) {

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -306,6 +307,40 @@ TEST_F(GravacaoParceiroDb, RelationsAreWrittenOnlyWhenTheyChangeAndAUsedOneCanno
                                   [](const TVinRel& pTabela) { return pTabela.Tabela == "KV_TST_REL"; });
     ASSERT_NE(tst, frm->TabelasRelacao.end());
     EXPECT_EQ(tst->Codigo, "CODFOR");
+}
+
+// The credit-bureau times show as years and months of the stored month counts, and the save stores years x 12 +
+// months of the spin edits; a count the spouse's data sets shows at once.
+TEST_F(GravacaoParceiroDb, TheCreditBureauTimesShowInYearsAndMonthsAndAreSavedAsMonths) {
+    TfrmParceiro& t = Carrega("7001");
+    struct TPar {
+        QSpinBox *Anos, *Meses;
+    };
+    const TPar tra{t.se_AnoTra, t.se_MesTra}, mor{t.se_AnoMor, t.se_MesMor}, cas{t.se_AnoCas, t.se_MesCas},
+        ant{t.se_AnoAnt, t.se_MesAnt};
+    const auto mostra = [](const TPar& p) {
+        return std::to_string(p.Anos->value()) + "a" + std::to_string(p.Meses->value());
+    };
+    // the demo's 50, 130, 96 and no months
+    EXPECT_EQ(mostra(tra) + " " + mostra(mor) + " " + mostra(cas) + " " + mostra(ant), "4a2 10a10 8a0 0a0");
+    EXPECT_EQ(t.se_MesTra->maximum(), 11);
+
+    tra.Anos->setValue(5);
+    tra.Meses->setValue(11);
+    mor.Meses->setValue(0);
+    ant.Anos->setValue(1);
+    ant.Meses->setValue(6);
+    dm->SPC.FieldByName("CASMES").SetAsInteger(27);
+    EXPECT_EQ(mostra(cas), "2a3");
+    ambiente.Respostas = {idYes, idYes, idYes};
+    ASSERT_EQ(Grava(), grGravou) << ::testing::PrintToString(Textos());
+    EXPECT_EQ(Valor("SELECT ATUMES || '/' || MORMES || '/' || CASMES || '/' || ANTMES FROM KV_SPC WHERE FILCLI = "
+                    "'001' AND CODCLI = '  7001'"),
+              "71/120/27/18");
+    TfrmParceiro& r = Carrega("7001");
+    EXPECT_EQ(r.se_AnoTra->value(), 5);
+    EXPECT_EQ(r.se_MesTra->value(), 11);
+    EXPECT_EQ(r.se_AnoAnt->value(), 1);
 }
 
 TEST_F(GravacaoParceiroDb, AddressFreeFieldsAreWrittenForTheirOwnAddressOnly) {

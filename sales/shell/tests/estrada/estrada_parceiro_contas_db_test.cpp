@@ -125,6 +125,13 @@ TEST_F(EstradaParceiroContas, AnAccountIsAddedAtAnAddressAndANoteLineAppended) {
              EXPECT_EQ(b.FieldByName("CONJUN").AsString(), "F");
              EXPECT_EQ(b.FieldByName("FILEND").AsString(), "001");
              FotoTela("conta-incluida");
+             // the joint flag is the cell's check box, ticked with the space bar
+             ClicaCelula(tela->gd_cbp, 2, "CONJUN");
+             Tecla(Qt::Key_Space);
+         }},
+        {"conta conjunta", [&] { return tela->dm.qr_cbp.FieldByName("CONJUN").AsString() == "T"; },
+         [&] {
+             FotoTela("conta-conjunta");
              ClicaAba(tela->Fichario, pgObservacoes);
          }},
         {"observacoes", [&] { return tela->Fichario->currentIndex() == pgObservacoes; },
