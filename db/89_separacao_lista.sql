@@ -49,13 +49,16 @@ SELECT greatest(0, coalesce(CASE WHEN pfilped IS NOT NULL THEN
 $$;
 
 -- Demo rows of the separation list (called by 99_demo_separacao_lista.sql, after carrega_demo_separacao(); the tests
--- call both themselves): the customer 001/000100 when missing, DAV O 00000175 with 4 of the screw PS840 (its open
--- row counted 1, so 3 left) and the invoice 001 / 01 / 001 - 175 (sequence 0000000175) with 2 of it, which the
--- first search gives its row.
+-- call both themselves): the customer 001/000100 when missing, the names of the four class levels when unset, DAV O
+-- 00000175 with 4 of the screw PS840 (its open row counted 1, so 3 left) and the invoice 001 / 01 / 001 - 175
+-- (sequence 0000000175) with 2 of it, which the first search gives its row.
 CREATE FUNCTION carrega_demo_separacao_lista() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     INSERT INTO kv_cli (filcli, codcli, nomcli, ultnom) VALUES ('001', '000100', 'Ana', 'Souza')
         ON CONFLICT DO NOTHING;
+    -- the company's names of its product class levels, where it has none
+    UPDATE kv_cfg SET class1 = coalesce(class1, 'Grupo'), class2 = coalesce(class2, 'Subgrupo'),
+                      class3 = coalesce(class3, 'Linha'), class4 = coalesce(class4, 'Coleção');
     INSERT INTO kv_orc (codfil, tipped, numped, filcli, codcli, ped_em, flgest, vlrtot, vlrfre, vlrdes, filpgt, codpgt,
                         tipent, filven, codven, filusu, codusu, filpre, codpre, predav, signat)
         VALUES ('001', 'O', '00000175', '001', '000100', localtimestamp(0), 'A', 5, 0, 0, '001', '000001', '1', '001',

@@ -43,11 +43,11 @@
 namespace {
 
 constexpr const char* kColunas[] = {
-    "docume\t20\tDocumento\tT",
-    "refpro\t12\tReferência\tT",
-    "nomcli\t25\tNome/Razão Social\tT",
-    "ultnom\t25\tSobrenome/Nome Fantasia\tT",
-    "qtdsep\t12\tQuantidade a Separar\tT",
+    "docume\t16\tDocumento\tT",
+    "refpro\t10\tReferência\tT",
+    "nomcli\t18\tNome/Razão Social\tT",
+    "ultnom\t18\tSobrenome/Nome Fantasia\tT",
+    "qtdsep\t10\tQuantidade a Separar\tT",
 };
 
 // The delivery types a separation can have.
@@ -128,8 +128,10 @@ TfrmIMPSEP::TfrmIMPSEP(QWidget* pParent) : QWidget(pParent), dm_(dmIMPSEP()) {
         cb_FilOrc = Nomeado(new TMappedComboBox(g), "cb_FilOrc");
         cb_CodOrc = Numero(g, "cb_CodOrc", 10);
         cb_CodOrc->setMinimumWidth(90);
+        cb_CodOrc->setMaximumWidth(110);
         bt_CodOrc = Nomeado(new QPushButton(QStringLiteral("..."), g), "bt_CodOrc");
         bt_CodOrc->setAutoDefault(false);
+        bt_CodOrc->setMaximumWidth(30);
         l->addWidget(ck_Orc);
         l->addWidget(cb_FilOrc, 1);
         l->addWidget(cb_CodOrc, 1);
@@ -138,7 +140,7 @@ TfrmIMPSEP::TfrmIMPSEP(QWidget* pParent) : QWidget(pParent), dm_(dmIMPSEP()) {
         connect(bt_CodOrc, &QPushButton::clicked, this, [this] { RunGuarded([this] { BuscaOrcamento(); }); });
     }
     {
-        auto [g, l] = grupo("Nota Fiscal:", 3, 1);
+        auto [g, l] = grupo("Nota Fiscal:", 4, 0, 2);
         ck_Doc = Nomeado(new QCheckBox(g), "ck_Doc");
         cb_FilDoc = Nomeado(new TMappedComboBox(g), "cb_FilDoc");
         ed_SerDoc = Nomeado(new QLineEdit(g), "ed_SerDoc");
@@ -154,7 +156,7 @@ TfrmIMPSEP::TfrmIMPSEP(QWidget* pParent) : QWidget(pParent), dm_(dmIMPSEP()) {
         ed_EcfDoc = Numero(g, "ed_EcfDoc", 3);
         ed_EcfDoc->setMaximumWidth(50);
         ed_NumDoc = Numero(g, "ed_NumDoc", 8);
-        ed_NumDoc->setMaximumWidth(90);
+        ed_NumDoc->setMinimumWidth(90);
         l->addWidget(ck_Doc);
         for (auto [rotulo, campo] : {std::pair<const char*, QWidget*>{"Filial", cb_FilDoc},
                                      {"Série", ed_SerDoc},
@@ -166,14 +168,16 @@ TfrmIMPSEP::TfrmIMPSEP(QWidget* pParent) : QWidget(pParent), dm_(dmIMPSEP()) {
         connect(ed_NumDoc, &QLineEdit::editingFinished, this, [this] { ed_NumDocExit(); });
     }
     {
-        auto [g, l] = grupo("Parceiro:", 4, 0);
+        auto [g, l] = grupo("Parceiro:", 3, 1);
         ck_par = Nomeado(new QCheckBox(g), "ck_par");
         cb_filpar = Nomeado(new TMappedComboBox(g), "cb_filpar");
         cb_codpar = Nomeado(new QLineEdit(g), "cb_codpar");
         cb_codpar->setMaxLength(6);
         cb_codpar->setMinimumWidth(60);
+        cb_codpar->setMaximumWidth(80);
         bt_codpar = Nomeado(new QPushButton(QStringLiteral("..."), g), "bt_codpar");
         bt_codpar->setAutoDefault(false);
+        bt_codpar->setMaximumWidth(30);
         ed_nomcli = Nomeado(new QLineEdit(g), "ed_nomcli");
         ed_nomcli->setReadOnly(true);
         ed_nomcli->setFocusPolicy(Qt::NoFocus);
@@ -186,7 +190,7 @@ TfrmIMPSEP::TfrmIMPSEP(QWidget* pParent) : QWidget(pParent), dm_(dmIMPSEP()) {
         connect(bt_codpar, &QPushButton::clicked, this, [this] { RunGuarded([this] { SelecionaParceiro({}, {}); }); });
     }
     {
-        auto [g, l] = grupo("Período:", 4, 1);
+        auto [g, l] = grupo("Período:", 5, 0);
         ck_per = Nomeado(new QCheckBox(g), "ck_per");
         cb_datini = Nomeado(new TOptionalDateEdit(g), "cb_datini");
         cb_datfim = Nomeado(new TOptionalDateEdit(g), "cb_datfim");
