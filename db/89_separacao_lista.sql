@@ -30,23 +30,30 @@ BEGIN
 END $$;
 
 -- What is left to separate of a DAV item (when its key is given) or of an invoice item: its quantity less what its
--- rows not cancelled hold or declare missing, never below 0.
+-- rows not cancelled hold or declare missing, never below 0. One branch per kind of key, so that each look-up of the
+-- rows goes through its index.
 CREATE FUNCTION qtd_a_separar(pfilive varchar, pseqive varchar, pnumive integer, pfilped varchar, ptipped varchar,
                               pnumped varchar, pnumite integer)
-RETURNS numeric LANGUAGE sql STABLE AS $$
-SELECT greatest(0, coalesce(CASE WHEN pfilped IS NOT NULL THEN
-                                     (SELECT ior.qtdite FROM kv_ior ior WHERE ior.codfil = pfilped
-                                         AND ior.tipped = ptipped AND ior.numped = pnumped AND ior.numite = pnumite)
-                                 ELSE (SELECT ive.qtdmov FROM kv_ive ive WHERE ive.codfil = pfilive
-                                          AND ive.sequen = pseqive AND ive.numite = pnumive) END, 0)
-                   - coalesce((SELECT sum(coalesce(ivo.contem, 0) + coalesce(ivo.qtdfal, 0)) FROM kv_ivo ivo
-                                WHERE coalesce(ivo.flgest, 'A') <> 'C'
-                                  AND CASE WHEN pfilped IS NOT NULL
-                                           THEN ivo.filped = pfilped AND ivo.tipped = ptipped
-                                                AND ivo.numped = pnumped AND ivo.numite = pnumite
-                                           ELSE ivo.filive = pfilive AND ivo.seqive = pseqive
-                                                AND ivo.numive = pnumive END), 0))
-$$;
+RETURNS numeric LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    vquantidade numeric;
+    vfeito numeric;
+BEGIN
+    IF pfilped IS NOT NULL THEN
+        SELECT ior.qtdite INTO vquantidade FROM kv_ior ior
+         WHERE ior.codfil = pfilped AND ior.tipped = ptipped AND ior.numped = pnumped AND ior.numite = pnumite;
+        SELECT sum(coalesce(ivo.contem, 0) + coalesce(ivo.qtdfal, 0)) INTO vfeito FROM kv_ivo ivo
+         WHERE ivo.filped = pfilped AND ivo.tipped = ptipped AND ivo.numped = pnumped AND ivo.numite = pnumite
+           AND coalesce(ivo.flgest, 'A') <> 'C';
+    ELSE
+        SELECT ive.qtdmov INTO vquantidade FROM kv_ive ive
+         WHERE ive.codfil = pfilive AND ive.sequen = pseqive AND ive.numite = pnumive;
+        SELECT sum(coalesce(ivo.contem, 0) + coalesce(ivo.qtdfal, 0)) INTO vfeito FROM kv_ivo ivo
+         WHERE ivo.filive = pfilive AND ivo.seqive = pseqive AND ivo.numive = pnumive
+           AND coalesce(ivo.flgest, 'A') <> 'C';
+    END IF;
+    RETURN greatest(0, coalesce(vquantidade, 0) - coalesce(vfeito, 0));
+END $$;
 
 -- Demo rows of the separation list (called by 99_demo_separacao_lista.sql, after carrega_demo_separacao(); the tests
 -- call both themselves): the customer 001/000100 when missing, the names of the four class levels when unset, DAV O
