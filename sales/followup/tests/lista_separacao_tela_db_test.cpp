@@ -8,6 +8,8 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/ModalDialog.h"
+#include "platform/ui/GridCell.h"
+#include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/followup/KVFIMPSEP.h"
 #include "sales/foundation/KVDDB.h"
@@ -138,6 +140,8 @@ TEST_F(ListaSeparacao, SearchCreatesTheDueRowsFirstAndListsDavAndInvoiceRows) {
     EXPECT_FALSE(f->ck_par->isEnabled());
     EXPECT_FALSE(f->cb_codpar->isEnabled());
     EXPECT_EQ(ControlColor(f->cb_codpar), clBtnFace);
+    // every cell in the button face colour
+    EXPECT_EQ(f->gd_dados->CellStyle(0, 0, false, {}).Brush, clBtnFace);
     f->Cancela();
     EXPECT_FALSE(f->Dm().qr_ivo.Active());
     EXPECT_TRUE(f->cb_codpar->isEnabled());
@@ -193,6 +197,14 @@ TEST_F(ListaSeparacao, TypedNumbersAndCodesReachTheServerPaddedAsBindValues) {
     EXPECT_EQ(Mensagens()[0], "Não existem dados para esta consulta!");
     EXPECT_TRUE(f->bt_pesquisa->isEnabled());
     EXPECT_FALSE(f->Dm().qr_ivo.Active());
+    // the partner code typed short: right-aligned, found at once, its name shown
+    f->ck_par->setChecked(true);
+    f->cb_filpar->SetValue("001");
+    Exec("INSERT INTO KV_CLI (FILCLI, CODCLI, NOMCLI, ULTNOM) VALUES ('001', '   100', 'Carla', 'Dias')");
+    f->cb_codpar->setText("100");
+    f->cb_codparExit();
+    EXPECT_EQ(f->cb_codpar->text().toStdString(), "   100");
+    EXPECT_EQ(f->ed_nomcli->text().toStdString(), "Carla Dias");
     // unchecking the invoice group clears its values
     f->ck_Doc->setChecked(false);
     EXPECT_TRUE(f->ed_NumDoc->text().isEmpty());
