@@ -94,9 +94,7 @@ TfrmIMPSEP::TfrmIMPSEP(QWidget* pParent) : QWidget(pParent), dm_(dmIMPSEP()) {
     connect(bt_pesquisa, &QPushButton::clicked, this, [this] { RunGuarded([this] { Pesquisa(); }); });
     connect(bt_cancela, &QPushButton::clicked, this, [this] { Cancela(); });
     pp_imp->Items().Add("Padrao", "Padrão").OnClick = [this](TRBMenuItem&) { RunGuarded([this] { Imprime(); }); };
-    pp_imp->OnRBEventItem = [this](TRBMenuItem&) {
-        RunGuarded([this] { Imprime(pp_imp->CaminhoEscolhido()); });
-    };
+    pp_imp->OnRBEventItem = [this](TRBMenuItem&) { RunGuarded([this] { Imprime(pp_imp->CaminhoEscolhido()); }); };
 
     pn_filtros = Nomeado(new QWidget(this), "pn_filtros");
     auto* grade = new QGridLayout(pn_filtros);
@@ -216,8 +214,8 @@ TfrmIMPSEP::TfrmIMPSEP(QWidget* pParent) : QWidget(pParent), dm_(dmIMPSEP()) {
     gd_dados->ApplySelected();
     raiz->addWidget(gd_dados, 1);
 
-    for (QCheckBox* c : {ck_classe[0], ck_classe[1], ck_classe[2], ck_classe[3], ck_dep, ck_tipent, ck_Orc, ck_Doc,
-                         ck_par, ck_per})
+    for (QCheckBox* c :
+         {ck_classe[0], ck_classe[1], ck_classe[2], ck_classe[3], ck_dep, ck_tipent, ck_Orc, ck_Doc, ck_par, ck_per})
         connect(c, &QCheckBox::toggled, this, [this, c] { AoMarcar(c); });
     HabilitaFiltros(false);
     resize(1000, 650);
@@ -270,8 +268,8 @@ void TfrmIMPSEP::HabilitaFiltros(bool pTravado) {
     bt_pesquisa->setEnabled(!pTravado);
     bt_cancela->setEnabled(pTravado);
     bt_imp->setEnabled(pTravado);
-    for (QCheckBox* c : {ck_classe[0], ck_classe[1], ck_classe[2], ck_classe[3], ck_dep, ck_tipent, ck_Orc, ck_Doc,
-                         ck_par, ck_per}) {
+    for (QCheckBox* c :
+         {ck_classe[0], ck_classe[1], ck_classe[2], ck_classe[3], ck_dep, ck_tipent, ck_Orc, ck_Doc, ck_par, ck_per}) {
         c->setEnabled(!pTravado);
         AoMarcar(c);
     }
@@ -409,8 +407,8 @@ void TfrmIMPSEP::SelecionaParceiro(const std::string& pFilial, const std::string
     cb_filpar->SetValue(f);
     cb_codpar->setText(QString::fromStdString(c));
     dm_.AbreParceiro(f, c);
-    ed_nomcli->setText(QString::fromStdString(dm_.qr_par.IsEmpty() ? std::string()
-                                                                    : dm_.qr_par.FieldByName("NOMCLI").AsString()));
+    ed_nomcli->setText(
+        QString::fromStdString(dm_.qr_par.IsEmpty() ? std::string() : dm_.qr_par.FieldByName("NOMCLI").AsString()));
 }
 
 void TfrmIMPSEP::BuscaOrcamento() {

@@ -3,17 +3,18 @@
 // document, read back from its PDF.
 #include "sales/followup/tests/SeparacaoTeste.h"
 
+#include "platform/report/TReport.h"
 #include "platform/rtl/TDateTime.h"
 #include "platform/testsupport/RunProgram.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/FileDialogs.h"
-#include "platform/ui/ModalDialog.h"
 #include "platform/ui/GridCell.h"
+#include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/followup/KVFIMPSEP.h"
 #include "sales/foundation/KVDDB.h"
-#include "platform/report/TReport.h"
 #include "sales/shell/KVFRELAT.h"
 #include "sales/shell/RBPOPMEN.h"
 
@@ -82,11 +83,24 @@ TEST_F(ListaSeparacao, EveryMissingValueOfTheCheckedGroupsIsOneLineOfOneWarning)
         const char* Aviso;
     } casos[] = {
         {"nothing checked", {}, ""},
-        {"DAV without both", [] { TFiltrosIMPSEP f; f.Orcamento = true; return f; }(),
+        {"DAV without both",
+         [] {
+             TFiltrosIMPSEP f;
+             f.Orcamento = true;
+             return f;
+         }(),
          "Informe a filial do Orçamento!\nInforme o número do Orçamento!\n"},
-        {"invoice with its branch only", [] { TFiltrosIMPSEP f; f.Nota = true; f.FilDoc = "001"; return f; }(),
-         "Informe a série  da Nota Fiscal!\nInforme o número do ECF da Nota Fiscal!\nInforme o número da Nota Fiscal!\n"},
-        {"partner, period, a class, department and delivery", [] {
+        {"invoice with its branch only",
+         [] {
+             TFiltrosIMPSEP f;
+             f.Nota = true;
+             f.FilDoc = "001";
+             return f;
+         }(),
+         "Informe a série  da Nota Fiscal!\nInforme o número do ECF da Nota Fiscal!\nInforme o número da Nota "
+         "Fiscal!\n"},
+        {"partner, period, a class, department and delivery",
+         [] {
              TFiltrosIMPSEP f;
              f.Parceiro = true;
              f.CodPar = "   100";
@@ -99,7 +113,14 @@ TEST_F(ListaSeparacao, EveryMissingValueOfTheCheckedGroupsIsOneLineOfOneWarning)
              return f;
          }(),
          "Informe a filial do Parceiro!\nInforme a Data Inicial!\nInforme Coleção!\nInforme o departamento!\n"},
-        {"blank values count as missing", [] { TFiltrosIMPSEP f; f.Orcamento = true; f.FilOrc = "001"; f.NumOrc = "  "; return f; }(),
+        {"blank values count as missing",
+         [] {
+             TFiltrosIMPSEP f;
+             f.Orcamento = true;
+             f.FilOrc = "001";
+             f.NumOrc = "  ";
+             return f;
+         }(),
          "Informe o número do Orçamento!\n"},
     };
     for (const auto& c : casos)
@@ -147,7 +168,17 @@ TEST_F(ListaSeparacao, SearchCreatesTheDueRowsFirstAndListsDavAndInvoiceRows) {
     EXPECT_TRUE(f->cb_codpar->isEnabled());
     EXPECT_EQ(ControlColor(f->cb_codpar), clWindow);
     EXPECT_FALSE(f->cb_FilDoc->isEnabled()); // its box is not checked
-    EXPECT_TRUE(Mensagens().empty());
+    // the period from 00:00:00 of its first day to 23:59:59 of its last: only the documents of today have a moment
+    f->ck_per->setChecked(true);
+    f->cb_datini->SetDate(Date());
+    f->cb_datfim->SetDate(Date());
+    ASSERT_TRUE(f->Pesquisa());
+    EXPECT_EQ(Linhas(*f), "NF 001/01-175=2,PED 001/00000175=3");
+    f->Cancela();
+    f->cb_datini->SetDate(Date() - 2);
+    f->cb_datfim->SetDate(Date() - 1);
+    EXPECT_FALSE(f->Pesquisa());
+    EXPECT_EQ(Mensagens(), std::vector<std::string>{"Não existem dados para esta consulta!"});
 }
 
 TEST_F(ListaSeparacao, TypedNumbersAndCodesReachTheServerPaddedAsBindValues) {
