@@ -6,6 +6,8 @@
 #include "sales/followup/KVDVENEC.h"
 #include "sales/followup/KVFCONNT.h"
 #include "sales/followup/KVFHIORC.h"
+#include "sales/followup/KVDIMPSEP.h"
+#include "sales/followup/KVFIMPSEP.h"
 #include "sales/followup/KVFLCNOT.h"
 #include "sales/followup/KVFLCORD.h"
 #include "sales/followup/KVFVENEC.h"
@@ -27,4 +29,7 @@ void RegistraPesquisasAcompanhamento() {
     RegistraModuloSeparacaoMer();
     RegistraJanelaSepLeg();
     RegistraJanelaSeparacaoMer();
+    // the separation list
+    RegistraModuloIMPSEP();
+    RegistraJanelaIMPSEP();
 }
