@@ -142,6 +142,7 @@ TfrmParceiro::TfrmParceiro(TdmParceiro* pDados, QWidget* pParent)
     MontaObservacoes();
     MontaProspeccao();
     MontaCNAE();
+    MontaComercial();
     MontaRedimensionamento();
     dm.Tela.EditFilial = [this] { return Filial(); };
     dm.Tela.EditCodigo = [this] { return Codigo(); };
