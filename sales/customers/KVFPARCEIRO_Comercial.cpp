@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -170,6 +171,24 @@ bool PosicionaLista(TLookupComboBox& pCombo, TDataSet& pLista) {
     return true;
 }
 
+// A cell edited by a mapped combo shows its item's text, not the stored code.
+void MostraTextoDoItem(TDbGrid& pGrade, TGridCanvas& pTela, TField& pCampo, TGridDrawState) {
+    auto* combo = dynamic_cast<TMappedComboBox*>(pGrade.CellControl(pCampo.FieldName()));
+    if (!combo || pCampo.IsNull())
+        return;
+    const std::string valor = Trim(pCampo.AsString());
+    const TStringList& itens = combo->Items();
+    for (int i = 0; i < itens.Count(); ++i) {
+        const auto tab = itens[i].find('\t');
+        if (tab == std::string::npos || Trim(itens[i].substr(tab + 1)) != valor)
+            continue;
+        pTela.FillCell();
+        pTela.Painter().drawText(pTela.Rect().adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                                 QString::fromStdString(itens[i].substr(0, tab)));
+        return;
+    }
+}
+
 // The class titles of KV_CFG, or pPadrao with the class number.
 std::string TituloClasse(TDataSet& pCfg, int pClasse, const std::string& pPadrao) {
     const std::string nome = "CLASS" + std::to_string(pClasse);
@@ -289,6 +308,7 @@ void TfrmParceiro::MontaComercial() {
     cbTIPPAR->SetItems(tipos);
     gridBonus->AttachCellControl("TIPPAR", cbTIPPAR);
     gridBonus->OnFieldChanged = [this](TDbGrid&, TField& pCampo) { gridBonusFieldChanged(pCampo); };
+    gridBonus->OnDrawDataCell = MostraTextoDoItem;
     connect(tbIncluiBonus, &QToolButton::clicked, this, [this] { RunGuarded([this] { tbIncluiBonusClick(); }); });
     connect(tbExcluiBonus, &QToolButton::clicked, this, [this] { RunGuarded([this] { tbExcluiBonusClick(); }); });
 
@@ -340,6 +360,7 @@ void TfrmParceiro::MontaComercial() {
         });
     };
     gdDesconto->OnFieldChanged = [this](TDbGrid&, TField& pCampo) { gdDescontoFieldChanged(pCampo); };
+    gdDesconto->OnDrawDataCell = MostraTextoDoItem;
     gdDesconto->OnCalcCellColors = [](TDbGrid&, TField& pCampo, TCellStyle& pEstilo, bool, TGridDrawState) {
         if (pCampo.ReadOnly())
             pEstilo.Brush = clBtnFace;
