@@ -231,6 +231,10 @@ void TfrmParceiro::PaginaFinanceiro(bool pFilial) {
         Avisa(MensagemLista(lista, "porém, sem permissão para alterar os dados financeiros.",
                             "Usuário sem permissão para alterar dados financeiros."));
     }
+    // the sales and purchase settings sit beside the panel, in pages of their own: they follow it
+    for (const char* nome : {"tsVendas", "tsCompras"})
+        if (QWidget* w = pg_fin->findChild<QWidget*>(nome))
+            w->setEnabled(PnlFinanceiro->isEnabled());
     const bool desconto = dm.Clientes.Active() && dm.Clientes.RecordCount() > 0 &&
                           dm.Clientes.FieldByName("DESCON").AsFloat() != 0;
     SetControlColor(cbTipoDesconto, desconto ? clInfoBk : clWindow);

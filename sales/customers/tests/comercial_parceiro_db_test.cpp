@@ -360,6 +360,13 @@ TEST_F(ComercialParceiroDb, TheFinancialPageLocksTheDefaultsTheUserMayNotDefine)
         }
         EXPECT_EQ(ControlColor(t.cbTipoDesconto), clInfoBk);
     }
+    // allowed to see but not to change: the sales and purchase settings go with the panel
+    Permite({1, 158, 165, 255});
+    TfrmParceiro& t = Carrega();
+    ClicaPagina(pgFinanceiro);
+    EXPECT_FALSE(t.PnlFinanceiro->isEnabled());
+    EXPECT_FALSE(t.cmbPlanos->isEnabled());
+    EXPECT_FALSE(t.DBDESCON->isEnabled());
 }
 
 TEST_F(ComercialParceiroDb, ReadOnlyPaintingReachesTheCommercialControls) {
