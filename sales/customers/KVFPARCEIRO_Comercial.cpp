@@ -445,6 +445,8 @@ void TfrmParceiro::cmbPlanosExit() {
         c.FieldByName("FILPLA").SetAsString(dm.qrPlanoVenda.FieldByName("FILPGT").AsString());
         c.FieldByName("CODPLA").SetAsString(dm.qrPlanoVenda.FieldByName("CODPGT").AsString());
     }
+    // the edit state's own notice may have shown the combo's old value meanwhile
+    MostraPreferenciasVenda();
 }
 
 void TfrmParceiro::cmbPortadorExit() {
@@ -461,6 +463,8 @@ void TfrmParceiro::cmbPortadorExit() {
         c.FieldByName("PORPAD").SetAsInteger(dm.Portador.FieldByName("CODTAB").AsInteger());
         c.FieldByName("TIPCOB").SetAsString(dm.Portador.FieldByName("TIPCOB").AsString());
     }
+    // the edit state's own notice may have shown the combo's old value meanwhile
+    MostraPreferenciasVenda();
 }
 
 void TfrmParceiro::cmbVendedorExit() {
@@ -477,6 +481,8 @@ void TfrmParceiro::cmbVendedorExit() {
         c.FieldByName("FILVEN").SetAsString(dm.Vendedor.FieldByName("FILUSU").AsString());
         c.FieldByName("CODVEN").SetAsString(dm.Vendedor.FieldByName("CODUSU").AsString());
     }
+    // the edit state's own notice may have shown the combo's old value meanwhile
+    MostraPreferenciasVenda();
 }
 
 // A discount asks for its kind; without one the kind goes.

@@ -256,6 +256,7 @@ TEST_F(ComercialParceiroDb, TheDefaultCombosCopyTheChosenKeysOnlyWhenChanged) {
         (t.*c.Saida)();
         EXPECT_EQ(Cliente(c.Filial), c.Filial2) << c.Escolha;
         EXPECT_EQ(Cliente(c.Codigo), c.Codigo2) << c.Escolha;
+        EXPECT_EQ(c.Combo->currentText().toStdString(), c.Escolha);
         // emptied and left: both keys cleared
         texto->selectAll();
         QTest::keyClick(texto, Qt::Key_Delete);
