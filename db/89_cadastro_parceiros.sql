@@ -434,7 +434,7 @@ CREATE TABLE kv_res (
 CREATE INDEX ix_res_cli ON kv_res (filcli, codcli, dathor);
 
 -- Demo rows of the customer's commercial settings: sales plans of APLICA 0, 1 and 2 (one of them deactivated), a
--- seller, the discount kinds and product classes, a product, and of the first demo customer its default plan,
+-- seller, the discount kinds and product classes, two products, and of the first demo customer its default plan,
 -- bearer and seller, a purchase discount, a bonus rule and an agreement. Called by carrega_demo_cadastro_parceiros().
 CREATE FUNCTION carrega_demo_vendas_parceiros() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
@@ -452,10 +452,12 @@ BEGIN
     INSERT INTO td_cl3 (codtab, class3) VALUES (71, 'Nacional') ON CONFLICT DO NOTHING;
     INSERT INTO td_cl4 (codtab, class4) VALUES (71, 'Linha básica') ON CONFLICT DO NOTHING;
     INSERT INTO kv_pro (filmat, codmat, desmat, refbas, class1, class2, tippro, signat, usalot)
-    VALUES ('001', '007101', 'CADERNO UNIVERSITÁRIO 200 FOLHAS', 'CAD-200', '71', '71', 0, 1, 'F')
+    VALUES ('001', '007101', 'CADERNO UNIVERSITÁRIO 200 FOLHAS', 'CAD-200', '71', '71', 0, 1, 'F'),
+           ('001', '007102', 'CANETA ESFEROGRÁFICA AZUL', 'CAN-AZ', '71', '72', 0, 1, 'F')
         ON CONFLICT DO NOTHING;
     INSERT INTO kv_gra (filmat, codmat, codcor, codtam, refpro, graati)
-    VALUES ('001', '007101', '00', 'UN', 'CAD-200-UN', 'T') ON CONFLICT DO NOTHING;
+    VALUES ('001', '007101', '00', 'UN', 'CAD-200-UN', 'T'), ('001', '007102', '00', 'UN', 'CAN-AZ-UN', 'T')
+        ON CONFLICT DO NOTHING;
     UPDATE kv_cli SET filpla = '001', codpla = '   901', porpad = 31, tipcob = 'P', filven = '001', codven = '000071',
                       descon = 2.5, tipdes = '1'
      WHERE filcli = '001' AND codcli = '  7001';

@@ -361,8 +361,8 @@ void TfrmParceiro::MontaComercial() {
     };
     gdDesconto->OnFieldChanged = [this](TDbGrid&, TField& pCampo) { gdDescontoFieldChanged(pCampo); };
     gdDesconto->OnDrawDataCell = MostraTextoDoItem;
-    gdDesconto->OnCalcCellColors = [](TDbGrid&, TField& pCampo, TCellStyle& pEstilo, bool, TGridDrawState) {
-        if (pCampo.ReadOnly())
+    gdDesconto->OnCalcCellColors = [](TDbGrid& pGrade, TField& pCampo, TCellStyle& pEstilo, bool, TGridDrawState) {
+        if (pCampo.ReadOnly() || pGrade.ColumnReadOnly(pCampo.FieldName()))
             pEstilo.Brush = clBtnFace;
         else if (Campo(pCampo, "TIPACO") || Campo(pCampo, "ACORDO") || Campo(pCampo, "VLRVEN"))
             pEstilo.Brush = clInfoBk;

@@ -33,9 +33,9 @@ enum TPermissaoPagina : int {
     ppPlanoPadrao = 165,
     ppPortadorPadrao = 166,
     ppVendedorPadrao = 167,
-    ppPlanoPadraoCliente = 255,
     ppEnderecoPreferencial = 191,
     ppVeiculos = 193,
+    ppPlanoPadraoCliente = 255,
     ppDesativaEndereco = 261,
 };
 

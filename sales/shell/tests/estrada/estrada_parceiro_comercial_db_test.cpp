@@ -1,6 +1,6 @@
 // The customer's commercial settings through the real program: the demo person opened from the menu, its default
 // seller changed on "Vendas" of the financial page, a bonus quantity and an agreement typed in their grids (an
-// agreement above 100 % first set back to 0), the save, and the customer read again with what was typed. Pictures
+// agreement above 100 % first set back to 0, then its product's reference through the grade search), the save, and the customer read again with what was typed. Pictures
 // under screenshots/parceiro-comercial.
 #include "sales/shell/tests/estrada/Estrada.h"
 
@@ -8,6 +8,7 @@
 #include "platform/data/TDataSetModel.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/MessageAnswerer.h"
+#include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TLookupComboBox.h"
 #include "sales/customers/KVDPARCEIRO.h"
@@ -162,6 +163,15 @@ TEST_F(EstradaParceiroComercial, ASellerABonusAndAnAgreementAreTypedSavedAndRead
         {"acordo digitado", [&] { return tela->dm.qrDesCon.FieldByName("ACORDO").AsFloat() == 8; },
          [&] {
              EXPECT_TRUE(Mensagens().empty());
+             ClicaCelula(tela->gdDesconto, 0, "REFPRO");
+             Tecla(Qt::Key_F2);
+         }},
+        {"referencia em edicao", [&] { return tela->cdRefProDes->isVisible(); },
+         [&] { DigitaCelula(tela->cdRefProDes, "CAN-AZ-UN"); }},
+        {"produto escolhido", [&] { return tela->dm.qrDesCon.FieldByName("CODMAT").AsString() == "007102"; },
+         [&] {
+             EXPECT_EQ(tela->dm.qrDesCon.FieldByName("DESMAT").AsString(), "CANETA ESFEROGRÁFICA AZUL");
+             EXPECT_TRUE(Mensagens().empty());
              FotoTela("acordo-digitado");
              Clica(tela->OKBtn, "OKBtn");
          }},
@@ -172,7 +182,8 @@ TEST_F(EstradaParceiroComercial, ASellerABonusAndAnAgreementAreTypedSavedAndRead
              EXPECT_EQ(Valor("SELECT FILVEN || CODVEN || '|' || FILPLA || CODPLA FROM KV_CLI WHERE " + chave),
                        "001000070|001   901");
              EXPECT_EQ(Valor("SELECT QTDVEN || '/' || QTDBON FROM KV_BONXCLI WHERE " + chave), "10.0000/4.0000");
-             EXPECT_EQ(Valor("SELECT TIPACO || ACORDO FROM KV_DESXCLI WHERE " + chave), "P8.0000");
+             EXPECT_EQ(Valor("SELECT TIPACO || ACORDO || '|' || CODMAT FROM KV_DESXCLI WHERE " + chave),
+                       "P8.0000|007102");
              Clica(tela->EditCodigo, "EditCodigo");
              carrega();
          }},
