@@ -35,29 +35,18 @@ namespace {
 constexpr int kDominioClasse1 = 0, kDominioFiliais = 31, kDominioTiposDesconto = 51;
 
 constexpr const char* kColunasBonus[] = {
-    "FILVEN\t6\tFilial\tF",
-    "CLASS1\t10\tClasse 1\tF",
-    "CLASS2\t10\tClasse 2\tF",
-    "CLASS3\t10\tClasse 3\tF",
-    "CLASS4\t10\tClasse 4\tF",
-    "QTDVEN\t10\tQuantidade ~Comprada até\tF",
-    "QTDBON\t8\tBônus\tF",
-    "TIPPAR\t16\tTipo de Parceiro\tF",
+    "FILVEN\t6\tFilial\tF",    "CLASS1\t10\tClasse 1\tF",         "CLASS2\t10\tClasse 2\tF",
+    "CLASS3\t10\tClasse 3\tF", "CLASS4\t10\tClasse 4\tF",         "QTDVEN\t10\tQuantidade ~Comprada até\tF",
+    "QTDBON\t8\tBônus\tF",     "TIPPAR\t16\tTipo de Parceiro\tF",
 };
 
 constexpr const char* kColunasDesconto[] = {
-    "FILVEN\t6\tFilial\tF",
-    "REFPRO\t14\tReferência\tF",
-    "DESMAT\t24\tDescrição\tT",
-    "CLASS1\t10\tClasse 1\tF",
-    "CLASS2\t10\tClasse 2\tF",
-    "CLASS3\t10\tClasse 3\tF",
-    "CLASS4\t10\tClasse 4\tF",
-    "TIPACO\t18\tTipo de Acordo\tF",
-    "ACORDO\t10\tValor Acordado\tF",
-    "DATVAL\t10\tData de Validade\tF",
-    "APEPGT\t12\tPlano\tF",
-    "VLRVEN\t10\tVendas de no Mínimo\tF",
+    "FILVEN\t6\tFilial\tF",          "REFPRO\t14\tReferência\tF",
+    "DESMAT\t24\tDescrição\tT",      "CLASS1\t10\tClasse 1\tF",
+    "CLASS2\t10\tClasse 2\tF",       "CLASS3\t10\tClasse 3\tF",
+    "CLASS4\t10\tClasse 4\tF",       "TIPACO\t18\tTipo de Acordo\tF",
+    "ACORDO\t10\tValor Acordado\tF", "DATVAL\t10\tData de Validade\tF",
+    "APEPGT\t12\tPlano\tF",          "VLRVEN\t10\tVendas de no Mínimo\tF",
 };
 
 bool Campo(const TField& pCampo, const char* pNome) {
@@ -128,8 +117,8 @@ TDbGrid* Grade(QWidget* pPai, const char* pNome, TDataSet& pDados, const auto& p
     return g;
 }
 
-QFrame* Barra(QWidget* pPai, const char* pNome, QToolButton*& pInclui, const char* pNomeInclui,
-              QToolButton*& pExclui, const char* pNomeExclui) {
+QFrame* Barra(QWidget* pPai, const char* pNome, QToolButton*& pInclui, const char* pNomeInclui, QToolButton*& pExclui,
+              const char* pNomeExclui) {
     auto* barra = new QFrame(pPai);
     barra->setObjectName(pNome);
     barra->setGeometry(4, 4, 200, 28);

@@ -235,8 +235,8 @@ void TfrmParceiro::PaginaFinanceiro(bool pFilial) {
     for (const char* nome : {"tsVendas", "tsCompras"})
         if (QWidget* w = pg_fin->findChild<QWidget*>(nome))
             w->setEnabled(PnlFinanceiro->isEnabled());
-    const bool desconto = dm.Clientes.Active() && dm.Clientes.RecordCount() > 0 &&
-                          dm.Clientes.FieldByName("DESCON").AsFloat() != 0;
+    const bool desconto =
+        dm.Clientes.Active() && dm.Clientes.RecordCount() > 0 && dm.Clientes.FieldByName("DESCON").AsFloat() != 0;
     SetControlColor(cbTipoDesconto, desconto ? clInfoBk : clWindow);
 }
 

@@ -373,8 +373,8 @@ TEST_F(ComercialParceiroDb, TheFinancialPageLocksTheDefaultsTheUserMayNotDefine)
 TEST_F(ComercialParceiroDb, ReadOnlyPaintingReachesTheCommercialControls) {
     TfrmParceiro& t = Carrega();
     t.PintaCamposSomenteLeitura();
-    for (QWidget* w : std::initializer_list<QWidget*>{t.cmbPlanos, t.cmbPortador, t.cmbVendedor, t.gridBonus,
-                                                      t.gdDesconto})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{t.cmbPlanos, t.cmbPortador, t.cmbVendedor, t.gridBonus, t.gdDesconto})
         EXPECT_EQ(ControlColor(w), clBtnFace) << w->objectName().toStdString();
 }
 

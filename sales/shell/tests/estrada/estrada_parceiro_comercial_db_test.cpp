@@ -1,7 +1,7 @@
 // The customer's commercial settings through the real program: the demo person opened from the menu, its default
 // seller changed on "Vendas" of the financial page, a bonus quantity and an agreement typed in their grids (an
-// agreement above 100 % first set back to 0, then its product's reference through the grade search), the save, and the customer read again with what was typed. Pictures
-// under screenshots/parceiro-comercial.
+// agreement above 100 % first set back to 0, then its product's reference through the grade search), the save, and the
+// customer read again with what was typed. Pictures under screenshots/parceiro-comercial.
 #include "sales/shell/tests/estrada/Estrada.h"
 
 #include "platform/data/TDataSet.h"
@@ -136,8 +136,7 @@ TEST_F(EstradaParceiroComercial, ASellerABonusAndAnAgreementAreTypedSavedAndRead
              ClicaCelula(tela->gridBonus, 0, "QTDBON");
              Tecla(Qt::Key_F2);
          }},
-        {"bonus em edicao", [&] { return tela->cb_Qtdbon->isVisible(); },
-         [&] { DigitaCelula(tela->cb_Qtdbon, "4"); }},
+        {"bonus em edicao", [&] { return tela->cb_Qtdbon->isVisible(); }, [&] { DigitaCelula(tela->cb_Qtdbon, "4"); }},
         {"bonus digitado", [&] { return tela->dm.qrBonus.FieldByName("QTDBON").AsFloat() == 4; },
          [&] { ClicaAba(tela->Fichario, pgAcordos); }},
         {"acordos", [&] { return tela->gdDesconto->isVisible(); },
@@ -158,8 +157,7 @@ TEST_F(EstradaParceiroComercial, ASellerABonusAndAnAgreementAreTypedSavedAndRead
              ClicaCelula(tela->gdDesconto, 0, "ACORDO");
              Tecla(Qt::Key_F2);
          }},
-        {"acordo de novo", [&] { return tela->cb_acordo->isVisible(); },
-         [&] { DigitaCelula(tela->cb_acordo, "8"); }},
+        {"acordo de novo", [&] { return tela->cb_acordo->isVisible(); }, [&] { DigitaCelula(tela->cb_acordo, "8"); }},
         {"acordo digitado", [&] { return tela->dm.qrDesCon.FieldByName("ACORDO").AsFloat() == 8; },
          [&] {
              EXPECT_TRUE(Mensagens().empty());
