@@ -267,14 +267,15 @@ void TfrmParceiro::MontaComercial() {
         if (!FCarregando)
             RunGuarded([this] { DBDESCONExit(); });
     });
-    cbTipoDesconto->OnCloseUp = [this](TMappedComboBox& c, bool) {
+    // a kind chosen with the mouse or the keyboard
+    connect(cbTipoDesconto, &QComboBox::activated, this, [this] {
         if (FCarregando || !TemLinha(dm.Clientes))
             return;
-        RunGuarded([this, &c] {
+        RunGuarded([this] {
             EditaCliente();
-            dm.Clientes.FieldByName("TIPDES").SetAsString(c.Value());
+            dm.Clientes.FieldByName("TIPDES").SetAsString(cbTipoDesconto->Value());
         });
-    };
+    });
 
     // bonus rules
     QWidget* bonus = Paginas[pgBonus];

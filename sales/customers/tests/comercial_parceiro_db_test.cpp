@@ -276,6 +276,11 @@ TEST_F(ComercialParceiroDb, TheDefaultCombosCopyTheChosenKeysOnlyWhenChanged) {
 TEST_F(ComercialParceiroDb, APurchaseDiscountAsksForItsKindAndZeroClearsIt) {
     TfrmParceiro& t = Carrega();
     EXPECT_EQ(t.cbTipoDesconto->Value(), "1");
+    // chosen with the keyboard (the kinds in the order of their texts)
+    t.cbTipoDesconto->setFocus();
+    QTest::keyClick(t.cbTipoDesconto, Qt::Key_Up);
+    EXPECT_EQ(Cliente("TIPDES"), "2");
+    QTest::keyClick(t.cbTipoDesconto, Qt::Key_Down);
     t.DBDESCONExit();
     EXPECT_EQ(ControlColor(t.cbTipoDesconto), clInfoBk);
     EXPECT_EQ(Cliente("TIPDES"), "1");
