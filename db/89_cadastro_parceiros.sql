@@ -433,6 +433,42 @@ CREATE TABLE kv_res (
 );
 CREATE INDEX ix_res_cli ON kv_res (filcli, codcli, dathor);
 
+-- Demo rows of the customer's commercial settings: sales plans of APLICA 0, 1 and 2 (one of them deactivated), a
+-- seller, the discount kinds and product classes, two products, and of the first demo customer its default plan,
+-- bearer and seller, a purchase discount, a bonus rule and an agreement. Called by carrega_demo_cadastro_parceiros().
+CREATE FUNCTION carrega_demo_vendas_parceiros() RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
+    INSERT INTO kv_pla (filpgt, codpgt, despgt, apepgt, aplica, propor, renego, signat)
+    VALUES ('001', '   903', 'Compras em 30 dias', '30D COMPRA', 1, 'F', 'F', 2),
+           ('001', '   904', 'Vendas em 4 vezes', '4X VENDA', 2, 'F', 'F', 2),
+           ('001', '   905', 'Plano antigo de 60 dias', '60D ANTIGO', 0, 'F', 'F', -1)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_usu (filusu, codusu, apeusu, nomusu, nivusu, signat)
+    VALUES ('001', '000071', 'CARLOSV', 'Carlos Vendas', 2, 2) ON CONFLICT DO NOTHING;
+    INSERT INTO td_des (codtab, tipdes) VALUES (1, 'Desconto comercial'), (2, 'Acréscimo de frete')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO td_cl1 (codtab, class1) VALUES (71, 'Papelaria'), (72, 'Informática') ON CONFLICT DO NOTHING;
+    INSERT INTO td_cl2 (codtab, class2) VALUES (71, 'Escolar'), (72, 'Escritório') ON CONFLICT DO NOTHING;
+    INSERT INTO td_cl3 (codtab, class3) VALUES (71, 'Nacional') ON CONFLICT DO NOTHING;
+    INSERT INTO td_cl4 (codtab, class4) VALUES (71, 'Linha básica') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_pro (filmat, codmat, desmat, refbas, class1, class2, tippro, signat, usalot)
+    VALUES ('001', '007101', 'CADERNO UNIVERSITÁRIO 200 FOLHAS', 'CAD-200', '71', '71', 0, 1, 'F'),
+           ('001', '007102', 'CANETA ESFEROGRÁFICA AZUL', 'CAN-AZ', '71', '72', 0, 1, 'F')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_gra (filmat, codmat, codcor, codtam, refpro, graati)
+    VALUES ('001', '007101', '00', 'UN', 'CAD-200-UN', 'T'), ('001', '007102', '00', 'UN', 'CAN-AZ-UN', 'T')
+        ON CONFLICT DO NOTHING;
+    UPDATE kv_cli SET filpla = '001', codpla = '   901', porpad = 31, tipcob = 'P', filven = '001', codven = '000071',
+                      descon = 2.5, tipdes = '1'
+     WHERE filcli = '001' AND codcli = '  7001';
+    INSERT INTO kv_bonxcli (sequen, filcli, codcli, filven, class1, class2, qtdven, qtdbon, tippar)
+    VALUES (NULL, '001', '  7001', '001', '71', '71', 10, 1, 'C');
+    INSERT INTO kv_desxcli (filcli, codcli, tipaco, acordo, vlrven, datval, filven, filmat, codmat, codcor, codtam,
+                            filpgt, codpgt)
+    VALUES ('001', '  7001', 'P', 5, 100, TIMESTAMP '2027-12-31', '001', '001', '007101', '00', 'UN', '001', '   901');
+END
+$$;
+
 -- Demo customers of the registration: a physical person and a company with addresses, relatives and contacts,
 -- a vehicle and credit limits; a small street register of Vitória (ES) for the postal-code search.
 CREATE FUNCTION carrega_demo_cadastro_parceiros() RETURNS void LANGUAGE plpgsql AS $$
@@ -664,6 +700,8 @@ BEGIN
     VALUES ('001', '  7001', 101, 'L', 'C', 'T'), ('001', '  7001', 104, 'C', 'C', 'Loja') ON CONFLICT DO NOTHING;
     INSERT INTO kv_crtxend (filcli, codcli, filend, numend, codcrt, tipcrt, usodet, descrt)
     VALUES ('001', '  7001', '001', 1, 202, 'N', 'E', '3') ON CONFLICT DO NOTHING;
+
+    PERFORM carrega_demo_vendas_parceiros();
 END
 $$;
 

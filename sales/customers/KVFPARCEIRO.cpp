@@ -143,6 +143,7 @@ TfrmParceiro::TfrmParceiro(TdmParceiro* pDados, QWidget* pParent)
     MontaProspeccao();
     MontaCNAE();
     MontaTemposSPC();
+    MontaComercial();
     MontaRedimensionamento();
     dm.Tela.EditFilial = [this] { return Filial(); };
     dm.Tela.EditCodigo = [this] { return Codigo(); };

@@ -9,6 +9,9 @@
 #include <vector>
 
 class QCheckBox;
+class QDateEdit;
+class QDoubleSpinBox;
+class TComboDlg;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -544,6 +547,45 @@ public:
     void ch_FlgPPClick();
     void btnAddObsClick();
     void DBOBSERVExit();
+
+    // Sales preferences (plan, bearer and seller), the purchase discount, bonus rules and commercial agreements.
+    TLookupComboBox *cmbPlanos = nullptr, *cmbPortador = nullptr, *cmbVendedor = nullptr, *cb_pgt = nullptr;
+    QDoubleSpinBox* DBDESCON = nullptr;
+    TMappedComboBox* cbTipoDesconto = nullptr;
+    TDbGrid *gridBonus = nullptr, *gdDesconto = nullptr;
+    QFrame *tbBonus = nullptr, *tbDescontos = nullptr;
+    QToolButton *tbIncluiBonus = nullptr, *tbExcluiBonus = nullptr, *btAddDes = nullptr, *btDelDes = nullptr;
+    TComboDlg* cdRefProDes = nullptr;
+    TMappedComboBox *cbFilialBonus = nullptr, *cbTIPPAR = nullptr, *cbFilDescon = nullptr, *DBTIPACO = nullptr;
+    std::vector<TMappedComboBox*> cbBonusClasses, cbClassesDesconto;
+    QLineEdit *cb_Qtdven = nullptr, *cb_Qtdbon = nullptr, *cb_acordo = nullptr;
+    QDateEdit* DBDATVAL = nullptr;
+    void MontaComercial();
+    // The domain lists of the editors, read once.
+    void CarregaListasComercial();
+    void MostraPreferenciasVenda();
+    void cmbPlanosExit();
+    void cmbPortadorExit();
+    void cmbVendedorExit();
+    void DBDESCONExit();
+    void PreencheZeroDesconto();
+    void tbIncluiBonusClick();
+    void tbExcluiBonusClick();
+    void gridBonusFieldChanged(TField& pCampo);
+    void btAddDesClick();
+    void btDelDesClick();
+    void gdDescontoFieldChanged(TField& pCampo);
+    void cdRefProDesExit();
+    void cdRefProDesCustomDlg();
+    void SelecionaProdutoDesconto(const std::string& pReferencia);
+    // The plan of qr_pgt's current row chosen for the current agreement.
+    void cb_pgtCloseUp();
+    // The page rules of the bonus and agreement pages.
+    void PaginaBonus();
+    void PaginaAcordos();
+    // Whether the user changed the combo's text since it last showed the customer.
+    bool FPlanoAlterado = false, FPortadorAlterado = false, FVendedorAlterado = false;
+    TDataLink FLigaComercial;
 
 protected:
     void showEvent(QShowEvent* pEvento) override;

@@ -75,8 +75,7 @@ void TfrmParceiro::PreencheComboIMG() {}
 // Customer bank accounts, credit references, partner codes, roles with the used-by check:
 // KVFPARCEIRO_Papeis.cpp, KVFPARCEIRO_Contas.cpp.
 
-// Customer sales preferences, bonus rules and commercial agreements.
-void TfrmParceiro::AjustaTitulosClasses() {}
+// Customer sales preferences, bonus rules and commercial agreements: KVFPARCEIRO_Comercial.cpp.
 
 // Customer history prints and the customer registration sheet.
 void TfrmParceiro::MontaSQLFichaCadastral(TDbDataSet&) {}

@@ -6,6 +6,8 @@
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
+#include "platform/ui/TLookupComboBox.h"
+#include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
@@ -33,6 +35,7 @@ enum TPermissaoPagina : int {
     ppVendedorPadrao = 167,
     ppEnderecoPreferencial = 191,
     ppVeiculos = 193,
+    ppPlanoPadraoCliente = 255,
     ppDesativaEndereco = 261,
 };
 
@@ -146,6 +149,10 @@ void TfrmParceiro::FicharioChange(int pPagina) {
         MostraARCEndereco();
     if (pPagina == pgVeiculos && !filial)
         PaginaVeiculos();
+    if (pPagina == pgBonus)
+        PaginaBonus();
+    if (pPagina == pgAcordos)
+        PaginaAcordos();
     if (pPagina == pgPersonalizado && !CaracterizacaoCarregada && EmEdicao)
         ConfiguraPersonalizado(false);
 }
@@ -205,13 +212,32 @@ void TfrmParceiro::PaginaFinanceiro(bool pFilial) {
         Avisa(MensagemLista(lista, "porém, sem permissão para visualizar os dados financeiros.",
                             "Usuário sem permissão para visualizar dados financeiros."));
     } else if (PermissoesPaginas.AlteraFinanceiro) {
-        if (!pFilial)
-            PnlFinanceiro->setEnabled(PodeAlterarParceiro());
+        if (!pFilial) {
+            const bool pode = PodeAlterarParceiro();
+            PnlFinanceiro->setEnabled(pode);
+            const struct {
+                QWidget* Combo;
+                bool Permitido;
+            } padroes[] = {{cmbPlanos, P(ppPlanoPadrao) && P(ppPlanoPadraoCliente)},
+                           {cmbPortador, P(ppPortadorPadrao)},
+                           {cmbVendedor, P(ppVendedorPadrao)}};
+            for (const auto& p : padroes) {
+                p.Combo->setEnabled(p.Permitido && pode);
+                SetControlColor(p.Combo, p.Permitido && pode ? clWindow : clBtnFace);
+            }
+        }
     } else {
         PnlFinanceiro->setEnabled(false);
         Avisa(MensagemLista(lista, "porém, sem permissão para alterar os dados financeiros.",
                             "Usuário sem permissão para alterar dados financeiros."));
     }
+    // the sales and purchase settings sit beside the panel, in pages of their own: they follow it
+    for (const char* nome : {"tsVendas", "tsCompras"})
+        if (QWidget* w = pg_fin->findChild<QWidget*>(nome))
+            w->setEnabled(PnlFinanceiro->isEnabled());
+    const bool desconto =
+        dm.Clientes.Active() && dm.Clientes.RecordCount() > 0 && dm.Clientes.FieldByName("DESCON").AsFloat() != 0;
+    SetControlColor(cbTipoDesconto, desconto ? clInfoBk : clWindow);
 }
 
 // 4.

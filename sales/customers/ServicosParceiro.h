@@ -15,6 +15,9 @@ struct TServicosParceiro {
     // The CNAE tree shown, its choice ("CODNAE - NOMNAE") handed to the receiver, which returns false to keep the
     // tree open.
     std::function<void(std::function<bool(const std::string&)>)> ExibeCNAE;
+    // The grade search in single choice over the reference (empty: the dialog opens empty); true with the chosen
+    // reference in the argument.
+    std::function<bool(std::string&)> PesquisaGrade;
 };
 
 TServicosParceiro& ServicosParceiro();

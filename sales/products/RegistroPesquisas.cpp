@@ -1,5 +1,7 @@
 #include "sales/products/RegistroPesquisas.h"
 
+#include "sales/customers/ServicosParceiro.h"
+
 #include "sales/products/KVDLCCLA.h"
 #include "sales/products/KVDLCREF.h"
 #include "sales/products/KVDImpressaoOrdemTingimento.h"
@@ -38,4 +40,6 @@ void RegistraPesquisasProdutos() {
     RegistraJanelaHisPro();
     RegistraRelatoriosHisPro();
     RegistraJanelaAchaLot();
+    // the customer screen's agreements choose their product here
+    ServicosParceiro().PesquisaGrade = [](std::string& pReferencia) { return frmAchaGra().PesquisaGrade(pReferencia); };
 }

@@ -211,7 +211,8 @@ TEST_F(DadosParceiroDb, UpdateObjectsWriteThePartsColumnsKeyedOnTheOldValues) {
     }
     dm->qrBonus.ApplyUpdates();
     TDbQuery b(&dmGeral().Db);
-    b.SQL().Add("SELECT COUNT(DISTINCT SEQUEN), MIN(LENGTH(SEQUEN)) FROM KV_BONXCLI WHERE CODCLI = '  7001'");
+    b.SQL().Add("SELECT COUNT(DISTINCT SEQUEN), MIN(LENGTH(SEQUEN)) FROM KV_BONXCLI WHERE CODCLI = '  7001' AND "
+                "CLASS1 IN ('A', 'B')");
     b.Open();
     EXPECT_EQ(b.Fields(0).AsInteger(), 2);
     EXPECT_EQ(b.Fields(1).AsInteger(), 10);
