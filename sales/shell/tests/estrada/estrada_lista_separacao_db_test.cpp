@@ -10,8 +10,8 @@
 #include "platform/report/ReportPrinting.h"
 #include "platform/testsupport/RunProgram.h"
 #include "platform/ui/TDbGrid.h"
+#include "sales/app/ModulosVendalo.h"
 #include "sales/shell/Inicializacao.h"
-#include "sales/shell/ModulosVendalo.h"
 #include "sales/shell/Sessao.h"
 
 #include <QCheckBox>

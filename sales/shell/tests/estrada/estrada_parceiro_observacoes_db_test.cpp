@@ -8,11 +8,11 @@
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/ui/RtfText.h"
 #include "platform/ui/TDbRichEdit.h"
+#include "sales/app/ModulosVendalo.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/KVFPARCEIRO.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/shell/Inicializacao.h"
-#include "sales/shell/ModulosVendalo.h"
 #include "sales/shell/Sessao.h"
 
 #include <QCheckBox>
@@ -106,8 +106,7 @@ TEST_F(EstradaParceiroObservacoes, TimesSupplierNotesAndAReplacedWordAreSaved) {
              Digita(tela->EditCodigo, "EditCodigo", "7001");
              Tecla(Qt::Key_Tab);
          }},
-        {"cliente carregado", [&] { return semModal() && tela->EmEdicao; },
-         [&] { ClicaAba(tela->Fichario, pgSPC); }},
+        {"cliente carregado", [&] { return semModal() && tela->EmEdicao; }, [&] { ClicaAba(tela->Fichario, pgSPC); }},
         {"spc", [&] { return tela->Fichario->currentIndex() == pgSPC; },
          [&] {
              // the demo's 50 months at the job
