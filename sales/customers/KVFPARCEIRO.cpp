@@ -142,6 +142,10 @@ TfrmParceiro::TfrmParceiro(TdmParceiro* pDados, QWidget* pParent)
     MontaObservacoes();
     MontaProspeccao();
     MontaCNAE();
+    // pharmacy lists, linked partners, loyalty programme
+    MontaFarmacia();
+    MontaVinculos();
+    MontaFidelizacao();
     MontaRedimensionamento();
     dm.Tela.EditFilial = [this] { return Filial(); };
     dm.Tela.EditCodigo = [this] { return Codigo(); };
