@@ -713,7 +713,7 @@ BEGIN
      WHERE NOT EXISTS (SELECT 1 FROM kv_dru WHERE filcli = '001' AND codcli = '  7001');
     -- the company's customer is also a sales indicator
     INSERT INTO kv_rel (filpar, codpar, tippar) VALUES ('001', '  7003', 'I') ON CONFLICT DO NOTHING;
-    UPDATE kv_cli SET filvin = '001', codvin = '  7002', filgui = '001', codgui = '  7003', global = 'G',
+    UPDATE kv_cli SET filvin = '001', codvin = '  7002', filgui = '001', codgui = '  7003',
                       naodiv = 'T', limche = 800, iseche = 'F', codfid = 2
      WHERE filcli = '001' AND codcli = '  7001';
     INSERT INTO td_fid (codtab, desfid, atifid, perfid, imgfid)

@@ -135,7 +135,7 @@ TEST_F(VinculosFarmaciaDb, LinkedPartnerIndicatorAndGuarantorAreValidatedThrough
     TfrmParceiro& t = Carrega("7001");
     EXPECT_EQ(t.edNomVin->text(), "PAPELARIA CAPIXABA LTDA");
     EXPECT_EQ(t.edNomGui->text(), "ROBERTO CARLOS");
-    EXPECT_EQ(t.DBGLOBAL->Value(), "G");
+    EXPECT_EQ(t.DBGLOBAL->Value(), "I");
     TVigiaModal<QDialog> cancela({});
 
     // leaving the code unchanged opens no search
