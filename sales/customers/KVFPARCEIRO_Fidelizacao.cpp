@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -46,7 +47,9 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* pEvento) override {
-        if (pEvento->type() == QEvent::FocusOut)
+        // the control's own drop-down taking the focus is no exit
+        if (pEvento->type() == QEvent::FocusOut &&
+            static_cast<QFocusEvent*>(pEvento)->reason() != Qt::PopupFocusReason)
             RunGuarded(acao_);
         return false;
     }

@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -110,7 +111,9 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* pEvento) override {
-        if (pEvento->type() == QEvent::FocusOut)
+        // the control's own drop-down taking the focus is no exit
+        if (pEvento->type() == QEvent::FocusOut &&
+            static_cast<QFocusEvent*>(pEvento)->reason() != Qt::PopupFocusReason)
             RunGuarded(acao_);
         return false;
     }

@@ -1,8 +1,9 @@
 // The customer's pharmacy lists, linked partners and loyalty programme through the real program: the demo person
 // opened from the menu; a disease code that does not exist typed and refused, a known one typed; a drug chosen in
-// its look-up opened by F4; on the financial page the linked partner and the guarantor typed, the cheque-limit
-// switch cleared, and on the loyalty page a programme chosen in the tree combo; then the save, read back from the
-// database. Pictures under screenshots/parceiro-vinculos.
+// its look-up opened by F4; on the financial page the linked partner shown, the guarantor typed, the cheque-limit
+// switch cleared, the indicator shown on the sales page and a programme chosen in the loyalty tree combo; the
+// grouped billing chosen on the current-account page; then the save, read back from the database. Pictures under
+// screenshots/parceiro-vinculos.
 #include "sales/shell/tests/estrada/Estrada.h"
 
 #include "platform/data/TDataSetModel.h"
@@ -197,6 +198,11 @@ TEST_F(EstradaParceiroVinculos, PharmacyListsLinkedPartnersAndLoyaltyOfADemoCust
              Clica(tela->DBNAODIV, "DBNAODIV");
              FotoTela("financeiro");
              EXPECT_TRUE(tela->ed_limiteche->text().isEmpty());
+             ClicaAba(tela->pg_fin, IndiceAba(tela->pg_fin, "tsVendas"));
+         }},
+        {"vendas", [&] { return semModal() && tela->edNomGui->isVisible(); },
+         [&] {
+             EXPECT_EQ(Texto(tela->edNomGui->text()), "ROBERTO CARLOS");
              ClicaAba(tela->pg_fin, IndiceAba(tela->pg_fin, "tsFidelizacao"));
          }},
         {"fidelizacao", [&] { return semModal() && tela->fcTreeCombo->isVisible(); },
@@ -223,6 +229,24 @@ TEST_F(EstradaParceiroVinculos, PharmacyListsLinkedPartnersAndLoyaltyOfADemoCust
              EXPECT_EQ(tela->fcTreeCombo->Text(), "CLIENTE OURO");
              EXPECT_EQ(tela->dm.Clientes.FieldByName("CODFID").AsInteger(), 1);
              EXPECT_TRUE(Mensagens().empty());
+             ClicaAba(tela->Fichario, pgContaCorrente);
+         }},
+        {"conta corrente", [&] { return semModal() && tela->DBGLOBAL->isVisible(); },
+         [&] {
+             EXPECT_EQ(Texto(tela->DBGLOBAL->currentText()), "Individual");
+             Clica(tela->DBGLOBAL, "DBGLOBAL");
+         }},
+        {"formas de faturamento", [&] { return tela->DBGLOBAL->view()->isVisible(); },
+         [&] {
+             Tecla(Qt::Key_Home);
+             Tecla(Qt::Key_Return);
+         }},
+        {"agrupado", [&] { return !tela->DBGLOBAL->view()->isVisible(); },
+         [&] {
+             FotoTela("agrupado");
+             // the customer has a link: the grouped billing is kept
+             EXPECT_EQ(tela->dm.Clientes.FieldByName("GLOBAL").AsString(), "G");
+             EXPECT_TRUE(Mensagens().empty());
              Depois([] { Tecla(Qt::Key_F12); });
          }},
         // the save may ask the customer the registration's questionnaire: left without answers
@@ -240,9 +264,9 @@ TEST_F(EstradaParceiroVinculos, PharmacyListsLinkedPartnersAndLoyaltyOfADemoCust
              EXPECT_EQ(Valor("SELECT STRING_AGG(CODCID, ',' ORDER BY CODCID) FROM KV_DOE" + chave), "E11,I10");
              EXPECT_EQ(Valor("SELECT STRING_AGG(TO_CHAR(CODDRO), ',' ORDER BY CODDRO) FROM KV_DRU" + chave), "1,3");
              EXPECT_EQ(Valor("SELECT FILVIN || CODVIN || '|' || FILFIA || CODFIA || '|' || NAODIV || '|' || "
-                             "COALESCE(TO_CHAR(LIMCHE), '-') || '|' || CODFID FROM KV_CLI" +
+                             "COALESCE(TO_CHAR(LIMCHE), '-') || '|' || CODFID || '|' || GLOBAL FROM KV_CLI" +
                              chave),
-                       "001  7002|001  7003|F|-|1");
+                       "001  7002|001  7003|F|-|1|G");
              ambiente_->Mensagens.clear();
              Clica(tela->EditCodigo, "EditCodigo");
              Tecla(Qt::Key_Escape);
