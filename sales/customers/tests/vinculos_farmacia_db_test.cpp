@@ -12,6 +12,7 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "platform/ui/TreeComboBox.h"
 #include "sales/customers/KVDPARCEIRO.h"
+#include "sales/customers/KVFLCCID.h"
 #include "sales/customers/ServicosParceiro.h"
 #include "sales/customers/tests/PesquisaTesteBanco.h"
 #include "sales/foundation/ValoresAtuais.h"
@@ -106,6 +107,21 @@ TEST_F(VinculosFarmaciaDb, DiseaseAndDrugCodesAreCheckedAndDuplicatesTakenBack) 
     EXPECT_EQ(doe.FieldByName("DESCID").AsString(), "Diabetes mellitus não insulino-dependente");
     doe.Post();
     EXPECT_EQ(doe.RecordCount(), 2);
+    // the dialog button: the chosen disease fills a new row
+    t.btIncluidoeClick();
+    {
+        TVigiaModal<Tfrmlccid> escolhe({[](Tfrmlccid& d) {
+            d.edInicia->setText("DIABETES MELLITUS NA");
+            d.Pesquisa();
+            d.Confirma();
+        }});
+        t.cddoeCustomDlg();
+        EXPECT_EQ(escolhe.Vistos, 1);
+    }
+    EXPECT_EQ(doe.FieldByName("CODCID").AsString(), "O24");
+    EXPECT_EQ(doe.FieldByName("DESCID").AsString(), "DIABETES MELLITUS NA GRAVIDEZ");
+    doe.Post();
+    EXPECT_EQ(doe.RecordCount(), 3);
 
     // the same drug twice goes back after its post
     t.btIncluidruClick();
@@ -127,7 +143,7 @@ TEST_F(VinculosFarmaciaDb, DiseaseAndDrugCodesAreCheckedAndDuplicatesTakenBack) 
     ambiente.Respostas = {idYes, idYes, idYes};
     EXPECT_TRUE(t.GravaParceiro());
     EXPECT_EQ(Valor("SELECT STRING_AGG(CODCID, ',' ORDER BY CODCID) FROM KV_DOE WHERE CODCLI = '  7001'"),
-              "E11,I10");
+              "E11,I10,O24");
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM KV_DRU WHERE CODCLI = '  7001'"), "0");
 }
 
