@@ -12,8 +12,8 @@
 
 #include <QDir>
 #include <QEvent>
-#include <QFocusEvent>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,8 +48,7 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* pEvento) override {
         // the control's own drop-down taking the focus is no exit
-        if (pEvento->type() == QEvent::FocusOut &&
-            static_cast<QFocusEvent*>(pEvento)->reason() != Qt::PopupFocusReason)
+        if (pEvento->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(pEvento)->reason() != Qt::PopupFocusReason)
             RunGuarded(acao_);
         return false;
     }
@@ -169,8 +168,7 @@ void TfrmParceiro::fcTreeComboChange(const std::string& pTexto) {
 }
 
 void TfrmParceiro::fcTreeComboExit() {
-    fcTreeComboChange(fcTreeCombo->SelectedNode() ? fcTreeCombo->SelectedNode()->text(0).toStdString()
-                                                  : std::string());
+    fcTreeComboChange(fcTreeCombo->SelectedNode() ? fcTreeCombo->SelectedNode()->text(0).toStdString() : std::string());
 }
 
 void TfrmParceiro::MostraFidelizacao() {

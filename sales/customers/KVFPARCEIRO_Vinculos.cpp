@@ -8,8 +8,8 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/EventGuard.h"
-#include "platform/ui/TMappedComboBox.h"
 #include "platform/ui/TDbEdit.h"
+#include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/KVFLCPAR.h"
 #include "sales/customers/ServicosParceiro.h"
@@ -112,8 +112,7 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* pEvento) override {
         // the control's own drop-down taking the focus is no exit
-        if (pEvento->type() == QEvent::FocusOut &&
-            static_cast<QFocusEvent*>(pEvento)->reason() != Qt::PopupFocusReason)
+        if (pEvento->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(pEvento)->reason() != Qt::PopupFocusReason)
             RunGuarded(acao_);
         return false;
     }
@@ -336,7 +335,7 @@ struct TParVinculo {
 
 // 1-4 of one pair, the search given.
 void ConfirmaPar(TDataSet& pCliente, const TParVinculo& pPar, bool pAchou, const std::string& pFilial,
-                        const std::string& pCodigo, const std::function<void()>& pEdita) {
+                 const std::string& pCodigo, const std::function<void()>& pEdita) {
     // 2.
     if (pAchou) {
         TDbDataSet& q = pPar.Consulta;

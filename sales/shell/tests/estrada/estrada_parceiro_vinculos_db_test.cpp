@@ -137,8 +137,7 @@ TEST_F(EstradaParceiroVinculos, PharmacyListsLinkedPartnersAndLoyaltyOfADemoCust
              Escreve("E11");
              Tecla(Qt::Key_Return);
          }},
-        {"doenca aceita",
-         [&] { return semModal() && !tela->dm.qrdoe.FieldByName("DESCID").AsString().empty(); },
+        {"doenca aceita", [&] { return semModal() && !tela->dm.qrdoe.FieldByName("DESCID").AsString().empty(); },
          [&] {
              EXPECT_EQ(tela->dm.qrdoe.FieldByName("DESCID").AsString(), "Diabetes mellitus não insulino-dependente");
              Clica(tela->btIncluidru, "btIncluidru");
