@@ -702,6 +702,7 @@ BEGIN
     VALUES ('001', '  7001', '001', 1, 202, 'N', 'E', '3') ON CONFLICT DO NOTHING;
 
     PERFORM carrega_demo_vendas_parceiros();
+    PERFORM carrega_demo_parceiro_vinculos();
 END
 $$;
 
@@ -735,5 +736,31 @@ BEGIN
     VALUES ('001', '001', '  7001', '001', '00001', '001', '00003', '1', 3, trunc(agora()) - 120 + 0.4)
         ON CONFLICT DO NOTHING;
     UPDATE kv_cfg SET maxper = 20 WHERE maxper IS NULL;
+END
+$$;
+
+-- The demo customer's pharmacy lists, its linked partner, default indicator and billing form, and the loyalty
+-- programmes (the demo has no picture folder: every programme shows the built-in picture).
+CREATE FUNCTION carrega_demo_parceiro_vinculos() RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
+    INSERT INTO kv_cid (codcid, descid) VALUES ('E11', 'Diabetes mellitus não insulino-dependente'),
+                                               ('I10', 'HIPERTENSÃO ESSENCIAL')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_dro (coddro, desdro) VALUES (1, 'METFORMINA 850MG'), (3, 'LOSARTANA 50MG') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_doe (codfil, sequen, filcli, codcli, codcid, filusu, codusu, atu_em)
+    SELECT '001', NULL, '001', '  7001', 'I10', '001', '000001', trunc(agora()) - 30
+     WHERE NOT EXISTS (SELECT 1 FROM kv_doe WHERE filcli = '001' AND codcli = '  7001');
+    INSERT INTO kv_dru (codfil, sequen, filcli, codcli, coddro, filusu, codusu, atu_em)
+    SELECT '001', NULL, '001', '  7001', 3, '001', '000001', trunc(agora()) - 30
+     WHERE NOT EXISTS (SELECT 1 FROM kv_dru WHERE filcli = '001' AND codcli = '  7001');
+    -- the company's customer is also a sales indicator
+    INSERT INTO kv_rel (filpar, codpar, tippar) VALUES ('001', '  7003', 'I') ON CONFLICT DO NOTHING;
+    UPDATE kv_cli SET filvin = '001', codvin = '  7002', filgui = '001', codgui = '  7003',
+                      naodiv = 'T', limche = 800, iseche = 'F', codfid = 2
+     WHERE filcli = '001' AND codcli = '  7001';
+    INSERT INTO td_fid (codtab, desfid, atifid, perfid, imgfid)
+    VALUES (1, 'CLIENTE OURO', 'T', 5, 'fidelidade_ouro.png'), (2, 'CLIENTE PRATA', 'T', 2.5, 'fidelidade_prata.png'),
+           (3, 'CLIENTE BRONZE', 'F', 1, 'fidelidade_bronze.png')
+        ON CONFLICT DO NOTHING;
 END
 $$;

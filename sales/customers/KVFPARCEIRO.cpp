@@ -144,6 +144,10 @@ TfrmParceiro::TfrmParceiro(TdmParceiro* pDados, QWidget* pParent)
     MontaCNAE();
     MontaTemposSPC();
     MontaComercial();
+    // pharmacy lists, linked partners, loyalty programme
+    MontaFarmacia();
+    MontaVinculos();
+    MontaFidelizacao();
     MontaRedimensionamento();
     dm.Tela.EditFilial = [this] { return Filial(); };
     dm.Tela.EditCodigo = [this] { return Codigo(); };

@@ -2,6 +2,7 @@
 
 #include "platform/data/TDataSet.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <memory>
@@ -44,6 +45,9 @@ class TDbGrid;
 class TfcTreeViewKORVEL;
 class TKORVELUpdateSQL;
 class TfrmCaraterizacaoCadastro;
+class TComboDlg;
+class TTreeComboBox;
+class QPlainTextEdit;
 
 // Pages of Fichario, by index.
 enum TPaginaParceiro : int {
@@ -586,6 +590,59 @@ public:
     // Whether the user changed the combo's text since it last showed the customer.
     bool FPlanoAlterado = false, FPortadorAlterado = false, FVendedorAlterado = false;
     TDataLink FLigaComercial;
+    // Pharmacy lists: the customer's chronic diseases and drugs in use, each code with its look-up.
+    TDbGrid *grdoe = nullptr, *grdru = nullptr;
+    TComboDlg *cddoe = nullptr, *cddru = nullptr;
+    QToolButton *btIncluidoe = nullptr, *btExcluidoe = nullptr, *btIncluidru = nullptr, *btExcluidru = nullptr;
+    void MontaFarmacia();
+    void cddoeCustomDlg();
+    void cddoeExit();
+    void cddoeKeyDown(int& pTecla);
+    void btIncluidoeClick();
+    void btExcluidoeClick();
+    void cddruCustomDlg();
+    void cddruExit();
+    void cddruKeyDown(int& pTecla);
+    void btIncluidruClick();
+    void btExcluidruClick();
+
+    // The linked partner, the default indicator and the guarantor (branch, code and name), the billing form that
+    // depends on the link, and the cheque-limit switches.
+    TMappedComboBox *edFilVin = nullptr, *edFilgui = nullptr, *cb_FilFia = nullptr, *DBGLOBAL = nullptr;
+    QLineEdit *edCodVin = nullptr, *edCodgui = nullptr, *cd_CodFia = nullptr, *edNomVin = nullptr,
+              *edNomGui = nullptr, *ed_fiador = nullptr;
+    QToolButton *btCodVin = nullptr, *btCodgui = nullptr, *btCodFia = nullptr;
+    QCheckBox *DBNAODIV = nullptr, *DBISECHE = nullptr;
+    TDbEdit* ed_limiteche = nullptr;
+    TDataLink FLigaVinculos;
+    void MontaVinculos();
+    void ConfirmaVinculo(const std::string& pFilial, const std::string& pCodigo);
+    void ConfirmaIndicador(const std::string& pFilial, const std::string& pCodigo);
+    void ConfirmaFiador(const std::string& pFilial, const std::string& pCodigo);
+    void edCodVinExit();
+    void edCodguiExit();
+    void cd_CodFiaExit();
+    void edCodVinCustomDlg();
+    void edCodguiCustomDlg();
+    void cd_CodFiaCustomDlg();
+    void edFilVinExit();
+    void DBGLOBALCloseUp();
+    void DBNAODIVClick();
+    // The three pairs, the billing form and the switches as the customer row holds them.
+    void MostraVinculos();
+
+    // The loyalty programme: the tree combo with the programmes' pictures, the percentage and the folder's memo.
+    TTreeComboBox* fcTreeCombo = nullptr;
+    QLineEdit* edPERFID = nullptr;
+    QPlainTextEdit* MemoFidelizacao = nullptr;
+    // The pictures of the programmes whose files exist, or the built-in one alone.
+    std::vector<QPixmap> ImageListIMGFID;
+    TDataLink FLigaFidelizacao;
+    void MontaFidelizacao();
+    void fcTreeComboChange(const std::string& pTexto);
+    void fcTreeComboExit();
+    // The stored programme shown in the combo and its percentage.
+    void MostraFidelizacao();
 
 protected:
     void showEvent(QShowEvent* pEvento) override;

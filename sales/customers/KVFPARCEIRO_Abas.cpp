@@ -62,7 +62,6 @@ void TfrmParceiro::VerificaCRC() {
 
 // Customer form: tab pages and page-switch rules, entry gate, "&Protege", branch-itself mode and field looks.
 void TfrmParceiro::BloqueiaIdentificacao() {}
-void TfrmParceiro::PreencheComboIMG() {}
 
 // Customer identity: person type, documents and state registration, CPF/CNPJ consultation, spouse, name joining
 // and splitting, deactivation: KVFPARCEIRO_Identificacao.cpp.
