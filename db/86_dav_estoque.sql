@@ -109,6 +109,11 @@ BEGIN
         ('001', '000711', '00', 'SC', 'ACI-SC', NULL, 'Saco 20 kg', 24),
         ('001', '000711', '00', 'FD', 'ACI-FD', NULL, 'Fardo 10 sacos', 230)
         ON CONFLICT DO NOTHING;
+    -- the cement and the mortar in the price table 1 of branch 001
+    INSERT INTO kv_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov, sequen) VALUES
+        ('001', 1, '001', '000710', '00', 'UN', 32, '710'), ('001', 1, '001', '000711', '00', 'SC', 24, '711'),
+        ('001', 1, '001', '000711', '00', 'FD', 230, '712')
+        ON CONFLICT DO NOTHING;
     INSERT INTO kv_lot (codfil, sequen, filmat, codmat, codcor, codtam, numlot, datval, lotati, flgpon, peraba,
                         filfor, codfor, tonali, tamanh) VALUES
         ('001', '       906', '001', '000711', '00', 'SC', 'AC-0426', TIMESTAMP '2027-04-30 00:00:00', 'T', 'F', NULL,

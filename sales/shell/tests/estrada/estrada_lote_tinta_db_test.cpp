@@ -1,5 +1,5 @@
 // The salesperson's road to the batch and tint searches: a new DAV of the demo login, the cement CPL-50 typed in
-// "Referência" opens the batch search, a batch of the second supplier chosen with the mouse and Enter; the "Tinta"
+// "Referência" and its cell confirmed with F12 open the batch search, a batch of the second supplier chosen with the mouse and Enter; the "Tinta"
 // button opens the tint search, a formula searched with F4, ticked with Space and taken with F12 (pictures under
 // screenshots/lote-tinta).
 #include "platform/data/TDataSet.h"
@@ -111,10 +111,21 @@ TEST_F(EstradaLoteTinta, ADavItemTakesABatchAndTheTintButtonAddsAFormula) {
              Digita(Acha(pedix, "edReferencia"), "edReferencia", "CPL-50");
              Tecla(Qt::Key_Return);
          }},
+        // a lot product's cell is confirmed in the reference search, its lot left to the batch search
+        {"pesquisa referência", [] { return ModalDe("frmAchaRef"); },
+         [&] {
+             Foto("pesquisa-referencia");
+             // the cement's stock is kept by its batches only: the user goes on
+             ambiente_->Respostas = {idYes};
+             Tecla(Qt::Key_F12);
+         }},
         {"pesquisa lote", [] { return Resultado("frmAchaLot", "gdLotes") != nullptr; },
          [&] {
              QWidget* busca = QApplication::activeModalWidget();
              Foto("pesquisa-lote");
+             EXPECT_EQ(Mensagens(), std::vector<std::string>{"Não existe estoque suficiente para esta quantidade neste "
+                                                             "produto. Continuar?"});
+             ambiente_->Mensagens.clear();
              EXPECT_EQ(Texto(Acha<QLineEdit>(busca, "cdRefPro")->text()), "CPL-50");
              TDbGrid* lotes = Resultado("frmAchaLot", "gdLotes");
              // the active batches with a balance, by supplier
@@ -164,7 +175,7 @@ TEST_F(EstradaLoteTinta, ADavItemTakesABatchAndTheTintButtonAddsAFormula) {
              Foto("tinta-inserida");
              EXPECT_EQ(Valores(*Itens(pedix), "REFPRO"), (std::vector<std::string>{"CPL-50", "TINTA"}));
              EXPECT_EQ(Valores(*Itens(pedix), "DESMAT"),
-                       (std::vector<std::string>{"Cimento Portland", "Verde Limão"}));
+                       (std::vector<std::string>{"CIMENTO PORTLAND", "Verde Limão"}));
              // the DAV given up
              ambiente_->Respostas = {idYes};
              Clica(Acha(pedix, "BtnDesfaz"), "BtnDesfaz");
