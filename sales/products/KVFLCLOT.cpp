@@ -179,6 +179,8 @@ TfrmAchaLot::TfrmAchaLot(QWidget* pParent) : TDialogoPesquisa(pParent), dm(dmAch
     for (const char* c : {"CODFIL\t10\tFilial", "DESMUL\t20\tSubestoque", "QTDEST\t20\tSaldo", "RESERV\t20\tReserva"})
         gdSaldo->Selected().Add(c);
     raiz->addWidget(new QLabel(QStringLiteral("Saldo"), this));
+    // a few branches: the batch list keeps the room
+    gdSaldo->setMaximumHeight(150);
     raiz->addWidget(gdSaldo);
 
     Grupo(ckCompra, {edSerie, edSubSerie, edNumNota});
@@ -219,6 +221,7 @@ TfrmAchaLot::TfrmAchaLot(QWidget* pParent) : TDialogoPesquisa(pParent), dm(dmAch
     teclas.CanConfirm = [this] { return btOK->isEnabled(); };
     teclas.ResultView = gdLotes->View();
     InstalaTeclas(teclas);
+    resize(1000, 640);
 }
 
 TfrmAchaLot::~TfrmAchaLot() = default;
@@ -253,12 +256,16 @@ void TfrmAchaLot::FormShow() {
     ck_LotesInativos->setEnabled(permiteInativos_);
     if (!permiteInativos_)
         ck_LotesInativos->setChecked(false);
+    const std::string filial = cbFilFor->Value();
+    dmDominio().CarregaComboPadrao(*cbFilFor, 31);
+    cbFilFor->SetValue(filial);
     pcFiltros->setCurrentIndex(0);
     ckRefPro->setFocus();
     TGridIniAttributes& a = gdLotes->IniAttributes();
     a.Enabled = true;
     a.FileName = ObtemArquivoIni();
     a.SectionName = "_" + objectName().toStdString() + gdLotes->objectName().toStdString() + servicos::ApelidoUsuario();
+    gdLotes->LoadFromIniFile();
 }
 
 void TfrmAchaLot::done(int pResultado) {

@@ -63,9 +63,12 @@ TfrmAchaTinta::TfrmAchaTinta(QWidget* pParent) : TDialogoPesquisa(pParent), dm_(
     cb_Ordenar->setObjectName("cb_Ordenar");
     for (const TdmAchaTinta::TOrdem& o : TdmAchaTinta::Ordens())
         cb_Ordenar->addItem(QString::fromUtf8(o.Texto));
-    geral->addWidget(new QLabel(QStringLiteral("Ordenar por:"), tsGeral), 0, 0);
-    geral->addWidget(cb_Ordenar, 0, 1);
-    // the eight text groups, two to a row
+    auto* ordem = new QHBoxLayout;
+    ordem->addWidget(new QLabel(QStringLiteral("Ordenar por:"), tsGeral));
+    ordem->addWidget(cb_Ordenar);
+    ordem->addStretch();
+    geral->addLayout(ordem, 0, 0, 1, 4);
+    // the eight text groups, four to a row
     auto grupo = [&](int pPosicao, const char* pTitulo, const char* pColuna, const char* pNome, QLineEdit*& pInicia,
                      QLineEdit*& pContem) {
         auto* gb = new QGroupBox(QString::fromUtf8(pTitulo), tsGeral);
@@ -87,7 +90,7 @@ TfrmAchaTinta::TfrmAchaTinta(QWidget* pParent) : TDialogoPesquisa(pParent), dm_(
         lg->addWidget(pInicia, 0, 1);
         lg->addWidget(new QLabel(QStringLiteral("Contém"), gb), 1, 0);
         lg->addWidget(pContem, 1, 1);
-        geral->addWidget(gb, 1 + pPosicao / 2, pPosicao % 2 == 0 ? 0 : 1);
+        geral->addWidget(gb, 1 + pPosicao / 4, pPosicao % 4);
         grupos_.push_back({pColuna, pInicia, pContem});
     };
     grupo(0, "&Descrição do produto da tinta:", "DESCRI", "Descri", ed_DescriInicia, ed_DescriContem);
@@ -215,7 +218,7 @@ TfrmAchaTinta::TfrmAchaTinta(QWidget* pParent) : TDialogoPesquisa(pParent), dm_(
         return false;
     };
     InstalaTeclas(std::move(teclas));
-    resize(980, 600);
+    resize(1100, 600);
 }
 
 TfrmAchaTinta::~TfrmAchaTinta() = default;

@@ -1,7 +1,7 @@
 // The salesperson's road to the batch and tint searches: a new DAV of the demo login, the cement CPL-50 typed in
-// "Referência" and its cell confirmed with F12 open the batch search, a batch of the second supplier chosen with the mouse and Enter; the "Tinta"
-// button opens the tint search, a formula searched with F4, ticked with Space and taken with F12 (pictures under
-// screenshots/lote-tinta).
+// "Referência" and its cell confirmed with F12 open the batch search, the second supplier typed in its group and its
+// batch chosen with the mouse and Enter; the "Tinta" button opens the tint search, a formula searched with F4, ticked
+// with Space and taken with F12 (pictures under screenshots/lote-tinta).
 #include "platform/data/TDataSet.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/TDbGrid.h"
@@ -63,6 +63,11 @@ protected:
         ASSERT_GE(coluna, 0) << Texto(pTitulo);
         const QModelIndex celula = m->index(pLinha, coluna);
         pGrade->View()->scrollTo(celula);
+        // a click on a window that does not hold the keyboard activates it first, as a window manager does
+        if (QWidget* janela = pGrade->window(); QGuiApplication::focusWindow() != janela->windowHandle()) {
+            janela->activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor([janela] { return QGuiApplication::focusWindow() == janela->windowHandle(); }));
+        }
         QTest::mouseClick(pGrade->View()->viewport(), Qt::LeftButton, Qt::NoModifier,
                           pGrade->View()->visualRect(celula).center());
     }
@@ -130,8 +135,29 @@ TEST_F(EstradaLoteTinta, ADavItemTakesABatchAndTheTintButtonAddsAFormula) {
              TDbGrid* lotes = Resultado("frmAchaLot", "gdLotes");
              // the active batches with a balance, by supplier
              EXPECT_EQ(Valores(*lotes->DataSet(), "SEQUEN"), (std::vector<std::string>{"901", "904", "905"}));
-             // the second supplier's batch of the shared number, clicked and taken with Enter
-             ClicaLinha(lotes, 1, QString::fromUtf8("Número do lote"));
+             // the second supplier typed in its group: branch from the combo, code, F4
+             Clica(Acha(busca, "ckFornecedor"), "ckFornecedor");
+             Clica(Acha(busca, "cbFilFor"), "cbFilFor");
+             QTest::keyClicks(QApplication::focusWidget(), "001");
+             Tecla(Qt::Key_Return);
+             EXPECT_EQ(Texto(Acha<QComboBox>(busca, "cbFilFor")->currentText()).substr(0, 3), "001");
+             Digita(Acha(busca, "edCodFor"), "edCodFor", "000401");
+             Tecla(Qt::Key_Tab);
+             Tecla(Qt::Key_F4);
+         }},
+        {"lotes do fornecedor",
+         [] {
+             TDbGrid* g = Resultado("frmAchaLot", "gdLotes");
+             return g && g->DataSet()->RecordCount() == 2;
+         },
+         [&] {
+             QWidget* busca = QApplication::activeModalWidget();
+             Foto("lotes-do-fornecedor");
+             EXPECT_EQ(Texto(Acha<QLineEdit>(busca, "edNomFor")->text()), "Argamassas do Sul");
+             TDbGrid* lotes = Resultado("frmAchaLot", "gdLotes");
+             EXPECT_EQ(Valores(*lotes->DataSet(), "SEQUEN"), (std::vector<std::string>{"904", "905"}));
+             // its batch of the shared number, clicked and taken with Enter
+             ClicaLinha(lotes, 0, QString::fromUtf8("Número do lote"));
              EXPECT_EQ(Trim(lotes->DataSet()->FieldByName("SEQUEN").AsString()), "904");
              Tecla(Qt::Key_Return);
          }},
