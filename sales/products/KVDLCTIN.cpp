@@ -40,11 +40,13 @@ TdmAchaTinta::TdmAchaTinta(TDbConnection* pConexao)
 }
 
 const std::vector<TdmAchaTinta::TOrdem>& TdmAchaTinta::Ordens() {
-    static const std::vector<TOrdem> ordens = {
-        {"Produto", "TIN.DESCRI, TIN.CODEXT"},     {"Grupo", "TIN.DESGRU, TIN.CODEXT"},
-        {"Nome da Cor", "TIN.NOMCOR, TIN.CODEXT"}, {"Descrição da Cor", "TIN.DESCOR, TIN.CODEXT"},
-        {"Base", "TIN.DESBAS, TIN.CODEXT"},        {"Embalagem", "TIN.DESEMB, TIN.CODEXT"},
-        {"Descrição", "TIN.DESMAT, TIN.ESPMAT, TIN.CODEXT"}};
+    static const std::vector<TOrdem> ordens = {{"Produto", "TIN.DESCRI, TIN.CODEXT"},
+                                               {"Grupo", "TIN.DESGRU, TIN.CODEXT"},
+                                               {"Nome da Cor", "TIN.NOMCOR, TIN.CODEXT"},
+                                               {"Descrição da Cor", "TIN.DESCOR, TIN.CODEXT"},
+                                               {"Base", "TIN.DESBAS, TIN.CODEXT"},
+                                               {"Embalagem", "TIN.DESEMB, TIN.CODEXT"},
+                                               {"Descrição", "TIN.DESMAT, TIN.ESPMAT, TIN.CODEXT"}};
     return ordens;
 }
 

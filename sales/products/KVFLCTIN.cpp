@@ -159,10 +159,9 @@ TfrmAchaTinta::TfrmAchaTinta(QWidget* pParent) : TDialogoPesquisa(pParent), dm_(
         connect(b, &QToolButton::clicked, this, [this, pAcao] { (this->*pAcao)(); });
         return b;
     };
-    bt_InvSelecao = marcacao("bt_InvSelecao", "Inverte", "Inverte a seleção das compras na grade.",
-                             &TfrmAchaTinta::InverteSelecao);
-    bt_MarcaTodos =
-        marcacao("bt_MarcaTodos", "Todas", "Marca todas as compras  na grade.", &TfrmAchaTinta::MarcaTodas);
+    bt_InvSelecao =
+        marcacao("bt_InvSelecao", "Inverte", "Inverte a seleção das compras na grade.", &TfrmAchaTinta::InverteSelecao);
+    bt_MarcaTodos = marcacao("bt_MarcaTodos", "Todas", "Marca todas as compras  na grade.", &TfrmAchaTinta::MarcaTodas);
     bt_DesmarcaTodos = marcacao("bt_DesmarcaTodos", "Nenhuma", "Desmarca todas as compras selecionadas na grade.",
                                 &TfrmAchaTinta::DesmarcaTodas);
     resultado->addWidget(barra);
@@ -170,11 +169,10 @@ TfrmAchaTinta::TfrmAchaTinta(QWidget* pParent) : TDialogoPesquisa(pParent), dm_(
     gdTintas = new TDbGrid(this);
     gdTintas->setObjectName("gdTintas");
     gdTintas->SetDataSet(&dm_.qr_Tinta);
-    for (const char* c :
-         {"VIRTUAL\t10\tSelecionar\tF", "QTDITE\t10\tQuantidade\tF", "DESMAT\t30\tDescrição\tT",
-          "ESPMAT\t30\tEspecificação\tT", "PRECOV_TIN\t10\tPreço de Venda\tT", "DESCRI\t40\tProduto\tT",
-          "DESGRU\t25\tGrupo\tT", "NOMCOR\t50\tNome da Cor\tT", "DESCOR\t45\tDescrição da Cor\tT",
-          "DESBAS\t8\tBase\tT", "DESEMB\t12\tEmbalagem\tT", "DESC_SISTIN\t12\tSistema~Tintométrico\tT"})
+    for (const char* c : {"VIRTUAL\t10\tSelecionar\tF", "QTDITE\t10\tQuantidade\tF", "DESMAT\t30\tDescrição\tT",
+                          "ESPMAT\t30\tEspecificação\tT", "PRECOV_TIN\t10\tPreço de Venda\tT", "DESCRI\t40\tProduto\tT",
+                          "DESGRU\t25\tGrupo\tT", "NOMCOR\t50\tNome da Cor\tT", "DESCOR\t45\tDescrição da Cor\tT",
+                          "DESBAS\t8\tBase\tT", "DESEMB\t12\tEmbalagem\tT", "DESC_SISTIN\t12\tSistema~Tintométrico\tT"})
         gdTintas->Selected().Add(c);
     gdTintas->SetMinTitleLines(2);
     gdTintas->ApplySelected();
@@ -267,7 +265,8 @@ void TfrmAchaTinta::showEvent(QShowEvent* pEvento) {
     TGridIniAttributes& a = gdTintas->IniAttributes();
     a.Enabled = true;
     a.FileName = ObtemArquivoIni();
-    a.SectionName = "_" + objectName().toStdString() + gdTintas->objectName().toStdString() + servicos::ApelidoUsuario();
+    a.SectionName =
+        "_" + objectName().toStdString() + gdTintas->objectName().toStdString() + servicos::ApelidoUsuario();
     gdTintas->LoadFromIniFile();
     ed_DescriInicia->setFocus();
 }
@@ -296,8 +295,7 @@ void TfrmAchaTinta::btPesquisarClick() {
     filtro.Sistema = ck_SistemaTintometrico->isChecked() ? cb_SistemaTintometrico->Value() : std::string();
     bool algum = !filtro.Sistema.empty();
     for (const TGrupo& g : grupos_) {
-        filtro.Textos.push_back(
-            {g.Coluna, Trim(g.Inicia->text().toStdString()), Trim(g.Contem->text().toStdString())});
+        filtro.Textos.push_back({g.Coluna, Trim(g.Inicia->text().toStdString()), Trim(g.Contem->text().toStdString())});
         algum = algum || !filtro.Textos.back().Inicia.empty() || !filtro.Textos.back().Contem.empty();
     }
     if (!algum && ExibeMensagem("Não foi informado nenhum filtro. Esta pesquisa fará uma busca demorada.\r\n"
@@ -448,7 +446,7 @@ void TfrmAchaTinta::btOKClick() {
         ExibeMensagem("As seguintes tintas estão informadas com quantidades decimais:\r\n\r\n" + decimais +
                           "\r\nPara tintas, são permitidas apenas quantidades com números inteiros. Deseja retornar "
                           "e alterar estes itens?",
-                          "Aviso", 3) == 6) {
+                      "Aviso", 3) == 6) {
         volta.atual = 1;
         return;
     }

@@ -126,9 +126,9 @@ TEST_F(PesquisaTinta, SortChoicesTextFiltersAndTheTintSystem) {
         const struct {
             const char* Ordem;
             Linhas Sequens;
-        } ordens[] = {{"Produto", {"2", "3", "6", "1"}},          {"Grupo", {"2", "1", "3", "6"}},
-                      {"Nome da Cor", {"6", "2", "3", "1"}},      {"Descrição da Cor", {"2", "6", "3", "1"}},
-                      {"Base", {"6", "1", "2", "3"}},             {"Embalagem", {"6", "3", "2", "1"}},
+        } ordens[] = {{"Produto", {"2", "3", "6", "1"}},     {"Grupo", {"2", "1", "3", "6"}},
+                      {"Nome da Cor", {"6", "2", "3", "1"}}, {"Descrição da Cor", {"2", "6", "3", "1"}},
+                      {"Base", {"6", "1", "2", "3"}},        {"Embalagem", {"6", "3", "2", "1"}},
                       {"Descrição", {"6", "2", "3", "1"}}};
         for (const auto& o : ordens) {
             f.cb_Ordenar->setCurrentText(QString::fromUtf8(o.Ordem));
@@ -155,14 +155,14 @@ TEST_F(PesquisaTinta, SortChoicesTextFiltersAndTheTintSystem) {
             QLineEdit* Campo;
             const char* Texto;
             Linhas Sequens;
-        } filtros[] = {{f.ed_DescriInicia, "ESMALTE", {"3"}},    {f.ed_DescriContem, "SEMI", {"2"}},
-                       {f.ed_DesGruInicia, "ESMA", {"3"}},       {f.ed_DesGruContem, "TEX", {"6"}},
-                       {f.ed_NomCorInicia, "AZUL", {"2", "6"}},  {f.ed_NomCorContem, "URB", {"3"}},
-                       {f.ed_DesCorInicia, "VERDE", {"1"}},      {f.ed_DesCorContem, "ESCURO", {"2"}},
-                       {f.ed_DesBasInicia, "A", {"6", "1"}},     {f.ed_DesBasContem, "B", {"2"}},
-                       {f.ed_DesEmbInicia, "18", {"2"}},         {f.ed_DesEmbContem, "0,9", {"3", "6"}},
-                       {f.ed_DesMatInicia, "CINZA", {"3"}},      {f.ed_DesMatContem, "CELESTE", {"6"}},
-                       {f.ed_EspMatInicia, "ESMALTE", {"3"}},    {f.ed_EspMatContem, "FOSCO", {"6", "1"}},
+        } filtros[] = {{f.ed_DescriInicia, "ESMALTE", {"3"}},   {f.ed_DescriContem, "SEMI", {"2"}},
+                       {f.ed_DesGruInicia, "ESMA", {"3"}},      {f.ed_DesGruContem, "TEX", {"6"}},
+                       {f.ed_NomCorInicia, "AZUL", {"2", "6"}}, {f.ed_NomCorContem, "URB", {"3"}},
+                       {f.ed_DesCorInicia, "VERDE", {"1"}},     {f.ed_DesCorContem, "ESCURO", {"2"}},
+                       {f.ed_DesBasInicia, "A", {"6", "1"}},    {f.ed_DesBasContem, "B", {"2"}},
+                       {f.ed_DesEmbInicia, "18", {"2"}},        {f.ed_DesEmbContem, "0,9", {"3", "6"}},
+                       {f.ed_DesMatInicia, "CINZA", {"3"}},     {f.ed_DesMatContem, "CELESTE", {"6"}},
+                       {f.ed_EspMatInicia, "ESMALTE", {"3"}},   {f.ed_EspMatContem, "FOSCO", {"6", "1"}},
                        {f.ed_DesMatContem, "D'ÁGUA%", {}}};
         for (const auto& c : filtros) {
             Limpa(f);

@@ -200,8 +200,7 @@ TEST_F(EstradaLoteTinta, ADavItemTakesABatchAndTheTintButtonAddsAFormula) {
          [&] {
              Foto("tinta-inserida");
              EXPECT_EQ(Valores(*Itens(pedix), "REFPRO"), (std::vector<std::string>{"CPL-50", "TINTA"}));
-             EXPECT_EQ(Valores(*Itens(pedix), "DESMAT"),
-                       (std::vector<std::string>{"CIMENTO PORTLAND", "Verde Limão"}));
+             EXPECT_EQ(Valores(*Itens(pedix), "DESMAT"), (std::vector<std::string>{"CIMENTO PORTLAND", "Verde Limão"}));
              // the DAV given up
              ambiente_->Respostas = {idYes};
              Clica(Acha(pedix, "BtnDesfaz"), "BtnDesfaz");
