@@ -15,6 +15,7 @@
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/products/KVFLCGRA.h"
+#include "sales/shell/KVSpliter.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/ui/FuncoesTela.h"
 #include "sales/ui/ServicosPesquisa.h"
@@ -142,7 +143,9 @@ TfrmAchaLot::TfrmAchaLot(QWidget* pParent) : TDialogoPesquisa(pParent), dm(dmAch
     g->addWidget(ck_SomenteSaldoPositivo, linha, 0, 1, 3);
     g->addWidget(ck_LotesInativos, linha++, 3, 1, 3);
     pcFiltros->addTab(geral, QStringLiteral("&Geral"));
-    auto* topo = new QHBoxLayout;
+    pnFiltros = Nomeia(new QWidget(this), "pnFiltros");
+    auto* topo = new QHBoxLayout(pnFiltros);
+    topo->setContentsMargins(0, 0, 0, 0);
     topo->addWidget(pcFiltros, 1);
     auto* botoes = new QVBoxLayout;
     btPesquisar = Nomeia(new QPushButton(QStringLiteral("&Pesquisar"), this), "btPesquisar");
@@ -156,7 +159,14 @@ TfrmAchaLot::TfrmAchaLot(QWidget* pParent) : TDialogoPesquisa(pParent), dm(dmAch
     }
     botoes->addStretch();
     topo->addLayout(botoes);
-    raiz->addLayout(topo);
+    // the splitter right below the filters, which it collapses and expands
+    auto* cabeca = new QVBoxLayout;
+    cabeca->setSpacing(0);
+    cabeca->addWidget(pnFiltros);
+    spFiltros = new TkvSplitter("Filtros", TAlinhamento::Topo, this);
+    spFiltros->setFixedHeight(8);
+    cabeca->addWidget(spFiltros);
+    raiz->addLayout(cabeca);
 
     gdLotes = Nomeia(new TDbGrid(this), "gdLotes");
     gdLotes->SetDataSet(&dm.qrLotes);
@@ -259,6 +269,8 @@ void TfrmAchaLot::FormShow() {
     const std::string filial = cbFilFor->Value();
     dmDominio().CarregaComboPadrao(*cbFilFor, 31);
     cbFilFor->SetValue(filial);
+    if (spFiltros->Recolhido())
+        spFiltros->Expande();
     pcFiltros->setCurrentIndex(0);
     ckRefPro->setFocus();
     TGridIniAttributes& a = gdLotes->IniAttributes();

@@ -10,7 +10,9 @@
 #include "platform/ui/TDbGrid.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/products/tests/ProdutosTesteBanco.h"
+#include "sales/shell/KVSpliter.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -238,7 +240,20 @@ TEST_F(PesquisaLoteDb, SettingsRoundTripAndTheNextCallStartsWithEmptyFilters) {
     EXPECT_EQ(ini.ReadString(s, "edFinal", ""), "31/12/2026");
     EXPECT_EQ(ini.ReadString(s, "ckRefPro", ""), "S");
     EXPECT_EQ(ini.ReadString(s, "cdRefPro", ""), "CPL-50");
+    // the filter panel collapsed by the user comes back expanded on the next call
     Pesquisa("", "", "", [](TfrmAchaLot& f) {
+        f.show();
+        QApplication::processEvents();
+        f.spFiltros->Recolhe();
+        EXPECT_FALSE(f.pnFiltros->isVisible());
+        f.hide();
+        return 0;
+    });
+    Pesquisa("", "", "", [](TfrmAchaLot& f) {
+        f.show();
+        EXPECT_FALSE(f.spFiltros->Recolhido());
+        EXPECT_TRUE(f.pnFiltros->isVisible());
+        f.hide();
         EXPECT_EQ(f.dbOrdenar->currentIndex(), 2);
         EXPECT_FALSE(f.ck_SomenteSaldoPositivo->isChecked());
         EXPECT_FALSE(f.ckValidade->isChecked()) << "the filters start empty";
