@@ -148,6 +148,12 @@ CREATE TABLE kv_tin (
     desmat   VARCHAR(254),              -- formula name
     espmat   VARCHAR(254),
     codext   VARCHAR(20),               -- the formula's code in the tint system
+    descri   VARCHAR(254),              -- the paint product
+    desgru   VARCHAR(254),              -- its group
+    nomcor   VARCHAR(254),              -- colour name and description
+    descor   VARCHAR(254),
+    desbas   VARCHAR(60),               -- base and packaging
+    desemb   VARCHAR(60),
     precov   NUMERIC(15,4),
     tinati   CHAR(1) DEFAULT 'T',
     sistin   INTEGER,                   -- tint system: 0 SelfColor, 1 ShotColor

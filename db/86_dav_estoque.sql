@@ -23,7 +23,8 @@ CREATE TABLE kv_sim (
 -- Demo rows (called by 99_demo_dav_estoque.sql; the tests call it themselves after carrega_demo_vendalo() and
 -- carrega_demo_dav()): branch 004, whose name holds a double quote; the paint ESM in three colours with stock at
 -- branches 001 and 002, the first colour with two similar products; the cement CPL with lots (one with stock at
--- two locations, one with none, one inactive) of the supplier 000400; the kit KPT of two ESM colours.
+-- two locations, one with none, one inactive) of the supplier 000400; the kit KPT of two ESM colours; the mortar ACI
+-- sold by the bag SC and the bale FD of 10 bags, whose batch sits on the bag that keeps the stock.
 CREATE FUNCTION carrega_demo_dav_estoque() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     INSERT INTO td_fil (codfil, nomfil, filati, ufloja) VALUES ('004', 'Loja "Praia"', 'T', 'RJ')
@@ -93,6 +94,32 @@ BEGIN
         ('002', '001', '       901', 0, 0, 0), ('001', '001', '       902', 0, 0, 0),
         ('001', '001', '       903', 0, 40, 0), ('001', '001', '       904', 0, 5, 0),
         ('002', '001', '       905', 0, 7, 1)
+        ON CONFLICT DO NOTHING;
+
+    -- a packaged size: the bale FD holds no stock of its own, its batch is the bag's
+    INSERT INTO td_gra (codtab, nomgra, graati, codsub) VALUES (12, 'Argamassas', 'T', 12) ON CONFLICT DO NOTHING;
+    INSERT INTO kv_sub (codsub, codite, nomite, ordsub, fatcon)
+    VALUES (12, 'SC', 'Saco 20 kg', 1, 1), (12, 'FD', 'Fardo 10 sacos', 2, 10) ON CONFLICT DO NOTHING;
+    INSERT INTO td_sub (codtab, nomsub, codsal) VALUES (12, 'Argamassas', 'SC') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_pro (filmat, codmat, desmat, espmat, refbas, tippro, pesbru, pesliq, fatcon, usalot, montar,
+                        valest, signat, codgra) VALUES
+        ('001', '000711', 'Argamassa Colante', 'AC-II', 'ACI', 0, 20, 20, 1, 'T', 'F', 'T', 2, 12)
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_gra (filmat, codmat, codcor, codtam, refpro, itediv, itesub, precov) VALUES
+        ('001', '000711', '00', 'SC', 'ACI-SC', NULL, 'Saco 20 kg', 24),
+        ('001', '000711', '00', 'FD', 'ACI-FD', NULL, 'Fardo 10 sacos', 230)
+        ON CONFLICT DO NOTHING;
+    -- the cement and the mortar in the price table 1 of branch 001
+    INSERT INTO kv_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov, sequen) VALUES
+        ('001', 1, '001', '000710', '00', 'UN', 32, '710'), ('001', 1, '001', '000711', '00', 'SC', 24, '711'),
+        ('001', 1, '001', '000711', '00', 'FD', 230, '712')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_lot (codfil, sequen, filmat, codmat, codcor, codtam, numlot, datval, lotati, flgpon, peraba,
+                        filfor, codfor, tonali, tamanh) VALUES
+        ('001', '       906', '001', '000711', '00', 'SC', 'AC-0426', TIMESTAMP '2027-04-30 00:00:00', 'T', 'F', NULL,
+         '001', '000401', NULL, '20 kg')
+        ON CONFLICT DO NOTHING;
+    INSERT INTO kv_slt (codfil, fillot, seqlot, codmul, qtdest, reserv) VALUES ('001', '001', '       906', 0, 60, 0)
         ON CONFLICT DO NOTHING;
 END
 $$;

@@ -55,10 +55,21 @@ BEGIN
         ('001', 3, '001', '000143', '00', 'ML', 0, NULL), ('001', 4, '001', '000144', '00', 'ML', 0, NULL),
         ('001', 5, '001', '000145', '00', 'ML', 0, NULL)
         ON CONFLICT DO NOTHING;
-    INSERT INTO kv_tin (codfil, sequen, desmat, espmat, codext, sistin, flgest) VALUES
-        ('001', '1', 'Verde Limão', 'Acrílico fosco', 'VL-01', 0, 'A'),
-        ('001', '2', 'Azul Profundo', 'Acrílico semibrilho', 'AP-02', 0, 'A'),
-        ('001', '3', 'Cinza Urbano', 'Esmalte', 'CU-03', 1, 'A')
+    INSERT INTO kv_tin (codfil, sequen, desmat, espmat, codext, sistin, flgest, descri, desgru, nomcor, descor,
+                        desbas, desemb) VALUES
+        ('001', '1', 'Verde Limão', 'Acrílico fosco', 'VL-01', 0, 'A', 'Látex Acrílico Fosco', 'Acrílicos',
+         'Verde Limão', 'Verde claro cítrico', 'A', '3,6 L'),
+        ('001', '2', 'Azul Profundo', 'Acrílico semibrilho', 'AP-02', 0, 'A', 'Acrílico Semibrilho', 'Acrílicos',
+         'Azul Profundo', 'Azul escuro', 'B', '18 L'),
+        ('001', '3', 'Cinza Urbano', 'Esmalte', 'CU-03', 1, 'A', 'Esmalte Sintético', 'Esmaltes', 'Cinza Urbano',
+         'Cinza médio', 'C', '0,9 L'),
+        -- its lines sum below the base's minimum price: sold at the minimum
+        ('001', '6', 'Azul Celeste', 'Acrílico fosco', 'AC-06', 0, 'A', 'Látex Acrílico Fosco', 'Látex',
+         'Azul Celeste', 'Celeste claro', 'A', '0,9 L')
+        ON CONFLICT DO NOTHING;
+    -- the texts of the tint systems, by number (the combo) and by text (DescricaoDominio)
+    INSERT INTO kv_dom (codarq, nomcpo, codchr, codint, desdom, codtab) VALUES
+        ('TIN', 'SISTIN', '0', 0, 'SelfColor', 1), ('TIN', 'SISTIN', '1', 1, 'ShotColor', 2)
         ON CONFLICT DO NOTHING;
     INSERT INTO kv_iti (codfil, sequen, numite, tipiti, flgati, filcxs, id_cxs, qtdite) VALUES
         ('001', '1', 1, 'C', 'T', '001', 2, 0.77), ('001', '1', 2, 'B', 'T', '001', 1, 0.5),
@@ -68,7 +79,9 @@ BEGIN
         ('001', '2', 3, 'C', 'T', '001', 2, 0.0125), ('001', '2', 4, 'C', 'F', '001', 3, 0.3),
         ('001', '2', 5, 'C', 'T', '001', 5, 0.2),
         -- a ShotColor formula
-        ('001', '3', 1, 'B', 'T', '001', 1, 1), ('001', '3', 2, 'C', 'T', '001', 4, 0.1)
+        ('001', '3', 1, 'B', 'T', '001', 1, 1), ('001', '3', 2, 'C', 'T', '001', 4, 0.1),
+        -- 15 of base and 4 of blue, below the base's minimum of 35
+        ('001', '6', 1, 'B', 'T', '001', 1, 0.25), ('001', '6', 2, 'C', 'T', '001', 3, 0.5)
         ON CONFLICT DO NOTHING;
 
     -- the kit: roller, sandpaper and tray

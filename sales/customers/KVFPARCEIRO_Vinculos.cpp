@@ -11,10 +11,10 @@
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVDPARCEIRO.h"
-#include "sales/customers/KVFLCPAR.h"
 #include "sales/customers/ServicosParceiro.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/products/KVFLCPAR.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -45,8 +45,8 @@ void TfrmParceiro::MontaCNAE() {
 }
 
 void TfrmParceiro::bt_codcnaeClick() {
-    ServicoParceiro(ServicosParceiro().ExibeCNAE, "ExibeCNAE")(
-        [this](const std::string& pLinha) { return SelecionaCNAE(pLinha); });
+    ServicoParceiro(ServicosParceiro().ExibeCNAE,
+                    "ExibeCNAE")([this](const std::string& pLinha) { return SelecionaCNAE(pLinha); });
 }
 
 bool TfrmParceiro::SelecionaCNAE(const std::string& pLinha) {

@@ -39,30 +39,67 @@ TdmAchaTinta::TdmAchaTinta(TDbConnection* pConexao)
                  AND GRA.CODTAM = CFG.CODTAM_TIN)");
 }
 
-void TdmAchaTinta::MontaPesquisa(const std::string& pInicia, const std::string& pContem, double pQuantidade,
-                                 const std::string& pFilPre, const std::string& pCodPre) {
+const std::vector<TdmAchaTinta::TOrdem>& TdmAchaTinta::Ordens() {
+    static const std::vector<TOrdem> ordens = {{"Produto", "TIN.DESCRI, TIN.CODEXT"},
+                                               {"Grupo", "TIN.DESGRU, TIN.CODEXT"},
+                                               {"Nome da Cor", "TIN.NOMCOR, TIN.CODEXT"},
+                                               {"Descrição da Cor", "TIN.DESCOR, TIN.CODEXT"},
+                                               {"Base", "TIN.DESBAS, TIN.CODEXT"},
+                                               {"Embalagem", "TIN.DESEMB, TIN.CODEXT"},
+                                               {"Descrição", "TIN.DESMAT, TIN.ESPMAT, TIN.CODEXT"}};
+    return ordens;
+}
+
+void TdmAchaTinta::MontaPesquisa(const TFiltro& pFiltro, double pQuantidade, const std::string& pFilPre,
+                                 const std::string& pCodPre) {
+    // the columns a text may filter, as the statement names them
+    static const char* const kColunas[] = {"DESCRI", "DESGRU", "NOMCOR", "DESCOR",
+                                           "DESBAS", "DESEMB", "DESMAT", "ESPMAT"};
     qr_Tinta.Close();
     TSqlAdd sql(&qr_Tinta.Query(), false);
     sql.ClearSQL();
     sql.Add("SELECT CAST('F' AS CHAR(1)) AS VIRTUAL, CAST(:QTDITE AS NUMERIC(12,4)) AS QTDITE,");
     sql.Add("       CAST(CASE WHEN TIN.PRECOV_INT < TIN.PRECO_MIN AND TIN.PRECO_MIN > 0 THEN TIN.PRECO_MIN");
     sql.Add("            ELSE TIN.PRECOV_INT END AS NUMERIC(15,4)) AS PRECOV_TIN, TIN.*");
-    sql.Add("  FROM (SELECT TIN.CODFIL, TIN.SEQUEN, TIN.DESMAT, TIN.ESPMAT, TIN.FLGEST, TIN.CODEXT, TIN.SISTIN,");
-    sql.Add("               NVL(LIN.PRECOV_INT, 0) AS PRECOV_INT, NVL(LIN.PRECO_MIN, 0) AS PRECO_MIN,");
-    sql.Add("               NVL(LIN.PESBRU_TIN, 0) AS PESBRU_TIN, NVL(LIN.PESLIQ_TIN, 0) AS PESLIQ_TIN");
+    sql.Add("  FROM (SELECT TIN.CODFIL, TIN.SEQUEN, TIN.DESCRI, TIN.DESGRU, TIN.NOMCOR, TIN.DESCOR, TIN.DESBAS,");
+    sql.Add("               TIN.DESEMB, TIN.DESMAT, TIN.ESPMAT, TIN.FLGEST, TIN.CODEXT, TIN.SISTIN,");
+    sql.Add("               NVL(LIN.PRECOV_INT, 0) AS PRECOV_INT, NVL(LIN.PESBRU_TIN, 0) AS PESBRU_TIN,");
+    sql.Add("               NVL(LIN.PESLIQ_TIN, 0) AS PESLIQ_TIN, NVL(LIN.PRECO_MIN, 0) AS PRECO_MIN,");
+    sql.Add("               DescricaoDominio('TIN', 'SISTIN', CAST(TIN.SISTIN AS VARCHAR(10))) AS DESC_SISTIN");
     sql.Add("          FROM KV_TIN TIN");
     sql.Add("          LEFT JOIN (" + std::string(kDerivados) + ") LIN");
     sql.Add("            ON LIN.CODFIL = TIN.CODFIL AND LIN.SEQUEN = TIN.SEQUEN");
     sql.Add("         WHERE TIN.FLGEST = 'A'");
-    sql.Add("           AND UPPER(TIN.DESMAT) LIKE :DESMAT_INICIA", !pInicia.empty());
-    sql.Add("           AND UPPER(TIN.DESMAT) LIKE :DESMAT_CONTEM", !pContem.empty());
+    std::vector<std::pair<std::string, std::string>> valores;
+    for (const TFiltro::TTexto& t : pFiltro.Textos) {
+        const std::string coluna = UpperCase(t.Coluna);
+        bool conhecida = false;
+        for (const char* c : kColunas)
+            conhecida = conhecida || coluna == c;
+        if (!conhecida)
+            continue;
+        if (!Trim(t.Inicia).empty()) {
+            sql.Add("           AND UPPER(TIN." + coluna + ") LIKE :" + coluna + "_INICIA");
+            valores.emplace_back(coluna + "_INICIA", AnsiUpperCase(Trim(t.Inicia)) + "%");
+        }
+        if (!Trim(t.Contem).empty()) {
+            sql.Add("           AND UPPER(TIN." + coluna + ") LIKE :" + coluna + "_CONTEM");
+            valores.emplace_back(coluna + "_CONTEM", "%" + AnsiUpperCase(Trim(t.Contem)) + "%");
+        }
+    }
+    const bool sistema = !Trim(pFiltro.Sistema).empty();
+    sql.Add("           AND TIN.SISTIN = :SISTIN", sistema);
     sql.Add("       ) TIN");
-    sql.Add(" ORDER BY TIN.DESMAT, TIN.ESPMAT, TIN.CODEXT");
+    const std::vector<TOrdem>& ordens = Ordens();
+    const int ordem = pFiltro.Ordem >= 0 && pFiltro.Ordem < static_cast<int>(ordens.size()) ? pFiltro.Ordem : 0;
+    sql.Add(std::string(" ORDER BY ") + ordens[static_cast<size_t>(ordem)].Colunas);
     sql.SetParam("QTDITE", pQuantidade);
     sql.SetParam("FILPRE", pFilPre);
     sql.SetParam("CODPRE", StrToIntDef(Trim(pCodPre), 0));
-    sql.SetParam("DESMAT_INICIA", AnsiUpperCase(pInicia) + "%");
-    sql.SetParam("DESMAT_CONTEM", "%" + AnsiUpperCase(pContem) + "%");
+    for (const auto& [nome, valor] : valores)
+        sql.SetParam(nome, valor);
+    if (sistema)
+        sql.SetParam("SISTIN", StrToIntDef(Trim(pFiltro.Sistema), -1));
 }
 
 std::string TdmAchaTinta::ReferenciaPadrao() {

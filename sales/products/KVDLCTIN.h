@@ -17,10 +17,28 @@ public:
     // The grade reference of the default tint product.
     TDbDataSet qr_Padrao;
 
-    // The available formulas (FLGEST 'A') whose DESMAT, upper-cased, starts with pInicia and contains pContem (an
-    // empty text takes no part), priced in the table FILPRE, CODPRE, every row starting at pQuantidade; by DESMAT.
-    void MontaPesquisa(const std::string& pInicia, const std::string& pContem, double pQuantidade,
-                       const std::string& pFilPre, const std::string& pCodPre);
+    // The sort choices, in the dialog's order: the text shown and the columns.
+    struct TOrdem {
+        const char* Texto;
+        const char* Colunas;
+    };
+    static const std::vector<TOrdem>& Ordens();
+
+    // The conditions of a search: per column of KV_TIN the texts it starts with and contains (upper-cased; an
+    // empty text takes no part), the tint system code (empty: any) and the sort choice.
+    struct TFiltro {
+        struct TTexto {
+            std::string Coluna, Inicia, Contem;
+        };
+        std::vector<TTexto> Textos;
+        std::string Sistema;
+        int Ordem = 0;
+    };
+
+    // The available formulas (FLGEST 'A') that pass pFiltro, priced in the table FILPRE, CODPRE, every row
+    // starting at pQuantidade.
+    void MontaPesquisa(const TFiltro& pFiltro, double pQuantidade, const std::string& pFilPre,
+                       const std::string& pCodPre);
     // Empty without a configured default tint product.
     std::string ReferenciaPadrao();
 

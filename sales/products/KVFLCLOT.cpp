@@ -15,6 +15,7 @@
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/products/KVFLCGRA.h"
 #include "sales/products/KVFLCPAR.h"
+#include "sales/shell/KVSpliter.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/ui/FuncoesTela.h"
 #include "sales/ui/ServicosPesquisa.h"
@@ -142,7 +143,9 @@ TfrmAchaLot::TfrmAchaLot(QWidget* pParent) : TDialogoPesquisa(pParent), dm(dmAch
     g->addWidget(ck_SomenteSaldoPositivo, linha, 0, 1, 3);
     g->addWidget(ck_LotesInativos, linha++, 3, 1, 3);
     pcFiltros->addTab(geral, QStringLiteral("&Geral"));
-    auto* topo = new QHBoxLayout;
+    pnFiltros = Nomeia(new QWidget(this), "pnFiltros");
+    auto* topo = new QHBoxLayout(pnFiltros);
+    topo->setContentsMargins(0, 0, 0, 0);
     topo->addWidget(pcFiltros, 1);
     auto* botoes = new QVBoxLayout;
     btPesquisar = Nomeia(new QPushButton(QStringLiteral("&Pesquisar"), this), "btPesquisar");
@@ -156,7 +159,14 @@ TfrmAchaLot::TfrmAchaLot(QWidget* pParent) : TDialogoPesquisa(pParent), dm(dmAch
     }
     botoes->addStretch();
     topo->addLayout(botoes);
-    raiz->addLayout(topo);
+    // the splitter right below the filters, which it collapses and expands
+    auto* cabeca = new QVBoxLayout;
+    cabeca->setSpacing(0);
+    cabeca->addWidget(pnFiltros);
+    spFiltros = new TkvSplitter("Filtros", TAlinhamento::Topo, this);
+    spFiltros->setFixedHeight(8);
+    cabeca->addWidget(spFiltros);
+    raiz->addLayout(cabeca);
 
     gdLotes = Nomeia(new TDbGrid(this), "gdLotes");
     gdLotes->SetDataSet(&dm.qrLotes);
@@ -179,6 +189,8 @@ TfrmAchaLot::TfrmAchaLot(QWidget* pParent) : TDialogoPesquisa(pParent), dm(dmAch
     for (const char* c : {"CODFIL\t10\tFilial", "DESMUL\t20\tSubestoque", "QTDEST\t20\tSaldo", "RESERV\t20\tReserva"})
         gdSaldo->Selected().Add(c);
     raiz->addWidget(new QLabel(QStringLiteral("Saldo"), this));
+    // a few branches: the batch list keeps the room
+    gdSaldo->setMaximumHeight(150);
     raiz->addWidget(gdSaldo);
 
     Grupo(ckCompra, {edSerie, edSubSerie, edNumNota});
@@ -219,6 +231,7 @@ TfrmAchaLot::TfrmAchaLot(QWidget* pParent) : TDialogoPesquisa(pParent), dm(dmAch
     teclas.CanConfirm = [this] { return btOK->isEnabled(); };
     teclas.ResultView = gdLotes->View();
     InstalaTeclas(teclas);
+    resize(1000, 640);
 }
 
 TfrmAchaLot::~TfrmAchaLot() = default;
@@ -253,12 +266,18 @@ void TfrmAchaLot::FormShow() {
     ck_LotesInativos->setEnabled(permiteInativos_);
     if (!permiteInativos_)
         ck_LotesInativos->setChecked(false);
+    const std::string filial = cbFilFor->Value();
+    dmDominio().CarregaComboPadrao(*cbFilFor, 31);
+    cbFilFor->SetValue(filial);
+    if (spFiltros->Recolhido())
+        spFiltros->Expande();
     pcFiltros->setCurrentIndex(0);
     ckRefPro->setFocus();
     TGridIniAttributes& a = gdLotes->IniAttributes();
     a.Enabled = true;
     a.FileName = ObtemArquivoIni();
     a.SectionName = "_" + objectName().toStdString() + gdLotes->objectName().toStdString() + servicos::ApelidoUsuario();
+    gdLotes->LoadFromIniFile();
 }
 
 void TfrmAchaLot::done(int pResultado) {

@@ -15,6 +15,7 @@ class TComboDlg;
 class TDbGrid;
 class TMappedComboBox;
 class TOptionalDateEdit;
+class TkvSplitter;
 
 // "Pesquisa lote": the batch of a grade cell for a DAV item, answered at once when one active batch matches, else
 // chosen in the dialog by supplier, purchase invoice, number and validity, with each batch's balances.
@@ -46,6 +47,8 @@ public:
     void AtualizaSelecao();
 
     TdmAchaLot& dm;
+    QWidget* pnFiltros;
+    TkvSplitter* spFiltros;
     QTabWidget* pcFiltros;
     QCheckBox *ckCompra, *ckFornecedor, *ckRefPro, *ckNumLot, *ckValidade, *ck_SomenteSaldoPositivo, *ck_LotesInativos;
     QLineEdit *edSerie, *edSubSerie, *edNumNota, *edNomFor, *edUltNom, *edNumLot;

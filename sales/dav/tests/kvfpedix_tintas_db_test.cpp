@@ -308,6 +308,7 @@ TEST_F(TintasPedix, PesquisaDeTintas) {
     // Two tint systems: refused, both lists empty while the dialog stays open.
     EXPECT_FALSE(seleciona([&](TfrmAchaTinta& f) {
         f.ed_DesMatContem->setText("R");
+        f.cb_Ordenar->setCurrentText("Descrição");
         f.btPesquisarClick();
         TDataSet& q = dmAchaTinta().qr_Tinta;
         Linhas achadas;
@@ -315,7 +316,7 @@ TEST_F(TintasPedix, PesquisaDeTintas) {
             achadas.push_back(q.FieldByName("SEQUEN").AsString() + " " + q.FieldByName("PRECOV_TIN").AsString());
         // "Verde Limão" (39.70) lists at its base's minimum, the formula without price at 0; the unavailable one not
         EXPECT_EQ(achadas, (Linhas{"2 90,13", "3 61,2", "1 50", "4 0"}));
-        f.ed_DesMatContem->clear();
+        f.ed_DesMatContem->setText("I");
         f.btPesquisarClick();
         Marca(f, "1", 1);
         Marca(f, "3", 3);
@@ -334,6 +335,7 @@ TEST_F(TintasPedix, PesquisaDeTintas) {
 
     // A formula without a price.
     EXPECT_FALSE(seleciona([&](TfrmAchaTinta& f) {
+        f.ed_DesMatContem->clear();
         f.ed_DesMatInicia->setText("VERMELHO");
         f.btPesquisarClick();
         Marca(f, "4", 1);
@@ -370,6 +372,7 @@ TEST_F(TintasPedix, InsereFormulas) {
     NovoDav();
     auto escolhe = [&](const std::string& sequen, double quantidade) {
         return RespondeTintas([=](TfrmAchaTinta& f) {
+            f.ed_DesMatContem->setText("U");
             f.btPesquisarClick();
             Marca(f, sequen, quantidade);
             f.btOKClick();

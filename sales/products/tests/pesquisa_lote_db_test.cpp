@@ -10,7 +10,9 @@
 #include "platform/ui/TDbGrid.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/products/tests/ProdutosTesteBanco.h"
+#include "sales/shell/KVSpliter.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -40,7 +42,7 @@ protected:
         bool Dialogo = false;
         std::vector<std::string> Listados;
     };
-    // The lot product CPL-50 asked for pNumLot of pFilFor/pCodFor; pNaTela acts in the dialog and returns its result.
+    // The lot cell asked for pNumLot of pFilFor/pCodFor; pNaTela acts in the dialog and returns its result.
     TResposta Pesquisa(const std::string& pNumLot, const std::string& pFilFor, const std::string& pCodFor,
                        std::function<int(TfrmAchaLot&)> pNaTela = nullptr, bool pSempreAbre = true) {
         TResposta r;
@@ -48,9 +50,9 @@ protected:
         r.CodFor = pCodFor;
         r.NumLot = pNumLot;
         r.FilMat = "001";
-        r.CodMat = "000710";
+        r.CodMat = codMat_;
         r.CodCor = "00";
-        r.CodTam = "UN";
+        r.CodTam = codTam_;
         TfrmAchaLot& f = frmAchaLot();
         TModalDialogScope escopo([&](QDialog&) {
             r.Dialogo = true;
@@ -67,6 +69,8 @@ protected:
                                  r.NumLot, r.CodCor, r.CodTam, r.FlgPon, r.PerAba, pSempreAbre);
         return r;
     }
+    // The cell asked for (CPL-50 unless a case changes it).
+    std::string codMat_ = "000710", codTam_ = "UN";
     static int Escolhe(TfrmAchaLot& f, const std::string& pSequen) {
         TDataSet& l = f.dm.qrLotes;
         for (l.First(); !l.Eof(); l.Next())
@@ -197,6 +201,26 @@ TEST_F(PesquisaLoteDb, OptionBoxesUnknownNumberCancelAndRefusals) {
     EXPECT_FALSE(n.Achou);
 }
 
+// The bale ACI-FD keeps no stock: its batches are those of the bag ACI-SC, directly and in the dialog.
+TEST_F(PesquisaLoteDb, PackagedSizeFindsTheBatchesOfTheSizeThatKeepsItsStock) {
+    codMat_ = "000711";
+    codTam_ = "FD";
+    const TResposta direto = Pesquisa("AC-0426", "", "");
+    EXPECT_FALSE(direto.Dialogo);
+    EXPECT_TRUE(direto.Achou);
+    EXPECT_EQ(Trim(direto.Sequen), "906");
+    EXPECT_EQ(direto.CodFor, "000401");
+    std::string referencia;
+    const TResposta lista = Pesquisa("", "", "", [&](TfrmAchaLot& f) {
+        referencia = f.cdRefPro->text().toStdString();
+        return Escolhe(f, "906");
+    });
+    EXPECT_TRUE(lista.Dialogo);
+    EXPECT_EQ(referencia, "ACI-SC");
+    EXPECT_EQ(lista.Listados, std::vector<std::string>{"AC-0426/906"});
+    EXPECT_EQ(lista.NumLot, "AC-0426");
+}
+
 TEST_F(PesquisaLoteDb, SettingsRoundTripAndTheNextCallStartsWithEmptyFilters) {
     Pesquisa("", "", "", [](TfrmAchaLot& f) {
         f.dbOrdenar->setCurrentIndex(2);
@@ -216,7 +240,20 @@ TEST_F(PesquisaLoteDb, SettingsRoundTripAndTheNextCallStartsWithEmptyFilters) {
     EXPECT_EQ(ini.ReadString(s, "edFinal", ""), "31/12/2026");
     EXPECT_EQ(ini.ReadString(s, "ckRefPro", ""), "S");
     EXPECT_EQ(ini.ReadString(s, "cdRefPro", ""), "CPL-50");
+    // the filter panel collapsed by the user comes back expanded on the next call
     Pesquisa("", "", "", [](TfrmAchaLot& f) {
+        f.show();
+        QApplication::processEvents();
+        f.spFiltros->Recolhe();
+        EXPECT_FALSE(f.pnFiltros->isVisible());
+        f.hide();
+        return 0;
+    });
+    Pesquisa("", "", "", [](TfrmAchaLot& f) {
+        f.show();
+        EXPECT_FALSE(f.spFiltros->Recolhido());
+        EXPECT_TRUE(f.pnFiltros->isVisible());
+        f.hide();
         EXPECT_EQ(f.dbOrdenar->currentIndex(), 2);
         EXPECT_FALSE(f.ck_SomenteSaldoPositivo->isChecked());
         EXPECT_FALSE(f.ckValidade->isChecked()) << "the filters start empty";

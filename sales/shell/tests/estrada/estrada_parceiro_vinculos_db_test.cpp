@@ -12,12 +12,12 @@
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "platform/ui/TreeComboBox.h"
+#include "sales/app/ModulosVendalo.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/KVFPARCEIRO.h"
 #include "sales/customers/PesquisaDescricao.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/shell/Inicializacao.h"
-#include "sales/shell/ModulosVendalo.h"
 #include "sales/shell/Sessao.h"
 
 #include "platform/db/TDbQuery.h"
