@@ -293,9 +293,14 @@ TEST_F(ServicoImpressoes, TwoNotesPrintOneAfterTheOtherWhileAPDFIsMadeBesideThem
         EXPECT_NE(p, std::string::npos) << linha << "\n" << log;
         return p;
     };
-    // the print lock: one note's print ends before the other's begins
-    const auto a0 = at("NewTaskImpressao - Acquire efetuado " + a), a1 = at("NewTaskImpressao - Release efetuado " + a);
-    const auto b0 = at("NewTaskImpressao - Acquire efetuado " + b), b1 = at("NewTaskImpressao - Release efetuado " + b);
+    // the print lock: one note's print ends before the other's begins (the release is written once the lock is
+    // free, so the last line written under the lock marks the end)
+    at("NewTaskImpressao - Release efetuado " + a);
+    at("NewTaskImpressao - Release efetuado " + b);
+    const auto a0 = at("NewTaskImpressao - Acquire efetuado " + a),
+               a1 = at("NewTaskImpressao - Gerador liberado da memória " + a);
+    const auto b0 = at("NewTaskImpressao - Acquire efetuado " + b),
+               b1 = at("NewTaskImpressao - Gerador liberado da memória " + b);
     EXPECT_TRUE(a1 < b0 || b1 < a0);
     for (const char* linha : {"Achou configuração do CNPJ 11222333000181 ", "Parâmetros definidos ",
                               "Início da impressão da nota ", "Gerador liberado da memória "})
