@@ -455,6 +455,9 @@ void TfrmHistParc::MontaFiltros(QWidget* pPainel) {
     l->addStretch();
 }
 
+// The print entries' sub-items and handlers (KVFHIPAR_Impressao.cpp).
+void ConfiguraMenuImpressaoHistorico(TfrmHistParc& pTela);
+
 void TfrmHistParc::MontaMenuImpressao() {
     RBPopupMenu->SetRBIniVar("HistoricoParceiros");
     qr_CFG.SetConnection(&dmGeral().Db);
@@ -473,6 +476,7 @@ void TfrmHistParc::MontaMenuImpressao() {
         TRBMenuItem& item = raiz.Add(nome, titulo);
         item.Enabled = std::string(nome) == "MenuVendasItens" || std::string(nome) == "MenuCadastros";
     }
+    ConfiguraMenuImpressaoHistorico(*this);
 }
 
 TRBMenuItem* TfrmHistParc::ItemMenu(const std::string& pNome) {
@@ -696,6 +700,8 @@ void TfrmHistParc::AtivaPagina(int pPagina, bool pCarrega) {
         // the chart, summary and debt tabs are filled by their own routines
         if (pPagina == 1 && !AbreEventos())
             return;
+        if (pPagina == 2)
+            AbreGrafico();
         if (pPagina == 3)
             AbreResumoFinanceiro(0);
         if (pPagina == 4)

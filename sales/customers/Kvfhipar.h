@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -155,6 +156,22 @@ public:
     TdmHistParc& Dm() { return dm; }
     std::vector<TDataSet*> DataSets() { return dm.DataSets(); }
 
+    // The prints (KVFHIPAR_Impressao.cpp). pModelo: the template file chosen in the menu, empty for the built-in
+    // layout.
+    void btImpComClick(const std::string& pModelo = "");
+    void btImpVenClick(const std::string& pModelo = "");
+    void MenuImpVenItePadraoClick(const std::string& pModelo = "");
+    void btImpCadClick(const std::string& pModelo = "");
+    void MenuEventosClick(const std::string& pModelo = "");
+    void MenuResumoClick(const std::string& pModelo = "");
+    void MenuImpDividasClick(const std::string& pModelo = "");
+    void MenuGraficoClick();
+    void RBPopupMenuRBEventItem(TRBMenuItem& pItem);
+    void ReportDimHistoricoAfterScroll();
+    void AbreGrafico();
+    // Whether the workstation has a default printer; tests replace it.
+    static std::function<bool()>& ExisteImpressora();
+
 protected:
     void showEvent(QShowEvent* pEvento) override;
     void closeEvent(QCloseEvent* pEvento) override;
@@ -163,6 +180,12 @@ protected:
     void changeEvent(QEvent* pEvento) override;
 
 private:
+    // The state lists the sales and purchases prints filter on.
+    TdmHistParc::TEstadosImpressao EstadosImpressao() const;
+    // Steps 3 to 5 of a print: the contacts, the summary, the debts; false when the partner has no document.
+    bool PreparaImpressao(bool pContatos);
+    void MostraRelatorio(const std::string& pEntrada, const std::string& pModelo, const std::string& pRelatorio,
+                         const std::string& pDesigner);
     void MontaTela();
     void MontaFiltros(QWidget* pPainel);
     void MontaResumo();
