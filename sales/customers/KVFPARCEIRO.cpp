@@ -378,6 +378,7 @@ void TfrmParceiro::LigaEventos() {
     connect(BtnNovo, &QToolButton::clicked, this, guarda(&TfrmParceiro::BtnNovoClick));
     connect(BtnDesfaz, &QToolButton::clicked, this, guarda(&TfrmParceiro::BtnDesfazClick));
     connect(OKBtn, &QToolButton::clicked, this, guarda(&TfrmParceiro::OKBtnClick));
+    MontaMenuSalva();
     connect(btnBuscaCEPCli, &QToolButton::clicked, this, guarda(&TfrmParceiro::btnBuscaCEPCliClick));
     connect(cBoxCliente, &QCheckBox::clicked, this, guarda(&TfrmParceiro::cBoxClienteClick));
     connect(cBoxUsuarios, &QCheckBox::clicked, this, guarda(&TfrmParceiro::cBoxUsuariosClick));

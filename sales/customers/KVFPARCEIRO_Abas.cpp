@@ -78,7 +78,6 @@ void TfrmParceiro::PreencheComboIMG() {}
 // Customer sales preferences, bonus rules and commercial agreements.
 void TfrmParceiro::AjustaTitulosClasses() {}
 
-// Customer history prints and the customer registration sheet.
-void TfrmParceiro::MontaSQLFichaCadastral(TDbDataSet&) {}
+// Customer history prints and the customer registration sheet: KVFPARCEIRO_Ficha.cpp.
 
 // The customer save: KVFPARCEIRO_Validacao.cpp and KVFPARCEIRO_Gravacao.cpp.
