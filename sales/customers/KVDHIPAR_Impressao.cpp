@@ -159,7 +159,7 @@ std::string Compras() {
            "COM.DATOPE, COM.VLRLIQ, COM.CONPGT, CPD.APEUSU AS OPERADOR, PAG.DATVEN, PAG.VLRPAR, "
            "CASE WHEN PAG.FLGEST = 'P' THEN COALESCE(PAG.VLRPGT, 0) ELSE 0 END AS VLRPGT, "
            "CASE WHEN PAG.FLGEST = 'P' THEN 0 ELSE COALESCE(CALCPAGATU(PAG.CODFIL, PAG.SEQUEN, PAG.NUMPAR, "
-           "PAG.SUBPAR, 0), PAG.VLRPAR) END AS VLRAPG, TO_CHAR(PAG.DATPGT, 'DD/MM/YYYY') AS PAGAME, USU.CODUSU AS "
+           "PAG.SUBPAR, 0), PAG.VLRPAR) END AS VLRAPG, 0 AS VLRJUR, TO_CHAR(PAG.DATPGT, 'DD/MM/YYYY') AS PAGAME, USU.CODUSU AS "
            "USUCOD, USU.APEUSU AS USUNOM, CFG.NOMEMP, FORN.NUMDOC, FORN.INSEST AS SEGDOC, NULL AS DATNAS, "
            "ENDE.NUMERO, ENDE.BAIRRO, ENDE.COMPLE, ENDE.LOCTRA, " +
            TelefoneParceiro("FORN", "CODDDD", "NUMFON") + " AS TELEFONE, " +
@@ -221,7 +221,9 @@ void TdmHistParc::AbreItensVendidos(const TFiltroHistorico& pFiltro, const TEsta
     TStringList extras;
     for (const char* c : {"IVE.CODFIL", "IVE.SEQUEN", "IPR.REFPRO as \"Referência\"", "IPR.DESMAT as \"Descrição\"",
                           "IPR.ESPMAT as \"Especificação\"", "IPR.NOMDIV as \"Divisão\"",
-                          "IPR.NOMSUB as \"Subdivisão\"", "getorigem(IVE.CODFIL, IVE.NUMORI, IVE.ITEORI) as \"Origem\""})
+                          "IPR.NOMSUB as \"Subdivisão\"", "getorigem(IVE.CODFIL, IVE.NUMORI, IVE.ITEORI) as \"Origem\"",
+                          "CASE WHEN COALESCE(IVE.QTDMOV, 0) = 0 THEN IVE.VLRMOV ELSE ROUND(IVE.VLRMOV / IVE.QTDMOV, 2) "
+                          "END as VLRUNI"})
         extras.Add(c);
     std::string condicao = "IVE.SITKIT IS DISTINCT FROM '3' AND CLI.FILCLI = :FILCLI AND CLI.CODCLI = :CODCLI";
     if (!pEstados.Venda.empty())
