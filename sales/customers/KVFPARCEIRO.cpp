@@ -10,6 +10,7 @@
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/KVUBuscaCep.h"
 #include "sales/shell/KVFPRINC.h"
+#include "sales/shell/RBPOPMEN.h"
 #include "sales/shell/RegistroFormularios.h"
 
 #include <QCheckBox>
@@ -155,6 +156,9 @@ TfrmParceiro::TfrmParceiro(TdmParceiro* pDados, QWidget* pParent)
 }
 
 TfrmParceiro::~TfrmParceiro() {
+    // the save menu outlives the configuration query it reads
+    if (PopupMenuPrincipal)
+        PopupMenuPrincipal->DataSet = nullptr;
     DesligaContaCorrente();
     dm.Tela = {};
     if (Instancia() == this)
