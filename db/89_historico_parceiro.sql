@@ -673,30 +673,30 @@ BEGIN
     INSERT INTO td_ct2 (codtab, nomct2) VALUES (48, 'Jardinagem') ON CONFLICT DO NOTHING;
     INSERT INTO td_ct3 (codtab, nomct3) VALUES (48, 'Bairro') ON CONFLICT DO NOTHING;
     INSERT INTO kv_cli (filcli, codcli, nomcli, ultnom, numdoc, insest)
-    VALUES ('001', '    49', 'MARCOS', 'PEREIRA', '52998224725', '1234567') ON CONFLICT DO NOTHING;
-    UPDATE kv_cli SET filfia = '001', codfia = '    49', categ1 = 48, categ2 = 48, categ3 = 48, valor1 = 1234.56,
+    VALUES ('001', '  4849', 'MARCOS', 'PEREIRA', '52998224725', '1234567') ON CONFLICT DO NOTHING;
+    UPDATE kv_cli SET filfia = '001', codfia = '  4849', categ1 = 48, categ2 = 48, categ3 = 48, valor1 = 1234.56,
                       filend = '001', numend = 1, datnas = TIMESTAMP '1985-03-05'
      WHERE filcli = '001' AND codcli = '    48';
-    UPDATE kv_cli SET filend = '001', numend = 1 WHERE filcli = '001' AND codcli = '    49';
+    UPDATE kv_cli SET filend = '001', numend = 1 WHERE filcli = '001' AND codcli = '  4849';
     INSERT INTO kv_end (filcli, codcli, filend, numend, endere, numero, bairro, nomcid, sigest, codcep, codlog, codddd,
                         numfon, endcob, endcor)
     VALUES ('001', '    48', '001', 1, 'Rua das Palmeiras', '120', 'Centro', 'Vitória', 'ES', '29010', '100', '27',
             '3222-1000', 'T', 'T'),
            ('001', '    48', '001', 2, 'Avenida Beira Mar', '45', 'Praia do Canto', 'Vitória', 'ES', '29055', '200',
             NULL, NULL, 'F', 'F'),
-           ('001', '    49', '001', 1, 'Rua Sete de Setembro', '300', 'Centro', 'Vila Velha', 'ES', '29100', '010',
+           ('001', '  4849', '001', 1, 'Rua Sete de Setembro', '300', 'Centro', 'Vila Velha', 'ES', '29100', '010',
             '27', '3311-4000', 'T', 'T'),
-           ('001', '    49', '001', 2, 'Rua Goiás', '18', 'Itapuã', 'Vila Velha', 'ES', '29101', '020', NULL, NULL,
+           ('001', '  4849', '001', 2, 'Rua Goiás', '18', 'Itapuã', 'Vila Velha', 'ES', '29101', '020', NULL, NULL,
             'F', 'F')
         ON CONFLICT DO NOTHING;
     -- a supplier with a purchase and two payables, one paid and one open
     INSERT INTO kv_cli (filcli, codcli, nomcli, ultnom, numdoc)
-    VALUES ('001', '    50', 'DISTRIBUIDORA BETA', 'LTDA', '33444555000172') ON CONFLICT DO NOTHING;
-    INSERT INTO kv_rel (filpar, codpar, tippar) VALUES ('001', '    50', 'F') ON CONFLICT DO NOTHING;
+    VALUES ('001', '  4850', 'DISTRIBUIDORA BETA', 'LTDA', '33444555000172') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_rel (filpar, codpar, tippar) VALUES ('001', '  4850', 'F') ON CONFLICT DO NOTHING;
     INSERT INTO kv_com (codfil, sequen, codser, subser, numnot, datent, datope, datcmp, flgest, filfor, codfor, vlrnot,
                         vlrliq, conpgt, filusu, codusu)
     VALUES ('001', '0000048202', '1', '0', '  5001', TIMESTAMP '2026-10-10 10:00:00', TIMESTAMP '2026-10-10 10:00:00',
-            TIMESTAMP '2026-10-09 00:00:00', 'A', '001', '    50', 600, 600, '30/60 dias', '001', '000001');
+            TIMESTAMP '2026-10-09 00:00:00', 'A', '001', '  4850', 600, 600, '30/60 dias', '001', '000001');
     INSERT INTO kv_pgt (codfil, sequen, numpar, subpar, flgest, datven, vlrpar, vlrpgt, datpgt, docpgt, filusu, codusu)
     VALUES ('001', '0000048202', 1, ' 0', 'P', TIMESTAMP '2026-11-09', 300, 300, TIMESTAMP '2026-11-09', '5001/1',
             '001', '000001'),

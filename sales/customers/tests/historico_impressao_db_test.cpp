@@ -222,7 +222,7 @@ TEST_F(HistoricoImpressaoDb, TheSalesWithItemsPrintEachSalesItemsUnderItOnly) {
 }
 
 TEST_F(HistoricoImpressaoDb, ThePurchasesPrintListsTheSuppliersPayables) {
-    Pesquisa("50", "Compras e Títulos a Pagar");
+    Pesquisa("4850", "Compras e Títulos a Pagar");
     tela->btImpComClick();
     ASSERT_TRUE(Textos().empty()) << Textos().front();
     const std::string texto = Texto();
@@ -264,7 +264,7 @@ TEST_F(HistoricoImpressaoDb, APartnerWithoutDocumentPrintsOnlyItsDebtsOnceTheirT
 
 TEST_F(HistoricoImpressaoDb, EmptyPrintsSayThereIsNothing) {
     // the supplier has no debts and no sales
-    Pesquisa("50", "Todos os Eventos");
+    Pesquisa("4850", "Todos os Eventos");
     tela->MenuImpDividasClick();
     tela->MenuResumoClick();
     EXPECT_EQ(Textos(), (std::vector<std::string>{kNenhum, kNenhum}));
