@@ -665,8 +665,8 @@ BEGIN
     INSERT INTO kv_cli (filcli, codcli, nomcli, ultnom, numdoc)
     VALUES ('001', '    61', 'TEXTIL ALFA LTDA', 'MATRIZ', '11222333000181'),
            ('001', '    62', 'TEXTIL ALFA LTDA', 'FILIAL', '11222333000262') ON CONFLICT DO NOTHING;
-    -- the sales count in the financial chart
-    UPDATE kv_ven SET lanven = 'T' WHERE filcli = '001' AND codcli = '    48';
+    -- the sales count in the financial chart and are billed to the main address
+    UPDATE kv_ven SET lanven = 'T', filfat = '001', endfat = 1 WHERE filcli = '001' AND codcli = '    48';
     -- the registration sheet: the customer's two addresses, categories, credit limit and a guarantor with two
     -- addresses of his own
     INSERT INTO td_ct1 (codtab, nomct1) VALUES (48, 'Varejo') ON CONFLICT DO NOTHING;

@@ -332,6 +332,10 @@ TEST_F(HistoricoImpressaoDb, TheChartPrintNeedsADefaultPrinter) {
     EXPECT_THAT(texto, HasSubstr("Evolução de Movimento Financeiro"));
     EXPECT_THAT(texto, ContainsRegex("Cliente: +48 - JOANA, PEREIRA"));
     EXPECT_THAT(texto, ContainsRegex("CPF/CNPJ: +86288366757"));
+    // the bars' labels and values are text of the page
+    for (const char* t : {"11/2026 -", "12/2026 -", "339,90", "75,00", "180,00", "Movimentação Financeira"})
+        EXPECT_THAT(texto, HasSubstr(t));
+    EXPECT_THAT(texto, ContainsRegex("11/2026 - +11/2026 +12/2026 -"));
 }
 
 } // namespace
