@@ -106,6 +106,10 @@ TdmHistParc::TEstadosImpressao TfrmHistParc::EstadosImpressao() const {
     return e;
 }
 
+void TfrmHistParc::MontaSQLImpressao(int pTipo) {
+    dm.AbreImpressao(pTipo, Filtro(), EstadosImpressao());
+}
+
 bool TfrmHistParc::PreparaImpressao(bool pContatos) {
     TDataSet& h = dm.DimHistorico;
     if (pContatos && h.Active() && !h.IsEmpty())
@@ -138,7 +142,7 @@ void TfrmHistParc::MostraRelatorio(const std::string& pEntrada, const std::strin
 
 void TfrmHistParc::btImpVenClick(const std::string& pModelo) {
     AtivaPagina(1, true);
-    dm.AbreImpressao(1, Filtro(), EstadosImpressao());
+    MontaSQLImpressao(1);
     if (!PreparaImpressao(true))
         return;
     MostraRelatorio(kEntradas[1], pModelo, "rpHisParVenda", "dsHisParVenda");
@@ -147,7 +151,7 @@ void TfrmHistParc::btImpVenClick(const std::string& pModelo) {
 void TfrmHistParc::btImpComClick(const std::string& pModelo) {
     AtivaPagina(1, true);
     AtivaPagina(3, true);
-    dm.AbreImpressao(0, Filtro(), EstadosImpressao());
+    MontaSQLImpressao(0);
     if (!PreparaImpressao(true))
         return;
     MostraRelatorio(kEntradas[0], pModelo, "rpHisParCompra", "dsHisParCompra");
@@ -195,7 +199,7 @@ void TfrmHistParc::MenuImpVenItePadraoClick(const std::string& pModelo) {
 void TfrmHistParc::btImpCadClick(const std::string& pModelo) {
     AtivaPagina(1, true);
     AtivaPagina(3, true);
-    dm.AbreImpressao(2, Filtro(), EstadosImpressao());
+    MontaSQLImpressao(2);
     if (!PreparaImpressao(true))
         return;
     MostraRelatorio(kEntradas[2], pModelo, "rpHisParCadastros", "dsHisParCadastros");
@@ -206,7 +210,7 @@ void TfrmHistParc::MenuEventosClick(const std::string& pModelo) {
         AbreEventos();
     if (!dm.DimEventos.Active())
         return;
-    dm.AbreImpressao(2, Filtro(), EstadosImpressao());
+    MontaSQLImpressao(2);
     if (dm.DimHistorico.IsEmpty()) {
         ExibeMensagem(kNenhumRegistro, "Aviso", 1);
         return;
@@ -220,7 +224,7 @@ void TfrmHistParc::MenuEventosClick(const std::string& pModelo) {
 void TfrmHistParc::MenuResumoClick(const std::string& pModelo) {
     AtivaPagina(1, true);
     AtivaPagina(3, true);
-    dm.AbreImpressao(1, Filtro(), EstadosImpressao());
+    MontaSQLImpressao(1);
     if (dm.DimHistorico.IsEmpty()) {
         ExibeMensagem(kNenhumRegistro, "Aviso", 1);
         return;
@@ -232,7 +236,7 @@ void TfrmHistParc::MenuResumoClick(const std::string& pModelo) {
 
 void TfrmHistParc::MenuImpDividasClick(const std::string& pModelo) {
     AtivaPagina(4, true);
-    dm.AbreImpressao(2, Filtro(), EstadosImpressao());
+    MontaSQLImpressao(2);
     if (dm.DimHistorico.IsEmpty() || !dm.qr_Divida.Active() || dm.qr_Divida.IsEmpty()) {
         ExibeMensagem(kNenhumRegistro, "Aviso", 1);
         return;
@@ -261,7 +265,7 @@ void TfrmHistParc::MenuGraficoClick() {
         AbreGrafico();
     auto* grafico = new TfrmGraficoHiparFin(dm);
     std::unique_ptr<TFormularioRelatorio> formulario(grafico);
-    dm.AbreImpressao(1, Filtro(), EstadosImpressao());
+    MontaSQLImpressao(1);
     TDUMMY* dummy = DUMMY();
     std::string versao;
     if (dummy && dummy->IDFCFG.Active() && !dummy->IDFCFG.IsEmpty())

@@ -189,7 +189,7 @@ void TfrmParceiro::MontaCabecalho() {
     BtnNovo = Botao(ToolBar, linha, "BtnNovo", "Novo", "Inclui um parceiro. Via teclado use F10");
     BtnDesativa = Botao(ToolBar, linha, "BtnDesativa", "D&esativa", "Desativa o registro. Via teclado use F6");
     BtnHistorico = Botao(ToolBar, linha, "BtnHistorico", "Histórico", "Histórico do parceiro");
-    OKBtn = Botao(ToolBar, linha, "OKBtn", "OK", "Grava o parceiro. Via teclado use F12");
+    OKBtn = Botao(ToolBar, linha, "OKBtn", "O&K", "Gravar o registro. Via teclado use F12");
     linha->addStretch();
     coluna->addWidget(ToolBar);
     auto* avisos = new QHBoxLayout();

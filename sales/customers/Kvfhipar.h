@@ -167,6 +167,8 @@ public:
     void MenuImpDividasClick(const std::string& pModelo = "");
     void MenuGraficoClick();
     void RBPopupMenuRBEventItem(TRBMenuItem& pItem);
+    // DimHistorico of the kind (0 purchases, 1 sales, 2 the registration record) for the screen's filter, opened.
+    void MontaSQLImpressao(int pTipo);
     void ReportDimHistoricoAfterScroll();
     void AbreGrafico();
     // Whether the workstation has a default printer; tests replace it.

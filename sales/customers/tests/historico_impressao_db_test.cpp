@@ -274,6 +274,16 @@ TEST_F(HistoricoImpressaoDb, EmptyPrintsSayThereIsNothing) {
     tela->MenuEventosClick();
     ASSERT_TRUE(Textos().empty()) << Textos().front();
     EXPECT_THAT(Texto(), HasSubstr("Histórico de Parceiros - Eventos"));
+    EXPECT_THAT(Texto(), HasSubstr("Compra"));
+    // a partner without events: the events print says so and prints nothing
+    tela->edParFil->setEditText("001");
+    tela->ComboParCod->setText("4849");
+    tela->ComboParCodExit();
+    tela->btPesquisarClick();
+    ambiente.Mensagens.clear();
+    tela->MenuEventosClick();
+    EXPECT_EQ(Textos(), (std::vector<std::string>{"Não há nenhum evento para este parceiro."}));
+    EXPECT_EQ(relatorios_.size(), 1u);
 }
 
 TEST_F(HistoricoImpressaoDb, AListedTemplateFileIsLoadedAndPadraoUsesTheBuiltInLayout) {
