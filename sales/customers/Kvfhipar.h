@@ -21,6 +21,7 @@ class QTableWidget;
 class QTextEdit;
 class QTimer;
 class QToolButton;
+class TChart;
 class TDbGrid;
 class TfcTreeNodeKORVEL;
 class TfcTreeViewKORVEL;
@@ -59,6 +60,7 @@ public:
     TRBPopupMenu* RBPopupMenu;
     QTabWidget *PageControl1, *PageControl2;
     QWidget *tsPrinc, *tsGrafico, *tsResumo, *pg_Dividas;
+    TChart* DBChartBar;
     QWidget *pn_Eventos, *pn_Itens, *pn_Parcelas;
     QSplitter* ttSplitter;
     TDbGrid *grdEventos, *grdItens, *grdParcelas, *gd_Dividas;

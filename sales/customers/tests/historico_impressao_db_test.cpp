@@ -11,6 +11,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/testsupport/RunProgram.h"
 #include "platform/ui/ModalDialog.h"
+#include "platform/ui/TChart.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVDHIPAR.h"
 #include "sales/customers/KVFRBUSH.h"
@@ -337,6 +338,10 @@ TEST_F(HistoricoImpressaoDb, TheChartPrintNeedsADefaultPrinter) {
     for (g.First(); !g.Eof(); g.Next())
         barras.push_back(g.FieldByName("MESANO").AsString() + "=" + g.FieldByName("VALOR").DisplayText());
     EXPECT_EQ(barras, (std::vector<std::string>{"11/2026 -=339,90", "11/2026=75,00", "12/2026 -=180,00"}));
+    // the tab's chart shows the same bars
+    tela->DBChartBar->resize(400, 300);
+    (void)tela->DBChartBar->grab();
+    EXPECT_EQ(tela->DBChartBar->Painted().Labels, (std::vector<std::string>{"11/2026 -", "11/2026", "12/2026 -"}));
     const std::string texto = Texto();
     Foto("historico_parceiro_grafico");
     EXPECT_THAT(texto, HasSubstr("Evolução de Movimento Financeiro"));
