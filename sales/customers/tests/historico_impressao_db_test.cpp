@@ -190,6 +190,13 @@ TEST_F(HistoricoImpressaoDb, TheSalesPrintGroupsTheInstalmentsByDocument) {
     EXPECT_THAT(texto, ContainsRegex("\n *1 +01/01/2027 +\\$180,00 *\n"));
     EXPECT_THAT(texto, ContainsRegex("Total: +\\$219,90 +\\$120,00"));
     EXPECT_THAT(texto, HasSubstr("Resumo com toda a história deste parceiro"));
+    // the summary print of the same search: the balances and the indicators
+    tela->MenuResumoClick();
+    ASSERT_TRUE(Textos().empty()) << Textos().front();
+    const std::string resumo = Texto();
+    EXPECT_THAT(resumo, HasSubstr("Histórico de Parceiros - Resumo Financeiro"));
+    EXPECT_THAT(resumo, ContainsRegex("Rec Dinheiro e Outros +\\$219,90"));
+    EXPECT_THAT(resumo, ContainsRegex("Quitadas +Em dia +2\n"));
     // the debts' controls are back on
     EXPECT_FALSE(tela->Dm().qr_Divida.ControlsDisabled());
 }
