@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr const char* kColunasFicha = R"SQL(SELECT CLI.FILCLI, CLI.CODCLI, CLI.DATOPE, CLI.CODSEX, CLI.ESTCIV, CLI.FLGTIP, CLI.SEXCON, CLI.SIGNAT, CLI.NOMCLI,
+constexpr const char* kColunasFicha =
+    R"SQL(SELECT CLI.FILCLI, CLI.CODCLI, CLI.DATOPE, CLI.CODSEX, CLI.ESTCIV, CLI.FLGTIP, CLI.SEXCON, CLI.SIGNAT, CLI.NOMCLI,
        CLI.TIPDOC, CLI.CODPLA, CLI.CODVEN, CLI.FILPLA, CLI.FILVEN, CLI.FILVIN, CLI.CODVIN, CLI.CODEXT, CLI.NUMDOC,
        CLI.ATU_EM, CLI.DATA01, CLI.DATA02, CLI.DATA03, CLI.DATNAS, CLI.ULTCOM, CLI.CATEG1, CLI.CATEG2, CLI.CATEG3,
        CLI.IMPRIM, CLI.MAIATR, CLI.PORPAD, CLI.TOTATR, CLI.TOTPAR, CLI.SALBON, CLI.VALOR1, CLI.VALLIM, CLI.INSEST,
@@ -116,7 +117,8 @@ void Periodo(TDbDataSet& pQuery, const TFiltroHistorico& pFiltro) {
     if (!pFiltro.Periodo)
         return;
     pQuery.ParamByName("DATINI").SetAsDateTime(DateOf(pFiltro.DataInicial));
-    pQuery.ParamByName("DATFIM").SetAsDateTime(TDateTime{DateOf(pFiltro.DataFinal).Val + EncodeTime(23, 59, 59, 0).Val});
+    pQuery.ParamByName("DATFIM").SetAsDateTime(
+        TDateTime{DateOf(pFiltro.DataFinal).Val + EncodeTime(23, 59, 59, 0).Val});
 }
 
 std::string Vendas() {
@@ -159,7 +161,8 @@ std::string Compras() {
            "COM.DATOPE, COM.VLRLIQ, COM.CONPGT, CPD.APEUSU AS OPERADOR, PAG.DATVEN, PAG.VLRPAR, "
            "CASE WHEN PAG.FLGEST = 'P' THEN COALESCE(PAG.VLRPGT, 0) ELSE 0 END AS VLRPGT, "
            "CASE WHEN PAG.FLGEST = 'P' THEN 0 ELSE COALESCE(CALCPAGATU(PAG.CODFIL, PAG.SEQUEN, PAG.NUMPAR, "
-           "PAG.SUBPAR, 0), PAG.VLRPAR) END AS VLRAPG, 0 AS VLRJUR, TO_CHAR(PAG.DATPGT, 'DD/MM/YYYY') AS PAGAME, USU.CODUSU AS "
+           "PAG.SUBPAR, 0), PAG.VLRPAR) END AS VLRAPG, 0 AS VLRJUR, TO_CHAR(PAG.DATPGT, 'DD/MM/YYYY') AS PAGAME, "
+           "USU.CODUSU AS "
            "USUCOD, USU.APEUSU AS USUNOM, CFG.NOMEMP, FORN.NUMDOC, FORN.INSEST AS SEGDOC, NULL AS DATNAS, "
            "ENDE.NUMERO, ENDE.BAIRRO, ENDE.COMPLE, ENDE.LOCTRA, " +
            TelefoneParceiro("FORN", "CODDDD", "NUMFON") + " AS TELEFONE, " +
@@ -219,11 +222,12 @@ void TdmHistParc::AbreImpressao(int pTipo, const TFiltroHistorico& pFiltro, cons
 
 void TdmHistParc::AbreItensVendidos(const TFiltroHistorico& pFiltro, const TEstadosImpressao& pEstados) {
     TStringList extras;
-    for (const char* c : {"IVE.CODFIL", "IVE.SEQUEN", "IPR.REFPRO as \"Referência\"", "IPR.DESMAT as \"Descrição\"",
-                          "IPR.ESPMAT as \"Especificação\"", "IPR.NOMDIV as \"Divisão\"",
-                          "IPR.NOMSUB as \"Subdivisão\"", "getorigem(IVE.CODFIL, IVE.NUMORI, IVE.ITEORI) as \"Origem\"",
-                          "CASE WHEN COALESCE(IVE.QTDMOV, 0) = 0 THEN IVE.VLRMOV ELSE ROUND(IVE.VLRMOV / IVE.QTDMOV, 2) "
-                          "END as VLRUNI"})
+    for (const char* c :
+         {"IVE.CODFIL", "IVE.SEQUEN", "IPR.REFPRO as \"Referência\"", "IPR.DESMAT as \"Descrição\"",
+          "IPR.ESPMAT as \"Especificação\"", "IPR.NOMDIV as \"Divisão\"", "IPR.NOMSUB as \"Subdivisão\"",
+          "getorigem(IVE.CODFIL, IVE.NUMORI, IVE.ITEORI) as \"Origem\"",
+          "CASE WHEN COALESCE(IVE.QTDMOV, 0) = 0 THEN IVE.VLRMOV ELSE ROUND(IVE.VLRMOV / IVE.QTDMOV, 2) "
+          "END as VLRUNI"})
         extras.Add(c);
     std::string condicao = "IVE.SITKIT IS DISTINCT FROM '3' AND CLI.FILCLI = :FILCLI AND CLI.CODCLI = :CODCLI";
     if (!pEstados.Venda.empty())
@@ -251,8 +255,8 @@ void TdmHistParc::AbreContatos(const std::string& pFilial, const std::string& pC
     qrContatos.SetConnection(FConexao);
     qrContatos.Name = "qrContatos";
     auto numero = [](const char* pDdd, const char* pNumero) {
-        return std::string("CASE WHEN TRIM(COALESCE(") + pDdd + ", '')) = '' THEN " + pNumero + " ELSE '(' || " +
-               pDdd + " || ') ' || COALESCE(" + pNumero + ", '') END";
+        return std::string("CASE WHEN TRIM(COALESCE(") + pDdd + ", '')) = '' THEN " + pNumero + " ELSE '(' || " + pDdd +
+               " || ') ' || COALESCE(" + pNumero + ", '') END";
     };
     qrContatos.SQL().SetText("SELECT CONTAT, E_MAIL, NOMTRA, " + numero("DDDCON", "TELCON") + " AS NUMTEL, " +
                              numero("DDDCEL", "CELCON") + " AS NUMCEL, " + numero("DDDFAX", "NUMFAX") +

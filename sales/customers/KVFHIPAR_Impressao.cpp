@@ -133,9 +133,9 @@ void TfrmHistParc::MostraRelatorio(const std::string& pEntrada, const std::strin
     TControlesDesligados divida(dm.qr_Divida);
     const std::string modelo = ObtemCaminhoRelatorio(dm.Conexao(), pEntrada, pModelo);
     std::unique_ptr<TFormularioRelatorio> formulario = std::make_unique<TfrmReportBuilderShared>(dm);
-    auto janela = std::make_unique<TFRMRELATORIOS>(this, TClasseFormularioRelatorio{}, formulario, pRelatorio,
-                                                   pDesigner, modelo, "", FFilialParceiro, FCodigoParceiro, "", "",
-                                                   "", false, false, "");
+    auto janela =
+        std::make_unique<TFRMRELATORIOS>(this, TClasseFormularioRelatorio{}, formulario, pRelatorio, pDesigner, modelo,
+                                         "", FFilialParceiro, FCodigoParceiro, "", "", "", false, false, "");
     if (!janela->isVisible())
         ShowModalDialog(*janela);
 }
@@ -275,9 +275,8 @@ void TfrmHistParc::MenuGraficoClick() {
     // an empty chart prints nothing
     if (dm.DimGrafico.IsEmpty())
         return;
-    auto janela = std::make_unique<TFRMRELATORIOS>(this, TClasseFormularioRelatorio{}, formulario, "QuickRep1", "",
-                                                   "", "", FFilialParceiro, FCodigoParceiro, "", "", "", false, false,
-                                                   "");
+    auto janela = std::make_unique<TFRMRELATORIOS>(this, TClasseFormularioRelatorio{}, formulario, "QuickRep1", "", "",
+                                                   "", FFilialParceiro, FCodigoParceiro, "", "", "", false, false, "");
     if (!janela->isVisible())
         ShowModalDialog(*janela);
 }

@@ -85,9 +85,9 @@ void TfrmParceiro::ImprimeFichaCadastral() {
     historico.DimHistorico.Open();
     const std::string modelo = ObtemCaminhoRelatorio(dm.Conexao(), kEntradaFicha, ModeloFicha);
     std::unique_ptr<TFormularioRelatorio> formulario = std::make_unique<TfrmReportBuilderShared>(historico);
-    auto janela = std::make_unique<TFRMRELATORIOS>(this, TClasseFormularioRelatorio{}, formulario,
-                                                   "rpHisParCadastros", "dsHisParCadastros", modelo, "", Filial(),
-                                                   Codigo(), "", "", "", false, false, "");
+    auto janela = std::make_unique<TFRMRELATORIOS>(this, TClasseFormularioRelatorio{}, formulario, "rpHisParCadastros",
+                                                   "dsHisParCadastros", modelo, "", Filial(), Codigo(), "", "", "",
+                                                   false, false, "");
     if (!janela->isVisible())
         ShowModalDialog(*janela);
 }

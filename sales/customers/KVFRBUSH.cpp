@@ -32,10 +32,11 @@ TfrmReportBuilderShared::TfrmReportBuilderShared(TdmHistParc& pDados)
         identificacao = &dummy->IDFCFG;
     } else {
         semIdentificacao_.SetConnection(&pDados.Conexao());
-        semIdentificacao_.SQL().Add("SELECT CAST(NULL AS VARCHAR(200)) AS VERSAO, CAST(NULL AS VARCHAR(200)) AS VEREXE, "
-                                    "CAST(NULL AS VARCHAR(200)) AS VERBAS, CAST(NULL AS VARCHAR(200)) AS NOMEMP, "
-                                    "CAST(NULL AS VARCHAR(200)) AS APEUSU, CAST(NULL AS VARCHAR(200)) AS CODFIL FROM "
-                                    "DUAL");
+        semIdentificacao_.SQL().Add(
+            "SELECT CAST(NULL AS VARCHAR(200)) AS VERSAO, CAST(NULL AS VARCHAR(200)) AS VEREXE, "
+            "CAST(NULL AS VARCHAR(200)) AS VERBAS, CAST(NULL AS VARCHAR(200)) AS NOMEMP, "
+            "CAST(NULL AS VARCHAR(200)) AS APEUSU, CAST(NULL AS VARCHAR(200)) AS CODFIL FROM "
+            "DUAL");
         semIdentificacao_.Open();
         identificacao = &semIdentificacao_;
     }
@@ -81,8 +82,7 @@ TfrmReportBuilderShared::TfrmReportBuilderShared(TdmHistParc& pDados)
         r->Events.GetText["vrVencidas"] = [r, rfp](std::string& pTexto) {
             const double vencidas = Valor(*rfp, "RFC_VLRVEN");
             Variant* juros = r->Value("vrVencidas");
-            const double total =
-                vencidas == 0 ? 0 : vencidas + (juros && !juros->IsClear() ? juros->AsDouble() : 0.0);
+            const double total = vencidas == 0 ? 0 : vencidas + (juros && !juros->IsClear() ? juros->AsDouble() : 0.0);
             pTexto = FormatFloat("$#,0.00;-$#,0.00", total);
         };
     }

@@ -16,8 +16,8 @@ class TfrmReportBuilderShared final : public TFormularioRelatorio {
 public:
     explicit TfrmReportBuilderShared(TdmHistParc& pDados);
 
-    TReport rpHisParVenda, rpHisParVendaItens, rpHisParCompra, rpHisParCadastros, rpHistParEventos,
-        rpResumoFinanceiro, rpDivida;
+    TReport rpHisParVenda, rpHisParVendaItens, rpHisParCompra, rpHisParCadastros, rpHistParEventos, rpResumoFinanceiro,
+        rpDivida;
     TReportDesigner dsHisParVenda, dsHisParVendaItens, dsHisParCompra, dsHisParCadastros, dsHistParEventos,
         dsResumoFinanceiro, dsDivida;
     // The designers' captions by designer name.

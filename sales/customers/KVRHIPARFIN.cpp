@@ -12,9 +12,10 @@ TfrmGraficoHiparFin::TfrmGraficoHiparFin(TdmHistParc& pDados) {
     Name = "frmGraficoHiparFin";
     QuickRep1.Name = "QuickRep1";
     Cabecalho.SetConnection(&pDados.Conexao());
-    Cabecalho.SQL().SetText("SELECT CAST(:NOME AS VARCHAR(200)) AS NOME, CAST(:ENDERECO AS VARCHAR(300)) AS ENDERECO, "
-                            "CAST(:NUMDOC AS VARCHAR(20)) AS NUMDOC, CAST(:TELEFONE AS VARCHAR(40)) AS TELEFONE, "
-                            "CAST(:NOMEMP AS VARCHAR(200)) AS NOMEMP, CAST(:VERSAO AS VARCHAR(60)) AS VERSAO FROM DUAL");
+    Cabecalho.SQL().SetText(
+        "SELECT CAST(:NOME AS VARCHAR(200)) AS NOME, CAST(:ENDERECO AS VARCHAR(300)) AS ENDERECO, "
+        "CAST(:NUMDOC AS VARCHAR(20)) AS NUMDOC, CAST(:TELEFONE AS VARCHAR(40)) AS TELEFONE, "
+        "CAST(:NOMEMP AS VARCHAR(200)) AS NOMEMP, CAST(:VERSAO AS VARCHAR(60)) AS VERSAO FROM DUAL");
     QuickRep1.AddDataSet("plCabecalho", Cabecalho);
     QuickRep1.AddDataSet("plGrafico", pDados.DimGrafico);
     QuickRep1.SetTemplate(ParseReportTemplate(ModeloGraficoHiparFin(), "GraficoHiparFin.rtm"));

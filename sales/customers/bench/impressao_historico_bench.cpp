@@ -56,18 +56,20 @@ void Prepara() {
     gConn->SetDatabase(gDb->Name());
     gConn->Open();
     gConn->ExecSQL("SELECT carrega_demo_historico_parceiro()");
-    gConn->ExecSQL("INSERT INTO KV_VEN (CODFIL, SEQUEN, NUMECF, CODSER, NUMNOT, DATHOR, VLRLIQ, VLRNOT, FLGEST, FILCLI,"
-                   " CODCLI, FILPGT, CODPGT, FILUSU, CODUSU, FILFAT, ENDFAT) SELECT '002', lpad(n::text, 10, '0'),"
-                   " '001', 'D1', lpad(n::text, 6, ' '), TIMESTAMP '2026-01-01' + n * INTERVAL '7 minutes', 20 + n % 90,"
-                   " 20 + n % 90, 'A', '001', '    48', '001', '004801', '001', '000001', '001', 1"
-                   " FROM generate_series(1, " +
-                   std::to_string(kVendas) + ") n");
-    gConn->ExecSQL("INSERT INTO KV_REC (CODFIL, SEQUEN, NUMPAR, SUBPAR, FLGEST, VLRPAR, VLRPGT, DATVEN, PAGAME, FILUSU,"
-                   " CODUSU) SELECT '002', lpad(n::text, 10, '0'), p, ' 0', CASE p WHEN 1 THEN 'P' ELSE 'A' END,"
-                   " 10 + n % 45, CASE p WHEN 1 THEN 10 + n % 45 END, TIMESTAMP '2026-02-01' + n * INTERVAL '7 minutes',"
-                   " CASE p WHEN 1 THEN TIMESTAMP '2026-02-01' END, '001', '000001'"
-                   " FROM generate_series(1, " +
-                   std::to_string(kVendas) + ") n, generate_series(1, 2) p");
+    gConn->ExecSQL(
+        "INSERT INTO KV_VEN (CODFIL, SEQUEN, NUMECF, CODSER, NUMNOT, DATHOR, VLRLIQ, VLRNOT, FLGEST, FILCLI,"
+        " CODCLI, FILPGT, CODPGT, FILUSU, CODUSU, FILFAT, ENDFAT) SELECT '002', lpad(n::text, 10, '0'),"
+        " '001', 'D1', lpad(n::text, 6, ' '), TIMESTAMP '2026-01-01' + n * INTERVAL '7 minutes', 20 + n % 90,"
+        " 20 + n % 90, 'A', '001', '    48', '001', '004801', '001', '000001', '001', 1"
+        " FROM generate_series(1, " +
+        std::to_string(kVendas) + ") n");
+    gConn->ExecSQL(
+        "INSERT INTO KV_REC (CODFIL, SEQUEN, NUMPAR, SUBPAR, FLGEST, VLRPAR, VLRPGT, DATVEN, PAGAME, FILUSU,"
+        " CODUSU) SELECT '002', lpad(n::text, 10, '0'), p, ' 0', CASE p WHEN 1 THEN 'P' ELSE 'A' END,"
+        " 10 + n % 45, CASE p WHEN 1 THEN 10 + n % 45 END, TIMESTAMP '2026-02-01' + n * INTERVAL '7 minutes',"
+        " CASE p WHEN 1 THEN TIMESTAMP '2026-02-01' END, '001', '000001'"
+        " FROM generate_series(1, " +
+        std::to_string(kVendas) + ") n, generate_series(1, 2) p");
     gConn->ExecSQL("ANALYZE");
     gDm = std::make_unique<TdmHistParc>(gConn.get());
     gDm->AbreResumo("001", "    48");
@@ -117,8 +119,8 @@ void VendasFloor(benchmark::State& state) {
     const double xs[] = {0, 22, 48, 78, 110, 135, 165}, ws[] = {20, 25, 28, 28, 24, 28, 32};
     int linhas = 0;
     for (auto _ : state) {
-        PGresult* res = PQexecParams(c, s.Text.c_str(), static_cast<int>(v.size()), nullptr, v.data(), nullptr,
-                                     nullptr, 0);
+        PGresult* res =
+            PQexecParams(c, s.Text.c_str(), static_cast<int>(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
         if (PQresultStatus(res) != PGRES_TUPLES_OK)
             std::fprintf(stderr, "%s", PQresultErrorMessage(res));
         linhas = PQntuples(res);

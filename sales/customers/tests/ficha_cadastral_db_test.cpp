@@ -84,9 +84,9 @@ protected:
         c.FieldByName("HOMPGE").SetAsString(pPagina);
     }
     std::string Texto() const {
-        return korvel::test::RunProgram(
-                   {"pdftotext", "-layout", ambiente.Pasta() + "/ficha" + std::to_string(relatorios_.size()) + ".pdf",
-                    "-"})
+        return korvel::test::RunProgram({"pdftotext", "-layout",
+                                         ambiente.Pasta() + "/ficha" + std::to_string(relatorios_.size()) + ".pdf",
+                                         "-"})
             .Output;
     }
     std::string Pagina() { return Valor("SELECT HOMPGE FROM KV_CLI WHERE FILCLI = '001' AND CODCLI = '  7001'"); }

@@ -85,9 +85,7 @@ protected:
         PesquisaBanco::TearDown();
     }
 
-    std::string Pdf(size_t pNumero) const {
-        return ambiente.Pasta() + "/impressao" + std::to_string(pNumero) + ".pdf";
-    }
+    std::string Pdf(size_t pNumero) const { return ambiente.Pasta() + "/impressao" + std::to_string(pNumero) + ".pdf"; }
     // The text of the last print.
     std::string Texto() const {
         if (relatorios_.empty())
@@ -98,8 +96,8 @@ protected:
     void Foto(const std::string& pNome) const {
         const fs::path pasta = fs::path(KORVEL_BINARY_DIR) / "screenshots";
         fs::create_directories(pasta);
-        const auto r = korvel::test::RunProgram({"pdftoppm", "-png", "-r", "60", "-f", "1", "-l", "1",
-                                                 "-singlefile", Pdf(relatorios_.size()), (pasta / pNome).string()});
+        const auto r = korvel::test::RunProgram({"pdftoppm", "-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile",
+                                                 Pdf(relatorios_.size()), (pasta / pNome).string()});
         EXPECT_EQ(r.ExitCode, 0) << r.Output;
     }
     // The partner searched for the kind, as the user does.
@@ -151,8 +149,7 @@ TEST_F(HistoricoImpressaoDb, TheSheetQueryGivesARowPerAddressPairWithTheTextsInW
     const std::string dia = Valor("SELECT CAST(EXTRACT(DAY FROM AGORA()) AS INTEGER)"),
                       ano = Valor("SELECT CAST(EXTRACT(YEAR FROM AGORA()) AS INTEGER)");
     const int mes = std::stoi(Valor("SELECT CAST(EXTRACT(MONTH FROM AGORA()) AS INTEGER)"));
-    EXPECT_EQ(dm.DimHistorico.FieldByName("DATA_EXTENSO").AsString(),
-              dia + " de " + meses[mes - 1] + " de " + ano);
+    EXPECT_EQ(dm.DimHistorico.FieldByName("DATA_EXTENSO").AsString(), dia + " de " + meses[mes - 1] + " de " + ano);
     EXPECT_EQ(Valor("SELECT NOMEMES(3)"), "Março");
 }
 

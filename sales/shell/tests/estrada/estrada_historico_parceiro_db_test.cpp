@@ -198,7 +198,8 @@ TEST_F(EstradaHistoricoParceiro, TheSalesOfTheDemoCustomerAreListed) {
         {"vendas impressas", [&] { return fs::exists(pdf) && fs::file_size(pdf) > 0; },
          [&] {
              const std::string texto = korvel::test::RunProgram({"pdftotext", "-layout", pdf, "-"}).Output;
-             for (const char* t : {"Histórico de Parceiros - VENDAS", "48 - JOANA, PEREIRA", "001/D1/001-4801", "Total:"})
+             for (const char* t :
+                  {"Histórico de Parceiros - VENDAS", "48 - JOANA, PEREIRA", "001/D1/001-4801", "Total:"})
                  EXPECT_NE(texto.find(t), std::string::npos) << t << "\n" << texto;
              Clica(Acha(QApplication::activeModalWidget(), "SpdBtnFechar"), "SpdBtnFechar");
          }},
