@@ -467,9 +467,6 @@ void TfrmHistParc::MontaFiltros(QWidget* pPainel) {
     l->addStretch();
 }
 
-// The print entries' sub-items and handlers (KVFHIPAR_Impressao.cpp).
-void ConfiguraMenuImpressaoHistorico(TfrmHistParc& pTela);
-
 void TfrmHistParc::MontaMenuImpressao() {
     RBPopupMenu->SetRBIniVar("HistoricoParceiros");
     qr_CFG.SetConnection(&dmGeral().Db);
@@ -488,7 +485,7 @@ void TfrmHistParc::MontaMenuImpressao() {
         TRBMenuItem& item = raiz.Add(nome, titulo);
         item.Enabled = std::string(nome) == "MenuVendasItens" || std::string(nome) == "MenuCadastros";
     }
-    ConfiguraMenuImpressaoHistorico(*this);
+    ConfiguraMenuImpressao();
 }
 
 TRBMenuItem* TfrmHistParc::ItemMenu(const std::string& pNome) {

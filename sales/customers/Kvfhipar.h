@@ -158,7 +158,7 @@ public:
     TdmHistParc& Dm() { return dm; }
     std::vector<TDataSet*> DataSets() { return dm.DataSets(); }
 
-    // The prints (KVFHIPAR_Impressao.cpp). pModelo: the template file chosen in the menu, empty for the built-in
+    // The prints (Kvfhipar_Impressao.cpp). pModelo: the template file chosen in the menu, empty for the built-in
     // layout.
     void btImpComClick(const std::string& pModelo = "");
     void btImpVenClick(const std::string& pModelo = "");
@@ -184,6 +184,8 @@ protected:
     void changeEvent(QEvent* pEvento) override;
 
 private:
+    // The print entries' "Padrão" sub-items and handlers.
+    void ConfiguraMenuImpressao();
     // The state lists the sales and purchases prints filter on.
     TdmHistParc::TEstadosImpressao EstadosImpressao() const;
     // Steps 3 to 5 of a print: the contacts, the summary, the debts; false when the partner has no document.

@@ -3,6 +3,7 @@
 
 #include "platform/data/TField.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/ui/EventGuard.h"
 #include "platform/ui/ModalDialog.h"
 #include "sales/customers/KVFRBUSH.h"
 #include "sales/customers/KVRHIPARFIN.h"
@@ -43,25 +44,23 @@ std::function<bool()>& TfrmHistParc::ExisteImpressora() {
     return verifica;
 }
 
-void ConfiguraMenuImpressaoHistorico(TfrmHistParc& pTela) {
-    TRBMenuItem* compras = pTela.ItemMenu("MenuCompras");
-    compras->Add("MenuImpComprasPadrao", "Padrão").OnClick = [&pTela](TRBMenuItem&) { pTela.btImpComClick(); };
-    pTela.ItemMenu("MenuVendas")->Add("MenuImpVendasPadrao", "Padrão").OnClick = [&pTela](TRBMenuItem&) {
-        pTela.btImpVenClick();
+void TfrmHistParc::ConfiguraMenuImpressao() {
+    // a failing print shows its error; the screen stays
+    auto guarda = [this](void (TfrmHistParc::*pAcao)(const std::string&)) {
+        return [this, pAcao](TRBMenuItem&) { RunGuarded([this, pAcao] { (this->*pAcao)(""); }); };
     };
-    pTela.ItemMenu("MenuVendasItens")->Add("MenuImpVendasItensPadrao", "Padrão").OnClick = [&pTela](TRBMenuItem&) {
-        pTela.MenuImpVenItePadraoClick();
+    ItemMenu("MenuCompras")->Add("MenuImpComprasPadrao", "Padrão").OnClick = guarda(&TfrmHistParc::btImpComClick);
+    ItemMenu("MenuVendas")->Add("MenuImpVendasPadrao", "Padrão").OnClick = guarda(&TfrmHistParc::btImpVenClick);
+    ItemMenu("MenuVendasItens")->Add("MenuImpVendasItensPadrao", "Padrão").OnClick =
+        guarda(&TfrmHistParc::MenuImpVenItePadraoClick);
+    ItemMenu("MenuCadastros")->Add("MenuImpCadastrosPadrao", "Padrão").OnClick = guarda(&TfrmHistParc::btImpCadClick);
+    ItemMenu("MenuEventos")->OnClick = guarda(&TfrmHistParc::MenuEventosClick);
+    ItemMenu("MenuGrafico")->OnClick = [this](TRBMenuItem&) { RunGuarded([this] { MenuGraficoClick(); }); };
+    ItemMenu("MenuResumo")->OnClick = guarda(&TfrmHistParc::MenuResumoClick);
+    ItemMenu("MenuDividas")->Add("MenuImpDividas", "Padrão").OnClick = guarda(&TfrmHistParc::MenuImpDividasClick);
+    RBPopupMenu->OnRBEventItem = [this](TRBMenuItem& pItem) {
+        RunGuarded([this, &pItem] { RBPopupMenuRBEventItem(pItem); });
     };
-    pTela.ItemMenu("MenuCadastros")->Add("MenuImpCadastrosPadrao", "Padrão").OnClick = [&pTela](TRBMenuItem&) {
-        pTela.btImpCadClick();
-    };
-    pTela.ItemMenu("MenuEventos")->OnClick = [&pTela](TRBMenuItem&) { pTela.MenuEventosClick(); };
-    pTela.ItemMenu("MenuGrafico")->OnClick = [&pTela](TRBMenuItem&) { pTela.MenuGraficoClick(); };
-    pTela.ItemMenu("MenuResumo")->OnClick = [&pTela](TRBMenuItem&) { pTela.MenuResumoClick(); };
-    pTela.ItemMenu("MenuDividas")->Add("MenuImpDividas", "Padrão").OnClick = [&pTela](TRBMenuItem&) {
-        pTela.MenuImpDividasClick();
-    };
-    pTela.RBPopupMenu->OnRBEventItem = [&pTela](TRBMenuItem& pItem) { pTela.RBPopupMenuRBEventItem(pItem); };
 }
 
 // A template file of the menu runs the print of the item it is listed under, in this sequence of tests.
