@@ -194,6 +194,16 @@ TEST_F(HistoricoImpressaoDb, TheSalesPrintGroupsTheInstalmentsByDocument) {
     EXPECT_THAT(resumo, HasSubstr("Histórico de Parceiros - Resumo Financeiro"));
     EXPECT_THAT(resumo, ContainsRegex("Rec Dinheiro e Outros +\\$219,90"));
     EXPECT_THAT(resumo, ContainsRegex("Quitadas +Em dia +2\n"));
+    // the registration record: the main address, the guarantor's, the categories and the limit in words
+    tela->btImpCadClick();
+    ASSERT_TRUE(Textos().empty()) << Textos().front();
+    const std::string cadastro = Texto();
+    for (const char* t : {"Histórico de Parceiros - CADASTROS", "JOANA", "Rua das Palmeiras", "MARCOS PEREIRA",
+                          "Rua Sete de Setembro 300 - Centro", "Varejo", "Jardinagem", "R$1.234,56",
+                          "um mil duzentos e trinta e quatro"})
+        EXPECT_THAT(cadastro, HasSubstr(t));
+    EXPECT_THAT(cadastro, Not(HasSubstr("Avenida Beira Mar")));
+    EXPECT_EQ(relatorios_, (std::vector<std::string>{"rpHisParVenda", "rpResumoFinanceiro", "rpHisParCadastros"}));
     // the debts' controls are back on
     EXPECT_FALSE(tela->Dm().qr_Divida.ControlsDisabled());
 }
