@@ -536,6 +536,7 @@ CREATE TABLE kv_cli (
     obsfor   VARCHAR(4000),             -- supplier notes
     filfia   VARCHAR(3),                -- guarantor
     codfia   VARCHAR(6),
+    cencus   VARCHAR(10),               -- cost centre
     maxbon   NUMERIC(15,2),
     regesp   CHAR(1),                   -- special regime
     venbon   TIMESTAMP,                 -- bonus expiry

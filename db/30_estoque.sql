@@ -365,6 +365,9 @@ CREATE TABLE kv_com (
     finnfe   CHAR(1),                   -- NF-e purpose ('2' complementary)
     datcmp   TIMESTAMP,                 -- date of the purchase
     vlrliq   NUMERIC(15,4),             -- net value of the purchase
+    conpgt   VARCHAR(40),               -- payment terms, as typed
+    filusu   VARCHAR(3),                -- who entered it (KV_USU)
+    codusu   VARCHAR(6),
     CONSTRAINT pk_com PRIMARY KEY (codfil, sequen)
 );
 

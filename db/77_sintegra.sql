@@ -62,6 +62,7 @@ CREATE TABLE kv_end (
     codpai   VARCHAR(10),               -- country (TD_PAI)
     codibg   INTEGER,                   -- IBGE city code, when it differs from the city's
     insmun   VARCHAR(20),
+    oldcid   VARCHAR(7),                -- city code before the IBGE codes
     fil_ck   VARCHAR(3),                -- the checkout's own key of an address it registered
     ecf_ck   VARCHAR(3),
     cod_ck   INTEGER,

@@ -567,7 +567,8 @@ $$;
 
 -- The sales as the reports read them.
 CREATE VIEW tv_ven AS
-SELECT * FROM kv_ven;
+SELECT ven.*, CAST(TRIM(ven.codser) || '/' || TRIM(ven.numecf) || '-' || TRIM(ven.numnot) AS VARCHAR(40)) AS docume
+  FROM kv_ven ven;
 
 -- Commission per sale and salesperson: the commission values of the sale's items.
 CREATE VIEW tv_cms AS

@@ -85,13 +85,15 @@ CREATE TABLE kv_pgt (
     docpgt   VARCHAR(20),
     fildop   VARCHAR(3),
     seqdop   VARCHAR(10),
+    filusu   VARCHAR(3),                -- who entered it (KV_USU)
+    codusu   VARCHAR(6),
     CONSTRAINT pk_pgt PRIMARY KEY (codfil, sequen, numpar, subpar)
 );
 CREATE INDEX ix_pgt_dop ON kv_pgt (fildop, seqdop);
 
 CREATE VIEW tv_pgt AS
 SELECT pgt.codfil, pgt.sequen, pgt.numpar, pgt.subpar, pgt.flgest, pgt.datven, pgt.vlrpar, pgt.vlrpgt, pgt.datpgt,
-       pgt.docpgt, pgt.fildop, pgt.seqdop
+       pgt.docpgt, pgt.fildop, pgt.seqdop, pgt.filusu, pgt.codusu
   FROM kv_pgt pgt;
 
 -- The audit diagnostics: '02' postings still waiting, '09' inconsistent ones.

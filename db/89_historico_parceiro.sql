@@ -455,6 +455,136 @@ INSERT INTO kv_lay (codtab, nomcpo, nomusu, expres, tipfil, tipcpo, tamcpo, numd
     ('ICO', 'VLRMOV', 'Valor', 'VLRMOV', NULL, 'F', 15, 2, 1, 3)
 ON CONFLICT DO NOTHING;
 
+-- The history prints and the registration sheet: month names, amounts in words, the updated value of a payable and
+-- the purchases as the prints read them.
+
+-- The name of a month, 1 to 12 ("Março"); NULL out of range.
+CREATE FUNCTION nomemes(p_mes INTEGER) RETURNS VARCHAR
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT (ARRAY['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho', 'Julho', 'Agosto', 'Setembro',
+                  'Outubro', 'Novembro', 'Dezembro'])[p_mes]
+$$;
+
+-- The words of a digit text, as the sales program writes them: groups of three joined by " e ", "milhao," or
+-- "milhoes," after the millions, a trailing blank ("um mil duzentos e trinta e quatro ").
+CREATE FUNCTION numero_extenso(p_numero VARCHAR, p_masculino BOOLEAN) RETURNS VARCHAR
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    unidades_m text[] := ARRAY['', 'um', 'dois', 'tres', 'quatro', 'cinco', 'seis', 'sete', 'oito', 'nove'];
+    unidades_f text[] := ARRAY['', 'uma', 'duas', 'tres', 'quatro', 'cinco', 'seis', 'sete', 'oito', 'nove'];
+    dez text[] := ARRAY['dez', 'onze', 'doze', 'treze', 'quatorze', 'quinze', 'dezesseis', 'dezessete', 'dezoito',
+                        'dezenove'];
+    dezenas text[] := ARRAY['', '-', 'vinte', 'trinta', 'quarenta', 'cinquenta', 'sessenta', 'setenta', 'oitenta',
+                            'noventa'];
+    centenas text[] := ARRAY['', 'cento', 'duzentos', 'trezentos', 'quatrocentos', 'quinhentos', 'seiscentos',
+                             'setecentos', 'oitocentos', 'novecentos'];
+    grupos text[] := ARRAY['', 'mil', 'milh', 'bilh', 'trilh', 'quatrilh'];
+    n integer := length(coalesce(p_numero, ''));
+    resultado text := '';
+    grupo text := '';
+    palavra text;
+    traco boolean := false;
+    c text;
+    d integer;
+    pos integer;
+    casa integer;
+    indice integer;
+BEGIN
+    FOR i IN 1..n LOOP
+        c := substr(p_numero, i, 1);
+        d := CASE WHEN c BETWEEN '0' AND '9' THEN ascii(c) - 48 ELSE 0 END;
+        pos := n - i + 1;
+        casa := (pos - 1) % 3;
+        IF casa = 0 THEN
+            palavra := CASE WHEN traco THEN dez[d + 1] WHEN p_masculino THEN unidades_m[d + 1] ELSE unidades_f[d + 1] END;
+            traco := false;
+        ELSIF casa = 1 THEN
+            palavra := dezenas[d + 1];
+            traco := palavra = '-';
+        ELSE
+            palavra := CASE WHEN d = 1 AND substr(p_numero, i + 1, 2) = '00' THEN 'cem' ELSE centenas[d + 1] END;
+            traco := false;
+        END IF;
+        IF palavra <> '' AND palavra <> '-' THEN
+            IF grupo <> '' THEN
+                grupo := grupo || CASE WHEN casa = 2 THEN ' ' ELSE ' e ' END;
+            END IF;
+            grupo := grupo || palavra;
+        END IF;
+        IF casa = 0 AND grupo <> '' THEN
+            indice := (pos - 1) / 3;
+            IF right(resultado, 1) = ',' THEN
+                resultado := resultado || ' ';
+            END IF;
+            resultado := resultado || grupo || ' ' || coalesce(grupos[indice + 1], '');
+            IF indice >= 2 THEN
+                resultado := resultado || CASE WHEN grupo = 'um' THEN 'ao,' ELSE 'oes,' END;
+            ELSIF indice = 1 THEN
+                resultado := resultado || ' ';
+            END IF;
+            grupo := '';
+        END IF;
+    END LOOP;
+    RETURN resultado;
+END
+$$;
+
+-- An amount in words with the currency names of KV_CFG in lower case ("um mil duzentos e trinta e quatro reais e
+-- cinquenta e seis centavos"); the sign is dropped, cents beyond two are cut; at most 254 characters.
+CREATE FUNCTION extenso(p_valor NUMERIC) RETURNS VARCHAR
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    v_texto text := to_char(trunc(abs(coalesce(p_valor, 0)), 2), 'FM999999999999999990.00');
+    v_inteiro text := split_part(v_texto, '.', 1);
+    v_decimal text := split_part(v_texto, '.', 2);
+    v_sing_int text := '';
+    v_plur_int text := '';
+    v_sing_dec text := '';
+    v_plur_dec text := '';
+    v_palavras text;
+    v_centavos text;
+    r text := '';
+BEGIN
+    SELECT lower(coalesce(singulint, '')), lower(coalesce(pluralint, '')), lower(coalesce(singuldec, '')),
+           lower(coalesce(pluraldec, ''))
+      INTO v_sing_int, v_plur_int, v_sing_dec, v_plur_dec
+      FROM kv_cfg LIMIT 1;
+    IF v_inteiro = '0' THEN
+        v_inteiro := '';
+    END IF;
+    v_palavras := numero_extenso(v_inteiro, true);
+    v_centavos := numero_extenso(v_decimal, true);
+    IF v_palavras <> '' THEN
+        IF right(v_palavras, 1) = ',' THEN
+            v_palavras := v_palavras || ' ';
+        END IF;
+        r := v_palavras || CASE WHEN v_palavras = 'um ' THEN coalesce(v_sing_int, '') ELSE coalesce(v_plur_int, '') END;
+    END IF;
+    IF v_centavos <> '' THEN
+        r := r || CASE WHEN r = '' THEN '' ELSE ' e ' END || v_centavos ||
+             CASE WHEN v_centavos = 'um ' THEN coalesce(v_sing_dec, '') ELSE coalesce(v_plur_dec, '') END;
+    END IF;
+    RETURN left(r, 254);
+END
+$$;
+
+-- The value still to pay of an open payable: VLRPAR less what was paid of it, to the cent. NULL when the payable
+-- does not exist or is paid ('P'). p_tipo is kept for the callers; 0 is the only kind.
+CREATE FUNCTION calcpagatu(p_codfil VARCHAR, p_sequen VARCHAR, p_numpar INTEGER, p_subpar VARCHAR, p_tipo INTEGER)
+RETURNS NUMERIC
+LANGUAGE sql STABLE AS $$
+    SELECT round(coalesce(pgt.vlrpar, 0) - coalesce(pgt.vlrpgt, 0), 2)
+      FROM kv_pgt pgt
+     WHERE pgt.codfil = p_codfil AND pgt.sequen = p_sequen AND pgt.numpar = p_numpar
+       AND trim(pgt.subpar) = trim(p_subpar) AND pgt.flgest IS DISTINCT FROM 'P'
+$$;
+
+-- The purchases as the history prints read them.
+CREATE VIEW tv_com AS
+SELECT com.codfil, com.sequen, com.codser, com.subser, com.numnot, com.datent, com.datope, com.datcmp, com.flgest,
+       com.filfor, com.codfor, com.filend, com.numend, com.vlrnot, com.vlrliq, com.conpgt, com.filusu, com.codusu
+  FROM kv_com com;
+
 -- Demo rows of the customer history: the customer 001/"    48" with sales in every state (an open one with an
 -- open instalment, a settled one, a cancelled one, an open one whose open instalment was paid by card), a cheque,
 -- a DAV, a mail with two attachments, a registration change with its access register and a debt; and the two branches
@@ -535,6 +665,42 @@ BEGIN
     INSERT INTO kv_cli (filcli, codcli, nomcli, ultnom, numdoc)
     VALUES ('001', '    61', 'TEXTIL ALFA LTDA', 'MATRIZ', '11222333000181'),
            ('001', '    62', 'TEXTIL ALFA LTDA', 'FILIAL', '11222333000262') ON CONFLICT DO NOTHING;
+    -- the sales count in the financial chart and are billed to the main address
+    UPDATE kv_ven SET lanven = 'T', filfat = '001', endfat = 1 WHERE filcli = '001' AND codcli = '    48';
+    -- the registration sheet: the customer's two addresses, categories, credit limit and a guarantor with two
+    -- addresses of his own
+    INSERT INTO td_ct1 (codtab, nomct1) VALUES (48, 'Varejo') ON CONFLICT DO NOTHING;
+    INSERT INTO td_ct2 (codtab, nomct2) VALUES (48, 'Jardinagem') ON CONFLICT DO NOTHING;
+    INSERT INTO td_ct3 (codtab, nomct3) VALUES (48, 'Bairro') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_cli (filcli, codcli, nomcli, ultnom, numdoc, insest)
+    VALUES ('001', '  4849', 'MARCOS', 'PEREIRA', '52998224725', '1234567') ON CONFLICT DO NOTHING;
+    UPDATE kv_cli SET filfia = '001', codfia = '  4849', categ1 = 48, categ2 = 48, categ3 = 48, valor1 = 1234.56,
+                      filend = '001', numend = 1, datnas = TIMESTAMP '1985-03-05'
+     WHERE filcli = '001' AND codcli = '    48';
+    UPDATE kv_cli SET filend = '001', numend = 1 WHERE filcli = '001' AND codcli = '  4849';
+    INSERT INTO kv_end (filcli, codcli, filend, numend, endere, numero, bairro, nomcid, sigest, codcep, codlog, codddd,
+                        numfon, endcob, endcor)
+    VALUES ('001', '    48', '001', 1, 'Rua das Palmeiras', '120', 'Centro', 'Vitória', 'ES', '29010', '100', '27',
+            '3222-1000', 'T', 'T'),
+           ('001', '    48', '001', 2, 'Avenida Beira Mar', '45', 'Praia do Canto', 'Vitória', 'ES', '29055', '200',
+            NULL, NULL, 'F', 'F'),
+           ('001', '  4849', '001', 1, 'Rua Sete de Setembro', '300', 'Centro', 'Vila Velha', 'ES', '29100', '010',
+            '27', '3311-4000', 'T', 'T'),
+           ('001', '  4849', '001', 2, 'Rua Goiás', '18', 'Itapuã', 'Vila Velha', 'ES', '29101', '020', NULL, NULL,
+            'F', 'F')
+        ON CONFLICT DO NOTHING;
+    -- a supplier with a purchase and two payables, one paid and one open
+    INSERT INTO kv_cli (filcli, codcli, nomcli, ultnom, numdoc)
+    VALUES ('001', '  4850', 'DISTRIBUIDORA BETA', 'LTDA', '33444555000172') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_rel (filpar, codpar, tippar) VALUES ('001', '  4850', 'F') ON CONFLICT DO NOTHING;
+    INSERT INTO kv_com (codfil, sequen, codser, subser, numnot, datent, datope, datcmp, flgest, filfor, codfor, vlrnot,
+                        vlrliq, conpgt, filusu, codusu)
+    VALUES ('001', '0000048202', '1', '0', '  5001', TIMESTAMP '2026-10-10 10:00:00', TIMESTAMP '2026-10-10 10:00:00',
+            TIMESTAMP '2026-10-09 00:00:00', 'A', '001', '  4850', 600, 600, '30/60 dias', '001', '000001');
+    INSERT INTO kv_pgt (codfil, sequen, numpar, subpar, flgest, datven, vlrpar, vlrpgt, datpgt, docpgt, filusu, codusu)
+    VALUES ('001', '0000048202', 1, ' 0', 'P', TIMESTAMP '2026-11-09', 300, 300, TIMESTAMP '2026-11-09', '5001/1',
+            '001', '000001'),
+           ('001', '0000048202', 2, ' 0', 'A', TIMESTAMP '2026-12-09', 300, 0, NULL, '5001/2', '001', '000001');
     INSERT INTO kv_dev (codfil, sequen, filcli, codcli, datven, vlrdev, regexc)
     VALUES ('001', 48061, '001', '    61', TIMESTAMP '2026-08-10', 1200.00, NULL),
            ('001', 48062, '001', '    62', TIMESTAMP '2026-10-20', 350.25, NULL),

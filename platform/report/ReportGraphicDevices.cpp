@@ -1,5 +1,6 @@
 #include "platform/report/ReportGraphicDevices.h"
 
+#include "platform/report/ReportChart.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportRenderer.h"
 #include "platform/report/ReportThread.h"
@@ -111,6 +112,11 @@ void PaintReportPage(QPainter& p, const TRenderedReport& r, int page, double pxP
             break;
         }
         case TDrawKind::Picture: {
+            if (op.Chart) {
+                PaintReportChart(p, rect, *op.Chart, pxPerMm);
+                p.setPen(Qt::black);
+                break;
+            }
             QImage img;
             if (op.Picture && img.loadFromData(reinterpret_cast<const uchar*>(op.Picture->data()),
                                                static_cast<int>(op.Picture->size())))

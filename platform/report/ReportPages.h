@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+struct TReportChartDrawing;
+
 // A rendered report: per page the drawing operations, in the template's units.
 enum class TDrawKind { Text, Line, Rectangle, Picture, Barcode };
 
@@ -19,6 +21,8 @@ struct TDrawOp {
     bool Bold = false, Italic = false;
     double PenWidth = 0.2;
     std::shared_ptr<const std::string> Picture; // encoded image bytes
+    // A chart: what the painter devices draw as lines and text; the others take its Picture.
+    std::shared_ptr<const TReportChartDrawing> Chart;
     int Line = 0; // number of the band printing, in report order; flowing exports make rows of it
 };
 

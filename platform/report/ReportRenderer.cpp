@@ -1,6 +1,7 @@
 #include "platform/report/ReportRenderer.h"
 
 #include "platform/report/Code128.h"
+#include "platform/report/ReportChart.h"
 
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportPipeline.h"
@@ -319,19 +320,23 @@ private:
         return pictures_.at(e.File);
     }
 
-    // A chart element as a picture of its pipeline's rows, 8 dots a millimetre. The pipeline is walked from its
-    // first row, so it is not the band's own one.
-    std::shared_ptr<const std::string> ChartPicture(const TReportElement& e, TReportPipeline* p) {
-        constexpr double kDotsMm = 8;
-        TChartModel m;
+    // A chart element: its pipeline's rows read once, drawn as lines and text by the painter devices and as a
+    // picture, 8 dots a millimetre, by the others. The pipeline is walked from its first row, so it is not the band's
+    // own one.
+    std::shared_ptr<const TReportChartDrawing> ChartDrawing(const TReportElement& e, TReportPipeline* p) {
+        auto c = std::make_shared<TReportChartDrawing>();
+        TChartModel& m = c->Model;
         m.Title = e.ChartTitle;
         m.LegendVisible = e.Legend;
         m.LabelAngle = e.LabelAngle;
         m.LeftAxisStep = e.AxisStep;
-        for (const TReportChartSeries& c : e.Series)
-            m.AddSeries(c.Title, c.Field, c.Line ? TChartSeriesKind::Line : TChartSeriesKind::Bar,
-                        QColor(QString::fromStdString(c.Color)));
-        TChartData d;
+        for (const TReportChartSeries& s : e.Series) {
+            TChartSeries& serie = m.AddSeries(s.Title, s.Field, s.Line ? TChartSeriesKind::Line : TChartSeriesKind::Bar,
+                                              QColor(QString::fromStdString(s.Color)));
+            serie.Marks = s.Marks;
+            serie.ValueFormat = s.Format;
+        }
+        TChartData& d = c->Data;
         d.Values.resize(e.Series.size());
         try {
             if (!p->IsEmpty())
@@ -346,16 +351,20 @@ private:
             throw EReportError("Gráfico do modelo " + (t_.FileName.empty() ? t_.Name : t_.FileName) + ": " +
                                erro.what());
         }
+        c->FontName = e.FontName;
+        c->FontSize = e.FontSize;
+        c->Bold = e.Bold;
+        return c;
+    }
+
+    static std::shared_ptr<const std::string> ChartPicture(const TReportElement& e, const TReportChartDrawing& c) {
+        constexpr double kDotsMm = 8;
         QImage img(std::max(1, static_cast<int>(std::lround(e.Width * kDotsMm))),
                    std::max(1, static_cast<int>(std::lround(e.Height * kDotsMm))), QImage::Format_RGB32);
         img.fill(Qt::white);
         {
             QPainter painter(&img);
-            QFont f(QString::fromStdString(e.FontName));
-            f.setPixelSize(std::max(1, static_cast<int>(std::lround(e.FontSize * 25.4 / 72 * kDotsMm))));
-            f.setBold(e.Bold);
-            painter.setFont(f);
-            PaintChart(painter, QRectF(0, 0, img.width(), img.height()), m, d);
+            PaintReportChart(painter, QRectF(0, 0, img.width(), img.height()), c, kDotsMm);
         }
         QByteArray png;
         QBuffer buffer(&png);
@@ -469,7 +478,8 @@ private:
             }
             case TElementKind::Chart:
                 ops.push_back({BaseOp(e, TDrawKind::Picture), -1, {}, {}});
-                ops.back().Op.Picture = ChartPicture(e, p);
+                ops.back().Op.Chart = ChartDrawing(e, p);
+                ops.back().Op.Picture = ChartPicture(e, *ops.back().Op.Chart);
                 break;
             case TElementKind::Line:
                 ops.push_back({BaseOp(e, TDrawKind::Line), -1, {}, {}});
@@ -823,4 +833,18 @@ double ReportPageHeightMm(const TRenderedReport& r, int page) {
             lines = std::max(lines, op.Y + std::max(op.Height, 1.0));
     }
     return lines * ReportUnitHeightMm(r);
+}
+
+void PaintReportChart(QPainter& painter, const QRectF& rect, const TReportChartDrawing& chart, double pxPerMm) {
+    constexpr double kDotsMm = 8;
+    const double escala = pxPerMm / kDotsMm;
+    painter.save();
+    painter.translate(rect.topLeft());
+    painter.scale(escala, escala);
+    QFont f(QString::fromStdString(chart.FontName));
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(chart.FontSize * 25.4 / 72 * kDotsMm))));
+    f.setBold(chart.Bold);
+    painter.setFont(f);
+    PaintChart(painter, QRectF(0, 0, rect.width() / escala, rect.height() / escala), chart.Model, chart.Data);
+    painter.restore();
 }

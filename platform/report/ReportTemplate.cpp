@@ -147,7 +147,7 @@ void ReadChart(const std::string& file, const Reader& r, TReportElement& e, cons
     const Json& lista = r.Get("series");
     for (size_t i = 0; i < lista.size(); ++i) {
         Reader s(file, lista[i], where + ".series[" + std::to_string(i) + "]");
-        s.Allow({"title", "field", "kind", "color"});
+        s.Allow({"title", "field", "kind", "color", "marks", "format"});
         TReportChartSeries c;
         c.Title = s.Text("title");
         c.Field = s.Text("field");
@@ -158,6 +158,8 @@ void ReadChart(const std::string& file, const Reader& r, TReportElement& e, cons
             s.Fail("valor inválido para 'kind': '" + kind + "'");
         c.Line = kind == "line";
         c.Color = s.Text("color", "blue");
+        c.Marks = s.Flag("marks", false);
+        c.Format = s.Text("format");
         e.Series.push_back(std::move(c));
     }
 }
@@ -362,6 +364,10 @@ Json WriteElement(const TReportElement& e) {
             s["field"] = c.Field;
             s["kind"] = c.Line ? "line" : "bar";
             s["color"] = c.Color;
+            if (c.Marks)
+                s["marks"] = true;
+            if (!c.Format.empty())
+                s["format"] = c.Format;
             series.push_back(s);
         }
         j["series"] = series;

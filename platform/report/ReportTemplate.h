@@ -33,6 +33,9 @@ struct TReportChartSeries {
     std::string Title, Field;
     bool Line = false;
     std::string Color = "blue";
+    // Each value written over its bar or point, in Format (a number mask; empty: as the axis writes it).
+    bool Marks = false;
+    std::string Format;
 };
 
 struct TReportElement {

@@ -105,6 +105,26 @@ public:
 
     std::vector<TDataSet*> DataSets();
 
+    // The prints' data (KVDHIPAR_Impressao.cpp).
+    TDbDataSet qrContatos;
+    // What a print of the history reads besides the screen's filter: the Venda and Compra state lists ("'A','Q'";
+    // empty filters nothing).
+    struct TEstadosImpressao {
+        std::string Venda, Compra;
+    };
+    // DimHistorico of kind 0 (purchases with their payables), 1 (sales with their instalments) or 2 (the
+    // registration record), opened.
+    void AbreImpressao(int pTipo, const TFiltroHistorico& pFiltro, const TEstadosImpressao& pEstados);
+    // The sold items of the sales kind 1 reads, opened into DimHistoricoItem.
+    void AbreItensVendidos(const TFiltroHistorico& pFiltro, const TEstadosImpressao& pEstados);
+    void AbreContatos(const std::string& pFilial, const std::string& pCodigo);
+    // The monthly sales and purchases of the chart, opened.
+    void AbreGrafico(const TFiltroHistorico& pFiltro);
+    // The registration sheet: one row per address of the partner and of its guarantor (pTodosEnderecos), or the
+    // partner with its main address and its guarantor's; the code is padded here.
+    void MontaFichaCadastral(TDbDataSet& pQuery, const std::string& pFilial, const std::string& pCodigo,
+                             bool pTodosEnderecos = true);
+
 private:
     TDbConnection* FConexao;
 };

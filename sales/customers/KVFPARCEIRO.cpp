@@ -10,6 +10,7 @@
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/KVUBuscaCep.h"
 #include "sales/shell/KVFPRINC.h"
+#include "sales/shell/RBPOPMEN.h"
 #include "sales/shell/RegistroFormularios.h"
 
 #include <QCheckBox>
@@ -161,6 +162,9 @@ TfrmParceiro::TfrmParceiro(TdmParceiro* pDados, QWidget* pParent)
 }
 
 TfrmParceiro::~TfrmParceiro() {
+    // the save menu outlives the configuration query it reads
+    if (PopupMenuPrincipal)
+        PopupMenuPrincipal->DataSet = nullptr;
     DesligaContaCorrente();
     dm.Tela = {};
     if (Instancia() == this)
@@ -191,7 +195,7 @@ void TfrmParceiro::MontaCabecalho() {
     BtnNovo = Botao(ToolBar, linha, "BtnNovo", "Novo", "Inclui um parceiro. Via teclado use F10");
     BtnDesativa = Botao(ToolBar, linha, "BtnDesativa", "D&esativa", "Desativa o registro. Via teclado use F6");
     BtnHistorico = Botao(ToolBar, linha, "BtnHistorico", "Histórico", "Histórico do parceiro");
-    OKBtn = Botao(ToolBar, linha, "OKBtn", "OK", "Grava o parceiro. Via teclado use F12");
+    OKBtn = Botao(ToolBar, linha, "OKBtn", "O&K", "Gravar o registro. Via teclado use F12");
     linha->addStretch();
     coluna->addWidget(ToolBar);
     auto* avisos = new QHBoxLayout();
@@ -384,6 +388,7 @@ void TfrmParceiro::LigaEventos() {
     connect(BtnNovo, &QToolButton::clicked, this, guarda(&TfrmParceiro::BtnNovoClick));
     connect(BtnDesfaz, &QToolButton::clicked, this, guarda(&TfrmParceiro::BtnDesfazClick));
     connect(OKBtn, &QToolButton::clicked, this, guarda(&TfrmParceiro::OKBtnClick));
+    MontaMenuSalva();
     connect(btnBuscaCEPCli, &QToolButton::clicked, this, guarda(&TfrmParceiro::btnBuscaCEPCliClick));
     connect(cBoxCliente, &QCheckBox::clicked, this, guarda(&TfrmParceiro::cBoxClienteClick));
     connect(cBoxUsuarios, &QCheckBox::clicked, this, guarda(&TfrmParceiro::cBoxUsuariosClick));

@@ -38,6 +38,8 @@ class QTableWidget;
 class QSpinBox;
 class TRecordViewPanel;
 class TdmParceiro;
+class TRBMenuItem;
+class TRBPopupMenu;
 class TConsultaCNPJ;
 class TConsultaCPF;
 class QMenu;
@@ -164,6 +166,18 @@ public:
     bool PodeAlterarFinanceiro = false;
     bool SomenteConsulta = false;
     bool ImprimeAposGravar = false;
+    // The OK button's save menu and the registration sheet printed after a save (KVFPARCEIRO_Ficha.cpp).
+    TRBPopupMenu* PopupMenuPrincipal = nullptr;
+    TRBMenuItem *MenuItemSalva = nullptr, *MenuItemSalvaImprime = nullptr, *MenuPadrao = nullptr;
+    void MontaMenuSalva();
+    void MenuItemSalvaClick();
+    // pModelo: a template file listed under "Salva e Imprime"; empty for the built-in layout.
+    void MenuPadraoClick(const std::string& pModelo = "");
+    // The save's name of MontaSQLFichaCadastral.
+    void MontaHistoricoCadastro(TDbDataSet& pQuery);
+    void ImprimeFichaCadastral();
+    std::string ModeloFicha;
+    std::unique_ptr<TDbDataSet> CfgFicha;
     bool CaracterizacaoParceiro = false, CaracterizacaoEndereco = false;
     // Keys of the linked partner, the indicator and the guarantor as loaded.
     std::string ChaveVinculo, ChaveIndicador, ChaveFiador;

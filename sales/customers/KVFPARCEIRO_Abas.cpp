@@ -76,7 +76,6 @@ void TfrmParceiro::BloqueiaIdentificacao() {}
 
 // Customer sales preferences, bonus rules and commercial agreements: KVFPARCEIRO_Comercial.cpp.
 
-// Customer history prints and the customer registration sheet.
-void TfrmParceiro::MontaSQLFichaCadastral(TDbDataSet&) {}
+// Customer history prints and the customer registration sheet: KVFPARCEIRO_Ficha.cpp.
 
 // The customer save: KVFPARCEIRO_Validacao.cpp and KVFPARCEIRO_Gravacao.cpp.

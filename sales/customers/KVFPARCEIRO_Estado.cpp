@@ -20,6 +20,7 @@
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/products/KVFLCPAR.h"
 #include "sales/shell/KVFPRINC.h"
+#include "sales/shell/RBPOPMEN.h"
 #include "sales/shell/Sessao.h"
 #include "sales/ui/FuncoesTela.h"
 #include "sales/ui/TravaControles.h"
@@ -180,7 +181,8 @@ void TfrmParceiro::FormShow() {
     lb_aviso->setVisible(!P(prCadastraCliente));
     if (!P(prCadastraCliente))
         BtnNovo->setEnabled(false);
-    ImprimeAposGravar = true;
+    // what the save menu shows
+    ImprimeAposGravar = MenuItemSalvaImprime && MenuItemSalvaImprime->Checked;
 }
 
 void TfrmParceiro::showEvent(QShowEvent* pEvento) {

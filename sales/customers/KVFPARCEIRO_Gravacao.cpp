@@ -417,7 +417,9 @@ void TfrmParceiro::DepoisDaGravacao() {
         Fichario->setCurrentIndex(pgIdentificacao);
     // 22.
     ServicoParceiro(ServicosParceiro().AtualizaSimulacaoCompra, "AtualizaSimulacaoCompra")();
-    // 24: the registration sheet belongs to the history prints, which this screen does not hold yet.
+    // 24.
+    if (ImprimeAposGravar)
+        ImprimeFichaCadastral();
     // 25.
     TDbQuery q(&dm.Conexao());
     q.SQL().Add("SELECT VLDCLIEXT FROM KV_CFG");

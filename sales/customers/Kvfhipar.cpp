@@ -13,6 +13,7 @@
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/TChart.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVFPARCEIRO.h"
@@ -257,6 +258,17 @@ void TfrmHistParc::MontaTela() {
     connect(ttSplitter, &QSplitter::splitterMoved, this, [this](int, int) { ttSplitterMoved(); });
     PageControl2->addTab(tsPrinc, QStringLiteral("&Eventos"));
     tsGrafico = Nomeado(new QWidget(PageControl2), "tsGrafico");
+    // the monthly sales and purchases, each bar with its value
+    DBChartBar = Nomeado(new TChart(tsGrafico), "DBChartBar");
+    DBChartBar->Model.LabelField = "MESANO";
+    DBChartBar->Model.LabelAngle = 0;
+    DBChartBar->Model.LegendVisible = false;
+    TChartSeries& serie = DBChartBar->Model.AddSeries("Movimento Financeiro", "VALOR", TChartSeriesKind::Bar, Qt::blue);
+    serie.Marks = true;
+    serie.ValueFormat = "###,##0.00";
+    DBChartBar->Model.DataSet = &dm.DimGrafico;
+    DBChartBar->Bind();
+    (new QVBoxLayout(tsGrafico))->addWidget(DBChartBar);
     PageControl2->addTab(tsGrafico, QStringLiteral("&Gráfico Financeiro"));
     tsResumo = Nomeado(new QWidget(PageControl2), "tsResumo");
     MontaResumo();
@@ -473,6 +485,7 @@ void TfrmHistParc::MontaMenuImpressao() {
         TRBMenuItem& item = raiz.Add(nome, titulo);
         item.Enabled = std::string(nome) == "MenuVendasItens" || std::string(nome) == "MenuCadastros";
     }
+    ConfiguraMenuImpressao();
 }
 
 TRBMenuItem* TfrmHistParc::ItemMenu(const std::string& pNome) {
@@ -696,6 +709,8 @@ void TfrmHistParc::AtivaPagina(int pPagina, bool pCarrega) {
         // the chart, summary and debt tabs are filled by their own routines
         if (pPagina == 1 && !AbreEventos())
             return;
+        if (pPagina == 2)
+            AbreGrafico();
         if (pPagina == 3)
             AbreResumoFinanceiro(0);
         if (pPagina == 4)

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@ class QTableWidget;
 class QTextEdit;
 class QTimer;
 class QToolButton;
+class TChart;
 class TDbGrid;
 class TfcTreeNodeKORVEL;
 class TfcTreeViewKORVEL;
@@ -58,6 +60,7 @@ public:
     TRBPopupMenu* RBPopupMenu;
     QTabWidget *PageControl1, *PageControl2;
     QWidget *tsPrinc, *tsGrafico, *tsResumo, *pg_Dividas;
+    TChart* DBChartBar;
     QWidget *pn_Eventos, *pn_Itens, *pn_Parcelas;
     QSplitter* ttSplitter;
     TDbGrid *grdEventos, *grdItens, *grdParcelas, *gd_Dividas;
@@ -155,6 +158,24 @@ public:
     TdmHistParc& Dm() { return dm; }
     std::vector<TDataSet*> DataSets() { return dm.DataSets(); }
 
+    // The prints (Kvfhipar_Impressao.cpp). pModelo: the template file chosen in the menu, empty for the built-in
+    // layout.
+    void btImpComClick(const std::string& pModelo = "");
+    void btImpVenClick(const std::string& pModelo = "");
+    void MenuImpVenItePadraoClick(const std::string& pModelo = "");
+    void btImpCadClick(const std::string& pModelo = "");
+    void MenuEventosClick(const std::string& pModelo = "");
+    void MenuResumoClick(const std::string& pModelo = "");
+    void MenuImpDividasClick(const std::string& pModelo = "");
+    void MenuGraficoClick();
+    void RBPopupMenuRBEventItem(TRBMenuItem& pItem);
+    // DimHistorico of the kind (0 purchases, 1 sales, 2 the registration record) for the screen's filter, opened.
+    void MontaSQLImpressao(int pTipo);
+    void ReportDimHistoricoAfterScroll();
+    void AbreGrafico();
+    // Whether the workstation has a default printer; tests replace it.
+    static std::function<bool()>& ExisteImpressora();
+
 protected:
     void showEvent(QShowEvent* pEvento) override;
     void closeEvent(QCloseEvent* pEvento) override;
@@ -163,6 +184,14 @@ protected:
     void changeEvent(QEvent* pEvento) override;
 
 private:
+    // The print entries' "Padrão" sub-items and handlers.
+    void ConfiguraMenuImpressao();
+    // The state lists the sales and purchases prints filter on.
+    TdmHistParc::TEstadosImpressao EstadosImpressao() const;
+    // Steps 3 to 5 of a print: the contacts, the summary, the debts; false when the partner has no document.
+    bool PreparaImpressao(bool pContatos);
+    void MostraRelatorio(const std::string& pEntrada, const std::string& pModelo, const std::string& pRelatorio,
+                         const std::string& pDesigner);
     void MontaTela();
     void MontaFiltros(QWidget* pPainel);
     void MontaResumo();

@@ -5,6 +5,7 @@
 #include "platform/report/TReport.h"
 #include "platform/report/tests/ReportTestData.h"
 #include "platform/rtl/TempFile.h"
+#include "platform/testsupport/RunProgram.h"
 #include "platform/ui/tests/UiTestApp.h"
 
 #include <QBuffer>
@@ -436,6 +437,44 @@ TEST_F(Render, AChartElementPaintsItsPipelineAsAPicture) {
         texto.replace(texto.find(R"("axisStep": 5)"), 13, errado);
         EXPECT_THROW(Parse(texto, "Grafico.rtm"), EReportError) << errado;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The painter devices draw a chart as lines and text: its labels and value marks are text of the PDF; the other
+// devices keep its picture; the marks and their format are read back unchanged.
+TEST_F(Render, AChartsLabelsAndValueMarksAreTextOfThePdf) {
+    TDataSet grafico;
+    FillDataSet(grafico, {{"MESANO", ftString}, {"VALOR", ftFloat}},
+                {{"03/2025 -", 1234.5}, {"03/2025", 80.0}, {"04/2025 -", 0.0}});
+    TReportTemplate t = Parse(R"({"page": {"margins": {"left": 0, "top": 0}}, "bands": [
+        {"band": "title", "height": 80, "elements": [
+          {"kind": "chart", "pipeline": "GRAFICO", "labelField": "MESANO", "labelAngle": 0, "font": {"size": 8},
+           "series": [{"title": "Movimentação Financeira", "field": "VALOR", "kind": "bar", "marks": true,
+                       "format": "###,##0.00"}],
+           "x": 0, "y": 0, "width": 150, "height": 70}]}]})",
+                              "Marcas.rtm");
+    ASSERT_TRUE(t.Bands[0].Elements[0].Series[0].Marks);
+    EXPECT_EQ(t.Bands[0].Elements[0].Series[0].Format, "###,##0.00");
+    EXPECT_EQ(ReportTemplateText(Parse(ReportTemplateText(t), "Marcas.rtm")), ReportTemplateText(t));
+    TReport report;
+    report.SetTemplate(t);
+    report.AddDataSet("GRAFICO", grafico);
+    const TRenderedReport& r = report.Render();
+    ASSERT_EQ(r.Pages[0].Ops.size(), 1u);
+    EXPECT_TRUE(r.Pages[0].Ops[0].Picture);
+    EXPECT_TRUE(r.Pages[0].Ops[0].Chart);
+    TTempDirectory dir("grafico");
+    report.DeviceType = "PDFFile";
+    report.TextFileName = dir.Path() + "/grafico.pdf";
+    report.ShowPrintDialog = false;
+    report.Print();
+    const std::string texto = korvel::test::RunProgram({"pdftotext", "-layout", report.TextFileName, "-"}).Output;
+    for (const char* esperado : {"03/2025 -", "04/2025 -", "1.234,50", "80,00", "0,00", "Movimentação Financeira"})
+        EXPECT_THAT(texto, HasSubstr(esperado)) << texto;
+    EXPECT_THAT(texto, ::testing::ContainsRegex("03/2025 +03/2025 -|03/2025 - +03/2025"));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/ui/chart/PaintChart.h"
 
+#include "platform/rtl/Format.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -211,6 +213,34 @@ void PaintChart(QPainter& p, const QRectF& pArea, const TChartModel& pModel, con
         }
     }
     p.setBrush(Qt::NoBrush);
+
+    // the values over their bars and points (under a negative bar)
+    p.setPen(Qt::black);
+    for (size_t i = 0; i < pModel.Series.size(); ++i) {
+        const TChartSeries& s = pModel.Series[i];
+        if (!s.Marks || i >= pData.Values.size())
+            continue;
+        auto texto = [&s, &l](double v) {
+            return s.ValueFormat.empty() ? Numero(v, std::min(l.Step, 0.01))
+                                         : QString::fromStdString(FormatFloat(s.ValueFormat, v));
+        };
+        const size_t linhas = std::min(pData.Values[i].size(), std::max(l.Bars[i].size(), l.Points[i].size()));
+        for (size_t r = 0; r < linhas; ++r) {
+            const double v = pData.Values[i][r];
+            const QString t = texto(v);
+            const double largura = fm.horizontalAdvance(t) + kMargin;
+            double x = 0, y = 0;
+            if (r < l.Bars[i].size()) {
+                const QRectF& b = l.Bars[i][r];
+                x = b.center().x();
+                y = v < 0 ? b.bottom() + fm.ascent() + 1 : b.top() - fm.descent() - 1;
+            } else {
+                x = l.Points[i][r].x();
+                y = l.Points[i][r].y() - fm.descent() - 4;
+            }
+            p.drawText(QPointF(x - largura / 2 + kMargin / 2, y), t);
+        }
+    }
 
     // category labels, upright or turned to read upwards
     p.setPen(Qt::black);

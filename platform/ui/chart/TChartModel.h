@@ -16,6 +16,9 @@ struct TChartSeries {
     TChartSeriesKind Kind = TChartSeriesKind::Bar;
     QColor Color = Qt::blue;
     bool Visible = true;
+    // Each value written over its bar or point, in the number format given (empty: as the left axis writes it).
+    bool Marks = false;
+    std::string ValueFormat;
 };
 
 // The values a chart shows: one label per row, per series one value per row.

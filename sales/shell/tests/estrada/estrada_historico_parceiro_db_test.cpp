@@ -1,8 +1,10 @@
 // The clerk's road through the customer history: "Histórico" under "Parceiro" of the main window's tree menu, the
 // demo customer 001/48 typed in, "Vendas" chosen, the search after the operation password, the events of the
 // customer's sales with the items and instalments of the one clicked and its record on a double click, the
-// financial summary and the debts (pictures under screenshots/historico-parceiro-estrada).
+// financial summary and the debts, the sales print from the print button's menu (pictures under
+// screenshots/historico-parceiro-estrada).
 #include "platform/data/TDataSet.h"
+#include "platform/report/ReportPrinting.h"
 #include "platform/ui/TDbGrid.h"
 #include "sales/app/ModulosVendalo.h"
 #include "sales/customers/Kvfhipar.h"
@@ -12,6 +14,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPrinter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -42,6 +46,7 @@ TEST_F(EstradaHistoricoParceiro, TheSalesOfTheDemoCustomerAreListed) {
     RegistraModulosVendalo();
     auto semModal = [] { return QApplication::activeModalWidget() == nullptr; };
     QWidget* tela = nullptr;
+    const std::string pdf = ambiente_->Pasta() + "/vendas.pdf";
     std::vector<TPasso> passos = Login("GERENTE", "Balcao48");
     const std::vector<TPasso> resto = {
         {"janela principal", [&] { return semModal() && frmMenu() && Sessao().Conectado; },
@@ -156,13 +161,63 @@ TEST_F(EstradaHistoricoParceiro, TheSalesOfTheDemoCustomerAreListed) {
              auto* dividas = Acha<TDbGrid>(tela, "gd_Dividas");
              EXPECT_EQ(dividas->DataSet()->RecordCount(), 3);
              EXPECT_EQ(dividas->FooterValue("VLRDIV"), "389,50");
-             Clica(dividas->View()->viewport(), "gd_Dividas");
+             // 6. "Vendas" › "Padrão" from the print button's arrow, printed from the report window
+             QToolButton* imprimir = Acha<QToolButton>(tela, "btImpressao");
+             Depois([imprimir] {
+                 QTest::mouseClick(imprimir, Qt::LeftButton, Qt::NoModifier,
+                                   QPoint(imprimir->width() - 3, imprimir->height() / 2));
+             });
+         }},
+        {"menu de impressão", [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
+         [&] {
+             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+             Foto("menu-impressao");
+             QAction* alvo = nullptr;
+             for (QAction* a : menu->actions())
+                 if (a->text().remove(QLatin1Char('&')) == QStringLiteral("Vendas"))
+                     alvo = a;
+             ASSERT_NE(alvo, nullptr);
+             EXPECT_TRUE(alvo->isEnabled());
+             for (int i = 0; i < 10 && menu->activeAction() != alvo; ++i)
+                 QTest::keyClick(menu, Qt::Key_Down);
+             ASSERT_EQ(menu->activeAction(), alvo);
+             QTest::keyClick(menu, Qt::Key_Right);
+         }},
+        {"padrão das vendas",
+         [] {
+             auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+             return m && m->activeAction() &&
+                    m->activeAction()->text().remove(QLatin1Char('&')) == QString::fromUtf8("Padrão");
+         },
+         [&] { QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return); }},
+        {"prévia das vendas", [] { return ModalDe("FRMRELATORIOS"); },
+         [&] {
+             Foto("vendas-previa");
+             Clica(Acha(QApplication::activeModalWidget(), "SpdBtnImprimir"), "SpdBtnImprimir");
+         }},
+        {"vendas impressas", [&] { return fs::exists(pdf) && fs::file_size(pdf) > 0; },
+         [&] {
+             const std::string texto = korvel::test::RunProgram({"pdftotext", "-layout", pdf, "-"}).Output;
+             for (const char* t :
+                  {"Histórico de Parceiros - VENDAS", "48 - JOANA, PEREIRA", "001/D1/001-4801", "Total:"})
+                 EXPECT_NE(texto.find(t), std::string::npos) << t << "\n" << texto;
+             Clica(Acha(QApplication::activeModalWidget(), "SpdBtnFechar"), "SpdBtnFechar");
+         }},
+        {"de volta às dívidas", [&] { return semModal(); },
+         [&] {
+             Clica(Acha<TDbGrid>(tela, "gd_Dividas")->View()->viewport(), "gd_Dividas");
              Tecla(Qt::Key_Escape);
          }},
         {"fechada", [&] { return semModal() && !Tela("frmHistParc"); }, [&] { Foto("janela-principal"); }},
     };
     passos.insert(passos.end(), resto.begin(), resto.end());
     TRoteiro roteiro(std::move(passos));
+    // the print dialog sends the report to the workstation's printer as a PDF file
+    const TPrintDialogAnswererScope impressora([&](QPrinter& pImpressora) {
+        pImpressora.setOutputFormat(QPrinter::PdfFormat);
+        pImpressora.setOutputFileName(QString::fromStdString(pdf));
+        return true;
+    });
     roteiro.Inicia();
     const int codigo = ExecutaVendalo(app);
     (void)codigo;

@@ -1,9 +1,11 @@
 // Saving a customer through the real program: a new customer typed on the registration screen, a save refused for
-// a missing surname that keeps everything typed, the save that writes it, and the customer found again by the
-// partner search. Every step leaves a picture under screenshots/parceiro-gravacao.
+// a missing surname that keeps everything typed, the save that writes it ("Salva e Imprime" › "Padrão", which also
+// prints the registration sheet), and the customer found again by the partner search. Every step leaves a picture
+// under screenshots/parceiro-gravacao.
 #include "sales/shell/tests/estrada/Estrada.h"
 
 #include "platform/db/TDbQuery.h"
+#include "platform/report/ReportPrinting.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
@@ -15,6 +17,8 @@
 #include "sales/shell/Sessao.h"
 
 #include <QLineEdit>
+#include <QMenu>
+#include <QPrinter>
 #include <QTabBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -57,6 +61,7 @@ TEST_F(EstradaParceiroGravacao, ANewCustomerTypedAndSavedIsFoundAgainByThePartne
     auto semModal = [] { return QApplication::activeModalWidget() == nullptr; };
     TfrmParceiro* tela = nullptr;
     std::string codigo;
+    const std::string pdf = ambiente_->Pasta() + "/ficha.pdf";
     std::vector<TPasso> passos = Login("GERENTE", "Balcao48");
     const std::vector<TPasso> estrada = {
         {"janela principal", [&] { return semModal() && frmMenu() && Sessao().Conectado; },
@@ -121,7 +126,45 @@ TEST_F(EstradaParceiroGravacao, ANewCustomerTypedAndSavedIsFoundAgainByThePartne
              QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(pgIdentificacao).center());
              Clica(tela->DBULTNOM, "DBULTNOM");
              Digita(tela->DBULTNOM, "DBULTNOM", "DA ESTRADA");
-             Tecla(Qt::Key_F12);
+             // the OK button's arrow: "Salva e Imprime" › "Padrão" saves and prints the registration sheet
+             QToolButton* ok = tela->OKBtn;
+             Depois([ok] {
+                 QTest::mouseClick(ok, Qt::LeftButton, Qt::NoModifier, QPoint(ok->width() - 3, ok->height() / 2));
+             });
+         }},
+        {"menu salvar", [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
+         [&] {
+             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+             FotoTela("menu-salvar");
+             QAction* alvo = nullptr;
+             for (QAction* a : menu->actions())
+                 if (a->text().remove(QLatin1Char('&')) == QString::fromUtf8("Salva e Imprime"))
+                     alvo = a;
+             ASSERT_NE(alvo, nullptr);
+             for (int i = 0; i < 5 && menu->activeAction() != alvo; ++i)
+                 QTest::keyClick(menu, Qt::Key_Down);
+             ASSERT_EQ(menu->activeAction(), alvo);
+             QTest::keyClick(menu, Qt::Key_Right);
+         }},
+        {"padrão",
+         [] {
+             auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+             return m && m->activeAction() &&
+                    m->activeAction()->text().remove(QLatin1Char('&')) == QString::fromUtf8("Padrão");
+         },
+         [&] { QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return); }},
+        {"ficha", [&] { return ModalDe("FRMRELATORIOS"); },
+         [&] {
+             Foto("ficha-previa");
+             EXPECT_EQ(tela->OKBtn->property("ImageIndex").toInt(), 33);
+             Clica(Acha(QApplication::activeModalWidget(), "SpdBtnImprimir"), "SpdBtnImprimir");
+         }},
+        {"ficha impressa", [&] { return fs::exists(pdf) && fs::file_size(pdf) > 0; },
+         [&] {
+             const std::string texto = korvel::test::RunProgram({"pdftotext", "-layout", pdf, "-"}).Output;
+             for (const char* t : {"Histórico de Parceiros - CADASTROS", "CLIENTE", "DA ESTRADA", "73190562830"})
+                 EXPECT_NE(texto.find(t), std::string::npos) << t << "\n" << texto;
+             Clica(Acha(QApplication::activeModalWidget(), "SpdBtnFechar"), "SpdBtnFechar");
          }},
         // the save asks the customer the registration's questionnaire: left without answers
         {"questionario", [&] { return ModalDe("frmRespQuest"); },
@@ -183,6 +226,12 @@ TEST_F(EstradaParceiroGravacao, ANewCustomerTypedAndSavedIsFoundAgainByThePartne
     TRoteiro roteiro(std::move(passos));
     // the workstation asks the password at each partner read
     RespondeAutorizacao(roteiro, "GERENTE", "Balcao48");
+    // the print dialog sends the sheet to the workstation's printer as a PDF file
+    const TPrintDialogAnswererScope impressora([&](QPrinter& pImpressora) {
+        pImpressora.setOutputFormat(QPrinter::PdfFormat);
+        pImpressora.setOutputFileName(QString::fromStdString(pdf));
+        return true;
+    });
     roteiro.Inicia();
     const int saida = ExecutaVendalo(app);
     (void)saida;

@@ -1,0 +1,165 @@
+// The OK button's save menu of the customer form and the registration sheet printed after a save, over the demo
+// customers on the private cluster, offscreen; the sheet's report window prints to a PDF read with pdftotext.
+#include "sales/customers/KVFPARCEIRO.h"
+
+#include "platform/report/TReport.h"
+#include "platform/rtl/MessageAnswerer.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/testsupport/RunProgram.h"
+#include "platform/ui/ModalDialog.h"
+#include "sales/customers/KVDPARCEIRO.h"
+#include "sales/customers/KVFRBUSH.h"
+#include "sales/customers/ServicosParceiro.h"
+#include "sales/customers/tests/PesquisaTesteBanco.h"
+#include "sales/foundation/ValoresAtuais.h"
+#include "sales/shell/KVFRELAT.h"
+#include "sales/shell/RBPOPMEN.h"
+#include "sales/shell/Sessao.h"
+
+#include <QToolButton>
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+class FichaCadastralDb : public korvel::test::PesquisaBanco {
+protected:
+    void SetUp() override {
+        PesquisaBanco::SetUp();
+        Exec("SELECT carrega_demo_cadastro_parceiros()");
+        Exec("UPDATE KV_CFG SET VLDCLIEXT = 'T'");
+        Sessao().FilialAtual = "001";
+        Sessao().UsuarioFilial = "001";
+        Sessao().UsuarioCodigo = "     1";
+        Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
+        for (int n : {1, 2, 45, 148, 152, 159, 222})
+            Sessao().Permissoes[n - 1] = true;
+        DefineParceiroAtual("", "");
+        ServicosParceiro().AtualizaSimulacaoCompra = [] {};
+        modal_ = std::make_unique<TModalDialogScope>([this](QDialog& d) {
+            auto* janela = dynamic_cast<TFRMRELATORIOS*>(&d);
+            EXPECT_NE(janela, nullptr);
+            if (!janela)
+                return 0;
+            TReport& r = *janela->Relatorio();
+            relatorios_.push_back(r.Name);
+            r.DeviceType = "PDFFile";
+            r.TextFileName = ambiente.Pasta() + "/ficha" + std::to_string(relatorios_.size()) + ".pdf";
+            r.ShowPrintDialog = false;
+            r.Print();
+            return 0;
+        });
+        dm = std::make_unique<TdmParceiro>(&dmGeral().Db);
+        frm = std::make_unique<TfrmParceiro>(dm.get());
+        frm->FormShow();
+        frm->EditCodigo->setText("7001");
+        frm->EditCodigoExit();
+    }
+    void TearDown() override {
+        frm.reset();
+        dm.reset();
+        modal_.reset();
+        ServicosParceiro() = {};
+        Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
+        DefineParceiroAtual("", "");
+        PesquisaBanco::TearDown();
+    }
+    std::string Valor(const std::string& pSql) {
+        TDbQuery q(&dmGeral().Db);
+        q.SQL().Add(pSql);
+        q.Open();
+        return q.Eof() ? std::string() : q.Fields(0).AsString();
+    }
+    // A change to save: the customer's home page.
+    void Altera(const char* pPagina) {
+        TDataSet& c = dm->Clientes;
+        if (c.State() != dsEdit && c.State() != dsInsert)
+            c.Edit();
+        c.FieldByName("HOMPGE").SetAsString(pPagina);
+    }
+    std::string Texto() const {
+        return korvel::test::RunProgram({"pdftotext", "-layout",
+                                         ambiente.Pasta() + "/ficha" + std::to_string(relatorios_.size()) + ".pdf",
+                                         "-"})
+            .Output;
+    }
+    std::string Pagina() { return Valor("SELECT HOMPGE FROM KV_CLI WHERE FILCLI = '001' AND CODCLI = '  7001'"); }
+
+    std::unique_ptr<TModalDialogScope> modal_;
+    std::unique_ptr<TdmParceiro> dm;
+    std::unique_ptr<TfrmParceiro> frm;
+    std::vector<std::string> relatorios_;
+};
+
+TEST_F(FichaCadastralDb, SalvaSavesWithoutPrinting) {
+    EXPECT_FALSE(frm->ImprimeAposGravar);
+    EXPECT_EQ(frm->OKBtn->menu(), frm->PopupMenuPrincipal);
+    EXPECT_EQ(frm->PopupMenuPrincipal->RBIniVar(), "CadastroParceiros");
+    Altera("www.mariana.com.br");
+    frm->MenuItemSalvaClick();
+    EXPECT_TRUE(Textos().empty()) << Textos().front();
+    EXPECT_EQ(Pagina(), "www.mariana.com.br");
+    EXPECT_TRUE(relatorios_.empty());
+    EXPECT_TRUE(frm->MenuItemSalva->Checked);
+    EXPECT_FALSE(frm->MenuItemSalvaImprime->Checked);
+    EXPECT_EQ(frm->OKBtn->property("ImageIndex").toInt(), 50);
+}
+
+TEST_F(FichaCadastralDb, SalvaEImprimePadraoSavesThenPrintsTheSheet) {
+    Altera("www.costa.com.br");
+    frm->MenuPadraoClick();
+    EXPECT_TRUE(Textos().empty()) << Textos().front();
+    EXPECT_EQ(Pagina(), "www.costa.com.br");
+    ASSERT_EQ(relatorios_, (std::vector<std::string>{"rpHisParCadastros"}));
+    EXPECT_TRUE(frm->ImprimeAposGravar);
+    EXPECT_FALSE(frm->MenuItemSalva->Checked);
+    EXPECT_TRUE(frm->MenuItemSalvaImprime->Checked);
+    EXPECT_EQ(frm->OKBtn->property("ImageIndex").toInt(), 33);
+    const std::string texto = Texto();
+    EXPECT_THAT(texto, HasSubstr("Histórico de Parceiros - CADASTROS"));
+    EXPECT_THAT(texto, HasSubstr("MARIANA"));
+    EXPECT_THAT(texto, HasSubstr("www.costa.com.br"));
+    EXPECT_THAT(texto, HasSubstr(Valor("SELECT CAST(EXTRACT(DAY FROM AGORA()) AS INTEGER) || ' de ' || "
+                                       "NOMEMES(CAST(EXTRACT(MONTH FROM AGORA()) AS INTEGER)) || ' de ' || "
+                                       "CAST(EXTRACT(YEAR FROM AGORA()) AS INTEGER)")));
+    // one record per row of the sheet's query
+    TDbDataSet ficha(&dmGeral().Db);
+    frm->MontaHistoricoCadastro(ficha);
+    ficha.Open();
+    EXPECT_EQ(ficha.RecordCount(),
+              std::stoi(Valor("SELECT COUNT(*) FROM KV_END WHERE FILCLI = '001' AND CODCLI = '  7001'")));
+    // the form shown again keeps printing after the save
+    frm->FormShow();
+    EXPECT_TRUE(frm->ImprimeAposGravar);
+}
+
+TEST_F(FichaCadastralDb, ATemplateListedUnderSalvaEImprimeSavesAndPrintsWithIt) {
+    const fs::path pasta = fs::path(ambiente.Pasta()) / "modelos" / "HiParCad";
+    fs::create_directories(pasta);
+    std::ofstream(pasta / "FICHA.RTM") << StringReplace(ModeloHisParCadastros(), "Histórico de Parceiros - CADASTROS",
+                                                        "Ficha da Loja Modelo", rfReplaceAll);
+    Exec("UPDATE KV_CFG SET RBPATH = '" + (fs::path(ambiente.Pasta()) / "modelos").string() + "'");
+    frm->PopupMenuPrincipal->DataSet->Close();
+    frm->PopupMenuPrincipal->DoPopup();
+    TRBMenuItem* item = nullptr;
+    for (int i = 0; i < frm->MenuItemSalvaImprime->Count(); ++i)
+        if (frm->MenuItemSalvaImprime->Items(i).Gerado())
+            item = &frm->MenuItemSalvaImprime->Items(i);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(frm->MenuItemSalvaImprime->Items(0).Caption, "Padrão");
+    Altera("www.ficha.com.br");
+    item->Click();
+    EXPECT_TRUE(Textos().empty()) << Textos().front();
+    EXPECT_EQ(Pagina(), "www.ficha.com.br");
+    ASSERT_EQ(relatorios_.size(), 1u);
+    EXPECT_THAT(Texto(), HasSubstr("Ficha da Loja Modelo"));
+    EXPECT_EQ(frm->OKBtn->property("ImageIndex").toInt(), 33);
+}
+
+} // namespace
