@@ -8,6 +8,7 @@
 #include "platform/db/TDbQuery.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +26,7 @@ const char* const kOneRow = "SELECT :CODIGO::int4 AS CODIGO, :NOME::varchar AS N
 const char* const kRows = "SELECT CODIGO, NOME, VALOR FROM TP_BENCH ORDER BY CODIGO";
 
 void OpenOneRowRaw(benchmark::State& state) {
-    PGconn* c = gConn->Handle();
+    PGconn* c = korvel::test::PgHandle(gConn);
     const Oid types[2] = {23, 1043};
     char code[16];
     int64_t sum = 0;
@@ -60,7 +61,7 @@ void OpenOneRowQuery(benchmark::State& state) {
 }
 
 void Fetch10kRaw(benchmark::State& state) {
-    PGconn* c = gConn->Handle();
+    PGconn* c = korvel::test::PgHandle(gConn);
     double sum = 0;
     for (auto _ : state) {
         PGresult* r = PQexecParams(c, kRows, 0, nullptr, nullptr, nullptr, nullptr, 0);

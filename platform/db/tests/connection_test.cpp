@@ -4,6 +4,7 @@
 #include "platform/db/TDbScript.h"
 #include "platform/db/TDbStoredProc.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +125,7 @@ TEST_F(PlatformDb, NewConnectionsTakeTheProcessWaits) {
     c.Open();
     // what libpq was given, and what the server took
     std::map<std::string, std::string> dados;
-    PQconninfoOption* opcoes = PQconninfo(c.Handle());
+    PQconninfoOption* opcoes = PQconninfo(korvel::test::PgHandle(c));
     for (PQconninfoOption* o = opcoes; o && o->keyword; ++o)
         if (o->val)
             dados[o->keyword] = o->val;
@@ -448,7 +449,7 @@ TEST_F(PlatformDb, CommitOnALostConnectionIsInDoubt) {
     Exec("CREATE TABLE T_LOST (CODIGO INT)");
     conn.StartTransaction();
     Exec("INSERT INTO T_LOST VALUES (1)");
-    const int pid = PQbackendPID(conn.Handle());
+    const int pid = PQbackendPID(korvel::test::PgHandle(conn));
     TDbConnection other;
     Configure(other, db.Name());
     other.Open();

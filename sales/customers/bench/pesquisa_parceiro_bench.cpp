@@ -10,6 +10,7 @@
 #include "platform/testsupport/RawQueryFloor.h"
 #include "sales/customers/KVDLCPAR.h"
 #include "sales/foundation/KVUDialetoBanco.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -69,7 +70,7 @@ void PesquisaFloor(benchmark::State& state) {
         v.push_back(x.c_str());
         tipos.push_back(1043);
     }
-    PGconn* c = gConn->Handle();
+    PGconn* c = korvel::test::PgHandle(gConn);
     int linhas = 0;
     for (auto _ : state) {
         linhas = korvel::test::RunRawQuery(c, s.Text, v, tipos);
