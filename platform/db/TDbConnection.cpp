@@ -1,6 +1,7 @@
 #include "platform/db/TDbConnection.h"
 
 #include "platform/db/CommitAndChain.h"
+#include "platform/db/OdbcDriver.h"
 #include "platform/db/PgDriver.h"
 #include "platform/db/SqlScanner.h"
 #include "platform/db/StatementObserver.h"
@@ -132,11 +133,20 @@ void TDbConnection::Open() {
     settings.KeepAliveInterval = waits_.KeepAliveInterval;
     settings.KeepAliveCount = waits_.KeepAliveCount;
     settings.StatementTimeout = waits_.StatementTimeout;
+    settings.OdbcDriver = specificOptions_.Values("odbc_driver");
+    settings.Dsn = specificOptions_.Values("dsn");
     if (SameName(provider_, "PostgreSQL")) {
-        driver_ = std::make_unique<TPgDriver>(settings);
+        const std::string transport = specificOptions_.Values("transport");
+        if (SameName(transport, "odbc"))
+            driver_ = OpenOdbcDriver(settings, TOdbcServerKind::PostgreSQL);
+        else if (transport.empty() || SameName(transport, "libpq"))
+            driver_ = std::make_unique<TPgDriver>(settings);
+        else
+            throw EDbConnectionError(TDbConnectFailure::Other,
+                                     "Transporte de conexão desconhecido: \"" + transport +
+                                         "\" (chave transport do perfil de conexão; use odbc ou libpq).");
     } else if (SameName(provider_, "Oracle")) {
-        throw EDbConnectionError(TDbConnectFailure::Other,
-                                 "O acesso a bancos Oracle não está disponível nesta plataforma.");
+        driver_ = OpenOdbcDriver(settings, TOdbcServerKind::Oracle);
     } else {
         throw EDbConnectionError(TDbConnectFailure::Other,
                                  "Provedor de banco de dados desconhecido: \"" + provider_ + "\".");

@@ -8,4 +8,12 @@ namespace korvel::test {
 // Points a connection at a test database and opens it.
 void OpenTestConnection(TDbConnection& conn, const PgTestDatabase& db);
 
+// Whether this run of the database tests goes over the ODBC transport (KORVEL_TEST_DB_TRANSPORT=odbc).
+bool TestOverOdbc();
+// The name under which the build folder's odbcinst.ini registers the PostgreSQL ODBC driver.
+const char* TestOdbcDriver();
+// In the ODBC run: points the driver manager at the build folder's odbcinst.ini and sets the connection's
+// transport and driver options; otherwise leaves the connection on libpq.
+void ApplyTestTransport(TDbConnection& conn);
+
 } // namespace korvel::test
