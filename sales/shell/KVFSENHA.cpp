@@ -589,6 +589,7 @@ bool TfrmSenha::ConectaSessao(int pTipo) {
             // this connection and every later one of the program wait as the profile says
             SetDefaultDbWaits(perfil.Esperas);
             bde.SetWaits(perfil.Esperas);
+            AplicaTransportePerfil(perfil, bde);
         }
         bde.Open();
     } catch (const std::exception& e) {
