@@ -469,6 +469,13 @@ private:
     bool failed_ = false;
     bool lost_ = false;
 
+    // Bound column buffers and the piece buffer of SQLGetData, kept between fetches.
+    struct TBuffer {
+        std::vector<char> Data;
+        std::vector<SQLLEN> Ind;
+    };
+    std::vector<TBuffer> buffers_;
+    std::vector<char> chunk_;
     // Parameter buffers of the run.
     std::vector<std::basic_string<SQLWCHAR>> wide_;
     std::vector<std::string> narrow_;
@@ -942,11 +949,10 @@ void TOdbcDriver::Fetch(SQLHSTMT h, TOdbcRows& rows, std::vector<TColumnPlan>& p
     while (bound < ncols && !plans[bound].Long)
         ++bound;
     const SQLULEN block = bound == ncols ? kBlockRows : 1;
-    struct TBuffer {
-        std::vector<char> Data;
-        std::vector<SQLLEN> Ind;
-    };
-    std::vector<TBuffer> buffers(bound);
+    // Kept from one fetch to the next: a buffer only grows, so the common run allocates nothing.
+    if (buffers_.size() < bound)
+        buffers_.resize(bound);
+    std::vector<TBuffer>& buffers = buffers_;
     SQLULEN fetched = 0;
     SQLSetStmtAttr(h, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
     SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(block), 0);
@@ -957,13 +963,17 @@ void TOdbcDriver::Fetch(SQLHSTMT h, TOdbcRows& rows, std::vector<TColumnPlan>& p
             p.Width = 64;
         const SQLSMALLINT cType =
             p.Carry == TCarry::Text ? SQL_C_WCHAR : p.Carry == TCarry::Binary ? SQL_C_BINARY : SQL_C_CHAR;
-        buffers[c].Data.resize(static_cast<size_t>(p.Width) * block);
-        buffers[c].Ind.resize(block);
+        if (buffers[c].Data.size() < static_cast<size_t>(p.Width) * block)
+            buffers[c].Data.resize(static_cast<size_t>(p.Width) * block);
+        if (buffers[c].Ind.size() < block)
+            buffers[c].Ind.resize(block);
         if (!Ok(SQLBindCol(h, static_cast<SQLUSMALLINT>(c + 1), cType, buffers[c].Data.data(), p.Width,
                            buffers[c].Ind.data())))
             StatementFailed(h);
     }
-    std::vector<char> chunk(16384);
+    std::vector<char>& chunk = chunk_;
+    if (chunk.empty())
+        chunk.resize(16384);
     for (;;) {
         const SQLRETURN r = SQLFetch(h);
         if (r == SQL_NO_DATA)
