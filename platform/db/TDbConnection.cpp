@@ -1,6 +1,7 @@
 #include "platform/db/TDbConnection.h"
 
 #include "platform/db/CommitAndChain.h"
+#include "platform/db/DbTransport.h"
 #include "platform/db/OdbcDriver.h"
 #include "platform/db/PgDriver.h"
 #include "platform/db/SqlScanner.h"
@@ -89,6 +90,32 @@ TDbWaits DefaultDbWaits() {
     return e.waits;
 }
 
+namespace {
+
+struct TTransportePadrao {
+    std::mutex lock;
+    TDbTransport transport;
+};
+
+TTransportePadrao& TransportePadrao() {
+    static TTransportePadrao t;
+    return t;
+}
+
+} // namespace
+
+void SetDefaultDbTransport(const TDbTransport& transport) {
+    TTransportePadrao& t = TransportePadrao();
+    std::lock_guard<std::mutex> guard(t.lock);
+    t.transport = transport;
+}
+
+TDbTransport DefaultDbTransport() {
+    TTransportePadrao& t = TransportePadrao();
+    std::lock_guard<std::mutex> guard(t.lock);
+    return t.transport;
+}
+
 TDbConnection::TDbConnection() : waits_(DefaultDbWaits()) {}
 
 TDbConnection::~TDbConnection() {
@@ -133,10 +160,16 @@ void TDbConnection::Open() {
     settings.KeepAliveInterval = waits_.KeepAliveInterval;
     settings.KeepAliveCount = waits_.KeepAliveCount;
     settings.StatementTimeout = waits_.StatementTimeout;
-    settings.OdbcDriver = specificOptions_.Values("odbc_driver");
-    settings.Dsn = specificOptions_.Values("dsn");
+    // The connection's own options, else the process's default.
+    const TDbTransport padrao = DefaultDbTransport();
+    const auto option = [&](const char* name, const std::string& fallback) {
+        const std::string v = specificOptions_.Values(name);
+        return v.empty() ? fallback : v;
+    };
+    settings.OdbcDriver = option("odbc_driver", padrao.OdbcDriver);
+    settings.Dsn = option("dsn", padrao.Dsn);
     if (SameName(provider_, "PostgreSQL")) {
-        const std::string transport = specificOptions_.Values("transport");
+        const std::string transport = option("transport", padrao.Transport);
         if (SameName(transport, "odbc"))
             driver_ = OpenOdbcDriver(settings, TOdbcServerKind::PostgreSQL);
         else if (transport.empty() || SameName(transport, "libpq"))

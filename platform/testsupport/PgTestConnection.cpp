@@ -24,11 +24,15 @@ const char* TestOdbcDriver() {
     return "KorvelPostgreSQL";
 }
 
+void UseTestOdbcDrivers() {
+    ::setenv("ODBCSYSINI", KORVEL_BINARY_DIR "/odbc", 1);
+    ::setenv("ODBCINI", KORVEL_BINARY_DIR "/odbc/odbc.ini", 1);
+}
+
 void ApplyTestTransport(TDbConnection& conn) {
     if (!TestOverOdbc())
         return;
-    ::setenv("ODBCSYSINI", KORVEL_BINARY_DIR "/odbc", 1);
-    ::setenv("ODBCINI", KORVEL_BINARY_DIR "/odbc/odbc.ini", 1);
+    UseTestOdbcDrivers();
     conn.SpecificOptions().SetValue("transport", "odbc");
     conn.SpecificOptions().SetValue("odbc_driver", TestOdbcDriver());
 }

@@ -12,6 +12,9 @@ void OpenTestConnection(TDbConnection& conn, const PgTestDatabase& db);
 bool TestOverOdbc();
 // The name under which the build folder's odbcinst.ini registers the PostgreSQL ODBC driver.
 const char* TestOdbcDriver();
+// Points the driver manager at the build folder's odbcinst.ini (ODBCSYSINI) and an empty odbc.ini, never the
+// machine's.
+void UseTestOdbcDrivers();
 // In the ODBC run: points the driver manager at the build folder's odbcinst.ini and sets the connection's
 // transport and driver options; otherwise leaves the connection on libpq.
 void ApplyTestTransport(TDbConnection& conn);

@@ -60,11 +60,10 @@ bool LocalizaPerfilConexao(const std::string& pNome, TPerfilConexao& pPerfil) {
     return false;
 }
 
-void AplicaTransportePerfil(const TPerfilConexao& pPerfil, TDbConnection& pConexao) {
-    if (!pPerfil.Transporte.empty())
-        pConexao.SpecificOptions().SetValue("transport", pPerfil.Transporte);
-    if (!pPerfil.DriverOdbc.empty())
-        pConexao.SpecificOptions().SetValue("odbc_driver", pPerfil.DriverOdbc);
-    if (!pPerfil.Dsn.empty())
-        pConexao.SpecificOptions().SetValue("dsn", pPerfil.Dsn);
+TDbTransport TransportePerfil(const TPerfilConexao& pPerfil) {
+    TDbTransport t;
+    t.Transport = pPerfil.Transporte;
+    t.OdbcDriver = pPerfil.DriverOdbc;
+    t.Dsn = pPerfil.Dsn;
+    return t;
 }

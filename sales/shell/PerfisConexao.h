@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/DbTransport.h"
 #include "platform/db/TDbConnection.h"
 
 #include <string>
@@ -28,5 +29,5 @@ std::string ArquivoPerfisConexao();
 std::vector<TPerfilConexao> PerfisConexao();
 // The alias of that name (ignoring case); false when there is none.
 bool LocalizaPerfilConexao(const std::string& pNome, TPerfilConexao& pPerfil);
-// Hands the profile's transport, ODBC driver and data source to the connection's driver options (those it gives).
-void AplicaTransportePerfil(const TPerfilConexao& pPerfil, TDbConnection& pConexao);
+// The profile's transport, ODBC driver and data source, as the process's connections take them.
+TDbTransport TransportePerfil(const TPerfilConexao& pPerfil);
