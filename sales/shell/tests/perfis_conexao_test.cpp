@@ -59,14 +59,14 @@ TEST(PerfisConexao, AnOracleProfileOpensThroughTheOdbcDriverItNames) {
     bde.SetUsername("korvel");
     bde.SetPassword("senha-da-matriz");
     bde.SetWaits(matriz.Esperas);
-    const TDbTransport antes = DefaultDbTransport();
+    const TDbTransport transporteAntes = DefaultDbTransport();
     SetDefaultDbTransport(TransportePerfil(matriz));
     try {
         bde.Open();
-        SetDefaultDbTransport(antes);
+        SetDefaultDbTransport(transporteAntes);
         FAIL() << "opened";
     } catch (const EDbConnectionError& e) {
-        SetDefaultDbTransport(antes);
+        SetDefaultDbTransport(transporteAntes);
         EXPECT_NE(e.Message().find("\"Oracle 19 ODBC driver da matriz\""), std::string::npos) << e.Message();
         EXPECT_NE(e.Message().find("odbc_driver"), std::string::npos) << e.Message();
         EXPECT_EQ(e.Message().find("senha-da-matriz"), std::string::npos) << e.Message();
