@@ -565,6 +565,14 @@ TEST_F(PlatformDb, LongValuesRepeatedParametersAndSavepoints) {
     EXPECT_EQ(q.FieldByName("BYTES").DataType(), ftBlob);
     EXPECT_TRUE(q.FieldByName("CURTO").IsNull());
     EXPECT_EQ(q.FieldByName("ID").AsInteger(), 1);
+    // Prepared once, the same statement runs again with other values.
+    q.SetAutoPrepare(true);
+    for (const int id : {1, 9, 1}) {
+        q.ParamByName("ID").SetAsInteger(id);
+        q.Open();
+        EXPECT_EQ(q.RecordCount(), id == 1 ? 1 : 0) << id;
+        EXPECT_EQ(q.FieldByName("TEXTO").AsString(), id == 1 ? texto : "") << id;
+    }
 
     // A savepoint undoes a failed statement and the transaction goes on; the rest is kept on commit.
     conn.StartTransaction();
