@@ -589,9 +589,9 @@ namespace {
 TOdbcDriver::TOdbcDriver(const TDbOpenSettings& s, TOdbcServerKind kind) : kind_(kind) {
     if (s.OdbcDriver.empty() && s.Dsn.empty())
         throw EDbConnectionError(TDbConnectFailure::Other,
-                                 "O perfil de conexão não informa o driver ODBC: preencha a chave odbc_driver (o nome "
-                                 "do driver registrado no odbcinst.ini) ou a chave dsn (uma fonte de dados do "
-                                 "odbc.ini).");
+                                 "A conexão não informa o driver ODBC: preencha a chave odbc_driver (o nome do driver "
+                                 "registrado no odbcinst.ini) ou a chave dsn (uma fonte de dados do odbc.ini) nas "
+                                 "configurações de conexão.");
     try {
         Connect(s);
         Setup(s);
@@ -634,9 +634,9 @@ void TOdbcDriver::Connect(const TDbOpenSettings& s) {
         const std::string msg =
             s.Dsn.empty()
                 ? "O driver ODBC \"" + s.OdbcDriver +
-                      "\" (chave odbc_driver do perfil de conexão) não está registrado no odbcinst.ini desta máquina."
+                      "\" (chave odbc_driver das configurações de conexão) não está registrado no odbcinst.ini desta máquina."
                 : "A fonte de dados ODBC \"" + s.Dsn +
-                      "\" (chave dsn do perfil de conexão) não está registrada no odbc.ini desta máquina.";
+                      "\" (chave dsn das configurações de conexão) não está registrada no odbc.ini desta máquina.";
         throw EDbConnectionError(TDbConnectFailure::Other, msg);
     }
     TDbConnectFailure kind = TDbConnectFailure::Other;
