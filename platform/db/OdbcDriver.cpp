@@ -461,6 +461,9 @@ private:
     SQLHDBC dbc_ = SQL_NULL_HDBC;
     // The statement that runs texts sent once, and the prepared ones by text and types, oldest first.
     SQLHSTMT once_ = SQL_NULL_HSTMT;
+    std::string lastKey_;
+    TOdbcStatement lastParsed_;
+    std::basic_string<SQLWCHAR> lastWide_;
     std::unordered_map<std::string, TStatement> prepared_;
     std::deque<std::string> preparedOrder_;
     // The statement running now, for Cancel from another thread.
@@ -847,11 +850,20 @@ std::unique_ptr<TDbRows> TOdbcDriver::Execute(const std::string& sql, const std:
             once_ = NewStatement();
         SQLFreeStmt(once_, SQL_CLOSE);
         SQLFreeStmt(once_, SQL_RESET_PARAMS);
-        const TOdbcStatement st = OdbcMarkers(sql);
-        BindParams(once_, st, params);
-        std::basic_string<SQLWCHAR> w = Wide(Typed(st, params));
+        // The text sent last, kept in its driver form: a statement run again and again is parsed once.
+        std::string key = sql;
+        for (const TDbBind& p : params) {
+            key.push_back('\0');
+            key.push_back(static_cast<char>(p.Type));
+        }
+        if (key != lastKey_) {
+            lastParsed_ = OdbcMarkers(sql);
+            lastWide_ = Wide(Typed(lastParsed_, params));
+            lastKey_ = std::move(key);
+        }
+        BindParams(once_, lastParsed_, params);
         running_ = once_;
-        const SQLRETURN r = SQLExecDirectW(once_, w.data(), static_cast<SQLINTEGER>(w.size()));
+        const SQLRETURN r = SQLExecDirectW(once_, lastWide_.data(), static_cast<SQLINTEGER>(lastWide_.size()));
         running_ = SQL_NULL_HSTMT;
         if (!Ok(r) && r != SQL_NO_DATA)
             StatementFailed(once_);
@@ -1050,7 +1062,6 @@ void TOdbcDriver::Fetch(SQLHSTMT h, TOdbcRows& rows, std::vector<TColumnPlan>& p
         }
     }
     SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
-    SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(1)), 0);
 }
 
 void TOdbcDriver::SetAutoCommit(bool on) {
