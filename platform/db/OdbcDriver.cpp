@@ -673,7 +673,11 @@ TOdbcDriver::~TOdbcDriver() {
     // Closing without a commit keeps nothing, as on libpq.
     if (inTransaction_ && !lost_)
         SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
-    SQLDisconnect(dbc_);
+    // A driver refuses to disconnect inside a transaction it still holds: it is rolled back first.
+    if (!Ok(SQLDisconnect(dbc_))) {
+        SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+        SQLDisconnect(dbc_);
+    }
     SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
     SQLFreeHandle(SQL_HANDLE_ENV, env_);
 }
