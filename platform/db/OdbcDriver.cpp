@@ -1025,6 +1025,7 @@ void TOdbcDriver::Fetch(SQLHSTMT h, TOdbcRows& rows, std::vector<TColumnPlan>& p
                     p.Carry == TCarry::Text ? SQL_C_WCHAR : p.Carry == TCarry::Binary ? SQL_C_BINARY : SQL_C_CHAR;
                 TOdbcRows::TCell cell;
                 bool first = true;
+                SQLWCHAR pendingHigh = 0;
                 for (;;) {
                     SQLLEN ind = 0;
                     const SQLRETURN g = SQLGetData(h, static_cast<SQLUSMALLINT>(c + 1), cType, chunk.data(),
@@ -1048,16 +1049,32 @@ void TOdbcDriver::Fetch(SQLHSTMT h, TOdbcRows& rows, std::vector<TColumnPlan>& p
                     size_t got = ind == SQL_NO_TOTAL || ind >= static_cast<SQLLEN>(chunk.size())
                                      ? chunk.size() - terminator
                                      : static_cast<size_t>(ind);
-                    if (p.Carry == TCarry::Text)
-                        AppendUtf8(rows.data_, reinterpret_cast<const SQLWCHAR*>(chunk.data()),
-                                   got / sizeof(SQLWCHAR));
-                    else if (p.Carry == TCarry::Binary)
+                    if (p.Carry == TCarry::Text) {
+                        // A character of two UTF-16 units may be split between pieces: its first unit waits.
+                        const SQLWCHAR* w = reinterpret_cast<const SQLWCHAR*>(chunk.data());
+                        size_t n = got / sizeof(SQLWCHAR);
+                        std::basic_string<SQLWCHAR> joined;
+                        if (pendingHigh) {
+                            joined.assign(1, pendingHigh);
+                            joined.append(w, n);
+                            w = joined.data();
+                            n = joined.size();
+                            pendingHigh = 0;
+                        }
+                        if (g != SQL_SUCCESS && n > 0 && w[n - 1] >= 0xd800 && w[n - 1] < 0xdc00) {
+                            pendingHigh = w[n - 1];
+                            --n;
+                        }
+                        AppendUtf8(rows.data_, w, n);
+                    } else if (p.Carry == TCarry::Binary)
                         AppendHex(rows.data_, reinterpret_cast<const unsigned char*>(chunk.data()), got);
                     else
                         rows.data_.append(chunk.data(), got);
                     if (g == SQL_SUCCESS)
                         break;
                 }
+                if (pendingHigh)
+                    AppendUtf8(rows.data_, &pendingHigh, 1);
                 if (!first)
                     cell.Length = static_cast<long>(rows.data_.size() - cell.Start);
                 rows.cells_.push_back(cell);

@@ -542,6 +542,11 @@ TEST_F(PlatformDb, LongValuesRepeatedParametersAndSavepoints) {
         texto += "ação-" + n + ";";
         caracteres += 6 + static_cast<int>(n.size());
     }
+    // characters outside the first UTF-16 plane, where the pieces of a long text may split them
+    for (int i = 0; i < 9000; ++i) {
+        texto += "\U0001F600";
+        ++caracteres;
+    }
     std::string bytes;
     for (int i = 0; i < 70000; ++i)
         bytes.push_back(static_cast<char>(i * 7));
