@@ -174,7 +174,7 @@ endfunction()
 # A GoogleTest program; DATABASE makes its tests need the private PostgreSQL cluster, CUPS the private print
 # schedulers.
 function(korvel_add_tests name)
-    cmake_parse_arguments(ARG "DATABASE;QT;CUPS" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "DATABASE;QT;CUPS" "ODBC" "SOURCES;DEPS" ${ARGN})
     if(NOT ARG_SOURCES)
         return() # a folder whose tests are still to come
     endif()
@@ -197,6 +197,16 @@ function(korvel_add_tests name)
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         DISCOVERY_TIMEOUT 60
         PROPERTIES ${props})
+    # ODBC <gtest filter>: those database tests once more over the ODBC transport (platform/testsupport reads
+    # KORVEL_TEST_DB_TRANSPORT and points the driver manager at the build folder's odbcinst.ini).
+    if(ARG_ODBC)
+        gtest_discover_tests(${name}
+            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+            DISCOVERY_TIMEOUT 60
+            TEST_PREFIX "odbc."
+            TEST_FILTER "${ARG_ODBC}"
+            PROPERTIES ${props} ENVIRONMENT_MODIFICATION KORVEL_TEST_DB_TRANSPORT=set:odbc)
+    endif()
 endfunction()
 
 function(korvel_add_bench name)

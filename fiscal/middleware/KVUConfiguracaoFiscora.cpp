@@ -135,6 +135,14 @@ TDbWaits TConfiguracaoFiscora::EsperasBanco() const {
     return e;
 }
 
+TDbTransport TConfiguracaoFiscora::TransporteBanco() const {
+    TDbTransport t;
+    t.Transport = Trim(Texto("BancoDados", "transport", ""));
+    t.OdbcDriver = Trim(Texto("BancoDados", "odbc_driver", ""));
+    t.Dsn = Trim(Texto("BancoDados", "dsn", ""));
+    return t;
+}
+
 TZipLimits TConfiguracaoFiscora::LimitesDescompactacao() const {
     TZipLimits limites;
     const auto le = [this](const char* pChave, size_t& pValor) {

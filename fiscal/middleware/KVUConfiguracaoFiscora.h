@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fiscal/middleware/KVUArquivoConfiguracaoFiscora.h"
+#include "platform/db/DbTransport.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/TIniFile.h"
@@ -47,6 +48,10 @@ public:
     // (the server's statement time-out in seconds, 120; 0 leaves the server's own). A negative value keeps
     // the default.
     TDbWaits EsperasBanco() const;
+    // [BancoDados] transport, odbc_driver and dsn, as in a workstation's connection profile: an Oracle database is
+    // reached through the ODBC driver registered under odbc_driver in odbcinst.ini (or the data source dsn); a
+    // PostgreSQL one through libpq unless transport=odbc.
+    TDbTransport TransporteBanco() const;
     // [Descompactacao]: the limits on unpacking what came from outside. LimiteTotal (bytes, 268435456),
     // LimiteEntradas (1000) and LimiteTaxa (200 times the packed size); a value not above 0 keeps the default.
     TZipLimits LimitesDescompactacao() const;

@@ -14,6 +14,8 @@ struct TDbErrorInfo {
     std::string Table;
     std::string Column;
     std::string Constraint;
+    // The driver's own error code (ODBC native error); 0 when none.
+    int NativeCode = 0;
 };
 
 // A database error; the message is the server's primary message, followed by its detail on a new line.

@@ -3,18 +3,14 @@
 #include "platform/db/DbError.h"
 #include "platform/rtl/TStringList.h"
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
-#include <libpq-fe.h>
-
-struct TPgResultDeleter {
-    void operator()(PGresult* r) const noexcept { PQclear(r); }
-};
-using TPgResult = std::unique_ptr<PGresult, TPgResultDeleter>;
+class TDbDriver;
+class TDbRows;
+struct TDbBind;
 
 // How long a connection waits on the network and the server. Every new connection takes the process's
 // defaults (SetDefaultDbWaits), which a deliverable sets from its settings file.
@@ -33,8 +29,7 @@ struct TDbWaits {
 void SetDefaultDbWaits(const TDbWaits& waits);
 TDbWaits DefaultDbWaits();
 
-// A database connection. Provider "PostgreSQL" is reached through libpq with client encoding UTF-8;
-// provider "Oracle" is known but its driver is not part of this build, so opening it fails.
+// A database connection. Provider "PostgreSQL" is reached through libpq with client encoding UTF-8.
 class TDbConnection {
 public:
     TDbConnection();
@@ -99,23 +94,20 @@ public:
     // Runs a text without parameters (several statements separated by semicolons are allowed).
     void ExecSQL(const std::string& sql);
 
-    // Driver level, for the query components of this layer.
-    PGconn* Handle() const noexcept { return conn_; }
-    // Sends a statement with positional parameters; raises EDbError when the server refuses it.
-    TPgResult Execute(const char* sql, int nParams, const Oid* types, const char* const* values, const int* lengths,
-                      const int* formats);
-    // As Execute, through a statement prepared once per session for the same text and parameter types
-    // (the most recent 256 are kept).
-    TPgResult ExecutePrepared(const char* sql, int nParams, const Oid* types, const char* const* values,
-                              const int* lengths, const int* formats);
-    // The server's error of a result (or of the connection when there is none).
-    TDbErrorInfo ErrorInfo(const PGresult* res) const;
+    // Asks the server, from another thread, to stop the statement running; BreakLink then cuts the link of one
+    // that does not stop.
+    void Cancel() noexcept;
+    void BreakLink() noexcept;
+
+    // Driver level, for the query components of this layer: one statement with positional parameters;
+    // raises EDbError when the server refuses it. Prepared: through a statement prepared once per session
+    // for the same text and parameter types.
+    std::unique_ptr<TDbRows> Execute(const std::string& sql, const std::vector<TDbBind>& params, bool prepared);
+    // The open session's driver; null while closed.
+    TDbDriver* Driver() const noexcept { return driver_.get(); }
 
 private:
-    void OpenPostgreSQL();
     void CheckOpen() const;
-    // Owns the result; raises EDbError when it reports a failure.
-    TPgResult Checked(PGresult* raw) const;
 
     std::string provider_ = "PostgreSQL";
     std::string server_;
@@ -127,9 +119,5 @@ private:
     TDbWaits waits_;
     TStringList specificOptions_;
     std::function<void(TDbConnection&)> afterConnect_;
-    PGconn* conn_ = nullptr;
-    // Statements prepared in this session: text and types -> name, oldest first for eviction.
-    std::unordered_map<std::string, std::string> prepared_;
-    std::deque<std::string> preparedOrder_;
-    unsigned long preparedSeq_ = 0;
+    std::unique_ptr<TDbDriver> driver_;
 };

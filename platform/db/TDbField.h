@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/db/DbTypes.h"
+#include "platform/db/DbDriver.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/TDateTime.h"
 
@@ -8,11 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include <libpq-fe.h>
-
 // Where a result stands: the rows and the current one. Owned by the query; fields read through it.
 struct TDbCursor {
-    const PGresult* Res = nullptr;
+    const TDbRows* Res = nullptr;
     int Row = 0;
     int Rows = 0;
 };
@@ -22,7 +20,7 @@ struct TDbCursor {
 // conventions of a Brazilian workstation ("12,5", "29/02/2024", "True").
 class TDbField {
 public:
-    TDbField(const TDbCursor* cursor, int index, std::string name, Oid typeOid, int typmod);
+    TDbField(const TDbCursor* cursor, int index, std::string name, const TDbColumn& column);
 
     const std::string& FieldName() const noexcept { return name_; }
     int Index() const noexcept { return index_; }
@@ -31,17 +29,17 @@ public:
     int Size() const noexcept { return size_; }
     int Precision() const noexcept { return precision_; }
     int Scale() const noexcept { return scale_; }
-    Oid TypeOid() const noexcept { return oid_; }
+    // The driver's own type code.
+    unsigned NativeType() const noexcept { return nativeType_; }
 
     bool IsNull() const noexcept {
-        return cursor_->Row >= cursor_->Rows || PQgetisnull(cursor_->Res, cursor_->Row, index_);
+        return cursor_->Row >= cursor_->Rows || cursor_->Res->IsNull(cursor_->Row, index_);
     }
     // The server's text (raw bytes for blobs), without copying; empty for NULL.
     std::string_view Text() const noexcept {
         if (cursor_->Row >= cursor_->Rows)
             return {};
-        return {PQgetvalue(cursor_->Res, cursor_->Row, index_),
-                static_cast<size_t>(PQgetlength(cursor_->Res, cursor_->Row, index_))};
+        return cursor_->Res->Value(cursor_->Row, index_);
     }
 
     std::string AsString() const;
@@ -59,7 +57,7 @@ private:
     const TDbCursor* cursor_;
     int index_;
     std::string name_;
-    Oid oid_;
+    unsigned nativeType_;
     TFieldType type_ = ftString;
     int size_ = 0;
     int precision_ = 0;

@@ -3,43 +3,10 @@
 #include "platform/db/SqlScanner.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace {
-
-// Server type of a bound value; a value never typed lets the server infer the type from its place.
-Oid BindType(TFieldType t) {
-    switch (t) {
-    case ftString:
-        return 1043; // varchar
-    case ftMemo:
-        return 25; // text
-    case ftSmallint:
-    case ftInteger:
-        return 23; // int4
-    case ftLargeint:
-        return 20; // int8
-    case ftFloat:
-        return 701; // float8
-    case ftCurrency:
-    case ftBCD:
-        return 1700; // numeric
-    case ftBoolean:
-        return 16;
-    case ftDate:
-        return 1082;
-    case ftTime:
-        return 1083;
-    case ftDateTime:
-        return 1114; // timestamp
-    case ftBlob:
-        return 17; // bytea
-    default:
-        return 0;
-    }
-}
 
 // The positional form of a text, from the texts this thread parsed lately: the fixed statements of a DAO run
 // again and again through new queries. Long texts, rarely run twice, are parsed each time.
@@ -113,18 +80,14 @@ void TDbQuery::BuildStatement(std::string& text, std::vector<TDbParam*>& refs) {
 
 void TDbQuery::Bind(const std::vector<TDbParam*>& refs) {
     const size_t n = refs.size();
-    types_.resize(n);
-    values_.resize(n);
-    lengths_.resize(n);
-    formats_.resize(n);
+    binds_.resize(n);
     for (size_t i = 0; i < n; ++i) {
         const TDbParam& p = *refs[i];
         const TFieldType t = p.DataType();
-        types_[i] = BindType(t);
         const bool emptyText = (t == ftString || t == ftMemo || t == ftUnknown) && p.Raw().empty();
-        values_[i] = p.IsNull() || emptyText ? nullptr : p.Raw().c_str();
-        lengths_[i] = static_cast<int>(p.Raw().size());
-        formats_[i] = t == ftBlob ? 1 : 0;
+        binds_[i].Type = t;
+        binds_[i].Value = p.IsNull() || emptyText ? nullptr : p.Raw().c_str();
+        binds_[i].Length = static_cast<int>(p.Raw().size());
     }
 }
 
@@ -134,27 +97,22 @@ void TDbQuery::Run() {
     Close();
     BuildStatement(runText_, refs_);
     Bind(refs_);
-    const int n = static_cast<int>(refs_.size());
-    result_ = autoPrepare_ ? conn_->ExecutePrepared(runText_.c_str(), n, types_.data(), values_.data(), lengths_.data(),
-                                                    formats_.data())
-                           : conn_->Execute(runText_.c_str(), n, types_.data(), values_.data(), lengths_.data(),
-                                            formats_.data());
-    const char* tuples = PQcmdTuples(result_.get());
-    rowsAffected_ = tuples && *tuples ? std::atoi(tuples) : 0;
+    result_ = conn_->Execute(runText_, binds_, autoPrepare_);
+    rowsAffected_ = result_->RowsAffected();
 }
 
 void TDbQuery::MakeFields() {
-    const PGresult* r = result_.get();
-    const int nf = PQnfields(r);
+    const TDbRows* r = result_.get();
+    const int nf = r->Columns();
+    std::vector<TDbColumn> columns;
+    columns.reserve(static_cast<size_t>(nf));
+    for (int i = 0; i < nf; ++i)
+        columns.push_back(r->Column(i));
     // The same columns as last time keep their field objects, so references taken before stay good.
-    bool same = static_cast<int>(layout_.size()) == nf;
-    for (int i = 0; same && i < nf; ++i)
-        same = layout_[i].Type == PQftype(r, i) && layout_[i].Mod == PQfmod(r, i) && layout_[i].Name == PQfname(r, i);
-    if (!same) {
+    if (columns != layout_) {
         fields_.clear();
-        layout_.clear();
         fields_.reserve(nf);
-        layout_.reserve(nf);
+        layout_ = std::move(columns);
         cursor_.Res = r;
         // The names given so far, upper-cased as field look-ups compare them; wide results stay linear.
         std::unordered_set<std::string> usados;
@@ -165,8 +123,7 @@ void TDbQuery::MakeFields() {
             return s;
         };
         for (int i = 0; i < nf; ++i) {
-            layout_.push_back({PQfname(r, i), PQftype(r, i), PQfmod(r, i)});
-            std::string name = layout_.back().Name;
+            std::string name = layout_[i].Name;
             // A repeated column name gets a suffix, so each field can be found by name.
             if (usados.count(maiusculo(name))) {
                 int k = 1;
@@ -175,11 +132,11 @@ void TDbQuery::MakeFields() {
                 name += "_" + std::to_string(k);
             }
             usados.insert(maiusculo(name));
-            fields_.emplace_back(&cursor_, i, std::move(name), PQftype(r, i), PQfmod(r, i));
+            fields_.emplace_back(&cursor_, i, std::move(name), layout_[i]);
         }
     }
     cursor_.Res = r;
-    cursor_.Rows = PQntuples(r);
+    cursor_.Rows = r->Rows();
     cursor_.Row = 0;
     eof_ = cursor_.Rows == 0;
     bof_ = true;
@@ -203,10 +160,13 @@ void TDbQuery::ExecSQL() {
 }
 
 void TDbQuery::FetchOutParams(bool byPosition) {
-    const PGresult* r = result_.get();
-    if (PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) == 0)
+    const TDbRows* r = result_.get();
+    if (!r->HasResultSet() || r->Rows() == 0)
         return;
-    const int nf = PQnfields(r);
+    const int nf = r->Columns();
+    std::vector<std::string> names(static_cast<size_t>(nf));
+    for (int i = 0; i < nf; ++i)
+        names[static_cast<size_t>(i)] = r->Column(i).Name;
     std::vector<bool> used(nf, false);
     std::vector<TDbParam*> unmatched;
     for (int i = 0; i < params_.Count(); ++i) {
@@ -214,11 +174,11 @@ void TDbQuery::FetchOutParams(bool byPosition) {
         if (p.ParamType() != ptOutput && p.ParamType() != ptInputOutput && p.ParamType() != ptResult)
             continue;
         int col = 0;
-        while (col < nf && (used[col] || !SameName(PQfname(r, col), p.Name())))
+        while (col < nf && (used[col] || !SameName(names[static_cast<size_t>(col)], p.Name())))
             ++col;
         if (col < nf) {
             used[col] = true;
-            p.SetRaw(PQgetvalue(r, 0, col), PQgetisnull(r, 0, col));
+            p.SetRaw(r->Value(0, col), r->IsNull(0, col));
         } else {
             unmatched.push_back(&p);
         }
@@ -232,7 +192,7 @@ void TDbQuery::FetchOutParams(bool byPosition) {
         if (col == nf)
             break;
         used[col] = true;
-        p->SetRaw(PQgetvalue(r, 0, col), PQgetisnull(r, 0, col));
+        p->SetRaw(r->Value(0, col), r->IsNull(0, col));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/db/TDbParam.h"
 #include "platform/rtl/TStringList.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,7 +80,7 @@ protected:
     void SetAutoParams(bool v) noexcept { autoParams_ = v; }
     // Sends the statement with its parameters and keeps the result.
     void Run();
-    PGresult* Result() const noexcept { return result_.get(); }
+    const TDbRows* Result() const noexcept { return result_.get(); }
     // Copies the first row into the output parameters: by column name, else the next unused column.
     void FetchOutParams(bool byPosition);
 
@@ -108,19 +109,11 @@ private:
     // Bind arrays, reused from one run to the next.
     std::string runText_;
     std::vector<TDbParam*> refs_;
-    std::vector<Oid> types_;
-    std::vector<const char*> values_;
-    std::vector<int> lengths_;
-    std::vector<int> formats_;
+    std::vector<TDbBind> binds_;
 
-    struct TColumn {
-        std::string Name;
-        Oid Type;
-        int Mod;
-    };
-    TPgResult result_;
+    std::unique_ptr<TDbRows> result_;
     TDbCursor cursor_;
-    std::vector<TColumn> layout_;
+    std::vector<TDbColumn> layout_;
     std::vector<TDbField> fields_;
     bool eof_ = true;
     bool bof_ = true;

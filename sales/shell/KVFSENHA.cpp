@@ -586,9 +586,11 @@ bool TfrmSenha::ConectaSessao(int pTipo) {
         bde.SetPassword(S(edtSenha->text()));
         bde.SetLoginPrompt(false);
         if (temPerfil) {
-            // this connection and every later one of the program wait as the profile says
+            // this connection and every later one of the program wait as the profile says, and go through the
+            // driver it names
             SetDefaultDbWaits(perfil.Esperas);
             bde.SetWaits(perfil.Esperas);
+            SetDefaultDbTransport(TransportePerfil(perfil));
         }
         bde.Open();
     } catch (const std::exception& e) {

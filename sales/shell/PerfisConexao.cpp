@@ -27,6 +27,9 @@ std::vector<TPerfilConexao> PerfisConexao() {
             p.Host = Trim(ini.ReadString(secao, "host", ""));
             p.Porta = ini.ReadInteger(secao, "port", 0);
             p.Banco = Trim(ini.ReadString(secao, "database", ""));
+            p.Transporte = Trim(ini.ReadString(secao, "transport", ""));
+            p.DriverOdbc = Trim(ini.ReadString(secao, "odbc_driver", ""));
+            p.Dsn = Trim(ini.ReadString(secao, "dsn", ""));
             auto espera = [&](const char* chave, int& valor) {
                 const int lido = ini.ReadInteger(secao, chave, valor);
                 if (lido >= 0)
@@ -55,4 +58,12 @@ bool LocalizaPerfilConexao(const std::string& pNome, TPerfilConexao& pPerfil) {
             return true;
         }
     return false;
+}
+
+TDbTransport TransportePerfil(const TPerfilConexao& pPerfil) {
+    TDbTransport t;
+    t.Transport = pPerfil.Transporte;
+    t.OdbcDriver = pPerfil.DriverOdbc;
+    t.Dsn = pPerfil.Dsn;
+    return t;
 }

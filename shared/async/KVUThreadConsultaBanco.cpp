@@ -11,8 +11,6 @@
 #include "shared/db/KVUSQLAD.h"
 #include "shared/log/KVUKorvelLog.h"
 
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -55,22 +53,11 @@ public:
 
     void Cancela() noexcept {
         std::unique_lock<std::mutex> g(FTrava);
-        for (TDbConnection* c : FConexoes) {
-            PGconn* h = c->Handle();
-            if (h == nullptr)
-                continue;
-            // the cancel request opens a connection of its own, which a dead server may never answer
-            if (PGcancel* cancela = PQgetCancel(h))
-                std::thread([cancela] {
-                    char erro[256];
-                    PQcancel(cancela, erro, sizeof erro);
-                    PQfreeCancel(cancela);
-                }).detach();
-        }
+        for (TDbConnection* c : FConexoes)
+            c->Cancel();
         FFim.wait_for(g, std::chrono::milliseconds(500), [&] { return FConexoes.empty(); });
         for (TDbConnection* c : FConexoes)
-            if (PGconn* h = c->Handle(); h != nullptr && PQsocket(h) >= 0)
-                ::shutdown(PQsocket(h), SHUT_RDWR);
+            c->BreakLink();
         FFim.wait_for(g, std::chrono::milliseconds(500), [&] { return FConexoes.empty(); });
     }
 

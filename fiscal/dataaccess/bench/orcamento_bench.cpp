@@ -14,6 +14,7 @@
 #include "shared/dao/tests/support/DaoTestDatabase.h"
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <openssl/evp.h>
 
 #include <cstdio>

@@ -9,6 +9,7 @@
 #include "shared/domain/KVUProdutoServico.h"
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 
 #include <cstdio>
 #include <memory>

@@ -12,6 +12,7 @@
 #include "shared/domain/KVUDocEmitidoItem.h"
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 
 #include <cstdio>
 #include <memory>

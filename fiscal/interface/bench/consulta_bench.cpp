@@ -8,6 +8,7 @@
 #include "platform/db/TDbConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,7 +31,7 @@ korvel::test::PgTestDatabase* gDb = nullptr;
 std::string gArqSQL, gResposta, gRespostaRaw, gBytes;
 
 void ConsultaRaw(benchmark::State& state) {
-    PGconn* c = gConn->Handle();
+    PGconn* c = korvel::test::PgHandle(gConn);
     int64_t sum = 0;
     for (auto _ : state) {
         PGresult* r = PQexecParams(c, kSelect, 0, nullptr, nullptr, nullptr, nullptr, 0);

@@ -164,7 +164,8 @@ TEST_F(FiscoraExports, KindTextsAndMissingArguments) {
         EXPECT_EQ(TestaPG(D().Papel(), "F", tipo), "") << tipo;
     EXPECT_EQ(TestaPG(D().Papel(), "F", "ORA"),
               "Erro ao conectar-se com o banco de dados: \r\nERRO [Arquivo Conecta] Conectando a base de dados: "
-              "\r\nO acesso a bancos Oracle não está disponível nesta plataforma.");
+              "\r\nA conexão não informa o driver ODBC: preencha a chave odbc_driver (o nome do driver registrado no "
+              "odbcinst.ini) ou a chave dsn (uma fonte de dados do odbc.ini) nas configurações de conexão.");
     EXPECT_EQ(TestaPG(D().Papel(), "F", "Oracle"), Curta);
 
     EXPECT_EQ(Win1252ToUtf8(Testa(nullptr, nullptr, "ORA", nullptr, nullptr, nullptr)),

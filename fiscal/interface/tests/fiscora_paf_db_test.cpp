@@ -18,6 +18,7 @@
 #include "platform/rtl/TDateTime.h"
 #include "platform/rtl/TempFile.h"
 #include "platform/testsupport/RunProgram.h"
+#include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/SharedLibrary.h"
 
 #include <gtest/gtest.h>
@@ -253,7 +254,17 @@ protected:
     void SetUp() override {
         UseDevelopmentSigningSettings();
         ::setenv("TMPDIR", Tmp.Path().c_str(), 1);
-        ::setenv(VariavelConfiguracaoFiscora, KORVEL_SOURCE_DIR "/fiscal/paf/services/tests/data/fiscora.ini", 1);
+        const std::string ini = KORVEL_SOURCE_DIR "/fiscal/paf/services/tests/data/fiscora.ini";
+        if (korvel::test::TestOverOdbc()) {
+            // The same settings, the library's connections over the ODBC transport.
+            korvel::test::UseTestOdbcDrivers();
+            const std::string viaOdbc = Cfg.Path() + "fiscora.ini";
+            WriteFileBytes(viaOdbc, ReadFileBytes(ini) + "\r\n[BancoDados]\r\ntransport=odbc\r\nodbc_driver=" +
+                                   korvel::test::TestOdbcDriver() + "\r\n");
+            ::setenv(VariavelConfiguracaoFiscora, viaOdbc.c_str(), 1);
+        } else {
+            ::setenv(VariavelConfiguracaoFiscora, ini.c_str(), 1);
+        }
         Lib = std::make_unique<SharedLibrary>("fiscora");
     }
     void TearDown() override {
@@ -309,6 +320,7 @@ protected:
     static std::unique_ptr<TempFolder> Chaves;
     TTempDirectory Tmp{"kvtmp"};
     TTempDirectory Saida{"kvpaf"};
+    TTempDirectory Cfg{"kvcfg"};
     std::unique_ptr<SharedLibrary> Lib;
     std::unique_ptr<FiscoraTestDatabase> Db;
 };

@@ -8,6 +8,7 @@
 #include "platform/testsupport/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 
 #include <cstdio>
 #include <memory>

@@ -4,10 +4,14 @@
 // cluster (start one with `scripts/pgcluster start build/default/pg db`; KORVEL_PG_ENV may name its env file).
 // At the end the ratios TDbQuery / raw are printed with their limits (open 1.15, fetch 1.2); on a busy
 // machine use --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true (medians are compared).
+// The same statements run over the ODBC transport against raw ODBC calls on a session of their own (limit 1.2),
+// through the PostgreSQL ODBC driver of the build folder's odbcinst.ini (ODBCSYSINI, KORVEL_BENCH_ODBC_DRIVER
+// override); the ratio ODBC / libpq is printed beside them for information.
 #include "platform/db/TDbConnection.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,17 +19,45 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <sql.h>
+#include <sqlext.h>
 
 namespace {
 
 TDbConnection* gConn = nullptr;
+TDbConnection* gOdbc = nullptr;
+SQLHDBC gRawOdbc = SQL_NULL_HDBC;
 
 const char* const kOneRowRaw = "SELECT $1::int4 AS CODIGO, $2::varchar AS NOME, CURRENT_DATE AS DATA";
 const char* const kOneRow = "SELECT :CODIGO::int4 AS CODIGO, :NOME::varchar AS NOME, CURRENT_DATE AS DATA";
 const char* const kRows = "SELECT CODIGO, NOME, VALOR FROM TP_BENCH ORDER BY CODIGO";
+// The one-row statement as the ODBC transport sends it to PostgreSQL (markers cast to the bound types).
+const char* const kOneRowOdbcRaw = "SELECT ?::pg_catalog.int4::int4 AS CODIGO, ?::pg_catalog.varchar::varchar AS NOME, "
+                                   "CURRENT_DATE AS DATA";
+
+std::basic_string<SQLWCHAR> Wide(const char* s) {
+    std::basic_string<SQLWCHAR> w;
+    for (; *s; ++s)
+        w.push_back(static_cast<unsigned char>(*s));
+    return w;
+}
+
+bool OdbcOk(SQLRETURN r) {
+    return r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO;
+}
+
+std::string OdbcError(SQLSMALLINT type, SQLHANDLE h) {
+    SQLCHAR state[6] = {}, text[512] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT len = 0;
+    SQLGetDiagRec(type, h, 1, state, &native, text, sizeof text, &len);
+    return std::string(reinterpret_cast<char*>(state)) + " " + reinterpret_cast<char*>(text);
+}
 
 void OpenOneRowRaw(benchmark::State& state) {
-    PGconn* c = gConn->Handle();
+    PGconn* c = korvel::test::PgHandle(gConn);
     const Oid types[2] = {23, 1043};
     char code[16];
     int64_t sum = 0;
@@ -60,7 +92,7 @@ void OpenOneRowQuery(benchmark::State& state) {
 }
 
 void Fetch10kRaw(benchmark::State& state) {
-    PGconn* c = gConn->Handle();
+    PGconn* c = korvel::test::PgHandle(gConn);
     double sum = 0;
     for (auto _ : state) {
         PGresult* r = PQexecParams(c, kRows, 0, nullptr, nullptr, nullptr, nullptr, 0);
@@ -94,12 +126,138 @@ void Fetch10kQuery(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
 }
 
+// The floors over ODBC: the same statements through the driver manager's own calls, with bound parameters and
+// bound columns of the C types the ODBC transport asks for (texts as UTF-16, numbers as characters).
+void OpenOneRowOdbcRaw(benchmark::State& state) {
+    SQLHSTMT h = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, gRawOdbc, &h);
+    const std::basic_string<SQLWCHAR> sql = Wide(kOneRowOdbcRaw);
+    const std::basic_string<SQLWCHAR> nome = Wide("NOME");
+    char code[16];
+    char codigo[64];
+    SQLWCHAR nomeLido[82];
+    char data[64];
+    SQLLEN indCode = 0, indNome = static_cast<SQLLEN>(nome.size() * sizeof(SQLWCHAR)), ind[3] = {};
+    int64_t sum = 0;
+    int i = 0;
+    for (auto _ : state) {
+        std::snprintf(code, sizeof code, "%d", ++i);
+        indCode = SQL_NTS;
+        SQLBindParameter(h, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_INTEGER, 10, 0, code, 0, &indCode);
+        SQLBindParameter(h, 2, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, nome.size(), 0,
+                         const_cast<SQLWCHAR*>(nome.data()), indNome, &indNome);
+        if (!OdbcOk(SQLExecDirectW(h, const_cast<SQLWCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size())))) {
+            state.SkipWithError(OdbcError(SQL_HANDLE_STMT, h).c_str());
+            break;
+        }
+        SQLBindCol(h, 1, SQL_C_CHAR, codigo, sizeof codigo, &ind[0]);
+        SQLBindCol(h, 2, SQL_C_WCHAR, nomeLido, sizeof nomeLido, &ind[1]);
+        SQLBindCol(h, 3, SQL_C_CHAR, data, sizeof data, &ind[2]);
+        SQLFetch(h);
+        sum += std::atoi(codigo) + ind[1] / static_cast<SQLLEN>(sizeof(SQLWCHAR));
+        SQLCloseCursor(h);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, h);
+    benchmark::DoNotOptimize(sum);
+}
+
+void OpenOneRowOdbcQuery(benchmark::State& state) {
+    TDbQuery q(gOdbc);
+    q.SQL().Add(kOneRow);
+    int64_t sum = 0;
+    int i = 0;
+    for (auto _ : state) {
+        q.ParamByName("CODIGO").SetAsInteger(++i);
+        q.ParamByName("NOME").SetAsString("NOME");
+        q.Open();
+        sum += q.FieldByName("CODIGO").AsInteger() + static_cast<int64_t>(q.FieldByName("NOME").Text().size());
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+void Fetch10kOdbcRaw(benchmark::State& state) {
+    constexpr SQLULEN kBlock = 256;
+    SQLHSTMT h = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, gRawOdbc, &h);
+    const std::basic_string<SQLWCHAR> sql = Wide(kRows);
+    std::vector<char> codigo(64 * kBlock), valor(64 * kBlock);
+    std::vector<SQLWCHAR> nome(82 * kBlock);
+    std::vector<SQLLEN> indC(kBlock), indN(kBlock), indV(kBlock);
+    SQLULEN fetched = 0;
+    double sum = 0;
+    for (auto _ : state) {
+        SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlock), 0);
+        SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+        if (!OdbcOk(SQLExecDirectW(h, const_cast<SQLWCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size())))) {
+            state.SkipWithError(OdbcError(SQL_HANDLE_STMT, h).c_str());
+            break;
+        }
+        SQLBindCol(h, 1, SQL_C_CHAR, codigo.data(), 64, indC.data());
+        SQLBindCol(h, 2, SQL_C_WCHAR, nome.data(), 82 * sizeof(SQLWCHAR), indN.data());
+        SQLBindCol(h, 3, SQL_C_CHAR, valor.data(), 64, indV.data());
+        while (OdbcOk(SQLFetch(h))) {
+            for (SQLULEN row = 0; row < fetched; ++row) {
+                sum += std::strtol(codigo.data() + 64 * row, nullptr, 10);
+                sum += indN[row] == SQL_NULL_DATA ? 0 : static_cast<double>(indN[row]) / sizeof(SQLWCHAR);
+                sum += std::strtod(valor.data() + 64 * row, nullptr);
+            }
+        }
+        SQLCloseCursor(h);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, h);
+    benchmark::DoNotOptimize(sum);
+}
+
+void Fetch10kOdbcQuery(benchmark::State& state) {
+    TDbQuery q(gOdbc);
+    q.SQL().Add(kRows);
+    double sum = 0;
+    for (auto _ : state) {
+        q.Open();
+        const TDbField& codigo = q.FieldByName("CODIGO");
+        const TDbField& nome = q.FieldByName("NOME");
+        const TDbField& valor = q.FieldByName("VALOR");
+        for (; !q.Eof(); q.Next()) {
+            sum += codigo.AsInteger();
+            sum += nome.IsNull() ? 0 : static_cast<double>(nome.Text().size());
+            sum += valor.AsFloat();
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+// A raw ODBC session on the same server as the connection, for the floors.
+SQLHDBC OpenRawOdbc(SQLHENV& env, const std::string& driver, const TDbConnection& conn) {
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+    std::string cs = "DRIVER={" + driver + "};Servername=" + conn.Server() + ";Database=" + conn.Database() +
+                     ";UID=" + conn.Username() + ";UseServerSidePrepare=1;BoolsAsChar=0;";
+    if (conn.Port() > 0)
+        cs += "Port=" + std::to_string(conn.Port()) + ";";
+    if (!conn.Password().empty())
+        cs += "PWD={" + conn.Password() + "};";
+    const std::basic_string<SQLWCHAR> w = Wide(cs.c_str());
+    if (!OdbcOk(SQLDriverConnectW(dbc, nullptr, const_cast<SQLWCHAR*>(w.data()), static_cast<SQLSMALLINT>(w.size()),
+                                  nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
+        std::fprintf(stderr, "raw ODBC: %s\n", OdbcError(SQL_HANDLE_DBC, dbc).c_str());
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        return SQL_NULL_HDBC;
+    }
+    return dbc;
+}
+
 } // namespace
 
 BENCHMARK(OpenOneRowRaw);
 BENCHMARK(OpenOneRowQuery);
 BENCHMARK(Fetch10kRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(Fetch10kQuery)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenOneRowOdbcRaw);
+BENCHMARK(OpenOneRowOdbcQuery);
+BENCHMARK(Fetch10kOdbcRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(Fetch10kOdbcQuery)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -137,9 +295,29 @@ int main(int argc, char** argv) {
         conn.SetDatabase(scratch->Name());
     }
     conn.Open();
-    conn.ExecSQL("CREATE TEMPORARY TABLE TP_BENCH (CODIGO INT PRIMARY KEY, NOME VARCHAR(40), VALOR NUMERIC(15,2))");
+    // A table of its own, not a temporary one: the ODBC sessions read it too.
+    conn.ExecSQL("DROP TABLE IF EXISTS TP_BENCH");
+    conn.ExecSQL("CREATE TABLE TP_BENCH (CODIGO INT PRIMARY KEY, NOME VARCHAR(40), VALOR NUMERIC(15,2))");
     conn.ExecSQL("INSERT INTO TP_BENCH SELECT g, 'Produto ' || g, g * 1.25 FROM generate_series(1, 10000) g");
     gConn = &conn;
+
+    ::setenv("ODBCSYSINI", KORVEL_BINARY_DIR "/odbc", 0);
+    const char* named = std::getenv("KORVEL_BENCH_ODBC_DRIVER");
+    const std::string driver = named && *named ? named : "KorvelPostgreSQL";
+    TDbConnection odbc;
+    odbc.SetServer(conn.Server());
+    odbc.SetPort(conn.Port());
+    odbc.SetDatabase(conn.Database());
+    odbc.SetUsername(conn.Username());
+    odbc.SetPassword(conn.Password());
+    odbc.SpecificOptions().SetValue("transport", "odbc");
+    odbc.SpecificOptions().SetValue("odbc_driver", driver);
+    odbc.Open();
+    gOdbc = &odbc;
+    SQLHENV env = SQL_NULL_HENV;
+    gRawOdbc = OpenRawOdbc(env, driver, conn);
+    if (gRawOdbc == SQL_NULL_HDBC)
+        return 2;
 
     korvel::test::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -150,6 +328,17 @@ int main(int argc, char** argv) {
     };
     ratio("OpenOneRowQuery", "OpenOneRowRaw", 1.15);
     ratio("Fetch10kQuery", "Fetch10kRaw", 1.2);
+    ratio("OpenOneRowOdbcQuery", "OpenOneRowOdbcRaw", 1.2);
+    ratio("Fetch10kOdbcQuery", "Fetch10kOdbcRaw", 1.2);
+    // For information: the ODBC transport against the libpq driver.
+    for (const auto& [odbcName, pgName] : {std::pair{"OpenOneRowOdbcQuery", "OpenOneRowQuery"},
+                                           std::pair{"Fetch10kOdbcQuery", "Fetch10kQuery"}})
+        if (const double r = reporter.Ratio(odbcName, pgName); r >= 0)
+            std::printf("%-16s %.3f x libpq (information)\n", odbcName, r);
+    SQLDisconnect(gRawOdbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, gRawOdbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    conn.ExecSQL("DROP TABLE TP_BENCH");
     benchmark::Shutdown();
     return 0;
 }

@@ -3,6 +3,8 @@
 #include "platform/db/TDbQuery.h"
 #include "platform/db/TDbScript.h"
 #include "platform/db/TDbStoredProc.h"
+#include "platform/testsupport/PgHandle.h"
+#include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +32,7 @@ protected:
         c.SetPort(std::stoi(db.Port()));
         c.SetUsername(db.User());
         c.SetDatabase(database);
+        korvel::test::ApplyTestTransport(c);
     }
     void Exec(const std::string& sql) { conn.ExecSQL(sql); }
 
@@ -70,9 +73,39 @@ TEST_F(PlatformDb, ConnectFailuresAreClassified) {
         EXPECT_EQ(e.Kind(), TDbConnectFailure::ServerUnreachable) << e.Message();
     }
 
-    TDbConnection oracle;
-    oracle.SetProviderName("Oracle");
-    EXPECT_THROW(oracle.Open(), EDbConnectionError);
+}
+
+TEST_F(PlatformDb, ProfilesThatNameNoUsableOdbcDriverAreRefusedWithTheKeyToFix) {
+    struct TCaso {
+        const char* provider;
+        std::vector<std::pair<const char*, const char*>> options;
+        std::vector<const char*> mentions;
+    };
+    const TCaso casos[] = {
+        {"Oracle", {}, {"odbc_driver", "dsn"}},
+        {"Oracle", {{"odbc_driver", "Driver Oracle Que Nao Ha"}}, {"\"Driver Oracle Que Nao Ha\"", "odbc_driver"}},
+        {"Oracle", {{"dsn", "BASE_QUE_NAO_HA"}}, {"\"BASE_QUE_NAO_HA\"", "dsn"}},
+        {"PostgreSQL", {{"transport", "odbc"}}, {"odbc_driver", "dsn"}},
+        {"PostgreSQL", {{"transport", "pombo"}}, {"\"pombo\"", "transport"}},
+    };
+    for (const TCaso& caso : casos) {
+        TDbConnection c;
+        c.SetProviderName(caso.provider);
+        c.SetServer("127.0.0.1:1:XE");
+        c.SetUsername("kv");
+        c.SetPassword("segredo-que-nao-se-mostra");
+        for (const auto& [k, v] : caso.options)
+            c.SpecificOptions().SetValue(k, v);
+        try {
+            c.Open();
+            ADD_FAILURE() << caso.provider << " opened";
+        } catch (const EDbConnectionError& e) {
+            for (const char* m : caso.mentions)
+                EXPECT_NE(e.Message().find(m), std::string::npos) << m << " in: " << e.Message();
+            EXPECT_EQ(e.Message().find("segredo"), std::string::npos) << e.Message();
+        }
+        EXPECT_FALSE(c.Connected());
+    }
 }
 
 TEST_F(PlatformDb, ASilentServerTimesOut) {
@@ -124,7 +157,7 @@ TEST_F(PlatformDb, NewConnectionsTakeTheProcessWaits) {
     c.Open();
     // what libpq was given, and what the server took
     std::map<std::string, std::string> dados;
-    PQconninfoOption* opcoes = PQconninfo(c.Handle());
+    PQconninfoOption* opcoes = PQconninfo(korvel::test::PgHandle(c));
     for (PQconninfoOption* o = opcoes; o && o->keyword; ++o)
         if (o->val)
             dados[o->keyword] = o->val;
@@ -318,7 +351,10 @@ TEST_F(PlatformDb, ErrorsKeepTheServersReport) {
     } catch (const EDbError& e) {
         EXPECT_EQ(e.SqlState(), "23505");
         EXPECT_EQ(e.ConstraintName(), "pk_t_dup");
-        EXPECT_EQ(e.TableName(), "t_dup");
+        // ODBC reports no table of its own
+        if (!korvel::test::TestOverOdbc()) {
+            EXPECT_EQ(e.TableName(), "t_dup");
+        }
         EXPECT_NE(e.Message().find("pk_t_dup"), std::string::npos);
         EXPECT_NE(e.Detail().find("(codigo)=(1)"), std::string::npos);
     }
@@ -448,7 +484,11 @@ TEST_F(PlatformDb, CommitOnALostConnectionIsInDoubt) {
     Exec("CREATE TABLE T_LOST (CODIGO INT)");
     conn.StartTransaction();
     Exec("INSERT INTO T_LOST VALUES (1)");
-    const int pid = PQbackendPID(conn.Handle());
+    TDbQuery backend(&conn);
+    backend.SQL().Add("SELECT pg_backend_pid() AS PID");
+    backend.Open();
+    const int pid = backend.FieldByName("PID").AsInteger();
+    backend.Close();
     TDbConnection other;
     Configure(other, db.Name());
     other.Open();
@@ -491,6 +531,70 @@ TEST_F(PlatformDb, QueryOutputParametersTakeReturnedColumns) {
     q.ExecSQL();
     EXPECT_EQ(id.AsInteger(), 2);
     EXPECT_EQ(q.RowsAffected(), 1);
+}
+
+TEST_F(PlatformDb, LongValuesRepeatedParametersAndSavepoints) {
+    Exec("CREATE TABLE T_LONGO (ID INT PRIMARY KEY, TEXTO TEXT, BYTES BYTEA, CURTO VARCHAR(5))");
+    std::string texto;
+    int caracteres = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string n = std::to_string(i);
+        texto += "ação-" + n + ";";
+        caracteres += 6 + static_cast<int>(n.size());
+    }
+    // characters outside the first UTF-16 plane, where the pieces of a long text may split them
+    for (int i = 0; i < 9000; ++i) {
+        texto += "\U0001F600";
+        ++caracteres;
+    }
+    std::string bytes;
+    for (int i = 0; i < 70000; ++i)
+        bytes.push_back(static_cast<char>(i * 7));
+    TDbQuery ins(&conn);
+    ins.SQL().Add("INSERT INTO T_LONGO (ID, TEXTO, BYTES, CURTO) VALUES (:ID, :TEXTO, :BYTES, :CURTO)");
+    ins.ParamByName("ID").SetAsInteger(1);
+    ins.ParamByName("TEXTO").SetAsMemo(texto);
+    ins.ParamByName("BYTES").SetAsBlob(bytes);
+    ins.ParamByName("CURTO").SetAsString("");
+    ins.ExecSQL();
+
+    // The same name twice is one value; the long columns come whole, after the short ones or before them.
+    TDbQuery q(&conn);
+    q.SQL().Add("SELECT TEXTO, ID, BYTES, CURTO, LENGTH(TEXTO) AS N FROM T_LONGO WHERE ID = :ID AND :ID > 0");
+    q.ParamByName("ID").SetAsInteger(1);
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.FieldByName("TEXTO").AsString(), texto);
+    EXPECT_EQ(q.FieldByName("N").AsInteger(), caracteres);
+    EXPECT_EQ(q.FieldByName("BYTES").AsBytes(), bytes);
+    EXPECT_EQ(q.FieldByName("BYTES").DataType(), ftBlob);
+    EXPECT_TRUE(q.FieldByName("CURTO").IsNull());
+    EXPECT_EQ(q.FieldByName("ID").AsInteger(), 1);
+    // Prepared once, the same statement runs again with other values.
+    q.SetAutoPrepare(true);
+    for (const int id : {1, 9, 1}) {
+        q.ParamByName("ID").SetAsInteger(id);
+        q.Open();
+        EXPECT_EQ(q.RecordCount(), id == 1 ? 1 : 0) << id;
+        EXPECT_EQ(q.FieldByName("TEXTO").AsString(), id == 1 ? texto : "") << id;
+    }
+
+    // A savepoint undoes a failed statement and the transaction goes on; the rest is kept on commit.
+    conn.StartTransaction();
+    Exec("INSERT INTO T_LONGO (ID) VALUES (2)");
+    conn.Savepoint("antes");
+    EXPECT_THROW(Exec("INSERT INTO T_LONGO (ID) VALUES (1)"), EDbError);
+    EXPECT_TRUE(conn.TransactionFailed());
+    conn.RollbackToSavepoint("antes");
+    EXPECT_FALSE(conn.TransactionFailed());
+    Exec("INSERT INTO T_LONGO (ID) VALUES (3)");
+    conn.ReleaseSavepoint("antes");
+    conn.Commit();
+    TDbQuery n(&conn);
+    n.SQL().Add("SELECT COUNT(*) AS N, SUM(ID) AS S FROM T_LONGO");
+    n.Open();
+    EXPECT_EQ(n.FieldByName("N").AsInteger(), 3);
+    EXPECT_EQ(n.FieldByName("S").AsInteger(), 6);
 }
 
 TEST_F(PlatformDb, ScriptRunsEachStatementAndStopsAtTheFirstError) {

@@ -20,6 +20,7 @@
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "shared/json/KVUClientWS.h"
 #include "signing/SigningSettings.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -142,7 +143,7 @@ void BuscaCepFloor(benchmark::State& state) {
     }
     int linhas = 0;
     for (auto _ : state)
-        linhas = korvel::test::RunRawQuery(dmGeral().Db.Handle(), s.Text, v, tipos);
+        linhas = korvel::test::RunRawQuery(korvel::test::PgHandle(dmGeral().Db), s.Text, v, tipos);
     state.counters["linhas"] = linhas;
 }
 

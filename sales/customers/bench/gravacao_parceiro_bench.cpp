@@ -19,6 +19,7 @@
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/shell/Sessao.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -178,7 +179,7 @@ void GravacaoFloor(benchmark::State& state) {
         if (d->Active() && (d->State() == dsEdit || d->State() == dsInsert))
             d->Post();
     const std::vector<TComando> comandos = Comandos();
-    PGconn* pg = dmGeral().Db.Handle();
+    PGconn* pg = korvel::test::PgHandle(dmGeral().Db);
     const auto executa = [&](const char* pSql) { PQclear(PQexec(pg, pSql)); };
     executa("SET DateStyle = 'ISO, YMD'");
     for (auto _ : state) {

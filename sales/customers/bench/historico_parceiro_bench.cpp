@@ -11,6 +11,7 @@
 #include "platform/testsupport/RawQueryFloor.h"
 #include "sales/customers/KVDHIPAR.h"
 #include "sales/foundation/KVUDialetoBanco.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -75,7 +76,7 @@ void EventosFloor(benchmark::State& state) {
         v.push_back(x.c_str());
         tipos.push_back(1043);
     }
-    PGconn* c = gConn->Handle();
+    PGconn* c = korvel::test::PgHandle(gConn);
     int linhas = 0;
     for (auto _ : state)
         linhas = korvel::test::RunRawQuery(c, s.Text, v, tipos);

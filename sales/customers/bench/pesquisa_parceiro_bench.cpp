@@ -5,6 +5,7 @@
 // (medians are compared).
 #include "platform/db/SqlScanner.h"
 #include "platform/db/TDbConnection.h"
+#include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "platform/testsupport/RawQueryFloor.h"
@@ -69,7 +70,7 @@ void PesquisaFloor(benchmark::State& state) {
         v.push_back(x.c_str());
         tipos.push_back(1043);
     }
-    PGconn* c = gConn->Handle();
+    PGconn* c = korvel::test::PgHandle(gConn);
     int linhas = 0;
     for (auto _ : state) {
         linhas = korvel::test::RunRawQuery(c, s.Text, v, tipos);

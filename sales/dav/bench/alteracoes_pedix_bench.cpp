@@ -8,6 +8,7 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/bench/PedixBench.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <QLineEdit>
 
@@ -37,7 +38,7 @@ std::unique_ptr<TMessageAnswererScope> gRespostas;
 
 // DAV 00000150 with 50 items of the catalogue, loaded on the screen as the salesperson opens it.
 void Prepara() {
-    gConexao = dmGeral().Db.Handle();
+    gConexao = korvel::test::PgHandle(dmGeral().Db);
     pedix_bench::PreparaDavCinquentaItens();
     dmGeral().Db.ExecSQL("CREATE TABLE BENCH_LINHA (ID SERIAL PRIMARY KEY, QTD NUMERIC(15,4))");
     Sessao().VALIDA_ESTOQUE_PEDIX = true;

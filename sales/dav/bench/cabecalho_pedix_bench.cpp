@@ -7,6 +7,7 @@
 #include "sales/dav/KVFPEDIX.h"
 
 #include "sales/dav/bench/PedixBench.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -24,7 +25,7 @@ int gVersaoPiso = 0;
 
 // The demo DAV 00000012 on the screen; 00000013 for the floor.
 void Prepara() {
-    gConexao = dmGeral().Db.Handle();
+    gConexao = korvel::test::PgHandle(dmGeral().Db);
     dmPedix().AbreQueryPedido("001", "O", "00000012");
     PGresult* r = PQexec(gConexao, "SELECT signat FROM kv_orc WHERE numped = '00000013'");
     gVersaoPiso = std::atoi(PQgetvalue(r, 0, 0));

@@ -5,6 +5,7 @@
 // env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true.
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/bench/PedixBench.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -26,7 +27,7 @@ TPedixBench* gTela = nullptr;
 PGconn* gConexao = nullptr;
 
 void Prepara() {
-    gConexao = dmGeral().Db.Handle();
+    gConexao = korvel::test::PgHandle(dmGeral().Db);
     pedix_bench::PreparaDavCemItens();
     gTela->AbreQueryParcelas();
 }

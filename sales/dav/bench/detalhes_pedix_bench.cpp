@@ -10,6 +10,7 @@
 
 #include "platform/db/StatementObserver.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -113,7 +114,7 @@ void Le(const TLeitura& pLeitura) {
 // DAV 00000018 of the demo with one tint item of a formula of ten active lines, its rows stored once.
 void Prepara() {
     TDbConnection& db = dmGeral().Db;
-    gConexao = db.Handle();
+    gConexao = korvel::test::PgHandle(db);
     db.ExecSQL("SELECT carrega_demo_dav_tintas()");
     db.ExecSQL("INSERT INTO KV_TIN (CODFIL, SEQUEN, DESMAT, SISTIN) VALUES ('001', 'B10', 'Dez linhas', 0)");
     db.ExecSQL("INSERT INTO KV_ITI (CODFIL, SEQUEN, NUMITE, TIPITI, FLGATI, FILCXS, ID_CXS, QTDITE)"

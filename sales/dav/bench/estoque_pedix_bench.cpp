@@ -8,6 +8,7 @@
 
 #include "sales/dav/bench/PedixBench.h"
 #include "sales/foundation/KVUValidacaoEstoque.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -36,7 +37,7 @@ void Prepara() {
     TdmPedix& dm = dmPedix();
     dm.AbreQueryPedido("001", "O", "00000441");
     dm.AbreQueryItens("001", "O", "00000441", "001", "1", "001", "IOR.NUMITE", false);
-    gConexao = db.Handle();
+    gConexao = korvel::test::PgHandle(db);
 }
 
 void ValidaRun(benchmark::State& state) {

@@ -6,6 +6,7 @@
 // env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true.
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/bench/PedixBench.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -30,7 +31,7 @@ void Escreve(TDataSet& d, const char* campo, const Variant& valor) {
 
 // A new DAV of kItens items, written once through the screen.
 void Prepara() {
-    gConexao = dmGeral().Db.Handle();
+    gConexao = korvel::test::PgHandle(dmGeral().Db);
     TdmPedix& dm = dmPedix();
     dm.AbreQueryPedido("001", "O", "");
     TDataSet &cab = dm.qr_Pedido, &itens = dm.qr_Item;

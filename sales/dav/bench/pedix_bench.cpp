@@ -15,6 +15,7 @@
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/foundation/KVDPEDIX_SQL.h"
 #include "sales/foundation/KVUDialetoBanco.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -113,7 +114,7 @@ void Exec(PGconn* c, const char* sql) {
 }
 
 void GravaFloor(benchmark::State& state) {
-    PGconn* c = gPequena.conn->Handle();
+    PGconn* c = korvel::test::PgHandle(gPequena.conn);
     Exec(c, "CREATE TABLE IF NOT EXISTS bench_linha (id INTEGER, texto VARCHAR(20), valor NUMERIC(15,4))");
     int id = 0;
     for (auto _ : state) {
@@ -169,7 +170,7 @@ void ItensFloor(benchmark::State& state) {
     std::vector<const char*> v;
     for (const std::string& n : s.nomes)
         v.push_back(valores.at(n).c_str());
-    PGconn* c = gPequena.conn->Handle();
+    PGconn* c = korvel::test::PgHandle(gPequena.conn);
     int linhas = 0;
     for (auto _ : state) {
         linhas = korvel::test::RunRawQuery(c, s.sql, v);

@@ -7,6 +7,7 @@
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/bench/PedixBench.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -50,7 +51,7 @@ TComando gPromocao, gVendida;
 std::vector<TItemBench> gItens;
 
 void Prepara() {
-    gConexao = dmGeral().Db.Handle();
+    gConexao = korvel::test::PgHandle(dmGeral().Db);
     dmGeral().Db.ExecSQL("SELECT gera_catalogo_dav(10000)");
     dmGeral().Db.ExecSQL("UPDATE KV_PRE SET SEQUEN = CODMAT || CODCOR || CODTAM WHERE FILMAT = '002'");
     dmGeral().Db.ExecSQL(

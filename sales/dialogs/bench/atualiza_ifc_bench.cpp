@@ -10,6 +10,7 @@
 #include "platform/testsupport/RatioReporter.h"
 #include "sales/dialogs/KVDATUIFC.h"
 #include "shared/tax/KVUImpostos.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -82,7 +83,7 @@ void Executa(PGconn* c, const char* nome, int n, const char* const* valores) {
 }
 
 void CfgFloor(benchmark::State& state) {
-    PGconn* c = gConn->Handle();
+    PGconn* c = korvel::test::PgHandle(gConn);
     Prepara(c, "del", "DELETE FROM KV_IFC", 0);
     Prepara(c, "ins", "INSERT INTO KV_IFC (FILMAT, CODMAT, CODCOR, CODTAM, FILFOR, CODFOR, UF_ORI, FILCMP)"
                       " SELECT $1, $2, $3::int, $4::int, $5, $6, $7, $8 WHERE NOT EXISTS (SELECT 1 FROM KV_IFC"

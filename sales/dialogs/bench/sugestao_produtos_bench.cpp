@@ -11,6 +11,7 @@
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "sales/dialogs/KVFSUGPRO.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <QApplication>
 
@@ -110,7 +111,7 @@ PGresult* Executa(const std::string& sql) {
     std::vector<const char*> valores;
     for (size_t i = 0; i < gValores.size(); ++i)
         valores.push_back(gNulos[i] ? nullptr : gValores[i].c_str());
-    PGresult* r = PQexecParams(gConn->Handle(), sql.c_str(), static_cast<int>(valores.size()), nullptr,
+    PGresult* r = PQexecParams(korvel::test::PgHandle(gConn), sql.c_str(), static_cast<int>(valores.size()), nullptr,
                                valores.data(), nullptr, nullptr, 0);
     if (PQresultStatus(r) != PGRES_TUPLES_OK)
         throw std::runtime_error(PQresultErrorMessage(r));

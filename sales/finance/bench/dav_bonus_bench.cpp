@@ -20,6 +20,7 @@
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/Sessao.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <QApplication>
 
@@ -209,7 +210,7 @@ void DavBonusFloor(benchmark::State& state) {
         for (size_t i = 0; i < c.Textos.size(); ++i)
             c.Valores.push_back(c.Nulos[i] ? nullptr : c.Textos[i].c_str());
     }
-    PGconn* con = Conexao().Handle();
+    PGconn* con = korvel::test::PgHandle(Conexao());
     for (auto _ : state) {
         korvel::test::RunRawQuery(con, "BEGIN", {});
         for (const TComando& c : comandos)

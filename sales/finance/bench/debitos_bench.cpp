@@ -14,6 +14,7 @@
 #include "sales/finance/KVDDebitos.h"
 #include "sales/finance/KVDSimulaRec.h"
 #include "sales/foundation/KVUDialetoBanco.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -110,7 +111,7 @@ void Executa(benchmark::State& state, const std::vector<TComando>& pComandos) {
         for (size_t i = 0; i < c.Textos.size(); ++i)
             valores.back().push_back(c.Nulos[i] ? nullptr : c.Textos[i].c_str());
     }
-    PGconn* con = gConn->Handle();
+    PGconn* con = korvel::test::PgHandle(gConn);
     int linhas = 0;
     for (auto _ : state)
         for (size_t i = 0; i < pComandos.size(); ++i)

@@ -11,6 +11,7 @@
 #include "platform/testsupport/RawQueryFloor.h"
 #include "sales/finance/KVDVisualisaLctosFinanceiros.h"
 #include "sales/foundation/KVUDialetoBanco.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -95,7 +96,7 @@ void LancamentosFloor(benchmark::State& state) {
     adiciona("COMMIT");
     for (TDbDataSet* q : {&gDm->qrLancamentos, &gDm->qrObservacao, &gDm->qrResultados, &gDm->qrInconsis})
         adiciona(q->SQL().Text());
-    PGconn* con = gConn->Handle();
+    PGconn* con = korvel::test::PgHandle(gConn);
     int linhas = 0;
     for (auto _ : state)
         for (const TComando& c : comandos)

@@ -13,6 +13,7 @@
 #include "platform/testsupport/RawQueryFloor.h"
 #include "sales/finance/KVDRenegocia.h"
 #include "sales/foundation/KVUDialetoBanco.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -179,7 +180,7 @@ void RenegociacaoFloor(benchmark::State& state) {
                                     {}});
     for (TComando& c : comandos)
         Liga(c);
-    PGconn* con = gConn->Handle();
+    PGconn* con = korvel::test::PgHandle(gConn);
     for (auto _ : state) {
         korvel::test::RunRawQuery(con, "BEGIN", {});
         for (const TComando& c : comandos)

@@ -12,6 +12,7 @@
 #include "platform/testsupport/RatioReporter.h"
 #include "sales/followup/KVDCONNT.h"
 #include "sales/foundation/KVUDialetoBanco.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -141,7 +142,7 @@ void Executa(PGconn* pCon, const TComando& pComando, const std::map<std::string,
 }
 
 void GravaFloor(benchmark::State& state) {
-    PGconn* con = gConn->Handle();
+    PGconn* con = korvel::test::PgHandle(gConn);
     TComando venda{ParseSqlParams(gDm->upVenda.ModifySQL().Text()), {}};
     TComando itens{ParseSqlParams(gDm->up_ive.ModifySQL().Text()), {}};
     TComando lanca{ParseSqlParams(gDm->upLanca.ModifySQL().Text()), {}};

@@ -11,6 +11,7 @@
 #include "platform/testsupport/RawQueryFloor.h"
 #include "sales/followup/KVDLCNOT.h"
 #include "sales/foundation/KVUDialetoBanco.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -85,7 +86,7 @@ void PesquisaFloor(benchmark::State& state) {
         v.push_back(valores.at(n).c_str());
         tipos.push_back(n == "CODFIL" ? 1043 : 1114);
     }
-    PGconn* con = gConn->Handle();
+    PGconn* con = korvel::test::PgHandle(gConn);
     int linhas = 0;
     for (auto _ : state)
         linhas = korvel::test::RunRawQuery(con, s.Text, v, tipos);

@@ -13,6 +13,7 @@
 #include "sales/followup/KVDCONNT.h"
 #include "sales/followup/KVRCONNT.h"
 #include "sales/foundation/KVUDialetoBanco.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -102,7 +103,7 @@ void SegundaViaFloor(benchmark::State& state) {
     }
     const int porPagina = gPaginas > 0 ? (static_cast<int>(linhas.size()) + gPaginas - 1) / gPaginas : 50;
     const QString caminho = QString::fromStdString(gPasta->Path() + "/piso.pdf");
-    PGconn* con = gConn->Handle();
+    PGconn* con = korvel::test::PgHandle(gConn);
     const double x[] = {0, 20, 95, 115, 125, 140, 160, 172, 188}, largura[] = {20, 75, 20, 10, 15, 20, 12, 16, 8};
     for (auto _ : state) {
         benchmark::DoNotOptimize(korvel::test::RunRawQuery(con, sql.Text, valores));

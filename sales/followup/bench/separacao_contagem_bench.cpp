@@ -12,6 +12,7 @@
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/Sessao.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <QApplication>
 
@@ -60,7 +61,7 @@ void ContagemRun(benchmark::State& state) {
 }
 
 void ContagemFloor(benchmark::State& state) {
-    PGconn* con = dmGeral().Db.Handle();
+    PGconn* con = korvel::test::PgHandle(dmGeral().Db);
     const char* sql = "UPDATE KV_IVO SET CONTEM = CASE $1::float8 WHEN 0 THEN NULL ELSE $1::float8 END"
                       " WHERE FILVOL = $2  AND SEQUEN = $3";
     for (auto _ : state) {

@@ -13,6 +13,7 @@
 #include "sales/followup/kvfsepme.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <QApplication>
 
@@ -63,7 +64,7 @@ void ReferenciaFloor(benchmark::State& state) {
     for (auto _ : state) {
         const std::string& codigo = gCodigos[++gVolta % gCodigos.size()];
         std::vector<const char*> valores(sql.Names.size(), codigo.c_str());
-        korvel::test::RunRawQuery(dmGeral().Db.Handle(), sql.Text, valores);
+        korvel::test::RunRawQuery(korvel::test::PgHandle(dmGeral().Db), sql.Text, valores);
     }
 }
 

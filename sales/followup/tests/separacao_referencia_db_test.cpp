@@ -3,6 +3,7 @@
 #include "sales/followup/tests/SeparacaoTeste.h"
 
 #include "platform/db/SqlScanner.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <libpq-fe.h>
 
@@ -23,7 +24,7 @@ protected:
     std::string Plano(const std::string& pCodigo) {
         const TParsedSql sql = ParseSqlParams(TdmSeparacaoMer::SqlReferencia());
         std::vector<const char*> valores(sql.Names.size(), pCodigo.c_str());
-        PGresult* r = PQexecParams(menu.DBGeral.Handle(), ("EXPLAIN " + sql.Text).c_str(),
+        PGresult* r = PQexecParams(korvel::test::PgHandle(menu.DBGeral), ("EXPLAIN " + sql.Text).c_str(),
                                    static_cast<int>(valores.size()), nullptr, valores.data(), nullptr, nullptr, 0);
         std::string plano;
         for (int i = 0; i < PQntuples(r); ++i)

@@ -11,6 +11,7 @@
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/products/KVDLCREF.h"
 #include "sales/shell/Sessao.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -73,7 +74,7 @@ void LeTudo(PGconn* c, const TTexto& t) {
 }
 
 void Floor(benchmark::State& state) {
-    PGconn* c = gConn->Handle();
+    PGconn* c = korvel::test::PgHandle(gConn);
     for (auto _ : state) {
         LeTudo(c, gBusca);
         LeTudo(c, gConsulta);

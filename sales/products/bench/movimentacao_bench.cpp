@@ -11,6 +11,7 @@
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/products/KVDHISMOV.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -88,7 +89,7 @@ void Run(benchmark::State& state) {
 }
 
 void Floor(benchmark::State& state) {
-    PGconn* c = gConn->Handle();
+    PGconn* c = korvel::test::PgHandle(gConn);
     auto valores = [](const TPosicional& p) {
         std::vector<const char*> v;
         for (size_t i = 0; i < p.Valores.size(); ++i)

@@ -10,6 +10,7 @@
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/products/KVDLCPRO.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -86,7 +87,7 @@ void Run(benchmark::State& state) {
 }
 
 void Floor(benchmark::State& state) {
-    PGconn* c = gConn->Handle();
+    PGconn* c = korvel::test::PgHandle(gConn);
     std::vector<const char*> v;
     for (size_t i = 0; i < gTexto.Valores.size(); ++i)
         v.push_back(gTexto.Nulos[i] ? nullptr : gTexto.Valores[i].c_str());

@@ -11,6 +11,7 @@
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/products/KVDSLEST.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -81,7 +82,7 @@ void Run(benchmark::State& state) {
 }
 
 void Floor(benchmark::State& state) {
-    PGconn* c = gConn->Handle();
+    PGconn* c = korvel::test::PgHandle(gConn);
     std::vector<const char*> valores;
     for (size_t i = 0; i < gPivo.Valores.size(); ++i)
         valores.push_back(gPivo.Nulos[i] ? nullptr : gPivo.Valores[i].c_str());

@@ -35,3 +35,41 @@ TEST(PerfisConexao, WaitsOfEachAliasWithTheirDefaults) {
     EXPECT_EQ(padrao.Esperas.KeepAliveCount, 3);
     EXPECT_EQ(padrao.Esperas.StatementTimeout, 0);
 }
+
+// An Oracle profile reaches the ODBC driver manager with the driver it names; one that is not registered is named
+// back with the key to fix, and the password never shows.
+TEST(PerfisConexao, AnOracleProfileOpensThroughTheOdbcDriverItNames) {
+    TTempDirectory pasta("perfis_odbc");
+    const char* antes = std::getenv("XDG_CONFIG_HOME");
+    const std::string anterior = antes ? antes : "";
+    ::setenv("XDG_CONFIG_HOME", pasta.Path().c_str(), 1);
+    std::ofstream(ArquivoPerfisConexao()) << "[MATRIZ]\ndriver=Oracle\nhost=127.0.0.1\nport=1\ndatabase=XE\n"
+                                             "odbc_driver=Oracle 19 ODBC driver da matriz\nconnect_timeout=2\n";
+    TPerfilConexao matriz;
+    ASSERT_TRUE(LocalizaPerfilConexao("matriz", matriz));
+    if (anterior.empty())
+        ::unsetenv("XDG_CONFIG_HOME");
+    else
+        ::setenv("XDG_CONFIG_HOME", anterior.c_str(), 1);
+    EXPECT_EQ(matriz.DriverOdbc, "Oracle 19 ODBC driver da matriz");
+
+    TDbConnection bde;
+    bde.SetProviderName("Oracle");
+    bde.SetServer(matriz.Host + ":1:" + matriz.Banco);
+    bde.SetUsername("korvel");
+    bde.SetPassword("senha-da-matriz");
+    bde.SetWaits(matriz.Esperas);
+    const TDbTransport transporteAntes = DefaultDbTransport();
+    SetDefaultDbTransport(TransportePerfil(matriz));
+    try {
+        bde.Open();
+        SetDefaultDbTransport(transporteAntes);
+        FAIL() << "opened";
+    } catch (const EDbConnectionError& e) {
+        SetDefaultDbTransport(transporteAntes);
+        EXPECT_NE(e.Message().find("\"Oracle 19 ODBC driver da matriz\""), std::string::npos) << e.Message();
+        EXPECT_NE(e.Message().find("odbc_driver"), std::string::npos) << e.Message();
+        EXPECT_EQ(e.Message().find("senha-da-matriz"), std::string::npos) << e.Message();
+    }
+    EXPECT_FALSE(bde.Connected());
+}

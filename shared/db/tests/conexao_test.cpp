@@ -79,7 +79,7 @@ TEST(THelperConexaoUni, ConexaoMudouComparesServerDatabaseAndLogin) {
     EXPECT_TRUE(THelperConexaoUni::ConexaoMudou(c, 1, "H2", "B", "U", "P"));
 }
 
-TEST(THelperConexaoUni, OracleIsConfiguredButHasNoDriverHere) {
+TEST(THelperConexaoUni, OracleIsConfiguredAndAsksForItsOdbcDriver) {
     auto ora = TFabricaConexaoUni::GetNewConexao("h", "SID", "ORA", "u", "p");
     EXPECT_TRUE(TFuncoesUniDAC::IsOracle(ora.get()));
     EXPECT_FALSE(TFuncoesUniDAC::IsPostgreSQL(ora.get()));
@@ -87,7 +87,7 @@ TEST(THelperConexaoUni, OracleIsConfiguredButHasNoDriverHere) {
         THelperConexaoUni::Conecta(*ora);
         FAIL();
     } catch (const TKorvelException& e) {
-        EXPECT_EQ(e.Message().rfind("Erro de conexão com o banco de dados!O acesso a bancos Oracle", 0), 0u)
+        EXPECT_EQ(e.Message().rfind("Erro de conexão com o banco de dados!A conexão não informa o driver ODBC", 0), 0u)
             << e.Message();
         EXPECT_NE(e.Message().find("\r\nTipo: EDbConnectionError\r\nMensagem: "), std::string::npos) << e.Message();
     }

@@ -10,6 +10,7 @@
 #include "platform/rtl/TempFile.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "shared/dao/tests/support/DaoTestDatabase.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -63,7 +64,7 @@ void Numero(xmlTextWriterPtr w, const char* nome, const char* formato, const cha
 
 void ConsultaLibpqEscreve(benchmark::State& state) {
     TTempFile destino("estoque_bench", ".xml");
-    PGconn* c = gLojane->Conn()->Handle();
+    PGconn* c = korvel::test::PgHandle(gLojane->Conn());
     const Oid tipos[] = {1043, 1082, 23, 1114, 1114};
     const char* valores[] = {"001", "2024-04-30", "0", "2024-04-01 00:00:00.000", "2024-04-30 23:59:59.999"};
     for (auto _ : state) {

@@ -15,6 +15,7 @@
 #include "shared/dao/tests/support/DaoTestDatabase.h"
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 
 #include <cstdio>
 #include <cstdlib>

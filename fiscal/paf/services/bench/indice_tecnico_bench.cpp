@@ -9,6 +9,7 @@
 #include "platform/rtl/TempFile.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "shared/dao/tests/support/DaoTestDatabase.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,7 +42,7 @@ std::string gBytes; // the file the service writes, for the floor to write again
 
 void BuscaLibpqEscreve(benchmark::State& state) {
     TTempFile destino("itp_bench", ".txt");
-    PGconn* c = gLojane->Conn()->Handle();
+    PGconn* c = korvel::test::PgHandle(gLojane->Conn());
     int64_t soma = 0;
     for (auto _ : state) {
         PGresult* r = PQexecParams(c, kConsulta, 0, nullptr, nullptr, nullptr, nullptr, 0);

@@ -9,6 +9,7 @@
 #include "platform/rtl/TempFile.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
+#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,7 +25,7 @@ const char* const kConsulta = "SELECT LINHA FROM TV_FIS_75 ORDER BY LINHA";
 TDbConnection* gConn = nullptr;
 
 void BuscaLibpq(benchmark::State& state) {
-    PGconn* c = gConn->Handle();
+    PGconn* c = korvel::test::PgHandle(gConn);
     int64_t bytes = 0;
     for (auto _ : state) {
         PGresult* r = PQexecParams(c, kConsulta, 0, nullptr, nullptr, nullptr, nullptr, 0);

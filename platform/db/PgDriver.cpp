@@ -1,0 +1,400 @@
+#include "platform/db/PgDriver.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+
+namespace {
+
+// Type OIDs of the server's catalogue that fields map.
+enum : Oid {
+    kBool = 16,
+    kBytea = 17,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kText = 25,
+    kOid = 26,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kBpchar = 1042,
+    kVarchar = 1043,
+    kDate = 1082,
+    kTime = 1083,
+    kTimestamp = 1114,
+    kTimestampTz = 1184,
+    kTimeTz = 1266,
+    kNumeric = 1700,
+};
+
+std::string Trimmed(const char* s) {
+    std::string out = s ? s : "";
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+std::string Field(const PGresult* res, int code) {
+    const char* v = res ? PQresultErrorField(res, code) : nullptr;
+    return v ? v : "";
+}
+
+void IgnoreNotice(void*, const char*) {}
+
+// The states a connection passes only after a server took the connection.
+bool ServerReached(ConnStatusType s) {
+    return s != CONNECTION_STARTED && s != CONNECTION_BAD && s != CONNECTION_NEEDED;
+}
+
+} // namespace
+
+unsigned PgTypeOid(TFieldType t) noexcept {
+    switch (t) {
+    case ftString:
+        return kVarchar;
+    case ftMemo:
+        return kText;
+    case ftSmallint:
+    case ftInteger:
+        return kInt4;
+    case ftLargeint:
+        return kInt8;
+    case ftFloat:
+        return kFloat8;
+    case ftCurrency:
+    case ftBCD:
+        return kNumeric;
+    case ftBoolean:
+        return kBool;
+    case ftDate:
+        return kDate;
+    case ftTime:
+        return kTime;
+    case ftDateTime:
+        return kTimestamp;
+    case ftBlob:
+        return kBytea;
+    default:
+        return 0;
+    }
+}
+
+TDbColumn PgColumn(std::string name, unsigned typeOid, int typmod) {
+    TDbColumn c;
+    c.Name = std::move(name);
+    c.NativeType = typeOid;
+    c.NativeMod = typmod;
+    switch (typeOid) {
+    case kBool:
+        c.Type = ftBoolean;
+        break;
+    case kBytea:
+        c.Type = ftBlob;
+        break;
+    case kInt8:
+    case kOid:
+        c.Type = ftLargeint;
+        break;
+    case kInt2:
+        c.Type = ftSmallint;
+        break;
+    case kInt4:
+        c.Type = ftInteger;
+        break;
+    case kFloat4:
+    case kFloat8:
+        c.Type = ftFloat;
+        break;
+    case kBpchar:
+    case kVarchar:
+        c.Type = ftString;
+        c.Size = typmod > 4 ? typmod - 4 : 0;
+        break;
+    case kDate:
+        c.Type = ftDate;
+        break;
+    case kTime:
+    case kTimeTz:
+        c.Type = ftTime;
+        break;
+    case kTimestamp:
+    case kTimestampTz:
+        c.Type = ftDateTime;
+        break;
+    case kNumeric:
+        if (typmod >= 4) {
+            c.Precision = ((typmod - 4) >> 16) & 0xffff;
+            c.Scale = (typmod - 4) & 0xffff;
+            c.Size = c.Precision;
+        }
+        // Whole numbers become integers; up to four decimals an exact BCD value; the rest floats.
+        if (typmod >= 4 && c.Scale == 0 && c.Precision <= 9)
+            c.Type = ftInteger;
+        else if (typmod >= 4 && c.Scale == 0 && c.Precision <= 18)
+            c.Type = ftLargeint;
+        else if (typmod >= 4 && c.Scale <= 4 && c.Precision <= 18)
+            c.Type = ftBCD;
+        else
+            c.Type = ftFloat;
+        break;
+    default:
+        c.Type = ftString;
+        break;
+    }
+    return c;
+}
+
+TPgRows::TPgRows(TPgResult res) : res_(std::move(res)) {}
+
+int TPgRows::RowsAffected() const noexcept {
+    const char* tuples = PQcmdTuples(res_.get());
+    return tuples && *tuples ? std::atoi(tuples) : 0;
+}
+
+TDbColumn TPgRows::Column(int col) const {
+    return PgColumn(PQfname(res_.get(), col), PQftype(res_.get(), col), PQfmod(res_.get(), col));
+}
+
+TPgDriver::TPgDriver(const TDbOpenSettings& s) {
+    // Values go through the keyword arrays, never through a conninfo text that they could extend.
+    std::vector<const char*> keys, values;
+    std::string host = s.Server;
+    std::string port = s.Port > 0 ? std::to_string(s.Port) : "";
+    const size_t colon = host.rfind(':');
+    // One colon only: an IPv6 address keeps its colons.
+    if (colon != std::string::npos && host.find(':') == colon && colon + 1 < host.size() &&
+        host.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
+        port = host.substr(colon + 1);
+        host.resize(colon);
+    }
+    auto add = [&](const char* k, const std::string& v) {
+        if (!v.empty()) {
+            keys.push_back(k);
+            values.push_back(v.c_str());
+        }
+    };
+    add("host", host);
+    add("port", port);
+    add("dbname", s.Database);
+    add("user", s.User);
+    add("password", s.Password);
+    static const std::string utf8 = "UTF8";
+    // The back office's Oracle-style functions stand ahead of the server's own (db/README.md).
+    std::string options = "-c datestyle=ISO -c search_path=public,dialeto,oracle,pg_catalog";
+    if (s.StatementTimeout > 0)
+        options += " -c statement_timeout=" + std::to_string(static_cast<long long>(s.StatementTimeout) * 1000);
+    add("client_encoding", utf8);
+    add("options", options);
+    const std::string connectTimeout = s.ConnectTimeout > 0 ? std::to_string(s.ConnectTimeout) : "";
+    add("connect_timeout", connectTimeout);
+    static const std::string on = "1", off = "0";
+    const std::string idle = std::to_string(s.KeepAliveIdle);
+    const std::string interval = std::to_string(s.KeepAliveInterval);
+    const std::string count = std::to_string(s.KeepAliveCount);
+    add("keepalives", s.KeepAlives ? on : off);
+    if (s.KeepAlives) {
+        if (s.KeepAliveIdle > 0)
+            add("keepalives_idle", idle);
+        if (s.KeepAliveInterval > 0)
+            add("keepalives_interval", interval);
+        if (s.KeepAliveCount > 0)
+            add("keepalives_count", count);
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+
+    PGconn* c = PQconnectStartParams(keys.data(), values.data(), 0);
+    if (!c)
+        throw EDbConnectionError(TDbConnectFailure::Other, "Memória insuficiente para abrir a conexão.");
+    bool reached = ServerReached(PQstatus(c));
+    bool timedOut = false;
+    const int segundos = s.ConnectTimeout;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(segundos);
+    PostgresPollingStatusType st = PQstatus(c) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
+    while (st != PGRES_POLLING_OK && st != PGRES_POLLING_FAILED) {
+        pollfd pfd{PQsocket(c), static_cast<short>(st == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        int wait = -1;
+        if (segundos > 0) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+        }
+        const int r = poll(&pfd, 1, wait);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r == 0) {
+            timedOut = true;
+            break;
+        }
+        st = PQconnectPoll(c);
+        reached = reached || ServerReached(PQstatus(c));
+    }
+    if (st == PGRES_POLLING_OK && PQstatus(c) == CONNECTION_OK) {
+        PQsetNoticeProcessor(c, IgnoreNotice, nullptr);
+        conn_ = c;
+        return;
+    }
+    std::string msg =
+        timedOut ? "Tempo de conexão esgotado (" + std::to_string(segundos) + " s)." : Trimmed(PQerrorMessage(c));
+    PQfinish(c);
+    TDbConnectFailure kind = TDbConnectFailure::Other;
+    if (!reached || timedOut)
+        kind = TDbConnectFailure::ServerUnreachable;
+    else if (msg.find("database \"" + s.Database + "\" does not exist") != std::string::npos ||
+             msg.find("banco de dados \"" + s.Database + "\" não existe") != std::string::npos)
+        kind = TDbConnectFailure::DatabaseMissing;
+    throw EDbConnectionError(kind, msg);
+}
+
+TPgDriver::~TPgDriver() {
+    PQfinish(conn_);
+}
+
+TDbErrorInfo TPgDriver::ErrorInfo(const PGresult* res) const {
+    TDbErrorInfo info;
+    info.Message = Field(res, PG_DIAG_MESSAGE_PRIMARY);
+    info.Detail = Field(res, PG_DIAG_MESSAGE_DETAIL);
+    info.Hint = Field(res, PG_DIAG_MESSAGE_HINT);
+    info.SqlState = Field(res, PG_DIAG_SQLSTATE);
+    info.Schema = Field(res, PG_DIAG_SCHEMA_NAME);
+    info.Table = Field(res, PG_DIAG_TABLE_NAME);
+    info.Column = Field(res, PG_DIAG_COLUMN_NAME);
+    info.Constraint = Field(res, PG_DIAG_CONSTRAINT_NAME);
+    if (info.Message.empty())
+        info.Message = Trimmed(res ? PQresultErrorMessage(res) : nullptr);
+    if (info.Message.empty())
+        info.Message = Trimmed(PQerrorMessage(conn_));
+    if (info.SqlState.empty() && PQstatus(conn_) == CONNECTION_BAD)
+        info.SqlState = "08006"; // connection failure
+    return info;
+}
+
+TPgResult TPgDriver::Checked(PGresult* raw) const {
+    TPgResult res(raw);
+    const ExecStatusType st = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
+    if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK && st != PGRES_EMPTY_QUERY)
+        throw EDbError(ErrorInfo(res.get()));
+    return res;
+}
+
+std::unique_ptr<TDbRows> TPgDriver::Execute(const std::string& sql, const std::vector<TDbBind>& params,
+                                            bool prepared) {
+    const size_t n = params.size();
+    types_.resize(n);
+    values_.resize(n);
+    lengths_.resize(n);
+    formats_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        types_[i] = PgTypeOid(params[i].Type);
+        values_[i] = params[i].Value;
+        lengths_[i] = params[i].Length;
+        formats_[i] = params[i].Type == ftBlob ? 1 : 0;
+    }
+    const int np = static_cast<int>(n);
+    if (!prepared)
+        return std::make_unique<TPgRows>(Checked(
+            PQexecParams(conn_, sql.c_str(), np, types_.data(), values_.data(), lengths_.data(), formats_.data(), 0)));
+    std::string key(sql);
+    key.push_back('\0');
+    key.append(reinterpret_cast<const char*>(types_.data()), sizeof(Oid) * n);
+    auto it = prepared_.find(key);
+    if (it == prepared_.end()) {
+        constexpr size_t kMaxPrepared = 256;
+        if (preparedOrder_.size() >= kMaxPrepared) {
+            auto old = prepared_.find(preparedOrder_.front());
+            if (old != prepared_.end()) {
+                // Best effort: a failed transaction refuses it, and the statement then lives until the session ends.
+                TPgResult(PQexec(conn_, ("DEALLOCATE " + old->second).c_str()));
+                prepared_.erase(old);
+            }
+            preparedOrder_.pop_front();
+        }
+        std::string name = "kv_stmt_" + std::to_string(++preparedSeq_);
+        Checked(PQprepare(conn_, name.c_str(), sql.c_str(), np, types_.data()));
+        it = prepared_.emplace(key, std::move(name)).first;
+        preparedOrder_.push_back(key);
+    }
+    return std::make_unique<TPgRows>(
+        Checked(PQexecPrepared(conn_, it->second.c_str(), np, values_.data(), lengths_.data(), formats_.data(), 0)));
+}
+
+void TPgDriver::ExecSQL(const std::string& sql) {
+    // The simple protocol, so that one text may hold several statements.
+    Checked(PQexec(conn_, sql.c_str()));
+}
+
+TDbTransactionState TPgDriver::TransactionState() const noexcept {
+    switch (PQtransactionStatus(conn_)) {
+    case PQTRANS_INERROR:
+        return TDbTransactionState::Failed;
+    case PQTRANS_INTRANS:
+    case PQTRANS_ACTIVE:
+        return TDbTransactionState::Open;
+    default:
+        return TDbTransactionState::None;
+    }
+}
+
+void TPgDriver::StartTransaction() {
+    ExecSQL("BEGIN");
+}
+
+void TPgDriver::Commit(bool chain) {
+    TPgResult res(PQexec(conn_, chain ? "COMMIT AND CHAIN" : "COMMIT"));
+    const ExecStatusType st = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
+    if (st != PGRES_COMMAND_OK) {
+        TDbErrorInfo info = ErrorInfo(res.get());
+        if (PQstatus(conn_) == CONNECTION_BAD) {
+            info.Message = CommitInDoubtMessage(info.Message);
+            throw EDbCommitInDoubt(std::move(info));
+        }
+        throw EDbError(std::move(info));
+    }
+    // A transaction that failed earlier answers COMMIT with ROLLBACK: nothing was kept.
+    if (std::strcmp(PQcmdStatus(res.get()), "ROLLBACK") == 0)
+        ThrowCommitRolledBack();
+}
+
+void TPgDriver::Rollback() {
+    ExecSQL("ROLLBACK");
+}
+
+void TPgDriver::Savepoint(const std::string& name) {
+    ExecSQL("SAVEPOINT " + name);
+}
+
+void TPgDriver::RollbackToSavepoint(const std::string& name) {
+    ExecSQL("ROLLBACK TO SAVEPOINT " + name);
+}
+
+void TPgDriver::ReleaseSavepoint(const std::string& name) {
+    ExecSQL("RELEASE SAVEPOINT " + name);
+}
+
+std::string TPgDriver::EncryptPassword(const std::string& role, const std::string& password) {
+    char* enc = PQencryptPasswordConn(conn_, password.c_str(), role.c_str(), nullptr);
+    if (enc == nullptr)
+        throw EDbError("Não foi possível cifrar a senha: " + std::string(PQerrorMessage(conn_)));
+    std::string r(enc);
+    PQfreemem(enc);
+    return r;
+}
+
+void TPgDriver::Cancel() noexcept {
+    // The cancel request opens a connection of its own, which a dead server may never answer.
+    if (PGcancel* cancela = PQgetCancel(conn_))
+        std::thread([cancela] {
+            char erro[256];
+            PQcancel(cancela, erro, sizeof erro);
+            PQfreeCancel(cancela);
+        }).detach();
+}
+
+void TPgDriver::BreakLink() noexcept {
+    if (PQsocket(conn_) >= 0)
+        ::shutdown(PQsocket(conn_), SHUT_RDWR);
+}

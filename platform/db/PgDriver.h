@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/db/DbDriver.h"
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include <libpq-fe.h>
+
+// PostgreSQL through libpq. Only this layer and the test support (raw floors of benchmarks) see it.
+
+// The server's type of a bound value; 0 lets the server infer it from its place.
+unsigned PgTypeOid(TFieldType t) noexcept;
+// The field type, size, precision and scale of a column of that server type and modifier.
+TDbColumn PgColumn(std::string name, unsigned typeOid, int typmod);
+
+struct TPgResultDeleter {
+    void operator()(PGresult* r) const noexcept { PQclear(r); }
+};
+using TPgResult = std::unique_ptr<PGresult, TPgResultDeleter>;
+
+class TPgRows final : public TDbRows {
+public:
+    explicit TPgRows(TPgResult res);
+    bool HasResultSet() const noexcept override { return PQresultStatus(res_.get()) == PGRES_TUPLES_OK; }
+    int RowsAffected() const noexcept override;
+    int Rows() const noexcept override { return PQntuples(res_.get()); }
+    int Columns() const noexcept override { return PQnfields(res_.get()); }
+    TDbColumn Column(int col) const override;
+    bool IsNull(int row, int col) const noexcept override { return PQgetisnull(res_.get(), row, col); }
+    std::string_view Value(int row, int col) const noexcept override {
+        return {PQgetvalue(res_.get(), row, col), static_cast<size_t>(PQgetlength(res_.get(), row, col))};
+    }
+    const PGresult* Result() const noexcept { return res_.get(); }
+
+private:
+    TPgResult res_;
+};
+
+class TPgDriver final : public TDbDriver {
+public:
+    // Raises EDbConnectionError.
+    explicit TPgDriver(const TDbOpenSettings& s);
+    ~TPgDriver() override;
+
+    bool Connected() const noexcept override { return PQstatus(conn_) == CONNECTION_OK; }
+    std::unique_ptr<TDbRows> Execute(const std::string& sql, const std::vector<TDbBind>& params,
+                                     bool prepared) override;
+    void ExecSQL(const std::string& sql) override;
+    TDbTransactionState TransactionState() const noexcept override;
+    void StartTransaction() override;
+    void Commit(bool chain) override;
+    void Rollback() override;
+    void Savepoint(const std::string& name) override;
+    void RollbackToSavepoint(const std::string& name) override;
+    void ReleaseSavepoint(const std::string& name) override;
+    std::string EncryptPassword(const std::string& role, const std::string& password) override;
+    void Cancel() noexcept override;
+    void BreakLink() noexcept override;
+
+    PGconn* Handle() const noexcept { return conn_; }
+
+private:
+    TDbErrorInfo ErrorInfo(const PGresult* res) const;
+    // Owns the result; raises EDbError when it reports a failure.
+    TPgResult Checked(PGresult* raw) const;
+
+    PGconn* conn_ = nullptr;
+    // Bind arrays, reused from one run to the next.
+    std::vector<Oid> types_;
+    std::vector<const char*> values_;
+    std::vector<int> lengths_;
+    std::vector<int> formats_;
+    // Statements prepared in this session: text and types -> name, oldest first for eviction.
+    std::unordered_map<std::string, std::string> prepared_;
+    std::deque<std::string> preparedOrder_;
+    unsigned long preparedSeq_ = 0;
+};
