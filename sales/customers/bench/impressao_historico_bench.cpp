@@ -8,6 +8,7 @@
 #include "platform/db/TDbConnection.h"
 #include "platform/report/TReport.h"
 #include "platform/rtl/TempFile.h"
+#include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "sales/customers/KVDHIPAR.h"
@@ -113,7 +114,7 @@ void VendasFloor(benchmark::State& state) {
     std::vector<const char*> v;
     for (const std::string& x : valores)
         v.push_back(x.c_str());
-    PGconn* c = gConn->Handle();
+    PGconn* c = korvel::test::PgHandle(gConn);
     const QString arquivo = QString::fromStdString(gPasta->Path() + "/chao.pdf");
     const char* colunas[] = {"DOCPAR", "DATVEN", "VLRPAR", "VLRPGT", "PAGAME", "USUNOM", "VLRAPG"};
     const double xs[] = {0, 22, 48, 78, 110, 135, 165}, ws[] = {20, 25, 28, 28, 24, 28, 32};

@@ -6,6 +6,7 @@
 // (medians are compared).
 #include "platform/db/SqlScanner.h"
 #include "platform/db/TDbConnection.h"
+#include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "platform/testsupport/RawQueryFloor.h"
@@ -96,7 +97,7 @@ void ListaFloor(benchmark::State& state) {
         v.push_back(valores.at(n).c_str());
         tipos.push_back(25);
     }
-    PGconn* con = gConn->Handle();
+    PGconn* con = korvel::test::PgHandle(gConn);
     int linhas = 0;
     for (auto _ : state)
         linhas = korvel::test::RunRawQuery(con, s.Text, v, tipos);
