@@ -539,5 +539,7 @@ BEGIN
     VALUES ('001', 48061, '001', '    61', TIMESTAMP '2026-08-10', 1200.00, NULL),
            ('001', 48062, '001', '    62', TIMESTAMP '2026-10-20', 350.25, NULL),
            ('001', 48063, '001', '    62', TIMESTAMP '2026-07-01', 99.00, TIMESTAMP '2026-07-30');
+    -- the chart counts the sales that post to the sales ledger
+    UPDATE kv_ven SET lanven = 'T' WHERE filcli = '001' AND codcli = '    48' AND lanven IS NULL;
 END
 $$;

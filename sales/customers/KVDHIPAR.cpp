@@ -398,6 +398,39 @@ std::string TdmHistParc::ProximoMail() {
     return PadLeft(numero, 10);
 }
 
+// The financial chart: one inner select for the sales and one for the purchases, summed by month and kind.
+void TdmHistParc::MontaGrafico(const TFiltroHistorico& f) {
+    std::string vendas = "SELECT SUM(VEN.VLRLIQ) AS VALOR, TO_CHAR(VEN.DATHOR, 'MM') || '/' || "
+                         "TO_CHAR(VEN.DATHOR, 'YYYY') || ' -' AS MESANO, 'V' AS TIPO, VEN.DATHOR AS DATA "
+                         "FROM KV_VEN VEN WHERE VEN.FILCLI = :FILCLI AND VEN.CODCLI = :CODCLI AND VEN.FLGEST <> 'C' "
+                         "AND VEN.LANVEN = 'T'";
+    std::string compras = "SELECT SUM(CMP.VLRLIQ) AS VALOR, TO_CHAR(CMP.DATCMP, 'MM') || '/' || "
+                          "TO_CHAR(CMP.DATCMP, 'YYYY') AS MESANO, 'C' AS TIPO, CMP.DATCMP AS DATA "
+                          "FROM TV_CMP CMP WHERE CMP.FILFOR = :FILCLI AND CMP.CODFOR = :CODCLI AND CMP.FLGEST <> 'D'";
+    if (f.Periodo) {
+        vendas += " AND VEN.DATHOR BETWEEN :DATINI AND :DATFIM";
+        compras += " AND CMP.DATCMP BETWEEN :DATINI AND :DATFIM";
+    }
+    if (!f.FilialEvento.empty()) {
+        vendas += " AND VEN.CODFIL = :CODFIL";
+        compras += " AND CMP.CODFIL = :CODFIL";
+    }
+    vendas += " GROUP BY TO_CHAR(VEN.DATHOR, 'YYYY'), TO_CHAR(VEN.DATHOR, 'MM'), VEN.DATHOR";
+    compras += " GROUP BY TO_CHAR(CMP.DATCMP, 'YYYY'), TO_CHAR(CMP.DATCMP, 'MM'), CMP.DATCMP";
+    DimGrafico.Close();
+    DimGrafico.SQL().SetText("SELECT SUM(G.VALOR) AS VALOR, G.MESANO, G.TIPO, MIN(G.DATA) AS DATA FROM (" + vendas +
+                             " UNION ALL " + compras + ") G GROUP BY G.MESANO, G.TIPO ORDER BY MIN(G.DATA)");
+    DimGrafico.ParamByName("FILCLI").SetAsString(f.FilCli);
+    DimGrafico.ParamByName("CODCLI").SetAsString(PadLeft(Trim(f.CodCli), 6));
+    if (f.Periodo) {
+        DimGrafico.ParamByName("DATINI").SetAsDateTime(DateOf(f.DataInicial));
+        DimGrafico.ParamByName("DATFIM").SetAsDateTime(
+            TDateTime{DateOf(f.DataFinal).Val + EncodeTime(23, 59, 59, 0).Val});
+    }
+    if (!f.FilialEvento.empty())
+        DimGrafico.ParamByName("CODFIL").SetAsString(f.FilialEvento);
+}
+
 double TdmHistParc::AbreDivida() {
     qr_Divida.Close();
     qr_Divida.Open();

@@ -101,6 +101,10 @@ public:
     // (re)opened.
     bool AbreDetalhe(TDbDataSet& pQuery, const std::string& pTipo, const std::string& pCondicao,
                      const std::vector<std::pair<std::string, std::string>>& pParametros);
+    // The financial chart: the partner's monthly sales (labelled "MM/YYYY -") and purchases ("MM/YYYY") into
+    // DimGrafico (VALOR, MESANO, TIPO 'V' or 'C', DATA), with the filter's branch and period; nothing is sent.
+    void MontaGrafico(const TFiltroHistorico& pFiltro);
+
     TDbConnection& Conexao() { return *FConexao; }
 
     std::vector<TDataSet*> DataSets();

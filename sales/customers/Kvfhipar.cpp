@@ -13,6 +13,7 @@
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/TChart.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVFPARCEIRO.h"
@@ -257,6 +258,7 @@ void TfrmHistParc::MontaTela() {
     connect(ttSplitter, &QSplitter::splitterMoved, this, [this](int, int) { ttSplitterMoved(); });
     PageControl2->addTab(tsPrinc, QStringLiteral("&Eventos"));
     tsGrafico = Nomeado(new QWidget(PageControl2), "tsGrafico");
+    MontaGrafico();
     PageControl2->addTab(tsGrafico, QStringLiteral("&Gráfico Financeiro"));
     tsResumo = Nomeado(new QWidget(PageControl2), "tsResumo");
     MontaResumo();
@@ -696,6 +698,8 @@ void TfrmHistParc::AtivaPagina(int pPagina, bool pCarrega) {
         // the chart, summary and debt tabs are filled by their own routines
         if (pPagina == 1 && !AbreEventos())
             return;
+        if (pPagina == 2)
+            AbreGrafico();
         if (pPagina == 3)
             AbreResumoFinanceiro(0);
         if (pPagina == 4)
@@ -718,6 +722,27 @@ void TfrmHistParc::PageControl2Change() {
         pnResumo->show();
     if (!FFilialParceiro.empty())
         AtivaPagina(PageControl2->currentIndex() + 1, true);
+}
+
+// The chart tab: the sales and purchases by month as bars, the sales labelled with a trailing " -".
+void TfrmHistParc::MontaGrafico() {
+    auto* lg = new QVBoxLayout(tsGrafico);
+    DBChartBar = Nomeado(new TChart(tsGrafico), "DBChartBar");
+    TChartModel& m = DBChartBar->Model;
+    m.LabelField = "MESANO";
+    m.LabelAngle = 90;
+    m.AddSeries("Movimento Financeiro", "VALOR", TChartSeriesKind::Bar, Qt::red);
+    m.DataSet = &dm.DimGrafico;
+    DBChartBar->Bind();
+    lg->addWidget(DBChartBar);
+}
+
+void TfrmHistParc::AbreGrafico() {
+    dm.MontaGrafico(Filtro());
+    dm.DimGrafico.Open();
+    if (TField* v = dm.DimGrafico.FindField("VALOR"))
+        v->SetDisplayFormat("###,##0.00");
+    DBChartBar->update();
 }
 
 // The debts' text (step 4 of the debts).

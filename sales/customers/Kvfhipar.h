@@ -20,6 +20,7 @@ class QTableWidget;
 class QTextEdit;
 class QTimer;
 class QToolButton;
+class TChart;
 class TDbGrid;
 class TfcTreeNodeKORVEL;
 class TfcTreeViewKORVEL;
@@ -117,6 +118,9 @@ public:
     QWidget* pnResumo;
     QTableWidget* grdIndicadores;
     double TotalDivida() const { return FTotalDivida; }
+    // The chart tab: the bar series "Movimento Financeiro" of the partner's monthly sales and purchases.
+    void AbreGrafico();
+    TChart* DBChartBar;
     // Step 1 to 5 of the closing; the screen's close runs them.
     void FormClose();
 
@@ -166,6 +170,7 @@ private:
     void MontaTela();
     void MontaFiltros(QWidget* pPainel);
     void MontaResumo();
+    void MontaGrafico();
     void MontaMenuImpressao();
     void RegraProduto();
     std::string FilialTela() const;

@@ -11,6 +11,7 @@
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/TChart.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/tests/PesquisaTesteBanco.h"
@@ -766,4 +767,94 @@ TEST_F(HistoricoParceiroDb, ThePromiseDateAsksForAnOpenInstalmentAManagerAndPerm
     EXPECT_EQ(std::vector<std::string>(textos.begin() + static_cast<long>(antes), textos.end()),
               (std::vector<std::string>{semPermissao, semPermissao}));
     EXPECT_EQ(chamadas.size(), 1u);
+}
+
+// The chart's bars of the partner as label: value.
+std::vector<std::string> Barras(const TChart& pGrafico) {
+    const TChartData d = pGrafico.Model.Read();
+    std::vector<std::string> r;
+    for (size_t i = 0; i < d.Labels.size(); ++i)
+        r.push_back(d.Labels[i] + ": " + FormatFloat("0.00", d.Values.at(0).at(i)));
+    return r;
+}
+
+TEST_F(HistoricoParceiroDb, TheChartShowsTheSalesAndPurchasesOfAMonthAsTwoBars) {
+    // March 2025: a sale in two parts, a purchase, and what the chart leaves out (a cancelled sale, one outside the
+    // sales ledger, a returned purchase)
+    Exec("INSERT INTO KV_VEN (CODFIL, SEQUEN, DATHOR, VLRLIQ, FLGEST, FILCLI, CODCLI, LANVEN) VALUES "
+         "('001', '0000048501', TIMESTAMP '2025-03-02 10:00:00', 10, 'Q', '001', '    48', 'T'), "
+         "('002', '0000048502', TIMESTAMP '2025-03-20 10:00:00', 15.5, 'A', '001', '    48', 'T'), "
+         "('001', '0000048503', TIMESTAMP '2025-03-21 10:00:00', 1000, 'C', '001', '    48', 'T'), "
+         "('001', '0000048504', TIMESTAMP '2025-03-22 10:00:00', 1000, 'Q', '001', '    48', 'F')");
+    Exec("INSERT INTO KV_COM (CODFIL, SEQUEN, DATCMP, FLGEST, FILFOR, CODFOR, VLRLIQ) VALUES "
+         "('001', '0000048511', TIMESTAMP '2025-03-05 00:00:00', 'A', '001', '    48', 40), "
+         "('001', '0000048512', TIMESTAMP '2025-03-06 00:00:00', 'D', '001', '    48', 1000)");
+    Parceiro("48");
+    Tipo("Vendas");
+    struct Caso {
+        const char* Nome;
+        bool Periodo;
+        std::vector<std::string> Barras;
+    };
+    const std::vector<Caso> casos = {
+        {"tudo",
+         false,
+         {"03/2025 -: 25,50", "03/2025: 40,00", "11/2026 -: 339,90", "11/2026: 75,00", "12/2026 -: 180,00"}},
+        {"período", true, {"11/2026 -: 339,90", "11/2026: 75,00", "12/2026 -: 180,00"}},
+    };
+    for (const Caso& c : casos) {
+        tela->PageControl2->setCurrentWidget(tela->tsPrinc);
+        tela->CheckBoxPer->setChecked(c.Periodo);
+        tela->btPesquisarClick();
+        tela->PageControl2->setCurrentWidget(tela->tsGrafico);
+        ASSERT_TRUE(tela->Dm().DimGrafico.Active()) << c.Nome;
+        EXPECT_EQ(Barras(*tela->DBChartBar), c.Barras) << c.Nome;
+        EXPECT_EQ(tela->DBChartBar->Model.Series.at(0).Title, "Movimento Financeiro");
+        EXPECT_EQ(tela->Dm().DimGrafico.FieldByName("VALOR").DisplayFormat(), "###,##0.00");
+        // the screen's values go as parameters
+        EXPECT_EQ(tela->Dm().DimGrafico.SQL().Text().find("    48"), std::string::npos) << c.Nome;
+    }
+    // the event branch of the filter
+    TFiltroHistorico f;
+    f.FilCli = "001";
+    f.CodCli = "48";
+    f.FilialEvento = "002";
+    tela->Dm().MontaGrafico(f);
+    tela->Dm().DimGrafico.Open();
+    EXPECT_EQ(Barras(*tela->DBChartBar), (std::vector<std::string>{"03/2025 -: 15,50"}));
+    tela->PageControl2->setCurrentWidget(tela->tsPrinc);
+    tela->btPesquisarClick();
+    tela->PageControl2->setCurrentWidget(tela->tsGrafico);
+    // back on the loaded tab nothing is read again
+    std::vector<std::string> comandos;
+    SetStatementObserver(dmGeral().Db, [&comandos](const std::string& pSql) { comandos.push_back(pSql); });
+    tela->PageControl2->setCurrentWidget(tela->tsPrinc);
+    tela->PageControl2->setCurrentWidget(tela->tsGrafico);
+    EXPECT_TRUE(comandos.empty());
+}
+
+TEST_F(HistoricoParceiroDb, TheDemoMailsAttachmentsUnpackFromTheShippedStore) {
+    Exec("INSERT INTO KV_CFG (NATVEN) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM KV_CFG)");
+    Exec("UPDATE KV_CFG SET PATH_ARQUIVOS = '" KORVEL_SOURCE_DIR "/db/demo/arquivos'");
+    Parceiro("48");
+    Tipo("E- Mail");
+    tela->btPesquisarClick();
+    ASSERT_EQ(Chaves(), (std::vector<std::string>{"MAI:    480001"}));
+    const std::string destino = ambiente.Pasta() + "/anexos";
+    std::filesystem::create_directories(destino);
+    SetFolderAnswerer([&](const std::string&, std::string& pPasta) {
+        pPasta = destino;
+        return true;
+    });
+    tela->ime_SalvaAnexosClick(false);
+    SetFolderAnswerer({});
+    EXPECT_TRUE(Textos().empty());
+    for (const auto& [arquivo, texto] : std::vector<std::pair<std::string, std::string>>{
+             {"carne.pdf", "Segunda via do carn"}, {"recibo.pdf", "Recebemos de JOANA PEREIRA"}}) {
+        std::ifstream f(destino + "/" + arquivo, std::ios::binary);
+        const std::string conteudo((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(StartsStr("%PDF-1.4", conteudo)) << arquivo;
+        EXPECT_NE(conteudo.find(texto), std::string::npos) << arquivo;
+        EXPECT_NE(conteudo.find("%%EOF"), std::string::npos) << arquivo;
+    }
 }
