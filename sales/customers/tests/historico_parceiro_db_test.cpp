@@ -858,3 +858,26 @@ TEST_F(HistoricoParceiroDb, TheDemoMailsAttachmentsUnpackFromTheShippedStore) {
         EXPECT_NE(conteudo.find("%%EOF"), std::string::npos) << arquivo;
     }
 }
+
+TEST_F(HistoricoParceiroDb, AMailListedAfterTheSalesShowsItsOwnColumnsAndBars) {
+    Parceiro("48");
+    Tipo("Vendas");
+    tela->btPesquisarClick();
+    tela->tmrEventosTimer();
+    Tipo("E- Mail");
+    tela->btPesquisarClick();
+    tela->tmrEventosTimer();
+    for (auto [grade, titulos] : std::vector<std::pair<TDbGrid*, std::vector<std::string>>>{
+             {tela->grdItens, {"Número", "Solicitado em", "Enviado em", "Para", "De", "Assunto", "Anexos"}},
+             {tela->grdParcelas, {"Número", "Anexo", "Arquivo"}}}) {
+        QAbstractItemModel* m = grade->View()->model();
+        std::vector<std::string> r;
+        for (int c = 0; c < m->columnCount(); ++c)
+            r.push_back(m->headerData(c, Qt::Horizontal).toString().toStdString());
+        EXPECT_EQ(r, titulos) << grade->objectName().toStdString();
+    }
+    // the first event's bars without a row change: re-send and attachments, no promise
+    EXPECT_FALSE(tela->pn_BtnEnviaMail->isHidden());
+    EXPECT_FALSE(tela->tb_BtnEmail->isHidden());
+    EXPECT_TRUE(tela->tb_Cobranca->isHidden());
+}

@@ -1,8 +1,11 @@
 // The clerk's road through the customer history: "Histórico" under "Parceiro" of the main window's tree menu, the
 // demo customer 001/48 typed in, "Vendas" chosen, the search after the operation password, the events of the
 // customer's sales with the items and instalments of the one clicked and its record on a double click, the
-// financial summary and the debts (pictures under screenshots/historico-parceiro-estrada).
+// financial summary, the debts and the chart; then the customer's mail and one of its packed attachments viewed
+// (pictures under screenshots/historico-parceiro-estrada).
 #include "platform/data/TDataSet.h"
+#include "platform/ui/FileDialogs.h"
+#include "platform/ui/TChart.h"
 #include "platform/ui/TDbGrid.h"
 #include "sales/app/ModulosVendalo.h"
 #include "sales/customers/Kvfhipar.h"
@@ -12,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -23,7 +27,7 @@ using namespace korvel::test::estrada;
 
 class EstradaHistoricoParceiro : public TEstrada {
 protected:
-    EstradaHistoricoParceiro() : TEstrada("historico-parceiro-estrada") {}
+    EstradaHistoricoParceiro() : TEstrada("historico-parceiro-estrada", true) {}
 
     static QWidget* Tela(const char* pNome) {
         TfrmMenu* menu = frmMenu();
@@ -42,6 +46,14 @@ TEST_F(EstradaHistoricoParceiro, TheSalesOfTheDemoCustomerAreListed) {
     RegistraModulosVendalo();
     auto semModal = [] { return QApplication::activeModalWidget() == nullptr; };
     QWidget* tela = nullptr;
+    std::vector<std::string> abertos;
+    const TDocumentOpener opener = SetDocumentOpener([&abertos](const std::string& p) { abertos.push_back(p); });
+    auto identifica = [this] {
+        QWidget* d = QApplication::activeModalWidget();
+        Digita(Acha(d, "edNome"), "edNome", "GERENTE");
+        Digita(Acha(d, "edSenha"), "edSenha", "Balcao48");
+        Clica(Acha(d, "btnOk"), "btnOk");
+    };
     std::vector<TPasso> passos = Login("GERENTE", "Balcao48");
     const std::vector<TPasso> resto = {
         {"janela principal", [&] { return semModal() && frmMenu() && Sessao().Conectado; },
@@ -86,13 +98,7 @@ TEST_F(EstradaHistoricoParceiro, TheSalesOfTheDemoCustomerAreListed) {
              Depois([this, &tela] { Clica(Acha(tela, "btPesquisar"), "btPesquisar"); });
          }},
         // 3. the operation password
-        {"identificação", [] { return ModalDe("frmAutoriza"); },
-         [&] {
-             QWidget* d = QApplication::activeModalWidget();
-             Digita(Acha(d, "edNome"), "edNome", "GERENTE");
-             Digita(Acha(d, "edSenha"), "edSenha", "Balcao48");
-             Clica(Acha(d, "btnOk"), "btnOk");
-         }},
+        {"identificação", [] { return ModalDe("frmAutoriza"); }, identifica},
         // 4. the customer's four sales
         {"eventos",
          [&] {
@@ -156,7 +162,72 @@ TEST_F(EstradaHistoricoParceiro, TheSalesOfTheDemoCustomerAreListed) {
              auto* dividas = Acha<TDbGrid>(tela, "gd_Dividas");
              EXPECT_EQ(dividas->DataSet()->RecordCount(), 3);
              EXPECT_EQ(dividas->FooterValue("VLRDIV"), "389,50");
-             Clica(dividas->View()->viewport(), "gd_Dividas");
+             auto* abas = Acha<QTabWidget>(tela, "PageControl2")->tabBar();
+             QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(1).center());
+         }},
+        // 6. the chart: the sales of a month and the purchase of the same month side by side
+        {"gráfico", [&] { return Acha(tela, "DBChartBar")->isVisible(); },
+         [&] {
+             Foto("grafico");
+             const TChartData& d = Acha<TChart>(tela, "DBChartBar")->Painted();
+             EXPECT_EQ(d.Labels, (std::vector<std::string>{"11/2026 -", "11/2026", "12/2026 -"}));
+             auto* abas = Acha<QTabWidget>(tela, "PageControl2")->tabBar();
+             QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(0).center());
+             Clica(Acha(tela, "ComboEvento"), "ComboEvento");
+             Tecla(Qt::Key_Escape);
+             QTest::keyClicks(Acha(tela, "ComboEvento"), "E-");
+             EXPECT_EQ(Texto(Acha<QComboBox>(tela, "ComboEvento")->currentText()), "E- Mail");
+             Depois([this, &tela] { Clica(Acha(tela, "btPesquisar"), "btPesquisar"); });
+         }},
+        {"identificação do e-mail", [] { return ModalDe("frmAutoriza"); }, identifica},
+        // 7. the mail, its attachments, and the first one viewed
+        {"e-mail",
+         [&] {
+             auto* g = Acha<TDbGrid>(tela, "grdEventos");
+             return semModal() && g->DataSet()->Active() && g->DataSet()->RecordCount() == 1;
+         },
+         [&] {
+             QTableView* v = Acha<TDbGrid>(tela, "grdEventos")->View();
+             QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               v->visualRect(v->model()->index(0, 1)).center());
+         }},
+        {"anexos do e-mail",
+         [&] {
+             auto* h = static_cast<TfrmHistParc*>(tela);
+             return !h->DetalhesPendentes() && h->Dm().Parcelas.Active() && h->Dm().Parcelas.RecordCount() == 2 &&
+                    Acha(tela, "bt_AnexosMail")->isEnabled();
+         },
+         [&] {
+             Foto("email");
+             // the mail above, its two attachments below, each with the dictionary's columns
+             auto* h = static_cast<TfrmHistParc*>(tela);
+             EXPECT_EQ(h->grdItens->View()->model()->columnCount(), 7);
+             EXPECT_EQ(h->grdParcelas->View()->model()->columnCount(), 3);
+             Clica(Acha(tela, "bt_AnexosMail"), "bt_AnexosMail");
+         }},
+        {"menu dos anexos",
+         [] {
+             QWidget* m = QApplication::activePopupWidget();
+             return m && m->objectName() == QLatin1String("me_AnexoMail");
+         },
+         [&] {
+             QWidget* m = QApplication::activePopupWidget();
+             Foto("menu-anexos");
+             QTest::keyClick(m, Qt::Key_Up);
+             QTest::keyClick(m, Qt::Key_Return);
+         }},
+        {"anexos visualizados", [&] { return abertos.size() == 2 && !QApplication::activePopupWidget(); },
+         [&] {
+             for (const auto& [arquivo, nome] : std::vector<std::pair<std::string, std::string>>{
+                      {abertos[0], "carne.pdf"}, {abertos[1], "recibo.pdf"}}) {
+                 EXPECT_EQ(fs::path(arquivo).filename(), nome);
+                 std::ifstream f(arquivo, std::ios::binary);
+                 std::string inicio(8, '\0');
+                 f.read(inicio.data(), 8);
+                 EXPECT_EQ(inicio, "%PDF-1.4") << arquivo;
+             }
+             EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+             Clica(Acha<TDbGrid>(tela, "grdEventos")->View()->viewport(), "grdEventos");
              Tecla(Qt::Key_Escape);
          }},
         {"fechada", [&] { return semModal() && !Tela("frmHistParc"); }, [&] { Foto("janela-principal"); }},
@@ -166,6 +237,10 @@ TEST_F(EstradaHistoricoParceiro, TheSalesOfTheDemoCustomerAreListed) {
     roteiro.Inicia();
     const int codigo = ExecutaVendalo(app);
     (void)codigo;
+    SetDocumentOpener(opener);
+    // the viewed copies go with the screen
+    for (const std::string& a : abertos)
+        EXPECT_FALSE(fs::exists(a)) << a;
     EXPECT_TRUE(roteiro.Falha.empty()) << roteiro.Falha;
     EXPECT_TRUE(roteiro.Completo());
     for (const std::string& m : Mensagens())
