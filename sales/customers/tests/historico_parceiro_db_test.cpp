@@ -881,3 +881,42 @@ TEST_F(HistoricoParceiroDb, AMailListedAfterTheSalesShowsItsOwnColumnsAndBars) {
     EXPECT_FALSE(tela->tb_BtnEmail->isHidden());
     EXPECT_TRUE(tela->tb_Cobranca->isHidden());
 }
+
+TEST_F(HistoricoParceiroDb, PurchaseOrdersCollectionsCallsAndReceiptsShowTheirPanes) {
+    Exec("INSERT INTO KV_PED (CODFIL, NUMPED, DATPED, FILFOR, CODFOR, FLGEST) VALUES "
+         "('001', '00004850', TIMESTAMP '2026-11-12 08:00:00', '001', '    48', 'A')");
+    Exec("INSERT INTO KV_IPE (CODFIL, NUMPED, NUMITE, FLGEST, FILMAT, CODMAT, CODCOR, CODTAM, QTDITE, VLRVEN) VALUES "
+         "('001', '00004850', 1, 'A', '001', '048103', '00', 'UN', 2, 30)");
+    Exec("INSERT INTO KV_SUP (CODFIL, SEQUEN, FILCLI, CODCLI, DATREG, SITUAC, DESSUP) VALUES "
+         "('001', '0000004801', '001', '    48', TIMESTAMP '2026-12-10 09:00:00', 'A', 'Pediu a segunda via')");
+    Exec("INSERT INTO KV_COB (FILCLI, CODCLI, FILREC, SEQREC, NUMPAR, SUBPAR, CODFIL, DATVEN, FILSUP, SEQSUP) VALUES "
+         "('001', '    48', '001', '0000048001', 2, ' 0', '001', TIMESTAMP '2027-01-03', '001', '0000004801')");
+    Parceiro("48");
+    const struct {
+        const char *Lista, *Tipo, *Chave, *Campo, *Valor;
+    } casos[] = {
+        {"Todos os Eventos", "PED", "00004850", "Quantidade", "2"},
+        {"Todos os Eventos", "SUP", "0000004801", "Mensagem", "Pediu a segunda via"},
+        {"Todos os Eventos", "COB", "0000048001 2 0", "Atendimento", "0000004801"},
+        {"Títulos a Receber", "TRC", "0000048001 1 0", "Valor Pago", "120"},
+        // the payables of a purchase have no dictionary: that pane stays closed, the items show
+        {"Todos os Eventos", "COM", "0000048201", "Quantidade", nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Tipo);
+        Tipo(c.Lista);
+        tela->btPesquisarClick();
+        VaiParaEvento(*tela, c.Tipo, c.Chave);
+        tela->grdEventosRowChanged();
+        tela->tmrEventosTimer();
+        EXPECT_TRUE(Textos().empty());
+        EXPECT_TRUE(tela->Dm().DimEventos.Active());
+        EXPECT_FALSE(tela->Dm().Parcelas.Active());
+        ASSERT_TRUE(tela->Dm().Itens.Active());
+        if (!c.Valor) {
+            EXPECT_TRUE(tela->Dm().Itens.IsEmpty());
+            continue;
+        }
+        EXPECT_EQ(Coluna(tela->Dm().Itens, c.Campo), (std::vector<std::string>{c.Valor}));
+    }
+}
