@@ -895,7 +895,7 @@ void TfrmHistParc::ime_SalvaAnexosClick(bool pVisualizar) {
     TCursorEspera espera;
     dm.AbreMail(e.FieldByName("CODFIL").AsString(), e.FieldByName("CHVEVE").AsString());
     TDataSet& anx = dm.qr_Anx;
-    TCompactFile compacto;
+    TCompactFile compacto(TCompactFile::VersaoVendalo);
     compacto.MostreProgresso = false;
     compacto.CriarAquivoTMP = false;
     compacto.OnMensagem = [](const std::string& pTexto, const std::string& pTitulo) {

@@ -545,8 +545,15 @@ TEST_F(ReenvioMailDb, AFailureOnTheSecondAttachmentLeavesNoRow) {
     ASSERT_EQ(Textos().size(), 2u);
     EXPECT_NE(Textos()[1].find("anexo recusado"), std::string::npos) << Textos()[1];
     EXPECT_FALSE(dmGeral().Db.InTransaction());
-    for (const auto& [entrada, esperado] : std::vector<std::pair<std::string, std::string>>{
-             {"a\\b.pdf", "/p/a/b.pdf"}, {"..\\b.pdf", ""}, {"\\etc\\passwd", ""}, {"C:\\x.pdf", ""}, {"", ""}})
+    for (const auto& [entrada, esperado] :
+         std::vector<std::pair<std::string, std::string>>{{"a\\b.pdf", "/p/a/b.pdf"},
+                                                          {"..\\b.pdf", ""},
+                                                          // the mail queue stores its files from the store's root
+                                                          {"\\Emails\\x.cpt", "/p/Emails/x.cpt"},
+                                                          {"\\Emails\\..\\..\\x", ""},
+                                                          {"/etc/passwd", ""},
+                                                          {"C:\\x.pdf", ""},
+                                                          {"", ""}})
         EXPECT_EQ(CaminhoAnexo("/p", entrada), esperado) << entrada;
 }
 
@@ -560,7 +567,7 @@ protected:
         Arquivo("script.sh", "#!/bin/sh\necho oi\n");
         // each stored attachment is a container holding the file of its name
         for (const char* a : {"carne.pdf", "script.sh"}) {
-            TCompactFile c;
+            TCompactFile c(TCompactFile::VersaoVendalo);
             c.Senha = "0123456789";
             c.Files.Add(origem + "/" + a);
             c.CompacteStore(pasta + "/mail/" + a);
@@ -624,6 +631,27 @@ TEST_F(AnexosMailDb, ViewingOpensDocumentsAndRefusesScripts) {
     EXPECT_EQ(abertos.size(), 2u);
     tela->FormClose();
     EXPECT_FALSE(std::filesystem::exists(copia));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(AnexosMailDb, AContainerOfGuardelasVersionIsRefusedAndTheOthersGoOn) {
+    // the first attachment packed by the signing library's component instead of the sales program's
+    TCompactFile c(TCompactFile::VersaoGuardela);
+    c.Senha = "0123456789";
+    c.Files.Add(origem + "/carne.pdf");
+    std::filesystem::remove(pasta + "/mail/carne.pdf");
+    c.CompacteStore(pasta + "/mail/carne.pdf");
+    const std::string destino = ambiente.Pasta() + "/escolhida";
+    std::filesystem::create_directories(destino);
+    SetFolderAnswerer([&](const std::string&, std::string& pPasta) {
+        pPasta = destino;
+        return true;
+    });
+    tela->ime_SalvaAnexosClick(false);
+    EXPECT_EQ(Textos(),
+              (std::vector<std::string>{"Este formato foi salvo com uma versão: 003, diferente da atual: 002"}));
+    EXPECT_FALSE(std::filesystem::exists(destino + "/carne.pdf"));
+    EXPECT_TRUE(std::filesystem::exists(destino + "/script.sh"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
