@@ -584,6 +584,53 @@ CREATE VIEW tv_com AS
 SELECT com.codfil, com.sequen, com.codser, com.subser, com.numnot, com.datent, com.datope, com.datcmp, com.flgest,
        com.filfor, com.codfor, com.filend, com.numend, com.vlrnot, com.vlrliq, com.conpgt, com.filusu, com.codusu
   FROM kv_com com;
+-- The detail panes of purchase orders, collections, support calls and title receipts. A collection and a receipt are
+-- looked up by the key of their event (the instalment's SEQUEN, NUMPAR blank-padded to 2 and SUBPAR); a support
+-- call's message is the call's own text, the schema keeping no messages of its own.
+CREATE VIEW tv_cob_historico AS
+SELECT cob.filsup AS codfil,
+       CAST(cob.seqrec || LPAD(CAST(cob.numpar AS VARCHAR(2)), 2, ' ') || cob.subpar AS VARCHAR(20)) AS sequen,
+       cob.seqsup, cob.numpar, cob.subpar, cob.datven, sup.datreg, sup.datpro, sup.situac, sup.dessup,
+       cob.codfil AS filcob
+  FROM kv_cob cob
+  JOIN kv_sup sup ON sup.codfil = cob.filsup AND sup.sequen = cob.seqsup;
+
+CREATE VIEW tv_ptr_historico AS
+SELECT rec.codfil, CAST(rec.sequen || LPAD(CAST(rec.numpar AS VARCHAR(2)), 2, ' ') || rec.subpar AS VARCHAR(20))
+           AS sequen,
+       rec.numpar, rec.subpar, rec.datven, rec.pagame, rec.vlrpar, rec.vlrpgt, rec.flgest, rec.portad
+  FROM kv_rec rec
+ WHERE rec.pagame IS NOT NULL;
+
+INSERT INTO kv_arq (codtab, path, nomtab) VALUES
+    ('PED', 'KV_PED', 'Pedidos'), ('IPE', 'KV_IPE', 'Itens de Pedido'), ('COB', 'TV_COB_HISTORICO', 'Cobranças'),
+    ('MSG', 'KV_SUP', 'Mensagens do SAC'), ('PTR', 'TV_PTR_HISTORICO', 'Recebimentos de Títulos')
+ON CONFLICT DO NOTHING;
+INSERT INTO kv_lay (codtab, nomcpo, nomusu, expres, tipfil, tipcpo, tamcpo, numdec, codgru, sequen) VALUES
+    ('PED', 'NUMPED', 'Número', 'NUMPED', NULL, NULL, 8, 0, 1, 1),
+    ('PED', 'DATPED', 'Data do Pedido', 'DATPED', NULL, NULL, 19, 0, 1, 2),
+    ('PED', 'DATENT', 'Entrega', 'DATENT', NULL, NULL, 19, 0, 1, 3),
+    ('PED', 'FLGEST', 'Situação', 'FLGEST', NULL, NULL, 1, 0, 1, 4),
+    ('IPE', 'NUMITE', 'Item', 'NUMITE', NULL, 'S', 4, 0, 1, 1),
+    ('IPE', 'QTDITE', 'Quantidade', 'QTDITE', NULL, 'F', 12, 3, 1, 2),
+    ('IPE', 'QTDENT', 'Entregue', 'QTDENT', NULL, 'F', 12, 3, 1, 3),
+    ('IPE', 'VLRVEN', 'Valor', 'VLRVEN', NULL, 'F', 15, 2, 1, 4),
+    ('IPE', 'FLGEST', 'Situação', 'FLGEST', NULL, NULL, 1, 0, 1, 5),
+    ('COB', 'SEQSUP', 'Atendimento', 'SEQSUP', NULL, NULL, 10, 0, 1, 1),
+    ('COB', 'DATREG', 'Registrada em', 'DATREG', NULL, NULL, 19, 0, 1, 2),
+    ('COB', 'DATVEN', 'Vencimento', 'DATVEN', NULL, NULL, 10, 0, 1, 3),
+    ('COB', 'DATPRO', 'Promessa', 'DATPRO', NULL, NULL, 10, 0, 1, 4),
+    ('COB', 'DESSUP', 'Descrição', 'DESSUP', NULL, NULL, 60, 0, 1, 5),
+    ('MSG', 'SEQUEN', 'Atendimento', 'SEQUEN', NULL, NULL, 10, 0, 1, 1),
+    ('MSG', 'DATREG', 'Registrada em', 'DATREG', NULL, NULL, 19, 0, 1, 2),
+    ('MSG', 'SITUAC', 'Situação', 'SITUAC', NULL, NULL, 1, 0, 1, 3),
+    ('MSG', 'DESSUP', 'Mensagem', 'DESSUP', NULL, NULL, 60, 0, 1, 4),
+    ('PTR', 'NUMPAR', 'Parcela', 'NUMPAR', NULL, 'S', 3, 0, 1, 1),
+    ('PTR', 'SUBPAR', 'Sub', 'SUBPAR', NULL, NULL, 2, 0, 1, 2),
+    ('PTR', 'DATVEN', 'Vencimento', 'DATVEN', NULL, NULL, 10, 0, 1, 3),
+    ('PTR', 'PAGAME', 'Pagamento', 'PAGAME', NULL, NULL, 10, 0, 1, 4),
+    ('PTR', 'VLRPGT', 'Valor Pago', 'VLRPGT', NULL, 'F', 15, 2, 1, 5)
+ON CONFLICT DO NOTHING;
 
 -- Demo rows of the customer history: the customer 001/"    48" with sales in every state (an open one with an
 -- open instalment, a settled one, a cancelled one, an open one whose open instalment was paid by card), a cheque,
@@ -705,5 +752,7 @@ BEGIN
     VALUES ('001', 48061, '001', '    61', TIMESTAMP '2026-08-10', 1200.00, NULL),
            ('001', 48062, '001', '    62', TIMESTAMP '2026-10-20', 350.25, NULL),
            ('001', 48063, '001', '    62', TIMESTAMP '2026-07-01', 99.00, TIMESTAMP '2026-07-30');
+    -- the chart counts the sales that post to the sales ledger
+    UPDATE kv_ven SET lanven = 'T' WHERE filcli = '001' AND codcli = '    48' AND lanven IS NULL;
 END
 $$;

@@ -136,7 +136,8 @@ public:
 } // namespace
 
 std::string CaminhoAnexo(const std::string& pPasta, const std::string& pAnexo) {
-    std::string relativo = pAnexo;
+    // a leading "\" is the store's root, as the mail queue writes its files
+    std::string relativo = pAnexo.substr(std::min(pAnexo.find_first_not_of('\\'), pAnexo.size()));
     std::replace(relativo.begin(), relativo.end(), '\\', '/');
     if (Trim(pPasta).empty() || Trim(relativo).empty() || relativo.front() == '/' ||
         (relativo.size() > 1 && relativo[1] == ':'))

@@ -44,8 +44,9 @@ struct TFiltroGrupo {
     std::vector<int> Marcados;
 };
 
-// The file of an attachment in the public file store: the stored name is relative with "\" separators; empty when
-// the store or the name is empty, or the name is absolute or has a ".." part.
+// The file of an attachment in the public file store: the stored name is relative with "\" separators, a leading
+// "\" naming the store's root; empty when the store or the name is empty, or the name is absolute ("/", a drive)
+// or has a ".." part.
 std::string CaminhoAnexo(const std::string& pPasta, const std::string& pAnexo);
 
 // The screen's values a search of events is made of.
@@ -101,6 +102,7 @@ public:
     // (re)opened.
     bool AbreDetalhe(TDbDataSet& pQuery, const std::string& pTipo, const std::string& pCondicao,
                      const std::vector<std::pair<std::string, std::string>>& pParametros);
+
     TDbConnection& Conexao() { return *FConexao; }
 
     std::vector<TDataSet*> DataSets();

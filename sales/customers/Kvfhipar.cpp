@@ -885,7 +885,7 @@ void TfrmHistParc::ime_SalvaAnexosClick(bool pVisualizar) {
     TCursorEspera espera;
     dm.AbreMail(e.FieldByName("CODFIL").AsString(), e.FieldByName("CHVEVE").AsString());
     TDataSet& anx = dm.qr_Anx;
-    TCompactFile compacto;
+    TCompactFile compacto(TCompactFile::VersaoVendalo);
     compacto.MostreProgresso = false;
     compacto.CriarAquivoTMP = false;
     compacto.OnMensagem = [](const std::string& pTexto, const std::string& pTitulo) {
@@ -1390,6 +1390,8 @@ void TfrmHistParc::AposAbrirEventos() {
     if (TField* m = e.FindField("MSGEVE"))
         DBMemoMSGEVE->setPlainText(QString::fromStdString(m->AsString()));
     AjustaColunasEventos();
+    // the first event is current without a row change
+    MostraBarrasEvento();
     AtualizaDetalhes();
 }
 
@@ -1555,6 +1557,11 @@ void TfrmHistParc::grdEventosRowChanged() {
     tmrEventos->setInterval(IntervaloEventos);
     tmrEventos->start();
     FDetalhesPendentes = true;
+    MostraBarrasEvento();
+}
+
+// The bars and pop-ups of the current event's kind.
+void TfrmHistParc::MostraBarrasEvento() {
     TDataSet& e = dm.DimEventos;
     if (!e.Active() || e.IsEmpty())
         return;
@@ -1631,8 +1638,12 @@ void TfrmHistParc::AtualizaDetalhes() {
         std::string condicao = pLayout + ".CODFIL = :CODFIL AND " + pChave + " = :CHVEVE";
         if (!pExtra.empty())
             condicao += " AND " + pExtra;
-        dm.AbreDetalhe(pQuery, pLayout, condicao, {{"CODFIL", FCodFilEvento}, {"CHVEVE", FChaveEvento}});
+        const bool reaberta =
+            dm.AbreDetalhe(pQuery, pLayout, condicao, {{"CODFIL", FCodFilEvento}, {"CHVEVE", FChaveEvento}});
         AplicaLayoutCampos(dm.Conexao(), pQuery, pLayout, "NOMUSU");
+        // the grid was laid out over the fields of the pane's former query
+        if (reaberta)
+            ConfiguraGradeDetalhe(&pQuery == &dm.Itens ? grdItens : grdParcelas);
     };
 
     const bool itensVale = vale(p.FocoItens) && (tipo != "VEN" || PageControl2->currentWidget() == tsPrinc);

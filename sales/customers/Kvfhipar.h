@@ -208,6 +208,7 @@ private:
     bool FocoEventosOuItens() const;
     void MostraItens(bool pMostra);
     void MostraParcelas(bool pMostra);
+    void MostraBarrasEvento();
     // The three checks of the promise date; false with the message shown.
     bool PromessaPermitida();
     void AbrePromessa();

@@ -11,6 +11,7 @@
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/TChart.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/tests/PesquisaTesteBanco.h"
@@ -544,8 +545,15 @@ TEST_F(ReenvioMailDb, AFailureOnTheSecondAttachmentLeavesNoRow) {
     ASSERT_EQ(Textos().size(), 2u);
     EXPECT_NE(Textos()[1].find("anexo recusado"), std::string::npos) << Textos()[1];
     EXPECT_FALSE(dmGeral().Db.InTransaction());
-    for (const auto& [entrada, esperado] : std::vector<std::pair<std::string, std::string>>{
-             {"a\\b.pdf", "/p/a/b.pdf"}, {"..\\b.pdf", ""}, {"\\etc\\passwd", ""}, {"C:\\x.pdf", ""}, {"", ""}})
+    for (const auto& [entrada, esperado] :
+         std::vector<std::pair<std::string, std::string>>{{"a\\b.pdf", "/p/a/b.pdf"},
+                                                          {"..\\b.pdf", ""},
+                                                          // the mail queue stores its files from the store's root
+                                                          {"\\Emails\\x.cpt", "/p/Emails/x.cpt"},
+                                                          {"\\Emails\\..\\..\\x", ""},
+                                                          {"/etc/passwd", ""},
+                                                          {"C:\\x.pdf", ""},
+                                                          {"", ""}})
         EXPECT_EQ(CaminhoAnexo("/p", entrada), esperado) << entrada;
 }
 
@@ -559,7 +567,7 @@ protected:
         Arquivo("script.sh", "#!/bin/sh\necho oi\n");
         // each stored attachment is a container holding the file of its name
         for (const char* a : {"carne.pdf", "script.sh"}) {
-            TCompactFile c;
+            TCompactFile c(TCompactFile::VersaoVendalo);
             c.Senha = "0123456789";
             c.Files.Add(origem + "/" + a);
             c.CompacteStore(pasta + "/mail/" + a);
@@ -623,6 +631,27 @@ TEST_F(AnexosMailDb, ViewingOpensDocumentsAndRefusesScripts) {
     EXPECT_EQ(abertos.size(), 2u);
     tela->FormClose();
     EXPECT_FALSE(std::filesystem::exists(copia));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(AnexosMailDb, AContainerOfGuardelasVersionIsRefusedAndTheOthersGoOn) {
+    // the first attachment packed by the signing library's component instead of the sales program's
+    TCompactFile c(TCompactFile::VersaoGuardela);
+    c.Senha = "0123456789";
+    c.Files.Add(origem + "/carne.pdf");
+    std::filesystem::remove(pasta + "/mail/carne.pdf");
+    c.CompacteStore(pasta + "/mail/carne.pdf");
+    const std::string destino = ambiente.Pasta() + "/escolhida";
+    std::filesystem::create_directories(destino);
+    SetFolderAnswerer([&](const std::string&, std::string& pPasta) {
+        pPasta = destino;
+        return true;
+    });
+    tela->ime_SalvaAnexosClick(false);
+    EXPECT_EQ(Textos(),
+              (std::vector<std::string>{"Este formato foi salvo com uma versão: 003, diferente da atual: 002"}));
+    EXPECT_FALSE(std::filesystem::exists(destino + "/carne.pdf"));
+    EXPECT_TRUE(std::filesystem::exists(destino + "/script.sh"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -766,4 +795,155 @@ TEST_F(HistoricoParceiroDb, ThePromiseDateAsksForAnOpenInstalmentAManagerAndPerm
     EXPECT_EQ(std::vector<std::string>(textos.begin() + static_cast<long>(antes), textos.end()),
               (std::vector<std::string>{semPermissao, semPermissao}));
     EXPECT_EQ(chamadas.size(), 1u);
+}
+
+// The chart's bars of the partner as label: value.
+std::vector<std::string> Barras(const TChart& pGrafico) {
+    const TChartData d = pGrafico.Model.Read();
+    std::vector<std::string> r;
+    for (size_t i = 0; i < d.Labels.size(); ++i)
+        r.push_back(d.Labels[i] + ": " + FormatFloat("0.00", d.Values.at(0).at(i)));
+    return r;
+}
+
+TEST_F(HistoricoParceiroDb, TheChartShowsTheSalesAndPurchasesOfAMonthAsTwoBars) {
+    // March 2025: a sale in two parts, a purchase, and what the chart leaves out (a cancelled sale, one outside the
+    // sales ledger, a returned purchase)
+    Exec("INSERT INTO KV_VEN (CODFIL, SEQUEN, DATHOR, VLRLIQ, FLGEST, FILCLI, CODCLI, LANVEN) VALUES "
+         "('001', '0000048501', TIMESTAMP '2025-03-02 10:00:00', 10, 'Q', '001', '    48', 'T'), "
+         "('002', '0000048502', TIMESTAMP '2025-03-20 10:00:00', 15.5, 'A', '001', '    48', 'T'), "
+         "('001', '0000048503', TIMESTAMP '2025-03-21 10:00:00', 1000, 'C', '001', '    48', 'T'), "
+         "('001', '0000048504', TIMESTAMP '2025-03-22 10:00:00', 1000, 'Q', '001', '    48', 'F')");
+    Exec("INSERT INTO KV_COM (CODFIL, SEQUEN, DATCMP, FLGEST, FILFOR, CODFOR, VLRLIQ) VALUES "
+         "('001', '0000048511', TIMESTAMP '2025-03-05 00:00:00', 'A', '001', '    48', 40), "
+         "('001', '0000048512', TIMESTAMP '2025-03-06 00:00:00', 'D', '001', '    48', 1000)");
+    Parceiro("48");
+    Tipo("Vendas");
+    struct Caso {
+        const char* Nome;
+        bool Periodo;
+        std::vector<std::string> Barras;
+    };
+    const std::vector<Caso> casos = {
+        {"tudo",
+         false,
+         {"03/2025 -: 25,50", "03/2025: 40,00", "11/2026 -: 339,90", "11/2026: 75,00", "12/2026 -: 180,00"}},
+        {"período", true, {"11/2026 -: 339,90", "11/2026: 75,00", "12/2026 -: 180,00"}},
+    };
+    for (const Caso& c : casos) {
+        tela->PageControl2->setCurrentWidget(tela->tsPrinc);
+        tela->CheckBoxPer->setChecked(c.Periodo);
+        tela->btPesquisarClick();
+        tela->PageControl2->setCurrentWidget(tela->tsGrafico);
+        ASSERT_TRUE(tela->Dm().DimGrafico.Active()) << c.Nome;
+        EXPECT_EQ(Barras(*tela->DBChartBar), c.Barras) << c.Nome;
+        EXPECT_EQ(tela->DBChartBar->Model.Series.at(0).Title, "Movimento Financeiro");
+        EXPECT_EQ(tela->Dm().DimGrafico.FieldByName("VALOR").DisplayFormat(), "###,##0.00");
+        // the screen's values go as parameters
+        EXPECT_EQ(tela->Dm().DimGrafico.SQL().Text().find("    48"), std::string::npos) << c.Nome;
+    }
+    // the event branch of the filter
+    TFiltroHistorico f;
+    f.FilCli = "001";
+    f.CodCli = "48";
+    f.FilialEvento = "002";
+    tela->Dm().AbreGrafico(f);
+    EXPECT_EQ(Barras(*tela->DBChartBar), (std::vector<std::string>{"03/2025 -: 15,50"}));
+    tela->PageControl2->setCurrentWidget(tela->tsPrinc);
+    tela->btPesquisarClick();
+    tela->PageControl2->setCurrentWidget(tela->tsGrafico);
+    // back on the loaded tab nothing is read again
+    std::vector<std::string> comandos;
+    SetStatementObserver(dmGeral().Db, [&comandos](const std::string& pSql) { comandos.push_back(pSql); });
+    tela->PageControl2->setCurrentWidget(tela->tsPrinc);
+    tela->PageControl2->setCurrentWidget(tela->tsGrafico);
+    EXPECT_TRUE(comandos.empty());
+}
+
+TEST_F(HistoricoParceiroDb, TheDemoMailsAttachmentsUnpackFromTheShippedStore) {
+    Exec("INSERT INTO KV_CFG (NATVEN) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM KV_CFG)");
+    Exec("UPDATE KV_CFG SET PATH_ARQUIVOS = '" KORVEL_SOURCE_DIR "/db/demo/arquivos'");
+    Parceiro("48");
+    Tipo("E- Mail");
+    tela->btPesquisarClick();
+    ASSERT_EQ(Chaves(), (std::vector<std::string>{"MAI:    480001"}));
+    const std::string destino = ambiente.Pasta() + "/anexos";
+    std::filesystem::create_directories(destino);
+    SetFolderAnswerer([&](const std::string&, std::string& pPasta) {
+        pPasta = destino;
+        return true;
+    });
+    tela->ime_SalvaAnexosClick(false);
+    SetFolderAnswerer({});
+    EXPECT_TRUE(Textos().empty());
+    for (const auto& [arquivo, texto] : std::vector<std::pair<std::string, std::string>>{
+             {"carne.pdf", "Segunda via do carn"}, {"recibo.pdf", "Recebemos de JOANA PEREIRA"}}) {
+        std::ifstream f(destino + "/" + arquivo, std::ios::binary);
+        const std::string conteudo((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(StartsStr("%PDF-1.4", conteudo)) << arquivo;
+        EXPECT_NE(conteudo.find(texto), std::string::npos) << arquivo;
+        EXPECT_NE(conteudo.find("%%EOF"), std::string::npos) << arquivo;
+    }
+}
+
+TEST_F(HistoricoParceiroDb, AMailListedAfterTheSalesShowsItsOwnColumnsAndBars) {
+    Parceiro("48");
+    Tipo("Vendas");
+    tela->btPesquisarClick();
+    tela->tmrEventosTimer();
+    Tipo("E- Mail");
+    tela->btPesquisarClick();
+    tela->tmrEventosTimer();
+    for (auto [grade, titulos] : std::vector<std::pair<TDbGrid*, std::vector<std::string>>>{
+             {tela->grdItens, {"Número", "Solicitado em", "Enviado em", "Para", "De", "Assunto", "Anexos"}},
+             {tela->grdParcelas, {"Número", "Anexo", "Arquivo"}}}) {
+        QAbstractItemModel* m = grade->View()->model();
+        std::vector<std::string> r;
+        for (int c = 0; c < m->columnCount(); ++c)
+            r.push_back(m->headerData(c, Qt::Horizontal).toString().toStdString());
+        EXPECT_EQ(r, titulos) << grade->objectName().toStdString();
+    }
+    // the first event's bars without a row change: re-send and attachments, no promise
+    EXPECT_FALSE(tela->pn_BtnEnviaMail->isHidden());
+    EXPECT_FALSE(tela->tb_BtnEmail->isHidden());
+    EXPECT_TRUE(tela->tb_Cobranca->isHidden());
+}
+
+TEST_F(HistoricoParceiroDb, PurchaseOrdersCollectionsCallsAndReceiptsShowTheirPanes) {
+    Exec("INSERT INTO KV_PED (CODFIL, NUMPED, DATPED, FILFOR, CODFOR, FLGEST) VALUES "
+         "('001', '00004850', TIMESTAMP '2026-11-12 08:00:00', '001', '    48', 'A')");
+    Exec("INSERT INTO KV_IPE (CODFIL, NUMPED, NUMITE, FLGEST, FILMAT, CODMAT, CODCOR, CODTAM, QTDITE, VLRVEN) VALUES "
+         "('001', '00004850', 1, 'A', '001', '048103', '00', 'UN', 2, 30)");
+    Exec("INSERT INTO KV_SUP (CODFIL, SEQUEN, FILCLI, CODCLI, DATREG, SITUAC, DESSUP) VALUES "
+         "('001', '0000004801', '001', '    48', TIMESTAMP '2026-12-10 09:00:00', 'A', 'Pediu a segunda via')");
+    Exec("INSERT INTO KV_COB (FILCLI, CODCLI, FILREC, SEQREC, NUMPAR, SUBPAR, CODFIL, DATVEN, FILSUP, SEQSUP) VALUES "
+         "('001', '    48', '001', '0000048001', 2, ' 0', '001', TIMESTAMP '2027-01-03', '001', '0000004801')");
+    Parceiro("48");
+    const struct {
+        const char *Lista, *Tipo, *Chave, *Campo, *Valor;
+    } casos[] = {
+        {"Todos os Eventos", "PED", "00004850", "Quantidade", "2"},
+        {"Todos os Eventos", "SUP", "0000004801", "Mensagem", "Pediu a segunda via"},
+        {"Todos os Eventos", "COB", "0000048001 2 0", "Atendimento", "0000004801"},
+        {"Títulos a Receber", "TRC", "0000048001 1 0", "Valor Pago", "120"},
+        // the payables of a purchase have no dictionary: that pane stays closed, the items show
+        {"Todos os Eventos", "COM", "0000048201", "Quantidade", nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Tipo);
+        Tipo(c.Lista);
+        tela->btPesquisarClick();
+        VaiParaEvento(*tela, c.Tipo, c.Chave);
+        tela->grdEventosRowChanged();
+        tela->tmrEventosTimer();
+        EXPECT_TRUE(Textos().empty());
+        EXPECT_TRUE(tela->Dm().DimEventos.Active());
+        EXPECT_FALSE(tela->Dm().Parcelas.Active());
+        ASSERT_TRUE(tela->Dm().Itens.Active());
+        if (!c.Valor) {
+            EXPECT_TRUE(tela->Dm().Itens.IsEmpty());
+            continue;
+        }
+        EXPECT_EQ(Coluna(tela->Dm().Itens, c.Campo), (std::vector<std::string>{c.Valor}));
+    }
 }

@@ -27,12 +27,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <system_error>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -41,8 +41,9 @@ namespace korvel::test::estrada {
 namespace fs = std::filesystem;
 
 // Every db/*.sql file that the test template skips holds demo rows: loaded in name order, as the demo database of
-// scripts/run gets them.
-inline void CarregaDemo(const PgTestDatabase& pBanco) {
+// scripts/run gets them. A public file store given holds a copy of db/demo/arquivos and becomes the demo's
+// KV_CFG.PATH_ARQUIVOS, as scripts/run lays it out.
+inline void CarregaDemo(const PgTestDatabase& pBanco, const std::string& pPastaArquivos = {}) {
     std::vector<fs::path> arquivos;
     for (const auto& e : fs::directory_iterator(KORVEL_SOURCE_DIR "/db")) {
         if (e.path().extension() != ".sql")
@@ -58,6 +59,14 @@ inline void CarregaDemo(const PgTestDatabase& pBanco) {
     std::vector<std::string> comando = {"psql",        "-X",          "-q",         "-v",          "ON_ERROR_STOP=1",
                                         "-h",          pBanco.Host(), "-p",         pBanco.Port(), "-U",
                                         pBanco.User(), "-d",          pBanco.Name()};
+    if (!pPastaArquivos.empty()) {
+        std::error_code erro;
+        fs::create_directories(pPastaArquivos, erro);
+        fs::copy(KORVEL_SOURCE_DIR "/db/demo/arquivos", pPastaArquivos, fs::copy_options::recursive, erro);
+        ASSERT_FALSE(erro) << erro.message();
+        comando.push_back("-v");
+        comando.push_back("pasta_arquivos_demo=" + pPastaArquivos);
+    }
     for (const fs::path& a : arquivos) {
         comando.push_back("-f");
         comando.push_back(a.string());
@@ -200,12 +209,14 @@ private:
 class TEstrada : public ::testing::Test {
 protected:
     explicit TEstrada(std::string pPasta) : nomePasta_(std::move(pPasta)) {}
+    // A road that opens the demo's stored files: the public file store laid out in the settings folder.
+    TEstrada(std::string pPasta, bool pArquivosDemo) : nomePasta_(std::move(pPasta)), arquivosDemo_(pArquivosDemo) {}
 
     void SetUp() override {
         setenv(TSigningSettings::EnvironmentVariable, KORVEL_SOURCE_DIR "/signing/tests/data/guardela.keys", 1);
         TSigningSettings::Reload();
         ambiente_ = std::make_unique<TAmbienteShell>();
-        CarregaDemo(banco_);
+        CarregaDemo(banco_, arquivosDemo_ ? ambiente_->Pasta() + "/arquivos" : std::string());
         const auto perfil = RunProgram({KORVEL_SOURCE_DIR "/scripts/demo-profile", ambiente_->Pasta(), banco_.Host(),
                                         banco_.Port(), banco_.Name()});
         ASSERT_EQ(perfil.ExitCode, 0) << perfil.Output;
@@ -310,6 +321,7 @@ protected:
     std::unique_ptr<TAmbienteShell> ambiente_;
     PgTestDatabase banco_;
     std::string nomePasta_, pasta_;
+    bool arquivosDemo_ = false;
     int numeroFoto_ = 1;
 };
 

@@ -1,10 +1,12 @@
 // The clerk's road through the customer history: "Histórico" under "Parceiro" of the main window's tree menu, the
 // demo customer 001/48 typed in, "Vendas" chosen, the search after the operation password, the events of the
 // customer's sales with the items and instalments of the one clicked and its record on a double click, the
-// financial summary and the debts, the sales print from the print button's menu (pictures under
-// screenshots/historico-parceiro-estrada).
+// financial summary and the debts, the sales print from the print button's menu, the chart; then the customer's
+// mail and one of its packed attachments viewed (pictures under screenshots/historico-parceiro-estrada).
 #include "platform/data/TDataSet.h"
 #include "platform/report/ReportPrinting.h"
+#include "platform/ui/FileDialogs.h"
+#include "platform/ui/TChart.h"
 #include "platform/ui/TDbGrid.h"
 #include "sales/app/ModulosVendalo.h"
 #include "sales/customers/Kvfhipar.h"
@@ -27,7 +29,7 @@ using namespace korvel::test::estrada;
 
 class EstradaHistoricoParceiro : public TEstrada {
 protected:
-    EstradaHistoricoParceiro() : TEstrada("historico-parceiro-estrada") {}
+    EstradaHistoricoParceiro() : TEstrada("historico-parceiro-estrada", true) {}
 
     static QWidget* Tela(const char* pNome) {
         TfrmMenu* menu = frmMenu();
@@ -47,6 +49,14 @@ TEST_F(EstradaHistoricoParceiro, TheSalesOfTheDemoCustomerAreListed) {
     auto semModal = [] { return QApplication::activeModalWidget() == nullptr; };
     QWidget* tela = nullptr;
     const std::string pdf = ambiente_->Pasta() + "/vendas.pdf";
+    std::vector<std::string> abertos;
+    const TDocumentOpener opener = SetDocumentOpener([&abertos](const std::string& p) { abertos.push_back(p); });
+    auto identifica = [this] {
+        QWidget* d = QApplication::activeModalWidget();
+        Digita(Acha(d, "edNome"), "edNome", "GERENTE");
+        Digita(Acha(d, "edSenha"), "edSenha", "Balcao48");
+        Clica(Acha(d, "btnOk"), "btnOk");
+    };
     std::vector<TPasso> passos = Login("GERENTE", "Balcao48");
     const std::vector<TPasso> resto = {
         {"janela principal", [&] { return semModal() && frmMenu() && Sessao().Conectado; },
@@ -91,13 +101,7 @@ TEST_F(EstradaHistoricoParceiro, TheSalesOfTheDemoCustomerAreListed) {
              Depois([this, &tela] { Clica(Acha(tela, "btPesquisar"), "btPesquisar"); });
          }},
         // 3. the operation password
-        {"identificação", [] { return ModalDe("frmAutoriza"); },
-         [&] {
-             QWidget* d = QApplication::activeModalWidget();
-             Digita(Acha(d, "edNome"), "edNome", "GERENTE");
-             Digita(Acha(d, "edSenha"), "edSenha", "Balcao48");
-             Clica(Acha(d, "btnOk"), "btnOk");
-         }},
+        {"identificação", [] { return ModalDe("frmAutoriza"); }, identifica},
         // 4. the customer's four sales
         {"eventos",
          [&] {
@@ -206,6 +210,72 @@ TEST_F(EstradaHistoricoParceiro, TheSalesOfTheDemoCustomerAreListed) {
         {"de volta às dívidas", [&] { return semModal(); },
          [&] {
              Clica(Acha<TDbGrid>(tela, "gd_Dividas")->View()->viewport(), "gd_Dividas");
+             auto* abas = Acha<QTabWidget>(tela, "PageControl2")->tabBar();
+             QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(1).center());
+         }},
+        // 7. the chart: the sales of a month and the purchase of the same month side by side
+        {"gráfico", [&] { return Acha(tela, "DBChartBar")->isVisible(); },
+         [&] {
+             Foto("grafico");
+             const TChartData& d = Acha<TChart>(tela, "DBChartBar")->Painted();
+             EXPECT_EQ(d.Labels, (std::vector<std::string>{"11/2026 -", "11/2026", "12/2026 -"}));
+             auto* abas = Acha<QTabWidget>(tela, "PageControl2")->tabBar();
+             QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(0).center());
+             Clica(Acha(tela, "ComboEvento"), "ComboEvento");
+             Tecla(Qt::Key_Escape);
+             QTest::keyClicks(Acha(tela, "ComboEvento"), "E-");
+             EXPECT_EQ(Texto(Acha<QComboBox>(tela, "ComboEvento")->currentText()), "E- Mail");
+             Depois([this, &tela] { Clica(Acha(tela, "btPesquisar"), "btPesquisar"); });
+         }},
+        {"identificação do e-mail", [] { return ModalDe("frmAutoriza"); }, identifica},
+        // 8. the mail, its attachments, and the first one viewed
+        {"e-mail",
+         [&] {
+             auto* g = Acha<TDbGrid>(tela, "grdEventos");
+             return semModal() && g->DataSet()->Active() && g->DataSet()->RecordCount() == 1;
+         },
+         [&] {
+             QTableView* v = Acha<TDbGrid>(tela, "grdEventos")->View();
+             QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               v->visualRect(v->model()->index(0, 1)).center());
+         }},
+        {"anexos do e-mail",
+         [&] {
+             auto* h = static_cast<TfrmHistParc*>(tela);
+             return !h->DetalhesPendentes() && h->Dm().Parcelas.Active() && h->Dm().Parcelas.RecordCount() == 2 &&
+                    Acha(tela, "bt_AnexosMail")->isEnabled();
+         },
+         [&] {
+             Foto("email");
+             // the mail above, its two attachments below, each with the dictionary's columns
+             auto* h = static_cast<TfrmHistParc*>(tela);
+             EXPECT_EQ(h->grdItens->View()->model()->columnCount(), 7);
+             EXPECT_EQ(h->grdParcelas->View()->model()->columnCount(), 3);
+             Clica(Acha(tela, "bt_AnexosMail"), "bt_AnexosMail");
+         }},
+        {"menu dos anexos",
+         [] {
+             QWidget* m = QApplication::activePopupWidget();
+             return m && m->objectName() == QLatin1String("me_AnexoMail");
+         },
+         [&] {
+             QWidget* m = QApplication::activePopupWidget();
+             Foto("menu-anexos");
+             QTest::keyClick(m, Qt::Key_Up);
+             QTest::keyClick(m, Qt::Key_Return);
+         }},
+        {"anexos visualizados", [&] { return abertos.size() == 2 && !QApplication::activePopupWidget(); },
+         [&] {
+             for (const auto& [arquivo, nome] : std::vector<std::pair<std::string, std::string>>{
+                      {abertos[0], "carne.pdf"}, {abertos[1], "recibo.pdf"}}) {
+                 EXPECT_EQ(fs::path(arquivo).filename(), nome);
+                 std::ifstream f(arquivo, std::ios::binary);
+                 std::string inicio(8, '\0');
+                 f.read(inicio.data(), 8);
+                 EXPECT_EQ(inicio, "%PDF-1.4") << arquivo;
+             }
+             EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+             Clica(Acha<TDbGrid>(tela, "grdEventos")->View()->viewport(), "grdEventos");
              Tecla(Qt::Key_Escape);
          }},
         {"fechada", [&] { return semModal() && !Tela("frmHistParc"); }, [&] { Foto("janela-principal"); }},
@@ -221,6 +291,10 @@ TEST_F(EstradaHistoricoParceiro, TheSalesOfTheDemoCustomerAreListed) {
     roteiro.Inicia();
     const int codigo = ExecutaVendalo(app);
     (void)codigo;
+    SetDocumentOpener(opener);
+    // the viewed copies go with the screen
+    for (const std::string& a : abertos)
+        EXPECT_FALSE(fs::exists(a)) << a;
     EXPECT_TRUE(roteiro.Falha.empty()) << roteiro.Falha;
     EXPECT_TRUE(roteiro.Completo());
     for (const std::string& m : Mensagens())
