@@ -7,6 +7,7 @@
 // (medians are compared).
 #include "platform/db/StatementObserver.h"
 #include "platform/db/TDbConnection.h"
+#include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "platform/testsupport/RawQueryFloor.h"
@@ -74,7 +75,7 @@ void DetalhesRun(benchmark::State& state) {
 }
 
 void DetalhesFloor(benchmark::State& state) {
-    PGconn* c = gConn->Handle();
+    PGconn* c = korvel::test::PgHandle(gConn);
     size_t i = 0;
     for (auto _ : state)
         for (const TStatementSent& s : gEnviados[i++ % kVendas.size()]) {
