@@ -121,6 +121,7 @@ CREATE TABLE kv_pro (
     codlpc   INTEGER,                   -- controlled-product list (TD_LPC)
     filcla   VARCHAR(3),                -- classification (KV_CLA CODFIL, SEQUEN)
     seqcla   VARCHAR(10),
+    etique   INTEGER,                   -- the product's label format (TD_ETI)
     CONSTRAINT pk_pro PRIMARY KEY (filmat, codmat)
 );
 CREATE INDEX ix_pro_refbas ON kv_pro (refbas);
@@ -365,6 +366,8 @@ CREATE TABLE kv_com (
     finnfe   CHAR(1),                   -- NF-e purpose ('2' complementary)
     datcmp   TIMESTAMP,                 -- date of the purchase
     vlrliq   NUMERIC(15,4),             -- net value of the purchase
+    filusu   VARCHAR(3),                -- the user who entered it (KV_USU)
+    codusu   VARCHAR(6),
     CONSTRAINT pk_com PRIMARY KEY (codfil, sequen)
 );
 
@@ -422,6 +425,8 @@ CREATE TABLE kv_ico (
     qtd_cm   NUMERIC(15,4),
     vlrcmg   NUMERIC(15,4),
     frefis   NUMERIC(15,4),             -- fiscal freight cost
+    codmul   INTEGER DEFAULT 0,         -- the sub-stock it moves (TD_MUL)
+    lanest   CHAR(1),                   -- 'S': moves stock
     CONSTRAINT pk_ico PRIMARY KEY (codfil, sequen, numite),
     CONSTRAINT fk_ico_com FOREIGN KEY (codfil, sequen) REFERENCES kv_com (codfil, sequen)
 );
@@ -470,7 +475,7 @@ CREATE VIEW tv_cmp AS
 SELECT com.codfil, com.sequen, com.codser, com.subser, com.numnot, com.datent,
        com.datope, com.flgest, com.filfor, com.codfor, com.filend, com.numend, com.codcfo, com.modnot, com.ufnota,
        com.vlrnot, com.basicm, com.vlricm, com.pericm, com.basubs, com.icmsub, com.vlrfre, com.vlrret, com.vlripi,
-       com.outdes, com.seqfat, com.finnfe, com.datcmp, com.vlrliq
+       com.outdes, com.seqfat, com.finnfe, com.datcmp, com.vlrliq, com.filusu, com.codusu
   FROM kv_com com;
 
 -- Grade cells.
