@@ -38,7 +38,7 @@ CREATE TABLE tp_pro (
 -- Demo rows over those of the product finders (the shirt CAM of 001/000801): label formats "0" (built in) and
 -- "1" (a template file); the shirt in format 1; two purchases of today, the first with CAM-BR-M (6) and CAM-PR-M (4),
 -- the second with CAM-BR-M (2); stock 3 of CAM-BR-M; a programmed price of CAM-BR-M (15.90) and an effective change
--- of CAM-PR-M today; a sale of 2 CAM-PR-M (invoice 7001); DAV 00004321 with 2 CAM-BR-M and 1 CAM-PR-M; two
+-- of CAM-PR-M today; a sale of 2 CAM-PR-M (invoice 7001); DAV 00001234 with 2 CAM-BR-M and 1 CAM-PR-M; two
 -- promotions of CAM-BR-M, one in January 2026 and one in June 2026.
 CREATE FUNCTION carrega_demo_etiquetas() RETURNS void LANGUAGE plpgsql AS $$
 DECLARE
@@ -85,11 +85,11 @@ BEGIN
     VALUES ('001', 'ETQ', 'Etiquetas à vista', 'ETQ', 0, NULL, 'F', 2)
     ON CONFLICT DO NOTHING;
     INSERT INTO kv_orc (codfil, tipped, numped, ped_em, filpre, codpre, filpgt, codpgt, flgest, vlradi, atu_em)
-    VALUES ('001', 'O', '00004321', hoje + interval '12 hours', '001', 1, '001', 'ETQ', 'A', 0,
+    VALUES ('001', 'O', '00001234', hoje + interval '12 hours', '001', 1, '001', 'ETQ', 'A', 0,
             hoje + interval '12 hours');
     INSERT INTO kv_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codtam, qtdite, qtdori, conclu)
-    VALUES ('001', 'O', '00004321', 1, '001', '000801', 'BR', 'M', 2, 2, 'F'),
-           ('001', 'O', '00004321', 2, '001', '000801', 'PR', 'M', 1, 1, 'F');
+    VALUES ('001', 'O', '00001234', 1, '001', '000801', 'BR', 'M', 2, 2, 'F'),
+           ('001', 'O', '00001234', 2, '001', '000801', 'PR', 'M', 1, 1, 'F');
 
     INSERT INTO kv_cpm (codfil, sequen, filmat, codmat, codcor, codtam, datini, datfim, precpm, filpro, filpre, seqpre)
     VALUES ('001', 'ETQP1', '001', '000801', 'BR', 'M', '2026-01-10', '2026-01-20', 12, NULL, '001', 'B4'),

@@ -12,6 +12,9 @@
 #include "sales/followup/kvdsepme.h"
 #include "sales/followup/kvfsepleg.h"
 #include "sales/followup/kvfsepme.h"
+// the label screen's DAV search
+#include "sales/products/KVFETQPR.h"
+#include "sales/followup/KVDLCORD.h"
 
 void RegistraPesquisasAcompanhamento() {
     RegistraModuloAchaOrd();
@@ -27,4 +30,12 @@ void RegistraPesquisasAcompanhamento() {
     RegistraModuloSeparacaoMer();
     RegistraJanelaSepLeg();
     RegistraJanelaSeparacaoMer();
+    // the label screen's DAV search
+    RegistraPesquisaDavEtiquetas([](std::string& pFilial, std::string& pNumero) {
+        if (!frmAchaOrd().PesquisaDav("O,"))
+            return false;
+        pFilial = dmAchaOrd().qrDin_Pes.FieldByName("CODFIL").AsString();
+        pNumero = dmAchaOrd().qrDin_Pes.FieldByName("NUMPED").AsString();
+        return true;
+    });
 }

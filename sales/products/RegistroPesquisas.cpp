@@ -18,6 +18,8 @@
 #include "sales/products/KVFSLGRA.h"
 #include "sales/products/KVFLCREF.h"
 #include "sales/products/KVFLCTIN.h"
+// labels
+#include "sales/products/KVFETQPR.h"
 
 void RegistraPesquisasProdutos() {
     RegistraModuloLccla();
@@ -38,4 +40,6 @@ void RegistraPesquisasProdutos() {
     RegistraJanelaHisPro();
     RegistraRelatoriosHisPro();
     RegistraJanelaAchaLot();
+    // labels
+    RegistraJanelaEtiquetasProd();
 }

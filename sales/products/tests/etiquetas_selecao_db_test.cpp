@@ -77,7 +77,7 @@ TEST_F(EtiquetasSelecao, EveryModeOpensAndTypedValuesStayOutOfTheText) {
         if (modo == meCadastro)
             t.ReferenciaBasica = "CAM";
         if (modo == meDav)
-            t.DavNumero = "00004321";
+            t.DavNumero = "00001234";
         const auto linhas = Abre(t);
         EXPECT_EQ(linhas.empty(), modo == meNenhuma) << modo;
     }
@@ -120,7 +120,7 @@ TEST_F(EtiquetasSelecao, LabelQuantityPerModeAndQuantityChoice) {
             f.CodigoProduto = "000801";
         }
         if (c.Modo == meDav)
-            f.DavNumero = "00004321";
+            f.DavNumero = "00001234";
         const auto linhas = Abre(f);
         std::vector<double> q;
         for (auto [i, fim] = linhas.equal_range(c.Referencia); i != fim; ++i)

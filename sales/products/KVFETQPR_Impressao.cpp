@@ -1,0 +1,6 @@
+// The label rows and their print.
+#include "sales/products/KVFETQPR.h"
+
+void TfrmEtiquetasProd::F4Linha() {}
+
+void TfrmEtiquetasProd::btImprimeClick(QObject*) {}
