@@ -175,6 +175,10 @@ TfrmEtiquetasProd::TfrmEtiquetasProd(QWidget* pParent) : QWidget(pParent), dm(dm
     raiz->addWidget(pn_Esquerda);
     CriaGrade();
     raiz->addWidget(pnlGrid, 1);
+    // boxes and buttons as wide as their text, so that a click beside the text does not tick them
+    for (QAbstractButton* b : findChildren<QAbstractButton*>())
+        if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b))
+            b->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     ConectaEventos();
     qApp->installEventFilter(this);
     FormCreate();

@@ -150,7 +150,8 @@ bool TfrmEtiquetasProd::PeriodoValido(TDateTime& pInicio, TDateTime& pFim) {
 }
 
 void TfrmEtiquetasProd::btPesquisaClick() {
-    // 1.
+    // 1. (the grid lets go of the rows: the next mode may bring other columns)
+    grdProduto->SetDataSet(nullptr);
     dm.DinProduto.Close();
     // 2.-4.
     TFiltrosEtiquetas f = LeFiltros();
@@ -255,6 +256,8 @@ void TfrmEtiquetasProd::Selecionado() {
         if (TField* p = d.FindField(nome))
             DefineFormatoCampo(*p, 12, 4, true, 0);
     ToolBar3->setEnabled(true);
+    // the inputs are locked: the keys go on to the label rows
+    grdProduto->View()->setFocus();
 }
 
 void TfrmEtiquetasProd::btCancelaClick() {
@@ -267,6 +270,7 @@ void TfrmEtiquetasProd::btCancelaClick() {
     ToolBar3->setEnabled(false);
     pnlGrid->setEnabled(false);
     DesativaPesquisa(false);
+    btPesquisa->setFocus();
 }
 
 bool TfrmEtiquetasProd::TrataTecla(QWidget* pAlvo, int pTecla) {
