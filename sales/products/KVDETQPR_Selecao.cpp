@@ -242,7 +242,9 @@ private:
         L("  " + QuantidadeDocumento("SUM(COALESCE(IVE.QTDMOV,0))") + " AS QTDETI,");
         L("  PRE2.FILPRE AS FILPRE2,PRE2.CODPRE AS CODPRE2,PRE2.PRECOV AS PRECOV2");
         L("  FROM KV_IVE IVE");
-        L("  LEFT JOIN KV_SAL SAL ON " + Grade("SAL", "IVE"));
+        // the stock of the item's branch and sub-stock, as for purchases: over every branch's rows the quantity
+        // sold would count once per stock row
+        L("  LEFT JOIN KV_SAL SAL ON " + Grade("SAL", "IVE") + " AND IVE.CODFIL = SAL.CODFIL AND IVE.CODMUL = SAL.CODMUL");
         L("  INNER JOIN KV_PRE PRE ON " + Grade("PRE", "IVE"));
         L("  INNER JOIN KV_PRE PRE2 ON " + Grade("PRE2", "IVE"));
         L("  INNER JOIN KV_VEN VEN ON IVE.CODFIL = VEN.CODFIL AND IVE.SEQUEN = VEN.SEQUEN");

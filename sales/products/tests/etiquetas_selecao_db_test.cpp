@@ -75,7 +75,7 @@ TEST_F(EtiquetasSelecao, EveryModeOpensAndTypedValuesStayOutOfTheText) {
         // the typical inputs of each mode find rows (mode 6 none without a product)
         TFiltrosEtiquetas t = Padrao(modo);
         if (modo == meCadastro)
-            t.ReferenciaBasica = "CAM";
+            t.ReferenciaBasica = "REG";
         if (modo == meDav)
             t.DavNumero = "00001234";
         const auto linhas = Abre(t);
@@ -92,21 +92,21 @@ TEST_F(EtiquetasSelecao, LabelQuantityPerModeAndQuantityChoice) {
         const char* Referencia;
         std::vector<double> Esperado;
     };
-    // CAM-BR-M: bought 6 and 2 in two purchases, stock 3; CAM-PR-M: bought 4, stock 10 + 1 reserved, sold 2
+    // REG-BR-M: bought 6 and 2 in two purchases, stock 3; REG-PR-M: bought 4, stock 10 + 1 reserved, sold 2
     const Caso casos[] = {
-        {"mode 0, Informada 0: the smaller of purchased and stock", meCompra, 0, false, true, "", "CAM-BR-M", {2, 3}},
-        {"mode 0, Informada 5: 5", meCompra, 5, false, true, "", "CAM-BR-M", {5, 5}},
-        {"mode 0, Menor valor 5: at most 5 and the purchased", meCompra, 5, false, false, "", "CAM-BR-M", {2, 5}},
-        {"mode 0, Comprada: the purchased quantity", meCompra, 0, true, true, "", "CAM-BR-M", {2, 6}},
-        {"mode 0, Até saldo: stock plus reserved", meCompra, 0, false, false, "0", "CAM-PR-M", {11}},
-        {"mode 3, Até saldo: stock plus reserved", meVenda, 0, false, false, "0", "CAM-PR-M", {11}},
-        {"mode 3, Informada 0: the smaller of sold and stock", meVenda, 0, false, true, "", "CAM-PR-M", {2}},
-        {"mode 1, 0: stock whatever the marker", meReajusteProgramado, 0, false, true, "", "CAM-BR-M", {3}},
-        {"mode 2, 0 with the marker: stock", meReajusteEfetivado, 0, false, false, "0", "CAM-PR-M", {11}},
-        {"mode 4: the DAV items' quantity", meDav, 7, false, true, "", "CAM-BR-M", {2}},
-        {"mode 5, 0: 1", meCadastro, 0, false, true, "", "CAM-BR-M", {1}},
-        {"mode 5, 4: 4", meCadastro, 4, false, true, "", "CAM-BR-M", {4}},
-        {"mode 6: 1", meNenhuma, 5, false, true, "", "CAM-BR-M", {1}},
+        {"mode 0, Informada 0: the smaller of purchased and stock", meCompra, 0, false, true, "", "REG-BR-M", {2, 3}},
+        {"mode 0, Informada 5: 5", meCompra, 5, false, true, "", "REG-BR-M", {5, 5}},
+        {"mode 0, Menor valor 5: at most 5 and the purchased", meCompra, 5, false, false, "", "REG-BR-M", {2, 5}},
+        {"mode 0, Comprada: the purchased quantity", meCompra, 0, true, true, "", "REG-BR-M", {2, 6}},
+        {"mode 0, Até saldo: stock plus reserved", meCompra, 0, false, false, "0", "REG-PR-M", {11}},
+        {"mode 3, Até saldo: stock plus reserved", meVenda, 0, false, false, "0", "REG-PR-M", {11}},
+        {"mode 3, Informada 0: the smaller of sold and stock", meVenda, 0, false, true, "", "REG-PR-M", {2}},
+        {"mode 1, 0: stock whatever the marker", meReajusteProgramado, 0, false, true, "", "REG-BR-M", {3}},
+        {"mode 2, 0 with the marker: stock", meReajusteEfetivado, 0, false, false, "0", "REG-PR-M", {11}},
+        {"mode 4: the DAV items' quantity", meDav, 7, false, true, "", "REG-BR-M", {2}},
+        {"mode 5, 0: 1", meCadastro, 0, false, true, "", "REG-BR-M", {1}},
+        {"mode 5, 4: 4", meCadastro, 4, false, true, "", "REG-BR-M", {4}},
+        {"mode 6: 1", meNenhuma, 5, false, true, "", "REG-BR-M", {1}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.Prova);
@@ -117,7 +117,7 @@ TEST_F(EtiquetasSelecao, LabelQuantityPerModeAndQuantityChoice) {
         f.MarcadorEstoque = c.Marcador;
         if (c.Modo >= meCadastro) {
             f.FilialProduto = "001";
-            f.CodigoProduto = "000801";
+            f.CodigoProduto = "000880";
         }
         if (c.Modo == meDav)
             f.DavNumero = "00001234";
@@ -132,17 +132,17 @@ TEST_F(EtiquetasSelecao, LabelQuantityPerModeAndQuantityChoice) {
 
 TEST_F(EtiquetasSelecao, ValidityLinesPromotionBranchAndBranchRestriction) {
     TFiltrosEtiquetas f = Padrao(meCadastro);
-    f.ReferenciaBasica = "CAM";
+    f.ReferenciaBasica = "REG";
     const std::string janeiro = "(CPM3.DATINI >= TO_DATE('01/01/2026','DD/MM/YYYY') AND CPM3.DATINI <= "
                                 "TO_DATE('31/01/2026 23:59:59','DD/MM/YYYY HH24:MI:SS'))";
     f.Validade = {janeiro};
-    EXPECT_EQ(Abre(f).count("CAM-BR-M"), 1u);
+    EXPECT_EQ(Abre(f).count("REG-BR-M"), 1u);
     // June's promotion lies outside January: "Exceto" lets the cell qualify
     f.ExcetoValidade = true;
-    EXPECT_EQ(Abre(f).count("CAM-BR-M"), 1u);
+    EXPECT_EQ(Abre(f).count("REG-BR-M"), 1u);
     // only January's promotion is of no branch: with "Sem Filial Cadastrada" and "Exceto" nothing of BR-M is left
     f.SemFilialPromocao = true;
-    EXPECT_EQ(Abre(f).count("CAM-BR-M"), 0u);
+    EXPECT_EQ(Abre(f).count("REG-BR-M"), 0u);
     // no branch restriction composes no branch condition
     TFiltrosEtiquetas g = Padrao(meCompra);
     std::string texto;
@@ -159,7 +159,7 @@ TEST_F(EtiquetasSelecao, SortingClausesOpenInTheirModes) {
         for (int codigo = 0; codigo <= 6; ++codigo) {
             SCOPED_TRACE(std::to_string(modo) + "/" + std::to_string(codigo));
             TFiltrosEtiquetas f = Padrao(modo);
-            f.ReferenciaBasica = "CAM";
+            f.ReferenciaBasica = "REG";
             TDbDataSet d(&dmGeral().Db);
             TSqlAdd sql(&d.Query(), false);
             MontaSelecaoEtiquetas(sql, f);

@@ -133,7 +133,7 @@ TEST_F(EtiquetasTela, ASearchLocksTheInputsAndCancelRestoresThem) {
     t.FormShow();
     t.ckREFBAS->setChecked(true);
     t.ckREFBASClick();
-    t.edREFBAS->setText("CAM");
+    t.edREFBAS->setText("REG");
     const auto antes = Estado(t);
     t.btPesquisaClick();
     ASSERT_TRUE(t.dm.DinProduto.Active());
@@ -235,7 +235,7 @@ TEST_F(EtiquetasTela, DavNumberAndLookUpPadding) {
     t.btPesquisaClick();
     ASSERT_TRUE(t.dm.DinProduto.Active()) << (Textos().empty() ? "" : Textos().front()) << t.cbFilOrc->Value();
     EXPECT_EQ(t.dm.DinProduto.RecordCount(), 2);
-    EXPECT_TRUE(t.dm.DinProduto.Locate("REFPRO", Variant(std::string("CAM-BR-M"))));
+    EXPECT_TRUE(t.dm.DinProduto.Locate("REFPRO", Variant(std::string("REG-BR-M"))));
     EXPECT_DOUBLE_EQ(t.dm.DinProduto.FieldByName("QTDETI").AsFloat(), 2);
     t.btCancelaClick();
     // a typed number of 9 or more characters keeps its characters 3 to 10; the number exits align right

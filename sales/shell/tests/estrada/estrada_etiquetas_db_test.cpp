@@ -91,9 +91,9 @@ TEST_F(EstradaEtiquetas, TodaysPurchasesWithF4ThenTheCatalogueByBasicReferenceWi
              Foto("etiquetas-compras");
              grade->grab().save(QString::fromStdString(pasta_ + "/etiquetas-compras-grade.png"));
              const auto l = Linhas(*grade->DataSet());
-             // CAM-BR-M in both purchases (the smaller of purchased and stock), CAM-PR-M in the first
-             EXPECT_EQ(l.count("CAM-BR-M"), 2u);
-             EXPECT_EQ(l.count("CAM-PR-M"), 1u);
+             // REG-BR-M in both purchases (the smaller of purchased and stock), REG-PR-M in the first
+             EXPECT_EQ(l.count("REG-BR-M"), 2u);
+             EXPECT_EQ(l.count("REG-PR-M"), 1u);
              EXPECT_FALSE(Acha(tela, "btPesquisa")->isEnabled());
              EXPECT_TRUE(Acha(tela, "btImprime")->isEnabled());
              EXPECT_FALSE(Acha(tela, "rbSelecao")->isEnabled());
@@ -112,16 +112,16 @@ TEST_F(EstradaEtiquetas, TodaysPurchasesWithF4ThenTheCatalogueByBasicReferenceWi
          [&] {
              EXPECT_TRUE(Acha<QRadioButton>(tela, "rbSelecao5")->isChecked());
              Clica(Acha(tela, "ckREFBAS"), "ckREFBAS");
-             Digita(Acha(tela, "edREFBAS"), "edREFBAS", "cam");
+             Digita(Acha(tela, "edREFBAS"), "edREFBAS", "reg");
              Clica(Acha(tela, "btPesquisa"), "btPesquisa");
          }},
         {"catálogo", [&] { return semModal() && grade->DataSet() && grade->DataSet()->Active(); },
          [&] {
              Foto("etiquetas-cadastro");
              const auto l = Linhas(*grade->DataSet());
-             // the shirt's cells priced in table 001/1, one label each
-             EXPECT_EQ(l.count("CAM-BR-M"), 1u);
-             EXPECT_EQ(l.count("CAM-PR-P"), 1u);
+             // the tank top's two cells, one label each
+             EXPECT_EQ(l.count("REG-BR-M"), 1u);
+             EXPECT_EQ(l.count("REG-PR-M"), 1u);
              for (const auto& [referencia, quantidade] : l)
                  EXPECT_DOUBLE_EQ(quantidade, 1) << referencia;
              Clica(Acha(tela, "btCancela"), "btCancela");
