@@ -18,6 +18,7 @@ struct TDrawOp {
     double FontSize = 10;
     bool Bold = false, Italic = false;
     double PenWidth = 0.2;
+    double Radius = 0; // rounded corners of a rectangle, millimetres
     std::shared_ptr<const std::string> Picture; // encoded image bytes
     int Line = 0; // number of the band printing, in report order; flowing exports make rows of it
 };

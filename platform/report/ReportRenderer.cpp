@@ -377,6 +377,7 @@ private:
         op.Bold = e.Bold;
         op.Italic = e.Italic;
         op.PenWidth = e.PenWidth;
+        op.Radius = e.Radius;
         return op;
     }
 

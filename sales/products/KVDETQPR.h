@@ -1,8 +1,12 @@
 #pragma once
 
 #include "platform/data/TDbDataSet.h"
+#include "platform/db/TDbConnection.h"
+#include "platform/report/ReportPipeline.h"
 #include "platform/rtl/TDateTime.h"
+#include "platform/rtl/Variant.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,19 +72,92 @@ void MontaSelecaoEtiquetas(TSqlAdd& pSql, const TFiltrosEtiquetas& pFiltros);
 // The sorting clause of a code of the sorting list in a mode; empty when it adds none.
 std::string OrdenacaoEtiquetas(int pCodigo, int pModo);
 
+// The print rows: each label row's values in the print set's columns and its number of labels. Print row n (from
+// 0) is a copy of the label row whose running total of labels first passes n, so that a label row of millions of
+// labels takes the room of one.
+class TConjuntoImpressao {
+public:
+    void Limpa();
+    void DefineColunas(std::vector<std::string> pColunas);
+    void Adiciona(std::vector<Variant> pValores, long long pCopias);
+    const std::vector<std::string>& Colunas() const { return colunas_; }
+    long long RecordCount() const { return total_; }
+    // Column index of a name (case ignored); -1 when none.
+    int Coluna(const std::string& pNome) const;
+    // The label row of print row n and the copy number of n in it (from 1).
+    size_t LinhaDe(long long n, long long* pCopia = nullptr) const;
+    const Variant& Valor(long long n, int pColuna) const;
+    size_t Linhas() const { return valores_.size(); }
+
+private:
+    std::vector<std::string> colunas_;
+    std::vector<std::vector<Variant>> valores_;
+    std::vector<long long> acumulado_;
+    long long total_ = 0;
+};
+
+// The label report's pipeline over the print rows; every move tells the data module (the characterisations).
+class TPipelineEtiquetas final : public TReportPipeline {
+public:
+    TPipelineEtiquetas(std::string pNome, const TConjuntoImpressao& pConjunto, TDataSet& pColunas,
+                       std::function<void()> pAoMover)
+        : TReportPipeline(std::move(pNome)), c_(pConjunto), colunas_(pColunas), aoMover_(std::move(pAoMover)) {}
+    void First() override;
+    void Next() override;
+    void Prior() override;
+    void Last();
+    bool Eof() const override { return eof_; }
+    bool IsEmpty() const override { return c_.RecordCount() == 0; }
+    Variant Value(const std::string& field) override;
+    TFieldType FieldType(const std::string& field) override;
+    std::string DisplayText(const std::string& field) override;
+    std::string Bytes(const std::string& field) override;
+    long long RecNo() const { return atual_ + 1; }
+
+private:
+    int Coluna(const std::string& field) const;
+    void Moveu();
+
+    const TConjuntoImpressao& c_;
+    TDataSet& colunas_;
+    std::function<void()> aoMover_;
+    long long atual_ = 0;
+    bool eof_ = false;
+};
+
 // The label screen's data module: the label rows (in memory, never written back), the print set, the class names,
 // the configured price table, the price tables and the look-ups of producer, product and supplier.
 class TdmEtiquetasProd {
 public:
     explicit TdmEtiquetasProd(TDbConnection* pConexao = nullptr);
 
+    // The print rows from the label rows: n rows a label row (n the whole part of QTDETI; none for 0 or less),
+    // VLRUNT = PRECOV / FATCON when FATCON > 0. The print set opens empty on the print connection first.
+    void MontaImpressao();
+    // Points the print connection at the login's database and connects it.
+    void ConectaImpressao();
+    void DesconectaImpressao();
+    // The characterisations of print row n (the pipeline's current row).
+    void qrImpressaoAfterScroll(long long n);
+    // The label row of a typed reference: by grade reference, basic reference or EAN, with the login branch's
+    // location; true when found.
+    bool CarregaReferencia(const std::string& pReferencia, const std::string& pFilial);
+
     TDbConnection* Conexao;
+    // the print connection "impressao", connected for one print only
+    TDbConnection db_Impressao;
     TDbDataSet DinProduto, qrImpressao, qr_CFG, qrConfig, qrCabecGrid, qrTabelaPrecos, qrTabelaSegundoPreco, Marca,
-        qr_Produto, qrCliente;
+        qr_Produto, qrCliente, DinReferencia, qr_CaracterizacaoPro, qr_CaracterizacaoGra, qr_CaracterizacaoCli,
+        qr_CaracterizacaoEnd;
+    TConjuntoImpressao Impressao;
+    // off while the print rows are built
+    bool AfterScrollLigado = true;
 
     std::vector<TDataSet*> DataSets() {
-        return {&DinProduto, &qrImpressao,          &qr_CFG, &qrConfig,   &qrCabecGrid,
-                &qrTabelaPrecos, &qrTabelaSegundoPreco, &Marca,  &qr_Produto, &qrCliente};
+        return {&DinProduto,     &qrImpressao,          &qr_CFG,           &qrConfig,   &qrCabecGrid,
+                &qrTabelaPrecos, &qrTabelaSegundoPreco, &Marca,            &qr_Produto, &qrCliente,
+                &DinReferencia,  &qr_CaracterizacaoPro, &qr_CaracterizacaoGra, &qr_CaracterizacaoCli,
+                &qr_CaracterizacaoEnd};
     }
 };
 

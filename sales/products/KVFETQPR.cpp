@@ -40,6 +40,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -447,6 +448,20 @@ void TfrmEtiquetasProd::CriaGrade() {
     v->addWidget(ToolBar3);
     grdProduto = Nomeia(new TDbGrid(pnlGrid), "grdProduto");
     v->addWidget(grdProduto, 1);
+    pnlZoom = Nomeia(new QWidget(pnlGrid), "pnlZoom");
+    auto* z = new QVBoxLayout(pnlZoom);
+    lvProduto = Nomeia(new QTreeWidget(pnlZoom), "lvProduto");
+    lvProduto->setColumnCount(5);
+    lvProduto->setHeaderLabels({QString::fromUtf8("Descrição"), QString::fromUtf8("Especificação"),
+                                QStringLiteral("Unid."), QString::fromUtf8("Divisão"), QString::fromUtf8("Subdivisão")});
+    const int larguras[] = {170, 165, 40, 80, 80};
+    for (int i = 0; i < 5; ++i)
+        lvProduto->setColumnWidth(i, larguras[i]);
+    lvProduto->addTopLevelItem(new QTreeWidgetItem(lvProduto));
+    lvProduto->setRootIsDecorated(false);
+    z->addWidget(lvProduto);
+    pnlZoom->setVisible(false);
+    v->addWidget(pnlZoom);
     auto* baixo = new QHBoxLayout;
     auto* rotulo = new QLabel(QString::fromUtf8("Formato da Etiqueta:"), pnlGrid);
     cbFormato = Lista(pnlGrid, "cbFormato");
@@ -470,6 +485,15 @@ void TfrmEtiquetasProd::ConectaEventos() {
     };
     clique(btPesquisa, &TfrmEtiquetasProd::btPesquisaClick);
     clique(btCancela, &TfrmEtiquetasProd::btCancelaClick);
+    connect(btImprime, &QPushButton::clicked, this, [this] { RunGuarded([this] { btImprimeClick(btImprime); }); });
+    clique(btZoom, &TfrmEtiquetasProd::btZoomClick);
+    clique(btnApagaRegistro, &TfrmEtiquetasProd::btnApagaRegistroClick);
+    grdProduto->OnFieldChanged = [this](TDbGrid&, TField& f) {
+        if (f.FieldName() == "REFPRO")
+            DBREFPROExit();
+    };
+    grdProduto->OnRowChanged = [this](TDbGrid&) { AtualizaDetalhe(); };
+    grdProduto->OnCellChanged = [this](TDbGrid&) { AtualizaDetalhe(); };
     connect(grupoSelecao, &QButtonGroup::idClicked, this, [this](int) { RunGuarded([this] { rbSelecaoClick(); }); });
     clique(chkFilial, &TfrmEtiquetasProd::chkFilialClick);
     clique(ckFormato, &TfrmEtiquetasProd::ckFormatoClick);

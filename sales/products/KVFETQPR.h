@@ -20,6 +20,7 @@ class QSpinBox;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
+class QTreeWidget;
 class TComboDlg;
 class TDbGrid;
 class TMappedComboBox;
@@ -79,6 +80,17 @@ public:
     void btImprimeClick(QObject* pSender);
     // F4 while the search is done: the grade search of the current label row, the row completed at once.
     void F4Linha();
+    // Leaving the reference of a label row being edited: the row completed from the typed reference.
+    void DBREFPROExit();
+    void PesquisaReferenciaGrade();
+    void btnApagaRegistroClick();
+    void btZoomClick();
+    void AtualizaDetalhe();
+    // Prints Quantidade labels of one reference in the format straight to the default queue, on this instance,
+    // which stays hidden; the application's own label screen is left alone.
+    void ImprimeEtiquetaReferencia(const std::string& Referencia, const std::string& Formato, int Quantidade);
+    // The two price tables chosen (T1, T2).
+    TFiltrosEtiquetas Tabelas() const;
 
     // The inputs of the next search as the search reads them (steps 2 to 4 applied).
     TFiltrosEtiquetas LeFiltros();
@@ -110,6 +122,8 @@ public:
     QPushButton *btPesquisa, *btCancela, *btImprime;
     QToolBar* ToolBar3;
     QToolButton *btZoom, *btnApagaRegistro;
+    QWidget* pnlZoom;
+    QTreeWidget* lvProduto;
 
 protected:
     void showEvent(QShowEvent* pEvento) override;
@@ -133,7 +147,7 @@ private:
     void SemResultado(const TFiltrosEtiquetas& f);
     void Selecionado();
 
-    bool mostrado_ = false, criado_ = false, caracterizacoes_ = false;
+    bool mostrado_ = false, criado_ = false, caracterizacoes_ = false, completando_ = false;
 };
 
 void RegistraJanelaEtiquetasProd();

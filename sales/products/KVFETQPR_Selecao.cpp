@@ -65,6 +65,13 @@ TDateTime DataDe(const QDateEdit* d) {
 
 } // namespace
 
+TFiltrosEtiquetas TfrmEtiquetasProd::Tabelas() const {
+    TFiltrosEtiquetas f;
+    Tabela(luTabelaPreco, f.FilialTabela1, f.CodigoTabela1);
+    Tabela(luTabelaSegundoPreco, f.FilialTabela2, f.CodigoTabela2);
+    return f;
+}
+
 TFiltrosEtiquetas TfrmEtiquetasProd::LeFiltros() {
     TFiltrosEtiquetas f;
     f.Modo = ModoSelecao();
