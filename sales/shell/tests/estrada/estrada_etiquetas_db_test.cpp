@@ -1,8 +1,11 @@
 // The stock clerk's road through the labels: "Etiquetas" from the main menu, today's purchases searched with F4,
-// the rows checked and Esc back to the inputs, then the catalogue by basic reference searched with the mouse
+// the rows checked and Esc back to the inputs, the catalogue by basic reference searched with the mouse, its labels
+// previewed and printed from the preview, the separation's direct print, and the screen opened and searched again
 // (pictures under screenshots/etiquetas).
 #include "platform/data/TDataSet.h"
+#include "platform/report/ReportPrinting.h"
 #include "platform/ui/TDbGrid.h"
+#include "sales/products/KVFETQPR.h"
 #include "sales/shell/Inicializacao.h"
 #include "sales/shell/ModulosVendalo.h"
 #include "sales/shell/tests/estrada/Estrada.h"
@@ -53,6 +56,13 @@ TEST_F(EstradaEtiquetas, TodaysPurchasesWithF4ThenTheCatalogueByBasicReferenceWi
     RegistraModulosVendalo();
 
     auto semModal = [] { return QApplication::activeModalWidget() == nullptr; };
+    // the prints reach this observer in place of the printer
+    std::vector<TRenderedReport> impressos;
+    std::vector<TPrintJob> trabalhos;
+    TPrintJobObserverScope observador([&](const TRenderedReport& r, const TPrintJob& j) {
+        impressos.push_back(r);
+        trabalhos.push_back(j);
+    });
     QWidget* tela = nullptr;
     TDbGrid* grade = nullptr;
     std::vector<TPasso> passos = Login("GERENTE", "Balcao48");
@@ -124,10 +134,75 @@ TEST_F(EstradaEtiquetas, TodaysPurchasesWithF4ThenTheCatalogueByBasicReferenceWi
              EXPECT_EQ(l.count("REG-PR-M"), 1u);
              for (const auto& [referencia, quantidade] : l)
                  EXPECT_DOUBLE_EQ(quantidade, 1) << referencia;
-             Clica(Acha(tela, "btCancela"), "btCancela");
+             // 5. the built-in format "Padrão" chosen from the list
+             Clica(Acha(tela, "cbFormato"), "cbFormato");
          }},
-        {"cancelado", [&] { return Acha(tela, "btPesquisa")->isEnabled(); },
-         [&] { EXPECT_TRUE(Acha<QCheckBox>(tela, "ckREFBAS")->isChecked()); }},
+        {"lista de formatos", [] { return QApplication::activePopupWidget() != nullptr; },
+         [&] {
+             auto* combo = Acha<QComboBox>(tela, "cbFormato");
+             const int linha = combo->findText(QStringLiteral("Padrão"));
+             ASSERT_GE(linha, 0);
+             Tecla(Qt::Key_Home);
+             for (int i = 0; i < linha; ++i)
+                 Tecla(Qt::Key_Down);
+             Tecla(Qt::Key_Return);
+         }},
+        {"formato escolhido",
+         [&] { return !QApplication::activePopupWidget() && Acha<QComboBox>(tela, "cbFormato")->currentText() ==
+                                                                QStringLiteral("Padrão"); },
+         [&] { Depois([&] { Clica(Acha(tela, "btImprime"), "btImprime"); }); }},
+        // 6. the preview, printed from its own button
+        {"prévia", [] { return ModalDe("FRMRELATORIOS"); },
+         [&] {
+             Foto("etiquetas-previa");
+             Clica(Acha(QApplication::activeModalWidget(), "SpdBtnImprimir"), "SpdBtnImprimir");
+         }},
+        {"impresso pela prévia", [&] { return impressos.size() == 1; },
+         [&] {
+             EXPECT_TRUE(trabalhos[0].ShowDialog);
+             EXPECT_EQ(impressos[0].PageCount(), 1);
+             Tecla(Qt::Key_Escape);
+         }},
+        {"de volta às linhas", [&] { return semModal() && Acha(tela, "btCancela")->isEnabled(); },
+         [&] {
+             Clica(Acha(tela, "btCancela"), "btCancela");
+             Tecla(Qt::Key_Escape);
+         }},
+        // 7. the separation's direct print on a screen of its own, then the label screen again from the menu
+        {"tela fechada", [&] { return semModal() && Tela() == nullptr; },
+         [&] {
+             {
+                 TfrmEtiquetasProd local;
+                 local.ImprimeEtiquetaReferencia("REG-PR-M", "0", 3);
+             }
+             ASSERT_EQ(impressos.size(), 2u);
+             EXPECT_FALSE(trabalhos[1].ShowDialog);
+             Clica(Acha(frmMenu(), "ImgMenuCom"), "ImgMenuCom");
+         }},
+        {"menu outra vez", [&] { return Acha(frmMenu(), "pn_menu") && Acha(frmMenu(), "pn_menu")->isVisible(); },
+         [&] {
+             auto* arvore = Acha<QTreeWidget>(frmMenu(), "TreeMenu");
+             const auto achados =
+                 arvore->findItems(QStringLiteral("Etiquetas"), Qt::MatchExactly | Qt::MatchRecursive);
+             ASSERT_FALSE(achados.isEmpty());
+             arvore->scrollToItem(achados.front());
+             QTest::mouseClick(arvore->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               arvore->visualItemRect(achados.front()).center());
+         }},
+        {"tela outra vez", [&] { return semModal() && (tela = Tela()) != nullptr; },
+         [&] {
+             Clica(Acha(tela, "rbSelecao0"), "rbSelecao0");
+             Tecla(Qt::Key_F4);
+         }},
+        {"compras outra vez",
+         [&] {
+             grade = Acha<TDbGrid>(tela, "grdProduto");
+             return semModal() && grade && grade->DataSet() && grade->DataSet()->Active();
+         },
+         [&] {
+             Foto("etiquetas-outra-vez");
+             EXPECT_EQ(Linhas(*grade->DataSet()).count("REG-BR-M"), 2u);
+         }},
     };
     passos.insert(passos.end(), resto.begin(), resto.end());
     TRoteiro roteiro(std::move(passos));
