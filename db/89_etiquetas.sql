@@ -41,7 +41,9 @@ CREATE TABLE tp_pro (
 -- were: two purchases of today, the first with REG-BR-M (6) and REG-PR-M (4), the second with REG-BR-M (2); stock
 -- 3 of REG-BR-M and 10 + 1 reserved of REG-PR-M; a programmed price of REG-BR-M (15.90) and an effective change of
 -- REG-PR-M today; a sale of 2 REG-PR-M (invoice 7001); DAV 00001234 with 2 REG-BR-M and 1 REG-PR-M; two promotions
--- of REG-BR-M, one in January 2026 (no branch) and one in June 2026 (branch 001).
+-- of REG-BR-M, one in January 2026 (no branch) and one in June 2026 (branch 001); the DAV's customer 003/ETQ001
+-- "Loja D'Ávila" with the value "Atacado\Varejo" of characteristic 3 and the value "Canelado\Liso" of the tank
+-- top's characteristic 2 (when the catalogue has them).
 CREATE FUNCTION carrega_demo_etiquetas() RETURNS void LANGUAGE plpgsql AS $$
 DECLARE
     hoje timestamp := date_trunc('day', agora());
@@ -102,6 +104,15 @@ BEGIN
     INSERT INTO kv_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codtam, qtdite, qtdori, conclu)
     VALUES ('003', 'O', '00001234', 1, '001', '000880', 'BR', 'M', 2, 2, 'F'),
            ('003', 'O', '00001234', 2, '001', '000880', 'PR', 'M', 1, 1, 'F');
+
+    -- the DAV's customer, an apostrophe in its name, and characterisation values with a "\" (only where the
+    -- catalogue of the sales program's demo has the characteristics)
+    INSERT INTO kv_cli (filcli, codcli, nomcli, ultnom) VALUES ('003', 'ETQ001', 'Loja D''Ávila', 'D''Ávila');
+    UPDATE kv_orc SET filcli = '003', codcli = 'ETQ001' WHERE codfil = '003' AND tipped = 'O' AND numped = '00001234';
+    INSERT INTO kv_crtxcli (filcli, codcli, codcrt, usodet, descrt)
+    SELECT '003', 'ETQ001', codtab, 'C', 'Atacado\Varejo' FROM td_crt WHERE codtab = 3 AND usodet = 'C';
+    INSERT INTO kv_crtxpro (filmat, codmat, codcrt, usodet, descrt)
+    SELECT '001', '000880', codtab, 'P', 'Canelado\Liso' FROM td_crt WHERE codtab = 2 AND usodet = 'P';
 
     INSERT INTO kv_cpm (codfil, sequen, filmat, codmat, codcor, codtam, datini, datfim, precpm, filpro, filpre, seqpre)
     VALUES ('001', 'ETQP1', '001', '000880', 'BR', 'M', '2026-01-10', '2026-01-20', 19.9, NULL, '001', 'ETQB2'),

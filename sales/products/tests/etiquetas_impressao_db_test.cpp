@@ -7,10 +7,12 @@
 #include "platform/report/ReportPrinting.h"
 #include "platform/testsupport/RunProgram.h"
 #include "platform/ui/ModalDialog.h"
+#include "platform/ui/TComboDlg.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/products/tests/ProdutosTesteBanco.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -243,6 +245,36 @@ TEST_F(EtiquetasImpressao, TypedReferencesAndTheChecksOfAPrint) {
                                                   "Informe a quantidade para cada produto!",
                                                   "Informe ao menos um produto!"}));
     EXPECT_TRUE(impressos.empty());
+}
+
+TEST_F(EtiquetasImpressao, CharacterisationsOfAPrintRowWithAnApostropheAndABackslash) {
+    Exec("INSERT INTO td_crt (codtab, descrt, usodet, ordcrt) VALUES (3, 'Segmento;Ramo', 'C', 1),"
+         " (2, 'Acabamento', 'P', 1) ON CONFLICT DO NOTHING");
+    Exec("INSERT INTO kv_crtxcli (filcli, codcli, codcrt, usodet, descrt) VALUES ('003', 'ETQ001', 3, 'C',"
+         " 'Atacado\\Varejo'), ('003', 'ETQ002', 3, 'C', 'Outro')");
+    Exec("INSERT INTO kv_crtxpro (filmat, codmat, codcrt, usodet, descrt) VALUES ('001', '000880', 2, 'P', 'Canelado')");
+    TfrmEtiquetasProd t;
+    t.FormShow();
+    t.SelecionaModo(meDav);
+    t.DBNUMORC->setText("1234");
+    t.DBNUMORCExit();
+    t.btPesquisaClick();
+    ASSERT_TRUE(t.dm.DinProduto.Active());
+    EXPECT_EQ(t.dm.DinProduto.FieldByName("NOMCLI").AsString(), "Loja D'Ávila");
+    t.dm.ConectaImpressao();
+    t.dm.MontaImpressao();
+    t.dm.qrImpressaoAfterScroll(0);
+    TDbDataSet& cli = t.dm.qr_CaracterizacaoCli;
+    ASSERT_TRUE(cli.Active());
+    ASSERT_EQ(cli.RecordCount(), 1);
+    EXPECT_EQ(cli.FieldByName("CODCLI").AsString(), "ETQ001");
+    // the characterisation statement turns a backslash into a slash (the foundation's rule for every value)
+    EXPECT_EQ(cli.Fields(cli.FieldCount() - 1).AsString(), "Atacado/Varejo");
+    TDbDataSet& pro = t.dm.qr_CaracterizacaoPro;
+    ASSERT_TRUE(pro.Active());
+    EXPECT_EQ(pro.Fields(pro.FieldCount() - 1).AsString(), "Canelado");
+    t.dm.DesconectaImpressao();
+    EXPECT_FALSE(cli.Active());
 }
 
 TEST_F(EtiquetasImpressao, OneReferenceStraightToTheDefaultQueueOnALocalScreen) {

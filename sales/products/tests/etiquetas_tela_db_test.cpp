@@ -145,11 +145,12 @@ TEST_F(EtiquetasTela, ASearchLocksTheInputsAndCancelRestoresThem) {
     EXPECT_FALSE(t.edREFBAS->isEnabled());
     EXPECT_FALSE(t.rbQTDinformada->isEnabled());
     EXPECT_TRUE(t.ToolBar3->isEnabled());
-    // the print set: the label rows' columns and no row
+    // the print set (on the print connection): the label rows' columns and no row
+    t.dm.ConectaImpressao();
     ASSERT_NO_THROW(t.dm.qrImpressao.Open());
     EXPECT_TRUE(t.dm.qrImpressao.IsEmpty());
     EXPECT_EQ(t.dm.qrImpressao.FieldCount(), t.dm.DinProduto.FieldCount());
-    t.dm.qrImpressao.Close();
+    t.dm.DesconectaImpressao();
     t.btCancelaClick();
     EXPECT_EQ(Estado(t), antes);
     EXPECT_TRUE(Verde(t.edREFBAS));
