@@ -45,6 +45,8 @@ DECLARE
                   || ' natfud INTEGER',
         -- the postal-code range of a region (the customer screen takes the region of a typed CEP)
         'td_reg', ', cepini VARCHAR(10), cepfim VARCHAR(10)',
+        -- the report template file of a label format, in the report folder
+        'td_eti', ', rbfile VARCHAR(254)',
         -- the checkout's settings of a current-account kind: complement asked, another customer allowed, fiscal
         -- register, letter, picture, screen level, promissory-note text, cash limit, bonus value, deposits and
         -- withdrawals allowed, days of validity

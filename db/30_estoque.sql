@@ -121,6 +121,7 @@ CREATE TABLE kv_pro (
     codlpc   INTEGER,                   -- controlled-product list (TD_LPC)
     filcla   VARCHAR(3),                -- classification (KV_CLA CODFIL, SEQUEN)
     seqcla   VARCHAR(10),
+    etique   INTEGER,                   -- the product's label format (TD_ETI)
     CONSTRAINT pk_pro PRIMARY KEY (filmat, codmat)
 );
 CREATE INDEX ix_pro_refbas ON kv_pro (refbas);
@@ -425,6 +426,8 @@ CREATE TABLE kv_ico (
     qtd_cm   NUMERIC(15,4),
     vlrcmg   NUMERIC(15,4),
     frefis   NUMERIC(15,4),             -- fiscal freight cost
+    codmul   INTEGER DEFAULT 0,         -- the sub-stock it moves (TD_MUL)
+    lanest   CHAR(1),                   -- 'S': moves stock
     CONSTRAINT pk_ico PRIMARY KEY (codfil, sequen, numite),
     CONSTRAINT fk_ico_com FOREIGN KEY (codfil, sequen) REFERENCES kv_com (codfil, sequen)
 );
@@ -473,7 +476,7 @@ CREATE VIEW tv_cmp AS
 SELECT com.codfil, com.sequen, com.codser, com.subser, com.numnot, com.datent,
        com.datope, com.flgest, com.filfor, com.codfor, com.filend, com.numend, com.codcfo, com.modnot, com.ufnota,
        com.vlrnot, com.basicm, com.vlricm, com.pericm, com.basubs, com.icmsub, com.vlrfre, com.vlrret, com.vlripi,
-       com.outdes, com.seqfat, com.finnfe, com.datcmp, com.vlrliq
+       com.outdes, com.seqfat, com.finnfe, com.datcmp, com.vlrliq, com.filusu, com.codusu
   FROM kv_com com;
 
 -- Grade cells.

@@ -534,6 +534,7 @@ CREATE TABLE kv_mar (
     marati   CHAR(1) DEFAULT 'T',
     filmar   VARCHAR(3),                -- partner of the brand (KV_CLI FILMAR, CODMAR) and its item
     itemar   VARCHAR(5),
+    tipmar   CHAR(1),                   -- kind of the producer partner
     CONSTRAINT pk_mar PRIMARY KEY (codmar)
 );
 
@@ -729,7 +730,12 @@ SELECT gra.filmat, gra.codmat, gra.codcor, gra.codtam, gra.refpro, gra.itediv AS
        pro.codenq, pro.codfps, pro.codimg, pro.codsrv, pro.estche, pro.filmar, pro.itemar, pro.for060, pro.icmfed,
        pro.iiptpr, pro.imggru, pro.isepis, pro.lotonl, pro.maxpar, pro.oripro, pro.qtdbon, pro.retcof, pro.sitcof,
        pro.sitipi, pro.sitpis, pro.subfed, pro.terass, pro.tipdoc, pro.tipmpb, pro.usabon, pro.vencof, pro.venpis,
-       pro.vlrcof, pro.vlrpis, pro.alicofvlr, pro.alipisvlr, gra.atugra, pro.tipmar, pro.per_ii
+       pro.vlrcof, pro.vlrpis, pro.alicofvlr, pro.alipisvlr, gra.atugra, pro.tipmar, pro.per_ii,
+       pro.etique,
+       (SELECT div.orddiv FROM td_gra lgr JOIN kv_div div ON div.coddiv = lgr.coddiv AND div.codite = gra.codcor
+         WHERE lgr.codtab = pro.codgra) AS orddiv,
+       (SELECT sub.ordsub FROM td_gra lgr JOIN kv_sub sub ON sub.codsub = lgr.codsub AND sub.codite = gra.codtam
+         WHERE lgr.codtab = pro.codgra) AS ordsub
   FROM kv_gra gra
   JOIN kv_pro pro ON pro.filmat = gra.filmat AND pro.codmat = gra.codmat;
 

@@ -40,6 +40,7 @@ CREATE TABLE td_dev (
 CREATE TABLE td_div (
     codtab   INTEGER NOT NULL,
     nomdiv   VARCHAR(60),
+    divati   CHAR(1) DEFAULT 'T',
     CONSTRAINT pk_ddiv PRIMARY KEY (codtab)
 );
 

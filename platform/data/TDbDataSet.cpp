@@ -1,5 +1,7 @@
 #include "platform/data/TDbDataSet.h"
 
+#include <algorithm>
+
 #include "platform/data/ParamValue.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -40,15 +42,21 @@ TDbDataSet::~TDbDataSet() = default;
 
 void TDbDataSet::InternalOpen() {
     query_.Open();
+    // a name that comes again (two tables' "X.*") keeps the first column; the later ones are NAME_1, NAME_2, ...
     std::vector<std::string> columns;
-    for (int i = 0; i < query_.FieldCount(); ++i)
-        columns.push_back(query_.Fields(i).FieldName());
+    for (int i = 0; i < query_.FieldCount(); ++i) {
+        const std::string nome = query_.Fields(i).FieldName();
+        std::string unico = nome;
+        for (int n = 1; std::find(columns.begin(), columns.end(), unico) != columns.end(); ++n)
+            unico = nome + "_" + std::to_string(n);
+        columns.push_back(unico);
+    }
     if (columns != autoFields_) {
         ClearFields();
         for (int i = 0; i < query_.FieldCount(); ++i) {
             const TDbField& qf = query_.Fields(i);
-            if (!FindField(qf.FieldName())) {
-                TField& f = AddField(qf.FieldName(), qf.DataType(), qf.Size());
+            if (!FindField(columns[static_cast<size_t>(i)])) {
+                TField& f = AddField(columns[static_cast<size_t>(i)], qf.DataType(), qf.Size());
                 f.SetPrecision(qf.Precision());
             }
         }
@@ -56,7 +64,7 @@ void TDbDataSet::InternalOpen() {
     }
     std::vector<std::pair<int, TField*>> map;
     for (int i = 0; i < query_.FieldCount(); ++i)
-        map.emplace_back(i, &FieldByName(query_.Fields(i).FieldName()));
+        map.emplace_back(i, &FieldByName(columns[static_cast<size_t>(i)]));
     auto& rows = Rows();
     rows.clear();
     rows.reserve(static_cast<size_t>(query_.RecordCount()));

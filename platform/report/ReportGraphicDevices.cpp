@@ -94,7 +94,10 @@ void PaintReportPage(QPainter& p, const TRenderedReport& r, int page, double pxP
         case TDrawKind::Rectangle:
             p.setPen(QPen(Qt::black, std::max(1.0, op.PenWidth * pxPerMm)));
             p.setBrush(Qt::NoBrush);
-            p.drawRect(rect);
+            if (op.Radius > 0)
+                p.drawRoundedRect(rect, op.Radius * pxPerMm, op.Radius * pxPerMm);
+            else
+                p.drawRect(rect);
             p.setPen(Qt::black);
             break;
         case TDrawKind::Barcode: {

@@ -84,7 +84,37 @@ TPrintDialogAnswerer SetPrintDialogAnswerer(TPrintDialogAnswerer answerer) {
     return answerer;
 }
 
+namespace {
+
+std::mutex& ObserverLock() {
+    static std::mutex m;
+    return m;
+}
+
+TPrintJobObserver& Observer() {
+    static TPrintJobObserver o;
+    return o;
+}
+
+} // namespace
+
+TPrintJobObserver SetPrintJobObserver(TPrintJobObserver observer) {
+    std::lock_guard<std::mutex> lock(ObserverLock());
+    TPrintJobObserver previous = std::move(Observer());
+    Observer() = std::move(observer);
+    return previous;
+}
+
 bool PrintReportPages(const TRenderedReport& r, const TPrintJob& job) {
+    TPrintJobObserver observer;
+    {
+        std::lock_guard<std::mutex> lock(ObserverLock());
+        observer = Observer();
+    }
+    if (observer) {
+        observer(r, job);
+        return true;
+    }
     // Straight to a queue needs no dialog and no printer object of Qt (the fiscal library has no application).
     if (!job.ShowDialog && job.OutputFile.empty()) {
         if (r.IsText)

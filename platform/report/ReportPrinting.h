@@ -35,6 +35,24 @@ struct TPrintJob {
     int Copies = 1;                // printing straight to a queue
 };
 
+// Receives the rendered pages and the job of every print in place of the print dialog and the queue (tests
+// install one); empty prints as usual.
+using TPrintJobObserver = std::function<void(const TRenderedReport&, const TPrintJob&)>;
+
+// Installs the observer of every print and returns the one before.
+TPrintJobObserver SetPrintJobObserver(TPrintJobObserver observer);
+
+class TPrintJobObserverScope {
+public:
+    explicit TPrintJobObserverScope(TPrintJobObserver observer) : previous_(SetPrintJobObserver(std::move(observer))) {}
+    ~TPrintJobObserverScope() { SetPrintJobObserver(std::move(previous_)); }
+    TPrintJobObserverScope(const TPrintJobObserverScope&) = delete;
+    TPrintJobObserverScope& operator=(const TPrintJobObserverScope&) = delete;
+
+private:
+    TPrintJobObserver previous_;
+};
+
 // Prints the pages; false when the dialog was cancelled. A text report sent to a queue goes as its
 // Windows-1252 text, for the plain-text printers; a graphic one sent without a dialog goes as a PDF. A missing
 // queue raises EReportError.

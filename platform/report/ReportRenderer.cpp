@@ -386,6 +386,7 @@ private:
         op.Bold = e.Bold;
         op.Italic = e.Italic;
         op.PenWidth = e.PenWidth;
+        op.Radius = e.Radius;
         return op;
     }
 

@@ -167,7 +167,7 @@ void ReadChart(const std::string& file, const Reader& r, TReportElement& e, cons
 TReportElement ReadElement(const std::string& file, const Json& j, const std::string& where) {
     Reader r(file, j, where);
     r.Allow({"kind",         "name",      "x",          "y",       "width",   "height", "text",  "pipeline",
-             "field",        "format",    "file",       "value",   "align",   "font",   "pen",   "masterFields",
+             "field",        "format",    "file",       "value",   "align",   "font",   "pen",   "radius", "masterFields",
              "detailFields", "drillDown", "expanded",   "bands",   "visible", "calc",   "title", "labelField",
              "series",       "legend",    "labelAngle", "axisStep"});
     if (!r.Has("kind"))
@@ -187,6 +187,7 @@ TReportElement ReadElement(const std::string& file, const Json& j, const std::st
     e.System = r.Choice("value", kSystemValues, TSystemValue::PageNumber);
     e.Align = r.Choice("align", kAligns, TTextAlign::Left);
     e.PenWidth = r.Number("pen", 0.2);
+    e.Radius = r.Number("radius", 0);
     e.Visible = r.Flag("visible", true);
     e.Calc = r.Text("calc");
     if (e.Kind == TElementKind::Variable && e.Name.empty())
@@ -336,6 +337,8 @@ Json WriteElement(const TReportElement& e) {
     }
     if ((e.Kind == TElementKind::Line || e.Kind == TElementKind::Rectangle) && e.PenWidth != d.PenWidth)
         j["pen"] = e.PenWidth;
+    if (e.Kind == TElementKind::Rectangle && e.Radius != d.Radius)
+        j["radius"] = e.Radius;
     if (!e.Visible)
         j["visible"] = false;
     if (!e.Calc.empty())

@@ -53,6 +53,7 @@ struct TReportElement {
     double FontSize = 10;
     bool Bold = false, Italic = false;
     double PenWidth = 0.2; // lines and rectangles, millimetres
+    double Radius = 0;     // rectangles: the radius of rounded corners, millimetres
     bool Visible = true;   // a hidden element prints nothing, but a hidden variable still runs its events
     // Variables: "sum" adds Field of every row of the variable's section (reset when the section starts);
     // empty leaves the value to the events. Text is printed while the value is empty.

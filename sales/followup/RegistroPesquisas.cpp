@@ -14,6 +14,9 @@
 #include "sales/followup/kvdsepme.h"
 #include "sales/followup/kvfsepleg.h"
 #include "sales/followup/kvfsepme.h"
+// the label screen's DAV search
+#include "sales/products/KVFETQPR.h"
+#include "sales/followup/KVDLCORD.h"
 
 void RegistraPesquisasAcompanhamento() {
     RegistraModuloAchaOrd();
@@ -32,4 +35,12 @@ void RegistraPesquisasAcompanhamento() {
     // the separation list
     RegistraModuloIMPSEP();
     RegistraJanelaIMPSEP();
+    // the label screen's DAV search
+    RegistraPesquisaDavEtiquetas([](std::string& pFilial, std::string& pNumero) {
+        if (!frmAchaOrd().PesquisaDav("O,"))
+            return false;
+        pFilial = dmAchaOrd().qrDin_Pes.FieldByName("CODFIL").AsString();
+        pNumero = dmAchaOrd().qrDin_Pes.FieldByName("NUMPED").AsString();
+        return true;
+    });
 }

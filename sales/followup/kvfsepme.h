@@ -142,6 +142,8 @@ public:
     const std::string& OperadorPermissoes() const { return operadorPermissoes_; }
     // The label options of the workstation; pDialogo filled from them when given.
     void LeConfiguracaoEtiqueta(TfrmCfgSeparacaoMer* pDialogo);
+    // The labels of a count, straight to the printer (after the printer choice when it is armed).
+    void ImprimeEtiquetasContagem(const std::string& pReferencia, double pQuantidade);
     // Stores the dialog's options (false and no format without one) and takes them over.
     void GravaConfiguracaoEtiqueta(TfrmCfgSeparacaoMer* pDialogo);
     void bt_configuraClick();

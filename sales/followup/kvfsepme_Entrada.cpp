@@ -6,11 +6,14 @@
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "sales/foundation/GeraMD5.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUUsuarios.h"
+#include "sales/followup/KVFSelecaoImp.h"
+#include "sales/products/KVFETQPR.h"
 #include "shared/base/KVUFuncoes.h"
 
 #include <QApplication>
@@ -425,6 +428,24 @@ void TfrmSeparacaoMer::ZeraContagem(const std::string& pReferencia) {
 }
 
 // A product entry, steps 1 to 6.
+void TfrmSeparacaoMer::ImprimeEtiquetasContagem(const std::string& pReferencia, double pQuantidade) {
+    // the choice is disarmed however the print ends
+    struct TDesarma {
+        TfrmSeparacaoMer& tela;
+        ~TDesarma() {
+            tela.escolheImpressora_ = false;
+            tela.bt_imprime->setChecked(false);
+        }
+    } desarma{*this};
+    if (escolheImpressora_) {
+        TfrmSelecaoImp escolha(this);
+        ShowModalDialog(escolha);
+    }
+    // a screen of its own, freed here: the application's label screen is not touched
+    TfrmEtiquetasProd etiquetas;
+    etiquetas.ImprimeEtiquetaReferencia(pReferencia, formatoEtiqueta_, static_cast<int>(pQuantidade));
+}
+
 void TfrmSeparacaoMer::EntradaProduto(const std::string& pValor) {
     // 1.
     const TEntradaProduto e = InterpretaEntrada(pValor, parcial_);
@@ -449,6 +470,9 @@ void TfrmSeparacaoMer::EntradaProduto(const std::string& pValor) {
         gd_ItemVolumeRowChanged(nullptr);
         if (!mensagem.empty())
             Recusa(mensagem);
+        // 5. the labels of what was counted
+        if (etiquetas_ && quantidade > 0 && mensagem.empty() && !referencia_.empty())
+            ImprimeEtiquetasContagem(referencia_, quantidade);
         // 6. the checker counts without the separator's count
         if (conferencia_)
             OcultaColuna("CONTEM");

@@ -18,6 +18,7 @@
 #include "sales/products/KVFLCTIN.h"
 #include "sales/products/KVFSLEST.h"
 #include "sales/products/KVFSLGRA.h"
+#include "sales/products/KVFETQPR.h"
 
 void RegistraPesquisasProdutos() {
     RegistraModuloLccla();
@@ -38,4 +39,6 @@ void RegistraPesquisasProdutos() {
     RegistraJanelaHisPro();
     RegistraRelatoriosHisPro();
     RegistraJanelaAchaLot();
+    // labels
+    RegistraJanelaEtiquetasProd();
 }

@@ -1,4 +1,5 @@
 #include "platform/report/ReportError.h"
+#include "platform/report/ReportRenderer.h"
 #include "platform/report/ReportTemplate.h"
 #include "platform/report/TReport.h"
 #include "platform/report/tests/ReportTestData.h"
@@ -102,6 +103,24 @@ TEST(ReportTemplate, VariablesKeepTheirCalculationAndVisibility) {
     const std::string text = ReportTemplateText(t);
     EXPECT_EQ(ReportTemplateText(ParseReportTemplate(text, "Modelo.rtm")), text);
     EXPECT_THAT(text, AllOf(HasSubstr("\"visible\": false"), HasSubstr("\"calc\": \"sum\"")));
+}
+
+TEST(ReportTemplate, RoundedRectanglesKeepTheirRadius) {
+    const std::string body = R"({"bands": [{"band": "title", "height": 20, "elements": [
+        {"kind": "rectangle", "x": 1, "y": 1, "width": 50, "height": 10, "radius": 2.5},
+        {"kind": "rectangle", "x": 1, "y": 12, "width": 50, "height": 5}]}]})";
+    const TReportTemplate t = ParseReportTemplate(body, "Cantos.rtm");
+    EXPECT_DOUBLE_EQ(t.Bands[0].Elements[0].Radius, 2.5);
+    EXPECT_DOUBLE_EQ(t.Bands[0].Elements[1].Radius, 0);
+    const std::string text = ReportTemplateText(t);
+    EXPECT_EQ(ReportTemplateText(ParseReportTemplate(text, "Cantos.rtm")), text);
+    EXPECT_EQ(text.find("\"radius\""), text.rfind("\"radius\""));
+    EXPECT_THAT(text, HasSubstr("\"radius\": 2.5"));
+    const TRenderedReport r = RenderReport(t, {}, TDateTime());
+    ASSERT_EQ(r.PageCount(), 1);
+    ASSERT_EQ(r.Pages[0].Ops.size(), 2u);
+    EXPECT_DOUBLE_EQ(r.Pages[0].Ops[0].Radius, 2.5);
+    EXPECT_DOUBLE_EQ(r.Pages[0].Ops[1].Radius, 0);
 }
 
 TEST(ReportTemplate, AReportKeepsItsTemplateWhenAFileIsRefused) {

@@ -2,6 +2,8 @@
 // stored however the dialog closed, labels refused without a format, and the program's own current printer.
 #include "sales/followup/tests/SeparacaoTeste.h"
 
+#include "platform/report/ReportPrinting.h"
+#include "sales/products/KVFETQPR.h"
 #include "platform/rtl/TIniFile.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -111,6 +113,49 @@ TEST_F(SeparacaoEtiquetas, ThePrinterChoiceBecomesTheProgramsCurrentPrinter) {
     EXPECT_EQ(vazia.cl_Impressoras->count(), 0);
     vazia.accept();
     EXPECT_EQ(ImpressoraPadrao(), "Nenhuma impressora Padrão foi detectada");
+}
+
+TEST_F(SeparacaoEtiquetas, ACountPrintsItsLabelsOnALabelScreenOfItsOwn) {
+    Exec("INSERT INTO TD_ETI (CODTAB, DESETI, ETIATI) VALUES (0, 'Padrão', 'T')");
+    std::vector<TRenderedReport> impressos;
+    std::vector<TPrintJob> trabalhos;
+    TPrintJobObserverScope observador([&](const TRenderedReport& r, const TPrintJob& j) {
+        impressos.push_back(r);
+        trabalhos.push_back(j);
+    });
+    std::filesystem::remove(ObtemArquivoIni());
+    auto f = Tela();
+    f->LeConfiguracaoEtiqueta(nullptr);
+    {
+        TModalDialogScope escopo([](QDialog& d) {
+            auto& c = dynamic_cast<TfrmCfgSeparacaoMer&>(d);
+            c.cb_Terminais->setChecked(true);
+            c.cbFormato->SetValue("0");
+            return static_cast<int>(QDialog::Accepted);
+        });
+        f->bt_configuraClick();
+    }
+    ASSERT_TRUE(f->EtiquetasLigadas());
+    EXPECT_EQ(f->FormatoEtiqueta(), "0");
+    Carrega(*f, korvel::test::TDoc::Pedido, "001O00000174");
+    ASSERT_TRUE(f->Carregado()) << Painel(*f);
+    Digita(*f, "3XPS840");
+    QApplication::processEvents();
+    std::string mensagens;
+    for (const auto& m : ambiente.Mensagens)
+        mensagens += m.Text + " | ";
+    ASSERT_EQ(impressos.size(), 1u) << mensagens << Painel(*f);
+    EXPECT_FALSE(trabalhos[0].ShowDialog);
+    ASSERT_EQ(impressos[0].PageCount(), 1);
+    int referencias = 0;
+    for (const TDrawOp& op : impressos[0].Pages[0].Ops)
+        referencias += op.Text == "Referência:";
+    EXPECT_EQ(referencias, 3);
+    EXPECT_FALSE(f->EscolheImpressora());
+    // a count below zero prints none
+    Digita(*f, "-1XPS840");
+    QApplication::processEvents();
+    EXPECT_EQ(impressos.size(), 1u);
 }
 
 } // namespace
