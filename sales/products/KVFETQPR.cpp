@@ -8,11 +8,11 @@
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
-#include "sales/customers/KVFLCPAR.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUCaracterizacao.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/products/KVFLCPAR.h"
 #include "sales/products/KVFLCPRO.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/Sessao.h"
@@ -130,12 +130,15 @@ struct TLinhaSelecao {
 };
 
 constexpr TLinhaSelecao kSelecao[] = {
-    {enComprada, "SNNNNNN"},       {enPeriodo, "SSSSSNX"},     {enEstoqueMenor, "SSSSNNN"},
-    {enInformada, "SSSSNSN"},      {enSomenteFilial, "STSSNNN"}, {enListaFilial, "BUBBNBN"},
-    {enFormato, "SSSSNSN"},        {enTabelas, "SSSSUSU"},     {enOutrosFiltros, "SSSSUSU"},
-    {enProdutorDepartamento, "SSSSNSN"}, {enClasses, "SSSSNSS"}, {enNatureza, "NNNSNNN"},
-    {enNFEmitida, "NNNSNNN"},      {enNFCompra, "SSNNNNN"},    {enDAV, "NNNNSNN"},
-    {enCodigoProduto, "NNNNNSS"},  {enTextos, "SSSSNSN"},
+    {enComprada, "SNNNNNN"},      {enPeriodo, "SSSSSNX"},
+    {enEstoqueMenor, "SSSSNNN"},  {enInformada, "SSSSNSN"},
+    {enSomenteFilial, "STSSNNN"}, {enListaFilial, "BUBBNBN"},
+    {enFormato, "SSSSNSN"},       {enTabelas, "SSSSUSU"},
+    {enOutrosFiltros, "SSSSUSU"}, {enProdutorDepartamento, "SSSSNSN"},
+    {enClasses, "SSSSNSS"},       {enNatureza, "NNNSNNN"},
+    {enNFEmitida, "NNNSNNN"},     {enNFCompra, "SSNNNNN"},
+    {enDAV, "NNNNSNN"},           {enCodigoProduto, "NNNNNSS"},
+    {enTextos, "SSSSNSN"},
 };
 static_assert(std::size(kSelecao) == enTextos + 1, "one line per input");
 
@@ -170,7 +173,8 @@ TfrmEtiquetasProd::TfrmEtiquetasProd(QWidget* pParent) : QWidget(pParent), dm(dm
     CriaPromocao();
     CriaOutros();
     btPesquisa = Nomeia(new QPushButton(QStringLiteral("&Pesquisar"), pn_Esquerda), "btPesquisa");
-    btPesquisa->setToolTip(QString::fromUtf8("Localizar informações conforme os dados informados. Via teclado use F4."));
+    btPesquisa->setToolTip(
+        QString::fromUtf8("Localizar informações conforme os dados informados. Via teclado use F4."));
     btPesquisa->setAutoDefault(false);
     esquerda->addWidget(btPesquisa);
     raiz->addWidget(pn_Esquerda);
@@ -198,8 +202,13 @@ void TfrmEtiquetasProd::CriaFiltros() {
     rbSelecao = Nomeia(new QGroupBox(QString::fromUtf8("Seleção"), TabSheet0), "rbSelecao");
     auto* vs = new QVBoxLayout(rbSelecao);
     grupoSelecao = new QButtonGroup(rbSelecao);
-    const char* modos[] = {"Compra / Transferência", "Reajuste Programado", "Reajuste Efetivado",
-                           "Venda / Notas emitidas", "DAV", "Cadastro", "Nenhuma"};
+    const char* modos[] = {"Compra / Transferência",
+                           "Reajuste Programado",
+                           "Reajuste Efetivado",
+                           "Venda / Notas emitidas",
+                           "DAV",
+                           "Cadastro",
+                           "Nenhuma"};
     for (int i = 0; i < 7; ++i) {
         auto* b = new QRadioButton(QString::fromUtf8(modos[i]), rbSelecao);
         b->setObjectName(QStringLiteral("rbSelecao%1").arg(i));
@@ -265,17 +274,17 @@ void TfrmEtiquetasProd::CriaFiltros() {
     f->addRow(QString::fromUtf8("Tabela Segundo Preço"), luTabelaSegundoPreco);
     cb_Ordena = Lista(TabSheet0, "cb_Ordena");
     TStringList ordens;
-    for (const char* o : {"Sem Ordenação\t0", "Descrição + Especificação\t1",
-                          "Especificação + Subdivisão + Divisão\t3", "Especificação + Divisão + Subdivisão\t4",
-                          "Descrição + Especificação + Divisão + Subdivisão\t5",
-                          "Descrição + Especificação + Subdivisão + Divisão\t6"})
+    for (const char* o :
+         {"Sem Ordenação\t0", "Descrição + Especificação\t1", "Especificação + Subdivisão + Divisão\t3",
+          "Especificação + Divisão + Subdivisão\t4", "Descrição + Especificação + Divisão + Subdivisão\t5",
+          "Descrição + Especificação + Subdivisão + Divisão\t6"})
         ordens.Add(o);
     cb_Ordena->SetItems(ordens);
     cb_Ordena->SetValue("0");
     f->addRow(QString::fromUtf8("Ordenação"), cb_Ordena);
     cbReferencia = Nomeia(new QComboBox(TabSheet0), "cbReferencia");
-    cbReferencia->addItems({QStringLiteral("Qualquer tamanho"), QStringLiteral("Exceto EAN13"),
-                            QStringLiteral("Somente EAN13")});
+    cbReferencia->addItems(
+        {QStringLiteral("Qualquer tamanho"), QStringLiteral("Exceto EAN13"), QStringLiteral("Somente EAN13")});
     f->addRow(QString::fromUtf8("Tipo de referência"), cbReferencia);
     v->addLayout(f);
     v->addStretch();
@@ -453,7 +462,8 @@ void TfrmEtiquetasProd::CriaGrade() {
     lvProduto = Nomeia(new QTreeWidget(pnlZoom), "lvProduto");
     lvProduto->setColumnCount(5);
     lvProduto->setHeaderLabels({QString::fromUtf8("Descrição"), QString::fromUtf8("Especificação"),
-                                QStringLiteral("Unid."), QString::fromUtf8("Divisão"), QString::fromUtf8("Subdivisão")});
+                                QStringLiteral("Unid."), QString::fromUtf8("Divisão"),
+                                QString::fromUtf8("Subdivisão")});
     const int larguras[] = {170, 165, 40, 80, 80};
     for (int i = 0; i < 5; ++i)
         lvProduto->setColumnWidth(i, larguras[i]);
@@ -564,12 +574,14 @@ void TfrmEtiquetasProd::closeEvent(QCloseEvent* pEvento) {
 void TfrmEtiquetasProd::PreencheTabela(QComboBox* pLista, TDbDataSet& pTabelas) {
     pLista->clear();
     for (pTabelas.First(); !pTabelas.Eof(); pTabelas.Next())
-        pLista->addItem(Q(pTabelas.FieldByName("DESPRE").AsString()),
-                        Q(pTabelas.FieldByName("CODFIL").AsString() + "\t" + pTabelas.FieldByName("CODPRE").AsString()));
+        pLista->addItem(
+            Q(pTabelas.FieldByName("DESPRE").AsString()),
+            Q(pTabelas.FieldByName("CODFIL").AsString() + "\t" + pTabelas.FieldByName("CODPRE").AsString()));
     // the configured table
-    const std::string configurada =
-        dm.qrConfig.IsEmpty() ? "" : dm.qrConfig.FieldByName("FILPRE").AsString() + "\t" +
-                                         std::to_string(dm.qrConfig.FieldByName("CODPRE").AsInteger());
+    const std::string configurada = dm.qrConfig.IsEmpty()
+                                        ? ""
+                                        : dm.qrConfig.FieldByName("FILPRE").AsString() + "\t" +
+                                              std::to_string(dm.qrConfig.FieldByName("CODPRE").AsInteger());
     pLista->setCurrentIndex(std::max(0, pLista->findData(Q(configurada))));
 }
 
@@ -720,10 +732,9 @@ void TfrmEtiquetasProd::ConfiguraSelecao(int Modo) {
             break;
         case enNFCompra:
             HabilitaControles(gbNFCompra, on);
-            for (QWidget* w :
-                 {static_cast<QWidget*>(ed_com_CodFil), static_cast<QWidget*>(ed_com_filfor),
-                  static_cast<QWidget*>(DB_com_codfor), static_cast<QWidget*>(ed_com_CodSer),
-                  static_cast<QWidget*>(ed_com_SubSer), static_cast<QWidget*>(ed_com_NumNot)})
+            for (QWidget* w : {static_cast<QWidget*>(ed_com_CodFil), static_cast<QWidget*>(ed_com_filfor),
+                               static_cast<QWidget*>(DB_com_codfor), static_cast<QWidget*>(ed_com_CodSer),
+                               static_cast<QWidget*>(ed_com_SubSer), static_cast<QWidget*>(ed_com_NumNot)})
                 Liga(w, on);
             break;
         case enDAV:
@@ -738,8 +749,8 @@ void TfrmEtiquetasProd::ConfiguraSelecao(int Modo) {
         case enTextos:
             ckREFBAS->setEnabled(on);
             Atras(edREFBAS, ckREFBAS);
-            for (QLineEdit* e : {edProdutoInicia, edProdutoContem, edEspecificacaoInicia, edEspecificacaoContem,
-                                 edMarIni, edMarCon})
+            for (QLineEdit* e :
+                 {edProdutoInicia, edProdutoContem, edEspecificacaoInicia, edEspecificacaoContem, edMarIni, edMarCon})
                 Liga(e, on);
             break;
         }
@@ -761,29 +772,29 @@ void TfrmEtiquetasProd::AjustaOrdenacao(int Modo) {
     }
     cb_Ordena->SetItems(itens);
     cb_Ordena->SetValue(itens.IndexOf(kItemNumero) < 0 && itens.IndexOf(kItemOrcamento) < 0 && valor == "2" ? "0"
-                                                                                                           : valor);
+                                                                                                            : valor);
 }
 
 void TfrmEtiquetasProd::DesativaPesquisa(bool Ativa) {
     QGroupBox* travados[] = {gbProduto, gbValidade, gbReferencia, gbNome, gbEspecificacao, gbMarca, gbPromocao};
     if (Ativa) {
-        for (QWidget* w : {static_cast<QWidget*>(chkHoras), static_cast<QWidget*>(chkFilial),
-                           static_cast<QWidget*>(ckFormato), static_cast<QWidget*>(rbSelecao),
-                           static_cast<QWidget*>(rbQTDcomprada), static_cast<QWidget*>(rbQTDestoque),
-                           static_cast<QWidget*>(rbQTDinformada), static_cast<QWidget*>(rbQTDmenorvalor),
-                           static_cast<QWidget*>(CheckBoxMarca), static_cast<QWidget*>(CheckBoxDepto),
-                           static_cast<QWidget*>(ch_Natureza), static_cast<QWidget*>(TabSheet0),
-                           static_cast<QWidget*>(TabSheet3), static_cast<QWidget*>(rgDataEntre)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(chkHoras), static_cast<QWidget*>(chkFilial), static_cast<QWidget*>(ckFormato),
+              static_cast<QWidget*>(rbSelecao), static_cast<QWidget*>(rbQTDcomprada),
+              static_cast<QWidget*>(rbQTDestoque), static_cast<QWidget*>(rbQTDinformada),
+              static_cast<QWidget*>(rbQTDmenorvalor), static_cast<QWidget*>(CheckBoxMarca),
+              static_cast<QWidget*>(CheckBoxDepto), static_cast<QWidget*>(ch_Natureza),
+              static_cast<QWidget*>(TabSheet0), static_cast<QWidget*>(TabSheet3), static_cast<QWidget*>(rgDataEntre)})
             w->setEnabled(false);
         for (QCheckBox* c : CheckBoxClasse)
             c->setEnabled(false);
-        for (QWidget* w : {static_cast<QWidget*>(edFilial), static_cast<QWidget*>(QtdInformada),
-                           static_cast<QWidget*>(DateDe), static_cast<QWidget*>(DateAte),
-                           static_cast<QWidget*>(HoraDe), static_cast<QWidget*>(HoraAte),
-                           static_cast<QWidget*>(luTabelaPreco), static_cast<QWidget*>(luTabelaSegundoPreco),
-                           static_cast<QWidget*>(cb_Ordena), static_cast<QWidget*>(cbReferencia),
-                           static_cast<QWidget*>(ComboDepto), static_cast<QWidget*>(edMarcaFil),
-                           static_cast<QWidget*>(ComboDlgMarca), static_cast<QWidget*>(cbGridFormato)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(edFilial), static_cast<QWidget*>(QtdInformada), static_cast<QWidget*>(DateDe),
+              static_cast<QWidget*>(DateAte), static_cast<QWidget*>(HoraDe), static_cast<QWidget*>(HoraAte),
+              static_cast<QWidget*>(luTabelaPreco), static_cast<QWidget*>(luTabelaSegundoPreco),
+              static_cast<QWidget*>(cb_Ordena), static_cast<QWidget*>(cbReferencia), static_cast<QWidget*>(ComboDepto),
+              static_cast<QWidget*>(edMarcaFil), static_cast<QWidget*>(ComboDlgMarca),
+              static_cast<QWidget*>(cbGridFormato)})
             SetControlColor(w, clBtnFace);
         for (TMappedComboBox* c : ComboClasse)
             SetControlColor(c, clBtnFace);

@@ -4,6 +4,7 @@
 // KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (1.3).
 #include "platform/db/TDbConnection.h"
 #include "platform/rtl/Format.h"
+#include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
@@ -78,7 +79,7 @@ void Run(benchmark::State& state) {
 }
 
 void Floor(benchmark::State& state) {
-    PGconn* c = gConn->Handle();
+    PGconn* c = korvel::test::PgHandle(gConn);
     std::vector<const char*> valores;
     for (size_t i = 0; i < gValores.size(); ++i)
         valores.push_back(gNulos[i] ? nullptr : gValores[i].c_str());

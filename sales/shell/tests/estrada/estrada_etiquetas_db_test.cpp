@@ -5,9 +5,9 @@
 #include "platform/data/TDataSet.h"
 #include "platform/report/ReportPrinting.h"
 #include "platform/ui/TDbGrid.h"
+#include "sales/app/ModulosVendalo.h"
 #include "sales/products/KVFETQPR.h"
 #include "sales/shell/Inicializacao.h"
-#include "sales/shell/ModulosVendalo.h"
 #include "sales/shell/tests/estrada/Estrada.h"
 
 #include <QCheckBox>
@@ -74,8 +74,7 @@ TEST_F(EstradaEtiquetas, TodaysPurchasesWithF4ThenTheCatalogueByBasicReferenceWi
          [&] {
              auto* arvore = Acha<QTreeWidget>(frmMenu(), "TreeMenu");
              ASSERT_NE(arvore, nullptr);
-             const auto achados =
-                 arvore->findItems(QStringLiteral("Etiquetas"), Qt::MatchExactly | Qt::MatchRecursive);
+             const auto achados = arvore->findItems(QStringLiteral("Etiquetas"), Qt::MatchExactly | Qt::MatchRecursive);
              ASSERT_FALSE(achados.isEmpty());
              arvore->scrollToItem(achados.front());
              QTest::mouseClick(arvore->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -148,8 +147,10 @@ TEST_F(EstradaEtiquetas, TodaysPurchasesWithF4ThenTheCatalogueByBasicReferenceWi
              Tecla(Qt::Key_Return);
          }},
         {"formato escolhido",
-         [&] { return !QApplication::activePopupWidget() && Acha<QComboBox>(tela, "cbFormato")->currentText() ==
-                                                                QStringLiteral("Padrão"); },
+         [&] {
+             return !QApplication::activePopupWidget() &&
+                    Acha<QComboBox>(tela, "cbFormato")->currentText() == QStringLiteral("Padrão");
+         },
          [&] { Depois([&] { Clica(Acha(tela, "btImprime"), "btImprime"); }); }},
         // 6. the preview, printed from its own button
         {"prévia", [] { return ModalDe("FRMRELATORIOS"); },
@@ -182,8 +183,7 @@ TEST_F(EstradaEtiquetas, TodaysPurchasesWithF4ThenTheCatalogueByBasicReferenceWi
         {"menu outra vez", [&] { return Acha(frmMenu(), "pn_menu") && Acha(frmMenu(), "pn_menu")->isVisible(); },
          [&] {
              auto* arvore = Acha<QTreeWidget>(frmMenu(), "TreeMenu");
-             const auto achados =
-                 arvore->findItems(QStringLiteral("Etiquetas"), Qt::MatchExactly | Qt::MatchRecursive);
+             const auto achados = arvore->findItems(QStringLiteral("Etiquetas"), Qt::MatchExactly | Qt::MatchRecursive);
              ASSERT_FALSE(achados.isEmpty());
              arvore->scrollToItem(achados.front());
              QTest::mouseClick(arvore->viewport(), Qt::LeftButton, Qt::NoModifier,
