@@ -11,6 +11,7 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TDateTime.h"
 #include "platform/rtl/TempFile.h"
+#include "platform/rtl/TrimView.h"
 #include "shared/base/KVUFuncoes.h"
 #include "shared/log/KVUKorvelLog.h"
 
@@ -35,10 +36,6 @@ TRespostaStatusNFe Ok(int pStatus, const std::string& pMensagem) {
 
 bool CodigoEm(const std::string& pCStat, std::initializer_list<int> pAceitos, int& pCodigo) {
     return TryStrToInt(Trim(pCStat), pCodigo) && std::find(pAceitos.begin(), pAceitos.end(), pCodigo) != pAceitos.end();
-}
-
-bool SoBrancos(const std::string& pTexto) {
-    return Trim(pTexto).empty();
 }
 
 } // namespace
@@ -104,7 +101,7 @@ TRespostaStatusNFe ConsultaStatusNFe(const std::string& pPasta, const std::strin
 }
 
 void CodificaArquivoParaBase64(const std::string& pEntrada, const std::string& pCompacta, const std::string& pSaida) {
-    if (SoBrancos(pEntrada) || SoBrancos(pCompacta))
+    if (IsBlank(pEntrada) || IsBlank(pCompacta))
         throw Exception("parâmetros inválidos.");
     if (!FileExists(pEntrada))
         throw Exception("Arquivo informado não encontrado.");
@@ -130,7 +127,7 @@ void CodificaArquivoParaBase64(const std::string& pEntrada, const std::string& p
 
 void DecodificaBase64ParaArquivo(const std::string& pBase64, const std::string& pDescompacta,
                                  const std::string& pSaida) {
-    if (SoBrancos(pBase64) || SoBrancos(pSaida) || SoBrancos(pDescompacta))
+    if (IsBlank(pBase64) || IsBlank(pSaida) || IsBlank(pDescompacta))
         throw Exception("parâmetros inválidos.");
     if (FileExists(pSaida) && !DeleteFile(pSaida))
         throw EInOutError("Não foi possível apagar o arquivo " + pSaida);
