@@ -49,7 +49,7 @@ std::string ExecutaPassos(const std::string& pTitulo, const std::string& pFalha,
     try {
         RegistraLog(pTitulo + " - Início", nlDepurar);
         // every connection of the call, and of a worker it starts, waits no longer than the settings say
-        SetDefaultDbWaits(TConfiguracaoFiscora::Atual().EsperasBanco());
+        SetDefaultDbWaits(TConfiguracaoFiscora::Atual()->EsperasBanco());
         std::string resultado;
         bool falhou = false;
         {

@@ -48,8 +48,8 @@ TRespostaStatusNFe ConsultaStatusNFe(const std::string& pPasta, const std::strin
         return Falha(PrefixoStatus + ": CNPJ, série ou número da NF-e inválido.");
 
     const std::string pasta = IncluiBarraDiretorio(pPasta);
-    const TConfiguracaoFiscora& cfg = TConfiguracaoFiscora::Atual();
-    const TRetornoNFE retorno(cfg.TentativasRetornoNFe(), cfg.PausaRetornoNFeMs());
+    const auto cfg = TConfiguracaoFiscora::Atual();
+    const TRetornoNFE retorno(cfg->TentativasRetornoNFe(), cfg->PausaRetornoNFeMs());
 
     try {
         if (FileExists(pasta + retorno.NomeArquivoERP(pCnpj, pSerie, pNumero) + ".erp"))
@@ -134,7 +134,7 @@ void DecodificaBase64ParaArquivo(const std::string& pBase64, const std::string& 
     std::string bytes;
     if (SameText(Trim(pDescompacta), "T")) {
         std::string extraido;
-        bytes = DecodificaArquivoBase64(pBase64, "", extraido, TConfiguracaoFiscora::Atual().LimitesDescompactacao());
+        bytes = DecodificaArquivoBase64(pBase64, "", extraido, TConfiguracaoFiscora::Atual()->LimitesDescompactacao());
     } else {
         bytes = DecodeBase64(pBase64);
     }

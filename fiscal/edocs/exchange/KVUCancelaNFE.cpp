@@ -97,8 +97,8 @@ void PassoProtocolo(TChamada& pChamada, std::string& pNumeroProtocolo, TDateTime
 TCancelaNFE::TCancelaNFE(const std::string& pServidor, const std::string& pDataBase, const std::string& pServerType,
                          const std::string& pUserName, const std::string& pPassword)
     : FDB(TFabricaConexaoUni::GetNewConexao(pServidor, pDataBase, pServerType, pUserName, pPassword)),
-      FRetorno(TConfiguracaoFiscora::Atual().TentativasRetornoNFe(),
-               TConfiguracaoFiscora::Atual().PausaRetornoNFeMs()) {
+      FRetorno(TConfiguracaoFiscora::Atual()->TentativasRetornoNFe(),
+               TConfiguracaoFiscora::Atual()->PausaRetornoNFeMs()) {
     THelperConexaoUni::Conecta(*FDB);
 }
 

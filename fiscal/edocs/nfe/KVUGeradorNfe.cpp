@@ -38,7 +38,7 @@ constexpr const char* SecaoEmitenteTeste = "EmitenteTeste";
 constexpr const char* SecaoResponsavelTecnico = "ResponsavelTecnico";
 
 std::string Config(const char* pSecao, const char* pChave) {
-    return Trim(TConfiguracaoFiscora::Atual().Texto(pSecao, pChave, ""));
+    return Trim(TConfiguracaoFiscora::Atual()->Texto(pSecao, pChave, ""));
 }
 
 bool ModeloNFCe(TEnumModeloDocumento m) {
