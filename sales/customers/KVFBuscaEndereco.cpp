@@ -1,5 +1,6 @@
 #include "sales/customers/KVFBuscaEndereco.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDataSetModel.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/EventGuard.h"
@@ -322,8 +323,7 @@ void TfrmBuscaEndereco::EscreveResultado(TDbEdit* pCep, TDbEdit* pCodLog, TDbEdi
     if (!campo)
         return;
     TDataSet& registro = campo->DataSet();
-    if (registro.State() != dsEdit && registro.State() != dsInsert)
-        registro.Edit();
+    EnsureEditing(registro);
     const std::string codcep = Endereco.FieldByName("CODCEP").AsString();
     const std::string comple = Endereco.FieldByName("COMPLE").AsString();
     Escreve(pCep, PreencheEsquerda(Trim(Copy(codcep, 1, 5)), U'0', 5));

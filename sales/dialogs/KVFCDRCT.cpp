@@ -1,5 +1,6 @@
 #include "sales/dialogs/KVFCDRCT.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
@@ -163,8 +164,7 @@ void TfrmCadRct::bt_okClick() {
         ShowMessageBox({faltas, "Aviso", miWarning, mbOK});
         return;
     }
-    if (r.State() != dsEdit && r.State() != dsInsert)
-        r.Edit();
+    EnsureEditing(r);
     r.FieldByName("CODFIL").SetAsString(cb_codfil->Value());
     r.FieldByName("NUMRCT").SetAsString(ToStdString(ed_numrct->text()));
     r.FieldByName("DATRCT").SetAsDateTime(cb_datrct->Date());

@@ -1,5 +1,6 @@
 #include "sales/dialogs/KVFVENPE.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TDateTime.h"
 #include "platform/ui/Controls.h"
@@ -281,8 +282,7 @@ void TfrmVendasPerdidas::btOkClick() {
     TDataSet& v = dm_.qrVendas;
     if (!v.Active())
         return;
-    if (v.State() != dsEdit && v.State() != dsInsert)
-        v.Edit();
+    EnsureEditing(v);
     auto campo = [&v](const char* pNome, const std::string& pValor) {
         if (pValor.empty())
             v.FieldByName(pNome).Clear();

@@ -1,5 +1,6 @@
 #include "sales/dialogs/kvfautor.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
@@ -1136,8 +1137,7 @@ void TfrmAutorizacao::cb_VddCloseUp() {
     const std::string chave = cb_Vdd->Value();
     if (chave.empty() || !qr_Vdd.Active())
         return;
-    if (qr_Vdd.State() != dsEdit && qr_Vdd.State() != dsInsert)
-        qr_Vdd.Edit();
+    EnsureEditing(qr_Vdd);
     qr_Vdd.FieldByName("CHAVE").SetAsString(chave);
     // The key is the user's branch (3) and code (6), then the active flag.
     qr_Vdd.FieldByName("FILVDD").SetAsString(Copy(chave, 1, 3));
