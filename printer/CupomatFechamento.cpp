@@ -1,5 +1,6 @@
 #include "printer/CupomatFechamento.h"
 
+#include "platform/rtl/CurrencyAbs.h"
 #include "printer/CupomatFormatos.h"
 #include "printer/CupomatLarguras.h"
 #include "printer/CupomatLog.h"
@@ -63,10 +64,6 @@ int EfetuaPagamentoCom(const std::string& pNome, const std::string& pFormaPagame
     });
 }
 
-Currency Absoluto(Currency pValor) {
-    return pValor < Currency() ? -pValor : pValor;
-}
-
 } // namespace
 
 std::string ProximoTrecho(std::string& pTexto, const std::string& pSeparador) {
@@ -96,7 +93,7 @@ int Korvel_FI_IniciaFechamentoCupom(const std::string& pAcrescimoDesconto, const
                                     const std::string& pValor) {
     return SubtotalizaCom("Korvel_FI_IniciaFechamentoCupom", [&] {
         const Currency valor = LeNumeroEscalado(pValor, 100, true);
-        return pAcrescimoDesconto == "D" ? -Absoluto(valor) : valor;
+        return pAcrescimoDesconto == "D" ? -Abs(valor) : valor;
     });
 }
 
@@ -104,8 +101,8 @@ int Korvel_FI_IniciaFechamentoCupomMFD(const std::string& pAcrescimoDesconto, co
                                        const std::string& pValorAcrescimo, const std::string& pValorDesconto) {
     return SubtotalizaCom("Korvel_FI_IniciaFechamentoCupomMFD", [&] {
         if (pAcrescimoDesconto == "D")
-            return -Absoluto(LeNumeroEscalado(pValorDesconto, 100, true));
-        return Absoluto(LeNumeroEscalado(pValorAcrescimo, 100, true));
+            return -Abs(LeNumeroEscalado(pValorDesconto, 100, true));
+        return Abs(LeNumeroEscalado(pValorAcrescimo, 100, true));
     });
 }
 

@@ -7,12 +7,11 @@
 
 namespace {
 
-template <typename Pred>
-const std::string& Checked(const char* name, std::size_t length, Pred pred, const std::string& what) {
-    const TSigningSettings& settings = TSigningSettings::Current();
-    const std::string& value = settings.Require(name);
+template <typename Pred> std::string Checked(const char* name, std::size_t length, Pred pred, const std::string& what) {
+    const auto settings = TSigningSettings::Current();
+    const std::string& value = settings->Require(name);
     if (value.size() != length || !std::all_of(value.begin(), value.end(), pred))
-        throw ESigningSettingsError("Configuração " + std::string(name) + " em " + settings.Path() + " deve ter " +
+        throw ESigningSettingsError("Configuração " + std::string(name) + " em " + settings->Path() + " deve ter " +
                                     std::to_string(length) + " " + what);
     return value;
 }
@@ -26,7 +25,7 @@ bool IsDigit(unsigned char c) {
 
 // The digits of a permutation of 1..N, 0-based.
 template <std::size_t N> std::array<int, N> Permutation(const char* name) {
-    const std::string& value = Checked(
+    const std::string value = Checked(
         name, N, [](unsigned char c) { return c >= '1' && c < '1' + N; },
         "dígitos distintos de 1 a " + std::to_string(N));
     std::array<int, N> p{};
@@ -35,7 +34,7 @@ template <std::size_t N> std::array<int, N> Permutation(const char* name) {
         p[i] = value[i] - '1';
         if (seen[p[i]])
             throw ESigningSettingsError("Configuração " + std::string(name) + " em " +
-                                        TSigningSettings::Current().Path() + " repete um dígito");
+                                        TSigningSettings::Current()->Path() + " repete um dígito");
         seen[p[i]] = true;
     }
     return p;

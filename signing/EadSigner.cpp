@@ -198,10 +198,10 @@ TRsaKey TEadSigner::CarregaChavePrivada() {
         OnGetChavePrivada(chave);
     if (Trim(chave).empty()) {
         // The default private key of the settings: a PEM file, relative to the settings folder.
-        const TSigningSettings& settings = TSigningSettings::Current();
-        fs::path file = settings.Require("EAD_CHAVE_PRIVADA_PADRAO");
+        const auto settings = TSigningSettings::Current();
+        fs::path file = settings->Require("EAD_CHAVE_PRIVADA_PADRAO");
         if (file.is_relative())
-            file = fs::path(settings.Folder()) / file;
+            file = fs::path(settings->Folder()) / file;
         std::ifstream in(file, std::ios::binary);
         if (!in)
             throw EEadError("Arquivo da chave privada padrão não encontrado: " + file.string());

@@ -6,15 +6,15 @@
 
 namespace {
 
-const std::string& CheckedSetting(const std::string& name, std::size_t length) {
-    const TSigningSettings& settings = TSigningSettings::Current();
-    const std::string& value = settings.Require(name);
+std::string CheckedSetting(const std::string& name, std::size_t length) {
+    const auto settings = TSigningSettings::Current();
+    const std::string& value = settings->Require(name);
     // ASCII letters and digits, whatever the process locale
     bool alnum = std::all_of(value.begin(), value.end(), [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     });
     if (value.size() != length || !alnum)
-        throw ESigningSettingsError("Configuração " + name + " em " + settings.Path() + " deve ter " +
+        throw ESigningSettingsError("Configuração " + name + " em " + settings->Path() + " deve ter " +
                                     std::to_string(length) + " letras e dígitos");
     return value;
 }

@@ -2,21 +2,15 @@
 
 #include "platform/rtl/NameValueFile.h"
 #include "platform/rtl/Paths.h"
+#include "platform/rtl/SettingsHolder.h"
 
 #include <cstdlib>
-#include <memory>
-#include <vector>
 
 namespace {
 
-struct TCurrent {
-    std::mutex Lock;
-    std::unique_ptr<TSigningSettings> Settings;
-};
-
-TCurrent& Current() {
-    static TCurrent current;
-    return current;
+TSettingsHolder<TSigningSettings>& Holder() {
+    static TSettingsHolder<TSigningSettings> holder;
+    return holder;
 }
 
 } // namespace
@@ -28,21 +22,12 @@ std::string TSigningSettings::SettingsPath() {
     return ModuleDirectory() + FileName;
 }
 
-const TSigningSettings& TSigningSettings::Current() {
-    auto& current = ::Current();
-    std::lock_guard<std::mutex> guard(current.Lock);
-    if (!current.Settings)
-        current.Settings = std::make_unique<TSigningSettings>(SettingsPath());
-    return *current.Settings;
+std::shared_ptr<const TSigningSettings> TSigningSettings::Current() {
+    return Holder().Current(SettingsPath);
 }
 
 void TSigningSettings::Reload() {
-    auto& current = ::Current();
-    std::lock_guard<std::mutex> guard(current.Lock);
-    // Kept alive: callers may still hold references into the old settings.
-    static std::vector<std::unique_ptr<TSigningSettings>> retired;
-    if (current.Settings)
-        retired.push_back(std::move(current.Settings));
+    Holder().Reload();
 }
 
 TSigningSettings::TSigningSettings(const std::string& path) : FPath(path) {

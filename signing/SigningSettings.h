@@ -3,7 +3,7 @@
 #include "platform/rtl/Exception.h"
 
 #include <map>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,8 +20,9 @@ public:
 
     // The process-wide settings, loaded on the first call; throws ESigningSettingsError when the
     // file is missing or unreadable (and tries again on the next call).
-    static const TSigningSettings& Current();
-    // Forgets the loaded file so that the next Current() reads it again (tests switch files).
+    static std::shared_ptr<const TSigningSettings> Current();
+    // Forgets the loaded file so that the next Current() reads it again (tests switch files); a caller
+    // still holding the old settings keeps them.
     static void Reload();
 
     // Path that Current() reads: the environment variable, else the file beside the module.

@@ -27,9 +27,9 @@ struct TEmpresaBeta {
 };
 
 TEmpresaBeta LeEmpresaBeta() {
-    const TConfiguracaoFiscora& cfg = TConfiguracaoFiscora::Atual();
+    const auto cfg = TConfiguracaoFiscora::Atual();
     const auto le = [&](const char* pNome, bool pObrigatorio = true) {
-        return Trim(pObrigatorio ? cfg.Texto("EmpresaBeta", pNome) : cfg.Texto("EmpresaBeta", pNome, ""));
+        return Trim(pObrigatorio ? cfg->Texto("EmpresaBeta", pNome) : cfg->Texto("EmpresaBeta", pNome, ""));
     };
     TEmpresaBeta e;
     e.CNPJ = le("CNPJ");

@@ -7,6 +7,7 @@
 #include "fiscal/documents/KVUPontoDeSalvamento.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TrimView.h"
 #include "shared/base/KVUKorvelException.h"
 
 #include <array>
@@ -303,10 +304,6 @@ bool ContaUm(TConexaoLojaneBancoDAO* pDB, const std::string& pSql, const std::fu
     return q->FieldByName("qtd").AsInteger() == 1;
 }
 
-bool Vazio(const std::string& s) {
-    return Trim(s).empty();
-}
-
 } // namespace
 
 TDeclaracaoImportacaoDAO::TDeclaracaoImportacaoDAO(TConexaoLojaneBancoDAO* pDB) : TLojaneDAO(pDB) {}
@@ -462,21 +459,21 @@ void TDeclaracaoImportacaoDAO::PersisteDI(TDeclaracaoImportacao& pDI, bool pForc
     if (!pForcaInsert && ExistePK(pDI.Codfil, pDI.Sequen)) {
         Atualiza(FDB, "KV_OIP", kColunasDeclaracao, kChaveDeclaracao, pDI);
     } else {
-        if (Vazio(pDI.Sequen))
+        if (IsBlank(pDI.Sequen))
             pDI.Sequen = Util()->ProximoCodigo("KV_OIP", pDI.Codfil);
         Insere(FDB, "KV_OIP", kColunasDeclaracao, pDI);
     }
     // Step 2.
     if (pDI.AdicaoList && !pIgnoreAdicao)
         for (const auto& adicao : *pDI.AdicaoList) {
-            if (Vazio(adicao->Sequen))
+            if (IsBlank(adicao->Sequen))
                 adicao->Sequen = pDI.Sequen;
             PersisteAdicao(*adicao, pForcaInsert, pIgnoreMercadoria);
         }
     // Step 3.
     if (pDI.VolumeList && !pIgnoreVolume)
         for (const auto& volume : *pDI.VolumeList) {
-            if (Vazio(volume->Sequen))
+            if (IsBlank(volume->Sequen))
                 volume->Sequen = Util()->ProximoCodigo("KV_VOT", volume->CodFil);
             if (!pForcaInsert && FreteDAO()->ExistePKVolume(volume->CodFil, volume->Sequen))
                 FreteDAO()->AtualizaVolume(*volume);
@@ -494,7 +491,7 @@ void TDeclaracaoImportacaoDAO::PersisteAdicao(TAdicaoDeclaracaoImportacao& pAdic
     if (!pAdicao.MercadoriaList || pIgnoreMercadoria)
         return;
     for (const auto& mercadoria : *pAdicao.MercadoriaList) {
-        if (Vazio(mercadoria->Sequen))
+        if (IsBlank(mercadoria->Sequen))
             mercadoria->Sequen = pAdicao.Sequen;
         if (!pForcaInsert && ExistePKMercadoria(mercadoria->Codfil, mercadoria->Sequen, mercadoria->Numite,
                                                 mercadoria->NumeroSequencial))

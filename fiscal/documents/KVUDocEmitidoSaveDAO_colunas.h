@@ -4,6 +4,7 @@
 // with the rule of its value, in statement order.
 #include "fiscal/documents/KVUColunasSQL.h"
 #include "platform/rtl/Currency.h"
+#include "platform/rtl/CurrencyAbs.h"
 
 #include <cstdint>
 #include <span>
@@ -75,6 +76,5 @@ bool EhImportacao(const TDocEmitido& pDoc);
 // The first three characters of a branch-and-code key, and the code after them (at most 99 characters).
 std::string FilialDaChave(const std::string& pChave);
 std::string CodigoDaChave(const std::string& pChave);
-Currency Abs(Currency v);
 
 } // namespace docemitidosave

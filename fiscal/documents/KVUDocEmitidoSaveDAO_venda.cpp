@@ -3,6 +3,7 @@
 #include "fiscal/dataaccess/KVULojaneUtilDAO.h"
 #include "fiscal/documents/KVUDocEmitidoSaveDAO.h"
 #include "fiscal/documents/KVUDocEmitidoSaveDAO_colunas.h"
+#include "platform/rtl/CurrencyAbs.h"
 #include "platform/rtl/StrUtils.h"
 #include "shared/base/KVUFuncoes.h"
 #include "shared/dao/KVUConfiguracoes.h"
@@ -25,10 +26,6 @@ std::string FilialDaChave(const std::string& pChave) {
 
 std::string CodigoDaChave(const std::string& pChave) {
     return Copy(pChave, 4, 99);
-}
-
-Currency Abs(Currency v) {
-    return v < Currency() ? -v : v;
 }
 
 namespace {

@@ -153,10 +153,10 @@ std::vector<TColunaSQL<C>> SemChave(const std::array<TColunaSQL<C>, N>& pColunas
 
 // The programs that hand partners over, named in the change log.
 std::string NomePontoDeVenda() {
-    return TConfiguracaoFiscora::Atual().Texto("Parceiro", "NomePontoDeVenda", "PDV");
+    return TConfiguracaoFiscora::Atual()->Texto("Parceiro", "NomePontoDeVenda", "PDV");
 }
 std::string NomeCheckout() {
-    return TConfiguracaoFiscora::Atual().Texto("Parceiro", "NomeCheckout", "PDV");
+    return TConfiguracaoFiscora::Atual()->Texto("Parceiro", "NomeCheckout", "PDV");
 }
 
 } // namespace

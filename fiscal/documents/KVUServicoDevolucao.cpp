@@ -17,6 +17,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TrimView.h"
 #include "shared/base/KVUFuncoes.h"
 #include "shared/base/KVUKorvelException.h"
 #include "shared/db/KVUFuncoesUniDAC.h"
@@ -29,10 +30,6 @@ const char* const Ok = "OK";
 
 [[noreturn]] void Falha(const std::string& pMensagem) {
     throw TKorvelException(pMensagem);
-}
-
-bool EmBranco(const std::string& s) {
-    return Trim(s).empty();
 }
 
 std::string ChaveParceiro(const TParceiro& p) {
@@ -136,11 +133,11 @@ void TServicoDevolucao::DesfazTransacao() {
 void TServicoDevolucao::Inicializa() {
     FRetDevolucao = TRetServicoDevolucao{};
     FRetDevolucao.Retorno = "OK";
-    if (EmBranco(In_FilialEmissao))
+    if (IsBlank(In_FilialEmissao))
         Falha("Filial de emissão está vazia. [Inicializa]");
-    if (EmBranco(In_ECFEmissao))
+    if (IsBlank(In_ECFEmissao))
         Falha("ECF de emissão está vazio. [Inicializa]");
-    if (EmBranco(In_FilialUsuario) || EmBranco(In_CodigoUsuario))
+    if (IsBlank(In_FilialUsuario) || IsBlank(In_CodigoUsuario))
         Falha("Usuário não foi informado. [Inicializa]");
     if (In_MotivoDevolucaoChave == 0 && In_MotivoObrigatorio)
         Falha("Motivo da devolução não foi informado. [Inicializa]");
@@ -260,7 +257,7 @@ void TServicoDevolucao::DefineParceiro() {
         const TParceiro* participante = In_Transacao->Participante;
         const std::string chave = participante ? ChaveParceiro(*participante) : std::string();
         const TParceiro* trn = devolucao->ParceiroTrn;
-        if (!EmBranco(chave) && chave != FChaveVendaConsumidor) {
+        if (!IsBlank(chave) && chave != FChaveVendaConsumidor) {
             // Step 1: the registered partner with the addresses that match the checkout's.
             devolucao->Parceiro = Util()->ParceiroDAO()->carregaParceiro(participante->FilCli, participante->CodCli);
             if (!devolucao->Parceiro)
@@ -386,7 +383,7 @@ void TServicoDevolucao::ValidaParceiro(const TDocEmitido& pVenda, const TDevoluc
                      {pVenda.EnderecoDeCobranca, "Cobrança"},
                      {pVenda.EnderecoDeFaturamento, "Faturamento"}};
     for (const auto& e : enderecos)
-        if (e.Endereco && EmBranco(e.Endereco->Chave))
+        if (e.Endereco && IsBlank(e.Endereco->Chave))
             Falha(std::string("Endereço de ") + e.Nome +
                   " não informado. \\nInforme em KVBackoffice > Vendas/Titulos > Manutenção > Selecione a nota > "
                   "Endereços > " +
@@ -409,14 +406,14 @@ void TServicoDevolucao::ValidaItens(const TDocEmitido& pVenda, const TDevolucao&
         if (vendido.Quantidade == Currency())
             pProblemas += "- Item " + IntToStr(vendido.NumeroItem) +
                           " da venda de origem está com a quantidade zerada." + "\\n\\n";
-        if (EmBranco(vendido.CST_IPI))
+        if (IsBlank(vendido.CST_IPI))
             continue;
         const std::string nome = vendido.Produto ? vendido.Produto->NomPro : std::string();
         const std::string faixa = TDocEmitidoItemHelper::GetFaixaCodEnqIPI(vendido.CST_IPI);
         const std::string preencha =
             " Preencha essa informação no KVBackOffice em: Principal >>> Produtos >>> Cadastro >>> Impostos >>> "
             "Federais";
-        if (EmBranco(vendido.CodEnqIPI))
+        if (IsBlank(vendido.CodEnqIPI))
             pProblemas += "- Produto " + vendido.ReferenciaVenda + " - " + nome +
                           " sem código de enquadramento do IPI definido " + "(CST: " + vendido.CST_IPI +
                           " - Faixa válida: " + faixa + ")\\n" + preencha + "\\n\\n";

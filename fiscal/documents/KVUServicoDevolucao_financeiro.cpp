@@ -3,6 +3,7 @@
 #include "fiscal/dataaccess/KVULojaneUtilDAO.h"
 #include "fiscal/documents/KVURecebimentoLoadDAO.h"
 #include "fiscal/documents/KVUServicoDevolucao.h"
+#include "platform/rtl/CurrencyAbs.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "shared/base/KVUFuncoes.h"
@@ -16,10 +17,6 @@ namespace {
 
 std::string ChaveDoc(const TDocEmitido& d) {
     return d.Filial.Texto() + d.Sequen.Texto();
-}
-
-Currency Abs(Currency v) {
-    return v < Currency() ? -v : v;
 }
 
 // A document record keyed and filled with the note's branch and sequence.

@@ -2,6 +2,7 @@
 #include "fiscal/dataaccess/KVULojaneUtilDAO.h"
 #include "fiscal/documents/KVUServicoDevolucao.h"
 #include "fiscal/documents/KVUServicoDevolucao_nota.h"
+#include "platform/rtl/CurrencyAbs.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "shared/base/KVUFuncoes.h"
@@ -17,10 +18,6 @@
 #include <array>
 
 namespace {
-
-Currency Abs(Currency v) {
-    return v < Currency() ? -v : v;
-}
 
 using I = TDocEmitidoItem;
 

@@ -15,6 +15,7 @@
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TStringList.h"
+#include "platform/rtl/TrimView.h"
 #include "shared/base/KVUFuncoes.h"
 
 namespace {
@@ -73,19 +74,6 @@ void Assina(TArquivoAssinado pArquivo, const std::string& pTemporario, const std
             const std::string& pDestino) {
     PassoExportacao(Texto(pArquivo, &TPassosAssinados::Assinatura),
                     [&] { AssinaArquivoEAD(pTemporario, pChavePrivada, pDestino); });
-}
-
-// A worded failure of a step is the export's answer.
-template <class F> std::string Exportacao(F&& pPassos) {
-    try {
-        return pPassos();
-    } catch (const EFalhaExportacao& e) {
-        return e.what();
-    }
-}
-
-bool EmBranco(const std::string& pTexto) {
-    return Trim(pTexto).empty();
 }
 
 } // namespace
@@ -186,7 +174,7 @@ std::string GeraTXT_RegistrosFiscora(const std::string& pServidor, const std::st
         const TCfgBancodeDados cfg = MontaCfgBancoDados(pServidor, pBanco, pTipo, pUsuario, pSenha);
         const std::string destino = PassoExportacao(Texto(a, &TPassosAssinados::Geracao), [&] {
             std::unique_ptr<TKorvelList<TProdutoServico>> produtos;
-            if (!EmBranco(pArquivoProdutos))
+            if (!IsBlank(pArquivoProdutos))
                 produtos = LeListaProdutosRegistros(pArquivoProdutos);
             TServicoArquivoFiscora servico(nullptr, nullptr, nullptr, &cfg);
             const TPeriodoRegistros periodo = PeriodoRegistrosFiscora(pDataInicial, pDataFinal);
@@ -212,7 +200,7 @@ std::string GeraTXT_VendasIdentificadas(const std::string& pServidor, const std:
                                         const std::string& pFiscoraVersao, const std::string& pFiscoraLaudo) {
     const TArquivoAssinado a = aaVendasIdentificadas;
     return Exportacao([&] {
-        if (EmBranco(pFilial) || EmBranco(pMes) || EmBranco(pAno))
+        if (IsBlank(pFilial) || IsBlank(pMes) || IsBlank(pAno))
             FalhaExportacao(std::string(ArquivosAssinados[a].Prefixo) + " parâmetros inválidos.");
         const std::string temporario = Temporario(a);
         const TCfgBancodeDados cfg = MontaCfgBancoDados(pServidor, pBanco, pTipo, pUsuario, pSenha);

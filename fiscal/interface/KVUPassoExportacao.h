@@ -24,3 +24,12 @@ template <typename F> auto PassoExportacao(const std::string& pTexto, F&& f) -> 
         FalhaExportacao(pTexto + "\r\n" + e.what());
     }
 }
+
+// Runs the steps of an export; a worded failure of a step is the export's answer.
+template <typename F> std::string Exportacao(F&& pPassos) {
+    try {
+        return std::forward<F>(pPassos)();
+    } catch (const EFalhaExportacao& e) {
+        return e.what();
+    }
+}

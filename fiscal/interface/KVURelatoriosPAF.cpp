@@ -26,14 +26,6 @@ const std::string PrefixoParametros = "ERRO [Arquivo Parâmetros de Configuraç�
 const std::string PrefixoReducaoZ = "ERRO [Arquivo Redução Z Bloco X]";
 const std::string PrefixoEstoque = "ERRO [Arquivo Estoque Bloco X]";
 
-template <class F> std::string Exportacao(F&& pPassos) {
-    try {
-        return pPassos();
-    } catch (const EFalhaExportacao& e) {
-        return e.what();
-    }
-}
-
 void ApagaArquivo(const std::string& pArquivo) {
     if (FileExists(pArquivo) && !DeleteFile(pArquivo))
         throw EInOutError("Não foi possível apagar o arquivo " + pArquivo);

@@ -49,9 +49,9 @@ std::string ExecutaPassos(const std::string& pTitulo, const std::string& pFalha,
     try {
         RegistraLog(pTitulo + " - Início", nlDepurar);
         // every connection of the call, and of a worker it starts, waits no longer than the settings say
-        SetDefaultDbWaits(TConfiguracaoFiscora::Atual().EsperasBanco());
+        SetDefaultDbWaits(TConfiguracaoFiscora::Atual()->EsperasBanco());
         // and goes through the driver they name (an Oracle back office through its ODBC driver)
-        SetDefaultDbTransport(TConfiguracaoFiscora::Atual().TransporteBanco());
+        SetDefaultDbTransport(TConfiguracaoFiscora::Atual()->TransporteBanco());
         std::string resultado;
         bool falhou = false;
         {

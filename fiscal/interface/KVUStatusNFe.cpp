@@ -11,6 +11,7 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TDateTime.h"
 #include "platform/rtl/TempFile.h"
+#include "platform/rtl/TrimView.h"
 #include "shared/base/KVUFuncoes.h"
 #include "shared/log/KVUKorvelLog.h"
 
@@ -37,10 +38,6 @@ bool CodigoEm(const std::string& pCStat, std::initializer_list<int> pAceitos, in
     return TryStrToInt(Trim(pCStat), pCodigo) && std::find(pAceitos.begin(), pAceitos.end(), pCodigo) != pAceitos.end();
 }
 
-bool SoBrancos(const std::string& pTexto) {
-    return Trim(pTexto).empty();
-}
-
 } // namespace
 
 TRespostaStatusNFe ConsultaStatusNFe(const std::string& pPasta, const std::string& pCnpj, const std::string& pSerie,
@@ -51,8 +48,8 @@ TRespostaStatusNFe ConsultaStatusNFe(const std::string& pPasta, const std::strin
         return Falha(PrefixoStatus + ": CNPJ, série ou número da NF-e inválido.");
 
     const std::string pasta = IncluiBarraDiretorio(pPasta);
-    const TConfiguracaoFiscora& cfg = TConfiguracaoFiscora::Atual();
-    const TRetornoNFE retorno(cfg.TentativasRetornoNFe(), cfg.PausaRetornoNFeMs());
+    const auto cfg = TConfiguracaoFiscora::Atual();
+    const TRetornoNFE retorno(cfg->TentativasRetornoNFe(), cfg->PausaRetornoNFeMs());
 
     try {
         if (FileExists(pasta + retorno.NomeArquivoERP(pCnpj, pSerie, pNumero) + ".erp"))
@@ -104,7 +101,7 @@ TRespostaStatusNFe ConsultaStatusNFe(const std::string& pPasta, const std::strin
 }
 
 void CodificaArquivoParaBase64(const std::string& pEntrada, const std::string& pCompacta, const std::string& pSaida) {
-    if (SoBrancos(pEntrada) || SoBrancos(pCompacta))
+    if (IsBlank(pEntrada) || IsBlank(pCompacta))
         throw Exception("parâmetros inválidos.");
     if (!FileExists(pEntrada))
         throw Exception("Arquivo informado não encontrado.");
@@ -130,14 +127,14 @@ void CodificaArquivoParaBase64(const std::string& pEntrada, const std::string& p
 
 void DecodificaBase64ParaArquivo(const std::string& pBase64, const std::string& pDescompacta,
                                  const std::string& pSaida) {
-    if (SoBrancos(pBase64) || SoBrancos(pSaida) || SoBrancos(pDescompacta))
+    if (IsBlank(pBase64) || IsBlank(pSaida) || IsBlank(pDescompacta))
         throw Exception("parâmetros inválidos.");
     if (FileExists(pSaida) && !DeleteFile(pSaida))
         throw EInOutError("Não foi possível apagar o arquivo " + pSaida);
     std::string bytes;
     if (SameText(Trim(pDescompacta), "T")) {
         std::string extraido;
-        bytes = DecodificaArquivoBase64(pBase64, "", extraido, TConfiguracaoFiscora::Atual().LimitesDescompactacao());
+        bytes = DecodificaArquivoBase64(pBase64, "", extraido, TConfiguracaoFiscora::Atual()->LimitesDescompactacao());
     } else {
         bytes = DecodeBase64(pBase64);
     }

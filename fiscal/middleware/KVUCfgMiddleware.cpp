@@ -78,11 +78,11 @@ TCfgReplicacao::TCfgReplicacao() {
 }
 
 std::string TCfgReplicacao::Host() const {
-    return AtivaReplicacaoKorvelMonitor ? TConfiguracaoFiscora::Atual().MonitorReplicacaoHost() : FHost;
+    return AtivaReplicacaoKorvelMonitor ? TConfiguracaoFiscora::Atual()->MonitorReplicacaoHost() : FHost;
 }
 
 int TCfgReplicacao::Porta() const {
-    return AtivaReplicacaoKorvelMonitor ? TConfiguracaoFiscora::Atual().MonitorReplicacaoPorta() : FPorta;
+    return AtivaReplicacaoKorvelMonitor ? TConfiguracaoFiscora::Atual()->MonitorReplicacaoPorta() : FPorta;
 }
 
 TCfgInutilizacao::TCfgInutilizacao() {

@@ -1,22 +1,14 @@
 #include "fiscal/middleware/KVUConfiguracaoFiscora.h"
 
 #include "platform/rtl/Format.h"
+#include "platform/rtl/SettingsHolder.h"
 #include "platform/rtl/StrUtils.h"
 #include "shared/json/KVUClientWS.h"
 
-#include <memory>
-#include <mutex>
-#include <vector>
-
 namespace {
 
-struct TAtual {
-    std::mutex Trava;
-    std::unique_ptr<TConfiguracaoFiscora> Configuracao;
-};
-
-TAtual& Atual() {
-    static TAtual atual;
+TSettingsHolder<TConfiguracaoFiscora>& Atual() {
+    static TSettingsHolder<TConfiguracaoFiscora> atual;
     return atual;
 }
 
@@ -27,24 +19,15 @@ TAtual& Atual() {
 } // namespace
 
 void UsaSenhaMiddlewareFiscora() {
-    TClientWS::DefineFonteSenha([] { return TConfiguracaoFiscora::Atual().MiddlewareSenha(); });
+    TClientWS::DefineFonteSenha([] { return TConfiguracaoFiscora::Atual()->MiddlewareSenha(); });
 }
 
-const TConfiguracaoFiscora& TConfiguracaoFiscora::Atual() {
-    auto& atual = ::Atual();
-    std::lock_guard<std::mutex> trava(atual.Trava);
-    if (!atual.Configuracao)
-        atual.Configuracao = std::make_unique<TConfiguracaoFiscora>(Caminho());
-    return *atual.Configuracao;
+std::shared_ptr<const TConfiguracaoFiscora> TConfiguracaoFiscora::Atual() {
+    return ::Atual().Current(Caminho);
 }
 
 void TConfiguracaoFiscora::Recarrega() {
-    auto& atual = ::Atual();
-    std::lock_guard<std::mutex> trava(atual.Trava);
-    // Kept alive: callers may still hold references into the old settings.
-    static std::vector<std::unique_ptr<TConfiguracaoFiscora>> antigas;
-    if (atual.Configuracao)
-        antigas.push_back(std::move(atual.Configuracao));
+    ::Atual().Reload();
 }
 
 TConfiguracaoFiscora::TConfiguracaoFiscora(const std::string& pCaminho) : FCaminho(pCaminho), FArquivo(pCaminho) {}

@@ -7,6 +7,7 @@
 #include "platform/rtl/TIniFile.h"
 #include "platform/rtl/Zip.h"
 
+#include <memory>
 #include <string>
 
 KORVEL_EXCEPTION_CLASS(EConfiguracaoFiscora, Exception);
@@ -18,8 +19,8 @@ class TConfiguracaoFiscora {
 public:
     static constexpr const char* EnvironmentVariable = VariavelConfiguracaoFiscora;
 
-    static const TConfiguracaoFiscora& Atual();
-    // Forgets the loaded file (tests switch files).
+    static std::shared_ptr<const TConfiguracaoFiscora> Atual();
+    // Forgets the loaded file (tests switch files); a caller still holding the old settings keeps them.
     static void Recarrega();
     static std::string Caminho() { return CaminhoConfiguracaoFiscora(); }
 

@@ -10,3 +10,8 @@ inline std::string_view TrimView(std::string_view s) {
         s.remove_suffix(1);
     return s;
 }
+
+// True when the text holds nothing but blanks and control characters.
+inline bool IsBlank(std::string_view s) {
+    return TrimView(s).empty();
+}

@@ -5,6 +5,7 @@
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/ui/QtText.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUUsuarios.h"
@@ -22,13 +23,7 @@
 
 #include <algorithm>
 
-namespace {
-
-std::string S(const QString& pTexto) {
-    return pTexto.toStdString();
-}
-
-} // namespace
+namespace {} // namespace
 
 std::string ResumoSenhaBloqueio(const std::string& pSenha) {
     const std::string bytes = Utf8ToWin1252(UpperCase(pSenha));
@@ -102,7 +97,7 @@ void TfrmBloqueio::closeEvent(QCloseEvent* pEvento) {
 }
 
 void TfrmBloqueio::edNomeExit() {
-    const std::string nome = Trim(S(edNome->text()));
+    const std::string nome = Trim(ToStdString(edNome->text()));
     if (!nome.empty() && nome.size() < 10 &&
         std::all_of(nome.begin(), nome.end(), [](char c) { return c >= '0' && c <= '9'; }))
         edNome->setText(QString::fromStdString(std::string(10 - nome.size(), '0') + nome));
@@ -133,7 +128,7 @@ void TfrmBloqueio::btOkClick() {
 }
 
 void TfrmBloqueio::ConfereBloqueio() {
-    if (ConfereSenhaUsuario(Conexao(), UpperCase(Trim(S(edNome->text()))), S(edSenha->text()))) {
+    if (ConfereSenhaUsuario(Conexao(), UpperCase(Trim(ToStdString(edNome->text()))), ToStdString(edSenha->text()))) {
         accept();
         return;
     }
@@ -142,7 +137,7 @@ void TfrmBloqueio::ConfereBloqueio() {
 }
 
 bool TfrmBloqueio::Supervisor(const std::string& pNome) {
-    if (S(edNome->text()) == ObtemDonoBanco(Conexao(), false))
+    if (ToStdString(edNome->text()) == ObtemDonoBanco(Conexao(), false))
         return true;
     const TUsuarioLocalizado u = LocalizaUsuario(Conexao(), pNome);
     if (!u.Encontrado)
@@ -158,11 +153,11 @@ bool TfrmBloqueio::Supervisor(const std::string& pNome) {
 }
 
 void TfrmBloqueio::ConfereLiberacao() {
-    const std::string nome = UpperCase(Trim(S(edNome->text())));
+    const std::string nome = UpperCase(Trim(ToStdString(edNome->text())));
     // the locker is known by the digest kept from the lock; anyone else must be a supervisor of the register
     const bool bloqueador =
-        nome == bloqueador_ && !resumo_.empty() && ResumoSenhaBloqueio(S(edSenha->text())) == resumo_;
-    if (bloqueador || (Supervisor(nome) && ConfereSenhaUsuario(Conexao(), nome, S(edSenha->text())))) {
+        nome == bloqueador_ && !resumo_.empty() && ResumoSenhaBloqueio(ToStdString(edSenha->text())) == resumo_;
+    if (bloqueador || (Supervisor(nome) && ConfereSenhaUsuario(Conexao(), nome, ToStdString(edSenha->text())))) {
         liberando_ = false;
         accept();
         return;
@@ -184,8 +179,8 @@ bool TfrmBloqueio::ImpedeAcesso(std::string& pUsuario, std::string& pSenha) {
     edNome->setFocus();
     if (exec() != QDialog::Accepted)
         return false;
-    pUsuario = UpperCase(Trim(S(edNome->text())));
-    pSenha = ResumoSenhaBloqueio(Trim(S(edSenha->text())));
+    pUsuario = UpperCase(Trim(ToStdString(edNome->text())));
+    pSenha = ResumoSenhaBloqueio(Trim(ToStdString(edSenha->text())));
     edSenha->clear();
     return true;
 }

@@ -1,9 +1,11 @@
 #include "sales/customers/KVFBuscaEndereco.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDataSetModel.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/ModalDialog.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/TDbEdit.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUMensagem.h"
@@ -43,10 +45,6 @@ constexpr const char* kPaginaCep = "Busca Endereço por Cep";
 constexpr const char* kResultado = "SELECT LOG.TIPLOG, MUN.NOMCID, LOG.NOMLOG, BAI.NOMBAI, LOG.CODCEP, LOG.COMPLE"
                                    "  FROM KV_BAI BAI INNER JOIN KV_LOG LOG ON LOG.CODBAI = BAI.CODBAI"
                                    " INNER JOIN KV_MUN MUN ON MUN.CODIGO = BAI.CODMUN";
-
-std::string TextoDe(const QLineEdit* e) {
-    return Trim(e->text().toStdString());
-}
 
 void Escreve(TDbEdit* pControle, const std::string& pValor) {
     if (TField* f = pControle ? pControle->Field() : nullptr)
@@ -239,8 +237,8 @@ bool TfrmBuscaEndereco::PesquisaEndereco() {
         cbCidade->setFocus();
         return false;
     }
-    const std::string rua = RemoveAcentosEndereco(TextoDe(edEndereco));
-    const std::string bairro = RemoveAcentosEndereco(TextoDe(edBairro));
+    const std::string rua = RemoveAcentosEndereco(TrimmedTextOf(edEndereco));
+    const std::string bairro = RemoveAcentosEndereco(TrimmedTextOf(edBairro));
     Endereco.Close();
     std::string sql = std::string(kResultado) + " WHERE TRIM(BAI.CODMUN) = :CODMUN";
     if (!rua.empty())
@@ -258,7 +256,7 @@ bool TfrmBuscaEndereco::PesquisaEndereco() {
 }
 
 bool TfrmBuscaEndereco::PesquisaCep() {
-    const std::string cep = TextoDe(edCodCep), logradouro = TextoDe(edCodLog);
+    const std::string cep = TrimmedTextOf(edCodCep), logradouro = TrimmedTextOf(edCodLog);
     const auto recusa = [](QLineEdit* e, const char* texto) {
         ExibeMensagem(texto, "Aviso", 1);
         e->setFocus();
@@ -293,7 +291,7 @@ bool TfrmBuscaEndereco::Executa(TDbEdit* pCep, TDbEdit* pCodLog, TDbEdit* pEnder
         edCodLog->setText(QString::fromStdString(Trim(pCodLog->text().toStdString())));
         edEnderecoCep->setText(QString::fromStdString(Trim(pEndereco->text().toStdString())));
         edBairro->setText(QString::fromStdString(Trim(pBairro->text().toStdString())));
-        if (!TextoDe(edCodLog).empty())
+        if (!TrimmedTextOf(edCodLog).empty())
             pesquisou = PesquisaCep();
         else if (pPermiteDialogo)
             pesquisou = ShowModalDialog(*this) == QDialog::Accepted;
@@ -325,8 +323,7 @@ void TfrmBuscaEndereco::EscreveResultado(TDbEdit* pCep, TDbEdit* pCodLog, TDbEdi
     if (!campo)
         return;
     TDataSet& registro = campo->DataSet();
-    if (registro.State() != dsEdit && registro.State() != dsInsert)
-        registro.Edit();
+    EnsureEditing(registro);
     const std::string codcep = Endereco.FieldByName("CODCEP").AsString();
     const std::string comple = Endereco.FieldByName("COMPLE").AsString();
     Escreve(pCep, PreencheEsquerda(Trim(Copy(codcep, 1, 5)), U'0', 5));

@@ -4,6 +4,7 @@
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/QtText.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/shell/RegistroFormularios.h"
@@ -30,10 +31,6 @@ namespace {
 constexpr int kComentarioNenhum = 1, kComentarioObrigatorio = 2;
 constexpr int kMaximoLista = 201;
 
-std::string S(const QString& pTexto) {
-    return pTexto.toStdString();
-}
-
 // The controls of a question carry no tag; the question text, the operator comment and its caption carry -1.
 bool Dinamico(const QObject* pObjeto) {
     const QVariant tag = pObjeto->property("tag");
@@ -50,7 +47,7 @@ bool Opcao(const QObject* pObjeto) {
 
 // "_" + FILPER + "_" + CODPER + "_" + CODOPC of an option's control name.
 std::string Sufixo(const QObject* pControle) {
-    return S(pControle->objectName()).substr(2);
+    return ToStdString(pControle->objectName()).substr(2);
 }
 
 std::string CodigoOpcao(const QObject* pControle) {
@@ -371,7 +368,7 @@ void TfrmRespQuest::RecolheRespostas(bool pGrava) {
         r.FieldByName("DATHOR").SetAsDateTime(datHor_);
         if (auto* campo = Conteudo->findChild<QLineEdit*>(QString::fromStdString("ed" + Sufixo(opcao)));
             campo && !campo->text().isEmpty())
-            r.FieldByName("COMENT").SetAsString(S(campo->text()));
+            r.FieldByName("COMENT").SetAsString(ToStdString(campo->text()));
         r.Post();
     }
     for (QWidget* w : dinamicos)

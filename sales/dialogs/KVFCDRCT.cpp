@@ -1,11 +1,13 @@
 #include "sales/dialogs/KVFCDRCT.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/KeyPressFilter.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dialogs/ConexaoGeral.h"
 #include "sales/dialogs/KVDCDRCT.h"
@@ -27,17 +29,7 @@ bool TfrmCadRct::NovaReceita = false;
 std::string TfrmCadRct::NumeroGravado;
 bool TfrmCadRct::GeraNumeroReceita = false;
 
-namespace {
-
-std::string S(const QString& pTexto) {
-    return pTexto.toStdString();
-}
-
-QString Q(const std::string& pTexto) {
-    return QString::fromStdString(pTexto);
-}
-
-} // namespace
+namespace {} // namespace
 
 TfrmCadRct::TfrmCadRct(TDbConnection* pConexao, QWidget* pParent)
     : QDialog(pParent), cb_codfil(new TMappedComboBox(this)), ed_numrct(new QLineEdit(this)),
@@ -136,10 +128,10 @@ void TfrmCadRct::bt_novoClick() {
         rg = Pedido->FieldByName("CLI_INSEST").AsString();
     }
     cb_codfil->SetValue(Sessao().CodigoLoja);
-    ed_numrct->setText(Q(numero));
+    ed_numrct->setText(ToQString(numero));
     cb_datrct->SetDate(TDateTime());
-    ed_nompac->setText(Q(paciente));
-    ed_rg_pac->setText(Q(rg));
+    ed_nompac->setText(ToQString(paciente));
+    ed_rg_pac->setText(ToQString(rg));
     ed_numrct->setFocus();
 }
 
@@ -152,13 +144,13 @@ std::string TfrmCadRct::ValidaReceita() {
     std::string faltas;
     if (Trim(cb_codfil->Value()).empty())
         faltas += "Informe a Filial\r";
-    if (Trim(S(ed_numrct->text())).empty())
+    if (Trim(ToStdString(ed_numrct->text())).empty())
         faltas += "Informe o Número da Receita\r";
     if (!cb_datrct->HasDate())
         faltas += "Informe a Data da Receita\r";
-    if (Trim(S(ed_nompac->text())).empty())
+    if (Trim(ToStdString(ed_nompac->text())).empty())
         faltas += "Informe o nome do Paciente\r";
-    if (Trim(S(ed_rg_pac->text())).empty())
+    if (Trim(ToStdString(ed_rg_pac->text())).empty())
         faltas += "Informe o RG do Paciente\r";
     return faltas;
 }
@@ -172,13 +164,12 @@ void TfrmCadRct::bt_okClick() {
         ShowMessageBox({faltas, "Aviso", miWarning, mbOK});
         return;
     }
-    if (r.State() != dsEdit && r.State() != dsInsert)
-        r.Edit();
+    EnsureEditing(r);
     r.FieldByName("CODFIL").SetAsString(cb_codfil->Value());
-    r.FieldByName("NUMRCT").SetAsString(S(ed_numrct->text()));
+    r.FieldByName("NUMRCT").SetAsString(ToStdString(ed_numrct->text()));
     r.FieldByName("DATRCT").SetAsDateTime(cb_datrct->Date());
-    r.FieldByName("NOMPAC").SetAsString(S(ed_nompac->text()));
-    r.FieldByName("RG_PAC").SetAsString(S(ed_rg_pac->text()));
+    r.FieldByName("NOMPAC").SetAsString(ToStdString(ed_nompac->text()));
+    r.FieldByName("RG_PAC").SetAsString(ToStdString(ed_rg_pac->text()));
     r.Post();
     TDbConnection& db = Conexao();
     try {

@@ -7,12 +7,13 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TDateTime.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/ModalDialog.h"
 #include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
-#include "platform/ui/ModalDialog.h"
 #include "sales/customers/BuscaParceiro.h"
 #include "sales/dialogs/ConexaoGeral.h"
 #include "sales/dialogs/KVDConsultaServicosAdicionais.h"
@@ -41,10 +42,6 @@
 #include <vector>
 
 namespace {
-
-std::string S(const QLineEdit* pCampo) {
-    return Trim(pCampo->text().toStdString());
-}
 
 // The wording of a check: the main screen's first, the standalone screen's second.
 struct TTexto {
@@ -84,7 +81,8 @@ struct TOrigem {
 };
 
 constexpr TOrigem kOrigens[] = {
-    {"O", "Orçamento", "JOIN KV_ORC ORC ON ORC.CODFIL = SAV.FILPED AND ORC.TIPPED = SAV.TIPPED AND ORC.NUMPED = SAV.NUMPED",
+    {"O", "Orçamento",
+     "JOIN KV_ORC ORC ON ORC.CODFIL = SAV.FILPED AND ORC.TIPPED = SAV.TIPPED AND ORC.NUMPED = SAV.NUMPED",
      "ORC.CODFIL || '/' || ORC.NUMPED || '-' || SAV.NUMITE", "ORC.FILCLI AS DOC_FILCLI, ORC.CODCLI AS DOC_CODCLI",
      "ORC.CODFIL AS ORC_CODFIL, ORC.NUMPED AS ORC_NUMPED, NULL AS VEN_CODFIL, NULL AS VEN_CODSER, "
      "NULL AS VEN_NUMECF, NULL AS VEN_NUMNOT, NULL AS RTT_CODAVU"},
@@ -133,17 +131,36 @@ TConsultaServicosAdicionaisBase::TConsultaServicosAdicionaisBase(bool pAvulsos, 
       bt_Pesquisar(new QPushButton("&Pesquisar F4", this)), bt_Desfaz(new QPushButton("&Desfaz Esc", this)),
       gd_Resultado(new TDbGrid(this)), avulsos_(pAvulsos), conexao_(pConexao),
       dmValores_(dmConsultaServicosAdicionais()) {
-    const std::pair<QObject*, const char*> nomes[] = {
-        {pn_Criterios, "pn_Criterios"}, {ck_Parceiro, "ck_Parceiro"},   {ck_Venda, "ck_Venda"},
-        {ck_DAV, "ck_DAV"},             {ck_CodigoAvulso, "ck_CodigoAvulso"}, {ck_DataInclusao, "ck_DataInclusao"},
-        {ck_TipoServico, "ck_TipoServico"}, {ck_NumSer, "ck_NumSer"}, {ck_NumSeq, "ck_NumSeq"},
-        {ck_Valor, "ck_Valor"},         {cb_FilPar, "cb_FilPar"},     {cb_FilVen, "cb_FilVen"},
-        {cb_FilDav, "cb_FilDav"},       {cb_TipoServico, "cb_TipoServico"}, {ed_CodPar, "ed_CodPar"},
-        {ed_NumDav, "ed_NumDav"},       {ed_NomPar, "ed_NomPar"},     {ed_CodSer, "ed_CodSer"},
-        {ed_NumEcf, "ed_NumEcf"},       {ed_NumNot, "ed_NumNot"},     {ed_CodigoAvulso, "ed_CodigoAvulso"},
-        {ed_NumSer, "ed_NumSer"},       {ed_NumSeq, "ed_NumSeq"},     {dt_De, "dt_De"},
-        {dt_Ate, "dt_Ate"},             {ed_ValorDe, "ed_ValorDe"},   {ed_ValorAte, "ed_ValorAte"},
-        {rg_Ordenacao, "rg_Ordenacao"}, {bt_Pesquisar, "bt_Pesquisar"}, {bt_Desfaz, "bt_Desfaz"}};
+    const std::pair<QObject*, const char*> nomes[] = {{pn_Criterios, "pn_Criterios"},
+                                                      {ck_Parceiro, "ck_Parceiro"},
+                                                      {ck_Venda, "ck_Venda"},
+                                                      {ck_DAV, "ck_DAV"},
+                                                      {ck_CodigoAvulso, "ck_CodigoAvulso"},
+                                                      {ck_DataInclusao, "ck_DataInclusao"},
+                                                      {ck_TipoServico, "ck_TipoServico"},
+                                                      {ck_NumSer, "ck_NumSer"},
+                                                      {ck_NumSeq, "ck_NumSeq"},
+                                                      {ck_Valor, "ck_Valor"},
+                                                      {cb_FilPar, "cb_FilPar"},
+                                                      {cb_FilVen, "cb_FilVen"},
+                                                      {cb_FilDav, "cb_FilDav"},
+                                                      {cb_TipoServico, "cb_TipoServico"},
+                                                      {ed_CodPar, "ed_CodPar"},
+                                                      {ed_NumDav, "ed_NumDav"},
+                                                      {ed_NomPar, "ed_NomPar"},
+                                                      {ed_CodSer, "ed_CodSer"},
+                                                      {ed_NumEcf, "ed_NumEcf"},
+                                                      {ed_NumNot, "ed_NumNot"},
+                                                      {ed_CodigoAvulso, "ed_CodigoAvulso"},
+                                                      {ed_NumSer, "ed_NumSer"},
+                                                      {ed_NumSeq, "ed_NumSeq"},
+                                                      {dt_De, "dt_De"},
+                                                      {dt_Ate, "dt_Ate"},
+                                                      {ed_ValorDe, "ed_ValorDe"},
+                                                      {ed_ValorAte, "ed_ValorAte"},
+                                                      {rg_Ordenacao, "rg_Ordenacao"},
+                                                      {bt_Pesquisar, "bt_Pesquisar"},
+                                                      {bt_Desfaz, "bt_Desfaz"}};
     for (const auto& [objeto, nome] : nomes)
         objeto->setObjectName(nome);
     for (QPushButton* b : {bt_Pesquisar, bt_Desfaz})
@@ -162,7 +179,8 @@ TConsultaServicosAdicionaisBase::TConsultaServicosAdicionaisBase(bool pAvulsos, 
 
     auto* grade = new QGridLayout(pn_Criterios);
     int linha = 0;
-    auto grupo = [&](const char* pTitulo, QCheckBox* pMarca, std::initializer_list<std::pair<const char*, QWidget*>> pCampos) {
+    auto grupo = [&](const char* pTitulo, QCheckBox* pMarca,
+                     std::initializer_list<std::pair<const char*, QWidget*>> pCampos) {
         auto* g = new QGroupBox(QString::fromUtf8(pTitulo), pn_Criterios);
         auto* l = new QHBoxLayout(g);
         l->addWidget(pMarca);
@@ -176,8 +194,8 @@ TConsultaServicosAdicionaisBase::TConsultaServicosAdicionaisBase(bool pAvulsos, 
         return g;
     };
     grupo("Parceiro", ck_Parceiro, {{"", cb_FilPar}, {"", ed_CodPar}, {"", ed_NomPar}});
-    QGroupBox* venda = grupo("Venda", ck_Venda, {{"Filial", cb_FilVen}, {"Série", ed_CodSer}, {"ECF", ed_NumEcf},
-                                                 {"Nota", ed_NumNot}});
+    QGroupBox* venda = grupo("Venda", ck_Venda,
+                             {{"Filial", cb_FilVen}, {"Série", ed_CodSer}, {"ECF", ed_NumEcf}, {"Nota", ed_NumNot}});
     QGroupBox* dav = grupo("DAV", ck_DAV, {{"Filial", cb_FilDav}, {"Número", ed_NumDav}});
     grupo("Código Avulso", ck_CodigoAvulso, {{"", ed_CodigoAvulso}});
     grupo("Data de Inclusão", ck_DataInclusao, {{"De", dt_De}, {"Até", dt_Ate}});
@@ -269,16 +287,16 @@ bool TConsultaServicosAdicionaisBase::Verifica() {
     if (ck_Parceiro->isChecked()) {
         if (cb_FilPar->Value().empty())
             return falha(kFilialParceiro.Em(avulsos_), cb_FilPar);
-        if (S(ed_CodPar).empty())
+        if (TrimmedTextOf(ed_CodPar).empty())
             return falha(kCodigoParceiro.Em(avulsos_), ed_CodPar);
     }
     if (!avulsos_ && ck_DAV->isChecked()) {
         if (cb_FilDav->Value().empty())
             return falha("Informe a filial do DAV.", cb_FilDav);
-        if (S(ed_NumDav).empty())
+        if (TrimmedTextOf(ed_NumDav).empty())
             return falha("Informe o código do DAV.", ed_NumDav);
     }
-    if (ck_CodigoAvulso->isChecked() && S(ed_CodigoAvulso).empty())
+    if (ck_CodigoAvulso->isChecked() && TrimmedTextOf(ed_CodigoAvulso).empty())
         return falha(kCodigoAvulso.Em(avulsos_), ed_CodigoAvulso);
     if (ck_DataInclusao->isChecked()) {
         if (!dt_Ate->HasDate())
@@ -290,9 +308,9 @@ bool TConsultaServicosAdicionaisBase::Verifica() {
     }
     if (ck_TipoServico->isChecked() && cb_TipoServico->Value().empty())
         return falha(kTipoServico.Em(avulsos_), cb_TipoServico);
-    if (!avulsos_ && ck_NumSer->isChecked() && S(ed_NumSer).empty())
+    if (!avulsos_ && ck_NumSer->isChecked() && TrimmedTextOf(ed_NumSer).empty())
         return falha("Informe o número de série do produto vinculado.", ed_NumSer);
-    if (ck_NumSeq->isChecked() && S(ed_NumSeq).empty())
+    if (ck_NumSeq->isChecked() && TrimmedTextOf(ed_NumSeq).empty())
         return falha(kNumeroContrato.Em(avulsos_), ed_NumSeq);
     if (!avulsos_ && ck_Valor->isChecked()) {
         TDataSet& v = dmValores_.qr_ValorSeguro;
@@ -308,8 +326,8 @@ bool TConsultaServicosAdicionaisBase::Verifica() {
         ExibeMensagem("É necessário pelo menos um filtro para a pesquisa.", "Aviso", 1);
         return false;
     }
-    if (!avulsos_ && ck_Venda->isChecked() && !cb_FilVen->Value().empty() && !S(ed_CodSer).empty() &&
-        !S(ed_NumEcf).empty() && S(ed_NumNot).empty() &&
+    if (!avulsos_ && ck_Venda->isChecked() && !cb_FilVen->Value().empty() && !TrimmedTextOf(ed_CodSer).empty() &&
+        !TrimmedTextOf(ed_NumEcf).empty() && TrimmedTextOf(ed_NumNot).empty() &&
         ExibeMensagem("Essa pesquisa fará uma busca demorada. Deseja continuar?", "Aviso", 3) != 6)
         return false;
     return true;
@@ -334,8 +352,8 @@ void TConsultaServicosAdicionaisBase::MontaConsulta(TDbDataSet& pConsulta) {
         const std::string cliente = avulsos_ ? "SAV." : "U.DOC_";
         if (!cb_FilPar->Value().empty())
             condicao(cliente + "FILCLI = :FILCLI", "FILCLI", texto(cb_FilPar->Value()));
-        if (!S(ed_CodPar).empty())
-            condicao("TRIM(" + cliente + "CODCLI) = :CODCLI", "CODCLI", texto(S(ed_CodPar)));
+        if (!TrimmedTextOf(ed_CodPar).empty())
+            condicao("TRIM(" + cliente + "CODCLI) = :CODCLI", "CODCLI", texto(TrimmedTextOf(ed_CodPar)));
     }
     if (!avulsos_ && ck_Venda->isChecked()) {
         condicao("U.ORIGEM_LETRA = 'V'", "", nullptr);
@@ -344,22 +362,22 @@ void TConsultaServicosAdicionaisBase::MontaConsulta(TDbDataSet& pConsulta) {
         if (!cb_FilVen->Value().empty())
             condicao("U.VEN_CODFIL = :VEN_CODFIL", "VEN_CODFIL", texto(cb_FilVen->Value()));
         for (const auto& [coluna, campo] : venda)
-            if (!S(campo).empty())
-                condicao("TRIM(U.VEN_" + coluna + ") = :VEN_" + coluna, "VEN_" + coluna, texto(S(campo)));
+            if (!TrimmedTextOf(campo).empty())
+                condicao("TRIM(U.VEN_" + coluna + ") = :VEN_" + coluna, "VEN_" + coluna, texto(TrimmedTextOf(campo)));
     }
     if (!avulsos_ && ck_DAV->isChecked()) {
         condicao("U.ORIGEM_LETRA = 'O'", "", nullptr);
         if (!cb_FilDav->Value().empty())
             condicao("U.ORC_CODFIL = :ORC_CODFIL", "ORC_CODFIL", texto(cb_FilDav->Value()));
-        if (!S(ed_NumDav).empty())
-            condicao("U.ORC_NUMPED = :ORC_NUMPED", "ORC_NUMPED", texto(S(ed_NumDav)));
+        if (!TrimmedTextOf(ed_NumDav).empty())
+            condicao("U.ORC_NUMPED = :ORC_NUMPED", "ORC_NUMPED", texto(TrimmedTextOf(ed_NumDav)));
     }
     if (ck_CodigoAvulso->isChecked()) {
         if (avulsos_) {
-            condicao("SAV.CODAVU = :CODAVU", "CODAVU", texto(S(ed_CodigoAvulso)));
+            condicao("SAV.CODAVU = :CODAVU", "CODAVU", texto(TrimmedTextOf(ed_CodigoAvulso)));
         } else {
             condicao("U.ORIGEM_LETRA = 'R'", "", nullptr);
-            condicao("U.RTT_CODAVU = :CODAVU", "CODAVU", texto(S(ed_CodigoAvulso)));
+            condicao("U.RTT_CODAVU = :CODAVU", "CODAVU", texto(TrimmedTextOf(ed_CodigoAvulso)));
         }
     }
     if (ck_DataInclusao->isChecked()) {
@@ -369,9 +387,9 @@ void TConsultaServicosAdicionaisBase::MontaConsulta(TDbDataSet& pConsulta) {
     if (ck_TipoServico->isChecked())
         condicao(u + "CODSAD = :CODSAD", "CODSAD", inteiro(StrToInt(cb_TipoServico->Value())));
     if (!avulsos_ && ck_NumSer->isChecked())
-        condicao("U.NUMSER = :NUMSER", "NUMSER", texto(S(ed_NumSer)));
+        condicao("U.NUMSER = :NUMSER", "NUMSER", texto(TrimmedTextOf(ed_NumSer)));
     if (ck_NumSeq->isChecked())
-        condicao(u + "NUMSEQ = :NUMSEQ", "NUMSEQ", inteiro(StrToInt(S(ed_NumSeq))));
+        condicao(u + "NUMSEQ = :NUMSEQ", "NUMSEQ", inteiro(StrToInt(TrimmedTextOf(ed_NumSeq))));
     if (!avulsos_ && ck_Valor->isChecked()) {
         TDataSet& v = dmValores_.qr_ValorSeguro;
         if (!v.FieldByName("VALOR1").IsNull())
@@ -382,10 +400,11 @@ void TConsultaServicosAdicionaisBase::MontaConsulta(TDbDataSet& pConsulta) {
 
     std::string sql;
     if (avulsos_) {
-        sql = "SELECT " + ColunasSav("SAV.", false) +
-              ", 'Recebimento de Terceiros' AS ORIGEM, DSAD.DESSAD, CLI.NOMCLI FROM KV_SAV SAV "
-              "LEFT JOIN TD_SAD DSAD ON DSAD.CODTAB = SAV.CODSAD "
-              "LEFT JOIN KV_CLI CLI ON CLI.FILCLI = SAV.FILCLI AND CLI.CODCLI = SAV.CODCLI WHERE SAV.CODAVU IS NOT NULL";
+        sql =
+            "SELECT " + ColunasSav("SAV.", false) +
+            ", 'Recebimento de Terceiros' AS ORIGEM, DSAD.DESSAD, CLI.NOMCLI FROM KV_SAV SAV "
+            "LEFT JOIN TD_SAD DSAD ON DSAD.CODTAB = SAV.CODSAD "
+            "LEFT JOIN KV_CLI CLI ON CLI.FILCLI = SAV.FILCLI AND CLI.CODCLI = SAV.CODCLI WHERE SAV.CODAVU IS NOT NULL";
         for (const std::string& c : condicoes)
             sql += " AND " + c;
         sql += " ORDER BY SAV.CODAVU";
@@ -395,8 +414,8 @@ void TConsultaServicosAdicionaisBase::MontaConsulta(TDbDataSet& pConsulta) {
             if (!uniao.empty())
                 uniao += " UNION ALL ";
             uniao += "SELECT " + ColunasSav("SAV.", true) + ", '" + o.Letra + "' AS ORIGEM_LETRA, CAST('" + o.Texto +
-                     "' AS VARCHAR(30)) AS ORIGEM, CAST(" + o.Chave + " AS VARCHAR(20)) AS CHAVE, " + o.Cliente +
-                     ", " + o.Documento + " FROM KV_SAV SAV " + o.Juncao;
+                     "' AS VARCHAR(30)) AS ORIGEM, CAST(" + o.Chave + " AS VARCHAR(20)) AS CHAVE, " + o.Cliente + ", " +
+                     o.Documento + " FROM KV_SAV SAV " + o.Juncao;
         }
         sql = "SELECT U.CODFIL, U.SEQUEN, U.DATINC, U.VALSAD, U.NUMSER, U.NUMSEQ, CAST(DSAD.DESSAD AS VARCHAR(40)) "
               "AS DESSAD, U.ORIGEM, U.CHAVE, CLI.NOMCLI, DescricaoDominio('SAV', 'FLGEST', U.FLGEST) AS SITUACAO, "
@@ -439,7 +458,7 @@ void TConsultaServicosAdicionaisBase::bt_DesfazClick() {
 }
 
 void TConsultaServicosAdicionaisBase::ed_CodParExit() {
-    const std::string codigo = S(ed_CodPar);
+    const std::string codigo = TrimmedTextOf(ed_CodPar);
     if (codigo.empty())
         return;
     std::string filial = cb_FilPar->Value();
@@ -459,7 +478,7 @@ void TConsultaServicosAdicionaisBase::ed_CodParExit() {
 
 void TConsultaServicosAdicionaisBase::ed_CodParCustomDlg() {
     ed_CodParExit();
-    if (S(ed_CodPar).empty()) {
+    if (TrimmedTextOf(ed_CodPar).empty()) {
         std::string filial = cb_FilPar->Value(), cod;
         if (PesquisaParceiro(filial, cod, false)) {
             ed_CodPar->setText(QString::fromStdString(cod));
@@ -469,7 +488,7 @@ void TConsultaServicosAdicionaisBase::ed_CodParCustomDlg() {
 }
 
 void TConsultaServicosAdicionaisBase::ed_NumDavExit() {
-    const std::string numero = S(ed_NumDav);
+    const std::string numero = TrimmedTextOf(ed_NumDav);
     if (!numero.empty() && !cb_FilDav->Value().empty())
         ed_NumDav->setText(QString::fromStdString(PadLeft(numero, 8, U'0')));
 }
@@ -483,7 +502,7 @@ void TConsultaServicosAdicionaisBase::ed_NumDavCustomDlg() {
 }
 
 void TConsultaServicosAdicionaisBase::ed_NumNotExit() {
-    const std::string numero = S(ed_NumNot);
+    const std::string numero = TrimmedTextOf(ed_NumNot);
     if (!numero.empty())
         ed_NumNot->setText(QString::fromStdString(PadLeft(numero, 6)));
 }
@@ -570,7 +589,7 @@ void TfrmConsultaServicosAdicionais::FiltraLog() {
     if (!r.Active() || r.IsEmpty())
         return;
     // quotes of the values doubled, so that a value cannot change the filter
-    log.SetFilter("FILSAV = " + QuotedStr(r.FieldByName("CODFIL").AsString()) + "AND SEQSAV = " +
-                  QuotedStr(r.FieldByName("SEQUEN").AsString()));
+    log.SetFilter("FILSAV = " + QuotedStr(r.FieldByName("CODFIL").AsString()) +
+                  "AND SEQSAV = " + QuotedStr(r.FieldByName("SEQUEN").AsString()));
     log.SetFiltered(true);
 }

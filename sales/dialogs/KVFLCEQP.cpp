@@ -4,6 +4,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/GridCell.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/SearchKeys.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
@@ -34,10 +35,6 @@
 namespace {
 
 using TChaveTipo = std::pair<std::string, std::string>;
-
-std::string TextoDe(const QLineEdit* e) {
-    return e->text().toStdString();
-}
 
 } // namespace
 
@@ -238,7 +235,7 @@ void TfrmBusEqui::ConfirmaClienteEquipamento(const std::string& pFilial, const s
 void TfrmBusEqui::ed_codcliExit() {
     if (!ed_codcli->isEnabled())
         return;
-    ConfirmaClienteEquipamento(cb_filcli->Value(), CodigoParceiro(TextoDe(ed_codcli)));
+    ConfirmaClienteEquipamento(cb_filcli->Value(), CodigoParceiro(TextOf(ed_codcli)));
 }
 
 void TfrmBusEqui::ed_codcliCustomDlg() {
@@ -249,7 +246,7 @@ std::string TfrmBusEqui::ValidaClienteEquipamento() const {
     std::string avisos;
     if (Trim(cb_filcli->Value()).empty())
         avisos += "Informe a Filial do Cliente.\r";
-    if (Trim(TextoDe(ed_codcli)).empty())
+    if (Trim(TextOf(ed_codcli)).empty())
         avisos += "Informe o Código do Cliente.\r";
     return avisos;
 }
@@ -267,7 +264,7 @@ bool TfrmBusEqui::bt_pesquisarClick() {
         seqTeq = chave.second;
     }
     focusNextChild();
-    dm_.MontaPesquisa(cb_filcli->Value(), TextoDe(ed_codcli), filTeq, seqTeq, ck_filho->isChecked());
+    dm_.MontaPesquisa(cb_filcli->Value(), TextOf(ed_codcli), filTeq, seqTeq, ck_filho->isChecked());
     dm_.qr_buseqp.Open();
     gd_eqp->ApplySelected();
     gd_eqpCellChanged();

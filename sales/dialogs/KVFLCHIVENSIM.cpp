@@ -6,6 +6,7 @@
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/BuscaParceiro.h"
@@ -29,10 +30,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-std::string S(const QLineEdit* pEdit) {
-    return Trim(pEdit->text().toStdString());
-}
 
 QPushButton* Botao(QWidget* pPai, const char* pNome, const char* pTexto) {
     auto* b = new QPushButton(QString::fromUtf8(pTexto), pPai);
@@ -276,7 +273,7 @@ void TfrmHistVenSim::btBuscaParClick() {
 }
 
 void TfrmHistVenSim::cdCodParExit() {
-    std::string filial = cbfilpar->Value(), codigo = S(cdCodPar);
+    std::string filial = cbfilpar->Value(), codigo = TrimmedTextOf(cdCodPar);
     if (filial.empty() || codigo.empty()) {
         PreencheParceiro("", "");
         return;
@@ -289,13 +286,13 @@ void TfrmHistVenSim::cdCodParExit() {
 }
 
 void TfrmHistVenSim::edEcfDocExit() {
-    if (!S(edEcfDoc).empty())
-        edEcfDoc->setText(QString::fromStdString(PadLeft(S(edEcfDoc), 3)));
+    if (!TrimmedTextOf(edEcfDoc).empty())
+        edEcfDoc->setText(QString::fromStdString(PadLeft(TrimmedTextOf(edEcfDoc), 3)));
 }
 
 void TfrmHistVenSim::edNumDocExit() {
-    if (!S(edNumDoc).empty())
-        edNumDoc->setText(QString::fromStdString(PadLeft(S(edNumDoc), 6)));
+    if (!TrimmedTextOf(edNumDoc).empty())
+        edNumDoc->setText(QString::fromStdString(PadLeft(TrimmedTextOf(edNumDoc), 6)));
 }
 
 void TfrmHistVenSim::btPesquisarClick() {
@@ -331,7 +328,7 @@ void TfrmHistVenSim::btPesquisarClick() {
         return;
     }
     filtro.CodFil = cbFilial->Value();
-    filtro.CodSer = S(edSerDoc);
+    filtro.CodSer = TrimmedTextOf(edSerDoc);
     filtro.NumEcf = edEcfDoc->text().toStdString();
     filtro.NumNot = edNumDoc->text().toStdString();
     filtro.FilCli = cbfilpar->Value();

@@ -5,6 +5,7 @@
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/SearchKeys.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
@@ -46,10 +47,6 @@ QLineEdit* Texto(QWidget* pPai, const char* pNome, bool pSomenteLeitura) {
     if (pSomenteLeitura)
         SetControlColor(e, clBtnFace);
     return e;
-}
-
-std::string TextoDe(const QLineEdit* e) {
-    return e->text().toStdString();
 }
 
 } // namespace
@@ -302,7 +299,7 @@ void TfrmAchaLis::ckClienteClick() {
 void TfrmAchaLis::cdCodCliExit() {
     if (!cdCodCli->isEnabled())
         return;
-    CarregaClienteLista(cbFilCli->Value(), CodigoParceiro(TextoDe(cdCodCli)));
+    CarregaClienteLista(cbFilCli->Value(), CodigoParceiro(TextOf(cdCodCli)));
 }
 
 void TfrmAchaLis::cdCodCliCustomDlg() {
@@ -327,8 +324,8 @@ void TfrmAchaLis::CarregaClienteLista(const std::string& pFilCli, const std::str
 void TfrmAchaLis::btPesquisarClick() {
     TStringList validade;
     FiltroData->MontaFiltroSQL(validade);
-    const std::string cliente = Trim(cbFilCli->Value() + TextoDe(cdCodCli));
-    const std::string descricao = Trim(TextoDe(edListaInicia) + TextoDe(edListaContem));
+    const std::string cliente = Trim(cbFilCli->Value() + TextOf(cdCodCli));
+    const std::string descricao = Trim(TextOf(edListaInicia) + TextOf(edListaContem));
     if (cliente.empty() && descricao.empty() && validade.Count() == 0) {
         ExibeMensagem("Preencha pelo menos uma das condições ao lado antes de iniciar a pesquisa", "Aviso", 1);
         pcCriterios->setCurrentWidget(tsGeral);
@@ -342,9 +339,9 @@ void TfrmAchaLis::btPesquisarClick() {
     TCriteriosLista c;
     c.Cliente = ckCliente->isChecked();
     c.FilCli = cbFilCli->Value();
-    c.CodCli = TextoDe(cdCodCli);
-    c.ListaInicia = TextoDe(edListaInicia);
-    c.ListaContem = TextoDe(edListaContem);
+    c.CodCli = TextOf(cdCodCli);
+    c.ListaInicia = TextOf(edListaInicia);
+    c.ListaContem = TextOf(edListaContem);
     c.Situacao = rbAbertas->isChecked() ? 1 : rbCanceladas->isChecked() ? 2 : 0;
     for (int i = 0; i < validade.Count(); ++i)
         c.Validade.push_back(validade[i]);

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/SearchKeys.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
@@ -36,10 +37,6 @@ QLineEdit* Campo(QWidget* pPai, const char* pNome, bool pMaiusculas) {
             }
         });
     return e;
-}
-
-std::string TextoDe(const QLineEdit* e) {
-    return e->text().toStdString();
 }
 
 } // namespace
@@ -213,7 +210,7 @@ void TfrmLocalizaVeiculo::ConfirmaTransportadora(const std::string& pFilial, con
 void TfrmLocalizaVeiculo::cb_CodTranspExit() {
     if (!cb_CodTransp->isEnabled())
         return;
-    const std::string codigo = CodigoParceiro(TextoDe(cb_CodTransp));
+    const std::string codigo = CodigoParceiro(TextOf(cb_CodTransp));
     cb_CodTransp->setText(QString::fromStdString(codigo));
     if (!Trim(cb_FilTransp->Value()).empty() && !Trim(codigo).empty())
         ConfirmaTransportadora(cb_FilTransp->Value(), codigo);
@@ -230,26 +227,26 @@ bool TfrmLocalizaVeiculo::bt_PesquisarClick() {
         pFoco->setFocus();
         return false;
     };
-    if (ck_Placa->isChecked() && Trim(TextoDe(ed_Placa)).empty())
+    if (ck_Placa->isChecked() && Trim(TextOf(ed_Placa)).empty())
         return falta("Informe a placa!", ed_Placa);
-    if (ck_Transportadora->isChecked() && (Trim(cb_FilTransp->Value()).empty() || Trim(TextoDe(cb_CodTransp)).empty()))
+    if (ck_Transportadora->isChecked() && (Trim(cb_FilTransp->Value()).empty() || Trim(TextOf(cb_CodTransp)).empty()))
         return falta("Informe a transportadora!", cb_FilTransp);
-    if (ck_Marca->isChecked() && Trim(TextoDe(ed_Marca)).empty())
+    if (ck_Marca->isChecked() && Trim(TextOf(ed_Marca)).empty())
         return falta("Informe a marca!", ed_Marca);
-    if (ck_Modelo->isChecked() && Trim(TextoDe(ed_Modelo)).empty())
+    if (ck_Modelo->isChecked() && Trim(TextOf(ed_Modelo)).empty())
         return falta("Informe o modelo!", ed_Modelo);
 
     TCriteriosVeiculo c;
     if (ck_Placa->isChecked())
-        c.Placa = UpperCase(TextoDe(ed_Placa));
+        c.Placa = UpperCase(TextOf(ed_Placa));
     if (ck_Transportadora->isChecked()) {
         c.FilTransp = cb_FilTransp->Value();
-        c.CodTransp = TextoDe(cb_CodTransp);
+        c.CodTransp = TextOf(cb_CodTransp);
     }
     if (ck_Marca->isChecked())
-        c.Marca = UpperCase(TextoDe(ed_Marca));
+        c.Marca = UpperCase(TextOf(ed_Marca));
     if (ck_Modelo->isChecked())
-        c.Modelo = UpperCase(TextoDe(ed_Modelo));
+        c.Modelo = UpperCase(TextOf(ed_Modelo));
     c.SomenteTransportadora = SomenteTransportadora;
     c.OrdemPlaca = cb_Ordem->currentIndex() == 0;
     dm_.MontaVeiculos(c);

@@ -5,6 +5,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TDateTime.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -35,10 +36,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString Q(const std::string& pTexto) {
-    return QString::fromStdString(pTexto);
-}
 
 void Cor(QWidget* pControle, bool pHabilita) {
     pControle->setEnabled(pHabilita);
@@ -184,7 +181,7 @@ void TfrmSERAVU::FormCreate() {
     const bool antes = std::exchange(ignoraServico_, true);
     lb_CODSAD->clear();
     for (dm_.qr_TDSAD.First(); !dm_.qr_TDSAD.Eof(); dm_.qr_TDSAD.Next())
-        lb_CODSAD->addItem(Q(dm_.qr_TDSAD.FieldByName("DESCRICAO").AsString()));
+        lb_CODSAD->addItem(ToQString(dm_.qr_TDSAD.FieldByName("DESCRICAO").AsString()));
     lb_CODSAD->setCurrentIndex(-1);
     ignoraServico_ = antes;
 }
@@ -236,12 +233,11 @@ void TfrmSERAVU::bt_NovoClick() {
         ~TRestaura() { flag = valor; }
     } restaura{ignoraSaidaCodigo_, antes};
     TDataSet& s = dm_.qr_ServicoAdicional;
-    const std::string codigo =
-        ProximoIdUid("KV_SAV_CODAVU", "", *dm_.qr_ServicoAdicional.Connection(),
-                     vendalo::GetTipoBancoSQL() == vendalo::tbPostgreSQL ? 1 : 0);
+    const std::string codigo = ProximoIdUid("KV_SAV_CODAVU", "", *dm_.qr_ServicoAdicional.Connection(),
+                                            vendalo::GetTipoBancoSQL() == vendalo::tbPostgreSQL ? 1 : 0);
     if (codigo.empty())
         return;
-    ed_CodigoAvulso->setText(Q(codigo));
+    ed_CodigoAvulso->setText(ToQString(codigo));
     s.Insert();
     s.FieldByName("CODAVU").SetAsString(codigo);
     s.FieldByName("FLGEST").SetAsString("A");
@@ -282,7 +278,7 @@ void TfrmSERAVU::cb_CodCliCustomDlg() {
     std::string codigo = Trim(cb_CodCli->text().toStdString());
     if (PesquisaParceiro(filial, codigo, false)) {
         cb_FilCli->SetValue(filial);
-        cb_CodCli->setText(Q(Trim(codigo)));
+        cb_CodCli->setText(ToQString(Trim(codigo)));
         ConfirmaCliente(filial, codigo);
     }
 }
@@ -363,8 +359,7 @@ void TfrmSERAVU::MostraDefinicao() {
     TDataSet& d = dm_.qr_TDSAD;
     TDataSet& s = dm_.qr_ServicoAdicional;
     const bool antes = std::exchange(ignoraServico_, true);
-    if (d.Active() && !s.FieldByName("CODSAD").IsNull() &&
-        d.Locate("CODTAB", s.FieldByName("CODSAD").Value())) {
+    if (d.Active() && !s.FieldByName("CODSAD").IsNull() && d.Locate("CODTAB", s.FieldByName("CODSAD").Value())) {
         lb_CODSAD->setCurrentIndex(d.RecNo() - 1);
         s.FieldByName("VALIDADE").SetAsString(d.FieldByName("VALIDADE").AsString());
     } else {
@@ -409,7 +404,7 @@ void TfrmSERAVU::bt_BuscaClick() {
     TfrmConsultaServicosAdicionaisAvulsos& consulta = FrmConsultaServicosAdicionaisAvulsos();
     if (!consulta.SelecionaServicoAvulso())
         return;
-    ed_CodigoAvulso->setText(Q(consulta.CodigoAvulsoSelecionado));
+    ed_CodigoAvulso->setText(ToQString(consulta.CodigoAvulsoSelecionado));
     ed_CodigoAvulsoExit();
 }
 
@@ -502,8 +497,7 @@ void TfrmSERAVU::SalvaImprime() {
 
 void TfrmSERAVU::bt_DesfazClick() {
     TDataSet& s = dm_.qr_ServicoAdicional;
-    if (s.FieldByName("FLGEST").AsString() != "F" &&
-        ExibeMensagem("Desfaz este pedido?", "Confirmação", 3) != 6)
+    if (s.FieldByName("FLGEST").AsString() != "F" && ExibeMensagem("Desfaz este pedido?", "Confirmação", 3) != 6)
         return;
     const bool antes = std::exchange(ignoraServico_, true);
     lb_CODSAD->setCurrentIndex(-1);

@@ -1,5 +1,6 @@
 #include "sales/dialogs/KVFSUGESTAO.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDataSet.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
@@ -137,8 +138,7 @@ void TfrmSugestao::showEvent(QShowEvent* pEvento) {
 void TfrmSugestao::SimulaPlano(bool pChave) {
     TDavSugestao& dav = Dav();
     TDataSet &sug = dav.qrSug(), &plano = dav.qr_Plano();
-    if (sug.State() != dsEdit && sug.State() != dsInsert)
-        sug.Edit();
+    EnsureEditing(sug);
     sug.FieldByName("APEPGT").SetAsString(Campo(plano, "APEPGT"));
     sug.FieldByName("DESPGT").SetAsString(Campo(plano, "DESPGT"));
     if (pChave) {

@@ -1,5 +1,6 @@
 #include "sales/dialogs/KVFSUGPRO.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbQuery.h"
@@ -31,9 +32,9 @@
 #include <cmath>
 #include <iterator>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
-#include <string>
 
 namespace {
 
@@ -45,13 +46,8 @@ double Numero(TDataSet& d, const char* pCampo) {
     return d.FieldByName(pCampo).AsFloat();
 }
 
-void EmEdicao(TDataSet& d) {
-    if (d.State() != dsEdit && d.State() != dsInsert)
-        d.Edit();
-}
-
 void Escreve(TDataSet& d, const char* pCampo, const Variant& pValor) {
-    EmEdicao(d);
+    EnsureEditing(d);
     d.FieldByName(pCampo).SetValue(pValor);
 }
 
@@ -273,7 +269,8 @@ void TfrmSugPro::CarregaSugestoes(bool pAtualizaPreco) {
     sql.Add("       CAST(0 AS NUMERIC(15,2)) AS VLRMOV");
     // By product: the rule's product (or cell), joined to the rules. By classes and producer: one search per
     // rule read beforehand, with only the values it gives, so that each one reaches the cells by their product.
-    const std::vector<TRegraClasse> porClasse = RegrasPorClasse(tela_.Conexao(), regras, cab, tela_.NumeroPedido(), Modo);
+    const std::vector<TRegraClasse> porClasse =
+        RegrasPorClasse(tela_.Conexao(), regras, cab, tela_.NumeroPedido(), Modo);
     sql.Add(std::string("  FROM (SELECT DISTINCT ") + kColunasProduto + ", REG.FILTIN, REG.SEQTIN");
     sql.Add("          FROM (" + regras + ") REG");
     sql.Add("          JOIN TV_IPR_FAST IPR ON IPR.FILMAT = REG.FILCXG AND IPR.CODMAT = REG.CODCXG");
@@ -344,11 +341,10 @@ void TfrmSugPro::CarregaSugestoes(bool pAtualizaPreco) {
     gdsugpro->ApplySelected();
 }
 
-void TfrmSugPro::AtualizaPrecoSugestao(const std::string& CODFIL, const std::string& FILPGT,
-                                       const std::string& CODPGT, const std::string& FILPRE,
-                                       const std::string& CODPRE) {
+void TfrmSugPro::AtualizaPrecoSugestao(const std::string& CODFIL, const std::string& FILPGT, const std::string& CODPGT,
+                                       const std::string& FILPRE, const std::string& CODPRE) {
     TDataSet& s = tela_.Sugestoes();
-    EmEdicao(s);
+    EnsureEditing(s);
     const std::string filmat = Texto(s, "FILMAT"), codmat = Texto(s, "CODMAT"), codcor = Texto(s, "CODCOR"),
                       codtam = Texto(s, "CODTAM");
     if (tela_.EhProdutoPadraoTinta(filmat, codmat, codcor, codtam)) {
@@ -482,7 +478,7 @@ void TfrmSugPro::BtnOkClick() {
             } permite{tela_};
             tela_.EntradaCodigo(BtnOk);
         }
-        EmEdicao(itens);
+        EnsureEditing(itens);
         // 3.
         if (tela_.ResultadoBuscaReferencia() == 1)
             tela_.AtualizaGridItens(Texto(s, "REFPRO"), Texto(s, "FILMAT"), Texto(s, "CODMAT"),
@@ -542,8 +538,7 @@ bool TfrmSugPro::SugereProdutos(int pModo) {
     const bool temItens = itens.Active() && !itens.IsEmpty();
     if (temItens) {
         itemFiltro_ = itens.FieldByName("NUMITE").AsInteger();
-        rbItem->setText(
-            QString::fromStdString(Copy(Texto(itens, "NUMITE") + " - " + Texto(itens, "DESMAT"), 1, 35)));
+        rbItem->setText(QString::fromStdString(Copy(Texto(itens, "NUMITE") + " - " + Texto(itens, "DESMAT"), 1, 35)));
     }
     if (gdsugpro->isVisible() && gdsugpro->isEnabled())
         gdsugpro->setFocus();
@@ -566,8 +561,7 @@ bool TfrmSugPro::SugereProdutos(int pModo) {
     ExibeMensagem(std::string("Não há Sugestão de Produtos") + (pModo > 0 ? " para o item selecionado" : "") + "!",
                   "Informação", 2);
     if (pModo >= 1) {
-        if (ExibeMensagem("Deseja Abrir a Pesquisa de sugestão para todos os itens da DAV?", "Confirmação", 3) ==
-            idYes)
+        if (ExibeMensagem("Deseja Abrir a Pesquisa de sugestão para todos os itens da DAV?", "Confirmação", 3) == idYes)
             SugereProdutos(0);
         else if (exibindo_)
             done(QDialog::Rejected);

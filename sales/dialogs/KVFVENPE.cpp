@@ -1,9 +1,11 @@
 #include "sales/dialogs/KVFVENPE.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TDateTime.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -32,14 +34,6 @@
 bool TfrmVendasPerdidas::VendaGravada = false;
 
 namespace {
-
-std::string S(const QString& pTexto) {
-    return pTexto.toStdString();
-}
-
-QString Q(const std::string& pTexto) {
-    return QString::fromStdString(pTexto);
-}
 
 void Cor(QWidget* pControle, bool pHabilita, const QColor& pCorLigado) {
     pControle->setEnabled(pHabilita);
@@ -152,7 +146,7 @@ void TfrmVendasPerdidas::LimpaCampos() {
 void TfrmVendasPerdidas::CarregaClientePadrao() {
     dm_.AbreClientePadrao();
     dbFilCli->SetValue(dm_.qrDinCliente.FieldByName("VC_FILCLI").AsString());
-    CodigoCliente->setText(Q(dm_.qrDinCliente.FieldByName("VC_CODCLI").AsString()));
+    CodigoCliente->setText(ToQString(dm_.qrDinCliente.FieldByName("VC_CODCLI").AsString()));
 }
 
 void TfrmVendasPerdidas::HabilitaVenda(bool pHabilita) {
@@ -185,13 +179,13 @@ void TfrmVendasPerdidas::NovaLinha() {
 }
 
 void TfrmVendasPerdidas::ConfirmaCliente() {
-    const std::string codigo = Trim(S(CodigoCliente->text()));
+    const std::string codigo = Trim(ToStdString(CodigoCliente->text()));
     if (!codigo.empty())
         dm_.AbreCliente(dbFilCli->Value(), PadLeft(codigo, 6));
     if (dm_.qrDinCliente.IsEmpty())
         return;
     if (!dm_.qrDinProduto.Active() || dm_.qrDinProduto.IsEmpty()) {
-        if (!Trim(S(edComplemento->text())).empty())
+        if (!Trim(ToStdString(edComplemento->text())).empty())
             HabilitaVenda(true);
     } else {
         HabilitaVenda(true);
@@ -203,11 +197,11 @@ void TfrmVendasPerdidas::CodigoClienteExit() {
 }
 
 void TfrmVendasPerdidas::CodigoClienteCustomDlg() {
-    std::string filial = dbFilCli->Value(), codigo = S(CodigoCliente->text());
+    std::string filial = dbFilCli->Value(), codigo = ToStdString(CodigoCliente->text());
     if (!PesquisaParceiro(filial, codigo, false))
         return;
     dbFilCli->SetValue(filial);
-    CodigoCliente->setText(Q(codigo));
+    CodigoCliente->setText(ToQString(codigo));
     ConfirmaCliente();
 }
 
@@ -220,12 +214,12 @@ void TfrmVendasPerdidas::ConfirmaProduto(const std::string& pReferencia) {
         return;
     HabilitaVenda(true);
     NovaLinha();
-    RefPro->setText(Q(referencia));
+    RefPro->setText(ToQString(referencia));
 }
 
 void TfrmVendasPerdidas::RefProExit() {
-    if (!Trim(S(RefPro->text())).empty())
-        ConfirmaProduto(S(RefPro->text()));
+    if (!Trim(ToStdString(RefPro->text())).empty())
+        ConfirmaProduto(ToStdString(RefPro->text()));
 }
 
 void TfrmVendasPerdidas::RefProCustomDlg() {
@@ -233,7 +227,7 @@ void TfrmVendasPerdidas::RefProCustomDlg() {
 }
 
 void TfrmVendasPerdidas::edComplementoExit() {
-    if (!dm_.qrDinCliente.Active() || dm_.qrDinCliente.IsEmpty() || Trim(S(edComplemento->text())).empty())
+    if (!dm_.qrDinCliente.Active() || dm_.qrDinCliente.IsEmpty() || Trim(ToStdString(edComplemento->text())).empty())
         return;
     HabilitaVenda(true);
     NovaLinha();
@@ -256,9 +250,9 @@ std::string TfrmVendasPerdidas::NormalizaUsuario(const std::string& pUsuario) {
 }
 
 void TfrmVendasPerdidas::edNomeExit() {
-    const std::string nome = S(edNome->text());
+    const std::string nome = ToStdString(edNome->text());
     if (!nome.empty() && IsDigitText(nome))
-        edNome->setText(Q(PreencheEsquerda(nome, U'0', 10)));
+        edNome->setText(ToQString(PreencheEsquerda(nome, U'0', 10)));
 }
 
 bool TfrmVendasPerdidas::LinhaAlterada() {
@@ -268,18 +262,18 @@ bool TfrmVendasPerdidas::LinhaAlterada() {
 
 void TfrmVendasPerdidas::btOkClick() {
     VendaGravada = false;
-    if (S(edNome->text()).empty()) {
+    if (ToStdString(edNome->text()).empty()) {
         ExibeMensagem("Informe o usuário!", "Mensagem", 1);
         edNome->setFocus();
         return;
     }
-    if (S(edSenha->text()).empty()) {
+    if (ToStdString(edSenha->text()).empty()) {
         ExibeMensagem("Informe a senha!", "Mensagem", 1);
         edSenha->setFocus();
         return;
     }
     const TValidacaoUsuario usuario =
-        ValidaSenhaUsuario(Conexao(), NormalizaUsuario(S(edNome->text())), S(edSenha->text()));
+        ValidaSenhaUsuario(Conexao(), NormalizaUsuario(ToStdString(edNome->text())), ToStdString(edSenha->text()));
     if (!usuario.Aceito) {
         ExibeMensagem("Usuário ou senha não conferem!", "Mensagem", 1);
         edSenha->setFocus();
@@ -288,8 +282,7 @@ void TfrmVendasPerdidas::btOkClick() {
     TDataSet& v = dm_.qrVendas;
     if (!v.Active())
         return;
-    if (v.State() != dsEdit && v.State() != dsInsert)
-        v.Edit();
+    EnsureEditing(v);
     auto campo = [&v](const char* pNome, const std::string& pValor) {
         if (pValor.empty())
             v.FieldByName(pNome).Clear();
@@ -297,7 +290,7 @@ void TfrmVendasPerdidas::btOkClick() {
             v.FieldByName(pNome).SetAsString(pValor);
     };
     edQTDPerd->UpdateRecord();
-    campo("COMPLE", Trim(S(edComplemento->text())));
+    campo("COMPLE", Trim(ToStdString(edComplemento->text())));
     campo("CODFIL", Sessao().UsuarioFilial);
     if (dm_.qrDinProduto.Active() && !dm_.qrDinProduto.IsEmpty())
         for (const char* c : {"FILMAT", "CODMAT", "CODCOR", "CODTAM"})
@@ -317,7 +310,7 @@ void TfrmVendasPerdidas::btOkClick() {
         faltas += "Informe um motivo para a não efetivação desta compra\r\n";
         foco = dbMotivo;
     }
-    if (Trim(S(RefPro->text())).empty() && Trim(v.FieldByName("COMPLE").AsString()).empty())
+    if (Trim(ToStdString(RefPro->text())).empty() && Trim(v.FieldByName("COMPLE").AsString()).empty())
         faltas += "Informe um produto ou informe um produto não existente no cadastro (complemento).\r\n";
     if (v.FieldByName("FILCLI").IsNull())
         faltas += "Informe um cliente.\r\n";

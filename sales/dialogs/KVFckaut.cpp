@@ -1,4 +1,5 @@
 #include "sales/dialogs/KVFckaut.h"
+#include "platform/ui/QtText.h"
 #include "sales/dialogs/KVFLCNAE.h"
 
 #include "platform/db/TDbQuery.h"
@@ -20,30 +21,20 @@
 #include "sales/shell/Sessao.h"
 #include "sales/ui/FuncoesTela.h"
 
-#include <QPointer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <utility>
 
-namespace {
-
-QString Q(const std::string& pTexto) {
-    return QString::fromStdString(pTexto);
-}
-
-std::string S(const QString& pTexto) {
-    return pTexto.toStdString();
-}
-
-} // namespace
+namespace {} // namespace
 
 std::string& TfrmAutoriza::NomeLembrado() {
     return Sessao().UsuarioIdentificado;
@@ -150,15 +141,15 @@ void TfrmAutoriza::FormShow() {
     // The salesman rows a caller shows make the prompt taller than its own 158 pixels.
     resize(270, edVendedor->isVisibleTo(this) ? std::max(158, minimumSizeHint().height()) : 158);
     if (!Trim(VendedorLembrado()).empty())
-        edVendedor->setText(Q(VendedorLembrado()));
+        edVendedor->setText(ToQString(VendedorLembrado()));
     if (!Trim(NomeLembrado()).empty())
-        edNome->setText(Q(NomeLembrado()));
+        edNome->setText(ToQString(NomeLembrado()));
 }
 
 void TfrmAutoriza::edNomeExit() {
-    const std::string nome = S(edNome->text());
+    const std::string nome = ToStdString(edNome->text());
     if (!nome.empty() && std::all_of(nome.begin(), nome.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        edNome->setText(Q(std::string(nome.size() < 10 ? 10 - nome.size() : 0, '0') + nome));
+        edNome->setText(ToQString(std::string(nome.size() < 10 ? 10 - nome.size() : 0, '0') + nome));
 }
 
 void TfrmAutoriza::edVendedorExit() {
@@ -166,7 +157,7 @@ void TfrmAutoriza::edVendedorExit() {
     qrDinVendedor.SetConnection(&Conexao());
     qrDinVendedor.SQL().SetText("SELECT FILUSU, CODUSU, PERMISSOESUSUARIO(FILUSU, CODUSU) AS PERMIS FROM KV_USU "
                                 "WHERE APEUSU = :APEUSU");
-    qrDinVendedor.ParamByName("APEUSU").SetAsString(UpperCase(Trim(S(edVendedor->text()))));
+    qrDinVendedor.ParamByName("APEUSU").SetAsString(UpperCase(Trim(ToStdString(edVendedor->text()))));
     qrDinVendedor.Open();
     if (qrDinVendedor.IsEmpty()) {
         ExibeMensagem("Vendedor não cadastrado!", "Mensagem", 1);
@@ -186,8 +177,8 @@ void TfrmAutoriza::btnOKClick() {
         return;
     }
     edNomeExit();
-    const std::string nome = UpperCase(Trim(S(edNome->text())));
-    const TValidacaoUsuario v = ValidaSenhaUsuario(Conexao(), nome, S(edSenha->text()));
+    const std::string nome = UpperCase(Trim(ToStdString(edNome->text())));
+    const TValidacaoUsuario v = ValidaSenhaUsuario(Conexao(), nome, ToStdString(edSenha->text()));
     if (!v.Aceito) {
         ExibeMensagem("Supervisor ou senha não conferem!", "Mensagem", 1);
         edSenha->setFocus();
@@ -196,7 +187,7 @@ void TfrmAutoriza::btnOKClick() {
     filial_ = v.Filial;
     codigo_ = v.Codigo;
     permissoes_ = v.Permissoes;
-    VendedorLembrado() = UpperCase(Trim(S(edVendedor->text())));
+    VendedorLembrado() = UpperCase(Trim(ToStdString(edVendedor->text())));
     NomeLembrado() = nome;
     accept();
 }
@@ -220,7 +211,7 @@ int TfrmAutoriza::SolicitaAutorizacao(std::string& pFilial, std::string& pCodigo
                                       int pPermissao, bool pSupervisor) {
     if (IdentificaUsuario(pFilial, pCodigo, pPermissoes, pSupervisor) != 0)
         return 2;
-    const std::string nome = UpperCase(Trim(S(edNome->text())));
+    const std::string nome = UpperCase(Trim(ToStdString(edNome->text())));
     const std::string dono = UpperCase(ObtemDonoBanco(Conexao(), true));
     if (nome == dono)
         return 0;

@@ -1,5 +1,6 @@
 #include "sales/dialogs/PadraoPesquisa.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDataSet.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
@@ -35,8 +36,7 @@ bool Marcado(TDataSet& pDados) {
 }
 
 void Marca(TDataSet& pDados, bool pMarcado) {
-    if (pDados.State() != dsEdit && pDados.State() != dsInsert)
-        pDados.Edit();
+    EnsureEditing(pDados);
     TField& f = pDados.FieldByName("VIRTUAL");
     const bool somenteLeitura = f.ReadOnly();
     f.SetReadOnly(false);

@@ -1,10 +1,12 @@
 #include "sales/dialogs/kvfautor.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/GridCell.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/foundation/GeraMD5.h"
@@ -43,18 +45,6 @@ TStringList Lista(const std::string& pTexto) {
     TStringList l;
     l.SetText(pTexto);
     return l;
-}
-
-QString Q(const std::string& pTexto) {
-    return QString::fromStdString(pTexto);
-}
-
-std::string S(const QString& pTexto) {
-    return pTexto.toStdString();
-}
-
-std::string Texto(const QLineEdit* pCampo) {
-    return S(pCampo->text());
 }
 
 bool Permite(const std::string& pPermissoes, int n) {
@@ -526,13 +516,13 @@ bool TfrmAutorizacao::LeIdentidade(const std::string& pTexto, TIdentidadeAutoriz
 void TfrmAutorizacao::edVendedorExit() {
     TEstadoAutorizacao& e = Estado();
     bool aceito = false;
-    if (!Trim(Texto(edVendedor)).empty() && LeIdentidade(Texto(edVendedor), e.Vendedor)) {
+    if (!Trim(TextOf(edVendedor)).empty() && LeIdentidade(TextOf(edVendedor), e.Vendedor)) {
         aceito = UpperCase(e.Vendedor.Apelido) == Dono() || Permite(e.Vendedor.Permissoes, 29);
         if (!aceito)
             Erro("O usuário não tem permissão!");
     }
     if (aceito)
-        ednomven->setText(Q(e.UltimoNome));
+        ednomven->setText(ToQString(e.UltimoNome));
     else {
         edVendedor->clear();
         ednomven->clear();
@@ -544,17 +534,17 @@ void TfrmAutorizacao::edVendedorExit() {
 void TfrmAutorizacao::edSupervisorExit() {
     TEstadoAutorizacao& e = Estado();
     bool aceito = false;
-    if (Trim(Texto(edSupervisor)).empty()) {
+    if (Trim(TextOf(edSupervisor)).empty()) {
         if (Campo("APROVA") == "E")
             lbsenha->setText("Senha Vendedor");
-    } else if (LeIdentidade(Texto(edSupervisor), e.Supervisor)) {
+    } else if (LeIdentidade(TextOf(edSupervisor), e.Supervisor)) {
         aceito = UpperCase(e.Supervisor.Apelido) == Dono() || Permite(e.Supervisor.Permissoes, 25) ||
                  (Permite(e.Supervisor.Permissoes, 169) && SolicitacoesSomenteDosTipos(kTiposSupervisor169));
         if (!aceito)
             Erro("O usuário não é supervisor");
     }
     if (aceito) {
-        edNomSup->setText(Q(e.UltimoNome));
+        edNomSup->setText(ToQString(e.UltimoNome));
         lbsenha->setText("Senha Supervisor");
     } else {
         edSupervisor->clear();
@@ -573,22 +563,22 @@ void TfrmAutorizacao::ConfereSenha(bool pSomenteVendedor) {
     if (edSenha->text().isEmpty())
         return;
     const TIdentidadeAutorizacao* usuario = nullptr;
-    if (!pSomenteVendedor && SupervisorVisivel() && (Campo("APROVA") != "E" || !Trim(Texto(edSupervisor)).empty())) {
-        if (Trim(Texto(edSupervisor)).empty()) {
+    if (!pSomenteVendedor && SupervisorVisivel() && (Campo("APROVA") != "E" || !Trim(TextOf(edSupervisor)).empty())) {
+        if (Trim(TextOf(edSupervisor)).empty()) {
             Mensagem("Informe o Supervisor!");
             edSenha->clear();
             return;
         }
         usuario = &e.Supervisor;
     } else {
-        if (Trim(Texto(edVendedor)).empty()) {
+        if (Trim(TextOf(edVendedor)).empty()) {
             Mensagem("Informe o Vendedor!");
             edSenha->clear();
             return;
         }
         usuario = &e.Vendedor;
     }
-    const std::string senha = Trim(Texto(edSenha));
+    const std::string senha = Trim(TextOf(edSenha));
     if (!usuario->CSenha.empty()) {
         if (UpperCase(MD5ParaHexa(GeraMD5(senha))) != usuario->CSenha) {
             Erro("Senha inválida");
@@ -608,7 +598,7 @@ void TfrmAutorizacao::HabilitaSupervisor(const std::string& pEstado) {
     const std::string estado = CFG("SUP_APROVA_RESTRICAO") == "T" ? "T" : pEstado;
     bool visivel = true;
     if (qrAUT.IsEmpty() || estado == "E")
-        visivel = ckRes->isChecked() && !Permite(Estado().Vendedor.Permissoes, 75) && !Trim(Texto(edVendedor)).empty();
+        visivel = ckRes->isChecked() && !Permite(Estado().Vendedor.Permissoes, 75) && !Trim(TextOf(edVendedor)).empty();
     lbSupervisor->setVisible(visivel);
     edSupervisor->setVisible(visivel);
     lbNomSup->setVisible(visivel);
@@ -628,7 +618,7 @@ bool TfrmAutorizacao::SolicitacoesSomenteDosTipos(const std::vector<int>& pTipos
 // 6.
 void TfrmAutorizacao::AprovaSolicitacoes() {
     TEstadoAutorizacao& e = Estado();
-    if (!LeIdentidade(Texto(edSupervisor), e.Supervisor))
+    if (!LeIdentidade(TextOf(edSupervisor), e.Supervisor))
         return;
     const bool dono = UpperCase(e.Supervisor.Apelido) == Dono();
     const std::string& p = e.Supervisor.Permissoes;
@@ -699,10 +689,10 @@ void TfrmAutorizacao::ConfirmaAutorizacao(QObject* Sender) {
             Erro(pTexto);
     };
     DescontoDentroLimite = true;
-    if (Campo("FLGEST") != "E" && Trim(Texto(edVendedor)).empty())
+    if (Campo("FLGEST") != "E" && Trim(TextOf(edVendedor)).empty())
         return recusa("Informe o Vendedor!", 2);
     if (SupervisorVisivel() && Campo("APROVA") != "E") {
-        if (Trim(Texto(edSupervisor)).empty())
+        if (Trim(TextOf(edSupervisor)).empty())
             return recusa("Informe o Supervisor!", 2);
         edSupervisorExit();
         AprovaSolicitacoes();
@@ -775,7 +765,7 @@ void TfrmAutorizacao::ConfirmaAutorizacao(QObject* Sender) {
         ExibeMensagem("Confirma regravar para outro vendedor?", "Confirmação", 3) != idYes)
         return recusa("", -1);
 
-    if (SupervisorVisivel() && !Trim(Texto(edSupervisor)).empty()) {
+    if (SupervisorVisivel() && !Trim(TextOf(edSupervisor)).empty()) {
         DefineCampo("FILUSU", e.Supervisor.Filial);
         DefineCampo("CODUSU", e.Supervisor.Codigo);
     } else {
@@ -786,9 +776,9 @@ void TfrmAutorizacao::ConfirmaAutorizacao(QObject* Sender) {
         DefineCampo("FILVEN", e.Vendedor.Filial);
         DefineCampo("CODVEN", e.Vendedor.Codigo);
     }
-    if (!Trim(Texto(edBloco)).empty()) {
-        DefineCampo("NUMRES", PreencheEsquerda(Texto(edReserva), U' ', 8));
-        DefineCampo("NUMBLO", PreencheEsquerda(Texto(edBloco), U'0', 8));
+    if (!Trim(TextOf(edBloco)).empty()) {
+        DefineCampo("NUMRES", PreencheEsquerda(TextOf(edReserva), U' ', 8));
+        DefineCampo("NUMBLO", PreencheEsquerda(TextOf(edBloco), U'0', 8));
     } else {
         DefineCampo("NUMRES", "");
         DefineCampo("NUMBLO", "");
@@ -981,9 +971,9 @@ void TfrmAutorizacao::FormShow() {
     edSupervisor->clear();
     edSenha->clear();
     edSupervisorExit();
-    edVendedor->setText(Q(Campo("VEND_APEUSU")));
+    edVendedor->setText(ToQString(Campo("VEND_APEUSU")));
     e.SenhaAceita = false;
-    if (!Trim(Texto(edVendedor)).empty())
+    if (!Trim(TextOf(edVendedor)).empty())
         edVendedorExit();
     else
         ednomven->clear();
@@ -1007,8 +997,8 @@ void TfrmAutorizacao::FormShow() {
     const bool bloco = ConfigLogico("Config", "Bloco");
     edBloco->setVisible(bloco);
     lbBloco->setVisible(bloco);
-    edBloco->setText(Q(Campo("NUMBLO")));
-    edReserva->setText(Q(Campo("NUMRES")));
+    edBloco->setText(ToQString(Campo("NUMBLO")));
+    edReserva->setText(ToQString(Campo("NUMRES")));
 
     {
         const QSignalBlocker semEvento(ckRes);
@@ -1147,8 +1137,7 @@ void TfrmAutorizacao::cb_VddCloseUp() {
     const std::string chave = cb_Vdd->Value();
     if (chave.empty() || !qr_Vdd.Active())
         return;
-    if (qr_Vdd.State() != dsEdit && qr_Vdd.State() != dsInsert)
-        qr_Vdd.Edit();
+    EnsureEditing(qr_Vdd);
     qr_Vdd.FieldByName("CHAVE").SetAsString(chave);
     // The key is the user's branch (3) and code (6), then the active flag.
     qr_Vdd.FieldByName("FILVDD").SetAsString(Copy(chave, 1, 3));
@@ -1168,7 +1157,7 @@ bool TfrmAutorizacao::AjustaVendedores() {
         return true;
     TEstadoAutorizacao& e = Estado();
     TIdentidadeAutorizacao vendedor;
-    if (!Trim(Texto(edVendedor)).empty() && LeIdentidade(Texto(edVendedor), vendedor)) {
+    if (!Trim(TextOf(edVendedor)).empty() && LeIdentidade(TextOf(edVendedor), vendedor)) {
         const std::string chave = vendedor.Filial + vendedor.Codigo + (e.UltimoAtivo ? "T" : "F");
         bool existe = false;
         PercorreLinhas(qr_Vdd, [&] {

@@ -4,6 +4,7 @@
 #include "platform/db/TDbParam.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/QtText.h"
 #include "sales/customers/KVFPARCEIRO.h"
 #include "sales/dialogs/KVFckaut.h"
 #include "sales/foundation/KVUMensagem.h"
@@ -19,13 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-
-std::string S(const QString& pTexto) {
-    return pTexto.toStdString();
-}
-
-} // namespace
+namespace {} // namespace
 
 Tfrmres::Tfrmres(TDbConnection* pConexao, QWidget* pParent)
     : QDialog(pParent), dmres(pConexao ? pConexao : &frmMenu()->DBGeral) {
@@ -146,7 +141,7 @@ void Tfrmres::Timer1Timer() {
 void Tfrmres::btOkClick() {
     TResultadoRestricao& r = Resultado();
     r.CompletarCadastro = false;
-    const std::string codigo = Trim(S(mksequen->text()));
+    const std::string codigo = Trim(ToStdString(mksequen->text()));
     if (codigo.empty()) {
         ExibeMensagem("Preencha o Código!", "Aviso", 1);
         return;

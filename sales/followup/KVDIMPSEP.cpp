@@ -2,6 +2,7 @@
 
 #include "platform/data/TField.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TrimView.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/KVFPRINC.h"
@@ -11,10 +12,6 @@
 #include <memory>
 
 namespace {
-
-bool Vazio(const std::string& s) {
-    return Trim(s).empty();
-}
 
 // The columns of one branch of the union, in the result's order.
 constexpr const char* kRamoNota =
@@ -60,18 +57,18 @@ std::string ValidaFiltros(const TFiltrosIMPSEP& f, const std::array<std::string,
             aviso += pLinha + "\n";
     };
     if (f.Orcamento) {
-        falta(Vazio(f.FilOrc), "Informe a filial do Orçamento!");
-        falta(Vazio(f.NumOrc), "Informe o número do Orçamento!");
+        falta(IsBlank(f.FilOrc), "Informe a filial do Orçamento!");
+        falta(IsBlank(f.NumOrc), "Informe o número do Orçamento!");
     }
     if (f.Nota) {
-        falta(Vazio(f.FilDoc), "Informe a filial da Nota Fiscal!");
-        falta(Vazio(f.SerDoc), "Informe a série  da Nota Fiscal!");
-        falta(Vazio(f.EcfDoc), "Informe o número do ECF da Nota Fiscal!");
-        falta(Vazio(f.NumDoc), "Informe o número da Nota Fiscal!");
+        falta(IsBlank(f.FilDoc), "Informe a filial da Nota Fiscal!");
+        falta(IsBlank(f.SerDoc), "Informe a série  da Nota Fiscal!");
+        falta(IsBlank(f.EcfDoc), "Informe o número do ECF da Nota Fiscal!");
+        falta(IsBlank(f.NumDoc), "Informe o número da Nota Fiscal!");
     }
     if (f.Parceiro) {
-        falta(Vazio(f.FilPar), "Informe a filial do Parceiro!");
-        falta(Vazio(f.CodPar), "Informe o código do Parceiro!");
+        falta(IsBlank(f.FilPar), "Informe a filial do Parceiro!");
+        falta(IsBlank(f.CodPar), "Informe o código do Parceiro!");
     }
     if (f.Periodo) {
         falta(f.DatIni.Val == 0, "Informe a Data Inicial!");
@@ -79,11 +76,11 @@ std::string ValidaFiltros(const TFiltrosIMPSEP& f, const std::array<std::string,
     }
     for (size_t i = 0; i < 4; ++i)
         if (f.Classe[i])
-            falta(Vazio(f.CodClasse[i]), "Informe " + pNomesClasse[i] + "!");
+            falta(IsBlank(f.CodClasse[i]), "Informe " + pNomesClasse[i] + "!");
     if (f.Departamento)
-        falta(Vazio(f.CodDepartamento), "Informe o departamento!");
+        falta(IsBlank(f.CodDepartamento), "Informe o departamento!");
     if (f.TipoEntrega)
-        falta(Vazio(f.CodTipoEntrega), "Informe o tipo de entrega!");
+        falta(IsBlank(f.CodTipoEntrega), "Informe o tipo de entrega!");
     return aviso;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/GridCell.h"
 #include "platform/ui/ModalDialog.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -200,10 +201,6 @@ QLineEdit* Leitura(QWidget* pPai, const char* pNome) {
     return e;
 }
 
-std::string Texto(const QLineEdit* e) {
-    return e->text().toStdString();
-}
-
 } // namespace
 
 TFrmConNot::TFrmConNot(QWidget* pParent) : QWidget(pParent), dm_(DmConsultaNota()) {
@@ -344,7 +341,7 @@ TFrmConNot::TFrmConNot(QWidget* pParent) : QWidget(pParent), dm_(DmConsultaNota(
     ld->addWidget(new QLabel(QString::fromUtf8("% de comissão para indicador:"), tsDados), linha, 4);
     ld->addWidget(DBCMSIND, linha++, 5);
     connect(cd_Indicador, &QLineEdit::editingFinished, this, [this] {
-        const std::string codigo = Trim(Texto(cd_Indicador));
+        const std::string codigo = Trim(TextOf(cd_Indicador));
         if (cd_Indicador->isEnabled() && Carregada() && !codigo.empty() &&
             PreencheEsquerda(codigo, U' ', 6) != dm_.Venda.FieldByName("CODGUI").AsString())
             AlteraIndicador(ed_IndFil->Value(), PreencheEsquerda(codigo, U' ', 6));
@@ -614,7 +611,7 @@ TFrmConNot::TFrmConNot(QWidget* pParent) : QWidget(pParent), dm_(DmConsultaNota(
     connect(EdECF, &QLineEdit::editingFinished, this, [this] { EdECFExit(); });
     connect(Maskcli, &QLineEdit::editingFinished, this, [this] {
         if (Maskcli->isEnabled() && !carregando_ && Carregada())
-            AlteraCliente(Edfilcli->Value(), PreencheEsquerda(Trim(Texto(Maskcli)), U' ', 6));
+            AlteraCliente(Edfilcli->Value(), PreencheEsquerda(Trim(TextOf(Maskcli)), U' ', 6));
     });
     connect(btCliente, &QPushButton::clicked, this, [this] { AlteraCliente(std::string(), std::string()); });
     for (QComboBox* l : {cbEndEnt, cbEndCob, cbEndFat})
@@ -728,7 +725,7 @@ void TFrmConNot::Prepara() {
 }
 
 void TFrmConNot::EdECFExit() {
-    const std::string ecf = Trim(Texto(EdECF));
+    const std::string ecf = Trim(TextOf(EdECF));
     if (!ecf.empty())
         EdECF->setText(QString::fromStdString(PreencheEsquerda(ecf, U'0', 3)));
 }
@@ -749,8 +746,8 @@ bool TFrmConNot::Carrega() {
     } fim{carregando_};
     std::string filial = Edfilial->Value();
     std::string serie = PreencheDireita(Trim(cb_Serie->currentText().toStdString()), U' ', 2);
-    std::string ecf = Texto(EdECF);
-    std::string numero = PreencheEsquerda(Trim(Texto(Ednota)), U' ', 6);
+    std::string ecf = TextOf(EdECF);
+    std::string numero = PreencheEsquerda(Trim(TextOf(Ednota)), U' ', 6);
     int cro = 0;
     if (!frmLocalizaNF().LocalizaNota(filial, serie, ecf, numero, cro))
         return false;

@@ -8,6 +8,7 @@
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/followup/KVDLCORD.h"
@@ -169,10 +170,6 @@ TStringList Lista(std::initializer_list<const char*> pItens) {
 template <class W> W* Nomeado(W* pControle, const char* pNome) {
     pControle->setObjectName(pNome);
     return pControle;
-}
-
-std::string Texto(const QLineEdit* e) {
-    return e->text().toStdString();
 }
 
 } // namespace
@@ -436,7 +433,7 @@ void TfrmHistoricoOrcamento::Prepara() {
 TFiltrosMovimentacao TfrmHistoricoOrcamento::Filtros() const {
     TFiltrosMovimentacao f;
     f.FilCli = Trim(cbfilcli->Value());
-    f.CodCli = Texto(cdcliente);
+    f.CodCli = TextOf(cdcliente);
     f.Situacao = ckSituacaoOrc->isChecked();
     f.CodSituacao = cbSituacaoOrc->Value();
     f.Vendedor = ckVendedor->isChecked();
@@ -446,7 +443,7 @@ TFiltrosMovimentacao TfrmHistoricoOrcamento::Filtros() const {
     f.Ate = dtate->Date();
     f.Orcamento = ckOrcamento->isChecked();
     f.FilOrc = cbFILORC->Value();
-    f.NumPed = Trim(Texto(cbNUMPED));
+    f.NumPed = Trim(TextOf(cbNUMPED));
     f.SituacaoRomaneio = ckSituacaoRom->isChecked();
     f.CodSituacaoRomaneio = cbSituacaoRom->Value();
     f.SituacaoSeparacao = ckSituacaoSep->isChecked();
@@ -555,7 +552,7 @@ void TfrmHistoricoOrcamento::Cancela() {
 void TfrmHistoricoOrcamento::cbNUMPEDExit() {
     if (cbNUMPED->text().isEmpty())
         return;
-    cbNUMPED->setText(QString::fromStdString(NumeroDav(Texto(cbNUMPED))));
+    cbNUMPED->setText(QString::fromStdString(NumeroDav(TextOf(cbNUMPED))));
 }
 
 void TfrmHistoricoOrcamento::BuscaDav() {
@@ -571,7 +568,7 @@ void TfrmHistoricoOrcamento::BuscaDav() {
 }
 
 void TfrmHistoricoOrcamento::cdclienteExit() {
-    const std::string filial = Trim(cbfilcli->Value()), codigo = Trim(Texto(cdcliente));
+    const std::string filial = Trim(cbfilcli->Value()), codigo = Trim(TextOf(cdcliente));
     if (filial.empty() || codigo.empty()) {
         cbfilcli->setCurrentIndex(-1);
         for (QLineEdit* e : {cdcliente, ednome, edsobrenome})

@@ -8,6 +8,7 @@
 #include "platform/ui/GridCell.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/followup/KVDLCORD.h"
@@ -56,10 +57,6 @@ constexpr const char* kTiposEntrega = " TIPENT IN ('0','1','2','3','5','6','7') 
 template <class W> W* Nomeado(W* pControle, const char* pNome) {
     pControle->setObjectName(pNome);
     return pControle;
-}
-
-std::string Texto(const QLineEdit* e) {
-    return e->text().toStdString();
 }
 
 // Digits and blanks only, at most pTamanho characters.
@@ -307,15 +304,15 @@ TFiltrosIMPSEP TfrmIMPSEP::Filtros() const {
     f.CodTipoEntrega = cb_tipent->Value();
     f.Orcamento = ck_Orc->isChecked();
     f.FilOrc = cb_FilOrc->Value();
-    f.NumOrc = Texto(cb_CodOrc);
+    f.NumOrc = TextOf(cb_CodOrc);
     f.Nota = ck_Doc->isChecked();
     f.FilDoc = cb_FilDoc->Value();
-    f.SerDoc = Texto(ed_SerDoc);
-    f.EcfDoc = Texto(ed_EcfDoc);
-    f.NumDoc = Texto(ed_NumDoc);
+    f.SerDoc = TextOf(ed_SerDoc);
+    f.EcfDoc = TextOf(ed_EcfDoc);
+    f.NumDoc = TextOf(ed_NumDoc);
     f.Parceiro = ck_par->isChecked();
     f.FilPar = cb_filpar->Value();
-    f.CodPar = Texto(cb_codpar);
+    f.CodPar = TextOf(cb_codpar);
     f.Periodo = ck_per->isChecked();
     f.DatIni = cb_datini->Date();
     f.DatFim = cb_datfim->Date();
@@ -376,21 +373,21 @@ void TfrmIMPSEP::Cancela() {
 }
 
 void TfrmIMPSEP::cb_CodOrcExit() {
-    const std::string numero = Trim(Texto(cb_CodOrc));
+    const std::string numero = Trim(TextOf(cb_CodOrc));
     if (Trim(cb_FilOrc->Value()).empty() || numero.empty())
         return;
     cb_CodOrc->setText(QString::fromStdString(PreencheEsquerda(numero, U'0', 8)));
 }
 
 void TfrmIMPSEP::ed_NumDocExit() {
-    const std::string numero = Trim(Texto(ed_NumDoc));
+    const std::string numero = Trim(TextOf(ed_NumDoc));
     if (numero.empty())
         return;
     ed_NumDoc->setText(QString::fromStdString(PreencheEsquerda(numero, U' ', 6)));
 }
 
 void TfrmIMPSEP::cb_codparExit() {
-    const std::string codigo = Trim(Texto(cb_codpar));
+    const std::string codigo = Trim(TextOf(cb_codpar));
     if (codigo.empty())
         return;
     const std::string alinhado = PreencheEsquerda(codigo, U' ', 6);

@@ -6,6 +6,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/GridCell.h"
 #include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -102,10 +103,6 @@ QLabel* Rotulo(QWidget* pPai, const char* pTexto) {
     return new QLabel(QString::fromUtf8(pTexto), pPai);
 }
 
-std::string Texto(const QLineEdit* e) {
-    return e->text().toStdString();
-}
-
 } // namespace
 
 TfrmLocalizaNF::TfrmLocalizaNF(QWidget* pParent) : TDialogoPesquisa(pParent), dm_(dmLocalizaNF()) {
@@ -166,9 +163,9 @@ TfrmLocalizaNF::TfrmLocalizaNF(QWidget* pParent) : TDialogoPesquisa(pParent), dm
     ld->addWidget(ed_NumDoc);
     grade->addWidget(gbDocumento, 0, 1, 1, 2);
     connect(ed_EcfDoc, &QLineEdit::editingFinished, this,
-            [this] { ed_EcfDoc->setText(QString::fromStdString(PreencheEsquerda(Trim(Texto(ed_EcfDoc)), U' ', 3))); });
+            [this] { ed_EcfDoc->setText(QString::fromStdString(PreencheEsquerda(Trim(TextOf(ed_EcfDoc)), U' ', 3))); });
     connect(ed_NumDoc, &QLineEdit::editingFinished, this,
-            [this] { ed_NumDoc->setText(QString::fromStdString(PreencheEsquerda(Trim(Texto(ed_NumDoc)), U' ', 6))); });
+            [this] { ed_NumDoc->setText(QString::fromStdString(PreencheEsquerda(Trim(TextOf(ed_NumDoc)), U' ', 6))); });
 
     auto* gbNatureza = new QGroupBox(QString::fromUtf8("Natureza "), pnFiltros);
     auto* ln = new QHBoxLayout(gbNatureza);
@@ -442,14 +439,14 @@ TCriteriosNota TfrmLocalizaNF::Criterios() const {
     c.DataFinal = dt_PerFim->Date();
     c.Documento = ch_Documento->isChecked();
     c.FilDoc = cb_FilDoc->Value();
-    c.SerDoc = Texto(ed_SerDoc);
-    c.EcfDoc = Texto(ed_EcfDoc);
-    c.NumDoc = Texto(ed_NumDoc);
+    c.SerDoc = TextOf(ed_SerDoc);
+    c.EcfDoc = TextOf(ed_EcfDoc);
+    c.NumDoc = TextOf(ed_NumDoc);
     c.Natureza = ch_Natureza->isChecked();
     c.NomeNatureza = cb_Nature->currentIndex() < 0 ? std::string() : cb_Nature->currentText().toStdString();
     c.Cliente = ch_Cliente->isChecked();
     c.FilCli = cb_FilCli->Value();
-    c.CodCli = Texto(cd_CodCli);
+    c.CodCli = TextOf(cd_CodCli);
     c.Vendedor = ch_Vendedor->isChecked();
     c.CodVendedor = cb_ApeVen->Value();
     c.Valor = ch_Valor->isChecked();
@@ -460,14 +457,14 @@ TCriteriosNota TfrmLocalizaNF::Criterios() const {
     c.TipoEmissao = ch_TipoEmissao->isChecked();
     c.IndiceTipoEmissao = cb_TipoEmissao->currentIndex();
     c.AvulsoIniciaCom = ch_CodAvulsoIniCom->isChecked();
-    c.TextoIniciaCom = Texto(ed_CODAVUIniCom);
+    c.TextoIniciaCom = TextOf(ed_CODAVUIniCom);
     c.AvulsoContem = ch_CodAvulsoContem->isChecked();
-    c.TextoContem = Texto(ed_CODAVUContem);
+    c.TextoContem = TextOf(ed_CODAVUContem);
     c.CartaCorrecao = ch_CartaCorrecao->isChecked();
     c.SerieSat = ck_FiltraSerieSat->isChecked();
-    c.TextoSerieSat = Texto(ed_FiltraSerieSat);
+    c.TextoSerieSat = TextOf(ed_FiltraSerieSat);
     c.NumeroCfe = ck_FiltraNumeroCFeSat->isChecked();
-    c.TextoNumeroCfe = Texto(ed_FiltraNumeroCFeSat);
+    c.TextoNumeroCfe = TextOf(ed_FiltraNumeroCFeSat);
     c.OrdemDocumento = cb_Ordem->currentIndex() == 1;
     return c;
 }
@@ -571,7 +568,7 @@ void TfrmLocalizaNF::Confirma() {
 }
 
 void TfrmLocalizaNF::cd_CodCliExit() {
-    const std::string codigo = Trim(Texto(cd_CodCli));
+    const std::string codigo = Trim(TextOf(cd_CodCli));
     if (codigo.empty())
         return;
     std::string filial = cb_FilCli->Value(), chave = PreencheEsquerda(codigo, U' ', 6);

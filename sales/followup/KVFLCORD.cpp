@@ -6,6 +6,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/GridCell.h"
 #include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/foundation/FuncoesGerais.h"
@@ -130,10 +131,6 @@ QLineEdit* Edit(QWidget* pPai, const char* pNome, int pMaximo = 0, bool pSomente
         SetControlColor(e, clBtnFace);
     }
     return e;
-}
-
-std::string Texto(const QLineEdit* e) {
-    return e->text().toStdString();
 }
 
 // The text of the combo's item with that code; empty when none has it.
@@ -507,19 +504,19 @@ TCriteriosDav TfrmAchaOrd::Criterios() const {
     c.Vendedor = cbvendedor->Value();
     c.chCliente = chCliente->isChecked();
     c.FilCli = cbfilcli->Value();
-    c.CodCli = Texto(cdcliente);
+    c.CodCli = TextOf(cdcliente);
     c.chProduto = chProduto->isChecked();
-    c.Referencia = Texto(cdproduto);
+    c.Referencia = TextOf(cdproduto);
     c.FILMAT = filmat_;
     c.CODMAT = codmat_;
     c.CODCOR = codcor_;
     c.CODTAM = codtam_;
     c.DataInicial = dtde->Date();
     c.DataFinal = dtate->Date();
-    c.Bloco = Texto(ed_NumBlo);
-    c.Reserva = Texto(ed_NumRes);
-    c.Placas = Texto(ed_Placas);
-    c.Km = Texto(ed_Km);
+    c.Bloco = TextOf(ed_NumBlo);
+    c.Reserva = TextOf(ed_NumRes);
+    c.Placas = TextOf(ed_Placas);
+    c.Km = TextOf(ed_Km);
     c.chAprov = chAprov->isChecked();
     c.Aprova = cbAprova->Value();
     c.MotivoVisivel = !lcDescAprova->isHidden();
@@ -622,7 +619,7 @@ bool TfrmAchaOrd::ConfirmaGra(const std::string& pReferencia) {
 }
 
 void TfrmAchaOrd::cdprodutoExit() {
-    const std::string referencia = Trim(Texto(cdproduto));
+    const std::string referencia = Trim(TextOf(cdproduto));
     if (!referencia.empty()) {
         ConfirmaGra(referencia);
         return;
@@ -639,7 +636,7 @@ void TfrmAchaOrd::LimpaCliente() {
 }
 
 void TfrmAchaOrd::cdclienteExit() {
-    const std::string filial = cbfilcli->Value(), codigo = Trim(Texto(cdcliente));
+    const std::string filial = cbfilcli->Value(), codigo = Trim(TextOf(cdcliente));
     if (filial.empty() || codigo.empty()) {
         LimpaCliente();
         return;

@@ -6,6 +6,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/TChart.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
@@ -59,10 +60,6 @@ enum { psPorFilial, psPorNatureza, psOrigem };
 enum { pcBarras, pcLinhas, pcGiroBar, pcGiroLin };
 
 const QColor clBtnShadow{0xA0, 0xA0, 0xA0};
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 QLabel* Rotulo(QWidget* pPai, const char* pNome) {
     auto* l = new QLabel(pPai);
@@ -316,7 +313,7 @@ void TFrmhispro::CriaPaginas() {
     reMensagem->setReadOnly(true);
     gdAlteracoes->OnRowChanged = [this](TDbGrid&) {
         reMensagem->setPlainText(dm.TLProTLGra.Active() && !dm.TLProTLGra.IsEmpty()
-                                     ? Q(dm.TLProTLGra.FieldByName("MSGLOG").AsString())
+                                     ? ToQString(dm.TLProTLGra.FieldByName("MSGLOG").AsString())
                                      : QString());
     };
     av->addWidget(gdAlteracoes, 1);
@@ -452,7 +449,7 @@ void TFrmhispro::FormShow() {
     // 3.
     const std::string atual = Trim(ObtemProdutoAtual());
     if (!atual.empty()) {
-        ComboCodRef->setText(Q(atual));
+        ComboCodRef->setText(ToQString(atual));
         if (SelecionaProdutoHistorico(atual)) {
             MarcaPaginasCarregadas(false);
             CarregaAtiva();
@@ -526,14 +523,14 @@ void TFrmhispro::LimpaProduto() {
 
 void TFrmhispro::MostraProduto() {
     TDataSet& p = dm.Produto;
-    lbDesmat->setText(Q(p.FieldByName("DESMAT").AsString()));
-    lbEspmat->setText(Q(p.FieldByName("ESPMAT").AsString()));
-    lbItediv->setText(Q(p.FieldByName("ITEDIV").AsString()));
-    lbItesub->setText(Q(p.FieldByName("ITESUB").AsString()));
-    lbNomdiv->setText(Q(Copy(p.FieldByName("NOMDIV").AsString(), 1, 10) + ":"));
-    lbNomsub->setText(Q(Copy(p.FieldByName("NOMSUB").AsString(), 1, 10) + ":"));
-    lbProdutor->setText(Q(p.FieldByName("PRODUTOR").AsString()));
-    lbMarca->setText(Q(p.FieldByName("MARCA").AsString()));
+    lbDesmat->setText(ToQString(p.FieldByName("DESMAT").AsString()));
+    lbEspmat->setText(ToQString(p.FieldByName("ESPMAT").AsString()));
+    lbItediv->setText(ToQString(p.FieldByName("ITEDIV").AsString()));
+    lbItesub->setText(ToQString(p.FieldByName("ITESUB").AsString()));
+    lbNomdiv->setText(ToQString(Copy(p.FieldByName("NOMDIV").AsString(), 1, 10) + ":"));
+    lbNomsub->setText(ToQString(Copy(p.FieldByName("NOMSUB").AsString(), 1, 10) + ":"));
+    lbProdutor->setText(ToQString(p.FieldByName("PRODUTOR").AsString()));
+    lbMarca->setText(ToQString(p.FieldByName("MARCA").AsString()));
 }
 
 bool TFrmhispro::SelecionaProdutoHistorico(const std::string& pReferencia) {
@@ -546,7 +543,7 @@ bool TFrmhispro::SelecionaProdutoHistorico(const std::string& pReferencia) {
         LimpaProduto();
         return false;
     }
-    ComboCodRef->setText(Q(dm.Produto.FieldByName("REFPRO").AsString()));
+    ComboCodRef->setText(ToQString(dm.Produto.FieldByName("REFPRO").AsString()));
     MostraProduto();
     return true;
 }
@@ -563,7 +560,7 @@ void TFrmhispro::ComboCodRefCustomDlg() {
         return;
     std::string referencia;
     if (frmAchaGra().PesquisaGrade(referencia) && !Trim(referencia).empty()) {
-        ComboCodRef->setText(Q(referencia));
+        ComboCodRef->setText(ToQString(referencia));
         SelecionaProdutoHistorico(referencia);
     }
 }
@@ -778,7 +775,7 @@ void TFrmhispro::CarregaSaldoFilial() {
     dm.qrKit.Close();
     dm.qrDin_Saldo.Close();
     const TDateTime fim = FimPeriodo();
-    lbSaldosDia->setText(Q(FormatDateTime("dd/mm/yyyy", fim)));
+    lbSaldosDia->setText(ToQString(FormatDateTime("dd/mm/yyyy", fim)));
     // 3.
     std::vector<int> estoques;
     std::vector<std::string> nomes;

@@ -6,6 +6,7 @@
 #include "platform/rtl/TIniFile.h"
 #include "platform/rtl/TStringList.h"
 #include "platform/ui/ModalDialog.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/foundation/FuncoesGerais.h"
@@ -61,13 +62,6 @@ std::function<bool(const std::string&, std::string&)>& BuscaSimilarRegistrada() 
 void Colore(QWidget* pControle, bool pAtivo, const QString& pCorAtiva = QString()) {
     pControle->setEnabled(pAtivo);
     pControle->setStyleSheet(pAtivo ? pCorAtiva : kBtnFace);
-}
-
-std::string Texto(const QLineEdit* pEdit) {
-    return pEdit->text().toStdString();
-}
-std::string Aparado(const QLineEdit* pEdit) {
-    return Trim(Texto(pEdit));
 }
 
 double Campo(TDataSet& q, const char* pCampo) {
@@ -376,18 +370,18 @@ void TfrmAchaGra::CriaCriterios() {
     }
     connect(btMarca, &QPushButton::clicked, this, [this] { EscolheProdutor("", ""); });
     connect(ComboDlgMarca, &QLineEdit::editingFinished, this, [this] {
-        if (!Aparado(ComboDlgMarca).empty())
-            EscolheProdutor(edMarcaFil->Value(), PadLeft(Aparado(ComboDlgMarca), 6, ' '));
+        if (!TrimmedTextOf(ComboDlgMarca).empty())
+            EscolheProdutor(edMarcaFil->Value(), PadLeft(TrimmedTextOf(ComboDlgMarca), 6, ' '));
     });
     connect(btFor, &QPushButton::clicked, this, [this] { EscolheFornecedor("", ""); });
     connect(edCodFor, &QLineEdit::editingFinished, this, [this] {
-        if (!Aparado(edCodFor).empty())
-            EscolheFornecedor(edFilFor->Value(), PadLeft(Aparado(edCodFor), 6, ' '));
+        if (!TrimmedTextOf(edCodFor).empty())
+            EscolheFornecedor(edFilFor->Value(), PadLeft(TrimmedTextOf(edCodFor), 6, ' '));
     });
     connect(btCla, &QPushButton::clicked, this, [this] { EscolheClassificacao("", ""); });
     connect(cb_seqcla, &QLineEdit::editingFinished, this, [this] {
-        if (!Aparado(cb_seqcla).empty())
-            EscolheClassificacao(cb_filcla->Value(), PadLeft(Aparado(cb_seqcla), 10, ' '));
+        if (!TrimmedTextOf(cb_seqcla).empty())
+            EscolheClassificacao(cb_filcla->Value(), PadLeft(TrimmedTextOf(cb_seqcla), 10, ' '));
     });
 }
 
@@ -500,7 +494,7 @@ void TfrmAchaGra::EscolheClassificacao(const std::string& pFilial, const std::st
     cb_seqcla->setText(QString::fromStdString(PadLeft(Trim(sequencia), 10, ' ')));
     dm.qrClasse.Close();
     dm.qrClasse.ParamByName("CODFIL").SetAsString(filial);
-    dm.qrClasse.ParamByName("SEQUEN").SetAsString(Texto(cb_seqcla));
+    dm.qrClasse.ParamByName("SEQUEN").SetAsString(TextOf(cb_seqcla));
     dm.qrClasse.Open();
     ed_descla->setText(
         QString::fromStdString(dm.qrClasse.IsEmpty() ? "" : dm.qrClasse.FieldByName("DESCLA").AsString()));
@@ -774,7 +768,7 @@ void TfrmAchaGra::LimpaFiltros(bool pCompleto) {
 }
 
 bool TfrmAchaGra::OutroFiltro() const {
-    return CheckBoxProdutor->isChecked() || !cb_filcla->Value().empty() || !Aparado(cb_seqcla).empty() ||
+    return CheckBoxProdutor->isChecked() || !cb_filcla->Value().empty() || !TrimmedTextOf(cb_seqcla).empty() ||
            ck_cla->isChecked() || !ComboDepto->currentText().isEmpty() || CheckBoxDepto->isChecked() ||
            !ComboClasse1->currentText().isEmpty() || CheckBoxClasse1->isChecked() ||
            !ComboClasse2->currentText().isEmpty() || CheckBoxClasse2->isChecked() ||
@@ -797,14 +791,14 @@ bool TfrmAchaGra::VerificaCriterios() {
                                "Entre com o código da referência de venda",
                                "Entre com o código da referência fornecedor"};
     for (int i = 0; i < 4; ++i)
-        if (referencias[i].first->isChecked() && Aparado(referencias[i].second).empty())
+        if (referencias[i].first->isChecked() && TrimmedTextOf(referencias[i].second).empty())
             return erro(mensagens[i], pgGeral, referencias[i].second);
     for (const auto& r : referencias)
         if (r.first->isChecked())
             return true;
-    if (CheckBoxProdutor->isChecked() && Aparado(ComboDlgMarca).empty() && Trim(edMarcaFil->Value()).empty())
+    if (CheckBoxProdutor->isChecked() && TrimmedTextOf(ComboDlgMarca).empty() && Trim(edMarcaFil->Value()).empty())
         return erro("Entre com a Filial e o Produtor", pgOutros, edMarcaFil);
-    if (ckFornecedor->isChecked() && Aparado(edCodFor).empty() && Trim(edFilFor->Value()).empty())
+    if (ckFornecedor->isChecked() && TrimmedTextOf(edCodFor).empty() && Trim(edFilFor->Value()).empty())
         return erro("Entre com a Filial e o Fornecedor", pgOutros, edFilFor);
     if (ckPrecoVenda->isChecked()) {
         auto aviso = [](const std::string& pMensagem, QLineEdit* pFoco) {
@@ -813,19 +807,20 @@ bool TfrmAchaGra::VerificaCriterios() {
                 pFoco->setFocus();
             return false;
         };
-        if (Aparado(edPrecoDe).empty())
+        if (TrimmedTextOf(edPrecoDe).empty())
             return aviso("Informe o preço do venda inicial.", edPrecoDe);
-        if (Aparado(edPrecoAte).empty())
+        if (TrimmedTextOf(edPrecoAte).empty())
             return aviso("Informe o preço do venda final.", edPrecoAte);
-        if (StrToFloatDef(Aparado(edPrecoAte), 0) < StrToFloatDef(Aparado(edPrecoDe), 0))
+        if (StrToFloatDef(TrimmedTextOf(edPrecoAte), 0) < StrToFloatDef(TrimmedTextOf(edPrecoDe), 0))
             return aviso("O preço do venda inicial não pode ser maior que o final.", edPrecoDe);
     }
     const bool outro = OutroFiltro();
     if (numLot_.empty()) {
-        const bool texto = !Aparado(edGradeInicia).empty() || !Aparado(edGradeCom).empty() ||
-                           !Aparado(edMarIni).empty() || !Aparado(edMarCon).empty() || !Aparado(edDivisao).empty() ||
-                           !Aparado(edSubdivisao).empty() || !Aparado(edEspeIni).empty() ||
-                           !Aparado(edEspeCom).empty() || !Aparado(edREFEAN).empty() || !Aparado(edFonetica).empty() ||
+        const bool texto = !TrimmedTextOf(edGradeInicia).empty() || !TrimmedTextOf(edGradeCom).empty() ||
+                           !TrimmedTextOf(edMarIni).empty() || !TrimmedTextOf(edMarCon).empty() ||
+                           !TrimmedTextOf(edDivisao).empty() || !TrimmedTextOf(edSubdivisao).empty() ||
+                           !TrimmedTextOf(edEspeIni).empty() || !TrimmedTextOf(edEspeCom).empty() ||
+                           !TrimmedTextOf(edREFEAN).empty() || !TrimmedTextOf(edFonetica).empty() ||
                            ckPrecoVenda->isChecked();
         if (!texto && !outro) {
             ExibeMensagem("Preencha pelo menos uma das condições ao lado antes de iniciar a pesquisa", "Aviso", 1);
@@ -837,7 +832,7 @@ bool TfrmAchaGra::VerificaCriterios() {
         }
         if (!outro)
             for (QLineEdit* inicio : {edGradeInicia, edEspeIni}) {
-                const int n = Length(Aparado(inicio));
+                const int n = Length(TrimmedTextOf(inicio));
                 if ((n == 1 || n == 2) && ExibeMensagem("Esta pesquisa fará uma busca demorada. Confirma mesmo assim?",
                                                         "Pesquisa grade", 3) != mrYes)
                     return false;
@@ -849,7 +844,7 @@ bool TfrmAchaGra::VerificaCriterios() {
 TCriteriosGrade TfrmAchaGra::LeCriterios() const {
     TCriteriosGrade c;
     const bool r = CheckBoxRef->isChecked() || ckREFEAN->isChecked();
-    auto texto = [r](const QLineEdit* e) { return r ? std::string() : Texto(e); };
+    auto texto = [r](const QLineEdit* e) { return r ? std::string() : TextOf(e); };
     c.NomeInicia = texto(edGradeInicia);
     c.NomeContem = texto(edGradeCom);
     c.EspInicia = texto(edEspeIni);
@@ -860,36 +855,39 @@ TCriteriosGrade TfrmAchaGra::LeCriterios() const {
     c.MarcaContem = texto(edMarCon);
     c.Palavras = texto(edFonetica);
     c.IgnoraGrafia = ckGrafia->isChecked();
-    c.Produtor = !r && CheckBoxProdutor->isChecked() && !edMarcaFil->Value().empty() && !Aparado(ComboDlgMarca).empty();
+    c.Produtor =
+        !r && CheckBoxProdutor->isChecked() && !edMarcaFil->Value().empty() && !TrimmedTextOf(ComboDlgMarca).empty();
     c.FilMar = edMarcaFil->Value();
-    c.CodMar = Texto(ComboDlgMarca);
-    c.Fornecedor = !r && ckFornecedor->isChecked() && !Trim(edFilFor->Value()).empty() && !Aparado(edCodFor).empty();
+    c.CodMar = TextOf(ComboDlgMarca);
+    c.Fornecedor =
+        !r && ckFornecedor->isChecked() && !Trim(edFilFor->Value()).empty() && !TrimmedTextOf(edCodFor).empty();
     c.FilFor = edFilFor->Value();
-    c.CodFor = Texto(edCodFor);
-    c.FornecedorDaReferencia = ckFornecedor->isChecked() && !Aparado(edCodFor).empty();
+    c.CodFor = TextOf(edCodFor);
+    c.FornecedorDaReferencia = ckFornecedor->isChecked() && !TrimmedTextOf(edCodFor).empty();
     c.Controlado = !r && ck_lpc->isChecked() && !cb_lpc->Value().empty();
     c.CodLpc = cb_lpc->Value();
     c.ProprioTerceiro = !r && ck_ProprioTerceiro->isChecked() && !cb_ProprioTerceiro->Value().empty();
     c.IIPTPR = cb_ProprioTerceiro->Value();
-    c.Classificacao = !r && ck_cla->isChecked() && !Trim(cb_filcla->Value()).empty() && !Aparado(cb_seqcla).empty();
+    c.Classificacao =
+        !r && ck_cla->isChecked() && !Trim(cb_filcla->Value()).empty() && !TrimmedTextOf(cb_seqcla).empty();
     c.FilCla = cb_filcla->Value();
-    c.SeqCla = Texto(cb_seqcla);
+    c.SeqCla = TextOf(cb_seqcla);
     c.Depart = ComboDepto->Value();
     const TMappedComboBox* classes[] = {ComboClasse1, ComboClasse2, ComboClasse3, ComboClasse4};
     for (int i = 0; i < 4; ++i)
         c.Classes[i] = classes[i]->Value();
-    c.ReferenciaVenda = ckREFEAN->isChecked() && !Aparado(edREFEAN).empty();
-    c.RefEan = Texto(edREFEAN);
-    c.ReferenciaFornecedor = ckREFFOR->isChecked() && !Aparado(edREFFOR).empty();
-    c.RefFor = Texto(edREFFOR);
-    c.Preco = ckPrecoVenda->isChecked() && !Aparado(edPrecoDe).empty();
-    c.PrecoDe = StrToFloatDef(Aparado(edPrecoDe), 0);
-    c.PrecoAte = StrToFloatDef(Aparado(edPrecoAte), 0);
+    c.ReferenciaVenda = ckREFEAN->isChecked() && !TrimmedTextOf(edREFEAN).empty();
+    c.RefEan = TextOf(edREFEAN);
+    c.ReferenciaFornecedor = ckREFFOR->isChecked() && !TrimmedTextOf(edREFFOR).empty();
+    c.RefFor = TextOf(edREFFOR);
+    c.Preco = ckPrecoVenda->isChecked() && !TrimmedTextOf(edPrecoDe).empty();
+    c.PrecoDe = StrToFloatDef(TrimmedTextOf(edPrecoDe), 0);
+    c.PrecoAte = StrToFloatDef(TrimmedTextOf(edPrecoAte), 0);
     c.Ativos = ckAtivos->isChecked();
     c.ReferenciaGrade = CheckBoxRef->isChecked();
-    c.Referencia = Texto(edReferencia);
+    c.Referencia = TextOf(edReferencia);
     c.ReferenciaBasica = ckREFBAS->isChecked();
-    c.RefBas = Texto(edREFBAS);
+    c.RefBas = TextOf(edREFBAS);
     c.Ordem = dbOrdenar->currentIndex();
     return c;
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/SearchKeys.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
@@ -42,10 +43,6 @@ const QString kBtnFace = QStringLiteral("background-color: #f0f0f0;");
 template <class W> W* Nomeia(W* w, const char* pNome) {
     w->setObjectName(pNome);
     return w;
-}
-
-std::string T(const QLineEdit* e) {
-    return e->text().toStdString();
 }
 
 bool IguaisSemCaixa(const std::string& a, const std::string& b) {
@@ -205,12 +202,12 @@ TfrmAchaLot::TfrmAchaLot(QWidget* pParent) : TDialogoPesquisa(pParent), dm(dmAch
     connect(btPesquisar, &QPushButton::clicked, this, [this] { btPesquisarClick(); });
     connect(btOK, &QPushButton::clicked, this, [this] { btOKClick(); });
     connect(edSubSerie, &QLineEdit::editingFinished, this, [this] {
-        if (!Trim(T(edSubSerie)).empty())
-            edSubSerie->setText(QString::fromStdString(PadLeft(Trim(T(edSubSerie)), 3, U' ')));
+        if (!Trim(TextOf(edSubSerie)).empty())
+            edSubSerie->setText(QString::fromStdString(PadLeft(Trim(TextOf(edSubSerie)), 3, U' ')));
     });
     connect(edNumNota, &QLineEdit::editingFinished, this, [this] {
-        if (!Trim(T(edNumNota)).empty())
-            edNumNota->setText(QString::fromStdString(PadLeft(Trim(T(edNumNota)), 9, U' ')));
+        if (!Trim(TextOf(edNumNota)).empty())
+            edNumNota->setText(QString::fromStdString(PadLeft(Trim(TextOf(edNumNota)), 9, U' ')));
     });
     connect(cdRefPro, &QLineEdit::editingFinished, this, [this] {
         if (!suspenso_ && !cdRefPro->hasFocus())
@@ -322,7 +319,7 @@ void TfrmAchaLot::SalvaIni() {
     const bool datas = ckValidade->isChecked();
     ini.WriteString(s, "edInicial", datas ? FormatDateTime("dd/mm/yyyy", edInicial->Date()) : "30/12/1899");
     ini.WriteString(s, "edFinal", datas ? FormatDateTime("dd/mm/yyyy", edFinal->Date()) : "30/12/1899");
-    ini.WriteString(s, "cdRefPro", ckRefPro->isChecked() ? T(cdRefPro) : std::string());
+    ini.WriteString(s, "cdRefPro", ckRefPro->isChecked() ? TextOf(cdRefPro) : std::string());
 }
 
 void TfrmAchaLot::LimpaFiltros() {
@@ -348,17 +345,17 @@ void TfrmAchaLot::LimpaFiltros() {
 TFiltroLote TfrmAchaLot::Filtro() const {
     TFiltroLote f;
     if (ckRefPro->isChecked())
-        f.Referencia = T(cdRefPro);
+        f.Referencia = TextOf(cdRefPro);
     if (ckFornecedor->isChecked()) {
         f.FilFor = cbFilFor->Value();
-        f.CodFor = T(edCodFor);
+        f.CodFor = TextOf(edCodFor);
     }
     if (ckNumLot->isChecked())
-        f.NumLot = T(edNumLot);
+        f.NumLot = TextOf(edNumLot);
     if (ckCompra->isChecked()) {
-        f.Serie = T(edSerie);
-        f.SubSerie = T(edSubSerie);
-        f.NumNota = T(edNumNota);
+        f.Serie = TextOf(edSerie);
+        f.SubSerie = TextOf(edSubSerie);
+        f.NumNota = TextOf(edNumNota);
     }
     f.Validade = ckValidade->isChecked() && edInicial->HasDate() && edFinal->HasDate();
     f.Inicial = edInicial->Date();
@@ -372,8 +369,8 @@ TFiltroLote TfrmAchaLot::Filtro() const {
 void TfrmAchaLot::btPesquisarClick() {
     // 1. to 3.
     auto vazio = [](const std::string& s) { return Trim(s).empty(); };
-    if (vazio(T(cdRefPro)) && (vazio(cbFilFor->Value()) || vazio(T(edCodFor))) &&
-        (vazio(T(edSerie)) || vazio(T(edNumNota)) || vazio(T(edSubSerie))) && vazio(T(edNumLot)) &&
+    if (vazio(TextOf(cdRefPro)) && (vazio(cbFilFor->Value()) || vazio(TextOf(edCodFor))) &&
+        (vazio(TextOf(edSerie)) || vazio(TextOf(edNumNota)) || vazio(TextOf(edSubSerie))) && vazio(TextOf(edNumLot)) &&
         !edInicial->HasDate() && !edFinal->HasDate()) {
         ExibeMensagem("Preencha pelo menos uma das condições ao lado antes de iniciar a pesquisa", "Aviso", 1);
         pcFiltros->setCurrentIndex(0);
@@ -465,7 +462,7 @@ void TfrmAchaLot::btOKClick() {
 }
 
 void TfrmAchaLot::cdRefProExit() {
-    std::string referencia = Trim(T(cdRefPro));
+    std::string referencia = Trim(TextOf(cdRefPro));
     if (referencia.empty())
         return;
     if (!frmAchaGra().PesquisaGrade(referencia))
@@ -494,9 +491,9 @@ void TfrmAchaLot::cdRefProCustomDlg() {
 }
 
 void TfrmAchaLot::edCodForExit() {
-    if (Trim(T(edCodFor)).empty())
+    if (Trim(TextOf(edCodFor)).empty())
         return;
-    std::string filial = cbFilFor->Value(), codigo = PadLeft(Trim(T(edCodFor)), 6, U' ');
+    std::string filial = cbFilFor->Value(), codigo = PadLeft(Trim(TextOf(edCodFor)), 6, U' ');
     if (!frmAchaPar().PesquisaFornecedor(filial, codigo))
         return;
     suspenso_ = true;

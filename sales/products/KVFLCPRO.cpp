@@ -3,6 +3,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/ModalDialog.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/foundation/FuncoesGerais.h"
@@ -44,13 +45,6 @@ const QString kBtnFace = QStringLiteral("background-color: #f0f0f0;");
 void Colore(QWidget* pControle, bool pAtivo) {
     pControle->setEnabled(pAtivo);
     pControle->setStyleSheet(pAtivo ? kInfoBk : kBtnFace);
-}
-
-std::string Texto(const QLineEdit* pEdit) {
-    return pEdit->text().toStdString();
-}
-std::string Aparado(const QLineEdit* pEdit) {
-    return Trim(Texto(pEdit));
 }
 
 // A pair "Inicia com" / "Contém" in its group.
@@ -228,13 +222,13 @@ void TfrmAchaPro::CriaOutros() {
     }
     connect(btMarca, &QPushButton::clicked, this, [this] { EscolheProdutor("", ""); });
     connect(ComboDlgMarca, &QLineEdit::editingFinished, this, [this] {
-        if (!Aparado(ComboDlgMarca).empty())
-            EscolheProdutor(edMarcaFil->Value(), PadLeft(Aparado(ComboDlgMarca), 6, ' '));
+        if (!TrimmedTextOf(ComboDlgMarca).empty())
+            EscolheProdutor(edMarcaFil->Value(), PadLeft(TrimmedTextOf(ComboDlgMarca), 6, ' '));
     });
     connect(btCla, &QPushButton::clicked, this, [this] { EscolheClassificacao("", ""); });
     connect(cb_seqcla, &QLineEdit::editingFinished, this, [this] {
-        if (!Aparado(cb_seqcla).empty())
-            EscolheClassificacao(cb_filcla->Value(), PadLeft(Aparado(cb_seqcla), 10, ' '));
+        if (!TrimmedTextOf(cb_seqcla).empty())
+            EscolheClassificacao(cb_filcla->Value(), PadLeft(TrimmedTextOf(cb_seqcla), 10, ' '));
     });
 }
 
@@ -293,10 +287,10 @@ void TfrmAchaPro::CriaGrade() {
     });
     connect(btFor, &QPushButton::clicked, this, [this] { EscolheFornecedor("", ""); });
     connect(edCodFor, &QLineEdit::editingFinished, this, [this] {
-        if (Aparado(edCodFor).empty())
+        if (TrimmedTextOf(edCodFor).empty())
             return;
-        edCodFor->setText(QString::fromStdString(PadLeft(Aparado(edCodFor), 6, ' ')));
-        EscolheFornecedor(edFilFor->Value(), Texto(edCodFor));
+        edCodFor->setText(QString::fromStdString(PadLeft(TrimmedTextOf(edCodFor), 6, ' ')));
+        EscolheFornecedor(edFilFor->Value(), TextOf(edCodFor));
     });
     for (QWidget* w : {gbReferencias, gbPalavras, gbGrade, gbFornecedor})
         grade->addWidget(w);
@@ -410,7 +404,7 @@ void TfrmAchaPro::EscolheClassificacao(const std::string& pFilial, const std::st
     q.Close();
     q.SQL().SetText("SELECT CLA.DESCLA\nFROM KV_CLA CLA\nWHERE CLA.CODFIL = :CODFIL\nAND CLA.SEQUEN = :SEQUEN");
     q.ParamByName("CODFIL").SetAsString(filial);
-    q.ParamByName("SEQUEN").SetAsString(Texto(cb_seqcla));
+    q.ParamByName("SEQUEN").SetAsString(TextOf(cb_seqcla));
     q.Open();
     ed_descla->setText(QString::fromStdString(q.IsEmpty() ? "" : q.FieldByName("DESCLA").AsString()));
     q.Close();
@@ -533,12 +527,12 @@ bool TfrmAchaPro::VerificaCriterios(bool pReferencia) {
     };
     // 2.
     if (!pReferencia) {
-        if (ckREFBAS->isChecked() && Aparado(edREFBAS).empty())
+        if (ckREFBAS->isChecked() && TrimmedTextOf(edREFBAS).empty())
             return aviso("Entre com o código da referência básica do Produto.", pgGeral, edREFBAS);
-        if (CheckBoxMarca->isChecked() && (edMarcaFil->Value().empty() || Aparado(ComboDlgMarca).empty()))
+        if (CheckBoxMarca->isChecked() && (edMarcaFil->Value().empty() || TrimmedTextOf(ComboDlgMarca).empty()))
             return aviso("Entre com o produtor.", pgOutros,
                          edMarcaFil->Value().empty() ? static_cast<QWidget*>(edMarcaFil) : ComboDlgMarca);
-        if (ck_cla->isChecked() && (cb_filcla->Value().empty() || Aparado(cb_seqcla).empty()))
+        if (ck_cla->isChecked() && (cb_filcla->Value().empty() || TrimmedTextOf(cb_seqcla).empty()))
             return aviso("Entre com a classe.", pgOutros,
                          cb_filcla->Value().empty() ? static_cast<QWidget*>(cb_filcla) : cb_seqcla);
         if (ck_lpc->isChecked() && cb_lpc->Value().empty())
@@ -555,14 +549,14 @@ bool TfrmAchaPro::VerificaCriterios(bool pReferencia) {
             }
     }
     // 3.
-    if (CheckBoxRef->isChecked() && Aparado(edReferencia).empty())
+    if (CheckBoxRef->isChecked() && TrimmedTextOf(edReferencia).empty())
         return aviso("Entre com a referência de grade.", pgGrade, edReferencia);
-    if (ckREFEAN->isChecked() && Aparado(edREFEAN).empty())
+    if (ckREFEAN->isChecked() && TrimmedTextOf(edREFEAN).empty())
         return aviso("Entre com a referência de venda.", pgGrade, edREFEAN);
     if (pReferencia)
         return true;
     // 4.
-    if (ckFornecedor->isChecked() && (edFilFor->Value().empty() || Aparado(edCodFor).empty()))
+    if (ckFornecedor->isChecked() && (edFilFor->Value().empty() || TrimmedTextOf(edCodFor).empty()))
         return aviso("Entre com o fornecedor.", pgGrade, edFilFor);
     // 5.
     if (!ckREFBAS->isChecked()) {
@@ -572,17 +566,18 @@ bool TfrmAchaPro::VerificaCriterios(bool pReferencia) {
                      ckREFEAN->isChecked() || ckFornecedor->isChecked();
         for (QLineEdit* e : {edProdutoInicia, edProdutoCom, ed_EspIni, ed_EspCon, edMarIni, edMarCon, edFonetica,
                              edDivisao, edSubdivisao})
-            algum = algum || !Aparado(e).empty();
+            algum = algum || !TrimmedTextOf(e).empty();
         if (!algum) {
             ExibeMensagem("Preencha pelo menos uma das condições ao lado antes de iniciar a pesquisa.", "Aviso", 1);
             return false;
         }
     }
     // 6.
-    const bool semContem = Aparado(edProdutoCom).empty() && Aparado(ed_EspCon).empty() && Aparado(edMarCon).empty();
-    const bool iniciosLongos =
-        Length(Aparado(edProdutoInicia)) >= 3 && Length(Aparado(ed_EspIni)) >= 3 && Length(Aparado(edMarIni)) >= 3;
-    if (!(semContem && iniciosLongos && Aparado(edFonetica).empty()) &&
+    const bool semContem =
+        TrimmedTextOf(edProdutoCom).empty() && TrimmedTextOf(ed_EspCon).empty() && TrimmedTextOf(edMarCon).empty();
+    const bool iniciosLongos = Length(TrimmedTextOf(edProdutoInicia)) >= 3 && Length(TrimmedTextOf(ed_EspIni)) >= 3 &&
+                               Length(TrimmedTextOf(edMarIni)) >= 3;
+    if (!(semContem && iniciosLongos && TrimmedTextOf(edFonetica).empty()) &&
         ExibeMensagem("Esta pesquisa fará uma busca demorada. Confirma mesmo assim?", "Pesquisa de produto", 3) !=
             mrYes)
         return false;
@@ -591,28 +586,28 @@ bool TfrmAchaPro::VerificaCriterios(bool pReferencia) {
 
 TCriteriosProduto TfrmAchaPro::LeCriterios(bool r) const {
     TCriteriosProduto c;
-    c.ReferenciaGrade = CheckBoxRef->isChecked() && !Aparado(edReferencia).empty();
-    c.Referencia = Aparado(edReferencia);
-    c.ReferenciaVenda = ckREFEAN->isChecked() && !Aparado(edREFEAN).empty();
-    c.RefEan = Aparado(edREFEAN);
+    c.ReferenciaGrade = CheckBoxRef->isChecked() && !TrimmedTextOf(edReferencia).empty();
+    c.Referencia = TrimmedTextOf(edReferencia);
+    c.ReferenciaVenda = ckREFEAN->isChecked() && !TrimmedTextOf(edREFEAN).empty();
+    c.RefEan = TrimmedTextOf(edREFEAN);
     c.Situacao = rbAtivos->isChecked() ? 1 : rbDesativados->isChecked() ? 2 : 0;
     c.EstoquePositivo = Ck_estPos->isChecked();
     if (r)
         return c;
     c.ReferenciaBasica = ckREFBAS->isChecked();
-    c.RefBas = Aparado(edREFBAS);
-    c.NomeInicia = Aparado(edProdutoInicia);
-    c.NomeContem = Aparado(edProdutoCom);
-    c.EspInicia = Aparado(ed_EspIni);
-    c.EspContem = Aparado(ed_EspCon);
-    c.MarcaInicia = Aparado(edMarIni);
-    c.MarcaContem = Aparado(edMarCon);
-    c.Produtor = CheckBoxMarca->isChecked() && !edMarcaFil->Value().empty() && !Aparado(ComboDlgMarca).empty();
+    c.RefBas = TrimmedTextOf(edREFBAS);
+    c.NomeInicia = TrimmedTextOf(edProdutoInicia);
+    c.NomeContem = TrimmedTextOf(edProdutoCom);
+    c.EspInicia = TrimmedTextOf(ed_EspIni);
+    c.EspContem = TrimmedTextOf(ed_EspCon);
+    c.MarcaInicia = TrimmedTextOf(edMarIni);
+    c.MarcaContem = TrimmedTextOf(edMarCon);
+    c.Produtor = CheckBoxMarca->isChecked() && !edMarcaFil->Value().empty() && !TrimmedTextOf(ComboDlgMarca).empty();
     c.FilMar = edMarcaFil->Value();
-    c.CodMar = Texto(ComboDlgMarca);
-    c.Classificacao = ck_cla->isChecked() && !cb_filcla->Value().empty() && !Aparado(cb_seqcla).empty();
+    c.CodMar = TextOf(ComboDlgMarca);
+    c.Classificacao = ck_cla->isChecked() && !cb_filcla->Value().empty() && !TrimmedTextOf(cb_seqcla).empty();
     c.FilCla = cb_filcla->Value();
-    c.SeqCla = Texto(cb_seqcla);
+    c.SeqCla = TextOf(cb_seqcla);
     if (CheckBoxDepto->isChecked())
         c.Depart = ComboDepto->Value();
     const QCheckBox* caixas[] = {CheckBoxClasse1, CheckBoxClasse2, CheckBoxClasse3, CheckBoxClasse4};
@@ -622,13 +617,13 @@ TCriteriosProduto TfrmAchaPro::LeCriterios(bool r) const {
             c.Classes[i] = listas[i]->Value();
     c.Controlado = ck_lpc->isChecked() && !cb_lpc->Value().empty();
     c.CodLpc = cb_lpc->Value();
-    c.Palavras = Aparado(edFonetica);
+    c.Palavras = TrimmedTextOf(edFonetica);
     c.IgnoraGrafia = ckGrafia->isChecked();
-    c.Divisao = Aparado(edDivisao);
-    c.Subdivisao = Aparado(edSubdivisao);
-    c.Fornecedor = ckFornecedor->isChecked() && !edFilFor->Value().empty() && !Aparado(edCodFor).empty();
+    c.Divisao = TrimmedTextOf(edDivisao);
+    c.Subdivisao = TrimmedTextOf(edSubdivisao);
+    c.Fornecedor = ckFornecedor->isChecked() && !edFilFor->Value().empty() && !TrimmedTextOf(edCodFor).empty();
     c.FilFor = edFilFor->Value();
-    c.CodFor = Texto(edCodFor);
+    c.CodFor = TextOf(edCodFor);
     return c;
 }
 

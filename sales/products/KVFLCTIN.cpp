@@ -1,5 +1,6 @@
 #include "sales/products/KVFLCTIN.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -337,8 +338,7 @@ void TfrmAchaTinta::MarcaLinha() {
     if (!q.Active() || q.IsEmpty())
         return;
     const bool marcada = Marcada(q);
-    if (q.State() != dsEdit && q.State() != dsInsert)
-        q.Edit();
+    EnsureEditing(q);
     q.FieldByName("VIRTUAL").SetAsString(marcada ? "F" : "T");
     q.Post();
 }

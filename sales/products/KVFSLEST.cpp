@@ -6,6 +6,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -54,10 +55,6 @@ QPushButton* Botao(QWidget* pPai, const char* pNome, const QString& pTexto, cons
     b->setToolTip(pDica);
     b->setAutoDefault(false);
     return b;
-}
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
 }
 
 std::string N(size_t n) {
@@ -234,13 +231,13 @@ void TfrmSalEst::FormShow() {
         const std::string legenda = dm.qr_CFG.IsEmpty()
                                         ? std::string()
                                         : Trim(dm.qr_CFG.FieldByName("CLASS" + std::to_string(i + 1)).AsString());
-        lbClasse[i]->setText(legenda.empty() ? QString() : Q(legenda + ":"));
+        lbClasse[i]->setText(legenda.empty() ? QString() : ToQString(legenda + ":"));
     }
     dmDominio().CarregaComboPadrao(*cbFilialPromocao, 31);
     // 4.
     const std::string produto = Trim(ObtemProdutoAtual());
     if (!produto.empty()) {
-        ComboDlgProduto->setText(Q(produto));
+        ComboDlgProduto->setText(ToQString(produto));
         SelecionaProduto(produto);
         btPesquisarClick();
         griditens->View()->setFocus();
@@ -291,7 +288,7 @@ void TfrmSalEst::SelecionaProduto(const std::string& pTexto) {
     if (!frmAchaGra().PesquisaGrade(referencia, "", true) || Trim(referencia).empty())
         return;
     // a direct find returns the text as typed, the dialog the chosen reference
-    ComboDlgProduto->setText(Q(Trim(referencia)));
+    ComboDlgProduto->setText(ToQString(Trim(referencia)));
     dm.AbreDetalhe(Trim(ComboDlgProduto->text().toStdString()));
     MostraDetalhe();
 }
@@ -299,7 +296,7 @@ void TfrmSalEst::SelecionaProduto(const std::string& pTexto) {
 void TfrmSalEst::MostraDetalhe() {
     TDataSet& d = dm.Detalhe;
     const bool ha = d.Active() && !d.IsEmpty();
-    auto campo = [&](const char* pNome) { return ha ? Q(Trim(d.FieldByName(pNome).AsString())) : QString(); };
+    auto campo = [&](const char* pNome) { return ha ? ToQString(Trim(d.FieldByName(pNome).AsString())) : QString(); };
     lbDesmat->setText(campo("DESMAT"));
     lbEspmat->setText(campo("ESPMAT"));
     lbRefpro->setText(campo("REFPRO"));
@@ -417,7 +414,7 @@ void TfrmSalEst::btPesquisarClick() {
     DefineFormatoCampo(dm.qrDin_Promocoes.FieldByName("PROMOCAO"), 10, 2, true, 0);
     gdPromocoes->ApplySelected();
     // 7.
-    lbValorPreco->setText(Q(FormatFloat("###,###,##0.00", dm.PrecoVarejo(chave))));
+    lbValorPreco->setText(ToQString(FormatFloat("###,###,##0.00", dm.PrecoVarejo(chave))));
     lbValorPreco->show();
     // 8. and 9.
     FormataCampos();

@@ -9,6 +9,7 @@
 #include "platform/rtl/TStringList.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/QtText.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/shell/KorvelBIFuncoes.h"
 #include "sales/shell/RotinasPastas.h"
@@ -57,10 +58,6 @@ template <class F> bool Liga(void* pHandle, const char* pNome, F& pFuncao) {
 
 void Aviso(const std::string& pTexto) {
     ShowMessageBox({pTexto, "Aviso", miWarning, mbOK});
-}
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
 }
 
 std::string W(const std::string& s) {
@@ -194,7 +191,7 @@ QMenu* TKorvelBI::SubMenu(QAction* pItem) {
 }
 
 QAction* TKorvelBI::NovoItem(const std::string& pTitulo) {
-    itens_.push_back(std::make_unique<QAction>(Q(pTitulo)));
+    itens_.push_back(std::make_unique<QAction>(ToQString(pTitulo)));
     return itens_.back().get();
 }
 
@@ -272,7 +269,7 @@ void TKorvelBI::MontaMenu() {
         itensSobre_.push_back(std::make_unique<QAction>());
         itensSobre_.back()->setSeparator(true);
         m->addAction(itensSobre_.back().get());
-        itensSobre_.push_back(std::make_unique<QAction>(Q("Sobre o KORVEL BI Browser")));
+        itensSobre_.push_back(std::make_unique<QAction>(ToQString("Sobre o KORVEL BI Browser")));
         QObject::connect(itensSobre_.back().get(), &QAction::triggered, [] {
             if (Vinculado())
                 ModuloBI().SobreKorvelBI();
@@ -311,7 +308,7 @@ void TKorvelBI::MontaMenuPasta(QAction* pItem, const std::string& pPasta, bool p
     auto adiciona = [&](const std::string& pArquivo) {
         const std::string titulo = Copy(pArquivo, 1, Length(pArquivo) - 4);
         QAction* item = NovoItem(titulo);
-        item->setToolTip(Q(pPasta + PathDelim + pArquivo));
+        item->setToolTip(ToQString(pPasta + PathDelim + pArquivo));
         item->setStatusTip(item->toolTip());
         QObject::connect(item, &QAction::triggered, &vida_,
                          [this, item] { RunGuarded([this, item] { ConsultaClick(item); }); });

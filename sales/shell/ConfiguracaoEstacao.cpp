@@ -177,7 +177,7 @@ constexpr double kFatorControlePreco = 1987.0;
 constexpr double kDivisorControlePreco = 13.0;
 
 double ParametroControlePreco(const char* pNome, double pPadrao) {
-    const std::optional<std::string> valor = TSigningSettings::Current().Find(pNome);
+    const std::optional<std::string> valor = TSigningSettings::Current()->Find(pNome);
     if (!valor)
         return pPadrao;
     try {

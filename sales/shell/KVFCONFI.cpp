@@ -9,6 +9,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/GeraMD5.h"
@@ -43,14 +44,6 @@
 
 namespace {
 
-QString Q(const std::string& pTexto) {
-    return QString::fromStdString(pTexto);
-}
-
-std::string S(const QString& pTexto) {
-    return pTexto.toStdString();
-}
-
 constexpr const char* kCondicaoEntrega = " TIPENT IN ('0','1','2','3','5','6','7') ";
 
 const char* const kItensSepara[] = {
@@ -84,7 +77,7 @@ bool ContemItem(const QListWidget* pLista, const QString& pTexto) {
 std::vector<std::string> ItensLista(const QListWidget* pLista) {
     std::vector<std::string> itens;
     for (int i = 0; i < pLista->count(); ++i)
-        itens.push_back(S(pLista->item(i)->text()));
+        itens.push_back(ToStdString(pLista->item(i)->text()));
     return itens;
 }
 
@@ -398,19 +391,19 @@ void TfrmConfigura::FormCreate() {
     cbModulo->setCurrentIndex(cbModulo->findData("O"));
     cbModulo->setEnabled(false);
     SetControlColor(cbModulo, clBtnFace);
-    edBanner->setText(Q(ConfigTexto("Banner", "Mensagem")));
-    edLocalRela80->setText(Q(ConfigTexto("IMP", "LocalRela80")));
+    edBanner->setText(ToQString(ConfigTexto("Banner", "Mensagem")));
+    edLocalRela80->setText(ToQString(ConfigTexto("IMP", "LocalRela80")));
     ch_SenhaOpe->setChecked(ConfigTexto("Config", "SenhaOperacao") == "1");
     ck_Reserva->setChecked(ConfigLogico("Config", "SempreReserva"));
     ck_exceto_apenas_orcamento->setChecked(ConfigLogico("Config", "SempreReservaExcetoApenasOrcamento"));
     ck_VendaConsumidor->setChecked(ConfigLogico("Config", "VandaConsumidor"));
     ck_MostraHorario->setChecked(ConfigLogico("Config", "HorarioEntrega"));
-    edONExpandido->setText(Q(ConfigTexto("Config", "ONExpandido")));
-    edOFFExpandido->setText(Q(ConfigTexto("Config", "OFFExpandido")));
-    edONComprimido->setText(Q(ConfigTexto("Config", "ONComprimido")));
-    edOFFComprimido->setText(Q(ConfigTexto("Config", "OFFComprimido")));
-    edONOitavos->setText(Q(ConfigTexto("Config", "ONOitavos")));
-    edONSextos->setText(Q(ConfigTexto("Config", "ONSextos")));
+    edONExpandido->setText(ToQString(ConfigTexto("Config", "ONExpandido")));
+    edOFFExpandido->setText(ToQString(ConfigTexto("Config", "OFFExpandido")));
+    edONComprimido->setText(ToQString(ConfigTexto("Config", "ONComprimido")));
+    edOFFComprimido->setText(ToQString(ConfigTexto("Config", "OFFComprimido")));
+    edONOitavos->setText(ToQString(ConfigTexto("Config", "ONOitavos")));
+    edONSextos->setText(ToQString(ConfigTexto("Config", "ONSextos")));
     DefineConfig("Config", "UltFilial", s.FilialAtual);
     edSupervisor->clear();
     edSenhaSup->clear();
@@ -448,7 +441,7 @@ void TfrmConfigura::AbreTabelas() {
         t.FilCodPre = qr_TabPreco.FieldByName("FILCODPRE").AsString();
         t.Signat = qr_TabPreco.FieldByName("SIGNAT").AsInteger();
         tabelas_.push_back(t);
-        cbTabPreco->addItem(Q(qr_TabPreco.FieldByName("DESPRE").AsString()));
+        cbTabPreco->addItem(ToQString(qr_TabPreco.FieldByName("DESPRE").AsString()));
     }
     cbTabPreco->setCurrentIndex(-1);
 }
@@ -491,7 +484,7 @@ void TfrmConfigura::FormShow() {
             return;
         pLista->clear();
         for (const std::string& e : ElementosLista(pSessao))
-            pLista->addItem(Q(e));
+            pLista->addItem(ToQString(e));
     };
     preenche(lstComboDescricao, s.CamposCbProdutos);
     preenche(lstCampos, s.CamposDisponiveis);
@@ -523,20 +516,20 @@ void TfrmConfigura::FormActivate() {
         c.Caixa->setChecked(valor);
     }
     s.OcultarComandas = ch_OcultarComandas->isChecked();
-    edMensagemVend->setText(Q(ini.ReadString("Mensagem", "MensagemVendedor", "")));
+    edMensagemVend->setText(ToQString(ini.ReadString("Mensagem", "MensagemVendedor", "")));
     ck_FreteApenasOrcamento->setChecked(ConfigLogico("Config", "FreteApenasOrcamento"));
 
     cbTabPreco->setFocus();
     SelecionaTabela(ConfigTexto("Preco", "FilialPreco") + ConfigTexto("Preco", "CodigoPreco"));
     if (s.ModuloPedix == "S" || s.ModuloPedix == "O")
-        cbModulo->setCurrentIndex(cbModulo->findData(Q(s.ModuloPedix)));
+        cbModulo->setCurrentIndex(cbModulo->findData(ToQString(s.ModuloPedix)));
 
     qr_Filial.Close();
     qr_Filial.SQL().Clear();
     qr_Filial.SQL().Add("SELECT * FROM TD_FIL WHERE CODFIL = :CODFIL");
     qr_Filial.ParamByName("CODFIL").SetAsString(s.FilialAtual);
     qr_Filial.Open();
-    dbt_DirCheckout->setText(qr_Filial.IsEmpty() ? QString() : Q(qr_Filial.FieldByName("PATPED").AsString()));
+    dbt_DirCheckout->setText(qr_Filial.IsEmpty() ? QString() : ToQString(qr_Filial.FieldByName("PATPED").AsString()));
 
     qr_Ope.Close();
     qr_Ope.SQL().Clear();
@@ -562,7 +555,7 @@ void TfrmConfigura::CarregaOperacoes() {
     cb_OperacoesDisp->clear();
     for (qr_Ope.First(); !qr_Ope.Eof(); qr_Ope.Next()) {
         TOperacao o{qr_Ope.FieldByName("TIPPED").AsString(), qr_Ope.FieldByName("NOMOPE").AsString()};
-        cb_OperacoesDisp->addItem(Q(o.Nomope));
+        cb_OperacoesDisp->addItem(ToQString(o.Nomope));
         auto it = std::find(letras.begin(), letras.end(), o.Tipped);
         marcadas_.push_back(it != letras.end());
         if (it != letras.end())
@@ -576,7 +569,7 @@ void TfrmConfigura::CarregaOperacoes() {
 void TfrmConfigura::AtualizaResumo() {
     const auto marcados = std::count(marcadas_.begin(), marcadas_.end(), true);
     resumo_ = marcados == 0 ? std::string() : std::to_string(marcados) + " itens(s) selecionado(s)";
-    cb_OperacoesDisp->setPlaceholderText(Q(resumo_));
+    cb_OperacoesDisp->setPlaceholderText(ToQString(resumo_));
 }
 
 void TfrmConfigura::cb_OperacoesDispChange() {
@@ -602,7 +595,7 @@ void TfrmConfigura::LimpaSupervisor() {
 }
 
 void TfrmConfigura::edSupervisorExit() {
-    const std::string digitado = S(edSupervisor->text());
+    const std::string digitado = ToStdString(edSupervisor->text());
     if (digitado.empty())
         return;
     bt_Cancelar->setEnabled(true);
@@ -624,7 +617,7 @@ void TfrmConfigura::edSupervisorExit() {
         LimpaSupervisor();
         return;
     }
-    edNomSup->setText(Q(" " + qr_Usuario.FieldByName("NOMUSU").AsString()));
+    edNomSup->setText(ToQString(" " + qr_Usuario.FieldByName("NOMUSU").AsString()));
     const int nivel = qr_Usuario.FieldByName("NIVUSU").AsInteger();
     // the owner of the schema is compared as the login does, in upper case
     const bool dono = AnsiUpperCase(digitado) == AnsiUpperCase(ObtemDonoBanco(conexao_, false));
@@ -640,7 +633,7 @@ void TfrmConfigura::edSupervisorExit() {
 bool TfrmConfigura::ValidaSupervisor() {
     if (!qr_Usuario.Active() || qr_Usuario.IsEmpty())
         return false;
-    const std::string senha = Trim(S(edSenhaSup->text()));
+    const std::string senha = Trim(ToStdString(edSenhaSup->text()));
     const std::string csenha = qr_Usuario.FieldByName("CSENHA").AsString();
     if (!csenha.empty())
         return csenha == MD5ParaHexa(GeraMD5(senha));
@@ -676,7 +669,7 @@ void TfrmConfigura::bt_OkClick() {
     // 1. pending exit events run
     focusNextChild();
     // a supervisor typed but never checked (the text changed without leaving the field) is checked now
-    if (!edSupervisor->text().isEmpty() && S(edSupervisor->text()) != supervisorAceito_)
+    if (!edSupervisor->text().isEmpty() && ToStdString(edSupervisor->text()) != supervisorAceito_)
         edSupervisorExit();
 
     // 2.
@@ -738,12 +731,12 @@ void TfrmConfigura::bt_OkClick() {
     const TDateTime agora = Now();
     DefineConfig("Preco", "DataAlteracao", FormatDateTime("dd/mm/yyyy", agora));
     DefineConfig("Preco", "HoraAlteracao", FormatDateTime("hh:nn:ss", agora));
-    DefineConfig("Config", "ONExpandido", S(edONExpandido->text()));
-    DefineConfig("Config", "OFFExpandido", S(edOFFExpandido->text()));
-    DefineConfig("Config", "ONComprimido", S(edONComprimido->text()));
-    DefineConfig("Config", "OFFComprimido", S(edOFFComprimido->text()));
-    DefineConfig("Config", "ONOitavos", S(edONOitavos->text()));
-    DefineConfig("Config", "ONSextos", S(edONSextos->text()));
+    DefineConfig("Config", "ONExpandido", ToStdString(edONExpandido->text()));
+    DefineConfig("Config", "OFFExpandido", ToStdString(edOFFExpandido->text()));
+    DefineConfig("Config", "ONComprimido", ToStdString(edONComprimido->text()));
+    DefineConfig("Config", "OFFComprimido", ToStdString(edOFFComprimido->text()));
+    DefineConfig("Config", "ONOitavos", ToStdString(edONOitavos->text()));
+    DefineConfig("Config", "ONSextos", ToStdString(edONSextos->text()));
     const struct {
         TMappedComboBox* Combo;
         const char* Chave;
@@ -768,7 +761,7 @@ void TfrmConfigura::bt_OkClick() {
     };
     for (const auto& c : chaves)
         DefineConfig("Config", c.Chave, c.Caixa->isChecked());
-    DefineConfig("Config", "Diretorio", S(dbt_DirCheckout->text()));
+    DefineConfig("Config", "Diretorio", ToStdString(dbt_DirCheckout->text()));
     DefineConfig("Config", "Separa", std::to_string(cb_Separa->currentIndex()));
     s.OcultarComandas = ch_OcultarComandas->isChecked();
     if (s.OcultarComandas) {
@@ -777,8 +770,8 @@ void TfrmConfigura::bt_OkClick() {
         if (QAction* comanda = menu_.Componente("mnComanda"))
             comanda->setChecked(false);
     }
-    DefineConfig("Banner", "Mensagem", S(edBanner->text()));
-    DefineConfig("IMP", "LocalRela80", S(edLocalRela80->text()));
+    DefineConfig("Banner", "Mensagem", ToStdString(edBanner->text()));
+    DefineConfig("IMP", "LocalRela80", ToStdString(edLocalRela80->text()));
 
     // 5.
     DefineConfig("Preco", "SenhaFilial", CalculaControlePreco(TextoControlePreco()));
@@ -794,7 +787,7 @@ void TfrmConfigura::bt_OkClick() {
     s.CamposDisponiveis = ItensLista(lstCampos);
 
     // 8.
-    TIniFile(ObtemArquivoIni()).WriteString("Mensagem", "MensagemVendedor", S(edMensagemVend->text()));
+    TIniFile(ObtemArquivoIni()).WriteString("Mensagem", "MensagemVendedor", ToStdString(edMensagemVend->text()));
     accept();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/db/DbError.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/QtText.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
@@ -20,10 +21,6 @@
 #include <array>
 
 namespace {
-
-QString Q(const std::string& pTexto) {
-    return QString::fromStdString(pTexto);
-}
 
 bool CaracterDoNome(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -419,5 +416,5 @@ void TfrmMsgDBError::btDetalheClick() {
 }
 
 void TfrmMsgDBError::Mostra(const std::string& pTexto) {
-    Quadro->setPlainText(Q(SubstituiTexto(SubstituiTexto(pTexto, "\r\n", "\n", false), "\r", "\n", false)));
+    Quadro->setPlainText(ToQString(SubstituiTexto(SubstituiTexto(pTexto, "\r\n", "\n", false), "\r", "\n", false)));
 }

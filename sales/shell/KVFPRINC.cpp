@@ -11,6 +11,7 @@
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MdiHelpers.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/WindowsColor.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUIniBanco.h"
@@ -91,10 +92,6 @@ std::string CaminhoLogo() {
     throw Exception("Operação ainda não disponível: " + pOperacao);
 }
 
-QString Q(const std::string& pTexto) {
-    return QString::fromStdString(pTexto);
-}
-
 } // namespace
 
 void TAreaMdi::paintEvent(QPaintEvent* pEvento) {
@@ -122,7 +119,7 @@ TfrmMenu::TfrmMenu() {
     ServicosPesquisa().AjudaTeclas = [this] { MostraModal("TFormTeclas"); };
     setObjectName("frmMenu");
     const std::string titulo = IdentidadeVendalo().Titulo;
-    setWindowTitle(Q(titulo));
+    setWindowTitle(ToQString(titulo));
     setContextMenuPolicy(Qt::NoContextMenu);
 
     auto* centro = new QWidget(this);
@@ -172,7 +169,7 @@ TfrmMenu::TfrmMenu() {
     ImagemFundo = LogoPrograma();
     const std::string logo = CaminhoLogo();
     if (!logo.empty() && FileExists(logo)) {
-        QPixmap arquivo(Q(logo));
+        QPixmap arquivo(ToQString(logo));
         if (!arquivo.isNull()) {
             ImagemFundo = arquivo;
             Area->setBackground(palette().brush(QPalette::Dark));
@@ -323,7 +320,7 @@ void TfrmMenu::CriaBarraStatus() {
 QAction* TfrmMenu::Componente(const std::string& pNome) const {
     if (pNome.empty())
         return nullptr;
-    return findChild<QAction*>(Q(pNome));
+    return findChild<QAction*>(ToQString(pNome));
 }
 
 std::vector<std::pair<QToolBar*, QAction*>> TfrmMenu::Barras() const {
@@ -689,7 +686,7 @@ void TfrmMenu::MontaArvoreMenu(QTreeWidget& pArvore) {
                                    ? ultimoNoNivel[static_cast<size_t>(e.Nivel - 1)]
                                    : nullptr;
         auto* no = pai ? new QTreeWidgetItem(pai) : new QTreeWidgetItem(&pArvore);
-        no->setText(0, Q(e.Titulo));
+        no->setText(0, ToQString(e.Titulo));
         no->setData(0, kPapelEntrada, numero);
         if (e.Imagem >= 0)
             no->setIcon(0, QIcon(ImagensFormularios16().GetBitmap(e.Imagem)));
@@ -840,7 +837,7 @@ void TfrmMenu::AplicaLayoutMenu() {
     LeIniBarras();
     const std::string guardada = CacheDirectory() + "img1.jpg";
     if (FileExists(guardada)) {
-        QPixmap figura(Q(guardada));
+        QPixmap figura(ToQString(guardada));
         if (!figura.isNull()) {
             ImagemFundo = figura;
             Area->Imagem = figura;
@@ -855,7 +852,7 @@ void TfrmMenu::GuardaImagemFundo() {
         return;
     // errors are ignored: the picture only decorates the background
     if (!ImagemFundo.isNull())
-        ImagemFundo.save(Q(CacheDirectory() + "img1.jpg"), "JPG");
+        ImagemFundo.save(ToQString(CacheDirectory() + "img1.jpg"), "JPG");
     ImagemFundo = QPixmap();
     Area->Imagem = QPixmap();
     Area->viewport()->update();
@@ -998,11 +995,11 @@ void TfrmMenu::CriaItensColunas() {
         const TColunaConfig& c = colunas[i];
         QMenu*& sub = submenusColunas_[c.Submenu];
         if (!sub) {
-            sub = ApresentacaoColunas->addMenu(Q(c.Submenu));
-            sub->menuAction()->setObjectName(Q(std::string("mnCol_") + c.Submenu));
+            sub = ApresentacaoColunas->addMenu(ToQString(c.Submenu));
+            sub->menuAction()->setObjectName(ToQString(std::string("mnCol_") + c.Submenu));
         }
-        QAction* item = sub->addAction(Q(c.Titulo));
-        item->setObjectName(Q(ItemColuna(i)));
+        QAction* item = sub->addAction(ToQString(c.Titulo));
+        item->setObjectName(ToQString(ItemColuna(i)));
         item->setCheckable(true);
         const std::string chave = c.Chave;
         connect(item, &QAction::triggered, this, [this, item, chave] {

@@ -5,6 +5,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/QtText.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
@@ -25,14 +26,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString Q(const std::string& pTexto) {
-    return QString::fromStdString(pTexto);
-}
-
-std::string S(const QString& pTexto) {
-    return pTexto.toStdString();
-}
 
 void RegistraAcessoDireto(int pTipoBanco) {
     TDbConnection& db = dmGeral().Db;
@@ -99,8 +92,7 @@ TDbConnection& TfrmConexaoSemBde::SessaoBDE() const {
 }
 
 bool TfrmConexaoSemBde::ValidaConexaoSemBDE(std::string& pServidor, std::string& pBanco, std::string pFilial,
-                                            const std::string& pSenha, const std::string& pUsuario,
-                                            int pTipoBanco) {
+                                            const std::string& pSenha, const std::string& pUsuario, int pTipoBanco) {
     tipoBanco_ = pTipoBanco;
     usuario_ = pUsuario;
     senha_ = pSenha;
@@ -172,12 +164,12 @@ bool TfrmConexaoSemBde::ValidaConexaoSemBDE(std::string& pServidor, std::string&
     }
 
     if (dialogo) {
-        edServidor->setText(Q(pServidor));
-        edDataBase->setText(Q(pBanco));
+        edServidor->setText(ToQString(pServidor));
+        edDataBase->setText(ToQString(pBanco));
         if (exec() != QDialog::Accepted)
             throw EAbort("");
-        pServidor = S(edServidor->text());
-        pBanco = S(edDataBase->text());
+        pServidor = ToStdString(edServidor->text());
+        pBanco = ToStdString(edDataBase->text());
     }
 
     if (verificaAcesso_)
@@ -199,7 +191,8 @@ bool TfrmConexaoSemBde::ValidaConexaoSemBDE(std::string& pServidor, std::string&
             if (bde.InTransaction())
                 bde.Rollback();
             const std::string texto =
-                std::string("Erro ao gravar dados de conexão sem BDE na tabela de identificação do sistema [TD_FIL].\r\n") +
+                std::string(
+                    "Erro ao gravar dados de conexão sem BDE na tabela de identificação do sistema [TD_FIL].\r\n") +
                 e.what();
             GravaLogErro(texto, "Erro", "ConectaSemBDE:");
             throw Exception(texto);
@@ -238,8 +231,8 @@ void TfrmConexaoSemBde::ConectaSemBDE(const std::string& pServidor, const std::s
         if (direta.IsEmpty() || direta.FieldByName("ASSINA").AsString() != bde.FieldByName("ASSINA").AsString())
             pErro = "Conexão informada aponta para outra base de dados.";
     } catch (const std::exception& e) {
-        GravaLogErro(std::string("Erro ao validar integridade entre conexão Via BDE com Sem BDE\r\n") + e.what(), "Erro",
-                     "Conecta:");
+        GravaLogErro(std::string("Erro ao validar integridade entre conexão Via BDE com Sem BDE\r\n") + e.what(),
+                     "Erro", "Conecta:");
         pErro = e.what();
     }
 }
@@ -254,8 +247,8 @@ void TfrmConexaoSemBde::showEvent(QShowEvent* pEvento) {
 }
 
 void TfrmConexaoSemBde::btn_OkClick() {
-    const std::string servidor = S(edServidor->text());
-    const std::string banco = S(edDataBase->text());
+    const std::string servidor = ToStdString(edServidor->text());
+    const std::string banco = ToStdString(edDataBase->text());
     if (servidor.empty() || banco.empty()) {
         ExibeMensagem("Preencher os campos vazios", "Aviso", 1);
         return;
@@ -263,7 +256,8 @@ void TfrmConexaoSemBde::btn_OkClick() {
     std::string erro;
     ConectaSemBDE(servidor, banco, erro, tipoBanco_, senha_, usuario_);
     if (!erro.empty()) {
-        ShowMessageBox({"Erro ao realizar conexão sem BDE.\r\n" + erro, S(windowTitle()), miInformation, mbOK});
+        ShowMessageBox(
+            {"Erro ao realizar conexão sem BDE.\r\n" + erro, ToStdString(windowTitle()), miInformation, mbOK});
         return;
     }
     accept();

@@ -7,6 +7,7 @@
 #include "platform/rtl/TIniFile.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/GeraMD5.h"
@@ -47,14 +48,6 @@
 namespace {
 
 const char* const kSujeira = "##SUJEIRA##";
-
-QString Q(const std::string& pTexto) {
-    return QString::fromStdString(pTexto);
-}
-
-std::string S(const QString& pTexto) {
-    return pTexto.toStdString();
-}
 
 std::string Titulo() {
     return IdentidadeVendalo().Titulo;
@@ -239,7 +232,8 @@ void TfrmSenha::FormCreate() {
     SelecionaTipoBanco(oracle ? 0 : 1);
     cbAlias->setEditText("KORVEL_POSTGRESQL");
     if (aliases.Count() == 0)
-        cbAlias->setToolTip(QString::fromUtf8("Nenhum banco de dados configurado em ") + Q(ArquivoPerfisConexao()));
+        cbAlias->setToolTip(QString::fromUtf8("Nenhum banco de dados configurado em ") +
+                            ToQString(ArquivoPerfisConexao()));
 }
 
 void TfrmSenha::FormShow() {
@@ -249,13 +243,13 @@ void TfrmSenha::FormShow() {
     const std::string servidor = ini.ReadString("GERAL", "ULTIMO_SERVIDOR", "");
     if (tipo == "0") {
         SelecionaTipoBanco(0);
-        edtServidor->setText(Q(servidor));
-        edtUsuario->setText(Q(usuario));
+        edtServidor->setText(ToQString(servidor));
+        edtUsuario->setText(ToQString(usuario));
         cbAlias->setEditText("");
     } else if (tipo == "1") {
         SelecionaTipoBanco(1);
-        cbAlias->setEditText(Q(servidor));
-        edtUsuario->setText(Q(usuario));
+        cbAlias->setEditText(ToQString(servidor));
+        edtUsuario->setText(ToQString(usuario));
         edtServidor->clear();
     }
 }
@@ -277,11 +271,11 @@ void TfrmSenha::BuscaParametros() {
     for (int n = 1; n <= 5; ++n) {
         const std::string p = ParametroPrograma(n);
         if (!Trim(p).empty())
-            destinos[n - 1]->setText(Q(p));
+            destinos[n - 1]->setText(ToQString(p));
     }
     auto preenchido = [](int n) { return !Trim(ParametroPrograma(n)).empty(); };
     automatico_ = preenchido(5) && preenchido(1) && preenchido(2) && preenchido(4) && preenchido(3);
-    if (Trim(S(edtServidor->text())).empty() && edtServidor->isEnabled() && edtServidor->isVisible())
+    if (Trim(ToStdString(edtServidor->text())).empty() && edtServidor->isEnabled() && edtServidor->isVisible())
         edtServidor->setFocus();
     else if (edtUsuario->text().isEmpty())
         edtUsuario->setFocus();
@@ -342,9 +336,9 @@ void TfrmSenha::edtSenhaExit() {
 }
 
 void TfrmSenha::EditFilialExit() {
-    const std::string usuario = Trim(S(edtUsuario->text()));
-    if (!usuario.empty() && !Trim(S(edtSenha->text())).empty() &&
-        (!Trim(S(edtKorvel->text())).empty() || UpperCase(usuario) == "KORVEL"))
+    const std::string usuario = Trim(ToStdString(edtUsuario->text()));
+    if (!usuario.empty() && !Trim(ToStdString(edtSenha->text())).empty() &&
+        (!Trim(ToStdString(edtKorvel->text())).empty() || UpperCase(usuario) == "KORVEL"))
         btnOKClick();
 }
 
@@ -392,8 +386,8 @@ void TfrmSenha::Tentativa() {
     Menu().LeIniFile();
     s.ConfiguracaoLida = true;
 
-    const std::array<std::string, 4> textos = {S(edtSenha->text()), S(edtUsuario->text()), S(edtServidor->text()),
-                                               S(edtKorvel->text())};
+    const std::array<std::string, 4> textos = {ToStdString(edtSenha->text()), ToStdString(edtUsuario->text()),
+                                               ToStdString(edtServidor->text()), ToStdString(edtKorvel->text())};
     const bool mesmaTentativa = textos == lembrados_;
     if (!mesmaTentativa) {
         const int tipo = rbOracle->isChecked() ? 0 : 1;
@@ -427,8 +421,8 @@ void TfrmSenha::Tentativa() {
         }
 
         frmConexao_ = std::make_unique<TfrmConexaoSemBde>();
-        if (!frmConexao_->ValidaConexaoSemBDE(s.ConexaoServidor, s.ConexaoBanco, S(EditFilial->currentText()),
-                                              S(edtSenha->text()), S(edtUsuario->text()), tipo)) {
+        if (!frmConexao_->ValidaConexaoSemBDE(s.ConexaoServidor, s.ConexaoBanco, ToStdString(EditFilial->currentText()),
+                                              ToStdString(edtSenha->text()), ToStdString(edtUsuario->text()), tipo)) {
             ShowMessageBox({"Não foi possível estabelecer conexão com o banco via BDE.", Titulo(), miError, mbOK});
             return;
         }
@@ -467,13 +461,13 @@ void TfrmSenha::Tentativa() {
         Usuario.Open();
 
     const std::string apelido = UpperCase(Usuario.FieldByName("APEUSU").AsString());
-    const std::string digitado = UpperCase(Trim(S(edtUsuario->text())));
+    const std::string digitado = UpperCase(Trim(ToStdString(edtUsuario->text())));
     const bool dono = apelido == Dono() && digitado == Dono();
     const std::string permis = Usuario.FieldByName("PERMIS").AsString();
     for (int n = 1; n <= TSessao::QuantidadePermissoes; ++n)
         s.Permissoes[static_cast<size_t>(n - 1)] = dono || (n <= Length(permis) && Copy(permis, n, 1) == "S");
 
-    if (!s.Permitido(116) && VerificaAcessoSimultaneo(bde, UpperCase(S(edtUsuario->text()))))
+    if (!s.Permitido(116) && VerificaAcessoSimultaneo(bde, UpperCase(ToStdString(edtUsuario->text()))))
         return Para("", edtUsuario);
 
     s.UsuarioApelido = Usuario.FieldByName("APEUSU").AsString();
@@ -483,12 +477,14 @@ void TfrmSenha::Tentativa() {
         s.PastaConsultasBI = IncluiBarraFinal(ExecutableDirectory()) + "Consultas";
     s.UsuarioFilial = Usuario.FieldByName("FILUSU").AsString();
     s.UsuarioCodigo = Usuario.FieldByName("CODUSU").AsString();
-    s.UsuarioNivel = UpperCase(S(edtUsuario->text())) == Dono() ? 0 : Usuario.FieldByName("NIVUSU").AsInteger();
+    s.UsuarioNivel =
+        UpperCase(ToStdString(edtUsuario->text())) == Dono() ? 0 : Usuario.FieldByName("NIVUSU").AsInteger();
     s.UltimoTipoBanco = rbOracle->isChecked() ? "0" : "1";
-    s.UltimoServidor = UpperCase(rbOracle->isChecked() ? S(edtServidor->text()) : S(cbAlias->currentText()));
-    s.UsuarioSenha = S(edtSenha->text());
+    s.UltimoServidor =
+        UpperCase(rbOracle->isChecked() ? ToStdString(edtServidor->text()) : ToStdString(cbAlias->currentText()));
+    s.UsuarioSenha = ToStdString(edtSenha->text());
 
-    const std::string codigoFilial = Copy(S(EditFilial->currentText()), 1, 3);
+    const std::string codigoFilial = Copy(ToStdString(EditFilial->currentText()), 1, 3);
     std::string nomfil, cgcfil;
     Filial.Close();
     Filial.ParamByName("FILIAL").SetAsString(codigoFilial);
@@ -503,13 +499,13 @@ void TfrmSenha::Tentativa() {
         titulo += " - " + Copy(cgcfil, 1, 2) + "." + Copy(cgcfil, 3, 3) + "." + Copy(cgcfil, 6, 3) + "/" +
                   Copy(cgcfil, 9, 4) + "-" + Copy(cgcfil, 13, 2);
     TfrmMenu& menu = Menu();
-    menu.setWindowTitle(Q(titulo));
+    menu.setWindowTitle(ToQString(titulo));
 
     auto painel = [&menu](const char* pNome, const std::string& pTexto, const std::string& pDica) {
         if (auto it = menu.Paineis.find(pNome); it != menu.Paineis.end()) {
-            it->second->setText(Q(pTexto));
+            it->second->setText(ToQString(pTexto));
             if (!pDica.empty())
-                it->second->setToolTip(Q(pDica));
+                it->second->setToolTip(ToQString(pDica));
         }
     };
     painel("pnFil", codigoFilial, "Unidade " + codigoFilial);
@@ -542,7 +538,7 @@ void TfrmSenha::Tentativa() {
     Usuario.Close();
     if (!VerificaVersaoPostgreSQL(bde))
         return Abandona();
-    if (s.Conectado && !VerificaObjetosBanco(bde, UpperCase(S(edtUsuario->text())) == Dono()))
+    if (s.Conectado && !VerificaObjetosBanco(bde, UpperCase(ToStdString(edtUsuario->text())) == Dono()))
         return Abandona();
     VerificaEstatisticas(bde, true);
     if (result() != QDialog::Rejected || isVisible())
@@ -556,7 +552,7 @@ bool TfrmSenha::ConectaSessao(int pTipo) {
         s.BancoPostgreSQL = false;
         tipoTag_ = "ORA";
     } else {
-        s.AliasBanco = S(cbAlias->currentText());
+        s.AliasBanco = ToStdString(cbAlias->currentText());
         s.BancoPostgreSQL = true;
         tipoTag_ = "PGSQL";
     }
@@ -574,7 +570,7 @@ bool TfrmSenha::ConectaSessao(int pTipo) {
                            ? perfil.Host + ":" + std::to_string(perfil.Porta ? perfil.Porta : 1521) + ":" + perfil.Banco
                            : perfil.Host + (perfil.Porta ? ":" + std::to_string(perfil.Porta) : std::string());
         if (!edtServidor->text().isEmpty()) {
-            s.ServidorBanco = S(edtServidor->text());
+            s.ServidorBanco = ToStdString(edtServidor->text());
             servidor = s.ServidorBanco;
         }
         if (!temPerfil && servidor.empty())
@@ -582,8 +578,8 @@ bool TfrmSenha::ConectaSessao(int pTipo) {
         bde.SetProviderName(pTipo == 0 ? "Oracle" : "PostgreSQL");
         bde.SetServer(servidor);
         bde.SetDatabase(perfil.Banco);
-        bde.SetUsername(S(edtUsuario->text()));
-        bde.SetPassword(S(edtSenha->text()));
+        bde.SetUsername(ToStdString(edtUsuario->text()));
+        bde.SetPassword(ToStdString(edtSenha->text()));
         bde.SetLoginPrompt(false);
         if (temPerfil) {
             // this connection and every later one of the program wait as the profile says, and go through the
@@ -674,7 +670,7 @@ bool TfrmSenha::VersaoConfere() {
 void TfrmSenha::AvisoDBA() {
     TDbConnection& bde = DBGeral();
     try {
-        const std::string usuario = S(edtUsuario->text());
+        const std::string usuario = ToStdString(edtUsuario->text());
         if (UpperCase(usuario) == UpperCase(ObtemDonoBanco(bde, true)))
             return;
         const std::string sql = vendalo::SQLUsuarioDBA();
@@ -710,7 +706,7 @@ bool TfrmSenha::AbreTabelasControle() {
         Usuario.SQL().Add("SELECT PERMISSOESUSUARIO(USU.FILUSU, USU.CODUSU) AS PERMIS, USU.*");
         Usuario.SQL().Add("  FROM KV_USU USU");
         Usuario.SQL().Add(" WHERE UPPER(USU.APEUSU) = :Nome");
-        Usuario.ParamByName("Nome").SetAsString(UpperCase(S(edtUsuario->text())));
+        Usuario.ParamByName("Nome").SetAsString(UpperCase(ToStdString(edtUsuario->text())));
         Usuario.Open();
         Filial.Close();
         Filial.SetConnection(&bde);
@@ -726,7 +722,7 @@ bool TfrmSenha::AbreTabelasControle() {
         s.FilialAtual = idf.FieldByName("CODLOJ").AsString();
         s.ValidadeOrcamento = cfg.IsEmpty() ? 0 : cfg.FieldByName("VLDORC").AsInteger();
         const std::string empresa = cfg.IsEmpty() ? std::string() : cfg.FieldByName("NOMEMP").AsString();
-        Menu().setWindowTitle(Q(Titulo() + " - " + empresa));
+        Menu().setWindowTitle(ToQString(Titulo() + " - " + empresa));
     } catch (const std::exception& e) {
         ExibeMensagem(std::string("Não foi possível abrir tabelas de controle:\r\n") + e.what(), "Erro", 0);
         return false;
@@ -754,7 +750,7 @@ bool TfrmSenha::ConfereUsuario() {
         return false;
     }
     Filial.Close();
-    Filial.ParamByName("FILIAL").SetAsString(S(EditFilial->currentText()));
+    Filial.ParamByName("FILIAL").SetAsString(ToStdString(EditFilial->currentText()));
     Filial.Open();
     const std::string filati = Filial.IsEmpty() ? std::string() : Filial.FieldByName("FILATI").AsString();
     Filial.Close();
@@ -766,16 +762,16 @@ bool TfrmSenha::ConfereUsuario() {
 }
 
 bool TfrmSenha::ConfereSenhaSistema() {
-    if (UpperCase(S(edtUsuario->text())) == Dono())
+    if (UpperCase(ToStdString(edtUsuario->text())) == Dono())
         return true;
     const std::string csenha = Usuario.FieldByName("CSENHA").AsString();
     if (!csenha.empty()) {
-        if (csenha == MD5ParaHexa(GeraMD5(S(edtKorvel->text()))))
+        if (csenha == MD5ParaHexa(GeraMD5(ToStdString(edtKorvel->text()))))
             return true;
         Para("Senha de acesso ao " + Titulo() + " inválida!", edtKorvel);
         return false;
     }
-    const std::string senha = Trim(S(edtKorvel->text()));
+    const std::string senha = Trim(ToStdString(edtKorvel->text()));
     const std::string filusu = Usuario.FieldByName("FILUSU").AsString();
     const std::string codusu = Usuario.FieldByName("CODUSU").AsString();
     if (CodificaSenha(filusu, codusu, 1, senha) != Usuario.FieldByName("SENHA1").AsString() ||
@@ -807,8 +803,8 @@ void TfrmSenha::PreencheFiliais(const std::string& pCodigo) {
 
 bool TfrmSenha::PreparaFiliais(bool pListaPendente) {
     bool preparada = !pListaPendente;
-    if (pListaPendente && !Trim(S(EditFilial->currentText())).empty()) {
-        const TStringList uma = FiliaisComCodigo(S(EditFilial->currentText()));
+    if (pListaPendente && !Trim(ToStdString(EditFilial->currentText())).empty()) {
+        const TStringList uma = FiliaisComCodigo(ToStdString(EditFilial->currentText()));
         EditFilial->SetItems(uma);
         preparada = uma.Count() == 1;
         if (preparada)
@@ -817,11 +813,12 @@ bool TfrmSenha::PreparaFiliais(bool pListaPendente) {
         preparada = false;
     listaPendente_ = false;
     EditFilial->setStyleSheet(QString());
-    const std::string digitada = S(EditFilial->currentText());
+    const std::string digitada = ToStdString(EditFilial->currentText());
 
     const std::string filatv = Usuario.FieldByName("FILATV").AsString();
     if (filatv.empty()) {
-        lembrados_ = {S(edtSenha->text()), S(edtUsuario->text()), S(edtServidor->text()), S(edtKorvel->text())};
+        lembrados_ = {ToStdString(edtSenha->text()), ToStdString(edtUsuario->text()), ToStdString(edtServidor->text()),
+                      ToStdString(edtKorvel->text())};
         if (!preparada)
             PreencheFiliais("");
         if (EditFilial->count() != 1 && !automatico_) {
@@ -843,7 +840,7 @@ bool TfrmSenha::PreparaFiliais(bool pListaPendente) {
     } else {
         PreencheFiliais(filatv);
         EditFilial->setCurrentIndex(EditFilial->count() > 0 ? 0 : -1);
-        const std::string nova = S(EditFilial->currentText());
+        const std::string nova = ToStdString(EditFilial->currentText());
         if (digitada != nova)
             ExibeMensagem("Usuário não tem acesso neste local de trabalho - " + digitada + "\n\r" +
                               "Local permitido - " + nova,

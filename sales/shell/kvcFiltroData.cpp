@@ -3,15 +3,12 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/TStringList.h"
+#include "platform/ui/QtText.h"
 #include "sales/shell/kvcItemFiltroData.h"
 
 #include <QHeaderView>
 
 namespace {
-
-QString Q(const std::string& pTexto) {
-    return QString::fromStdString(pTexto);
-}
 
 bool TemHora(TDateTime pHora) {
     return pHora.Val != 0;
@@ -30,9 +27,9 @@ TkvFiltroData::TkvFiltroData(QWidget* pParent) : QTreeWidget(pParent) {
 
 QTreeWidgetItem* TkvFiltroData::AdicionaFaixa(const std::string& pNome, const std::string& pExpressao,
                                               const std::string& pDe, const std::string& pAte) {
-    auto* faixa = new QTreeWidgetItem(this, QStringList{Q(pNome), "<Sem Filtro>"});
+    auto* faixa = new QTreeWidgetItem(this, QStringList{ToQString(pNome), "<Sem Filtro>"});
     for (const std::string& legenda : {pDe, pAte}) {
-        auto* sub = new QTreeWidgetItem(faixa, QStringList{Q(legenda)});
+        auto* sub = new QTreeWidgetItem(faixa, QStringList{ToQString(legenda)});
         auto* linha = new TkvItemFiltroData;
         linha->Expressao = pExpressao;
         linha->OnChange = [this](TkvItemFiltroData* l) { AtualizaResumo(l); };
@@ -87,7 +84,7 @@ void TkvFiltroData::AtualizaResumo(TkvItemFiltroData* pLinha) {
             texto = "Igual a Nulo";
         else if (texto.empty())
             texto = "<Sem Filtro>";
-        faixa->setText(1, Q(texto));
+        faixa->setText(1, ToQString(texto));
         viewport()->update();
         return;
     }

@@ -6,6 +6,7 @@
 #include "platform/rtl/TDateTime.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/foundation/GeraMD5.h"
 #include "sales/foundation/KVDDOMIN.h"
@@ -30,10 +31,6 @@
 #include <memory>
 
 namespace {
-
-std::string S(const QString& pTexto) {
-    return pTexto.toStdString();
-}
 
 TDbConnection& Conexao() {
     TfrmMenu* menu = frmMenu();
@@ -180,8 +177,8 @@ bool TfrmAlterarSenha::AbreAlterarSenha(const std::string& pSenha) {
                 if (dias >= 1 && dias <= 7) {
                     const std::string pergunta = "Senha expira em " + std::to_string(static_cast<int>(dias)) +
                                                  " dia(s)" + "\r\n" + "Deseja alterá-la agora?";
-                    if (ShowMessageBox({pergunta, QString::fromUtf8("Confirmação").toStdString(), miQuestion, mbYesNo}) ==
-                        idYes)
+                    if (ShowMessageBox(
+                            {pergunta, QString::fromUtf8("Confirmação").toStdString(), miQuestion, mbYesNo}) == idYes)
                         mostra = true;
                 }
             }
@@ -215,7 +212,7 @@ void TfrmAlterarSenha::FormShow() {
     cb_Usuario->SetValue(usuario);
     if (cb_Usuario->currentIndex() < 0 && cb_Usuario->count() > 0)
         cb_Usuario->setCurrentIndex(0);
-    if (!EhDono(S(cb_Usuario->currentText())))
+    if (!EhDono(ToStdString(cb_Usuario->currentText())))
         cb_Usuario->setEnabled(false);
     gb_Korvel->show();
     pn_Botoes->show();
@@ -238,10 +235,10 @@ void TfrmAlterarSenha::VerificaCapsLock() {
 
 void TfrmAlterarSenha::bt_OkClick() {
     TDbConnection& conn = Conexao();
-    const std::string selecionado = Trim(S(cb_Usuario->currentText()));
-    const std::string antiga = Trim(S(ed_SenhaAntiga->text()));
-    const std::string nova = Trim(S(ed_SenhaNova->text()));
-    const std::string confirmacao = Trim(S(ed_ConfirmaSenha->text()));
+    const std::string selecionado = Trim(ToStdString(cb_Usuario->currentText()));
+    const std::string antiga = Trim(ToStdString(ed_SenhaAntiga->text()));
+    const std::string nova = Trim(ToStdString(ed_SenhaNova->text()));
+    const std::string confirmacao = Trim(ToStdString(ed_ConfirmaSenha->text()));
     auto recusa = [](const std::string& pMensagem) { ExibeMensagem(pMensagem, "Erro", 0); };
 
     TDbDataSet& q = AbreUsuario(selecionado);
@@ -267,7 +264,7 @@ void TfrmAlterarSenha::bt_OkClick() {
         return recusa(m);
 
     if (SameText(selecionado, Trim(Sessao().UsuarioApelido)))
-        Sessao().UsuarioSenha = S(ed_SenhaNova->text());
+        Sessao().UsuarioSenha = ToStdString(ed_SenhaNova->text());
     if (Forcada()) {
         TrocaForcadaConcluida() = true;
         accept();

@@ -4,6 +4,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/TDbGrid.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUDadosServidor.h"
@@ -46,10 +47,6 @@ TDbConnection& Conexao() {
     return menu->DBGeral;
 }
 
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 // The address picker: the recipient cells edit through a combo of the customer's addresses, where any
 // other address may be typed as well.
 class TSeletorEmail final : public QStyledItemDelegate {
@@ -65,7 +62,7 @@ public:
         if (enderecos.Active()) {
             const TBookmark marca = enderecos.GetBookmark();
             for (enderecos.First(); !enderecos.Eof(); enderecos.Next())
-                cb->addItem(Q(enderecos.FieldByName("E_MAIL").AsString()));
+                cb->addItem(ToQString(enderecos.FieldByName("E_MAIL").AsString()));
             enderecos.GotoBookmark(marca);
         }
         return cb;

@@ -1,15 +1,12 @@
 #include "shared/domain/KVUDocEmitido.h"
 
+#include "platform/rtl/CurrencyAbs.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "shared/base/KVUFuncoes.h"
 
 namespace {
-
-Currency Abs(Currency c) {
-    return c < Currency() ? -c : c;
-}
 
 // The header row of a kit carries no values of its own.
 bool Vivo(const TDocEmitidoItem& i) {

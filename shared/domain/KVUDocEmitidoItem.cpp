@@ -1,5 +1,6 @@
 #include "shared/domain/KVUDocEmitidoItem.h"
 
+#include "platform/rtl/CurrencyAbs.h"
 #include "platform/rtl/DocumentValidator.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
@@ -10,10 +11,6 @@
 #include <string_view>
 
 namespace {
-
-Currency Abs(Currency c) {
-    return c < Currency() ? -c : c;
-}
 
 struct TConversaoCodigo {
     std::string_view De;

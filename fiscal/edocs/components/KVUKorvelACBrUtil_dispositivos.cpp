@@ -34,11 +34,11 @@ constexpr const char* NomeSistema = "Korvel Lojane";
 
 // The software house's name and site, [Desenvolvedor] of fiscora.ini; empty when not set.
 std::string SoftwareHouse() {
-    return TConfiguracaoFiscora::Atual().Texto("Desenvolvedor", "RazaoSocial", "");
+    return TConfiguracaoFiscora::Atual()->Texto("Desenvolvedor", "RazaoSocial", "");
 }
 
 std::string SiteSoftwareHouse() {
-    return TConfiguracaoFiscora::Atual().Texto("Desenvolvedor", "Site", "");
+    return TConfiguracaoFiscora::Atual()->Texto("Desenvolvedor", "Site", "");
 }
 
 template <class T> void ProxyDoMiddleware(T& pComponente) {

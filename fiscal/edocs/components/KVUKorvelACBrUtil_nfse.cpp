@@ -13,20 +13,17 @@
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TIniFile.h"
+#include "platform/rtl/TrimView.h"
 #include "shared/base/KVUFuncoes.h"
 
 namespace {
-
-bool Vazio(const std::string& pTexto) {
-    return Trim(pTexto).empty();
-}
 
 // The certificate chosen by serial number: the PKCS #12 file of the certificate folder whose serial it is,
 // opened with the company's password. Files that do not open with it are someone else's and are passed by.
 std::string ArquivoCertificadoPorSerie(const std::string& pSerie, const std::string& pSenha) {
     const std::string configuracao = CaminhoConfiguracaoFiscora();
     const std::string pasta = TIniFile(configuracao).ReadString("DFe", "PastaCertificados", "");
-    if (Vazio(pasta))
+    if (IsBlank(pasta))
         throw Exception("Pasta dos certificados não configurada ([DFe] PastaCertificados de " + configuracao + ").");
     const std::string raiz = IncludeTrailingPathDelimiter(pasta);
     for (const std::string& nome : FindFiles(raiz, "*")) {
@@ -60,14 +57,14 @@ std::unique_ptr<TACBrNFSe> TKorvelACBrHelper::GetNewACBrNFSe(const TCfgEmpresa* 
     const TCfgEmpresa& emp = *pCfgEmpresa;
     const TCfgDadosNFSe& dados = *emp.DadosNFSe.Get();
     const TCfgWebServiceNFSe& ws = *emp.WebServiceNFSe.Get();
-    if (Vazio(dados.NumeroSerieDoCertificado))
+    if (IsBlank(dados.NumeroSerieDoCertificado))
         throw Exception("Número de Série do certificado não informado no Servanta para o CNPJ " + emp.CNPJ + ".");
-    if (Vazio(dados.InscricaoMunicipal))
+    if (IsBlank(dados.InscricaoMunicipal))
         throw Exception("Inscrição Municipal não informada no Servanta para o CNPJ " + emp.CNPJ + ".");
-    if (Vazio(ws.CodigoMunicipioIbge))
+    if (IsBlank(ws.CodigoMunicipioIbge))
         throw Exception("Município não informado nas configurações de WebService da NFS-e no Servanta para o CNPJ " +
                         emp.CNPJ + ".");
-    if (Vazio(emp.Nome))
+    if (IsBlank(emp.Nome))
         throw Exception("Razão Social (Nome) não informado no Servanta para o CNPJ " + emp.CNPJ + ".");
     if (!pCfgProxy)
         throw Exception("Objeto pCfgProxy não instanciado.");

@@ -6,6 +6,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TrimView.h"
 #include "platform/xml/TXMLGroupReader.h"
 #include "shared/base/KVUFuncoes.h"
 #include "shared/base/KVUKorvelException.h"
@@ -53,7 +54,7 @@ std::string EnderecoMiddleware(const std::string& pIp, const std::string& pPorta
 }
 
 bool EnderecoEmBranco(const std::string& pIp, const std::string& pPorta) {
-    return Trim(pIp).empty() || Trim(pPorta).empty();
+    return IsBlank(pIp) || IsBlank(pPorta);
 }
 
 // One middleware call and its answer read with the content.
@@ -97,8 +98,8 @@ void PassoProtocolo(TChamada& pChamada, std::string& pNumeroProtocolo, TDateTime
 TCancelaNFE::TCancelaNFE(const std::string& pServidor, const std::string& pDataBase, const std::string& pServerType,
                          const std::string& pUserName, const std::string& pPassword)
     : FDB(TFabricaConexaoUni::GetNewConexao(pServidor, pDataBase, pServerType, pUserName, pPassword)),
-      FRetorno(TConfiguracaoFiscora::Atual().TentativasRetornoNFe(),
-               TConfiguracaoFiscora::Atual().PausaRetornoNFeMs()) {
+      FRetorno(TConfiguracaoFiscora::Atual()->TentativasRetornoNFe(),
+               TConfiguracaoFiscora::Atual()->PausaRetornoNFeMs()) {
     THelperConexaoUni::Conecta(*FDB);
 }
 

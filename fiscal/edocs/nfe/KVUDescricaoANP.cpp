@@ -56,7 +56,7 @@ TTabelas& Tabelas() {
 std::string DescricaoANP(int pCodigo) {
     if (pCodigo <= 0)
         return "";
-    const std::string arquivo = Trim(TConfiguracaoFiscora::Atual().Texto("NFe", "ArquivoANP", ""));
+    const std::string arquivo = Trim(TConfiguracaoFiscora::Atual()->Texto("NFe", "ArquivoANP", ""));
     TTabelas& t = Tabelas();
     std::lock_guard<std::mutex> trava(t.Trava);
     if (!t.Tabela || t.Arquivo != arquivo) {

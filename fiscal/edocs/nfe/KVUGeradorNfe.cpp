@@ -38,7 +38,7 @@ constexpr const char* SecaoEmitenteTeste = "EmitenteTeste";
 constexpr const char* SecaoResponsavelTecnico = "ResponsavelTecnico";
 
 std::string Config(const char* pSecao, const char* pChave) {
-    return Trim(TConfiguracaoFiscora::Atual().Texto(pSecao, pChave, ""));
+    return Trim(TConfiguracaoFiscora::Atual()->Texto(pSecao, pChave, ""));
 }
 
 bool ModeloNFCe(TEnumModeloDocumento m) {
@@ -450,49 +450,49 @@ void TGeradorNfe::Destinatario(TContexto& c) {
 void TGeradorNfe::Totais(TContexto& c) {
     const TDocEmitidoEletronico& doc = c.Doc;
     nfe::TICMSTot& t = c.N.total.ICMSTot;
-    t.vBC = Absoluto(doc.BaseICMS);
-    t.vICMS = Absoluto(doc.ValorICMS);
-    t.vTotTrib = Absoluto(doc.ImpostosTotais);
-    t.vBCST = Absoluto(doc.BaseST);
-    t.vST = Absoluto(doc.ValorST);
+    t.vBC = Abs(doc.BaseICMS);
+    t.vICMS = Abs(doc.ValorICMS);
+    t.vTotTrib = Abs(doc.ImpostosTotais);
+    t.vBCST = Abs(doc.BaseST);
+    t.vST = Abs(doc.ValorST);
     const bool complementar =
         doc.NaturezaFiscal && doc.NaturezaFiscal->TipNat == TEnumTipoNatureza::TEnumTipoNatureza_ComplementarAjuste &&
         (doc.FinalidadeNfe == TEnumFinalidadeNfe::fnComplementar || doc.FinalidadeNfe == TEnumFinalidadeNfe::fnAjuste);
     if (doc.Modelo == TEnumModeloDocumento::mdNFCe)
-        t.vProd = Absoluto(doc.TotalProduto());
+        t.vProd = Abs(doc.TotalProduto());
     else if (doc.TotalProdutoSemIPI() == Currency() && complementar)
-        t.vProd = Absoluto(doc.TotalItens());
+        t.vProd = Abs(doc.TotalItens());
     else
-        t.vProd = Absoluto(doc.TotalProdutoSemIPI());
+        t.vProd = Abs(doc.TotalProdutoSemIPI());
     if (doc.Modelo == TEnumModeloDocumento::mdNFCe)
         t.vIPI = Currency();
     else if (doc.FinalidadeNfe == TEnumFinalidadeNfe::fnDevolucao && !c.V310)
         t.vIPI = Currency();
     else
-        t.vIPI = Absoluto(doc.ValorIPI());
+        t.vIPI = Abs(doc.ValorIPI());
     if (doc.Frete) {
-        t.vFrete = Absoluto(doc.Frete->ValorFrete);
-        t.vSeg = Absoluto(doc.Frete->ValorSeguro);
+        t.vFrete = Abs(doc.Frete->ValorFrete);
+        t.vSeg = Abs(doc.Frete->ValorSeguro);
     }
-    t.vDesc = Absoluto(doc.ValorDescontoTotal());
-    t.vOutro = Absoluto(doc.ValorOutrasTaxasTotal());
-    t.vII = Absoluto(doc.ValorIIProduto());
-    t.vPIS = Absoluto(doc.ValorPisProduto());
-    t.vCOFINS = Absoluto(doc.ValorCofinsProduto());
-    t.vNF = Absoluto(doc.TotalDocumento());
-    t.vICMSDeson = Absoluto(doc.ValorICMSDesonerado());
+    t.vDesc = Abs(doc.ValorDescontoTotal());
+    t.vOutro = Abs(doc.ValorOutrasTaxasTotal());
+    t.vII = Abs(doc.ValorIIProduto());
+    t.vPIS = Abs(doc.ValorPisProduto());
+    t.vCOFINS = Abs(doc.ValorCofinsProduto());
+    t.vNF = Abs(doc.TotalDocumento());
+    t.vICMSDeson = Abs(doc.ValorICMSDesonerado());
     nfe::TISSQNtot& s = c.N.total.ISSQNtot;
-    s.vServ = Absoluto(doc.ValorServico());
-    s.vDescIncond = Absoluto(doc.ValorDescontoServico());
-    s.vOutro = Absoluto(doc.ValorOutrasTaxasServico());
-    s.vBC = Absoluto(doc.BaseISS);
-    s.vISS = Absoluto(doc.ValorISS);
-    s.vPIS = Absoluto(doc.ValorPisServico());
-    s.vCOFINS = Absoluto(doc.ValorCofinsServico());
+    s.vServ = Abs(doc.ValorServico());
+    s.vDescIncond = Abs(doc.ValorDescontoServico());
+    s.vOutro = Abs(doc.ValorOutrasTaxasServico());
+    s.vBC = Abs(doc.BaseISS);
+    s.vISS = Abs(doc.ValorISS);
+    s.vPIS = Abs(doc.ValorPisServico());
+    s.vCOFINS = Abs(doc.ValorCofinsServico());
     s.dCompet = c.DataEmissao;
-    c.N.total.retTrib.vRetPIS = Absoluto(doc.ValorPISRetido);
-    c.N.total.retTrib.vRetCOFINS = Absoluto(doc.ValorCOFINSRetido);
-    c.N.total.retTrib.vRetCSLL = Absoluto(doc.ValorCSLLRetido);
+    c.N.total.retTrib.vRetPIS = Abs(doc.ValorPISRetido);
+    c.N.total.retTrib.vRetCOFINS = Abs(doc.ValorCOFINSRetido);
+    c.N.total.retTrib.vRetCSLL = Abs(doc.ValorCSLLRetido);
 }
 
 // Step 14.

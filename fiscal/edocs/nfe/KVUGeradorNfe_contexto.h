@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fiscal/edocs/nfe/KVUGeradorNfe.h"
+#include "platform/rtl/CurrencyAbs.h"
 #include "shared/domain/KVUDocEmitidoEletronico.h"
 #include "shared/domain/KVUTransacao.h"
 
@@ -24,8 +25,3 @@ struct TGeradorNfe::TContexto {
     bool V310 = false;
     nfe::TNFe N;
 };
-
-// Amounts are written as absolute values.
-inline Currency Absoluto(Currency v) {
-    return v < Currency() ? -v : v;
-}

@@ -97,19 +97,19 @@ void TGeradorNfe::Item(TContexto& c, TDocEmitidoItem& it, int nItem) {
     p.CFOP = Copy(it.Cfop, 1, 4);
     p.uCom = it.Unidade ? it.Unidade->Chave : std::string();
     p.uTrib = it.UnidadeTributada ? it.UnidadeTributada->Chave : std::string();
-    p.qCom = Absoluto(it.Quantidade);
-    p.qTrib = Absoluto(it.QuantidadeTributada);
+    p.qCom = Abs(it.Quantidade);
+    p.qTrib = Abs(it.QuantidadeTributada);
     p.vUnCom = std::fabs(it.ValorUnitario);
     p.vUnTrib = std::fabs(it.ValorUnitarioTributado);
-    p.vProd = nfce ? Absoluto(it.ValorTotalSemIPI) + Absoluto(it.ValorIPI) : Absoluto(it.ValorTotalSemIPI);
-    p.vFrete = Absoluto(it.ValorFrete);
-    p.vSeg = Absoluto(it.ValorSeguro);
+    p.vProd = nfce ? Abs(it.ValorTotalSemIPI) + Abs(it.ValorIPI) : Abs(it.ValorTotalSemIPI);
+    p.vFrete = Abs(it.ValorFrete);
+    p.vSeg = Abs(it.ValorSeguro);
     if (doc.Devolucao || doc.ReimpressaoCFemNF) {
-        p.vDesc = Absoluto(it.DocDescontoRateado);
-        p.vOutro = Absoluto(it.DocAcrescimoRateado) + Absoluto(it.OutrasTaxas);
+        p.vDesc = Abs(it.DocDescontoRateado);
+        p.vOutro = Abs(it.DocAcrescimoRateado) + Abs(it.OutrasTaxas);
     } else {
-        p.vDesc = Absoluto(it.Desconto) + Absoluto(it.DocDescontoRateado);
-        p.vOutro = Absoluto(it.Acrescimo) + Absoluto(it.DocAcrescimoRateado) + Absoluto(it.OutrasTaxas);
+        p.vDesc = Abs(it.Desconto) + Abs(it.DocDescontoRateado);
+        p.vOutro = Abs(it.Acrescimo) + Abs(it.DocAcrescimoRateado) + Abs(it.OutrasTaxas);
     }
     p.CEST = it.CESTChave;
     if (it.OrcamentoItemVinculado && !it.OrcamentoItemVinculado->NumeroPedido().empty()) {
@@ -155,25 +155,25 @@ void TGeradorNfe::Item(TContexto& c, TDocEmitidoItem& it, int nItem) {
         }
         s.orig = std::to_string(static_cast<int>(it.OrigemProduto));
         s.modBC = TpcnDeterminacaoBaseIcmsToCodigo(TConvACBr::ConverteModalidadeBC(it.ModalidadeBC));
-        s.vBC = Absoluto(it.BaseICMS);
+        s.vBC = Abs(it.BaseICMS);
         s.pRedBC = it.AliquotaReducao;
         s.pICMS = it.AliquotaICMS;
-        s.vICMS = Absoluto(it.ValorICMS);
+        s.vICMS = Abs(it.ValorICMS);
         s.modBCST = TpcnDeterminacaoBaseIcmsSTToCodigo(TConvACBr::ConverteModalidadeBCST(
             it.MVA != Currency() ? it.ModalidadeBCST : TEnumModalidadeBCST::bsValordaOperacao));
         s.pMVAST = it.MVA;
         s.pRedBCST = it.AliquotaReducaoBaseST;
-        s.vBCST = Absoluto(it.BaseST);
-        s.vICMSST = Absoluto(it.ValorST);
+        s.vBCST = Abs(it.BaseST);
+        s.vICMSST = Abs(it.ValorST);
         s.pICMSST = AliquotaST(it.AliquotaICMS_UFDestino);
         s.pCredSN = it.AliquotaCreditoSimples;
-        s.vCredICMSSN = Absoluto(it.ValorCreditoSimples);
-        s.vBCSTDest = Absoluto(it.BaseST);
-        s.vICMSSTDest = Absoluto(it.ValorST);
+        s.vCredICMSSN = Abs(it.ValorCreditoSimples);
+        s.vBCSTDest = Abs(it.BaseST);
+        s.vICMSSTDest = Abs(it.ValorST);
         s.pDif = it.PercentualDiferimento;
-        s.vICMSDif = Absoluto(it.ValorICMSDiferido);
-        s.vICMSOp = Absoluto(it.ValorICMSSemDiferimento);
-        s.vICMSDeson = Absoluto(it.ValorICMSDesonerado);
+        s.vICMSDif = Abs(it.ValorICMSDiferido);
+        s.vICMSOp = Abs(it.ValorICMSSemDiferimento);
+        s.vICMSDeson = Abs(it.ValorICMSDesonerado);
         // The reason travels only with a relieved amount; without one the reason may be unset.
         if (s.vICMSDeson != Currency())
             s.motDesICMS =
@@ -186,8 +186,8 @@ void TGeradorNfe::Item(TContexto& c, TDocEmitidoItem& it, int nItem) {
         }
         const int n = StrParaInt(it.CST_ICMS);
         if (n == 60 || n == 500) {
-            s.vBCSTRet = Absoluto(it.BaseStCompra);
-            s.vICMSSTRet = Absoluto(it.ValorStCompra);
+            s.vBCSTRet = Abs(it.BaseStCompra);
+            s.vICMSSTRet = Abs(it.ValorStCompra);
             s.pST = it.PercetualConsumidorST;
             s.vBCFCPSTRet = it.BaseFcpRetida;
             s.pFCPSTRet = it.PercentualFcpRetido;
@@ -213,16 +213,16 @@ void TGeradorNfe::Item(TContexto& c, TDocEmitidoItem& it, int nItem) {
         // 3
         imp.TemICMSUFDest = it.BaseICMSDestino != Currency();
         nfe::TICMSUFDest& u = imp.ICMSUFDest;
-        u.vBCUFDest = Absoluto(it.BaseICMSDestino);
+        u.vBCUFDest = Abs(it.BaseICMSDestino);
         u.pFCPUFDest = it.PercentualFundoPobrezaDest;
         if (u.pFCPUFDest > Currency())
-            u.vBCFCPUFDest = Absoluto(it.BaseICMSDestino);
+            u.vBCFCPUFDest = Abs(it.BaseICMSDestino);
         u.pICMSUFDest = it.AliquotaPartilhaICMSDest;
         u.pICMSInter = it.AliquotaPartilhaICMSInter;
         u.pICMSInterPart = it.PercentualPartilhaICMSDest;
-        u.vFCPUFDest = Absoluto(it.ValorICMSFundoPobrezaDest);
-        u.vICMSUFDest = Absoluto(it.ValorICMSDest);
-        u.vICMSUFRemet = Absoluto(it.ValorICMSOri);
+        u.vFCPUFDest = Abs(it.ValorICMSFundoPobrezaDest);
+        u.vICMSUFDest = Abs(it.ValorICMSDest);
+        u.vICMSUFRemet = Abs(it.ValorICMSOri);
         tot.vFCPUFDest += u.vFCPUFDest;
         tot.vICMSUFDest += u.vICMSUFDest;
         tot.vICMSUFRemet += u.vICMSUFRemet;
@@ -234,8 +234,8 @@ void TGeradorNfe::Item(TContexto& c, TDocEmitidoItem& it, int nItem) {
     // 4
     if (devolucao) {
         det.TemDevol = true;
-        det.pDevol = Absoluto(it.QuantidadeTributada / CurrToDouble(it.OrigemQtd) * 100.0);
-        det.vIPIDevol = Absoluto(it.ValorIPI);
+        det.pDevol = Abs(it.QuantidadeTributada / CurrToDouble(it.OrigemQtd) * 100.0);
+        det.vIPIDevol = Abs(it.ValorIPI);
         if (!c.V310)
             tot.vIPIDevol += det.vIPIDevol;
     }
@@ -249,9 +249,9 @@ void TGeradorNfe::Item(TContexto& c, TDocEmitidoItem& it, int nItem) {
         ipi.cEnq = it.CodEnqIPI;
         ipi.CST = Trim(it.CST_IPI);
         if (!(devolucao && !c.V310)) {
-            ipi.vBC = Absoluto(it.BaseIPI);
+            ipi.vBC = Abs(it.BaseIPI);
             ipi.pIPI = it.AliquotaIPI;
-            ipi.vIPI = Absoluto(it.ValorIPI);
+            ipi.vIPI = Abs(it.ValorIPI);
         }
     }
     if (ipi.CST.size() == 1)
@@ -262,34 +262,34 @@ void TGeradorNfe::Item(TContexto& c, TDocEmitidoItem& it, int nItem) {
     // 6, 7
     imp.PIS.CST = TpcnCstPisToCodigo(TConvACBr::ConverteCSTDePIS(it.CST_PIS));
     if (imp.PIS.CST == "03" || imp.PIS.CST == "04") {
-        imp.PIS.qBCProd = Absoluto(it.QuantidadeTributada);
+        imp.PIS.qBCProd = Abs(it.QuantidadeTributada);
         imp.PIS.vAliqProd = it.AliquotaPISPorValor;
     } else {
-        imp.PIS.vBC = Absoluto(it.BasePIS);
+        imp.PIS.vBC = Abs(it.BasePIS);
         imp.PIS.pAliq = it.AliquotaPIS;
     }
-    imp.PIS.vValor = Absoluto(it.ValorPIS);
+    imp.PIS.vValor = Abs(it.ValorPIS);
     imp.COFINS.CST = TpcnCstCofinsToCodigo(TConvACBr::ConverteCSTDeCOFINS(it.CST_COFINS));
     if (imp.COFINS.CST == "03" || imp.COFINS.CST == "04") {
-        imp.COFINS.qBCProd = Absoluto(it.QuantidadeTributada);
+        imp.COFINS.qBCProd = Abs(it.QuantidadeTributada);
         imp.COFINS.vAliqProd = it.AliquotaCOFINSPorValor;
     } else {
-        imp.COFINS.vBC = Absoluto(it.BaseCOFINS);
+        imp.COFINS.vBC = Abs(it.BaseCOFINS);
         imp.COFINS.pAliq = it.AliquotaCOFINS;
     }
-    imp.COFINS.vValor = Absoluto(it.ValorCOFINS);
+    imp.COFINS.vValor = Abs(it.ValorCOFINS);
 
     // 8
     if (servico) {
         imp.Servico = true;
         nfe::TISSQN& s = imp.ISSQN;
-        s.vBC = Absoluto(it.BaseISS);
+        s.vBC = Abs(it.BaseISS);
         s.vAliq = it.AliquotaISS;
-        s.vISSQN = Absoluto(it.ValorISS);
+        s.vISSQN = Abs(it.ValorISS);
         s.cMunFG = static_cast<int>(c.EndEmissor.CodIbg);
         s.indIncentivo = "2";
-        s.vDescIncond = Absoluto(it.Desconto) + Absoluto(it.DocDescontoRateado);
-        s.vOutro = Absoluto(it.Acrescimo) + Absoluto(it.DocAcrescimoRateado) + Absoluto(it.OutrasTaxas);
+        s.vDescIncond = Abs(it.Desconto) + Abs(it.DocDescontoRateado);
+        s.vOutro = Abs(it.Acrescimo) + Abs(it.DocAcrescimoRateado) + Abs(it.OutrasTaxas);
         // The enumeration's codes count from 0 (0 exigível); the layout's from 1.
         const int exigibilidade = StrToIntDef(TEnum::ExigibilidadeISSToStr(it.ExigibilidadeISSQN), -1);
         s.indISS = exigibilidade >= 0 && exigibilidade <= 6 ? std::to_string(exigibilidade + 1) : "1";
@@ -306,10 +306,10 @@ void TGeradorNfe::Item(TContexto& c, TDocEmitidoItem& it, int nItem) {
     // 9
     if (material) {
         imp.TemII = true;
-        imp.II.vBC = Absoluto(it.BaseII);
-        imp.II.vDespAdu = Absoluto(it.ValorDespAduaneiras);
-        imp.II.vII = Absoluto(it.ValorII);
-        imp.II.vIOF = Absoluto(it.ValorIOF);
+        imp.II.vBC = Abs(it.BaseII);
+        imp.II.vDespAdu = Abs(it.ValorDespAduaneiras);
+        imp.II.vII = Abs(it.ValorII);
+        imp.II.vIOF = Abs(it.ValorIOF);
         auto* mercadoria = dynamic_cast<const TMercadoriaDI*>(it.MercadoriaDI.get());
         const TAdicaoDeclaracaoImportacao* adicao = mercadoria ? mercadoria->AdicaoDI : nullptr;
         const TDeclaracaoImportacao* d = adicao ? adicao->DeclaracaoImportacao : nullptr;

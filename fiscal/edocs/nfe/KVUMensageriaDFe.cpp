@@ -109,7 +109,7 @@ void TMensageriaDFe::ConfiguraEmpresa(const std::string& pCNPJ, TEnumModeloDocum
     TKorvelACBrHelper::ConfiguracaoTACBrNFeCfgEmpresa(FACBrNFe.get(), pModelo, CfgEmpresa, idCSRT, csrt);
     // The deployment's service addresses, when it names a file of its own.
     FACBrNFe->Configuracoes().WebServices.ArquivoServicos =
-        Trim(TConfiguracaoFiscora::Atual().Texto("DFe", "ArquivoServicos", ""));
+        Trim(TConfiguracaoFiscora::Atual()->Texto("DFe", "ArquivoServicos", ""));
 }
 
 void TMensageriaDFe::NaoImplementada(const char* pOperacao) {

@@ -57,7 +57,7 @@ TDateTime TMensageriaDFeSefaz::HoraAtual() {
 }
 
 std::string TMensageriaDFeSefaz::CNPJEmpresaTeste() {
-    return Trim(TConfiguracaoFiscora::Atual().Texto("DFe", "CNPJEmpresaTeste", ""));
+    return Trim(TConfiguracaoFiscora::Atual()->Texto("DFe", "CNPJEmpresaTeste", ""));
 }
 
 bool TMensageriaDFeSefaz::EmpresaTeste(const std::string& pCNPJ) const {
@@ -66,15 +66,15 @@ bool TMensageriaDFeSefaz::EmpresaTeste(const std::string& pCNPJ) const {
 }
 
 void TMensageriaDFeSefaz::ConfiguraTransporte() {
-    const TConfiguracaoFiscora& cfg = TConfiguracaoFiscora::Atual();
+    const auto cfg = TConfiguracaoFiscora::Atual();
     // The state services' chain is in no system store: the file is required and verification never off.
-    const std::string ca = Trim(cfg.Texto("DFe", "CAFile", ""));
+    const std::string ca = Trim(cfg->Texto("DFe", "CAFile", ""));
     if (ca.empty())
-        throw EConfiguracaoFiscora("Configuração [DFe] CAFile ausente em " + cfg.Arquivo() +
+        throw EConfiguracaoFiscora("Configuração [DFe] CAFile ausente em " + cfg->Arquivo() +
                                    ": as autoridades certificadoras dos web services da SEFAZ são obrigatórias.");
     TWebServicesConfNFe& ws = FACBrNFe->Configuracoes().WebServices;
     ws.ArquivoCA = ca;
-    ws.ArquivoServicos = Trim(cfg.Texto("DFe", "ArquivoServicos", ""));
+    ws.ArquivoServicos = Trim(cfg->Texto("DFe", "ArquivoServicos", ""));
 }
 
 // ---- Status ----

@@ -28,7 +28,7 @@ constexpr TIdentificacaoTeste cIdentificacoesTeste[] = {
 const char* const cSemSoftwareHouse = "CNPJ da software house não configurado (fiscora.ini, [Desenvolvedor] CNPJ).";
 
 std::string CNPJSoftwareHouse() {
-    const std::string cnpj = Trim(TConfiguracaoFiscora::Atual().Texto("Desenvolvedor", "CNPJ", ""));
+    const std::string cnpj = Trim(TConfiguracaoFiscora::Atual()->Texto("Desenvolvedor", "CNPJ", ""));
     if (cnpj.size() != 14 || cnpj.find_first_not_of("0123456789") != std::string::npos)
         throw Exception(cSemSoftwareHouse);
     return cnpj;

@@ -74,7 +74,7 @@ constexpr const char* kPaginaNFe = "/portal/consulta.aspx?tipoConsulta=resumo&ti
 constexpr const char* kPaginaCFeSAT = "/COMSAT/Public/ConsultaPublica/ConsultaPublicaCfe.aspx";
 
 std::string PaginaConsulta(const char* pChaveHost, const char* pCaminho) {
-    const std::string host = Trim(TConfiguracaoFiscora::Atual().Texto("Consulta", pChaveHost, ""));
+    const std::string host = Trim(TConfiguracaoFiscora::Atual()->Texto("Consulta", pChaveHost, ""));
     return host.empty() ? std::string() : "https://" + host + pCaminho;
 }
 
@@ -296,9 +296,9 @@ std::vector<std::string> TServicoEmail::SeparaDestinatarios(const std::string& p
 
     const TIniMiddleware* ini = GetMiddleware().Ini();
     if (ini && ini->VersaoBeta) {
-        const auto& cfg = TConfiguracaoFiscora::Atual();
-        const std::string dominio = LowerCase(Trim(cfg.Texto("Email", "DominioInterno", "")));
-        const std::string caixa = Trim(cfg.Texto("Email", "CaixaTeste", ""));
+        const auto cfg = TConfiguracaoFiscora::Atual();
+        const std::string dominio = LowerCase(Trim(cfg->Texto("Email", "DominioInterno", "")));
+        const std::string caixa = Trim(cfg->Texto("Email", "CaixaTeste", ""));
         for (auto& d : lista) {
             const std::string endereco = LowerCase(Endereco(d).Address);
             const bool interno = !dominio.empty() && endereco.size() > dominio.size() &&
@@ -364,7 +364,7 @@ TRetorno TServicoEmail::RegistrarEmailGuarda(const std::string& pCNPJ, const std
         if (doc.Producao) {
             destinatarios = SeparaDestinatarios(pPara);
         } else {
-            const std::string caixa = Trim(TConfiguracaoFiscora::Atual().Texto("Email", "CaixaTeste", ""));
+            const std::string caixa = Trim(TConfiguracaoFiscora::Atual()->Texto("Email", "CaixaTeste", ""));
             if (!caixa.empty())
                 destinatarios.push_back(caixa);
         }
@@ -537,7 +537,7 @@ void TServicoEmail::ConfiguraEmail(const std::string& pHost, int pPort, const st
     FSmtp.User = pUser;
     FSmtp.Password = pPassword;
     // Server certificates are always verified: the system's store or the one configured.
-    FSmtp.CaFile = TConfiguracaoFiscora::Atual().Texto("Email", "CAFile", "");
+    FSmtp.CaFile = TConfiguracaoFiscora::Atual()->Texto("Email", "CAFile", "");
     switch (pCriptografia) {
     case TEnumEmailCriptografia::ecSSL:
         FSmtp.Security = TSmtpSecurity::ImplicitTls;

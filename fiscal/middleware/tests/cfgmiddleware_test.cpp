@@ -111,7 +111,7 @@ TEST_F(CfgMiddleware, OlderMembersAreReadAndWrittenUnderTheirNewNames) {
 
     cfg->Replicacao->AtivaReplicacaoKorvelMonitor = true;
     const TJSONValue monitor = TCfgMiddlewareHelper::toJSON(*cfg);
-    EXPECT_EQ(monitor["Replicacao"]["Host"], TConfiguracaoFiscora::Atual().MonitorReplicacaoHost());
+    EXPECT_EQ(monitor["Replicacao"]["Host"], TConfiguracaoFiscora::Atual()->MonitorReplicacaoHost());
     EXPECT_EQ(monitor["Replicacao"]["Porta"], 8080);
     EXPECT_EQ(TCfgMiddlewareHelper::toJSON(*cfg, "9")["ListaCfgEmpresa"], TJSONValue::array());
     EXPECT_EQ(TCfgMiddlewareHelper::toJSON(*cfg, "2")["ListaCfgEmpresa"].size(), 1u);
@@ -160,7 +160,7 @@ std::string Md5(const std::string& texto) {
 }
 
 TEST_F(CfgMiddleware, TheCheckKeyIsTheFirstFiveDigitsOfTheSignature) {
-    const std::string md5 = Md5("servidor.lojabase1usuario" + *TSigningSettings::Current().Find("CHAVE0"));
+    const std::string md5 = Md5("servidor.lojabase1usuario" + *TSigningSettings::Current()->Find("CHAVE0"));
     ASSERT_EQ(md5.size(), 32u);
     std::string digitos;
     for (char c : md5)

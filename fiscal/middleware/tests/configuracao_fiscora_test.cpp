@@ -104,12 +104,12 @@ TEST(ConfiguracaoFiscora, TheProcessWideSettingsAreReadOnFirstUseAfterASwitch) {
     WriteFileBytes(arquivo, "[NFe]\r\nTentativasRetorno=2\r\n");
     ::setenv(TConfiguracaoFiscora::EnvironmentVariable, arquivo.c_str(), 1);
     TConfiguracaoFiscora::Recarrega();
-    EXPECT_EQ(TConfiguracaoFiscora::Atual().Arquivo(), arquivo);
-    EXPECT_EQ(TConfiguracaoFiscora::Atual().TentativasRetornoNFe(), 2);
+    EXPECT_EQ(TConfiguracaoFiscora::Atual()->Arquivo(), arquivo);
+    EXPECT_EQ(TConfiguracaoFiscora::Atual()->TentativasRetornoNFe(), 2);
     ::setenv(TConfiguracaoFiscora::EnvironmentVariable, KORVEL_SOURCE_DIR "/fiscal/middleware/tests/data/fiscora.ini",
              1);
     TConfiguracaoFiscora::Recarrega();
-    EXPECT_EQ(TConfiguracaoFiscora::Atual().TentativasRetornoNFe(), 50);
+    EXPECT_EQ(TConfiguracaoFiscora::Atual()->TentativasRetornoNFe(), 50);
 }
 
 } // namespace

@@ -17,7 +17,9 @@
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/RunWith.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TrimView.h"
 #include "shared/base/KVUFuncoes.h"
 #include "shared/domain/KVUECF.h"
 #include "shared/domain/KVUParceiro.h"
@@ -29,19 +31,6 @@
 namespace {
 
 const char* const kQuebra = "\r\n";
-
-bool Vazio(const std::string& s) {
-    return Trim(s).empty();
-}
-
-// Runs pCorpo; any failure becomes one with the prefix, a line break and the cause's message.
-template <class F> void ComPrefixo(const char* pPrefixo, F&& pCorpo) {
-    try {
-        pCorpo();
-    } catch (const std::exception& e) {
-        throw Exception(std::string(pPrefixo) + kQuebra + e.what());
-    }
-}
 
 // Logs a failure to the plain log under the operation's name and raises it again unchanged.
 template <class F> auto RegistraFalha(const char* pMetodo, F&& pCorpo) -> decltype(pCorpo()) {
@@ -149,25 +138,25 @@ void TServicoBlocoX::GeracaoFiscoEstoque(const std::string& pDesenvCnpj, const s
 
 void TServicoBlocoX::ValidaParametrosReducaoZ(const std::string& pFilial, const std::string& pNumEcf, int pNumCRZ,
                                               const std::string& pFileName) {
-    if (Vazio(pFilial))
+    if (IsBlank(pFilial))
         throw Exception("Filial não informada.");
-    if (Vazio(pNumEcf))
+    if (IsBlank(pNumEcf))
         throw Exception("Número do ECF não informada.");
     if (pNumCRZ == 0)
         throw Exception("Número da Redução Z não informada.");
-    if (Vazio(pFileName))
+    if (IsBlank(pFileName))
         throw Exception("Arquivo de destino não informada.");
 }
 
 void TServicoBlocoX::ValidaParametrosEstoque(const std::string& pFilial, TDateTime pDatEst,
                                              const std::string& pFileName) {
-    if (Vazio(pFilial))
+    if (IsBlank(pFilial))
         throw Exception("Filial não informada.");
     if (pDatEst.Val == 0)
         throw Exception("Data do Estoque não informada.");
     if (!UltimoDiaDoMes(pDatEst))
         throw Exception("Data informada deve ser o último dia do mês.");
-    if (Vazio(pFileName))
+    if (IsBlank(pFileName))
         throw Exception("Arquivo de destino não informada.");
 }
 
@@ -180,11 +169,11 @@ void TServicoBlocoX::CarregaEstabelecimento(TACBrBlocoX& pBlocoX, const std::str
         e.Cnpj = emitente->Documento;
         e.NomeEmpresarial = emitente->RazaoSocial;
         e.Ie = emitente->InscricaoEstadual;
-        if (Vazio(e.Cnpj))
+        if (IsBlank(e.Cnpj))
             throw Exception("CNPJ do estabelecimento usuário do ECF não informado.");
-        if (Vazio(e.Ie))
+        if (IsBlank(e.Ie))
             throw Exception("Inscrição Estadual do estabelecimento, usuário do ECF não informado.");
-        if (Vazio(e.NomeEmpresarial))
+        if (IsBlank(e.NomeEmpresarial))
             throw Exception("Nome Empresarial (Razão Social) do estabelecimento usuário do ECF não informado.");
     });
 }
@@ -204,17 +193,17 @@ void TServicoBlocoX::CarregaECF(TACBrBlocoX& pBlocoX, const std::string& pFilial
         e.Tipo = ecf.Tipo;
         e.Versao = ecf.VersaoSoftware;
         e.NumeroCredenciamento = pNumeroCredenciamento;
-        if (Vazio(e.Caixa))
+        if (IsBlank(e.Caixa))
             throw Exception("Número do ECF não informado.");
-        if (Vazio(e.Marca))
+        if (IsBlank(e.Marca))
             throw Exception("Marca do ECF não informado.");
-        if (Vazio(e.Modelo))
+        if (IsBlank(e.Modelo))
             throw Exception("Modelo do ECF não informado.");
-        if (Vazio(e.NumeroFabricacao))
+        if (IsBlank(e.NumeroFabricacao))
             throw Exception("Número de fabricação do ECF não informado.");
-        if (Vazio(e.Tipo))
+        if (IsBlank(e.Tipo))
             throw Exception("Tipo do ECF não informado.");
-        if (Vazio(e.Versao))
+        if (IsBlank(e.Versao))
             throw Exception("Versão do Software Básico do ECF não informado.");
     });
 }
@@ -390,7 +379,7 @@ void ConfirmaInclusao(const TRetorno& pRetorno, const char* pJaExiste, const cha
         throw Exception(pJaExiste);
     default:
         // Any result but ok leaves the document unstored, so the caller must not take it for stored.
-        throw Exception(Vazio(pRetorno.Mensagem) ? std::string(pNaoGravado) : pRetorno.Mensagem);
+        throw Exception(IsBlank(pRetorno.Mensagem) ? std::string(pNaoGravado) : pRetorno.Mensagem);
     }
 }
 
@@ -566,7 +555,7 @@ void TServicoBlocoX::Transmite(const char* pMetodo, const char* pArquivo, TLista
         bool parar = false;
         try {
             std::unique_ptr<TReciboBlocoX> recibo;
-            const bool enviar = Vazio(guardado.Numero);
+            const bool enviar = IsBlank(guardado.Numero);
             bool pediu = false;
             if (enviar) {
                 recibo = WS_TransmitirArquivo(fisco.Filial, fisco.XMLArquivo, pCNPJ);
@@ -584,7 +573,7 @@ void TServicoBlocoX::Transmite(const char* pMetodo, const char* pArquivo, TLista
                              TEnum::CodigoProcessamentoBlocoX(recibo->CodigoProcessamento),
                          trace);
                 PreencheRecibo(*recibo, fisco);
-                if (!Vazio(recibo->Numero) && AguardandoOuSucesso(recibo->CodigoProcessamento)) {
+                if (!IsBlank(recibo->Numero) && AguardandoOuSucesso(recibo->CodigoProcessamento)) {
                     TReciboBlocoXHelper::CopyDataReciboBlocoX(recibo.get(), &guardado);
                     if (enviar) {
                         fisco.MensagemErro.clear();
@@ -597,7 +586,7 @@ void TServicoBlocoX::Transmite(const char* pMetodo, const char* pArquivo, TLista
                     pRecibos.Add(std::move(recibo));
                 } else {
                     if (recibo->CodigoProcessamento != TCodProc::TEnumCodigoProcessamentoBlocoX_NaoDefinido) {
-                        if (Vazio(guardado.Numero) && !Vazio(recibo->Numero)) {
+                        if (IsBlank(guardado.Numero) && !IsBlank(recibo->Numero)) {
                             guardado.Numero = recibo->Numero;
                             fisco.DataEnvio = FRelogio();
                         }
@@ -611,7 +600,7 @@ void TServicoBlocoX::Transmite(const char* pMetodo, const char* pArquivo, TLista
                     guardado.XML = recibo->XML;
                     fisco.MensagemErro =
                         recibo->CodigoOperacao != TEnumCodigoOperacaoBlocoX::TEnumCodigoOperacaoBlocoX_Ok &&
-                                Vazio(recibo->Mensagem)
+                                IsBlank(recibo->Mensagem)
                             ? recibo->MensagemOperacao
                             : recibo->Mensagem;
                     naoDevolvido = std::move(recibo);

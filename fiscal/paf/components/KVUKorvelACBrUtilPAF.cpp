@@ -8,14 +8,11 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TrimView.h"
 
 #include <optional>
 
 namespace {
-
-bool Vazio(const std::string& pTexto) {
-    return Trim(pTexto).empty();
-}
 
 // The software house's settings, read once when a blank value asks for them. Settings that cannot be
 // read give no default, so the value stays blank and the checks below answer for it.
@@ -63,20 +60,20 @@ std::unique_ptr<TACBrPAF> TKorvelACBrHelperPAF::ACBrPAFNew(const std::string& pD
     z2.IE = padrao.Ou(pDesenvIE, &TDesenvolvedorPAF::IE);
     z2.UF = padrao.Ou(pDesenvUF, &TDesenvolvedorPAF::UF);
     z2.IM = padrao.Ou(pDesenvIM, &TDesenvolvedorPAF::IM);
-    if (Vazio(z2.CNPJ))
+    if (IsBlank(z2.CNPJ))
         throw Exception("CNPJ da empresa desenvolvedora do PAF-ECF não informado.");
-    if (Vazio(z2.RAZAOSOCIAL))
+    if (IsBlank(z2.RAZAOSOCIAL))
         throw Exception("Razão Social da empresa desenvolvedora do PAF-ECF não informado.");
 
     TRegistroZ3& z3 = paf->PAF_Z().RegistroZ3();
     z3.NOME = pFiscoraNome;
     z3.VERSAO = pFiscoraVersao;
     z3.LAUDO = pFiscoraLaudo;
-    if (Vazio(z3.LAUDO))
+    if (IsBlank(z3.LAUDO))
         throw Exception("Número do Laudo do PAF-ECF não informado.");
-    if (Vazio(z3.NOME))
+    if (IsBlank(z3.NOME))
         throw Exception("Nome comercial do PAF-ECF não informado.");
-    if (Vazio(z3.VERSAO))
+    if (IsBlank(z3.VERSAO))
         throw Exception("Versão do PAF-ECF não informado.");
     return paf;
 }
@@ -95,9 +92,9 @@ TKorvelACBrHelperPAF::ACBrBlocoXNew(const std::string& pDesenvCnpj, const std::s
     paf.CnpjDesenvolvedor = padrao.Ou(pDesenvCnpj, &TDesenvolvedorPAF::CNPJ);
     paf.NomeEmpresarialDesenvolvedor = padrao.Ou(pDesenvNome, &TDesenvolvedorPAF::RazaoSocial);
     if (pValidaDesenvolvedor) {
-        if (Vazio(paf.CnpjDesenvolvedor))
+        if (IsBlank(paf.CnpjDesenvolvedor))
             throw Exception("CNPJ da empresa desenvolvedora do PAF-ECF não informado.");
-        if (Vazio(paf.NomeEmpresarialDesenvolvedor))
+        if (IsBlank(paf.NomeEmpresarialDesenvolvedor))
             throw Exception("Nome Empresarial (Razão Social) da empresa desenvolvedora do PAF-ECF não informado.");
     }
 
@@ -105,12 +102,12 @@ TKorvelACBrHelperPAF::ACBrBlocoXNew(const std::string& pDesenvCnpj, const std::s
     paf.NomeComercial = pFiscoraNome;
     paf.Versao = pFiscoraVersao;
     if (pValidaFiscora) {
-        if (Vazio(paf.NumeroCredenciamento))
+        if (IsBlank(paf.NumeroCredenciamento))
             throw Exception(
                 "Número do credenciamento do PAF-ECF na unidade federativa que autorizou seu uso não informado.");
-        if (Vazio(paf.NomeComercial))
+        if (IsBlank(paf.NomeComercial))
             throw Exception("Nome comercial do PAF-ECF não informado.");
-        if (Vazio(paf.Versao))
+        if (IsBlank(paf.Versao))
             throw Exception("Versão do PAF-ECF não informado.");
     }
 

@@ -46,7 +46,6 @@ std::unique_ptr<TDbQuery> TConexaoPropria::Query() {
 
 } // namespace registrosfiscora
 
-using registrosfiscora::ComPrefixo;
 using registrosfiscora::TConexaoPropria;
 
 TRegistrosFiscora::TRegistrosFiscora(TConexaoLojaneBancoDAO* pDBLojane, const std::string& pPathArquivo,

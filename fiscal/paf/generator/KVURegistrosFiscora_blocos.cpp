@@ -8,7 +8,6 @@
 #include <cmath>
 #include <unordered_map>
 
-using registrosfiscora::ComPrefixo;
 using registrosfiscora::TConexaoPropria;
 
 namespace {

@@ -2,16 +2,11 @@
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/paf/generator/KVURegistrosFiscora.h"
 #include "fiscal/paf/generator/KVURegistrosFiscora_comum.h"
+#include "platform/rtl/CurrencyAbs.h"
 #include "platform/rtl/StrUtils.h"
 #include "shared/enums/KVUEnumeradores.h"
 
-using registrosfiscora::ComPrefixo;
-
 namespace {
-
-Currency Absoluto(Currency pValor) {
-    return pValor < Currency() ? -pValor : pValor;
-}
 
 // Code, description, tax situation, rate and unit of the item's product.
 void CamposProduto(TProdutoServico* pProduto, TRegistroD_Base& pRegistro) {
@@ -20,7 +15,7 @@ void CamposProduto(TProdutoServico* pProduto, TRegistroD_Base& pRegistro) {
     pRegistro.COD_ITEM = pProduto->CodigoFiscal;
     pRegistro.DESC_ITEM = pProduto->Desmat;
     pRegistro.SIT_TRIB = TEnum::TipoTributacaoFiscoraToStr(pProduto->TipoTributacao, pProduto->CodFps);
-    pRegistro.ALIQ = Absoluto(pProduto->PerIcm);
+    pRegistro.ALIQ = Abs(pProduto->PerIcm);
     if (pProduto->Medida)
         pRegistro.UNI_ITEM = pProduto->Medida->UniMed;
 }
@@ -51,7 +46,7 @@ void TRegistrosFiscora::PAF_D2(TKorvelList<TOrcamento>* pOrcamentos, TRegistroD2
             d2.NUM_DAV = o.NumeroDAV();
             d2.DT_DAV = o.PedidoEm;
             d2.TIT_DAV = TEnum::TipoPedidoFiscora(o.TipoPedido);
-            d2.VLT_DAV = Absoluto(o.ValorTotalOrc);
+            d2.VLT_DAV = Abs(o.ValorTotalOrc);
             d2.COO_DFV = Trim(o.COOVendaDAV);
             d2.NUMERO_ECF = o.NumeroECFVendaDAV;
             // A customer made empty on first read is no customer.
@@ -78,12 +73,12 @@ void TRegistrosFiscora::PAF_D3(TOrcamento& pOrcamento, TRegistroD3List& pLista) 
             d3.NUM_ITEM = i.NumeroItemPAF;
             CamposProduto(i.ProdutoServico(), d3);
             d3.QTDE_ITEM = i.QtdItem;
-            d3.VL_UNIT = Absoluto(i.vUnitario);
+            d3.VL_UNIT = Abs(i.vUnitario);
             // One signed amount: below zero a discount, above zero an increase.
             const Currency descAcresc = i.DescAcresc;
             d3.VL_DESCTO = descAcresc < Currency() ? -descAcresc : Currency();
             d3.VL_ACRES = descAcresc > Currency() ? descAcresc : Currency();
-            d3.VL_TOTAL = Absoluto(i.vTotalSemDesc);
+            d3.VL_TOTAL = Abs(i.vTotalSemDesc);
             d3.IND_CANC = i.SituacaoItemOrcamentoPAF == TEnumSituacaoItemOrc::soCancelado ? "S" : "N";
             d3.DEC_QTDE_ITEM = i.CasasDecimaisQuantidade;
             d3.DEC_VL_UNIT = i.CasasDecimaisValor;
@@ -103,11 +98,11 @@ void TRegistrosFiscora::PAF_D4(TOrcamento& pOrcamento, TRegistroD4List& pLista) 
             d4.TIP_ALT = TEnum::TipoLogDAVToStr(a.TipoLog);
             CamposProduto(a.ProdutoServico.get(), d4);
             d4.QTDE_ITEM = a.Quantidade;
-            d4.VL_UNIT = Absoluto(a.ValorUnitario);
+            d4.VL_UNIT = Abs(a.ValorUnitario);
             // As stored, with their signs.
             d4.VL_DESCTO = a.ValorDesconto;
             d4.VL_ACRES = a.ValorAcrescimo;
-            d4.VL_TOTAL = Absoluto(a.ValorTotal);
+            d4.VL_TOTAL = Abs(a.ValorTotal);
             d4.IND_CANC = a.Cancelado ? "S" : "N";
             d4.DEC_QTDE_ITEM = a.CasasDecimaisQuantidade;
             d4.DEC_VL_UNIT = a.CasasDecimaisValor;

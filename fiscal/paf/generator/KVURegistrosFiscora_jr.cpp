@@ -20,7 +20,6 @@
 #include <unordered_map>
 #include <vector>
 
-using registrosfiscora::ComPrefixo;
 using registrosfiscora::TConexaoPropria;
 
 namespace {

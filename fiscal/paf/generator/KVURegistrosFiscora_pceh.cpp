@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-using registrosfiscora::ComPrefixo;
 using registrosfiscora::TConexaoPropria;
 
 namespace {

@@ -8,6 +8,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/RunWith.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TStringList.h"
 #include "platform/rtl/TrimView.h"
@@ -20,19 +21,6 @@
 namespace {
 
 const char* const kParametrosInvalidos = "parâmetros inválidos.";
-
-// Runs pCorpo; any error comes out as pPrefixo, CR LF and the cause's message.
-template <class F> auto ComPrefixo(const char* pPrefixo, F pCorpo) {
-    try {
-        return pCorpo();
-    } catch (const std::exception& e) {
-        throw Exception(std::string(pPrefixo) + "\r\n" + e.what());
-    }
-}
-
-bool Vazio(const std::string& s) {
-    return Trim(s).empty();
-}
 
 // A Windows-1252 text file with CR LF lines, written through a small buffer so that a file of many thousand
 // lines never sits whole in memory. The file is made at the first write, so a failure before it leaves an
@@ -106,7 +94,7 @@ void TServicoArquivoFiscora::IdentificacaoFiscora(
         for (const std::string* texto :
              {&pFilial, &pNomeAplicativo, &pVersaoAplicativo, &pNomePrincipalExecutavel, &pMD5PrincipalExecutavel,
               &pNumeroLaudo, &pNomeArquivoAutenticacao, &pMD5ArquivoAutenticacao, &pVersaoRequisitos, &pFileName})
-            if (Vazio(*texto))
+            if (IsBlank(*texto))
                 throw Exception(kParametrosInvalidos);
         if (pDataLaudo.Val == 0 || pArquivos == nullptr || pArquivos->Count() == 0)
             throw Exception(kParametrosInvalidos);
@@ -183,7 +171,7 @@ void TServicoArquivoFiscora::IdentificacaoFiscora(
 std::string TServicoArquivoFiscora::NomeArquivoRegistrosFiscora(const std::string& pFilial,
                                                                 const std::string& pNumeroECF) {
     return ComPrefixo("Erro ao carregar dados do ecf:", [&] {
-        if (Vazio(pFilial) || Vazio(pNumeroECF))
+        if (IsBlank(pFilial) || IsBlank(pNumeroECF))
             throw Exception(kParametrosInvalidos);
         if (DBLojane() == nullptr)
             throw Exception("Conexão com a retaguarda não informada.");
@@ -198,7 +186,7 @@ std::string TServicoArquivoFiscora::NomeArquivoRegistrosFiscora(const std::strin
 
 void TServicoArquivoFiscora::ParametrosConfiguracao(const std::string& pFilial, const std::string& pFileName) {
     ComPrefixo("Erro ao consultar configurações:", [&] {
-        if (Vazio(pFilial) || Vazio(pFileName))
+        if (IsBlank(pFilial) || IsBlank(pFileName))
             throw Exception(kParametrosInvalidos);
         if (DBLojane() == nullptr)
             throw Exception("Conexão com a retaguarda não informada.");
@@ -213,7 +201,7 @@ void TServicoArquivoFiscora::ParametrosConfiguracao(const std::string& pFilial, 
 
 void TServicoArquivoFiscora::TabelaIndiceTecnicoProducao(const std::string& pFileName) {
     ComPrefixo("Erro ao consultar Tabela de Índice Técnico de Produção:", [&] {
-        if (Vazio(pFileName))
+        if (IsBlank(pFileName))
             throw Exception(kParametrosInvalidos);
         if (DBLojane() == nullptr)
             throw Exception("Conexão com a retaguarda não informada.");
@@ -263,19 +251,19 @@ void TServicoArquivoFiscora::RegistrosFiscora(const std::string& pFilial, const 
                                               TKorvelList<TOrcamento>* pOrcamentos,
                                               const std::string& pVersaoRequisitos, const std::string& pFileName) {
     ComPrefixo("Erro ao consultar dados na geração do Registros do PAF-ECF:", [&] {
-        if (Vazio(pFilial))
+        if (IsBlank(pFilial))
             throw Exception("Código da Filial inválido.");
-        if (Vazio(pNumeroECF))
+        if (IsBlank(pNumeroECF))
             throw Exception("Número do ECF inválido.");
-        if (Vazio(pNomeAplicativo))
+        if (IsBlank(pNomeAplicativo))
             throw Exception("Nome Comercial do Aplicativo PAF-ECF inválido.");
-        if (Vazio(pVersaoAplicativo))
+        if (IsBlank(pVersaoAplicativo))
             throw Exception("Versão Comercial do Aplicativo PAF-ECF inválido.");
-        if (Vazio(pMD5ArquivoAutenticacao))
+        if (IsBlank(pMD5ArquivoAutenticacao))
             throw Exception("MD5 do Arquivo de Autenticação inválido.");
-        if (Vazio(pVersaoRequisitos))
+        if (IsBlank(pVersaoRequisitos))
             throw Exception("Versão de Requisitos inválido.");
-        if (Vazio(pFileName))
+        if (IsBlank(pFileName))
             throw Exception("Nome do Arquivo inválido.");
         if (pDataInicial.Val == 0)
             throw Exception("Data do Inicial inválido.");

@@ -4,8 +4,10 @@
 #include "fiscal/paf/services/KVDDAVFiscora.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/RunWith.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TempFile.h"
+#include "platform/rtl/TrimView.h"
 #include "platform/rtl/Win1252Append.h"
 #include "shared/base/KVUFuncoes.h"
 
@@ -17,19 +19,6 @@
 namespace {
 
 const char* const kParametrosInvalidos = "parâmetros inválidos.";
-
-bool Vazio(const std::string& s) {
-    return Trim(s).empty();
-}
-
-// Runs pCorpo; any error comes out as pPrefixo, CR LF and the cause's message.
-template <class F> void ComPrefixo(const char* pPrefixo, F pCorpo) {
-    try {
-        pCorpo();
-    } catch (const std::exception& e) {
-        throw Exception(std::string(pPrefixo) + "\r\n" + e.what());
-    }
-}
 
 // The lines of a text file in Windows-1252 with CR LF, kept in one buffer until the file is written once.
 class TLinhas {
@@ -147,7 +136,7 @@ TServicoDAVFiscora::TServicoDAVFiscora(TConexaoMiddlewareBancoDAO* In_DBMiddlewa
 
 void TServicoDAVFiscora::Gera_DAVEmitidos(const std::string& pFilial, TDateTime pDataInicial, TDateTime pDataFinal,
                                           TEnumTipoPedido pTipo, int pNumeroColunas, const std::string& pFileName) {
-    if (Vazio(pFilial) || pDataInicial.Val == 0 || pDataFinal.Val == 0 || Vazio(pFileName))
+    if (IsBlank(pFilial) || pDataInicial.Val == 0 || pDataFinal.Val == 0 || IsBlank(pFileName))
         throw Exception(kParametrosInvalidos);
     ComPrefixo("ERRO ao consultar dados das Vendas:", [&] {
         if (DBLojane() == nullptr)
@@ -175,8 +164,8 @@ void TServicoDAVFiscora::Gera_DAVEmitidos(const std::string& pFilial, TDateTime 
 
 void TServicoDAVFiscora::Gera_ImprimeDAV(const std::string& pFilial, TEnumTipoPedido pTipo,
                                          const std::string& pNumeroPedido, const std::string& pFileName) {
-    if (Vazio(pFilial) || (pTipo != TEnumTipoPedido::tpDAV && pTipo != TEnumTipoPedido::tpDAVOS) ||
-        Vazio(pNumeroPedido) || Vazio(pFileName))
+    if (IsBlank(pFilial) || (pTipo != TEnumTipoPedido::tpDAV && pTipo != TEnumTipoPedido::tpDAVOS) ||
+        IsBlank(pNumeroPedido) || IsBlank(pFileName))
         throw Exception(kParametrosInvalidos);
     try {
         std::unique_ptr<TdmDAVFiscora> dm;

@@ -142,7 +142,7 @@ TEST_F(ClientWS, TheEnvelopeNamesTheSessionAndIsSignedOverTheLettersAndDigitsOfI
 
     // The keyed signature, computed independently: MD5 of the text followed by the company-0 key.
     TTempFile texto("assinatura");
-    WriteFileBytes(texto.Path(), "Id5Dadosax1" + TSigningSettings::Current().Require("CHAVE0"));
+    WriteFileBytes(texto.Path(), "Id5Dadosax1" + TSigningSettings::Current()->Require("CHAVE0"));
     const auto md5 = korvel::test::RunProgram({"openssl", "dgst", "-md5", "-r", texto.Path()});
     ASSERT_EQ(md5.ExitCode, 0) << md5.Output;
     EXPECT_EQ(corpo["Assinatura"], UpperCase(md5.Output.substr(0, 32)));

@@ -98,7 +98,7 @@ bool Posta(const std::string& url, const std::string& corpo, std::string& respos
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, cabecalhos);
     curl_easy_setopt(h, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
     curl_easy_setopt(h, CURLOPT_USERNAME, "korvel");
-    curl_easy_setopt(h, CURLOPT_PASSWORD, TConfiguracaoFiscora::Atual().MiddlewareSenha().c_str());
+    curl_easy_setopt(h, CURLOPT_PASSWORD, TConfiguracaoFiscora::Atual()->MiddlewareSenha().c_str());
     curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Recebe);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &resposta);

@@ -8,13 +8,10 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TrimView.h"
 #include "shared/enums/KVUEnumeradores.h"
 
 namespace {
-
-bool Vazio(const std::string& s) {
-    return Trim(s).empty();
-}
 
 // Runs one register step; a failure comes out as its cause and the register's suffix.
 template <class F> void Registro(const char* pSufixo, F pPasso) {
@@ -55,27 +52,27 @@ std::string TServicoArquivoRE::NomeArquivo() const {
 }
 
 void TServicoArquivoRE::ValidaParametros() const {
-    if (Vazio(Filial))
+    if (IsBlank(Filial))
         throw Exception("Filial não informada.");
-    if (Vazio(FiscoraNome))
+    if (IsBlank(FiscoraNome))
         throw Exception("Nome do PAF-ECF não informado");
-    if (Vazio(FiscoraVersao))
+    if (IsBlank(FiscoraVersao))
         throw Exception("Versão do PAF-ECF não informado");
-    if (Vazio(FiscoraLaudo))
+    if (IsBlank(FiscoraLaudo))
         throw Exception("Laudo do PAF-ECF não informado");
-    if (!Vazio(Dia) && (Vazio(Mes) || Vazio(Ano)))
+    if (!IsBlank(Dia) && (IsBlank(Mes) || IsBlank(Ano)))
         throw Exception("Mês e/ou Ano não informados");
-    if (!Vazio(Mes) && Vazio(Ano))
+    if (!IsBlank(Mes) && IsBlank(Ano))
         throw Exception("Ano não informado");
-    if (Vazio(Dia) && Vazio(Mes) && Vazio(Ano))
+    if (IsBlank(Dia) && IsBlank(Mes) && IsBlank(Ano))
         throw Exception("Período não informado");
 }
 
 void TServicoArquivoRE::DefinePeriodo() {
     try {
         const int ano = StrToInt(Trim(Ano));
-        const bool comMes = !Vazio(Mes);
-        const bool comDia = !Vazio(Dia);
+        const bool comMes = !IsBlank(Mes);
+        const bool comDia = !IsBlank(Dia);
         const int mesInicial = comMes ? StrToInt(Trim(Mes)) : 1;
         const int mesFinal = comMes ? mesInicial : 12;
         const int diaInicial = comDia ? StrToInt(Trim(Dia)) : 1;

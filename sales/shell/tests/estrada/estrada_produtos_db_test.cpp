@@ -25,10 +25,6 @@ namespace {
 
 using namespace korvel::test::estrada;
 
-std::string Texto(const QString& pTexto) {
-    return pTexto.toStdString();
-}
-
 class EstradaProdutos : public TEstrada {
 protected:
     explicit EstradaProdutos(std::string pEstrada = "produtos") : TEstrada(std::move(pEstrada)) {}
