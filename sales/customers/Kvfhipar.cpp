@@ -12,6 +12,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/FileDialogs.h"
+#include "platform/ui/MdiHelpers.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TChart.h"
 #include "platform/ui/TDbGrid.h"
@@ -91,6 +92,8 @@ TfrmHistParc::TfrmHistParc(QWidget* pParent) : QWidget(pParent), dm(dmHistParc()
     setWindowTitle(QStringLiteral("Histórico de Parceiro"));
     MontaTela();
     FormCreate();
+    // as the main window's child, when it becomes the area's active window
+    OnFormActivate(this, [this] { RunGuarded([this] { FormActivate(); }); });
 }
 
 TfrmHistParc::~TfrmHistParc() {
@@ -576,12 +579,6 @@ void TfrmHistParc::showEvent(QShowEvent* pEvento) {
         FMostrado = true;
         RunGuarded([this] { FormShow(); });
     }
-}
-
-void TfrmHistParc::changeEvent(QEvent* pEvento) {
-    QWidget::changeEvent(pEvento);
-    if (pEvento->type() == QEvent::ActivationChange && isActiveWindow())
-        RunGuarded([this] { FormActivate(); });
 }
 
 // 3. Activation.

@@ -181,7 +181,6 @@ protected:
     void closeEvent(QCloseEvent* pEvento) override;
     void keyPressEvent(QKeyEvent* pEvento) override;
     bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
-    void changeEvent(QEvent* pEvento) override;
 
 private:
     // The print entries' "Padrão" sub-items and handlers.
