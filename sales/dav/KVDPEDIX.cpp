@@ -10,6 +10,10 @@
 #include "sales/shell/RegistroFormularios.h"
 #include "shared/base/KVUFuncoes.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
+#include <cassert>
 #include <charconv>
 #include <initializer_list>
 #include <string_view>
@@ -727,6 +731,8 @@ void TdmPedix::CalculaPesoEntrega() {
 }
 
 TdmPedix& dmPedix() {
+    // The screen's datasets belong to the user-interface thread.
+    assert(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
     static TdmPedix dm(&dmGeral().Db);
     return dm;
 }
