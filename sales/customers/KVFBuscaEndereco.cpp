@@ -7,6 +7,7 @@
 #include "platform/ui/TDbEdit.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "shared/base/KVUFuncoes.h"
 
 #include <QComboBox>
@@ -230,12 +231,12 @@ bool TfrmBuscaEndereco::Pesquisa() {
 
 bool TfrmBuscaEndereco::PesquisaEndereco() {
     if (cbEstado->currentIndex() < 0) {
-        ExibeMensagem("É necessário informar o Estado!", "Aviso", 1);
+        ExibeMensagem("É necessário informar o Estado!", "Aviso", TTipoMensagem::Aviso);
         cbEstado->setFocus();
         return false;
     }
     if (cbCidade->currentIndex() < 0) {
-        ExibeMensagem("É necessário informar a Cidade!", "Aviso", 1);
+        ExibeMensagem("É necessário informar a Cidade!", "Aviso", TTipoMensagem::Aviso);
         cbCidade->setFocus();
         return false;
     }
@@ -260,7 +261,7 @@ bool TfrmBuscaEndereco::PesquisaEndereco() {
 bool TfrmBuscaEndereco::PesquisaCep() {
     const std::string cep = TextoDe(edCodCep), logradouro = TextoDe(edCodLog);
     const auto recusa = [](QLineEdit* e, const char* texto) {
-        ExibeMensagem(texto, "Aviso", 1);
+        ExibeMensagem(texto, "Aviso", TTipoMensagem::Aviso);
         e->setFocus();
         return false;
     };
@@ -310,7 +311,7 @@ bool TfrmBuscaEndereco::Executa(TDbEdit* pCep, TDbEdit* pCodLog, TDbEdit* pEnder
     // 4.
     if (!Endereco.Active() || Endereco.IsEmpty()) {
         if (pMostraMensagem)
-            ExibeMensagem("Endereço/Cep não encontrado!", "Aviso", 1);
+            ExibeMensagem("Endereço/Cep não encontrado!", "Aviso", TTipoMensagem::Aviso);
         return false;
     }
     // 5.

@@ -8,6 +8,7 @@
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TIniFile.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -16,15 +17,18 @@
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/PercorreLinhas.h"
 #include "sales/dav/TControlesDesligados.h"
+#include "sales/dav/TiposEntrega.h"
 #include "sales/dav/VerificacoesPedix.h"
 #include "sales/dialogs/ArquivoPedido.h"
 #include "sales/dialogs/KVFAUTRE.h"
 #include "sales/dialogs/KVFckaut.h"
 #include "sales/dialogs/kvfvpdorc.h"
 #include "sales/foundation/FuncoesGerais.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/products/KVFDETKIT.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/RBPOPMEN.h"
@@ -207,7 +211,7 @@ void TfrmPedix::GravaOrcamento() {
         numped = cabecalho("NUMPED");
         if (!NovoPedido && cbTipOrc->Value() == "S")
             Recusa("Não é permitido editar uma Ordem de Serviço.");
-        if (!s.Permitido(218) && item("CONCLU") == "T")
+        if (!s.Permitido(Permissao::ConcluirItemOS) && item("CONCLU") == "T")
             Recusa("Para concluir uma ordem de serviço, deve-se ter a permissão 218 - Concluir item de OS.");
         {
             std::string filpre, codpre, varejo;
@@ -263,42 +267,51 @@ void TfrmPedix::GravaOrcamento() {
             if (!itens.IsEmpty() && R4(itens.FieldByName("QTDORI").AsFloat()) == 0)
                 Escreve(itens, "QTDORI", itens.FieldByName("QTDITE").Value());
             paraCadaItem([&] {
-                if (tipoItem() != "6" && item("TIPPRO") != "0" && item("CONCLU") == "F") {
-                    Escreve(itens, "TIPENT", "6");
-                    if (cabecalho("TIPENT") != "6")
-                        Escreve(cab, "TIPENT", "6");
+                if (tipoItem() != CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) &&
+                    item("TIPPRO") != "0" && item("CONCLU") == "F") {
+                    Escreve(itens, "TIPENT", CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento));
+                    if (cabecalho("TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento))
+                        Escreve(cab, "TIPENT", CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento));
                 }
             });
             const bool concluidos = !algumItem([&] { return item("CONCLU") == "F"; });
-            if (!concluidos && algumItem([&] { return tipoItem() == "6"; }))
-                Escreve(cab, "TIPENT", "6");
+            if (!concluidos &&
+                algumItem([&] { return tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento); }))
+                Escreve(cab, "TIPENT", CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento));
             passo("3");
             if (concluidos) {
                 const std::string padrao = IntToStr(StrToIntDef(Trim(ConfigTexto("Config", "Transportadora")), 0));
                 paraCadaItem([&] {
-                    if (tipoItem() == "6")
+                    if (tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento))
                         Escreve(itens, "TIPENT", padrao);
                 });
-                if (cabecalho("TIPENT") == "6")
+                if (cabecalho("TIPENT") == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento))
                     Escreve(cab, "TIPENT", padrao);
             }
         } else {
             passo("4");
-            if (todosItens([&] { return tipoItem() == "0"; }))
-                Escreve(cab, "TIPENT", "0");
-            else if (todosItens([&] { return tipoItem() == "3"; }))
-                Escreve(cab, "TIPENT", "3");
+            if (todosItens([&] { return tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teClienteLeva); }))
+                Escreve(cab, "TIPENT", CodigoEntrega(TEnumTipoEntregaItemOrc::teClienteLeva));
+            else if (todosItens([&] { return tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito); }))
+                Escreve(cab, "TIPENT", CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito));
         }
 
         // 5. Over the items that are not cancelled.
         bool apenasOrcamento = false;
         {
             const auto aberto = [&] { return item("FLGEST") != "C"; };
-            if (!s.PAPHOTO && algumItem([&] { return aberto() && tipoItem() == "6"; }) &&
-                algumItem([&] { return aberto() && tipoItem() != "6" && tipoItem() >= "0" && tipoItem() <= "7"; }))
+            if (!s.PAPHOTO && algumItem([&] {
+                    return aberto() && tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento);
+                }) &&
+                algumItem([&] {
+                    return aberto() && tipoItem() != CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) &&
+                           tipoItem() >= CodigoEntrega(TEnumTipoEntregaItemOrc::teClienteLeva) &&
+                           tipoItem() <= CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda);
+                }))
                 Recusa("O tipo de entrega deve ser exclusivamente \"Não entrega (Apenas orçamento)\" ou demais "
                        "tipos de entrega!");
-            apenasOrcamento = algumItem([&] { return aberto() && tipoItem() == "6"; });
+            apenasOrcamento = algumItem(
+                [&] { return aberto() && tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento); });
             if (!itens.IsEmpty())
                 EmEdicao(itens);
             ProdutosDuracao.clear();
@@ -321,7 +334,7 @@ void TfrmPedix::GravaOrcamento() {
                         Recusa("O plano de pagamento " + Campo(*plano, "DESPGT") +
                                " selecionado, não pode ser usado para esta categoria de cliente. Verifique.");
                 }
-            if (cb_TabPre->isVisible() && cb_TabPre->currentText().isEmpty())
+            if (Visible(cb_TabPre) && cb_TabPre->currentText().isEmpty())
                 Recusa("Informe a Tabela de Preços.");
             if (!UsaServicos && Editavel) {
                 TSomaParcelas somas;
@@ -335,10 +348,12 @@ void TfrmPedix::GravaOrcamento() {
                 if (autoriza.SolicitaAutorizacao(filial, codigo, pPermissao, true) != 0)
                     Recusa("");
             };
-            if (cabecalho("FILPRE") + cabecalho("CODPRE") != FilialPrecoTela + CodigoPrecoTela && !s.Permitido(180))
-                supervisor(180);
-            if (algumItem([&] { return aberto() && item("CONTRO") == "T"; }) && !s.Permitido(208))
-                supervisor(208);
+            if (cabecalho("FILPRE") + cabecalho("CODPRE") != FilialPrecoTela + CodigoPrecoTela &&
+                !s.Permitido(Permissao::AlterarTabelaPreco))
+                supervisor(Permissao::AlterarTabelaPreco);
+            if (algumItem([&] { return aberto() && item("CONTRO") == "T"; }) &&
+                !s.Permitido(Permissao::VenderProdutoControlado))
+                supervisor(Permissao::VenderProdutoControlado);
         }
         passo("5");
 
@@ -374,7 +389,8 @@ void TfrmPedix::GravaOrcamento() {
         for (int n = 1; n <= itens.RecordCount() && !marcaSerie && !marcaDeposito; ++n)
             itens.ReadRecord(n, [&] {
                 marcaSerie = exigeOutraSerie(tipoItem());
-                marcaDeposito = !marcaSerie && tipoItem() == "3" && cfg("BLQ_CF_RETIRA_DEPOSITO") == "T";
+                marcaDeposito = !marcaSerie && tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito) &&
+                                cfg("BLQ_CF_RETIRA_DEPOSITO") == "T";
             });
         passo("9");
         if (exigeOutraSerie(cabecalho("TIPENT")))
@@ -383,8 +399,8 @@ void TfrmPedix::GravaOrcamento() {
         // 10.
         passo("10");
         if (!s.PAPHOTO && apenasOrcamento) {
-            paraCadaItem([&] { Escreve(itens, "TIPENT", "6"); });
-            Escreve(cab, "TIPENT", "6");
+            paraCadaItem([&] { Escreve(itens, "TIPENT", CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento)); });
+            Escreve(cab, "TIPENT", CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento));
         }
 
         // 11.
@@ -399,7 +415,9 @@ void TfrmPedix::GravaOrcamento() {
                        "Loja Entrega sem Televendas pode ser habilitada mediante configuração \"Permite Entrega p/ "
                        "CF, NFCe ou SAT?\", localizada no Korvel Config em:\r\nVenda >>> Checkout >>> Geral (guia "
                        "Opções)");
-            const TTipoEntrega* deposito = TiposEntrega ? TiposEntrega->Localiza("3") : nullptr;
+            const TTipoEntrega* deposito =
+                TiposEntrega ? TiposEntrega->Localiza(CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito))
+                             : nullptr;
             Recusa("Não é permitido utilizar a Série \"CF/CF-e/SAT\" em item com tipo de entrega: \r\n - " +
                    (deposito ? deposito->Descricao : std::string()));
         }
@@ -429,9 +447,11 @@ void TfrmPedix::GravaOrcamento() {
             std::string reservado = cabecalho("ESTA_RESERVADO");
             if (!ConfigLogico("Config", "SempreReserva"))
                 reservado = "F";
-            else if (cabecalho("TIPENT") == "6" && ConfigLogico("Config", "SempreReservaExcetoApenasOrcamento"))
+            else if (cabecalho("TIPENT") == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) &&
+                     ConfigLogico("Config", "SempreReservaExcetoApenasOrcamento"))
                 reservado = "F";
-            if (ck_Televendas->isChecked() && cabecalho("TIPENT") != "7")
+            if (ck_Televendas->isChecked() &&
+                cabecalho("TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda))
                 reservado = "T";
             Escreve(cab, "ESTA_RESERVADO", reservado);
         }
@@ -444,7 +464,7 @@ void TfrmPedix::GravaOrcamento() {
         if (ImprimeTinta) {
             if (OpcaoSalvar != 15 && Editavel &&
                 ExibeMensagem("DAV/Pré-Venda possui produtos Tinta, deseja imprimir a Ordem de Tingimento?", "Aviso",
-                              3) == idYes) {
+                              TTipoMensagem::SimNao) == idYes) {
                 OpcaoSalvar = 15;
                 TipoImpressao = 1;
             }
@@ -497,7 +517,8 @@ void TfrmPedix::GravaOrcamento() {
             paraCadaItem([&] {
                 if (item("FLGEST") == "C" || item("FLGEST") == "E")
                     return;
-                if (ReservaEscolhida && tipoItem() != "5" && tipoItem() != "7")
+                if (ReservaEscolhida && tipoItem() != CodigoEntrega(TEnumTipoEntregaItemOrc::teEntregaFutura) &&
+                    tipoItem() != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda))
                     Escreve(itens, "FLGEST", "R");
                 if (desistencia &&
                     !ItemEmCargaFechada(numped, tipped, codfil, itens.FieldByName("NUMITE").AsInteger())) {
@@ -612,7 +633,8 @@ void TfrmPedix::GravaOrcamento() {
                     passo("25");
                     const std::string chave = item("CODFIL") + ";" + item("CODFIL") + ";" + item("TIPPED") + ";" +
                                               item("NUMPED") + ";" + item("NUMITE");
-                    if (aprovadoTelevendas && tipoItem() == "7" && cabecalhoAtivo) {
+                    if (aprovadoTelevendas &&
+                        tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) && cabecalhoAtivo) {
                         Escreve(itens, "FLGENC", "T");
                         encomendas.push_back(chave);
                         if (item("OLD_FLGENC") == "T") {
@@ -633,7 +655,9 @@ void TfrmPedix::GravaOrcamento() {
                             passo("27");
                             if (!(item("FLGEST") == "R" && item("PROMOC") != "N" && cabecalhoAtivo)) {
                                 Escreve(itens, "FLGENC", "F");
-                                if (item("FLGEST") == "R" && (tipoItem() == "5" || tipoItem() == "7") &&
+                                if (item("FLGEST") == "R" &&
+                                    (tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teEntregaFutura) ||
+                                     tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda)) &&
                                     cabecalho("APROVA") != "A")
                                     Escreve(itens, "FLGEST", "A");
                                 CancelaEncomendaItem(item("CODFIL"), item("TIPPED"), item("NUMPED"), item("NUMITE"));
@@ -644,13 +668,15 @@ void TfrmPedix::GravaOrcamento() {
                         itens.Post();
                 }
                 passo("28");
-                if ((tipoItem() == "5" || tipoItem() == "7") && item("FLGEST") == "R" && item("FLGENC") != "T" &&
-                    enviarEntrega)
+                if ((tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teEntregaFutura) ||
+                     tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda)) &&
+                    item("FLGEST") == "R" && item("FLGENC") != "T" && enviarEntrega)
                     Recusa("Não é permitido reservar orçamento com entrega futura ou encomenda.");
                 if (R4(itens.FieldByName("VLRFREORI").AsFloat()) == 0 && R4(itens.FieldByName("VLRFRE").AsFloat()) != 0)
                     Escreve(itens, "VLRFREORI", itens.FieldByName("VLRFRE").Value());
                 if (item("USALOT") == "T" && Trim(item("FILLOT")).empty() && item("FLGEST") != "C" &&
-                    tipoItem() != "6" && tipoItem() != "7")
+                    tipoItem() != CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) &&
+                    tipoItem() != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda))
                     Recusa("Item: " + ordite +
                            ". É obrigatório informar o número de lote, para produtos que usam lote.");
             });
@@ -782,7 +808,7 @@ SELECT ORC.CODFIL, ORC.CODFIL, ORC.TIPPED, ORC.NUMPED, ORC.FILCLI, ORC.CODCLI, O
         if (db.InTransaction())
             db.Rollback();
         if (!Trim(e.what()).empty())
-            ExibeMensagem(e.what(), "Aviso", 1);
+            ExibeMensagem(e.what(), "Aviso", TTipoMensagem::Aviso);
         AtualizaSignatPedido();
         return;
     } catch (...) {
@@ -867,7 +893,7 @@ SELECT ORC.CODFIL, ORC.CODFIL, ORC.TIPPED, ORC.NUMPED, ORC.FILCLI, ORC.CODCLI, O
         if (UsaServicos)
             dm.qr_Servicos.Close();
         if (resultado == 3)
-            ExibeMensagem("Desistência registrada com sucesso.", "Informação", 2);
+            ExibeMensagem("Desistência registrada com sucesso.", "Informação", TTipoMensagem::Informacao);
         HabilitaCor(true);
         HabilitaDados(false, false);
         if (TmrPisca)
@@ -882,7 +908,7 @@ SELECT ORC.CODFIL, ORC.CODFIL, ORC.TIPPED, ORC.NUMPED, ORC.FILCLI, ORC.CODCLI, O
     // 46.
     const std::string mensagem = ini.ReadString("Mensagem", "MensagemVendedor", "");
     if (!Trim(mensagem).empty())
-        ExibeMensagem(mensagem, "Aviso", 2);
+        ExibeMensagem(mensagem, "Aviso", TTipoMensagem::Informacao);
     passo("46");
 }
 
@@ -926,7 +952,7 @@ void TfrmPedix::btnOkClick(TRBMenuItem* Sender) {
                 modo = m.Modo;
     }
     if (modo < 0) {
-        ExibeMensagem("Opção de menu não encontrada.", "Erro", 0);
+        ExibeMensagem("Opção de menu não encontrada.", "Erro", TTipoMensagem::Erro);
         return;
     }
     OpcaoSalvar = modo;
@@ -941,7 +967,7 @@ void TfrmPedix::btnOkClick(TRBMenuItem* Sender) {
             if (!ConfigLogico("Config", "DavConfiguravel")) {
                 ExibeMensagem("Personalização de DAV não fiscal está desativada.\r\n"
                               "Preferências -> Pedidos -> Personalizar Formato de DAV em Impressora não Fiscal",
-                              "Informação", 2);
+                              "Informação", TTipoMensagem::Informacao);
                 return;
             }
             if (s.ExigePaf) {
@@ -951,14 +977,14 @@ void TfrmPedix::btnOkClick(TRBMenuItem* Sender) {
                                       pasta +
                                       "\r\nApós aprovação, será enviado o arquivo assinado que deve ser colocado no "
                                       "mesmo diretório do relatório personalizado.",
-                                  "Aviso", 2);
+                                  "Aviso", TTipoMensagem::Informacao);
                     return;
                 }
                 if (!ConfereRegistroASS(relatorio, assinatura).empty()) {
                     ExibeMensagem("Arquivo de assinatura não confere com o relatório selecionado.\r\n"
                                   "Caso tenha sido realizada alguma alteração no layout do relatório\r\n"
                                   "será necessário submetê-lo a nova aprovação da Korvel.",
-                                  "Informação", 2);
+                                  "Informação", TTipoMensagem::Informacao);
                     return;
                 }
             }
@@ -981,7 +1007,7 @@ void TfrmPedix::btnOkClick(TRBMenuItem* Sender) {
         if (recusado) {
             ExibeMensagem("Para gravar uma Pré-venda informe somente os seguintes tipos de entrega:\r\n"
                           "- Cliente Leva\r\n- Retira no Depósito\r\n- Loja Entrega (Sem Televendas)",
-                          "Aviso", 1);
+                          "Aviso", TTipoMensagem::Aviso);
             return;
         }
         itens.First();
@@ -1007,7 +1033,8 @@ void TfrmPedix::btnOkClick(TRBMenuItem* Sender) {
     if (m && *m->Tipo) {
         // 7.
         if (Campo(cab, "FLGEST") == "C") {
-            ExibeMensagem("Não é permitido gravar uma DAV/Pré-venda após sua desistência.", "Aviso", 1);
+            ExibeMensagem("Não é permitido gravar uma DAV/Pré-venda após sua desistência.", "Aviso",
+                          TTipoMensagem::Aviso);
             return;
         }
         std::string tipo = m->Tipo;
@@ -1043,7 +1070,7 @@ void TfrmPedix::SomenteImpressao(bool pEdicaoFormato) {
     TDataSet& cab = dm.qr_Pedido;
     EscreveLogPedido("SomenteImpressao", "1");
     if (Trim(Campo(cab, "NUMPED")).empty()) {
-        ExibeMensagem("Esse orçamento ainda não foi gravado. Impressão não permitida.", "Aviso", 1);
+        ExibeMensagem("Esse orçamento ainda não foi gravado. Impressão não permitida.", "Aviso", TTipoMensagem::Aviso);
         return;
     }
     const std::string opcao =
@@ -1054,7 +1081,7 @@ void TfrmPedix::SomenteImpressao(bool pEdicaoFormato) {
             ExibeMensagem(
                 Format("%s passou do prazo de validade.\r\nNão é permitido utilizar a opção \"" + opcao + "\"",
                        std::string(cbTipOrc->Value() == "S" ? "Esta O.S." : "Este orçamento")),
-                "Atenção", 1);
+                "Atenção", TTipoMensagem::Aviso);
             return;
         }
         try {
@@ -1067,13 +1094,14 @@ void TfrmPedix::SomenteImpressao(bool pEdicaoFormato) {
         } catch (const TKorvelException& e) {
             Escreve(cab, "APROVA", "E");
             if (!Trim(e.what()).empty())
-                ExibeMensagem(e.what(), "Aviso", 1);
+                ExibeMensagem(e.what(), "Aviso", TTipoMensagem::Aviso);
         } catch (const std::exception& e) {
             GravaLogErro(e.what(), "Erro", "SomenteImpressao");
             Escreve(cab, "APROVA", "E");
         }
         if (Campo(cab, "APROVA") != "A") {
-            ExibeMensagem("Necessário pedido estar \"Aprovado\" para utilizar a opção \"" + opcao + "\".", "Aviso", 1);
+            ExibeMensagem("Necessário pedido estar \"Aprovado\" para utilizar a opção \"" + opcao + "\".", "Aviso",
+                          TTipoMensagem::Aviso);
             return;
         }
         CalculaPlano();
@@ -1120,7 +1148,7 @@ void TfrmPedix::btnDETKITClick() {
         return;
     if (!AbreComponentesItem(filmat, codmat, false, Campo(itens, "SEQTIN"), Campo(itens, "FILTIN"),
                              Campo(itens, "CODTAM"), Campo(itens, "CODCOR"))) {
-        ExibeMensagem("Produto não é um Kit!", "Aviso", 1);
+        ExibeMensagem("Produto não é um Kit!", "Aviso", TTipoMensagem::Aviso);
         dm.qr_KITXGRA.Close();
         return;
     }

@@ -18,11 +18,14 @@
 #include "sales/dav/SolicitacoesAutorizacao.h"
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/dav/TLinhaLembrada.h"
+#include "sales/dav/TiposEntrega.h"
 #include "sales/dav/VerificacoesPedix.h"
 #include "sales/dialogs/PadraoPesquisa.h"
 #include "sales/dialogs/kvfautor.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/Sessao.h"
 #include "shared/base/KVUFuncoes.h"
@@ -255,7 +258,7 @@ void TfrmPedix::CheckPedido() {
              "Não é possível registrar um orçamento com o endereço de fatura desativado.", dm.qr_EndFat,
              R::EnderecoFaturaClassificado},
         };
-        const bool apenasOrcamento = Campo(cab, "TIPENT") == "6";
+        const bool apenasOrcamento = Campo(cab, "TIPENT") == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento);
         if (!apenasOrcamento) {
             for (const TEndereco& e : enderecos)
                 if (Campo(cab, e.Numero).empty()) {
@@ -317,7 +320,8 @@ void TfrmPedix::CheckPedido() {
             const std::string filRes = Campo(itens, "FILRES"), tipEnt = Campo(itens, "TIPENT");
             if (!filRes.empty() && filRes != filial && tinta())
                 Recusa(produto() + " é uma tinta e não pode ser reservado em outra filial.");
-            if (tipEnt != "0" && tipEnt != "6" && enviaEntrega && tinta()) {
+            if (tipEnt != CodigoEntrega(TEnumTipoEntregaItemOrc::teClienteLeva) &&
+                tipEnt != CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) && enviaEntrega && tinta()) {
                 const auto descricao = [this](const char* t) {
                     const TTipoEntrega* tipo = TiposEntrega ? TiposEntrega->Localiza(t) : nullptr;
                     return tipo ? tipo->Descricao : std::string();
@@ -338,7 +342,9 @@ void TfrmPedix::CheckPedido() {
             TControlesDesligados desligados(itens);
             for (itens.First(); !itens.Eof(); itens.Next()) {
                 const std::string tipEnt = Campo(itens, "TIPENT");
-                if (tipEnt == "6" || tipEnt == "7" || !Campo(itens, "TIPDET").empty())
+                if (tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) ||
+                    tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) ||
+                    !Campo(itens, "TIPDET").empty())
                     continue;
                 if (VerificaCustoMedio(Campo(itens, "FILRES"), transferencia == "M" ? "3" : "5", Campo(itens, "FILMAT"),
                                        Campo(itens, "CODMAT"), Campo(itens, "CODCOR"), Campo(itens, "CODTAM")) == 0)
@@ -371,7 +377,7 @@ void TfrmPedix::CheckPedido() {
             const std::string texto = "A placa não pertence ao cliente deste orçamento e sim ao cliente " + dono;
             if (vinculo != "F")
                 Recusa(texto);
-            if (ExibeMensagem(texto + ". Deseja continuar mesmo assim?", "Aviso", 3) != idYes)
+            if (ExibeMensagem(texto + ". Deseja continuar mesmo assim?", "Aviso", TTipoMensagem::SimNao) != idYes)
                 Para();
         } else if (!achou) {
             if (vinculo != "F") {
@@ -380,7 +386,7 @@ void TfrmPedix::CheckPedido() {
                 cab.FieldByName("PLACAS").Clear();
                 Recusa("Placa não cadastrada");
             }
-            if (ExibeMensagem("Placa não cadastrada. Continuar mesmo assim?", "Aviso", 3) != idYes)
+            if (ExibeMensagem("Placa não cadastrada. Continuar mesmo assim?", "Aviso", TTipoMensagem::SimNao) != idYes)
                 Para();
         }
     }
@@ -409,7 +415,8 @@ void TfrmPedix::CheckPedido() {
     const int parcelas = Inteiro(cab, "QTDPAR");
     if (parcelas < Inteiro(cab, "PLA_PARMIN") - d || parcelas > Inteiro(cab, "PLA_PARMAX") - d)
         solicita(R::ParcelasForaPlano);
-    if (cb_Transpor->Value() == "7" && !sessao.Permitido(251))
+    if (cb_Transpor->Value() == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) &&
+        !sessao.Permitido(Permissao::VendaSobEncomenda))
         solicita(R::VendaEncomendaSemPermissao);
     TDataSet* plano = PlanoDoPedido();
     if (plano) {
@@ -427,7 +434,8 @@ void TfrmPedix::CheckPedido() {
     // The customer's default plan is compared by code only.
     const std::string planoCliente = Campo(dm.qr_Cliente, "CODPGT");
     if (dm.qr_Cliente.Active() && !Trim(planoCliente).empty() &&
-        Trim(planoCliente) != Trim(plano ? Campo(*plano, "CODPGT") : Campo(cab, "CODPGT")) && !sessao.Permitido(255))
+        Trim(planoCliente) != Trim(plano ? Campo(*plano, "CODPGT") : Campo(cab, "CODPGT")) &&
+        !sessao.Permitido(Permissao::AlterarPlanoPadraoCliente))
         solicita(R::PlanoPadraoCliente);
     if (!Trim(Campo(cab, "CODSER")).empty() && !PermiteSerie())
         solicita(R::SerieNaoPermitida);
@@ -459,7 +467,9 @@ void TfrmPedix::CheckPedido() {
     if (!sessao.PAPHOTO)
         PercorreLinhas(itens, [&](int) {
             ItensApenasOrcamento =
-                ItensApenasOrcamento || (Campo(itens, "FLGEST") != "C" && Campo(itens, "TIPENT") == "6");
+                ItensApenasOrcamento ||
+                (Campo(itens, "FLGEST") != "C" &&
+                 Campo(itens, "TIPENT") == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento));
         });
     autorizacao.lbRestricao->clear();
     if (Campo(cfg, "IMPEDE_ORC_MAIOR_LIMITE") == "T" && !Trim(Campo(cab, "CLI_NUMDOC")).empty() && !PlanoCartao &&

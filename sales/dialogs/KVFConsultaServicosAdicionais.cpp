@@ -7,12 +7,12 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TDateTime.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/ModalDialog.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
-#include "platform/ui/ModalDialog.h"
 #include "sales/customers/BuscaParceiro.h"
 #include "sales/dialogs/ConexaoGeral.h"
 #include "sales/dialogs/KVDConsultaServicosAdicionais.h"
@@ -21,6 +21,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -261,7 +262,7 @@ void TConsultaServicosAdicionaisBase::ModoResultado(bool pResultado) {
 
 bool TConsultaServicosAdicionaisBase::Verifica() {
     auto falha = [](const char* pMensagem, QWidget* pCampo) {
-        ExibeMensagem(pMensagem, "Aviso", 1);
+        ExibeMensagem(pMensagem, "Aviso", TTipoMensagem::Aviso);
         if (pCampo->isEnabled())
             pCampo->setFocus();
         return false;
@@ -305,12 +306,13 @@ bool TConsultaServicosAdicionaisBase::Verifica() {
     for (QCheckBox* c : findChildren<QCheckBox*>())
         algum = algum || (c->isChecked() && c->isVisibleTo(this));
     if (!algum) {
-        ExibeMensagem("É necessário pelo menos um filtro para a pesquisa.", "Aviso", 1);
+        ExibeMensagem("É necessário pelo menos um filtro para a pesquisa.", "Aviso", TTipoMensagem::Aviso);
         return false;
     }
     if (!avulsos_ && ck_Venda->isChecked() && !cb_FilVen->Value().empty() && !S(ed_CodSer).empty() &&
         !S(ed_NumEcf).empty() && S(ed_NumNot).empty() &&
-        ExibeMensagem("Essa pesquisa fará uma busca demorada. Deseja continuar?", "Aviso", 3) != 6)
+        ExibeMensagem("Essa pesquisa fará uma busca demorada. Deseja continuar?", "Aviso", TTipoMensagem::SimNao) !=
+            idYes)
         return false;
     return true;
 }
@@ -424,7 +426,7 @@ bool TConsultaServicosAdicionaisBase::bt_PesquisarClick() {
     consulta.Open();
     if (consulta.IsEmpty()) {
         consulta.Close();
-        ExibeMensagem("Nenhum registro satisfaz a condição.", "Aviso", 1);
+        ExibeMensagem("Nenhum registro satisfaz a condição.", "Aviso", TTipoMensagem::Aviso);
         return false;
     }
     DefineFormatoCampo(consulta.FieldByName("VALSAD"), 12, 2, false, 2);

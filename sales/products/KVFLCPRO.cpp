@@ -11,6 +11,7 @@
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUPosicaoEstoque.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/products/KVFLCCLA.h"
 #include "sales/products/KVFLCGRA.h"
 #include "sales/products/KVFLCPAR.h"
@@ -453,7 +454,7 @@ bool TfrmAchaPro::ExibePesquisa() {
             q->Open();
         }
     } catch (const Exception&) {
-        ExibeMensagem("Não foi possível preparar os filtros.", "Aviso", 1);
+        ExibeMensagem("Não foi possível preparar os filtros.", "Aviso", TTipoMensagem::Aviso);
         throw EAbort("");
     }
     return ShowModalDialog(*this) == QDialog::Accepted;
@@ -525,7 +526,7 @@ void TfrmAchaPro::FormClose() {
 
 bool TfrmAchaPro::VerificaCriterios(bool pReferencia) {
     auto aviso = [this](const std::string& pMensagem, QWidget* pPagina, QWidget* pFoco) {
-        ExibeMensagem(pMensagem, "Aviso", 1);
+        ExibeMensagem(pMensagem, "Aviso", TTipoMensagem::Aviso);
         Fichario->setCurrentWidget(pPagina);
         if (pFoco->isEnabled())
             pFoco->setFocus();
@@ -574,7 +575,8 @@ bool TfrmAchaPro::VerificaCriterios(bool pReferencia) {
                              edDivisao, edSubdivisao})
             algum = algum || !Aparado(e).empty();
         if (!algum) {
-            ExibeMensagem("Preencha pelo menos uma das condições ao lado antes de iniciar a pesquisa.", "Aviso", 1);
+            ExibeMensagem("Preencha pelo menos uma das condições ao lado antes de iniciar a pesquisa.", "Aviso",
+                          TTipoMensagem::Aviso);
             return false;
         }
     }
@@ -583,8 +585,8 @@ bool TfrmAchaPro::VerificaCriterios(bool pReferencia) {
     const bool iniciosLongos =
         Length(Aparado(edProdutoInicia)) >= 3 && Length(Aparado(ed_EspIni)) >= 3 && Length(Aparado(edMarIni)) >= 3;
     if (!(semContem && iniciosLongos && Aparado(edFonetica).empty()) &&
-        ExibeMensagem("Esta pesquisa fará uma busca demorada. Confirma mesmo assim?", "Pesquisa de produto", 3) !=
-            mrYes)
+        ExibeMensagem("Esta pesquisa fará uma busca demorada. Confirma mesmo assim?", "Pesquisa de produto",
+                      TTipoMensagem::SimNao) != mrYes)
         return false;
     return true;
 }
@@ -659,7 +661,7 @@ void TfrmAchaPro::btPesquisarClick() {
     // 9.
     if (q.IsEmpty()) {
         q.Close();
-        ExibeMensagem("Nenhum produto satisfaz a condição.", "Aviso", 1);
+        ExibeMensagem("Nenhum produto satisfaz a condição.", "Aviso", TTipoMensagem::Aviso);
         return;
     }
     GridProdutos->setEnabled(true);
@@ -709,7 +711,7 @@ void TfrmAchaPro::btOKClick() {
     if (!Trim(FILMAT_ + CODMAT_).empty())
         done(QDialog::Accepted);
     else
-        ExibeMensagem("Nenhum produto foi selecionado.", "Aviso", 1);
+        ExibeMensagem("Nenhum produto foi selecionado.", "Aviso", TTipoMensagem::Aviso);
 }
 
 void RegistraJanelaAchaPro() {

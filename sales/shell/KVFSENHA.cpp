@@ -12,9 +12,11 @@
 #include "sales/foundation/GeraMD5.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVDDOMIN.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/foundation/KVUUsuarios.h"
 #include "sales/foundation/KVUVerificaBanco.h"
 #include "sales/shell/KVFDUMMY.h"
@@ -362,7 +364,7 @@ void TfrmSenha::Abandona() {
 
 void TfrmSenha::Para(const std::string& pMensagem, QWidget* pFoco) {
     if (!pMensagem.empty())
-        ExibeMensagem(pMensagem, "Aviso", 1);
+        ExibeMensagem(pMensagem, "Aviso", TTipoMensagem::Aviso);
     if (pFoco)
         pFoco->setFocus();
 }
@@ -410,7 +412,7 @@ void TfrmSenha::Tentativa() {
         } catch (const EDLLError& e) {
             if (bde.InTransaction())
                 bde.Rollback();
-            ExibeMensagem(e.what(), "Aviso", 1);
+            ExibeMensagem(e.what(), "Aviso", TTipoMensagem::Aviso);
             s.ConfiguracaoLida = false;
             Abandona();
             // the program cannot run against a database that demands newer signing routines
@@ -420,7 +422,7 @@ void TfrmSenha::Tentativa() {
             if (bde.InTransaction())
                 bde.Rollback();
             ExibeMensagem(std::string("Falha ao carregar dados para a tabela de identificação.\r\n") + e.what(), "Erro",
-                          0);
+                          TTipoMensagem::Erro);
             s.ConfiguracaoLida = false;
             Abandona();
             return;
@@ -473,7 +475,7 @@ void TfrmSenha::Tentativa() {
     for (int n = 1; n <= TSessao::QuantidadePermissoes; ++n)
         s.Permissoes[static_cast<size_t>(n - 1)] = dono || (n <= Length(permis) && Copy(permis, n, 1) == "S");
 
-    if (!s.Permitido(116) && VerificaAcessoSimultaneo(bde, UpperCase(S(edtUsuario->text()))))
+    if (!s.Permitido(Permissao::AcessoSimultaneo) && VerificaAcessoSimultaneo(bde, UpperCase(S(edtUsuario->text()))))
         return Para("", edtUsuario);
 
     s.UsuarioApelido = Usuario.FieldByName("APEUSU").AsString();
@@ -593,7 +595,7 @@ bool TfrmSenha::ConectaSessao(int pTipo) {
         bde.Open();
     } catch (const std::exception& e) {
         const std::string mensagem = MensagemErroConexao(e.what());
-        ExibeMensagem(mensagem, "Atenção", 1);
+        ExibeMensagem(mensagem, "Atenção", TTipoMensagem::Aviso);
         if (mensagem == "Usuário ou senha inválida. Conexão cancelada!")
             edtUsuario->setFocus();
     }
@@ -620,7 +622,7 @@ bool TfrmSenha::VersaoConfere() {
         if (base == configurada && releasePrograma != releaseBase)
             ExibeMensagem(Format("Release do sistema (%s) está diferente da base de dados (%s).%sFaça a atualização.",
                                  IntToStr(releasePrograma), IntToStr(releaseBase), "\r\n\r\n"),
-                          "Aviso", 1);
+                          "Aviso", TTipoMensagem::Aviso);
         const int b = StrToIntDef(base, 0);
         const int c = StrToIntDef(configurada, 0);
         if (b > c)
@@ -726,7 +728,8 @@ bool TfrmSenha::AbreTabelasControle() {
         const std::string empresa = cfg.IsEmpty() ? std::string() : cfg.FieldByName("NOMEMP").AsString();
         Menu().setWindowTitle(Q(Titulo() + " - " + empresa));
     } catch (const std::exception& e) {
-        ExibeMensagem(std::string("Não foi possível abrir tabelas de controle:\r\n") + e.what(), "Erro", 0);
+        ExibeMensagem(std::string("Não foi possível abrir tabelas de controle:\r\n") + e.what(), "Erro",
+                      TTipoMensagem::Erro);
         return false;
     }
     return true;
@@ -790,7 +793,7 @@ bool TfrmSenha::ConfereSenhaSistema() {
     } else
         mensagem = AlteraSenha(bde, apelido, senha);
     if (!mensagem.empty())
-        ExibeMensagem(mensagem, "Aviso", 1);
+        ExibeMensagem(mensagem, "Aviso", TTipoMensagem::Aviso);
     return true;
 }
 
@@ -823,7 +826,7 @@ bool TfrmSenha::PreparaFiliais(bool pListaPendente) {
         if (!preparada)
             PreencheFiliais("");
         if (EditFilial->count() != 1 && !automatico_) {
-            ExibeMensagem("Indique o local de trabalho!", "Aviso", 1);
+            ExibeMensagem("Indique o local de trabalho!", "Aviso", TTipoMensagem::Aviso);
             EditFilial->setCurrentIndex(-1);
             EditFilial->setFocus();
             EditFilial->showPopup();
@@ -831,7 +834,7 @@ bool TfrmSenha::PreparaFiliais(bool pListaPendente) {
         }
         if (EditFilial->count() > 1 && automatico_ && !preparada) {
             // a launcher's DAVs must not land in a branch it did not name
-            ExibeMensagem("É obrigatória a indicação do local de trabalho!", "Aviso", 1);
+            ExibeMensagem("É obrigatória a indicação do local de trabalho!", "Aviso", TTipoMensagem::Aviso);
             EditFilial->setCurrentIndex(-1);
             EncerraAplicacao(1);
             return false;
@@ -845,7 +848,7 @@ bool TfrmSenha::PreparaFiliais(bool pListaPendente) {
         if (digitada != nova)
             ExibeMensagem("Usuário não tem acesso neste local de trabalho - " + digitada + "\n\r" +
                               "Local permitido - " + nova,
-                          "Aviso", 1);
+                          "Aviso", TTipoMensagem::Aviso);
     }
     return true;
 }

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -220,6 +221,38 @@ TEST_F(TotaisPedix, EachTriggerRunsItsSequence) {
     tela->ExecutaCadeia(TGatilhoCalculo::ServicosAdicionais, "teste");
     EXPECT_FALSE(tela->FPlanoPendente);
     EXPECT_FALSE(tela->Chamadas.empty());
+}
+
+// The handlers fire their trigger's line of the table, step by step in its order.
+TEST_F(TotaisPedix, HandlersOnTheScreenRunTheirTableLine) {
+    const auto linha = [](TGatilhoCalculo g) {
+        std::vector<std::string> nomes;
+        for (TPassoCalculo p : PassosCalculo(g))
+            nomes.emplace_back(NomePasso(p));
+        return nomes;
+    };
+    struct Caso {
+        const char* Nome;
+        TGatilhoCalculo Gatilho;
+        std::function<void()> Dispara;
+    } casos[] = {
+        {"FicharioChange", TGatilhoCalculo::FicharioChange,
+         [&] {
+             tela->Fichario->setCurrentWidget(tela->FichaDados);
+             tela->Chamadas.clear();
+             tela->FicharioChange();
+         }},
+        {"DoMudouPlano", TGatilhoCalculo::DoMudouPlano, [&] { tela->DoMudouPlano(); }},
+    };
+    tela->SoRegistra = true;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.Nome);
+        tela->Chamadas.clear();
+        c.Dispara();
+        EXPECT_EQ(tela->Chamadas, linha(c.Gatilho));
+    }
+    EXPECT_EQ(linha(TGatilhoCalculo::FicharioChange),
+              (std::vector<std::string>{"CalculaPlano", "CalculaImpostos", "CalculeFrete"}));
 }
 
 // Fixed values for the reference plans, and the titles it was asked for.
