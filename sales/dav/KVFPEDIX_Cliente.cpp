@@ -166,12 +166,7 @@ void TfrmPedix::cb_CodCliExit() {
         }
     }
     // 5.
-    CalculeTotal();
-    TotalGeralPedido();
-    FPlanoPendente = true;
-    CalculaPlano();
-    CalculaImpostos(cab, itens, dm.qr_Plano, true);
-    AtualizaPlano(true);
+    ExecutaCadeia(TGatilhoCalculo::cb_CodCliExit, "cb_CodCliExit");
     EscreveLogPedido("cb_CodCliExit", "2");
 }
 

@@ -346,7 +346,8 @@ void TfrmPedix::ExecutaPasso(TPassoCalculo pPasso, const std::string& pChamador)
         FPlanoPendente = true;
         return;
     case TPassoCalculo::AtualizaPlano:
-        AtualizaPlano(false);
+        // The customer's change keeps the recalculation to the steps before it.
+        AtualizaPlano(true);
         return;
     default:
         Pendente(NomePasso(pPasso));

@@ -6,6 +6,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TDateTime.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/PlanosProduto.h"
 #include "sales/dav/tests/PedixCalculoTeste.h"
@@ -15,6 +16,7 @@
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/tests/AmbienteShell.h"
 
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -243,6 +245,16 @@ TEST_F(TotaisPedix, HandlersOnTheScreenRunTheirTableLine) {
              tela->FicharioChange();
          }},
         {"DoMudouPlano", TGatilhoCalculo::DoMudouPlano, [&] { tela->DoMudouPlano(); }},
+        {"cb_CodCliExit", TGatilhoCalculo::cb_CodCliExit,
+         [&] {
+             // The customer typed differs from the one the header was last confirmed for.
+             TDataSet& cab = dmPedix().qr_Pedido;
+             Define(cab, {{"ORC_CHAVEPARCEIRO", Variant(std::string("-"))}});
+             tela->cb_FilCli->SetValue(cab.FieldByName("FILCLI").AsString());
+             tela->cb_CodCli->setText(QString::fromStdString(cab.FieldByName("CODCLI").AsString()));
+             tela->Chamadas.clear();
+             tela->cb_CodCliExit();
+         }},
     };
     tela->SoRegistra = true;
     for (const Caso& c : casos) {
