@@ -664,6 +664,11 @@ public:
     // authorisation requests in the authorisation dialog's qrAUT; the series test of the products; the completion
     // and writing of the request and seller rows before the save. The items pass follows the header rules.
     void CheckPedido();
+    // Its first checks, in their order.
+    void PreparaSolicitacoesPedido();
+    void ConfereCabecalhoPedido();
+    void ConfereEnderecosPedido();
+    void ConfereCamposObrigatoriosPedido();
     virtual void CheckPedidoItens();
     bool PermiteSerie();
     void ComplementaAutorizacao();

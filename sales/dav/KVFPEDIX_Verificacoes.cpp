@@ -184,20 +184,11 @@ bool TfrmPedix::PermiteSerie() {
     return true;
 }
 
-void TfrmPedix::CheckPedido() {
-    TdmPedix& dm = dmPedix();
-    TDataSet& cab = dm.qr_Pedido;
-    TDataSet& itens = dm.qr_Item;
-    TDataSet& cfg = dm.qr_CFG;
-    TSessao& sessao = Sessao();
+// The pending requests of the DAV go, the decided ones become keys.
+void TfrmPedix::PreparaSolicitacoesPedido() {
+    TDataSet& cab = dmPedix().qr_Pedido;
     TfrmAutorizacao& autorizacao = Autorizacao();
     TStringList& lista = AutorizacoesPedido;
-    const auto solicita = [&](R regra, const std::vector<std::string>& pecas = {}, double taxa = 0) {
-        AdicionaErro(MensagemAutorizacao(regra, pecas), "", "", "", "", SolicitacaoAutorizacao(regra).Tipo, lista,
-                     taxa);
-    };
-
-    // Preparation: the pending requests of the DAV go, the decided ones become keys.
     EscreveLogPedido("CheckPedido", "1");
     lista.Clear();
     TDbConnection& conexaoAut = ConexaoAutorizacao(autorizacao);
@@ -216,8 +207,11 @@ void TfrmPedix::CheckPedido() {
     PercorreLinhas(aut, [&](int) { lista.Add(aut.FieldByName("TIPAUT").AsString() + "|" + Campo(aut, "COMPLE")); });
     EscreveLogPedido("CheckPedido", "3");
     ReabreDoPedido(autorizacao.qr_Vdd, "FILPED", cab);
+}
 
-    // Header.
+// The header: items, customer, discount and surcharge.
+void TfrmPedix::ConfereCabecalhoPedido() {
+    TDataSet& cab = dmPedix().qr_Pedido;
     if (R4(Valor(cab, "TOTITE")) == 0)
         Para();
     if (Campo(cab, "FILCLI").empty() || Campo(cab, "CODCLI").empty()) {
@@ -237,8 +231,17 @@ void TfrmPedix::CheckPedido() {
         MostraPagina(Fichario, FichaDados);
         Recusa("Não é possível informar % de Desconto e Acréscimo ao mesmo tempo.");
     }
+}
 
-    // Addresses, except for the consumer-sale customer.
+// The addresses, except for the consumer-sale customer.
+void TfrmPedix::ConfereEnderecosPedido() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    TDataSet& cfg = dm.qr_CFG;
+    const auto solicita = [this](R regra, const std::vector<std::string>& pecas) {
+        AdicionaErro(MensagemAutorizacao(regra, pecas), "", "", "", "", SolicitacaoAutorizacao(regra).Tipo,
+                     AutorizacoesPedido, 0);
+    };
     if (!(Campo(cab, "FILCLI") == Campo(cfg, "VC_FILCLI") && Campo(cab, "CODCLI") == Campo(cfg, "VC_CODCLI"))) {
         struct TEndereco {
             const char *Numero, *Signat;
@@ -283,8 +286,11 @@ void TfrmPedix::CheckPedido() {
                 solicita(e.Regra, {Campo(q, "DESARC")});
         }
     }
+}
 
-    // Required header fields.
+// The required header fields and the value limits.
+void TfrmPedix::ConfereCamposObrigatoriosPedido() {
+    TDataSet& cab = dmPedix().qr_Pedido;
     if (cab.FieldByName("DATENT").IsNull()) {
         MostraPagina(Fichario, FichaItens);
         Foca(ed_Entrega);
@@ -301,6 +307,25 @@ void TfrmPedix::CheckPedido() {
     for (const TLimiteValor& l : kLimites)
         if (R2(Valor(cab, l.Campo)) > l.Maximo)
             Recusa(l.Mensagem);
+}
+
+void TfrmPedix::CheckPedido() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    TDataSet& itens = dm.qr_Item;
+    TDataSet& cfg = dm.qr_CFG;
+    TSessao& sessao = Sessao();
+    TfrmAutorizacao& autorizacao = Autorizacao();
+    TStringList& lista = AutorizacoesPedido;
+    const auto solicita = [&](R regra, const std::vector<std::string>& pecas = {}, double taxa = 0) {
+        AdicionaErro(MensagemAutorizacao(regra, pecas), "", "", "", "", SolicitacaoAutorizacao(regra).Tipo, lista,
+                     taxa);
+    };
+
+    PreparaSolicitacoesPedido();
+    ConfereCabecalhoPedido();
+    ConfereEnderecosPedido();
+    ConfereCamposObrigatoriosPedido();
 
     // Tint and transfer cost.
     EscreveLogPedido("CheckPedido", "4");
