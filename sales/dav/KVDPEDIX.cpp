@@ -2,9 +2,10 @@
 #include "sales/dav/TControlesDesligados.h"
 
 #include "platform/rtl/StrUtils.h"
-#include "sales/foundation/KVDPEDIX_SQL.h"
+#include "sales/dav/TiposEntrega.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
+#include "sales/foundation/KVDPEDIX_SQL.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVULayout.h"
 #include "sales/shell/RegistroFormularios.h"
@@ -719,7 +720,9 @@ void TdmPedix::CalculaPesoEntrega() {
         if (qr_Item.Active())
             for (qr_Item.First(); !qr_Item.Eof(); qr_Item.Next()) {
                 const std::string tipent = qr_Item.FieldByName("TIPENT").AsString();
-                if (tipent == "0" || tipent == "3" || qr_Item.FieldByName("FLGEST").AsString() == "C")
+                if (tipent == CodigoEntrega(TEnumTipoEntregaItemOrc::teClienteLeva) ||
+                    tipent == CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito) ||
+                    qr_Item.FieldByName("FLGEST").AsString() == "C")
                     continue;
                 peso += ArredondaValor(
                     qr_Item.FieldByName("QTDITE").AsFloat() * qr_Item.FieldByName("PESBRU").AsFloat(), 4);

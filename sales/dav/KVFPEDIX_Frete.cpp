@@ -259,7 +259,7 @@ void TfrmPedix::RateiaFreteItens(bool pForca) {
     const auto compartilha = [&] {
         const std::string tipent = Trim(Campo(itens, "TIPENT"));
         return !cancelado() && !consumidor && Trim(Campo(itens, "TIPPRO")) == "0" && tipent != "0" &&
-               !(porItem && tipent == "3");
+               !(porItem && tipent == CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito));
     };
     const auto zera = [&] {
         PoeEmEdicao(itens);
@@ -419,7 +419,9 @@ bool TfrmPedix::PossuiItensSemPeso() {
         TControlesDesligados desligados(itens);
         for (itens.First(); !itens.Eof() && !semPeso; itens.Next()) {
             const std::string tipent = Trim(Campo(itens, "TIPENT"));
-            semPeso = Real(itens, "PESBRU") == 0 && Campo(itens, "FLGEST") != "C" && tipent != "0" && tipent != "3" &&
+            semPeso = Real(itens, "PESBRU") == 0 && Campo(itens, "FLGEST") != "C" &&
+                      tipent != CodigoEntrega(TEnumTipoEntregaItemOrc::teClienteLeva) &&
+                      tipent != CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito) &&
                       Trim(Campo(itens, "TIPPRO")) == "0";
         }
         if (itens.BookmarkValid(marca))

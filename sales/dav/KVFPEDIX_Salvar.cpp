@@ -419,7 +419,9 @@ void TfrmPedix::ConfereSerie(TEstadoGravacao& g) {
     const bool entregaCF = g.cfg("ENTREGA_CF") == "F";
     g.televendas = g.cabecalho("TELEVE") == "T";
     const auto exigeOutraSerie = [&](const std::string& t) {
-        return t == "5" || t == "7" || (t == "2" && (g.televendas || entregaCF));
+        return t == CodigoEntrega(TEnumTipoEntregaItemOrc::teEntregaFutura) ||
+               t == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) ||
+               (t == CodigoEntrega(TEnumTipoEntregaItemOrc::teLojaEntrega) && (g.televendas || entregaCF));
     };
     bool marcaSerie = false, marcaDeposito = false;
     for (int n = 1; n <= itens.RecordCount() && !marcaSerie && !marcaDeposito; ++n)
@@ -1109,7 +1111,11 @@ void TfrmPedix::btnOkClick(TRBMenuItem* Sender) {
         bool recusado = false;
         for (itens.First(); !itens.Eof() && !recusado; itens.Next()) {
             const std::string tipo = Campo(itens, "TIPENT"), cabecalho = cb_Transpor->Value();
-            const auto aceito = [](const std::string& t) { return t == "0" || t == "2" || t == "3"; };
+            const auto aceito = [](const std::string& t) {
+                return t == CodigoEntrega(TEnumTipoEntregaItemOrc::teClienteLeva) ||
+                       t == CodigoEntrega(TEnumTipoEntregaItemOrc::teLojaEntrega) ||
+                       t == CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito);
+            };
             recusado = ck_Televendas->isChecked() || (!cabecalho.empty() && !aceito(cabecalho)) || !aceito(tipo);
             if (recusado)
                 break;

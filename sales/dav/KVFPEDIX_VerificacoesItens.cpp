@@ -365,7 +365,9 @@ void TfrmPedix::CheckPedidoItens() {
     }
 
     // Freight.
-    if ((tipoPedido == "0" || tipoPedido == "3") && R4(Valor(cab, "VLRFRE")) != 0 && freteIsento) {
+    if ((tipoPedido == CodigoEntrega(TEnumTipoEntregaItemOrc::teClienteLeva) ||
+         tipoPedido == CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito)) &&
+        R4(Valor(cab, "VLRFRE")) != 0 && freteIsento) {
         if (ed_Frete && ed_Frete->isEnabled()) {
             MostraPagina(Fichario, FichaDados);
             Foca(ed_Frete);
