@@ -1,26 +1,36 @@
 #include "printer/CupomatEstado.h"
 
+#include <atomic>
+#include <mutex>
+
 namespace {
 
 // A plain pointer, released by the unload step: a static object could be destroyed at process exit
-// before that step runs.
-TEstadoCupomat* Estado = nullptr;
+// before that step runs. Made once under the lock, whichever thread asks first.
+std::atomic<TEstadoCupomat*> Estado{nullptr};
+std::mutex GuardaEstado;
 
 } // namespace
 
 TEstadoCupomat& EstadoCupomat() {
-    if (Estado == nullptr)
-        Estado = new TEstadoCupomat();
-    return *Estado;
+    if (TEstadoCupomat* e = Estado.load(std::memory_order_acquire))
+        return *e;
+    std::lock_guard trava(GuardaEstado);
+    TEstadoCupomat* e = Estado.load(std::memory_order_relaxed);
+    if (e == nullptr) {
+        e = new TEstadoCupomat();
+        Estado.store(e, std::memory_order_release);
+    }
+    return *e;
 }
 
 TEstadoCupomat* EstadoCupomatExistente() {
-    return Estado;
+    return Estado.load(std::memory_order_acquire);
 }
 
 void LiberaEstadoCupomat() {
-    delete Estado;
-    Estado = nullptr;
+    std::lock_guard trava(GuardaEstado);
+    delete Estado.exchange(nullptr, std::memory_order_acq_rel);
 }
 
 const TConfiguracaoCupomat& ConfiguracaoAtual() {

@@ -64,6 +64,20 @@ void SetControlColor(QWidget* control, const QColor& color) {
     control->setPalette(p);
 }
 
+bool Visible(const QWidget* control) {
+    return !control->isHidden();
+}
+
+bool CanFocus(const QWidget* control) {
+    for (const QWidget* w = control; w; w = w->parentWidget()) {
+        if (w->isHidden() || !w->isEnabled())
+            return false;
+        if (w->isWindow())
+            return true;
+    }
+    return false;
+}
+
 bool IsLabel(const QWidget* control) {
     return qobject_cast<const QLabel*>(control) != nullptr;
 }

@@ -22,6 +22,13 @@ inline const QColor clBtnFace{0xF0, 0xF0, 0xF0};
 QColor ControlColor(const QWidget* control);
 void SetControlColor(QWidget* control, const QColor& color);
 
+// The control's own visible flag (what a form's Visible property holds): false only when the control itself
+// was hidden, whether or not its form is on screen, so a rule reads the same headless and on a desktop.
+bool Visible(const QWidget* control);
+// Whether the control can take the focus: it and every parent up to its form visible and enabled, the form
+// shown.
+bool CanFocus(const QWidget* control);
+
 bool IsLabel(const QWidget* control);
 bool IsCheckBox(const QWidget* control);
 

@@ -8,6 +8,7 @@
 #include "platform/ui/QtText.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/foundation/KVUUsuarios.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/ServicosTelas.h"
@@ -105,12 +106,12 @@ void TfrmBloqueio::edNomeExit() {
 
 bool TfrmBloqueio::Preenchido() {
     if (edNome->text().isEmpty()) {
-        ExibeMensagem("Informe o usuário!", "Mensagem", 1);
+        ExibeMensagem("Informe o usuário!", "Mensagem", TTipoMensagem::Aviso);
         edNome->setFocus();
         return false;
     }
     if (edSenha->text().isEmpty()) {
-        ExibeMensagem("Informe a senha!", "Mensagem", 1);
+        ExibeMensagem("Informe a senha!", "Mensagem", TTipoMensagem::Aviso);
         edSenha->setFocus();
         return false;
     }
@@ -132,7 +133,7 @@ void TfrmBloqueio::ConfereBloqueio() {
         accept();
         return;
     }
-    ExibeMensagem("Nome ou senha não conferem!", "Mensagem", 1);
+    ExibeMensagem("Nome ou senha não conferem!", "Mensagem", TTipoMensagem::Aviso);
     edSenha->setFocus();
 }
 
@@ -162,7 +163,7 @@ void TfrmBloqueio::ConfereLiberacao() {
         accept();
         return;
     }
-    ExibeMensagem("Senha não confere!", "Mensagem", 1);
+    ExibeMensagem("Senha não confere!", "Mensagem", TTipoMensagem::Aviso);
     edSenha->setFocus();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/TDbEdit.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "shared/base/KVUFuncoes.h"
 
 #include <QComboBox>
@@ -228,12 +229,12 @@ bool TfrmBuscaEndereco::Pesquisa() {
 
 bool TfrmBuscaEndereco::PesquisaEndereco() {
     if (cbEstado->currentIndex() < 0) {
-        ExibeMensagem("É necessário informar o Estado!", "Aviso", 1);
+        ExibeMensagem("É necessário informar o Estado!", "Aviso", TTipoMensagem::Aviso);
         cbEstado->setFocus();
         return false;
     }
     if (cbCidade->currentIndex() < 0) {
-        ExibeMensagem("É necessário informar a Cidade!", "Aviso", 1);
+        ExibeMensagem("É necessário informar a Cidade!", "Aviso", TTipoMensagem::Aviso);
         cbCidade->setFocus();
         return false;
     }
@@ -258,7 +259,7 @@ bool TfrmBuscaEndereco::PesquisaEndereco() {
 bool TfrmBuscaEndereco::PesquisaCep() {
     const std::string cep = TrimmedTextOf(edCodCep), logradouro = TrimmedTextOf(edCodLog);
     const auto recusa = [](QLineEdit* e, const char* texto) {
-        ExibeMensagem(texto, "Aviso", 1);
+        ExibeMensagem(texto, "Aviso", TTipoMensagem::Aviso);
         e->setFocus();
         return false;
     };
@@ -308,7 +309,7 @@ bool TfrmBuscaEndereco::Executa(TDbEdit* pCep, TDbEdit* pCodLog, TDbEdit* pEnder
     // 4.
     if (!Endereco.Active() || Endereco.IsEmpty()) {
         if (pMostraMensagem)
-            ExibeMensagem("Endereço/Cep não encontrado!", "Aviso", 1);
+            ExibeMensagem("Endereço/Cep não encontrado!", "Aviso", TTipoMensagem::Aviso);
         return false;
     }
     // 5.

@@ -9,6 +9,7 @@
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -125,7 +126,7 @@ std::string ConfereValor(const TfrmCaraterizacaoCadastro::TNo& pNo, const std::s
             posicao = pTexto.find('.');
         if (posicao != std::string::npos && pTexto.size() - posicao - 1 > size_t(pNo.Decimais)) {
             ExibeMensagem("A precisão deste valor esta maior que a definida em cadastro. O valor será truncado.",
-                          "Aviso", 0);
+                          "Aviso", TTipoMensagem::Erro);
             return pTexto.substr(0, posicao + 1 + pNo.Decimais);
         }
         return pTexto;
@@ -416,7 +417,7 @@ void TfrmCaraterizacaoCadastro::ValidaItem(QTreeWidgetItem* pItem) {
                 Coloca(pItem, texto);
             }
         } catch (const EValorRecusado& e) {
-            ExibeMensagem(e.what(), "Erro", 0);
+            ExibeMensagem(e.what(), "Erro", TTipoMensagem::Erro);
             Coloca(pItem, "");
             Inspector->setFocus();
             if (v.Active() && v.Locate("CODCRT", Variant(codigo))) {

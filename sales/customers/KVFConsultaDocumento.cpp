@@ -8,6 +8,7 @@
 #include "platform/ui/ModalDialog.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "shared/json/KVUAPIResult.h"
 #include "shared/json/KVUClientWS.h"
 #include "shared/json/KVUJSON.h"
@@ -219,7 +220,7 @@ bool TfrmConsultaDocumento::Consulta() {
     } else if (Trim(ed_CNPJ->text().toStdString()).empty())
         faltam += "CNPJ deve ser informado!\n";
     if (!faltam.empty()) {
-        ExibeMensagem(faltam, "Aviso", 0);
+        ExibeMensagem(faltam, "Aviso", TTipoMensagem::Erro);
         return false;
     }
     try {
@@ -253,7 +254,8 @@ bool TfrmConsultaDocumento::Consulta() {
         return true;
     } catch (const std::exception& e) {
         // 4.
-        ExibeMensagem(std::string("Não foi possível realizar a consulta do documento!\nErro: ") + e.what(), "Erro", 0);
+        ExibeMensagem(std::string("Não foi possível realizar a consulta do documento!\nErro: ") + e.what(), "Erro",
+                      TTipoMensagem::Erro);
         return false;
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/QtText.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/ui/FuncoesTela.h"
 
@@ -149,7 +150,7 @@ bool TfrmRespQuest::Prepara(const std::string& pFilCli, const std::string& pCodC
     filPer_.clear();
     // 1.
     if (!dm.ClienteExiste(pFilCli, pCodCli)) {
-        ExibeMensagem("Cliente não encontrado", "Aviso", 1);
+        ExibeMensagem("Cliente não encontrado", "Aviso", TTipoMensagem::Aviso);
         finalizado_ = true;
         return false;
     }
@@ -248,7 +249,7 @@ void TfrmRespQuest::CriaOpcoes(int pTopo) {
         const std::string sufixo = "_" + filPer_ + "_" + Trim(codPer_) + "_" + o.FieldByName("CODOPC").AsString();
         const std::string nome = (multipla ? "ck" : "rb") + sufixo;
         if (Conteudo->findChild<QWidget*>(QString::fromStdString(nome))) {
-            ExibeMensagem("Componente já criado. Componente.Nome = " + nome, "Aviso", 1);
+            ExibeMensagem("Componente já criado. Componente.Nome = " + nome, "Aviso", TTipoMensagem::Aviso);
             continue;
         }
         const int comentario = o.FieldByName("COMENT").IsNull() ? 0 : o.FieldByName("COMENT").AsInteger();
@@ -410,7 +411,7 @@ bool TfrmRespQuest::GravaRespostas() {
     }
     // 3.
     if (!mensagem.empty()) {
-        ExibeMensagem(mensagem.substr(2), "Erro", 0);
+        ExibeMensagem(mensagem.substr(2), "Erro", TTipoMensagem::Erro);
         ExibePergunta(ultima > 0 ? ultima : atual_, false);
         return false;
     }
@@ -437,13 +438,14 @@ bool TfrmRespQuest::PodeFechar() {
         Encerra();
         return true;
     }
-    switch (ExibeMensagem("Deseja gravar as alterações antes de sair da tela?", "Aviso", 4)) {
+    switch (
+        ExibeMensagem("Deseja gravar as alterações antes de sair da tela?", "Aviso", TTipoMensagem::SimNaoCancela)) {
     case idYes:
         try {
             return GravaRespostas();
         } catch (const std::exception& e) {
             // the window stays with the answers
-            ExibeMensagem(e.what(), "Erro", 0);
+            ExibeMensagem(e.what(), "Erro", TTipoMensagem::Erro);
             return false;
         }
     case idNo:

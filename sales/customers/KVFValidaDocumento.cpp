@@ -8,6 +8,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/Sessao.h"
 #include "shared/json/KVUJSON.h"
@@ -115,7 +116,7 @@ void TfrmValidaDocumento::Confirma() {
     // 4.
     const std::string numero = edNUMDOC->text().toStdString();
     if (!DocumentoValido(numero)) {
-        ExibeMensagem("Número de documento inválido.", "ERRO!", 0);
+        ExibeMensagem("Número de documento inválido.", "ERRO!", TTipoMensagem::Erro);
         edNUMDOC->setFocus();
         return;
     }
@@ -129,7 +130,7 @@ void TfrmValidaDocumento::ConsultaDocumento() {
     // 6.
     const std::string numero = edNUMDOC->text().toStdString();
     if (Trim(numero).empty()) {
-        ExibeMensagem("Documento deve ser informado!", "Aviso", 0);
+        ExibeMensagem("Documento deve ser informado!", "Aviso", TTipoMensagem::Erro);
         return;
     }
     ConsultaCPF.reset();
@@ -147,7 +148,8 @@ void TfrmValidaDocumento::ConsultaDocumento() {
                 edNUMDOC->setText(QString::fromStdString(ConsultaCNPJ->Documento));
         }
     } catch (const std::exception& e) {
-        ExibeMensagem(std::string("Não foi possível realizar a consulta do documento!\nErro: ") + e.what(), "Erro", 0);
+        ExibeMensagem(std::string("Não foi possível realizar a consulta do documento!\nErro: ") + e.what(), "Erro",
+                      TTipoMensagem::Erro);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/TDbGrid.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/ui/FuncoesTela.h"
 #include "shared/db/KVUSQLAD.h"
 
@@ -107,7 +108,7 @@ bool TfrmPesquisaDescricao::Pesquisa() {
         inicia = Trim(inicia);
         contem = Trim(contem);
         if (inicia.empty() && contem.empty()) {
-            ExibeMensagem("Selecione pelo menos uma condição!", "Aviso", 1);
+            ExibeMensagem("Selecione pelo menos uma condição!", "Aviso", TTipoMensagem::Aviso);
             return false;
         }
     }
@@ -116,7 +117,7 @@ bool TfrmPesquisaDescricao::Pesquisa() {
     dm_.qr_pesq.Open();
     if (dm_.qr_pesq.IsEmpty()) {
         dm_.qr_pesq.Close();
-        ExibeMensagem("Nenhum Pedido satisfaz a condição de pesquisa!", "Aviso", 1);
+        ExibeMensagem("Nenhum Pedido satisfaz a condição de pesquisa!", "Aviso", TTipoMensagem::Aviso);
         return false;
     }
     gd_pesq->setEnabled(true);

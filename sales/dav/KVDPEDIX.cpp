@@ -2,14 +2,19 @@
 #include "sales/dav/TControlesDesligados.h"
 
 #include "platform/rtl/StrUtils.h"
-#include "sales/foundation/KVDPEDIX_SQL.h"
+#include "sales/dav/TiposEntrega.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
+#include "sales/foundation/KVDPEDIX_SQL.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVULayout.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "shared/base/KVUFuncoes.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
+#include <cassert>
 #include <charconv>
 #include <initializer_list>
 #include <string_view>
@@ -715,7 +720,9 @@ void TdmPedix::CalculaPesoEntrega() {
         if (qr_Item.Active())
             for (qr_Item.First(); !qr_Item.Eof(); qr_Item.Next()) {
                 const std::string tipent = qr_Item.FieldByName("TIPENT").AsString();
-                if (tipent == "0" || tipent == "3" || qr_Item.FieldByName("FLGEST").AsString() == "C")
+                if (tipent == CodigoEntrega(TEnumTipoEntregaItemOrc::teClienteLeva) ||
+                    tipent == CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito) ||
+                    qr_Item.FieldByName("FLGEST").AsString() == "C")
                     continue;
                 peso += ArredondaValor(
                     qr_Item.FieldByName("QTDITE").AsFloat() * qr_Item.FieldByName("PESBRU").AsFloat(), 4);
@@ -727,6 +734,8 @@ void TdmPedix::CalculaPesoEntrega() {
 }
 
 TdmPedix& dmPedix() {
+    // The screen's datasets belong to the user-interface thread.
+    assert(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
     static TdmPedix dm(&dmGeral().Db);
     return dm;
 }

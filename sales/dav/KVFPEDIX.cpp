@@ -26,7 +26,9 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVDDOMIN.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/FormularioRelatorio.h"
@@ -869,7 +871,7 @@ void TfrmPedix::FormShow() {
     // 3.
     if (!dm.qr_CFG.Active())
         dm.qr_CFG.Open();
-    EditFilial->setEnabled(s.Permitido(168));
+    EditFilial->setEnabled(s.Permitido(Permissao::OrcamentoOutraFilial));
     HabilitaColunas();
     dm.qr_Esp.Close();
     dm.qr_Esp.Open();
@@ -946,8 +948,9 @@ bool TfrmPedix::FormCloseQuery() {
     // 3.
     if (ItemPendente() && btnOk->isEnabled()) {
         EscreveLogPedido("FormCloseQuey", "Perguntando ao usuário");
-        const int resposta = ExibeMensagem(
-            "Foram alterados dados do pedido. Deseja gravar as alterações antes de sair da tela?", "Aviso", 4);
+        const int resposta =
+            ExibeMensagem("Foram alterados dados do pedido. Deseja gravar as alterações antes de sair da tela?",
+                          "Aviso", TTipoMensagem::SimNaoCancela);
         Fichario->setCurrentWidget(FichaItens);
         if (resposta == idYes) {
             EscreveLogPedido("FormCloseQuey", "Usuário solicitou Fechamento.");
@@ -1022,16 +1025,16 @@ void TfrmPedix::HabilitaDados(bool pEditando, bool pSomenteLeitura) {
     const bool ocioso = !pEditando;
     lbTotal->setVisible(ocioso);
     ocioso ? lbTotal->raise() : lbTotal->lower();
-    EditFilial->setEnabled(ocioso && s.Permitido(168));
+    EditFilial->setEnabled(ocioso && s.Permitido(Permissao::OrcamentoOutraFilial));
     for (QWidget* w : std::initializer_list<QWidget*>{EditCodigo, edNumBlo, BtnNovo})
         w->setEnabled(ocioso);
-    btnBusca->setEnabled(ocioso && s.Permitido(214));
+    btnBusca->setEnabled(ocioso && s.Permitido(Permissao::BuscarCopiarOrcamento));
     cbTipOrc->setEnabled(ocioso && cbTipOrc->count() > 1);
     btnOk->setEnabled(pEditando && HabilitaOpcoesMenuSalvar(false));
     for (QWidget* w : std::initializer_list<QWidget*>{BtnDesfaz, BtnRef, BtnInserir, BtnCancela, BtnSugPro, pgEndereco,
                                                       ts_Alteracoes, edReferencia})
         w->setEnabled(pEditando);
-    btnCopia->setEnabled(pEditando && s.Permitido(214) && !PedidoBonus);
+    btnCopia->setEnabled(pEditando && s.Permitido(Permissao::BuscarCopiarOrcamento) && !PedidoBonus);
     const int destrava = pEditando && !pSomenteLeitura ? 1 : 0;
     for (QWidget* w : std::initializer_list<QWidget*>{FichaItens, FichaDados, FichaOutros, grbCliente, FichaParcelas,
                                                       ts_SrvAdicionais})
@@ -1050,7 +1053,7 @@ void TfrmPedix::HabilitaDados(bool pEditando, bool pSomenteLeitura) {
     gd_Item->SetEventsEnabled(true);
     gd_Item->SetReadOnly(pSomenteLeitura);
     gd_Item->AllowInsert = pEditando;
-    cb_TabPre->setEnabled(pEditando && s.Permitido(180));
+    cb_TabPre->setEnabled(pEditando && s.Permitido(Permissao::AlterarTabelaPreco));
     IMGPRO->clear();
     if (dm.qr_Item.Active()) {
         const std::string figura = pegaImagem(Campo(dm.qr_Item, "FILMAT"), Campo(dm.qr_Item, "CODMAT"));
@@ -1061,11 +1064,9 @@ void TfrmPedix::HabilitaDados(bool pEditando, bool pSomenteLeitura) {
     pgEndereco->setCurrentWidget(FichaDestino);
     if (!Repassando) {
         if (pEditando)
-            (edReferencia->isEnabled() && edReferencia->isVisible() ? static_cast<QWidget*>(edReferencia)
-                                                                    : static_cast<QWidget*>(gd_Item))
-                ->setFocus();
+            (CanFocus(edReferencia) ? static_cast<QWidget*>(edReferencia) : static_cast<QWidget*>(gd_Item))->setFocus();
         else
-            (edNumBlo->isVisible() && edNumBlo->isEnabled() && s.TIPFAR ? edNumBlo : EditCodigo)->setFocus();
+            (CanFocus(edNumBlo) && s.TIPFAR ? edNumBlo : EditCodigo)->setFocus();
     }
     if (QAction* config = ItemMenu("mnConfiguracoes"))
         config->setEnabled(ocioso);
@@ -1113,14 +1114,14 @@ void TfrmPedix::Banner(const std::string& pFigura) {
 
 void TfrmPedix::meObsExit() {
     EscreveLogPedido("meObsExit", "1");
-    if (Dm().qr_CFG.Active() && !CheckTamanhoObs(meObs) && meObs->isEnabled() && meObs->isVisible())
+    if (Dm().qr_CFG.Active() && !CheckTamanhoObs(meObs) && CanFocus(meObs))
         meObs->setFocus();
     EscreveLogPedido("meObsExit", "2");
 }
 
 void TfrmPedix::meObsOrcExit() {
     EscreveLogPedido("meObsOrcExit", "1");
-    if (!CheckTamanhoObs(meObsOrc) && meObsOrc->isEnabled() && meObsOrc->isVisible())
+    if (!CheckTamanhoObs(meObsOrc) && CanFocus(meObsOrc))
         meObsOrc->setFocus();
     EscreveLogPedido("meObsOrcExit", "2");
 }

@@ -17,10 +17,13 @@
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/dav/TSemEventoGrade.h"
+#include "sales/dav/TiposEntrega.h"
 #include "sales/foundation/FuncoesDiversas.h"
 #include "sales/foundation/KVDDB.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUPosicaoEstoque.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/Sessao.h"
 #include "shared/base/KVUFuncoes.h"
@@ -94,8 +97,8 @@ void TfrmPedix::gd_ItemFieldChanged(TField& Field) {
         if (nome == "REPLICAR" && Texto(itens, "FLGEST") == "C")
             Escreve(itens, "REPLICAR", "F");
         if (Sessao().PAPHOTO && Texto(itens, "CONCLU") == "F" && Trim(Texto(itens, "TIPPRO")) != "0" &&
-            Texto(itens, "TIPENT") != "6")
-            Escreve(itens, "TIPENT", "6");
+            Texto(itens, "TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento))
+            Escreve(itens, "TIPENT", CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento));
         if (Entre(nome, {"QTDITE", "VLRITE", "TAXDES", "VLRDES_DESC", "VLRDES_ACRE", "TOTDES", "VLRCUS"}))
             FPlanoPendente = true;
         // 4. and 5.
@@ -132,8 +135,9 @@ void TfrmPedix::gd_ItemFieldChanged(TField& Field) {
     }
     if (nome == "TIPENT") {
         const std::string tipEnt = Texto(itens, "TIPENT");
-        if (tipEnt == "6" && ConfigLogico("Config", "SempreReserva") &&
-            ConfigLogico("Config", "SempreReservaExcetoApenasOrcamento") && Texto(itens, "FLGEST") == "R") {
+        if (tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) &&
+            ConfigLogico("Config", "SempreReserva") && ConfigLogico("Config", "SempreReservaExcetoApenasOrcamento") &&
+            Texto(itens, "FLGEST") == "R") {
             Escreve(itens, "FLGEST", "A");
             Escreve(itens, "OLD_FLGEST", "A");
         }
@@ -181,7 +185,7 @@ bool TfrmPedix::ConfereQuantidade(TField& Field) {
                 if (ExibeMensagem("A quantidade inserida deve ser um número múltiplo do número: " + textoMultiplo +
                                       ".\r\nO sistema sugere " + FloatToStr(proposta) +
                                       ". Deseja adicionar essa quantidade ao item?",
-                                  "Aviso", 3) != idYes)
+                                  "Aviso", TTipoMensagem::SimNao) != idYes)
                     return recusa("", 0);
                 Escreve(itens, "QTDITE", proposta);
                 q = proposta;
@@ -228,16 +232,17 @@ bool TfrmPedix::ConfereQuantidade(TField& Field) {
                       Texto(itens, "NUMPED"), Texto(itens, "CODFIL"), Texto(itens, "NUMFOR"), filRes, codTam, codMul,
                       codCor);
     if (R4(disponivel - demandada) < 0 && sessao.VALIDA_ESTOQUE_PEDIX && Texto(itens, "VALEST") == "T" &&
-        Texto(itens, "TIPENT") != "7") {
+        Texto(itens, "TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda)) {
         bool volta = true;
         if (!Trim(filRes).empty()) {
             const std::string pergunta =
                 codMul != 0 ? "Não existe estoque suficiente para esta quantidade neste produto em " +
                                   Texto(itens, "DESMUL") + ". Continuar?"
                             : std::string("Não existe estoque suficiente para esta quantidade neste produto. Continuar?");
-            volta = ExibeMensagem(pergunta, "Confirmação", 3) != idYes;
+            volta = ExibeMensagem(pergunta, "Confirmação", TTipoMensagem::SimNao) != idYes;
         } else {
-            ExibeMensagem("É necessário escolher a filial de reserva para realizar o cálculo do estoque.", "Aviso", 2);
+            ExibeMensagem("É necessário escolher a filial de reserva para realizar o cálculo do estoque.", "Aviso",
+                          TTipoMensagem::Informacao);
         }
         if (volta) {
             Escreve(itens, "QTDITE", Numero(itens, "AUX_QTDITE"));
@@ -278,7 +283,8 @@ bool TfrmPedix::AplicaQuantidade(bool& pAbreObservacao) {
     const int numIte = itens.FieldByName("NUMITE").AsInteger();
     // The lot choice and the pricing that follow a new quantity.
     auto lotePreco = [&](bool pLoteEntregue) {
-        if (Texto(itens, "USALOT") == "T" && Texto(itens, "TIPENT") != "7") {
+        if (Texto(itens, "USALOT") == "T" &&
+            Texto(itens, "TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda)) {
             if (!pLoteEntregue)
                 EscolheLote(db_NUMLOT);
             PrecificaItemAtual(true);
@@ -356,7 +362,7 @@ bool TfrmPedix::AplicaQuantidade(bool& pAbreObservacao) {
             // 5.
             if (ExibeMensagem("Não é permitido alterar a quantidade deste item.\n\rEste item será cancelado e um novo "
                               "item será criado com esta quantidade.",
-                              "Confirmação", 3) != idYes) {
+                              "Confirmação", TTipoMensagem::SimNao) != idYes) {
                 DesfazLinha(itens);
             } else {
                 Escreve(itens, "REPLICAR", "F");
@@ -388,7 +394,8 @@ bool TfrmPedix::AplicaQuantidade(bool& pAbreObservacao) {
             GravaDavPreVenda("TfrmPedix.gd_ItemFieldChanged2(alt)");
             if (tintaDoItem)
                 ModificaTinta(tinta.CODFIL, tinta.ID, Numero(itens, "QTDITE"));
-            if (Texto(itens, "USALOT") == "T" && Texto(itens, "TIPENT") != "7") {
+            if (Texto(itens, "USALOT") == "T" &&
+                Texto(itens, "TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda)) {
                 VerificaEstoqueLote();
                 PrecificaItemAtual(true);
                 CalculeTotal();
@@ -569,7 +576,7 @@ void TfrmPedix::RegraPlanoItem(bool pAcordo) {
                     if (desconto > limite &&
                         ExibeMensagem("Desconto maior que o máximo permitido (" + FormatFloat("##0.00", limite) +
                                           "%).\r\nAceita desconto maior?",
-                                      "Aviso.", 3) != idYes)
+                                      "Aviso.", TTipoMensagem::SimNao) != idYes)
                         MensagemRegra = "Alteração de valor será cancelada.";
                 }
             } catch (const std::exception&) {
@@ -603,10 +610,10 @@ bool TfrmPedix::RegraFilialReserva() {
     const TSessao& sessao = Sessao();
     const std::string filRes = Texto(itens, "FILRES");
     // 13.1
-    if (!sessao.Permitido(265) && filRes != Obtem_FilRes(Texto(itens, "TIPENT")))
+    if (!sessao.Permitido(Permissao::SelecionarFilialReserva) && filRes != Obtem_FilRes(Texto(itens, "TIPENT")))
         ExibeMensagem("Usuário sem permissão [265] para selecionar filial para reserva.\n\rCaso necessite alterar, "
                       "será necessário a autorização do supervisor com esta permissão.",
-                      "Aviso", 2);
+                      "Aviso", TTipoMensagem::Informacao);
     // 13.2
     if (filRes != EditFilial->Value()) {
         TDbDataSet& q = dm.qr_UsoGeral;
@@ -617,7 +624,8 @@ bool TfrmPedix::RegraFilialReserva() {
         const bool atacado = !q.IsEmpty() && q.FieldByName("TIPCOM").AsString() == "A";
         q.Close();
         if (atacado) {
-            ExibeMensagem("Não é possível selecionar uma Filial Atacadista como Filial de Reserva.", "Aviso", 2);
+            ExibeMensagem("Não é possível selecionar uma Filial Atacadista como Filial de Reserva.", "Aviso",
+                          TTipoMensagem::Informacao);
             DesfazLinha(itens);
             return false;
         }
@@ -635,8 +643,9 @@ bool TfrmPedix::RegraFilialReserva() {
                           Texto(itens, "NUMPED"), Texto(itens, "CODFIL"), Texto(itens, "NUMFOR"), filRes, codTam,
                           codMul, codCor);
         if (R4(disponivel - demandada) < 0 && sessao.VALIDA_ESTOQUE_PEDIX && Texto(itens, "VALEST") == "T" &&
-            Texto(itens, "TIPENT") != "7")
-            ExibeMensagem("Não existe estoque suficiente para este produto nesta filial (filial reserva).", "Aviso", 2);
+            Texto(itens, "TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda))
+            ExibeMensagem("Não existe estoque suficiente para este produto nesta filial (filial reserva).", "Aviso",
+                          TTipoMensagem::Informacao);
     }
     // 13.4
     VerificaEstoqueLote();

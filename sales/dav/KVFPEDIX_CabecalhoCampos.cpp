@@ -13,9 +13,11 @@
 #include "sales/customers/BuscaParceiro.h"
 #include "sales/dav/CabecalhoPedix.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/TiposEntrega.h"
 #include "sales/dialogs/KVFLCVEI.h"
 #include "sales/foundation/FuncoesDiversas.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/RBPOPMEN.h"
 #include "shared/base/KVUFuncoes.h"
 
@@ -35,18 +37,15 @@ void TfrmPedix::FicharioChange() {
         ativo->clearFocus();
     QWidget* pagina = Fichario->currentWidget();
     // 1.
-    if (pagina == FichaDados || pagina == FichaParcelas) {
-        CalculaPlano();
-        CalculaImpostos(cab, dm.qr_Item, dm.qr_Plano, true);
-        CalculeFrete(true, false);
-    }
+    if (pagina == FichaDados || pagina == FichaParcelas)
+        ExecutaCadeia(TGatilhoCalculo::FicharioChange, "FicharioChange");
     // 2.
     if (pagina == FichaDados) {
         EscreveLogPedido("FicharioChange", "2");
         PreencheObservacoesItens();
         EscreveLogPedido("FicharioChange", "3");
         DoVerificaEndereco();
-        if (cb_Plano->isEnabled() && cb_Plano->isVisible())
+        if (CanFocus(cb_Plano))
             cb_Plano->setFocus();
     }
     // 3.
@@ -220,7 +219,7 @@ void TfrmPedix::ConfirmaPlacaTra(const std::string& FilTra, const std::string&, 
     DBPLACAT->setText(QString::fromStdString(placa));
     // 3.
     if (!ValidaPlacaVeiculo(placa)) {
-        ExibeMensagem("Formato de placa inválido", "Aviso", 1);
+        ExibeMensagem("Formato de placa inválido", "Aviso", TTipoMensagem::Aviso);
         limpa();
         return;
     }
@@ -233,7 +232,7 @@ void TfrmPedix::ConfirmaPlacaTra(const std::string& FilTra, const std::string&, 
     if (veiculo.IsEmpty()) {
         // 5.
         veiculo.Close();
-        ExibeMensagem("Placa não cadastrada ou desativada.", "Erro", 0);
+        ExibeMensagem("Placa não cadastrada ou desativada.", "Erro", TTipoMensagem::Erro);
         limpa();
     } else if (Trim(Campo(veiculo, "SIGEST")).empty()) {
         // 6.
@@ -241,7 +240,7 @@ void TfrmPedix::ConfirmaPlacaTra(const std::string& FilTra, const std::string&, 
         ExibeMensagem(" Véiculo não possui Estado cadastrado!\r\n"
                       " Informe o Estado do Veículo no Korvel Lojane Backoffice \r\n"
                       " em \"Principal >> Parceiro >> Cadastro >>> Veículos\"",
-                      "Aviso", 1);
+                      "Aviso", TTipoMensagem::Aviso);
         limpa();
         return;
     } else {
@@ -253,7 +252,7 @@ void TfrmPedix::ConfirmaPlacaTra(const std::string& FilTra, const std::string&, 
             if (!Trim(FilTra).empty()) {
                 ExibeMensagem("A placa não pertence a Transportadora deste orçamento e sim a Transportadora " +
                                   nomeDono,
-                              "Aviso", 1);
+                              "Aviso", TTipoMensagem::Aviso);
                 limpa();
             } else {
                 cab.FieldByName("FILTRA").SetAsString(filDono);
@@ -448,7 +447,8 @@ int TfrmPedix::ProximoSignat(int Signat) {
 }
 
 bool TfrmPedix::EhApenasOrcamento() {
-    return cb_Transpor->Value() == "6" || Campo(dmPedix().qr_Pedido, "TIPENT") == "6";
+    return cb_Transpor->Value() == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) ||
+           Campo(dmPedix().qr_Pedido, "TIPENT") == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento);
 }
 
 void TfrmPedix::HabilitaEdicaoFrete() {

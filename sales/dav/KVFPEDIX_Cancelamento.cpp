@@ -16,6 +16,7 @@
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/dialogs/TSequence.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "shared/base/KVUFuncoes.h"
 #include "shared/base/KVUKorvelException.h"
 
@@ -142,7 +143,7 @@ void TfrmPedix::DoCancelaItem() {
                     ExibeMensagem("Produto pertence a uma fabricação de tinta. Ao cancelar o item toda a fabricação "
                                   "será cancelada.\r\nProdutos envolvidos: \r\n" +
                                       tinta.Produtos + "Deseja prosseguir?",
-                                  "Aviso.", 3) != idYes)
+                                  "Aviso.", TTipoMensagem::SimNao) != idYes)
                     throw Exception("");
                 {
                     TControlesDesligados congelado(itens);
@@ -350,7 +351,8 @@ void TfrmPedix::AdicionaServicos(TStringList& pServicos) {
 void TfrmPedix::bt_DelSrvClick() {
     EscreveLogPedido("bt_DelSrvClick", "1");
     TDataSet& servicos = dmPedix().qr_Servicos;
-    if (servicos.Active() && !servicos.IsEmpty() && ExibeMensagem("Excluir o serviço?", "Confirmação", 3) == idYes)
+    if (servicos.Active() && !servicos.IsEmpty() &&
+        ExibeMensagem("Excluir o serviço?", "Confirmação", TTipoMensagem::SimNao) == idYes)
         servicos.Delete();
 }
 

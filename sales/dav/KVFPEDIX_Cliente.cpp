@@ -18,7 +18,9 @@
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dialogs/LeCampoUsuario.h"
 #include "sales/foundation/FuncoesDiversas.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "shared/base/KVUFuncoes.h"
 
 #include <QComboBox>
@@ -94,8 +96,9 @@ void TfrmPedix::ChecaEntidade() {
 
 void TfrmPedix::btnBuscaHistoricoVendaSimplificadoClick() {
     const TSessao& s = Sessao();
-    if (!s.Permitido(371)) {
-        ExibeMensagem("Usuário não tem permissão para acessar a tela de Histórico de vendas simplificado!", "Aviso", 1);
+    if (!s.Permitido(Permissao::HistoricoVendasSimplificado)) {
+        ExibeMensagem("Usuário não tem permissão para acessar a tela de Histórico de vendas simplificado!", "Aviso",
+                      TTipoMensagem::Aviso);
         return;
     }
     EscreveLogPedido("btnBuscaHistoricoVendaSimplificadoClick", "1");
@@ -163,12 +166,7 @@ void TfrmPedix::cb_CodCliExit() {
         }
     }
     // 5.
-    CalculeTotal();
-    TotalGeralPedido();
-    FPlanoPendente = true;
-    CalculaPlano();
-    CalculaImpostos(cab, itens, dm.qr_Plano, true);
-    AtualizaPlano(true);
+    ExecutaCadeia(TGatilhoCalculo::cb_CodCliExit, "cb_CodCliExit");
     EscreveLogPedido("cb_CodCliExit", "2");
 }
 
@@ -209,7 +207,7 @@ void TfrmPedix::ConfirmaParceiro(const std::string& FilCli, const std::string& C
     if (pagamento) {
         ExibeMensagem("Não se pode alterar o cliente de um orçamento que\n\rcontém itens com meio de pagamento "
                       "definido.",
-                      "Aviso", 1);
+                      "Aviso", TTipoMensagem::Aviso);
         TDataSet& cab = dm.qr_Pedido;
         if (!Trim(ChaveEntrada).empty() && cab.Active()) {
             PoeEmEdicao(cab);
@@ -377,7 +375,7 @@ void TfrmPedix::AtualizaParceiro(const std::string& FilCli, const std::string& C
     // 14.
     if (!cliente.IsEmpty() && !cliente.FieldByName("PLANO").IsNull() &&
         Campo(cliente, "PLANO") != Campo(cab, "FILCODPLA") &&
-        ExibeMensagem("Deseja usar o plano padrão do cliente?", "Aviso", 3) == idYes) {
+        ExibeMensagem("Deseja usar o plano padrão do cliente?", "Aviso", TTipoMensagem::SimNao) == idYes) {
         cab.FieldByName("FILCODPLA").SetAsString(Campo(cliente, "PLANO"));
         AtualizaPlano(true);
     }
@@ -459,7 +457,7 @@ void TfrmPedix::ed_PlacasExit() {
     };
     // 2.
     if (!ValidaPlacaVeiculo(placa)) {
-        ExibeMensagem("Formato de placa inválido", "Aviso", 1);
+        ExibeMensagem("Formato de placa inválido", "Aviso", TTipoMensagem::Aviso);
         limpa();
         return;
     }
@@ -470,7 +468,7 @@ void TfrmPedix::ed_PlacasExit() {
     veiculo.Open();
     if (veiculo.IsEmpty()) {
         veiculo.Close();
-        ExibeMensagem("Placa não cadastrada", "Erro", 0);
+        ExibeMensagem("Placa não cadastrada", "Erro", TTipoMensagem::Erro);
         limpa();
         return;
     }
@@ -485,7 +483,7 @@ void TfrmPedix::ed_PlacasExit() {
             return;
         if (ExibeMensagem("A placa não pertence ao cliente deste orçamento e sim ao cliente " + nome +
                               ". Deseja alterar o cliente deste orçamento?",
-                          "Aviso", 3) != idYes)
+                          "Aviso", TTipoMensagem::SimNao) != idYes)
             return;
     }
     // 5. The owner becomes the customer; entering and leaving the code field confirms it.
@@ -495,7 +493,7 @@ void TfrmPedix::ed_PlacasExit() {
     cab.FieldByName("FILCLI").SetAsString(filVei);
     cab.FieldByName("CODCLI").SetAsString(codVei);
     CabecalhoParaCliente();
-    if (cb_CodCli->isEnabled() && cb_CodCli->isVisible()) {
+    if (CanFocus(cb_CodCli)) {
         cb_CodCli->setFocus();
         focusNextChild();
     }

@@ -16,6 +16,7 @@
 #include "sales/dav/TSemEventoGrade.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "shared/base/KVUFuncoes.h"
 
 #include <optional>
@@ -276,7 +277,7 @@ void TfrmPedix::AplicaAcordoComercial(TDataSet& pCabecalho, TDataSet& pItem) {
         gd_ItemFieldChanged(pItem.FieldByName(reacao));
     // 5.
     if (!Trim(filpgt).empty() && !Trim(codpgt).empty() && Trim(Texto(pCabecalho, "FILPGT")).empty() &&
-        ExibeMensagem("Deseja informar o Plano do Acordo Comercial?", "Confirmação", 3) == idYes) {
+        ExibeMensagem("Deseja informar o Plano do Acordo Comercial?", "Confirmação", TTipoMensagem::SimNao) == idYes) {
         EmEdicao(pCabecalho);
         Escreve(pCabecalho, "FILCODPLA", Variant(filpgt + codpgt));
         Escreve(pCabecalho, "FILPGT", Variant(filpgt));

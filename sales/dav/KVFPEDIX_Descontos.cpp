@@ -23,6 +23,7 @@
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "shared/base/KVUFuncoes.h"
 
 #include <QCoreApplication>
@@ -163,7 +164,7 @@ void TfrmPedix::SaidaDescontoAcrescimo(const TSaidaDesconto& k) {
         const double itensFrete = Valor(h, "TOTITE") + Valor(h, "VLRFRE");
         if (R4(itensFrete) != 0 &&
             (R4(Valor(h, "TAXDES_DESC")) >= 100 || R4(Valor(h, "VLRDES_DESC")) >= R4(itensFrete))) {
-            ExibeMensagem("Valor total menor, ou igual a zero.", "Erro", 0);
+            ExibeMensagem("Valor total menor, ou igual a zero.", "Erro", TTipoMensagem::Erro);
             Define(h, "TAXDES_DESC", 0);
             Define(h, "VLRDES_DESC", 0);
             return;
@@ -208,7 +209,7 @@ void TfrmPedix::SaidaDescontoAcrescimo(const TSaidaDesconto& k) {
     } else {
         if (R4(f) != 0) {
             if (k.MensagemAviso)
-                ExibeMensagem(k.MensagemPromocao, "Informação", 1);
+                ExibeMensagem(k.MensagemPromocao, "Informação", TTipoMensagem::Aviso);
             else
                 ShowMessageBox(
                     {k.MensagemPromocao, QCoreApplication::applicationName().toStdString(), miInformation, mbOK});
@@ -223,7 +224,7 @@ void TfrmPedix::SaidaDescontoAcrescimo(const TSaidaDesconto& k) {
     if (R4(Valor(h, "TOTITE") + f) < 0)
         aceito = false;
     else if (!CheckDesconto(s * p))
-        aceito = ExibeMensagem(kForaDosLimites, "Confirmação", 3) == idYes;
+        aceito = ExibeMensagem(kForaDosLimites, "Confirmação", TTipoMensagem::SimNao) == idYes;
     const auto planoCalculado = [&] {
         return CalculeTotaisPlano(h, k.Desconto, false, h.FieldByName("PLA_PRAIDE").AsInteger(),
                                   h.FieldByName("QTDPAR").AsInteger() + 1, Valor(h, "PLA_PRIIDE"), p,

@@ -15,6 +15,7 @@
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "shared/base/KVUFuncoes.h"
 #include "shared/db/KVUFuncoesUniDAC.h"
 
@@ -343,7 +344,7 @@ void TfrmPedix::IncluirDetalheItem(const std::string& CodFil, const std::string&
         comValor = det.FieldByName("ITEPED").AsInteger() == ItePed &&
                    ArredondaValor(det.FieldByName("VLRCUS").AsFloat(), 2) != 0;
     if (!comValor) {
-        ExibeMensagem(kMensagemPrecoZerado, "Aviso", 0);
+        ExibeMensagem(kMensagemPrecoZerado, "Aviso", TTipoMensagem::Erro);
         Edita(dm.qr_Item);
         EscreveCampo(dm.qr_Item, "ITEM_EXCLUIR", Variant(std::string("T")));
         return;

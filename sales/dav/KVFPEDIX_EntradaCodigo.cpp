@@ -15,11 +15,13 @@
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/dav/TSaidaCodigoDesligada.h"
 #include "sales/dav/TSemEventoGrade.h"
+#include "sales/dav/TiposEntrega.h"
 #include "sales/dialogs/TSequence.h"
 #include "sales/foundation/ArrayVariant.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUPosicaoEstoque.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/products/KVFDIGAT.h"
 #include "sales/products/KVFLCGRA.h"
 #include "sales/products/KVFLCPRO.h"
@@ -124,7 +126,7 @@ void TfrmPedix::ed_CodigoExit(QObject* Sender) {
         EscreveCampo(itens, "REFPRO", itens.FieldByName("OLD_REFPRO").Value());
     // 4.
     if (Sender && ControlName(Sender) != "btnCopia" && !Zero(Numero(itens, "QTDITE"))) {
-        ExibeMensagem("Não é permitido alterar um item já inserido.", "Aviso", 1);
+        ExibeMensagem("Não é permitido alterar um item já inserido.", "Aviso", TTipoMensagem::Aviso);
         EscreveCampo(itens, "REFPRO", itens.FieldByName("OLD_REFPRO").Value());
         EscreveCampo(itens, "DESMAT", itens.FieldByName("OLD_DESMAT").Value());
         return;
@@ -149,7 +151,7 @@ void TfrmPedix::ed_CodigoExit(QObject* Sender) {
                                  pTinta ? tinta.CODFIL : "", pTinta ? tinta.SEQUEN : "", pNumLot, "", "", "");
     };
     auto naoEncontrado = [&] {
-        ExibeMensagem(NenhumProduto, "Aviso", 2);
+        ExibeMensagem(NenhumProduto, "Aviso", TTipoMensagem::Informacao);
         RemoveItemEntrada(0);
         ResultadoEntrada = 0;
         gd_Item->AllowInsert = true;
@@ -383,7 +385,8 @@ TfrmPedix::TRespostaConfirmaGra TfrmPedix::ConfirmaGra(const std::string& pCodig
                                                           0, "", "", "", "", numLot, "", "", "");
                 numIteEntrada = static_cast<int>(Numero(itens, "NUMITE"));
                 // 5.4
-                if (preenchido && Campo(itens, "USALOT") == "T" && Campo(itens, "TIPENT") != "7") {
+                if (preenchido && Campo(itens, "USALOT") == "T" &&
+                    Campo(itens, "TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda)) {
                     if (!numLot.empty()) {
                         TControlesDesligados congelada(itens);
                         db_NUMLOTCustomDlg();
@@ -412,12 +415,13 @@ TfrmPedix::TRespostaConfirmaGra TfrmPedix::ConfirmaGra(const std::string& pCodig
             }
             // 5.7
             if (!mensagemEstoque.empty())
-                ExibeMensagem(mensagemEstoque, "Aviso", 1);
+                ExibeMensagem(mensagemEstoque, "Aviso", TTipoMensagem::Aviso);
         }
         // 6.
         Banner(TextoFigura);
     } catch (const std::exception& e) {
-        ExibeMensagem(std::string("Erro inesperado.\r\nO item de orçamento será excluído.\r\n") + e.what(), "Erro.", 0);
+        ExibeMensagem(std::string("Erro inesperado.\r\nO item de orçamento será excluído.\r\n") + e.what(), "Erro.",
+                      TTipoMensagem::Erro);
         // Only the row this run was filling goes; after the save it is the last one it filled.
         resposta.ItemRemovido = RemoveItemEntrada(numIteEntrada);
         return resposta;

@@ -5,6 +5,7 @@
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -13,9 +14,12 @@
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/TLinhaLembrada.h"
 #include "sales/dav/TSemEventoGrade.h"
+#include "sales/dav/TiposEntrega.h"
 #include "sales/foundation/KVDDOMIN.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "shared/base/KVUFuncoes.h"
 
@@ -43,10 +47,6 @@ std::string Tipo(TDataSet& d) {
     return d.Active() && !d.IsEmpty() ? Trim(d.FieldByName("TIPENT").AsString()) : std::string();
 }
 
-bool PodeFocar(QWidget* w) {
-    return w->isVisible() && w->isEnabled();
-}
-
 } // namespace
 
 void TfrmPedix::CarregaTiposCombo(TMappedComboBox& pCombo, const std::string& pFiltro) {
@@ -59,20 +59,21 @@ bool TfrmPedix::TipoEntregaBloqueado() {
     if (!PedidoComRdv && !PedidoBonus)
         return false;
     if (PedidoEcommerce)
-        ExibeMensagem("Pedidos do e-commerce não podem ser alterados nesta tela.", "Aviso", 1);
+        ExibeMensagem("Pedidos do e-commerce não podem ser alterados nesta tela.", "Aviso", TTipoMensagem::Aviso);
     if (PedidoBonus)
-        ExibeMensagem("Pedidos de bônus não podem ser alterados.", "Aviso", 1);
+        ExibeMensagem("Pedidos de bônus não podem ser alterados.", "Aviso", TTipoMensagem::Aviso);
     return true;
 }
 
 bool TfrmPedix::PermiteTipoEntrega(TMappedComboBox& pCombo, const std::string& pTipoAtual) {
-    if (pCombo.Value() != "6" || StrToIntDef(Trim(ConfigTexto("Config", "Transportadora")), 0) != 7 ||
-        Sessao().Permitido(399))
+    if (pCombo.Value() != CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) ||
+        StrToIntDef(Trim(ConfigTexto("Config", "Transportadora")), 0) != 7 ||
+        Sessao().Permitido(Permissao::AlterarTipoEntrega))
         return true;
     pCombo.SetValue(pTipoAtual);
     ExibeMensagem("Usuário sem permissão [399] para alterar Tipo de Entrega de \"Venda Sob Encomenda\" para "
                   "\"Apenas Orçamento\".",
-                  "Aviso", 2);
+                  "Aviso", TTipoMensagem::Informacao);
     return false;
 }
 
@@ -117,12 +118,12 @@ void TfrmPedix::cb_TransporCloseUp() {
             continue;
         if (protegeSeparado && VerRegSepara(Campo(itens, "CODFIL"), Campo(itens, "NUMPED"), Campo(itens, "TIPPED"),
                                             Campo(itens, "NUMITE"))) {
-            ExibeMensagem("Não é permitido alterar um item com separação.", "Aviso", 1);
+            ExibeMensagem("Não é permitido alterar um item com separação.", "Aviso", TTipoMensagem::Aviso);
             continue;
         }
         if (Campo(itens, "VINCULO_COMPRA") == "T") {
             ExibeMensagem("Não é permitido alterar um item com encomenda recebida. Apenas é permitido excluí-lo.",
-                          "Aviso", 1);
+                          "Aviso", TTipoMensagem::Aviso);
             continue;
         }
         if (flgest == "C")
@@ -158,15 +159,16 @@ void TfrmPedix::cb_IorTipentCloseUp() {
     if (flgest == "C" || flgest == "E" || ArredondaValor(item.FieldByName("QTDITE").AsFloat(), 4) <= 0)
         return;
     const std::string tipo = Tipo(item);
-    if (tipo != "0" && tipo != "3" && RecusaRegiaoSemPeso()) {
+    if (tipo != CodigoEntrega(TEnumTipoEntregaItemOrc::teClienteLeva) &&
+        tipo != CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito) && RecusaRegiaoSemPeso()) {
         PoeEmEdicao(item);
         EscreveCampo(item, "TIPENT", Variant::Null());
         cb_IorTipent->setCurrentIndex(-1);
-        if (PodeFocar(cb_IorTipent))
+        if (CanFocus(cb_IorTipent))
             cb_IorTipent->setFocus();
         return;
     }
-    if (tipo == "7" && Campo(item, "USALOT") == "T") {
+    if (tipo == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) && Campo(item, "USALOT") == "T") {
         TSemEventoGrade semEvento(*gd_Item);
         PoeEmEdicao(item);
         for (const char* c : kCamposLote)
@@ -191,10 +193,11 @@ void TfrmPedix::ck_TelevendasClick() {
         return;
     // 1.
     const bool marcado = ck_Televendas->isChecked();
-    if (marcado && Tipo(cab) != "2" && Tipo(cab) != "7") {
+    if (marcado && Tipo(cab) != CodigoEntrega(TEnumTipoEntregaItemOrc::teLojaEntrega) &&
+        Tipo(cab) != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda)) {
         PoeEmEdicao(cab);
-        EscreveCampo(cab, "TIPENT", Variant(std::string("2")));
-        cb_Transpor->SetValue("2");
+        EscreveCampo(cab, "TIPENT", Variant(CodigoEntrega(TEnumTipoEntregaItemOrc::teLojaEntrega)));
+        cb_Transpor->SetValue(CodigoEntrega(TEnumTipoEntregaItemOrc::teLojaEntrega));
     }
     // 2.
     const bool anterior = Campo(cab, "OLD_TELEVE") == "T";
@@ -214,7 +217,7 @@ void TfrmPedix::ck_TelevendasClick() {
         if (itens.BookmarkValid(marca))
             itens.GotoBookmark(marca);
         if (!recusa.empty()) {
-            ExibeMensagem(recusa, "Aviso", 1);
+            ExibeMensagem(recusa, "Aviso", TTipoMensagem::Aviso);
             ck_Televendas->setChecked(anterior);
             return;
         }

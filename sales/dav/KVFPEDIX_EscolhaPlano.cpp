@@ -13,6 +13,7 @@
 #include "sales/dav/PlanosProduto.h"
 #include "sales/foundation/Aguarda.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "shared/base/KVUFuncoes.h"
 
@@ -136,7 +137,8 @@ bool TfrmPedix::AtualizaPlano(bool SemRecalculo) {
     if (Campo(h, "PLA_CODIGO_CALC") != plano) {
         const TDateTime hoje = Date();
         const bool vigente = Limite(*linha, "DATMIN") <= hoje && hoje <= Limite(*linha, "DATMAX");
-        if (!vigente && ExibeMensagem("Este plano expirou, Continuar?", "Confirmação", 3) != idYes) {
+        if (!vigente &&
+            ExibeMensagem("Este plano expirou, Continuar?", "Confirmação", TTipoMensagem::SimNao) != idYes) {
             EmEdicao(h);
             h.FieldByName("FILCODPLA").SetValue(h.FieldByName("OLD_FILCODPLA").Value());
             MostraPlano(Campo(h, "FILCODPLA"));

@@ -15,13 +15,16 @@
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/PercorreLinhas.h"
 #include "sales/dav/TControlesDesligados.h"
+#include "sales/dav/TiposEntrega.h"
 #include "sales/dialogs/PadraoPesquisa.h"
 #include "sales/dialogs/kvfautor.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUPosicaoEstoque.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/foundation/KVUValidacaoEstoque.h"
 #include "sales/shell/Sessao.h"
 #include "shared/base/KVUFuncoes.h"
@@ -89,11 +92,14 @@ void TfrmPedix::VerificaEstoqueLote() {
     bool recusada = false;
     // 1.
     if (!Trim(Texto(itens, "NUMLOT")).empty() && Texto(itens, "VALEST") == "T" && !sessao.VLDESTEXT &&
-        sessao.VALIDA_ESTOQUE_PEDIX && Texto(itens, "TIPENT") != "7" && Material(Texto(itens, "TIPPRO")) &&
-        sessao.SEMESTLOTE != 1 && !Trim(Texto(itens, "FILLOT")).empty() && !Trim(Texto(itens, "SEQLOT")).empty()) {
+        sessao.VALIDA_ESTOQUE_PEDIX &&
+        Texto(itens, "TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) &&
+        Material(Texto(itens, "TIPPRO")) && sessao.SEMESTLOTE != 1 && !Trim(Texto(itens, "FILLOT")).empty() &&
+        !Trim(Texto(itens, "SEQLOT")).empty()) {
         const std::string filRes = Texto(itens, "FILRES");
         if (Trim(filRes).empty()) {
-            ExibeMensagem("É necessário escolher a filial de reserva para realizar o cálculo do estoque.", "Aviso", 2);
+            ExibeMensagem("É necessário escolher a filial de reserva para realizar o cálculo do estoque.", "Aviso",
+                          TTipoMensagem::Informacao);
         } else {
             const int codMul = itens.FieldByName("CODMUL").AsInteger();
             const std::string filLot = Texto(itens, "FILLOT"), seqLot = Texto(itens, "SEQLOT");
@@ -107,7 +113,7 @@ void TfrmPedix::VerificaEstoqueLote() {
                                       Texto(itens, "DESMUL") + ". Continuar?"
                                 : std::string("Não existe estoque suficiente para esta quantidade neste lote. "
                                               "Continuar?");
-                recusada = ExibeMensagem(pergunta, "Confirmação", 3) != 6;
+                recusada = ExibeMensagem(pergunta, "Confirmação", TTipoMensagem::SimNao) != idYes;
             }
         }
     }
@@ -140,7 +146,8 @@ void TfrmPedix::ValidaEstoqueItens(const TStringList& Autorizacoes, int Tipos, T
     const auto valida = [&] {
         const std::string estado = Texto(itens, "FLGEST"), tipEnt = Texto(itens, "TIPENT");
         return Material(Texto(itens, "TIPPRO")) && estado != "C" && estado != "E" && Texto(itens, "VALEST") == "T" &&
-               tipEnt != "6" && tipEnt != "7" && sessao.VALIDA_ESTOQUE_PEDIX;
+               tipEnt != CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) &&
+               tipEnt != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) && sessao.VALIDA_ESTOQUE_PEDIX;
     };
     // The common part of a new entry: the cell, the item's reserve branch and location.
     const auto novaEntrada = [&](const std::string& pChave, const std::string& pFilMat, const std::string& pCodMat,
@@ -180,7 +187,7 @@ void TfrmPedix::ValidaEstoqueItens(const TStringList& Autorizacoes, int Tipos, T
                 AdicionaErro(inicio + " para o produto " + Trim(e->RefPro) + "    (" + e->Descricao + " )" + local,
                              e->FilMat, e->CodMat, e->CodCor, e->CodTam, 8, Autorizacoes, 0);
             } else if (pTipo == veLotes) {
-                if (sessao.Permitido(391))
+                if (sessao.Permitido(Permissao::EstoqueLote))
                     continue;
                 const std::string mensagem = inicio + " para o Lote: " + e->NumLot + " do produto " + Trim(e->RefPro) +
                                              "    (" + e->Descricao + " )" + local;
@@ -267,7 +274,8 @@ void TfrmPedix::ValidaEstoqueItens(const TStringList& Autorizacoes, int Tipos, T
         };
         PercorreLinhas(itens, [&](int) {
             const std::string estado = Texto(itens, "FLGEST"), tipEnt = Texto(itens, "TIPENT");
-            if (estado == "C" || estado == "E" || tipEnt == "6" || tipEnt == "7" || !sessao.VALIDA_ESTOQUE_PEDIX)
+            if (estado == "C" || estado == "E" || tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) ||
+                tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) || !sessao.VALIDA_ESTOQUE_PEDIX)
                 return;
             if (!AbreComponentesItem(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), false, Texto(itens, "SEQTIN"),
                                      Texto(itens, "FILTIN"), Texto(itens, "CODTAM"), Texto(itens, "CODCOR")))

@@ -13,9 +13,11 @@
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/TControlesDesligados.h"
+#include "sales/dav/TiposEntrega.h"
 #include "sales/dialogs/TSequence.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/ui/ImagensCompartilhadas.h"
 #include "shared/base/KVUFuncoes.h"
@@ -65,7 +67,8 @@ void Cinza(TCellStyle& pEstilo) {
 bool LoteEditavel(TDataSet& pItem, bool pFaturadoBloqueia) {
     const std::string estado = Texto(pItem, "FLGEST");
     return Texto(pItem, "USALOT") != "F" && estado != "C" && !(pFaturadoBloqueia && estado == "E") &&
-           std::trunc(Numero(pItem, "QTDITE")) != 0 && Texto(pItem, "TIPENT") != "7";
+           std::trunc(Numero(pItem, "QTDITE")) != 0 &&
+           Texto(pItem, "TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda);
 }
 
 bool RegraFilialFixa(const TTipoEntregaList* pTipos, const std::string& pTipEnt) {
@@ -369,7 +372,7 @@ void TfrmPedix::BtnCancelaClick() {
         return;
     const std::string codFil = Texto(itens, "CODFIL"), numPed = Texto(itens, "NUMPED"), tipPed = Texto(itens, "TIPPED");
     const int numIte = static_cast<int>(Numero(itens, "NUMITE"));
-    auto recusa = [](const char* pMensagem) { ExibeMensagem(pMensagem, "Aviso", 1); };
+    auto recusa = [](const char* pMensagem) { ExibeMensagem(pMensagem, "Aviso", TTipoMensagem::Aviso); };
     // 2. to 6.
     if (Texto(dm.qr_CFG, "ALTERA_PRECO_ORC_SEPARADO") == "F" &&
         VerRegSepara(codFil, numPed, tipPed, std::to_string(numIte)))
@@ -397,7 +400,7 @@ void TfrmPedix::BtnCancelaClick() {
         ExibeMensagem("Produto é componente de uma tinta. Ao cancelar o item, todos os componentes da tinta serão "
                       "cancelados. \r\nProdutos envolvidos: \r\n" +
                           tinta.Produtos + "Deseja prosseguir?",
-                      "Aviso.", 3) != 6)
+                      "Aviso.", TTipoMensagem::SimNao) != idYes)
         return;
     // 10.
     TDbConnection& db = dmGeral().Db;
@@ -412,7 +415,8 @@ void TfrmPedix::BtnCancelaClick() {
                 DoCancelaItem();
                 break;
             case 1:
-                ExibeMensagem("Separação já criada para este item, por isso não será excluído.", "Informação", 2);
+                ExibeMensagem("Separação já criada para este item, por isso não será excluído.", "Informação",
+                              TTipoMensagem::Informacao);
                 DoCancelaItem();
                 break;
             default:
@@ -426,12 +430,12 @@ void TfrmPedix::BtnCancelaClick() {
         if (db.InTransaction())
             db.Rollback();
         if (!Trim(e.what()).empty())
-            ExibeMensagem(e.what(), "Aviso", 1);
+            ExibeMensagem(e.what(), "Aviso", TTipoMensagem::Aviso);
         return;
     } catch (const std::exception& e) {
         if (db.InTransaction())
             db.Rollback();
-        ExibeMensagem(std::string("Erro ao Cancelar Item.\r\nMensagem: ") + e.what(), "Erro", 0);
+        ExibeMensagem(std::string("Erro ao Cancelar Item.\r\nMensagem: ") + e.what(), "Erro", TTipoMensagem::Erro);
         return;
     }
     EscreveLogPedido("BtnCancelaClick", "2");

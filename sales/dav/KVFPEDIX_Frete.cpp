@@ -15,8 +15,10 @@
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/TLinhaLembrada.h"
+#include "sales/dav/TiposEntrega.h"
 #include "sales/foundation/KVUCalculadorFrete.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "shared/base/KVUFuncoes.h"
 
@@ -56,10 +58,6 @@ void GravaEmides(TDataSet& cab, bool comFrete) {
     GravaTexto(cab, "EMIDES", comFrete ? "T" : "F");
 }
 
-bool PodeFocar(QWidget* w) {
-    return w->isVisible() && w->isEnabled();
-}
-
 const char* const kSemPesoRegiao =
     "A política de frete \"Valor por Região\" usada por esse veículo só aceita itens com peso.\r\nCancele os itens sem "
     "peso e informe o peso do produto no Korvel Lojane Backoffice\r\nem \"Principal >> Produto >> Cadastro >>> Grade "
@@ -96,7 +94,7 @@ void TfrmPedix::CalculeFrete(bool pAplicaSaida, bool pPerguntaZerar) {
         bool zera = false;
         if (pPerguntaZerar && ArredondaValor(Real(cab, "VLRFRE"), 2) > 0) {
             zera = ExibeMensagem("Veículo referência não possui política de frete. Deseja zerar o frete?",
-                                 windowTitle().toStdString(), 3) == idYes;
+                                 windowTitle().toStdString(), TTipoMensagem::SimNao) == idYes;
             if (zera) {
                 PoeEmEdicao(cab);
                 Grava(cab, "VLRFRE", 0);
@@ -183,7 +181,7 @@ void TfrmPedix::CalculeFrete(bool pAplicaSaida, bool pPerguntaZerar) {
                                   "tem uma região cadastrada nesse endereço.\r\nFavor preencher a Região no Korvel "
                                   "Lojane Backoffice, em \"Principal >> Parceiro >> Cadastro >>> Endereços\".\r\nPara "
                                   "calcular o frete, será necessário selecionar o veículo na aba \"Outros Dados\"",
-                                  "Aviso", 1);
+                                  "Aviso", TTipoMensagem::Aviso);
                 PoeEmEdicao(cab);
                 for (const char* c : {"CODVEI", "CODFRE", "PESMAX"})
                     cab.FieldByName(c).Clear();
@@ -199,8 +197,8 @@ void TfrmPedix::CalculeFrete(bool pAplicaSaida, bool pPerguntaZerar) {
                 ExibeMensagem("O veículo selecionado usa política de frete de \"Valor por Região\", mas não foram "
                               "encontradas faixas de frete para a região do cliente.\r\nFavor cadastrar no Korvel "
                               "Lojaner Backoffice em \"Principal >> Tabelas >> Fretes por Região e Peso\".",
-                              "Aviso", 1);
-                if (PodeFocar(DBCODVEI))
+                              "Aviso", TTipoMensagem::Aviso);
+                if (CanFocus(DBCODVEI))
                     DBCODVEI->setFocus();
                 return;
             }
@@ -226,7 +224,7 @@ void TfrmPedix::CalculeFrete(bool pAplicaSaida, bool pPerguntaZerar) {
                 itens.Post();
             }
         } else {
-            ExibeMensagem(calculador->Mensagens->GetAllMessages(10, false), "Validação", 1);
+            ExibeMensagem(calculador->Mensagens->GetAllMessages(10, false), "Validação", TTipoMensagem::Aviso);
         }
         calculou = true;
     }
@@ -240,7 +238,7 @@ void TfrmPedix::AvisaLimitePeso() {
     if (AvisouLimitePeso || entregas <= 1)
         return;
     ExibeMensagem("Limite de peso para " + IntToStr(entregas) + " carga(s) atingido. Será necessário outro pedido.",
-                  "Aviso", 1);
+                  "Aviso", TTipoMensagem::Aviso);
     AvisouLimitePeso = true;
 }
 
@@ -261,7 +259,7 @@ void TfrmPedix::RateiaFreteItens(bool pForca) {
     const auto compartilha = [&] {
         const std::string tipent = Trim(Campo(itens, "TIPENT"));
         return !cancelado() && !consumidor && Trim(Campo(itens, "TIPPRO")) == "0" && tipent != "0" &&
-               !(porItem && tipent == "3");
+               !(porItem && tipent == CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito));
     };
     const auto zera = [&] {
         PoeEmEdicao(itens);
@@ -274,7 +272,8 @@ void TfrmPedix::RateiaFreteItens(bool pForca) {
     double base = 0;
     bool algum = false;
     for (itens.First(); !itens.Eof(); itens.Next()) {
-        if (cancelado() || Trim(Campo(itens, "TIPENT")) == "0" || consumidor)
+        if (cancelado() || Trim(Campo(itens, "TIPENT")) == CodigoEntrega(TEnumTipoEntregaItemOrc::teClienteLeva) ||
+            consumidor)
             zera();
         if (compartilha()) {
             algum = true;
@@ -342,7 +341,7 @@ void TfrmPedix::ed_FreteExit(QObject* Sender) {
                                             "tipo de entrega \"Apenas Orçamento\".\r\nO valor será zerado."
                                           : "Não é permitido informar frete para cliente Venda ao Consumidor.\r\nO "
                                             "valor será zerado.",
-                          "Informação", 2);
+                          "Informação", TTipoMensagem::Informacao);
         Grava(cab, "VLRFRE", 0);
         Grava(cab, "VLRFRE_CALC", 0);
         GravaEmides(cab, false);
@@ -364,7 +363,7 @@ void TfrmPedix::ed_FreteExit(QObject* Sender) {
             ArredondaValor(Real(cab, "VLRFRE"), 4) >= 0 &&
             (CheckDesconto(taxa) || ExibeMensagem("O valor do desconto/acréscimo (incluindo itens) \restá fora dos "
                                                   "limites para este plano, Continuar?",
-                                                  "Confirmação", 3) == idYes);
+                                                  "Confirmação", TTipoMensagem::SimNao) == idYes);
         if (aceito) {
             replaneja = true;
             CalculeTotaisPlano(cab, false, false, cab.FieldByName("PLA_PRAIDE").AsInteger(),
@@ -382,7 +381,7 @@ void TfrmPedix::ed_FreteExit(QObject* Sender) {
             Grava(cab, "OLD_VLRFRE", Real(cab, "VLRFRE"));
             const bool comFrete = ArredondaValor(Real(cab, "VLRFRE"), 4) > 0;
             if (comFrete && !AvisouFreteParcelamento) {
-                ExibeMensagem("Frete incluído no parcelamento.", "Aviso", 1);
+                ExibeMensagem("Frete incluído no parcelamento.", "Aviso", TTipoMensagem::Aviso);
                 AvisouFreteParcelamento = true;
             }
             GravaEmides(cab, comFrete);
@@ -420,7 +419,9 @@ bool TfrmPedix::PossuiItensSemPeso() {
         TControlesDesligados desligados(itens);
         for (itens.First(); !itens.Eof() && !semPeso; itens.Next()) {
             const std::string tipent = Trim(Campo(itens, "TIPENT"));
-            semPeso = Real(itens, "PESBRU") == 0 && Campo(itens, "FLGEST") != "C" && tipent != "0" && tipent != "3" &&
+            semPeso = Real(itens, "PESBRU") == 0 && Campo(itens, "FLGEST") != "C" &&
+                      tipent != CodigoEntrega(TEnumTipoEntregaItemOrc::teClienteLeva) &&
+                      tipent != CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito) &&
                       Trim(Campo(itens, "TIPPRO")) == "0";
         }
         if (itens.BookmarkValid(marca))
@@ -438,7 +439,7 @@ bool TfrmPedix::RecusaRegiaoSemPeso() {
     politicas.Close();
     if (!regiao || !PossuiItensSemPeso())
         return false;
-    ExibeMensagem(kSemPesoRegiao, "Aviso", 1);
+    ExibeMensagem(kSemPesoRegiao, "Aviso", TTipoMensagem::Aviso);
     return true;
 }
 
@@ -446,7 +447,7 @@ void TfrmPedix::bt_frete_explicacaoClick() {
     ExibeMensagem("Campo frete está definido somente leitura, pois há política de frete definida em \"Outros Dados\" "
                   "-> Veículos.\r\nPara digitar manualmente o valor do frete, clique em \"Frete Manual\" na aba "
                   "\"Outros Dados\".",
-                  "Aviso", 1);
+                  "Aviso", TTipoMensagem::Aviso);
 }
 
 void TfrmPedix::ck_FreteManualClick() {
@@ -510,7 +511,7 @@ void TfrmPedix::DBCODVEICloseUp() {
     if (RecusaRegiaoSemPeso()) {
         limpa(true);
         DBCODVEI->setCurrentIndex(-1);
-        if (PodeFocar(DBCODVEI))
+        if (CanFocus(DBCODVEI))
             DBCODVEI->setFocus();
         return;
     }

@@ -16,6 +16,7 @@
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/ui/FuncoesTela.h"
 #include "shared/base/KVUFuncoes.h"
 #include "shared/base/KVUKorvelException.h"
@@ -401,7 +402,7 @@ bool TfrmPedix::PersisteItem(TDataSet& pItens, std::string* pErro) {
             *pErro = texto;
         EmEdicao(pItens);
         EscreveCampo(pItens, "DUMMY", Variant::Null());
-        ExibeMensagem(texto, "Erro.", 0);
+        ExibeMensagem(texto, "Erro.", TTipoMensagem::Erro);
         EscreveLogPedido("PersisteItem", "2");
         return false;
     }

@@ -13,6 +13,7 @@
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/Sessao.h"
 #include "shared/base/KVUFuncoes.h"
 #include "shared/dao/KVUFuncaoBanco.h"
@@ -313,11 +314,12 @@ void TfrmPedix::CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet
     if (!comMensagens && (!chave || !natureza))
         return;
     if (!chave) {
-        ExibeMensagem("Informe o código do cliente destinado para Venda Ao Consumidor no KVConfig.", "Aviso", 1);
+        ExibeMensagem("Informe o código do cliente destinado para Venda Ao Consumidor no KVConfig.", "Aviso",
+                      TTipoMensagem::Aviso);
         return;
     }
     if (!natureza) {
-        ExibeMensagem("Informe a natureza de Venda Ao Consumidor no KVConfig.", "Aviso", 1);
+        ExibeMensagem("Informe a natureza de Venda Ao Consumidor no KVConfig.", "Aviso", TTipoMensagem::Aviso);
         return;
     }
     // 2. Kind of rows; a run over no detail rows has nothing to write.
@@ -370,7 +372,8 @@ void TfrmPedix::CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet
     TImpostosDocumento& doc = *impostos->Documento;
     // 5. Model items.
     if (!doc.Valida(impostos->Revisao())) {
-        ExibeMensagem("Houve inconsistência no cálculo de impostos |FImpostos.Documento.Valida|.", "Aviso", 1);
+        ExibeMensagem("Houve inconsistência no cálculo de impostos |FImpostos.Documento.Valida|.", "Aviso",
+                      TTipoMensagem::Aviso);
         return;
     }
     ItensModeloImpostos(*impostos, Pedido, Itens, pPlanos);
@@ -387,7 +390,7 @@ void TfrmPedix::CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet
     } catch (const std::exception& e) {
         ExibeMensagem(std::string("Os impostos não serão mais calculados, erro ao calcular impostos: ") + "\r\n" +
                           e.what(),
-                      "Aviso", 1);
+                      "Aviso", TTipoMensagem::Aviso);
         return;
     }
     // 8. Write-back.

@@ -8,12 +8,15 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/TControlesDesligados.h"
+#include "sales/dav/TiposEntrega.h"
 #include "sales/dialogs/KVFIMPGRA.h"
 #include "sales/dialogs/KVFSUGESTAO.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/products/KVFImpressaoOrdemTingimento.h"
 #include "sales/shell/KVFRELAT.h"
 #include "sales/shell/Sessao.h"
@@ -139,7 +142,8 @@ void TfrmPedix::ImprimeOrcamento(bool pEdicaoFormato) {
 
     if (Campo(cab, "FLGEST") != "E") {
         const std::string tipEnt = Campo(cab, "TIPENT");
-        if (tipEnt == "6" || tipEnt == "7")
+        if (tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) ||
+            tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda))
             MostraSugestaoPagamento();
         ImprimeRelatorio(modo->Modo, pEdicaoFormato);
     } else {
@@ -251,10 +255,10 @@ void TfrmPedix::ImprimeRelatorio(int pModo, bool pEdicaoFormato) {
 }
 
 void TfrmPedix::MenuItemAlterarFormatoDavClick() {
-    if (!Sessao().Permitido(418)) {
+    if (!Sessao().Permitido(Permissao::EditarReportDav)) {
         ExibeMensagem("Usuário sem permissão para alterar formato de DAV.\rPermissão: 418 - Acessar a edição de "
                       "Report de DAV.",
-                      "Aviso", 1);
+                      "Aviso", TTipoMensagem::Aviso);
         return;
     }
     EscreveLogPedido("MenuItemAlterarFormatoDavClick", "1");

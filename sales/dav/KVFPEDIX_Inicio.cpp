@@ -15,14 +15,17 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/CabecalhoPedix.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/TiposEntrega.h"
 #include "sales/dialogs/LeCampoUsuario.h"
 #include "sales/dialogs/TSequence.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUNovoCodigo.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/RBPOPMEN.h"
 #include "sales/ui/ImagensCompartilhadas.h"
@@ -116,10 +119,6 @@ std::string TextoDe(const QLineEdit* pEdit) {
     return pEdit->text().toStdString();
 }
 
-bool Focavel(const QWidget* w) {
-    return w->isEnabled() && w->isVisible();
-}
-
 // True when the statement answers a row; false on any error, the open transaction kept usable.
 bool ExisteLinha(TDbConnection& db, const std::string& pSql) {
     const bool ponto = db.InTransaction();
@@ -205,7 +204,7 @@ void TfrmPedix::EditCodigoExit(QObject* Sender) {
     EscreveLogPedido("EditCodigoExit", "1");
     // 2.
     if (s.ConfiguracaoAlterada) {
-        ExibeMensagem(kConfiguracaoAlterada, "Erro", 0);
+        ExibeMensagem(kConfiguracaoAlterada, "Erro", TTipoMensagem::Erro);
         return;
     }
     // 3.
@@ -253,13 +252,13 @@ void TfrmPedix::BtnNovoClick(QObject* Sender) {
     EntidadeIsenta = false;
     // 2.
     if (s.ConfiguracaoAlterada) {
-        ExibeMensagem(kConfiguracaoAlterada, "Erro", 0);
+        ExibeMensagem(kConfiguracaoAlterada, "Erro", TTipoMensagem::Erro);
         return;
     }
     // 3.
     if (cbTipOrc->Value().empty()) {
-        ExibeMensagem("O campo: Tipo, não foi informado.", "Aviso", 1);
-        if (Focavel(cbTipOrc))
+        ExibeMensagem("O campo: Tipo, não foi informado.", "Aviso", TTipoMensagem::Aviso);
+        if (CanFocus(cbTipOrc))
             cbTipOrc->setFocus();
         return;
     }
@@ -567,15 +566,17 @@ bool TfrmPedix::CarregaPedido(const std::string& NumPed, std::string& FilPre, st
         return true;
     }
     // 9.
-    if ((Campo(cab, "FILVEN") != s.VendedorFilial || Campo(cab, "CODVEN") != s.VendedorCodigo) && !s.Permitido(262)) {
+    if ((Campo(cab, "FILVEN") != s.VendedorFilial || Campo(cab, "CODVEN") != s.VendedorCodigo) &&
+        !s.Permitido(Permissao::AbrirOrcamentoOutroVendedor)) {
         Falha = "Usuário sem permissão para abrir orçamento de outro vendedor\r\n"
                 "Permissão: 262 - Abrir orçamentos de outros vendedores";
         return true;
     }
     // 10.
-    SomenteLeitura = Campo(cab, "CODFIL") != s.FilialAtual && !s.Permitido(168);
+    SomenteLeitura = Campo(cab, "CODFIL") != s.FilialAtual && !s.Permitido(Permissao::OrcamentoOutraFilial);
     if (!SomenteLeitura && VerRegSepara(Campo(cab, "CODFIL"), Campo(cab, "NUMPED"), Campo(cab, "TIPPED"), "0") &&
-        ExibeMensagem("Este pedido possui separação. Deseja alterar o orçamento?", "Aviso", 3) != idYes)
+        ExibeMensagem("Este pedido possui separação. Deseja alterar o orçamento?", "Aviso", TTipoMensagem::SimNao) !=
+            idYes)
         SomenteLeitura = true;
     // 11.
     dm.AbreQueryItens(Campo(cab, "CODFIL"), Campo(cab, "TIPPED"), Campo(cab, "NUMPED"), FilPre, CodPre, filial,
@@ -586,7 +587,7 @@ bool TfrmPedix::CarregaPedido(const std::string& NumPed, std::string& FilPre, st
         flgest != "E" && !categorias && !SomenteLeitura) {
         const int resposta = ExibeMensagem("A tabela de preço não é a mesma do pedido.\r\nDeseja recalcular o "
                                            "pedido?\r\nCaso não recalcule será necessário autorização no final.",
-                                           "Aviso", 4);
+                                           "Aviso", TTipoMensagem::SimNaoCancela);
         if (resposta == idYes) {
             FRecalcula = true;
             ReprecificaPedido = true;
@@ -598,7 +599,7 @@ bool TfrmPedix::CarregaPedido(const std::string& NumPed, std::string& FilPre, st
                 ConfirmaParceiro(Campo(cab, "FILCLI"), Campo(cab, "CODCLI"));
             TabelaDoPedidoNaSessao();
         } else {
-            if (Focavel(EditCodigo))
+            if (CanFocus(EditCodigo))
                 EditCodigo->setFocus();
             return false;
         }
@@ -646,7 +647,7 @@ bool TfrmPedix::CarregaPedido(const std::string& NumPed, std::string& FilPre, st
     }
     if (emCarga)
         ExibeMensagem("Esse orçamento possui um ou mais itens separados em uma carga. Não é mais possível editá-lo.",
-                      "Informação", 2);
+                      "Informação", TTipoMensagem::Informacao);
     // 16.
     if (flgest == "C")
         Editavel = false;
@@ -682,7 +683,7 @@ bool TfrmPedix::CarregaPedido(const std::string& NumPed, std::string& FilPre, st
             const std::string texto =
                 fmt::sprintf("%s passou do prazo de validade.\r\nDeseja editar %s, recalculando os valores?",
                              os ? "Esta O.S." : "Este orçamento", os ? "esta O.S." : "este orçamento");
-            if (ExibeMensagem(texto, "Confirmação", 3) == idYes) {
+            if (ExibeMensagem(texto, "Confirmação", TTipoMensagem::SimNao) == idYes) {
                 cab.FieldByName("EXPIROU").SetAsString("T");
                 ReprecificaPedido = true;
                 FRecalcula = true;
@@ -747,11 +748,11 @@ void TfrmPedix::FimLePedido(const std::string& pFalha) {
     cbTipPgt->setEnabled(tipoPagamento);
     if (falhou) {
         // 3.
-        ExibeMensagem(pFalha, "Aviso", 1);
+        ExibeMensagem(pFalha, "Aviso", TTipoMensagem::Aviso);
         EditCodigo->clear();
         SetControlColor(EditCodigo, clWindow);
         SetControlColor(EditFilial, clWindow);
-        if (Focavel(EditCodigo))
+        if (CanFocus(EditCodigo))
             EditCodigo->setFocus();
     } else {
         // 4.
@@ -981,7 +982,8 @@ void TfrmPedix::IniciaDav() {
     // 11.
     if (ConfigLogico("Config", "SempreReserva"))
         cab.FieldByName("ESTA_RESERVADO")
-            .SetAsString(Campo(cab, "TIPENT") == "6" && ConfigLogico("Config", "SempreReservaExcetoApenasOrcamento")
+            .SetAsString(Campo(cab, "TIPENT") == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) &&
+                                 ConfigLogico("Config", "SempreReservaExcetoApenasOrcamento")
                              ? "F"
                              : "T");
     else
@@ -1031,7 +1033,7 @@ void TfrmPedix::BtnDesfazClick(QObject* Sender) {
         return;
     }
     // 2.
-    if (Sender != gd_Item && ExibeMensagem("Desfaz este pedido?", "Confirmação", 3) != idYes) {
+    if (Sender != gd_Item && ExibeMensagem("Desfaz este pedido?", "Confirmação", TTipoMensagem::SimNao) != idYes) {
         EscreveLogPedido("BtnDesfazClick", "2");
         return;
     }

@@ -16,10 +16,13 @@
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/PercorreLinhas.h"
 #include "sales/dav/TControlesDesligados.h"
+#include "sales/dav/TiposEntrega.h"
 #include "sales/dialogs/TSequence.h"
 #include "sales/foundation/KVDDB.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUPosicaoEstoque.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/products/KVFLCGRA.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
@@ -148,12 +151,13 @@ bool TfrmPedix::AtualizaGridItens(const std::string& pCodigo, const std::string&
     detalhe.Open();
     // 3. A cell the detail does not return cannot be sold either.
     if (detalhe.IsEmpty() || Texto(detalhe, "GRAATI") == "F") {
-        ExibeMensagem("Este item de grade encontra-se desativado.", "Aviso", 1);
+        ExibeMensagem("Este item de grade encontra-se desativado.", "Aviso", TTipoMensagem::Aviso);
         return cancela();
     }
     // 4.
     if (Texto(detalhe, "FLGEST") == "F") {
-        ExibeMensagem("Produto está com o preço desativado nesta tabela. Operação cancelada.", "Aviso", 0);
+        ExibeMensagem("Produto está com o preço desativado nesta tabela. Operação cancelada.", "Aviso",
+                      TTipoMensagem::Erro);
         return cancela();
     }
     // 5.
@@ -163,7 +167,7 @@ bool TfrmPedix::AtualizaGridItens(const std::string& pCodigo, const std::string&
         if (formula && TintasNaFila) {
             ExibeMensagem("Não é permitido incluir uma tinta quando as tintas do DAV já foram enviadas para Fila de "
                           "Dispensa.",
-                          "Aviso", 1);
+                          "Aviso", TTipoMensagem::Aviso);
             return cancela();
         }
     }
@@ -172,7 +176,7 @@ bool TfrmPedix::AtualizaGridItens(const std::string& pCodigo, const std::string&
     if (EhProdutoPadraoTinta(filmat, codmat, cor, tam) && !pTinta) {
         ExibeMensagem("Não é permitido incluir o produto padrão de tinta manualmente. Utilize o botão \"Incluir "
                       "tinta\"",
-                      "Aviso", 1);
+                      "Aviso", TTipoMensagem::Aviso);
         return cancela();
     }
     // 7.
@@ -182,11 +186,12 @@ bool TfrmPedix::AtualizaGridItens(const std::string& pCodigo, const std::string&
         if (multiplo > 0 && quantidade > multiplo) {
             ExibeMensagem("Quantidade deve ser " + FormatFloat("###,##0.0000", multiplo) +
                               " para produto com \"Lote Individualizado (DNA)\".",
-                          "Aviso", 2);
+                          "Aviso", TTipoMensagem::Informacao);
             return cancela();
         }
         if (multiplo <= 0 && quantidade > 1) {
-            ExibeMensagem("Quantidade deve ser 1 para produto com \"Lote Individualizado (DNA)\".", "Aviso", 1);
+            ExibeMensagem("Quantidade deve ser 1 para produto com \"Lote Individualizado (DNA)\".", "Aviso",
+                          TTipoMensagem::Aviso);
             return cancela();
         }
     }
@@ -280,14 +285,14 @@ bool TfrmPedix::AtualizaGridItens(const std::string& pCodigo, const std::string&
             ExibeMensagem("Para a política de frete \"Valor por Região\" usada no frete o produto necessita de peso. "
                           "\r\nEste produto está com peso zerado ou não informado.\r\nFavor cadastrar o peso no "
                           "Backoffice em \"Principal >> Produto >> Cadastro >>> Grade >>> Itens\"",
-                          "Aviso", 1);
+                          "Aviso", TTipoMensagem::Aviso);
             return remove();
         }
     }
     // 19.
     if (Sessao().PAPHOTO) {
         if (Trim(Texto(itens, "TIPENT")).empty())
-            Escreve(itens, "TIPENT", "6");
+            Escreve(itens, "TIPENT", CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento));
         TField& conclu = itens.FieldByName("CONCLU");
         if (Texto(detalhe, "TIPPRO") != "0") {
             conclu.SetReadOnly(false);
@@ -300,7 +305,7 @@ bool TfrmPedix::AtualizaGridItens(const std::string& pCodigo, const std::string&
     }
     // 20.
     if (Texto(itens, "RGC_FLGENC") == "T") {
-        Escreve(itens, "TIPENT", "7");
+        Escreve(itens, "TIPENT", CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda));
         Escreve(itens, "FILRES", Obtem_FilRes("7"));
     }
     // 21.
@@ -343,14 +348,16 @@ bool TfrmPedix::AtualizaGridItens(const std::string& pCodigo, const std::string&
     ReferenciaRepetida = repetido;
     // 27. An empty default reference never matches.
     if (ConfigLogico("Config", "ProdutoDuplicado") && repetido && !EhReferenciaPadraoTinta(pCodigo) &&
-        ExibeMensagem("Este produto já foi informado.\r\nRepete mesmo assim?", "Confirmação", 3) == 7)
+        ExibeMensagem("Este produto já foi informado.\r\nRepete mesmo assim?", "Confirmação", TTipoMensagem::SimNao) ==
+            idNo)
         return remove();
     // 28.1.
     if (loteIndividual && repetido) {
         const std::string lote = R4(Numero(itens, "QTDITE")) == 0 ? LoteEntregue : Texto(itens, "NUMLOT");
         if (LoteRepetido(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"), Texto(itens, "CODTAM"),
                          lote, itens)) {
-            ExibeMensagem("Produto com \"Lote Individualizado (DNA)\" não pode ser duplicado.", "Aviso", 1);
+            ExibeMensagem("Produto com \"Lote Individualizado (DNA)\" não pode ser duplicado.", "Aviso",
+                          TTipoMensagem::Aviso);
             return remove();
         }
     }
@@ -361,7 +368,7 @@ bool TfrmPedix::AtualizaGridItens(const std::string& pCodigo, const std::string&
     FPlanoPendente = true;
     // 28.4.
     if (R4(Numero(itens, "VLRITE")) == 0) {
-        ExibeMensagem("Este produto está com preço zerado ou não informado.", "Aviso", 1);
+        ExibeMensagem("Este produto está com preço zerado ou não informado.", "Aviso", TTipoMensagem::Aviso);
         ItemSemQuantidade.clear();
         return remove();
     }
@@ -400,7 +407,9 @@ void TfrmPedix::IniciaItem() {
         std::string novo = "A";
         if (Texto(cabecalho, "FLGEST") == "X")
             novo = "C";
-        else if (Texto(cabecalho, "ESTA_RESERVADO") == "T" && tipEnt != "5" && tipEnt != "7")
+        else if (Texto(cabecalho, "ESTA_RESERVADO") == "T" &&
+                 tipEnt != CodigoEntrega(TEnumTipoEntregaItemOrc::teEntregaFutura) &&
+                 tipEnt != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda))
             novo = "R";
         else if (estado == "R" && (Texto(itens, "FLGENC") == "T" || Texto(itens, "PROMOC") != "N"))
             novo = "R";
@@ -505,7 +514,7 @@ void TfrmPedix::CriaNovoItem() {
         CalculeTotal(referencia, repetido);
         ReferenciaRepetida = repetido;
     } catch (const std::exception& e) {
-        ExibeMensagem(std::string("Erro ao inserir novo item.\r\n") + e.what(), "Erro.", 0);
+        ExibeMensagem(std::string("Erro ao inserir novo item.\r\n") + e.what(), "Erro.", TTipoMensagem::Erro);
         return;
     }
     EscreveLogPedido("CriaNovoItem", "2");
@@ -557,7 +566,7 @@ double TfrmPedix::QuantidadeOutrosItens(const std::string& FILMAT, const std::st
                                         double QTDITE, const std::string& FILLOT, const std::string& SEQLOT) {
     TDataSet& itens = dmPedix().qr_Item;
     double quantidade = QTDITE;
-    if (R4(QTDITE) == 0 || Texto(itens, "TIPENT") == "6")
+    if (R4(QTDITE) == 0 || Texto(itens, "TIPENT") == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento))
         return quantidade;
     const bool editando = itens.State() == dsEdit || itens.State() == dsInsert;
     TControlesDesligados congelado(itens);
@@ -566,7 +575,8 @@ double TfrmPedix::QuantidadeOutrosItens(const std::string& FILMAT, const std::st
         if (Texto(itens, "FILMAT") == FILMAT && Texto(itens, "CODMAT") == CODMAT &&
             Trim(Texto(itens, "CODCOR")) == Trim(CODCOR) && Trim(Texto(itens, "CODTAM")) == Trim(CODTAM) &&
             Texto(itens, "FILRES") == FILRES && itens.FieldByName("CODMUL").AsInteger() == CODMUL &&
-            itens.FieldByName("NUMITE").AsInteger() != NUMITE && Texto(itens, "TIPENT") != "6" &&
+            itens.FieldByName("NUMITE").AsInteger() != NUMITE &&
+            Texto(itens, "TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) &&
             (estado == "A" || estado == "R") &&
             (Trim(Texto(itens, "SEQLOT")).empty() ||
              (Texto(itens, "FILLOT") == FILLOT && Texto(itens, "SEQLOT") == SEQLOT)))
@@ -585,7 +595,8 @@ void TfrmPedix::VerificaEstoque() {
     const TSessao& sessao = Sessao();
     // 1.
     const std::string tipEnt = Texto(itens, "TIPENT"), tipPro = Trim(Texto(itens, "TIPPRO"));
-    if (sessao.Permitido(169) && tipEnt == "5")
+    if (sessao.Permitido(Permissao::EntregaFuturaSemEstoque) &&
+        tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teEntregaFutura))
         return;
     if (sessao.VLDESTEXT && Trim(Texto(itens, "NUMFOR")).empty())
         return;
@@ -608,11 +619,12 @@ void TfrmPedix::VerificaEstoque() {
     // 5.
     if (R4(disponivel - necessario) >= 0)
         return;
-    if (Trim(Texto(itens, "REFPRO")).empty() || Texto(itens, "VALEST") != "T" || tipEnt == "7" ||
-        !sessao.VALIDA_ESTOQUE_PEDIX || EhReferenciaPadraoTinta(Texto(itens, "REFPRO")))
+    if (Trim(Texto(itens, "REFPRO")).empty() || Texto(itens, "VALEST") != "T" ||
+        tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) || !sessao.VALIDA_ESTOQUE_PEDIX ||
+        EhReferenciaPadraoTinta(Texto(itens, "REFPRO")))
         return;
     // 6.
-    ExibeMensagem("O estoque deste produto está zerado ou não foi informado.", "Aviso", 1);
+    ExibeMensagem("O estoque deste produto está zerado ou não foi informado.", "Aviso", TTipoMensagem::Aviso);
     EscreveLogPedido("VerificaEstoque", "2");
 }
 

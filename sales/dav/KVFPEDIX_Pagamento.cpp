@@ -21,6 +21,7 @@
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/dav/TSaidaCaixa.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "shared/base/KVUFuncoes.h"
 
@@ -59,7 +60,7 @@ bool Mudou(TDataSet& h, const char* campo) {
 }
 
 bool Confirma(const char* pMensagem) {
-    return ExibeMensagem(pMensagem, "Confirmação", 3) == idYes;
+    return ExibeMensagem(pMensagem, "Confirmação", TTipoMensagem::SimNao) == idYes;
 }
 
 // Positive a surcharge, negative a discount, zero touches neither half.
@@ -455,7 +456,7 @@ void TfrmPedix::FicharioChanging(bool& AllowChange) {
             });
         }
         if (!texto.empty()) {
-            ExibeMensagem(texto, "Erro", 0);
+            ExibeMensagem(texto, "Erro", TTipoMensagem::Erro);
             AllowChange = false;
         }
     }

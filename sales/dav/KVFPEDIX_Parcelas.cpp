@@ -14,6 +14,7 @@
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "shared/base/KVUFuncoes.h"
 
 #include <QLineEdit>
@@ -155,7 +156,7 @@ void TfrmPedix::ed_PriParExit() {
     if (diaflx > 0 && !original.IsNull() && std::abs(DiasEntre(original.AsDateTime(), datpri.AsDateTime())) > diaflx) {
         ExibeMensagem("O vencimento da 1ª parcela ultrapassou o máximo de dias de antecipação/prorrogação definido "
                       "para o plano.",
-                      kAviso, 1);
+                      kAviso, TTipoMensagem::Aviso);
         datpri.SetValue(antiga.Value());
     }
     GeraParcelas(true, true, false, false);
@@ -182,7 +183,7 @@ void TfrmPedix::ed_SegParExit() {
         if (!original.IsNull() && std::abs(DiasEntre(original.AsDateTime(), datseg.AsDateTime())) > diaflx) {
             ExibeMensagem("O vencimento da 2ª parcela ultrapassou o máximo de dias de antecipação/prorrogação "
                           "definido para o plano.",
-                          kAviso, 1);
+                          kAviso, TTipoMensagem::Aviso);
             EmEdicao(h);
             datseg.SetValue(antiga.Value());
         }
@@ -346,7 +347,7 @@ void TfrmPedix::gd_ParcelasFieldChanged(TField& Field) {
                                                  p.FieldByName("DATVEN").AsDateTime())) > diaflx) {
                 ExibeMensagem("O vencimento da parcela ultrapassou o máximo de dias de antecipação/prorrogação "
                               "definido para o plano.",
-                              kAviso, 1);
+                              kAviso, TTipoMensagem::Aviso);
                 p.FieldByName("DATVEN").SetValue(p.FieldByName("ORI_DATVEN").Value());
             }
             p.FieldByName("DIAS").SetAsInteger(DiasDeHoje(p.FieldByName("DATVEN").AsDateTime()));
@@ -357,13 +358,13 @@ void TfrmPedix::gd_ParcelasFieldChanged(TField& Field) {
                 if (p.FieldByName("DIAS").AsInteger() - origem > diaflx) {
                     ExibeMensagem("O vencimento da parcela ultrapassou o máximo de dias de prorrogação definido para "
                                   "o plano.",
-                                  kAviso, 1);
+                                  kAviso, TTipoMensagem::Aviso);
                     p.FieldByName("DIAS").SetAsInteger(origem);
                 }
                 if (origem - p.FieldByName("DIAS").AsInteger() > diaflx) {
                     ExibeMensagem("O vencimento da parcela ultrapassou o máximo de dias de antecipação definido para "
                                   "o plano.",
-                                  kAviso, 1);
+                                  kAviso, TTipoMensagem::Aviso);
                     p.FieldByName("DIAS").SetAsInteger(origem);
                 }
             }
@@ -401,7 +402,7 @@ void TfrmPedix::CalculaJurosFlexiveis() {
     if (ArredondaValor(Valor(h, "TOTSUB"), 4) > 0 && ArredondaValor(jurflx, 4) > 0) {
         ExibeMensagem("Não é possível calcular juros flexíveis em orçamentos que tenham substituição tributária. "
                       "Será mantido o valor original da parcela.",
-                      kAviso, 1);
+                      kAviso, TTipoMensagem::Aviso);
         FJurosFlexRecusado = true;
         return;
     }
@@ -414,7 +415,7 @@ void TfrmPedix::CalculaJurosFlexiveis() {
     if (ArredondaValor(novo, 4) <= 0) {
         ExibeMensagem("Valor calculado da parcela deve ser maior que zero.\r\nCalculado: " +
                           FormatFloat(",0.00", novo) + "\r\nUtilize outra data!",
-                      kAviso, 1);
+                      kAviso, TTipoMensagem::Aviso);
         ConfirmaVencimento(false);
         return;
     }
@@ -437,7 +438,7 @@ void TfrmPedix::CalculaJurosFlexiveis() {
     PercorreLinhas(p, [&](int) { soma += Valor(p, "VLRPAR"); });
     EmEdicao(p);
     if (ArredondaValor(Valor(h, "VLRTOT_BRU"), 4) > ArredondaValor(soma, 4) && abate) {
-        ExibeMensagem("O limite de antecipação da parcela foi atingido.", kAviso, 1);
+        ExibeMensagem("O limite de antecipação da parcela foi atingido.", kAviso, TTipoMensagem::Aviso);
         vlrpar.SetReadOnly(false);
         vlrpar.SetValue(p.FieldByName("OLD_VLRPAR").Value());
         p.FieldByName("JURPAR").SetValue(p.FieldByName("OLD_JURPAR").Value());

@@ -17,6 +17,7 @@
 #include "sales/dav/PercorreLinhas.h"
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/dav/TSemEventoGrade.h"
+#include "sales/dav/TiposEntrega.h"
 #include "sales/dav/kvflcdou.h"
 #include "sales/dialogs/KVFCDRCT.h"
 #include "sales/dialogs/KVFLCEQP.h"
@@ -24,10 +25,12 @@
 #include "sales/followup/KVDLCORD.h"
 #include "sales/followup/KVFLCORD.h"
 #include "sales/foundation/ArrayVariant.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUTipoEntrega.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/KVFPRINC.h"
@@ -117,7 +120,7 @@ void TfrmPedix::bt_ReplicarClick() {
     const bool todos = coluna == "VLRDES_DESC";
     if (ExibeMensagem(todos ? "Replicar o valor do campo selecionado?"
                             : "Replicar o valor do campo selecionado para os itens marcados?",
-                      "Confirmação", 5) != 1)
+                      "Confirmação", TTipoMensagem::OkCancela) != idOK)
         return;
     // 4.
     const bool eventos = gd_Item->EventsEnabled();
@@ -154,7 +157,9 @@ void TfrmPedix::bt_ReplicarClick() {
                 if (tipo && tipo->EntregaFilial == 0)
                     EscreveCampo(itens, "FILRES", valorTexto.empty() ? Variant::Null() : Variant(valorTexto));
             } else if (coluna == "TIPENT") {
-                const bool encomenda = valorTexto == "6" && padrao == "7" && !Sessao().Permitido(399);
+                const bool encomenda = valorTexto == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) &&
+                                       padrao == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) &&
+                                       !Sessao().Permitido(Permissao::AlterarTipoEntrega);
                 const std::string tipo = encomenda ? padrao : valorTexto;
                 EscreveCampo(itens, "TIPENT", tipo.empty() ? Variant::Null() : Variant(tipo));
                 if (cb_IorTipent->Value() != tipo) {
@@ -287,7 +292,8 @@ void TfrmPedix::InsereEquipamento(const std::string& pCodigo, bool pLimpa) {
         EmEdicao(itens);
         const std::string dono = Trim(equip.FieldByName("FILCLI").AsString() + equip.FieldByName("CODCLI").AsString());
         if (!Trim(filCli + codCli).empty() && filCli + codCli != dono) {
-            ExibeMensagem("O equipamento informado não pertence ao cliente da Ordem de Serviço.", "Aviso", 1);
+            ExibeMensagem("O equipamento informado não pertence ao cliente da Ordem de Serviço.", "Aviso",
+                          TTipoMensagem::Aviso);
             equip.Close();
             InsereEquipamento("", true);
             return;
@@ -414,7 +420,7 @@ void TfrmPedix::btnCopiaClick() {
     EscreveLogPedido("btnCopiaClick", "1");
     // 1.
     if (!ItemSemQuantidade.empty()) {
-        ExibeMensagem("Obrigatório informar a quantidade do item: " + ItemSemQuantidade, "Aviso", 1);
+        ExibeMensagem("Obrigatório informar a quantidade do item: " + ItemSemQuantidade, "Aviso", TTipoMensagem::Aviso);
         return;
     }
     // 2.
@@ -460,7 +466,7 @@ bool TfrmPedix::CopiePedido(const std::string& CodFil, const std::string& TipPed
     origemItens.Open();
     // 3.
     if (origemItens.IsEmpty()) {
-        ExibeMensagem("O DAV possui apenas itens cancelados, não poderá ser copiado.", "Aviso", 1);
+        ExibeMensagem("O DAV possui apenas itens cancelados, não poderá ser copiado.", "Aviso", TTipoMensagem::Aviso);
         return false;
     }
     // 4. to 7.
@@ -486,7 +492,7 @@ bool TfrmPedix::CopiePedido(const std::string& CodFil, const std::string& TipPed
         else if (!ecommerce && cancelado)
             recusa = "Não é possível copiar uma DAV/Pré-Venda que teve desistência.";
         if (recusa) {
-            ExibeMensagem(recusa, "Aviso", 1);
+            ExibeMensagem(recusa, "Aviso", TTipoMensagem::Aviso);
             return false;
         }
         // 7.
@@ -655,7 +661,7 @@ void TfrmPedix::dbNUMRCTCustomDlg() {
     if (!fil.empty() && !seq.empty() &&
         ObtemDataHoraServidor(dm.Conexao()) >
             DataMaximaReceita(itens.FieldByName("FILRCT").AsString(), itens.FieldByName("SEQRCT").AsString())) {
-        ExibeMensagem("A receita informada já passou da data máxima válida.", "Aviso", 1);
+        ExibeMensagem("A receita informada já passou da data máxima válida.", "Aviso", TTipoMensagem::Aviso);
         define(Variant::Null(), "", "", "");
     }
 }
@@ -728,7 +734,7 @@ void TfrmPedix::btnInserirItemListaPresenteClick() {
             ExibeMensagem("Produto " + ref + " - " + Texto(itens, "DESMAT") + " " + Texto(itens, "ESPMAT") +
                               "\r\n já foi adicionado anteriormente. Deseja vincular ao item da lista de presente "
                               "selecionado?\r\n\r\nATENÇÃO: Caso opte por não vincular será criado um novo item.",
-                          "Aviso", 3) == 6) {
+                          "Aviso", TTipoMensagem::SimNao) == idYes) {
             EmEdicao(itens);
             VinculaItemListaPresente(true, filIli, seqIli, numIli);
             itens.Post();
@@ -737,7 +743,8 @@ void TfrmPedix::btnInserirItemListaPresenteClick() {
         // 5.
         if (!NovoItemReferencia(ref, qtd, filPre, codPre, filIli, seqIli, numIli))
             continue;
-        if (Texto(itens, "USALOT") == "T" && Texto(itens, "TIPENT") != "7") {
+        if (Texto(itens, "USALOT") == "T" &&
+            Texto(itens, "TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda)) {
             db_NUMLOTCustomDlg();
             TSemEventoGrade semEvento(*gd_Item);
             PrecificaItemAtual(true);

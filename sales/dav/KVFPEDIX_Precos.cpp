@@ -22,6 +22,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/products/KVDLCPRO.h"
 #include "sales/products/KVFLCGRA.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
@@ -432,7 +433,8 @@ void TfrmPedix::AtualizaPreco(const std::string& FILMAT, const std::string& CODM
                 Escreve(item, "PROMOC", "N");
             } else {
                 if (AvisaLote)
-                    ExibeMensagem("Lote informado está em promoção. Será utilizado o preço promocional.", "Aviso", 2);
+                    ExibeMensagem("Lote informado está em promoção. Será utilizado o preço promocional.", "Aviso",
+                                  TTipoMensagem::Informacao);
                 Escreve(item, "VLRITE", Numero(promocao, "PRECOP"));
                 Escreve(item, "VLRENT", Numero(promocao, "PRECOP"));
                 const std::string codigo = Texto(promocao, "PROMOC");
@@ -574,7 +576,7 @@ void TfrmPedix::AtualizaTodosPrecos(const std::string& CampoValor, bool Verifica
     }
     // 4.
     if (!aviso.empty())
-        ExibeMensagem(aviso, "Aviso", 1);
+        ExibeMensagem(aviso, "Aviso", TTipoMensagem::Aviso);
     // 5.
     CalculeTotal();
     if (!numite.IsNull()) {
@@ -759,7 +761,7 @@ void TfrmPedix::TrocaTabela(const std::string& FILPRE, const std::string& CODPRE
     if (!semPreco.empty()) {
         if (ExibeMensagem("Os produtos abaixo não possuem preço definido na tabela selecionada: \n\r" + semPreco +
                               "Deseja removê-los do orçamento?",
-                          "Aviso", 3) == idYes) {
+                          "Aviso", TTipoMensagem::SimNao) == idYes) {
             TControlesDesligados desligados(itens);
             if (itens.State() == dsEdit || itens.State() == dsInsert)
                 itens.Post();

@@ -6,6 +6,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TLookupComboBox.h"
@@ -14,8 +15,11 @@
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/dav/TSemEventoGrade.h"
+#include "sales/dav/TiposEntrega.h"
 #include "sales/dialogs/KVFckaut.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/products/KVFLCLOT.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
@@ -67,7 +71,9 @@ void TfrmPedix::gd_ItemRowChanged() {
     }
     // 4. and 5.
     const std::string estado = Texto(itens, "FLGEST"), tipEnt = Texto(itens, "TIPENT");
-    btAlteraEntrega->setEnabled(estado == "E" && (tipEnt == "5" || tipEnt == "7"));
+    btAlteraEntrega->setEnabled(estado == "E" &&
+                                (tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teEntregaFutura) ||
+                                 tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda)));
     if (TField* conclu = itens.FindField("CONCLU"))
         conclu->SetReadOnly(Trim(Texto(itens, "TIPPRO")) == "0");
     // 6.
@@ -127,7 +133,7 @@ void TfrmPedix::BtnInserirClick() {
     if (!itens.IsEmpty() && ArredondaValor(itens.FieldByName("QTDITE").AsFloat(), 4) == 0) {
         ExibeMensagem("A quantidade do item: " + Texto(itens, "ORDITE") +
                           " deve ser maior que zero para inserir um novo item.",
-                      "Aviso", 1);
+                      "Aviso", TTipoMensagem::Aviso);
         return;
     }
     // 2.
@@ -152,7 +158,7 @@ void TfrmPedix::BtnRefClick() {
     if (Foco() == edReferencia) {
         if (gd_Item->isEnabled())
             gd_Item->setFocus();
-    } else if (edReferencia->isEnabled() && edReferencia->isVisible()) {
+    } else if (CanFocus(edReferencia)) {
         edReferencia->setFocus();
     }
 }
@@ -166,7 +172,7 @@ void TfrmPedix::edReferenciaExit() {
         return;
     // 1.
     if (!ItemSemQuantidade.empty()) {
-        ExibeMensagem("Obrigatório informar a quantidade do item: " + ItemSemQuantidade, "Aviso", 1);
+        ExibeMensagem("Obrigatório informar a quantidade do item: " + ItemSemQuantidade, "Aviso", TTipoMensagem::Aviso);
         return;
     }
     // 2.
@@ -183,7 +189,8 @@ void TfrmPedix::edReferenciaExit() {
                 quantidade = "1";
             if (quantidadeEmbutida) {
                 quantidade = FloatToStr(ArredondaValor(NumeroDigitado(Copy(codigo, 17, 4)) / 100, 2));
-            } else if (ArredondaValor(NumeroDigitado(quantidade), 4) > 1 && !Sessao().Permitido(398)) {
+            } else if (ArredondaValor(NumeroDigitado(quantidade), 4) > 1 &&
+                       !Sessao().Permitido(Permissao::QuantidadeReferencia)) {
                 for (;;) {
                     TfrmAutoriza autoriza(nullptr, this);
                     std::string filial, usuario;
@@ -191,7 +198,7 @@ void TfrmPedix::edReferenciaExit() {
                     if (resposta == 1)
                         continue;
                     if (resposta == 2)
-                        ExibeMensagem("Será informada \"1\" para quantidade do Item!", "Aviso", 1);
+                        ExibeMensagem("Será informada \"1\" para quantidade do Item!", "Aviso", TTipoMensagem::Aviso);
                     if (resposta != 0)
                         quantidade = "1";
                     break;
@@ -214,7 +221,7 @@ void TfrmPedix::edReferenciaExit() {
     CalculaImpostos();
     CalculeTotal();
     edReferencia->clear();
-    if (edReferencia->isEnabled() && edReferencia->isVisible())
+    if (CanFocus(edReferencia))
         edReferencia->setFocus();
 }
 
@@ -260,7 +267,8 @@ void TfrmPedix::EscolheLote(QObject* Sender) {
     TDataSet& itens = dmPedix().qr_Item;
     // 1.
     if (static_cast<long long>(std::trunc(itens.FieldByName("QTDITE").AsFloat())) == 0 ||
-        Texto(itens, "TIPENT") == "7" || Texto(itens, "FLGEST") == "C")
+        Texto(itens, "TIPENT") == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) ||
+        Texto(itens, "FLGEST") == "C")
         return;
     // 2.
     if (Sender == gd_Item && Trim(Texto(itens, "NUMLOT")).empty() && !Trim(Texto(itens, "FILLOT")).empty())

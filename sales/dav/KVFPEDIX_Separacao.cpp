@@ -8,6 +8,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/KVFPRINC.h"
 
 namespace {
@@ -81,5 +82,5 @@ void TfrmPedix::btAlteraEntregaClick() {
         ativo->clearFocus();
     ExibeMensagem("Operação não permitida devido ao Requisito VI \r\nItem \"8-Em relação ao DAV, é vedado: b) "
                   "qualquer tipo de alteração após a impressão do Cupom Fiscal a ele correspondente\" do PAF-ECF.",
-                  "Aviso", 1);
+                  "Aviso", TTipoMensagem::Aviso);
 }

@@ -21,6 +21,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/Sessao.h"
 #include "sales/ui/FuncoesTela.h"
 #include "sales/ui/ImagensCompartilhadas.h"
@@ -307,7 +308,7 @@ void TfrmPedix::gd_SrvAdicionaisFieldChanged(TField& Field) {
     TdmPedix& dm = dmPedix();
     TDataSet& q = dm.qr_SrvAdicionais;
     if (Texto(q, "FLGEST") == "F") {
-        ExibeMensagem("Não é permitido alterar um serviço adicional Faturado/Vendido.", "Aviso", 1);
+        ExibeMensagem("Não é permitido alterar um serviço adicional Faturado/Vendido.", "Aviso", TTipoMensagem::Aviso);
         q.Cancel();
         return;
     }
@@ -321,11 +322,11 @@ void TfrmPedix::gd_SrvAdicionaisFieldChanged(TField& Field) {
         if (R4(base + base * acrmax / 100) < R4(valor)) {
             ExibeMensagem("Valor acima do Acréscimo Máximo de " + FormatFloat(",0.00", acrmax) +
                               "% estipulado para o Serviço.",
-                          "Aviso", 1);
+                          "Aviso", TTipoMensagem::Aviso);
         } else if (R4(base - base * desmin / 100) > R4(valor)) {
             ExibeMensagem("Valor acima do Desconto Máximo de " + FormatFloat(",0.00", desmin) +
                               "% estipulado para o Serviço.",
-                          "Aviso", 1);
+                          "Aviso", TTipoMensagem::Aviso);
         } else {
             return true;
         }
@@ -444,7 +445,7 @@ void TfrmPedix::bt_ExcluirSrvAdicionalClick() {
 
 void TfrmPedix::bt_SrvAdicionalClick() {
     if (!SugereServicosAdicionaisItem())
-        ExibeMensagem("Item não possui serviço adicional vinculado.", "Informação", 2);
+        ExibeMensagem("Item não possui serviço adicional vinculado.", "Informação", TTipoMensagem::Informacao);
 }
 
 bool TfrmPedix::SugestaoServicosAdicionais(const std::string& FILMAT, const std::string& CODMAT,
@@ -489,7 +490,8 @@ void TfrmPedix::InsereServicosAdicionais(const std::vector<std::string>& pLista)
                              Trim(Texto(q, "CODSAD")) == codsad;
             }
             if (existe) {
-                if (ExibeMensagem("Item já possui " + Trim(s[10]) + ". Deseja sobrescrever?", "Aviso", 3) != 6)
+                if (ExibeMensagem("Item já possui " + Trim(s[10]) + ". Deseja sobrescrever?", "Aviso",
+                                  TTipoMensagem::SimNao) != idYes)
                     continue;
                 EscreveLogPedido("InsereServicosAdicionais", "3");
                 CancelaSrvAdicionalItem(numite, codsad);

@@ -5,6 +5,7 @@
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbGrid.h"
@@ -15,6 +16,7 @@
 #include "sales/dialogs/KVFSERVICOS.h"
 #include "sales/dialogs/KVFSUGESTAO.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/products/KVFLCPROFON.h"
 #include "sales/shell/KVSpliter.h"
 #include "sales/shell/RegistroFormularios.h"
@@ -61,14 +63,14 @@ bool TfrmPedix::CheckTamanhoObs(QPlainTextEdit* pMemo) {
         return true;
     if (linhas.size() > maxLinhas) {
         ExibeMensagem("Máximo de Linhas (" + std::to_string(maxLinhas) + ") excedido para observação de " + tipo + ".",
-                      "Aviso.", 2);
+                      "Aviso.", TTipoMensagem::Informacao);
         return false;
     }
     for (const QString& linha : linhas)
         if (Length(linha.toStdString()) > maxColunas) {
             ExibeMensagem("Máximo de Colunas (" + std::to_string(maxColunas) + ") excedido para observação de " + tipo +
                               ".",
-                          "Aviso.", 2);
+                          "Aviso.", TTipoMensagem::Informacao);
             return false;
         }
     return true;
@@ -92,13 +94,13 @@ void TfrmPedix::lc_ambienteCloseUp() {
 
 void TfrmPedix::tsObsVendaShow() {
     EscreveLogPedido("tsObsVendaShow", "1");
-    if (meObs->isEnabled() && meObs->isVisible() && meObs->focusPolicy() != Qt::NoFocus)
+    if (CanFocus(meObs) && meObs->focusPolicy() != Qt::NoFocus)
         meObs->setFocus();
 }
 
 void TfrmPedix::atObsOrcShow() {
     EscreveLogPedido("atObsOrcShow", "1");
-    if (meObsOrc->isEnabled() && meObsOrc->isVisible() && meObsOrc->focusPolicy() != Qt::NoFocus)
+    if (CanFocus(meObsOrc) && meObsOrc->focusPolicy() != Qt::NoFocus)
         meObsOrc->setFocus();
 }
 
@@ -121,7 +123,7 @@ void TfrmPedix::dbDESFONCustomDlg() {
 void TfrmPedix::bt_InsSrvClick() {
     EscreveLogPedido("bt_InsSrvClick", "1");
     if (Trim(Campo(dmPedix().qr_Item, "REFPRO")).empty()) {
-        ExibeMensagem("É necessário informar o produto antes dos serviços", "Aviso", 1);
+        ExibeMensagem("É necessário informar o produto antes dos serviços", "Aviso", TTipoMensagem::Aviso);
         return;
     }
     // The service list dialog of the item, with the services the item already has ticked.

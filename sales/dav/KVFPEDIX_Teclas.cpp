@@ -4,12 +4,14 @@
 
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/TiposEntrega.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/RBPOPMEN.h"
@@ -294,7 +296,7 @@ void TfrmPedix::F3() {
             break;
         }
     }
-    if (anterior && anterior->isVisible() && anterior->isEnabled() && anterior->focusPolicy() != Qt::NoFocus)
+    if (anterior && CanFocus(anterior) && anterior->focusPolicy() != Qt::NoFocus)
         anterior->setFocus();
 }
 
@@ -316,7 +318,8 @@ void TfrmPedix::F4Referencia() {
     for (int i = 0; i < produtos.Count(); ++i) {
         if (NovoItemReferencia(produtos[i], i < quantidades.Count() ? Trim(quantidades[i]) : std::string(), filPre,
                                codPre) &&
-            Campo(dm.qr_Item, "USALOT") == "T" && Campo(dm.qr_Item, "TIPENT") != "7") {
+            Campo(dm.qr_Item, "USALOT") == "T" &&
+            Campo(dm.qr_Item, "TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda)) {
             db_NUMLOTCustomDlg();
             gd_Item->SetEventsEnabled(false);
             struct TReliga {

@@ -8,11 +8,13 @@
 #include "platform/rtl/StrUtils.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/TSaidaCodigoDesligada.h"
+#include "sales/dav/TiposEntrega.h"
 #include "sales/dialogs/KVFSELFC.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUPosicaoEstoque.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/products/KVFLCTIN.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "shared/base/KVUFuncoes.h"
@@ -342,11 +344,11 @@ bool TfrmPedix::RecusaBuscaItem(bool pEcommerce) {
     // a bonus DAV of the web store gets both warnings
     bool recusado = false;
     if (pEcommerce) {
-        ExibeMensagem("Pedidos do e-commerce não podem ser alterados nesta tela.", "Aviso", 1);
+        ExibeMensagem("Pedidos do e-commerce não podem ser alterados nesta tela.", "Aviso", TTipoMensagem::Aviso);
         recusado = true;
     }
     if (PedidoBonus) {
-        ExibeMensagem("Pedidos de bônus não podem ser alterados.", "Aviso", 1);
+        ExibeMensagem("Pedidos de bônus não podem ser alterados.", "Aviso", TTipoMensagem::Aviso);
         recusado = true;
     }
     if (recusado)
@@ -362,7 +364,7 @@ bool TfrmPedix::RecusaBuscaItem(bool pEcommerce) {
     };
     for (const auto& r : recusas) {
         if (r.Recusa) {
-            ExibeMensagem(r.Mensagem, "Aviso", 1);
+            ExibeMensagem(r.Mensagem, "Aviso", TTipoMensagem::Aviso);
             return true;
         }
     }
@@ -386,7 +388,9 @@ std::string TfrmPedix::FaltaEstoqueItem() {
                                             Texto(itens, "TIPPED"), Texto(itens, "NUMPED"), Texto(itens, "CODFIL"),
                                             Texto(itens, "NUMFOR"), Texto(itens, "FILRES"), codTam, codMul, codCor);
     if (ArredondaValor(disponivel - demandada, 4) >= 0 || !Sessao().VALIDA_ESTOQUE_PEDIX ||
-        Texto(itens, "VALEST") != "T" || Texto(itens, "TIPENT") == "7" || Trim(Texto(itens, "FILRES")).empty())
+        Texto(itens, "VALEST") != "T" ||
+        Texto(itens, "TIPENT") == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) ||
+        Trim(Texto(itens, "FILRES")).empty())
         return {};
     return "Não existe estoque suficiente para Qtd. [" + FloatToStr(qtdItem) + "] no produto [" +
            Texto(itens, "DESMAT") + "]" + (codMul != 0 ? " em " + Texto(itens, "DESMUL") + "." : std::string("."));
@@ -433,7 +437,7 @@ void TfrmPedix::BtnSelfColorClick() {
             }
             const std::string falta = FaltaEstoqueItem();
             if (!falta.empty())
-                ExibeMensagem(falta, "Aviso", 1);
+                ExibeMensagem(falta, "Aviso", TTipoMensagem::Aviso);
             GravaDavPreVenda("TfrmPedix.BtnSelfColorClick");
             GravaTinta(i > 0, reg.CODFIL, reg.NUMITE, static_cast<int>(Numero(itens, "NUMITE")), Texto(itens, "TIPPED"),
                        Texto(itens, "NUMPED"), Texto(itens, "CODFIL"), StrToInt(reg.ID));
@@ -453,7 +457,7 @@ void TfrmPedix::BtnSelfColorClick() {
         ExibeMensagem(std::string("Erro ao incluir a fabricação SELFCOLOR no orçamento.\r\nO item de orçamento será "
                                   "excluído.\r\n") +
                           e.what(),
-                      "Erro", 0);
+                      "Erro", TTipoMensagem::Erro);
         if (itens.Active() && (itens.State() == dsInsert || !itens.IsEmpty()))
             RemoveItemEntrada(static_cast<int>(Numero(itens, "NUMITE")));
     }
@@ -466,7 +470,7 @@ void TfrmPedix::btnInserirTintaClick() {
     TDataSet& cab = dm.qr_Pedido;
     // 1.
     if (Trim(ProdutoPadraoTinta.REFPRO).empty()) {
-        ExibeMensagem("O produto padrão para tinta não foi definido", "Aviso", 1);
+        ExibeMensagem("O produto padrão para tinta não foi definido", "Aviso", TTipoMensagem::Aviso);
         return;
     }
     // 2.
@@ -522,7 +526,7 @@ void TfrmPedix::btnInserirTintaClick() {
                           " não foram inseridas pois já existem tintas do " + TEnum::Tintometrico(sistemaDav) +
                           " adicionadas: \r\n\r\n" + recusadas +
                           "\r\nDeverá ser feito um novo orçamento para utilizá-las.",
-                      "Aviso", 1);
+                      "Aviso", TTipoMensagem::Aviso);
     // 6.
     if (!itens.IsEmpty()) {
         CalculaPlano();

@@ -8,6 +8,7 @@
 #include "sales/dav/KVFPEDIX_Log.h"
 #include "sales/dav/PercorreLinhas.h"
 #include "sales/dav/TControlesDesligados.h"
+#include "sales/dav/TiposEntrega.h"
 #include "shared/base/KVUFuncoes.h"
 
 #include <QGroupBox>
@@ -93,7 +94,8 @@ void TfrmPedix::CalculeTotal(const std::string& Referencia, bool& Repetida) {
                 const double bruto = ArredondaValor(pesbruItem.AsFloat() * qtdite, 4);
                 pesbru += bruto;
                 const std::string tipent = tipentItem.AsString();
-                if (tipent != "0" && tipent != "3")
+                if (tipent != CodigoEntrega(TEnumTipoEntregaItemOrc::teClienteLeva) &&
+                    tipent != CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito))
                     pesbruEnt += bruto;
             }
             totdesite += ArredondaValor(totdesItem.AsFloat(), 2);
@@ -346,7 +348,8 @@ void TfrmPedix::ExecutaPasso(TPassoCalculo pPasso, const std::string& pChamador)
         FPlanoPendente = true;
         return;
     case TPassoCalculo::AtualizaPlano:
-        AtualizaPlano(false);
+        // The customer's change keeps the recalculation to the steps before it.
+        AtualizaPlano(true);
         return;
     default:
         Pendente(NomePasso(pPasso));

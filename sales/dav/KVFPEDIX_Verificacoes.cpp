@@ -18,11 +18,14 @@
 #include "sales/dav/SolicitacoesAutorizacao.h"
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/dav/TLinhaLembrada.h"
+#include "sales/dav/TiposEntrega.h"
 #include "sales/dav/VerificacoesPedix.h"
 #include "sales/dialogs/PadraoPesquisa.h"
 #include "sales/dialogs/kvfautor.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/Sessao.h"
 #include "shared/base/KVUFuncoes.h"
@@ -181,20 +184,11 @@ bool TfrmPedix::PermiteSerie() {
     return true;
 }
 
-void TfrmPedix::CheckPedido() {
-    TdmPedix& dm = dmPedix();
-    TDataSet& cab = dm.qr_Pedido;
-    TDataSet& itens = dm.qr_Item;
-    TDataSet& cfg = dm.qr_CFG;
-    TSessao& sessao = Sessao();
+// The pending requests of the DAV go, the decided ones become keys.
+void TfrmPedix::PreparaSolicitacoesPedido() {
+    TDataSet& cab = dmPedix().qr_Pedido;
     TfrmAutorizacao& autorizacao = Autorizacao();
     TStringList& lista = AutorizacoesPedido;
-    const auto solicita = [&](R regra, const std::vector<std::string>& pecas = {}, double taxa = 0) {
-        AdicionaErro(MensagemAutorizacao(regra, pecas), "", "", "", "", SolicitacaoAutorizacao(regra).Tipo, lista,
-                     taxa);
-    };
-
-    // Preparation: the pending requests of the DAV go, the decided ones become keys.
     EscreveLogPedido("CheckPedido", "1");
     lista.Clear();
     TDbConnection& conexaoAut = ConexaoAutorizacao(autorizacao);
@@ -213,8 +207,11 @@ void TfrmPedix::CheckPedido() {
     PercorreLinhas(aut, [&](int) { lista.Add(aut.FieldByName("TIPAUT").AsString() + "|" + Campo(aut, "COMPLE")); });
     EscreveLogPedido("CheckPedido", "3");
     ReabreDoPedido(autorizacao.qr_Vdd, "FILPED", cab);
+}
 
-    // Header.
+// The header: items, customer, discount and surcharge.
+void TfrmPedix::ConfereCabecalhoPedido() {
+    TDataSet& cab = dmPedix().qr_Pedido;
     if (R4(Valor(cab, "TOTITE")) == 0)
         Para();
     if (Campo(cab, "FILCLI").empty() || Campo(cab, "CODCLI").empty()) {
@@ -234,8 +231,17 @@ void TfrmPedix::CheckPedido() {
         MostraPagina(Fichario, FichaDados);
         Recusa("Não é possível informar % de Desconto e Acréscimo ao mesmo tempo.");
     }
+}
 
-    // Addresses, except for the consumer-sale customer.
+// The addresses, except for the consumer-sale customer.
+void TfrmPedix::ConfereEnderecosPedido() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    TDataSet& cfg = dm.qr_CFG;
+    const auto solicita = [this](R regra, const std::vector<std::string>& pecas) {
+        AdicionaErro(MensagemAutorizacao(regra, pecas), "", "", "", "", SolicitacaoAutorizacao(regra).Tipo,
+                     AutorizacoesPedido, 0);
+    };
     if (!(Campo(cab, "FILCLI") == Campo(cfg, "VC_FILCLI") && Campo(cab, "CODCLI") == Campo(cfg, "VC_CODCLI"))) {
         struct TEndereco {
             const char *Numero, *Signat;
@@ -255,7 +261,7 @@ void TfrmPedix::CheckPedido() {
              "Não é possível registrar um orçamento com o endereço de fatura desativado.", dm.qr_EndFat,
              R::EnderecoFaturaClassificado},
         };
-        const bool apenasOrcamento = Campo(cab, "TIPENT") == "6";
+        const bool apenasOrcamento = Campo(cab, "TIPENT") == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento);
         if (!apenasOrcamento) {
             for (const TEndereco& e : enderecos)
                 if (Campo(cab, e.Numero).empty()) {
@@ -280,8 +286,11 @@ void TfrmPedix::CheckPedido() {
                 solicita(e.Regra, {Campo(q, "DESARC")});
         }
     }
+}
 
-    // Required header fields.
+// The required header fields and the value limits.
+void TfrmPedix::ConfereCamposObrigatoriosPedido() {
+    TDataSet& cab = dmPedix().qr_Pedido;
     if (cab.FieldByName("DATENT").IsNull()) {
         MostraPagina(Fichario, FichaItens);
         Foca(ed_Entrega);
@@ -298,6 +307,25 @@ void TfrmPedix::CheckPedido() {
     for (const TLimiteValor& l : kLimites)
         if (R2(Valor(cab, l.Campo)) > l.Maximo)
             Recusa(l.Mensagem);
+}
+
+void TfrmPedix::CheckPedido() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    TDataSet& itens = dm.qr_Item;
+    TDataSet& cfg = dm.qr_CFG;
+    TSessao& sessao = Sessao();
+    TfrmAutorizacao& autorizacao = Autorizacao();
+    TStringList& lista = AutorizacoesPedido;
+    const auto solicita = [&](R regra, const std::vector<std::string>& pecas = {}, double taxa = 0) {
+        AdicionaErro(MensagemAutorizacao(regra, pecas), "", "", "", "", SolicitacaoAutorizacao(regra).Tipo, lista,
+                     taxa);
+    };
+
+    PreparaSolicitacoesPedido();
+    ConfereCabecalhoPedido();
+    ConfereEnderecosPedido();
+    ConfereCamposObrigatoriosPedido();
 
     // Tint and transfer cost.
     EscreveLogPedido("CheckPedido", "4");
@@ -317,7 +345,8 @@ void TfrmPedix::CheckPedido() {
             const std::string filRes = Campo(itens, "FILRES"), tipEnt = Campo(itens, "TIPENT");
             if (!filRes.empty() && filRes != filial && tinta())
                 Recusa(produto() + " é uma tinta e não pode ser reservado em outra filial.");
-            if (tipEnt != "0" && tipEnt != "6" && enviaEntrega && tinta()) {
+            if (tipEnt != CodigoEntrega(TEnumTipoEntregaItemOrc::teClienteLeva) &&
+                tipEnt != CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) && enviaEntrega && tinta()) {
                 const auto descricao = [this](const char* t) {
                     const TTipoEntrega* tipo = TiposEntrega ? TiposEntrega->Localiza(t) : nullptr;
                     return tipo ? tipo->Descricao : std::string();
@@ -338,7 +367,9 @@ void TfrmPedix::CheckPedido() {
             TControlesDesligados desligados(itens);
             for (itens.First(); !itens.Eof(); itens.Next()) {
                 const std::string tipEnt = Campo(itens, "TIPENT");
-                if (tipEnt == "6" || tipEnt == "7" || !Campo(itens, "TIPDET").empty())
+                if (tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) ||
+                    tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) ||
+                    !Campo(itens, "TIPDET").empty())
                     continue;
                 if (VerificaCustoMedio(Campo(itens, "FILRES"), transferencia == "M" ? "3" : "5", Campo(itens, "FILMAT"),
                                        Campo(itens, "CODMAT"), Campo(itens, "CODCOR"), Campo(itens, "CODTAM")) == 0)
@@ -371,7 +402,7 @@ void TfrmPedix::CheckPedido() {
             const std::string texto = "A placa não pertence ao cliente deste orçamento e sim ao cliente " + dono;
             if (vinculo != "F")
                 Recusa(texto);
-            if (ExibeMensagem(texto + ". Deseja continuar mesmo assim?", "Aviso", 3) != idYes)
+            if (ExibeMensagem(texto + ". Deseja continuar mesmo assim?", "Aviso", TTipoMensagem::SimNao) != idYes)
                 Para();
         } else if (!achou) {
             if (vinculo != "F") {
@@ -380,7 +411,7 @@ void TfrmPedix::CheckPedido() {
                 cab.FieldByName("PLACAS").Clear();
                 Recusa("Placa não cadastrada");
             }
-            if (ExibeMensagem("Placa não cadastrada. Continuar mesmo assim?", "Aviso", 3) != idYes)
+            if (ExibeMensagem("Placa não cadastrada. Continuar mesmo assim?", "Aviso", TTipoMensagem::SimNao) != idYes)
                 Para();
         }
     }
@@ -409,7 +440,8 @@ void TfrmPedix::CheckPedido() {
     const int parcelas = Inteiro(cab, "QTDPAR");
     if (parcelas < Inteiro(cab, "PLA_PARMIN") - d || parcelas > Inteiro(cab, "PLA_PARMAX") - d)
         solicita(R::ParcelasForaPlano);
-    if (cb_Transpor->Value() == "7" && !sessao.Permitido(251))
+    if (cb_Transpor->Value() == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) &&
+        !sessao.Permitido(Permissao::VendaSobEncomenda))
         solicita(R::VendaEncomendaSemPermissao);
     TDataSet* plano = PlanoDoPedido();
     if (plano) {
@@ -427,7 +459,8 @@ void TfrmPedix::CheckPedido() {
     // The customer's default plan is compared by code only.
     const std::string planoCliente = Campo(dm.qr_Cliente, "CODPGT");
     if (dm.qr_Cliente.Active() && !Trim(planoCliente).empty() &&
-        Trim(planoCliente) != Trim(plano ? Campo(*plano, "CODPGT") : Campo(cab, "CODPGT")) && !sessao.Permitido(255))
+        Trim(planoCliente) != Trim(plano ? Campo(*plano, "CODPGT") : Campo(cab, "CODPGT")) &&
+        !sessao.Permitido(Permissao::AlterarPlanoPadraoCliente))
         solicita(R::PlanoPadraoCliente);
     if (!Trim(Campo(cab, "CODSER")).empty() && !PermiteSerie())
         solicita(R::SerieNaoPermitida);
@@ -459,7 +492,9 @@ void TfrmPedix::CheckPedido() {
     if (!sessao.PAPHOTO)
         PercorreLinhas(itens, [&](int) {
             ItensApenasOrcamento =
-                ItensApenasOrcamento || (Campo(itens, "FLGEST") != "C" && Campo(itens, "TIPENT") == "6");
+                ItensApenasOrcamento ||
+                (Campo(itens, "FLGEST") != "C" &&
+                 Campo(itens, "TIPENT") == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento));
         });
     autorizacao.lbRestricao->clear();
     if (Campo(cfg, "IMPEDE_ORC_MAIOR_LIMITE") == "T" && !Trim(Campo(cab, "CLI_NUMDOC")).empty() && !PlanoCartao &&

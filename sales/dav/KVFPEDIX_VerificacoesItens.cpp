@@ -14,7 +14,9 @@
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/SolicitacoesAutorizacao.h"
 #include "sales/dav/TControlesDesligados.h"
+#include "sales/dav/TiposEntrega.h"
 #include "sales/dav/VerificacoesPedix.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUPosicaoEstoque.h"
@@ -151,7 +153,9 @@ void TfrmPedix::CheckPedidoItens() {
             const std::string tipEnt = Campo(itens, "TIPENT");
             // 6.
             if (impPrevEnt) {
-                if (tipEnt == "2" || tipEnt == "5" || tipEnt == "7") {
+                if (tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teLojaEntrega) ||
+                    tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teEntregaFutura) ||
+                    tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda)) {
                     if (itens.FieldByName("ENTREG").IsNull())
                         recusaNaGrade("Para " + descricao(tipEnt.c_str()) +
                                       " é obrigatório informar a previsão de entrega.");
@@ -175,7 +179,11 @@ void TfrmPedix::CheckPedidoItens() {
                 }
             }
             // 7. and 8.
-            if ((tipEnt == "1" || tipEnt == "2" || tipEnt == "3" || tipEnt == "5" || tipEnt == "7") &&
+            if ((tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teDepositoEntrega) ||
+                 tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teLojaEntrega) ||
+                 tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito) ||
+                 tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teEntregaFutura) ||
+                 tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda)) &&
                 Campo(itens, "HEADER_KIT") == "T" && separaEntrega)
                 recusaNaGrade(std::string("Para kits são permitidos apenas os seguintes tipos de entrega: ") + kLinha +
                               "- " + descricao("0") + kLinha + "- " + descricao("6"));
@@ -204,7 +212,8 @@ void TfrmPedix::CheckPedidoItens() {
                 Recusa("Informe o tipo de entrega para o item " + referencia());
             }
             // 12. and 13.
-            if (tipEnt != "0" && tipEnt != "3")
+            if (tipEnt != CodigoEntrega(TEnumTipoEntregaItemOrc::teClienteLeva) &&
+                tipEnt != CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito))
                 freteIsento = false;
             const std::string linhaProduto = kLinha + Campo(itens, "DESMAT") + " - " + Campo(itens, "REFPRO");
             if (Campo(itens, "SUBTRI").empty())
@@ -261,7 +270,7 @@ void TfrmPedix::CheckPedidoItens() {
                 }
             }
             // 17. and 18.
-            if (!sessao.Permitido(265) && Campo(itens, "FILRES") != Obtem_FilRes(tipEnt))
+            if (!sessao.Permitido(Permissao::SelecionarFilialReserva) && Campo(itens, "FILRES") != Obtem_FilRes(tipEnt))
                 solicita(R::FilialReservaSemPermissao,
                          {Campo(itens, "FILRES"), Campo(itens, "REFPRO"), Campo(itens, "DESMAT")});
             {
@@ -317,9 +326,11 @@ void TfrmPedix::CheckPedidoItens() {
                 itens.FieldByName("CODMUL").SetAsInteger(0);
                 itens.Post();
             }
-            if (Campo(itens, "RGC_FLGENC") == "F" && tipEnt == "7" && !sessao.Permitido(372))
+            if (Campo(itens, "RGC_FLGENC") == "F" &&
+                tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) &&
+                !sessao.Permitido(Permissao::ProdutoNaoEncomenda))
                 solicita(R::ProdutoNaoEncomenda, {Campo(itens, "ORDITE")});
-            if (Campo(itens, "FLGPON") == "T" && !sessao.Permitido(373)) {
+            if (Campo(itens, "FLGPON") == "T" && !sessao.Permitido(Permissao::LotePontaEstoque)) {
                 const double saldo = ObtemSaldoLote(dm.Conexao(), Campo(itens, "FILRES"), Campo(itens, "FILLOT"),
                                                     Campo(itens, "SEQLOT"), itens.FieldByName("CODMUL").AsInteger());
                 if (R4(saldo) > R4(qtd))
@@ -354,7 +365,9 @@ void TfrmPedix::CheckPedidoItens() {
     }
 
     // Freight.
-    if ((tipoPedido == "0" || tipoPedido == "3") && R4(Valor(cab, "VLRFRE")) != 0 && freteIsento) {
+    if ((tipoPedido == CodigoEntrega(TEnumTipoEntregaItemOrc::teClienteLeva) ||
+         tipoPedido == CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito)) &&
+        R4(Valor(cab, "VLRFRE")) != 0 && freteIsento) {
         if (ed_Frete && ed_Frete->isEnabled()) {
             MostraPagina(Fichario, FichaDados);
             Foca(ed_Frete);
@@ -513,10 +526,11 @@ void TfrmPedix::CheckPedidoFechamento() {
     }
 
     // Encomenda with another delivery type: one request at most.
-    if (!sessao.Permitido(369)) {
+    if (!sessao.Permitido(Permissao::EncomendaOutroTipoEntrega)) {
         TControlesDesligados desligados(itens);
         for (itens.First(); !itens.Eof(); itens.Next())
-            if (Campo(itens, "TIPENT") != "7" && Campo(itens, "RGC_FLGENC") == "T") {
+            if (Campo(itens, "TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) &&
+                Campo(itens, "RGC_FLGENC") == "T") {
                 solicita(R::EncomendaOutraEntrega);
                 break;
             }

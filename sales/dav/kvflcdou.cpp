@@ -7,6 +7,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "sales/dav/KVFCDDOU.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/KVSpliter.h"
 #include "sales/shell/RegistroFormularios.h"
@@ -95,7 +96,7 @@ void Tfrmlcdou::btPesquisarClick() {
     const std::string contem = Trim(edContem->text().toStdString());
     // 3.
     if (inicia.empty() && contem.empty()) {
-        ExibeMensagem("Selecione pelo menos uma condição!", "Aviso", 1);
+        ExibeMensagem("Selecione pelo menos uma condição!", "Aviso", TTipoMensagem::Aviso);
         return;
     }
     // 2. the patterns go as parameters
@@ -125,8 +126,8 @@ void Tfrmlcdou::btPesquisarClick() {
         return;
     }
     q.Close();
-    if (ExibeMensagem("Nenhum médico satisfaz a condição de pesquisa!\rDeseja incluir um novo registro?", "Aviso", 3) !=
-        6)
+    if (ExibeMensagem("Nenhum médico satisfaz a condição de pesquisa!\rDeseja incluir um novo registro?", "Aviso",
+                      TTipoMensagem::SimNao) != idYes)
         return;
     std::string nome;
     {

@@ -4,6 +4,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "shared/base/KVUFuncoes.h"
 #include "shared/enums/KVUEnumeradores.h"
 #include "shared/tax/KVUImpostos.h"
@@ -283,7 +284,7 @@ TImpostosItemDocumento* AdicionaItemFornecedor(TImpostos& pImpostos, const TLinh
 
 TdmAtualizaIFC::TdmAtualizaIFC(TDbConnection* pDb)
     : FDb(pDb), qr_IFC(pDb), qr_Aux(pDb), cm_Inclusao(pDb), cm_Atualizacao(pDb) {
-    OnAviso = [](const std::string& pMsg) { ExibeMensagem(pMsg, "Aviso", 1); };
+    OnAviso = [](const std::string& pMsg) { ExibeMensagem(pMsg, "Aviso", TTipoMensagem::Aviso); };
     // Run once per row of a rebuild: prepared once per session.
     qr_IFC.SetAutoPrepare(true);
     cm_Inclusao.SetAutoPrepare(true);

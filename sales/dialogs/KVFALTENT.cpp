@@ -5,6 +5,7 @@
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "shared/base/KVUFuncoes.h"
 
 #include <QDoubleSpinBox>
@@ -120,7 +121,7 @@ void TfrmAlteraEntrega::BtnOkClick() {
             "\n\rA nova quantidade de entrega deve ser maior que ZERO e, menor ou igual a quantidade disponível";
     // 4.
     if (!mensagem.empty()) {
-        ExibeMensagem(mensagem, "Aviso", 1);
+        ExibeMensagem(mensagem, "Aviso", TTipoMensagem::Aviso);
         return;
     }
     // 5.

@@ -22,6 +22,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -279,7 +280,7 @@ void TConsultaServicosAdicionaisBase::ModoResultado(bool pResultado) {
 
 bool TConsultaServicosAdicionaisBase::Verifica() {
     auto falha = [](const char* pMensagem, QWidget* pCampo) {
-        ExibeMensagem(pMensagem, "Aviso", 1);
+        ExibeMensagem(pMensagem, "Aviso", TTipoMensagem::Aviso);
         if (pCampo->isEnabled())
             pCampo->setFocus();
         return false;
@@ -323,12 +324,13 @@ bool TConsultaServicosAdicionaisBase::Verifica() {
     for (QCheckBox* c : findChildren<QCheckBox*>())
         algum = algum || (c->isChecked() && c->isVisibleTo(this));
     if (!algum) {
-        ExibeMensagem("É necessário pelo menos um filtro para a pesquisa.", "Aviso", 1);
+        ExibeMensagem("É necessário pelo menos um filtro para a pesquisa.", "Aviso", TTipoMensagem::Aviso);
         return false;
     }
     if (!avulsos_ && ck_Venda->isChecked() && !cb_FilVen->Value().empty() && !TrimmedTextOf(ed_CodSer).empty() &&
         !TrimmedTextOf(ed_NumEcf).empty() && TrimmedTextOf(ed_NumNot).empty() &&
-        ExibeMensagem("Essa pesquisa fará uma busca demorada. Deseja continuar?", "Aviso", 3) != 6)
+        ExibeMensagem("Essa pesquisa fará uma busca demorada. Deseja continuar?", "Aviso", TTipoMensagem::SimNao) !=
+            idYes)
         return false;
     return true;
 }
@@ -443,7 +445,7 @@ bool TConsultaServicosAdicionaisBase::bt_PesquisarClick() {
     consulta.Open();
     if (consulta.IsEmpty()) {
         consulta.Close();
-        ExibeMensagem("Nenhum registro satisfaz a condição.", "Aviso", 1);
+        ExibeMensagem("Nenhum registro satisfaz a condição.", "Aviso", TTipoMensagem::Aviso);
         return false;
     }
     DefineFormatoCampo(consulta.FieldByName("VALSAD"), 12, 2, false, 2);

@@ -5,6 +5,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "sales/dialogs/KVDConsultaServicosAdicionais.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/RegistroFormularios.h"
 
 #include <QHBoxLayout>
@@ -50,7 +51,7 @@ bool TfrmConsultaServicosAdicionaisAvulsos::SelecionaServicoAvulso() {
 void TfrmConsultaServicosAdicionaisAvulsos::bt_OKClick() {
     TDataSet& r = dm_.qrDin_ConsultaSERAVU;
     if (!r.Active() || r.IsEmpty()) {
-        ExibeMensagem("Nenhum Serviço Avulso foi selecionado.", "Aviso", 1);
+        ExibeMensagem("Nenhum Serviço Avulso foi selecionado.", "Aviso", TTipoMensagem::Aviso);
         return;
     }
     CodigoAvulsoSelecionado = r.FieldByName("CODAVU").AsString();

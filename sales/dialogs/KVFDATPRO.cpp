@@ -8,6 +8,7 @@
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/Sessao.h"
@@ -113,7 +114,8 @@ int TFrmDatPro::InformaDataPromessa(const std::string& pCodFil, const std::strin
 void TFrmDatPro::bt_OkClick() {
     const TDateTime data = dt_datapromessa->Date();
     if (!dt_datapromessa->HasDate() || data.Val < Date().Val) {
-        ExibeMensagem("Data de Promessa não pode ser vazia ou menor que a Data Atual!", "Atenção", 1);
+        ExibeMensagem("Data de Promessa não pode ser vazia ou menor que a Data Atual!", "Atenção",
+                      TTipoMensagem::Aviso);
         return;
     }
     TPromessa& p = promessa_;
@@ -132,7 +134,8 @@ void TFrmDatPro::bt_OkClick() {
         if (paga) {
             dm.qrDin_Cob.Close();
             db.Rollback();
-            ExibeMensagem("Esta parcela já esta paga. Não é possível atualizar data da promessa!", "Atenção", 1);
+            ExibeMensagem("Esta parcela já esta paga. Não é possível atualizar data da promessa!", "Atenção",
+                          TTipoMensagem::Aviso);
             return;
         }
         if (vinculado) {
@@ -152,10 +155,10 @@ void TFrmDatPro::bt_OkClick() {
         dm.qrDin_Cob.Close();
         if (db.InTransaction())
             db.Rollback();
-        ExibeMensagem("Problemas na atualização da Data de Promessa!", "Atenção", 1);
+        ExibeMensagem("Problemas na atualização da Data de Promessa!", "Atenção", TTipoMensagem::Aviso);
         throw;
     }
-    ExibeMensagem("Data de Promessa atualizada com sucesso", "Atenção", 1);
+    ExibeMensagem("Data de Promessa atualizada com sucesso", "Atenção", TTipoMensagem::Aviso);
     if (RecarregaParcelas)
         RecarregaParcelas();
     done(QDialog::Accepted);

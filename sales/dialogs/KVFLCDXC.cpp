@@ -6,6 +6,7 @@
 #include "sales/dialogs/PadraoPesquisa.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -100,11 +101,11 @@ int TfrmAchaAcordoComercial::BuscaAcordo(const std::string& FILCLI, const std::s
     FILPGTAcordo.clear();
     CODPGTAcordo.clear();
     if (Trim(FILCLI).empty() || Trim(CODCLI).empty()) {
-        ExibeMensagem("Cliente não Informado.", "Aviso", 1);
+        ExibeMensagem("Cliente não Informado.", "Aviso", TTipoMensagem::Aviso);
         return SemCliente;
     }
     if (VLRVEN < Currency()) {
-        ExibeMensagem("Valor de Venda não Informado.", "Aviso", 1);
+        ExibeMensagem("Valor de Venda não Informado.", "Aviso", TTipoMensagem::Aviso);
         return SemCliente;
     }
     pnTop->setVisible(!Trim(REFPRO).empty() && !Trim(DESMAT).empty());

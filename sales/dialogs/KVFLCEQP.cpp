@@ -14,6 +14,7 @@
 #include "sales/dialogs/PadraoPesquisa.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/ui/FuncoesTela.h"
@@ -254,7 +255,7 @@ std::string TfrmBusEqui::ValidaClienteEquipamento() const {
 bool TfrmBusEqui::bt_pesquisarClick() {
     const std::string avisos = ValidaClienteEquipamento();
     if (!avisos.empty()) {
-        ExibeMensagem(avisos, "Aviso", 1);
+        ExibeMensagem(avisos, "Aviso", TTipoMensagem::Aviso);
         return false;
     }
     std::string filTeq, seqTeq;
@@ -269,7 +270,7 @@ bool TfrmBusEqui::bt_pesquisarClick() {
     gd_eqp->ApplySelected();
     gd_eqpCellChanged();
     if (dm_.qr_buseqp.IsEmpty()) {
-        ExibeMensagem("Nenhum equipamento satisfaz a condição.", "Informação", 2);
+        ExibeMensagem("Nenhum equipamento satisfaz a condição.", "Informação", TTipoMensagem::Informacao);
         dm_.qr_buseqp.Close();
         gd_eqpCellChanged();
         return false;
@@ -301,7 +302,7 @@ void TfrmBusEqui::bt_okClick() {
 void TfrmBusEqui::FormClose() {
     dm_.qr_eqp.Close();
     if (!TemEquipamento())
-        ExibeMensagem("Nenhum equipamento foi selecionado.", "Informação", 2);
+        ExibeMensagem("Nenhum equipamento foi selecionado.", "Informação", TTipoMensagem::Informacao);
 }
 
 void TfrmBusEqui::done(int) {

@@ -13,6 +13,7 @@
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVULayout.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/Sessao.h"
 #include "sales/ui/FuncoesTela.h"
@@ -309,22 +310,23 @@ void TfrmHistVenSim::btPesquisarClick() {
         if (!dtPerFim->HasDate())
             dtPerFim->SetDate(Date());
         if (!dtPerIni->HasDate()) {
-            ExibeMensagem("Selecione a data inicial do campo período!", "Aviso", 1);
+            ExibeMensagem("Selecione a data inicial do campo período!", "Aviso", TTipoMensagem::Aviso);
             return;
         }
         if (dtPerIni->Date().Val > dtPerFim->Date().Val) {
-            ExibeMensagem("Data inicial do campo período não pode ser maior que a final!", "Aviso", 1);
+            ExibeMensagem("Data inicial do campo período não pode ser maior que a final!", "Aviso",
+                          TTipoMensagem::Aviso);
             return;
         }
         filtro.DataIni = dtPerIni->Date();
         filtro.DataFim = dtPerFim->Date();
     }
     if (filtro.Vendedor && cbFilVen->Value().empty() && cbApeVen->Value().empty()) {
-        ExibeMensagem("Selecione um vendedor.", "Aviso", 1);
+        ExibeMensagem("Selecione um vendedor.", "Aviso", TTipoMensagem::Aviso);
         return;
     }
     if (!filtro.Filial && !filtro.Parceiro && !filtro.Documento && !filtro.Periodo && !filtro.Vendedor) {
-        ExibeMensagem("É necessário pelo menos um filtro para a pesquisa.", "Aviso", 1);
+        ExibeMensagem("É necessário pelo menos um filtro para a pesquisa.", "Aviso", TTipoMensagem::Aviso);
         return;
     }
     filtro.CodFil = cbFilial->Value();
@@ -337,13 +339,14 @@ void TfrmHistVenSim::btPesquisarClick() {
         filtro.Documento && !filtro.CodSer.empty() && !Trim(filtro.NumEcf).empty() && !Trim(filtro.NumNot).empty();
     const bool comCliente = filtro.Parceiro && !filtro.FilCli.empty() && !Trim(filtro.CodCli).empty();
     if (filtro.Filial && !filtro.CodFil.empty() && !documentoCompleto && !comCliente && !filtro.Periodo &&
-        ExibeMensagem("Essa pesquisa fará uma busca demorada. Deseja continuar?", "Aviso", 3) != 6)
+        ExibeMensagem("Essa pesquisa fará uma busca demorada. Deseja continuar?", "Aviso", TTipoMensagem::SimNao) !=
+            idYes)
         return;
     if (filtro.Vendedor && !cbApeVen->Value().empty()) {
         try {
             filtro.CodVen = dm.CodigoVendedor(cbApeVen->Value());
         } catch (const std::exception&) {
-            ExibeMensagem("Não foi possível obter a chave primária da tabela.", "Erro", 0);
+            ExibeMensagem("Não foi possível obter a chave primária da tabela.", "Erro", TTipoMensagem::Erro);
         }
         filtro.FilVen = cbFilVen->Value();
     }

@@ -15,6 +15,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/KVSpliter.h"
 #include "sales/shell/kvcFiltroData.h"
 #include "sales/shell/kvcItemFiltroData.h"
@@ -327,7 +328,8 @@ void TfrmAchaLis::btPesquisarClick() {
     const std::string cliente = Trim(cbFilCli->Value() + TextOf(cdCodCli));
     const std::string descricao = Trim(TextOf(edListaInicia) + TextOf(edListaContem));
     if (cliente.empty() && descricao.empty() && validade.Count() == 0) {
-        ExibeMensagem("Preencha pelo menos uma das condições ao lado antes de iniciar a pesquisa", "Aviso", 1);
+        ExibeMensagem("Preencha pelo menos uma das condições ao lado antes de iniciar a pesquisa", "Aviso",
+                      TTipoMensagem::Aviso);
         pcCriterios->setCurrentWidget(tsGeral);
         ckCliente->setFocus();
         if (!dm_.qrDin_Lista.IsEmpty())
@@ -361,7 +363,7 @@ void TfrmAchaLis::btPesquisarClick() {
     if (dm_.qrDin_Lista.IsEmpty()) {
         dm_.qrDin_Lista.Close();
         dm_.qrDin_ListaItens.Close();
-        ExibeMensagem("Nenhuma lista satifaz a condição.", "Aviso", 2);
+        ExibeMensagem("Nenhuma lista satifaz a condição.", "Aviso", TTipoMensagem::Informacao);
         return;
     }
     GridListas->setEnabled(true);
@@ -414,7 +416,7 @@ void TfrmAchaLis::btOkClick() {
     TiraFoco(this);
     TDataSet& itens = dm_.qrDin_ListaItens;
     if (!itens.Active() || itens.IsEmpty()) {
-        ExibeMensagem("Nenhum item da lista foi selecionado", "Erro", 0);
+        ExibeMensagem("Nenhum item da lista foi selecionado", "Erro", TTipoMensagem::Erro);
         return;
     }
     if (itens.State() == dsEdit || itens.State() == dsInsert)
@@ -443,13 +445,13 @@ void TfrmAchaLis::btOkClick() {
             "Os seguintes itens estão com quantidade selecionada acima da disponível:\n\n" + excedentes +
             "\nDeseja retornar e alterar estes itens?\nCaso não sejam informadas quantidades válidas, os itens não "
             "serão adicionados.";
-        if (ExibeMensagem(pergunta, "Aviso", 3) == idYes) {
+        if (ExibeMensagem(pergunta, "Aviso", TTipoMensagem::SimNao) == idYes) {
             itens.First();
             return;
         }
     }
     if (!lista_ || lista_->Count() == 0) {
-        ExibeMensagem("Nenhum item da lista foi selecionado", "Erro", 0);
+        ExibeMensagem("Nenhum item da lista foi selecionado", "Erro", TTipoMensagem::Erro);
         return;
     }
     accept();

@@ -7,6 +7,7 @@
 #include "sales/dialogs/PadraoPesquisa.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/KVFPRINC.h"
 
 #include <QHBoxLayout>
@@ -158,7 +159,7 @@ void TfrmCNAE::TreeViewDblClick() {
 
 void TfrmCNAE::bt_cancelaClick() {
     close();
-    ExibeMensagem("Nenhum código de CNAE foi selecionado!", "Aviso", 1);
+    ExibeMensagem("Nenhum código de CNAE foi selecionado!", "Aviso", TTipoMensagem::Aviso);
 }
 
 void TfrmCNAE::BtContrairTudoClick() {

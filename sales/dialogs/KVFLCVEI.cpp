@@ -11,6 +11,7 @@
 #include "sales/dialogs/PadraoPesquisa.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -223,7 +224,7 @@ void TfrmLocalizaVeiculo::cb_CodTranspCustomDlg() {
 bool TfrmLocalizaVeiculo::bt_PesquisarClick() {
     TiraFoco(this);
     auto falta = [](const char* pMensagem, QWidget* pFoco) {
-        ExibeMensagem(pMensagem, "Aviso", 1);
+        ExibeMensagem(pMensagem, "Aviso", TTipoMensagem::Aviso);
         pFoco->setFocus();
         return false;
     };
@@ -253,7 +254,7 @@ bool TfrmLocalizaVeiculo::bt_PesquisarClick() {
     dm_.qr_Vei.Open();
     if (dm_.qr_Vei.IsEmpty()) {
         dm_.qr_Vei.Close();
-        ExibeMensagem("Nenhum veículo satisfaz a condição!", "Aviso", 1);
+        ExibeMensagem("Nenhum veículo satisfaz a condição!", "Aviso", TTipoMensagem::Aviso);
         ck_Placa->setFocus();
         return false;
     }
@@ -318,7 +319,7 @@ void TfrmLocalizaVeiculo::bt_OkClick() {
         Placas->AddStrings(escolhidas);
     }
     if (escolhidas.Count() == 0) {
-        ExibeMensagem("Nenhum item selecionado!", "Aviso", 1);
+        ExibeMensagem("Nenhum item selecionado!", "Aviso", TTipoMensagem::Aviso);
         return;
     }
     accept();

@@ -10,6 +10,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "shared/base/KVUFuncoes.h"
 #include "shared/db/KVUSQLAD.h"
 
@@ -154,7 +155,7 @@ void TfrmSelfColor::btPesquisarClick() {
     focusNextChild();
     const bool periodo = !Trim(dtde->text().toStdString()).empty() && !Trim(dtate->text().toStdString()).empty();
     if (dtde->HasDate() && dtate->HasDate() && dtate->Date().Val < dtde->Date().Val) {
-        ExibeMensagem("Data inicial maior que data final.", "Aviso", 1);
+        ExibeMensagem("Data inicial maior que data final.", "Aviso", TTipoMensagem::Aviso);
         return;
     }
     const std::string vendedor = Trim(cbvendedor->Value());
@@ -217,7 +218,7 @@ void TfrmSelfColor::btOKClick() {
     setFocus();
     TDbDataSet& base = dm.qr_BaseCor;
     if (!base.Active() || base.IsEmpty()) {
-        ExibeMensagem("Nenhuma produção foi selecionada", "Erro", 0);
+        ExibeMensagem("Nenhuma produção foi selecionada", "Erro", TTipoMensagem::Erro);
         return;
     }
     if (lista_)
@@ -243,7 +244,7 @@ void TfrmSelfColor::btOKClick() {
         cor.ParamByName("ID").SetAsInteger(base.FieldByName("ID").AsInteger());
         cor.Open();
         if (cor.IsEmpty()) {
-            ExibeMensagem("Produção não contém nenhum item", "Erro", 0);
+            ExibeMensagem("Produção não contém nenhum item", "Erro", TTipoMensagem::Erro);
             return;
         }
         try {
@@ -251,7 +252,7 @@ void TfrmSelfColor::btOKClick() {
             for (cor.First(); !cor.Eof(); cor.Next())
                 linhas.Add(LinhaColorante(cor, base));
         } catch (const Exception& e) {
-            ExibeMensagem(e.what(), "Erro", 0);
+            ExibeMensagem(e.what(), "Erro", TTipoMensagem::Erro);
             return;
         }
     }

@@ -16,8 +16,10 @@
 #include "sales/dialogs/KVFRELSERAVU.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDOMIN.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/Sessao.h"
 #include "sales/ui/FuncoesTela.h"
 #include "shared/base/KVUFuncoes.h"
@@ -294,7 +296,7 @@ bool TfrmSERAVU::ConfirmaCliente(const std::string& pFilCli, const std::string& 
         return false;
     }
     if (c.FieldByName("VENDA").AsString() == pFilCli + codigo) {
-        ExibeMensagem("Não é permitida venda de serviço avulso ao consumidor", "Aviso", 1);
+        ExibeMensagem("Não é permitida venda de serviço avulso ao consumidor", "Aviso", TTipoMensagem::Aviso);
         Cor(lb_CODSAD, false);
         cb_CodCli->setFocus();
         return false;
@@ -377,7 +379,7 @@ void TfrmSERAVU::ed_CodigoAvulsoExit() {
     TDataSet& s = dm_.qr_ServicoAdicional;
     if (s.IsEmpty()) {
         ed_CodigoAvulso->clear();
-        ExibeMensagem("Código Avulso não cadastrado.", "Aviso", 1);
+        ExibeMensagem("Código Avulso não cadastrado.", "Aviso", TTipoMensagem::Aviso);
         return;
     }
     const std::string estado = s.FieldByName("FLGEST").AsString();
@@ -443,7 +445,8 @@ std::string TfrmSERAVU::ValidaServicoAvulso() {
         mensagens += "Desconto máximo de " + FloatToStr(desconto) + "% (R$ " + FloatToStr(minimo) + ") excedido.\n";
     if (valor > original && valor > ArredondaValor(maximo, 2))
         mensagens += "Acréscimo máximo de " + FloatToStr(acrescimo) + "% (R$" + FloatToStr(maximo) + ") excedido.\n";
-    if (ArredondaValor(valor, 4) != ArredondaValor(original, 4) && !Sessao().Permitido(363))
+    if (ArredondaValor(valor, 4) != ArredondaValor(original, 4) &&
+        !Sessao().Permitido(Permissao::ModificarServicosAdicionais))
         mensagens += "É necessário permissão \"363 - Modificar termos dos serviços adicionais ao vender\" para "
                      "alterar o valor total do serviço.\n";
     return mensagens;
@@ -458,7 +461,7 @@ bool TfrmSERAVU::GravaServicoAvulso() {
     focusNextChild();
     const std::string mensagens = ValidaServicoAvulso();
     if (!mensagens.empty()) {
-        ExibeMensagem(mensagens, "Aviso", 1);
+        ExibeMensagem(mensagens, "Aviso", TTipoMensagem::Aviso);
         return false;
     }
     TDataSet& s = dm_.qr_ServicoAdicional;
@@ -473,7 +476,8 @@ bool TfrmSERAVU::GravaServicoAvulso() {
     } catch (const std::exception& e) {
         if (db.InTransaction())
             db.Rollback();
-        ExibeMensagem(std::string("Ocorreu um erro interno, comunique o suporte: ") + e.what(), "Erro", 0);
+        ExibeMensagem(std::string("Ocorreu um erro interno, comunique o suporte: ") + e.what(), "Erro",
+                      TTipoMensagem::Erro);
         return false;
     }
     HabilitaEdicaoDados(false);
@@ -497,7 +501,8 @@ void TfrmSERAVU::SalvaImprime() {
 
 void TfrmSERAVU::bt_DesfazClick() {
     TDataSet& s = dm_.qr_ServicoAdicional;
-    if (s.FieldByName("FLGEST").AsString() != "F" && ExibeMensagem("Desfaz este pedido?", "Confirmação", 3) != 6)
+    if (s.FieldByName("FLGEST").AsString() != "F" &&
+        ExibeMensagem("Desfaz este pedido?", "Confirmação", TTipoMensagem::SimNao) != idYes)
         return;
     const bool antes = std::exchange(ignoraServico_, true);
     lb_CODSAD->setCurrentIndex(-1);
@@ -524,10 +529,10 @@ bool TfrmSERAVU::FormCloseQuery() {
         return true;
     switch (ExibeMensagem("Foram alterados dados de Serviços Adicionais Avulsos. Deseja gravar as alterações antes "
                           "de sair da tela?",
-                          "Aviso", 4)) {
-    case 6:
+                          "Aviso", TTipoMensagem::SimNaoCancela)) {
+    case idYes:
         return GravaServicoAvulso();
-    case 7:
+    case idNo:
         return true;
     default:
         return false;

@@ -11,6 +11,7 @@
 #include "sales/dialogs/PadraoPesquisa.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/foundation/TControlesDesligados.h"
 
 #include <QHBoxLayout>
@@ -233,7 +234,7 @@ void TfrmSugestao::cbPlanoCloseUp() {
         sug.SetRecNo(posicao);
     }
     if (existe) {
-        ExibeMensagem("Esta sugestão já existe!", "Aviso", 1);
+        ExibeMensagem("Esta sugestão já existe!", "Aviso", TTipoMensagem::Aviso);
         sug.Delete();
         return;
     }

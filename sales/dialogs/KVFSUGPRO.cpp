@@ -13,6 +13,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUPosicaoEstoque.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "shared/base/KVUFuncoes.h"
 #include "shared/db/KVUSQLAD.h"
 
@@ -398,7 +399,7 @@ void TfrmSugPro::gdsugproFieldChanged(TField& Field) {
             "A quantidade inserida deve ser um número múltiplo do número: " + TextoQuantidade(m) + ".";
         if (Texto(tela_.Configuracao(), "ARREDONDAM") != "T") {
             if (q < m || qc % mc >= 1) {
-                ExibeMensagem(aviso, "Aviso", 1);
+                ExibeMensagem(aviso, "Aviso", TTipoMensagem::Aviso);
                 recusa();
                 return;
             }
@@ -409,7 +410,7 @@ void TfrmSugPro::gdsugproFieldChanged(TField& Field) {
             const double sugerida = ArredondaValor(static_cast<double>(n) / 100, 2);
             if (ExibeMensagem(aviso + "\r\nO sistema sugere " + TextoQuantidade(sugerida) +
                                   ". Deseja adicionar essa quantidade ao item?",
-                              "Aviso", 3) != idYes) {
+                              "Aviso", TTipoMensagem::SimNao) != idYes) {
                 recusa();
                 return;
             }
@@ -427,7 +428,7 @@ void TfrmSugPro::gdsugproFieldChanged(TField& Field) {
         else if (Numero(s, "VLRITE") <= 0)
             recusada = "Valor unitário deve ser maior que zero.";
         if (recusada) {
-            ExibeMensagem(recusada, "Aviso", 2);
+            ExibeMensagem(recusada, "Aviso", TTipoMensagem::Informacao);
             recusa();
             return;
         }
@@ -543,7 +544,7 @@ bool TfrmSugPro::SugereProdutos(int pModo) {
     if (gdsugpro->isVisible() && gdsugpro->isEnabled())
         gdsugpro->setFocus();
     if (!temItens) {
-        ExibeMensagem("Orçamento não possui itens!", "Informação", 2);
+        ExibeMensagem("Orçamento não possui itens!", "Informação", TTipoMensagem::Informacao);
         return false;
     }
     CarregaSugestoes(true);
@@ -559,9 +560,10 @@ bool TfrmSugPro::SugereProdutos(int pModo) {
         return ShowModalDialog(*this) == QDialog::Accepted;
     }
     ExibeMensagem(std::string("Não há Sugestão de Produtos") + (pModo > 0 ? " para o item selecionado" : "") + "!",
-                  "Informação", 2);
+                  "Informação", TTipoMensagem::Informacao);
     if (pModo >= 1) {
-        if (ExibeMensagem("Deseja Abrir a Pesquisa de sugestão para todos os itens da DAV?", "Confirmação", 3) == idYes)
+        if (ExibeMensagem("Deseja Abrir a Pesquisa de sugestão para todos os itens da DAV?", "Confirmação",
+                          TTipoMensagem::SimNao) == idYes)
             SugereProdutos(0);
         else if (exibindo_)
             done(QDialog::Rejected);

@@ -9,6 +9,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/foundation/TControlesDesligados.h"
 #include "shared/base/KVUFuncoes.h"
 
@@ -194,7 +195,7 @@ void TfrmSugestaoServicosAdicionais::QTDSADChange(TField& pCampo) {
     const int limite = q.FieldByName("QTDSADORI").AsInteger();
     if (pCampo.AsFloat() > limite) {
         ExibeMensagem("A quantidade do serviço adicional não pode ser maior que a quantidade do item de orçamento.",
-                      "Aviso", 1);
+                      "Aviso", TTipoMensagem::Aviso);
         // Through this same handler again, which recomputes the total.
         pCampo.SetAsInteger(limite);
         return;

@@ -15,6 +15,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/foundation/KVUUsuarios.h"
 #include "sales/products/KVFLCGRA.h"
 #include "sales/shell/Sessao.h"
@@ -263,19 +264,19 @@ bool TfrmVendasPerdidas::LinhaAlterada() {
 void TfrmVendasPerdidas::btOkClick() {
     VendaGravada = false;
     if (ToStdString(edNome->text()).empty()) {
-        ExibeMensagem("Informe o usuário!", "Mensagem", 1);
+        ExibeMensagem("Informe o usuário!", "Mensagem", TTipoMensagem::Aviso);
         edNome->setFocus();
         return;
     }
     if (ToStdString(edSenha->text()).empty()) {
-        ExibeMensagem("Informe a senha!", "Mensagem", 1);
+        ExibeMensagem("Informe a senha!", "Mensagem", TTipoMensagem::Aviso);
         edSenha->setFocus();
         return;
     }
     const TValidacaoUsuario usuario =
         ValidaSenhaUsuario(Conexao(), NormalizaUsuario(ToStdString(edNome->text())), ToStdString(edSenha->text()));
     if (!usuario.Aceito) {
-        ExibeMensagem("Usuário ou senha não conferem!", "Mensagem", 1);
+        ExibeMensagem("Usuário ou senha não conferem!", "Mensagem", TTipoMensagem::Aviso);
         edSenha->setFocus();
         return;
     }
@@ -325,7 +326,7 @@ void TfrmVendasPerdidas::btOkClick() {
     if (!faltas.empty()) {
         if (foco)
             foco->setFocus();
-        ExibeMensagem(faltas, "Aviso", 1);
+        ExibeMensagem(faltas, "Aviso", TTipoMensagem::Aviso);
         return;
     }
 
@@ -350,7 +351,7 @@ void TfrmVendasPerdidas::btOkClick() {
 void TfrmVendasPerdidas::btDesfazClick() {
     if (LinhaAlterada() && ExibeMensagem("Foi informado dados para venda não efetivada. Deseja abandonar estas "
                                          "informações?",
-                                         "Abandono de alteração", 3) != 6)
+                                         "Abandono de alteração", TTipoMensagem::SimNao) != idYes)
         return;
     if (dm_.qrVendas.Active())
         dm_.qrVendas.CancelUpdates();
@@ -387,11 +388,12 @@ void TfrmVendasPerdidas::keyPressEvent(QKeyEvent* pEvento) {
 bool TfrmVendasPerdidas::FormCloseQuery() {
     if (!LinhaAlterada() || !btOk->isEnabled())
         return true;
-    switch (ExibeMensagem("Dados informados. Salvar informações antes de fechar?", "Aviso", 4)) {
-    case 6:
+    switch (
+        ExibeMensagem("Dados informados. Salvar informações antes de fechar?", "Aviso", TTipoMensagem::SimNaoCancela)) {
+    case idYes:
         btOkClick();
         return VendaGravada;
-    case 7:
+    case idNo:
         return true;
     default:
         return false;

@@ -14,6 +14,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/foundation/KVUUsuarios.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/RegistroFormularios.h"
@@ -160,19 +161,19 @@ void TfrmAutoriza::edVendedorExit() {
     qrDinVendedor.ParamByName("APEUSU").SetAsString(UpperCase(Trim(ToStdString(edVendedor->text()))));
     qrDinVendedor.Open();
     if (qrDinVendedor.IsEmpty()) {
-        ExibeMensagem("Vendedor não cadastrado!", "Mensagem", 1);
+        ExibeMensagem("Vendedor não cadastrado!", "Mensagem", TTipoMensagem::Aviso);
         edVendedor->setFocus();
     }
 }
 
 void TfrmAutoriza::btnOKClick() {
     if (edNome->text().isEmpty()) {
-        ExibeMensagem("Informe o supervisor!", "Mensagem", 1);
+        ExibeMensagem("Informe o supervisor!", "Mensagem", TTipoMensagem::Aviso);
         edNome->setFocus();
         return;
     }
     if (edSenha->text().isEmpty()) {
-        ExibeMensagem("Informe a senha!", "Mensagem", 1);
+        ExibeMensagem("Informe a senha!", "Mensagem", TTipoMensagem::Aviso);
         edSenha->setFocus();
         return;
     }
@@ -180,7 +181,7 @@ void TfrmAutoriza::btnOKClick() {
     const std::string nome = UpperCase(Trim(ToStdString(edNome->text())));
     const TValidacaoUsuario v = ValidaSenhaUsuario(Conexao(), nome, ToStdString(edSenha->text()));
     if (!v.Aceito) {
-        ExibeMensagem("Supervisor ou senha não conferem!", "Mensagem", 1);
+        ExibeMensagem("Supervisor ou senha não conferem!", "Mensagem", TTipoMensagem::Aviso);
         edSenha->setFocus();
         return;
     }
@@ -226,7 +227,7 @@ int TfrmAutoriza::SolicitaAutorizacao(std::string& pFilial, std::string& pCodigo
         return 0;
     ExibeMensagem("Você não possui privilégios suficientes para esta operação.\r\nPermissão: " +
                       ZerosEsquerda(pPermissao, 3),
-                  "Mensagem", 1);
+                  "Mensagem", TTipoMensagem::Aviso);
     return 1;
 }
 

@@ -11,9 +11,11 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/foundation/GeraMD5.h"
 #include "sales/foundation/KVDDOMIN.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/foundation/KVUUsuarios.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/KVFPRINC.h"
@@ -123,11 +125,11 @@ template <class F> void PercorreLinhas(TDataSet& pDados, F pAcao) {
 }
 
 void Mensagem(const std::string& pTexto) {
-    ExibeMensagem(pTexto, "Mensagem", 2);
+    ExibeMensagem(pTexto, "Mensagem", TTipoMensagem::Informacao);
 }
 
 void Erro(const std::string& pTexto) {
-    ExibeMensagem(pTexto, "Erro", 0);
+    ExibeMensagem(pTexto, "Erro", TTipoMensagem::Erro);
 }
 
 } // namespace
@@ -713,10 +715,12 @@ void TfrmAutorizacao::ConfirmaAutorizacao(QObject* Sender) {
                         ? "DAV/Pré-venda não pode ser aprovado porque o supervisor não possui todas as permissões. "
                         : "DAV/Pré-venda não pode ser aprovado porque o % de desconto está acima do permitido para o "
                           "supervisor ou por não possuir todas as permissões";
-                resposta = ExibeMensagem(
-                    motivo + "\r\n" + "DAV/Pré-venda será gravado como \"Em Aprovação\", Continuar?", "Aviso", 4);
+                resposta =
+                    ExibeMensagem(motivo + "\r\n" + "DAV/Pré-venda será gravado como \"Em Aprovação\", Continuar?",
+                                  "Aviso", TTipoMensagem::SimNaoCancela);
             } else
-                ExibeMensagem("Autorizações pendentes, DAV/Pré-venda será gravado como \"Em Aprovação\".", "Aviso", 1);
+                ExibeMensagem("Autorizações pendentes, DAV/Pré-venda será gravado como \"Em Aprovação\".", "Aviso",
+                              TTipoMensagem::Aviso);
             if (resposta != idYes) {
                 edSupervisor->clear();
                 edNomSup->clear();
@@ -762,7 +766,7 @@ void TfrmAutorizacao::ConfirmaAutorizacao(QObject* Sender) {
         return recusa("", -1);
     if (!NovoPedido && !Campo("FILVEN").empty() && !Campo("CODVEN").empty() &&
         (Campo("FILVEN") != e.Vendedor.Filial || Campo("CODVEN") != e.Vendedor.Codigo) && Campo("FLGEST") != "E" &&
-        ExibeMensagem("Confirma regravar para outro vendedor?", "Confirmação", 3) != idYes)
+        ExibeMensagem("Confirma regravar para outro vendedor?", "Confirmação", TTipoMensagem::SimNao) != idYes)
         return recusa("", -1);
 
     if (SupervisorVisivel() && !Trim(TextOf(edSupervisor)).empty()) {
@@ -808,7 +812,8 @@ void TfrmAutorizacao::BtnCancelarPedidoClick() {
         throw Exception("Operação ainda não disponível: TfrmPedix.PossuiItensEmAberto");
     const std::string numPed = Campo("NUMPED"), tipPed = Campo("TIPPED"), codFil = Campo("CODFIL");
     if (!OnPossuiItensEmAberto(numPed, tipPed, codFil)) {
-        ExibeMensagem("Este pedido não possui itens em aberto. Desistência não pode ser realizada.", "Aviso", 1);
+        ExibeMensagem("Este pedido não possui itens em aberto. Desistência não pode ser realizada.", "Aviso",
+                      TTipoMensagem::Aviso);
         return;
     }
     if (Campo("FLGEST") == "A" && Itens) {
@@ -821,13 +826,13 @@ void TfrmAutorizacao::BtnCancelarPedidoClick() {
             ExibeMensagem("Este pedido possui separação vinculada a uma carga fechada. Serão dados como desistidos "
                           "apenas os itens sem carga definida ou com a carga não finalizada. Deseja continuar mesmo "
                           "assim?",
-                          "Confirmação", 3) != idYes)
+                          "Confirmação", TTipoMensagem::SimNao) != idYes)
             return;
     }
     if (Campo("PREDAV") == "P") {
         ExibeMensagem("Não se pode desistir de uma pré-venda. \r\nResgate a mesma no Checkout e cancele a venda.\r\n"
                       "(PAF_ECF Req V item 5 - Teste 005)",
-                      "Aviso!", 1);
+                      "Aviso!", TTipoMensagem::Aviso);
         return;
     }
     bool recebido = false;
@@ -842,7 +847,7 @@ void TfrmAutorizacao::BtnCancelarPedidoClick() {
         recebido ? "Esta DAV possui itens que já foram recebidos.\n\rDesistindo desta DAV fará com que estes produtos "
                    "não fiquem mais reservados para o cliente.\n\rDeseja desistir do pedido?"
                  : "Deseja desistir?";
-    if (ExibeMensagem(pergunta, "Confirmação", 3) != idYes)
+    if (ExibeMensagem(pergunta, "Confirmação", TTipoMensagem::SimNao) != idYes)
         return;
     resultado_ = 3;
     ConfirmaAutorizacao(BtnCancelarPedido);
@@ -852,7 +857,7 @@ void TfrmAutorizacao::BtnCancelarPedidoClick() {
 void TfrmAutorizacao::bt_SolicitacaoRemotaClick() {
     if (Campo("APROVA") != "E") {
         ExibeMensagem("Só é permitido solicitar autorização remota se o orçamento estiver \"Em Aprovação\".", "Aviso",
-                      1);
+                      TTipoMensagem::Aviso);
         return;
     }
     SolicitacaoRemota = true;
@@ -877,7 +882,7 @@ void TfrmAutorizacao::FormShow() {
     const bool vendedores = CFG("MULT_VENDEDORES") == "T" && PodeGravar;
     pn_Vdd->setVisible(vendedores);
     const int largura = vendedores ? 646 : 514;
-    const bool trocaVendedor = s.Permitido(260);
+    const bool trocaVendedor = s.Permitido(Permissao::TrocaVendedor);
     gd_Vdd->SetReadOnly(!trocaVendedor);
     gd_Vdd->setStyleSheet(QString("background-color: %1").arg((trocaVendedor ? clWindow : clBtnFace).name()));
 
@@ -980,7 +985,7 @@ void TfrmAutorizacao::FormShow() {
     HabilitaSupervisor(Campo("APROVA"));
 
     int altura = 595;
-    if (!temSolicitacoes && (Campo("ESTA_RESERVADO") != "T" || s.Permitido(75))) {
+    if (!temSolicitacoes && (Campo("ESTA_RESERVADO") != "T" || s.Permitido(Permissao::AutorizacaoReservado))) {
         altura = 320;
         pnlInferior->setVisible(false);
         lbSupervisor->setVisible(false);
@@ -1080,7 +1085,8 @@ void TfrmAutorizacao::ckResClick() {
         return;
     const std::string& tipEnt = Estado().TipEnt;
     if ((tipEnt == "5" && CFG("RESERVA_ENT_FUT") != "T") || (tipEnt == "7" && Campo("TELEVE") == "T")) {
-        ExibeMensagem("Não é permitido reserva de mercadorias para \"" + TextoTipoEntrega + "\".", "Aviso", 1);
+        ExibeMensagem("Não é permitido reserva de mercadorias para \"" + TextoTipoEntrega + "\".", "Aviso",
+                      TTipoMensagem::Aviso);
         ckRes->setChecked(false);
     }
 }
@@ -1093,8 +1099,8 @@ void TfrmAutorizacao::ch_SeparaClick() {
 
 // 16.
 void TfrmAutorizacao::bt_IncluirVddClick() {
-    if (!Sessao().Permitido(260)) {
-        ExibeMensagem("Vendedor sem permissão [260] Realizar Troca de Vendedor!", "Aviso", 2);
+    if (!Sessao().Permitido(Permissao::TrocaVendedor)) {
+        ExibeMensagem("Vendedor sem permissão [260] Realizar Troca de Vendedor!", "Aviso", TTipoMensagem::Informacao);
         return;
     }
     if (!qr_Vdd.Active() || !gd_Vdd->isEnabled())
@@ -1107,8 +1113,8 @@ void TfrmAutorizacao::bt_IncluirVddClick() {
 }
 
 void TfrmAutorizacao::bt_ExcluirVddClick() {
-    if (!Sessao().Permitido(260)) {
-        ExibeMensagem("Vendedor sem permissão [260] Realizar Troca de Vendedor!", "Aviso", 2);
+    if (!Sessao().Permitido(Permissao::TrocaVendedor)) {
+        ExibeMensagem("Vendedor sem permissão [260] Realizar Troca de Vendedor!", "Aviso", TTipoMensagem::Informacao);
         return;
     }
     if (qr_Vdd.Active() && gd_Vdd->isEnabled() && !qr_Vdd.IsEmpty())

@@ -5,6 +5,7 @@
 #include "sales/dialogs/PadraoPesquisa.h"
 #include "sales/dialogs/kvdlcsim.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/ui/FuncoesTela.h"
 
 #include <QApplication>
@@ -94,7 +95,7 @@ void TFrmAchaSimilar::btOKClick() {
         accept();
         return;
     }
-    ExibeMensagem("Nenhum item de grade foi selecionado", "Erro", 0);
+    ExibeMensagem("Nenhum item de grade foi selecionado", "Erro", TTipoMensagem::Erro);
 }
 
 void TFrmAchaSimilar::done(int pResultado) {

@@ -8,6 +8,7 @@
 #include "sales/customers/KVFPARCEIRO.h"
 #include "sales/dialogs/KVFckaut.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/Sessao.h"
 #include "shared/base/KVUFuncoes.h"
@@ -143,7 +144,7 @@ void Tfrmres::btOkClick() {
     r.CompletarCadastro = false;
     const std::string codigo = Trim(ToStdString(mksequen->text()));
     if (codigo.empty()) {
-        ExibeMensagem("Preencha o Código!", "Aviso", 1);
+        ExibeMensagem("Preencha o Código!", "Aviso", TTipoMensagem::Aviso);
         return;
     }
     TDbQuery& res = dmres.qrres;
@@ -151,7 +152,8 @@ void Tfrmres::btOkClick() {
     res.ParamByName("CODEXT").SetAsString(codigo);
     res.Open();
     if (!res.IsEmpty()) {
-        ExibeMensagem("Cliente c/ restrições!\r\n" + res.FieldByName("MOTIVO").AsString(), "Aviso", 1);
+        ExibeMensagem("Cliente c/ restrições!\r\n" + res.FieldByName("MOTIVO").AsString(), "Aviso",
+                      TTipoMensagem::Aviso);
         res.Close();
         TfrmAutoriza autoriza(&dmres.Conexao());
         autoriza.setWindowTitle(QString::fromUtf8("Usuário"));
@@ -196,7 +198,7 @@ void Tfrmres::ImportaCliente(const std::string& pCodigo) {
         if (ext.IsEmpty() || !dmres.InsereCliente()) {
             ext.Close();
             db.Rollback();
-            ExibeMensagem("Este Código não existe!", "Aviso", 1);
+            ExibeMensagem("Este Código não existe!", "Aviso", TTipoMensagem::Aviso);
             return;
         }
         TDbQuery& cli = dmres.qrcli;
@@ -230,7 +232,7 @@ void Tfrmres::PerguntaCompletarCadastro() {
             if (Trim(end.FieldByName(c).AsString()).empty())
                 incompleto = true;
     end.Close();
-    if (incompleto && ExibeMensagem("Completar dados cadastrais?", "Atenção", 3) == 6) {
+    if (incompleto && ExibeMensagem("Completar dados cadastrais?", "Atenção", TTipoMensagem::SimNao) == idYes) {
         frmParceiro().MostraCliente(filcli, codcli);
         Resultado().CompletarCadastro = true;
     }

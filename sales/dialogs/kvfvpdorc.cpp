@@ -4,6 +4,7 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/ui/FuncoesTela.h"
 
 #include <QFormLayout>
@@ -49,7 +50,7 @@ void TfrmVendasPerdidasOrc::FormShow() {
 
 void TfrmVendasPerdidasOrc::btOkClick() {
     if (dbMotivo->Value().empty()) {
-        ExibeMensagem("Informe um motivo para a perda da venda.", "Erro!", 2);
+        ExibeMensagem("Informe um motivo para a perda da venda.", "Erro!", TTipoMensagem::Informacao);
         return;
     }
     if (Pedido && Pedido->Active()) {

@@ -11,6 +11,7 @@
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUNovoCodigo.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "shared/base/KVUFuncoes.h"
 
@@ -218,7 +219,7 @@ void TdmRenegocia::CalculaPercentualVenda() {
         qrVendas.EnableControls();
     } catch (const std::exception&) {
         qrVendas.EnableControls();
-        ExibeMensagem("Erro em TfrmRenegocia.CalculaPercentualVenda!", "Erro.", 0);
+        ExibeMensagem("Erro em TfrmRenegocia.CalculaPercentualVenda!", "Erro.", TTipoMensagem::Erro);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/RegistroFormularios.h"
 
 #include <memory>
@@ -165,7 +166,7 @@ void TdmVisualisaLctosFinanceiros::AtualizaLancamentos(const TDocumentoFinanceir
         ExibeMensagem("Conta de cheque-troco não informada para alguma filial.\r\n"
                       "Verifique no KVConfig em: Outros > Filiais > Contas > Outros\r\n"
                       "Não será feito a Atualização Financeira",
-                      "Aviso", 0);
+                      "Aviso", TTipoMensagem::Erro);
         return;
     }
     try {
@@ -180,7 +181,7 @@ void TdmVisualisaLctosFinanceiros::AtualizaLancamentos(const TDocumentoFinanceir
     } catch (const std::exception& e) {
         if (c.InTransaction())
             c.Rollback();
-        ExibeMensagem(std::string("Erro atualizando financeiro. Erro: ") + e.what(), "Aviso", 0);
+        ExibeMensagem(std::string("Erro atualizando financeiro. Erro: ") + e.what(), "Aviso", TTipoMensagem::Erro);
     }
 }
 
@@ -196,7 +197,7 @@ bool TdmVisualisaLctosFinanceiros::AbreLancamentos(const TDocumentoFinanceiro& p
     for (const char* campo : {"VLRLAN", "VLRCRT"})
         DefineFormatoCampo(qrLancamentos.FieldByName(campo), 14, 4, true, 4);
     if (qrLancamentos.IsEmpty()) {
-        ExibeMensagem("Este documento não possui lançamento financeiro! Verifique!", "Atenção", 1);
+        ExibeMensagem("Este documento não possui lançamento financeiro! Verifique!", "Atenção", TTipoMensagem::Aviso);
         qrLancamentos.Close();
         return false;
     }

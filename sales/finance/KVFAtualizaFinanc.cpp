@@ -6,6 +6,7 @@
 #include "sales/dialogs/ConexaoGeral.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/ui/FuncoesTela.h"
 
@@ -156,7 +157,7 @@ bool TfrmAtualizaFinanc::VerificaContasChequeTroco(TDbConnection* pConexao, std:
                      "TIP_CT IS NULL)") == 0;
     } catch (const std::exception& e) {
         const std::string mensagem = std::string("Erro verificando contas de cheque-troco. Erro: ") + e.what();
-        ExibeMensagem(mensagem, "Aviso", 0);
+        ExibeMensagem(mensagem, "Aviso", TTipoMensagem::Erro);
         if (pErro)
             *pErro = mensagem;
         return true;
@@ -198,7 +199,7 @@ void TfrmAtualizaFinanc::Repinta() {
 
 void TfrmAtualizaFinanc::Falha(const std::string& pMensagem) {
     ultimoErro_ = pMensagem;
-    ExibeMensagem(pMensagem, "Aviso", 0);
+    ExibeMensagem(pMensagem, "Aviso", TTipoMensagem::Erro);
 }
 
 void TfrmAtualizaFinanc::CriaTEF() {

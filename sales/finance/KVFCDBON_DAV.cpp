@@ -18,6 +18,7 @@
 #include "sales/foundation/KVDPEDIX_SQL.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUNovoCodigo.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/Sessao.h"
 #include "shared/base/KVUFuncoes.h"
 #include "shared/base/KVUKorvelException.h"
@@ -248,12 +249,13 @@ void TfrmResgateBonus::ResgataProdutos() {
                     ds->Cancel();
                 ds->CancelUpdates();
             }
-        ExibeMensagem(std::string("Erro ao realizar \"Resgate de Produto\": ") + e.what(), "Erro", 0);
+        ExibeMensagem(std::string("Erro ao realizar \"Resgate de Produto\": ") + e.what(), "Erro", TTipoMensagem::Erro);
         throw EAbort("");
     }
     for (TDataSet* ds : {static_cast<TDataSet*>(&d.qrDAV), static_cast<TDataSet*>(&d.qrItemDAV)})
         ds->CommitUpdates();
-    ExibeMensagem("Resgate de Produto realizado com sucesso.\r\nDAV Bônus Nº: " + numero, "Aviso", 2);
+    ExibeMensagem("Resgate de Produto realizado com sucesso.\r\nDAV Bônus Nº: " + numero, "Aviso",
+                  TTipoMensagem::Informacao);
 }
 
 // A product without a price row in the configured table would be stored but left out of the item query, its taxes

@@ -22,6 +22,7 @@
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVULayout.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/products/KVFLCPAR.h"
 #include "sales/shell/KVFRELAT.h"
 #include "sales/shell/RBPOPMEN.h"
@@ -543,8 +544,9 @@ TFrmConNot::TFrmConNot(QWidget* pParent) : QWidget(pParent), dm_(DmConsultaNota(
     for (const char* b : {"Inclui", "Imprimir Carta"}) {
         auto* bt = new QPushButton(QString::fromUtf8(b), tsCarta);
         bt->setAutoDefault(false);
-        connect(bt, &QPushButton::clicked, this,
-                [] { ExibeMensagem("Opção disponível apenas no sistema de retaguarda.", "Erro", 0); });
+        connect(bt, &QPushButton::clicked, this, [] {
+            ExibeMensagem("Opção disponível apenas no sistema de retaguarda.", "Erro", TTipoMensagem::Erro);
+        });
         botoesCarta->addWidget(bt);
     }
     botoesCarta->addStretch();
@@ -757,7 +759,7 @@ bool TFrmConNot::Carrega() {
     Ednota->setText(QString::fromStdString(Trim(numero)));
     if (!dm_.AbreVenda(filial, PreencheDireita(Trim(serie), U' ', 2), ecf, PreencheEsquerda(Trim(numero), U' ', 6),
                        cro)) {
-        ExibeMensagem("Esta nota não existe!", "Aviso", 1);
+        ExibeMensagem("Esta nota não existe!", "Aviso", TTipoMensagem::Aviso);
         Reinicia();
         return false;
     }
@@ -773,7 +775,7 @@ bool TFrmConNot::Carrega() {
         CarregaDocumento();
     } catch (const std::exception& e) {
         setUpdatesEnabled(true);
-        ExibeMensagem(std::string("Erro ao abrir nota fiscal.") + "\n\r" + e.what(), "Erro", 0);
+        ExibeMensagem(std::string("Erro ao abrir nota fiscal.") + "\n\r" + e.what(), "Erro", TTipoMensagem::Erro);
         dm_.FechaTudo();
         MostraVazio();
         Edfilial->setFocus();
@@ -956,7 +958,7 @@ bool TFrmConNot::VerificaComissoes(bool& pReabre) {
             std::string("Não é permitido alterar os vendedores/indicador dessa venda porque existem comissões "
                         "já pagas ou autorizadas.") +
                 "\r\n" + "Verifique em Principal->A Pagar->Comissões",
-            "Aviso", 1);
+            "Aviso", TTipoMensagem::Aviso);
         return false;
     }
     return true;
@@ -979,7 +981,7 @@ bool TFrmConNot::VerificaLancamentos() {
     }
     l.SetFiltered(filtrado);
     if (aviso) {
-        ExibeMensagem(aviso, "Aviso", 1);
+        ExibeMensagem(aviso, "Aviso", TTipoMensagem::Aviso);
         return false;
     }
     return true;
@@ -991,26 +993,26 @@ bool TFrmConNot::VerificaGravacao() {
     const bool carregada = Carregada();
     if (!carregada || Trim(v.FieldByName("FILCLI").AsString()).empty() ||
         Trim(v.FieldByName("CODCLI").AsString()).empty()) {
-        ExibeMensagem("Informe os dados do cliente", "Aviso", 1);
+        ExibeMensagem("Informe os dados do cliente", "Aviso", TTipoMensagem::Aviso);
         return false;
     }
     const bool outroCliente = v.FieldByName("FILCLI").AsString() + v.FieldByName("CODCLI").AsString() != clienteLido_;
     if (outroCliente &&
         (cbEndEnt->currentText().isEmpty() || cbEndCob->currentText().isEmpty() || cbEndFat->currentText().isEmpty())) {
-        ExibeMensagem("Informe os endereços do cliente", "Aviso", 1);
+        ExibeMensagem("Informe os endereços do cliente", "Aviso", TTipoMensagem::Aviso);
         return false;
     }
     if (Trim(v.FieldByName("FILVEN").AsString() + v.FieldByName("CODVEN").AsString()).empty()) {
-        ExibeMensagem("Informe o vendedor!", "Aviso", 1);
+        ExibeMensagem("Informe o vendedor!", "Aviso", TTipoMensagem::Aviso);
         return false;
     }
     if (!Trim(v.FieldByName("FILGUI").AsString()).empty() && Trim(v.FieldByName("CODGUI").AsString()).empty()) {
-        ExibeMensagem("Informe o código do indicador!", "Aviso", 1);
+        ExibeMensagem("Informe o código do indicador!", "Aviso", TTipoMensagem::Aviso);
         return false;
     }
     if (cbEndEnt->currentText() != cbEndFat->currentText() && Trim(v.FieldByName("OBSFIS").AsString()).empty()) {
         ExibeMensagem("Endereço de entrega diferente do endereço de fatura, Favor preencher o Campo Observação fiscal!",
-                      "Aviso", 1);
+                      "Aviso", TTipoMensagem::Aviso);
         return false;
     }
     return true;
@@ -1041,7 +1043,7 @@ bool TFrmConNot::Grava() {
     if (!VerificaLancamentos())
         return false;
     if (const std::string linhas = IncompatibilidadesIPI(dm_.qrDin_Itens); !linhas.empty()) {
-        ExibeMensagem(linhas, "Aviso", 1);
+        ExibeMensagem(linhas, "Aviso", TTipoMensagem::Aviso);
         return false;
     }
     // 11. one transaction for the commissions, the document, its entries, sellers and items
@@ -1068,7 +1070,7 @@ bool TFrmConNot::Grava() {
         if (db.InTransaction())
             db.Rollback();
         // the document and its edits stay, so that the user can save again or undo
-        ExibeMensagem(std::string("Erro na gravação dos dados. Erro: ") + e.what(), "Erro", 0);
+        ExibeMensagem(std::string("Erro na gravação dos dados. Erro: ") + e.what(), "Erro", TTipoMensagem::Erro);
         btOk->setEnabled(true);
         btDesfaz->setEnabled(true);
         return false;
@@ -1078,13 +1080,14 @@ bool TFrmConNot::Grava() {
             d->CommitUpdates();
     btnFinanceiro->setEnabled(false);
     if (reabre)
-        ExibeMensagem("As comissões relacionadas a esta venda serão reabertas na tela de comissões!", "Informação", 2);
+        ExibeMensagem("As comissões relacionadas a esta venda serão reabertas na tela de comissões!", "Informação",
+                      TTipoMensagem::Informacao);
     // the document is committed: a failed print leaves it saved
     if (imprimeAposGravar_) {
         try {
             ImprimeSegundaVia();
         } catch (const std::exception& e) {
-            ExibeMensagem(e.what(), "Erro", 0);
+            ExibeMensagem(e.what(), "Erro", TTipoMensagem::Erro);
         }
     }
     // 12. the screen empties
@@ -1192,7 +1195,7 @@ void TFrmConNot::AplicaParcela() {
         dm_.qrLanca.SetFiltered(true);
         AplicaRegraLancamentos();
     } catch (const std::exception& e) {
-        ExibeMensagem(std::string("Erro filtrando dados: ") + e.what(), "Erro", 0);
+        ExibeMensagem(std::string("Erro filtrando dados: ") + e.what(), "Erro", TTipoMensagem::Erro);
     }
 }
 
@@ -1456,7 +1459,7 @@ void TFrmConNot::AlteraIndicador(std::string pFilial, std::string pCodigo) {
         v.FieldByName("CODGUI").SetValue(Variant());
         cd_Indicador->clear();
         edNomInd->clear();
-        ExibeMensagem("Indicador não existe!", "Aviso", 1);
+        ExibeMensagem("Indicador não existe!", "Aviso", TTipoMensagem::Aviso);
         ed_IndFil->setFocus();
         return;
     }
@@ -1563,7 +1566,7 @@ void TFrmConNot::CestCloseUp() {
     if (i.State() == dsBrowse)
         i.Edit();
     if (texto.find("--> Desativado") != std::string::npos) {
-        ExibeMensagem("Este código está desativado!", "Aviso", 1);
+        ExibeMensagem("Este código está desativado!", "Aviso", TTipoMensagem::Aviso);
         i.FieldByName("CODCES").SetValue(Variant());
         DBCODCES->setCurrentIndex(-1);
         return;
@@ -1596,7 +1599,7 @@ void TFrmConNot::Financeiro() {
         servicos::MostraLancamentos("REC", dm_.Venda.FieldByName("CODFIL").AsString(),
                                     dm_.Venda.FieldByName("SEQUEN").AsString(), std::string(), std::string());
     } catch (const std::exception& e) {
-        ExibeMensagem(e.what(), "Erro", 0);
+        ExibeMensagem(e.what(), "Erro", TTipoMensagem::Erro);
     }
 }
 
@@ -1605,7 +1608,7 @@ void TFrmConNot::DetalhesCheque() {
     if (!p.Active() || p.IsEmpty())
         return;
     if (Trim(p.FieldByName("SEQCHE").AsString()).empty()) {
-        ExibeMensagem("Meio de Pagamento não é cheque!", "Aviso", 1);
+        ExibeMensagem("Meio de Pagamento não é cheque!", "Aviso", TTipoMensagem::Aviso);
         return;
     }
     TDbDataSet cheque(&dm_.Conexao());
@@ -1694,7 +1697,7 @@ void TFrmConNot::Desfaz() {
     for (TDbMemo* m : {DBOBSERV, DBOBSFIS})
         m->setEnabled(false);
     if (HaAlteracoes() && ExibeMensagem("Foram alterados dados da venda. Deseja abandonar as alterações?",
-                                        "Abandono de alteração", 3) != idYes)
+                                        "Abandono de alteração", TTipoMensagem::SimNao) != idYes)
         return;
     Reinicia();
 }
@@ -1704,8 +1707,8 @@ void TFrmConNot::MudaModoKit(TModoKit pModo) {
         return;
     // a pending edit is not lost without a question
     if (Carregada() && HaAlteracoes() &&
-        ExibeMensagem("Foram alterados dados da venda. Deseja abandonar as alterações?", "Abandono de alteração", 3) !=
-            idYes) {
+        ExibeMensagem("Foram alterados dados da venda. Deseja abandonar as alterações?", "Abandono de alteração",
+                      TTipoMensagem::SimNao) != idYes) {
         QRadioButton* anterior = modoKit_ == mkItens ? rbItens : modoKit_ == mkHeaders ? rbHeaders : rbImpresso;
         const QSignalBlocker b(anterior);
         anterior->setChecked(true);
@@ -1720,7 +1723,7 @@ bool TFrmConNot::PodeFechar() {
     if (!btDesfaz->isEnabled())
         return true;
     return !HaAlteracoes() || ExibeMensagem("Foram alterados dados da venda. Deseja abandonar as alterações?",
-                                            "Abandono de alteração", 3) == idYes;
+                                            "Abandono de alteração", TTipoMensagem::SimNao) == idYes;
 }
 
 void TFrmConNot::closeEvent(QCloseEvent* pEvento) {

@@ -4,6 +4,7 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -45,7 +46,7 @@ void TfrmCfgSeparacaoMer::CarregaFormatos() {
 
 void TfrmCfgSeparacaoMer::sb_OkClick() {
     if (cb_Terminais->isChecked() && Trim(cbFormato->Value()).empty()) {
-        ExibeMensagem("Você deve selecionar um formato de Etiqueta", "Aviso", 0);
+        ExibeMensagem("Você deve selecionar um formato de Etiqueta", "Aviso", TTipoMensagem::Erro);
         return;
     }
     accept();

@@ -17,8 +17,10 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVDDOMIN.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/products/KVFLCPAR.h"
 #include "sales/shell/KVFRELAT.h"
@@ -466,17 +468,17 @@ bool TfrmHistoricoOrcamento::Pesquisa() {
     const TFiltrosMovimentacao f = Filtros();
     const TValidacaoMovimentacao v = ValidaFiltros(f);
     if (v.Nenhuma) {
-        ExibeMensagem(v.Aviso, "Aviso", 1);
+        ExibeMensagem(v.Aviso, "Aviso", TTipoMensagem::Aviso);
         return false;
     }
     if (!v.Aviso.empty()) {
-        ExibeMensagem(v.Aviso, "Aviso", 2);
+        ExibeMensagem(v.Aviso, "Aviso", TTipoMensagem::Informacao);
         FocaControle(v.Foco);
         return false;
     }
     const std::string erro = dm_.VinculaRomaneio();
     if (!erro.empty())
-        ExibeMensagem("Erro ao executar função VINCULA_ROMANEIO. Erro: " + erro, "Erro", 0);
+        ExibeMensagem("Erro ao executar função VINCULA_ROMANEIO. Erro: " + erro, "Erro", TTipoMensagem::Erro);
     rolagem_ = false;
     dm_.MontaPesquisa(f);
     {
@@ -496,7 +498,7 @@ bool TfrmHistoricoOrcamento::Pesquisa() {
     if (!achou) {
         dm_.FechaTudo();
         rolagem_ = true;
-        ExibeMensagem("Nenhum DAV satisfaz a condição", "Aviso", 2);
+        ExibeMensagem("Nenhum DAV satisfaz a condição", "Aviso", TTipoMensagem::Informacao);
         Modo(false);
         cbfilcli->setFocus();
         return false;
@@ -608,8 +610,8 @@ void TfrmHistoricoOrcamento::BuscaCliente() {
 }
 
 void TfrmHistoricoOrcamento::ConsultaNota() {
-    if (!Sessao().Permitido(38)) {
-        ExibeMensagem("Usuário sem permissão 038 - Consultar vendas", "Aviso", 2);
+    if (!Sessao().Permitido(Permissao::ConsultarVendas)) {
+        ExibeMensagem("Usuário sem permissão 038 - Consultar vendas", "Aviso", TTipoMensagem::Informacao);
         return;
     }
     TDataSet& n = dm_.qrNotas;
@@ -617,7 +619,7 @@ void TfrmHistoricoOrcamento::ConsultaNota() {
         Trim(n.FieldByName("NUMECF").AsString() + n.FieldByName("CODSER").AsString() +
              n.FieldByName("NUMNOT").AsString())
             .empty())
-        ExibeMensagem("DAV sem nota vinculada.", "Aviso", 2);
+        ExibeMensagem("DAV sem nota vinculada.", "Aviso", TTipoMensagem::Informacao);
 }
 
 void TfrmHistoricoOrcamento::MarcaItens(char pModo) {
@@ -695,7 +697,7 @@ void TfrmHistoricoOrcamento::ImprimeDav(const std::string& pModelo) {
         i.EnableControls();
     }
     if (itens.empty()) {
-        ExibeMensagem("É necessário selecionar ao menos um item para impressão.", "Aviso", 1);
+        ExibeMensagem("É necessário selecionar ao menos um item para impressão.", "Aviso", TTipoMensagem::Aviso);
         return;
     }
     // 2.-5. the report form over the print's datasets
@@ -703,7 +705,8 @@ void TfrmHistoricoOrcamento::ImprimeDav(const std::string& pModelo) {
     dm_.AbreImpressao(filial, o.FieldByName("TIPPED").AsString(), numero, itens);
     std::unique_ptr<TFormularioRelatorio> formulario = std::make_unique<TfrmImpMovDav>(dm_);
     // 6. the report window
-    const std::string recusa = Sessao().Permitido(418) ? std::string() : "418 - Acessar a edição de Report de DAV";
+    const std::string recusa =
+        Sessao().Permitido(Permissao::EditarReportDav) ? std::string() : "418 - Acessar a edição de Report de DAV";
     const std::string raiz = PopupImprime->RBList.Count() ? PopupImprime->RBList[0] : std::string();
     const std::string modelo = pModelo.empty() ? ObtemCaminhoRelatorio(dmGeral().Db, raiz, "") : pModelo;
     TDataSet& p = dm_.qrPedido;

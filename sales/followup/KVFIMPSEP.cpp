@@ -18,6 +18,7 @@
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/products/KVFLCPAR.h"
 #include "sales/shell/KVFRELAT.h"
 #include "sales/shell/RBPOPMEN.h"
@@ -323,7 +324,7 @@ bool TfrmIMPSEP::ValidaFiltros() {
     const std::string aviso = ::ValidaFiltros(Filtros(), nomesClasse_);
     if (aviso.empty())
         return true;
-    ExibeMensagem(aviso, "Aviso", 1);
+    ExibeMensagem(aviso, "Aviso", TTipoMensagem::Aviso);
     return false;
 }
 
@@ -335,7 +336,7 @@ bool TfrmIMPSEP::Pesquisa() {
         return false;
     // 2.
     if (const std::string erro = dm_.CriaSeparacao(); !erro.empty()) {
-        ExibeMensagem("Erro ao executar função CRIA_SEPARACAO. Erro: " + erro, "Erro", 0);
+        ExibeMensagem("Erro ao executar função CRIA_SEPARACAO. Erro: " + erro, "Erro", TTipoMensagem::Erro);
         return false;
     }
     // 3.-4.
@@ -357,7 +358,7 @@ bool TfrmIMPSEP::Pesquisa() {
     gd_dados->ApplySelected();
     // 5.
     if (dm_.qr_ivo.IsEmpty()) {
-        ExibeMensagem("Não existem dados para esta consulta!", "Aviso", 1);
+        ExibeMensagem("Não existem dados para esta consulta!", "Aviso", TTipoMensagem::Aviso);
         Cancela();
         return false;
     }

@@ -14,6 +14,7 @@
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/products/KVFLCPAR.h"
 #include "sales/shell/KVSpliter.h"
 #include "sales/shell/RegistroFormularios.h"
@@ -485,17 +486,18 @@ bool TfrmLocalizaNF::Pesquisa() {
     const TCriteriosNota c = Criterios();
     const TValidacaoNota v = ValidaCriterios(c);
     if (!v.Aviso.empty()) {
-        ExibeMensagem(v.Aviso, "Aviso", 1);
+        ExibeMensagem(v.Aviso, "Aviso", TTipoMensagem::Aviso);
         return false;
     }
-    if (v.Demorada && ExibeMensagem("Essa pesquisa fará uma busca demorada. Deseja continuar?", "Aviso", 3) != idYes)
+    if (v.Demorada && ExibeMensagem("Essa pesquisa fará uma busca demorada. Deseja continuar?", "Aviso",
+                                    TTipoMensagem::SimNao) != idYes)
         return false;
     std::string codnat;
     if (c.Natureza) {
         try {
             codnat = dm_.CodigoNatureza(c.NomeNatureza);
         } catch (const std::exception&) {
-            ExibeMensagem("Não foi possível obter a chave primária da tabela.", "Erro", 0);
+            ExibeMensagem("Não foi possível obter a chave primária da tabela.", "Erro", TTipoMensagem::Erro);
         }
     }
     dm_.MontaPesquisa(c, codnat);
@@ -511,7 +513,7 @@ bool TfrmLocalizaNF::Pesquisa() {
     DefineFormatoCampo(dm_.qr_DinLocalizaNF.FieldByName("VLRLIQ"), 12, 2, false, 0);
     const bool achou = !dm_.qr_DinLocalizaNF.IsEmpty();
     if (!achou) {
-        ExibeMensagem("Nenhum registro satisfaz a condição", "Erro", 0);
+        ExibeMensagem("Nenhum registro satisfaz a condição", "Erro", TTipoMensagem::Erro);
         Cancela();
     } else {
         btPesquisar->setEnabled(false);
@@ -564,7 +566,7 @@ void TfrmLocalizaNF::Confirma() {
         accept();
         return;
     }
-    ExibeMensagem("Nenhum item foi selecionado", "Aviso", 1);
+    ExibeMensagem("Nenhum item foi selecionado", "Aviso", TTipoMensagem::Aviso);
 }
 
 void TfrmLocalizaNF::cd_CodCliExit() {

@@ -13,6 +13,7 @@
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/products/KVDLCPAR.h"
 #include "sales/products/KVFLCGRA.h"
 #include "sales/products/KVFLCPAR.h"
@@ -537,13 +538,13 @@ bool TfrmAchaOrd::Pesquisa() {
     SaiDoControle();
     const TCriteriosDav c = Criterios();
     if (c.DatasInvertidas()) {
-        ExibeMensagem("Data inicial maior que data final.", "Aviso", 1);
+        ExibeMensagem("Data inicial maior que data final.", "Aviso", TTipoMensagem::Aviso);
         return false;
     }
     const TFiltrosDav filtros = FiltrosEmVigor(c);
     dm_.MontaPesquisa(c, filtros);
     if (!PossuiCondicao(filtros)) {
-        ExibeMensagem("Selecione pelo menos uma condição!", "Aviso", 1);
+        ExibeMensagem("Selecione pelo menos uma condição!", "Aviso", TTipoMensagem::Aviso);
         return false;
     }
     Colunas(*gdPedido, kColunasPedido, usaPlaca_);
@@ -559,7 +560,7 @@ bool TfrmAchaOrd::Pesquisa() {
     if (dm_.qrDin_Pes.IsEmpty()) {
         dm_.qrDin_Pes.Close();
         dm_.qr_Item.Close();
-        ExibeMensagem("Nenhum Pedido satisfaz a condição de pesquisa!", "Aviso", 1);
+        ExibeMensagem("Nenhum Pedido satisfaz a condição de pesquisa!", "Aviso", TTipoMensagem::Aviso);
         return false;
     }
     gdPedido->setEnabled(true);
@@ -588,7 +589,7 @@ void TfrmAchaOrd::Confirma() {
         accept();
         return;
     }
-    ExibeMensagem("Nenhum pedido foi selecionado!", "Erro", 0);
+    ExibeMensagem("Nenhum pedido foi selecionado!", "Erro", TTipoMensagem::Erro);
 }
 
 void TfrmAchaOrd::LimpaProduto() {

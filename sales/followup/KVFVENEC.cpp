@@ -11,7 +11,9 @@
 #include "sales/followup/KVFLCORD.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDOMIN.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/RegistroFormularios.h"
@@ -312,11 +314,11 @@ bool TfrmVendasECommerce::Pesquisa() {
     const TFiltrosECommerce f = Filtros();
     const TValidacaoECommerce v = ValidaFiltros(f);
     if (v.Nenhuma) {
-        ExibeMensagem(v.Aviso, "Aviso", 1);
+        ExibeMensagem(v.Aviso, "Aviso", TTipoMensagem::Aviso);
         return false;
     }
     if (!v.Aviso.empty()) {
-        ExibeMensagem(v.Aviso, "Aviso", 2);
+        ExibeMensagem(v.Aviso, "Aviso", TTipoMensagem::Informacao);
         if (auto* w = findChild<QWidget*>(QString::fromStdString(v.Foco)))
             w->setFocus();
         return false;
@@ -331,7 +333,7 @@ bool TfrmVendasECommerce::Pesquisa() {
     }
     if (dm_.qr_Vendas.IsEmpty()) {
         dm_.qr_Vendas.Close();
-        ExibeMensagem("Nenhuma Venda do E-Commerce satisfaz a condição", "Aviso", 2);
+        ExibeMensagem("Nenhuma Venda do E-Commerce satisfaz a condição", "Aviso", TTipoMensagem::Informacao);
         Modo(false);
         ck_Codigo->setFocus();
         return false;
@@ -378,18 +380,20 @@ bool TfrmVendasECommerce::Confirma() {
     for (q.First(); !q.Eof(); q.Next()) {
         const std::string rastreio = Trim(q.FieldByName("CODRAS").AsString());
         if (q.FieldByName("FLGECO").AsString() == "E" && rastreio.empty()) {
-            ExibeMensagem("Para selecionar o estado Produto Enviado digite um Código de Rastreamento.", "Aviso", 2);
+            ExibeMensagem("Para selecionar o estado Produto Enviado digite um Código de Rastreamento.", "Aviso",
+                          TTipoMensagem::Informacao);
             return false;
         }
         if (Trim(q.FieldByName("CODSVE").AsString()).size() > 5) {
-            ExibeMensagem("O Código do Serviço dos Correios deve ter no máximo 5 dígitos.", "Aviso", 2);
+            ExibeMensagem("O Código do Serviço dos Correios deve ter no máximo 5 dígitos.", "Aviso",
+                          TTipoMensagem::Informacao);
             return false;
         }
         if (!concordou && !rastreio.empty() &&
             (q.FieldByName("DATENV").IsNull() || Trim(q.FieldByName("PRZENT").AsString()).empty())) {
             if (ExibeMensagem("Você informou um código de rastreamento sem informar os campos Enviado ao Cliente e Nº "
                               "de dias para Entrega. Deseja salvar?",
-                              "Confirmação", 5) != 1)
+                              "Confirmação", TTipoMensagem::OkCancela) != idOK)
                 return false;
             concordou = true;
         }
@@ -398,7 +402,7 @@ bool TfrmVendasECommerce::Confirma() {
     std::string recusa;
     if (!dm_.Grava(recusa)) {
         if (!recusa.empty())
-            ExibeMensagem(recusa, "Aviso", 2);
+            ExibeMensagem(recusa, "Aviso", TTipoMensagem::Informacao);
         return false;
     }
     q.First();
@@ -497,7 +501,7 @@ void TfrmVendasECommerce::Replica(bool pMarcados) {
         valor = Variant(campo->AsDateTime());
         break;
     default:
-        ExibeMensagem("Este tipo de dado não pode ser replicado!", "Aviso", 1);
+        ExibeMensagem("Este tipo de dado não pode ser replicado!", "Aviso", TTipoMensagem::Aviso);
         return;
     }
     const bool limpa = (tipo == ftDate || tipo == ftTime || tipo == ftDateTime) && campo->AsDateTime().Val == 0;
@@ -536,8 +540,8 @@ void TfrmVendasECommerce::Marca(char pModo) {
 }
 
 void TfrmVendasECommerce::MostraHistorico() {
-    if (!Sessao().Permitido(324)) {
-        ExibeMensagem("Usuário sem permissão 324 - Acesso a Movimentação de DAV .", "Aviso", 1);
+    if (!Sessao().Permitido(Permissao::MovimentacaoDav)) {
+        ExibeMensagem("Usuário sem permissão 324 - Acesso a Movimentação de DAV .", "Aviso", TTipoMensagem::Aviso);
         return;
     }
     TDataSet& q = dm_.qr_Vendas;

@@ -17,6 +17,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/RBPOPMEN.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/Sessao.h"
@@ -775,7 +776,8 @@ bool TfrmSeparacaoMer::Transacao(const std::function<void(TDbConnection&)>& pPas
     } catch (const std::exception& e) {
         if (c.InTransaction())
             c.Rollback();
-        ExibeMensagem(std::string("Não foi possível completar a Transação. Erro: ") + e.what(), "Aviso", 1);
+        ExibeMensagem(std::string("Não foi possível completar a Transação. Erro: ") + e.what(), "Aviso",
+                      TTipoMensagem::Aviso);
         return false;
     }
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "sales/foundation/GeraMD5.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/foundation/KVUUsuarios.h"
 #include "sales/followup/KVFSelecaoImp.h"
 #include "sales/products/KVFETQPR.h"
@@ -484,7 +485,7 @@ void TfrmSeparacaoMer::EntradaProduto(const std::string& pValor) {
     achou = LocalizaProduto(e.Codigo);
     if (!achou) {
         Recusa("Produto não consta na NF/Pedido!");
-        ExibeMensagem("Produto não consta na NF/Pedido!", "Aviso", 1);
+        ExibeMensagem("Produto não consta na NF/Pedido!", "Aviso", TTipoMensagem::Aviso);
         AplicaFiltro();
         return;
     }

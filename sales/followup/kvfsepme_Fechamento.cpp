@@ -13,6 +13,7 @@
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/KVFRELAT.h"
 #include "sales/shell/ServicosTelas.h"
 #include "sales/shell/Sessao.h"
@@ -67,7 +68,7 @@ void TfrmSeparacaoMer::bt_SalvaClick() {
                 completo = false;
         if (parcial_ && !completo) {
             if (ExibeMensagem("As quantidades não conferem, deseja encerrar a NF/Pedido mesmo assim?", "Confirmação",
-                              3) == 6)
+                              TTipoMensagem::SimNao) == idYes)
                 completo = true;
             if (Copy(permissoes, kPermissaoEncerrarComDiferenca, 1) != "S") {
                 std::string f, c, p;
@@ -164,7 +165,8 @@ void TfrmSeparacaoMer::bt_SalvaClick() {
     } catch (const std::exception& e) {
         if (con.InTransaction())
             con.Rollback();
-        ExibeMensagem(std::string("Não foi possível completar a Transação. Erro: ") + e.what(), "Erro", 1);
+        ExibeMensagem(std::string("Não foi possível completar a Transação. Erro: ") + e.what(), "Erro",
+                      TTipoMensagem::Aviso);
         Reabre();
         return;
     }
@@ -258,7 +260,7 @@ void TfrmSeparacaoMer::CriaSeparacoes() {
     } catch (const ESeparacao&) {
         throw;
     } catch (const std::exception& e) {
-        ExibeMensagem(std::string("Erro ao criar separações!\n") + e.what(), "Erro", 0);
+        ExibeMensagem(std::string("Erro ao criar separações!\n") + e.what(), "Erro", TTipoMensagem::Erro);
         throw ESeparacao(e.what());
     }
 }
@@ -353,7 +355,7 @@ int TfrmSeparacaoMer::DuplicaItemPedido(double pQuantidade) {
         u.ExecSQL();
         return novo;
     } catch (const std::exception& e) {
-        ExibeMensagem(std::string("Erro ao duplicar KV_IOR!\n") + e.what(), "Erro", 0);
+        ExibeMensagem(std::string("Erro ao duplicar KV_IOR!\n") + e.what(), "Erro", TTipoMensagem::Erro);
         throw ESeparacao(e.what());
     }
 }
@@ -403,7 +405,7 @@ int TfrmSeparacaoMer::DuplicaItemReposicao(double pQuantidade) {
         u.ExecSQL();
         return novo;
     } catch (const std::exception& e) {
-        ExibeMensagem(std::string("Erro ao duplicar KV_IPE!\n") + e.what(), "Erro", 0);
+        ExibeMensagem(std::string("Erro ao duplicar KV_IPE!\n") + e.what(), "Erro", TTipoMensagem::Erro);
         throw ESeparacao(e.what());
     }
 }

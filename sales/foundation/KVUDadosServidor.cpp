@@ -7,6 +7,7 @@
 #include "platform/rtl/Random.h"
 #include "platform/rtl/StrUtils.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 
 #include <QCoreApplication>
 
@@ -142,6 +143,6 @@ std::string CriaTabelaTemporaria() {
             return nome;
         }
     }
-    ExibeMensagem("Não foi possível criar a tabela Temporária!", "Aviso", 2);
+    ExibeMensagem("Não foi possível criar a tabela Temporária!", "Aviso", TTipoMensagem::Informacao);
     return "";
 }

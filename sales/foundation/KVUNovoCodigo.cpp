@@ -7,6 +7,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 
 #include <algorithm>
 #include <charconv>
@@ -109,7 +110,7 @@ public:
         if (resultado < 1) {
             if (p_.MostraMensagem)
                 ExibeMensagem("Não foi possível encontrar o próximo código para " + p_.Descricao,
-                              "Erro nº " + FloatToStr(resultado), 0);
+                              "Erro nº " + FloatToStr(resultado), TTipoMensagem::Erro);
             if (!p_.TransacaoPropria && p_.Destino.Active()) {
                 if (p_.Destino.State() == dsEdit || p_.Destino.State() == dsInsert)
                     p_.Destino.Cancel();

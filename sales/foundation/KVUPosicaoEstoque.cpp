@@ -9,6 +9,7 @@
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 
 namespace {
 
@@ -313,7 +314,8 @@ TSaldoSubestoques CarregaSaldoSubestoques(TDbConnection& pConexao, TDbDataSet& p
     } catch (const std::exception& e) {
         if (pQuery.ControlsDisabled())
             pQuery.EnableControls();
-        ExibeMensagem(std::string("Ocorreu um erro ao buscar Saldo de Estoque") + "\n\r" + e.what(), "Erro", 0);
+        ExibeMensagem(std::string("Ocorreu um erro ao buscar Saldo de Estoque") + "\n\r" + e.what(), "Erro",
+                      TTipoMensagem::Erro);
     }
     return r;
 }

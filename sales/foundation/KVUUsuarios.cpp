@@ -8,6 +8,7 @@
 #include "sales/foundation/GeraMD5.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 
 #include <cmath>
 #include <cstdint>
@@ -288,12 +289,12 @@ bool VerificaManutencao(TDbConnection& pConexao) {
         if (!q.IsEmpty()) {
             if (q.FieldByName("MANUT").AsString() != "T")
                 return false;
-            ExibeMensagem("O sistema está em manutenção. Tente novamente mais tarde.", "Aviso", 1);
+            ExibeMensagem("O sistema está em manutenção. Tente novamente mais tarde.", "Aviso", TTipoMensagem::Aviso);
             return true;
         }
     } catch (const EDbError&) {
         // reported below, as a missing row is
     }
-    ExibeMensagem("Erro na verificação de manutenção!", "Erro", 0);
+    ExibeMensagem("Erro na verificação de manutenção!", "Erro", TTipoMensagem::Erro);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/MessageBox.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 
 #include <QCoreApplication>
 
@@ -24,11 +25,11 @@ const char* const SemPrivilegios = "Não foi possível fazer verificação de ro
                                    "Reporte esse problema ao administrador do banco de dados.";
 
 void Erro(const std::string& pMensagem) {
-    ExibeMensagem(pMensagem, "Erro", 0);
+    ExibeMensagem(pMensagem, "Erro", TTipoMensagem::Erro);
 }
 
 bool Pergunta(const std::string& pMensagem) {
-    return ExibeMensagem(pMensagem, "Confirmação", 3) == idYes;
+    return ExibeMensagem(pMensagem, "Confirmação", TTipoMensagem::SimNao) == idYes;
 }
 
 // Oracle identifiers of the catalogue, quoted as they are stored.
@@ -184,7 +185,7 @@ bool VerificaAcessoSimultaneo(TDbConnection& pConexao, const std::string& pUsuar
         const bool outro = q.FieldByName("ACESSOS").AsInteger() > 1;
         if (outro)
             ExibeMensagem(Format("%s, você já está logado com esse módulo em outro terminal! Verifique.", usuario),
-                          "Aviso", 1);
+                          "Aviso", TTipoMensagem::Aviso);
         return outro;
     } catch (const std::exception&) {
         Erro("Erro na contagem de acessos!");
@@ -263,7 +264,7 @@ bool VerificaEstatisticas(TDbConnection& pConexao, bool pMostraMensagens) {
         return true;
     auto falha = [&](const std::string& pMensagem) {
         if (pMostraMensagens)
-            ExibeMensagem(pMensagem, "Informação", 2);
+            ExibeMensagem(pMensagem, "Informação", TTipoMensagem::Informacao);
         return false;
     };
     try {

@@ -7,6 +7,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/products/PainelGrade.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/Sessao.h"
@@ -81,17 +82,18 @@ TfrmDigitacaoAtacado::~TfrmDigitacaoAtacado() = default;
 bool TfrmDigitacaoAtacado::ValidaItemAtacado(const std::string& pReferencia, char pFlgEst, double pPreco,
                                              double pSaldo, double pQuantidade, int pTipPro, bool pValidaEstoque) {
     if (pFlgEst == 'F') {
-        ExibeMensagem("Produto " + pReferencia + " não está disponível nesta tabela de preços!", "Aviso", 1);
+        ExibeMensagem("Produto " + pReferencia + " não está disponível nesta tabela de preços!", "Aviso",
+                      TTipoMensagem::Aviso);
         return false;
     }
     if (!(pPreco > 0)) {
-        ExibeMensagem("Produto " + pReferencia + " não tem um preço cadastrado!", "Aviso", 1);
+        ExibeMensagem("Produto " + pReferencia + " não tem um preço cadastrado!", "Aviso", TTipoMensagem::Aviso);
         return false;
     }
     if (pTipPro == 1 || pSaldo >= pQuantidade || !pValidaEstoque)
         return true;
-    return ExibeMensagem("Não existe estoque suficiente para o produto " + pReferencia + "! Continuar?",
-                         "Confirmação", 3) == 6;
+    return ExibeMensagem("Não existe estoque suficiente para o produto " + pReferencia + "! Continuar?", "Confirmação",
+                         TTipoMensagem::SimNao) == idYes;
 }
 
 bool TfrmDigitacaoAtacado::DigitaItensAtacado(std::string& pCodigo, std::string&, double, const std::string& pCodFil,
@@ -120,7 +122,7 @@ bool TfrmDigitacaoAtacado::DigitaItensAtacado(std::string& pCodigo, std::string&
         else if (busca.FieldByName("CONTRA").AsString() == "S")
             recusa = "Não se pode incluir um produto do tipo contrato!";
         if (!recusa.empty()) {
-            ExibeMensagem(recusa, "Aviso", 1);
+            ExibeMensagem(recusa, "Aviso", TTipoMensagem::Aviso);
             fecha();
             return false;
         }

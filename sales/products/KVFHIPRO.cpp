@@ -17,6 +17,7 @@
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUPosicaoEstoque.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/products/KVFImpGrafico.h"
 #include "sales/products/KVFLCGRA.h"
@@ -535,7 +536,7 @@ void TFrmhispro::MostraProduto() {
 
 bool TFrmhispro::SelecionaProdutoHistorico(const std::string& pReferencia) {
     if (!dm.AbreProduto(Trim(pReferencia))) {
-        ExibeMensagem("Produto não existe!", "Aviso", 1);
+        ExibeMensagem("Produto não existe!", "Aviso", TTipoMensagem::Aviso);
         FechaConsultas();
         dm.Produto.Close();
         HabilitaPaginas(false);
@@ -572,7 +573,7 @@ bool TFrmhispro::VerificaPermissao() {
     }
     if (Sessao().Permitido(kPermissaoProdutos))
         return true;
-    ExibeMensagem("Usuário não tem permissão para acessar as informações dos produtos!", "Aviso", 1);
+    ExibeMensagem("Usuário não tem permissão para acessar as informações dos produtos!", "Aviso", TTipoMensagem::Aviso);
     return false;
 }
 
@@ -598,7 +599,7 @@ void TFrmhispro::btPesquisarClick() {
     if (!referencia.empty())
         SelecionaProdutoHistorico(referencia);
     if (!dm.Produto.Active() || dm.Produto.IsEmpty()) {
-        ExibeMensagem("Selecione o Produto!", "Aviso", 1);
+        ExibeMensagem("Selecione o Produto!", "Aviso", TTipoMensagem::Aviso);
         return;
     }
     // 4.
@@ -892,7 +893,7 @@ void TFrmhispro::btimprimeClick() {
     if (!ExisteImpressoraPadrao()) {
         ExibeMensagem(
             "Não é possível utilizar esta opção de impressão sem uma impressora padrão configurada no Windows.",
-            "Aviso", 1);
+            "Aviso", TTipoMensagem::Aviso);
         return;
     }
     if (!dm.qrDin_Grafico.Active())

@@ -11,6 +11,7 @@
 #include "sales/foundation/ImpressoraPadrao.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/products/KVFLCGRA.h"
 #include "sales/products/KVRHISMOV.h"
 #include "sales/shell/RegistroFormularios.h"
@@ -213,7 +214,7 @@ void TFrmhismov::EdrefproExit() {
         dm.LocalizaGrade.FieldByName("REFPRO").AsString() == referencia)
         return;
     if (!dm.AbreProduto(referencia)) {
-        ExibeMensagem("A Referência não existe!...", "Aviso", 1);
+        ExibeMensagem("A Referência não existe!...", "Aviso", TTipoMensagem::Aviso);
         Edrefpro->setFocus();
         LimpaProduto();
         return;
@@ -225,7 +226,7 @@ void TFrmhismov::EdrefproCustomDlg() {
     Edrefpro->clear();
     std::string referencia;
     if (!frmAchaGra().PesquisaGrade(referencia) || Trim(referencia).empty()) {
-        ExibeMensagem("Nenhum registro encontrado!...", "Aviso", 1);
+        ExibeMensagem("Nenhum registro encontrado!...", "Aviso", TTipoMensagem::Aviso);
         dm.LocalizaGrade.Close();
         LimpaProduto();
         return;
@@ -242,7 +243,7 @@ void TFrmhismov::EdfilialChange() {
 void TFrmhismov::btPesquisarClick() {
     // 1.
     auto aviso = [](const std::string& pTexto, QWidget* pCampo) {
-        ExibeMensagem(pTexto, "Aviso", 1);
+        ExibeMensagem(pTexto, "Aviso", TTipoMensagem::Aviso);
         if (pCampo->isEnabled())
             pCampo->setFocus();
     };
@@ -270,8 +271,8 @@ void TFrmhismov::btPesquisarClick() {
         return aviso("O produto informado é um Kit! Movimentação apenas dos produtos que compõem este Kit!", Edrefpro);
     // 3.
     if (EdDataFim->Date().Val - EdDataIni->Date().Val > 90 &&
-        ExibeMensagem("Esta pesquisa fará uma busca demorada. Confirma mesmo assim?", "Movimentação de Produtos", 3) !=
-            mrYes)
+        ExibeMensagem("Esta pesquisa fará uma busca demorada. Confirma mesmo assim?", "Movimentação de Produtos",
+                      TTipoMensagem::SimNao) != mrYes)
         return;
     // 4.
     TDataSet& g = dm.LocalizaGrade;
@@ -328,7 +329,7 @@ void TFrmhismov::BtimprimirClick() {
     if (!ExisteImpressoraPadrao()) {
         ExibeMensagem(
             "Não é possível utilizar esta opção de impressão sem uma impressora padrão configurada no Windows.",
-            "Aviso", 1);
+            "Aviso", TTipoMensagem::Aviso);
         return;
     }
     TDataSet& m = dm.qrDin_Estoque;

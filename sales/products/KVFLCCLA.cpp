@@ -7,6 +7,7 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/products/KVDLCCLA.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/ui/FuncoesTela.h"
@@ -142,7 +143,7 @@ void Tfrmlccla::AtualizaChave() {
 bool Tfrmlccla::PassoOk() {
     const bool escolhido = !Trim(Filial + Sequencia).empty();
     if (!escolhido)
-        ExibeMensagem("Nenhuma Classificação foi selecionada", "Erro", 0);
+        ExibeMensagem("Nenhuma Classificação foi selecionada", "Erro", TTipoMensagem::Erro);
     dm_.qr_cla.Close();
     return escolhido;
 }

@@ -15,6 +15,7 @@
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUPosicaoEstoque.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/products/KVFLCCLA.h"
 #include "sales/products/KVFLCPAR.h"
 #include "sales/products/KVFLOTPSQ.h"
@@ -632,7 +633,7 @@ bool TfrmAchaGra::PreparaFiltros() {
         }
         return true;
     } catch (const Exception&) {
-        ExibeMensagem("Não foi possível preparar os filtros", "Erro", 0);
+        ExibeMensagem("Não foi possível preparar os filtros", "Erro", TTipoMensagem::Erro);
         return false;
     }
 }
@@ -779,7 +780,7 @@ bool TfrmAchaGra::OutroFiltro() const {
 
 bool TfrmAchaGra::VerificaCriterios() {
     auto erro = [this](const std::string& pMensagem, QWidget* pPagina, QWidget* pFoco) {
-        ExibeMensagem(pMensagem, "Erro", 0);
+        ExibeMensagem(pMensagem, "Erro", TTipoMensagem::Erro);
         Fichario->setCurrentWidget(pPagina);
         if (pFoco->isEnabled())
             pFoco->setFocus();
@@ -802,7 +803,7 @@ bool TfrmAchaGra::VerificaCriterios() {
         return erro("Entre com a Filial e o Fornecedor", pgOutros, edFilFor);
     if (ckPrecoVenda->isChecked()) {
         auto aviso = [](const std::string& pMensagem, QLineEdit* pFoco) {
-            ExibeMensagem(pMensagem, "Aviso", 1);
+            ExibeMensagem(pMensagem, "Aviso", TTipoMensagem::Aviso);
             if (pFoco->isEnabled())
                 pFoco->setFocus();
             return false;
@@ -823,7 +824,8 @@ bool TfrmAchaGra::VerificaCriterios() {
                            !TrimmedTextOf(edREFEAN).empty() || !TrimmedTextOf(edFonetica).empty() ||
                            ckPrecoVenda->isChecked();
         if (!texto && !outro) {
-            ExibeMensagem("Preencha pelo menos uma das condições ao lado antes de iniciar a pesquisa", "Aviso", 1);
+            ExibeMensagem("Preencha pelo menos uma das condições ao lado antes de iniciar a pesquisa", "Aviso",
+                          TTipoMensagem::Aviso);
             Fichario->setCurrentWidget(pgGeral);
             CheckBoxRef->setFocus();
             if (dm.qrDin_Grade.Active() && !dm.qrDin_Grade.IsEmpty())
@@ -834,7 +836,7 @@ bool TfrmAchaGra::VerificaCriterios() {
             for (QLineEdit* inicio : {edGradeInicia, edEspeIni}) {
                 const int n = Length(TrimmedTextOf(inicio));
                 if ((n == 1 || n == 2) && ExibeMensagem("Esta pesquisa fará uma busca demorada. Confirma mesmo assim?",
-                                                        "Pesquisa grade", 3) != mrYes)
+                                                        "Pesquisa grade", TTipoMensagem::SimNao) != mrYes)
                     return false;
             }
     }
@@ -982,9 +984,9 @@ void TfrmAchaGra::btPesquisarClick() {
             ExibeMensagem(std::string("Nenhum item de grade configurado para bonificação!") + CRLF +
                               "Configuração realizada no modulo \"Backoffice >>> Principal >>> Produto >>> "
                               "Cadastro >>> Aba (Grade) >>> Coluna (Usa Bônus?)\"",
-                          "Aviso", 1);
+                          "Aviso", TTipoMensagem::Aviso);
         else
-            ExibeMensagem("Nenhum item de grade satisfaz a condição", "Erro", 0);
+            ExibeMensagem("Nenhum item de grade satisfaz a condição", "Erro", TTipoMensagem::Erro);
     } else {
         GridItens->setEnabled(true);
         GridItens->IniAttributes().Enabled = true;
@@ -1051,7 +1053,7 @@ void TfrmAchaGra::btOKClick() {
         if (!Trim(referencia_).empty())
             done(QDialog::Accepted);
         else
-            ExibeMensagem("Nenhum item de grade foi selecionado", "Erro", 0);
+            ExibeMensagem("Nenhum item de grade foi selecionado", "Erro", TTipoMensagem::Erro);
         return;
     }
     if (!PreparaFiltros())
@@ -1097,7 +1099,7 @@ void TfrmAchaGra::btOKClick() {
                 FloatToStr(ArredondaValor(ultimoMultiplo, 2)) + "." + CRLF + "O sistema sugere " +
                 FloatToStr(ArredondaValor(ultimaSugerida, 2)) + ". Deseja adicionar essa quantidade ao item?" + CRLF +
                 CRLF + "Caso não seja informada uma quantidade múltipla válida, o item não será adicionado.";
-            if (ExibeMensagem(pergunta, "Aviso", 3) == mrYes) {
+            if (ExibeMensagem(pergunta, "Aviso", TTipoMensagem::SimNao) == mrYes) {
                 referencias_->Add(ultimaRef);
                 if (quantidades_)
                     quantidades_->Add(FloatToStr(ArredondaValor(ultimaSugerida, 2)));
@@ -1111,7 +1113,7 @@ void TfrmAchaGra::btOKClick() {
                 "Deseja retornar e alterar estes itens?" + CRLF +
                 "Caso não sejam informadas quantidades válidas, os itens não serão "
                 "adicionados.";
-            if (ExibeMensagem(pergunta, "Aviso", 3) == mrYes) {
+            if (ExibeMensagem(pergunta, "Aviso", TTipoMensagem::SimNao) == mrYes) {
                 grade.EnableControls();
                 return;
             }
@@ -1185,7 +1187,8 @@ void TfrmAchaGra::btSimilarClick() {
     if (QWidget* f = focusWidget())
         f->clearFocus();
     if (!Sessao().Permissoes[312 - 1]) {
-        ExibeMensagem("Usuário sem permissão \"312 - Acessar produtos similares\"", "Aviso Permissão", 1);
+        ExibeMensagem("Usuário sem permissão \"312 - Acessar produtos similares\"", "Aviso Permissão",
+                      TTipoMensagem::Aviso);
         return;
     }
     auto& busca = BuscaSimilarRegistrada();
@@ -1204,7 +1207,7 @@ void TfrmAchaGra::btPlanoClick() {
         return;
     TField& preco = grade.FieldByName("PRECOV");
     if (preco.IsNull() || !(preco.AsFloat() > 0.01)) {
-        ExibeMensagem("Este produto está com preço zerado ou não informado.", "Aviso", 1);
+        ExibeMensagem("Este produto está com preço zerado ou não informado.", "Aviso", TTipoMensagem::Aviso);
         return;
     }
     auto planos = std::make_unique<TfrmPlanoseProdutos>();

@@ -14,6 +14,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/products/KVFLCGRA.h"
 #include "sales/products/KVFLCPAR.h"
 #include "sales/shell/KVSpliter.h"
@@ -372,7 +373,8 @@ void TfrmAchaLot::btPesquisarClick() {
     if (vazio(TextOf(cdRefPro)) && (vazio(cbFilFor->Value()) || vazio(TextOf(edCodFor))) &&
         (vazio(TextOf(edSerie)) || vazio(TextOf(edNumNota)) || vazio(TextOf(edSubSerie))) && vazio(TextOf(edNumLot)) &&
         !edInicial->HasDate() && !edFinal->HasDate()) {
-        ExibeMensagem("Preencha pelo menos uma das condições ao lado antes de iniciar a pesquisa", "Aviso", 1);
+        ExibeMensagem("Preencha pelo menos uma das condições ao lado antes de iniciar a pesquisa", "Aviso",
+                      TTipoMensagem::Aviso);
         pcFiltros->setCurrentIndex(0);
         ckRefPro->setFocus();
         dm.qrLotes.Close();
@@ -380,12 +382,12 @@ void TfrmAchaLot::btPesquisarClick() {
         return;
     }
     if (ckValidade->isChecked() && (!edInicial->HasDate() || !edFinal->HasDate())) {
-        ExibeMensagem("Informe a data inicial e final para o filtro!", "Aviso", 1);
+        ExibeMensagem("Informe a data inicial e final para o filtro!", "Aviso", TTipoMensagem::Aviso);
         return;
     }
     const TFiltroLote f = Filtro();
     if (f.Validade && f.Inicial.Val > f.Final.Val) {
-        ExibeMensagem("Data inicial não pode ser maior que a data final", "Aviso", 1);
+        ExibeMensagem("Data inicial não pode ser maior que a data final", "Aviso", TTipoMensagem::Aviso);
         return;
     }
     dm.qrLotes.Close();
@@ -410,14 +412,14 @@ void TfrmAchaLot::btPesquisarClick() {
     dm.qrLotes.Close();
     dm.qrSaldo.Close();
     if (!sempreAbre_) {
-        ExibeMensagem("Nenhum lote satifaz a condição.", "Informação", 2);
+        ExibeMensagem("Nenhum lote satifaz a condição.", "Informação", TTipoMensagem::Informacao);
     } else if (ckNumLot->isChecked()) {
-        ExibeMensagem("Lote não cadastrado.", "Informação", 2);
+        ExibeMensagem("Lote não cadastrado.", "Informação", TTipoMensagem::Informacao);
         edNumLot->clear();
         MarcaGrupo(ckNumLot, false);
         btPesquisarClick();
     } else {
-        ExibeMensagem("Não há nenhum lote cadastrado para esse produto.", "Informação", 2);
+        ExibeMensagem("Não há nenhum lote cadastrado para esse produto.", "Informação", TTipoMensagem::Informacao);
     }
 }
 
@@ -454,7 +456,7 @@ bool TfrmAchaLot::SelecaoValida() const {
 void TfrmAchaLot::btOKClick() {
     AtualizaSelecao();
     if (!SelecaoValida()) {
-        ExibeMensagem("Nenhum lote foi selecionado", "Erro", 0);
+        ExibeMensagem("Nenhum lote foi selecionado", "Erro", TTipoMensagem::Erro);
         return;
     }
     escolhido_ = true;

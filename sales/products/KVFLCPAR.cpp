@@ -9,6 +9,7 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/ui/ServicosPesquisa.h"
@@ -448,21 +449,21 @@ bool TfrmAchaPar::Pesquisa() {
     const TFiltroParceiro f = Filtro();
     const TTextosTipo& t = kTipos[tipo_];
     if (f.PeriodoVendas() && f.Inicial.Val > f.Final.Val) {
-        ExibeMensagem("Data final deve ser maior que a inicial.", "Aviso", 1);
+        ExibeMensagem("Data final deve ser maior que a inicial.", "Aviso", TTipoMensagem::Aviso);
         return false;
     }
     for (int n = 0; n < 3; ++n)
         if (f.Categoria[n] && f.CodigoCategoria[n].empty()) {
-            ExibeMensagem("Selecione uma categoria", "Aviso", 1);
+            ExibeMensagem("Selecione uma categoria", "Aviso", TTipoMensagem::Aviso);
             return false;
         }
     if (f.Vazio(visao_)) {
-        ExibeMensagem(t.NadaPreenchido, "Erro", 0);
+        ExibeMensagem(t.NadaPreenchido, "Erro", TTipoMensagem::Erro);
         return false;
     }
     const bool nomeSobrenome = dm_.NomeSobrenome();
-    if (f.BuscaDemorada(visao_) &&
-        ExibeMensagem("Esta pesquisa fará uma busca demorada. Confirma mesmo assim?", t.Titulo, 3) != idYes)
+    if (f.BuscaDemorada(visao_) && ExibeMensagem("Esta pesquisa fará uma busca demorada. Confirma mesmo assim?",
+                                                 t.Titulo, TTipoMensagem::SimNao) != idYes)
         return false;
 
     dm_.MontaPesquisa(f, visao_, nomeSobrenome);
@@ -475,7 +476,7 @@ bool TfrmAchaPar::Pesquisa() {
     SelCodigo.clear();
     if (dm_.qr_par.IsEmpty()) {
         dm_.qr_par.Close();
-        ExibeMensagem(t.SemResultado, "Erro", 0);
+        ExibeMensagem(t.SemResultado, "Erro", TTipoMensagem::Erro);
         return false;
     }
     gd_par->setEnabled(true);
@@ -500,7 +501,7 @@ void TfrmAchaPar::Confirma() {
         accept();
         return;
     }
-    ExibeMensagem(kTipos[tipo_].NenhumSelecionado, "Erro", 0);
+    ExibeMensagem(kTipos[tipo_].NenhumSelecionado, "Erro", TTipoMensagem::Erro);
 }
 
 void TfrmAchaPar::Novo() {

@@ -12,6 +12,7 @@
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUPosicaoEstoque.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/products/KVFLCCLA.h"
 #include "sales/products/KVFLCGRA.h"
 #include "sales/products/KVFLCPAR.h"
@@ -447,7 +448,7 @@ bool TfrmAchaPro::ExibePesquisa() {
             q->Open();
         }
     } catch (const Exception&) {
-        ExibeMensagem("Não foi possível preparar os filtros.", "Aviso", 1);
+        ExibeMensagem("Não foi possível preparar os filtros.", "Aviso", TTipoMensagem::Aviso);
         throw EAbort("");
     }
     return ShowModalDialog(*this) == QDialog::Accepted;
@@ -519,7 +520,7 @@ void TfrmAchaPro::FormClose() {
 
 bool TfrmAchaPro::VerificaCriterios(bool pReferencia) {
     auto aviso = [this](const std::string& pMensagem, QWidget* pPagina, QWidget* pFoco) {
-        ExibeMensagem(pMensagem, "Aviso", 1);
+        ExibeMensagem(pMensagem, "Aviso", TTipoMensagem::Aviso);
         Fichario->setCurrentWidget(pPagina);
         if (pFoco->isEnabled())
             pFoco->setFocus();
@@ -568,7 +569,8 @@ bool TfrmAchaPro::VerificaCriterios(bool pReferencia) {
                              edDivisao, edSubdivisao})
             algum = algum || !TrimmedTextOf(e).empty();
         if (!algum) {
-            ExibeMensagem("Preencha pelo menos uma das condições ao lado antes de iniciar a pesquisa.", "Aviso", 1);
+            ExibeMensagem("Preencha pelo menos uma das condições ao lado antes de iniciar a pesquisa.", "Aviso",
+                          TTipoMensagem::Aviso);
             return false;
         }
     }
@@ -578,8 +580,8 @@ bool TfrmAchaPro::VerificaCriterios(bool pReferencia) {
     const bool iniciosLongos = Length(TrimmedTextOf(edProdutoInicia)) >= 3 && Length(TrimmedTextOf(ed_EspIni)) >= 3 &&
                                Length(TrimmedTextOf(edMarIni)) >= 3;
     if (!(semContem && iniciosLongos && TrimmedTextOf(edFonetica).empty()) &&
-        ExibeMensagem("Esta pesquisa fará uma busca demorada. Confirma mesmo assim?", "Pesquisa de produto", 3) !=
-            mrYes)
+        ExibeMensagem("Esta pesquisa fará uma busca demorada. Confirma mesmo assim?", "Pesquisa de produto",
+                      TTipoMensagem::SimNao) != mrYes)
         return false;
     return true;
 }
@@ -654,7 +656,7 @@ void TfrmAchaPro::btPesquisarClick() {
     // 9.
     if (q.IsEmpty()) {
         q.Close();
-        ExibeMensagem("Nenhum produto satisfaz a condição.", "Aviso", 1);
+        ExibeMensagem("Nenhum produto satisfaz a condição.", "Aviso", TTipoMensagem::Aviso);
         return;
     }
     GridProdutos->setEnabled(true);
@@ -704,7 +706,7 @@ void TfrmAchaPro::btOKClick() {
     if (!Trim(FILMAT_ + CODMAT_).empty())
         done(QDialog::Accepted);
     else
-        ExibeMensagem("Nenhum produto foi selecionado.", "Aviso", 1);
+        ExibeMensagem("Nenhum produto foi selecionado.", "Aviso", TTipoMensagem::Aviso);
 }
 
 void RegistraJanelaAchaPro() {

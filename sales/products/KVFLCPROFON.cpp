@@ -6,6 +6,7 @@
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/products/ValoresPedix.h"
 #include "sales/shell/KVSpliter.h"
 #include "sales/shell/RegistroFormularios.h"
@@ -128,7 +129,8 @@ void TfrmAchaProFon::FormShow() {
 void TfrmAchaProFon::Pesquisa() {
     const std::string texto = edNMProduto->text().toStdString();
     if (Trim(texto).empty()) {
-        ExibeMensagem("Preencha pelo menos uma das condições ao lado antes de iniciar a pesquisa", "Erro", 0);
+        ExibeMensagem("Preencha pelo menos uma das condições ao lado antes de iniciar a pesquisa", "Erro",
+                      TTipoMensagem::Erro);
         return;
     }
     TDbDataSet& q = dm.qrDin_Produto;
@@ -143,7 +145,7 @@ void TfrmAchaProFon::Pesquisa() {
     CODMAT.clear();
     if (q.IsEmpty()) {
         q.Close();
-        ExibeMensagem("Nenhum produto satisfaz a condição", "Erro", 0);
+        ExibeMensagem("Nenhum produto satisfaz a condição", "Erro", TTipoMensagem::Erro);
         spFiltro->Expande();
         edNMProduto->setFocus();
         return;
@@ -167,7 +169,7 @@ void TfrmAchaProFon::AtualizaSelecao() {
 void TfrmAchaProFon::Confirma() {
     AtualizaSelecao();
     if (Trim(FILMAT + CODMAT).empty()) {
-        ExibeMensagem("Nenhum produto foi selecionado", "Erro", 0);
+        ExibeMensagem("Nenhum produto foi selecionado", "Erro", TTipoMensagem::Erro);
         return;
     }
     Referencia = dm.qrDin_Produto.FieldByName("REFPRO").AsString();

@@ -5,6 +5,7 @@
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbGrid.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/products/KVFLOTPSQ.h"
 #include "sales/products/PainelGrade.h"
 #include "sales/shell/RegistroFormularios.h"
@@ -148,7 +149,8 @@ int TfrmAchaRef::LocalizaProduto(std::string& pCodigo, std::string& pFigura, boo
         // 3.
         if (busca.IsEmpty()) {
             if (pMostraNaoEncontrado)
-                ExibeMensagem("Nenhum produto foi encontrado com este código!", "Informação", 2);
+                ExibeMensagem("Nenhum produto foi encontrado com este código!", "Informação",
+                              TTipoMensagem::Informacao);
             fecha();
             return 0;
         }
@@ -156,12 +158,12 @@ int TfrmAchaRef::LocalizaProduto(std::string& pCodigo, std::string& pFigura, boo
         busca.First();
         const TField& signat = busca.FieldByName("SIGNAT");
         if (!signat.IsNull() && signat.AsFloat() < 0) {
-            ExibeMensagem("Produto está desativado!", "Erro", 0);
+            ExibeMensagem("Produto está desativado!", "Erro", TTipoMensagem::Erro);
             fecha();
             return 0;
         }
         if (busca.FieldByName("CONTRA").AsString() == "S") {
-            ExibeMensagem("Não se pode incluir um produto do tipo contrato!", "Erro", 0);
+            ExibeMensagem("Não se pode incluir um produto do tipo contrato!", "Erro", TTipoMensagem::Erro);
             fecha();
             return 0;
         }
@@ -196,17 +198,17 @@ int TfrmAchaRef::LocalizaProduto(std::string& pCodigo, std::string& pFigura, boo
         const bool aceito = resultado == mrOk;
         if (aceito && !pPulaVerificacoes) {
             if (c.FieldByName("FLGEST").AsString() == "F") {
-                ExibeMensagem("Produto não está disponível nesta tabela de preços!", "Erro", 0);
+                ExibeMensagem("Produto não está disponível nesta tabela de preços!", "Erro", TTipoMensagem::Erro);
                 resultado = 0;
             } else if (!(c.FieldByName("PRECOV").AsFloat() > 0)) {
-                ExibeMensagem("Produto não tem um preço cadastrado!", "Erro", 0);
+                ExibeMensagem("Produto não tem um preço cadastrado!", "Erro", TTipoMensagem::Erro);
                 resultado = 0;
             } else if (c.FieldByName("TIPPRO").AsInteger() != 1 && c.FieldByName("SALREA").AsFloat() < pQuantidade &&
                        Sessao().VALIDA_ESTOQUE_PEDIX) {
-                resultado =
-                    ExibeMensagem("Não existe estoque suficiente para o produto! Continuar?", "Confirmação", 3) == 6
-                        ? mrOk
-                        : 0;
+                resultado = ExibeMensagem("Não existe estoque suficiente para o produto! Continuar?", "Confirmação",
+                                          TTipoMensagem::SimNao) == idYes
+                                ? mrOk
+                                : 0;
             }
         }
         if (resultado == mrOk) {
@@ -232,7 +234,7 @@ int TfrmAchaRef::LocalizaProduto(std::string& pCodigo, std::string& pFigura, boo
                         pFilRes = saldos.FieldByName("CODFIL").AsString();
                     else if (ExibeMensagem("Não existe Lote selecionado Filial de Reserva selecionada será "
                                            "desconsiderada! Continuar?",
-                                           "Confirmação", 3) != 6)
+                                           "Confirmação", TTipoMensagem::SimNao) != idYes)
                         resultado = 0;
                 }
             }

@@ -14,6 +14,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/products/KVDLCTIN.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/ui/FuncoesTela.h"
@@ -286,7 +287,7 @@ void TfrmAchaTinta::btPesquisarClick() {
     q.Close();
     // 2.
     if (ck_SistemaTintometrico->isChecked() && cb_SistemaTintometrico->Value().empty()) {
-        ExibeMensagem("Informe o Sistema Tintométrico.", "Aviso", 1);
+        ExibeMensagem("Informe o Sistema Tintométrico.", "Aviso", TTipoMensagem::Aviso);
         pcFiltros->setCurrentIndex(1);
         cb_SistemaTintometrico->setFocus();
         return;
@@ -301,7 +302,7 @@ void TfrmAchaTinta::btPesquisarClick() {
     }
     if (!algum && ExibeMensagem("Não foi informado nenhum filtro. Esta pesquisa fará uma busca demorada.\r\n"
                                 "Confirma mesmo assim?",
-                                "Aviso", 3) != 6)
+                                "Aviso", TTipoMensagem::SimNao) != idYes)
         return;
     filtro.Ordem = cb_Ordenar->currentIndex();
     // 4. and 5.
@@ -325,7 +326,7 @@ void TfrmAchaTinta::btPesquisarClick() {
     gdTintas->ApplySelected();
     if (q.IsEmpty()) {
         q.Close();
-        ExibeMensagem("Nenhuma tinta satisfaz a condição", "Erro", 0);
+        ExibeMensagem("Nenhuma tinta satisfaz a condição", "Erro", TTipoMensagem::Erro);
         pcFiltros->setCurrentIndex(0);
         ed_DescriInicia->setFocus();
         return;
@@ -378,7 +379,7 @@ void TfrmAchaTinta::btOKClick() {
         w->clearFocus();
     TDataSet& q = dm_.qr_Tinta;
     if (!q.Active() || q.IsEmpty()) {
-        ExibeMensagem("Nenhuma tinta foi selecionada", "Erro", 0);
+        ExibeMensagem("Nenhuma tinta foi selecionada", "Erro", TTipoMensagem::Erro);
         return;
     }
     EncerraEdicao(q);
@@ -427,11 +428,12 @@ void TfrmAchaTinta::btOKClick() {
         if (daLinha != sistema) {
             ExibeMensagem(
                 "Não é permitido adicionar tintas de dois sistemas tintométricos diferentes no mesmo orçamento.",
-                "Aviso", 1);
+                "Aviso", TTipoMensagem::Aviso);
             return;
         }
         if (q.FieldByName("PRECOV_TIN").AsFloat() <= 0) {
-            ExibeMensagem("Não é permitido adicionar tintas sem preço de venda definido.", "Aviso", 1);
+            ExibeMensagem("Não é permitido adicionar tintas sem preço de venda definido.", "Aviso",
+                          TTipoMensagem::Aviso);
             return;
         }
         referencias_->Add(referenciaPadrao_);
@@ -446,7 +448,7 @@ void TfrmAchaTinta::btOKClick() {
         ExibeMensagem("As seguintes tintas estão informadas com quantidades decimais:\r\n\r\n" + decimais +
                           "\r\nPara tintas, são permitidas apenas quantidades com números inteiros. Deseja retornar "
                           "e alterar estes itens?",
-                      "Aviso", 3) == 6) {
+                      "Aviso", TTipoMensagem::SimNao) == idYes) {
         volta.atual = 1;
         return;
     }

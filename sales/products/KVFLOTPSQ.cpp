@@ -5,6 +5,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -100,7 +101,7 @@ void TfreLotes::AbreLotes(const std::string& FILMAT, const std::string& CODMAT, 
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ExibeMensagem(std::string("Não foi possível abrir a consulta. Erro: ") + e.what(), "Erro", 0);
+        ExibeMensagem(std::string("Não foi possível abrir a consulta. Erro: ") + e.what(), "Erro", TTipoMensagem::Erro);
         throw EAbort("");
     }
 }

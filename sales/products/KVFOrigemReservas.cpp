@@ -4,6 +4,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 
 #include <QVBoxLayout>
 
@@ -79,7 +80,7 @@ void TfreOrigemReservas::CarregaReservas(const std::string& pFilMat, const std::
         qr_Consulta.Open();
         gdReservas->ApplySelected();
     } catch (const std::exception& e) {
-        ExibeMensagem(std::string("Não foi possível abrir a consulta. Erro: ") + e.what(), "Erro", 0);
+        ExibeMensagem(std::string("Não foi possível abrir a consulta. Erro: ") + e.what(), "Erro", TTipoMensagem::Erro);
         throw EAbort("");
     }
 }

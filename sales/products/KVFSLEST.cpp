@@ -14,6 +14,7 @@
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/products/KVFLCGRA.h"
 #include "sales/products/KVFSaldoNatureza.h"
@@ -371,7 +372,7 @@ void TfrmSalEst::btPesquisarClick() {
     if (!referencia.empty() && dm.ReferenciaBasicaComGrade(referencia)) {
         ExibeMensagem("Não são permitidas pesquisas pela referência básica com produtos que usam grade. Por favor, "
                       "refaça sua pesquisa.",
-                      "Informação", 2);
+                      "Informação", TTipoMensagem::Informacao);
         ComboDlgProduto->setFocus();
         return;
     }
@@ -379,19 +380,19 @@ void TfrmSalEst::btPesquisarClick() {
     const bool kit = !referencia.empty() && dm.EhKit(referencia);
     // 3.
     if (referencia.empty()) {
-        ExibeMensagem("Preencha o Campo Produto!", "Erro", 0);
+        ExibeMensagem("Preencha o Campo Produto!", "Erro", TTipoMensagem::Erro);
         ComboDlgProduto->setFocus();
         return;
     }
     if (!edFinal->HasDate()) {
-        ExibeMensagem("Preencha o Campo Data!", "Erro", 0);
+        ExibeMensagem("Preencha o Campo Data!", "Erro", TTipoMensagem::Erro);
         edFinal->setFocus();
         return;
     }
     const TDateTime agora = ObtemDataHoraServidor(*dm.Conexao);
     const TDateTime data = edFinal->Date();
     if (data.Val > agora.Val) {
-        ExibeMensagem("Data não pode ser maior que hoje!", "Erro", 0);
+        ExibeMensagem("Data não pode ser maior que hoje!", "Erro", TTipoMensagem::Erro);
         edFinal->setFocus();
         return;
     }
@@ -404,7 +405,7 @@ void TfrmSalEst::btPesquisarClick() {
     DefineColunas();
     TDataSet& s = dm.qrDin_Saldo;
     if (s.IsEmpty()) {
-        ExibeMensagem("A pesquisa não retornou nenhum resultado", "Aviso", 1);
+        ExibeMensagem("A pesquisa não retornou nenhum resultado", "Aviso", TTipoMensagem::Aviso);
         return;
     }
     // 6.
@@ -456,7 +457,7 @@ void TfrmSalEst::RecalculaSaldoClick() {
         return;
     // 2.
     if (permissoes.size() < 150 || permissoes[149] != 'S') {
-        ExibeMensagem("Usuário não tem permissão para recalcular saldo.", "Erro", 0);
+        ExibeMensagem("Usuário não tem permissão para recalcular saldo.", "Erro", TTipoMensagem::Erro);
         return;
     }
     // 3.

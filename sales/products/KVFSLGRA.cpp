@@ -14,6 +14,7 @@
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/products/KVFLCPRO.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/ui/FuncoesTela.h"
@@ -198,7 +199,7 @@ void TfrmSaldoGrade::LocalizaProdutoBasico(const std::string& pTexto) {
         return;
     if (dm.qrProduto.IsEmpty()) {
         dm.qrProduto.Close();
-        ExibeMensagem("Produto não localizado.", "Aviso", 1);
+        ExibeMensagem("Produto não localizado.", "Aviso", TTipoMensagem::Aviso);
         return;
     }
     edREFBAS->setText(QString::fromStdString(dm.qrProduto.FieldByName("REFBAS").AsString()));
@@ -247,7 +248,7 @@ void TfrmSaldoGrade::btPesquisarClick() {
     if (cbEstoque->Value().empty())
         problema("Estoque não informada!", cbEstoque);
     if (!erros.empty()) {
-        ExibeMensagem(std::string("Erro ao realizar pesquisa.") + CRLF + erros, "Erro", 0);
+        ExibeMensagem(std::string("Erro ao realizar pesquisa.") + CRLF + erros, "Erro", TTipoMensagem::Erro);
         if (foco && foco->isEnabled())
             foco->setFocus();
         return;
@@ -276,7 +277,7 @@ bool TfrmSaldoGrade::PesquisaSaldoGrade(const std::string& FILMAT, const std::st
         erros += std::string("Estoque não informada!") + CRLF;
     FechaPesquisaGrade();
     if (!erros.empty()) {
-        ExibeMensagem(std::string("Erro ao realizar pesquisa.") + CRLF + erros, "Erro", 0);
+        ExibeMensagem(std::string("Erro ao realizar pesquisa.") + CRLF + erros, "Erro", TTipoMensagem::Erro);
         return false;
     }
     // 1.
@@ -296,7 +297,7 @@ bool TfrmSaldoGrade::PesquisaSaldoGrade(const std::string& FILMAT, const std::st
     DefineColunas();
     dm.qrPesquisa.Open();
     if (dm.qrPesquisa.IsEmpty()) {
-        ExibeMensagem("Nenhum registro satisfaz a condição.", "Erro", 0);
+        ExibeMensagem("Nenhum registro satisfaz a condição.", "Erro", TTipoMensagem::Erro);
         btCancelarClick();
         return false;
     }

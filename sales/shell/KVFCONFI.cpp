@@ -16,6 +16,7 @@
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/foundation/KVUUsuarios.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/KVFPRINC.h"
@@ -661,7 +662,7 @@ void TfrmConfigura::ch_OcultarComandasClick() {
     if (ch_OcultarComandas->isChecked() && comanda && comanda->isChecked())
         ExibeMensagem("Ao confirmar esta opção, Abrir Orçamento por Número de Comanda será desabilitada (Menu "
                       "Preferências->Pedidos)",
-                      "Aviso", 1);
+                      "Aviso", TTipoMensagem::Aviso);
 }
 
 void TfrmConfigura::bt_OkClick() {
@@ -690,18 +691,19 @@ void TfrmConfigura::bt_OkClick() {
         return;
     }
     if (cbModulo->currentIndex() < 0) {
-        ExibeMensagem("A forma de operação não foi informada", "Aviso", 1);
+        ExibeMensagem("A forma de operação não foi informada", "Aviso", TTipoMensagem::Aviso);
         return;
     }
     const int indiceTabela = cbTabPreco->currentIndex();
     if (indiceTabela < 0 || indiceTabela >= static_cast<int>(tabelas_.size())) {
-        ExibeMensagem("A tabela de preços não foi informada", "Aviso", 1);
+        ExibeMensagem("A tabela de preços não foi informada", "Aviso", TTipoMensagem::Aviso);
         cbTabPreco->setFocus();
         return;
     }
     const TTabelaPreco& tabela = tabelas_[indiceTabela];
     if (tabela.Signat < 0) {
-        ExibeMensagem("Não é permitido gravar configurações com tabela de preços desativada.", "Aviso", 1);
+        ExibeMensagem("Não é permitido gravar configurações com tabela de preços desativada.", "Aviso",
+                      TTipoMensagem::Aviso);
         cbTabPreco->setFocus();
         return;
     }
@@ -712,7 +714,7 @@ void TfrmConfigura::bt_OkClick() {
         if (marcadas_[i])
             letras += operacoes_[i].Tipped + ",";
     if (letras.empty()) {
-        ExibeMensagem("As operações disponíveis não foram informadas!", "Aviso", 1);
+        ExibeMensagem("As operações disponíveis não foram informadas!", "Aviso", TTipoMensagem::Aviso);
         cb_OperacoesDisp->setFocus();
         return;
     }

@@ -7,6 +7,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "shared/log/KVULogErro.h"
@@ -221,7 +222,7 @@ void TfrmMsgDBError::TrataErroBanco(QObject* /*Sender*/, const std::exception& E
         texto = TrocaPrimeira(texto, "The allowed range is", "O intervalo válido é de");
         texto = TrocaPrimeira(texto, " to ", " até ");
         texto = TrocaPrimeira(texto, "~", " ");
-        ExibeMensagem(texto, "Erro!", 0);
+        ExibeMensagem(texto, "Erro!", TTipoMensagem::Erro);
     } else {
         ShowErrorBox(E);
     }

@@ -17,6 +17,7 @@
 #include "sales/foundation/KVUIniBanco.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUPermissoes.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/BIObject.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/KVFCONFI.h"
@@ -482,7 +483,7 @@ void TfrmMenu::ClicaPreferencia(QAction* pItem) {
         if (s.OcultarComandas) {
             ExibeMensagem("Não é permitido marcar esta opção quando Ocultar Comandas está ativa (Tela de "
                           "Configurações)",
-                          "Aviso", 1);
+                          "Aviso", TTipoMensagem::Aviso);
             pItem->setChecked(false);
             s.Comanda = false;
         } else if (s.TelaPedix) {
@@ -634,7 +635,7 @@ void TfrmMenu::closeEvent(QCloseEvent* pEvento) {
     try {
         if (!Area->subWindowList().isEmpty()) {
             const std::string titulo = IdentidadeVendalo().Titulo;
-            if (ExibeMensagem("Fechar o " + titulo + "?", "Saída", 3) != 6) {
+            if (ExibeMensagem("Fechar o " + titulo + "?", "Saída", TTipoMensagem::SimNao) != idYes) {
                 pEvento->ignore();
                 if (Sessao().UsuarioCodigo.empty()) {
                     Sessao().LoginPendente = true;
@@ -717,7 +718,7 @@ void TfrmMenu::ExecutaNoArvore() {
         return;
     const int n = Tag(componente);
     if (n != 0 && !Sessao().Permitido(n)) {
-        ExibeMensagem("Usuário sem a permissão: " + IntToStr(n), "Aviso", 1);
+        ExibeMensagem("Usuário sem a permissão: " + IntToStr(n), "Aviso", TTipoMensagem::Aviso);
         return;
     }
     componente->trigger();
@@ -1191,7 +1192,8 @@ void TfrmMenu::GravaIniGeral() {
     } catch (const std::exception& e) {
         if (DBGeral.InTransaction())
             DBGeral.Rollback();
-        ExibeMensagem(std::string("Falha na gravação do arquivo de inicialização. ") + e.what(), "Erro", 0);
+        ExibeMensagem(std::string("Falha na gravação do arquivo de inicialização. ") + e.what(), "Erro",
+                      TTipoMensagem::Erro);
     }
     if (!conectado)
         DBGeral.Close();

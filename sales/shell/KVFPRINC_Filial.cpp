@@ -5,6 +5,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/Sessao.h"
 #include "shared/paf/KVUPerfilFiscora.h"
 
@@ -86,7 +87,7 @@ bool TfrmMenu::PerguntaPerfil(const char* pFuncionalidade, bool pPadrao, bool pR
         // the box itself activates the window again: one showing per branch load is enough there
         const bool novo = errosPerfil_.insert(std::string(pFuncionalidade) + "\n" + texto).second;
         if (pRepeteErro || novo)
-            ExibeMensagem(texto, "Erro", 0);
+            ExibeMensagem(texto, "Erro", TTipoMensagem::Erro);
         return pPadrao;
     }
 }
@@ -146,7 +147,7 @@ void TfrmMenu::CarregaConfiguracoesFilial() {
     } catch (const std::exception&) {
         if (propria && DBGeral.InTransaction())
             DBGeral.Rollback();
-        ExibeMensagem("Não foi possível definir filiais como sendo Fiscora.", "Erro", 1);
+        ExibeMensagem("Não foi possível definir filiais como sendo Fiscora.", "Erro", TTipoMensagem::Aviso);
     }
     // 3. the branch
     {

@@ -8,8 +8,10 @@
 #include "platform/rtl/TIniFile.h"
 #include "platform/ui/MdiHelpers.h"
 #include "sales/foundation/FuncoesGerais.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/KVFCONFI.h"
 #include "sales/shell/RegistroFormularios.h"
@@ -307,7 +309,7 @@ bool TfrmMenu::CriaTabelaDados() {
         tabela->Insert();
         TmpDados = std::move(tabela);
     } catch (const std::exception&) {
-        ExibeMensagem("Erro na criação do arquivo temporário: " + nome, "Erro", 0);
+        ExibeMensagem("Erro na criação do arquivo temporário: " + nome, "Erro", TTipoMensagem::Erro);
         return false;
     }
     return true;
@@ -327,7 +329,7 @@ void TfrmMenu::ComandoTela(const std::string& pNome) {
     if (!c)
         return;
     if (c->Permissao != 0 && !Sessao().Permitido(c->Permissao)) {
-        ExibeMensagem(c->Recusa, "Aviso", 1);
+        ExibeMensagem(c->Recusa, "Aviso", TTipoMensagem::Aviso);
         return;
     }
     switch (c->Especial) {
@@ -370,8 +372,8 @@ void TfrmMenu::ComandoTela(const std::string& pNome) {
 void TfrmMenu::acParceiroExecute() {
     const TSessao& s = Sessao();
     // the permission holds on every way the registration opens
-    if (!s.Permitido(1) && !s.Permitido(280)) {
-        ExibeMensagem(ComandoPorNome("acParceiro")->Recusa, "Aviso", 1);
+    if (!s.Permitido(Permissao::CadastroParceiros) && !s.Permitido(Permissao::VisualizarParceiro)) {
+        ExibeMensagem(ComandoPorNome("acParceiro")->Recusa, "Aviso", TTipoMensagem::Aviso);
         return;
     }
     AbreFlutuante("frmParceiro", "TfrmParceiro");
@@ -411,7 +413,7 @@ void TfrmMenu::AbreSeparacao(bool pConferencia) {
             pConferencia
                 ? "Existe uma tela de Separação ativa no momento. Fechar e abrir a tela de Conferência de Mercadorias?"
                 : "Existe uma tela de Conferência ativa no momento. Fechar e abrir a tela de Separação de Mercadorias?";
-        if (ExibeMensagem(pergunta, "Aviso.", 5) != 1)
+        if (ExibeMensagem(pergunta, "Aviso.", TTipoMensagem::OkCancela) != idOK)
             return;
         if (auto* sub = dynamic_cast<TJanelaFilha*>(JanelaDe(Area, form)))
             sub->Libera();
@@ -432,7 +434,7 @@ void TfrmMenu::AbrePedix() {
     TSessao& s = Sessao();
     if (s.ConfiguracaoAlterada &&
         ExibeMensagem("O arquivo de configuração não foi encontrado ou foi alterado\rDeseja configurar agora?", "Aviso",
-                      3) == 6) {
+                      TTipoMensagem::SimNao) == idYes) {
         TfrmConfigura configura(*this, DBGeral, this);
         configura.exec();
     }
@@ -445,7 +447,7 @@ void TfrmMenu::AbrePedix() {
     else
         ExibeMensagem(
             "É necessário ter configurado na base ao menos uma tabela de preço ativa e sem categoria definida!",
-            "Aviso", 1);
+            "Aviso", TTipoMensagem::Aviso);
 }
 
 void TfrmMenu::AbreMovimentacaoDav() {
@@ -455,8 +457,8 @@ void TfrmMenu::AbreMovimentacaoDav() {
             return;
     }
     // the permission holds also when no identification is asked
-    if (!Sessao().Permitido(324)) {
-        ExibeMensagem(ComandoPorNome("HistricodeOramentos1")->Recusa, "Aviso", 1);
+    if (!Sessao().Permitido(Permissao::MovimentacaoDav)) {
+        ExibeMensagem(ComandoPorNome("HistricodeOramentos1")->Recusa, "Aviso", TTipoMensagem::Aviso);
         return;
     }
     AbreTela("frmhistoricoorcamento");

@@ -13,6 +13,7 @@
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/KVFLCDIR.h"
 #include "sales/shell/LOPanelWidget.h"
@@ -443,7 +444,8 @@ void TFRMRELATORIOS::SpdBtnEnviarClick() {
 
 void TFRMRELATORIOS::SpdBtnEditarClick() {
     if (!Trim(permissaoEdicao_).empty()) {
-        ExibeMensagem("Usuário sem permissão para editar relatório.\rPermissão: " + permissaoEdicao_ + ".", "Aviso", 1);
+        ExibeMensagem("Usuário sem permissão para editar relatório.\rPermissão: " + permissaoEdicao_ + ".", "Aviso",
+                      TTipoMensagem::Aviso);
         return;
     }
     if (!designer_ || !designer_->Report)
@@ -459,7 +461,8 @@ void TFRMRELATORIOS::SpdBtnEditarClick() {
 
     const std::string pasta = EscolheDiretorio(DiretorioPadrao());
     if (!PastaExiste(pasta)) {
-        ExibeMensagem("Diretório configurado para o Report Builder (" + pasta + ") não existe.", "Erro", 0);
+        ExibeMensagem("Diretório configurado para o Report Builder (" + pasta + ") não existe.", "Erro",
+                      TTipoMensagem::Erro);
         return;
     }
     TornaAtual(pasta);
@@ -474,7 +477,8 @@ void TFRMRELATORIOS::SpdBtnEditarClick() {
     if (!Trim(arquivo).empty() && fs::is_regular_file(arquivo, ec) && ReportTemplateText(modelo.Template()) != antes)
         modelo.SaveToFile(arquivo);
     if (UpperCase(nome) == "ORCAMENTO" && !modeloAprovado_)
-        ExibeMensagem("Para utilizar este DAV é necessário enviar o RTM para aprovação da Korvel.", "Aviso", 2);
+        ExibeMensagem("Para utilizar este DAV é necessário enviar o RTM para aprovação da Korvel.", "Aviso",
+                      TTipoMensagem::Informacao);
 }
 
 bool TFRMRELATORIOS::TeclaAtalho(QKeyEvent* pEvento) {

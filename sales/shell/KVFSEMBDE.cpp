@@ -9,6 +9,7 @@
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/foundation/KVUVerificaBanco.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/Versao.h"
@@ -38,11 +39,12 @@ void RegistraAcessoDireto(int pTipoBanco) {
     } catch (const EDLLError& e) {
         if (db.InTransaction())
             db.Rollback();
-        ExibeMensagem(e.what(), "Aviso", 1);
+        ExibeMensagem(e.what(), "Aviso", TTipoMensagem::Aviso);
     } catch (const std::exception& e) {
         if (db.InTransaction())
             db.Rollback();
-        ExibeMensagem(std::string("Falha ao carregar dados para a tabela de identificação.\r\n") + e.what(), "Erro", 0);
+        ExibeMensagem(std::string("Falha ao carregar dados para a tabela de identificação.\r\n") + e.what(), "Erro",
+                      TTipoMensagem::Erro);
     }
 }
 
@@ -250,7 +252,7 @@ void TfrmConexaoSemBde::btn_OkClick() {
     const std::string servidor = ToStdString(edServidor->text());
     const std::string banco = ToStdString(edDataBase->text());
     if (servidor.empty() || banco.empty()) {
-        ExibeMensagem("Preencher os campos vazios", "Aviso", 1);
+        ExibeMensagem("Preencher os campos vazios", "Aviso", TTipoMensagem::Aviso);
         return;
     }
     std::string erro;

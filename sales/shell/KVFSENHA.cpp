@@ -13,9 +13,11 @@
 #include "sales/foundation/GeraMD5.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVDDOMIN.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/foundation/KVUUsuarios.h"
 #include "sales/foundation/KVUVerificaBanco.h"
 #include "sales/shell/KVFDUMMY.h"
@@ -356,7 +358,7 @@ void TfrmSenha::Abandona() {
 
 void TfrmSenha::Para(const std::string& pMensagem, QWidget* pFoco) {
     if (!pMensagem.empty())
-        ExibeMensagem(pMensagem, "Aviso", 1);
+        ExibeMensagem(pMensagem, "Aviso", TTipoMensagem::Aviso);
     if (pFoco)
         pFoco->setFocus();
 }
@@ -404,7 +406,7 @@ void TfrmSenha::Tentativa() {
         } catch (const EDLLError& e) {
             if (bde.InTransaction())
                 bde.Rollback();
-            ExibeMensagem(e.what(), "Aviso", 1);
+            ExibeMensagem(e.what(), "Aviso", TTipoMensagem::Aviso);
             s.ConfiguracaoLida = false;
             Abandona();
             // the program cannot run against a database that demands newer signing routines
@@ -414,7 +416,7 @@ void TfrmSenha::Tentativa() {
             if (bde.InTransaction())
                 bde.Rollback();
             ExibeMensagem(std::string("Falha ao carregar dados para a tabela de identificação.\r\n") + e.what(), "Erro",
-                          0);
+                          TTipoMensagem::Erro);
             s.ConfiguracaoLida = false;
             Abandona();
             return;
@@ -467,7 +469,8 @@ void TfrmSenha::Tentativa() {
     for (int n = 1; n <= TSessao::QuantidadePermissoes; ++n)
         s.Permissoes[static_cast<size_t>(n - 1)] = dono || (n <= Length(permis) && Copy(permis, n, 1) == "S");
 
-    if (!s.Permitido(116) && VerificaAcessoSimultaneo(bde, UpperCase(ToStdString(edtUsuario->text()))))
+    if (!s.Permitido(Permissao::AcessoSimultaneo) &&
+        VerificaAcessoSimultaneo(bde, UpperCase(ToStdString(edtUsuario->text()))))
         return Para("", edtUsuario);
 
     s.UsuarioApelido = Usuario.FieldByName("APEUSU").AsString();
@@ -591,7 +594,7 @@ bool TfrmSenha::ConectaSessao(int pTipo) {
         bde.Open();
     } catch (const std::exception& e) {
         const std::string mensagem = MensagemErroConexao(e.what());
-        ExibeMensagem(mensagem, "Atenção", 1);
+        ExibeMensagem(mensagem, "Atenção", TTipoMensagem::Aviso);
         if (mensagem == "Usuário ou senha inválida. Conexão cancelada!")
             edtUsuario->setFocus();
     }
@@ -618,7 +621,7 @@ bool TfrmSenha::VersaoConfere() {
         if (base == configurada && releasePrograma != releaseBase)
             ExibeMensagem(Format("Release do sistema (%s) está diferente da base de dados (%s).%sFaça a atualização.",
                                  IntToStr(releasePrograma), IntToStr(releaseBase), "\r\n\r\n"),
-                          "Aviso", 1);
+                          "Aviso", TTipoMensagem::Aviso);
         const int b = StrToIntDef(base, 0);
         const int c = StrToIntDef(configurada, 0);
         if (b > c)
@@ -724,7 +727,8 @@ bool TfrmSenha::AbreTabelasControle() {
         const std::string empresa = cfg.IsEmpty() ? std::string() : cfg.FieldByName("NOMEMP").AsString();
         Menu().setWindowTitle(ToQString(Titulo() + " - " + empresa));
     } catch (const std::exception& e) {
-        ExibeMensagem(std::string("Não foi possível abrir tabelas de controle:\r\n") + e.what(), "Erro", 0);
+        ExibeMensagem(std::string("Não foi possível abrir tabelas de controle:\r\n") + e.what(), "Erro",
+                      TTipoMensagem::Erro);
         return false;
     }
     return true;
@@ -788,7 +792,7 @@ bool TfrmSenha::ConfereSenhaSistema() {
     } else
         mensagem = AlteraSenha(bde, apelido, senha);
     if (!mensagem.empty())
-        ExibeMensagem(mensagem, "Aviso", 1);
+        ExibeMensagem(mensagem, "Aviso", TTipoMensagem::Aviso);
     return true;
 }
 
@@ -822,7 +826,7 @@ bool TfrmSenha::PreparaFiliais(bool pListaPendente) {
         if (!preparada)
             PreencheFiliais("");
         if (EditFilial->count() != 1 && !automatico_) {
-            ExibeMensagem("Indique o local de trabalho!", "Aviso", 1);
+            ExibeMensagem("Indique o local de trabalho!", "Aviso", TTipoMensagem::Aviso);
             EditFilial->setCurrentIndex(-1);
             EditFilial->setFocus();
             EditFilial->showPopup();
@@ -830,7 +834,7 @@ bool TfrmSenha::PreparaFiliais(bool pListaPendente) {
         }
         if (EditFilial->count() > 1 && automatico_ && !preparada) {
             // a launcher's DAVs must not land in a branch it did not name
-            ExibeMensagem("É obrigatória a indicação do local de trabalho!", "Aviso", 1);
+            ExibeMensagem("É obrigatória a indicação do local de trabalho!", "Aviso", TTipoMensagem::Aviso);
             EditFilial->setCurrentIndex(-1);
             EncerraAplicacao(1);
             return false;
@@ -844,7 +848,7 @@ bool TfrmSenha::PreparaFiliais(bool pListaPendente) {
         if (digitada != nova)
             ExibeMensagem("Usuário não tem acesso neste local de trabalho - " + digitada + "\n\r" +
                               "Local permitido - " + nova,
-                          "Aviso", 1);
+                          "Aviso", TTipoMensagem::Aviso);
     }
     return true;
 }

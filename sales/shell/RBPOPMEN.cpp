@@ -6,6 +6,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TIniFile.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 
 #include <QPainter>
 #include <QToolButton>
@@ -205,7 +206,7 @@ void TRBPopupMenu::CriaDiretorios(const std::string& pCaminho) {
         if (nivel.empty() || fs::is_directory(nivel, ec))
             continue;
         if (!fs::create_directory(nivel, ec) && !fs::is_directory(nivel, ec)) {
-            ExibeMensagem("Não foi possível criar o diretório " + Trim(pCaminho), "Aviso", 1);
+            ExibeMensagem("Não foi possível criar o diretório " + Trim(pCaminho), "Aviso", TTipoMensagem::Aviso);
             return;
         }
     }

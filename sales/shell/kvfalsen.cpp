@@ -12,6 +12,7 @@
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/foundation/KVUUsuarios.h"
 #include "sales/shell/Sessao.h"
 #include "sales/shell/kvdalsen.h"
@@ -188,7 +189,7 @@ bool TfrmAlterarSenha::AbreAlterarSenha(const std::string& pSenha) {
             const std::string mensagem = AlteraSenha(conn, apelido, pSenha);
             mostra = false;
             if (!mensagem.empty())
-                ExibeMensagem(mensagem, "Erro", 0);
+                ExibeMensagem(mensagem, "Erro", TTipoMensagem::Erro);
         }
     }
     if (mostra) {
@@ -239,7 +240,7 @@ void TfrmAlterarSenha::bt_OkClick() {
     const std::string antiga = Trim(ToStdString(ed_SenhaAntiga->text()));
     const std::string nova = Trim(ToStdString(ed_SenhaNova->text()));
     const std::string confirmacao = Trim(ToStdString(ed_ConfirmaSenha->text()));
-    auto recusa = [](const std::string& pMensagem) { ExibeMensagem(pMensagem, "Erro", 0); };
+    auto recusa = [](const std::string& pMensagem) { ExibeMensagem(pMensagem, "Erro", TTipoMensagem::Erro); };
 
     TDbDataSet& q = AbreUsuario(selecionado);
     if (!EhDono(selecionado)) {
@@ -271,11 +272,11 @@ void TfrmAlterarSenha::bt_OkClick() {
         return;
     }
     if (ExisteUsuarioBanco(conn, selecionado))
-        ExibeMensagem("Senha alterada com sucesso!", "Atenção", 1);
+        ExibeMensagem("Senha alterada com sucesso!", "Atenção", TTipoMensagem::Aviso);
     else
         ExibeMensagem("Apenas a senha do sistema foi alterada!\r\nPara criar um usuário de banco é preciso alterar a "
                       "senha através do cadastro de usuários",
-                      "Aviso", 2);
+                      "Aviso", TTipoMensagem::Informacao);
     if (cb_Usuario->isEnabled()) {
         ed_SenhaAntiga->clear();
         ed_SenhaNova->clear();

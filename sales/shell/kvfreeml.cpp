@@ -10,6 +10,7 @@
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/KVSpliter.h"
 #include "sales/shell/RegistroFormularios.h"
@@ -262,7 +263,7 @@ void TfrmRelacaoEmails::GravaEmail() {
     TdmRelacaoEmails& dm = dmRelacaoEmails();
     const std::string assunto = edAssunto->text().toStdString();
     if (Trim(assunto).empty()) {
-        ExibeMensagem("O assunto é obrigatório e não foi informado!", "Aviso", 0);
+        ExibeMensagem("O assunto é obrigatório e não foi informado!", "Aviso", TTipoMensagem::Erro);
         edAssunto->setFocus();
         return;
     }
@@ -276,7 +277,7 @@ void TfrmRelacaoEmails::GravaEmail() {
     if (dm.qrUsuario.IsEmpty() || dm.qrUsuario.FieldByName("E_MAIL").IsNull()) {
         ExibeMensagem("E-mail de usuário para remetente deve estar preenchido.\rCadastre o e-mail no cadastro de "
                       "usuários.",
-                      "Aviso", 1);
+                      "Aviso", TTipoMensagem::Aviso);
         return;
     }
     const std::string remetente = dm.qrUsuario.FieldByName("E_MAIL").AsString();
@@ -284,7 +285,7 @@ void TfrmRelacaoEmails::GravaEmail() {
     PostaDestinatarios();
     TDataSet& destinos = dm.qr_RelEmail;
     if (destinos.IsEmpty()) {
-        ExibeMensagem("Digite pelo menos um email para destino.", "ERRO", 0);
+        ExibeMensagem("Digite pelo menos um email para destino.", "ERRO", TTipoMensagem::Erro);
         return;
     }
 
@@ -300,7 +301,7 @@ void TfrmRelacaoEmails::GravaEmail() {
         TkvSalvaArqServidor loja(&raiz, "Emails", ArquivoRelatorio(), true, true, TCompactFile::VersaoVendalo);
         const std::string relativo = loja.SalvarNoServidor(false);
         if (!fs::is_regular_file(raiz.Raiz + "/" + relativo)) {
-            ExibeMensagem("Arquivo em anexo não existe.", "ERRO", 0);
+            ExibeMensagem("Arquivo em anexo não existe.", "ERRO", TTipoMensagem::Erro);
             return;
         }
         armazenado = raiz.Raiz + "/" + relativo;
@@ -403,7 +404,7 @@ void TfrmRelacaoEmails::FormClose() {
     const std::string arquivo = ArquivoRelatorio();
     std::error_code ec;
     if (fs::exists(arquivo, ec) && !fs::remove(arquivo, ec))
-        ExibeMensagem("Erro ao excluir arquivo temporario " + arquivo, "Erro", 0);
+        ExibeMensagem("Erro ao excluir arquivo temporario " + arquivo, "Erro", TTipoMensagem::Erro);
 }
 
 TfrmRelacaoEmails& frmRelacaoEmails() {

@@ -12,6 +12,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/ui/ImagensCompartilhadas.h"
 
 #include <QCursor>
@@ -56,7 +57,7 @@ void Exporta(TDbGrid* pGrade, TGridExportType pTipo) {
     if (!PromptForSaveFile({tipo.filtro, PrefixoArquivoExportacao() + tipo.sufixo}, arquivo))
         return;
     if (FileExists(arquivo)) {
-        ExibeMensagem("Já existe um arquivo com o mesmo nome.", "Aviso.", 1);
+        ExibeMensagem("Já existe um arquivo com o mesmo nome.", "Aviso.", TTipoMensagem::Aviso);
         return;
     }
     TGridExportOptions opcoes;

@@ -10,6 +10,7 @@
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/ui/TDbGrid.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/ProximoNSU.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
@@ -397,8 +398,9 @@ TEST_F(GravacaoPedix, SaleSequenceNumberAndPrintLock) {
     outra.StartTransaction();
     outra.ExecSQL("UPDATE KV_COD SET ULTCOD = ULTCOD + 1 WHERE FILCOD = '001' AND CODTAB = 'NSU'");
     auto segunda = std::async(std::launch::async, [&] {
+        // The worker draws through the connection alone: the screen's state belongs to the UI thread.
         conexao.StartTransaction();
-        const int n = tela->ProximoNSU("001");
+        const int n = ProximoNSU(conexao, "001");
         conexao.Commit();
         return n;
     });

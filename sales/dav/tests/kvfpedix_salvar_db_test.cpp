@@ -91,6 +91,10 @@ protected:
         Autorizacao().SolicitacaoRemota = Autorizacao().EnviarTintasFila = false;
         // The demo's item 3 was bought from a supplier who delivered; here no item was.
         TodosItens({{"RECEBEU_ENCOMENDA", T("F")}});
+        // The price-table field shows the DAV's table, as the opened screen does.
+        s->cb_TabPre->clear();
+        s->cb_TabPre->addItem("Varejo");
+        s->cb_TabPre->setCurrentIndex(0);
     }
 
     // The authorisation dialog answers pResultado; the lost-sale dialog confirms its reason when VendaPerdidaOk;
@@ -296,6 +300,25 @@ TEST_F(SalvarPedix, AbandonedDialogOpenedServiceOrderAndRefusedItemWriteLeaveThe
     EXPECT_EQ(Orc("COALESCE(CODSEQ, '<vazio>')"), "<vazio>");
     EXPECT_TRUE(s->Impressoes.empty());
     EXPECT_FALSE(dmGeral().Db.InTransaction());
+}
+
+// The price-table rule reads the field's own visible flag, so it answers alike whether or not the form is on
+// screen.
+TEST_F(SalvarPedix, EmptyPriceTableIsRefusedOnlyWhileItsFieldIsVisible) {
+    ASSERT_FALSE(s->isVisible());
+    auto dialogo = Dialogo(2);
+    struct TCaso {
+        bool Escondido;
+        bool Recusa;
+    } casos[] = {{false, true}, {true, false}};
+    for (const TCaso& c : casos) {
+        Mensagens.clear();
+        s->cb_TabPre->setCurrentIndex(-1);
+        s->cb_TabPre->setHidden(c.Escondido);
+        s->GravaOrcamento();
+        EXPECT_EQ(Mostrou("Informe a Tabela de Preços."), c.Recusa) << c.Escondido;
+    }
+    s->cb_TabPre->setHidden(false);
 }
 
 TEST_F(SalvarPedix, HeaderDeliveryTypeFollowsItemsWhenAllAgree) {

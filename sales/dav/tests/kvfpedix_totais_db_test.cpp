@@ -6,6 +6,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TDateTime.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/PlanosProduto.h"
 #include "sales/dav/tests/PedixCalculoTeste.h"
@@ -15,8 +16,10 @@
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/tests/AmbienteShell.h"
 
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -220,6 +223,48 @@ TEST_F(TotaisPedix, EachTriggerRunsItsSequence) {
     tela->ExecutaCadeia(TGatilhoCalculo::ServicosAdicionais, "teste");
     EXPECT_FALSE(tela->FPlanoPendente);
     EXPECT_FALSE(tela->Chamadas.empty());
+}
+
+// The handlers fire their trigger's line of the table, step by step in its order.
+TEST_F(TotaisPedix, HandlersOnTheScreenRunTheirTableLine) {
+    const auto linha = [](TGatilhoCalculo g) {
+        std::vector<std::string> nomes;
+        for (TPassoCalculo p : PassosCalculo(g))
+            nomes.emplace_back(NomePasso(p));
+        return nomes;
+    };
+    struct Caso {
+        const char* Nome;
+        TGatilhoCalculo Gatilho;
+        std::function<void()> Dispara;
+    } casos[] = {
+        {"FicharioChange", TGatilhoCalculo::FicharioChange,
+         [&] {
+             tela->Fichario->setCurrentWidget(tela->FichaDados);
+             tela->Chamadas.clear();
+             tela->FicharioChange();
+         }},
+        {"DoMudouPlano", TGatilhoCalculo::DoMudouPlano, [&] { tela->DoMudouPlano(); }},
+        {"cb_CodCliExit", TGatilhoCalculo::cb_CodCliExit,
+         [&] {
+             // The customer typed differs from the one the header was last confirmed for.
+             TDataSet& cab = dmPedix().qr_Pedido;
+             Define(cab, {{"ORC_CHAVEPARCEIRO", Variant(std::string("-"))}});
+             tela->cb_FilCli->SetValue(cab.FieldByName("FILCLI").AsString());
+             tela->cb_CodCli->setText(QString::fromStdString(cab.FieldByName("CODCLI").AsString()));
+             tela->Chamadas.clear();
+             tela->cb_CodCliExit();
+         }},
+    };
+    tela->SoRegistra = true;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.Nome);
+        tela->Chamadas.clear();
+        c.Dispara();
+        EXPECT_EQ(tela->Chamadas, linha(c.Gatilho));
+    }
+    EXPECT_EQ(linha(TGatilhoCalculo::FicharioChange),
+              (std::vector<std::string>{"CalculaPlano", "CalculaImpostos", "CalculeFrete"}));
 }
 
 // Fixed values for the reference plans, and the titles it was asked for.

@@ -3,6 +3,7 @@
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RunProgram.h"
 #include "sales/foundation/KVDDB.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/FormulariosLogin.h"
 #include "sales/shell/KVFDUMMY.h"
@@ -84,7 +85,7 @@ TEST(DemoLogin, GerenteTypedIntoTheLoginFormReachesTheMainWindow) {
         EXPECT_TRUE(menu.isVisible());
         EXPECT_EQ(menu.windowTitle().toStdString(), "Korvel Lojane Pedix - Loja Centro");
         EXPECT_EQ(Sessao().UsuarioApelido, "GERENTE");
-        EXPECT_TRUE(Sessao().Permitido(258));
+        EXPECT_TRUE(Sessao().Permitido(Permissao::LogarFilialDesativada));
         SalvaTela(menu, "vendalo_menu_apos_login");
         LimpaRegistroFormularios();
         menu.DBGeral.Close();

@@ -5,6 +5,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Streams.h"
 #include "platform/ui/MessageBox.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/ui/tests/PastaTemporaria.h"
 #include "shared/log/KVULogErro.h"
 
@@ -58,16 +59,16 @@ TEST_F(Mensagens, KindsGiveTheirBoxesAndOnlyKindZeroLogs) {
 
 TEST_F(Mensagens, ScriptedAnswerReachesTheCaller) {
     resposta = idNo;
-    EXPECT_EQ(ExibeMensagem("Deseja gravar?", "Confirmação", 3), idNo);
+    EXPECT_EQ(ExibeMensagem("Deseja gravar?", "Confirmação", TTipoMensagem::SimNao), idNo);
     resposta = idYes;
-    EXPECT_EQ(ExibeMensagem("Deseja gravar?", "Confirmação", 3), idYes);
+    EXPECT_EQ(ExibeMensagem("Deseja gravar?", "Confirmação", TTipoMensagem::SimNao), idYes);
     EXPECT_EQ(caixas.at(0).Text, "Deseja gravar?");
     EXPECT_EQ(caixas.at(0).Caption, "Confirmação");
 }
 
 TEST_F(Mensagens, LongTextsAreCutTo4096Characters) {
     const std::string longo = StringOfChar(U'ç', 5000);
-    ExibeMensagem(longo, StringOfChar(U'a', 5000), 0);
+    ExibeMensagem(longo, StringOfChar(U'a', 5000), TTipoMensagem::Erro);
     ASSERT_EQ(caixas.size(), 1u);
     EXPECT_EQ(Length(caixas[0].Text), 4096);
     EXPECT_EQ(Length(caixas[0].Caption), 4096);
