@@ -6,6 +6,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/Sessao.h"
 #include "shared/base/KVUFuncoes.h"
@@ -77,8 +78,7 @@ const std::vector<TAtualizacaoParceiro> kAtualizacoes = {
      "CODFIL, FILCLI, CODCLI, FILEND, NUMEND, CODBCO, NUMAGE, CTACRR, DIGAGE, DIGA_C, DIGCRR, TIPCON, CONJUN",
      "CODFIL, FILCLI, CODCLI, FILEND, NUMEND, CODBCO, NUMAGE, CTACRR, DIGAGE, DIGA_C, DIGCRR, TIPCON, CONJUN",
      "CODFIL, SEQUEN", "OLD_CODFIL, OLD_SEQUEN"},
-    {"qr_RFC", "up_RFC", "KV_RFC",
-     "FILCLI, CODCLI, NUMRFC, NOMRFC, ENDERE, DDDFON, NUMFON, E_MAIL, OBSERV",
+    {"qr_RFC", "up_RFC", "KV_RFC", "FILCLI, CODCLI, NUMRFC, NOMRFC, ENDERE, DDDFON, NUMFON, E_MAIL, OBSERV",
      "NOMRFC, ENDERE, DDDFON, NUMFON, E_MAIL, OBSERV", "FILCLI, CODCLI, NUMRFC", "OLD_FILCLI, OLD_CODCLI, OLD_NUMRFC"},
     {"Rel", "UpdateRel", "KV_REL", "FILPAR, CODPAR, TIPPAR", nullptr, "OLD_FILPAR, OLD_CODPAR, OLD_TIPPAR",
      "OLD_FILPAR, OLD_CODPAR, OLD_TIPPAR"},
@@ -346,7 +346,7 @@ bool TdmParceiro::ChecaDuplicidade(TDataSet& pDataSet, const std::vector<std::st
     pDataSet.EnableControls();
     // 4. a duplicate goes
     if (iguais > 1) {
-        ExibeMensagem(pNome + " já existe! Será apagado.", "Erro", 0);
+        ExibeMensagem(pNome + " já existe! Será apagado.", "Erro", TTipoMensagem::Erro);
         pDataSet.RevertRecord();
         return false;
     }
@@ -357,7 +357,7 @@ void TdmParceiro::AbandonaEmailInvalido(TDataSet& pDataSet) {
     // an address of blanks only is left as it is
     const std::string email = Texto(pDataSet, "E_MAIL");
     if (!Trim(email).empty() && email.find('@') == std::string::npos) {
-        ExibeMensagem("O endereço de e-mail digitado não é válido.", "Aviso", 1);
+        ExibeMensagem("O endereço de e-mail digitado não é válido.", "Aviso", TTipoMensagem::Aviso);
         throw EAbort("");
     }
 }
@@ -521,7 +521,7 @@ void TdmParceiro::LigaEventosLimites() {
         qrccc.ParamByName("TIPCCC").SetAsInteger(q.FieldByName("TIPCCC").AsInteger());
         qrccc.Open();
         if (!qrccc.IsEmpty()) {
-            ExibeMensagem("Não é possível apagar!", "Aviso", 1);
+            ExibeMensagem("Não é possível apagar!", "Aviso", TTipoMensagem::Aviso);
             throw EAbort("");
         }
         qrccc.Close();

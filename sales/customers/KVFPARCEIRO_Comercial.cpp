@@ -17,6 +17,7 @@
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/Sessao.h"
 
 #include <QDateEdit>
@@ -552,7 +553,7 @@ void TfrmParceiro::btDelDesClick() {
 void TfrmParceiro::gdDescontoFieldChanged(TField& pCampo) {
     TDataSet& d = dm.qrDesCon;
     if (Campo(pCampo, "VLRVEN") && d.FieldByName("VLRVEN").AsFloat() < 0) {
-        ExibeMensagem("O valor da venda não pode ser negativo!", "Aviso", 1);
+        ExibeMensagem("O valor da venda não pode ser negativo!", "Aviso", TTipoMensagem::Aviso);
         PoeEdicao(d);
         d.FieldByName("VLRVEN").SetAsFloat(0);
     }
@@ -561,12 +562,12 @@ void TfrmParceiro::gdDescontoFieldChanged(TField& pCampo) {
     TField& acordo = d.FieldByName("ACORDO");
     const std::string tipo = d.FieldByName("TIPACO").AsString();
     if (acordo.AsFloat() > 100 && tipo == "P") {
-        ExibeMensagem("O percentual de acordo não pode ser maior que 100!", "Aviso", 1);
+        ExibeMensagem("O percentual de acordo não pode ser maior que 100!", "Aviso", TTipoMensagem::Aviso);
         PoeEdicao(d);
         acordo.SetAsFloat(0);
     }
     if (acordo.AsFloat() < 0 && tipo == "F") {
-        ExibeMensagem("O valor acordado não pode ser negativo!", "Aviso", 1);
+        ExibeMensagem("O valor acordado não pode ser negativo!", "Aviso", TTipoMensagem::Aviso);
         PoeEdicao(d);
         acordo.SetAsFloat(0);
     }
@@ -616,7 +617,7 @@ void TfrmParceiro::cb_pgtCloseUp() {
     TDataSet& d = dm.qrDesCon;
     PoeEdicao(d);
     if (dm.qr_pgt.FieldByName("STATUS").AsString() != "Ativo") {
-        ExibeMensagem("Planos desativados não podem ser utilizados", "Aviso", 1);
+        ExibeMensagem("Planos desativados não podem ser utilizados", "Aviso", TTipoMensagem::Aviso);
         for (const char* campo : {"FILPGT", "CODPGT", "APEPGT"})
             d.FieldByName(campo).SetValue(d.FieldByName(std::string("OLD_") + campo).Value());
         return;
@@ -645,7 +646,7 @@ void TfrmParceiro::PaginaBonus() {
     const bool permitido = Sessao().Permitido(kAlteraBonus);
     const bool pode = permitido && PodeAlterarParceiro();
     if (!permitido)
-        ExibeMensagem("Usuário sem permissão \"198 - Alterar bônus\".", "Aviso Permissão", 1);
+        ExibeMensagem("Usuário sem permissão \"198 - Alterar bônus\".", "Aviso Permissão", TTipoMensagem::Aviso);
     gridBonus->SetReadOnly(!pode);
     SetControlColor(gridBonus, pode ? clWindow : clBtnFace);
     tbBonus->setEnabled(pode);
@@ -660,7 +661,8 @@ void TfrmParceiro::PaginaAcordos() {
     const bool permitido = Sessao().Permitido(prAcordos);
     const bool pode = permitido && PodeAlterarParceiro();
     if (!permitido)
-        ExibeMensagem("Usuário sem permissão \"192 - Alterar desconto por valor de compra\"", "Aviso Permissão", 1);
+        ExibeMensagem("Usuário sem permissão \"192 - Alterar desconto por valor de compra\"", "Aviso Permissão",
+                      TTipoMensagem::Aviso);
     tbDescontos->setEnabled(pode);
     gdDesconto->setEnabled(pode);
 }

@@ -15,6 +15,7 @@
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/Sessao.h"
 
 #include <QCheckBox>
@@ -53,7 +54,6 @@ bool Campo(const TField& pCampo, const char* pNome) {
     return pCampo.FieldName() == vendalo::IdentificadorBanco(pNome);
 }
 
-
 void Texto(TCellStyle& pEstilo, const QColor& pFundo) {
     pEstilo.Brush = pFundo;
     pEstilo.FontColor = Qt::black;
@@ -80,11 +80,12 @@ void TfrmParceiro::MontaContas() {
     pg_fin->addTab(referencias, QString::fromUtf8("Referências"));
     MontaCompras();
 
-    gd_cbp = Grade(contas, "gd_cbp", dm.qr_cbp,
-                   {"DESEND\t24\tEndereço\tF", "CODBCO\t8\tCódigo~Banco\tF", "NUMAGE\t8\tAgência\tF",
-                    "DIGAGE\t6\tDígito~Agência\tF", "CTACRR\t12\tConta\tF", "DIGCRR\t6\tDígito~Conta\tF",
-                    "DIGA_C\t8\tDígito~Agência/Conta\tF", "DATINC\t10\tData~Inclusão\tT",
-                    "ATU_EM\t10\tData~Atualização\tT", "TIPCON\t12\tTipo da Conta\tF", "CONJUN\t8\tConta~Conjunta?\tF"});
+    gd_cbp =
+        Grade(contas, "gd_cbp", dm.qr_cbp,
+              {"DESEND\t24\tEndereço\tF", "CODBCO\t8\tCódigo~Banco\tF", "NUMAGE\t8\tAgência\tF",
+               "DIGAGE\t6\tDígito~Agência\tF", "CTACRR\t12\tConta\tF", "DIGCRR\t6\tDígito~Conta\tF",
+               "DIGA_C\t8\tDígito~Agência/Conta\tF", "DATINC\t10\tData~Inclusão\tT", "ATU_EM\t10\tData~Atualização\tT",
+               "TIPCON\t12\tTipo da Conta\tF", "CONJUN\t8\tConta~Conjunta?\tF"});
     bt_incluir = BotaoLista(contas, "bt_incluir", "Inclui", "Incluir nova Conta Bancária", 4);
     bt_excluir = BotaoLista(contas, "bt_excluir", "Exclui", "Excluir Conta Bancária", 32);
     cb_end = new QComboBox(gd_cbp);
@@ -143,8 +144,7 @@ void TfrmParceiro::MontaContas() {
         e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
         gd_RefCredito->AttachCellControl(std::string(n) == "DBDDDFON" ? "DDDFON" : "NUMFON", e);
     }
-    gd_RefCredito->OnCalcCellColors = [](TDbGrid& pGrade, TField& pCampo, TCellStyle& pEstilo, bool,
-                                         TGridDrawState) {
+    gd_RefCredito->OnCalcCellColors = [](TDbGrid& pGrade, TField& pCampo, TCellStyle& pEstilo, bool, TGridDrawState) {
         if (Campo(pCampo, "DATINC") || Campo(pCampo, "ATU_EM") || pGrade.ReadOnly())
             Texto(pEstilo, clBtnFace);
         else
@@ -154,10 +154,11 @@ void TfrmParceiro::MontaContas() {
     connect(tb_ExcluiRFC, &QToolButton::clicked, this, [this] { RunGuarded([this] { tb_ExcluiRFCClick(); }); });
 
     QWidget* meu = Paginas[pgMeuCodigo];
-    gd_meucod = Grade(meu, "gd_meucod", dm.qr_clixfil,
-                      {"CODFIL\t10\tFilial\tF", "MEUCOD\t12\tMeu Código\tF", "ENDFTP\t16\tEndereço FTP\tF",
-                       "USUFTP\t12\tUsuário FTP\tF", "SENFTP\t10\tSenha FTP\tF", "MASNOT\t14\tMáscara ~ de Nota Fiscal\tF",
-                       "MASPED\t14\tPath para ~ envio\tF", "MASRET\t14\tMáscara ~ de Retorno\tF"});
+    gd_meucod =
+        Grade(meu, "gd_meucod", dm.qr_clixfil,
+              {"CODFIL\t10\tFilial\tF", "MEUCOD\t12\tMeu Código\tF", "ENDFTP\t16\tEndereço FTP\tF",
+               "USUFTP\t12\tUsuário FTP\tF", "SENFTP\t10\tSenha FTP\tF", "MASNOT\t14\tMáscara ~ de Nota Fiscal\tF",
+               "MASPED\t14\tPath para ~ envio\tF", "MASRET\t14\tMáscara ~ de Retorno\tF"});
     bt_inc = BotaoLista(meu, "bt_inc", "Inclui", "Incluir código", 4);
     bt_del = BotaoLista(meu, "bt_del", "Exclui", "Excluir código", 32);
     cb_codfil = new TMappedComboBox(gd_meucod);
@@ -232,7 +233,9 @@ void TfrmParceiro::CarregaEnderecosConta() {
         dmDominio().CarregaComboPadrao(*cb_codfil, 31);
 }
 
-void TfrmParceiro::bt_incluirClick() { dm.qr_cbp.Append(); }
+void TfrmParceiro::bt_incluirClick() {
+    dm.qr_cbp.Append();
+}
 
 void TfrmParceiro::bt_excluirClick() {
     if (dm.qr_cbp.Active() && dm.qr_cbp.RecordCount() > 0)
@@ -263,7 +266,8 @@ void TfrmParceiro::pg_finChange(int pPagina) {
                              Trim(dm.qr_end.FieldByName("DESEND").AsString()).empty();
     if (!semEndereco)
         return;
-    ExibeMensagem("Para informar uma conta bancária cadastre os endereços e confirme as alterações.", "Aviso", 1);
+    ExibeMensagem("Para informar uma conta bancária cadastre os endereços e confirme as alterações.", "Aviso",
+                  TTipoMensagem::Aviso);
     pg_fin->setCurrentIndex(pfGeral);
 }
 
@@ -277,7 +281,9 @@ void TfrmParceiro::tb_ExcluiRFCClick() {
         dm.qr_RFC.Delete();
 }
 
-void TfrmParceiro::bt_incClick() { dm.qr_clixfil.Append(); }
+void TfrmParceiro::bt_incClick() {
+    dm.qr_clixfil.Append();
+}
 
 void TfrmParceiro::bt_delClick() {
     if (dm.qr_clixfil.Active() && dm.qr_clixfil.RecordCount() > 0)
@@ -289,8 +295,8 @@ bool TfrmParceiro::ConfirmaRemocaoMeuCodigo() {
     if (!m.Active() || m.RecordCount() == 0 || m.FieldByName("FILCLI").AsString() != Filial() ||
         m.FieldByName("CODCLI").AsString() != Codigo())
         return true;
-    if (ExibeMensagem("Existe Meu Código cadastrado para este parceiro. Deseja continuar?", "Meu Código", 3) !=
-        idYes) {
+    if (ExibeMensagem("Existe Meu Código cadastrado para este parceiro. Deseja continuar?", "Meu Código",
+                      TTipoMensagem::SimNao) != idYes) {
         const QSignalBlocker bloqueio(ck_pedele);
         ck_pedele->setChecked(true);
         return false;

@@ -12,6 +12,7 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/Sessao.h"
 #include "sales/shell/uTreeViewKorvel.h"
 
@@ -295,11 +296,12 @@ namespace {
 
 bool PermissoesLimite() {
     if (!Sessao().Permitido(prAlteraLimite)) {
-        ExibeMensagem("Usuário sem permissão 45-Altera Limite de C/C.", "Aviso", 1);
+        ExibeMensagem("Usuário sem permissão 45-Altera Limite de C/C.", "Aviso", TTipoMensagem::Aviso);
         return false;
     }
     if (!Sessao().Permitido(prDadosFinanceiros)) {
-        ExibeMensagem("Usuário sem permissão 159-Alterar Dados Financeiros e de Conta Corrente.", "Aviso", 1);
+        ExibeMensagem("Usuário sem permissão 159-Alterar Dados Financeiros e de Conta Corrente.", "Aviso",
+                      TTipoMensagem::Aviso);
         return false;
     }
     return true;
@@ -327,7 +329,7 @@ void TfrmParceiro::btExcluiLimiteClick() {
     if (!PermissoesLimite())
         return;
     if (dm.qr_limxfil.Active() && !dm.qr_limxfil.IsEmpty()) {
-        ExibeMensagem("Para excluir o limite primeiro exclua os seus portadores!", "Aviso", 1);
+        ExibeMensagem("Para excluir o limite primeiro exclua os seus portadores!", "Aviso", TTipoMensagem::Aviso);
         return;
     }
     if (dm.qrlim.Active() && !dm.qrlim.IsEmpty()) {
@@ -375,13 +377,13 @@ void TfrmParceiro::gdlimcccFieldChanged(TField* pCampo) {
     const std::string nome = UpperCase(pCampo->FieldName());
     if (nome == "DESCON") {
         if (pCampo->AsFloat() > 99.99) {
-            ExibeMensagem("O valor máximo para desconto é 99,99", "", 2);
+            ExibeMensagem("O valor máximo para desconto é 99,99", "", TTipoMensagem::Informacao);
             if (!EditaOuInsere(dm.qrlim))
                 dm.qrlim.Edit();
             pCampo->SetAsFloat(0);
         }
         if (pCampo->AsFloat() < -99.99) {
-            ExibeMensagem("O valor mínimo para desconto é -99,99", "", 2);
+            ExibeMensagem("O valor mínimo para desconto é -99,99", "", TTipoMensagem::Informacao);
             if (!EditaOuInsere(dm.qrlim))
                 dm.qrlim.Edit();
             pCampo->SetAsFloat(0);
@@ -399,7 +401,7 @@ void TfrmParceiro::lcTipoCloseUp(const std::string& pTipo) {
     if (!dm.qrlim.Active())
         return;
     if (dm.qrlim.State() != dsInsert && !dm.qrlim.IsEmpty() && dm.qrlim.FieldByName("EDITAR").AsString() == "N") {
-        ExibeMensagem("Este campo não pode ser alterado!", "Erro", 0);
+        ExibeMensagem("Este campo não pode ser alterado!", "Erro", TTipoMensagem::Erro);
         if (dm.qrlim.State() == dsEdit)
             dm.qrlim.Cancel();
         return;
@@ -674,7 +676,7 @@ void TfrmParceiro::CarregaCreditScore() {
     pontos.ParamByName("CODCLI").SetAsString(codcli);
     pontos.Open();
     if (pontos.IsEmpty())
-        ExibeMensagem("Não há dados de Pontos para este Parceiro", "Erro", 0);
+        ExibeMensagem("Não há dados de Pontos para este Parceiro", "Erro", TTipoMensagem::Erro);
     else
         MontaArvorePontos(pontos);
     dm.qrSugestoes.Close();
@@ -692,7 +694,7 @@ void TfrmParceiro::CarregaCreditScore() {
         comprometido = divida.IsEmpty() || divida.Fields(0).IsNull() ? 0 : divida.Fields(0).AsFloat();
         DBLIMCOM->setText(QString::fromStdString(Dois(comprometido)));
     } else {
-        ExibeMensagem("O campo CPF deve ser preenchido.", "Erro", 0);
+        ExibeMensagem("O campo CPF deve ser preenchido.", "Erro", TTipoMensagem::Erro);
         // no amount of a customer shown before
         DBLIMCOM->clear();
     }

@@ -17,6 +17,7 @@
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUNovoCodigo.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/products/KVFLCPAR.h"
 #include "sales/shell/KVFPRINC.h"
@@ -197,7 +198,8 @@ void TfrmParceiro::showEvent(QShowEvent* pEvento) {
 bool TfrmParceiro::FormCloseQuery() {
     if (!HaAlteracoes() || !OKBtn->isEnabled())
         return true;
-    switch (ExibeMensagem("O arquivo de Clientes foi alterado. Deseja gravá-lo antes de sair da tela?", "Aviso", 4)) {
+    switch (ExibeMensagem("O arquivo de Clientes foi alterado. Deseja gravá-lo antes de sair da tela?", "Aviso",
+                          TTipoMensagem::SimNaoCancela)) {
     case idYes:
         return GravaParceiro();
     case idNo:
@@ -719,7 +721,8 @@ void TfrmParceiro::MostraEnderecos() {
 
 void TfrmParceiro::IMGCLIDblClick() {
     if (!IMGCLI->pixmap().isNull()) {
-        if (ExibeMensagem("Deseja apagar a imagem do parceiro?", "Alteração da Imagem", 3) == idYes) {
+        if (ExibeMensagem("Deseja apagar a imagem do parceiro?", "Alteração da Imagem", TTipoMensagem::SimNao) ==
+            idYes) {
             IMGCLI->clear();
             EditaCliente();
             dm.Clientes.FieldByName("NOMIMG").Clear();

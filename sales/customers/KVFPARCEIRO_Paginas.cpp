@@ -11,6 +11,7 @@
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/Sessao.h"
 #include "sales/ui/FuncoesTela.h"
 
@@ -48,7 +49,7 @@ bool P(int pNumero) {
 }
 
 void Avisa(const std::string& pTexto) {
-    ExibeMensagem(pTexto, kCaptionPermissao, 1);
+    ExibeMensagem(pTexto, kCaptionPermissao, TTipoMensagem::Aviso);
 }
 
 // The financial permissions the user holds, in the Part's order, as lines ending in LF CR.

@@ -16,6 +16,7 @@
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVULayout.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/Sessao.h"
 #include "shared/dao/KVUFabricaParamCfgSistema.h"
 
@@ -899,7 +900,7 @@ bool TfrmParceiro::SegundaFase(TEstadoGravacao& e) {
         if (validaNumDoc && ativo)
             segue = recusa(72);
         else
-            segue = ExibeMensagem(e.AvisoDocumento, "Aviso", 3) == idYes;
+            segue = ExibeMensagem(e.AvisoDocumento, "Aviso", TTipoMensagem::SimNao) == idYes;
     }
     const std::string chave = T(c, "FILCLI") + T(c, "CODCLI");
     // only a document the user changed is looked for in the other partners

@@ -14,6 +14,7 @@
 #include "sales/customers/ServicosParceiro.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/products/KVFLCPAR.h"
 
 #include <QCheckBox>
@@ -52,7 +53,7 @@ void TfrmParceiro::bt_codcnaeClick() {
 bool TfrmParceiro::SelecionaCNAE(const std::string& pLinha) {
     // a full code's line: seven characters, " - ", the description
     if (Trim(pLinha).empty() || pLinha.size() < 9 || pLinha[8] != '-') {
-        ExibeMensagem("Nenhum código de CNAE foi selecionado!", "Aviso", 1);
+        ExibeMensagem("Nenhum código de CNAE foi selecionado!", "Aviso", TTipoMensagem::Aviso);
         return false;
     }
     if (dm.Clientes.Active() && dm.Clientes.RecordCount() > 0) {
@@ -94,7 +95,7 @@ void TfrmParceiro::ed_codcnaeExit() {
             return;
         }
     }
-    ExibeMensagem("Código Inválido", "Aviso", 1);
+    ExibeMensagem("Código Inválido", "Aviso", TTipoMensagem::Aviso);
     limpa();
 }
 
@@ -408,7 +409,8 @@ void TfrmParceiro::DBGLOBALCloseUp() {
     TDataSet& c = dm.Clientes;
     if (DBGLOBAL->Value() != "G" || !(c.FieldByName("FILVIN").IsNull() || c.FieldByName("CODVIN").IsNull()))
         return;
-    ExibeMensagem("Para utilizar essa opção, deve-se informar na guia Financeiro a opção Vinculado a.", "Erro.", 0);
+    ExibeMensagem("Para utilizar essa opção, deve-se informar na guia Financeiro a opção Vinculado a.", "Erro.",
+                  TTipoMensagem::Erro);
     EditaCliente();
     c.FieldByName("GLOBAL").SetAsString("I");
     const QSignalBlocker b(DBGLOBAL);

@@ -24,6 +24,7 @@
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVULayout.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/products/KVFLCGRA.h"
 #include "sales/products/KVFLCPAR.h"
@@ -639,14 +640,14 @@ void TfrmHistParc::btPesquisarClick() {
         if (!DtFinal->HasDate())
             DtFinal->SetDate(Date());
         if (DtInicial->Date().Val > DtFinal->Date().Val) {
-            ExibeMensagem("Data inicial não pode ser maior que a data final!", "Erro", 0);
+            ExibeMensagem("Data inicial não pode ser maior que a data final!", "Erro", TTipoMensagem::Erro);
             return;
         }
     }
     const std::string filial = FilialTela();
     const std::string codigo = Trim(ComboParCod->text().toStdString());
     if (filial.empty() || codigo.empty()) {
-        ExibeMensagem("Informe o parceiro!", "Erro", 0);
+        ExibeMensagem("Informe o parceiro!", "Erro", TTipoMensagem::Erro);
         return;
     }
     if (Tree->topLevelItemCount() > 0) {
@@ -654,12 +655,12 @@ void TfrmHistParc::btPesquisarClick() {
         for (QTreeWidgetItemIterator it(Tree); *it && !marcado; ++it)
             marcado = (*it)->checkState(0) == Qt::Checked;
         if (!marcado) {
-            ExibeMensagem("Informe ao menos um filtro para a pesquisa!", "Erro", 0);
+            ExibeMensagem("Informe ao menos um filtro para a pesquisa!", "Erro", TTipoMensagem::Erro);
             return;
         }
     }
     if (ComboEvento->currentIndex() < 0) {
-        ExibeMensagem("Informe o evento a considerar!", "Erro", 0);
+        ExibeMensagem("Informe o evento a considerar!", "Erro", TTipoMensagem::Erro);
         ComboEvento->setFocus();
         return;
     }
@@ -764,7 +765,7 @@ void TfrmHistParc::bt_EnviaMailClick() {
     if (!e.Active() || e.IsEmpty())
         return;
     // 1.
-    if (ExibeMensagem("Tem certeza de que quer re-enviar este E-Mail?", "Confirmação", 3) != idYes)
+    if (ExibeMensagem("Tem certeza de que quer re-enviar este E-Mail?", "Confirmação", TTipoMensagem::SimNao) != idYes)
         return;
     // 2.
     dm.AbreMail(e.FieldByName("CODFIL").AsString(), e.FieldByName("CHVEVE").AsString());
@@ -806,7 +807,7 @@ void TfrmHistParc::bt_EnviaMailClick() {
             if (!arquivo.empty() && std::filesystem::is_regular_file(arquivo, ec))
                 incAnx.FieldByName("ANEXO").SetAsString(anx.FieldByName("ANXREL").AsString());
             else
-                ExibeMensagem("Arquivo em anexo não existe.", "ERRO", 0);
+                ExibeMensagem("Arquivo em anexo não existe.", "ERRO", TTipoMensagem::Erro);
             incAnx.Post();
         }
         // 6.
@@ -819,7 +820,7 @@ void TfrmHistParc::bt_EnviaMailClick() {
         incMai.CommitUpdates();
         incAnx.CommitUpdates();
         QApplication::beep();
-        ExibeMensagem("E-Mail foi Re-enviado!", "Informação", 2);
+        ExibeMensagem("E-Mail foi Re-enviado!", "Informação", TTipoMensagem::Informacao);
     } catch (const std::exception& erro) {
         // 7.
         if (db.InTransaction())
@@ -886,13 +887,13 @@ void TfrmHistParc::ime_SalvaAnexosClick(bool pVisualizar) {
     compacto.MostreProgresso = false;
     compacto.CriarAquivoTMP = false;
     compacto.OnMensagem = [](const std::string& pTexto, const std::string& pTitulo) {
-        ExibeMensagem(pTexto, pTitulo, 0);
+        ExibeMensagem(pTexto, pTitulo, TTipoMensagem::Erro);
     };
     for (anx.First(); !anx.Eof(); anx.Next()) {
         const std::string arquivo =
             CaminhoAnexo(anx.FieldByName("PASTA").AsString(), anx.FieldByName("ANXREL").AsString());
         if (arquivo.empty()) {
-            ExibeMensagem("Arquivo em anexo não existe.", "ERRO", 0);
+            ExibeMensagem("Arquivo em anexo não existe.", "ERRO", TTipoMensagem::Erro);
             continue;
         }
         compacto.Files.Clear();
@@ -992,7 +993,7 @@ bool TfrmHistParc::VerificaPermissaoCliente() {
         permitido = Sessao().Permitido(PermissaoCadastrarParceiro) || Sessao().Permitido(PermissaoAlterarContato);
     }
     if (!permitido)
-        ExibeMensagem(kSemPermissao, "Aviso", 1);
+        ExibeMensagem(kSemPermissao, "Aviso", TTipoMensagem::Aviso);
     return permitido;
 }
 
@@ -1000,13 +1001,13 @@ bool TfrmHistParc::VerificaPermissaoCliente() {
 void TfrmHistParc::btCadastroClick() {
     focusNextChild();
     if (!Sessao().Permitido(PermissaoCadastrarParceiro) && !Sessao().Permitido(PermissaoVisualizarParceiro)) {
-        ExibeMensagem("Usuário sem permissão 01 ou 280 - Cadastro de parceiro.", "Aviso", 2);
+        ExibeMensagem("Usuário sem permissão 01 ou 280 - Cadastro de parceiro.", "Aviso", TTipoMensagem::Informacao);
         return;
     }
     const std::string filial = FilialTela();
     const std::string codigo = Trim(ComboParCod->text().toStdString());
     if (filial.empty() || codigo.empty()) {
-        ExibeMensagem("Preencha os dados do parceiro.", "Aviso", 2);
+        ExibeMensagem("Preencha os dados do parceiro.", "Aviso", TTipoMensagem::Informacao);
         return;
     }
     try {
@@ -1024,12 +1025,13 @@ void TfrmHistParc::btCadastroClick() {
         cadastro->EditCodigoExit();
         cadastro->show();
     } catch (const std::exception&) {
-        ExibeMensagem("Não foi possível abrir o cadastro !", "Erro", 0);
+        ExibeMensagem("Não foi possível abrir o cadastro !", "Erro", TTipoMensagem::Erro);
     }
 }
 
 void TfrmHistParc::btImpressaoClick() {
-    ExibeMensagem("Escolha um modelo de impressão pressionando a seta ao lado deste botão", "Aviso", 1);
+    ExibeMensagem("Escolha um modelo de impressão pressionando a seta ao lado deste botão", "Aviso",
+                  TTipoMensagem::Aviso);
 }
 
 // 9. Keys.
@@ -1374,7 +1376,7 @@ void TfrmHistParc::AposAbrirEventos() {
         for (QPushButton* b : {bt_EnviaMail, bt_AnexosMail, bt_Cobranca})
             b->setEnabled(false);
         PageControl2->setCurrentWidget(tsPrinc);
-        ExibeMensagem("Não há nenhum evento para este parceiro.", "Erro", 0);
+        ExibeMensagem("Não há nenhum evento para este parceiro.", "Erro", TTipoMensagem::Erro);
         return;
     }
     bt_EnviaMail->setEnabled(true);
@@ -1699,7 +1701,7 @@ void TfrmHistParc::ExibeDetalhesEvento() {
         RecordPanelDemo().ExibeRegistro(&dm.Detalhes, r.Titulo, false);
         return;
     }
-    ExibeMensagem("Não há dados detalhados a visualizar!", "Mensagem", 0);
+    ExibeMensagem("Não há dados detalhados a visualizar!", "Mensagem", TTipoMensagem::Erro);
 }
 
 // 5. Row changes of the detail grids.
@@ -1731,7 +1733,8 @@ void TfrmHistParc::grdParcelasRowChanged() {
 
 bool TfrmHistParc::PromessaPermitida() {
     if (Trim(FSituacaoParcela) != "Aberto") {
-        ExibeMensagem("Esta parcela não esta em Aberto. Não é possível alterar Data Promessa", "Atenção", 1);
+        ExibeMensagem("Esta parcela não esta em Aberto. Não é possível alterar Data Promessa", "Atenção",
+                      TTipoMensagem::Aviso);
         return false;
     }
     TDbQuery cfg(&dm.Conexao());

@@ -10,6 +10,7 @@
 #include "sales/foundation/ImpressoraPadrao.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/KVFRELAT.h"
 #include "sales/shell/RBPOPMEN.h"
@@ -119,7 +120,7 @@ bool TfrmHistParc::PreparaImpressao(bool pContatos) {
         const std::string documento =
             dm.Parceiro.Active() && !dm.Parceiro.IsEmpty() ? Trim(dm.Parceiro.FieldByName("NUMDOC").AsString()) : "";
         if (documento.empty()) {
-            ExibeMensagem(kSemDocumento, "Aviso", 1);
+            ExibeMensagem(kSemDocumento, "Aviso", TTipoMensagem::Aviso);
             return false;
         }
         FTotalDivida = dm.AbreDivida();
@@ -211,7 +212,7 @@ void TfrmHistParc::MenuEventosClick(const std::string& pModelo) {
         return;
     MontaSQLImpressao(2);
     if (dm.DimHistorico.IsEmpty()) {
-        ExibeMensagem(kNenhumRegistro, "Aviso", 1);
+        ExibeMensagem(kNenhumRegistro, "Aviso", TTipoMensagem::Aviso);
         return;
     }
     if (!PreparaImpressao(false))
@@ -225,7 +226,7 @@ void TfrmHistParc::MenuResumoClick(const std::string& pModelo) {
     AtivaPagina(3, true);
     MontaSQLImpressao(1);
     if (dm.DimHistorico.IsEmpty()) {
-        ExibeMensagem(kNenhumRegistro, "Aviso", 1);
+        ExibeMensagem(kNenhumRegistro, "Aviso", TTipoMensagem::Aviso);
         return;
     }
     if (!PreparaImpressao(false))
@@ -237,7 +238,7 @@ void TfrmHistParc::MenuImpDividasClick(const std::string& pModelo) {
     AtivaPagina(4, true);
     MontaSQLImpressao(2);
     if (dm.DimHistorico.IsEmpty() || !dm.qr_Divida.Active() || dm.qr_Divida.IsEmpty()) {
-        ExibeMensagem(kNenhumRegistro, "Aviso", 1);
+        ExibeMensagem(kNenhumRegistro, "Aviso", TTipoMensagem::Aviso);
         return;
     }
     if (!PreparaImpressao(false))

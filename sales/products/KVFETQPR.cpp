@@ -12,6 +12,7 @@
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUCaracterizacao.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/products/KVFLCPAR.h"
 #include "sales/products/KVFLCPRO.h"
 #include "sales/shell/RegistroFormularios.h"
@@ -545,7 +546,7 @@ void TfrmEtiquetasProd::FormCreate() {
         dm.qr_CFG.Close();
         dm.qr_CFG.Open();
     } catch (const std::exception&) {
-        ExibeMensagem("Não foi possível preparar os filtros", "Erro", 0);
+        ExibeMensagem("Não foi possível preparar os filtros", "Erro", TTipoMensagem::Erro);
         return;
     }
     for (int i = 0; i < 4; ++i) {

@@ -7,10 +7,11 @@
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
-#include "sales/foundation/KVDDB.h"
 #include "sales/foundation/ImpressoraPadrao.h"
+#include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/products/KVFLCGRA.h"
 #include "sales/products/KVFRETIQ.h"
 #include "sales/shell/KVFRELAT.h"
@@ -202,7 +203,7 @@ void TfrmEtiquetasProd::btImprimeClick(QObject* pSender) {
     // 2.
     if (previa) {
         if (cbFormato->Value().empty()) {
-            ExibeMensagem("Informe o formato da etiqueta", "", 2);
+            ExibeMensagem("Informe o formato da etiqueta", "", TTipoMensagem::Informacao);
             return;
         }
         focusNextChild();
@@ -211,14 +212,14 @@ void TfrmEtiquetasProd::btImprimeClick(QObject* pSender) {
         d.Post();
     // 3.
     if (!d.Active() || d.IsEmpty()) {
-        ExibeMensagem("Informe ao menos um produto!", "Aviso", 1);
+        ExibeMensagem("Informe ao menos um produto!", "Aviso", TTipoMensagem::Aviso);
         return;
     }
     // 4.
     const TBookmark atual = d.GetBookmark();
     for (d.First(); !d.Eof(); d.Next())
         if (d.FieldByName("QTDETI").IsNull()) {
-            ExibeMensagem("Informe a quantidade para cada produto!", "Aviso", 1);
+            ExibeMensagem("Informe a quantidade para cada produto!", "Aviso", TTipoMensagem::Aviso);
             return;
         }
     // 5.
@@ -243,8 +244,8 @@ void TfrmEtiquetasProd::btImprimeClick(QObject* pSender) {
     }
     // 7.
     std::unique_ptr<TFormularioRelatorio> formulario = std::make_unique<TfrmEtiquetasProdutos>(dm);
-    TFRMRELATORIOS janela(this, TClasseFormularioRelatorio{}, formulario, "rpEtiquetasProd", "dsgEtiquetasProd", "",
-                          "", "", "", "", "", "", false, false, "");
+    TFRMRELATORIOS janela(this, TClasseFormularioRelatorio{}, formulario, "rpEtiquetasProd", "dsgEtiquetasProd", "", "",
+                          "", "", "", "", "", false, false, "");
     TReport& relatorio = *janela.Relatorio();
     if (formato != "0") {
         relatorio.SetTemplateFileName(arquivo);

@@ -10,6 +10,7 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/Sessao.h"
 #include "sales/shell/kvcFiltroData.h"
 #include "shared/base/KVUFuncoes.h"
@@ -147,7 +148,7 @@ bool TfrmEtiquetasProd::PeriodoValido(TDateTime& pInicio, TDateTime& pFim) {
     const QTime h1 = QTime::fromString(HoraDe->text() + ":00", "HH:mm:ss");
     const QTime h2 = QTime::fromString(HoraAte->text() + ":00", "HH:mm:ss");
     if (!h1.isValid() || !h2.isValid()) {
-        ExibeMensagem("Intervalo de Horas Inválido...", "Aviso !!!", 1);
+        ExibeMensagem("Intervalo de Horas Inválido...", "Aviso !!!", TTipoMensagem::Aviso);
         HoraDe->setFocus();
         return false;
     }
@@ -172,7 +173,8 @@ void TfrmEtiquetasProd::btPesquisaClick() {
         f.Validade.push_back(validade[i]);
     // 7.
     if (f.Validade.empty() && (!f.FilialPromocao.empty() || f.SemFilialPromocao)) {
-        ExibeMensagem("Para filtrar promoções é necessário informar o período da validade.", "Aviso", 1);
+        ExibeMensagem("Para filtrar promoções é necessário informar o período da validade.", "Aviso",
+                      TTipoMensagem::Aviso);
         return;
     }
     if (f.Modo == meCadastro && f.FaltaFiltroCadastro()) {
@@ -213,9 +215,10 @@ void TfrmEtiquetasProd::SemResultado(const TFiltrosEtiquetas& f) {
         ExibeMensagem("Nenhuma situação foi encontrada. Verifique a data das compras e se a mesmas possuem itens.",
                       "Aviso", 1);
     else
-        ExibeMensagem("Nenhuma situação foi encontrada.", "Aviso", 1);
+        ExibeMensagem("Nenhuma situação foi encontrada.", "Aviso", TTipoMensagem::Aviso);
     if (f.AlgumaCompra() && f.Modo == meReajusteProgramado)
-        ExibeMensagem("Verifique se os preços dos produtos das compras seleciondas foram programados.", "Aviso", 1);
+        ExibeMensagem("Verifique se os preços dos produtos das compras seleciondas foram programados.", "Aviso",
+                      TTipoMensagem::Aviso);
     dm.DinProduto.Close();
 }
 
@@ -233,15 +236,29 @@ void TfrmEtiquetasProd::Selecionado() {
     // the label rows' columns: only the reference and the quantity are typed
     TStringList& colunas = grdProduto->Selected();
     colunas.Clear();
-    const std::vector<std::string> linhas = {
-        "REFPRO\t20\tReferência\tF",      "QTDETI\t10\tQuantidade\tF",      "DESMAT\t30\tDescrição\tT",
-        "ESPMAT\t30\tEspecificação\tT",   "DESMAR\t30\tMarca\tT",           "PESLIQ\t10\tPeso~Líquido\tT",
-        "PESBRU\t10\tPeso~Bruto\tT",      "LOCALI\t10\tLocalização\tT",     "ITEDIV\t10\tDivisão\tT",
-        "ITESUB\t10\tSub-Divisão\tT",     "NOMDIV\t20\tDivisão~(Nome)\tT",  "NOMSUB\t20\tSubdivisão~(Nome)\tT",
-        "MEDUNI\t2\tUnidade\tT",          "OBSERV\t10\tObservação\tT",      "CLASS1\t10\t" + classes[0] + "\tT",
-        "CLASS2\t10\t" + classes[1] + "\tT", "CLASS3\t10\t" + classes[2] + "\tT", "CLASS4\t10\t" + classes[3] + "\tT",
-        "DESECF\t15\tNome p/ ECF\tT",     "REFBAS\t15\tRef. Básica\tT",     "PRECOV\t10\tPreço de~Venda\tT",
-        "DESDEP\t40\tDepartamento\tT",    "DESMOE\t5\tMoeda\tT"};
+    const std::vector<std::string> linhas = {"REFPRO\t20\tReferência\tF",
+                                             "QTDETI\t10\tQuantidade\tF",
+                                             "DESMAT\t30\tDescrição\tT",
+                                             "ESPMAT\t30\tEspecificação\tT",
+                                             "DESMAR\t30\tMarca\tT",
+                                             "PESLIQ\t10\tPeso~Líquido\tT",
+                                             "PESBRU\t10\tPeso~Bruto\tT",
+                                             "LOCALI\t10\tLocalização\tT",
+                                             "ITEDIV\t10\tDivisão\tT",
+                                             "ITESUB\t10\tSub-Divisão\tT",
+                                             "NOMDIV\t20\tDivisão~(Nome)\tT",
+                                             "NOMSUB\t20\tSubdivisão~(Nome)\tT",
+                                             "MEDUNI\t2\tUnidade\tT",
+                                             "OBSERV\t10\tObservação\tT",
+                                             "CLASS1\t10\t" + classes[0] + "\tT",
+                                             "CLASS2\t10\t" + classes[1] + "\tT",
+                                             "CLASS3\t10\t" + classes[2] + "\tT",
+                                             "CLASS4\t10\t" + classes[3] + "\tT",
+                                             "DESECF\t15\tNome p/ ECF\tT",
+                                             "REFBAS\t15\tRef. Básica\tT",
+                                             "PRECOV\t10\tPreço de~Venda\tT",
+                                             "DESDEP\t40\tDepartamento\tT",
+                                             "DESMOE\t5\tMoeda\tT"};
     for (const std::string& l : linhas)
         if (d.FindField(l.substr(0, l.find('\t'))))
             colunas.Add(l);
