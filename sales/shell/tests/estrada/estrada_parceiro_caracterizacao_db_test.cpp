@@ -1,7 +1,7 @@
 // The customer's characterisation and questionnaire on the road: GERENTE opens a demo customer, types values into
 // the characterisation tree (one refused, one cut to its decimals), saves, and answers the questionnaire the save
 // asks, first forgetting a required comment. The pictures go under screenshots/parceiro-caracterizacao.
-#include "sales/shell/tests/estrada/Estrada.h"
+#include "sales/shell/tests/estrada/EstradaParceiro.h"
 
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/MessageAnswerer.h"
@@ -24,19 +24,10 @@ namespace {
 
 using namespace korvel::test::estrada;
 
-class EstradaParceiroCaracterizacao : public TEstrada {
+class EstradaParceiroCaracterizacao : public TEstradaParceiro {
 protected:
-    EstradaParceiroCaracterizacao() : TEstrada("parceiro-caracterizacao") {}
+    EstradaParceiroCaracterizacao() : TEstradaParceiro("parceiro-caracterizacao") {}
 
-    QWidget* Parceiro() const {
-        TfrmMenu* menu = frmMenu();
-        if (!menu)
-            return nullptr;
-        for (QWidget* w : menu->findChildren<QWidget*>(QStringLiteral("frmParceiro")))
-            if (w->isVisible())
-                return w;
-        return nullptr;
-    }
     static std::string Valor(const std::string& pSql) {
         TDbQuery q(&dmGeral().Db);
         q.SQL().Add(pSql);

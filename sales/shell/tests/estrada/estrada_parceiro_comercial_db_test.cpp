@@ -2,7 +2,7 @@
 // seller changed on "Vendas" of the financial page, a bonus quantity and an agreement typed in their grids (an
 // agreement above 100 % first set back to 0, then its product's reference through the grade search), the save, and the
 // customer read again with what was typed. Pictures under screenshots/parceiro-comercial.
-#include "sales/shell/tests/estrada/Estrada.h"
+#include "sales/shell/tests/estrada/EstradaParceiro.h"
 
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDataSetModel.h"
@@ -29,40 +29,10 @@ namespace {
 
 using namespace korvel::test::estrada;
 
-class EstradaParceiroComercial : public TEstrada {
+class EstradaParceiroComercial : public TEstradaParceiro {
 protected:
-    EstradaParceiroComercial() : TEstrada("parceiro-comercial") {}
+    EstradaParceiroComercial() : TEstradaParceiro("parceiro-comercial") {}
 
-    QWidget* Parceiro() const {
-        TfrmMenu* menu = frmMenu();
-        if (!menu)
-            return nullptr;
-        for (QWidget* w : menu->findChildren<QWidget*>(QStringLiteral("frmParceiro")))
-            if (w->isVisible())
-                return w;
-        return nullptr;
-    }
-    void FotoTela(const std::string& pNome) {
-        Foto(pNome);
-        if (QWidget* p = Parceiro())
-            p->grab().save(QString::fromStdString(pasta_ + "/tela-" + pNome + ".png"));
-    }
-    static void ClicaAba(QTabWidget* pAbas, int pIndice) {
-        QTabBar* abas = pAbas->tabBar();
-        QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(pIndice).center());
-    }
-    static void ClicaCelula(TDbGrid* pGrade, int pLinha, const char* pCampo) {
-        QTableView* v = pGrade->View();
-        auto* modelo = static_cast<TDataSetModel*>(v->model());
-        int coluna = -1;
-        for (int c = 0; c < modelo->columnCount(); ++c)
-            if (TField* f = modelo->ColumnField(c); f && QString::fromStdString(f->FieldName()).toUpper() == pCampo)
-                coluna = c;
-        ASSERT_GE(coluna, 0) << pCampo;
-        const QModelIndex i = modelo->index(pLinha, coluna);
-        v->scrollTo(i);
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, v->visualRect(i).center());
-    }
     // The cell's editor open with its text replaced by pTexto, and Enter.
     static void DigitaCelula(QLineEdit* pEditor, const char* pTexto) {
         QTest::keyClick(pEditor, Qt::Key_A, Qt::ControlModifier);

@@ -2,7 +2,7 @@
 // financial page's "Contas Bancárias" with an account added at one of its addresses, then its notes page where a
 // user without permission 393 appends a line through "Adicionar Obs."; the changes are abandoned. Pictures under
 // screenshots/parceiro-contas.
-#include "sales/shell/tests/estrada/Estrada.h"
+#include "sales/shell/tests/estrada/EstradaParceiro.h"
 
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDataSetModel.h"
@@ -28,40 +28,9 @@ namespace {
 
 using namespace korvel::test::estrada;
 
-class EstradaParceiroContas : public TEstrada {
+class EstradaParceiroContas : public TEstradaParceiro {
 protected:
-    EstradaParceiroContas() : TEstrada("parceiro-contas") {}
-
-    QWidget* Parceiro() const {
-        TfrmMenu* menu = frmMenu();
-        if (!menu)
-            return nullptr;
-        for (QWidget* w : menu->findChildren<QWidget*>(QStringLiteral("frmParceiro")))
-            if (w->isVisible())
-                return w;
-        return nullptr;
-    }
-    void FotoTela(const std::string& pNome) {
-        Foto(pNome);
-        if (QWidget* p = Parceiro())
-            p->grab().save(QString::fromStdString(pasta_ + "/tela-" + pNome + ".png"));
-    }
-    static void ClicaAba(QTabWidget* pAbas, int pIndice) {
-        QTabBar* abas = pAbas->tabBar();
-        QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(pIndice).center());
-    }
-    static void ClicaCelula(TDbGrid* pGrade, int pLinha, const char* pCampo) {
-        QTableView* v = pGrade->View();
-        auto* modelo = static_cast<TDataSetModel*>(v->model());
-        int coluna = -1;
-        for (int c = 0; c < modelo->columnCount(); ++c)
-            if (TField* f = modelo->ColumnField(c); f && QString::fromStdString(f->FieldName()).toUpper() == pCampo)
-                coluna = c;
-        ASSERT_GE(coluna, 0) << pCampo;
-        const QModelIndex i = modelo->index(pLinha, coluna);
-        v->scrollTo(i);
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, v->visualRect(i).center());
-    }
+    EstradaParceiroContas() : TEstradaParceiro("parceiro-contas") {}
 
     TfrmParceiro* tela = nullptr;
 };

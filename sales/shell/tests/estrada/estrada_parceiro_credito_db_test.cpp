@@ -2,7 +2,7 @@
 // its current-account page with the limits, bearers and billing dates, a billing date added by its button, and
 // its credit-score page with the points tree and the committed amount; then the changes are abandoned. Every step
 // leaves a picture under screenshots/parceiro-credito.
-#include "sales/shell/tests/estrada/Estrada.h"
+#include "sales/shell/tests/estrada/EstradaParceiro.h"
 
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/ui/TDbEdit.h"
@@ -23,24 +23,9 @@ namespace {
 
 using namespace korvel::test::estrada;
 
-class EstradaParceiroCredito : public TEstrada {
+class EstradaParceiroCredito : public TEstradaParceiro {
 protected:
-    EstradaParceiroCredito() : TEstrada("parceiro-credito") {}
-
-    QWidget* Parceiro() const {
-        TfrmMenu* menu = frmMenu();
-        if (!menu)
-            return nullptr;
-        for (QWidget* w : menu->findChildren<QWidget*>(QStringLiteral("frmParceiro")))
-            if (w->isVisible())
-                return w;
-        return nullptr;
-    }
-    void FotoTela(const std::string& pNome) {
-        Foto(pNome);
-        if (QWidget* p = Parceiro())
-            p->grab().save(QString::fromStdString(pasta_ + "/tela-" + pNome + ".png"));
-    }
+    EstradaParceiroCredito() : TEstradaParceiro("parceiro-credito") {}
 };
 
 TEST_F(EstradaParceiroCredito, TheCurrentAccountAndTheCreditScoreOfADemoCustomer) {

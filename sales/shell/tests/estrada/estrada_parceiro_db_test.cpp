@@ -1,7 +1,7 @@
 // The partner registration's road through the real program: the screen opened from the menu, a demo customer
 // typed by code, its address page in the foreign layout, a new customer, undo and closing; a user without the
 // registration rights is refused. Every step leaves a picture under screenshots/parceiro.
-#include "sales/shell/tests/estrada/Estrada.h"
+#include "sales/shell/tests/estrada/EstradaParceiro.h"
 
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/ui/TDbEdit.h"
@@ -23,25 +23,9 @@ namespace {
 
 using namespace korvel::test::estrada;
 
-class EstradaParceiro : public TEstrada {
+class EstradaParceiro : public TEstradaParceiro {
 protected:
-    EstradaParceiro() : TEstrada("parceiro") {}
-
-    QWidget* Parceiro() const {
-        TfrmMenu* menu = frmMenu();
-        if (!menu)
-            return nullptr;
-        for (QWidget* w : menu->findChildren<QWidget*>(QStringLiteral("frmParceiro")))
-            if (w->isVisible())
-                return w;
-        return nullptr;
-    }
-    // A picture of the partner screen alone.
-    void FotoTela(const std::string& pNome) {
-        Foto(pNome);
-        if (QWidget* p = Parceiro())
-            p->grab().save(QString::fromStdString(pasta_ + "/tela-" + pNome + ".png"));
-    }
+    EstradaParceiro() : TEstradaParceiro("parceiro") {}
 };
 
 TEST_F(EstradaParceiro, TheRegistrationOpensFromTheMenuLoadsACustomerAndStartsANewOne) {

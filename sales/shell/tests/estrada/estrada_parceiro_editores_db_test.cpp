@@ -2,7 +2,7 @@
 // finds its main address and its region shown and chooses another region by keys, then opens the demo person and
 // works the grace days of a limit with the spin edit and the week day of a new billing date with its combo, by keys;
 // then abandons the changes. The pictures go under screenshots/parceiro-editores.
-#include "sales/shell/tests/estrada/Estrada.h"
+#include "sales/shell/tests/estrada/EstradaParceiro.h"
 
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDataSetModel.h"
@@ -28,37 +28,10 @@ namespace {
 
 using namespace korvel::test::estrada;
 
-class EstradaParceiroEditores : public TEstrada {
+class EstradaParceiroEditores : public TEstradaParceiro {
 protected:
-    EstradaParceiroEditores() : TEstrada("parceiro-editores") {}
+    EstradaParceiroEditores() : TEstradaParceiro("parceiro-editores") {}
 
-    QWidget* Parceiro() const {
-        TfrmMenu* menu = frmMenu();
-        if (!menu)
-            return nullptr;
-        for (QWidget* w : menu->findChildren<QWidget*>(QStringLiteral("frmParceiro")))
-            if (w->isVisible())
-                return w;
-        return nullptr;
-    }
-    void FotoTela(const std::string& pNome) {
-        Foto(pNome);
-        if (QWidget* p = Parceiro())
-            p->grab().save(QString::fromStdString(pasta_ + "/tela-" + pNome + ".png"));
-    }
-    // The cell of a field in a row of the grid, clicked.
-    static void ClicaCelula(TDbGrid* pGrade, int pLinha, const char* pCampo) {
-        QTableView* v = pGrade->View();
-        auto* modelo = static_cast<TDataSetModel*>(v->model());
-        int coluna = -1;
-        for (int c = 0; c < modelo->columnCount(); ++c)
-            if (TField* f = modelo->ColumnField(c); f && QString::fromStdString(f->FieldName()).toUpper() == pCampo)
-                coluna = c;
-        ASSERT_GE(coluna, 0) << pCampo;
-        const QModelIndex i = modelo->index(pLinha, coluna);
-        v->scrollTo(i);
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, v->visualRect(i).center());
-    }
     void Pagina(int pPagina) {
         QTabBar* abas = tela->Fichario->tabBar();
         ASSERT_TRUE(tela->Fichario->isTabVisible(pPagina));

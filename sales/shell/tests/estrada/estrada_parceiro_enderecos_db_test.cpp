@@ -1,7 +1,7 @@
 // The partner's addresses on the road: GERENTE opens a demo customer, goes to its address page, adds an address,
 // types its street and finds it offered as main address, then looks at the delivery availability. The pictures
 // go under screenshots/parceiro-enderecos.
-#include "sales/shell/tests/estrada/Estrada.h"
+#include "sales/shell/tests/estrada/EstradaParceiro.h"
 
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/ui/TDbEdit.h"
@@ -23,24 +23,9 @@ namespace {
 
 using namespace korvel::test::estrada;
 
-class EstradaParceiroEnderecos : public TEstrada {
+class EstradaParceiroEnderecos : public TEstradaParceiro {
 protected:
-    EstradaParceiroEnderecos() : TEstrada("parceiro-enderecos") {}
-
-    QWidget* Parceiro() const {
-        TfrmMenu* menu = frmMenu();
-        if (!menu)
-            return nullptr;
-        for (QWidget* w : menu->findChildren<QWidget*>(QStringLiteral("frmParceiro")))
-            if (w->isVisible())
-                return w;
-        return nullptr;
-    }
-    void FotoTela(const std::string& pNome) {
-        Foto(pNome);
-        if (QWidget* p = Parceiro())
-            p->grab().save(QString::fromStdString(pasta_ + "/tela-" + pNome + ".png"));
-    }
+    EstradaParceiroEnderecos() : TEstradaParceiro("parceiro-enderecos") {}
 };
 
 TEST_F(EstradaParceiroEnderecos, AnAddressAddedOnThePageIsOfferedAsMainAddress) {

@@ -2,7 +2,7 @@
 // a missing surname that keeps everything typed, the save that writes it ("Salva e Imprime" › "Padrão", which also
 // prints the registration sheet), and the customer found again by the partner search. Every step leaves a picture
 // under screenshots/parceiro-gravacao.
-#include "sales/shell/tests/estrada/Estrada.h"
+#include "sales/shell/tests/estrada/EstradaParceiro.h"
 
 #include "platform/db/TDbQuery.h"
 #include "platform/report/ReportPrinting.h"
@@ -27,24 +27,10 @@ namespace {
 
 using namespace korvel::test::estrada;
 
-class EstradaParceiroGravacao : public TEstrada {
+class EstradaParceiroGravacao : public TEstradaParceiro {
 protected:
-    EstradaParceiroGravacao() : TEstrada("parceiro-gravacao") {}
+    EstradaParceiroGravacao() : TEstradaParceiro("parceiro-gravacao") {}
 
-    QWidget* Parceiro() const {
-        TfrmMenu* menu = frmMenu();
-        if (!menu)
-            return nullptr;
-        for (QWidget* w : menu->findChildren<QWidget*>(QStringLiteral("frmParceiro")))
-            if (w->isVisible())
-                return w;
-        return nullptr;
-    }
-    void FotoTela(const std::string& pNome) {
-        Foto(pNome);
-        if (QWidget* p = Parceiro())
-            p->grab().save(QString::fromStdString(pasta_ + "/tela-" + pNome + ".png"));
-    }
     static std::string Valor(const std::string& pSql) {
         TDbQuery q(&dmGeral().Db);
         q.SQL().Add(pSql);

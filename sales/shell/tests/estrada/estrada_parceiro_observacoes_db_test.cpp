@@ -2,7 +2,7 @@
 // arrow keys, the person made a supplier with notes typed on "Compras", a word of the notes replaced through the
 // notes' context menu, and the save; the database then holds the months, the supplier notes and the new notes.
 // Pictures under screenshots/parceiro-observacoes.
-#include "sales/shell/tests/estrada/Estrada.h"
+#include "sales/shell/tests/estrada/EstradaParceiro.h"
 
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/MessageAnswerer.h"
@@ -31,28 +31,10 @@ namespace {
 
 using namespace korvel::test::estrada;
 
-class EstradaParceiroObservacoes : public TEstrada {
+class EstradaParceiroObservacoes : public TEstradaParceiro {
 protected:
-    EstradaParceiroObservacoes() : TEstrada("parceiro-observacoes") {}
+    EstradaParceiroObservacoes() : TEstradaParceiro("parceiro-observacoes") {}
 
-    QWidget* Parceiro() const {
-        TfrmMenu* menu = frmMenu();
-        if (!menu)
-            return nullptr;
-        for (QWidget* w : menu->findChildren<QWidget*>(QStringLiteral("frmParceiro")))
-            if (w->isVisible())
-                return w;
-        return nullptr;
-    }
-    void FotoTela(const std::string& pNome) {
-        Foto(pNome);
-        if (QWidget* p = Parceiro())
-            p->grab().save(QString::fromStdString(pasta_ + "/tela-" + pNome + ".png"));
-    }
-    static void ClicaAba(QTabWidget* pAbas, int pIndice) {
-        QTabBar* abas = pAbas->tabBar();
-        QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(pIndice).center());
-    }
     static int Aba(QTabWidget* pAbas, const char* pTitulo) {
         for (int k = 0; k < pAbas->count(); ++k)
             if (pAbas->tabText(k) == QString::fromUtf8(pTitulo))

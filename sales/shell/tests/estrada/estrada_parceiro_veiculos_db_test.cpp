@@ -3,7 +3,7 @@
 // column inverted from its menu; on the contacts, collect-products refused for a person's relative, a bad e-mail
 // refused and, without permission 32, the down arrow kept off the next row. Pictures under
 // screenshots/parceiro-veiculos.
-#include "sales/shell/tests/estrada/Estrada.h"
+#include "sales/shell/tests/estrada/EstradaParceiro.h"
 
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDataSetModel.h"
@@ -25,37 +25,10 @@ namespace {
 
 using namespace korvel::test::estrada;
 
-class EstradaParceiroVeiculos : public TEstrada {
+class EstradaParceiroVeiculos : public TEstradaParceiro {
 protected:
-    EstradaParceiroVeiculos() : TEstrada("parceiro-veiculos") {}
+    EstradaParceiroVeiculos() : TEstradaParceiro("parceiro-veiculos") {}
 
-    QWidget* Parceiro() const {
-        TfrmMenu* menu = frmMenu();
-        if (!menu)
-            return nullptr;
-        for (QWidget* w : menu->findChildren<QWidget*>(QStringLiteral("frmParceiro")))
-            if (w->isVisible())
-                return w;
-        return nullptr;
-    }
-    void FotoTela(const std::string& pNome) {
-        Foto(pNome);
-        if (QWidget* p = Parceiro())
-            p->grab().save(QString::fromStdString(pasta_ + "/tela-" + pNome + ".png"));
-    }
-    // The cell of a field in a row of the grid, clicked.
-    static void ClicaCelula(TDbGrid* pGrade, int pLinha, const char* pCampo) {
-        QTableView* v = pGrade->View();
-        auto* modelo = static_cast<TDataSetModel*>(v->model());
-        int coluna = -1;
-        for (int c = 0; c < modelo->columnCount(); ++c)
-            if (TField* f = modelo->ColumnField(c); f && QString::fromStdString(f->FieldName()).toUpper() == pCampo)
-                coluna = c;
-        ASSERT_GE(coluna, 0) << pCampo;
-        const QModelIndex i = modelo->index(pLinha, coluna);
-        v->scrollTo(i);
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, v->visualRect(i).center());
-    }
     // Keys typed into whatever holds the focus, one by one, as the editor opens on the first.
     static void Escreve(const char* pTexto) {
         for (const char* c = pTexto; *c; ++c)

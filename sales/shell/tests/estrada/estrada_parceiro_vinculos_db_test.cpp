@@ -4,7 +4,7 @@
 // switch cleared, the indicator shown on the sales page and a programme chosen in the loyalty tree combo; the
 // grouped billing chosen on the current-account page; then the save, read back from the database. Pictures under
 // screenshots/parceiro-vinculos.
-#include "sales/shell/tests/estrada/Estrada.h"
+#include "sales/shell/tests/estrada/EstradaParceiro.h"
 
 #include "platform/data/TDataSetModel.h"
 #include "platform/rtl/MessageAnswerer.h"
@@ -33,49 +33,19 @@ namespace {
 
 using namespace korvel::test::estrada;
 
-class EstradaParceiroVinculos : public TEstrada {
+class EstradaParceiroVinculos : public TEstradaParceiro {
 protected:
-    EstradaParceiroVinculos() : TEstrada("parceiro-vinculos") {}
+    EstradaParceiroVinculos() : TEstradaParceiro("parceiro-vinculos") {}
 
-    QWidget* Parceiro() const {
-        TfrmMenu* menu = frmMenu();
-        if (!menu)
-            return nullptr;
-        for (QWidget* w : menu->findChildren<QWidget*>(QStringLiteral("frmParceiro")))
-            if (w->isVisible())
-                return w;
-        return nullptr;
-    }
-    void FotoTela(const std::string& pNome) {
-        Foto(pNome);
-        if (QWidget* p = Parceiro())
-            p->grab().save(QString::fromStdString(pasta_ + "/tela-" + pNome + ".png"));
-    }
     static std::string Valor(const std::string& pSql) {
         TDbQuery q(&dmGeral().Db);
         q.SQL().Add(pSql);
         q.Open();
         return q.Eof() ? std::string("<nenhum>") : q.Fields(0).AsString();
     }
-    static void ClicaCelula(TDbGrid* pGrade, int pLinha, const char* pCampo) {
-        QTableView* v = pGrade->View();
-        auto* modelo = static_cast<TDataSetModel*>(v->model());
-        int coluna = -1;
-        for (int c = 0; c < modelo->columnCount(); ++c)
-            if (TField* f = modelo->ColumnField(c); f && QString::fromStdString(f->FieldName()).toUpper() == pCampo)
-                coluna = c;
-        ASSERT_GE(coluna, 0) << pCampo;
-        const QModelIndex i = modelo->index(pLinha, coluna);
-        v->scrollTo(i);
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, v->visualRect(i).center());
-    }
     static void Escreve(const char* pTexto) {
         for (const char* c = pTexto; *c; ++c)
             QTest::keyClick(QApplication::focusWidget(), *c);
-    }
-    static void ClicaAba(QTabWidget* pAbas, int pIndice) {
-        QTabBar* abas = pAbas->tabBar();
-        QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(pIndice).center());
     }
     static int IndiceAba(QTabWidget* pAbas, const char* pNome) {
         for (int i = 0; i < pAbas->count(); ++i)
