@@ -52,7 +52,8 @@ void Emit(std::string& out, std::string_view f, TDateTime dt, const TPartes& t, 
                     q = 0;
             } else if (f[i] == '"' || f[i] == '\'') {
                 q = f[i];
-            } else if (StartsNoCase(f, i, "am/pm") || StartsNoCase(f, i, "a/p") || StartsNoCase(f, i, "ampm")) {
+            } else if (Lower(f[i]) == 'a' &&
+                       (StartsNoCase(f, i, "am/pm") || StartsNoCase(f, i, "a/p") || StartsNoCase(f, i, "ampm"))) {
                 ampm = true;
             }
         }
