@@ -27,10 +27,15 @@ std::string Texto(TDbQuery& q, const char* pColuna) {
 } // namespace
 
 bool TLojaneUtilDAO::GetExisteFuncionalidade(const std::string& pNomeFun) {
-    auto q = AbreConsultaLojane(FDB, [&](TSqlAdd& sql) {
+    // Asked for every item of a sale: prepared once per session.
+    auto q = FDB->NewQuery();
+    {
+        TSqlAdd sql(q.get(), false);
         sql.Add("SELECT COUNT(*) AS QTD FROM KV_FUN WHERE NOMFUN LIKE :NOMFUN");
         sql.SetParam("NOMFUN", pNomeFun + "%");
-    });
+    }
+    q->SetAutoPrepare(true);
+    q->Open();
     return q->FieldByName("QTD").AsInteger() > 0;
 }
 

@@ -282,6 +282,8 @@ TEnumSituacaoGuarda TGuardaDAO::SituacaoParaGravar(const std::string& pCodfil, c
     sql.Add("SELECT MIN(gua_situacao) AS gua_situacao,");
     sql.Add("       CASE WHEN txid_current_if_assigned() IS NULL THEN 'F' ELSE 'T' END AS ESCRITA FROM guarda");
     AddChave(sql, pCodfil, pNumecf, pCodser, pNumnot, pCNPJ);
+    // Run for every row stored: prepared once per session, like the insert.
+    q->SetAutoPrepare(true);
     q->Open();
     pTransacaoComEscrita = q->FieldByName("ESCRITA").AsString() == "T";
     return TEnum::SituacaoGuardaFromStr(q->FieldByName("gua_situacao").AsString());
@@ -361,6 +363,7 @@ TRetorno TGuardaDAO::InsereGuarda(TGuarda& g) {
         // A new row draws its identifier from the table's sequence inside the insert itself, which saves a
         // round trip; the record takes it only once the row exists.
         sql.SetParam("gua_id", g.Id > 0 ? g.Id : 0, true);
+        q->SetAutoPrepare(true);
         q->Open();
         g.Id = q->Fields(0).AsInteger();
         return Ok();

@@ -8,8 +8,20 @@
 namespace {
 
 std::string Two(int v) {
-    return v < 10 ? "0" + std::to_string(v) : std::to_string(v);
+    if (v >= 0 && v < 100)
+        return std::string{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
+    return std::to_string(v);
 }
+
+// The pattern letters are ASCII: compared without the locale.
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// A moment's parts, decoded once for the whole pattern and the patterns it names.
+struct TPartes {
+    int y, mo, d, h, mi, s, ms;
+};
 
 std::string Zeros(int v, int width) {
     std::string s = std::to_string(v);
@@ -22,14 +34,14 @@ bool StartsNoCase(std::string_view f, size_t i, std::string_view w) {
     if (i + w.size() > f.size())
         return false;
     for (size_t k = 0; k < w.size(); ++k)
-        if (std::tolower(static_cast<unsigned char>(f[i + k])) != w[k])
+        if (Lower(f[i + k]) != w[k])
             return false;
     return true;
 }
 
-void Emit(std::string& out, std::string_view f, TDateTime dt, const TFormatSettings& fs, int depth) {
-    int y, mo, d, h, mi, s, ms;
-    DecodeDateTime(dt, y, mo, d, h, mi, s, ms);
+void Emit(std::string& out, std::string_view f, TDateTime dt, const TPartes& t, const TFormatSettings& fs,
+          int depth) {
+    const auto [y, mo, d, h, mi, s, ms] = t;
     bool ampm = false;
     {
         // 12-hour clock when the pattern has am/pm or a/p outside quotes
@@ -40,7 +52,8 @@ void Emit(std::string& out, std::string_view f, TDateTime dt, const TFormatSetti
                     q = 0;
             } else if (f[i] == '"' || f[i] == '\'') {
                 q = f[i];
-            } else if (StartsNoCase(f, i, "am/pm") || StartsNoCase(f, i, "a/p") || StartsNoCase(f, i, "ampm")) {
+            } else if (Lower(f[i]) == 'a' &&
+                       (StartsNoCase(f, i, "am/pm") || StartsNoCase(f, i, "a/p") || StartsNoCase(f, i, "ampm"))) {
                 ampm = true;
             }
         }
@@ -55,7 +68,7 @@ void Emit(std::string& out, std::string_view f, TDateTime dt, const TFormatSetti
     size_t i = 0;
     while (i < f.size()) {
         char c = f[i];
-        char lc = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        char lc = Lower(c);
         if (c == '"' || c == '\'') {
             size_t j = f.find(c, i + 1);
             if (j == std::string_view::npos)
@@ -65,7 +78,7 @@ void Emit(std::string& out, std::string_view f, TDateTime dt, const TFormatSetti
             continue;
         }
         size_t run = 1;
-        while (i + run < f.size() && std::tolower(static_cast<unsigned char>(f[i + run])) == lc)
+        while (i + run < f.size() && Lower(f[i + run]) == lc)
             ++run;
         switch (lc) {
         case 'd':
@@ -78,9 +91,9 @@ void Emit(std::string& out, std::string_view f, TDateTime dt, const TFormatSetti
             else if (run == 4)
                 out += fs.LongDayNames[DayOfWeek(dt) - 1];
             else if (run == 5 && depth < 2)
-                Emit(out, fs.ShortDateFormat, dt, fs, depth + 1);
+                Emit(out, fs.ShortDateFormat, dt, t, fs, depth + 1);
             else if (depth < 2)
-                Emit(out, fs.LongDateFormat, dt, fs, depth + 1);
+                Emit(out, fs.LongDateFormat, dt, t, fs, depth + 1);
             i += run;
             lastWasHour = false;
             continue;
@@ -125,15 +138,15 @@ void Emit(std::string& out, std::string_view f, TDateTime dt, const TFormatSetti
             continue;
         case 't':
             if (depth < 2)
-                Emit(out, run == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat, dt, fs, depth + 1);
+                Emit(out, run == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat, dt, t, fs, depth + 1);
             i += run;
             continue;
         case 'c':
             if (depth < 2) {
-                Emit(out, fs.ShortDateFormat, dt, fs, depth + 1);
+                Emit(out, fs.ShortDateFormat, dt, t, fs, depth + 1);
                 if (TimeOf(dt).Val != 0) {
                     out += ' ';
-                    Emit(out, fs.LongTimeFormat, dt, fs, depth + 1);
+                    Emit(out, fs.LongTimeFormat, dt, t, fs, depth + 1);
                 }
             }
             i += 1;
@@ -206,7 +219,7 @@ bool SplitNumbers(std::string_view s, std::string_view seps, std::vector<int>& p
 std::string DateOrder(const TFormatSettings& fs) {
     std::string order;
     for (char c : fs.ShortDateFormat) {
-        char lc = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        char lc = Lower(c);
         if ((lc == 'd' || lc == 'm' || lc == 'y') && order.find(lc) == std::string::npos)
             order += lc;
     }
@@ -276,7 +289,9 @@ bool ParseTime(std::string_view text, TDateTime& out, const TFormatSettings& fs)
 
 std::string FormatDateTime(std::string_view format, TDateTime dt, const TFormatSettings& fs) {
     std::string out;
-    Emit(out, format.empty() ? std::string_view("c") : format, dt, fs, 0);
+    TPartes t;
+    DecodeDateTime(dt, t.y, t.mo, t.d, t.h, t.mi, t.s, t.ms);
+    Emit(out, format.empty() ? std::string_view("c") : format, dt, t, fs, 0);
     return out;
 }
 

@@ -96,8 +96,13 @@ std::vector<TMemFieldDef> DefinicoesDoResultado(TDbQuery& q) {
         for (q.First(); !q.Eof(); q.Next())
             for (int i : textos) {
                 const TDbField& f = q.Fields(i);
-                if (!f.IsNull())
-                    defs[static_cast<size_t>(i)].Size = std::max(defs[static_cast<size_t>(i)].Size, Length(f.Text()));
+                if (f.IsNull())
+                    continue;
+                // A text has no more characters than bytes: only a longer one can widen the column.
+                int& largura = defs[static_cast<size_t>(i)].Size;
+                const std::string_view texto = f.Text();
+                if (static_cast<int>(texto.size()) > largura)
+                    largura = std::max(largura, Length(texto));
             }
     return defs;
 }
@@ -194,6 +199,10 @@ int SalvaResultadoXML(TDbQuery& q, const std::string& pArquivo, TMemTable::TCelu
                     continue;
                 if (doServidor[i]) {
                     linha[i] = f.Text();
+                } else if (defs[i].DataType == ftString) {
+                    // Dates kept as text: the field's own text, as the table would keep and write it.
+                    textos[i] = f.AsString();
+                    linha[i] = textos[i];
                 } else {
                     TMemTable::TextoXml(defs[i], ValorDaCelula(f), textos[i]);
                     linha[i] = textos[i];
