@@ -9,6 +9,7 @@
 #include "platform/db/TDbConnection.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
+#include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "platform/ui/ModalDialog.h"
@@ -18,8 +19,8 @@
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/ValoresAtuais.h"
+#include "sales/shell/ServicosTelas.h"
 #include "sales/shell/Sessao.h"
-#include "platform/testsupport/PgHandle.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -215,6 +216,16 @@ int main(int argc, char** argv) {
     vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
     const TMessageAnswerer anterior = SetMessageAnswerer([](const TMessageRequest&) { return idYes; });
     TModalDialogScope semDialogo([](QDialog&) { return QDialog::Rejected; });
+    // the workstation's password prompt of each operation, answered by the logged user himself
+    ServicosTelas().SolicitaAutorizacao = [](std::string& pFilial, std::string& pCodigo, std::string& pPermissoes,
+                                             int pPermissao, bool) {
+        pFilial = Sessao().UsuarioFilial;
+        pCodigo = Sessao().UsuarioCodigo;
+        pPermissoes.clear();
+        for (bool b : Sessao().Permissoes)
+            pPermissoes += b ? 'S' : 'N';
+        return Sessao().Permitido(pPermissao) ? 0 : 1;
+    };
     Prepara();
     korvel::test::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -223,6 +234,7 @@ int main(int argc, char** argv) {
     gTela.reset();
     gDm.reset();
     ServicosParceiro() = {};
+    ServicosTelas().SolicitaAutorizacao = nullptr;
     dmGeral().Db.Close();
     gDb.reset();
     SetMessageAnswerer(anterior);
