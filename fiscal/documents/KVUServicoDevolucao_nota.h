@@ -16,4 +16,3 @@ struct TServicoDevolucao::TNotaEmConstrucao {
     std::string UFFilial;
     std::string UFEmitente;
 };
-

@@ -158,7 +158,8 @@ std::string CarregaMPBemArquivo(const std::string& pArquivo, const std::string& 
 
     const std::string retorno = pPastaRetorno + "RetornoMPBem.txt";
     if (FileExists(retorno) && !DeleteFile(retorno))
-        return Registrada(PrefixoArquivo + "ao deletar arquivo " + retorno + ":\r\n" + std::string(std::strerror(errno)));
+        return Registrada(PrefixoArquivo + "ao deletar arquivo " + retorno + ":\r\n" +
+                          std::string(std::strerror(errno)));
     try {
         WriteFileBytes(retorno, "");
     } catch (const std::exception& e) {

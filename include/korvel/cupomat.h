@@ -131,7 +131,8 @@ CUPOMAT_API int Korvel_FI_InfoRodapeCupom(const char* pTexto1, const char* pText
 
 /* Non-fiscal documents, the fiscal day, fiscal-memory readings and the MFD and PAF-ECF files. */
 CUPOMAT_API int Korvel_FI_AbreComprovanteNaoFiscalVinculado(const char* p1, const char* p2, const char* p3);
-CUPOMAT_API int Korvel_FI_AbreComprovanteNaoFiscalVinculadoMFD(const char* p1, const char* p2, const char* p3, const char* p4, const char* p5, const char* p6);
+CUPOMAT_API int Korvel_FI_AbreComprovanteNaoFiscalVinculadoMFD(const char* p1, const char* p2, const char* p3,
+                                                               const char* p4, const char* p5, const char* p6);
 CUPOMAT_API int Korvel_FI_UsaComprovanteNaoFiscalVinculado(const char* p1);
 CUPOMAT_API int Korvel_FI_UsaComprovanteNaoFiscalVinculadoTEF(const char* p1);
 CUPOMAT_API int Korvel_FI_FechaComprovanteNaoFiscalVinculado(void);
@@ -158,8 +159,10 @@ CUPOMAT_API int Korvel_FI_LeituraMemoriaFiscalSerialReducao(const char* p1, cons
 CUPOMAT_API int Korvel_FI_LeituraMemoriaFiscalSerialReducaoMFD(const char* p1, const char* p2, const char* p3);
 CUPOMAT_API int Korvel_FI_DownloadMFD(const char* p1, const char* p2, const char* p3, const char* p4, const char* p5);
 CUPOMAT_API int Korvel_FI_ArquivoMF(const char* p1, const char* p2, const char* p3);
-CUPOMAT_API int Korvel_FI_ArquivoMFD(const char* p1, const char* p2, const char* p3, const char* p4, const char* p5, int p6);
-CUPOMAT_API int Korvel_FI_FormatoDadosMFD(const char* p1, const char* p2, const char* p3, const char* p4, const char* p5, const char* p6, const char* p7);
+CUPOMAT_API int Korvel_FI_ArquivoMFD(const char* p1, const char* p2, const char* p3, const char* p4, const char* p5,
+                                     int p6);
+CUPOMAT_API int Korvel_FI_FormatoDadosMFD(const char* p1, const char* p2, const char* p3, const char* p4,
+                                          const char* p5, const char* p6, const char* p7);
 CUPOMAT_API int Korvel_GeraRegistrosTipoE(const char* p1, const char* p2, const char* p3, const char* p4);
 
 /* Counters, identity, clock and state. Korvel_FI_NumeroCupom answers the COO with six digits or more;

@@ -50,8 +50,9 @@ std::vector<Token> Tokenize(const std::string& s) {
                 v += s[i++];
             }
             out.push_back({Tok::Text, v});
-        } else if (std::isdigit(c) || (c == '-' && i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])) &&
-                                       (out.empty() || out.back().kind == Tok::Op || out.back().kind == Tok::LParen))) {
+        } else if (std::isdigit(c) ||
+                   (c == '-' && i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])) &&
+                    (out.empty() || out.back().kind == Tok::Op || out.back().kind == Tok::LParen))) {
             size_t b = i++;
             while (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '.' || s[i] == ','))
                 ++i;
@@ -80,10 +81,10 @@ std::vector<Token> Tokenize(const std::string& s) {
                 ++i;
             std::string word = s.substr(b, i - b);
             std::string up = UpperCase(word);
-            Tok k = up == "AND" ? Tok::And
-                    : up == "OR" ? Tok::Or
-                    : up == "NOT" ? Tok::Not
-                    : up == "IS" ? Tok::Is
+            Tok k = up == "AND"    ? Tok::And
+                    : up == "OR"   ? Tok::Or
+                    : up == "NOT"  ? Tok::Not
+                    : up == "IS"   ? Tok::Is
                     : up == "NULL" ? Tok::Null
                                    : Tok::Ident;
             out.push_back({k, word});

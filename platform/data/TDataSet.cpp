@@ -476,7 +476,6 @@ void TDataSet::BeginInsert(bool append) {
     Notify(deRecordChange);
 }
 
-
 void TDataSet::InternalApply(TUpdateKind kind) {
     if (updateObject_)
         updateObject_->Apply(*this, kind);
@@ -548,8 +547,7 @@ void TDataSet::Post() {
     modified_ = false;
     eof_ = bof_ = false;
     // Without a filter only an edited row's own status can hide it; while it shows, the other rows stay as they are.
-    if (const TRow* row = CurrentRow();
-        edited && !filtered_ && indexFieldNames_.empty() && row && RowVisible(*row))
+    if (const TRow* row = CurrentRow(); edited && !filtered_ && indexFieldNames_.empty() && row && RowVisible(*row))
         calcValid_ = false;
     else
         Resync();

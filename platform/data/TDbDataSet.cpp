@@ -78,7 +78,9 @@ void TDbDataSet::InternalOpen() {
     query_.Close();
 }
 
-void TDbDataSet::InternalClose() { Rows().clear(); }
+void TDbDataSet::InternalClose() {
+    Rows().clear();
+}
 
 void TDbDataSet::SetMasterSource(TDataSet* master, const std::string& masterFields) {
     masterLink_.Reset();

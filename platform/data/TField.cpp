@@ -27,8 +27,12 @@ void TField::SetVisible(bool v) {
     }
 }
 
-Variant TField::Value() const { return dataSet_->GetFieldValue(*this); }
-Variant TField::OldValue() const { return dataSet_->GetOldValue(*this); }
+Variant TField::Value() const {
+    return dataSet_->GetFieldValue(*this);
+}
+Variant TField::OldValue() const {
+    return dataSet_->GetOldValue(*this);
+}
 
 std::string TField::AsString() const {
     Variant v = Value();
@@ -49,8 +53,12 @@ std::string TField::Formatted(const std::string& mask) const {
     return AsString();
 }
 
-std::string TField::DisplayText() const { return Formatted(displayFormat_); }
-std::string TField::EditText() const { return Formatted(editFormat_); }
+std::string TField::DisplayText() const {
+    return Formatted(displayFormat_);
+}
+std::string TField::EditText() const {
+    return Formatted(editFormat_);
+}
 
 Variant TField::Convert(const Variant& v) const {
     if (v.IsClear())

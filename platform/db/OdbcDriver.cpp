@@ -117,8 +117,8 @@ std::vector<TDiag> Diagnostics(SQLSMALLINT type, SQLHANDLE h) {
         TDiag d;
         d.State = Narrow(state, 5);
         d.Native = native;
-        d.Message = Narrow(text, std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(len, 0)),
-                                                  sizeof text / sizeof *text - 1));
+        d.Message = Narrow(
+            text, std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(len, 0)), sizeof text / sizeof *text - 1));
         out.push_back(std::move(d));
     }
     return out;
@@ -206,8 +206,8 @@ TDbErrorInfo ErrorInfo(SQLSMALLINT type, SQLHANDLE h, const char* fallback) {
 // A value as it goes into the connection string: plain when it cannot end its keyword, else braced ("}" doubled),
 // so that no value adds a keyword of its own.
 std::string Braced(const std::string& v) {
-    const bool plain = v.find_first_of(";{}=") == std::string::npos && !v.empty() && v.front() != ' ' &&
-                       v.back() != ' ';
+    const bool plain =
+        v.find_first_of(";{}=") == std::string::npos && !v.empty() && v.front() != ' ' && v.back() != ' ';
     if (plain)
         return v;
     std::string out = "{";
@@ -273,8 +273,8 @@ enum class TCarry {
 
 struct TColumnPlan {
     TCarry Carry = TCarry::Text;
-    bool Long = false;   // read by SQLGetData
-    SQLLEN Width = 0;    // bytes of one bound value
+    bool Long = false; // read by SQLGetData
+    SQLLEN Width = 0;  // bytes of one bound value
     SQLSMALLINT SqlType = 0;
 };
 
@@ -637,7 +637,8 @@ void TOdbcDriver::Connect(const TDbOpenSettings& s) {
         const std::string msg =
             s.Dsn.empty()
                 ? "O driver ODBC \"" + s.OdbcDriver +
-                      "\" (chave odbc_driver das configurações de conexão) não está registrado no odbcinst.ini desta máquina."
+                      "\" (chave odbc_driver das configurações de conexão) não está registrado no odbcinst.ini desta "
+                      "máquina."
                 : "A fonte de dados ODBC \"" + s.Dsn +
                       "\" (chave dsn das configurações de conexão) não está registrada no odbc.ini desta máquina.";
         throw EDbConnectionError(TDbConnectFailure::Other, msg);
@@ -818,8 +819,8 @@ void TOdbcDriver::BindParams(SQLHSTMT h, const TOdbcStatement& st, const std::ve
             break;
         }
         indicators_[i] = p.Value ? bytes : SQL_NULL_DATA;
-        const SQLRETURN r = SQLBindParameter(h, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, cType, sqlType,
-                                             size, digits, value, bytes, &indicators_[i]);
+        const SQLRETURN r = SQLBindParameter(h, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, cType, sqlType, size,
+                                             digits, value, bytes, &indicators_[i]);
         if (!Ok(r))
             StatementFailed(h);
     }
@@ -932,8 +933,8 @@ std::unique_ptr<TDbRows> TOdbcDriver::Results(SQLHSTMT h) {
         SQLWCHAR name[256];
         SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
-        if (!Ok(SQLDescribeColW(h, static_cast<SQLUSMALLINT>(c + 1), name, sizeof name / sizeof *name, &nameLen,
-                                &type, &size, &digits, &nullable)))
+        if (!Ok(SQLDescribeColW(h, static_cast<SQLUSMALLINT>(c + 1), name, sizeof name / sizeof *name, &nameLen, &type,
+                                &size, &digits, &nullable)))
             StatementFailed(h);
         const size_t len = std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(nameLen, 0)), 255);
         rows->columns_.push_back(ColumnOf(Narrow(name, len), type, size, digits, plans[static_cast<size_t>(c)]));
@@ -977,8 +978,9 @@ void TOdbcDriver::Fetch(SQLHSTMT h, TOdbcRows& rows, std::vector<TColumnPlan>& p
         TColumnPlan& p = plans[c];
         if (p.Width <= 0)
             p.Width = 64;
-        const SQLSMALLINT cType =
-            p.Carry == TCarry::Text ? SQL_C_WCHAR : p.Carry == TCarry::Binary ? SQL_C_BINARY : SQL_C_CHAR;
+        const SQLSMALLINT cType = p.Carry == TCarry::Text     ? SQL_C_WCHAR
+                                  : p.Carry == TCarry::Binary ? SQL_C_BINARY
+                                                              : SQL_C_CHAR;
         if (buffers[c].Data.size() < static_cast<size_t>(p.Width) * block)
             buffers[c].Data.resize(static_cast<size_t>(p.Width) * block);
         if (buffers[c].Ind.size() < block)
@@ -1021,8 +1023,9 @@ void TOdbcDriver::Fetch(SQLHSTMT h, TOdbcRows& rows, std::vector<TColumnPlan>& p
             }
             for (size_t c = bound; c < ncols; ++c) {
                 const TColumnPlan& p = plans[c];
-                const SQLSMALLINT cType =
-                    p.Carry == TCarry::Text ? SQL_C_WCHAR : p.Carry == TCarry::Binary ? SQL_C_BINARY : SQL_C_CHAR;
+                const SQLSMALLINT cType = p.Carry == TCarry::Text     ? SQL_C_WCHAR
+                                          : p.Carry == TCarry::Binary ? SQL_C_BINARY
+                                                                      : SQL_C_CHAR;
                 TOdbcRows::TCell cell;
                 bool first = true;
                 SQLWCHAR pendingHigh = 0;
@@ -1044,8 +1047,9 @@ void TOdbcDriver::Fetch(SQLHSTMT h, TOdbcRows& rows, std::vector<TColumnPlan>& p
                         first = false;
                     }
                     // A piece fills the buffer but for the terminator of a text.
-                    const size_t terminator =
-                        p.Carry == TCarry::Text ? sizeof(SQLWCHAR) : p.Carry == TCarry::Ascii ? 1 : 0;
+                    const size_t terminator = p.Carry == TCarry::Text    ? sizeof(SQLWCHAR)
+                                              : p.Carry == TCarry::Ascii ? 1
+                                                                         : 0;
                     size_t got = ind == SQL_NO_TOTAL || ind >= static_cast<SQLLEN>(chunk.size())
                                      ? chunk.size() - terminator
                                      : static_cast<size_t>(ind);
@@ -1086,10 +1090,9 @@ void TOdbcDriver::Fetch(SQLHSTMT h, TOdbcRows& rows, std::vector<TColumnPlan>& p
 }
 
 void TOdbcDriver::SetAutoCommit(bool on) {
-    const SQLRETURN r =
-        SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT,
-                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)),
-                          0);
+    const SQLRETURN r = SQLSetConnectAttr(
+        dbc_, SQL_ATTR_AUTOCOMMIT,
+        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)), 0);
     if (!Ok(r))
         Fail(SQL_HANDLE_DBC, dbc_, "Não foi possível mudar o modo de transação da conexão ODBC.");
 }

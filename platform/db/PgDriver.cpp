@@ -281,8 +281,7 @@ TPgResult TPgDriver::Checked(PGresult* raw) const {
     return res;
 }
 
-std::unique_ptr<TDbRows> TPgDriver::Execute(const std::string& sql, const std::vector<TDbBind>& params,
-                                            bool prepared) {
+std::unique_ptr<TDbRows> TPgDriver::Execute(const std::string& sql, const std::vector<TDbBind>& params, bool prepared) {
     const size_t n = params.size();
     types_.resize(n);
     values_.resize(n);

@@ -32,9 +32,7 @@ public:
     // The driver's own type code.
     unsigned NativeType() const noexcept { return nativeType_; }
 
-    bool IsNull() const noexcept {
-        return cursor_->Row >= cursor_->Rows || cursor_->Res->IsNull(cursor_->Row, index_);
-    }
+    bool IsNull() const noexcept { return cursor_->Row >= cursor_->Rows || cursor_->Res->IsNull(cursor_->Row, index_); }
     // The server's text (raw bytes for blobs), without copying; empty for NULL.
     std::string_view Text() const noexcept {
         if (cursor_->Row >= cursor_->Rows)

@@ -270,13 +270,27 @@ bool EscapaAtributo(std::string& out, std::string_view v) {
         const char* ref = nullptr;
         size_t pula = 1;
         switch (c) {
-        case '&': ref = "&amp;"; break;
-        case '<': ref = "&lt;"; break;
-        case '>': ref = "&gt;"; break;
-        case '"': ref = "&quot;"; break;
-        case '\t': ref = "&#9;"; break;
-        case '\n': ref = "&#10;"; break;
-        case '\r': ref = "&#13;"; break;
+        case '&':
+            ref = "&amp;";
+            break;
+        case '<':
+            ref = "&lt;";
+            break;
+        case '>':
+            ref = "&gt;";
+            break;
+        case '"':
+            ref = "&quot;";
+            break;
+        case '\t':
+            ref = "&#9;";
+            break;
+        case '\n':
+            ref = "&#10;";
+            break;
+        case '\r':
+            ref = "&#13;";
+            break;
         default:
             if (c >= 0x20 && c != 0xEF)
                 continue;
@@ -370,9 +384,8 @@ TLinhaXml TextosDasLinhas(const std::vector<TMemFieldDef>& defs, const std::vect
 void EscreveDocumentoArquivo(const std::string& pFileName, const std::vector<TMemFieldDef>& defs,
                              const TLinhaXml& proxima, TMemTable::TCelulaLimpa* pPrimeiraLimpa) {
     TFileStream f(pFileName, fmCreate);
-    EscreveDocumento(defs, proxima, pPrimeiraLimpa, [&](const char* p, size_t n) {
-        f.Write(p, static_cast<int64_t>(n));
-    });
+    EscreveDocumento(defs, proxima, pPrimeiraLimpa,
+                     [&](const char* p, size_t n) { f.Write(p, static_cast<int64_t>(n)); });
 }
 
 } // namespace

@@ -26,7 +26,9 @@ TCurlHandle::TCurlHandle() {
     Set(CURLOPT_SSL_VERIFYHOST, 2L);
 }
 
-TCurlHandle::~TCurlHandle() { curl_easy_cleanup(curl_); }
+TCurlHandle::~TCurlHandle() {
+    curl_easy_cleanup(curl_);
+}
 
 void TCurlHandle::Check(CURLcode code) {
     if (code != CURLE_OK)

@@ -20,7 +20,7 @@ struct TDrawOp {
     double FontSize = 10;
     bool Bold = false, Italic = false;
     double PenWidth = 0.2;
-    double Radius = 0; // rounded corners of a rectangle, millimetres
+    double Radius = 0;                          // rounded corners of a rectangle, millimetres
     std::shared_ptr<const std::string> Picture; // encoded image bytes
     // A chart: what the painter devices draw as lines and text; the others take its Picture.
     std::shared_ptr<const TReportChartDrawing> Chart;

@@ -166,10 +166,10 @@ void ReadChart(const std::string& file, const Reader& r, TReportElement& e, cons
 
 TReportElement ReadElement(const std::string& file, const Json& j, const std::string& where) {
     Reader r(file, j, where);
-    r.Allow({"kind",         "name",      "x",          "y",       "width",   "height", "text",  "pipeline",
-             "field",        "format",    "file",       "value",   "align",   "font",   "pen",   "radius", "masterFields",
-             "detailFields", "drillDown", "expanded",   "bands",   "visible", "calc",   "title", "labelField",
-             "series",       "legend",    "labelAngle", "axisStep"});
+    r.Allow({"kind",         "name",         "x",         "y",          "width",   "height",  "text", "pipeline",
+             "field",        "format",       "file",      "value",      "align",   "font",    "pen",  "radius",
+             "masterFields", "detailFields", "drillDown", "expanded",   "bands",   "visible", "calc", "title",
+             "labelField",   "series",       "legend",    "labelAngle", "axisStep"});
     if (!r.Has("kind"))
         r.Fail("falta 'kind'");
     TReportElement e;

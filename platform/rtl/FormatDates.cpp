@@ -39,8 +39,7 @@ bool StartsNoCase(std::string_view f, size_t i, std::string_view w) {
     return true;
 }
 
-void Emit(std::string& out, std::string_view f, TDateTime dt, const TPartes& t, const TFormatSettings& fs,
-          int depth) {
+void Emit(std::string& out, std::string_view f, TDateTime dt, const TPartes& t, const TFormatSettings& fs, int depth) {
     const auto [y, mo, d, h, mi, s, ms] = t;
     bool ampm = false;
     {

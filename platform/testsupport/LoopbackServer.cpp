@@ -134,7 +134,9 @@ LoopbackServer::LoopbackServer(std::function<void(LoopbackConnection&)> handler)
     acceptor_ = std::thread([this] { Accept(); });
 }
 
-LoopbackServer::~LoopbackServer() { Stop(); }
+LoopbackServer::~LoopbackServer() {
+    Stop();
+}
 
 void LoopbackServer::Accept() {
     while (!stopping_) {

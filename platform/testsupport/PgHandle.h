@@ -20,7 +20,9 @@ inline PGconn* PgHandle(const TDbConnection* conn) {
 
 // Owning pointers of a connection.
 template <class P>
-    requires requires(const P& p) { static_cast<const TDbConnection*>(p.get()); }
+requires requires(const P& p) {
+    static_cast<const TDbConnection*>(p.get());
+}
 PGconn* PgHandle(const P& conn) {
     return PgHandle(static_cast<const TDbConnection*>(conn.get()));
 }

@@ -98,7 +98,7 @@ class AdminConnection {
 public:
     explicit AdminConnection(const std::string& db)
         : conn_(PQconnectdb((ConnInfoFor(db) + " options='-c datestyle=ISO "
-                                                "-c search_path=public,dialeto,oracle,pg_catalog'")
+                                               "-c search_path=public,dialeto,oracle,pg_catalog'")
                                 .c_str())) {
         if (PQstatus(conn_) != CONNECTION_OK)
             throw std::runtime_error("cannot reach the private cluster: " + std::string(PQerrorMessage(conn_)));
@@ -202,6 +202,8 @@ PgTestDatabase::~PgTestDatabase() {
     PQfinish(conn);
 }
 
-std::string PgTestDatabase::ConnInfo() const { return ConnInfoFor(name_); }
+std::string PgTestDatabase::ConnInfo() const {
+    return ConnInfoFor(name_);
+}
 
 } // namespace korvel::test

@@ -23,7 +23,9 @@ std::string DecodeB64(const std::string& s) {
     return out;
 }
 
-bool Starts(const std::string& line, const char* cmd) { return strncasecmp(line.c_str(), cmd, strlen(cmd)) == 0; }
+bool Starts(const std::string& line, const char* cmd) {
+    return strncasecmp(line.c_str(), cmd, strlen(cmd)) == 0;
+}
 
 std::string Between(const std::string& s, char a, char b) {
     const size_t p = s.find(a), q = s.find(b, p == std::string::npos ? 0 : p + 1);
@@ -40,7 +42,9 @@ TestSmtpServer::TestSmtpServer(Mode mode) : mode_(mode) {
     server_ = std::make_unique<LoopbackServer>([this](LoopbackConnection& c) { Serve(c); });
 }
 
-TestSmtpServer::~TestSmtpServer() { server_->Stop(); }
+TestSmtpServer::~TestSmtpServer() {
+    server_->Stop();
+}
 
 void TestSmtpServer::AcceptLogin(const std::string& user, const std::string& password) {
     std::lock_guard<std::mutex> lock(mutex_);

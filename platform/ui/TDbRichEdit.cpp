@@ -6,7 +6,9 @@
 
 #include <QApplication>
 
-TDbRichEdit::TDbRichEdit(QWidget* parent) : QTextEdit(parent) { setAcceptRichText(true); }
+TDbRichEdit::TDbRichEdit(QWidget* parent) : QTextEdit(parent) {
+    setAcceptRichText(true);
+}
 
 TDbRichEdit::~TDbRichEdit() = default;
 
@@ -25,7 +27,9 @@ void TDbRichEdit::SetDataField(TDataSet* dataSet, const std::string& fieldName) 
     Refresh();
 }
 
-TField* TDbRichEdit::Field() const { return dataSet_ ? dataSet_->FindField(fieldName_) : nullptr; }
+TField* TDbRichEdit::Field() const {
+    return dataSet_ ? dataSet_->FindField(fieldName_) : nullptr;
+}
 
 void TDbRichEdit::Refresh() {
     if (refreshing_)

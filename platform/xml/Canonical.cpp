@@ -15,12 +15,18 @@ struct TMode {
 
 TMode ModeOf(TCanonicalForm form) {
     switch (form) {
-    case TCanonicalForm::C14N10: return {XML_C14N_1_0, 0};
-    case TCanonicalForm::C14N10Comments: return {XML_C14N_1_0, 1};
-    case TCanonicalForm::ExcC14N10: return {XML_C14N_EXCLUSIVE_1_0, 0};
-    case TCanonicalForm::ExcC14N10Comments: return {XML_C14N_EXCLUSIVE_1_0, 1};
-    case TCanonicalForm::C14N11: return {XML_C14N_1_1, 0};
-    case TCanonicalForm::C14N11Comments: return {XML_C14N_1_1, 1};
+    case TCanonicalForm::C14N10:
+        return {XML_C14N_1_0, 0};
+    case TCanonicalForm::C14N10Comments:
+        return {XML_C14N_1_0, 1};
+    case TCanonicalForm::ExcC14N10:
+        return {XML_C14N_EXCLUSIVE_1_0, 0};
+    case TCanonicalForm::ExcC14N10Comments:
+        return {XML_C14N_EXCLUSIVE_1_0, 1};
+    case TCanonicalForm::C14N11:
+        return {XML_C14N_1_1, 0};
+    case TCanonicalForm::C14N11Comments:
+        return {XML_C14N_1_1, 1};
     }
     return {XML_C14N_1_0, 0};
 }
@@ -29,9 +35,8 @@ TMode ModeOf(TCanonicalForm form) {
 // nodes by their element).
 int InSubtree(void* userData, xmlNodePtr node, xmlNodePtr parent) {
     auto* root = static_cast<xmlNodePtr>(userData);
-    xmlNodePtr n = (node == nullptr || node->type == XML_NAMESPACE_DECL || node->type == XML_ATTRIBUTE_NODE)
-                       ? parent
-                       : node;
+    xmlNodePtr n =
+        (node == nullptr || node->type == XML_NAMESPACE_DECL || node->type == XML_ATTRIBUTE_NODE) ? parent : node;
     while (n != nullptr && n != root)
         n = n->parent;
     return n != nullptr ? 1 : 0;

@@ -6,9 +6,9 @@
 #include <vector>
 
 enum class TCanonicalForm {
-    C14N10,          // inclusive C14N 1.0
-    C14N10Comments,  // inclusive C14N 1.0 with comments
-    ExcC14N10,       // exclusive C14N 1.0
+    C14N10,         // inclusive C14N 1.0
+    C14N10Comments, // inclusive C14N 1.0 with comments
+    ExcC14N10,      // exclusive C14N 1.0
     ExcC14N10Comments,
     C14N11,
     C14N11Comments,

@@ -62,8 +62,7 @@ void TXMLGroupReader::SetArquivo(std::string text) {
     FLevels.assign(1, TLevel{0, FText.size(), 0, 0});
 }
 
-bool TXMLGroupReader::Locate(const std::string& name, int occurrence, size_t begin, size_t end,
-                             TLevel& found) const {
+bool TXMLGroupReader::Locate(const std::string& name, int occurrence, size_t begin, size_t end, TLevel& found) const {
     size_t pos = begin;
     for (int n = 1;; ++n) {
         size_t at = FindStartTag(FText, name, pos, end);
@@ -135,8 +134,8 @@ std::string TXMLGroupReader::GroupAttribute(const std::string& name) const {
     std::string tag = FText.substr(l.TagBegin, l.TagEnd - l.TagBegin);
     size_t pos = 0;
     while ((pos = tag.find(name, pos)) != std::string::npos) {
-        bool startOk = pos > 0 && (tag[pos - 1] == ' ' || tag[pos - 1] == '\t' || tag[pos - 1] == '\r' ||
-                                   tag[pos - 1] == '\n');
+        bool startOk =
+            pos > 0 && (tag[pos - 1] == ' ' || tag[pos - 1] == '\t' || tag[pos - 1] == '\r' || tag[pos - 1] == '\n');
         size_t after = pos + name.size();
         while (after < tag.size() && (tag[after] == ' ' || tag[after] == '\t'))
             ++after;
@@ -202,7 +201,7 @@ std::string TXMLGroupReader::DecodeContent(const std::string& raw) {
                     bool ok = ent.size() > (hex ? 2u : 1u);
                     for (size_t k = hex ? 2 : 1; ok && k < ent.size(); ++k) {
                         char c = ent[k];
-                        int d = c >= '0' && c <= '9'   ? c - '0'
+                        int d = c >= '0' && c <= '9'          ? c - '0'
                                 : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
                                 : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
                                                               : -1;

@@ -35,8 +35,8 @@ public:
     // A field that is present but does not fit its form raises EConvertError naming the field.
     int ReadInteger(const std::string& name) const;
     int64_t ReadInt64(const std::string& name) const;
-    Currency ReadCurrency(const std::string& name) const; // "." decimal separator
-    bool ReadBoolean(const std::string& name) const;      // true/false in any case, or a number
+    Currency ReadCurrency(const std::string& name) const;  // "." decimal separator
+    bool ReadBoolean(const std::string& name) const;       // true/false in any case, or a number
     TDateTime ReadDate(const std::string& name) const;     // yyyy-mm-dd
     TDateTime ReadDateTime(const std::string& name) const; // yyyy-mm-ddThh:nn:ss, a zone suffix ignored
 

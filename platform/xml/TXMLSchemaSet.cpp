@@ -87,8 +87,8 @@ std::shared_ptr<const TXMLSchemaSet> TXMLSchemaSet::Load(const std::string& main
     impl->Schema = xmlSchemaParse(parser);
     xmlSchemaFreeParserCtxt(parser);
     if (!files.Refused().empty())
-        throw EXMLError("O esquema \"" + mainXsdPath + "\" pede um recurso fora do disco, recusado: " +
-                        Trimmed(files.Refused().c_str()));
+        throw EXMLError("O esquema \"" + mainXsdPath +
+                        "\" pede um recurso fora do disco, recusado: " + Trimmed(files.Refused().c_str()));
     if (impl->Schema == nullptr || !errors.empty())
         throw EXMLError("Erro ao ler o esquema \"" + mainXsdPath + "\"" + (errors.empty() ? "" : ": " + errors));
     std::shared_ptr<const TXMLSchemaSet> set(new TXMLSchemaSet(key, std::move(impl)));

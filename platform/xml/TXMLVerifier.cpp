@@ -137,16 +137,22 @@ TXMLVerifyResult TXMLVerifier::Verify(const TXMLDocument& document, const std::s
     }
 
     // Same-document references only, and only the transforms these signatures use.
-    ctx->enabledReferenceUris = static_cast<xmlSecTransformUriType>(xmlSecTransformUriTypeEmpty |
-                                                                    xmlSecTransformUriTypeSameDocument);
+    ctx->enabledReferenceUris =
+        static_cast<xmlSecTransformUriType>(xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument);
     ctx->keyInfoReadCtx.retrievalMethodCtx.enabledUris = xmlSecTransformUriTypeSameDocument;
-    const xmlSecTransformId referenceTransforms[] = {
-        xmlSecTransformEnvelopedId,        xmlSecTransformInclC14NId,      xmlSecTransformInclC14NWithCommentsId,
-        xmlSecTransformInclC14N11Id,       xmlSecTransformInclC14N11WithCommentsId, xmlSecTransformExclC14NId,
-        xmlSecTransformExclC14NWithCommentsId, xmlSecTransformSha1Id,      xmlSecTransformSha256Id};
+    const xmlSecTransformId referenceTransforms[] = {xmlSecTransformEnvelopedId,
+                                                     xmlSecTransformInclC14NId,
+                                                     xmlSecTransformInclC14NWithCommentsId,
+                                                     xmlSecTransformInclC14N11Id,
+                                                     xmlSecTransformInclC14N11WithCommentsId,
+                                                     xmlSecTransformExclC14NId,
+                                                     xmlSecTransformExclC14NWithCommentsId,
+                                                     xmlSecTransformSha1Id,
+                                                     xmlSecTransformSha256Id};
     const xmlSecTransformId signatureTransforms[] = {
-        xmlSecTransformInclC14NId,   xmlSecTransformInclC14NWithCommentsId, xmlSecTransformInclC14N11Id,
-        xmlSecTransformInclC14N11WithCommentsId, xmlSecTransformExclC14NId, xmlSecTransformExclC14NWithCommentsId,
+        xmlSecTransformInclC14NId,   xmlSecTransformInclC14NWithCommentsId,
+        xmlSecTransformInclC14N11Id, xmlSecTransformInclC14N11WithCommentsId,
+        xmlSecTransformExclC14NId,   xmlSecTransformExclC14NWithCommentsId,
         xmlSecTransformRsaSha1Id,    xmlSecTransformRsaSha256Id};
     for (xmlSecTransformId id : referenceTransforms)
         if (xmlSecDSigCtxEnableReferenceTransform(ctx, id) < 0)

@@ -20,23 +20,25 @@ int cupomat::Korvel_FI_ArquivoMF(CText pArquivo, CText pInicial, CText pFinal) {
                    [&] { return ::Korvel_FI_ArquivoMF(ExportArg(pArquivo), ExportArg(pInicial), ExportArg(pFinal)); });
 }
 
-int cupomat::Korvel_FI_ArquivoMFD(CText pArquivo, CText pInicial, CText pFinal, CText pTipo, CText pUsuario, int pGeracao) {
+int cupomat::Korvel_FI_ArquivoMFD(CText pArquivo, CText pInicial, CText pFinal, CText pTipo, CText pUsuario,
+                                  int pGeracao) {
     return Exporta("Korvel_FI_ArquivoMFD", 0, [&] {
         return ::Korvel_FI_ArquivoMFD(ExportArg(pArquivo), ExportArg(pInicial), ExportArg(pFinal), ExportArg(pTipo),
-                                    ExportArg(pUsuario), pGeracao);
+                                      ExportArg(pUsuario), pGeracao);
     });
 }
 
-int cupomat::Korvel_FI_FormatoDadosMFD(CText pOrigem, CText pDestino, CText pFormato, CText pTipo, CText pInicial, CText pFinal,
-                          CText) {
+int cupomat::Korvel_FI_FormatoDadosMFD(CText pOrigem, CText pDestino, CText pFormato, CText pTipo, CText pInicial,
+                                       CText pFinal, CText) {
     return Exporta("Korvel_FI_FormatoDadosMFD", -1, [&] {
-        return ::Korvel_FI_FormatoDadosMFD(ExportArg(pOrigem), ExportArg(pDestino), ExportArg(pFormato), ExportArg(pTipo),
-                                         ExportArg(pInicial), ExportArg(pFinal));
+        return ::Korvel_FI_FormatoDadosMFD(ExportArg(pOrigem), ExportArg(pDestino), ExportArg(pFormato),
+                                           ExportArg(pTipo), ExportArg(pInicial), ExportArg(pFinal));
     });
 }
 
 int cupomat::Korvel_GeraRegistrosTipoE(CText pTipo, CText pArquivo, CText pInicial, CText pFinal) {
     return Exporta("Korvel_GeraRegistrosTipoE", -1, [&] {
-        return ::Korvel_GeraRegistrosTipoE(ExportArg(pTipo), ExportArg(pArquivo), ExportArg(pInicial), ExportArg(pFinal));
+        return ::Korvel_GeraRegistrosTipoE(ExportArg(pTipo), ExportArg(pArquivo), ExportArg(pInicial),
+                                           ExportArg(pFinal));
     });
 }

@@ -16,7 +16,8 @@ int cupomat::Korvel_FI_AbreComprovanteNaoFiscalVinculado(CText pForma, CText pVa
     });
 }
 
-int cupomat::Korvel_FI_AbreComprovanteNaoFiscalVinculadoMFD(CText pForma, CText pValor, CText, CText pDocumento, CText pNome, CText pEndereco) {
+int cupomat::Korvel_FI_AbreComprovanteNaoFiscalVinculadoMFD(CText pForma, CText pValor, CText, CText pDocumento,
+                                                            CText pNome, CText pEndereco) {
     return Exporta("Korvel_FI_AbreComprovanteNaoFiscalVinculadoMFD", 0, [&] {
         return ::Korvel_FI_AbreComprovanteNaoFiscalVinculadoMFD(
             ExportArg(pForma), ExportArg(pValor), ExportArg(pDocumento), ExportArg(pNome), ExportArg(pEndereco));
@@ -54,7 +55,8 @@ int cupomat::Korvel_FI_AbreRelatorioGerencialMFD(CText pIndice) {
 }
 
 int cupomat::Korvel_FI_RelatorioGerencial(CText pTexto) {
-    return Exporta("Korvel_FI_RelatorioGerencial", 0, [&] { return ::Korvel_FI_RelatorioGerencial(ExportArg(pTexto)); });
+    return Exporta("Korvel_FI_RelatorioGerencial", 0,
+                   [&] { return ::Korvel_FI_RelatorioGerencial(ExportArg(pTexto)); });
 }
 
 int cupomat::Korvel_FI_FechaRelatorioGerencial() {
@@ -100,11 +102,11 @@ int cupomat::Korvel_FI_ReducaoZImpAntiga(CText pData, CText pHora) {
 
 #define KORVEL_LEITURA2(nome)                                                                                          \
     int cupomat::nome(CText a, CText b) {                                                                              \
-        return Exporta(#nome, 0, [&] { return ::nome(ExportArg(a), ExportArg(b)); });                                 \
+        return Exporta(#nome, 0, [&] { return ::nome(ExportArg(a), ExportArg(b)); });                                  \
     }
 #define KORVEL_LEITURA3(nome)                                                                                          \
     int cupomat::nome(CText a, CText b, CText c) {                                                                     \
-        return Exporta(#nome, 0, [&] { return ::nome(ExportArg(a), ExportArg(b), ExportArg(c)); });                   \
+        return Exporta(#nome, 0, [&] { return ::nome(ExportArg(a), ExportArg(b), ExportArg(c)); });                    \
     }
 KORVEL_LEITURA2(Korvel_FI_LeituraMemoriaFiscalData)
 KORVEL_LEITURA3(Korvel_FI_LeituraMemoriaFiscalDataMFD)

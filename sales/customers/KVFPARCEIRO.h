@@ -623,8 +623,8 @@ public:
     // The linked partner, the default indicator and the guarantor (branch, code and name), the billing form that
     // depends on the link, and the cheque-limit switches.
     TMappedComboBox *edFilVin = nullptr, *edFilgui = nullptr, *cb_FilFia = nullptr, *DBGLOBAL = nullptr;
-    QLineEdit *edCodVin = nullptr, *edCodgui = nullptr, *cd_CodFia = nullptr, *edNomVin = nullptr,
-              *edNomGui = nullptr, *ed_fiador = nullptr;
+    QLineEdit *edCodVin = nullptr, *edCodgui = nullptr, *cd_CodFia = nullptr, *edNomVin = nullptr, *edNomGui = nullptr,
+              *ed_fiador = nullptr;
     QToolButton *btCodVin = nullptr, *btCodgui = nullptr, *btCodFia = nullptr;
     QCheckBox *DBNAODIV = nullptr, *DBISECHE = nullptr;
     TDbEdit* ed_limiteche = nullptr;

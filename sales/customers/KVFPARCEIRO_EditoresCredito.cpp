@@ -175,8 +175,8 @@ void TfrmParceiro::MontaEditoresContaCorrente() {
     };
 
     // the panel may sit in an inner tab of the page: it is centred in whatever holds it
-    QWidget* dono = PnlFinanceiro && PnlFinanceiro->parentWidget() ? PnlFinanceiro->parentWidget()
-                                                                    : Paginas[pgFinanceiro];
+    QWidget* dono =
+        PnlFinanceiro && PnlFinanceiro->parentWidget() ? PnlFinanceiro->parentWidget() : Paginas[pgFinanceiro];
     new TAoRedimensionarPagina(dono, [this] { Ficha3Resize(); });
 }
 

@@ -6,13 +6,13 @@
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/EventGuard.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/Sessao.h"
 #include "sales/shell/uTreeViewKorvel.h"
-#include "platform/ui/EventGuard.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -213,9 +213,8 @@ void TfrmParceiro::AjustaModoEdicao(bool pEdicao) {
         DBEDICRE->setEnabled(true);
     }
     QWidget* papeis = cBoxRelacoes.front()->parentWidget();
-    std::vector<QWidget*> janela{DBFLGTIP, DBESTCIV, DBCODSEX, DBPOREMP, DBTIPEMP, DBDATOPE, DBDATNAS,
-                                 DBCODCRC, DBNUMDOC, EditDoc,  DBINSEST, DBID_DAT, DBID_ORG, DBID_EST,
-                                 IMGCLI};
+    std::vector<QWidget*> janela{DBFLGTIP, DBESTCIV, DBCODSEX, DBPOREMP, DBTIPEMP, DBDATOPE, DBDATNAS, DBCODCRC,
+                                 DBNUMDOC, EditDoc,  DBINSEST, DBID_DAT, DBID_ORG, DBID_EST, IMGCLI};
     for (const char* n : {"dbCONBOL", "DBNOMTRA", "edFilVin", "edCodVin", "edCodExt", "DBCATEGORIA1", "DBCATEGORIA2",
                           "DBCATEGORIA3", "cbRepas"})
         janela.push_back(achado(n));

@@ -113,8 +113,7 @@ bool TfrmParceiro::DefineUsuarioProspeccao(const std::string& pApelido) {
 }
 
 void TfrmParceiro::cb_UsuPPExit() {
-    if (!Trim(cb_UsuPP->currentText().toStdString()).empty() || !dm.Clientes.Active() ||
-        dm.Clientes.RecordCount() == 0)
+    if (!Trim(cb_UsuPP->currentText().toStdString()).empty() || !dm.Clientes.Active() || dm.Clientes.RecordCount() == 0)
         return;
     EditaCliente();
     dm.Clientes.FieldByName("PP_COD").Clear();

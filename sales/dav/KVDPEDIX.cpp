@@ -256,8 +256,7 @@ TdmPedix::TdmPedix(TDbConnection* pConexao)
     // The screen reopens these for every DAV and every change of price table or tax branch: their planning
     // outweighs reading the rows, so each text is planned once per session.
     for (TDbDataSet* ds :
-         {&qr_Pedido, &qr_Item, &qr_IORXDET, &qr_Detalhe, &qr_Tarefas, &qr_DetalheCelulas, &qr_KITXGRA,
-          &qr_Promocao})
+         {&qr_Pedido, &qr_Item, &qr_IORXDET, &qr_Detalhe, &qr_Tarefas, &qr_DetalheCelulas, &qr_KITXGRA, &qr_Promocao})
         ds->SetAutoPrepare(true);
 
     // Selections opened as declared.

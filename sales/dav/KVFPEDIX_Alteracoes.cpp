@@ -80,8 +80,7 @@ void TfrmPedix::gd_ItemFieldChanged(TField& Field) {
         if (Texto(dm.qr_CFG, "ALTERA_PRECO_ORC_SEPARADO") == "F" && VerRegSepara(codFil, numPed, tipPed, numIte))
             return recusa("Não é permitido alterar um item com separação.", 1);
         if (Texto(itens, "VINCULO_COMPRA") == "T")
-            return recusa("Não é permitido alterar um item com encomenda recebida. Apenas é permitido cancela-lo.",
-                          1);
+            return recusa("Não é permitido alterar um item com encomenda recebida. Apenas é permitido cancela-lo.", 1);
         if (Texto(itens, "FLGEST") == "C")
             return recusa("Não é permitido alterar um item cancelado.", 1);
         if (DavImpresso)
@@ -107,8 +106,8 @@ void TfrmPedix::gd_ItemFieldChanged(TField& Field) {
                 return;
         }
         // 6.
-        if (Entre(nome, {"TAXDES", "VLRDES", "VLRITE", "VLRCUS", "TOTDES", "MONTAR", "FILRES", "TARPREVIR",
-                         "COBRARVIR", "VLRDES_DESC", "VLRDES_ACRE", "NUMLOT"}) &&
+        if (Entre(nome, {"TAXDES", "VLRDES", "VLRITE", "VLRCUS", "TOTDES", "MONTAR", "FILRES", "TARPREVIR", "COBRARVIR",
+                         "VLRDES_DESC", "VLRDES_ACRE", "NUMLOT"}) &&
             R4(Numero(itens, "QTDITE")) == 0)
             return recusa("É necessário informar primeiramente a quantidade do item.", 2);
         if (!RegrasCampoItem(nome))
@@ -218,8 +217,8 @@ bool TfrmPedix::ConfereQuantidade(TField& Field) {
             return recusa("Valor unitário deve ser maior que zero.", 2);
     }
     // 4.4
-    const std::string filMat = Texto(itens, "FILMAT"), codMat = Texto(itens, "CODMAT"),
-                      codCor = Texto(itens, "CODCOR"), codTam = Texto(itens, "CODTAM");
+    const std::string filMat = Texto(itens, "FILMAT"), codMat = Texto(itens, "CODMAT"), codCor = Texto(itens, "CODCOR"),
+                      codTam = Texto(itens, "CODTAM");
     if (AbreComponentesItem(filMat, codMat, true, Texto(itens, "SEQTIN"), Texto(itens, "FILTIN"), codTam, codCor) ||
         (Trim(Texto(itens, "NUMFOR")).empty() && sessao.VLDESTEXT) || Trim(Texto(itens, "TIPPRO")) == "1")
         return true;
@@ -227,18 +226,18 @@ bool TfrmPedix::ConfereQuantidade(TField& Field) {
     const int codMul = itens.FieldByName("CODMUL").AsInteger();
     const double demandada = QuantidadeOutrosItens(filMat, codMat, codCor, codTam, filRes, codMul,
                                                    itens.FieldByName("NUMITE").AsInteger(), q, "", "");
-    const double disponivel =
-        ObtemSaldoKit(dmGeral().Db, filMat, codMat, false, sessao.VLDESTEXT, Texto(itens, "TIPPED"),
-                      Texto(itens, "NUMPED"), Texto(itens, "CODFIL"), Texto(itens, "NUMFOR"), filRes, codTam, codMul,
-                      codCor);
+    const double disponivel = ObtemSaldoKit(dmGeral().Db, filMat, codMat, false, sessao.VLDESTEXT,
+                                            Texto(itens, "TIPPED"), Texto(itens, "NUMPED"), Texto(itens, "CODFIL"),
+                                            Texto(itens, "NUMFOR"), filRes, codTam, codMul, codCor);
     if (R4(disponivel - demandada) < 0 && sessao.VALIDA_ESTOQUE_PEDIX && Texto(itens, "VALEST") == "T" &&
         Texto(itens, "TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda)) {
         bool volta = true;
         if (!Trim(filRes).empty()) {
             const std::string pergunta =
-                codMul != 0 ? "Não existe estoque suficiente para esta quantidade neste produto em " +
-                                  Texto(itens, "DESMUL") + ". Continuar?"
-                            : std::string("Não existe estoque suficiente para esta quantidade neste produto. Continuar?");
+                codMul != 0
+                    ? "Não existe estoque suficiente para esta quantidade neste produto em " + Texto(itens, "DESMUL") +
+                          ". Continuar?"
+                    : std::string("Não existe estoque suficiente para esta quantidade neste produto. Continuar?");
             volta = ExibeMensagem(pergunta, "Confirmação", TTipoMensagem::SimNao) != idYes;
         } else {
             ExibeMensagem("É necessário escolher a filial de reserva para realizar o cálculo do estoque.", "Aviso",
@@ -377,8 +376,8 @@ bool TfrmPedix::AplicaQuantidade(bool& pAbreObservacao) {
                 if (EhReferenciaPadraoTinta(Texto(itens, "REFPRO"))) {
                     std::string filPre, codPre;
                     TabelaUtilizada(filPre, codPre);
-                    InsereProducaoTinta(ConsultaPrecoTinta(Texto(itens, "FILTIN"), Texto(itens, "SEQTIN"), filPre,
-                                                           codPre));
+                    InsereProducaoTinta(
+                        ConsultaPrecoTinta(Texto(itens, "FILTIN"), Texto(itens, "SEQTIN"), filPre, codPre));
                     AplicaAtualizacoesTinta();
                 }
                 lotePreco(false);
@@ -631,17 +630,16 @@ bool TfrmPedix::RegraFilialReserva() {
         }
     }
     // 13.3
-    const std::string filMat = Texto(itens, "FILMAT"), codMat = Texto(itens, "CODMAT"),
-                      codCor = Texto(itens, "CODCOR"), codTam = Texto(itens, "CODTAM");
+    const std::string filMat = Texto(itens, "FILMAT"), codMat = Texto(itens, "CODMAT"), codCor = Texto(itens, "CODCOR"),
+                      codTam = Texto(itens, "CODTAM");
     if (!AbreComponentesItem(filMat, codMat, true, Texto(itens, "SEQTIN"), Texto(itens, "FILTIN"), codTam, codCor)) {
         const int codMul = itens.FieldByName("CODMUL").AsInteger();
         const double demandada =
             QuantidadeOutrosItens(filMat, codMat, codCor, codTam, filRes, codMul,
                                   itens.FieldByName("NUMITE").AsInteger(), Numero(itens, "QTDITE"), "", "");
-        const double disponivel =
-            ObtemSaldoKit(dmGeral().Db, filMat, codMat, false, sessao.VLDESTEXT, Texto(itens, "TIPPED"),
-                          Texto(itens, "NUMPED"), Texto(itens, "CODFIL"), Texto(itens, "NUMFOR"), filRes, codTam,
-                          codMul, codCor);
+        const double disponivel = ObtemSaldoKit(dmGeral().Db, filMat, codMat, false, sessao.VLDESTEXT,
+                                                Texto(itens, "TIPPED"), Texto(itens, "NUMPED"), Texto(itens, "CODFIL"),
+                                                Texto(itens, "NUMFOR"), filRes, codTam, codMul, codCor);
         if (R4(disponivel - demandada) < 0 && sessao.VALIDA_ESTOQUE_PEDIX && Texto(itens, "VALEST") == "T" &&
             Texto(itens, "TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda))
             ExibeMensagem("Não existe estoque suficiente para este produto nesta filial (filial reserva).", "Aviso",
@@ -667,4 +665,3 @@ void TfrmPedix::RegraHoraItem(const char* pCampo, const char* pMinutos, const ch
     if (Texto(itens, "INSTAR") != "T")
         Escreve(itens, "INSTAR", "U");
 }
-

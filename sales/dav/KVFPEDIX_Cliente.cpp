@@ -158,10 +158,10 @@ void TfrmPedix::cb_CodCliExit() {
             AtualizaAtributosFiscaisItem(itens, detalhe);
             // a read-only column of the grid, written by the program
             EscreveCampo(itens, "SUBTSF",
-                         Variant(PercentualSubstituicao(Campo(detalhe, "CLASS1"), Campo(detalhe, "CLASS2"),
-                                                        Campo(detalhe, "CLASS3"), Campo(detalhe, "CLASS4"),
-                                                        Campo(detalhe, "DEPART"), Campo(cab, "CATEG1"),
-                                                        Campo(cab, "CATEG2"), Campo(cab, "CATEG3"), Campo(cab, "CODFIL"))));
+                         Variant(PercentualSubstituicao(
+                             Campo(detalhe, "CLASS1"), Campo(detalhe, "CLASS2"), Campo(detalhe, "CLASS3"),
+                             Campo(detalhe, "CLASS4"), Campo(detalhe, "DEPART"), Campo(cab, "CATEG1"),
+                             Campo(cab, "CATEG2"), Campo(cab, "CATEG3"), Campo(cab, "CODFIL"))));
             PostaSeEditando(itens);
         }
     }
@@ -389,11 +389,11 @@ void TfrmPedix::AtualizaParceiro(const std::string& FilCli, const std::string& C
             if (Campo(itens, "FLGEST") == "C")
                 continue;
             itens.Edit();
-            EscreveCampo(itens, "SUBTSF",
-                         Variant(PercentualSubstituicao(Campo(itens, "CLASS1"), Campo(itens, "CLASS2"),
-                                                        Campo(itens, "CLASS3"), Campo(itens, "CLASS4"),
-                                                        Campo(itens, "DEPART"), Campo(cab, "CATEG1"),
-                                                        Campo(cab, "CATEG2"), Campo(cab, "CATEG3"), Campo(cab, "CODFIL"))));
+            EscreveCampo(
+                itens, "SUBTSF",
+                Variant(PercentualSubstituicao(Campo(itens, "CLASS1"), Campo(itens, "CLASS2"), Campo(itens, "CLASS3"),
+                                               Campo(itens, "CLASS4"), Campo(itens, "DEPART"), Campo(cab, "CATEG1"),
+                                               Campo(cab, "CATEG2"), Campo(cab, "CATEG3"), Campo(cab, "CODFIL"))));
             itens.Post();
         }
     }

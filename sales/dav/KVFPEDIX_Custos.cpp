@@ -24,9 +24,9 @@
 
 namespace {
 
+using campos_linha::Numero;
 using campos_linha::R4;
 using campos_linha::Texto;
-using campos_linha::Numero;
 
 void EmEdicao(TDataSet& d) {
     if (d.State() != dsEdit && d.State() != dsInsert)

@@ -38,9 +38,9 @@
 
 namespace {
 
+using campos_linha::Numero;
 using campos_linha::R4;
 using campos_linha::Texto;
-using campos_linha::Numero;
 
 void Escreve(TDataSet& d, const char* campo, const Variant& valor) {
     if (d.State() != dsEdit && d.State() != dsInsert)

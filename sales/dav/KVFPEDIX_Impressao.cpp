@@ -162,8 +162,8 @@ void TfrmPedix::ImprimeRelatorio(int pModo, bool pEdicaoFormato) {
     if (!dm.qr_CFG.Active())
         dm.qr_CFG.Open();
     const std::string filCli = Campo(cab, "FILCLI"), codCli = Campo(cab, "CODCLI");
-    const bool consumidor = !dm.qr_CFG.IsEmpty() && filCli == Campo(dm.qr_CFG, "VC_FILCLI") &&
-                            codCli == Campo(dm.qr_CFG, "VC_CODCLI");
+    const bool consumidor =
+        !dm.qr_CFG.IsEmpty() && filCli == Campo(dm.qr_CFG, "VC_FILCLI") && codCli == Campo(dm.qr_CFG, "VC_CODCLI");
     TDbDataSet& indicadores = dm.qr_ind_cli;
     indicadores.Close();
     indicadores.SQL().SetText("SELECT * FROM TV_IND_CLI WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI" +

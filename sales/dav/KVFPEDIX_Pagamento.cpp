@@ -175,10 +175,8 @@ int PaginaPedida(QTabWidget& pFichario, QObject* pObjeto, QEvent* pEvento) {
 void TfrmPedix::LigaPagamento() {
     TDataSet* cab = &dmPedix().qr_Pedido;
     const std::pair<QLineEdit*, std::pair<const char*, void (TfrmPedix::*)()>> caixas[] = {
-        {ed_Entrada, {"SINAL", &TfrmPedix::ed_EntradaExit}},
-        {ed_Vezes, {"QTDPAR", &TfrmPedix::ed_VezesExit}},
-        {ed_Saldo, {"VLRPAR", &TfrmPedix::ed_SaldoExit}},
-        {ed_PriPar, {"DATPRI", &TfrmPedix::ed_PriParExit}},
+        {ed_Entrada, {"SINAL", &TfrmPedix::ed_EntradaExit}}, {ed_Vezes, {"QTDPAR", &TfrmPedix::ed_VezesExit}},
+        {ed_Saldo, {"VLRPAR", &TfrmPedix::ed_SaldoExit}},    {ed_PriPar, {"DATPRI", &TfrmPedix::ed_PriParExit}},
         {ed_SegPar, {"DATSEG", &TfrmPedix::ed_SegParExit}},
     };
     for (auto [caixa, ligacao] : caixas) {

@@ -77,9 +77,9 @@ double Comissao(double percom, double valor) {
 constexpr std::initializer_list<const char*> kCamposDigitados = {"NUMSER", "CDIMEI", "OBSERV"};
 
 // Columns the seller never edits.
-constexpr std::initializer_list<const char*> kCamposFixosGrade = {
-    "VALSAD", "VALIDADE", "VALSADORI", "PERSADORI", "NUMSEQ", "FLGEST",
-    "NUMITE", "PERIOF",   "FLGPES",    "DOM_FLGPES", "VLRIOF"};
+constexpr std::initializer_list<const char*> kCamposFixosGrade = {"VALSAD", "VALIDADE",   "VALSADORI", "PERSADORI",
+                                                                  "NUMSEQ", "FLGEST",     "NUMITE",    "PERIOF",
+                                                                  "FLGPES", "DOM_FLGPES", "VLRIOF"};
 
 // A text of the suggestion list split into its 17 fields (1 to 17; 0 unused).
 struct TServicoSugerido {
@@ -104,8 +104,8 @@ struct TCampoSugestao {
 };
 
 constexpr TCampoSugestao kCamposSugestao[] = {
-    {2, "VALSADORI"}, {3, "PERSADORI"}, {4, "CODSAD"},  {5, "VALIDA"},  {6, "TIPVAL"},
-    {7, "DATINI"},    {8, "DATFIM"},    {11, "ACRMAX"}, {12, "DESMIN"}, {13, "PERIOF"},
+    {2, "VALSADORI"}, {3, "PERSADORI"}, {4, "CODSAD"},       {5, "VALIDA"},  {6, "TIPVAL"},
+    {7, "DATINI"},    {8, "DATFIM"},    {11, "ACRMAX"},      {12, "DESMIN"}, {13, "PERIOF"},
     {14, "FILSAD"},   {15, "SEQSAD"},   {16, "PERCOM_DSAD"}, {17, "CODSEG"},
 };
 
@@ -499,8 +499,7 @@ void TfrmPedix::InsereServicosAdicionais(const std::vector<std::string>& pLista)
             for (int i = 0; i < linhas; ++i) {
                 q.Append();
                 for (const TCampoSugestao& c : kCamposSugestao)
-                    EscreveTexto(q, c.Coluna,
-                                 c.Indice == 15 ? PreencheEsquerda(Trim(s[15]), 10) : Trim(s[c.Indice]));
+                    EscreveTexto(q, c.Coluna, c.Indice == 15 ? PreencheEsquerda(Trim(s[15]), 10) : Trim(s[c.Indice]));
                 EscreveTexto(q, "VALIDADE", s[10] + " - " + s[9]);
                 EscreveTexto(q, "FLGEST", "A");
                 EscreveTexto(q, "CODFIL", Campo(cab, "CODFIL"));

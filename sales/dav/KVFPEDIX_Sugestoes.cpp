@@ -25,11 +25,11 @@
 #include <QAction>
 #include <QDialog>
 #include <QPlainTextEdit>
-#include <QTimer>
-#include <QToolButton>
 #include <QStringList>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 bool TfrmPedix::InterpretaCodigoDigitado(const std::string& pTexto, std::string& Quantidade, std::string& Valor,
@@ -270,10 +270,8 @@ public:
                                    CODFIL, 0);
     }
     double QuantidadeVendidaPromocao(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
-                                     const std::string& CODTAM, TDateTime Desde,
-                                     const std::string& CODFIL) override {
-        return tela_.QuantidadeVendidaPromocao(FILMAT, CODMAT, CODCOR, CODTAM, Desde, CODFIL, "", "", 0, "", "",
-                                               false);
+                                     const std::string& CODTAM, TDateTime Desde, const std::string& CODFIL) override {
+        return tela_.QuantidadeVendidaPromocao(FILMAT, CODMAT, CODCOR, CODTAM, Desde, CODFIL, "", "", 0, "", "", false);
     }
     bool PromocaoDisponivel(double Cota, double Quantidade, double Vendida) override {
         return TfrmPedix::PromocaoDisponivel(Cota, Quantidade, Vendida);
@@ -283,9 +281,8 @@ public:
     void EntradaCodigo(QObject* pOrigem) override { tela_.ed_CodigoExit(pOrigem); }
     void PermiteInserirItens() override { tela_.gd_Item->AllowInsert = true; }
     int ResultadoBuscaReferencia() override { return tela_.ResultadoEntrada; }
-    void AtualizaGridItens(const std::string& REFPRO, const std::string& FILMAT, const std::string& CODMAT,
-                           int CODCOR, int CODTAM, const std::string& FILPRE, const std::string& CODPRE,
-                           double QTDITE) override {
+    void AtualizaGridItens(const std::string& REFPRO, const std::string& FILMAT, const std::string& CODMAT, int CODCOR,
+                           int CODTAM, const std::string& FILPRE, const std::string& CODPRE, double QTDITE) override {
         tela_.AtualizaGridItens(REFPRO, FILMAT, CODMAT, CODCOR, CODTAM, FILPRE, CODPRE, QTDITE, false, 0, 0, 0, "", "",
                                 "", "", "", "", "", "");
     }

@@ -384,4 +384,3 @@ void TfrmPedix::CalculaCalcFields() {
     }
     EscreveLogPedido("CalculaCalcFields", "2");
 }
-

@@ -72,8 +72,8 @@ void Solicita(TfrmPedix& pTela, R pRegra, const std::vector<std::string>& pPecas
               const TfrmPedix::TCelulaProduto& pCelula = {}, double pTaxa = 0) {
     const TSolicitacaoAutorizacao& s = SolicitacaoAutorizacao(pRegra);
     const TfrmPedix::TCelulaProduto celula = s.Produto ? pCelula : TfrmPedix::TCelulaProduto{};
-    pTela.AdicionaErro(MensagemAutorizacao(pRegra, pPecas), celula.FILMAT, celula.CODMAT, celula.CODCOR,
-                       celula.CODTAM, s.Tipo, pTela.AutorizacoesPedido, pTaxa);
+    pTela.AdicionaErro(MensagemAutorizacao(pRegra, pPecas), celula.FILMAT, celula.CODMAT, celula.CODCOR, celula.CODTAM,
+                       s.Tipo, pTela.AutorizacoesPedido, pTaxa);
 }
 
 } // namespace
@@ -87,7 +87,8 @@ void TfrmPedix::CheckPedidoItens() {
     TStringList& lista = AutorizacoesPedido;
     const auto solicita = [&](R regra, const std::vector<std::string>& pecas, double taxa = 0) {
         Solicita(*this, regra, pecas,
-                 {Campo(itens, "FILMAT"), Campo(itens, "CODMAT"), Campo(itens, "CODCOR"), Campo(itens, "CODTAM")}, taxa);
+                 {Campo(itens, "FILMAT"), Campo(itens, "CODMAT"), Campo(itens, "CODCOR"), Campo(itens, "CODTAM")},
+                 taxa);
     };
     const auto paginaItens = [this] { MostraPagina(Fichario, FichaItens); };
     const auto recusaNaGrade = [&](const std::string& texto) {
@@ -130,9 +131,9 @@ void TfrmPedix::CheckPedidoItens() {
             const bool acordo = Valor(itens, "PERDXC") > 0 || Valor(itens, "FIXDXC") > 0 || Valor(itens, "VLRDXC") > 0;
             if (Campo(itens, "FLGEST") == "C")
                 continue;
-            const std::string mensagemTipo = "Informe o tipo de entrega para o item de referência: " +
-                                             Trim(Campo(itens, "REFPRO")) + kLinha +
-                                             "Ou informe o tipo de entrega do orçamento.";
+            const std::string mensagemTipo =
+                "Informe o tipo de entrega para o item de referência: " + Trim(Campo(itens, "REFPRO")) + kLinha +
+                "Ou informe o tipo de entrega do orçamento.";
             // 3. to 5.
             if (pnEnt && !pnEnt->isHidden()) {
                 if (!ativo(Campo(cab, "TIPENT"))) {
@@ -167,7 +168,8 @@ void TfrmPedix::CheckPedidoItens() {
                 const auto anexa = [&observacao](const std::string& nota) {
                     observacao += (observacao.empty() ? "" : " ") + nota;
                 };
-                if (!itens.FieldByName("ENTREG").IsNull() && observacao.find("Previsão de entrega") == std::string::npos)
+                if (!itens.FieldByName("ENTREG").IsNull() &&
+                    observacao.find("Previsão de entrega") == std::string::npos)
                     anexa("Previsão de entrega: " +
                           FormatDateTime("dd/mm/yyyy", itens.FieldByName("ENTREG").AsDateTime()) + ".");
                 if (!Campo(itens, "PERENT").empty() && observacao.find("Período") == std::string::npos)
@@ -191,8 +193,8 @@ void TfrmPedix::CheckPedidoItens() {
             if (clienteConsumidor() && (numeroTipo == 1 || numeroTipo == 2 || numeroTipo == 5 || numeroTipo == 7)) {
                 std::string texto = "Para os seguintes tipos de entrega é necessário informar o cliente: ";
                 const bool televendas = ck_Televendas->isChecked();
-                for (const char* t : televendas ? std::vector<const char*>{"2", "7"}
-                                                : std::vector<const char*>{"1", "2", "5", "7"})
+                for (const char* t :
+                     televendas ? std::vector<const char*>{"2", "7"} : std::vector<const char*>{"1", "2", "5", "7"})
                     texto += kLinha + std::string("- ") + descricao(t);
                 recusaNaGrade(texto);
             }
@@ -234,9 +236,8 @@ void TfrmPedix::CheckPedidoItens() {
             EscreveLogPedido("CheckPedido", "8");
             const double vlrIte = Valor(itens, "VLRITE"), vlrEnt = Valor(itens, "VLRENT");
             if (Campo(cab, "PLA_PREINF") == "F" && R4(vlrIte) != R4(vlrEnt) && !acordo) {
-                const bool acima = Campo(promocao, "PROMOC") != "N"
-                                       ? R4(vlrEnt) > R4(Valor(promocao, "PRECOP"))
-                                       : R2(vlrEnt - vlrIte - Valor(itens, "VLRABA")) > 0;
+                const bool acima = Campo(promocao, "PROMOC") != "N" ? R4(vlrEnt) > R4(Valor(promocao, "PRECOP"))
+                                                                    : R2(vlrEnt - vlrIte - Valor(itens, "VLRABA")) > 0;
                 if (acima)
                     solicita(R::PrecoNaoAceitoPlano,
                              {Campo(itens, "REFPRO"), Campo(itens, "VLRENT"), Campo(itens, "VLRITE")});
@@ -338,11 +339,10 @@ void TfrmPedix::CheckPedidoItens() {
             }
             // 26. and 27.
             if (Campo(itens, "USALOT") == "T" && Campo(itens, "PRO_LOTONL") == "T") {
-                const std::string chave = PreencheEsquerda(Campo(itens, "FILMAT"), 3) +
-                                          PreencheEsquerda(Campo(itens, "CODMAT"), 5) +
-                                          PreencheEsquerda(Campo(itens, "CODCOR"), 5) +
-                                          PreencheEsquerda(Campo(itens, "CODTAM"), 5) +
-                                          PreencheEsquerda(Campo(itens, "NUMLOT"), 40) + ";";
+                const std::string chave =
+                    PreencheEsquerda(Campo(itens, "FILMAT"), 3) + PreencheEsquerda(Campo(itens, "CODMAT"), 5) +
+                    PreencheEsquerda(Campo(itens, "CODCOR"), 5) + PreencheEsquerda(Campo(itens, "CODTAM"), 5) +
+                    PreencheEsquerda(Campo(itens, "NUMLOT"), 40) + ";";
                 if (!lotesVistos.insert(chave).second && lotesRelatados.insert(chave).second)
                     linhasLote += Trim(Campo(itens, "REFPRO")) + " - " + Campo(itens, "DESCRI") + " Lote: (" +
                                   Campo(itens, "NUMLOT") + ")" + kLinha;
@@ -474,7 +474,8 @@ void TfrmPedix::CheckPedidoFechamento() {
     const double prazo = PrazoMedio();
     const double prazoInteiro = std::nearbyint(prazo);
     if (prazoInteiro > Valor(cab, "PLA_PZOMAX") || prazoInteiro < Valor(cab, "PLA_PZOMIN"))
-        solicita(R::PrazoMedioForaPlano, {FormatFloat("0.0", prazo), Campo(cab, "PLA_PZOMIN"), Campo(cab, "PLA_PZOMAX")});
+        solicita(R::PrazoMedioForaPlano,
+                 {FormatFloat("0.0", prazo), Campo(cab, "PLA_PZOMIN"), Campo(cab, "PLA_PZOMAX")});
 
     // The amount the DAV adds to the customer's debt.
     TSomaParcelas somas;
@@ -505,8 +506,9 @@ void TfrmPedix::CheckPedidoFechamento() {
         const std::size_t fim = texto.find(marca);
         if (fim != std::string::npos)
             texto = texto.substr(0, fim + marca.size());
-        duracao.SQL().SetText(texto + "\n   " + SqlProdutosDuracao(static_cast<int>(ProdutosDuracao.size()),
-                                                         vendalo::GetTipoBancoSQL() == vendalo::tbOracle));
+        duracao.SQL().SetText(texto + "\n   " +
+                              SqlProdutosDuracao(static_cast<int>(ProdutosDuracao.size()),
+                                                 vendalo::GetTipoBancoSQL() == vendalo::tbOracle));
         duracao.ParamByName("FILIALCLI").SetAsString(filCli);
         duracao.ParamByName("CODIGOCLI").SetAsString(codCli);
         for (std::size_t i = 0; i < ProdutosDuracao.size(); ++i) {
@@ -638,7 +640,8 @@ void TfrmPedix::CheckRestricoesCredito(double pValor, bool pConsumidor) {
             limCre = u.Fields(0).AsFloat();
         u.Close();
         TDbQuery s(&dm.Conexao());
-        s.SQL().SetText("SELECT MAX(COALESCE(LIMITE, 0)), SUM(DIVIDA) FROM TV_RES WHERE NUMDOC = :NUMDOC AND TIPRES = 1");
+        s.SQL().SetText(
+            "SELECT MAX(COALESCE(LIMITE, 0)), SUM(DIVIDA) FROM TV_RES WHERE NUMDOC = :NUMDOC AND TIPRES = 1");
         s.ParamByName("NUMDOC").SetAsString(numDoc);
         s.Open();
         if (!s.Eof()) {
@@ -652,8 +655,7 @@ void TfrmPedix::CheckRestricoesCredito(double pValor, bool pConsumidor) {
     const double perTol = Valor(cfg, "LIM_PERTOL"), valTol = Valor(cfg, "LIM_VALTOL");
     const bool percentual = Campo(cfg, "LIM_TIPTOL") == "P";
     const bool coberto =
-        excedido && (R4(limCre) >= excesso ||
-                     (!percentual && R4(valTol) > 0 && R4(limCre + valTol) >= excesso) ||
+        excedido && (R4(limCre) >= excesso || (!percentual && R4(valTol) > 0 && R4(limCre + valTol) >= excesso) ||
                      (percentual && R4(perTol) > 0 && R4(limCre + limCre * perTol / 100) >= excesso));
     if (coberto)
         return;

@@ -98,8 +98,10 @@ const TOrigemIFC kOrigens[] = {
      8},
     {"CFG", "1 = 1", {}, 0},
     {"DFRE", "(C.CODFRE = :CODFRE OR C.CODFRE_ENC = :CODFRE)", {{{"CODFRE", 1, 0, true}}}, 1},
-    {"GRA", "I.FILMAT = :FILMAT AND I.CODMAT = :CODMAT AND I.CODCOR = :CODCOR AND I.CODTAM = :CODTAM",
-     {{kFilMat, kCodMat, kCodCor, kCodTam}}, 4},
+    {"GRA",
+     "I.FILMAT = :FILMAT AND I.CODMAT = :CODMAT AND I.CODCOR = :CODCOR AND I.CODTAM = :CODTAM",
+     {{kFilMat, kCodMat, kCodCor, kCodTam}},
+     4},
     {"DRGC", "P.CODRGC = :CODRGC", {{{"CODRGC", 1, 0, true}}}, 1},
 };
 
@@ -111,7 +113,8 @@ const TOrigemIFC* BuscaOrigem(const std::string& pOrigem) {
 }
 
 void LigaParte(TDbQuery& pQuery, const TParteChave& pParte, const std::string& pRegist) {
-    const std::string texto = pParte.Tamanho ? Copy(pRegist, pParte.Inicio, pParte.Tamanho) : Copy(pRegist, pParte.Inicio);
+    const std::string texto =
+        pParte.Tamanho ? Copy(pRegist, pParte.Inicio, pParte.Tamanho) : Copy(pRegist, pParte.Inicio);
     if (pParte.Numero)
         pQuery.ParamByName(pParte.Param).SetAsInteger(StrToInt(Trim(texto)));
     else
@@ -161,7 +164,9 @@ std::string TextoAtualizacao() {
     return sql + " WHERE " + kChaveIFC;
 }
 
-bool EstadosDiferentes(const TLinhaIFC& l) { return l.Chave.UF_Ori != l.DFilUFLoja; }
+bool EstadosDiferentes(const TLinhaIFC& l) {
+    return l.Chave.UF_Ori != l.DFilUFLoja;
+}
 
 // The engine's input of one row; each line sets one property as the purchase simulation wants it.
 struct TEntradaImpostos {
@@ -174,14 +179,16 @@ using P = const TPrecoSimulado&;
 const TEntradaImpostos kEntrada[] = {
     {"Configuracoes", "ChaveParceiroVendaAoConsumidor",
      [](TImpostos& t, L, P) { t.Configuracoes->SetChaveParceiroVendaAoConsumidor("0"); }},
-    {"Configuracoes", "TransporteMercadoriasICMS", [](TImpostos& t, L, P) { t.Configuracoes->TransporteMercadoriasICMS = true; }},
+    {"Configuracoes", "TransporteMercadoriasICMS",
+     [](TImpostos& t, L, P) { t.Configuracoes->TransporteMercadoriasICMS = true; }},
     {"Configuracoes", "NumeroCasasDecimais", [](TImpostos& t, L, P) { t.Configuracoes->NumeroCasasDecimais = 4; }},
     {"Documento", "ValorFrete", [](TImpostos& t, L, P p) { t.Documento->ValorFrete = p.FreSim; }},
     {"Documento", "DescAcres", [](TImpostos& t, L, P p) { t.Documento->DescAcres = p.PreSim * p.DacSim / 100; }},
     {"Documento", "OutrasTaxas", [](TImpostos& t, L, P) { t.Documento->OutrasTaxas = 0; }},
     {"Documento", "ValorSeguro", [](TImpostos& t, L, P) { t.Documento->ValorSeguro = 0; }},
     {"Documento", "UsaPoliticaFrete", [](TImpostos& t, L, P) { t.Documento->UsaPoliticaFrete = false; }},
-    {"Documento", "ForcaBaseIPIPrecoSimulado", [](TImpostos& t, L, P) { t.Documento->ForcaBaseIPIPrecoSimulado = true; }},
+    {"Documento", "ForcaBaseIPIPrecoSimulado",
+     [](TImpostos& t, L, P) { t.Documento->ForcaBaseIPIPrecoSimulado = true; }},
     {"Filial", "UFLoja", [](TImpostos& t, L l, P) { t.Documento->Filial->UFLoja = l.Chave.UF_Ori; }},
     {"Filial", "BaseICMSMajorada", [](TImpostos& t, L, P) { t.Documento->Filial->BaseICMSMajorada = false; }},
     {"Filial", "ReducaoBaseICMSConsumidorFinal",
@@ -226,11 +233,14 @@ std::unique_ptr<TImpostosEstaduais> ImpostosEstaduais(const TLinhaIFC& l, double
     e->MVAInterno = l.PerMVA;
     e->Regime = TEnumRegimeUF::TEnumRegimeUF_Normal;
     e->AplicacaoRedAliq = TEnumAplicacaoRedAliq::TEnumAplicacaoRedAliq_SomenteContribuintes;
-    e->AplicacaoRedICMSConsumidorFinal = TEnumAplicacaoRedICMSConsumidorFinal::TEnumAplicacaoRedICMSConsumidorFinal_Todos;
+    e->AplicacaoRedICMSConsumidorFinal =
+        TEnumAplicacaoRedICMSConsumidorFinal::TEnumAplicacaoRedICMSConsumidorFinal_Todos;
     return e;
 }
 
-[[noreturn]] void Relanca(const std::string& pPrefixo, const std::exception& e) { throw Exception(pPrefixo + e.what()); }
+[[noreturn]] void Relanca(const std::string& pPrefixo, const std::exception& e) {
+    throw Exception(pPrefixo + e.what());
+}
 
 } // namespace
 
@@ -267,8 +277,8 @@ TImpostosItemDocumento* AdicionaItemFornecedor(TImpostos& pImpostos, const TLinh
     item->SetPrecoUnitarioSemVariacoes(p.PreSim);
 
     auto produto = std::make_unique<TImpostosProduto>();
-    produto->OrigemProduto =
-        l.OriPro >= 1 && l.OriPro <= 8 ? static_cast<TEnumOrigemProduto>(l.OriPro) : TEnumOrigemProduto::TEnumOrigemProduto_0_Nacional;
+    produto->OrigemProduto = l.OriPro >= 1 && l.OriPro <= 8 ? static_cast<TEnumOrigemProduto>(l.OriPro)
+                                                            : TEnumOrigemProduto::TEnumOrigemProduto_0_Nacional;
     produto->ImpIufOrigem = ImpostosEstaduais(l, EstadosDiferentes(l) ? l.PerICMForDest : l.PerICMIntOrig);
     produto->ImpIufDestino = ImpostosEstaduais(l, l.PerICMIntDest);
     TImpostosEstaduais& dest = *produto->ImpIufDestino;
@@ -421,17 +431,47 @@ namespace {
 
 // Columns of qr_IFC that a row's calculation reads, in the order of kCamposLinha.
 enum TCampoLinha {
-    cFilMat, cCodMat, cCodCor, cCodTam, cFilFor, cCodFor, cUF_Ori, cFilCmp,
-    cFlgSub, cIcmTip, cFlgRedIcmPST, cPerIPI, cPerICMIntOrig, cPerICMIntDest, cPerICMForDest, cRedICM, cPerMVA,
-    cOriPro, cCliNomCli, cCliUltNom, cProDesMat, cProSignat, cDFilRegTri, cDFilIEFil, cDFilUFLoja, cDFilDesIPI,
-    cDFilRegTriLuc, cChaveFil, cPxfExiste, cPxfPreSim, cPxfDacSim, cPxfFreSim, cNumCamposLinha
+    cFilMat,
+    cCodMat,
+    cCodCor,
+    cCodTam,
+    cFilFor,
+    cCodFor,
+    cUF_Ori,
+    cFilCmp,
+    cFlgSub,
+    cIcmTip,
+    cFlgRedIcmPST,
+    cPerIPI,
+    cPerICMIntOrig,
+    cPerICMIntDest,
+    cPerICMForDest,
+    cRedICM,
+    cPerMVA,
+    cOriPro,
+    cCliNomCli,
+    cCliUltNom,
+    cProDesMat,
+    cProSignat,
+    cDFilRegTri,
+    cDFilIEFil,
+    cDFilUFLoja,
+    cDFilDesIPI,
+    cDFilRegTriLuc,
+    cChaveFil,
+    cPxfExiste,
+    cPxfPreSim,
+    cPxfDacSim,
+    cPxfFreSim,
+    cNumCamposLinha
 };
 const char* const kCamposLinha[cNumCamposLinha] = {
-    "FILMAT", "CODMAT", "CODCOR", "CODTAM", "FILFOR", "CODFOR", "UF_ORI", "FILCMP",
-    "FLGSUB", "ICMTIP", "FLGRED_ICM_P_ST", "PERIPI", "PERICM_INT_ORIG", "PERICM_INT_DEST", "PERICM_FOR_DEST",
-    "IFO_REDICM", "PERMVA", "ORIPRO", "CLI_NOMCLI", "CLI_ULTNOM", "PRO_DESMAT", "PRO_SIGNAT", "DFIL_REGTRI",
-    "DFIL_IE_FIL", "DFIL_UFLOJA", "DFIL_DESIPI", "DFIL_REGTRILUC", "CHAVE_FIL", "PXF_EXISTE", "PXF_PRESIM",
-    "PXF_DACSIM", "PXF_FRESIM"};
+    "FILMAT",          "CODMAT",          "CODCOR",          "CODTAM",     "FILFOR",          "CODFOR",
+    "UF_ORI",          "FILCMP",          "FLGSUB",          "ICMTIP",     "FLGRED_ICM_P_ST", "PERIPI",
+    "PERICM_INT_ORIG", "PERICM_INT_DEST", "PERICM_FOR_DEST", "IFO_REDICM", "PERMVA",          "ORIPRO",
+    "CLI_NOMCLI",      "CLI_ULTNOM",      "PRO_DESMAT",      "PRO_SIGNAT", "DFIL_REGTRI",     "DFIL_IE_FIL",
+    "DFIL_UFLOJA",     "DFIL_DESIPI",     "DFIL_REGTRILUC",  "CHAVE_FIL",  "PXF_EXISTE",      "PXF_PRESIM",
+    "PXF_DACSIM",      "PXF_FRESIM"};
 
 // The fields of the open qr_IFC, looked up once per opening rather than once per row.
 struct TCamposLinha {

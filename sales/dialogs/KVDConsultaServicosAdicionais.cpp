@@ -66,8 +66,8 @@ TdmConsultaServicosAdicionaisAvulsos& dmConsultaServicosAdicionaisAvulsos() {
 
 const std::vector<std::string>& ColunasServicoAdicional() {
     static const std::vector<std::string> colunas = {
-        "CODFIL", "SEQUEN", "DATINC", "ATU_EM", "FILPED", "TIPPED", "NUMPED", "NUMITE",    "FILVEN",    "SEQVEN",
-        "NUMIVE", "CODAVU", "FILRTT", "SEQRTT", "TIPVAL", "VALIDA", "VALSAD", "FLGEST",    "NUMSER",    "NUMSEQ",
+        "CODFIL", "SEQUEN", "DATINC", "ATU_EM", "FILPED",    "TIPPED",    "NUMPED", "NUMITE", "FILVEN", "SEQVEN",
+        "NUMIVE", "CODAVU", "FILRTT", "SEQRTT", "TIPVAL",    "VALIDA",    "VALSAD", "FLGEST", "NUMSER", "NUMSEQ",
         "OBSERV", "DATINI", "DATFIM", "CODSAD", "VALSADORI", "PERSADORI", "SOMTOT", "VLRCAN", "DATCAN", "CDIMEI"};
     return colunas;
 }

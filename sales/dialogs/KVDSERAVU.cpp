@@ -5,9 +5,9 @@
 namespace {
 
 // The columns the screen writes; the update writes them but CODFIL and CODAVU, plus NUMSEQ.
-constexpr const char* kColunasInsercao[] = {"CODFIL", "CODAVU", "TIPVAL", "VALIDA",    "VALSAD", "FLGEST",
-                                            "NUMSER", "OBSERV", "DATINI", "DATFIM",    "CODSAD", "VALSADORI",
-                                            "SOMTOT", "FILCLI", "CODCLI", "PERIOF",    "VLRIOF"};
+constexpr const char* kColunasInsercao[] = {"CODFIL", "CODAVU", "TIPVAL", "VALIDA", "VALSAD", "FLGEST",
+                                            "NUMSER", "OBSERV", "DATINI", "DATFIM", "CODSAD", "VALSADORI",
+                                            "SOMTOT", "FILCLI", "CODCLI", "PERIOF", "VLRIOF"};
 constexpr const char* kColunasAlteracao[] = {"TIPVAL", "VALIDA", "VALSAD", "FLGEST",    "NUMSER", "OBSERV",
                                              "DATINI", "DATFIM", "CODSAD", "VALSADORI", "SOMTOT", "FILCLI",
                                              "CODCLI", "PERIOF", "VLRIOF", "NUMSEQ"};
@@ -26,7 +26,8 @@ TdmSERAVU::TdmSERAVU() {
     qr_Cliente.Name = "qr_Cliente";
     const std::string codBarras = std::string("Aux_TrazCodBarra(") + kArgumentosBoleto + ")";
     qr_ServicoAdicional.SQL().Add("SELECT SAV.*, CLI.ULTNOM, CLI.NOMCLI,");
-    qr_ServicoAdicional.SQL().Add("       CAST(NULL AS VARCHAR(150)) AS CHAVEREC, CAST(NULL AS VARCHAR(150)) AS CHAVECCC,");
+    qr_ServicoAdicional.SQL().Add(
+        "       CAST(NULL AS VARCHAR(150)) AS CHAVEREC, CAST(NULL AS VARCHAR(150)) AS CHAVECCC,");
     qr_ServicoAdicional.SQL().Add("       CAST(NULL AS VARCHAR(150)) AS VALIDADE,");
     qr_ServicoAdicional.SQL().Add("       Aux_TrazLinhaDigitavel(" + std::string(kArgumentosBoleto) + ", " + codBarras +
                                   ") AS LIN_DIGITAVEL,");
@@ -63,7 +64,8 @@ TdmSERAVU::TdmSERAVU() {
     qr_TDSAD.SQL().Add(" WHERE DSAD.VENAVU = 'T' AND DSAD.VALSAD > 0");
     qr_TDSAD.SQL().Add(" ORDER BY DSAD.DESSAD, DSAD.CODTAB");
 
-    qr_Cliente.SQL().Add("SELECT CLI.FILCLI, CLI.CODCLI, CLI.NOMCLI, CLI.ULTNOM, CFG.VC_FILCLI || CFG.VC_CODCLI AS VENDA");
+    qr_Cliente.SQL().Add(
+        "SELECT CLI.FILCLI, CLI.CODCLI, CLI.NOMCLI, CLI.ULTNOM, CFG.VC_FILCLI || CFG.VC_CODCLI AS VENDA");
     qr_Cliente.SQL().Add("  FROM KV_CLI CLI LEFT JOIN KV_CFG CFG ON 1 = 1");
     qr_Cliente.SQL().Add(" WHERE CLI.FILCLI = :FILCLI AND CLI.CODCLI = :CODCLI");
 }

@@ -74,7 +74,9 @@ TfrmAtualizaIFC::TfrmAtualizaIFC(QWidget* pParent)
 
 TfrmAtualizaIFC::~TfrmAtualizaIFC() = default;
 
-int TfrmAtualizaIFC::QuantidadePendente() { return FDm->QuantidadePendente(); }
+int TfrmAtualizaIFC::QuantidadePendente() {
+    return FDm->QuantidadePendente();
+}
 
 void TfrmAtualizaIFC::MostraEstado(char pEstado) {
     for (const auto& e : kEstados) {

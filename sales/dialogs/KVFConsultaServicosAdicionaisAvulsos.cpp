@@ -13,8 +13,7 @@
 #include <QPushButton>
 #include <QTableView>
 
-TfrmConsultaServicosAdicionaisAvulsos::TfrmConsultaServicosAdicionaisAvulsos(TDbConnection* pConexao,
-                                                                             QWidget* pParent)
+TfrmConsultaServicosAdicionaisAvulsos::TfrmConsultaServicosAdicionaisAvulsos(TDbConnection* pConexao, QWidget* pParent)
     : TConsultaServicosAdicionaisBase(true, pConexao, pParent), bt_OK(new QPushButton("O&K F12", this)),
       dm_(dmConsultaServicosAdicionaisAvulsos()) {
     setObjectName("frmConsultaServicosAdicionaisAvulsos");

@@ -10,8 +10,8 @@
 
 // The DAV screen's datasets the graphic print reads (null: no pipeline of that name).
 struct TDadosImpressaoGrafica {
-    TDataSet* Pedido = nullptr;           // plPedixPedido
-    TDataSet* Itens = nullptr;            // plPedixItens, the print copy of the items
+    TDataSet* Pedido = nullptr;             // plPedixPedido
+    TDataSet* Itens = nullptr;              // plPedixItens, the print copy of the items
     TDataSet* IndicadoresCliente = nullptr; // plind_cli
     TDataSet* DocumentosFiscais = nullptr;  // plDocFis
     TDataSet* ServicoAdicional = nullptr;   // plServicoAdicional

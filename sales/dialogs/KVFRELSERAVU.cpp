@@ -21,10 +21,10 @@ void ImprimeServicoAvulso(TDbConnection& pConexao, TDataSet& pServico, QWidget* 
     // the entry's "\" separates folders
     const std::string modelo = ObtemCaminhoRelatorio(pConexao, "mi_ImprimirBoleto=\\SERVICOAVULSO", "");
     std::unique_ptr<TFormularioRelatorio> formulario = std::make_unique<TfrmRelatorioSERAVU>(pServico);
-    auto janela = std::make_unique<TFRMRELATORIOS>(
-        pDono, TClasseFormularioRelatorio{}, formulario, "rpSERAVU", "", modelo, "",
-        pServico.FieldByName("FILCLI").AsString(), pServico.FieldByName("CODCLI").AsString(), "", "", "", false, false,
-        "");
+    auto janela =
+        std::make_unique<TFRMRELATORIOS>(pDono, TClasseFormularioRelatorio{}, formulario, "rpSERAVU", "", modelo, "",
+                                         pServico.FieldByName("FILCLI").AsString(),
+                                         pServico.FieldByName("CODCLI").AsString(), "", "", "", false, false, "");
     if (!janela->isVisible())
         ShowModalDialog(*janela);
 }

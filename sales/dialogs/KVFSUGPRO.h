@@ -36,14 +36,13 @@ public:
     virtual TDbDataSet& UsoGeral() = 0;
     virtual TDbDataSet& Promocao() = 0;
 
-    virtual bool EhProdutoPadraoTinta(const std::string& FILMAT, const std::string& CODMAT,
-                                      const std::string& CODCOR, const std::string& CODTAM) = 0;
+    virtual bool EhProdutoPadraoTinta(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                                      const std::string& CODTAM) = 0;
     virtual double PrecoTinta(const std::string& FILTIN, const std::string& SEQTIN, const std::string& FILPRE,
                               const std::string& CODPRE) = 0;
     // Loads (without opening) the promotion query of a grade cell, without lot.
-    virtual void CarregaQueryPromocao(const std::string& FILMAT, const std::string& CODMAT,
-                                      const std::string& CODCOR, const std::string& CODTAM,
-                                      const std::string& FILPRE, const std::string& CODPRE,
+    virtual void CarregaQueryPromocao(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                                      const std::string& CODTAM, const std::string& FILPRE, const std::string& CODPRE,
                                       const std::string& FILPGT, const std::string& CODPGT, TDbDataSet& Query,
                                       const std::string& CODFIL) = 0;
     // What the cell's promotion has taken since Desde, this DAV's stored items included.

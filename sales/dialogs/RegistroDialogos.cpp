@@ -1,10 +1,10 @@
 #include "sales/dialogs/RegistroDialogos.h"
 
 #include "sales/dialogs/KVDCDRCT.h"
+#include "sales/dialogs/KVDConsultaServicosAdicionais.h"
 #include "sales/dialogs/KVDLCDXC.h"
 #include "sales/dialogs/KVDLCEQP.h"
 #include "sales/dialogs/KVDLCLIS.h"
-#include "sales/dialogs/KVDConsultaServicosAdicionais.h"
 #include "sales/dialogs/KVDLCVEI.h"
 #include "sales/dialogs/KVDSERAVU.h"
 #include "sales/dialogs/KVDSUGSAD.h"

@@ -1,12 +1,12 @@
 #include "sales/followup/RegistroPesquisas.h"
 
 #include "sales/followup/KVDCONNT.h"
+#include "sales/followup/KVDIMPSEP.h"
 #include "sales/followup/KVDLCNOT.h"
 #include "sales/followup/KVDLCORD.h"
 #include "sales/followup/KVDVENEC.h"
 #include "sales/followup/KVFCONNT.h"
 #include "sales/followup/KVFHIORC.h"
-#include "sales/followup/KVDIMPSEP.h"
 #include "sales/followup/KVFIMPSEP.h"
 #include "sales/followup/KVFLCNOT.h"
 #include "sales/followup/KVFLCORD.h"
@@ -15,8 +15,8 @@
 #include "sales/followup/kvfsepleg.h"
 #include "sales/followup/kvfsepme.h"
 // the label screen's DAV search
-#include "sales/products/KVFETQPR.h"
 #include "sales/followup/KVDLCORD.h"
+#include "sales/products/KVFETQPR.h"
 
 void RegistraPesquisasAcompanhamento() {
     RegistraModuloAchaOrd();

@@ -9,11 +9,11 @@
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
+#include "sales/followup/KVFSelecaoImp.h"
 #include "sales/foundation/GeraMD5.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/foundation/KVUUsuarios.h"
-#include "sales/followup/KVFSelecaoImp.h"
 #include "sales/products/KVFETQPR.h"
 #include "shared/base/KVUFuncoes.h"
 

@@ -15,7 +15,9 @@ TKORVELUpdateSQL::~TKORVELUpdateSQL() {
         dataSet_->SetUpdateObject(nullptr);
 }
 
-void TKORVELUpdateSQL::SetSQL(TUpdateKind kind, const TStringList& list) { sql_[kind] = list; }
+void TKORVELUpdateSQL::SetSQL(TUpdateKind kind, const TStringList& list) {
+    sql_[kind] = list;
+}
 
 void TKORVELUpdateSQL::SetDataSet(TDataSet* ds) {
     if (dataSet_ && dataSet_->UpdateObject() == this)

@@ -9,8 +9,8 @@ TdmEtiquetasProd::TdmEtiquetasProd(TDbConnection* pConexao) : Conexao(pConexao ?
     for (TDataSet* d : DataSets())
         static_cast<TDbDataSet*>(d)->SetConnection(Conexao);
     // the print set and the characterisations run on the print connection
-    for (TDbDataSet* d : {&qrImpressao, &qr_CaracterizacaoPro, &qr_CaracterizacaoGra, &qr_CaracterizacaoCli,
-                          &qr_CaracterizacaoEnd})
+    for (TDbDataSet* d :
+         {&qrImpressao, &qr_CaracterizacaoPro, &qr_CaracterizacaoGra, &qr_CaracterizacaoCli, &qr_CaracterizacaoEnd})
         d->SetConnection(&db_Impressao);
     DinProduto.Name = "DinProduto";
     qrImpressao.Name = "qrImpressao";
@@ -46,7 +46,8 @@ TdmEtiquetasProd::TdmEtiquetasProd(TDbConnection* pConexao) : Conexao(pConexao ?
         " UNION ALL SELECT GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM FROM KV_GRA GRA INNER JOIN KV_PRO PRO"
         " ON PRO.FILMAT = GRA.FILMAT AND PRO.CODMAT = GRA.CODMAT WHERE PRO.REFBAS = :REFPRO"
         " UNION ALL SELECT EAN.FILMAT, EAN.CODMAT, EAN.CODCOR, EAN.CODTAM FROM KV_EAN EAN WHERE EAN.CODEAN = :REFPRO)"
-        " ACH INNER JOIN TV_IPR_FAST IPR ON" + grade +
+        " ACH INNER JOIN TV_IPR_FAST IPR ON" +
+        grade +
         " LEFT JOIN TD_CL1 CL1 ON IPR.CLASS1 = CAST(CL1.CODTAB AS VARCHAR(30))"
         " LEFT JOIN TD_CL2 CL2 ON IPR.CLASS2 = CAST(CL2.CODTAB AS VARCHAR(30))"
         " LEFT JOIN TD_CL3 CL3 ON IPR.CLASS3 = CAST(CL3.CODTAB AS VARCHAR(30))"

@@ -42,8 +42,8 @@ struct TFiltrosEtiquetas {
     int TipoReferencia = 0;
     int Ordenacao = 0;
     // page "Produtos"
-    std::string FilialProduto, CodigoProduto, FilialProdutor, CodigoProdutor, Departamento, Classe[4],
-        ReferenciaBasica, NomeInicia, NomeContem, EspecificacaoInicia, EspecificacaoContem, MarcaInicia, MarcaContem;
+    std::string FilialProduto, CodigoProduto, FilialProdutor, CodigoProdutor, Departamento, Classe[4], ReferenciaBasica,
+        NomeInicia, NomeContem, EspecificacaoInicia, EspecificacaoContem, MarcaInicia, MarcaContem;
     // issued invoice and nature
     std::string NfFilial, NfSerie, NfEcf, NfNumero, Natureza;
     // purchase invoice
@@ -154,9 +154,20 @@ public:
     bool AfterScrollLigado = true;
 
     std::vector<TDataSet*> DataSets() {
-        return {&DinProduto,     &qrImpressao,          &qr_CFG,           &qrConfig,   &qrCabecGrid,
-                &qrTabelaPrecos, &qrTabelaSegundoPreco, &Marca,            &qr_Produto, &qrCliente,
-                &DinReferencia,  &qr_CaracterizacaoPro, &qr_CaracterizacaoGra, &qr_CaracterizacaoCli,
+        return {&DinProduto,
+                &qrImpressao,
+                &qr_CFG,
+                &qrConfig,
+                &qrCabecGrid,
+                &qrTabelaPrecos,
+                &qrTabelaSegundoPreco,
+                &Marca,
+                &qr_Produto,
+                &qrCliente,
+                &DinReferencia,
+                &qr_CaracterizacaoPro,
+                &qr_CaracterizacaoGra,
+                &qr_CaracterizacaoCli,
                 &qr_CaracterizacaoEnd};
     }
 };

@@ -144,8 +144,8 @@ void TdmEtiquetasProd::ConectaImpressao() {
 
 void TdmEtiquetasProd::DesconectaImpressao() {
     // closing the connection closes the print set and the characterisations: every print starts empty
-    for (TDbDataSet* d : {&qrImpressao, &qr_CaracterizacaoPro, &qr_CaracterizacaoGra, &qr_CaracterizacaoCli,
-                          &qr_CaracterizacaoEnd})
+    for (TDbDataSet* d :
+         {&qrImpressao, &qr_CaracterizacaoPro, &qr_CaracterizacaoGra, &qr_CaracterizacaoCli, &qr_CaracterizacaoEnd})
         d->Close();
     Impressao.Limpa();
     db_Impressao.Close();

@@ -48,11 +48,12 @@ private:
     std::string QuantidadeDocumento(const std::string& pDocumento) const {
         const std::string doc = f_.Comprada ? pDocumento : "GETMIN(" + pDocumento + ", " + kEstoque + ")";
         const std::string informada = f_.Informada ? "CAST(:QTD AS NUMERIC)" : "GETMIN(:QTD, " + pDocumento + ")";
-        return "CASE WHEN :QTD = 0 THEN CASE WHEN ISNULL(CAST(:MARCADOR AS VARCHAR(1))) = 'T' THEN " + doc +
-               " ELSE " + kEstoque + " END ELSE " + informada + " END";
+        return "CASE WHEN :QTD = 0 THEN CASE WHEN ISNULL(CAST(:MARCADOR AS VARCHAR(1))) = 'T' THEN " + doc + " ELSE " +
+               kEstoque + " END ELSE " + informada + " END";
     }
     std::string QuantidadeEstoque() const {
-        const std::string informada = f_.Informada ? "CAST(:QTD AS NUMERIC)" : std::string("GETMIN(:QTD, ") + kEstoque + ")";
+        const std::string informada =
+            f_.Informada ? "CAST(:QTD AS NUMERIC)" : std::string("GETMIN(:QTD, ") + kEstoque + ")";
         return std::string("CASE WHEN :QTD = 0 THEN ") + kEstoque + " ELSE " + informada + " END";
     }
 
@@ -100,7 +101,8 @@ private:
               " INNER JOIN KV_DIV DIV ON DIV.CODITE = TAB.CODCOR INNER JOIN TD_DIV DDIV ON DDIV.CODTAB = DIV.CODDIV"
               " WHERE TAB.FILMAT = IPR.FILMAT AND TAB.CODMAT = IPR.CODMAT AND TAB.CODTAM = IPR.CODTAM"
               " AND DDIV.DIVATI = 'T') AS DIVISOES_DA_SUBDIVISAO,");
-        L("  CAST((SELECT MIN(EAN.CODEAN) FROM KV_EAN EAN WHERE " + Grade("EAN", "IPR") + ") AS VARCHAR(20))"
+        L("  CAST((SELECT MIN(EAN.CODEAN) FROM KV_EAN EAN WHERE " + Grade("EAN", "IPR") +
+          ") AS VARCHAR(20))"
           " AS CODEAN,");
         if (modo_ == meCompra)
             L("  IPR.*, CLI.*, ENE.*, SPC.*, PPRO.*, USU.*");
@@ -158,7 +160,8 @@ private:
         L("  MAX(ICO.NUMITE) AS NUMITE, MAX(COM.CODFIL) AS FILCOM, MAX(COM.SEQUEN) AS SEQCOM,");
         L("  PRE2.FILPRE AS FILPRE2,PRE2.CODPRE AS CODPRE2,MAX(PRE2.PRECOV) AS PRECOV2");
         L("  FROM KV_ICO ICO");
-        L("  LEFT JOIN KV_SAL SAL ON " + Grade("SAL", "ICO") + " AND ICO.CODFIL = SAL.CODFIL AND ICO.CODMUL = SAL.CODMUL");
+        L("  LEFT JOIN KV_SAL SAL ON " + Grade("SAL", "ICO") +
+          " AND ICO.CODFIL = SAL.CODFIL AND ICO.CODMUL = SAL.CODMUL");
         L("  INNER JOIN KV_PRE PRE ON " + Grade("PRE", "ICO"));
         L("  INNER JOIN KV_PRE PRE2 ON " + Grade("PRE2", "ICO"));
         L("  INNER JOIN TV_CMP COM ON ICO.CODFIL = COM.CODFIL AND ICO.SEQUEN = COM.SEQUEN");
@@ -244,7 +247,8 @@ private:
         L("  FROM KV_IVE IVE");
         // the stock of the item's branch and sub-stock, as for purchases: over every branch's rows the quantity
         // sold would count once per stock row
-        L("  LEFT JOIN KV_SAL SAL ON " + Grade("SAL", "IVE") + " AND IVE.CODFIL = SAL.CODFIL AND IVE.CODMUL = SAL.CODMUL");
+        L("  LEFT JOIN KV_SAL SAL ON " + Grade("SAL", "IVE") +
+          " AND IVE.CODFIL = SAL.CODFIL AND IVE.CODMUL = SAL.CODMUL");
         L("  INNER JOIN KV_PRE PRE ON " + Grade("PRE", "IVE"));
         L("  INNER JOIN KV_PRE PRE2 ON " + Grade("PRE2", "IVE"));
         L("  INNER JOIN KV_VEN VEN ON IVE.CODFIL = VEN.CODFIL AND IVE.SEQUEN = VEN.SEQUEN");
@@ -274,12 +278,15 @@ private:
 
     void OrigemDav() {
         L("FROM (SELECT ORC.FILPRE, ORC.CODPRE, ORC.VLRADI, ORC.DDDCLI, ORC.TELCLI, IOR.QTDORI,");
-        L("  IOR.CONCLU, IOR.FILMAT, IOR.CODMAT,IOR.CODCOR, IOR.CODTAM, PRE.PRECOV, PLA.CODMOE, SUM(IOR.QTDITE) AS QTDETI,");
-        L("  MAX(IOR.NUMITE) AS NUMITE,MAX(IOR.CODFIL) AS FILPED, MAX(IOR.NUMPED) AS NUMPED, MAX(IOR.TIPPED) AS TIPPED,");
+        L("  IOR.CONCLU, IOR.FILMAT, IOR.CODMAT,IOR.CODCOR, IOR.CODTAM, PRE.PRECOV, PLA.CODMOE, SUM(IOR.QTDITE) AS "
+          "QTDETI,");
+        L("  MAX(IOR.NUMITE) AS NUMITE,MAX(IOR.CODFIL) AS FILPED, MAX(IOR.NUMPED) AS NUMPED, MAX(IOR.TIPPED) AS "
+          "TIPPED,");
         L("  PRE2.PRECOV AS PRECOV2");
         L("  FROM KV_ORC ORC");
         L("  INNER JOIN KV_IOR IOR ON ORC.CODFIL = IOR.CODFIL AND ORC.NUMPED = IOR.NUMPED AND ORC.TIPPED = IOR.TIPPED");
-        L("  INNER JOIN KV_PRE PRE ON " + Grade("PRE", "IOR") + " AND ORC.FILPRE = PRE.FILPRE AND ORC.CODPRE = PRE.CODPRE");
+        L("  INNER JOIN KV_PRE PRE ON " + Grade("PRE", "IOR") +
+          " AND ORC.FILPRE = PRE.FILPRE AND ORC.CODPRE = PRE.CODPRE");
         L("  INNER JOIN KV_PRE PRE2 ON " + Grade("PRE2", "IOR") + " AND PRE2.FILPRE = :T2FIL AND PRE2.CODPRE = :T2COD");
         L("  INNER JOIN KV_PLA PLA ON PLA.FILPGT = ORC.FILPGT AND PLA.CODPGT = ORC.CODPGT");
         L("  WHERE 1 = 1");
@@ -295,7 +302,8 @@ private:
         L("  PRE.PRECOV, PLA.CODMOE, PRE2.PRECOV) IOR");
         L("INNER JOIN TV_IPR_FAST IPR ON " + Grade("IPR", "IOR"));
         L("LEFT JOIN KV_TPR TPR ON TPR.CODFIL = IOR.FILPRE AND TPR.CODPRE = IOR.CODPRE");
-        L("LEFT JOIN KV_PRE PRE ON " + Grade("PRE", "IOR") + " AND PRE.FILPRE = IOR.FILPRE AND PRE.CODPRE = IOR.CODPRE");
+        L("LEFT JOIN KV_PRE PRE ON " + Grade("PRE", "IOR") +
+          " AND PRE.FILPRE = IOR.FILPRE AND PRE.CODPRE = IOR.CODPRE");
         L("LEFT JOIN KV_PRE PRE2 ON " + Grade("PRE2", "IOR") + " AND PRE2.FILPRE = :T2FIL AND PRE2.CODPRE = :T2COD");
         L("LEFT JOIN KV_ORC ORC ON ORC.CODFIL = IOR.FILPED AND ORC.NUMPED = IOR.NUMPED AND ORC.TIPPED = IOR.TIPPED");
         Parte("ORC.FILCLI", "ORC.CODCLI", "ORC.NUMFAT");
@@ -311,8 +319,8 @@ private:
         } else {
             L("LEFT JOIN KV_CLI CLI ON CLI.FILCLI = " + pFilial + " AND CLI.CODCLI = " + pCodigo);
         }
-        L("LEFT JOIN KV_END ENE ON ENE.FILCLI = " + p + ".FILCLI AND ENE.CODCLI = " + p + ".CODCLI AND ENE.NUMEND = " +
-          pEndereco);
+        L("LEFT JOIN KV_END ENE ON ENE.FILCLI = " + p + ".FILCLI AND ENE.CODCLI = " + p +
+          ".CODCLI AND ENE.NUMEND = " + pEndereco);
         L("LEFT JOIN KV_SPC SPC ON SPC.FILCLI = " + p + ".FILCLI AND SPC.CODCLI = " + p + ".CODCLI");
     }
     static bool StartsWithProdutor(const std::string& s) { return s.rfind("CL0.", 0) == 0; }
@@ -320,7 +328,8 @@ private:
         if (produtorJunto_)
             return;
         produtorJunto_ = true;
-        L("LEFT JOIN KV_CLI CL0 ON IPR.FILMAR = CL0.FILCLI AND LTRIM(CL0.CODCLI, ' 0') = CAST(IPR.CODMAR AS VARCHAR(6))");
+        L("LEFT JOIN KV_CLI CL0 ON IPR.FILMAR = CL0.FILCLI AND LTRIM(CL0.CODCLI, ' 0') = CAST(IPR.CODMAR AS "
+          "VARCHAR(6))");
     }
 
     void Juncoes() {

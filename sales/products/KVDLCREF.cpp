@@ -14,7 +14,8 @@ namespace {
 
 // One product row per product whose pCampo is the code, with its single cell when it has exactly one.
 void ReduzidaPorProduto(TSqlAdd& sql, const std::string& pCampo, int pOrdem) {
-    sql.Add("SELECT " + std::to_string(pOrdem) + " AS ORDEM, FILMAT, CODMAT, CASE QTD WHEN 1 THEN REFPRO END AS REFPRO,");
+    sql.Add("SELECT " + std::to_string(pOrdem) +
+            " AS ORDEM, FILMAT, CODMAT, CASE QTD WHEN 1 THEN REFPRO END AS REFPRO,");
     sql.Add("       CASE QTD WHEN 1 THEN CODCOR ELSE '-9' END AS CODCOR,");
     sql.Add("       CASE QTD WHEN 1 THEN CODTAM ELSE '-9' END AS CODTAM");
     sql.Add("  FROM (SELECT PRO.FILMAT, PRO.CODMAT, COUNT(*) AS QTD, MIN(GRA.REFPRO) AS REFPRO,");

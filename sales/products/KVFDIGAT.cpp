@@ -79,8 +79,8 @@ TfrmDigitacaoAtacado::TfrmDigitacaoAtacado(QWidget* pParent) : QDialog(pParent) 
 
 TfrmDigitacaoAtacado::~TfrmDigitacaoAtacado() = default;
 
-bool TfrmDigitacaoAtacado::ValidaItemAtacado(const std::string& pReferencia, char pFlgEst, double pPreco,
-                                             double pSaldo, double pQuantidade, int pTipPro, bool pValidaEstoque) {
+bool TfrmDigitacaoAtacado::ValidaItemAtacado(const std::string& pReferencia, char pFlgEst, double pPreco, double pSaldo,
+                                             double pQuantidade, int pTipPro, bool pValidaEstoque) {
     if (pFlgEst == 'F') {
         ExibeMensagem("Produto " + pReferencia + " não está disponível nesta tabela de preços!", "Aviso",
                       TTipoMensagem::Aviso);
@@ -190,8 +190,8 @@ void TfrmDigitacaoAtacado::gd_ReferenciaCellChanged() {
     TDataSet& m = dm.qrDin_Grid;
     if (!ColunaTamanhoDe(f) || !c.Active() || m.IsEmpty())
         return;
-    const bool achou = c.Locate("CODCOR;CODTAM", {Variant(m.FieldByName("CODCOR").AsString()),
-                                                  Variant(f->FieldName().substr(2))});
+    const bool achou =
+        c.Locate("CODCOR;CODTAM", {Variant(m.FieldByName("CODCOR").AsString()), Variant(f->FieldName().substr(2))});
     // a cell the colour has not (empty in the matrix, such as an inactive one) takes no quantity
     f->SetReadOnly(!achou || f->IsNull());
     if (!achou)
@@ -245,6 +245,5 @@ void RegistraJanelaDigitacaoAtacado() {
 
 TfrmDigitacaoAtacado& frmDigitacaoAtacado() {
     RegistraJanelaDigitacaoAtacado();
-    return static_cast<TJanelaAplicacao<TfrmDigitacaoAtacado>&>(CriaFormulario("TfrmDigitacaoAtacado"))
-        .Formulario();
+    return static_cast<TJanelaAplicacao<TfrmDigitacaoAtacado>&>(CriaFormulario("TfrmDigitacaoAtacado")).Formulario();
 }

@@ -67,9 +67,9 @@ TfrmAchaProFon::TfrmAchaProFon(QWidget* pParent) : TDialogoPesquisa(pParent) {
     gd_Produto = new TDbGrid(this);
     gd_Produto->setObjectName("gd_Produto");
     gd_Produto->SetDataSet(&dm.qrDin_Produto);
-    for (const char* c : {"FILMAT\t3\tFilial\tT", "CODMAT\t5\tCódigo\tT", "REFPRO\t20\tReferência\tT",
-                          "DESMAT\t30\tDescrição\tT", "ESPMAT\t30\tEspecificação\tT", "NOMDIV\t20\tDivisão\tT",
-                          "NOMSUB\t20\tSub-Divisão\tT"})
+    for (const char* c :
+         {"FILMAT\t3\tFilial\tT", "CODMAT\t5\tCódigo\tT", "REFPRO\t20\tReferência\tT", "DESMAT\t30\tDescrição\tT",
+          "ESPMAT\t30\tEspecificação\tT", "NOMDIV\t20\tDivisão\tT", "NOMSUB\t20\tSub-Divisão\tT"})
         gd_Produto->Selected().Add(c);
     gd_Produto->SetReadOnly(true);
     gd_Produto->SetRowSelect(true);

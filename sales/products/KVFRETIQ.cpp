@@ -7,10 +7,10 @@ TfrmEtiquetasProdutos::TfrmEtiquetasProdutos(TdmEtiquetasProd& pDados) : dsgEtiq
     Name = "frmEtiquetasProdutos";
     rpEtiquetasProd.Name = "rpEtiquetasProd";
     dsgEtiquetasProd.Name = "dsgEtiquetasProd";
-    auto pipeline = std::make_unique<TPipelineEtiquetas>("plEtiquetasProd", pDados.Impressao, pDados.qrImpressao,
-                                                         [this, &pDados] {
-                                                             pDados.qrImpressaoAfterScroll(plEtiquetasProd->RecNo() - 1);
-                                                         });
+    auto pipeline =
+        std::make_unique<TPipelineEtiquetas>("plEtiquetasProd", pDados.Impressao, pDados.qrImpressao, [this, &pDados] {
+            pDados.qrImpressaoAfterScroll(plEtiquetasProd->RecNo() - 1);
+        });
     plEtiquetasProd = pipeline.get();
     rpEtiquetasProd.AddPipeline(std::move(pipeline));
     rpEtiquetasProd.AddDataSet("pl_CaracterizacaoPro", pDados.qr_CaracterizacaoPro);

@@ -6,6 +6,7 @@
 #include "sales/products/KVDLCTIN.h"
 #include "sales/products/KVDPLAPR.h"
 #include "sales/products/KVFDIGAT.h"
+#include "sales/products/KVFETQPR.h"
 #include "sales/products/KVFHIPRO.h"
 #include "sales/products/KVFHISMOV.h"
 #include "sales/products/KVFImpGrafico.h"
@@ -18,7 +19,6 @@
 #include "sales/products/KVFLCTIN.h"
 #include "sales/products/KVFSLEST.h"
 #include "sales/products/KVFSLGRA.h"
-#include "sales/products/KVFETQPR.h"
 
 void RegistraPesquisasProdutos() {
     RegistraModuloLccla();

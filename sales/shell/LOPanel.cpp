@@ -323,8 +323,9 @@ void TLayoutPanel::AssociaNomes() {
     auto porNome = [&](const std::string& pNome) -> TLayoutControle* {
         for (TLayoutControle* f : filhos_)
             if (pNome.size() == f->Nome.size() &&
-                std::equal(pNome.begin(), pNome.end(), f->Nome.begin(),
-                           [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); }))
+                std::equal(pNome.begin(), pNome.end(), f->Nome.begin(), [](char a, char b) {
+                    return std::tolower((unsigned char)a) == std::tolower((unsigned char)b);
+                }))
                 return f;
         return nullptr;
     };
@@ -448,7 +449,8 @@ void TLayoutPanel::Layout() {
 std::vector<TLayoutPanel::TItemStream> TLayoutPanel::GravaChildMetrics() {
     std::vector<std::unique_ptr<TChildMetrics>> ordem;
     for (TLayoutControle* f : filhos_) {
-        auto it = std::find_if(metricas_.begin(), metricas_.end(), [&](const auto& m) { return m && m->Controle == f; });
+        auto it =
+            std::find_if(metricas_.begin(), metricas_.end(), [&](const auto& m) { return m && m->Controle == f; });
         if (it != metricas_.end())
             ordem.push_back(std::move(*it));
         else

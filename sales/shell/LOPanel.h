@@ -85,7 +85,8 @@ public:
     const std::vector<std::unique_ptr<TChildMetrics>>& Metrics() const { return metricas_; }
     TChildMetrics* MetricasDe(const TLayoutControle* pFilho) const;
     // Replaces or creates the rules of one child; referred children without rules get keep-edge rules.
-    void DefineRegras(TLayoutControle* pFilho, const TLayoutRegra (&pRegras)[4], const int (&pLimites)[4] = {0, 0, 0, 0});
+    void DefineRegras(TLayoutControle* pFilho, const TLayoutRegra (&pRegras)[4],
+                      const int (&pLimites)[4] = {0, 0, 0, 0});
 
     bool LayoutEnabled() const { return bloqueio_ == 0; }
     void Bloqueia() { ++bloqueio_; }

@@ -1,6 +1,5 @@
 #include "sales/shell/kvdalsen.h"
 
-
 TdmAlterarSenha::TdmAlterarSenha() : qr_Usuario(nullptr), qr_UsoGeral(nullptr) {
     qr_Usuario.Name = "qr_Usuario";
     qr_Usuario.SQL().Add("SELECT CODUSU, FILUSU, APEUSU, SENHA1, SENHA2, CSENHA, VALSEN, NIVUSU");

@@ -183,36 +183,39 @@ int SalvaResultadoXML(TDbQuery& q, const std::string& pArquivo, TMemTable::TCelu
     std::vector<std::string> textos(static_cast<size_t>(n));
     int linhas = 0;
     bool primeira = true;
-    TMemTable::SaveTextRowsToXML(pArquivo, defs, [&](std::vector<std::optional<std::string_view>>& linha) {
-        if (primeira) {
-            q.First();
-            primeira = false;
-        } else {
-            q.Next();
-        }
-        if (q.Eof())
-            return false;
-        try {
-            for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
-                const TDbField& f = *campos[i];
-                if (f.IsNull())
-                    continue;
-                if (doServidor[i]) {
-                    linha[i] = f.Text();
-                } else if (defs[i].DataType == ftString) {
-                    // Dates kept as text: the field's own text, as the table would keep and write it.
-                    textos[i] = f.AsString();
-                    linha[i] = textos[i];
-                } else {
-                    TMemTable::TextoXml(defs[i], ValorDaCelula(f), textos[i]);
-                    linha[i] = textos[i];
-                }
+    TMemTable::SaveTextRowsToXML(
+        pArquivo, defs,
+        [&](std::vector<std::optional<std::string_view>>& linha) {
+            if (primeira) {
+                q.First();
+                primeira = false;
+            } else {
+                q.Next();
             }
-        } catch (const std::exception& e) {
-            throw ELeituraResultado(e.what());
-        }
-        ++linhas;
-        return true;
-    }, pPrimeiraLimpa);
+            if (q.Eof())
+                return false;
+            try {
+                for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+                    const TDbField& f = *campos[i];
+                    if (f.IsNull())
+                        continue;
+                    if (doServidor[i]) {
+                        linha[i] = f.Text();
+                    } else if (defs[i].DataType == ftString) {
+                        // Dates kept as text: the field's own text, as the table would keep and write it.
+                        textos[i] = f.AsString();
+                        linha[i] = textos[i];
+                    } else {
+                        TMemTable::TextoXml(defs[i], ValorDaCelula(f), textos[i]);
+                        linha[i] = textos[i];
+                    }
+                }
+            } catch (const std::exception& e) {
+                throw ELeituraResultado(e.what());
+            }
+            ++linhas;
+            return true;
+        },
+        pPrimeiraLimpa);
     return linhas;
 }

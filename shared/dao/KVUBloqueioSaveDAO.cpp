@@ -76,7 +76,9 @@ TRetorno TBloqueioSaveDAO::GravaBloqueio(const TBloqueio& pBloqueio, bool seAuse
     return r;
 }
 
-TRetorno TBloqueioSaveDAO::Bloqueia(const TBloqueio& pBloqueio) { return GravaBloqueio(pBloqueio, false); }
+TRetorno TBloqueioSaveDAO::Bloqueia(const TBloqueio& pBloqueio) {
+    return GravaBloqueio(pBloqueio, false);
+}
 
 TRetorno TBloqueioSaveDAO::BloqueiaComVerificacao(const TBloqueio& pBloqueio) {
     return GravaBloqueio(pBloqueio, true);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "shared/base/KVURetorno.h"
-#include "shared/domain/KVUBloqueio.h"
 #include "shared/dao/KVUSaveDAO.h"
 #include "shared/dao/KVUTransacaoBancoDAO.h"
+#include "shared/domain/KVUBloqueio.h"
 
 #include <cstdint>
 #include <memory>

@@ -23,10 +23,14 @@ enum Inciso { I = 1, II, III, IV, V, VI, VII, VIII };
 const char* const Romanos[] = {"", "I", "II", "III", "IV", "V", "VI", "VII", "VIII"};
 constexpr double TetosSemDB[] = {0, 2000, 4000, 4000, 2100, 200, 2500, 1500, 150};
 
-bool DentroDoPrazo(const THardware& p) { return p.Data < FimBeneficio; }
+bool DentroDoPrazo(const THardware& p) {
+    return p.Data < FimBeneficio;
+}
 
 // From a day counts from its start; after a day means later than its start.
-bool PPBQuandoExigido(const TItemFiscal& item) { return item.Data <= InicioPPB || item.PPB; }
+bool PPBQuandoExigido(const TItemFiscal& item) {
+    return item.Data <= InicioPPB || item.PPB;
+}
 
 bool Em(int ncm, std::initializer_list<int> codigos) {
     return std::find(codigos.begin(), codigos.end(), ncm) != codigos.end();
@@ -86,7 +90,7 @@ TEmConjunto THardware::QualConjuntoPertence() const {
     if (FItemPai->CodigoNCM != NcmAllInOne)
         return TEmConjunto::ecAvulso;
     return FItemPai->TipoMPB == TTipoMpb::tpConjuntoCPUTecladoMouse ? TEmConjunto::ecCPUTecladoMouse
-                                                                     : TEmConjunto::ecAllInOne;
+                                                                    : TEmConjunto::ecAllInOne;
 }
 
 double TConjunto::SomaPecas() const {
@@ -99,7 +103,9 @@ double TConjunto::SomaPecas() const {
 TMPBem::TMPBem() = default;
 TMPBem::~TMPBem() = default;
 
-TMPBem::TMPBem(TDbConnection& conexao) { CarregaIncisos(conexao); }
+TMPBem::TMPBem(TDbConnection& conexao) {
+    CarregaIncisos(conexao);
+}
 
 TMPBem::TMPBem(const std::string& pServidor, const std::string& pDataBase, const std::string& pServerType,
                const std::string& pUserName, const std::string& pPassword) {
@@ -135,7 +141,8 @@ void TMPBem::CarregaIncisos(TDbConnection& conexao) {
             FIncisoList.push_back(std::move(inc));
         }
     } catch (const std::exception&) {
-        throw Exception("Não foi possível fazer conexão com o banco de dados!\r\nVersão mínima para uso desta DLL é 5.0I.");
+        throw Exception(
+            "Não foi possível fazer conexão com o banco de dados!\r\nVersão mínima para uso desta DLL é 5.0I.");
     }
 }
 

@@ -3,9 +3,9 @@
 #include "signing/tests/support/SigningTestSupport.h"
 
 #include "platform/crypto/Md5.h"
-#include "platform/testsupport/RunProgram.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/TDateTime.h"
+#include "platform/testsupport/RunProgram.h"
 #include "platform/testsupport/SharedLibrary.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 
 #include "signing/tests/support/SigningTestSupport.h"
 
-#include "platform/testsupport/RunProgram.h"
 #include "platform/rtl/TDateTime.h"
+#include "platform/testsupport/RunProgram.h"
 
 #include "platform/rtl/Streams.h"
 

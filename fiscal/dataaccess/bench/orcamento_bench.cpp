@@ -6,8 +6,8 @@
 // printed at the end with its limit (2.0); on a busy machine use --benchmark_repetitions=5 (medians).
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/dataaccess/KVUOrcamentoDAO.h"
-#include "fiscal/dataaccess/tests/support/DavAssinados.h"
 #include "fiscal/dataaccess/signatures/KVUAssinaturaTabela.h"
+#include "fiscal/dataaccess/tests/support/DavAssinados.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/testsupport/RatioReporter.h"

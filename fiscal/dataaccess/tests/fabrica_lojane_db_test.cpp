@@ -100,8 +100,8 @@ TEST(ControladorLojane, UnsetSubDAOsNameTheirProperty) {
         {"TabelaIBPTDAO", [&] { util.TabelaIBPTDAO(); }},
     };
     for (const auto& [nome, le] : casos)
-        EXPECT_EQ(Erro(le), std::string("Propriedade ") + nome +
-                                " não configurada para o objeto da classe TLojaneUtilDAO.");
+        EXPECT_EQ(Erro(le),
+                  std::string("Propriedade ") + nome + " não configurada para o objeto da classe TLojaneUtilDAO.");
 }
 
 TEST(ControladorLojane, ASetSubDAOIsOwnedByItsHolder) {

@@ -28,6 +28,7 @@ public:
 TIniMiddleware& Ini();
 // The note key: branch, checkout, series and number joined by "-".
 std::string ChaveNota(const std::string& pCodfil, const std::string& pNumecf, const std::string& pCodser, int pNumnot);
-void Falha(TAPIResult& r, const std::string& pMsg, TEnumAPIResultCod pCod = TEnumAPIResultCod::TEnumAPIResultCodNaoDefinido);
+void Falha(TAPIResult& r, const std::string& pMsg,
+           TEnumAPIResultCod pCod = TEnumAPIResultCod::TEnumAPIResultCodNaoDefinido);
 
 } // namespace nfeapi

@@ -43,7 +43,9 @@ bool SituacaoUm(TEnumSituacaoGuarda s, std::initializer_list<TEnumSituacaoGuarda
 }
 
 // The answers after which SEFAZ will not change the note: authorised, cancelled, denied.
-bool RespostaFinal(int pcStat) { return Um(pcStat, {100, 101, 110, 150, 151, 205, 301, 302, 303}); }
+bool RespostaFinal(int pcStat) {
+    return Um(pcStat, {100, 101, 110, 150, 151, 205, 301, 302, 303});
+}
 
 bool SituacaoFinal(TEnumSituacaoGuarda s) {
     using enum TEnumSituacaoGuarda;
@@ -205,9 +207,8 @@ std::unique_ptr<TAPIResult> TNFeAPIImpl::CancelarNFeSefaz(const std::string& pCo
         // CancelaNaSefaz: the answer text; the event's code goes to cStatEvento
         auto cancelaNaSefaz = [&]() -> std::string {
             std::string xml;
-            const std::string resposta =
-                m->CancelarNFe(g->ChaveAcesso, pCNPJ, pJustificativa, g->Protocolo, g->ModeloFiscal,
-                               v.UtilDAO->GetProximoLote(), pData, xml);
+            const std::string resposta = m->CancelarNFe(g->ChaveAcesso, pCNPJ, pJustificativa, g->Protocolo,
+                                                        g->ModeloFiscal, v.UtilDAO->GetProximoLote(), pData, xml);
             cStatEvento = m->GetStatusEventoRet();
             if (resposta != "OK")
                 return resposta;
@@ -345,8 +346,9 @@ std::unique_ptr<TAPIResult> TNFeAPIImpl::CartaCorrecao(const std::string& pCodfi
         std::string xmlCarta, protocolo;
         int status = 0;
         TDateTime dataRegistro;
-        const std::string resposta = m->CartaCorrecao(pCNPJ, chaveAcesso, modelo, sequencia, v.UtilDAO->GetProximoLote(),
-                                                      pData, pTextoCarta, xmlCarta, status, protocolo, dataRegistro);
+        const std::string resposta =
+            m->CartaCorrecao(pCNPJ, chaveAcesso, modelo, sequencia, v.UtilDAO->GetProximoLote(), pData, pTextoCarta,
+                             xmlCarta, status, protocolo, dataRegistro);
         // 5.
         if (resposta != "OK") {
             evento->OK = false;
@@ -419,16 +421,15 @@ std::unique_ptr<TAPIResult> TNFeAPIImpl::InutilizaSEFAZ(const std::string& pCNPJ
             cnpj = TMensageriaDFeSefaz::CNPJEmpresaTeste();
         // 3.
         auto m = MensageriaSefaz();
-        const TRetorno inutilizou =
-            m->Inutilizar(cnpj, pJustificativa, pCodser, pNumeroInicial, pNumeroFinal, modelo);
+        const TRetorno inutilizou = m->Inutilizar(cnpj, pJustificativa, pCodser, pNumeroInicial, pNumeroFinal, modelo);
         cStat = m->GetStatusInutilizacao();
         // 4.
         std::string falhaGravacao;
         TEnumFlagNfe flag = static_cast<TEnumFlagNfe>(8);
         const bool comGuarda =
-            pGuarda && (pGuarda->Id > 0 || v.GuardaDAO->SituacaoGuarda(pGuarda->Codfil(), pGuarda->Numecf(),
-                                                                       pGuarda->Codser(), pGuarda->Numnot) !=
-                                               TEnumSituacaoGuarda::sgNulo);
+            pGuarda &&
+            (pGuarda->Id > 0 || v.GuardaDAO->SituacaoGuarda(pGuarda->Codfil(), pGuarda->Numecf(), pGuarda->Codser(),
+                                                            pGuarda->Numnot) != TEnumSituacaoGuarda::sgNulo);
         if (comGuarda) {
             TEnumSituacaoGuarda situacao = pGuarda->Situacao;
             m->TrataRetornoInutilizacao(cStat, cnpj, pGuarda->ChaveAcesso, modelo, situacao, flag);
@@ -544,8 +545,8 @@ std::string TNFeAPIImpl::ConsultaNF(const std::string& pCodfil, const std::strin
                 resposta = m->XMLNota();
             } else if (Um(pcStat, {0, 108, 109, 999})) {
                 throw Exception(consulta.Mensagem);
-            } else if (!SituacaoUm(g->Situacao, {sgEnviado, sgEnviadoContingencia, sgDenegado, sgCancelada,
-                                                 sgInutilizada})) {
+            } else if (!SituacaoUm(g->Situacao,
+                                   {sgEnviado, sgEnviadoContingencia, sgDenegado, sgCancelada, sgInutilizada})) {
                 g->Situacao = sgErroEnvio;
                 g->Mensagem = consulta.Mensagem;
                 SalvaGuardaBanco(*v.GuardaDAO, *g);

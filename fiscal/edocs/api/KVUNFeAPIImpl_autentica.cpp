@@ -284,7 +284,8 @@ bool TAutenticacao::TrataSefaz() {
     const TCfgEmpresa* cfg = NFCe() ? nullptr : GetMiddleware().Config()->getCfgEmpresa(P.Cnpj);
     const std::string maiusculas = UpperCase(Resposta);
     // 1.
-    if (!NFCe() && (ContainsStr(maiusculas, "ERRO ENVIO SEFAZ:103-") || ContainsStr(maiusculas, "ERRO ENVIO SEFAZ:105-"))) {
+    if (!NFCe() &&
+        (ContainsStr(maiusculas, "ERRO ENVIO SEFAZ:103-") || ContainsStr(maiusculas, "ERRO ENVIO SEFAZ:105-"))) {
         Assincrono = true;
         G->Situacao = sgSefazInoperante;
         GravaLog("SEFAZ Processamento Assíncrono na NF-e [" + Chave + "]: " + Resposta, true);
@@ -342,8 +343,7 @@ bool TAutenticacao::TrataSefaz() {
     G->XMLSefaz = M->XMLNota();
     G->DataContingencia = Doc().Ide.dhCont;
     G->XMLTransacao = P.XMLTransacao;
-    TNFeAPIImpl::SalvaGuardaRetornoBanco(*V->GuardaDAO, *G, cStat, MotivoRecepcao(),
-                                         DhAutorizacao());
+    TNFeAPIImpl::SalvaGuardaRetornoBanco(*V->GuardaDAO, *G, cStat, MotivoRecepcao(), DhAutorizacao());
     if (TNFeHelper::RetornoSefazOffLine(Resposta))
         ContingenciaOffLine = true;
     return false;
@@ -366,8 +366,8 @@ void TAutenticacao::Desfecho() {
         G->Recibo = Recibo();
         if (Um(cStat, {110, 301, 302, 303})) {
             Falha(R,
-                  "**ABORTE** A nota foi denegada na SEFAZ. Motivo: " + std::to_string(M->GetStatusRecepcao()) +
-                      " - " + MotivoRecepcao() + " [IdNFe=" + M->GetChaveAcessoAutorizacao() + "]",
+                  "**ABORTE** A nota foi denegada na SEFAZ. Motivo: " + std::to_string(M->GetStatusRecepcao()) + " - " +
+                      MotivoRecepcao() + " [IdNFe=" + M->GetChaveAcessoAutorizacao() + "]",
                   TEnumAPIResultCod::TEnumAPIResultCodNotaDenegada);
             G->Mensagem = R.Controle().Msg;
             G->Situacao = sgDenegado;
@@ -401,8 +401,7 @@ void TAutenticacao::Desfecho() {
     static constexpr std::array<TLinha, 4> tabela{{
         {[](const TAutenticacao& a) { return a.NFCe() && a.Contingencia; }, TAnswer::Contingencia, sgSefazInoperante},
         {[](const TAutenticacao& a) {
-             return !a.NFCe() &&
-                    ((a.ContingenciaOffLine && a.P.PermiteNFeOffLine) || a.Assincrono || a.LotePendente);
+             return !a.NFCe() && ((a.ContingenciaOffLine && a.P.PermiteNFeOffLine) || a.Assincrono || a.LotePendente);
          },
          TAnswer::Contingencia, sgSefazInoperante},
         {[](const TAutenticacao& a) { return a.P.PermiteNFeOffLine && a.Sefaz999; }, TAnswer::OffLine,
@@ -587,21 +586,29 @@ void TAutenticacao::Finaliza() {
     V.reset();
 }
 
-std::unique_ptr<TAPIResult>
-TNFeAPIImpl::AutenticaSEFAZ(const std::string& pCodfil, const std::string& pCnpj, const std::string& pNumecf,
-                            const std::string& pCodser, int pNumNot, const std::string& pXML,
-                            const std::string& pXMLTransacao, int pMensageriaDFe,
-                            const std::string& pPathSalvarMensageriaDFe, const std::string& pCanhotoNFe,
-                            const std::string& pEmailPara, bool pImpressaoAutomatica, bool pPermiteNFeOffLine,
-                            const std::string& pImpressora) {
+std::unique_ptr<TAPIResult> TNFeAPIImpl::AutenticaSEFAZ(
+    const std::string& pCodfil, const std::string& pCnpj, const std::string& pNumecf, const std::string& pCodser,
+    int pNumNot, const std::string& pXML, const std::string& pXMLTransacao, int pMensageriaDFe,
+    const std::string& pPathSalvarMensageriaDFe, const std::string& pCanhotoNFe, const std::string& pEmailPara,
+    bool pImpressaoAutomatica, bool pPermiteNFeOffLine, const std::string& pImpressora) {
     // 1.
     const std::string chave = ChaveNota(pCodfil, pNumecf, pCodser, pNumNot);
     GravaLog("AutenticaSEFAZ - Início [" + chave + "]", true);
     auto r = std::make_unique<TAPIResult>();
-    const TAutenticacao::TParametros p{pCodfil,      pCnpj,           pNumecf,           pCodser,
-                                       pNumNot,      pXML,            pXMLTransacao,     pMensageriaDFe,
-                                       pPathSalvarMensageriaDFe,      pCanhotoNFe,       pEmailPara,
-                                       pImpressaoAutomatica,          pPermiteNFeOffLine, pImpressora};
+    const TAutenticacao::TParametros p{pCodfil,
+                                       pCnpj,
+                                       pNumecf,
+                                       pCodser,
+                                       pNumNot,
+                                       pXML,
+                                       pXMLTransacao,
+                                       pMensageriaDFe,
+                                       pPathSalvarMensageriaDFe,
+                                       pCanhotoNFe,
+                                       pEmailPara,
+                                       pImpressaoAutomatica,
+                                       pPermiteNFeOffLine,
+                                       pImpressora};
     std::unique_ptr<TAutenticacao> a;
     try {
         a = std::make_unique<TAutenticacao>(p, *r);
@@ -614,8 +621,8 @@ TNFeAPIImpl::AutenticaSEFAZ(const std::string& pCodfil, const std::string& pCnpj
             try {
                 a->Falhou(e);
             } catch (const Exception& e2) {
-                Falha(*r, "TNFeAPIImpl.AutenticaSEFAZ - Erro ao processar autenticação da nota: " +
-                              std::string(e2.what()));
+                Falha(*r,
+                      "TNFeAPIImpl.AutenticaSEFAZ - Erro ao processar autenticação da nota: " + std::string(e2.what()));
                 GravaLog(r->Controle().Msg + " [" + chave + "]", true);
             }
         } else {

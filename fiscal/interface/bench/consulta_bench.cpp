@@ -6,9 +6,9 @@
 #include "fiscal/interface/KVUConsultaBanco.h"
 #include "fiscal/interface/KVUResultadoFiscora.h"
 #include "platform/db/TDbConnection.h"
+#include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
-#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,7 +68,6 @@ void ConsultaScript(benchmark::State& state) {
         }
     }
 }
-
 
 } // namespace
 

@@ -80,8 +80,9 @@ TEST_F(ConexaoBiblioteca, OpeningFailuresNameTheirCause) {
     EXPECT_EQ(Falha(MontaCfgBancoDados(d->db.Host() + ":1", d->Nome(), "PG", d->Papel(), "x")),
               prefixo + "Não foi possível conectar-se ao servidor!");
     EXPECT_EQ(Falha(MontaCfgBancoDados(d->Servidor(), d->Nome(), "ORA", d->Papel(), "x")),
-              prefixo + "A conexão não informa o driver ODBC: preencha a chave odbc_driver (o nome do driver registrado "
-                        "no odbcinst.ini) ou a chave dsn (uma fonte de dados do odbc.ini) nas configurações de conexão.");
+              prefixo +
+                  "A conexão não informa o driver ODBC: preencha a chave odbc_driver (o nome do driver registrado "
+                  "no odbcinst.ini) ou a chave dsn (uma fonte de dados do odbc.ini) nas configurações de conexão.");
     const std::string outra = Falha(MontaCfgBancoDados(d->Servidor(), d->Nome(), "PG", "NINGUEM_FISCORA", "x"));
     EXPECT_EQ(outra.rfind(prefixo, 0), 0u) << outra;
     EXPECT_NE(outra.find("NINGUEM_FISCORA"), std::string::npos) << outra;

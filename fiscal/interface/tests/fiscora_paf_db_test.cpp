@@ -17,8 +17,8 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TDateTime.h"
 #include "platform/rtl/TempFile.h"
-#include "platform/testsupport/RunProgram.h"
 #include "platform/testsupport/PgTestConnection.h"
+#include "platform/testsupport/RunProgram.h"
 #include "platform/testsupport/SharedLibrary.h"
 
 #include <gtest/gtest.h>
@@ -260,7 +260,7 @@ protected:
             korvel::test::UseTestOdbcDrivers();
             const std::string viaOdbc = Cfg.Path() + "fiscora.ini";
             WriteFileBytes(viaOdbc, ReadFileBytes(ini) + "\r\n[BancoDados]\r\ntransport=odbc\r\nodbc_driver=" +
-                                   korvel::test::TestOdbcDriver() + "\r\n");
+                                        korvel::test::TestOdbcDriver() + "\r\n");
             ::setenv(VariavelConfiguracaoFiscora, viaOdbc.c_str(), 1);
         } else {
             ::setenv(VariavelConfiguracaoFiscora, ini.c_str(), 1);

@@ -92,7 +92,6 @@ void InsertCommitRaw(benchmark::State& state) {
     }
 }
 
-
 } // namespace
 
 BENCHMARK(InsertCommitRaw)->Unit(benchmark::kMicrosecond);

@@ -25,7 +25,8 @@ static_assert(Contiguo<LN1::TCampo>(kN1, 94));
 using LN2 = TLayout<TRegistroN2>;
 constexpr LN2::TCampo kN2[] = {
     {3, 10, X, [](const TRegistroN2& r, const TSemContexto&) { return TValorCampo(MaiusculaAZ(r.LAUDO)); }},
-    {13, 50, X, [](const TRegistroN2& r, const TSemContexto&) { return TValorCampo(MaiusculaAZ(StripAccents(r.NOME))); }},
+    {13, 50, X,
+     [](const TRegistroN2& r, const TSemContexto&) { return TValorCampo(MaiusculaAZ(StripAccents(r.NOME))); }},
     {63, 10, X, [](const TRegistroN2& r, const TSemContexto&) { return TValorCampo(MaiusculaAZ(r.VERSAO)); }},
 };
 static_assert(Contiguo<LN2::TCampo>(kN2, 72));

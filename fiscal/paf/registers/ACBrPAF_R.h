@@ -32,7 +32,7 @@ public:
     std::string IND_EST;
     Currency VL_EST;
     std::string TipoRegistroPai; // "R04" or "R06"
-    TRegistroPaiR07 RegistroPai;  // not owned
+    TRegistroPaiR07 RegistroPai; // not owned
     int32_t COO = 0;             // the payment's own
 };
 

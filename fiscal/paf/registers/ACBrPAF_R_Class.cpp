@@ -138,7 +138,9 @@ constexpr LR05::TCampo kR05[] = {
     {45, 2, I, NumUsuPai<TRegistroR05>},
     {47, 9, I, [](const TRegistroR05&, const TContextoR& c) { return TValorCampo(c.COO); }},
     {56, 9, I,
-     [](const TRegistroR05& r, const TContextoR& c) { return TValorCampo(r.NUM_CONT == -1 ? c.NUM_CONT : r.NUM_CONT); }},
+     [](const TRegistroR05& r, const TContextoR& c) {
+         return TValorCampo(r.NUM_CONT == -1 ? c.NUM_CONT : r.NUM_CONT);
+     }},
     {65, 3, I, LR05::De<&TRegistroR05::NUM_ITEM>},
     {68, 14, X, LR05::De<&TRegistroR05::COD_ITEM>},
     {82, 100, X, LR05::De<&TRegistroR05::DESC_ITEM>},
@@ -256,8 +258,7 @@ void TPAF_R::WriteRegistroR01() {
         Check(CNPJValido(primeiro.CNPJ_SH), "(R01) SOFTHOUSE: O CNPJ \"%s\" digitado é inválido!", primeiro.CNPJ_SH);
     }
     for (const auto& r : *FRegistroR01)
-        Add(MontaLinha<TRegistroR01, TSemContexto>(*this, "R01", kR01, *r, {}, r->RegistroValido,
-                                                   r->InclusaoExclusao));
+        Add(MontaLinha<TRegistroR01, TSemContexto>(*this, "R01", kR01, *r, {}, r->RegistroValido, r->InclusaoExclusao));
     for (const auto& r01 : *FRegistroR01)
         WriteRegistroR02(*r01);
     for (const auto& r01 : *FRegistroR01)

@@ -17,7 +17,6 @@ void TPAF_U::LimpaRegistros() {
 void TPAF_U::WriteRegistroU1() {
     if (!FRegistroU1)
         return;
-    Check(CNPJValido(FRegistroU1->CNPJ), "(U1) ESTABELECIMENTO: O CNPJ \"%s\" digitado é inválido!",
-          FRegistroU1->CNPJ);
+    Check(CNPJValido(FRegistroU1->CNPJ), "(U1) ESTABELECIMENTO: O CNPJ \"%s\" digitado é inválido!", FRegistroU1->CNPJ);
     Add(LinhaX1(*this, "U1", *FRegistroU1));
 }

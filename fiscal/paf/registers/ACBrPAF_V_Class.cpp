@@ -12,7 +12,8 @@ const std::string kTotalizacao = "TOTALIZAÇÃO";
 
 using LV4 = TLayout<TRegistroV4>;
 constexpr LV4::TCampo kV4[] = {
-    {3, 20, N, [](const TRegistroV4& r, const TSemContexto&) { return TValorCampo(RemovePontuacao(r.NUMUMEROFABRICACAO)); }},
+    {3, 20, N,
+     [](const TRegistroV4& r, const TSemContexto&) { return TValorCampo(RemovePontuacao(r.NUMUMEROFABRICACAO)); }},
     {23, 1, N, LV4::De<&TRegistroV4::MFADICIONAL>},
     {24, 20, N, [](const TRegistroV4& r, const TSemContexto&) { return TValorCampo(RemovePontuacao(r.MARCAECF)); }},
     {44, 20, N, [](const TRegistroV4& r, const TSemContexto&) { return TValorCampo(RemovePontuacao(r.MODELOECF)); }},

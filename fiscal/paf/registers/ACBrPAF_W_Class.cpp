@@ -13,14 +13,16 @@ const std::string kTotalizacao = "TOTALIZAÇÃO";
 
 using LW4 = TLayout<TRegistroW4>;
 constexpr LW4::TCampo kW4[] = {
-    {3, 20, X, [](const TRegistroW4& r, const TSemContexto&) { return TValorCampo(MaiusculaAZ(StripAccents(r.ORIGEMDARE))); }},
+    {3, 20, X,
+     [](const TRegistroW4& r, const TSemContexto&) { return TValorCampo(MaiusculaAZ(StripAccents(r.ORIGEMDARE))); }},
     {23, 1, X, [](const TRegistroW4& r, const TSemContexto&) { return TValorCampo(MaiusculaAZ(r.STATUSDARE)); }},
     {24, 9, N, LW4::De<&TRegistroW4::CRE>},
     {33, 13, N, LW4::De<&TRegistroW4::DAV>},
     {46, 10, N, LW4::De<&TRegistroW4::PREVENDA>},
     {56, 9, I, LW4::De<&TRegistroW4::CCF>},
     {65, 14, V2, LW4::De<&TRegistroW4::VALORTOTALDARE>},
-    {79, 20, X, [](const TRegistroW4& r, const TSemContexto&) { return TValorCampo(RemovePontuacao(r.NUMEROFABRICACAO)); }},
+    {79, 20, X,
+     [](const TRegistroW4& r, const TSemContexto&) { return TValorCampo(RemovePontuacao(r.NUMEROFABRICACAO)); }},
 };
 static_assert(Contiguo<LW4::TCampo>(kW4, 98));
 

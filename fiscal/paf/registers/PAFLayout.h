@@ -134,8 +134,7 @@ std::string RemovePontuacao(const std::string& s);
 void VerificaX1(const TACBrTXTClass& Txt, std::string_view Registro, const std::string& Rotulo,
                 const TRegistroX1& Cabecalho);
 // ComMarca false leaves the change mark out.
-std::string LinhaX1(const TACBrTXTClass& Txt, std::string_view Tipo, const TRegistroX1& Registro,
-                    bool ComMarca = true);
+std::string LinhaX1(const TACBrTXTClass& Txt, std::string_view Tipo, const TRegistroX1& Registro, bool ComMarca = true);
 std::string LinhaX9(const TACBrTXTClass& Txt, std::string_view Tipo, const TRegistroX1& Cabecalho,
                     const TRegistroX9& Registro);
 
@@ -146,8 +145,7 @@ void VerificaIdentificacao(const TACBrTXTClass& Txt, std::string_view Registro, 
                            const TRegistroX1& Registro1);
 std::string LinhaIdentificacao(const TACBrTXTClass& Txt, std::string_view Tipo, const TRegistroX1& Registro,
                                bool Maiuscula);
-std::string LinhaPrograma(const TACBrTXTClass& Txt, std::string_view Tipo, const TRegistroX3& Registro,
-                          bool Maiuscula);
+std::string LinhaPrograma(const TACBrTXTClass& Txt, std::string_view Tipo, const TRegistroX3& Registro, bool Maiuscula);
 std::string LinhaTotalizacao(const TACBrTXTClass& Txt, std::string_view Tipo, const TRegistroX1& SoftHouse,
                              const TRegistroX9& Registro);
 

@@ -13,8 +13,10 @@ struct Caso {
 };
 
 TEST(FilterExpression, EvaluatesTheGrammar) {
-    std::map<std::string, Variant> row{{"CODFIL", Variant("001")}, {"SEQSAV", Variant(3)},
-                                       {"NOMCLI", Variant("Maria")}, {"OBS", Variant::Null()},
+    std::map<std::string, Variant> row{{"CODFIL", Variant("001")},
+                                       {"SEQSAV", Variant(3)},
+                                       {"NOMCLI", Variant("Maria")},
+                                       {"OBS", Variant::Null()},
                                        {"VALOR", Variant(12.5)}};
     auto field = [&](const std::string& n) {
         auto it = row.find(n);

@@ -9,9 +9,9 @@
 // override); the ratio ODBC / libpq is printed beside them for information.
 #include "platform/db/TDbConnection.h"
 #include "platform/db/TDbQuery.h"
+#include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
-#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -331,8 +331,8 @@ int main(int argc, char** argv) {
     ratio("OpenOneRowOdbcQuery", "OpenOneRowOdbcRaw", 1.2);
     ratio("Fetch10kOdbcQuery", "Fetch10kOdbcRaw", 1.2);
     // For information: the ODBC transport against the libpq driver.
-    for (const auto& [odbcName, pgName] : {std::pair{"OpenOneRowOdbcQuery", "OpenOneRowQuery"},
-                                           std::pair{"Fetch10kOdbcQuery", "Fetch10kQuery"}})
+    for (const auto& [odbcName, pgName] :
+         {std::pair{"OpenOneRowOdbcQuery", "OpenOneRowQuery"}, std::pair{"Fetch10kOdbcQuery", "Fetch10kQuery"}})
         if (const double r = reporter.Ratio(odbcName, pgName); r >= 0)
             std::printf("%-16s %.3f x libpq (information)\n", odbcName, r);
     SQLDisconnect(gRawOdbc);

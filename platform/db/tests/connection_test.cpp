@@ -72,7 +72,6 @@ TEST_F(PlatformDb, ConnectFailuresAreClassified) {
     } catch (const EDbConnectionError& e) {
         EXPECT_EQ(e.Kind(), TDbConnectFailure::ServerUnreachable) << e.Message();
     }
-
 }
 
 TEST_F(PlatformDb, ProfilesThatNameNoUsableOdbcDriverAreRefusedWithTheKeyToFix) {

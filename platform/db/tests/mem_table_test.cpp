@@ -114,23 +114,23 @@ TEST(MemTable, RefusesWhatWouldMakeATableOrItsXmlInvalid) {
     EXPECT_THROW(t.SaveToXML("/nao/existe/pasta/t.xml"), EStreamError);
 }
 
-
 TEST(MemTable, RowsKeepTheirByteLayoutAndEscapes) {
     TMemTable t;
     t.AddFieldDef("T", ftString, 40);
     t.AddFieldDef("N", ftInteger);
-    t.AppendRecord({std::string("a&b<c>d\"e'f\tg\rh\ni \xc3\xa7\xc3\xa3o \xe2\x82\xac \xf0\x9f\x98\x80 x\x01y \xef\xbf\xbe"), 1});
+    t.AppendRecord(
+        {std::string("a&b<c>d\"e'f\tg\rh\ni \xc3\xa7\xc3\xa3o \xe2\x82\xac \xf0\x9f\x98\x80 x\x01y \xef\xbf\xbe"), 1});
     t.AppendRecord({Variant::Null(), Variant::Null()});
     t.AppendRecord({std::string(""), -2});
     const std::string xml = t.SaveToXMLString();
     // Each row on its own line; tabs and line breaks as character references, controls left out.
-    EXPECT_EQ(xml.substr(xml.find("  <rs:data>")),
-              "  <rs:data>\n"
-              "    <z:row T=\"a&amp;b&lt;c&gt;d&quot;e'f&#9;g&#13;h&#10;i \xc3\xa7\xc3\xa3o \xe2\x82\xac \xf0\x9f\x98\x80 xy \" N=\"1\"/>\n"
-              "    <z:row/>\n"
-              "    <z:row T=\"\" N=\"-2\"/>\n"
-              "  </rs:data>\n"
-              "</xml>\n");
+    EXPECT_EQ(xml.substr(xml.find("  <rs:data>")), "  <rs:data>\n"
+                                                   "    <z:row T=\"a&amp;b&lt;c&gt;d&quot;e'f&#9;g&#13;h&#10;i "
+                                                   "\xc3\xa7\xc3\xa3o \xe2\x82\xac \xf0\x9f\x98\x80 xy \" N=\"1\"/>\n"
+                                                   "    <z:row/>\n"
+                                                   "    <z:row T=\"\" N=\"-2\"/>\n"
+                                                   "  </rs:data>\n"
+                                                   "</xml>\n");
     EXPECT_TRUE(XmlLido(xml).Ok());
     TTempDirectory dir("memtable");
     t.SaveToXML(dir.Path() + "tabela.xml");

@@ -13,11 +13,13 @@ TEST(OdbcMarkers, ParametersOutsideQuotesCommentsAndBodiesOnly) {
     };
     const TCaso casos[] = {
         {"SELECT $1, $2, $1", "SELECT ?, ?, ?", {0, 1, 0}},
-        {"SELECT '$1', 'it''s $2', \"$3\" FROM T WHERE A = $4", "SELECT '$1', 'it''s $2', \"$3\" FROM T WHERE A = ?",
+        {"SELECT '$1', 'it''s $2', \"$3\" FROM T WHERE A = $4",
+         "SELECT '$1', 'it''s $2', \"$3\" FROM T WHERE A = ?",
          {3}},
         {"SELECT $1 -- $2\n/* $3 */ + $4", "SELECT ? -- $2\n/* $3 */ + ?", {0, 3}},
         {"DO $$ BEGIN PERFORM $1; END $$; SELECT $corpo$ $2 $corpo$, $3",
-         "DO $$ BEGIN PERFORM $1; END $$; SELECT $corpo$ $2 $corpo$, ?", {2}},
+         "DO $$ BEGIN PERFORM $1; END $$; SELECT $corpo$ $2 $corpo$, ?",
+         {2}},
         {"SELECT x$1, $10", "SELECT x$1, ?", {9}},
     };
     for (const TCaso& c : casos) {

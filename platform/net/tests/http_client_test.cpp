@@ -155,7 +155,9 @@ TEST(SoapClient, EnvelopesOfBothVersionsCarryTheBodyAndTheAction) {
     const struct {
         TSoapVersion versao;
         bool cabecalho;
-    } casos[] = {{TSoapVersion::Soap11, true}, {TSoapVersion::Soap11, false}, {TSoapVersion::Soap12, true},
+    } casos[] = {{TSoapVersion::Soap11, true},
+                 {TSoapVersion::Soap11, false},
+                 {TSoapVersion::Soap12, true},
                  {TSoapVersion::Soap12, false}};
     for (const auto& c : casos) {
         SCOPED_TRACE(static_cast<int>(c.versao) * 10 + c.cabecalho);

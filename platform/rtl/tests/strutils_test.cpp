@@ -83,7 +83,7 @@ TEST(Encoding, OverlongFormsAndSurrogatesAreNotUtf8) {
         {"\xC0\x80", false},         {"\xC1\xBF", false},         {"\xE0\x80\xAF", false},
         {"\xF0\x80\x80\xAF", false}, {"\xED\xA0\x80", false},     {"\xED\xBF\xBF", false},
         {"\xF4\x90\x80\x80", false}, {"\xF5\x80\x80\x80", false}, {"\xC3", false},
-        {"\xC2\x80", true},          {"\xED\x9F\xBF", true},     {"\xEF\xBF\xBD", true},
+        {"\xC2\x80", true},          {"\xED\x9F\xBF", true},      {"\xEF\xBF\xBD", true},
         {"\xF0\x90\x80\x80", true},  {"\xF4\x8F\xBF\xBF", true},
     };
     for (const auto& c : casos) {

@@ -5,10 +5,10 @@
 #include <QBuffer>
 #include <QImage>
 #include <QTextBlock>
-#include <QUrl>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <QUrl>
 
 #include <fstream>
 #include <iterator>
@@ -64,8 +64,7 @@ namespace {
 // survive a round trip with a line appended, and the plain lines end with that line.
 TEST(RtfText, DocumentRoundTripKeepsFormattingAndAppendsALine) {
     korvel::test::UiApp();
-    std::ifstream arquivo(std::string(KORVEL_SOURCE_DIR) + "/platform/ui/tests/data/observacao.rtf",
-                          std::ios::binary);
+    std::ifstream arquivo(std::string(KORVEL_SOURCE_DIR) + "/platform/ui/tests/data/observacao.rtf", std::ios::binary);
     ASSERT_TRUE(arquivo);
     const std::string rtf((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
 
@@ -139,10 +138,12 @@ TEST(RtfText, PicturesOfWordProcessorsAreReadOnce) {
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     imagem.save(&buffer, "PNG");
-    const std::string rtf = "{\\rtf1\\ansi Antes {\\*\\shppict{\\pict\\pngblip\\picw2\\pich1\\picwgoal300\\pichgoal150{\\*\\blipuid 0a1b2c3d}" +
-                            png.toHex().toStdString() +
-                            "}}{\\nonshppict{\\pict\\wmetafile8\\picw2\\pich1 0100090000}} depois"
-                            "{\\pict\\emfblip 0100}\\par}";
+    const std::string rtf =
+        "{\\rtf1\\ansi Antes {\\*\\shppict{\\pict\\pngblip\\picw2\\pich1\\picwgoal300\\pichgoal150{\\*\\blipuid "
+        "0a1b2c3d}" +
+        png.toHex().toStdString() +
+        "}}{\\nonshppict{\\pict\\wmetafile8\\picw2\\pich1 0100090000}} depois"
+        "{\\pict\\emfblip 0100}\\par}";
     QTextDocument doc;
     RtfToDocument(rtf, doc);
     int figuras = 0;

@@ -95,8 +95,7 @@ TEST(XmlBinding, AbsentMembersAreCreatedEmptyUnlessReadOnly) {
     EXPECT_EQ(p->Cliente(), "");
     EXPECT_EQ(p->Entrega()->Cidade(), "");
     EXPECT_EQ(p->Itens()->Count(), 0);
-    EXPECT_EQ(doc.SaveToText(false),
-              "<Pedido Numero=\"1\"><Itens/><Cliente/><Entrega><Cidade/></Entrega></Pedido>\n");
+    EXPECT_EQ(doc.SaveToText(false), "<Pedido Numero=\"1\"><Itens/><Cliente/><Entrega><Cidade/></Entrega></Pedido>\n");
 
     TXMLDocument ro = TXMLDocument::Parse(text, true);
     const std::string before = ro.SaveToText();

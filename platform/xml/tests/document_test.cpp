@@ -46,11 +46,7 @@ TEST(XmlDocument, MalformedTextRaisesWithLine) {
         const char* Text;
         int Line;
     } cases[] = {
-        {"<a>\n<b>\n</a>", 3},
-        {"<a x=\"1\" x=\"2\"/>", 1},
-        {"<a>\n\n\n&undefined;</a>", 4},
-        {"", 1},
-        {"<a/><b/>", 1},
+        {"<a>\n<b>\n</a>", 3}, {"<a x=\"1\" x=\"2\"/>", 1}, {"<a>\n\n\n&undefined;</a>", 4}, {"", 1}, {"<a/><b/>", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);

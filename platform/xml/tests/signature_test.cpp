@@ -136,8 +136,8 @@ TEST(XmlSignature, VerifiesWhatXmlsec1SignedFromATemplate) {
         "<SignatureValue/><KeyInfo><X509Data><X509Certificate/></X509Data></KeyInfo></Signature></ReducaoZ>";
     TTempFile in("kvsig", ".xml"), out("kvsig", ".xml");
     WriteFile(in.Path(), templ);
-    auto r = RunProgram({"xmlsec1", "--sign", "--pkcs12", Keys().P12, "--pwd", Password, "--output", out.Path(),
-                         in.Path()});
+    auto r =
+        RunProgram({"xmlsec1", "--sign", "--pkcs12", Keys().P12, "--pwd", Password, "--output", out.Path(), in.Path()});
     ASSERT_EQ(r.ExitCode, 0) << r.Output;
     const std::string signedText = ReadFile(out.Path());
 
@@ -171,13 +171,15 @@ TEST(XmlSignature, ExternalReferencesAndOtherTransformsAreRefused) {
 
     TWatchedPort listener;
     const std::string url = "http://127.0.0.1:" + std::to_string(listener.Port()) + "/conteudo.xml";
-    TXMLVerifyResult external = OurVerify(StringReplace(text, "<Reference URI=\"\">", "<Reference URI=\"" + url + "\">"));
+    TXMLVerifyResult external =
+        OurVerify(StringReplace(text, "<Reference URI=\"\">", "<Reference URI=\"" + url + "\">"));
     EXPECT_FALSE(external.Valid);
     EXPECT_FALSE(external.Reason.empty());
     EXPECT_EQ(listener.Connections.load(), 0);
 
-    const std::string xslt = StringReplace(text, "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>",
-                                           "<Transform Algorithm=\"http://www.w3.org/TR/1999/REC-xslt-19991116\"/>");
+    const std::string xslt =
+        StringReplace(text, "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>",
+                      "<Transform Algorithm=\"http://www.w3.org/TR/1999/REC-xslt-19991116\"/>");
     ASSERT_NE(xslt, text);
     EXPECT_FALSE(OurVerify(xslt).Valid);
     EXPECT_FALSE(OurVerify(BlocoX()).Valid); // no signature at all
@@ -208,7 +210,8 @@ TEST(XmlSignature, EightThreadsParseSignAndVerify) {
             signer.Algorithm = t % 2 ? TXMLSignatureAlgorithm::RsaSha256 : TXMLSignatureAlgorithm::RsaSha1;
             int good = 0;
             for (int i = 0; i < 10; ++i) {
-                TXMLDocument doc = TXMLDocument::Parse(StringReplace(Nfe(), "Arroz", "Item " + std::to_string(t * 100 + i)));
+                TXMLDocument doc =
+                    TXMLDocument::Parse(StringReplace(Nfe(), "Arroz", "Item " + std::to_string(t * 100 + i)));
                 signer.SignElement(doc, doc.DocumentElement().FirstElement("infNFe"));
                 TXMLVerifyResult r = OurVerify(doc.SaveToText(), Keys().Ca);
                 good += r.Valid ? 1 : 0;

@@ -8,6 +8,7 @@
 #include "platform/db/SqlScanner.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/rtl/Base64.h"
+#include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "platform/testsupport/RawQueryFloor.h"
@@ -20,7 +21,6 @@
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "shared/json/KVUClientWS.h"
 #include "signing/SigningSettings.h"
-#include "platform/testsupport/PgHandle.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -10,8 +10,8 @@
 #include "sales/customers/tests/PesquisaTesteBanco.h"
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
-#include "sales/shell/Sessao.h"
 #include "sales/shell/ServicosTelas.h"
+#include "sales/shell/Sessao.h"
 
 #include <QToolButton>
 
@@ -28,8 +28,8 @@ std::string Permissoes(const std::vector<int>& pNumeros) {
 // logged user himself, allowed exactly when he holds the permission asked.
 class RespondeComoUsuarioLogado : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
-        ServicosTelas().SolicitaAutorizacao = [](std::string& pFilial, std::string& pCodigo,
-                                                    std::string& pPermissoes, int pPermissao, bool) {
+        ServicosTelas().SolicitaAutorizacao = [](std::string& pFilial, std::string& pCodigo, std::string& pPermissoes,
+                                                 int pPermissao, bool) {
             pFilial = Sessao().UsuarioFilial;
             pCodigo = Sessao().UsuarioCodigo;
             pPermissoes.clear();
@@ -71,19 +71,19 @@ protected:
     }
     // The prompt answers pResultado with the typed user's permissions pNumeros.
     void Prompt(int pResultado, const std::vector<int>& pNumeros) {
-        ServicosTelas().SolicitaAutorizacao =
-            [this, pResultado, pNumeros](std::string& pFilial, std::string& pCodigo, std::string& pPermissoes,
-                                         int pPermissao, bool pSupervisor) {
-                ++pedidos;
-                permissaoPedida = pPermissao;
-                supervisor = pSupervisor;
-                if (pResultado == 2)
-                    return 2;
-                pFilial = "001";
-                pCodigo = "     2";
-                pPermissoes = Permissoes(pNumeros);
-                return pResultado;
-            };
+        ServicosTelas().SolicitaAutorizacao = [this, pResultado, pNumeros](std::string& pFilial, std::string& pCodigo,
+                                                                           std::string& pPermissoes, int pPermissao,
+                                                                           bool pSupervisor) {
+            ++pedidos;
+            permissaoPedida = pPermissao;
+            supervisor = pSupervisor;
+            if (pResultado == 2)
+                return 2;
+            pFilial = "001";
+            pCodigo = "     2";
+            pPermissoes = Permissoes(pNumeros);
+            return pResultado;
+        };
     }
 
     int pedidos = 0, permissaoPedida = 0;

@@ -169,8 +169,7 @@ TEST_F(ContasPapeisParceiroDb, CreditReferencesFollowPermission370AndKeepTheirNo
     EXPECT_EQ(Valor("SELECT NUMRFC FROM KV_RFC WHERE FILCLI = '001' AND CODCLI = '  7001' AND NOMRFC = "
                     "'MERCADO VILA RUBIM'"),
               "2");
-    EXPECT_EQ(Valor("SELECT COUNT(*) FROM KV_RFC WHERE NUMRFC = 2 AND DATINC IS NOT NULL AND ATU_EM IS NOT NULL"),
-              "1");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM KV_RFC WHERE NUMRFC = 2 AND DATINC IS NOT NULL AND ATU_EM IS NOT NULL"), "1");
 }
 
 TEST_F(ContasPapeisParceiroDb, GivingUpElectronicRequestsAsksBeforeDroppingThePartnerCodes) {
@@ -259,9 +258,7 @@ TEST_F(ContasPapeisParceiroDb, RolesFollowPermissions2And152AndTheCarrierKeepsIt
     for (const Caso& c : {Caso{{1, 2}, true, false}, Caso{{1, 152}, true, true}, Caso{{1}, false, false}}) {
         Permite(c.Permissoes);
         TfrmParceiro& t = Carrega("7002");
-        const auto caixa = [&t](char pLetra) {
-            return t.cBoxRelacoes[std::string(kLetrasRelacoes).find(pLetra)];
-        };
+        const auto caixa = [&t](char pLetra) { return t.cBoxRelacoes[std::string(kLetrasRelacoes).find(pLetra)]; };
         for (char l : std::string("FTMRI"))
             EXPECT_EQ(caixa(l)->isEnabled(), c.Basicos) << l;
         for (char l : std::string("ONXAC"))
@@ -357,7 +354,8 @@ TEST_F(ContasPapeisParceiroDb, TheSupplierNotesSitOnComprasWhileThePartnerIsASup
 
     TfrmParceiro& f = Carrega("7002");
     ASSERT_TRUE(f.gbObsFor->isVisibleTo(f.pg_fin->widget(paginas.indexOf("Compras"))));
-    EXPECT_EQ(f.DBOBSFOR->toPlainText(), QString::fromUtf8("Pedido mínimo de R$ 500,00\nPrazo de entrega: 5 dias úteis"));
+    EXPECT_EQ(f.DBOBSFOR->toPlainText(),
+              QString::fromUtf8("Pedido mínimo de R$ 500,00\nPrazo de entrega: 5 dias úteis"));
     f.DBOBSFOR->clear();
     QTextCursor c(f.DBOBSFOR->document());
     c.insertText("Entrega ");

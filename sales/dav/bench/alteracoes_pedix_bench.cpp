@@ -5,10 +5,10 @@
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/rtl/MessageAnswerer.h"
+#include "platform/testsupport/PgHandle.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/bench/PedixBench.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
-#include "platform/testsupport/PgHandle.h"
 
 #include <QLineEdit>
 
@@ -71,8 +71,8 @@ void AlteracaoFloor(benchmark::State& state) {
     for (auto _ : state) {
         const char* valores[1] = {"2"};
         Exec("BEGIN");
-        PGresult* r = PQexecParams(gConexao, "INSERT INTO BENCH_LINHA (QTD) VALUES ($1::numeric)", 1, nullptr,
-                                   valores, nullptr, nullptr, 0);
+        PGresult* r = PQexecParams(gConexao, "INSERT INTO BENCH_LINHA (QTD) VALUES ($1::numeric)", 1, nullptr, valores,
+                                   nullptr, nullptr, 0);
         if (PQresultStatus(r) != PGRES_COMMAND_OK)
             std::fprintf(stderr, "%s", PQresultErrorMessage(r));
         PQclear(r);

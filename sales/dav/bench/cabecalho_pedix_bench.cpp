@@ -6,8 +6,8 @@
 // env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true.
 #include "sales/dav/KVFPEDIX.h"
 
-#include "sales/dav/bench/PedixBench.h"
 #include "platform/testsupport/PgHandle.h"
+#include "sales/dav/bench/PedixBench.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>

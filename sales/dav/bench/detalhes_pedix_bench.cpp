@@ -9,8 +9,8 @@
 #include "sales/dav/bench/PedixBench.h"
 
 #include "platform/db/StatementObserver.h"
-#include "platform/ui/TMappedComboBox.h"
 #include "platform/testsupport/PgHandle.h"
+#include "platform/ui/TMappedComboBox.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -94,7 +94,7 @@ void CapturaLeituras() {
         for (const auto& v : l.Valores)
             l.Ponteiros.push_back(v ? v->c_str() : nullptr);
         PGresult* r = PQprepare(gConexao, nome, sql.c_str(), static_cast<int>(l.Valores.size()),
-                                  l.Tipos.empty() ? nullptr : l.Tipos.data());
+                                l.Tipos.empty() ? nullptr : l.Tipos.data());
         if (PQresultStatus(r) != PGRES_COMMAND_OK)
             std::fprintf(stderr, "%s", PQresultErrorMessage(r));
         PQclear(r);

@@ -6,9 +6,9 @@
 // env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "platform/testsupport/PgHandle.h"
 #include "sales/dav/bench/PedixBench.h"
 #include "sales/foundation/KVUValidacaoEstoque.h"
-#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>

@@ -9,13 +9,13 @@
 // env file). The ratios are printed at the end with their limits; on a busy machine use
 // --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true (medians are compared).
 #include "platform/db/TDbConnection.h"
+#include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "platform/testsupport/RawQueryFloor.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/foundation/KVDPEDIX_SQL.h"
 #include "sales/foundation/KVUDialetoBanco.h"
-#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>

@@ -37,7 +37,9 @@ inline void DefineValores(TDataSet& d, const TValores& valores) {
 
 // The demo rows of the sales program and of the DAVs; a test database made with them is cloned from a
 // template that holds them (PgTestDatabase db{DemoPedix()}).
-inline std::vector<std::string> DemoPedix() { return {"carrega_demo_vendalo", "carrega_demo_dav"}; }
+inline std::vector<std::string> DemoPedix() {
+    return {"carrega_demo_vendalo", "carrega_demo_dav"};
+}
 
 // The general connection and the main window's DBGeral on a test database holding the demo rows of the
 // sales program and of the DAVs, with the tests' signing keys.

@@ -33,8 +33,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,9 +54,7 @@ public:
     std::vector<std::string> ItensTinta;
 
     void Registra(const std::string& s) { Chamadas.push_back(s); }
-    bool Chamou(const std::string& s) const {
-        return std::find(Chamadas.begin(), Chamadas.end(), s) != Chamadas.end();
-    }
+    bool Chamou(const std::string& s) const { return std::find(Chamadas.begin(), Chamadas.end(), s) != Chamadas.end(); }
 
     void CalculeTotal(const std::string&, bool&) override { Registra("CalculeTotal"); }
     void CalculeFrete(bool, bool) override { Registra("CalculeFrete"); }
@@ -221,8 +219,8 @@ TEST_F(AlteracoesPedix, CalculatedFieldsOfARow) {
     Abre("O", "12");
     Item(5, {{"VLRENT", Variant(10.0)}, {"VLRITE", Variant(9.0)}, {"QTDITE", Variant(3.0)}, {"VLRABA", Variant(0.0)}});
     tela->CalculaCalcFields();
-    const std::pair<const char*, double> esperados[] = {{"TAXDES", -10}, {"VLRDES", -1},     {"VLRCUS", 27},
-                                                        {"VLRPGT", 30},  {"TOTDES", -3},     {"VLRDES_DESC", 1},
+    const std::pair<const char*, double> esperados[] = {{"TAXDES", -10},   {"VLRDES", -1}, {"VLRCUS", 27},
+                                                        {"VLRPGT", 30},    {"TOTDES", -3}, {"VLRDES_DESC", 1},
                                                         {"VLRDES_ACRE", 0}};
     for (auto [campo, valor] : esperados)
         EXPECT_NEAR(Valor(campo), valor, 1e-9) << campo;
@@ -328,8 +326,9 @@ TEST_F(AlteracoesPedix, PreSaleQuantityReplacesTheItem) {
     mensagens.clear();
     tela->Chamadas.clear();
     Muda("QTDITE", Variant(3.0));
-    EXPECT_EQ(mensagens, std::vector<std::string>{"Confirmação: Não é permitido alterar a quantidade deste item.\n\rEste "
-                                                  "item será cancelado e um novo item será criado com esta quantidade."});
+    EXPECT_EQ(mensagens,
+              std::vector<std::string>{"Confirmação: Não é permitido alterar a quantidade deste item.\n\rEste "
+                                       "item será cancelado e um novo item será criado com esta quantidade."});
     ASSERT_EQ(itens().RecordCount(), 2);
     EXPECT_NEAR(Valor("QTDITE"), 3, 1e-9);
     EXPECT_NE(Texto("FLGEST"), "C");
@@ -390,22 +389,47 @@ TEST_F(AlteracoesPedix, PriceAndPlanRules) {
         {"minimum price raised", "M", {}, "VLRITE", 260, idYes, 260, 4, nullptr},
         {"minimum price cut", "M", {}, "VLRITE", 240, idYes, 250, 0, ": Este plano não aceita descontos."},
         {"within the limit", "", {{"PERDXC", Variant(-5.0)}}, "VLRITE", 212.5, idYes, 212.5, -15, nullptr},
-        {"beyond the limit", "", {{"PERDXC", Variant(-5.0)}}, "VLRITE", 212.475, idNo, 250, 0,
+        {"beyond the limit",
+         "",
+         {{"PERDXC", Variant(-5.0)}},
+         "VLRITE",
+         212.475,
+         idNo,
+         250,
+         0,
          "Aviso.: Desconto maior que o máximo permitido (15,00%).\r\nAceita desconto maior?"},
         {"agreement written", "F", {{"PERDXC", Variant(-5.0)}}, "TAXDES", -5, idYes, 237.5, -5, nullptr},
-        {"promoted", "", {{"PROMOC", Variant(std::string("Q"))}}, "TAXDES", -5, idYes, 250, 0,
+        {"promoted",
+         "",
+         {{"PROMOC", Variant(std::string("Q"))}},
+         "TAXDES",
+         -5,
+         idYes,
+         250,
+         0,
          ": Produto em Promoção não aceita desconto."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.Caso);
         DefineValores(dmPedix().qr_Pedido, {{"PLA_PREINF", Variant(std::string(c.Regra))}});
         dmPedix().qr_Pedido.Post();
-        Item(5, {{"QTDITE", Variant(2.0)},     {"AUX_QTDITE", Variant(2.0)},  {"OLD_QTDITE", Variant(2.0)},
-                 {"VLRENT", Variant(250.0)},   {"VLRITE", Variant(250.0)},    {"OLD_VLRITE", Variant(250.0)},
-                 {"PRECOV", Variant(250.0)},   {"TAXDES", Variant(0.0)},      {"DESMAX", Variant(10.0)},
-                 {"LOT_PERABA", Variant(0.0)}, {"PERDXC", Variant(0.0)},      {"VLRDXC", Variant(0.0)},
-                 {"FIXDXC", Variant(0.0)},     {"VLRABA", Variant(0.0)},      {"UNI_VLRABA", Variant(0.0)},
-                 {"USALOT", Variant(std::string("F"))}, {"PROMOC", Variant(std::string("N"))},
+        Item(5, {{"QTDITE", Variant(2.0)},
+                 {"AUX_QTDITE", Variant(2.0)},
+                 {"OLD_QTDITE", Variant(2.0)},
+                 {"VLRENT", Variant(250.0)},
+                 {"VLRITE", Variant(250.0)},
+                 {"OLD_VLRITE", Variant(250.0)},
+                 {"PRECOV", Variant(250.0)},
+                 {"TAXDES", Variant(0.0)},
+                 {"DESMAX", Variant(10.0)},
+                 {"LOT_PERABA", Variant(0.0)},
+                 {"PERDXC", Variant(0.0)},
+                 {"VLRDXC", Variant(0.0)},
+                 {"FIXDXC", Variant(0.0)},
+                 {"VLRABA", Variant(0.0)},
+                 {"UNI_VLRABA", Variant(0.0)},
+                 {"USALOT", Variant(std::string("F"))},
+                 {"PROMOC", Variant(std::string("N"))},
                  {"FLGEST", Variant(std::string("A"))}});
         Item(5, c.Item);
         tela->CalculaCalcFields();
@@ -432,11 +456,20 @@ TEST_F(AlteracoesPedix, LineValueWithLotRebateAndHours) {
     Abre("O", "12");
     for (auto [digitado, linha, unitario] : {std::tuple{18.0, 16.0, 8.0}, std::tuple{15.0, 15.0, 7.5}}) {
         SCOPED_TRACE(digitado);
-        Item(5, {{"QTDITE", Variant(2.0)},     {"AUX_QTDITE", Variant(2.0)},  {"OLD_QTDITE", Variant(2.0)},
-                 {"VLRENT", Variant(10.0)},    {"VLRITE", Variant(10.0)},     {"OLD_VLRITE", Variant(10.0)},
-                 {"VLRABA", Variant(4.0)},     {"UNI_VLRABA", Variant(2.0)},  {"LOT_PERABA", Variant(20.0)},
-                 {"USALOT", Variant(std::string("T"))}, {"DESMAX", Variant(10.0)}, {"PERDXC", Variant(0.0)},
-                 {"PROMOC", Variant(std::string("N"))}, {"FLGEST", Variant(std::string("A"))}});
+        Item(5, {{"QTDITE", Variant(2.0)},
+                 {"AUX_QTDITE", Variant(2.0)},
+                 {"OLD_QTDITE", Variant(2.0)},
+                 {"VLRENT", Variant(10.0)},
+                 {"VLRITE", Variant(10.0)},
+                 {"OLD_VLRITE", Variant(10.0)},
+                 {"VLRABA", Variant(4.0)},
+                 {"UNI_VLRABA", Variant(2.0)},
+                 {"LOT_PERABA", Variant(20.0)},
+                 {"USALOT", Variant(std::string("T"))},
+                 {"DESMAX", Variant(10.0)},
+                 {"PERDXC", Variant(0.0)},
+                 {"PROMOC", Variant(std::string("N"))},
+                 {"FLGEST", Variant(std::string("A"))}});
         DefineValores(dmPedix().qr_Pedido, {{"PLA_PREINF", Variant(std::string(""))}});
         dmPedix().qr_Pedido.Post();
         mensagens.clear();
@@ -466,8 +499,9 @@ protected:
     }
     // Items of a stored DAV, all open, of 1 unit at 25.00, each of its own cell.
     void Itens(const std::string& tipo, const std::string& numero, int quantos) {
-        Exec("INSERT INTO kv_gra (filmat, codmat, codcor, codtam, refpro) SELECT '001', '000020', lpad(c::text, 2, '0'),"
-             " 'UN', 'RL23-' || c FROM generate_series(1, 3) c ON CONFLICT DO NOTHING");
+        Exec(
+            "INSERT INTO kv_gra (filmat, codmat, codcor, codtam, refpro) SELECT '001', '000020', lpad(c::text, 2, '0'),"
+            " 'UN', 'RL23-' || c FROM generate_series(1, 3) c ON CONFLICT DO NOTHING");
         Exec("INSERT INTO kv_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov) SELECT '001', 1, '001',"
              " '000020', lpad(c::text, 2, '0'), 'UN', 25 FROM generate_series(1, 3) c ON CONFLICT DO NOTHING");
         Exec("DELETE FROM kv_ior WHERE codfil = '001' AND tipped = '" + tipo + "' AND numped = '" + numero + "'");
@@ -475,7 +509,8 @@ protected:
             Exec("INSERT INTO kv_ior (codfil, tipped, numped, numite, ordite, filmat, codmat, codcor, codtam, qtdite,"
                  " vlrite, vlrent, vlrcus, flgest, promoc, flgenc, tipent, filres, codmul, signat) VALUES ('001', '" +
                  tipo + "', '" + numero + "', " + std::to_string(n) + ", " + std::to_string(n) +
-                 ", '001', '000020', '0" + std::to_string(n) + "', 'UN', 1, 25, 25, 25, 'A', 'N', 'F', '1', '001', 0, 1)");
+                 ", '001', '000020', '0" + std::to_string(n) +
+                 "', 'UN', 1, 25, 25, 25, 'A', 'N', 'F', '1', '001', 0, 1)");
     }
     std::string Estados(const std::string& tipo, const std::string& numero) {
         return Le("SELECT numite || ':' || flgest || ':' || ordite FROM kv_ior WHERE codfil = '001' AND tipped = '" +
@@ -662,8 +697,8 @@ TEST_F(AlteracoesPedix, RowChangeInsertButtonAndLots) {
     const int antes = itens().RecordCount();
     Item(2, {{"QTDITE", Variant(0.0)}});
     tela->BtnInserirClick();
-    EXPECT_EQ(mensagens,
-              std::vector<std::string>{"Aviso: A quantidade do item: 2 deve ser maior que zero para inserir um novo item."});
+    EXPECT_EQ(mensagens, std::vector<std::string>{
+                             "Aviso: A quantidade do item: 2 deve ser maior que zero para inserir um novo item."});
     EXPECT_EQ(itens().RecordCount(), antes);
 
     // Asked from the batch field, the batch search lists the cell's lots; the user picks the last one listed.
@@ -675,7 +710,9 @@ TEST_F(AlteracoesPedix, RowChangeInsertButtonAndLots) {
         busca.btOKClick();
         return busca.result();
     });
-    Item(1, {{"QTDITE", Variant(1.0)}, {"FLGEST", Variant(std::string("A"))}, {"VALEST", Variant(std::string("T"))},
+    Item(1, {{"QTDITE", Variant(1.0)},
+             {"FLGEST", Variant(std::string("A"))},
+             {"VALEST", Variant(std::string("T"))},
              {"TIPPRO", Variant(std::string("0"))}});
     tela->EscolheLote(tela->db_NUMLOT);
     EXPECT_EQ(listas, 1);

@@ -26,9 +26,9 @@
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/RBPOPMEN.h"
 #include "sales/shell/RegistroFormularios.h"
+#include "sales/shell/ServicosTelas.h"
 #include "sales/shell/tests/AmbienteShell.h"
 #include "signing/SigningSettings.h"
-#include "sales/shell/ServicosTelas.h"
 
 #include <QAction>
 #include <QApplication>

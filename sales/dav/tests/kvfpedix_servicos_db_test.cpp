@@ -196,8 +196,9 @@ TEST_F(ServicosPedix, EditableCellsAndColoursFollowStateAndPermission) {
         // The grid reports its own window colour as no colour of the event.
         for (const char* c : {"VALSAD", "NUMSER", "CDIMEI", "OBSERV", "VALIDADE"}) {
             const QColor cor = g.CellColor(S().FieldByName(c));
-            s += std::string(S().FieldByName(c).ReadOnly() ? "R" : "W") +
-                 (cor == clBtnFace ? "b" : !cor.isValid() || cor == clWindow ? "w" : "?");
+            s += std::string(S().FieldByName(c).ReadOnly() ? "R" : "W") + (cor == clBtnFace                    ? "b"
+                                                                           : !cor.isValid() || cor == clWindow ? "w"
+                                                                                                               : "?");
         }
         return s;
     };
@@ -326,7 +327,8 @@ TEST_F(ServicosPedix, ChosenServicesAreAddedValuedAndWritten) {
         respostas = {{"Deseja sobrescrever?", resposta}};
         mensagens.clear();
         tela->InsereServicosAdicionais({Garantia(1)});
-        EXPECT_EQ(mensagens, std::vector<std::string>{"Aviso: Item já possui Garantia Estendida. Deseja sobrescrever?"});
+        EXPECT_EQ(mensagens,
+                  std::vector<std::string>{"Aviso: Item já possui Garantia Estendida. Deseja sobrescrever?"});
         EXPECT_EQ(S().RecordCount(), resposta == idNo ? 3 : 2);
     }
     EXPECT_DOUBLE_EQ(Num(H(), "VLRSAD"), 115);

@@ -48,7 +48,8 @@ public:
     void ed_CodigoExit(QObject* Sender) override {
         TDataSet& itens = dmPedix().qr_Item;
         const std::string ref = itens.FieldByName("REFPRO").AsString();
-        Chamadas.push_back("ed_CodigoExit " + ref + (Sender == static_cast<QObject*>(frmSugPro().BtnOk) ? " BtnOk" : "") +
+        Chamadas.push_back("ed_CodigoExit " + ref +
+                           (Sender == static_cast<QObject*>(frmSugPro().BtnOk) ? " BtnOk" : "") +
                            (MarcaSugestao ? " sugestao" : ""));
         gd_Item->AllowInsert = false;
         if (ref == FalhaEm)
@@ -57,9 +58,9 @@ public:
         if (ResultadoEntrada == 0)
             itens.Cancel();
     }
-    bool AtualizaGridItens(const std::string& pCodigo, const std::string& pFilMat, const std::string& pCodMat, int,
-                           int, const std::string& pFilPre, const std::string& pCodPre, double pQuantidade, bool,
-                           double, double, double, const std::string&, const std::string&, const std::string&,
+    bool AtualizaGridItens(const std::string& pCodigo, const std::string& pFilMat, const std::string& pCodMat, int, int,
+                           const std::string& pFilPre, const std::string& pCodPre, double pQuantidade, bool, double,
+                           double, double, const std::string&, const std::string&, const std::string&,
                            const std::string&, const std::string&, const std::string&, const std::string&,
                            const std::string&) override {
         Chamadas.push_back("AtualizaGridItens " + pCodigo + " " + pFilMat + "/" + pCodMat + " " + pFilPre + "/" +
@@ -220,8 +221,9 @@ TEST_F(SugestaoProdutos, QuantityRulesOfTheList) {
         double Aceita;
         const char* Mensagem;
     } casos[] = {
-        {"T", "PC2", 5, idYes, 6, "Aviso: A quantidade inserida deve ser um número múltiplo do número: 2.\r\nO sistema "
-                                  "sugere 6. Deseja adicionar essa quantidade ao item?"},
+        {"T", "PC2", 5, idYes, 6,
+         "Aviso: A quantidade inserida deve ser um número múltiplo do número: 2.\r\nO sistema "
+         "sugere 6. Deseja adicionar essa quantidade ao item?"},
         {"T", "PC2", 1, idYes, 2, "O sistema sugere 2."},
         {"T", "PC2", 5, idNo, 4, "O sistema sugere 6."},
         {"T", "PC2", 8, idYes, 8, nullptr},
@@ -306,15 +308,16 @@ TEST_F(SugestaoProdutos, OkInsertsTheRowsWithAQuantityThroughTheItemEntry) {
         return f.result();
     });
     tela->SugereProdutos(0);
-    EXPECT_EQ(tela->Chamadas, (std::vector<std::string>{
-                                  "IniciaItem", "ed_CodigoExit FC-G BtnOk sugestao", "IniciaItem",
-                                  "ed_CodigoExit FC-P BtnOk sugestao", "AtualizaGridItens FC-P 001/000071 001/1 3",
-                                  "IniciaItem", "ed_CodigoExit PC2 BtnOk sugestao",
-                                  "AtualizaGridItens PC2 001/000070 001/1 2"}));
+    EXPECT_EQ(tela->Chamadas, (std::vector<std::string>{"IniciaItem", "ed_CodigoExit FC-G BtnOk sugestao", "IniciaItem",
+                                                        "ed_CodigoExit FC-P BtnOk sugestao",
+                                                        "AtualizaGridItens FC-P 001/000071 001/1 3", "IniciaItem",
+                                                        "ed_CodigoExit PC2 BtnOk sugestao",
+                                                        "AtualizaGridItens PC2 001/000070 001/1 2"}));
     TDataSet& itens = dmPedix().qr_Item;
     std::vector<std::string> refs;
     for (itens.First(); !itens.Eof(); itens.Next())
-        refs.push_back(itens.FieldByName("REFPRO").AsString() + " " + FloatToStr(itens.FieldByName("QTDITE").AsFloat()));
+        refs.push_back(itens.FieldByName("REFPRO").AsString() + " " +
+                       FloatToStr(itens.FieldByName("QTDITE").AsFloat()));
     EXPECT_EQ(refs, (std::vector<std::string>{"MC25 1", "BJ 1", "FC-P 3", "PC2 2"}));
     EXPECT_FALSE(tela->MarcaSugestao);
     EXPECT_TRUE(tela->gd_Item->AllowInsert);

@@ -28,16 +28,16 @@
 
 namespace {
 
-using korvel::test::TPedixCalculo;
-using korvel::test::TValores;
-using korvel::test::TPedixVerificacoes;
+using korvel::test::Autorizacao;
+using korvel::test::Hoje;
+using korvel::test::Item;
+using korvel::test::Mensagem;
 using korvel::test::TPedido;
 using korvel::test::TPedidos;
+using korvel::test::TPedixCalculo;
+using korvel::test::TPedixVerificacoes;
+using korvel::test::TValores;
 using korvel::test::VerificacoesPedix;
-using korvel::test::Hoje;
-using korvel::test::Mensagem;
-using korvel::test::Item;
-using korvel::test::Autorizacao;
 
 struct TCaso {
     const char* Nome;

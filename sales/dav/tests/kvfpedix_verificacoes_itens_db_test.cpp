@@ -94,15 +94,15 @@ void Lote(int n) {
 // A customer with addresses, so the header rules let a delivery type other than 0 or 3 pass.
 void ClienteComEnderecos(VerificacoesItens& f) {
     Cabecalho({{"FILCLI", Variant(std::string("001"))},
-                                                       {"CODCLI", Variant(std::string("000100"))},
-                                                       {"CLI_NUMDOC", Variant(std::string("12345678909"))},
-                                                       {"CLI_FLGTIP", Variant(std::string("0"))},
-                                                       {"ENDENT", Variant(std::string("0011"))},
-                                                       {"ENDCOB", Variant(std::string("0011"))},
-                                                       {"ENDFAT", Variant(std::string("0011"))},
-                                                       {"EENT_SIGNAT", Variant(2)},
-                                                       {"ECOB_SIGNAT", Variant(2)},
-                                                       {"EFAT_SIGNAT", Variant(2)}});
+               {"CODCLI", Variant(std::string("000100"))},
+               {"CLI_NUMDOC", Variant(std::string("12345678909"))},
+               {"CLI_FLGTIP", Variant(std::string("0"))},
+               {"ENDENT", Variant(std::string("0011"))},
+               {"ENDCOB", Variant(std::string("0011"))},
+               {"ENDFAT", Variant(std::string("0011"))},
+               {"EENT_SIGNAT", Variant(2)},
+               {"ECOB_SIGNAT", Variant(2)},
+               {"EFAT_SIGNAT", Variant(2)}});
     (void)f;
 }
 
@@ -126,18 +126,29 @@ struct TCasoItens {
 const std::vector<TCasoItens>& TabelaItens() {
     static const std::vector<TCasoItens> casos = {
         {"passa", {}, std::nullopt, {}},
-        {"desconto igual ao máximo", [](auto&, auto&) { NoItem(1, {{"TAXDES", Variant(-10.0)}}); }, std::nullopt, {}},
+        {"desconto igual ao máximo",
+         [](auto&, auto&) {
+             NoItem(1, {{"TAXDES", Variant(-10.0)}});
+         },
+         std::nullopt,
+         {}},
         {"desconto acima do máximo",
-         [](auto&, auto&) { NoItem(1, {{"TAXDES", Variant(-10.5)}}); },
+         [](auto&, auto&) {
+             NoItem(1, {{"TAXDES", Variant(-10.5)}});
+         },
          std::nullopt,
          {{7, "O valor do desconto (   -10,5000% ) do Item: REF1, além do máximo permitido para o produto.", -10.5}}},
         {"desconto acima do ideal",
-         [](auto&, auto&) { NoItem(2, {{"TAXDES", Variant(-8.0)}}); },
+         [](auto&, auto&) {
+             NoItem(2, {{"TAXDES", Variant(-8.0)}});
+         },
          std::nullopt,
          {{78, "O valor do desconto (    -8,0000% ) do Item: REF2, maior que o ideal do produto (     5,0000% ).",
            -8}}},
         {"promoção com desconto",
-         [](auto&, auto&) { NoItem(1, {{"TAXDES", Variant(-10.5)}, {"PROMOC", Variant(std::string("E"))}}); },
+         [](auto&, auto&) {
+             NoItem(1, {{"TAXDES", Variant(-10.5)}, {"PROMOC", Variant(std::string("E"))}});
+         },
          std::nullopt,
          {{6, "Item: REF1, aplicado desconto (   -10,5000% ) para produto que já está em promoção", -10.5}}},
         {"item cancelado fica de fora",
@@ -150,7 +161,9 @@ const std::vector<TCasoItens>& TabelaItens() {
          std::nullopt,
          {}},
         {"valor total que não confere",
-         [](auto&, auto&) { NoItem(2, {{"VLRCUS", Variant(9.99)}}); },
+         [](auto&, auto&) {
+             NoItem(2, {{"VLRCUS", Variant(9.99)}});
+         },
          "O valor total do item não confere para o produto REF2    (Produto 2 )",
          {}},
         {"dois itens do mesmo lote individual",
@@ -168,10 +181,12 @@ const std::vector<TCasoItens>& TabelaItens() {
          },
          "Produtos com \"Lote Individualizado (DNA)\" não pode ser duplicado.\r\nREF2 - Produto 2 Lote: (L-77)\r\n",
          {}},
-        {"frete em retirada", [](auto&, auto&) {
+        {"frete em retirada",
+         [](auto&, auto&) {
              Cabecalho({{"VLRFRE", Variant(5.0)}});
          },
-         "O frete não é cobrado neste tipo de entrega.", {}},
+         "O frete não é cobrado neste tipo de entrega.",
+         {}},
         {"frete com um item entregue",
          [](auto& f, auto&) {
              ClienteComEnderecos(f);
@@ -181,7 +196,9 @@ const std::vector<TCasoItens>& TabelaItens() {
          std::nullopt,
          {}},
         {"produto sem definição de impostos",
-         [](auto&, auto&) { NoItem(2, {{"SUBTRI", Variant::Null()}}); },
+         [](auto&, auto&) {
+             NoItem(2, {{"SUBTRI", Variant::Null()}});
+         },
          kAtencao + "Não há definição de impostos para o(s) produto(s):\r\nProduto 2 - REF2\r\n\r\n"
                     "Este pedido não poderá ser resgatado pelo Checkout.",
          {}},
@@ -218,7 +235,8 @@ const std::vector<TCasoItens>& TabelaItens() {
              dmGeral().Db.ExecSQL("DELETE FROM kv_iuf WHERE filmat = '" + itens.FieldByName("FILMAT").AsString() +
                                   "' AND codmat = '" + itens.FieldByName("CODMAT").AsString() + "'");
              dmGeral().Db.ExecSQL("INSERT INTO kv_iuf (filmat, codmat, estado, regesp, subtri, resicm)"
-                                  " SELECT '" + itens.FieldByName("FILMAT").AsString() + "', '" +
+                                  " SELECT '" +
+                                  itens.FieldByName("FILMAT").AsString() + "', '" +
                                   itens.FieldByName("CODMAT").AsString() +
                                   "', fil.ufloja, coalesce(fil.regesp, 0), '0', 0 FROM td_fil fil"
                                   " WHERE fil.codfil = '001'");
@@ -321,8 +339,9 @@ TEST_F(VerificacoesItens, PrazoMedioArredondadoAoParMostraOValorSemArredondar) {
     EXPECT_EQ(Pedidos(), TPedidos{});
     Parcelas({{31, 50}, {32, 50}});
     ASSERT_EQ(Verifica(), std::nullopt);
-    EXPECT_EQ(Pedidos(),
-              (TPedidos{{73, "O prazo médio das datas de vencimento 31,5 está fora dos limites do plano (0 a 30)", 0}}));
+    EXPECT_EQ(
+        Pedidos(),
+        (TPedidos{{73, "O prazo médio das datas de vencimento 31,5 está fora dos limites do plano (0 a 30)", 0}}));
 }
 
 TEST_F(VerificacoesItens, DocumentoInvalidoSoForaDoConsumidor) {
@@ -356,8 +375,8 @@ TEST_F(VerificacoesItens, ToleranciaDoUsuarioCobreOExcessoDoLimite) {
     EXPECT_EQ(Pedidos(), TPedidos{});
     Parcelas({{30, 2100.01}});
     ASSERT_EQ(Verifica(), std::nullopt);
-    EXPECT_EQ(Pedidos(), (TPedidos{{12, "Limite de crédito. Limite: 1,000.00. Dívida atual: 0.00. Novo valor: 2,100.01",
-                                    0}}));
+    EXPECT_EQ(Pedidos(),
+              (TPedidos{{12, "Limite de crédito. Limite: 1,000.00. Dívida atual: 0.00. Novo valor: 2,100.01", 0}}));
     // Paid by cash only, the DAV adds nothing to the debt.
     Exec("UPDATE kv_pla SET usache = 'F', usadin = 'T' WHERE codpgt = '000010'");
     ASSERT_EQ(Verifica(), std::nullopt);
@@ -438,8 +457,8 @@ TEST_F(VerificacoesItens, MedicamentoAindaEmUsoDescontaACarencia) {
     Exec("INSERT INTO kv_orc (codfil, tipped, numped, filcli, codcli, ped_em) VALUES ('001', 'O', '00000777', '001',"
          " '000100', CURRENT_DATE - 10)");
     Exec("INSERT INTO kv_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codtam, diadur, flgest)"
-         " VALUES ('001', 'O', '00000777', 1, '" + filmat + "', '" + codmat + "', '" + codcor + "', '" + codtam +
-         "', 30, 'A')");
+         " VALUES ('001', 'O', '00000777', 1, '" +
+         filmat + "', '" + codmat + "', '" + codcor + "', '" + codtam + "', 30, 'A')");
     const auto uma = [&](const std::string& dias) {
         const TPedidos p = Pedidos();
         ASSERT_EQ(p.size(), 1u);

@@ -5,12 +5,12 @@
 // KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (1.5); on a
 // busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true (medians are compared).
 #include "platform/db/TDbConnection.h"
+#include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "sales/dialogs/KVDATUIFC.h"
 #include "shared/tax/KVUImpostos.h"
-#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +25,9 @@ namespace {
 TDbConnection* gConn = nullptr;
 constexpr int kCores = 100, kTamanhos = 100; // 10 000 cells
 
-void Exec(const std::string& sql) { gConn->ExecSQL(sql); }
+void Exec(const std::string& sql) {
+    gConn->ExecSQL(sql);
+}
 
 TLinhaIFC Linha(int cor, int tam, const std::string& filcmp) {
     TLinhaIFC l;
@@ -85,14 +87,18 @@ void Executa(PGconn* c, const char* nome, int n, const char* const* valores) {
 void CfgFloor(benchmark::State& state) {
     PGconn* c = korvel::test::PgHandle(gConn);
     Prepara(c, "del", "DELETE FROM KV_IFC", 0);
-    Prepara(c, "ins", "INSERT INTO KV_IFC (FILMAT, CODMAT, CODCOR, CODTAM, FILFOR, CODFOR, UF_ORI, FILCMP)"
-                      " SELECT $1, $2, $3::int, $4::int, $5, $6, $7, $8 WHERE NOT EXISTS (SELECT 1 FROM KV_IFC"
-                      " WHERE FILMAT = $1 AND CODMAT = $2 AND CODCOR = $3::int AND CODTAM = $4::int"
-                      " AND FILFOR = $5 AND CODFOR = $6 AND UF_ORI = $7 AND FILCMP = $8)", 8);
-    Prepara(c, "upd", "UPDATE KV_IFC SET BASICM = $9::numeric, VLRICM = $10::numeric, BASIPI = $11::numeric,"
-                      " VLRIPI = $12::numeric, BAS_ST = $13::numeric, VLR_ST = $14::numeric WHERE FILMAT = $1"
-                      " AND CODMAT = $2 AND CODCOR = $3::int AND CODTAM = $4::int AND FILFOR = $5 AND CODFOR = $6"
-                      " AND UF_ORI = $7 AND FILCMP = $8", 14);
+    Prepara(c, "ins",
+            "INSERT INTO KV_IFC (FILMAT, CODMAT, CODCOR, CODTAM, FILFOR, CODFOR, UF_ORI, FILCMP)"
+            " SELECT $1, $2, $3::int, $4::int, $5, $6, $7, $8 WHERE NOT EXISTS (SELECT 1 FROM KV_IFC"
+            " WHERE FILMAT = $1 AND CODMAT = $2 AND CODCOR = $3::int AND CODTAM = $4::int"
+            " AND FILFOR = $5 AND CODFOR = $6 AND UF_ORI = $7 AND FILCMP = $8)",
+            8);
+    Prepara(c, "upd",
+            "UPDATE KV_IFC SET BASICM = $9::numeric, VLRICM = $10::numeric, BASIPI = $11::numeric,"
+            " VLRIPI = $12::numeric, BAS_ST = $13::numeric, VLR_ST = $14::numeric WHERE FILMAT = $1"
+            " AND CODMAT = $2 AND CODCOR = $3::int AND CODTAM = $4::int AND FILFOR = $5 AND CODFOR = $6"
+            " AND UF_ORI = $7 AND FILCMP = $8",
+            14);
     bool segunda = false;
     for (auto _ : state) {
         state.PauseTiming();
@@ -118,16 +124,15 @@ void CfgFloor(benchmark::State& state) {
                 entradas[k]->CalculaImpostos();
                 const TImpostosItemDocumento& i = *entradas[k]->Documento->ItemDocumentoList[0];
                 std::string v[6] = {std::to_string(i.BaseICMS), std::to_string(i.ValorICMS), std::to_string(i.BaseIPI),
-                                    std::to_string(i.ValorIPI), std::to_string(i.BaseST),   std::to_string(i.ValorST)};
-                const char* todos[14] = {chave[0], chave[1], chave[2], chave[3], chave[4], chave[5], chave[6],
-                                         chave[7], v[0].c_str(), v[1].c_str(), v[2].c_str(), v[3].c_str(),
-                                         v[4].c_str(), v[5].c_str()};
+                                    std::to_string(i.ValorIPI), std::to_string(i.BaseST),    std::to_string(i.ValorST)};
+                const char* todos[14] = {chave[0],     chave[1],     chave[2],     chave[3],     chave[4],
+                                         chave[5],     chave[6],     chave[7],     v[0].c_str(), v[1].c_str(),
+                                         v[2].c_str(), v[3].c_str(), v[4].c_str(), v[5].c_str()};
                 Executa(c, "upd", 14, todos);
             }
         gConn->Commit();
     }
 }
-
 
 } // namespace
 

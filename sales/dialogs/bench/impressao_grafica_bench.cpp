@@ -29,7 +29,8 @@ std::string gPdf;
 // The services of the item the report is on, as the handlers' filter would leave them, by their rows.
 class TServicosDoItem final : public TReportPipeline {
 public:
-    TServicosDoItem(TDataSet& pItens, TDataSet& pServicos) : TReportPipeline("plServicos"), itens_(pItens), servicos_(pServicos) {
+    TServicosDoItem(TDataSet& pItens, TDataSet& pServicos)
+        : TReportPipeline("plServicos"), itens_(pItens), servicos_(pServicos) {
         for (servicos_.First(); !servicos_.Eof(); servicos_.Next())
             porItem_[servicos_.FieldByName("SERITE").AsString()].push_back(servicos_.RecNo());
     }

@@ -7,11 +7,11 @@
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "sales/dialogs/KVFSUGPRO.h"
-#include "platform/testsupport/PgHandle.h"
 
 #include <QApplication>
 
@@ -20,8 +20,8 @@
 
 #include <cctype>
 #include <cstdio>
-#include <map>
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -49,8 +49,7 @@ public:
     TDbDataSet& SaldoSugestao() override { return saldo; }
     TDbDataSet& UsoGeral() override { return uso; }
     TDbDataSet& Promocao() override { return promocao; }
-    bool EhProdutoPadraoTinta(const std::string&, const std::string&, const std::string&,
-                              const std::string&) override {
+    bool EhProdutoPadraoTinta(const std::string&, const std::string&, const std::string&, const std::string&) override {
         return false;
     }
     double PrecoTinta(const std::string&, const std::string&, const std::string&, const std::string&) override {

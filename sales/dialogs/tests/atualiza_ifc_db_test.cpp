@@ -69,8 +69,8 @@ protected:
     void LinhaMarcada(const std::string& cor, const std::string& codfor, const std::string& uf,
                       const std::string& codmat = "00100", const std::string& filcmp = "001") {
         Exec("INSERT INTO KV_IFC (FILMAT, CODMAT, CODCOR, CODTAM, FILFOR, CODFOR, UF_ORI, FILCMP, BASICM, VLRICM)"
-             " VALUES ('001', '" + codmat + "', " + cor + ", 10, '001', '" + codfor + "', '" + uf + "', '" + filcmp +
-             "', -1, -1)");
+             " VALUES ('001', '" +
+             codmat + "', " + cor + ", 10, '001', '" + codfor + "', '" + uf + "', '" + filcmp + "', -1, -1)");
     }
     double BasIcm(const std::string& cor, const std::string& codfor, const std::string& filcmp = "001") {
         return Valor("SELECT BASICM FROM KV_IFC WHERE CODMAT = '00100' AND CODCOR = " + cor + " AND CODFOR = '" +
@@ -140,8 +140,8 @@ TEST_F(AtualizaIFCDb, IFOCriaUmaLinhaPorCelulaECalculaComOMotor) {
     q.SQL().Add("SELECT BASICM, VLRICM, BAS_ST, VLR_ST, BASIPI, VLRIPI, PERICM, LUCMVA FROM KV_IFC"
                 " WHERE CODFOR = '000502' AND CODCOR = 1");
     q.Open();
-    const double esperado[] = {item.BaseICMS, item.ValorICMS,    item.BaseST,       item.ValorST,
-                               item.BaseIPI,  item.ValorIPI,     item.RegraAliqICMS, item.RegraMVAOperacao};
+    const double esperado[] = {item.BaseICMS, item.ValorICMS, item.BaseST,        item.ValorST,
+                               item.BaseIPI,  item.ValorIPI,  item.RegraAliqICMS, item.RegraMVAOperacao};
     for (int i = 0; i < 8; ++i)
         EXPECT_NEAR(q.Fields(i).AsFloat(), esperado[i], 0.00005) << q.Fields(i).FieldName();
     EXPECT_DOUBLE_EQ(q.FieldByName("PERICM").AsFloat(), 12);

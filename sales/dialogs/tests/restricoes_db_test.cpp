@@ -15,10 +15,10 @@
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/RegistroFormularios.h"
+#include "sales/shell/ServicosTelas.h"
 #include "sales/shell/Sessao.h"
 #include "sales/shell/tests/AmbienteShell.h"
 #include "sales/shell/tests/VigiaModal.h"
-#include "sales/shell/ServicosTelas.h"
 
 #include <QDir>
 #include <QLineEdit>

@@ -10,6 +10,7 @@
 #include "platform/db/TDbConnection.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
+#include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "platform/testsupport/RawQueryFloor.h"
@@ -20,7 +21,6 @@
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/Sessao.h"
-#include "platform/testsupport/PgHandle.h"
 
 #include <QApplication>
 

@@ -7,13 +7,13 @@
 #include "platform/db/SqlScanner.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/rtl/TempFile.h"
+#include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "platform/testsupport/RawQueryFloor.h"
 #include "sales/followup/KVDCONNT.h"
 #include "sales/followup/KVRCONNT.h"
 #include "sales/foundation/KVUDialetoBanco.h"
-#include "platform/testsupport/PgHandle.h"
 
 #include <QFont>
 #include <QGuiApplication>

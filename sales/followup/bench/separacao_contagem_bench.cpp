@@ -6,13 +6,13 @@
 // (medians are compared).
 #include "platform/db/TDbConnection.h"
 #include "platform/db/TDbQuery.h"
+#include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "sales/followup/kvfsepme.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/Sessao.h"
-#include "platform/testsupport/PgHandle.h"
 
 #include <QApplication>
 

@@ -3,7 +3,6 @@
 #include "sales/followup/tests/SeparacaoTeste.h"
 
 #include "platform/report/ReportPrinting.h"
-#include "sales/products/KVFETQPR.h"
 #include "platform/rtl/TIniFile.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -12,6 +11,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/ImpressoraPadrao.h"
 #include "sales/foundation/KVDDB.h"
+#include "sales/products/KVFETQPR.h"
 
 #include <QCheckBox>
 #include <QListWidget>

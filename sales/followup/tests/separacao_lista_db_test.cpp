@@ -23,8 +23,8 @@ TEST_F(SeparacaoLista, OpenRowsForTheGoodsOfOpenDocumentsAndWhatIsLeftToSeparate
         const char* Chave;
         const char* Restante;
     } casos[] = {
-        {"NULL, NULL, NULL, '001', 'O', '00000170', 1", "3"},       // 2 of 5 counted
-        {"NULL, NULL, NULL, '001', 'O', '00000170', 2", "10"},      // nothing counted
+        {"NULL, NULL, NULL, '001', 'O', '00000170', 1", "3"},      // 2 of 5 counted
+        {"NULL, NULL, NULL, '001', 'O', '00000170', 2", "10"},     // nothing counted
         {"'001', '0000000170', 2, NULL, NULL, NULL, NULL", "2.5"}, // an invoice item
     };
     for (const auto& c : casos)

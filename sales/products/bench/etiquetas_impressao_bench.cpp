@@ -23,9 +23,9 @@
 namespace {
 
 constexpr int kEtiquetas = 10000, kLinhas = 10;
-const std::vector<std::string> kColunas = {"REFPRO", "REFBAS", "DESECF", "CLASS1", "LOCALI", "PESBRU", "DESMAT",
-                                           "CLASS2", "MEDUNI", "PESLIQ", "PRECOV", "CLASS4", "CLASS3", "VLRUNT",
-                                           "QTDETI", "FATCON"};
+const std::vector<std::string> kColunas = {"REFPRO", "REFBAS", "DESECF", "CLASS1", "LOCALI", "PESBRU",
+                                           "DESMAT", "CLASS2", "MEDUNI", "PESLIQ", "PRECOV", "CLASS4",
+                                           "CLASS3", "VLRUNT", "QTDETI", "FATCON"};
 
 TdmEtiquetasProd& Dados() {
     static TdmEtiquetasProd* dm = [] {

@@ -3,6 +3,7 @@
 // Server: a fresh database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`;
 // KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (1.3).
 #include "platform/db/TDbConnection.h"
+#include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
@@ -11,7 +12,6 @@
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/products/KVDLCREF.h"
 #include "sales/shell/Sessao.h"
-#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +26,9 @@ namespace {
 
 TDbConnection* gConn = nullptr;
 const std::string kCodigo = "REF-00500-05-05";
-TParametrosGrade Grade() { return {"001", "B00500", "001", "001", "001", "000001", 1, false}; }
+TParametrosGrade Grade() {
+    return {"001", "B00500", "001", "001", "001", "000001", 1, false};
+}
 
 // The statement with its :NAMES numbered as libpq wants them, and the values in that order.
 struct TTexto {
@@ -117,9 +119,14 @@ int main(int argc, char** argv) {
     MontaBuscaGrade(q, kCodigo, false);
     gBusca = Numera(q.SQL().Text(), {{"CODIGO", kCodigo}});
     MontaConsultaGrade(q, g);
-    gConsulta = Numera(q.SQL().Text(), {{"CODFIL", g.CODFIL}, {"FILMAT", g.FILMAT}, {"CODMAT", g.CODMAT},
-                                        {"FILPRE", g.FILPRE}, {"CODPRE", std::to_string(g.CODPRE)},
-                                        {"FILPGT", g.FILPGT}, {"CODPGT", g.CODPGT}, {"FILLOG", "001"}});
+    gConsulta = Numera(q.SQL().Text(), {{"CODFIL", g.CODFIL},
+                                        {"FILMAT", g.FILMAT},
+                                        {"CODMAT", g.CODMAT},
+                                        {"FILPRE", g.FILPRE},
+                                        {"CODPRE", std::to_string(g.CODPRE)},
+                                        {"FILPGT", g.FILPGT},
+                                        {"CODPGT", g.CODPGT},
+                                        {"FILLOG", "001"}});
     q.Close();
 
     korvel::test::RatioReporter reporter;

@@ -16,7 +16,7 @@ protected:
     bool Digita(std::string& pCodigo, TStringList& pLinhas, bool pAceita = false) {
         std::string figura = "fig";
         const bool r = frmDigitacaoAtacado().DigitaItensAtacado(pCodigo, figura, 1, "001", "001", 1, "001", "000001",
-                                                               pAceita, pLinhas);
+                                                                pAceita, pLinhas);
         EXPECT_EQ(figura, "fig");
         return r;
     }
@@ -73,7 +73,8 @@ TEST_F(DigitacaoAtacadoDb, QuantitiesComeBackInMatrixOrder) {
     EXPECT_EQ(linhas[0], "CAM-BR-P;2;");
     EXPECT_EQ(linhas[1], "CAM-PR-M;1,5;");
     // Branca's P has 1 in stock
-    EXPECT_EQ(Textos(), (std::vector<std::string>{"Não existe estoque suficiente para o produto CAM-BR-P! Continuar?"}));
+    EXPECT_EQ(Textos(),
+              (std::vector<std::string>{"Não existe estoque suficiente para o produto CAM-BR-P! Continuar?"}));
     // the matrix never reached the database
     TDbQuery q(&dmGeral().Db);
     q.SQL().Add("SELECT COUNT(*) AS N FROM kv_gra WHERE codmat = '000801'");
@@ -83,7 +84,7 @@ TEST_F(DigitacaoAtacadoDb, QuantitiesComeBackInMatrixOrder) {
 
 TEST_F(DigitacaoAtacadoDb, RefusedCellsAndEmptyMatrices) {
     auto digiteRecusadas = [](TfrmDigitacaoAtacado& d) {
-        Digite(d, "BR", "M", 1); // not in this price table
+        Digite(d, "BR", "M", 1);  // not in this price table
         Digite(d, "PR", "CX", 1); // no price
         d.btOk->click();
     };

@@ -69,8 +69,8 @@ protected:
         fs::create_directories(pasta);
         const std::string pdf = pasta + "/" + pNome + ".pdf";
         ExportPdf(r, pdf, "Etiquetas");
-        const auto png = korvel::test::RunProgram({"pdftoppm", "-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile",
-                                                   pdf, pasta + "/" + pNome});
+        const auto png = korvel::test::RunProgram(
+            {"pdftoppm", "-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", pdf, pasta + "/" + pNome});
         EXPECT_EQ(png.ExitCode, 0) << png.Output;
         const auto texto = korvel::test::RunProgram({"pdftotext", "-layout", pdf, "-"});
         EXPECT_EQ(texto.ExitCode, 0);
@@ -241,9 +241,9 @@ TEST_F(EtiquetasImpressao, TypedReferencesAndTheChecksOfAPrint) {
     while (!d.IsEmpty())
         t.btnApagaRegistroClick();
     t.btImprimeClick(&t);
-    EXPECT_EQ(Textos(), (std::vector<std::string>{"Informe o formato da etiqueta",
-                                                  "Informe a quantidade para cada produto!",
-                                                  "Informe ao menos um produto!"}));
+    EXPECT_EQ(Textos(),
+              (std::vector<std::string>{"Informe o formato da etiqueta", "Informe a quantidade para cada produto!",
+                                        "Informe ao menos um produto!"}));
     EXPECT_TRUE(impressos.empty());
 }
 
@@ -252,7 +252,8 @@ TEST_F(EtiquetasImpressao, CharacterisationsOfAPrintRowWithAnApostropheAndABacks
          " (2, 'Acabamento', 'P', 1) ON CONFLICT DO NOTHING");
     Exec("INSERT INTO kv_crtxcli (filcli, codcli, codcrt, usodet, descrt) VALUES ('003', 'ETQ001', 3, 'C',"
          " 'Atacado\\Varejo'), ('003', 'ETQ002', 3, 'C', 'Outro')");
-    Exec("INSERT INTO kv_crtxpro (filmat, codmat, codcrt, usodet, descrt) VALUES ('001', '000880', 2, 'P', 'Canelado')");
+    Exec(
+        "INSERT INTO kv_crtxpro (filmat, codmat, codcrt, usodet, descrt) VALUES ('001', '000880', 2, 'P', 'Canelado')");
     TfrmEtiquetasProd t;
     t.FormShow();
     t.SelecionaModo(meDav);

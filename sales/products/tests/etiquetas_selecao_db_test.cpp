@@ -5,8 +5,8 @@
 #include "sales/products/tests/ProdutosTesteBanco.h"
 #include "shared/db/KVUSQLAD.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace {

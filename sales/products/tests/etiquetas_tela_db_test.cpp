@@ -79,11 +79,13 @@ TEST_F(EtiquetasTela, EveryModeEnablesAndColoursItsInputs) {
     t.FormShow();
     // the Part's table, one letter per mode 0 to 6 ("Somente Filial" of mode 1 only when ticked: unticked here)
     const std::map<std::string, std::string> tabela = {
-        {"Comprada", "SNNNNNN"},      {"Periodo", "SSSSSNN"},  {"Horas", "SSSSSNN"},     {"Estoque", "SSSSNNN"},
-        {"Menor", "SSSSNNN"},         {"Informada", "SSSSNSN"}, {"SomenteFilial", "SNSSNNN"}, {"ListaFilial", "NNNNNNN"},
-        {"Formato", "SSSSNSN"},       {"Tabelas", "SSSSSSS"},  {"Produtor", "SSSSNSN"},  {"Departamento", "SSSSNSN"},
-        {"Classes", "SSSSNSS"},       {"Natureza", "NNNSNNN"}, {"NFEmitida", "NNNSNNN"}, {"NFCompra", "SSNNNNN"},
-        {"DAV", "NNNNSNN"},           {"CodigoProduto", "NNNNNSS"}, {"Textos", "SSSSNSN"},
+        {"Comprada", "SNNNNNN"},      {"Periodo", "SSSSSNN"},     {"Horas", "SSSSSNN"},
+        {"Estoque", "SSSSNNN"},       {"Menor", "SSSSNNN"},       {"Informada", "SSSSNSN"},
+        {"SomenteFilial", "SNSSNNN"}, {"ListaFilial", "NNNNNNN"}, {"Formato", "SSSSNSN"},
+        {"Tabelas", "SSSSSSS"},       {"Produtor", "SSSSNSN"},    {"Departamento", "SSSSNSN"},
+        {"Classes", "SSSSNSS"},       {"Natureza", "NNNSNNN"},    {"NFEmitida", "NNNSNNN"},
+        {"NFCompra", "SSNNNNN"},      {"DAV", "NNNNSNN"},         {"CodigoProduto", "NNNNNSS"},
+        {"Textos", "SSSSNSN"},
     };
     for (int modo = 0; modo <= 6; ++modo) {
         t.SelecionaModo(modo);
@@ -182,21 +184,24 @@ TEST_F(EtiquetasTela, ChecksAndMessagesOfASearch) {
              t.SelecionaModo(5);
              t.cbReferencia->setCurrentIndex(1);
          },
-         {"Para a seleção \"Cadastro\" deve ser informado pelo menos um filtro da aba Produtos"}, false},
+         {"Para a seleção \"Cadastro\" deve ser informado pelo menos um filtro da aba Produtos"},
+         false},
         {"the promotion branch without a validity line",
          [](TfrmEtiquetasProd& t) {
              t.ChkFilPromo->setChecked(true);
              t.ChkFilPromoClick();
              t.DBFilialPromo->SetValue("001");
          },
-         {"Para filtrar promoções é necessário informar o período da validade."}, false},
+         {"Para filtrar promoções é necessário informar o período da validade."},
+         false},
         {"hours that do not convert",
          [](TfrmEtiquetasProd& t) {
              t.chkHoras->setChecked(true);
              t.chkHorasClick();
              t.HoraDe->setText("99:99");
          },
-         {"Intervalo de Horas Inválido..."}, false},
+         {"Intervalo de Horas Inválido..."},
+         false},
         {"mode 1 with a purchase number and no programmed price",
          [](TfrmEtiquetasProd& t) {
              t.SelecionaModo(1);
@@ -206,7 +211,9 @@ TEST_F(EtiquetasTela, ChecksAndMessagesOfASearch) {
           "Verifique se os preços dos produtos das compras seleciondas foram programados."},
          false},
         {"mode 6 without product, validity or class: no rows, no message, the grid open",
-         [](TfrmEtiquetasProd& t) { t.SelecionaModo(6); }, {}, true},
+         [](TfrmEtiquetasProd& t) { t.SelecionaModo(6); },
+         {},
+         true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.Prova);

@@ -27,12 +27,11 @@ struct Painel {
         // each child after the previous one's right edge, the first centred; half of them with a minimum width
         for (int i = 0; i < kFilhos; ++i) {
             TLayoutControle* ant = i ? Filhos[i - 1].get() : nullptr;
-            const TLayoutRegra regras[4] = {
-                ant ? TLayoutRegra{ant, lbEsquerda, false, lbDireita, ltDepois, 2}
-                    : TLayoutRegra{nullptr, lbCentro, false, lbCentro, ltEm, 0},
-                TLayoutRegra{nullptr, lbTopo, false, lbTopo, ltPercentual, 10},
-                TLayoutRegra{nullptr, lbLargura, false, lbLargura, ltManter, 0},
-                TLayoutRegra{nullptr, lbBase, false, lbBase, ltAntes, 4}};
+            const TLayoutRegra regras[4] = {ant ? TLayoutRegra{ant, lbEsquerda, false, lbDireita, ltDepois, 2}
+                                                : TLayoutRegra{nullptr, lbCentro, false, lbCentro, ltEm, 0},
+                                            TLayoutRegra{nullptr, lbTopo, false, lbTopo, ltPercentual, 10},
+                                            TLayoutRegra{nullptr, lbLargura, false, lbLargura, ltManter, 0},
+                                            TLayoutRegra{nullptr, lbBase, false, lbBase, ltAntes, 4}};
             const int limites[4] = {i % 2 ? 30 : 0, 0, 0, 0};
             P.DefineRegras(Filhos[i].get(), regras, limites);
         }
@@ -60,7 +59,6 @@ void PassagemSemMudanca(benchmark::State& state) {
         benchmark::DoNotOptimize(p.Filhos.back()->Left);
     }
 }
-
 
 } // namespace
 

@@ -42,10 +42,9 @@ TEST(DemoLogin, GerenteTypedIntoTheLoginFormReachesTheMainWindow) {
     setenv(TSigningSettings::EnvironmentVariable, KORVEL_SOURCE_DIR "/signing/tests/data/guardela.keys", 1);
     korvel::test::TAmbienteShell ambiente;
     korvel::test::PgTestDatabase db;
-    const auto demo = korvel::test::RunProgram({"psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", db.Host(), "-p",
-                                                db.Port(), "-U", db.User(), "-d", db.Name(), "-f",
-                                                KORVEL_SOURCE_DIR "/db/90_demo.sql", "-f",
-                                                KORVEL_SOURCE_DIR "/db/95_demo_vendalo.sql"});
+    const auto demo = korvel::test::RunProgram(
+        {"psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", db.Host(), "-p", db.Port(), "-U", db.User(), "-d",
+         db.Name(), "-f", KORVEL_SOURCE_DIR "/db/90_demo.sql", "-f", KORVEL_SOURCE_DIR "/db/95_demo_vendalo.sql"});
     ASSERT_EQ(demo.ExitCode, 0) << demo.Output;
     const auto perfil = korvel::test::RunProgram(
         {KORVEL_SOURCE_DIR "/scripts/demo-profile", ambiente.Pasta(), db.Host(), db.Port(), db.Name()});

@@ -52,7 +52,11 @@ TEST(FiltroData, ConditionsSummariesAndTheRowsTheySelect) {
         std::string Resumo;
     } casos[] = {
         {"nothing ticked", {false, Dia(1)}, {false, Dia(14)}, "", "", "<Sem Filtro>"},
-        {"from only", {true, Dia(1)}, {}, "LIS.DATVAL >= TO_DATE('01/12/2026','DD/MM/YYYY')", "2,3,4",
+        {"from only",
+         {true, Dia(1)},
+         {},
+         "LIS.DATVAL >= TO_DATE('01/12/2026','DD/MM/YYYY')",
+         "2,3,4",
          "Desde 01/12/2026 00:00:00 "},
         {"from and to",
          {true, Dia(1)},
@@ -66,10 +70,19 @@ TEST(FiltroData, ConditionsSummariesAndTheRowsTheySelect) {
          {true, Dia(1, 9)},
          "LIS.DATVAL >= TO_DATE('01/12/2026 10:00:00','DD/MM/YYYY HH24:MI:SS') AND LIS.DATVAL <= "
          "TO_DATE('01/12/2026 09:00:00','DD/MM/YYYY HH24:MI:SS')",
-         "", "Desde 01/12/2026 00:00:00 Até 01/12/2026 00:00:00"},
-        {"ticked from without a date", {true, std::nullopt}, {true, Dia(14)}, "LIS.DATVAL IS NULL ", "5",
+         "",
+         "Desde 01/12/2026 00:00:00 Até 01/12/2026 00:00:00"},
+        {"ticked from without a date",
+         {true, std::nullopt},
+         {true, Dia(14)},
+         "LIS.DATVAL IS NULL ",
+         "5",
          "Igual a Nulo"},
-        {"unticked from, ticked empty to", {false, Dia(1)}, {true, std::nullopt}, "LIS.DATVAL IS NULL ", "5",
+        {"unticked from, ticked empty to",
+         {false, Dia(1)},
+         {true, std::nullopt},
+         "LIS.DATVAL IS NULL ",
+         "5",
          "Igual a Nulo"},
     };
     for (const Caso& c : casos) {

@@ -183,8 +183,9 @@ TEST_F(AlteracaoSenha, RefusalsKeysAndTheOwnerChangingOthers) {
     Preenche(f, "SEMBANCO", "Nada4817", "Nova5827", "Nova5827");
     f.bt_OkClick();
     ASSERT_EQ(ambiente->Mensagens.size(), 1u);
-    EXPECT_EQ(ambiente->Mensagens[0].Text, "Apenas a senha do sistema foi alterada!\r\nPara criar um usuário de banco é "
-                                           "preciso alterar a senha através do cadastro de usuários");
+    EXPECT_EQ(ambiente->Mensagens[0].Text,
+              "Apenas a senha do sistema foi alterada!\r\nPara criar um usuário de banco é "
+              "preciso alterar a senha através do cadastro de usuários");
     EXPECT_EQ(ambiente->Mensagens[0].Caption, "Aviso");
     EXPECT_EQ(ambiente->Mensagens[0].Icon, miInformation);
     EXPECT_EQ(Valor("SELECT CSENHA FROM KV_USU WHERE APEUSU = 'SEMBANCO'"), Valor("SELECT UPPER(MD5('Nova5827'))"));

@@ -107,17 +107,17 @@ TEST_F(ConexaoSemBde, AnotherDatabaseIsRefusedAndTheDialogAsks) {
     adm.ExecSQL("UPDATE TD_FIL SET SERVID = '" + tcp + "', DATBAS = '" + outro.Name() + "' WHERE CODFIL = '001'");
     std::vector<std::string> vistos;
     TVigiaDialogos vigia({[&](TfrmConexaoSemBde& d) {
-                              d.FormShow();
-                              vistos.push_back(d.lbDataBase->text().toStdString());
-                              d.edServidor->setText(QString::fromStdString(tcp));
-                              d.edDataBase->setText(QString::fromStdString(outro.Name()));
-                              d.btn_OkClick();
-                              vistos.push_back(d.isVisible() ? "aberto" : "fechado");
-                              d.edDataBase->setText("");
-                              d.btn_OkClick();
-                              d.edDataBase->setText(QString::fromStdString(db->Name()));
-                              d.btn_OkClick();
-                          }});
+        d.FormShow();
+        vistos.push_back(d.lbDataBase->text().toStdString());
+        d.edServidor->setText(QString::fromStdString(tcp));
+        d.edDataBase->setText(QString::fromStdString(outro.Name()));
+        d.btn_OkClick();
+        vistos.push_back(d.isVisible() ? "aberto" : "fechado");
+        d.edDataBase->setText("");
+        d.btn_OkClick();
+        d.edDataBase->setText(QString::fromStdString(db->Name()));
+        d.btn_OkClick();
+    }});
     Entra("MARIA", "x", "Rosa3916", "001");
     EXPECT_EQ(vigia.Vistos, 1);
     EXPECT_EQ(vistos, (std::vector<std::string>{"Database:", "aberto"}));

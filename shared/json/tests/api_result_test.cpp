@@ -1,9 +1,9 @@
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/TDateTime.h"
 #include "shared/json/KVUAPIResult.h"
 #include "shared/json/KVUJSON.h"
 #include "shared/json/KVUJSONUtil.h"
 #include "shared/json/KVUMensagemJson.h"
-#include "platform/rtl/Exception.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +109,9 @@ TEST(TMensagemJsonTest, WritesTheFivePropertiesAndLoadsThemBack) {
 
 namespace {
 
-std::string Aninhado(int niveis) { return std::string(niveis, '[') + std::string(niveis, ']'); }
+std::string Aninhado(int niveis) {
+    return std::string(niveis, '[') + std::string(niveis, ']');
+}
 
 } // namespace
 

@@ -10,9 +10,7 @@ namespace {
 
 class MPBemDb : public ::testing::Test {
 protected:
-    void SetUp() override {
-        korvel::test::OpenTestConnection(conn, db);
-    }
+    void SetUp() override { korvel::test::OpenTestConnection(conn, db); }
     void Exec(const std::string& sql) { conn.ExecSQL(sql); }
     size_t KitsDeUmaCPU(double valor) {
         TMPBem mpb(conn);
@@ -62,8 +60,9 @@ TEST_F(MPBemDb, UnreadableBenefitTableGivesTheVersionMessage) {
         TMPBem mpb(conn);
         FAIL() << "no error";
     } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(),
-                     "Não foi possível fazer conexão com o banco de dados!\r\nVersão mínima para uso desta DLL é 5.0I.");
+        EXPECT_STREQ(
+            e.what(),
+            "Não foi possível fazer conexão com o banco de dados!\r\nVersão mínima para uso desta DLL é 5.0I.");
     }
 }
 

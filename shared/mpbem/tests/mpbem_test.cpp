@@ -46,8 +46,8 @@ TEST(MPBem, TwoEqualCpusMakeOneKitOfIncisoIWithQuantityTwo) {
 
 TEST(MPBem, CpuKeyboardMouseItemWithMonitorMakesOneKitOfIncisoIII) {
     TMPBem mpb;
-    auto kits = Classifica(mpb, {{84714900, 1800, 1, "CTM", Em2014, "C", true},
-                                 {84716071, 600, 1, "MON", Em2014, "", false}});
+    auto kits =
+        Classifica(mpb, {{84714900, 1800, 1, "CTM", Em2014, "C", true}, {84716071, 600, 1, "MON", Em2014, "", false}});
     ASSERT_EQ(kits.size(), 1u);
     EXPECT_EQ(kits[0].inciso, "III");
     EXPECT_EQ(kits[0].chave, "MON|CTM|CTM|CTM");
@@ -71,8 +71,8 @@ TEST(MPBem, StandaloneCpuKeyboardAndMouseMakeIncisoIV) {
 TEST(MPBem, KeyboardOfACpuKeyboardMouseItemNeverJoinsAnotherCpu) {
     TMPBem mpb;
     // The combined item's free keyboard and mouse cannot go with the standalone CPU, so that CPU stays inciso I.
-    auto kits = Classifica(mpb, {{84714900, 1800, 1, "CTM", Em2014, "C", true},
-                                 {84715010, 1000, 1, "CPU", Em2014, "", true}});
+    auto kits =
+        Classifica(mpb, {{84714900, 1800, 1, "CTM", Em2014, "C", true}, {84715010, 1000, 1, "CPU", Em2014, "", true}});
     ASSERT_EQ(kits.size(), 2u);
     EXPECT_EQ(kits[0].inciso, "IV");
     EXPECT_EQ(kits[0].chave, "CTM|CTM|CTM");

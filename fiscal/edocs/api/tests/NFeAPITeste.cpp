@@ -75,9 +75,7 @@ std::string TNFeAPI::Nota(int pNumero, const char* pModelo, int pTpEmis) {
     Troca(linha, "<mod>55</mod>", std::string("<mod>") + pModelo + "</mod>");
     Troca(linha, "<nNF>1234</nNF>", "<nNF>" + std::to_string(pNumero) + "</nNF>");
     if (pTpEmis != 1)
-        Troca(linha, "<tpEmis>1</tpEmis>",
-              "<tpEmis>" + std::to_string(pTpEmis) +
-                  "</tpEmis>");
+        Troca(linha, "<tpEmis>1</tpEmis>", "<tpEmis>" + std::to_string(pTpEmis) + "</tpEmis>");
     return linha;
 }
 

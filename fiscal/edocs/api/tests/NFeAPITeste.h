@@ -32,12 +32,15 @@ public:
     static std::string Nota(int pNumero, const char* pModelo = "65", int pTpEmis = 1);
     std::unique_ptr<TAPIResult> Autentica(int pNumero, const std::string& pXML, int pMensageria = 0,
                                           bool pPermiteOffLine = false, const std::string& pCnpj = CNPJ);
-    std::string Situacao(int pNumero) { return Texto("SELECT gua_situacao FROM guarda WHERE gua_numnot = " + N(pNumero)); }
+    std::string Situacao(int pNumero) {
+        return Texto("SELECT gua_situacao FROM guarda WHERE gua_numnot = " + N(pNumero));
+    }
     int Lock(int pNumero) { return Inteiro("SELECT gua_lock FROM guarda WHERE gua_numnot = " + N(pNumero)); }
     int Linhas(int pNumero) { return Inteiro("SELECT count(*) FROM guarda WHERE gua_numnot = " + N(pNumero)); }
     int Retornos(int pNumero) {
         return Inteiro("SELECT count(*) FROM guardaretorno r JOIN guarda g ON g.gua_id = r.guaret_gua_id "
-                       "WHERE g.gua_numnot = " + N(pNumero));
+                       "WHERE g.gua_numnot = " +
+                       N(pNumero));
     }
     // Every service back to its usual answer, and no request kept.
     void SefazNormal();

@@ -23,7 +23,9 @@ std::string Assinada(const std::string& pXML) {
     return m->XMLNota();
 }
 
-bool Comeca(const std::string& s, const std::string& p) { return s.rfind(p, 0) == 0; }
+bool Comeca(const std::string& s, const std::string& p) {
+    return s.rfind(p, 0) == 0;
+}
 
 class Autorizacao : public TNFeAPI {};
 
@@ -85,15 +87,12 @@ TEST_F(Autorizacao, CenariosDeAutorizacao) {
              return t.Autentica(n, xml);
          },
          true, prefixo + "Já existe uma venda enviada à Sefaz com essa numeração.*", "1", 1, nullptr},
-        {"pNumNot 123 com a nota 1234", 123, nullptr,
-         [](Autorizacao& t, int n) { return t.Autentica(n, Nota(1234)); }, true,
-         "**ABORTE** Tag <nNF> do XML não confere com número da nota informado [001-001-1-123]", "", 0,
+        {"pNumNot 123 com a nota 1234", 123, nullptr, [](Autorizacao& t, int n) { return t.Autentica(n, Nota(1234)); },
+         true, "**ABORTE** Tag <nNF> do XML não confere com número da nota informado [001-001-1-123]", "", 0,
          [](Autorizacao& t, int, const TAPIResult&) { EXPECT_EQ(t.Linhas(1234), 0); }},
         {"<mod>65</mod> e <mod>55</mod> fazem uma NFC-e", 15, nullptr,
-         [](Autorizacao& t, int n) {
-             return t.Autentica(n, Nota(n, "65") + "<!--<mod>55</mod>-->");
-         },
-         false, "", "1", 1,
+         [](Autorizacao& t, int n) { return t.Autentica(n, Nota(n, "65") + "<!--<mod>55</mod>-->"); }, false, "", "1",
+         1,
          [](Autorizacao& t, int n, const TAPIResult&) {
              EXPECT_EQ(t.Texto("SELECT gua_modfis FROM guarda WHERE gua_numnot = " + N(n)), "65");
          }},
@@ -142,17 +141,20 @@ TEST_F(Autorizacao, CenariosDeAutorizacao) {
              EXPECT_NE(t.Texto("SELECT gua_xml FROM guarda WHERE gua_numnot = " + N(n)).find("<protNFe"),
                        std::string::npos);
          }},
-        {"108 não grava retorno", 21, [](Autorizacao& t, int) {
+        {"108 não grava retorno", 21,
+         [](Autorizacao& t, int) {
              t.sefaz.Cenario("NFeAutorizacao", {.cStat = 108});
              t.sefaz.Cenario("NFeConsultaProtocolo", {.cStat = 217});
          },
          padrao, true, "ERRO ENVIO SEFAZ:108-*", "E", 0, nullptr},
-        {"109 não grava retorno", 22, [](Autorizacao& t, int) {
+        {"109 não grava retorno", 22,
+         [](Autorizacao& t, int) {
              t.sefaz.Cenario("NFeAutorizacao", {.cStat = 109});
              t.sefaz.Cenario("NFeConsultaProtocolo", {.cStat = 217});
          },
          padrao, true, "ERRO ENVIO SEFAZ:109-*", "E", 0, nullptr},
-        {"emissor externo", 23, nullptr, [](Autorizacao& t, int n) { return t.Autentica(n, Assinada(Nota(n, "55")), 1); }, false,
+        {"emissor externo", 23, nullptr,
+         [](Autorizacao& t, int n) { return t.Autentica(n, Assinada(Nota(n, "55")), 1); }, false,
          "Nota em contingência gravada para envio futuro", "1", 0,
          [](Autorizacao& t, int, const TAPIResult& r) {
              EXPECT_EQ(r.ConteudoAtual()->Str, "OK");

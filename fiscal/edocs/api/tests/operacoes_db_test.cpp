@@ -134,8 +134,7 @@ TEST_F(Operacoes, InutilizacaoRecusaParametrosAntesDeConectar) {
         int inicial;
         const char* modelo;
         const char* msg;
-    } casos[] = {{1, "59", "Modelo fiscal informado não é válido"},
-                 {0, "65", "Número inicial informado não é válido"}};
+    } casos[] = {{1, "59", "Modelo fiscal informado não é válido"}, {0, "65", "Número inicial informado não é válido"}};
     GetMiddleware().SetIni(nullptr); // no vault to reach: the checks come first
     for (const Caso& c : casos) {
         auto r = api.InutilizaSEFAZ(CNPJ, "Numeracao pulada", 1, c.inicial, 5, c.modelo, nullptr);
@@ -220,11 +219,20 @@ TEST_F(Operacoes, InvocacaoPorNome) {
     EXPECT_TRUE(TRegistroInvocacao::Instancia().Registrada("INFeAPI"));
     EXPECT_FALSE(TRegistroInvocacao::Instancia().Registrada("IOutra"));
 
-    TJSONValue p = {{"pCodfil", "001"},        {"pCnpj", CNPJ},         {"pNumecf", "001"},
-                    {"pCodser", "1"},          {"pNomNot", 71},         {"pXML", Nota(71)},
-                    {"pXMLTransacao", ""},     {"pMensageriaDFe", 0},   {"pPathSalvarMensageriaDFe", ""},
-                    {"pCanhotoNFe", ""},       {"pEmailPara", ""},      {"pImpressaoAutomatica", true},
-                    {"pPermiteNFeOffLine", false}, {"pImpressora", ""}};
+    TJSONValue p = {{"pCodfil", "001"},
+                    {"pCnpj", CNPJ},
+                    {"pNumecf", "001"},
+                    {"pCodser", "1"},
+                    {"pNomNot", 71},
+                    {"pXML", Nota(71)},
+                    {"pXMLTransacao", ""},
+                    {"pMensageriaDFe", 0},
+                    {"pPathSalvarMensageriaDFe", ""},
+                    {"pCanhotoNFe", ""},
+                    {"pEmailPara", ""},
+                    {"pImpressaoAutomatica", true},
+                    {"pPermiteNFeOffLine", false},
+                    {"pImpressora", ""}};
     TJSONValue r = InvocaNFeAPI(IdentidadeINFeAPI, "AutenticaSEFAZ", p);
     ASSERT_TRUE(r.contains("result")) << r.dump();
     EXPECT_EQ(r["result"]["controle"].value("err", true), false) << r.dump();

@@ -8,9 +8,9 @@
 #include "fiscal/paf/blocox/KVUServicoBlocoX.h"
 #include "platform/rtl/TDateTime.h"
 #include "platform/rtl/TempFile.h"
+#include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "shared/dao/tests/support/DaoTestDatabase.h"
-#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>

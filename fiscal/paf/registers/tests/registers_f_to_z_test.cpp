@@ -8,8 +8,8 @@
 #include "fiscal/paf/registers/ACBrPAF_P_Class.h"
 #include "fiscal/paf/registers/ACBrPAF_R_Class.h"
 #include "fiscal/paf/registers/ACBrPAF_S_Class.h"
-#include "fiscal/paf/registers/ACBrPAF_T_Class.h"
 #include "fiscal/paf/registers/ACBrPAF_TITP_Class.h"
+#include "fiscal/paf/registers/ACBrPAF_T_Class.h"
 #include "fiscal/paf/registers/ACBrPAF_U_Class.h"
 #include "fiscal/paf/registers/ACBrPAF_V_Class.h"
 #include "fiscal/paf/registers/ACBrPAF_W_Class.h"
@@ -379,9 +379,9 @@ TEST(RegistersFtoZ, DocumentsComeBeforeTheirItemsAndEachIsChecked) {
     f2.CNPJ_EMP = "1";
     f2.CNPJ_ORG = "2";
     f.WriteRegistroF2();
-    EXPECT_EQ(erros, (std::vector<std::string>{
-                         "(F2) MANIFESTO VIAGEM (CPNJ Empresa): O CNPJ \"1\" digitado é inválido!",
-                         "(F2) MANIFESTO VIAGEM (CPNJ Órgão): O CNPJ \"2\" digitado é inválido!"}));
+    EXPECT_EQ(erros,
+              (std::vector<std::string>{"(F2) MANIFESTO VIAGEM (CPNJ Empresa): O CNPJ \"1\" digitado é inválido!",
+                                        "(F2) MANIFESTO VIAGEM (CPNJ Órgão): O CNPJ \"2\" digitado é inválido!"}));
     EXPECT_EQ(f.Conteudo().Count(), 1);
 }
 
@@ -410,7 +410,7 @@ TEST(RegistersFtoZ, FileListDigestsAndReadingBack) {
     EXPECT_EQ(l[2], "N3" + PadRight("A.DLL", 50) + "0123456789ABCDEF0123456789ABCDEF");
     EXPECT_EQ(l[3], "N3" + PadRight("B.EXE", 50) + std::string(32, '0')); // not in the program's folder
     EXPECT_EQ(l[4], "N3" + PadRight(UpperCase(nome), 50) + "900150983CD24FB0D6963F7D28E17F72"); // md5sum of "abc"
-    EXPECT_TRUE(SameText(n.RegistroN3().Items(3).MD5, "900150983cd24fb0d6963f7d28e17f72")); // kept for the caller
+    EXPECT_TRUE(SameText(n.RegistroN3().Items(3).MD5, "900150983cd24fb0d6963f7d28e17f72"));     // kept for the caller
     EXPECT_EQ(l[5].substr(30), "000004");
 
     // a name with a folder is digested where it says
@@ -482,9 +482,9 @@ TEST(RegistersR, WriteSequenceOfTheTree) {
     }
     r.WriteRegistroR01();
     const auto l = Linhas(r);
-    EXPECT_EQ(Tipos(r), (std::vector<std::string>{"R01", "R01", "R01", "R02", "R02", "R03", "R03", "R03", "R03", "R03",
-                                                  "R03", "R04", "R04", "R05", "R05", "R06", "R06", "R07", "R07", "R07",
-                                                  "R07"}));
+    EXPECT_EQ(Tipos(r),
+              (std::vector<std::string>{"R01", "R01", "R01", "R02", "R02", "R03", "R03", "R03", "R03", "R03", "R03",
+                                        "R04", "R04", "R05", "R05", "R06", "R06", "R07", "R07", "R07", "R07"}));
     // printers by their sequence number, then every register grouped by printer
     EXPECT_EQ(l[0].substr(3, 5) + l[1].substr(3, 5) + l[2].substr(3, 5), "FAB1 FAB2 FAB10");
     EXPECT_EQ(l[3].substr(3, 4) + l[4].substr(3, 4), "FAB1FAB2");
@@ -520,8 +520,7 @@ TEST(RegistersR, FieldsTakenFromTheParents) {
     r06.NUM_USU = 1;
     r06.COO = 20;
     // the payments of a coupon and another document with one user number and COO interleave
-    const auto pagamento = [](TRegistroR07List& lista, int gnf, int ccf, const char* mp,
-                              bool valido) -> TRegistroR07& {
+    const auto pagamento = [](TRegistroR07List& lista, int gnf, int ccf, const char* mp, bool valido) -> TRegistroR07& {
         TRegistroR07& p = lista.New();
         p.GNF = gnf;
         p.CCF = ccf;

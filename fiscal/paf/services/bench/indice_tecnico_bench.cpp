@@ -7,9 +7,9 @@
 #include "fiscal/paf/services/KVUServicoArquivoFiscora.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TempFile.h"
+#include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "shared/dao/tests/support/DaoTestDatabase.h"
-#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,7 +69,6 @@ void TabelaIndiceTecnicoProducao(benchmark::State& state) {
     for (auto _ : state)
         s.TabelaIndiceTecnicoProducao(destino.Path());
 }
-
 
 } // namespace
 

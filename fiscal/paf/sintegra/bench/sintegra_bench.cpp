@@ -7,9 +7,9 @@
 #include "platform/db/TDbConnection.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/TempFile.h"
+#include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
-#include "platform/testsupport/PgHandle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,7 +59,6 @@ void EscreveArquivo(benchmark::State& state) {
         }
     }
 }
-
 
 } // namespace
 
