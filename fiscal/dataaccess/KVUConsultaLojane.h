@@ -7,13 +7,17 @@
 
 #include <memory>
 
-// A query of the connection, written and bound by pMonta and opened; the caller's pointer frees it on every path.
-template <class F> std::unique_ptr<TDbQuery> AbreConsultaLojane(TConexaoLojaneBancoDAO* pDB, F&& pMonta) {
+// A query of the connection, written and bound by pMonta and opened (prepared once per session with pPrepara); the
+// caller's pointer frees it on every path.
+template <class F>
+std::unique_ptr<TDbQuery> AbreConsultaLojane(TConexaoLojaneBancoDAO* pDB, F&& pMonta, bool pPrepara = false) {
     auto q = pDB->NewQuery();
     {
         TSqlAdd sql(q.get(), false);
         pMonta(sql);
     }
+    if (pPrepara)
+        q->SetAutoPrepare(true);
     q->Open();
     return q;
 }

@@ -28,14 +28,13 @@ std::string Texto(TDbQuery& q, const char* pColuna) {
 
 bool TLojaneUtilDAO::GetExisteFuncionalidade(const std::string& pNomeFun) {
     // Asked for every item of a sale: prepared once per session.
-    auto q = FDB->NewQuery();
-    {
-        TSqlAdd sql(q.get(), false);
-        sql.Add("SELECT COUNT(*) AS QTD FROM KV_FUN WHERE NOMFUN LIKE :NOMFUN");
-        sql.SetParam("NOMFUN", pNomeFun + "%");
-    }
-    q->SetAutoPrepare(true);
-    q->Open();
+    auto q = AbreConsultaLojane(
+        FDB,
+        [&](TSqlAdd& sql) {
+            sql.Add("SELECT COUNT(*) AS QTD FROM KV_FUN WHERE NOMFUN LIKE :NOMFUN");
+            sql.SetParam("NOMFUN", pNomeFun + "%");
+        },
+        true);
     return q->FieldByName("QTD").AsInteger() > 0;
 }
 

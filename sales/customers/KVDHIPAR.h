@@ -124,8 +124,8 @@ public:
     void AbreGrafico(const TFiltroHistorico& pFiltro);
     // The registration sheet: one row per address of the partner and of its guarantor (pTodosEnderecos), or the
     // partner with its main address and its guarantor's; the code is padded here.
-    void MontaFichaCadastral(TDbDataSet& pQuery, const std::string& pFilial, const std::string& pCodigo,
-                             bool pTodosEnderecos = true);
+    static void MontaFichaCadastral(TDbDataSet& pQuery, const std::string& pFilial, const std::string& pCodigo,
+                                    bool pTodosEnderecos = true);
 
 private:
     TDbConnection* FConexao;

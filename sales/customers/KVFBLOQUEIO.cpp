@@ -24,8 +24,6 @@
 
 #include <algorithm>
 
-namespace {} // namespace
-
 std::string ResumoSenhaBloqueio(const std::string& pSenha) {
     const std::string bytes = Utf8ToWin1252(UpperCase(pSenha));
     TDigest resumo("SHA256");

@@ -2,6 +2,7 @@
 // purchases from it ("Compras"), its bonus rules and its commercial agreements.
 #include "sales/customers/KVFPARCEIRO.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/StrUtils.h"
@@ -18,6 +19,7 @@
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUTipoMensagem.h"
+#include "sales/foundation/TControlesDesligados.h"
 #include "sales/shell/Sessao.h"
 
 #include <QDateEdit>
@@ -54,30 +56,9 @@ bool Campo(const TField& pCampo, const char* pNome) {
     return pCampo.FieldName() == vendalo::IdentificadorBanco(pNome);
 }
 
-bool Editando(const TDataSet& pDados) {
-    return pDados.State() == dsEdit || pDados.State() == dsInsert;
-}
-
-void PoeEdicao(TDataSet& pDados) {
-    if (!Editando(pDados))
-        pDados.Edit();
-}
-
 bool TemLinha(const TDataSet& pDados) {
     return pDados.Active() && pDados.RecordCount() > 0;
 }
-
-// The dataset's controls disabled for the scope.
-class TControlesDesligados {
-public:
-    explicit TControlesDesligados(TDataSet& pDados) : FDados(pDados) { FDados.DisableControls(); }
-    ~TControlesDesligados() { FDados.EnableControls(); }
-    TControlesDesligados(const TControlesDesligados&) = delete;
-    TControlesDesligados& operator=(const TControlesDesligados&) = delete;
-
-private:
-    TDataSet& FDados;
-};
 
 // The purchase discount's spin: an empty text starts the spin from zero.
 class TSpinDesconto final : public QDoubleSpinBox {
@@ -525,7 +506,7 @@ void TfrmParceiro::gridBonusFieldChanged(TField& pCampo) {
         if (!f.IsNull() && f.AsFloat() >= 0)
             return;
         ExibeMensagem(std::string("Preencha o valor em \"") + pRotulo + "\", com valor positivo.", "Aviso", 2);
-        PoeEdicao(b);
+        EnsureEditing(b);
         f.SetAsFloat(0);
     };
     {
@@ -534,7 +515,7 @@ void TfrmParceiro::gridBonusFieldChanged(TField& pCampo) {
         positivo("QTDBON", "Bônus");
     }
     if (TemLinha(b) && b.FieldByName("TIPPAR").IsNull()) {
-        PoeEdicao(b);
+        EnsureEditing(b);
         b.FieldByName("TIPPAR").SetAsString("C");
     }
 }
@@ -554,7 +535,7 @@ void TfrmParceiro::gdDescontoFieldChanged(TField& pCampo) {
     TDataSet& d = dm.qrDesCon;
     if (Campo(pCampo, "VLRVEN") && d.FieldByName("VLRVEN").AsFloat() < 0) {
         ExibeMensagem("O valor da venda não pode ser negativo!", "Aviso", TTipoMensagem::Aviso);
-        PoeEdicao(d);
+        EnsureEditing(d);
         d.FieldByName("VLRVEN").SetAsFloat(0);
     }
     if (!Campo(pCampo, "ACORDO") && !Campo(pCampo, "TIPACO"))
@@ -563,12 +544,12 @@ void TfrmParceiro::gdDescontoFieldChanged(TField& pCampo) {
     const std::string tipo = d.FieldByName("TIPACO").AsString();
     if (acordo.AsFloat() > 100 && tipo == "P") {
         ExibeMensagem("O percentual de acordo não pode ser maior que 100!", "Aviso", TTipoMensagem::Aviso);
-        PoeEdicao(d);
+        EnsureEditing(d);
         acordo.SetAsFloat(0);
     }
     if (acordo.AsFloat() < 0 && tipo == "F") {
         ExibeMensagem("O valor acordado não pode ser negativo!", "Aviso", TTipoMensagem::Aviso);
-        PoeEdicao(d);
+        EnsureEditing(d);
         acordo.SetAsFloat(0);
     }
 }
@@ -592,7 +573,7 @@ void TfrmParceiro::SelecionaProdutoDesconto(const std::string& pReferencia) {
     TDataSet& d = dm.qrDesCon;
     if (!d.Active())
         return;
-    PoeEdicao(d);
+    EnsureEditing(d);
     d.FieldByName("REFPRO").SetAsString(referencia);
     TDbQuery q(&dm.Conexao());
     q.SQL().Add("SELECT DESMAT, FILMAT, CODMAT, CODCOR, CODTAM FROM TV_IPR WHERE REFPRO = :REFPRO");
@@ -615,7 +596,7 @@ void TfrmParceiro::SelecionaProdutoDesconto(const std::string& pReferencia) {
 
 void TfrmParceiro::cb_pgtCloseUp() {
     TDataSet& d = dm.qrDesCon;
-    PoeEdicao(d);
+    EnsureEditing(d);
     if (dm.qr_pgt.FieldByName("STATUS").AsString() != "Ativo") {
         ExibeMensagem("Planos desativados não podem ser utilizados", "Aviso", TTipoMensagem::Aviso);
         for (const char* campo : {"FILPGT", "CODPGT", "APEPGT"})

@@ -2,6 +2,7 @@
 // the financial page.
 #include "sales/customers/KVFPARCEIRO.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/EventGuard.h"
@@ -65,11 +66,6 @@ bool PosicionaLista(TLookupComboBox& pCombo, TDataSet& pLista) {
     return true;
 }
 
-void PoeEdicao(TDataSet& pDados) {
-    if (pDados.State() != dsEdit && pDados.State() != dsInsert)
-        pDados.Edit();
-}
-
 // Runs a routine whenever the watched widget is resized or shown.
 class TAoRedimensionarPagina : public QObject {
 public:
@@ -130,7 +126,7 @@ void TfrmParceiro::MontaEditoresContaCorrente() {
         if (chave.IsClear() || !dm.Planos.Active() || !dm.Planos.Locate("CHAVE", chave))
             return;
         RunGuarded([this] {
-            PoeEdicao(dm.qrlim);
+            EnsureEditing(dm.qrlim);
             lcplanopadraoCloseUp(dm.Planos);
         });
     };
@@ -138,7 +134,7 @@ void TfrmParceiro::MontaEditoresContaCorrente() {
         if (!PosicionaLista(c, dm.EnderecoLim))
             return;
         RunGuarded([this] {
-            PoeEdicao(dm.qrlim);
+            EnsureEditing(dm.qrlim);
             lcenderecoCloseUp(dm.EnderecoLim);
         });
     };
@@ -169,7 +165,7 @@ void TfrmParceiro::MontaEditoresContaCorrente() {
         if (chave.IsClear() || !dm.qrdxc.Active())
             return;
         RunGuarded([this, chave] {
-            PoeEdicao(dm.qrdxc);
+            EnsureEditing(dm.qrdxc);
             lctipodatasExit(chave.AsString());
         });
     };

@@ -69,8 +69,7 @@ void TfrmParceiro::MenuPadraoClick(const std::string& pModelo) {
 }
 
 void TfrmParceiro::MontaSQLFichaCadastral(TDbDataSet& pQuery) {
-    TdmHistParc historico(&dm.Conexao());
-    historico.MontaFichaCadastral(pQuery, Filial(), Codigo(), true);
+    TdmHistParc::MontaFichaCadastral(pQuery, Filial(), Codigo(), true);
 }
 
 void TfrmParceiro::MontaHistoricoCadastro(TDbDataSet& pQuery) {

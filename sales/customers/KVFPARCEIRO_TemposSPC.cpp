@@ -2,6 +2,7 @@
 // address and married; the row keeps each as a count of months.
 #include "sales/customers/KVFPARCEIRO.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/ui/EventGuard.h"
 #include "sales/customers/KVDPARCEIRO.h"
 
@@ -79,8 +80,7 @@ void TfrmParceiro::MontaTemposSPC() {
                     TDataSet& spc = dm.SPC;
                     if (!spc.Active() || spc.IsEmpty())
                         return;
-                    if (spc.State() != dsEdit && spc.State() != dsInsert)
-                        spc.Edit();
+                    EnsureEditing(spc);
                     FMostrandoTempos = true;
                     spc.FieldByName(campo).SetAsInteger(anos->value() * 12 + meses->value());
                     FMostrandoTempos = false;

@@ -11,6 +11,7 @@
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUTipoMensagem.h"
+#include "sales/foundation/TControlesDesligados.h"
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/KVFRELAT.h"
 #include "sales/shell/RBPOPMEN.h"
@@ -25,18 +26,6 @@ constexpr const char* kEntradas[] = {"MenuCompras=\\HiParCom", "MenuVendas=\\HiP
                                      "MenuDividas=\\HiParDiv", "MenuVendasItens=\\HiParVenIte"};
 constexpr const char* kSemDocumento = "Parceiro não possui documento (CPF/CNPJ).";
 constexpr const char* kNenhumRegistro = "Nenhum registro encontrado.";
-
-// The controls of a data set disabled while a print runs, enabled again however it ends.
-class TControlesDesligados {
-public:
-    explicit TControlesDesligados(TDataSet& pDados) : dados_(pDados) { dados_.DisableControls(); }
-    ~TControlesDesligados() { dados_.EnableControls(); }
-    TControlesDesligados(const TControlesDesligados&) = delete;
-    TControlesDesligados& operator=(const TControlesDesligados&) = delete;
-
-private:
-    TDataSet& dados_;
-};
 
 } // namespace
 

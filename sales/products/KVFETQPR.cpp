@@ -5,6 +5,7 @@
 #include "platform/rtl/TStringList.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -50,14 +51,6 @@ namespace {
 
 // Domain lists of the screen.
 constexpr int kListaFiliais = 31, kListaDepartamentos = 4, kListaEtiquetas = 5, kListaNaturezas = 60;
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-std::string S(const QString& s) {
-    return s.toStdString();
-}
 
 // "on": enabled and white; "off": disabled and grey.
 void Liga(QWidget* w, bool pLigado) {
@@ -551,7 +544,7 @@ void TfrmEtiquetasProd::FormCreate() {
     }
     for (int i = 0; i < 4; ++i) {
         const std::string n = std::to_string(i + 1);
-        DBTextClass[i]->setText(Q(dm.qr_CFG.FieldByName("CLASS" + n).AsString()));
+        DBTextClass[i]->setText(ToQString(dm.qr_CFG.FieldByName("CLASS" + n).AsString()));
         CheckBoxClasse[i]->setEnabled(dm.qr_CFG.FieldByName("TAMCL" + n).AsInteger() > 0);
     }
     CarregaCaracterizacoes(*dm.Conexao);
@@ -576,14 +569,14 @@ void TfrmEtiquetasProd::PreencheTabela(QComboBox* pLista, TDbDataSet& pTabelas) 
     pLista->clear();
     for (pTabelas.First(); !pTabelas.Eof(); pTabelas.Next())
         pLista->addItem(
-            Q(pTabelas.FieldByName("DESPRE").AsString()),
-            Q(pTabelas.FieldByName("CODFIL").AsString() + "\t" + pTabelas.FieldByName("CODPRE").AsString()));
+            ToQString(pTabelas.FieldByName("DESPRE").AsString()),
+            ToQString(pTabelas.FieldByName("CODFIL").AsString() + "\t" + pTabelas.FieldByName("CODPRE").AsString()));
     // the configured table
     const std::string configurada = dm.qrConfig.IsEmpty()
                                         ? ""
                                         : dm.qrConfig.FieldByName("FILPRE").AsString() + "\t" +
                                               std::to_string(dm.qrConfig.FieldByName("CODPRE").AsInteger());
-    pLista->setCurrentIndex(std::max(0, pLista->findData(Q(configurada))));
+    pLista->setCurrentIndex(std::max(0, pLista->findData(ToQString(configurada))));
 }
 
 void TfrmEtiquetasProd::FormShow() {
@@ -836,8 +829,8 @@ void TfrmEtiquetasProd::CheckBoxMarcaClick() {
 
 void TfrmEtiquetasProd::CheckBoxClick(QCheckBox* pCaixa) {
     // "CheckBoxClasse1" gives "ComboClasse1", "CheckBoxDepto" gives "ComboDepto"
-    const std::string nome = "Combo" + S(pCaixa->objectName()).substr(8);
-    auto* combo = findChild<TMappedComboBox*>(Q(nome));
+    const std::string nome = "Combo" + ToStdString(pCaixa->objectName()).substr(8);
+    auto* combo = findChild<TMappedComboBox*>(ToQString(nome));
     if (!combo)
         combo = FindControlOf<TMappedComboBox>(this, nome);
     if (!combo)
@@ -917,8 +910,8 @@ void TfrmEtiquetasProd::ComboDlgMarcaCustomDlg() {
 }
 
 void TfrmEtiquetasProd::ComboDlgMarcaExit() {
-    ComboDlgMarca->setText(Q(Alinha(S(ComboDlgMarca->text()), 6)));
-    PesquisaProdutor(edMarcaFil->Value(), S(ComboDlgMarca->text()));
+    ComboDlgMarca->setText(ToQString(Alinha(ToStdString(ComboDlgMarca->text()), 6)));
+    PesquisaProdutor(edMarcaFil->Value(), ToStdString(ComboDlgMarca->text()));
 }
 
 void TfrmEtiquetasProd::PesquisaProdutor(const std::string& pFilial, const std::string& pCodigo) {
@@ -926,12 +919,12 @@ void TfrmEtiquetasProd::PesquisaProdutor(const std::string& pFilial, const std::
     if (!frmAchaPar().PesquisaMarca(filial, codigo))
         return;
     edMarcaFil->SetValue(filial);
-    ComboDlgMarca->setText(Q(codigo));
+    ComboDlgMarca->setText(ToQString(codigo));
     dm.Marca.Close();
     dm.Marca.ParamByName("FILMAR").SetAsString(filial);
     dm.Marca.ParamByName("CODMAR").SetAsString(codigo);
     dm.Marca.Open();
-    DBNOMMAR->setText(dm.Marca.IsEmpty() ? QString() : Q(dm.Marca.FieldByName("NOMCLI").AsString()));
+    DBNOMMAR->setText(dm.Marca.IsEmpty() ? QString() : ToQString(dm.Marca.FieldByName("NOMCLI").AsString()));
 }
 
 void TfrmEtiquetasProd::cd_CodProCustomDlg() {
@@ -939,8 +932,8 @@ void TfrmEtiquetasProd::cd_CodProCustomDlg() {
 }
 
 void TfrmEtiquetasProd::cd_CodProExit() {
-    cd_CodPro->setText(Q(Alinha(S(cd_CodPro->text()), 5)));
-    PesquisaProdutoFiltro(cb_FilPro->Value(), S(cd_CodPro->text()));
+    cd_CodPro->setText(ToQString(Alinha(ToStdString(cd_CodPro->text()), 5)));
+    PesquisaProdutoFiltro(cb_FilPro->Value(), ToStdString(cd_CodPro->text()));
 }
 
 void TfrmEtiquetasProd::PesquisaProdutoFiltro(const std::string& pFilial, const std::string& pCodigo) {
@@ -948,12 +941,12 @@ void TfrmEtiquetasProd::PesquisaProdutoFiltro(const std::string& pFilial, const 
     if (!frmAchaPro().PesquisaProduto(filial, codigo))
         return;
     cb_FilPro->SetValue(filial);
-    cd_CodPro->setText(Q(codigo));
+    cd_CodPro->setText(ToQString(codigo));
     dm.qr_Produto.Close();
     dm.qr_Produto.ParamByName("FILMAT").SetAsString(filial);
     dm.qr_Produto.ParamByName("CODMAT").SetAsString(codigo);
     dm.qr_Produto.Open();
-    ed_DesPro->setText(dm.qr_Produto.IsEmpty() ? QString() : Q(dm.qr_Produto.FieldByName("DESMAT").AsString()));
+    ed_DesPro->setText(dm.qr_Produto.IsEmpty() ? QString() : ToQString(dm.qr_Produto.FieldByName("DESMAT").AsString()));
 }
 
 void TfrmEtiquetasProd::DB_com_codforCustomDlg() {
@@ -961,9 +954,9 @@ void TfrmEtiquetasProd::DB_com_codforCustomDlg() {
 }
 
 void TfrmEtiquetasProd::DB_com_codforExit() {
-    DB_com_codfor->setText(Q(Alinha(S(DB_com_codfor->text()), 6)));
-    if (!Trim(S(DB_com_codfor->text())).empty())
-        PesquisaFornecedorCompra(ed_com_filfor->Value(), S(DB_com_codfor->text()));
+    DB_com_codfor->setText(ToQString(Alinha(ToStdString(DB_com_codfor->text()), 6)));
+    if (!Trim(ToStdString(DB_com_codfor->text())).empty())
+        PesquisaFornecedorCompra(ed_com_filfor->Value(), ToStdString(DB_com_codfor->text()));
 }
 
 void TfrmEtiquetasProd::PesquisaFornecedorCompra(const std::string& pFilial, const std::string& pCodigo) {
@@ -983,7 +976,7 @@ void TfrmEtiquetasProd::PesquisaFornecedorCompra(const std::string& pFilial, con
     }
     const bool achou = !dm.qrCliente.IsEmpty();
     ed_com_filfor->SetValue(achou ? dm.qrCliente.FieldByName("FILCLI").AsString() : std::string());
-    DB_com_codfor->setText(achou ? Q(dm.qrCliente.FieldByName("CODCLI").AsString()) : QString());
+    DB_com_codfor->setText(achou ? ToQString(dm.qrCliente.FieldByName("CODCLI").AsString()) : QString());
 }
 
 void TfrmEtiquetasProd::DBNUMORCCustomDlg() {
@@ -993,31 +986,31 @@ void TfrmEtiquetasProd::DBNUMORCCustomDlg() {
     if (!PesquisaDav()(filial, numero))
         return;
     cbFilOrc->SetValue(filial);
-    DBNUMORC->setText(Q(numero));
+    DBNUMORC->setText(ToQString(numero));
 }
 
 void TfrmEtiquetasProd::DBNUMORCExit() {
-    const std::string texto = S(DBNUMORC->text());
+    const std::string texto = ToStdString(DBNUMORC->text());
     if (Length(texto) < 9)
-        DBNUMORC->setText(Q(PreencheEsquerda(Trim(texto), U'0', 8)));
+        DBNUMORC->setText(ToQString(PreencheEsquerda(Trim(texto), U'0', 8)));
     else
-        DBNUMORC->setText(Q(Copy(texto, 3, 8)));
+        DBNUMORC->setText(ToQString(Copy(texto, 3, 8)));
 }
 
 void TfrmEtiquetasProd::ed_NumNotExit() {
-    ed_NumNot->setText(Q(Alinha(S(ed_NumNot->text()), 6)));
+    ed_NumNot->setText(ToQString(Alinha(ToStdString(ed_NumNot->text()), 6)));
 }
 
 void TfrmEtiquetasProd::ed_NumEcfExit() {
-    ed_NumEcf->setText(Q(Alinha(S(ed_NumEcf->text()), 3)));
+    ed_NumEcf->setText(ToQString(Alinha(ToStdString(ed_NumEcf->text()), 3)));
 }
 
 void TfrmEtiquetasProd::ed_com_SubSerExit() {
-    ed_com_SubSer->setText(Q(Alinha(S(ed_com_SubSer->text()), 3)));
+    ed_com_SubSer->setText(ToQString(Alinha(ToStdString(ed_com_SubSer->text()), 3)));
 }
 
 void TfrmEtiquetasProd::ed_com_NumNotExit() {
-    ed_com_NumNot->setText(Q(Alinha(S(ed_com_NumNot->text()), 9)));
+    ed_com_NumNot->setText(ToQString(Alinha(ToStdString(ed_com_NumNot->text()), 9)));
 }
 
 // -- keyboard

@@ -5,6 +5,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TStringList.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -34,13 +35,9 @@
 
 namespace {
 
-std::string S(const QString& s) {
-    return s.toStdString();
-}
-
 // The trimmed text of an enabled input; empty otherwise.
 std::string Ligado(const QLineEdit* e) {
-    return e->isEnabled() ? Trim(S(e->text())) : std::string();
+    return e->isEnabled() ? Trim(ToStdString(e->text())) : std::string();
 }
 
 std::string Ligado(const TMappedComboBox* c) {
@@ -53,7 +50,7 @@ std::string Marcado(const QCheckBox* b, const TMappedComboBox* c) {
 }
 
 void Tabela(const QComboBox* pLista, std::string& pFilial, int& pCodigo) {
-    const std::string t = S(pLista->currentData().toString());
+    const std::string t = ToStdString(pLista->currentData().toString());
     const size_t tab = t.find('\t');
     pFilial = tab == std::string::npos ? std::string() : t.substr(0, tab);
     pCodigo = tab == std::string::npos ? 0 : std::atoi(t.c_str() + tab + 1);
@@ -95,23 +92,24 @@ TFiltrosEtiquetas TfrmEtiquetasProd::LeFiltros() {
     // 4. the switches
     if (ch_CodPro->isChecked() && ch_CodPro->isEnabled()) {
         f.FilialProduto = cb_FilPro->Value();
-        f.CodigoProduto = Trim(S(cd_CodPro->text()));
+        f.CodigoProduto = Trim(ToStdString(cd_CodPro->text()));
     }
-    if (CheckBoxMarca->isChecked() && !Trim(edMarcaFil->Value()).empty() && !Trim(S(ComboDlgMarca->text())).empty()) {
+    if (CheckBoxMarca->isChecked() && !Trim(edMarcaFil->Value()).empty() &&
+        !Trim(ToStdString(ComboDlgMarca->text())).empty()) {
         f.FilialProdutor = Trim(edMarcaFil->Value());
-        f.CodigoProdutor = Trim(S(ComboDlgMarca->text()));
+        f.CodigoProdutor = Trim(ToStdString(ComboDlgMarca->text()));
     }
     f.Departamento = Marcado(CheckBoxDepto, ComboDepto);
     for (int i = 0; i < 4; ++i)
         f.Classe[i] = Marcado(CheckBoxClasse[i], ComboClasse[i]);
     if (ckREFBAS->isChecked())
-        f.ReferenciaBasica = Trim(S(edREFBAS->text()));
-    f.NomeInicia = S(edProdutoInicia->text());
-    f.NomeContem = S(edProdutoContem->text());
-    f.EspecificacaoInicia = S(edEspecificacaoInicia->text());
-    f.EspecificacaoContem = S(edEspecificacaoContem->text());
-    f.MarcaInicia = S(edMarIni->text());
-    f.MarcaContem = S(edMarCon->text());
+        f.ReferenciaBasica = Trim(ToStdString(edREFBAS->text()));
+    f.NomeInicia = ToStdString(edProdutoInicia->text());
+    f.NomeContem = ToStdString(edProdutoContem->text());
+    f.EspecificacaoInicia = ToStdString(edEspecificacaoInicia->text());
+    f.EspecificacaoContem = ToStdString(edEspecificacaoContem->text());
+    f.MarcaInicia = ToStdString(edMarIni->text());
+    f.MarcaContem = ToStdString(edMarCon->text());
     f.NfFilial = Ligado(ed_CodFil);
     f.NfSerie = Ligado(ed_CodSer);
     f.NfEcf = Ligado(ed_NumEcf);
