@@ -59,6 +59,7 @@ void TDataSetModel::Rebuild() {
     columnNames_.clear();
     for (TField* f : columns_)
         columnNames_.push_back(f->FieldName());
+    fieldsVersion_ = ds_.FieldsVersion();
 }
 
 void TDataSetModel::DataSetChanged(TDataEvent e) {
@@ -68,14 +69,16 @@ void TDataSetModel::DataSetChanged(TDataEvent e) {
         // A reopened dataset may hold new field objects: the columns stay only when they are the same fields.
         const std::vector<TField*> before = columns_;
         const std::vector<std::string> namesBefore = columnNames_;
+        const unsigned versionBefore = fieldsVersion_;
         Rebuild();
-        if (columns_ == before && columnNames_ == namesBefore) {
+        if (fieldsVersion_ == versionBefore && columns_ == before && columnNames_ == namesBefore) {
             if (rows_ > 0 && !columns_.empty())
                 Q_EMIT dataChanged(index(0, 0), index(rows_ - 1, static_cast<int>(columns_.size()) - 1));
             return;
         }
         columns_ = before;
         columnNames_ = namesBefore;
+        fieldsVersion_ = versionBefore;
     }
     beginResetModel();
     Rebuild();
@@ -83,7 +86,10 @@ void TDataSetModel::DataSetChanged(TDataEvent e) {
 }
 
 TField* TDataSetModel::ColumnField(int column) const {
-    return !Gone() && column >= 0 && column < static_cast<int>(columns_.size()) ? columns_[column] : nullptr;
+    // fields rebuilt since the columns were taken (a reopen with other columns) are not read until the model learns
+    return !Gone() && ds_.FieldsVersion() == fieldsVersion_ && column >= 0 && column < static_cast<int>(columns_.size())
+               ? columns_[column]
+               : nullptr;
 }
 
 bool TDataSetModel::IsCheck(const TField& f) const {

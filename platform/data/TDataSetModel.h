@@ -53,6 +53,7 @@ private:
     std::vector<std::string> names_;
     std::vector<TField*> columns_;
     std::vector<std::string> columnNames_; // of columns_, to tell a new field list from the old one
+    unsigned fieldsVersion_ = 0;           // the dataset's field list columns_ was taken from
     int rows_ = 0;                         // as the views last learnt it
     TDataLink link_;
 };

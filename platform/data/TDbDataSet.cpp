@@ -42,15 +42,10 @@ TDbDataSet::~TDbDataSet() = default;
 
 void TDbDataSet::InternalOpen() {
     query_.Open();
-    // a name that comes again (two tables' "X.*") keeps the first column; the later ones are NAME_1, NAME_2, ...
+    // the query names a repeated column NAME_1, NAME_2, ...
     std::vector<std::string> columns;
-    for (int i = 0; i < query_.FieldCount(); ++i) {
-        const std::string nome = query_.Fields(i).FieldName();
-        std::string unico = nome;
-        for (int n = 1; std::find(columns.begin(), columns.end(), unico) != columns.end(); ++n)
-            unico = nome + "_" + std::to_string(n);
-        columns.push_back(unico);
-    }
+    for (int i = 0; i < query_.FieldCount(); ++i)
+        columns.push_back(query_.Fields(i).FieldName());
     if (columns != autoFields_) {
         ClearFields();
         for (int i = 0; i < query_.FieldCount(); ++i) {

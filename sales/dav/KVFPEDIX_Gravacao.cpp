@@ -4,11 +4,11 @@
 
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/RunWith.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TIniFile.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
-#include "sales/dav/ComFim.h"
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/TControlesDesligados.h"

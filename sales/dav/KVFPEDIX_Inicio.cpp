@@ -504,10 +504,7 @@ bool TfrmPedix::CarregaPedido(const std::string& NumPed, std::string& FilPre, st
     cab.Close();
     dm.AbreQueryPedido(filial, tipo, NumPed);
     const bool existe = !cab.IsEmpty();
-    if (existe)
-        RetratoGravado.Tira(dm.Conexao(), Campo(cab, "CODFIL"), Campo(cab, "TIPPED"), Campo(cab, "NUMPED"));
-    else
-        RetratoGravado.Esquece();
+    RetratoConcluido();
     // 2.
     ck_FreteManual->setChecked(existe && Campo(cab, "CODFRE").empty());
     if (existe)

@@ -76,4 +76,27 @@ TEST(DataSetModel, OutlivingItsDataSetItIsEmpty) {
     EXPECT_EQ(model.CurrentRow(), -1);
 }
 
+// A dataset that rebuilds its fields when it opens with other columns: until the model learns of it, the columns of
+// the freed fields are not read.
+class TCamposRefeitos : public TDataSet {
+public:
+    void Refaz() { ClearFields(); }
+};
+
+TEST(DataSetModel, FieldsRebuiltUnderItAreNotRead) {
+    int argc = 0;
+    QApplication app(argc, nullptr);
+    TCamposRefeitos ds;
+    ds.AddField("NOME", ftString, 20);
+    ds.Open();
+    ds.Append();
+    ds.FieldByName("NOME").SetAsString("Ana");
+    ds.Post();
+    TDataSetModel model(ds);
+    ASSERT_NE(model.ColumnField(0), nullptr);
+    ds.Refaz();
+    EXPECT_EQ(model.ColumnField(0), nullptr);
+    EXPECT_FALSE(model.data(model.index(0, 0), Qt::DisplayRole).isValid());
+}
+
 } // namespace
