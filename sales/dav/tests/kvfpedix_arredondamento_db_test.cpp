@@ -1,5 +1,5 @@
 // Amounts as they reach KV_IOR and KV_ORC, on the private cluster: values whose unrounded form differs from the
-// stored one. The recalculation chain is recorded; the rows are written by the real save.
+// stored one. The recalculation chain is left out; the rows are written by the real save.
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/db/TDbQuery.h"
