@@ -45,6 +45,8 @@ inline std::vector<std::string> DemoPedix() {
 // The general connection and the main window's DBGeral on a test database holding the demo rows of the
 // sales program and of the DAVs, with the tests' signing keys.
 inline void AbreBancosPedix(korvel::test::PgTestDatabase& db, TfrmMenu& frm) {
+    // what the main window offered the search dialogs
+    Registra<IServicosPesquisa>(ServicosPesquisaMenu());
     // the DAV screen's own services, as the composition root registers them
     Registra<IValoresPedix>(ValoresPedixTela());
     Registra<IDavSugestao>(DavSugestaoTela());
