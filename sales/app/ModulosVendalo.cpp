@@ -1,6 +1,7 @@
 #include "sales/app/ModulosVendalo.h"
 
 #include "platform/rtl/Exception.h"
+#include "platform/ui/MessageBox.h"
 #include "sales/customers/KVFBLOQUEIO.h"
 #include "sales/customers/Kvfhipar.h"
 #include "sales/customers/RegistroCadastro.h"
@@ -25,8 +26,12 @@
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/ServicosTelas.h"
 #include "sales/ui/ServicosPesquisa.h"
+#include "shared/system/KVUIdentidadePrograma.h"
+
+#include <QGuiApplication>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -108,4 +113,18 @@ void VerificaModulosVendalo() {
     for (const std::string& a : ausentes)
         texto += (texto.empty() ? "" : "\n") + a;
     throw Exception(texto);
+}
+
+bool ConfereModulosVendalo() {
+    try {
+        VerificaModulosVendalo();
+        return true;
+    } catch (const std::exception& e) {
+        // a program built without one of its parts stops here, before any user meets it
+        std::fprintf(stderr, "%s\n", e.what());
+        const QString plataforma = qGuiApp ? QGuiApplication::platformName() : QString();
+        if (!plataforma.isEmpty() && plataforma != "offscreen" && plataforma != "minimal")
+            ShowMessageBox({e.what(), IdentidadeVendalo().Titulo, miError, mbOK});
+        return false;
+    }
 }

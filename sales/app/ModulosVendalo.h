@@ -12,3 +12,6 @@ void RegistraModulosVendalo();
 std::vector<std::string> ModulosAusentesVendalo();
 // Raises one error naming every missing one; nothing when all are registered.
 void VerificaModulosVendalo();
+// The start's check: false when something is missing, its names then on stderr and, when the program has a
+// display, in a message box.
+bool ConfereModulosVendalo();

@@ -58,10 +58,18 @@ TEST(ModulosVendalo, OneServiceLeftUnregisteredStopsTheStartNamingIt) {
         RegistraModulosVendalo();
         c.Tira();
         EXPECT_EQ(ErroDaVerificacao(), c.Erro);
-        // the call of an unregistered service names the interface too
     }
+    // the call of an unregistered service names the interface too
     EXPECT_THROW(Servico<IPlanosProduto>(), Exception);
+
+    // the start reports it on stderr and stops
     RegistraModulosVendalo();
+    Desregistra<IBloqueioAcesso>();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ConfereModulosVendalo());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Serviço não registrado: IBloqueioAcesso\n");
+    RegistraModulosVendalo();
+    EXPECT_TRUE(ConfereModulosVendalo());
     LimpaRegistroFormularios();
 }
 
