@@ -9,5 +9,7 @@ int main(int argc, char* argv[]) {
     CapturaParametros(argc, argv);
     QApplication aplicacao(argc, argv);
     RegistraModulosVendalo();
+    if (!ConfereModulosVendalo())
+        return 1;
     return ExecutaVendalo(aplicacao);
 }

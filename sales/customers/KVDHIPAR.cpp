@@ -416,11 +416,10 @@ double TdmHistParc::AbreDivida() {
 }
 
 void RegistraModuloHistParc() {
-    if (!FormularioRegistrado("TdmHistParc"))
-        RegistraFormulario("TdmHistParc", [] { return std::make_unique<TModuloHistParc>(); });
+    GaranteModulo<TModuloHistParc>("TdmHistParc");
 }
 
 TdmHistParc& dmHistParc() {
     RegistraModuloHistParc();
-    return static_cast<TModuloHistParc&>(CriaFormulario("TdmHistParc")).dm;
+    return Modulo<TModuloHistParc>("TdmHistParc").dm;
 }

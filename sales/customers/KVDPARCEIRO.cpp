@@ -643,11 +643,10 @@ public:
 } // namespace
 
 void RegistraModuloParceiro() {
-    if (!FormularioRegistrado("TdmParceiro"))
-        RegistraFormulario("TdmParceiro", [] { return std::make_unique<TModuloParceiro>(); });
+    GaranteModulo<TModuloParceiro>("TdmParceiro");
 }
 
 TdmParceiro& dmParceiro() {
     RegistraModuloParceiro();
-    return static_cast<TModuloParceiro&>(CriaFormulario("TdmParceiro")).dm;
+    return Modulo<TModuloParceiro>("TdmParceiro").dm;
 }

@@ -163,11 +163,10 @@ void TdmRespQuest::GravaRespostas() {
 }
 
 void RegistraModuloRespQuest() {
-    if (!FormularioRegistrado("TdmRespQuest"))
-        RegistraFormulario("TdmRespQuest", [] { return std::make_unique<TModulo>(); });
+    GaranteModulo<TModulo>("TdmRespQuest");
 }
 
 TdmRespQuest& dmRespQuest() {
     RegistraModuloRespQuest();
-    return static_cast<TModulo&>(CriaFormulario("TdmRespQuest")).dm;
+    return Modulo<TModulo>("TdmRespQuest").dm;
 }

@@ -35,11 +35,10 @@ public:
 } // namespace
 
 void RegistraModuloValidaDocumento() {
-    if (!FormularioRegistrado("TdmValidaDocumento"))
-        RegistraFormulario("TdmValidaDocumento", [] { return std::make_unique<TModuloValidaDocumento>(); });
+    GaranteModulo<TModuloValidaDocumento>("TdmValidaDocumento");
 }
 
 TdmValidaDocumento& dmValidaDocumento() {
     RegistraModuloValidaDocumento();
-    return static_cast<TModuloValidaDocumento&>(CriaFormulario("TdmValidaDocumento")).dm;
+    return Modulo<TModuloValidaDocumento>("TdmValidaDocumento").dm;
 }

@@ -212,11 +212,19 @@ int LiberaAcesso(const std::string& pUsuario, const std::string& pResumo) {
     return bloqueio.LiberaAcesso(pUsuario, pResumo);
 }
 
-void RegistraServicosClientes() {
-    ServicosTelas().ImpedeAcesso = [](std::string& pUsuario, std::string& pSenha) {
-        return ::ImpedeAcesso(pUsuario, pSenha);
-    };
-    ServicosTelas().LiberaAcesso = [](const std::string& pUsuario, const std::string& pSenha) {
+namespace {
+
+class TBloqueioAcesso final : public IBloqueioAcesso {
+public:
+    bool ImpedeAcesso(std::string& pUsuario, std::string& pSenha) override { return ::ImpedeAcesso(pUsuario, pSenha); }
+    void LiberaAcesso(const std::string& pUsuario, const std::string& pSenha) override {
         ::LiberaAcesso(pUsuario, pSenha);
-    };
+    }
+};
+
+} // namespace
+
+IBloqueioAcesso& BloqueioAcessoClientes() {
+    static TBloqueioAcesso bloqueio;
+    return bloqueio;
 }

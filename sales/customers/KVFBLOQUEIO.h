@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sales/shell/ServicosTelas.h"
+
 #include <QDialog>
 
 #include <string>
@@ -55,5 +57,5 @@ int LiberaAcesso(const std::string& pUsuario, const std::string& pResumo);
 // The SHA-256 digest, in hexadecimal, of the password upper-cased (its Windows-1252 bytes).
 std::string ResumoSenhaBloqueio(const std::string& pSenha);
 
-// The shell's lock services.
-void RegistraServicosClientes();
+// The shell's lock services, for the composition root.
+IBloqueioAcesso& BloqueioAcessoClientes();

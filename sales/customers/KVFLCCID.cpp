@@ -23,20 +23,18 @@ Tfrmlccid::Tfrmlccid(QWidget* pParent) : TfrmPesquisaDescricao(dmlccid(), "frmlc
 }
 
 void RegistraLccid() {
-    if (!FormularioRegistrado("Tdmlccid"))
-        RegistraFormulario("Tdmlccid", [] { return std::make_unique<TModulo>(); });
-    if (!FormularioRegistrado("Tfrmlccid"))
-        RegistraJanela<Tfrmlccid>("Tfrmlccid");
+    GaranteModulo<TModulo>("Tdmlccid");
+    GaranteJanela<Tfrmlccid>("Tfrmlccid");
 }
 
 Tdmlccid& dmlccid() {
     RegistraLccid();
-    return static_cast<TModulo&>(CriaFormulario("Tdmlccid")).dm;
+    return Modulo<TModulo>("Tdmlccid").dm;
 }
 
 Tfrmlccid& frmlccid() {
     RegistraLccid();
-    return static_cast<TJanelaAplicacao<Tfrmlccid>&>(CriaFormulario("Tfrmlccid")).Formulario();
+    return JanelaAplicacao<Tfrmlccid>("Tfrmlccid");
 }
 
 bool Tfrmlccid::LocalizaCodigo(const std::string& pCodigo) {

@@ -23,20 +23,18 @@ Tfrmlcdro::Tfrmlcdro(QWidget* pParent) : TfrmPesquisaDescricao(dmlcdro(), "frmlc
 }
 
 void RegistraLcdro() {
-    if (!FormularioRegistrado("Tdmlcdro"))
-        RegistraFormulario("Tdmlcdro", [] { return std::make_unique<TModulo>(); });
-    if (!FormularioRegistrado("Tfrmlcdro"))
-        RegistraJanela<Tfrmlcdro>("Tfrmlcdro");
+    GaranteModulo<TModulo>("Tdmlcdro");
+    GaranteJanela<Tfrmlcdro>("Tfrmlcdro");
 }
 
 Tdmlcdro& dmlcdro() {
     RegistraLcdro();
-    return static_cast<TModulo&>(CriaFormulario("Tdmlcdro")).dm;
+    return Modulo<TModulo>("Tdmlcdro").dm;
 }
 
 Tfrmlcdro& frmlcdro() {
     RegistraLcdro();
-    return static_cast<TJanelaAplicacao<Tfrmlcdro>&>(CriaFormulario("Tfrmlcdro")).Formulario();
+    return JanelaAplicacao<Tfrmlcdro>("Tfrmlcdro");
 }
 
 bool Tfrmlcdro::LocalizaCodigo(int pCodigo) {

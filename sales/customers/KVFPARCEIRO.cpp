@@ -486,8 +486,7 @@ std::vector<TDataSet*> TfrmParceiro::DataSets() {
 }
 
 void RegistraTelaParceiro() {
-    if (!FormularioRegistrado("TfrmParceiro"))
-        RegistraJanela<TfrmParceiro>("TfrmParceiro");
+    GaranteJanela<TfrmParceiro>("TfrmParceiro");
 }
 
 TfrmParceiro& frmParceiro() {

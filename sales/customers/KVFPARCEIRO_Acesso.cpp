@@ -32,7 +32,8 @@ bool TfrmParceiro::Prossegue(bool pCriando) {
     TSessao& s = Sessao();
     if (ConfigTexto("Config", "SenhaOperacao") != "0") {
         std::string filial, codigo, permissoes;
-        const int resultado = servicos::SolicitaAutorizacao(filial, codigo, permissoes, prCadastraCliente, false);
+        const int resultado = Servico<ISolicitacaoAutorizacao>().SolicitaAutorizacao(filial, codigo, permissoes,
+                                                                                     prCadastraCliente, false);
         if (resultado == 0) {
             PodeAlterarFinanceiro = Posicao(permissoes, prFinanceiro);
             // kept until the next login

@@ -568,7 +568,7 @@ void TfrmParceiro::cdRefProDesCustomDlg() {
 // the product empty.
 void TfrmParceiro::SelecionaProdutoDesconto(const std::string& pReferencia) {
     std::string referencia = pReferencia;
-    if (!ServicoParceiro(ServicosParceiro().PesquisaGrade, "PesquisaGrade")(referencia))
+    if (!Servico<IPesquisaGradeParceiro>().PesquisaGrade(referencia))
         return;
     TDataSet& d = dm.qrDesCon;
     if (!d.Active())

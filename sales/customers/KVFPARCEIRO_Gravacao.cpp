@@ -416,7 +416,7 @@ void TfrmParceiro::DepoisDaGravacao() {
     else
         Fichario->setCurrentIndex(pgIdentificacao);
     // 22.
-    ServicoParceiro(ServicosParceiro().AtualizaSimulacaoCompra, "AtualizaSimulacaoCompra")();
+    Servico<IDialogosParceiro>().AtualizaSimulacaoCompra();
     // 24.
     if (ImprimeAposGravar)
         ImprimeFichaCadastral();
@@ -425,7 +425,7 @@ void TfrmParceiro::DepoisDaGravacao() {
     q.SQL().Add("SELECT VLDCLIEXT FROM KV_CFG");
     q.Open();
     if (q.IsEmpty() || q.FieldByName("VLDCLIEXT").AsString() != "T")
-        ServicoParceiro(ServicosParceiro().AtualizaParceiroDAV, "AtualizaParceiroDAV")(filial, codigo);
+        Servico<IParceiroDAV>().AtualizaParceiroDAV(filial, codigo);
     // 26.
     try {
         RespondeQuestionario(filial, codigo, "F", "F", "F", "T", "F", "F");

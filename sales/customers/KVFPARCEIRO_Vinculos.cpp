@@ -46,8 +46,7 @@ void TfrmParceiro::MontaCNAE() {
 }
 
 void TfrmParceiro::bt_codcnaeClick() {
-    ServicoParceiro(ServicosParceiro().ExibeCNAE,
-                    "ExibeCNAE")([this](const std::string& pLinha) { return SelecionaCNAE(pLinha); });
+    Servico<IDialogosParceiro>().ExibeCNAE([this](const std::string& pLinha) { return SelecionaCNAE(pLinha); });
 }
 
 bool TfrmParceiro::SelecionaCNAE(const std::string& pLinha) {

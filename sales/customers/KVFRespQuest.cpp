@@ -497,14 +497,12 @@ void TfrmRespQuest::keyPressEvent(QKeyEvent* pEvento) {
 
 void RegistraRespQuest() {
     RegistraModuloRespQuest();
-    if (!FormularioRegistrado("TfrmRespQuest"))
-        RegistraJanela<TfrmRespQuest>("TfrmRespQuest");
+    GaranteJanela<TfrmRespQuest>("TfrmRespQuest");
 }
 
 TfrmRespQuest& frmRespQuest() {
-    if (!FormularioRegistrado("TfrmRespQuest"))
-        RegistraJanela<TfrmRespQuest>("TfrmRespQuest");
-    return static_cast<TJanelaAplicacao<TfrmRespQuest>&>(CriaFormulario("TfrmRespQuest")).Formulario();
+    GaranteJanela<TfrmRespQuest>("TfrmRespQuest");
+    return JanelaAplicacao<TfrmRespQuest>("TfrmRespQuest");
 }
 
 void RespondeQuestionario(const std::string& pFilCli, const std::string& pCodCli, const std::string& pREGMKT,

@@ -184,11 +184,10 @@ void TfrmValidaDocumento::keyPressEvent(QKeyEvent* e) {
 
 void RegistraJanelaValidaDocumento() {
     RegistraModuloValidaDocumento();
-    if (!FormularioRegistrado("TfrmValidaDocumento"))
-        RegistraJanela<TfrmValidaDocumento>("TfrmValidaDocumento");
+    GaranteJanela<TfrmValidaDocumento>("TfrmValidaDocumento");
 }
 
 TfrmValidaDocumento& frmValidaDocumento() {
     RegistraJanelaValidaDocumento();
-    return static_cast<TJanelaAplicacao<TfrmValidaDocumento>&>(CriaFormulario("TfrmValidaDocumento")).Formulario();
+    return JanelaAplicacao<TfrmValidaDocumento>("TfrmValidaDocumento");
 }

@@ -985,7 +985,7 @@ bool TfrmHistParc::VerificaPermissaoCliente() {
     bool permitido;
     if (ConfigTexto("Config", "SenhaOperacao") != "0") {
         std::string filial, codigo, permissoes;
-        if (servicos::IdentificaUsuario(filial, codigo, permissoes, false) != 0)
+        if (Servico<IIdentificacaoUsuario>().IdentificaUsuario(filial, codigo, permissoes, false) != 0)
             return false;
         permitido = (permissoes.size() >= 1 && permissoes[0] == 'S') ||
                     (permissoes.size() >= PermissaoAlterarContato && permissoes[PermissaoAlterarContato - 1] == 'S');
@@ -1131,8 +1131,7 @@ TfrmHistParc* frmHistParc() {
 
 void RegistraHistoricoParceiro() {
     RegistraModuloHistParc();
-    if (!FormularioRegistrado("TfrmHistParc"))
-        RegistraJanela<TfrmHistParc>("TfrmHistParc");
+    GaranteJanela<TfrmHistParc>("TfrmHistParc");
 }
 
 // The state tree, the product filter and the events query.
@@ -1756,7 +1755,7 @@ bool TfrmHistParc::PromessaPermitida() {
 }
 
 void TfrmHistParc::AbrePromessa() {
-    servicos::InformaDataPromessa(FCodFilEvento, FChaveEvento, FParcela, FSubParcela, [this] {
+    Servico<IDataPromessa>().InformaDataPromessa(FCodFilEvento, FChaveEvento, FParcela, FSubParcela, [this] {
         dm.Parcelas.Close();
         dm.Parcelas.Open();
         grdParcelasRowChanged();

@@ -83,11 +83,10 @@ void TRecordPanelDemo::done(int pResultado) {
 }
 
 void RegistraRecordPanelDemo() {
-    if (!FormularioRegistrado("TRecordPanelDemo"))
-        RegistraJanela<TRecordPanelDemo>("TRecordPanelDemo");
+    GaranteJanela<TRecordPanelDemo>("TRecordPanelDemo");
 }
 
 TRecordPanelDemo& RecordPanelDemo() {
     RegistraRecordPanelDemo();
-    return static_cast<TJanelaAplicacao<TRecordPanelDemo>&>(CriaFormulario("TRecordPanelDemo")).Formulario();
+    return JanelaAplicacao<TRecordPanelDemo>("TRecordPanelDemo");
 }

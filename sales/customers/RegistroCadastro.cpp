@@ -7,9 +7,22 @@
 #include "sales/customers/ServicosParceiro.h"
 #include "sales/products/KVFLCGRA.h"
 
+namespace {
+
+// The agreements choose their product through the grade search.
+class TPesquisaGradeParceiro final : public IPesquisaGradeParceiro {
+public:
+    bool PesquisaGrade(std::string& pReferencia) override { return frmAchaGra().PesquisaGrade(pReferencia); }
+};
+
+} // namespace
+
+IPesquisaGradeParceiro& PesquisaGradeParceiro() {
+    static TPesquisaGradeParceiro pesquisa;
+    return pesquisa;
+}
+
 void RegistraCadastroClientes() {
-    // the agreements choose their product through the grade search
-    ServicosParceiro().PesquisaGrade = [](std::string& pReferencia) { return frmAchaGra().PesquisaGrade(pReferencia); };
     RegistraModuloParceiro();
     RegistraJanelaValidaDocumento();
     RegistraTelaParceiro();

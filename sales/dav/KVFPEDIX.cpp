@@ -19,6 +19,7 @@
 #include "sales/customers/ServicosParceiro.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX_Log.h"
+#include "sales/dav/ServicosDav.h"
 #include "sales/dav/kvdluord.h"
 #include "sales/dav/kvfluord.h"
 #include "sales/dialogs/PadraoPesquisa.h"
@@ -1126,17 +1127,29 @@ void TfrmPedix::meObsOrcExit() {
     EscreveLogPedido("meObsOrcExit", "2");
 }
 
-void RegistraTelaPedix() {
-    RegistraJanela<TfrmPedix>("TfrmPedix");
-    // a customer saved while a DAV is open reaches its header
-    ServicosParceiro().AtualizaParceiroDAV = [](const std::string& pFilial, const std::string& pCodigo) {
+namespace {
+
+// A customer saved while a DAV is open reaches its header.
+class TParceiroDavTela final : public IParceiroDAV {
+public:
+    void AtualizaParceiroDAV(const std::string& pFilial, const std::string& pCodigo) override {
         for (QWidget* w : QApplication::allWidgets())
             if (auto* tela = dynamic_cast<TfrmPedix*>(w); tela && tela->isVisible()) {
                 tela->AtualizaParceiro(pFilial, pCodigo);
                 return;
             }
-    };
+    }
+};
+
+} // namespace
+
+IParceiroDAV& ParceiroDavTela() {
+    static TParceiroDavTela parceiro;
+    return parceiro;
+}
+
+void RegistraTelaPedix() {
+    RegistraJanela<TfrmPedix>("TfrmPedix");
     RegistraFormulario("TdmLucratividade", [] { return std::make_unique<TModuloDados<TdmLucratividade>>(); });
     RegistraJanela<TfrmLucratividade>("TfrmLucratividade");
-    TfrmPedix::RegistraSugestaoPlanos();
 }

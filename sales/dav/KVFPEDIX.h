@@ -1024,8 +1024,6 @@ public:
     // Plan suggestions, service dialogs and the item note editor.
     // The plan-suggestion dialog's view of this screen: its datasets and CalculeTotaisPlano.
     std::unique_ptr<class TDavSugestao> DavSugestao();
-    // Hands the suggestion dialog the DAV screen of the application's form registry.
-    static void RegistraSugestaoPlanos();
     // The item note editor (caption "Observação do Item") over the rich text box re_Observ, made on first use.
     QDialog* frmObservacaoItem = nullptr;
     class QTextEdit* re_Observ = nullptr;

@@ -202,11 +202,9 @@ void TfrmPedix::btPlanoClick() {
     TDadosTinta dados;
     if (tinta)
         dados = ConsultaPrecoTinta(Campo(item, "FILTIN"), Campo(item, "SEQTIN"), filPre, codPre);
-    IPlanosProduto* planos = PlanosProduto();
-    if (!planos)
-        throw Exception("Operação não disponível nesta versão: TfrmPlanoseProdutos.apresentaProduto");
-    std::unique_ptr<IJanelaPlanosProduto> janela = planos->CriaJanela();
+    IPlanosProduto& planos = Servico<IPlanosProduto>();
+    std::unique_ptr<IJanelaPlanosProduto> janela = planos.CriaJanela();
     if (janela->apresentaProduto(Campo(item, "REFPRO"), filPre, codPre, true, Campo(h, "CATEG1"), Campo(h, "CATEG2"),
                                  Campo(h, "CATEG3"), tinta, dados.CODFIL, dados.SEQUEN))
-        planos->MostraJanela(std::move(janela));
+        planos.MostraJanela(std::move(janela));
 }

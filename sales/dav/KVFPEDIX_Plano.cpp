@@ -136,11 +136,6 @@ bool TfrmPedix::CalculeTotaisPlano(TDataSet& Destino, bool Desconto, bool UsaPro
 
 namespace {
 
-IPlanosProduto*& PlanosRegistrados() {
-    static IPlanosProduto* planos = nullptr;
-    return planos;
-}
-
 bool PlanoReferencia(const std::string& pChave) {
     const std::string plano = Trim(ConfigTexto("Config", pChave));
     return !plano.empty() && plano != "0";
@@ -148,27 +143,17 @@ bool PlanoReferencia(const std::string& pChave) {
 
 } // namespace
 
-void RegistraPlanosProduto(IPlanosProduto* pPlanos) {
-    PlanosRegistrados() = pPlanos;
-}
-
-IPlanosProduto* PlanosProduto() {
-    return PlanosRegistrados();
-}
-
 void TfrmPedix::CalculaPlan1Plan2() {
     EscreveLogPedido("CalculaPlan1Plan2", "1");
     if (!PlanoReferencia("PlanoPagamento1") && !PlanoReferencia("PlanoPagamento2"))
         return;
-    IPlanosProduto* planos = PlanosProduto();
-    if (!planos)
-        throw Exception("Operação não disponível nesta versão: TfrmPlanoseProdutos.CalculeTotal");
+    IPlanosProduto& planos = Servico<IPlanosProduto>();
     TDataSet& item = dmPedix().qr_Item;
     std::string filPre, codPre;
     TabelaUtilizada(filPre, codPre);
     const TValoresPlanosReferencia v =
-        planos->CalculeTotal(Trim(item.FieldByName("REFPRO").AsString()), filPre, codPre, Sessao().UsuarioFilial,
-                             item.FieldByName("VLRPGT1").DisplayLabel(), item.FieldByName("VLRPGT2").DisplayLabel());
+        planos.CalculeTotal(Trim(item.FieldByName("REFPRO").AsString()), filPre, codPre, Sessao().UsuarioFilial,
+                            item.FieldByName("VLRPGT1").DisplayLabel(), item.FieldByName("VLRPGT2").DisplayLabel());
     const std::pair<const char*, double> valores[] = {{"VLRPGT1", v.TotalPlano1},
                                                       {"VLRPGT2", v.TotalPlano2},
                                                       {"DES_VLRPGT1", v.TaxaPlano1},

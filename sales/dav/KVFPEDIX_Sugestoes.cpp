@@ -11,6 +11,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TLookupComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/ServicosDav.h"
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/dialogs/InterpretaCodigoDigitado.h"
 #include "sales/dialogs/KVFSERVICOS.h"
@@ -178,17 +179,30 @@ std::unique_ptr<TDavSugestao> TfrmPedix::DavSugestao() {
     return std::make_unique<TDavSugestaoPedix>(*this);
 }
 
-void TfrmPedix::RegistraSugestaoPlanos() {
-    DefineDavSugestao([]() -> TDavSugestao* {
-        static std::unique_ptr<TDavSugestaoPedix> dav;
+namespace {
+
+// The application's DAV screen as the plan suggestion sees it.
+class TDavSugestaoTela final : public IDavSugestao {
+public:
+    TDavSugestao* DavAberto() override {
         TModuloAplicacao* modulo = LocalizaFormulario("frmPedix");
         auto* tela = modulo ? dynamic_cast<TfrmPedix*>(modulo->Janela()) : nullptr;
         if (!tela)
             return nullptr;
-        if (!dav || &dav->Tela() != tela)
-            dav = std::make_unique<TDavSugestaoPedix>(*tela);
-        return dav.get();
-    });
+        if (!dav_ || &dav_->Tela() != tela)
+            dav_ = std::make_unique<TDavSugestaoPedix>(*tela);
+        return dav_.get();
+    }
+
+private:
+    std::unique_ptr<TDavSugestaoPedix> dav_;
+};
+
+} // namespace
+
+IDavSugestao& DavSugestaoTela() {
+    static TDavSugestaoTela dav;
+    return dav;
 }
 
 void TfrmPedix::CriaEditorObservacaoItem() {

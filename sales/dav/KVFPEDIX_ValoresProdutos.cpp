@@ -1,8 +1,10 @@
 #include "sales/dav/KVFPEDIX.h"
 
+#include "platform/rtl/Exception.h"
 #include "platform/ui/TComboDlg.h"
 #include "sales/dav/KVDPEDIX.h"
-#include "sales/products/ValoresPedix.h"
+#include "sales/dav/ServicosDav.h"
+#include "sales/products/ServicosProdutos.h"
 
 namespace {
 
@@ -11,21 +13,40 @@ std::string TituloColuna(const char* pCampo) {
     return f ? f->DisplayLabel() : std::string();
 }
 
+TfrmPedix*& TelaLigada() {
+    static TfrmPedix* tela = nullptr;
+    return tela;
+}
+
+// The open DAV screen's values; empty while none is open.
+class TValoresPedixTela final : public IValoresPedix {
+public:
+    std::string TextoFonetico() override {
+        TfrmPedix* t = TelaLigada();
+        return t && t->dbDESFON ? t->dbDESFON->text().toStdString() : std::string();
+    }
+    TDataSet* ItensKit() override { return TelaLigada() ? &dmPedix().qr_KITXGRA : nullptr; }
+    std::string TituloPlano1() override { return TelaLigada() ? TituloColuna("VLRPGT1") : std::string(); }
+    std::string TituloPlano2() override { return TelaLigada() ? TituloColuna("VLRPGT2") : std::string(); }
+    TPrecoTintaPedix ConsultaPrecoTinta(const std::string& FILTIN, const std::string& SEQTIN, const std::string& FILPRE,
+                                        const std::string& CODPRE) override {
+        if (!TelaLigada())
+            throw Exception("Preço da tinta consultado sem uma tela de DAV aberta.");
+        const TDadosTinta d = TelaLigada()->ConsultaPrecoTinta(FILTIN, SEQTIN, FILPRE, CODPRE);
+        return TPrecoTintaPedix{d.DESMAT, d.ESPMAT, d.PRECOV};
+    }
+};
+
 } // namespace
 
 void TfrmPedix::LigaValoresProdutos(bool pLiga) {
-    TValoresPedix& v = ValoresPedix();
-    if (pLiga) {
-        v.TextoFonetico = [this] { return dbDESFON ? dbDESFON->text().toStdString() : std::string(); };
-        v.ItensKit = &dmPedix().qr_KITXGRA;
-        v.TituloPlano1 = [] { return TituloColuna("VLRPGT1"); };
-        v.TituloPlano2 = [] { return TituloColuna("VLRPGT2"); };
-        v.ConsultaPrecoTinta = [this](const std::string& FILTIN, const std::string& SEQTIN, const std::string& FILPRE,
-                                      const std::string& CODPRE) {
-            const TDadosTinta d = ConsultaPrecoTinta(FILTIN, SEQTIN, FILPRE, CODPRE);
-            return TPrecoTintaPedix{d.DESMAT, d.ESPMAT, d.PRECOV};
-        };
-    } else {
-        v = {};
-    }
+    if (pLiga)
+        TelaLigada() = this;
+    else if (TelaLigada() == this)
+        TelaLigada() = nullptr;
+}
+
+IValoresPedix& ValoresPedixTela() {
+    static TValoresPedixTela valores;
+    return valores;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "sales/foundation/Servico.h"
+
 #include <memory>
 #include <string>
 
 // What the DAV screen asks of the plans-and-products window: a product's totals under the two reference
-// plans of the workstation. The window registers its implementation at start-up.
+// plans of the workstation.
 
 struct TValoresPlanosReferencia {
     // Total of the product under each reference plan (installment x installments + entry) and the plan's DE1IDE.
@@ -24,6 +26,7 @@ public:
 
 class IPlanosProduto {
 public:
+    static constexpr const char* Nome = "IPlanosProduto";
     virtual ~IPlanosProduto() = default;
     // A new window, caption "Valores do Produto por Plano de Pagamentos".
     virtual std::unique_ptr<IJanelaPlanosProduto> CriaJanela() = 0;
@@ -36,8 +39,5 @@ public:
                                                   const std::string& TituloPlano1, const std::string& TituloPlano2) = 0;
 };
 
-// Null until the window registers; the registrant keeps ownership.
-void RegistraPlanosProduto(IPlanosProduto* pPlanos);
-IPlanosProduto* PlanosProduto();
-// Registers the plans-and-products window of the product searches.
-void RegistraJanelaPlanosProduto();
+// The plans-and-products window of the product searches.
+IPlanosProduto& PlanosProdutoJanela();

@@ -41,7 +41,7 @@ public:
 
 } // namespace
 
-void RegistraJanelaPlanosProduto() {
+IPlanosProduto& PlanosProdutoJanela() {
     static TPlanosProduto planos;
-    RegistraPlanosProduto(&planos);
+    return planos;
 }

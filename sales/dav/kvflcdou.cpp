@@ -200,7 +200,6 @@ bool Tfrmlcdou::eventFilter(QObject* pObjeto, QEvent* pEvento) {
 }
 
 Tfrmlcdou& frmlcdou() {
-    if (!FormularioRegistrado("Tfrmlcdou"))
-        RegistraJanela<Tfrmlcdou>("Tfrmlcdou");
-    return static_cast<TJanelaAplicacao<Tfrmlcdou>&>(CriaFormulario("Tfrmlcdou")).Formulario();
+    GaranteJanela<Tfrmlcdou>("Tfrmlcdou");
+    return JanelaAplicacao<Tfrmlcdou>("Tfrmlcdou");
 }

@@ -58,9 +58,7 @@ void TfrmConsultaServicosAdicionaisAvulsos::bt_OKClick() {
 }
 
 TfrmConsultaServicosAdicionaisAvulsos& FrmConsultaServicosAdicionaisAvulsos() {
-    if (!FormularioRegistrado("TfrmConsultaServicosAdicionaisAvulsos"))
-        RegistraJanela<TfrmConsultaServicosAdicionaisAvulsos>("TfrmConsultaServicosAdicionaisAvulsos");
-    return static_cast<TJanelaAplicacao<TfrmConsultaServicosAdicionaisAvulsos>&>(
-               CriaFormulario("TfrmConsultaServicosAdicionaisAvulsos"))
+    GaranteJanela<TfrmConsultaServicosAdicionaisAvulsos>("TfrmConsultaServicosAdicionaisAvulsos");
+    return Modulo<TJanelaAplicacao<TfrmConsultaServicosAdicionaisAvulsos>>("TfrmConsultaServicosAdicionaisAvulsos")
         .Formulario();
 }

@@ -253,7 +253,8 @@ void TfrmAchaLis::done(int pResultado) {
 }
 
 std::string TfrmAchaLis::SecaoGradeListas() const {
-    return "_" + objectName().toStdString() + GridListas->objectName().toStdString() + servicos::ApelidoUsuario();
+    return "_" + objectName().toStdString() + GridListas->objectName().toStdString() +
+           Servico<IServicosPesquisa>().ApelidoUsuario();
 }
 
 void TfrmAchaLis::FormShow() {

@@ -26,11 +26,6 @@ namespace {
 constexpr const char* kSecao = "Sugestao";
 const std::string kBranco = "   ";
 
-std::function<TDavSugestao*()>& ProvedorDav() {
-    static std::function<TDavSugestao*()> provedor;
-    return provedor;
-}
-
 // A stored branch or code as the list holds it: trimmed and left-padded with blanks to 3.
 std::string Preenche(const std::string& pValor) {
     const std::string v = Trim(pValor);
@@ -47,10 +42,6 @@ bool Branca(TDataSet& pDados) {
 }
 
 } // namespace
-
-void DefineDavSugestao(std::function<TDavSugestao*()> pDav) {
-    ProvedorDav() = std::move(pDav);
-}
 
 TfrmSugestao::TfrmSugestao(QWidget* pParent) : QDialog(pParent) {
     setObjectName("frmSugestao");
@@ -118,7 +109,7 @@ TfrmSugestao::TfrmSugestao(QWidget* pParent) : QDialog(pParent) {
 }
 
 TDavSugestao& TfrmSugestao::Dav() {
-    TDavSugestao* dav = ProvedorDav() ? ProvedorDav()() : nullptr;
+    TDavSugestao* dav = Servico<IDavSugestao>().DavAberto();
     if (!dav)
         throw Exception("Tela de DAV não disponível para a sugestão de planos.");
     return *dav;

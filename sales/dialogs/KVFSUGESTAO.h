@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sales/foundation/Servico.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -12,7 +14,7 @@ class TDbGrid;
 class TLookupComboBox;
 
 // What the plan suggestion takes from the DAV screen: its suggestion list, its plans, its header and its plan
-// arithmetic. The DAV screen registers it (DefineDavSugestao).
+// arithmetic.
 class TDavSugestao {
 public:
     virtual ~TDavSugestao() = default;
@@ -30,8 +32,14 @@ public:
                                     bool EntradaArredondada, bool CalculaTotais) = 0;
 };
 
-// The DAV screen the dialog works for; the provider may answer null while there is none.
-void DefineDavSugestao(std::function<TDavSugestao*()> pDav);
+// The DAV screen the dialog works for (DAV).
+class IDavSugestao {
+public:
+    static constexpr const char* Nome = "IDavSugestao";
+    virtual ~IDavSugestao() = default;
+    // Null while no DAV screen is open.
+    virtual TDavSugestao* DavAberto() = 0;
+};
 
 // "Sugestão de Planos": other payment plans printed beside the DAV's own on a quote, each with what the DAV would
 // cost under it. The list belongs to the workstation (INI section "Sugestao"); OK and Cancel both save it and

@@ -236,44 +236,73 @@ int TfrmAutoriza::SolicitaAutorizacao(std::string& pFilial, std::string& pCodigo
     return SolicitaAutorizacao(pFilial, pCodigo, permissoes, pPermissao, pSupervisor);
 }
 
-void RegistraServicosDialogos() {
+namespace {
+
+TfrmAutoriza& Autoriza() {
+    auto* autoriza = dynamic_cast<TfrmAutoriza*>(CriaFormulario("TfrmAutoriza").Janela());
+    if (!autoriza)
+        throw Exception("Formulário não disponível: TfrmAutoriza");
+    return *autoriza;
+}
+
+class TServicosDialogos final : public IDialogosParceiro,
+                                public IIdentificacaoUsuario,
+                                public ISolicitacaoAutorizacao,
+                                public IDataPromessa {
+public:
     // the CNAE tree beside the partner screen, made again once it closed
-    ServicosParceiro().ExibeCNAE = [](std::function<bool(const std::string&)> pReceptor) {
+    void ExibeCNAE(std::function<bool(const std::string&)> pReceptor) override {
         static QPointer<TfrmCNAE> arvore;
         if (!arvore) {
             arvore = new TfrmCNAE();
             arvore->setAttribute(Qt::WA_DeleteOnClose);
         }
         arvore->Exibe(std::move(pReceptor));
-    };
-    ServicosParceiro().AtualizaSimulacaoCompra = [] {
+    }
+    void AtualizaSimulacaoCompra() override {
         TfrmAtualizaIFC atualiza;
         atualiza.Automatico = true;
         if (atualiza.QuantidadePendente() > 0)
             ShowModalDialog(atualiza);
-    };
-    RegistraJanela<TfrmAutoriza>("TfrmAutoriza");
-    RegistraJanela<TfrmAutorizacao>("TfrmAutorizacao");
-    RegistraJanela<TfrmAutorizacaoRemota>("TfrmAutorizacaoRemota");
-    ServicosTelas().SolicitaAutorizacao = [](std::string& pFilial, std::string& pCodigo, std::string& pPermissoes,
-                                             int pPermissao, bool pSupervisor) {
-        auto* autoriza = dynamic_cast<TfrmAutoriza*>(CriaFormulario("TfrmAutoriza").Janela());
-        if (!autoriza)
-            throw Exception("Formulário não disponível: TfrmAutoriza");
-        return autoriza->SolicitaAutorizacao(pFilial, pCodigo, pPermissoes, pPermissao, pSupervisor);
-    };
-    ServicosTelas().IdentificaUsuario = [](std::string& pFilial, std::string& pCodigo, std::string& pPermissoes,
-                                           bool pSupervisor) {
-        auto* autoriza = dynamic_cast<TfrmAutoriza*>(CriaFormulario("TfrmAutoriza").Janela());
-        if (!autoriza)
-            throw Exception("Formulário não disponível: TfrmAutoriza");
-        return autoriza->IdentificaUsuario(pFilial, pCodigo, pPermissoes, pSupervisor);
-    };
-    ServicosTelas().InformaDataPromessa = [](const std::string& pCodFil, const std::string& pSequen,
-                                             const std::string& pNumPar, const std::string& pSubPar,
-                                             std::function<void()> pRecarrega) {
+    }
+    int SolicitaAutorizacao(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes, int pPermissao,
+                            bool pSupervisor) override {
+        return Autoriza().SolicitaAutorizacao(pFilial, pCodigo, pPermissoes, pPermissao, pSupervisor);
+    }
+    int IdentificaUsuario(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes,
+                          bool pSupervisor) override {
+        return Autoriza().IdentificaUsuario(pFilial, pCodigo, pPermissoes, pSupervisor);
+    }
+    int InformaDataPromessa(const std::string& pCodFil, const std::string& pSequen, const std::string& pNumPar,
+                            const std::string& pSubPar, std::function<void()> pRecarrega) override {
         TFrmDatPro dialogo;
         dialogo.RecarregaParcelas = std::move(pRecarrega);
         return dialogo.InformaDataPromessa(pCodFil, pSequen, pNumPar, pSubPar);
-    };
+    }
+};
+
+TServicosDialogos& Servicos() {
+    static TServicosDialogos servicos;
+    return servicos;
+}
+
+} // namespace
+
+void RegistraServicosDialogos() {
+    RegistraJanela<TfrmAutoriza>("TfrmAutoriza");
+    RegistraJanela<TfrmAutorizacao>("TfrmAutorizacao");
+    RegistraJanela<TfrmAutorizacaoRemota>("TfrmAutorizacaoRemota");
+}
+
+IDialogosParceiro& DialogosParceiro() {
+    return Servicos();
+}
+IIdentificacaoUsuario& IdentificacaoUsuarioDialogos() {
+    return Servicos();
+}
+ISolicitacaoAutorizacao& SolicitacaoAutorizacaoDialogos() {
+    return Servicos();
+}
+IDataPromessa& DataPromessaDialogos() {
+    return Servicos();
 }

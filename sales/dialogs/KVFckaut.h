@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/data/TDbDataSet.h"
+#include "sales/customers/ServicosParceiro.h"
+#include "sales/shell/ServicosTelas.h"
 
 #include <QDialog>
 
@@ -60,5 +62,10 @@ private:
     std::string filial_, codigo_, permissoes_;
 };
 
-// The authorisation dialogs in the form registry and the shell's identification service.
+// The authorisation dialogs in the form registry.
 void RegistraServicosDialogos();
+// What the dialogs offer the shell and the customer screens, for the composition root.
+IDialogosParceiro& DialogosParceiro();
+IIdentificacaoUsuario& IdentificacaoUsuarioDialogos();
+ISolicitacaoAutorizacao& SolicitacaoAutorizacaoDialogos();
+IDataPromessa& DataPromessaDialogos();

@@ -58,13 +58,11 @@ public:
 };
 
 template <class D> D& ModuloDados(const std::string& pClasse) {
-    if (!FormularioRegistrado(pClasse))
-        RegistraFormulario(pClasse, [] { return std::make_unique<TModuloDados<D>>(); });
-    return static_cast<TModuloDados<D>&>(CriaFormulario(pClasse)).dm;
+    GaranteModulo<TModuloDados<D>>(pClasse);
+    return Modulo<TModuloDados<D>>(pClasse).dm;
 }
 
 template <class F> F& JanelaPesquisa(const std::string& pClasse) {
-    if (!FormularioRegistrado(pClasse))
-        RegistraJanela<F>(pClasse);
-    return static_cast<TJanelaAplicacao<F>&>(CriaFormulario(pClasse)).Formulario();
+    GaranteJanela<F>(pClasse);
+    return JanelaAplicacao<F>(pClasse);
 }

@@ -29,13 +29,11 @@
 namespace {
 
 template <class D> void RegistraModulo(const char* pClasse) {
-    if (!FormularioRegistrado(pClasse))
-        RegistraFormulario(pClasse, [] { return std::make_unique<TModuloDados<D>>(); });
+    GaranteModulo<TModuloDados<D>>(pClasse);
 }
 
 template <class F> void RegistraDialogo(const char* pClasse) {
-    if (!FormularioRegistrado(pClasse))
-        RegistraJanela<F>(pClasse);
+    GaranteJanela<F>(pClasse);
 }
 
 } // namespace
@@ -65,7 +63,20 @@ void RegistraPesquisasDialogos() {
     RegistraDialogo<TfrmSERAVU>("TfrmSERAVU");
     RegistraDialogo<TfrmConsultaServicosAdicionais>("TfrmConsultaServicosAdicionais");
     RegistraDialogo<TfrmConsultaServicosAdicionaisAvulsos>("TfrmConsultaServicosAdicionaisAvulsos");
-    RegistraBuscaSimilar([](const std::string& pReferencia, std::string& pEscolhida) {
+}
+
+namespace {
+
+class TBuscaSimilar final : public IBuscaSimilar {
+public:
+    bool BuscaSimilar(const std::string& pReferencia, std::string& pEscolhida) override {
         return FrmAchaSimilar().BuscaSimilar(pReferencia, pEscolhida);
-    });
+    }
+};
+
+} // namespace
+
+IBuscaSimilar& BuscaSimilarDialogos() {
+    static TBuscaSimilar busca;
+    return busca;
 }

@@ -809,7 +809,7 @@ void TfrmAutorizacao::BtnOkClick() {
 // 9.
 void TfrmAutorizacao::BtnCancelarPedidoClick() {
     if (!OnPossuiItensEmAberto || !OnItemEmCargaFechada)
-        throw Exception("Operação ainda não disponível: TfrmPedix.PossuiItensEmAberto");
+        throw Exception("Desistência sem os eventos OnPossuiItensEmAberto e OnItemEmCargaFechada do DAV.");
     const std::string numPed = Campo("NUMPED"), tipPed = Campo("TIPPED"), codFil = Campo("CODFIL");
     if (!OnPossuiItensEmAberto(numPed, tipPed, codFil)) {
         ExibeMensagem("Este pedido não possui itens em aberto. Desistência não pode ser realizada.", "Aviso",

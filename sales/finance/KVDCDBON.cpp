@@ -209,11 +209,10 @@ public:
 } // namespace
 
 void RegistraModuloResgateBonus() {
-    if (!FormularioRegistrado("TdmResgateBonus"))
-        RegistraFormulario("TdmResgateBonus", [] { return std::make_unique<TModuloResgateBonus>(); });
+    GaranteModulo<TModuloResgateBonus>("TdmResgateBonus");
 }
 
 TdmResgateBonus& dmResgateBonus() {
     RegistraModuloResgateBonus();
-    return static_cast<TModuloResgateBonus&>(CriaFormulario("TdmResgateBonus")).dm;
+    return Modulo<TModuloResgateBonus>("TdmResgateBonus").dm;
 }

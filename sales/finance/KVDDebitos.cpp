@@ -235,11 +235,10 @@ public:
 } // namespace
 
 void RegistraModuloDebitos() {
-    if (!FormularioRegistrado("TdmDebitos"))
-        RegistraFormulario("TdmDebitos", [] { return std::make_unique<TModuloDebitos>(); });
+    GaranteModulo<TModuloDebitos>("TdmDebitos");
 }
 
 TdmDebitos& dmDebitos() {
     RegistraModuloDebitos();
-    return static_cast<TModuloDebitos&>(CriaFormulario("TdmDebitos")).dm;
+    return Modulo<TModuloDebitos>("TdmDebitos").dm;
 }

@@ -569,11 +569,10 @@ public:
 } // namespace
 
 void RegistraModuloRenegocia() {
-    if (!FormularioRegistrado("TdmRenegocia"))
-        RegistraFormulario("TdmRenegocia", [] { return std::make_unique<TModuloRenegocia>(); });
+    GaranteModulo<TModuloRenegocia>("TdmRenegocia");
 }
 
 TdmRenegocia& dmRenegocia() {
     RegistraModuloRenegocia();
-    return static_cast<TModuloRenegocia&>(CriaFormulario("TdmRenegocia")).dm;
+    return Modulo<TModuloRenegocia>("TdmRenegocia").dm;
 }

@@ -165,11 +165,10 @@ public:
 } // namespace
 
 void RegistraModuloSimulaRec() {
-    if (!FormularioRegistrado("TdmSimulaRec"))
-        RegistraFormulario("TdmSimulaRec", [] { return std::make_unique<TModuloSimulaRec>(); });
+    GaranteModulo<TModuloSimulaRec>("TdmSimulaRec");
 }
 
 TdmSimulaRec& dmSimulaRec() {
     RegistraModuloSimulaRec();
-    return static_cast<TModuloSimulaRec&>(CriaFormulario("TdmSimulaRec")).dm;
+    return Modulo<TModuloSimulaRec>("TdmSimulaRec").dm;
 }

@@ -279,12 +279,10 @@ public:
 } // namespace
 
 void RegistraModuloVisualisaLctosFinanceiros() {
-    if (!FormularioRegistrado("TdmVisualisaLctosFinanceiros"))
-        RegistraFormulario("TdmVisualisaLctosFinanceiros",
-                           [] { return std::make_unique<TModuloVisualisaLctosFinanceiros>(); });
+    GaranteModulo<TModuloVisualisaLctosFinanceiros>("TdmVisualisaLctosFinanceiros");
 }
 
 TdmVisualisaLctosFinanceiros& dmVisualisaLctosFinanceiros() {
     RegistraModuloVisualisaLctosFinanceiros();
-    return static_cast<TModuloVisualisaLctosFinanceiros&>(CriaFormulario("TdmVisualisaLctosFinanceiros")).dm;
+    return Modulo<TModuloVisualisaLctosFinanceiros>("TdmVisualisaLctosFinanceiros").dm;
 }

@@ -331,11 +331,10 @@ void TfrmAtualizaFinanc::done(int pResultado) {
 }
 
 void RegistraJanelaAtualizaFinanc() {
-    if (!FormularioRegistrado("TfrmAtualizaFinanc"))
-        RegistraJanela<TfrmAtualizaFinanc>("TfrmAtualizaFinanc");
+    GaranteJanela<TfrmAtualizaFinanc>("TfrmAtualizaFinanc");
 }
 
 TfrmAtualizaFinanc& frmAtualizaFinanc() {
     RegistraJanelaAtualizaFinanc();
-    return static_cast<TJanelaAplicacao<TfrmAtualizaFinanc>&>(CriaFormulario("TfrmAtualizaFinanc")).Formulario();
+    return JanelaAplicacao<TfrmAtualizaFinanc>("TfrmAtualizaFinanc");
 }

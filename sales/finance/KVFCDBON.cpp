@@ -1088,11 +1088,10 @@ void TfrmResgateBonus::closeEvent(QCloseEvent* pEvento) {
 }
 
 void RegistraJanelaResgateBonus() {
-    if (!FormularioRegistrado("TfrmResgateBonus"))
-        RegistraJanela<TfrmResgateBonus>("TfrmResgateBonus");
+    GaranteJanela<TfrmResgateBonus>("TfrmResgateBonus");
 }
 
 TfrmResgateBonus& frmResgateBonus() {
     RegistraJanelaResgateBonus();
-    return static_cast<TJanelaAplicacao<TfrmResgateBonus>&>(CriaFormulario("TfrmResgateBonus")).Formulario();
+    return JanelaAplicacao<TfrmResgateBonus>("TfrmResgateBonus");
 }

@@ -456,11 +456,10 @@ void TfrmDebitos::closeEvent(QCloseEvent* pEvento) {
 }
 
 void RegistraJanelaDebitos() {
-    if (!FormularioRegistrado("TfrmDebitos"))
-        RegistraJanela<TfrmDebitos>("TfrmDebitos");
+    GaranteJanela<TfrmDebitos>("TfrmDebitos");
 }
 
 TfrmDebitos& frmDebitos() {
     RegistraJanelaDebitos();
-    return static_cast<TJanelaAplicacao<TfrmDebitos>&>(CriaFormulario("TfrmDebitos")).Formulario();
+    return JanelaAplicacao<TfrmDebitos>("TfrmDebitos");
 }

@@ -953,11 +953,10 @@ void TfrmRenegocia::closeEvent(QCloseEvent* pEvento) {
 }
 
 void RegistraJanelaRenegocia() {
-    if (!FormularioRegistrado("TfrmRenegocia"))
-        RegistraJanela<TfrmRenegocia>("TfrmRenegocia");
+    GaranteJanela<TfrmRenegocia>("TfrmRenegocia");
 }
 
 TfrmRenegocia& frmRenegocia() {
     RegistraJanelaRenegocia();
-    return static_cast<TJanelaAplicacao<TfrmRenegocia>&>(CriaFormulario("TfrmRenegocia")).Formulario();
+    return JanelaAplicacao<TfrmRenegocia>("TfrmRenegocia");
 }

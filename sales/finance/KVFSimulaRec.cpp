@@ -304,14 +304,13 @@ void TFrmSimulaRec::btnFinanceiroClick() {
     TDataSet& p = dm().qr_Parcelas;
     if (!p.Active() || p.IsEmpty())
         return;
-    auto mostra = ServicosTelas().MostraLancamentos;
-    if (!mostra)
-        mostra = [](const std::string& pOrigem, const std::string& pCodFil, const std::string& pSequen,
-                    const std::string& pNumPar, const std::string& pSubPar) {
-            frmVisualisaLctosFinanceiros().MostraLancamentos(pOrigem, pCodFil, pSequen, pNumPar, pSubPar);
-        };
-    mostra("REC", p.FieldByName("CODFIL").AsString(), p.FieldByName("SEQUEN").AsString(),
-           p.FieldByName("NUMPAR").AsString(), p.FieldByName("SUBPAR").AsString());
+    const std::string filial = p.FieldByName("CODFIL").AsString(), sequen = p.FieldByName("SEQUEN").AsString(),
+                      parcela = p.FieldByName("NUMPAR").AsString(), sub = p.FieldByName("SUBPAR").AsString();
+    // the registered postings window, this folder's own when none is
+    if (Registrado<ILancamentosFinanceiros>())
+        Servico<ILancamentosFinanceiros>().MostraLancamentos("REC", filial, sequen, parcela, sub);
+    else
+        frmVisualisaLctosFinanceiros().MostraLancamentos("REC", filial, sequen, parcela, sub);
 }
 
 void TFrmSimulaRec::LimpaTotais() {
@@ -382,11 +381,10 @@ void TFrmSimulaRec::closeEvent(QCloseEvent* pEvento) {
 }
 
 void RegistraJanelaSimulaRec() {
-    if (!FormularioRegistrado("TFrmSimulaRec"))
-        RegistraJanela<TFrmSimulaRec>("TFrmSimulaRec");
+    GaranteJanela<TFrmSimulaRec>("TFrmSimulaRec");
 }
 
 TFrmSimulaRec& FrmSimulaRec() {
     RegistraJanelaSimulaRec();
-    return static_cast<TJanelaAplicacao<TFrmSimulaRec>&>(CriaFormulario("TFrmSimulaRec")).Formulario();
+    return JanelaAplicacao<TFrmSimulaRec>("TFrmSimulaRec");
 }

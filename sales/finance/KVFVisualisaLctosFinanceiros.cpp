@@ -178,13 +178,10 @@ void TfrmVisualisaLctosFinanceiros::done(int pResultado) {
 }
 
 void RegistraJanelaVisualisaLctosFinanceiros() {
-    if (!FormularioRegistrado("TfrmVisualisaLctosFinanceiros"))
-        RegistraJanela<TfrmVisualisaLctosFinanceiros>("TfrmVisualisaLctosFinanceiros");
+    GaranteJanela<TfrmVisualisaLctosFinanceiros>("TfrmVisualisaLctosFinanceiros");
 }
 
 TfrmVisualisaLctosFinanceiros& frmVisualisaLctosFinanceiros() {
     RegistraJanelaVisualisaLctosFinanceiros();
-    return static_cast<TJanelaAplicacao<TfrmVisualisaLctosFinanceiros>&>(
-               CriaFormulario("TfrmVisualisaLctosFinanceiros"))
-        .Formulario();
+    return Modulo<TJanelaAplicacao<TfrmVisualisaLctosFinanceiros>>("TfrmVisualisaLctosFinanceiros").Formulario();
 }

@@ -26,9 +26,21 @@ void RegistraTelasFinanceiro() {
     RegistraJanelaDebitos();
     RegistraModuloSimulaRec();
     RegistraJanelaSimulaRec();
-    ServicosTelas().MostraLancamentos = [](const std::string& pOrigem, const std::string& pCodFil,
-                                           const std::string& pSequen, const std::string& pNumPar,
-                                           const std::string& pSubPar) {
+}
+
+namespace {
+
+class TLancamentosFinanceiros final : public ILancamentosFinanceiros {
+public:
+    void MostraLancamentos(const std::string& pOrigem, const std::string& pCodFil, const std::string& pSequen,
+                           const std::string& pNumPar, const std::string& pSubPar) override {
         frmVisualisaLctosFinanceiros().MostraLancamentos(pOrigem, pCodFil, pSequen, pNumPar, pSubPar);
-    };
+    }
+};
+
+} // namespace
+
+ILancamentosFinanceiros& LancamentosFinanceiros() {
+    static TLancamentosFinanceiros lancamentos;
+    return lancamentos;
 }

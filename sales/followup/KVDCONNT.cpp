@@ -524,11 +524,10 @@ public:
 } // namespace
 
 void RegistraModuloConsultaNota() {
-    if (!FormularioRegistrado("TDmConsultaNota"))
-        RegistraFormulario("TDmConsultaNota", [] { return std::make_unique<TModuloConsultaNota>(); });
+    GaranteModulo<TModuloConsultaNota>("TDmConsultaNota");
 }
 
 TDmConsultaNota& DmConsultaNota() {
     RegistraModuloConsultaNota();
-    return static_cast<TModuloConsultaNota&>(CriaFormulario("TDmConsultaNota")).dm;
+    return Modulo<TModuloConsultaNota>("TDmConsultaNota").dm;
 }

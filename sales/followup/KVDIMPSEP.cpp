@@ -199,11 +199,10 @@ public:
 } // namespace
 
 void RegistraModuloIMPSEP() {
-    if (!FormularioRegistrado("TdmIMPSEP"))
-        RegistraFormulario("TdmIMPSEP", [] { return std::make_unique<TModuloIMPSEP>(); });
+    GaranteModulo<TModuloIMPSEP>("TdmIMPSEP");
 }
 
 TdmIMPSEP& dmIMPSEP() {
     RegistraModuloIMPSEP();
-    return static_cast<TModuloIMPSEP&>(CriaFormulario("TdmIMPSEP")).dm;
+    return Modulo<TModuloIMPSEP>("TdmIMPSEP").dm;
 }

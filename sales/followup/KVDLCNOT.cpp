@@ -215,11 +215,10 @@ public:
 } // namespace
 
 void RegistraModuloLocalizaNF() {
-    if (!FormularioRegistrado("TdmLocalizaNF"))
-        RegistraFormulario("TdmLocalizaNF", [] { return std::make_unique<TModuloLocalizaNF>(); });
+    GaranteModulo<TModuloLocalizaNF>("TdmLocalizaNF");
 }
 
 TdmLocalizaNF& dmLocalizaNF() {
     RegistraModuloLocalizaNF();
-    return static_cast<TModuloLocalizaNF&>(CriaFormulario("TdmLocalizaNF")).dm;
+    return Modulo<TModuloLocalizaNF>("TdmLocalizaNF").dm;
 }

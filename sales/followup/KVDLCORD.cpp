@@ -224,11 +224,10 @@ public:
 } // namespace
 
 void RegistraModuloAchaOrd() {
-    if (!FormularioRegistrado("TdmAchaOrd"))
-        RegistraFormulario("TdmAchaOrd", [] { return std::make_unique<TModuloAchaOrd>(); });
+    GaranteModulo<TModuloAchaOrd>("TdmAchaOrd");
 }
 
 TdmAchaOrd& dmAchaOrd() {
     RegistraModuloAchaOrd();
-    return static_cast<TModuloAchaOrd&>(CriaFormulario("TdmAchaOrd")).dm;
+    return Modulo<TModuloAchaOrd>("TdmAchaOrd").dm;
 }

@@ -225,11 +225,10 @@ public:
 } // namespace
 
 void RegistraModuloVenECo() {
-    if (!FormularioRegistrado("TdmVenECo"))
-        RegistraFormulario("TdmVenECo", [] { return std::make_unique<TModuloVenECo>(); });
+    GaranteModulo<TModuloVenECo>("TdmVenECo");
 }
 
 TdmVenECo& dmVenECo() {
     RegistraModuloVenECo();
-    return static_cast<TModuloVenECo&>(CriaFormulario("TdmVenECo")).dm;
+    return Modulo<TModuloVenECo>("TdmVenECo").dm;
 }

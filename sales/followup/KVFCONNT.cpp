@@ -1596,8 +1596,9 @@ void TFrmConNot::Financeiro() {
     if (!Carregada())
         return;
     try {
-        servicos::MostraLancamentos("REC", dm_.Venda.FieldByName("CODFIL").AsString(),
-                                    dm_.Venda.FieldByName("SEQUEN").AsString(), std::string(), std::string());
+        Servico<ILancamentosFinanceiros>().MostraLancamentos("REC", dm_.Venda.FieldByName("CODFIL").AsString(),
+                                                             dm_.Venda.FieldByName("SEQUEN").AsString(), std::string(),
+                                                             std::string());
     } catch (const std::exception& e) {
         ExibeMensagem(e.what(), "Erro", TTipoMensagem::Erro);
     }
@@ -1791,8 +1792,7 @@ bool TFrmConNot::eventFilter(QObject* pObjeto, QEvent* pEvento) {
 }
 
 void RegistraJanelaConNot() {
-    if (!FormularioRegistrado("TFrmConNot"))
-        RegistraJanela<TFrmConNot>("TFrmConNot");
+    GaranteJanela<TFrmConNot>("TFrmConNot");
 }
 
 void TFrmConNot::ImprimeSegundaVia() {

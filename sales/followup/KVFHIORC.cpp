@@ -676,8 +676,7 @@ void TfrmHistoricoOrcamento::keyPressEvent(QKeyEvent* pEvento) {
 }
 
 void RegistraJanelaHistoricoOrcamento() {
-    if (!FormularioRegistrado("TfrmHistoricoOrcamento"))
-        RegistraJanela<TfrmHistoricoOrcamento>("TfrmHistoricoOrcamento");
+    GaranteJanela<TfrmHistoricoOrcamento>("TfrmHistoricoOrcamento");
 }
 
 void TfrmHistoricoOrcamento::ImprimeDav(const std::string& pModelo) {

@@ -480,6 +480,5 @@ void TfrmIMPSEP::keyPressEvent(QKeyEvent* pEvento) {
 }
 
 void RegistraJanelaIMPSEP() {
-    if (!FormularioRegistrado("TfrmIMPSEP"))
-        RegistraJanela<TfrmIMPSEP>("TfrmIMPSEP");
+    GaranteJanela<TfrmIMPSEP>("TfrmIMPSEP");
 }

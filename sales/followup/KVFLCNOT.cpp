@@ -624,11 +624,10 @@ bool TfrmLocalizaNF::eventFilter(QObject* pObjeto, QEvent* pEvento) {
 }
 
 void RegistraJanelaLocalizaNF() {
-    if (!FormularioRegistrado("TfrmLocalizaNF"))
-        RegistraJanela<TfrmLocalizaNF>("TfrmLocalizaNF");
+    GaranteJanela<TfrmLocalizaNF>("TfrmLocalizaNF");
 }
 
 TfrmLocalizaNF& frmLocalizaNF() {
     RegistraJanelaLocalizaNF();
-    return static_cast<TJanelaAplicacao<TfrmLocalizaNF>&>(CriaFormulario("TfrmLocalizaNF")).Formulario();
+    return JanelaAplicacao<TfrmLocalizaNF>("TfrmLocalizaNF");
 }

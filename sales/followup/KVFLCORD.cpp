@@ -748,11 +748,10 @@ bool TfrmAchaOrd::eventFilter(QObject* pObjeto, QEvent* pEvento) {
 }
 
 void RegistraJanelaAchaOrd() {
-    if (!FormularioRegistrado("TfrmAchaOrd"))
-        RegistraJanela<TfrmAchaOrd>("TfrmAchaOrd");
+    GaranteJanela<TfrmAchaOrd>("TfrmAchaOrd");
 }
 
 TfrmAchaOrd& frmAchaOrd() {
     RegistraJanelaAchaOrd();
-    return static_cast<TJanelaAplicacao<TfrmAchaOrd>&>(CriaFormulario("TfrmAchaOrd")).Formulario();
+    return JanelaAplicacao<TfrmAchaOrd>("TfrmAchaOrd");
 }

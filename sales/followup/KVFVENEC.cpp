@@ -611,6 +611,5 @@ bool TfrmVendasECommerce::eventFilter(QObject* pObjeto, QEvent* pEvento) {
 }
 
 void RegistraJanelaVendasECommerce() {
-    if (!FormularioRegistrado("TfrmVendasECommerce"))
-        RegistraJanela<TfrmVendasECommerce>("TfrmVendasECommerce");
+    GaranteJanela<TfrmVendasECommerce>("TfrmVendasECommerce");
 }

@@ -35,12 +35,24 @@ void RegistraPesquisasAcompanhamento() {
     // the separation list
     RegistraModuloIMPSEP();
     RegistraJanelaIMPSEP();
-    // the label screen's DAV search
-    RegistraPesquisaDavEtiquetas([](std::string& pFilial, std::string& pNumero) {
+}
+
+namespace {
+
+class TPesquisaDavEtiquetas final : public IPesquisaDavEtiquetas {
+public:
+    bool PesquisaDav(std::string& pFilial, std::string& pNumero) override {
         if (!frmAchaOrd().PesquisaDav("O,"))
             return false;
         pFilial = dmAchaOrd().qrDin_Pes.FieldByName("CODFIL").AsString();
         pNumero = dmAchaOrd().qrDin_Pes.FieldByName("NUMPED").AsString();
         return true;
-    });
+    }
+};
+
+} // namespace
+
+IPesquisaDavEtiquetas& PesquisaDavEtiquetas() {
+    static TPesquisaDavEtiquetas pesquisa;
+    return pesquisa;
 }

@@ -217,11 +217,10 @@ public:
 } // namespace
 
 void RegistraModuloSeparacaoMer() {
-    if (!FormularioRegistrado("TdmSeparacaoMer"))
-        RegistraFormulario("TdmSeparacaoMer", [] { return std::make_unique<TModuloSeparacaoMer>(); });
+    GaranteModulo<TModuloSeparacaoMer>("TdmSeparacaoMer");
 }
 
 TdmSeparacaoMer& dmSeparacaoMer() {
     RegistraModuloSeparacaoMer();
-    return static_cast<TModuloSeparacaoMer&>(CriaFormulario("TdmSeparacaoMer")).dm;
+    return Modulo<TModuloSeparacaoMer>("TdmSeparacaoMer").dm;
 }

@@ -98,11 +98,10 @@ void TfrmSepLeg::showEvent(QShowEvent* pEvento) {
 }
 
 void RegistraJanelaSepLeg() {
-    if (!FormularioRegistrado("TfrmSepLeg"))
-        RegistraJanela<TfrmSepLeg>("TfrmSepLeg");
+    GaranteJanela<TfrmSepLeg>("TfrmSepLeg");
 }
 
 TfrmSepLeg& frmSepLeg() {
     RegistraJanelaSepLeg();
-    return static_cast<TJanelaAplicacao<TfrmSepLeg>&>(CriaFormulario("TfrmSepLeg")).Formulario();
+    return JanelaAplicacao<TfrmSepLeg>("TfrmSepLeg");
 }

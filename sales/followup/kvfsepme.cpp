@@ -1234,6 +1234,5 @@ bool TfrmSeparacaoMer::eventFilter(QObject* pObjeto, QEvent* pEvento) {
 }
 
 void RegistraJanelaSeparacaoMer() {
-    if (!FormularioRegistrado("TfrmSeparacaoMer"))
-        RegistraJanela<TfrmSeparacaoMer>("TfrmSeparacaoMer");
+    GaranteJanela<TfrmSeparacaoMer>("TfrmSeparacaoMer");
 }

@@ -72,7 +72,8 @@ void TfrmSeparacaoMer::bt_SalvaClick() {
                 completo = true;
             if (Copy(permissoes, kPermissaoEncerrarComDiferenca, 1) != "S") {
                 std::string f, c, p;
-                const int resposta = servicos::SolicitaAutorizacao(f, c, p, kPermissaoEncerrarComDiferenca, false);
+                const int resposta = Servico<ISolicitacaoAutorizacao>().SolicitaAutorizacao(
+                    f, c, p, kPermissaoEncerrarComDiferenca, false);
                 if (resposta != 0)
                     completo = false;
                 if (resposta == 0 || resposta == 1) {

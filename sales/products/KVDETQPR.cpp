@@ -73,11 +73,10 @@ public:
 } // namespace
 
 void RegistraModuloEtiquetasProd() {
-    if (!FormularioRegistrado("TdmEtiquetasProd"))
-        RegistraFormulario("TdmEtiquetasProd", [] { return std::make_unique<TModuloEtiquetasProd>(); });
+    GaranteModulo<TModuloEtiquetasProd>("TdmEtiquetasProd");
 }
 
 TdmEtiquetasProd& dmEtiquetasProd() {
     RegistraModuloEtiquetasProd();
-    return static_cast<TModuloEtiquetasProd&>(CriaFormulario("TdmEtiquetasProd")).dm;
+    return Modulo<TModuloEtiquetasProd>("TdmEtiquetasProd").dm;
 }

@@ -319,11 +319,10 @@ public:
 } // namespace
 
 void RegistraModuloHisPro() {
-    if (!FormularioRegistrado("TDmhispro"))
-        RegistraFormulario("TDmhispro", [] { return std::make_unique<TModuloHisPro>(); });
+    GaranteModulo<TModuloHisPro>("TDmhispro");
 }
 
 TDmhispro& Dmhispro() {
     RegistraModuloHisPro();
-    return static_cast<TModuloHisPro&>(CriaFormulario("TDmhispro")).dm;
+    return Modulo<TModuloHisPro>("TDmhispro").dm;
 }

@@ -136,11 +136,10 @@ public:
 } // namespace
 
 void RegistraModuloHisMov() {
-    if (!FormularioRegistrado("TDmHisMov"))
-        RegistraFormulario("TDmHisMov", [] { return std::make_unique<TModuloHisMov>(); });
+    GaranteModulo<TModuloHisMov>("TDmHisMov");
 }
 
 TDmHisMov& DmHisMov() {
     RegistraModuloHisMov();
-    return static_cast<TModuloHisMov&>(CriaFormulario("TDmHisMov")).dm;
+    return Modulo<TModuloHisMov>("TDmHisMov").dm;
 }

@@ -74,12 +74,10 @@ void TdmImpressaoOrdemTingimento::PreparaOrdemTingimento(const std::string& pCod
 }
 
 void RegistraModuloImpressaoOrdemTingimento() {
-    if (!FormularioRegistrado("TdmImpressaoOrdemTingimento"))
-        RegistraFormulario("TdmImpressaoOrdemTingimento",
-                           [] { return std::make_unique<TModuloImpressaoOrdemTingimento>(); });
+    GaranteModulo<TModuloImpressaoOrdemTingimento>("TdmImpressaoOrdemTingimento");
 }
 
 TdmImpressaoOrdemTingimento& dmImpressaoOrdemTingimento() {
     RegistraModuloImpressaoOrdemTingimento();
-    return static_cast<TModuloImpressaoOrdemTingimento&>(CriaFormulario("TdmImpressaoOrdemTingimento")).dm;
+    return Modulo<TModuloImpressaoOrdemTingimento>("TdmImpressaoOrdemTingimento").dm;
 }

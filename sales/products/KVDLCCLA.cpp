@@ -54,11 +54,10 @@ public:
 } // namespace
 
 void RegistraModuloLccla() {
-    if (!FormularioRegistrado("Tdmlccla"))
-        RegistraFormulario("Tdmlccla", [] { return std::make_unique<TModuloLccla>(); });
+    GaranteModulo<TModuloLccla>("Tdmlccla");
 }
 
 Tdmlccla& dmlccla() {
     RegistraModuloLccla();
-    return static_cast<TModuloLccla&>(CriaFormulario("Tdmlccla")).dm;
+    return Modulo<TModuloLccla>("Tdmlccla").dm;
 }

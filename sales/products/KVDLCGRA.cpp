@@ -366,11 +366,10 @@ public:
 } // namespace
 
 void RegistraModuloAchaGra() {
-    if (!FormularioRegistrado("TdmAchaGra"))
-        RegistraFormulario("TdmAchaGra", [] { return std::make_unique<TModuloAchaGra>(); });
+    GaranteModulo<TModuloAchaGra>("TdmAchaGra");
 }
 
 TdmAchaGra& dmAchaGra() {
     RegistraModuloAchaGra();
-    return static_cast<TModuloAchaGra&>(CriaFormulario("TdmAchaGra")).dm;
+    return Modulo<TModuloAchaGra>("TdmAchaGra").dm;
 }

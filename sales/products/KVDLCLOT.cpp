@@ -172,11 +172,10 @@ public:
 } // namespace
 
 void RegistraModuloAchaLot() {
-    if (!FormularioRegistrado("TdmAchaLot"))
-        RegistraFormulario("TdmAchaLot", [] { return std::make_unique<TModuloAchaLot>(); });
+    GaranteModulo<TModuloAchaLot>("TdmAchaLot");
 }
 
 TdmAchaLot& dmAchaLot() {
     RegistraModuloAchaLot();
-    return static_cast<TModuloAchaLot&>(CriaFormulario("TdmAchaLot")).dm;
+    return Modulo<TModuloAchaLot>("TdmAchaLot").dm;
 }

@@ -172,11 +172,10 @@ public:
 } // namespace
 
 void RegistraModuloAchaPar() {
-    if (!FormularioRegistrado("TdmAchaPar"))
-        RegistraFormulario("TdmAchaPar", [] { return std::make_unique<TModuloAchaPar>(); });
+    GaranteModulo<TModuloAchaPar>("TdmAchaPar");
 }
 
 TdmAchaPar& dmAchaPar() {
     RegistraModuloAchaPar();
-    return static_cast<TModuloAchaPar&>(CriaFormulario("TdmAchaPar")).dm;
+    return Modulo<TModuloAchaPar>("TdmAchaPar").dm;
 }

@@ -38,13 +38,12 @@ public:
 } // namespace
 
 void RegistraModuloAchaPro() {
-    if (!FormularioRegistrado("TdmAchaPro"))
-        RegistraFormulario("TdmAchaPro", [] { return std::make_unique<TModuloAchaPro>(); });
+    GaranteModulo<TModuloAchaPro>("TdmAchaPro");
 }
 
 TdmAchaPro& dmAchaPro() {
     RegistraModuloAchaPro();
-    return static_cast<TModuloAchaPro&>(CriaFormulario("TdmAchaPro")).dm;
+    return Modulo<TModuloAchaPro>("TdmAchaPro").dm;
 }
 
 void MontaPesquisaProduto(TDbDataSet& pQuery, const TCriteriosProduto& c, const TContextoProduto& x) {

@@ -217,11 +217,10 @@ public:
 } // namespace
 
 void RegistraModuloAchaRef() {
-    if (!FormularioRegistrado("TdmAchaRef"))
-        RegistraFormulario("TdmAchaRef", [] { return std::make_unique<TModuloAchaRef>(); });
+    GaranteModulo<TModuloAchaRef>("TdmAchaRef");
 }
 
 TdmAchaRef& dmAchaRef() {
     RegistraModuloAchaRef();
-    return static_cast<TModuloAchaRef&>(CriaFormulario("TdmAchaRef")).dm;
+    return Modulo<TModuloAchaRef>("TdmAchaRef").dm;
 }

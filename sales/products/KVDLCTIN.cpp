@@ -121,11 +121,10 @@ public:
 } // namespace
 
 void RegistraModuloAchaTinta() {
-    if (!FormularioRegistrado("TdmAchaTinta"))
-        RegistraFormulario("TdmAchaTinta", [] { return std::make_unique<TModuloAchaTinta>(); });
+    GaranteModulo<TModuloAchaTinta>("TdmAchaTinta");
 }
 
 TdmAchaTinta& dmAchaTinta() {
     RegistraModuloAchaTinta();
-    return static_cast<TModuloAchaTinta&>(CriaFormulario("TdmAchaTinta")).dm;
+    return Modulo<TModuloAchaTinta>("TdmAchaTinta").dm;
 }

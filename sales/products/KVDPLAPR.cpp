@@ -222,11 +222,10 @@ public:
 } // namespace
 
 void RegistraModuloPlanoseProduto() {
-    if (!FormularioRegistrado("TdmPlanoseProduto"))
-        RegistraFormulario("TdmPlanoseProduto", [] { return std::make_unique<TModuloPlanoseProduto>(); });
+    GaranteModulo<TModuloPlanoseProduto>("TdmPlanoseProduto");
 }
 
 TdmPlanoseProduto& dmPlanoseProduto() {
     RegistraModuloPlanoseProduto();
-    return static_cast<TModuloPlanoseProduto&>(CriaFormulario("TdmPlanoseProduto")).dm;
+    return Modulo<TModuloPlanoseProduto>("TdmPlanoseProduto").dm;
 }

@@ -331,11 +331,10 @@ public:
 } // namespace
 
 void RegistraModuloSalEst() {
-    if (!FormularioRegistrado("TdmSalEst"))
-        RegistraFormulario("TdmSalEst", [] { return std::make_unique<TModuloSalEst>(); });
+    GaranteModulo<TModuloSalEst>("TdmSalEst");
 }
 
 TdmSalEst& dmSalEst() {
     RegistraModuloSalEst();
-    return static_cast<TModuloSalEst&>(CriaFormulario("TdmSalEst")).dm;
+    return Modulo<TModuloSalEst>("TdmSalEst").dm;
 }

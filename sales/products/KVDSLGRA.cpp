@@ -189,11 +189,10 @@ public:
 } // namespace
 
 void RegistraModuloSaldoGrade() {
-    if (!FormularioRegistrado("TdmSaldoGrade"))
-        RegistraFormulario("TdmSaldoGrade", [] { return std::make_unique<TModuloSaldoGrade>(); });
+    GaranteModulo<TModuloSaldoGrade>("TdmSaldoGrade");
 }
 
 TdmSaldoGrade& dmSaldoGrade() {
     RegistraModuloSaldoGrade();
-    return static_cast<TModuloSaldoGrade&>(CriaFormulario("TdmSaldoGrade")).dm;
+    return Modulo<TModuloSaldoGrade>("TdmSaldoGrade").dm;
 }

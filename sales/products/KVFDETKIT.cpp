@@ -4,7 +4,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbGrid.h"
-#include "sales/products/ValoresPedix.h"
+#include "sales/products/ServicosProdutos.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 TfrmDetKit::TfrmDetKit(QWidget* pParent, TDataSet* pItens)
-    : QDialog(pParent), itens_(pItens ? pItens : ValoresPedix().ItensKit) {
+    : QDialog(pParent), itens_(pItens ? pItens : Servico<IValoresPedix>().ItensKit()) {
     setObjectName("frmDetKit");
     setWindowTitle(QStringLiteral("Detalhe do Kit"));
     setAttribute(Qt::WA_DeleteOnClose);

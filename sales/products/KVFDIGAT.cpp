@@ -239,11 +239,10 @@ void TfrmDigitacaoAtacado::btOkClick() {
 }
 
 void RegistraJanelaDigitacaoAtacado() {
-    if (!FormularioRegistrado("TfrmDigitacaoAtacado"))
-        RegistraJanela<TfrmDigitacaoAtacado>("TfrmDigitacaoAtacado");
+    GaranteJanela<TfrmDigitacaoAtacado>("TfrmDigitacaoAtacado");
 }
 
 TfrmDigitacaoAtacado& frmDigitacaoAtacado() {
     RegistraJanelaDigitacaoAtacado();
-    return static_cast<TJanelaAplicacao<TfrmDigitacaoAtacado>&>(CriaFormulario("TfrmDigitacaoAtacado")).Formulario();
+    return JanelaAplicacao<TfrmDigitacaoAtacado>("TfrmDigitacaoAtacado");
 }

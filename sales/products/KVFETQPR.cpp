@@ -16,6 +16,7 @@
 #include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/products/KVFLCPAR.h"
 #include "sales/products/KVFLCPRO.h"
+#include "sales/products/ServicosProdutos.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/Sessao.h"
 #include "sales/shell/kvcFiltroData.h"
@@ -139,16 +140,7 @@ static_assert(std::size(kSelecao) == enTextos + 1, "one line per input");
 const char* const kItemNumero = "Número do Item\t2";
 const char* const kItemOrcamento = "Itens do Orçamento\t2";
 
-TPesquisaDavEtiquetas& PesquisaDav() {
-    static TPesquisaDavEtiquetas p;
-    return p;
-}
-
 } // namespace
-
-void RegistraPesquisaDavEtiquetas(TPesquisaDavEtiquetas pPesquisa) {
-    PesquisaDav() = std::move(pPesquisa);
-}
 
 TfrmEtiquetasProd::TfrmEtiquetasProd(QWidget* pParent) : QWidget(pParent), dm(dmEtiquetasProd()) {
     setObjectName("frmEtiquetasProd");
@@ -980,10 +972,8 @@ void TfrmEtiquetasProd::PesquisaFornecedorCompra(const std::string& pFilial, con
 }
 
 void TfrmEtiquetasProd::DBNUMORCCustomDlg() {
-    if (!PesquisaDav())
-        throw Exception("Pesquisa de DAV das etiquetas não registrada");
     std::string filial, numero;
-    if (!PesquisaDav()(filial, numero))
+    if (!Servico<IPesquisaDavEtiquetas>().PesquisaDav(filial, numero))
         return;
     cbFilOrc->SetValue(filial);
     DBNUMORC->setText(ToQString(numero));
@@ -1030,6 +1020,5 @@ bool TfrmEtiquetasProd::eventFilter(QObject* pObjeto, QEvent* pEvento) {
 
 void RegistraJanelaEtiquetasProd() {
     RegistraModuloEtiquetasProd();
-    if (!FormularioRegistrado("TfrmEtiquetasProd"))
-        RegistraJanela<TfrmEtiquetasProd>("TfrmEtiquetasProd");
+    GaranteJanela<TfrmEtiquetasProd>("TfrmEtiquetasProd");
 }

@@ -26,11 +26,6 @@ class TDbGrid;
 class TMappedComboBox;
 class TkvFiltroData;
 
-// The DAV search the label screen offers on its DAV number: the chosen DAV's branch and number; false when the
-// user cancels. The follow-up searches register it at start-up.
-using TPesquisaDavEtiquetas = std::function<bool(std::string& CODFIL, std::string& NUMPED)>;
-void RegistraPesquisaDavEtiquetas(TPesquisaDavEtiquetas pPesquisa);
-
 // "Etiquetas de Produtos": gathers grade cells with a number of labels each, in one of seven selection modes, and
 // prints them in a label format.
 class TfrmEtiquetasProd : public QWidget {

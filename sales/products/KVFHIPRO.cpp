@@ -115,7 +115,7 @@ QColor CorCusto(const std::string& pTipMov, double pOrdem) {
 }
 
 std::string SecaoLayout() {
-    return "_frmHisPro" + servicos::ApelidoUsuario();
+    return "_frmHisPro" + Servico<IServicosPesquisa>().ApelidoUsuario();
 }
 
 } // namespace
@@ -569,7 +569,8 @@ void TFrmhispro::ComboCodRefCustomDlg() {
 bool TFrmhispro::VerificaPermissao() {
     if (ConfigTexto("Config", "SenhaOperacao") != "0") {
         std::string filial, codigo, permissoes;
-        return servicos::SolicitaAutorizacao(filial, codigo, permissoes, kPermissaoProdutos, false) == 0;
+        return Servico<ISolicitacaoAutorizacao>().SolicitaAutorizacao(filial, codigo, permissoes, kPermissaoProdutos,
+                                                                      false) == 0;
     }
     if (Sessao().Permitido(kPermissaoProdutos))
         return true;
@@ -762,8 +763,8 @@ void TFrmhispro::CarregaSaldoFilial() {
     TGridIniAttributes& atributos = gdSaldo->IniAttributes();
     atributos.Enabled = true;
     atributos.FileName = ObtemArquivoIni();
-    atributos.SectionName =
-        "_" + objectName().toStdString() + gdSaldo->objectName().toStdString() + servicos::ApelidoUsuario();
+    atributos.SectionName = "_" + objectName().toStdString() + gdSaldo->objectName().toStdString() +
+                            Servico<IServicosPesquisa>().ApelidoUsuario();
     if (dm.qrDin_Saldo.Active() && gdSaldo->Selected().Count() > 0)
         gdSaldo->SaveToIniFile();
     gdSaldo->SetShowFooter(false);
@@ -949,6 +950,5 @@ bool TFrmhispro::TrataTecla(QWidget* pAlvo, int pTecla) {
 
 void RegistraJanelaHisPro() {
     RegistraModuloHisPro();
-    if (!FormularioRegistrado("TFrmhispro"))
-        RegistraJanela<TFrmhispro>("TFrmhispro");
+    GaranteJanela<TFrmhispro>("TFrmhispro");
 }

@@ -405,6 +405,5 @@ bool TFrmhismov::TrataTecla(QWidget* pAlvo, int pTecla) {
 
 void RegistraJanelaHisMov() {
     RegistraModuloHisMov();
-    if (!FormularioRegistrado("TFrmhismov"))
-        RegistraJanela<TFrmhismov>("TFrmhismov");
+    GaranteJanela<TFrmhismov>("TFrmhismov");
 }

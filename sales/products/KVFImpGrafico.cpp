@@ -65,8 +65,6 @@ public:
 } // namespace
 
 void RegistraRelatoriosHisPro() {
-    if (!FormularioRegistrado("TFrmimpBar"))
-        RegistraFormulario("TFrmimpBar", [] { return std::make_unique<TModuloImpGrafico<TFrmimpBar>>(); });
-    if (!FormularioRegistrado("TFrmimpLin"))
-        RegistraFormulario("TFrmimpLin", [] { return std::make_unique<TModuloImpGrafico<TFrmimpLin>>(); });
+    GaranteModulo<TModuloImpGrafico<TFrmimpBar>>("TFrmimpBar");
+    GaranteModulo<TModuloImpGrafico<TFrmimpLin>>("TFrmimpLin");
 }

@@ -168,11 +168,10 @@ void Tfrmlccla::done(int pResultado) {
 }
 
 void RegistraJanelaLccla() {
-    if (!FormularioRegistrado("Tfrmlccla"))
-        RegistraJanela<Tfrmlccla>("Tfrmlccla");
+    GaranteJanela<Tfrmlccla>("Tfrmlccla");
 }
 
 Tfrmlccla& frmlccla() {
     RegistraJanelaLccla();
-    return static_cast<TJanelaAplicacao<Tfrmlccla>&>(CriaFormulario("Tfrmlccla")).Formulario();
+    return JanelaAplicacao<Tfrmlccla>("Tfrmlccla");
 }

@@ -20,6 +20,7 @@
 #include "sales/products/KVFLCPAR.h"
 #include "sales/products/KVFLOTPSQ.h"
 #include "sales/products/KVFPLAPR.h"
+#include "sales/products/ServicosProdutos.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/KVSpliter.h"
 #include "sales/shell/RegistroFormularios.h"
@@ -55,11 +56,6 @@ constexpr int mrYes = 6;
 const QString kInfoBk = QStringLiteral("background-color: #ffffe1;");
 const QString kBtnFace = QStringLiteral("background-color: #f0f0f0;");
 
-std::function<bool(const std::string&, std::string&)>& BuscaSimilarRegistrada() {
-    static std::function<bool(const std::string&, std::string&)> busca;
-    return busca;
-}
-
 void Colore(QWidget* pControle, bool pAtivo, const QString& pCorAtiva = QString()) {
     pControle->setEnabled(pAtivo);
     pControle->setStyleSheet(pAtivo ? pCorAtiva : kBtnFace);
@@ -91,10 +87,6 @@ TChecagemMultiplo ChecaMultiplo(const std::string& DESMAT, double QTDITE, double
             c.Erro = linha + " / " + "Sugerida: " + FloatToStr(c.Sugerida) + CRLF + CRLF;
     }
     return c;
-}
-
-void RegistraBuscaSimilar(std::function<bool(const std::string&, std::string&)> pBusca) {
-    BuscaSimilarRegistrada() = std::move(pBusca);
 }
 
 TfrmAchaGra::TfrmAchaGra(QWidget* pParent) : TDialogoPesquisa(pParent), dm(dmAchaGra()) {
@@ -677,7 +669,7 @@ void TfrmAchaGra::FormShow() {
     GridItens->IniAttributes().Enabled = true;
     GridItens->IniAttributes().FileName = ObtemArquivoIni();
     GridItens->IniAttributes().SectionName =
-        "_frmAchaGraGridItens" + servicos::ApelidoUsuario() + (multiSelecao_ ? "True" : "False");
+        "_frmAchaGraGridItens" + Servico<IServicosPesquisa>().ApelidoUsuario() + (multiSelecao_ ? "True" : "False");
     PreparaFiltros();
     dm.qrNomeClassificacao.Close();
     dm.qrNomeClassificacao.Open();
@@ -727,7 +719,8 @@ void TfrmAchaGra::FormClose() {
 
 void TfrmAchaGra::CarregaIni(QWidget* pContainer) {
     const TIniFile ini(ObtemArquivoIni());
-    const std::string secao = "_frmAchaGra" + servicos::ApelidoUsuario() + pContainer->objectName().toStdString();
+    const std::string secao =
+        "_frmAchaGra" + Servico<IServicosPesquisa>().ApelidoUsuario() + pContainer->objectName().toStdString();
     for (QObject* o : pContainer->children()) {
         auto* caixa = qobject_cast<QCheckBox*>(o);
         if (caixa && !caixa->objectName().isEmpty()) {
@@ -743,7 +736,8 @@ void TfrmAchaGra::CarregaIni(QWidget* pContainer) {
 
 void TfrmAchaGra::SalvaIni(QWidget* pContainer) {
     TIniFile ini(ObtemArquivoIni());
-    const std::string secao = "_frmAchaGra" + servicos::ApelidoUsuario() + pContainer->objectName().toStdString();
+    const std::string secao =
+        "_frmAchaGra" + Servico<IServicosPesquisa>().ApelidoUsuario() + pContainer->objectName().toStdString();
     ini.EraseSection(secao);
     for (QObject* o : pContainer->children()) {
         auto* caixa = qobject_cast<QCheckBox*>(o);
@@ -1006,7 +1000,7 @@ void TfrmAchaGra::btPesquisarClick() {
 }
 
 std::string ObtemUsuarioLayout(TDbDataSet& q) {
-    const std::string proprio = servicos::ApelidoUsuario();
+    const std::string proprio = Servico<IServicosPesquisa>().ApelidoUsuario();
     try {
         q.Close();
         q.SQL().SetText("SELECT INT.APEUSU\n"
@@ -1191,11 +1185,8 @@ void TfrmAchaGra::btSimilarClick() {
                       TTipoMensagem::Aviso);
         return;
     }
-    auto& busca = BuscaSimilarRegistrada();
-    if (!busca)
-        throw Exception("Operação ainda não disponível: TFrmAchaSimilar.BuscaSimilar");
     std::string escolhida;
-    if (busca(referencia_, escolhida)) {
+    if (Servico<IBuscaSimilar>().BuscaSimilar(referencia_, escolhida)) {
         referencia_ = escolhida;
         done(QDialog::Accepted);
     }
@@ -1296,11 +1287,10 @@ bool TfrmAchaGra::TrataTecla(int pTecla, Qt::KeyboardModifiers pMod) {
 
 void RegistraJanelaAchaGra() {
     RegistraModuloAchaGra();
-    if (!FormularioRegistrado("TfrmAchaGra"))
-        RegistraJanela<TfrmAchaGra>("TfrmAchaGra");
+    GaranteJanela<TfrmAchaGra>("TfrmAchaGra");
 }
 
 TfrmAchaGra& frmAchaGra() {
     RegistraJanelaAchaGra();
-    return static_cast<TJanelaAplicacao<TfrmAchaGra>&>(CriaFormulario("TfrmAchaGra")).Formulario();
+    return JanelaAplicacao<TfrmAchaGra>("TfrmAchaGra");
 }

@@ -135,9 +135,6 @@ struct TChecagemMultiplo {
 };
 TChecagemMultiplo ChecaMultiplo(const std::string& DESMAT, double QTDITE, double QTDMUL, bool pArredonda);
 
-// The similar-products search of the dialogs folder, set at start-up: true with the chosen reference.
-void RegistraBuscaSimilar(std::function<bool(const std::string&, std::string&)> pBusca);
-
 // The application's instance, created on first use.
 TfrmAchaGra& frmAchaGra();
 void RegistraJanelaAchaGra();

@@ -51,7 +51,7 @@ bool IguaisSemCaixa(const std::string& a, const std::string& b) {
 }
 
 std::string SecaoIniLote() {
-    return "_frmAchaLot" + servicos::ApelidoUsuario();
+    return "_frmAchaLot" + Servico<IServicosPesquisa>().ApelidoUsuario();
 }
 
 } // namespace
@@ -274,7 +274,8 @@ void TfrmAchaLot::FormShow() {
     TGridIniAttributes& a = gdLotes->IniAttributes();
     a.Enabled = true;
     a.FileName = ObtemArquivoIni();
-    a.SectionName = "_" + objectName().toStdString() + gdLotes->objectName().toStdString() + servicos::ApelidoUsuario();
+    a.SectionName = "_" + objectName().toStdString() + gdLotes->objectName().toStdString() +
+                    Servico<IServicosPesquisa>().ApelidoUsuario();
     gdLotes->LoadFromIniFile();
 }
 
@@ -616,11 +617,10 @@ bool TfrmAchaLot::PesquisaLote(std::string& CodFil, std::string& Sequen, std::st
 
 TfrmAchaLot& frmAchaLot() {
     RegistraJanelaAchaLot();
-    return static_cast<TJanelaAplicacao<TfrmAchaLot>&>(CriaFormulario("TfrmAchaLot")).Formulario();
+    return JanelaAplicacao<TfrmAchaLot>("TfrmAchaLot");
 }
 
 void RegistraJanelaAchaLot() {
     RegistraModuloAchaLot();
-    if (!FormularioRegistrado("TfrmAchaLot"))
-        RegistraJanela<TfrmAchaLot>("TfrmAchaLot");
+    GaranteJanela<TfrmAchaLot>("TfrmAchaLot");
 }

@@ -506,7 +506,7 @@ void TfrmAchaPar::Confirma() {
 
 void TfrmAchaPar::Novo() {
     DefineParceiroAtual("NEW", "NEW");
-    servicos::CadastroParceiro();
+    Servico<IServicosPesquisa>().CadastroParceiro();
     reject();
 }
 
@@ -566,11 +566,10 @@ bool TfrmAchaPar::eventFilter(QObject* pObjeto, QEvent* pEvento) {
 }
 
 void RegistraJanelaAchaPar() {
-    if (!FormularioRegistrado("TfrmAchaPar"))
-        RegistraJanela<TfrmAchaPar>("TfrmAchaPar");
+    GaranteJanela<TfrmAchaPar>("TfrmAchaPar");
 }
 
 TfrmAchaPar& frmAchaPar() {
     RegistraJanelaAchaPar();
-    return static_cast<TJanelaAplicacao<TfrmAchaPar>&>(CriaFormulario("TfrmAchaPar")).Formulario();
+    return JanelaAplicacao<TfrmAchaPar>("TfrmAchaPar");
 }

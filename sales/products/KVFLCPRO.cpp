@@ -482,7 +482,8 @@ void TfrmAchaPro::FormShow() {
     rbTodos->setChecked(true);
     GridProdutos->IniAttributes().Enabled = true;
     GridProdutos->IniAttributes().FileName = ObtemArquivoIni();
-    GridProdutos->IniAttributes().SectionName = "_frmAchaProGridProdutos" + servicos::ApelidoUsuario() + "False";
+    GridProdutos->IniAttributes().SectionName =
+        "_frmAchaProGridProdutos" + Servico<IServicosPesquisa>().ApelidoUsuario() + "False";
     if (!dm.CFG.Active())
         dm.CFG.Open();
     QLabel* nomes[] = {DBTextClass1, DBTextClass2, DBTextClass3, DBTextClass4};
@@ -711,11 +712,10 @@ void TfrmAchaPro::btOKClick() {
 
 void RegistraJanelaAchaPro() {
     RegistraModuloAchaPro();
-    if (!FormularioRegistrado("TfrmAchaPro"))
-        RegistraJanela<TfrmAchaPro>("TfrmAchaPro");
+    GaranteJanela<TfrmAchaPro>("TfrmAchaPro");
 }
 
 TfrmAchaPro& frmAchaPro() {
     RegistraJanelaAchaPro();
-    return static_cast<TJanelaAplicacao<TfrmAchaPro>&>(CriaFormulario("TfrmAchaPro")).Formulario();
+    return JanelaAplicacao<TfrmAchaPro>("TfrmAchaPro");
 }

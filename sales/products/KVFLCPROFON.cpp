@@ -7,7 +7,7 @@
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUTipoMensagem.h"
-#include "sales/products/ValoresPedix.h"
+#include "sales/products/ServicosProdutos.h"
 #include "sales/shell/KVSpliter.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "shared/db/KVUSQLAD.h"
@@ -118,8 +118,7 @@ bool TfrmAchaProFon::PesquisaFonetica(std::string& pTexto) {
 }
 
 void TfrmAchaProFon::FormShow() {
-    const auto& fonetico = ValoresPedix().TextoFonetico;
-    edNMProduto->setText(QString::fromStdString(AnsiUpperCase(fonetico ? fonetico() : std::string())));
+    edNMProduto->setText(QString::fromStdString(AnsiUpperCase(Servico<IValoresPedix>().TextoFonetico())));
     if (!Trim(TextoInicial).empty())
         Pesquisa();
     else
@@ -177,11 +176,10 @@ void TfrmAchaProFon::Confirma() {
 }
 
 void RegistraJanelaAchaProFon() {
-    if (!FormularioRegistrado("TfrmAchaProFon"))
-        RegistraJanela<TfrmAchaProFon>("TfrmAchaProFon");
+    GaranteJanela<TfrmAchaProFon>("TfrmAchaProFon");
 }
 
 TfrmAchaProFon& frmAchaProFon() {
     RegistraJanelaAchaProFon();
-    return static_cast<TJanelaAplicacao<TfrmAchaProFon>&>(CriaFormulario("TfrmAchaProFon")).Formulario();
+    return JanelaAplicacao<TfrmAchaProFon>("TfrmAchaProFon");
 }

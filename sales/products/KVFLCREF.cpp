@@ -350,11 +350,10 @@ void TfrmAchaRef::gd_ReferenciaDblClick() {
 }
 
 void RegistraJanelaAchaRef() {
-    if (!FormularioRegistrado("TfrmAchaRef"))
-        RegistraJanela<TfrmAchaRef>("TfrmAchaRef");
+    GaranteJanela<TfrmAchaRef>("TfrmAchaRef");
 }
 
 TfrmAchaRef& frmAchaRef() {
     RegistraJanelaAchaRef();
-    return static_cast<TJanelaAplicacao<TfrmAchaRef>&>(CriaFormulario("TfrmAchaRef")).Formulario();
+    return JanelaAplicacao<TfrmAchaRef>("TfrmAchaRef");
 }

@@ -267,8 +267,8 @@ void TfrmAchaTinta::showEvent(QShowEvent* pEvento) {
     TGridIniAttributes& a = gdTintas->IniAttributes();
     a.Enabled = true;
     a.FileName = ObtemArquivoIni();
-    a.SectionName =
-        "_" + objectName().toStdString() + gdTintas->objectName().toStdString() + servicos::ApelidoUsuario();
+    a.SectionName = "_" + objectName().toStdString() + gdTintas->objectName().toStdString() +
+                    Servico<IServicosPesquisa>().ApelidoUsuario();
     gdTintas->LoadFromIniFile();
     ed_DescriInicia->setFocus();
 }
@@ -458,11 +458,10 @@ void TfrmAchaTinta::btOKClick() {
 }
 
 void RegistraJanelaAchaTinta() {
-    if (!FormularioRegistrado("TfrmAchaTinta"))
-        RegistraJanela<TfrmAchaTinta>("TfrmAchaTinta");
+    GaranteJanela<TfrmAchaTinta>("TfrmAchaTinta");
 }
 
 TfrmAchaTinta& frmAchaTinta() {
     RegistraJanelaAchaTinta();
-    return static_cast<TJanelaAplicacao<TfrmAchaTinta>&>(CriaFormulario("TfrmAchaTinta")).Formulario();
+    return JanelaAplicacao<TfrmAchaTinta>("TfrmAchaTinta");
 }

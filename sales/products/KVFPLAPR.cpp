@@ -6,7 +6,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/products/KVDPLAPR.h"
-#include "sales/products/ValoresPedix.h"
+#include "sales/products/ServicosProdutos.h"
 #include "sales/shell/Sessao.h"
 
 #include <QFormLayout>
@@ -22,14 +22,7 @@ namespace {
 
 TPrecoTintaPedix PrecoTinta(const std::string& FILTIN, const std::string& SEQTIN, const std::string& FILPRE,
                             const std::string& CODPRE) {
-    const auto& consulta = ValoresPedix().ConsultaPrecoTinta;
-    if (!consulta)
-        throw Exception("Operação ainda não disponível: TfrmPedix.ConsultaPrecoTinta");
-    return consulta(FILTIN, SEQTIN, FILPRE, CODPRE);
-}
-
-std::string Titulo(const std::function<std::string()>& pTitulo) {
-    return pTitulo ? pTitulo() : std::string();
+    return Servico<IValoresPedix>().ConsultaPrecoTinta(FILTIN, SEQTIN, FILPRE, CODPRE);
 }
 
 } // namespace
@@ -136,8 +129,8 @@ void TfrmPlanoseProdutos::CalculeTotal(const std::string&, bool pAtualiza, bool 
         precoTinta_ = PrecoTinta(FILTIN, SEQTIN, FILPRE, CODPRE).PRECOV;
         base = precoTinta_;
     }
-    const TValoresPedix& pedix = ValoresPedix();
-    dm.CalculaPlanos(pAtualiza, pTinta, base, Titulo(pedix.TituloPlano1), Titulo(pedix.TituloPlano2));
+    IValoresPedix& pedix = Servico<IValoresPedix>();
+    dm.CalculaPlanos(pAtualiza, pTinta, base, pedix.TituloPlano1(), pedix.TituloPlano2());
 }
 
 void TfrmPlanoseProdutos::MostraProduto() {

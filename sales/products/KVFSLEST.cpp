@@ -257,7 +257,7 @@ void TfrmSalEst::FormClose() {
 
 std::string TfrmSalEst::LeGravaFilialIni(bool pGrava, const std::string& pValor) {
     TIniFile ini(ObtemArquivoIni());
-    const std::string secao = "_frmSalEst" + servicos::ApelidoUsuario();
+    const std::string secao = "_frmSalEst" + Servico<IServicosPesquisa>().ApelidoUsuario();
     if (pGrava) {
         ini.EraseSection(secao);
         ini.WriteString(secao, "Filial", pValor);
@@ -453,7 +453,7 @@ void TfrmSalEst::sbDesfazClick() {
 void TfrmSalEst::RecalculaSaldoClick() {
     // 1.
     std::string filial, codigo, permissoes;
-    if (servicos::IdentificaUsuario(filial, codigo, permissoes, true) != 0)
+    if (Servico<IIdentificacaoUsuario>().IdentificaUsuario(filial, codigo, permissoes, true) != 0)
         return;
     // 2.
     if (permissoes.size() < 150 || permissoes[149] != 'S') {
@@ -550,6 +550,5 @@ bool TfrmSalEst::TrataTecla(QWidget* pAlvo, int pTecla, Qt::KeyboardModifiers pM
 void RegistraJanelaSalEst() {
     RegistraModuloSalEst();
     RegistraModuloSaldoNatureza();
-    if (!FormularioRegistrado("TfrmSalEst"))
-        RegistraJanela<TfrmSalEst>("TfrmSalEst");
+    GaranteJanela<TfrmSalEst>("TfrmSalEst");
 }

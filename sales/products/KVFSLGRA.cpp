@@ -400,6 +400,5 @@ bool TfrmSaldoGrade::TrataTecla(QWidget* pAlvo, int pTecla) {
 
 void RegistraJanelaSaldoGrade() {
     RegistraModuloSaldoGrade();
-    if (!FormularioRegistrado("TfrmSaldoGrade"))
-        RegistraJanela<TfrmSaldoGrade>("TfrmSaldoGrade");
+    GaranteJanela<TfrmSaldoGrade>("TfrmSaldoGrade");
 }

@@ -50,13 +50,12 @@ TdmSaldoNatureza::TdmSaldoNatureza(TDbConnection* pConexao)
 }
 
 void RegistraModuloSaldoNatureza() {
-    if (!FormularioRegistrado("TdmSaldoNatureza"))
-        RegistraFormulario("TdmSaldoNatureza", [] { return std::make_unique<TModuloSaldoNatureza>(); });
+    GaranteModulo<TModuloSaldoNatureza>("TdmSaldoNatureza");
 }
 
 TdmSaldoNatureza& dmSaldoNatureza() {
     RegistraModuloSaldoNatureza();
-    return static_cast<TModuloSaldoNatureza&>(CriaFormulario("TdmSaldoNatureza")).dm;
+    return Modulo<TModuloSaldoNatureza>("TdmSaldoNatureza").dm;
 }
 
 TfreSaldoNatureza::TfreSaldoNatureza(QWidget* pParent, TdmSaldoNatureza* pDm)

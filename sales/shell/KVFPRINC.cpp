@@ -89,11 +89,30 @@ std::string CaminhoLogo() {
     return nome[0] == PathDelim ? nome : ExecutableDirectory() + nome;
 }
 
-[[noreturn]] void AindaNaoDisponivel(const std::string& pOperacao) {
-    throw Exception("Operação ainda não disponível: " + pOperacao);
-}
+// What the search dialogs take of the login and of the open main window.
+class TServicosPesquisaMenu final : public IServicosPesquisa {
+public:
+    std::string ApelidoUsuario() override {
+        Janela();
+        return Sessao().UsuarioApelido;
+    }
+    void CadastroParceiro() override { Janela().acParceiroExecute(); }
+    void AjudaTeclas() override { Janela().MostraModal("TFormTeclas"); }
+
+private:
+    static TfrmMenu& Janela() {
+        if (!frmMenu())
+            throw Exception("Janela principal não aberta.");
+        return *frmMenu();
+    }
+};
 
 } // namespace
+
+IServicosPesquisa& ServicosPesquisaMenu() {
+    static TServicosPesquisaMenu servicos;
+    return servicos;
+}
 
 void TAreaMdi::paintEvent(QPaintEvent* pEvento) {
     QMdiArea::paintEvent(pEvento);
@@ -114,10 +133,6 @@ std::string& TfrmMenu::ArquivoLogo() {
 
 TfrmMenu::TfrmMenu() {
     Atual() = this;
-    // what the search dialogs take of the login and of this window
-    ServicosPesquisa().ApelidoUsuario = [] { return Sessao().UsuarioApelido; };
-    ServicosPesquisa().CadastroParceiro = [this] { acParceiroExecute(); };
-    ServicosPesquisa().AjudaTeclas = [this] { MostraModal("TFormTeclas"); };
     setObjectName("frmMenu");
     const std::string titulo = IdentidadeVendalo().Titulo;
     setWindowTitle(ToQString(titulo));
@@ -188,10 +203,8 @@ TfrmMenu::TfrmMenu() {
 TfrmMenu::~TfrmMenu() {
     if (MainMdiArea() == Area)
         SetMainMdiArea(nullptr);
-    if (Atual() == this) {
+    if (Atual() == this)
         Atual() = nullptr;
-        ServicosPesquisa() = {};
-    }
 }
 
 void TfrmMenu::CriaLayoutNovo() {
@@ -388,7 +401,7 @@ void TfrmMenu::ExecutaComando(const std::string& pNome) {
         else if (pNome == "FecharTodas1")
             FechaTodas();
         else
-            AindaNaoDisponivel(pNome);
+            throw Exception("Comando desconhecido da janela principal: " + pNome);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "platform/data/TDataSet.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/db/TDbQuery.h"
+#include "sales/ui/ServicosPesquisa.h"
 
 #include <QMainWindow>
 #include <QMdiArea>
@@ -225,3 +226,7 @@ private:
 
 // The running main window; null before it is created.
 TfrmMenu* frmMenu();
+// The form classes the main window's screen commands open.
+std::vector<std::string> ClassesTelasJanelaPrincipal();
+// What the search dialogs take of the login and of the running main window, for the composition root.
+IServicosPesquisa& ServicosPesquisaMenu();

@@ -58,7 +58,7 @@ bool TfrmMenu::AutorizaConsultasBI() {
     if (ConfigTexto("Config", "SenhaOperacao") == "0" && !Sessao().UsuarioIdentificado.empty())
         return true;
     std::string filial, codigo, permissoes;
-    return servicos::IdentificaUsuario(filial, codigo, permissoes, false) == 0;
+    return Servico<IIdentificacaoUsuario>().IdentificaUsuario(filial, codigo, permissoes, false) == 0;
 }
 
 bool TfrmMenu::ConsultasBIClick(TKorvelBI& pBI) {

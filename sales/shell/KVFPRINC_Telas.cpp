@@ -62,6 +62,9 @@ constexpr TTelaConhecida kTelas[] = {
     {"frmsalest", "TfrmSalEst", false},
 };
 
+// Opened by the special commands.
+constexpr const char* kClassesEspeciais[] = {"TfrmVendasPerdidas", "TfrmAtualizaFinanc"};
+
 enum class TEspecial {
     Nenhum,
     Parceiro,
@@ -453,7 +456,7 @@ void TfrmMenu::AbrePedix() {
 void TfrmMenu::AbreMovimentacaoDav() {
     if (ConfigTexto("Config", "SenhaOperacao") != "0") {
         std::string filial, codigo, permissoes;
-        if (servicos::IdentificaUsuario(filial, codigo, permissoes, false) != 0)
+        if (Servico<IIdentificacaoUsuario>().IdentificaUsuario(filial, codigo, permissoes, false) != 0)
             return;
     }
     // the permission holds also when no identification is asked
@@ -468,7 +471,7 @@ void TfrmMenu::BloqueiaAcesso() {
     if (bloqueado_)
         return;
     std::string usuario, senha;
-    if (!servicos::ImpedeAcesso(usuario, senha))
+    if (!Servico<IBloqueioAcesso>().ImpedeAcesso(usuario, senha))
         return;
     struct TDesbloqueio {
         bool& Bloqueado;
@@ -481,5 +484,14 @@ void TfrmMenu::BloqueiaAcesso() {
         }
     } desbloqueio{bloqueado_, usuario, senha};
     bloqueado_ = true;
-    servicos::LiberaAcesso(usuario, senha);
+    Servico<IBloqueioAcesso>().LiberaAcesso(usuario, senha);
+}
+
+std::vector<std::string> ClassesTelasJanelaPrincipal() {
+    std::vector<std::string> classes;
+    for (const TTelaConhecida& t : kTelas)
+        classes.push_back(t.Classe);
+    for (const char* c : kClassesEspeciais)
+        classes.push_back(c);
+    return classes;
 }

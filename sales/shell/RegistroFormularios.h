@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/data/TDataSet.h"
+#include "platform/rtl/Exception.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class QWidget;
@@ -53,6 +55,29 @@ std::string NomeComponente(const std::string& pClasse);
 // The one instance of the class, created through its factory on first use; an unregistered class raises
 // "Formulário não disponível: " + class.
 TModuloAplicacao& CriaFormulario(const std::string& pClasse);
+// Registers M's own factory for the class unless one is registered already (a test's, or an earlier one).
+template <class M> void GaranteModulo(const std::string& pClasse) {
+    static_assert(std::is_base_of_v<TModuloAplicacao, M>);
+    if (!FormularioRegistrado(pClasse))
+        RegistraFormulario(pClasse, [] { return std::make_unique<M>(); });
+}
+template <class F> void GaranteJanela(const std::string& pClasse) {
+    GaranteModulo<TJanelaAplicacao<F>>(pClasse);
+}
+
+// The one instance of the class as M, created on first use; an unregistered class raises
+// "Formulário não disponível: " + class, an instance of another type "Formulário de outro tipo: " + class.
+template <class M> M& Modulo(const std::string& pClasse) {
+    auto* modulo = dynamic_cast<M*>(&CriaFormulario(pClasse));
+    if (!modulo)
+        throw Exception("Formulário de outro tipo: " + pClasse);
+    return *modulo;
+}
+// The form F of the class, held as TJanelaAplicacao<F>.
+template <class F> F& JanelaAplicacao(const std::string& pClasse) {
+    return Modulo<TJanelaAplicacao<F>>(pClasse).Formulario();
+}
+
 // Hands an instance created elsewhere (the main window) to the application.
 void AdotaFormulario(const std::string& pClasse, std::unique_ptr<TModuloAplicacao> pModulo);
 // The instance whose component name equals pNome ignoring case; null when none.

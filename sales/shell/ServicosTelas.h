@@ -1,47 +1,62 @@
 #pragma once
 
+#include "sales/foundation/Servico.h"
+
 #include <functional>
 #include <string>
 
-// What the shell calls of the folders above it (customers, dialogs); each registers its implementation at
-// start-up. A service that was not registered raises an error naming it.
-struct TServicosTelas {
+// What the shell calls of the folders above it (customers, dialogs, finance), each through its interface.
+
+// Locks and releases the program (customers).
+class IBloqueioAcesso {
+public:
+    static constexpr const char* Nome = "IBloqueioAcesso";
+    virtual ~IBloqueioAcesso() = default;
     // Asks who locks the program: the name trimmed and upper-cased and, in place of the password, a digest of it
     // (never the password itself); false when cancelled.
-    std::function<bool(std::string& pUsuario, std::string& pSenha)> ImpedeAcesso;
+    virtual bool ImpedeAcesso(std::string& pUsuario, std::string& pSenha) = 0;
     // Returns only when the locker (checked against the digest given) or a supervisor releases the program.
-    std::function<void(const std::string& pUsuario, const std::string& pSenha)> LiberaAcesso;
-    // 0 identified (branch, code and permission string filled), 2 cancelled.
-    std::function<int(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes, bool pSupervisor)>
-        IdentificaUsuario;
-    // The financial postings of a document (origin, CODFIL, SEQUEN, NUMPAR, SUBPAR; the last two may be empty);
-    // returns when the window closes.
-    std::function<void(const std::string& pOrigem, const std::string& pCodFil, const std::string& pSequen,
-                       const std::string& pNumPar, const std::string& pSubPar)>
-        MostraLancamentos;
-    // Asks a user and password and checks the permission: 0 allowed, 1 refused, 2 cancelled; branch, code and
-    // permission string of whoever answered (allowed or refused).
-    std::function<int(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes, int pPermissao,
-                      bool pSupervisor)>
-        SolicitaAutorizacao;
-    // The promise date of an open instalment of a sale (CODFIL, SEQUEN, instalment, sub-instalment); pRecarrega runs
-    // when a promise was saved. Returns the dialog's result.
-    std::function<int(const std::string& pCodFil, const std::string& pSequen, const std::string& pNumPar,
-                      const std::string& pSubPar, std::function<void()> pRecarrega)>
-        InformaDataPromessa;
+    virtual void LiberaAcesso(const std::string& pUsuario, const std::string& pSenha) = 0;
 };
 
-TServicosTelas& ServicosTelas();
+// Asks who is at the counter (dialogs).
+class IIdentificacaoUsuario {
+public:
+    static constexpr const char* Nome = "IIdentificacaoUsuario";
+    virtual ~IIdentificacaoUsuario() = default;
+    // 0 identified (branch, code and permission string filled), 2 cancelled.
+    virtual int IdentificaUsuario(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes,
+                                  bool pSupervisor) = 0;
+};
 
-// The registered services.
-namespace servicos {
-bool ImpedeAcesso(std::string& pUsuario, std::string& pSenha);
-void LiberaAcesso(const std::string& pUsuario, const std::string& pSenha);
-int IdentificaUsuario(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes, bool pSupervisor);
-void MostraLancamentos(const std::string& pOrigem, const std::string& pCodFil, const std::string& pSequen,
-                       const std::string& pNumPar, const std::string& pSubPar);
-int SolicitaAutorizacao(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes, int pPermissao,
-                        bool pSupervisor);
-int InformaDataPromessa(const std::string& pCodFil, const std::string& pSequen, const std::string& pNumPar,
-                        const std::string& pSubPar, std::function<void()> pRecarrega);
-} // namespace servicos
+// Asks a user and password for a permission (dialogs).
+class ISolicitacaoAutorizacao {
+public:
+    static constexpr const char* Nome = "ISolicitacaoAutorizacao";
+    virtual ~ISolicitacaoAutorizacao() = default;
+    // 0 allowed, 1 refused, 2 cancelled; branch, code and permission string of whoever answered (allowed or
+    // refused).
+    virtual int SolicitaAutorizacao(std::string& pFilial, std::string& pCodigo, std::string& pPermissoes,
+                                    int pPermissao, bool pSupervisor) = 0;
+};
+
+// Shows the financial postings of a document (finance).
+class ILancamentosFinanceiros {
+public:
+    static constexpr const char* Nome = "ILancamentosFinanceiros";
+    virtual ~ILancamentosFinanceiros() = default;
+    // Origin, CODFIL, SEQUEN, NUMPAR, SUBPAR (the last two may be empty); returns when the window closes.
+    virtual void MostraLancamentos(const std::string& pOrigem, const std::string& pCodFil, const std::string& pSequen,
+                                   const std::string& pNumPar, const std::string& pSubPar) = 0;
+};
+
+// Takes the promise date of an open instalment of a sale (dialogs).
+class IDataPromessa {
+public:
+    static constexpr const char* Nome = "IDataPromessa";
+    virtual ~IDataPromessa() = default;
+    // CODFIL, SEQUEN, instalment, sub-instalment; pRecarrega runs when a promise was saved. Returns the dialog's
+    // result.
+    virtual int InformaDataPromessa(const std::string& pCodFil, const std::string& pSequen, const std::string& pNumPar,
+                                    const std::string& pSubPar, std::function<void()> pRecarrega) = 0;
+};

@@ -31,7 +31,7 @@ TSearchKeyFilter* TDialogoPesquisa::InstalaTeclas(TSearchKeyActions pAcoes) {
     auto outra = std::move(pAcoes.OtherKey);
     pAcoes.OtherKey = [outra](int pTecla, Qt::KeyboardModifiers pMod) {
         if (pTecla == Qt::Key_F1 && (pMod & Qt::ControlModifier)) {
-            servicos::AjudaTeclas();
+            Servico<IServicosPesquisa>().AjudaTeclas();
             return true;
         }
         return outra ? outra(pTecla, pMod) : false;
@@ -40,7 +40,7 @@ TSearchKeyFilter* TDialogoPesquisa::InstalaTeclas(TSearchKeyActions pAcoes) {
 }
 
 std::string TDialogoPesquisa::SecaoIni(const std::string& pContainer) const {
-    return "_" + objectName().toStdString() + servicos::ApelidoUsuario() + pContainer;
+    return "_" + objectName().toStdString() + Servico<IServicosPesquisa>().ApelidoUsuario() + pContainer;
 }
 
 void TDialogoPesquisa::GravaGrupoIni(QWidget* pGrupo) const {

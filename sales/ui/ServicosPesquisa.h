@@ -1,21 +1,16 @@
 #pragma once
 
-#include <functional>
+#include "sales/foundation/Servico.h"
+
 #include <string>
 
-// What the search dialogs take from the shell, which sets these at start-up: the logged-in user's nickname,
-// the partner registration action of the main menu and the key-help window. A call whose hook is not set
-// raises an error naming it.
-struct TServicosPesquisa {
-    std::function<std::string()> ApelidoUsuario;
-    std::function<void()> CadastroParceiro;
-    std::function<void()> AjudaTeclas;
+// What the search dialogs take from the shell: the logged-in user's nickname, the partner registration action
+// of the main menu and the key-help window.
+class IServicosPesquisa {
+public:
+    static constexpr const char* Nome = "IServicosPesquisa";
+    virtual ~IServicosPesquisa() = default;
+    virtual std::string ApelidoUsuario() = 0;
+    virtual void CadastroParceiro() = 0;
+    virtual void AjudaTeclas() = 0;
 };
-
-TServicosPesquisa& ServicosPesquisa();
-
-namespace servicos {
-std::string ApelidoUsuario();
-void CadastroParceiro();
-void AjudaTeclas();
-} // namespace servicos

@@ -16,11 +16,13 @@
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/KVFPARCEIRO.h"
 #include "sales/customers/ServicosParceiro.h"
+#include "sales/customers/tests/ServicosParceiroTeste.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/shell/ServicosTelas.h"
 #include "sales/shell/Sessao.h"
+#include "sales/shell/tests/ServicosTelasTeste.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -77,8 +79,8 @@ void Prepara() {
     Sessao().UsuarioCodigo = "     1";
     Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, true);
     DefineParceiroAtual("", "");
-    ServicosParceiro().AtualizaSimulacaoCompra = [] {};
-    ServicosParceiro().AtualizaParceiroDAV = [](const std::string&, const std::string&) {};
+    korvel::test::ParceiroTeste().AtualizaSimulacao = [] {};
+    korvel::test::ParceiroTeste().ParceiroDAV = [](const std::string&, const std::string&) {};
     gDm = std::make_unique<TdmParceiro>(&c);
     gTela = std::make_unique<TfrmParceiro>(gDm.get());
     gTela->FormShow();
@@ -217,15 +219,15 @@ int main(int argc, char** argv) {
     const TMessageAnswerer anterior = SetMessageAnswerer([](const TMessageRequest&) { return idYes; });
     TModalDialogScope semDialogo([](QDialog&) { return QDialog::Rejected; });
     // the workstation's password prompt of each operation, answered by the logged user himself
-    ServicosTelas().SolicitaAutorizacao = [](std::string& pFilial, std::string& pCodigo, std::string& pPermissoes,
-                                             int pPermissao, bool) {
-        pFilial = Sessao().UsuarioFilial;
-        pCodigo = Sessao().UsuarioCodigo;
-        pPermissoes.clear();
-        for (bool b : Sessao().Permissoes)
-            pPermissoes += b ? 'S' : 'N';
-        return Sessao().Permitido(pPermissao) ? 0 : 1;
-    };
+    korvel::test::RespondeAutorizacao(
+        [](std::string& pFilial, std::string& pCodigo, std::string& pPermissoes, int pPermissao, bool) {
+            pFilial = Sessao().UsuarioFilial;
+            pCodigo = Sessao().UsuarioCodigo;
+            pPermissoes.clear();
+            for (bool b : Sessao().Permissoes)
+                pPermissoes += b ? 'S' : 'N';
+            return Sessao().Permitido(pPermissao) ? 0 : 1;
+        });
     Prepara();
     korvel::test::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -233,8 +235,8 @@ int main(int argc, char** argv) {
         std::printf("GravacaoRun %.3f x GravacaoFloor (limit 6.00) %s\n", x, x <= 6.0 ? "ok" : "OVER");
     gTela.reset();
     gDm.reset();
-    ServicosParceiro() = {};
-    ServicosTelas().SolicitaAutorizacao = nullptr;
+    korvel::test::LimpaServicosParceiro();
+    korvel::test::RespondeAutorizacao(nullptr);
     dmGeral().Db.Close();
     gDb.reset();
     SetMessageAnswerer(anterior);

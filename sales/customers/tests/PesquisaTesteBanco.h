@@ -6,6 +6,7 @@
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/tests/AmbienteShell.h"
+#include "sales/shell/tests/ServicosTelasTeste.h"
 #include "sales/ui/ImagensCompartilhadas.h"
 #include "sales/ui/ServicosPesquisa.h"
 
@@ -29,9 +30,9 @@ protected:
         dmGeral().Db.SetProviderName("PostgreSQL");
         OpenTestConnection(dmGeral().Db, db);
         Exec("SELECT carrega_demo_pesquisas()");
-        ServicosPesquisa().ApelidoUsuario = [] { return std::string("TESTE"); };
-        ServicosPesquisa().CadastroParceiro = [this] { ++cadastros; };
-        ServicosPesquisa().AjudaTeclas = [this] { ++ajudas; };
+        korvel::test::PesquisaTeste().Apelido = [] { return std::string("TESTE"); };
+        korvel::test::PesquisaTeste().Cadastro = [this] { ++cadastros; };
+        korvel::test::PesquisaTeste().Ajuda = [this] { ++ajudas; };
         TImageList& imagens = ImagensFormularios16();
         imagens.Clear();
         for (int i = 0; i <= 50; ++i) {
@@ -42,7 +43,7 @@ protected:
     }
     void TearDown() override {
         LimpaRegistroFormularios();
-        ServicosPesquisa() = {};
+        korvel::test::LimpaPesquisaTeste();
         dmGeral().Db.Close();
         vendalo::SetTipoBancoSQL(vendalo::tbOracle);
     }

@@ -12,6 +12,7 @@
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/ServicosTelas.h"
 #include "sales/shell/Sessao.h"
+#include "sales/shell/tests/ServicosTelasTeste.h"
 
 #include <QToolButton>
 
@@ -28,17 +29,17 @@ std::string Permissoes(const std::vector<int>& pNumeros) {
 // logged user himself, allowed exactly when he holds the permission asked.
 class RespondeComoUsuarioLogado : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
-        ServicosTelas().SolicitaAutorizacao = [](std::string& pFilial, std::string& pCodigo, std::string& pPermissoes,
-                                                 int pPermissao, bool) {
-            pFilial = Sessao().UsuarioFilial;
-            pCodigo = Sessao().UsuarioCodigo;
-            pPermissoes.clear();
-            for (bool b : Sessao().Permissoes)
-                pPermissoes += b ? 'S' : 'N';
-            return Sessao().Permitido(pPermissao) ? 0 : 1;
-        };
+        korvel::test::RespondeAutorizacao(
+            [](std::string& pFilial, std::string& pCodigo, std::string& pPermissoes, int pPermissao, bool) {
+                pFilial = Sessao().UsuarioFilial;
+                pCodigo = Sessao().UsuarioCodigo;
+                pPermissoes.clear();
+                for (bool b : Sessao().Permissoes)
+                    pPermissoes += b ? 'S' : 'N';
+                return Sessao().Permitido(pPermissao) ? 0 : 1;
+            });
     }
-    void OnTestEnd(const ::testing::TestInfo&) override { ServicosTelas().SolicitaAutorizacao = nullptr; }
+    void OnTestEnd(const ::testing::TestInfo&) override { korvel::test::RespondeAutorizacao(nullptr); }
 };
 
 const bool kRegistrado = [] {
@@ -71,9 +72,9 @@ protected:
     }
     // The prompt answers pResultado with the typed user's permissions pNumeros.
     void Prompt(int pResultado, const std::vector<int>& pNumeros) {
-        ServicosTelas().SolicitaAutorizacao = [this, pResultado, pNumeros](std::string& pFilial, std::string& pCodigo,
-                                                                           std::string& pPermissoes, int pPermissao,
-                                                                           bool pSupervisor) {
+        korvel::test::RespondeAutorizacao([this, pResultado, pNumeros](std::string& pFilial, std::string& pCodigo,
+                                                                       std::string& pPermissoes, int pPermissao,
+                                                                       bool pSupervisor) {
             ++pedidos;
             permissaoPedida = pPermissao;
             supervisor = pSupervisor;
@@ -83,7 +84,7 @@ protected:
             pCodigo = "     2";
             pPermissoes = Permissoes(pNumeros);
             return pResultado;
-        };
+        });
     }
 
     int pedidos = 0, permissaoPedida = 0;

@@ -47,10 +47,10 @@ protected:
                             "('001', '000092', 'CHEFE', '0000000092', UPPER(MD5('Chefe12')), 0, 2),"
                             "('001', '000093', 'JOAO', '0000000093', UPPER(MD5('Joao55')), 2, 2),"
                             "('001', '000094', 'EXCHEFE', '0000000094', UPPER(MD5('Velho1')), 0, -1)");
-        RegistraServicosClientes();
+        Registra<IBloqueioAcesso>(BloqueioAcessoClientes());
     }
     void TearDown() override {
-        ServicosTelas() = {};
+        Desregistra<IBloqueioAcesso>();
         vendalo::SetTipoBancoSQL(vendalo::tbOracle);
     }
     std::vector<std::string> Textos() const {

@@ -13,6 +13,7 @@
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/ServicosParceiro.h"
 #include "sales/customers/tests/PesquisaTesteBanco.h"
+#include "sales/customers/tests/ServicosParceiroTeste.h"
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/shell/Sessao.h"
 
@@ -35,20 +36,20 @@ protected:
         Sessao().UsuarioCodigo = "     1";
         Permite({1, 45, 158, 159, 165, 166, 167, 192, 198, 222, 255});
         DefineParceiroAtual("", "");
-        ServicosParceiro().PesquisaGrade = [this](std::string& pReferencia) {
+        korvel::test::ParceiroTeste().Grade = [this](std::string& pReferencia) {
             pesquisas.push_back(pReferencia);
             if (escolha.empty())
                 return false;
             pReferencia = escolha;
             return true;
         };
-        ServicosParceiro().AtualizaSimulacaoCompra = [] {};
-        ServicosParceiro().AtualizaParceiroDAV = [](const std::string&, const std::string&) {};
+        korvel::test::ParceiroTeste().AtualizaSimulacao = [] {};
+        korvel::test::ParceiroTeste().ParceiroDAV = [](const std::string&, const std::string&) {};
     }
     void TearDown() override {
         frm.reset();
         dm.reset();
-        ServicosParceiro() = {};
+        korvel::test::LimpaServicosParceiro();
         Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
         DefineParceiroAtual("", "");
         PesquisaBanco::TearDown();
@@ -182,7 +183,7 @@ TEST_F(ComercialParceiroDb, TheAgreementsProductComesFromTheGradeSearchAndTheVie
     EXPECT_TRUE(d.FieldByName("DESMAT").ReadOnly());
 
     // without a grade search registered the reference says so
-    ServicosParceiro().PesquisaGrade = nullptr;
+    korvel::test::ParceiroTeste().Grade = nullptr;
     EXPECT_THROW(t.SelecionaProdutoDesconto("X"), Exception);
 }
 

@@ -17,6 +17,7 @@
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/ServicosParceiro.h"
 #include "sales/customers/tests/PesquisaTesteBanco.h"
+#include "sales/customers/tests/ServicosParceiroTeste.h"
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/shell/Sessao.h"
 
@@ -49,13 +50,13 @@ protected:
         Sessao().UsuarioFilial = "001";
         Sessao().UsuarioCodigo = "     1";
         DefineParceiroAtual("", "");
-        ServicosParceiro().AtualizaSimulacaoCompra = [] {};
-        ServicosParceiro().AtualizaParceiroDAV = [](const std::string&, const std::string&) {};
+        korvel::test::ParceiroTeste().AtualizaSimulacao = [] {};
+        korvel::test::ParceiroTeste().ParceiroDAV = [](const std::string&, const std::string&) {};
     }
     void TearDown() override {
         frm.reset();
         dm.reset();
-        ServicosParceiro() = {};
+        korvel::test::LimpaServicosParceiro();
         Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
         DefineParceiroAtual("", "");
         PesquisaBanco::TearDown();

@@ -11,6 +11,7 @@
 #include "sales/customers/KVFRBUSH.h"
 #include "sales/customers/ServicosParceiro.h"
 #include "sales/customers/tests/PesquisaTesteBanco.h"
+#include "sales/customers/tests/ServicosParceiroTeste.h"
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/shell/KVFRELAT.h"
 #include "sales/shell/RBPOPMEN.h"
@@ -41,7 +42,7 @@ protected:
         for (int n : {1, 2, 45, 148, 152, 159, 222})
             Sessao().Permissoes[n - 1] = true;
         DefineParceiroAtual("", "");
-        ServicosParceiro().AtualizaSimulacaoCompra = [] {};
+        korvel::test::ParceiroTeste().AtualizaSimulacao = [] {};
         modal_ = std::make_unique<TModalDialogScope>([this](QDialog& d) {
             auto* janela = dynamic_cast<TFRMRELATORIOS*>(&d);
             EXPECT_NE(janela, nullptr);
@@ -65,7 +66,7 @@ protected:
         frm.reset();
         dm.reset();
         modal_.reset();
-        ServicosParceiro() = {};
+        korvel::test::LimpaServicosParceiro();
         Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
         DefineParceiroAtual("", "");
         PesquisaBanco::TearDown();

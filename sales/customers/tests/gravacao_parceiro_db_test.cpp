@@ -13,6 +13,7 @@
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/ServicosParceiro.h"
 #include "sales/customers/tests/PesquisaTesteBanco.h"
+#include "sales/customers/tests/ServicosParceiroTeste.h"
 #include "sales/foundation/KVUUpSQL.h"
 #include "sales/foundation/ValoresAtuais.h"
 
@@ -48,15 +49,17 @@ protected:
         DefineParceiroAtual("", "");
         // the demo company with its trade name, so that it can be saved
         Exec("UPDATE KV_CLI SET ULTNOM = 'CAPIXABA' WHERE FILCLI = '001' AND CODCLI = '  7002'");
-        ServicosParceiro().AtualizaSimulacaoCompra = [this] { simulacoes.push_back(dmGeral().Db.InTransaction()); };
-        ServicosParceiro().AtualizaParceiroDAV = [this](const std::string& f, const std::string& c) {
+        korvel::test::ParceiroTeste().AtualizaSimulacao = [this] {
+            simulacoes.push_back(dmGeral().Db.InTransaction());
+        };
+        korvel::test::ParceiroTeste().ParceiroDAV = [this](const std::string& f, const std::string& c) {
             davs.push_back(f + "|" + c);
         };
     }
     void TearDown() override {
         frm.reset();
         dm.reset();
-        ServicosParceiro() = {};
+        korvel::test::LimpaServicosParceiro();
         Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
         DefineParceiroAtual("", "");
         PesquisaBanco::TearDown();

@@ -23,6 +23,7 @@
 #include "sales/shell/RBPOPMEN.h"
 #include "sales/shell/ServicosTelas.h"
 #include "sales/shell/Sessao.h"
+#include "sales/shell/tests/ServicosTelasTeste.h"
 
 #include <QLineEdit>
 #include <QTabWidget>
@@ -80,7 +81,7 @@ protected:
         TfrmHistParc::ExisteImpressora() = impressora_;
         tela.reset();
         modal_.reset();
-        ServicosTelas() = {};
+        korvel::test::LimpaServicosTelas();
         Sessao().Config.clear();
         PesquisaBanco::TearDown();
     }

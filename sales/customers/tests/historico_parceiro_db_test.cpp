@@ -19,6 +19,7 @@
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/shell/ServicosTelas.h"
 #include "sales/shell/Sessao.h"
+#include "sales/shell/tests/ServicosTelasTeste.h"
 #include "sales/shell/uTreeViewKorvel.h"
 #include "signing/TCompactFile.h"
 
@@ -55,7 +56,7 @@ protected:
     void TearDown() override {
         SetStatementObserver(dmGeral().Db, {});
         tela.reset();
-        ServicosTelas() = {};
+        korvel::test::LimpaServicosTelas();
         Sessao().Config.clear();
         PesquisaBanco::TearDown();
     }
@@ -275,13 +276,13 @@ TEST_F(HistoricoParceiroDb, TheOperationPasswordSettingDecidesWhoIsAsked) {
     Tipo("Cadastros");
     std::string permissoes;
     int pedidos = 0;
-    ServicosTelas().IdentificaUsuario = [&](std::string& f, std::string& c, std::string& p, bool) {
+    korvel::test::RespondeIdentificacao([&](std::string& f, std::string& c, std::string& p, bool) {
         ++pedidos;
         f = "001";
         c = "000007";
         p = permissoes;
         return 0;
-    };
+    });
     Sessao().Config["CONFIG.SENHAOPERACAO"] = "1";
     permissoes = std::string(40, 'N');
     EXPECT_FALSE(tela->VerificaPermissaoCliente());
@@ -745,13 +746,13 @@ TEST_F(HistoricoParceiroDb, ThePromiseDateAsksForAnOpenInstalmentAManagerAndPerm
     tela->tmrEventosTimer();
     std::vector<std::string> chamadas;
     std::function<void()> recarga;
-    ServicosTelas().InformaDataPromessa = [&](const std::string& pCodFil, const std::string& pSequen,
-                                              const std::string& pNumPar, const std::string& pSubPar,
-                                              std::function<void()> pRecarrega) {
+    korvel::test::RespondeDataPromessa([&](const std::string& pCodFil, const std::string& pSequen,
+                                           const std::string& pNumPar, const std::string& pSubPar,
+                                           std::function<void()> pRecarrega) {
         chamadas.push_back(pCodFil + "|" + pSequen + "|" + Trim(pNumPar) + "|" + pSubPar);
         recarga = std::move(pRecarrega);
         return 1;
-    };
+    });
     TDataSet& parcelas = tela->Dm().Parcelas;
     auto parcela = [&](int pNumero) {
         for (parcelas.First(); !parcelas.Eof(); parcelas.Next())

@@ -15,6 +15,7 @@
 #include "sales/customers/KVFLCCID.h"
 #include "sales/customers/ServicosParceiro.h"
 #include "sales/customers/tests/PesquisaTesteBanco.h"
+#include "sales/customers/tests/ServicosParceiroTeste.h"
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/shell/Sessao.h"
 #include "sales/shell/tests/VigiaModal.h"
@@ -44,13 +45,13 @@ protected:
         for (int n : {1, 2, 45, 152, 159})
             Sessao().Permissoes[n - 1] = true;
         DefineParceiroAtual("", "");
-        ServicosParceiro().AtualizaSimulacaoCompra = [] {};
-        ServicosParceiro().AtualizaParceiroDAV = [](const std::string&, const std::string&) {};
+        korvel::test::ParceiroTeste().AtualizaSimulacao = [] {};
+        korvel::test::ParceiroTeste().ParceiroDAV = [](const std::string&, const std::string&) {};
     }
     void TearDown() override {
         frm.reset();
         dm.reset();
-        ServicosParceiro() = {};
+        korvel::test::LimpaServicosParceiro();
         Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
         DefineParceiroAtual("", "");
         PesquisaBanco::TearDown();

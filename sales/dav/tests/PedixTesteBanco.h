@@ -7,6 +7,7 @@
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/ServicosDav.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
@@ -44,6 +45,11 @@ inline std::vector<std::string> DemoPedix() {
 // The general connection and the main window's DBGeral on a test database holding the demo rows of the
 // sales program and of the DAVs, with the tests' signing keys.
 inline void AbreBancosPedix(korvel::test::PgTestDatabase& db, TfrmMenu& frm) {
+    // what the main window offered the search dialogs
+    Registra<IServicosPesquisa>(ServicosPesquisaMenu());
+    // the DAV screen's own services, as the composition root registers them
+    Registra<IValoresPedix>(ValoresPedixTela());
+    Registra<IDavSugestao>(DavSugestaoTela());
     setenv(TSigningSettings::EnvironmentVariable, KORVEL_SOURCE_DIR "/signing/tests/data/guardela.keys", 1);
     TSigningSettings::Reload();
     vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);

@@ -16,6 +16,7 @@
 #include "sales/customers/KVFPARCEIRO.h"
 #include "sales/customers/ServicosParceiro.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/ServicosDav.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
@@ -28,6 +29,7 @@
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/ServicosTelas.h"
 #include "sales/shell/tests/AmbienteShell.h"
+#include "sales/shell/tests/ServicosTelasTeste.h"
 #include "signing/SigningSettings.h"
 
 #include <QAction>
@@ -246,12 +248,12 @@ TEST_F(TelaPedix, CompletingTheRegistrationOpensThePartnersAddressPage) {
     TPedixTeste& t = Abre();
     Sessao().Permissoes[0] = true;
     // the registration screen's password prompt answered by a user who may register partners
-    ServicosTelas().SolicitaAutorizacao = [](std::string&, std::string&, std::string& pPermissoes, int, bool) {
+    korvel::test::RespondeAutorizacao([](std::string&, std::string&, std::string& pPermissoes, int, bool) {
         pPermissoes = "S";
         return 0;
-    };
+    });
     frmParceiro().MostraCliente("001", "12");
-    ServicosTelas().SolicitaAutorizacao = nullptr;
+    korvel::test::RespondeAutorizacao(nullptr);
     TfrmParceiro* parceiro = frmParceiroExistente();
     ASSERT_NE(parceiro, nullptr);
     ASSERT_TRUE(parceiro->EmEdicao);
@@ -268,11 +270,12 @@ TEST_F(TelaPedix, CompletingTheRegistrationOpensThePartnersAddressPage) {
 
 TEST_F(TelaPedix, ACustomerSavedWhileTheScreenShowsReachesItsHeader) {
     RegistraTelaPedix();
+    Registra<IParceiroDAV>(ParceiroDavTela());
     TPedixTeste& t = Abre();
-    ServicosParceiro().AtualizaParceiroDAV("001", "  7001");
+    Servico<IParceiroDAV>().AtualizaParceiroDAV("001", "  7001");
     EXPECT_EQ(t.Chamadas, std::vector<std::string>{"AtualizaParceiro 001  7001"});
     t.hide();
-    ServicosParceiro().AtualizaParceiroDAV("001", "  7002");
+    Servico<IParceiroDAV>().AtualizaParceiroDAV("001", "  7002");
     EXPECT_EQ(t.Chamadas.size(), 1u);
 }
 

@@ -444,7 +444,7 @@ using korvel::test::TPlanosTeste;
 // A tint item hands its formula's key to the window; a kit item is a plain product there.
 TEST_F(DetalhesPedix, JanelaDePlanosRecebeAFormula) {
     TPlanosTeste planos;
-    RegistraPlanosProduto(&planos);
+    Registra<IPlanosProduto>(planos);
     DefineConfig("Preco", "FilialPreco", std::string("001"));
     DefineConfig("Preco", "CodigoPreco", std::string("1"));
     ASSERT_TRUE(Itens().Locate("NUMITE", Variant(1)));
@@ -454,7 +454,7 @@ TEST_F(DetalhesPedix, JanelaDePlanosRecebeAFormula) {
     tela->btPlanoClick();
     EXPECT_EQ(planos.Argumentos, "KITP|001|1|T|1|||F||");
     EXPECT_EQ(planos.Mostradas, 2);
-    RegistraPlanosProduto(nullptr);
+    Desregistra<IPlanosProduto>();
 }
 
 // Repricing every item with a new price of the kit: its detail rows are apportioned again over the new total.

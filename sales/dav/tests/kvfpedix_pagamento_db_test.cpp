@@ -439,7 +439,7 @@ TEST_F(PagamentoPedix, PlanPriceRuleOfAnItem) {
 
 TEST_F(PagamentoPedix, ProductPerPlanWindow) {
     TPlanosTeste planos;
-    RegistraPlanosProduto(&planos);
+    Registra<IPlanosProduto>(planos);
     DefineConfig("Preco", "FilialPreco", std::string("001"));
     DefineConfig("Preco", "CodigoPreco", std::string("1"));
     Define(H(), {{"CATEG1", Variant(4)}, {"CATEG2", Variant::Null()}, {"CATEG3", Variant(6)}});
@@ -451,7 +451,7 @@ TEST_F(PagamentoPedix, ProductPerPlanWindow) {
     planos.Acha = false;
     t->btPlanoClick();
     EXPECT_EQ(planos.Mostradas, 1);
-    RegistraPlanosProduto(nullptr);
+    Desregistra<IPlanosProduto>();
 }
 
 TEST_F(PagamentoPedix, SmallRoutines) {

@@ -51,13 +51,14 @@ protected:
         dm.qr_Plano.SetFiltered(false);
         dm.qr_Plano.Open();
         dav = tela->DavSugestao();
-        DefineDavSugestao([this] { return dav.get(); });
+        sugestao.Dav = dav.get();
+        Registra<IDavSugestao>(sugestao);
         respostas = RespondeMensagens(Mensagens, Respostas);
         std::filesystem::remove(ObtemArquivoIni());
     }
     void TearDown() override {
         respostas.reset();
-        DefineDavSugestao(nullptr);
+        Desregistra<IDavSugestao>();
         dav.reset();
         tela.reset();
         LimpaRegistroFormularios();
@@ -105,6 +106,10 @@ protected:
     korvel::test::PgTestDatabase db{DemoPedix()};
     std::unique_ptr<TPedixSemCustos> tela;
     std::unique_ptr<TDavSugestao> dav;
+    struct TDavAberto final : IDavSugestao {
+        TDavSugestao* Dav = nullptr;
+        TDavSugestao* DavAberto() override { return Dav; }
+    } sugestao;
     std::vector<std::string> Mensagens;
     std::map<std::string, int> Respostas;
     std::unique_ptr<TMessageAnswererScope> respostas;

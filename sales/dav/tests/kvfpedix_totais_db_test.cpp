@@ -297,13 +297,13 @@ TEST_F(TotaisPedix, ReferencePlanValuesOfTheItem) {
         EXPECT_DOUBLE_EQ(item.FieldByName(campos[i]).AsFloat(), i + 1.0) << campos[i];
 
     TPlanosFixos planos;
-    RegistraPlanosProduto(&planos);
+    Registra<IPlanosProduto>(planos);
     DefineConfig("Config", "PlanoPagamento1", std::string("001000010"));
     DefineConfig("Config", "PlanoPagamento2", std::string("001000011"));
     item.FieldByName("VLRPGT1").SetDisplayLabel("Entrada + 3 vezes");
     item.FieldByName("VLRPGT2").SetDisplayLabel("3 vezes sem entrada");
     tela->CalculaPlan1Plan2();
-    RegistraPlanosProduto(nullptr);
+    Desregistra<IPlanosProduto>();
     std::string filPre, codPre;
     tela->TabelaUtilizada(filPre, codPre);
     EXPECT_EQ(planos.Pedido, Trim(item.FieldByName("REFPRO").AsString()) + "|" + filPre + "|" + codPre +

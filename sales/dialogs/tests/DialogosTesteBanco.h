@@ -13,6 +13,8 @@ namespace korvel::test {
 
 // Both program connections on the test database, PostgreSQL dialect, and the demo loaders run in order.
 inline void AbreBancosDialogos(PgTestDatabase& pDb, TfrmMenu& pFrm, std::initializer_list<const char*> pDemos) {
+    // what the main window offered the search dialogs
+    Registra<IServicosPesquisa>(ServicosPesquisaMenu());
     vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
     dmGeral().Db.Close();
     dmGeral().Db.SetProviderName("PostgreSQL");

@@ -16,6 +16,7 @@
 #include "sales/shell/ServicosTelas.h"
 #include "sales/shell/Sessao.h"
 #include "sales/shell/tests/AmbienteShell.h"
+#include "sales/shell/tests/ServicosTelasTeste.h"
 #include "sales/shell/tests/VigiaModal.h"
 
 #include <QApplication>
@@ -54,12 +55,17 @@ protected:
                             "VALUES ('001', '000091', 'MARIA', '0000000091', UPPER(MD5('Rosa3916')), 1, 2, "
                             "RPAD('S', 1000, 'S'))");
         RegistraServicosDialogos();
+        Registra<IIdentificacaoUsuario>(IdentificacaoUsuarioDialogos());
+        Registra<ISolicitacaoAutorizacao>(SolicitacaoAutorizacaoDialogos());
+        Registra<IDataPromessa>(DataPromessaDialogos());
+        Registra<IDialogosParceiro>(DialogosParceiro());
         RegistraJanela<QWidget>("TfrmHistoricoOrcamento");
         DefineConfig("Config", "SenhaOperacao", std::string("1"));
         TfrmAutoriza::NomeLembrado().clear();
     }
     void TearDown() override {
-        ServicosTelas() = {};
+        korvel::test::LimpaServicosTelas();
+        Desregistra<IDialogosParceiro>();
         vendalo::SetTipoBancoSQL(vendalo::tbOracle);
     }
     std::vector<std::string> Textos() const {

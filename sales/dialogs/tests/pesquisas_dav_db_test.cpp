@@ -26,6 +26,7 @@
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/Sessao.h"
 #include "sales/shell/tests/AmbienteShell.h"
+#include "sales/shell/tests/ServicosTelasTeste.h"
 #include "sales/ui/ImagensCompartilhadas.h"
 #include "sales/ui/ServicosPesquisa.h"
 
@@ -75,7 +76,7 @@ protected:
         korvel::test::AbreBancosDialogos(db, frm,
                                          {"carrega_demo_vendalo", "carrega_demo_dav", "carrega_demo_dav_dialogos"});
         Sessao().UsuarioApelido = "TESTE";
-        ServicosPesquisa().ApelidoUsuario = [] { return std::string("TESTE"); };
+        korvel::test::PesquisaTeste().Apelido = [] { return std::string("TESTE"); };
         TImageList& imagens = ImagensFormularios16();
         imagens.Clear();
         for (int i = 0; i <= 5; ++i) {
@@ -95,7 +96,7 @@ protected:
         DefineBuscaParceiro(std::move(anterior_));
         DefineParceiroAtual("", "");
         LimpaRegistroFormularios();
-        ServicosPesquisa() = {};
+        korvel::test::LimpaPesquisaTeste();
         dmGeral().Db.Close();
         vendalo::SetTipoBancoSQL(vendalo::tbOracle);
     }

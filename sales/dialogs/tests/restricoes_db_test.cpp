@@ -18,6 +18,7 @@
 #include "sales/shell/ServicosTelas.h"
 #include "sales/shell/Sessao.h"
 #include "sales/shell/tests/AmbienteShell.h"
+#include "sales/shell/tests/ServicosTelasTeste.h"
 #include "sales/shell/tests/VigiaModal.h"
 
 #include <QDir>
@@ -53,7 +54,7 @@ protected:
     }
     void TearDown() override {
         LiberaFormularios();
-        ServicosTelas().SolicitaAutorizacao = nullptr;
+        korvel::test::RespondeAutorizacao(nullptr);
         Sessao().Permissoes[0] = false;
         dmGeral().Db.Close();
         vendalo::SetTipoBancoSQL(vendalo::tbOracle);
@@ -83,10 +84,10 @@ protected:
 TEST_F(Restricoes, AnExternalCustomerIsImportedInOneTransactionAndOffersTheRegistration) {
     ambiente.Respostas = {idYes};
     // the registration screen's password prompt answered by a user who may register partners
-    ServicosTelas().SolicitaAutorizacao = [](std::string&, std::string&, std::string& pPermissoes, int, bool) {
+    korvel::test::RespondeAutorizacao([](std::string&, std::string&, std::string& pPermissoes, int, bool) {
         pPermissoes = "S";
         return 0;
-    };
+    });
     QDir().mkpath(QString(KORVEL_BINARY_DIR) + "/screenshots");
     dialogo.mksequen->setText("X");
     dialogo.show();

@@ -14,6 +14,7 @@
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/ServicosTelas.h"
 #include "sales/shell/tests/AmbienteShell.h"
+#include "sales/shell/tests/ServicosTelasTeste.h"
 #include "sales/shell/tests/VigiaModal.h"
 
 #include <QLabel>
@@ -51,7 +52,7 @@ protected:
     }
     void TearDown() override {
         SetStatementObserver(conn_, {});
-        ServicosTelas().MostraLancamentos = nullptr;
+        korvel::test::RespondeLancamentos(nullptr);
         ambiente_.reset();
         conn_.Close();
         vendalo::SetTipoBancoSQL(vendalo::tbOracle);
@@ -344,12 +345,13 @@ TEST_F(LancamentosDb, AnUnknownOriginIsRefusedBeforeAnyStatement) {
 TEST_F(LancamentosDb, TheServiceNamesItselfUntilRegisteredThenOpensTheWindow) {
     LancaVenda();
     try {
-        servicos::MostraLancamentos("REC", "001", "0000090001", "", "");
+        Servico<ILancamentosFinanceiros>().MostraLancamentos("REC", "001", "0000090001", "", "");
         ADD_FAILURE();
     } catch (const std::exception& e) {
-        EXPECT_NE(std::string(e.what()).find("MostraLancamentos"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("ILancamentosFinanceiros"), std::string::npos);
     }
     RegistraTelasFinanceiro();
+    Registra<ILancamentosFinanceiros>(LancamentosFinanceiros());
     dmVisualisaLctosFinanceiros().UsaConexao(&conn_);
     bool visto = false;
     korvel::test::TVigiaModal<TfrmVisualisaLctosFinanceiros> vigia({[&](TfrmVisualisaLctosFinanceiros& d) {
@@ -361,7 +363,7 @@ TEST_F(LancamentosDb, TheServiceNamesItselfUntilRegisteredThenOpensTheWindow) {
         d.grab().save(QString::fromStdString(kFotos + "/lancamentos-resultados.png"));
         d.reject();
     }});
-    servicos::MostraLancamentos("REC", "001", "0000090001", "", "");
+    Servico<ILancamentosFinanceiros>().MostraLancamentos("REC", "001", "0000090001", "", "");
     EXPECT_TRUE(visto);
     // closing closes the queries
     EXPECT_FALSE(dmVisualisaLctosFinanceiros().qrLancamentos.Active());

@@ -15,6 +15,7 @@
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/ServicosTelas.h"
 #include "sales/shell/tests/AmbienteShell.h"
+#include "sales/shell/tests/ServicosTelasTeste.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
@@ -69,7 +70,7 @@ protected:
     void TearDown() override {
         tela_.reset();
         LimpaRegistroFormularios();
-        ServicosTelas().MostraLancamentos = nullptr;
+        korvel::test::RespondeLancamentos(nullptr);
         DefineBuscaParceiro(anterior_);
         ambiente_.reset();
         conn_.Close();
@@ -198,10 +199,10 @@ TEST_F(SimulaRecDb, TheSearchRefusalsAndCancel) {
 
 TEST_F(SimulaRecDb, FinanceiroShowsThePostingsOfTheInstalmentUnderTheCursor) {
     std::vector<std::string> pedido;
-    ServicosTelas().MostraLancamentos = [&](const std::string& o, const std::string& f, const std::string& s,
-                                            const std::string& n, const std::string& sp) {
+    korvel::test::RespondeLancamentos([&](const std::string& o, const std::string& f, const std::string& s,
+                                          const std::string& n, const std::string& sp) {
         pedido = {o, f, s, n, sp};
-    };
+    });
     Pesquisa("70001");
     tela_->dm().qr_Parcelas.Last();
     tela_->btnFinanceiroClick();

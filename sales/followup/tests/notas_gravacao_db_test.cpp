@@ -13,6 +13,7 @@
 #include "sales/customers/tests/PesquisaTesteBanco.h"
 #include "sales/shell/ServicosTelas.h"
 #include "sales/shell/Sessao.h"
+#include "sales/shell/tests/ServicosTelasTeste.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -223,12 +224,12 @@ TEST_F(NotasGravacaoDb, InstalmentsShowTheirPaymentAndTheEntryRuleHoldsOnEveryRo
 
     // "Financeiro" hands the document to the financial postings
     std::vector<std::string> chamada;
-    ServicosTelas().MostraLancamentos = [&](const std::string& o, const std::string& fil, const std::string& seq,
-                                            const std::string& par, const std::string& sub) {
+    korvel::test::RespondeLancamentos([&](const std::string& o, const std::string& fil, const std::string& seq,
+                                          const std::string& par, const std::string& sub) {
         chamada = {o, fil, seq, par, sub};
-    };
+    });
     f.Financeiro();
-    ServicosTelas().MostraLancamentos = {};
+    korvel::test::RespondeLancamentos(nullptr);
     EXPECT_EQ(chamada, (std::vector<std::string>{"REC", "001", "      4803", "", ""}));
 }
 

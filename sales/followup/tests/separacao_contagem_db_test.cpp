@@ -4,6 +4,7 @@
 #include "sales/followup/tests/SeparacaoTeste.h"
 
 #include "sales/shell/ServicosTelas.h"
+#include "sales/shell/tests/ServicosTelasTeste.h"
 
 #include <QGroupBox>
 
@@ -170,17 +171,17 @@ protected:
         arquivo = pasta / "00000175.txt";
         std::ofstream(arquivo) << "DAV";
         Exec("UPDATE TD_FIL SET PATPED = '" + pasta.string() + "/' WHERE CODFIL = '001'");
-        ServicosTelas().SolicitaAutorizacao = [this](std::string& pFilial, std::string& pCodigo,
-                                                     std::string& pPermissoes, int pPermissao, bool) {
-            pedidas.push_back(pPermissao);
-            pFilial = "001";
-            pCodigo = "000171";
-            pPermissoes = Valor("SELECT PERMIS FROM KV_USU WHERE CODUSU = '000171'");
-            return 0;
-        };
+        korvel::test::RespondeAutorizacao(
+            [this](std::string& pFilial, std::string& pCodigo, std::string& pPermissoes, int pPermissao, bool) {
+                pedidas.push_back(pPermissao);
+                pFilial = "001";
+                pCodigo = "000171";
+                pPermissoes = Valor("SELECT PERMIS FROM KV_USU WHERE CODUSU = '000171'");
+                return 0;
+            });
     }
     void TearDown() override {
-        ServicosTelas() = {};
+        korvel::test::LimpaServicosTelas();
         SeparacaoContagem::TearDown();
     }
     // Counted 6 and 1 missing of the 10, then OK answered pResposta.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sales/customers/tests/PesquisaTesteBanco.h"
+#include "sales/products/tests/ServicosProdutosTeste.h"
 #include "sales/shell/Sessao.h"
 
 namespace korvel::test {
@@ -17,8 +18,11 @@ protected:
         Sessao().FilialAtual = "001";
         Sessao().VLDESTEXT = false;
         Sessao().VALIDA_ESTOQUE_PEDIX = true;
+        // as with no DAV screen open
+        ValoresPedixTeste() = {};
     }
     void TearDown() override {
+        LimpaValoresPedixTeste();
         ReiniciaSessao();
         PesquisaBanco::TearDown();
     }

@@ -2,6 +2,7 @@
 // and 4, the lock of a search and its release, the class names, the checks and messages of a search, the DAV number
 // and the print set.
 #include "sales/products/KVFETQPR.h"
+#include "sales/products/tests/ServicosProdutosTeste.h"
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/TComboDlg.h"
@@ -35,7 +36,7 @@ protected:
         Exec("SELECT carrega_demo_etiquetas()");
     }
     void TearDown() override {
-        RegistraPesquisaDavEtiquetas(nullptr);
+        korvel::test::RespondePesquisaDavEtiquetas(nullptr);
         ProdutosBanco::TearDown();
     }
     static bool Verde(QWidget* w) { return w->isEnabled() && ControlColor(w) == clWindow; }
@@ -258,7 +259,7 @@ TEST_F(EtiquetasTela, DavNumberAndLookUpPadding) {
     EXPECT_EQ(t.ed_com_NumNot->text().toStdString(), "     5001");
     // the DAV search comes from the follow-up searches; without them the button names what is missing
     EXPECT_THROW(t.DBNUMORCCustomDlg(), std::exception);
-    RegistraPesquisaDavEtiquetas([](std::string& f, std::string& n) {
+    korvel::test::RespondePesquisaDavEtiquetas([](std::string& f, std::string& n) {
         f = "001";
         n = "00001234";
         return true;

@@ -23,6 +23,7 @@
 #include "sales/products/tests/ProdutosTesteBanco.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/ServicosTelas.h"
+#include "sales/shell/tests/ServicosTelasTeste.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -49,15 +50,15 @@ protected:
         DefineConfig("Config", "SenhaOperacao", std::string("0"));
         Sessao().Permissoes[2] = true; // permission 3
         Sessao().FilialAtual = "001";
-        ServicosTelas().SolicitaAutorizacao = [this](std::string&, std::string&, std::string&, int pPermissao, bool) {
+        korvel::test::RespondeAutorizacao([this](std::string&, std::string&, std::string&, int pPermissao, bool) {
             EXPECT_EQ(pPermissao, 3);
             ++autorizacoes;
             return resposta;
-        };
+        });
     }
     void TearDown() override {
         SetStatementObserver(dmGeral().Db, nullptr);
-        ServicosTelas().SolicitaAutorizacao = nullptr;
+        korvel::test::RespondeAutorizacao(nullptr);
         ProdutosBanco::TearDown();
     }
     static double Hoje() { return std::floor(ObtemDataHoraServidor(dmGeral().Db).Val); }
@@ -339,7 +340,7 @@ TEST_F(HistoricoProdutoDb, CostHistoryStatementOpensWithTheOpeningBalance) {
 }
 
 TEST_F(HistoricoProdutoDb, WindowStateRoundTripsThroughTheIni) {
-    const std::string secao = "_frmHisPro" + servicos::ApelidoUsuario();
+    const std::string secao = "_frmHisPro" + Servico<IServicosPesquisa>().ApelidoUsuario();
     {
         TIniFile ini(ObtemArquivoIni());
         ini.EraseSection(secao);

@@ -3,8 +3,9 @@
 #include "sales/products/KVFLCPROFON.h"
 
 #include "platform/ui/TDbGrid.h"
-#include "sales/products/ValoresPedix.h"
+#include "sales/products/ServicosProdutos.h"
 #include "sales/products/tests/ProdutosTesteBanco.h"
+#include "sales/products/tests/ServicosProdutosTeste.h"
 #include "sales/shell/KVSpliter.h"
 #include "sales/shell/tests/VigiaModal.h"
 
@@ -20,7 +21,7 @@ using korvel::test::TVigiaModal;
 class KitFoneticaDb : public korvel::test::ProdutosBanco {
 protected:
     void TearDown() override {
-        ValoresPedix() = {};
+        korvel::test::LimpaValoresPedixTeste();
         ProdutosBanco::TearDown();
     }
 };
@@ -29,7 +30,7 @@ TEST_F(KitFoneticaDb, TheKitDetailShowsTheDispensedQuantityOfTintFormulasOnly) {
     TDbDataSet itens(&dmGeral().Db);
     itens.SQL().Add("SELECT refpro, 2.0 AS qtdite, 4.0 AS qtdtot, 1.0 AS qtddps, desmat, espmat, codext"
                     "  FROM tv_ipr WHERE refpro = :REFPRO");
-    ValoresPedix().ItensKit = &itens;
+    korvel::test::ValoresPedixTeste().Kit = &itens;
     for (const auto& [codext, visivel] : {std::pair{"   ", false}, std::pair{"BASE-A", true}}) {
         SCOPED_TRACE(codext);
         Exec(std::string("UPDATE kv_gra SET codext = '") + codext + "' WHERE refpro = 'CIM-20'");
@@ -59,7 +60,7 @@ TEST(PesquisaFonetica, TheFunctionIsWrappedInTableOnOracleOnly) {
 }
 
 TEST_F(KitFoneticaDb, AnEmptyTextOpensTheFilterWithoutResults) {
-    ValoresPedix().TextoFonetico = [] { return std::string("simento"); };
+    korvel::test::ValoresPedixTeste().Fonetico = [] { return std::string("simento"); };
     bool expandido = false, vazio = false;
     std::string texto;
     TVigiaModal<TfrmAchaProFon> vigia({[&](TfrmAchaProFon& d) {
@@ -79,7 +80,7 @@ TEST_F(KitFoneticaDb, AnEmptyTextOpensTheFilterWithoutResults) {
 }
 
 TEST_F(KitFoneticaDb, AMisspeltWordFindsTheProductByItsSound) {
-    ValoresPedix().TextoFonetico = [] { return std::string("SIMENTO"); };
+    korvel::test::ValoresPedixTeste().Fonetico = [] { return std::string("SIMENTO"); };
     int linhas = -1;
     TVigiaModal<TfrmAchaProFon> vigia({[&](TfrmAchaProFon& d) {
         linhas = d.dm.qrDin_Produto.RecordCount();
@@ -118,7 +119,7 @@ TEST_F(KitFoneticaDb, TheSoundKeyAndTheWordsAsWritten) {
 }
 
 TEST_F(KitFoneticaDb, NothingFoundKeepsTheDialogOpen) {
-    ValoresPedix().TextoFonetico = [] { return std::string("XYZ'Q"); };
+    korvel::test::ValoresPedixTeste().Fonetico = [] { return std::string("XYZ'Q"); };
     std::vector<std::string> durante;
     TVigiaModal<TfrmAchaProFon> vigia({[&](TfrmAchaProFon& d) {
         durante = Textos();

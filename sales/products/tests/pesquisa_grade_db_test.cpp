@@ -10,8 +10,9 @@
 #include "sales/products/KVDPLAPR.h"
 #include "sales/products/KVFLOTPSQ.h"
 #include "sales/products/KVFPLAPR.h"
-#include "sales/products/ValoresPedix.h"
+#include "sales/products/ServicosProdutos.h"
 #include "sales/products/tests/ProdutosTesteBanco.h"
+#include "sales/products/tests/ServicosProdutosTeste.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -106,10 +107,10 @@ protected:
         Sessao().Config["PRECO.FILIALPRECO"] = "001";
         Sessao().Config["PRECO.CODIGOPRECO"] = "1";
         ValoresPlanosProduto() = {};
-        ValoresPedix() = {};
+        korvel::test::ValoresPedixTeste() = {};
     }
     void TearDown() override {
-        ValoresPedix() = {};
+        korvel::test::LimpaValoresPedixTeste();
         ProdutosBanco::TearDown();
     }
     // Shows the dialog through pAcao, which returns the modal result.
@@ -155,8 +156,8 @@ protected:
 };
 
 TEST_F(GradeDb, ThePlansOfAProductFollowTheCalculationAndTheCategories) {
-    ValoresPedix().TituloPlano1 = [] { return std::string("1 + 4 com entrada"); };
-    ValoresPedix().TituloPlano2 = [] { return std::string("3 x 33"); };
+    korvel::test::ValoresPedixTeste().Titulo1 = [] { return std::string("1 + 4 com entrada"); };
+    korvel::test::ValoresPedixTeste().Titulo2 = [] { return std::string("3 x 33"); };
     TfrmPlanoseProdutos f;
     ASSERT_TRUE(f.apresentaProduto("CIM-20", "001", "1", true, "", "", "", false, "", ""));
     TDataSet& planos = f.dm.qr_Plano;
@@ -191,8 +192,8 @@ TEST_F(GradeDb, ThePlansOfAProductFollowTheCalculationAndTheCategories) {
 
 TEST_F(GradeDb, ATintItemTakesTheFormulaPriceAndTexts) {
     std::string consulta;
-    ValoresPedix().ConsultaPrecoTinta = [&](const std::string& f, const std::string& s, const std::string& fp,
-                                            const std::string& cp) {
+    korvel::test::ValoresPedixTeste().PrecoTinta = [&](const std::string& f, const std::string& s,
+                                                       const std::string& fp, const std::string& cp) {
         consulta = f + "|" + s + "|" + fp + "|" + cp;
         return TPrecoTintaPedix{"Tinta Azul", "Fórmula 7", 200};
     };

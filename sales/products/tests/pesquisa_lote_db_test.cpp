@@ -232,7 +232,7 @@ TEST_F(PesquisaLoteDb, SettingsRoundTripAndTheNextCallStartsWithEmptyFilters) {
         return 0;
     });
     TIniFile ini(ObtemArquivoIni());
-    const std::string s = "_frmAchaLot" + servicos::ApelidoUsuario();
+    const std::string s = "_frmAchaLot" + Servico<IServicosPesquisa>().ApelidoUsuario();
     EXPECT_EQ(ini.ReadInteger(s, "dbOrdenar", -1), 2);
     EXPECT_EQ(ini.ReadString(s, "ck_SomenteSaldoPositivo", ""), "N");
     EXPECT_EQ(ini.ReadString(s, "ckValidade", ""), "S");

@@ -18,6 +18,7 @@
 #include "sales/products/KVDLCTIN.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/tests/AmbienteShell.h"
+#include "sales/shell/tests/ServicosTelasTeste.h"
 #include "sales/ui/ServicosPesquisa.h"
 
 #include <QCheckBox>
@@ -46,11 +47,11 @@ protected:
         korvel::test::OpenTestConnection(dmGeral().Db, db);
         Exec("SELECT carrega_demo_dav()");
         Exec("SELECT carrega_demo_dav_tintas()");
-        ServicosPesquisa().ApelidoUsuario = [] { return std::string("TESTE"); };
+        korvel::test::PesquisaTeste().Apelido = [] { return std::string("TESTE"); };
     }
     void TearDown() override {
         LimpaRegistroFormularios();
-        ServicosPesquisa() = {};
+        korvel::test::LimpaPesquisaTeste();
         dmGeral().Db.Close();
         vendalo::SetTipoBancoSQL(vendalo::tbOracle);
     }

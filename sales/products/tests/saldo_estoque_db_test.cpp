@@ -14,6 +14,7 @@
 #include "sales/products/KVFSaldoNatureza.h"
 #include "sales/products/tests/ProdutosTesteBanco.h"
 #include "sales/shell/ServicosTelas.h"
+#include "sales/shell/tests/ServicosTelasTeste.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -36,17 +37,17 @@ protected:
         Exec("SELECT carrega_demo_saldo_estoque()");
         // only the demo's two branches take part
         Exec("UPDATE td_fil SET filati = CASE WHEN codfil IN ('001', '002') THEN 'T' ELSE 'F' END");
-        ServicosTelas().IdentificaUsuario = [this](std::string& f, std::string& c, std::string& p, bool pSupervisor) {
+        korvel::test::RespondeIdentificacao([this](std::string& f, std::string& c, std::string& p, bool pSupervisor) {
             EXPECT_TRUE(pSupervisor);
             ++identificacoes;
             f = "001";
             c = "000001";
             p = permissoes;
             return cancela ? 2 : 0;
-        };
+        });
     }
     void TearDown() override {
-        ServicosTelas().IdentificaUsuario = nullptr;
+        korvel::test::RespondeIdentificacao(nullptr);
         DefineProdutoAtual("");
         ProdutosBanco::TearDown();
     }

@@ -384,15 +384,17 @@ TEST(MenuPrincipal, PreferenceItemsAndHelp) {
 
 TEST(MenuPrincipal, SearchDialogsReachTheLoginAndThePartnerRegistrationThroughTheWindow) {
     TAmbienteShell ambiente;
+    Registra<IServicosPesquisa>(ServicosPesquisaMenu());
     {
         TJanela j;
         Sessao().UsuarioApelido = "MARIA";
-        EXPECT_EQ(servicos::ApelidoUsuario(), "MARIA");
-        servicos::CadastroParceiro(); // without its permission
+        EXPECT_EQ(Servico<IServicosPesquisa>().ApelidoUsuario(), "MARIA");
+        Servico<IServicosPesquisa>().CadastroParceiro(); // without its permission
         ASSERT_EQ(ambiente.Mensagens.size(), 1u);
         EXPECT_EQ(ambiente.Mensagens[0].Text, "Usuário não tem permissão para acessar o Cadastro de Parceiros!");
     }
-    EXPECT_THROW(servicos::ApelidoUsuario(), Exception);
+    EXPECT_THROW(Servico<IServicosPesquisa>().ApelidoUsuario(), Exception);
+    Desregistra<IServicosPesquisa>();
 }
 
 } // namespace

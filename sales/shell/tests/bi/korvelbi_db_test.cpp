@@ -13,6 +13,7 @@
 #include "sales/shell/ServicosTelas.h"
 #include "sales/shell/Sessao.h"
 #include "sales/shell/tests/AmbienteShell.h"
+#include "sales/shell/tests/ServicosTelasTeste.h"
 
 #include <QAction>
 #include <QMenu>
@@ -291,17 +292,17 @@ protected:
         s.AliasBanco = "LOJA";
         s.ServidorBanco = "servidor";
         s.UsuarioSenha = "Senha#1";
-        ServicosTelas().IdentificaUsuario = [this](std::string&, std::string&, std::string&, bool) {
+        korvel::test::RespondeIdentificacao([this](std::string&, std::string&, std::string&, bool) {
             ++identificacoes;
             if (identificado.empty())
                 return 2;
             Sessao().UsuarioIdentificado = identificado;
             return 0;
-        };
+        });
         frm.PreparaBI();
     }
     void TearDown() override {
-        ServicosTelas().IdentificaUsuario = nullptr;
+        korvel::test::RespondeIdentificacao(nullptr);
         vendalo::SetTipoBancoSQL(vendalo::tbOracle);
         ModuloBI::TearDown();
     }

@@ -1,6 +1,0 @@
-#include "sales/customers/ServicosParceiro.h"
-
-TServicosParceiro& ServicosParceiro() {
-    static TServicosParceiro servicos;
-    return servicos;
-}

@@ -1,6 +1,0 @@
-#include "sales/products/ValoresPedix.h"
-
-TValoresPedix& ValoresPedix() {
-    static TValoresPedix valores;
-    return valores;
-}
