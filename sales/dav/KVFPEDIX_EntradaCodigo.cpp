@@ -394,9 +394,10 @@ TfrmPedix::TRespostaConfirmaGra TfrmPedix::ConfirmaGra(const std::string& pCodig
                         db_NUMLOTCustomDlg();
                     }
                     TSemEventoGrade semEvento(*gd_Item);
-                    PrecificaItemAtual(true);
-                    CalculeTotal();
-                    CalculeFrete(true);
+                    ExecutaCadeia(
+                        TGatilhoCalculo::ConfirmaGra, "TfrmPedix.ConfirmaGra",
+                        [this](TPassoCalculo) { PrecificaItemAtual(true); },
+                        [](TCondicaoPasso pSe) { return pSe == TCondicaoPasso::ItemComLote; });
                 }
                 // 5.5
                 if (itens.IsEmpty())
@@ -406,13 +407,9 @@ TfrmPedix::TRespostaConfirmaGra TfrmPedix::ConfirmaGra(const std::string& pCodig
                     mensagemEstoque += "\r\n" + falta;
             }
             // 5.6
-            if (!itens.IsEmpty()) {
-                GravaDavPreVenda("TfrmPedix.ConfirmaGra");
-                CalculeTotal();
-                CalculeFrete(true);
-                CalculaPlano();
-                CalculaImpostos(cab, itens, dm.qr_Plano, true);
-            }
+            if (!itens.IsEmpty())
+                ExecutaCadeia(TGatilhoCalculo::ConfirmaGra, "TfrmPedix.ConfirmaGra", {},
+                              [](TCondicaoPasso pSe) { return pSe == TCondicaoPasso::ItensNaGrade; });
             // 5.7
             if (!mensagemEstoque.empty())
                 ExibeMensagem(mensagemEstoque, "Aviso", TTipoMensagem::Aviso);

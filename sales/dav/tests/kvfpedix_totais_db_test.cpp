@@ -229,8 +229,8 @@ TEST_F(TotaisPedix, EachTriggerRunsItsSequence) {
 TEST_F(TotaisPedix, HandlersOnTheScreenRunTheirTableLine) {
     const auto linha = [](TGatilhoCalculo g) {
         std::vector<std::string> nomes;
-        for (TPassoCalculo p : PassosCalculo(g))
-            nomes.emplace_back(NomePasso(p));
+        for (const TPassoCadeia& p : PassosCalculo(g))
+            nomes.emplace_back(NomePasso(p.Passo));
         return nomes;
     };
     struct Caso {
