@@ -30,12 +30,17 @@ constexpr TPassoCadeia Se(C pCondicao, TPassoCadeia pPasso) {
 // One line per trigger, in the order the steps run.
 const std::vector<TSequencia>& Sequencias() {
     static const std::vector<TSequencia> tabela = {
+        // The item's first quantity begins the item; the items are renumbered before the write.
         {G::CampoItemQuantidade,
-         {P::CalculaCalcFields, P::CalculaImpostos, P::CalculeTotal, P::MarcaPlanoPendente, P::GravaDavPreVenda}},
-        {G::CampoItemPreco, {P::AtualizaPreco, P::CalculeTotal}},
-        {G::CampoItemServicos,
-         {P::TotalServicos, P::CalculaCalcFields, P::CalculaImpostos, P::CalculeTotal, P::MarcaPlanoPendente,
+         {P::IniciaItem, P::CalculaCalcFields, P::CalculaImpostos, P::CalculeTotal, P::MarcaPlanoPendente, P::Renumera,
           P::GravaDavPreVenda}},
+        // The price for the item's lot (with its notice) or as the free prices give it.
+        {G::CampoItemPreco, {Dono(P::AtualizaPreco), P::CalculeTotal}},
+        // A changed quantity cancels the item's services and sums them again; a pre-sale's item is replaced by a
+        // new one.
+        {G::CampoItemServicos,
+         {P::TotalServicos, Se(C::ItemDaPreVenda, P::IniciaItem), P::CalculaCalcFields, P::CalculaImpostos,
+          P::CalculeTotal, P::MarcaPlanoPendente, P::Renumera, P::GravaDavPreVenda}},
         // Per item that takes a lot, its price (with the lot's notice), totals and freight; once the items are
         // in, the write and the full chain.
         {G::ConfirmaGra,
@@ -49,7 +54,8 @@ const std::vector<TSequencia>& Sequencias() {
           Se(C::ItemComLote, P::CalculeFreteSemSaida), Se(C::ItensNaGrade, P::CalculaPlano),
           Se(C::ItensNaGrade, P::GravaDavPreVenda)}},
         {G::gd_ItemExit, {P::CalculeTotal}},
-        {G::CriaNovoItem, {P::AtualizaPreco, P::CalculaCalcFields, P::CalculeTotal}},
+        // The new item's price for its quantity; the totals tell whether its reference is repeated.
+        {G::CriaNovoItem, {Dono(P::AtualizaPreco), P::CalculaCalcFields, Dono(P::CalculeTotal)}},
         {G::AtualizaTodosPrecos, {P::PrecoDetalhesPorItem, P::CalculeTotal}},
         {G::TrocaTabela, {P::PrecoPorItem, P::MarcaPlanoPendente, P::CalculaPlano, P::CalculaImpostos}},
         {G::DoMudouPlano, {P::MarcaPlanoPendente, P::CalculaPlano}},
@@ -86,14 +92,21 @@ const std::vector<TSequencia>& Sequencias() {
         {G::BtnSugProClick,
          {P::GravaDavPreVenda, P::CalculeTotal, P::CalculeFrete, P::CalculaPlano, P::CalculaImpostos}},
         {G::FicharioChange, {P::CalculaPlano, P::CalculaImpostos, P::CalculeFrete}},
-        // The load refreshes the plan as the DAV asks; MudancaPlano runs DoMudouPlano and CalculaImpostos when
-        // the plan changed, Reprecificacao AtualizaTodosPrecos when the DAV is repriced.
+        // The load runs its line in four parts, where it reaches them: the plan of a new DAV, the plan of the
+        // DAV loaded (DoMudouPlano) and its taxes, the repricing (AtualizaTodosPrecos) when accepted, and the
+        // totals at the end.
         {G::LePedido,
-         {P::AtualizaPlanoLeitura, P::MudancaPlano, P::Reprecificacao, P::CalculeTotal, P::CalculaPlano,
-          P::CalculaImpostos}},
+         {Se(C::LeituraNovo, P::AtualizaPlanoLeitura), Se(C::LeituraPlano, P::MudancaPlano),
+          Se(C::LeituraPlano, P::CalculaImpostos), Se(C::Reprecifica, P::Reprecificacao),
+          Se(C::LeituraFim, P::CalculeTotal), Se(C::LeituraFim, P::CalculaPlano),
+          Se(C::LeituraFim, P::CalculaImpostos)}},
+        // The save: the full chain after suggestions were added (inside the suggestions' own scope), then the
+        // minimum-quantity promotions, and a write when the services have changes.
         {G::GravaOrcamento,
-         {P::GravaDavPreVenda, P::CalculeTotal, P::CalculeFrete, P::CalculaPlano, P::CalculaImpostos,
-          P::PromocoesQuantidade, P::GravaDavPreVenda}},
+         {Se(C::SugestaoIncluida, P::GravaDavPreVenda), Se(C::SugestaoIncluida, P::CalculeTotal),
+          Se(C::SugestaoIncluida, P::CalculeFrete), Se(C::SugestaoIncluida, P::CalculaPlano),
+          Se(C::SugestaoIncluida, P::CalculaImpostos), Se(C::AposSugestoes, P::PromocoesQuantidade),
+          Se(C::ServicosPendentes, P::GravaDavPreVenda)}},
     };
     return tabela;
 }
@@ -108,12 +121,12 @@ std::span<const TPassoCadeia> PassosCalculo(TGatilhoCalculo pGatilho) {
 }
 
 const char* NomePasso(TPassoCalculo pPasso) {
-    static constexpr std::array<const char*, 28> nomes = {
+    static constexpr std::array nomes = {
         "CalculaCalcFields", "AtualizaPreco",        "CalculaImpostos",    "CalculeTotal",     "CalculeFrete",
         "CalculeFrete",      "CalculaPlano",         "GravaDavPreVenda",   "TotalGeralPedido", "FPlanoPendente",
         "AtualizaPlano",     "TotalServicos",        "CalculeTotaisPlano", "GeraParcelas",     "PrecoDetalhesPorItem",
         "PrecoPorItem",      "AtualizaPlanoLeitura", "MudancaPlano",       "Reprecificacao",   "PromocoesQuantidade",
-        "Renumera",          "IniciaItem",           "CancelaTinta",       "CancelaItem",      "RateiaFrete",
-        "DivideDescontos",   "ItensDaReferencia",    "ItensDigitados"};
+        "Renumera",          "IniciaItem",           "CancelaTinta",       "CancelaItem",      "RateiaFrete"};
+    static_assert(nomes.size() == static_cast<std::size_t>(TPassoCalculo::RateiaFrete) + 1);
     return nomes.at(static_cast<std::size_t>(pPasso));
 }

@@ -10,7 +10,7 @@ enum class TPassoCalculo {
     CalculaImpostos,
     CalculeTotal,
     CalculeFrete,
-    // The freight without replanning afterwards (CalculeFrete's own exit step left out).
+    // CalculeFrete without the freight field's exit after it.
     CalculeFreteSemSaida,
     CalculaPlano,
     GravaDavPreVenda,
@@ -32,9 +32,6 @@ enum class TPassoCalculo {
     CancelaTinta,
     CancelaItem,
     RateiaFrete,
-    DivideDescontos,
-    ItensDaReferencia,
-    ItensDigitados,
 };
 
 enum class TGatilhoCalculo {
@@ -80,6 +77,17 @@ enum class TCondicaoPasso {
     // The item just placed takes a lot; the items are in the grid (the line's last part).
     ItemComLote,
     ItensNaGrade,
+    // The quantity changed is a pre-sale's.
+    ItemDaPreVenda,
+    // The parts of the load: a new DAV, the plan of the DAV loaded, the repricing, the end.
+    LeituraNovo,
+    LeituraPlano,
+    Reprecifica,
+    LeituraFim,
+    // The save: suggestions were added; the suggestions are done; the services have changes to write.
+    SugestaoIncluida,
+    AposSugestoes,
+    ServicosPendentes,
 };
 
 // A step of a trigger's line: the step, the answer it waits for, and whether the owner runs it.

@@ -339,6 +339,8 @@ public:
     void BtnDesfazClick(QObject* Sender);
     void EditCodigoExit(QObject* Sender);
     virtual bool LePedido(bool pNovo);
+    // The part of the load's recalculation line that pParte names, run where the load reaches it.
+    void CadeiaLeitura(TCondicaoPasso pParte, const std::function<void(TPassoCalculo)>& pProprio);
     void IniciaDav();
     // Separation rows of the DAV (NumIte "0") or of one item; false when an argument is empty.
     bool VerRegSepara(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
@@ -592,6 +594,8 @@ public:
     // branch; pAvisaLote shows the lot-promotion notice.
     virtual void AtualizaPreco();
     void PrecificaItemAtual(bool pAvisaLote);
+    // The current item priced again after a field change (pLote: for its lot, with the lot's notice), and the totals.
+    void PrecoDoCampo(bool pLote);
     virtual void BloqueiaOrcamento();
     virtual void btnOkClick();
     virtual void MenuItemAlterarFormatoDavClick();
@@ -847,6 +851,14 @@ public:
     // The exit of the code cell; Sender absent, a code or description combo, the reference field, btnCopia or
     // the suggestion dialog's OK button.
     virtual void ed_CodigoExit(QObject* Sender);
+    // The steps of the code exit: the product or lot the code names, the wholesale lines, the row filled.
+    struct TCodigoDigitado;
+    bool ProdutoDoCodigo(TCodigoDigitado& pDigitado);
+    bool ProdutoDoLote(TCodigoDigitado& pDigitado);
+    void ItensDeAtacado(TCodigoDigitado& pDigitado);
+    bool ProdutoNaLinha(const TCodigoDigitado& pDigitado, const std::string& pCodigo, const std::string& pNumLot,
+                        bool pTinta);
+    void ProdutoNaoEncontrado();
     // Removes the item row being entered (a new row is dropped, a posted one deleted); its item number and
     // position go back to the counters when they were the last ones given. False when there was no row.
     bool RemoveItemEntrada(int pNumIte);
