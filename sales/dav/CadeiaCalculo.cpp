@@ -81,11 +81,14 @@ const std::vector<TSequencia>& Sequencias() {
         // The installments are rebuilt when the field typed changed and the salesperson kept it; the exit splits
         // the discount into its halves around them.
         {G::CamposPlano, {Se(C::CampoDoPlanoMudou, P::GeraParcelas), P::TotalGeralPedido}},
-        // The other items of a tint are cancelled first, each written and replanned in CancelaTinta.
+        // The other items of a tint are cancelled first, each written and replanned in CancelaTinta; the totals
+        // are the line's second part, run also when the first fails after the item was cancelled.
         {G::DoCancelaItem,
-         {Se(C::ItemDeTinta, P::CancelaTinta), P::CancelaItem, P::MarcaPlanoPendente, P::CalculaPlano,
-          P::CalculaImpostos, P::CalculeFreteSemSaida, P::GravaDavPreVenda, P::CalculeTotal, P::TotalServicos,
-          P::CalculeFreteSemSaida}},
+         {Se(C::ItemDeTinta, P::CancelaTinta), Se(C::CancelamentoDoItem, P::CancelaItem),
+          Se(C::CancelamentoDoItem, P::MarcaPlanoPendente), Se(C::CancelamentoDoItem, P::CalculaPlano),
+          Se(C::CancelamentoDoItem, P::CalculaImpostos), Se(C::CancelamentoDoItem, P::CalculeFreteSemSaida),
+          Se(C::CancelamentoDoItem, P::GravaDavPreVenda), Se(C::TotaisDoCancelamento, P::CalculeTotal),
+          Se(C::TotaisDoCancelamento, P::TotalServicos), Se(C::TotaisDoCancelamento, P::CalculeFreteSemSaida)}},
         {G::ServicosAdicionais, {P::MarcaPlanoPendente, P::CalculaPlano}},
         // The copy renumbers the copied items before their taxes.
         {G::btnCopiaClick, {P::CalculeTotal, P::TotalGeralPedido, P::CalculaPlano, P::Renumera, P::CalculaImpostos}},

@@ -72,8 +72,10 @@ enum class TCondicaoPasso {
     DescontoAceito,
     PlanoCalculado,
     ParcelasDiferem,
-    // The item cancelled is part of a tint.
+    // The item cancelled is part of a tint; the cancellation itself; the totals after it.
     ItemDeTinta,
+    CancelamentoDoItem,
+    TotaisDoCancelamento,
     // The item just placed takes a lot; the items are in the grid (the line's last part).
     ItemComLote,
     ItensNaGrade,

@@ -151,18 +151,24 @@ void TfrmPedix::DoCancelaItem() {
             TotalizaServicosAdicionais();
         }
     };
+    // The line in two parts: the cancellation, then the totals, which also follow an error once the item is
+    // cancelled.
+    const auto parte = [&](bool pTotais) {
+        ExecutaCadeia(TGatilhoCalculo::DoCancelaItem, "TfrmPedix.BtnCancelaClick", proprio, [&](TCondicaoPasso pSe) {
+            if (pSe == TCondicaoPasso::TotaisDoCancelamento)
+                return pTotais;
+            return !pTotais && (pSe == TCondicaoPasso::CancelamentoDoItem || tinta.Encontrou);
+        });
+    };
     try {
-        ExecutaCadeia(TGatilhoCalculo::DoCancelaItem, "TfrmPedix.BtnCancelaClick", proprio,
-                      [&](TCondicaoPasso) { return tinta.Encontrou; });
+        parte(false);
     } catch (...) {
-        // 6. The totals follow what was cancelled before the error.
-        if (cancelou) {
-            CalculeTotal();
-            TotalizaServicosAdicionais();
-            CalculeFrete();
-        }
+        // 6.
+        if (cancelou)
+            parte(true);
         throw;
     }
+    parte(true);
     EscreveLogPedido("DoCancelaItem", "2");
 }
 

@@ -354,7 +354,7 @@ TEST_F(TotaisPedix, HandlersOnTheScreenRunTheirTableLine) {
              tela->CriaNovoItem();
          }},
         {"DoCancelaItem",
-         {{G::DoCancelaItem, {}}},
+         {{G::DoCancelaItem, {C::CancelamentoDoItem}}, {G::DoCancelaItem, {C::TotaisDoCancelamento}}},
          [&] {
              vaiAoItem(1, {{"FLGEST", Variant(std::string("A"))}, {"QTDITE", Variant(2.0)}});
              tela->DoCancelaItem();
