@@ -339,6 +339,8 @@ public:
     void BtnDesfazClick(QObject* Sender);
     void EditCodigoExit(QObject* Sender);
     virtual bool LePedido(bool pNovo);
+    // The part of the load's recalculation line that pParte names, run where the load reaches it.
+    void CadeiaLeitura(TCondicaoPasso pParte, const std::function<void(TPassoCalculo)>& pProprio);
     void IniciaDav();
     // Separation rows of the DAV (NumIte "0") or of one item; false when an argument is empty.
     bool VerRegSepara(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
@@ -441,6 +443,9 @@ public:
     virtual void ed_VezesChange();
     virtual void ed_VezesExit();
     virtual void ed_SaldoExit();
+    // The end of the three exits above: when the field changed, pParcelas rebuilds the installments and splits
+    // the discount as the exit does; then the grand total.
+    void CamposPlanoAceitos(bool pMudou, const std::function<void()>& pParcelas);
     virtual void ed_PriParChange();
     virtual void ed_PriParExit();
     virtual void ed_SegParExit();
@@ -483,11 +488,13 @@ public:
     virtual void CalculeTotal(const std::string& Referencia, bool& Repetida);
     void CalculeTotal() { CalculeTotal("", ReferenciaRepetida); }
     virtual void TotalGeralPedido();
-    // Runs a trigger's steps in their order; the steps that take the trigger's own arguments go to
-    // pProprio, and GravaDavPreVenda gets pChamador.
+    // Runs a trigger's steps in their order; the steps of the trigger's own go to pProprio, a step that waits
+    // for an answer runs when pSe gives it (every step without pSe), and GravaDavPreVenda gets pChamador.
     void ExecutaCadeia(TGatilhoCalculo pGatilho, const std::string& pChamador,
-                       const std::function<void(TPassoCalculo)>& pProprio = {});
+                       const std::function<void(TPassoCalculo)>& pProprio = {},
+                       const std::function<bool(TCondicaoPasso)>& pSe = {});
     virtual void ExecutaPasso(TPassoCalculo pPasso, const std::string& pChamador);
+    virtual void ExecutaPassoProprio(TPassoCalculo pPasso, const std::function<void(TPassoCalculo)>& pProprio);
     virtual void CalculaCalcFields();
     virtual void CalculaImpostos();
     virtual bool AtualizaPlano(bool SemRecalculo);
@@ -502,6 +509,7 @@ public:
     bool checaPagamento(const std::string& FILPGT, const std::string& CODPGT, bool Modo);
     // Item pricing and tint operations the plan routines call.
     virtual void AtualizaTodosPrecos(const std::string& CampoValor, bool VerificaPrecos, bool DescontoIdeal);
+    void PrecosDeCadaItem(const std::string& CampoValor, bool VerificaPrecos, bool DescontoIdeal);
     // Item pricing: the promotion and sale-price queries of a grade cell (loaded, not opened), the quantity a
     // promotion has already taken, the DAV's quantity per grade cell, the pricing of the current item.
     void CarregaQueryPromocao(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
@@ -533,6 +541,7 @@ public:
     // Price tables: repricing with a new table; minimum-quantity promotions re-applied to every item; the
     // version of the stored header read back.
     virtual void TrocaTabela(const std::string& FILPRE, const std::string& CODPRE);
+    void PrecosDaTabela(const std::string& FILPRE, const std::string& CODPRE);
     virtual void Aplica_PromocaoQuantidadeMinima();
     void AtualizaSignatPedido();
     // Previous table (empty for a new DAV); the last switch changed the table; the current table asks for the
@@ -585,6 +594,8 @@ public:
     // branch; pAvisaLote shows the lot-promotion notice.
     virtual void AtualizaPreco();
     void PrecificaItemAtual(bool pAvisaLote);
+    // The current item priced again after a field change (pLote: for its lot, with the lot's notice), and the totals.
+    void PrecoDoCampo(bool pLote);
     virtual void BloqueiaOrcamento();
     virtual void btnOkClick();
     virtual void MenuItemAlterarFormatoDavClick();
@@ -820,6 +831,14 @@ public:
     // What differs between the four exits of the header discount and surcharge boxes.
     struct TSaidaDesconto;
     void SaidaDescontoAcrescimo(const TSaidaDesconto& pSaida);
+    // The steps of an exit: the entry checked and its rate (false when the exit ends there), the limits, the
+    // plan of the entry and its acceptance, the signed fields afterwards.
+    struct TEntradaDesconto;
+    bool ConfereEntradaDesconto(TEntradaDesconto& pEntrada);
+    bool DescontoDentroDosLimites(TEntradaDesconto& pEntrada);
+    bool PlanoDoDesconto(TEntradaDesconto& pEntrada);
+    void PlanoDoDescontoAceito(TEntradaDesconto& pEntrada);
+    void AcertaCamposDesconto(TEntradaDesconto& pEntrada, bool pMantem);
     void CriaDescontos();
     // Product code entry and the items grid's events.
     // What ConfirmaGra answers: the search returned a choice; after an unexpected error the row being entered
@@ -832,6 +851,14 @@ public:
     // The exit of the code cell; Sender absent, a code or description combo, the reference field, btnCopia or
     // the suggestion dialog's OK button.
     virtual void ed_CodigoExit(QObject* Sender);
+    // The steps of the code exit: the product or lot the code names, the wholesale lines, the row filled.
+    struct TCodigoDigitado;
+    bool ProdutoDoCodigo(TCodigoDigitado& pDigitado);
+    bool ProdutoDoLote(TCodigoDigitado& pDigitado);
+    void ItensDeAtacado(TCodigoDigitado& pDigitado);
+    bool ProdutoNaLinha(const TCodigoDigitado& pDigitado, const std::string& pCodigo, const std::string& pNumLot,
+                        bool pTinta);
+    void ProdutoNaoEncontrado();
     // Removes the item row being entered (a new row is dropped, a posted one deleted); its item number and
     // position go back to the counters when they were the last ones given. False when there was no row.
     bool RemoveItemEntrada(int pNumIte);
@@ -874,6 +901,9 @@ public:
     virtual int ModoRemocaoItem();
     virtual void RemoveItensTinta(const TStringList& pItens, const TRetChecaTinta& pTinta);
     virtual void DoCancelaItem();
+    // The other items of the tint the cancelled item belongs to, each cancelled with pCancela, and the tint.
+    void CancelaItensDaTinta(const TRetChecaTinta& pTinta, const TStringList& pItensTinta,
+                             const std::function<void()>& pCancela);
     virtual void DoExcluiItem();
 
     // Freight and delivery types of the DAV and its items.

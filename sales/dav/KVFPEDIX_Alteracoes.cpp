@@ -275,22 +275,37 @@ void TfrmPedix::AtualizaPreco() {
     PrecificaItemAtual(false);
 }
 
+void TfrmPedix::PrecoDoCampo(bool pLote) {
+    ExecutaCadeia(TGatilhoCalculo::CampoItemPreco, "TfrmPedix.gd_ItemFieldChanged",
+                  [&](TPassoCalculo) { PrecificaItemAtual(pLote); });
+}
+
 bool TfrmPedix::AplicaQuantidade(bool& pAbreObservacao) {
     TdmPedix& dm = dmPedix();
     TDataSet &itens = dm.qr_Item, &cabecalho = dm.qr_Pedido;
     const double q = R4(Numero(itens, "QTDITE"));
     const int numIte = itens.FieldByName("NUMITE").AsInteger();
+    const auto usaLote = [&] {
+        return Texto(itens, "USALOT") == "T" &&
+               Texto(itens, "TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda);
+    };
     // The lot choice and the pricing that follow a new quantity.
     auto lotePreco = [&](bool pLoteEntregue) {
-        if (Texto(itens, "USALOT") == "T" &&
-            Texto(itens, "TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda)) {
-            if (!pLoteEntregue)
-                EscolheLote(db_NUMLOT);
-            PrecificaItemAtual(true);
-            CalculeTotal();
-        } else if (PrecosLivres(itens, cabecalho)) {
-            PrecificaItemAtual(false);
-            CalculeTotal();
+        const bool lote = usaLote();
+        if (lote && !pLoteEntregue)
+            EscolheLote(db_NUMLOT);
+        if (lote || PrecosLivres(itens, cabecalho))
+            PrecoDoCampo(lote);
+    };
+    // The services of the item cancelled and summed again, before its values.
+    const auto servicos = [&](TPassoCalculo pPasso) {
+        if (pPasso == TPassoCalculo::TotalServicos) {
+            CancelaSrvAdicionalItem(numIte, "");
+            TotalizaServicosAdicionais();
+        } else if (pPasso == TPassoCalculo::IniciaItem) {
+            CriaNovoItem();
+        } else {
+            Renumera();
         }
     };
     if (R4(Numero(itens, "OLD_QTDITE")) == 0) {
@@ -302,13 +317,13 @@ bool TfrmPedix::AplicaQuantidade(bool& pAbreObservacao) {
             NumeroPendente = false;
         }
         // 2.
-        IniciaItem();
-        CalculaCalcFields();
-        CalculaImpostos();
-        CalculeTotal();
-        FPlanoPendente = true;
-        Renumera();
-        GravaDavPreVenda("TfrmPedix.gd_ItemFieldChanged1");
+        ExecutaCadeia(TGatilhoCalculo::CampoItemQuantidade, "TfrmPedix.gd_ItemFieldChanged1",
+                      [this](TPassoCalculo pPasso) {
+                          if (pPasso == TPassoCalculo::IniciaItem)
+                              IniciaItem();
+                          else
+                              Renumera();
+                      });
         // 3.
         pAbreObservacao = MenuMarcado("MenuAbreObservacaoItem");
         // 4.
@@ -365,14 +380,7 @@ bool TfrmPedix::AplicaQuantidade(bool& pAbreObservacao) {
                 DesfazLinha(itens);
             } else {
                 Escreve(itens, "REPLICAR", "F");
-                CancelaSrvAdicionalItem(numIte, "");
-                TotalizaServicosAdicionais();
-                CriaNovoItem();
-                CalculaCalcFields();
-                CalculaImpostos();
-                FPlanoPendente = true;
-                Renumera();
-                GravaDavPreVenda("TfrmPedix.gd_ItemFieldChanged2");
+                ExecutaCadeia(TGatilhoCalculo::CampoItemServicos, "TfrmPedix.gd_ItemFieldChanged2", servicos);
                 if (EhReferenciaPadraoTinta(Texto(itens, "REFPRO"))) {
                     std::string filPre, codPre;
                     TabelaUtilizada(filPre, codPre);
@@ -384,24 +392,15 @@ bool TfrmPedix::AplicaQuantidade(bool& pAbreObservacao) {
             }
         } else {
             // 6.
-            CancelaSrvAdicionalItem(numIte, "");
-            TotalizaServicosAdicionais();
-            CalculaCalcFields();
-            CalculaImpostos();
-            FPlanoPendente = true;
-            Renumera();
-            GravaDavPreVenda("TfrmPedix.gd_ItemFieldChanged2(alt)");
+            ExecutaCadeia(TGatilhoCalculo::CampoItemServicos, "TfrmPedix.gd_ItemFieldChanged2(alt)", servicos,
+                          [](TCondicaoPasso pSe) { return pSe != TCondicaoPasso::ItemDaPreVenda; });
             if (tintaDoItem)
                 ModificaTinta(tinta.CODFIL, tinta.ID, Numero(itens, "QTDITE"));
-            if (Texto(itens, "USALOT") == "T" &&
-                Texto(itens, "TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda)) {
+            const bool lote = usaLote();
+            if (lote)
                 VerificaEstoqueLote();
-                PrecificaItemAtual(true);
-                CalculeTotal();
-            } else if (PrecosLivres(itens, cabecalho)) {
-                PrecificaItemAtual(false);
-                CalculeTotal();
-            }
+            if (lote || PrecosLivres(itens, cabecalho))
+                PrecoDoCampo(lote);
         }
     }
     SugereServicosAdicionaisItem();
@@ -544,8 +543,7 @@ bool TfrmPedix::RegraPrecoItem(const std::string& pCampo) {
         EscolheLote(gd_Item);
         {
             TSemEventoGrade semEvento(*gd_Item);
-            PrecificaItemAtual(true);
-            CalculeTotal();
+            PrecoDoCampo(true);
         }
         FPlanoPendente = true;
     }

@@ -133,65 +133,78 @@ void TfrmPedix::DoCancelaItem() {
         VinculaItemListaPresente(false, "", "", "");
         cancelou = true;
     };
-    try {
-        // 4.
-        TStringList itensTinta;
-        const TRetChecaTinta tinta = ChecaTinta(codFil, numPed, tipPed, numIte, itensTinta);
-        if (tinta.Encontrou) {
-            try {
-                if (tinta.FLGORI == "S" &&
-                    ExibeMensagem("Produto pertence a uma fabricação de tinta. Ao cancelar o item toda a fabricação "
-                                  "será cancelada.\r\nProdutos envolvidos: \r\n" +
-                                      tinta.Produtos + "Deseja prosseguir?",
-                                  "Aviso.", TTipoMensagem::SimNao) != idYes)
-                    throw Exception("");
-                {
-                    TControlesDesligados congelado(itens);
-                    for (int i = 0; i < itensTinta.Count(); ++i) {
-                        const int outro = StrToIntDef(itensTinta[i], 0);
-                        if (!itens.Locate("NUMITE", Variant(outro)))
-                            continue;
-                        cancela();
-                        GravaDavPreVenda("TfrmPedix.BtnCancelaClick");
-                        CancelaSrvAdicionalItem(outro, "");
-                        FPlanoPendente = true;
-                        CalculaPlano();
-                    }
-                    if (tinta.FLGORI == "S") {
-                        LimpaTinta(false, tinta.CODFIL, tinta.ID);
-                        LimpaTinta(true, tinta.CODFIL, tinta.ID);
-                    } else {
-                        CancelaTinta(tinta.CODFIL, tinta.ID, tinta.FLGORI);
-                    }
-                }
-                CalculaPlano();
-            } catch (const std::exception& e) {
-                throw Exception(std::string(kErroTinta) + e.what());
-            }
+    // 4. the tint the item belongs to; 5. the item, the plan, the taxes, the freight and the write; the totals.
+    TStringList itensTinta;
+    const TRetChecaTinta tinta = ChecaTinta(codFil, numPed, tipPed, numIte, itensTinta);
+    const auto proprio = [&](TPassoCalculo pPasso) {
+        switch (pPasso) {
+        case TPassoCalculo::CancelaTinta:
+            CancelaItensDaTinta(tinta, itensTinta, cancela);
             itens.Locate("NUMITE", Variant(numIte));
-        }
-        // 5.
-        cancela();
-        CancelaSrvAdicionalItem(numIte, "");
-        ApagaDetalheItem(itens);
-        FPlanoPendente = true;
-        CalculaPlano();
-        CalculaImpostos();
-        CalculeFrete();
-        GravaDavPreVenda("TfrmPedix.BtnCancelaClick");
-    } catch (...) {
-        // 6. The totals follow what was cancelled before the error.
-        if (cancelou) {
-            CalculeTotal();
+            return;
+        case TPassoCalculo::CancelaItem:
+            cancela();
+            CancelaSrvAdicionalItem(numIte, "");
+            ApagaDetalheItem(itens);
+            return;
+        default:
             TotalizaServicosAdicionais();
-            CalculeFrete();
         }
+    };
+    // The line in two parts: the cancellation, then the totals, which also follow an error once the item is
+    // cancelled.
+    const auto parte = [&](bool pTotais) {
+        ExecutaCadeia(TGatilhoCalculo::DoCancelaItem, "TfrmPedix.BtnCancelaClick", proprio, [&](TCondicaoPasso pSe) {
+            if (pSe == TCondicaoPasso::TotaisDoCancelamento)
+                return pTotais;
+            return !pTotais && (pSe == TCondicaoPasso::CancelamentoDoItem || tinta.Encontrou);
+        });
+    };
+    try {
+        parte(false);
+    } catch (...) {
+        // 6.
+        if (cancelou)
+            parte(true);
         throw;
     }
-    CalculeTotal();
-    TotalizaServicosAdicionais();
-    CalculeFrete();
+    parte(true);
     EscreveLogPedido("DoCancelaItem", "2");
+}
+
+void TfrmPedix::CancelaItensDaTinta(const TRetChecaTinta& tinta, const TStringList& itensTinta,
+                                    const std::function<void()>& pCancela) {
+    TDataSet& itens = dmPedix().qr_Item;
+    try {
+        if (tinta.FLGORI == "S" &&
+            ExibeMensagem("Produto pertence a uma fabricação de tinta. Ao cancelar o item toda a fabricação "
+                          "será cancelada.\r\nProdutos envolvidos: \r\n" +
+                              tinta.Produtos + "Deseja prosseguir?",
+                          "Aviso.", TTipoMensagem::SimNao) != idYes)
+            throw Exception("");
+        {
+            TControlesDesligados congelado(itens);
+            for (int i = 0; i < itensTinta.Count(); ++i) {
+                const int outro = StrToIntDef(itensTinta[i], 0);
+                if (!itens.Locate("NUMITE", Variant(outro)))
+                    continue;
+                pCancela();
+                GravaDavPreVenda("TfrmPedix.BtnCancelaClick");
+                CancelaSrvAdicionalItem(outro, "");
+                FPlanoPendente = true;
+                CalculaPlano();
+            }
+            if (tinta.FLGORI == "S") {
+                LimpaTinta(false, tinta.CODFIL, tinta.ID);
+                LimpaTinta(true, tinta.CODFIL, tinta.ID);
+            } else {
+                CancelaTinta(tinta.CODFIL, tinta.ID, tinta.FLGORI);
+            }
+        }
+        CalculaPlano();
+    } catch (const std::exception& e) {
+        throw Exception(std::string(kErroTinta) + e.what());
+    }
 }
 
 void TfrmPedix::DoExcluiItem() {

@@ -135,30 +135,107 @@ void TfrmPedix::ed_AcrescimoPerExit() {
     SaidaDescontoAcrescimo(kSaidas[3]);
 }
 
-void TfrmPedix::SaidaDescontoAcrescimo(const TSaidaDesconto& k) {
-    EscreveLogPedido(k.Nome, "1");
-    TDataSet& h = dmPedix().qr_Pedido;
-    const double s = k.Desconto ? -1 : 1;
-    const char* F = k.Campo;
-    const char *V = k.Desconto ? "VLRDES_DESC" : "VLRDES_ACRE", *R = k.Desconto ? "TAXDES_DESC" : "TAXDES_ACRE";
-    const char *V2 = k.Desconto ? "VLRDES_ACRE" : "VLRDES_DESC", *R2_ = k.Desconto ? "TAXDES_ACRE" : "TAXDES_DESC";
-    const char* OLD = k.EntradaValor ? "OLD_VLRDES" : "OLD_TAXDES";
-    // The other field of the pair, the same entry of the other kind, the signed header field of the entry and the
-    // two fields of the other entry.
-    const char* par = k.EntradaValor ? R : V;
-    const char* outroTipo = k.EntradaValor ? V2 : R2_;
-    const char* assinado = k.EntradaValor ? "VLRDES" : "TAXDES";
-    const char* outraEntrada[] = {k.EntradaValor ? "TAXDES_DESC" : "VLRDES_DESC",
-                                  k.EntradaValor ? "TAXDES_ACRE" : "VLRDES_ACRE"};
-    const auto zeraOutraEntrada = [&] {
+// The fields one exit works on: the header, the sign, the field typed and its pair, the other kind's fields.
+struct TfrmPedix::TEntradaDesconto {
+    const TSaidaDesconto& k;
+    TDataSet& h;
+    double s;
+    const char *F, *V, *R, *V2, *R2_, *OLD;
+    // The other field of the pair, the same entry of the other kind, the signed header field of the entry and
+    // the two fields of the other entry.
+    const char *par, *outroTipo, *assinado;
+    const char* outraEntrada[2];
+    // The value typed (step 6) and its rate (step 11).
+    double f = 0, p = 0;
+
+    TEntradaDesconto(const TSaidaDesconto& pSaida, TDataSet& pCabecalho)
+        : k(pSaida), h(pCabecalho), s(k.Desconto ? -1 : 1), F(k.Campo), V(k.Desconto ? "VLRDES_DESC" : "VLRDES_ACRE"),
+          R(k.Desconto ? "TAXDES_DESC" : "TAXDES_ACRE"), V2(k.Desconto ? "VLRDES_ACRE" : "VLRDES_DESC"),
+          R2_(k.Desconto ? "TAXDES_ACRE" : "TAXDES_DESC"), OLD(k.EntradaValor ? "OLD_VLRDES" : "OLD_TAXDES"),
+          par(k.EntradaValor ? R : V), outroTipo(k.EntradaValor ? V2 : R2_),
+          assinado(k.EntradaValor ? "VLRDES" : "TAXDES"), outraEntrada{k.EntradaValor ? "TAXDES_DESC" : "VLRDES_DESC",
+                                                                       k.EntradaValor ? "TAXDES_ACRE" : "VLRDES_ACRE"} {
+    }
+    void zeraOutraEntrada() {
         for (const char* campo : outraEntrada)
             Define(h, campo, 0);
+    }
+    // The entry goes too, so the plan calculation that keeps typed values does not bring it back.
+    void zeraEntrada() {
+        Define(h, F, 0);
+        Define(h, "VLRDES", 0);
+        Define(h, "TAXDES", 0);
+        zeraOutraEntrada();
+    }
+};
+
+void TfrmPedix::SaidaDescontoAcrescimo(const TSaidaDesconto& k) {
+    EscreveLogPedido(k.Nome, "1");
+    TEntradaDesconto e(k, dmPedix().qr_Pedido);
+    TDataSet& h = e.h;
+    // 1. to 11.
+    if (!ConfereEntradaDesconto(e))
+        return;
+    // 12.
+    const bool aceito = DescontoDentroDosLimites(e);
+    if (!aceito) {
+        // 14. The signed field goes back in both cases: step 9 already wrote the refused entry into it.
+        Define(h, e.F, R4(Valor(h, e.par)) == 0 ? 0 : e.s * Valor(h, e.OLD));
+        Define(h, e.assinado, Valor(h, e.OLD));
+    }
+    // 13. the services, the plan and the installments of the accepted entry; 15. and 16. the fields of the
+    // entry and the totals; 17. the plan again when the installments no longer make the total; 18. the taxes.
+    bool planoCalculado = false, aposParcelas = false;
+    std::optional<bool> parcelasDiferem;
+    const auto proprio = [&](TPassoCalculo pPasso) {
+        switch (pPasso) {
+        case TPassoCalculo::TotalServicos:
+            if (k.EntradaValor)
+                Define(h, e.R, e.p);
+            else if (R4(Valor(h, e.R)) != 0 && k.LimpaOutraTaxa)
+                Define(h, e.R2_, 0);
+            return TotalizaServicosAdicionais();
+        case TPassoCalculo::CalculeTotaisPlano:
+            planoCalculado = PlanoDoDesconto(e);
+            if (planoCalculado)
+                PlanoDoDescontoAceito(e);
+            else if (!aposParcelas)
+                Define(h, e.F, e.s * Valor(h, e.OLD));
+            return;
+        default:
+            if (aposParcelas)
+                return GeraParcelas(true, false, false, false);
+            if (aceito)
+                GeraParcelas(true, false, true, false);
+            AcertaCamposDesconto(e, aceito);
+            AtualizaCamposOrc();
+            aposParcelas = true;
+        }
     };
-    // 1.
-    bool aceito = true, mantem = true;
+    // 17. is decided once, on the totals of 16.
+    const auto se = [&](TCondicaoPasso pSe) {
+        switch (pSe) {
+        case TCondicaoPasso::DescontoAceito:
+            return aceito;
+        case TCondicaoPasso::PlanoCalculado:
+            return planoCalculado;
+        default:
+            if (!parcelasDiferem)
+                parcelasDiferem = R4(Valor(h, "VLRTOT")) != R4(Valor(h, "VLRTOTPAR"));
+            return *parcelasDiferem;
+        }
+    };
+    ExecutaCadeia(TGatilhoCalculo::DescontoCabecalho, k.Nome, proprio, se);
+    EscreveLogPedido(k.Nome, "2");
+}
+
+bool TfrmPedix::ConfereEntradaDesconto(TEntradaDesconto& e) {
+    const TSaidaDesconto& k = e.k;
+    TDataSet& h = e.h;
+    const char* F = e.F;
     // 2.
     if (!Editando(h))
-        return;
+        return false;
     // 3.
     if (k.Desconto) {
         const double itensFrete = Valor(h, "TOTITE") + Valor(h, "VLRFRE");
@@ -167,45 +244,44 @@ void TfrmPedix::SaidaDescontoAcrescimo(const TSaidaDesconto& k) {
             ExibeMensagem("Valor total menor, ou igual a zero.", "Erro", TTipoMensagem::Erro);
             Define(h, "TAXDES_DESC", 0);
             Define(h, "VLRDES_DESC", 0);
-            return;
+            return false;
         }
     }
     // 4.
     if (R4(Valor(h, F)) < 0) {
         Define(h, F, 0);
-        Define(h, par, 0);
+        Define(h, e.par, 0);
     }
     // 5.
     if (EmBranco(this->*k.Caixa) || EmBranco(this->*k.Caixa2))
-        for (const char* campo : {V, R, "VLRDES", "TAXDES"})
+        for (const char* campo : {e.V, e.R, "VLRDES", "TAXDES"})
             Define(h, campo, 0);
     // 6.
     if (R4(Valor(h, F)) == 0)
         Define(h, F, 0);
-    const double f = Valor(h, F);
+    const double f = e.f = Valor(h, F);
     // 7.
-    if (R4(std::abs(Valor(h, OLD) - s * f)) <= 0.001) {
+    if (R4(std::abs(Valor(h, e.OLD) - e.s * f)) <= 0.001) {
         EscreveLogPedido(k.Nome, "2");
-        return;
+        return false;
     }
     // 8.
-    if (R4(f) == 0 && R4(Valor(h, outroTipo)) == 0) {
+    if (R4(f) == 0 && R4(Valor(h, e.outroTipo)) == 0) {
         Define(h, "VLRDES", 0);
         Define(h, "TAXDES", 0);
-        zeraOutraEntrada();
+        e.zeraOutraEntrada();
     }
     // 9.
     if (R4(f) != 0)
-        Define(h, assinado, s * f);
+        Define(h, e.assinado, e.s * f);
     // 10.
-    if (R4(f) == 0 && R4(Valor(h, outroTipo)) > 0)
-        return;
+    if (R4(f) == 0 && R4(Valor(h, e.outroTipo)) > 0)
+        return false;
     // 11.
     const double base =
         k.Desconto ? Valor(h, "TOTITE") - Valor(h, "TOTPRM") - EntradaIdeal() : Valor(h, "TOTITE") - EntradaIdeal();
-    double p = 0;
     if (R4(f) != 0 && R4(base) != 0 && (!k.MenorQueBase || R4(f) < R4(base))) {
-        p = k.EntradaValor ? f / base * 100 : f;
+        e.p = k.EntradaValor ? f / base * 100 : f;
     } else {
         if (R4(f) != 0) {
             if (k.MensagemAviso)
@@ -214,89 +290,63 @@ void TfrmPedix::SaidaDescontoAcrescimo(const TSaidaDesconto& k) {
                 ShowMessageBox(
                     {k.MensagemPromocao, QCoreApplication::applicationName().toStdString(), miInformation, mbOK});
         }
-        // The entry goes too, so the plan calculation that keeps typed values does not bring it back.
-        Define(h, F, 0);
-        Define(h, "VLRDES", 0);
-        Define(h, "TAXDES", 0);
-        zeraOutraEntrada();
+        e.zeraEntrada();
     }
-    // 12.
-    if (R4(Valor(h, "TOTITE") + f) < 0)
-        aceito = false;
-    else if (!CheckDesconto(s * p))
-        aceito = ExibeMensagem(kForaDosLimites, "Confirmação", TTipoMensagem::SimNao) == idYes;
-    const auto planoCalculado = [&] {
-        return CalculeTotaisPlano(h, k.Desconto, false, h.FieldByName("PLA_PRAIDE").AsInteger(),
-                                  h.FieldByName("QTDPAR").AsInteger() + 1, Valor(h, "PLA_PRIIDE"), p,
-                                  Logico(h.FieldByName("PLA_JURTOT")), Logico(h.FieldByName("PLA_ENTVLR")), "QTDPAR",
-                                  "SINAL", "DATPRI", "VLRPAR", V, "TAXDES", "VLRDES_DESC", "VLRDES_ACRE", "VLRSAD",
-                                  FRecalcula, k.Desconto, true, {});
-    };
-    const auto planoAceito = [&] {
-        Define(h, "OLD_SINAL", Valor(h, "SINAL"));
-        Define(h, "OLD_VLRPAR", Valor(h, "VLRPAR"));
-        if (R4(Valor(h, V)) != 0)
-            Define(h, "VLRDES", s * Valor(h, V));
-    };
-    if (aceito) {
-        // 13.
-        if (k.EntradaValor)
-            Define(h, R, p);
-        else if (R4(Valor(h, R)) != 0 && k.LimpaOutraTaxa)
-            Define(h, R2_, 0);
-        TotalizaServicosAdicionais();
-        if (planoCalculado()) {
-            planoAceito();
-            TotalGeralPedido();
-        } else {
-            Define(h, F, s * Valor(h, OLD));
-        }
-        GeraParcelas(true, false, true, false);
-    } else {
-        // 14. The signed field goes back in both cases: step 9 already wrote the refused entry into it.
-        Define(h, F, R4(Valor(h, par)) == 0 ? 0 : s * Valor(h, OLD));
-        Define(h, assinado, Valor(h, OLD));
-        mantem = false;
-    }
-    // 15.
+    return true;
+}
+
+bool TfrmPedix::DescontoDentroDosLimites(TEntradaDesconto& e) {
+    if (R4(Valor(e.h, "TOTITE") + e.f) < 0)
+        return false;
+    return CheckDesconto(e.s * e.p) || ExibeMensagem(kForaDosLimites, "Confirmação", TTipoMensagem::SimNao) == idYes;
+}
+
+bool TfrmPedix::PlanoDoDesconto(TEntradaDesconto& e) {
+    TDataSet& h = e.h;
+    return CalculeTotaisPlano(h, e.k.Desconto, false, h.FieldByName("PLA_PRAIDE").AsInteger(),
+                              h.FieldByName("QTDPAR").AsInteger() + 1, Valor(h, "PLA_PRIIDE"), e.p,
+                              Logico(h.FieldByName("PLA_JURTOT")), Logico(h.FieldByName("PLA_ENTVLR")), "QTDPAR",
+                              "SINAL", "DATPRI", "VLRPAR", e.V, "TAXDES", "VLRDES_DESC", "VLRDES_ACRE", "VLRSAD",
+                              FRecalcula, e.k.Desconto, true, {});
+}
+
+void TfrmPedix::PlanoDoDescontoAceito(TEntradaDesconto& e) {
+    TDataSet& h = e.h;
+    Define(h, "OLD_SINAL", Valor(h, "SINAL"));
+    Define(h, "OLD_VLRPAR", Valor(h, "VLRPAR"));
+    if (R4(Valor(h, e.V)) != 0)
+        Define(h, "VLRDES", e.s * Valor(h, e.V));
+}
+
+// 15. The signed header fields from the halves; the last accepted values when the entry was kept.
+void TfrmPedix::AcertaCamposDesconto(TEntradaDesconto& e, bool pMantem) {
+    TDataSet& h = e.h;
+    const double s = e.s;
     const auto acertaTaxa = [&] {
-        if (R4(Valor(h, R)) != 0) {
-            Define(h, "TAXDES", s * Valor(h, R));
-            Define(h, R2_, 0);
+        if (R4(Valor(h, e.R)) != 0) {
+            Define(h, "TAXDES", s * Valor(h, e.R));
+            Define(h, e.R2_, 0);
         }
     };
     const auto acertaValor = [&] {
-        if (R4(Valor(h, V)) != 0) {
-            Define(h, "VLRDES", s * Valor(h, V));
-            Define(h, V2, 0);
+        if (R4(Valor(h, e.V)) != 0) {
+            Define(h, "VLRDES", s * Valor(h, e.V));
+            Define(h, e.V2, 0);
         }
     };
-    if (k.EntradaValor) {
+    if (e.k.EntradaValor) {
         acertaValor();
         acertaTaxa();
     } else {
         acertaTaxa();
         acertaValor();
     }
-    if (k.TestaValorAcrescimo && R4(Valor(h, V)) == 0)
-        Define(h, R, 0);
-    if (mantem) {
-        Define(h, "OLD_VLRDES", s * Valor(h, V));
-        Define(h, "OLD_TAXDES", s * Valor(h, R));
+    if (e.k.TestaValorAcrescimo && R4(Valor(h, e.V)) == 0)
+        Define(h, e.R, 0);
+    if (pMantem) {
+        Define(h, "OLD_VLRDES", s * Valor(h, e.V));
+        Define(h, "OLD_TAXDES", s * Valor(h, e.R));
     }
-    // 16.
-    AtualizaCamposOrc();
-    CalculeTotal();
-    TotalGeralPedido();
-    // 17.
-    if (R4(Valor(h, "VLRTOT")) != R4(Valor(h, "VLRTOTPAR"))) {
-        if (planoCalculado())
-            planoAceito();
-        GeraParcelas(true, false, false, false);
-    }
-    // 18.
-    CalculaImpostos();
-    EscreveLogPedido(k.Nome, "2");
 }
 
 void TfrmPedix::TotalizaServicosAdicionais() {
@@ -335,8 +385,7 @@ void TfrmPedix::TotalizaServicosAdicionais() {
         Define(h, "VLRSAD", soma);
         UpdateFooterSrvAdicionais();
         PedidoAlterado = true;
-        FPlanoPendente = true;
-        CalculaPlano();
+        ExecutaCadeia(TGatilhoCalculo::ServicosAdicionais, "TotalizaServicosAdicionais");
     }
     EscreveLogPedido("TotalizaServicosAdicionais", "2");
 }

@@ -108,6 +108,16 @@ bool TfrmPedix::RemoveItemEntrada(int pNumIte) {
     return removido;
 }
 
+// What the code exit found before it places the product: the code, the price table and the tint it names.
+struct TfrmPedix::TCodigoDigitado {
+    std::string codigo;
+    bool tintaPadrao = false;
+    std::string filPre, codPre;
+    TDadosTinta tinta;
+    std::string tipEnt;
+    double qtdLinha = 0;
+};
+
 void TfrmPedix::ed_CodigoExit(QObject* Sender) {
     EscreveLogPedido("ed_CodigoExit", "1");
     TdmPedix& dm = dmPedix();
@@ -132,140 +142,23 @@ void TfrmPedix::ed_CodigoExit(QObject* Sender) {
         return;
     }
     // 5.
-    std::string codigo = Campo(itens, "REFPRO");
-    const bool tintaPadrao = EhReferenciaPadraoTinta(codigo);
-    std::string filPre, codPre;
-    TabelaUtilizada(filPre, codPre);
-    TDadosTinta tinta;
-    if (tintaPadrao)
-        tinta = ConsultaPrecoTinta(Campo(itens, "FILTIN"), Campo(itens, "SEQTIN"), filPre, codPre);
+    TCodigoDigitado d;
+    d.codigo = Campo(itens, "REFPRO");
+    d.tintaPadrao = EhReferenciaPadraoTinta(d.codigo);
+    TabelaUtilizada(d.filPre, d.codPre);
+    if (d.tintaPadrao)
+        d.tinta = ConsultaPrecoTinta(Campo(itens, "FILTIN"), Campo(itens, "SEQTIN"), d.filPre, d.codPre);
     // 6.
     cb_PesDescricao->hidePopup();
-    const std::string tipEnt = cb_Transpor->currentData().toString().toStdString();
-    const double qtdLinha = Zero(Numero(itens, "QTDITE")) ? 0 : Numero(itens, "QTDITE");
-    auto produtoLinha = [&](const std::string& pCodigo, const std::string& pNumLot, bool pTinta) {
-        return AtualizaGridItens(pCodigo, Campo(itens, "FILMAT"), Campo(itens, "CODMAT"),
-                                 StrToIntDef(Campo(itens, "CODCOR"), 0), StrToIntDef(Campo(itens, "CODTAM"), 0), filPre,
-                                 codPre, qtdLinha, pTinta, pTinta ? tinta.PRECOV : 0, pTinta ? tinta.PESBRU : 0,
-                                 pTinta ? tinta.PESLIQ : 0, pTinta ? tinta.DESMAT : "", pTinta ? tinta.ESPMAT : "",
-                                 pTinta ? tinta.CODFIL : "", pTinta ? tinta.SEQUEN : "", pNumLot, "", "", "");
-    };
-    auto naoEncontrado = [&] {
-        ExibeMensagem(NenhumProduto, "Aviso", TTipoMensagem::Informacao);
-        RemoveItemEntrada(0);
-        ResultadoEntrada = 0;
-        gd_Item->AllowInsert = true;
-    };
+    d.tipEnt = cb_Transpor->currentData().toString().toStdString();
+    d.qtdLinha = Zero(Numero(itens, "QTDITE")) ? 0 : Numero(itens, "QTDITE");
     if (DigitacaoAtacado != "T" || MarcaSugestao) {
-        // 7.1
-        const int r = LocalizaProduto(codigo, TextoFigura, false, tintaPadrao, Campo(dm.qr_Pedido, "CODPGT"),
-                                      Campo(dm.qr_Pedido, "FILPGT"), StrToIntDef(codPre, 0), filPre,
-                                      Obtem_FilRes(tipEnt), Numero(itens, "QTDITE"), LoteFilialReserva,
-                                      LoteCodigoFornecedor, LoteFilialFornecedor, LoteEntregue);
-        if (r == 1) {
-            // 7.2
-            const bool tintaLinha = !Campo(itens, "FILTIN").empty();
-            if (!produtoLinha(codigo, "", tintaLinha)) {
-                ResultadoEntrada = 0;
-                return;
-            }
-            if (qtdLinha > 0 && Campo(itens, "USALOT") == "T" && !LoteEntregue.empty()) {
-                EmEdicao(itens);
-                EscreveCampo(itens, "NUMLOT", Variant(LoteEntregue));
-                EscreveCampo(itens, "LOT_FILFOR", Variant(LoteFilialFornecedor));
-                EscreveCampo(itens, "LOT_CODFOR", Variant(LoteCodigoFornecedor));
-                const std::string tipoItem = Campo(itens, "TIPENT");
-                const TTipoEntrega* tipo = tipoItem.empty() ? nullptr : TiposEntrega->Localiza(tipoItem);
-                if (tipo && tipo->EntregaFilial == 0 && !LoteFilialReserva.empty())
-                    EscreveCampo(itens, "FILRES", Variant(LoteFilialReserva));
-                LoteEntregue.clear();
-                LoteFilialFornecedor.clear();
-                LoteCodigoFornecedor.clear();
-                LoteFilialReserva.clear();
-                db_NUMLOTCustomDlg();
-            }
-            if (tintaLinha)
-                InsereProducaoTinta(tinta);
-            ResultadoEntrada = 1;
-            if (qtdLinha == 0)
-                gd_Item->AllowInsert = false;
-        } else {
-            // 7.3: the code as a lot number.
-            const std::string texto = Trim(codigo);
-            const int tamanho = Sessao().TAMCODLOTE;
-            if (tamanho <= 0 || Length(texto) != tamanho) {
-                naoEncontrado();
-                return;
-            }
-            TDbDataSet& q = dm.qr_UsoGeral;
-            q.Close();
-            q.SQL().SetText("SELECT GRA.REFPRO, LOT.NUMLOT, LOT.FILFOR, LOT.CODFOR\n"
-                            "  FROM KV_GRA GRA\n"
-                            "  JOIN KV_PRO PRO ON PRO.FILMAT = GRA.FILMAT AND PRO.CODMAT = GRA.CODMAT\n"
-                            "  JOIN KV_LOT LOT ON LOT.FILMAT = GRA.FILMAT AND LOT.CODMAT = GRA.CODMAT\n"
-                            "   AND LOT.CODCOR = GRA.CODCOR AND LOT.CODTAM = GRA.CODTAM\n"
-                            " WHERE PRO.USALOT = 'T' AND LOT.NUMLOT = :NUMLOT AND LOT.LOTATI = 'T'");
-            q.ParamByName("NUMLOT").SetAsString(texto);
-            q.Open();
-            const int lotes = q.RecordCount();
-            if (lotes == 0) {
-                q.Close();
-                naoEncontrado();
-                return;
-            }
-            if (lotes > 1) {
-                q.Close();
-                const TRespostaConfirmaGra resposta = ConfirmaGra(texto, 1);
-                if (!resposta) {
-                    if (!resposta.ItemRemovido)
-                        RemoveItemEntrada(0);
-                    ResultadoEntrada = 0;
-                    gd_Item->AllowInsert = true;
-                } else {
-                    ResultadoEntrada = 1;
-                }
-                return;
-            }
-            const std::string referencia = q.FieldByName("REFPRO").AsString();
-            LoteEntregue = q.FieldByName("NUMLOT").AsString();
-            LoteFilialFornecedor = q.FieldByName("FILFOR").AsString();
-            LoteCodigoFornecedor = q.FieldByName("CODFOR").AsString();
-            q.Close();
-            EscreveCampo(itens, "REFPRO", Variant(referencia));
-            if (!produtoLinha(referencia, texto, false)) {
-                ResultadoEntrada = 0;
-                return;
-            }
-            db_NUMLOTCustomDlg();
-            ResultadoEntrada = 1;
-        }
+        // 7.
+        if (!ProdutoDoCodigo(d))
+            return;
     } else {
         // 8.
-        ResultadoEntrada = 1;
-        const std::string digitado = codigo;
-        TStringList linhas;
-        if (DigitaItensAtacado(codigo, TextoFigura, tintaPadrao, Campo(dm.qr_Pedido, "CODPGT"),
-                               Campo(dm.qr_Pedido, "FILPGT"), StrToIntDef(codPre, 0), filPre, Obtem_FilRes(tipEnt),
-                               Numero(itens, "QTDITE"), linhas)) {
-            if (linhas.Count() > 0 && !linhas[0].empty()) {
-                for (int i = 0; i < linhas.Count(); ++i) {
-                    if (i > 0)
-                        itens.Append();
-                    const auto [ref, qtd] = LinhaAtacado(linhas[i]);
-                    ConfirmaGra(ref, qtd);
-                }
-            } else {
-                ConfirmaGra(codigo, 1);
-            }
-        } else {
-            const Variant anterior = itens.FieldByName("OLD_REFPRO").Value();
-            // The old reference runs again once: cancelling its dialog too leaves it in place.
-            if (!anterior.IsClear() && anterior.AsString() != digitado) {
-                EmEdicao(itens);
-                EscreveCampo(itens, "REFPRO", anterior);
-                ed_CodigoExit(ed_Codigo);
-            }
-        }
+        ItensDeAtacado(d);
     }
     // 9.
     if (!itens.IsEmpty()) {
@@ -277,6 +170,148 @@ void TfrmPedix::ed_CodigoExit(QObject* Sender) {
     }
     DefineDataEntregaItem();
     EscreveLogPedido("ed_CodigoExit", "2");
+}
+
+bool TfrmPedix::ProdutoNaLinha(const TCodigoDigitado& d, const std::string& pCodigo, const std::string& pNumLot,
+                               bool pTinta) {
+    TDataSet& itens = dmPedix().qr_Item;
+    return AtualizaGridItens(pCodigo, Campo(itens, "FILMAT"), Campo(itens, "CODMAT"),
+                             StrToIntDef(Campo(itens, "CODCOR"), 0), StrToIntDef(Campo(itens, "CODTAM"), 0), d.filPre,
+                             d.codPre, d.qtdLinha, pTinta, pTinta ? d.tinta.PRECOV : 0, pTinta ? d.tinta.PESBRU : 0,
+                             pTinta ? d.tinta.PESLIQ : 0, pTinta ? d.tinta.DESMAT : "", pTinta ? d.tinta.ESPMAT : "",
+                             pTinta ? d.tinta.CODFIL : "", pTinta ? d.tinta.SEQUEN : "", pNumLot, "", "", "");
+}
+
+void TfrmPedix::ProdutoNaoEncontrado() {
+    ExibeMensagem(NenhumProduto, "Aviso", TTipoMensagem::Informacao);
+    RemoveItemEntrada(0);
+    ResultadoEntrada = 0;
+    gd_Item->AllowInsert = true;
+}
+
+// 7. The product of the code, or the lot the code names; false when the exit ends there.
+bool TfrmPedix::ProdutoDoCodigo(TCodigoDigitado& d) {
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    // 7.1
+    const int r = LocalizaProduto(d.codigo, TextoFigura, false, d.tintaPadrao, Campo(dm.qr_Pedido, "CODPGT"),
+                                  Campo(dm.qr_Pedido, "FILPGT"), StrToIntDef(d.codPre, 0), d.filPre,
+                                  Obtem_FilRes(d.tipEnt), Numero(itens, "QTDITE"), LoteFilialReserva,
+                                  LoteCodigoFornecedor, LoteFilialFornecedor, LoteEntregue);
+    if (r != 1)
+        return ProdutoDoLote(d);
+    // 7.2
+    const bool tintaLinha = !Campo(itens, "FILTIN").empty();
+    if (!ProdutoNaLinha(d, d.codigo, "", tintaLinha)) {
+        ResultadoEntrada = 0;
+        return false;
+    }
+    if (d.qtdLinha > 0 && Campo(itens, "USALOT") == "T" && !LoteEntregue.empty()) {
+        EmEdicao(itens);
+        EscreveCampo(itens, "NUMLOT", Variant(LoteEntregue));
+        EscreveCampo(itens, "LOT_FILFOR", Variant(LoteFilialFornecedor));
+        EscreveCampo(itens, "LOT_CODFOR", Variant(LoteCodigoFornecedor));
+        const std::string tipoItem = Campo(itens, "TIPENT");
+        const TTipoEntrega* tipo = tipoItem.empty() ? nullptr : TiposEntrega->Localiza(tipoItem);
+        if (tipo && tipo->EntregaFilial == 0 && !LoteFilialReserva.empty())
+            EscreveCampo(itens, "FILRES", Variant(LoteFilialReserva));
+        LoteEntregue.clear();
+        LoteFilialFornecedor.clear();
+        LoteCodigoFornecedor.clear();
+        LoteFilialReserva.clear();
+        db_NUMLOTCustomDlg();
+    }
+    if (tintaLinha)
+        InsereProducaoTinta(d.tinta);
+    ResultadoEntrada = 1;
+    if (d.qtdLinha == 0)
+        gd_Item->AllowInsert = false;
+    return true;
+}
+
+// 7.3 The code as a lot number: one active lot places its product, several ask which.
+bool TfrmPedix::ProdutoDoLote(TCodigoDigitado& d) {
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    const std::string texto = Trim(d.codigo);
+    const int tamanho = Sessao().TAMCODLOTE;
+    if (tamanho <= 0 || Length(texto) != tamanho) {
+        ProdutoNaoEncontrado();
+        return false;
+    }
+    TDbDataSet& q = dm.qr_UsoGeral;
+    q.Close();
+    q.SQL().SetText("SELECT GRA.REFPRO, LOT.NUMLOT, LOT.FILFOR, LOT.CODFOR\n"
+                    "  FROM KV_GRA GRA\n"
+                    "  JOIN KV_PRO PRO ON PRO.FILMAT = GRA.FILMAT AND PRO.CODMAT = GRA.CODMAT\n"
+                    "  JOIN KV_LOT LOT ON LOT.FILMAT = GRA.FILMAT AND LOT.CODMAT = GRA.CODMAT\n"
+                    "   AND LOT.CODCOR = GRA.CODCOR AND LOT.CODTAM = GRA.CODTAM\n"
+                    " WHERE PRO.USALOT = 'T' AND LOT.NUMLOT = :NUMLOT AND LOT.LOTATI = 'T'");
+    q.ParamByName("NUMLOT").SetAsString(texto);
+    q.Open();
+    const int lotes = q.RecordCount();
+    if (lotes == 0) {
+        q.Close();
+        ProdutoNaoEncontrado();
+        return false;
+    }
+    if (lotes > 1) {
+        q.Close();
+        const TRespostaConfirmaGra resposta = ConfirmaGra(texto, 1);
+        if (!resposta) {
+            if (!resposta.ItemRemovido)
+                RemoveItemEntrada(0);
+            ResultadoEntrada = 0;
+            gd_Item->AllowInsert = true;
+        } else {
+            ResultadoEntrada = 1;
+        }
+        return false;
+    }
+    const std::string referencia = q.FieldByName("REFPRO").AsString();
+    LoteEntregue = q.FieldByName("NUMLOT").AsString();
+    LoteFilialFornecedor = q.FieldByName("FILFOR").AsString();
+    LoteCodigoFornecedor = q.FieldByName("CODFOR").AsString();
+    q.Close();
+    EscreveCampo(itens, "REFPRO", Variant(referencia));
+    if (!ProdutoNaLinha(d, referencia, texto, false)) {
+        ResultadoEntrada = 0;
+        return false;
+    }
+    db_NUMLOTCustomDlg();
+    ResultadoEntrada = 1;
+    return true;
+}
+
+// 8. The wholesale entry: every line typed confirmed as an item; a cancelled dialog brings the old reference back.
+void TfrmPedix::ItensDeAtacado(TCodigoDigitado& d) {
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    ResultadoEntrada = 1;
+    const std::string digitado = d.codigo;
+    TStringList linhas;
+    if (DigitaItensAtacado(d.codigo, TextoFigura, d.tintaPadrao, Campo(dm.qr_Pedido, "CODPGT"),
+                           Campo(dm.qr_Pedido, "FILPGT"), StrToIntDef(d.codPre, 0), d.filPre, Obtem_FilRes(d.tipEnt),
+                           Numero(itens, "QTDITE"), linhas)) {
+        if (linhas.Count() > 0 && !linhas[0].empty()) {
+            for (int i = 0; i < linhas.Count(); ++i) {
+                if (i > 0)
+                    itens.Append();
+                const auto [ref, qtd] = LinhaAtacado(linhas[i]);
+                ConfirmaGra(ref, qtd);
+            }
+        } else {
+            ConfirmaGra(d.codigo, 1);
+        }
+        return;
+    }
+    const Variant anterior = itens.FieldByName("OLD_REFPRO").Value();
+    // The old reference runs again once: cancelling its dialog too leaves it in place.
+    if (!anterior.IsClear() && anterior.AsString() != digitado) {
+        EmEdicao(itens);
+        EscreveCampo(itens, "REFPRO", anterior);
+        ed_CodigoExit(ed_Codigo);
+    }
 }
 
 void TfrmPedix::cb_PesDescricaoExit() {
@@ -394,9 +429,10 @@ TfrmPedix::TRespostaConfirmaGra TfrmPedix::ConfirmaGra(const std::string& pCodig
                         db_NUMLOTCustomDlg();
                     }
                     TSemEventoGrade semEvento(*gd_Item);
-                    PrecificaItemAtual(true);
-                    CalculeTotal();
-                    CalculeFrete(true);
+                    ExecutaCadeia(
+                        TGatilhoCalculo::ConfirmaGra, "TfrmPedix.ConfirmaGra",
+                        [this](TPassoCalculo) { PrecificaItemAtual(true); },
+                        [](TCondicaoPasso pSe) { return pSe == TCondicaoPasso::ItemComLote; });
                 }
                 // 5.5
                 if (itens.IsEmpty())
@@ -406,13 +442,9 @@ TfrmPedix::TRespostaConfirmaGra TfrmPedix::ConfirmaGra(const std::string& pCodig
                     mensagemEstoque += "\r\n" + falta;
             }
             // 5.6
-            if (!itens.IsEmpty()) {
-                GravaDavPreVenda("TfrmPedix.ConfirmaGra");
-                CalculeTotal();
-                CalculeFrete(true);
-                CalculaPlano();
-                CalculaImpostos(cab, itens, dm.qr_Plano, true);
-            }
+            if (!itens.IsEmpty())
+                ExecutaCadeia(TGatilhoCalculo::ConfirmaGra, "TfrmPedix.ConfirmaGra", {},
+                              [](TCondicaoPasso pSe) { return pSe == TCondicaoPasso::ItensNaGrade; });
             // 5.7
             if (!mensagemEstoque.empty())
                 ExibeMensagem(mensagemEstoque, "Aviso", TTipoMensagem::Aviso);

@@ -351,6 +351,8 @@ void TfrmPedix::ed_FreteExit(QObject* Sender) {
         }
     }
     // 3.
+    bool aceito = false;
+    double taxa = 0;
     if (diferem()) {
         const double totite = Real(cab, "TOTITE"), priide = Real(cab, "PLA_PRIIDE");
         const double entradaIdeal = Ligado(cab.FieldByName("PLA_JURTOT"))           ? 0
@@ -358,23 +360,34 @@ void TfrmPedix::ed_FreteExit(QObject* Sender) {
                                                                                     : 0;
         const double divisor = totite - Real(cab, "TOTPRM") - entradaIdeal;
         const double vlrdes = Real(cab, "VLRDES");
-        const double taxa = ArredondaValor(vlrdes, 4) != 0 && divisor != 0 ? vlrdes * 100 / divisor : 0;
-        const bool aceito =
+        taxa = ArredondaValor(vlrdes, 4) != 0 && divisor != 0 ? vlrdes * 100 / divisor : 0;
+        aceito =
             ArredondaValor(Real(cab, "VLRFRE"), 4) >= 0 &&
             (CheckDesconto(taxa) || ExibeMensagem("O valor do desconto/acréscimo (incluindo itens) \restá fora dos "
                                                   "limites para este plano, Continuar?",
                                                   "Confirmação", TTipoMensagem::SimNao) == idYes);
         if (aceito) {
             replaneja = true;
+        } else {
+            PoeEmEdicao(cab);
+            Grava(cab, "VLRFRE", Real(cab, "OLD_VLRFRE"));
+        }
+    }
+    // The accepted freight: 3. the plan and the installments; 4. and 5. the freight spread over the items;
+    // 6. the totals, the plan when the freight changed it, the taxes.
+    const auto proprio = [&](TPassoCalculo pPasso) {
+        switch (pPasso) {
+        case TPassoCalculo::CalculeTotaisPlano:
             CalculeTotaisPlano(cab, false, false, cab.FieldByName("PLA_PRAIDE").AsInteger(),
-                               cab.FieldByName("QTDPAR").AsInteger() + 1, priide, taxa,
+                               cab.FieldByName("QTDPAR").AsInteger() + 1, Real(cab, "PLA_PRIIDE"), taxa,
                                Ligado(cab.FieldByName("PLA_JURTOT")), Ligado(cab.FieldByName("PLA_ENTVLR")), "QTDPAR",
                                "SINAL", "DATPRI", "VLRPAR", "VLRDES", "TAXDES", "VLRDES_DESC", "VLRDES_ACRE", "VLRSAD",
                                FRecalcula, false, true, {});
             PoeEmEdicao(cab);
             for (const char* c : {"SINAL", "VLRPAR", "VLRDES", "TAXDES"})
                 EscreveCampo(cab, (std::string("OLD_") + c).c_str(), cab.FieldByName(c).Value());
-            TotalGeralPedido();
+            return;
+        case TPassoCalculo::GeraParcelas: {
             PoeEmEdicao(cab);
             if (ArredondaValor(Real(cab, "VLRFRE"), 4) == 0 && ArredondaValor(Real(cab, "OLD_VLRFRE"), 4) > 0)
                 rateia = true;
@@ -386,26 +399,19 @@ void TfrmPedix::ed_FreteExit(QObject* Sender) {
             }
             GravaEmides(cab, comFrete);
             GeraParcelas(true, false, false, false);
-        } else {
-            PoeEmEdicao(cab);
-            Grava(cab, "VLRFRE", Real(cab, "OLD_VLRFRE"));
+            return;
         }
-    }
-    // 4.
-    AtualizaCamposOrc();
-    // 5.
-    const double frete = ArredondaValor(Real(cab, "VLRFRE"), 2),
-                 calculado = ArredondaValor(Real(cab, "VLRFRE_CALC"), 2);
-    if ((replaneja && frete != calculado) || calculado == 0 || rateia)
-        RateiaFreteItens(true);
-    // 6.
-    CalculeTotal();
-    TotalGeralPedido();
-    if (replaneja) {
-        FPlanoPendente = true;
-        CalculaPlano();
-    }
-    CalculaImpostos(cab, dm.qr_Item, dm.qr_Plano, true);
+        default: {
+            AtualizaCamposOrc();
+            const double frete = ArredondaValor(Real(cab, "VLRFRE"), 2),
+                         calculado = ArredondaValor(Real(cab, "VLRFRE_CALC"), 2);
+            if ((replaneja && frete != calculado) || calculado == 0 || rateia)
+                RateiaFreteItens(true);
+        }
+        }
+    };
+    ExecutaCadeia(TGatilhoCalculo::ed_FreteExit, "ed_FreteExit", proprio,
+                  [&](TCondicaoPasso pSe) { return pSe == TCondicaoPasso::FreteAceito ? aceito : replaneja; });
     EscreveLogPedido("ed_FreteExit", "2");
 }
 

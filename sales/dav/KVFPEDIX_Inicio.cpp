@@ -408,6 +408,10 @@ bool TfrmPedix::LePedido(bool pNovo) {
     return true;
 }
 
+void TfrmPedix::CadeiaLeitura(TCondicaoPasso pParte, const std::function<void(TPassoCalculo)>& pProprio) {
+    ExecutaCadeia(TGatilhoCalculo::LePedido, "LePedido", pProprio, [&](TCondicaoPasso pSe) { return pSe == pParte; });
+}
+
 bool TfrmPedix::IniciaNovoPedido(const std::string& FilPre, const std::string& CodPre) {
     TSessao& s = Sessao();
     TdmPedix& dm = dmPedix();
@@ -463,7 +467,9 @@ bool TfrmPedix::IniciaNovoPedido(const std::string& FilPre, const std::string& C
     dm.qr_Plano.SetFilter(std::string(kSemCategoria) + " AND APLICA <> 5");
     dm.qr_Plano.SetFiltered(true);
     dm.qr_Plano.First();
-    if (!AtualizaPlano(true)) {
+    bool planoAtualizado = true;
+    CadeiaLeitura(TCondicaoPasso::LeituraNovo, [&](TPassoCalculo) { planoAtualizado = AtualizaPlano(true); });
+    if (!planoAtualizado) {
         BtnDesfazClick(gd_Item);
         return false;
     }
@@ -690,8 +696,7 @@ bool TfrmPedix::CarregaPedido(const std::string& NumPed, std::string& FilPre, st
         }
         DoMudouCliente();
         VerificaVendaConsumidor();
-        DoMudouPlano();
-        CalculaImpostos(cab, itens, dm.qr_Plano, true);
+        CadeiaLeitura(TCondicaoPasso::LeituraPlano, [this](TPassoCalculo) { DoMudouPlano(); });
     }
     return true;
 }
@@ -756,7 +761,8 @@ void TfrmPedix::FimLePedido(const std::string& pFalha) {
         ordemItem_->Define(StrToIntDef(Campo(itens, "MAXORD"), 0));
         gd_Item->SetEventsEnabled(true);
         if (ReprecificaPedido)
-            AtualizaTodosPrecos("PRECOV", false, false);
+            CadeiaLeitura(TCondicaoPasso::Reprecifica,
+                          [this](TPassoCalculo) { AtualizaTodosPrecos("PRECOV", false, false); });
         const std::string flgest = Campo(cab, "FLGEST");
         FiguraEstado = -1;
         for (const TEstadoPedido& e : kEstados)
@@ -790,9 +796,7 @@ void TfrmPedix::FimLePedido(const std::string& pFalha) {
     if (!falhou && !NovoPedido) {
         // 5.
         Banner("");
-        CalculeTotal();
-        CalculaPlano();
-        CalculaImpostos(cab, itens, dm.qr_Plano, true);
+        CadeiaLeitura(TCondicaoPasso::LeituraFim, {});
     }
     const bool faturado = Campo(cab, "FLGEST") == "E";
     if (falhou) {

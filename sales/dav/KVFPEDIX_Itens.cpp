@@ -501,17 +501,19 @@ void TfrmPedix::CriaNovoItem() {
         detalhe.ParamByName("CODPGT").SetAsString(Texto(cabecalho, "CODPGT"));
         detalhe.Open();
         AtualizaAtributosFiscaisItem(itens, detalhe);
-        // 9.
-        AtualizaPreco(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"), Texto(itens, "CODTAM"),
-                      Texto(cabecalho, "FILPRE"), Texto(cabecalho, "CODPRE"), Texto(cabecalho, "FILPGT"),
-                      Texto(cabecalho, "CODPGT"), Texto(cabecalho, "CODFIL"), Numero(itens, "PRECOV"),
-                      Texto(itens, "PROMOC"), Texto(itens, "FILLOT"), Texto(itens, "SEQLOT"),
-                      ArredondaValor(Numero(itens, "DESIDE"), 4), ArredondaValor(Numero(cabecalho, "PLA_INDDES"), 4),
-                      false, Texto(itens, "FILTIN"), Texto(itens, "SEQTIN"), false, quantidade);
-        // 10.
-        CalculaCalcFields();
+        // 9. the price of the new item for its quantity; 10. its values and the totals, with its reference.
         bool repetido = false;
-        CalculeTotal(referencia, repetido);
+        ExecutaCadeia(TGatilhoCalculo::CriaNovoItem, "CriaNovoItem", [&](TPassoCalculo pPasso) {
+            if (pPasso == TPassoCalculo::CalculeTotal)
+                return CalculeTotal(referencia, repetido);
+            AtualizaPreco(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"),
+                          Texto(itens, "CODTAM"), Texto(cabecalho, "FILPRE"), Texto(cabecalho, "CODPRE"),
+                          Texto(cabecalho, "FILPGT"), Texto(cabecalho, "CODPGT"), Texto(cabecalho, "CODFIL"),
+                          Numero(itens, "PRECOV"), Texto(itens, "PROMOC"), Texto(itens, "FILLOT"),
+                          Texto(itens, "SEQLOT"), ArredondaValor(Numero(itens, "DESIDE"), 4),
+                          ArredondaValor(Numero(cabecalho, "PLA_INDDES"), 4), false, Texto(itens, "FILTIN"),
+                          Texto(itens, "SEQTIN"), false, quantidade);
+        });
         ReferenciaRepetida = repetido;
     } catch (const std::exception& e) {
         ExibeMensagem(std::string("Erro ao inserir novo item.\r\n") + e.what(), "Erro.", TTipoMensagem::Erro);

@@ -246,8 +246,7 @@ void TfrmPedix::ed_EntradaExit() {
     // 4.
     if (!aceito) {
         h.FieldByName("SINAL").SetValue(h.FieldByName("OLD_SINAL").Value());
-        TotalGeralPedido();
-        return;
+        return CamposPlanoAceitos(false, {});
     }
     // 5.
     const int qtdpar = h.FieldByName("QTDPAR").AsInteger();
@@ -265,9 +264,10 @@ void TfrmPedix::ed_EntradaExit() {
     else
         Aceita(h);
     // 8.
-    DivideDescontos(h);
-    GeraParcelas(true, false, true, false);
-    TotalGeralPedido();
+    CamposPlanoAceitos(true, [&] {
+        DivideDescontos(h);
+        GeraParcelas(true, false, true, false);
+    });
 }
 
 void TfrmPedix::ed_VezesExit() {
@@ -278,9 +278,11 @@ void TfrmPedix::ed_VezesExit() {
     TField& qtdpar = h.FieldByName("QTDPAR");
     if (qtdpar.IsNull())
         qtdpar.SetAsInteger(0);
-    if (Mudou(h, "QTDPAR")) {
+    const bool mudou = Mudou(h, "QTDPAR");
+    bool aceito = false;
+    if (mudou) {
         const int n = qtdpar.AsInteger();
-        bool aceito = n >= 0;
+        aceito = n >= 0;
         if (aceito &&
             (n + 1 < h.FieldByName("PLA_PARMIN").AsInteger() || n + 1 > h.FieldByName("PLA_PARMAX").AsInteger()))
             aceito = Confirma("O número de parcelas está fora\rdos limites para este plano, Continuar?");
@@ -303,13 +305,15 @@ void TfrmPedix::ed_VezesExit() {
             for (const char* campo : {"SINAL", "OLD_SINAL"})
                 Define(h, campo, entrada);
             h.FieldByName("OLD_QTDPAR").SetValue(qtdpar.Value());
-            GeraParcelas(true, false, false, true);
         } else {
             qtdpar.SetValue(h.FieldByName("OLD_QTDPAR").Value());
         }
-        DivideDescontos(h);
     }
-    TotalGeralPedido();
+    CamposPlanoAceitos(mudou, [&] {
+        if (aceito)
+            GeraParcelas(true, false, false, true);
+        DivideDescontos(h);
+    });
 }
 
 void TfrmPedix::ed_SaldoExit() {
@@ -317,8 +321,10 @@ void TfrmPedix::ed_SaldoExit() {
     TDataSet& h = dmPedix().qr_Pedido;
     if (!Editando(h))
         return;
-    if (Mudou(h, "VLRPAR")) {
-        bool aceito = true;
+    const bool mudou = Mudou(h, "VLRPAR");
+    bool aceito = false;
+    if (mudou) {
+        aceito = true;
         const int qtdpar = h.FieldByName("QTDPAR").AsInteger();
         if (ConfigLogico("Config", "ConfManual")) {
             Define(h, "VLRDES", R4(qtdpar * Valor(h, "VLRPAR") + Valor(h, "SINAL") - Valor(h, "TOTITE")));
@@ -337,15 +343,22 @@ void TfrmPedix::ed_SaldoExit() {
         // The rate question has the last word, also after a refusal above.
         if (!CheckDesconto(R2(TaxaDesconto(h))))
             aceito = Confirma(kDescontoForaLimite);
-        if (aceito) {
+        if (aceito)
             Aceita(h);
-            GeraParcelas(true, false, true, false);
-        } else {
+        else
             Devolve(h);
-        }
-        DivideDescontos(h);
     }
-    TotalGeralPedido();
+    CamposPlanoAceitos(mudou, [&] {
+        if (aceito)
+            GeraParcelas(true, false, true, false);
+        DivideDescontos(h);
+    });
+}
+
+void TfrmPedix::CamposPlanoAceitos(bool pMudou, const std::function<void()>& pParcelas) {
+    ExecutaCadeia(
+        TGatilhoCalculo::CamposPlano, "CamposPlano", [&](TPassoCalculo) { pParcelas(); },
+        [&](TCondicaoPasso) { return pMudou; });
 }
 
 bool TfrmPedix::CheckEntrada(double pValor) {

@@ -428,13 +428,8 @@ void TfrmPedix::btnCopiaClick() {
     if (!EscolheDav(filial, tipo, numero) || !CopiePedido(filial, tipo, numero))
         return;
     // 3.
-    TdmPedix& dm = dmPedix();
     PedidoCopiavel = true;
-    CalculeTotal();
-    TotalGeralPedido();
-    CalculaPlano();
-    Renumera();
-    CalculaImpostos(dm.qr_Pedido, dm.qr_Item, dm.qr_Plano, true);
+    ExecutaCadeia(TGatilhoCalculo::btnCopiaClick, "btnCopiaClick", [&](TPassoCalculo) { Renumera(); });
     EscreveLogPedido("btnCopiaClick", "2");
 }
 

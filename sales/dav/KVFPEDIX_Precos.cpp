@@ -468,15 +468,27 @@ void TfrmPedix::AtualizaTodosPrecos(const std::string& CampoValor, bool Verifica
     // A web-store or bonus DAV keeps its prices and its items.
     if (PrecosCongelados())
         return;
-    TdmPedix& dm = dmPedix();
-    TDataSet &itens = dm.qr_Item, &cabecalho = dm.qr_Pedido;
+    TDataSet& itens = dmPedix().qr_Item;
     if (!itens.Active())
         return;
+    const Variant numite = itens.IsEmpty() ? Variant() : itens.FieldByName("NUMITE").Value();
+    // 2. to 4. the price and the detail rows of every item; 5. the totals.
+    ExecutaCadeia(TGatilhoCalculo::AtualizaTodosPrecos, "AtualizaTodosPrecos",
+                  [&](TPassoCalculo) { PrecosDeCadaItem(CampoValor, VerificaPrecos, DescontoIdeal); });
+    if (!numite.IsNull()) {
+        TControlesDesligados desligados(itens);
+        itens.Locate("NUMITE", numite);
+    }
+    EscreveLogPedido("AtualizaTodosPrecos", "2");
+}
+
+void TfrmPedix::PrecosDeCadaItem(const std::string& CampoValor, bool VerificaPrecos, bool DescontoIdeal) {
+    TdmPedix& dm = dmPedix();
+    TDataSet &itens = dm.qr_Item, &cabecalho = dm.qr_Pedido;
     std::string aviso;
     bool restaurado = false;
     std::string filPre, codPre;
     TabelaUtilizada(filPre, codPre);
-    const Variant numite = itens.IsEmpty() ? Variant() : itens.FieldByName("NUMITE").Value();
     const std::unique_ptr<TItensVendidosList> lista = ListaItensVendidos(itens);
     {
         TControlesDesligados desligados(itens);
@@ -577,13 +589,6 @@ void TfrmPedix::AtualizaTodosPrecos(const std::string& CampoValor, bool Verifica
     // 4.
     if (!aviso.empty())
         ExibeMensagem(aviso, "Aviso", TTipoMensagem::Aviso);
-    // 5.
-    CalculeTotal();
-    if (!numite.IsNull()) {
-        TControlesDesligados desligados(itens);
-        itens.Locate("NUMITE", numite);
-    }
-    EscreveLogPedido("AtualizaTodosPrecos", "2");
 }
 
 void TfrmPedix::TabelaPrecos(const std::string& pFilial, const std::string& pCodigo, std::string& pDescricao) {
@@ -674,6 +679,12 @@ void TfrmPedix::TrocaTabela(const std::string& FILPRE, const std::string& CODPRE
         bool& f;
         ~TTrocando() { f = false; }
     } trocando{TrocandoTabela};
+    // 2. to 6. are the prices of the new table, item by item; 7. the plan and the taxes.
+    ExecutaCadeia(TGatilhoCalculo::TrocaTabela, "TrocaTabela", [&](TPassoCalculo) { PrecosDaTabela(FILPRE, CODPRE); });
+    EscreveLogPedido("TrocaTabela", "2");
+}
+
+void TfrmPedix::PrecosDaTabela(const std::string& FILPRE, const std::string& CODPRE) {
     TdmPedix& dm = dmPedix();
     TDataSet &itens = dm.qr_Item, &cabecalho = dm.qr_Pedido;
     // 2.
@@ -779,11 +790,6 @@ void TfrmPedix::TrocaTabela(const std::string& FILPRE, const std::string& CODPRE
         cb_TabPre->setCurrentIndex(cb_TabPre->findText(QString::fromStdString(descricao)));
         DoAlteraTabela(false);
     }
-    // 7.
-    FPlanoPendente = true;
-    CalculaPlano();
-    CalculaImpostos(cabecalho, itens, dm.qr_Plano, true);
-    EscreveLogPedido("TrocaTabela", "2");
 }
 
 void TfrmPedix::Aplica_PromocaoQuantidadeMinima() {

@@ -208,20 +208,16 @@ struct TfrmPedix::TEstadoGravacao {
 // 1. Product suggestions and the minimum-quantity promotions.
 void TfrmPedix::AplicaSugestoesEPromocoes(TEstadoGravacao& g) {
     TdmPedix& dm = g.dm;
-    TDataSet &cab = g.cab, &itens = g.itens;
+    TDataSet& itens = g.itens;
     if (StrToIntDef(g.cfg("TIPSUGPRO"), 0) == 2 && ExisteSugestao(0)) {
         const Variant atual = itens.IsEmpty() ? Variant::Null() : itens.FieldByName("NUMITE").Value();
         TControlesDesligados congelada(itens);
         ComFim(
             [&] {
                 SugereProdutos(0);
-                if (SugestaoIncluida) {
-                    GravaDavPreVenda("GravaOrcamento");
-                    CalculeTotal();
-                    CalculeFrete(true);
-                    CalculaPlano();
-                    CalculaImpostos(cab, itens, dm.qr_Plano, true);
-                }
+                if (SugestaoIncluida)
+                    ExecutaCadeia(TGatilhoCalculo::GravaOrcamento, "GravaOrcamento", {},
+                                  [](TCondicaoPasso pSe) { return pSe == TCondicaoPasso::SugestaoIncluida; });
             },
             [&] {
                 if (!atual.IsClear() && itens.Active())
@@ -229,9 +225,14 @@ void TfrmPedix::AplicaSugestoesEPromocoes(TEstadoGravacao& g) {
                 SugestaoIncluida = false;
             });
     }
-    Aplica_PromocaoQuantidadeMinima();
-    if (TDataSet& sav = dm.qr_SrvAdicionais; sav.Active() && sav.UpdatesPending())
-        GravaDavPreVenda("GravaOrcamento");
+    TDataSet& sav = dm.qr_SrvAdicionais;
+    ExecutaCadeia(
+        TGatilhoCalculo::GravaOrcamento, "GravaOrcamento", [this](TPassoCalculo) { Aplica_PromocaoQuantidadeMinima(); },
+        [&](TCondicaoPasso pSe) {
+            if (pSe == TCondicaoPasso::ServicosPendentes)
+                return sav.Active() && sav.UpdatesPending();
+            return pSe == TCondicaoPasso::AposSugestoes;
+        });
 }
 
 // 2. The transaction, the service-order rules, the price table against the customer.

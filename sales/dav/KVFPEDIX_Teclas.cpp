@@ -326,16 +326,14 @@ void TfrmPedix::F4Referencia() {
                 TDbGrid* g;
                 ~TReliga() { g->SetEventsEnabled(true); }
             } religa{gd_Item};
-            AtualizaPreco();
-            CalculeTotal();
-            CalculeFrete();
+            ExecutaCadeia(TGatilhoCalculo::FormKeyDown, "TfrmPedix.FormKeyDown", {},
+                          [](TCondicaoPasso pSe) { return pSe == TCondicaoPasso::ItemComLote; });
         }
     }
     // 4.
-    if (!ItensVazio()) {
-        CalculaPlano();
-        GravaDavPreVenda("TfrmPedix.FormKeyDown");
-    }
+    if (!ItensVazio())
+        ExecutaCadeia(TGatilhoCalculo::FormKeyDown, "TfrmPedix.FormKeyDown", {},
+                      [](TCondicaoPasso pSe) { return pSe == TCondicaoPasso::ItensNaGrade; });
     edReferencia->clear();
     EscreveLogPedido("F4Referencia", "2");
 }

@@ -314,16 +314,22 @@ void TfrmPedix::TotalGeralPedido() {
 }
 
 void TfrmPedix::ExecutaCadeia(TGatilhoCalculo pGatilho, const std::string& pChamador,
-                              const std::function<void(TPassoCalculo)>& pProprio) {
-    for (TPassoCalculo passo : PassosCalculo(pGatilho)) {
-        if (passo >= TPassoCalculo::TotalServicos) {
-            if (!pProprio)
-                Pendente(NomePasso(passo));
-            pProprio(passo);
-        } else {
-            ExecutaPasso(passo, pChamador);
-        }
+                              const std::function<void(TPassoCalculo)>& pProprio,
+                              const std::function<bool(TCondicaoPasso)>& pSe) {
+    for (const TPassoCadeia& passo : PassosCalculo(pGatilho)) {
+        if (passo.Se != TCondicaoPasso::Sempre && pSe && !pSe(passo.Se))
+            continue;
+        if (passo.DoDono)
+            ExecutaPassoProprio(passo.Passo, pProprio);
+        else
+            ExecutaPasso(passo.Passo, pChamador);
     }
+}
+
+void TfrmPedix::ExecutaPassoProprio(TPassoCalculo pPasso, const std::function<void(TPassoCalculo)>& pProprio) {
+    if (!pProprio)
+        Pendente(NomePasso(pPasso));
+    pProprio(pPasso);
 }
 
 void TfrmPedix::ExecutaPasso(TPassoCalculo pPasso, const std::string& pChamador) {
@@ -338,6 +344,8 @@ void TfrmPedix::ExecutaPasso(TPassoCalculo pPasso, const std::string& pChamador)
         return CalculeTotal("", ReferenciaRepetida);
     case TPassoCalculo::CalculeFrete:
         return CalculeFrete(true, false);
+    case TPassoCalculo::CalculeFreteSemSaida:
+        return CalculeFrete(false, false);
     case TPassoCalculo::CalculaPlano:
         return CalculaPlano();
     case TPassoCalculo::GravaDavPreVenda:

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +28,8 @@ public:
     std::vector<std::string> Chamadas;
     bool PromocaoFalha = false;
     bool SoRegistra = false;
+    // The steps of the trigger's own are recorded by name instead of run.
+    bool RegistraProprios = false;
 
     void TotaisProdutoPromocao(const std::string& FILPGT, const std::string& CODPGT, double&, double&, bool) override {
         Chamadas.push_back("TotaisProdutoPromocao " + FILPGT + CODPGT);
@@ -38,6 +41,12 @@ public:
             Chamadas.push_back(NomePasso(pPasso));
         else
             TfrmPedix::ExecutaPasso(pPasso, pChamador);
+    }
+    void ExecutaPassoProprio(TPassoCalculo pPasso, const std::function<void(TPassoCalculo)>& pProprio) override {
+        if (RegistraProprios)
+            Chamadas.push_back(NomePasso(pPasso));
+        else
+            TfrmPedix::ExecutaPassoProprio(pPasso, pProprio);
     }
     void GravaDavPreVenda(const std::string& pChamador) override { Chamadas.push_back("Grava " + pChamador); }
 };

@@ -6,6 +6,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TDateTime.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/ui/ModalDialog.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/PlanosProduto.h"
@@ -16,12 +17,14 @@
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/tests/AmbienteShell.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 
 namespace {
@@ -225,45 +228,236 @@ TEST_F(TotaisPedix, EachTriggerRunsItsSequence) {
     EXPECT_FALSE(tela->Chamadas.empty());
 }
 
-// The handlers fire their trigger's line of the table, step by step in its order.
+// The dialogs a trigger opens answer as the salesperson would: the DAV to copy is chosen, the grid of products
+// is confirmed without adding any, no product is suggested.
+class TPedixGatilhos : public TPedixCalculo {
+public:
+    bool EscolheDav(std::string& CodFil, std::string& TipPed, std::string& NumPed) override {
+        CodFil = "001", TipPed = "O", NumPed = "00000012";
+        return true;
+    }
+    bool CopiePedido(const std::string&, const std::string&, const std::string&) override { return true; }
+    bool SelecionaItensGrade(TStringList& pProdutos, TStringList& pQuantidades, const std::string&, const std::string&,
+                             const std::string&, int, const std::string&, const std::string&,
+                             const std::string&) override {
+        for (const std::string& p : Produtos) {
+            pProdutos.Add(p);
+            pQuantidades.Add("1");
+        }
+        return true;
+    }
+    void SugereProdutos(int) override {}
+    // The control that has the focus, as the salesperson left it.
+    QWidget* Foco() const override { return FocoTeste ? FocoTeste : TPedixCalculo::Foco(); }
+
+    std::vector<std::string> Produtos;
+    QWidget* FocoTeste = nullptr;
+};
+
+// Each handler fires its trigger's line of the table, step by step in its order, the steps that wait for an
+// answer as the handler answered.
 TEST_F(TotaisPedix, HandlersOnTheScreenRunTheirTableLine) {
-    const auto linha = [](TGatilhoCalculo g) {
+    using C = TCondicaoPasso;
+    using G = TGatilhoCalculo;
+    // The line of a trigger with the answers given; a handler that runs its line in parts gives several.
+    struct TParte {
+        G Gatilho;
+        std::set<C> Respostas;
+    };
+    const auto linha = [](const std::vector<TParte>& pPartes) {
         std::vector<std::string> nomes;
-        for (TPassoCalculo p : PassosCalculo(g))
-            nomes.emplace_back(NomePasso(p));
+        for (const TParte& parte : pPartes)
+            for (const TPassoCadeia& p : PassosCalculo(parte.Gatilho))
+                if (p.Se == C::Sempre || parte.Respostas.count(p.Se))
+                    nomes.emplace_back(NomePasso(p.Passo));
         return nomes;
+    };
+    tela.reset();
+    auto* gatilhos = new TPedixGatilhos;
+    tela.reset(gatilhos);
+    TdmPedix& dm = dmPedix();
+    dm.AbreQueryPedido("001", "O", "00000012");
+    dm.AbreQueryItens("001", "O", "00000012", "001", "1", "001", "IOR.NUMITE", false);
+    dm.qr_Plano.Close();
+    dm.qr_Plano.Open();
+    tela->AbreQueryParcelas();
+    ASSERT_EQ(dm.qr_Item.RecordCount(), 6);
+    const std::string referencia = Trim(dm.qr_Item.FieldByName("REFPRO").AsString());
+    TDataSet &cab = dm.qr_Pedido, &itens = dm.qr_Item;
+    const auto editaCabecalho = [&](const TValores& pValores) {
+        if (cab.State() != dsEdit)
+            cab.Edit();
+        Define(cab, pValores);
+    };
+    const auto vaiAoItem = [&](int pNumIte, const TValores& pValores) {
+        ASSERT_TRUE(itens.Locate("NUMITE", Variant(pNumIte)));
+        Define(itens, pValores);
+        itens.Post();
     };
     struct Caso {
         const char* Nome;
-        TGatilhoCalculo Gatilho;
+        std::vector<TParte> Partes;
         std::function<void()> Dispara;
     } casos[] = {
-        {"FicharioChange", TGatilhoCalculo::FicharioChange,
+        {"FicharioChange",
+         {{G::FicharioChange, {}}},
          [&] {
              tela->Fichario->setCurrentWidget(tela->FichaDados);
              tela->Chamadas.clear();
              tela->FicharioChange();
          }},
-        {"DoMudouPlano", TGatilhoCalculo::DoMudouPlano, [&] { tela->DoMudouPlano(); }},
-        {"cb_CodCliExit", TGatilhoCalculo::cb_CodCliExit,
+        {"DoMudouPlano", {{G::DoMudouPlano, {}}}, [&] { tela->DoMudouPlano(); }},
+        {"cb_CodCliExit",
+         {{G::cb_CodCliExit, {}}},
          [&] {
              // The customer typed differs from the one the header was last confirmed for.
-             TDataSet& cab = dmPedix().qr_Pedido;
              Define(cab, {{"ORC_CHAVEPARCEIRO", Variant(std::string("-"))}});
              tela->cb_FilCli->SetValue(cab.FieldByName("FILCLI").AsString());
              tela->cb_CodCli->setText(QString::fromStdString(cab.FieldByName("CODCLI").AsString()));
              tela->Chamadas.clear();
              tela->cb_CodCliExit();
          }},
+        {"gd_ItemExit", {{G::gd_ItemExit, {}}}, [&] { tela->gd_ItemExit(); }},
+        {"ck_FreteManualClick",
+         {{G::ck_FreteManualClick, {}}},
+         [&] {
+             tela->ck_FreteManual->setChecked(false);
+             tela->Chamadas.clear();
+             tela->ck_FreteManualClick();
+         }},
+        {"BtnSugProClick", {{G::BtnSugProClick, {}}}, [&] { tela->BtnSugProClick(); }},
+        {"btnCopiaClick", {{G::btnCopiaClick, {}}}, [&] { tela->btnCopiaClick(); }},
+        {"TrocaTabela", {{G::TrocaTabela, {}}}, [&] { tela->TrocaTabela("001", "1"); }},
+        {"AtualizaTodosPrecos",
+         {{G::AtualizaTodosPrecos, {}}},
+         [&] { tela->AtualizaTodosPrecos("PRECOV", false, false); }},
+        {"FormKeyDown F4 on the reference",
+         {{G::FormKeyDown, {C::ItensNaGrade}}},
+         [&] {
+             tela->btnBusca->setEnabled(false);
+             gatilhos->FocoTeste = tela->edReferencia;
+             int tecla = Qt::Key_F4;
+             tela->FormKeyDown(tecla, Qt::NoModifier);
+         }},
+        {"ConfirmaGra",
+         {{G::ConfirmaGra, {C::ItensNaGrade}}},
+         [&] {
+             gatilhos->FocoTeste = nullptr;
+             gatilhos->Produtos = {referencia};
+             itens.Append();
+             tela->ConfirmaGra(referencia, 1);
+         }},
+        {"CriaNovoItem",
+         {{G::CriaNovoItem, {}}},
+         [&] {
+             ASSERT_TRUE(itens.Locate("NUMITE", Variant(1)));
+             tela->CriaNovoItem();
+         }},
+        {"DoCancelaItem",
+         {{G::DoCancelaItem, {C::CancelamentoDoItem}}, {G::DoCancelaItem, {C::TotaisDoCancelamento}}},
+         [&] {
+             vaiAoItem(1, {{"FLGEST", Variant(std::string("A"))}, {"QTDITE", Variant(2.0)}});
+             tela->DoCancelaItem();
+         }},
+        {"TotalizaServicosAdicionais",
+         {{G::ServicosAdicionais, {}}},
+         [&] {
+             tela->AbreQueryServicosAdicionais();
+             editaCabecalho({{"VLRSAD", Variant(7.0)}});
+             tela->TotalizaServicosAdicionais();
+         }},
+        {"ed_VezesExit unchanged",
+         {{G::CamposPlano, {}}},
+         [&] {
+             editaCabecalho({{"QTDPAR", Variant(2)}, {"OLD_QTDPAR", Variant(2)}});
+             tela->ed_VezesExit();
+         }},
+        {"ed_SaldoExit changed",
+         {{G::CamposPlano, {C::CampoDoPlanoMudou}}},
+         [&] {
+             editaCabecalho({{"QTDPAR", Variant(2)}, {"VLRPAR", Variant(0.0)}, {"OLD_VLRPAR", Variant(5.0)}});
+             tela->ed_SaldoExit();
+         }},
+        {"ed_FreteExit unchanged",
+         {{G::ed_FreteExit, {}}},
+         [&] {
+             editaCabecalho({{"VLRFRE", Variant(0.0)}, {"OLD_VLRFRE", Variant(0.0)}});
+             tela->ed_FreteExit();
+         }},
+        {"ed_DescontoExit accepted",
+         {{G::DescontoCabecalho, {C::DescontoAceito}}},
+         [&] {
+             ambiente.Respostas = {idYes};
+             editaCabecalho({{"VLRDES_DESC", Variant(5.0)},
+                             {"OLD_VLRDES", Variant(0.0)},
+                             {"TAXDES_DESC", Variant(0.0)},
+                             {"VLRTOT", Variant(100.0)},
+                             {"VLRTOTPAR", Variant(100.0)}});
+             tela->ed_Desconto->setText("5,00");
+             tela->ed_Desconto2->setText("0,00");
+             tela->ed_DescontoExit();
+             ambiente.Respostas.clear();
+         }},
+        {"first quantity",
+         {{G::CampoItemQuantidade, {}}, {G::CampoItemPreco, {}}},
+         [&] {
+             tela->Editavel = true;
+             vaiAoItem(5,
+                       {{"QTDITE", Variant(0.0)}, {"OLD_QTDITE", Variant(0.0)}, {"FLGEST", Variant(std::string("A"))}});
+             itens.Edit();
+             Define(itens, {{"QTDITE", Variant(2.0)}});
+             tela->gd_ItemFieldChanged(itens.FieldByName("QTDITE"));
+         }},
+        {"changed quantity",
+         {{G::CampoItemServicos, {}}, {G::CampoItemPreco, {}}},
+         [&] {
+             vaiAoItem(5, {{"QTDITE", Variant(2.0)},
+                           {"OLD_QTDITE", Variant(2.0)},
+                           {"AUX_QTDITE", Variant(2.0)},
+                           {"FLGEST", Variant(std::string("A"))}});
+             itens.Edit();
+             Define(itens, {{"QTDITE", Variant(3.0)}});
+             tela->gd_ItemFieldChanged(itens.FieldByName("QTDITE"));
+         }},
+        {"GravaOrcamento up to its first refusal",
+         {{G::GravaOrcamento, {C::AposSugestoes}}},
+         [&] { tela->GravaOrcamento(); }},
+        {"LePedido",
+         {{G::LePedido, {C::LeituraPlano}}, {G::LePedido, {C::LeituraFim}}},
+         [&] {
+             if (cab.State() != dsBrowse)
+                 cab.Cancel();
+             TSessao& sessao = Sessao();
+             sessao.ConfiguracaoAlterada = false;
+             sessao.OperacoesDisponiveis = "O,S,P,";
+             sessao.ValidadeOrcamento = 10;
+             sessao.UsuarioFilial = "001";
+             sessao.UsuarioCodigo = "000010";
+             sessao.VendedorFilial = "001";
+             sessao.VendedorCodigo = "000010";
+             DefineConfig("Preco", "FilialPreco", std::string("001"));
+             DefineConfig("Preco", "CodigoPreco", std::string("1"));
+             dmGeral().Db.ExecSQL("UPDATE kv_orc SET datval = localtimestamp + interval '7 days'");
+             tela->CarregaComboTipped();
+             tela->cbTipOrc->SetValue("O");
+             tela->EditCodigo->setText("00000012");
+             tela->Chamadas.clear();
+             tela->EditCodigoExit();
+         }},
     };
+    // Any other dialog is closed as the salesperson would cancel it.
+    TModalDialogScope dialogos([](QDialog&) { return static_cast<int>(QDialog::Rejected); });
     tela->SoRegistra = true;
+    tela->RegistraProprios = true;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.Nome);
         tela->Chamadas.clear();
         c.Dispara();
-        EXPECT_EQ(tela->Chamadas, linha(c.Gatilho));
+        // The promotion totals the fixture records are not a step.
+        std::erase_if(tela->Chamadas, [](const std::string& p) { return p.starts_with("TotaisProdutoPromocao"); });
+        EXPECT_EQ(tela->Chamadas, linha(c.Partes));
     }
-    EXPECT_EQ(linha(TGatilhoCalculo::FicharioChange),
+    EXPECT_EQ(linha({{G::FicharioChange, {}}}),
               (std::vector<std::string>{"CalculaPlano", "CalculaImpostos", "CalculeFrete"}));
 }
 
