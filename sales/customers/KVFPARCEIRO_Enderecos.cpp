@@ -2,6 +2,7 @@
 // addresses, the limits' address list, the district check, the availability grid and the state and city fields.
 #include "sales/customers/KVFPARCEIRO.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/StrUtils.h"
@@ -41,11 +42,6 @@ std::string Texto(TDataSet& pDados, const char* pCampo) {
 bool Desativado(TDataSet& pEndereco) {
     TField& s = pEndereco.FieldByName("SIGNAT");
     return !s.IsNull() && s.AsInteger() < 0;
-}
-
-void PoeEmEdicao(TDataSet& pDados) {
-    if (pDados.State() != dsEdit && pDados.State() != dsInsert)
-        pDados.Edit();
 }
 
 // Upper case of the letters a to z only.
@@ -392,7 +388,7 @@ void TfrmParceiro::bt_desativaendClick() {
     if (!e.Active() || e.IsEmpty() || !Sessao().Permitido(prDesativaEndereco))
         return;
     if (Desativado(e)) {
-        PoeEmEdicao(e);
+        EnsureEditing(e);
         e.FieldByName("SIGNAT").SetAsInteger(0);
         AtualizaBotaoDesativaEndereco();
         return;
@@ -413,7 +409,7 @@ void TfrmParceiro::bt_desativaendClick() {
         return;
     }
     if (Trim(Texto(e, "ENDCOMPLETO")).empty()) {
-        PoeEmEdicao(e);
+        EnsureEditing(e);
         e.FieldByName("ENDCOMPLETO").SetAsString(ComposicaoEndereco(e));
         e.FieldByName("CODENDERECO")
             .SetAsString(PreencheEsquerda(Trim(Texto(e, "FILCLI")), U'0', 3) +
@@ -426,7 +422,7 @@ void TfrmParceiro::bt_desativaendClick() {
         Mensagem("Não é possível desativar um endereço principal!", "Aviso", 1);
         return;
     }
-    PoeEmEdicao(e);
+    EnsureEditing(e);
     e.FieldByName("SIGNAT").SetAsInteger(-1);
     AtualizaBotaoDesativaEndereco();
 }
@@ -454,14 +450,14 @@ void TfrmParceiro::DBDESENDCloseUp(int pCodigo) {
     if (!t.Locate("CODTAB", Variant(pCodigo)))
         return;
     if (Texto(t, "ENDATV") != "F") {
-        PoeEmEdicao(e);
+        EnsureEditing(e);
         e.FieldByName("TIPEND").SetValue(t.FieldByName("CODTAB").Value());
         e.FieldByName("DESEND").SetValue(t.FieldByName("DESEND").Value());
         AtualizaBotaoDesativaEndereco();
         return;
     }
     Mensagem("Tipos de endereço desativados não podem ser utilizados", "Aviso", 1);
-    PoeEmEdicao(e);
+    EnsureEditing(e);
     if (Texto(e, "NOVO") != "T") {
         TField& tipo = e.FieldByName("TIPEND");
         tipo.SetValue(e.GetOldValue(tipo));
@@ -574,7 +570,7 @@ void TfrmParceiro::DBREGARCloseUp(const std::string& pTexto) {
     q.ParamByName("DESARC").SetAsString(pTexto);
     q.Open();
     const int codigo = q.Eof() ? 0 : q.Fields(0).AsInteger();
-    PoeEmEdicao(e);
+    EnsureEditing(e);
     if (codigo != 0) {
         e.FieldByName("CODARC").SetAsInteger(codigo);
         e.FieldByName("TIPARC").SetAsString("F");
@@ -715,7 +711,7 @@ void TfrmParceiro::cbFilEndPrefCloseUp(const std::string& pFilial) {
     TDataSet& p = dm.qrEndPref;
     if (!PodeAlterarPreferencial() || !p.Active() || (p.IsEmpty() && p.State() != dsInsert))
         return;
-    PoeEmEdicao(p);
+    EnsureEditing(p);
     p.FieldByName("FILPRE").SetAsString(pFilial);
 }
 
@@ -723,7 +719,7 @@ void TfrmParceiro::cbEndPrefCloseUp(const std::string& pFilial, int pNumero) {
     TDataSet& p = dm.qrEndPref;
     if (!PodeAlterarPreferencial() || !p.Active() || (p.IsEmpty() && p.State() != dsInsert))
         return;
-    PoeEmEdicao(p);
+    EnsureEditing(p);
     p.FieldByName("FILEND").SetAsString(pFilial);
     p.FieldByName("NUMEND").SetAsInteger(pNumero);
     p.FieldByName("FILCLI").SetValue(dm.Clientes.FieldByName("FILCLI").Value());
@@ -816,7 +812,7 @@ void TfrmParceiro::cbUFChange(const std::string& pEstado) {
     if (Trim(pEstado).empty() || !e.Active() || e.IsEmpty())
         return;
     const std::string anterior = Trim(Texto(e, "SIGEST"));
-    PoeEmEdicao(e);
+    EnsureEditing(e);
     if (Trim(pEstado) != anterior) {
         e.FieldByName("CODIBG").Clear();
         e.FieldByName("NOMCID").Clear();
@@ -828,7 +824,7 @@ void TfrmParceiro::cbUFExit(const std::string& pEstado) {
     TDataSet& e = dm.Enderecos;
     if (!Trim(pEstado).empty() || !e.Active() || e.IsEmpty())
         return;
-    PoeEmEdicao(e);
+    EnsureEditing(e);
     e.FieldByName("CODIBG").Clear();
 }
 
@@ -853,7 +849,7 @@ void TfrmParceiro::DBCODIBGCloseUp(const std::string& pCodigo) {
     TDataSet& e = dm.Enderecos;
     if (!Trim(pCodigo).empty() && e.Active() && !e.IsEmpty() && c.Active() &&
         c.Locate("CODIBG", Variant(std::stoll(Trim(pCodigo))))) {
-        PoeEmEdicao(e);
+        EnsureEditing(e);
         e.FieldByName("CODIBG").SetValue(c.FieldByName("CODIBG").Value());
         e.FieldByName("NOMCID").SetAsString(Texto(c, "NOMCID_SEM_ACENTO"));
     }
@@ -942,7 +938,7 @@ void TfrmParceiro::cbRegiaoCloseUp(const std::string& pRegiao) {
     TDataSet& r = dm.Regiao;
     if (!RegiaoEditavel() || !e.Active() || e.IsEmpty() || !r.Active())
         return;
-    PoeEmEdicao(e);
+    EnsureEditing(e);
     if (r.Locate("REGIAO", Variant(pRegiao)))
         e.FieldByName("REGIAO").SetAsInteger(r.FieldByName("CODTAB").AsInteger());
     else

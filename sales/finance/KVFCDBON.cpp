@@ -1,5 +1,6 @@
 #include "sales/finance/KVFCDBON.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
@@ -65,19 +66,15 @@ TDbEdit* Campo(QWidget* pDono, const char* pNome) {
     return e;
 }
 
-bool EmEdicao(const TDataSet& pDados) {
-    return pDados.State() == dsEdit || pDados.State() == dsInsert;
-}
-
 void PostaPendente(TDataSet& pDados) {
-    if (EmEdicao(pDados))
+    if (IsEditing(pDados))
         pDados.Post();
 }
 
 void CancelaTudo(TDataSet& pDados) {
     if (!pDados.Active())
         return;
-    if (EmEdicao(pDados))
+    if (IsEditing(pDados))
         pDados.Cancel();
     pDados.CancelUpdates();
 }
@@ -499,7 +496,7 @@ void TfrmResgateBonus::IniciaResgate(const std::string& pOperacao) {
 
 void TfrmResgateBonus::btInsProClick() {
     TDataSet& p = dm().qrResgateProduto;
-    if (!p.Active() || EmEdicao(p))
+    if (!p.Active() || IsEditing(p))
         return;
     p.Append();
     gdResgateProduto->SetSelectedField("REFPRO");
@@ -510,7 +507,7 @@ void TfrmResgateBonus::btDelProClick() {
     TDataSet& p = dm().qrResgateProduto;
     if (!p.Active())
         return;
-    if (EmEdicao(p)) {
+    if (IsEditing(p)) {
         p.Cancel();
         return;
     }
@@ -541,7 +538,7 @@ bool TfrmResgateBonus::PesquisaGradeBonus(std::string& pReferencia) {
 void TfrmResgateBonus::CopiaReferencia() {
     TDataSet& p = dm().qrResgateProduto;
     TDataSet& r = dm().qrReferencia;
-    if (!EmEdicao(p))
+    if (!IsEditing(p))
         p.Edit();
     refproLigado_ = false;
     for (int i = 0; i < p.FieldCount(); ++i) {
@@ -559,7 +556,7 @@ void TfrmResgateBonus::CopiaReferencia() {
 
 void TfrmResgateBonus::DBREFPROExit() {
     TDataSet& p = dm().qrResgateProduto;
-    if (!EmEdicao(p))
+    if (!IsEditing(p))
         return;
     const std::string referencia = Trim(p.FieldByName("REFPRO").AsString());
     if (referencia.empty())
@@ -586,7 +583,7 @@ void TfrmResgateBonus::DBREFPROCustomDlg() {
     std::string referencia = Trim(DBREFPRO->text().toStdString());
     if (!PesquisaGradeBonus(referencia))
         return;
-    if (!EmEdicao(p)) {
+    if (!IsEditing(p)) {
         if (p.IsEmpty())
             p.Append();
         else
@@ -603,7 +600,7 @@ void TfrmResgateBonus::DBREFPROCustomDlg() {
 // The footer loses the row's old TOTBON and gains the new one.
 void TfrmResgateBonus::QuantidadeAlterada(TField& pCampo) {
     TDataSet& p = pCampo.DataSet();
-    if (!EmEdicao(p))
+    if (!IsEditing(p))
         return;
     TField& total = p.FieldByName("TOTBON");
     totalRodape_ -= total.AsFloat();
@@ -813,7 +810,7 @@ void TfrmResgateBonus::ResgataContaCorrente() {
         const Currency produto = Currency(quantidade) * Currency(d.qrCFG.FieldByName("VALOR_BON").AsFloat());
         const Currency credito =
             Currency(static_cast<long long>((produto / Currency(0.01) + Currency(0.5)).Trunc())) * Currency(0.01);
-        if (!EmEdicao(entrada))
+        if (!IsEditing(entrada))
             entrada.Edit();
         entrada.FieldByName("VLRCREDITO").SetAsCurrency(credito);
         EmTransacao([&] {
@@ -839,7 +836,7 @@ void TfrmResgateBonus::ResgataContaCorrente() {
 void TfrmResgateBonus::Ajusta() {
     TDataSet& b = dm().qrBonus;
     try {
-        if (!EmEdicao(b))
+        if (!IsEditing(b))
             b.Edit();
         TField& data = b.FieldByName("DATOPE");
         data.SetAsDateTime(TDateTime(DateOf(data.AsDateTime()).Val + TimeOf(Now()).Val));
@@ -992,7 +989,7 @@ void TfrmResgateBonus::btCancelarClick(bool pDoBotao) {
 
 bool TfrmResgateBonus::FormCloseQuery() {
     TdmResgateBonus& d = dm();
-    const bool pendente = EmEdicao(d.qrBonus) || EmEdicao(d.qrCCC) || EmEdicao(d.qrDAV) || EmEdicao(d.qrItemDAV) ||
+    const bool pendente = IsEditing(d.qrBonus) || IsEditing(d.qrCCC) || IsEditing(d.qrDAV) || IsEditing(d.qrItemDAV) ||
                           d.qrResgateCC.Active() || d.qrResgateProduto.Active();
     if (pendente && btOk->isEnabled()) {
         const int r =
