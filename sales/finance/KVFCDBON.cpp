@@ -16,6 +16,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/products/KVFLCGRA.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/RegistroFormularios.h"
@@ -40,7 +41,6 @@
 
 namespace {
 
-constexpr int MsgErro = 0, MsgAviso = 1, MsgInformacao = 2, MsgSimNao = 3, MsgSimNaoCancela = 4;
 constexpr int BotaoSim = 6, BotaoNao = 7;
 constexpr int DominioFiliais = 31;
 constexpr int PermissaoAjusteAvulso = 375;
@@ -371,7 +371,7 @@ double TfrmResgateBonus::Saldo() {
 }
 
 void TfrmResgateBonus::Avisa(const std::string& pTexto) {
-    ExibeMensagem(pTexto, "Aviso", MsgAviso);
+    ExibeMensagem(pTexto, "Aviso", TTipoMensagem::Aviso);
 }
 
 // Customer
@@ -511,7 +511,7 @@ void TfrmResgateBonus::btDelProClick() {
         p.Cancel();
         return;
     }
-    if (!p.IsEmpty() && ExibeMensagem("Excluir o produto?", "Confirmação", MsgSimNao) == BotaoSim)
+    if (!p.IsEmpty() && ExibeMensagem("Excluir o produto?", "Confirmação", TTipoMensagem::SimNao) == BotaoSim)
         p.Delete();
     MostraSaldos(Saldo(), Saldo() - totalRodape_);
 }
@@ -742,7 +742,7 @@ bool TfrmResgateBonus::VerificaAjuste(std::string& pMensagens) {
         DBDATOPE->setFocus();
         const int r = ExibeMensagem("Lançamento não será válido pelas inconsistências!" + std::string(kQuebra) + m +
                                         kQuebra + "Deseja continuar o lançamento?",
-                                    "Aviso", MsgSimNaoCancela);
+                                    "Aviso", TTipoMensagem::SimNaoCancela);
         if (r == BotaoNao)
             return false;
         if (r != BotaoSim) {
@@ -825,11 +825,11 @@ void TfrmResgateBonus::ResgataContaCorrente() {
     } catch (const std::exception& e) {
         CancelaTudo(entrada);
         ExibeMensagem(std::string("Erro ao realizar Resgate para crédito em Conta Corrente: ") + e.what(), "Erro",
-                      MsgErro);
+                      TTipoMensagem::Erro);
         throw EAbort("");
     }
     CancelaTudo(entrada);
-    ExibeMensagem("Resgate para crédito em Conta Corrente realizado com sucesso.", "Aviso", MsgInformacao);
+    ExibeMensagem("Resgate para crédito em Conta Corrente realizado com sucesso.", "Aviso", TTipoMensagem::Informacao);
 }
 
 // "AJ", steps 1 to 3.
@@ -844,10 +844,10 @@ void TfrmResgateBonus::Ajusta() {
         EmTransacao([&] { b.ApplyUpdates(); });
     } catch (const std::exception& e) {
         CancelaTudo(b);
-        ExibeMensagem(std::string("Erro ao realizar ajuste: ") + e.what(), "Erro", MsgErro);
+        ExibeMensagem(std::string("Erro ao realizar ajuste: ") + e.what(), "Erro", TTipoMensagem::Erro);
         throw EAbort("");
     }
-    ExibeMensagem("Ajuste realizado com sucesso.", "Aviso", MsgInformacao);
+    ExibeMensagem("Ajuste realizado com sucesso.", "Aviso", TTipoMensagem::Informacao);
 }
 
 // Consumption, steps 1 to 3. Rows that run out before the quantity is covered refuse the whole redemption.
@@ -994,7 +994,7 @@ bool TfrmResgateBonus::FormCloseQuery() {
     if (pendente && btOk->isEnabled()) {
         const int r =
             ExibeMensagem("Foram alterados dados do bônus. Deseja gravar as alterações antes de sair da tela?", "Aviso",
-                          MsgSimNaoCancela);
+                          TTipoMensagem::SimNaoCancela);
         if (r == BotaoSim) {
             if (!ConfirmaResgate())
                 return false;
