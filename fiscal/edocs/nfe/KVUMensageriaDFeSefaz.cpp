@@ -5,6 +5,7 @@
 #include "fiscal/middleware/KVUConfiguracaoFiscora.h"
 #include "fiscal/middleware/KVUIniMiddleware.h"
 #include "fiscal/middleware/KVUMiddleware.h"
+#include "fiscal/middleware/VersaoBeta.h"
 #include "platform/dfe/DFeError.h"
 #include "platform/dfe/NFeComponent.h"
 #include "platform/dfe/NFeWebServices.h"
@@ -15,11 +16,6 @@
 #include "shared/base/KVUFuncoes.h"
 
 namespace {
-
-bool VersaoBeta() {
-    const TIniMiddleware* ini = GetMiddleware().Ini();
-    return ini != nullptr && ini->VersaoBeta;
-}
 
 void Trace(const std::string& pMensagem) {
     GravaLog(pMensagem, VersaoBeta());
