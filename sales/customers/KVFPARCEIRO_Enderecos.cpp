@@ -6,11 +6,13 @@
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/ui/CenterInParent.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "platform/ui/WidgetEventAction.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
@@ -107,22 +109,6 @@ QLabel* Legenda(QWidget* pPai, const char* pTexto, int pEsquerda, int pTopo) {
     l->move(pEsquerda, pTopo + 3);
     return l;
 }
-
-// Runs a routine whenever the watched widget is resized.
-class TAoRedimensionar : public QObject {
-public:
-    TAoRedimensionar(QWidget* pAlvo, std::function<void()> pAcao) : QObject(pAlvo), FAcao(std::move(pAcao)) {
-        pAlvo->installEventFilter(this);
-    }
-    bool eventFilter(QObject* pObjeto, QEvent* pEvento) override {
-        if (pEvento->type() == QEvent::Resize || pEvento->type() == QEvent::Show)
-            RunGuarded(FAcao);
-        return QObject::eventFilter(pObjeto, pEvento);
-    }
-
-private:
-    std::function<void()> FAcao;
-};
 
 } // namespace
 
@@ -230,7 +216,7 @@ void TfrmParceiro::MontaFichaEnderecos(QWidget* p) {
         pEstilo.Brush = fixa ? g.palette().color(QPalette::Button) : g.palette().color(QPalette::Base);
         pEstilo.FontColor = QColor(Qt::black);
     };
-    new TAoRedimensionar(ficha, [this] { fgdFichaEndResize(); });
+    new TWidgetEventAction(ficha, {QEvent::Resize, QEvent::Show}, [this] { fgdFichaEndResize(); });
     connect(cbRegiao, &QComboBox::activated, this, [this] {
         if (!FCarregando)
             RunGuarded([this] { cbRegiaoCloseUp(cbRegiao->currentText().toStdString()); });
@@ -887,7 +873,7 @@ void TfrmParceiro::fgdFichaEndResize() {
     QWidget* ficha = pnEnderecoCli ? pnEnderecoCli->parentWidget() : nullptr;
     if (!ficha)
         return;
-    pnEnderecoCli->move((ficha->width() - pnEnderecoCli->width()) / 2, (ficha->height() - pnEnderecoCli->height()) / 2);
+    CenterInParent(pnEnderecoCli, true);
 }
 
 void TfrmParceiro::MostraEnderecoPrincipal() {
