@@ -15,3 +15,11 @@ void HostAndPort(const TDbOpenSettings& s, std::string& host, std::string& port)
 // The field type of an exact numeric column (precision 0 when unknown): whole numbers integers, up to four decimals
 // an exact BCD value, the rest floats.
 TFieldType NumericFieldType(int precision, int scale);
+
+// PostgreSQL's type of a bound value: its OID, which the libpq driver declares, and its name, to which the ODBC
+// driver casts each marker so that the server sees the same types. 0 and null for a type the server infers.
+struct TPgParamType {
+    unsigned Oid = 0;
+    const char* Name = nullptr;
+};
+TPgParamType PgParamType(TFieldType t) noexcept;

@@ -359,34 +359,7 @@ void AppendHex(std::string& out, const unsigned char* p, size_t n) {
 // PostgreSQL's name of a bound type: over ODBC each marker is cast to it, so the server sees the types the libpq
 // driver declares (an untyped NULL could not be placed).
 const char* PgTypeName(TFieldType t) {
-    switch (t) {
-    case ftString:
-        return "varchar";
-    case ftMemo:
-        return "text";
-    case ftSmallint:
-    case ftInteger:
-        return "int4";
-    case ftLargeint:
-        return "int8";
-    case ftFloat:
-        return "float8";
-    case ftCurrency:
-    case ftBCD:
-        return "numeric";
-    case ftBoolean:
-        return "bool";
-    case ftDate:
-        return "date";
-    case ftTime:
-        return "time";
-    case ftDateTime:
-        return "timestamp";
-    case ftBlob:
-        return "bytea";
-    default:
-        return nullptr;
-    }
+    return PgParamType(t).Name;
 }
 
 // ---- the session ----

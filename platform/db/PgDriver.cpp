@@ -54,34 +54,7 @@ bool ServerReached(ConnStatusType s) {
 } // namespace
 
 unsigned PgTypeOid(TFieldType t) noexcept {
-    switch (t) {
-    case ftString:
-        return kVarchar;
-    case ftMemo:
-        return kText;
-    case ftSmallint:
-    case ftInteger:
-        return kInt4;
-    case ftLargeint:
-        return kInt8;
-    case ftFloat:
-        return kFloat8;
-    case ftCurrency:
-    case ftBCD:
-        return kNumeric;
-    case ftBoolean:
-        return kBool;
-    case ftDate:
-        return kDate;
-    case ftTime:
-        return kTime;
-    case ftDateTime:
-        return kTimestamp;
-    case ftBlob:
-        return kBytea;
-    default:
-        return 0;
-    }
+    return PgParamType(t).Oid;
 }
 
 TDbColumn PgColumn(std::string name, unsigned typeOid, int typmod) {
