@@ -61,8 +61,7 @@ TRetorno TDocEmitidoSaveDAO::DevolveDocumentoEmitido(TKorvelList<TDevolucao>& pL
         // Step 3: the transaction keeps the note, which outlives the service.
         const TDocEmitido* nota = nullptr;
         for (const TDevolucao* devolucao : servico.Out_ListaDevolucao())
-            if (devolucao->Itens.Count() > 0 &&
-                !TServicoDevolucaoHelper::IsRemessa(devolucao->Itens[0]->DocEmitidoItem))
+            if (devolucao->Itens.Count() > 0 && !TServicoDevolucaoHelper::IsRemessa(*devolucao))
                 nota = devolucao->NotaDevolucao;
         if (nota) {
             if (auto propria = servico.LiberaNota(nota))

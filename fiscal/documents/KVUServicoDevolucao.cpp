@@ -42,6 +42,10 @@ bool TServicoDevolucaoHelper::IsRemessa(const TDocEmitidoItem* pDocEmitidoItem) 
     return pDocEmitidoItem && pDocEmitidoItem->LancaEstoque == TEnumLancaEstoque::leConfirmaReserva;
 }
 
+bool TServicoDevolucaoHelper::IsRemessa(const TDevolucao& pDevolucao) {
+    return pDevolucao.Itens.Count() > 0 && IsRemessa(pDevolucao.Itens[0]->DocEmitidoItem);
+}
+
 TServicoDevolucao::TServicoDevolucao(TConexaoLojaneBancoDAO* pDB, TKorvelList<TDevolucao>* pListaDevolucao)
     : FDB(pDB), FListaDada(pListaDevolucao), FCommitInterno(pDB == nullptr) {}
 

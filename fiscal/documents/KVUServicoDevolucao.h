@@ -50,6 +50,8 @@ class TServicoDevolucaoHelper {
 public:
     // A shipment item: the goods were delivered against a sale that reserved them.
     static bool IsRemessa(const TDocEmitidoItem* pDocEmitidoItem);
+    // A return of shipped goods: its first item is a shipment item.
+    static bool IsRemessa(const TDevolucao& pDevolucao);
 };
 
 // Turns returns of issued sales into return notes and what the back office records of them. One object per

@@ -36,7 +36,7 @@ std::string NumeroNota(TDocEmitido& pNota) {
 bool TServicoDevolucao::DevolucaoComum(const TDevolucao& pDevolucao) {
     if (pDevolucao.TipoOperacao != TEnumDevolucaoTipoOperacao::dtoDevolucao)
         return false;
-    return !(pDevolucao.Itens.Count() > 0 && TServicoDevolucaoHelper::IsRemessa(pDevolucao.Itens[0]->DocEmitidoItem));
+    return !TServicoDevolucaoHelper::IsRemessa(pDevolucao);
 }
 
 int TServicoDevolucao::PortadorECF() {

@@ -15,6 +15,7 @@
 #include "fiscal/middleware/KVUGuardaDAO.h"
 #include "fiscal/middleware/KVUIniMiddleware.h"
 #include "fiscal/middleware/KVUMiddleware.h"
+#include "fiscal/middleware/VersaoBeta.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
@@ -34,17 +35,8 @@ const char* const Ok = "OK";
 // The provisional number of the pre-validation.
 constexpr int NumeroProvisorio = 99999;
 
-bool VersaoBeta() {
-    const TIniMiddleware* ini = GetMiddleware().Ini();
-    return ini && ini->VersaoBeta;
-}
-
 TTransacao* TransacaoDa(const TDevolucao& pDevolucao) {
     return static_cast<TTransacao*>(pDevolucao.Transacao);
-}
-
-bool Remessa(const TDevolucao& pDevolucao) {
-    return pDevolucao.Itens.Count() > 0 && TServicoDevolucaoHelper::IsRemessa(pDevolucao.Itens[0]->DocEmitidoItem);
 }
 
 } // namespace
@@ -89,20 +81,15 @@ void TServicoDevolucao::ValidaXML(int pPasso) {
             if (emitente->EnderecoList().Count() == 0)
                 throw TKorvelException("Endereço do emitente não encontrado. Filial: " + nota.Filial.Texto());
             TEndereco* endereco = emitente->EnderecoList()[0];
-            int idCSRT = 0;
-            std::string csrt;
-            if (const TListaCSRT* lista = GetMiddleware().ListaCSRT())
-                if (const TCSRT* c = lista->GetItem(endereco->SiglaUF)) {
-                    idCSRT = c->IdCSRT;
-                    csrt = c->CSRTDecrypt();
-                }
+            const TCSRTDocumento csrt = CSRTDaUF(GetMiddleware().ListaCSRT(), endereco->SiglaUF);
             // Step 4. A note without a fiscal date is issued at its own date and time.
             std::unique_ptr<TGeradorNfe>& proprio =
                 FGeradores[cnpj + "|" + caminho + "|" + TEnum::ModeloDocumentoToCodigo(nota.Modelo) + "|" +
-                           IntToStr(idCSRT) + (beta ? "|B" : "|")];
+                           IntToStr(csrt.IdCSRT) + (beta ? "|B" : "|")];
             if (!proprio)
                 proprio = std::make_unique<TGeradorNfe>(caminho, senha, "", "", beta, nota.Modelo,
-                                                        GetMiddleware().Config()->getCfgEmpresa(cnpj), idCSRT, csrt);
+                                                        GetMiddleware().Config()->getCfgEmpresa(cnpj), csrt.IdCSRT,
+                                                        csrt.CSRT);
             TGeradorNfe& gerador = *proprio;
             const TDateTime emissao = static_cast<double>(nota.DataFiscal) > 0 ? nota.DataFiscal : nota.DataHora;
             const TRetorno r = gerador.GeraXMLDocEmitidoEletronico(
@@ -225,7 +212,7 @@ void TServicoDevolucao::GravaNoLojane() {
         // Step 2: the notes of shipment returns first.
         for (const bool remessas : {true, false})
             for (TDevolucao* devolucao : FListaDevolucao) {
-                if (Remessa(*devolucao) != remessas)
+                if (TServicoDevolucaoHelper::IsRemessa(*devolucao) != remessas)
                     continue;
                 TDocEmitido& nota = *devolucao->NotaDevolucao;
                 const TRetorno r = FDocEmitidoSaveDAO->PersisteDocumentoEmitido(nota, FDB->Configuracoes(),

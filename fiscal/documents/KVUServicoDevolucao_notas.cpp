@@ -4,6 +4,7 @@
 #include "fiscal/documents/KVUServicoDevolucao_nota.h"
 #include "fiscal/middleware/KVUIniMiddleware.h"
 #include "fiscal/middleware/KVUMiddleware.h"
+#include "fiscal/middleware/VersaoBeta.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "shared/base/KVUFuncoes.h"
@@ -82,7 +83,7 @@ void TServicoDevolucao::MontaCabecalho(TNotaEmConstrucao& n) {
     const TDocEmitido& v = n.Venda;
     TDocEmitidoEletronico& d = n.Nota;
     const bool estorno = n.Devolucao.TipoOperacao == TEnumDevolucaoTipoOperacao::dtoEstorno;
-    const bool beta = GetMiddleware().Ini() && GetMiddleware().Ini()->VersaoBeta;
+    const bool beta = VersaoBeta();
     d.Filial = v.Filial.Texto();
     d.Sequen = util.ProximoCodigo("KV_VEN", v.Filial);
     d.NumeroECF = "000";

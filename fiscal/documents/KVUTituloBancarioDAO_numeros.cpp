@@ -7,6 +7,7 @@
 #include "platform/db/TDbScript.h"
 #include "platform/db/TDbStoredProc.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/OnlyDigits.h"
 #include "platform/rtl/StrUtils.h"
 #include "shared/base/KVUFuncoes.h"
 #include "shared/base/KVUKorvelException.h"
@@ -18,14 +19,6 @@ constexpr int kBancoOracle = 0;
 void ExigeConta(const TContaBancaria* pContaBancaria, const char* pMensagem) {
     if (pContaBancaria == nullptr)
         throw TKorvelException(pMensagem);
-}
-
-std::string SoDigitos(const std::string& pTexto) {
-    std::string s;
-    for (const char c : pTexto)
-        if (c >= '0' && c <= '9')
-            s += c;
-    return s;
 }
 
 // The account's titles with an instruction not yet sent, of the branch when given.
@@ -113,7 +106,7 @@ std::string TTituloBancarioDAO::Formata_Nosso_Numero(const TContaBancaria* pCont
         sql.SetParam("CODIGO_CARTEIRA_BANCO", PreencheEsquerda(Trim(c.CodigoCarteiraBanco), U'0', 3));
         sql.SetParam("CARCCB", static_cast<int>(c.CaracteristicaCarteira));
         sql.SetParam("APECRB", c.ApelidoCarteira);
-        sql.SetParam("CODCNV", SoDigitos(c.CodigoConvenio));
+        sql.SetParam("CODCNV", OnlyDigits(c.CodigoConvenio));
         sql.SetParam("CODCED", c.CodigoCedente);
         sql.SetParam("CODMOD", c.CodigoModalidade);
         sql.SetParam("CODTRA", c.CodigoTransmissao);

@@ -18,6 +18,13 @@ TCSRT* TListaCSRT::GetItem(const std::string& pUF) const {
     return it == FItens.end() ? nullptr : it->second.get();
 }
 
+TCSRTDocumento CSRTDaUF(const TListaCSRT* pLista, const std::string& pUF) {
+    if (pLista)
+        if (const TCSRT* c = pLista->GetItem(pUF))
+            return {c->IdCSRT, c->CSRTDecrypt()};
+    return {};
+}
+
 bool TListaCSRT::GetItem(const std::string& pUF, TCSRT*& pCSRT) const {
     pCSRT = GetItem(pUF);
     return pCSRT != nullptr;

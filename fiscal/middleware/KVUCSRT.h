@@ -23,6 +23,15 @@ public:
 
 using TListaRegistrosCSRT = std::vector<std::unique_ptr<TCSRT>>;
 
+// The code a document of one state carries: its identifier and the deciphered code, none (0 and empty) when the
+// state has no code or there is no list.
+struct TCSRTDocumento {
+    int IdCSRT = 0;
+    std::string CSRT;
+};
+class TListaCSRT;
+TCSRTDocumento CSRTDaUF(const TListaCSRT* pLista, const std::string& pUF);
+
 // The codes by state abbreviation; the list owns them.
 class TListaCSRT {
 public:

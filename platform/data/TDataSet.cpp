@@ -1,6 +1,7 @@
 #include "platform/data/TDataSet.h"
 
 #include "platform/data/FilterExpression.h"
+#include "platform/rtl/ScopedValue.h"
 #include "platform/rtl/StrUtils.h"
 
 #include <algorithm>
@@ -230,20 +231,12 @@ bool TDataSet::RowVisible(const TRow& row) {
         return false;
     if (!filtered_)
         return true;
-    const TRow* saved = applying_;
-    applying_ = &row;
+    TScopedValue<const TRow*> reading(applying_, &row);
     bool ok = true;
-    try {
-        if (filter_)
-            ok = filter_->Evaluate([this](const std::string& n) { return FieldByName(n).Value(); },
-                                   FilterCaseInsensitive);
-        if (ok && OnFilterRecord)
-            ok = OnFilterRecord(*this);
-    } catch (...) {
-        applying_ = saved;
-        throw;
-    }
-    applying_ = saved;
+    if (filter_)
+        ok = filter_->Evaluate([this](const std::string& n) { return FieldByName(n).Value(); }, FilterCaseInsensitive);
+    if (ok && OnFilterRecord)
+        ok = OnFilterRecord(*this);
     return ok;
 }
 
@@ -489,14 +482,10 @@ void TDataSet::DoPost() {
         TRow* row = CurrentRow();
         if (!cachedUpdates_) {
             TRow pending{EditedValues(), row->status == usModified ? row->old : row->values, usModified};
-            applying_ = &pending;
-            try {
+            {
+                TScopedValue<const TRow*> applying(applying_, &pending, nullptr);
                 InternalApply(ukModify);
-            } catch (...) {
-                applying_ = nullptr;
-                throw;
             }
-            applying_ = nullptr;
             row->values = std::move(pending.values);
         } else {
             if (row->status == usUnmodified) {
@@ -512,14 +501,8 @@ void TDataSet::DoPost() {
         row->values = buffer_;
         row->status = cachedUpdates_ ? usInserted : usUnmodified;
         if (!cachedUpdates_) {
-            applying_ = row.get();
-            try {
-                InternalApply(ukInsert);
-            } catch (...) {
-                applying_ = nullptr;
-                throw;
-            }
-            applying_ = nullptr;
+            TScopedValue<const TRow*> applying(applying_, row.get(), nullptr);
+            InternalApply(ukInsert);
         }
         TRow* added = row.get();
         if (insertAt_ < 0 || insertAt_ >= static_cast<int>(rows_.size()))
@@ -583,14 +566,10 @@ void TDataSet::DoDelete() {
             row->status = usDeleted;
         }
     } else {
-        applying_ = row;
-        try {
+        {
+            TScopedValue<const TRow*> applying(applying_, row, nullptr);
             InternalApply(ukDelete);
-        } catch (...) {
-            applying_ = nullptr;
-            throw;
         }
-        applying_ = nullptr;
         rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
     }
 }
@@ -665,24 +644,11 @@ TBookmark TDataSet::GetBookmark() const {
 void TDataSet::ReadRecord(int recNo, const std::function<void()>& reader) {
     if (recNo < 1 || recNo > RecordCount())
         return;
-    const TRow* savedRow = applying_;
+    TScopedValue<const TRow*> reading(applying_, rows_[visible_[recNo - 1]].get());
     // The reader's calculated values are computed afresh, so the current ones are set aside, not copied.
-    auto savedCalc = std::move(calc_);
-    bool savedValid = calcValid_;
-    applying_ = rows_[visible_[recNo - 1]].get();
-    calcValid_ = false;
-    auto restore = [&] {
-        applying_ = savedRow;
-        calc_ = std::move(savedCalc);
-        calcValid_ = savedValid;
-    };
-    try {
-        reader();
-    } catch (...) {
-        restore();
-        throw;
-    }
-    restore();
+    TScopedValue<std::vector<Variant>> calc(calc_, {});
+    TScopedValue<bool> valid(calcValid_, false);
+    reader();
 }
 
 bool TDataSet::BookmarkValid(TBookmark bm) const {
@@ -791,7 +757,7 @@ void TDataSet::ApplyUpdates() {
         if (row->status == usUnmodified)
             continue;
         TUpdateKind kind = row->status == usModified ? ukModify : row->status == usInserted ? ukInsert : ukDelete;
-        applying_ = row.get();
+        TScopedValue<const TRow*> applying(applying_, row.get(), nullptr);
         for (;;) {
             try {
                 if (updateObject_)
@@ -803,13 +769,11 @@ void TDataSet::ApplyUpdates() {
                     continue;
                 if (action == uaSkip || action == uaApplied)
                     break;
-                applying_ = nullptr;
                 if (action == uaAbort)
                     throw EAbort("");
                 throw;
             }
         }
-        applying_ = nullptr;
     }
 }
 
@@ -865,16 +829,9 @@ void TDataSet::CalcCurrent() {
     calcValid_ = true;
     if (!OnCalcFields)
         return;
-    TDataSetState saved = state_;
     calcState_ = state_;
-    state_ = dsCalcFields;
-    try {
-        OnCalcFields(*this);
-    } catch (...) {
-        state_ = saved;
-        throw;
-    }
-    state_ = saved;
+    TScopedValue<TDataSetState> calculating(state_, dsCalcFields);
+    OnCalcFields(*this);
 }
 
 Variant TDataSet::GetFieldValue(const TField& f) {

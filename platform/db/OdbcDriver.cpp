@@ -1,5 +1,6 @@
 #include "platform/db/OdbcDriver.h"
 
+#include "platform/db/DriverHelpers.h"
 #include "platform/db/SqlScanner.h"
 
 #include <algorithm>
@@ -220,18 +221,6 @@ std::string Braced(const std::string& v) {
     return out;
 }
 
-// Server "host[:port]" and the port that wins.
-void HostAndPort(const TDbOpenSettings& s, std::string& host, std::string& port) {
-    host = s.Server;
-    port = s.Port > 0 ? std::to_string(s.Port) : "";
-    const size_t colon = host.rfind(':');
-    if (colon != std::string::npos && host.find(':') == colon && colon + 1 < host.size() &&
-        host.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
-        port = host.substr(colon + 1);
-        host.resize(colon);
-    }
-}
-
 // ---- result rows ----
 
 class TOdbcRows final : public TDbRows {
@@ -338,15 +327,7 @@ TDbColumn ColumnOf(std::string name, SQLSMALLINT type, SQLULEN size, SQLSMALLINT
         c.Precision = static_cast<int>(size);
         c.Scale = digits;
         c.Size = c.Precision;
-        // As the PostgreSQL driver: whole numbers integers, up to four decimals exact, the rest floats.
-        if (digits == 0 && size > 0 && size <= 9)
-            c.Type = ftInteger;
-        else if (digits == 0 && size > 0 && size <= 18)
-            c.Type = ftLargeint;
-        else if (digits <= 4 && size > 0 && size <= 18)
-            c.Type = ftBCD;
-        else
-            c.Type = ftFloat;
+        c.Type = NumericFieldType(size <= 18 ? static_cast<int>(size) : 0, digits);
         plan.Width = static_cast<SQLLEN>(std::max<SQLULEN>(size + 8, 64));
         break;
     case SQL_TYPE_DATE:
@@ -378,34 +359,7 @@ void AppendHex(std::string& out, const unsigned char* p, size_t n) {
 // PostgreSQL's name of a bound type: over ODBC each marker is cast to it, so the server sees the types the libpq
 // driver declares (an untyped NULL could not be placed).
 const char* PgTypeName(TFieldType t) {
-    switch (t) {
-    case ftString:
-        return "varchar";
-    case ftMemo:
-        return "text";
-    case ftSmallint:
-    case ftInteger:
-        return "int4";
-    case ftLargeint:
-        return "int8";
-    case ftFloat:
-        return "float8";
-    case ftCurrency:
-    case ftBCD:
-        return "numeric";
-    case ftBoolean:
-        return "bool";
-    case ftDate:
-        return "date";
-    case ftTime:
-        return "time";
-    case ftDateTime:
-        return "timestamp";
-    case ftBlob:
-        return "bytea";
-    default:
-        return nullptr;
-    }
+    return PgParamType(t).Name;
 }
 
 // ---- the session ----

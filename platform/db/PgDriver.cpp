@@ -1,4 +1,5 @@
 #include "platform/db/PgDriver.h"
+#include "platform/db/DriverHelpers.h"
 
 #include <cerrno>
 #include <chrono>
@@ -53,34 +54,7 @@ bool ServerReached(ConnStatusType s) {
 } // namespace
 
 unsigned PgTypeOid(TFieldType t) noexcept {
-    switch (t) {
-    case ftString:
-        return kVarchar;
-    case ftMemo:
-        return kText;
-    case ftSmallint:
-    case ftInteger:
-        return kInt4;
-    case ftLargeint:
-        return kInt8;
-    case ftFloat:
-        return kFloat8;
-    case ftCurrency:
-    case ftBCD:
-        return kNumeric;
-    case ftBoolean:
-        return kBool;
-    case ftDate:
-        return kDate;
-    case ftTime:
-        return kTime;
-    case ftDateTime:
-        return kTimestamp;
-    case ftBlob:
-        return kBytea;
-    default:
-        return 0;
-    }
+    return PgParamType(t).Oid;
 }
 
 TDbColumn PgColumn(std::string name, unsigned typeOid, int typmod) {
@@ -131,15 +105,7 @@ TDbColumn PgColumn(std::string name, unsigned typeOid, int typmod) {
             c.Scale = (typmod - 4) & 0xffff;
             c.Size = c.Precision;
         }
-        // Whole numbers become integers; up to four decimals an exact BCD value; the rest floats.
-        if (typmod >= 4 && c.Scale == 0 && c.Precision <= 9)
-            c.Type = ftInteger;
-        else if (typmod >= 4 && c.Scale == 0 && c.Precision <= 18)
-            c.Type = ftLargeint;
-        else if (typmod >= 4 && c.Scale <= 4 && c.Precision <= 18)
-            c.Type = ftBCD;
-        else
-            c.Type = ftFloat;
+        c.Type = NumericFieldType(c.Precision, c.Scale);
         break;
     default:
         c.Type = ftString;
@@ -162,15 +128,8 @@ TDbColumn TPgRows::Column(int col) const {
 TPgDriver::TPgDriver(const TDbOpenSettings& s) {
     // Values go through the keyword arrays, never through a conninfo text that they could extend.
     std::vector<const char*> keys, values;
-    std::string host = s.Server;
-    std::string port = s.Port > 0 ? std::to_string(s.Port) : "";
-    const size_t colon = host.rfind(':');
-    // One colon only: an IPv6 address keeps its colons.
-    if (colon != std::string::npos && host.find(':') == colon && colon + 1 < host.size() &&
-        host.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
-        port = host.substr(colon + 1);
-        host.resize(colon);
-    }
+    std::string host, port;
+    HostAndPort(s, host, port);
     auto add = [&](const char* k, const std::string& v) {
         if (!v.empty()) {
             keys.push_back(k);

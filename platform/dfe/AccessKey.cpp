@@ -1,16 +1,13 @@
 #include "platform/dfe/AccessKey.h"
 
 #include "platform/dfe/DFeError.h"
+#include "platform/rtl/StrUtils.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 
 namespace {
-
-bool SoDigitos(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 std::string Parte(const char* nome, long valor, int largura) {
     if (valor < 0 || std::to_string(valor).size() > static_cast<size_t>(largura))
@@ -31,12 +28,12 @@ int TChaveNFe::CalcularDigito(std::string_view digitos43) {
 }
 
 bool TChaveNFe::Valida(std::string_view chave) {
-    return chave.size() == 44 && SoDigitos(chave) && CalcularDigito(chave.substr(0, 43)) == chave[43] - '0';
+    return chave.size() == 44 && IsDigitText(chave) && CalcularDigito(chave.substr(0, 43)) == chave[43] - '0';
 }
 
 TChaveNFe TChaveNFe::Gerar(int cUF, int ano, int mes, std::string_view cnpjCpf, int modelo, int serie, int numero,
                            int tpEmis, int codigo) {
-    if (cnpjCpf.empty() || cnpjCpf.size() > 14 || !SoDigitos(cnpjCpf))
+    if (cnpjCpf.empty() || cnpjCpf.size() > 14 || !IsDigitText(cnpjCpf))
         throw EDFeError(fmt::format("Chave de acesso: CNPJ ou CPF \"{}\" inválido.", cnpjCpf));
     if (mes < 1 || mes > 12)
         throw EDFeError(fmt::format("Chave de acesso: mês {} inválido.", mes));
@@ -53,7 +50,7 @@ TChaveNFe TChaveNFe::FromText(std::string_view chave) {
     while (!digitos.empty() &&
            ((digitos.front() >= 'A' && digitos.front() <= 'Z') || (digitos.front() >= 'a' && digitos.front() <= 'z')))
         digitos.remove_prefix(1);
-    if (digitos.size() != 44 || !SoDigitos(digitos))
+    if (digitos.size() != 44 || !IsDigitText(digitos))
         throw EDFeError(fmt::format("Chave de acesso \"{}\" inválida: não tem 44 dígitos.", chave));
     const int digito = CalcularDigito(digitos.substr(0, 43));
     if (digito != digitos[43] - '0')

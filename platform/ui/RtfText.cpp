@@ -43,6 +43,89 @@ struct TState {
     int uc = 1; // characters that stand in for a \u character
 };
 
+// One piece of rich text, as both readers take it.
+struct TRtfToken {
+    enum TKind { Open, Close, Char, Hex, Symbol, Word } Kind = Char;
+    // Char: a plain or escaped character; Hex: the byte of \'hh; Symbol: the character after the backslash
+    char Ch = 0;
+    bool Valid = true;   // Hex: false when fewer than two digits were left
+    std::string Control; // Word: the control word
+    bool HasParam = false;
+    long Param = 0;
+};
+
+// Splits rich text into group marks, characters and control words; the source's line breaks are no text.
+class TRtfLexer {
+public:
+    explicit TRtfLexer(std::string_view rtf) : rtf_(rtf) {}
+    // The next piece; false at the end (a lone backslash ends the text).
+    bool Next(TRtfToken& t);
+
+private:
+    std::string_view rtf_;
+    size_t i_ = 0;
+};
+
+bool TRtfLexer::Next(TRtfToken& t) {
+    t.Valid = true;
+    const size_t n = rtf_.size();
+    while (i_ < n && (rtf_[i_] == '\r' || rtf_[i_] == '\n'))
+        ++i_;
+    if (i_ >= n)
+        return false;
+    const char c = rtf_[i_++];
+    if (c == '{' || c == '}') {
+        t.Kind = c == '{' ? TRtfToken::Open : TRtfToken::Close;
+        return true;
+    }
+    if (c != '\\') {
+        t.Kind = TRtfToken::Char;
+        t.Ch = c;
+        return true;
+    }
+    if (i_ >= n)
+        return false;
+    const char d = rtf_[i_];
+    if (d == '\\' || d == '{' || d == '}') {
+        ++i_;
+        t.Kind = TRtfToken::Char;
+        t.Ch = d;
+        return true;
+    }
+    if (d == '\'') {
+        const std::string hex(rtf_.substr(i_ + 1, 2));
+        i_ += 3;
+        t.Kind = TRtfToken::Hex;
+        t.Valid = hex.size() == 2;
+        t.Ch = t.Valid ? static_cast<char>(std::strtol(hex.c_str(), nullptr, 16)) : 0;
+        return true;
+    }
+    if (!std::isalpha(static_cast<unsigned char>(d))) {
+        ++i_;
+        t.Kind = TRtfToken::Symbol;
+        t.Ch = d;
+        return true;
+    }
+    const size_t start = i_;
+    while (i_ < n && std::isalpha(static_cast<unsigned char>(rtf_[i_])))
+        ++i_;
+    t.Kind = TRtfToken::Word;
+    t.Control.assign(rtf_.substr(start, i_ - start));
+    t.HasParam = false;
+    t.Param = 0;
+    const size_t ps = i_;
+    if (i_ < n && (rtf_[i_] == '-' || std::isdigit(static_cast<unsigned char>(rtf_[i_])))) {
+        ++i_;
+        while (i_ < n && std::isdigit(static_cast<unsigned char>(rtf_[i_])))
+            ++i_;
+        t.Param = std::strtol(std::string(rtf_.substr(ps, i_ - ps)).c_str(), nullptr, 10);
+        t.HasParam = true;
+    }
+    if (i_ < n && rtf_[i_] == ' ')
+        ++i_; // the delimiter belongs to the word
+    return true;
+}
+
 } // namespace
 
 std::vector<std::string> RtfToLines(std::string_view rtf) {
@@ -81,97 +164,39 @@ std::vector<std::string> RtfToLines(std::string_view rtf) {
     };
     int skip = 0; // characters still to skip after \uN
     long highSurrogate = 0;
-    size_t i = 0;
-    const size_t n = rtf.size();
-    while (i < n) {
-        char c = rtf[i];
+    TRtfLexer lexer(rtf);
+    TRtfToken t;
+    while (lexer.Next(t)) {
         TState& st = stack.back();
-        if (c == '{') {
+        switch (t.Kind) {
+        case TRtfToken::Open:
             stack.push_back(st);
-            ++i;
             continue;
-        }
-        if (c == '}') {
+        case TRtfToken::Close:
             if (stack.size() > 1)
                 stack.pop_back();
-            ++i;
             continue;
-        }
-        if (c == '\r' || c == '\n') {
-            ++i;
-            continue;
-        }
-        if (c != '\\') {
+        case TRtfToken::Char:
+        case TRtfToken::Hex:
             if (skip > 0) {
                 --skip;
-            } else if (!st.hidden) {
-                bytes += c;
-                any = true;
-            }
-            ++i;
-            continue;
-        }
-        // a control word or symbol
-        ++i;
-        if (i >= n)
-            break;
-        char d = rtf[i];
-        if (d == '\\' || d == '{' || d == '}') {
-            if (skip > 0)
-                --skip;
-            else if (!st.hidden) {
-                bytes += d;
-                any = true;
-            }
-            ++i;
-            continue;
-        }
-        if (d == '\'') {
-            std::string hex(rtf.substr(i + 1, 2));
-            i += 3;
-            if (skip > 0) {
-                --skip;
-            } else if (!st.hidden && hex.size() == 2) {
-                bytes += static_cast<char>(std::strtol(hex.c_str(), nullptr, 16));
+            } else if (!st.hidden && t.Valid) {
+                bytes += t.Ch;
                 any = true;
             }
             continue;
-        }
-        if (d == '*') {
-            st.hidden = true; // an ignorable destination
-            ++i;
-            continue;
-        }
-        if (d == '~') {
-            if (!st.hidden)
+        case TRtfToken::Symbol:
+            if (t.Ch == '*')
+                st.hidden = true; // an ignorable destination
+            else if (t.Ch == '~' && !st.hidden)
                 bytes += '\xA0';
-            ++i;
             continue;
+        case TRtfToken::Word:
+            break;
         }
-        if (d == '-' || d == '_' || d == ':' || d == '|') {
-            ++i;
-            continue;
-        }
-        if (!std::isalpha(static_cast<unsigned char>(d))) {
-            ++i;
-            continue;
-        }
-        size_t start = i;
-        while (i < n && std::isalpha(static_cast<unsigned char>(rtf[i])))
-            ++i;
-        std::string word(rtf.substr(start, i - start));
-        bool hasParam = false;
-        long param = 0;
-        size_t ps = i;
-        if (i < n && (rtf[i] == '-' || std::isdigit(static_cast<unsigned char>(rtf[i])))) {
-            ++i;
-            while (i < n && std::isdigit(static_cast<unsigned char>(rtf[i])))
-                ++i;
-            param = std::strtol(std::string(rtf.substr(ps, i - ps)).c_str(), nullptr, 10);
-            hasParam = true;
-        }
-        if (i < n && rtf[i] == ' ')
-            ++i; // the delimiter belongs to the word
+        const std::string& word = t.Control;
+        const bool hasParam = t.HasParam;
+        const long param = t.Param;
         if (IsHidden(word)) {
             st.hidden = true;
             continue;
@@ -398,76 +423,43 @@ void RtfToDocument(std::string_view rtf, QTextDocument& document) {
             bytes += c;
         }
     };
-    size_t i = 0;
-    const size_t n = rtf.size();
-    while (i < n) {
-        const char c = rtf[i];
-        if (c == '{' || c == '}') {
+    TRtfLexer lexer(rtf);
+    TRtfToken t;
+    while (lexer.Next(t)) {
+        switch (t.Kind) {
+        case TRtfToken::Open:
             flush();
-            if (c == '{') {
-                stack.push_back(stack.back());
-            } else if (stack.size() > 1) {
+            stack.push_back(stack.back());
+            continue;
+        case TRtfToken::Close:
+            flush();
+            if (stack.size() > 1) {
                 const bool fimFigura = stack.back().picture && !stack[stack.size() - 2].picture;
                 stack.pop_back();
                 if (fimFigura)
                     InsereFigura(figura, document, cursor, figuras);
             }
-            ++i;
             continue;
-        }
-        if (c == '\r' || c == '\n') {
-            ++i;
+        case TRtfToken::Char:
+        case TRtfToken::Hex:
+            if (t.Valid)
+                addChar(t.Ch);
             continue;
-        }
-        if (c != '\\') {
-            addChar(c);
-            ++i;
-            continue;
-        }
-        if (++i >= n)
-            break;
-        const char d = rtf[i];
-        if (d == '\\' || d == '{' || d == '}') {
-            addChar(d);
-            ++i;
-            continue;
-        }
-        if (d == '\'') {
-            const std::string hex(rtf.substr(i + 1, 2));
-            i += 3;
-            if (hex.size() == 2)
-                addChar(static_cast<char>(std::strtol(hex.c_str(), nullptr, 16)));
-            continue;
-        }
-        if (d == '*') {
-            // an ignorable group inside a picture (its unique id) is no part of the picture's data
-            stack.back().hidden = true;
-            stack.back().picture = false;
-            ++i;
-            continue;
-        }
-        if (!std::isalpha(static_cast<unsigned char>(d))) {
-            if (d == '~')
+        case TRtfToken::Symbol:
+            if (t.Ch == '*') {
+                // an ignorable group inside a picture (its unique id) is no part of the picture's data
+                stack.back().hidden = true;
+                stack.back().picture = false;
+            } else if (t.Ch == '~') {
                 addChar('\xA0');
-            ++i;
+            }
             continue;
+        case TRtfToken::Word:
+            break;
         }
-        const size_t start = i;
-        while (i < n && std::isalpha(static_cast<unsigned char>(rtf[i])))
-            ++i;
-        const std::string word(rtf.substr(start, i - start));
-        bool hasParam = false;
-        long param = 0;
-        const size_t ps = i;
-        if (i < n && (rtf[i] == '-' || std::isdigit(static_cast<unsigned char>(rtf[i])))) {
-            ++i;
-            while (i < n && std::isdigit(static_cast<unsigned char>(rtf[i])))
-                ++i;
-            param = std::strtol(std::string(rtf.substr(ps, i - ps)).c_str(), nullptr, 10);
-            hasParam = true;
-        }
-        if (i < n && rtf[i] == ' ')
-            ++i;
+        const std::string& word = t.Control;
+        const bool hasParam = t.HasParam;
+        const long param = t.Param;
         TFormato& st = stack.back();
         // a bullet marks its paragraph even from the ignorable groups that describe it
         if (word == "pnlvlblt") {

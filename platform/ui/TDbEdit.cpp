@@ -1,6 +1,7 @@
 #include "platform/ui/TDbEdit.h"
 
 #include "platform/data/TDataSet.h"
+#include "platform/ui/FieldWrite.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
@@ -12,19 +13,7 @@ namespace {
 bool WriteField(TDataSet* ds, TField* f, const std::string& text) {
     if (!ds || !f || !ds->Active() || f->ReadOnly() || f->EditText() == text)
         return true;
-    const bool emConsulta = ds->State() == dsBrowse;
-    try {
-        if (emConsulta)
-            ds->Edit();
-        f->SetAsString(text);
-        return true;
-    } catch (const std::exception& e) {
-        if (emConsulta && ds->State() != dsBrowse)
-            ds->Cancel(); // the edit begun for this text is given up
-        // nothing may leave a Qt event handler: the error is shown as the program shows errors
-        ShowMessageBox({e.what(), QApplication::applicationName().toStdString(), miError, mbOK});
-        return false;
-    }
+    return WriteFieldText(*ds, *f, text);
 }
 
 // A change of another field leaves a data field's text as it is; a calculated or look-up field may follow from it.

@@ -1,6 +1,7 @@
 #include "platform/ui/TDbRichEdit.h"
 
 #include "platform/data/TField.h"
+#include "platform/ui/FieldWrite.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RtfText.h"
 
@@ -52,17 +53,8 @@ void TDbRichEdit::UpdateRecord() {
         return;
     }
     refreshing_ = true;
-    const bool emConsulta = dataSet_->State() == dsBrowse;
-    try {
-        if (emConsulta)
-            dataSet_->Edit();
-        f->SetAsString(rtf);
+    if (WriteFieldText(*dataSet_, *f, rtf))
         document()->setModified(false);
-    } catch (const std::exception& e) {
-        if (emConsulta && dataSet_->State() != dsBrowse)
-            dataSet_->Cancel();
-        ShowMessageBox({e.what(), QApplication::applicationName().toStdString(), miError, mbOK});
-    }
     refreshing_ = false;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ui/TMappedComboBox.h"
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/FieldWrite.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
@@ -103,16 +104,7 @@ void TDbMappedComboBox::WriteChoice() {
     if (refreshing_ || !f || dataSet_->IsEmpty() || f->ReadOnly() || f->AsString() == Value())
         return;
     refreshing_ = true;
-    const bool emConsulta = dataSet_->State() == dsBrowse;
-    try {
-        if (emConsulta)
-            dataSet_->Edit();
-        f->SetAsString(Value());
-    } catch (const std::exception& e) {
-        if (emConsulta && dataSet_->State() != dsBrowse)
-            dataSet_->Cancel();
-        ShowMessageBox({e.what(), QApplication::applicationName().toStdString(), miError, mbOK});
-    }
+    WriteFieldText(*dataSet_, *f, Value());
     refreshing_ = false;
     Refresh();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Accents.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/OnlyDigits.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/xml/XmlError.h"
 
@@ -207,11 +208,7 @@ void TXMLWriter::Amount(const std::string& name, Currency value, const std::stri
 }
 
 std::string TXMLWriter::DigitsText(double value, int width) {
-    std::string text = AmountText(value, "0.00");
-    std::string digits;
-    for (char c : text)
-        if (c >= '0' && c <= '9')
-            digits += c;
+    std::string digits = OnlyDigits(AmountText(value, "0.00"));
     if (static_cast<int>(digits.size()) < width)
         digits.insert(0, static_cast<size_t>(width) - digits.size(), '0');
     return digits;

@@ -1,6 +1,7 @@
 // The partner screen's frame: header, tool bar, name panel and the pages; its one instance.
 #include "sales/customers/KVFPARCEIRO.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/EventGuard.h"
@@ -448,7 +449,7 @@ void TfrmParceiro::LigaEventos() {
         RunGuarded([this] {
             if (!dm.Enderecos.Active() || dm.Enderecos.RecordCount() == 0)
                 return;
-            if (!Editando(dm.Enderecos))
+            if (!IsEditing(dm.Enderecos))
                 dm.Enderecos.Edit();
             dm.Enderecos.FieldByName("CODPAI").SetAsString(DBCODPAI_END->Value());
             DBCODPAI_ENDExit();
@@ -462,7 +463,7 @@ void TfrmParceiro::LigaEventos() {
             const std::string estado = DBSIGESTCli->Value();
             cbUFChange(estado);
             if (Trim(estado).empty()) {
-                if (!Editando(dm.Enderecos))
+                if (!IsEditing(dm.Enderecos))
                     dm.Enderecos.Edit();
                 dm.Enderecos.FieldByName("SIGEST").SetAsString(estado);
                 cbUFExit(estado);

@@ -713,7 +713,6 @@ private:
     // Shows the combos of the customer row.
     void MostraCombos();
     void EditaCliente();
-    bool Editando(const TDataSet& pDataSet) const;
     std::string Filial() const;
     void PoeFilial(const std::string& pFilial);
     std::string Codigo() const;

@@ -2,6 +2,7 @@
 // to, named in the comment above each group.
 #include "sales/customers/KVFPARCEIRO.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
@@ -45,7 +46,7 @@ void TfrmParceiro::DBCODPAIExit() {
 }
 
 void TfrmParceiro::DBCODPAI_ENDExit() {
-    if (!Editando(dm.Clientes))
+    if (!IsEditing(dm.Clientes))
         return;
     const bool endereco = dm.Enderecos.Active() && dm.Enderecos.RecordCount() > 0;
     const std::string pais = endereco ? dm.Enderecos.FieldByName("CODPAI").AsString() : std::string();
@@ -56,7 +57,7 @@ void TfrmParceiro::VerificaCRC() {
     const bool fisica = TipoPessoa() == 0;
     DBCODCRC->setVisible(fisica);
     lbCRC->setVisible(fisica);
-    if (!fisica && Editando(dm.Clientes) && !dm.Clientes.FieldByName("CODCRC").IsNull())
+    if (!fisica && IsEditing(dm.Clientes) && !dm.Clientes.FieldByName("CODCRC").IsNull())
         dm.Clientes.FieldByName("CODCRC").Clear();
 }
 

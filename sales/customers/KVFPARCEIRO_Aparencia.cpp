@@ -2,6 +2,7 @@
 // with everything locked but its credit limit and CNAE.
 #include "sales/customers/KVFPARCEIRO.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
@@ -206,7 +207,7 @@ void TfrmParceiro::MarcaCamposObrigatorios() {
     TDataSet& e = dm.Enderecos;
     if (e.Active() && !e.IsEmpty() && e.FieldByName("FLGNAC").AsString() == "T" &&
         e.FieldByName("CODPAI").AsString() == "1058") {
-        if (!Editando(e))
+        if (!IsEditing(e))
             e.Edit();
         e.FieldByName("CODPAI").Clear();
     }
@@ -230,7 +231,7 @@ void TfrmParceiro::ModoParceiroFilial(bool pAtivo) {
             DBFLGTIP->addItem("Filial");
         DBFLGTIP->setCurrentIndex(DBFLGTIP->findText("Filial"));
         if (c.Active() && !c.IsEmpty()) {
-            if (!Editando(c))
+            if (!IsEditing(c))
                 c.Edit();
             c.FieldByName("FLGTIP").SetAsInteger(5);
         }

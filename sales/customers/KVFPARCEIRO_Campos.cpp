@@ -1,6 +1,7 @@
 // The partner screen's field rules: person type, marital status, documents, names, CEP and address layout.
 #include "sales/customers/KVFPARCEIRO.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/StrUtils.h"
@@ -174,7 +175,7 @@ void TfrmParceiro::TipoFisico() {
 
 void TfrmParceiro::DBESTCIVChange() {
     TDataSet& c = dm.Clientes;
-    if (!Editando(c) || TipoPessoa() != 0)
+    if (!IsEditing(c) || TipoPessoa() != 0)
         return;
     const int estado = DBESTCIV->currentIndex();
     if (estado != 0) {
@@ -197,7 +198,7 @@ void TfrmParceiro::DBNUMDOCExit() {
     const std::string documento = DBNUMDOC->text().toStdString();
     if (dm.Enderecos.Locate("NUMDOC", Variant(documento)))
         return;
-    if (!Editando(dm.Enderecos))
+    if (!IsEditing(dm.Enderecos))
         dm.Enderecos.Edit();
     Mostra({DBNUMDOCEND, lbNUMDOCEND, DBINSMUNEND, lbINSMUNEND}, true);
     dm.Enderecos.FieldByName("NUMDOC").SetAsString(documento);
@@ -215,7 +216,7 @@ void TfrmParceiro::DBNOMCLIExit(TDbEdit* pEdit) {
     const std::string texto = Trim(pEdit->text().toStdString());
     pEdit->setText(QString::fromStdString(texto));
     TField* campo = pEdit->Field();
-    if (campo && Editando(dm.Clientes) && campo->AsString() != texto)
+    if (campo && IsEditing(dm.Clientes) && campo->AsString() != texto)
         campo->SetAsString(texto);
 }
 
@@ -231,7 +232,7 @@ void TfrmParceiro::PreencheMunicipio(TDbEdit* pCep) {
     }
     TDataSet& e = dm.Enderecos;
     const auto editaEndereco = [&] {
-        if (!Editando(e))
+        if (!IsEditing(e))
             e.Edit();
     };
     try {
@@ -286,7 +287,7 @@ void TfrmParceiro::btnBuscaCEPCliClick() {
 void TfrmParceiro::BuscaCep(bool pLimpa) {
     if (pLimpa) {
         if (dm.Enderecos.Active() && dm.Enderecos.RecordCount() > 0) {
-            if (!Editando(dm.Enderecos))
+            if (!IsEditing(dm.Enderecos))
                 dm.Enderecos.Edit();
             dm.Enderecos.FieldByName("CODCEP").Clear();
             dm.Enderecos.FieldByName("CODLOG").Clear();
@@ -334,7 +335,7 @@ void TfrmParceiro::Brasileira(int pModo, bool pBrasileira) {
     if (pModo == 2 || !dm.Enderecos.Active() || dm.Enderecos.RecordCount() == 0)
         return;
     TDataSet& e = dm.Enderecos;
-    if (!Editando(e))
+    if (!IsEditing(e))
         e.Edit();
     e.FieldByName("FLGNAC").SetAsString(pBrasileira ? "F" : "T");
     if (!pBrasileira)

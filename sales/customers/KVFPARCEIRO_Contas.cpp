@@ -2,6 +2,7 @@
 // ("Meu Códi&go").
 #include "sales/customers/KVFPARCEIRO.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
@@ -246,7 +247,7 @@ void TfrmParceiro::cb_endCloseUp(const std::string& pChave) {
     TDataSet& b = dm.qr_cbp;
     if (!b.Active() || !dm.qr_end.Active() || !dm.qr_end.Locate("CHVEND", pChave, {}))
         return;
-    if (!Editando(b))
+    if (!IsEditing(b))
         b.Edit();
     b.FieldByName("FILEND").SetAsString(dm.qr_end.FieldByName("FILEND").AsString());
     b.FieldByName("NUMEND").SetAsInteger(dm.qr_end.FieldByName("NUMEND").AsInteger());

@@ -2,6 +2,7 @@
 // and the credit-score page.
 #include "sales/customers/KVFPARCEIRO.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Exception.h"
@@ -66,10 +67,6 @@ void Cor(QWidget* pControle, bool pJanela) {
     QPalette p = pControle->palette();
     p.setColor(QPalette::Base, pJanela ? QColor(Qt::white) : pControle->palette().color(QPalette::Button));
     pControle->setPalette(p);
-}
-
-bool EditaOuInsere(const TDataSet& pDados) {
-    return pDados.State() == dsEdit || pDados.State() == dsInsert;
 }
 
 std::string Dois(double pValor) {
@@ -308,7 +305,7 @@ bool PermissoesLimite() {
 }
 
 void ConfirmaEdicao(TDataSet& pDados) {
-    if (EditaOuInsere(pDados))
+    if (IsEditing(pDados))
         pDados.Post();
 }
 
@@ -356,7 +353,7 @@ void TfrmParceiro::gdlimcccRowChanged() {
     grPortadorFil->setEnabled(chave);
     tbPortadInclui->setEnabled(chave);
     tbExcluirPortad->setEnabled(chave);
-    if (!chave || !dm.qr_limxfil.Active() || EditaOuInsere(dm.qr_limxfil))
+    if (!chave || !dm.qr_limxfil.Active() || IsEditing(dm.qr_limxfil))
         return;
     const std::string filcli = dm.qrlim.FieldByName("FILCLI").AsString();
     const std::string codcli = dm.qrlim.FieldByName("CODCLI").AsString();
@@ -378,18 +375,18 @@ void TfrmParceiro::gdlimcccFieldChanged(TField* pCampo) {
     if (nome == "DESCON") {
         if (pCampo->AsFloat() > 99.99) {
             ExibeMensagem("O valor máximo para desconto é 99,99", "", TTipoMensagem::Informacao);
-            if (!EditaOuInsere(dm.qrlim))
+            if (!IsEditing(dm.qrlim))
                 dm.qrlim.Edit();
             pCampo->SetAsFloat(0);
         }
         if (pCampo->AsFloat() < -99.99) {
             ExibeMensagem("O valor mínimo para desconto é -99,99", "", TTipoMensagem::Informacao);
-            if (!EditaOuInsere(dm.qrlim))
+            if (!IsEditing(dm.qrlim))
                 dm.qrlim.Edit();
             pCampo->SetAsFloat(0);
         }
     } else if (nome == "DESCOB" && dm.qrCOB.Active() && !dm.qrCOB.IsEmpty()) {
-        if (!EditaOuInsere(dm.qrlim))
+        if (!IsEditing(dm.qrlim))
             dm.qrlim.Edit();
         dm.qrlim.FieldByName("CODCOB").SetValue(dm.qrCOB.FieldByName("CODTAB").Value());
         dm.qrlim.FieldByName("TIPCOB").SetValue(dm.qrCOB.FieldByName("TIPCOB").Value());
@@ -406,13 +403,13 @@ void TfrmParceiro::lcTipoCloseUp(const std::string& pTipo) {
             dm.qrlim.Cancel();
         return;
     }
-    if (!EditaOuInsere(dm.qrlim))
+    if (!IsEditing(dm.qrlim))
         dm.qrlim.Edit();
     dm.qrlim.FieldByName("TIPCCC").SetAsString(pTipo);
 }
 
 void TfrmParceiro::lcplanopadraoCloseUp(TDataSet& pLista) {
-    if (!EditaOuInsere(dm.qrlim) || !pLista.Active() || pLista.IsEmpty())
+    if (!IsEditing(dm.qrlim) || !pLista.Active() || pLista.IsEmpty())
         return;
     dm.qrlim.FieldByName("FILPGT").SetValue(pLista.FieldByName("FILPGT").Value());
     dm.qrlim.FieldByName("CODPGT").SetValue(pLista.FieldByName("CODPGT").Value());
@@ -421,14 +418,14 @@ void TfrmParceiro::lcplanopadraoCloseUp(TDataSet& pLista) {
 void TfrmParceiro::lcenderecoCloseUp(TDataSet& pLista) {
     if (!pLista.Active())
         pLista.Open();
-    if (!EditaOuInsere(dm.qrlim) || pLista.IsEmpty())
+    if (!IsEditing(dm.qrlim) || pLista.IsEmpty())
         return;
     dm.qrlim.FieldByName("FILCOB").SetValue(pLista.FieldByName("CODFIL").Value());
     dm.qrlim.FieldByName("ENDCOB").SetValue(pLista.FieldByName("NUMEND").Value());
 }
 
 void TfrmParceiro::lctipodatasExit(const std::string& pTipo) {
-    if (EditaOuInsere(dm.qrdxc))
+    if (IsEditing(dm.qrdxc))
         dm.qrdxc.FieldByName("CODCCC").SetAsString(pTipo);
 }
 
@@ -573,14 +570,14 @@ void TfrmParceiro::CreditScoreShow() {
 }
 
 void TfrmParceiro::DBLIMMAXChange() {
-    if (EditaOuInsere(dm.Clientes) && DBLIMMAX->isEnabled() && CreditScoreAtivo) {
+    if (IsEditing(dm.Clientes) && DBLIMMAX->isEnabled() && CreditScoreAtivo) {
         dm.Clientes.FieldByName("EDICRE").SetAsString("T");
         DBEDICRE->setChecked(true);
     }
 }
 
 void TfrmParceiro::DBPREMAXChange() {
-    if (EditaOuInsere(dm.Clientes) && DBPREMAX->isEnabled() && CreditScoreAtivo) {
+    if (IsEditing(dm.Clientes) && DBPREMAX->isEnabled() && CreditScoreAtivo) {
         dm.Clientes.FieldByName("EDICRE").SetAsString("T");
         DBEDICRE->setChecked(true);
     }

@@ -5,10 +5,12 @@
 #include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/ui/CenterInParent.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "platform/ui/WidgetEventAction.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/foundation/KVDDOMIN.h"
 
@@ -65,22 +67,6 @@ bool PosicionaLista(TLookupComboBox& pCombo, TDataSet& pLista) {
     pLista.SetRecNo(i + 1);
     return true;
 }
-
-// Runs a routine whenever the watched widget is resized or shown.
-class TAoRedimensionarPagina : public QObject {
-public:
-    TAoRedimensionarPagina(QWidget* pAlvo, std::function<void()> pAcao) : QObject(pAlvo), FAcao(std::move(pAcao)) {
-        pAlvo->installEventFilter(this);
-    }
-    bool eventFilter(QObject* pObjeto, QEvent* pEvento) override {
-        if (pEvento->type() == QEvent::Resize || pEvento->type() == QEvent::Show)
-            RunGuarded(FAcao);
-        return QObject::eventFilter(pObjeto, pEvento);
-    }
-
-private:
-    std::function<void()> FAcao;
-};
 
 } // namespace
 
@@ -173,7 +159,7 @@ void TfrmParceiro::MontaEditoresContaCorrente() {
     // the panel may sit in an inner tab of the page: it is centred in whatever holds it
     QWidget* dono =
         PnlFinanceiro && PnlFinanceiro->parentWidget() ? PnlFinanceiro->parentWidget() : Paginas[pgFinanceiro];
-    new TAoRedimensionarPagina(dono, [this] { Ficha3Resize(); });
+    new TWidgetEventAction(dono, {QEvent::Resize, QEvent::Show}, [this] { Ficha3Resize(); });
 }
 
 void TfrmParceiro::CarregaEditoresContaCorrente() {
@@ -190,5 +176,5 @@ void TfrmParceiro::Ficha3Resize() {
     QWidget* ficha = PnlFinanceiro ? PnlFinanceiro->parentWidget() : nullptr;
     if (!ficha)
         return;
-    PnlFinanceiro->move((ficha->width() - PnlFinanceiro->width()) / 2, (ficha->height() - PnlFinanceiro->height()) / 2);
+    CenterInParent(PnlFinanceiro, true);
 }

@@ -2,14 +2,17 @@
 // addresses, the limits' address list, the district check, the availability grid and the state and city fields.
 #include "sales/customers/KVFPARCEIRO.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/ui/CenterInParent.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "platform/ui/WidgetEventAction.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
@@ -41,11 +44,6 @@ std::string Texto(TDataSet& pDados, const char* pCampo) {
 bool Desativado(TDataSet& pEndereco) {
     TField& s = pEndereco.FieldByName("SIGNAT");
     return !s.IsNull() && s.AsInteger() < 0;
-}
-
-void PoeEmEdicao(TDataSet& pDados) {
-    if (pDados.State() != dsEdit && pDados.State() != dsInsert)
-        pDados.Edit();
 }
 
 // Upper case of the letters a to z only.
@@ -111,22 +109,6 @@ QLabel* Legenda(QWidget* pPai, const char* pTexto, int pEsquerda, int pTopo) {
     l->move(pEsquerda, pTopo + 3);
     return l;
 }
-
-// Runs a routine whenever the watched widget is resized.
-class TAoRedimensionar : public QObject {
-public:
-    TAoRedimensionar(QWidget* pAlvo, std::function<void()> pAcao) : QObject(pAlvo), FAcao(std::move(pAcao)) {
-        pAlvo->installEventFilter(this);
-    }
-    bool eventFilter(QObject* pObjeto, QEvent* pEvento) override {
-        if (pEvento->type() == QEvent::Resize || pEvento->type() == QEvent::Show)
-            RunGuarded(FAcao);
-        return QObject::eventFilter(pObjeto, pEvento);
-    }
-
-private:
-    std::function<void()> FAcao;
-};
 
 } // namespace
 
@@ -234,7 +216,7 @@ void TfrmParceiro::MontaFichaEnderecos(QWidget* p) {
         pEstilo.Brush = fixa ? g.palette().color(QPalette::Button) : g.palette().color(QPalette::Base);
         pEstilo.FontColor = QColor(Qt::black);
     };
-    new TAoRedimensionar(ficha, [this] { fgdFichaEndResize(); });
+    new TWidgetEventAction(ficha, {QEvent::Resize, QEvent::Show}, [this] { fgdFichaEndResize(); });
     connect(cbRegiao, &QComboBox::activated, this, [this] {
         if (!FCarregando)
             RunGuarded([this] { cbRegiaoCloseUp(cbRegiao->currentText().toStdString()); });
@@ -392,7 +374,7 @@ void TfrmParceiro::bt_desativaendClick() {
     if (!e.Active() || e.IsEmpty() || !Sessao().Permitido(prDesativaEndereco))
         return;
     if (Desativado(e)) {
-        PoeEmEdicao(e);
+        EnsureEditing(e);
         e.FieldByName("SIGNAT").SetAsInteger(0);
         AtualizaBotaoDesativaEndereco();
         return;
@@ -413,7 +395,7 @@ void TfrmParceiro::bt_desativaendClick() {
         return;
     }
     if (Trim(Texto(e, "ENDCOMPLETO")).empty()) {
-        PoeEmEdicao(e);
+        EnsureEditing(e);
         e.FieldByName("ENDCOMPLETO").SetAsString(ComposicaoEndereco(e));
         e.FieldByName("CODENDERECO")
             .SetAsString(PreencheEsquerda(Trim(Texto(e, "FILCLI")), U'0', 3) +
@@ -426,7 +408,7 @@ void TfrmParceiro::bt_desativaendClick() {
         Mensagem("Não é possível desativar um endereço principal!", "Aviso", 1);
         return;
     }
-    PoeEmEdicao(e);
+    EnsureEditing(e);
     e.FieldByName("SIGNAT").SetAsInteger(-1);
     AtualizaBotaoDesativaEndereco();
 }
@@ -454,14 +436,14 @@ void TfrmParceiro::DBDESENDCloseUp(int pCodigo) {
     if (!t.Locate("CODTAB", Variant(pCodigo)))
         return;
     if (Texto(t, "ENDATV") != "F") {
-        PoeEmEdicao(e);
+        EnsureEditing(e);
         e.FieldByName("TIPEND").SetValue(t.FieldByName("CODTAB").Value());
         e.FieldByName("DESEND").SetValue(t.FieldByName("DESEND").Value());
         AtualizaBotaoDesativaEndereco();
         return;
     }
     Mensagem("Tipos de endereço desativados não podem ser utilizados", "Aviso", 1);
-    PoeEmEdicao(e);
+    EnsureEditing(e);
     if (Texto(e, "NOVO") != "T") {
         TField& tipo = e.FieldByName("TIPEND");
         tipo.SetValue(e.GetOldValue(tipo));
@@ -574,7 +556,7 @@ void TfrmParceiro::DBREGARCloseUp(const std::string& pTexto) {
     q.ParamByName("DESARC").SetAsString(pTexto);
     q.Open();
     const int codigo = q.Eof() ? 0 : q.Fields(0).AsInteger();
-    PoeEmEdicao(e);
+    EnsureEditing(e);
     if (codigo != 0) {
         e.FieldByName("CODARC").SetAsInteger(codigo);
         e.FieldByName("TIPARC").SetAsString("F");
@@ -715,7 +697,7 @@ void TfrmParceiro::cbFilEndPrefCloseUp(const std::string& pFilial) {
     TDataSet& p = dm.qrEndPref;
     if (!PodeAlterarPreferencial() || !p.Active() || (p.IsEmpty() && p.State() != dsInsert))
         return;
-    PoeEmEdicao(p);
+    EnsureEditing(p);
     p.FieldByName("FILPRE").SetAsString(pFilial);
 }
 
@@ -723,7 +705,7 @@ void TfrmParceiro::cbEndPrefCloseUp(const std::string& pFilial, int pNumero) {
     TDataSet& p = dm.qrEndPref;
     if (!PodeAlterarPreferencial() || !p.Active() || (p.IsEmpty() && p.State() != dsInsert))
         return;
-    PoeEmEdicao(p);
+    EnsureEditing(p);
     p.FieldByName("FILEND").SetAsString(pFilial);
     p.FieldByName("NUMEND").SetAsInteger(pNumero);
     p.FieldByName("FILCLI").SetValue(dm.Clientes.FieldByName("FILCLI").Value());
@@ -816,7 +798,7 @@ void TfrmParceiro::cbUFChange(const std::string& pEstado) {
     if (Trim(pEstado).empty() || !e.Active() || e.IsEmpty())
         return;
     const std::string anterior = Trim(Texto(e, "SIGEST"));
-    PoeEmEdicao(e);
+    EnsureEditing(e);
     if (Trim(pEstado) != anterior) {
         e.FieldByName("CODIBG").Clear();
         e.FieldByName("NOMCID").Clear();
@@ -828,7 +810,7 @@ void TfrmParceiro::cbUFExit(const std::string& pEstado) {
     TDataSet& e = dm.Enderecos;
     if (!Trim(pEstado).empty() || !e.Active() || e.IsEmpty())
         return;
-    PoeEmEdicao(e);
+    EnsureEditing(e);
     e.FieldByName("CODIBG").Clear();
 }
 
@@ -853,7 +835,7 @@ void TfrmParceiro::DBCODIBGCloseUp(const std::string& pCodigo) {
     TDataSet& e = dm.Enderecos;
     if (!Trim(pCodigo).empty() && e.Active() && !e.IsEmpty() && c.Active() &&
         c.Locate("CODIBG", Variant(std::stoll(Trim(pCodigo))))) {
-        PoeEmEdicao(e);
+        EnsureEditing(e);
         e.FieldByName("CODIBG").SetValue(c.FieldByName("CODIBG").Value());
         e.FieldByName("NOMCID").SetAsString(Texto(c, "NOMCID_SEM_ACENTO"));
     }
@@ -891,7 +873,7 @@ void TfrmParceiro::fgdFichaEndResize() {
     QWidget* ficha = pnEnderecoCli ? pnEnderecoCli->parentWidget() : nullptr;
     if (!ficha)
         return;
-    pnEnderecoCli->move((ficha->width() - pnEnderecoCli->width()) / 2, (ficha->height() - pnEnderecoCli->height()) / 2);
+    CenterInParent(pnEnderecoCli, true);
 }
 
 void TfrmParceiro::MostraEnderecoPrincipal() {
@@ -942,7 +924,7 @@ void TfrmParceiro::cbRegiaoCloseUp(const std::string& pRegiao) {
     TDataSet& r = dm.Regiao;
     if (!RegiaoEditavel() || !e.Active() || e.IsEmpty() || !r.Active())
         return;
-    PoeEmEdicao(e);
+    EnsureEditing(e);
     if (r.Locate("REGIAO", Variant(pRegiao)))
         e.FieldByName("REGIAO").SetAsInteger(r.FieldByName("CODTAB").AsInteger());
     else

@@ -1,6 +1,7 @@
 // The partner screen's life cycle, states, look-up, load, new customer, undo and keyboard.
 #include "sales/customers/KVFPARCEIRO.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/MessageAnswerer.h"
@@ -88,12 +89,8 @@ std::string TfrmParceiro::Cfg(const char* pCampo) const {
     return Trim(dm.Cfg.FieldByName(pCampo).AsString());
 }
 
-bool TfrmParceiro::Editando(const TDataSet& pDados) const {
-    return pDados.State() == dsEdit || pDados.State() == dsInsert;
-}
-
 void TfrmParceiro::EditaCliente() {
-    if (dm.Clientes.Active() && !Editando(dm.Clientes))
+    if (dm.Clientes.Active() && !IsEditing(dm.Clientes))
         dm.Clientes.Edit();
 }
 
@@ -215,7 +212,7 @@ void TfrmParceiro::FormClose() {
     try {
         for (TDataSet* d : dm.DataSets())
             if (d->Active()) {
-                if (Editando(*d))
+                if (IsEditing(*d))
                     d->Cancel();
                 if (d->UpdatesPending())
                     d->CancelUpdates();
@@ -616,7 +613,7 @@ void TfrmParceiro::BtnNovoClick() {
     DBCODPAIExit();
     DBCODPAI_END->SetValue(pais);
     if (dm.Enderecos.Active() && dm.Enderecos.RecordCount() > 0) {
-        if (!Editando(dm.Enderecos))
+        if (!IsEditing(dm.Enderecos))
             dm.Enderecos.Edit();
         dm.Enderecos.FieldByName("CODPAI").SetAsString(pais);
     }
@@ -664,7 +661,7 @@ void TfrmParceiro::DefineModoEdicao(bool pEdicao) {
 bool TfrmParceiro::HaAlteracoes() const {
     for (const TDataSet* d : {&dm.Enderecos, &dm.Parentes, &dm.Veiculo, &dm.SPC, &dm.qrlim, &dm.qrdxc, &dm.qrdoe,
                               &dm.qrdru, &dm.qrBonus, &dm.qrEndPref, &dm.qrDesCon, &dm.qr_cbp, &dm.Clientes})
-        if (d->Active() && (d->UpdatesPending() || (Editando(*d) && d->Modified())))
+        if (d->Active() && (d->UpdatesPending() || (IsEditing(*d) && d->Modified())))
             return true;
     return false;
 }
@@ -686,7 +683,7 @@ void TfrmParceiro::BtnDesfazClick() {
         // every change of the partner goes, not only the customer row's
         for (TDataSet* d : dm.DataSets())
             if (d->Active()) {
-                if (Editando(*d))
+                if (IsEditing(*d))
                     d->Cancel();
                 if (d->UpdatesPending())
                     d->CancelUpdates();

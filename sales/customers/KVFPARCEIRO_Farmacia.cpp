@@ -1,6 +1,7 @@
 // The pharmacy page of the customer: the chronic diseases and the drugs in use, each code with its look-up.
 #include "sales/customers/KVFPARCEIRO.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/EventGuard.h"
@@ -25,10 +26,6 @@ QToolButton* BotaoFarmacia(QWidget* pPai, const char* pNome, const char* pDica, 
     return b;
 }
 
-bool EditandoLista(const TDataSet& pDados) {
-    return pDados.State() == dsEdit || pDados.State() == dsInsert;
-}
-
 // A joined description written into the row being edited.
 void PoeDescricao(TDataSet& pDados, const char* pCampo, const std::string& pTexto) {
     TField& f = pDados.FieldByName(pCampo);
@@ -39,7 +36,7 @@ void PoeDescricao(TDataSet& pDados, const char* pCampo, const std::string& pText
 }
 
 void Edita(TDataSet& pDados) {
-    if (EditandoLista(pDados))
+    if (IsEditing(pDados))
         return;
     if (pDados.IsEmpty())
         pDados.Append();
@@ -140,7 +137,7 @@ void TfrmParceiro::cddoeKeyDown(int& pTecla) {
 void TfrmParceiro::cddoeExit() {
     TDataSet& d = dm.qrdoe;
     const std::string codigo = Trim(d.FieldByName("CODCID").AsString());
-    if (codigo.empty() || !EditandoLista(d))
+    if (codigo.empty() || !IsEditing(d))
         return;
     Tfrmlccid& busca = frmlccid();
     if (busca.LocalizaCodigo(codigo)) {
@@ -195,7 +192,7 @@ void TfrmParceiro::cddruKeyDown(int& pTecla) {
 void TfrmParceiro::cddruExit() {
     TDataSet& d = dm.qrdru;
     const std::string codigo = Trim(d.FieldByName("CODDRO").AsString());
-    if (codigo.empty() || !EditandoLista(d))
+    if (codigo.empty() || !IsEditing(d))
         return;
     Tfrmlcdro& busca = frmlcdro();
     if (busca.LocalizaCodigo(d.FieldByName("CODDRO").AsInteger())) {

@@ -2,6 +2,7 @@
 // are settled only after the commit, so that a failed save keeps every edit pending on the screen.
 #include "sales/customers/KVFPARCEIRO.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/db/TDbConnection.h"
@@ -34,12 +35,8 @@ std::string T(TDataSet& d, const char* pCampo) {
     return f ? f->AsString() : std::string();
 }
 
-bool EmEstadoEdicao(const TDataSet& d) {
-    return d.State() == dsEdit || d.State() == dsInsert;
-}
-
 void Posta(TDataSet& d) {
-    if (d.Active() && EmEstadoEdicao(d))
+    if (d.Active() && IsEditing(d))
         d.Post();
 }
 
@@ -117,7 +114,7 @@ void TfrmParceiro::PreencheUpdate(TKORVELUpdateSQL& pUpdate, TDataSet& pDados, c
         pUpdate.ModifySQL().Add("UPDATE " + pTabela + " SET " + sets + onde);
     pUpdate.DeleteSQL().Add("DELETE FROM " + pTabela + onde);
     // an empty text is written as one blank, any other empty value as null
-    if (!EmEstadoEdicao(pDados))
+    if (!IsEditing(pDados))
         return;
     for (int i = 0; i < pDados.FieldCount(); ++i) {
         TField& f = pDados.Fields(i);
@@ -284,8 +281,8 @@ void TfrmParceiro::GravaTransacao() {
         // 7.
         TDbDataSet& s = dm.SPC;
         if (TipoPessoa() == 0 && s.Active()) {
-            if ((EmEstadoEdicao(s) || s.UpdatesPending()) && !s.IsEmpty()) {
-                if (!EmEstadoEdicao(s))
+            if ((IsEditing(s) || s.UpdatesPending()) && !s.IsEmpty()) {
+                if (!IsEditing(s))
                     s.Edit();
                 if (T(s, "CODCLI") != T(c, "CODCLI")) {
                     s.FieldByName("FILCLI").SetAsString(T(c, "FILCLI"));
@@ -367,7 +364,7 @@ void TfrmParceiro::GravaTransacao() {
         if (propria && db.InTransaction())
             db.Rollback();
         if (c.Active()) {
-            if (!EmEstadoEdicao(c))
+            if (!IsEditing(c))
                 c.Edit();
             c.FieldByName("SIGNAT").SetValue(versaoLida);
             c.FieldByName("ATU_EM").SetValue(atualizadoEm);
@@ -379,7 +376,7 @@ void TfrmParceiro::GravaTransacao() {
             UnirNome(true);
             NomeUnido = true;
         }
-        if (dm.SPC.Active() && !EmEstadoEdicao(dm.SPC) && !dm.SPC.IsEmpty())
+        if (dm.SPC.Active() && !IsEditing(dm.SPC) && !dm.SPC.IsEmpty())
             dm.SPC.Edit();
         FAplicados.clear();
         throw;

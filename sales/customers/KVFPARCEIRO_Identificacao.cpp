@@ -2,6 +2,7 @@
 // spouse, name joining and splitting, and deactivation.
 #include "sales/customers/KVFPARCEIRO.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Exception.h"
@@ -93,10 +94,6 @@ QLabel* RotuloDe(QWidget* pPai, const char* pNome, const char* pTexto, int pEsqu
     l->move(pEsquerda, pTopo + 3);
     l->adjustSize();
     return l;
-}
-
-bool EmEdicaoOuInsercao(const TDataSet& pDados) {
-    return pDados.State() == dsEdit || pDados.State() == dsInsert;
 }
 
 // The dataset's position kept across a walk, restored also when the walk fails.
@@ -320,7 +317,7 @@ void TfrmParceiro::DBFLGTIPExit() {
         w->setVisible(!fisica);
     if (!fisica && Trim(UpperCase(dm.Clientes.FieldByName("TIPDOC").AsString())) != "RG")
         CopiaInscricaoEndereco();
-    if (dm.Enderecos.Active() && dm.Enderecos.RecordCount() > 0 && !EmEdicaoOuInsercao(dm.Enderecos))
+    if (dm.Enderecos.Active() && dm.Enderecos.RecordCount() > 0 && !IsEditing(dm.Enderecos))
         dm.Enderecos.Edit();
     if (fisica)
         LimpaRGEnderecos();
@@ -333,7 +330,7 @@ void TfrmParceiro::LimpaRGEnderecos() {
     const std::string rg = dm.Clientes.FieldByName("INSEST").AsString();
     if (Trim(rg).empty())
         return;
-    if (EmEdicaoOuInsercao(e))
+    if (IsEditing(e))
         e.Post();
     TPosicao posicao(e);
     for (e.First(); !e.Eof(); e.Next())
@@ -348,7 +345,7 @@ void TfrmParceiro::CopiaInscricaoEndereco() {
     TDataSet& e = dm.Enderecos;
     if (!e.Active() || e.RecordCount() == 0 || !dm.Clientes.Active())
         return;
-    if (EmEdicaoOuInsercao(e))
+    if (IsEditing(e))
         e.Post();
     TPosicao posicao(e);
     e.First();
@@ -426,7 +423,7 @@ std::string TfrmParceiro::ValidaInscricaoEstadual(const std::string& pInscricao,
 // Consultation ------------------------------------------------------------------------------------------------
 
 void TfrmParceiro::bt_ConsultaDocumentoClick() {
-    if (!dm.Clientes.Active() || !EmEdicaoOuInsercao(dm.Clientes))
+    if (!dm.Clientes.Active() || !IsEditing(dm.Clientes))
         return;
     try {
         TfrmConsultaDocumento consulta(dm.Clientes.Connection(), this);
@@ -441,7 +438,7 @@ void TfrmParceiro::bt_ConsultaDocumentoClick() {
 
 void TfrmParceiro::AplicaConsultaDocumento(const TConsultaCNPJ* pCnpj, const TConsultaCPF* pCpf) {
     TDataSet& c = dm.Clientes;
-    if (!c.Active() || !EmEdicaoOuInsercao(c))
+    if (!c.Active() || !IsEditing(c))
         return;
     const auto poe = [](TDataSet& pDados, const char* pCampo, const std::string& pValor) {
         if (!Trim(pValor).empty())
@@ -465,7 +462,7 @@ void TfrmParceiro::AplicaConsultaDocumento(const TConsultaCNPJ* pCnpj, const TCo
     TDataSet& e = dm.Enderecos;
     if (!e.Active() || e.RecordCount() == 0)
         return;
-    if (!EmEdicaoOuInsercao(e))
+    if (!IsEditing(e))
         e.Edit();
     poe(e, "ENDERE", pCnpj->Logradouro);
     poe(e, "NUMERO", pCnpj->Numero);
@@ -598,7 +595,7 @@ void TfrmParceiro::ConfirmaConjuge(const std::string& pFilial, const std::string
     c.FieldByName("TELCON").SetValue(d.FieldByName("TELEND").Value());
     TDataSet& s = dm.SPC;
     if (s.Active()) {
-        if (!EmEdicaoOuInsercao(s))
+        if (!IsEditing(s))
             s.Edit();
         s.FieldByName("ANTMES").SetValue(d.FieldByName("CANMES").Value());
         s.FieldByName("CONOCU").SetValue(d.FieldByName("CODOCU").Value());
@@ -624,7 +621,7 @@ void TfrmParceiro::LimpaDadosConjuge() {
     }
     TDataSet& s = dm.SPC;
     if (s.Active() && (s.RecordCount() > 0 || s.State() == dsInsert)) {
-        if (!EmEdicaoOuInsercao(s))
+        if (!IsEditing(s))
             s.Edit();
         for (const char* campo : {"ANTMES", "CONOCU", "CARPRC", "FIRCON", "SALBAC", "ENDCO1", "ENDCO2", "TELCON",
                                   "RGCONJ", "NUMCOC", "SERCAC", "CASMES"})

@@ -1,6 +1,7 @@
 // The rules of switching pages of the partner screen, and the credit-bureau page's normalisation.
 #include "sales/customers/KVFPARCEIRO.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/EventGuard.h"
@@ -283,7 +284,7 @@ void TfrmParceiro::Ficha4Show() {
         for (const char* v : pValidos)
             if (valor == v)
                 return;
-        if (!Editando(s))
+        if (!IsEditing(s))
             s.Edit();
         s.FieldByName(pCampo).SetAsString("F");
     };

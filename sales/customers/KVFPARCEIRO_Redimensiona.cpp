@@ -2,6 +2,8 @@
 // window while it floats over the DAV screen.
 #include "sales/customers/KVFPARCEIRO.h"
 
+#include "platform/ui/CenterInParent.h"
+#include "platform/ui/WidgetEventAction.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/Sessao.h"
@@ -13,32 +15,6 @@
 #include <functional>
 
 namespace {
-
-// Runs pAcao after each resize of the watched widget.
-class TAoRedimensionar : public QObject {
-public:
-    TAoRedimensionar(QWidget* pAlvo, std::function<void()> pAcao) : QObject(pAlvo), acao_(std::move(pAcao)) {
-        pAlvo->installEventFilter(this);
-    }
-    bool eventFilter(QObject* pObjeto, QEvent* pEvento) override {
-        if (pEvento->type() == QEvent::Resize && pObjeto == parent())
-            acao_();
-        return false;
-    }
-
-private:
-    std::function<void()> acao_;
-};
-
-// pFilho centred in its parent (integer halves of the differences), horizontally and, when asked, vertically.
-void Centraliza(QWidget* pFilho, bool pVertical) {
-    if (!pFilho || !pFilho->parentWidget())
-        return;
-    const QWidget* pai = pFilho->parentWidget();
-    const int esquerda = (pai->width() - pFilho->width()) / 2;
-    const int topo = pVertical ? (pai->height() - pFilho->height()) / 2 : pFilho->y();
-    pFilho->move(esquerda, topo);
-}
 
 QGroupBox* GrupoDe(const QWidget* pRaiz, const char* pTitulo) {
     for (QGroupBox* g : pRaiz->findChildren<QGroupBox*>())
@@ -59,30 +35,30 @@ constexpr const char* kGruposSPC[] = {"Origem",
 } // namespace
 
 void TfrmParceiro::MontaRedimensionamento() {
-    new TAoRedimensionar(this, [this] { FormResize(); });
-    new TAoRedimensionar(Paginas[pgIdentificacao], [this] { Ficha1Resize(); });
+    new TWidgetEventAction(this, {QEvent::Resize}, [this] { FormResize(); });
+    new TWidgetEventAction(Paginas[pgIdentificacao], {QEvent::Resize}, [this] { Ficha1Resize(); });
     if (auto* grupo = findChild<QWidget*>("grbConjuge"))
-        new TAoRedimensionar(grupo, [this] { Ficha6Resize(); });
+        new TWidgetEventAction(grupo, {QEvent::Resize}, [this] { Ficha6Resize(); });
     if (auto* painel = findChild<QWidget*>("Panel11"))
-        new TAoRedimensionar(painel, [this] { Panel11Resize(); });
+        new TWidgetEventAction(painel, {QEvent::Resize}, [this] { Panel11Resize(); });
     if (pnSPC1)
-        new TAoRedimensionar(pnSPC1, [this] { TelaSPCResize(); });
+        new TWidgetEventAction(pnSPC1, {QEvent::Resize}, [this] { TelaSPCResize(); });
 }
 
 void TfrmParceiro::Ficha1Resize() {
     if (auto* painel = Paginas[pgIdentificacao]->findChild<QWidget*>("Pnlident", Qt::FindDirectChildrenOnly))
-        Centraliza(painel, true);
+        CenterInParent(painel, true);
 }
 
 // Only where the spouse panel sits in its own group; on the contacts page itself it keeps its place.
 void TfrmParceiro::Ficha6Resize() {
     if (PnlConjuge && PnlConjuge->parentWidget() && PnlConjuge->parentWidget()->objectName() == "grbConjuge")
-        Centraliza(PnlConjuge, true);
+        CenterInParent(PnlConjuge, true);
 }
 
 void TfrmParceiro::Panel11Resize() {
     if (auto* painel = findChild<QWidget*>("Panel11"))
-        Centraliza(painel->findChild<QWidget*>("PnlObservacao", Qt::FindDirectChildrenOnly), true);
+        CenterInParent(painel->findChild<QWidget*>("PnlObservacao", Qt::FindDirectChildrenOnly), true);
 }
 
 void TfrmParceiro::TelaSPCResize() {
@@ -90,7 +66,7 @@ void TfrmParceiro::TelaSPCResize() {
         return;
     for (const char* titulo : kGruposSPC)
         if (QGroupBox* g = GrupoDe(pnSPC1, titulo))
-            Centraliza(g, false);
+            CenterInParent(g, false);
 }
 
 void TfrmParceiro::FormResize() {

@@ -2,6 +2,7 @@
 // lists and the questions the data raise, in the order the save runs them.
 #include "sales/customers/KVFPARCEIRO.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Exception.h"
@@ -141,24 +142,15 @@ bool Nulo(TDataSet& d, const char* pCampo) {
     return !f || f->IsNull();
 }
 
-bool EmEstadoEdicao(const TDataSet& d) {
-    return d.State() == dsEdit || d.State() == dsInsert;
-}
-
-void Edita(TDataSet& d) {
-    if (!EmEstadoEdicao(d))
-        d.Edit();
-}
-
 void Posta(TDataSet& d) {
-    if (d.Active() && EmEstadoEdicao(d))
+    if (d.Active() && IsEditing(d))
         d.Post();
 }
 
 void PadraoSeNulo(TDataSet& d, const char* pCampo, const std::string& pValor) {
     TField* f = d.FindField(pCampo);
     if (f && (f->IsNull() || Trim(f->AsString()).empty())) {
-        Edita(d);
+        EnsureEditing(d);
         f->SetAsString(pValor);
     }
 }
@@ -268,7 +260,7 @@ bool TfrmParceiro::ValidaInicio(TEstadoGravacao& e) {
                                                                                                  {"REGESP", "F"},
                                                                                                  {"DENEGA", "1"}})
         PadraoSeNulo(c, campo, valor);
-    Edita(c);
+    EnsureEditing(c);
     if (T(c, "NAODIV") != "T" && !Nulo(c, "LIMCHE"))
         c.FieldByName("LIMCHE").Clear();
     const std::string pais = DBCODPAI->Value();
@@ -356,7 +348,7 @@ void TfrmParceiro::ValidaPessoa(TEstadoGravacao& e) {
     TDbDataSet& c = dm.Clientes;
     const int tipo = TipoPessoa();
     // 12.
-    if (tipo == 0 && dm.SPC.Active() && dm.SPC.RecordCount() + (EmEstadoEdicao(dm.SPC) ? 1 : 0) > 0) {
+    if (tipo == 0 && dm.SPC.Active() && dm.SPC.RecordCount() + (IsEditing(dm.SPC) ? 1 : 0) > 0) {
         const auto obrigacao = [&](const char* pParametro, const char* pCampo, int pPergunta, int pErro) {
             if (!Vazio(dm.SPC, pCampo))
                 return;
@@ -502,7 +494,7 @@ void TfrmParceiro::ValidaConfiguraveis(TEstadoGravacao& e) {
             Erro(e, MensagemGravacao(35), pgParentes);
     }
     TDbDataSet& p = dm.Parentes;
-    if (p.Active() && (EmEstadoEdicao(p) || !p.IsEmpty()))
+    if (p.Active() && (IsEditing(p) || !p.IsEmpty()))
         for (const auto& [campo, rotulo] :
              std::initializer_list<std::pair<const char*, const char*>>{{"CONTAT", "Nome do Contato Adicional"},
                                                                         {"DDDCON", "DDD do Contato Adicional"},
@@ -671,7 +663,7 @@ void TfrmParceiro::ValidaCamposLivres(TEstadoGravacao& e) {
         }
         if (en.FieldByName("NUMEND").AsInteger() == 1 && T(c, "CODCLI") != "     0" && Nulo(en, "NUMDOC") &&
             !Vazio(c, "NUMDOC") && documentos.count(Trim(T(c, "NUMDOC"))) == 0) {
-            Edita(en);
+            EnsureEditing(en);
             en.FieldByName("NUMDOC").SetAsString(T(c, "NUMDOC"));
             en.Post();
             ++documentos[Trim(T(c, "NUMDOC"))];
@@ -877,7 +869,7 @@ bool TfrmParceiro::Decide(TEstadoGravacao& e) {
     if (e.IsentoPadrao && c.FieldByName("ISENTO").AsString() == "T")
         c.FieldByName("ISENTO").Clear();
     if (dm.Enderecos.Active() && !dm.Enderecos.IsEmpty())
-        Edita(dm.Enderecos);
+        EnsureEditing(dm.Enderecos);
     return false;
 }
 
@@ -933,7 +925,7 @@ bool TfrmParceiro::SegundaFase(TEstadoGravacao& e) {
     if (segue) {
         if (dm.qr_clixfil.Active())
             for (dm.qr_clixfil.First(); !dm.qr_clixfil.Eof(); dm.qr_clixfil.Next()) {
-                Edita(dm.qr_clixfil);
+                EnsureEditing(dm.qr_clixfil);
                 dm.qr_clixfil.FieldByName("FILCLI").SetAsString(T(c, "FILCLI"));
                 dm.qr_clixfil.FieldByName("CODCLI").SetAsString(T(c, "CODCLI"));
                 dm.qr_clixfil.Post();
@@ -941,7 +933,7 @@ bool TfrmParceiro::SegundaFase(TEstadoGravacao& e) {
         if (en.Active() && TipoPessoa() == 0)
             for (en.First(); !en.Eof(); en.Next())
                 if (!Nulo(en, "NUMDOC")) {
-                    Edita(en);
+                    EnsureEditing(en);
                     en.FieldByName("NUMDOC").Clear();
                     en.Post();
                 }
@@ -986,7 +978,7 @@ bool TfrmParceiro::SegundaFase(TEstadoGravacao& e) {
                 DBNUMDOC->setFocus();
         }
         if (en.Active() && !en.IsEmpty())
-            Edita(en);
+            EnsureEditing(en);
     }
     return segue;
 }
@@ -1002,7 +994,7 @@ bool TfrmParceiro::ValidaContasBancarias() {
     for (b.First(); !b.Eof(); b.Next()) {
         ++linha;
         if (Vazio(b, "CODFIL") || Vazio(b, "FILCLI") || Vazio(b, "CODCLI")) {
-            Edita(b);
+            EnsureEditing(b);
             b.FieldByName("CODFIL").SetAsString(Sessao().FilialAtual);
             b.FieldByName("FILCLI").SetAsString(T(dm.Clientes, "FILCLI"));
             b.FieldByName("CODCLI").SetAsString(T(dm.Clientes, "CODCLI"));

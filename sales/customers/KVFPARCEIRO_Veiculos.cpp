@@ -1,6 +1,7 @@
 // The partner screen's vehicles page: the plates of the customer, their checks and transfer from another customer.
 #include "sales/customers/KVFPARCEIRO.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/db/TDbQuery.h"
@@ -60,15 +61,6 @@ constexpr TItemColuna kItensColuna[] = {
     {2, "DesRas", "Desmarcar todos na coluna 'Rastrear Tráfego'", "TRAFEG", TfrmParceiro::ocDesmarca},
     {2, "DesmarcartodosnacolunaAtivo1", "Desmarcar todos na coluna 'Ativo'", "VEIATI", TfrmParceiro::ocDesmarca},
 };
-
-bool EmEdicaoOuInsercao(const TDataSet& d) {
-    return d.State() == dsEdit || d.State() == dsInsert;
-}
-
-void PoeEmEdicao(TDataSet& d) {
-    if (!EmEdicaoOuInsercao(d))
-        d.Edit();
-}
 
 // Letters a to z in upper case, anything else as it is.
 std::string MaiusculasAZ(const std::string& pTexto) {
@@ -240,7 +232,7 @@ void TfrmParceiro::grVeiculoFieldChanged(TField& pCampo) {
     const bool postada = v.State() == dsBrowse;
     [&] {
         // 1.
-        PoeEmEdicao(v);
+        EnsureEditing(v);
         TField& placas = v.FieldByName("PLACAS");
         const std::string placa = MaiusculasAZ(placas.AsString());
         if (placa != placas.AsString())
@@ -273,7 +265,7 @@ void TfrmParceiro::grVeiculoFieldChanged(TField& pCampo) {
         if (campo == "PLACAS" && !placa.empty())
             SalvaVeiculos();
     }();
-    if (postada && EmEdicaoOuInsercao(v))
+    if (postada && IsEditing(v))
         v.Post();
 }
 
@@ -283,7 +275,7 @@ void TfrmParceiro::SalvaVeiculos() {
     TField& placas = v.FieldByName("PLACAS");
     const std::string placa = placas.AsString();
     const auto restauraPlaca = [&v, &placas] {
-        PoeEmEdicao(v);
+        EnsureEditing(v);
         placas.SetValue(v.FieldByName("OLD_PLACAS").Value());
     };
     if (!PlacaPodeSerTransferida(placa) || !PlacaPodeSerTransferida(v.FieldByName("OLD_PLACAS").AsString())) {
@@ -339,7 +331,7 @@ void TfrmParceiro::SalvaVeiculos() {
         return;
     }
     // f.
-    PoeEmEdicao(v);
+    EnsureEditing(v);
     v.FieldByName("FILCLI").SetAsString(dm.Clientes.FieldByName("FILCLI").AsString());
     v.FieldByName("CODCLI").SetAsString(dm.Clientes.FieldByName("CODCLI").AsString());
     placas.SetAsString(d.FieldByName("PLACAS").AsString());
@@ -404,7 +396,7 @@ void TfrmParceiro::OperaColunaVeiculos(const char* pCampo, TOperacaoColuna pOper
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         for (v.First(); !v.Eof(); v.Next()) {
-            PoeEmEdicao(v);
+            EnsureEditing(v);
             TField& f = v.FieldByName(pCampo);
             if (pOperacao == ocInverte)
                 f.SetAsString(f.AsString() == "T" ? "F" : "T");
@@ -427,12 +419,12 @@ void TfrmParceiro::OperaColunaVeiculos(const char* pCampo, TOperacaoColuna pOper
 void TfrmParceiro::GravaVeiculos() {
     TDbDataSet& v = dm.Veiculo;
     if (v.Active() && !v.IsEmpty()) {
-        PoeEmEdicao(v);
+        EnsureEditing(v);
         v.Post();
     }
     TDbDataSet& d = dm.qrDinVei;
     if (d.Active()) {
-        if (EmEdicaoOuInsercao(d))
+        if (IsEditing(d))
             d.Post();
         if (d.UpdatesPending())
             d.ApplyUpdates();

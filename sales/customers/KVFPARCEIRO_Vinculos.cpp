@@ -3,6 +3,7 @@
 // the billing form that needs a link and the cheque-limit switches.
 #include "sales/customers/KVFPARCEIRO.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/StrUtils.h"
@@ -73,7 +74,7 @@ void TfrmParceiro::MostraDescricaoCNAE(const std::string& pCodigo) {
 
 void TfrmParceiro::ed_codcnaeExit() {
     TDataSet& c = dm.Clientes;
-    if (!Editando(c))
+    if (!IsEditing(c))
         return;
     const std::string codigo = DBCODNAE->text().toStdString();
     const auto limpa = [this, &c] {

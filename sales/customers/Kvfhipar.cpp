@@ -17,6 +17,7 @@
 #include "platform/ui/TChart.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "platform/ui/WaitCursor.h"
 #include "sales/customers/KVFPARCEIRO.h"
 #include "sales/customers/RecordPanelDemo.h"
 #include "sales/foundation/FuncoesGerais.h"
@@ -850,14 +851,6 @@ bool ArquivoExecutavel(const std::string& pArquivo) {
            StartsStr("#!", inicio);
 }
 
-// The hourglass until the scope ends, however it ends.
-struct TCursorEspera {
-    TCursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TCursorEspera() { QApplication::restoreOverrideCursor(); }
-    TCursorEspera(const TCursorEspera&) = delete;
-    TCursorEspera& operator=(const TCursorEspera&) = delete;
-};
-
 } // namespace
 
 void TfrmHistParc::bt_AnexosMailClick() {
@@ -880,7 +873,7 @@ void TfrmHistParc::ime_SalvaAnexosClick(bool pVisualizar) {
     if (!destino.empty() && destino.back() != '/')
         destino += '/';
     // 2.-4.
-    TCursorEspera espera;
+    TWaitCursor espera;
     dm.AbreMail(e.FieldByName("CODFIL").AsString(), e.FieldByName("CHVEVE").AsString());
     TDataSet& anx = dm.qr_Anx;
     TCompactFile compacto(TCompactFile::VersaoVendalo);

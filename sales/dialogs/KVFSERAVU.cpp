@@ -1,5 +1,6 @@
 #include "sales/dialogs/KVFSERAVU.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -42,10 +43,6 @@ namespace {
 void Cor(QWidget* pControle, bool pHabilita) {
     pControle->setEnabled(pHabilita);
     SetControlColor(pControle, pHabilita ? clWindow : clBtnFace);
-}
-
-bool EmEdicao(const TDataSet& pDados) {
-    return pDados.State() == dsEdit || pDados.State() == dsInsert;
 }
 
 // The days of a term: unit 1 days, 2 months of 30 days, 3 years of 365; other units none.
@@ -259,7 +256,7 @@ void TfrmSERAVU::LimpaCliente() {
     TDataSet& s = dm_.qr_ServicoAdicional;
     if (!s.Active() || s.IsEmpty())
         return;
-    if (!EmEdicao(s))
+    if (!IsEditing(s))
         s.Edit();
     for (const char* c : {"CODCLI", "FILCLI", "NOMCLI", "ULTNOM"})
         s.FieldByName(c).Clear();
@@ -302,7 +299,7 @@ bool TfrmSERAVU::ConfirmaCliente(const std::string& pFilCli, const std::string& 
         return false;
     }
     TDataSet& s = dm_.qr_ServicoAdicional;
-    if (!EmEdicao(s))
+    if (!IsEditing(s))
         s.Edit();
     for (const char* campo : {"CODCLI", "FILCLI", "NOMCLI", "ULTNOM"})
         s.FieldByName(campo).SetValue(c.FieldByName(campo).Value());
@@ -322,7 +319,7 @@ void TfrmSERAVU::lb_CODSADChange() {
     d.SetRecNo(lb_CODSAD->currentIndex() + 1);
     HabilitaEdicaoDados(true);
     TDataSet& s = dm_.qr_ServicoAdicional;
-    if (!EmEdicao(s))
+    if (!IsEditing(s))
         s.Edit();
     s.FieldByName("VALIDADE").SetAsString(d.FieldByName("VALIDADE").AsString());
     s.FieldByName("TIPVAL").SetAsString(d.FieldByName("TIPVAL").AsString());
@@ -338,7 +335,7 @@ void TfrmSERAVU::lb_CODSADChange() {
 
 void TfrmSERAVU::CalculaDataFim() {
     TDataSet& s = dm_.qr_ServicoAdicional;
-    if (!EmEdicao(s) || !dm_.qr_TDSAD.Active())
+    if (!IsEditing(s) || !dm_.qr_TDSAD.Active())
         return;
     TField& inicio = s.FieldByName("DATINI");
     if (inicio.IsNull()) {
@@ -351,7 +348,7 @@ void TfrmSERAVU::CalculaDataFim() {
 
 void TfrmSERAVU::CalculaIOF() {
     TDataSet& s = dm_.qr_ServicoAdicional;
-    if (!EmEdicao(s) || !dm_.qr_TDSAD.Active() || dm_.qr_TDSAD.IsEmpty())
+    if (!IsEditing(s) || !dm_.qr_TDSAD.Active() || dm_.qr_TDSAD.IsEmpty())
         return;
     const double percentual = dm_.qr_TDSAD.FieldByName("PERIOF").AsFloat();
     s.FieldByName("VLRIOF").SetAsFloat(ArredondaValor(s.FieldByName("VALSAD").AsFloat() * percentual / 100, 2));
@@ -467,7 +464,7 @@ bool TfrmSERAVU::GravaServicoAvulso() {
     TDataSet& s = dm_.qr_ServicoAdicional;
     TDbConnection& db = Conexao();
     try {
-        if (EmEdicao(s))
+        if (IsEditing(s))
             s.Post();
         db.StartTransaction();
         s.ApplyUpdates();
@@ -509,7 +506,7 @@ void TfrmSERAVU::bt_DesfazClick() {
     ignoraServico_ = antes;
     HabilitaEdicaoDados(false);
     HabilitaEdicaoCliente(false);
-    if (EmEdicao(s))
+    if (IsEditing(s))
         s.Cancel();
     dm_.AbreServico("");
     DefineFormatos();
@@ -525,7 +522,7 @@ void TfrmSERAVU::FocaCodigo() {
 
 bool TfrmSERAVU::FormCloseQuery() {
     TDataSet& s = dm_.qr_ServicoAdicional;
-    if (!s.Active() || (!EmEdicao(s) && !s.UpdatesPending()))
+    if (!s.Active() || (!IsEditing(s) && !s.UpdatesPending()))
         return true;
     switch (ExibeMensagem("Foram alterados dados de Serviços Adicionais Avulsos. Deseja gravar as alterações antes "
                           "de sair da tela?",

@@ -54,7 +54,7 @@ bool Permite(const std::string& pPermissoes, int n) {
 }
 
 bool SoDigitos(const std::string& pTexto) {
-    return !pTexto.empty() && std::all_of(pTexto.begin(), pTexto.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !pTexto.empty() && IsDigitText(pTexto);
 }
 
 // When a request of a type is approved.

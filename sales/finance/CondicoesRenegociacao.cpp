@@ -4,6 +4,7 @@
 #include "sales/dav/CalculoPlano.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "shared/base/KVUFuncoes.h"
 
 #include "platform/rtl/MessageAnswerer.h"
@@ -14,8 +15,6 @@
 
 namespace {
 
-constexpr int MsgAviso = 1;
-constexpr int MsgConfirmacao = 3;
 // Tolerance of the rate limits.
 constexpr double FolgaDesconto = 0.02;
 
@@ -124,11 +123,12 @@ bool PrimeiraDataDentroDoLimite(const TPlanoRenegociacao& pPlano, TDateTime pDat
 }
 
 bool PermiteForaDoPlano(const std::string& pPergunta, bool pPermissao213) {
-    if (ExibeMensagem(pPergunta, "Confirmação", MsgConfirmacao) != idYes)
+    if (ExibeMensagem(pPergunta, "Confirmação", TTipoMensagem::SimNao) != idYes)
         return false;
     if (pPermissao213)
         return true;
-    ExibeMensagem("Usuário sem permissão \"213 - Aceitar venda fora do plano\"", "Aviso Permissão", MsgAviso);
+    ExibeMensagem("Usuário sem permissão \"213 - Aceitar venda fora do plano\"", "Aviso Permissão",
+                  TTipoMensagem::Aviso);
     return false;
 }
 

@@ -22,12 +22,7 @@ constexpr const char* kDevolvido = "Devolvido";
 constexpr const char* kCamposValor[] = {"VLRLAN", "VLRFAT", "VLRPGT", "VLRCHE", "LIMCCC", "VSALDO"};
 
 bool SoDigitos(const std::string& pTexto) {
-    if (pTexto.empty())
-        return false;
-    for (char c : pTexto)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
+    return !pTexto.empty() && IsDigitText(pTexto);
 }
 
 // One walk over the list with the controls disabled; the cursor goes back to the first row.

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int MsgInformacao = 2;
-
 constexpr const char* kDocume = "COALESCE(VEN.NUMECF, '') || ' / ' || COALESCE(VEN.CODSER, '') || ' - ' || "
                                 "COALESCE(VEN.NUMNOT, '')";
 constexpr const char* kParcelasAbertas = " FROM KV_VEN VEN INNER JOIN KV_REC REC ON REC.CODFIL = VEN.CODFIL AND "
@@ -270,7 +268,7 @@ bool TdmRenegocia::PreparaPlanos(const TSomasRenegociacao& pSomas, TDateTime pHo
     qrPlanos.Close();
     qrPlanos.Open();
     if (qrPlanos.IsEmpty()) {
-        ExibeMensagem("Não existem planos configurados para renegociação.", "Aviso.", MsgInformacao);
+        ExibeMensagem("Não existem planos configurados para renegociação.", "Aviso.", TTipoMensagem::Informacao);
         return false;
     }
     // 2.

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -29,28 +30,44 @@ std::string Documento(bool pComContador) {
     return venda + " AS VENDA";
 }
 
-} // namespace
-
-TTotaisSimulacao SomaParcelasMarcadas(TDataSet& pParcelas, TDataSet& pAuxiliar) {
+// The ticked rows summed, each adding the corrected value pCorrigido finds for it (none when it gives nothing).
+template <class F> TTotaisSimulacao SomaMarcadas(TDataSet& pParcelas, F&& pCorrigido) {
     TTotaisSimulacao t;
-    if (!pParcelas.Active() || !pAuxiliar.Active())
-        return t;
-    std::map<TChaveParcela, double> corrigidos;
-    for (pAuxiliar.First(); !pAuxiliar.Eof(); pAuxiliar.Next())
-        corrigidos[Chave(pAuxiliar)] = pAuxiliar.FieldByName("VALATU").AsFloat();
     const TBookmark marca = pParcelas.GetBookmark();
     pParcelas.DisableControls();
     for (pParcelas.First(); !pParcelas.Eof(); pParcelas.Next()) {
         if (pParcelas.FieldByName("CONSIDERAR").AsString() != "T")
             continue;
         t.Valor += pParcelas.FieldByName("VALOR").AsFloat();
-        if (auto c = corrigidos.find(Chave(pParcelas)); c != corrigidos.end())
-            t.Corrigido += c->second;
+        if (const std::optional<double> c = pCorrigido(pParcelas))
+            t.Corrigido += *c;
     }
     if (pParcelas.BookmarkValid(marca))
         pParcelas.GotoBookmark(marca);
     pParcelas.EnableControls();
     return t;
+}
+
+} // namespace
+
+TTotaisSimulacao SomaParcelasMarcadas(TDataSet& pParcelas, TDataSet& pAuxiliar) {
+    if (!pParcelas.Active() || !pAuxiliar.Active())
+        return {};
+    std::map<TChaveParcela, double> corrigidos;
+    for (pAuxiliar.First(); !pAuxiliar.Eof(); pAuxiliar.Next())
+        corrigidos[Chave(pAuxiliar)] = pAuxiliar.FieldByName("VALATU").AsFloat();
+    return SomaMarcadas(pParcelas, [&](TDataSet& pLinha) -> std::optional<double> {
+        if (auto c = corrigidos.find(Chave(pLinha)); c != corrigidos.end())
+            return c->second;
+        return std::nullopt;
+    });
+}
+
+TTotaisSimulacao SomaParcelasMarcadas(TDataSet& pParcelas) {
+    if (!pParcelas.Active())
+        return {};
+    return SomaMarcadas(
+        pParcelas, [](TDataSet& pLinha) -> std::optional<double> { return pLinha.FieldByName("VALATU").AsFloat(); });
 }
 
 TdmSimulaRec::TdmSimulaRec(TDbConnection* pConexao) : conexao_(pConexao) {
@@ -106,6 +123,7 @@ bool TdmSimulaRec::AbreParcelas(const std::string& pFilCli, const std::string& p
     Conexao();
     Monta(qr_Parcelas, false, pFilCli, pCodCli, pData);
     qr_Parcelas.Open();
+    lidas_ = {pFilCli, pCodCli, pData};
     if (qr_Parcelas.IsEmpty()) {
         qr_Parcelas.Close();
         return false;
@@ -120,6 +138,9 @@ bool TdmSimulaRec::AbreParcelas(const std::string& pFilCli, const std::string& p
 TTotaisSimulacao TdmSimulaRec::Totaliza(const std::string& pFilCli, const std::string& pCodCli, TDateTime pData) {
     if (!qr_Parcelas.Active())
         return {};
+    // the rows on screen already hold VALATU at their own date
+    if (lidas_.FilCli == pFilCli && lidas_.CodCli == pCodCli && lidas_.Data == pData)
+        return SomaParcelasMarcadas(qr_Parcelas);
     Conexao();
     Monta(qr_ParcelaAux, true, pFilCli, pCodCli, pData);
     qr_ParcelaAux.Open();

@@ -16,6 +16,8 @@ struct TTotaisSimulacao {
 // The ticked rows of pParcelas summed; VALATU taken from the row of pAuxiliar with the same instalment key
 // (CODFIL, SEQUEN, NUMPAR, SUBPAR), so that instalments of one due date paired in another order add their own value.
 TTotaisSimulacao SomaParcelasMarcadas(TDataSet& pParcelas, TDataSet& pAuxiliar);
+// The ticked rows of pParcelas summed with their own VALATU.
+TTotaisSimulacao SomaParcelasMarcadas(TDataSet& pParcelas);
 
 // The data module of the receivable simulation, on the main connection "Geral": the customer's name and its open
 // instalments with their values corrected to a date. Nothing is written.
@@ -34,8 +36,8 @@ public:
     // The open instalments rebuilt for the customer and the date; false (closed) when there is none. Every field
     // but CONSIDERAR is read-only.
     bool AbreParcelas(const std::string& pFilCli, const std::string& pCodCli, TDateTime pData);
-    // The totals of the ticked rows of qr_Parcelas over qr_ParcelaAux (opened and closed here); the cursor of
-    // qr_Parcelas stays where it was.
+    // The totals of the ticked rows of qr_Parcelas: from their own corrected values when they were read for this
+    // customer and date, otherwise over qr_ParcelaAux (opened and closed here); the cursor of qr_Parcelas stays.
     TTotaisSimulacao Totaliza(const std::string& pFilCli, const std::string& pCodCli, TDateTime pData);
     // Every box ticked, cleared or turned over; the cursor stays.
     enum class TMarcacao { Inverte, MarcaTodas, DesmarcaTodas };
@@ -46,6 +48,11 @@ private:
     void Monta(TDbDataSet& pQuery, bool pAuxiliar, const std::string& pFilCli, const std::string& pCodCli,
                TDateTime pData);
     TDbConnection* conexao_;
+    // What qr_Parcelas was last read for.
+    struct {
+        std::string FilCli, CodCli;
+        TDateTime Data;
+    } lidas_;
 };
 
 TdmSimulaRec& dmSimulaRec();

@@ -1,5 +1,6 @@
 #include "sales/finance/KVFCDBON.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
@@ -15,6 +16,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/products/KVFLCGRA.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/RegistroFormularios.h"
@@ -39,7 +41,6 @@
 
 namespace {
 
-constexpr int MsgErro = 0, MsgAviso = 1, MsgInformacao = 2, MsgSimNao = 3, MsgSimNaoCancela = 4;
 constexpr int BotaoSim = 6, BotaoNao = 7;
 constexpr int DominioFiliais = 31;
 constexpr int PermissaoAjusteAvulso = 375;
@@ -65,19 +66,15 @@ TDbEdit* Campo(QWidget* pDono, const char* pNome) {
     return e;
 }
 
-bool EmEdicao(const TDataSet& pDados) {
-    return pDados.State() == dsEdit || pDados.State() == dsInsert;
-}
-
 void PostaPendente(TDataSet& pDados) {
-    if (EmEdicao(pDados))
+    if (IsEditing(pDados))
         pDados.Post();
 }
 
 void CancelaTudo(TDataSet& pDados) {
     if (!pDados.Active())
         return;
-    if (EmEdicao(pDados))
+    if (IsEditing(pDados))
         pDados.Cancel();
     pDados.CancelUpdates();
 }
@@ -374,7 +371,7 @@ double TfrmResgateBonus::Saldo() {
 }
 
 void TfrmResgateBonus::Avisa(const std::string& pTexto) {
-    ExibeMensagem(pTexto, "Aviso", MsgAviso);
+    ExibeMensagem(pTexto, "Aviso", TTipoMensagem::Aviso);
 }
 
 // Customer
@@ -499,7 +496,7 @@ void TfrmResgateBonus::IniciaResgate(const std::string& pOperacao) {
 
 void TfrmResgateBonus::btInsProClick() {
     TDataSet& p = dm().qrResgateProduto;
-    if (!p.Active() || EmEdicao(p))
+    if (!p.Active() || IsEditing(p))
         return;
     p.Append();
     gdResgateProduto->SetSelectedField("REFPRO");
@@ -510,11 +507,11 @@ void TfrmResgateBonus::btDelProClick() {
     TDataSet& p = dm().qrResgateProduto;
     if (!p.Active())
         return;
-    if (EmEdicao(p)) {
+    if (IsEditing(p)) {
         p.Cancel();
         return;
     }
-    if (!p.IsEmpty() && ExibeMensagem("Excluir o produto?", "Confirmação", MsgSimNao) == BotaoSim)
+    if (!p.IsEmpty() && ExibeMensagem("Excluir o produto?", "Confirmação", TTipoMensagem::SimNao) == BotaoSim)
         p.Delete();
     MostraSaldos(Saldo(), Saldo() - totalRodape_);
 }
@@ -541,7 +538,7 @@ bool TfrmResgateBonus::PesquisaGradeBonus(std::string& pReferencia) {
 void TfrmResgateBonus::CopiaReferencia() {
     TDataSet& p = dm().qrResgateProduto;
     TDataSet& r = dm().qrReferencia;
-    if (!EmEdicao(p))
+    if (!IsEditing(p))
         p.Edit();
     refproLigado_ = false;
     for (int i = 0; i < p.FieldCount(); ++i) {
@@ -559,7 +556,7 @@ void TfrmResgateBonus::CopiaReferencia() {
 
 void TfrmResgateBonus::DBREFPROExit() {
     TDataSet& p = dm().qrResgateProduto;
-    if (!EmEdicao(p))
+    if (!IsEditing(p))
         return;
     const std::string referencia = Trim(p.FieldByName("REFPRO").AsString());
     if (referencia.empty())
@@ -586,7 +583,7 @@ void TfrmResgateBonus::DBREFPROCustomDlg() {
     std::string referencia = Trim(DBREFPRO->text().toStdString());
     if (!PesquisaGradeBonus(referencia))
         return;
-    if (!EmEdicao(p)) {
+    if (!IsEditing(p)) {
         if (p.IsEmpty())
             p.Append();
         else
@@ -603,7 +600,7 @@ void TfrmResgateBonus::DBREFPROCustomDlg() {
 // The footer loses the row's old TOTBON and gains the new one.
 void TfrmResgateBonus::QuantidadeAlterada(TField& pCampo) {
     TDataSet& p = pCampo.DataSet();
-    if (!EmEdicao(p))
+    if (!IsEditing(p))
         return;
     TField& total = p.FieldByName("TOTBON");
     totalRodape_ -= total.AsFloat();
@@ -745,7 +742,7 @@ bool TfrmResgateBonus::VerificaAjuste(std::string& pMensagens) {
         DBDATOPE->setFocus();
         const int r = ExibeMensagem("Lançamento não será válido pelas inconsistências!" + std::string(kQuebra) + m +
                                         kQuebra + "Deseja continuar o lançamento?",
-                                    "Aviso", MsgSimNaoCancela);
+                                    "Aviso", TTipoMensagem::SimNaoCancela);
         if (r == BotaoNao)
             return false;
         if (r != BotaoSim) {
@@ -813,7 +810,7 @@ void TfrmResgateBonus::ResgataContaCorrente() {
         const Currency produto = Currency(quantidade) * Currency(d.qrCFG.FieldByName("VALOR_BON").AsFloat());
         const Currency credito =
             Currency(static_cast<long long>((produto / Currency(0.01) + Currency(0.5)).Trunc())) * Currency(0.01);
-        if (!EmEdicao(entrada))
+        if (!IsEditing(entrada))
             entrada.Edit();
         entrada.FieldByName("VLRCREDITO").SetAsCurrency(credito);
         EmTransacao([&] {
@@ -828,18 +825,18 @@ void TfrmResgateBonus::ResgataContaCorrente() {
     } catch (const std::exception& e) {
         CancelaTudo(entrada);
         ExibeMensagem(std::string("Erro ao realizar Resgate para crédito em Conta Corrente: ") + e.what(), "Erro",
-                      MsgErro);
+                      TTipoMensagem::Erro);
         throw EAbort("");
     }
     CancelaTudo(entrada);
-    ExibeMensagem("Resgate para crédito em Conta Corrente realizado com sucesso.", "Aviso", MsgInformacao);
+    ExibeMensagem("Resgate para crédito em Conta Corrente realizado com sucesso.", "Aviso", TTipoMensagem::Informacao);
 }
 
 // "AJ", steps 1 to 3.
 void TfrmResgateBonus::Ajusta() {
     TDataSet& b = dm().qrBonus;
     try {
-        if (!EmEdicao(b))
+        if (!IsEditing(b))
             b.Edit();
         TField& data = b.FieldByName("DATOPE");
         data.SetAsDateTime(TDateTime(DateOf(data.AsDateTime()).Val + TimeOf(Now()).Val));
@@ -847,10 +844,10 @@ void TfrmResgateBonus::Ajusta() {
         EmTransacao([&] { b.ApplyUpdates(); });
     } catch (const std::exception& e) {
         CancelaTudo(b);
-        ExibeMensagem(std::string("Erro ao realizar ajuste: ") + e.what(), "Erro", MsgErro);
+        ExibeMensagem(std::string("Erro ao realizar ajuste: ") + e.what(), "Erro", TTipoMensagem::Erro);
         throw EAbort("");
     }
-    ExibeMensagem("Ajuste realizado com sucesso.", "Aviso", MsgInformacao);
+    ExibeMensagem("Ajuste realizado com sucesso.", "Aviso", TTipoMensagem::Informacao);
 }
 
 // Consumption, steps 1 to 3. Rows that run out before the quantity is covered refuse the whole redemption.
@@ -992,12 +989,12 @@ void TfrmResgateBonus::btCancelarClick(bool pDoBotao) {
 
 bool TfrmResgateBonus::FormCloseQuery() {
     TdmResgateBonus& d = dm();
-    const bool pendente = EmEdicao(d.qrBonus) || EmEdicao(d.qrCCC) || EmEdicao(d.qrDAV) || EmEdicao(d.qrItemDAV) ||
+    const bool pendente = IsEditing(d.qrBonus) || IsEditing(d.qrCCC) || IsEditing(d.qrDAV) || IsEditing(d.qrItemDAV) ||
                           d.qrResgateCC.Active() || d.qrResgateProduto.Active();
     if (pendente && btOk->isEnabled()) {
         const int r =
             ExibeMensagem("Foram alterados dados do bônus. Deseja gravar as alterações antes de sair da tela?", "Aviso",
-                          MsgSimNaoCancela);
+                          TTipoMensagem::SimNaoCancela);
         if (r == BotaoSim) {
             if (!ConfirmaResgate())
                 return false;

@@ -2,6 +2,7 @@
 // each item, the taxes through the tax engine, the ICMS exemption of exempt entities and the totals.
 #include "sales/finance/KVFCDBON.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Exception.h"
@@ -35,15 +36,6 @@ using modelo_impostos::TTabelaLigada;
 namespace {
 
 using TC = TColuna;
-
-bool EmEdicao(const TDataSet& pDados) {
-    return pDados.State() == dsEdit || pDados.State() == dsInsert;
-}
-
-void PoeEmEdicao(TDataSet& pDados) {
-    if (!EmEdicao(pDados))
-        pDados.Edit();
-}
 
 std::string Texto(TDataSet& pDados, const char* pColuna) {
     return pDados.FieldByName(pColuna).AsString();
@@ -245,7 +237,7 @@ void TfrmResgateBonus::ResgataProdutos() {
     } catch (const std::exception& e) {
         for (TDataSet* ds : {static_cast<TDataSet*>(&d.qrDAV), static_cast<TDataSet*>(&d.qrItemDAV)})
             if (ds->Active()) {
-                if (EmEdicao(*ds))
+                if (IsEditing(*ds))
                     ds->Cancel();
                 ds->CancelUpdates();
             }
@@ -324,7 +316,7 @@ bool TfrmResgateBonus::GeraDAVBonus(std::string& pErro, std::string& pNumero) {
             CopiaDetalheProduto(detalhe);
             acumulado += Real(itens, "VLRITE");
             itens.Post();
-            PoeEmEdicao(dav);
+            EnsureEditing(dav);
             Grava(dav, "VLRTOT", Variant(acumulado));
             Grava(dav, "SINAL", Variant(acumulado));
             dav.Post();
@@ -342,7 +334,7 @@ bool TfrmResgateBonus::GeraDAVBonus(std::string& pErro, std::string& pNumero) {
             return false;
         // 6.
         CalculaTotais();
-        PoeEmEdicao(dav);
+        EnsureEditing(dav);
         double total = 0;
         for (const char* c : {"TOTITE", "TOTSUB", "TOTVLRIPIFRE", "JURPAR", "VLRFRE", "VLRDES", "VLRSAD"})
             total += Real(dav, c);
@@ -442,7 +434,7 @@ void TfrmResgateBonus::CriaItemDAV() {
 
 void TfrmResgateBonus::CopiaDetalheProduto(TDataSet& pDetalhe) {
     TDataSet& item = dm().qrItemDAV;
-    PoeEmEdicao(item);
+    EnsureEditing(item);
     std::vector<std::pair<TField*, bool>> travas;
     for (int i = 0; i < item.FieldCount(); ++i) {
         travas.emplace_back(&item.Fields(i), item.Fields(i).ReadOnly());
@@ -533,7 +525,7 @@ bool TfrmResgateBonus::CalculaImpostos(std::string& pErro) {
     if (!entrega.empty() && entrega != Trim(Texto(dav, "DFIL_UFLOJA"))) {
         itens.DisableControls();
         for (itens.First(); !itens.Eof(); itens.Next()) {
-            PoeEmEdicao(itens);
+            EnsureEditing(itens);
             for (const char* c : kColunasInterestadual)
                 Grava(itens, c, Variant(0));
             Grava(itens, "VLRITESUB", itens.FieldByName("VLRITE").Value());
@@ -592,7 +584,7 @@ bool TfrmResgateBonus::CalculaImpostos(std::string& pErro) {
         const TImpostosItemDocumento* resultado = doc.TrazItemDocumentoByChave(Texto(itens, "NUMITE"));
         if (!resultado)
             continue;
-        PoeEmEdicao(itens);
+        EnsureEditing(itens);
         for (const TResultado& r : kResultados)
             Grava(itens, r.Coluna, Variant(r.Valor(*resultado)));
         Grava(itens, "ICMTIP", Variant(TEnum::TipoTributacaoToStr(resultado->RegraTipoTributacao)));
@@ -666,7 +658,7 @@ void TfrmResgateBonus::CalculaTotais() {
     if (!atual.IsClear())
         itens.Locate("NUMITE", atual);
     // 5.
-    PoeEmEdicao(dav);
+    EnsureEditing(dav);
     Grava(dav, "TOTITE", Variant(totalItens.ToDouble()));
     Grava(dav, "TOTSUB", Variant(totalSub.ToDouble()));
     Grava(dav, "TOTVLRIPIFRE", Variant(totalIpiFrete.ToDouble()));
@@ -686,7 +678,7 @@ void TfrmResgateBonus::CalculaTotais() {
 void TfrmResgateBonus::CalculaIsencaoICMS(bool pIsenta) {
     TdmResgateBonus& d = dm();
     TDataSet& itens = d.qrItemDAV;
-    if (EmEdicao(itens) || itens.IsEmpty())
+    if (IsEditing(itens) || itens.IsEmpty())
         return;
     // 1.
     const Variant atual = itens.FieldByName("NUMITE").Value();
@@ -707,7 +699,7 @@ void TfrmResgateBonus::CalculaIsencaoICMS(bool pIsenta) {
                                itens.FieldByName("NUMPED").Value(), itens.FieldByName("NUMITE").Value()});
             const double bruto = Real(itens, "QTDITE") * Real(itens, "VLRITE");
             if (cancelado || (!pIsenta && achou)) {
-                PoeEmEdicao(itens);
+                EnsureEditing(itens);
                 Grava(itens, "VLRCUS", Variant(ArredondaValor(bruto, 2)));
                 Grava(itens, "ISEICM", Variant(0));
                 itens.Post();
@@ -715,7 +707,7 @@ void TfrmResgateBonus::CalculaIsencaoICMS(bool pIsenta) {
                 const double base = bruto + Real(rateio, "DESRAT") + Real(rateio, "FRTRAT");
                 const double reduzida = ArredondaValor((1 - Real(rateio, "BASRED") / 100) * base, 2);
                 const double isencao = ArredondaValor(Real(rateio, "RESICM") / 100 * reduzida, 2);
-                PoeEmEdicao(itens);
+                EnsureEditing(itens);
                 Grava(itens, "ISEICM", Variant(isencao));
                 Grava(itens, "VLRCUS", Variant(bruto - isencao));
                 itens.Post();

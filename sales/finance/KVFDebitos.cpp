@@ -9,6 +9,7 @@
 #include "sales/customers/BuscaParceiro.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/kvcFiltroData.h"
 
@@ -33,7 +34,6 @@
 
 namespace {
 
-constexpr int MsgErro = 0, MsgAviso = 1;
 constexpr int DominioFiliais = 31;
 
 std::string Valor2(double v) {
@@ -292,7 +292,7 @@ void TfrmDebitos::showEvent(QShowEvent* pEvento) {
         try {
             dmDominio().CarregaComboPadrao(*cbCliFil, DominioFiliais);
         } catch (const std::exception& e) {
-            ExibeMensagem(std::string("Erro: ") + e.what(), "Erro", MsgAviso);
+            ExibeMensagem(std::string("Erro: ") + e.what(), "Erro", TTipoMensagem::Aviso);
         }
         cbCliFil->setEditText(filial);
         escolhendo_ = false;
@@ -314,7 +314,7 @@ void TfrmDebitos::EscolheCliente(std::string pFilial, std::string pCodigo) {
     try {
         dm().AbreCliente(pFilial, pCodigo);
     } catch (const std::exception& e) {
-        ExibeMensagem(std::string("Erro: ") + e.what(), "Erro", MsgErro);
+        ExibeMensagem(std::string("Erro: ") + e.what(), "Erro", TTipoMensagem::Erro);
     }
     MostraCliente();
 }
@@ -343,7 +343,7 @@ void TfrmDebitos::btPesquisarClick() {
     TdmDebitos& d = dm();
     // 1.
     if (!d.ClienteAberto()) {
-        ExibeMensagem("Selecione o cliente.", "Erro", MsgAviso);
+        ExibeMensagem("Selecione o cliente.", "Erro", TTipoMensagem::Aviso);
         return;
     }
     TPesquisaDebitos p;
@@ -362,7 +362,7 @@ void TfrmDebitos::btPesquisarClick() {
         if (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
         d.FechaListas();
-        ExibeMensagem(e.what(), "Erro", MsgAviso);
+        ExibeMensagem(e.what(), "Erro", TTipoMensagem::Aviso);
         return;
     }
     Rodapes();

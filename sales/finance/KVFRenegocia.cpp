@@ -13,6 +13,7 @@
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/KVFRELAT.h"
 #include "sales/shell/RBPOPMEN.h"
 #include "sales/shell/RegistroFormularios.h"
@@ -41,7 +42,6 @@
 
 namespace {
 
-constexpr int MsgErro = 0, MsgAviso = 1, MsgInformacao = 2, MsgConfirmacao = 3;
 constexpr int FiguraSalvaImprime = 33;
 constexpr const char* kEntradaRelatorio = "MenuItemSalvaImprime=\\Renegocia";
 
@@ -306,7 +306,7 @@ void TfrmRenegocia::showEvent(QShowEvent* pEvento) {
         SeriePadrao();
         dmDominio().CarregaComboPadrao(*cb_Codctr, DominioUnidades);
     } catch (const std::exception& e) {
-        ExibeMensagem(std::string("Erro: ") + e.what(), "Erro.", MsgInformacao);
+        ExibeMensagem(std::string("Erro: ") + e.what(), "Erro.", TTipoMensagem::Informacao);
     }
     edParFil->setFocus();
 }
@@ -340,7 +340,7 @@ void TfrmRenegocia::CarregaCliente(const std::string& pFilial, const std::string
         DBULTNOM->setText(QString::fromStdString(dm().qrClientes.FieldByName("ULTNOM").AsString()));
         if (!temVendas) {
             edParFil->setFocus();
-            ExibeMensagem("O Cliente não possui parcelas para renegociar.", "Aviso.", MsgAviso);
+            ExibeMensagem("O Cliente não possui parcelas para renegociar.", "Aviso.", TTipoMensagem::Aviso);
             LimpaTela();
             return;
         }
@@ -348,7 +348,7 @@ void TfrmRenegocia::CarregaCliente(const std::string& pFilial, const std::string
         btDesfaz->setEnabled(true);
     } catch (const std::exception& e) {
         carregando_ = false;
-        ExibeMensagem(std::string("Erro: ") + e.what(), "Erro.", MsgInformacao);
+        ExibeMensagem(std::string("Erro: ") + e.what(), "Erro.", TTipoMensagem::Informacao);
         LimpaTela();
     }
 }
@@ -498,12 +498,12 @@ void TfrmRenegocia::ed_PriParExit() {
     const TDateTime hoje = DateOf(ObtemDataHoraServidor(d.Conexao()));
     const TDateTime primeira = DateOf(p.FieldByName("DATPRI").AsDateTime());
     if (p.FieldByName("DATPRI").IsNull() || primeira.Val < hoje.Val) {
-        ExibeMensagem("A data da primeira parcela deve ser maior ou igual a hoje.", "Aviso.", MsgAviso);
+        ExibeMensagem("A data da primeira parcela deve ser maior ou igual a hoje.", "Aviso.", TTipoMensagem::Aviso);
         ed_PriPar->setFocus();
         return;
     }
     if (!PrimeiraDataDentroDoLimite(TdmRenegocia::PlanoDaLinha(p), primeira, hoje)) {
-        ExibeMensagem("A data da primeira parcela está fora dos limites deste plano.", "Aviso.", MsgAviso);
+        ExibeMensagem("A data da primeira parcela está fora dos limites deste plano.", "Aviso.", TTipoMensagem::Aviso);
         p.Cancel();
         ed_PriPar->setFocus();
         return;
@@ -649,7 +649,7 @@ void TfrmRenegocia::DBVLRENTExit() {
     if (!v) {
         if (n != 0)
             ExibeMensagem("O valor da entrada não deve ser menor que zero e nem maior que o valor total.", "Aviso.",
-                          MsgAviso);
+                          TTipoMensagem::Aviso);
         Restaura("VLRENT");
         return;
     }
@@ -706,7 +706,7 @@ void TfrmRenegocia::CriaVendaRenegociada() {
     try {
         dm().CriaVendaRenegociada(Gravacao(), cb_Codser->Value());
     } catch (const std::exception& e) {
-        ExibeMensagem(std::string("Erro ao criar nova venda renegociada: ") + e.what(), "Erro", MsgErro);
+        ExibeMensagem(std::string("Erro ao criar nova venda renegociada: ") + e.what(), "Erro", TTipoMensagem::Erro);
     }
 }
 
@@ -769,7 +769,7 @@ void TfrmRenegocia::btOKClick() {
         ConfereRenegociacao(cb_Codser->Value(), cb_Codctr->Value(), d.qrPlanos.FieldByName("QTDPAR").AsInteger(),
                             d.qrPlanos.FieldByName("VLRENT").AsFloat(), parcelas);
     if (!erros.empty()) {
-        ExibeMensagem(JuntaMensagens(erros), "Aviso", MsgAviso);
+        ExibeMensagem(JuntaMensagens(erros), "Aviso", TTipoMensagem::Aviso);
         return;
     }
     GravaRenegociacao();
@@ -850,7 +850,7 @@ void TfrmRenegocia::GravaRenegociacao() {
         // 6.
         if (d.Conexao().InTransaction())
             d.Conexao().Rollback();
-        ExibeMensagem(std::string("Erro: ") + e.what(), "Erro", MsgErro);
+        ExibeMensagem(std::string("Erro: ") + e.what(), "Erro", TTipoMensagem::Erro);
     }
     // 7.
     d.qrRenegocia.EnableControls();
@@ -904,7 +904,7 @@ void TfrmRenegocia::btDesfazClick() {
     const bool alterado =
         apos.Active() && (apos.UpdatesPending() || apos.State() == dsEdit || apos.State() == dsInsert);
     if (alterado && ExibeMensagem("Foram inseridos dados. Deseja abandonar as alterações?", "Abandono de Alteração",
-                                  MsgConfirmacao) != idYes)
+                                  TTipoMensagem::SimNao) != idYes)
         return;
     LimpaTela();
 }

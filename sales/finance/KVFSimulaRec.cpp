@@ -9,6 +9,7 @@
 #include "sales/finance/KVFVisualisaLctosFinanceiros.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/ServicosTelas.h"
 
@@ -31,7 +32,6 @@
 
 namespace {
 
-constexpr int MsgErro = 0, MsgAviso = 1;
 constexpr int DominioFiliais = 31;
 
 std::string Valor2(double v) {
@@ -176,7 +176,7 @@ void TFrmSimulaRec::showEvent(QShowEvent* pEvento) {
         try {
             dmDominio().CarregaComboPadrao(*cb_Filial, DominioFiliais);
         } catch (const std::exception& e) {
-            ExibeMensagem(std::string("Erro: ") + e.what(), "Erro", MsgAviso);
+            ExibeMensagem(std::string("Erro: ") + e.what(), "Erro", TTipoMensagem::Aviso);
         }
         cb_Filial->setEditText(filial);
         carregado_ = true;
@@ -208,7 +208,7 @@ void TFrmSimulaRec::EscolheParceiro(std::string pFilial, std::string pCodigo) {
                                     : QString());
     } catch (const std::exception& e) {
         ed_Parceiro->clear();
-        ExibeMensagem(std::string("Erro: ") + e.what(), "Erro", MsgErro);
+        ExibeMensagem(std::string("Erro: ") + e.what(), "Erro", TTipoMensagem::Erro);
     }
 }
 
@@ -226,7 +226,7 @@ void TFrmSimulaRec::cb_ParceiroCustomDlg() {
 void TFrmSimulaRec::bt_PesquisarClick() {
     // 1.
     if (ed_Parceiro->text().isEmpty()) {
-        ExibeMensagem("Selecione o cliente a pesquisar!", "Erro", MsgErro);
+        ExibeMensagem("Selecione o cliente a pesquisar!", "Erro", TTipoMensagem::Erro);
         return;
     }
     // 2.
@@ -234,12 +234,12 @@ void TFrmSimulaRec::bt_PesquisarClick() {
     try {
         achou = dm().AbreParcelas(filCli_, codCli_, DataPretendida());
     } catch (const std::exception& e) {
-        ExibeMensagem(std::string("Erro: ") + e.what(), "Erro", MsgErro);
+        ExibeMensagem(std::string("Erro: ") + e.what(), "Erro", TTipoMensagem::Erro);
         return;
     }
     // 3.
     if (!achou) {
-        ExibeMensagem("Nenhuma parcela em aberto foi encontrada!", "Aviso", MsgAviso);
+        ExibeMensagem("Nenhuma parcela em aberto foi encontrada!", "Aviso", TTipoMensagem::Aviso);
         EstadoPesquisa();
         return;
     }
@@ -256,7 +256,7 @@ void TFrmSimulaRec::Totaliza() {
         t = dm().Totaliza(filCli_, codCli_, DataPretendida());
     } catch (const std::exception& e) {
         totalizando_ = false;
-        ExibeMensagem(std::string("Erro: ") + e.what(), "Erro", MsgErro);
+        ExibeMensagem(std::string("Erro: ") + e.what(), "Erro", TTipoMensagem::Erro);
         return;
     }
     totalizando_ = false;
@@ -295,7 +295,7 @@ void TFrmSimulaRec::bt_DesmarcarTodosClick() {
 void TFrmSimulaRec::ed_DataChange() {
     if (!resultados_)
         return;
-    Totaliza();
+    // the search reads the instalments at the new date and totals them
     bt_PesquisarClick();
     gd_Parcelas->View()->viewport()->update();
 }

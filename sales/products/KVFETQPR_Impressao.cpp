@@ -1,6 +1,7 @@
 // The label rows (a typed reference completed, the grade search, deletion, the detail view) and their print.
 #include "sales/products/KVFETQPR.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/report/ReportError.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/StrUtils.h"
@@ -29,10 +30,6 @@
 
 namespace {
 
-bool Editando(const TDataSet& d) {
-    return d.State() == dsEdit || d.State() == dsInsert;
-}
-
 // The template file of a format: the report folder and the name TD_ETI holds. The name comes from the shared
 // database: one that is absolute or climbs out of the folder is refused.
 std::string ArquivoModelo(const std::string& pPasta, const std::string& pNome) {
@@ -59,7 +56,7 @@ bool ListaContem(const std::string& pImpressora) {
 
 void TfrmEtiquetasProd::DBREFPROExit() {
     TDataSet& d = dm.DinProduto;
-    if (!d.Active() || !Editando(d))
+    if (!d.Active() || !IsEditing(d))
         return;
     std::string texto = Trim(d.FieldByName("REFPRO").AsString());
     if (texto.empty())
@@ -127,7 +124,7 @@ void TfrmEtiquetasProd::PesquisaReferenciaGrade() {
     std::string referencia;
     if (!frmAchaGra().PesquisaGrade(referencia))
         return;
-    if (!Editando(d)) {
+    if (!IsEditing(d)) {
         if (d.IsEmpty())
             d.Append();
         else
@@ -140,7 +137,7 @@ void TfrmEtiquetasProd::PesquisaReferenciaGrade() {
 void TfrmEtiquetasProd::F4Linha() {
     PesquisaReferenciaGrade();
     TDataSet& d = dm.DinProduto;
-    if (d.Active() && Editando(d) && !Trim(d.FieldByName("REFPRO").AsString()).empty())
+    if (d.Active() && IsEditing(d) && !Trim(d.FieldByName("REFPRO").AsString()).empty())
         DBREFPROExit();
 }
 
@@ -208,7 +205,7 @@ void TfrmEtiquetasProd::btImprimeClick(QObject* pSender) {
         }
         focusNextChild();
     }
-    if (d.Active() && Editando(d))
+    if (d.Active() && IsEditing(d))
         d.Post();
     // 3.
     if (!d.Active() || d.IsEmpty()) {
@@ -280,7 +277,7 @@ void TfrmEtiquetasProd::ImprimeEtiquetaReferencia(const std::string& Referencia,
     btPesquisaClick();
     // 3.
     TDataSet& d = dm.DinProduto;
-    if (!Editando(d))
+    if (!IsEditing(d))
         d.Append();
     d.FieldByName("REFPRO").SetAsString(Referencia);
     DBREFPROExit();

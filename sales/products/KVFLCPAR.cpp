@@ -7,6 +7,7 @@
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "platform/ui/WaitCursor.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUTipoMensagem.h"
@@ -123,12 +124,6 @@ QGroupBox* GrupoTexto(QWidget* pPai, const char* pTitulo, QLineEdit* pInicia, QL
     pContem->setParent(g);
     return g;
 }
-
-class TCursorEspera {
-public:
-    TCursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TCursorEspera() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -469,7 +464,7 @@ bool TfrmAchaPar::Pesquisa() {
     dm_.MontaPesquisa(f, visao_, nomeSobrenome);
     gd_par->setEnabled(false);
     {
-        TCursorEspera espera;
+        TWaitCursor espera;
         dm_.qr_par.Open();
     }
     SelFilial.clear();

@@ -7,6 +7,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TIniFile.h"
 #include "platform/ui/MdiHelpers.h"
+#include "platform/ui/WaitCursor.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDadosServidor.h"
@@ -172,15 +173,6 @@ QMdiSubWindow* JanelaDe(QMdiArea* pArea, const QWidget* pForm) {
     return nullptr;
 }
 
-// The hourglass while a screen opens.
-class TCursorEspera {
-public:
-    TCursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TCursorEspera() { QApplication::restoreOverrideCursor(); }
-    TCursorEspera(const TCursorEspera&) = delete;
-    TCursorEspera& operator=(const TCursorEspera&) = delete;
-};
-
 void AplicaEstadoJanela(QWidget* pJanela, int pEstado) {
     switch (pEstado) {
     case 0:
@@ -200,7 +192,7 @@ void AplicaEstadoJanela(QWidget* pJanela, int pEstado) {
 } // namespace
 
 void TfrmMenu::AbreTela(const std::string& pNome) {
-    const TCursorEspera cursor;
+    const TWaitCursor cursor;
     const std::string nome = LowerCase(pNome);
     TModuloAplicacao* modulo = LocalizaFormulario(nome);
     QWidget* form = modulo ? modulo->Janela() : nullptr;

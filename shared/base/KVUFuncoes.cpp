@@ -3,6 +3,7 @@
 #include "platform/rtl/Accents.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/OnlyDigits.h"
 #include "platform/rtl/StrUtils.h"
 
 #include <array>
@@ -78,11 +79,7 @@ std::string IncluiBarraDiretorio(const std::string& pPath) {
 }
 
 std::string FiltraCaracteres(const std::string& pTexto) {
-    std::string r;
-    for (char c : pTexto)
-        if (c >= '0' && c <= '9')
-            r += c;
-    return r;
+    return OnlyDigits(pTexto);
 }
 
 std::string SomenteAlfanumericos(const std::string& pTexto) {

@@ -52,17 +52,10 @@ public:
     // Build steps 3 to 5, or 6 for the off-line contingency NFC-e.
     TRetorno Gera(const TEmissor& pEmissor, bool pContingencia) {
         TEndereco* endereco = Doc.Emitente->EnderecoList()[0];
-        int idCSRT = 0;
-        std::string csrt;
-        if (const TListaCSRT* lista = GetMiddleware().ListaCSRT()) {
-            if (const TCSRT* c = lista->GetItem(endereco->SiglaUF)) {
-                idCSRT = c->IdCSRT;
-                csrt = c->CSRTDecrypt();
-            }
-        }
+        const TCSRTDocumento csrt = CSRTDaUF(GetMiddleware().ListaCSRT(), endereco->SiglaUF);
         Gerador = std::make_unique<TGeradorNfe>(pEmissor.PathCertificado, pEmissor.SenhaCertificado, pEmissor.Token,
                                                 pEmissor.TokenID, Ini().VersaoBeta, Doc.Modelo,
-                                                GetMiddleware().Config()->getCfgEmpresa(CNPJ), idCSRT, csrt);
+                                                GetMiddleware().Config()->getCfgEmpresa(CNPJ), csrt.IdCSRT, csrt.CSRT);
         return Gerador->GeraXMLDocEmitidoEletronico(
             Doc.Emitente.get(), endereco, FTransacao.get(), Doc.DataFiscal, Doc.DataHora,
             pContingencia ? Doc.DataFiscal : TDateTime(), pContingencia ? MotivoContingencia : "", pEmissor.Homologacao,

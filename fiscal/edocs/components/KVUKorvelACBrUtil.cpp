@@ -10,6 +10,7 @@
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/OnlyDigits.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TIniFile.h"
@@ -225,11 +226,7 @@ bool TKorvelACBrHelper::ConfiguracaoNT2018_005(TGeralConfNFe* pGeral) {
 // Algorithms 3.
 std::string TKorvelACBrHelper::PathSchemasTACBrNFeVersaoDF(TDFeEnvironment pAmbiente, bool pUsaNT_2018_005,
                                                            TpcnVersaoDF pVersao) {
-    std::string versao;
-    for (char c : VersaoDFToStr(pVersao))
-        if (c >= '0' && c <= '9')
-            versao += c;
-    std::string base = "Schemas/ve" + versao;
+    std::string base = "Schemas/ve" + OnlyDigits(VersaoDFToStr(pVersao));
     if (pUsaNT_2018_005 && DirectoryExists(DiretorioAplicacao(base + "_nt_2018_005")))
         base += "_nt_2018_005";
     if (pAmbiente == TDFeEnvironment::Homologation && DirectoryExists(DiretorioAplicacao(base + "_homologacao")))

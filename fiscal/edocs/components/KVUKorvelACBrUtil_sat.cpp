@@ -5,6 +5,7 @@
 #include "fiscal/middleware/KVUCfgSAT.h"
 #include "fiscal/middleware/KVUIniMiddleware.h"
 #include "fiscal/middleware/KVUMiddleware.h"
+#include "fiscal/middleware/VersaoBeta.h"
 #include "platform/dfe/CFeComponent.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Paths.h"
@@ -57,8 +58,7 @@ void TKorvelACBrHelper::ConfiguracaoTACBrSATCfgSAT(TACBrSAT* ACBrSAT, const TCfg
     TSATDevice& device = ACBrSAT->Device();
     device.Modelo = TConvACBr::ConverteAcessoDLL(pCfgSAT->AcessoDLL);
     device.NomeDLL = pCfgSAT->LocalDLL;
-    const TIniMiddleware* local = GetMiddleware().Ini();
-    const bool homologacao = pCfgSAT->TipoSAT == TEnumTipoSAT::tsEmuladorOffline || (local && local->VersaoBeta);
+    const bool homologacao = pCfgSAT->TipoSAT == TEnumTipoSAT::tsEmuladorOffline || VersaoBeta();
     TACBrSATConfig& cfg = ACBrSAT->Config();
     cfg.ide_tpAmb = TConvACBr::ConverteAmbienteSEFAZ(homologacao ? TEnumAmbienteSEFAZ::amHomologacao
                                                                  : TEnumAmbienteSEFAZ::amProducao);

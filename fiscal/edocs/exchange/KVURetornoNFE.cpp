@@ -81,8 +81,7 @@ std::string LeBytesRetorno(const std::string& pArquivo) {
 } // namespace
 
 bool SoDigitos(const std::string& pValor) {
-    const std::string t = Trim(pValor);
-    return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return IsDigitText(Trim(pValor));
 }
 
 std::string ExtraiTag(const std::string& pLinha) {

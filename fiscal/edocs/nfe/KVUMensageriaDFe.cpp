@@ -97,16 +97,9 @@ void TMensageriaDFe::ConfiguraEmpresa(const std::string& pCNPJ, TEnumModeloDocum
     if (CfgEmpresa == nullptr)
         throw Exception("CNPJ não encontrado!");
     // 2. without a UF no code is looked up
-    int idCSRT = 0;
-    std::string csrt;
-    if (!pUF.empty())
-        if (const TListaCSRT* lista = GetMiddleware().ListaCSRT())
-            if (const TCSRT* item = lista->GetItem(pUF)) {
-                idCSRT = item->IdCSRT;
-                csrt = item->CSRTDecrypt();
-            }
+    const TCSRTDocumento csrt = pUF.empty() ? TCSRTDocumento{} : CSRTDaUF(GetMiddleware().ListaCSRT(), pUF);
     // 3.
-    TKorvelACBrHelper::ConfiguracaoTACBrNFeCfgEmpresa(FACBrNFe.get(), pModelo, CfgEmpresa, idCSRT, csrt);
+    TKorvelACBrHelper::ConfiguracaoTACBrNFeCfgEmpresa(FACBrNFe.get(), pModelo, CfgEmpresa, csrt.IdCSRT, csrt.CSRT);
     // The deployment's service addresses, when it names a file of its own.
     FACBrNFe->Configuracoes().WebServices.ArquivoServicos =
         Trim(TConfiguracaoFiscora::Atual()->Texto("DFe", "ArquivoServicos", ""));

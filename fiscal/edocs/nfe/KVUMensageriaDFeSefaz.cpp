@@ -5,6 +5,7 @@
 #include "fiscal/middleware/KVUConfiguracaoFiscora.h"
 #include "fiscal/middleware/KVUIniMiddleware.h"
 #include "fiscal/middleware/KVUMiddleware.h"
+#include "fiscal/middleware/VersaoBeta.h"
 #include "platform/dfe/DFeError.h"
 #include "platform/dfe/NFeComponent.h"
 #include "platform/dfe/NFeWebServices.h"
@@ -15,11 +16,6 @@
 #include "shared/base/KVUFuncoes.h"
 
 namespace {
-
-bool VersaoBeta() {
-    const TIniMiddleware* ini = GetMiddleware().Ini();
-    return ini != nullptr && ini->VersaoBeta;
-}
 
 void Trace(const std::string& pMensagem) {
     GravaLog(pMensagem, VersaoBeta());
@@ -229,8 +225,6 @@ std::string TMensageriaDFeSefaz::CancelarNFe(const std::string& pChave, const st
             GravaLog("TMensageriaDFeSefaz.CancelarNFe - Tipo de Emissão: " + Texto(nota->NFe().Ide.tpEmis), true);
         }
         // 3.
-        TNFeEnvEvento& envio = NFeEnvEvento();
-        envio.Evento.clear();
         TInfEventoNFe ev;
         ev.tpEvento = "110111";
         ev.chNFe = pChave;
@@ -238,14 +232,9 @@ std::string TMensageriaDFeSefaz::CancelarNFe(const std::string& pChave, const st
         ev.dhEvento = pData;
         ev.xJust = pJustificativa;
         ev.nProt = pProtocolo;
-        envio.Evento.push_back(ev);
-        if (EmpresaTeste(pCNPJ))
-            SetWebServiceLaboratorio(pModeloDoc);
-        ConfiguraTransporte();
         // 4.
-        envio.idLote = pLote;
-        envio.Executar();
-        const int cStat = GetStatusEventoRet();
+        const int cStat = EnviaEvento(ev, pCNPJ, pModeloDoc, pLote);
+        const TNFeEnvEvento& envio = NFeEnvEvento();
         if (cStat == 135 || cStat == 136 || cStat == 155 || cStat == 573) {
             pXMLCancelamento = envio.RetEvento.front().XML;
         } else {
@@ -270,8 +259,6 @@ std::string TMensageriaDFeSefaz::CartaCorrecao(const std::string& pCNPJ, const s
     std::string r = "OK";
     try {
         // 1.
-        TNFeEnvEvento& envio = NFeEnvEvento();
-        envio.Evento.clear();
         TInfEventoNFe ev;
         ev.tpEvento = "110110";
         ev.chNFe = pChNFe;
@@ -279,14 +266,9 @@ std::string TMensageriaDFeSefaz::CartaCorrecao(const std::string& pCNPJ, const s
         ev.dhEvento = pData;
         ev.nSeqEvento = pNumEvento;
         ev.xCorrecao = pTextoCarta;
-        envio.Evento.push_back(ev);
-        if (EmpresaTeste(pCNPJ))
-            SetWebServiceLaboratorio(pModeloDoc);
-        ConfiguraTransporte();
         // 2.
-        envio.idLote = pLote;
-        envio.Executar();
-        const int cStat = GetStatusEventoRet();
+        const int cStat = EnviaEvento(ev, pCNPJ, pModeloDoc, pLote);
+        const TNFeEnvEvento& envio = NFeEnvEvento();
         if (cStat == 135 || cStat == 136) {
             const TRetInfEventoNFe& ret = envio.RetEvento.front();
             XMLCartaCorrecao = ret.XML;
@@ -304,6 +286,19 @@ std::string TMensageriaDFeSefaz::CartaCorrecao(const std::string& pCNPJ, const s
         GravaLog(r, true);
     }
     return r;
+}
+
+int TMensageriaDFeSefaz::EnviaEvento(const TInfEventoNFe& pEvento, const std::string& pCNPJ,
+                                     TEnumModeloDocumento pModeloDoc, int pLote) {
+    TNFeEnvEvento& envio = NFeEnvEvento();
+    envio.Evento.clear();
+    envio.Evento.push_back(pEvento);
+    if (EmpresaTeste(pCNPJ))
+        SetWebServiceLaboratorio(pModeloDoc);
+    ConfiguraTransporte();
+    envio.idLote = pLote;
+    envio.Executar();
+    return GetStatusEventoRet();
 }
 
 // ---- Voiding and queries ----

@@ -2,6 +2,8 @@
 
 #include "fiscal/edocs/nfe/KVUMensageriaDFe.h"
 
+struct TInfEventoNFe;
+
 // The route of the state authorisation services (SEFAZ) through the component's web services. Every
 // operation that names a company configures the component for it first; the answers are the texts and
 // TRetorno values the NF-e service operations interpret.
@@ -64,6 +66,9 @@ private:
     void ConfiguraTransporte();
     bool EmpresaTeste(const std::string& pCNPJ) const;
     std::string Envia(int pLote, int& pcStat);
+    // The event alone in its batch, sent to the state's service (the test company's to the laboratory); the state's
+    // status of it.
+    int EnviaEvento(const TInfEventoNFe& pEvento, const std::string& pCNPJ, TEnumModeloDocumento pModeloDoc, int pLote);
     int CStatEnvio();
 
     bool FWebServicesSincrono = true;

@@ -5,6 +5,7 @@
 #include "fiscal/middleware/KVUCfgMiddleware.h"
 #include "fiscal/middleware/KVUIniMiddleware.h"
 #include "fiscal/middleware/KVUMiddleware.h"
+#include "fiscal/middleware/VersaoBeta.h"
 #include "platform/devices/SATReturnCodes.h"
 #include "platform/dfe/CFeComponent.h"
 #include "platform/rtl/Exception.h"
@@ -92,8 +93,7 @@ TControladorSAT::~TControladorSAT() = default;
 
 const TCfgEmpresa* TControladorSAT::LocalizaCfgEmpresa(std::string CNPJ) {
     // 1. the emulator's CNPJ in beta mode stands for the test company
-    const TIniMiddleware* ini = GetMiddleware().Ini();
-    if (ini != nullptr && ini->VersaoBeta && Trim(CNPJ) == CNPJEmulador)
+    if (VersaoBeta() && Trim(CNPJ) == CNPJEmulador)
         CNPJ = LeConfiguracao("DFe", "CNPJEmpresaTeste");
     // 2.
     const TCfgEmpresa* empresa = GetMiddleware().Config()->getCfgEmpresa(CNPJ);

@@ -8,6 +8,7 @@
 #include "fiscal/middleware/KVUGuardaDAO.h"
 #include "fiscal/middleware/KVUIniMiddleware.h"
 #include "fiscal/middleware/KVUMiddleware.h"
+#include "fiscal/middleware/VersaoBeta.h"
 #include "platform/dfe/CFeComponent.h"
 #include "platform/dfe/NFeNote.h"
 #include "platform/net/NetError.h"
@@ -294,8 +295,7 @@ std::vector<std::string> TServicoEmail::SeparaDestinatarios(const std::string& p
     }
     fecha();
 
-    const TIniMiddleware* ini = GetMiddleware().Ini();
-    if (ini && ini->VersaoBeta) {
+    if (VersaoBeta()) {
         const auto cfg = TConfiguracaoFiscora::Atual();
         const std::string dominio = LowerCase(Trim(cfg->Texto("Email", "DominioInterno", "")));
         const std::string caixa = Trim(cfg->Texto("Email", "CaixaTeste", ""));

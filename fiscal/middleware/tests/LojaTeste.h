@@ -6,6 +6,7 @@
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/Streams.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/TestSql.h"
 #include "shared/base/KVUFuncoes.h"
 
 #include <gtest/gtest.h>
@@ -24,14 +25,9 @@ protected:
     std::unique_ptr<TBaseDAO> BaseDAO() { return TFabricaMiddlewareDAO::GetBaseDAO(con->TransacaoBancoDAO()); }
     void Migra() { BaseDAO()->MigraBase(); }
 
-    void Exec(const std::string& sql) { con->Conn()->ExecSQL(sql); }
+    void Exec(const std::string& sql) { korvel::test::Exec(*con->Conn(), sql); }
     // The first column of the first row, as text ("" for NULL or no row).
-    std::string Texto(const std::string& sql) {
-        TDbQuery q(con->Conn());
-        q.SQL().Add(sql);
-        q.Open();
-        return q.IsEmpty() ? std::string() : q.Fields(0).AsString();
-    }
+    std::string Texto(const std::string& sql) { return korvel::test::Scalar(*con->Conn(), sql, ""); }
     int Inteiro(const std::string& sql) { return std::stoi("0" + Texto(sql)); }
 
     // The dated application log of this program.

@@ -1,6 +1,7 @@
 #include "fiscal/middleware/tests/CatalogoTeste.h"
 
 #include "platform/testsupport/PgTestConnection.h"
+#include "platform/testsupport/TestSql.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ protected:
         }
         return r;
     }
-    static void Exec(const std::string& sql) { conn->ExecSQL(sql); }
+    static void Exec(const std::string& sql) { korvel::test::Exec(*conn, sql); }
 
     static inline std::unique_ptr<korvel::test::PgTestDatabase> db;
     static inline std::unique_ptr<TDbConnection> conn;

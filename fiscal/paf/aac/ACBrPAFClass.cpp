@@ -1,6 +1,7 @@
 #include "fiscal/paf/aac/ACBrPAFClass.h"
 
 #include "platform/rtl/Format.h"
+#include "platform/rtl/OnlyDigits.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TStringList.h"
 
@@ -11,11 +12,7 @@ namespace {
 
 // The first 14 digits of the value.
 std::string SoDigitos14(const std::string& Value) {
-    std::string r;
-    for (char c : Value)
-        if (c >= '0' && c <= '9' && r.size() < 14)
-            r += c;
-    return r;
+    return OnlyDigits(Value).substr(0, 14);
 }
 
 // Trimmed before it is cut, so that leading blanks never push real characters out.

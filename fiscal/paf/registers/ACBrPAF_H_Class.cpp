@@ -1,6 +1,7 @@
 #include "fiscal/paf/registers/ACBrPAF_H_Class.h"
 
 #include "fiscal/paf/registers/PAFLayout.h"
+#include "platform/rtl/OnlyDigits.h"
 
 using namespace paf;
 
@@ -8,7 +9,7 @@ namespace {
 
 using LH1 = TLayout<TRegistroH1>;
 constexpr LH1::TCampo kH1[] = {
-    {3, 14, N, [](const TRegistroH1& r, const TSemContexto&) { return TValorCampo(SoDigitos(r.CNPJ)); }},
+    {3, 14, N, [](const TRegistroH1& r, const TSemContexto&) { return TValorCampo(OnlyDigits(r.CNPJ)); }},
     {17, 14, X, LH1::De<&TRegistroH1::IE>},
     {31, 14, X, LH1::De<&TRegistroH1::IM>},
     {45, 50, X, LH1::De<&TRegistroH1::RAZAOSOCIAL>, TMarca::Alteracao},
@@ -22,7 +23,7 @@ static_assert(Contiguo<LH1::TCampo>(kH1, 162));
 
 using LH2 = TLayout<TRegistroH2>;
 constexpr LH2::TCampo kH2[] = {
-    {3, 14, N, [](const TRegistroH2& r, const TSemContexto&) { return TValorCampo(SoDigitos(r.CNPJ_CRED_CARTAO)); }},
+    {3, 14, N, [](const TRegistroH2& r, const TSemContexto&) { return TValorCampo(OnlyDigits(r.CNPJ_CRED_CARTAO)); }},
     {17, 20, X, LH2::De<&TRegistroH2::NUM_FAB>},
     {37, 1, X, LH2::De<&TRegistroH2::MF_ADICIONAL>},
     {38, 7, X, LH2::De<&TRegistroH2::TIPO_ECF>},
@@ -32,15 +33,15 @@ constexpr LH2::TCampo kH2[] = {
     {94, 9, I, LH2::De<&TRegistroH2::CCF>},
     {103, 13, V2, LH2::De<&TRegistroH2::VLR_TROCO>},
     {116, 8, D8, LH2::De<&TRegistroH2::DT_TROCO>},
-    {124, 14, N, [](const TRegistroH2& r, const TSemContexto&) { return TValorCampo(SoDigitos(r.CPF)); }},
+    {124, 14, N, [](const TRegistroH2& r, const TSemContexto&) { return TValorCampo(OnlyDigits(r.CPF)); }},
     {138, 7, I, LH2::De<&TRegistroH2::Titulo>},
-    {145, 14, N, [](const TRegistroH2& r, const TSemContexto&) { return TValorCampo(SoDigitos(r.CNPJ)); }},
+    {145, 14, N, [](const TRegistroH2& r, const TSemContexto&) { return TValorCampo(OnlyDigits(r.CNPJ)); }},
 };
 static_assert(Contiguo<LH2::TCampo>(kH2, 158));
 
 using LH9 = TLayout<TRegistroH9, TRegistroH1>;
 constexpr LH9::TCampo kH9[] = {
-    {3, 14, N, [](const TRegistroH9&, const TRegistroH1& h1) { return TValorCampo(SoDigitos(h1.CNPJ)); }},
+    {3, 14, N, [](const TRegistroH9&, const TRegistroH1& h1) { return TValorCampo(OnlyDigits(h1.CNPJ)); }},
     {17, 14, X, [](const TRegistroH9&, const TRegistroH1& h1) { return TValorCampo(h1.IE); }},
     {31, 14, X, [](const TRegistroH9&, const TRegistroH1& h1) { return TValorCampo(h1.IM); }},
     {45, 6, I, LH9::De<&TRegistroH9::TOT_REG>},

@@ -2,6 +2,7 @@
 
 #include "fiscal/paf/registers/PAFLayout.h"
 #include "platform/rtl/DocumentValidator.h"
+#include "platform/rtl/OnlyDigits.h"
 
 using namespace paf;
 
@@ -29,7 +30,7 @@ static_assert(Contiguo<LZ4::TCampo>(kZ4, 60));
 
 // A CNPJ when it holds more than 11 digits, else a CPF; an empty number fails.
 bool CpfCnpjValido(const std::string& s) {
-    const std::string digitos = SoDigitos(s);
+    const std::string digitos = OnlyDigits(s);
     return digitos.size() > 11 ? CnpjValid(digitos) : CpfValid(digitos);
 }
 

@@ -176,14 +176,6 @@ std::string ChaveInteiro(int64_t i, int n) {
     return PadLeft(IntToStr(i), n, U'0');
 }
 
-std::string SoDigitos(const std::string& s) {
-    std::string r;
-    for (char c : s)
-        if (c >= '0' && c <= '9')
-            r += c;
-    return r;
-}
-
 std::string MaiusculaAZ(const std::string& s) {
     std::string r = s;
     for (char& c : r)

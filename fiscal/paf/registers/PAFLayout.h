@@ -123,8 +123,6 @@ int64_t InteiroDe(const std::string& s);
 
 // An integer zero-filled to n digits, for keys.
 std::string ChaveInteiro(int64_t i, int n);
-// The digits of a text, every other character removed.
-std::string SoDigitos(const std::string& s);
 // The letters a to z made capital, every other character unchanged.
 std::string MaiusculaAZ(const std::string& s);
 // The text without ".", "-", "/" and ",".

@@ -6,6 +6,7 @@
 #include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/TestSql.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ protected:
         c.SetDatabase(database);
         korvel::test::ApplyTestTransport(c);
     }
-    void Exec(const std::string& sql) { conn.ExecSQL(sql); }
+    void Exec(const std::string& sql) { korvel::test::Exec(conn, sql); }
 
     PgTestDatabase db;
     TDbConnection conn;

@@ -3,6 +3,7 @@
 #include "platform/db/TDbQuery.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/TestSql.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/tests/AmbienteShell.h"
@@ -48,11 +49,7 @@ protected:
         vendalo::SetTipoBancoSQL(vendalo::tbOracle);
     }
 
-    void Exec(const std::string& sql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().Add(sql);
-        q.ExecSQL();
-    }
+    void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
     std::vector<std::string> Textos() const {
         std::vector<std::string> t;
         for (const TMessageRequest& m : ambiente.Mensagens)

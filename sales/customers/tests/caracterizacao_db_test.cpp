@@ -6,6 +6,7 @@
 #include "platform/rtl/TIniFile.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/TestSql.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
@@ -45,17 +46,8 @@ protected:
         dmGeral().Db.Close();
         vendalo::SetTipoBancoSQL(vendalo::tbOracle);
     }
-    void Exec(const std::string& pSql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().Add(pSql);
-        q.ExecSQL();
-    }
-    std::string Valor(const std::string& pSql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().Add(pSql);
-        q.Open();
-        return q.IsEmpty() ? std::string() : q.Fields(0).AsString();
-    }
+    void Exec(const std::string& pSql) { korvel::test::Exec(dmGeral().Db, pSql); }
+    std::string Valor(const std::string& pSql) { return korvel::test::Scalar(dmGeral().Db, pSql, ""); }
     std::vector<std::string> Textos() {
         std::vector<std::string> t;
         for (const TMessageRequest& m : ambiente.Mensagens)

@@ -6,6 +6,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TLookupComboBox.h"
@@ -73,12 +74,7 @@ protected:
         QTabBar* abas = frm->Fichario->tabBar();
         QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(pPagina).center());
     }
-    std::string Valor(const std::string& pSql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().Add(pSql);
-        q.Open();
-        return q.Eof() ? std::string("<nenhum>") : q.Fields(0).AsString();
-    }
+    std::string Valor(const std::string& pSql) { return korvel::test::Scalar(dmGeral().Db, pSql, "<nenhum>"); }
     std::string Cliente(const char* pCampo) { return dm->Clientes.FieldByName(pCampo).AsString(); }
     static void Poe(TDataSet& pDados, const char* pCampo, const Variant& pValor) {
         if (pDados.State() != dsEdit && pDados.State() != dsInsert)

@@ -5,6 +5,7 @@
 #include "platform/data/TDataSet.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/MessageAnswerer.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/GridCell.h"
@@ -76,12 +77,7 @@ protected:
         ambiente.Mensagens.clear();
         return *frm;
     }
-    std::string Valor(const std::string& pSql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().Add(pSql);
-        q.Open();
-        return q.Eof() ? std::string("<nenhum>") : q.Fields(0).AsString();
-    }
+    std::string Valor(const std::string& pSql) { return korvel::test::Scalar(dmGeral().Db, pSql, "<nenhum>"); }
     std::vector<std::string> Textos() {
         std::vector<std::string> t;
         for (const TMessageRequest& m : ambiente.Mensagens)

@@ -3,6 +3,7 @@
 #include "sales/customers/KVFPARCEIRO.h"
 
 #include "platform/rtl/MessageAnswerer.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TLookupComboBox.h"
@@ -52,12 +53,7 @@ public:
         frm->EditCodigoExit();
         return *frm;
     }
-    std::string Valor(const std::string& pSql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().Add(pSql);
-        q.Open();
-        return q.Fields(0).AsString();
-    }
+    std::string Valor(const std::string& pSql) { return korvel::test::Scalar(dmGeral().Db, pSql); }
     // The boxes shown meanwhile, answered OK.
     std::vector<std::string> Mensagens;
     TMessageAnswererScope Respostas{[this](const TMessageRequest& r) {

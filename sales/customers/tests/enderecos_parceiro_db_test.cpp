@@ -4,6 +4,7 @@
 #include "sales/customers/KVFPARCEIRO.h"
 
 #include "platform/rtl/MessageAnswerer.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TLookupComboBox.h"
@@ -52,12 +53,7 @@ protected:
         return *frm;
     }
     std::string End(const char* pNome) { return dm->Enderecos.FieldByName(pNome).AsString(); }
-    std::string Valor(const std::string& pSql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().Add(pSql);
-        q.Open();
-        return q.Eof() ? std::string("<nenhum>") : q.Fields(0).AsString();
-    }
+    std::string Valor(const std::string& pSql) { return korvel::test::Scalar(dmGeral().Db, pSql, "<nenhum>"); }
     void Aplica(TDataSet& d) {
         if (d.State() == dsEdit || d.State() == dsInsert)
             d.Post();

@@ -6,6 +6,7 @@
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/testsupport/RunProgram.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/ModalDialog.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/KVFRBUSH.h"
@@ -71,12 +72,7 @@ protected:
         DefineParceiroAtual("", "");
         PesquisaBanco::TearDown();
     }
-    std::string Valor(const std::string& pSql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().Add(pSql);
-        q.Open();
-        return q.Eof() ? std::string() : q.Fields(0).AsString();
-    }
+    std::string Valor(const std::string& pSql) { return korvel::test::Scalar(dmGeral().Db, pSql, ""); }
     // A change to save: the customer's home page.
     void Altera(const char* pPagina) {
         TDataSet& c = dm->Clientes;

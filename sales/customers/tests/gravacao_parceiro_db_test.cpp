@@ -7,6 +7,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/testsupport/PgTestConnection.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -74,12 +75,7 @@ protected:
         return *frm;
     }
     std::string Campo(const char* pNome) { return dm->Clientes.FieldByName(pNome).AsString(); }
-    std::string Valor(const std::string& pSql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().Add(pSql);
-        q.Open();
-        return q.Eof() ? std::string("<nenhum>") : q.Fields(0).AsString();
-    }
+    std::string Valor(const std::string& pSql) { return korvel::test::Scalar(dmGeral().Db, pSql, "<nenhum>"); }
     std::string Cli(const char* pColuna, const char* pCodigo = "  7001") {
         return Valor(std::string("SELECT ") + pColuna + " FROM KV_CLI WHERE FILCLI = '001' AND CODCLI = '" + pCodigo +
                      "'");

@@ -10,6 +10,7 @@
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/testsupport/RunProgram.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TChart.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -111,12 +112,7 @@ protected:
         tela->btPesquisarClick();
         ASSERT_TRUE(Textos().empty()) << Textos().front();
     }
-    std::string Valor(const std::string& pSql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().Add(pSql);
-        q.Open();
-        return q.IsEmpty() ? std::string() : q.Fields(0).AsString();
-    }
+    std::string Valor(const std::string& pSql) { return korvel::test::Scalar(dmGeral().Db, pSql, ""); }
 
     std::unique_ptr<TfrmHistParc> tela;
     std::unique_ptr<TModalDialogScope> modal_;

@@ -4,6 +4,7 @@
 #include "sales/customers/KVFPARCEIRO.h"
 
 #include "platform/rtl/MessageAnswerer.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVDPARCEIRO.h"
@@ -59,12 +60,7 @@ protected:
     }
     std::string Campo(const char* pNome) { return dm->Clientes.FieldByName(pNome).AsString(); }
     std::string Spc(const char* pNome) { return dm->SPC.FieldByName(pNome).AsString(); }
-    std::string Valor(const std::string& pSql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().Add(pSql);
-        q.Open();
-        return q.Fields(0).AsString();
-    }
+    std::string Valor(const std::string& pSql) { return korvel::test::Scalar(dmGeral().Db, pSql); }
     // The person-type combo chosen as the user does.
     void EscolheTipo(TfrmParceiro& t, int pIndice) {
         t.DBFLGTIP->setCurrentIndex(pIndice);

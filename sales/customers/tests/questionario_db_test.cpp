@@ -6,6 +6,7 @@
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/TestSql.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUDialetoBanco.h"
@@ -77,17 +78,8 @@ protected:
         dmGeral().Db.Close();
         vendalo::SetTipoBancoSQL(vendalo::tbOracle);
     }
-    void Exec(const std::string& pSql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().Add(pSql);
-        q.ExecSQL();
-    }
-    std::string Valor(const std::string& pSql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().Add(pSql);
-        q.Open();
-        return q.IsEmpty() ? std::string() : q.Fields(0).AsString();
-    }
+    void Exec(const std::string& pSql) { korvel::test::Exec(dmGeral().Db, pSql); }
+    std::string Valor(const std::string& pSql) { return korvel::test::Scalar(dmGeral().Db, pSql, ""); }
     std::vector<std::string> Perguntas(const TfrmRespQuest& pFrm) {
         std::vector<std::string> codigos;
         for (const std::string& e : pFrm.Lista())

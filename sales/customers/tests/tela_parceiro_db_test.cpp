@@ -3,6 +3,7 @@
 #include "sales/customers/KVFPARCEIRO.h"
 
 #include "platform/rtl/MessageAnswerer.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -62,12 +63,7 @@ protected:
         return t;
     }
     std::string Campo(const char* pNome) { return dm->Clientes.FieldByName(pNome).AsString(); }
-    std::string Valor(const std::string& pSql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().Add(pSql);
-        q.Open();
-        return q.Fields(0).AsString();
-    }
+    std::string Valor(const std::string& pSql) { return korvel::test::Scalar(dmGeral().Db, pSql); }
 
     std::unique_ptr<TdmParceiro> dm;
     std::unique_ptr<TfrmParceiro> frm;

@@ -5,6 +5,7 @@
 
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/TDateTime.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -63,12 +64,7 @@ protected:
         frm->btIncluiVeiculoClick();
         DigitaVeiculo("PLACAS", pPlaca);
     }
-    std::string Valor(const std::string& pSql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().Add(pSql);
-        q.Open();
-        return q.IsEmpty() ? std::string("<nenhum>") : q.Fields(0).AsString();
-    }
+    std::string Valor(const std::string& pSql) { return korvel::test::Scalar(dmGeral().Db, pSql, "<nenhum>"); }
     std::string Dono(const char* pPlaca) {
         return Valor(std::string("SELECT COUNT(*) || ':' || MIN(CODCLI) FROM KV_VEI WHERE PLACAS = '") + pPlaca + "'");
     }

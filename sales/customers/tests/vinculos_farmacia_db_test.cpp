@@ -5,6 +5,7 @@
 #include "platform/data/TDataSet.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbEdit.h"
@@ -66,12 +67,7 @@ protected:
         ambiente.Mensagens.clear();
         return *frm;
     }
-    std::string Valor(const std::string& pSql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().Add(pSql);
-        q.Open();
-        return q.Eof() ? std::string("<nenhum>") : q.Fields(0).AsString();
-    }
+    std::string Valor(const std::string& pSql) { return korvel::test::Scalar(dmGeral().Db, pSql, "<nenhum>"); }
     std::string Campo(const char* pCampo) { return dm->Clientes.FieldByName(pCampo).AsString(); }
     static QImage Imagem(const QIcon& pIcone) {
         return pIcone.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);

@@ -7,6 +7,7 @@
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/MessageAnswerer.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/SolicitacoesAutorizacao.h"
 #include "sales/dialogs/PadraoPesquisa.h"
@@ -131,7 +132,7 @@ protected:
         TotaisPedix::TearDown();
     }
 
-    void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }
+    void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
     static TDataSet& H() { return dmPedix().qr_Pedido; }
 
     // The run: the refusal's text (empty for a silent stop), nothing when it passed.
@@ -154,15 +155,9 @@ protected:
     }
 
     std::string Consulta(const std::string& sql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().SetText(sql);
-        q.Open();
         std::string linhas;
-        for (; !q.Eof(); q.Next()) {
-            for (int i = 0; i < q.FieldCount(); ++i)
-                linhas += (i ? "|" : "") + q.Fields(i).AsString();
-            linhas += "\n";
-        }
+        for (const std::string& linha : Rows(dmGeral().Db, sql))
+            linhas += linha + "\n";
         return linhas;
     }
 

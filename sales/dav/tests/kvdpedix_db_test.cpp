@@ -2,6 +2,7 @@
 
 #include "platform/db/TDbQuery.h"
 #include "platform/testsupport/PgTestConnection.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/RtfText.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
@@ -33,13 +34,8 @@ protected:
         dmGeral().Db.Close();
     }
 
-    void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }
-    std::string Texto(const std::string& sql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().Add(sql);
-        q.Open();
-        return q.IsEmpty() || q.Fields(0).IsNull() ? std::string("<null>") : q.Fields(0).AsString();
-    }
+    void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
+    std::string Texto(const std::string& sql) { return korvel::test::Scalar(dmGeral().Db, sql, "<null>", "<null>"); }
     void AbreItens(const std::string& numped, const std::string& codfil = "001", bool vazio = false) {
         dm->AbreQueryItens(codfil, "O", numped, "001", "1", "001", "IOR.NUMITE", vazio);
     }

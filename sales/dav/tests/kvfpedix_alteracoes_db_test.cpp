@@ -9,6 +9,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
@@ -168,14 +169,11 @@ protected:
         FechaBancosPedix();
     }
 
-    void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }
+    void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
     std::string Le(const std::string& sql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().SetText(sql);
-        q.Open();
         std::string r;
-        for (; !q.Eof(); q.Next())
-            r += (r.empty() ? "" : ";") + q.Fields(0).AsString();
+        for (const std::string& v : korvel::test::Column(dmGeral().Db, sql))
+            r += (r.empty() ? "" : ";") + v;
         return r;
     }
     // Opens a stored DAV on the editable screen.

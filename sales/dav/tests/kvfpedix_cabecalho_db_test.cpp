@@ -7,6 +7,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TComboDlg.h"
@@ -119,7 +120,7 @@ protected:
         DefineRelogioLogPedix({});
     }
 
-    void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }
+    void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
     // A new DAV: a header row appended to the empty header, the save button enabled.
     TDataSet& NovoDav() {
         TdmPedix& dm = dmPedix();

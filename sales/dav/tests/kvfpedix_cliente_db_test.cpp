@@ -5,6 +5,7 @@
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
@@ -62,14 +63,8 @@ protected:
         DefineRelogioLogPedix({});
     }
 
-    void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }
-    int Conta(const std::string& sql) {
-        TDbDataSet q;
-        q.SetConnection(&dmGeral().Db);
-        q.SQL().SetText(sql);
-        q.Open();
-        return q.Fields(0).AsInteger();
-    }
+    void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
+    int Conta(const std::string& sql) { return korvel::test::ScalarInt(dmGeral().Db, sql); }
     void Cliente(const std::string& pFilCli, const std::string& pCodCli) {
         TdmPedix& dm = dmPedix();
         dm.qr_Cliente.Close();

@@ -7,6 +7,7 @@
 #include "platform/rtl/TIniFile.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/ColumnLine.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbEdit.h"
@@ -126,7 +127,7 @@ protected:
         DefineRelogioLogPedix({});
     }
 
-    void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }
+    void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
     TPedixTeste& Abre() {
         tela = std::make_unique<TPedixTeste>();
         tela->show();

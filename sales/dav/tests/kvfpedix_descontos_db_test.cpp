@@ -8,6 +8,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/TDbEdit.h"
 
 #include <gmock/gmock.h>
@@ -66,13 +67,8 @@ protected:
         dmPedix().qr_Parcelas.Close();
     }
 
-    void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }
-    std::string Texto(const std::string& sql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().SetText(sql);
-        q.Open();
-        return q.Fields(0).AsString();
-    }
+    void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
+    std::string Texto(const std::string& sql) { return korvel::test::Scalar(dmGeral().Db, sql); }
     static TDataSet& H() { return dmPedix().qr_Pedido; }
     std::vector<std::string> Mensagens() const {
         std::vector<std::string> m;

@@ -7,6 +7,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
@@ -91,16 +92,8 @@ protected:
         dmGeral().Db.Close();
     }
 
-    void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }
-    std::vector<std::string> Consulta(const std::string& sql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().SetText(sql);
-        q.Open();
-        std::vector<std::string> linhas;
-        for (; !q.Eof(); q.Next())
-            linhas.push_back(q.Fields(0).AsString());
-        return linhas;
-    }
+    void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
+    std::vector<std::string> Consulta(const std::string& sql) { return korvel::test::Column(dmGeral().Db, sql); }
     void AbreDav() {
         TdmPedix& dm = dmPedix();
         dm.AbreQueryPedido("001", "O", "00000018");

@@ -7,6 +7,7 @@
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
@@ -97,7 +98,7 @@ protected:
         Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
     }
 
-    static void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }
+    static void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
     static TDataSet& Itens() { return dmPedix().qr_Item; }
     static TDbDataSet& Autorizacoes() { return JanelaPesquisa<TfrmAutorizacao>("TfrmAutorizacao").qrAUT; }
 

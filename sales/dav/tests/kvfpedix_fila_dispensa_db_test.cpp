@@ -6,6 +6,7 @@
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/TIniFile.h"
 #include "platform/testsupport/TestHttpServer.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/ModalDialog.h"
 #include "sales/dav/tests/PedixSemCustos.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
@@ -102,7 +103,7 @@ protected:
         FechaBancosPedix();
     }
 
-    void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }
+    void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
     void Configura(const std::string& pHost, int pPorta, const std::string& pBase) {
         Exec("UPDATE gx_cfg SET gx_cfglojanewebhost = " + pHost + ", gx_cfglojanewebport = " + std::to_string(pPorta) +
              ", gx_cfglojanewebbaseurl = " + pBase);

@@ -7,6 +7,7 @@
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/BuscaParceiro.h"
 #include "sales/foundation/KVDDOMIN.h"
@@ -83,13 +84,8 @@ protected:
         ambiente.Mensagens.clear();
     }
 
-    static void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }
-    static std::string Texto(const std::string& sql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().SetText(sql);
-        q.Open();
-        return q.Fields(0).AsString();
-    }
+    static void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
+    static std::string Texto(const std::string& sql) { return korvel::test::Scalar(dmGeral().Db, sql); }
     static TDataSet& H() { return dmPedix().qr_Pedido; }
     static TDataSet& I() { return dmPedix().qr_Item; }
     std::vector<std::string> Mensagens() const {

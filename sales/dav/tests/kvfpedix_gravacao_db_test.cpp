@@ -8,6 +8,7 @@
 #include "platform/rtl/TIniFile.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/TDbGrid.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/ProximoNSU.h"
@@ -95,13 +96,8 @@ protected:
         dmGeral().Db.Close();
     }
 
-    void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }
-    std::string Texto(const std::string& sql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().SetText(sql);
-        q.Open();
-        return q.IsEmpty() ? std::string("<nada>") : q.Fields(0).AsString();
-    }
+    void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
+    std::string Texto(const std::string& sql) { return korvel::test::Scalar(dmGeral().Db, sql, "<nada>"); }
     TDataSet& Cabecalho() { return dmPedix().qr_Pedido; }
     TDataSet& Itens() { return dmPedix().qr_Item; }
 

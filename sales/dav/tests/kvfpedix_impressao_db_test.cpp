@@ -8,6 +8,7 @@
 #include "platform/report/TReport.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RunProgram.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -101,7 +102,7 @@ protected:
         Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
     }
 
-    static void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }
+    static void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
     static void Dav(const std::string& pNumPed, const std::string& pFilCli, const std::string& pCodCli,
                     const std::string& pTipEnt, const std::string& pFlgEst = "A") {
         Exec("INSERT INTO KV_ORC (CODFIL, TIPPED, NUMPED, FILCLI, CODCLI, FLGEST, VLRTOT, VLRFRE, VLRDES, FILPGT,"

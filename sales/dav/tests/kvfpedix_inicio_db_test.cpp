@@ -5,6 +5,7 @@
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -140,13 +141,8 @@ protected:
         DefineRelogioLogPedix({});
     }
 
-    void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }
-    std::string Texto(const std::string& sql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().SetText(sql);
-        q.Open();
-        return q.IsEmpty() ? "<nenhum>" : q.Fields(0).AsString();
-    }
+    void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
+    std::string Texto(const std::string& sql) { return korvel::test::Scalar(dmGeral().Db, sql, "<nenhum>"); }
     // Types the number and leaves the field.
     void Abre(const std::string& numero, const std::string& tipo = "O") {
         tela->cbTipOrc->SetValue(tipo);

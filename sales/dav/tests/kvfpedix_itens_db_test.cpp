@@ -6,6 +6,7 @@
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/tests/PedixSemCustos.h"
@@ -119,7 +120,7 @@ UPDATE td_fre SET tipcob = 'R' WHERE codtab = 1;
         dmGeral().Db.Close();
     }
 
-    static void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }
+    static void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
     static TDataSet& Itens() { return dmPedix().qr_Item; }
     static TDataSet& Cabecalho() { return dmPedix().qr_Pedido; }
     static std::string Texto(const char* campo) { return Itens().FieldByName(campo).AsString(); }

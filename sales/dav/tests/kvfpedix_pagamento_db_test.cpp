@@ -4,6 +4,7 @@
 
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/MessageAnswerer.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -76,7 +77,7 @@ protected:
         DefineRelogioLogPedix({});
     }
 
-    void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }
+    void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
     static TDataSet& H() { return dmPedix().qr_Pedido; }
     static std::string Texto(const char* campo) { return H().FieldByName(campo).AsString(); }
 

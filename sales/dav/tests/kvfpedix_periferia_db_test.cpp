@@ -7,6 +7,7 @@
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
@@ -102,7 +103,7 @@ protected:
         DefineConfig("Config", "Transportadora", std::string());
     }
 
-    static void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }
+    static void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
     static TDataSet& Itens() { return dmPedix().qr_Item; }
 
     void Item(int pNumIte, TValores pOutros = {}) {

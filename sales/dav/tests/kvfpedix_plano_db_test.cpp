@@ -5,6 +5,7 @@
 #include "platform/rtl/TDateTime.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/TestSql.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/foundation/KVDDB.h"
@@ -41,7 +42,7 @@ protected:
         dmPedix().qr_Plano.Close();
         dmGeral().Db.Close();
     }
-    void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }
+    void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
     double Valor(TDataSet& d, const char* campo) { return d.FieldByName(campo).AsFloat(); }
 
     // The plan-list form on the current plan row, with the row's PRIIDE and PARIDE set first.

@@ -6,6 +6,7 @@
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/TDateTime.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/TestSql.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/foundation/KVDDB.h"
@@ -95,7 +96,7 @@ protected:
         dmGeral().Db.Close();
     }
 
-    static void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }
+    static void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
     static TDataSet& Itens() { return dmPedix().qr_Item; }
     static TDataSet& Cabecalho() { return dmPedix().qr_Pedido; }
 

@@ -10,6 +10,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TIniFile.h"
 #include "platform/testsupport/RunProgram.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dialogs/KVFAUTRE.h"
@@ -118,12 +119,7 @@ protected:
             return static_cast<int>(QDialog::Rejected);
         });
     }
-    std::string Texto(const std::string& sql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().SetText(sql);
-        q.Open();
-        return q.IsEmpty() ? std::string("<nada>") : q.Fields(0).AsString();
-    }
+    std::string Texto(const std::string& sql) { return korvel::test::Scalar(dmGeral().Db, sql, "<nada>"); }
     std::string Orc(const char* coluna) {
         return Texto(std::string("SELECT ") + coluna +
                      " FROM KV_ORC WHERE CODFIL = '001' AND TIPPED = 'O'"

@@ -5,6 +5,7 @@
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/MessageAnswerer.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbGrid.h"
@@ -76,18 +77,14 @@ protected:
         Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
         Sessao().Permissoes[362] = valor;
     }
-    void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }
+    void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
     static TDataSet& S() { return dmPedix().qr_SrvAdicionais; }
     static TDataSet& H() { return dmPedix().qr_Pedido; }
     static double Num(TDataSet& d, const char* c) { return d.FieldByName(c).AsFloat(); }
     std::string Armazenado(const std::string& sql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().SetText(sql);
-        q.Open();
         std::string s;
-        for (; !q.Eof(); q.Next())
-            for (int i = 0; i < q.FieldCount(); ++i)
-                s += q.Fields(i).AsString() + (i + 1 < q.FieldCount() ? "|" : ";");
+        for (const std::string& linha : korvel::test::Rows(dmGeral().Db, sql))
+            s += linha + ";";
         return s;
     }
     // Services of the demo DAV: a 10 % warranty of item 1 and a 100.00 insurance with IOF of item 3.

@@ -3,6 +3,7 @@
 
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/MessageAnswerer.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/TLookupComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/tests/PedixSemCustos.h"
@@ -108,7 +109,7 @@ protected:
         FechaBancosPedix();
     }
 
-    static void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }
+    static void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
     // An empty DAV open on the screen's datasets.
     static void AbreDav() {
         Exec("INSERT INTO KV_ORC (CODFIL, TIPPED, NUMPED, FILCLI, CODCLI, FLGEST, VLRTOT, VLRFRE, VLRDES, FILPGT,"

@@ -7,6 +7,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbGrid.h"
 #include "sales/dav/KVDPEDIX.h"
@@ -94,7 +95,7 @@ protected:
         FechaBancosPedix();
     }
 
-    static void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }
+    static void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
     static void Abre(const std::string& numped) {
         TdmPedix& dm = dmPedix();
         dm.AbreQueryPedido("001", "O", numped);

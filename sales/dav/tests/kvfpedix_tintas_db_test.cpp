@@ -6,6 +6,7 @@
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -116,20 +117,8 @@ protected:
         FechaBancosPedix();
     }
 
-    void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }
-    Linhas Consulta(const std::string& sql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().SetText(sql);
-        q.Open();
-        Linhas linhas;
-        for (; !q.Eof(); q.Next()) {
-            std::string l;
-            for (int i = 0; i < q.FieldCount(); ++i)
-                l += (i ? "|" : "") + q.Fields(i).AsString();
-            linhas.push_back(l);
-        }
-        return linhas;
-    }
+    void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
+    Linhas Consulta(const std::string& sql) { return korvel::test::Rows(dmGeral().Db, sql); }
     // A new DAV whose first row is being entered.
     void NovoDav() {
         tela->BtnNovoClick();

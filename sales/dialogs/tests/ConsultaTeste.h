@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/TDbQuery.h"
+#include "platform/testsupport/TestSql.h"
 #include "sales/shell/tests/AmbienteShell.h"
 
 #include <QImage>
@@ -25,13 +26,7 @@ inline std::vector<std::string> Textos(const TAmbienteShell& pAmbiente) {
 
 // The first column of every row of a query.
 inline std::vector<std::string> Linhas(TDbConnection& pConexao, const std::string& pSql) {
-    TDbQuery q(&pConexao);
-    q.SQL().SetText(pSql);
-    q.Open();
-    std::vector<std::string> v;
-    for (; !q.Eof(); q.Next())
-        v.push_back(q.Fields(0).AsString());
-    return v;
+    return Column(pConexao, pSql);
 }
 
 // The first column of the first row; "<nenhum>" without rows.

@@ -2,6 +2,7 @@
 
 #include "platform/db/TDbQuery.h"
 #include "platform/testsupport/PgTestConnection.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/tests/UiTestApp.h"
 #include "sales/foundation/KVDDB.h"
@@ -40,23 +41,9 @@ protected:
     }
     void TearDown() override { dmGeral().Db.Close(); }
 
-    void Exec(const std::string& sql, TDbConnection* c = nullptr) {
-        TDbQuery q(c ? c : &dmGeral().Db);
-        q.SQL().Add(sql);
-        q.ExecSQL();
-    }
-    std::string Texto(const std::string& sql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().Add(sql);
-        q.Open();
-        return q.IsEmpty() || q.Fields(0).IsNull() ? std::string("<null>") : q.Fields(0).AsString();
-    }
-    double Valor(const std::string& sql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().Add(sql);
-        q.Open();
-        return q.Fields(0).AsFloat();
-    }
+    void Exec(const std::string& sql, TDbConnection* c = nullptr) { korvel::test::Exec(c ? *c : dmGeral().Db, sql); }
+    std::string Texto(const std::string& sql) { return korvel::test::Scalar(dmGeral().Db, sql, "<null>", "<null>"); }
+    double Valor(const std::string& sql) { return korvel::test::ScalarFloat(dmGeral().Db, sql); }
     int Numero(const std::string& sql) { return std::stoi(Texto(sql)); }
     void Enfileira(const std::string& origem, const std::string& regist) {
         TDbQuery q(&dmGeral().Db);

@@ -1,4 +1,5 @@
 // The promised payment date and the charge calls, on the private cluster.
+#include "platform/testsupport/TestSql.h"
 #include "sales/dialogs/KVFDATPRO.h"
 #include "sales/foundation/ValoresAtuais.h"
 
@@ -41,7 +42,7 @@ protected:
         dialogo.RecarregaParcelas = [this] { ++recargas; };
     }
     void TearDown() override { vendalo::SetTipoBancoSQL(vendalo::tbOracle); }
-    void Executa(const std::string& pSql) { frm.DBGeral.ExecSQL(pSql); }
+    void Executa(const std::string& pSql) { korvel::test::Exec(frm.DBGeral, pSql); }
     void Chamado(const char* pSequen, const char* pSituacao) {
         char sql[512];
         std::snprintf(sql, sizeof sql, kChamado, pSequen, pSituacao);

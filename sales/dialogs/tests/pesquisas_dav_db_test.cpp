@@ -6,6 +6,7 @@
 #include "platform/rtl/TIniFile.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
@@ -100,11 +101,7 @@ protected:
         dmGeral().Db.Close();
         vendalo::SetTipoBancoSQL(vendalo::tbOracle);
     }
-    void Exec(const std::string& sql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().Add(sql);
-        q.ExecSQL();
-    }
+    void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
     TTextos Textos() const {
         TTextos t;
         for (const TMessageRequest& m : ambiente.Mensagens)

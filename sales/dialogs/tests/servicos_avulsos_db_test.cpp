@@ -6,6 +6,7 @@
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RunProgram.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TComboDlg.h"
@@ -69,11 +70,7 @@ protected:
         dmGeral().Db.Close();
         vendalo::SetTipoBancoSQL(vendalo::tbOracle);
     }
-    void Exec(const std::string& sql) {
-        TDbQuery q(&frm.DBGeral);
-        q.SQL().Add(sql);
-        q.ExecSQL();
-    }
+    void Exec(const std::string& sql) { korvel::test::Exec(frm.DBGeral, sql); }
     std::string Valor(const std::string& sql) { return korvel::test::Valor(frm.DBGeral, sql); }
     TTextos Textos() {
         TTextos t = korvel::test::Textos(ambiente);

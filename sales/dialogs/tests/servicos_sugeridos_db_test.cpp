@@ -6,6 +6,7 @@
 #include "platform/rtl/TDateTime.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbGrid.h"
 #include "sales/dialogs/KVDSUGSAD.h"
@@ -63,7 +64,7 @@ protected:
         dmGeral().Db.Close();
         vendalo::SetTipoBancoSQL(vendalo::tbOracle);
     }
-    static void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }
+    static void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
     static TDataSet& Sugestoes() { return dmSugestaoServicosAdicionais().qr_SugestaoSAV; }
 
     korvel::test::TAmbienteShell ambiente;

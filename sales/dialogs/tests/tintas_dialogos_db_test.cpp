@@ -1,4 +1,5 @@
 // The tint-manufacturing search on the private cluster, and the dispensing status window offscreen.
+#include "platform/testsupport/TestSql.h"
 #include "sales/dialogs/KVFSELFC.h"
 #include "sales/dialogs/KVFWEBCOM.h"
 
@@ -72,7 +73,7 @@ protected:
             dmGeral().Db.Rollback();
         dmGeral().Db.Close();
     }
-    void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }
+    void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
     std::vector<std::string> Mensagens() const {
         std::vector<std::string> t;
         for (const TMessageRequest& m : ambiente.Mensagens)

@@ -4,6 +4,7 @@
 
 #include "platform/db/TDbQuery.h"
 #include "platform/testsupport/PgTestConnection.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/BuscaParceiro.h"
@@ -47,17 +48,8 @@ protected:
         vendalo::SetTipoBancoSQL(vendalo::tbOracle);
     }
 
-    void Exec(const std::string& pSql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().Add(pSql);
-        q.ExecSQL();
-    }
-    std::string Valor(const std::string& pSql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().Add(pSql);
-        q.Open();
-        return q.Eof() ? std::string("<none>") : q.Fields(0).AsString();
-    }
+    void Exec(const std::string& pSql) { korvel::test::Exec(dmGeral().Db, pSql); }
+    std::string Valor(const std::string& pSql) { return korvel::test::Scalar(dmGeral().Db, pSql, "<none>"); }
     // The screen on the customer 001/502, the products page open.
     TfrmResgateBonus& Tela(const char* pCodigo = "502") {
         tela_.reset(); // the screen closing closes the data module's queries

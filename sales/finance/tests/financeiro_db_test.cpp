@@ -1,5 +1,6 @@
 // The financial update and the financial postings of a document against the private cluster, headless, the boxes
 // answered by the shell environment; pictures of both windows under screenshots/financeiro.
+#include "platform/testsupport/TestSql.h"
 #include "sales/finance/KVFAtualizaFinanc.h"
 #include "sales/finance/KVFVisualisaLctosFinanceiros.h"
 #include "sales/finance/RegistroTelas.h"
@@ -58,13 +59,8 @@ protected:
         vendalo::SetTipoBancoSQL(vendalo::tbOracle);
     }
 
-    void Exec(const std::string& pSql) { conn_.ExecSQL(pSql); }
-    int Conta(const std::string& pSql) {
-        TDbQuery q(&conn_);
-        q.SQL().Add(pSql);
-        q.Open();
-        return q.Fields(0).AsInteger();
-    }
+    void Exec(const std::string& pSql) { korvel::test::Exec(conn_, pSql); }
+    int Conta(const std::string& pSql) { return korvel::test::ScalarInt(conn_, pSql); }
     // A waiting posting of a document.
     void Lanca(const std::string& pOrigem, const std::string& pSequen, const std::string& pConta,
                const std::string& pContra, const std::string& pValor, const std::string& pNumPar = "NULL",

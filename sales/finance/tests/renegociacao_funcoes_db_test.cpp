@@ -3,6 +3,7 @@
 #include "platform/db/TDbQuery.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/TestSql.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,7 @@ protected:
                       " ('001', 'R1', 3, ' 0', 'Q', 150.00, TIMESTAMP '2025-03-01')");
     }
 
-    std::string Texto(const std::string& pSql) {
-        TDbQuery q(&conn_);
-        q.SQL().Add(pSql);
-        q.Open();
-        return q.Fields(0).IsNull() ? "NULL" : q.Fields(0).AsString();
-    }
+    std::string Texto(const std::string& pSql) { return korvel::test::Scalar(conn_, pSql, "NULL", "NULL"); }
 
     korvel::test::PgTestDatabase db_;
     TDbConnection conn_;

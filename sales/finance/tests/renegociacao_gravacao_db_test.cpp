@@ -9,6 +9,7 @@
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RunProgram.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/BuscaParceiro.h"
@@ -81,12 +82,7 @@ protected:
         vendalo::SetTipoBancoSQL(vendalo::tbOracle);
     }
 
-    std::string Valor(const std::string& pSql) {
-        TDbDataSet q(&conn_);
-        q.SQL().Add(pSql);
-        q.Open();
-        return q.IsEmpty() ? std::string() : q.Fields(0).AsString();
-    }
+    std::string Valor(const std::string& pSql) { return korvel::test::Scalar(conn_, pSql); }
     // What a save writes, as one text.
     std::string Estado() {
         return Valor("SELECT (SELECT COUNT(*) FROM KV_VEN) || '/' || (SELECT COUNT(*) FROM KV_REC) || '/' || "

@@ -7,6 +7,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
@@ -71,17 +72,8 @@ protected:
         return t;
     }
 
-    void Exec(const std::string& pSql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().Add(pSql);
-        q.ExecSQL();
-    }
-    std::string Valor(const std::string& pSql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().Add(pSql);
-        q.Open();
-        return q.Eof() ? std::string("<none>") : q.Fields(0).AsString();
-    }
+    void Exec(const std::string& pSql) { korvel::test::Exec(dmGeral().Db, pSql); }
+    std::string Valor(const std::string& pSql) { return korvel::test::Scalar(dmGeral().Db, pSql, "<none>"); }
     // A bonus row of the customer pDias days (and pHoras hours) ago.
     void Bonus(double pValor, int pDias, int pHoras = 0, const char* pHistor = "venda") {
         Exec("INSERT INTO kv_bon (codfil, filusu, codusu, filcli, codcli, datope, vlrlan, filven, seqven, histor) "

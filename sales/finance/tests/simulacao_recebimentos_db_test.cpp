@@ -2,11 +2,14 @@
 // boxes answered by the shell environment.
 #include "sales/finance/KVFSimulaRec.h"
 
+#include "platform/db/StatementObserver.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -83,12 +86,7 @@ protected:
         tela_->cb_ParceiroExit();
         tela_->bt_PesquisarClick();
     }
-    std::string Valor(const std::string& pSql) {
-        TDbQuery q(&conn_);
-        q.SQL().Add(pSql);
-        q.Open();
-        return q.Fields(0).AsString();
-    }
+    std::string Valor(const std::string& pSql) { return korvel::test::Scalar(conn_, pSql); }
     // The corrected value of the customer's instalments due before today (or all when pTodas), at today + pDias.
     std::string Corrigido(int pDias, bool pTodas = false) {
         TDbQuery q(&conn_);
@@ -179,6 +177,28 @@ TEST_F(SimulaRecDb, TheMarkingButtonsAndTheDateChange) {
     EXPECT_EQ(Total(0), "150,00");
     EXPECT_EQ(Total(1), Corrigido(20));
     EXPECT_TRUE(Textos().empty());
+}
+
+// A tick totals the rows on screen; a new date reads the instalments once, at that date.
+TEST_F(SimulaRecDb, TicksTotalTheRowsOnScreenAndANewDateReadsOnce) {
+    Pesquisa("70001");
+    int leituras = 0;
+    SetStatementObserver(
+        conn_, [&](const std::string& pSql) { leituras += LowerCase(pSql).find("calcrecatu") != std::string::npos; });
+    tela_->bt_InvRecClick();
+    TDataSet& p = tela_->dm().qr_Parcelas;
+    p.First();
+    p.Edit();
+    p.FieldByName("CONSIDERAR").SetAsString("T");
+    p.Post();
+    tela_->Totaliza();
+    EXPECT_EQ(Ticks(), "TFTT");
+    EXPECT_EQ(Total(0), "240,00");
+    EXPECT_EQ(leituras, 0);
+    tela_->ed_Data->setDate(tela_->ed_Data->date().addDays(20));
+    EXPECT_EQ(leituras, 1);
+    SetStatementObserver(conn_, {});
+    EXPECT_EQ(Total(1), Corrigido(20));
 }
 
 TEST_F(SimulaRecDb, TheSearchRefusalsAndCancel) {

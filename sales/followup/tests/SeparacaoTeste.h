@@ -8,6 +8,7 @@
 #include "platform/db/TDbQuery.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/TDbEdit.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/KVFDUMMY.h"
@@ -44,13 +45,8 @@ protected:
     }
     void TearDown() override { vendalo::SetTipoBancoSQL(vendalo::tbOracle); }
 
-    void Exec(const std::string& pSql) { menu.DBGeral.ExecSQL(pSql); }
-    std::string Valor(const std::string& pSql) {
-        TDbQuery q(&menu.DBGeral);
-        q.SQL().SetText(pSql);
-        q.Open();
-        return q.Eof() ? std::string("<none>") : q.Fields(0).IsNull() ? std::string("<null>") : q.Fields(0).AsString();
-    }
+    void Exec(const std::string& pSql) { korvel::test::Exec(menu.DBGeral, pSql); }
+    std::string Valor(const std::string& pSql) { return korvel::test::Scalar(menu.DBGeral, pSql, "<none>", "<null>"); }
     std::unique_ptr<TfrmSeparacaoMer> Tela(bool pConferencia = false) {
         auto f = std::make_unique<TfrmSeparacaoMer>();
         f->DefineModoConferencia(pConferencia ? 1 : 0);

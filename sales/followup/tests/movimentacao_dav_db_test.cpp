@@ -1,6 +1,7 @@
 // The DAV movement screen and the online-shop sales control against the private cluster with their demo DAVs:
 // the number rule and the checks, a handed-over DAV, the delivery-list entries, a failing VINCULA_ROMANEIO, the
 // footer that counts a DAV once, the situation cycle and the confirmation's checks and write.
+#include "platform/testsupport/TestSql.h"
 #include "sales/followup/KVFHIORC.h"
 #include "sales/followup/KVFVENEC.h"
 
@@ -34,12 +35,7 @@ protected:
         Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
         PesquisaBanco::TearDown();
     }
-    std::string Valor(const std::string& pSql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().SetText(pSql);
-        q.Open();
-        return q.Eof() ? std::string("<none>") : q.Fields(0).AsString();
-    }
+    std::string Valor(const std::string& pSql) { return korvel::test::Scalar(dmGeral().Db, pSql, "<none>"); }
     // The online-shop DAVs of March 2026, newest first: 185, 184, 183, 183.
     static void PesquisaMarco(TfrmVendasECommerce& f) {
         f.Prepara();

@@ -6,6 +6,7 @@
 #include "platform/data/TField.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/rtl/MessageAnswerer.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
@@ -43,12 +44,7 @@ protected:
         f.Ednota->setText(QString::fromLatin1(pNumero));
         return f.Carrega();
     }
-    std::string Valor(const std::string& pSql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().SetText(pSql);
-        q.Open();
-        return q.Eof() ? std::string("<none>") : q.Fields(0).AsString();
-    }
+    std::string Valor(const std::string& pSql) { return korvel::test::Scalar(dmGeral().Db, pSql, "<none>"); }
     static void Altera(TDataSet& d, const char* pCampo, const std::string& pValor) {
         if (d.State() == dsBrowse)
             d.Edit();

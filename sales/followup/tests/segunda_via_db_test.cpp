@@ -6,6 +6,7 @@
 #include "platform/report/TReport.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/testsupport/RunProgram.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -79,12 +80,7 @@ protected:
         }
         throw std::runtime_error("no menu item " + pNome);
     }
-    std::string Valor(const std::string& pSql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().SetText(pSql);
-        q.Open();
-        return q.Eof() ? std::string("<none>") : q.Fields(0).AsString();
-    }
+    std::string Valor(const std::string& pSql) { return korvel::test::Scalar(dmGeral().Db, pSql, "<none>"); }
     // Runs pAcao with the report window answered: its PDF exported, its text returned; pFalha throws instead.
     std::string Imprime(const std::function<void()>& pAcao, bool pFalha = false) {
         fs::remove(pdf);

@@ -1,6 +1,7 @@
 // The goods separation against the private cluster with its demo documents: the rows a load creates and brings in
 // line, the refusals of a load, the write of each count on the shared connection, the row colours and the
 // open-only filter kept per user.
+#include "platform/testsupport/TestSql.h"
 #include "sales/followup/tests/SeparacaoTeste.h"
 
 #include <QToolBar>
@@ -129,12 +130,7 @@ TEST_F(SeparacaoDb, EachCountIsOneCommittedWriteAndAFailedOneShowsTheStoredValue
     const std::string pid = Valor("SELECT pg_backend_pid()");
     TDbConnection outra;
     korvel::test::OpenTestConnection(outra, db);
-    auto estado = [&] {
-        TDbQuery q(&outra);
-        q.SQL().SetText("SELECT state FROM pg_stat_activity WHERE pid = " + pid);
-        q.Open();
-        return q.Fields(0).AsString();
-    };
+    auto estado = [&] { return korvel::test::Scalar(outra, "SELECT state FROM pg_stat_activity WHERE pid = " + pid); };
     const struct {
         std::vector<double> Contagens;
         const char* Contem;

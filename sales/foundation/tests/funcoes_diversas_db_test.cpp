@@ -1,6 +1,7 @@
 #include "platform/db/TDbConnection.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/testsupport/PgTestConnection.h"
+#include "platform/testsupport/TestSql.h"
 #include "sales/foundation/FuncoesDiversas.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ protected:
         Exec("INSERT INTO KV_CFG (SINGULINT, PLURALINT, SINGULDEC, PLURALDEC) VALUES ('Real', 'REAIS', 'Centavo', "
              "'Centavos')");
     }
-    void Exec(const std::string& sql) { conn.ExecSQL(sql); }
+    void Exec(const std::string& sql) { korvel::test::Exec(conn, sql); }
     korvel::test::PgTestDatabase db;
     TDbConnection conn;
 };

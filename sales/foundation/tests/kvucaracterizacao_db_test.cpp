@@ -4,6 +4,7 @@
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/testsupport/PgTestConnection.h"
+#include "platform/testsupport/TestSql.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ protected:
         CarregaCaracterizacoes(conn);
     }
     void TearDown() override { LiberaCaracterizacoes(); }
-    void Exec(const std::string& sql) { conn.ExecSQL(sql); }
+    void Exec(const std::string& sql) { korvel::test::Exec(conn, sql); }
 
     korvel::test::PgTestDatabase db;
     TDbConnection conn;

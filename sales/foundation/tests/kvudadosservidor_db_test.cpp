@@ -4,6 +4,7 @@
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Paths.h"
 #include "platform/testsupport/PgTestConnection.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/MessageBox.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ protected:
         korvel::test::OpenTestConnection(conn, db);
         Exec("SELECT carrega_demo_vendalo()");
     }
-    void Exec(const std::string& sql) { conn.ExecSQL(sql); }
+    void Exec(const std::string& sql) { korvel::test::Exec(conn, sql); }
 
     korvel::test::PgTestDatabase db;
     TDbConnection conn;

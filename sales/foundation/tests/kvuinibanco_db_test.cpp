@@ -5,6 +5,7 @@
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/TIniFile.h"
 #include "platform/testsupport/PgTestConnection.h"
+#include "platform/testsupport/TestSql.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 
 #include <gtest/gtest.h>
@@ -28,13 +29,8 @@ protected:
         DeleteFile(arquivo);
         vendalo::SetTipoBancoSQL(vendalo::tbOracle);
     }
-    void Exec(const std::string& sql) { conn.ExecSQL(sql); }
-    std::string Valor(const std::string& sql) {
-        TDbQuery q(&conn);
-        q.SQL().Add(sql);
-        q.Open();
-        return q.IsEmpty() ? "<nenhum>" : q.Fields(0).IsNull() ? "<null>" : q.Fields(0).AsString();
-    }
+    void Exec(const std::string& sql) { korvel::test::Exec(conn, sql); }
+    std::string Valor(const std::string& sql) { return korvel::test::Scalar(conn, sql, "<nenhum>", "<null>"); }
     void Escreve(const std::string& texto) {
         TStringList l;
         l.SetText(texto);

@@ -5,6 +5,7 @@
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Exception.h"
 #include "platform/testsupport/PgTestConnection.h"
+#include "platform/testsupport/TestSql.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ protected:
         korvel::test::OpenTestConnection(conn, db);
         Exec("SELECT carrega_demo_vendalo()");
     }
-    void Exec(const std::string& sql) { conn.ExecSQL(sql); }
+    void Exec(const std::string& sql) { korvel::test::Exec(conn, sql); }
 
     korvel::test::PgTestDatabase db;
     TDbConnection conn;

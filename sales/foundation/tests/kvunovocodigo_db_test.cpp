@@ -5,6 +5,7 @@
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/testsupport/PgTestConnection.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/MessageBox.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 
@@ -29,13 +30,8 @@ protected:
     }
     void TearDown() override { vendalo::SetTipoBancoSQL(vendalo::tbOracle); }
 
-    void Exec(const std::string& sql) { conn.ExecSQL(sql); }
-    std::string Valor(const std::string& sql) {
-        TDbQuery q(&conn);
-        q.SQL().Add(sql);
-        q.Open();
-        return q.IsEmpty() ? "<nenhum>" : q.Fields(0).IsNull() ? "<null>" : q.Fields(0).AsString();
-    }
+    void Exec(const std::string& sql) { korvel::test::Exec(conn, sql); }
+    std::string Valor(const std::string& sql) { return korvel::test::Scalar(conn, sql, "<nenhum>", "<null>"); }
     double NumeroDav(TDbConnection& c, TDbDataSet& destino) {
         return NovoCodigoUni(true, "ORC", "DAV", U'0', &c, "", true, 8, "001", "NUMPED", "CODFIL", destino);
     }

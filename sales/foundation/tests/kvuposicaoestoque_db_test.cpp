@@ -4,6 +4,7 @@
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/testsupport/PgTestConnection.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/MessageBox.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ protected:
         korvel::test::OpenTestConnection(conn, db);
         Exec("SELECT carrega_demo_vendalo()");
     }
-    void Exec(const std::string& sql) { conn.ExecSQL(sql); }
+    void Exec(const std::string& sql) { korvel::test::Exec(conn, sql); }
     // Branch, colour and the named columns of every row, "-" for NULL.
     std::vector<std::string> Linhas(TDataSet& q, const std::vector<std::string>& colunas) {
         std::vector<std::string> r;

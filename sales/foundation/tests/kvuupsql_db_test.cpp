@@ -1,3 +1,4 @@
+#include "platform/testsupport/TestSql.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUUpSQL.h"
 
@@ -25,7 +26,7 @@ protected:
                                "WHERE CODFIL = :OLD_CODFIL AND TIPPED = :OLD_TIPPED AND NUMPED = :OLD_NUMPED");
         ds.Open();
     }
-    void Exec(const std::string& sql) { conn.ExecSQL(sql); }
+    void Exec(const std::string& sql) { korvel::test::Exec(conn, sql); }
     std::string Rows() {
         TDbQuery q(&conn);
         q.SQL().Add("SELECT STRING_AGG(CODFIL || NUMPED || ':' || COALESCE(OBSERV, '-') || ':' || VLRTOT, ' ' ORDER BY "

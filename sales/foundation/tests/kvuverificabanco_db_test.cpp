@@ -3,6 +3,7 @@
 
 #include "platform/db/TDbQuery.h"
 #include "platform/testsupport/PgTestConnection.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/MessageBox.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 
@@ -22,13 +23,8 @@ protected:
         korvel::test::OpenTestConnection(conn, db);
     }
     void TearDown() override { SetTipoBancoSQL(tbOracle); }
-    void Exec(const std::string& sql) { conn.ExecSQL(sql); }
-    std::string Valor(const std::string& sql) {
-        TDbQuery q(&conn);
-        q.SQL().Add(sql);
-        q.Open();
-        return q.IsEmpty() ? "<nenhum>" : q.Fields(0).AsString();
-    }
+    void Exec(const std::string& sql) { korvel::test::Exec(conn, sql); }
+    std::string Valor(const std::string& sql) { return korvel::test::Scalar(conn, sql, "<nenhum>"); }
 
     korvel::test::PgTestDatabase db;
     TDbConnection conn;

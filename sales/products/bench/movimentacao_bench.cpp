@@ -7,6 +7,7 @@
 #include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/PositionalStatement.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "platform/testsupport/RawQueryFloor.h"
 #include "sales/foundation/KVDDB.h"
@@ -38,43 +39,7 @@ TFiltroHisMov Filtro() {
     return f;
 }
 
-// The text with each :NAME (outside quotes) as $n, and the bound values of the query in that order.
-struct TPosicional {
-    std::string Sql;
-    std::vector<std::string> Valores;
-    std::vector<bool> Nulos;
-};
-
-TPosicional Posicional(TDbDataSet& q) {
-    TPosicional p;
-    std::map<std::string, int> numeros;
-    const std::string texto = q.SQL().Text();
-    bool aspas = false;
-    for (size_t i = 0; i < texto.size(); ++i) {
-        const char ch = texto[i];
-        if (ch == '\'')
-            aspas = !aspas;
-        if (aspas || ch != ':' || i + 1 >= texto.size() || !(std::isalpha(static_cast<unsigned char>(texto[i + 1])))) {
-            p.Sql += ch;
-            continue;
-        }
-        size_t fim = i + 1;
-        while (fim < texto.size() && (std::isalnum(static_cast<unsigned char>(texto[fim])) || texto[fim] == '_'))
-            ++fim;
-        const std::string nome = texto.substr(i + 1, fim - i - 1);
-        auto [it, novo] = numeros.emplace(nome, static_cast<int>(numeros.size()) + 1);
-        if (novo) {
-            const TDbParam& par = q.ParamByName(nome);
-            p.Valores.push_back(par.IsNull() ? std::string() : par.AsString());
-            p.Nulos.push_back(par.IsNull());
-        }
-        p.Sql += "$" + std::to_string(it->second);
-        i = fim - 1;
-    }
-    return p;
-}
-
-TPosicional gMovimentos, gSaldo;
+korvel::test::TPositionalStatement gMovimentos, gSaldo;
 
 void Run(benchmark::State& state) {
     TDmHisMov dm(gConn);
@@ -90,13 +55,7 @@ void Run(benchmark::State& state) {
 
 void Floor(benchmark::State& state) {
     PGconn* c = korvel::test::PgHandle(gConn);
-    auto valores = [](const TPosicional& p) {
-        std::vector<const char*> v;
-        for (size_t i = 0; i < p.Valores.size(); ++i)
-            v.push_back(p.Nulos[i] ? nullptr : p.Valores[i].c_str());
-        return v;
-    };
-    const std::vector<const char*> movimentos = valores(gMovimentos), saldo = valores(gSaldo);
+    const std::vector<const char*> movimentos = gMovimentos.Pointers(), saldo = gSaldo.Pointers();
     for (auto _ : state) {
         korvel::test::RunRawQuery(c, gMovimentos.Sql, movimentos);
         korvel::test::RunRawQuery(c, gSaldo.Sql, saldo);
@@ -136,10 +95,10 @@ int main(int argc, char** argv) {
     TDmHisMov dm(gConn);
     const TFiltroHisMov f = Filtro();
     dm.AbreMovimentos(f);
-    gMovimentos = Posicional(dm.qrDin_Estoque);
+    gMovimentos = korvel::test::PositionalStatement(dm.qrDin_Estoque);
     dm.qrDin_Estoque.First();
     dm.SaldoAnterior(f, dm.qrDin_Estoque.FieldByName("DATMOV").AsDateTime());
-    gSaldo = Posicional(dm.TRMOV);
+    gSaldo = korvel::test::PositionalStatement(dm.TRMOV);
     dm.qrDin_Estoque.Close();
     dm.TRMOV.Close();
 

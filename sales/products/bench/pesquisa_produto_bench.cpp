@@ -6,6 +6,7 @@
 #include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/PositionalStatement.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "platform/testsupport/RawQueryFloor.h"
 #include "sales/foundation/KVDDB.h"
@@ -36,43 +37,7 @@ TContextoProduto Contexto() {
     return x;
 }
 
-// The text with each :NAME (outside quotes) as $n, and the bound values of the query in that order.
-struct TPosicional {
-    std::string Sql;
-    std::vector<std::string> Valores;
-    std::vector<bool> Nulos;
-};
-
-TPosicional Posicional(TDbDataSet& q) {
-    TPosicional p;
-    std::map<std::string, int> numeros;
-    const std::string texto = q.SQL().Text();
-    bool aspas = false;
-    for (size_t i = 0; i < texto.size(); ++i) {
-        const char ch = texto[i];
-        if (ch == '\'')
-            aspas = !aspas;
-        if (aspas || ch != ':' || i + 1 >= texto.size() || !(std::isalpha(static_cast<unsigned char>(texto[i + 1])))) {
-            p.Sql += ch;
-            continue;
-        }
-        size_t fim = i + 1;
-        while (fim < texto.size() && (std::isalnum(static_cast<unsigned char>(texto[fim])) || texto[fim] == '_'))
-            ++fim;
-        const std::string nome = texto.substr(i + 1, fim - i - 1);
-        auto [it, novo] = numeros.emplace(nome, static_cast<int>(numeros.size()) + 1);
-        if (novo) {
-            const TDbParam& par = q.ParamByName(nome);
-            p.Valores.push_back(par.IsNull() ? std::string() : par.AsString());
-            p.Nulos.push_back(par.IsNull());
-        }
-        p.Sql += "$" + std::to_string(it->second);
-        i = fim - 1;
-    }
-    return p;
-}
-
-TPosicional gTexto;
+korvel::test::TPositionalStatement gTexto;
 
 void Run(benchmark::State& state) {
     TDbDataSet q(gConn);
@@ -88,9 +53,7 @@ void Run(benchmark::State& state) {
 
 void Floor(benchmark::State& state) {
     PGconn* c = korvel::test::PgHandle(gConn);
-    std::vector<const char*> v;
-    for (size_t i = 0; i < gTexto.Valores.size(); ++i)
-        v.push_back(gTexto.Nulos[i] ? nullptr : gTexto.Valores[i].c_str());
+    const std::vector<const char*> v = gTexto.Pointers();
     for (auto _ : state) {
         korvel::test::RunRawQuery(c, gTexto.Sql, v);
     }
@@ -123,7 +86,7 @@ int main(int argc, char** argv) {
 
     TDbDataSet q(gConn);
     MontaPesquisaProduto(q, Criterios(), Contexto());
-    gTexto = Posicional(q);
+    gTexto = korvel::test::PositionalStatement(q);
     q.Close();
 
     korvel::test::RatioReporter reporter;

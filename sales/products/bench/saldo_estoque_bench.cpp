@@ -7,6 +7,7 @@
 #include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/PositionalStatement.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "platform/testsupport/RawQueryFloor.h"
 #include "sales/foundation/KVDDB.h"
@@ -27,43 +28,7 @@ namespace {
 TDbConnection* gConn = nullptr;
 std::vector<TEstoqueAtivo> gAtivos;
 
-// The text with each :NAME (outside quotes) as $n, and the bound values of the query in that order.
-struct TPosicional {
-    std::string Sql;
-    std::vector<std::string> Valores;
-    std::vector<bool> Nulos;
-};
-
-TPosicional Posicional(TDbDataSet& q) {
-    TPosicional p;
-    std::map<std::string, int> numeros;
-    const std::string texto = q.SQL().Text();
-    bool aspas = false;
-    for (size_t i = 0; i < texto.size(); ++i) {
-        const char ch = texto[i];
-        if (ch == '\'')
-            aspas = !aspas;
-        if (aspas || ch != ':' || i + 1 >= texto.size() || !(std::isalpha(static_cast<unsigned char>(texto[i + 1])))) {
-            p.Sql += ch;
-            continue;
-        }
-        size_t fim = i + 1;
-        while (fim < texto.size() && (std::isalnum(static_cast<unsigned char>(texto[fim])) || texto[fim] == '_'))
-            ++fim;
-        const std::string nome = texto.substr(i + 1, fim - i - 1);
-        auto [it, novo] = numeros.emplace(nome, static_cast<int>(numeros.size()) + 1);
-        if (novo) {
-            const TDbParam& par = q.ParamByName(nome);
-            p.Valores.push_back(par.IsNull() ? std::string() : par.AsString());
-            p.Nulos.push_back(par.IsNull());
-        }
-        p.Sql += "$" + std::to_string(it->second);
-        i = fim - 1;
-    }
-    return p;
-}
-
-TPosicional gPivo;
+korvel::test::TPositionalStatement gPivo;
 
 void Run(benchmark::State& state) {
     TdmSalEst dm(gConn);
@@ -83,9 +48,7 @@ void Run(benchmark::State& state) {
 
 void Floor(benchmark::State& state) {
     PGconn* c = korvel::test::PgHandle(gConn);
-    std::vector<const char*> valores;
-    for (size_t i = 0; i < gPivo.Valores.size(); ++i)
-        valores.push_back(gPivo.Nulos[i] ? nullptr : gPivo.Valores[i].c_str());
+    const std::vector<const char*> valores = gPivo.Pointers();
     for (auto _ : state)
         korvel::test::RunRawQuery(c, gPivo.Sql, valores);
 }
@@ -120,7 +83,7 @@ int main(int argc, char** argv) {
     TdmSalEst dm(gConn);
     gAtivos = dm.AbreEstoques();
     dm.MontaHoje(gAtivos, "BP", TDateTime(std::floor(Now().Val)), false);
-    gPivo = Posicional(dm.qrDin_Saldo);
+    gPivo = korvel::test::PositionalStatement(dm.qrDin_Saldo);
     dm.qrDin_Saldo.Close();
 
     korvel::test::RatioReporter reporter;

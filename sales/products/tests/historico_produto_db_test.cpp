@@ -9,6 +9,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TIniFile.h"
 #include "platform/testsupport/RunProgram.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TChart.h"
@@ -63,12 +64,7 @@ protected:
     }
     static double Hoje() { return std::floor(ObtemDataHoraServidor(dmGeral().Db).Val); }
     static QDate DataDe(double pDias) { return QDate(1899, 12, 30).addDays(static_cast<qint64>(pDias)); }
-    static double Escalar(const std::string& pSql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().SetText(pSql);
-        q.Open();
-        return q.Fields(0).AsFloat();
-    }
+    static double Escalar(const std::string& pSql) { return korvel::test::ScalarFloat(dmGeral().Db, pSql); }
     // The shirt's CAM-BR-P from 200 days ago to today, searched.
     void Pesquisa(TFrmhispro& f, const char* pReferencia = "CAM-BR-P") {
         if (f.ModoResultado())

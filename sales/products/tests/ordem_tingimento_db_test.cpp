@@ -5,6 +5,7 @@
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RunProgram.h"
+#include "platform/testsupport/TestSql.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/products/KVDImpressaoOrdemTingimento.h"
@@ -55,11 +56,7 @@ protected:
         dmGeral().Db.Close();
         vendalo::SetTipoBancoSQL(vendalo::tbOracle);
     }
-    void Exec(const std::string& sql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().Add(sql);
-        q.ExecSQL();
-    }
+    void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
     static std::string Pagina(const std::string& pdf, int pagina) {
         const std::string p = std::to_string(pagina);
         return korvel::test::RunProgram({"pdftotext", "-layout", "-f", p, "-l", p, pdf, "-"}).Output;

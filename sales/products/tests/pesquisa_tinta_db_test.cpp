@@ -9,6 +9,7 @@
 #include "platform/rtl/TIniFile.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -55,7 +56,7 @@ protected:
         dmGeral().Db.Close();
         vendalo::SetTipoBancoSQL(vendalo::tbOracle);
     }
-    void Exec(const std::string& sql) { dmGeral().Db.ExecSQL(sql); }
+    void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
     Linhas Textos() const {
         Linhas t;
         for (const TMessageRequest& m : ambiente.Mensagens)

@@ -4,6 +4,7 @@
 #include "platform/rtl/TIniFile.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/TestSql.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/KVFDUMMY.h"
@@ -116,12 +117,7 @@ protected:
             t.push_back(m.Text);
         return t;
     }
-    std::string Valor(const std::string& pSql) {
-        TDbQuery q(&adm);
-        q.SQL().Add(pSql);
-        q.Open();
-        return q.IsEmpty() ? "<nenhum>" : q.Fields(0).IsNull() ? "<null>" : q.Fields(0).AsString();
-    }
+    std::string Valor(const std::string& pSql) { return korvel::test::Scalar(adm, pSql, "<nenhum>", "<null>"); }
     static std::string Pid(TDbConnection& pConexao) {
         TDbQuery q(&pConexao);
         q.SQL().Add("SELECT pg_backend_pid() AS PID");

@@ -4,6 +4,7 @@
 #include "platform/db/TDbQuery.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/TestSql.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/Sessao.h"
@@ -44,12 +45,7 @@ protected:
             t.push_back(m.Caption + "|" + m.Text);
         return t;
     }
-    std::string Valor(const std::string& pSql) {
-        TDbQuery q(&frm.DBGeral);
-        q.SQL().Add(pSql);
-        q.Open();
-        return q.Fields(0).AsString();
-    }
+    std::string Valor(const std::string& pSql) { return korvel::test::Scalar(frm.DBGeral, pSql); }
     // Loaded as after a login, then the activation's own question.
     void Carrega(const std::string& pFilial) {
         ambiente.Mensagens.clear();

@@ -6,6 +6,7 @@
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RunProgram.h"
+#include "platform/testsupport/TestSql.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/FormulariosRelatorio.h"
@@ -108,12 +109,7 @@ protected:
         frm.meCorpo->setPlainText("Segue o relatório.\nAtt.");
     }
 
-    std::string Valor(const std::string& pSql) {
-        TDbQuery q(&adm);
-        q.SQL().Add(pSql);
-        q.Open();
-        return q.IsEmpty() ? "<nenhum>" : q.Fields(0).IsNull() ? "<null>" : q.Fields(0).AsString();
-    }
+    std::string Valor(const std::string& pSql) { return korvel::test::Scalar(adm, pSql, "<nenhum>", "<null>"); }
     std::vector<std::string> Mensagens() const {
         std::vector<std::string> t;
         for (const TMessageRequest& m : ambiente->Mensagens)

@@ -8,6 +8,7 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TempFile.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/TestSql.h"
 #include "shared/async/KVUExecutorComandos.h"
 #include "shared/async/KVUThreadConsultaBanco.h"
 #include "shared/base/KVUKorvelException.h"
@@ -104,12 +105,7 @@ protected:
         return futuro.get();
     }
 
-    std::string Texto(const std::string& sql) {
-        TDbQuery q(&conn);
-        q.SQL().Add(sql);
-        q.Open();
-        return q.Fields(0).AsString();
-    }
+    std::string Texto(const std::string& sql) { return korvel::test::Scalar(conn, sql); }
 
     std::unique_ptr<TTempDirectory> pasta;
     std::unique_ptr<PgTestDatabase> db;

@@ -1,6 +1,7 @@
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Exception.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/TestSql.h"
 #include "shared/dao/KVUFabricaParamCfgSistema.h"
 #include "shared/db/KVUHelperConexaoUni.h"
 
@@ -31,7 +32,7 @@ protected:
         Exec("INSERT INTO KV_IPC (ID_PCS, IPCATI, VLRINT) VALUES (5, 'T', 77)");
         Exec("INSERT INTO KV_IPC (ID_PCS, IPCATI, VLRDAT) VALUES (6, 'T', TIMESTAMP '2024-05-06 07:08:09')");
     }
-    void Exec(const std::string& sql) { conn.ExecSQL(sql); }
+    void Exec(const std::string& sql) { korvel::test::Exec(conn, sql); }
 
     korvel::test::PgTestDatabase db;
     TDbConnection conn;

@@ -1,4 +1,5 @@
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/TestSql.h"
 #include "shared/base/KVUKorvelException.h"
 #include "shared/db/KVUFabricaConexaoUni.h"
 #include "shared/db/KVUFuncoesUniDAC.h"
@@ -19,12 +20,7 @@ protected:
     }
     void TearDown() override { SetTipoBancoSQL(0); }
     std::string Server() const { return db.Host() + ":" + db.Port(); }
-    int Scalar(const std::string& sql) {
-        TDbQuery q(&conn);
-        q.SQL().Add(sql);
-        q.Open();
-        return q.Fields(0).AsInteger();
-    }
+    int Scalar(const std::string& sql) { return korvel::test::ScalarInt(conn, sql); }
 
     PgTestDatabase db;
     TDbConnection conn;

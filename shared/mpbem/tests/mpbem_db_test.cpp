@@ -3,6 +3,7 @@
 #include "platform/db/TDbConnection.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/testsupport/PgTestConnection.h"
+#include "platform/testsupport/TestSql.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ namespace {
 class MPBemDb : public ::testing::Test {
 protected:
     void SetUp() override { korvel::test::OpenTestConnection(conn, db); }
-    void Exec(const std::string& sql) { conn.ExecSQL(sql); }
+    void Exec(const std::string& sql) { korvel::test::Exec(conn, sql); }
     size_t KitsDeUmaCPU(double valor) {
         TMPBem mpb(conn);
         mpb.AddNew(84715010, valor, 1, "CPU", "CPU", EncodeDate(2014, 6, 10), "", true);

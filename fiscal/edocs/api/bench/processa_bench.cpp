@@ -80,35 +80,8 @@ void ProcessaXMLs(benchmark::State& state) {
     }
 }
 
-size_t Acumula(char* dados, size_t tamanho, size_t n, void* destino) {
-    static_cast<std::string*>(destino)->append(dados, tamanho * n);
-    return tamanho * n;
-}
-
 bool Posta() {
-    const auto& certs = korvel::test::TestCertificates::Get();
-    const std::string url = StandIn->Url("NFeAutorizacao");
-    CURL* h = curl_easy_init();
-    std::string resposta;
-    curl_slist* cabecalhos = curl_slist_append(
-        nullptr, "Content-Type: application/soap+xml; charset=utf-8; "
-                 "action=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4/nfeAutorizacaoLote\"");
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, Envelope.data());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(Envelope.size()));
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, cabecalhos);
-    curl_easy_setopt(h, CURLOPT_SSLCERT, certs.CompanyPkcs12.c_str());
-    curl_easy_setopt(h, CURLOPT_SSLCERTTYPE, "P12");
-    curl_easy_setopt(h, CURLOPT_KEYPASSWD, certs.CompanyPkcs12Password.c_str());
-    curl_easy_setopt(h, CURLOPT_CAINFO, certs.CaCert.c_str());
-    curl_easy_setopt(h, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, 10000L);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Acumula);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &resposta);
-    const bool ok = curl_easy_perform(h) == CURLE_OK && resposta.find("<cStat>100</cStat>") != std::string::npos;
-    curl_slist_free_all(cabecalhos);
-    curl_easy_cleanup(h);
-    return ok;
+    return korvel::test::PostaAutorizacaoCrua(StandIn->Url("NFeAutorizacao"), Envelope);
 }
 
 void ProcessaXMLsFloor(benchmark::State& state) {

@@ -12,6 +12,7 @@
 #include "platform/rtl/TempFile.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/TestSql.h"
 
 #include <gtest/gtest.h>
 
@@ -53,13 +54,8 @@ protected:
              Pasta.Path() + "', '3550308')");
     }
 
-    void Exec(const std::string& sql) { conn.ExecSQL(sql); }
-    std::string Texto(const std::string& sql) {
-        TDbQuery q(&conn);
-        q.SQL().Add(sql);
-        q.Open();
-        return q.IsEmpty() ? std::string("(nenhuma)") : q.Fields(0).AsString();
-    }
+    void Exec(const std::string& sql) { korvel::test::Exec(conn, sql); }
+    std::string Texto(const std::string& sql) { return korvel::test::Scalar(conn, sql, "(nenhuma)"); }
     std::unique_ptr<TCancelaNFETeste> Novo() {
         return std::make_unique<TCancelaNFETeste>(db.Host() + ":" + db.Port(), db.Name(), "PG", db.User(), "");
     }

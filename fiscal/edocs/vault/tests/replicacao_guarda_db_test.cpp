@@ -5,6 +5,7 @@
 #include "fiscal/middleware/KVUMiddleware.h"
 #include "fiscal/middleware/tests/GuardaTeste.h"
 #include "fiscal/middleware/tests/support/MiddlewareTeste.h"
+#include "platform/testsupport/TestSql.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ protected:
                 c->Commit();
     }
     void Executa(TConexaoMiddlewareBancoDAO& c, const std::string& sql) {
-        c.Conn()->ExecSQL(sql);
+        korvel::test::Exec(*c.Conn(), sql);
         Confirma();
     }
     std::string EnviarReplicacao(TEnumTabelaReplicacao tabela, int bloco) {
@@ -63,10 +64,7 @@ protected:
         return s.EnviarReplicacao(tabela, bloco);
     }
     std::string TextoB(const std::string& sql) {
-        TDbQuery q(conB->Conn());
-        q.SQL().Add(sql);
-        q.Open();
-        const std::string t = q.IsEmpty() ? std::string() : q.Fields(0).AsString();
+        const std::string t = korvel::test::Scalar(*conB->Conn(), sql);
         Confirma();
         return t;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/db/TDbConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/TestSql.h"
 
 #include <string>
 #include <vector>
@@ -25,7 +26,7 @@ public:
     // A further login role of this test, dropped with it.
     void CriaPapel(const std::string& nome);
 
-    void Exec(const std::string& sql) { conn.ExecSQL(sql); }
+    void Exec(const std::string& sql) { korvel::test::Exec(conn, sql); }
     std::string Texto(const std::string& sql);
     int Inteiro(const std::string& sql);
     // Sessions of the role still known to the server, after waiting a little for closing ones to end.

@@ -7,6 +7,7 @@
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RunProgram.h"
+#include "platform/testsupport/TestSql.h"
 #include "shared/db/KVUSQLAD.h"
 
 #include <gtest/gtest.h>
@@ -125,10 +126,7 @@ std::map<std::string, int> ContagemDo90(const std::vector<std::string>& pLinhas)
 }
 
 int Conta(TDbConnection& c, const std::string& pSql) {
-    TDbQuery q(&c);
-    q.SQL().Add(pSql);
-    q.Open();
-    return q.Fields(0).AsInteger();
+    return korvel::test::ScalarInt(c, pSql);
 }
 
 class Sintegra : public ::testing::Test {

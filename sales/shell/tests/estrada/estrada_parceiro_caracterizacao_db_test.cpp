@@ -5,6 +5,7 @@
 
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/MessageAnswerer.h"
+#include "platform/testsupport/TestSql.h"
 #include "sales/app/ModulosVendalo.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/KVFCaraterizacaoCadastro.h"
@@ -28,12 +29,7 @@ class EstradaParceiroCaracterizacao : public TEstradaParceiro {
 protected:
     EstradaParceiroCaracterizacao() : TEstradaParceiro("parceiro-caracterizacao") {}
 
-    static std::string Valor(const std::string& pSql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().Add(pSql);
-        q.Open();
-        return q.Eof() ? std::string("<nenhum>") : q.Fields(0).AsString();
-    }
+    static std::string Valor(const std::string& pSql) { return korvel::test::Scalar(dmGeral().Db, pSql, "<nenhum>"); }
     // An option clicked on its box (a click right of a short caption misses it, as with a user's).
     static void MarcaOpcao(QWidget* pOpcao) {
         ASSERT_NE(pOpcao, nullptr);

@@ -8,6 +8,7 @@
 #include "platform/data/TDataSetModel.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/MessageAnswerer.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TLookupComboBox.h"
@@ -39,12 +40,7 @@ protected:
         QTest::keyClicks(pEditor, QString::fromUtf8(pTexto));
         QTest::keyClick(pEditor, Qt::Key_Return);
     }
-    static std::string Valor(const std::string& pSql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().Add(pSql);
-        q.Open();
-        return q.Eof() ? std::string("<nenhum>") : q.Fields(0).AsString();
-    }
+    static std::string Valor(const std::string& pSql) { return korvel::test::Scalar(dmGeral().Db, pSql, "<nenhum>"); }
 
     TfrmParceiro* tela = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "platform/db/TDbQuery.h"
 #include "platform/report/ReportPrinting.h"
 #include "platform/rtl/MessageAnswerer.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "sales/app/ModulosVendalo.h"
@@ -31,12 +32,7 @@ class EstradaParceiroGravacao : public TEstradaParceiro {
 protected:
     EstradaParceiroGravacao() : TEstradaParceiro("parceiro-gravacao") {}
 
-    static std::string Valor(const std::string& pSql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().Add(pSql);
-        q.Open();
-        return q.Eof() ? std::string("<nenhum>") : q.Fields(0).AsString();
-    }
+    static std::string Valor(const std::string& pSql) { return korvel::test::Scalar(dmGeral().Db, pSql, "<nenhum>"); }
 };
 
 TEST_F(EstradaParceiroGravacao, ANewCustomerTypedAndSavedIsFoundAgainByThePartnerSearch) {

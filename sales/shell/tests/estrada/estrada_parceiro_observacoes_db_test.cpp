@@ -6,6 +6,7 @@
 
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/MessageAnswerer.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/RtfText.h"
 #include "platform/ui/TDbRichEdit.h"
 #include "sales/app/ModulosVendalo.h"
@@ -48,12 +49,7 @@ protected:
         QTest::mouseClick(janela->windowHandle(), Qt::RightButton, Qt::NoModifier, ponto);
     }
 
-    static std::string Valor(const std::string& pSql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().Add(pSql);
-        q.Open();
-        return q.Eof() ? std::string("<nenhum>") : q.Fields(0).AsString();
-    }
+    static std::string Valor(const std::string& pSql) { return korvel::test::Scalar(dmGeral().Db, pSql, "<nenhum>"); }
 
     TfrmParceiro* tela = nullptr;
 };

@@ -8,6 +8,7 @@
 
 #include "platform/data/TDataSetModel.h"
 #include "platform/rtl/MessageAnswerer.h"
+#include "platform/testsupport/TestSql.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -37,12 +38,7 @@ class EstradaParceiroVinculos : public TEstradaParceiro {
 protected:
     EstradaParceiroVinculos() : TEstradaParceiro("parceiro-vinculos") {}
 
-    static std::string Valor(const std::string& pSql) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().Add(pSql);
-        q.Open();
-        return q.Eof() ? std::string("<nenhum>") : q.Fields(0).AsString();
-    }
+    static std::string Valor(const std::string& pSql) { return korvel::test::Scalar(dmGeral().Db, pSql, "<nenhum>"); }
     static void Escreve(const char* pTexto) {
         for (const char* c = pTexto; *c; ++c)
             QTest::keyClick(QApplication::focusWidget(), *c);

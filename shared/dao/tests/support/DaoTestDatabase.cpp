@@ -1,5 +1,6 @@
 #include "shared/dao/tests/support/DaoTestDatabase.h"
 
+#include "platform/testsupport/TestSql.h"
 #include "shared/db/KVUHelperConexaoUni.h"
 #include "signing/SigningSettings.h"
 
@@ -23,17 +24,11 @@ void DaoTestDatabase::Conecta(TDbConnection& c) const {
 }
 
 std::string DaoTestDatabase::Texto(const std::string& sql) {
-    TDbQuery q(&conn);
-    q.SQL().Add(sql);
-    q.Open();
-    return q.Fields(0).AsString();
+    return Scalar(conn, sql);
 }
 
 int DaoTestDatabase::Inteiro(const std::string& sql) {
-    TDbQuery q(&conn);
-    q.SQL().Add(sql);
-    q.Open();
-    return q.Fields(0).AsInteger();
+    return ScalarInt(conn, sql);
 }
 
 } // namespace korvel::test

@@ -3,6 +3,7 @@
 #include "platform/db/TDbConnection.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/TestSql.h"
 
 #include <string>
 
@@ -17,7 +18,7 @@ public:
     // A new connection of its own, opened through the connection helper.
     void Conecta(TDbConnection& conn) const;
 
-    void Exec(const std::string& sql) { conn.ExecSQL(sql); }
+    void Exec(const std::string& sql) { korvel::test::Exec(conn, sql); }
     std::string Texto(const std::string& sql);
     int Inteiro(const std::string& sql);
 

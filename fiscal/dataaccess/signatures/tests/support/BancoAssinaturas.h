@@ -2,6 +2,7 @@
 
 #include "platform/db/TDbConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/TestSql.h"
 
 #include <string>
 
@@ -16,7 +17,7 @@ public:
     // Another connection of its own on the same database.
     void Conecta(TDbConnection& pConn) const;
 
-    void Exec(const std::string& pSql) { conn.ExecSQL(pSql); }
+    void Exec(const std::string& pSql) { korvel::test::Exec(conn, pSql); }
     std::string Texto(const std::string& pSql);
     int Inteiro(const std::string& pSql);
 
