@@ -3,6 +3,7 @@
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/TFiltroTela.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/KeyPressFilter.h"
@@ -283,7 +284,7 @@ void TfrmPedix::ClienteParaCabecalho() {
     const std::string filial = cb_FilCli->Value(), codigo = cb_CodCli->text().toStdString();
     if (filial == Campo(cab, "FILCLI") && codigo == Campo(cab, "CODCLI"))
         return;
-    PoeEmEdicao(cab);
+    EnsureEditing(cab);
     cab.FieldByName("FILCLI").SetAsString(filial);
     cab.FieldByName("CODCLI").SetAsString(codigo);
 }

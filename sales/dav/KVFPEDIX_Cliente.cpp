@@ -3,6 +3,7 @@
 // history.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
@@ -154,7 +155,7 @@ void TfrmPedix::cb_CodCliExit() {
             Parametro(detalhe, "FILPGT", Campo(cab, "FILPGT"));
             Parametro(detalhe, "CODPGT", Campo(cab, "CODPGT"));
             detalhe.Open();
-            PoeEmEdicao(itens);
+            EnsureEditing(itens);
             AtualizaAtributosFiscaisItem(itens, detalhe);
             // a read-only column of the grid, written by the program
             EscreveCampo(itens, "SUBTSF",
@@ -210,7 +211,7 @@ void TfrmPedix::ConfirmaParceiro(const std::string& FilCli, const std::string& C
                       "Aviso", TTipoMensagem::Aviso);
         TDataSet& cab = dm.qr_Pedido;
         if (!Trim(ChaveEntrada).empty() && cab.Active()) {
-            PoeEmEdicao(cab);
+            EnsureEditing(cab);
             cab.FieldByName("FILCLI").SetAsString(Copy(ChaveEntrada, 1, 3));
             cab.FieldByName("CODCLI").SetAsString(Copy(ChaveEntrada, 4, 6));
             CabecalhoParaCliente();
@@ -450,7 +451,7 @@ void TfrmPedix::ed_PlacasExit() {
     UltimaPlaca = placa;
     const auto limpa = [&] {
         if (TemLinha(cab)) {
-            PoeEmEdicao(cab);
+            EnsureEditing(cab);
             cab.FieldByName("PLACAS").Clear();
         }
         ed_Placas->clear();
@@ -489,7 +490,7 @@ void TfrmPedix::ed_PlacasExit() {
     // 5. The owner becomes the customer; entering and leaving the code field confirms it.
     if (!TemLinha(cab))
         return;
-    PoeEmEdicao(cab);
+    EnsureEditing(cab);
     cab.FieldByName("FILCLI").SetAsString(filVei);
     cab.FieldByName("CODCLI").SetAsString(codVei);
     CabecalhoParaCliente();

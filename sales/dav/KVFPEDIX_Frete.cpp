@@ -3,6 +3,7 @@
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/TSaidaCaixa.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
@@ -82,7 +83,7 @@ void TfrmPedix::CalculeFrete(bool pAplicaSaida, bool pPerguntaZerar) {
         return;
     // 2.
     if (EhClienteConsumidor() && !EhApenasOrcamento()) {
-        PoeEmEdicao(cab);
+        EnsureEditing(cab);
         Grava(cab, "VLRFRE", 0);
         Grava(cab, "VLRFRE_CALC", 0);
         ed_FreteExit(nullptr);
@@ -96,7 +97,7 @@ void TfrmPedix::CalculeFrete(bool pAplicaSaida, bool pPerguntaZerar) {
             zera = ExibeMensagem("Veículo referência não possui política de frete. Deseja zerar o frete?",
                                  windowTitle().toStdString(), TTipoMensagem::SimNao) == idYes;
             if (zera) {
-                PoeEmEdicao(cab);
+                EnsureEditing(cab);
                 Grava(cab, "VLRFRE", 0);
                 Grava(cab, "VLRFRE_CALC", 0);
             }
@@ -182,7 +183,7 @@ void TfrmPedix::CalculeFrete(bool pAplicaSaida, bool pPerguntaZerar) {
                                   "Lojane Backoffice, em \"Principal >> Parceiro >> Cadastro >>> Endereços\".\r\nPara "
                                   "calcular o frete, será necessário selecionar o veículo na aba \"Outros Dados\"",
                                   "Aviso", TTipoMensagem::Aviso);
-                PoeEmEdicao(cab);
+                EnsureEditing(cab);
                 for (const char* c : {"CODVEI", "CODFRE", "PESMAX"})
                     cab.FieldByName(c).Clear();
                 DBCODVEI->setCurrentIndex(-1);
@@ -209,7 +210,7 @@ void TfrmPedix::CalculeFrete(bool pAplicaSaida, bool pPerguntaZerar) {
         EscreveLogPedido("CalculeFrete Chamada", FloatToStr(calculador->ValorFreteRegiao));
         if (calculador->CalculeFrete(ConfigLogico("Config", "GravaLog"))) {
             const TDadosFrete& resultado = *calculador->DadosFrete;
-            PoeEmEdicao(cab);
+            EnsureEditing(cab);
             Grava(cab, "OLD_VLRFRE", Real(cab, "VLRFRE"));
             Grava(cab, "VLRFRE", resultado.ValorTotalFrete);
             GravaEmides(cab, ArredondaValor(Real(cab, "VLRFRE"), 4) > 0);
@@ -218,7 +219,7 @@ void TfrmPedix::CalculeFrete(bool pAplicaSaida, bool pPerguntaZerar) {
             AvisaLimitePeso();
             for (itens.First(); !itens.Eof(); itens.Next()) {
                 const std::string chave = Campo(itens, "NUMITE");
-                PoeEmEdicao(itens);
+                EnsureEditing(itens);
                 Grava(itens, "VLRFRE", resultado.ValorFreteItem(chave));
                 Grava(itens, "VLRFREORI", resultado.ValorFreteSemSubsidioItem(chave));
                 itens.Post();
@@ -262,7 +263,7 @@ void TfrmPedix::RateiaFreteItens(bool pForca) {
                !(porItem && tipent == CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito));
     };
     const auto zera = [&] {
-        PoeEmEdicao(itens);
+        EnsureEditing(itens);
         Grava(itens, "VLRFRE", 0);
         Grava(itens, "VLRFREORI", 0);
         itens.Post();
@@ -299,7 +300,7 @@ void TfrmPedix::RateiaFreteItens(bool pForca) {
                 ? 0
                 : TruncaValor(frete / base * (Real(itens, "VLRITE") * Real(itens, "QTDITE") - Real(itens, "ISEICM")),
                               2);
-        PoeEmEdicao(itens);
+        EnsureEditing(itens);
         Grava(itens, "VLRFRE", parte);
         Grava(itens, "VLRFREORI", parte);
         itens.Post();
@@ -310,7 +311,7 @@ void TfrmPedix::RateiaFreteItens(bool pForca) {
     // 5.
     const double resto = ArredondaValor(frete - soma, 2);
     if (resto != 0 && base > 0 && !primeiro.empty() && itens.Locate("NUMITE", Variant(StrToIntDef(primeiro, 0)))) {
-        PoeEmEdicao(itens);
+        EnsureEditing(itens);
         Grava(itens, "VLRFRE", Real(itens, "VLRFRE") + resto);
         Grava(itens, "VLRFREORI", Real(itens, "VLRFREORI") + resto);
         itens.Post();
@@ -371,11 +372,11 @@ void TfrmPedix::ed_FreteExit(QObject* Sender) {
                                Ligado(cab.FieldByName("PLA_JURTOT")), Ligado(cab.FieldByName("PLA_ENTVLR")), "QTDPAR",
                                "SINAL", "DATPRI", "VLRPAR", "VLRDES", "TAXDES", "VLRDES_DESC", "VLRDES_ACRE", "VLRSAD",
                                FRecalcula, false, true, {});
-            PoeEmEdicao(cab);
+            EnsureEditing(cab);
             for (const char* c : {"SINAL", "VLRPAR", "VLRDES", "TAXDES"})
                 EscreveCampo(cab, (std::string("OLD_") + c).c_str(), cab.FieldByName(c).Value());
             TotalGeralPedido();
-            PoeEmEdicao(cab);
+            EnsureEditing(cab);
             if (ArredondaValor(Real(cab, "VLRFRE"), 4) == 0 && ArredondaValor(Real(cab, "OLD_VLRFRE"), 4) > 0)
                 rateia = true;
             Grava(cab, "OLD_VLRFRE", Real(cab, "VLRFRE"));
@@ -387,7 +388,7 @@ void TfrmPedix::ed_FreteExit(QObject* Sender) {
             GravaEmides(cab, comFrete);
             GeraParcelas(true, false, false, false);
         } else {
-            PoeEmEdicao(cab);
+            EnsureEditing(cab);
             Grava(cab, "VLRFRE", Real(cab, "OLD_VLRFRE"));
         }
     }
@@ -455,7 +456,7 @@ void TfrmPedix::ck_FreteManualClick() {
     TDataSet& cab = dmPedix().qr_Pedido;
     if (ck_FreteManual->isChecked()) {
         if (TemLinha(cab)) {
-            PoeEmEdicao(cab);
+            EnsureEditing(cab);
             for (const char* c : {"PESMAX", "QTDENT", "PESBRU_ENT", "CODFRE"})
                 cab.FieldByName(c).Clear();
             DBCODFRE->setCurrentIndex(-1);
@@ -477,7 +478,7 @@ void TfrmPedix::DBCODVEICloseUp() {
     if (!TemLinha(cab))
         return;
     const auto limpa = [&](bool pVeiculo) {
-        PoeEmEdicao(cab);
+        EnsureEditing(cab);
         for (const char* c : {"CODVEI", "CODFRE", "PESMAX"})
             if (pVeiculo || std::string_view(c) != "CODVEI")
                 cab.FieldByName(c).Clear();
@@ -502,7 +503,7 @@ void TfrmPedix::DBCODVEICloseUp() {
         return;
     }
     // 3.
-    PoeEmEdicao(cab);
+    EnsureEditing(cab);
     EscreveCampo(cab, "CODVEI", Variant(StrToIntDef(veiculo, 0)));
     EscreveCampo(cab, "CODFRE", q.FieldByName("CODFRE").Value());
     EscreveCampo(cab, "PESMAX", Variant(q.FieldByName("PESMAX").AsFloat()));
@@ -524,7 +525,7 @@ void TfrmPedix::DBCODVEIExit() {
     TDataSet& cab = dmPedix().qr_Pedido;
     if (!DBCODVEI->Value().empty() || !TemLinha(cab))
         return;
-    PoeEmEdicao(cab);
+    EnsureEditing(cab);
     cab.FieldByName("CODFRE").Clear();
     cab.FieldByName("PESMAX").Clear();
 }

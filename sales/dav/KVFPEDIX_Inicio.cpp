@@ -2,6 +2,7 @@
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/TFiltroTela.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
@@ -9,6 +10,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TImageList.h"
 #include "platform/ui/TLookupComboBox.h"
@@ -115,10 +117,6 @@ void SeparaSinal(TDataSet& d, const char* pCampo, const char* pAcrescimo, const 
         d.FieldByName(pDesconto).SetAsFloat(-valor);
 }
 
-std::string TextoDe(const QLineEdit* pEdit) {
-    return pEdit->text().toStdString();
-}
-
 // True when the statement answers a row; false on any error, the open transaction kept usable.
 bool ExisteLinha(TDbConnection& db, const std::string& pSql) {
     const bool ponto = db.InTransaction();
@@ -193,12 +191,12 @@ void TfrmPedix::EditCodigoExit(QObject* Sender) {
     TSessao& s = Sessao();
     // 1.
     const auto* campo = qobject_cast<QLineEdit*>(Sender);
-    if (campo && TextoDe(campo).empty())
+    if (campo && TextOf(campo).empty())
         return;
     if (s.Comanda) {
-        if (TextoDe(EditCodigo).empty() && TextoDe(edNumBlo).empty())
+        if (TextOf(EditCodigo).empty() && TextOf(edNumBlo).empty())
             return;
-    } else if (TextoDe(EditCodigo).empty() || !EditCodigo->isEnabled()) {
+    } else if (TextOf(EditCodigo).empty() || !EditCodigo->isEnabled()) {
         return;
     }
     EscreveLogPedido("EditCodigoExit", "1");
@@ -208,7 +206,7 @@ void TfrmPedix::EditCodigoExit(QObject* Sender) {
         return;
     }
     // 3.
-    const std::string comanda = Trim(TextoDe(edNumBlo));
+    const std::string comanda = Trim(TextOf(edNumBlo));
     if (s.Comanda && !comanda.empty()) {
         cbTipOrc->SetValue("P");
         std::string numero;
@@ -223,7 +221,7 @@ void TfrmPedix::EditCodigoExit(QObject* Sender) {
         return;
     }
     // 4.
-    if (Trim(TextoDe(EditCodigo)) == "0") {
+    if (Trim(TextOf(EditCodigo)) == "0") {
         BtnNovoClick(Sender);
     } else {
         NsuPendente = false;
@@ -356,7 +354,7 @@ bool TfrmPedix::LePedido(bool pNovo) {
         }
     } leitura(*this);
     // 3.
-    std::string numero = FormataNumPed(TextoDe(EditCodigo));
+    std::string numero = FormataNumPed(TextOf(EditCodigo));
     ChecaTabelaPreco = false;
     std::string filPre, codPre;
     TabelaUtilizada(filPre, codPre);
@@ -366,7 +364,7 @@ bool TfrmPedix::LePedido(bool pNovo) {
     ValidadeRecusada = false;
     ReprecificaPedido = false;
     // 4.
-    const std::string comanda = Trim(TextoDe(edNumBlo));
+    const std::string comanda = Trim(TextOf(edNumBlo));
     ComandaNova.clear();
     if (s.Comanda && !comanda.empty()) {
         const std::string preenchida = PreencheEsquerda(comanda, U'0', 8);
@@ -622,7 +620,7 @@ bool TfrmPedix::CarregaPedido(const std::string& NumPed, std::string& FilPre, st
     // 14.
     ChecaTabelaPreco = true;
     TabelaUtilizada(FilPre, CodPre);
-    PoeEmEdicao(cab);
+    EnsureEditing(cab);
     SeparaSinal(cab, "VLRDES", "VLRDES_ACRE", "VLRDES_DESC");
     SeparaSinal(cab, "TAXDES", "TAXDES_ACRE", "TAXDES_DESC");
     cab.FieldByName("OLD_TAXDES").SetValue(cab.FieldByName("TAXDES").Value());
@@ -632,7 +630,7 @@ bool TfrmPedix::CarregaPedido(const std::string& NumPed, std::string& FilPre, st
     {
         TControlesDesligados desligados(itens);
         for (itens.First(); !itens.Eof(); itens.Next()) {
-            PoeEmEdicao(itens);
+            EnsureEditing(itens);
             SeparaSinal(itens, "VLRDES", "VLRDES_ACRE", "VLRDES_DESC");
             if (Campo(itens, "FLGEST") == "E" || !Campo(itens, "ECFVEN").empty() || !Nulo(itens, "CHVROM"))
                 Editavel = false;
@@ -674,7 +672,7 @@ bool TfrmPedix::CarregaPedido(const std::string& NumPed, std::string& FilPre, st
     DoAlteraTabela(false);
     // 21.
     if (!PedidoComRdv && !PedidoBonus) {
-        PoeEmEdicao(cab);
+        EnsureEditing(cab);
         if (Date() > DateOf(cab.FieldByName("DATVAL").AsDateTime()) && flgest != "E") {
             const bool os = s.ModuloPedix == "S";
             const std::string texto =
@@ -707,7 +705,7 @@ void TfrmPedix::ConfereTabelaPedido(std::string& FilPre, std::string& CodPre) {
         return;
     }
     cb_TabPre->setCurrentIndex(-1);
-    PoeEmEdicao(cab);
+    EnsureEditing(cab);
     cab.FieldByName("FILPRE").Clear();
     cab.FieldByName("CODPRE").Clear();
     FilPre.clear();
@@ -838,7 +836,7 @@ void TfrmPedix::FimLePedido(const std::string& pFalha) {
     if (!falhou) {
         // 9.
         if (!NovoPedido && !Nulo(cab, "NUMLOT") && !Nulo(cab, "NUMBLO")) {
-            PoeEmEdicao(cab);
+            EnsureEditing(cab);
             AtualizaPlano(false);
         }
         // 10.
@@ -864,7 +862,7 @@ void TfrmPedix::FimLePedido(const std::string& pFalha) {
         const std::string filPgt = Campo(cab, "FILPGT"), codPgt = Campo(cab, "CODPGT");
         if (!dm.qr_Plano.Active() || !dm.qr_Plano.Locate("FILPGT;CODPGT", {Variant(filPgt), Variant(codPgt)})) {
             cb_Plano->setCurrentIndex(-1);
-            PoeEmEdicao(cab);
+            EnsureEditing(cab);
             cab.FieldByName("FILPGT").Clear();
             cab.FieldByName("CODPGT").Clear();
         }
@@ -908,7 +906,7 @@ void TfrmPedix::IniciaDav() {
     NumeroPendente = true;
     MarcaSugestao = false;
     // 2.
-    PoeEmEdicao(cab);
+    EnsureEditing(cab);
     cab.FieldByName("DAV_GRAVAR").SetAsString("T");
     Texto(cab, "CODFIL", s.FilialAtual);
     Texto(cab, "TIPPED", cbTipOrc->Value());
@@ -920,8 +918,8 @@ void TfrmPedix::IniciaDav() {
     // 3.
     if (rbNaoEnviar->isChecked())
         cab.FieldByName("DOCNFP").SetAsString("00000000000000");
-    else if (rbEnviar->isChecked() && !Trim(TextoDe(DBDOCNFP)).empty())
-        cab.FieldByName("DOCNFP").SetAsString(Trim(TextoDe(DBDOCNFP)));
+    else if (rbEnviar->isChecked() && !Trim(TextOf(DBDOCNFP)).empty())
+        cab.FieldByName("DOCNFP").SetAsString(Trim(TextOf(DBDOCNFP)));
     // 4.
     cab.FieldByName("DATVAL").SetAsDateTime(Date() + s.ValidadeOrcamento);
     // 5.
@@ -1009,7 +1007,7 @@ void TfrmPedix::PreencheNumPed() {
     if (numero > 0) {
         EditCodigo->setText(QString::fromStdString(FloatToStr(numero)));
         Texto(cab, "CODFIL", EditFilial->Value());
-        cab.FieldByName("NUMPED").SetAsString(FormataNumPed(TextoDe(EditCodigo)));
+        cab.FieldByName("NUMPED").SetAsString(FormataNumPed(TextOf(EditCodigo)));
         cab.FieldByName("PED_EM").SetAsDateTime(ObtemDataHoraServidor(dmGeral().Db));
         AbreQueryConfigImpostos();
     }
@@ -1025,7 +1023,7 @@ void TfrmPedix::BtnDesfazClick(QObject* Sender) {
     TDataSet& cab = dm.qr_Pedido;
     // 1.
     EscreveLogPedido("BtnDesfazClick", "1");
-    if (!TextoDe(edReferencia).empty()) {
+    if (!TextOf(edReferencia).empty()) {
         edReferencia->clear();
         return;
     }

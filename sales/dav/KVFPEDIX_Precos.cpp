@@ -6,6 +6,7 @@
 
 #include "sales/dav/CamposLinha.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
@@ -60,14 +61,9 @@ using campos_linha::Numero;
 using campos_linha::R4;
 using campos_linha::Texto;
 
-void EmEdicao(TDataSet& d) {
-    if (d.State() != dsEdit && d.State() != dsInsert)
-        d.Edit();
-}
-
 // Writes a field of the row in edit mode, a read-only one included, which stays read-only.
 void Escreve(TDataSet& d, const char* campo, const Variant& valor) {
-    EmEdicao(d);
+    EnsureEditing(d);
     EscreveCampo(d, campo, valor);
 }
 
@@ -373,7 +369,7 @@ std::unique_ptr<TItensVendidosList> TfrmPedix::ListaItensVendidos(TDataSet& Iten
         lista->Acumula(std::move(i));
     });
     if (editando && !Itens.IsEmpty())
-        EmEdicao(Itens);
+        EnsureEditing(Itens);
     return lista;
 }
 
@@ -390,7 +386,7 @@ void TfrmPedix::AtualizaPreco(const std::string& FILMAT, const std::string& CODM
         return;
     TdmPedix& dm = dmPedix();
     TDataSet &item = dm.qr_Item, &cabecalho = dm.qr_Pedido;
-    EmEdicao(item);
+    EnsureEditing(item);
     if (EhProdutoPadraoTinta(FILMAT, CODMAT, CODCOR, CODTAM)) {
         // 2.
         const double preco = ConsultaPrecoTinta(FILTIN, SEQTIN, FILPRE, CODPRE).PRECOV;
@@ -514,7 +510,7 @@ void TfrmPedix::AtualizaTodosPrecos(const std::string& CampoValor, bool Verifica
                 aviso = kAvisoPlanoPromocional;
             }
             // 2.5.
-            EmEdicao(itens);
+            EnsureEditing(itens);
             AtualizaPreco(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"),
                           Texto(itens, "CODTAM"), filPre, codPre, Texto(cabecalho, "FILPGT"),
                           Texto(cabecalho, "CODPGT"), Texto(cabecalho, "CODFIL"), Numero(itens, campo.c_str()),
@@ -536,7 +532,7 @@ void TfrmPedix::AtualizaTodosPrecos(const std::string& CampoValor, bool Verifica
                 Parametro(detalhe, "FILPGT", Texto(cabecalho, "FILPGT"));
                 Parametro(detalhe, "CODPGT", Texto(cabecalho, "CODPGT"));
                 detalhe.Open();
-                EmEdicao(itens);
+                EnsureEditing(itens);
                 AtualizaAtributosFiscaisItem(itens, detalhe);
                 Escreve(itens, "SUBTSF",
                         PercentualSubstituicao(
@@ -706,7 +702,7 @@ void TfrmPedix::TrocaTabela(const std::string& FILPRE, const std::string& CODPRE
                                        preco, Texto(cabecalho, "CODFIL"), QuantidadeCelula(*lista, itens));
                 preco.Open();
                 preco.First();
-                EmEdicao(itens);
+                EnsureEditing(itens);
                 const TLinhaPreco linha(preco);
                 // 3.3.
                 LiberaReserva(cabecalho, itens, linha);
@@ -814,7 +810,7 @@ void TfrmPedix::Aplica_PromocaoQuantidadeMinima() {
                                    QuantidadeCelula(*lista, itens));
             preco.Open();
             preco.First();
-            EmEdicao(itens);
+            EnsureEditing(itens);
             const TLinhaPreco linha(preco);
             // 3.3.
             LiberaReserva(cabecalho, itens, linha);

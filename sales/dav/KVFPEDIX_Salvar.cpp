@@ -2,6 +2,7 @@
 // approval after a save, the kit detail and the DAV look-ups the save asks.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
@@ -11,6 +12,7 @@
 #include "platform/rtl/TIniFile.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ModalDialog.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/CamposLinha.h"
@@ -49,7 +51,6 @@
 
 namespace {
 
-using campos_linha::EmEdicao;
 using campos_linha::Escreve;
 using campos_linha::R2;
 using campos_linha::R4;
@@ -106,10 +107,6 @@ TFormatSettings FormatoPonto() {
     fs.DecimalSeparator = '.';
     fs.ThousandSeparator = '\0';
     return fs;
-}
-
-std::string Txt(const QLineEdit* pCampo) {
-    return pCampo ? pCampo->text().toStdString() : std::string();
 }
 
 // The report folder of the company settings with its trailing separator; a "\" stored there is a separator.
@@ -339,7 +336,7 @@ void TfrmPedix::ConfereItensAbertos(TEstadoGravacao& g) {
         g.apenasOrcamento = g.algumItem(
             [&] { return aberto() && g.tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento); });
         if (!itens.IsEmpty())
-            EmEdicao(itens);
+            EnsureEditing(itens);
         ProdutosDuracao.clear();
         CalculaPlano();
         CheckPedido();
@@ -389,7 +386,7 @@ void TfrmPedix::ConfereQuantidades(TEstadoGravacao& g) {
     TDataSet& itens = g.itens;
     // 6. and 7.
     if (ExigeQuantidadeGravacao) {
-        if (Trim(Txt(DBTOTQTDITE)).empty()) {
+        if (Trim(TextOf(DBTOTQTDITE)).empty()) {
             MostraPagina(Fichario, FichaOutros);
             Foca(DBTOTQTDITE);
             Recusa("Informe a quantidade total de itens do Orçamento.");
@@ -401,7 +398,7 @@ void TfrmPedix::ConfereQuantidades(TEstadoGravacao& g) {
                 soma += itens.FieldByName("QTDITE").AsFloat();
         });
         g.passo("7");
-        if (R4(StrToFloatDef(Txt(DBTOTQTDITE), -1)) != R4(soma)) {
+        if (R4(StrToFloatDef(TextOf(DBTOTQTDITE), -1)) != R4(soma)) {
             MostraPagina(Fichario, FichaOutros);
             Foca(DBTOTQTDITE);
             Recusa("A quantidade total de itens do Orçamento não confere.");
@@ -703,7 +700,7 @@ void TfrmPedix::ConfereItensGravacao(TEstadoGravacao& g) {
     g.paraCadaItem([&] {
         const std::string ordite = Trim(g.item("ORDITE"));
         if (g.item("FLGEST") != "O") {
-            EmEdicao(itens);
+            EnsureEditing(itens);
             g.passo("25");
             const std::string chave = g.item("CODFIL") + ";" + g.item("CODFIL") + ";" + g.item("TIPPED") + ";" +
                                       g.item("NUMPED") + ";" + g.item("NUMITE");
@@ -778,7 +775,7 @@ void TfrmPedix::GravaCabecalhoEItens(TEstadoGravacao& g) {
             },
             [&] { srv.SetFiltered(filtrado); });
     }
-    EmEdicao(cab);
+    EnsureEditing(cab);
     Escreve(
         cab, "DATVAL",
         Variant(TDateTime(Date().Val +
@@ -790,8 +787,8 @@ void TfrmPedix::GravaCabecalhoEItens(TEstadoGravacao& g) {
     Escreve(cab, "DAV_GRAVAR", "T");
     if (rbNaoEnviar->isChecked())
         Escreve(cab, "DOCNFP", "00000000000000");
-    else if (rbEnviar->isChecked() && !Trim(Txt(DBDOCNFP)).empty())
-        Escreve(cab, "DOCNFP", Txt(DBDOCNFP));
+    else if (rbEnviar->isChecked() && !Trim(TextOf(DBDOCNFP)).empty())
+        Escreve(cab, "DOCNFP", TextOf(DBDOCNFP));
     // The service rows removed on the screen are deleted once, by GravaServicosItens below.
 
     // 30.
@@ -950,7 +947,7 @@ void TfrmPedix::DepoisDaGravacao(TEstadoGravacao& g) {
             vdd.ParamByName("NUMPED").SetAsString(FormataNumPed(g.numped));
             vdd.Open();
         }
-        ApagaArquivoPedido(Campo(dm.qr_fil, "PATPED"), g.tipped, g.numped, Txt(edNumBlo));
+        ApagaArquivoPedido(Campo(dm.qr_fil, "PATPED"), g.tipped, g.numped, TextOf(edNumBlo));
         g.passo("42");
         if (g.cabecalho("FLGEST") != "C")
             ImprimeOrcamento(false);
@@ -1013,7 +1010,7 @@ void TfrmPedix::GravaOrcamento() {
         if (db.InTransaction())
             db.Rollback();
         if (cab.Active() && !cab.IsEmpty())
-            EmEdicao(cab);
+            EnsureEditing(cab);
         if (UsaServicos && dm.qr_Servicos.Active())
             dm.qr_Servicos.SetFiltered(true);
         lbTotal->clear();
@@ -1157,7 +1154,7 @@ void TfrmPedix::btnOkClick(TRBMenuItem* Sender) {
         if (tipo == "S" && !disponivel('S'))
             tipo = "O";
         const char* descricao = tipo == "P" ? "PRE-VENDA" : tipo == "S" ? "ORDEM DE SERVICO" : "ORCAMENTO";
-        EmEdicao(cab);
+        EnsureEditing(cab);
         Escreve(cab, "PREDAV", tipo == "P" ? "P" : "D");
         Escreve(cab, "TIPPED", tipo);
         Escreve(cab, "DES_TIPPED", descricao);

@@ -3,6 +3,7 @@
 // plan's limits, the customer's credit, the medication duration, encomenda and the reprint request.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/db/TDbQuery.h"
@@ -40,15 +41,6 @@ using namespace verificacoes_pedix;
 
 double Valor(TDataSet& d, const char* campo) {
     return d.FieldByName(campo).AsFloat();
-}
-
-bool Editando(TDataSet& d) {
-    return d.State() == dsEdit || d.State() == dsInsert;
-}
-
-void Edita(TDataSet& d) {
-    if (!Editando(d))
-        d.Edit();
 }
 
 std::string PreencheEsquerda(const std::string& pTexto, std::size_t pTamanho) {
@@ -146,7 +138,7 @@ void TfrmPedix::CheckPedidoItens() {
             if (tipoPedido.empty() && Trim(Campo(itens, "TIPENT")).empty())
                 recusaNaGrade(mensagemTipo);
             if (Trim(Campo(itens, "TIPENT")).empty()) {
-                Edita(itens);
+                EnsureEditing(itens);
                 itens.FieldByName("TIPENT").SetAsString(Campo(cab, "TIPENT"));
                 itens.FieldByName("FILRES").SetAsString(Obtem_FilRes(Campo(cab, "TIPENT")));
                 itens.Post();
@@ -175,7 +167,7 @@ void TfrmPedix::CheckPedidoItens() {
                 if (!Campo(itens, "PERENT").empty() && observacao.find("Período") == std::string::npos)
                     anexa("Período: " + LocalizaItemCombo(Campo(itens, "PERENT"), cb_PERENT) + ".");
                 if (observacao != Campo(itens, "OBSERV_ITEM")) {
-                    Edita(itens);
+                    EnsureEditing(itens);
                     itens.FieldByName("OBSERV_ITEM").SetAsString(observacao);
                     itens.Post();
                 }
@@ -323,7 +315,7 @@ void TfrmPedix::CheckPedidoItens() {
             }
             // 23. to 25.
             if (itens.FieldByName("CODMUL").IsNull()) {
-                Edita(itens);
+                EnsureEditing(itens);
                 itens.FieldByName("CODMUL").SetAsInteger(0);
                 itens.Post();
             }
