@@ -495,78 +495,13 @@ bool TfrmPedix::CarregaPedido(const std::string& NumPed, std::string& FilPre, st
     TSessao& s = Sessao();
     TdmPedix& dm = dmPedix();
     TDataSet& cab = dm.qr_Pedido;
-    const std::string filial = EditFilial->Value(), tipo = cbTipOrc->Value();
-    // 1.
-    EscreveLogPedido("LePedido", "");
-    EscreveLogPedido("LePedido", "****** Lendo Pedido: " + filial + " | " + tipo + " | " + NumPed + " ******");
-    cab.Close();
-    dm.AbreQueryPedido(filial, tipo, NumPed);
-    const bool existe = !cab.IsEmpty();
-    RetratoConcluido();
-    // 2.
-    ck_FreteManual->setChecked(existe && Campo(cab, "CODFRE").empty());
-    if (existe)
-        ck_FreteManualClick();
-    ChecaTabelaPreco = true;
-    TabelaUtilizada(FilPre, CodPre);
-    // 3.
-    PedidoEcommerce = existe && !Nulo(cab, "FLGECO");
-    PedidoComRdv = PedidoEcommerce && ContaRdvPedido(Campo(cab, "CODFIL"), Campo(cab, "NUMPED"), Campo(cab, "TIPPED"));
-    PedidoBonus = Campo(cab, "FLGBON") == "T";
-    PerguntouPlano = PerguntouEntrega = false;
-    // 4.
-    CarregaComboTipped();
-    HabilitaOpcoesMenuSalvar(false);
-    if (Campo(cab, "FLGEST") == "E") {
-        cb_FilCli->setEnabled(false);
-        cb_CodCli->setEnabled(false);
-    }
-    if (edNumBlo->isVisible())
-        edNumBlo->setText(QString::fromStdString(Campo(cab, "NUMBLO")));
-    dm.Enderecos.Close();
-    dm.Enderecos.ParamByName("FILCLI").SetAsString(Campo(cab, "FILCLI"));
-    dm.Enderecos.ParamByName("CODCLI").SetAsString(Campo(cab, "CODCLI"));
-    dm.Enderecos.Open();
-    // 5.
-    const std::string c1 = Campo(cab, "CATEG1"), c2 = Campo(cab, "CATEG2"), c3 = Campo(cab, "CATEG3");
-    const bool categorias = !(c1.empty() && c2.empty() && c3.empty());
-    std::string filtroPlano = dm.qr_Plano.Filter();
-    if (categorias) {
-        std::string filtro;
-        filtra_categorias(c1, c2, c3, filtro);
-        dm.qr_TabPre.SetFilter(filtro);
-        dm.qr_TabPre.SetFiltered(true);
-        ConfereTabelaPedido(FilPre, CodPre);
-        filtroPlano = filtro;
-    }
-    // 6.
-    if (!Trim(Campo(cab, "FLGECO")).empty()) {
-        cb_Plano->setEnabled(false);
-        SetControlColor(cb_Plano, clBtnFace);
-    } else {
-        cb_Plano->setEnabled(true);
-        SetControlColor(cb_Plano, clWindow);
-        filtroPlano = filtroPlano.empty() ? std::string("APLICA <> 5") : filtroPlano + " AND APLICA <> 5";
-    }
-    dm.qr_Plano.SetFilter(filtroPlano);
-    dm.qr_Plano.SetFiltered(!filtroPlano.empty());
-    // 7.
-    const bool naoEnviar = Campo(cab, "STTNFP") == "1";
-    (naoEnviar ? rbNaoEnviar : rbEnviar)->setChecked(true);
-    DBDOCNFP->setVisible(!naoEnviar);
-    lbNFP->setVisible(!naoEnviar);
-    // 8.
-    if (!existe) {
-        Falha = "Código não existe.";
+    const std::string filial = EditFilial->Value();
+    const bool existe = AbreCabecalhoCarregado(NumPed, FilPre, CodPre);
+    PreparaTelaCarregada();
+    const bool categorias = FiltraTabelasEPlanos(FilPre, CodPre);
+    MostraDocumentoNfp();
+    if (!PodeAbrirPedido(existe, Falha))
         return true;
-    }
-    // 9.
-    if ((Campo(cab, "FILVEN") != s.VendedorFilial || Campo(cab, "CODVEN") != s.VendedorCodigo) &&
-        !s.Permitido(Permissao::AbrirOrcamentoOutroVendedor)) {
-        Falha = "Usuário sem permissão para abrir orçamento de outro vendedor\r\n"
-                "Permissão: 262 - Abrir orçamentos de outros vendedores";
-        return true;
-    }
     // 10.
     SomenteLeitura = Campo(cab, "CODFIL") != s.FilialAtual && !s.Permitido(Permissao::OrcamentoOutraFilial);
     if (!SomenteLeitura && VerRegSepara(Campo(cab, "CODFIL"), Campo(cab, "NUMPED"), Campo(cab, "TIPPED"), "0") &&
@@ -576,93 +511,13 @@ bool TfrmPedix::CarregaPedido(const std::string& NumPed, std::string& FilPre, st
     // 11.
     dm.AbreQueryItens(Campo(cab, "CODFIL"), Campo(cab, "TIPPED"), Campo(cab, "NUMPED"), FilPre, CodPre, filial,
                       "IOR.NUMITE", false);
-    // 12.
     const std::string flgest = Campo(cab, "FLGEST");
-    if (!PedidoComRdv && !PedidoBonus && Trim(Campo(cab, "CODPRE")) != Trim(ConfigTexto("Preco", "CodigoPreco")) &&
-        flgest != "E" && !categorias && !SomenteLeitura) {
-        const int resposta = ExibeMensagem("A tabela de preço não é a mesma do pedido.\r\nDeseja recalcular o "
-                                           "pedido?\r\nCaso não recalcule será necessário autorização no final.",
-                                           "Aviso", TTipoMensagem::SimNaoCancela);
-        if (resposta == idYes) {
-            FRecalcula = true;
-            ReprecificaPedido = true;
-            MostraTabela(ConfigTexto("Preco", "FilialPreco"), ConfigTexto("Preco", "CodigoPreco"));
-            DoAlteraTabela(false);
-        } else if (resposta == idNo) {
-            FRecalcula = false;
-            if (!Trim(Campo(cab, "FILCLI") + Campo(cab, "CODCLI")).empty())
-                ConfirmaParceiro(Campo(cab, "FILCLI"), Campo(cab, "CODCLI"));
-            TabelaDoPedidoNaSessao();
-        } else {
-            if (CanFocus(EditCodigo))
-                EditCodigo->setFocus();
-            return false;
-        }
-    } else {
-        TabelaDoPedidoNaSessao();
-    }
-    // 13.
-    dm.qr_Cliente.Close();
-    dm.qr_Cliente.ParamByName("FILPAR").SetAsString(Campo(cab, "FILCLI"));
-    dm.qr_Cliente.ParamByName("CODPAR").SetAsString(Campo(cab, "CODCLI"));
-    dm.qr_Cliente.Open();
-    {
-        std::string filtro;
-        filtra_categorias(Campo(dm.qr_Cliente, "CATEG1"), Campo(dm.qr_Cliente, "CATEG2"),
-                          Campo(dm.qr_Cliente, "CATEG3"), filtro);
-        dm.qr_TabPre.Close();
-        dm.qr_TabPre.ParamByName("CODFIL").SetAsString(s.FilialAtual);
-        dm.qr_TabPre.SetFilter(filtro);
-        dm.qr_TabPre.SetFiltered(true);
-        dm.qr_TabPre.Open();
-        ConfereTabelaPedido(FilPre, CodPre);
-    }
-    // 14.
-    ChecaTabelaPreco = true;
-    TabelaUtilizada(FilPre, CodPre);
-    EnsureEditing(cab);
-    SeparaSinal(cab, "VLRDES", "VLRDES_ACRE", "VLRDES_DESC");
-    SeparaSinal(cab, "TAXDES", "TAXDES_ACRE", "TAXDES_DESC");
-    cab.FieldByName("OLD_TAXDES").SetValue(cab.FieldByName("TAXDES").Value());
-    // 15.
+    if (!ConfereTabelaCarregada(categorias))
+        return false;
+    AbreClienteETabela(FilPre, CodPre);
     TDataSet& itens = dm.qr_Item;
-    bool emCarga = false;
-    {
-        TControlesDesligados desligados(itens);
-        for (itens.First(); !itens.Eof(); itens.Next()) {
-            EnsureEditing(itens);
-            SeparaSinal(itens, "VLRDES", "VLRDES_ACRE", "VLRDES_DESC");
-            if (Campo(itens, "FLGEST") == "E" || !Campo(itens, "ECFVEN").empty() || !Nulo(itens, "CHVROM"))
-                Editavel = false;
-            if (!Nulo(itens, "CHVROM"))
-                emCarga = true;
-            itens.Post();
-        }
-        itens.First();
-    }
-    if (emCarga)
-        ExibeMensagem("Esse orçamento possui um ou mais itens separados em uma carga. Não é mais possível editá-lo.",
-                      "Informação", TTipoMensagem::Informacao);
-    // 16.
-    if (flgest == "C")
-        Editavel = false;
-    // 17.
-    ch_AltSit->setChecked(true);
-    dm.qr_Log.Close();
-    dm.qr_Log.ParamByName("CODFIL").SetAsString(Campo(cab, "CODFIL"));
-    dm.qr_Log.ParamByName("TIPPED").SetAsString(Campo(cab, "TIPPED"));
-    dm.qr_Log.ParamByName("NUMPED").SetAsString(Campo(cab, "NUMPED"));
-    dm.qr_Log.SetFilter("TIPLOG = 'F'");
-    dm.qr_Log.SetFiltered(ch_AltSit->isChecked());
-    dm.qr_Log.Open();
-    // 18.
-    if (UsaServicos) {
-        AbreServicos(cab);
-        dm.qr_Servicos.SetFilter("SERITE = '" + IntToStr(StrToIntDef(Campo(itens, "NUMITE"), 0)) + "'");
-        dm.qr_Servicos.SetFiltered(true);
-    }
-    // 19.
-    gb_VendaP->setVisible(!Nulo(cab, "CODVPE"));
+    SeparaSinaisCarregados(flgest);
+    AbreAlteracoesEServicos();
     // 20.
     HabilitaFarmacia(s.TIPFAR);
     TintasNaFila = TintasEnviadasFila(Campo(cab, "CODFIL"), Campo(cab, "NUMPED"), Campo(cab, "TIPPED"));
@@ -694,6 +549,217 @@ bool TfrmPedix::CarregaPedido(const std::string& NumPed, std::string& FilPre, st
     return true;
 }
 
+// 1. to 3. The header read, the freight mode and the price table; the DAV's marks. False when it does not exist.
+bool TfrmPedix::AbreCabecalhoCarregado(const std::string& NumPed, std::string& FilPre, std::string& CodPre) {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    const std::string filial = EditFilial->Value(), tipo = cbTipOrc->Value();
+    // 1.
+    EscreveLogPedido("LePedido", "");
+    EscreveLogPedido("LePedido", "****** Lendo Pedido: " + filial + " | " + tipo + " | " + NumPed + " ******");
+    cab.Close();
+    dm.AbreQueryPedido(filial, tipo, NumPed);
+    const bool existe = !cab.IsEmpty();
+    RetratoConcluido();
+    // 2.
+    ck_FreteManual->setChecked(existe && Campo(cab, "CODFRE").empty());
+    if (existe)
+        ck_FreteManualClick();
+    ChecaTabelaPreco = true;
+    TabelaUtilizada(FilPre, CodPre);
+    // 3.
+    PedidoEcommerce = existe && !Nulo(cab, "FLGECO");
+    PedidoComRdv = PedidoEcommerce && ContaRdvPedido(Campo(cab, "CODFIL"), Campo(cab, "NUMPED"), Campo(cab, "TIPPED"));
+    PedidoBonus = Campo(cab, "FLGBON") == "T";
+    PerguntouPlano = PerguntouEntrega = false;
+    return existe;
+}
+
+// 4. The kinds, the save menu, the customer fields of an invoiced DAV, the order pad and the addresses.
+void TfrmPedix::PreparaTelaCarregada() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    CarregaComboTipped();
+    HabilitaOpcoesMenuSalvar(false);
+    if (Campo(cab, "FLGEST") == "E") {
+        cb_FilCli->setEnabled(false);
+        cb_CodCli->setEnabled(false);
+    }
+    if (edNumBlo->isVisible())
+        edNumBlo->setText(QString::fromStdString(Campo(cab, "NUMBLO")));
+    dm.Enderecos.Close();
+    dm.Enderecos.ParamByName("FILCLI").SetAsString(Campo(cab, "FILCLI"));
+    dm.Enderecos.ParamByName("CODCLI").SetAsString(Campo(cab, "CODCLI"));
+    dm.Enderecos.Open();
+}
+
+// 5. and 6. The price tables and plans the customer's categories allow; an e-commerce DAV keeps its plan.
+// True when the DAV has categories.
+bool TfrmPedix::FiltraTabelasEPlanos(std::string& FilPre, std::string& CodPre) {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    // 5.
+    const std::string c1 = Campo(cab, "CATEG1"), c2 = Campo(cab, "CATEG2"), c3 = Campo(cab, "CATEG3");
+    const bool categorias = !(c1.empty() && c2.empty() && c3.empty());
+    std::string filtroPlano = dm.qr_Plano.Filter();
+    if (categorias) {
+        std::string filtro;
+        filtra_categorias(c1, c2, c3, filtro);
+        dm.qr_TabPre.SetFilter(filtro);
+        dm.qr_TabPre.SetFiltered(true);
+        ConfereTabelaPedido(FilPre, CodPre);
+        filtroPlano = filtro;
+    }
+    // 6.
+    if (!Trim(Campo(cab, "FLGECO")).empty()) {
+        cb_Plano->setEnabled(false);
+        SetControlColor(cb_Plano, clBtnFace);
+    } else {
+        cb_Plano->setEnabled(true);
+        SetControlColor(cb_Plano, clWindow);
+        filtroPlano = filtroPlano.empty() ? std::string("APLICA <> 5") : filtroPlano + " AND APLICA <> 5";
+    }
+    dm.qr_Plano.SetFilter(filtroPlano);
+    dm.qr_Plano.SetFiltered(!filtroPlano.empty());
+    return categorias;
+}
+
+// 7. The fiscal document choice.
+void TfrmPedix::MostraDocumentoNfp() {
+    TDataSet& cab = dmPedix().qr_Pedido;
+    const bool naoEnviar = Campo(cab, "STTNFP") == "1";
+    (naoEnviar ? rbNaoEnviar : rbEnviar)->setChecked(true);
+    DBDOCNFP->setVisible(!naoEnviar);
+    lbNFP->setVisible(!naoEnviar);
+}
+
+// 8. and 9. False with the message when the DAV does not exist or belongs to a seller the user may not open.
+bool TfrmPedix::PodeAbrirPedido(bool existe, std::string& Falha) {
+    const TSessao& s = Sessao();
+    TDataSet& cab = dmPedix().qr_Pedido;
+    // 8.
+    if (!existe) {
+        Falha = "Código não existe.";
+        return false;
+    }
+    // 9.
+    if ((Campo(cab, "FILVEN") != s.VendedorFilial || Campo(cab, "CODVEN") != s.VendedorCodigo) &&
+        !s.Permitido(Permissao::AbrirOrcamentoOutroVendedor)) {
+        Falha = "Usuário sem permissão para abrir orçamento de outro vendedor\r\n"
+                "Permissão: 262 - Abrir orçamentos de outros vendedores";
+        return false;
+    }
+    return true;
+}
+
+// 12. A DAV of another price table: recalculated, kept (authorised at the end) or the load cancelled (false).
+bool TfrmPedix::ConfereTabelaCarregada(bool categorias) {
+    TDataSet& cab = dmPedix().qr_Pedido;
+    if (!PedidoComRdv && !PedidoBonus && Trim(Campo(cab, "CODPRE")) != Trim(ConfigTexto("Preco", "CodigoPreco")) &&
+        Campo(cab, "FLGEST") != "E" && !categorias && !SomenteLeitura) {
+        const int resposta = ExibeMensagem("A tabela de preço não é a mesma do pedido.\r\nDeseja recalcular o "
+                                           "pedido?\r\nCaso não recalcule será necessário autorização no final.",
+                                           "Aviso", TTipoMensagem::SimNaoCancela);
+        if (resposta == idYes) {
+            FRecalcula = true;
+            ReprecificaPedido = true;
+            MostraTabela(ConfigTexto("Preco", "FilialPreco"), ConfigTexto("Preco", "CodigoPreco"));
+            DoAlteraTabela(false);
+        } else if (resposta == idNo) {
+            FRecalcula = false;
+            if (!Trim(Campo(cab, "FILCLI") + Campo(cab, "CODCLI")).empty())
+                ConfirmaParceiro(Campo(cab, "FILCLI"), Campo(cab, "CODCLI"));
+            TabelaDoPedidoNaSessao();
+        } else {
+            if (CanFocus(EditCodigo))
+                EditCodigo->setFocus();
+            return false;
+        }
+    } else {
+        TabelaDoPedidoNaSessao();
+    }
+    return true;
+}
+
+// 13. and 14. The customer and its price tables; the header put in edit with its signs apart.
+void TfrmPedix::AbreClienteETabela(std::string& FilPre, std::string& CodPre) {
+    const TSessao& s = Sessao();
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    // 13.
+    dm.qr_Cliente.Close();
+    dm.qr_Cliente.ParamByName("FILPAR").SetAsString(Campo(cab, "FILCLI"));
+    dm.qr_Cliente.ParamByName("CODPAR").SetAsString(Campo(cab, "CODCLI"));
+    dm.qr_Cliente.Open();
+    {
+        std::string filtro;
+        filtra_categorias(Campo(dm.qr_Cliente, "CATEG1"), Campo(dm.qr_Cliente, "CATEG2"),
+                          Campo(dm.qr_Cliente, "CATEG3"), filtro);
+        dm.qr_TabPre.Close();
+        dm.qr_TabPre.ParamByName("CODFIL").SetAsString(s.FilialAtual);
+        dm.qr_TabPre.SetFilter(filtro);
+        dm.qr_TabPre.SetFiltered(true);
+        dm.qr_TabPre.Open();
+        ConfereTabelaPedido(FilPre, CodPre);
+    }
+    // 14.
+    ChecaTabelaPreco = true;
+    TabelaUtilizada(FilPre, CodPre);
+    EnsureEditing(cab);
+    SeparaSinal(cab, "VLRDES", "VLRDES_ACRE", "VLRDES_DESC");
+    SeparaSinal(cab, "TAXDES", "TAXDES_ACRE", "TAXDES_DESC");
+    cab.FieldByName("OLD_TAXDES").SetValue(cab.FieldByName("TAXDES").Value());
+}
+
+// 15. and 16. The items' signs apart; an item invoiced, sold or in a load leaves the DAV not editable.
+void TfrmPedix::SeparaSinaisCarregados(const std::string& flgest) {
+    TDataSet& itens = dmPedix().qr_Item;
+    bool emCarga = false;
+    {
+        TControlesDesligados desligados(itens);
+        for (itens.First(); !itens.Eof(); itens.Next()) {
+            EnsureEditing(itens);
+            SeparaSinal(itens, "VLRDES", "VLRDES_ACRE", "VLRDES_DESC");
+            if (Campo(itens, "FLGEST") == "E" || !Campo(itens, "ECFVEN").empty() || !Nulo(itens, "CHVROM"))
+                Editavel = false;
+            if (!Nulo(itens, "CHVROM"))
+                emCarga = true;
+            itens.Post();
+        }
+        itens.First();
+    }
+    if (emCarga)
+        ExibeMensagem("Esse orçamento possui um ou mais itens separados em uma carga. Não é mais possível editá-lo.",
+                      "Informação", TTipoMensagem::Informacao);
+    // 16.
+    if (flgest == "C")
+        Editavel = false;
+}
+
+// 17. to 19. The changes log, the services of the first item and the lost sale group.
+void TfrmPedix::AbreAlteracoesEServicos() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    TDataSet& itens = dm.qr_Item;
+    // 17.
+    ch_AltSit->setChecked(true);
+    dm.qr_Log.Close();
+    dm.qr_Log.ParamByName("CODFIL").SetAsString(Campo(cab, "CODFIL"));
+    dm.qr_Log.ParamByName("TIPPED").SetAsString(Campo(cab, "TIPPED"));
+    dm.qr_Log.ParamByName("NUMPED").SetAsString(Campo(cab, "NUMPED"));
+    dm.qr_Log.SetFilter("TIPLOG = 'F'");
+    dm.qr_Log.SetFiltered(ch_AltSit->isChecked());
+    dm.qr_Log.Open();
+    // 18.
+    if (UsaServicos) {
+        AbreServicos(cab);
+        dm.qr_Servicos.SetFilter("SERITE = '" + IntToStr(StrToIntDef(Campo(itens, "NUMITE"), 0)) + "'");
+        dm.qr_Servicos.SetFiltered(true);
+    }
+    // 19.
+    gb_VendaP->setVisible(!Nulo(cab, "CODVPE"));
+}
+
 void TfrmPedix::ConfereTabelaPedido(std::string& FilPre, std::string& CodPre) {
     TDataSet& cab = dmPedix().qr_Pedido;
     TDataSet& tabelas = dmPedix().qr_TabPre;
@@ -721,70 +787,15 @@ void TfrmPedix::TabelaDoPedidoNaSessao() {
 }
 
 void TfrmPedix::FimLePedido(const std::string& pFalha) {
-    TSessao& s = Sessao();
     TdmPedix& dm = dmPedix();
     TDataSet &cab = dm.qr_Pedido, &itens = dm.qr_Item;
     const bool falhou = !pFalha.empty();
-    // 1.
-    dm.AbreQueryTarefas(Campo(cab, "CODFIL"), Campo(cab, "TIPPED"), Campo(cab, "NUMPED"));
-    dm.qr_MultVendedor.Close();
-    dm.qr_MultVendedor.ParamByName("FILPED").SetAsString(Campo(cab, "CODFIL"));
-    dm.qr_MultVendedor.ParamByName("TIPPED").SetAsString(Campo(cab, "TIPPED"));
-    dm.qr_MultVendedor.ParamByName("NUMPED").SetAsString(Campo(cab, "NUMPED"));
-    dm.qr_MultVendedor.Open();
-    AbreQueryServicosAdicionais();
-    AbreQueryParcelas();
-    // 2.
-    const std::string cliente = Trim(Campo(cab, "FILCLI") + Campo(cab, "CODCLI"));
-    const bool tipoPagamento =
-        !cliente.empty() && cliente != Trim(Campo(dm.qr_CFG, "VC_FILCLI") + Campo(dm.qr_CFG, "VC_CODCLI"));
-    if (TField* f = itens.Active() ? itens.FindField("TIPPGT") : nullptr)
-        f->SetReadOnly(!tipoPagamento);
-    cbTipPgt->setEnabled(tipoPagamento);
-    if (falhou) {
-        // 3.
-        ExibeMensagem(pFalha, "Aviso", TTipoMensagem::Aviso);
-        EditCodigo->clear();
-        SetControlColor(EditCodigo, clWindow);
-        SetControlColor(EditFilial, clWindow);
-        if (CanFocus(EditCodigo))
-            EditCodigo->setFocus();
-    } else {
-        // 4.
-        ordemItem_->Define(StrToIntDef(Campo(itens, "MAXORD"), 0));
-        gd_Item->SetEventsEnabled(true);
-        if (ReprecificaPedido)
-            AtualizaTodosPrecos("PRECOV", false, false);
-        const std::string flgest = Campo(cab, "FLGEST");
-        FiguraEstado = -1;
-        for (const TEstadoPedido& e : kEstados)
-            if (flgest == e.Flgest && (!e.SoBonus || Campo(cab, "FLGBON") == "T")) {
-                FiguraEstado = e.Figura;
-                FlagPed->setPixmap(ImagensFormularios24().GetBitmap(e.Figura));
-                FlagPed->setToolTip(QString::fromStdString("Este " + TextoCaption + e.Final));
-                break;
-            }
-        if (NovoPedido) {
-            if (!Nulo(cab, "CODGUI"))
-                DBCODGUIExit();
-            if (!Nulo(cab, "CODTRA"))
-                DBCODTRAExit();
-        }
-        VerificaDivida(Campo(cab, "FILCLI"), Campo(cab, "CODCLI"));
-        if (itens.Active()) {
-            for (const char* campo : {"ORDITE", "FLGEST"})
-                if (TField* f = itens.FindField(campo))
-                    f->SetReadOnly(true);
-            for (const char* campo : kColunasSomenteLeitura)
-                if (TField* f = itens.FindField(campo))
-                    f->SetReadOnly(true);
-            if (s.PAPHOTO)
-                if (TField* f = itens.FindField("QTDORI"))
-                    f->SetReadOnly(true);
-            ImpostosSomenteLeitura(itens, true);
-        }
-        ValorCarregado = cab.Active() && !cab.IsEmpty() ? cab.FieldByName("VLRTOT").AsFloat() : 0;
-    }
+    AbreComplementosLidos();
+    LiberaTipoPagamento();
+    if (falhou)
+        MostraFalhaLeitura(pFalha);
+    else
+        MostraPedidoLido();
     if (!falhou && !NovoPedido) {
         // 5.
         Banner("");
@@ -798,57 +809,162 @@ void TfrmPedix::FimLePedido(const std::string& pFalha) {
         HabilitaCor(true);
         HabilitaDados(false, true);
     } else {
-        // 6.
-        if (SomenteLeitura) {
-            HabilitaCor(false);
-            HabilitaDados(true, true);
-            edReferencia->setEnabled(false);
-            gd_Item->AllowInsert = false;
-            btnOk->setEnabled(false);
-            if (faturado) {
-                btnCopia->setEnabled(false);
-                BtnRef->setEnabled(false);
-            }
-        } else {
-            HabilitaDados(true, false);
-            edReferencia->setEnabled(true);
-            if (!faturado && Campo(cab, "TEM_ITEM_FATURADO") == "T")
-                TravaControles(grbCliente, 0);
-            if (faturado) {
-                TravaControles(FichaDados, 0);
-                for (QWidget* w :
-                     std::initializer_list<QWidget*>{BtnInserir, BtnCancela, BtnRef, BtnSugPro, edReferencia, btnCopia})
-                    w->setEnabled(false);
-                gd_Item->AllowInsert = false;
-            }
-        }
-        // 7.
-        HabilitaCor(false);
-        HabilitaColunas();
+        HabilitaPedidoLido(faturado);
     }
-    // 8.
+    MostraAdiantamento();
+    if (!falhou)
+        BloqueiaPedidoLido();
+    ConfereImpressaoEPlanoLido();
+    LiberaClienteEMenus(faturado);
+    // 17.
+    EscreveLogPedido("LePedido", "2");
+}
+
+// 1. The DAV's tasks, sellers, additional services and instalments.
+void TfrmPedix::AbreComplementosLidos() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    dm.AbreQueryTarefas(Campo(cab, "CODFIL"), Campo(cab, "TIPPED"), Campo(cab, "NUMPED"));
+    dm.qr_MultVendedor.Close();
+    dm.qr_MultVendedor.ParamByName("FILPED").SetAsString(Campo(cab, "CODFIL"));
+    dm.qr_MultVendedor.ParamByName("TIPPED").SetAsString(Campo(cab, "TIPPED"));
+    dm.qr_MultVendedor.ParamByName("NUMPED").SetAsString(Campo(cab, "NUMPED"));
+    dm.qr_MultVendedor.Open();
+    AbreQueryServicosAdicionais();
+    AbreQueryParcelas();
+}
+
+// 2. The item's payment kind is chosen only for a registered customer other than the consumer.
+void TfrmPedix::LiberaTipoPagamento() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    TDataSet& itens = dm.qr_Item;
+    const std::string cliente = Trim(Campo(cab, "FILCLI") + Campo(cab, "CODCLI"));
+    const bool tipoPagamento =
+        !cliente.empty() && cliente != Trim(Campo(dm.qr_CFG, "VC_FILCLI") + Campo(dm.qr_CFG, "VC_CODCLI"));
+    if (TField* f = itens.Active() ? itens.FindField("TIPPGT") : nullptr)
+        f->SetReadOnly(!tipoPagamento);
+    cbTipPgt->setEnabled(tipoPagamento);
+}
+
+// 3. The load's failure shown, the code cleared for another.
+void TfrmPedix::MostraFalhaLeitura(const std::string& pFalha) {
+    ExibeMensagem(pFalha, "Aviso", TTipoMensagem::Aviso);
+    EditCodigo->clear();
+    SetControlColor(EditCodigo, clWindow);
+    SetControlColor(EditFilial, clWindow);
+    if (CanFocus(EditCodigo))
+        EditCodigo->setFocus();
+}
+
+// 4. The item order, the prices of a repriced DAV, the state figure, guide and carrier, the debt and the columns the
+// user may not change.
+void TfrmPedix::MostraPedidoLido() {
+    const TSessao& s = Sessao();
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    TDataSet& itens = dm.qr_Item;
+    ordemItem_->Define(StrToIntDef(Campo(itens, "MAXORD"), 0));
+    gd_Item->SetEventsEnabled(true);
+    if (ReprecificaPedido)
+        AtualizaTodosPrecos("PRECOV", false, false);
+    const std::string flgest = Campo(cab, "FLGEST");
+    FiguraEstado = -1;
+    for (const TEstadoPedido& e : kEstados)
+        if (flgest == e.Flgest && (!e.SoBonus || Campo(cab, "FLGBON") == "T")) {
+            FiguraEstado = e.Figura;
+            FlagPed->setPixmap(ImagensFormularios24().GetBitmap(e.Figura));
+            FlagPed->setToolTip(QString::fromStdString("Este " + TextoCaption + e.Final));
+            break;
+        }
+    if (NovoPedido) {
+        if (!Nulo(cab, "CODGUI"))
+            DBCODGUIExit();
+        if (!Nulo(cab, "CODTRA"))
+            DBCODTRAExit();
+    }
+    VerificaDivida(Campo(cab, "FILCLI"), Campo(cab, "CODCLI"));
+    if (itens.Active()) {
+        for (const char* campo : {"ORDITE", "FLGEST"})
+            if (TField* f = itens.FindField(campo))
+                f->SetReadOnly(true);
+        for (const char* campo : kColunasSomenteLeitura)
+            if (TField* f = itens.FindField(campo))
+                f->SetReadOnly(true);
+        if (s.PAPHOTO)
+            if (TField* f = itens.FindField("QTDORI"))
+                f->SetReadOnly(true);
+        ImpostosSomenteLeitura(itens, true);
+    }
+    ValorCarregado = cab.Active() && !cab.IsEmpty() ? cab.FieldByName("VLRTOT").AsFloat() : 0;
+}
+
+// 6. and 7. The controls of a read-only, invoiced or open DAV.
+void TfrmPedix::HabilitaPedidoLido(bool faturado) {
+    TDataSet& cab = dmPedix().qr_Pedido;
+    if (SomenteLeitura) {
+        HabilitaCor(false);
+        HabilitaDados(true, true);
+        edReferencia->setEnabled(false);
+        gd_Item->AllowInsert = false;
+        btnOk->setEnabled(false);
+        if (faturado) {
+            btnCopia->setEnabled(false);
+            BtnRef->setEnabled(false);
+        }
+    } else {
+        HabilitaDados(true, false);
+        edReferencia->setEnabled(true);
+        if (!faturado && Campo(cab, "TEM_ITEM_FATURADO") == "T")
+            TravaControles(grbCliente, 0);
+        if (faturado) {
+            TravaControles(FichaDados, 0);
+            for (QWidget* w :
+                 std::initializer_list<QWidget*>{BtnInserir, BtnCancela, BtnRef, BtnSugPro, edReferencia, btnCopia})
+                w->setEnabled(false);
+            gd_Item->AllowInsert = false;
+        }
+    }
+    // 7.
+    HabilitaCor(false);
+    HabilitaColunas();
+}
+
+// 8. The advance of a photo-shop DAV, closed once paid.
+void TfrmPedix::MostraAdiantamento() {
+    const TSessao& s = Sessao();
+    TDataSet& cab = dmPedix().qr_Pedido;
     if (s.PAPHOTO) {
         const bool pago = Campo(cab, "ADIANTAMENTO_PAGO") == "T";
         ed_Adiantamento->setEnabled(!pago);
         SetControlColor(ed_Adiantamento, pago ? clBtnFace : clWindow);
         ed_Adiantamento->setToolTip(pago ? QString("Adiantamento Pago") : QString());
     }
-    if (!falhou) {
-        // 9.
-        if (!NovoPedido && !Nulo(cab, "NUMLOT") && !Nulo(cab, "NUMBLO")) {
-            EnsureEditing(cab);
-            AtualizaPlano(false);
-        }
-        // 10.
-        FRecalcula = true;
-        // 11.
-        if (PedidoEcommerce && PedidoComRdv)
-            BloqueiaOrcamento();
-        if (PedidoBonus)
-            BloqueiaOrcamento();
-        if (!Editavel)
-            BloqueiaOrcamento();
+}
+
+// 9. to 11. The plan of a DAV with a lot and pad, the recalculation back on, the DAVs that are locked.
+void TfrmPedix::BloqueiaPedidoLido() {
+    TDataSet& cab = dmPedix().qr_Pedido;
+    // 9.
+    if (!NovoPedido && !Nulo(cab, "NUMLOT") && !Nulo(cab, "NUMBLO")) {
+        EnsureEditing(cab);
+        AtualizaPlano(false);
     }
+    // 10.
+    FRecalcula = true;
+    // 11.
+    if (PedidoEcommerce && PedidoComRdv)
+        BloqueiaOrcamento();
+    if (PedidoBonus)
+        BloqueiaOrcamento();
+    if (!Editavel)
+        BloqueiaOrcamento();
+}
+
+// 12. and 13. The printed state, and the plan the customer's categories no longer allow.
+void TfrmPedix::ConfereImpressaoEPlanoLido() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
     // 12.
     if (Editavel) {
         std::string estado;
@@ -871,6 +987,11 @@ void TfrmPedix::FimLePedido(const std::string& pFalha) {
         if (dm.qr_Plano.Active())
             dm.qr_Plano.Locate("FILCODPLA", Variant(Campo(cab, "FILCODPLA")));
     }
+}
+
+// 14. to 16. The customer fields, the tint and gift-list buttons, profitability and the format menu item.
+void TfrmPedix::LiberaClienteEMenus(bool faturado) {
+    const TSessao& s = Sessao();
     // 14.
     if (!s.VLDCLIEXT && !faturado) {
         cb_FilCli->setEnabled(true);
@@ -891,8 +1012,6 @@ void TfrmPedix::FimLePedido(const std::string& pFalha) {
     itensSalvar_.at("MenuItemAlterarFormatoDav")->Visible = cbTipOrc->Value() != "P" && s.EmiteDavNaoFiscal &&
                                                             personaliza && personaliza->isVisible() &&
                                                             personaliza->isChecked();
-    // 17.
-    EscreveLogPedido("LePedido", "2");
 }
 
 void TfrmPedix::IniciaDav() {
