@@ -53,6 +53,7 @@ class TRBPopupMenu;
 class TDbDataSet;
 class TSequence;
 class TdmPedix;
+class TCalculadorFrete;
 class TValidacaoEstoque;
 class TValidacaoEstoqueList;
 struct TValidacaoEstoqueRetorno;
@@ -1171,6 +1172,21 @@ private:
     void TabelaDoPedidoNaSessao();
     void AbreServicos(TDataSet& pCabecalho);
     void FimLePedido(const std::string& pFalha);
+    // The steps of the freight calculation.
+    void ZeraOuRateiaFrete(bool pPerguntaZerar);
+    bool CalculaFretePolitica(const std::string& codfre);
+    std::unique_ptr<TCalculadorFrete> MontaCalculadorFrete(const std::string& codfre, bool& temFaixa);
+    bool ConfereRegiaoFrete(const TCalculadorFrete& calculador, bool temFaixa);
+    void AplicaFreteCalculado(TCalculadorFrete& calculador);
+    // The steps of a customer change.
+    void EscreveParceiroNoCabecalho(const std::string& FilCli, const std::string& CodCli, bool temItens);
+    std::string CopiaDadosCliente(const std::string& FilCli, const std::string& CodCli);
+    void FiltraTabelasCliente(const std::string& filtro);
+    void FiltraPlanosCliente(std::string filtro);
+    void AplicaIndicadorCliente();
+    void AtualizaVendedorEEnderecos();
+    void OferecePlanoPadraoCliente();
+    void RecalculaSubstituicaoItens();
     // The positions of each kind of the stock check, and the report of those short of stock.
     std::unique_ptr<TValidacaoEstoque> NovaEntradaEstoque(const std::string& pChave, const std::string& pFilMat,
                                                           const std::string& pCodMat, const std::string& pCodCor,
@@ -1181,7 +1197,7 @@ private:
     void RelataFaltaEstoque(const TValidacaoEstoqueList& pLista, int pTipo, const TStringList& Autorizacoes,
                             TValidacaoEstoqueRetorno& Resultado);
     void AbreComplementosLidos();
-    void LiberaTipoPagamento();
+    void LiberaTipoPagamento(const std::string& pCliente);
     void MostraFalhaLeitura(const std::string& pFalha);
     void MostraPedidoLido();
     void HabilitaPedidoLido(bool faturado);

@@ -791,7 +791,8 @@ void TfrmPedix::FimLePedido(const std::string& pFalha) {
     TDataSet &cab = dm.qr_Pedido, &itens = dm.qr_Item;
     const bool falhou = !pFalha.empty();
     AbreComplementosLidos();
-    LiberaTipoPagamento();
+    // 2.
+    LiberaTipoPagamento(Trim(Campo(cab, "FILCLI") + Campo(cab, "CODCLI")));
     if (falhou)
         MostraFalhaLeitura(pFalha);
     else
@@ -834,14 +835,13 @@ void TfrmPedix::AbreComplementosLidos() {
     AbreQueryParcelas();
 }
 
-// 2. The item's payment kind is chosen only for a registered customer other than the consumer.
-void TfrmPedix::LiberaTipoPagamento() {
+// The item's payment kind is chosen only for a registered customer other than the consumer; the payment-type cell
+// editor offers its list only then.
+void TfrmPedix::LiberaTipoPagamento(const std::string& pCliente) {
     TdmPedix& dm = dmPedix();
-    TDataSet& cab = dm.qr_Pedido;
     TDataSet& itens = dm.qr_Item;
-    const std::string cliente = Trim(Campo(cab, "FILCLI") + Campo(cab, "CODCLI"));
     const bool tipoPagamento =
-        !cliente.empty() && cliente != Trim(Campo(dm.qr_CFG, "VC_FILCLI") + Campo(dm.qr_CFG, "VC_CODCLI"));
+        !pCliente.empty() && pCliente != Trim(Campo(dm.qr_CFG, "VC_FILCLI") + Campo(dm.qr_CFG, "VC_CODCLI"));
     if (TField* f = itens.Active() ? itens.FindField("TIPPGT") : nullptr)
         f->SetReadOnly(!tipoPagamento);
     cbTipPgt->setEnabled(tipoPagamento);
