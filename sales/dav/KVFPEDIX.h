@@ -967,24 +967,8 @@ public:
     // (0 none, 1 print, 2 pre-sale print) and the personalised report file (modes 10 to 14) are set anew by
     // every btnOkClick.
     void GravaOrcamento();
-    // The steps of the save, in their order; each says in its comment which steps of the sequence it holds.
-    struct TEstadoGravacao;
-    void AplicaSugestoesEPromocoes(TEstadoGravacao& g);
-    void ValidaTabelaECliente(TEstadoGravacao& g);
-    void AjustaTiposEntrega(TEstadoGravacao& g);
-    void ConfereItensAbertos(TEstadoGravacao& g);
-    void ConfereQuantidades(TEstadoGravacao& g);
-    void ConfereSerie(TEstadoGravacao& g);
-    void DefineReserva(TEstadoGravacao& g);
-    void PedeAutorizacao(TEstadoGravacao& g);
-    void AplicaAutorizacao(TEstadoGravacao& g);
-    void ConfereIndicadorEServicos(TEstadoGravacao& g);
-    void GravaTudo(TEstadoGravacao& g);
-    void GravaSoEntrega(TEstadoGravacao& g);
-    void ConfereItensGravacao(TEstadoGravacao& g);
-    void GravaCabecalhoEItens(TEstadoGravacao& g);
-    void GravaComplementos(TEstadoGravacao& g);
-    void DepoisDaGravacao(TEstadoGravacao& g);
+    // The save's state and steps (KVFPEDIX_Salvar.cpp).
+    class TGravacaoPedix;
     // The save command of a menu item or of a report entry under one; null is the OK button (F12).
     void btnOkClick(TRBMenuItem* Sender);
     // The print-only path; pEdicaoFormato comes from the format editing of the print.

@@ -235,6 +235,38 @@ TDateTime AoSegundo(TDateTime d) {
 constexpr const char* kAvisoPlanoPromocional =
     "O plano anterior era promocional, o atual não. Os valores serão alterados para seus preços originais.";
 
+// 3.6. The item's promotion applied again by the quantity still free under its quota; true when a price changed.
+bool ReaplicaPromocaoItem(TfrmPedix& pTela, TDataSet& itens, const TLinhaPreco& linha) {
+    bool mudou = false;
+    // 3.6.
+    ZeraDescontos(itens);
+    const double vendida =
+        R4(linha.QTDCPM) > 0
+            ? pTela.QuantidadeVendidaPromocao(
+                  Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"), Texto(itens, "CODTAM"),
+                  linha.DATCPM, Texto(itens, "CODFIL"), Texto(itens, "NUMPED"), Texto(itens, "TIPPED"),
+                  itens.FieldByName("NUMITE").AsInteger(), Texto(itens, "FILLOT"), Texto(itens, "SEQLOT"), linha.Lote())
+            : 0;
+    if (!TfrmPedix::PromocaoDisponivel(linha.QTDCPM, Numero(itens, "QTDITE"), vendida)) {
+        mudou = true;
+        for (const char* campo : {"PRECOV", "PRECOP", "VLRITE", "VLRENT"})
+            Escreve(itens, campo, linha.PRECOV);
+        Escreve(itens, "OLD_VLRITE", linha.VLRITE);
+        Escreve(itens, "PROMOC", "N");
+    } else if (linha.PROMOC != "N") {
+        if (R4(Numero(itens, "VLRITE")) != R4(linha.VLRITE)) {
+            mudou = true;
+            for (const char* campo : {"VLRITE", "OLD_VLRITE", "VLRENT"})
+                Escreve(itens, campo, linha.VLRITE);
+            Escreve(itens, "PROMOC", Variant(linha.PROMOC));
+            PrecosDaLinha(itens, linha);
+        }
+        if (R4(linha.QTDCPM) > 0 && Texto(itens, "FLGEST") != "C")
+            Escreve(itens, "FLGEST", "R");
+    }
+    return mudou;
+}
+
 } // namespace
 
 void TfrmPedix::CarregaQueryPromocao(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
@@ -821,34 +853,8 @@ void TfrmPedix::Aplica_PromocaoQuantidadeMinima() {
                 mudou = true;
                 PrecoSemPromocao(itens, linha);
                 PrecosDaLinha(itens, linha);
-            } else {
-                // 3.6.
-                ZeraDescontos(itens);
-                const double vendida =
-                    R4(linha.QTDCPM) > 0
-                        ? QuantidadeVendidaPromocao(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"),
-                                                    Texto(itens, "CODCOR"), Texto(itens, "CODTAM"), linha.DATCPM,
-                                                    Texto(itens, "CODFIL"), Texto(itens, "NUMPED"),
-                                                    Texto(itens, "TIPPED"), itens.FieldByName("NUMITE").AsInteger(),
-                                                    Texto(itens, "FILLOT"), Texto(itens, "SEQLOT"), linha.Lote())
-                        : 0;
-                if (!PromocaoDisponivel(linha.QTDCPM, Numero(itens, "QTDITE"), vendida)) {
-                    mudou = true;
-                    for (const char* campo : {"PRECOV", "PRECOP", "VLRITE", "VLRENT"})
-                        Escreve(itens, campo, linha.PRECOV);
-                    Escreve(itens, "OLD_VLRITE", linha.VLRITE);
-                    Escreve(itens, "PROMOC", "N");
-                } else if (linha.PROMOC != "N") {
-                    if (R4(Numero(itens, "VLRITE")) != R4(linha.VLRITE)) {
-                        mudou = true;
-                        for (const char* campo : {"VLRITE", "OLD_VLRITE", "VLRENT"})
-                            Escreve(itens, campo, linha.VLRITE);
-                        Escreve(itens, "PROMOC", Variant(linha.PROMOC));
-                        PrecosDaLinha(itens, linha);
-                    }
-                    if (R4(linha.QTDCPM) > 0 && Texto(itens, "FLGEST") != "C")
-                        Escreve(itens, "FLGEST", "R");
-                }
+            } else if (ReaplicaPromocaoItem(*this, itens, linha)) {
+                mudou = true;
             }
             // 3.7.
             CalculaMargemProjetada(itens, &preco);
