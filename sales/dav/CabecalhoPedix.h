@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDbDataSet.h"
 
@@ -15,12 +16,6 @@ inline bool EmEdicao(const TDataSet& d) {
 // The dataset is open on a row.
 inline bool TemLinha(const TDataSet& d) {
     return d.Active() && !d.IsEmpty();
-}
-
-// Puts the dataset in edit state unless it is being edited or inserted.
-inline void PoeEmEdicao(TDataSet& d) {
-    if (!EmEdicao(d))
-        d.Edit();
 }
 
 inline void PostaSeEditando(TDataSet& d) {

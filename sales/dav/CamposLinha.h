@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDataSet.h"
 #include "sales/dav/EscreveCampo.h"
 #include "shared/base/KVUFuncoes.h"
@@ -18,11 +19,6 @@ inline double R4(double v) {
     return ArredondaValor(v, 4);
 }
 
-inline void EmEdicao(TDataSet& d) {
-    if (d.State() != dsEdit && d.State() != dsInsert)
-        d.Edit();
-}
-
 inline std::string Texto(TDataSet& d, const char* campo) {
     return d.FieldByName(campo).AsString();
 }
@@ -32,7 +28,7 @@ inline double Numero(TDataSet& d, const char* campo) {
 }
 
 inline void Escreve(TDataSet& d, const char* campo, const Variant& valor) {
-    EmEdicao(d);
+    EnsureEditing(d);
     EscreveCampo(d, campo, valor);
 }
 

@@ -184,6 +184,14 @@ TdmPedix::TdmPedix(TDbConnection* pConexao)
     qr_Item.Name = "qr_Item";
     qr_IORXDET.Name = "qr_IORXDET";
 
+    LigaGravacoes();
+    DefineSelecoesPedido();
+    DefineSelecoesCliente();
+    DefineSelecoesProdutos();
+}
+
+// The cached datasets with their update statements, and the statements prepared once per session.
+void TdmPedix::LigaGravacoes() {
     const std::pair<TDbDataSet*, TKORVELUpdateSQL*> cacheados[] = {{&qr_Pedido, &upPedido},
                                                                    {&qr_Item, &upItem},
                                                                    {&qr_Servicos, &up_Servicos},
@@ -258,8 +266,10 @@ TdmPedix::TdmPedix(TDbConnection* pConexao)
     for (TDbDataSet* ds :
          {&qr_Pedido, &qr_Item, &qr_IORXDET, &qr_Detalhe, &qr_Tarefas, &qr_DetalheCelulas, &qr_KITXGRA, &qr_Promocao})
         ds->SetAutoPrepare(true);
+}
 
-    // Selections opened as declared.
+// Selections opened as declared: the DAV's own rows, plans, settings, series and price tables.
+void TdmPedix::DefineSelecoesPedido() {
     qr_Servicos.SQL().SetText(
         R"(SELECT IOR.CODFIL, IOR.TIPPED, IOR.NUMPED, IOR.NUMITE, IOR.FLGEST, IOR.PROMOC, IOR.FILMAT,
        IOR.FILRES, IOR.CODMAT, IOR.QTDENT, IOR.QTDITE, IOR.VLRCUS, IOR.VLRENT, IOR.VLRITE, IOR.VLRPGT, IOR.ORDITE,
@@ -328,6 +338,10 @@ TdmPedix::TdmPedix(TDbConnection* pConexao)
         OR EXISTS (SELECT 1 FROM KV_TPRXFIL X WHERE X.FILPRE = TPR.CODFIL AND X.CODPRE = TPR.CODPRE
                       AND X.CODFIL = :CODFIL))
  ORDER BY TPR.DESPRE)");
+}
+
+// Stock places, the customer, addresses, contacts, vehicles, the log, sellers, fiscal documents, equipment.
+void TdmPedix::DefineSelecoesCliente() {
     qr_Estoque.SQL().SetText("SELECT MUL.* FROM TD_MUL MUL WHERE MUL.MULATI = 'T' ORDER BY MUL.CODTAB");
     qr_amb.SQL().SetText("SELECT AMB.CODTAB, AMB.DESAMB FROM TD_AMB AMB WHERE AMB.AMBATI = 'T' ORDER BY AMB.DESAMB");
     qr_Esp.SQL().SetText("SELECT ESP.CODTAB, ESP.ESPECI FROM TD_ESP ESP");
@@ -386,6 +400,10 @@ TdmPedix::TdmPedix(TDbConnection* pConexao)
   LEFT JOIN KV_TEQ TEQ ON TEQ.CODFIL = EQP.FILTEQ AND TEQ.SEQUEN = EQP.SEQTEQ
   LEFT JOIN KV_USU USU ON USU.FILUSU = EQP.FILTEC AND USU.CODUSU = EQP.CODTEC
  WHERE EQP.CODFIL = :CODFIL AND EQP.SEQUEN = :SEQUEN)");
+}
+
+// Detail rows, kits and tints, the product search, taxes, the sequence number, treatments, freight, pictures.
+void TdmPedix::DefineSelecoesProdutos() {
     qr_Detalhe.SQL().SetText(pedix_sql::Detalhe());
     qr_DetalheCelulas.SQL().SetText(pedix_sql::DetalheCelulas());
     qr_IORXDET.SQL().SetText(pedix_sql::DetalheItem());

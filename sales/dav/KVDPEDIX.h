@@ -67,6 +67,11 @@ public:
     void CalculaPesoEntrega();
 
 private:
+    // The parts of the construction.
+    void LigaGravacoes();
+    void DefineSelecoesPedido();
+    void DefineSelecoesCliente();
+    void DefineSelecoesProdutos();
     void Log(const std::string& pMetodo, const std::string& pPasso);
     void AbreEndereco(TDbDataSet& pQuery, const std::string& FilCli, const std::string& CodCli);
 

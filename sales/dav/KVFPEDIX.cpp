@@ -156,8 +156,25 @@ void TfrmPedix::CriaComponentes() {
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(4, 4, 4, 4);
     raiz->setSpacing(3);
+    CriaTopo(raiz);
+    CriaBarraTopo(raiz);
+    CriaSalvar();
+    CriaPaginas(raiz);
+    CriaPaginaItens();
+    CriaPaginaGeral();
+    CriaPaginaParcelas();
+    CriaPaginaOutros();
+    CriaPaginasAdicionais();
+    DesenhaGrades();
 
-    // Top panel.
+    // Key preview: the form sees every key before the focused control.
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+    LigaComponentes();
+}
+
+// Top panel: the DAV's number, kind and price table.
+void TfrmPedix::CriaTopo(QVBoxLayout* raiz) {
     auto* topo = new QHBoxLayout;
     raiz->addLayout(topo);
     Rotulo(this, topo, "Nro:");
@@ -189,8 +206,10 @@ void TfrmPedix::CriaComponentes() {
     connect(cb_TabPre, &QComboBox::activated, this, [this] { RunGuarded([this] { cb_TabPreCloseUp(); }); });
     lbTotal = Rotulo(this, topo, "", "lbTotal");
     topo->addStretch();
+}
 
-    // Tool bar of the top panel.
+// Tool bar of the top panel.
+void TfrmPedix::CriaBarraTopo(QVBoxLayout* raiz) {
     auto* barra = new QHBoxLayout;
     raiz->addLayout(barra);
     btnBusca = Botao(this, barra, "btnBusca", "&Busca F4", "Busca por ordem alfabética. Via teclado use F4");
@@ -207,9 +226,9 @@ void TfrmPedix::CriaComponentes() {
     btnOk->setMenu(PopupMenuPrincipal);
     btnOk->setPopupMode(QToolButton::MenuButtonPopup);
     barra->addStretch();
-    CriaSalvar();
+}
 
-    // Pages.
+void TfrmPedix::CriaPaginas(QVBoxLayout* raiz) {
     Fichario = Cria<QTabWidget>(this, "Fichario");
     raiz->addWidget(Fichario, 1);
     FichaItens = Pagina(Fichario, "FichaItens", "&1 - Itens (Alt + 1)");
@@ -218,8 +237,10 @@ void TfrmPedix::CriaComponentes() {
     FichaParcelas = Pagina(Fichario, "FichaParcelas", "&4 - Parcelamentos (Alt + 4)");
     FichaOutros = Pagina(Fichario, "FichaOutros", "&Outros dados (Alt + O)");
     ts_Alteracoes = Pagina(Fichario, "ts_Alteracoes", "Alterações");
+}
 
-    // Items page.
+// Items page: its tool bar and grid, then the panels under the grid.
+void TfrmPedix::CriaPaginaItens() {
     auto* itens = new QGridLayout(FichaItens);
     itens->setContentsMargins(2, 2, 2, 2);
     auto* barraItens = new QHBoxLayout;
@@ -255,7 +276,14 @@ void TfrmPedix::CriaComponentes() {
     itens->addWidget(gd_Item, 1, 0);
     itens->setRowStretch(1, 1);
     itens->setColumnStretch(0, 1);
+    CriaServicosItem(itens);
+    CriaPainelFarmacia(itens);
+    CriaPainelItem(itens);
+    CriaBannerItem(itens);
+}
 
+// The services of the current item under the items grid.
+void TfrmPedix::CriaServicosItem(QGridLayout* itens) {
     sp_Servicos = Painel(FichaItens, "sp_Servicos");
     pn_Servicos = Painel(FichaItens, "pn_Servicos");
     auto* servicos = new QHBoxLayout(pn_Servicos);
@@ -267,8 +295,10 @@ void TfrmPedix::CriaComponentes() {
     itens->addWidget(pn_Servicos, 2, 0);
     sp_Servicos->hide();
     pn_Servicos->hide();
+}
 
-    // Pharmacy panel: quantity, application and duration of the current item.
+// Pharmacy panel: quantity, application and duration of the current item.
+void TfrmPedix::CriaPainelFarmacia(QGridLayout* itens) {
     pnlFarmacia = Painel(FichaItens, "pnlFarmacia");
     auto* farmacia = new QHBoxLayout(pnlFarmacia);
     farmacia->setContentsMargins(2, 2, 2, 2);
@@ -318,8 +348,10 @@ void TfrmPedix::CriaComponentes() {
     new TSaidaCaixa(dbPeriod2, [this] { CalculaDuracaoDoRemedio(); });
     itens->addWidget(pnlFarmacia, 3, 0);
     pnlFarmacia->hide();
+}
 
-    // Item panel: picture, reference and total, delivery, stock balance.
+// Item panel: picture, reference and total, delivery, stock balance.
+void TfrmPedix::CriaPainelItem(QGridLayout* itens) {
     pnItens = Painel(FichaItens, "pnItens");
     auto* painel = new QHBoxLayout(pnItens);
     painel->setContentsMargins(2, 2, 2, 2);
@@ -376,7 +408,9 @@ void TfrmPedix::CriaComponentes() {
     ref->addWidget(pnReferencia);
     painel->addWidget(pnRef);
     itens->addWidget(pnItens, 4, 0);
+}
 
+void TfrmPedix::CriaBannerItem(QGridLayout* itens) {
     pn_Banner = Painel(FichaItens, "pn_Banner");
     auto* banner = new QHBoxLayout(pn_Banner);
     ShapeBanner = Cria<QFrame>(pn_Banner, "ShapeBanner");
@@ -391,9 +425,37 @@ void TfrmPedix::CriaComponentes() {
     banner->addWidget(ShapeBanner);
     itens->addWidget(pn_Banner, 5, 0, 1, 2);
     pn_Banner->hide();
+}
 
-    // General page.
+// General page: customer, fiscal document, dates, addresses, header amounts and observations.
+void TfrmPedix::CriaPaginaGeral() {
     auto* geral = new QGridLayout(FichaDados);
+    CriaClienteGeral(geral);
+    auto* datas = new QHBoxLayout;
+    Rotulo(FichaDados, datas, "Data de Inclusão:");
+    DBPED_EM = Cria<QLineEdit>(FichaDados, "DBPED_EM");
+    datas->addWidget(DBPED_EM);
+    Rotulo(FichaDados, datas, "Série:");
+    CB_SERIE = Cria<QComboBox>(FichaDados, "CB_SERIE");
+    datas->addWidget(CB_SERIE);
+    geral->addLayout(datas, 1, 0, 1, 2);
+    pgEndereco = Cria<QTabWidget>(FichaDados, "pgEndereco");
+    FichaDestino = Pagina(pgEndereco, "FichaDestino", "&5 - Destino (Alt + 5)");
+    FichaCobranca = Pagina(pgEndereco, "FichaCobranca", "&6 - Cobrança (Alt + 6)");
+    FichaFatura = Pagina(pgEndereco, "FichaFatura", "&7 - Fatura (Alt + 7)");
+    ts_Veiculo = Pagina(pgEndereco, "ts_Veiculo", "&8 - Veículo (Alt + 8)");
+    auto* veiculo = new QHBoxLayout(ts_Veiculo);
+    ed_Placas = Cria<QLineEdit>(ts_Veiculo, "ed_Placas");
+    ed_KmAtu = Cria<QLineEdit>(ts_Veiculo, "ed_KmAtu");
+    veiculo->addWidget(ed_Placas);
+    veiculo->addWidget(ed_KmAtu);
+    geral->addWidget(pgEndereco, 2, 0, 1, 2);
+    CriaValoresGeral(geral);
+    CriaObservacoesGeral(geral);
+}
+
+// The customer group and the fiscal document group of the general page.
+void TfrmPedix::CriaClienteGeral(QGridLayout* geral) {
     grbCliente = Cria<QGroupBox>(FichaDados, "grbCliente");
     grbCliente->setTitle("C&liente");
     auto* cliente = new QGridLayout(grbCliente);
@@ -438,25 +500,10 @@ void TfrmPedix::CriaComponentes() {
         nfp->addWidget(w);
     gbnfp->hide();
     geral->addWidget(gbnfp, 0, 1);
-    auto* datas = new QHBoxLayout;
-    Rotulo(FichaDados, datas, "Data de Inclusão:");
-    DBPED_EM = Cria<QLineEdit>(FichaDados, "DBPED_EM");
-    datas->addWidget(DBPED_EM);
-    Rotulo(FichaDados, datas, "Série:");
-    CB_SERIE = Cria<QComboBox>(FichaDados, "CB_SERIE");
-    datas->addWidget(CB_SERIE);
-    geral->addLayout(datas, 1, 0, 1, 2);
-    pgEndereco = Cria<QTabWidget>(FichaDados, "pgEndereco");
-    FichaDestino = Pagina(pgEndereco, "FichaDestino", "&5 - Destino (Alt + 5)");
-    FichaCobranca = Pagina(pgEndereco, "FichaCobranca", "&6 - Cobrança (Alt + 6)");
-    FichaFatura = Pagina(pgEndereco, "FichaFatura", "&7 - Fatura (Alt + 7)");
-    ts_Veiculo = Pagina(pgEndereco, "ts_Veiculo", "&8 - Veículo (Alt + 8)");
-    auto* veiculo = new QHBoxLayout(ts_Veiculo);
-    ed_Placas = Cria<QLineEdit>(ts_Veiculo, "ed_Placas");
-    ed_KmAtu = Cria<QLineEdit>(ts_Veiculo, "ed_KmAtu");
-    veiculo->addWidget(ed_Placas);
-    veiculo->addWidget(ed_KmAtu);
-    geral->addWidget(pgEndereco, 2, 0, 1, 2);
+}
+
+// Discount, increase, services, freight and advance of the header.
+void TfrmPedix::CriaValoresGeral(QGridLayout* geral) {
     auto* valores = new QHBoxLayout;
     geral->addLayout(valores, 3, 0, 1, 2);
     auto grupo = [&](const char* pNome, const char* pTitulo) {
@@ -483,6 +530,9 @@ void TfrmPedix::CriaComponentes() {
     ed_Adiantamento = Cria<QLineEdit>(gb_Adiantamento, "ed_Adiantamento");
     gb_Adiantamento->layout()->addWidget(ed_Adiantamento);
     gb_Adiantamento->hide();
+}
+
+void TfrmPedix::CriaObservacoesGeral(QGridLayout* geral) {
     pcObservacoes = Cria<QTabWidget>(FichaDados, "pcObservacoes");
     tsObsVenda = Pagina(pcObservacoes, "tsObsVenda", "&9 - Observação de Venda (Alt + 9)");
     atObsOrc = Pagina(pcObservacoes, "atObsOrc", "1&0 - Observação (Alt + 0)");
@@ -498,8 +548,10 @@ void TfrmPedix::CriaComponentes() {
     geral->addWidget(pcObservacoes, 4, 0, 1, 2);
     meObs->installEventFilter(this);
     meObsOrc->installEventFilter(this);
+}
 
-    // Instalments page.
+// Instalments page.
+void TfrmPedix::CriaPaginaParcelas() {
     auto* parcelas = new QGridLayout(FichaParcelas);
     parcelas->addWidget(Rotulo(FichaParcelas, nullptr, "Plano"), 0, 0);
     cb_Plano = Cria<TLookupComboBox>(FichaParcelas, "cb_Plano");
@@ -541,8 +593,10 @@ void TfrmPedix::CriaComponentes() {
     gd_Parcelas->SetShowFooter(true);
     parcelas->addWidget(gd_Parcelas, 3, 0, 1, coluna);
     parcelas->setRowStretch(3, 1);
+}
 
-    // Other data page.
+// Other data page.
+void TfrmPedix::CriaPaginaOutros() {
     auto* outros = new QGridLayout(FichaOutros);
     outros->addWidget(Rotulo(FichaOutros, nullptr, "Quantidade total:"), 0, 0);
     qtdItems = Rotulo(FichaOutros, nullptr, "", "qtdItems");
@@ -574,8 +628,10 @@ void TfrmPedix::CriaComponentes() {
         outros->addWidget(w, linha++, 1);
     }
     outros->setRowStretch(linha, 1);
+}
 
-    // Additional services and changes pages.
+// Additional services and changes pages.
+void TfrmPedix::CriaPaginasAdicionais() {
     auto* adicionais = new QVBoxLayout(ts_SrvAdicionais);
     gd_SrvAdicionais = Cria<TDbGrid>(ts_SrvAdicionais, "gd_SrvAdicionais");
     adicionais->addWidget(gd_SrvAdicionais);
@@ -591,13 +647,10 @@ void TfrmPedix::CriaComponentes() {
     gb_VendaP->setTitle("Venda Perdida");
     gb_VendaP->hide();
     alteracoes->addWidget(gb_VendaP);
+}
 
-    DesenhaGrades();
-
-    // Key preview: the form sees every key before the focused control.
-    for (QWidget* w : findChildren<QWidget*>())
-        w->installEventFilter(this);
-
+// The buttons' clicks and the pages' changes.
+void TfrmPedix::LigaComponentes() {
     auto clique = [this](QToolButton* pBotao, void (TfrmPedix::*pAcao)()) {
         connect(pBotao, &QToolButton::clicked, this, [this, pAcao] { RunGuarded([&] { (this->*pAcao)(); }); });
     };

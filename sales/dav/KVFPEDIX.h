@@ -27,6 +27,7 @@ class QComboBox;
 class QDialog;
 class QDateEdit;
 class QFrame;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -36,6 +37,7 @@ class QTabWidget;
 class QTimeEdit;
 class QTimer;
 class QToolButton;
+class QVBoxLayout;
 class TDataSet;
 class TFormularioRelatorio;
 class TImpostos;
@@ -51,6 +53,9 @@ class TRBPopupMenu;
 class TDbDataSet;
 class TSequence;
 class TdmPedix;
+class TCalculadorFrete;
+class TValidacaoEstoque;
+class TValidacaoEstoqueList;
 struct TValidacaoEstoqueRetorno;
 
 // A tint formula's price in a price table, with its raise to the minimum price, weights and texts.
@@ -680,6 +685,11 @@ public:
     void ConfereCabecalhoPedido();
     void ConfereEnderecosPedido();
     void ConfereCamposObrigatoriosPedido();
+    void ConfereTintaETransferencia();
+    void ConferePlacaETransportadora();
+    TDataSet* ConferePlanoPedido();
+    void ConfereTabelaESaldoPedido(TDataSet* plano);
+    void ConfereTabelaEFretePedido();
     virtual void CheckPedidoItens();
     bool PermiteSerie();
     void ComplementaAutorizacao();
@@ -987,24 +997,8 @@ public:
     // (0 none, 1 print, 2 pre-sale print) and the personalised report file (modes 10 to 14) are set anew by
     // every btnOkClick.
     void GravaOrcamento();
-    // The steps of the save, in their order; each says in its comment which steps of the sequence it holds.
-    struct TEstadoGravacao;
-    void AplicaSugestoesEPromocoes(TEstadoGravacao& g);
-    void ValidaTabelaECliente(TEstadoGravacao& g);
-    void AjustaTiposEntrega(TEstadoGravacao& g);
-    void ConfereItensAbertos(TEstadoGravacao& g);
-    void ConfereQuantidades(TEstadoGravacao& g);
-    void ConfereSerie(TEstadoGravacao& g);
-    void DefineReserva(TEstadoGravacao& g);
-    void PedeAutorizacao(TEstadoGravacao& g);
-    void AplicaAutorizacao(TEstadoGravacao& g);
-    void ConfereIndicadorEServicos(TEstadoGravacao& g);
-    void GravaTudo(TEstadoGravacao& g);
-    void GravaSoEntrega(TEstadoGravacao& g);
-    void ConfereItensGravacao(TEstadoGravacao& g);
-    void GravaCabecalhoEItens(TEstadoGravacao& g);
-    void GravaComplementos(TEstadoGravacao& g);
-    void DepoisDaGravacao(TEstadoGravacao& g);
+    // The save's state and steps (KVFPEDIX_Salvar.cpp).
+    class TGravacaoPedix;
     // The save command of a menu item or of a report entry under one; null is the OK button (F12).
     void btnOkClick(TRBMenuItem* Sender);
     // The print-only path; pEdicaoFormato comes from the format editing of the print.
@@ -1135,7 +1129,40 @@ private:
     // The two passes of GravaDavPreVenda over the items, and the loop of GravaItens.
     void GravaLinhasItens(bool pTransacaoPropria);
     void RegravaItens();
+    // The steps of the items pass of the pre-save checks, over one row or after the last.
+    struct TConferenciaItens;
+    void ConfereItem(TConferenciaItens& c);
+    std::string ConfereTipoEntregaItem(TConferenciaItens& c);
+    void ConferePrevisaoEntregaItem(TConferenciaItens& c, const std::string& tipEnt);
+    void ConfereEntregaKitECliente(TConferenciaItens& c, const std::string& tipEnt);
+    TDbDataSet& ConferePromocaoItem(TConferenciaItens& c, const std::string& tipEnt);
+    void AnotaFreteEImpostosItem(TConferenciaItens& c, const std::string& tipEnt);
+    void ConferePrecoEDescontoItem(TConferenciaItens& c, TDataSet& promocao, bool acordo);
+    void ConfereReservaEPrevisaoItem(TConferenciaItens& c, const std::string& tipEnt);
+    void ConfereTotalEFarmaciaItem(TConferenciaItens& c);
+    void ConfereEncomendaEPontaItem(TConferenciaItens& c, const std::string& tipEnt);
+    void AnotaLoteItem(TConferenciaItens& c);
+    void ConfereLotesEEstoque(TConferenciaItens& c);
+    void ConfereFreteIsento(TConferenciaItens& c);
+    void ConfereDefinicaoImpostos(TConferenciaItens& c);
+    // The screen's components by area, in the order they are made (which is the focus order).
     void CriaComponentes();
+    void CriaTopo(QVBoxLayout* raiz);
+    void CriaBarraTopo(QVBoxLayout* raiz);
+    void CriaPaginas(QVBoxLayout* raiz);
+    void CriaPaginaItens();
+    void CriaServicosItem(QGridLayout* itens);
+    void CriaPainelFarmacia(QGridLayout* itens);
+    void CriaPainelItem(QGridLayout* itens);
+    void CriaBannerItem(QGridLayout* itens);
+    void CriaPaginaGeral();
+    void CriaClienteGeral(QGridLayout* geral);
+    void CriaValoresGeral(QGridLayout* geral);
+    void CriaObservacoesGeral(QGridLayout* geral);
+    void CriaPaginaParcelas();
+    void CriaPaginaOutros();
+    void CriaPaginasAdicionais();
+    void LigaComponentes();
     // The start and load of a DAV: their components and the steps of LePedido.
     void CriaInicio();
     void LigaSaidaCodigo();
@@ -1144,10 +1171,52 @@ private:
     bool IniciaNovoPedido(const std::string& FilPre, const std::string& CodPre);
     // False when the price-table question was cancelled; Falha holds the message of a failed load.
     bool CarregaPedido(const std::string& NumPed, std::string& FilPre, std::string& CodPre, std::string& Falha);
+    bool AbreCabecalhoCarregado(const std::string& NumPed, std::string& FilPre, std::string& CodPre);
+    void PreparaTelaCarregada();
+    bool FiltraTabelasEPlanos(std::string& FilPre, std::string& CodPre);
+    void MostraDocumentoNfp();
+    bool PodeAbrirPedido(bool existe, std::string& Falha);
+    bool ConfereTabelaCarregada(bool categorias);
+    void AbreClienteETabela(std::string& FilPre, std::string& CodPre);
+    void SeparaSinaisCarregados(const std::string& flgest);
+    void AbreAlteracoesEServicos();
     void ConfereTabelaPedido(std::string& FilPre, std::string& CodPre);
     void TabelaDoPedidoNaSessao();
     void AbreServicos(TDataSet& pCabecalho);
     void FimLePedido(const std::string& pFalha);
+    // The steps of the freight calculation.
+    void ZeraOuRateiaFrete(bool pPerguntaZerar);
+    bool CalculaFretePolitica(const std::string& codfre);
+    std::unique_ptr<TCalculadorFrete> MontaCalculadorFrete(const std::string& codfre, bool& temFaixa);
+    bool ConfereRegiaoFrete(const TCalculadorFrete& calculador, bool temFaixa);
+    void AplicaFreteCalculado(TCalculadorFrete& calculador);
+    // The steps of a customer change.
+    void EscreveParceiroNoCabecalho(const std::string& FilCli, const std::string& CodCli, bool temItens);
+    std::string CopiaDadosCliente(const std::string& FilCli, const std::string& CodCli);
+    void FiltraTabelasCliente(const std::string& filtro);
+    void FiltraPlanosCliente(std::string filtro);
+    void AplicaIndicadorCliente();
+    void AtualizaVendedorEEnderecos();
+    void OferecePlanoPadraoCliente();
+    void RecalculaSubstituicaoItens();
+    // The positions of each kind of the stock check, and the report of those short of stock.
+    std::unique_ptr<TValidacaoEstoque> NovaEntradaEstoque(const std::string& pChave, const std::string& pFilMat,
+                                                          const std::string& pCodMat, const std::string& pCodCor,
+                                                          const std::string& pCodTam);
+    void ListaEstoqueItens(TValidacaoEstoqueList& lista);
+    void ListaEstoqueLotes(TValidacaoEstoqueList& lista);
+    void ListaEstoqueComponentes(TValidacaoEstoqueList& lista);
+    void RelataFaltaEstoque(const TValidacaoEstoqueList& pLista, int pTipo, const TStringList& Autorizacoes,
+                            TValidacaoEstoqueRetorno& Resultado);
+    void AbreComplementosLidos();
+    void LiberaTipoPagamento(const std::string& pCliente);
+    void MostraFalhaLeitura(const std::string& pFalha);
+    void MostraPedidoLido();
+    void HabilitaPedidoLido(bool faturado);
+    void MostraAdiantamento();
+    void BloqueiaPedidoLido();
+    void ConfereImpressaoEPlanoLido();
+    void LiberaClienteEMenus(bool faturado);
     QObject* saidaCodigo_ = nullptr;
     bool lendo_ = false;
     // The plan drop-down's columns and events, and the suggestion button's blinking.
@@ -1159,6 +1228,9 @@ private:
     void MostraPlano(const std::string& pPlano);
     // The header's own components and their events.
     void CriaCabecalho();
+    void CriaClienteEGuiaOutros();
+    void CriaEnderecosCabecalho();
+    void LigaRotulosCliente();
     // The customer controls written into the header and read back from it.
     void ClienteParaCabecalho();
     void CabecalhoParaCliente();

@@ -3,6 +3,7 @@
 // and the lot rebate and lot stock of the current item.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
@@ -442,7 +443,7 @@ bool TfrmPedix::RegrasCampoItem(const std::string& pCampo) {
 
 bool TfrmPedix::RegraPrecoItem(const std::string& pCampo) {
     TDataSet& itens = dmPedix().qr_Item;
-    EmEdicao(itens);
+    EnsureEditing(itens);
     bool acordo = false;
     const double vlrent = Numero(itens, "VLRENT"), qtdite = Numero(itens, "QTDITE");
     const double vlraba = Numero(itens, "VLRABA"), uniVlraba = Numero(itens, "UNI_VLRABA");

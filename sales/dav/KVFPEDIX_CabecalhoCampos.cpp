@@ -3,6 +3,7 @@
 // menu's tint entries, the issuing branch, the address check after a customer change and the row version.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
@@ -97,7 +98,7 @@ void TfrmPedix::cb_FilCliCloseUp() {
     TDataSet& cab = dmPedix().qr_Pedido;
     if (!TemLinha(cab))
         return;
-    PoeEmEdicao(cab);
+    EnsureEditing(cab);
     for (const char* c : {"CODCLI", "NOMCLI", "ULTNOM"})
         cab.FieldByName(c).Clear();
     cb_CodCli->clear();
@@ -148,14 +149,14 @@ void TfrmPedix::ConfirmaGui(const std::string& FilGui, const std::string& CodGui
         dm.qrIndica.Open();
         ed_NOMGUI->setText(QString::fromStdString(Campo(dm.qrIndica, "NOMCLI")));
         GuiConfirmado = filial + codigo;
-        PoeEmEdicao(cab);
+        EnsureEditing(cab);
         cab.FieldByName("FILGUI").SetAsString(filial);
         cab.FieldByName("CODGUI").SetAsString(codigo);
         DBFILGUI->SetValue(filial);
         DBCODGUI->setText(QString::fromStdString(codigo));
     } else {
         ed_NOMGUI->clear();
-        PoeEmEdicao(cab);
+        EnsureEditing(cab);
         cab.FieldByName("FILGUI").Clear();
         cab.FieldByName("CODGUI").Clear();
         DBCODGUI->clear();
@@ -173,7 +174,7 @@ void TfrmPedix::ConfirmaTra(const std::string& FilTra, const std::string& CodTra
         return;
     PlacaConfirmada.clear();
     std::string filial = FilTra, codigo = CodTra;
-    PoeEmEdicao(cab);
+    EnsureEditing(cab);
     if (PesquisaTransportadora(filial, codigo)) {
         dm.qr_Transp.Close();
         dm.qr_Transp.ParamByName("FILCLI").SetAsString(filial);
@@ -214,7 +215,7 @@ void TfrmPedix::ConfirmaPlacaTra(const std::string& FilTra, const std::string&, 
     if (!TemLinha(cab))
         return;
     // 2.
-    PoeEmEdicao(cab);
+    EnsureEditing(cab);
     cab.FieldByName("PLACAT").SetAsString(placa);
     DBPLACAT->setText(QString::fromStdString(placa));
     // 3.
@@ -299,7 +300,7 @@ void TfrmPedix::CB_SERIEExit() {
     TDataSet& cab = dm.qr_Pedido;
     TDataSet& series = dm.qu_Serie;
     if (TemLinha(series) && TemLinha(cab)) {
-        PoeEmEdicao(cab);
+        EnsureEditing(cab);
         const std::string serie = Campo(cab, "CODSER");
         if (serie.empty())
             cab.FieldByName("MODNOT").Clear();
@@ -339,7 +340,7 @@ void TfrmPedix::DBCHVENDCloseUp() {
     if (DavImpresso || !Editavel || !itens.Active() || itens.IsEmpty() || Campo(itens, "FLGEST") == "C" ||
         !enderecos.Active() || enderecos.IsEmpty() || Trim(DBCHVEND->currentText().toStdString()).empty())
         return;
-    PoeEmEdicao(itens);
+    EnsureEditing(itens);
     itens.FieldByName("FILEND").SetAsString(enderecos.FieldByName("FILEND").AsString());
     itens.FieldByName("NUMEND").SetAsInteger(enderecos.FieldByName("NUMEND").AsInteger());
     EscreveLogPedido("DBCHVENDCloseUp", "2");
@@ -394,7 +395,7 @@ void TfrmPedix::VerificaEmitente() {
     q.SQL().SetText("SELECT RAZSOC, CGCFIL FROM TD_FIL WHERE CODFIL = :CODFIL");
     q.ParamByName("CODFIL").SetAsString(EditFilial->Value());
     q.Open();
-    PoeEmEdicao(cab);
+    EnsureEditing(cab);
     cab.FieldByName("RAZSOC").SetAsString(Campo(q, "RAZSOC"));
     cab.FieldByName("CGCFIL").SetAsString(Campo(q, "CGCFIL"));
     q.Close();

@@ -3,6 +3,7 @@
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/TFiltroTela.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/KeyPressFilter.h"
@@ -83,12 +84,45 @@ void Maiusculas(QLineEdit* pEdit) {
 } // namespace
 
 void TfrmPedix::CriaCabecalho() {
-    TdmPedix& dm = dmPedix();
-    TDataSet* cab = &dm.qr_Pedido;
     auto* foco = new TFocoCabecalho(this);
     FocoCabecalho = foco;
+    CriaClienteEGuiaOutros();
+    CriaEnderecosCabecalho();
 
-    // Consumer-sale customer, referrer and carrier names, volumes and equipment on the other data page.
+    // Events.
+    const auto rotina = [this](void (TfrmPedix::*pRotina)()) { return [this, pRotina] { (this->*pRotina)(); }; };
+    foco->Liga(cb_CodCli, rotina(&TfrmPedix::cb_CodCliEnter), rotina(&TfrmPedix::cb_CodCliExit));
+    foco->Liga(cb_FilCli, rotina(&TfrmPedix::cb_FilCliEnter), {});
+    foco->Liga(ed_Placas, {}, rotina(&TfrmPedix::ed_PlacasExit));
+    foco->Liga(DBFILGUI, {}, rotina(&TfrmPedix::DBFILGUIExit));
+    foco->Liga(DBCODGUI, {}, rotina(&TfrmPedix::DBCODGUIExit));
+    foco->Liga(DBPLACAT, {}, rotina(&TfrmPedix::DBPLACATExit));
+    foco->Liga(CB_SERIE, {}, rotina(&TfrmPedix::CB_SERIEExit));
+    foco->Liga(cb_EndDestino, {}, rotina(&TfrmPedix::cb_EndDestinoExit));
+    foco->Liga(cb_EndCobranca, {}, rotina(&TfrmPedix::cb_EndCobrancaExit));
+    foco->Liga(cb_EndFatura, {}, rotina(&TfrmPedix::cb_EndFaturaExit));
+    connect(cb_FilCli, qOverload<int>(&QComboBox::activated), this,
+            [this] { RunGuarded([this] { cb_FilCliCloseUp(); }); });
+    connect(rbEnviar, &QRadioButton::clicked, this, [this] { RunGuarded([this] { rbEnviarClick(); }); });
+    connect(rbNaoEnviar, &QRadioButton::clicked, this, [this] { RunGuarded([this] { rbNaoEnviarClick(); }); });
+    InstallKeyPressHandler(DBDOCNFP,
+                           [this](QWidget*, char32_t& pTecla) { RunGuarded([&] { DBDOCNFPKeyPress(pTecla); }); });
+    InstallKeyPressHandler(DBNUMVOL,
+                           [this](QWidget*, char32_t& pTecla) { RunGuarded([&] { DBNUMVOLKeyPress(pTecla); }); });
+    const std::pair<TLookupComboBox*, void (TfrmPedix::*)()> fechamentos[] = {
+        {cb_EndDestino, &TfrmPedix::cb_EndDestinoCloseUp},
+        {cb_EndCobranca, &TfrmPedix::cb_EndCobrancaCloseUp},
+        {cb_EndFatura, &TfrmPedix::cb_EndFaturaCloseUp},
+        {DBCHVEND, &TfrmPedix::DBCHVENDCloseUp}};
+    for (auto [combo, fechamento] : fechamentos)
+        combo->OnCloseUp = [this, fechamento](TLookupComboBox&, bool) { RunGuarded([&] { (this->*fechamento)(); }); };
+    LigaRotulosCliente();
+}
+
+// Consumer-sale customer, referrer and carrier names, volumes and equipment on the other data page.
+void TfrmPedix::CriaClienteEGuiaOutros() {
+    TdmPedix& dm = dmPedix();
+    TDataSet* cab = &dm.qr_Pedido;
     auto* outros = static_cast<QGridLayout*>(FichaOutros->layout());
     auto* consumidor = Novo<QGroupBox>(FichaOutros, "gb_ClienteNaoRegistrado");
     consumidor->setTitle("Cliente não registrado");
@@ -134,8 +168,12 @@ void TfrmPedix::CriaCabecalho() {
     outros->setRowStretch(l, 1);
     ed_Placas->setMaxLength(7);
     Maiusculas(ed_Placas);
+}
 
-    // Address combos and the copies of the chosen addresses.
+// Address combos and the copies of the chosen addresses.
+void TfrmPedix::CriaEnderecosCabecalho() {
+    TdmPedix& dm = dmPedix();
+    TDataSet* cab = &dm.qr_Pedido;
     struct TPagina {
         QWidget* Pagina;
         const char* Combo;
@@ -207,36 +245,10 @@ void TfrmPedix::CriaCabecalho() {
         if (enderecos.Active() && pIndice >= 0 && pIndice < enderecos.RecordCount())
             enderecos.SetRecNo(pIndice + 1);
     });
+}
 
-    // Events.
-    const auto rotina = [this](void (TfrmPedix::*pRotina)()) { return [this, pRotina] { (this->*pRotina)(); }; };
-    foco->Liga(cb_CodCli, rotina(&TfrmPedix::cb_CodCliEnter), rotina(&TfrmPedix::cb_CodCliExit));
-    foco->Liga(cb_FilCli, rotina(&TfrmPedix::cb_FilCliEnter), {});
-    foco->Liga(ed_Placas, {}, rotina(&TfrmPedix::ed_PlacasExit));
-    foco->Liga(DBFILGUI, {}, rotina(&TfrmPedix::DBFILGUIExit));
-    foco->Liga(DBCODGUI, {}, rotina(&TfrmPedix::DBCODGUIExit));
-    foco->Liga(DBPLACAT, {}, rotina(&TfrmPedix::DBPLACATExit));
-    foco->Liga(CB_SERIE, {}, rotina(&TfrmPedix::CB_SERIEExit));
-    foco->Liga(cb_EndDestino, {}, rotina(&TfrmPedix::cb_EndDestinoExit));
-    foco->Liga(cb_EndCobranca, {}, rotina(&TfrmPedix::cb_EndCobrancaExit));
-    foco->Liga(cb_EndFatura, {}, rotina(&TfrmPedix::cb_EndFaturaExit));
-    connect(cb_FilCli, qOverload<int>(&QComboBox::activated), this,
-            [this] { RunGuarded([this] { cb_FilCliCloseUp(); }); });
-    connect(rbEnviar, &QRadioButton::clicked, this, [this] { RunGuarded([this] { rbEnviarClick(); }); });
-    connect(rbNaoEnviar, &QRadioButton::clicked, this, [this] { RunGuarded([this] { rbNaoEnviarClick(); }); });
-    InstallKeyPressHandler(DBDOCNFP,
-                           [this](QWidget*, char32_t& pTecla) { RunGuarded([&] { DBDOCNFPKeyPress(pTecla); }); });
-    InstallKeyPressHandler(DBNUMVOL,
-                           [this](QWidget*, char32_t& pTecla) { RunGuarded([&] { DBNUMVOLKeyPress(pTecla); }); });
-    const std::pair<TLookupComboBox*, void (TfrmPedix::*)()> fechamentos[] = {
-        {cb_EndDestino, &TfrmPedix::cb_EndDestinoCloseUp},
-        {cb_EndCobranca, &TfrmPedix::cb_EndCobrancaCloseUp},
-        {cb_EndFatura, &TfrmPedix::cb_EndFaturaCloseUp},
-        {DBCHVEND, &TfrmPedix::DBCHVENDCloseUp}};
-    for (auto [combo, fechamento] : fechamentos)
-        combo->OnCloseUp = [this, fechamento](TLookupComboBox&, bool) { RunGuarded([&] { (this->*fechamento)(); }); };
-
-    // The customer's name and delivery address under its code follow the header and the customer read for it.
+// The customer's name and delivery address under its code follow the header and the customer read for it.
+void TfrmPedix::LigaRotulosCliente() {
     struct TRotulosCliente : QObject {
         using QObject::QObject;
         TDataLink cabecalho, cliente;
@@ -283,7 +295,7 @@ void TfrmPedix::ClienteParaCabecalho() {
     const std::string filial = cb_FilCli->Value(), codigo = cb_CodCli->text().toStdString();
     if (filial == Campo(cab, "FILCLI") && codigo == Campo(cab, "CODCLI"))
         return;
-    PoeEmEdicao(cab);
+    EnsureEditing(cab);
     cab.FieldByName("FILCLI").SetAsString(filial);
     cab.FieldByName("CODCLI").SetAsString(codigo);
 }

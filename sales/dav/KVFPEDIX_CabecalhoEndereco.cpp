@@ -2,6 +2,7 @@
 // copies of the chosen addresses in the header.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/TLookupComboBox.h"
@@ -56,7 +57,7 @@ void TfrmPedix::DesabiliteEndereco() {
         c->setCurrentIndex(-1);
     }
     if (TemLinha(cab)) {
-        PoeEmEdicao(cab);
+        EnsureEditing(cab);
         for (const char* c : {"ENDENT", "ENDFAT", "ENDCOB"})
             cab.FieldByName(c).Clear();
     }
@@ -90,7 +91,7 @@ void TfrmPedix::DoMudouCliente() {
             SelecionaEndereco(pCombo, Campo(cab, pChave));
         } else if (TemLinha(cab) && !pLista.IsEmpty()) {
             pLista.First();
-            PoeEmEdicao(cab);
+            EnsureEditing(cab);
             cab.FieldByName(pChave).SetAsString(pLista.FieldByName("FILCODEND").AsString());
             pCombo->setCurrentIndex(0);
         }

@@ -2,6 +2,7 @@
 // services of an item (rows of KV_IOR whose SERITE is the item's number).
 #include "sales/dav/KVFPEDIX.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
@@ -61,7 +62,7 @@ bool TfrmPedix::UnicoItem() {
                 ++restantes;
         });
         if (editando)
-            EmEdicao(itens);
+            EnsureEditing(itens);
     }
     EscreveLogPedido("UnicoItem", "2");
     return restantes == 1;
@@ -218,7 +219,7 @@ void TfrmPedix::DoExcluiItem() {
     {
         TControlesDesligados congelado(itens);
         const bool unico = UnicoItem();
-        EmEdicao(itens);
+        EnsureEditing(itens);
         Escreve(itens, "FLGEST", Variant(std::string("C")));
         if (!unico)
             Escreve(itens, "ITEM_EXCLUIR", Variant(std::string("T")));

@@ -3,6 +3,7 @@
 // history.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
@@ -154,7 +155,7 @@ void TfrmPedix::cb_CodCliExit() {
             Parametro(detalhe, "FILPGT", Campo(cab, "FILPGT"));
             Parametro(detalhe, "CODPGT", Campo(cab, "CODPGT"));
             detalhe.Open();
-            PoeEmEdicao(itens);
+            EnsureEditing(itens);
             AtualizaAtributosFiscaisItem(itens, detalhe);
             // a read-only column of the grid, written by the program
             EscreveCampo(itens, "SUBTSF",
@@ -210,7 +211,7 @@ void TfrmPedix::ConfirmaParceiro(const std::string& FilCli, const std::string& C
                       "Aviso", TTipoMensagem::Aviso);
         TDataSet& cab = dm.qr_Pedido;
         if (!Trim(ChaveEntrada).empty() && cab.Active()) {
-            PoeEmEdicao(cab);
+            EnsureEditing(cab);
             cab.FieldByName("FILCLI").SetAsString(Copy(ChaveEntrada, 1, 3));
             cab.FieldByName("CODCLI").SetAsString(Copy(ChaveEntrada, 4, 6));
             CabecalhoParaCliente();
@@ -232,7 +233,6 @@ void TfrmPedix::ConfirmaParceiro(const std::string& FilCli, const std::string& C
 
 void TfrmPedix::AtualizaParceiro(const std::string& FilCli, const std::string& CodCli) {
     EscreveLogPedido("AtualizaParceiro", "1");
-    TSessao& s = Sessao();
     TdmPedix& dm = dmPedix();
     TDataSet& cab = dm.qr_Pedido;
     if (!EmEdicao(cab) || !btnOk->isEnabled()) {
@@ -241,6 +241,35 @@ void TfrmPedix::AtualizaParceiro(const std::string& FilCli, const std::string& C
     }
     TDataSet& itens = dm.qr_Item;
     const bool temItens = itens.Active() && !itens.IsEmpty();
+    EscreveParceiroNoCabecalho(FilCli, CodCli, temItens);
+    const std::string filtro = CopiaDadosCliente(FilCli, CodCli);
+    FiltraTabelasCliente(filtro);
+    FiltraPlanosCliente(filtro);
+    AplicaIndicadorCliente();
+    // 9.
+    DoMudouCliente();
+    AtualizaVendedorEEnderecos();
+    // 12.
+    VerificaDivida(FilCli, CodCli);
+    // 13.
+    LiberaTipoPagamento(Trim(FilCli + CodCli));
+    OferecePlanoPadraoCliente();
+    // 15.
+    if (Campo(cab, "DFIL_UFLOJA") != Campo(cab, "EENT_SIGEST"))
+        AtualizaImpostosDestino();
+    if (temItens)
+        RecalculaSubstituicaoItens();
+    // 17.
+    CalculeFrete(true, false);
+    EscreveLogPedido("AtualizaParceiro", "2");
+}
+
+// 1. to 4. The customer in the controls and the header, the items' addresses of the former one cleared, the
+// customer's e-mail and address list.
+void TfrmPedix::EscreveParceiroNoCabecalho(const std::string& FilCli, const std::string& CodCli, bool temItens) {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    TDataSet& itens = dm.qr_Item;
     // 1.
     cb_FilCli->SetValue(FilCli);
     cb_CodCli->setText(QString::fromStdString(CodCli));
@@ -267,7 +296,12 @@ void TfrmPedix::AtualizaParceiro(const std::string& FilCli, const std::string& C
     dm.Enderecos.ParamByName("FILCLI").SetAsString(FilCli);
     dm.Enderecos.ParamByName("CODCLI").SetAsString(CodCli);
     dm.Enderecos.Open();
-    // 5.
+}
+
+// 5. The customer read and copied into the header; gives the price-table filter of its categories.
+std::string TfrmPedix::CopiaDadosCliente(const std::string& FilCli, const std::string& CodCli) {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
     TDbDataSet& cliente = dm.qr_Cliente;
     cliente.Close();
     cliente.ParamByName("FILPAR").SetAsString(FilCli);
@@ -296,11 +330,16 @@ void TfrmPedix::AtualizaParceiro(const std::string& FilCli, const std::string& C
     cab.FieldByName("NOME_COMPLETO")
         .SetAsString(Campo(cliente, "FLGTIP") != "0" ? Campo(cliente, "NOMCLI")
                                                      : Campo(cliente, "NOMCLI") + " " + Campo(cliente, "ULTNOM"));
-    const std::string categ1 = Campo(cliente, "CATEG1"), categ2 = Campo(cliente, "CATEG2"),
-                      categ3 = Campo(cliente, "CATEG3");
     std::string filtro;
-    filtra_categorias(categ1, categ2, categ3, filtro);
-    // 6. Price tables of the customer's categories.
+    filtra_categorias(Campo(cliente, "CATEG1"), Campo(cliente, "CATEG2"), Campo(cliente, "CATEG3"), filtro);
+    return filtro;
+}
+
+// 6. Price tables of the customer's categories.
+void TfrmPedix::FiltraTabelasCliente(const std::string& filtro) {
+    const TSessao& s = Sessao();
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
     TDbDataSet& tabelas = dm.qr_TabPre;
     tabelas.Close();
     tabelas.ParamByName("CODFIL").SetAsString(s.FilialAtual);
@@ -322,7 +361,12 @@ void TfrmPedix::AtualizaParceiro(const std::string& FilCli, const std::string& C
     }
     for (const char* n : {"1", "2", "3"})
         cab.FieldByName(std::string("TPRCT") + n).SetAsString(Campo(tabelas, (std::string("CATEG") + n).c_str()));
-    // 7. Plans of the customer's categories; application 5 only on online-store DAVs.
+}
+
+// 7. Plans of the customer's categories; application 5 only on online-store DAVs.
+void TfrmPedix::FiltraPlanosCliente(std::string filtro) {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
     TDbDataSet& planos = dm.qr_Plano;
     planos.Close();
     planos.SetFiltered(false);
@@ -340,7 +384,13 @@ void TfrmPedix::AtualizaParceiro(const std::string& FilCli, const std::string& C
     for (const char* n : {"1", "2", "3"})
         cab.FieldByName(std::string("PLACT") + n)
             .SetAsInteger(planos.IsEmpty() ? 0 : planos.FieldByName(std::string("CATEG") + n).AsInteger());
-    // 8. Referrer.
+}
+
+// 8. Referrer.
+void TfrmPedix::AplicaIndicadorCliente() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    TDataSet& cliente = dm.qr_Cliente;
     if (Campo(cab, "FILGUI").empty()) {
         cab.FieldByName("FILGUI").SetAsString(Campo(cliente, "FILGUI"));
         cab.FieldByName("CODGUI").SetAsString(Campo(cliente, "CODGUI"));
@@ -350,8 +400,13 @@ void TfrmPedix::AtualizaParceiro(const std::string& FilCli, const std::string& C
         DBFILGUI->SetValue(Campo(cab, "FILGUI"));
         DBCODGUI->setText(QString::fromStdString(Campo(cab, "CODGUI")));
     }
-    // 9.
-    DoMudouCliente();
+}
+
+// 10. and 11. The customer's seller, the addresses read again.
+void TfrmPedix::AtualizaVendedorEEnderecos() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    TDataSet& cliente = dm.qr_Cliente;
     // 10.
     if (!Campo(cliente, "FILVEN").empty() && !Campo(cliente, "CODVEN").empty())
         cab.FieldByName("VEND_APEUSU")
@@ -362,44 +417,38 @@ void TfrmPedix::AtualizaParceiro(const std::string& FilCli, const std::string& C
     cb_EndFaturaExit();
     for (TLookupComboBox* c : {cb_EndDestino, cb_EndCobranca, cb_EndFatura})
         c->update();
-    // 12.
-    VerificaDivida(FilCli, CodCli);
-    // 13. The DAV-OS payment type is for registered customers.
-    const std::string chave = Trim(FilCli + CodCli);
-    const bool tipoPagamento =
-        !chave.empty() && chave != Trim(Campo(dm.qr_CFG, "VC_FILCLI") + Campo(dm.qr_CFG, "VC_CODCLI"));
-    if (TField* f = itens.Active() ? itens.FindField("TIPPGT") : nullptr)
-        f->SetReadOnly(!tipoPagamento);
-    // The payment-type cell editor offers its list only then.
-    cbTipPgt->setEnabled(tipoPagamento);
-    // 14.
+}
+
+// 14. The customer's default plan, when the user takes it.
+void TfrmPedix::OferecePlanoPadraoCliente() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    TDataSet& cliente = dm.qr_Cliente;
     if (!cliente.IsEmpty() && !cliente.FieldByName("PLANO").IsNull() &&
         Campo(cliente, "PLANO") != Campo(cab, "FILCODPLA") &&
         ExibeMensagem("Deseja usar o plano padrão do cliente?", "Aviso", TTipoMensagem::SimNao) == idYes) {
         cab.FieldByName("FILCODPLA").SetAsString(Campo(cliente, "PLANO"));
         AtualizaPlano(true);
     }
-    // 15.
-    if (Campo(cab, "DFIL_UFLOJA") != Campo(cab, "EENT_SIGEST"))
-        AtualizaImpostosDestino();
-    // 16.
-    if (temItens) {
-        TControlesDesligados desligados(itens);
-        for (itens.First(); !itens.Eof(); itens.Next()) {
-            if (Campo(itens, "FLGEST") == "C")
-                continue;
-            itens.Edit();
-            EscreveCampo(
-                itens, "SUBTSF",
-                Variant(PercentualSubstituicao(Campo(itens, "CLASS1"), Campo(itens, "CLASS2"), Campo(itens, "CLASS3"),
-                                               Campo(itens, "CLASS4"), Campo(itens, "DEPART"), Campo(cab, "CATEG1"),
-                                               Campo(cab, "CATEG2"), Campo(cab, "CATEG3"), Campo(cab, "CODFIL"))));
-            itens.Post();
-        }
+}
+
+// 16. The items' tax substitution of the new customer's categories.
+void TfrmPedix::RecalculaSubstituicaoItens() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    TDataSet& itens = dm.qr_Item;
+    TControlesDesligados desligados(itens);
+    for (itens.First(); !itens.Eof(); itens.Next()) {
+        if (Campo(itens, "FLGEST") == "C")
+            continue;
+        itens.Edit();
+        EscreveCampo(
+            itens, "SUBTSF",
+            Variant(PercentualSubstituicao(Campo(itens, "CLASS1"), Campo(itens, "CLASS2"), Campo(itens, "CLASS3"),
+                                           Campo(itens, "CLASS4"), Campo(itens, "DEPART"), Campo(cab, "CATEG1"),
+                                           Campo(cab, "CATEG2"), Campo(cab, "CATEG3"), Campo(cab, "CODFIL"))));
+        itens.Post();
     }
-    // 17.
-    CalculeFrete(true, false);
-    EscreveLogPedido("AtualizaParceiro", "2");
 }
 
 void TfrmPedix::VerificaVendaConsumidor() {
@@ -450,7 +499,7 @@ void TfrmPedix::ed_PlacasExit() {
     UltimaPlaca = placa;
     const auto limpa = [&] {
         if (TemLinha(cab)) {
-            PoeEmEdicao(cab);
+            EnsureEditing(cab);
             cab.FieldByName("PLACAS").Clear();
         }
         ed_Placas->clear();
@@ -489,7 +538,7 @@ void TfrmPedix::ed_PlacasExit() {
     // 5. The owner becomes the customer; entering and leaving the code field confirms it.
     if (!TemLinha(cab))
         return;
-    PoeEmEdicao(cab);
+    EnsureEditing(cab);
     cab.FieldByName("FILCLI").SetAsString(filVei);
     cab.FieldByName("CODCLI").SetAsString(codVei);
     CabecalhoParaCliente();

@@ -6,6 +6,7 @@
 #include "sales/dav/CamposLinha.h"
 #include "sales/dialogs/KVFLCDXC.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDataSet.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/MessageAnswerer.h"
@@ -27,11 +28,6 @@ namespace {
 using campos_linha::Numero;
 using campos_linha::R4;
 using campos_linha::Texto;
-
-void EmEdicao(TDataSet& d) {
-    if (d.State() != dsEdit && d.State() != dsInsert)
-        d.Edit();
-}
 
 void Escreve(TDataSet& d, const char* campo, const Variant& valor) {
     EscreveCampo(d, campo, valor);
@@ -159,7 +155,7 @@ void TfrmPedix::CalculaCustoEmbalagem(TDataSet& Item, const std::string& Filial,
     if (q.Eof())
         return;
     // 4.
-    EmEdicao(Item);
+    EnsureEditing(Item);
     if (custo)
         Escreve(Item, "CUSPRO", Variant(q.FieldByName("CUSPRO").AsFloat() * fator));
     if (base)
@@ -245,7 +241,7 @@ void TfrmPedix::AplicaAcordoComercial(TDataSet& pCabecalho, TDataSet& pItem) {
         Texto(pItem, "CLASS3"), Texto(pItem, "CLASS4"), Texto(pCabecalho, "CODFIL"), Texto(pCabecalho, "FILPGT"),
         Texto(pCabecalho, "CODPGT"), tipo, valor, filpgt, codpgt);
     // 3. and 4.
-    EmEdicao(pItem);
+    EnsureEditing(pItem);
     for (const char* campo : {"PERDXC", "VLRDXC", "FIXDXC"})
         Escreve(pItem, campo, Variant(0.0));
     if (resultado != 1)
@@ -278,7 +274,7 @@ void TfrmPedix::AplicaAcordoComercial(TDataSet& pCabecalho, TDataSet& pItem) {
     // 5.
     if (!Trim(filpgt).empty() && !Trim(codpgt).empty() && Trim(Texto(pCabecalho, "FILPGT")).empty() &&
         ExibeMensagem("Deseja informar o Plano do Acordo Comercial?", "Confirmação", TTipoMensagem::SimNao) == idYes) {
-        EmEdicao(pCabecalho);
+        EnsureEditing(pCabecalho);
         Escreve(pCabecalho, "FILCODPLA", Variant(filpgt + codpgt));
         Escreve(pCabecalho, "FILPGT", Variant(filpgt));
         Escreve(pCabecalho, "CODPGT", Variant(codpgt));

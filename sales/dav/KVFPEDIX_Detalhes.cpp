@@ -2,6 +2,7 @@
 // recomputation, apportioning and removal, the default tint product and the price of a tint formula.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Exception.h"
@@ -64,11 +65,6 @@ std::string ElementoVetorSql(const std::string& pValor) {
 
 double Real(TDataSet& d, const char* c) {
     return d.FieldByName(c).AsFloat();
-}
-
-void Edita(TDataSet& d) {
-    if (d.State() != dsEdit && d.State() != dsInsert)
-        d.Edit();
 }
 
 // The filter of the detail query switched off whatever ends the block; a row left half-written is dropped.
@@ -345,7 +341,7 @@ void TfrmPedix::IncluirDetalheItem(const std::string& CodFil, const std::string&
                    ArredondaValor(det.FieldByName("VLRCUS").AsFloat(), 2) != 0;
     if (!comValor) {
         ExibeMensagem(kMensagemPrecoZerado, "Aviso", TTipoMensagem::Erro);
-        Edita(dm.qr_Item);
+        EnsureEditing(dm.qr_Item);
         EscreveCampo(dm.qr_Item, "ITEM_EXCLUIR", Variant(std::string("T")));
         return;
     }
@@ -462,7 +458,7 @@ void TfrmPedix::RateioSimplificadoDetalheItem(int ItePed, double VlrDes, double 
         }
         det.First();
         if (alguma && !det.IsEmpty()) {
-            Edita(det);
+            EnsureEditing(det);
             for (size_t i = 0; i < partes.size(); ++i)
                 if (diferencas[i] != 0)
                     EscreveCampo(det, partes[i].coluna, Variant(Real(det, partes[i].coluna) + diferencas[i]));

@@ -2,6 +2,7 @@
 // creates, with the stock warning of the chosen cells.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -39,11 +40,6 @@ bool Zero(double pValor) {
 double Numero(TDataSet& pDados, const char* pCampo) {
     TField* f = pDados.FindField(pCampo);
     return f && !f->IsNull() ? f->AsFloat() : 0;
-}
-
-void EmEdicao(TDataSet& pDados) {
-    if (pDados.State() != dsEdit && pDados.State() != dsInsert)
-        pDados.Edit();
 }
 
 bool ItemAlterado(TDataSet& pItens) {
@@ -130,7 +126,7 @@ void TfrmPedix::ed_CodigoExit(QObject* Sender) {
     LoteFilialFornecedor.clear();
     LoteCodigoFornecedor.clear();
     LoteFilialReserva.clear();
-    EmEdicao(itens);
+    EnsureEditing(itens);
     // 3.
     if (Trim(Campo(itens, "REFPRO")).empty() && !Campo(itens, "DESMAT").empty())
         EscreveCampo(itens, "REFPRO", itens.FieldByName("OLD_REFPRO").Value());
@@ -207,7 +203,7 @@ bool TfrmPedix::ProdutoDoCodigo(TCodigoDigitado& d) {
         return false;
     }
     if (d.qtdLinha > 0 && Campo(itens, "USALOT") == "T" && !LoteEntregue.empty()) {
-        EmEdicao(itens);
+        EnsureEditing(itens);
         EscreveCampo(itens, "NUMLOT", Variant(LoteEntregue));
         EscreveCampo(itens, "LOT_FILFOR", Variant(LoteFilialFornecedor));
         EscreveCampo(itens, "LOT_CODFOR", Variant(LoteCodigoFornecedor));
@@ -308,7 +304,7 @@ void TfrmPedix::ItensDeAtacado(TCodigoDigitado& d) {
     const Variant anterior = itens.FieldByName("OLD_REFPRO").Value();
     // The old reference runs again once: cancelling its dialog too leaves it in place.
     if (!anterior.IsClear() && anterior.AsString() != digitado) {
-        EmEdicao(itens);
+        EnsureEditing(itens);
         EscreveCampo(itens, "REFPRO", anterior);
         ed_CodigoExit(ed_Codigo);
     }
@@ -409,7 +405,7 @@ TfrmPedix::TRespostaConfirmaGra TfrmPedix::ConfirmaGra(const std::string& pCodig
                 if (i > 0)
                     itens.Append();
                 else
-                    EmEdicao(itens);
+                    EnsureEditing(itens);
                 // 5.2
                 double qtd = i < quantidades.Count() ? StrToFloatDef(Trim(quantidades[i]), 0) : 0;
                 if (Zero(qtd))

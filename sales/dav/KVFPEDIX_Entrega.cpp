@@ -2,6 +2,7 @@
 // "Televendas" switch, the item's stock location from its type and the delivery forecast.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -105,7 +106,7 @@ void TfrmPedix::cb_TransporCloseUp() {
         return;
     const std::string tipo = cb_Transpor->Value();
     if (TemLinha(cab) && Tipo(cab) != tipo) {
-        PoeEmEdicao(cab);
+        EnsureEditing(cab);
         EscreveCampo(cab, "TIPENT", tipo.empty() ? Variant::Null() : Variant(tipo));
     }
     if (!TemLinha(itens))
@@ -128,7 +129,7 @@ void TfrmPedix::cb_TransporCloseUp() {
         }
         if (flgest == "C")
             continue;
-        PoeEmEdicao(itens);
+        EnsureEditing(itens);
         EscreveCampo(itens, "TIPENT", Variant(tipo));
         VerificaComboEstoque(*cb_Transpor);
         // The item combo stands for the row's type, as the grid shows it.
@@ -146,7 +147,7 @@ void TfrmPedix::cb_IorTipentCloseUp() {
         return;
     // 1.
     if (!TipoEntregaBloqueado() && PermiteTipoEntrega(*cb_IorTipent, Tipo(item))) {
-        PoeEmEdicao(item);
+        EnsureEditing(item);
         if (Campo(item, "FLGEST") != "C") {
             const std::string tipo = cb_IorTipent->Value();
             EscreveCampo(item, "TIPENT", tipo.empty() ? Variant::Null() : Variant(tipo));
@@ -161,7 +162,7 @@ void TfrmPedix::cb_IorTipentCloseUp() {
     const std::string tipo = Tipo(item);
     if (tipo != CodigoEntrega(TEnumTipoEntregaItemOrc::teClienteLeva) &&
         tipo != CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito) && RecusaRegiaoSemPeso()) {
-        PoeEmEdicao(item);
+        EnsureEditing(item);
         EscreveCampo(item, "TIPENT", Variant::Null());
         cb_IorTipent->setCurrentIndex(-1);
         if (CanFocus(cb_IorTipent))
@@ -170,7 +171,7 @@ void TfrmPedix::cb_IorTipentCloseUp() {
     }
     if (tipo == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) && Campo(item, "USALOT") == "T") {
         TSemEventoGrade semEvento(*gd_Item);
-        PoeEmEdicao(item);
+        EnsureEditing(item);
         for (const char* c : kCamposLote)
             if (item.FindField(c))
                 EscreveCampo(item, c, Variant::Null());
@@ -195,7 +196,7 @@ void TfrmPedix::ck_TelevendasClick() {
     const bool marcado = ck_Televendas->isChecked();
     if (marcado && Tipo(cab) != CodigoEntrega(TEnumTipoEntregaItemOrc::teLojaEntrega) &&
         Tipo(cab) != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda)) {
-        PoeEmEdicao(cab);
+        EnsureEditing(cab);
         EscreveCampo(cab, "TIPENT", Variant(CodigoEntrega(TEnumTipoEntregaItemOrc::teLojaEntrega)));
         cb_Transpor->SetValue(CodigoEntrega(TEnumTipoEntregaItemOrc::teLojaEntrega));
     }
@@ -222,12 +223,12 @@ void TfrmPedix::ck_TelevendasClick() {
             return;
         }
     }
-    PoeEmEdicao(cab);
+    EnsureEditing(cab);
     EscreveCampo(cab, "TELEVE", Variant(std::string(marcado ? "T" : "F")));
     if (TemLinha(itens)) {
         for (itens.First(); !itens.Eof(); itens.Next())
             if (Campo(itens, "FLGEST") != "C") {
-                PoeEmEdicao(itens);
+                EnsureEditing(itens);
                 EscreveCampo(itens, "TIPENT", Variant::Null());
                 itens.Post();
             }
@@ -276,7 +277,7 @@ void TfrmPedix::AplicaEstoqueItem(int CODMUL) {
     const std::string desmul = Campo(q, "DESMUL");
     q.Close();
     TDataSet& item = dm.qr_Item;
-    PoeEmEdicao(item);
+    EnsureEditing(item);
     EscreveCampo(item, "CODMUL", Variant(CODMUL));
     EscreveCampo(item, "DESMUL", desmul.empty() ? Variant::Null() : Variant(desmul));
     if (dm.qr_Estoque.Active())
@@ -312,13 +313,13 @@ void TfrmPedix::DefineDataEntregaItem() {
         return;
     TControlesDesligados desligados(item);
     if (NovoPedido) {
-        PoeEmEdicao(item);
+        EnsureEditing(item);
         EscreveCampo(item, "ENTREG", Variant(previsao));
         return;
     }
     const TDateTime criacao = dm.qr_Pedido.FieldByName("PED_EM").AsDateTime();
     if (DateOf(criacao).Val >= hoje.Val) {
-        PoeEmEdicao(item);
+        EnsureEditing(item);
         EscreveCampo(item, "ENTREG", Variant(DateOf(ChecaPrevisao(tipo, criacao))));
     }
 }
@@ -345,7 +346,7 @@ void TfrmPedix::ed_EntregaChange() {
     if (!TemLinha(cab) || !ed_Entrega->isEnabled())
         return;
     const QDate d = ed_Entrega->date();
-    PoeEmEdicao(cab);
+    EnsureEditing(cab);
     EscreveCampo(cab, "DATENT",
                  d == ed_Entrega->minimumDate() ? Variant::Null() : Variant(EncodeDate(d.year(), d.month(), d.day())));
 }

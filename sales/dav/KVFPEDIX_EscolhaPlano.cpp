@@ -2,6 +2,7 @@
 // its expiry question, and the window of the current item's values under every plan.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
@@ -34,11 +35,6 @@ constexpr std::pair<const char*, const char*> kCopiaPlano[] = {
     {"JURFLX", "PLA_JURFLX"}, {"INDDES", "PLA_INDDES"},
 };
 
-void EmEdicao(TDataSet& d) {
-    if (d.State() != dsEdit && d.State() != dsInsert)
-        d.Edit();
-}
-
 double R4(TDataSet& d, const char* campo) {
     return ArredondaValor(d.FieldByName(campo).AsFloat(), 4);
 }
@@ -63,7 +59,7 @@ void TfrmPedix::CriaPlano() {
         RunGuarded([&] {
             TDataSet& h = dmPedix().qr_Pedido;
             if (modificado && h.Active() && !h.IsEmpty()) {
-                EmEdicao(h);
+                EnsureEditing(h);
                 h.FieldByName("FILCODPLA").SetValue(combo.KeyValue());
             }
             cb_PlanoCloseUp(modificado);
@@ -139,14 +135,14 @@ bool TfrmPedix::AtualizaPlano(bool SemRecalculo) {
         const bool vigente = Limite(*linha, "DATMIN") <= hoje && hoje <= Limite(*linha, "DATMAX");
         if (!vigente &&
             ExibeMensagem("Este plano expirou, Continuar?", "Confirmação", TTipoMensagem::SimNao) != idYes) {
-            EmEdicao(h);
+            EnsureEditing(h);
             h.FieldByName("FILCODPLA").SetValue(h.FieldByName("OLD_FILCODPLA").Value());
             MostraPlano(Campo(h, "FILCODPLA"));
             return false;
         }
     }
     // 6.
-    EmEdicao(h);
+    EnsureEditing(h);
     for (auto [coluna, campo] : kCopiaPlano)
         h.FieldByName(campo).SetValue(linha->FieldByName(coluna).Value());
     // 7.
@@ -155,7 +151,7 @@ bool TfrmPedix::AtualizaPlano(bool SemRecalculo) {
         DoMudouPlano();
     }
     // 8. A DAV without item value is refreshed in full every time.
-    EmEdicao(h);
+    EnsureEditing(h);
     if (R4(h, "TOTITE") != 0) {
         h.FieldByName("PLA_CODIGO_CALC").SetAsString(plano);
         h.FieldByName("PLA_TOTITE_CALC").SetValue(h.FieldByName("TOTITE").Value());
@@ -177,7 +173,7 @@ void TfrmPedix::cb_PlanoCloseUp(bool Modified) {
     cliente.Open();
     if (!Modified)
         return;
-    EmEdicao(h);
+    EnsureEditing(h);
     h.FieldByName("EXPIROU").SetAsString("T");
     AtualizaPlano(false);
     CalculaImpostos(h, dm.qr_Item, dm.qr_Plano, true);

@@ -70,6 +70,21 @@ std::string Falta(double pFalta) {
     return FormatFloat(",0.####", std::fabs(pFalta));
 }
 
+// The filter every kind shares: an open item of a material product that validates stock.
+bool ValidaEstoqueItem(TDataSet& itens, const TSessao& sessao) {
+    const std::string estado = Texto(itens, "FLGEST"), tipEnt = Texto(itens, "TIPENT");
+    return Material(Texto(itens, "TIPPRO")) && estado != "C" && estado != "E" && Texto(itens, "VALEST") == "T" &&
+           tipEnt != CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) &&
+           tipEnt != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) && sessao.VALIDA_ESTOQUE_PEDIX;
+}
+
+// An item's own entry: its reference, description and sale unit.
+void DadosDoItem(TValidacaoEstoque& e, TDataSet& itens) {
+    e.RefPro = Texto(itens, "REFPRO");
+    e.Descricao = Texto(itens, "DESCRI");
+    e.Unidade = Texto(itens, "UNIVEND");
+}
+
 } // namespace
 
 std::string TfrmPedix::NomeFilialReserva(const std::string& pFilRes) const {
@@ -133,183 +148,189 @@ void TfrmPedix::VerificaEstoqueLote() {
 void TfrmPedix::ValidaEstoqueItens(const TStringList& Autorizacoes, int Tipos, TValidacaoEstoqueRetorno& Resultado) {
     EscreveLogPedido("ValidaEstoqueItens", "1");
     Resultado = {};
+    TControlesDesligados congelado(dmPedix().qr_Item);
+    const std::pair<int, void (TfrmPedix::*)(TValidacaoEstoqueList&)> tipos[] = {
+        {veItens, &TfrmPedix::ListaEstoqueItens},
+        {veLotes, &TfrmPedix::ListaEstoqueLotes},
+        {veComponentes, &TfrmPedix::ListaEstoqueComponentes}};
+    for (auto [tipo, lista] : tipos)
+        if (Tipos & tipo) {
+            TValidacaoEstoqueList posicoes;
+            (this->*lista)(posicoes);
+            RelataFaltaEstoque(posicoes, tipo, Autorizacoes, Resultado);
+        }
+    EscreveLogPedido("ValidaEstoqueItens", "2");
+}
+
+// The common part of a new stock entry: the cell, the current item's reserve branch and location.
+std::unique_ptr<TValidacaoEstoque> TfrmPedix::NovaEntradaEstoque(const std::string& pChave, const std::string& pFilMat,
+                                                                 const std::string& pCodMat, const std::string& pCodCor,
+                                                                 const std::string& pCodTam) {
+    TDataSet& itens = dmPedix().qr_Item;
+    auto e = std::make_unique<TValidacaoEstoque>(pChave);
+    e->FilMat = pFilMat;
+    e->CodMat = pCodMat;
+    e->CodCor = pCodCor;
+    e->CodTam = pCodTam;
+    e->FilRes = Texto(itens, "FILRES");
+    e->NomFil = NomeFilialReserva(e->FilRes);
+    if (itens.FieldByName("CODMUL").AsInteger() != 0)
+        e->DesMul = Texto(itens, "DESMUL");
+    return e;
+}
+
+// 1. Items: one position per cell, reserve branch and location; a kit counts its own balance.
+void TfrmPedix::ListaEstoqueItens(TValidacaoEstoqueList& lista) {
     TdmPedix& dm = dmPedix();
     TDataSet& itens = dm.qr_Item;
-    TDataSet& cabecalho = dm.qr_Pedido;
     const TSessao& sessao = Sessao();
     TDbConnection& db = dmGeral().Db;
+    TDataSet& cabecalho = dm.qr_Pedido;
     const std::string tipPed = Texto(cabecalho, "TIPPED"), numPed = Texto(cabecalho, "NUMPED");
     const std::string filPed = Texto(cabecalho, "CODFIL");
-    TControlesDesligados congelado(itens);
-
-    // The filter every kind shares: an open item of a material product that validates stock.
-    const auto valida = [&] {
-        const std::string estado = Texto(itens, "FLGEST"), tipEnt = Texto(itens, "TIPENT");
-        return Material(Texto(itens, "TIPPRO")) && estado != "C" && estado != "E" && Texto(itens, "VALEST") == "T" &&
-               tipEnt != CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) &&
-               tipEnt != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) && sessao.VALIDA_ESTOQUE_PEDIX;
-    };
-    // The common part of a new entry: the cell, the item's reserve branch and location.
-    const auto novaEntrada = [&](const std::string& pChave, const std::string& pFilMat, const std::string& pCodMat,
-                                 const std::string& pCodCor, const std::string& pCodTam) {
-        auto e = std::make_unique<TValidacaoEstoque>(pChave);
-        e->FilMat = pFilMat;
-        e->CodMat = pCodMat;
-        e->CodCor = pCodCor;
-        e->CodTam = pCodTam;
-        e->FilRes = Texto(itens, "FILRES");
-        e->NomFil = NomeFilialReserva(e->FilRes);
-        if (itens.FieldByName("CODMUL").AsInteger() != 0)
-            e->DesMul = Texto(itens, "DESMUL");
-        return e;
-    };
-    // An item's own entry: its reference, description and sale unit.
-    const auto novaEntradaItem = [&](const std::string& pChave, const std::string& pFilMat, const std::string& pCodMat,
-                                     const std::string& pCodCor, const std::string& pCodTam) {
-        auto e = novaEntrada(pChave, pFilMat, pCodMat, pCodCor, pCodTam);
-        e->RefPro = Texto(itens, "REFPRO");
-        e->Descricao = Texto(itens, "DESCRI");
-        e->Unidade = Texto(itens, "UNIVEND");
-        return e;
-    };
-    // Step 4 for one list: every entry short of stock, in list sequence.
-    const auto relata = [&](const TValidacaoEstoqueList& pLista, int pTipo) {
-        for (const auto& e : pLista) {
-            const double diferenca = R4(e->Saldo) - R4(e->Quantidade);
-            if (R4(diferenca) >= 0)
-                continue;
-            std::string local = " na Filial: " + e->NomFil;
-            if (!Trim(e->DesMul).empty())
-                local += " no Estoque: " + e->DesMul;
-            const std::string inicio = "Falta(m) " + Falta(diferenca) + " " + e->Unidade;
-            if (pTipo == veItens) {
-                Resultado.Valido = false;
-                AdicionaErro(inicio + " para o produto " + Trim(e->RefPro) + "    (" + e->Descricao + " )" + local,
-                             e->FilMat, e->CodMat, e->CodCor, e->CodTam, 8, Autorizacoes, 0);
-            } else if (pTipo == veLotes) {
-                if (sessao.Permitido(Permissao::EstoqueLote))
-                    continue;
-                const std::string mensagem = inicio + " para o Lote: " + e->NumLot + " do produto " + Trim(e->RefPro) +
-                                             "    (" + e->Descricao + " )" + local;
-                if (sessao.SEMESTLOTE == 2)
-                    AdicionaErro(mensagem, e->FilMat, e->CodMat, e->CodCor, e->CodTam, 93, Autorizacoes, 0);
-                else
-                    Resultado.Mensagem += mensagem + "\r\n";
-                Resultado.Valido = false;
-            } else {
-                Resultado.Valido = false;
-                AdicionaErro(inicio + " para o item de tinta " + Trim(e->RefPro) + " (" + e->Descricao + " )" + local,
-                             e->FilMat, e->CodMat, e->CodCor, e->CodTam, 8, Autorizacoes, 0);
-            }
-        }
-    };
-
-    // 1. Items.
-    if (Tipos & veItens) {
-        TValidacaoEstoqueList lista;
-        PercorreLinhas(itens, [&](int) {
-            if (!valida())
+    PercorreLinhas(itens, [&](int) {
+        if (!ValidaEstoqueItem(itens, sessao))
+            return;
+        const std::string filMat = Texto(itens, "FILMAT"), codMat = Texto(itens, "CODMAT");
+        const std::string codCor = Texto(itens, "CODCOR"), codTam = Texto(itens, "CODTAM");
+        const std::string filRes = Texto(itens, "FILRES");
+        const int codMul = itens.FieldByName("CODMUL").AsInteger();
+        const std::string chave = ChavePosicao(filMat, codMat, codCor, codTam, filRes, codMul);
+        TValidacaoEstoque* e = lista.Localiza(chave);
+        if (!e) {
+            if (AbreComponentesItem(filMat, codMat, true, Texto(itens, "SEQTIN"), Texto(itens, "FILTIN"), codTam,
+                                    codCor))
                 return;
-            const std::string filMat = Texto(itens, "FILMAT"), codMat = Texto(itens, "CODMAT");
-            const std::string codCor = Texto(itens, "CODCOR"), codTam = Texto(itens, "CODTAM");
-            const std::string filRes = Texto(itens, "FILRES");
-            const int codMul = itens.FieldByName("CODMUL").AsInteger();
+            auto nova = NovaEntradaEstoque(chave, filMat, codMat, codCor, codTam);
+            DadosDoItem(*nova, itens);
+            nova->Saldo = ObtemSaldoKit(db, filMat, codMat, false, sessao.VLDESTEXT, tipPed, numPed, filPed,
+                                        Texto(itens, "NUMFOR"), filRes, codTam, codMul, codCor);
+            e = nova.get();
+            lista.Adiciona(std::move(nova), chave);
+        }
+        e->Quantidade += Numero(itens, "QTDITE");
+    });
+}
+
+// 2. Lots: one position per lot of a cell.
+void TfrmPedix::ListaEstoqueLotes(TValidacaoEstoqueList& lista) {
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    const TSessao& sessao = Sessao();
+    TDbConnection& db = dmGeral().Db;
+    PercorreLinhas(itens, [&](int) {
+        if (!ValidaEstoqueItem(itens, sessao) || sessao.VLDESTEXT || Trim(Texto(itens, "NUMLOT")).empty() ||
+            Trim(Texto(itens, "FILLOT")).empty() || Trim(Texto(itens, "SEQLOT")).empty())
+            return;
+        const std::string filMat = Texto(itens, "FILMAT"), codMat = Texto(itens, "CODMAT");
+        const std::string codCor = Texto(itens, "CODCOR"), codTam = Texto(itens, "CODTAM");
+        const std::string filRes = Texto(itens, "FILRES");
+        const std::string filLot = Texto(itens, "FILLOT"), seqLot = Texto(itens, "SEQLOT");
+        const int codMul = itens.FieldByName("CODMUL").AsInteger();
+        const std::string chave = ChavePosicao(filMat, codMat, codCor, codTam, filRes, codMul, filLot, seqLot);
+        TValidacaoEstoque* e = lista.Localiza(chave);
+        if (!e) {
+            auto nova = NovaEntradaEstoque(chave, filMat, codMat, codCor, codTam);
+            DadosDoItem(*nova, itens);
+            nova->FilLot = filLot;
+            nova->SeqLot = seqLot;
+            nova->NumLot = Texto(itens, "NUMLOT");
+            nova->Saldo = ObtemSaldoLote(db, filRes, filLot, seqLot, codMul);
+            e = nova.get();
+            lista.Adiciona(std::move(nova), chave);
+        }
+        e->Quantidade += Numero(itens, "QTDITE");
+    });
+}
+
+// 3. Tint components: the formula's components times the item's quantity.
+void TfrmPedix::ListaEstoqueComponentes(TValidacaoEstoqueList& lista) {
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    const TSessao& sessao = Sessao();
+    TDbConnection& db = dmGeral().Db;
+    TDataSet& cabecalho = dm.qr_Pedido;
+    const std::string tipPed = Texto(cabecalho, "TIPPED"), numPed = Texto(cabecalho, "NUMPED");
+    const std::string filPed = Texto(cabecalho, "CODFIL");
+    TDbDataSet& comp = dm.qr_KITXGRA;
+    // The kit query names the component's cell FILITE, CODITE, CORITE, TAMITE; the formula query FILMAT....
+    const auto celula = [&comp](const char* pKit, const char* pTinta) {
+        TField* f = comp.FindField(pKit);
+        return (f ? *f : comp.FieldByName(pTinta)).AsString();
+    };
+    const auto opcional = [&comp](const char* pCampo) {
+        TField* f = comp.FindField(pCampo);
+        return f ? f->AsString() : std::string();
+    };
+    PercorreLinhas(itens, [&](int) {
+        const std::string estado = Texto(itens, "FLGEST"), tipEnt = Texto(itens, "TIPENT");
+        if (estado == "C" || estado == "E" || tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) ||
+            tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) || !sessao.VALIDA_ESTOQUE_PEDIX)
+            return;
+        if (!AbreComponentesItem(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), false, Texto(itens, "SEQTIN"),
+                                 Texto(itens, "FILTIN"), Texto(itens, "CODTAM"), Texto(itens, "CODCOR")))
+            return;
+        const std::string filRes = Texto(itens, "FILRES");
+        const int codMul = itens.FieldByName("CODMUL").AsInteger();
+        const double qtdItem = Numero(itens, "QTDITE");
+        for (comp.First(); !comp.Eof(); comp.Next()) {
+            if (!Material(opcional("TIPPRO")) || opcional("VALEST") != "T")
+                continue;
+            const std::string filMat = celula("FILITE", "FILMAT"), codMat = celula("CODITE", "CODMAT");
+            const std::string codCor = celula("CORITE", "CODCOR"), codTam = celula("TAMITE", "CODTAM");
             const std::string chave = ChavePosicao(filMat, codMat, codCor, codTam, filRes, codMul);
             TValidacaoEstoque* e = lista.Localiza(chave);
             if (!e) {
-                if (AbreComponentesItem(filMat, codMat, true, Texto(itens, "SEQTIN"), Texto(itens, "FILTIN"), codTam,
-                                        codCor))
-                    return;
-                auto nova = novaEntradaItem(chave, filMat, codMat, codCor, codTam);
-                nova->Saldo = ObtemSaldoKit(db, filMat, codMat, false, sessao.VLDESTEXT, tipPed, numPed, filPed,
+                auto nova = NovaEntradaEstoque(chave, filMat, codMat, codCor, codTam);
+                nova->RefPro = Texto(comp, "REFPRO");
+                nova->Descricao = Texto(comp, "DESMAT") + " " + opcional("ESPMAT");
+                nova->Unidade = opcional("MEDUNI");
+                nova->FilTin = Texto(itens, "FILTIN");
+                nova->SeqTin = Texto(itens, "SEQTIN");
+                nova->NumIte = StrToIntDef(opcional("NUMITE"), 0);
+                nova->Saldo = ObtemSaldoKit(db, filMat, codMat, true, sessao.VLDESTEXT, tipPed, numPed, filPed,
                                             Texto(itens, "NUMFOR"), filRes, codTam, codMul, codCor);
                 e = nova.get();
                 lista.Adiciona(std::move(nova), chave);
             }
-            e->Quantidade += Numero(itens, "QTDITE");
-        });
-        relata(lista, veItens);
-    }
+            e->Quantidade += Numero(comp, "QTDITE") * qtdItem;
+        }
+    });
+    comp.Close();
+}
 
-    // 2. Lots.
-    if (Tipos & veLotes) {
-        TValidacaoEstoqueList lista;
-        PercorreLinhas(itens, [&](int) {
-            if (!valida() || sessao.VLDESTEXT || Trim(Texto(itens, "NUMLOT")).empty() ||
-                Trim(Texto(itens, "FILLOT")).empty() || Trim(Texto(itens, "SEQLOT")).empty())
-                return;
-            const std::string filMat = Texto(itens, "FILMAT"), codMat = Texto(itens, "CODMAT");
-            const std::string codCor = Texto(itens, "CODCOR"), codTam = Texto(itens, "CODTAM");
-            const std::string filRes = Texto(itens, "FILRES");
-            const std::string filLot = Texto(itens, "FILLOT"), seqLot = Texto(itens, "SEQLOT");
-            const int codMul = itens.FieldByName("CODMUL").AsInteger();
-            const std::string chave = ChavePosicao(filMat, codMat, codCor, codTam, filRes, codMul, filLot, seqLot);
-            TValidacaoEstoque* e = lista.Localiza(chave);
-            if (!e) {
-                auto nova = novaEntradaItem(chave, filMat, codMat, codCor, codTam);
-                nova->FilLot = filLot;
-                nova->SeqLot = seqLot;
-                nova->NumLot = Texto(itens, "NUMLOT");
-                nova->Saldo = ObtemSaldoLote(db, filRes, filLot, seqLot, codMul);
-                e = nova.get();
-                lista.Adiciona(std::move(nova), chave);
-            }
-            e->Quantidade += Numero(itens, "QTDITE");
-        });
-        relata(lista, veLotes);
+// 4. Every entry short of stock, in list sequence: a request, or for lots the message when they are refused.
+void TfrmPedix::RelataFaltaEstoque(const TValidacaoEstoqueList& pLista, int pTipo, const TStringList& Autorizacoes,
+                                   TValidacaoEstoqueRetorno& Resultado) {
+    const TSessao& sessao = Sessao();
+    for (const auto& e : pLista) {
+        const double diferenca = R4(e->Saldo) - R4(e->Quantidade);
+        if (R4(diferenca) >= 0)
+            continue;
+        std::string local = " na Filial: " + e->NomFil;
+        if (!Trim(e->DesMul).empty())
+            local += " no Estoque: " + e->DesMul;
+        const std::string inicio = "Falta(m) " + Falta(diferenca) + " " + e->Unidade;
+        if (pTipo == veItens) {
+            Resultado.Valido = false;
+            AdicionaErro(inicio + " para o produto " + Trim(e->RefPro) + "    (" + e->Descricao + " )" + local,
+                         e->FilMat, e->CodMat, e->CodCor, e->CodTam, 8, Autorizacoes, 0);
+        } else if (pTipo == veLotes) {
+            if (sessao.Permitido(Permissao::EstoqueLote))
+                continue;
+            const std::string mensagem = inicio + " para o Lote: " + e->NumLot + " do produto " + Trim(e->RefPro) +
+                                         "    (" + e->Descricao + " )" + local;
+            if (sessao.SEMESTLOTE == 2)
+                AdicionaErro(mensagem, e->FilMat, e->CodMat, e->CodCor, e->CodTam, 93, Autorizacoes, 0);
+            else
+                Resultado.Mensagem += mensagem + "\r\n";
+            Resultado.Valido = false;
+        } else {
+            Resultado.Valido = false;
+            AdicionaErro(inicio + " para o item de tinta " + Trim(e->RefPro) + " (" + e->Descricao + " )" + local,
+                         e->FilMat, e->CodMat, e->CodCor, e->CodTam, 8, Autorizacoes, 0);
+        }
     }
-
-    // 3. Tint components.
-    if (Tipos & veComponentes) {
-        TValidacaoEstoqueList lista;
-        TDbDataSet& comp = dm.qr_KITXGRA;
-        // The kit query names the component's cell FILITE, CODITE, CORITE, TAMITE; the formula query FILMAT....
-        const auto celula = [&comp](const char* pKit, const char* pTinta) {
-            TField* f = comp.FindField(pKit);
-            return (f ? *f : comp.FieldByName(pTinta)).AsString();
-        };
-        const auto opcional = [&comp](const char* pCampo) {
-            TField* f = comp.FindField(pCampo);
-            return f ? f->AsString() : std::string();
-        };
-        PercorreLinhas(itens, [&](int) {
-            const std::string estado = Texto(itens, "FLGEST"), tipEnt = Texto(itens, "TIPENT");
-            if (estado == "C" || estado == "E" || tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) ||
-                tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) || !sessao.VALIDA_ESTOQUE_PEDIX)
-                return;
-            if (!AbreComponentesItem(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), false, Texto(itens, "SEQTIN"),
-                                     Texto(itens, "FILTIN"), Texto(itens, "CODTAM"), Texto(itens, "CODCOR")))
-                return;
-            const std::string filRes = Texto(itens, "FILRES");
-            const int codMul = itens.FieldByName("CODMUL").AsInteger();
-            const double qtdItem = Numero(itens, "QTDITE");
-            for (comp.First(); !comp.Eof(); comp.Next()) {
-                if (!Material(opcional("TIPPRO")) || opcional("VALEST") != "T")
-                    continue;
-                const std::string filMat = celula("FILITE", "FILMAT"), codMat = celula("CODITE", "CODMAT");
-                const std::string codCor = celula("CORITE", "CODCOR"), codTam = celula("TAMITE", "CODTAM");
-                const std::string chave = ChavePosicao(filMat, codMat, codCor, codTam, filRes, codMul);
-                TValidacaoEstoque* e = lista.Localiza(chave);
-                if (!e) {
-                    auto nova = novaEntrada(chave, filMat, codMat, codCor, codTam);
-                    nova->RefPro = Texto(comp, "REFPRO");
-                    nova->Descricao = Texto(comp, "DESMAT") + " " + opcional("ESPMAT");
-                    nova->Unidade = opcional("MEDUNI");
-                    nova->FilTin = Texto(itens, "FILTIN");
-                    nova->SeqTin = Texto(itens, "SEQTIN");
-                    nova->NumIte = StrToIntDef(opcional("NUMITE"), 0);
-                    nova->Saldo = ObtemSaldoKit(db, filMat, codMat, true, sessao.VLDESTEXT, tipPed, numPed, filPed,
-                                                Texto(itens, "NUMFOR"), filRes, codTam, codMul, codCor);
-                    e = nova.get();
-                    lista.Adiciona(std::move(nova), chave);
-                }
-                e->Quantidade += Numero(comp, "QTDITE") * qtdItem;
-            }
-        });
-        comp.Close();
-        relata(lista, veComponentes);
-    }
-    EscreveLogPedido("ValidaEstoqueItens", "2");
 }
 
 void TfrmPedix::AdicionaErro(const std::string& pMensagem, const std::string& pFilMat, const std::string& pCodMat,

@@ -3,6 +3,7 @@
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/TSaidaCaixa.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
@@ -82,7 +83,7 @@ void TfrmPedix::CalculeFrete(bool pAplicaSaida, bool pPerguntaZerar) {
         return;
     // 2.
     if (EhClienteConsumidor() && !EhApenasOrcamento()) {
-        PoeEmEdicao(cab);
+        EnsureEditing(cab);
         Grava(cab, "VLRFRE", 0);
         Grava(cab, "VLRFRE_CALC", 0);
         ed_FreteExit(nullptr);
@@ -91,146 +92,183 @@ void TfrmPedix::CalculeFrete(bool pAplicaSaida, bool pPerguntaZerar) {
     // 3.
     const std::string codfre = Trim(Campo(cab, "CODFRE"));
     if (codfre.empty()) {
-        bool zera = false;
-        if (pPerguntaZerar && ArredondaValor(Real(cab, "VLRFRE"), 2) > 0) {
-            zera = ExibeMensagem("Veículo referência não possui política de frete. Deseja zerar o frete?",
-                                 windowTitle().toStdString(), TTipoMensagem::SimNao) == idYes;
-            if (zera) {
-                PoeEmEdicao(cab);
-                Grava(cab, "VLRFRE", 0);
-                Grava(cab, "VLRFRE_CALC", 0);
-            }
-        }
-        RateiaFreteItens(zera);
-        if (zera)
-            ed_FreteExit(nullptr);
+        ZeraOuRateiaFrete(pPerguntaZerar);
         return;
     }
-    // 4. to 10. The clean-up runs on every path once the policy is read.
-    bool calculou = false;
-    {
-        TDbDataSet& politicas = dm.qr_Dfre;
-        TDbDataSet& faixas = dm.qr_FRP;
-        std::unique_ptr<TCalculadorFrete> calculador;
-        const TControlesDesligados desligados(itens);
-        const TLinhaLembrada linha(itens);
-        struct TLimpeza {
-            TfrmPedix& tela;
-            TDbDataSet& politicas;
-            std::unique_ptr<TCalculadorFrete>& calculador;
-            ~TLimpeza() {
-                tela.HabilitaEdicaoFrete();
-                calculador.reset();
-                politicas.Close();
-            }
-        } limpeza{*this, politicas, calculador};
-        politicas.Close();
-        politicas.ParamByName("CODTAB").SetAsInteger(StrToIntDef(codfre, 0));
-        politicas.Open();
-        if (politicas.IsEmpty())
-            return;
-        // 5.
-        dm.CalculaPesoEntrega();
-        // 6.
-        auto politica = std::make_unique<vendalo::TPoliticaFrete>();
-        politica->ValorPorPeso = Real(politicas, "DFRE_VALPES");
-        politica->ValorPorEntrega = Real(politicas, "DFRE_VALENT");
-        politica->ValorPorQuantidade = Real(politicas, "DFRE_VALQTD");
-        politica->PercentualVenda = Real(politicas, "DFRE_PERVEN");
-        politica->PercentualDesconto = Real(politicas, "DFRE_PERDES");
-        politica->MinimoDesconto = Real(politicas, "DFRE_MINDES");
-        politica->FreteMinimo = Real(politicas, "DFRE_FREMIN");
-        politica->Codigo = politicas.FieldByName("CODTAB").AsInteger();
-        politica->Descricao = Campo(politicas, "DESFRE");
-        politica->TipoCobranca = vendalo::TPoliticaFrete::TipoPoliticaDeTexto(Campo(politicas, "DFRE_TIPCOB"));
-        politica->Ativo = Campo(politicas, "FREATI");
-        auto dados = std::make_unique<TDadosFrete>();
-        dados->QuantidadeTotalItens = Real(cab, "TOTQTDITE");
-        dados->PesoMaximoVeiculo = Real(cab, "PESMAX");
-        dados->QtdEntrega = Real(cab, "QTDENT");
-        dados->Regiao = cab.FieldByName("EENT_REGIAO").AsInteger();
-        dados->CodigoFrete = StrToIntDef(codfre, 0);
-        dados->TipoControle = 0;
-        for (itens.First(); !itens.Eof(); itens.Next())
-            if (Campo(itens, "FLGEST") != "C")
-                dados->AdicionaItem(Campo(itens, "NUMITE"), Trim(Campo(itens, "TIPENT")), Trim(Campo(itens, "TIPPRO")),
-                                    Real(itens, "QTDITE"), Real(itens, "SUBFRE"), Real(itens, "SUBTSF"),
-                                    Real(itens, "VLRITE"), Real(itens, "PESBRU"), Real(itens, "DESFRE"),
-                                    Real(itens, "QTDENT"), Real(itens, "ISEICM"));
-        // 7.
-        const double peso = Real(cab, "PESBRU_ENT");
-        const int regiao = dados->Regiao;
-        faixas.Close();
-        faixas.ParamByName("REGIAO").SetAsInteger(regiao);
-        faixas.ParamByName("CODFRE").SetAsInteger(dados->CodigoFrete);
-        faixas.ParamByName("PESO").SetAsFloat(peso);
-        faixas.Open();
-        EscreveLogPedido("qr_FPV", "PESO -> " + FloatToStr(peso) + " | " + "REGIAO -> " + IntToStr(regiao) + " | " +
-                                       "CODFRE -> " + codfre);
-        const bool temFaixa = !faixas.IsEmpty();
-        calculador = std::make_unique<TCalculadorFrete>();
-        calculador->PoliticaFrete = std::move(politica);
-        calculador->DadosFrete = std::move(dados);
-        calculador->ValorFreteRegiao = temFaixa ? Real(faixas, "VLRFRE") : 0;
-        faixas.Close();
-        // 8.
-        if (calculador->PoliticaFrete->TipoCobranca == vendalo::tcfPorRegiao) {
-            if (regiao == 0) {
-                if (!EhClienteConsumidor())
-                    ExibeMensagem("O veículo selecionado usa a política de frete \"Valor por Região\", e o cliente não "
-                                  "tem uma região cadastrada nesse endereço.\r\nFavor preencher a Região no Korvel "
-                                  "Lojane Backoffice, em \"Principal >> Parceiro >> Cadastro >>> Endereços\".\r\nPara "
-                                  "calcular o frete, será necessário selecionar o veículo na aba \"Outros Dados\"",
-                                  "Aviso", TTipoMensagem::Aviso);
-                PoeEmEdicao(cab);
-                for (const char* c : {"CODVEI", "CODFRE", "PESMAX"})
-                    cab.FieldByName(c).Clear();
-                DBCODVEI->setCurrentIndex(-1);
-                DBCODFRE->setCurrentIndex(-1);
-                Grava(cab, "OLD_VLRFRE", Real(cab, "VLRFRE"));
-                Grava(cab, "VLRFRE", 0);
-                Grava(cab, "VLRFRE_CALC", 0);
-                ed_FreteExit(nullptr);
-                return;
-            }
-            if (!temFaixa) {
-                ExibeMensagem("O veículo selecionado usa política de frete de \"Valor por Região\", mas não foram "
-                              "encontradas faixas de frete para a região do cliente.\r\nFavor cadastrar no Korvel "
-                              "Lojaner Backoffice em \"Principal >> Tabelas >> Fretes por Região e Peso\".",
-                              "Aviso", TTipoMensagem::Aviso);
-                if (CanFocus(DBCODVEI))
-                    DBCODVEI->setFocus();
-                return;
-            }
-        }
-        // 9.
-        EscreveLogPedido("CalculeFrete do pedido -> ", "Pedido: " + Campo(cab, "CODFIL") + " | " +
-                                                           Campo(cab, "TIPPED") + " | " + Campo(cab, "NUMPED"));
-        EscreveLogPedido("CalculeFrete Chamada", FloatToStr(calculador->ValorFreteRegiao));
-        if (calculador->CalculeFrete(ConfigLogico("Config", "GravaLog"))) {
-            const TDadosFrete& resultado = *calculador->DadosFrete;
-            PoeEmEdicao(cab);
-            Grava(cab, "OLD_VLRFRE", Real(cab, "VLRFRE"));
-            Grava(cab, "VLRFRE", resultado.ValorTotalFrete);
-            GravaEmides(cab, ArredondaValor(Real(cab, "VLRFRE"), 4) > 0);
-            Grava(cab, "VLRFRE_CALC", resultado.ValorTotalFrete);
-            EscreveCampo(cab, "QTDENT", Variant(static_cast<int>(std::lround(resultado.QtdEntrega))));
-            AvisaLimitePeso();
-            for (itens.First(); !itens.Eof(); itens.Next()) {
-                const std::string chave = Campo(itens, "NUMITE");
-                PoeEmEdicao(itens);
-                Grava(itens, "VLRFRE", resultado.ValorFreteItem(chave));
-                Grava(itens, "VLRFREORI", resultado.ValorFreteSemSubsidioItem(chave));
-                itens.Post();
-            }
-        } else {
-            ExibeMensagem(calculador->Mensagens->GetAllMessages(10, false), "Validação", TTipoMensagem::Aviso);
-        }
-        calculou = true;
-    }
-    if (calculou && pAplicaSaida)
+    if (!CalculaFretePolitica(codfre))
+        return;
+    if (pAplicaSaida)
         ed_FreteExit(nullptr);
     EscreveLogPedido("CalculeFrete", "2");
+}
+
+// 3. No freight policy: the freight zeroed when the user says so, and spread over the items.
+void TfrmPedix::ZeraOuRateiaFrete(bool pPerguntaZerar) {
+    TDataSet& cab = dmPedix().qr_Pedido;
+    bool zera = false;
+    if (pPerguntaZerar && ArredondaValor(Real(cab, "VLRFRE"), 2) > 0) {
+        zera = ExibeMensagem("Veículo referência não possui política de frete. Deseja zerar o frete?",
+                             windowTitle().toStdString(), TTipoMensagem::SimNao) == idYes;
+        if (zera) {
+            EnsureEditing(cab);
+            Grava(cab, "VLRFRE", 0);
+            Grava(cab, "VLRFRE_CALC", 0);
+        }
+    }
+    RateiaFreteItens(zera);
+    if (zera)
+        ed_FreteExit(nullptr);
+}
+
+// 4. to 10. The freight by the vehicle's policy; false when the policy is missing or the region stops it. The
+// clean-up runs on every path once the policy is read.
+bool TfrmPedix::CalculaFretePolitica(const std::string& codfre) {
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    TDbDataSet& politicas = dm.qr_Dfre;
+    std::unique_ptr<TCalculadorFrete> calculador;
+    const TControlesDesligados desligados(itens);
+    const TLinhaLembrada linha(itens);
+    struct TLimpeza {
+        TfrmPedix& tela;
+        TDbDataSet& politicas;
+        std::unique_ptr<TCalculadorFrete>& calculador;
+        ~TLimpeza() {
+            tela.HabilitaEdicaoFrete();
+            calculador.reset();
+            politicas.Close();
+        }
+    } limpeza{*this, politicas, calculador};
+    politicas.Close();
+    politicas.ParamByName("CODTAB").SetAsInteger(StrToIntDef(codfre, 0));
+    politicas.Open();
+    if (politicas.IsEmpty())
+        return false;
+    bool temFaixa = false;
+    calculador = MontaCalculadorFrete(codfre, temFaixa);
+    if (!ConfereRegiaoFrete(*calculador, temFaixa))
+        return false;
+    AplicaFreteCalculado(*calculador);
+    return true;
+}
+
+// 5. to 7. The delivery weight, the policy and the DAV's data, and the region's band for the weight.
+std::unique_ptr<TCalculadorFrete> TfrmPedix::MontaCalculadorFrete(const std::string& codfre, bool& temFaixa) {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    TDataSet& itens = dm.qr_Item;
+    TDbDataSet& politicas = dm.qr_Dfre;
+    TDbDataSet& faixas = dm.qr_FRP;
+    // 5.
+    dm.CalculaPesoEntrega();
+    // 6.
+    auto politica = std::make_unique<vendalo::TPoliticaFrete>();
+    politica->ValorPorPeso = Real(politicas, "DFRE_VALPES");
+    politica->ValorPorEntrega = Real(politicas, "DFRE_VALENT");
+    politica->ValorPorQuantidade = Real(politicas, "DFRE_VALQTD");
+    politica->PercentualVenda = Real(politicas, "DFRE_PERVEN");
+    politica->PercentualDesconto = Real(politicas, "DFRE_PERDES");
+    politica->MinimoDesconto = Real(politicas, "DFRE_MINDES");
+    politica->FreteMinimo = Real(politicas, "DFRE_FREMIN");
+    politica->Codigo = politicas.FieldByName("CODTAB").AsInteger();
+    politica->Descricao = Campo(politicas, "DESFRE");
+    politica->TipoCobranca = vendalo::TPoliticaFrete::TipoPoliticaDeTexto(Campo(politicas, "DFRE_TIPCOB"));
+    politica->Ativo = Campo(politicas, "FREATI");
+    auto dados = std::make_unique<TDadosFrete>();
+    dados->QuantidadeTotalItens = Real(cab, "TOTQTDITE");
+    dados->PesoMaximoVeiculo = Real(cab, "PESMAX");
+    dados->QtdEntrega = Real(cab, "QTDENT");
+    dados->Regiao = cab.FieldByName("EENT_REGIAO").AsInteger();
+    dados->CodigoFrete = StrToIntDef(codfre, 0);
+    dados->TipoControle = 0;
+    for (itens.First(); !itens.Eof(); itens.Next())
+        if (Campo(itens, "FLGEST") != "C")
+            dados->AdicionaItem(Campo(itens, "NUMITE"), Trim(Campo(itens, "TIPENT")), Trim(Campo(itens, "TIPPRO")),
+                                Real(itens, "QTDITE"), Real(itens, "SUBFRE"), Real(itens, "SUBTSF"),
+                                Real(itens, "VLRITE"), Real(itens, "PESBRU"), Real(itens, "DESFRE"),
+                                Real(itens, "QTDENT"), Real(itens, "ISEICM"));
+    // 7.
+    const double peso = Real(cab, "PESBRU_ENT");
+    const int regiao = dados->Regiao;
+    faixas.Close();
+    faixas.ParamByName("REGIAO").SetAsInteger(regiao);
+    faixas.ParamByName("CODFRE").SetAsInteger(dados->CodigoFrete);
+    faixas.ParamByName("PESO").SetAsFloat(peso);
+    faixas.Open();
+    EscreveLogPedido("qr_FPV", "PESO -> " + FloatToStr(peso) + " | " + "REGIAO -> " + IntToStr(regiao) + " | " +
+                                   "CODFRE -> " + codfre);
+    temFaixa = !faixas.IsEmpty();
+    auto calculador = std::make_unique<TCalculadorFrete>();
+    calculador->PoliticaFrete = std::move(politica);
+    calculador->DadosFrete = std::move(dados);
+    calculador->ValorFreteRegiao = temFaixa ? Real(faixas, "VLRFRE") : 0;
+    faixas.Close();
+    return calculador;
+}
+
+// 8. A policy by region needs the customer's region and a band for it; false stops the calculation.
+bool TfrmPedix::ConfereRegiaoFrete(const TCalculadorFrete& calculador, bool temFaixa) {
+    TDataSet& cab = dmPedix().qr_Pedido;
+    const int regiao = calculador.DadosFrete->Regiao;
+    if (calculador.PoliticaFrete->TipoCobranca == vendalo::tcfPorRegiao) {
+        if (regiao == 0) {
+            if (!EhClienteConsumidor())
+                ExibeMensagem("O veículo selecionado usa a política de frete \"Valor por Região\", e o cliente não "
+                              "tem uma região cadastrada nesse endereço.\r\nFavor preencher a Região no Korvel "
+                              "Lojane Backoffice, em \"Principal >> Parceiro >> Cadastro >>> Endereços\".\r\nPara "
+                              "calcular o frete, será necessário selecionar o veículo na aba \"Outros Dados\"",
+                              "Aviso", TTipoMensagem::Aviso);
+            EnsureEditing(cab);
+            for (const char* c : {"CODVEI", "CODFRE", "PESMAX"})
+                cab.FieldByName(c).Clear();
+            DBCODVEI->setCurrentIndex(-1);
+            DBCODFRE->setCurrentIndex(-1);
+            Grava(cab, "OLD_VLRFRE", Real(cab, "VLRFRE"));
+            Grava(cab, "VLRFRE", 0);
+            Grava(cab, "VLRFRE_CALC", 0);
+            ed_FreteExit(nullptr);
+            return false;
+        }
+        if (!temFaixa) {
+            ExibeMensagem("O veículo selecionado usa política de frete de \"Valor por Região\", mas não foram "
+                          "encontradas faixas de frete para a região do cliente.\r\nFavor cadastrar no Korvel "
+                          "Lojaner Backoffice em \"Principal >> Tabelas >> Fretes por Região e Peso\".",
+                          "Aviso", TTipoMensagem::Aviso);
+            if (CanFocus(DBCODVEI))
+                DBCODVEI->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+// 9. and 10. The calculated freight written into the header and spread over the items, or the validation shown.
+void TfrmPedix::AplicaFreteCalculado(TCalculadorFrete& calculador) {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    TDataSet& itens = dm.qr_Item;
+    EscreveLogPedido("CalculeFrete do pedido -> ",
+                     "Pedido: " + Campo(cab, "CODFIL") + " | " + Campo(cab, "TIPPED") + " | " + Campo(cab, "NUMPED"));
+    EscreveLogPedido("CalculeFrete Chamada", FloatToStr(calculador.ValorFreteRegiao));
+    if (calculador.CalculeFrete(ConfigLogico("Config", "GravaLog"))) {
+        const TDadosFrete& resultado = *calculador.DadosFrete;
+        EnsureEditing(cab);
+        Grava(cab, "OLD_VLRFRE", Real(cab, "VLRFRE"));
+        Grava(cab, "VLRFRE", resultado.ValorTotalFrete);
+        GravaEmides(cab, ArredondaValor(Real(cab, "VLRFRE"), 4) > 0);
+        Grava(cab, "VLRFRE_CALC", resultado.ValorTotalFrete);
+        EscreveCampo(cab, "QTDENT", Variant(static_cast<int>(std::lround(resultado.QtdEntrega))));
+        AvisaLimitePeso();
+        for (itens.First(); !itens.Eof(); itens.Next()) {
+            const std::string chave = Campo(itens, "NUMITE");
+            EnsureEditing(itens);
+            Grava(itens, "VLRFRE", resultado.ValorFreteItem(chave));
+            Grava(itens, "VLRFREORI", resultado.ValorFreteSemSubsidioItem(chave));
+            itens.Post();
+        }
+    } else {
+        ExibeMensagem(calculador.Mensagens->GetAllMessages(10, false), "Validação", TTipoMensagem::Aviso);
+    }
 }
 
 void TfrmPedix::AvisaLimitePeso() {
@@ -262,7 +300,7 @@ void TfrmPedix::RateiaFreteItens(bool pForca) {
                !(porItem && tipent == CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito));
     };
     const auto zera = [&] {
-        PoeEmEdicao(itens);
+        EnsureEditing(itens);
         Grava(itens, "VLRFRE", 0);
         Grava(itens, "VLRFREORI", 0);
         itens.Post();
@@ -299,7 +337,7 @@ void TfrmPedix::RateiaFreteItens(bool pForca) {
                 ? 0
                 : TruncaValor(frete / base * (Real(itens, "VLRITE") * Real(itens, "QTDITE") - Real(itens, "ISEICM")),
                               2);
-        PoeEmEdicao(itens);
+        EnsureEditing(itens);
         Grava(itens, "VLRFRE", parte);
         Grava(itens, "VLRFREORI", parte);
         itens.Post();
@@ -310,7 +348,7 @@ void TfrmPedix::RateiaFreteItens(bool pForca) {
     // 5.
     const double resto = ArredondaValor(frete - soma, 2);
     if (resto != 0 && base > 0 && !primeiro.empty() && itens.Locate("NUMITE", Variant(StrToIntDef(primeiro, 0)))) {
-        PoeEmEdicao(itens);
+        EnsureEditing(itens);
         Grava(itens, "VLRFRE", Real(itens, "VLRFRE") + resto);
         Grava(itens, "VLRFREORI", Real(itens, "VLRFREORI") + resto);
         itens.Post();
@@ -369,7 +407,7 @@ void TfrmPedix::ed_FreteExit(QObject* Sender) {
         if (aceito) {
             replaneja = true;
         } else {
-            PoeEmEdicao(cab);
+            EnsureEditing(cab);
             Grava(cab, "VLRFRE", Real(cab, "OLD_VLRFRE"));
         }
     }
@@ -383,12 +421,12 @@ void TfrmPedix::ed_FreteExit(QObject* Sender) {
                                Ligado(cab.FieldByName("PLA_JURTOT")), Ligado(cab.FieldByName("PLA_ENTVLR")), "QTDPAR",
                                "SINAL", "DATPRI", "VLRPAR", "VLRDES", "TAXDES", "VLRDES_DESC", "VLRDES_ACRE", "VLRSAD",
                                FRecalcula, false, true, {});
-            PoeEmEdicao(cab);
+            EnsureEditing(cab);
             for (const char* c : {"SINAL", "VLRPAR", "VLRDES", "TAXDES"})
                 EscreveCampo(cab, (std::string("OLD_") + c).c_str(), cab.FieldByName(c).Value());
             return;
         case TPassoCalculo::GeraParcelas: {
-            PoeEmEdicao(cab);
+            EnsureEditing(cab);
             if (ArredondaValor(Real(cab, "VLRFRE"), 4) == 0 && ArredondaValor(Real(cab, "OLD_VLRFRE"), 4) > 0)
                 rateia = true;
             Grava(cab, "OLD_VLRFRE", Real(cab, "VLRFRE"));
@@ -461,7 +499,7 @@ void TfrmPedix::ck_FreteManualClick() {
     TDataSet& cab = dmPedix().qr_Pedido;
     if (ck_FreteManual->isChecked()) {
         if (TemLinha(cab)) {
-            PoeEmEdicao(cab);
+            EnsureEditing(cab);
             for (const char* c : {"PESMAX", "QTDENT", "PESBRU_ENT", "CODFRE"})
                 cab.FieldByName(c).Clear();
             DBCODFRE->setCurrentIndex(-1);
@@ -483,7 +521,7 @@ void TfrmPedix::DBCODVEICloseUp() {
     if (!TemLinha(cab))
         return;
     const auto limpa = [&](bool pVeiculo) {
-        PoeEmEdicao(cab);
+        EnsureEditing(cab);
         for (const char* c : {"CODVEI", "CODFRE", "PESMAX"})
             if (pVeiculo || std::string_view(c) != "CODVEI")
                 cab.FieldByName(c).Clear();
@@ -508,7 +546,7 @@ void TfrmPedix::DBCODVEICloseUp() {
         return;
     }
     // 3.
-    PoeEmEdicao(cab);
+    EnsureEditing(cab);
     EscreveCampo(cab, "CODVEI", Variant(StrToIntDef(veiculo, 0)));
     EscreveCampo(cab, "CODFRE", q.FieldByName("CODFRE").Value());
     EscreveCampo(cab, "PESMAX", Variant(q.FieldByName("PESMAX").AsFloat()));
@@ -530,7 +568,7 @@ void TfrmPedix::DBCODVEIExit() {
     TDataSet& cab = dmPedix().qr_Pedido;
     if (!DBCODVEI->Value().empty() || !TemLinha(cab))
         return;
-    PoeEmEdicao(cab);
+    EnsureEditing(cab);
     cab.FieldByName("CODFRE").Clear();
     cab.FieldByName("PESMAX").Clear();
 }

@@ -2,11 +2,13 @@
 // additional services, and the rewrite of every item.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/RunWith.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TIniFile.h"
+#include "platform/rtl/TrimView.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/EscreveCampo.h"
@@ -91,12 +93,7 @@ constexpr TRegraPreenchido kPreenchidos[] = {
 
 bool Vazio(TDataSet& d, const char* campo) {
     TField* f = d.FindField(campo);
-    return !f || f->IsNull() || Trim(f->AsString()).empty();
-}
-
-void EmEdicao(TDataSet& d) {
-    if (d.State() != dsEdit && d.State() != dsInsert)
-        d.Edit();
+    return !f || f->IsNull() || IsBlank(f->AsString());
 }
 
 // The items grid frozen and its field-change event detached for the life of the object.
@@ -176,7 +173,7 @@ void TfrmPedix::GravaDavPreVenda(const std::string&) {
     try {
         SugestaoIncluida = DetalhesIncluidos = false;
         if (cab.Active() && !cab.IsEmpty() && Campo(cab, "DAV_GRAVAR") == "T") {
-            EmEdicao(cab);
+            EnsureEditing(cab);
             if (ArredondaValor(cab.FieldByName("VLRTOT").AsFloat(), 2) == 0 && itens.Active() && !itens.IsEmpty())
                 cab.FieldByName("VLRTOT").SetAsFloat(itens.FieldByName("VLRPGT").AsFloat());
             if (cab.FieldByName("DATPRI").IsNull())
@@ -243,7 +240,7 @@ void TfrmPedix::GravaLinhasItens(bool pTransacaoPropria) {
             }
             if (mudou) {
                 std::array<Variant, kVigiados.size()> anteriores;
-                EmEdicao(itens);
+                EnsureEditing(itens);
                 for (size_t i = 0; i < kVigiados.size(); ++i) {
                     anteriores[i] = itens.FieldByName(kVigiados[i].anterior).Value();
                     EscreveCampo(itens, kVigiados[i].anterior, itens.FieldByName(kVigiados[i].campo).Value());
@@ -252,7 +249,7 @@ void TfrmPedix::GravaLinhasItens(bool pTransacaoPropria) {
                 std::string erro;
                 if (!PersisteItem(itens, &erro)) {
                     // Not written: the next call writes it again.
-                    EmEdicao(itens);
+                    EnsureEditing(itens);
                     for (size_t i = 0; i < kVigiados.size(); ++i)
                         EscreveCampo(itens, kVigiados[i].anterior, anteriores[i]);
                     itens.Post();
@@ -267,7 +264,7 @@ void TfrmPedix::GravaLinhasItens(bool pTransacaoPropria) {
         } else if (inserir == "T" && itens.UpdateStatus() == usInserted && TodosItensPreenchidos(itens)) {
             itens.SetRecNo(n);
             if (Vazio(itens, "FILUSU") || Vazio(itens, "CODUSU")) {
-                EmEdicao(itens);
+                EnsureEditing(itens);
                 EscreveCampo(itens, "FILUSU", cab.FieldByName("FILUSU").Value());
                 EscreveCampo(itens, "CODUSU", cab.FieldByName("CODUSU").Value());
                 itens.Post();
@@ -278,7 +275,7 @@ void TfrmPedix::GravaLinhasItens(bool pTransacaoPropria) {
                 dm.upItem.Apply(itens, ukInsert);
             });
             itens.SetRecNo(n);
-            EmEdicao(itens);
+            EnsureEditing(itens);
             for (const TValorVigiado& v : kVigiados)
                 EscreveCampo(itens, v.anterior, itens.FieldByName(v.campo).Value());
             EscreveCampo(itens, "ITEM_INSERIR", Variant(std::string("F")));
@@ -391,7 +388,7 @@ bool TfrmPedix::PersisteItem(TDataSet& pItens, std::string* pErro) {
             throw;
         }
         // Left to the commit, which releases it: one round trip less per item.
-        EmEdicao(pItens);
+        EnsureEditing(pItens);
         if (!ModoRentabilidade)
             EscreveCampo(pItens, "SIGNAT", Variant(ProximoSignat(pItens.FieldByName("SIGNAT").AsInteger())));
         gravado = true;
@@ -400,13 +397,13 @@ bool TfrmPedix::PersisteItem(TDataSet& pItens, std::string* pErro) {
             "Erro ao persistir item:" + pItens.FieldByName("NUMITE").AsString() + ".\r\n" + e.what();
         if (pErro)
             *pErro = texto;
-        EmEdicao(pItens);
+        EnsureEditing(pItens);
         EscreveCampo(pItens, "DUMMY", Variant::Null());
         ExibeMensagem(texto, "Erro.", TTipoMensagem::Erro);
         EscreveLogPedido("PersisteItem", "2");
         return false;
     }
-    EmEdicao(pItens);
+    EnsureEditing(pItens);
     EscreveCampo(pItens, "DUMMY", Variant::Null());
     EscreveLogPedido("PersisteItem", "2");
     return gravado;
@@ -444,7 +441,7 @@ bool TfrmPedix::TodosItensPreenchidos(TDataSet& pItens) {
         const std::string campo = r.campo;
         if (campo == "ATU_EM") {
             if (Vazio(pItens, "ATU_EM")) {
-                EmEdicao(pItens);
+                EnsureEditing(pItens);
                 EscreveCampo(pItens, "ATU_EM", Variant(ObtemDataHoraServidor(db)));
                 pItens.Post();
             }
@@ -453,7 +450,7 @@ bool TfrmPedix::TodosItensPreenchidos(TDataSet& pItens) {
         if (campo == "TIPENT" && Vazio(pItens, "TIPENT") && pnEnt->isHidden()) {
             const int tipo =
                 StrToIntDef(Trim(TIniFile(ObtemArquivoIni()).ReadString("Config", "Transportadora", "")), 0);
-            EmEdicao(pItens);
+            EnsureEditing(pItens);
             EscreveCampo(pItens, "TIPENT", Variant(IntToStr(tipo)));
             pItens.Post();
         }
@@ -498,7 +495,7 @@ void TfrmPedix::RegravaItens() {
     TDataSet& itens = dmPedix().qr_Item;
     for (int n = 1; n <= itens.RecordCount(); ++n) {
         itens.SetRecNo(n);
-        EmEdicao(itens);
+        EnsureEditing(itens);
         if (ModoRentabilidade)
             EscreveCampo(itens, "DUMMY", Variant(std::string("L")));
         std::string erro;

@@ -1,5 +1,6 @@
 // Taxes of the DAV: the engine's run over the item or detail rows with its write-back and totals, the tax
 // configuration of a new DAV's header, and the items' tax attributes by state.
+#include "platform/data/EditMode.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/Format.h"
@@ -27,7 +28,6 @@
 #include <vector>
 
 using cabecalho::Parametro;
-using cabecalho::PoeEmEdicao;
 
 namespace {
 
@@ -211,7 +211,7 @@ void SomaTotaisDetalhes(TTotaisImpostos& t, TDataSet& pDetalhes) {
 // GravaTotaisImpostos: the header's tax and margin totals. The profit rate is clamped by its sign, as the
 // item's is (a large loss stays negative).
 void GravaTotaisImpostos(const TTotaisImpostos& t, TDataSet& pPedido) {
-    PoeEmEdicao(pPedido);
+    EnsureEditing(pPedido);
     const double base = t.Bruto + t.DescRateado;
     const bool temBase = ArredondaValor(base, 4) > 0;
     pPedido.FieldByName("TOTSUB").SetAsFloat(t.ST);
@@ -354,7 +354,7 @@ void TfrmPedix::CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet
         {
             TControlesDesligados desligados(Itens);
             for (Itens.First(); !Itens.Eof(); Itens.Next()) {
-                PoeEmEdicao(Itens);
+                EnsureEditing(Itens);
                 {
                     TImpostosGravaveis gravaveis(somenteLeitura);
                     for (TField* f : interestadual())
@@ -380,7 +380,7 @@ void TfrmPedix::CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet
     // 6. Freight policy: the freight is the sum of the items' shares.
     if (doc.UsaPoliticaFrete) {
         doc.AtualizaTotalFrete();
-        PoeEmEdicao(Pedido);
+        EnsureEditing(Pedido);
         Pedido.FieldByName("VLRFRE").SetAsFloat(doc.ValorFrete);
         GravaLogico(Pedido.FieldByName("EMIDES"), ArredondaValor(Real(Pedido, "VLRFRE"), 4) > 0);
     }
@@ -406,7 +406,7 @@ void TfrmPedix::CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet
             if (flgest.AsString() == "C")
                 continue;
             const TImpostosItemDocumento* item = doc.TrazItemDocumentoByChave(numite.AsString());
-            PoeEmEdicao(Itens);
+            EnsureEditing(Itens);
             if (headerKit.AsString() == "T" || (linhasItem && !tipdet.IsNull())) {
                 {
                     TImpostosGravaveis gravaveis(somenteLeitura);
@@ -474,7 +474,7 @@ void TfrmPedix::AbreQueryConfigImpostos() {
     sql.SetParam("CODUSU", Sessao().UsuarioCodigo);
     sql.SetParam("CODFIL", Texto(cab, "CODFIL"));
     q.Open();
-    PoeEmEdicao(cab);
+    EnsureEditing(cab);
     auto comoTexto = [&](const char* destino, const char* origem) {
         cab.FieldByName(destino).SetAsString(q.FieldByName(origem).AsString());
     };
@@ -512,7 +512,7 @@ void TfrmPedix::AtualizaAtributosFiscaisItem(TDataSet& pItem, TDataSet& pDetalhe
     TDataSet& Item = pItem;
     TDataSet& Detalhe = pDetalhe;
     // 1.
-    PoeEmEdicao(Item);
+    EnsureEditing(Item);
     {
         const std::vector<TField*> somenteLeitura = ColunasSomenteLeitura(Item);
         TImpostosGravaveis gravaveis(somenteLeitura);
@@ -557,7 +557,7 @@ void TfrmPedix::AtualizaImpostosDestino() {
         Parametro(detalhe, "FILPGT", Texto(cab, "FILPGT"));
         Parametro(detalhe, "CODPGT", Texto(cab, "CODPGT"));
         detalhe.Open();
-        PoeEmEdicao(linha);
+        EnsureEditing(linha);
         for (const char* c : ConjuntoEstadual()) {
             const std::string destino = std::string(c) + "_DEST";
             linha.FieldByName(destino).SetValue(detalhe.IsEmpty() ? Variant::Null()
@@ -585,7 +585,7 @@ void TfrmPedix::AtualizaImpostosDestino() {
         sql.Add("SELECT PERICM, ICMINT, NORINT, ICMIMP, ESTADO, BASMAR FROM TD_EST WHERE ESTADO = :ESTADO");
         sql.SetParam("ESTADO", uf);
         q.Open();
-        PoeEmEdicao(cab);
+        EnsureEditing(cab);
         for (const char* c : {"PERICM", "ICMINT", "ICMIMP", "ESTADO", "NORINT", "BASMAR"}) {
             TField& f = cab.FieldByName(std::string("DEST2_") + c);
             if (q.IsEmpty())

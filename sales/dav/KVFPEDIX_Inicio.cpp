@@ -2,6 +2,7 @@
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/TFiltroTela.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
@@ -9,6 +10,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TImageList.h"
 #include "platform/ui/TLookupComboBox.h"
@@ -115,10 +117,6 @@ void SeparaSinal(TDataSet& d, const char* pCampo, const char* pAcrescimo, const 
         d.FieldByName(pDesconto).SetAsFloat(-valor);
 }
 
-std::string TextoDe(const QLineEdit* pEdit) {
-    return pEdit->text().toStdString();
-}
-
 // True when the statement answers a row; false on any error, the open transaction kept usable.
 bool ExisteLinha(TDbConnection& db, const std::string& pSql) {
     const bool ponto = db.InTransaction();
@@ -193,12 +191,12 @@ void TfrmPedix::EditCodigoExit(QObject* Sender) {
     TSessao& s = Sessao();
     // 1.
     const auto* campo = qobject_cast<QLineEdit*>(Sender);
-    if (campo && TextoDe(campo).empty())
+    if (campo && TextOf(campo).empty())
         return;
     if (s.Comanda) {
-        if (TextoDe(EditCodigo).empty() && TextoDe(edNumBlo).empty())
+        if (TextOf(EditCodigo).empty() && TextOf(edNumBlo).empty())
             return;
-    } else if (TextoDe(EditCodigo).empty() || !EditCodigo->isEnabled()) {
+    } else if (TextOf(EditCodigo).empty() || !EditCodigo->isEnabled()) {
         return;
     }
     EscreveLogPedido("EditCodigoExit", "1");
@@ -208,7 +206,7 @@ void TfrmPedix::EditCodigoExit(QObject* Sender) {
         return;
     }
     // 3.
-    const std::string comanda = Trim(TextoDe(edNumBlo));
+    const std::string comanda = Trim(TextOf(edNumBlo));
     if (s.Comanda && !comanda.empty()) {
         cbTipOrc->SetValue("P");
         std::string numero;
@@ -223,7 +221,7 @@ void TfrmPedix::EditCodigoExit(QObject* Sender) {
         return;
     }
     // 4.
-    if (Trim(TextoDe(EditCodigo)) == "0") {
+    if (Trim(TextOf(EditCodigo)) == "0") {
         BtnNovoClick(Sender);
     } else {
         NsuPendente = false;
@@ -356,7 +354,7 @@ bool TfrmPedix::LePedido(bool pNovo) {
         }
     } leitura(*this);
     // 3.
-    std::string numero = FormataNumPed(TextoDe(EditCodigo));
+    std::string numero = FormataNumPed(TextOf(EditCodigo));
     ChecaTabelaPreco = false;
     std::string filPre, codPre;
     TabelaUtilizada(filPre, codPre);
@@ -366,7 +364,7 @@ bool TfrmPedix::LePedido(bool pNovo) {
     ValidadeRecusada = false;
     ReprecificaPedido = false;
     // 4.
-    const std::string comanda = Trim(TextoDe(edNumBlo));
+    const std::string comanda = Trim(TextOf(edNumBlo));
     ComandaNova.clear();
     if (s.Comanda && !comanda.empty()) {
         const std::string preenchida = PreencheEsquerda(comanda, U'0', 8);
@@ -503,6 +501,63 @@ bool TfrmPedix::CarregaPedido(const std::string& NumPed, std::string& FilPre, st
     TSessao& s = Sessao();
     TdmPedix& dm = dmPedix();
     TDataSet& cab = dm.qr_Pedido;
+    const std::string filial = EditFilial->Value();
+    const bool existe = AbreCabecalhoCarregado(NumPed, FilPre, CodPre);
+    PreparaTelaCarregada();
+    const bool categorias = FiltraTabelasEPlanos(FilPre, CodPre);
+    MostraDocumentoNfp();
+    if (!PodeAbrirPedido(existe, Falha))
+        return true;
+    // 10.
+    SomenteLeitura = Campo(cab, "CODFIL") != s.FilialAtual && !s.Permitido(Permissao::OrcamentoOutraFilial);
+    if (!SomenteLeitura && VerRegSepara(Campo(cab, "CODFIL"), Campo(cab, "NUMPED"), Campo(cab, "TIPPED"), "0") &&
+        ExibeMensagem("Este pedido possui separação. Deseja alterar o orçamento?", "Aviso", TTipoMensagem::SimNao) !=
+            idYes)
+        SomenteLeitura = true;
+    // 11.
+    dm.AbreQueryItens(Campo(cab, "CODFIL"), Campo(cab, "TIPPED"), Campo(cab, "NUMPED"), FilPre, CodPre, filial,
+                      "IOR.NUMITE", false);
+    const std::string flgest = Campo(cab, "FLGEST");
+    if (!ConfereTabelaCarregada(categorias))
+        return false;
+    AbreClienteETabela(FilPre, CodPre);
+    TDataSet& itens = dm.qr_Item;
+    SeparaSinaisCarregados(flgest);
+    AbreAlteracoesEServicos();
+    // 20.
+    HabilitaFarmacia(s.TIPFAR);
+    TintasNaFila = TintasEnviadasFila(Campo(cab, "CODFIL"), Campo(cab, "NUMPED"), Campo(cab, "TIPPED"));
+    AplicaConfiguracao();
+    numeroItem_->Define(StrToIntDef(Campo(itens, "MAXITE"), 0));
+    FRecalcula = false;
+    DoAlteraTabela(false);
+    // 21.
+    if (!PedidoComRdv && !PedidoBonus) {
+        EnsureEditing(cab);
+        if (Date() > DateOf(cab.FieldByName("DATVAL").AsDateTime()) && flgest != "E") {
+            const bool os = s.ModuloPedix == "S";
+            const std::string texto =
+                fmt::sprintf("%s passou do prazo de validade.\r\nDeseja editar %s, recalculando os valores?",
+                             os ? "Esta O.S." : "Este orçamento", os ? "esta O.S." : "este orçamento");
+            if (ExibeMensagem(texto, "Confirmação", TTipoMensagem::SimNao) == idYes) {
+                cab.FieldByName("EXPIROU").SetAsString("T");
+                ReprecificaPedido = true;
+                FRecalcula = true;
+            } else {
+                ValidadeRecusada = true;
+            }
+        }
+        DoMudouCliente();
+        VerificaVendaConsumidor();
+        CadeiaLeitura(TCondicaoPasso::LeituraPlano, [this](TPassoCalculo) { DoMudouPlano(); });
+    }
+    return true;
+}
+
+// 1. to 3. The header read, the freight mode and the price table; the DAV's marks. False when it does not exist.
+bool TfrmPedix::AbreCabecalhoCarregado(const std::string& NumPed, std::string& FilPre, std::string& CodPre) {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
     const std::string filial = EditFilial->Value(), tipo = cbTipOrc->Value();
     // 1.
     EscreveLogPedido("LePedido", "");
@@ -522,7 +577,13 @@ bool TfrmPedix::CarregaPedido(const std::string& NumPed, std::string& FilPre, st
     PedidoComRdv = PedidoEcommerce && ContaRdvPedido(Campo(cab, "CODFIL"), Campo(cab, "NUMPED"), Campo(cab, "TIPPED"));
     PedidoBonus = Campo(cab, "FLGBON") == "T";
     PerguntouPlano = PerguntouEntrega = false;
-    // 4.
+    return existe;
+}
+
+// 4. The kinds, the save menu, the customer fields of an invoiced DAV, the order pad and the addresses.
+void TfrmPedix::PreparaTelaCarregada() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
     CarregaComboTipped();
     HabilitaOpcoesMenuSalvar(false);
     if (Campo(cab, "FLGEST") == "E") {
@@ -535,6 +596,13 @@ bool TfrmPedix::CarregaPedido(const std::string& NumPed, std::string& FilPre, st
     dm.Enderecos.ParamByName("FILCLI").SetAsString(Campo(cab, "FILCLI"));
     dm.Enderecos.ParamByName("CODCLI").SetAsString(Campo(cab, "CODCLI"));
     dm.Enderecos.Open();
+}
+
+// 5. and 6. The price tables and plans the customer's categories allow; an e-commerce DAV keeps its plan.
+// True when the DAV has categories.
+bool TfrmPedix::FiltraTabelasEPlanos(std::string& FilPre, std::string& CodPre) {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
     // 5.
     const std::string c1 = Campo(cab, "CATEG1"), c2 = Campo(cab, "CATEG2"), c3 = Campo(cab, "CATEG3");
     const bool categorias = !(c1.empty() && c2.empty() && c3.empty());
@@ -558,36 +626,42 @@ bool TfrmPedix::CarregaPedido(const std::string& NumPed, std::string& FilPre, st
     }
     dm.qr_Plano.SetFilter(filtroPlano);
     dm.qr_Plano.SetFiltered(!filtroPlano.empty());
-    // 7.
+    return categorias;
+}
+
+// 7. The fiscal document choice.
+void TfrmPedix::MostraDocumentoNfp() {
+    TDataSet& cab = dmPedix().qr_Pedido;
     const bool naoEnviar = Campo(cab, "STTNFP") == "1";
     (naoEnviar ? rbNaoEnviar : rbEnviar)->setChecked(true);
     DBDOCNFP->setVisible(!naoEnviar);
     lbNFP->setVisible(!naoEnviar);
+}
+
+// 8. and 9. False with the message when the DAV does not exist or belongs to a seller the user may not open.
+bool TfrmPedix::PodeAbrirPedido(bool existe, std::string& Falha) {
+    const TSessao& s = Sessao();
+    TDataSet& cab = dmPedix().qr_Pedido;
     // 8.
     if (!existe) {
         Falha = "Código não existe.";
-        return true;
+        return false;
     }
     // 9.
     if ((Campo(cab, "FILVEN") != s.VendedorFilial || Campo(cab, "CODVEN") != s.VendedorCodigo) &&
         !s.Permitido(Permissao::AbrirOrcamentoOutroVendedor)) {
         Falha = "Usuário sem permissão para abrir orçamento de outro vendedor\r\n"
                 "Permissão: 262 - Abrir orçamentos de outros vendedores";
-        return true;
+        return false;
     }
-    // 10.
-    SomenteLeitura = Campo(cab, "CODFIL") != s.FilialAtual && !s.Permitido(Permissao::OrcamentoOutraFilial);
-    if (!SomenteLeitura && VerRegSepara(Campo(cab, "CODFIL"), Campo(cab, "NUMPED"), Campo(cab, "TIPPED"), "0") &&
-        ExibeMensagem("Este pedido possui separação. Deseja alterar o orçamento?", "Aviso", TTipoMensagem::SimNao) !=
-            idYes)
-        SomenteLeitura = true;
-    // 11.
-    dm.AbreQueryItens(Campo(cab, "CODFIL"), Campo(cab, "TIPPED"), Campo(cab, "NUMPED"), FilPre, CodPre, filial,
-                      "IOR.NUMITE", false);
-    // 12.
-    const std::string flgest = Campo(cab, "FLGEST");
+    return true;
+}
+
+// 12. A DAV of another price table: recalculated, kept (authorised at the end) or the load cancelled (false).
+bool TfrmPedix::ConfereTabelaCarregada(bool categorias) {
+    TDataSet& cab = dmPedix().qr_Pedido;
     if (!PedidoComRdv && !PedidoBonus && Trim(Campo(cab, "CODPRE")) != Trim(ConfigTexto("Preco", "CodigoPreco")) &&
-        flgest != "E" && !categorias && !SomenteLeitura) {
+        Campo(cab, "FLGEST") != "E" && !categorias && !SomenteLeitura) {
         const int resposta = ExibeMensagem("A tabela de preço não é a mesma do pedido.\r\nDeseja recalcular o "
                                            "pedido?\r\nCaso não recalcule será necessário autorização no final.",
                                            "Aviso", TTipoMensagem::SimNaoCancela);
@@ -609,6 +683,14 @@ bool TfrmPedix::CarregaPedido(const std::string& NumPed, std::string& FilPre, st
     } else {
         TabelaDoPedidoNaSessao();
     }
+    return true;
+}
+
+// 13. and 14. The customer and its price tables; the header put in edit with its signs apart.
+void TfrmPedix::AbreClienteETabela(std::string& FilPre, std::string& CodPre) {
+    const TSessao& s = Sessao();
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
     // 13.
     dm.qr_Cliente.Close();
     dm.qr_Cliente.ParamByName("FILPAR").SetAsString(Campo(cab, "FILCLI"));
@@ -628,17 +710,20 @@ bool TfrmPedix::CarregaPedido(const std::string& NumPed, std::string& FilPre, st
     // 14.
     ChecaTabelaPreco = true;
     TabelaUtilizada(FilPre, CodPre);
-    PoeEmEdicao(cab);
+    EnsureEditing(cab);
     SeparaSinal(cab, "VLRDES", "VLRDES_ACRE", "VLRDES_DESC");
     SeparaSinal(cab, "TAXDES", "TAXDES_ACRE", "TAXDES_DESC");
     cab.FieldByName("OLD_TAXDES").SetValue(cab.FieldByName("TAXDES").Value());
-    // 15.
-    TDataSet& itens = dm.qr_Item;
+}
+
+// 15. and 16. The items' signs apart; an item invoiced, sold or in a load leaves the DAV not editable.
+void TfrmPedix::SeparaSinaisCarregados(const std::string& flgest) {
+    TDataSet& itens = dmPedix().qr_Item;
     bool emCarga = false;
     {
         TControlesDesligados desligados(itens);
         for (itens.First(); !itens.Eof(); itens.Next()) {
-            PoeEmEdicao(itens);
+            EnsureEditing(itens);
             SeparaSinal(itens, "VLRDES", "VLRDES_ACRE", "VLRDES_DESC");
             if (Campo(itens, "FLGEST") == "E" || !Campo(itens, "ECFVEN").empty() || !Nulo(itens, "CHVROM"))
                 Editavel = false;
@@ -654,6 +739,13 @@ bool TfrmPedix::CarregaPedido(const std::string& NumPed, std::string& FilPre, st
     // 16.
     if (flgest == "C")
         Editavel = false;
+}
+
+// 17. to 19. The changes log, the services of the first item and the lost sale group.
+void TfrmPedix::AbreAlteracoesEServicos() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    TDataSet& itens = dm.qr_Item;
     // 17.
     ch_AltSit->setChecked(true);
     dm.qr_Log.Close();
@@ -671,34 +763,6 @@ bool TfrmPedix::CarregaPedido(const std::string& NumPed, std::string& FilPre, st
     }
     // 19.
     gb_VendaP->setVisible(!Nulo(cab, "CODVPE"));
-    // 20.
-    HabilitaFarmacia(s.TIPFAR);
-    TintasNaFila = TintasEnviadasFila(Campo(cab, "CODFIL"), Campo(cab, "NUMPED"), Campo(cab, "TIPPED"));
-    AplicaConfiguracao();
-    numeroItem_->Define(StrToIntDef(Campo(itens, "MAXITE"), 0));
-    FRecalcula = false;
-    DoAlteraTabela(false);
-    // 21.
-    if (!PedidoComRdv && !PedidoBonus) {
-        PoeEmEdicao(cab);
-        if (Date() > DateOf(cab.FieldByName("DATVAL").AsDateTime()) && flgest != "E") {
-            const bool os = s.ModuloPedix == "S";
-            const std::string texto =
-                fmt::sprintf("%s passou do prazo de validade.\r\nDeseja editar %s, recalculando os valores?",
-                             os ? "Esta O.S." : "Este orçamento", os ? "esta O.S." : "este orçamento");
-            if (ExibeMensagem(texto, "Confirmação", TTipoMensagem::SimNao) == idYes) {
-                cab.FieldByName("EXPIROU").SetAsString("T");
-                ReprecificaPedido = true;
-                FRecalcula = true;
-            } else {
-                ValidadeRecusada = true;
-            }
-        }
-        DoMudouCliente();
-        VerificaVendaConsumidor();
-        CadeiaLeitura(TCondicaoPasso::LeituraPlano, [this](TPassoCalculo) { DoMudouPlano(); });
-    }
-    return true;
 }
 
 void TfrmPedix::ConfereTabelaPedido(std::string& FilPre, std::string& CodPre) {
@@ -712,7 +776,7 @@ void TfrmPedix::ConfereTabelaPedido(std::string& FilPre, std::string& CodPre) {
         return;
     }
     cb_TabPre->setCurrentIndex(-1);
-    PoeEmEdicao(cab);
+    EnsureEditing(cab);
     cab.FieldByName("FILPRE").Clear();
     cab.FieldByName("CODPRE").Clear();
     FilPre.clear();
@@ -728,71 +792,16 @@ void TfrmPedix::TabelaDoPedidoNaSessao() {
 }
 
 void TfrmPedix::FimLePedido(const std::string& pFalha) {
-    TSessao& s = Sessao();
     TdmPedix& dm = dmPedix();
-    TDataSet &cab = dm.qr_Pedido, &itens = dm.qr_Item;
+    TDataSet& cab = dm.qr_Pedido;
     const bool falhou = !pFalha.empty();
-    // 1.
-    dm.AbreQueryTarefas(Campo(cab, "CODFIL"), Campo(cab, "TIPPED"), Campo(cab, "NUMPED"));
-    dm.qr_MultVendedor.Close();
-    dm.qr_MultVendedor.ParamByName("FILPED").SetAsString(Campo(cab, "CODFIL"));
-    dm.qr_MultVendedor.ParamByName("TIPPED").SetAsString(Campo(cab, "TIPPED"));
-    dm.qr_MultVendedor.ParamByName("NUMPED").SetAsString(Campo(cab, "NUMPED"));
-    dm.qr_MultVendedor.Open();
-    AbreQueryServicosAdicionais();
-    AbreQueryParcelas();
+    AbreComplementosLidos();
     // 2.
-    const std::string cliente = Trim(Campo(cab, "FILCLI") + Campo(cab, "CODCLI"));
-    const bool tipoPagamento =
-        !cliente.empty() && cliente != Trim(Campo(dm.qr_CFG, "VC_FILCLI") + Campo(dm.qr_CFG, "VC_CODCLI"));
-    if (TField* f = itens.Active() ? itens.FindField("TIPPGT") : nullptr)
-        f->SetReadOnly(!tipoPagamento);
-    cbTipPgt->setEnabled(tipoPagamento);
-    if (falhou) {
-        // 3.
-        ExibeMensagem(pFalha, "Aviso", TTipoMensagem::Aviso);
-        EditCodigo->clear();
-        SetControlColor(EditCodigo, clWindow);
-        SetControlColor(EditFilial, clWindow);
-        if (CanFocus(EditCodigo))
-            EditCodigo->setFocus();
-    } else {
-        // 4.
-        ordemItem_->Define(StrToIntDef(Campo(itens, "MAXORD"), 0));
-        gd_Item->SetEventsEnabled(true);
-        if (ReprecificaPedido)
-            CadeiaLeitura(TCondicaoPasso::Reprecifica,
-                          [this](TPassoCalculo) { AtualizaTodosPrecos("PRECOV", false, false); });
-        const std::string flgest = Campo(cab, "FLGEST");
-        FiguraEstado = -1;
-        for (const TEstadoPedido& e : kEstados)
-            if (flgest == e.Flgest && (!e.SoBonus || Campo(cab, "FLGBON") == "T")) {
-                FiguraEstado = e.Figura;
-                FlagPed->setPixmap(ImagensFormularios24().GetBitmap(e.Figura));
-                FlagPed->setToolTip(QString::fromStdString("Este " + TextoCaption + e.Final));
-                break;
-            }
-        if (NovoPedido) {
-            if (!Nulo(cab, "CODGUI"))
-                DBCODGUIExit();
-            if (!Nulo(cab, "CODTRA"))
-                DBCODTRAExit();
-        }
-        VerificaDivida(Campo(cab, "FILCLI"), Campo(cab, "CODCLI"));
-        if (itens.Active()) {
-            for (const char* campo : {"ORDITE", "FLGEST"})
-                if (TField* f = itens.FindField(campo))
-                    f->SetReadOnly(true);
-            for (const char* campo : kColunasSomenteLeitura)
-                if (TField* f = itens.FindField(campo))
-                    f->SetReadOnly(true);
-            if (s.PAPHOTO)
-                if (TField* f = itens.FindField("QTDORI"))
-                    f->SetReadOnly(true);
-            ImpostosSomenteLeitura(itens, true);
-        }
-        ValorCarregado = cab.Active() && !cab.IsEmpty() ? cab.FieldByName("VLRTOT").AsFloat() : 0;
-    }
+    LiberaTipoPagamento(Trim(Campo(cab, "FILCLI") + Campo(cab, "CODCLI")));
+    if (falhou)
+        MostraFalhaLeitura(pFalha);
+    else
+        MostraPedidoLido();
     if (!falhou && !NovoPedido) {
         // 5.
         Banner("");
@@ -804,57 +813,162 @@ void TfrmPedix::FimLePedido(const std::string& pFalha) {
         HabilitaCor(true);
         HabilitaDados(false, true);
     } else {
-        // 6.
-        if (SomenteLeitura) {
-            HabilitaCor(false);
-            HabilitaDados(true, true);
-            edReferencia->setEnabled(false);
-            gd_Item->AllowInsert = false;
-            btnOk->setEnabled(false);
-            if (faturado) {
-                btnCopia->setEnabled(false);
-                BtnRef->setEnabled(false);
-            }
-        } else {
-            HabilitaDados(true, false);
-            edReferencia->setEnabled(true);
-            if (!faturado && Campo(cab, "TEM_ITEM_FATURADO") == "T")
-                TravaControles(grbCliente, 0);
-            if (faturado) {
-                TravaControles(FichaDados, 0);
-                for (QWidget* w :
-                     std::initializer_list<QWidget*>{BtnInserir, BtnCancela, BtnRef, BtnSugPro, edReferencia, btnCopia})
-                    w->setEnabled(false);
-                gd_Item->AllowInsert = false;
-            }
-        }
-        // 7.
-        HabilitaCor(false);
-        HabilitaColunas();
+        HabilitaPedidoLido(faturado);
     }
-    // 8.
+    MostraAdiantamento();
+    if (!falhou)
+        BloqueiaPedidoLido();
+    ConfereImpressaoEPlanoLido();
+    LiberaClienteEMenus(faturado);
+    // 17.
+    EscreveLogPedido("LePedido", "2");
+}
+
+// 1. The DAV's tasks, sellers, additional services and instalments.
+void TfrmPedix::AbreComplementosLidos() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    dm.AbreQueryTarefas(Campo(cab, "CODFIL"), Campo(cab, "TIPPED"), Campo(cab, "NUMPED"));
+    dm.qr_MultVendedor.Close();
+    dm.qr_MultVendedor.ParamByName("FILPED").SetAsString(Campo(cab, "CODFIL"));
+    dm.qr_MultVendedor.ParamByName("TIPPED").SetAsString(Campo(cab, "TIPPED"));
+    dm.qr_MultVendedor.ParamByName("NUMPED").SetAsString(Campo(cab, "NUMPED"));
+    dm.qr_MultVendedor.Open();
+    AbreQueryServicosAdicionais();
+    AbreQueryParcelas();
+}
+
+// The item's payment kind is chosen only for a registered customer other than the consumer; the payment-type cell
+// editor offers its list only then.
+void TfrmPedix::LiberaTipoPagamento(const std::string& pCliente) {
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    const bool tipoPagamento =
+        !pCliente.empty() && pCliente != Trim(Campo(dm.qr_CFG, "VC_FILCLI") + Campo(dm.qr_CFG, "VC_CODCLI"));
+    if (TField* f = itens.Active() ? itens.FindField("TIPPGT") : nullptr)
+        f->SetReadOnly(!tipoPagamento);
+    cbTipPgt->setEnabled(tipoPagamento);
+}
+
+// 3. The load's failure shown, the code cleared for another.
+void TfrmPedix::MostraFalhaLeitura(const std::string& pFalha) {
+    ExibeMensagem(pFalha, "Aviso", TTipoMensagem::Aviso);
+    EditCodigo->clear();
+    SetControlColor(EditCodigo, clWindow);
+    SetControlColor(EditFilial, clWindow);
+    if (CanFocus(EditCodigo))
+        EditCodigo->setFocus();
+}
+
+// 4. The item order, the prices of a repriced DAV, the state figure, guide and carrier, the debt and the columns the
+// user may not change.
+void TfrmPedix::MostraPedidoLido() {
+    const TSessao& s = Sessao();
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    TDataSet& itens = dm.qr_Item;
+    ordemItem_->Define(StrToIntDef(Campo(itens, "MAXORD"), 0));
+    gd_Item->SetEventsEnabled(true);
+    if (ReprecificaPedido)
+        CadeiaLeitura(TCondicaoPasso::Reprecifica,
+                      [this](TPassoCalculo) { AtualizaTodosPrecos("PRECOV", false, false); });
+    const std::string flgest = Campo(cab, "FLGEST");
+    FiguraEstado = -1;
+    for (const TEstadoPedido& e : kEstados)
+        if (flgest == e.Flgest && (!e.SoBonus || Campo(cab, "FLGBON") == "T")) {
+            FiguraEstado = e.Figura;
+            FlagPed->setPixmap(ImagensFormularios24().GetBitmap(e.Figura));
+            FlagPed->setToolTip(QString::fromStdString("Este " + TextoCaption + e.Final));
+            break;
+        }
+    if (NovoPedido) {
+        if (!Nulo(cab, "CODGUI"))
+            DBCODGUIExit();
+        if (!Nulo(cab, "CODTRA"))
+            DBCODTRAExit();
+    }
+    VerificaDivida(Campo(cab, "FILCLI"), Campo(cab, "CODCLI"));
+    if (itens.Active()) {
+        for (const char* campo : {"ORDITE", "FLGEST"})
+            if (TField* f = itens.FindField(campo))
+                f->SetReadOnly(true);
+        for (const char* campo : kColunasSomenteLeitura)
+            if (TField* f = itens.FindField(campo))
+                f->SetReadOnly(true);
+        if (s.PAPHOTO)
+            if (TField* f = itens.FindField("QTDORI"))
+                f->SetReadOnly(true);
+        ImpostosSomenteLeitura(itens, true);
+    }
+    ValorCarregado = cab.Active() && !cab.IsEmpty() ? cab.FieldByName("VLRTOT").AsFloat() : 0;
+}
+
+// 6. and 7. The controls of a read-only, invoiced or open DAV.
+void TfrmPedix::HabilitaPedidoLido(bool faturado) {
+    TDataSet& cab = dmPedix().qr_Pedido;
+    if (SomenteLeitura) {
+        HabilitaCor(false);
+        HabilitaDados(true, true);
+        edReferencia->setEnabled(false);
+        gd_Item->AllowInsert = false;
+        btnOk->setEnabled(false);
+        if (faturado) {
+            btnCopia->setEnabled(false);
+            BtnRef->setEnabled(false);
+        }
+    } else {
+        HabilitaDados(true, false);
+        edReferencia->setEnabled(true);
+        if (!faturado && Campo(cab, "TEM_ITEM_FATURADO") == "T")
+            TravaControles(grbCliente, 0);
+        if (faturado) {
+            TravaControles(FichaDados, 0);
+            for (QWidget* w :
+                 std::initializer_list<QWidget*>{BtnInserir, BtnCancela, BtnRef, BtnSugPro, edReferencia, btnCopia})
+                w->setEnabled(false);
+            gd_Item->AllowInsert = false;
+        }
+    }
+    // 7.
+    HabilitaCor(false);
+    HabilitaColunas();
+}
+
+// 8. The advance of a photo-shop DAV, closed once paid.
+void TfrmPedix::MostraAdiantamento() {
+    const TSessao& s = Sessao();
+    TDataSet& cab = dmPedix().qr_Pedido;
     if (s.PAPHOTO) {
         const bool pago = Campo(cab, "ADIANTAMENTO_PAGO") == "T";
         ed_Adiantamento->setEnabled(!pago);
         SetControlColor(ed_Adiantamento, pago ? clBtnFace : clWindow);
         ed_Adiantamento->setToolTip(pago ? QString("Adiantamento Pago") : QString());
     }
-    if (!falhou) {
-        // 9.
-        if (!NovoPedido && !Nulo(cab, "NUMLOT") && !Nulo(cab, "NUMBLO")) {
-            PoeEmEdicao(cab);
-            AtualizaPlano(false);
-        }
-        // 10.
-        FRecalcula = true;
-        // 11.
-        if (PedidoEcommerce && PedidoComRdv)
-            BloqueiaOrcamento();
-        if (PedidoBonus)
-            BloqueiaOrcamento();
-        if (!Editavel)
-            BloqueiaOrcamento();
+}
+
+// 9. to 11. The plan of a DAV with a lot and pad, the recalculation back on, the DAVs that are locked.
+void TfrmPedix::BloqueiaPedidoLido() {
+    TDataSet& cab = dmPedix().qr_Pedido;
+    // 9.
+    if (!NovoPedido && !Nulo(cab, "NUMLOT") && !Nulo(cab, "NUMBLO")) {
+        EnsureEditing(cab);
+        AtualizaPlano(false);
     }
+    // 10.
+    FRecalcula = true;
+    // 11.
+    if (PedidoEcommerce && PedidoComRdv)
+        BloqueiaOrcamento();
+    if (PedidoBonus)
+        BloqueiaOrcamento();
+    if (!Editavel)
+        BloqueiaOrcamento();
+}
+
+// 12. and 13. The printed state, and the plan the customer's categories no longer allow.
+void TfrmPedix::ConfereImpressaoEPlanoLido() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
     // 12.
     if (Editavel) {
         std::string estado;
@@ -868,7 +982,7 @@ void TfrmPedix::FimLePedido(const std::string& pFalha) {
         const std::string filPgt = Campo(cab, "FILPGT"), codPgt = Campo(cab, "CODPGT");
         if (!dm.qr_Plano.Active() || !dm.qr_Plano.Locate("FILPGT;CODPGT", {Variant(filPgt), Variant(codPgt)})) {
             cb_Plano->setCurrentIndex(-1);
-            PoeEmEdicao(cab);
+            EnsureEditing(cab);
             cab.FieldByName("FILPGT").Clear();
             cab.FieldByName("CODPGT").Clear();
         }
@@ -877,6 +991,11 @@ void TfrmPedix::FimLePedido(const std::string& pFalha) {
         if (dm.qr_Plano.Active())
             dm.qr_Plano.Locate("FILCODPLA", Variant(Campo(cab, "FILCODPLA")));
     }
+}
+
+// 14. to 16. The customer fields, the tint and gift-list buttons, profitability and the format menu item.
+void TfrmPedix::LiberaClienteEMenus(bool faturado) {
+    const TSessao& s = Sessao();
     // 14.
     if (!s.VLDCLIEXT && !faturado) {
         cb_FilCli->setEnabled(true);
@@ -897,8 +1016,6 @@ void TfrmPedix::FimLePedido(const std::string& pFalha) {
     itensSalvar_.at("MenuItemAlterarFormatoDav")->Visible = cbTipOrc->Value() != "P" && s.EmiteDavNaoFiscal &&
                                                             personaliza && personaliza->isVisible() &&
                                                             personaliza->isChecked();
-    // 17.
-    EscreveLogPedido("LePedido", "2");
 }
 
 void TfrmPedix::IniciaDav() {
@@ -912,7 +1029,7 @@ void TfrmPedix::IniciaDav() {
     NumeroPendente = true;
     MarcaSugestao = false;
     // 2.
-    PoeEmEdicao(cab);
+    EnsureEditing(cab);
     cab.FieldByName("DAV_GRAVAR").SetAsString("T");
     Texto(cab, "CODFIL", s.FilialAtual);
     Texto(cab, "TIPPED", cbTipOrc->Value());
@@ -924,8 +1041,8 @@ void TfrmPedix::IniciaDav() {
     // 3.
     if (rbNaoEnviar->isChecked())
         cab.FieldByName("DOCNFP").SetAsString("00000000000000");
-    else if (rbEnviar->isChecked() && !Trim(TextoDe(DBDOCNFP)).empty())
-        cab.FieldByName("DOCNFP").SetAsString(Trim(TextoDe(DBDOCNFP)));
+    else if (rbEnviar->isChecked() && !Trim(TextOf(DBDOCNFP)).empty())
+        cab.FieldByName("DOCNFP").SetAsString(Trim(TextOf(DBDOCNFP)));
     // 4.
     cab.FieldByName("DATVAL").SetAsDateTime(Date() + s.ValidadeOrcamento);
     // 5.
@@ -1013,7 +1130,7 @@ void TfrmPedix::PreencheNumPed() {
     if (numero > 0) {
         EditCodigo->setText(QString::fromStdString(FloatToStr(numero)));
         Texto(cab, "CODFIL", EditFilial->Value());
-        cab.FieldByName("NUMPED").SetAsString(FormataNumPed(TextoDe(EditCodigo)));
+        cab.FieldByName("NUMPED").SetAsString(FormataNumPed(TextOf(EditCodigo)));
         cab.FieldByName("PED_EM").SetAsDateTime(ObtemDataHoraServidor(dmGeral().Db));
         AbreQueryConfigImpostos();
     }
@@ -1029,7 +1146,7 @@ void TfrmPedix::BtnDesfazClick(QObject* Sender) {
     TDataSet& cab = dm.qr_Pedido;
     // 1.
     EscreveLogPedido("BtnDesfazClick", "1");
-    if (!TextoDe(edReferencia).empty()) {
+    if (!TextOf(edReferencia).empty()) {
         edReferencia->clear();
         return;
     }

@@ -5,6 +5,7 @@
 
 #include "sales/dav/CamposLinha.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
@@ -41,13 +42,8 @@ using campos_linha::Numero;
 using campos_linha::R4;
 using campos_linha::Texto;
 
-void EmEdicao(TDataSet& d) {
-    if (d.State() != dsEdit && d.State() != dsInsert)
-        d.Edit();
-}
-
 void Escreve(TDataSet& d, const char* campo, const Variant& valor) {
-    EmEdicao(d);
+    EnsureEditing(d);
     EscreveCampo(d, campo, valor);
 }
 
@@ -198,7 +194,7 @@ bool TfrmPedix::AtualizaGridItens(const std::string& pCodigo, const std::string&
     // 8.
     if (itens.FieldByName("NUMITE").IsNull())
         Inicializa();
-    EmEdicao(itens);
+    EnsureEditing(itens);
     // 9.
     Escreve(itens, "REFPRO", pCodigo);
     Escreve(itens, "NOMIMG", TextoFigura);
@@ -212,7 +208,7 @@ bool TfrmPedix::AtualizaGridItens(const std::string& pCodigo, const std::string&
     for (const char* c : {"ESTOQUE", "QTDEST", "RESERV", "USALOT"})
         Copia(itens, detalhe, c);
     gd_Item->update();
-    EmEdicao(itens);
+    EnsureEditing(itens);
     // 10.
     const std::string desmat = pTinta ? pDesMatTinta : Texto(detalhe, "DESMAT");
     for (const char* c : {"DESMAT", "OLD_DESMAT", "DESCRI"})
@@ -312,7 +308,7 @@ bool TfrmPedix::AtualizaGridItens(const std::string& pCodigo, const std::string&
     if (Trim(Texto(detalhe, "TIPPRO")) != "1")
         VerificaEstoque();
     // 22.
-    EmEdicao(itens);
+    EnsureEditing(itens);
     for (const char* c : {"QTDITE", "OLD_QTDITE", "AUX_QTDITE"})
         Escreve(itens, c, pQuantidade);
     for (const char* c :
@@ -323,7 +319,7 @@ bool TfrmPedix::AtualizaGridItens(const std::string& pCodigo, const std::string&
     if (itens.FieldByName("CODMUL").IsNull())
         Escreve(itens, "CODMUL", Variant(0));
     // 23.
-    EmEdicao(cabecalho);
+    EnsureEditing(cabecalho);
     EscreveCampo(cabecalho, "EXPIROU", Variant(std::string("T")));
     // 24.
     if (pTinta) {
@@ -387,7 +383,7 @@ void TfrmPedix::IniciaItem() {
         return;
     // 2.
     TControlesDesligados congelado(itens);
-    EmEdicao(itens);
+    EnsureEditing(itens);
     // 3.
     Escreve(itens, "ITEM_INSERIR", "T");
     Escreve(itens, "ITEM_EXCLUIR", "F");
@@ -443,7 +439,7 @@ void TfrmPedix::CriaNovoItem() {
     TDataSet& cabecalho = dm.qr_Pedido;
     try {
         // 1.
-        EmEdicao(itens);
+        EnsureEditing(itens);
         TControlesDesligados congelado(itens);
         // 2.
         const std::string referencia = Texto(itens, "REFPRO");
@@ -585,7 +581,7 @@ double TfrmPedix::QuantidadeOutrosItens(const std::string& FILMAT, const std::st
             quantidade += Numero(itens, "QTDITE");
     });
     if (editando)
-        EmEdicao(itens);
+        EnsureEditing(itens);
     return quantidade;
 }
 

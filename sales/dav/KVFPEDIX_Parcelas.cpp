@@ -1,5 +1,6 @@
 // The DAV's installments: due dates, the builder of the rows, their editing in the grid within the plan's
 // limits, the flexible interest of a moved due date, and the sums, footer and average term of the rows.
+#include "platform/data/EditMode.h"
 #include "platform/data/TDataSet.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -29,11 +30,6 @@ const char* const kAviso = "Aviso";
 
 double Valor(TDataSet& d, const char* campo) {
     return d.FieldByName(campo).AsFloat();
-}
-
-void EmEdicao(TDataSet& d) {
-    if (d.State() != dsEdit && d.State() != dsInsert)
-        d.Edit();
 }
 
 void Grava(TDataSet& d) {
@@ -118,7 +114,7 @@ void TfrmPedix::DefaultDatseg(bool pForca, bool pRedata, TDateTime pPrimeiro) {
         h.FieldByName("DATSEG").SetAsDateTime(DateOf(ProximoVencimento(pPrimeiro)));
     if (pRedata) {
         GeraParcelas(true, true, false, false);
-        EmEdicao(h);
+        EnsureEditing(h);
         h.FieldByName("OLD_DATPRI").SetValue(h.FieldByName("DATPRI").Value());
         h.FieldByName("OLD_DATSEG").SetValue(h.FieldByName("DATSEG").Value());
     }
@@ -152,7 +148,7 @@ void TfrmPedix::ed_PriParExit() {
     if (datpri.AsDateTime() == antiga.AsDateTime() && datpri.IsNull() == antiga.IsNull())
         return;
     const int diaflx = DiaFlx(*this);
-    EmEdicao(h);
+    EnsureEditing(h);
     if (diaflx > 0 && !original.IsNull() && std::abs(DiasEntre(original.AsDateTime(), datpri.AsDateTime())) > diaflx) {
         ExibeMensagem("O vencimento da 1ª parcela ultrapassou o máximo de dias de antecipação/prorrogação definido "
                       "para o plano.",
@@ -160,7 +156,7 @@ void TfrmPedix::ed_PriParExit() {
         datpri.SetValue(antiga.Value());
     }
     GeraParcelas(true, true, false, false);
-    EmEdicao(h);
+    EnsureEditing(h);
     antiga.SetValue(datpri.Value());
 }
 
@@ -184,7 +180,7 @@ void TfrmPedix::ed_SegParExit() {
             ExibeMensagem("O vencimento da 2ª parcela ultrapassou o máximo de dias de antecipação/prorrogação "
                           "definido para o plano.",
                           kAviso, TTipoMensagem::Aviso);
-            EmEdicao(h);
+            EnsureEditing(h);
             datseg.SetValue(antiga.Value());
         }
     }
@@ -341,7 +337,7 @@ void TfrmPedix::gd_ParcelasFieldChanged(TField& Field) {
     {
         TControlesDesligados desligados(p);
         const int diaflx = DiaFlx(*this);
-        EmEdicao(p);
+        EnsureEditing(p);
         if (nome == "DATVEN") {
             if (diaflx > 0 && std::abs(DiasEntre(p.FieldByName("ORI_DATVEN").AsDateTime(),
                                                  p.FieldByName("DATVEN").AsDateTime())) > diaflx) {
@@ -375,11 +371,11 @@ void TfrmPedix::gd_ParcelasFieldChanged(TField& Field) {
         const bool entrada = TemEntrada(h);
         if (entrada && numero == "1") {
             const QSignalBlocker bloqueio(ed_PriPar);
-            EmEdicao(h);
+            EnsureEditing(h);
             h.FieldByName("DATPRI").SetValue(p.FieldByName("DATVEN").Value());
             EscreveLogPedido("gd_ParcelasFieldChanged", "2");
         } else if (numero == (entrada ? "2" : "1")) {
-            EmEdicao(h);
+            EnsureEditing(h);
             h.FieldByName("DATSEG").SetValue(p.FieldByName("DATVEN").Value());
             EscreveLogPedido("gd_ParcelasFieldChanged", "3");
         }
@@ -387,7 +383,7 @@ void TfrmPedix::gd_ParcelasFieldChanged(TField& Field) {
     EscreveLogPedido("gd_ParcelasFieldChanged", "4");
     TSomaParcelas somas;
     SomaParcelas(somas);
-    EmEdicao(h);
+    EnsureEditing(h);
     h.FieldByName("JURPAR").SetAsFloat(somas.JurosParcelas);
     TotalGeralPedido();
     UpdateFooterParcelas();
@@ -419,7 +415,7 @@ void TfrmPedix::CalculaJurosFlexiveis() {
         ConfirmaVencimento(false);
         return;
     }
-    EmEdicao(p);
+    EnsureEditing(p);
     p.FieldByName("OLD_VLRPAR").SetValue(p.FieldByName("VLRPAR").Value());
     p.FieldByName("OLD_JURPAR").SetValue(p.FieldByName("JURPAR").Value());
     const bool abate = PlanoAbate(*this);
@@ -436,7 +432,7 @@ void TfrmPedix::CalculaJurosFlexiveis() {
 
     double soma = 0;
     PercorreLinhas(p, [&](int) { soma += Valor(p, "VLRPAR"); });
-    EmEdicao(p);
+    EnsureEditing(p);
     if (ArredondaValor(Valor(h, "VLRTOT_BRU"), 4) > ArredondaValor(soma, 4) && abate) {
         ExibeMensagem("O limite de antecipação da parcela foi atingido.", kAviso, TTipoMensagem::Aviso);
         vlrpar.SetReadOnly(false);
@@ -451,7 +447,7 @@ void TfrmPedix::CalculaJurosFlexiveis() {
 
 void TfrmPedix::ConfirmaVencimento(bool pAceita) {
     TDataSet& p = dmPedix().qr_Parcelas;
-    EmEdicao(p);
+    EnsureEditing(p);
     if (pAceita) {
         p.FieldByName("OLD_DATVEN").SetValue(p.FieldByName("DATVEN").Value());
         p.FieldByName("OLD_DIAS").SetValue(p.FieldByName("DIAS").Value());

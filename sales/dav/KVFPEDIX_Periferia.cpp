@@ -2,6 +2,7 @@
 // payment type, equipment and hour editors.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
@@ -72,7 +73,7 @@ template <class F> void PercorreItensAbertos(TDataSet& itens, F&& f) {
     itens.First();
     while (!itens.Eof()) {
         if (Texto(itens, "FLGEST") != "C") {
-            EmEdicao(itens);
+            EnsureEditing(itens);
             f();
             itens.Post();
         }
@@ -149,7 +150,7 @@ void TfrmPedix::bt_ReplicarClick() {
     // 5. and 6.
     while (!itens.Eof()) {
         if (todos || (Texto(itens, "FLGEST") != "C" && Texto(itens, "REPLICAR") == "T")) {
-            EmEdicao(itens);
+            EnsureEditing(itens);
             if (numero) {
                 EscreveCampo(itens, coluna.c_str(), valorNumero);
             } else if (coluna == "FILRES") {
@@ -165,13 +166,13 @@ void TfrmPedix::bt_ReplicarClick() {
                 if (cb_IorTipent->Value() != tipo) {
                     cb_IorTipent->SetValue(tipo);
                     cb_IorTipentCloseUp();
-                    EmEdicao(itens);
+                    EnsureEditing(itens);
                 }
             } else if (coluna == "DESMUL") {
                 EscreveCampo(itens, "DESMUL", valorTexto.empty() ? Variant::Null() : Variant(valorTexto));
                 lc_Estoque->setCurrentText(QString::fromStdString(valorTexto));
                 lc_EstoqueCloseUp(true);
-                EmEdicao(itens);
+                EnsureEditing(itens);
                 TCellStyle estilo;
                 gd_ItemCalcCellColors(*campo, estilo, true, TGridDrawState{gdSelected});
                 gd_Item->update();
@@ -230,7 +231,7 @@ void TfrmPedix::cbTipPgtCloseUp() {
     if (tipo.ReadOnly())
         return;
     TControlesDesligados desligados(itens);
-    EmEdicao(itens);
+    EnsureEditing(itens);
     const std::string valor = cbTipPgt->Value();
     if (!Trim(cbTipPgt->currentText().toStdString()).empty() && !valor.empty()) {
         EscreveCampo(itens, "TIPPGT", valor);
@@ -289,7 +290,7 @@ void TfrmPedix::InsereEquipamento(const std::string& pCodigo, bool pLimpa) {
     }
     // 4.
     if (equip.Active() && !equip.IsEmpty()) {
-        EmEdicao(itens);
+        EnsureEditing(itens);
         const std::string dono = Trim(equip.FieldByName("FILCLI").AsString() + equip.FieldByName("CODCLI").AsString());
         if (!Trim(filCli + codCli).empty() && filCli + codCli != dono) {
             ExibeMensagem("O equipamento informado não pertence ao cliente da Ordem de Serviço.", "Aviso",
@@ -561,7 +562,7 @@ void TfrmPedix::dbCODCRMCustomDlg() {
     TDataSet& itens = dmPedix().qr_Item;
     if (!itens.Active() || itens.IsEmpty())
         return;
-    EmEdicao(itens);
+    EnsureEditing(itens);
     std::string crm, nome, fil, seq;
     frmlcdou().PesquisaMedico(crm, nome, fil, seq);
     if (crm.empty() || crm == " ")
@@ -633,7 +634,7 @@ void TfrmPedix::dbNUMRCTCustomDlg() {
     rct.Close();
     {
         TSemEventoGrade semEvento(*gd_Item);
-        EmEdicao(itens);
+        EnsureEditing(itens);
         TfrmCadRct cadastro(nullptr, this);
         cadastro.NumeroDigitado = digitado;
         cadastro.Pedido = &dm.qr_Pedido;
@@ -730,7 +731,7 @@ void TfrmPedix::btnInserirItemListaPresenteClick() {
                               "\r\n já foi adicionado anteriormente. Deseja vincular ao item da lista de presente "
                               "selecionado?\r\n\r\nATENÇÃO: Caso opte por não vincular será criado um novo item.",
                           "Aviso", TTipoMensagem::SimNao) == idYes) {
-            EmEdicao(itens);
+            EnsureEditing(itens);
             VinculaItemListaPresente(true, filIli, seqIli, numIli);
             itens.Post();
             continue;

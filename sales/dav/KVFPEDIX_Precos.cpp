@@ -6,6 +6,7 @@
 
 #include "sales/dav/CamposLinha.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
@@ -60,14 +61,9 @@ using campos_linha::Numero;
 using campos_linha::R4;
 using campos_linha::Texto;
 
-void EmEdicao(TDataSet& d) {
-    if (d.State() != dsEdit && d.State() != dsInsert)
-        d.Edit();
-}
-
 // Writes a field of the row in edit mode, a read-only one included, which stays read-only.
 void Escreve(TDataSet& d, const char* campo, const Variant& valor) {
-    EmEdicao(d);
+    EnsureEditing(d);
     EscreveCampo(d, campo, valor);
 }
 
@@ -239,6 +235,38 @@ TDateTime AoSegundo(TDateTime d) {
 constexpr const char* kAvisoPlanoPromocional =
     "O plano anterior era promocional, o atual não. Os valores serão alterados para seus preços originais.";
 
+// 3.6. The item's promotion applied again by the quantity still free under its quota; true when a price changed.
+bool ReaplicaPromocaoItem(TfrmPedix& pTela, TDataSet& itens, const TLinhaPreco& linha) {
+    bool mudou = false;
+    // 3.6.
+    ZeraDescontos(itens);
+    const double vendida =
+        R4(linha.QTDCPM) > 0
+            ? pTela.QuantidadeVendidaPromocao(
+                  Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"), Texto(itens, "CODTAM"),
+                  linha.DATCPM, Texto(itens, "CODFIL"), Texto(itens, "NUMPED"), Texto(itens, "TIPPED"),
+                  itens.FieldByName("NUMITE").AsInteger(), Texto(itens, "FILLOT"), Texto(itens, "SEQLOT"), linha.Lote())
+            : 0;
+    if (!TfrmPedix::PromocaoDisponivel(linha.QTDCPM, Numero(itens, "QTDITE"), vendida)) {
+        mudou = true;
+        for (const char* campo : {"PRECOV", "PRECOP", "VLRITE", "VLRENT"})
+            Escreve(itens, campo, linha.PRECOV);
+        Escreve(itens, "OLD_VLRITE", linha.VLRITE);
+        Escreve(itens, "PROMOC", "N");
+    } else if (linha.PROMOC != "N") {
+        if (R4(Numero(itens, "VLRITE")) != R4(linha.VLRITE)) {
+            mudou = true;
+            for (const char* campo : {"VLRITE", "OLD_VLRITE", "VLRENT"})
+                Escreve(itens, campo, linha.VLRITE);
+            Escreve(itens, "PROMOC", Variant(linha.PROMOC));
+            PrecosDaLinha(itens, linha);
+        }
+        if (R4(linha.QTDCPM) > 0 && Texto(itens, "FLGEST") != "C")
+            Escreve(itens, "FLGEST", "R");
+    }
+    return mudou;
+}
+
 } // namespace
 
 void TfrmPedix::CarregaQueryPromocao(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
@@ -373,7 +401,7 @@ std::unique_ptr<TItensVendidosList> TfrmPedix::ListaItensVendidos(TDataSet& Iten
         lista->Acumula(std::move(i));
     });
     if (editando && !Itens.IsEmpty())
-        EmEdicao(Itens);
+        EnsureEditing(Itens);
     return lista;
 }
 
@@ -390,7 +418,7 @@ void TfrmPedix::AtualizaPreco(const std::string& FILMAT, const std::string& CODM
         return;
     TdmPedix& dm = dmPedix();
     TDataSet &item = dm.qr_Item, &cabecalho = dm.qr_Pedido;
-    EmEdicao(item);
+    EnsureEditing(item);
     if (EhProdutoPadraoTinta(FILMAT, CODMAT, CODCOR, CODTAM)) {
         // 2.
         const double preco = ConsultaPrecoTinta(FILTIN, SEQTIN, FILPRE, CODPRE).PRECOV;
@@ -526,7 +554,7 @@ void TfrmPedix::PrecosDeCadaItem(const std::string& CampoValor, bool VerificaPre
                 aviso = kAvisoPlanoPromocional;
             }
             // 2.5.
-            EmEdicao(itens);
+            EnsureEditing(itens);
             AtualizaPreco(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"),
                           Texto(itens, "CODTAM"), filPre, codPre, Texto(cabecalho, "FILPGT"),
                           Texto(cabecalho, "CODPGT"), Texto(cabecalho, "CODFIL"), Numero(itens, campo.c_str()),
@@ -548,7 +576,7 @@ void TfrmPedix::PrecosDeCadaItem(const std::string& CampoValor, bool VerificaPre
                 Parametro(detalhe, "FILPGT", Texto(cabecalho, "FILPGT"));
                 Parametro(detalhe, "CODPGT", Texto(cabecalho, "CODPGT"));
                 detalhe.Open();
-                EmEdicao(itens);
+                EnsureEditing(itens);
                 AtualizaAtributosFiscaisItem(itens, detalhe);
                 Escreve(itens, "SUBTSF",
                         PercentualSubstituicao(
@@ -717,7 +745,7 @@ void TfrmPedix::PrecosDaTabela(const std::string& FILPRE, const std::string& COD
                                        preco, Texto(cabecalho, "CODFIL"), QuantidadeCelula(*lista, itens));
                 preco.Open();
                 preco.First();
-                EmEdicao(itens);
+                EnsureEditing(itens);
                 const TLinhaPreco linha(preco);
                 // 3.3.
                 LiberaReserva(cabecalho, itens, linha);
@@ -820,7 +848,7 @@ void TfrmPedix::Aplica_PromocaoQuantidadeMinima() {
                                    QuantidadeCelula(*lista, itens));
             preco.Open();
             preco.First();
-            EmEdicao(itens);
+            EnsureEditing(itens);
             const TLinhaPreco linha(preco);
             // 3.3.
             LiberaReserva(cabecalho, itens, linha);
@@ -831,34 +859,8 @@ void TfrmPedix::Aplica_PromocaoQuantidadeMinima() {
                 mudou = true;
                 PrecoSemPromocao(itens, linha);
                 PrecosDaLinha(itens, linha);
-            } else {
-                // 3.6.
-                ZeraDescontos(itens);
-                const double vendida =
-                    R4(linha.QTDCPM) > 0
-                        ? QuantidadeVendidaPromocao(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"),
-                                                    Texto(itens, "CODCOR"), Texto(itens, "CODTAM"), linha.DATCPM,
-                                                    Texto(itens, "CODFIL"), Texto(itens, "NUMPED"),
-                                                    Texto(itens, "TIPPED"), itens.FieldByName("NUMITE").AsInteger(),
-                                                    Texto(itens, "FILLOT"), Texto(itens, "SEQLOT"), linha.Lote())
-                        : 0;
-                if (!PromocaoDisponivel(linha.QTDCPM, Numero(itens, "QTDITE"), vendida)) {
-                    mudou = true;
-                    for (const char* campo : {"PRECOV", "PRECOP", "VLRITE", "VLRENT"})
-                        Escreve(itens, campo, linha.PRECOV);
-                    Escreve(itens, "OLD_VLRITE", linha.VLRITE);
-                    Escreve(itens, "PROMOC", "N");
-                } else if (linha.PROMOC != "N") {
-                    if (R4(Numero(itens, "VLRITE")) != R4(linha.VLRITE)) {
-                        mudou = true;
-                        for (const char* campo : {"VLRITE", "OLD_VLRITE", "VLRENT"})
-                            Escreve(itens, campo, linha.VLRITE);
-                        Escreve(itens, "PROMOC", Variant(linha.PROMOC));
-                        PrecosDaLinha(itens, linha);
-                    }
-                    if (R4(linha.QTDCPM) > 0 && Texto(itens, "FLGEST") != "C")
-                        Escreve(itens, "FLGEST", "R");
-                }
+            } else if (ReaplicaPromocaoItem(*this, itens, linha)) {
+                mudou = true;
             }
             // 3.7.
             CalculaMargemProjetada(itens, &preco);

@@ -2,6 +2,7 @@
 // buttons, the quick entry through the reference field, the product suggestions and the lot choice of an item.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
@@ -184,7 +185,7 @@ void TfrmPedix::edReferenciaExit() {
         Escreve(itens, "REFPRO", quantidadeEmbutida ? Copy(codigo, 1, 16) : codigo);
         ed_CodigoExit(edReferencia);
         if (ResultadoEntrada == 1) {
-            EmEdicao(itens);
+            EnsureEditing(itens);
             if (quantidade.empty())
                 quantidade = "1";
             if (quantidadeEmbutida) {
@@ -313,7 +314,7 @@ void TfrmPedix::EscolheLote(QObject* Sender) {
 void TfrmPedix::LimpaLote() {
     TDataSet& itens = dmPedix().qr_Item;
     TSemEventoGrade semEvento(*gd_Item);
-    EmEdicao(itens);
+    EnsureEditing(itens);
     for (const char* c :
          {"FILLOT", "SEQLOT", "LOT_CODFOR", "LOT_NOMFOR", "LOT_ULTNOM", "LOT_QTDEST", "NUMLOT", "FLGPON", "LOT_PERABA"})
         Escreve(itens, c, Variant::Null());

@@ -2,6 +2,7 @@
 // approval after a save, the kit detail and the DAV look-ups the save asks.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
@@ -11,6 +12,7 @@
 #include "platform/rtl/TIniFile.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ModalDialog.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/CamposLinha.h"
@@ -49,7 +51,6 @@
 
 namespace {
 
-using campos_linha::EmEdicao;
 using campos_linha::Escreve;
 using campos_linha::R2;
 using campos_linha::R4;
@@ -108,10 +109,6 @@ TFormatSettings FormatoPonto() {
     return fs;
 }
 
-std::string Txt(const QLineEdit* pCampo) {
-    return pCampo ? pCampo->text().toStdString() : std::string();
-}
-
 // The report folder of the company settings with its trailing separator; a "\" stored there is a separator.
 std::string PastaRelatorios(TDataSet& pCfg) {
     std::string pasta = pCfg.Active() && !pCfg.IsEmpty() ? pCfg.FieldByName("RBPATH").AsString() : std::string();
@@ -160,12 +157,32 @@ void ChamaEncomenda(TDbConnection& pDb, const char* pProcedimento, const TEncome
 
 } // namespace
 
-// What the steps of the save share: the datasets, the DAV's key, the dialog's answers, the helpers over the items.
-struct TfrmPedix::TEstadoGravacao {
-    explicit TEstadoGravacao(TfrmPedix& pTela)
+// The save of the DAV: what its steps share (the datasets, the DAV's key, the dialog's answers, helpers over the
+// items) and the steps, in their order; each says in its comment which steps of the sequence it holds.
+class TfrmPedix::TGravacaoPedix {
+public:
+    explicit TGravacaoPedix(TfrmPedix& pTela)
         : tela(pTela), dm(dmPedix()), cab(dm.qr_Pedido), itens(dm.qr_Item), db(dm.Conexao()), s(Sessao()),
           ini(ObtemArquivoIni()) {}
 
+    // 1. to 36.; the caller commits (37.) or rolls back.
+    void Grava() {
+        AplicaSugestoesEPromocoes();
+        ValidaTabelaECliente();
+        AjustaTiposEntrega();
+        ConfereItensAbertos();
+        ConfereQuantidades();
+        ConfereSerie();
+        DefineReserva();
+        PedeAutorizacao();
+        AplicaAutorizacao();
+        ConfereIndicadorEServicos();
+        GravaTudo();
+    }
+    void DepoisDaGravacao();
+    void passo(const char* pPasso) { tela.EscreveLogPedido("GravaOrcamento", pPasso); }
+
+private:
     TfrmPedix& tela;
     TdmPedix& dm;
     TDataSet &cab, &itens;
@@ -177,7 +194,6 @@ struct TfrmPedix::TEstadoGravacao {
     std::string codfil, tipped, numped;
     std::vector<std::string> encomendas, alteracoes;
 
-    void passo(const char* pPasso) { tela.EscreveLogPedido("GravaOrcamento", pPasso); }
     std::string cfg(const char* pCampo) const { return Campo(dm.qr_CFG, pCampo); }
     std::string item(const char* pCampo) const { return Campo(itens, pCampo); }
     std::string cabecalho(const char* pCampo) const { return Campo(cab, pCampo); }
@@ -203,31 +219,49 @@ struct TfrmPedix::TEstadoGravacao {
         if (!atual.IsClear())
             itens.Locate("NUMITE", atual);
     }
+
+    void AplicaSugestoesEPromocoes();
+    void ValidaTabelaECliente();
+    void AjustaTiposEntrega();
+    void ConfereItensAbertos();
+    void ConfereQuantidades();
+    void ConfereSerie();
+    void DefineReserva();
+    void PedeAutorizacao();
+    void AplicaAutorizacao();
+    void ConfereIndicadorEServicos();
+    void GravaTudo();
+    void GravaSoEntrega();
+    void ConfereItensGravacao();
+    void MarcaEncomendaItem(const std::string& ordite);
+    void DesmarcaEncomendaItem(const std::string& ordite, bool cabecalhoAtivo);
+    void ConfereReservaELoteItem(const std::string& ordite, bool enviarEntrega);
+    void GravaCabecalhoEItens();
+    void GravaComplementos();
 };
 
 // 1. Product suggestions and the minimum-quantity promotions.
-void TfrmPedix::AplicaSugestoesEPromocoes(TEstadoGravacao& g) {
-    TdmPedix& dm = g.dm;
-    TDataSet& itens = g.itens;
-    if (StrToIntDef(g.cfg("TIPSUGPRO"), 0) == 2 && ExisteSugestao(0)) {
+void TfrmPedix::TGravacaoPedix::AplicaSugestoesEPromocoes() {
+    if (StrToIntDef(cfg("TIPSUGPRO"), 0) == 2 && tela.ExisteSugestao(0)) {
         const Variant atual = itens.IsEmpty() ? Variant::Null() : itens.FieldByName("NUMITE").Value();
         TControlesDesligados congelada(itens);
         ComFim(
             [&] {
-                SugereProdutos(0);
-                if (SugestaoIncluida)
-                    ExecutaCadeia(TGatilhoCalculo::GravaOrcamento, "GravaOrcamento", {},
-                                  [](TCondicaoPasso pSe) { return pSe == TCondicaoPasso::SugestaoIncluida; });
+                tela.SugereProdutos(0);
+                if (tela.SugestaoIncluida)
+                    tela.ExecutaCadeia(TGatilhoCalculo::GravaOrcamento, "GravaOrcamento", {},
+                                       [](TCondicaoPasso pSe) { return pSe == TCondicaoPasso::SugestaoIncluida; });
             },
             [&] {
                 if (!atual.IsClear() && itens.Active())
                     itens.Locate("NUMITE", atual);
-                SugestaoIncluida = false;
+                tela.SugestaoIncluida = false;
             });
     }
     TDataSet& sav = dm.qr_SrvAdicionais;
-    ExecutaCadeia(
-        TGatilhoCalculo::GravaOrcamento, "GravaOrcamento", [this](TPassoCalculo) { Aplica_PromocaoQuantidadeMinima(); },
+    tela.ExecutaCadeia(
+        TGatilhoCalculo::GravaOrcamento, "GravaOrcamento",
+        [this](TPassoCalculo) { tela.Aplica_PromocaoQuantidadeMinima(); },
         [&](TCondicaoPasso pSe) {
             if (pSe == TCondicaoPasso::ServicosPendentes)
                 return sav.Active() && sav.UpdatesPending();
@@ -236,29 +270,26 @@ void TfrmPedix::AplicaSugestoesEPromocoes(TEstadoGravacao& g) {
 }
 
 // 2. The transaction, the service-order rules, the price table against the customer.
-void TfrmPedix::ValidaTabelaECliente(TEstadoGravacao& g) {
-    TdmPedix& dm = g.dm;
-    TDbConnection& db = g.db;
-    TSessao& s = g.s;
+void TfrmPedix::TGravacaoPedix::ValidaTabelaECliente() {
     // 2.
-    g.passo("2");
+    passo("2");
     if (!db.InTransaction())
         db.StartTransaction();
-    g.codfil = g.cabecalho("CODFIL");
-    g.tipped = g.cabecalho("TIPPED");
-    g.numped = g.cabecalho("NUMPED");
-    if (!NovoPedido && cbTipOrc->Value() == "S")
+    codfil = cabecalho("CODFIL");
+    tipped = cabecalho("TIPPED");
+    numped = cabecalho("NUMPED");
+    if (!tela.NovoPedido && tela.cbTipOrc->Value() == "S")
         Recusa("Não é permitido editar uma Ordem de Serviço.");
-    if (!s.Permitido(Permissao::ConcluirItemOS) && g.item("CONCLU") == "T")
+    if (!s.Permitido(Permissao::ConcluirItemOS) && item("CONCLU") == "T")
         Recusa("Para concluir uma ordem de serviço, deve-se ter a permissão 218 - Concluir item de OS.");
     {
         std::string filpre, codpre, varejo;
-        TabelaUtilizada(filpre, codpre);
-        VerificaVarejo(filpre, codpre, varejo);
+        tela.TabelaUtilizada(filpre, codpre);
+        tela.VerificaVarejo(filpre, codpre, varejo);
         TDbDataSet& cli = dm.qr_Cliente;
         cli.Close();
-        cli.ParamByName("FILPAR").SetAsString(g.cabecalho("FILCLI"));
-        cli.ParamByName("CODPAR").SetAsString(g.cabecalho("CODCLI"));
+        cli.ParamByName("FILPAR").SetAsString(cabecalho("FILCLI"));
+        cli.ParamByName("CODPAR").SetAsString(cabecalho("CODCLI"));
         cli.Open();
         const bool pessoa = Campo(cli, "FLGTIP") == "0";
         const bool isento = Verdadeiro(Campo(cli, "ISENTO"));
@@ -271,183 +302,174 @@ void TfrmPedix::ValidaTabelaECliente(TEstadoGravacao& g) {
             recusa = "Tabela de Revenda só pode ser utilizada para pessoa jurídica contribuinte.\r\n"
                      "(Cadastro de Parceiros -> Identificação -> Revenda - Contribuinte do ICMS)";
         if (!recusa.empty()) {
-            MostraPagina(Fichario, FichaDados);
-            Foca(cb_FilCli);
+            MostraPagina(tela.Fichario, tela.FichaDados);
+            Foca(tela.cb_FilCli);
             Recusa(recusa);
         }
     }
-    MostraPagina(pgEndereco, FichaDestino);
+    MostraPagina(tela.pgEndereco, tela.FichaDestino);
 }
 
 // 3. and 4. The delivery kinds of the header and the items.
-void TfrmPedix::AjustaTiposEntrega(TEstadoGravacao& g) {
-    TDataSet &cab = g.cab, &itens = g.itens;
-    TSessao& s = g.s;
+void TfrmPedix::TGravacaoPedix::AjustaTiposEntrega() {
     // 3. and 4.
     if (s.PAPHOTO) {
         if (!itens.IsEmpty() && R4(itens.FieldByName("QTDORI").AsFloat()) == 0)
             Escreve(itens, "QTDORI", itens.FieldByName("QTDITE").Value());
-        g.paraCadaItem([&] {
-            if (g.tipoItem() != CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) && g.item("TIPPRO") != "0" &&
-                g.item("CONCLU") == "F") {
+        paraCadaItem([&] {
+            if (tipoItem() != CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) && item("TIPPRO") != "0" &&
+                item("CONCLU") == "F") {
                 Escreve(itens, "TIPENT", CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento));
-                if (g.cabecalho("TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento))
+                if (cabecalho("TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento))
                     Escreve(cab, "TIPENT", CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento));
             }
         });
-        const bool concluidos = !g.algumItem([&] { return g.item("CONCLU") == "F"; });
+        const bool concluidos = !algumItem([&] { return item("CONCLU") == "F"; });
         if (!concluidos &&
-            g.algumItem([&] { return g.tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento); }))
+            algumItem([&] { return tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento); }))
             Escreve(cab, "TIPENT", CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento));
-        g.passo("3");
+        passo("3");
         if (concluidos) {
             const std::string padrao = IntToStr(StrToIntDef(Trim(ConfigTexto("Config", "Transportadora")), 0));
-            g.paraCadaItem([&] {
-                if (g.tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento))
+            paraCadaItem([&] {
+                if (tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento))
                     Escreve(itens, "TIPENT", padrao);
             });
-            if (g.cabecalho("TIPENT") == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento))
+            if (cabecalho("TIPENT") == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento))
                 Escreve(cab, "TIPENT", padrao);
         }
     } else {
-        g.passo("4");
-        if (g.todosItens([&] { return g.tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teClienteLeva); }))
+        passo("4");
+        if (todosItens([&] { return tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teClienteLeva); }))
             Escreve(cab, "TIPENT", CodigoEntrega(TEnumTipoEntregaItemOrc::teClienteLeva));
-        else if (g.todosItens([&] { return g.tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito); }))
+        else if (todosItens([&] { return tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito); }))
             Escreve(cab, "TIPENT", CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito));
     }
 }
 
 // 5. The open items: delivery kinds, categories, instalments, supervisor permissions.
-void TfrmPedix::ConfereItensAbertos(TEstadoGravacao& g) {
-    TdmPedix& dm = g.dm;
-    TDataSet &cab = g.cab, &itens = g.itens;
-    TSessao& s = g.s;
+void TfrmPedix::TGravacaoPedix::ConfereItensAbertos() {
     // 5. Over the items that are not cancelled.
-    g.apenasOrcamento = false;
+    apenasOrcamento = false;
     {
-        const auto aberto = [&] { return g.item("FLGEST") != "C"; };
-        if (!s.PAPHOTO && g.algumItem([&] {
-                return aberto() && g.tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento);
+        const auto aberto = [&] { return item("FLGEST") != "C"; };
+        if (!s.PAPHOTO && algumItem([&] {
+                return aberto() && tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento);
             }) &&
-            g.algumItem([&] {
-                return aberto() && g.tipoItem() != CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) &&
-                       g.tipoItem() >= CodigoEntrega(TEnumTipoEntregaItemOrc::teClienteLeva) &&
-                       g.tipoItem() <= CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda);
+            algumItem([&] {
+                return aberto() && tipoItem() != CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) &&
+                       tipoItem() >= CodigoEntrega(TEnumTipoEntregaItemOrc::teClienteLeva) &&
+                       tipoItem() <= CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda);
             }))
             Recusa("O tipo de entrega deve ser exclusivamente \"Não entrega (Apenas orçamento)\" ou demais "
                    "tipos de entrega!");
-        g.apenasOrcamento = g.algumItem(
-            [&] { return aberto() && g.tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento); });
+        apenasOrcamento = algumItem(
+            [&] { return aberto() && tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento); });
         if (!itens.IsEmpty())
-            EmEdicao(itens);
-        ProdutosDuracao.clear();
-        CalculaPlano();
-        CheckPedido();
+            EnsureEditing(itens);
+        tela.ProdutosDuracao.clear();
+        tela.CalculaPlano();
+        tela.CheckPedido();
         TDataSet& tabelas = dm.qr_TabPre;
-        if (tabelas.Active() && !tabelas.IsEmpty() && Campo(tabelas, "CODFIL") == g.cabecalho("FILPRE") &&
-            Campo(tabelas, "CODPRE") == g.cabecalho("CODPRE")) {
+        if (tabelas.Active() && !tabelas.IsEmpty() && Campo(tabelas, "CODFIL") == cabecalho("FILPRE") &&
+            Campo(tabelas, "CODPRE") == cabecalho("CODPRE")) {
             for (int i = 1; i <= 3; ++i) {
                 const std::string c = Campo(tabelas, ("CATEG" + IntToStr(i)).c_str());
-                if (!c.empty() && c != g.cabecalho(("TPRCT" + IntToStr(i)).c_str()))
+                if (!c.empty() && c != cabecalho(("TPRCT" + IntToStr(i)).c_str()))
                     Recusa("A tabela de preços " + Campo(tabelas, "DESPRE") +
                            " selecionada, não pode ser usada para esta categoria de cliente. Verifique.");
             }
         }
-        if (TDataSet* plano = PlanoDoPedido())
+        if (TDataSet* plano = tela.PlanoDoPedido())
             for (int i = 1; i <= 3; ++i) {
                 const std::string c = Campo(*plano, ("CATEG" + IntToStr(i)).c_str());
-                if (!c.empty() && c != g.cabecalho(("PLACT" + IntToStr(i)).c_str()))
+                if (!c.empty() && c != cabecalho(("PLACT" + IntToStr(i)).c_str()))
                     Recusa("O plano de pagamento " + Campo(*plano, "DESPGT") +
                            " selecionado, não pode ser usado para esta categoria de cliente. Verifique.");
             }
-        if (Visible(cb_TabPre) && cb_TabPre->currentText().isEmpty())
+        if (Visible(tela.cb_TabPre) && tela.cb_TabPre->currentText().isEmpty())
             Recusa("Informe a Tabela de Preços.");
-        if (!UsaServicos && Editavel) {
+        if (!tela.UsaServicos && tela.Editavel) {
             TSomaParcelas somas;
-            SomaParcelas(somas);
+            tela.SomaParcelas(somas);
             if (R2(somas.ValorParcelas) != R2(cab.FieldByName("VLRTOT").AsFloat()))
                 Recusa("Valor do Parcelamento difere do Total de Itens + Frete + Desconto/Acréscimo.");
         }
         const auto supervisor = [this](int pPermissao) {
-            TfrmAutoriza autoriza(nullptr, this);
+            TfrmAutoriza autoriza(nullptr, &tela);
             std::string filial, codigo;
             if (autoriza.SolicitaAutorizacao(filial, codigo, pPermissao, true) != 0)
                 Recusa("");
         };
-        if (g.cabecalho("FILPRE") + g.cabecalho("CODPRE") != FilialPrecoTela + CodigoPrecoTela &&
+        if (cabecalho("FILPRE") + cabecalho("CODPRE") != tela.FilialPrecoTela + tela.CodigoPrecoTela &&
             !s.Permitido(Permissao::AlterarTabelaPreco))
             supervisor(Permissao::AlterarTabelaPreco);
-        if (g.algumItem([&] { return aberto() && g.item("CONTRO") == "T"; }) &&
+        if (algumItem([&] { return aberto() && item("CONTRO") == "T"; }) &&
             !s.Permitido(Permissao::VenderProdutoControlado))
             supervisor(Permissao::VenderProdutoControlado);
     }
-    g.passo("5");
+    passo("5");
 }
 
 // 6. and 7. The typed total quantity against the items.
-void TfrmPedix::ConfereQuantidades(TEstadoGravacao& g) {
-    TDataSet& itens = g.itens;
+void TfrmPedix::TGravacaoPedix::ConfereQuantidades() {
     // 6. and 7.
-    if (ExigeQuantidadeGravacao) {
-        if (Trim(Txt(DBTOTQTDITE)).empty()) {
-            MostraPagina(Fichario, FichaOutros);
-            Foca(DBTOTQTDITE);
+    if (tela.ExigeQuantidadeGravacao) {
+        if (Trim(TextOf(tela.DBTOTQTDITE)).empty()) {
+            MostraPagina(tela.Fichario, tela.FichaOutros);
+            Foca(tela.DBTOTQTDITE);
             Recusa("Informe a quantidade total de itens do Orçamento.");
         }
-        g.passo("6");
+        passo("6");
         double soma = 0;
         PercorreLinhas(itens, [&](int) {
-            if (g.item("FLGEST") != "C")
+            if (item("FLGEST") != "C")
                 soma += itens.FieldByName("QTDITE").AsFloat();
         });
-        g.passo("7");
-        if (R4(StrToFloatDef(Txt(DBTOTQTDITE), -1)) != R4(soma)) {
-            MostraPagina(Fichario, FichaOutros);
-            Foca(DBTOTQTDITE);
+        passo("7");
+        if (R4(StrToFloatDef(TextOf(tela.DBTOTQTDITE), -1)) != R4(soma)) {
+            MostraPagina(tela.Fichario, tela.FichaOutros);
+            Foca(tela.DBTOTQTDITE);
             Recusa("A quantidade total de itens do Orçamento não confere.");
         }
     }
 }
 
 // 8. to 12. The series and document model against the delivery kinds and the customer.
-void TfrmPedix::ConfereSerie(TEstadoGravacao& g) {
-    TdmPedix& dm = g.dm;
-    TDataSet &cab = g.cab, &itens = g.itens;
-    TSessao& s = g.s;
+void TfrmPedix::TGravacaoPedix::ConfereSerie() {
     // 8. and 9.
-    g.passo("8");
-    const bool entregaCF = g.cfg("ENTREGA_CF") == "F";
-    g.televendas = g.cabecalho("TELEVE") == "T";
+    passo("8");
+    const bool entregaCF = cfg("ENTREGA_CF") == "F";
+    televendas = cabecalho("TELEVE") == "T";
     const auto exigeOutraSerie = [&](const std::string& t) {
         return t == CodigoEntrega(TEnumTipoEntregaItemOrc::teEntregaFutura) ||
                t == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) ||
-               (t == CodigoEntrega(TEnumTipoEntregaItemOrc::teLojaEntrega) && (g.televendas || entregaCF));
+               (t == CodigoEntrega(TEnumTipoEntregaItemOrc::teLojaEntrega) && (televendas || entregaCF));
     };
     bool marcaSerie = false, marcaDeposito = false;
     for (int n = 1; n <= itens.RecordCount() && !marcaSerie && !marcaDeposito; ++n)
         itens.ReadRecord(n, [&] {
-            marcaSerie = exigeOutraSerie(g.tipoItem());
-            marcaDeposito = !marcaSerie && g.tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito) &&
-                            g.cfg("BLQ_CF_RETIRA_DEPOSITO") == "T";
+            marcaSerie = exigeOutraSerie(tipoItem());
+            marcaDeposito = !marcaSerie && tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito) &&
+                            cfg("BLQ_CF_RETIRA_DEPOSITO") == "T";
         });
-    g.passo("9");
-    if (exigeOutraSerie(g.cabecalho("TIPENT")))
+    passo("9");
+    if (exigeOutraSerie(cabecalho("TIPENT")))
         marcaSerie = true;
 
     // 10.
-    g.passo("10");
-    if (!s.PAPHOTO && g.apenasOrcamento) {
-        g.paraCadaItem([&] { Escreve(itens, "TIPENT", CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento)); });
+    passo("10");
+    if (!s.PAPHOTO && apenasOrcamento) {
+        paraCadaItem([&] { Escreve(itens, "TIPENT", CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento)); });
         Escreve(cab, "TIPENT", CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento));
     }
 
     // 11.
-    g.passo("11");
-    const std::string modelo = Trim(g.cabecalho("MODNOT"));
-    if ((marcaSerie || marcaDeposito) && (Trim(g.cabecalho("CODSER")) == "CF" || modelo == "65" || modelo == "59")) {
-        MostraPagina(Fichario, FichaOutros);
-        Foca(CB_SERIE);
+    passo("11");
+    const std::string modelo = Trim(cabecalho("MODNOT"));
+    if ((marcaSerie || marcaDeposito) && (Trim(cabecalho("CODSER")) == "CF" || modelo == "65" || modelo == "59")) {
+        MostraPagina(tela.Fichario, tela.FichaOutros);
+        Foca(tela.CB_SERIE);
         if (marcaSerie)
             Recusa("Série: \"CF/CF-e/SAT\" inválida para os seguintes tipos de entrega:\r\n"
                    "- Loja Entrega com Televendas \r\n- Venda Sob Encomenda\r\n- Entrega Futura\r\n\r\n"
@@ -455,20 +477,21 @@ void TfrmPedix::ConfereSerie(TEstadoGravacao& g) {
                    "CF, NFCe ou SAT?\", localizada no Korvel Config em:\r\nVenda >>> Checkout >>> Geral (guia "
                    "Opções)");
         const TTipoEntrega* deposito =
-            TiposEntrega ? TiposEntrega->Localiza(CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito)) : nullptr;
+            tela.TiposEntrega ? tela.TiposEntrega->Localiza(CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito))
+                              : nullptr;
         Recusa("Não é permitido utilizar a Série \"CF/CF-e/SAT\" em item com tipo de entrega: \r\n - " +
                (deposito ? deposito->Descricao : std::string()));
     }
 
     // 12.
-    g.passo("12");
+    passo("12");
     if (modelo == "1") {
-        const std::string cliente = Trim(g.cabecalho("FILCLI") + g.cabecalho("CODCLI"));
+        const std::string cliente = Trim(cabecalho("FILCLI") + cabecalho("CODCLI"));
         const bool documento = !Campo(dm.qr_Cliente, "NUMDOC").empty() || !Campo(dm.qr_Cliente, "DOCVIN").empty();
-        if (g.cabecalho("FILCLI").empty() || g.cabecalho("CODCLI").empty() ||
-            cliente == Trim(g.cfg("VC_FILCLI") + g.cfg("VC_CODCLI")) || !documento) {
-            MostraPagina(Fichario, FichaDados);
-            Foca(cb_FilCli);
+        if (cabecalho("FILCLI").empty() || cabecalho("CODCLI").empty() ||
+            cliente == Trim(cfg("VC_FILCLI") + cfg("VC_CODCLI")) || !documento) {
+            MostraPagina(tela.Fichario, tela.FichaDados);
+            Foca(tela.cb_FilCli);
             Recusa("Para notas com série de modelo \"1\" deve-se informar um cliente com CPF válido e diferente "
                    "de venda ao consumidor.");
         }
@@ -476,52 +499,49 @@ void TfrmPedix::ConfereSerie(TEstadoGravacao& g) {
 }
 
 // 13. The advance payment and the reservation mark.
-void TfrmPedix::DefineReserva(TEstadoGravacao& g) {
-    TDataSet& cab = g.cab;
-    TSessao& s = g.s;
+void TfrmPedix::TGravacaoPedix::DefineReserva() {
     // 13.
-    g.passo("13");
+    passo("13");
     if (s.PAPHOTO && R4(cab.FieldByName("VLRADI").AsFloat()) > R4(cab.FieldByName("SINAL").AsFloat())) {
-        MostraPagina(Fichario, FichaDados);
-        Foca(ed_Adiantamento);
+        MostraPagina(tela.Fichario, tela.FichaDados);
+        Foca(tela.ed_Adiantamento);
         Recusa("O valor do adiantamento não pode ser maior que o valor da entrada.");
     }
     {
-        std::string reservado = g.cabecalho("ESTA_RESERVADO");
+        std::string reservado = cabecalho("ESTA_RESERVADO");
         if (!ConfigLogico("Config", "SempreReserva"))
             reservado = "F";
-        else if (g.cabecalho("TIPENT") == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) &&
+        else if (cabecalho("TIPENT") == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) &&
                  ConfigLogico("Config", "SempreReservaExcetoApenasOrcamento"))
             reservado = "F";
-        if (ck_Televendas->isChecked() &&
-            g.cabecalho("TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda))
+        if (tela.ck_Televendas->isChecked() &&
+            cabecalho("TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda))
             reservado = "T";
         Escreve(cab, "ESTA_RESERVADO", reservado);
     }
 }
 
 // 14. The authorisation dialog.
-void TfrmPedix::PedeAutorizacao(TEstadoGravacao& g) {
-    TDataSet &cab = g.cab, &itens = g.itens;
+void TfrmPedix::TGravacaoPedix::PedeAutorizacao() {
     // 14.
-    g.passo("14");
-    if (!ParcelasEmDia() && Editavel && cab.FieldByName("FLGECO").IsNull())
+    passo("14");
+    if (!tela.ParcelasEmDia() && tela.Editavel && cab.FieldByName("FLGECO").IsNull())
         Recusa("Há parcelas com data de vencimento menor que a data atual. Verifique!");
-    ImprimeTinta = PossuiItemTinta(g.codfil, g.numped, g.tipped, 0, true);
-    if (ImprimeTinta) {
-        if (OpcaoSalvar != 15 && Editavel &&
+    tela.ImprimeTinta = tela.PossuiItemTinta(codfil, numped, tipped, 0, true);
+    if (tela.ImprimeTinta) {
+        if (tela.OpcaoSalvar != 15 && tela.Editavel &&
             ExibeMensagem("DAV/Pré-Venda possui produtos Tinta, deseja imprimir a Ordem de Tingimento?", "Aviso",
                           TTipoMensagem::SimNao) == idYes) {
-            OpcaoSalvar = 15;
-            TipoImpressao = 1;
+            tela.OpcaoSalvar = 15;
+            tela.TipoImpressao = 1;
         }
     } else
-        ImprimeTinta = PossuiItemTinta(g.codfil, g.numped, g.tipped, 0, false);
+        tela.ImprimeTinta = tela.PossuiItemTinta(codfil, numped, tipped, 0, false);
     {
         TfrmAutorizacao& autorizacao = Autorizacao();
         autorizacao.SolicitacaoRemota = false;
         QCheckBox* tintas = autorizacao.ckFabricacaoTintaLojaneWeb;
-        if (ImprimeTinta && TintasNaFila) {
+        if (tela.ImprimeTinta && tela.TintasNaFila) {
             tintas->setText(QString::fromUtf8("Enviado para Fila de Dispensa"));
             tintas->setChecked(true);
             tintas->setEnabled(false);
@@ -529,112 +549,108 @@ void TfrmPedix::PedeAutorizacao(TEstadoGravacao& g) {
         } else {
             tintas->setText(QString::fromUtf8("Enviar Tintas para Fila de Dispensa"));
             tintas->setChecked(false);
-            tintas->setEnabled(ImprimeTinta);
-            tintas->setVisible(ImprimeTinta);
+            tintas->setEnabled(tela.ImprimeTinta);
+            tintas->setVisible(tela.ImprimeTinta);
         }
-        autorizacao.PodeGravar = Editavel;
+        autorizacao.PodeGravar = tela.Editavel;
         autorizacao.Pedido = &cab;
         autorizacao.Itens = &itens;
-        autorizacao.NovoPedido = NovoPedido;
-        autorizacao.TextoTipoEntrega = cb_Transpor->currentText().toStdString();
+        autorizacao.NovoPedido = tela.NovoPedido;
+        autorizacao.TextoTipoEntrega = tela.cb_Transpor->currentText().toStdString();
         autorizacao.OnPossuiItensEmAberto = [this](const std::string& n, const std::string& t, const std::string& f) {
-            return PossuiItensEmAberto(n, t, f);
+            return tela.PossuiItensEmAberto(n, t, f);
         };
         autorizacao.OnItemEmCargaFechada = [this](const std::string& n, const std::string& t, const std::string& f,
-                                                  int i) { return ItemEmCargaFechada(n, t, f, i); };
+                                                  int i) { return tela.ItemEmCargaFechada(n, t, f, i); };
         try {
-            g.resultado = autorizacao.isVisible() ? autorizacao.result() : ShowModalDialog(autorizacao);
+            resultado = autorizacao.isVisible() ? autorizacao.result() : ShowModalDialog(autorizacao);
         } catch (...) {
             Escreve(cab, "FLGEST", "A");
             throw;
         }
-        if (g.resultado == 1 && autorizacao.SolicitacaoRemota)
-            g.remota = true;
-        if (g.resultado == 1 && autorizacao.EnviarTintasFila)
-            g.enviaTintas = true;
-        ReservaEscolhida = autorizacao.ReservaSolicitada;
-        Escreve(cab, "FLGEST", g.resultado == 3 ? "X" : "A");
+        if (resultado == 1 && autorizacao.SolicitacaoRemota)
+            remota = true;
+        if (resultado == 1 && autorizacao.EnviarTintasFila)
+            enviaTintas = true;
+        tela.ReservaEscolhida = autorizacao.ReservaSolicitada;
+        Escreve(cab, "FLGEST", resultado == 3 ? "X" : "A");
     }
 }
 
 // 15. to 18. The reservation or the giving up the dialog decided, and the lost sale.
-void TfrmPedix::AplicaAutorizacao(TEstadoGravacao& g) {
-    TdmPedix& dm = g.dm;
-    TDataSet& itens = g.itens;
+void TfrmPedix::TGravacaoPedix::AplicaAutorizacao() {
     // 15. and 16.
-    g.passo("15");
-    if (g.resultado == 2)
+    passo("15");
+    if (resultado == 2)
         Recusa("");
-    const bool desistencia = g.cabecalho("FLGEST") == "X";
-    if (ReservaEscolhida || desistencia) {
-        g.paraCadaItem([&] {
-            if (g.item("FLGEST") == "C" || g.item("FLGEST") == "E")
+    const bool desistencia = cabecalho("FLGEST") == "X";
+    if (tela.ReservaEscolhida || desistencia) {
+        paraCadaItem([&] {
+            if (item("FLGEST") == "C" || item("FLGEST") == "E")
                 return;
-            if (ReservaEscolhida && g.tipoItem() != CodigoEntrega(TEnumTipoEntregaItemOrc::teEntregaFutura) &&
-                g.tipoItem() != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda))
+            if (tela.ReservaEscolhida && tipoItem() != CodigoEntrega(TEnumTipoEntregaItemOrc::teEntregaFutura) &&
+                tipoItem() != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda))
                 Escreve(itens, "FLGEST", "R");
             if (desistencia &&
-                !ItemEmCargaFechada(g.numped, g.tipped, g.codfil, itens.FieldByName("NUMITE").AsInteger())) {
+                !tela.ItemEmCargaFechada(numped, tipped, codfil, itens.FieldByName("NUMITE").AsInteger())) {
                 Escreve(itens, "FLGEST", "C");
                 Escreve(itens, "DUMMY", "B");
             }
             Escreve(itens, "NOVO_ITEM", "F");
         });
-        g.passo("16");
+        passo("16");
     }
-    if (!ReservaEscolhida) {
+    if (!tela.ReservaEscolhida) {
         TDbDataSet& rxf = dm.qr_RXF;
-        g.paraCadaItem([&] {
-            const std::string estado = g.item("FLGEST");
-            if (estado == "C" || estado == "E" || (estado == "R" && g.item("PROMOC") != "N"))
+        paraCadaItem([&] {
+            const std::string estado = item("FLGEST");
+            if (estado == "C" || estado == "E" || (estado == "R" && item("PROMOC") != "N"))
                 return;
             rxf.Close();
-            rxf.ParamByName("CODFIL").SetAsString(EditFilial->Value());
-            rxf.ParamByName("CODRGC").SetAsInteger(StrToIntDef(g.item("CODRGC"), 0));
+            rxf.ParamByName("CODFIL").SetAsString(tela.EditFilial->Value());
+            rxf.ParamByName("CODRGC").SetAsInteger(StrToIntDef(item("CODRGC"), 0));
             rxf.Open();
             Escreve(itens, "FLGEST", Campo(rxf, "RESERV") == "T" ? "R" : "A");
             rxf.Close();
         });
     }
     if (desistencia)
-        CancelaTodosSrvAdicionais();
+        tela.CancelaTodosSrvAdicionais();
 
     // 17. and 18.
-    g.passo("17");
-    if ((g.cabecalho("APRCLI") == "2" || g.resultado == 3) && !MostraVendasPerdidas())
+    passo("17");
+    if ((cabecalho("APRCLI") == "2" || resultado == 3) && !tela.MostraVendasPerdidas())
         Recusa("");
-    g.passo("18");
+    passo("18");
 }
 
 // 19. to 22. The copied DAV, the referrer, the service values, the customer relations.
-void TfrmPedix::ConfereIndicadorEServicos(TEstadoGravacao& g) {
-    TdmPedix& dm = g.dm;
-    TDbConnection& db = g.db;
+void TfrmPedix::TGravacaoPedix::ConfereIndicadorEServicos() {
     // 19.
-    g.passo("19");
-    if (Verdadeiro(g.cabecalho("COPIADO"))) {
+    passo("19");
+    if (Verdadeiro(cabecalho("COPIADO"))) {
         TDbQuery q(&db);
         q.SQL().SetText("UPDATE KV_RDV SET NUMPED = :NUMPED WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED"
                         " AND NUMPED = :ORIGEM");
-        q.ParamByName("NUMPED").SetAsString(FormataNumPed(g.numped));
-        q.ParamByName("CODFIL").SetAsString(g.cabecalho("CODFIL_COPIADO"));
-        q.ParamByName("TIPPED").SetAsString(g.cabecalho("TIPPED_COPIADO"));
-        q.ParamByName("ORIGEM").SetAsString(g.cabecalho("NUMPED_COPIADO"));
+        q.ParamByName("NUMPED").SetAsString(FormataNumPed(numped));
+        q.ParamByName("CODFIL").SetAsString(cabecalho("CODFIL_COPIADO"));
+        q.ParamByName("TIPPED").SetAsString(cabecalho("TIPPED_COPIADO"));
+        q.ParamByName("ORIGEM").SetAsString(cabecalho("NUMPED_COPIADO"));
         q.ExecSQL();
     }
 
     // 20.
-    g.passo("20");
-    const bool filGui = !Trim(g.cabecalho("FILGUI")).empty(), codGui = !Trim(g.cabecalho("CODGUI")).empty();
+    passo("20");
+    const bool filGui = !Trim(cabecalho("FILGUI")).empty(), codGui = !Trim(cabecalho("CODGUI")).empty();
     if (filGui != codGui) {
-        MostraPagina(Fichario, FichaDados);
-        Foca(filGui ? static_cast<QWidget*>(DBCODGUI) : static_cast<QWidget*>(DBFILGUI));
+        MostraPagina(tela.Fichario, tela.FichaDados);
+        Foca(filGui ? static_cast<QWidget*>(tela.DBCODGUI) : static_cast<QWidget*>(tela.DBFILGUI));
         Recusa(filGui ? "O orçamento não pode ser concluído porque o código do indicador não está preenchido."
                       : "O orçamento não pode ser concluído porque a filial do indicador não está preenchida.");
     }
 
     // 21.
-    g.passo("21");
+    passo("21");
     if (TDataSet& sav = dm.qr_SrvAdicionais; sav.Active()) {
         bool semValor = false;
         PercorreLinhas(sav, [&](int) { semValor = semValor || R4(sav.FieldByName("VALSAD").AsFloat()) <= 0; });
@@ -643,36 +659,34 @@ void TfrmPedix::ConfereIndicadorEServicos(TEstadoGravacao& g) {
     }
 
     // 22.
-    g.passo("22");
+    passo("22");
     for (TDbDataSet* q : {&dm.qrParentes, &dm.qrContatos}) {
         q->Close();
-        q->ParamByName("FILCLI").SetAsString(g.cabecalho("FILCLI"));
-        q->ParamByName("CODCLI").SetAsString(g.cabecalho("CODCLI"));
+        q->ParamByName("FILCLI").SetAsString(cabecalho("FILCLI"));
+        q->ParamByName("CODCLI").SetAsString(cabecalho("CODCLI"));
         q->Open();
     }
 }
 
 // 23. to 35. What the save writes: the delivery of an invoiced DAV, or the whole DAV.
-void TfrmPedix::GravaTudo(TEstadoGravacao& g) {
+void TfrmPedix::TGravacaoPedix::GravaTudo() {
     // 23.
-    g.passo("23");
-    lbTotal->setText(lbTotalItens->text());
-    g.faturado = g.cabecalho("FLGEST") == "E" || ModoAlteracaoEntrega;
-    if (g.faturado) {
-        GravaSoEntrega(g);
+    passo("23");
+    tela.lbTotal->setText(tela.lbTotalItens->text());
+    faturado = cabecalho("FLGEST") == "E" || tela.ModoAlteracaoEntrega;
+    if (faturado) {
+        GravaSoEntrega();
         return;
     }
-    ConfereItensGravacao(g);
-    GravaCabecalhoEItens(g);
-    GravaComplementos(g);
+    ConfereItensGravacao();
+    GravaCabecalhoEItens();
+    GravaComplementos();
 }
 
 // 23. Only the delivery changes: the changed and new items and the header, nothing else.
-void TfrmPedix::GravaSoEntrega(TEstadoGravacao& g) {
-    TdmPedix& dm = g.dm;
-    TDataSet &cab = g.cab, &itens = g.itens;
-    if (ModoAlteracaoEntrega)
-        g.passo("36");
+void TfrmPedix::TGravacaoPedix::GravaSoEntrega() {
+    if (tela.ModoAlteracaoEntrega)
+        passo("36");
     if (itens.Active()) {
         TControlesDesligados desligados(itens);
         const TUpdateRecordTypes anteriores = itens.UpdateRecordTypes();
@@ -691,80 +705,88 @@ void TfrmPedix::GravaSoEntrega(TEstadoGravacao& g) {
 }
 
 // 24. to 28. The items' orders, reservations, freight and lots before the write.
-void TfrmPedix::ConfereItensGravacao(TEstadoGravacao& g) {
-    TDataSet& itens = g.itens;
-    if (Trim(g.cabecalho("FILPGT")).empty())
+void TfrmPedix::TGravacaoPedix::ConfereItensGravacao() {
+    if (Trim(cabecalho("FILPGT")).empty())
         Recusa("Plano de pagamento não informado.");
 
     // 24.
-    g.passo("24");
-    const bool aprovadoTelevendas = g.cabecalho("APROVA") == "A" && g.televendas;
-    const bool cabecalhoAtivo = g.cabecalho("FLGEST") != "C" && g.cabecalho("FLGEST") != "X";
-    const bool enviarEntrega = g.cfg("ENVIAR_ENTREGA") == "T";
-    g.paraCadaItem([&] {
-        const std::string ordite = Trim(g.item("ORDITE"));
-        if (g.item("FLGEST") != "O") {
-            EmEdicao(itens);
-            g.passo("25");
-            const std::string chave = g.item("CODFIL") + ";" + g.item("CODFIL") + ";" + g.item("TIPPED") + ";" +
-                                      g.item("NUMPED") + ";" + g.item("NUMITE");
-            if (aprovadoTelevendas && g.tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) &&
-                cabecalhoAtivo) {
-                Escreve(itens, "FLGENC", "T");
-                g.encomendas.push_back(chave);
-                if (g.item("OLD_FLGENC") == "T") {
-                    const double nova = R4(itens.FieldByName("QTDITE").AsFloat());
-                    const double antiga = R4(itens.FieldByName("OLD_QTDITE").AsFloat());
-                    if (nova > antiga && g.item("TEM_PEDIDO") == "T")
-                        Recusa("O item " + ordite +
-                               " não pode ter a quantidade aumentada porque está vinculado a um pedido.");
-                    if (nova != antiga)
-                        g.alteracoes.push_back(chave + ";" + FormatFloat("0.0000", nova, FormatoPonto()));
-                }
-            } else {
-                g.passo("26");
-                if (g.item("RECEBEU_ENCOMENDA") == "T" && cabecalhoAtivo)
-                    Recusa("O item " + ordite +
-                           " não pode ser alterado porque está vinculado a um pedido que já foi recebido.");
-                if (g.item("FLGEST") != "E") {
-                    g.passo("27");
-                    if (!(g.item("FLGEST") == "R" && g.item("PROMOC") != "N" && cabecalhoAtivo)) {
-                        Escreve(itens, "FLGENC", "F");
-                        if (g.item("FLGEST") == "R" &&
-                            (g.tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teEntregaFutura) ||
-                             g.tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda)) &&
-                            g.cabecalho("APROVA") != "A")
-                            Escreve(itens, "FLGEST", "A");
-                        CancelaEncomendaItem(g.item("CODFIL"), g.item("TIPPED"), g.item("NUMPED"), g.item("NUMITE"));
-                    }
-                }
-            }
+    passo("24");
+    const bool aprovadoTelevendas = cabecalho("APROVA") == "A" && televendas;
+    const bool cabecalhoAtivo = cabecalho("FLGEST") != "C" && cabecalho("FLGEST") != "X";
+    const bool enviarEntrega = cfg("ENVIAR_ENTREGA") == "T";
+    paraCadaItem([&] {
+        const std::string ordite = Trim(item("ORDITE"));
+        if (item("FLGEST") != "O") {
+            EnsureEditing(itens);
+            passo("25");
+            if (aprovadoTelevendas && tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) &&
+                cabecalhoAtivo)
+                MarcaEncomendaItem(ordite);
+            else
+                DesmarcaEncomendaItem(ordite, cabecalhoAtivo);
             if (itens.State() == dsEdit || itens.State() == dsInsert)
                 itens.Post();
         }
-        g.passo("28");
-        if ((g.tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teEntregaFutura) ||
-             g.tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda)) &&
-            g.item("FLGEST") == "R" && g.item("FLGENC") != "T" && enviarEntrega)
-            Recusa("Não é permitido reservar orçamento com entrega futura ou encomenda.");
-        if (R4(itens.FieldByName("VLRFREORI").AsFloat()) == 0 && R4(itens.FieldByName("VLRFRE").AsFloat()) != 0)
-            Escreve(itens, "VLRFREORI", itens.FieldByName("VLRFRE").Value());
-        if (g.item("USALOT") == "T" && Trim(g.item("FILLOT")).empty() && g.item("FLGEST") != "C" &&
-            g.tipoItem() != CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) &&
-            g.tipoItem() != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda))
-            Recusa("Item: " + ordite + ". É obrigatório informar o número de lote, para produtos que usam lote.");
+        ConfereReservaELoteItem(ordite, enviarEntrega);
     });
 }
 
+// 25. An item sold to order on an approved tele-sale: marked, its quantity change noted (never raised once a
+// purchase order is linked).
+void TfrmPedix::TGravacaoPedix::MarcaEncomendaItem(const std::string& ordite) {
+    const std::string chave =
+        item("CODFIL") + ";" + item("CODFIL") + ";" + item("TIPPED") + ";" + item("NUMPED") + ";" + item("NUMITE");
+    Escreve(itens, "FLGENC", "T");
+    encomendas.push_back(chave);
+    if (item("OLD_FLGENC") != "T")
+        return;
+    const double nova = R4(itens.FieldByName("QTDITE").AsFloat());
+    const double antiga = R4(itens.FieldByName("OLD_QTDITE").AsFloat());
+    if (nova > antiga && item("TEM_PEDIDO") == "T")
+        Recusa("O item " + ordite + " não pode ter a quantidade aumentada porque está vinculado a um pedido.");
+    if (nova != antiga)
+        alteracoes.push_back(chave + ";" + FormatFloat("0.0000", nova, FormatoPonto()));
+}
+
+// 26. and 27. Any other item leaves the order: refused once the order was received, its order cancelled.
+void TfrmPedix::TGravacaoPedix::DesmarcaEncomendaItem(const std::string& ordite, bool cabecalhoAtivo) {
+    passo("26");
+    if (item("RECEBEU_ENCOMENDA") == "T" && cabecalhoAtivo)
+        Recusa("O item " + ordite + " não pode ser alterado porque está vinculado a um pedido que já foi recebido.");
+    if (item("FLGEST") == "E")
+        return;
+    passo("27");
+    if (item("FLGEST") == "R" && item("PROMOC") != "N" && cabecalhoAtivo)
+        return;
+    Escreve(itens, "FLGENC", "F");
+    if (item("FLGEST") == "R" &&
+        (tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teEntregaFutura) ||
+         tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda)) &&
+        cabecalho("APROVA") != "A")
+        Escreve(itens, "FLGEST", "A");
+    tela.CancelaEncomendaItem(item("CODFIL"), item("TIPPED"), item("NUMPED"), item("NUMITE"));
+}
+
+// 28. A reserved future delivery or order, the freight without subsidy, the lot a lot product needs.
+void TfrmPedix::TGravacaoPedix::ConfereReservaELoteItem(const std::string& ordite, bool enviarEntrega) {
+    passo("28");
+    if ((tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teEntregaFutura) ||
+         tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda)) &&
+        item("FLGEST") == "R" && item("FLGENC") != "T" && enviarEntrega)
+        Recusa("Não é permitido reservar orçamento com entrega futura ou encomenda.");
+    if (R4(itens.FieldByName("VLRFREORI").AsFloat()) == 0 && R4(itens.FieldByName("VLRFRE").AsFloat()) != 0)
+        Escreve(itens, "VLRFREORI", itens.FieldByName("VLRFRE").Value());
+    if (item("USALOT") == "T" && Trim(item("FILLOT")).empty() && item("FLGEST") != "C" &&
+        tipoItem() != CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) &&
+        tipoItem() != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda))
+        Recusa("Item: " + ordite + ". É obrigatório informar o número de lote, para produtos que usam lote.");
+}
+
 // 29. and 30. The header, tasks, services, instalments and items written.
-void TfrmPedix::GravaCabecalhoEItens(TEstadoGravacao& g) {
-    TdmPedix& dm = g.dm;
-    TDataSet& cab = g.cab;
-    TDbConnection& db = g.db;
-    TSessao& s = g.s;
+void TfrmPedix::TGravacaoPedix::GravaCabecalhoEItens() {
     // 29.
-    g.passo("29");
-    if (UsaServicos && dm.qr_Servicos.Active()) {
+    passo("29");
+    if (tela.UsaServicos && dm.qr_Servicos.Active()) {
         TDbDataSet& srv = dm.qr_Servicos;
         const bool filtrado = srv.Filtered();
         srv.SetFiltered(false);
@@ -773,30 +795,30 @@ void TfrmPedix::GravaCabecalhoEItens(TEstadoGravacao& g) {
                 TControlesDesligados desligados(srv);
                 for (srv.First(); !srv.Eof(); srv.Next())
                     if (Trim(Campo(srv, "NUMPED")).empty())
-                        Escreve(srv, "NUMPED", g.numped);
+                        Escreve(srv, "NUMPED", numped);
                 if (srv.State() == dsEdit)
                     srv.Post();
             },
             [&] { srv.SetFiltered(filtrado); });
     }
-    EmEdicao(cab);
+    EnsureEditing(cab);
     Escreve(
         cab, "DATVAL",
         Variant(TDateTime(Date().Val +
                           (dm.qr_SrvAdicionais.Active() && !dm.qr_SrvAdicionais.IsEmpty() ? 0 : s.ValidadeOrcamento))));
     Escreve(cab, "ATU_EM", Variant(Now()));
     const TDateTime agora = ObtemDataHoraServidor(db);
-    if (g.cabecalho("APROVA") == "A")
+    if (cabecalho("APROVA") == "A")
         Escreve(cab, "DATAPR", Variant(agora));
     Escreve(cab, "DAV_GRAVAR", "T");
-    if (rbNaoEnviar->isChecked())
+    if (tela.rbNaoEnviar->isChecked())
         Escreve(cab, "DOCNFP", "00000000000000");
-    else if (rbEnviar->isChecked() && !Trim(Txt(DBDOCNFP)).empty())
-        Escreve(cab, "DOCNFP", Txt(DBDOCNFP));
+    else if (tela.rbEnviar->isChecked() && !Trim(TextOf(tela.DBDOCNFP)).empty())
+        Escreve(cab, "DOCNFP", TextOf(tela.DBDOCNFP));
     // The service rows removed on the screen are deleted once, by GravaServicosItens below.
 
     // 30.
-    g.passo("30");
+    passo("30");
     if (TDbDataSet& tarefas = dm.qr_Tarefas; tarefas.Active()) {
         TControlesDesligados desligados(tarefas);
         const TUpdateRecordTypes anteriores = tarefas.UpdateRecordTypes();
@@ -814,39 +836,38 @@ void TfrmPedix::GravaCabecalhoEItens(TEstadoGravacao& g) {
         if (!outros)
             tarefas.CommitUpdates();
     }
-    PersisteServicosAdicionais();
+    tela.PersisteServicosAdicionais();
     if (TDbDataSet& parcelas = dm.qr_Parcelas; parcelas.Active() && parcelas.UpdatesPending()) {
         if (parcelas.State() == dsEdit || parcelas.State() == dsInsert)
             parcelas.Post();
         parcelas.ApplyUpdates();
     }
-    GravaItens();
-    GravaServicosItens();
-    GravaDavPreVenda("GravaOrcamento");
+    tela.GravaItens();
+    tela.GravaServicosItens();
+    tela.GravaDavPreVenda("GravaOrcamento");
 }
 
 // 31. to 35. Orders, tasks, lost sales, authorisation complements and the sale number.
-void TfrmPedix::GravaComplementos(TEstadoGravacao& g) {
-    TDbConnection& db = g.db;
+void TfrmPedix::TGravacaoPedix::GravaComplementos() {
     // 31.
-    g.passo("31");
-    for (const std::string& e : g.encomendas)
+    passo("31");
+    for (const std::string& e : encomendas)
         ChamaEncomenda(db, "PROCESSA_ENCOMENDA", LeEncomenda(e), false);
-    for (const std::string& a : g.alteracoes)
+    for (const std::string& a : alteracoes)
         ChamaEncomenda(db, "ALTERA_ENCOMENDA_PEDIDO", LeEncomenda(a), true);
 
     // 32.
-    g.passo("32");
-    GeraTarefas();
+    passo("32");
+    tela.GeraTarefas();
 
     // 33.
-    g.passo("33");
+    passo("33");
     {
-        const std::string aprcli = g.cabecalho("APRCLI"), estado = g.cabecalho("FLGEST");
+        const std::string aprcli = cabecalho("APRCLI"), estado = cabecalho("FLGEST");
         const auto chave = [&](TDbQuery& q) {
-            q.ParamByName("CODFIL").SetAsString(g.codfil);
-            q.ParamByName("TIPPED").SetAsString(g.tipped);
-            q.ParamByName("NUMPED").SetAsString(FormataNumPed(g.numped));
+            q.ParamByName("CODFIL").SetAsString(codfil);
+            q.ParamByName("TIPPED").SetAsString(tipped);
+            q.ParamByName("NUMPED").SetAsString(FormataNumPed(numped));
         };
         if (aprcli == "1" && estado != "C") {
             TDbQuery q(&db);
@@ -874,108 +895,105 @@ SELECT ORC.CODFIL, ORC.CODFIL, ORC.TIPPED, ORC.NUMPED, ORC.FILCLI, ORC.CODCLI, O
     }
 
     // 34.
-    g.passo("34");
-    ComplementaAutorizacao();
-    if (g.cfg("MULT_VENDEDORES") == "T")
-        ComplementaVendedores();
+    passo("34");
+    tela.ComplementaAutorizacao();
+    if (cfg("MULT_VENDEDORES") == "T")
+        tela.ComplementaVendedores();
 
     // 35.
-    g.passo("35");
-    GravaNSU();
+    passo("35");
+    tela.GravaNSU();
 }
 
 // 39. to 46. After the commit: the remote approval, the tint queue, the print and the screen.
-void TfrmPedix::DepoisDaGravacao(TEstadoGravacao& g) {
-    TdmPedix& dm = g.dm;
-    TDataSet& cab = g.cab;
-    TDbConnection& db = g.db;
+void TfrmPedix::TGravacaoPedix::DepoisDaGravacao() {
     // After the commit.
-    g.passo("39");
+    passo("39");
     if (!cab.Active())
-        dm.AbreQueryPedido(g.codfil, g.tipped, g.numped);
+        dm.AbreQueryPedido(codfil, tipped, numped);
     const auto remotaEReabre = [&] {
         dm.qr_Pedido.Close();
-        AbreAutorizacaoRemota(g.codfil, g.tipped, g.numped);
-        dm.AbreQueryPedido(g.codfil, g.tipped, g.numped);
+        tela.AbreAutorizacaoRemota(codfil, tipped, numped);
+        dm.AbreQueryPedido(codfil, tipped, numped);
     };
     const auto marcas = [&] {
-        PedidoEcommerce = !cab.FieldByName("FLGECO").IsNull();
-        PedidoComRdv = PedidoEcommerce && ContaRdvPedido(g.codfil, g.numped, g.tipped);
-        PedidoBonus = g.cabecalho("FLGBON") == "T";
-        LimpaAvisosFrete();
-        CarregaComboTipped();
+        tela.PedidoEcommerce = !cab.FieldByName("FLGECO").IsNull();
+        tela.PedidoComRdv = tela.PedidoEcommerce && tela.ContaRdvPedido(codfil, numped, tipped);
+        tela.PedidoBonus = cabecalho("FLGBON") == "T";
+        tela.LimpaAvisosFrete();
+        tela.CarregaComboTipped();
     };
-    if (g.faturado) {
-        if (ModoAlteracaoEntrega) {
-            g.passo("43");
-            if (g.remota)
+    if (faturado) {
+        if (tela.ModoAlteracaoEntrega) {
+            passo("43");
+            if (remota)
                 remotaEReabre();
         }
-        if (g.cabecalho("FLGEST") != "C")
-            ImprimeOrcamento(false);
+        if (cabecalho("FLGEST") != "C")
+            tela.ImprimeOrcamento(false);
         marcas();
-        if (ModoAlteracaoEntrega) {
-            g.passo("44");
-            HabilitaCor(true);
-            HabilitaDados(false, false);
+        if (tela.ModoAlteracaoEntrega) {
+            passo("44");
+            tela.HabilitaCor(true);
+            tela.HabilitaDados(false, false);
         } else {
-            g.passo("45");
-            if (UsaServicos)
+            passo("45");
+            if (tela.UsaServicos)
                 dm.qr_Servicos.Close();
         }
     } else {
-        g.passo("40");
-        if (g.remota)
+        passo("40");
+        if (remota)
             remotaEReabre();
-        g.passo("41");
-        const std::string estado = g.cabecalho("FLGEST");
-        if ((g.cabecalho("APROVA") == "A" && g.enviaTintas && !TintasNaFila) || estado == "C" || estado == "X") {
+        passo("41");
+        const std::string estado = cabecalho("FLGEST");
+        if ((cabecalho("APROVA") == "A" && enviaTintas && !tela.TintasNaFila) || estado == "C" || estado == "X") {
             TDbQuery q(&db);
             q.SQL().SetText("SELECT 1 FROM KV_BSC WHERE FLGORI = 'O' AND FLGEST = 'A' AND FILPED = :FILPED"
                             " AND TIPPED = :TIPPED AND NUMPED = :NUMPED");
-            q.ParamByName("FILPED").SetAsString(g.codfil);
-            q.ParamByName("TIPPED").SetAsString(g.tipped);
-            q.ParamByName("NUMPED").SetAsString(FormataNumPed(g.numped));
+            q.ParamByName("FILPED").SetAsString(codfil);
+            q.ParamByName("TIPPED").SetAsString(tipped);
+            q.ParamByName("NUMPED").SetAsString(FormataNumPed(numped));
             q.Open();
-            if ((!q.IsEmpty() || g.resultado == 3) && ImprimeTinta) {
-                const TEnumTintometrico sistema = ObtemSistemaTintometrico(g.codfil, g.numped, g.tipped);
-                EnviaFilaDispensa(g.codfil, g.numped, static_cast<int>(sistema) == 1 ? 1 : 2, "O");
+            if ((!q.IsEmpty() || resultado == 3) && tela.ImprimeTinta) {
+                const TEnumTintometrico sistema = tela.ObtemSistemaTintometrico(codfil, numped, tipped);
+                tela.EnviaFilaDispensa(codfil, numped, static_cast<int>(sistema) == 1 ? 1 : 2, "O");
             }
         }
-        CarregaComboTipped();
+        tela.CarregaComboTipped();
         {
             TDbDataSet& vdd = dm.qr_MultVendedor;
             vdd.Close();
-            vdd.ParamByName("FILPED").SetAsString(g.codfil);
-            vdd.ParamByName("TIPPED").SetAsString(g.tipped);
-            vdd.ParamByName("NUMPED").SetAsString(FormataNumPed(g.numped));
+            vdd.ParamByName("FILPED").SetAsString(codfil);
+            vdd.ParamByName("TIPPED").SetAsString(tipped);
+            vdd.ParamByName("NUMPED").SetAsString(FormataNumPed(numped));
             vdd.Open();
         }
-        ApagaArquivoPedido(Campo(dm.qr_fil, "PATPED"), g.tipped, g.numped, Txt(edNumBlo));
-        g.passo("42");
-        if (g.cabecalho("FLGEST") != "C")
-            ImprimeOrcamento(false);
+        ApagaArquivoPedido(Campo(dm.qr_fil, "PATPED"), tipped, numped, TextOf(tela.edNumBlo));
+        passo("42");
+        if (cabecalho("FLGEST") != "C")
+            tela.ImprimeOrcamento(false);
         marcas();
-        if (UsaServicos)
+        if (tela.UsaServicos)
             dm.qr_Servicos.Close();
-        if (g.resultado == 3)
+        if (resultado == 3)
             ExibeMensagem("Desistência registrada com sucesso.", "Informação", TTipoMensagem::Informacao);
-        HabilitaCor(true);
-        HabilitaDados(false, false);
-        if (TmrPisca)
-            TmrPisca->stop();
-        PiscaSugestao = MarcaSugestao = false;
-        DoAlteraTabela(false);
+        tela.HabilitaCor(true);
+        tela.HabilitaDados(false, false);
+        if (tela.TmrPisca)
+            tela.TmrPisca->stop();
+        tela.PiscaSugestao = tela.MarcaSugestao = false;
+        tela.DoAlteraTabela(false);
     }
 
     // Concluded: an undo from here on goes back to this state.
-    RetratoConcluido();
+    tela.RetratoConcluido();
 
     // 46.
-    const std::string mensagem = g.ini.ReadString("Mensagem", "MensagemVendedor", "");
+    const std::string mensagem = ini.ReadString("Mensagem", "MensagemVendedor", "");
     if (!Trim(mensagem).empty())
         ExibeMensagem(mensagem, "Aviso", TTipoMensagem::Informacao);
-    g.passo("46");
+    passo("46");
 }
 
 void TfrmPedix::GravaOrcamento() {
@@ -984,19 +1002,9 @@ void TfrmPedix::GravaOrcamento() {
     TDbConnection& db = dm.Conexao();
     EscreveLogPedido("GravaOrcamento", "1");
     ReservaEscolhida = false;
-    TEstadoGravacao g(*this);
+    TGravacaoPedix g(*this);
     try {
-        AplicaSugestoesEPromocoes(g);
-        ValidaTabelaECliente(g);
-        AjustaTiposEntrega(g);
-        ConfereItensAbertos(g);
-        ConfereQuantidades(g);
-        ConfereSerie(g);
-        DefineReserva(g);
-        PedeAutorizacao(g);
-        AplicaAutorizacao(g);
-        ConfereIndicadorEServicos(g);
-        GravaTudo(g);
+        g.Grava();
 
         // 37.
         g.passo("37");
@@ -1014,7 +1022,7 @@ void TfrmPedix::GravaOrcamento() {
         if (db.InTransaction())
             db.Rollback();
         if (cab.Active() && !cab.IsEmpty())
-            EmEdicao(cab);
+            EnsureEditing(cab);
         if (UsaServicos && dm.qr_Servicos.Active())
             dm.qr_Servicos.SetFiltered(true);
         lbTotal->clear();
@@ -1022,7 +1030,7 @@ void TfrmPedix::GravaOrcamento() {
         throw;
     }
 
-    DepoisDaGravacao(g);
+    g.DepoisDaGravacao();
 }
 
 void TfrmPedix::btnOkClick() {
@@ -1158,7 +1166,7 @@ void TfrmPedix::btnOkClick(TRBMenuItem* Sender) {
         if (tipo == "S" && !disponivel('S'))
             tipo = "O";
         const char* descricao = tipo == "P" ? "PRE-VENDA" : tipo == "S" ? "ORDEM DE SERVICO" : "ORCAMENTO";
-        EmEdicao(cab);
+        EnsureEditing(cab);
         Escreve(cab, "PREDAV", tipo == "P" ? "P" : "D");
         Escreve(cab, "TIPPED", tipo);
         Escreve(cab, "DES_TIPPED", descricao);

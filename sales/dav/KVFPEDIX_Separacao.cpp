@@ -6,6 +6,7 @@
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TrimView.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUTipoMensagem.h"
@@ -21,16 +22,12 @@ TDbConnection& ConexaoPrincipal() {
     return menu->DBGeral;
 }
 
-bool Vazio(const std::string& pTexto) {
-    return Trim(pTexto).empty();
-}
-
 } // namespace
 
 bool TfrmPedix::ItemEmCargaFechada(const std::string& NumPed, const std::string& TipPed, const std::string& FilPed,
                                    int NumIte) {
     EscreveLogPedido("ItemEmCargaFechada", "1");
-    if (Vazio(FilPed) || Vazio(NumPed) || Vazio(TipPed))
+    if (IsBlank(FilPed) || IsBlank(NumPed) || IsBlank(TipPed))
         return false;
     TDbQuery UsoGeral(&ConexaoPrincipal());
     // The first row decides; closed lists come first, so the answer does not hang on the server's row order.
@@ -50,7 +47,7 @@ bool TfrmPedix::ItemEmCargaFechada(const std::string& NumPed, const std::string&
 }
 
 bool TfrmPedix::PossuiItensEmAberto(const std::string& NumPed, const std::string& TipPed, const std::string& CodFil) {
-    if (Vazio(NumPed) || Vazio(TipPed) || Vazio(CodFil))
+    if (IsBlank(NumPed) || IsBlank(TipPed) || IsBlank(CodFil))
         return false;
     TDbQuery UsoGeral(&ConexaoPrincipal());
     UsoGeral.SQL().SetText("SELECT COUNT(*) AS QTD FROM KV_IOR WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED"

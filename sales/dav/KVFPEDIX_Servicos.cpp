@@ -2,6 +2,7 @@
 // service, their cancellation and the services the seller picks from the suggestions of the item's product.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/Format.h"
@@ -233,7 +234,7 @@ void TfrmPedix::EditaObservacaoServico() {
     dialogo.resize(480, 260);
     if (ShowModalDialog(dialogo) != QDialog::Accepted || observ.ReadOnly())
         return;
-    EmEdicao(q);
+    EnsureEditing(q);
     observ.SetAsString(texto->toPlainText().toStdString());
 }
 
@@ -397,7 +398,7 @@ void TfrmPedix::RecalculaServicosAdicionais(bool pTodos) {
             const double vlrent = R2(Numero(itens, "VLRENT")), persad = R2(Numero(q, "PERSADORI"));
             const double valor = vlrent != 0 && persad != 0 ? R2(vlrent * persad / 100) : 0;
             TValorServicoLiberado liberado(q);
-            EmEdicao(q);
+            EnsureEditing(q);
             Escreve(q, "VALSAD", valor);
             Escreve(q, "ULT_VALSAD", valor);
             const double periof = Numero(q, "PERIOF");

@@ -1,5 +1,6 @@
 // The DAV's totals: the item sums of the header, the totals the plan arithmetic works on, the plan
 // recalculation and the grand total, and the sequences of steps that every change of the DAV runs.
+#include "platform/data/EditMode.h"
 #include "platform/data/TDataSet.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -30,11 +31,6 @@ bool Logico(TField& f) {
     if (f.IsNumeric())
         return f.AsFloat() != 0;
     return f.AsString() == "T";
-}
-
-void EmEdicao(TDataSet& d) {
-    if (d.State() != dsEdit && d.State() != dsInsert)
-        d.Edit();
 }
 
 // The item columns the sums read, looked up once per walk.
@@ -137,7 +133,7 @@ void TfrmPedix::CalculeTotal(const std::string& Referencia, bool& Repetida) {
 
     TDataSet& h = dm.qr_Pedido;
     if (h.Active()) {
-        EmEdicao(h);
+        EnsureEditing(h);
         h.FieldByName("TOTITE").SetAsFloat(totite);
         h.FieldByName("TOTDESITE").SetAsFloat(totdesite);
         h.FieldByName("TOTENTITE").SetAsFloat(totentite);
@@ -232,13 +228,13 @@ void TfrmPedix::CalculaPlano() {
                 planos.Locate("FILCODPLA", h.FieldByName("FILCODPLA").Value());
             }
             EscreveLogPedido("CalculaPlano", "8");
-            EmEdicao(h);
+            EnsureEditing(h);
             CalculeTotaisPlano(h, false, true, h.FieldByName("PLA_PRAIDE").AsInteger(),
                                h.FieldByName("PLA_PARIDE").AsInteger(), Valor(h, "PLA_PRIIDE"), Valor(h, "PLA_DE1IDE"),
                                Logico(h.FieldByName("PLA_JURTOT")), Logico(h.FieldByName("PLA_ENTVLR")), "QTDPAR",
                                "SINAL", "DATPRI", "VLRPAR", "VLRDES", "TAXDES", "VLRDES_DESC", "VLRDES_ACRE", "VLRSAD",
                                FRecalcula, false, true, {});
-            EmEdicao(h);
+            EnsureEditing(h);
             for (const char* campo : {"SINAL", "QTDPAR", "VLRPAR", "VLRDES", "TAXDES"})
                 h.FieldByName(std::string("OLD_") + campo).SetValue(h.FieldByName(campo).Value());
             const double vlrdes = Valor(h, "VLRDES");
@@ -268,7 +264,7 @@ void TfrmPedix::TotalGeralPedido() {
     TDataSet& h = dmPedix().qr_Pedido;
     TSomaParcelas somas;
     SomaParcelas(somas);
-    EmEdicao(h);
+    EnsureEditing(h);
     h.FieldByName("JURPAR").SetAsFloat(somas.JurosParcelas);
     const double totite = Valor(h, "TOTITE"), vlrdes = Valor(h, "VLRDES");
     h.FieldByName("VLRTOT").SetAsFloat(totite + Valor(h, "TOTSUB") + Valor(h, "TOTVLRIPIFRE") + Valor(h, "JURPAR") +
@@ -367,7 +363,7 @@ void TfrmPedix::ExecutaPasso(TPassoCalculo pPasso, const std::string& pChamador)
 void TfrmPedix::CalculaCalcFields() {
     EscreveLogPedido("CalculaCalcFields", "1");
     TDataSet& item = dmPedix().qr_Item;
-    EmEdicao(item);
+    EnsureEditing(item);
     AplicaAbatimentoLote();
     const double vlrite = Valor(item, "VLRITE"), vlrent = Valor(item, "VLRENT"), qtdite = Valor(item, "QTDITE");
     const double r4ite = ArredondaValor(vlrite, 4), r4ent = ArredondaValor(vlrent, 4);

@@ -6,6 +6,7 @@
 
 #include "sales/dav/CamposLinha.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Format.h"
@@ -310,24 +311,24 @@ void TfrmPedix::ConfereCamposObrigatoriosPedido() {
 }
 
 void TfrmPedix::CheckPedido() {
-    TdmPedix& dm = dmPedix();
-    TDataSet& cab = dm.qr_Pedido;
-    TDataSet& itens = dm.qr_Item;
-    TDataSet& cfg = dm.qr_CFG;
-    TSessao& sessao = Sessao();
-    TfrmAutorizacao& autorizacao = Autorizacao();
-    TStringList& lista = AutorizacoesPedido;
-    const auto solicita = [&](R regra, const std::vector<std::string>& pecas = {}, double taxa = 0) {
-        AdicionaErro(MensagemAutorizacao(regra, pecas), "", "", "", "", SolicitacaoAutorizacao(regra).Tipo, lista,
-                     taxa);
-    };
-
     PreparaSolicitacoesPedido();
     ConfereCabecalhoPedido();
     ConfereEnderecosPedido();
     ConfereCamposObrigatoriosPedido();
+    ConfereTintaETransferencia();
+    ConferePlacaETransportadora();
+    TDataSet* plano = ConferePlanoPedido();
+    ConfereTabelaESaldoPedido(plano);
+    ConfereTabelaEFretePedido();
+    CheckPedidoItens();
+}
 
-    // Tint and transfer cost.
+// Tints reserved in another branch or sent for delivery, and the average cost a transfer is valued at.
+void TfrmPedix::ConfereTintaETransferencia() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    TDataSet& itens = dm.qr_Item;
+    TDataSet& cfg = dm.qr_CFG;
     EscreveLogPedido("CheckPedido", "4");
     ImprimeTinta = PossuiItemTinta(Campo(cab, "CODFIL"), Campo(cab, "NUMPED"), Campo(cab, "TIPPED"), 0, true);
     const std::string filial = EditFilial->Value();
@@ -377,8 +378,13 @@ void TfrmPedix::CheckPedido() {
             }
         }
     }
+}
 
-    // Vehicle plate, carrier and observations.
+// Vehicle plate, carrier and observations.
+void TfrmPedix::ConferePlacaETransportadora() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    TDataSet& cfg = dm.qr_CFG;
     EscreveLogPedido("CheckPedido", "5");
     const std::string usaPlaca = Campo(cfg, "USA_PLACA_ORCAMENTO"), vinculo = Campo(cfg, "VINCULO_PLACA_ORCAMENTO");
     const std::string placa = Trim(ed_Placas->text().toStdString());
@@ -406,8 +412,7 @@ void TfrmPedix::CheckPedido() {
                 Para();
         } else if (!achou) {
             if (vinculo != "F") {
-                if (cab.State() != dsEdit && cab.State() != dsInsert)
-                    cab.Edit();
+                EnsureEditing(cab);
                 cab.FieldByName("PLACAS").Clear();
                 Recusa("Placa não cadastrada");
             }
@@ -421,8 +426,17 @@ void TfrmPedix::CheckPedido() {
                " em \"Principal >> Parceiro >> Cadastro >>> Identificação\"");
     if (!CheckTamanhoObs(meObs) || !CheckTamanhoObs(meObsOrc))
         Para();
+}
 
-    // Plan and commercial rules.
+// Plan and commercial rules: validity, first instalment, discount, entry, instalments, the plan's own rules;
+// gives the DAV's plan.
+TDataSet* TfrmPedix::ConferePlanoPedido() {
+    TDataSet& cab = dmPedix().qr_Pedido;
+    const TSessao& sessao = Sessao();
+    const auto solicita = [this](R regra, const std::vector<std::string>& pecas = {}, double taxa = 0) {
+        AdicionaErro(MensagemAutorizacao(regra, pecas), "", "", "", "", SolicitacaoAutorizacao(regra).Tipo,
+                     AutorizacoesPedido, taxa);
+    };
     if (ValidadeRecusada)
         solicita(R::ValidadeSemRecalculo);
     if (R4(Valor(cab, "SINAL")) > 0 && Date() > DateOf(cab.FieldByName("DATPRI").AsDateTime()))
@@ -455,6 +469,21 @@ void TfrmPedix::CheckPedido() {
         if (nivel < sessao.UsuarioNivel)
             solicita(nivel != 0 ? R::NivelPlano : R::NivelPlanoAdministrador, {Campo(*plano, "DES_NIVUSU")});
     }
+    return plano;
+}
+
+// The customer's default plan, the series, the price table's validity, the card plan and the customer's balance.
+void TfrmPedix::ConfereTabelaESaldoPedido(TDataSet* plano) {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    TDataSet& itens = dm.qr_Item;
+    TDataSet& cfg = dm.qr_CFG;
+    const TSessao& sessao = Sessao();
+    TfrmAutorizacao& autorizacao = Autorizacao();
+    const auto solicita = [this](R regra, const std::vector<std::string>& pecas = {}, double taxa = 0) {
+        AdicionaErro(MensagemAutorizacao(regra, pecas), "", "", "", "", SolicitacaoAutorizacao(regra).Tipo,
+                     AutorizacoesPedido, taxa);
+    };
     EscreveLogPedido("CheckPedido", "6");
     // The customer's default plan is compared by code only.
     const std::string planoCliente = Campo(dm.qr_Cliente, "CODPGT");
@@ -504,6 +533,15 @@ void TfrmPedix::CheckPedido() {
             solicita(R::CompraAcimaSaldo,
                      {FormatFloat("#,###,##0.00", compra), FormatFloat("#,###,##0.00", SaldoAtualCliente)});
     }
+}
+
+// The price table other than the one compared with, and a freight other than the calculated one.
+void TfrmPedix::ConfereTabelaEFretePedido() {
+    TDataSet& cab = dmPedix().qr_Pedido;
+    const auto solicita = [this](R regra, const std::vector<std::string>& pecas = {}, double taxa = 0) {
+        AdicionaErro(MensagemAutorizacao(regra, pecas), "", "", "", "", SolicitacaoAutorizacao(regra).Tipo,
+                     AutorizacoesPedido, taxa);
+    };
     EscreveLogPedido("CheckPedido", "7");
     if ((NovoPedido || TabelaAlterada) && ChecaTabelaPreco &&
         !(Campo(cab, "FILPRE") == FilialPrecoComparar && Trim(Campo(cab, "CODPRE")) == Trim(CodigoPrecoComparar)))
@@ -512,6 +550,4 @@ void TfrmPedix::CheckPedido() {
     if (freteCalculado > 0 && R2(Valor(cab, "VLRFRE")) != freteCalculado)
         solicita(R::FreteDivergente, {FormatFloat("#,###,##0.00", Valor(cab, "VLRFRE")),
                                       FormatFloat("#,###,##0.00", Valor(cab, "VLRFRE_CALC"))});
-
-    CheckPedidoItens();
 }

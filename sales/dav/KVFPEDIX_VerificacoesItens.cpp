@@ -3,6 +3,7 @@
 // plan's limits, the customer's credit, the medication duration, encomenda and the reprint request.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/db/TDbQuery.h"
@@ -42,15 +43,6 @@ double Valor(TDataSet& d, const char* campo) {
     return d.FieldByName(campo).AsFloat();
 }
 
-bool Editando(TDataSet& d) {
-    return d.State() == dsEdit || d.State() == dsInsert;
-}
-
-void Edita(TDataSet& d) {
-    if (!Editando(d))
-        d.Edit();
-}
-
 std::string PreencheEsquerda(const std::string& pTexto, std::size_t pTamanho) {
     const std::string t = Trim(pTexto);
     return t.size() >= pTamanho ? t : std::string(pTamanho - t.size(), ' ') + t;
@@ -78,314 +70,382 @@ void Solicita(TfrmPedix& pTela, R pRegra, const std::vector<std::string>& pPecas
 
 } // namespace
 
-void TfrmPedix::CheckPedidoItens() {
-    TdmPedix& dm = dmPedix();
-    TDataSet& cab = dm.qr_Pedido;
-    TDataSet& itens = dm.qr_Item;
-    TDataSet& cfg = dm.qr_CFG;
-    const TSessao& sessao = Sessao();
-    TStringList& lista = AutorizacoesPedido;
-    const auto solicita = [&](R regra, const std::vector<std::string>& pecas, double taxa = 0) {
-        Solicita(*this, regra, pecas,
-                 {Campo(itens, "FILMAT"), Campo(itens, "CODMAT"), Campo(itens, "CODCOR"), Campo(itens, "CODTAM")},
-                 taxa);
-    };
-    const auto paginaItens = [this] { MostraPagina(Fichario, FichaItens); };
-    const auto recusaNaGrade = [&](const std::string& texto) {
-        paginaItens();
-        if (gd_Item)
-            gd_Item->setFocus();
-        Recusa(texto);
-    };
-    const auto tipo = [this](const std::string& t) -> const TTipoEntrega* {
-        return TiposEntrega ? TiposEntrega->Localiza(t) : nullptr;
-    };
-    const auto descricao = [&](const char* t) {
-        const TTipoEntrega* e = tipo(t);
-        return e ? e->Descricao : std::string();
-    };
-    const auto ativo = [&](const std::string& t) {
-        const TTipoEntrega* e = tipo(t);
-        return e && e->Ativo;
-    };
-    const auto referencia = [&] { return Trim(Campo(itens, "REFPRO")) + "    (" + Campo(itens, "DESCRI") + " )"; };
-    const auto clienteConsumidor = [&] {
-        return Campo(cab, "CODCLI").empty() ||
-               (Campo(cab, "FILCLI") == Campo(cfg, "VC_FILCLI") && Campo(cab, "CODCLI") == Campo(cfg, "VC_CODCLI"));
-    };
+// What the items pass keeps from row to row: the datasets, the header's delivery kind and date, the price table
+// and the lists the closing rules report.
+struct TfrmPedix::TConferenciaItens {
+    explicit TConferenciaItens(TfrmPedix& pTela)
+        : tela(pTela), dm(dmPedix()), cab(dm.qr_Pedido), itens(dm.qr_Item), cfg(dm.qr_CFG), sessao(Sessao()) {}
 
+    TfrmPedix& tela;
+    TdmPedix& dm;
+    TDataSet& cab;
+    TDataSet& itens;
+    TDataSet& cfg;
+    const TSessao& sessao;
     std::string semImposto, aliquotaZero, linhasLote;
     std::set<std::string> lotesVistos, lotesRelatados;
-    ProdutosDuracao.clear();
     bool freteIsento = true;
-    const bool impPrevEnt = Campo(cfg, "IMPPREVENT") == "T";
-    const bool separaEntrega = Campo(cfg, "SEPARAR_ENTREGA") == "T";
-    const std::string tipoPedido = Trim(Campo(cab, "TIPENT"));
-    const TDateTime hoje = DateOf(ObtemDataHoraServidor(dm.Conexao()));
+    bool impPrevEnt = false, separaEntrega = false;
+    std::string tipoPedido;
+    TDateTime hoje;
     std::string filPre, codPre;
-    TabelaUtilizada(filPre, codPre);
-    {
-        TControlesDesligados desligados(itens);
-        for (itens.First(); !itens.Eof(); itens.Next()) {
-            // 1. and 2.
-            const bool acordo = Valor(itens, "PERDXC") > 0 || Valor(itens, "FIXDXC") > 0 || Valor(itens, "VLRDXC") > 0;
-            if (Campo(itens, "FLGEST") == "C")
-                continue;
-            const std::string mensagemTipo =
-                "Informe o tipo de entrega para o item de referência: " + Trim(Campo(itens, "REFPRO")) + kLinha +
-                "Ou informe o tipo de entrega do orçamento.";
-            // 3. to 5.
-            if (pnEnt && !pnEnt->isHidden()) {
-                if (!ativo(Campo(cab, "TIPENT"))) {
-                    paginaItens();
-                    Recusa("Informe o tipo de entrega do orçamento.");
-                }
-                if (!ativo(Campo(itens, "TIPENT")))
-                    recusaNaGrade(mensagemTipo);
-            }
-            if (tipoPedido.empty() && Trim(Campo(itens, "TIPENT")).empty())
-                recusaNaGrade(mensagemTipo);
-            if (Trim(Campo(itens, "TIPENT")).empty()) {
-                Edita(itens);
-                itens.FieldByName("TIPENT").SetAsString(Campo(cab, "TIPENT"));
-                itens.FieldByName("FILRES").SetAsString(Obtem_FilRes(Campo(cab, "TIPENT")));
-                itens.Post();
-            }
-            const std::string tipEnt = Campo(itens, "TIPENT");
-            // 6.
-            if (impPrevEnt) {
-                if (tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teLojaEntrega) ||
-                    tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teEntregaFutura) ||
-                    tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda)) {
-                    if (itens.FieldByName("ENTREG").IsNull())
-                        recusaNaGrade("Para " + descricao(tipEnt.c_str()) +
-                                      " é obrigatório informar a previsão de entrega.");
-                    if (Campo(itens, "PERENT").empty())
-                        recusaNaGrade("Para " + descricao(tipEnt.c_str()) +
-                                      " é obrigatório informar o período de entrega.");
-                }
-                std::string observacao = Campo(itens, "OBSERV_ITEM");
-                const auto anexa = [&observacao](const std::string& nota) {
-                    observacao += (observacao.empty() ? "" : " ") + nota;
-                };
-                if (!itens.FieldByName("ENTREG").IsNull() &&
-                    observacao.find("Previsão de entrega") == std::string::npos)
-                    anexa("Previsão de entrega: " +
-                          FormatDateTime("dd/mm/yyyy", itens.FieldByName("ENTREG").AsDateTime()) + ".");
-                if (!Campo(itens, "PERENT").empty() && observacao.find("Período") == std::string::npos)
-                    anexa("Período: " + LocalizaItemCombo(Campo(itens, "PERENT"), cb_PERENT) + ".");
-                if (observacao != Campo(itens, "OBSERV_ITEM")) {
-                    Edita(itens);
-                    itens.FieldByName("OBSERV_ITEM").SetAsString(observacao);
-                    itens.Post();
-                }
-            }
-            // 7. and 8.
-            if ((tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teDepositoEntrega) ||
-                 tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teLojaEntrega) ||
-                 tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito) ||
-                 tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teEntregaFutura) ||
-                 tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda)) &&
-                Campo(itens, "HEADER_KIT") == "T" && separaEntrega)
-                recusaNaGrade(std::string("Para kits são permitidos apenas os seguintes tipos de entrega: ") + kLinha +
-                              "- " + descricao("0") + kLinha + "- " + descricao("6"));
-            const int numeroTipo = StrToIntDef(Trim(tipEnt), -1);
-            if (clienteConsumidor() && (numeroTipo == 1 || numeroTipo == 2 || numeroTipo == 5 || numeroTipo == 7)) {
-                std::string texto = "Para os seguintes tipos de entrega é necessário informar o cliente: ";
-                const bool televendas = ck_Televendas->isChecked();
-                for (const char* t :
-                     televendas ? std::vector<const char*>{"2", "7"} : std::vector<const char*>{"1", "2", "5", "7"})
-                    texto += kLinha + std::string("- ") + descricao(t);
-                recusaNaGrade(texto);
-            }
-            // 9. to 11.
-            if (sessao.VLDESTEXT && Campo(itens, "NUMFOR").empty())
-                Recusa(itens.FieldByName("NUMFOR").DisplayLabel() +
-                       " não informado para o item de referência: " + Campo(itens, "REFPRO"));
-            TDbDataSet& promocao = dm.qr_Promocao;
-            promocao.Close();
-            CarregaQueryPromocao(Campo(itens, "FILMAT"), Campo(itens, "CODMAT"), Campo(itens, "CODCOR"),
-                                 Campo(itens, "CODTAM"), filPre, codPre, Campo(cab, "FILPGT"), Campo(cab, "CODPGT"),
-                                 Campo(itens, "FILLOT"), Campo(itens, "SEQLOT"), promocao, Campo(cab, "CODFIL"),
-                                 Valor(itens, "QTDITE"));
-            promocao.Open();
-            if (ck_Televendas->isChecked() && Trim(tipEnt).empty()) {
-                paginaItens();
-                Recusa("Informe o tipo de entrega para o item " + referencia());
-            }
-            // 12. and 13.
-            if (tipEnt != CodigoEntrega(TEnumTipoEntregaItemOrc::teClienteLeva) &&
-                tipEnt != CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito))
-                freteIsento = false;
-            const std::string linhaProduto = kLinha + Campo(itens, "DESMAT") + " - " + Campo(itens, "REFPRO");
-            if (Campo(itens, "SUBTRI").empty())
-                semImposto += linhaProduto;
-            {
-                TDbDataSet& iuf = dm.qr_IUF;
-                iuf.Close();
-                const std::string filial = Campo(itens, "CODFIL");
-                iuf.ParamByName("CODFIL").SetAsString(filial.empty() ? EditFilial->Value() : filial);
-                iuf.ParamByName("FILMAT").SetAsString(Campo(itens, "FILMAT"));
-                iuf.ParamByName("CODMAT").SetAsString(Campo(itens, "CODMAT"));
-                iuf.Open();
-                if (!iuf.Eof() && Trim(Campo(iuf, "SUBTRI")) == "0" && iuf.FieldByName("RESICM").AsInteger() == 0)
-                    aliquotaZero += linhaProduto;
-                iuf.Close();
-            }
-            // 14.
-            EscreveLogPedido("CheckPedido", "8");
-            const double vlrIte = Valor(itens, "VLRITE"), vlrEnt = Valor(itens, "VLRENT");
-            if (Campo(cab, "PLA_PREINF") == "F" && R4(vlrIte) != R4(vlrEnt) && !acordo) {
-                const bool acima = Campo(promocao, "PROMOC") != "N" ? R4(vlrEnt) > R4(Valor(promocao, "PRECOP"))
-                                                                    : R2(vlrEnt - vlrIte - Valor(itens, "VLRABA")) > 0;
-                if (acima)
-                    solicita(R::PrecoNaoAceitoPlano,
-                             {Campo(itens, "REFPRO"), Campo(itens, "VLRENT"), Campo(itens, "VLRITE")});
-            }
-            // 15.
-            if (R4(vlrIte) <= 0) {
-                paginaItens();
-                Recusa("Valor deve ser maior que zero para o item " + referencia());
-            }
-            if (R4(Valor(itens, "QTDITE")) <= 0) {
-                paginaItens();
-                Recusa("Quantidade deve ser maior que zero para o item " + referencia());
-            }
-            // 16.
-            const double taxa = Valor(itens, "TAXDES");
-            if (R4(taxa) < 0) {
-                const std::string taxaTexto = Format("%10.4f", taxa);
-                if (Campo(itens, "PROMOC") == "E") {
-                    solicita(R::DescontoEmPromocao, {Campo(itens, "REFPRO"), taxaTexto}, R4(taxa));
-                } else {
-                    const double desconto = R2(-taxa);
-                    const double perdxc = Valor(itens, "PERDXC");
-                    const double maximo =
-                        R2(Valor(itens, "LOT_PERABA") + Valor(itens, "DESMAX") + (perdxc < 0 ? 0 : std::fabs(perdxc)));
-                    const double ideal = CalculaPercentual(R4(Valor(cab, "PLA_INDDES")), R4(Valor(itens, "DESIDE")));
-                    if (desconto > maximo)
-                        solicita(R::DescontoMaximoProduto, {taxaTexto, Campo(itens, "REFPRO")}, R4(taxa));
-                    else if (desconto < maximo && ideal > 0 && ideal < desconto)
-                        solicita(R::DescontoAcimaIdeal, {taxaTexto, Campo(itens, "REFPRO"), Format("%10.4f", ideal)},
-                                 R4(taxa));
-                }
-            }
-            // 17. and 18.
-            if (!sessao.Permitido(Permissao::SelecionarFilialReserva) && Campo(itens, "FILRES") != Obtem_FilRes(tipEnt))
-                solicita(R::FilialReservaSemPermissao,
-                         {Campo(itens, "FILRES"), Campo(itens, "REFPRO"), Campo(itens, "DESMAT")});
-            {
-                const TDateTime previsao = DateOf(ChecaPrevisao(tipEnt, hoje));
-                if (TipoComPrazo) {
-                    const auto confere = [&](TDateTime esperada) {
-                        const bool vazia = itens.FieldByName("ENTREG").IsNull();
-                        if (vazia || DateOf(itens.FieldByName("ENTREG").AsDateTime()).Val != esperada.Val)
-                            solicita(R::PrevisaoForaPrazo, {Campo(itens, "ORDITE"), DateToStr(esperada)});
-                    };
-                    if (NovoPedido) {
-                        confere(previsao);
-                    } else if (!cab.FieldByName("PED_EM").IsNull()) {
-                        const TDateTime emissao = DateOf(cab.FieldByName("PED_EM").AsDateTime());
-                        if (hoje.Val <= emissao.Val)
-                            confere(DateOf(ChecaPrevisao(tipEnt, emissao)));
-                    }
-                }
-            }
-            // 19. and 20.
-            EscreveLogPedido("CheckPedido", "9");
-            const double qtd = Valor(itens, "QTDITE");
-            const double esperado = EntidadeIsenta ? R2(qtd * vlrIte - Valor(itens, "ISEICM")) : R2(vlrIte * qtd);
-            if (R2(Valor(itens, "VLRCUS")) != esperado) {
-                paginaItens();
-                Recusa("O valor total do item não confere para o produto " + referencia());
-            }
-            if (Campo(itens, "FILRES").empty()) {
-                paginaItens();
-                Recusa("Filial de reserva tem de ser informada para a referência " + referencia());
-            }
-            // 21. and 22.
-            const bool controlado = Campo(itens, "CONTRO") == "T";
-            if (sessao.TIPFAR && controlado) {
-                const auto exige = [&](std::initializer_list<const char*> campos, const char* texto) {
-                    for (const char* c : campos)
-                        if (Trim(Campo(itens, c)).empty()) {
-                            paginaItens();
-                            Recusa(texto + referencia());
-                        }
-                };
-                exige({"FILDOU", "SEQDOU"}, "Informe o médico para o produto ");
-                exige({"FILRCT", "SEQRCT"}, "Informe o número da receita para o produto ");
-                exige({"QTDPRE"}, "Informe a quantidade prescrita para o produto ");
-            }
-            if (controlado && clienteConsumidor()) {
-                MostraPagina(Fichario, FichaDados);
-                Recusa("É necessário informar o cliente para produtos controlados.");
-            }
-            // 23. to 25.
-            if (itens.FieldByName("CODMUL").IsNull()) {
-                Edita(itens);
-                itens.FieldByName("CODMUL").SetAsInteger(0);
-                itens.Post();
-            }
-            if (Campo(itens, "RGC_FLGENC") == "F" &&
-                tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) &&
-                !sessao.Permitido(Permissao::ProdutoNaoEncomenda))
-                solicita(R::ProdutoNaoEncomenda, {Campo(itens, "ORDITE")});
-            if (Campo(itens, "FLGPON") == "T" && !sessao.Permitido(Permissao::LotePontaEstoque)) {
-                const double saldo = ObtemSaldoLote(dm.Conexao(), Campo(itens, "FILRES"), Campo(itens, "FILLOT"),
-                                                    Campo(itens, "SEQLOT"), itens.FieldByName("CODMUL").AsInteger());
-                if (R4(saldo) > R4(qtd))
-                    solicita(R::PontaEstoque, {Campo(itens, "ORDITE")});
-            }
-            // 26. and 27.
-            if (Campo(itens, "USALOT") == "T" && Campo(itens, "PRO_LOTONL") == "T") {
-                const std::string chave =
-                    PreencheEsquerda(Campo(itens, "FILMAT"), 3) + PreencheEsquerda(Campo(itens, "CODMAT"), 5) +
-                    PreencheEsquerda(Campo(itens, "CODCOR"), 5) + PreencheEsquerda(Campo(itens, "CODTAM"), 5) +
-                    PreencheEsquerda(Campo(itens, "NUMLOT"), 40) + ";";
-                if (!lotesVistos.insert(chave).second && lotesRelatados.insert(chave).second)
-                    linhasLote += Trim(Campo(itens, "REFPRO")) + " - " + Campo(itens, "DESCRI") + " Lote: (" +
-                                  Campo(itens, "NUMLOT") + ")" + kLinha;
-            }
-            ProdutosDuracao.push_back(
-                {Campo(itens, "FILMAT"), Campo(itens, "CODMAT"), Campo(itens, "CODCOR"), Campo(itens, "CODTAM")});
-        }
-    }
 
-    // Duplicated lots and stock.
-    if (!Trim(linhasLote).empty())
+    // Queues the rule's request for the current item's grade cell.
+    void Solicita(R regra, const std::vector<std::string>& pecas, double taxa = 0) const {
+        ::Solicita(tela, regra, pecas,
+                   {Campo(itens, "FILMAT"), Campo(itens, "CODMAT"), Campo(itens, "CODCOR"), Campo(itens, "CODTAM")},
+                   taxa);
+    }
+    void PaginaItens() const { MostraPagina(tela.Fichario, tela.FichaItens); }
+    void RecusaNaGrade(const std::string& texto) const {
+        PaginaItens();
+        if (tela.gd_Item)
+            tela.gd_Item->setFocus();
+        Recusa(texto);
+    }
+    const TTipoEntrega* Tipo(const std::string& t) const {
+        return tela.TiposEntrega ? tela.TiposEntrega->Localiza(t) : nullptr;
+    }
+    std::string Descricao(const char* t) const {
+        const TTipoEntrega* e = Tipo(t);
+        return e ? e->Descricao : std::string();
+    }
+    bool Ativo(const std::string& t) const {
+        const TTipoEntrega* e = Tipo(t);
+        return e && e->Ativo;
+    }
+    std::string Referencia() const { return Trim(Campo(itens, "REFPRO")) + "    (" + Campo(itens, "DESCRI") + " )"; }
+    bool ClienteConsumidor() const {
+        return Campo(cab, "CODCLI").empty() ||
+               (Campo(cab, "FILCLI") == Campo(cfg, "VC_FILCLI") && Campo(cab, "CODCLI") == Campo(cfg, "VC_CODCLI"));
+    }
+};
+
+void TfrmPedix::CheckPedidoItens() {
+    TConferenciaItens c(*this);
+    ProdutosDuracao.clear();
+    c.impPrevEnt = Campo(c.cfg, "IMPPREVENT") == "T";
+    c.separaEntrega = Campo(c.cfg, "SEPARAR_ENTREGA") == "T";
+    c.tipoPedido = Trim(Campo(c.cab, "TIPENT"));
+    c.hoje = DateOf(ObtemDataHoraServidor(c.dm.Conexao()));
+    TabelaUtilizada(c.filPre, c.codPre);
+    {
+        TControlesDesligados desligados(c.itens);
+        for (c.itens.First(); !c.itens.Eof(); c.itens.Next())
+            ConfereItem(c);
+    }
+    ConfereLotesEEstoque(c);
+    ConfereFreteIsento(c);
+    ConfereDefinicaoImpostos(c);
+    CheckServicosAdicionais();
+    CheckPedidoFechamento();
+}
+
+// Steps 1. to 27. over the current item; a cancelled item is passed over.
+void TfrmPedix::ConfereItem(TConferenciaItens& c) {
+    TDataSet& itens = c.itens;
+    // 1. and 2.
+    const bool acordo = Valor(itens, "PERDXC") > 0 || Valor(itens, "FIXDXC") > 0 || Valor(itens, "VLRDXC") > 0;
+    if (Campo(itens, "FLGEST") == "C")
+        return;
+    const std::string tipEnt = ConfereTipoEntregaItem(c);
+    if (c.impPrevEnt)
+        ConferePrevisaoEntregaItem(c, tipEnt);
+    ConfereEntregaKitECliente(c, tipEnt);
+    TDbDataSet& promocao = ConferePromocaoItem(c, tipEnt);
+    AnotaFreteEImpostosItem(c, tipEnt);
+    ConferePrecoEDescontoItem(c, promocao, acordo);
+    ConfereReservaEPrevisaoItem(c, tipEnt);
+    ConfereTotalEFarmaciaItem(c);
+    ConfereEncomendaEPontaItem(c, tipEnt);
+    AnotaLoteItem(c);
+    ProdutosDuracao.push_back(
+        {Campo(itens, "FILMAT"), Campo(itens, "CODMAT"), Campo(itens, "CODCOR"), Campo(itens, "CODTAM")});
+}
+
+// 3. to 5. The item's delivery kind, the header's written into an item without one; gives the item's kind.
+std::string TfrmPedix::ConfereTipoEntregaItem(TConferenciaItens& c) {
+    TDataSet& cab = c.cab;
+    TDataSet& itens = c.itens;
+    const std::string mensagemTipo =
+        "Informe o tipo de entrega para o item de referência: " + Trim(Campo(itens, "REFPRO")) + kLinha +
+        "Ou informe o tipo de entrega do orçamento.";
+    if (pnEnt && !pnEnt->isHidden()) {
+        if (!c.Ativo(Campo(cab, "TIPENT"))) {
+            c.PaginaItens();
+            Recusa("Informe o tipo de entrega do orçamento.");
+        }
+        if (!c.Ativo(Campo(itens, "TIPENT")))
+            c.RecusaNaGrade(mensagemTipo);
+    }
+    if (c.tipoPedido.empty() && Trim(Campo(itens, "TIPENT")).empty())
+        c.RecusaNaGrade(mensagemTipo);
+    if (Trim(Campo(itens, "TIPENT")).empty()) {
+        EnsureEditing(itens);
+        itens.FieldByName("TIPENT").SetAsString(Campo(cab, "TIPENT"));
+        itens.FieldByName("FILRES").SetAsString(Obtem_FilRes(Campo(cab, "TIPENT")));
+        itens.Post();
+    }
+    return Campo(itens, "TIPENT");
+}
+
+// 6. The delivery forecast and period a kind asks for, noted in the item's observation.
+void TfrmPedix::ConferePrevisaoEntregaItem(TConferenciaItens& c, const std::string& tipEnt) {
+    TDataSet& itens = c.itens;
+    if (tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teLojaEntrega) ||
+        tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teEntregaFutura) ||
+        tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda)) {
+        if (itens.FieldByName("ENTREG").IsNull())
+            c.RecusaNaGrade("Para " + c.Descricao(tipEnt.c_str()) + " é obrigatório informar a previsão de entrega.");
+        if (Campo(itens, "PERENT").empty())
+            c.RecusaNaGrade("Para " + c.Descricao(tipEnt.c_str()) + " é obrigatório informar o período de entrega.");
+    }
+    std::string observacao = Campo(itens, "OBSERV_ITEM");
+    const auto anexa = [&observacao](const std::string& nota) { observacao += (observacao.empty() ? "" : " ") + nota; };
+    if (!itens.FieldByName("ENTREG").IsNull() && observacao.find("Previsão de entrega") == std::string::npos)
+        anexa("Previsão de entrega: " + FormatDateTime("dd/mm/yyyy", itens.FieldByName("ENTREG").AsDateTime()) + ".");
+    if (!Campo(itens, "PERENT").empty() && observacao.find("Período") == std::string::npos)
+        anexa("Período: " + LocalizaItemCombo(Campo(itens, "PERENT"), cb_PERENT) + ".");
+    if (observacao != Campo(itens, "OBSERV_ITEM")) {
+        EnsureEditing(itens);
+        itens.FieldByName("OBSERV_ITEM").SetAsString(observacao);
+        itens.Post();
+    }
+}
+
+// 7. and 8. The kinds a kit may take, and the kinds that need a customer.
+void TfrmPedix::ConfereEntregaKitECliente(TConferenciaItens& c, const std::string& tipEnt) {
+    if ((tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teDepositoEntrega) ||
+         tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teLojaEntrega) ||
+         tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito) ||
+         tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teEntregaFutura) ||
+         tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda)) &&
+        Campo(c.itens, "HEADER_KIT") == "T" && c.separaEntrega)
+        c.RecusaNaGrade(std::string("Para kits são permitidos apenas os seguintes tipos de entrega: ") + kLinha + "- " +
+                        c.Descricao("0") + kLinha + "- " + c.Descricao("6"));
+    const int numeroTipo = StrToIntDef(Trim(tipEnt), -1);
+    if (c.ClienteConsumidor() && (numeroTipo == 1 || numeroTipo == 2 || numeroTipo == 5 || numeroTipo == 7)) {
+        std::string texto = "Para os seguintes tipos de entrega é necessário informar o cliente: ";
+        const bool televendas = ck_Televendas->isChecked();
+        for (const char* t :
+             televendas ? std::vector<const char*>{"2", "7"} : std::vector<const char*>{"1", "2", "5", "7"})
+            texto += kLinha + std::string("- ") + c.Descricao(t);
+        c.RecusaNaGrade(texto);
+    }
+}
+
+// 9. to 11. The supplier number, the item's promotion (opened for the price steps) and the tele-sales kind.
+TDbDataSet& TfrmPedix::ConferePromocaoItem(TConferenciaItens& c, const std::string& tipEnt) {
+    TDataSet& cab = c.cab;
+    TDataSet& itens = c.itens;
+    if (c.sessao.VLDESTEXT && Campo(itens, "NUMFOR").empty())
+        Recusa(itens.FieldByName("NUMFOR").DisplayLabel() +
+               " não informado para o item de referência: " + Campo(itens, "REFPRO"));
+    TDbDataSet& promocao = c.dm.qr_Promocao;
+    promocao.Close();
+    CarregaQueryPromocao(Campo(itens, "FILMAT"), Campo(itens, "CODMAT"), Campo(itens, "CODCOR"), Campo(itens, "CODTAM"),
+                         c.filPre, c.codPre, Campo(cab, "FILPGT"), Campo(cab, "CODPGT"), Campo(itens, "FILLOT"),
+                         Campo(itens, "SEQLOT"), promocao, Campo(cab, "CODFIL"), Valor(itens, "QTDITE"));
+    promocao.Open();
+    if (ck_Televendas->isChecked() && Trim(tipEnt).empty()) {
+        c.PaginaItens();
+        Recusa("Informe o tipo de entrega para o item " + c.Referencia());
+    }
+    return promocao;
+}
+
+// 12. and 13. Whether the freight stays exempt, and the products without a tax definition or at rate zero.
+void TfrmPedix::AnotaFreteEImpostosItem(TConferenciaItens& c, const std::string& tipEnt) {
+    TDataSet& itens = c.itens;
+    if (tipEnt != CodigoEntrega(TEnumTipoEntregaItemOrc::teClienteLeva) &&
+        tipEnt != CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito))
+        c.freteIsento = false;
+    const std::string linhaProduto = kLinha + Campo(itens, "DESMAT") + " - " + Campo(itens, "REFPRO");
+    if (Campo(itens, "SUBTRI").empty())
+        c.semImposto += linhaProduto;
+    TDbDataSet& iuf = c.dm.qr_IUF;
+    iuf.Close();
+    const std::string filial = Campo(itens, "CODFIL");
+    iuf.ParamByName("CODFIL").SetAsString(filial.empty() ? EditFilial->Value() : filial);
+    iuf.ParamByName("FILMAT").SetAsString(Campo(itens, "FILMAT"));
+    iuf.ParamByName("CODMAT").SetAsString(Campo(itens, "CODMAT"));
+    iuf.Open();
+    if (!iuf.Eof() && Trim(Campo(iuf, "SUBTRI")) == "0" && iuf.FieldByName("RESICM").AsInteger() == 0)
+        c.aliquotaZero += linhaProduto;
+    iuf.Close();
+}
+
+// 14. to 16. The price the plan does not accept, value and quantity above zero, the item's discount.
+void TfrmPedix::ConferePrecoEDescontoItem(TConferenciaItens& c, TDataSet& promocao, bool acordo) {
+    TDataSet& cab = c.cab;
+    TDataSet& itens = c.itens;
+    // 14.
+    EscreveLogPedido("CheckPedido", "8");
+    const double vlrIte = Valor(itens, "VLRITE"), vlrEnt = Valor(itens, "VLRENT");
+    if (Campo(cab, "PLA_PREINF") == "F" && R4(vlrIte) != R4(vlrEnt) && !acordo) {
+        const bool acima = Campo(promocao, "PROMOC") != "N" ? R4(vlrEnt) > R4(Valor(promocao, "PRECOP"))
+                                                            : R2(vlrEnt - vlrIte - Valor(itens, "VLRABA")) > 0;
+        if (acima)
+            c.Solicita(R::PrecoNaoAceitoPlano,
+                       {Campo(itens, "REFPRO"), Campo(itens, "VLRENT"), Campo(itens, "VLRITE")});
+    }
+    // 15.
+    if (R4(vlrIte) <= 0) {
+        c.PaginaItens();
+        Recusa("Valor deve ser maior que zero para o item " + c.Referencia());
+    }
+    if (R4(Valor(itens, "QTDITE")) <= 0) {
+        c.PaginaItens();
+        Recusa("Quantidade deve ser maior que zero para o item " + c.Referencia());
+    }
+    // 16.
+    const double taxa = Valor(itens, "TAXDES");
+    if (R4(taxa) >= 0)
+        return;
+    const std::string taxaTexto = Format("%10.4f", taxa);
+    if (Campo(itens, "PROMOC") == "E") {
+        c.Solicita(R::DescontoEmPromocao, {Campo(itens, "REFPRO"), taxaTexto}, R4(taxa));
+        return;
+    }
+    const double desconto = R2(-taxa);
+    const double perdxc = Valor(itens, "PERDXC");
+    const double maximo =
+        R2(Valor(itens, "LOT_PERABA") + Valor(itens, "DESMAX") + (perdxc < 0 ? 0 : std::fabs(perdxc)));
+    const double ideal = CalculaPercentual(R4(Valor(cab, "PLA_INDDES")), R4(Valor(itens, "DESIDE")));
+    if (desconto > maximo)
+        c.Solicita(R::DescontoMaximoProduto, {taxaTexto, Campo(itens, "REFPRO")}, R4(taxa));
+    else if (desconto < maximo && ideal > 0 && ideal < desconto)
+        c.Solicita(R::DescontoAcimaIdeal, {taxaTexto, Campo(itens, "REFPRO"), Format("%10.4f", ideal)}, R4(taxa));
+}
+
+// 17. and 18. The reservation branch without the right to choose it, and the forecast outside the kind's term.
+void TfrmPedix::ConfereReservaEPrevisaoItem(TConferenciaItens& c, const std::string& tipEnt) {
+    TDataSet& cab = c.cab;
+    TDataSet& itens = c.itens;
+    if (!c.sessao.Permitido(Permissao::SelecionarFilialReserva) && Campo(itens, "FILRES") != Obtem_FilRes(tipEnt))
+        c.Solicita(R::FilialReservaSemPermissao,
+                   {Campo(itens, "FILRES"), Campo(itens, "REFPRO"), Campo(itens, "DESMAT")});
+    const TDateTime previsao = DateOf(ChecaPrevisao(tipEnt, c.hoje));
+    if (!TipoComPrazo)
+        return;
+    const auto confere = [&](TDateTime esperada) {
+        const bool vazia = itens.FieldByName("ENTREG").IsNull();
+        if (vazia || DateOf(itens.FieldByName("ENTREG").AsDateTime()).Val != esperada.Val)
+            c.Solicita(R::PrevisaoForaPrazo, {Campo(itens, "ORDITE"), DateToStr(esperada)});
+    };
+    if (NovoPedido) {
+        confere(previsao);
+    } else if (!cab.FieldByName("PED_EM").IsNull()) {
+        const TDateTime emissao = DateOf(cab.FieldByName("PED_EM").AsDateTime());
+        if (c.hoje.Val <= emissao.Val)
+            confere(DateOf(ChecaPrevisao(tipEnt, emissao)));
+    }
+}
+
+// 19. to 22. The item's total, its reservation branch, and the prescription of a controlled product.
+void TfrmPedix::ConfereTotalEFarmaciaItem(TConferenciaItens& c) {
+    TDataSet& itens = c.itens;
+    // 19. and 20.
+    EscreveLogPedido("CheckPedido", "9");
+    const double qtd = Valor(itens, "QTDITE"), vlrIte = Valor(itens, "VLRITE");
+    const double esperado = EntidadeIsenta ? R2(qtd * vlrIte - Valor(itens, "ISEICM")) : R2(vlrIte * qtd);
+    if (R2(Valor(itens, "VLRCUS")) != esperado) {
+        c.PaginaItens();
+        Recusa("O valor total do item não confere para o produto " + c.Referencia());
+    }
+    if (Campo(itens, "FILRES").empty()) {
+        c.PaginaItens();
+        Recusa("Filial de reserva tem de ser informada para a referência " + c.Referencia());
+    }
+    // 21. and 22.
+    const bool controlado = Campo(itens, "CONTRO") == "T";
+    if (c.sessao.TIPFAR && controlado) {
+        const auto exige = [&](std::initializer_list<const char*> campos, const char* texto) {
+            for (const char* campo : campos)
+                if (Trim(Campo(itens, campo)).empty()) {
+                    c.PaginaItens();
+                    Recusa(texto + c.Referencia());
+                }
+        };
+        exige({"FILDOU", "SEQDOU"}, "Informe o médico para o produto ");
+        exige({"FILRCT", "SEQRCT"}, "Informe o número da receita para o produto ");
+        exige({"QTDPRE"}, "Informe a quantidade prescrita para o produto ");
+    }
+    if (controlado && c.ClienteConsumidor()) {
+        MostraPagina(Fichario, FichaDados);
+        Recusa("É necessário informar o cliente para produtos controlados.");
+    }
+}
+
+// 23. to 25. The multiple code, the product not sold to order, the lot at the end of its stock.
+void TfrmPedix::ConfereEncomendaEPontaItem(TConferenciaItens& c, const std::string& tipEnt) {
+    TDataSet& itens = c.itens;
+    if (itens.FieldByName("CODMUL").IsNull()) {
+        EnsureEditing(itens);
+        itens.FieldByName("CODMUL").SetAsInteger(0);
+        itens.Post();
+    }
+    if (Campo(itens, "RGC_FLGENC") == "F" && tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) &&
+        !c.sessao.Permitido(Permissao::ProdutoNaoEncomenda))
+        c.Solicita(R::ProdutoNaoEncomenda, {Campo(itens, "ORDITE")});
+    if (Campo(itens, "FLGPON") == "T" && !c.sessao.Permitido(Permissao::LotePontaEstoque)) {
+        const double saldo = ObtemSaldoLote(c.dm.Conexao(), Campo(itens, "FILRES"), Campo(itens, "FILLOT"),
+                                            Campo(itens, "SEQLOT"), itens.FieldByName("CODMUL").AsInteger());
+        if (R4(saldo) > R4(Valor(itens, "QTDITE")))
+            c.Solicita(R::PontaEstoque, {Campo(itens, "ORDITE")});
+    }
+}
+
+// 26. and 27. An individual lot typed twice, reported once.
+void TfrmPedix::AnotaLoteItem(TConferenciaItens& c) {
+    TDataSet& itens = c.itens;
+    if (Campo(itens, "USALOT") != "T" || Campo(itens, "PRO_LOTONL") != "T")
+        return;
+    const std::string chave =
+        PreencheEsquerda(Campo(itens, "FILMAT"), 3) + PreencheEsquerda(Campo(itens, "CODMAT"), 5) +
+        PreencheEsquerda(Campo(itens, "CODCOR"), 5) + PreencheEsquerda(Campo(itens, "CODTAM"), 5) +
+        PreencheEsquerda(Campo(itens, "NUMLOT"), 40) + ";";
+    if (!c.lotesVistos.insert(chave).second && c.lotesRelatados.insert(chave).second)
+        c.linhasLote += Trim(Campo(itens, "REFPRO")) + " - " + Campo(itens, "DESCRI") + " Lote: (" +
+                        Campo(itens, "NUMLOT") + ")" + kLinha;
+}
+
+// Duplicated lots and stock.
+void TfrmPedix::ConfereLotesEEstoque(TConferenciaItens& c) {
+    if (!Trim(c.linhasLote).empty())
         Recusa("Produtos com \"Lote Individualizado (DNA)\" não pode ser duplicado." + std::string(kLinha) +
-               linhasLote);
+               c.linhasLote);
     TValidacaoEstoqueRetorno estoque;
-    ValidaEstoqueItens(lista, ImprimeTinta ? veItens + veComponentes : veItens, estoque);
-    if (sessao.SEMESTLOTE != 1) {
-        ValidaEstoqueItens(lista, veLotes, estoque);
-        if (sessao.SEMESTLOTE == 3 && !estoque.Valido)
+    ValidaEstoqueItens(AutorizacoesPedido, ImprimeTinta ? veItens + veComponentes : veItens, estoque);
+    if (c.sessao.SEMESTLOTE != 1) {
+        ValidaEstoqueItens(AutorizacoesPedido, veLotes, estoque);
+        if (c.sessao.SEMESTLOTE == 3 && !estoque.Valido)
             Recusa(estoque.Mensagem);
     }
+}
 
-    // Freight.
-    if ((tipoPedido == CodigoEntrega(TEnumTipoEntregaItemOrc::teClienteLeva) ||
-         tipoPedido == CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito)) &&
-        R4(Valor(cab, "VLRFRE")) != 0 && freteIsento) {
+// Freight on a DAV whose items all leave with the customer.
+void TfrmPedix::ConfereFreteIsento(TConferenciaItens& c) {
+    if ((c.tipoPedido == CodigoEntrega(TEnumTipoEntregaItemOrc::teClienteLeva) ||
+         c.tipoPedido == CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito)) &&
+        R4(Valor(c.cab, "VLRFRE")) != 0 && c.freteIsento) {
         if (ed_Frete && ed_Frete->isEnabled()) {
             MostraPagina(Fichario, FichaDados);
             Foca(ed_Frete);
         }
         Recusa("O frete não é cobrado neste tipo de entrega.");
     }
+}
 
-    // Tax definitions.
+// Tax definitions.
+void TfrmPedix::ConfereDefinicaoImpostos(TConferenciaItens& c) {
     const std::string atencao = std::string(28, ' ') + "ATENÇÃO:" + std::string(13, ' ') + kLinha;
-    if (!semImposto.empty())
-        Recusa(atencao + "Não há definição de impostos para o(s) produto(s):" + semImposto + kLinha + kLinha +
+    if (!c.semImposto.empty())
+        Recusa(atencao + "Não há definição de impostos para o(s) produto(s):" + c.semImposto + kLinha + kLinha +
                "Este pedido não poderá ser resgatado pelo Checkout.");
-    if (!aliquotaZero.empty())
-        Recusa(atencao + "Os produtos: " + aliquotaZero + kLinha + "são tributados porém possuem alíquota 0 (ZERO) " +
+    if (!c.aliquotaZero.empty())
+        Recusa(atencao + "Os produtos: " + c.aliquotaZero + kLinha + "são tributados porém possuem alíquota 0 (ZERO) " +
                kLinha + "Este pedido não poderá ser resgatado pelo Checkout.");
-
-    CheckServicosAdicionais();
-    CheckPedidoFechamento();
 }
 
 void TfrmPedix::CheckServicosAdicionais() {

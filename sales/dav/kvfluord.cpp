@@ -3,6 +3,7 @@
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/TDbGrid.h"
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/kvdluord.h"
@@ -49,10 +50,6 @@ template <size_t N> void MostraConfig(QLabel* pRotulo, const TTextoConfig (&pTab
             pRotulo->setText(QString::fromUtf8(t.Texto));
             return;
         }
-}
-
-QString Q(const std::string& pTexto) {
-    return QString::fromStdString(pTexto);
 }
 
 // The columns with their footer totals, and the decimals they are written with.
@@ -178,15 +175,16 @@ void TfrmLucratividade::MostraVariaveis() {
     b.Open();
     MostraConfig(lb_InfoCusto, kCustos, b.FieldByName("CUSTO_LUCRO_MARKUP").AsString());
     MostraConfig(lb_InfoBaseMarkup, kBasesMarkup, b.FieldByName("BASE_MARKUP").AsString());
-    lb_InfoCustoFin->setText(Q("(CF) Usando a taxa financeira de " +
-                               FormatFloat("#0.00", b.FieldByName("TAXFIN").AsFloat()) + "% para " +
-                               b.FieldByName("PRAFIN").AsString() + " dia(s)." + " Prazo Médio calculado de " +
-                               FormatFloat("0.00", PrazoMedio) + " dia(s)."));
+    lb_InfoCustoFin->setText(ToQString("(CF) Usando a taxa financeira de " +
+                                       FormatFloat("#0.00", b.FieldByName("TAXFIN").AsFloat()) + "% para " +
+                                       b.FieldByName("PRAFIN").AsString() + " dia(s)." + " Prazo Médio calculado de " +
+                                       FormatFloat("0.00", PrazoMedio) + " dia(s)."));
     const double operacao =
         dm_.qr_dfil.FieldByName("PEROPE").AsFloat() + dm_.qr_dfil.FieldByName("PEROPEFIX").AsFloat();
-    lb_InfoCustoOpe->setText(Q("(CO) Usando o custo de operação de " + FormatFloat("#0.00", operacao) +
-                               "% da filial ou o cadastrado pela classe/departamento do produto na tabela de preços "
-                               "selecionada"));
+    lb_InfoCustoOpe->setText(
+        ToQString("(CO) Usando o custo de operação de " + FormatFloat("#0.00", operacao) +
+                  "% da filial ou o cadastrado pela classe/departamento do produto na tabela de preços "
+                  "selecionada"));
     b.Close();
     b.SQL().SetText("SELECT (SELECT MAX(DOM.DESDOM) FROM KV_DOM DOM WHERE DOM.CODARQ = 'PLA' AND DOM.NOMCPO = 'COMSOB'"
                     "          AND TO_CHAR(DOM.CODINT) = TRIM(PLA.COMSOB)) AS COMSOB,"
@@ -196,8 +194,8 @@ void TfrmLucratividade::MostraVariaveis() {
     b.ParamByName("FILPGT").SetAsString(Pedido->FieldByName("FILPGT").AsString());
     b.ParamByName("CODPGT").SetAsString(Pedido->FieldByName("CODPGT").AsString());
     b.Open();
-    lb_InfoComissoes->setText(Q("(C) Calculado sobre \"" + Trim(b.FieldByName("COMSOB").AsString()) +
-                                "\" usando a fórmula \"" + Trim(b.FieldByName("FORMUL").AsString()) + "\""));
+    lb_InfoComissoes->setText(ToQString("(C) Calculado sobre \"" + Trim(b.FieldByName("COMSOB").AsString()) +
+                                        "\" usando a fórmula \"" + Trim(b.FieldByName("FORMUL").AsString()) + "\""));
     b.Close();
 }
 
