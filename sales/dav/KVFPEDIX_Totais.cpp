@@ -15,7 +15,7 @@
 #include <QLabel>
 #include <QLayout>
 
-#include <set>
+#include <unordered_set>
 
 namespace {
 
@@ -63,12 +63,15 @@ void TfrmPedix::CalculeTotal(const std::string& Referencia, bool& Repetida) {
     TDataSet& itens = dm.qr_Item;
     double totite = 0, totentite = 0, totdesite = 0, totprm = 0, pesliq = 0, pesbru = 0, pesbruEnt = 0, totqtd = 0,
            margem = 0, lista = 0;
+    // the sums of the footer over the items not cancelled, taken in the same walk
+    double totpgt = 0, totqtdAtivos = 0;
     bool detalhes = false;
-    std::set<std::string> vistas, repetidas;
+    std::unordered_set<std::string> vistas, repetidas;
     const bool isenta = EntidadeIsenta;
     if (itens.Active()) {
         const Variant numite = itens.IsEmpty() ? Variant() : itens.FieldByName("NUMITE").Value();
         const TCamposItem c(itens);
+        TField& vlrpgtItem = itens.FieldByName("VLRPGT");
         TField &pesliqItem = itens.FieldByName("PESLIQ"), &pesbruItem = itens.FieldByName("PESBRU"),
                &tipentItem = itens.FieldByName("TIPENT"), &totdesItem = itens.FieldByName("TOTDES"),
                &tipdetItem = itens.FieldByName("TIPDET"), &vlrmcpItem = itens.FieldByName("VLRMCP"),
@@ -76,6 +79,10 @@ void TfrmPedix::CalculeTotal(const std::string& Referencia, bool& Repetida) {
         PercorreLinhas(itens, [&](int) {
             const std::string flgest = c.FLGEST.AsString();
             const double qtdite = c.QTDITE.AsFloat();
+            if (flgest != "C") {
+                totpgt += vlrpgtItem.AsFloat();
+                totqtdAtivos += qtdite;
+            }
             if (flgest != "E") {
                 if (flgest != "C") {
                     totite += c.Valor(c.VLRITE, qtdite, isenta);
@@ -105,8 +112,9 @@ void TfrmPedix::CalculeTotal(const std::string& Referencia, bool& Repetida) {
             } else {
                 detalhes = true;
             }
+            // the references compared trimmed: padding them on the left to 20 blanks keeps them apart as they are
             if (flgest != "C") {
-                std::string ref = PreencheEsquerda(Trim(refproItem.AsString()), U' ', 20);
+                std::string ref = Trim(refproItem.AsString());
                 if (vistas.count(ref))
                     repetidas.insert(std::move(ref));
                 else
@@ -132,7 +140,7 @@ void TfrmPedix::CalculeTotal(const std::string& Referencia, bool& Repetida) {
             itens.Locate("NUMITE", numite);
         }
     }
-    Repetida = repetidas.count(PreencheEsquerda(Trim(Referencia), U' ', 20)) > 0;
+    Repetida = repetidas.count(Trim(Referencia)) > 0;
     ReferenciaRepetida = Repetida;
 
     TDataSet& h = dm.qr_Pedido;
@@ -150,8 +158,9 @@ void TfrmPedix::CalculeTotal(const std::string& Referencia, bool& Repetida) {
         h.FieldByName("VLRMCPTOT").SetAsFloat(margem);
     }
     FTotalRodape = totite;
-    CalculaValorTotalSemDesconto();
-    CalculaQuantidadeTotal();
+    const bool somou = itens.Active() && !itens.IsEmpty();
+    CalculaValorTotalSemDesconto(somou ? std::optional<double>(totpgt) : std::nullopt);
+    CalculaQuantidadeTotal(somou ? std::optional<double>(totqtdAtivos) : std::nullopt);
     UpdateFooterItem();
     UpdateFooterParcelas();
     EscreveLogPedido("CalculeTotal", "2");
