@@ -32,6 +32,14 @@ bool Logico(TField& f) {
     return f.AsString() == "T";
 }
 
+// A total written only when it moves: writing the value it already holds would only wake every control bound to
+// the header.
+void PoeTotal(TDataSet& d, const char* campo, double valor) {
+    TField& f = d.FieldByName(campo);
+    if (f.IsNull() || f.AsFloat() != valor)
+        f.SetAsFloat(valor);
+}
+
 void EmEdicao(TDataSet& d) {
     if (d.State() != dsEdit && d.State() != dsInsert)
         d.Edit();
@@ -146,16 +154,16 @@ void TfrmPedix::CalculeTotal(const std::string& Referencia, bool& Repetida) {
     TDataSet& h = dm.qr_Pedido;
     if (h.Active()) {
         EmEdicao(h);
-        h.FieldByName("TOTITE").SetAsFloat(totite);
-        h.FieldByName("TOTDESITE").SetAsFloat(totdesite);
-        h.FieldByName("TOTENTITE").SetAsFloat(totentite);
-        h.FieldByName("TOTPRM").SetAsFloat(totprm);
-        h.FieldByName("PESLIQ").SetAsFloat(pesliq);
-        h.FieldByName("PESBRU").SetAsFloat(pesbru);
-        h.FieldByName("PESBRU_ENT").SetAsFloat(pesbruEnt);
-        h.FieldByName("TOTQTDITE").SetAsFloat(totqtd);
-        h.FieldByName("PERMCPTOT").SetAsFloat(lista > 0 ? ArredondaValor(margem / lista * 100, 4) : 0);
-        h.FieldByName("VLRMCPTOT").SetAsFloat(margem);
+        PoeTotal(h, "TOTITE", totite);
+        PoeTotal(h, "TOTDESITE", totdesite);
+        PoeTotal(h, "TOTENTITE", totentite);
+        PoeTotal(h, "TOTPRM", totprm);
+        PoeTotal(h, "PESLIQ", pesliq);
+        PoeTotal(h, "PESBRU", pesbru);
+        PoeTotal(h, "PESBRU_ENT", pesbruEnt);
+        PoeTotal(h, "TOTQTDITE", totqtd);
+        PoeTotal(h, "PERMCPTOT", lista > 0 ? ArredondaValor(margem / lista * 100, 4) : 0);
+        PoeTotal(h, "VLRMCPTOT", margem);
     }
     FTotalRodape = totite;
     const bool somou = itens.Active() && !itens.IsEmpty();
@@ -278,13 +286,13 @@ void TfrmPedix::TotalGeralPedido() {
     TSomaParcelas somas;
     SomaParcelas(somas);
     EmEdicao(h);
-    h.FieldByName("JURPAR").SetAsFloat(somas.JurosParcelas);
+    PoeTotal(h, "JURPAR", somas.JurosParcelas);
     const double totite = Valor(h, "TOTITE"), vlrdes = Valor(h, "VLRDES");
-    h.FieldByName("VLRTOT").SetAsFloat(totite + Valor(h, "TOTSUB") + Valor(h, "TOTVLRIPIFRE") + Valor(h, "JURPAR") +
-                                       Valor(h, "VLRFRE") + vlrdes + Valor(h, "VLRSAD"));
-    h.FieldByName("VLRTOT_BRU")
-        .SetAsFloat(totite + Valor(h, "TOTSUB") + Valor(h, "TOTVLRIPIFRE") + vlrdes -
-                    totite * Valor(h, "PLA_DE1IDE") / 100);
+    PoeTotal(h, "VLRTOT",
+             totite + Valor(h, "TOTSUB") + Valor(h, "TOTVLRIPIFRE") + Valor(h, "JURPAR") + Valor(h, "VLRFRE") + vlrdes +
+                 Valor(h, "VLRSAD"));
+    PoeTotal(h, "VLRTOT_BRU",
+             totite + Valor(h, "TOTSUB") + Valor(h, "TOTVLRIPIFRE") + vlrdes - totite * Valor(h, "PLA_DE1IDE") / 100);
     double vlrtotpar = somas.ValorParcelas;
     if (UsaServicos) {
         vlrtotpar += SomaServicos();
@@ -297,7 +305,7 @@ void TfrmPedix::TotalGeralPedido() {
         }
         total->setText(QString::fromStdString(FormatFloat("#,###,##0.00", vlrtotpar)));
     }
-    h.FieldByName("VLRTOTPAR").SetAsFloat(vlrtotpar);
+    PoeTotal(h, "VLRTOTPAR", vlrtotpar);
     if (ArredondaValor(vlrdes, 4) != 0) {
         double base = vlrdes > 0 ? totite - EntradaIdeal() : totite - Valor(h, "TOTPRM") - EntradaIdeal();
         if (ArredondaValor(base, 4) == 0)
